@@ -1,0 +1,21 @@
+// Private to platform/sys: GBK <-> UTF-8 for file names on disk. GBK is read and written
+// through GB18030, its superset, so that any name found on disk comes back to the system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qsys {
+
+// GBK bytes to UTF-8. Bytes that do not convert are kept as they are.
+std::string GbkToUtf8(std::string_view gbk);
+// UTF-8 to GBK. Bytes that are not valid UTF-8 are kept as they are.
+std::string Utf8ToGbk(std::string_view utf8);
+
+inline bool IsAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace qsys

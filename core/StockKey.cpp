@@ -1,0 +1,28 @@
+#include "core/StockKey.h"
+
+void StockKey::Set(WORD wMarketType, const char* pszCode) {
+  m_wMarketType = wMarketType;
+  std::memset(m_szCode, ' ', sizeof(m_szCode));
+  for (size_t i = 0; pszCode && i < sizeof(m_szCode) && pszCode[i]; ++i) m_szCode[i] = pszCode[i];
+}
+
+void StockKey::GetCodeText(char out[7]) const {
+  size_t n = 0;
+  while (n < sizeof(m_szCode) && m_szCode[n]) {
+    out[n] = m_szCode[n];
+    ++n;
+  }
+  out[n] = 0;
+}
+
+BOOL ReadStockKey(const BYTE* p, size_t len, StockKey& key) {
+  if (!p || len < sizeof(StockKey)) return FALSE;
+  std::memcpy(&key, p, sizeof(StockKey));
+  return TRUE;
+}
+
+size_t WriteStockKey(const StockKey& key, BYTE* p, size_t cap) {
+  if (!p || cap < sizeof(StockKey)) return 0;
+  std::memcpy(p, &key, sizeof(StockKey));
+  return sizeof(StockKey);
+}

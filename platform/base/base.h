@@ -2,3 +2,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/base/Rect.h"
+#include "platform/base/String.h"
+#include "platform/base/Object.h"
+#include "platform/base/Array.h"

@@ -1,0 +1,88 @@
+#include "sim/SimScript.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace {
+
+bool ParseHex(const std::string& text, ByteBuffer& out) {
+  out.clear();
+  std::string digits;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) digits += c;
+  if (digits.size() % 2) return false;
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(digits[i])) ||
+        !std::isxdigit(static_cast<unsigned char>(digits[i + 1])))
+      return false;
+    out.push_back(static_cast<BYTE>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& text, long& value) {
+  try {
+    size_t used = 0;
+    value = std::stol(text, &used);
+    return used == text.size() && value >= 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+ByteBuffer SimPattern(size_t n) {
+  ByteBuffer b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<BYTE>('A' + i % 7);
+  return b;
+}
+
+bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& error) {
+  std::istringstream in(line);
+  std::string word, rest;
+  in >> word;
+  std::getline(in, rest);
+  size_t start = rest.find_first_not_of(' ');
+  rest = start == std::string::npos ? "" : rest.substr(start);
+  command = SimCommand{};
+  long n = 0;
+  if (word == "delay" && ParseNumber(rest, n)) {
+    command.kind = SimCommand::kDelay;
+    command.value = n;
+  } else if (word == "send" && ParseHex(rest, command.bytes)) {
+    command.kind = SimCommand::kSend;
+  } else if ((word == "send-size" || word == "send-plain") && ParseNumber(rest, n)) {
+    command.kind = SimCommand::kSend;
+    command.bytes = SimPattern(n);
+    command.compress = word == "send-size";
+  } else if (word == "split" && ParseNumber(rest, n)) {
+    command.kind = SimCommand::kSplit;
+    command.value = n;
+  } else if (word == "garbage" && ParseHex(rest, command.bytes)) {
+    command.kind = SimCommand::kGarbage;
+  } else if (word == "echo" && (rest == "on" || rest == "off")) {
+    command.kind = SimCommand::kEcho;
+    command.value = rest == "on";
+  } else if (word == "drop" && rest.empty()) {
+    command.kind = SimCommand::kDrop;
+  } else {
+    error = "bad script line: " + line;
+    return false;
+  }
+  return true;
+}
+
+bool ParseSimScript(const std::string& text, std::vector<SimCommand>& commands, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    SimCommand c;
+    if (!ParseSimCommand(line.substr(start), c, error)) return false;
+    commands.push_back(std::move(c));
+  }
+  return true;
+}

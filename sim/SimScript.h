@@ -1,0 +1,30 @@
+// Script lines of the simulator, run on each connection once its login has been answered:
+//   delay MS          later lines run MS milliseconds later
+//   send HEX          one framed record with these payload bytes
+//   send-size N       one framed record of N pattern bytes (compressed above 148 bytes)
+//   send-plain N      the same, never compressed
+//   split N           the next framed record is written in two parts, cut after N bytes
+//   garbage HEX       raw bytes without a frame
+//   echo on|off       echo every record received after the login
+//   drop              close the connection
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commlib/wire/WireRecords.h"
+
+struct SimCommand {
+  enum Kind { kDelay, kSend, kSplit, kGarbage, kEcho, kDrop } kind;
+  long value = 0;     // milliseconds, split position, echo switch
+  ByteBuffer bytes;   // payload or garbage
+  bool compress = true;
+};
+
+// Parses one line; false with an error text when it is not a command.
+bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& error);
+// Parses a whole script text; blank lines and lines starting with '#' are skipped.
+bool ParseSimScript(const std::string& text, std::vector<SimCommand>& commands, std::string& error);
+
+// n bytes of a fixed repeating pattern.
+ByteBuffer SimPattern(size_t n);

@@ -1,0 +1,286 @@
+#include "sim/SimServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "commlib/wire/LoginPassword.h"
+#include "sim/SimControl.h"
+
+namespace {
+
+// "用户名或密码错误"
+constexpr char kWrongUserText[] = "\xd3\xc3\xbb\xa7\xc3\xfb\xbb\xf2\xc3\xdc\xc2\xeb\xb4\xed\xce\xf3";
+constexpr auto kSplitGap = std::chrono::milliseconds(20);
+
+WORD RecordType(const ByteBuffer& r) { return r.size() >= 2 ? WORD(r[0] | r[1] << 8) : 0xFFFF; }
+
+}  // namespace
+
+CSimConnection::CSimConnection(CSimServer& server, int fd)
+    : m_server(server), m_fd(fd), m_scriptTime(SimClock::now()) {}
+
+CSimConnection::~CSimConnection() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+SimClock::time_point CSimConnection::NextDue() const {
+  return m_actions.empty() ? SimClock::time_point::max() : m_actions.front().due;
+}
+
+void CSimConnection::Close(const char* why) {
+  if (m_fd < 0) return;
+  m_server.Log(std::string("connection closed: ") + why);
+  ::close(m_fd);
+  m_fd = -1;
+}
+
+void CSimConnection::OnReadable() {
+  BYTE buffer[65536];
+  ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+  if (n == 0) return Close("peer closed");
+  if (n < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Close(strerror(errno));
+    return;
+  }
+  m_reader.Feed(buffer, static_cast<size_t>(n), *this);
+}
+
+void CSimConnection::OnWritable() { Flush(); }
+
+void CSimConnection::Flush() {
+  while (m_fd >= 0 && !m_out.empty()) {
+    ssize_t n = ::send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+      return Close(strerror(errno));
+    }
+    m_out.erase(m_out.begin(), m_out.begin() + n);
+  }
+  if (m_out.empty() && m_closeAfterFlush) Close("dropped by script");
+}
+
+void CSimConnection::RunDue(SimClock::time_point now) {
+  while (m_fd >= 0 && !m_actions.empty() && m_actions.front().due <= now) {
+    Action a = std::move(m_actions.front());
+    m_actions.pop_front();
+    if (a.kind == Action::kDrop) {
+      m_closeAfterFlush = true;
+      m_actions.clear();
+    } else {
+      m_out.insert(m_out.end(), a.bytes.begin(), a.bytes.end());
+    }
+    Flush();
+  }
+}
+
+void CSimConnection::Schedule(Action::Kind kind, ByteBuffer bytes) {
+  m_scriptTime = std::max(m_scriptTime, SimClock::now());
+  m_actions.push_back({m_scriptTime, kind, std::move(bytes)});
+}
+
+void CSimConnection::SendRecord(ByteBuffer payload, bool compress) {
+  if (compress && payload.size() > kCompressAbove) CompressPacket(payload);
+  ByteBuffer frame = BuildFrame(payload.data(), payload.size());
+  if (m_splitNext >= 0 && static_cast<size_t>(m_splitNext) < frame.size()) {
+    ByteBuffer tail(frame.begin() + m_splitNext, frame.end());
+    frame.resize(m_splitNext);
+    Schedule(Action::kWrite, std::move(frame));
+    m_scriptTime += kSplitGap;
+    Schedule(Action::kWrite, std::move(tail));
+  } else {
+    Schedule(Action::kWrite, std::move(frame));
+  }
+  m_splitNext = -1;
+}
+
+void CSimConnection::RunCommand(const SimCommand& c) {
+  switch (c.kind) {
+    case SimCommand::kDelay:
+      m_scriptTime = std::max(m_scriptTime, SimClock::now()) + std::chrono::milliseconds(c.value);
+      break;
+    case SimCommand::kSend:
+      SendRecord(c.bytes, c.compress);
+      break;
+    case SimCommand::kSplit:
+      m_splitNext = c.value;
+      break;
+    case SimCommand::kGarbage:
+      Schedule(Action::kWrite, c.bytes);
+      break;
+    case SimCommand::kEcho:
+      m_echo = c.value != 0;
+      break;
+    case SimCommand::kDrop:
+      Schedule(Action::kDrop, {});
+      break;
+  }
+}
+
+void CSimConnection::OnLogin(const ByteBuffer& record) {
+  const SimOptions& o = m_server.Options();
+  bool good = false;
+  WORD type = 0x0102;
+  LoginFields login;
+  IdentityFields identity;
+  if (ReadLoginPacket(record.data(), record.size(), login)) {
+    type = login.connectionCode;
+    auto it = o.users.find(login.user);
+    good = it != o.users.end() && EncodeLoginPassword(it->second) == login.encodedPassword;
+    m_server.Log("login packet from " + login.user + (good ? " (good)" : " (bad)"));
+  } else if (ReadIdentityRecord(record.data(), record.size(), identity)) {
+    auto it = o.users.find(identity.user);
+    good = it != o.users.end() && it->second.substr(0, 16) == identity.password;
+    m_server.Log("identity record from " + identity.user + (good ? " (good)" : " (bad)"));
+  } else {
+    m_server.Log("first record is not a login");
+  }
+
+  m_scriptTime = SimClock::now() + std::chrono::milliseconds(o.loginDelayMs);
+  ByteBuffer answer;
+  switch (o.answer) {
+    case SimOptions::kCheck:
+      answer = good ? WriteLoginAccepted(type, o.keepAlive) : WriteLoginRefused(kWrongUserText);
+      break;
+    case SimOptions::kAccept:
+      answer = WriteLoginAccepted(type, o.keepAlive);
+      good = true;
+      break;
+    case SimOptions::kRefuse:
+      answer = WriteLoginRefused(o.refuseText);
+      good = false;
+      break;
+    case SimOptions::kRefuseField:
+      answer = WriteLoginRefusedByField(o.refuseText);
+      good = false;
+      break;
+    case SimOptions::kShort:
+      answer = ByteBuffer(24);
+      good = false;
+      break;
+    case SimOptions::kGarbled: {
+      // A compressed answer whose stream is broken.
+      answer = WriteLoginAccepted(type, o.keepAlive, 400);
+      CompressPacket(answer);
+      for (size_t i = 12; i < answer.size() - 1; i += 3) answer[i] ^= 0x5A;
+      good = false;
+      break;
+    }
+    case SimOptions::kSilent:
+      good = true;
+      break;
+  }
+  if (!answer.empty()) SendRecord(answer, false);
+  m_loggedIn = good;
+  if (good)
+    for (const SimCommand& c : o.script) RunCommand(c);
+}
+
+bool CSimConnection::OnRecordComplete(ByteBuffer& record) {
+  if (!m_loggedIn) {
+    OnLogin(record);
+    return true;
+  }
+  DecompressRecord(record);
+  if (const Handler* h = m_server.FindHandler(RecordType(record))) {
+    (*h)(*this, record);
+  } else if (m_echo) {
+    SendRecord(record);
+  }
+  return m_fd >= 0;
+}
+
+CSimServer::CSimServer(SimOptions options) : m_options(std::move(options)) {
+  m_handlers[kKeepAliveType] = [](CSimConnection& c, ByteBuffer& r) {
+    if (IsKeepAliveAnswer(r.data(), r.size())) c.SendRecord(WriteKeepAlive());
+  };
+  m_handlers[0] = [](CSimConnection&, ByteBuffer&) {};  // the idle record
+  m_handlers[kSimControlType] = [this](CSimConnection& c, ByteBuffer& r) {
+    SimCommand command;
+    std::string error;
+    if (r.size() >= 4 && ParseSimCommand(std::string(r.begin() + 4, r.end()), command, error))
+      c.RunCommand(command);
+    else
+      Log(error);
+  };
+}
+
+CSimServer::~CSimServer() {
+  if (m_listen >= 0) ::close(m_listen);
+}
+
+void CSimServer::Log(const std::string& line) const {
+  if (m_options.verbose) fprintf(stderr, "quelbo-sim: %s\n", line.c_str());
+}
+
+const CSimConnection::Handler* CSimServer::FindHandler(WORD type) const {
+  auto it = m_handlers.find(type);
+  return it == m_handlers.end() ? nullptr : &it->second;
+}
+
+int CSimServer::Listen() {
+  m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (m_listen < 0) return -1;
+  int one = 1;
+  setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(m_options.port));
+  if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 ||
+      ::listen(m_listen, 16) < 0)
+    return -1;
+  socklen_t len = sizeof addr;
+  getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+  return ntohs(addr.sin_port);
+}
+
+void CSimServer::Accept() {
+  for (;;) {
+    int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Log("connection accepted");
+    m_connections.push_back(std::make_unique<CSimConnection>(*this, fd));
+  }
+}
+
+void CSimServer::Run() {
+  std::vector<pollfd> fds;
+  for (;;) {
+    auto now = SimClock::now();
+    SimClock::time_point due = SimClock::time_point::max();
+    for (auto& c : m_connections) {
+      c->RunDue(now);
+      due = std::min(due, c->NextDue());
+    }
+    std::erase_if(m_connections, [](const auto& c) { return c->Closed(); });
+
+    fds.assign(1, pollfd{m_listen, POLLIN, 0});
+    for (auto& c : m_connections)
+      fds.push_back({c->Fd(), short(POLLIN | (c->WantsWrite() ? POLLOUT : 0)), 0});
+    int timeout = -1;
+    if (due != SimClock::time_point::max())
+      timeout = static_cast<int>(std::max<long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1));
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
+
+    if (fds[0].revents & POLLIN) Accept();
+    for (size_t i = 1; i < fds.size() && i - 1 < m_connections.size(); ++i) {
+      CSimConnection& c = *m_connections[i - 1];
+      if (c.Closed() || c.Fd() != fds[i].fd) continue;
+      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) c.OnReadable();
+      if (!c.Closed() && (fds[i].revents & POLLOUT)) c.OnWritable();
+    }
+  }
+}

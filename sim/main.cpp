@@ -1,0 +1,99 @@
+// quelbo-sim: plays the provider's servers on loopback for the terminal and its tests.
+//
+//   quelbo-sim [--port N] [--user NAME:PASSWORD]... [--users FILE] [--keepalive]
+//              [--answer check|accept|refuse|refuse-field|short|garbled|silent]
+//              [--refuse-text TEXT] [--login-delay MS] [--script FILE] [--verbose]
+//
+// With --port 0 (the default) a free port is chosen; the port is printed on stdout as
+// "port N" once the server listens.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "sim/SimServer.h"
+
+namespace {
+
+int Usage(const char* error) {
+  fprintf(stderr, "quelbo-sim: %s\n", error);
+  return 2;
+}
+
+bool AddUser(SimOptions& o, const std::string& entry) {
+  size_t colon = entry.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  o.users[entry.substr(0, colon)] = entry.substr(colon + 1);
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SimOptions o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--keepalive") {
+      o.keepAlive = true;
+    } else if (arg == "--verbose") {
+      o.verbose = true;
+    } else if (!(v = value())) {
+      return Usage(("missing value or unknown option: " + arg).c_str());
+    } else if (arg == "--port") {
+      o.port = atoi(v);
+    } else if (arg == "--user") {
+      if (!AddUser(o, v)) return Usage("--user takes NAME:PASSWORD");
+    } else if (arg == "--users") {
+      std::string text, line;
+      if (!ReadFile(v, text)) return Usage("cannot read the users file");
+      std::istringstream lines(text);
+      while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#' && !AddUser(o, line))
+          return Usage(("bad users line: " + line).c_str());
+      }
+    } else if (arg == "--answer") {
+      static const std::pair<const char*, SimOptions::Answer> kinds[] = {
+          {"check", SimOptions::kCheck},   {"accept", SimOptions::kAccept},
+          {"refuse", SimOptions::kRefuse}, {"refuse-field", SimOptions::kRefuseField},
+          {"short", SimOptions::kShort},   {"garbled", SimOptions::kGarbled},
+          {"silent", SimOptions::kSilent}};
+      bool found = false;
+      for (auto& [name, kind] : kinds)
+        if (!strcmp(name, v)) o.answer = kind, found = true;
+      if (!found) return Usage("unknown --answer kind");
+    } else if (arg == "--refuse-text") {
+      o.refuseText = v;
+    } else if (arg == "--login-delay") {
+      o.loginDelayMs = atol(v);
+    } else if (arg == "--script") {
+      std::string text, error;
+      if (!ReadFile(v, text)) return Usage("cannot read the script file");
+      if (!ParseSimScript(text, o.script, error)) return Usage(error.c_str());
+    } else {
+      return Usage(("unknown option: " + arg).c_str());
+    }
+  }
+
+  signal(SIGPIPE, SIG_IGN);
+  CSimServer server(o);
+  int port = server.Listen();
+  if (port < 0) return Usage("cannot listen on the port");
+  printf("port %d\n", port);
+  fflush(stdout);
+  server.Run();
+  return 0;
+}

@@ -1,0 +1,205 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <deque>
+
+#include "SimProcess.h"
+#include "commlib/wire/FrameReader.h"
+#include "commlib/wire/LoginPassword.h"
+#include "sim/SimControl.h"
+#include "sim/SimScript.h"
+
+namespace {
+
+// A plain blocking client speaking the framing.
+class Client : CFrameReader::Sink {
+ public:
+  explicit Client(int port) {
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) m_fd = -1;
+  }
+  ~Client() override {
+    if (m_fd >= 0) close(m_fd);
+  }
+  bool Ok() const { return m_fd >= 0; }
+  void Send(ByteBuffer payload, bool compress = true) {
+    if (compress && payload.size() > kCompressAbove) CompressPacket(payload);
+    ByteBuffer f = BuildFrame(payload.data(), payload.size());
+    ASSERT_EQ(static_cast<ssize_t>(f.size()), send(m_fd, f.data(), f.size(), MSG_NOSIGNAL));
+  }
+  void Login(const std::string& user, const std::string& password) {
+    Send(WriteLoginPacket({0x102, false, user, EncodeLoginPassword(password)}), false);
+  }
+  // The next record, or false after the timeout or when the server closed.
+  bool Read(ByteBuffer& record, int timeoutMs = 3000) {
+    while (m_records.empty()) {
+      pollfd p{m_fd, POLLIN, 0};
+      if (poll(&p, 1, timeoutMs) <= 0) return false;
+      BYTE buf[4096];
+      ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+      if (n <= 0) {
+        m_closed = true;
+        return false;
+      }
+      ++m_reads;
+      m_reader.Feed(buf, n, *this);
+    }
+    record = std::move(m_records.front());
+    m_records.pop_front();
+    return true;
+  }
+  bool Closed() const { return m_closed; }
+  int Reads() const { return m_reads; }
+
+ private:
+  bool OnRecordComplete(ByteBuffer& r) override {
+    m_records.push_back(std::move(r));
+    return true;
+  }
+  int m_fd = -1;
+  bool m_closed = false;
+  int m_reads = 0;
+  CFrameReader m_reader;
+  std::deque<ByteBuffer> m_records;
+};
+
+TEST(SimServer, LoginAnswersFromTheUserTable) {
+  SimProcess sim({"--user", "alice:secret", "--user", "bob:longer-password-than-16"});
+  ASSERT_GT(sim.Port(), 0);
+  struct Case {
+    const char* user;
+    const char* password;
+    bool identity;
+    LoginAnswer::Verdict verdict;
+  } cases[] = {
+      {"alice", "secret", false, LoginAnswer::kAccepted},
+      {"alice", "wrong", false, LoginAnswer::kRefused},
+      {"carol", "secret", false, LoginAnswer::kRefused},
+      {"bob", "longer-password-than-16-and-more", false, LoginAnswer::kAccepted},  // cut to 16
+      {"alice", "secret", true, LoginAnswer::kAccepted},
+      {"alice", "nope", true, LoginAnswer::kRefused},
+  };
+  for (const auto& c : cases) {
+    Client client(sim.Port());
+    ASSERT_TRUE(client.Ok());
+    if (c.identity)
+      client.Send(WriteIdentityRecord({c.user, c.password}));
+    else
+      client.Login(c.user, c.password);
+    ByteBuffer answer;
+    ASSERT_TRUE(client.Read(answer)) << c.user << "/" << c.password;
+    LoginAnswer a = ReadLoginAnswer(answer.data(), answer.size());
+    EXPECT_EQ(c.verdict, a.verdict) << c.user << "/" << c.password;
+    if (c.verdict == LoginAnswer::kRefused) {
+      EXPECT_FALSE(a.reason.empty());
+    }
+  }
+}
+
+TEST(SimServer, ForcedAnswers) {
+  struct Case {
+    std::vector<std::string> args;
+    LoginAnswer::Verdict verdict;
+    std::string reason;
+    bool keepAlive;
+  } cases[] = {
+      {{"--answer", "accept", "--keepalive"}, LoginAnswer::kAccepted, "", true},
+      {{"--answer", "refuse", "--refuse-text", "closed today"}, LoginAnswer::kRefused, "closed today", false},
+      {{"--answer", "refuse-field", "--refuse-text", "expired"}, LoginAnswer::kRefused, "expired", false},
+      {{"--answer", "short"}, LoginAnswer::kIgnored, "", false},
+      {{"--answer", "garbled"}, LoginAnswer::kRefused, kBadLoginAnswerText, false},
+  };
+  for (auto& c : cases) {
+    SimProcess sim(c.args);
+    Client client(sim.Port());
+    client.Login("anyone", "x");
+    ByteBuffer answer;
+    ASSERT_TRUE(client.Read(answer)) << c.args[1];
+    LoginAnswer a = ReadLoginAnswer(answer.data(), answer.size());
+    EXPECT_EQ(c.verdict, a.verdict) << c.args[1];
+    EXPECT_EQ(c.reason, a.reason) << c.args[1];
+    EXPECT_EQ(c.keepAlive, a.keepAlive) << c.args[1];
+  }
+}
+
+TEST(SimServer, KeepAliveEchoCompressionAndControl) {
+  SimProcess sim({"--user", "u:p"}, "echo on\n");
+  Client client(sim.Port());
+  client.Login("u", "p");
+  ByteBuffer r;
+  ASSERT_TRUE(client.Read(r));
+
+  client.Send(WriteIdleRecord());  // not answered
+  client.Send(WriteKeepAlive());
+  ASSERT_TRUE(client.Read(r));
+  EXPECT_TRUE(IsKeepAliveAnswer(r.data(), r.size()));
+
+  for (size_t n : {148u, 149u, 3000u}) {
+    client.Send(SimPattern(n));
+    ASSERT_TRUE(client.Read(r));
+    EXPECT_EQ(n > kCompressAbove, IsCompressed(r.data(), r.size())) << n;
+    DecompressRecord(r);
+    EXPECT_EQ(SimPattern(n), r) << n;
+  }
+
+  // A record split inside its length field arrives in two reads.
+  int reads = client.Reads();
+  client.Send(WriteSimControl("split 6"));
+  client.Send(SimPattern(10));
+  ASSERT_TRUE(client.Read(r));
+  EXPECT_EQ(SimPattern(10), r);
+  EXPECT_EQ(reads + 2, client.Reads());
+
+  client.Send(WriteSimControl("drop"));
+  EXPECT_FALSE(client.Read(r));
+  EXPECT_TRUE(client.Closed());
+}
+
+TEST(SimServer, ScriptRunsAfterLogin) {
+  SimProcess sim({"--user", "u:p"}, "# greeting\nsend 0102\ngarbage 30343139ffffffff\ndelay 30\nsend-size 200\ndrop\n");
+  Client client(sim.Port());
+  client.Login("u", "p");
+  ByteBuffer r;
+  ASSERT_TRUE(client.Read(r));  // the answer
+  ASSERT_TRUE(client.Read(r));
+  EXPECT_EQ((ByteBuffer{1, 2}), r);
+  ASSERT_TRUE(client.Read(r));  // the garbage is skipped
+  EXPECT_TRUE(IsCompressed(r.data(), r.size()));
+  EXPECT_FALSE(client.Read(r));
+  EXPECT_TRUE(client.Closed());
+}
+
+TEST(SimScript, Parsing) {
+  struct Case {
+    const char* text;
+    bool ok;
+    size_t commands;
+  } cases[] = {
+      {"delay 10\nsend 01 02\nsplit 3\necho on\ndrop\n", true, 5},
+      {"  # comment\n\nsend-plain 300\r\n", true, 1},
+      {"send 0", false, 0},
+      {"delay -5", false, 0},
+      {"echo maybe", false, 0},
+      {"fly", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<SimCommand> commands;
+    std::string error;
+    EXPECT_EQ(c.ok, ParseSimScript(c.text, commands, error)) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(c.commands, commands.size()) << c.text;
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The K-line record of the local data files and of chart series. A K-line file is a
+// plain array of these records in ascending time, without a header.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/base/WinTypes.h"
+
+#define KLINE_FLAG_EXTRA 0x80  // m_dwExtra is present
+
+#pragma pack(push, 1)
+struct KLineRecord {
+  // Day records: YYYYMMDD. Minute records: the packed minute time (KLineTime.h), which
+  // passes 2^31 from 2012 on: always compare it as an unsigned 32-bit number.
+  DWORD m_dwTime;
+  INT32 m_lOpen;    // prices in the market's price units
+  INT32 m_lHigh;
+  INT32 m_lLow;
+  INT32 m_lClose;
+  INT32 m_lAmount;  // turnover of the bar
+  INT32 m_lVolume;  // traded volume of the bar
+  INT32 m_lLevel;   // a level that is not summed over bars; a merged bar keeps the last
+  WORD m_wFlags;    // KLINE_FLAG_EXTRA; the other bits are carried unchanged
+  WORD m_wReserved; // written as 0, carried unchanged
+  DWORD m_dwExtra;  // value carried with KLINE_FLAG_EXTRA
+};
+#pragma pack(pop)
+static_assert(sizeof(KLineRecord) == 40);
+static_assert(offsetof(KLineRecord, m_wFlags) == 32 && offsetof(KLineRecord, m_dwExtra) == 36);
+
+#define KLINE_RECORD_SIZE 40
+
+// A run of K-line records: what the local readers hand back.
+struct KLineBuffer {
+  KLineRecord* m_pData = nullptr;
+  INT32 m_nCount = 0;
+};
+
+// Reads one record from `len` bytes (little-endian fields); FALSE when fewer than 40.
+BOOL ReadKLineRecord(const BYTE* p, size_t len, KLineRecord& rec);
+// Writes one record into `cap` bytes; the bytes written (40) or 0 when short.
+size_t WriteKLineRecord(const KLineRecord& rec, BYTE* p, size_t cap);
+
+// Reads the records of a file image of `len` bytes into `out` (room for `maxCount`).
+// Returns the number read, or -1 when `len` is not a whole number of records.
+int ReadKLineRecords(const BYTE* p, size_t len, KLineRecord* out, int maxCount);
+// Writes `count` records into `cap` bytes; the bytes written, or 0 when short.
+size_t WriteKLineRecords(const KLineRecord* recs, int count, BYTE* p, size_t cap);

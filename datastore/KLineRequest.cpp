@@ -1,0 +1,30 @@
+#include "datastore/KLineRequest.h"
+
+#include <cstring>
+
+void InitLocalKLineRequest(LocalKLineRequest& req, const StockKey& key) {
+  memset(&req, 0, sizeof req);
+  req.m_Header.m_wType = REQ_LOCAL_KLINE;
+  req.m_Header.m_nCount = 3;
+  req.m_KLine.m_nPeriod = 1;
+  req.m_KLine.m_wDataType = KLINE_DATA_DAY;
+  req.m_KLine.m_Key = key;
+}
+
+BOOL HasKLinePart(const RequestHeader& header) {
+  const int size = header.m_nCount;
+  return (size >= 3 || -size >= static_cast<int>(sizeof(KLineRequestPart))) ? TRUE : FALSE;
+}
+
+// The records are packed byte images on a little-endian machine.
+BOOL ReadLocalKLineRequest(const BYTE* p, size_t len, LocalKLineRequest& req) {
+  if (p == nullptr || len < sizeof(LocalKLineRequest)) return FALSE;
+  memcpy(&req, p, sizeof req);
+  return TRUE;
+}
+
+size_t WriteLocalKLineRequest(const LocalKLineRequest& req, BYTE* p, size_t cap) {
+  if (p == nullptr || cap < sizeof(LocalKLineRequest)) return 0;
+  memcpy(p, &req, sizeof req);
+  return sizeof req;
+}

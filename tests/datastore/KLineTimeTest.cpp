@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <tuple>
+#include <vector>
+
+#include "datastore/KLineRecord.h"
+#include "datastore/KLineTime.h"
+
+namespace {
+
+time_t Local(int y, int mo, int d, int h = 0, int mi = 0) {
+  struct tm t {};
+  t.tm_year = y - 1900;
+  t.tm_mon = mo - 1;
+  t.tm_mday = d;
+  t.tm_hour = h;
+  t.tm_min = mi;
+  t.tm_isdst = 0;
+  return mktime(&t);
+}
+
+int ThisYear() {
+  time_t now = time(nullptr);
+  struct tm t {};
+  localtime_r(&now, &t);
+  return t.tm_year + 1900;
+}
+
+}  // namespace
+
+TEST(KLineTime, OneRuleReadsEveryTimeField) {
+  const int year = ThisYear();
+  struct Case {
+    DWORD value;
+    bool valid;
+    KLineTimeParts parts;
+  } cases[] = {
+      {1605121035u, true, {2006, 5, 12, 10, 35}},
+      {20060512u, true, {2006, 5, 12, 0, 0}},
+      {5121035u, true, {year, 5, 12, 10, 35}},
+      {3011030u, true, {year, 3, 1, 10, 30}},
+      {2201040931u, true, {2012, 1, 4, 9, 31}},    // past 2^31
+      {4212312359u, true, {2032, 12, 31, 23, 59}},  // the last packable minute
+      {20371231u, true, {2037, 12, 31, 0, 0}},
+      {19000101u, true, {1900, 1, 1, 0, 0}},
+      {20051301u, false, {}},
+      {20050100u, false, {}},
+      {1605122435u, false, {}},
+      {1605121060u, false, {}},
+      {4294967295u, false, {}},
+  };
+  for (const Case& c : cases) {
+    KLineTimeParts p{};
+    EXPECT_EQ(SplitKLineTime(c.value, year, p) != FALSE, c.valid) << c.value;
+    if (!c.valid) continue;
+    EXPECT_EQ(p.m_nYear, c.parts.m_nYear) << c.value;
+    EXPECT_EQ(p.m_nMonth, c.parts.m_nMonth) << c.value;
+    EXPECT_EQ(p.m_nDay, c.parts.m_nDay) << c.value;
+    EXPECT_EQ(p.m_nHour, c.parts.m_nHour) << c.value;
+    EXPECT_EQ(p.m_nMinute, c.parts.m_nMinute) << c.value;
+  }
+}
+
+TEST(KLineTime, PackingRangeAndRoundTrip) {
+  struct Case {
+    int y, mo, d, h, mi;
+    DWORD expected;
+  } cases[] = {
+      {2012, 1, 4, 9, 31, 2201040931u},  {2011, 12, 30, 15, 0, 2112301500u}, {2032, 12, 31, 23, 59, 4212312359u},
+      {1991, 1, 1, 0, 0, 101010000u},    {2033, 1, 1, 9, 30, 0u},            {1990, 6, 1, 9, 30, 0u},
+      {2012, 13, 1, 9, 30, 0u},          {2012, 1, 32, 9, 30, 0u},           {2012, 1, 1, 24, 0, 0u},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PackKLineMinuteTime(c.y, c.mo, c.d, c.h, c.mi), c.expected) << c.y << "-" << c.mo << "-" << c.d;
+    if (c.expected == 0) continue;
+    EXPECT_EQ(DecodePackedTime(c.expected), Local(c.y, c.mo, c.d, c.h, c.mi));
+  }
+}
+
+TEST(KLineTime, MinuteTimesAndDatesFrom2012To2037StayInOrder) {
+  // Session minutes around every year end: the packed value (unsigned) must grow with the
+  // moment it names, and decode back to it.
+  std::vector<DWORD> packed;
+  std::vector<time_t> moments;
+  for (int y = 2011; y <= 2032; ++y) {
+    for (auto [mo, d, h, mi] : {std::tuple{1, 4, 9, 31}, {6, 30, 13, 5}, {12, 31, 15, 0}}) {
+      packed.push_back(PackKLineMinuteTime(y, mo, d, h, mi));
+      moments.push_back(Local(y, mo, d, h, mi));
+    }
+  }
+  for (size_t i = 0; i < packed.size(); ++i) {
+    ASSERT_NE(packed[i], 0u);
+    EXPECT_EQ(DecodePackedTime(packed[i]), moments[i]) << packed[i];
+    if (i > 0) {
+      EXPECT_LT(packed[i - 1], packed[i]) << packed[i];
+    }
+  }
+  // Day dates run on to 2037 (and past the 32-bit time_t end) through the same helpers.
+  int previous = 0;
+  time_t previousTime = 0;
+  for (int y = 2012; y <= 2038; ++y) {
+    for (int ymd : {y * 10000 + 101, y * 10000 + 229, y * 10000 + 1231}) {
+      const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+      const time_t t = DateToTime(ymd);
+      ASSERT_NE(t, 0) << ymd;
+      EXPECT_EQ(TimeToYmd(t), leap || ymd % 10000 != 229 ? ymd : y * 10000 + 301) << ymd;
+      EXPECT_EQ(DecodePackedTime(static_cast<DWORD>(ymd)), t) << ymd;
+      EXPECT_GT(ymd, previous);
+      EXPECT_GT(t, previousTime);
+      previous = ymd;
+      previousTime = t;
+    }
+  }
+}
+
+TEST(KLineTime, DateHelpers) {
+  EXPECT_EQ(DateToTime(20120101), static_cast<time_t>(1325347200));  // midnight in Shanghai
+  EXPECT_EQ(DecodePackedTime(20050301u), Local(2005, 3, 1));
+  EXPECT_EQ(DecodePackedTime(1503011030u), Local(2005, 3, 1, 10, 30));
+  EXPECT_EQ(DecodePackedTime(3011030u), Local(ThisYear(), 3, 1, 10, 30));
+  EXPECT_EQ(DecodePackedTime(20051301u), static_cast<time_t>(-1));
+  for (int bad : {18991231, 20051301, 20050001, 20050132, 20050100, 0, 100000000})
+    EXPECT_EQ(DateToTime(bad), 0) << bad;
+  EXPECT_EQ(TimeToYmd(static_cast<INT64>(Local(2037, 12, 31, 23, 59))), 20371231);
+  EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
+  EXPECT_EQ(DaysFromCivil(2012, 1, 1), 15340);
+  EXPECT_EQ(DaysFromCivil(2037, 12, 31) - DaysFromCivil(2012, 1, 1), static_cast<int>((Local(2037, 12, 31) - Local(2012, 1, 1)) / 86400));
+}
+
+TEST(KLineRecord, FieldsAreLittleEndian32BitAndLengthsChecked) {
+  KLineRecord rec{2201040931u, -1, 2, 3, 4, 0x7FFFFFFF, 6, 7, 0x80, 0, 0xDEADBEEF};
+  BYTE bytes[80] = {};
+  ASSERT_EQ(WriteKLineRecord(rec, bytes, 39), 0u);
+  ASSERT_EQ(WriteKLineRecord(rec, bytes, sizeof bytes), 40u);
+  const BYTE head[] = {0x23, 0x38, 0x31, 0x83, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(memcmp(bytes, head, sizeof head), 0);
+  EXPECT_EQ(bytes[32], 0x80);
+  EXPECT_EQ(bytes[36], 0xEF);
+  EXPECT_EQ(bytes[39], 0xDE);
+  KLineRecord back{};
+  EXPECT_FALSE(ReadKLineRecord(bytes, 39, back));
+  ASSERT_TRUE(ReadKLineRecord(bytes, 40, back));
+  EXPECT_EQ(memcmp(&back, &rec, sizeof rec), 0);
+
+  KLineRecord two[2] = {rec, rec};
+  EXPECT_EQ(WriteKLineRecords(two, 2, bytes, 79), 0u);
+  EXPECT_EQ(WriteKLineRecords(two, 2, bytes, 80), 80u);
+  KLineRecord out[2];
+  EXPECT_EQ(ReadKLineRecords(bytes, 79, out, 2), -1);  // not a whole number of records
+  EXPECT_EQ(ReadKLineRecords(bytes, 80, out, 1), 1);
+  EXPECT_EQ(ReadKLineRecords(bytes, 80, out, 2), 2);
+  EXPECT_EQ(ReadKLineRecords(bytes, 0, out, 2), 0);
+}

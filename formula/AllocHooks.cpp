@@ -1,0 +1,88 @@
+#include "formula/AllocHooks.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "formula/SeriesValue.h"
+
+AllocByKindHook AllocByKind = nullptr;
+FreeByKindHook FreeByKind = nullptr;
+
+namespace {
+
+// A kind-4 block: 8 bytes in front of the elements keep them aligned; the count sits in
+// the four bytes right before the first element.
+constexpr size_t kSeriesHead = 8;
+
+SeriesValue* NewSeriesBlock(INT_PTR n) {
+  if (n < 1 || size_t(n) > (INT32_MAX - kSeriesHead) / sizeof(SeriesValue)) return nullptr;
+  BYTE* block = static_cast<BYTE*>(std::malloc(kSeriesHead + size_t(n) * sizeof(SeriesValue)));
+  if (!block) return nullptr;
+  const int32_t count = int32_t(n);
+  std::memcpy(block + kSeriesHead - 4, &count, 4);
+  SeriesValue* values = reinterpret_cast<SeriesValue*>(block + kSeriesHead);
+  for (INT_PTR i = 0; i < n; ++i) new (values + i) SeriesValue();
+  return values;
+}
+
+void DeleteSeriesBlock(SeriesValue* values) {
+  const int count = SeriesBlockCount(values);
+  for (int i = 0; i < count; ++i) values[i].~SeriesValue();
+  std::free(reinterpret_cast<BYTE*>(values) - kSeriesHead);
+}
+
+}  // namespace
+
+void* DefaultAllocByKind(INT_PTR arg, int kind) {
+  switch (kind) {
+    case 0:
+      return arg < 1 ? nullptr : std::calloc(1, size_t(arg));
+    case 3: {
+      auto* extra = static_cast<SeriesValueExtra*>(std::malloc(sizeof(SeriesValueExtra)));
+      if (!extra) return nullptr;
+      extra->Reset();
+      extra->CopyFrom(reinterpret_cast<const SeriesValueExtra*>(arg));
+      return extra;
+    }
+    case 4:
+      return NewSeriesBlock(arg);
+    case 5:
+      return new (std::nothrow) CString();
+    case 6: {
+      const CString* source = reinterpret_cast<const CString*>(arg);
+      return source ? new (std::nothrow) CString(*source) : new (std::nothrow) CString();
+    }
+    default:
+      return nullptr;
+  }
+}
+
+void DefaultFreeByKind(void* object, int kind) {
+  if (!object) return;
+  switch (kind) {
+    case 0:
+      std::free(object);
+      break;
+    case 3: {
+      auto* extra = static_cast<SeriesValueExtra*>(object);
+      extra->Free();
+      std::free(extra);
+      break;
+    }
+    case 4:
+      DeleteSeriesBlock(static_cast<SeriesValue*>(object));
+      break;
+    case 5:
+    case 6:
+      delete static_cast<CString*>(object);
+      break;
+    default:
+      break;
+  }
+}
+
+void InstallDefaultAllocHooks() {
+  AllocByKind = DefaultAllocByKind;
+  FreeByKind = DefaultFreeByKind;
+}

@@ -1,0 +1,32 @@
+// The two process-wide allocation hooks through which every series, value extension and
+// owned text that crosses module boundaries is made and released, so that one heap
+// serves them all whoever touches them.
+//
+// The hooks start empty; the main frame installs them when it is created. Every caller
+// tests the hook first: without it nothing is allocated and a release only clears the
+// caller's field. `InstallDefaultAllocHooks` installs the program's own pair (tests and
+// tools that run the formula engine without a main frame call it first).
+#pragma once
+
+#include "platform/platform.h"
+
+typedef void* (*AllocByKindHook)(INT_PTR arg, int kind);
+typedef void (*FreeByKindHook)(void* object, int kind);
+
+// Kinds: 0 zero-filled block of arg bytes; 3 SeriesValueExtra deep-copied from arg (reset
+// when arg is null); 4 array of arg SeriesValue elements behind a 32-bit count; 5 empty
+// CString; 6 CString copied from the CString given as arg (empty for null). Kinds 1 and 2
+// (result blocks of plug-in data libraries) are not served by the default pair: they
+// answer null. A null object is ignored by every release.
+extern AllocByKindHook AllocByKind;
+extern FreeByKindHook FreeByKind;
+
+void* DefaultAllocByKind(INT_PTR arg, int kind);
+void DefaultFreeByKind(void* object, int kind);
+void InstallDefaultAllocHooks();
+
+// Shorthands used across the engine: they honour an empty hook.
+inline void* HookAlloc(INT_PTR arg, int kind) { return AllocByKind ? AllocByKind(arg, kind) : nullptr; }
+inline void HookFree(void* object, int kind) {
+  if (object && FreeByKind) FreeByKind(object, kind);
+}

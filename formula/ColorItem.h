@@ -1,0 +1,47 @@
+// Pen and font descriptions of formula output lines, and the descriptor of one
+// indicator line.
+#pragma once
+
+#include "platform/platform.h"
+
+class ColorItem {
+ public:
+  short id = -1;
+  COLORREF colour = 0xFFFFFF;
+  int penStyle = 0;
+  int penWidth = 0;
+  CString name;
+
+  ColorItem() = default;
+  // The id is left to the caller.
+  ColorItem(COLORREF c, int style, int width) : colour(c), penStyle(style), penWidth(width) {}
+  ColorItem(short i, COLORREF c, LPCSTR n, int style, int width)
+      : id(i), colour(c), penStyle(style), penWidth(width), name(n) {}
+  ColorItem(const ColorItem&) = default;
+  ColorItem& operator=(const ColorItem&) = default;
+
+  // A null source gives the default pen (the name is kept).
+  void CopyFrom(const ColorItem* source);
+  COLORREF GetColor() const { return colour; }
+  COLORREF GetInverseColor() const { return (~colour) & 0x00FFFFFF; }
+};
+
+class CIndicatorLineInfo {
+ public:
+  CString text1;
+  CString text2;
+  CString text3;
+  WORD value = 0;
+  ColorItem pen;
+};
+
+// The flag word of a formula link record.
+class FormulaLink {
+ public:
+  WORD flags = 0;
+
+  bool TestFlags(WORD mask) const { return (flags & mask) != 0; }
+  void SetFlags(WORD mask) { flags |= mask; }
+  void ClearFlags(WORD mask) { flags &= WORD(~mask); }
+  void SetFlagWord(WORD word) { flags = word; }
+};

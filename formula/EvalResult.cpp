@@ -1,0 +1,44 @@
+#include "formula/EvalResult.h"
+
+EvalResult::EvalResult(const EvalResult* parent) {
+  if (!parent) return;
+  first = parent->first;
+  end = parent->end;
+  dataSource = parent->dataSource;
+  start = parent->start;
+}
+
+void EvalResult::Release() {
+  if (!(flags & Borrowed)) FreeSeries(series);
+  flags &= ~DWORD(Borrowed);
+  series = nullptr;
+  count = 0;
+  scalar.FreeExtra();
+}
+
+void EvalResult::Resize(int n, double fill) {
+  if (n <= 0) {
+    Release();
+    return;
+  }
+  if (count != n || (flags & Borrowed)) {
+    if (!(flags & Borrowed)) FreeSeries(series);
+    flags &= ~DWORD(Borrowed);
+    series = AllocSeries(n);
+    count = series ? n : 0;
+  }
+  if (series)
+    for (int i = 0; i < n; ++i) series[i].value = fill;
+}
+
+void EvalResult::FillHead(int n, double fill) {
+  if (!series || n <= 0 || n >= count) return;
+  for (int i = 0; i < n; ++i) series[i].value = fill;
+}
+
+void EvalResult::Lend(SeriesValue* values, int n) {
+  Release();
+  series = values;
+  count = values ? n : 0;
+  flags |= Borrowed;
+}

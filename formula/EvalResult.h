@@ -1,0 +1,59 @@
+// What one expression node yields during evaluation: a scalar, or a series written into
+// the record (the node then answers SeriesResultMarker).
+#pragma once
+
+#include "formula/SeriesValue.h"
+
+class CKPDataSource;
+
+class EvalResult {
+ public:
+  // Flag bits.
+  enum : DWORD {
+    ReportErrors = 0x01,  // record run-time errors
+    CompilePass = 0x02,   // set by the compiler while it evaluates definitions
+    SinglePosition = 0x04, // a variable answers only the value at `index`
+    HandToLine = 0x100,   // copied into the output line's style
+    Borrowed = 0x10000,   // `series` is lent and never freed through this record
+  };
+
+  int index = 0;
+  SeriesValue scalar{0.0};
+  DWORD flags = 0;
+  SeriesValue* series = nullptr;
+  int count = 0;
+  // Context taken over from the parent result.
+  int first = 0;
+  int end = 0;
+  CKPDataSource* dataSource = nullptr;
+  int start = 0;
+
+  explicit EvalResult(DWORD flagWord = 0) : flags(flagWord) {}
+  // A scratch record for an operand: flags 0, the parent's context and start.
+  explicit EvalResult(const EvalResult* parent);
+  ~EvalResult() { Release(); }
+  EvalResult(const EvalResult&) = delete;
+  EvalResult& operator=(const EvalResult&) = delete;
+
+  bool TestFlags(DWORD mask) const { return (flags & mask) != 0; }
+  void SetFlags(DWORD mask) { flags |= mask; }
+  void SetFlagWord(DWORD word) { flags = word; }
+  bool HasSeries() const { return series != nullptr; }
+
+  void Release();
+  // Replaces the series by n positions whose value is fill (no extensions); n <= 0 only
+  // releases. A borrowed series is never written: a fresh one replaces it.
+  void Resize(int n, double fill);
+  // When 0 < n < count, the first n values become fill.
+  void FillHead(int n, double fill);
+  // Lends a series owned elsewhere.
+  void Lend(SeriesValue* values, int n);
+  int StartIndex(int firstBar) const { return firstBar; }
+  double ValueAt(int i) const { return i < count ? series[i].value : MissingValue; }
+};
+
+// Stores value into the slot only when the slot exists and holds 0; answers the slot.
+inline int* SetIfZero(int* slot, int value) {
+  if (slot && *slot == 0) *slot = value;
+  return slot;
+}

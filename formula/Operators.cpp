@@ -1,0 +1,240 @@
+#include "formula/Operators.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "formula/CompileErrors.h"
+#include "formula/ExpressionBase.h"
+
+OperatorRoutine OperatorTable[256];
+
+namespace {
+
+bool g_tableFilled = false;
+OperatorRoutine g_registered[256];
+
+// ---- binary operators ----
+
+// One pass of a binary operator: scalar fast path, then series by series, series by
+// scalar or scalar by series. Positions not computed keep 0.0; those before the first
+// computed one become missing.
+template <class Rule, class Guard>
+double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R, EvalResult* ls,
+              EvalResult* rs, Rule rule, Guard guard, bool zeroRightIsNoScalar) {
+  *L = expr->EvaluateNode(node->left, ls);
+  *R = expr->EvaluateNode(node->right, rs);
+  const bool leftSeries = ls->HasSeries();
+  const bool rightSeries = rs->HasSeries();
+  if (!leftSeries && !rightSeries) {
+    if (*L == MissingValue || *R == MissingValue) return 0.0;
+    return rule(*L, *R);
+  }
+  if (!result) return 0.0;
+  const int n = std::max(leftSeries ? ls->count : 0, rightSeries ? rs->count : 0);
+  result->Resize(n, 0.0);
+  if (!result->series) return SeriesResultMarker;
+  SeriesValue* out = result->series;
+  int firstComputed = -1;
+
+  if (leftSeries && rightSeries) {
+    // Positions beyond the shorter series count as missing.
+    const SeriesValue* a = ls->series;
+    const SeriesValue* b = rs->series;
+    const int both = std::min(ls->count, rs->count);
+    for (int i = 0; i < both; ++i) {
+      const double x = a[i].value, y = b[i].value;
+      if (x == MissingValue || y == MissingValue || !guard(x, y)) continue;
+      out[i].value = rule(x, y);
+      if (firstComputed < 0) firstComputed = i;
+    }
+  } else {
+    const EvalResult* s = leftSeries ? ls : rs;
+    const SeriesValue* v = s->series;
+    const bool scalarOnLeft = *R == SeriesResultMarker || (zeroRightIsNoScalar && *R == 0.0);
+    if (scalarOnLeft) {
+      const double x = *L;
+      // A missing scalar has nothing to combine with.
+      if (x != SeriesResultMarker && x != MissingValue) {
+        for (int i = 0; i < s->count; ++i) {
+          const double y = v[i].value;
+          if (y == MissingValue || !guard(x, y)) continue;
+          out[i].value = rule(x, y);
+          if (firstComputed < 0) firstComputed = i;
+        }
+      }
+    } else {
+      const double y = *R;
+      if (y != MissingValue) {
+        for (int i = 0; i < s->count; ++i) {
+          const double x = v[i].value;
+          if (x == MissingValue || !guard(x, y)) continue;
+          out[i].value = rule(x, y);
+          if (firstComputed < 0) firstComputed = i;
+        }
+      }
+    }
+  }
+  if (firstComputed > 0) result->FillHead(firstComputed, MissingValue);
+  return SeriesResultMarker;
+}
+
+constexpr auto NoGuard = [](double, double) { return true; };
+
+#define BINARY_OPERATOR(Name, Expr)                                                                  \
+  double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,     \
+              EvalResult* ls, EvalResult* rs) {                                                      \
+    return Binary(node, result, expr, L, R, ls, rs, [](double x, double y) { return Expr; }, NoGuard, \
+                  false);                                                                            \
+  }
+
+BINARY_OPERATOR(OpAddRoutine, x + y)
+BINARY_OPERATOR(OpSubRoutine, x - y)
+BINARY_OPERATOR(OpMulRoutine, x * y)
+BINARY_OPERATOR(OpPowerRoutine, std::pow(x, y))
+BINARY_OPERATOR(OpLessRoutine, x < y ? 1.0 : 0.0)
+BINARY_OPERATOR(OpGreaterRoutine, x > y ? 1.0 : 0.0)
+BINARY_OPERATOR(OpEqualRoutine, x == y ? 1.0 : 0.0)
+BINARY_OPERATOR(OpGreaterEqualRoutine, x >= y ? 1.0 : 0.0)
+BINARY_OPERATOR(OpLessEqualRoutine, x <= y ? 1.0 : 0.0)
+BINARY_OPERATOR(OpNotEqualRoutine, x != y ? 1.0 : 0.0)
+BINARY_OPERATOR(OpOrRoutine, (x != 0.0 || y != 0.0) ? 1.0 : 0.0)
+BINARY_OPERATOR(OpAndRoutine, (x != 0.0 && y != 0.0) ? 1.0 : 0.0)
+
+double OpDivRoutine(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R, EvalResult* ls,
+                    EvalResult* rs) {
+  // Dividing by zero gives 0.0 for numbers and leaves series positions uncomputed.
+  return Binary(
+      node, result, expr, L, R, ls, rs, [](double x, double y) { return y == 0.0 ? 0.0 : x / y; },
+      [](double, double y) { return y != 0.0; }, true);
+}
+
+// ---- unary operators ----
+
+// `scalarRule` may answer false to report a domain error for a number; `guard` skips
+// series positions outside the domain.
+template <class Rule, class Guard>
+double Unary(CExprNode* operand, EvalResult* result, CExpressionBase* expr, double* X, EvalResult* scratch, Rule rule,
+             Guard guard, bool errorOutsideDomain) {
+  *X = expr->EvaluateNode(operand, scratch);
+  if (!scratch->HasSeries()) {
+    if (*X == MissingValue) return 0.0;
+    if (errorOutsideDomain && !guard(*X)) {
+      RecordRuntimeError(result, -1004);
+      return 0.0;
+    }
+    return rule(*X);
+  }
+  if (!result) return 0.0;
+  const int n = scratch->count;
+  const SeriesValue* v = scratch->series;
+  result->Resize(n, 0.0);
+  if (!result->series) return SeriesResultMarker;
+  SeriesValue* out = result->series;
+  int firstComputed = -1;
+  for (int i = 0; i < n; ++i) {
+    const double x = v[i].value;
+    if (x == MissingValue || !guard(x)) continue;
+    out[i].value = rule(x);
+    if (firstComputed < 0) firstComputed = i;
+  }
+  if (firstComputed > 0) result->FillHead(firstComputed, MissingValue);
+  return SeriesResultMarker;
+}
+
+constexpr auto Everywhere = [](double) { return true; };
+
+#define UNARY_OPERATOR(Name, Operand, Expr, Guard, ErrorOutside)                                     \
+  double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double*,        \
+              EvalResult* ls, EvalResult*) {                                                         \
+    return Unary(node->Operand, result, expr, L, ls, [](double x) { return Expr; }, Guard, ErrorOutside); \
+  }
+
+UNARY_OPERATOR(OpAbsRoutine, left, std::fabs(x), Everywhere, false)
+UNARY_OPERATOR(OpNotRoutine, right, x == 0.0 ? 1.0 : 0.0, Everywhere, false)
+UNARY_OPERATOR(OpSinRoutine, left, std::sin(x), Everywhere, false)
+UNARY_OPERATOR(OpCosRoutine, left, std::cos(x), Everywhere, false)
+UNARY_OPERATOR(OpExpRoutine, left, std::exp(x), Everywhere, false)
+UNARY_OPERATOR(OpSqrtRoutine, left, std::sqrt(x), [](double x) { return x >= 0.0; }, true)
+UNARY_OPERATOR(OpLogxRoutine, left, std::log(x), [](double x) { return x > 0.0; }, true)
+// Series positions outside a function's domain stay uncomputed; numbers are computed as
+// they come (NaN and infinities are stored as they are).
+UNARY_OPERATOR(OpTgRoutine, left, std::tan(x), Everywhere, false)
+UNARY_OPERATOR(OpCtgRoutine, left, 1.0 / std::tan(x), [](double x) { return std::tan(x) != 0.0; }, false)
+UNARY_OPERATOR(OpAsinRoutine, left, std::asin(x), [](double x) { return x >= -1.0 && x <= 1.0; }, false)
+UNARY_OPERATOR(OpAcosRoutine, left, std::acos(x), [](double x) { return x >= -1.0 && x <= 1.0; }, false)
+UNARY_OPERATOR(OpAtgRoutine, left, std::atan(x), Everywhere, false)
+
+// ---- leaves ----
+
+double OpNumberRoutine(CExprNode* node, EvalResult*, CExpressionBase*, double*, double*, EvalResult*, EvalResult*) {
+  return node->value;
+}
+
+double OpSequenceRoutine(CExprNode*, EvalResult*, CExpressionBase*, double*, double*, EvalResult*, EvalResult*) {
+  return 0.0;
+}
+
+double OpResolveRoutine(CExprNode*, EvalResult* result, CExpressionBase*, double*, double*, EvalResult*, EvalResult*) {
+  RecordRuntimeError(result, -1011);
+  return 0.0;
+}
+
+}  // namespace
+
+void RecordRuntimeError(const EvalResult* result, int code) {
+  if (!result || result->TestFlags(EvalResult::ReportErrors)) AddCompileError(code, -1, -1, nullptr, nullptr);
+}
+
+void RegisterOperator(BYTE code, OperatorRoutine routine) {
+  g_registered[code] = routine;
+  if (g_tableFilled) OperatorTable[code] = routine;
+}
+
+void FillOperatorTable() {
+  if (g_tableFilled) return;
+  g_tableFilled = true;
+  OperatorTable[OpNot] = OpNotRoutine;
+  OperatorTable[OpMul] = OpMulRoutine;
+  OperatorTable[OpAdd] = OpAddRoutine;
+  OperatorTable[OpSub] = OpSubRoutine;
+  OperatorTable[OpDiv] = OpDivRoutine;
+  OperatorTable[OpLess] = OpLessRoutine;
+  OperatorTable[OpEqual] = OpEqualRoutine;
+  OperatorTable[OpGreater] = OpGreaterRoutine;
+  OperatorTable[OpNumber] = OpNumberRoutine;
+  OperatorTable[OpPower] = OpPowerRoutine;
+  OperatorTable[OpAbs] = OpAbsRoutine;
+  OperatorTable[OpSin] = OpSinRoutine;
+  OperatorTable[OpCos] = OpCosRoutine;
+  OperatorTable[OpExp] = OpExpRoutine;
+  OperatorTable[OpSqrt] = OpSqrtRoutine;
+  OperatorTable[OpLogx] = OpLogxRoutine;
+  OperatorTable[OpTg] = OpTgRoutine;
+  OperatorTable[OpCtg] = OpCtgRoutine;
+  OperatorTable[OpAsin] = OpAsinRoutine;
+  OperatorTable[OpAcos] = OpAcosRoutine;
+  OperatorTable[OpAtg] = OpAtgRoutine;
+  OperatorTable[OpGreaterEqual] = OpGreaterEqualRoutine;
+  OperatorTable[OpLessEqual] = OpLessEqualRoutine;
+  OperatorTable[OpNotEqual] = OpNotEqualRoutine;
+  OperatorTable[OpOr] = OpOrRoutine;
+  OperatorTable[OpAnd] = OpAndRoutine;
+  OperatorTable[OpSequence] = OpSequenceRoutine;
+  OperatorTable[OpResolve] = OpResolveRoutine;
+  for (int code = OpList; code <= OpOtherStock; ++code)
+    if (g_registered[code]) OperatorTable[code] = g_registered[code];
+}
+
+double DispatchNode(CExpressionBase* expr, CExprNode* node, EvalResult* result) {
+  if (!node || node->op == OpInvalid) {
+    RecordRuntimeError(result, -1000);
+    return MissingValue;
+  }
+  FillOperatorTable();
+  const OperatorRoutine routine = OperatorTable[node->op];
+  if (node->op == OpResolve || !routine) return expr->ResolveName(node, result);
+  EvalResult leftScratch(result);
+  EvalResult rightScratch(result);
+  double left = MissingValue, right = MissingValue;
+  return routine(node, result, expr, &left, &right, &leftScratch, &rightScratch);
+}

@@ -135,31 +135,11 @@ bool IsWideNonBlank(LPCSTR source, int length, int pos) {
   return w && w != kIdeographicSpace;
 }
 
-CString NormaliseName(const CString& written) {
-  std::string out;
-  const std::string& s = written.str();
-  for (size_t i = 0; i < s.size();) {
-    const int c = BYTE(s[i]);
-    if (IsLead(c) && i + 1 < s.size()) {
-      const WORD w = WORD((c << 8) | BYTE(s[i + 1]));
-      if (w >= 0xA3C1 && w <= 0xA3DA)
-        out += char('A' + (w - 0xA3C1));
-      else if (w >= 0xA3E1 && w <= 0xA3FA)
-        out += char('A' + (w - 0xA3E1));
-      else if (w >= 0xA3B0 && w <= 0xA3B9)
-        out += char('0' + (w - 0xA3B0));
-      else
-        out.append(s, i, 2);
-      i += 2;
-    } else {
-      out += (c >= 'a' && c <= 'z') ? char(c - 32) : char(c);
-      ++i;
-    }
-  }
-  return CString(out);
-}
+namespace {
 
-CString NormaliseNumber(const CString& written) {
+// Full-width digits become ASCII digits; names also turn full-width letters into ASCII
+// capitals and upper-case ASCII letters, numbers turn full-width points into '.'.
+CString Normalise(const CString& written, bool name) {
   std::string out;
   const std::string& s = written.str();
   for (size_t i = 0; i < s.size();) {
@@ -168,18 +148,28 @@ CString NormaliseNumber(const CString& written) {
       const WORD w = WORD((c << 8) | BYTE(s[i + 1]));
       if (w >= 0xA3B0 && w <= 0xA3B9)
         out += char('0' + (w - 0xA3B0));
-      else if (w == 0xA3AE || w == 0xA1A3)
+      else if (name && w >= 0xA3C1 && w <= 0xA3DA)
+        out += char('A' + (w - 0xA3C1));
+      else if (name && w >= 0xA3E1 && w <= 0xA3FA)
+        out += char('A' + (w - 0xA3E1));
+      else if (!name && (w == 0xA3AE || w == 0xA1A3))
         out += '.';
       else
         out.append(s, i, 2);
       i += 2;
     } else {
-      out += char(c);
+      out += (name && c >= 'a' && c <= 'z') ? char(c - 32) : char(c);
       ++i;
     }
   }
   return CString(out);
 }
+
+}  // namespace
+
+CString NormaliseName(const CString& written) { return Normalise(written, true); }
+
+CString NormaliseNumber(const CString& written) { return Normalise(written, false); }
 
 // ---- the lexer ----
 

@@ -6,3 +6,5 @@
 #include "platform/base/String.h"
 #include "platform/base/Object.h"
 #include "platform/base/Array.h"
+#include "platform/base/List.h"
+#include "platform/base/Map.h"

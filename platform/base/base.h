@@ -5,6 +5,7 @@
 #include "platform/base/Rect.h"
 #include "platform/base/String.h"
 #include "platform/base/Object.h"
+#include "platform/base/Exception.h"
 #include "platform/base/Array.h"
 #include "platform/base/List.h"
 #include "platform/base/Map.h"

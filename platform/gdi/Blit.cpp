@@ -1,0 +1,354 @@
+// Block transfers: raster operations, stretching, masks, transparency, alpha and gradients.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi/DrawingApi.h"
+#include "platform/gdi/GdiObjects.h"
+
+using namespace gdi;
+
+namespace {
+
+bool UsesSource(DWORD rop) {
+  unsigned c = (rop >> 16) & 0xFF;
+  return ((c >> 2) ^ c) & 0x33;
+}
+bool UsesPattern(DWORD rop) {
+  unsigned c = (rop >> 16) & 0xFF;
+  return ((c >> 4) ^ c) & 0x0F;
+}
+
+// A source image copied out before the transfer, so overlapping copies within one
+// surface read the old pixels. Pixels are already converted to the destination's kind.
+struct Source {
+  int x0 = 0, y0 = 0, w = 0, h = 0;  // surface rectangle it was taken from
+  std::vector<uint32_t> px;
+  bool Get(int sx, int sy, uint32_t& out) const {
+    if (sx < x0 || sy < y0 || sx >= x0 + w || sy >= y0 + h) return false;
+    out = px[size_t(sy - y0) * w + (sx - x0)];
+    return true;
+  }
+};
+
+Source TakeSource(const Dc& src, const Dc& dst, RECT rc) {
+  Source s;
+  rc.left = std::max<LONG>(rc.left, 0);
+  rc.top = std::max<LONG>(rc.top, 0);
+  rc.right = std::min<LONG>(rc.right, src.surf.width);
+  rc.bottom = std::min<LONG>(rc.bottom, src.surf.height);
+  if (rc.left >= rc.right || rc.top >= rc.bottom) return s;
+  s.x0 = rc.left;
+  s.y0 = rc.top;
+  s.w = rc.right - rc.left;
+  s.h = rc.bottom - rc.top;
+  s.px.resize(size_t(s.w) * s.h);
+  uint32_t fg = Pix(dst.s.textColor), bg = Pix(dst.s.bkColor), srcBk = Pix(src.s.bkColor);
+  for (int y = 0; y < s.h; ++y) {
+    const uint32_t* row = src.PixelAt(s.x0, s.y0 + y);
+    uint32_t* out = &s.px[size_t(y) * s.w];
+    for (int x = 0; x < s.w; ++x) {
+      uint32_t p = row[x];
+      if (src.mono && !dst.mono) p = (p & 0xFFFFFF) ? bg : fg;              // 1 -> background, 0 -> text
+      else if (!src.mono && dst.mono) p = (p & 0xFFFFFF) == srcBk ? 0xFFFFFF : 0;  // background -> white
+      out[x] = p;
+    }
+  }
+  return s;
+}
+
+struct Transfer {
+  Dc* dst;
+  RECT d;  // surface rectangle at the destination (normalised)
+  bool mirrorX, mirrorY;
+  int sx0, sy0, sw, sh;  // surface source rectangle (sw, sh > 0)
+};
+
+template <class Fn>
+void ForEachDest(Dc& dc, const RECT& d, Fn&& fn) {
+  for (const RECT& c : dc.eff.Rects()) {
+    if (c.top >= d.bottom) break;
+    int l = std::max(c.left, d.left), r = std::min(c.right, d.right);
+    int t = std::max(c.top, d.top), b = std::min(c.bottom, d.bottom);
+    for (int y = t; y < b; ++y) {
+      uint32_t* row = dc.PixelAt(0, y);
+      for (int x = l; x < r; ++x) fn(x, y, row[x]);
+    }
+  }
+}
+
+// Source pixel for destination (x, y) of a transfer, nearest neighbour.
+inline void SourceXY(const Transfer& t, int x, int y, int& sx, int& sy) {
+  int dw = t.d.right - t.d.left, dh = t.d.bottom - t.d.top;
+  int ix = x - t.d.left, iy = y - t.d.top;
+  if (t.mirrorX) ix = dw - 1 - ix;
+  if (t.mirrorY) iy = dh - 1 - iy;
+  sx = t.sx0 + int(int64_t(ix) * t.sw / dw);
+  sy = t.sy0 + int(int64_t(iy) * t.sh / dh);
+}
+
+bool MakeTransfer(Dc* dst, Dc* src, int x, int y, int w, int h, int xs, int ys, int ws, int hs, Transfer& t) {
+  POINT a = dst->ToSurface(x, y), b = dst->ToSurface(x + w, y + h);
+  t.dst = dst;
+  t.d = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  if (t.d.left == t.d.right || t.d.top == t.d.bottom) return false;
+  bool dstFlipX = b.x < a.x, dstFlipY = b.y < a.y;
+  bool srcFlipX = false, srcFlipY = false;
+  if (src) {
+    POINT sa = src->ToSurface(xs, ys), sb = src->ToSurface(xs + ws, ys + hs);
+    srcFlipX = sb.x < sa.x;
+    srcFlipY = sb.y < sa.y;
+    t.sx0 = std::min(sa.x, sb.x);
+    t.sy0 = std::min(sa.y, sb.y);
+    t.sw = std::abs(sb.x - sa.x);
+    t.sh = std::abs(sb.y - sa.y);
+    if (t.sw == 0 || t.sh == 0) return false;
+  }
+  t.mirrorX = dstFlipX != srcFlipX;
+  t.mirrorY = dstFlipY != srcFlipY;
+  return true;
+}
+
+BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws, int hs, DWORD rop,
+           Bitmap* mask = nullptr, int xm = 0, int ym = 0) {
+  DWORD fore = rop & 0x00FFFFFF;
+  DWORD back = mask ? ((rop >> 8) & 0x00FF0000) | (fore & 0xFFFF) : fore;
+  bool needSrc = UsesSource(fore) || UsesSource(back);
+  if (needSrc && !src) return FALSE;
+  Transfer t;
+  if (!MakeTransfer(dst, needSrc ? src : nullptr, x, y, w, h, xs, ys, ws, hs, t)) return TRUE;
+  Source s;
+  if (needSrc) s = TakeSource(*src, *dst, {t.sx0, t.sy0, t.sx0 + t.sw, t.sy0 + t.sh});
+  Paint pat;
+  if (UsesPattern(fore) || UsesPattern(back)) pat = BrushPaint(*dst, dst->s.brush);
+  bool halftone = needSrc && dst->s.stretchMode == HALFTONE && !dst->mono &&
+                  (t.sw > t.d.right - t.d.left || t.sh > t.d.bottom - t.d.top);
+  int dw = t.d.right - t.d.left, dh = t.d.bottom - t.d.top;
+  ForEachDest(*dst, t.d, [&](int px, int py, uint32_t& d) {
+    uint32_t S = 0, P = 0;
+    DWORD op = fore;
+    if (needSrc) {
+      int sx, sy;
+      SourceXY(t, px, py, sx, sy);
+      if (halftone) {
+        // Average the block of source pixels that falls on this destination pixel.
+        int ix = px - t.d.left, iy = py - t.d.top;
+        if (t.mirrorX) ix = dw - 1 - ix;
+        if (t.mirrorY) iy = dh - 1 - iy;
+        int x0 = t.sx0 + int(int64_t(ix) * t.sw / dw), x1 = t.sx0 + int(int64_t(ix + 1) * t.sw / dw);
+        int y0 = t.sy0 + int(int64_t(iy) * t.sh / dh), y1 = t.sy0 + int(int64_t(iy + 1) * t.sh / dh);
+        if (x1 <= x0) x1 = x0 + 1;
+        if (y1 <= y0) y1 = y0 + 1;
+        uint32_t r = 0, g = 0, b = 0, n = 0;
+        for (int yy = y0; yy < y1; ++yy)
+          for (int xx = x0; xx < x1; ++xx) {
+            uint32_t v;
+            if (!s.Get(xx, yy, v)) continue;
+            r += (v >> 16) & 0xFF, g += (v >> 8) & 0xFF, b += v & 0xFF, ++n;
+          }
+        if (!n) return;
+        S = ((r / n) << 16) | ((g / n) << 8) | (b / n);
+      } else if (!s.Get(sx, sy, S)) {
+        return;
+      }
+      if (mask) {
+        int mx = xm + (sx - t.sx0), my = ym + (sy - t.sy0);
+        bool bit = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && (mask->Row(my)[mx] & 0xFFFFFF);
+        op = bit ? fore : back;
+      }
+    }
+    if (UsesPattern(op) && !pat.At(px, py, P)) P = d & 0xFFFFFF;
+    uint32_t keepAlpha = S & 0xFF000000u;
+    uint32_t out = ApplyRop3(op, P, S & 0xFFFFFF, d & 0xFFFFFF);
+    if (dst->mono) out = out ? 0xFFFFFF : 0;
+    // A plain copy carries the source's alpha byte along (32-bit DIB sections keep it).
+    if ((op >> 16 & 0xFF) == 0xCC) out |= keepAlpha;
+    d = out;
+  });
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  Dc* dc = AsDc(hdc);
+  if (!dc) return FALSE;
+  if (UsesSource(rop)) return FALSE;
+  return DoBlt(dc, x, y, w, h, nullptr, 0, 0, 0, 0, rop);
+}
+
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
+  Dc* d = AsDc(dst);
+  if (!d) return FALSE;
+  Dc* s = AsDc(src);
+  // Source extents follow the destination's size in the source's own units.
+  int ws = w, hs = h;
+  if (s && (d->Scaled() || s->Scaled())) {
+    int dw = d->ScaleLenX(w), dh = d->ScaleLenY(h);
+    ws = s->s.mapMode == MM_TEXT ? dw : int(int64_t(dw) * s->s.winExt.cx / s->s.vpExt.cx);
+    hs = s->s.mapMode == MM_TEXT ? dh : int(int64_t(dh) * s->s.winExt.cy / s->s.vpExt.cy);
+  }
+  return DoBlt(d, x, y, w, h, s, xs, ys, ws, hs, rop & 0x00FFFFFF);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
+  Dc* d = AsDc(dst);
+  if (!d) return FALSE;
+  return DoBlt(d, x, y, w, h, AsDc(src), xs, ys, ws, hs, rop & 0x00FFFFFF);
+}
+
+BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, HBITMAP mask, int xm, int ym,
+             DWORD rop) {
+  Dc* d = AsDc(dst);
+  if (!d) return FALSE;
+  Bitmap* m = mask ? As<Bitmap>(mask, OBJ_BITMAP) : nullptr;
+  if (mask && !m) return FALSE;
+  if (!m) return DoBlt(d, x, y, w, h, AsDc(src), xs, ys, w, h, rop & 0x00FFFFFF);
+  return DoBlt(d, x, y, w, h, AsDc(src), xs, ys, w, h, rop, m, xm, ym);
+}
+
+BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, UINT key) {
+  Dc *d = AsDc(dst), *s = AsDc(src);
+  if (!d || !s || w <= 0 || h <= 0 || ws <= 0 || hs <= 0) return FALSE;
+  Transfer t;
+  if (!MakeTransfer(d, s, x, y, w, h, xs, ys, ws, hs, t)) return TRUE;
+  // Raw source pixels: the key colour is compared before any conversion.
+  Source raw;
+  RECT rc{t.sx0, t.sy0, t.sx0 + t.sw, t.sy0 + t.sh};
+  rc.left = std::max<LONG>(rc.left, 0), rc.top = std::max<LONG>(rc.top, 0);
+  rc.right = std::min<LONG>(rc.right, s->surf.width), rc.bottom = std::min<LONG>(rc.bottom, s->surf.height);
+  if (rc.left >= rc.right || rc.top >= rc.bottom) return TRUE;
+  raw.x0 = rc.left, raw.y0 = rc.top, raw.w = rc.right - rc.left, raw.h = rc.bottom - rc.top;
+  raw.px.resize(size_t(raw.w) * raw.h);
+  for (int yy = 0; yy < raw.h; ++yy)
+    std::memcpy(&raw.px[size_t(yy) * raw.w], s->PixelAt(raw.x0, raw.y0 + yy), size_t(raw.w) * 4);
+  uint32_t keyPix = s->Color(key);
+  uint32_t fg = Pix(d->s.textColor), bg = Pix(d->s.bkColor);
+  ForEachDest(*d, t.d, [&](int px, int py, uint32_t& out) {
+    int sx, sy;
+    SourceXY(t, px, py, sx, sy);
+    uint32_t v;
+    if (!raw.Get(sx, sy, v)) return;
+    v &= 0xFFFFFF;
+    if (v == keyPix) return;
+    if (s->mono && !d->mono) v = v ? bg : fg;
+    else if (d->mono) v = MonoOf(v);
+    out = v;
+  });
+  return TRUE;
+}
+
+BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, BLENDFUNCTION bf) {
+  Dc *d = AsDc(dst), *s = AsDc(src);
+  if (!d || !s || w <= 0 || h <= 0 || ws <= 0 || hs <= 0 || bf.BlendOp != AC_SRC_OVER) return FALSE;
+  Transfer t;
+  if (!MakeTransfer(d, s, x, y, w, h, xs, ys, ws, hs, t)) return TRUE;
+  if (t.sx0 < 0 || t.sy0 < 0 || t.sx0 + t.sw > s->surf.width || t.sy0 + t.sh > s->surf.height) return FALSE;
+  unsigned ca = bf.SourceConstantAlpha;
+  bool perPixel = bf.AlphaFormat & AC_SRC_ALPHA;
+  ForEachDest(*d, t.d, [&](int px, int py, uint32_t& out) {
+    int sx, sy;
+    SourceXY(t, px, py, sx, sy);
+    uint32_t v = *s->PixelAt(sx, sy);
+    unsigned r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+    unsigned a = perPixel ? (v >> 24) : 255;
+    // Source colours with per-pixel alpha are premultiplied.
+    if (!perPixel) {
+      r = r * ca / 255, g = g * ca / 255, b = b * ca / 255;
+      a = ca;
+    } else {
+      r = r * ca / 255, g = g * ca / 255, b = b * ca / 255;
+      a = a * ca / 255;
+    }
+    unsigned dr = (out >> 16) & 0xFF, dg = (out >> 8) & 0xFF, db = out & 0xFF;
+    unsigned inv = 255 - a;
+    auto mix = [&](unsigned sc, unsigned dcv) { return std::min(255u, sc + (dcv * inv + 127) / 255); };
+    uint32_t res = (mix(r, dr) << 16) | (mix(g, dg) << 8) | mix(b, db);
+    out = d->mono ? MonoOf(res) : res | (out & 0xFF000000u);
+  });
+  return TRUE;
+}
+
+BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG nm, ULONG mode) {
+  Dc* dc = AsDc(hdc);
+  if (!dc || !v || !mesh) return FALSE;
+  if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) {
+    auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
+    for (ULONG i = 0; i < nm; ++i) {
+      if (rects[i].UpperLeft >= nv || rects[i].LowerRight >= nv) return FALSE;
+      const TRIVERTEX &a = v[rects[i].UpperLeft], &b = v[rects[i].LowerRight];
+      RECT r = dc->RectToSurface({a.x, a.y, b.x, b.y});
+      bool horiz = mode == GRADIENT_FILL_RECT_H;
+      // Colours run from the first vertex's side to the second's.
+      POINT pa = dc->ToSurface(a.x, a.y), pb = dc->ToSurface(b.x, b.y);
+      bool reversed = horiz ? pa.x > pb.x : pa.y > pb.y;
+      int n = horiz ? r.right - r.left : r.bottom - r.top;
+      ForEachDest(*dc, r, [&](int px, int py, uint32_t& out) {
+        int i2 = horiz ? px - r.left : py - r.top;
+        if (reversed) i2 = n - 1 - i2;
+        auto lerp = [&](COLOR16 c0, COLOR16 c1) {
+          int64_t c = n > 1 ? c0 + (int64_t(c1) - c0) * i2 / (n - 1) : c0;
+          return uint32_t(c >> 8) & 0xFF;
+        };
+        uint32_t p = (lerp(a.Red, b.Red) << 16) | (lerp(a.Green, b.Green) << 8) | lerp(a.Blue, b.Blue);
+        out = dc->mono ? MonoOf(p) : p;
+      });
+    }
+    return TRUE;
+  }
+  if (mode == GRADIENT_FILL_TRIANGLE) {
+    auto* tris = static_cast<const GRADIENT_TRIANGLE*>(mesh);
+    for (ULONG i = 0; i < nm; ++i) {
+      if (tris[i].Vertex1 >= nv || tris[i].Vertex2 >= nv || tris[i].Vertex3 >= nv) return FALSE;
+      const TRIVERTEX* t[3] = {&v[tris[i].Vertex1], &v[tris[i].Vertex2], &v[tris[i].Vertex3]};
+      POINT p[3];
+      for (int k = 0; k < 3; ++k) p[k] = dc->ToSurface(t[k]->x, t[k]->y);
+      double den = double(p[1].y - p[2].y) * (p[0].x - p[2].x) + double(p[2].x - p[1].x) * (p[0].y - p[2].y);
+      if (den == 0) continue;
+      RECT box{std::min({p[0].x, p[1].x, p[2].x}), std::min({p[0].y, p[1].y, p[2].y}),
+               std::max({p[0].x, p[1].x, p[2].x}), std::max({p[0].y, p[1].y, p[2].y})};
+      ForEachDest(*dc, box, [&](int px, int py, uint32_t& out) {
+        double cx = px + 0.5, cy = py + 0.5;
+        double w0 = (double(p[1].y - p[2].y) * (cx - p[2].x) + double(p[2].x - p[1].x) * (cy - p[2].y)) / den;
+        double w1 = (double(p[2].y - p[0].y) * (cx - p[2].x) + double(p[0].x - p[2].x) * (cy - p[2].y)) / den;
+        double w2 = 1 - w0 - w1;
+        if (w0 < 0 || w1 < 0 || w2 < 0) return;
+        auto mix = [&](COLOR16 a, COLOR16 b, COLOR16 c) {
+          return uint32_t(w0 * a + w1 * b + w2 * c) >> 8 & 0xFF;
+        };
+        uint32_t c = (mix(t[0]->Red, t[1]->Red, t[2]->Red) << 16) | (mix(t[0]->Green, t[1]->Green, t[2]->Green) << 8) |
+                     mix(t[0]->Blue, t[1]->Blue, t[2]->Blue);
+        out = dc->mono ? MonoOf(c) : c;
+      });
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- device-independent bits straight to a DC ----
+
+int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs, const void* bits,
+                  const BITMAPINFO* bmi, UINT usage, DWORD rop) {
+  if (!bits || !bmi) return 0;
+  int w = bmi->bmiHeader.biWidth, h = std::abs(bmi->bmiHeader.biHeight);
+  HBITMAP tmp = CreateDIBitmap(nullptr, &bmi->bmiHeader, CBM_INIT, bits, bmi, usage);
+  if (!tmp) return 0;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, tmp);
+  // Source y counts from the bottom row for bottom-up DIBs.
+  int srcY = bmi->bmiHeader.biHeight > 0 ? h - ys - hs : ys;
+  BOOL ok = StretchBlt(hdc, xd, yd, wd, hd, mem, xs, srcY, ws, hs, rop);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(tmp);
+  (void)w;
+  return ok ? hs : 0;
+}
+
+int SetDIBitsToDevice(HDC hdc, int xd, int yd, DWORD w, DWORD h, int xs, int ys, UINT start, UINT lines,
+                      const void* bits, const BITMAPINFO* bmi, UINT usage) {
+  if (!bits || !bmi || start != 0) return 0;
+  (void)lines;
+  return StretchDIBits(hdc, xd, yd, int(w), int(h), xs, ys, int(w), int(h), bits, bmi, usage, SRCCOPY) ? int(h) : 0;
+}

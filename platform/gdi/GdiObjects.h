@@ -1,0 +1,195 @@
+// Inside of the drawing layer: the objects behind GDI handles and the device context.
+// Not part of the layer's interface; included by the gdi sources only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/Region.h"
+#include "platform/gdi/Surface.h"
+
+namespace gdi {
+
+// COLORREF is 0x00BBGGRR, surface pixels are 0x00RRGGBB.
+inline uint32_t Pix(COLORREF c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
+inline COLORREF Ref(uint32_t p) { return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu); }
+inline bool IsLight(uint32_t p) {
+  return ((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11 >= 128 * 100;
+}
+inline uint32_t MonoOf(uint32_t p) { return IsLight(p) ? 0xFFFFFFu : 0u; }
+
+struct Object {
+  explicit Object(int t) : type(t) {}
+  virtual ~Object() = default;
+  int type;
+  bool stock = false;
+};
+
+struct Pen : Object {
+  Pen() : Object(OBJ_PEN) {}
+  UINT style = PS_SOLID;  // full style including end-cap, join and type bits
+  int width = 1;
+  COLORREF color = 0;
+  bool dcPen = false;  // DC_PEN: colour comes from the DC
+  std::vector<DWORD> user;
+  int Kind() const { return int(style & PS_STYLE_MASK); }
+};
+
+// An image tile for pattern brushes; mono tiles hold 0 or 0xFFFFFF.
+struct Pattern {
+  int w = 8, h = 8;
+  bool mono = true;
+  std::vector<uint32_t> px;
+};
+
+struct Brush : Object {
+  Brush() : Object(OBJ_BRUSH) {}
+  UINT style = BS_SOLID;
+  COLORREF color = 0;
+  int hatch = 0;
+  bool dcBrush = false;  // DC_BRUSH: colour comes from the DC
+  std::shared_ptr<Pattern> pattern;
+};
+
+struct Dc;
+
+struct Bitmap : Object {
+  Bitmap() : Object(OBJ_BITMAP) {}
+  int width = 0, height = 0;
+  int bpp = 32;  // 1 or 32: what GetObject reports; pixels are always held as 32-bit
+  uint32_t* bits = nullptr;  // row 0 is the top row
+  int stride = 0;            // negative for bottom-up DIB sections
+  std::vector<uint32_t> store;
+  bool dibSection = false;
+  void* dibMemory = nullptr;  // the caller-visible bits of a DIB section
+  Dc* selectedInto = nullptr;
+  QSurface Surface() const { return {bits, width, height, stride}; }
+  uint32_t* Row(int y) const { return bits + ptrdiff_t(y) * stride; }
+};
+
+struct Rgn : Object {
+  Rgn() : Object(OBJ_REGION) {}
+  CRegion r;
+};
+
+struct Palette : Object {
+  Palette() : Object(OBJ_PAL) {}
+};
+
+struct FontFace;  // resolved glyph source, see TextEngine.h
+
+struct Font : Object {
+  Font() : Object(OBJ_FONT) {}
+  LOGFONTA lf{};
+  std::shared_ptr<FontFace> face;  // resolved on first use
+};
+
+struct DcState {
+  Pen* pen = nullptr;
+  Brush* brush = nullptr;
+  Font* font = nullptr;
+  Palette* palette = nullptr;
+  Bitmap* bitmap = nullptr;  // memory DCs only
+  COLORREF textColor = 0;
+  COLORREF bkColor = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  int polyFill = ALTERNATE;
+  int stretchMode = BLACKONWHITE;
+  int arcDir = AD_COUNTERCLOCKWISE;
+  UINT textAlign = TA_LEFT | TA_TOP;
+  int charExtra = 0;
+  int mapMode = MM_TEXT;
+  POINT vpOrg{0, 0}, winOrg{0, 0};
+  SIZE vpExt{1, 1}, winExt{1, 1};
+  POINT brushOrg{0, 0};
+  POINT cur{0, 0};
+  bool hasClip = false;
+  CRegion clip;  // device coordinates
+  COLORREF dcBrushColor = 0xFFFFFF;
+  COLORREF dcPenColor = 0;
+};
+
+struct Dc : Object {
+  Dc(bool memory) : Object(memory ? OBJ_MEMDC : OBJ_DC) {}
+  bool Memory() const { return type == OBJ_MEMDC; }
+  QSurface surf;          // where pixels go (the selected bitmap for memory DCs)
+  POINT origin{0, 0};     // device (0,0) on the surface
+  CRegion sysClip;        // surface coordinates (window DCs)
+  bool hasSysClip = false;
+  HWND hwnd = nullptr;
+  bool mono = false;      // a memory DC with a 1-bpp bitmap selected
+  DcState s;
+  std::vector<DcState> saved;
+  CRegion eff;            // effective clip in surface coordinates
+
+  void UpdateClip();
+  // Logical -> device and device -> logical.
+  POINT ToDevice(int x, int y) const;
+  POINT ToLogical(int x, int y) const;
+  // Logical -> surface.
+  POINT ToSurface(int x, int y) const {
+    POINT p = ToDevice(x, y);
+    return {p.x + origin.x, p.y + origin.y};
+  }
+  RECT RectToSurface(const RECT& rc) const;  // normalised
+  int ScaleLenX(int v) const;
+  int ScaleLenY(int v) const;
+  bool Scaled() const {
+    return s.mapMode != MM_TEXT && (s.vpExt.cx != s.winExt.cx || s.vpExt.cy != s.winExt.cy);
+  }
+  uint32_t Color(COLORREF c) const {  // as stored in this DC's surface
+    uint32_t p = Pix(c & 0xFFFFFF);
+    return mono ? MonoOf(p) : p;
+  }
+  uint32_t* PixelAt(int sx, int sy) const { return surf.bits + ptrdiff_t(sy) * surf.stride + sx; }
+};
+
+// Handle registry: every live object is known, so a stale or foreign handle is refused
+// instead of being dereferenced.
+HGDIOBJ Register(Object* obj);
+void Forget(Object* obj);
+Object* Lookup(HGDIOBJ h);
+template <class T>
+T* As(HGDIOBJ h, int type) {
+  Object* o = Lookup(h);
+  return o && o->type == type ? static_cast<T*>(o) : nullptr;
+}
+Dc* AsDc(HDC hdc);
+std::vector<Dc*> AllDcs();
+// Replaces references to an object about to be deleted by the stock defaults, so a DC
+// never draws with freed memory when a caller deletes a selected pen, brush or font.
+void DropSelected(Object* gone);
+Bitmap* NewBitmap(int width, int height, int bpp);  // zero-filled, registered
+Bitmap* DefaultBitmap();  // the stock 1x1 mono bitmap of new memory DCs
+int CopyDibIn(Bitmap* b, const BITMAPINFO* bmi, const void* bits, UINT first, UINT lines);
+
+// ---- painting primitives (surface coordinates, clipped to the DC's effective clip) ----
+
+// What a fill puts down: a solid colour or a tile; mono tiles map 0 -> fg and 1 -> bg
+// unless bgTransparent (hatches in TRANSPARENT mode).
+struct Paint {
+  enum Kind { None, Solid, Tile } kind = None;
+  uint32_t color = 0;
+  const Pattern* tile = nullptr;
+  uint32_t fg = 0, bg = 0xFFFFFF;
+  bool bgTransparent = false;
+  int orgX = 0, orgY = 0;  // surface position of the tile's (0,0)
+  // Returns false where nothing is to be drawn (transparent hatch background).
+  bool At(int x, int y, uint32_t& out) const;
+};
+
+Paint BrushPaint(const Dc& dc, const Brush* brush);
+Paint SolidPaint(const Dc& dc, COLORREF color);
+uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst);
+uint32_t ApplyRop3(DWORD rop, uint32_t pat, uint32_t src, uint32_t dst);
+COLORREF PenColor(const Dc& dc, const Pen* pen);
+
+// Fills the pixels of `shape` (surface coordinates) with `paint` through the ROP2 mode.
+void FillRegion(Dc& dc, const CRegion& shape, const Paint& paint, int rop2);
+void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2);
+void PutPixel(Dc& dc, int x, int y, uint32_t color, int rop2);
+
+}  // namespace gdi

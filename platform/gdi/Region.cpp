@@ -1,0 +1,200 @@
+#include "platform/gdi/Region.h"
+
+#include <algorithm>
+
+namespace {
+
+// Spans of one band: flat pairs [x0, x1), sorted and disjoint.
+using Spans = std::vector<int>;
+
+bool InOp(bool a, bool b, CRegion::Op op) {
+  switch (op) {
+    case CRegion::kAnd: return a && b;
+    case CRegion::kOr: return a || b;
+    case CRegion::kXor: return a != b;
+    case CRegion::kDiff: return a && !b;
+  }
+  return false;
+}
+
+// Combines two sorted disjoint span lists with a boolean operation.
+Spans CombineSpans(const Spans& a, const Spans& b, CRegion::Op op) {
+  std::vector<int> xs;
+  xs.reserve(a.size() + b.size());
+  xs.insert(xs.end(), a.begin(), a.end());
+  xs.insert(xs.end(), b.begin(), b.end());
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  Spans out;
+  size_t ia = 0, ib = 0;
+  for (size_t k = 0; k + 1 < xs.size(); ++k) {
+    int x = xs[k];
+    while (ia < a.size() && a[ia + 1] <= x) ia += 2;
+    while (ib < b.size() && b[ib + 1] <= x) ib += 2;
+    bool inA = ia < a.size() && a[ia] <= x;
+    bool inB = ib < b.size() && b[ib] <= x;
+    if (!InOp(inA, inB, op)) continue;
+    if (!out.empty() && out.back() == x)
+      out.back() = xs[k + 1];
+    else {
+      out.push_back(x);
+      out.push_back(xs[k + 1]);
+    }
+  }
+  return out;
+}
+
+struct Band {
+  int top, bottom;
+  Spans spans;
+};
+
+// Appends a band, merging it into the previous one when they touch with the same spans.
+void PushBand(std::vector<Band>& bands, int top, int bottom, Spans&& spans) {
+  if (spans.empty() || top >= bottom) return;
+  if (!bands.empty() && bands.back().bottom == top && bands.back().spans == spans) {
+    bands.back().bottom = bottom;
+    return;
+  }
+  bands.push_back({top, bottom, std::move(spans)});
+}
+
+std::vector<RECT> BandsToRects(const std::vector<Band>& bands) {
+  std::vector<RECT> rects;
+  for (const Band& b : bands)
+    for (size_t i = 0; i < b.spans.size(); i += 2)
+      rects.push_back({b.spans[i], b.top, b.spans[i + 1], b.bottom});
+  return rects;
+}
+
+// Spans of the rects that cover row y, given that rects are banded and y lies on or
+// inside a band boundary of this region.
+Spans SpansAt(const std::vector<RECT>& rects, size_t& cursor, int y) {
+  while (cursor < rects.size() && rects[cursor].bottom <= y) ++cursor;
+  Spans s;
+  for (size_t i = cursor; i < rects.size() && rects[i].top <= y; ++i)
+    if (rects[i].bottom > y) {
+      s.push_back(rects[i].left);
+      s.push_back(rects[i].right);
+    }
+  return s;
+}
+
+}  // namespace
+
+void CRegion::SetRect(const RECT& rc) {
+  m_rects.clear();
+  if (rc.left < rc.right && rc.top < rc.bottom) m_rects.push_back(rc);
+}
+
+RECT CRegion::GetBox() const {
+  if (m_rects.empty()) return {0, 0, 0, 0};
+  RECT box = m_rects.front();
+  for (const RECT& r : m_rects) {
+    box.left = std::min(box.left, r.left);
+    box.right = std::max(box.right, r.right);
+  }
+  box.bottom = m_rects.back().bottom;
+  return box;
+}
+
+size_t CRegion::FirstRectAtOrBelow(int y) const {
+  auto it = std::upper_bound(m_rects.begin(), m_rects.end(), y,
+                             [](int v, const RECT& r) { return v < r.bottom; });
+  return size_t(it - m_rects.begin());
+}
+
+bool CRegion::Contains(int x, int y) const {
+  bool found = false;
+  ForEachSpan(y, [&](int x0, int x1) {
+    if (x >= x0 && x < x1) found = true;
+  });
+  return found;
+}
+
+bool CRegion::Intersects(const RECT& rc) const {
+  if (rc.left >= rc.right || rc.top >= rc.bottom) return false;
+  for (size_t i = FirstRectAtOrBelow(rc.top); i < m_rects.size() && m_rects[i].top < rc.bottom; ++i) {
+    const RECT& r = m_rects[i];
+    if (r.left < rc.right && r.right > rc.left) return true;
+  }
+  return false;
+}
+
+bool CRegion::ContainsRect(const RECT& rc) const {
+  if (rc.left >= rc.right || rc.top >= rc.bottom) return true;
+  CRegion inside(rc);
+  inside.Subtract(*this);
+  return inside.IsEmpty();
+}
+
+void CRegion::Offset(int dx, int dy) {
+  for (RECT& r : m_rects) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+  }
+}
+
+void CRegion::Combine(const CRegion& other, Op op) {
+  // Quick answers that keep the common cases cheap.
+  if (op == kAnd && (IsEmpty() || other.IsEmpty())) {
+    m_rects.clear();
+    return;
+  }
+  if ((op == kOr || op == kXor) && IsEmpty()) {
+    m_rects = other.m_rects;
+    return;
+  }
+  if ((op == kOr || op == kXor || op == kDiff) && other.IsEmpty()) return;
+
+  std::vector<int> ys;
+  for (const RECT& r : m_rects) ys.push_back(r.top), ys.push_back(r.bottom);
+  for (const RECT& r : other.m_rects) ys.push_back(r.top), ys.push_back(r.bottom);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+  std::vector<Band> bands;
+  size_t ca = 0, cb = 0;
+  for (size_t k = 0; k + 1 < ys.size(); ++k) {
+    Spans a = SpansAt(m_rects, ca, ys[k]);
+    Spans b = SpansAt(other.m_rects, cb, ys[k]);
+    PushBand(bands, ys[k], ys[k + 1], CombineSpans(a, b, op));
+  }
+  m_rects = BandsToRects(bands);
+}
+
+CRegion CRegion::FromRows(int firstRow, const std::vector<std::vector<int>>& rows) {
+  std::vector<Band> bands;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    // Normalise: sort the pairs and merge overlapping or touching ones.
+    std::vector<std::pair<int, int>> pairs;
+    for (size_t k = 0; k + 1 < rows[i].size(); k += 2)
+      if (rows[i][k] < rows[i][k + 1]) pairs.emplace_back(rows[i][k], rows[i][k + 1]);
+    std::sort(pairs.begin(), pairs.end());
+    Spans s;
+    for (auto& p : pairs) {
+      if (!s.empty() && p.first <= s.back())
+        s.back() = std::max(s.back(), p.second);
+      else {
+        s.push_back(p.first);
+        s.push_back(p.second);
+      }
+    }
+    int y = firstRow + int(i);
+    PushBand(bands, y, y + 1, std::move(s));
+  }
+  CRegion r;
+  r.m_rects = BandsToRects(bands);
+  return r;
+}
+
+bool CRegion::operator==(const CRegion& o) const {
+  if (m_rects.size() != o.m_rects.size()) return false;
+  for (size_t i = 0; i < m_rects.size(); ++i) {
+    const RECT &a = m_rects[i], &b = o.m_rects[i];
+    if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) return false;
+  }
+  return true;
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "platform/gdi/Region.h"
+
+namespace {
+
+// Counts the pixels of a region, one by one, inside a probe box.
+int PixelCount(const CRegion& r, const RECT& box) {
+  int n = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) n += r.Contains(x, y);
+  return n;
+}
+
+TEST(Region, RectEdgesAreExclusive) {
+  CRegion r(10, 20, 30, 40);
+  EXPECT_TRUE(r.Contains(10, 20));
+  EXPECT_TRUE(r.Contains(29, 39));
+  EXPECT_FALSE(r.Contains(30, 25));
+  EXPECT_FALSE(r.Contains(15, 40));
+  EXPECT_TRUE(CRegion(5, 5, 5, 9).IsEmpty());
+  RECT box = r.GetBox();
+  EXPECT_EQ(box.right, 30);
+  EXPECT_EQ(box.bottom, 40);
+}
+
+TEST(Region, CombineTable) {
+  const CRegion a(0, 0, 10, 10), b(5, 5, 15, 15);
+  struct Case {
+    const char* name;
+    CRegion::Op op;
+    int pixels;
+    POINT in, out;
+  } cases[] = {
+      {"and", CRegion::kAnd, 25, {5, 5}, {4, 4}},
+      {"or", CRegion::kOr, 175, {14, 14}, {14, 0}},
+      {"xor", CRegion::kXor, 150, {0, 0}, {7, 7}},
+      {"diff", CRegion::kDiff, 75, {9, 0}, {9, 9}},
+  };
+  for (const Case& c : cases) {
+    CRegion r = CRegion::Combined(a, b, c.op);
+    EXPECT_EQ(PixelCount(r, {-2, -2, 20, 20}), c.pixels) << c.name;
+    EXPECT_TRUE(r.Contains(c.in.x, c.in.y)) << c.name;
+    EXPECT_FALSE(r.Contains(c.out.x, c.out.y)) << c.name;
+    // Rectangles never overlap: the sum of their areas is the pixel count.
+    int area = 0;
+    for (const RECT& rc : r.Rects()) area += (rc.right - rc.left) * (rc.bottom - rc.top);
+    EXPECT_EQ(area, c.pixels) << c.name;
+  }
+}
+
+TEST(Region, SamePixelsCompareEqual) {
+  // Built in two different orders, the same L shape must compare equal.
+  CRegion one(0, 0, 10, 5);
+  one.UnionRect({0, 5, 5, 10});
+  CRegion two(0, 0, 5, 10);
+  two.UnionRect({5, 0, 10, 5});
+  EXPECT_EQ(one, two);
+  CRegion three = one;
+  three.SubtractRect({0, 9, 1, 10});
+  EXPECT_NE(one, three);
+  // Merging back restores one rectangle.
+  CRegion full = one;
+  full.UnionRect({5, 5, 10, 10});
+  ASSERT_EQ(full.Rects().size(), 1u);
+}
+
+TEST(Region, ContainmentAndOffset) {
+  CRegion r(0, 0, 10, 10);
+  r.SubtractRect({4, 4, 6, 6});
+  EXPECT_TRUE(r.Intersects({3, 3, 5, 5}));
+  EXPECT_FALSE(r.Intersects({4, 4, 6, 6}));
+  EXPECT_FALSE(r.ContainsRect({3, 3, 5, 5}));
+  EXPECT_TRUE(r.ContainsRect({0, 0, 4, 10}));
+  r.Offset(100, 50);
+  EXPECT_TRUE(r.Contains(100, 50));
+  EXPECT_FALSE(r.Contains(104, 54));
+  RECT box = r.GetBox();
+  EXPECT_EQ(box.left, 100);
+  EXPECT_EQ(box.bottom, 60);
+}
+
+TEST(Region, FromRowsMergesOverlaps) {
+  CRegion r = CRegion::FromRows(3, {{0, 4, 2, 6}, {}, {1, 2}});
+  EXPECT_EQ(PixelCount(r, {0, 0, 10, 10}), 7);
+  EXPECT_TRUE(r.Contains(5, 3));
+  EXPECT_FALSE(r.Contains(1, 4));
+  EXPECT_TRUE(r.Contains(1, 5));
+}
+
+}  // namespace

@@ -161,7 +161,10 @@ void MarketInfo::ReplaceStockOrder(const std::vector<StockRecord*>& list) {
 
 BOOL MarketInfo::AddStockToIndexes(LPCSTR pszCode, LPCSTR pszName, LPCSTR pszPinyin, int nIndex) {
   CStockListLock lock;
+  // Codes are entered without their blank padding ("2A01  "); lookups try the text both
+  // with and without trailing blanks.
   std::string code = pszCode ? pszCode : "";
+  TrimRightSpace(code);
   LowerGbkText(code);
   if (!m_CodeIndex.SetAt(code.c_str(), nIndex)) return FALSE;
   std::string name = pszName ? pszName : "", pinyin = pszPinyin ? pszPinyin : "";

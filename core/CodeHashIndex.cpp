@@ -2,14 +2,6 @@
 
 #include "core/StockRecord.h"
 
-namespace {
-std::string CodeOf(const StockKey& key) {
-  char code[7];
-  key.GetCodeText(code);
-  return code;
-}
-}  // namespace
-
 UINT CCodeHashIndex::HashText(LPCSTR pszKey) {
   UINT h = 0;
   for (const char* p = pszKey; p && *p; ++p) h = h * 33u + (UINT)(int)(signed char)*p;
@@ -55,7 +47,7 @@ BOOL CCodeHashIndex::SetAtRecord(const StockRecord* pRecord, const int* pValue) 
 }
 
 BOOL CCodeHashIndex::SetAtKey(const StockKey* pKey, const int* pValue) {
-  return pKey ? SetAt(CodeOf(*pKey).c_str(), pValue) : FALSE;
+  return pKey ? SetAt(pKey->GetCode().GetString(), pValue) : FALSE;
 }
 
 void CCodeHashIndex::Clear() { m_slots.clear(); }
@@ -78,7 +70,7 @@ int* CCodeHashIndex::Find(LPCSTR pszKey) {
   return nullptr;
 }
 
-int* CCodeHashIndex::FindKey(const StockKey* pKey) { return pKey ? Find(CodeOf(*pKey).c_str()) : nullptr; }
+int* CCodeHashIndex::FindKey(const StockKey* pKey) { return pKey ? Find(pKey->GetCode().GetString()) : nullptr; }
 
 int* CCodeHashIndex::FindRecord(const StockRecord* pRecord) {
   return pRecord ? FindKey(&pRecord->m_Key) : nullptr;

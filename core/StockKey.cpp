@@ -15,6 +15,12 @@ void StockKey::GetCodeText(char out[7]) const {
   out[n] = 0;
 }
 
+CString StockKey::GetCode() const {
+  char code[7];
+  GetCodeText(code);
+  return code;
+}
+
 BOOL ReadStockKey(const BYTE* p, size_t len, StockKey& key) {
   if (!p || len < sizeof(StockKey)) return FALSE;
   std::memcpy(&key, p, sizeof(StockKey));

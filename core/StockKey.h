@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/base/WinTypes.h"
+#include "platform/base/base.h"
 
 #pragma pack(push, 1)
 struct StockKey {
@@ -16,6 +16,7 @@ struct StockKey {
   void Set(WORD wMarketType, const char* pszCode);
   // The code as text: the 6 bytes cut at the first zero byte (blanks kept). `out` holds 7.
   void GetCodeText(char out[7]) const;
+  CString GetCode() const;
   BOOL IsEmpty() const { return m_wMarketType == 0; }
 
   bool operator==(const StockKey& o) const {

@@ -74,7 +74,7 @@ CString StockRecord::GetName() const {
   return s;
 }
 
-CString StockRecord::GetCode() const { return FixedText(m_Key.m_szCode, sizeof m_Key.m_szCode); }
+CString StockRecord::GetCode() const { return m_Key.GetCode(); }
 
 void StockRecord::CopyFrom(const StockRecord* pOther) {
   if (!pOther || pOther == this) return;

@@ -78,14 +78,14 @@ std::shared_ptr<QKernelObject> QLookupHandle(HANDLE handle) {
   return nullptr;
 }
 
-BOOL CloseHandle(HANDLE handle) {
-  if (handle == kCurrentThreadPseudo || handle == GetCurrentProcess()) return TRUE;
-  std::shared_ptr<QKernelObject> dropped;  // released outside the table lock
+namespace {
+BOOL CloseSlot(HANDLE handle, bool any) {
+  std::shared_ptr<QKernelObject> dropped;  // released after the table lock
   size_t slot;
   if (SlotOf(handle, &slot)) {
     HandleTable& t = Table();
     std::lock_guard<std::mutex> g(t.lock);
-    if (slot < t.slots.size() && t.slots[slot] && t.slots[slot]->ClosedByCloseHandle()) {
+    if (slot < t.slots.size() && t.slots[slot] && (any || t.slots[slot]->ClosedByCloseHandle())) {
       dropped = std::move(t.slots[slot]);
       t.slots[slot].reset();
       t.free.push_back(slot);
@@ -95,6 +95,14 @@ BOOL CloseHandle(HANDLE handle) {
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;
 }
+}  // namespace
+
+BOOL CloseHandle(HANDLE handle) {
+  if (handle == kCurrentThreadPseudo || handle == GetCurrentProcess()) return TRUE;
+  return CloseSlot(handle, false);
+}
+
+BOOL QCloseAnyHandle(HANDLE handle) { return CloseSlot(handle, true); }
 
 BOOL DuplicateHandle(HANDLE, HANDLE source, HANDLE, LPHANDLE target, DWORD, BOOL, DWORD options) {
   auto object = QLookupHandle(source);

@@ -49,6 +49,8 @@ std::shared_ptr<T> QLookupHandleAs(HANDLE handle) {
 }
 
 BOOL CloseHandle(HANDLE handle);
+// Closes a handle of any kind, also those that CloseHandle refuses (for FindClose and the like).
+BOOL QCloseAnyHandle(HANDLE handle);
 // Within this process only: another handle to the same object.
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
                      DWORD desiredAccess, BOOL inheritHandle, DWORD options);

@@ -56,7 +56,14 @@ std::string Join(const std::string& dir, const std::string& name) {
 std::string QMapPath(const char* path, bool /*forCreate*/) {
   if (!path || !*path) return {};
   std::string s(path);
-  std::replace(s.begin(), s.end(), '\\', '/');
+  // Separators become '/'; the trail byte of a double-byte character may be 0x5C too and is kept.
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = s[i];
+    if (c >= 0x81 && c <= 0xFE && i + 1 < s.size())
+      ++i;
+    else if (c == '\\')
+      s[i] = '/';
+  }
   if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
     s.erase(0, 2);
   const bool absolute = !s.empty() && s[0] == '/';

@@ -12,3 +12,7 @@
 #include "platform/sys/SyncObject.h"
 #include "platform/sys/SingleLock.h"
 #include "platform/sys/MultiLock.h"
+#include "platform/sys/FileApi.h"
+#include "platform/sys/FindFile.h"
+#include "platform/sys/CrtFile.h"
+#include "platform/sys/SysInfo.h"

@@ -12,6 +12,7 @@ TEST(PathMap, FindsExistingEntriesIgnoringCaseAndMapsGbkNames) {
   dir.Write("Setting/System.ini", "x");
   dir.Write("行情/Day/sh600000.DAY", "x");
   dir.Write("Data/设置/a.txt", "x");
+  dir.Write("乗/x.txt", "x");  // GBK 81 5C: the trail byte is a backslash
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   const std::string root = QToSystemPath(dir.path());
   struct Case {
@@ -26,6 +27,7 @@ TEST(PathMap, FindsExistingEntriesIgnoringCaseAndMapsGbkNames) {
       {"Data\\..\\Setting\\System.ini", "Setting/System.ini", false},
       {GBK_HQ "\\DAY\\SH600000.day", "行情/Day/sh600000.DAY", false},
       {"DATA\\" GBK_SZ "\\A.TXT", "Data/设置/a.txt", false},
+      {"\x81\x5C\\X.TXT", "乗/x.txt", false},
       // Missing components keep the case given, after the part that exists.
       {"setting\\New\\File.Ini", "Setting/New/File.Ini", true},
       {"DATA\\" GBK_SZ "\\Neu.txt", "Data/设置/Neu.txt", true},

@@ -84,6 +84,7 @@ struct Font : Object {
   Font() : Object(OBJ_FONT) {}
   LOGFONTA lf{};
   std::shared_ptr<FontFace> face;  // resolved on first use
+  int faceHeight = 0;              // the pixel height face was resolved for
 };
 
 struct DcState {

@@ -1,0 +1,718 @@
+// Fonts and glyphs: GBK decoding, face names matched to installed fonts through
+// fontconfig, glyph images from FreeType, metrics in the manner of the Chinese system
+// the program was written for (宋体 is a square face whose single-byte characters take
+// half its width), and the painting of laid-out lines with rotation.
+#include "platform/gdi/TextEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
+#include <iconv.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/gdi/GdiObjects.h"
+
+namespace gdi {
+
+// ---------------------------------------------------------------- GBK ----
+
+namespace {
+
+std::once_flag g_gbkOnce;
+std::vector<uint32_t>* g_gbk;  // index (lead << 8 | trail) -> code point, 0 when none
+
+uint32_t IconvOne(const char* from, const char* in, size_t n) {
+  iconv_t cd = iconv_open("UTF-32LE", from);
+  if (cd == iconv_t(-1)) return 0;
+  char out[8];
+  char* ip = const_cast<char*>(in);
+  char* op = out;
+  size_t il = n, ol = sizeof out;
+  size_t r = iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  if (r == size_t(-1) || op - out != 4) return 0;
+  uint32_t cp;
+  std::memcpy(&cp, out, 4);
+  return cp;
+}
+
+void BuildGbkTable() {
+  g_gbk = new std::vector<uint32_t>(65536, 0);
+  iconv_t cd = iconv_open("UTF-32LE", "GB18030");
+  if (cd == iconv_t(-1)) return;
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      char in[2] = {char(lead), char(trail)};
+      char out[8];
+      char* ip = in;
+      char* op = out;
+      size_t il = 2, ol = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && op - out == 4) {
+        uint32_t cp;
+        std::memcpy(&cp, out, 4);
+        (*g_gbk)[size_t(lead << 8 | trail)] = cp;
+      }
+    }
+  iconv_close(cd);
+}
+
+}  // namespace
+
+std::vector<TextChar> DecodeGbk(const char* s, int n) {
+  std::call_once(g_gbkOnce, BuildGbkTable);
+  std::vector<TextChar> out;
+  out.reserve(size_t(n));
+  const auto* b = reinterpret_cast<const unsigned char*>(s);
+  int i = 0;
+  while (i < n) {
+    unsigned c = b[i];
+    if (c < 0x80) {
+      out.push_back({c, i, 1});
+      ++i;
+      continue;
+    }
+    if (IsLeadByte(c) && i + 1 < n) {
+      unsigned t = b[i + 1];
+      if (t >= 0x30 && t <= 0x39 && i + 3 < n) {  // four-byte sequence
+        uint32_t cp = IconvOne("GB18030", s + i, 4);
+        out.push_back({cp ? cp : 0xFFFD, i, 4});
+        i += 4;
+        continue;
+      }
+      if (t >= 0x40 && t != 0x7F && t != 0xFF) {
+        uint32_t cp = (*g_gbk)[size_t(c << 8 | t)];
+        out.push_back({cp ? cp : 0xFFFD, i, 2});
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back({0xFFFD, i, 1});  // a stray byte shows as one unknown character
+    ++i;
+  }
+  return out;
+}
+
+namespace {
+std::string Convert(const char* to, const char* from, const std::string& in, const char* fallback) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == iconv_t(-1)) return in;
+  std::string out;
+  char buf[256];
+  char* ip = const_cast<char*>(in.data());
+  size_t il = in.size();
+  while (il > 0) {
+    char* op = buf;
+    size_t ol = sizeof buf;
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    out.append(buf, size_t(op - buf));
+    if (r == size_t(-1)) {
+      if (errno == E2BIG) continue;
+      // Unconvertible or broken input: put a stand-in and skip one byte (UTF-8: the
+      // whole sequence).
+      out += fallback;
+      size_t skip = 1;
+      if (std::strcmp(from, "UTF-8") == 0) {
+        unsigned char c = static_cast<unsigned char>(*ip);
+        skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      }
+      skip = std::min(skip, il);
+      ip += skip;
+      il -= skip;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+}  // namespace
+
+std::string Utf8ToGbk(const std::string& utf8) { return Convert("GBK", "UTF-8", utf8, "?"); }
+std::string GbkToUtf8(const std::string& gbk) { return Convert("UTF-8", "GB18030", gbk, "\xEF\xBF\xBD"); }
+
+// -------------------------------------------------------------- fonts ----
+
+namespace {
+
+enum class Family { SongTi, HeiTi, KaiTi, FangSong, YaHei, Sans, Serif, Mono, Other };
+
+bool Chinese(Family f) { return f == Family::SongTi || f == Family::HeiTi || f == Family::KaiTi || f == Family::FangSong; }
+
+std::string Lower(const char* s) {
+  std::string r;
+  for (; *s; ++s) r += char(*s >= 'A' && *s <= 'Z' ? *s + 32 : *s);
+  return r;
+}
+
+Family FamilyOf(const LOGFONTA& lf, std::string& otherName) {
+  char name[LF_FACESIZE + 1] = {};
+  std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
+  const char* n = name;
+  if (*n == '@') ++n;  // vertical variants draw like the horizontal ones here
+  std::string l = Lower(n);
+  static const std::map<std::string, Family> names = {
+      {"\xCB\xCE\xCC\xE5", Family::SongTi},                       // 宋体
+      {"\xD0\xC2\xCB\xCE\xCC\xE5", Family::SongTi},               // 新宋体
+      {"simsun", Family::SongTi},
+      {"nsimsun", Family::SongTi},
+      {"\xBA\xDA\xCC\xE5", Family::HeiTi},                        // 黑体
+      {"simhei", Family::HeiTi},
+      {"\xBF\xAC\xCC\xE5", Family::KaiTi},                        // 楷体
+      {"\xBF\xAC\xCC\xE5_gb2312", Family::KaiTi},
+      {"kaiti", Family::KaiTi},
+      {"kaiti_gb2312", Family::KaiTi},
+      {"\xB7\xC2\xCB\xCE", Family::FangSong},                     // 仿宋
+      {"\xB7\xC2\xCB\xCE_gb2312", Family::FangSong},
+      {"fangsong", Family::FangSong},
+      {"fangsong_gb2312", Family::FangSong},
+      {"\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA", Family::YaHei},        // 微软雅黑
+      {"microsoft yahei", Family::YaHei},
+      {"arial", Family::Sans},
+      {"helvetica", Family::Sans},
+      {"ms sans serif", Family::Sans},
+      {"microsoft sans serif", Family::Sans},
+      {"ms shell dlg", Family::Sans},
+      {"ms shell dlg 2", Family::Sans},
+      {"tahoma", Family::Sans},
+      {"verdana", Family::Sans},
+      {"segoe ui", Family::Sans},
+      {"system", Family::Sans},
+      {"arial narrow", Family::Sans},
+      {"times new roman", Family::Serif},
+      {"times", Family::Serif},
+      {"ms serif", Family::Serif},
+      {"georgia", Family::Serif},
+      {"courier new", Family::Mono},
+      {"courier", Family::Mono},
+      {"fixedsys", Family::Mono},
+      {"terminal", Family::Mono},
+      {"lucida console", Family::Mono},
+      {"consolas", Family::Mono},
+  };
+  auto it = names.find(l);
+  if (it != names.end()) return it->second;
+  if (!l.empty()) {
+    otherName = n;
+    return Family::Other;
+  }
+  int pitch = lf.lfPitchAndFamily & 3, fam = lf.lfPitchAndFamily & 0xF0;
+  if (fam == FF_ROMAN) return Family::Serif;
+  if (fam == FF_SWISS && lf.lfCharSet == ANSI_CHARSET) return Family::Sans;
+  if ((pitch == FIXED_PITCH || fam == FF_MODERN) && lf.lfCharSet == ANSI_CHARSET) return Family::Mono;
+  return Family::SongTi;
+}
+
+// Everything FreeType and fontconfig are touched under one lock.
+std::recursive_mutex g_ftLock;
+FT_Library g_ft;
+bool g_ftReady = false;
+
+FT_Library Ft() {
+  if (!g_ftReady) {
+    g_ftReady = FT_Init_FreeType(&g_ft) == 0;
+    if (!g_ftReady) std::fprintf(stderr, "gdi: FreeType failed to start, text will not show\n");
+  }
+  return g_ftReady ? g_ft : nullptr;
+}
+
+struct FileFace {
+  FT_Face face = nullptr;
+  bool bold = false, italic = false;
+};
+
+// Opened faces by file and index, kept for the life of the process.
+FT_Face OpenFace(const std::string& file, int index) {
+  static std::map<std::pair<std::string, int>, FT_Face> faces;
+  auto key = std::make_pair(file, index);
+  auto it = faces.find(key);
+  if (it != faces.end()) return it->second;
+  FT_Face f = nullptr;
+  if (!Ft() || FT_New_Face(Ft(), file.c_str(), index, &f) != 0) {
+    std::fprintf(stderr, "gdi: cannot open font %s\n", file.c_str());
+    f = nullptr;
+  }
+  faces[key] = f;
+  return f;
+}
+
+// Finds an installed family through fontconfig; `exact` requires the family name itself.
+FileFace FindFamily(const char* family, int weight, bool italic, bool exact) {
+  static std::map<std::string, FileFace> cache;
+  std::string key = std::string(family) + "|" + std::to_string(weight >= 600) + "|" + std::to_string(italic) +
+                    "|" + std::to_string(exact);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  FileFace out;
+  static bool fcReady = FcInit();
+  if (fcReady) {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pat, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    if (match) {
+      FcChar8* file = nullptr;
+      FcChar8* fam = nullptr;
+      int index = 0, w = 0, slant = 0;
+      FcPatternGetString(match, FC_FILE, 0, &file);
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      FcPatternGetInteger(match, FC_WEIGHT, 0, &w);
+      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+      bool same = false;
+      for (int k = 0; FcPatternGetString(match, FC_FAMILY, k, &fam) == FcResultMatch; ++k)
+        if (Lower(reinterpret_cast<const char*>(fam)) == Lower(family)) same = true;
+      if (file && (same || !exact)) {
+        out.face = OpenFace(reinterpret_cast<const char*>(file), index);
+        out.bold = w >= FC_WEIGHT_BOLD;
+        out.italic = slant != FC_SLANT_ROMAN;
+      }
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+  }
+  cache[key] = out;
+  return out;
+}
+
+bool HasStrike(FT_Face f, int px) {
+  if (!f) return false;
+  for (int i = 0; i < f->num_fixed_sizes; ++i)
+    if (f->available_sizes[i].height == px) return true;
+  return false;
+}
+
+// Renders one glyph of `face` at `em` pixels into a coverage image.
+bool Render(FT_Face face, uint32_t cp, int em, bool mono, Glyph& g) {
+  if (!face) return false;
+  FT_UInt index = FT_Get_Char_Index(face, cp);
+  if (!index) return false;
+  if (FT_IS_SCALABLE(face)) {
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
+  } else {
+    int best = -1;
+    for (int i = 0; i < face->num_fixed_sizes; ++i)
+      if (face->available_sizes[i].height == em) best = i;
+    if (best < 0 || FT_Select_Size(face, best)) return false;
+  }
+  FT_Int32 flags = mono ? (FT_LOAD_TARGET_MONO | FT_LOAD_RENDER) : (FT_LOAD_TARGET_NORMAL | FT_LOAD_RENDER);
+  if (FT_Load_Glyph(face, index, flags)) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL))
+    return false;
+  const FT_Bitmap& bm = slot->bitmap;
+  g.advance = int((slot->advance.x + 32) >> 6);
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.w = int(bm.width);
+  g.h = int(bm.rows);
+  g.cover.assign(size_t(g.w) * g.h, 0);
+  for (int y = 0; y < g.h; ++y) {
+    const unsigned char* row = bm.buffer + ptrdiff_t(y) * bm.pitch;
+    for (int x = 0; x < g.w; ++x) {
+      uint8_t v = 0;
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
+      else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) v = row[x];
+      g.cover[size_t(y) * g.w + x] = v;
+    }
+  }
+  return true;
+}
+
+void Embolden(Glyph& g) {
+  if (g.w == 0) {
+    g.advance += 1;
+    return;
+  }
+  std::vector<uint8_t> c(size_t(g.w + 1) * g.h, 0);
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x <= g.w; ++x) {
+      uint8_t a = x < g.w ? g.cover[size_t(y) * g.w + x] : 0;
+      uint8_t b = x > 0 ? g.cover[size_t(y) * g.w + x - 1] : 0;
+      c[size_t(y) * (g.w + 1) + x] = std::max(a, b);
+    }
+  g.cover.swap(c);
+  g.w += 1;
+  g.advance += 1;
+}
+
+void Slant(Glyph& g) {
+  if (g.w == 0 || g.h == 0) return;
+  // Shear rows by a fifth of their height above the baseline.
+  int maxShift = (g.top + 4) / 5, minShift = (g.top - g.h) / 5;
+  int extra = maxShift - std::min(0, minShift);
+  int nw = g.w + extra;
+  std::vector<uint8_t> c(size_t(nw) * g.h, 0);
+  for (int y = 0; y < g.h; ++y) {
+    int shift = (g.top - y) / 5 - std::min(0, minShift);
+    for (int x = 0; x < g.w; ++x) c[size_t(y) * nw + x + shift] = g.cover[size_t(y) * g.w + x];
+  }
+  g.cover.swap(c);
+  g.left += std::min(0, minShift);
+  g.w = nw;
+}
+
+struct Metrics {
+  int ascent, descent;
+};
+
+Metrics FaceMetrics(FT_Face f, int em) {
+  if (!f) return {em * 7 / 8, em - em * 7 / 8};
+  TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  double upem = f->units_per_EM ? f->units_per_EM : 1000;
+  double asc = os2 ? os2->usWinAscent : f->ascender, desc = os2 ? os2->usWinDescent : -f->descender;
+  return {int(std::lround(asc * em / upem)), int(std::lround(desc * em / upem))};
+}
+
+class RealFace : public FontFace {
+ public:
+  Family family = Family::Sans;
+  FileFace main;       // the face for the family
+  FT_Face cjk = nullptr;      // double-byte glyphs of Chinese faces and fallback
+  FT_Face cjkStrike = nullptr;  // the bitmap strike face when it has this size
+  FT_Face halfWidth = nullptr;  // single-byte glyphs of Chinese faces
+  bool mono = false;
+  bool synthBold = false, synthItalic = false;
+
+  const Glyph& GetGlyph(uint32_t cp) override {
+    std::lock_guard<std::recursive_mutex> lock(g_ftLock);
+    auto it = m_cache.find(cp);
+    if (it != m_cache.end()) return it->second;
+    Glyph g;
+    Make(cp, g);
+    return m_cache.emplace(cp, std::move(g)).first->second;
+  }
+
+ private:
+  std::unordered_map<uint32_t, Glyph> m_cache;
+
+  static bool Wide(uint32_t cp) { return cp >= 0x80; }  // double-byte in GBK
+
+  void Make(uint32_t cp, Glyph& g) {
+    if (cp < 0x20 || cp == 0x7F) {  // control characters take no room
+      g = Glyph{};
+      return;
+    }
+    bool ok = false;
+    bool chinese = Chinese(family);
+    if (chinese) {
+      int cell = Wide(cp) ? em : (em + 1) / 2;
+      if (Wide(cp)) {
+        ok = (cjkStrike && Render(cjkStrike, cp, em, true, g)) || Render(cjk, cp, em, mono, g);
+      } else {
+        ok = Render(halfWidth, cp, em, mono || em <= 16, g) || Render(cjk, cp, em, mono, g);
+      }
+      if (ok) {
+        // Centre the glyph in its cell: single-byte half wide, double-byte square.
+        g.left += (cell - g.advance) / 2;
+        g.advance = cell;
+      } else {
+        g.advance = cell;
+      }
+    } else {
+      ok = Render(main.face, cp, em, mono, g);
+      if (!ok) ok = (cjkStrike && Render(cjkStrike, cp, em, true, g)) || Render(cjk, cp, em, mono, g);
+      if (!ok) g.advance = em / 2;
+    }
+    if (synthItalic) Slant(g);
+    if (synthBold) Embolden(g);
+  }
+};
+
+struct FaceKey {
+  std::string name;
+  int em, weight, quality, escapement, charset, pitch;
+  bool italic, underline, strike;
+  bool operator<(const FaceKey& o) const {
+    return std::tie(name, em, weight, quality, escapement, charset, pitch, italic, underline, strike) <
+           std::tie(o.name, o.em, o.weight, o.quality, o.escapement, o.charset, o.pitch, o.italic, o.underline,
+                    o.strike);
+  }
+};
+
+std::shared_ptr<FontFace> Realise(const LOGFONTA& lf, int heightPx) {
+  std::lock_guard<std::recursive_mutex> lock(g_ftLock);
+  static std::map<FaceKey, std::shared_ptr<FontFace>> faces;
+  char nameBuf[LF_FACESIZE + 1] = {};
+  std::memcpy(nameBuf, lf.lfFaceName, LF_FACESIZE);
+  FaceKey key{nameBuf, heightPx, lf.lfWeight, lf.lfQuality, int(lf.lfEscapement), lf.lfCharSet,
+              lf.lfPitchAndFamily, lf.lfItalic != 0, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
+  auto it = faces.find(key);
+  if (it != faces.end()) return it->second;
+
+  auto f = std::make_shared<RealFace>();
+  std::string other;
+  f->family = FamilyOf(lf, other);
+  bool bold = lf.lfWeight >= 600;
+  bool italic = lf.lfItalic != 0;
+  f->faceName = nameBuf[0] ? nameBuf : "\xCB\xCE\xCC\xE5";
+  f->underline = lf.lfUnderline != 0;
+  f->strikeOut = lf.lfStrikeOut != 0;
+  f->escapement = int(lf.lfEscapement);
+  f->mono = lf.lfQuality == NONANTIALIASED_QUALITY;
+
+  const char* familyName = "Liberation Sans";
+  switch (f->family) {
+    case Family::Serif: familyName = "Liberation Serif"; break;
+    case Family::Mono: familyName = "Liberation Mono"; break;
+    case Family::YaHei: familyName = "WenQuanYi Micro Hei"; break;
+    case Family::SongTi: case Family::HeiTi: case Family::KaiTi: case Family::FangSong:
+      familyName = "WenQuanYi Zen Hei"; break;
+    default: break;
+  }
+  if (f->family == Family::Other) {
+    f->main = FindFamily(other.c_str(), lf.lfWeight, italic, true);
+    if (!f->main.face) {  // unknown name: the system's default face
+      f->family = lf.lfCharSet == ANSI_CHARSET ? Family::Sans : Family::SongTi;
+      familyName = f->family == Family::Sans ? "Liberation Sans" : "WenQuanYi Zen Hei";
+    }
+  }
+  if (!f->main.face) f->main = FindFamily(familyName, lf.lfWeight, italic, false);
+  f->cjk = FindFamily("WenQuanYi Zen Hei", FW_NORMAL, false, false).face;
+  if (f->family == Family::YaHei) f->cjk = f->main.face;
+  f->halfWidth = FindFamily("WenQuanYi Zen Hei Mono", FW_NORMAL, false, true).face;
+  if (!f->halfWidth) f->halfWidth = f->cjk;
+
+  // Pixel size: negative heights give the character height, positive the cell height.
+  FT_Face metricsFace = f->main.face ? f->main.face : f->cjk;
+  int em;
+  Metrics m;
+  if (Chinese(f->family)) {
+    // A square face: the cell is the character height, 220/256 of it above the baseline.
+    em = heightPx == 0 ? 12 : std::abs(heightPx);
+    m = {int(std::lround(em * 220.0 / 256)), int(std::lround(em * 36.0 / 256))};
+    if (m.ascent + m.descent < em) m.ascent = em - m.descent;
+  } else {
+    if (heightPx < 0) {
+      em = -heightPx;
+    } else {
+      Metrics unit = FaceMetrics(metricsFace, 1000);
+      int cell = heightPx == 0 ? 16 : heightPx;
+      em = std::max(1, int(std::lround(cell * 1000.0 / std::max(1, unit.ascent + unit.descent))));
+    }
+    m = FaceMetrics(metricsFace, em);
+  }
+  f->em = em;
+  // Sharp strikes keep small Chinese text crisp where they exist.
+  if (lf.lfQuality != ANTIALIASED_QUALITY && lf.lfQuality != CLEARTYPE_QUALITY && f->family != Family::YaHei) {
+    FT_Face sharp = FindFamily("WenQuanYi Zen Hei Sharp", FW_NORMAL, false, true).face;
+    if (HasStrike(sharp, em)) f->cjkStrike = sharp;
+  }
+  f->synthBold = bold && !f->main.bold;
+  if (Chinese(f->family)) f->synthBold = bold;
+  f->synthItalic = italic && (!f->main.italic || Chinese(f->family));
+
+  TEXTMETRICA& tm = f->tm;
+  tm.tmAscent = m.ascent;
+  tm.tmDescent = m.descent;
+  tm.tmHeight = m.ascent + m.descent;
+  tm.tmInternalLeading = std::max(0, int(tm.tmHeight) - em);
+  tm.tmExternalLeading = Chinese(f->family) ? 0 : std::max(0, em / 8 - int(tm.tmInternalLeading) / 2);
+  tm.tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+  tm.tmItalic = italic;
+  tm.tmUnderlined = f->underline;
+  tm.tmStruckOut = f->strikeOut;
+  tm.tmCharSet = Chinese(f->family) || f->family == Family::YaHei ? GB2312_CHARSET : lf.lfCharSet;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = 96;
+  tm.tmOverhang = 0;
+  bool fixed = f->family == Family::Mono || Chinese(f->family);
+  tm.tmPitchAndFamily = BYTE((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
+                             (f->family == Family::Serif ? FF_ROMAN : f->family == Family::Mono ? FF_MODERN : FF_SWISS));
+  if (Chinese(f->family)) {
+    tm.tmAveCharWidth = (em + 1) / 2;
+    tm.tmMaxCharWidth = em;
+  } else {
+    TT_OS2* os2 = metricsFace ? static_cast<TT_OS2*>(FT_Get_Sfnt_Table(metricsFace, FT_SFNT_OS2)) : nullptr;
+    double upem = metricsFace && metricsFace->units_per_EM ? metricsFace->units_per_EM : 1000;
+    tm.tmAveCharWidth = os2 ? LONG(std::lround(os2->xAvgCharWidth * em / upem)) : em / 2;
+    tm.tmMaxCharWidth = metricsFace ? LONG(std::lround((metricsFace->bbox.xMax - metricsFace->bbox.xMin) * em / upem))
+                                    : em;
+    if (tm.tmMaxCharWidth < em) tm.tmMaxCharWidth = em;
+  }
+  if (f->synthBold) {
+    tm.tmAveCharWidth += 1;
+    tm.tmMaxCharWidth += 1;
+  }
+  f->underlineThickness = std::max(1, em / 14);
+  f->underlinePos = std::max(1, int(tm.tmDescent) / 2);
+  if (f->underlinePos + f->underlineThickness > tm.tmDescent) f->underlinePos = std::max(0, int(tm.tmDescent) - f->underlineThickness);
+  f->strikePos = std::max(1, int(tm.tmAscent) / 3);
+  faces[key] = f;
+  return f;
+}
+
+}  // namespace
+
+FontFace& FaceOf(Dc& dc) {
+  Font* font = dc.s.font;
+  if (!font || !Lookup(font)) font = static_cast<Font*>(Lookup(GetStockObject(SYSTEM_FONT)));
+  int h = font->lf.lfHeight;
+  if (dc.Scaled() && h != 0) h = h < 0 ? -dc.ScaleLenY(-h) : dc.ScaleLenY(h);
+  if (font->face && font->faceHeight == h) return *font->face;
+  font->face = Realise(font->lf, h);
+  font->faceHeight = h;
+  return *font->face;
+}
+
+// ------------------------------------------------------------- layout ----
+
+LineLayout LayoutLine(Dc& dc, const char* s, int n, const INT* dx) {
+  LineLayout line;
+  if (!s || n <= 0) {
+    line.x.push_back(0);
+    return line;
+  }
+  FontFace& face = FaceOf(dc);
+  line.chars = DecodeGbk(s, n);
+  int pen = 0;
+  int extra = dc.s.charExtra;
+  for (const TextChar& c : line.chars) {
+    line.x.push_back(pen);
+    if (dx) {
+      int w = 0;
+      for (int k = 0; k < c.len; ++k) w += dx[c.offset + k];
+      pen += w;
+    } else {
+      pen += face.Advance(c.cp) + extra;
+    }
+  }
+  line.x.push_back(pen);
+  return line;
+}
+
+// ------------------------------------------------------------ painting ----
+
+namespace {
+
+// Maps a text-space pixel (tx, ty) (relative to the reference point, x along the
+// baseline) to a surface pixel for the given escapement.
+inline bool MapRotated(int esc, int refX, int refY, int tx, int ty, double c, double s, int& sx, int& sy) {
+  switch (esc) {
+    case 0: sx = refX + tx; sy = refY + ty; return true;
+    case 900: sx = refX + ty; sy = refY - tx - 1; return true;
+    case 1800: sx = refX - tx - 1; sy = refY - ty - 1; return true;
+    case 2700: sx = refX - ty - 1; sy = refY + tx; return true;
+  }
+  double fx = tx + 0.5, fy = ty + 0.5;
+  sx = refX + int(std::floor(fx * c + fy * s));
+  sy = refY + int(std::floor(-fx * s + fy * c));
+  return true;
+}
+
+inline void BlendCover(Dc& dc, int sx, int sy, uint32_t color, unsigned a, const RECT* clip) {
+  if (clip && (sx < clip->left || sx >= clip->right || sy < clip->top || sy >= clip->bottom)) return;
+  if (!dc.eff.Contains(sx, sy)) return;
+  uint32_t* d = dc.PixelAt(sx, sy);
+  if (dc.mono) {
+    if (a >= 128) *d = color;
+    return;
+  }
+  if (a >= 255) {
+    *d = color | (*d & 0xFF000000u);
+    return;
+  }
+  uint32_t v = *d;
+  auto mix = [&](int shift) {
+    int dc0 = int(v >> shift & 0xFF), sc = int(color >> shift & 0xFF);
+    return uint32_t(dc0 + (sc - dc0) * int(a) / 255) << shift;
+  };
+  *d = mix(16) | mix(8) | mix(0) | (v & 0xFF000000u);
+}
+
+}  // namespace
+
+void PaintLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y, int offX, int offY, bool bkOpaque,
+               const RECT* clip, const std::vector<int>* underlineChars, bool textHidden) {
+  // Text space: x along the line from the pen start, y down from the top of the cell.
+  int width = line.Width();
+  int height = face.tm.tmHeight;
+  int esc = ((face.escapement % 3600) + 3600) % 3600;
+  double rad = esc * 3.14159265358979323846 / 1800.0, c = std::cos(rad), s = std::sin(rad);
+  uint32_t fg = dc.Color(dc.s.textColor), bg = dc.Color(dc.s.bkColor);
+  bool general = esc != 0 && esc != 900 && esc != 1800 && esc != 2700;
+
+  // Coverage of the whole line in text space, with room for glyphs that stick out.
+  int margin = face.em + 2;
+  int cw = width + 2 * margin, ch = height + 2 * margin;
+  std::vector<uint8_t> cover(size_t(cw) * ch, 0);
+  auto plot = [&](int tx, int ty, uint8_t a) {
+    int ix = tx + margin, iy = ty + margin;
+    if (ix < 0 || iy < 0 || ix >= cw || iy >= ch) return;
+    uint8_t& d = cover[size_t(iy) * cw + ix];
+    d = std::max(d, a);
+  };
+  if (!textHidden) {
+    for (size_t i = 0; i < line.chars.size(); ++i) {
+      const Glyph& g = face.GetGlyph(line.chars[i].cp);
+      int gx = line.x[i] + g.left, gy = face.tm.tmAscent - g.top;
+      for (int yy = 0; yy < g.h; ++yy)
+        for (int xx = 0; xx < g.w; ++xx) {
+          uint8_t a = g.cover[size_t(yy) * g.w + xx];
+          if (a) plot(gx + xx, gy + yy, a);
+        }
+    }
+  }
+  auto bar = [&](int x0, int x1, int top, int thick) {
+    for (int yy = top; yy < top + thick; ++yy)
+      for (int xx = x0; xx < x1; ++xx) plot(xx, yy, 255);
+  };
+  int ulTop = face.tm.tmAscent + face.underlinePos;
+  if (face.underline) bar(0, width, ulTop, face.underlineThickness);
+  if (face.strikeOut) bar(0, width, face.tm.tmAscent - face.strikePos, face.underlineThickness);
+  if (underlineChars)
+    for (int i : *underlineChars)
+      if (i >= 0 && size_t(i) < line.chars.size()) bar(line.x[size_t(i)], line.x[size_t(i) + 1], ulTop, face.underlineThickness);
+
+  if (bkOpaque) {
+    if (!general) {
+      for (int ty = 0; ty < height; ++ty)
+        for (int tx = 0; tx < width; ++tx) {
+          int sx, sy;
+          MapRotated(esc, x, y, tx + offX, ty + offY, c, s, sx, sy);
+          BlendCover(dc, sx, sy, bg, 255, clip);
+        }
+    }
+  }
+  if (!general) {
+    for (int iy = 0; iy < ch; ++iy)
+      for (int ix = 0; ix < cw; ++ix) {
+        uint8_t a = cover[size_t(iy) * cw + ix];
+        if (!a) continue;
+        int sx, sy;
+        MapRotated(esc, x, y, ix - margin + offX, iy - margin + offY, c, s, sx, sy);
+        BlendCover(dc, sx, sy, fg, a, clip);
+      }
+    return;
+  }
+  // Any other angle: sample the text-space image for each surface pixel around it.
+  int radius = int(std::ceil(std::hypot(cw + std::abs(offX), ch + std::abs(offY)))) + 1;
+  for (int sy = y - radius; sy <= y + radius; ++sy)
+    for (int sx = x - radius; sx <= x + radius; ++sx) {
+      double px = sx + 0.5 - x, py = sy + 0.5 - y;
+      double tx = px * c - py * s - offX, ty = px * s + py * c - offY;
+      int itx = int(std::floor(tx)), ity = int(std::floor(ty));
+      if (bkOpaque && itx >= 0 && itx < width && ity >= 0 && ity < height) BlendCover(dc, sx, sy, bg, 255, clip);
+      int ix = itx + margin, iy = ity + margin;
+      if (ix < 0 || iy < 0 || ix >= cw || iy >= ch) continue;
+      uint8_t a = cover[size_t(iy) * cw + ix];
+      if (a) BlendCover(dc, sx, sy, fg, a, clip);
+    }
+}
+
+}  // namespace gdi

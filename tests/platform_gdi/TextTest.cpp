@@ -1,0 +1,299 @@
+#include <cstring>
+#include <string>
+
+#include "GdiFixture.h"
+
+namespace {
+
+const char* const kSong = "\xCB\xCE\xCC\xE5";                 // 宋体
+const char* const kShangZheng = "\xC9\xCF\xD6\xA4";           // 上证
+const char* const kSevenHan = "\xD6\xD0\xB9\xFA\xB9\xC9\xCA\xD0\xD0\xD0\xC7\xE9\xBA\xC3";  // 中国股市行情好
+
+class Text : public GdiCanvas {
+ protected:
+  void SetUp() override {
+    Make(200, 120);
+    SetBkMode(dc, TRANSPARENT);
+  }
+  void TearDown() override {
+    Use(nullptr);
+    GdiCanvas::TearDown();
+  }
+  void Use(const char* face, int height = -12, int escapement = 0, int quality = NONANTIALIASED_QUALITY) {
+    if (font) {
+      SelectObject(dc, oldFont);
+      DeleteObject(font);
+      font = nullptr;
+    }
+    if (!face) return;
+    font = CreateFont(height, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, quality, 0, face);
+    oldFont = SelectObject(dc, font);
+  }
+  // Bounding box of non-white pixels.
+  RECT Ink() const {
+    RECT r{width, height, -1, -1};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (At(x, y) != 0xFFFFFF) {
+          r.left = std::min<LONG>(r.left, x);
+          r.top = std::min<LONG>(r.top, y);
+          r.right = std::max<LONG>(r.right, x + 1);
+          r.bottom = std::max<LONG>(r.bottom, y + 1);
+        }
+    return r;
+  }
+  SIZE Extent(const char* s) {
+    SIZE sz{};
+    GetTextExtentPoint32(dc, s, int(std::strlen(s)), &sz);
+    return sz;
+  }
+  HFONT font = nullptr;
+  HGDIOBJ oldFont = nullptr;
+};
+
+TEST_F(Text, SongTiIsSquareWithHalfWidthLatin) {
+  Use(kSong, -12);
+  TEXTMETRIC tm;
+  ASSERT_TRUE(GetTextMetrics(dc, &tm));
+  EXPECT_EQ(tm.tmHeight, 12);
+  EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+  EXPECT_EQ(Extent(kShangZheng).cx, 24);
+  EXPECT_EQ(Extent("600519").cx, 36);
+  EXPECT_EQ(Extent("").cx, 0);
+  Use(kSong, 16);  // positive: cell height
+  GetTextMetrics(dc, &tm);
+  EXPECT_EQ(tm.tmHeight, 16);
+  char name[32];
+  GetTextFace(dc, 32, name);
+  EXPECT_STREQ(name, kSong);
+}
+
+TEST_F(Text, ExtentMatchesWhatTextOutPaints) {
+  // Painting a string in one call must give the same pixels as painting its halves,
+  // the second one at the first's extent.
+  struct Case {
+    const char* face;
+    const char* a;
+    const char* b;
+  } cases[] = {
+      {kSong, "\xC9\xCF\xD6\xA4\xD6\xB8", "\xCA\xFD 3012.45"},
+      {"Arial", "Volume ", "1,234,567"},
+      {"Courier New", "600519", " 17.02"},
+      {"Tahoma", "Hello, ", "\xCA\xC0\xBD\xE7"},
+  };
+  for (const Case& c : cases) {
+    Use(c.face, -13);
+    std::string whole = std::string(c.a) + c.b;
+    Clear(0xFFFFFF);
+    TextOut(dc, 5, 5, whole.c_str(), int(whole.size()));
+    std::vector<uint32_t> once(bits, bits + width * height);
+    RECT ink = Ink();
+    Clear(0xFFFFFF);
+    TextOut(dc, 5, 5, c.a, int(std::strlen(c.a)));
+    TextOut(dc, 5 + Extent(c.a).cx, 5, c.b, int(std::strlen(c.b)));
+    EXPECT_EQ(std::vector<uint32_t>(bits, bits + width * height), once) << c.face;
+    // The ink ends within the extent, close to its end.
+    int cx = Extent(whole.c_str()).cx;
+    EXPECT_LE(ink.right, 5 + cx + 1) << c.face;
+    EXPECT_GE(ink.right, 5 + cx - 8) << c.face;
+    EXPECT_GE(ink.left, 5) << c.face;
+  }
+}
+
+TEST_F(Text, AlignmentMovesTheReferencePoint) {
+  Use("Arial", -16);
+  SIZE sz = Extent("Mid");
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  struct Case {
+    UINT align;
+    int left, top;  // where the text cell starts for reference point (100, 60)
+  } cases[] = {
+      {TA_LEFT | TA_TOP, 100, 60},
+      {TA_RIGHT | TA_TOP, 100 - sz.cx, 60},
+      {TA_CENTER | TA_BOTTOM, 100 - sz.cx / 2, 60 - tm.tmHeight},
+      {TA_LEFT | TA_BASELINE, 100, 60 - tm.tmAscent},
+  };
+  for (const Case& c : cases) {
+    Clear(0xFFFFFF);
+    SetTextAlign(dc, c.align);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(0, 255, 0));
+    TextOut(dc, 100, 60, "Mid", 3);
+    RECT ink = Ink();
+    EXPECT_EQ(ink.left, c.left) << c.align;
+    EXPECT_EQ(ink.top, c.top) << c.align;
+    EXPECT_EQ(ink.right - ink.left, sz.cx) << c.align;
+    EXPECT_EQ(ink.bottom - ink.top, tm.tmHeight) << c.align;
+  }
+  SetTextAlign(dc, TA_LEFT | TA_TOP | TA_UPDATECP);
+  MoveToEx(dc, 10, 10, nullptr);
+  TextOut(dc, 0, 0, "Mid", 3);
+  POINT cur;
+  GetCurrentPositionEx(dc, &cur);
+  EXPECT_EQ(cur.x, 10 + sz.cx);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+}
+
+TEST_F(Text, DrawTextPlacement) {
+  Use(kSong, -12);
+  RECT box{20, 20, 120, 60};
+  struct Case {
+    UINT format;
+    int left, top;
+  } cases[] = {
+      {DT_SINGLELINE | DT_LEFT | DT_TOP, 20, 20},
+      {DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, 120 - 24, 60 - 12},
+      {DT_SINGLELINE | DT_CENTER | DT_VCENTER, 20 + (100 - 24) / 2, 20 + (40 - 12) / 2},
+  };
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, RGB(0, 255, 0));
+  for (const Case& c : cases) {
+    Clear(0xFFFFFF);
+    RECT rc = box;
+    int h = DrawText(dc, kShangZheng, -1, &rc, c.format);
+    RECT ink = Ink();
+    EXPECT_EQ(ink.left, c.left) << c.format;
+    EXPECT_EQ(ink.top, c.top) << c.format;
+    EXPECT_EQ(ink.right - ink.left, 24) << c.format;
+    EXPECT_EQ(h, c.format & (DT_VCENTER | DT_BOTTOM) ? c.top - 20 + 12 : 12) << c.format;
+  }
+  // Clipped to the rectangle unless DT_NOCLIP.
+  Clear(0xFFFFFF);
+  RECT narrow{20, 20, 30, 40};
+  DrawText(dc, kShangZheng, -1, &narrow, DT_SINGLELINE);
+  EXPECT_LE(Ink().right, 30);
+  Clear(0xFFFFFF);
+  DrawText(dc, kShangZheng, -1, &narrow, DT_SINGLELINE | DT_NOCLIP);
+  EXPECT_EQ(Ink().right, 44);
+}
+
+TEST_F(Text, WordBreakAndCalcRect) {
+  Use(kSong, -12);
+  struct Case {
+    const char* name;
+    const char* text;
+    int width;
+    UINT format;
+    int lines;
+    int calcWidth;
+  } cases[] = {
+      {"GBK characters break anywhere", kSevenHan, 36, DT_WORDBREAK, 3, 36},
+      {"Latin breaks at spaces", "abc defg hi", 48, DT_WORDBREAK, 2, 48},
+      {"the space at a break is dropped", "abc defg hi", 40, DT_WORDBREAK, 3, 24},
+      {"a long word is cut", "abcdefghij", 24, DT_WORDBREAK, 3, 24},
+      {"mixed", "ab\xD6\xD0\xB9\xFA" "cd", 30, DT_WORDBREAK, 2, 24},
+      {"line breaks", "a\nbb\r\nccc", 100, 0, 3, 18},
+      {"single line ignores breaks", "a\nbb", 100, DT_SINGLELINE, 1, 18},
+      {"no wrap without the flag", kSevenHan, 36, 0, 1, 84},
+  };
+  for (const Case& c : cases) {
+    RECT rc{10, 10, 10 + c.width, 11};
+    int h = DrawText(dc, c.text, -1, &rc, c.format | DT_CALCRECT);
+    EXPECT_EQ(h, 12 * c.lines) << c.name;
+    EXPECT_EQ(rc.bottom - rc.top, 12 * c.lines) << c.name;
+    EXPECT_EQ(rc.right - rc.left, c.calcWidth) << c.name;
+    EXPECT_EQ(Count(0xFFFFFF), width * height) << c.name << ": DT_CALCRECT draws nothing";
+  }
+  // Painted lines match the calculation: three rows of ink, each within the width.
+  RECT rc{10, 10, 46, 100};
+  DrawText(dc, kSevenHan, -1, &rc, DT_WORDBREAK);
+  RECT ink = Ink();
+  EXPECT_LE(ink.right, 46);
+  EXPECT_GT(ink.bottom, 10 + 24);
+  EXPECT_LE(ink.bottom, 10 + 36);
+}
+
+TEST_F(Text, Ellipses) {
+  Use(kSong, -12);
+  struct Case {
+    const char* name;
+    const char* text;
+    int width;
+    UINT format;
+    const char* shown;
+  } cases[] = {
+      {"fits", "abcd", 60, DT_END_ELLIPSIS, "abcd"},
+      {"end", "abcdefghij", 48, DT_END_ELLIPSIS, "abcde..."},
+      {"end keeps double-byte characters whole", "\xD6\xD0\xB9\xFA\xB9\xC9\xCA\xD0", 40, DT_END_ELLIPSIS,
+       "\xD6\xD0..."},
+      {"path", "C:\\data\\day\\sh600000.day", 120, DT_PATH_ELLIPSIS, "C:\\d...\\sh600000.day"},
+  };
+  for (const Case& c : cases) {
+    char buf[64];
+    std::strcpy(buf, c.text);
+    RECT rc{0, 0, c.width, 20};
+    Clear(0xFFFFFF);
+    DrawTextEx(dc, buf, -1, &rc, c.format | DT_SINGLELINE | DT_NOPREFIX | DT_MODIFYSTRING, nullptr);
+    EXPECT_STREQ(buf, c.shown) << c.name;
+    EXPECT_LE(Ink().right, c.width) << c.name;
+  }
+}
+
+TEST_F(Text, PrefixUnderline) {
+  Use("Arial", -16);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  auto underlineRow = [&]() {
+    // Dark pixels on the rows below the baseline, left of the second character.
+    int n = 0;
+    for (int y = 10 + tm.tmAscent + 1; y < 10 + tm.tmHeight; ++y)
+      for (int x = 10; x < 18; ++x) n += At(x, y) == 0;
+    return n;
+  };
+  struct Case {
+    UINT format;
+    bool underlined;
+    int widthOf;  // bytes of the shown text
+  } cases[] = {{0, true, 4}, {DT_HIDEPREFIX, false, 4}, {DT_NOPREFIX, false, 5}};
+  for (const Case& c : cases) {
+    Clear(0xFFFFFF);
+    RECT rc{10, 10, 190, 40};
+    DrawText(dc, "&File", -1, &rc, c.format | DT_SINGLELINE);
+    EXPECT_EQ(underlineRow() > 3, c.underlined) << c.format;
+    RECT calc{10, 10, 190, 40};
+    DrawText(dc, "&File", -1, &calc, c.format | DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(calc.right - calc.left, Extent(c.widthOf == 4 ? "File" : "&File").cx) << c.format;
+  }
+}
+
+TEST_F(Text, RotatedText) {
+  struct Case {
+    int escapement;
+    bool tall;
+    bool right, down;  // where the ink lies from the reference point (100, 60)
+  } cases[] = {{0, false, true, true}, {900, true, true, false}, {2700, true, false, true}};
+  for (const Case& c : cases) {
+    Use("Arial", -14, c.escapement, ANTIALIASED_QUALITY);
+    Clear(0xFFFFFF);
+    TextOut(dc, 100, 60, "Volume", 6);
+    RECT ink = Ink();
+    SIZE sz = Extent("Volume");
+    int w = ink.right - ink.left, h = ink.bottom - ink.top;
+    EXPECT_EQ(h > w, c.tall) << c.escapement;
+    if (c.tall) {
+      EXPECT_NEAR(h, sz.cx, 3) << c.escapement;
+    }
+    EXPECT_EQ(ink.left >= 99, c.right) << c.escapement;
+    EXPECT_EQ(ink.top >= 59, c.down) << c.escapement;
+  }
+}
+
+TEST_F(Text, OpaqueRectangleAndClipping) {
+  Use(kSong, -12);
+  SetBkColor(dc, RGB(255, 255, 0));
+  RECT rc{10, 10, 40, 30};
+  ExtTextOut(dc, 12, 12, ETO_OPAQUE | ETO_CLIPPED, &rc, "abcdefghij", 10, nullptr);
+  EXPECT_EQ(At(10, 10), 0xFFFF00u);
+  EXPECT_EQ(At(39, 29), 0xFFFF00u);
+  EXPECT_EQ(At(40, 15), 0xFFFFFFu);
+  EXPECT_LE(Ink().right, 40);
+  // Character widths given by the caller space the characters.
+  Clear(0xFFFFFF);
+  INT dx[3] = {20, 20, 20};
+  ExtTextOut(dc, 0, 0, 0, nullptr, "iii", 3, dx);
+  RECT ink = Ink();
+  EXPECT_GE(ink.right - ink.left, 40);
+}
+
+}  // namespace

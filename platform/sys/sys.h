@@ -16,3 +16,4 @@
 #include "platform/sys/FindFile.h"
 #include "platform/sys/CrtFile.h"
 #include "platform/sys/SysInfo.h"
+#include "platform/sys/Profile.h"

@@ -1,0 +1,449 @@
+#include "platform/sys/Profile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sys/AtomicFile.h"
+#include "platform/sys/LastError.h"
+#include "platform/sys/PathMap.h"
+#include "platform/sys/SysInfo.h"
+
+namespace {
+
+bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+// Names compare with ASCII letters folded; the bytes of double-byte characters are kept.
+std::string Fold(const std::string& s) {
+  std::string r = s;
+  for (size_t i = 0; i < r.size(); ++i) {
+    unsigned char c = r[i];
+    if (IsLead(c) && i + 1 < r.size())
+      ++i;
+    else if (c >= 'A' && c <= 'Z')
+      r[i] = (char)(c + 32);
+  }
+  return r;
+}
+
+struct Line {
+  enum Kind { kBlank, kComment, kSection, kEntry } kind = kBlank;
+  std::string text;  // without its line end
+  std::string eol;   // "\r\n", "\n" or "" for a last line without one
+  std::string name;  // section name or key, trimmed
+  std::string folded;
+  std::string value;  // trimmed, quotes kept
+  bool hasEquals = false;
+};
+
+Line Classify(std::string text, std::string eol) {
+  Line l;
+  l.text = std::move(text);
+  l.eol = std::move(eol);
+  std::string t = Trim(l.text);
+  if (t.empty()) {
+    l.kind = Line::kBlank;
+  } else if (t[0] == ';') {
+    l.kind = Line::kComment;
+  } else if (t[0] == '[') {
+    l.kind = Line::kSection;
+    size_t end = std::string::npos;
+    for (size_t i = 1; i < t.size(); ++i) {
+      if (IsLead((unsigned char)t[i]) && i + 1 < t.size()) {
+        ++i;
+      } else if (t[i] == ']') {
+        end = i;
+        break;
+      }
+    }
+    l.name = Trim(t.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+  } else {
+    l.kind = Line::kEntry;
+    size_t eq = t.find('=');
+    l.hasEquals = eq != std::string::npos;
+    l.name = Trim(l.hasEquals ? t.substr(0, eq) : t);
+    if (l.hasEquals) l.value = Trim(t.substr(eq + 1));
+  }
+  l.folded = Fold(l.name);
+  return l;
+}
+
+struct Ini {
+  std::vector<Line> lines;
+  std::string eol = "\r\n";  // for lines this code adds
+
+  void Parse(const std::string& bytes) {
+    bool eolSeen = false;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+      size_t nl = bytes.find('\n', pos);
+      std::string text, end;
+      if (nl == std::string::npos) {
+        text = bytes.substr(pos);
+        pos = bytes.size();
+      } else {
+        text = bytes.substr(pos, nl - pos);
+        end = "\n";
+        pos = nl + 1;
+        if (!text.empty() && text.back() == '\r') {
+          text.pop_back();
+          end = "\r\n";
+        }
+        if (!eolSeen) eol = end;
+        eolSeen = true;
+      }
+      lines.push_back(Classify(std::move(text), std::move(end)));
+    }
+  }
+
+  std::string Join() const {
+    std::string out;
+    for (const auto& l : lines) out += l.text + l.eol;
+    return out;
+  }
+
+  int FindSection(const std::string& name, int from = 0) const {
+    std::string f = Fold(Trim(name));
+    for (int i = from; i < (int)lines.size(); ++i)
+      if (lines[i].kind == Line::kSection && lines[i].folded == f) return i;
+    return -1;
+  }
+  // One past the last line of the section that starts at `header`.
+  int SectionEnd(int header) const {
+    int i = header + 1;
+    while (i < (int)lines.size() && lines[i].kind != Line::kSection) ++i;
+    return i;
+  }
+  // One past the last line of the section that is not blank.
+  int ContentEnd(int header) const {
+    int end = SectionEnd(header);
+    while (end > header + 1 && lines[end - 1].kind == Line::kBlank) --end;
+    return end;
+  }
+  int FindKey(int header, const std::string& key) const {
+    std::string f = Fold(Trim(key));
+    for (int i = header + 1, end = SectionEnd(header); i < end; ++i)
+      if (lines[i].kind == Line::kEntry && lines[i].folded == f) return i;
+    return -1;
+  }
+  // Inserts at `at`, making sure the line before ends with a line end.
+  void Insert(int at, const std::string& text) {
+    if (at > 0 && lines[at - 1].eol.empty()) lines[at - 1].eol = eol;
+    lines.insert(lines.begin() + at, Classify(text, eol));
+  }
+  void AppendSection(const std::string& name) { Insert((int)lines.size(), "[" + name + "]"); }
+};
+
+std::mutex& ProfileLock() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+// The Linux path of an ini file: a name without a folder lives in the platform's folder.
+std::string IniPath(LPCSTR fileName, bool forCreate) {
+  std::string name = fileName && *fileName ? fileName : "win.ini";
+  bool folder = name.size() > 1 && name[1] == ':';
+  for (size_t i = 0; i < name.size() && !folder; ++i) {
+    if (IsLead((unsigned char)name[i]) && i + 1 < name.size())
+      ++i;
+    else if (name[i] == '\\' || name[i] == '/')
+      folder = true;
+  }
+  if (!folder) name = QToSystemPath(QWindowsDirectory()) + "\\" + name;
+  return QMapPath(name.c_str(), forCreate);
+}
+
+Ini Load(const std::string& path) {
+  Ini ini;
+  std::string bytes;
+  if (qsys::ReadWholeFile(path, &bytes)) ini.Parse(bytes);
+  return ini;
+}
+
+BOOL Save(const std::string& path, const Ini& ini) {
+  if (!qsys::WriteFileAtomically(path, ini.Join())) {
+    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : QErrnoToError(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD CopyValue(const std::string& v, LPSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  if (v.size() >= size) {
+    memcpy(out, v.data(), size - 1);
+    out[size - 1] = 0;
+    return size - 1;
+  }
+  memcpy(out, v.c_str(), v.size() + 1);
+  return (DWORD)v.size();
+}
+
+DWORD CopyList(const std::vector<std::string>& items, LPSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  if (size == 1) {
+    out[0] = 0;
+    return 0;
+  }
+  size_t pos = 0;
+  for (const auto& item : items) {
+    if (pos + item.size() + 2 > size) {
+      size_t room = size - 2 - pos;
+      memcpy(out + pos, item.data(), room < item.size() ? room : item.size());
+      out[size - 2] = 0;
+      out[size - 1] = 0;
+      return size - 2;
+    }
+    memcpy(out + pos, item.c_str(), item.size() + 1);
+    pos += item.size() + 1;
+  }
+  out[pos] = 0;
+  if (pos == 0) out[1] = 0;
+  return (DWORD)pos;
+}
+
+std::string Unquote(const std::string& v) {
+  if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) return v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::string DefaultOf(LPCSTR d) {
+  std::string s = d ? d : "";
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+// A value is one line: what follows a line break would become lines of its own.
+std::string OneLine(const char* s) {
+  std::string v = s;
+  size_t cut = v.find_first_of("\r\n");
+  if (cut != std::string::npos) v.resize(cut);
+  return v;
+}
+
+bool AddUnique(std::vector<std::string>& items, std::vector<std::string>& folded, const Line& l) {
+  for (const auto& f : folded)
+    if (f == l.folded) return false;
+  items.push_back(l.name);
+  folded.push_back(l.folded);
+  return true;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned,
+                              DWORD size, LPCSTR fileName) {
+  if (!returned || size == 0) return 0;
+  std::string path = IniPath(fileName, false);
+  std::lock_guard<std::mutex> g(ProfileLock());
+  Ini ini = Load(path);
+  std::vector<std::string> items, folded;
+  if (!section) {
+    for (const auto& l : ini.lines)
+      if (l.kind == Line::kSection) AddUnique(items, folded, l);
+    return CopyList(items, returned, size);
+  }
+  int h = ini.FindSection(section);
+  if (!key) {
+    if (h >= 0) {
+      for (int i = h + 1, end = ini.SectionEnd(h); i < end; ++i)
+        if (ini.lines[i].kind == Line::kEntry) AddUnique(items, folded, ini.lines[i]);
+    }
+    if (items.empty()) return CopyValue(DefaultOf(defaultValue), returned, size);
+    return CopyList(items, returned, size);
+  }
+  int k = h >= 0 ? ini.FindKey(h, key) : -1;
+  if (k < 0) return CopyValue(DefaultOf(defaultValue), returned, size);
+  return CopyValue(Unquote(ini.lines[k].value), returned, size);
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+  char buf[256];
+  DWORD n = GetPrivateProfileString(section, key, "", buf, sizeof buf, fileName);
+  if (n == 0) return (UINT)defaultValue;
+  const char* p = buf;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  int base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) base = 16, p += 2;
+  else if (p[0] == '0' && (p[1] == 'o' || p[1] == 'O')) base = 8, p += 2;
+  else if (p[0] == '0' && (p[1] == 'b' || p[1] == 'B')) base = 2, p += 2;
+  uint32_t v = 0;
+  for (;; ++p) {
+    int d;
+    char c = *p;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else break;
+    if (d >= base) break;
+    v = v * base + d;
+  }
+  return negative ? (UINT)(0u - v) : v;
+}
+
+DWORD GetPrivateProfileSection(LPCSTR section, LPSTR returned, DWORD size, LPCSTR fileName) {
+  if (!returned || size == 0) return 0;
+  if (!section) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return CopyList({}, returned, size);
+  }
+  std::string path = IniPath(fileName, false);
+  std::lock_guard<std::mutex> g(ProfileLock());
+  Ini ini = Load(path);
+  std::vector<std::string> items;
+  int h = ini.FindSection(section);
+  if (h >= 0) {
+    for (int i = h + 1, end = ini.SectionEnd(h); i < end; ++i) {
+      const Line& l = ini.lines[i];
+      if (l.kind == Line::kEntry) items.push_back(l.hasEquals ? l.name + "=" + l.value : l.name);
+    }
+  }
+  return CopyList(items, returned, size);
+}
+
+DWORD GetPrivateProfileSectionNames(LPSTR returned, DWORD size, LPCSTR fileName) {
+  return GetPrivateProfileString(NULL, NULL, NULL, returned, size, fileName);
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  if (!section) {
+    if (!key && !value) return TRUE;  // "flush the cache": nothing is cached here
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string path = IniPath(fileName, true);
+  std::lock_guard<std::mutex> g(ProfileLock());
+  Ini ini = Load(path);
+  int h = ini.FindSection(section);
+  if (!key) {
+    if (h < 0) return TRUE;
+    for (; h >= 0; h = ini.FindSection(section, h)) {
+      ini.lines.erase(ini.lines.begin() + h, ini.lines.begin() + ini.ContentEnd(h));
+    }
+    return Save(path, ini);
+  }
+  if (!value) {
+    if (h < 0) return TRUE;
+    bool changed = false;
+    for (int k; (k = ini.FindKey(h, key)) >= 0; changed = true) ini.lines.erase(ini.lines.begin() + k);
+    return changed ? Save(path, ini) : TRUE;
+  }
+  std::string v = OneLine(value);
+  std::string name = Trim(key);
+  if (h < 0) {
+    ini.AppendSection(Trim(section));
+    ini.Insert((int)ini.lines.size(), name + "=" + v);
+    return Save(path, ini);
+  }
+  int k = ini.FindKey(h, key);
+  if (k >= 0) {
+    Line& l = ini.lines[k];
+    if (l.hasEquals && l.value == Trim(v)) return TRUE;  // nothing changes
+    ini.lines[k] = Classify(l.name + "=" + v, l.eol);
+  } else {
+    ini.Insert(ini.ContentEnd(h), name + "=" + v);
+  }
+  return Save(path, ini);
+}
+
+BOOL WritePrivateProfileSection(LPCSTR section, LPCSTR entries, LPCSTR fileName) {
+  if (!section) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!entries) return WritePrivateProfileString(section, NULL, NULL, fileName);
+  std::vector<std::string> items;
+  for (const char* p = entries; *p; p += strlen(p) + 1) items.push_back(OneLine(p));
+  std::string path = IniPath(fileName, true);
+  std::lock_guard<std::mutex> g(ProfileLock());
+  Ini ini = Load(path);
+  int h = ini.FindSection(section);
+  if (h < 0) {
+    ini.AppendSection(Trim(section));
+    h = (int)ini.lines.size() - 1;
+  } else {
+    ini.lines.erase(ini.lines.begin() + h + 1, ini.lines.begin() + ini.ContentEnd(h));
+  }
+  int at = h + 1;
+  for (const auto& item : items) ini.Insert(at++, item);
+  return Save(path, ini);
+}
+
+BOOL GetPrivateProfileStruct(LPCSTR section, LPCSTR key, LPVOID data, UINT size, LPCSTR fileName) {
+  if (!section || !key || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<char> buf(2 * (size_t)size + 8);
+  DWORD n = GetPrivateProfileString(section, key, "", buf.data(), (DWORD)buf.size(), fileName);
+  if (n != 2 * (size_t)size + 2) {
+    SetLastError(n == 0 ? ERROR_FILE_NOT_FOUND : ERROR_BAD_LENGTH);
+    return FALSE;
+  }
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::vector<BYTE> bytes(size + 1);
+  for (UINT i = 0; i <= size; ++i) {
+    int hi = hex(buf[2 * i]), lo = hex(buf[2 * i + 1]);
+    if (hi < 0 || lo < 0) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+    bytes[i] = (BYTE)(hi * 16 + lo);
+  }
+  BYTE sum = 0;
+  for (UINT i = 0; i < size; ++i) sum += bytes[i];
+  if (sum != bytes[size]) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
+  memcpy(data, bytes.data(), size);
+  return TRUE;
+}
+
+BOOL WritePrivateProfileStruct(LPCSTR section, LPCSTR key, LPCVOID data, UINT size, LPCSTR fileName) {
+  if (!data) return WritePrivateProfileString(section, key, NULL, fileName);
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  BYTE sum = 0;
+  const BYTE* p = static_cast<const BYTE*>(data);
+  for (UINT i = 0; i <= size; ++i) {
+    BYTE b = i < size ? p[i] : sum;
+    if (i < size) sum += b;
+    text += digits[b >> 4];
+    text += digits[b & 15];
+  }
+  return WritePrivateProfileString(section, key, text.c_str(), fileName);
+}
+
+DWORD GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size) {
+  return GetPrivateProfileString(section, key, defaultValue, returned, size, "win.ini");
+}
+UINT GetProfileInt(LPCSTR section, LPCSTR key, INT defaultValue) {
+  return GetPrivateProfileInt(section, key, defaultValue, "win.ini");
+}
+DWORD GetProfileSection(LPCSTR section, LPSTR returned, DWORD size) {
+  return GetPrivateProfileSection(section, returned, size, "win.ini");
+}
+BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
+  return WritePrivateProfileString(section, key, value, "win.ini");
+}
+BOOL WriteProfileSection(LPCSTR section, LPCSTR entries) {
+  return WritePrivateProfileSection(section, entries, "win.ini");
+}

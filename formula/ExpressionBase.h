@@ -6,9 +6,9 @@
 
 class CKPDataSource;
 
-class CExpressionBase {
+class CExpressionBase : public CObject {
  public:
-  virtual ~CExpressionBase() = default;
+  ~CExpressionBase() override = default;
   // Answers the node's scalar, or SeriesResultMarker when it wrote a series into result.
   virtual double EvaluateNode(CExprNode*, EvalResult*) { return MissingValue; }
   // Resolves a name node (and every code without a routine) at evaluation time.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formula/CompileErrors.h"
+#include "formula/FormulaTexts.h"
 
 namespace {
 
@@ -337,9 +338,9 @@ void CFormulaLexer::ReadName(FormulaTokenInfo& t) {
   t.written = CString(m_src + m_pos, t.length);
   t.text = NormaliseName(t.written);
   // The keywords are never names.
-  if (t.text == "OR" || t.written == "\xBB\xF2" /* 或 */)
+  if (t.text == "OR" || t.written == FormulaTexts::OrWord)
     t.kind = FormulaToken::Or;
-  else if (t.text == "AND" || t.written == "\xB2\xA2\xC7\xD2" /* 并且 */)
+  else if (t.text == "AND" || t.written == FormulaTexts::AndWord)
     t.kind = FormulaToken::And;
   else
     t.kind = FormulaToken::Name;

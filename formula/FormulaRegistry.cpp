@@ -1,0 +1,38 @@
+#include "formula/FormulaRegistry.h"
+
+#include "formula/Value.h"
+
+namespace {
+CExpressionMap* g_catalogue = nullptr;
+CGlobalNameMap* g_globalNames = nullptr;
+CFunctionMap* g_functions = nullptr;
+}  // namespace
+
+void CFunctionMap::Add(const CFormulaFunction& function) { m_map[function.name.str()] = function; }
+
+const CFormulaFunction* CFunctionMap::Lookup(const CString& name) const {
+  const auto it = m_map.find(name.str());
+  return it == m_map.end() ? nullptr : &it->second;
+}
+
+CGlobalNameMap::~CGlobalNameMap() {
+  for (auto& [name, value] : m_map) delete value;
+}
+
+void CGlobalNameMap::SetAt(const CString& name, CValue* value) {
+  auto& slot = m_map[name.str()];
+  if (slot != value) delete slot;
+  slot = value;
+}
+
+CValue* CGlobalNameMap::Lookup(const CString& name) const {
+  const auto it = m_map.find(name.str());
+  return it == m_map.end() ? nullptr : it->second;
+}
+
+void SetFormulaCatalogue(CExpressionMap* catalogue) { g_catalogue = catalogue; }
+CExpressionMap* GetFormulaCatalogue() { return g_catalogue; }
+void SetGlobalNames(CGlobalNameMap* names) { g_globalNames = names; }
+CGlobalNameMap* GetGlobalNames() { return g_globalNames; }
+void SetFormulaFunctions(CFunctionMap* functions) { g_functions = functions; }
+CFunctionMap* GetFormulaFunctions() { return g_functions; }

@@ -1,0 +1,216 @@
+#include "formula/KPDataSource.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formula/AllocHooks.h"
+
+namespace {
+DataServiceProc g_dataService = nullptr;
+constexpr INT32 kMissingField = 0x7FFFFFFF;
+
+double FieldValue(const KLineRecord& r, int type, double divisor) {
+  INT32 raw = 0;
+  switch (type) {
+    case SeriesOpen: raw = r.m_lOpen; break;
+    case SeriesHigh: raw = r.m_lHigh; break;
+    case SeriesLow: raw = r.m_lLow; break;
+    case SeriesClose: raw = r.m_lClose; break;
+    case SeriesVolume: raw = r.m_lVolume; break;
+    case SeriesAmount: raw = r.m_lAmount; break;
+    case SeriesDate:
+      // Minute times pass 2^31: the date word is unsigned.
+      return r.m_dwTime == DWORD(kMissingField) ? MissingValue : double(r.m_dwTime);
+    case SeriesLevel: raw = r.m_lLevel; break;
+    default: return MissingValue;
+  }
+  if (raw == kMissingField) return MissingValue;
+  return double(raw) / divisor;
+}
+}  // namespace
+
+void SetDataServiceProc(DataServiceProc proc) { g_dataService = proc; }
+DataServiceProc GetDataServiceProc() { return g_dataService; }
+
+CKPDataSource::CKPDataSource(const DataSourceRequest* header, DWORD optionWord) : options(optionWord) {
+  if (header) request = *header;
+}
+
+CKPDataSource::~CKPDataSource() { ClearCache(); }
+
+void CKPDataSource::SetStock(const DataSourceRequest* header, int tagValue) {
+  if (header)
+    request = *header;
+  else
+    std::memset(&request, 0, sizeof(request));
+  tag = tagValue;
+}
+
+void CKPDataSource::ClearCache() {
+  for (auto& [type, buffer] : m_cache) buffer.Free();
+  m_cache.clear();
+}
+
+SeriesValue* CKPDataSource::GetSeries(int type) const {
+  const auto it = m_cache.find(WORD(type));
+  return it == m_cache.end() ? nullptr : it->second.values;
+}
+
+int CKPDataSource::GetSeriesCount(int type) const {
+  const auto it = m_cache.find(WORD(type));
+  return it == m_cache.end() || !it->second.values ? 0 : it->second.count;
+}
+
+SeriesBuffer* CKPDataSource::GetOrCreateSeries(int count, int previousCount, int type, bool keep) {
+  auto it = m_cache.find(WORD(type));
+  if (it == m_cache.end()) {
+    it = m_cache.emplace(WORD(type), SeriesBuffer()).first;
+    keep = false;
+  }
+  it->second.Resize(count, previousCount, keep);
+  return &it->second;
+}
+
+int CKPDataSource::BuildSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
+                               int decimals, int type, bool keep) {
+  if (volume != 0) volumeUnit.value = volume;
+  if (amount != 0) amountUnit.value = amount;
+  if (aux >= 0) auxWord = WORD(aux);
+  if (price != 0) priceUnit.value = price;
+  if (decimals >= 0) priceDecimals = WORD(decimals);
+  if (!recs || count < 0) count = 0;
+
+  SeriesBuffer* built[9] = {};
+  if (type == SeriesAll) {
+    for (int t = SeriesOpen; t <= SeriesLevel; ++t) built[t] = GetOrCreateSeries(count, convertedCount, t, keep);
+  } else if (type >= SeriesOpen && type <= SeriesLevel) {
+    built[type] = GetOrCreateSeries(count, convertedCount, type, keep);
+  }
+  if (options & ReloadExRights) LoadExRights(&request.key);
+  if (options & ReloadFinance) LoadFinance(&request.key);
+
+  const int first = keep && convertedCount < count ? convertedCount : 0;
+  convertedCount = count;
+  records = recs;
+
+  const double divisor[9] = {1.0, priceUnit.value, priceUnit.value, priceUnit.value, priceUnit.value,
+                             volumeUnit.value, amountUnit.value, 1.0, levelUnit.value};
+  const DWORD volumeDivisor = std::max<DWORD>(1, DWORD(volumeUnit.value));
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t) {
+    SeriesBuffer* b = built[t];
+    if (!b || !b->values) continue;
+    const int n = std::min(count, b->count);
+    for (int i = first; i < n; ++i) {
+      const KLineRecord& r = recs[i];
+      double v = FieldValue(r, t, divisor[t] == 0 ? 1.0 : divisor[t]);
+      if (type == SeriesAll) {
+        if (t == SeriesVolume && r.m_lVolume != kMissingField) v = double(DWORD(r.m_lVolume) / volumeDivisor);
+        if (t == SeriesLevel && r.m_lLevel < 1) v = MissingValue;
+      }
+      b->values[i].value = v;
+    }
+  }
+  return 1;
+}
+
+LRESULT CKPDataSource::Send(WPARAM command, LPARAM arg) const { return g_dataService ? g_dataService(command, arg) : 0; }
+
+void CKPDataSource::LoadFinance(const StockKey* key) {
+  const BYTE* answer = reinterpret_cast<const BYTE*>(Send(ServiceFinance, reinterpret_cast<LPARAM>(key)));
+  if (answer)
+    std::memcpy(finance, answer, sizeof(finance));
+  else
+    std::memset(finance, 0, sizeof(finance));
+}
+
+void CKPDataSource::LoadExRights(const StockKey* key) {
+  const auto* list = reinterpret_cast<const std::vector<DWORD>*>(Send(ServiceExRights, reinterpret_cast<LPARAM>(key)));
+  if (list) exRights = *list;
+}
+
+double CKPDataSource::GetFinanceField(int field) {
+  DWORD word;
+  std::memcpy(&word, finance, 4);
+  if (word == 0) {
+    LoadFinance(&request.key);
+    std::memcpy(&word, finance, 4);
+    if (word == 0) return LowerMarker;
+  }
+  int index;
+  if (field >= 11151 && field <= 11159)
+    index = field - 11151;
+  else if (field >= 11172 && field <= 11199)
+    index = 9 + field - 11172;
+  else
+    return LowerMarker;
+  float v;
+  std::memcpy(&v, finance + 4 + 4 * index, 4);
+  return v;
+}
+
+double CKPDataSource::GetTradableShares() {
+  const WORD m = request.key.m_wMarketType;
+  double v;
+  if ((m & 0xF) == 2)
+    v = GetFinanceField(11155);
+  else if ((m >> 12) == 1 && (m & 0x0F00) != 0 && ((m & 0xF) == 0 || (m & 0xF) == 14))
+    v = 0.0;
+  else
+    v = GetFinanceField(11157);
+  return v == LowerMarker ? v : v * 100.0;
+}
+
+void CKPDataSource::SetMainSource(CKPDataSource* main) {
+  mainSource = main;
+  if (!main) return;
+  char code[7];
+  request.key.GetCodeText(code);
+  CString own(code);
+  own.TrimRight();
+  const WORD mainMarket = main->request.key.m_wMarketType & 0xFFF0;
+  LPCSTR replacement = nullptr;
+  if (own.CompareNoCase("1A0001") == 0 && mainMarket == 0x1200)
+    replacement = "2A01";
+  else if (own.CompareNoCase("2A01") == 0 && mainMarket == 0x1100)
+    replacement = "1A0001";
+  if (replacement) {
+    std::memset(request.key.m_szCode, 0, 6);
+    std::memcpy(request.key.m_szCode, replacement, std::strlen(replacement));
+  }
+}
+
+int CKPDataSource::AlignToMain(LPCSTR code) {
+  if (!mainSource || !mainSource->records || mainSource->convertedCount <= 0 || !g_dataService) return -1;
+  if (code && *code) {
+    std::memset(request.key.m_szCode, 0, 6);
+    std::memcpy(request.key.m_szCode, code, std::min<size_t>(6, std::strlen(code)));
+  }
+  const auto* stock = reinterpret_cast<const StockKey*>(Send(ServiceStockRecord, reinterpret_cast<LPARAM>(&request.key)));
+  if (!stock) return 0;
+  request.key.m_wMarketType = stock->m_wMarketType;
+  const auto* answer = reinterpret_cast<const KLineAnswer*>(Send(ServiceKLines, reinterpret_cast<LPARAM>(&request)));
+  if (!answer || !answer->records || answer->count <= 0) return -3;
+  const LRESULT decimals = Send(ServicePriceDecimals, reinterpret_cast<LPARAM>(stock));
+  const LRESULT unit = Send(ServicePriceUnit, reinterpret_cast<LPARAM>(stock));
+
+  const int n = mainSource->convertedCount;
+  std::vector<KLineRecord> aligned(static_cast<size_t>(n));
+  const KLineRecord* own = answer->records;
+  const KLineRecord* ownEnd = own + answer->count;
+  for (int i = 0; i < n; ++i) {
+    const DWORD date = mainSource->records[i].m_dwTime;
+    const KLineRecord* found =
+        std::lower_bound(own, ownEnd, date, [](const KLineRecord& r, DWORD d) { return r.m_dwTime < d; });
+    if (found != ownEnd && found->m_dwTime == date) {
+      aligned[size_t(i)] = *found;
+    } else {
+      KLineRecord& r = aligned[size_t(i)];
+      std::memset(&r, 0, sizeof(r));
+      r.m_dwTime = DWORD(kMissingField);
+      r.m_lOpen = r.m_lHigh = r.m_lLow = r.m_lClose = r.m_lAmount = r.m_lVolume = kMissingField;
+    }
+  }
+  BuildSeries(aligned.data(), n, 1, 0, 0, double(unit), int(decimals), SeriesAll, false);
+  records = nullptr;
+  return 1;
+}

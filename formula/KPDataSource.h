@@ -1,0 +1,123 @@
+// The basic series of one security for formula evaluation (date, open, high, low, close,
+// volume, amount, level), converted from K-line records with the security's units and
+// cached per series type. Another security of a formula is aligned to the dates of the
+// main security. The program is reached only through the data services ("Compile
+// Data" commands 0x10002-0x10008) that the first page frame installs.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "core/RequestHeader.h"
+#include "datastore/KLineRecord.h"
+#include "formula/SeriesValue.h"
+
+// The data services: command and pointer argument; 0 when there is no answer.
+typedef LRESULT (*DataServiceProc)(WPARAM command, LPARAM arg);
+void SetDataServiceProc(DataServiceProc proc);
+DataServiceProc GetDataServiceProc();
+
+// The 28-byte request form that names a data source's security and period.
+#pragma pack(push, 1)
+struct DataSourceRequest {
+  RequestHeader header;
+  StockKey key;
+};
+#pragma pack(pop)
+static_assert(sizeof(DataSourceRequest) == 28);
+
+// {records, count}: the answer of the K-line service.
+struct KLineAnswer {
+  KLineRecord* records;
+  int count;
+};
+
+enum SeriesType : WORD {
+  SeriesAll = 0,
+  SeriesOpen = 1,
+  SeriesHigh = 2,
+  SeriesLow = 3,
+  SeriesClose = 4,
+  SeriesVolume = 5,
+  SeriesAmount = 6,
+  SeriesDate = 7,
+  SeriesLevel = 8,
+};
+
+class CKPDataSource : public CObject {
+ public:
+  enum : DWORD {
+    ReloadExRights = 0x20000 | 0x40000,
+    ReloadFinance = 0x100000,
+    DefaultOptions = 0x120000,
+  };
+  enum : WPARAM {
+    ServicePriceUnit = 0x10002,
+    ServicePriceDecimals = 0x10003,
+    ServiceKLines = 0x10004,
+    ServiceFinance = 0x10005,
+    ServiceExRights = 0x10006,
+    ServiceSnapshot = 0x10007,
+    ServiceStockRecord = 0x10008,
+  };
+
+  DWORD options = 0;
+  DataSourceRequest request{};
+  SeriesValue volumeUnit{1.0};
+  SeriesValue amountUnit{1.0};
+  WORD auxWord = 0;
+  SeriesValue priceUnit{1.0};
+  WORD priceDecimals = 0;
+  int tag = 0;
+  SeriesValue levelUnit{1000.0};
+  int convertedCount = 0;
+  const KLineRecord* records = nullptr;  // of the last build, not owned
+  CKPDataSource* mainSource = nullptr;   // not owned
+  int useMark = 0;
+  std::vector<DWORD> exRights;
+  BYTE finance[160] = {};
+
+  explicit CKPDataSource(const DataSourceRequest* header = nullptr, DWORD optionWord = 0);
+  ~CKPDataSource() override;
+
+  void SetStock(const DataSourceRequest* header, int tagValue);
+  const StockKey& GetStockKey() const { return request.key; }
+  void ClearCache();
+  // The values of the cached series of that type; null when absent or empty.
+  SeriesValue* GetSeries(int type) const;
+  int GetSeriesCount(int type) const;
+  SeriesBuffer* GetOrCreateSeries(int count, int previousCount, int type, bool keep);
+  // Converts records into the series of type (0: all of 1-8). Units replace the stored
+  // ones only when not 0 (decimals and aux word: when not negative). Answers 1.
+  int BuildSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
+                  int decimals, int type, bool keep);
+  void LoadFinance(const StockKey* key);
+  void LoadExRights(const StockKey* key);
+  // Field 11151-11159 and 11172-11199 of the finance record; the lower marker when the
+  // record cannot be loaded.
+  double GetFinanceField(int field);
+  double GetTradableShares();
+  void SetMainSource(CKPDataSource* main);
+  // Loads this security's K-lines and aligns them to the main source's bars: 1 done,
+  // -1 nothing to align to, -2 no header, 0 unknown security, -3 no K-lines.
+  int AlignToMain(LPCSTR code);
+  LRESULT Send(WPARAM command, LPARAM arg) const;
+
+ private:
+  std::map<WORD, SeriesBuffer> m_cache;
+};
+
+// Marks a data source as used by a chart while the guard lives.
+class DataSourceUseGuard {
+ public:
+  DataSourceUseGuard(CKPDataSource* source, int mark) : m_source(source) {
+    if (m_source) m_source->useMark = mark;
+  }
+  CKPDataSource* Release() {
+    if (m_source) m_source->useMark = 0;
+    return m_source;
+  }
+
+ private:
+  CKPDataSource* m_source;
+};

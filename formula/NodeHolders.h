@@ -1,0 +1,36 @@
+// The objects attached to call, reference and other-security nodes.
+#pragma once
+
+#include "formula/ExprNode.h"
+#include "formula/LazyPtrList.h"
+
+struct CFormulaFunction;
+class CExpValue;
+class CKPDataSource;
+
+// Code 170: the function and its argument trees (which belong to the tree).
+class CCallHolder : public CNodeHolder {
+ public:
+  const CFormulaFunction* function = nullptr;
+  LazyPtrList args;
+};
+
+// Code 171: the private instance of the referenced formula, the line name and the
+// argument trees.
+class CReferenceHolder : public CNodeHolder {
+ public:
+  ~CReferenceHolder() override;
+  CExpValue* instance = nullptr;  // owned
+  CString lineName;
+  LazyPtrList args;
+};
+
+// Code 172: the data source of another security or period.
+class CSourceHolder : public CNodeHolder {
+ public:
+  ~CSourceHolder() override;
+  CKPDataSource* source = nullptr;  // owned
+};
+
+// The items of a `,` chain in written order (a lone tree is one item).
+void CollectListItems(CExprNode* tree, LazyPtrList& items);

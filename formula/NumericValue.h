@@ -1,0 +1,35 @@
+// A parameter of a formula: a number with three further numbers and a note that the
+// engine only stores, copies and saves.
+#pragma once
+
+#include <optional>
+
+#include "formula/Value.h"
+
+class CNumericValue : public CValue {
+ public:
+  CNumericValue() { flags = NumericValueFlag; }
+  explicit CNumericValue(double number) : CNumericValue() { m_number = number; }
+
+  double GetValue(EvalResult*) override { return m_number.value_or(0.0); }
+  double GetSecond() const { return m_second.value_or(0.0); }
+  double GetThird() const { return m_third.value_or(0.0); }
+  double GetFourth() const { return m_fourth.value_or(0.0); }
+  CString GetNote() const { return m_note.value_or(CString()); }
+
+  void SetValue(double v) { m_number = v; }
+  void SetSecond(double v) { m_second = v; }
+  void SetThird(double v) { m_third = v; }
+  void SetFourth(double v) { m_fourth = v; }
+  void SetNote(const CString& v) { m_note = v; }
+
+  // From three 32-bit floats a, b, c at offsets 0, 4 and 8 of record: number c,
+  // second b, third a.
+  void SetFromTriple(const BYTE* record);
+  // Takes the four numbers of other when it is a numeric value (not the note).
+  void CopyNumbers(CValue* other);
+
+ private:
+  std::optional<double> m_number, m_second, m_third, m_fourth;
+  std::optional<CString> m_note;
+};

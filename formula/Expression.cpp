@@ -67,6 +67,20 @@ void CExpression::SetUpSubFormula(CExpression* parentFormula, CExprNode* tree) {
   root = tree;
 }
 
+void CExpression::ResetContents() {
+  source.Empty();
+  fullName.Empty();
+  description.Empty();
+  notes.Empty();
+  text2.Empty();
+  text3.Empty();
+  flags = flags2 = 0;
+  ClearTree();
+  delete params;
+  params = nullptr;
+  sourceLink = nullptr;
+}
+
 void CExpression::AppendTerminators() {
   // CString keeps its own terminator; the lexer is always given the length.
 }
@@ -133,19 +147,10 @@ void CExpression::CopyFrom(const CExpression* other) {
 void CExpression::Instantiate(CExpression* caller, CReferenceHolder* holder) {
   const CExpression* referenced = holder && holder->instance ? holder->instance->GetExpression() : nullptr;
   if (!referenced) return;
+  ResetContents();
   type = referenced->type;
   style = referenced->style;
   source = referenced->source;
-  fullName.Empty();
-  description.Empty();
-  notes.Empty();
-  text2.Empty();
-  text3.Empty();
-  flags = flags2 = 0;
-  ClearTree();
-  delete params;
-  params = nullptr;
-  sourceLink = nullptr;
   const OrderedValueMap* table = referenced->GetParamTable();
   for (int i = 0; table && i < table->GetCount(); ++i) {
     auto* item = static_cast<CExprNode*>(holder->args.GetAt(i));
@@ -190,6 +195,7 @@ void CExpression::ImportForeign(const BYTE* record, int length) {
   int32_t kind;
   std::memcpy(&kind, p, 4);
   p += 4;
+  ResetContents();
   style = 0;
   switch (kind) {
     case 3: type = FormulaTech; style = 8; break;
@@ -199,17 +205,6 @@ void CExpression::ImportForeign(const BYTE* record, int length) {
     case 0: type = FormulaExplorer; break;
     default: type = 0; break;
   }
-  source.Empty();
-  fullName.Empty();
-  description.Empty();
-  notes.Empty();
-  text2.Empty();
-  text3.Empty();
-  flags = flags2 = 0;
-  ClearTree();
-  delete params;
-  params = nullptr;
-  sourceLink = nullptr;
   if (!ReadForeignText(p, end, source) || !ReadForeignText(p, end, fullName) ||
       !ReadForeignText(p, end, description) || !ReadForeignText(p, end, notes) || end - p < 4)
     return;

@@ -109,6 +109,8 @@ class CExpression : public CExpressionBase {
 
  private:
   void AppendTerminators();
+  // Empties the texts, flags, tables and tree.
+  void ResetContents();
 };
 
 // Counts the output lines of a table into outputs and answers the number of the other

@@ -91,6 +91,22 @@ CExprNode* CFormulaParser::Binary(Next next, Match match) {
   return left;
 }
 
+template <class Next>
+CExprNode* CFormulaParser::Operators(Next next, std::initializer_list<OperatorSpec> specs) {
+  return Binary(next, [this, specs](BYTE& op, int& error, CString& text) {
+    const FormulaToken k = m_lex.Peek().kind;
+    for (const OperatorSpec& spec : specs) {
+      if (spec.token != k) continue;
+      m_lex.Next();
+      op = spec.op;
+      error = spec.error;
+      text = spec.text;
+      return true;
+    }
+    return false;
+  });
+}
+
 // ---- Program, Line, Statement ----
 
 CExprNode* CFormulaParser::Program() {
@@ -114,15 +130,7 @@ CExprNode* CFormulaParser::Program() {
 }
 
 CExprNode* CFormulaParser::Line() {
-  return Binary([this] { return Statement(); },
-                [this](BYTE& op, int& error, CString& text) {
-                  if (m_lex.Peek().kind != FormulaToken::Comma) return false;
-                  m_lex.Next();
-                  op = OpList;
-                  error = -1025;
-                  text = ",";
-                  return true;
-                });
+  return Operators([this] { return Statement(); }, {{FormulaToken::Comma, OpList, -1025, ","}});
 }
 
 CExprNode* CFormulaParser::Statement() {
@@ -174,27 +182,11 @@ void CFormulaParser::RegisterAndEvaluate(CExprNode* line) {
 // ---- operators ----
 
 CExprNode* CFormulaParser::Or() {
-  return Binary([this] { return And(); },
-                [this](BYTE& op, int& error, CString& text) {
-                  if (m_lex.Peek().kind != FormulaToken::Or) return false;
-                  m_lex.Next();
-                  op = OpOr;
-                  error = -1026;
-                  text = "||";
-                  return true;
-                });
+  return Operators([this] { return And(); }, {{FormulaToken::Or, OpOr, -1026, "||"}});
 }
 
 CExprNode* CFormulaParser::And() {
-  return Binary([this] { return Comparison(); },
-                [this](BYTE& op, int& error, CString& text) {
-                  if (m_lex.Peek().kind != FormulaToken::And) return false;
-                  m_lex.Next();
-                  op = OpAnd;
-                  error = -1027;
-                  text = "&&";
-                  return true;
-                });
+  return Operators([this] { return Comparison(); }, {{FormulaToken::And, OpAnd, -1027, "&&"}});
 }
 
 CExprNode* CFormulaParser::Comparison() {
@@ -233,43 +225,17 @@ CExprNode* CFormulaParser::Comparison() {
 }
 
 CExprNode* CFormulaParser::Additive() {
-  return Binary([this] { return Term(); },
-                [this](BYTE& op, int& error, CString& text) {
-                  const FormulaToken k = m_lex.Peek().kind;
-                  if (k != FormulaToken::Plus && k != FormulaToken::Minus) return false;
-                  m_lex.Next();
-                  const bool plus = k == FormulaToken::Plus;
-                  op = plus ? OpAdd : OpSub;
-                  error = plus ? -1014 : -1015;
-                  text = plus ? "+" : "-";
-                  return true;
-                });
+  return Operators([this] { return Term(); }, {{FormulaToken::Plus, OpAdd, -1014, "+"},
+                   {FormulaToken::Minus, OpSub, -1015, "-"}});
 }
 
 CExprNode* CFormulaParser::Term() {
-  return Binary([this] { return Power(); },
-                [this](BYTE& op, int& error, CString& text) {
-                  const FormulaToken k = m_lex.Peek().kind;
-                  if (k != FormulaToken::Times && k != FormulaToken::Divide) return false;
-                  m_lex.Next();
-                  const bool times = k == FormulaToken::Times;
-                  op = times ? OpMul : OpDiv;
-                  error = times ? -1016 : -1017;
-                  text = times ? "*" : "/";
-                  return true;
-                });
+  return Operators([this] { return Power(); }, {{FormulaToken::Times, OpMul, -1016, "*"},
+                   {FormulaToken::Divide, OpDiv, -1017, "/"}});
 }
 
 CExprNode* CFormulaParser::Power() {
-  return Binary([this] { return Not(); },
-                [this](BYTE& op, int& error, CString& text) {
-                  if (m_lex.Peek().kind != FormulaToken::Power) return false;
-                  m_lex.Next();
-                  op = OpPower;
-                  error = -1018;
-                  text = "^";
-                  return true;
-                });
+  return Operators([this] { return Not(); }, {{FormulaToken::Power, OpPower, -1018, "^"}});
 }
 
 CExprNode* CFormulaParser::Not() {

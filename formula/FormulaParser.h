@@ -20,6 +20,8 @@
 // every level stops as soon as the list is not empty.
 #pragma once
 
+#include <initializer_list>
+
 #include "formula/FormulaLexer.h"
 
 class CExpression;
@@ -55,6 +57,15 @@ class CFormulaParser {
   // `match` answers an operator code for the current token.
   template <class Next, class Match>
   CExprNode* Binary(Next next, Match match);
+  // A level whose operators are single tokens.
+  struct OperatorSpec {
+    FormulaToken token;
+    BYTE op;
+    int error;  // recorded when the right operand is missing
+    const char* text;
+  };
+  template <class Next>
+  CExprNode* Operators(Next next, std::initializer_list<OperatorSpec> specs);
   // Registers a line as an unnamed output line when it defines nothing, then evaluates
   // it once at compile time (definitions' attributes are attached there).
   void RegisterAndEvaluate(CExprNode* line);

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 std::string Gbk(const char* utf8) {
@@ -23,16 +25,36 @@ std::string Gbk(const char* utf8) {
 
 namespace {
 
+std::string g_home;
+
 // Dates and packed times are local times of the exchanges: pin the zone whatever the
-// environment of the run.
-class ShanghaiTimeZone : public ::testing::Environment {
+// environment of the run. Every test runs in one temporary installation.
+class StoreEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     setenv("TZ", "Asia/Shanghai", 1);
     tzset();
+    char pattern[] = "/tmp/quelbo-store-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    ASSERT_NE(dir, nullptr);
+    g_home = dir;
+    setenv("QUELBO_HOME", g_home.c_str(), 1);
+    std::filesystem::create_directories(g_home + "/Setting");
+    std::ofstream profile(g_home + "/Setting/ZindleStar.ini", std::ios::binary);
+    profile << "[" << Gbk("数据读取路径") << "]\r\n"
+            << Gbk("盘后数据") << "=" << g_home << "/" << Gbk("行情数据") << "\r\n"
+            << Gbk("盘中数据") << "=\r\n";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!g_home.empty()) std::filesystem::remove_all(g_home, ec);
   }
 };
 
-const auto* const kTimeZone = ::testing::AddGlobalTestEnvironment(new ShanghaiTimeZone);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new StoreEnvironment);
 
 }  // namespace
+
+const std::string& TestHome() { return g_home; }
+
+std::string TestDataRoot() { return g_home + "/行情数据/"; }

@@ -17,3 +17,4 @@
 #include "platform/sys/CrtFile.h"
 #include "platform/sys/SysInfo.h"
 #include "platform/sys/Profile.h"
+#include "platform/sys/Registry.h"

@@ -1,7 +1,6 @@
 #include "core/StockManager.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -13,48 +12,44 @@ std::recursive_mutex& GetStockListMutex() {
 
 namespace {
 
-// The market table, enumerated in the order of the class library's integer-keyed map with
-// 17 buckets: buckets ascending, the most recently added record of a bucket first.
+// The market table: the class library's integer-keyed map with its 17 buckets, whose
+// enumeration order (buckets ascending, the newest record of a bucket first) decides which
+// market a search over several markets meets first. The table owns its records.
 class CMarketTable {
  public:
-  static constexpr size_t kBuckets = 17;
-
   MarketInfo* Lookup(int nKey) const {
-    for (const auto& e : m_buckets[Bucket(nKey)])
-      if (e.first == nKey) return e.second;
-    return nullptr;
+    MarketInfo* p = nullptr;
+    return m_map.Lookup(nKey, p) ? p : nullptr;
   }
   bool Add(int nKey, MarketInfo* p) {
     if (Lookup(nKey)) return false;
-    auto& b = m_buckets[Bucket(nKey)];
-    b.insert(b.begin(), {nKey, p});
+    m_map.SetAt(nKey, p);
     return true;
   }
   MarketInfo* Remove(int nKey) {
-    auto& b = m_buckets[Bucket(nKey)];
-    for (auto it = b.begin(); it != b.end(); ++it) {
-      if (it->first != nKey) continue;
-      MarketInfo* p = it->second;
-      b.erase(it);
-      return p;
-    }
-    return nullptr;
+    MarketInfo* p = Lookup(nKey);
+    if (p) m_map.RemoveKey(nKey);
+    return p;
   }
   std::vector<MarketInfo*> All() const {
     std::vector<MarketInfo*> all;
-    for (const auto& b : m_buckets)
-      for (const auto& e : b) all.push_back(e.second);
+    all.reserve((size_t)m_map.GetCount());
+    for (POSITION pos = m_map.GetStartPosition(); pos;) {
+      int nKey = 0;
+      MarketInfo* p = nullptr;
+      m_map.GetNextAssoc(pos, nKey, p);
+      all.push_back(p);
+    }
     return all;
   }
   std::vector<MarketInfo*> TakeAll() {
     std::vector<MarketInfo*> all = All();
-    for (auto& b : m_buckets) b.clear();
+    m_map.RemoveAll();
     return all;
   }
 
  private:
-  static size_t Bucket(int nKey) { return ((UINT)nKey >> 4) % kBuckets; }
-  std::array<std::vector<std::pair<int, MarketInfo*>>, kBuckets> m_buckets;
+  CMap<int, int, MarketInfo*, MarketInfo*> m_map;
 };
 
 CMarketTable& Table() {

@@ -2,8 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,7 +67,16 @@ std::vector<std::string> LogLines() {
   return lines;
 }
 
-const std::regex kStamp(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\t(.*))");
+// The text of a run-log line "YYYY-MM-DD hh:mm:ss<TAB>text"; false when the stamp is wrong.
+bool StampedText(const std::string& line, std::string& text) {
+  const char pattern[] = "dddd-dd-dd dd:dd:dd\t";
+  const size_t n = sizeof pattern - 1;
+  if (line.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (pattern[i] == 'd' ? !isdigit((unsigned char)line[i]) : line[i] != pattern[i]) return false;
+  text = line.substr(n);
+  return true;
+}
 
 TEST(RunLog, LineFormatAndErrorLines) {
   std::filesystem::remove(Installation::Path("Setting/runlog.dat"));
@@ -76,11 +86,11 @@ TEST(RunLog, LineFormatAndErrorLines) {
   WriteCommLibError(".\\DataSocket", 7, "x");
   const std::vector<std::string> lines = LogLines();
   ASSERT_EQ(5u, lines.size());
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(lines[0], m, kStamp));
-  EXPECT_EQ("first", m[1]);
-  ASSERT_TRUE(std::regex_match(lines[1], m, kStamp));
-  EXPECT_EQ(Gbk("模块：DOVavir  文件：.\\DOVavir 行：42 "), m[1]);
+  std::string text;
+  ASSERT_TRUE(StampedText(lines[0], text));
+  EXPECT_EQ("first", text);
+  ASSERT_TRUE(StampedText(lines[1], text));
+  EXPECT_EQ(Gbk("模块：DOVavir  文件：.\\DOVavir 行：42 "), text);
   EXPECT_EQ(Gbk("\t\t\t描述：bad"), lines[2]);
   EXPECT_EQ(Gbk("\t\t\t描述：x"), lines[4]);
 
@@ -132,17 +142,15 @@ TEST(RunLog, ConcurrentWritersGiveWholeLines) {
   for (auto& th : threads) th.join();
   const std::vector<std::string> lines = LogLines();
   ASSERT_EQ((size_t)(kThreads * kLines), lines.size());
-  const std::regex body(R"(writer (\d) line (\d+) x+)");
   std::vector<int> next(kThreads, 0);
   for (const std::string& l : lines) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(l, m, kStamp)) << l;
-    const std::string text = m[1];
-    std::smatch b;
-    ASSERT_TRUE(std::regex_match(text, b, body)) << text;
-    const int t = std::stoi(b[1]), i = std::stoi(b[2]);
-    EXPECT_EQ(next[t]++, i);  // each writer's lines in its order
-    EXPECT_EQ((size_t)(100 + i % 50), text.size() - text.find('x'));
+    std::string text;
+    ASSERT_TRUE(StampedText(l, text)) << l;
+    int t = -1, i = -1, used = 0;
+    ASSERT_EQ(2, std::sscanf(text.c_str(), "writer %d line %d %n", &t, &i, &used)) << text;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << text;
+    EXPECT_EQ(next[t]++, i);  // each writer's lines whole and in its order
+    EXPECT_EQ(std::string(100 + i % 50, 'x'), text.substr((size_t)used)) << text;
   }
 }
 

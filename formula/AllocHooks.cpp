@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "formula/SeriesValue.h"
 
@@ -15,11 +16,47 @@ namespace {
 // the four bytes right before the first element.
 constexpr size_t kSeriesHead = 8;
 
+// Series of the same lengths come and go for every security a formula runs over; a few
+// freed blocks are kept per thread and handed out again, so that the heap is not grown
+// and trimmed (and its pages faulted in) for each of them.
+class SeriesBlockCache {
+ public:
+  ~SeriesBlockCache() {
+    for (auto& entry : m_blocks) std::free(entry.block);
+  }
+  BYTE* Take(int count) {
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+      if (m_blocks[i].count != count) continue;
+      BYTE* block = m_blocks[i].block;
+      m_blocks[i] = m_blocks.back();
+      m_blocks.pop_back();
+      return block;
+    }
+    return nullptr;
+  }
+  bool Keep(BYTE* block, int count) {
+    if (m_blocks.size() >= kMaxBlocks) return false;
+    m_blocks.push_back({block, count});
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxBlocks = 32;
+  struct Entry {
+    BYTE* block;
+    int count;
+  };
+  std::vector<Entry> m_blocks;
+};
+
+thread_local SeriesBlockCache t_seriesBlocks;
+
 SeriesValue* NewSeriesBlock(INT_PTR n) {
   if (n < 1 || size_t(n) > (INT32_MAX - kSeriesHead) / sizeof(SeriesValue)) return nullptr;
-  BYTE* block = static_cast<BYTE*>(std::malloc(kSeriesHead + size_t(n) * sizeof(SeriesValue)));
-  if (!block) return nullptr;
   const int32_t count = int32_t(n);
+  BYTE* block = t_seriesBlocks.Take(count);
+  if (!block) block = static_cast<BYTE*>(std::malloc(kSeriesHead + size_t(n) * sizeof(SeriesValue)));
+  if (!block) return nullptr;
   std::memcpy(block + kSeriesHead - 4, &count, 4);
   SeriesValue* values = reinterpret_cast<SeriesValue*>(block + kSeriesHead);
   for (INT_PTR i = 0; i < n; ++i) new (values + i) SeriesValue();
@@ -29,7 +66,8 @@ SeriesValue* NewSeriesBlock(INT_PTR n) {
 void DeleteSeriesBlock(SeriesValue* values) {
   const int count = SeriesBlockCount(values);
   for (int i = 0; i < count; ++i) values[i].~SeriesValue();
-  std::free(reinterpret_cast<BYTE*>(values) - kSeriesHead);
+  BYTE* block = reinterpret_cast<BYTE*>(values) - kSeriesHead;
+  if (!t_seriesBlocks.Keep(block, count)) std::free(block);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "formula/OrderedValueMap.h"
 #include "formula/SelectResult.h"
 
+IMPLEMENT_DYNAMIC(CValue, CObject)
+IMPLEMENT_DYNCREATE(CExpValue, CValue)
+
 CExpValue::~CExpValue() {
   DeleteHeld();
   delete m_attributes;

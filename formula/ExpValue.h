@@ -9,6 +9,8 @@ class CSelectResult;
 class OrderedValueMap;
 
 class CExpValue : public CValue {
+  DECLARE_DYNCREATE(CExpValue)
+
  public:
   // Where the values of the last calculated line are: they stay valid only while that
   // line lives.

@@ -7,6 +7,9 @@
 #include "formula/NodeHolders.h"
 #include "formula/NumericValue.h"
 
+IMPLEMENT_DYNAMIC(CExpressionBase, CObject)
+IMPLEMENT_DYNCREATE(CExpression, CExpressionBase)
+
 CString GetFormulaTypePrefix(int type) {
   switch (type) {
     case 0: return CString();

@@ -25,6 +25,8 @@ enum FormulaType : BYTE {
 CString GetFormulaTypePrefix(int type);
 
 class CExpression : public CExpressionBase {
+  DECLARE_DYNCREATE(CExpression)
+
  public:
   enum : DWORD {
     StyleNotSaved = 0x8000,         // not saved inside its CExpValue

@@ -7,6 +7,8 @@
 class CKPDataSource;
 
 class CExpressionBase : public CObject {
+  DECLARE_DYNAMIC(CExpressionBase)
+
  public:
   ~CExpressionBase() override = default;
   // Answers the node's scalar, or SeriesResultMarker when it wrote a series into result.

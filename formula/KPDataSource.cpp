@@ -29,6 +29,10 @@ double FieldValue(const KLineRecord& r, int type, double divisor) {
 }
 }  // namespace
 
+// Made by class: no security, the options of a formula's other-security source.
+CObject* CKPDataSource::CreateObject() { return new CKPDataSource(nullptr, DefaultOptions); }
+QUELBO_IMPLEMENT_RUNTIMECLASS(CKPDataSource, CObject, 0xFFFF, CKPDataSource::CreateObject)
+
 void SetDataServiceProc(DataServiceProc proc) { g_dataService = proc; }
 DataServiceProc GetDataServiceProc() { return g_dataService; }
 

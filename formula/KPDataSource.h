@@ -45,6 +45,8 @@ enum SeriesType : WORD {
 };
 
 class CKPDataSource : public CObject {
+  DECLARE_DYNCREATE(CKPDataSource)
+
  public:
   enum : DWORD {
     ReloadExRights = 0x20000 | 0x40000,

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+IMPLEMENT_DYNCREATE(CNumericValue, CValue)
+
 void CNumericValue::SetFromTriple(const BYTE* record) {
   if (!record) return;
   float a, b, c;

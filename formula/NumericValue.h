@@ -7,6 +7,8 @@
 #include "formula/Value.h"
 
 class CNumericValue : public CValue {
+  DECLARE_DYNCREATE(CNumericValue)
+
  public:
   CNumericValue() { flags = NumericValueFlag; }
   explicit CNumericValue(double number) : CNumericValue() { m_number = number; }

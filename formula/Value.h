@@ -9,6 +9,8 @@ class CExpression;
 class FormulaLineData;
 
 class CValue : public CObject {
+  DECLARE_DYNAMIC(CValue)
+
  public:
   // Flag bits of the family.
   enum : DWORD {

@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "datastore/KLineConverter.h"
+#include "datastore/KLineTime.h"
 #include "formula/AllocHooks.h"
 
 namespace {
 DataServiceProc g_dataService = nullptr;
 constexpr INT32 kMissingField = 0x7FFFFFFF;
+
+// The day of a time field as YYYYMMDD (minute times included); 0 when unreadable.
+int DayNumber(DWORD time) {
+  KLineTimeParts p;
+  if (!SplitKLineTime(time, 2000, p)) return 0;
+  return p.m_nYear * 10000 + p.m_nMonth * 100 + p.m_nDay;
+}
 
 double FieldValue(const KLineRecord& r, int type, double divisor) {
   INT32 raw = 0;
@@ -197,16 +206,41 @@ int CKPDataSource::AlignToMain(LPCSTR code) {
   const LRESULT decimals = Send(ServicePriceDecimals, reinterpret_cast<LPARAM>(stock));
   const LRESULT unit = Send(ServicePriceUnit, reinterpret_cast<LPARAM>(stock));
 
+  // A week or month of the same security: the service answers day bars, which are
+  // converted here; each main bar then takes the period that contains its day.
+  const KLineRecord* own = answer->records;
+  int ownCount = answer->count;
+  const int period = request.header.m_lRequester;
+  const bool containing = period == 7 || period == 8;
+  std::vector<KLineRecord> converted;
+  if (containing) {
+    std::vector<KLineRecord> days(own, own + ownCount);
+    KLineRequestPart part{};
+    part.m_nPeriod = period == 7 ? 7 : 30;
+    part.m_wDataType = KLINE_DATA_DAY;
+    part.m_Key = request.key;
+    if (const KLineBuffer* bars = ConvertKLineRecords(days.data(), ownCount, &part, 1, 0))
+      converted.assign(bars->m_pData, bars->m_pData + bars->m_nCount);
+    own = converted.data();
+    ownCount = int(converted.size());
+  }
+
   const int n = mainSource->convertedCount;
   std::vector<KLineRecord> aligned(static_cast<size_t>(n));
-  const KLineRecord* own = answer->records;
-  const KLineRecord* ownEnd = own + answer->count;
+  const KLineRecord* ownEnd = own + ownCount;
   for (int i = 0; i < n; ++i) {
     const DWORD date = mainSource->records[i].m_dwTime;
-    const KLineRecord* found =
-        std::lower_bound(own, ownEnd, date, [](const KLineRecord& r, DWORD d) { return r.m_dwTime < d; });
-    if (found != ownEnd && found->m_dwTime == date) {
+    const KLineRecord* found = nullptr;
+    if (containing) {
+      const int day = DayNumber(date);
+      found = std::lower_bound(own, ownEnd, day, [](const KLineRecord& r, int d) { return DayNumber(r.m_dwTime) < d; });
+    } else {
+      found = std::lower_bound(own, ownEnd, date, [](const KLineRecord& r, DWORD d) { return r.m_dwTime < d; });
+      if (found != ownEnd && found->m_dwTime != date) found = ownEnd;
+    }
+    if (found != ownEnd) {
       aligned[size_t(i)] = *found;
+      aligned[size_t(i)].m_dwTime = date;
     } else {
       KLineRecord& r = aligned[size_t(i)];
       std::memset(&r, 0, sizeof(r));

@@ -36,6 +36,13 @@ void EvalResult::FillHead(int n, double fill) {
   for (int i = 0; i < n; ++i) series[i].value = fill;
 }
 
+CString EvalResult::JoinTexts() const {
+  CString text;
+  for (int i = 0; series && i < count; ++i)
+    if (series[i].extra && series[i].extra->text) text += *series[i].extra->text;
+  return text;
+}
+
 void EvalResult::Lend(SeriesValue* values, int n) {
   Release();
   series = values;

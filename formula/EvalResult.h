@@ -49,6 +49,8 @@ class EvalResult {
   // Lends a series owned elsewhere.
   void Lend(SeriesValue* values, int n);
   int StartIndex(int firstBar) const { return firstBar; }
+  // The texts of the extensions of all elements, in order.
+  CString JoinTexts() const;
   double ValueAt(int i) const { return i < count ? series[i].value : MissingValue; }
 };
 

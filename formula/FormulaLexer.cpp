@@ -383,6 +383,24 @@ void CFormulaLexer::ReadQuoted(FormulaTokenInfo& t, int quoteLength, bool refere
 
 // ---- text helpers ----
 
+int SplitText(const CString& text, LPCSTR delimiters, CStringArray& pieces) {
+  pieces.RemoveAll();
+  const std::string& s = text.str();
+  const char* delims = delimiters ? delimiters : "";
+  std::string piece;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || std::strchr(delims, s[i])) {
+      if (!piece.empty()) pieces.Add(CString(piece));
+      piece.clear();
+      continue;
+    }
+    // A double-byte character is never split by a delimiter byte inside it.
+    if (IsLead(BYTE(s[i])) && i + 1 < s.size()) piece += s[i++];
+    piece += s[i];
+  }
+  return int(pieces.GetSize());
+}
+
 CString TrimDecimalZeros(const CString& text) {
   std::string s = text.str();
   bool scanReachedSecond = false;

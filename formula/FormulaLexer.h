@@ -103,6 +103,9 @@ CString NormaliseName(const CString& written);
 // Turns full-width digits and points into ASCII.
 CString NormaliseNumber(const CString& written);
 
+// Splits text at any of the delimiter characters into pieces (the array is emptied
+// first, empty pieces are dropped); answers the piece count.
+int SplitText(const CString& text, LPCSTR delimiters, CStringArray& pieces);
 // When the text holds a point: drops trailing zeros (and then the point); then drops a
 // leading '0' that is left before nothing or before one more character.
 CString TrimDecimalZeros(const CString& text);

@@ -140,6 +140,14 @@ TEST_F(LexerTest, TextHelpers) {
                {"100", "100"},     {"10.0", "10"}, {"", ""},    {"7", "7"}};
   for (const auto& t : trims) EXPECT_STREQ(t.want, TrimDecimalZeros(t.in)) << t.in;
 
+  CStringArray pieces;
+  pieces.Add("old");
+  EXPECT_EQ(3, SplitText(Gbk("a,,b;中文"), ",;", pieces));
+  EXPECT_STREQ("a", pieces[0]);
+  EXPECT_STREQ("b", pieces[1]);
+  EXPECT_EQ(Gbk("中文"), pieces[2].str());
+  EXPECT_EQ(0, SplitText("", ",", pieces));
+
   struct Cut {
     std::string in;
     int budget;

@@ -217,6 +217,15 @@ TEST_F(ValuesTest, SmallRecords) {
   EXPECT_TRUE(link.TestFlags(0x10));
   EXPECT_FALSE(link.TestFlags(0x01));
 
+  EvalResult texts;
+  texts.Resize(3, 0.0);
+  CString a("up"), b("down");
+  for (int i : {0, 2}) {
+    texts.series[i].extra = static_cast<SeriesValueExtra*>(AllocByKind(0, 3));
+    texts.series[i].extra->SetText(i == 0 ? &a : &b);
+  }
+  EXPECT_STREQ("updown", texts.JoinTexts());
+
   int slot = 0;
   SetIfZero(&slot, 4);
   SetIfZero(&slot, 9);

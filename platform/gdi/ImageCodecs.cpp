@@ -56,7 +56,7 @@ bool ReadWholeFile(const char* path, Bytes& out) {
 bool WriteWholeFile(const char* path, const Bytes& data) {
   FILE* f = std::fopen(path, "wb");
   if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
 }

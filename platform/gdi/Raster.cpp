@@ -398,7 +398,21 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polys) {
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   DC_OR(FALSE);
   RECT rc = FigureBox(*dc, l, t, r, b);
-  PaintShape(*dc, CRegion(rc));
+  const Pen* pen = dc->s.pen;
+  int kind = PenVisible(pen) ? pen->Kind() : PS_NULL;
+  bool styled = kind == PS_DASH || kind == PS_DOT || kind == PS_DASHDOT || kind == PS_DASHDOTDOT ||
+                kind == PS_ALTERNATE || kind == PS_USERSTYLE;
+  if (!styled || rc.right - rc.left < 2 || rc.bottom - rc.top < 2) {
+    PaintShape(*dc, CRegion(rc));
+    return TRUE;
+  }
+  // A dotted frame runs round the rectangle clockwise from its top-left corner.
+  FillRegion(*dc, CRegion(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1), BrushPaint(*dc, dc->s.brush),
+             dc->s.rop2);
+  Stroke st(*dc, pen);
+  POINT c[4] = {{rc.left, rc.top}, {rc.right - 1, rc.top}, {rc.right - 1, rc.bottom - 1}, {rc.left, rc.bottom - 1}};
+  for (int i = 0; i < 4; ++i) st.Segment(c[i], c[(i + 1) % 4]);
+  st.Finish();
   return TRUE;
 }
 

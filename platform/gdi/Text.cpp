@@ -306,21 +306,22 @@ std::vector<DtLine> WrapParagraph(Dc& dc, FontFace& face, const DtLine& para, in
                                   bool cjkBreaks) {
   std::vector<DtLine> lines;
   std::vector<TextChar> chars = DecodeGbk(para.text.data(), int(para.text.size()));
+  int tw = tabWidth > 0 ? tabWidth : 0;
   size_t start = 0;  // char index
   while (start < chars.size()) {
     size_t lastBreak = 0;  // char index after which the line may end (0: none yet)
     size_t end = start;
-    int lineStartByte = chars[start].offset;
+    int pen = 0;  // width of chars [start, end]
     for (; end < chars.size(); ++end) {
-      int endByte = chars[end].offset + chars[end].len;
-      int w = Measure(dc, face, para.text.substr(size_t(lineStartByte), size_t(endByte - lineStartByte)), tabWidth);
+      if (chars[end].cp == '\t' && tw > 0) pen = (pen / tw + 1) * tw;
+      else pen += face.Advance(chars[end].cp) + dc.s.charExtra;
       bool isSpace = chars[end].cp == ' ';
-      if (w > maxW && !isSpace && end > start) break;
+      if (pen > maxW && !isSpace && end > start) break;
       bool wide = chars[end].len > 1 && cjkBreaks;
       bool nextWide = end + 1 < chars.size() && chars[end + 1].len > 1 && cjkBreaks;
       if (isSpace || wide || nextWide) lastBreak = end + 1;
     }
-    size_t cut;   // first char not on this line
+    size_t cut;  // first char not on this line
     if (end >= chars.size()) {
       cut = chars.size();
     } else if (lastBreak > start) {

@@ -14,7 +14,7 @@ std::string TempPath(const char* name) { return std::string(QUELBO_BINARY_DIR) +
 void WriteFile(const std::string& path, const Bytes& b) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::fwrite(b.data(), 1, b.size(), f);
+  if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
   std::fclose(f);
 }
 

@@ -213,7 +213,7 @@ HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>((LONG_PTR)-1); }
 DWORD GetCurrentProcessId() { return (DWORD)getpid(); }
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
-  auto t = QLookupHandleAs<ThreadObject>(thread);
+  auto t = QLookupHandleAs<qsys::RunnableObject>(thread);
   if (!t) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -18,3 +18,5 @@
 #include "platform/sys/SysInfo.h"
 #include "platform/sys/Profile.h"
 #include "platform/sys/Registry.h"
+#include "platform/sys/Module.h"
+#include "platform/sys/Process.h"

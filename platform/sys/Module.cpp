@@ -1,0 +1,143 @@
+#include "platform/sys/Module.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sys/LastError.h"
+#include "platform/sys/PathMap.h"
+
+namespace {
+
+bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+bool IsFile(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+  std::string x = s.size() >= strlen(suffix) ? s.substr(s.size() - strlen(suffix)) : "";
+  for (auto& c : x)
+    if (c >= 'A' && c <= 'Z') c += 32;
+  return x == suffix;
+}
+
+struct Name {
+  std::string folder;  // in the system's form, with its trailing separator; "" without one
+  std::string file;    // the file name as given
+  std::string stem;    // without ".dll"
+};
+
+Name Split(const std::string& fileName) {
+  Name n;
+  size_t last = std::string::npos;
+  for (size_t i = 0; i < fileName.size(); ++i) {
+    if (IsLead((unsigned char)fileName[i]) && i + 1 < fileName.size())
+      ++i;
+    else if (fileName[i] == '\\' || fileName[i] == '/')
+      last = i;
+  }
+  if (last == std::string::npos && fileName.size() > 1 && fileName[1] == ':') last = 1;
+  n.folder = last == std::string::npos ? "" : fileName.substr(0, last + 1);
+  n.file = last == std::string::npos ? fileName : fileName.substr(last + 1);
+  n.stem = n.file;
+  if (EndsWithNoCase(n.stem, ".dll")) n.stem.resize(n.stem.size() - 4);
+  else if (EndsWithNoCase(n.stem, ".")) n.stem.pop_back();
+  return n;
+}
+
+// Files on disk that may be the library, best first.
+std::vector<std::string> Candidates(const std::string& fileName) {
+  Name n = Split(fileName);
+  std::string folder = n.folder.empty() ? QToSystemPath(QGetModuleDirectory()) + "\\" : n.folder;
+  std::vector<std::string> out;
+  bool hasExtension = n.file.find('.') != std::string::npos;
+  if (!hasExtension || EndsWithNoCase(n.file, ".dll")) {
+    for (const std::string& f : {"lib" + n.stem + ".so", n.stem + ".so"}) {
+      std::string p = QMapPath((folder + f).c_str());
+      if (IsFile(p)) out.push_back(p);
+    }
+  }
+  std::string asGiven = QMapPath((folder + n.file).c_str());
+  if (IsFile(asGiven)) out.push_back(asGiven);
+  return out;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
+  if (!fileName || !*fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return NULL;
+  }
+  int mode = (flags & DONT_RESOLVE_DLL_REFERENCES) ? RTLD_LAZY : RTLD_NOW;
+  bool found = false;
+  for (const auto& path : Candidates(fileName)) {
+    found = true;
+    if (void* h = dlopen(path.c_str(), mode)) return reinterpret_cast<HMODULE>(h);
+    fprintf(stderr, "LoadLibrary(%s): %s\n", fileName, dlerror());
+  }
+  if (!found) {
+    // The loader's own search (LD_LIBRARY_PATH, the system's folders).
+    Name n = Split(fileName);
+    if (n.folder.empty()) {
+      std::vector<std::string> names;
+      if (n.file.find('.') == std::string::npos || EndsWithNoCase(n.file, ".dll"))
+        names = {"lib" + n.stem + ".so", n.stem + ".so"};
+      names.push_back(n.file);
+      for (const auto& name : names)
+        if (void* h = dlopen(name.c_str(), mode)) return reinterpret_cast<HMODULE>(h);
+    }
+  }
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return NULL;
+}
+
+HMODULE LoadLibrary(LPCSTR fileName) { return LoadLibraryEx(fileName, NULL, 0); }
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+  if (!module || !procName || IS_INTRESOURCE(procName)) {
+    SetLastError(module ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
+    return NULL;
+  }
+  dlerror();
+  void* p = dlsym(reinterpret_cast<void*>(module), procName);
+  if (!p) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return NULL;
+  }
+  return reinterpret_cast<FARPROC>(p);
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (!module || dlclose(reinterpret_cast<void*>(module)) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HMODULE GetModuleHandle(LPCSTR moduleName) {
+  if (!moduleName) {
+    void* h = dlopen(nullptr, RTLD_LAZY);
+    if (h) dlclose(h);  // the program stays loaded; the handle is only its name
+    return reinterpret_cast<HMODULE>(h);
+  }
+  std::vector<std::string> names = Candidates(moduleName);
+  Name n = Split(moduleName);
+  names.push_back("lib" + n.stem + ".so");
+  names.push_back(n.file);
+  for (const auto& name : names) {
+    if (void* h = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+      dlclose(h);
+      return reinterpret_cast<HMODULE>(h);
+    }
+  }
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return NULL;
+}

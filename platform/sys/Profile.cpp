@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -163,18 +167,72 @@ std::string IniPath(LPCSTR fileName, bool forCreate) {
   return QMapPath(name.c_str(), forCreate);
 }
 
-Ini Load(const std::string& path) {
+// Parsed files, reused while the file on disk is the same (same inode, size and time of the
+// last change), so that reading many keys does not read and parse the file each time.
+struct Cached {
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec changed = {};
   Ini ini;
+};
+
+std::map<std::string, Cached>& Cache() {
+  static auto* cache = new std::map<std::string, Cached>;
+  return *cache;
+}
+
+// File times advance in clock ticks, so a file changed in the last moments may change again
+// without its time moving: such a file is read again each time until it has settled.
+bool Same(const Cached& c, const struct stat& st) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  bool settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
+  return settled && c.inode == st.st_ino && c.size == st.st_size && c.changed.tv_sec == st.st_mtim.tv_sec &&
+         c.changed.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+void Remember(const std::string& path, const Ini& ini) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    Cache().erase(path);
+    return;
+  }
+  if (Cache().size() > 64) Cache().clear();
+  Cached& c = Cache()[path];
+  c.inode = st.st_ino;
+  c.size = st.st_size;
+  c.changed = st.st_mtim;
+  c.ini = ini;
+}
+
+// The parsed file (empty when missing); with ProfileLock() held.
+const Ini& Load(const std::string& path) {
+  static const Ini empty;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    Cache().erase(path);
+    return empty;
+  }
+  auto it = Cache().find(path);
+  if (it != Cache().end() && Same(it->second, st)) return it->second.ini;
+  if (Cache().size() > 64) Cache().clear();
+  Cached& c = Cache()[path];
+  c.inode = st.st_ino;
+  c.size = st.st_size;
+  c.changed = st.st_mtim;
+  c.ini = Ini();
   std::string bytes;
-  if (qsys::ReadWholeFile(path, &bytes)) ini.Parse(bytes);
-  return ini;
+  if (qsys::ReadWholeFile(path, &bytes)) c.ini.Parse(bytes);
+  return c.ini;
 }
 
 BOOL Save(const std::string& path, const Ini& ini) {
   if (!qsys::WriteFileAtomically(path, ini.Join())) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : QErrnoToError(errno));
+    Cache().erase(path);
     return FALSE;
   }
+  Remember(path, ini);
   return TRUE;
 }
 
@@ -246,7 +304,7 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, L
   if (!returned || size == 0) return 0;
   std::string path = IniPath(fileName, false);
   std::lock_guard<std::mutex> g(ProfileLock());
-  Ini ini = Load(path);
+  const Ini& ini = Load(path);
   std::vector<std::string> items, folded;
   if (!section) {
     for (const auto& l : ini.lines)
@@ -301,7 +359,7 @@ DWORD GetPrivateProfileSection(LPCSTR section, LPSTR returned, DWORD size, LPCST
   }
   std::string path = IniPath(fileName, false);
   std::lock_guard<std::mutex> g(ProfileLock());
-  Ini ini = Load(path);
+  const Ini& ini = Load(path);
   std::vector<std::string> items;
   int h = ini.FindSection(section);
   if (h >= 0) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "Gbk.h"
@@ -183,4 +186,33 @@ TEST(Profile, NewFilesFoldersAndStructs) {
   char dev[16];
   EXPECT_EQ(GetProfileString("WINDOWS", "DEVICE", "", dev, sizeof dev), 4u);
   unsetenv("QUELBO_HOME");
+}
+
+TEST(Profile, ReadsFollowChangesOnDisk) {
+  TempDir dir;
+  std::string file = QToSystemPath(dir / "c.ini");
+  struct Step {
+    std::string bytes;
+    int ageSeconds;  // how long ago the file changed
+    UINT want;
+  } steps[] = {
+      {"[A]\r\nk=1\r\n", 0, 1},
+      {"[A]\r\nk=2\r\n", 0, 2},   // same size, same moment: read again
+      {"[A]\r\nk=3\r\n", 60, 3},  // settled, then read from the parsed copy
+      {"[A]\r\nk=4\r\n", 30, 4},  // changed: another time
+      {"[A]\r\nk=55\r\n", 30, 55},
+  };
+  for (const auto& s : steps) {
+    dir.Write("c.ini", s.bytes);
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= s.ageSeconds;
+    times[1] = times[0];
+    utimensat(AT_FDCWD, (dir / "c.ini").c_str(), times, 0);
+    for (int again = 0; again < 2; ++again) EXPECT_EQ(GetPrivateProfileInt("A", "k", 0, file.c_str()), s.want) << s.bytes;
+  }
+  EXPECT_TRUE(WritePrivateProfileString("A", "k", "6", file.c_str()));
+  EXPECT_EQ(GetPrivateProfileInt("a", "K", 0, file.c_str()), 6u);
+  std::filesystem::remove(dir / "c.ini");
+  EXPECT_EQ(GetPrivateProfileInt("A", "k", 9, file.c_str()), 9u) << "deleted";
 }

@@ -1,5 +1,7 @@
 #include "core/StockKey.h"
 
+#include "core/StockRecord.h"
+
 void StockKey::Set(WORD wMarketType, const char* pszCode) {
   m_wMarketType = wMarketType;
   std::memset(m_szCode, ' ', sizeof(m_szCode));
@@ -19,6 +21,19 @@ CString StockKey::GetCode() const {
   char code[7];
   GetCodeText(code);
   return code;
+}
+
+void StockKey::SetFromRecord(const StockRecord* pRecord) {
+  if (pRecord) {
+    *this = pRecord->m_Key;
+  } else {
+    std::memset(this, 0, sizeof *this);
+  }
+}
+
+int StockKey::CompareWithRecord(const StockRecord& record) const {
+  const int n = std::memcmp(this, &record.m_Key, sizeof *this);
+  return n < 0 ? -1 : n > 0 ? 1 : 0;
 }
 
 BOOL ReadStockKey(const BYTE* p, size_t len, StockKey& key) {

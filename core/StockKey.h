@@ -7,6 +7,8 @@
 
 #include "platform/base/base.h"
 
+class StockRecord;
+
 #pragma pack(push, 1)
 struct StockKey {
   WORD m_wMarketType;  // 0: an empty key (a blank slot of the security list)
@@ -18,6 +20,11 @@ struct StockKey {
   void GetCodeText(char out[7]) const;
   CString GetCode() const;
   BOOL IsEmpty() const { return m_wMarketType == 0; }
+  // The key of a record, or all zero for none.
+  void SetFromRecord(const StockRecord* pRecord);
+  // The 8 bytes compared with the record's key in memory order: -1, 0 or 1; 0 for none.
+  int CompareWithRecord(const StockRecord& record) const;
+  int CompareWithRecord(const StockRecord* pRecord) const { return pRecord ? CompareWithRecord(*pRecord) : 0; }
 
   bool operator==(const StockKey& o) const {
     return m_wMarketType == o.m_wMarketType && std::memcmp(m_szCode, o.m_szCode, 6) == 0;

@@ -57,6 +57,7 @@ inline StockRecord* FindStockEx(LPCSTR pszText, WORD wType, int nFlags, BOOL bDe
   return FindStock(pszText, wType, nFlags, bDefault);
 }
 StockRecord* FindStockByCode(const StockKey* pKey, BOOL bDefault);
+inline StockRecord* FindStockOrDefault(const StockKey* pKey) { return FindStockByCode(pKey, TRUE); }
 // Over every market but the block and reserved ones, without a type test.
 int FindStockAnyMarket(StockRecord** ppRecord, LPCSTR pszText, WORD wTypeIgnored, int nFlags);
 StockRecord* FindStockAny(LPCSTR pszText, WORD wTypeIgnored, int nFlags);

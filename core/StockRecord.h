@@ -50,6 +50,9 @@ class BlockStockRecord : public StockRecord {
   char m_szLongName[32]{};  // GBK, zero-padded, not terminated when 32 long
 };
 
+// The record's code as text ("" for none).
+inline CString GetStockCodeText(const StockRecord* pRecord) { return pRecord ? pRecord->GetCode() : CString(); }
+
 // A new blank record of the right kind for a market type (a block record for 0x1400).
 StockRecord* NewStockRecord(WORD wMarketType);
 

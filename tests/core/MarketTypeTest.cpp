@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "core/MarketType.h"
+#include "core/StockRecord.h"
 
 namespace {
 
@@ -34,6 +36,28 @@ TEST(StockKey, SetPadsAndGetCodeCutsAtZero) {
   EXPECT_FALSE(ReadStockKey(buf, 7, back));
   ASSERT_TRUE(ReadStockKey(buf, 8, back));
   EXPECT_EQ(k, back);
+}
+
+TEST(StockKey, RecordHelpers) {
+  StockRecord r;
+  r.m_Key = Key(0x1101, "600000");
+  StockKey k = Key(0x1200, "1");
+  k.SetFromRecord(&r);
+  EXPECT_EQ(r.m_Key, k);
+  EXPECT_EQ(0, k.CompareWithRecord(r));
+  // Memory order: the type's low byte comes first.
+  struct Case {
+    StockKey key;
+    int order;
+  } cases[] = {{Key(0x1101, "600001"), 1}, {Key(0x1101, "500000"), -1}, {Key(0x1201, "000000"), 1},
+               {Key(0x1001, "999999"), -1}, {Key(0x1102, "000000"), 1}};
+  for (const Case& c : cases) EXPECT_EQ(c.order, c.key.CompareWithRecord(&r)) << std::hex << c.key.m_wMarketType;
+  EXPECT_EQ(0, k.CompareWithRecord(nullptr));
+  k.SetFromRecord(nullptr);
+  const StockKey zero{};
+  EXPECT_EQ(0, std::memcmp(&zero, &k, sizeof k));
+  EXPECT_EQ("600000", std::string(GetStockCodeText(&r)));
+  EXPECT_EQ("", std::string(GetStockCodeText(nullptr)));
 }
 
 TEST(MarketType, GroupRules) {

@@ -58,25 +58,6 @@ class FindObject : public QKernelObject {
   size_t next = 0;
 };
 
-// The last separator of a GBK path (a trail byte 0x5C is not one), npos if none.
-size_t LastSeparator(const std::string& s) {
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = s[i];
-    if (c >= 0x81 && c <= 0xFE && i + 1 < s.size())
-      ++i;
-    else if (c == '\\' || c == '/')
-      last = i;
-  }
-  return last;
-}
-
-std::string Folded(const char* s) {
-  std::string r(s);
-  for (auto& c : r)
-    if (c >= 'A' && c <= 'Z') c += 32;
-  return r;
-}
 
 }  // namespace
 
@@ -98,7 +79,7 @@ HANDLE FindFirstFile(LPCSTR fileName, LPWIN32_FIND_DATA findData) {
     return INVALID_HANDLE_VALUE;
   }
   std::string full = fileName;
-  size_t sep = LastSeparator(full);
+  size_t sep = qsys::LastSeparator(full);
   std::string folder = sep == std::string::npos ? "" : full.substr(0, sep + 1);
   std::string pattern = sep == std::string::npos ? full : full.substr(sep + 1);
   if (folder.empty() && full.size() >= 2 && full[1] == ':') {
@@ -142,7 +123,7 @@ HANDLE FindFirstFile(LPCSTR fileName, LPWIN32_FIND_DATA findData) {
     return INVALID_HANDLE_VALUE;
   }
   std::sort(f->entries.begin(), f->entries.end(), [](const WIN32_FIND_DATA& a, const WIN32_FIND_DATA& b) {
-    std::string x = Folded(a.cFileName), y = Folded(b.cFileName);
+    std::string x = qsys::FoldCase(a.cFileName), y = qsys::FoldCase(b.cFileName);
     return x != y ? x < y : strcmp(a.cFileName, b.cFileName) < 0;
   });
   *findData = f->entries[0];

@@ -10,10 +10,9 @@
 
 #include "platform/sys/LastError.h"
 #include "platform/sys/PathMap.h"
+#include "platform/sys/SysText.h"
 
 namespace {
-
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 bool IsFile(const std::string& p) {
   struct stat st;
@@ -35,13 +34,7 @@ struct Name {
 
 Name Split(const std::string& fileName) {
   Name n;
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < fileName.size(); ++i) {
-    if (IsLead((unsigned char)fileName[i]) && i + 1 < fileName.size())
-      ++i;
-    else if (fileName[i] == '\\' || fileName[i] == '/')
-      last = i;
-  }
+  size_t last = qsys::LastSeparator(fileName);
   if (last == std::string::npos && fileName.size() > 1 && fileName[1] == ':') last = 1;
   n.folder = last == std::string::npos ? "" : fileName.substr(0, last + 1);
   n.file = last == std::string::npos ? fileName : fileName.substr(last + 1);

@@ -14,11 +14,12 @@
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/LastError.h"
 #include "platform/sys/PathMap.h"
+#include "platform/sys/SysText.h"
 #include "platform/sys/SysInfo.h"
 
 namespace {
 
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+using qsys::IsLead;
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -27,18 +28,7 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// Names compare with ASCII letters folded; the bytes of double-byte characters are kept.
-std::string Fold(const std::string& s) {
-  std::string r = s;
-  for (size_t i = 0; i < r.size(); ++i) {
-    unsigned char c = r[i];
-    if (IsLead(c) && i + 1 < r.size())
-      ++i;
-    else if (c >= 'A' && c <= 'Z')
-      r[i] = (char)(c + 32);
-  }
-  return r;
-}
+std::string Fold(const std::string& s) { return qsys::FoldCase(s); }
 
 struct Line {
   enum Kind { kBlank, kComment, kSection, kEntry } kind = kBlank;
@@ -156,13 +146,7 @@ std::mutex& ProfileLock() {
 // The Linux path of an ini file: a name without a folder lives in the platform's folder.
 std::string IniPath(LPCSTR fileName, bool forCreate) {
   std::string name = fileName && *fileName ? fileName : "win.ini";
-  bool folder = name.size() > 1 && name[1] == ':';
-  for (size_t i = 0; i < name.size() && !folder; ++i) {
-    if (IsLead((unsigned char)name[i]) && i + 1 < name.size())
-      ++i;
-    else if (name[i] == '\\' || name[i] == '/')
-      folder = true;
-  }
+  bool folder = (name.size() > 1 && name[1] == ':') || qsys::LastSeparator(name) != std::string::npos;
   if (!folder) name = QToSystemPath(QWindowsDirectory()) + "\\" + name;
   return QMapPath(name.c_str(), forCreate);
 }

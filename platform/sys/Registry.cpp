@@ -17,22 +17,13 @@
 #include "platform/sys/FileApi.h"
 #include "platform/sys/LastError.h"
 #include "platform/sys/PathMap.h"
+#include "platform/sys/SysText.h"
 
 namespace {
 
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+using qsys::IsLead;
 
-std::string Fold(const std::string& s) {
-  std::string r = s;
-  for (size_t i = 0; i < r.size(); ++i) {
-    unsigned char c = r[i];
-    if (IsLead(c) && i + 1 < r.size())
-      ++i;
-    else if (c >= 'A' && c <= 'Z')
-      r[i] = (char)(c + 32);
-  }
-  return r;
-}
+std::string Fold(const std::string& s) { return qsys::FoldCase(s); }
 
 // Components of a key path; a trail byte 0x5C of a double-byte character does not split.
 std::vector<std::string> SplitPath(const char* path) {
@@ -391,6 +382,18 @@ Registry& Reg() {
   return *r;
 }
 
+// Runs `fn(registry, node)` on the key behind `key` with the registry locked; the error of a
+// bad or deleted handle otherwise.
+template <class Fn>
+LONG WithKey(HKEY key, Fn fn) {
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> g(r.lock);
+  LONG error = ERROR_SUCCESS;
+  auto node = r.Resolve(key, &error);
+  if (!node) return error;
+  return fn(r, node);
+}
+
 // Copies a name with the length convention of the enumerations (characters, zero excluded).
 LONG CopyName(const std::string& name, LPSTR out, LPDWORD length) {
   if (!length) return ERROR_INVALID_PARAMETER;
@@ -421,26 +424,20 @@ LONG CopyData(const Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
 LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = NULL;
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
-  LONG error = ERROR_SUCCESS;
-  auto node = r.Resolve(key, &error);
-  if (!node) return error;
-  for (const auto& part : SplitPath(subKey)) {
-    node = Registry::Child(node, part, false);
-    if (!node) return ERROR_FILE_NOT_FOUND;
-  }
-  *result = r.NewHandle(node);
-  return ERROR_SUCCESS;
+  return WithKey(key, [&](Registry& r, std::shared_ptr<Node> node) -> LONG {
+    for (const auto& part : SplitPath(subKey)) {
+      node = Registry::Child(node, part, false);
+      if (!node) return ERROR_FILE_NOT_FOUND;
+    }
+    *result = r.NewHandle(node);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegOpenKey(HKEY key, LPCSTR subKey, PHKEY result) {
   if (result && (!subKey || !*subKey)) {
     *result = key;
-    LONG error = ERROR_SUCCESS;
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> g(r.lock);
-    return r.Resolve(key, &error) ? ERROR_SUCCESS : error;
+    return WithKey(key, [](Registry&, std::shared_ptr<Node>) -> LONG { return ERROR_SUCCESS; });
   }
   return RegOpenKeyEx(key, subKey, 0, KEY_ALL_ACCESS, result);
 }
@@ -449,24 +446,21 @@ LONG RegCreateKeyEx(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, REGSAM
                     LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = NULL;
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
-  LONG error = ERROR_SUCCESS;
-  auto node = r.Resolve(key, &error);
-  if (!node) return error;
-  bool created = false;
-  for (const auto& part : SplitPath(subKey)) {
-    bool made = false;
-    node = Registry::Child(node, part, true, &made);
-    if (made) {
-      if (options & REG_OPTION_VOLATILE) node->isVolatile = true;
-      r.Touch(node.get());
-      created = true;
+  return WithKey(key, [&](Registry& r, std::shared_ptr<Node> node) -> LONG {
+    bool created = false;
+    for (const auto& part : SplitPath(subKey)) {
+      bool made = false;
+      node = Registry::Child(node, part, true, &made);
+      if (made) {
+        if (options & REG_OPTION_VOLATILE) node->isVolatile = true;
+        r.Touch(node.get());
+        created = true;
+      }
     }
-  }
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = r.NewHandle(node);
-  return ERROR_SUCCESS;
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = r.NewHandle(node);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegCreateKey(HKEY key, LPCSTR subKey, PHKEY result) {
@@ -474,80 +468,65 @@ LONG RegCreateKey(HKEY key, LPCSTR subKey, PHKEY result) {
 }
 
 LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
-  LONG error = ERROR_SUCCESS;
-  auto node = r.Resolve(key, &error);
-  if (!node) return error;
-  Value* v = node->FindValue(valueName);
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  return CopyData(*v, type, data, dataSize);
+  return WithKey(key, [&](Registry&, std::shared_ptr<Node> node) -> LONG {
+    Value* v = node->FindValue(valueName);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    return CopyData(*v, type, data, dataSize);
+  });
 }
 
 LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
   if (!data && dataSize) return ERROR_INVALID_PARAMETER;
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
-  LONG error = ERROR_SUCCESS;
-  auto node = r.Resolve(key, &error);
-  if (!node) return error;
-  Value* v = node->FindValue(valueName);
-  if (!v) {
-    node->values.push_back(Value{valueName ? valueName : "", Fold(valueName ? valueName : ""), type, {}});
-    v = &node->values.back();
-  }
-  v->type = type;
-  v->data.assign(reinterpret_cast<const char*>(data), dataSize);
-  r.Touch(node.get());
-  return ERROR_SUCCESS;
+  return WithKey(key, [&](Registry& r, std::shared_ptr<Node> node) -> LONG {
+    Value* v = node->FindValue(valueName);
+    if (!v) {
+      node->values.push_back(Value{valueName ? valueName : "", Fold(valueName ? valueName : ""), type, {}});
+      v = &node->values.back();
+    }
+    v->type = type;
+    v->data.assign(reinterpret_cast<const char*>(data), dataSize);
+    r.Touch(node.get());
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegDeleteValue(HKEY key, LPCSTR valueName) {
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
-  LONG error = ERROR_SUCCESS;
-  auto node = r.Resolve(key, &error);
-  if (!node) return error;
-  Value* v = node->FindValue(valueName);
-  if (!v) return ERROR_FILE_NOT_FOUND;
-  node->values.erase(node->values.begin() + (v - node->values.data()));
-  r.Touch(node.get());
-  return ERROR_SUCCESS;
+  return WithKey(key, [&](Registry& r, std::shared_ptr<Node> node) -> LONG {
+    Value* v = node->FindValue(valueName);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    node->values.erase(node->values.begin() + (v - node->values.data()));
+    r.Touch(node.get());
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
-  LONG error = ERROR_SUCCESS;
-  auto node = r.Resolve(key, &error);
-  if (!node) return error;
-  for (const auto& part : SplitPath(subKey)) {
-    node = Registry::Child(node, part, false);
-    if (!node) return ERROR_FILE_NOT_FOUND;
-  }
-  if (!node->parent) return ERROR_ACCESS_DENIED;  // a root key
-  if (!node->children.empty()) return ERROR_ACCESS_DENIED;
-  Node* parent = node->parent;
-  node->deleted = true;
-  parent->children.erase(Fold(node->name));
-  r.Touch(parent);
-  return ERROR_SUCCESS;
+  return WithKey(key, [&](Registry& r, std::shared_ptr<Node> node) -> LONG {
+    for (const auto& part : SplitPath(subKey)) {
+      node = Registry::Child(node, part, false);
+      if (!node) return ERROR_FILE_NOT_FOUND;
+    }
+    if (!node->parent) return ERROR_ACCESS_DENIED;  // a root key
+    if (!node->children.empty()) return ERROR_ACCESS_DENIED;
+    Node* parent = node->parent;
+    node->deleted = true;
+    parent->children.erase(Fold(node->name));
+    r.Touch(parent);
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD, LPSTR keyClass,
                   LPDWORD classLength, PFILETIME lastWriteTime) {
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
-  LONG error = ERROR_SUCCESS;
-  auto node = r.Resolve(key, &error);
-  if (!node) return error;
-  if (index >= node->children.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = node->children.begin();
-  std::advance(it, index);
-  if (keyClass && classLength && *classLength) *keyClass = 0;
-  if (classLength) *classLength = 0;
-  if (lastWriteTime) *lastWriteTime = it->second->lastWrite;
-  return CopyName(it->second->name, name, nameLength);
+  return WithKey(key, [&](Registry&, std::shared_ptr<Node> node) -> LONG {
+    if (index >= node->children.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = node->children.begin();
+    std::advance(it, index);
+    if (keyClass && classLength && *classLength) *keyClass = 0;
+    if (classLength) *classLength = 0;
+    if (lastWriteTime) *lastWriteTime = it->second->lastWrite;
+    return CopyName(it->second->name, name, nameLength);
+  });
 }
 
 LONG RegEnumKey(HKEY key, DWORD index, LPSTR name, DWORD nameLength) {
@@ -556,44 +535,38 @@ LONG RegEnumKey(HKEY key, DWORD index, LPSTR name, DWORD nameLength) {
 
 LONG RegEnumValue(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD,
                   LPDWORD type, LPBYTE data, LPDWORD dataSize) {
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
-  LONG error = ERROR_SUCCESS;
-  auto node = r.Resolve(key, &error);
-  if (!node) return error;
-  if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
-  const Value& v = node->values[index];
-  LONG e = CopyName(v.name, valueName, valueNameLength);
-  if (e != ERROR_SUCCESS) return e;
-  return CopyData(v, type, data, dataSize);
+  return WithKey(key, [&](Registry&, std::shared_ptr<Node> node) -> LONG {
+    if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
+    const Value& v = node->values[index];
+    LONG e = CopyName(v.name, valueName, valueNameLength);
+    if (e != ERROR_SUCCESS) return e;
+    return CopyData(v, type, data, dataSize);
+  });
 }
 
 LONG RegQueryInfoKey(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
                      LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptor,
                      PFILETIME lastWriteTime) {
-  Registry& r = Reg();
-  std::lock_guard<std::mutex> g(r.lock);
-  LONG error = ERROR_SUCCESS;
-  auto node = r.Resolve(key, &error);
-  if (!node) return error;
-  if (keyClass && classLength && *classLength) *keyClass = 0;
-  if (classLength) *classLength = 0;
-  DWORD maxKey = 0, maxName = 0, maxData = 0;
-  for (const auto& kv : node->children) maxKey = std::max<DWORD>(maxKey, (DWORD)kv.second->name.size());
-  for (const auto& v : node->values) {
-    maxName = std::max<DWORD>(maxName, (DWORD)v.name.size());
-    maxData = std::max<DWORD>(maxData, (DWORD)v.data.size());
-  }
-  if (subKeys) *subKeys = (DWORD)node->children.size();
-  if (maxSubKeyLength) *maxSubKeyLength = maxKey;
-  if (maxClassLength) *maxClassLength = 0;
-  if (values) *values = (DWORD)node->values.size();
-  if (maxValueNameLength) *maxValueNameLength = maxName;
-  if (maxValueLength) *maxValueLength = maxData;
-  if (securityDescriptor) *securityDescriptor = 0;
-  if (lastWriteTime) *lastWriteTime = node->lastWrite;
-  return ERROR_SUCCESS;
+  return WithKey(key, [&](Registry&, std::shared_ptr<Node> node) -> LONG {
+    if (keyClass && classLength && *classLength) *keyClass = 0;
+    if (classLength) *classLength = 0;
+    DWORD maxKey = 0, maxName = 0, maxData = 0;
+    for (const auto& kv : node->children) maxKey = std::max<DWORD>(maxKey, (DWORD)kv.second->name.size());
+    for (const auto& v : node->values) {
+      maxName = std::max<DWORD>(maxName, (DWORD)v.name.size());
+      maxData = std::max<DWORD>(maxData, (DWORD)v.data.size());
+    }
+    if (subKeys) *subKeys = (DWORD)node->children.size();
+    if (maxSubKeyLength) *maxSubKeyLength = maxKey;
+    if (maxClassLength) *maxClassLength = 0;
+    if (values) *values = (DWORD)node->values.size();
+    if (maxValueNameLength) *maxValueNameLength = maxName;
+    if (maxValueLength) *maxValueLength = maxData;
+    if (securityDescriptor) *securityDescriptor = 0;
+    if (lastWriteTime) *lastWriteTime = node->lastWrite;
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegCloseKey(HKEY key) {

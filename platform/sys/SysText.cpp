@@ -45,6 +45,29 @@ struct Converter {
 
 }  // namespace
 
+std::string FoldCase(std::string_view s) {
+  std::string r(s);
+  for (size_t i = 0; i < r.size(); ++i) {
+    unsigned char c = r[i];
+    if (IsLead(c) && i + 1 < r.size())
+      ++i;
+    else if (c >= 'A' && c <= 'Z')
+      r[i] = (char)(c + 32);
+  }
+  return r;
+}
+
+size_t LastSeparator(std::string_view s) {
+  size_t last = std::string_view::npos;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (IsLead((unsigned char)s[i]) && i + 1 < s.size())
+      ++i;
+    else if (s[i] == '\\' || s[i] == '/')
+      last = i;
+  }
+  return last;
+}
+
 std::string GbkToUtf8(std::string_view gbk) {
   if (IsAscii(gbk)) return std::string(gbk);
   thread_local Converter conv("UTF-8", "GB18030");

@@ -12,6 +12,17 @@ std::string GbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK. Bytes that are not valid UTF-8 are kept as they are.
 std::string Utf8ToGbk(std::string_view utf8);
 
+// Whether a byte starts a double-byte GBK character (the next byte belongs to it).
+inline bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// ASCII letters folded to lower case; the bytes of double-byte characters stay as they are
+// (a trail byte may look like a letter). Names of sections, keys and files compare this way.
+std::string FoldCase(std::string_view s);
+
+// The position of the last '\\' or '/' that is not the trail byte of a double-byte
+// character; npos when there is none.
+size_t LastSeparator(std::string_view s);
+
 inline bool IsAscii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;

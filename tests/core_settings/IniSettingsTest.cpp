@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/IniSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A settings folder of its own for each test.
+class IniSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("ini_settings_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = (dir_ / "Communication.ini").string();
+    default_ = (dir_ / "Communication_Default.ini").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void AddServer(const char* name, const char* address, WORD port) {
+    ServerRecord record = {};
+    strcpy(record.szName, name);
+    strcpy(record.szAddress, address);
+    record.wPort = port;
+    CIniSettings settings;
+    ASSERT_TRUE(settings.WriteServerRecord(name, &record, file_.c_str()));
+  }
+
+  fs::path dir_;
+  std::string file_, default_;
+};
+
+}  // namespace
+
+TEST(LetterPairs, BothEncodersDecodeAlike) {
+  const BYTE bytes[] = {0x00, 0x41, 0x80, 0x9C};
+  EXPECT_STREQ(EncodeIniBinary(bytes, 4), "AABEA9=;");
+
+  BYTE out[5];
+  ASSERT_EQ(DecodeIniBinary("AABEA9=;", 8, out, 4), 4);
+  EXPECT_EQ(0, memcmp(out, bytes, 4));
+  ASSERT_EQ(DecodeIniBinary("AABEAIMJ", 8, out, 4), 4);
+  EXPECT_EQ(0, memcmp(out, bytes, 4));
+
+  // An odd text reads the terminator as the high half: 'B' + 0 - 81 wraps to 0xF1.
+  ASSERT_EQ(DecodeIniBinary("AAB", 3, out, 4), 2);
+  EXPECT_EQ(out[1], (BYTE)('B' - 81));
+
+  // Every byte value survives the shared encoder.
+  BYTE all[256];
+  for (int i = 0; i < 256; ++i) all[i] = (BYTE)i;
+  CString text = EncodeIniBinary(all, 256);
+  BYTE back[257];
+  ASSERT_EQ(DecodeIniBinary(text, text.GetLength(), back, 256), 256);
+  EXPECT_EQ(0, memcmp(all, back, 256));
+}
+
+TEST(SavedPassword, DiffersEachTimeAndReadsBack) {
+  for (const char* password : {"", "a", "secret123", "\xBF\xDA\xC1\xEE"}) {  // 口令
+    CString first = EncodeSavedPassword(password), second = EncodeSavedPassword(password);
+    int n = (int)strlen(password);
+    EXPECT_EQ(first.GetLength(), 4 * n + 6) << password;
+    EXPECT_STREQ(DecodeSavedPassword(first), password);
+    EXPECT_STREQ(DecodeSavedPassword(second), password);
+    if (n > 0) {
+      EXPECT_STRNE(first, second) << password;
+    }
+  }
+}
+
+TEST_F(IniSettingsTest, SiteBlockFallsBackAndIsWrittenToTheDefaultFile) {
+  CIniSettings settings;
+  SiteBlock block = {};
+  // No settings file: no block.
+  EXPECT_EQ(settings.ReadSiteBlock(&block, file_.c_str()), 0);
+
+  SiteBlock stored = {};
+  strcpy(stored.szServerName[0], "\xD0\xD0\xC7\xE9-main");  // 行情-main
+  stored.bMainMarket[2] = 3;
+  Write(file_, "[x]\r\n");
+  ASSERT_TRUE(WriteIniBinary("\xD5\xBE\xB5\xE3\xB9\xAB\xB9\xB2\xD0\xC5\xCF\xA2", "\xD5\xBE\xB5\xE3\xB9\xAB\xB9\xB2\xD0\xC5\xCF\xA2", &stored, sizeof(stored), file_.c_str()));  // 站点公共信息 站点公共信息
+  ASSERT_GT(settings.ReadSiteBlock(&block, file_.c_str()), 0);
+  EXPECT_STREQ(block.szServerName[0], "\xD0\xD0\xC7\xE9-main");  // 行情-main
+
+  // The default file wins once it holds a block; writing touches only it.
+  strcpy(stored.szServerName[0], "\xD0\xD0\xC7\xE9-default");  // 行情-default
+  ASSERT_TRUE(settings.WriteSiteBlock(&stored, file_.c_str()));
+  std::string before = Read(file_);
+  ASSERT_GT(settings.ReadSiteBlock(&block, file_.c_str()), 0);
+  EXPECT_STREQ(block.szServerName[0], "\xD0\xD0\xC7\xE9-default");  // 行情-default
+  EXPECT_EQ(Read(file_), before);
+  EXPECT_EQ(block.nProxyPresent, 1);
+}
+
+TEST_F(IniSettingsTest, MainMarketDefaultsToQuotes) {
+  // The installation's settings folder is Setting below QUELBO_HOME.
+  setenv("QUELBO_HOME", dir_.c_str(), 1);
+  fs::create_directories(dir_ / "Setting");
+  std::string file = (dir_ / "Setting" / "Communication.ini").string();
+  EXPECT_EQ(GetMainConnectionId(), 1);  // no block at all
+
+  CIniSettings settings;
+  SiteBlock stored = {};
+  Write(file, "");
+  ASSERT_TRUE(settings.WriteSiteBlock(&stored, file.c_str()));
+  SiteBlock block = {};
+  ASSERT_GT(settings.ReadSiteBlock(&block, file.c_str()), 0);
+  EXPECT_EQ(block.bMainMarket[0], 1);
+  EXPECT_EQ(GetMainConnectionId(), 1);
+
+  stored.bMainMarket[2] = 3;
+  ASSERT_TRUE(settings.WriteSiteBlock(&stored, file.c_str()));
+  EXPECT_EQ(GetMainConnectionId(), 3);
+}
+
+TEST_F(IniSettingsTest, ServersOfAKindAndTheNextOne) {
+  AddServer("\xD0\xD0\xC7\xE9-a", "10.0.0.1", 8001);  // 行情-a
+  AddServer("\xC6\xDA\xBB\xF5-f", "10.0.0.9", 8002);  // 期货-f
+  AddServer("\xD0\xD0\xC7\xE9-b", "10.0.0.2", 8003);  // 行情-b
+  Write(file_, Read(file_) + "[\xB4\xFA\xC0\xED""1-p]\r\n\xB4\xFA\xC0\xED""1-p=AAAA\r\n");  // [代理1-p]\r\n代理1-p=AAAA\r\n
+
+  CIniSettings settings;
+  CStringArray names;
+  ASSERT_EQ(settings.ListServers(names, 1, file_.c_str()), 2);
+  EXPECT_STREQ(names[0], "\xD0\xD0\xC7\xE9-a");  // 行情-a
+  EXPECT_STREQ(names[1], "\xD0\xD0\xC7\xE9-b");  // 行情-b
+  EXPECT_EQ(settings.ListServers(names, SERVER_KIND_ANY, file_.c_str()), 3);
+
+  ServerRecord record = {};
+  EXPECT_EQ(settings.ReadServerRecord("\xC6\xDA\xBB\xF5-f", &record, 1, file_.c_str()), 0);  // 期货-f
+  EXPECT_EQ(settings.ReadServerRecord("\xC6\xDA\xBB\xF5-f", &record, SERVER_KIND_ANY, file_.c_str()), 1);  // 期货-f
+
+  struct Case {
+    const char* current;
+    int result;
+    const char* next;
+  } cases[] = {{"\xD0\xD0\xC7\xE9-a", 1, "\xD0\xD0\xC7\xE9-b"}, {"\xD0\xD0\xC7\xE9-B", 1, "\xD0\xD0\xC7\xE9-a"}, {"\xD0\xD0\xC7\xE9-z", 0, "unchanged"}};  // 行情-a 行情-b 行情-B 行情-a 行情-z
+  for (const auto& c : cases) {
+    ServerRecord next = {};
+    strcpy(next.szName, "unchanged");
+    EXPECT_EQ(settings.SelectNextServer(c.current, &next, 1, file_.c_str()), c.result) << c.current;
+    EXPECT_STREQ(next.szName, c.next) << c.current;
+  }
+}
+
+TEST_F(IniSettingsTest, CurrentServerUsesTheCommonUser) {
+  AddServer("\xD0\xD0\xC7\xE9-a", "10.0.0.1", 8001);  // 行情-a
+  CIniSettings settings;
+  SiteBlock site = {};
+  strcpy(site.szServerName[0], "\xD0\xD0\xC7\xE9-a");  // 行情-a
+  site.bCommonUser = 1;
+  strcpy(site.szCommonUser, "common");
+  ASSERT_TRUE(settings.WriteSiteBlock(&site, file_.c_str()));
+
+  ServerRecord record = {};
+  ASSERT_EQ(settings.LoadCurrentServer(&record, 1, nullptr, file_.c_str()), 1);
+  EXPECT_STREQ(record.szAddress, "10.0.0.1");
+  EXPECT_EQ(record.wPort, 8001);
+  EXPECT_STREQ(record.szUser, "common");
+
+  ASSERT_TRUE(settings.SaveCurrentServer("\xD0\xD0\xC7\xE9-b", 1, file_.c_str()));  // 行情-b
+  SiteBlock back = {};
+  ASSERT_GT(settings.ReadSiteBlock(&back, file_.c_str()), 0);
+  EXPECT_STREQ(GetSiteServerName(&back, 1), "\xD0\xD0\xC7\xE9-b");  // 行情-b
+}
+
+TEST_F(IniSettingsTest, BrowserProxyByKind) {
+  setenv("QUELBO_HOME", dir_.c_str(), 1);
+  struct Case {
+    const char* server;
+    int kind;
+    int result;
+    const char* address;
+    int port;
+  } cases[] = {
+      {"http=a:80;https=b:443", 1, 1, "a", 80},
+      {"http=a:80;https=b:443", 0, 0, "", 0},
+      {"c:8080", 0, 1, "c", 8080},
+      {"c:8080", 1, 1, "c", 8080},
+      {"a:80:1", 1, 0, "", 0},
+  };
+  for (const auto& c : cases) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                             nullptr, 0, 0x2003F, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    DWORD enable = 1;
+    RegSetValueEx(key, "ProxyEnable", 0, REG_DWORD, (const BYTE*)&enable, 4);
+    RegSetValueEx(key, "ProxyServer", 0, REG_SZ, (const BYTE*)c.server, (DWORD)strlen(c.server) + 1);
+    RegCloseKey(key);
+
+    CIniSettings settings;
+    ProxySettings proxy;
+    EXPECT_EQ(settings.ReadBrowserProxy(&proxy, c.kind), c.result) << c.server << " kind " << c.kind;
+    EXPECT_STREQ(proxy.strAddress, c.address) << c.server;
+    EXPECT_EQ(proxy.nPort, c.port) << c.server;
+  }
+}

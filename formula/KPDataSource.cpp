@@ -1,6 +1,7 @@
 #include "formula/KPDataSource.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "datastore/KLineConverter.h"
@@ -49,7 +50,41 @@ CKPDataSource::CKPDataSource(const DataSourceRequest* header, DWORD optionWord) 
   if (header) request = *header;
 }
 
-CKPDataSource::~CKPDataSource() { ClearCache(); }
+CKPDataSource::~CKPDataSource() {
+  ClearCache();
+  FreeRawBuffer();
+}
+
+void CKPDataSource::SetDrawContext(int left, int top, int right, int bottom, int a, int b, int c) {
+  drawRect = {left, top, right, bottom};
+  drawValues[0] = a;
+  drawValues[1] = b;
+  drawValues[2] = c;
+}
+
+void CKPDataSource::SetRawBlock(WORD key, const BYTE* block, int length) {
+  if (!block) {
+    m_rawBlocks.clear();
+    return;
+  }
+  m_rawBlocks[key].assign(block, block + std::max(0, length));
+}
+
+const std::vector<BYTE>* CKPDataSource::GetRawBlock(WORD key) const {
+  const auto it = m_rawBlocks.find(key);
+  return it == m_rawBlocks.end() ? nullptr : &it->second;
+}
+
+void CKPDataSource::FreeRawBuffer() {
+  if (rawBuffer) {
+    if (FreeByKind)
+      FreeByKind(rawBuffer, 0);
+    else
+      std::free(rawBuffer);
+  }
+  rawBuffer = nullptr;
+  rawSize = 0;
+}
 
 void CKPDataSource::SetStock(const DataSourceRequest* header, int tagValue) {
   if (header)

@@ -78,6 +78,12 @@ class CKPDataSource : public CObject {
   int useMark = 0;
   std::vector<DWORD> exRights;
   BYTE finance[160] = {};
+  void* stockObject = nullptr;  // the calculation jobs' entry of this security
+  BYTE* rawBuffer = nullptr;    // kind 0 of the allocation hooks
+  int rawSize = 0;
+  CStringArray texts;
+  int drawValues[3] = {};
+  RECT drawRect{};
 
   explicit CKPDataSource(const DataSourceRequest* header = nullptr, DWORD optionWord = 0);
   ~CKPDataSource() override;
@@ -105,8 +111,18 @@ class CKPDataSource : public CObject {
   int AlignToMain(LPCSTR code);
   LRESULT Send(WPARAM command, LPARAM arg) const;
 
+  // Drawing context, texts and raw blocks carried for the chart that owns the source.
+  void SetDrawContext(int left, int top, int right, int bottom, int a, int b, int c);
+  void AddText(const CString& text) { texts.Add(text); }
+  void ClearTexts() { texts.RemoveAll(); }
+  // A null block frees every raw block; otherwise the key's block receives a copy.
+  void SetRawBlock(WORD key, const BYTE* block, int length);
+  const std::vector<BYTE>* GetRawBlock(WORD key) const;
+  void FreeRawBuffer();
+
  private:
   std::map<WORD, SeriesBuffer> m_cache;
+  std::map<WORD, std::vector<BYTE>> m_rawBlocks;
 };
 
 // Marks a data source as used by a chart while the guard lives.

@@ -13,6 +13,7 @@
 #include "formula/Expression.h"
 #include "formula/FormulaLines.h"
 #include "formula/FunctionLibrary.h"
+#include "formula/DragData.h"
 #include "formula/KPDataSource.h"
 
 constexpr double kMissing = MissingValue;

@@ -526,3 +526,24 @@ BOOL DrawState(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM w
   DeleteDC(mem);
   return TRUE;
 }
+
+namespace {
+// Carries a GrayString callback through DrawState's complex-drawing callback.
+struct GrayCall {
+  GRAYSTRINGPROC proc;
+  LPARAM data;
+  int count;
+};
+BOOL CALLBACK GrayThunk(HDC hdc, LPARAM lData, WPARAM, int, int) {
+  auto* g = reinterpret_cast<GrayCall*>(lData);
+  return g->proc(hdc, g->data, g->count);
+}
+}  // namespace
+
+BOOL GrayString(HDC hdc, HBRUSH brush, GRAYSTRINGPROC proc, LPARAM lData, int count, int x, int y, int cx, int cy) {
+  if (!AsDc(hdc)) return FALSE;
+  HBRUSH b = brush ? brush : GetSysColorBrush(COLOR_GRAYTEXT);
+  if (!proc) return DrawState(hdc, b, nullptr, lData, WPARAM(count), x, y, cx, cy, DST_TEXT | DSS_MONO);
+  GrayCall call{proc, lData, count};
+  return DrawState(hdc, b, GrayThunk, LPARAM(&call), 0, x, y, cx, cy, DST_COMPLEX | DSS_MONO);
+}

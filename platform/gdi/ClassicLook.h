@@ -96,6 +96,10 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state);
 BOOL DrawState(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
                UINT flags);
 #define DrawStateA DrawState
+typedef BOOL(CALLBACK* GRAYSTRINGPROC)(HDC hdc, LPARAM lData, int count);
+// Text (or what the callback draws) in the brush's colour, as disabled labels were drawn.
+BOOL GrayString(HDC hdc, HBRUSH brush, GRAYSTRINGPROC proc, LPARAM lData, int count, int x, int y, int cx, int cy);
+#define GrayStringA GrayString
 
 // The pieces the window system and the controls paint with.
 class CClassicLook {

@@ -295,12 +295,12 @@ bool HasStrike(FT_Face f, int px) {
 }
 
 // Renders one glyph of `face` at `em` pixels into a coverage image.
-bool Render(FT_Face face, uint32_t cp, int em, bool mono, Glyph& g) {
+bool Render(FT_Face face, uint32_t cp, int em, int emX, bool mono, Glyph& g) {
   if (!face) return false;
   FT_UInt index = FT_Get_Char_Index(face, cp);
   if (!index) return false;
   if (FT_IS_SCALABLE(face)) {
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
+    if (FT_Set_Pixel_Sizes(face, FT_UInt(emX > 0 ? emX : 0), FT_UInt(em))) return false;
   } else {
     int best = -1;
     for (int i = 0; i < face->num_fixed_sizes; ++i)
@@ -385,6 +385,7 @@ class RealFace : public FontFace {
   FT_Face halfWidth = nullptr;  // single-byte glyphs of Chinese faces
   bool mono = false;
   bool synthBold = false, synthItalic = false;
+  int emX = 0;  // horizontal pixel size when the font asks for a width, else 0
 
   const Glyph& GetGlyph(uint32_t cp) override {
     std::lock_guard<std::recursive_mutex> lock(g_ftLock);
@@ -408,11 +409,12 @@ class RealFace : public FontFace {
     bool ok = false;
     bool chinese = Chinese(family);
     if (chinese) {
-      int cell = Wide(cp) ? em : (em + 1) / 2;
+      int wide = emX > 0 ? emX : em;
+      int cell = Wide(cp) ? wide : (wide + 1) / 2;
       if (Wide(cp)) {
-        ok = (cjkStrike && Render(cjkStrike, cp, em, true, g)) || Render(cjk, cp, em, mono, g);
+        ok = (cjkStrike && Render(cjkStrike, cp, em, 0, true, g)) || Render(cjk, cp, em, emX, mono, g);
       } else {
-        ok = Render(halfWidth, cp, em, mono || em <= 16, g) || Render(cjk, cp, em, mono, g);
+        ok = Render(halfWidth, cp, em, emX, mono || em <= 16, g) || Render(cjk, cp, em, emX, mono, g);
       }
       if (ok) {
         // Centre the glyph in its cell: single-byte half wide, double-byte square.
@@ -422,8 +424,8 @@ class RealFace : public FontFace {
         g.advance = cell;
       }
     } else {
-      ok = Render(main.face, cp, em, mono, g);
-      if (!ok) ok = (cjkStrike && Render(cjkStrike, cp, em, true, g)) || Render(cjk, cp, em, mono, g);
+      ok = Render(main.face, cp, em, emX, mono, g);
+      if (!ok) ok = (cjkStrike && Render(cjkStrike, cp, em, 0, true, g)) || Render(cjk, cp, em, emX, mono, g);
       if (!ok) g.advance = em / 2;
     }
     if (synthItalic) Slant(g);
@@ -433,12 +435,12 @@ class RealFace : public FontFace {
 
 struct FaceKey {
   std::string name;
-  int em, weight, quality, escapement, charset, pitch;
+  int em, width, weight, quality, escapement, charset, pitch;
   bool italic, underline, strike;
   bool operator<(const FaceKey& o) const {
-    return std::tie(name, em, weight, quality, escapement, charset, pitch, italic, underline, strike) <
-           std::tie(o.name, o.em, o.weight, o.quality, o.escapement, o.charset, o.pitch, o.italic, o.underline,
-                    o.strike);
+    return std::tie(name, em, width, weight, quality, escapement, charset, pitch, italic, underline, strike) <
+           std::tie(o.name, o.em, o.width, o.weight, o.quality, o.escapement, o.charset, o.pitch, o.italic,
+                    o.underline, o.strike);
   }
 };
 
@@ -447,7 +449,7 @@ std::shared_ptr<FontFace> Realise(const LOGFONTA& lf, int heightPx) {
   static std::map<FaceKey, std::shared_ptr<FontFace>> faces;
   char nameBuf[LF_FACESIZE + 1] = {};
   std::memcpy(nameBuf, lf.lfFaceName, LF_FACESIZE);
-  FaceKey key{nameBuf, heightPx, lf.lfWeight, lf.lfQuality, int(lf.lfEscapement), lf.lfCharSet,
+  FaceKey key{nameBuf, heightPx, int(lf.lfWidth), lf.lfWeight, lf.lfQuality, int(lf.lfEscapement), lf.lfCharSet,
               lf.lfPitchAndFamily, lf.lfItalic != 0, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
   auto it = faces.find(key);
   if (it != faces.end()) return it->second;
@@ -505,8 +507,18 @@ std::shared_ptr<FontFace> Realise(const LOGFONTA& lf, int heightPx) {
     m = FaceMetrics(metricsFace, em);
   }
   f->em = em;
+  // A width asks for characters of that average width: the glyphs are scaled across.
+  if (lf.lfWidth > 0) {
+    int natural = 0;
+    if (Chinese(f->family)) {
+      natural = (em + 1) / 2;
+    } else if (TT_OS2* os2 = metricsFace ? static_cast<TT_OS2*>(FT_Get_Sfnt_Table(metricsFace, FT_SFNT_OS2)) : nullptr) {
+      natural = int(std::lround(os2->xAvgCharWidth * double(em) / std::max<int>(1, metricsFace->units_per_EM)));
+    }
+    if (natural > 0 && natural != lf.lfWidth) f->emX = std::max(1, int(std::lround(double(em) * lf.lfWidth / natural)));
+  }
   // Sharp strikes keep small Chinese text crisp where they exist.
-  if (lf.lfQuality != ANTIALIASED_QUALITY && lf.lfQuality != CLEARTYPE_QUALITY && f->family != Family::YaHei) {
+  if (f->emX == 0 && lf.lfQuality != ANTIALIASED_QUALITY && lf.lfQuality != CLEARTYPE_QUALITY && f->family != Family::YaHei) {
     FT_Face sharp = FindFamily("WenQuanYi Zen Hei Sharp", FW_NORMAL, false, true).face;
     if (HasStrike(sharp, em)) f->cjkStrike = sharp;
   }
@@ -535,8 +547,12 @@ std::shared_ptr<FontFace> Realise(const LOGFONTA& lf, int heightPx) {
   tm.tmPitchAndFamily = BYTE((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
                              (f->family == Family::Serif ? FF_ROMAN : f->family == Family::Mono ? FF_MODERN : FF_SWISS));
   if (Chinese(f->family)) {
-    tm.tmAveCharWidth = (em + 1) / 2;
-    tm.tmMaxCharWidth = em;
+    int wide = f->emX > 0 ? f->emX : em;
+    tm.tmAveCharWidth = (wide + 1) / 2;
+    tm.tmMaxCharWidth = wide;
+  } else if (f->emX > 0) {
+    tm.tmAveCharWidth = lf.lfWidth;
+    tm.tmMaxCharWidth = std::max<LONG>(f->emX, lf.lfWidth);
   } else {
     TT_OS2* os2 = metricsFace ? static_cast<TT_OS2*>(FT_Get_Sfnt_Table(metricsFace, FT_SFNT_OS2)) : nullptr;
     double upem = metricsFace && metricsFace->units_per_EM ? metricsFace->units_per_EM : 1000;

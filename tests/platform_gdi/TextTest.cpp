@@ -68,6 +68,29 @@ TEST_F(Text, SongTiIsSquareWithHalfWidthLatin) {
   EXPECT_STREQ(name, kSong);
 }
 
+TEST_F(Text, WidthNarrowsTheCharacters) {
+  struct Case {
+    const char* face;
+    const char* text;
+  } cases[] = {{kSong, "\xC9\xCF\xD6\xA4 600519"}, {"Arial", "Volume 1234"}};
+  for (const Case& c : cases) {
+    Use(c.face, -16);
+    SIZE wide = Extent(c.text);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    HFONT narrow = CreateFont(-16, tm.tmAveCharWidth / 2, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0,
+                              NONANTIALIASED_QUALITY, 0, c.face);
+    HGDIOBJ old = SelectObject(dc, narrow);
+    SIZE half = Extent(c.text);
+    TEXTMETRIC tm2;
+    GetTextMetrics(dc, &tm2);
+    EXPECT_EQ(tm2.tmHeight, tm.tmHeight) << c.face;
+    EXPECT_NEAR(half.cx * 2, wide.cx, wide.cx / 5) << c.face;
+    SelectObject(dc, old);
+    DeleteObject(narrow);
+  }
+}
+
 TEST_F(Text, ExtentMatchesWhatTextOutPaints) {
   // Painting a string in one call must give the same pixels as painting its halves,
   // the second one at the first's extent.

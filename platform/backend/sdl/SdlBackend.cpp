@@ -1,0 +1,358 @@
+// The SDL2 display backend: each visible top-level window is a borderless SDL window
+// showing the window's image (the window system draws captions and borders itself);
+// mouse, wheel, keys and composed text go to the same input functions the headless
+// backend's tests use. SDL is driven from the input thread: changes asked from other
+// threads wait in a list until its next poll. The file builds once the window system's
+// backend interface and message functions are in the tree.
+#if __has_include("platform/backend/Backend.h") && __has_include("platform/win/Message.h")
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/TextEngine.h"
+#include "platform/win/Message.h"
+
+// The window system's message constants used here.
+namespace {
+constexpr UINT kMouseMove = 0x0200, kLButtonDown = 0x0201, kLButtonUp = 0x0202, kRButtonDown = 0x0204,
+               kRButtonUp = 0x0205, kMButtonDown = 0x0207, kMButtonUp = 0x0208, kMouseWheel = 0x020A;
+constexpr int kWheelDelta = 120;
+constexpr UINT kSysCommand = 0x0112;
+constexpr WPARAM kScClose = 0xF060;
+}  // namespace
+
+// Which IDC_ id a cursor handle stands for (0 for resource cursors); from the window system.
+int QStandardCursorId(HCURSOR cursor);
+
+namespace {
+
+// SDL key codes to virtual-key codes.
+UINT VirtualKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return UINT('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return UINT('0' + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return UINT(0x70 + (k - SDLK_F1));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return UINT(0x61 + (k - SDLK_KP_1));
+  switch (k) {
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
+    case SDLK_LALT: case SDLK_RALT: return 0x12;
+    case SDLK_PAUSE: return 0x13;
+    case SDLK_CAPSLOCK: return 0x14;
+    case SDLK_ESCAPE: return 0x1B;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_PRINTSCREEN: return 0x2C;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    case SDLK_KP_0: return 0x60;
+    case SDLK_KP_MULTIPLY: return 0x6A;
+    case SDLK_KP_PLUS: return 0x6B;
+    case SDLK_KP_MINUS: return 0x6D;
+    case SDLK_KP_PERIOD: return 0x6E;
+    case SDLK_KP_DIVIDE: return 0x6F;
+    case SDLK_NUMLOCKCLEAR: return 0x90;
+    case SDLK_SCROLLLOCK: return 0x91;
+    case SDLK_SEMICOLON: return 0xBA;
+    case SDLK_EQUALS: return 0xBB;
+    case SDLK_COMMA: return 0xBC;
+    case SDLK_MINUS: return 0xBD;
+    case SDLK_PERIOD: return 0xBE;
+    case SDLK_SLASH: return 0xBF;
+    case SDLK_BACKQUOTE: return 0xC0;
+    case SDLK_LEFTBRACKET: return 0xDB;
+    case SDLK_BACKSLASH: return 0xDC;
+    case SDLK_RIGHTBRACKET: return 0xDD;
+    case SDLK_QUOTE: return 0xDE;
+    case SDLK_APPLICATION: return 0x5D;
+  }
+  return 0;
+}
+
+SDL_SystemCursor SystemCursorFor(int id) {
+  switch (id) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32640: case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+  }
+  return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+class CSdlBackend : public QBackend {
+ public:
+  ~CSdlBackend() override {
+    for (auto& [id, c] : m_cursors) SDL_FreeCursor(c);
+    for (auto& [h, w] : m_windows)
+      if (w.window) SDL_DestroyWindow(w.window);
+    SDL_Quit();
+  }
+
+  bool Start() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+      return false;
+    }
+    m_thread = std::this_thread::get_id();
+    SDL_StartTextInput();
+    return true;
+  }
+
+  const char* Name() const override { return "sdl"; }
+
+  SIZE ScreenSize() const override {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return {mode.w, mode.h};
+    return {1280, 1024};
+  }
+
+  int PollIntervalMs() const override { return 10; }
+
+  void Poll() override {
+    ApplyPending();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+  }
+
+  void TopLevelChanged(HWND hwnd, const RECT& rc, bool visible, const char* caption) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    Pending& p = m_pending[hwnd];
+    p.rect = rc;
+    p.visible = visible;
+    p.caption = caption ? gdi::GbkToUtf8(caption) : std::string();
+    p.destroyed = false;
+    if (OnSdlThread()) ApplyPendingLocked();
+  }
+
+  void TopLevelDestroyed(HWND hwnd) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_pending[hwnd].destroyed = true;
+    if (OnSdlThread()) ApplyPendingLocked();
+  }
+
+  void Present(HWND hwnd, const QSurface& surface, const RECT* dirty, int count) override {
+    if (!OnSdlThread()) return;  // the window system presents on the input thread
+    std::lock_guard<std::mutex> lock(m_lock);
+    ApplyPendingLocked();
+    auto it = m_windows.find(hwnd);
+    if (it == m_windows.end() || !it->second.window || !it->second.visible) return;
+    SDL_Surface* target = SDL_GetWindowSurface(it->second.window);
+    if (!target) return;
+    std::vector<SDL_Rect> rects;
+    SDL_LockSurface(target);
+    for (int i = 0; i < count; ++i) {
+      RECT r = dirty[i];
+      r.left = std::max<LONG>(0, r.left);
+      r.top = std::max<LONG>(0, r.top);
+      r.right = std::min<LONG>({r.right, surface.width, target->w});
+      r.bottom = std::min<LONG>({r.bottom, surface.height, target->h});
+      if (r.left >= r.right || r.top >= r.bottom) continue;
+      for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* src = surface.bits + ptrdiff_t(y) * surface.stride + r.left;
+        auto* row = static_cast<uint8_t*>(target->pixels) + ptrdiff_t(y) * target->pitch;
+        if (target->format->BytesPerPixel == 4 && target->format->Rmask == 0xFF0000) {
+          std::memcpy(row + r.left * 4, src, size_t(r.right - r.left) * 4);
+        } else {
+          for (int x = r.left; x < r.right; ++x) {
+            uint32_t v = src[x - r.left];
+            uint32_t p = SDL_MapRGB(target->format, uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
+            std::memcpy(row + x * target->format->BytesPerPixel, &p, target->format->BytesPerPixel);
+          }
+        }
+      }
+      rects.push_back({int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)});
+    }
+    SDL_UnlockSurface(target);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(it->second.window, rects.data(), int(rects.size()));
+  }
+
+  void SetCursorShape(HCURSOR cursor) override {
+    if (!OnSdlThread()) return;
+    int id = QStandardCursorId(cursor);
+    SDL_SystemCursor shape = SystemCursorFor(id);
+    auto it = m_cursors.find(shape);
+    if (it == m_cursors.end()) it = m_cursors.emplace(shape, SDL_CreateSystemCursor(shape)).first;
+    if (it->second) SDL_SetCursor(it->second);
+  }
+
+  void WarpCursor(int x, int y) override {
+    if (OnSdlThread()) SDL_WarpMouseGlobal(x, y);
+  }
+
+  bool SetClipboardText(const std::string& utf8) override { return SDL_SetClipboardText(utf8.c_str()) == 0; }
+
+  bool GetClipboardText(std::string* utf8) override {
+    if (!utf8 || !SDL_HasClipboardText()) return false;
+    char* text = SDL_GetClipboardText();
+    if (!text) return false;
+    *utf8 = text;
+    SDL_free(text);
+    return true;
+  }
+
+ private:
+  struct Pending {
+    RECT rect{};
+    bool visible = false;
+    bool destroyed = false;
+    std::string caption;
+  };
+  struct Shown {
+    SDL_Window* window = nullptr;
+    RECT rect{};
+    bool visible = false;
+  };
+
+  bool OnSdlThread() const { return std::this_thread::get_id() == m_thread; }
+
+  void ApplyPending() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    ApplyPendingLocked();
+  }
+
+  void ApplyPendingLocked() {
+    for (auto& [hwnd, p] : m_pending) {
+      Shown& s = m_windows[hwnd];
+      if (p.destroyed) {
+        if (s.window) SDL_DestroyWindow(s.window);
+        m_windows.erase(hwnd);
+        continue;
+      }
+      int w = std::max<int>(1, p.rect.right - p.rect.left), h = std::max<int>(1, p.rect.bottom - p.rect.top);
+      if (!s.window) {
+        s.window = SDL_CreateWindow(p.caption.c_str(), p.rect.left, p.rect.top, w, h,
+                                    SDL_WINDOW_BORDERLESS | (p.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
+        if (!s.window) {
+          std::fprintf(stderr, "sdl: cannot open a window: %s\n", SDL_GetError());
+          m_windows.erase(hwnd);
+          continue;
+        }
+        m_byId[SDL_GetWindowID(s.window)] = hwnd;
+      } else {
+        SDL_SetWindowTitle(s.window, p.caption.c_str());
+        if (s.rect.left != p.rect.left || s.rect.top != p.rect.top) SDL_SetWindowPosition(s.window, p.rect.left, p.rect.top);
+        if (s.rect.right - s.rect.left != w || s.rect.bottom - s.rect.top != h) SDL_SetWindowSize(s.window, w, h);
+        if (p.visible && !s.visible) SDL_ShowWindow(s.window);
+        if (!p.visible && s.visible) SDL_HideWindow(s.window);
+      }
+      s.rect = p.rect;
+      s.visible = p.visible;
+    }
+    m_pending.clear();
+  }
+
+  // Screen position of a point in an SDL window.
+  POINT ToScreen(Uint32 windowId, int x, int y) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto id = m_byId.find(windowId);
+    if (id != m_byId.end()) {
+      auto w = m_windows.find(id->second);
+      if (w != m_windows.end()) return {w->second.rect.left + x, w->second.rect.top + y};
+    }
+    return {x, y};
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_MOUSEMOTION: {
+        POINT p = ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
+        m_mouse = p;
+        QInputMouse(p.x, p.y, kMouseMove);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        POINT p = ToScreen(e.button.windowID, e.button.x, e.button.y);
+        m_mouse = p;
+        UINT msg = 0;
+        if (e.button.button == SDL_BUTTON_LEFT) msg = down ? kLButtonDown : kLButtonUp;
+        else if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? kRButtonDown : kRButtonUp;
+        else if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? kMButtonDown : kMButtonUp;
+        if (msg) QInputMouse(p.x, p.y, msg);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int dy = e.wheel.y * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+        if (dy) QInputMouse(m_mouse.x, m_mouse.y, kMouseWheel, dy * kWheelDelta);
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        UINT vk = VirtualKey(e.key.keysym.sym);
+        if (vk) QInputKey(vk, e.type == SDL_KEYDOWN);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        QInputText(e.text.text);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          HWND hwnd = nullptr;
+          {
+            std::lock_guard<std::mutex> lock(m_lock);
+            auto it = m_byId.find(e.window.windowID);
+            if (it != m_byId.end()) hwnd = it->second;
+          }
+          if (hwnd) PostMessage(hwnd, kSysCommand, kScClose, 0);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          // The window system repaints what it shows on the next present; nothing is lost
+          // because SDL keeps the window surface.
+          if (SDL_Window* w = SDL_GetWindowFromID(e.window.windowID)) SDL_UpdateWindowSurface(w);
+        }
+        break;
+    }
+  }
+
+  std::thread::id m_thread;
+  std::mutex m_lock;
+  std::map<HWND, Pending> m_pending;
+  std::map<HWND, Shown> m_windows;
+  std::map<Uint32, HWND> m_byId;
+  std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
+  POINT m_mouse{0, 0};
+};
+
+std::unique_ptr<QBackend> MakeSdl() {
+  auto b = std::make_unique<CSdlBackend>();
+  if (!b->Start()) return nullptr;
+  return b;
+}
+
+[[maybe_unused]] const bool g_registered = [] {
+  QRegisterBackend("sdl", MakeSdl);
+  return true;
+}();
+
+}  // namespace
+
+#endif

@@ -66,6 +66,8 @@ bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& 
     command.value = rest == "on";
   } else if (word == "drop" && rest.empty()) {
     command.kind = SimCommand::kDrop;
+  } else if (word == "stall" && rest.empty()) {
+    command.kind = SimCommand::kStall;
   } else {
     error = "bad script line: " + line;
     return false;

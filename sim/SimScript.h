@@ -7,6 +7,7 @@
 //   garbage HEX       raw bytes without a frame
 //   echo on|off       echo every record received after the login
 //   drop              close the connection
+//   stall             stop reading from the connection (its buffers fill up)
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@
 #include "commlib/wire/WireRecords.h"
 
 struct SimCommand {
-  enum Kind { kDelay, kSend, kSplit, kGarbage, kEcho, kDrop } kind;
+  enum Kind { kDelay, kSend, kSplit, kGarbage, kEcho, kDrop, kStall } kind;
   long value = 0;     // milliseconds, split position, echo switch
   ByteBuffer bytes;   // payload or garbage
   bool compress = true;

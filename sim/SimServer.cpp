@@ -79,8 +79,9 @@ void CSimConnection::RunDue(SimClock::time_point now) {
     } else {
       m_out.insert(m_out.end(), a.bytes.begin(), a.bytes.end());
     }
-    Flush();
   }
+  // Everything due goes out in one write, so that records meant together arrive together.
+  Flush();
 }
 
 void CSimConnection::Schedule(Action::Kind kind, ByteBuffer bytes) {
@@ -123,6 +124,12 @@ void CSimConnection::RunCommand(const SimCommand& c) {
     case SimCommand::kDrop:
       Schedule(Action::kDrop, {});
       break;
+    case SimCommand::kStall: {
+      m_stalled = true;
+      int small = 4096;
+      setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+      break;
+    }
   }
 }
 
@@ -268,7 +275,7 @@ void CSimServer::Run() {
 
     fds.assign(1, pollfd{m_listen, POLLIN, 0});
     for (auto& c : m_connections)
-      fds.push_back({c->Fd(), short(POLLIN | (c->WantsWrite() ? POLLOUT : 0)), 0});
+      fds.push_back({c->Fd(), short((c->WantsRead() ? POLLIN : 0) | (c->WantsWrite() ? POLLOUT : 0)), 0});
     int timeout = -1;
     if (due != SimClock::time_point::max())
       timeout = static_cast<int>(std::max<long>(
@@ -279,7 +286,7 @@ void CSimServer::Run() {
     for (size_t i = 1; i < fds.size() && i - 1 < m_connections.size(); ++i) {
       CSimConnection& c = *m_connections[i - 1];
       if (c.Closed() || c.Fd() != fds[i].fd) continue;
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) c.OnReadable();
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && c.WantsRead()) c.OnReadable();
       if (!c.Closed() && (fds[i].revents & POLLOUT)) c.OnWritable();
     }
   }

@@ -40,6 +40,7 @@ class CSimConnection : private CFrameReader::Sink {
   int Fd() const { return m_fd; }
   bool Closed() const { return m_fd < 0; }
   bool WantsWrite() const { return !m_out.empty(); }
+  bool WantsRead() const { return !m_stalled; }
   SimClock::time_point NextDue() const;
 
   void OnReadable();
@@ -69,6 +70,7 @@ class CSimConnection : private CFrameReader::Sink {
   bool m_loggedIn = false;
   bool m_echo = false;
   bool m_closeAfterFlush = false;
+  bool m_stalled = false;
   long m_splitNext = -1;
   SimClock::time_point m_scriptTime;
   std::deque<Action> m_actions;

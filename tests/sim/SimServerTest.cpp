@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <deque>
+#include <tuple>
 
 #include "SimProcess.h"
 #include "commlib/wire/FrameReader.h"
@@ -104,6 +105,26 @@ TEST(SimServer, LoginAnswersFromTheUserTable) {
   }
 }
 
+TEST(SimServer, UsersFromAFile) {
+  char path[] = "/tmp/quelbo-sim-users-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const char text[] = "# users\r\ndave:pw1\r\nerin:pw2\n";
+  ASSERT_EQ(static_cast<ssize_t>(sizeof text - 1), write(fd, text, sizeof text - 1));
+  close(fd);
+  SimProcess sim({"--users", path});
+  for (auto [user, password, verdict] : {std::tuple{"dave", "pw1", LoginAnswer::kAccepted},
+                                         std::tuple{"erin", "pw2", LoginAnswer::kAccepted},
+                                         std::tuple{"erin", "pw1", LoginAnswer::kRefused}}) {
+    Client client(sim.Port());
+    client.Login(user, password);
+    ByteBuffer answer;
+    ASSERT_TRUE(client.Read(answer));
+    EXPECT_EQ(verdict, ReadLoginAnswer(answer.data(), answer.size()).verdict) << user << "/" << password;
+  }
+  unlink(path);
+}
+
 TEST(SimServer, ForcedAnswers) {
   struct Case {
     std::vector<std::string> args;
@@ -183,7 +204,7 @@ TEST(SimScript, Parsing) {
     bool ok;
     size_t commands;
   } cases[] = {
-      {"delay 10\nsend 01 02\nsplit 3\necho on\ndrop\n", true, 5},
+      {"delay 10\nsend 01 02\nsplit 3\necho on\nstall\ndrop\n", true, 6},
       {"  # comment\n\nsend-plain 300\r\n", true, 1},
       {"send 0", false, 0},
       {"delay -5", false, 0},

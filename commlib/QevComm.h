@@ -1,0 +1,98 @@
+// The communication library's face to the program: the connect block through which the
+// program describes a connection, the notice record that reports every event of a
+// connection, and the exported functions, bound by name.
+//
+// Both records are in-process records with natural (not packed) fields. The 32-bit design
+// kept the owner window, the handle slot and the extra-data pointer in 32-bit fields of
+// the 828-byte block; here they are pointer-sized fields of their own, and nothing may
+// depend on the size of either record. The byte image of the block that is stored in the
+// settings files (the 830-byte server record) is written and read field by field at the
+// original offsets, with zero where an address stood.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+typedef void* QEVHANDLE;
+
+// The registered message of every notice ("QEV Comm Data").
+inline constexpr char kCommDataMessageName[] = "QEV Comm Data";
+
+// Session flags of the connect block.
+enum : DWORD {
+  QEV_FLAG_IDENTITY = 0x1,         // send the 48-byte identity record instead of the login
+  QEV_FLAG_RAW_SEND = 0x2,         // the handle's SendData passes data through unframed
+  QEV_FLAG_NO_NOTICE = 0x4,        // no notices to the owner (the disconnected one still)
+  QEV_FLAG_RAW = 0x10,             // received bytes are neither framed nor delivered
+  QEV_FLAG_NO_LOGIN = 0x200,       // no login, no framing on receive; first data = ready
+  QEV_FLAG_CONNECT_TEST = 0x400,   // close as soon as the connection succeeded
+  QEV_FLAG_OWN_USER = 0x800,       // use the block's own user and password
+  QEV_FLAG_LOGIN_OPTION = 0x1000,  // option bit 0x08 of the login packet
+  QEV_FLAG_NO_COMPRESS = 0x2000,   // never compress outgoing payloads
+  QEV_FLAG_INFLATE = 0x4000,       // inflate received compressed records
+  QEV_FLAG_NO_FRAMING = 0x8000,    // no framing on send; ready when connected, no login
+};
+
+// Notice kinds and codes.
+enum : DWORD {
+  COMM_CONNECTING = 0x1,
+  COMM_FAILED = 0x2,
+  COMM_CONNECTED = 0x4,
+  COMM_DISCONNECTED = 0x8,
+  COMM_RECEIVED = 0x20,
+  COMM_SENT = 0x40,
+};
+enum : DWORD { COMM_START = 1, COMM_PROGRESS = 2, COMM_COMPLETE = 4 };
+
+// Connection states of QevGetConnectStatus.
+enum : int { COMM_STATE_CLOSED = 0, COMM_STATE_HANDSHAKE = 1, COMM_STATE_CONNECTING = 2,
+             COMM_STATE_READY = 3 };
+
+struct QevConnectBlock {
+  char serverName[128];    // +0 in the stored image
+  BYTE savePassword;       // +192
+  char user[64];           // +193, used with QEV_FLAG_OWN_USER
+  char password[64];       // +257, used with QEV_FLAG_OWN_USER
+  WORD port;               // +338; 0 refuses the connection
+  SHORT flags;             // +340; read sign-extended
+  BYTE operatorIndex;      // +350
+  WORD saveMark;           // +352, the program's own
+  DWORD connectionCode;    // +354, the login type of the connection (0x102 quotes ...)
+  char address[128];       // +358, host name or dotted address; empty refuses
+  WORD statusNumber;       // +486, the program's own
+  WORD tradingMarker;      // +488
+  WORD extraLength;        // +490, the program's own
+  HWND owner;              // (+342) receives every notice of the connection
+  QEVHANDLE* handleSlot;   // (+346) receives the handle, 0 on failure
+  void* extraData;         // (+492) the program's own
+};
+
+// lParam of "QEV Comm Data" (wParam 0). The record and what it points to belong to the
+// library and are valid only while the message is handled; the disconnected notice is
+// posted and its record stays valid until that message has been handled.
+struct CommNotify {
+  DWORD size;              // 16, 20, 24 or 36: how far the fields below are meaningful
+  QEVHANDLE handle;        // the connection
+  DWORD kind;              // COMM_...
+  DWORD connectionCode;
+  DWORD code;              // failed: 0 connect failed, 1 refused; disconnected: 1 when lost
+                           // by itself; received/sent: COMM_START, _PROGRESS, _COMPLETE
+  const void* info;        // failed: the reason text or null; connected: the login answer
+  DWORD subKind;           // received/sent: the proxy kind of sends (0 direct), 3 for
+                           // progress of the HTTP tunnel reader
+  DWORD total;             // received/sent: bytes of the record; connected: answer length
+  DWORD done;              // received/sent: bytes done
+  const BYTE* data;        // received/sent: the record's bytes
+};
+
+#define QEV_EXPORT extern "C" __attribute__((visibility("default")))
+
+QEV_EXPORT int QevCommInit(const char* profilePath, void* reserved);
+QEV_EXPORT int QevConnect(QevConnectBlock* block);
+QEV_EXPORT int QevIsConnect(QEVHANDLE handle);
+QEV_EXPORT int QevDisconnect(QEVHANDLE handle);
+// Data null and length -1 is the idle call: a keep-alive (or idle) record when nothing is
+// queued; 0 when the server has been silent for more than 50 seconds.
+QEV_EXPORT int QevSendData(QEVHANDLE handle, const void* data, int length);
+QEV_EXPORT int QevSendFile(QEVHANDLE handle, int ignored);
+QEV_EXPORT int QevGetLastError(char* buffer, int size);
+QEV_EXPORT int QevGetConnectStatus(QEVHANDLE handle, int what);

@@ -213,8 +213,8 @@ int FindStockInMarkets(StockRecord** ppRecord, LPCSTR pszText, WORD wType, int n
   });
 }
 
+// The default security is asked for outside the list's lock (its hook talks to windows).
 StockRecord* FindStock(LPCSTR pszText, WORD wType, int nFlags, BOOL bDefault) {
-  CStockListLock lock;
   StockRecord* p = nullptr;
   if (FindStockInMarkets(&p, pszText, wType, nFlags) >= 0) return p;
   if (nFlags & FIND_NO_DEFAULT) return nullptr;
@@ -222,7 +222,6 @@ StockRecord* FindStock(LPCSTR pszText, WORD wType, int nFlags, BOOL bDefault) {
 }
 
 StockRecord* FindStockByCode(const StockKey* pKey, BOOL bDefault) {
-  CStockListLock lock;
   StockRecord* p = nullptr;
   if (pKey) {
     char code[7];
@@ -396,6 +395,7 @@ int ForexDecimals(const StockRecord& r) {
 }
 
 int DecimalsByCodeOrType(const StockKey& key) {
+  CStockListLock lock;
   if (GetMarketGroup(key.m_wMarketType) == MARKET_SHSZ) {
     const SHORT n = GetDecimalsByCodePrefix(&key);
     if (n != -1) return n;
@@ -421,13 +421,12 @@ int GetStockPriceDecimals(const StockRecord* pRecord) {
 
 int GetPriceDecimals(const StockKey* pKey) {
   if (!pKey) return 2;
-  CStockListLock lock;
-  if (const int n = SubTypeDecimals(pKey->m_wMarketType); n > 0) return n;
+  {
+    CStockListLock lock;
+    if (const int n = SubTypeDecimals(pKey->m_wMarketType); n > 0) return n;
+  }
   if (IsSameMarket(pKey->m_wMarketType, MARKET_FOREX)) {
-    StockRecord* p = nullptr;
-    char code[7];
-    pKey->GetCodeText(code);
-    if (FindStockInMarkets(&p, code, pKey->m_wMarketType, FIND_BY_CODE) < 0 || !p) p = GetDefaultStock();
+    StockRecord* p = FindStockByCode(pKey, TRUE);
     if (!p->IsBlank()) return GetStockPriceDecimals(p);
   }
   return DecimalsByCodeOrType(*pKey);

@@ -358,7 +358,17 @@ TEST_F(StockList, RulesReadSubTypeSettings) {
 }
 
 StockRecord g_hookCurrent;
-void CurrentSecurityHook(StockRecord* r, int) { r->CopyFrom(&g_hookCurrent); }
+bool g_hookSawListFree = false;
+// Stands in for the chart library's hook, which asks the windows (possibly on another
+// thread) for the current security: the list must not be locked meanwhile.
+void CurrentSecurityHook(StockRecord* r, int) {
+  std::thread other([] {
+    g_hookSawListFree = GetStockListMutex().try_lock();
+    if (g_hookSawListFree) GetStockListMutex().unlock();
+  });
+  other.join();
+  r->CopyFrom(&g_hookCurrent);
+}
 
 TEST_F(StockList, DefaultSecurityFollowsTheHook) {
   StockRecord* d = GetDefaultStock();
@@ -367,7 +377,28 @@ TEST_F(StockList, DefaultSecurityFollowsTheHook) {
   SetStockLookupHook(CurrentSecurityHook);
   EXPECT_EQ(d, GetDefaultStock());
   EXPECT_EQ("000002", CodeOf(d));
-  EXPECT_EQ(0x1201, TypeOf(FindStock("nothing", 0, 1, TRUE)));
+  struct Case {
+    const char* name;
+    StockRecord* (*lookup)();
+  } cases[] = {
+      {"FindStock", [] { return FindStock("nothing", 0, 1, TRUE); }},
+      {"FindStockByCode", [] {
+         StockKey k;
+         k.Set(0x1101, "999999");
+         return FindStockByCode(&k, TRUE);
+       }},
+      {"GetDefaultStock", [] { return GetDefaultStock(); }},
+  };
+  for (const Case& c : cases) {
+    g_hookSawListFree = false;
+    EXPECT_EQ(0x1201, TypeOf(c.lookup())) << c.name;
+    EXPECT_TRUE(g_hookSawListFree) << c.name;
+  }
+  StockKey fx;
+  fx.Set(0x8001, "XXXYYY");  // an unlisted rate reads the default security's decimals
+  g_hookSawListFree = false;
+  EXPECT_EQ(2, GetPriceDecimals(&fx));
+  EXPECT_TRUE(g_hookSawListFree);
   SetStockLookupHook(nullptr);
   EXPECT_EQ("000002", CodeOf(GetDefaultStock()));  // keeps the last current security
 }

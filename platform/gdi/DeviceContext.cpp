@@ -272,9 +272,7 @@ BOOL GdiFlush() { return TRUE; }
 
 // ---- attributes ----
 
-#define DC_OR(ret)          \
-  Dc* dc = AsDc(hdc);       \
-  if (!dc) return ret
+#define DC_OR(ret) GDI_DC_OR(ret)
 
 COLORREF SetTextColor(HDC hdc, COLORREF c) {
   DC_OR(CLR_INVALID);

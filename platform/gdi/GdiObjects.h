@@ -159,6 +159,10 @@ T* As(HGDIOBJ h, int type) {
   return o && o->type == type ? static_cast<T*>(o) : nullptr;
 }
 Dc* AsDc(HDC hdc);
+// Opens a function on a DC handle: `dc` is the context, or the function returns `ret`.
+#define GDI_DC_OR(ret) \
+  gdi::Dc* dc = gdi::AsDc(hdc); \
+  if (!dc) return ret
 std::vector<Dc*> AllDcs();
 // Replaces references to an object about to be deleted by the stock defaults, so a DC
 // never draws with freed memory when a caller deletes a selected pen, brush or font.

@@ -342,9 +342,7 @@ RECT FigureBox(const Dc& dc, int l, int t, int r, int b) {
 
 using namespace gdi;
 
-#define DC_OR(ret)    \
-  Dc* dc = AsDc(hdc); \
-  if (!dc) return ret
+#define DC_OR(ret) GDI_DC_OR(ret)
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
   DC_OR(FALSE);

@@ -493,19 +493,27 @@ int DrawText(HDC hdc, LPCSTR s, int count, LPRECT rc, UINT format) {
   return DrawTextEx(hdc, const_cast<LPSTR>(s), count, rc, format, nullptr);
 }
 
-LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int count, int nTabs, const INT* tabs, int tabOrigin) {
-  Dc* dc = AsDc(hdc);
-  if (!dc) return 0;
-  FontFace& face = FaceOf(*dc);
+namespace {
+// Lays out tabbed text: no stops give a tab every eight average characters, one stop a
+// tab every that many pixels, several the stops themselves (then every eight characters).
+LineLayout LayoutTabbed(Dc& dc, FontFace& face, LPCSTR s, int count, int nTabs, const INT* tabs, int tabOrigin) {
   std::string text(s ? s : "", Len(s, count));
   int tabWidth = face.tm.tmAveCharWidth * 8;
   if (nTabs == 1 && tabs) {
     tabWidth = std::max(1, int(tabs[0]));
     nTabs = 0;
   }
+  return LayoutTabs(dc, face, text, tabWidth, tabOrigin, nTabs > 0 ? tabs : nullptr, nTabs);
+}
+}  // namespace
+
+LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int count, int nTabs, const INT* tabs, int tabOrigin) {
+  Dc* dc = AsDc(hdc);
+  if (!dc) return 0;
+  FontFace& face = FaceOf(*dc);
   POINT dev = dc->ToDevice(x, y);
   POINT org = dc->ToDevice(tabOrigin, 0);
-  LineLayout line = LayoutTabs(*dc, face, text, tabWidth, dev.x - org.x, nTabs > 0 ? tabs : nullptr, nTabs);
+  LineLayout line = LayoutTabbed(*dc, face, s, count, nTabs, tabs, dev.x - org.x);
   TextOrigin o = AlignText(*dc, face, x, y, line.Width());
   PaintLine(*dc, face, line, o.x, o.y, o.offX, o.offY, dc->s.bkMode == OPAQUE, nullptr);
   return MAKELONG(line.Width(), face.tm.tmHeight);
@@ -515,12 +523,6 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCSTR s, int count, int nTabs, const INT* ta
   Dc* dc = AsDc(hdc);
   if (!dc) return 0;
   FontFace& face = FaceOf(*dc);
-  std::string text(s ? s : "", Len(s, count));
-  int tabWidth = face.tm.tmAveCharWidth * 8;
-  if (nTabs == 1 && tabs) {
-    tabWidth = std::max(1, int(tabs[0]));
-    nTabs = 0;
-  }
-  LineLayout line = LayoutTabs(*dc, face, text, tabWidth, 0, nTabs > 0 ? tabs : nullptr, nTabs);
+  LineLayout line = LayoutTabbed(*dc, face, s, count, nTabs, tabs, 0);
   return DWORD(MAKELONG(line.Width(), face.tm.tmHeight));
 }

@@ -136,22 +136,18 @@ double OpReferenceRoutine(CExprNode* node, EvalResult* result, CExpressionBase*,
   return producedSeries ? SeriesResultMarker : 0.0;
 }
 
-void RegisterStructuralOperators() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  RegisterOperator(OpList, OpListRoutine);
-  RegisterOperator(OpDefine, OpDefineRoutine);
-  RegisterOperator(OpOutput, OpDefineRoutine);
-  RegisterOperator(OpCall, OpCallRoutine);
-  RegisterOperator(OpReference, OpReferenceRoutine);
-  RegisterOperator(OpOtherStock, OpOtherStockRoutine);
-}
-
 }  // namespace
 
+void AddStructuralOperators(OperatorRoutine table[256]) {
+  table[OpList] = OpListRoutine;
+  table[OpDefine] = OpDefineRoutine;
+  table[OpOutput] = OpDefineRoutine;
+  table[OpCall] = OpCallRoutine;
+  table[OpReference] = OpReferenceRoutine;
+  table[OpOtherStock] = OpOtherStockRoutine;
+}
+
 double CExpression::EvaluateNode(CExprNode* node, EvalResult* result) {
-  RegisterStructuralOperators();
   return DispatchNode(this, node, result);
 }
 

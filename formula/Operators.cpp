@@ -10,9 +10,6 @@ OperatorRoutine OperatorTable[256];
 
 namespace {
 
-bool g_tableFilled = false;
-OperatorRoutine g_registered[256];
-
 // ---- binary operators ----
 
 // One pass of a binary operator: scalar fast path, then series by series, series by
@@ -185,44 +182,41 @@ void RecordRuntimeError(const EvalResult* result, int code) {
   if (!result || result->TestFlags(EvalResult::ReportErrors)) AddCompileError(code, -1, -1, nullptr, nullptr);
 }
 
-void RegisterOperator(BYTE code, OperatorRoutine routine) {
-  g_registered[code] = routine;
-  if (g_tableFilled) OperatorTable[code] = routine;
-}
-
 void FillOperatorTable() {
-  if (g_tableFilled) return;
-  g_tableFilled = true;
-  OperatorTable[OpNot] = OpNotRoutine;
-  OperatorTable[OpMul] = OpMulRoutine;
-  OperatorTable[OpAdd] = OpAddRoutine;
-  OperatorTable[OpSub] = OpSubRoutine;
-  OperatorTable[OpDiv] = OpDivRoutine;
-  OperatorTable[OpLess] = OpLessRoutine;
-  OperatorTable[OpEqual] = OpEqualRoutine;
-  OperatorTable[OpGreater] = OpGreaterRoutine;
-  OperatorTable[OpNumber] = OpNumberRoutine;
-  OperatorTable[OpPower] = OpPowerRoutine;
-  OperatorTable[OpAbs] = OpAbsRoutine;
-  OperatorTable[OpSin] = OpSinRoutine;
-  OperatorTable[OpCos] = OpCosRoutine;
-  OperatorTable[OpExp] = OpExpRoutine;
-  OperatorTable[OpSqrt] = OpSqrtRoutine;
-  OperatorTable[OpLogx] = OpLogxRoutine;
-  OperatorTable[OpTg] = OpTgRoutine;
-  OperatorTable[OpCtg] = OpCtgRoutine;
-  OperatorTable[OpAsin] = OpAsinRoutine;
-  OperatorTable[OpAcos] = OpAcosRoutine;
-  OperatorTable[OpAtg] = OpAtgRoutine;
-  OperatorTable[OpGreaterEqual] = OpGreaterEqualRoutine;
-  OperatorTable[OpLessEqual] = OpLessEqualRoutine;
-  OperatorTable[OpNotEqual] = OpNotEqualRoutine;
-  OperatorTable[OpOr] = OpOrRoutine;
-  OperatorTable[OpAnd] = OpAndRoutine;
-  OperatorTable[OpSequence] = OpSequenceRoutine;
-  OperatorTable[OpResolve] = OpResolveRoutine;
-  for (int code = OpList; code <= OpOtherStock; ++code)
-    if (g_registered[code]) OperatorTable[code] = g_registered[code];
+  // A function-local static is initialised exactly once, whichever thread comes first.
+  static const bool filled = [] {
+    OperatorTable[OpNot] = OpNotRoutine;
+    OperatorTable[OpMul] = OpMulRoutine;
+    OperatorTable[OpAdd] = OpAddRoutine;
+    OperatorTable[OpSub] = OpSubRoutine;
+    OperatorTable[OpDiv] = OpDivRoutine;
+    OperatorTable[OpLess] = OpLessRoutine;
+    OperatorTable[OpEqual] = OpEqualRoutine;
+    OperatorTable[OpGreater] = OpGreaterRoutine;
+    OperatorTable[OpNumber] = OpNumberRoutine;
+    OperatorTable[OpPower] = OpPowerRoutine;
+    OperatorTable[OpAbs] = OpAbsRoutine;
+    OperatorTable[OpSin] = OpSinRoutine;
+    OperatorTable[OpCos] = OpCosRoutine;
+    OperatorTable[OpExp] = OpExpRoutine;
+    OperatorTable[OpSqrt] = OpSqrtRoutine;
+    OperatorTable[OpLogx] = OpLogxRoutine;
+    OperatorTable[OpTg] = OpTgRoutine;
+    OperatorTable[OpCtg] = OpCtgRoutine;
+    OperatorTable[OpAsin] = OpAsinRoutine;
+    OperatorTable[OpAcos] = OpAcosRoutine;
+    OperatorTable[OpAtg] = OpAtgRoutine;
+    OperatorTable[OpGreaterEqual] = OpGreaterEqualRoutine;
+    OperatorTable[OpLessEqual] = OpLessEqualRoutine;
+    OperatorTable[OpNotEqual] = OpNotEqualRoutine;
+    OperatorTable[OpOr] = OpOrRoutine;
+    OperatorTable[OpAnd] = OpAndRoutine;
+    OperatorTable[OpSequence] = OpSequenceRoutine;
+    OperatorTable[OpResolve] = OpResolveRoutine;
+    AddStructuralOperators(OperatorTable);
+    return true;
+  }();
+  (void)filled;
 }
 
 double DispatchNode(CExpressionBase* expr, CExprNode* node, EvalResult* result) {

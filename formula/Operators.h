@@ -14,12 +14,12 @@ typedef double (*OperatorRoutine)(CExprNode* node, EvalResult* result, CExpressi
 
 extern OperatorRoutine OperatorTable[256];
 
-// Fills the table once; later calls do nothing.
+// Fills the table once (safe from any thread); later calls do nothing.
 void FillOperatorTable();
 
-// Lets the evaluation stage put its structural routines (list, definitions, calls,
-// references, other-security data) into the table before the first fill completes.
-void RegisterOperator(BYTE code, OperatorRoutine routine);
+// The structural routines (list, definitions, calls, references, other-security data)
+// that the evaluation stage puts into the table.
+void AddStructuralOperators(OperatorRoutine table[256]);
 
 // Records a run-time error when the result asks for it (or there is no result record).
 void RecordRuntimeError(const EvalResult* result, int code);

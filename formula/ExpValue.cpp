@@ -31,7 +31,7 @@ CExpression* CExpValue::GetExpression() { return IsSelectResult() ? nullptr : Fo
 
 CExpression* CExpValue::GetCompiledExpression() {
   CExpression* formula = Formula();
-  if (!formula) return nullptr;
+  if (!formula || formula->compiling) return nullptr;
   if (formula->IsCompiled() || formula->Compile() == 0) return formula;
   return nullptr;
 }

@@ -53,6 +53,9 @@ class CExpression : public CExpressionBase {
   BYTE type = 0;
   DWORD style = 16;
   CSourceHolder* sourceLink = nullptr;
+  // Set while the formula parses: a reference back to it (directly or through other
+  // formulas) finds it not compiled instead of compiling it again without end.
+  bool compiling = false;
 
   CExpression() = default;
   ~CExpression() override;

@@ -508,7 +508,12 @@ int CExpression::Compile() {
 }
 
 int CExpression::Parse() {
-  if (source.IsEmpty()) return 0;
+  if (source.IsEmpty() || compiling) return 0;
+  struct Guard {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  } guard(compiling);
   ClearTree();
   CFormulaParser parser(this);
   CExprNode* tree = parser.Program();

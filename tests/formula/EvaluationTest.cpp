@@ -210,4 +210,23 @@ TEST_F(EngineTest, ReferencesToOtherFormulas) {
   EXPECT_NEAR((closes[0] + closes[1] + closes[2]) / 3, z[2], 1e-12) << "the argument replaces N1";
 }
 
+TEST_F(EngineTest, ReferencesInACircleFailInsteadOfRecursing) {
+  CExpressionMap* catalogue = GetLibraryCatalogue();
+  auto* a = new CExpression();
+  a->name = "CIRCLEA";
+  a->type = FormulaTech;
+  a->source = "X:\"CIRCLEB.Y\";";
+  auto* b = new CExpression();
+  b->name = "CIRCLEB";
+  b->type = FormulaTech;
+  b->source = "Y:\"CIRCLEA.X\";";
+  catalogue->SetAt("CIRCLEA", FormulaTech, new CExpValue(a));
+  catalogue->SetAt("CIRCLEB", FormulaTech, new CExpValue(b));
+  CExpression f;
+  EXPECT_GE(Compile(f, "Z:\"CIRCLEA.X\";"), 1);
+  EXPECT_EQ(-1037, GetCompileError(0)->code);
+  catalogue->Remove("CIRCLEA", FormulaTech);
+  catalogue->Remove("CIRCLEB", FormulaTech);
+}
+
 }  // namespace

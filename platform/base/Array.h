@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
+#include "platform/sys/Archive.h"
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CArray : public CObject {
@@ -46,6 +48,17 @@ class CArray : public CObject {
   void InsertAt(INT_PTR nIndex, ARG_TYPE newElement, INT_PTR nCount = 1);
   void InsertAt(INT_PTR nStartIndex, const CArray* pNewArray);
   void RemoveAt(INT_PTR nIndex, INT_PTR nCount = 1);
+
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar.WriteCount(static_cast<DWORD_PTR>(m_nSize));
+    } else {
+      const DWORD_PTR nCount = ar.ReadCount();
+      ar.QRequireAvailable(nCount * QMinArchivedSize<TYPE>());
+      SetSize(static_cast<INT_PTR>(nCount), -1);
+    }
+    SerializeElements<TYPE>(ar, m_pData, m_nSize);
+  }
 
   // Range-for over the elements.
   TYPE* begin() { return m_pData; }
@@ -193,13 +206,26 @@ void CArray<TYPE, ARG_TYPE>::RemoveAt(INT_PTR nIndex, INT_PTR nCount) {
 }
 
 // The named arrays of the class library.
-class CByteArray : public CArray<BYTE, BYTE> {};
-class CWordArray : public CArray<WORD, WORD> {};
-class CDWordArray : public CArray<DWORD, DWORD> {};
-class CUIntArray : public CArray<UINT, UINT> {};
-class CPtrArray : public CArray<void*, void*> {};
-class CObArray : public CArray<CObject*, CObject*> {};
+class CByteArray : public CArray<BYTE, BYTE> {
+  DECLARE_SERIAL(CByteArray)
+};
+class CWordArray : public CArray<WORD, WORD> {
+  DECLARE_SERIAL(CWordArray)
+};
+class CDWordArray : public CArray<DWORD, DWORD> {
+  DECLARE_SERIAL(CDWordArray)
+};
+class CUIntArray : public CArray<UINT, UINT> {
+  DECLARE_DYNAMIC(CUIntArray)
+};
+class CPtrArray : public CArray<void*, void*> {
+  DECLARE_DYNAMIC(CPtrArray)
+};
+class CObArray : public CArray<CObject*, CObject*> {
+  DECLARE_SERIAL(CObArray)
+};
 class CStringArray : public CArray<CString, const CString&> {
+  DECLARE_SERIAL(CStringArray)
  public:
   INT_PTR Add(LPCSTR psz) { return CArray::Add(CString(psz)); }
   INT_PTR Add(const CString& s) { return CArray::Add(s); }

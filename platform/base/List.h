@@ -5,6 +5,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
+#include "platform/sys/Archive.h"
 
 // A place in a list or map; opaque to callers, NULL past the end.
 struct QPositionTag;
@@ -89,6 +90,21 @@ class CList : public CObject {
       if (n->data == searchValue) return P(n);
     return nullptr;
   }
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
+      for (CNode* n = m_pHead; n; n = n->pNext) SerializeElements<TYPE>(ar, &n->data, 1);
+    } else {
+      DWORD_PTR nNewCount = ar.ReadCount();
+      ar.QRequireAvailable(nNewCount * QMinArchivedSize<TYPE>());
+      while (nNewCount--) {
+        TYPE newData[1]{};
+        SerializeElements<TYPE>(ar, newData, 1);
+        AddTail(newData[0]);
+      }
+    }
+  }
+
   POSITION FindIndex(INT_PTR nIndex) const {
     if (nIndex < 0 || nIndex >= m_nCount) return nullptr;
     CNode* n = m_pHead;
@@ -117,14 +133,17 @@ class CList : public CObject {
 };
 
 class CPtrList : public CList<void*, void*> {
+  DECLARE_DYNAMIC(CPtrList)
  public:
   using CList::CList;
 };
 class CObList : public CList<CObject*, CObject*> {
+  DECLARE_SERIAL(CObList)
  public:
   using CList::CList;
 };
 class CStringList : public CList<CString, const CString&> {
+  DECLARE_SERIAL(CStringList)
  public:
   using CList::CList;
   using CList::AddHead;

@@ -180,6 +180,28 @@ class CMap : public CObject {
     CAssoc* next = a->pNext ? a->pNext : FirstFrom(a->nHashValue % m_nHashTableSize + 1);
     rNextPosition = reinterpret_cast<POSITION>(next);
   }
+  // Entries in enumeration order; reading them back inserts them in that order.
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
+      for (CAssoc* a = FirstFrom(0); a; a = static_cast<CAssoc*>(PGetNextAssoc(a))) {
+        KEY key(a->key);
+        SerializeElements<KEY>(ar, &key, 1);
+        SerializeElements<VALUE>(ar, &a->value, 1);
+      }
+    } else {
+      DWORD_PTR nNewCount = ar.ReadCount();
+      ar.QRequireAvailable(nNewCount * 2);
+      while (nNewCount--) {
+        KEY newKey[1]{};
+        VALUE newValue[1]{};
+        SerializeElements<KEY>(ar, newKey, 1);
+        SerializeElements<VALUE>(ar, newValue, 1);
+        SetAt(newKey[0], newValue[0]);
+      }
+    }
+  }
+
   const CPair* PGetFirstAssoc() const { return FirstFrom(0); }
   CPair* PGetFirstAssoc() { return FirstFrom(0); }
   const CPair* PGetNextAssoc(const CPair* p) const { return const_cast<CMap*>(this)->PGetNextAssoc(const_cast<CPair*>(p)); }
@@ -212,30 +234,37 @@ class CMap : public CObject {
 
 // The named maps of the class library.
 class CMapWordToPtr : public CMap<WORD, WORD, void*, void*> {
+  DECLARE_DYNAMIC(CMapWordToPtr)
  public:
   using CMap::CMap;
 };
 class CMapWordToOb : public CMap<WORD, WORD, CObject*, CObject*> {
+  DECLARE_SERIAL(CMapWordToOb)
  public:
   using CMap::CMap;
 };
 class CMapPtrToPtr : public CMap<void*, void*, void*, void*> {
+  DECLARE_DYNAMIC(CMapPtrToPtr)
  public:
   using CMap::CMap;
 };
 class CMapPtrToWord : public CMap<void*, void*, WORD, WORD> {
+  DECLARE_DYNAMIC(CMapPtrToWord)
  public:
   using CMap::CMap;
 };
 class CMapStringToPtr : public CMap<CString, LPCSTR, void*, void*> {
+  DECLARE_DYNAMIC(CMapStringToPtr)
  public:
   using CMap::CMap;
 };
 class CMapStringToOb : public CMap<CString, LPCSTR, CObject*, CObject*> {
+  DECLARE_SERIAL(CMapStringToOb)
  public:
   using CMap::CMap;
 };
 class CMapStringToString : public CMap<CString, LPCSTR, CString, LPCSTR> {
+  DECLARE_SERIAL(CMapStringToString)
  public:
   using CMap::CMap;
   BOOL Lookup(LPCSTR key, CString& rValue) const { return CMap::Lookup(key, rValue); }

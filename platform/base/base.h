@@ -9,3 +9,7 @@
 #include "platform/base/Array.h"
 #include "platform/base/List.h"
 #include "platform/base/Map.h"
+#include "platform/base/CodePage.h"
+#include "platform/sys/File.h"
+#include "platform/sys/MemFile.h"
+#include "platform/sys/Archive.h"

@@ -85,22 +85,25 @@ void AfxThrowFileException(int cause, LONG lOsError, LPCSTR lpszFileName) {
 
 namespace {
 
-// The cause and error for a failed system call on the file `name`. A missing file whose
-// folder is missing too is a bad path, as the platform reports it.
-void Fill(CFileException* e, int err, const std::string& mapped, LPCSTR name) {
-  if (!e) return;
-  LONG os = (LONG)QErrnoToError(err);
-  if (err == ENOENT) {
-    const size_t slash = mapped.find_last_of('/');
-    struct stat st;
-    if (slash != std::string::npos && slash > 0 && ::stat(mapped.substr(0, slash).c_str(), &st) != 0)
-      os = ERROR_PATH_NOT_FOUND;
-    else
-      os = ERROR_FILE_NOT_FOUND;
+// The platform's error for a failed open of `mapped`. A missing file whose folder is
+// missing too is a missing path, as the platform reports it.
+LONG OpenError(int err, const std::string& mapped) {
+  if (err != ENOENT) return (LONG)QErrnoToError(err);
+  const size_t slash = mapped.find_last_of('/');
+  struct stat st;
+  if (slash != std::string::npos && slash > 0 && ::stat(mapped.substr(0, slash).c_str(), &st) != 0)
+    return ERROR_PATH_NOT_FOUND;
+  return ERROR_FILE_NOT_FOUND;
+}
+
+BOOL OpenFailed(CFileException* e, LONG os, LPCSTR name) {
+  if (e) {
+    e->m_cause = CFileException::OsErrorToException(os);
+    e->m_lOsError = os;
+    e->m_strFileName = name;
   }
-  e->m_cause = CFileException::OsErrorToException(os);
-  e->m_lOsError = os;
-  e->m_strFileName = name;
+  SetLastError((DWORD)os);
+  return FALSE;
 }
 
 }  // namespace
@@ -117,15 +120,7 @@ CFile::~CFile() {
 BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
   if (m_fd >= 0) Abort();
   m_bCloseOnDelete = FALSE;
-  if (!lpszFileName || !*lpszFileName) {
-    if (pError) {
-      pError->m_cause = CFileException::badPath;
-      pError->m_lOsError = ERROR_INVALID_NAME;
-      pError->m_strFileName = lpszFileName;
-    }
-    SetLastError(ERROR_INVALID_NAME);
-    return FALSE;
-  }
+  if (!lpszFileName || !*lpszFileName) return OpenFailed(pError, ERROR_INVALID_NAME, lpszFileName);
   int flags = O_CLOEXEC;
   switch (nOpenFlags & 3) {
     case modeRead: flags |= O_RDONLY; break;
@@ -139,22 +134,11 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
   }
   const std::string mapped = QMapPath(lpszFileName, create);
   const int fd = ::open(mapped.c_str(), flags, 0644);
-  if (fd < 0) {
-    const int err = errno;
-    Fill(pError, err, mapped, lpszFileName);
-    SetLastError(QErrnoToError(err));
-    return FALSE;
-  }
+  if (fd < 0) return OpenFailed(pError, OpenError(errno, mapped), lpszFileName);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    if (pError) {
-      pError->m_cause = CFileException::accessDenied;
-      pError->m_lOsError = ERROR_ACCESS_DENIED;
-      pError->m_strFileName = lpszFileName;
-    }
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
+    return OpenFailed(pError, ERROR_ACCESS_DENIED, lpszFileName);
   }
   m_fd = fd;
   m_hFile = reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd) + 1);

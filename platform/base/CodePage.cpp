@@ -97,3 +97,12 @@ std::u16string QGbkToUtf16(std::string_view gbk) {
 std::string QUtf16ToGbk(std::u16string_view text) {
   return Get("GBK", "UTF-16LE").Run(reinterpret_cast<const char*>(text.data()), text.size() * 2, 2, "?");
 }
+
+std::u16string QUtf8ToUtf16(std::string_view utf8) {
+  return FromBytes<char16_t>(
+      Get("UTF-16LE", "UTF-8").Run(utf8.data(), utf8.size(), 1, std::string_view(kReplacementUtf16, 2)));
+}
+
+std::string QUtf16ToUtf8(std::u16string_view text) {
+  return Get("UTF-8", "UTF-16LE").Run(reinterpret_cast<const char*>(text.data()), text.size() * 2, 2, kReplacementUtf8);
+}

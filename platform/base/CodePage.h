@@ -13,3 +13,5 @@ std::u32string QGbkToUtf32(std::string_view gbk);
 std::string QUtf32ToGbk(std::u32string_view text);
 std::u16string QGbkToUtf16(std::string_view gbk);
 std::string QUtf16ToGbk(std::u16string_view text);
+std::u16string QUtf8ToUtf16(std::string_view utf8);
+std::string QUtf16ToUtf8(std::u16string_view text);

@@ -176,35 +176,37 @@ const std::vector<int>& DashPattern(int kind) {
   return solid;
 }
 
-// Walks a line's pixels from a to b, leaving out b (Bresenham).
-template <class Fn>
-void WalkLine(POINT a, POINT b, Fn&& fn) {
-  int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+// Walks a line's pixels from a to b, leaving out b (Bresenham). Only the steps whose
+// major coordinate lies in [lo, hi) of `box` are visited; skip(n) is told how many steps
+// were passed over, so dash patterns keep their phase.
+template <class Fn, class Skip>
+void WalkLine(POINT a, POINT b, const RECT& box, Fn&& fn, Skip&& skip) {
+  int64_t dx = std::abs(int64_t(b.x) - a.x), dy = std::abs(int64_t(b.y) - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int x = a.x, y = a.y;
-  if (dx >= dy) {
-    int err = dx / 2;
-    for (int i = 0; i < dx; ++i) {
-      fn(x, y);
-      err -= dy;
-      if (err < 0) {
-        y += sy;
-        err += dx;
-      }
-      x += sx;
-    }
-  } else {
-    int err = dy / 2;
-    for (int i = 0; i < dy; ++i) {
-      fn(x, y);
-      err -= dx;
-      if (err < 0) {
-        x += sx;
-        err += dy;
-      }
-      y += sy;
-    }
+  bool xMajor = dx >= dy;
+  int64_t n = xMajor ? dx : dy, m = xMajor ? dy : dx;
+  int64_t start = xMajor ? a.x : a.y;
+  int s = xMajor ? sx : sy;
+  int64_t lo = xMajor ? box.left : box.top, hi = xMajor ? box.right : box.bottom;
+  // Steps i with start + s * i in [lo, hi).
+  int64_t i0 = s > 0 ? lo - start : start - (hi - 1);
+  int64_t i1 = s > 0 ? hi - start : start - lo + 1;
+  i0 = std::max<int64_t>(0, i0);
+  i1 = std::min<int64_t>(n, i1);
+  if (i0 >= i1) {
+    skip(n);
+    return;
   }
+  skip(i0);
+  for (int64_t i = i0; i < i1; ++i) {
+    // Minor steps taken after i major steps: the error starts at n / 2 and falls by m.
+    int64_t over = i * m - n / 2;
+    int64_t k = over <= 0 ? 0 : (over + n - 1) / n;
+    int64_t major = start + s * i, minor = (xMajor ? a.y : a.x) + (xMajor ? sy : sx) * k;
+    if (xMajor) fn(int(major), int(minor));
+    else fn(int(minor), int(major));
+  }
+  skip(n - i1);
 }
 
 // A pen stroke under way: keeps the dash position across the segments of one polyline.
@@ -265,7 +267,30 @@ struct Stroke {
   }
 
   void Segment(POINT a, POINT b) {
-    WalkLine(a, b, [&](int x, int y) { Pixel(x, y); });
+    RECT box = dc.eff.GetBox();
+    InflateBox(box, width + 1);
+    WalkLine(a, b, box, [&](int x, int y) { Pixel(x, y); }, [&](int64_t steps) { Skip(steps); });
+  }
+
+  static void InflateBox(RECT& r, int by) {
+    r.left -= by, r.top -= by, r.right += by, r.bottom += by;
+  }
+
+  // Moves the dash pattern on by `steps` pixels that lie outside the clip.
+  void Skip(int64_t steps) {
+    if (pattern.empty() || steps <= 0) return;
+    int64_t period = 0;
+    for (int v : pattern) period += v;
+    steps %= period;
+    while (steps > 0) {
+      if (steps < left) {
+        left -= int(steps);
+        return;
+      }
+      steps -= left;
+      segment = (segment + 1) % pattern.size();
+      left = pattern[segment];
+    }
   }
 
   void Finish() {
@@ -282,6 +307,13 @@ struct Stroke {
 };
 
 bool PenVisible(const Pen* p) { return p && p->Kind() != PS_NULL; }
+
+// Where shapes need to be made: the clip box with room for the pen and its erosion.
+RECT ShapeLimit(const Dc& dc) {
+  RECT r = dc.eff.GetBox();
+  int m = (dc.s.pen ? std::min(dc.ScaleLenX(dc.s.pen->width), 1 << 12) : 1) + 2;
+  return {r.left - m, r.top - m, r.right + m, r.bottom + m};
+}
 
 // Draws connected segments through logical points.
 void StrokePolyline(Dc& dc, const POINT* pts, int n, bool close) {
@@ -417,13 +449,13 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
 BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   DC_OR(FALSE);
   RECT rc = FigureBox(*dc, l, t, r, b);
-  PaintShape(*dc, RoundRectShape(rc, dc->ScaleLenX(w), dc->ScaleLenY(h)));
+  PaintShape(*dc, RoundRectShape(rc, dc->ScaleLenX(w), dc->ScaleLenY(h), ShapeLimit(*dc)));
   return TRUE;
 }
 
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   DC_OR(FALSE);
-  PaintShape(*dc, EllipseShape(FigureBox(*dc, l, t, r, b)));
+  PaintShape(*dc, EllipseShape(FigureBox(*dc, l, t, r, b), ShapeLimit(*dc)));
   return TRUE;
 }
 
@@ -440,7 +472,8 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polys) {
   for (int i = 0; i < polys; ++i) total += counts[i];
   std::vector<POINT> dev(static_cast<size_t>(total));
   for (int i = 0; i < total; ++i) dev[size_t(i)] = dc->ToSurface(pts[i].x, pts[i].y);
-  FillRegion(*dc, PolygonShape(dev.data(), counts, polys, dc->s.polyFill), BrushPaint(*dc, dc->s.brush), dc->s.rop2);
+  FillRegion(*dc, PolygonShape(dev.data(), counts, polys, dc->s.polyFill, ShapeLimit(*dc)), BrushPaint(*dc, dc->s.brush),
+             dc->s.rop2);
   const POINT* p = pts;
   for (int i = 0; i < polys; ++i) {
     StrokePolyline(*dc, p, counts[i], true);
@@ -472,7 +505,8 @@ BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   if (!PenVisible(dc->s.pen)) return TRUE;
   ArcArgs a = MakeArc(*dc, l, t, r, b, xs, ys, xe, ye);
   int w = std::max(1, dc->ScaleLenX(dc->s.pen->width));
-  FillRegion(*dc, ArcShape(a.box, a.s, a.e, a.cw, w), SolidPaint(*dc, PenColor(*dc, dc->s.pen)), dc->s.rop2);
+  FillRegion(*dc, ArcShape(a.box, a.s, a.e, a.cw, w, ShapeLimit(*dc)), SolidPaint(*dc, PenColor(*dc, dc->s.pen)),
+             dc->s.rop2);
   return TRUE;
 }
 
@@ -491,14 +525,14 @@ BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) 
 BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   DC_OR(FALSE);
   ArcArgs a = MakeArc(*dc, l, t, r, b, xs, ys, xe, ye);
-  PaintShape(*dc, ChordShape(a.box, a.s, a.e, a.cw));
+  PaintShape(*dc, ChordShape(a.box, a.s, a.e, a.cw, ShapeLimit(*dc)));
   return TRUE;
 }
 
 BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   DC_OR(FALSE);
   ArcArgs a = MakeArc(*dc, l, t, r, b, xs, ys, xe, ye);
-  PaintShape(*dc, PieShape(a.box, a.s, a.e, a.cw));
+  PaintShape(*dc, PieShape(a.box, a.s, a.e, a.cw, ShapeLimit(*dc)));
   return TRUE;
 }
 

@@ -38,13 +38,16 @@ ArcRange MakeRange(double cx, double cy, POINT s, POINT e, bool clockwise) {
 }
 }  // namespace
 
-CRegion RoundRectShape(const RECT& rc, int ellipseW, int ellipseH) {
+CRegion RoundRectShape(const RECT& rc, int ellipseW, int ellipseH, const RECT& limit) {
   int l = std::min(rc.left, rc.right), r = std::max(rc.left, rc.right);
   int t = std::min(rc.top, rc.bottom), b = std::max(rc.top, rc.bottom);
   if (l >= r || t >= b) return {};
-  double rx = std::min(std::abs(ellipseW), r - l) / 2.0, ry = std::min(std::abs(ellipseH), b - t) / 2.0;
-  std::vector<std::vector<int>> rows(size_t(b - t));
-  for (int y = t; y < b; ++y) {
+  double rx = std::min<double>(std::abs(double(ellipseW)), double(r) - l) / 2.0;
+  double ry = std::min<double>(std::abs(double(ellipseH)), double(b) - t) / 2.0;
+  int y0 = std::max<int>(t, limit.top), y1 = std::min<int>(b, limit.bottom);
+  if (y0 >= y1) return {};
+  std::vector<std::vector<int>> rows(static_cast<size_t>(y1 - y0));
+  for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5, dy = 0;
     if (yc < t + ry) dy = t + ry - yc;
     else if (yc > b - ry) dy = yc - (b - ry);
@@ -54,20 +57,21 @@ CRegion RoundRectShape(const RECT& rc, int ellipseW, int ellipseH) {
       if (q < 0) continue;
       half = rx * std::sqrt(q);
     }
-    double left = l + rx - half, right = r - rx + half;
+    double left = std::max(l + rx - half, double(limit.left) - 1), right = std::min(r - rx + half, double(limit.right) + 1);
     int x0 = int(std::ceil(left - 0.5 - 1e-9)), x1 = int(std::floor(right - 0.5 + 1e-9)) + 1;
-    if (x0 < l) x0 = l;
-    if (x1 > r) x1 = r;
-    if (x0 < x1) rows[size_t(y - t)] = {x0, x1};
+    x0 = std::max<int>({x0, l, limit.left});
+    x1 = std::min<int>({x1, r, limit.right});
+    if (x0 < x1) rows[size_t(y - y0)] = {x0, x1};
   }
-  return CRegion::FromRows(t, rows);
+  return CRegion::FromRows(y0, rows);
 }
 
-CRegion EllipseShape(const RECT& rc) {
-  return RoundRectShape(rc, std::abs(rc.right - rc.left), std::abs(rc.bottom - rc.top));
+CRegion EllipseShape(const RECT& rc, const RECT& limit) {
+  double w = std::abs(double(rc.right) - rc.left), h = std::abs(double(rc.bottom) - rc.top);
+  return RoundRectShape(rc, int(std::min(w, 2e9)), int(std::min(h, 2e9)), limit);
 }
 
-CRegion PolygonShape(const POINT* pts, const int* counts, int polys, int mode) {
+CRegion PolygonShape(const POINT* pts, const int* counts, int polys, int mode, const RECT& limit) {
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -87,8 +91,10 @@ CRegion PolygonShape(const POINT* pts, const int* counts, int polys, int mode) {
     }
     p += n;
   }
+  minY = std::max<int>(minY, limit.top);
+  maxY = std::min<int>(maxY, limit.bottom);
   if (edges.empty() || minY >= maxY) return {};
-  std::vector<std::vector<int>> rows(size_t(maxY - minY));
+  std::vector<std::vector<int>> rows(static_cast<size_t>(maxY - minY));
   std::vector<std::pair<double, int>> xs;
   for (int y = minY; y < maxY; ++y) {
     double yc = y + 0.5;
@@ -102,7 +108,9 @@ CRegion PolygonShape(const POINT* pts, const int* counts, int polys, int mode) {
       wind += xs[i].second;
       bool inside = mode == WINDING ? wind != 0 : (i % 2) == 0;
       if (!inside) continue;
-      int x0 = int(std::ceil(xs[i].first - 0.5 - 1e-9)), x1 = int(std::ceil(xs[i + 1].first - 0.5 - 1e-9));
+      double a = std::clamp(xs[i].first, double(limit.left), double(limit.right));
+      double b = std::clamp(xs[i + 1].first, double(limit.left), double(limit.right));
+      int x0 = int(std::ceil(a - 0.5 - 1e-9)), x1 = int(std::ceil(b - 0.5 - 1e-9));
       if (x0 < x1) row.insert(row.end(), {x0, x1});
     }
   }
@@ -130,8 +138,8 @@ CRegion FilterShape(const CRegion& s, Keep keep) {
 }
 }  // namespace
 
-CRegion PieShape(const RECT& rc, POINT start, POINT end, bool clockwise) {
-  CRegion e = EllipseShape(rc);
+CRegion PieShape(const RECT& rc, POINT start, POINT end, bool clockwise, const RECT& limit) {
+  CRegion e = EllipseShape(rc, limit);
   double cx = (rc.left + rc.right) / 2.0, cy = (rc.top + rc.bottom) / 2.0;
   ArcRange range = MakeRange(cx, cy, start, end, clockwise);
   if (range.full) return e;
@@ -154,8 +162,8 @@ void ArcEnds(const RECT& rc, POINT start, POINT end, POINT& a, POINT& b) {
   b = onEllipse(end);
 }
 
-CRegion ChordShape(const RECT& rc, POINT start, POINT end, bool clockwise) {
-  CRegion e = EllipseShape(rc);
+CRegion ChordShape(const RECT& rc, POINT start, POINT end, bool clockwise, const RECT& limit) {
+  CRegion e = EllipseShape(rc, limit);
   double cx = (rc.left + rc.right) / 2.0, cy = (rc.top + rc.bottom) / 2.0;
   ArcRange range = MakeRange(cx, cy, start, end, clockwise);
   if (range.full) return e;
@@ -194,8 +202,8 @@ CRegion Outline(const CRegion& s, int width) {
   return ring;
 }
 
-CRegion ArcShape(const RECT& rc, POINT start, POINT end, bool clockwise, int width) {
-  CRegion ring = Outline(EllipseShape(rc), std::max(1, width));
+CRegion ArcShape(const RECT& rc, POINT start, POINT end, bool clockwise, int width, const RECT& limit) {
+  CRegion ring = Outline(EllipseShape(rc, limit), std::max(1, width));
   double cx = (rc.left + rc.right) / 2.0, cy = (rc.top + rc.bottom) / 2.0;
   ArcRange range = MakeRange(cx, cy, start, end, clockwise);
   if (range.full) return ring;

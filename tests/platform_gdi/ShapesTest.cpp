@@ -235,6 +235,38 @@ TEST_F(Shapes, ClippingByRegions) {
   DeleteObject(both);
 }
 
+TEST_F(Shapes, FarOffCoordinatesDrawOnlyWhatShows) {
+  // Lines and shapes reaching far outside the image finish at once and draw their
+  // visible part; a dotted line keeps its dots' phase from where it started.
+  MoveToEx(dc, -2000000000, 5, nullptr);
+  LineTo(dc, 2000000000, 5);
+  EXPECT_EQ(Row(5, 0, 64), std::string(64, '#'));
+  Clear(0xFFFFFF);
+  MoveToEx(dc, -100, -100, nullptr);
+  LineTo(dc, 100, 100);
+  EXPECT_EQ(At(5, 5), 0u);
+  EXPECT_EQ(At(5, 6), 0xFFFFFFu);
+  Clear(0xFFFFFF);
+  HPEN dot = CreatePen(PS_DOT, 1, 0);
+  HGDIOBJ oldPen = SelectObject(dc, dot);
+  SetBkMode(dc, TRANSPARENT);
+  MoveToEx(dc, -1000, 3, nullptr);
+  LineTo(dc, 1000, 3);
+  EXPECT_EQ(Row(3, 0, 8), "..###...");
+  SelectObject(dc, oldPen);
+  DeleteObject(dot);
+  Clear(0xFFFFFF);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  Ellipse(dc, -1000000000, -1000000000, 1000000000, 1000000000);
+  EXPECT_EQ(Count(0), width * height);
+  Clear(0xFFFFFF);
+  POINT tri[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {0, 1000000000}};
+  Polygon(dc, tri, 3);
+  EXPECT_EQ(At(0, 0), 0u);
+  EXPECT_EQ(At(63, 47), 0u);
+  SelectObject(dc, oldBrush);
+}
+
 TEST_F(Shapes, SaveAndRestoreDC) {
   int saved = SaveDC(dc);
   SetTextColor(dc, RGB(1, 2, 3));

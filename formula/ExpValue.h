@@ -26,6 +26,11 @@ class CExpValue : public CValue {
   ~CExpValue() override;
 
   double GetValue(EvalResult* result) override;
+  // Storing writes a tag byte (1 formula, 2 selection result, 0 nothing) and the body;
+  // loading reads the body only: the owner reads the tag (see LoadTagged).
+  void Serialize(CArchive& ar) override;
+  // Reads a tag byte and the value it announces; null for tag 0.
+  static CExpValue* LoadTagged(CArchive& ar);
   int Calculate(FormulaLineData** line, int first, int end, EvalResult* outer) override;
   void Compile() override;
   CExpression* GetExpression() override;

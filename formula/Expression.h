@@ -80,6 +80,10 @@ class CExpression : public CExpressionBase {
   void SetUpSubFormula(CExpression* parentFormula, CExprNode* tree);
   bool SearchText(LPCSTR text, CString& summary, DWORD fields) const;
 
+  // The saved form: version 2, type, name, text2, source (ending in ';'), full name,
+  // description, notes, text3, flags, flags2, style, parameter count, then each
+  // parameter's key and numbers.
+  void Serialize(CArchive& ar) override;
   virtual void CopyFrom(const CExpression* other);
   virtual void ImportForeign(const BYTE* record, int length);
   // Makes this formula a private instance of the holder's formula with the holder's
@@ -117,6 +121,9 @@ class CExpression : public CExpressionBase {
   // Empties the texts, flags, tables and tree.
   void ResetContents();
 };
+
+// Appends ';' to a source longer than one character that does not end in ';' or "；".
+CString EnsureTrailingSemicolon(const CString& source);
 
 // Counts the output lines of a table into outputs and answers the number of the other
 // entries (variables).

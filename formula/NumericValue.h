@@ -14,6 +14,8 @@ class CNumericValue : public CValue {
   explicit CNumericValue(double number) : CNumericValue() { m_number = number; }
 
   double GetValue(EvalResult*) override { return m_number.value_or(0.0); }
+  // number, second, third (f64), note (CString), fourth (f64); unset cells as 0.
+  void Serialize(CArchive& ar) override;
   double GetSecond() const { return m_second.value_or(0.0); }
   double GetThird() const { return m_third.value_or(0.0); }
   double GetFourth() const { return m_fourth.value_or(0.0); }

@@ -17,14 +17,15 @@ void PageParams::Clear() {
   type = 0;
   selector = 0;
   std::memset(&stock, 0, sizeof(stock));
-  name[0] = 0;
+  // The whole name is cleared, not only its first byte: all 32 bytes are saved.
+  std::memset(name, 0, sizeof(name));
   std::memset(tail, 0, sizeof(tail));
 }
 
 void PageParams::SetName(LPCSTR text) {
   const size_t n = text ? std::min<size_t>(std::strlen(text), sizeof(name)) : 0;
+  std::memset(name, 0, sizeof(name));
   std::memcpy(name, text ? text : "", n);
-  if (n < sizeof(name)) name[n] = 0;
 }
 
 CString PageParams::GetName() const { return CString(name, int(strnlen(name, sizeof(name)))); }

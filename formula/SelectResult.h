@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+class CArchive;
+
 class SelectParamItem {
  public:
   static constexpr int UnsetType = int(0x80000000);
@@ -25,6 +27,8 @@ class SelectParamItem {
   virtual CString Describe(LPCSTR prefix);
   virtual int Query() { return 0; }
   void CopyFrom(const SelectParamItem* source);
+  // name, formula type (i32), period (i16), text, op (u8), left, right.
+  void Serialize(CArchive& ar);
 };
 
 class SelectCondGroup {
@@ -39,6 +43,8 @@ class SelectCondGroup {
 
   void ClearItems() { items.clear(); }
   void CopyFrom(const SelectCondGroup* source);
+  // name, the three i16, the i32, allMustHold (u8), the item count (i32), the items.
+  void Serialize(CArchive& ar);
 };
 
 class CSelectResult {
@@ -48,4 +54,6 @@ class CSelectResult {
 
   void ClearGroups() { groups.clear(); }
   void CopyFrom(const CSelectResult* source);
+  // title, the group count (i32), the groups. A load that fails keeps the groups read.
+  void Serialize(CArchive& ar);
 };

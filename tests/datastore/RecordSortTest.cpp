@@ -190,7 +190,7 @@ TEST(RecordSort, RangesAndDegenerateDescriptors) {
   SortRecordsAscending(&spec);
   EXPECT_EQ(memcmp(rows.data(), original.data(), 10 * sizeof(Row)), 0);
   EXPECT_EQ(memcmp(&rows[30], &original[30], 10 * sizeof(Row)), 0);
-  for (int i = 11; i <= 29; ++i) EXPECT_LE(rows[static_cast<size_t>(i - 1)].i32, rows[static_cast<size_t>(i)].i32);
+  for (int i = 11; i <= 29; ++i) EXPECT_LE(+rows[static_cast<size_t>(i - 1)].i32, +rows[static_cast<size_t>(i)].i32);
 
   // Two records: swapped only when out of order.
   std::vector<Row> two = RandomRows(2, 1);
@@ -198,9 +198,9 @@ TEST(RecordSort, RangesAndDegenerateDescriptors) {
   two[1].i32 = 2;
   RecordSortSpec pair = SpecOf(two, offsetof(Row, i32), kKeyInt32);
   SortRecordsAscending(&pair);
-  EXPECT_EQ(two[0].id, 0);
+  EXPECT_EQ(+two[0].id, 0);
   SortRecordsDescending(&pair);
-  EXPECT_EQ(two[0].id, 1);
+  EXPECT_EQ(+two[0].id, 1);
 
   // Keys that always compare equal: nothing is ordered, the search meets the middle.
   spec = SpecOf(rows, offsetof(Row, i32), 0);

@@ -1,0 +1,35 @@
+// Packet buffers of the local store: MemBlock switches from the heap to movable global
+// memory for large sizes; ZeroFilledBuffer is the zero-filled heap buffer in which local
+// answers are built.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+// Sizes up to this many bytes live on the heap; larger blocks are global memory.
+#define MEMBLOCK_HEAP_LIMIT 20000
+
+struct MemBlock {
+  void* m_pData = nullptr;
+  INT32 m_nSize = 0;  // the allocated size; it tells which kind of memory the block is
+  HGLOBAL m_hGlobal = nullptr;
+
+  // Allocates n bytes (a previous block is not freed). Null when memory is exhausted;
+  // the size changes only on success.
+  void* Alloc(int n);
+  // Releases the block the way it was allocated and clears the fields.
+  void Free();
+};
+
+struct ZeroFilledBuffer {
+  void* m_pData = nullptr;
+  INT32 m_nSize = 0;
+
+  ZeroFilledBuffer() = default;
+  ZeroFilledBuffer(const ZeroFilledBuffer&) = delete;
+  ZeroFilledBuffer& operator=(const ZeroFilledBuffer&) = delete;
+  ~ZeroFilledBuffer() { Free(); }
+
+  // Frees the previous block, then allocates n zeroed bytes; null for n <= 0 or failure.
+  void* Allocate(int n);
+  void Free();
+};

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DatastoreTestUtil.h"
+#include "StoreTestMarket.h"
+#include "datastore/IntradayStoreFile.h"
+#include "datastore/MarketInitFile.h"
+#include "datastore/MemBlock.h"
+
+namespace {
+
+std::string FenFile(WORD type) { return TestHome() + "/FenshiDat/" + std::to_string(type) + ".fen"; }
+
+std::vector<BYTE> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+INT32 Word(const std::vector<BYTE>& bytes, size_t at) {
+  INT32 v = 0;
+  memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+StockKey KeyOf(WORD type, const char* code) {
+  StockKey key;
+  key.Set(type, code);
+  return key;
+}
+
+class IntradayStore : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::error_code ec;
+    std::filesystem::remove(FenFile(0x1100), ec);
+  }
+  void TearDown() override {
+    RemoveMarketInfo(0x1100);
+    RemoveMarketInfo(0x1200);
+  }
+};
+
+}  // namespace
+
+TEST_F(IntradayStore, IndexFileLayoutAndReload) {
+  MarketInfo* market = AddTestMarket(0x1100, 3, 600000);
+  ASSERT_TRUE(SaveMarketInitFile(market, FALSE));
+  std::vector<BYTE> bytes = FileBytes(FenFile(0x1100));
+  ASSERT_EQ(bytes.size(), 16u + 3 * 318);
+  EXPECT_EQ(Word(bytes, 0), 12344321);
+  EXPECT_EQ(Word(bytes, 4), 20121231);
+  EXPECT_EQ(Word(bytes, 8), 4000);
+  EXPECT_EQ(Word(bytes, 12), 3);
+  for (int i = 0; i < 3; ++i) {
+    const size_t slot = 16 + static_cast<size_t>(i) * 318;
+    EXPECT_EQ(memcmp(bytes.data() + slot, &market->GetStockAt(i)->m_Key, 8), 0);
+    EXPECT_EQ(Word(bytes, slot + 8 + 4), static_cast<INT32>(slot + 8));  // entryOffset
+    EXPECT_EQ(Word(bytes, slot + 8 + 8), 0);                             // no data block yet
+  }
+  auto* store = dynamic_cast<CMarketIntradayStore*>(market->m_pStoreData.get());
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(IsStoreReady(store), 1);
+  int count = 0;
+  const IntradayEntrySlot* all = store->ReadAllEntries(count);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(memcmp(&all[2].m_Key, &market->GetStockAt(2)->m_Key, 8), 0);
+
+  // The same header again: the index is reloaded and the file kept as it is.
+  const StockKey key = KeyOf(0x1101, "600001");
+  const char body[] = "snapshot";
+  ASSERT_TRUE(store->WriteBody(&key, body, 10, sizeof body));
+  market->m_mapStoreTexts.clear();
+  store->Close();
+  ASSERT_TRUE(SaveMarketInitFile(market, FALSE));
+  bytes = FileBytes(FenFile(0x1100));
+  EXPECT_EQ(memcmp(bytes.data() + 16 + 318 + 8 + 16 + 10, body, sizeof body), 0);
+  char entry[310] = {};
+  ASSERT_TRUE(store->ReadEntry(&key, entry, sizeof entry));
+  EXPECT_EQ(memcmp(entry + 16 + 10, body, sizeof body), 0);
+
+  // Another trading date: the file starts afresh.
+  market->m_dwDate = 20130104;
+  ASSERT_TRUE(SaveMarketInitFile(market, FALSE));
+  bytes = FileBytes(FenFile(0x1100));
+  ASSERT_EQ(bytes.size(), 16u + 3 * 318);
+  EXPECT_EQ(Word(bytes, 4), 20130104);
+  EXPECT_EQ(bytes[16 + 318 + 8 + 16 + 10], 0);
+
+  // A body write never leaves the body's room; unknown keys have no entry.
+  EXPECT_EQ(store->WriteBody(&key, body, INTRADAY_BODY_SIZE - 4, sizeof body), 0);
+  const StockKey stranger = KeyOf(0x1101, "123456");
+  EXPECT_EQ(store->WriteBody(&stranger, body, 0, sizeof body), 0);
+  EXPECT_EQ(store->ReadEntry(&stranger, entry, sizeof entry), 0);
+}
+
+TEST_F(IntradayStore, DataBlocksKeepTheirPlace) {
+  MarketInfo* market = AddTestMarket(0x1100, 2, 600000);
+  ASSERT_TRUE(SaveMarketInitFile(market, TRUE));
+  CMarketIntradayStore* store = GetMarketIntradayStore(market);
+  const StockKey first = KeyOf(0x1101, "600000"), second = KeyOf(0x1101, "600001");
+  const int capacity = 432 + 36 * 3;
+  std::vector<BYTE> data(static_cast<size_t>(capacity));
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(i);
+  const size_t fileStart = 16 + 2 * 318;
+
+  ASSERT_EQ(store->WriteDataBlock(&first, data.data(), 468, capacity), 1);
+  ASSERT_EQ(store->WriteDataBlock(&second, data.data(), 432, capacity), 1);
+  std::vector<BYTE> bytes = FileBytes(FenFile(0x1100));
+  ASSERT_EQ(bytes.size(), fileStart + 2 * static_cast<size_t>(capacity));
+  EXPECT_EQ(Word(bytes, 16 + 8 + 8), static_cast<INT32>(fileStart));  // dataOffset
+  EXPECT_EQ(Word(bytes, 16 + 8 + 12), 468);                           // dataLength
+
+  // A longer day: only the records past the block head are written, in place.
+  std::vector<BYTE> next(data.size(), 0xEE);
+  ASSERT_EQ(store->WriteDataBlock(&first, next.data(), 504, capacity), 1);
+  bytes = FileBytes(FenFile(0x1100));
+  EXPECT_EQ(bytes[fileStart + 431], 431 % 256);  // the head stays
+  EXPECT_EQ(bytes[fileStart + 432], 0xEE);
+  EXPECT_EQ(bytes[fileStart + 503], 0xEE);
+  EXPECT_EQ(Word(bytes, 16 + 8 + 12), 504);
+  // More than the reserved room would overwrite the next block: refused.
+  EXPECT_EQ(store->WriteDataBlock(&first, next.data(), capacity + 36, capacity + 36), 0);
+  EXPECT_EQ(FileBytes(FenFile(0x1100))[fileStart + capacity], 0);
+
+  MemBlock block;
+  char entry[310] = {};
+  ASSERT_EQ(store->ReadDataBlock(&first, &block, entry, sizeof entry), &block);
+  EXPECT_EQ(block.m_nSize, 504);
+  EXPECT_EQ(static_cast<BYTE*>(block.m_pData)[432], 0xEE);
+  IntradayEntryHead head{};
+  ASSERT_TRUE(ReadIntradayEntryHead(reinterpret_cast<BYTE*>(entry), sizeof entry, head));
+  EXPECT_EQ(head.m_nDataLength, 504);
+  block.Free();
+}
+
+TEST_F(IntradayStore, LargeMarketsEmptyListsAndForeignFiles) {
+  MarketInfo* big = AddTestMarket(0x1100, 12000, 100000);
+  ASSERT_TRUE(SaveMarketInitFile(big, FALSE));
+  EXPECT_EQ(FileBytes(FenFile(0x1100)).size(), 16u + 10000 * 318);
+  CMarketIntradayStore* store = GetMarketIntradayStore(big);
+  const char body[4] = {1, 2, 3, 4};
+  const StockKey last = KeyOf(0x1101, "109999"), beyond = KeyOf(0x1101, "110000");
+  EXPECT_EQ(store->WriteBody(&last, body, 0, 4), 1);
+  EXPECT_EQ(store->WriteBody(&beyond, body, 0, 4), 0);
+
+  MarketInfo* empty = AddTestMarket(0x1200, 0, 0);
+  EXPECT_FALSE(SaveMarketInitFile(empty, FALSE));
+  EXPECT_FALSE(SaveMarketInitFile(nullptr, FALSE));
+
+  // A file that is not a store: its entries are not read.
+  store->Close();
+  {
+    std::ofstream out(FenFile(0x1100), std::ios::binary | std::ios::trunc);
+    std::vector<char> junk(16 + 318, 7);
+    out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  ASSERT_EQ(store->OpenForMarket(big, FALSE), 1);  // the index is still in memory
+  int count = -1;
+  EXPECT_EQ(store->ReadAllEntries(count), nullptr);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(IntradayStore, SecuritySnapshot) {
+  MarketInfo* market = AddTestMarket(0x1100, 3, 600000, {{570, 690}, {780, 900}});
+  ASSERT_TRUE(SaveMarketInitFile(market, TRUE));
+  CMarketIntradayStore* store = GetMarketIntradayStore(market);
+  const StockKey a = KeyOf(0x1101, "600000"), b = KeyOf(0x1101, "600002");
+  INT32 words[34];
+  for (int i = 0; i < 34; ++i) words[i] = 100 + i;
+  ASSERT_EQ(store->WriteBody(&b, words, 0, sizeof words), 1);
+
+  SetSnapshotFinanceSource(nullptr);
+  SecuritySnapshot* first = GetSecuritySnapshot(&a);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(memcmp(&first->m_Record.m_Key, &a, 8), 0);
+  EXPECT_EQ(+first->m_lEntryWords[0], 0);
+  EXPECT_EQ(+first->m_dEarningsPerShare, 0.0);
+  EXPECT_EQ(+first->m_dCirculatingShares, 0.0);
+  EXPECT_EQ(+first->m_nMinuteCount, 241);
+
+  SetSnapshotFinanceSource([](const StockKey*, double* eps, double* shares) -> BOOL {
+    *eps = 0.25;
+    *shares = 1e9;
+    return TRUE;
+  });
+  SecuritySnapshot* second = GetSecuritySnapshot(&b);
+  SetSnapshotFinanceSource(nullptr);
+  ASSERT_EQ(second, first);  // one record, overwritten
+  EXPECT_EQ(memcmp(&second->m_Record.m_Key, &b, 8), 0);
+  EXPECT_EQ(+second->m_Record.m_lPrevClose, 1002);
+  EXPECT_EQ(+second->m_Record.m_dwReserved, 0u);
+  EXPECT_EQ(+second->m_lEntryWords[5], 105);
+  INT32 realTime0 = 0;
+  memcpy(&realTime0, second->m_RealTime, 4);
+  EXPECT_EQ(realTime0, 106);
+  EXPECT_EQ(+second->m_dEarningsPerShare, 0.25);
+
+  const StockKey stranger = KeyOf(0x1101, "699999"), otherMarket = KeyOf(0x5001, "ABC");
+  EXPECT_EQ(GetSecuritySnapshot(&stranger), nullptr);
+  EXPECT_EQ(GetSecuritySnapshot(&otherMarket), nullptr);
+  EXPECT_EQ(GetSecuritySnapshot(nullptr), nullptr);
+}

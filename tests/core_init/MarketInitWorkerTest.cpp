@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Installation.h"
+#include "TestUtil.h"
+#include "core/MarketInitWorker.h"
+#include "core/Paths.h"
+#include "core/PinyinTable.h"
+#include "core/StockManager.h"
+
+namespace {
+
+using I = Installation;
+
+struct Entry {
+  const char* code;
+  const char* name;  // UTF-8 here
+  INT32 close;
+};
+
+template <class T>
+void Put(std::string& s, T v) {
+  s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// One market block: `nSub` sub-types of the block's type, the last covering every entry.
+std::string Block(const char* name, WORD type, int nSub, const std::vector<Entry>& entries, INT32 date = 20261211,
+                  int nCovered = -1) {
+  std::string b(20, '\0');
+  const std::string g = Gbk(name);
+  std::memcpy(b.data(), g.data(), std::min<size_t>(g.size(), 20));
+  Put(b, type);
+  Put(b, (SHORT)nSub);
+  Put(b, date);
+  Put(b, (DWORD)0xC0DE);
+  for (int i = 0; i < nSub; ++i) {
+    MarketSubType st{};
+    std::snprintf(st.m_szName, sizeof st.m_szName, "  sub%d  ", i);
+    st.m_wType = (WORD)(type + (i & 0xF));
+    st.m_nFirstIndex = 0;
+    st.m_nStockCount = (SHORT)(i == nSub - 1 ? (nCovered < 0 ? (int)entries.size() : nCovered) : 0);
+    Put(b, st);
+  }
+  Put(b, (SHORT)entries.size());
+  Put(b, (SHORT)0);
+  for (const Entry& e : entries) {
+    InitStockEntry x{};
+    const std::string n = Gbk(e.name);
+    std::memcpy(x.m_szName, n.data(), std::min<size_t>(n.size(), 16));
+    x.m_Key.Set(type, e.code);
+    x.m_lPrevClose = e.close;
+    x.m_dwAvgVolume = 500;
+    Put(b, x);
+  }
+  return b;
+}
+
+std::string Packet(const std::vector<std::string>& blocks, WORD option = 0) {
+  RequestHeader h{};
+  h.m_wType = INIT_PACKET_TYPE;
+  h.m_nCount = (SHORT)blocks.size();
+  h.m_wOption = option;
+  std::string p;
+  Put(p, h);
+  for (const auto& b : blocks) p += b;
+  return p;
+}
+
+int Apply(const std::string& p) { return ApplyInitPacket(reinterpret_cast<const BYTE*>(p.data()), (int)p.size()); }
+
+std::string LastLog() { return I::Read("Setting/runlog.dat"); }
+
+class MarketInitWorkerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    FreeAllMarketInfos();
+    I::Write("Setting/pyjc.dat", Gbk("[G]\r\nG=国\r\n[P]\r\nP=平\r\n[A]\r\nA=安\r\n[Z]\r\nZ=中\r\n"));
+    LoadPinyinTable();
+    std::filesystem::remove_all(I::Path("InitDat"));
+    I::Write("Setting/runlog.dat", "");
+  }
+  void TearDown() override {
+    FreeAllMarketInfos();
+    ClearPinyinTable();
+  }
+};
+
+const std::vector<Entry> kShanghai = {{"600000", "浦发银行", 1000}, {"601318", "中国平安", 4500}};
+const std::vector<Entry> kShenzhen = {{"000001", "平安银行", 1200}};
+
+TEST_F(MarketInitWorkerTest, RequestedPacketFillsListSavesFilesAndLogs) {
+  EXPECT_EQ(Apply(Packet({Block("上海", 0x1100, 2, kShanghai), Block("深圳", 0x1200, 1, kShenzhen)})), 2);
+  StockKey k;
+  k.Set(0x1100, "601318");
+  StockRecord* r = FindStockByCode(&k, FALSE);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::string(r->m_szPinyin, 4), "ZGPA");
+  INT32 close = r->m_lPrevClose;
+  EXPECT_EQ(close, 4500);
+  EXPECT_NE(FindStock("zgpa", 0x1100, FIND_BY_PINYIN | FIND_NO_DEFAULT, FALSE), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(I::Path("InitDat/4352.int")));
+  EXPECT_TRUE(std::filesystem::exists(I::Path("InitDat/4608.int")));
+  const std::string log = LastLog();
+  EXPECT_NE(log.find(Gbk("收到==请求初始化包==市场个数：2 -包含市场:上海(1100)")), std::string::npos) << log;
+  EXPECT_NE(log.find(Gbk("市场2:深圳(1200), Date:20261211, Count:1, CRC:c0de")), std::string::npos);
+  EXPECT_NE(log.find(Gbk("当前包初始化==全部==成功!")), std::string::npos);
+}
+
+TEST_F(MarketInitWorkerTest, RefusedBlocksAreSteppedOver) {
+  struct Case {
+    const char* what;
+    std::string packet;
+    int applied;
+    const char* log;
+  } cases[] = {
+      {"60 sub-types refused, next applied",
+       Packet({Block("上海", 0x1100, 60, kShanghai), Block("深圳", 0x1200, 1, kShenzhen)}, 3), 1,
+       "当前包初始化--部分(1/2)--成功!"},
+      {"59 accepted", Packet({Block("上海", 0x1100, 59, kShanghai)}, 3), 1, "收到==主推初始化包"},
+      {"date 0 refused", Packet({Block("深圳", 0x1200, 1, kShenzhen, 0)}), 0, "部分(0/1)"},
+      {"no blocks", Packet({}) + "pad", -1, "非法初始化包"},
+      {"cut short", Packet({Block("上海", 0x1100, 1, kShanghai)}).substr(0, 100), 0, "部分(0/1)"},
+  };
+  for (const Case& c : cases) {
+    I::Write("Setting/runlog.dat", "");
+    EXPECT_EQ(Apply(c.packet), c.applied) << c.what;
+    EXPECT_NE(LastLog().find(Gbk(c.log)), std::string::npos) << c.what;
+  }
+  StockKey k;
+  k.Set(0x1200, "000001");
+  EXPECT_NE(FindStockByCode(&k, FALSE), nullptr);
+}
+
+TEST_F(MarketInitWorkerTest, RefreshReusesRecordsAndAppliesOnlyCoveredEntries) {
+  Apply(Packet({Block("上海", 0x1100, 1, kShanghai)}));
+  StockKey k;
+  k.Set(0x1100, "601318");
+  StockRecord* before = FindStockByCode(&k, FALSE);
+  ASSERT_NE(before, nullptr);
+  // Two entries sent, the sub-types cover one: only 601318 is applied, in first place.
+  Apply(Packet({Block("上海", 0x1100, 1, {{"601318", "中国平安", 4600}, {"600036", "招商银行", 10}}, 20261212, 1)}));
+  EXPECT_EQ(FindStockByCode(&k, FALSE), before);
+  INT32 close = before->m_lPrevClose;
+  EXPECT_EQ(close, 4600);
+  MarketInfo* m = GetMarketInfo(0x1100);
+  EXPECT_EQ(m->GetStockAt(0), before);
+  StockKey k2;
+  k2.Set(0x1100, "600036");
+  EXPECT_EQ(FindStockByCode(&k2, FALSE), nullptr);
+}
+
+TEST_F(MarketInitWorkerTest, RestartRestoresTheListFromSavedFiles) {
+  Apply(Packet({Block("上海", 0x1100, 2, kShanghai), Block("外汇", 0x8100, 1, {{"USDCNY", "美元", 7}})}));
+  EXPECT_TRUE(std::filesystem::exists(I::Path("InitDat/-32512.int")));
+  FreeAllMarketInfos();
+  I::Write("InitDat/4608.int", std::string("\x01\x02\x03\x04garbage-of-another-version", 30));
+  const auto sizeBefore = std::filesystem::file_size(I::Path("InitDat/4608.int"));
+  ReadStockByFile("");
+  StockKey k;
+  k.Set(0x1100, "601318");
+  StockRecord* r = FindStockByCode(&k, FALSE);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::string(r->m_szPinyin, 4), "ZGPA");
+  k.Set(0x8100, "USDCNY");
+  EXPECT_NE(FindStockByCode(&k, FALSE), nullptr);
+  EXPECT_EQ(std::filesystem::file_size(I::Path("InitDat/4608.int")), sizeBefore);  // left alone
+  EXPECT_EQ(GetMarketInfo(0x1100)->m_dwDate, 20261211u);
+}
+
+std::atomic<int> g_applied{0};
+
+TEST_F(MarketInitWorkerTest, WorkerTakesQueuedPackets) {
+  SetInitPacketAppliedHook([] { ++g_applied; });
+  const std::string a = Packet({Block("上海", 0x1100, 1, kShanghai)}, 1);
+  const std::string b = Packet({Block("深圳", 0x1200, 1, kShenzhen)});
+  EnqueueInitPacket(InitPacketHolder::Copy(a.data(), (int)a.size()));
+  EnqueueInitPacket(InitPacketHolder::Copy("short", 5));  // dropped silently
+  EnqueueInitPacket(InitPacketHolder::Copy(b.data(), (int)b.size()));
+  for (int i = 0; i < 200 && (g_applied < 2 || GetQueuedInitPacketCount()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(g_applied.load(), 2);
+  StockKey k;
+  k.Set(0x1200, "000001");
+  EXPECT_NE(FindStockByCode(&k, FALSE), nullptr);
+  SetInitPacketAppliedHook(nullptr);
+}
+
+}  // namespace

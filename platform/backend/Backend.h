@@ -1,0 +1,70 @@
+// What shows the window system to a user, and where input comes from. The window system
+// keeps every top-level window's image in memory; a backend only shows those images and
+// turns its own events into calls of the QInput functions below, on the input thread.
+//
+// QUELBO_BACKEND=headless|sdl chooses; by default the display backend is used when a
+// display is set (DISPLAY or WAYLAND_DISPLAY) and registered, else the headless one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/base/WinTypes.h"
+
+struct QSurface;
+class QEventLoop;
+
+class QBackend {
+ public:
+  virtual ~QBackend() = default;
+  virtual const char* Name() const = 0;
+  virtual SIZE ScreenSize() const = 0;
+
+  // Called once, on the thread that takes input, with its loop: a backend with a
+  // connection fd watches it there (QEventLoop::WatchFd) and feeds the events it reads to
+  // the QInput functions from the handler.
+  virtual void Attach(QEventLoop& loop) { (void)loop; }
+  // A backend without an fd asks to be polled: the loop then waits at most this long
+  // (ms; -1: never polled) and calls Poll() on the input thread after every wait.
+  virtual int PollIntervalMs() const { return -1; }
+  virtual void Poll() {}
+
+  // A top-level window appeared, moved, changed size, was shown or hidden, or changed its
+  // caption. screenRect is its outer rectangle on the screen.
+  virtual void TopLevelChanged(HWND hwnd, const RECT& screenRect, bool visible, const char* caption) {
+    (void)hwnd, (void)screenRect, (void)visible, (void)caption;
+  }
+  virtual void TopLevelDestroyed(HWND hwnd) { (void)hwnd; }
+  // Parts of a top-level window's image changed (rectangles in window coordinates, already
+  // clipped to the image). Called on the input thread when its queue goes idle.
+  virtual void Present(HWND hwnd, const QSurface& surface, const RECT* dirty, int count) {
+    (void)hwnd, (void)surface, (void)dirty, (void)count;
+  }
+  // The shape the cursor should take (a standard id from LoadCursor, or a resource cursor).
+  virtual void SetCursorShape(HCURSOR cursor) { (void)cursor; }
+  // The program moved the cursor (SetCursorPos) or confines it (ClipCursor).
+  virtual void WarpCursor(int x, int y) { (void)x, (void)y; }
+  // The desktop clipboard, as UTF-8 text. A backend without one answers false and the
+  // window system keeps the clipboard in the process.
+  virtual bool SetClipboardText(const std::string& utf8) { (void)utf8; return false; }
+  virtual bool GetClipboardText(std::string* utf8) { (void)utf8; return false; }
+};
+
+using QBackendFactory = std::unique_ptr<QBackend> (*)();
+// Makes a backend available under a name ("sdl"); call from a static initializer.
+void QRegisterBackend(const char* name, QBackendFactory factory);
+// The backend in use, chosen and attached to the calling thread on first use.
+QBackend& QGetBackend();
+// The thread that takes input (the one that first used the backend).
+DWORD QInputThreadId();
+
+// ---- Input, from a backend or from tests ----
+// Mouse at a screen position. message is WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP,
+// WM_MBUTTONDOWN/UP or WM_MOUSEWHEEL (wheelDelta in multiples of WHEEL_DELTA). Double
+// clicks are recognised by the window system, not by the backend.
+void QInputMouse(int x, int y, UINT message, int wheelDelta = 0);
+// A key went down or up (virtual-key code). Character messages come from TranslateMessage
+// for keys that make characters, and from QInputText for text input.
+void QInputKey(UINT vk, bool down);
+// Text typed or composed (UTF-8): arrives as WM_CHAR messages with GBK bytes.
+void QInputText(const char* utf8);

@@ -1,0 +1,43 @@
+#include "platform/backend/headless/HeadlessBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/win/win.h"
+
+SIZE QHeadlessScreenSize() {
+  SIZE s{1280, 1024};
+  if (const char* env = getenv("QUELBO_SCREEN")) {
+    int w = 0, h = 0;
+    if (sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384) s = SIZE{w, h};
+  }
+  return s;
+}
+
+QHeadlessBackend::QHeadlessBackend() : size_(QHeadlessScreenSize()) {}
+
+void InjectMouse(int x, int y, UINT message, int wheelDelta) { QInputMouse(x, y, message, wheelDelta); }
+void InjectKey(UINT vk, bool down) { QInputKey(vk, down); }
+void InjectKeyPress(UINT vk) {
+  QInputKey(vk, true);
+  QInputKey(vk, false);
+}
+void InjectText(const char* utf8) { QInputText(utf8); }
+
+bool PumpUntilIdle(DWORD timeLimitMs) {
+  using namespace std::chrono;
+  auto deadline = steady_clock::now() + milliseconds(timeLimitMs);
+  MSG msg;
+  while (steady_clock::now() < deadline) {
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return true;
+    if (msg.message == WM_QUIT) {
+      // The quit stays for the loop that owns it.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return true;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return false;
+}

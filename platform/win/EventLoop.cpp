@@ -1,0 +1,156 @@
+#include "platform/win/EventLoop.h"
+
+#include "platform/sys/Thread.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+namespace {
+
+std::mutex& RegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<DWORD, std::weak_ptr<QEventLoop>>& Registry() {
+  static std::map<DWORD, std::weak_ptr<QEventLoop>> r;
+  return r;
+}
+
+struct ThreadLoop {
+  std::shared_ptr<QEventLoop> loop;
+  ~ThreadLoop() {
+    if (!loop) return;
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Registry().erase(loop->ThreadId());
+  }
+};
+thread_local ThreadLoop t_loop;
+
+}  // namespace
+
+DWORD QCurrentThreadId() { return GetCurrentThreadId(); }
+
+QEventLoop& QEventLoop::Current() {
+  if (!t_loop.loop) {
+    t_loop.loop = std::make_shared<QEventLoop>();
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    Registry()[t_loop.loop->ThreadId()] = t_loop.loop;
+  }
+  return *t_loop.loop;
+}
+
+std::shared_ptr<QEventLoop> QEventLoop::ForThread(DWORD threadId) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  auto it = Registry().find(threadId);
+  return it == Registry().end() ? nullptr : it->second.lock();
+}
+
+void QEventLoop::WakeAll() {
+  std::vector<std::shared_ptr<QEventLoop>> loops;
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    for (auto& [id, weak] : Registry())
+      if (auto loop = weak.lock()) loops.push_back(loop);
+  }
+  for (auto& loop : loops) loop->Wake();
+}
+
+QEventLoop::QEventLoop() : threadId_(QCurrentThreadId()) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead_ = fds[0];
+    wakeWrite_ = fds[1];
+  }
+}
+
+QEventLoop::~QEventLoop() {
+  if (wakeRead_ >= 0) close(wakeRead_);
+  if (wakeWrite_ >= 0) close(wakeWrite_);
+}
+
+void QEventLoop::WatchFd(int fd, short events, FdHandler handler) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto h = std::make_shared<FdHandler>(std::move(handler));
+    auto it = std::find_if(watches_.begin(), watches_.end(), [fd](const Watch& w) { return w.fd == fd; });
+    if (it != watches_.end()) {
+      it->events = events;
+      it->handler = std::move(h);
+      it->serial = ++serial_;
+    } else {
+      watches_.push_back(Watch{fd, events, ++serial_, std::move(h)});
+    }
+  }
+  Wake();
+}
+
+void QEventLoop::SetFdEvents(int fd, short events) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& w : watches_)
+      if (w.fd == fd) w.events = events;
+  }
+  Wake();
+}
+
+void QEventLoop::UnwatchFd(int fd) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(watches_, [fd](const Watch& w) { return w.fd == fd; });
+  }
+  Wake();
+}
+
+bool QEventLoop::IsWatching(int fd) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::any_of(watches_.begin(), watches_.end(), [fd](const Watch& w) { return w.fd == fd; });
+}
+
+void QEventLoop::Wake() {
+  if (wakeWrite_ < 0) return;
+  char c = 1;
+  // A full pipe already holds a wake-up, so a failed write loses nothing.
+  [[maybe_unused]] ssize_t n = write(wakeWrite_, &c, 1);
+}
+
+void QEventLoop::DrainWakePipe() {
+  char buf[64];
+  while (read(wakeRead_, buf, sizeof buf) > 0) {
+  }
+}
+
+bool QEventLoop::Wait(int timeoutMs, bool wakeOnly) {
+  std::vector<pollfd> fds;
+  std::vector<Watch> polled;
+  fds.push_back(pollfd{wakeRead_, POLLIN, 0});
+  if (!wakeOnly) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& w : watches_) {
+      if (w.events == 0) continue;
+      fds.push_back(pollfd{w.fd, w.events, 0});
+      polled.push_back(w);
+    }
+  }
+  int n = poll(fds.data(), fds.size(), timeoutMs);
+  if (n <= 0) return false;
+  if (fds[0].revents) DrainWakePipe();
+  for (size_t i = 1; i < fds.size(); ++i) {
+    if (!fds[i].revents) continue;
+    const Watch& w = polled[i - 1];
+    std::shared_ptr<FdHandler> handler;
+    {
+      // A handler run earlier in this round may have dropped or replaced this watch.
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = std::find_if(watches_.begin(), watches_.end(),
+                             [&](const Watch& x) { return x.fd == w.fd && x.serial == w.serial; });
+      if (it == watches_.end() || it->events == 0) continue;
+      handler = it->handler;
+    }
+    (*handler)(w.fd, fds[i].revents);
+  }
+  return true;
+}

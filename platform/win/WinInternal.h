@@ -1,0 +1,196 @@
+// Inside the window system: the window object, window classes, per-thread queues and the
+// process-wide state. Only the layer's own sources include this.
+//
+// A window belongs to the thread that created it: its procedure runs there, and only that
+// thread changes its place in the tree. Other threads reach it by posting or sending
+// messages, which go through the owning thread's queue. The handle table is locked, so
+// any thread may look a handle up.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/win/EventLoop.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinDefs.h"
+
+struct QWndClass {
+  std::string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int clsExtra = 0;
+  int wndExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON iconSmall = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  LPCSTR menuName = nullptr;  // an integer resource or a pointer into menuNameText
+  std::string menuNameText;
+  std::vector<BYTE> extra;
+};
+
+struct QScrollState {
+  SCROLLINFO info{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0};
+  bool visible = false;
+  UINT disabled = ESB_ENABLE_BOTH;
+};
+
+struct QWndRegion;  // the update region, kept by the paint cycle
+
+struct QWnd {
+  HWND hwnd = nullptr;
+  DWORD threadId = 0;
+  std::shared_ptr<QWndClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR id = 0;  // control id of a child; menu handle of a top-level window
+  LONG_PTR userData = 0;
+  HINSTANCE instance = nullptr;
+  std::vector<BYTE> extra;
+
+  QWnd* parent = nullptr;           // the desktop for top-level windows
+  HWND owner = nullptr;             // owner of a top-level window
+  std::vector<QWnd*> children;      // front of the Z-order first
+
+  RECT rcWindow{};  // in the parent's client coordinates (screen for top-level windows)
+  RECT rcClient{};  // same coordinates
+
+  std::string text;
+  HFONT font = nullptr;
+  HICON icons[2] = {nullptr, nullptr};
+  std::vector<std::pair<std::string, HANDLE>> props;
+
+  bool created = false;     // WM_NCCREATE succeeded
+  bool destroying = false;  // WM_DESTROY has been sent
+  bool destroyed = false;   // gone from the tree and the table
+  bool redraw = true;       // WM_SETREDRAW
+  bool minimized = false;
+  bool maximized = false;
+  RECT normalRect{};        // restore position of a minimised or maximised window
+  bool flashed = false;
+
+  // Painting.
+  std::shared_ptr<QWndRegion> update;  // invalid part of the client area (client coordinates)
+  bool erasePending = false;
+  bool ncPaintPending = false;
+  bool internalPaint = false;
+
+  QScrollState scroll[2];
+
+  bool messageOnly = false;  // made with HWND_MESSAGE as parent: never shown or listed
+
+  // A top-level window sits directly under the desktop (which has no parent).
+  bool IsTopLevel() const { return parent && !parent->parent; }
+  ~QWnd();
+};
+
+using QWndPtr = std::shared_ptr<QWnd>;
+
+// Looks a handle up; null when the window does not exist (or is being freed).
+QWndPtr QFindWnd(HWND hwnd);
+QWnd* QDesktop();
+// Every live window of the process, in no particular order.
+std::vector<QWndPtr> QAllWindows();
+
+// ---- Queues ----
+
+// A message sent from another thread (or a notify message), waiting for its receiver.
+struct QSentMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool notify = false;  // SendNotifyMessage: nobody waits
+  std::atomic<bool> replied{false};
+  std::shared_ptr<QEventLoop> senderLoop;
+};
+
+struct QTimer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT interval;
+  TIMERPROC proc;
+  DWORD due;
+};
+
+struct QHook {
+  HHOOK handle;
+  int type;
+  HOOKPROC proc;
+};
+
+struct QThreadState {
+  DWORD threadId = 0;
+  std::shared_ptr<QEventLoop> loop;
+
+  std::mutex mutex;  // guards posted and sent
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<QSentMessage>> sent;
+
+  // Owned by the thread itself.
+  std::deque<MSG> input;  // mouse and keyboard messages made from raw input
+  bool quitPosted = false;
+  int quitCode = 0;
+  std::vector<QTimer> timers;
+  std::vector<std::shared_ptr<QSentMessage>> receiving;  // sends being handled, innermost last
+  DWORD messageTime = 0;
+  POINT messagePos{};
+  std::vector<QHook> hooks;  // newest first
+  int inSendCount = 0;
+};
+
+QThreadState& QCurrentThread();
+std::shared_ptr<QThreadState> QThreadFor(DWORD threadId);
+
+// Calls a window procedure as dispatching does (with the WH_CALLWNDPROC hooks).
+LRESULT QCallWndProc(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs the WH_ hooks of the current thread for one event; returns the first chain's answer.
+LRESULT QCallHooks(int type, int code, WPARAM wParam, LPARAM lParam);
+bool QHasHooks(int type);
+
+// Queue access for the input stage: adds a message made from raw input to a thread.
+void QPostInputMessage(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt);
+
+// ---- Stages of the message loop, provided by their areas ----
+
+// Input (Input.cpp): turns pending raw input into messages when called on the input thread.
+bool QTranslateRawInput(QThreadState& ts);
+// Paint (Paint.cpp): finds a window of this thread that needs WM_PAINT.
+HWND QFindWindowToPaint(QThreadState& ts, HWND filter);
+// Paint: shows what changed in the top-level images (called when the queue is idle).
+void QPresentDirty();
+// Input: the time the backend wants to be polled again (-1 when it has an fd).
+int QBackendPollInterval();
+void QBackendPoll();
+
+// ---- Tree helpers (Window.cpp, WindowPos.cpp) ----
+POINT QClientOrigin(const QWnd* wnd);   // screen position of the client area's top-left
+POINT QWindowOrigin(const QWnd* wnd);   // screen position of the window's top-left
+QWnd* QTopLevelOf(QWnd* wnd);           // the top-level window containing wnd
+bool QIsVisibleOnScreen(const QWnd* wnd);  // visible, and every ancestor too
+void QSendNcCalcSize(QWnd* wnd, bool calcValid, WINDOWPOS* pos);
+void QDestroyWindowsOfThread(DWORD threadId);
+
+// ---- Non-client area (NonClient.cpp) ----
+
+// Parts of the non-client area, in window coordinates.
+struct QNcLayout {
+  RECT window{};   // 0, 0, width, height
+  RECT caption{};  // the caption bar (empty when none)
+  RECT sysMenu{};  // the icon at the caption's left
+  RECT closeBox{}, maxBox{}, minBox{}, helpBox{};
+  RECT vscroll{}, hscroll{}, sizeBox{};
+  int frame = 0;   // outer frame (the sizing border)
+  int border = 0;  // every border, edges included
+};
+QNcLayout QGetNcLayout(const QWnd* w);
+// Marks the frame for repainting.
+void QRedrawFrame(QWnd* w);

@@ -1,0 +1,905 @@
+// Window classes, the handle table, creation and destruction, the window tree and the
+// data kept with a window.
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/backend/Backend.h"
+#include "platform/win/WinInternal.h"
+
+void QKillWindowTimers(QThreadState& ts, HWND hwnd);
+void QWindowGone(QWnd* wnd);  // focus, capture and activation let go of a window
+bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+
+namespace {
+
+struct Globals {
+  std::mutex mutex;
+  std::unordered_map<HWND, QWndPtr> table;
+  uintptr_t nextHandle = 0x10010;
+  std::vector<std::shared_ptr<QWndClass>> classes;
+  ATOM nextAtom = 0xC000;
+  QWndPtr desktop;
+};
+
+Globals& G() {
+  static Globals* g = new Globals;  // never destroyed: threads may outlive static destruction
+  return *g;
+}
+
+bool SameName(const std::string& a, LPCSTR b) {
+  return strcasecmp(a.c_str(), b) == 0;
+}
+
+std::shared_ptr<QWndClass> FindClass(LPCSTR name) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  for (auto& c : G().classes) {
+    if (IS_INTRESOURCE(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name))
+                             : SameName(c->name, name))
+      return c;
+  }
+  return nullptr;
+}
+
+std::string PropKey(LPCSTR name) {
+  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+  std::string k(name ? name : "");
+  for (auto& c : k) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return k;
+}
+
+HWND NewHandle(const QWndPtr& wnd) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  HWND h = reinterpret_cast<HWND>(G().nextHandle);
+  G().nextHandle += 2;
+  G().table[h] = wnd;
+  return h;
+}
+
+LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND || message == WM_PAINT || message == WM_NCPAINT) return 1;
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+QWnd* CheckWnd(HWND hwnd) {
+  QWndPtr p = QFindWnd(hwnd);
+  return p && !p->destroyed ? p.get() : nullptr;
+}
+
+}  // namespace
+
+QWnd::~QWnd() = default;
+
+QWndPtr QFindWnd(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  auto it = G().table.find(hwnd);
+  return it == G().table.end() ? nullptr : it->second;
+}
+
+std::vector<QWndPtr> QAllWindows() {
+  QDesktop();
+  std::lock_guard<std::mutex> lock(G().mutex);
+  std::vector<QWndPtr> all;
+  all.reserve(G().table.size());
+  for (auto& [h, w] : G().table) all.push_back(w);
+  return all;
+}
+
+QWnd* QDesktop() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto d = std::make_shared<QWnd>();
+    SIZE screen = QGetBackend().ScreenSize();
+    d->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
+    d->rcWindow = d->rcClient = RECT{0, 0, screen.cx, screen.cy};
+    d->proc = DesktopProc;
+    d->created = true;
+    d->text = "";
+    auto cls = std::make_shared<QWndClass>();
+    cls->name = "#32769";
+    cls->proc = DesktopProc;
+    d->cls = cls;
+    d->hwnd = NewHandle(d);
+    G().desktop = d;
+  });
+  return G().desktop.get();
+}
+
+// ---- Classes ----
+
+static ATOM AddClass(std::shared_ptr<QWndClass> c) {
+  if (!c->proc || !c->name.size()) return 0;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  for (auto& x : G().classes)
+    if (SameName(x->name, c->name.c_str())) return 0;  // already registered
+  c->atom = G().nextAtom++;
+  c->extra.assign(std::max(0, c->clsExtra), 0);
+  G().classes.push_back(c);
+  return c->atom;
+}
+
+static void SetMenuName(QWndClass& c, LPCSTR menuName) {
+  if (!menuName || IS_INTRESOURCE(menuName)) {
+    c.menuName = menuName;
+  } else {
+    c.menuNameText = menuName;
+    c.menuName = c.menuNameText.c_str();
+  }
+}
+
+ATOM RegisterClass(const WNDCLASS* wc) {
+  if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName)) return 0;
+  auto c = std::make_shared<QWndClass>();
+  c->name = wc->lpszClassName;
+  c->style = wc->style;
+  c->proc = wc->lpfnWndProc;
+  c->clsExtra = wc->cbClsExtra;
+  c->wndExtra = wc->cbWndExtra;
+  c->instance = wc->hInstance;
+  c->icon = wc->hIcon;
+  c->cursor = wc->hCursor;
+  c->background = wc->hbrBackground;
+  SetMenuName(*c, wc->lpszMenuName);
+  return AddClass(c);
+}
+
+ATOM RegisterClassEx(const WNDCLASSEX* wc) {
+  if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName)) return 0;
+  auto c = std::make_shared<QWndClass>();
+  c->name = wc->lpszClassName;
+  c->style = wc->style;
+  c->proc = wc->lpfnWndProc;
+  c->clsExtra = wc->cbClsExtra;
+  c->wndExtra = wc->cbWndExtra;
+  c->instance = wc->hInstance;
+  c->icon = wc->hIcon;
+  c->iconSmall = wc->hIconSm;
+  c->cursor = wc->hCursor;
+  c->background = wc->hbrBackground;
+  SetMenuName(*c, wc->lpszMenuName);
+  return AddClass(c);
+}
+
+BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
+  auto c = FindClass(className);
+  if (!c) return FALSE;
+  for (auto& w : QAllWindows())
+    if (w->cls == c && !w->destroyed) return FALSE;  // still in use
+  std::lock_guard<std::mutex> lock(G().mutex);
+  std::erase(G().classes, c);
+  return TRUE;
+}
+
+BOOL GetClassInfoEx(HINSTANCE, LPCSTR className, LPWNDCLASSEX wc) {
+  if (!className || !wc) return FALSE;
+  auto c = FindClass(className);
+  if (!c) return FALSE;
+  wc->style = c->style;
+  wc->lpfnWndProc = c->proc;
+  wc->cbClsExtra = c->clsExtra;
+  wc->cbWndExtra = c->wndExtra;
+  wc->hInstance = c->instance;
+  wc->hIcon = c->icon;
+  wc->hIconSm = c->iconSmall;
+  wc->hCursor = c->cursor;
+  wc->hbrBackground = c->background;
+  wc->lpszMenuName = c->menuName;
+  wc->lpszClassName = IS_INTRESOURCE(className) ? c->name.c_str() : className;
+  return c->atom;
+}
+
+BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, LPWNDCLASS wc) {
+  WNDCLASSEX ex{};
+  if (!wc || !GetClassInfoEx(instance, className, &ex)) return FALSE;
+  *wc = WNDCLASS{ex.style, ex.lpfnWndProc, ex.cbClsExtra, ex.cbWndExtra, ex.hInstance, ex.hIcon,
+                 ex.hCursor, ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+  return TRUE;
+}
+
+int GetClassName(HWND hwnd, LPSTR buffer, int size) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || !buffer || size <= 0) return 0;
+  int n = std::min<int>(static_cast<int>(w->cls->name.size()), size - 1);
+  memcpy(buffer, w->cls->name.data(), n);
+  buffer[n] = 0;
+  return n;
+}
+
+ULONG_PTR GetClassLongPtr(HWND hwnd, int index) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w) return 0;
+  QWndClass& c = *w->cls;
+  switch (index) {
+    case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c.background);
+    case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.cursor);
+    case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c.icon);
+    case GCLP_HICONSM: return reinterpret_cast<ULONG_PTR>(c.iconSmall);
+    case GCLP_HMODULE: return reinterpret_cast<ULONG_PTR>(c.instance);
+    case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c.proc);
+    case GCL_STYLE: return c.style;
+    case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(c.wndExtra);
+    case GCL_CBCLSEXTRA: return static_cast<ULONG_PTR>(c.clsExtra);
+    case GCL_MENUNAME: return reinterpret_cast<ULONG_PTR>(c.menuName);
+    default:
+      if (index >= 0 && index + static_cast<int>(sizeof(ULONG_PTR)) <= static_cast<int>(c.extra.size())) {
+        ULONG_PTR v;
+        memcpy(&v, c.extra.data() + index, sizeof v);
+        return v;
+      }
+      return 0;
+  }
+}
+
+ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w) return 0;
+  QWndClass& c = *w->cls;
+  ULONG_PTR old = GetClassLongPtr(hwnd, index);
+  switch (index) {
+    case GCLP_HBRBACKGROUND: c.background = reinterpret_cast<HBRUSH>(value); break;
+    case GCLP_HCURSOR: c.cursor = reinterpret_cast<HCURSOR>(value); break;
+    case GCLP_HICON: c.icon = reinterpret_cast<HICON>(value); break;
+    case GCLP_HICONSM: c.iconSmall = reinterpret_cast<HICON>(value); break;
+    case GCLP_WNDPROC: c.proc = reinterpret_cast<WNDPROC>(value); break;
+    case GCL_STYLE: c.style = static_cast<UINT>(value); break;
+    default:
+      if (index >= 0 && index + static_cast<int>(sizeof(LONG_PTR)) <= static_cast<int>(c.extra.size()))
+        memcpy(c.extra.data() + index, &value, sizeof value);
+      else
+        return 0;
+  }
+  return old;
+}
+
+DWORD GetClassLong(HWND hwnd, int index) { return static_cast<DWORD>(GetClassLongPtr(hwnd, index)); }
+DWORD SetClassLong(HWND hwnd, int index, LONG value) {
+  return static_cast<DWORD>(SetClassLongPtr(hwnd, index, value));
+}
+
+// ---- Creation ----
+
+static void NotifyParents(QWnd* wnd, UINT event) {
+  // WM_PARENTNOTIFY climbs through the ancestors until a window that asked not to tell.
+  QWnd* w = wnd;
+  while ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && w->parent && w->parent->parent) {
+    QWnd* p = w->parent;
+    SendMessage(p->hwnd, WM_PARENTNOTIFY, MAKEWPARAM(event, wnd->id), reinterpret_cast<LPARAM>(wnd->hwnd));
+    w = p;
+  }
+}
+
+static void InsertIntoParent(QWnd* wnd, QWnd* parent) {
+  wnd->parent = parent;
+  auto& sib = parent->children;
+  if (!wnd->IsTopLevel()) {
+    sib.push_back(wnd);  // children join at the bottom: creation order is tab order
+    return;
+  }
+  // Top-level windows join at the top, below the topmost ones unless topmost themselves.
+  auto pos = sib.begin();
+  if (!(wnd->exStyle & WS_EX_TOPMOST))
+    while (pos != sib.end() && ((*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
+  sib.insert(pos, wnd);
+}
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parentHandle, HMENU menu, HINSTANCE instance, LPVOID param) {
+  auto cls = className ? FindClass(className) : nullptr;
+  if (!cls) return nullptr;
+  QWnd* desktop = QDesktop();
+  QWnd* parent = desktop;
+  HWND owner = nullptr;
+  bool messageOnly = parentHandle == HWND_MESSAGE;
+  if (messageOnly) {
+    style &= ~(WS_CHILD | WS_VISIBLE);
+  } else if (style & WS_CHILD) {
+    parent = CheckWnd(parentHandle);
+    if (!parent) return nullptr;
+  } else if (parentHandle) {
+    QWnd* o = CheckWnd(parentHandle);
+    if (!o) return nullptr;
+    owner = GetAncestor(o->hwnd, GA_ROOT);
+  }
+
+  if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped
+  if (!(style & WS_CHILD) &&
+      ((exStyle & WS_EX_DLGMODALFRAME) || (style & WS_THICKFRAME) || (style & WS_CAPTION) == WS_DLGFRAME ||
+       (style & WS_CAPTION) == WS_CAPTION))
+    exStyle |= WS_EX_WINDOWEDGE;
+
+  SIZE screen = QGetBackend().ScreenSize();
+  if (!(style & WS_CHILD) && !(style & WS_POPUP)) {
+    static int cascade = 0;
+    if (x == CW_USEDEFAULT) {
+      x = y = 22 * (cascade++ % 8);
+    }
+    if (width == CW_USEDEFAULT) {
+      width = screen.cx * 3 / 4;
+      height = screen.cy * 3 / 4;
+    }
+  } else {
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = height = 0;
+  }
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
+
+  auto wnd = std::make_shared<QWnd>();
+  wnd->threadId = QCurrentThreadId();
+  QCurrentThread();
+  wnd->cls = cls;
+  wnd->proc = cls->proc;
+  wnd->style = style & ~WS_VISIBLE;
+  wnd->exStyle = exStyle;
+  wnd->instance = instance;
+  wnd->id = reinterpret_cast<LONG_PTR>(menu);
+  wnd->owner = owner;
+  wnd->messageOnly = messageOnly;
+  wnd->extra.assign(std::max(0, cls->wndExtra), 0);
+  wnd->hwnd = NewHandle(wnd);
+  HWND hwnd = wnd->hwnd;
+  InsertIntoParent(wnd.get(), parent);
+
+  CREATESTRUCT cs{param, instance, menu, parentHandle, height, width, y, x, static_cast<LONG>(style), windowName,
+                  className, exStyle};
+  if (QHasHooks(WH_CBT)) {
+    CBT_CREATEWND cbt{&cs, HWND_TOP};
+    if (QCallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) {
+      DestroyWindow(hwnd);
+      return nullptr;
+    }
+  }
+
+  if ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD))) {
+    MINMAXINFO mmi{};
+    extern void QDefaultMinMax(QWnd*, MINMAXINFO*);
+    QDefaultMinMax(wnd.get(), &mmi);
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    if (wnd->destroyed) return nullptr;
+    width = std::clamp<int>(width, std::min(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x), mmi.ptMaxTrackSize.x);
+    height = std::clamp<int>(height, std::min(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y), mmi.ptMaxTrackSize.y);
+    cs.cx = width;
+    cs.cy = height;
+  }
+  wnd->rcWindow = RECT{x, y, x + width, y + height};
+  wnd->rcClient = wnd->rcWindow;
+  wnd->normalRect = wnd->rcWindow;
+
+  if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  if (wnd->destroyed) return nullptr;
+  wnd->created = true;
+  QSendNcCalcSize(wnd.get(), false, nullptr);
+  if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  if (wnd->destroyed) return nullptr;
+
+  RECT& rc = wnd->rcClient;
+  SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+  SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(rc.left, rc.top));
+  if (wnd->destroyed) return nullptr;
+
+  if (wnd->IsTopLevel()) QGetBackend().TopLevelChanged(hwnd, wnd->rcWindow, false, wnd->text.c_str());
+  NotifyParents(wnd.get(), WM_CREATE);
+  if (wnd->destroyed) return nullptr;
+
+  if (style & (WS_MINIMIZE | WS_MAXIMIZE)) {
+    wnd->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    ShowWindow(hwnd, (style & WS_MINIMIZE) ? ((style & WS_VISIBLE) ? SW_SHOWMINNOACTIVE : SW_MINIMIZE)
+                                           : ((style & WS_VISIBLE) ? SW_SHOWMAXIMIZED : SW_MAXIMIZE));
+    if (!(style & WS_VISIBLE) && !wnd->destroyed) {
+      wnd->style &= ~WS_VISIBLE;
+    }
+  } else if (style & WS_VISIBLE) {
+    ShowWindow(hwnd, SW_SHOW);
+  }
+  return wnd->destroyed ? nullptr : hwnd;
+}
+
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
+}
+
+// ---- Destruction ----
+
+static void SendDestroy(QWnd* wnd) {
+  wnd->destroying = true;
+  SendMessage(wnd->hwnd, WM_DESTROY, 0, 0);
+  std::vector<HWND> kids;
+  for (QWnd* c : wnd->children) kids.push_back(c->hwnd);
+  for (HWND k : kids)
+    if (QWndPtr c = QFindWnd(k); c && !c->destroying) SendDestroy(c.get());
+}
+
+static void FreeWindow(QWnd* wnd) {
+  while (!wnd->children.empty()) {
+    QWnd* c = wnd->children.front();
+    QWndPtr keep = QFindWnd(c->hwnd);
+    FreeWindow(c);
+  }
+  QWndPtr keep = QFindWnd(wnd->hwnd);
+  SendMessage(wnd->hwnd, WM_NCDESTROY, 0, 0);
+  QWindowGone(wnd);
+  if (auto ts = QThreadFor(wnd->threadId)) QKillWindowTimers(*ts, wnd->hwnd);
+  if (wnd->parent) std::erase(wnd->parent->children, wnd);
+  if (wnd->IsTopLevel()) QGetBackend().TopLevelDestroyed(wnd->hwnd);
+  wnd->parent = nullptr;
+  wnd->destroyed = true;
+  wnd->update.reset();
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().table.erase(wnd->hwnd);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  QWndPtr wnd = QFindWnd(hwnd);
+  if (!wnd || wnd->destroyed || wnd.get() == QDesktop()) return FALSE;
+  if (wnd->threadId != QCurrentThreadId()) return FALSE;
+  if (wnd->destroying) return TRUE;
+  if (QHasHooks(WH_CBT) && QCallHooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0)) return FALSE;
+
+  // Owned windows go first, each completely.
+  if (wnd->IsTopLevel()) {
+    for (;;) {
+      HWND ownedWnd = nullptr;
+      for (QWnd* t : QDesktop()->children)
+        if (t->owner == hwnd && !t->destroying) ownedWnd = t->hwnd;
+      if (!ownedWnd) break;
+      if (!DestroyWindow(ownedWnd)) {
+        if (QWndPtr o = QFindWnd(ownedWnd)) o->owner = nullptr;
+      }
+    }
+  }
+  NotifyParents(wnd.get(), WM_DESTROY);
+  if (wnd->destroyed) return TRUE;
+  if (wnd->style & WS_VISIBLE) {
+    UINT flags = SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER;
+    if (!wnd->IsTopLevel() || GetActiveWindow() != hwnd) flags |= SWP_NOACTIVATE;
+    QSetWindowPosInternal(wnd.get(), nullptr, 0, 0, 0, 0, flags);
+  }
+  if (wnd->destroyed) return TRUE;
+  SendDestroy(wnd.get());
+  if (wnd->destroyed) return TRUE;
+  FreeWindow(wnd.get());
+  return TRUE;
+}
+
+void QDestroyWindowsOfThread(DWORD threadId) {
+  for (auto& w : QAllWindows())
+    if (w->threadId == threadId && w->IsTopLevel() && !w->destroying) DestroyWindow(w->hwnd);
+}
+
+// ---- Tree ----
+
+BOOL IsWindow(HWND hwnd) { return CheckWnd(hwnd) != nullptr; }
+
+BOOL IsWindowVisible(HWND hwnd) {
+  QWnd* w = CheckWnd(hwnd);
+  return w && QIsVisibleOnScreen(w);
+}
+
+bool QIsVisibleOnScreen(const QWnd* w) {
+  for (; w && w->parent; w = w->parent)
+    if (!(w->style & WS_VISIBLE)) return false;
+  return w != nullptr;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+  QWnd* w = CheckWnd(hwnd);
+  return w && !(w->style & WS_DISABLED);
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w) return FALSE;
+  BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
+  if (enable && wasDisabled) {
+    w->style &= ~WS_DISABLED;
+    SendMessage(hwnd, WM_ENABLE, TRUE, 0);
+  } else if (!enable && !wasDisabled) {
+    SendMessage(hwnd, WM_CANCELMODE, 0, 0);
+    w->style |= WS_DISABLED;
+    extern void QWindowDisabled(QWnd*);
+    QWindowDisabled(w);
+    SendMessage(hwnd, WM_ENABLE, FALSE, 0);
+  }
+  return wasDisabled;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+  QWnd* p = CheckWnd(parent);
+  QWnd* w = CheckWnd(hwnd);
+  if (!p || !w) return FALSE;
+  for (QWnd* x = w->parent; x && x->parent; x = x->parent) {
+    if (x == p) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL IsIconic(HWND hwnd) {
+  QWnd* w = CheckWnd(hwnd);
+  return w && (w->style & WS_MINIMIZE);
+}
+
+BOOL IsZoomed(HWND hwnd) {
+  QWnd* w = CheckWnd(hwnd);
+  return w && (w->style & WS_MAXIMIZE);
+}
+
+HWND GetParent(HWND hwnd) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w || !w->parent) return nullptr;
+  if (!w->IsTopLevel()) return w->parent->hwnd;
+  return (w->style & WS_POPUP) ? w->owner : nullptr;
+}
+
+HWND GetAncestor(HWND hwnd, UINT flags) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w || !w->parent) return nullptr;
+  switch (flags) {
+    case GA_PARENT: return w->parent->hwnd;
+    case GA_ROOT:
+      while (!w->IsTopLevel()) w = w->parent;
+      return w->hwnd;
+    case GA_ROOTOWNER: {
+      while (!w->IsTopLevel()) w = w->parent;
+      while (QWnd* o = CheckWnd(w->owner)) w = o;
+      return w->hwnd;
+    }
+  }
+  return nullptr;
+}
+
+QWnd* QTopLevelOf(QWnd* w) {
+  while (w && w->parent && !w->IsTopLevel()) w = w->parent;
+  return w;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+  QWnd* w = CheckWnd(child);
+  QWnd* p = newParent ? CheckWnd(newParent) : QDesktop();
+  if (!w || !p || w == p) return nullptr;
+  for (QWnd* x = p; x; x = x->parent)
+    if (x == w) return nullptr;  // would make a loop
+  QWnd* old = w->parent;
+  bool visible = (w->style & WS_VISIBLE) != 0;
+  if (visible) ShowWindow(child, SW_HIDE);
+  bool wasTop = w->IsTopLevel();
+  std::erase(old->children, w);
+  if (wasTop && p != QDesktop()) QGetBackend().TopLevelDestroyed(child);
+  InsertIntoParent(w, p);
+  // The window keeps its coordinates, now relative to the new parent.
+  if (w->IsTopLevel() && !wasTop) QGetBackend().TopLevelChanged(child, w->rcWindow, false, w->text.c_str());
+  if (visible) ShowWindow(child, SW_SHOWNA);
+  return old == QDesktop() ? GetDesktopWindow() : old->hwnd;
+}
+
+HWND GetWindow(HWND hwnd, UINT cmd) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w) return nullptr;
+  auto siblings = [&]() -> std::vector<QWnd*>& { return w->parent->children; };
+  switch (cmd) {
+    case GW_HWNDFIRST:
+      return w->parent && !siblings().empty() ? siblings().front()->hwnd : nullptr;
+    case GW_HWNDLAST:
+      return w->parent && !siblings().empty() ? siblings().back()->hwnd : nullptr;
+    case GW_HWNDNEXT:
+    case GW_HWNDPREV: {
+      if (!w->parent) return nullptr;
+      auto& s = siblings();
+      auto it = std::find(s.begin(), s.end(), w);
+      if (it == s.end()) return nullptr;
+      if (cmd == GW_HWNDNEXT) return ++it == s.end() ? nullptr : (*it)->hwnd;
+      return it == s.begin() ? nullptr : (*--it)->hwnd;
+    }
+    case GW_OWNER: return w->IsTopLevel() ? w->owner : nullptr;
+    case GW_CHILD: return w->children.empty() ? nullptr : w->children.front()->hwnd;
+    case GW_ENABLEDPOPUP:
+      for (QWnd* t : QDesktop()->children)
+        if (t->owner == hwnd && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) return t->hwnd;
+      return nullptr;
+  }
+  return nullptr;
+}
+
+HWND GetNextWindow(HWND hwnd, UINT cmd) { return GetWindow(hwnd, cmd); }
+
+HWND GetTopWindow(HWND hwnd) {
+  QWnd* w = hwnd ? CheckWnd(hwnd) : QDesktop();
+  return w && !w->children.empty() ? w->children.front()->hwnd : nullptr;
+}
+
+HWND GetDesktopWindow() { return QDesktop()->hwnd; }
+
+HWND GetLastActivePopup(HWND hwnd) {
+  HWND active = GetActiveWindow();
+  QWnd* a = CheckWnd(active);
+  if (a && a->owner == hwnd) return active;
+  return hwnd;
+}
+
+static std::vector<HWND> Snapshot(QWnd* parent, bool deep) {
+  std::vector<HWND> out;
+  for (QWnd* c : parent->children) {
+    if (c->messageOnly) continue;
+    out.push_back(c->hwnd);
+    if (deep) {
+      auto sub = Snapshot(c, true);
+      out.insert(out.end(), sub.begin(), sub.end());
+    }
+  }
+  return out;
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
+  for (HWND h : Snapshot(QDesktop(), false))
+    if (IsWindow(h) && !proc(h, lParam)) return FALSE;
+  return TRUE;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  QWnd* p = parent ? CheckWnd(parent) : QDesktop();
+  if (!p) return FALSE;
+  for (HWND h : Snapshot(p, true))
+    if (IsWindow(h) && !proc(h, lParam)) return FALSE;
+  return TRUE;
+}
+
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
+  for (HWND h : Snapshot(QDesktop(), false)) {
+    QWnd* w = CheckWnd(h);
+    if (w && w->threadId == threadId && !proc(h, lParam)) return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindWindowEx(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
+  QWnd* p = parent ? CheckWnd(parent) : QDesktop();
+  if (!p) return nullptr;
+  bool started = childAfter == nullptr;
+  for (QWnd* c : p->children) {
+    if (!started) {
+      started = c->hwnd == childAfter;
+      continue;
+    }
+    if (className && !(IS_INTRESOURCE(className)
+                           ? c->cls->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className))
+                           : SameName(c->cls->name, className)))
+      continue;
+    if (windowName && c->text != windowName) continue;
+    return c->hwnd;
+  }
+  return nullptr;
+}
+
+HWND FindWindow(LPCSTR className, LPCSTR windowName) {
+  return FindWindowEx(nullptr, nullptr, className, windowName);
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+  QWnd* d = CheckWnd(dialog);
+  if (!d) return nullptr;
+  for (QWnd* c : d->children)
+    if (static_cast<int>(c->id) == id) return c->hwnd;
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+  QWnd* w = CheckWnd(hwnd);
+  return w && !w->IsTopLevel() ? static_cast<int>(w->id) : 0;
+}
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND item = GetDlgItem(dialog, id);
+  return item ? SendMessage(item, message, wParam, lParam) : 0;
+}
+
+// ---- Window data ----
+
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w) return 0;
+  switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+      return reinterpret_cast<LONG_PTR>(w->IsTopLevel() ? w->owner : w->parent ? w->parent->hwnd : nullptr);
+    case GWL_STYLE: return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+    case GWLP_USERDATA: return w->userData;
+    case GWLP_ID: return w->id;
+    default:
+      if (index >= 0 && index + sizeof(LONG_PTR) <= w->extra.size()) {
+        LONG_PTR v;
+        memcpy(&v, w->extra.data() + index, sizeof v);
+        return v;
+      }
+      return 0;
+  }
+}
+
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w) return 0;
+  LONG_PTR old = GetWindowLongPtr(hwnd, index);
+  switch (index) {
+    case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
+    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+    case GWLP_HWNDPARENT:
+      if (w->IsTopLevel()) w->owner = reinterpret_cast<HWND>(value);
+      break;
+    case GWL_STYLE:
+    case GWL_EXSTYLE: {
+      STYLESTRUCT ss{static_cast<DWORD>(old), static_cast<DWORD>(value)};
+      SendMessage(hwnd, WM_STYLECHANGING, index, reinterpret_cast<LPARAM>(&ss));
+      if (w->destroyed) return 0;
+      (index == GWL_STYLE ? w->style : w->exStyle) = ss.styleNew;
+      SendMessage(hwnd, WM_STYLECHANGED, index, reinterpret_cast<LPARAM>(&ss));
+      break;
+    }
+    case GWLP_USERDATA: w->userData = value; break;
+    case GWLP_ID: w->id = value; break;
+    default:
+      if (index >= 0 && index + sizeof(LONG_PTR) <= w->extra.size())
+        memcpy(w->extra.data() + index, &value, sizeof value);
+      else
+        return 0;
+  }
+  return old;
+}
+
+LONG GetWindowLong(HWND hwnd, int index) {
+  if (index >= 0) {
+    QWnd* w = CheckWnd(hwnd);
+    if (!w || index + sizeof(LONG) > w->extra.size()) return 0;
+    LONG v;
+    memcpy(&v, w->extra.data() + index, sizeof v);
+    return v;
+  }
+  return static_cast<LONG>(GetWindowLongPtr(hwnd, index));
+}
+
+LONG SetWindowLong(HWND hwnd, int index, LONG value) {
+  if (index >= 0) {
+    QWnd* w = CheckWnd(hwnd);
+    if (!w || index + sizeof(LONG) > w->extra.size()) return 0;
+    LONG old;
+    memcpy(&old, w->extra.data() + index, sizeof old);
+    memcpy(w->extra.data() + index, &value, sizeof value);
+    return old;
+  }
+  if (index == GWL_STYLE || index == GWL_EXSTYLE)
+    return static_cast<LONG>(SetWindowLongPtr(hwnd, index, static_cast<LONG_PTR>(static_cast<DWORD>(value))));
+  return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
+}
+
+WORD GetWindowWord(HWND hwnd, int index) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w || index < 0 || index + sizeof(WORD) > w->extra.size()) return 0;
+  WORD v;
+  memcpy(&v, w->extra.data() + index, sizeof v);
+  return v;
+}
+
+WORD SetWindowWord(HWND hwnd, int index, WORD value) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w || index < 0 || index + sizeof(WORD) > w->extra.size()) return 0;
+  WORD old;
+  memcpy(&old, w->extra.data() + index, sizeof old);
+  memcpy(w->extra.data() + index, &value, sizeof value);
+  return old;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w || !name) return FALSE;
+  std::string key = PropKey(name);
+  for (auto& p : w->props)
+    if (p.first == key) {
+      p.second = data;
+      return TRUE;
+    }
+  w->props.emplace_back(key, data);
+  return TRUE;
+}
+
+HANDLE GetProp(HWND hwnd, LPCSTR name) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w || !name) return nullptr;
+  std::string key = PropKey(name);
+  for (auto& p : w->props)
+    if (p.first == key) return p.second;
+  return nullptr;
+}
+
+HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w || !name) return nullptr;
+  std::string key = PropKey(name);
+  for (auto it = w->props.begin(); it != w->props.end(); ++it)
+    if (it->first == key) {
+      HANDLE h = it->second;
+      w->props.erase(it);
+      return h;
+    }
+  return nullptr;
+}
+
+// ---- Text ----
+
+int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  QWnd* w = CheckWnd(hwnd);
+  if (!w) return 0;
+  if (w->threadId != QCurrentThreadId()) {
+    // Another thread's window is read directly, without asking its procedure.
+    int n = std::min<int>(static_cast<int>(w->text.size()), size - 1);
+    memcpy(buffer, w->text.data(), n);
+    buffer[n] = 0;
+    return n;
+  }
+  return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, size, reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLength(HWND hwnd) {
+  QWnd* w = CheckWnd(hwnd);
+  if (!w) return 0;
+  if (w->threadId != QCurrentThreadId()) return static_cast<int>(w->text.size());
+  return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+BOOL SetWindowText(HWND hwnd, LPCSTR text) {
+  if (!CheckWnd(hwnd)) return FALSE;
+  return static_cast<BOOL>(SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
+}
+
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text) {
+  HWND item = GetDlgItem(dialog, id);
+  return item ? SetWindowText(item, text) : FALSE;
+}
+
+UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
+  HWND item = GetDlgItem(dialog, id);
+  if (!item) {
+    if (buffer && size > 0) buffer[0] = 0;
+    return 0;
+  }
+  return static_cast<UINT>(GetWindowText(item, buffer, size));
+}
+
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
+  std::string s = isSigned ? std::to_string(static_cast<int>(value)) : std::to_string(value);
+  return SetDlgItemText(dialog, id, s.c_str());
+}
+
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
+  char buf[64];
+  if (translated) *translated = FALSE;
+  if (!GetDlgItem(dialog, id)) return 0;
+  GetDlgItemText(dialog, id, buf, sizeof buf);
+  char* p = buf;
+  while (*p == ' ') ++p;
+  char* end = nullptr;
+  errno = 0;
+  long long v = isSigned ? strtoll(p, &end, 10) : static_cast<long long>(strtoull(p, &end, 10));
+  if (end == p) return 0;
+  while (*end == ' ') ++end;
+  if (*end) return 0;
+  if (isSigned ? (v < INT32_MIN || v > INT32_MAX) : (v < 0 || v > static_cast<long long>(UINT32_MAX))) return 0;
+  if (translated) *translated = TRUE;
+  return static_cast<UINT>(v);
+}

@@ -1,0 +1,614 @@
+// Positions and sizes: the frame around the client area, SetWindowPos and the messages
+// around it, showing, hiding, minimising and maximising, and coordinate mapping.
+#include <algorithm>
+
+#include "platform/backend/Backend.h"
+#include "platform/win/WinInternal.h"
+
+// Repaints what a change of position uncovered and tells the backend (Paint.cpp).
+void QWindowPosChanged(QWnd* wnd, const RECT& oldScreenRect, bool resized, bool shownOrHidden, UINT flags);
+// Activation on show and after hiding (Focus.cpp).
+void QActivateShown(QWnd* wnd);
+void QActivateAfterHide(QWnd* wnd);
+
+namespace {
+
+RECT Offset(RECT r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+RECT ScreenRectOf(const QWnd* w) {
+  POINT o = QWindowOrigin(w);
+  return RECT{o.x, o.y, o.x + (w->rcWindow.right - w->rcWindow.left), o.y + (w->rcWindow.bottom - w->rcWindow.top)};
+}
+
+}  // namespace
+
+// ---- Frame metrics ----
+
+int QFrameWidth(DWORD style, DWORD exStyle) {
+  int f = 0;
+  if (style & WS_THICKFRAME)
+    f = GetSystemMetrics(SM_CXFRAME);
+  else if ((exStyle & WS_EX_DLGMODALFRAME) || (style & WS_DLGFRAME))
+    f = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (style & WS_BORDER)
+    f = GetSystemMetrics(SM_CXBORDER);
+  if (exStyle & WS_EX_CLIENTEDGE) f += GetSystemMetrics(SM_CXEDGE);
+  if (exStyle & WS_EX_STATICEDGE) f += GetSystemMetrics(SM_CXBORDER);
+  return f;
+}
+
+int QCaptionHeight(DWORD style, DWORD exStyle) {
+  if ((style & WS_CAPTION) != WS_CAPTION) return 0;
+  return GetSystemMetrics((exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+}
+
+// The client rectangle the default frame leaves of a window rectangle.
+RECT QDefaultClientRect(DWORD style, DWORD exStyle, RECT r) {
+  if (style & WS_MINIMIZE) return RECT{r.left, r.top, r.left, r.top};
+  int f = QFrameWidth(style, exStyle);
+  r.left += f;
+  r.top += f;
+  r.right -= f;
+  r.bottom -= f;
+  r.top += QCaptionHeight(style, exStyle);
+  if (style & WS_VSCROLL) r.right -= GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) r.bottom -= GetSystemMetrics(SM_CYHSCROLL);
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+  if (!rect) return FALSE;
+  if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CAPTION;
+  int f = QFrameWidth(style, exStyle);
+  rect->left -= f;
+  rect->top -= f + QCaptionHeight(style, exStyle) + (menu ? GetSystemMetrics(SM_CYMENU) : 0);
+  rect->right += f;
+  rect->bottom += f;
+  return TRUE;
+}
+
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+
+void QSendNcCalcSize(QWnd* wnd, bool calcValid, WINDOWPOS* pos) {
+  if (!calcValid) {
+    RECT r = wnd->rcWindow;
+    SendMessage(wnd->hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+    wnd->rcClient = r;
+    return;
+  }
+  NCCALCSIZE_PARAMS p{};
+  p.rgrc[0] = wnd->rcWindow;
+  p.rgrc[1] = wnd->rcWindow;
+  p.rgrc[2] = wnd->rcClient;
+  p.lppos = pos;
+  SendMessage(wnd->hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
+  wnd->rcClient = p.rgrc[0];
+}
+
+void QDefaultMinMax(QWnd* wnd, MINMAXINFO* mmi) {
+  int f = QFrameWidth(wnd->style, wnd->exStyle);
+  RECT area = QDesktop()->rcClient;
+  if (!wnd->IsTopLevel() && wnd->parent) {
+    area = wnd->parent->rcClient;
+    area = RECT{0, 0, area.right - area.left, area.bottom - area.top};
+  }
+  mmi->ptMaxSize = POINT{area.right - area.left + 2 * f, area.bottom - area.top + 2 * f};
+  mmi->ptMaxPosition = POINT{area.left - f, area.top - f};
+  mmi->ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mmi->ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+}
+
+// ---- Coordinates ----
+
+POINT QClientOrigin(const QWnd* w) {
+  if (!w->parent) return POINT{w->rcClient.left, w->rcClient.top};
+  POINT p = QClientOrigin(w->parent);
+  return POINT{p.x + w->rcClient.left, p.y + w->rcClient.top};
+}
+
+POINT QWindowOrigin(const QWnd* w) {
+  if (!w->parent) return POINT{w->rcWindow.left, w->rcWindow.top};
+  POINT p = QClientOrigin(w->parent);
+  return POINT{p.x + w->rcWindow.left, p.y + w->rcWindow.top};
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || w->destroyed || !rect) return FALSE;
+  *rect = ScreenRectOf(w.get());
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || w->destroyed || !rect) return FALSE;
+  *rect = RECT{0, 0, w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top};
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || w->destroyed || !point) return FALSE;
+  POINT o = QClientOrigin(w.get());
+  point->x += o.x;
+  point->y += o.y;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || w->destroyed || !point) return FALSE;
+  POINT o = QClientOrigin(w.get());
+  point->x -= o.x;
+  point->y -= o.y;
+  return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+  POINT a{0, 0}, b{0, 0};
+  if (from) {
+    QWndPtr w = QFindWnd(from);
+    if (!w) return 0;
+    a = QClientOrigin(w.get());
+  }
+  if (to) {
+    QWndPtr w = QFindWnd(to);
+    if (!w) return 0;
+    b = QClientOrigin(w.get());
+  }
+  int dx = a.x - b.x, dy = a.y - b.y;
+  for (UINT i = 0; i < count; ++i) {
+    points[i].x += dx;
+    points[i].y += dy;
+  }
+  return MAKELONG(static_cast<SHORT>(dx), static_cast<SHORT>(dy));
+}
+
+static bool PtIn(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+HWND ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
+  QWndPtr p = QFindWnd(parent);
+  if (!p || p->destroyed) return nullptr;
+  RECT client{0, 0, p->rcClient.right - p->rcClient.left, p->rcClient.bottom - p->rcClient.top};
+  if (!PtIn(client, pt)) return nullptr;
+  for (QWnd* c : p->children) {
+    if ((flags & CWP_SKIPINVISIBLE) && !(c->style & WS_VISIBLE)) continue;
+    if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED)) continue;
+    if ((flags & CWP_SKIPTRANSPARENT) && (c->exStyle & WS_EX_TRANSPARENT)) continue;
+    if (PtIn(c->rcWindow, pt)) return c->hwnd;
+  }
+  return parent;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT pt) { return ChildWindowFromPointEx(parent, pt, CWP_ALL); }
+
+HWND RealChildWindowFromPoint(HWND parent, POINT pt) {
+  return ChildWindowFromPointEx(parent, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+}
+
+// The deepest visible window under a screen point; disabled children leave the point to
+// their parent.
+QWnd* QWindowAt(POINT screen) {
+  QWnd* found = nullptr;
+  for (QWnd* t : QDesktop()->children) {
+    if (!(t->style & WS_VISIBLE) || t->messageOnly) continue;
+    if (PtIn(ScreenRectOf(t), screen)) {
+      found = t;
+      break;
+    }
+  }
+  if (!found) return nullptr;
+  for (;;) {
+    POINT o = QClientOrigin(found);
+    POINT local{screen.x - o.x, screen.y - o.y};
+    RECT client{0, 0, found->rcClient.right - found->rcClient.left, found->rcClient.bottom - found->rcClient.top};
+    if (!PtIn(client, local)) return found;
+    QWnd* next = nullptr;
+    for (QWnd* c : found->children) {
+      if (!(c->style & WS_VISIBLE) || (c->exStyle & WS_EX_TRANSPARENT)) continue;
+      if (PtIn(c->rcWindow, local)) {
+        next = c;
+        break;
+      }
+    }
+    if (!next || (next->style & WS_DISABLED)) return found;
+    found = next;
+  }
+}
+
+HWND WindowFromPoint(POINT pt) {
+  QWnd* w = QWindowAt(pt);
+  return w ? w->hwnd : nullptr;
+}
+
+// ---- SetWindowPos ----
+
+static void MoveInZOrder(QWnd* wnd, HWND insertAfter) {
+  if (!wnd->parent) return;
+  auto& sib = wnd->parent->children;
+  bool top = wnd->IsTopLevel();
+  if (top && insertAfter == HWND_TOPMOST) wnd->exStyle |= WS_EX_TOPMOST;
+  if (top && insertAfter == HWND_NOTOPMOST) wnd->exStyle &= ~WS_EX_TOPMOST;
+  std::erase(sib, wnd);
+  auto pos = sib.begin();
+  if (insertAfter == HWND_BOTTOM) {
+    pos = sib.end();
+  } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+    pos = sib.begin();
+  } else {
+    auto it = std::find_if(sib.begin(), sib.end(), [&](QWnd* w) { return w->hwnd == insertAfter; });
+    pos = it == sib.end() ? sib.begin() : it + 1;
+  }
+  if (top) {
+    // Topmost windows stay in front of the others.
+    auto firstNormal = std::find_if(sib.begin(), sib.end(), [](QWnd* w) { return !(w->exStyle & WS_EX_TOPMOST); });
+    if (wnd->exStyle & WS_EX_TOPMOST) {
+      if (pos > firstNormal) pos = firstNormal;
+    } else if (pos < firstNormal) {
+      pos = firstNormal;
+    }
+  }
+  sib.insert(pos, wnd);
+}
+
+bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  HWND hwnd = wnd->hwnd;
+  QWndPtr keep = QFindWnd(hwnd);
+  if (!keep) return false;
+  bool visible = (wnd->style & WS_VISIBLE) != 0;
+  if ((flags & SWP_SHOWWINDOW) && visible) flags &= ~SWP_SHOWWINDOW;
+  if ((flags & SWP_HIDEWINDOW) && !visible) flags &= ~SWP_HIDEWINDOW;
+  if (cx < 0) cx = 0;
+  if (cy < 0) cy = 0;
+  RECT old = wnd->rcWindow;
+  if (!(flags & SWP_NOSIZE) && cx == old.right - old.left && cy == old.bottom - old.top) flags |= SWP_NOSIZE;
+  if (!(flags & SWP_NOMOVE) && x == old.left && y == old.top) flags |= SWP_NOMOVE;
+  if (!(flags & SWP_NOZORDER) && wnd->parent) {
+    auto& sib = wnd->parent->children;
+    if (insertAfter == HWND_TOP && !sib.empty() && sib.front() == wnd) flags |= SWP_NOZORDER;
+    if (insertAfter == hwnd) flags |= SWP_NOZORDER;
+  }
+
+  WINDOWPOS wp{hwnd, insertAfter, (flags & SWP_NOMOVE) ? old.left : x, (flags & SWP_NOMOVE) ? old.top : y,
+               (flags & SWP_NOSIZE) ? old.right - old.left : cx, (flags & SWP_NOSIZE) ? old.bottom - old.top : cy,
+               flags};
+  if (!(flags & SWP_NOSENDCHANGING)) {
+    SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    if (wnd->destroyed) return false;
+  }
+  flags = wp.flags;
+  // What the procedure left of the request decides.
+  if (!(flags & SWP_NOMOVE) && wp.x == old.left && wp.y == old.top) flags |= SWP_NOMOVE;
+  if (!(flags & SWP_NOSIZE) && wp.cx == old.right - old.left && wp.cy == old.bottom - old.top) flags |= SWP_NOSIZE;
+  RECT oldScreen = ScreenRectOf(wnd);
+  RECT oldClient = wnd->rcClient;
+
+  RECT now = old;
+  if (!(flags & SWP_NOMOVE)) now = Offset(now, wp.x - old.left, wp.y - old.top);
+  if (!(flags & SWP_NOSIZE)) {
+    now.right = now.left + std::max(0, wp.cx);
+    now.bottom = now.top + std::max(0, wp.cy);
+  }
+  wnd->rcWindow = now;
+  if (!(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) {
+    wnd->rcClient = Offset(oldClient, now.left - old.left, now.top - old.top);
+    QSendNcCalcSize(wnd, true, &wp);
+    if (wnd->destroyed) return false;
+  } else {
+    wnd->rcClient = Offset(oldClient, now.left - old.left, now.top - old.top);
+  }
+  bool clientMoved = wnd->rcClient.left != oldClient.left || wnd->rcClient.top != oldClient.top;
+  bool clientSized = (wnd->rcClient.right - wnd->rcClient.left) != (oldClient.right - oldClient.left) ||
+                     (wnd->rcClient.bottom - wnd->rcClient.top) != (oldClient.bottom - oldClient.top);
+
+  if (!(flags & SWP_NOZORDER)) MoveInZOrder(wnd, wp.hwndInsertAfter);
+  if (flags & SWP_SHOWWINDOW) wnd->style |= WS_VISIBLE;
+  if (flags & SWP_HIDEWINDOW) wnd->style &= ~WS_VISIBLE;
+
+  bool shownOrHidden = (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
+  QWindowPosChanged(wnd, oldScreen, !(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED), shownOrHidden, flags);
+
+  if (wnd->IsTopLevel()) {
+    if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE)) QActivateShown(wnd);
+    else if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER) && visible && !(flags & SWP_HIDEWINDOW) &&
+             wp.hwndInsertAfter == HWND_TOP)
+      QActivateShown(wnd);
+    if (wnd->destroyed) return false;
+  }
+
+  // The changed message tells what really changed: the client area's move and size.
+  wp.flags = flags;
+  if (!clientMoved) wp.flags |= 0x0800;   // client did not move
+  if (!clientSized) wp.flags |= 0x1000;   // client did not change size
+  wp.x = now.left;
+  wp.y = now.top;
+  wp.cx = now.right - now.left;
+  wp.cy = now.bottom - now.top;
+  SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  // A hidden window gives up activation and focus once it is gone from the screen.
+  if ((flags & SWP_HIDEWINDOW) && !wnd->destroyed) QActivateAfterHide(wnd);
+  return !wnd->destroyed;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || w->destroyed || w.get() == QDesktop()) return FALSE;
+  if (w->threadId != QCurrentThreadId()) return FALSE;  // only its own thread moves a window
+  return QSetWindowPosInternal(w.get(), insertAfter, x, y, cx, cy, flags & 0x67FF) ? TRUE : FALSE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+// ---- ShowWindow ----
+
+static RECT MinimizedRect(QWnd* wnd) {
+  int w = GetSystemMetrics(SM_CXMINIMIZED), h = GetSystemMetrics(SM_CYMINIMIZED);
+  RECT area = wnd->IsTopLevel() ? QDesktop()->rcClient
+                                : RECT{0, 0, wnd->parent->rcClient.right - wnd->parent->rcClient.left,
+                                       wnd->parent->rcClient.bottom - wnd->parent->rcClient.top};
+  int index = 0;
+  for (QWnd* s : wnd->parent->children)
+    if (s != wnd && (s->style & WS_MINIMIZE)) ++index;
+  int perRow = std::max(1, static_cast<int>((area.right - area.left) / w));
+  int left = area.left + (index % perRow) * w;
+  int bottom = area.bottom - (index / perRow) * h;
+  return RECT{left, bottom - h, left + w, bottom};
+}
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+  QWndPtr keep = QFindWnd(hwnd);
+  if (!keep || keep->destroyed || keep.get() == QDesktop()) return FALSE;
+  QWnd* wnd = keep.get();
+  if (wnd->threadId != QCurrentThreadId()) return FALSE;
+  bool wasVisible = (wnd->style & WS_VISIBLE) != 0;
+  UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER;
+  bool top = wnd->IsTopLevel();
+  if (!top) flags |= SWP_NOACTIVATE;
+  RECT target = wnd->rcWindow;
+  UINT stateFlags = 0;
+  bool show = true;
+  WPARAM sizeType = SIZE_RESTORED;
+
+  switch (cmd) {
+    case SW_HIDE:
+      if (!wasVisible) return FALSE;
+      show = false;
+      flags |= SWP_HIDEWINDOW | SWP_NOACTIVATE;
+      break;
+    case SW_SHOWMINNOACTIVE:
+    case SW_MINIMIZE:
+    case SW_FORCEMINIMIZE:
+    case SW_SHOWMINIMIZED:
+      if (cmd != SW_SHOWMINIMIZED) flags |= SWP_NOACTIVATE;
+      if (!(wnd->style & WS_MINIMIZE)) {
+        if (QHasHooks(WH_CBT) && QCallHooks(WH_CBT, HCBT_MINMAX, reinterpret_cast<WPARAM>(hwnd), cmd)) return wasVisible;
+        if (!(wnd->style & WS_MAXIMIZE)) wnd->normalRect = wnd->rcWindow;
+        wnd->style = (wnd->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+        target = MinimizedRect(wnd);
+        stateFlags = SWP_FRAMECHANGED;
+        sizeType = SIZE_MINIMIZED;
+      }
+      flags |= SWP_SHOWWINDOW;
+      break;
+    case SW_SHOWMAXIMIZED:
+      if (!(wnd->style & WS_MAXIMIZE)) {
+        if (QHasHooks(WH_CBT) && QCallHooks(WH_CBT, HCBT_MINMAX, reinterpret_cast<WPARAM>(hwnd), cmd)) return wasVisible;
+        if (!(wnd->style & WS_MINIMIZE)) wnd->normalRect = wnd->rcWindow;
+        MINMAXINFO mmi{};
+        QDefaultMinMax(wnd, &mmi);
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        if (wnd->destroyed) return FALSE;
+        wnd->style = (wnd->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+        target = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+                      mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+        stateFlags = SWP_FRAMECHANGED;
+        sizeType = SIZE_MAXIMIZED;
+      }
+      flags |= SWP_SHOWWINDOW;
+      break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+    case SW_SHOWDEFAULT:
+      if (wnd->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
+        if (QHasHooks(WH_CBT) && QCallHooks(WH_CBT, HCBT_MINMAX, reinterpret_cast<WPARAM>(hwnd), cmd)) return wasVisible;
+        wnd->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+        target = wnd->normalRect;
+        stateFlags = SWP_FRAMECHANGED;
+      }
+      flags |= SWP_SHOWWINDOW;
+      break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA:
+      flags |= SWP_SHOWWINDOW | SWP_NOACTIVATE;
+      break;
+    case SW_SHOW:
+      flags |= SWP_SHOWWINDOW;
+      break;
+    default:
+      return wasVisible;
+  }
+
+  if (show == wasVisible && !stateFlags) {
+    // Already in the asked state: nothing is sent, though a visible top-level window asked
+    // to show with activation comes forward.
+    if (show && top && !(flags & SWP_NOACTIVATE) && GetActiveWindow() != hwnd) QActivateShown(wnd);
+    return wasVisible;
+  }
+  if (show != wasVisible) {
+    SendMessage(hwnd, WM_SHOWWINDOW, show, 0);
+    if (wnd->destroyed) return wasVisible;
+  }
+  if (stateFlags) {
+    flags &= ~(SWP_NOSIZE | SWP_NOMOVE);
+    flags |= stateFlags | SWP_STATECHANGED;
+    if (top && !(flags & SWP_NOACTIVATE)) flags &= ~SWP_NOZORDER;
+  }
+  QSetWindowPosInternal(wnd, HWND_TOP, target.left, target.top, target.right - target.left,
+                        target.bottom - target.top, flags);
+  (void)sizeType;
+  return wasVisible;
+}
+
+BOOL CloseWindow(HWND hwnd) { return ShowWindow(hwnd, SW_MINIMIZE), IsWindow(hwnd); }
+BOOL OpenIcon(HWND hwnd) { return ShowWindow(hwnd, SW_RESTORE), IsWindow(hwnd); }
+
+BOOL ShowOwnedPopups(HWND owner, BOOL show) {
+  std::vector<HWND> owned;
+  for (QWnd* t : QDesktop()->children)
+    if (t->owner == owner) owned.push_back(t->hwnd);
+  for (HWND h : owned) {
+    QWndPtr t = QFindWnd(h);
+    if (!t) continue;
+    if (!show && (t->style & WS_VISIBLE)) {
+      ShowWindow(h, SW_HIDE);
+    } else if (show && !(t->style & WS_VISIBLE)) {
+      ShowWindow(h, SW_SHOWNA);
+    }
+  }
+  return TRUE;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || !wp) return FALSE;
+  wp->length = sizeof(WINDOWPLACEMENT);
+  wp->flags = 0;
+  wp->showCmd = !(w->style & WS_VISIBLE) ? SW_HIDE
+                : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                           : SW_SHOWNORMAL;
+  wp->ptMinPosition = POINT{-1, -1};
+  wp->ptMaxPosition = POINT{-1, -1};
+  wp->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normalRect : w->rcWindow;
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || !wp) return FALSE;
+  const RECT& r = wp->rcNormalPosition;
+  if (w->style & (WS_MINIMIZE | WS_MAXIMIZE))
+    w->normalRect = r;
+  else
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(hwnd, static_cast<int>(wp->showCmd));
+  return TRUE;
+}
+
+BOOL AnimateWindow(HWND hwnd, DWORD, DWORD flags) {
+  // Shown or hidden at once: the result is what the caller waits for.
+  if (!IsWindow(hwnd)) return FALSE;
+  if (flags & AW_HIDE) return ShowWindow(hwnd, SW_HIDE), TRUE;
+  ShowWindow(hwnd, (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
+  return TRUE;
+}
+
+BOOL FlashWindow(HWND hwnd, BOOL invert) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w) return FALSE;
+  BOOL wasActive = GetActiveWindow() == hwnd;
+  w->flashed = invert ? !w->flashed : false;
+  SendMessage(hwnd, WM_NCACTIVATE, w->flashed ? !wasActive : wasActive, 0);
+  return wasActive;
+}
+
+BOOL FlashWindowEx(PFLASHWINFO info) {
+  if (!info) return FALSE;
+  return FlashWindow(info->hwnd, info->dwFlags != FLASHW_STOP);
+}
+
+// ---- Metrics ----
+
+int GetSystemMetrics(int index) {
+  SIZE screen = QGetBackend().ScreenSize();
+  switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN:
+    case SM_CXFULLSCREEN:
+      return screen.cx;
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
+      return screen.cy;
+    case SM_CYFULLSCREEN: return screen.cy - 19;
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN:
+      return 0;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+      return 16;
+    case SM_CYCAPTION: return 19;
+    case SM_CYSMCAPTION: return 15;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+      return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+      return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+      return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+      return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
+    case SM_CYMENU:
+    case SM_CYMENUSIZE:
+      return 19;
+    case SM_CXMENUSIZE: return 18;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+      return 18;
+    case SM_CXSMSIZE:
+    case SM_CYSMSIZE:
+      return 12;
+    case SM_CXMIN:
+    case SM_CXMINTRACK:
+      return 112;
+    case SM_CYMIN:
+    case SM_CYMINTRACK:
+      return 27;
+    case SM_CXMAXTRACK: return screen.cx + 12;
+    case SM_CYMAXTRACK: return screen.cy + 12;
+    case SM_CXMAXIMIZED: return screen.cx + 8;
+    case SM_CYMAXIMIZED: return screen.cy + 8;
+    case SM_CXMINIMIZED: return 160;
+    case SM_CYMINIMIZED: return 24;
+    case SM_CXMINSPACING: return 160;
+    case SM_CYMINSPACING: return 24;
+    case SM_CXICONSPACING:
+    case SM_CYICONSPACING:
+      return 75;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+      return 4;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK:
+      return 13;
+    case SM_MOUSEPRESENT:
+    case SM_MOUSEWHEELPRESENT:
+    case SM_DBCSENABLED:
+    case SM_CMONITORS:
+      return 1;
+    case SM_CMOUSEBUTTONS: return 3;
+    default: return 0;
+  }
+}

@@ -1,0 +1,10 @@
+// Umbrella of the window system: windows, messages, timers, painting, input, the
+// clipboard.
+#pragma once
+
+#include "platform/win/WinDefs.h"
+#include "platform/win/Window.h"
+#include "platform/win/Message.h"
+#include "platform/win/Input.h"
+#include "platform/win/ScrollBar.h"
+#include "platform/win/TimerClock.h"

@@ -1,0 +1,26 @@
+// A window class that records the messages its windows receive, for the tests of the
+// window system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct MsgRecord {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// Messages seen by every window of the "Recorder" class (and its subclasses), in order.
+std::vector<MsgRecord>& Recorded();
+// Names of the recorded messages, as "name:WM_X" with the window's creation text as name; messages
+// in `skip` are left out.
+std::vector<std::string> RecordedNames(const std::vector<UINT>& skip = {});
+const char* MessageName(UINT message);
+// Registers the class once; returns its name.
+const char* RecorderClass();
+// Destroys every top-level window left and drains the queue.
+void ResetWindows();

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/gdi/DrawingApi.h"
 #include "platform/win/EventLoop.h"
 
 namespace {
@@ -59,6 +60,8 @@ QBackend& QGetBackend() {
   static QBackend* backend = [] {
     QBackend* b = Choose().release();  // lives as long as the process
     g_inputThread = QCurrentThreadId();
+    SIZE size = b->ScreenSize();
+    QSetScreenSize(size.cx, size.cy);
     b->Attach(QEventLoop::Current());
     return b;
   }();

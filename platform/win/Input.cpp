@@ -11,6 +11,7 @@
 #include <map>
 
 #include "platform/backend/Backend.h"
+#include "platform/gdi/ImageApi.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
@@ -678,7 +679,7 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
-  return static_cast<HICON>(ResourceHandle(instance, name, 0x30000));
+  return QLoadIcon(instance, name);
 }
 
 int QStandardCursorId(HCURSOR cursor) {
@@ -704,8 +705,6 @@ int ShowCursor(BOOL show) {
   return s.cursorCount;
 }
 
-BOOL DestroyCursor(HCURSOR) { return TRUE; }
-BOOL DestroyIcon(HICON) { return TRUE; }
 
 LRESULT QSetCursorDefault(QWnd* wnd, WPARAM wParam, LPARAM lParam) {
   if ((wnd->style & WS_CHILD) && !wnd->IsTopLevel()) {

@@ -23,8 +23,6 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
-BOOL DestroyCursor(HCURSOR cursor);
-BOOL DestroyIcon(HICON icon);
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
 BOOL DragDetect(HWND hwnd, POINT pt);
 UINT GetDoubleClickTime();

@@ -203,6 +203,8 @@ void QWindowGone(QWnd* wnd) {
   }
   extern void QInputWindowGone(QWnd*);
   QInputWindowGone(wnd);
+  extern void QCaretWindowGone(HWND);
+  QCaretWindowGone(wnd->hwnd);
 }
 
 void QActivateByClick(QWnd* top) { Activate(top, WA_CLICKACTIVE); }

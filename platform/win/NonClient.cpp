@@ -2,6 +2,7 @@
 // bars lie, hit testing, and what clicks on them do (system commands, moving and sizing).
 #include <algorithm>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win/WinInternal.h"
 
 int QFrameWidth(DWORD style, DWORD exStyle);
@@ -194,5 +195,67 @@ LRESULT QSysCommand(QWnd* w, WPARAM wParam, LPARAM lParam) {
     case SC_CONTEXTHELP:
       return 0;
   }
+  return 0;
+}
+
+struct QScrollGeometry {
+  RECT bar{};
+  int arrow = 0;
+  int trackStart = 0;
+  int trackEnd = 0;
+  int thumbStart = 0;
+  int thumbLen = 0;
+};
+QScrollGeometry QGetScrollGeometry(const QWnd* w, int bar);
+
+// The classic frame: borders, caption with its buttons, edges, scroll bars and size box.
+LRESULT QNcPaint(QWnd* w, HRGN) {
+  HWND hwnd = w->hwnd;
+  HDC hdc = GetDCEx(hwnd, nullptr, DCX_WINDOW);
+  if (!hdc) return 0;
+  QNcLayout l = QGetNcLayout(w);
+  QWnd* top = QTopLevelOf(w);
+  bool active = (top && GetActiveWindow() == top->hwnd) != w->flashed;
+  bool thick = (w->style & WS_THICKFRAME) != 0;
+  bool dialog = !thick && ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME));
+  bool thin = !thick && !dialog && (w->style & WS_BORDER);
+  RECT inner = CClassicLook::WindowFrame(hdc, l.window, thick, dialog, thin, active);
+  if (!IsRectEmpty(&l.caption)) {
+    HICON icon = w->icons[0] ? w->icons[0] : w->cls->iconSmall ? w->cls->iconSmall : w->cls->icon;
+    if (IsRectEmpty(&l.sysMenu)) icon = nullptr;
+    CClassicLook::Caption(hdc, l.caption, w->text.c_str(), icon, active, (w->exStyle & WS_EX_TOOLWINDOW) != 0);
+    if (!IsRectEmpty(&l.closeBox)) CClassicLook::CaptionButton(hdc, l.closeBox, CClassicLook::kClose, false, false);
+    if (!IsRectEmpty(&l.maxBox))
+      CClassicLook::CaptionButton(hdc, l.maxBox, (w->style & WS_MAXIMIZE) ? CClassicLook::kRestore : CClassicLook::kMaximize,
+                                  false, !(w->style & WS_MAXIMIZEBOX));
+    if (!IsRectEmpty(&l.minBox))
+      CClassicLook::CaptionButton(hdc, l.minBox, (w->style & WS_MINIMIZE) ? CClassicLook::kRestore : CClassicLook::kMinimize,
+                                  false, !(w->style & WS_MINIMIZEBOX));
+    if (!IsRectEmpty(&l.helpBox)) CClassicLook::CaptionButton(hdc, l.helpBox, CClassicLook::kHelp, false, false);
+    // The line under the caption belongs to the frame.
+    RECT line{l.caption.left, l.caption.bottom, l.caption.right, l.caption.bottom + 1};
+    FillRect(hdc, &line, GetSysColorBrush(COLOR_3DFACE));
+    inner.top = l.caption.bottom + 1;
+  }
+  if (w->exStyle & WS_EX_CLIENTEDGE) {
+    DrawEdge(hdc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  }
+  if (w->exStyle & WS_EX_STATICEDGE) {
+    DrawEdge(hdc, &inner, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  }
+  for (int bar = 0; bar < 2; ++bar) {
+    bool shown = bar == SB_VERT ? (w->style & WS_VSCROLL) != 0 : (w->style & WS_HSCROLL) != 0;
+    if (!shown) continue;
+    QScrollGeometry g = QGetScrollGeometry(w, bar);
+    CClassicLook::ScrollBar(hdc, g.bar, bar == SB_VERT, g.thumbStart - g.trackStart, g.thumbLen,
+                            w->scroll[bar].disabled == ESB_DISABLE_BOTH || g.thumbLen == 0);
+  }
+  if (!IsRectEmpty(&l.sizeBox)) {
+    if (thick && w->IsTopLevel() && !(w->style & WS_MAXIMIZE))
+      CClassicLook::SizeGrip(hdc, l.sizeBox);
+    else
+      FillRect(hdc, &l.sizeBox, GetSysColorBrush(COLOR_3DFACE));
+  }
+  ReleaseDC(hwnd, hdc);
   return 0;
 }

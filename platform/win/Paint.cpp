@@ -1,21 +1,239 @@
-// The paint cycle. Update regions and drawing come with the device contexts; until then a
-// window is never reported as needing paint.
+// The paint cycle: update regions, WM_NCPAINT / WM_ERASEBKGND / WM_PAINT, device contexts
+// over the top-level window's image clipped to what a window may touch, and showing what
+// changed through the backend.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
 #include "platform/backend/Backend.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win/WinInternal.h"
 
-struct QWndRegion {};
+struct QWndRegion {
+  CRegion rgn;  // client coordinates
+};
 
-HWND QFindWindowToPaint(QThreadState&, HWND) { return nullptr; }
-void QPresentDirty() {}
-void QSendPendingNcPaint(HWND) {}
-void QValidateAfterPaint(HWND) {}
+namespace {
 
-void QWindowPosChanged(QWnd* wnd, const RECT&, bool, bool, UINT) {
+// The image of a top-level window and what changed in it since it was last shown.
+struct TopImage {
+  std::vector<uint32_t> pixels;
+  QSurface surface;
+  CRegion dirty;
+};
+
+struct PaintState {
+  std::unordered_map<HWND, TopImage> images;
+  std::unordered_map<HDC, HWND> dcs;  // device contexts handed out, by window
+  HWND locked = nullptr;              // LockWindowUpdate
+  TopImage desktop;
+};
+
+PaintState& P() {
+  static PaintState* p = new PaintState;
+  return *p;
+}
+
+QWnd* Live(HWND h) {
+  QWndPtr p = QFindWnd(h);
+  return p && !p->destroyed ? p.get() : nullptr;
+}
+
+RECT ClientInTop(const QWnd* w, const QWnd* top) {
+  POINT c = QClientOrigin(w), t = QWindowOrigin(top);
+  int x = c.x - t.x, y = c.y - t.y;
+  return RECT{x, y, x + (w->rcClient.right - w->rcClient.left), y + (w->rcClient.bottom - w->rcClient.top)};
+}
+
+RECT WindowInTop(const QWnd* w, const QWnd* top) {
+  POINT o = QWindowOrigin(w), t = QWindowOrigin(top);
+  int x = o.x - t.x, y = o.y - t.y;
+  return RECT{x, y, x + (w->rcWindow.right - w->rcWindow.left), y + (w->rcWindow.bottom - w->rcWindow.top)};
+}
+
+TopImage& ImageOf(QWnd* top) {
+  TopImage& img = P().images[top->hwnd];
+  int w = std::max<int>(1, top->rcWindow.right - top->rcWindow.left);
+  int h = std::max<int>(1, top->rcWindow.bottom - top->rcWindow.top);
+  if (img.surface.width != w || img.surface.height != h) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFFFFFF);
+    for (int y = 0; y < std::min(h, img.surface.height); ++y)
+      memcpy(&px[static_cast<size_t>(y) * w], &img.pixels[static_cast<size_t>(y) * img.surface.width],
+             sizeof(uint32_t) * std::min(w, img.surface.width));
+    img.pixels = std::move(px);
+    img.surface = QSurface{img.pixels.data(), w, h, w};
+    img.dirty = CRegion(0, 0, w, h);
+  }
+  return img;
+}
+
+// What a window may draw on, in its top-level window's image coordinates.
+CRegion Visible(QWnd* w, bool wholeWindow, bool clipChildren, bool clipSiblings) {
+  QWnd* top = QTopLevelOf(w);
+  if (!top || !QIsVisibleOnScreen(w)) return CRegion();
+  CRegion r(wholeWindow ? WindowInTop(w, top) : ClientInTop(w, top));
+  for (QWnd* x = w; x != top; x = x->parent) {
+    r.IntersectRect(ClientInTop(x->parent, top));
+    if (x == w ? clipSiblings : (x->style & WS_CLIPSIBLINGS) != 0) {
+      for (QWnd* s : x->parent->children) {
+        if (s == x) break;
+        if (s->style & WS_VISIBLE) r.SubtractRect(WindowInTop(s, top));
+      }
+    }
+  }
+  if (clipChildren)
+    for (QWnd* c : w->children)
+      if (c->style & WS_VISIBLE) r.SubtractRect(WindowInTop(c, top));
+  r.IntersectRect(RECT{0, 0, top->rcWindow.right - top->rcWindow.left, top->rcWindow.bottom - top->rcWindow.top});
+  return r;
+}
+
+CRegion& Update(QWnd* w) {
+  if (!w->update) w->update = std::make_shared<QWndRegion>();
+  return w->update->rgn;
+}
+
+RECT ClientRect(const QWnd* w) {
+  return RECT{0, 0, w->rcClient.right - w->rcClient.left, w->rcClient.bottom - w->rcClient.top};
+}
+
+bool HasFrame(const QWnd* w) {
+  return w->rcClient.left != w->rcWindow.left || w->rcClient.top != w->rcWindow.top ||
+         w->rcClient.right != w->rcWindow.right || w->rcClient.bottom != w->rcWindow.bottom;
+}
+
+// rgn: in the window's client coordinates; null means all of it.
+void Redraw(QWnd* w, const CRegion* rgn, UINT flags) {
+  CRegion area = rgn ? *rgn : CRegion(ClientRect(w));
+  area.IntersectRect(ClientRect(w));
+  if (flags & RDW_INVALIDATE) {
+    Update(w).Union(area);
+    if ((flags & RDW_ERASE) && !area.IsEmpty()) w->erasePending = true;
+    if (flags & RDW_FRAME) w->ncPaintPending = true;
+    if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
+  }
+  if (flags & RDW_VALIDATE) {
+    Update(w).Subtract(area);
+    if (Update(w).IsEmpty()) w->erasePending = false;
+    if (flags & RDW_NOFRAME) w->ncPaintPending = false;
+    if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
+  }
+  bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+  if (!children) return;
+  for (QWnd* c : w->children) {
+    if (!(c->style & WS_VISIBLE)) continue;
+    CRegion part = area;
+    part.IntersectRect(c->rcWindow);
+    if (part.IsEmpty()) continue;
+    part.Offset(-(c->rcClient.left - w->rcClient.left), -(c->rcClient.top - w->rcClient.top));
+    UINT childFlags = flags;
+    if ((flags & RDW_INVALIDATE) && HasFrame(c)) childFlags |= RDW_FRAME;
+    Redraw(c, &part, childFlags);
+  }
+}
+
+bool NeedsPaint(const QWnd* w) {
+  return (w->update && !w->update->rgn.IsEmpty()) || w->internalPaint || w->ncPaintPending;
+}
+
+bool RedrawAllowed(const QWnd* w) {
+  for (; w && w->parent; w = w->parent)
+    if (!w->redraw) return false;
+  return true;
+}
+
+QWnd* FindPaint(QWnd* w, DWORD thread, HWND filter, bool inFilter) {
+  for (QWnd* c : w->children) {
+    if (!(c->style & WS_VISIBLE) || !c->redraw) continue;
+    bool in = inFilter || !filter || c->hwnd == filter;
+    if (c->threadId == thread && in && NeedsPaint(c)) return c;
+    if (QWnd* f = FindPaint(c, thread, filter, in)) return f;
+  }
+  return nullptr;
+}
+
+HDC MakeDC(QWnd* w, bool wholeWindow, const CRegion& clip) {
+  QWnd* top = QTopLevelOf(w);
+  if (!top) return nullptr;
+  TopImage& img = ImageOf(top);
+  RECT r = wholeWindow ? WindowInTop(w, top) : ClientInTop(w, top);
+  HDC hdc = QCreateSurfaceDC(&img.surface, POINT{r.left, r.top}, clip, w->hwnd);
+  if (hdc) {
+    P().dcs[hdc] = w->hwnd;
+    // Whatever the DC may touch is shown again when the queue goes idle.
+    img.dirty.Union(clip);
+  }
+  return hdc;
+}
+
+// The update region in image coordinates.
+CRegion UpdateInTop(QWnd* w) {
+  QWnd* top = QTopLevelOf(w);
+  CRegion r = w->update ? w->update->rgn : CRegion();
+  RECT c = ClientInTop(w, top);
+  r.Offset(c.left, c.top);
+  return r;
+}
+
+}  // namespace
+
+// ---- Stages of the loop ----
+
+HWND QFindWindowToPaint(QThreadState& ts, HWND filter) {
+  QWnd* w = FindPaint(QDesktop(), ts.threadId, filter, false);
+  return w ? w->hwnd : nullptr;
+}
+
+void QSendPendingNcPaint(HWND hwnd) {
+  QWnd* w = Live(hwnd);
+  if (!w || !w->ncPaintPending) return;
+  w->ncPaintPending = false;
+  if (HasFrame(w)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
+}
+
+void QValidateAfterPaint(HWND hwnd) {
+  QWnd* w = Live(hwnd);
+  if (!w) return;
+  // A procedure that neither painted nor validated is not asked again and again.
+  if (w->update) w->update->rgn.SetEmpty();
+  w->internalPaint = false;
+  w->erasePending = false;
+  w->ncPaintPending = false;
+}
+
+void QPresentDirty() {
+  if (QCurrentThreadId() != QInputThreadId()) return;
+  QBackend& backend = QGetBackend();
+  for (QWnd* t : QDesktop()->children) {
+    auto it = P().images.find(t->hwnd);
+    if (it == P().images.end() || it->second.dirty.IsEmpty()) continue;
+    if (t->style & WS_VISIBLE) {
+      const auto& rects = it->second.dirty.Rects();
+      backend.Present(t->hwnd, it->second.surface, rects.data(), static_cast<int>(rects.size()));
+    }
+    it->second.dirty.SetEmpty();
+  }
+}
+
+void QWindowPosChanged(QWnd* wnd, const RECT& oldScreen, bool resized, bool shownOrHidden, UINT flags) {
   if (wnd->IsTopLevel()) {
+    if (wnd->style & WS_VISIBLE) ImageOf(wnd);
     RECT r;
     GetWindowRect(wnd->hwnd, &r);
     QGetBackend().TopLevelChanged(wnd->hwnd, r, (wnd->style & WS_VISIBLE) != 0, wnd->text.c_str());
+    if ((resized || shownOrHidden) && (wnd->style & WS_VISIBLE) && !(flags & SWP_NOREDRAW))
+      Redraw(wnd, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return;
   }
+  bool moved = oldScreen.left != QWindowOrigin(wnd).x || oldScreen.top != QWindowOrigin(wnd).y;
+  if (!(moved || resized || shownOrHidden) || (flags & SWP_NOREDRAW)) return;
+  // What the window covered before is the parent's (and the siblings') to paint again.
+  if (QWnd* p = wnd->parent; p && p->parent) {
+    POINT pc = QClientOrigin(p);
+    CRegion old(RECT{oldScreen.left - pc.x, oldScreen.top - pc.y, oldScreen.right - pc.x, oldScreen.bottom - pc.y});
+    Redraw(p, &old, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  if (wnd->style & WS_VISIBLE) Redraw(wnd, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void QTopLevelCaptionChanged(QWnd* wnd) {
@@ -24,10 +242,334 @@ void QTopLevelCaptionChanged(QWnd* wnd) {
   QGetBackend().TopLevelChanged(wnd->hwnd, r, (wnd->style & WS_VISIBLE) != 0, wnd->text.c_str());
 }
 
-LRESULT QNcPaint(QWnd*, HRGN) { return 0; }
-LRESULT QEraseBackground(QWnd*, HDC) { return 0; }
-LRESULT QDefaultPaint(QWnd*) { return 0; }
-LRESULT QCtlColorDefault(UINT, HDC) { return 0; }
+void QRedrawFrame(QWnd* w) {
+  if (HasFrame(w) && QIsVisibleOnScreen(w)) QNcPaint(w, nullptr);
+}
+
+void QWindowImageGone(HWND hwnd) { P().images.erase(hwnd); }
+
+// ---- Public functions ----
+
+static CRegion FromRect(QWnd* w, const RECT* rect) { return rect ? CRegion(*rect) : CRegion(ClientRect(w)); }
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
+  QWnd* w = hwnd ? Live(hwnd) : QDesktop();
+  if (!w) return FALSE;
+  if (w == QDesktop()) {
+    std::vector<HWND> tops;
+    for (QWnd* t : w->children) tops.push_back(t->hwnd);
+    for (HWND t : tops) RedrawWindow(t, nullptr, nullptr, flags | RDW_ALLCHILDREN | RDW_FRAME);
+    return TRUE;
+  }
+  CRegion area = region && QRegionOf(region) ? *QRegionOf(region) : FromRect(w, rect);
+  Redraw(w, &area, flags);
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(hwnd);
+  return TRUE;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  return RedrawWindow(hwnd, rect, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
+  QWnd* w = Live(hwnd);
+  if (!w) return FALSE;
+  if (region && !QRegionOf(region)) return FALSE;
+  return RedrawWindow(hwnd, nullptr, region, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+  return RedrawWindow(hwnd, rect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN region) {
+  return RedrawWindow(hwnd, nullptr, region, RDW_VALIDATE | RDW_NOCHILDREN);
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
+  QWnd* w = Live(hwnd);
+  if (!w) return FALSE;
+  RECT box = w->update ? w->update->rgn.GetBox() : RECT{0, 0, 0, 0};
+  if (rect) *rect = box;
+  bool any = w->update && !w->update->rgn.IsEmpty();
+  if (any && erase && w->erasePending) {
+    HDC hdc = GetDCEx(hwnd, nullptr, DCX_INTERSECTUPDATE);
+    w->erasePending = !SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+    ReleaseDC(hwnd, hdc);
+  }
+  return any ? TRUE : FALSE;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
+  QWnd* w = Live(hwnd);
+  if (!w || !region) return 0;  // ERROR
+  CRegion r = w->update ? w->update->rgn : CRegion();
+  QSetRgn(region, r);
+  GetUpdateRect(hwnd, nullptr, erase);
+  return r.IsEmpty() ? 1 : (r.Rects().size() == 1 ? 2 : 3);  // NULLREGION, SIMPLEREGION, COMPLEXREGION
+}
+
+static void UpdateTree(QWnd* w) {
+  HWND hwnd = w->hwnd;
+  if (!(w->style & WS_VISIBLE) || !RedrawAllowed(w)) return;
+  if (NeedsPaint(w) && w->threadId == QCurrentThreadId()) {
+    QSendPendingNcPaint(hwnd);
+    if (Live(hwnd) && NeedsPaint(w)) {
+      SendMessage(hwnd, WM_PAINT, 0, 0);
+      QValidateAfterPaint(hwnd);
+    }
+  }
+  if (!Live(hwnd)) return;
+  std::vector<HWND> kids;
+  for (QWnd* c : w->children) kids.push_back(c->hwnd);
+  for (HWND k : kids)
+    if (QWnd* c = Live(k)) UpdateTree(c);
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  QWnd* w = Live(hwnd);
+  if (!w) return FALSE;
+  UpdateTree(w);
+  return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND hwnd) {
+  PaintState& p = P();
+  if (hwnd) {
+    if (p.locked || !Live(hwnd)) return FALSE;
+    p.locked = hwnd;
+    if (QWnd* w = Live(hwnd)) w->redraw = false;
+    return TRUE;
+  }
+  if (QWnd* w = Live(p.locked)) {
+    w->redraw = true;
+    Redraw(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+  p.locked = nullptr;
+  return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+  QWnd* w = Live(hwnd);
+  if (!w || !ps) return nullptr;
+  extern void QHideCaretForPaint(HWND);
+  QHideCaretForPaint(hwnd);
+  QSendPendingNcPaint(hwnd);
+  if (!Live(hwnd)) return nullptr;
+  CRegion upd = w->update ? w->update->rgn : CRegion();
+  CRegion clip = Visible(w, false, (w->style & WS_CLIPCHILDREN) != 0, (w->style & WS_CLIPSIBLINGS) != 0);
+  clip.Intersect(UpdateInTop(w));
+  if (w->update) w->update->rgn.SetEmpty();
+  w->internalPaint = false;
+  memset(ps, 0, sizeof *ps);
+  ps->rcPaint = upd.GetBox();
+  HDC hdc = MakeDC(w, false, clip);
+  ps->hdc = hdc;
+  if (w->erasePending) {
+    w->erasePending = false;
+    ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+  }
+  return hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (ps && ps->hdc) ReleaseDC(hwnd, ps->hdc);
+  extern void QShowCaretAfterPaint(HWND);
+  QShowCaretAfterPaint(hwnd);
+  return TRUE;
+}
+
+HDC GetDCEx(HWND hwnd, HRGN clipRgn, DWORD flags) {
+  if (!hwnd) {
+    // The screen: an image of the desktop's size that nobody shows.
+    TopImage& d = P().desktop;
+    SIZE s = QGetBackend().ScreenSize();
+    if (d.surface.width != s.cx || d.surface.height != s.cy) {
+      d.pixels.assign(static_cast<size_t>(s.cx) * s.cy, 0x008080);
+      d.surface = QSurface{d.pixels.data(), s.cx, s.cy, s.cx};
+    }
+    HDC hdc = QCreateSurfaceDC(&d.surface, POINT{0, 0}, CRegion(0, 0, s.cx, s.cy), nullptr);
+    if (hdc) P().dcs[hdc] = nullptr;
+    return hdc;
+  }
+  QWnd* w = Live(hwnd);
+  if (!w) return nullptr;
+  bool whole = (flags & DCX_WINDOW) != 0;
+  bool clipChildren = (flags & DCX_CLIPCHILDREN) || (!(flags & DCX_WINDOW) && (w->style & WS_CLIPCHILDREN));
+  bool clipSiblings = (flags & DCX_CLIPSIBLINGS) || (w->style & WS_CLIPSIBLINGS);
+  if (flags & DCX_PARENTCLIP) clipChildren = false;
+  CRegion clip = Visible(w, whole, clipChildren, clipSiblings);
+  QWnd* top = QTopLevelOf(w);
+  RECT origin = whole ? WindowInTop(w, top) : ClientInTop(w, top);
+  if (clipRgn && (flags & (DCX_EXCLUDERGN | DCX_INTERSECTRGN))) {
+    if (const CRegion* r = QRegionOf(clipRgn)) {
+      CRegion rr = *r;
+      rr.Offset(origin.left, origin.top);
+      if (flags & DCX_EXCLUDERGN)
+        clip.Subtract(rr);
+      else
+        clip.Intersect(rr);
+    }
+  }
+  if (flags & DCX_INTERSECTUPDATE) clip.Intersect(UpdateInTop(w));
+  if (flags & DCX_EXCLUDEUPDATE) clip.Subtract(UpdateInTop(w));
+  if (!RedrawAllowed(w) && !(flags & DCX_LOCKWINDOWUPDATE)) clip.SetEmpty();
+  return MakeDC(w, whole, clip);
+}
+
+HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
+HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW); }
+
+int ReleaseDC(HWND, HDC hdc) {
+  auto it = P().dcs.find(hdc);
+  if (it == P().dcs.end()) return 0;
+  P().dcs.erase(it);
+  QReleaseSurfaceDC(hdc);
+  return 1;
+}
+
+// ---- Scrolling ----
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clipRect, HRGN update,
+                   LPRECT updateRect, UINT flags) {
+  QWnd* w = Live(hwnd);
+  if (!w) return 0;
+  RECT client = ClientRect(w);
+  RECT src = scroll ? *scroll : client;
+  RECT clip = clipRect ? *clipRect : client;
+  IntersectRect(&clip, &clip, &client);
+  QWnd* top = QTopLevelOf(w);
+  // Pixels move inside the window's image; what they uncover is invalid.
+  CRegion vis = Visible(w, false, (w->style & WS_CLIPCHILDREN) != 0, (w->style & WS_CLIPSIBLINGS) != 0);
+  RECT ct = ClientInTop(w, top);
+  CRegion srcRgn(src);
+  srcRgn.IntersectRect(clip);
+  srcRgn.Offset(ct.left, ct.top);
+  srcRgn.Intersect(vis);
+  CRegion dstRgn = srcRgn;
+  dstRgn.Offset(dx, dy);
+  CRegion clipTop(clip);
+  clipTop.Offset(ct.left, ct.top);
+  dstRgn.Intersect(clipTop);
+  dstRgn.Intersect(vis);
+  TopImage& img = ImageOf(top);
+  std::vector<uint32_t> copy = img.pixels;
+  int W = img.surface.width, H = img.surface.height;
+  for (const RECT& r : dstRgn.Rects())
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        int sx = x - dx, sy = y - dy;
+        if (sx < 0 || sy < 0 || sx >= W || sy >= H || x < 0 || y < 0 || x >= W || y >= H) continue;
+        if (!srcRgn.Contains(sx, sy)) continue;
+        img.pixels[static_cast<size_t>(y) * W + x] = copy[static_cast<size_t>(sy) * W + sx];
+      }
+  img.dirty.Union(dstRgn);
+  // The uncovered part: the clip area less what received pixels.
+  CRegion uncovered = clipTop;
+  uncovered.Intersect(vis);
+  CRegion covered = dstRgn;
+  uncovered.Subtract(covered);
+  CRegion srcOnly = srcRgn;
+  srcOnly.Subtract(covered);
+  uncovered.Intersect(srcOnly);
+  uncovered.Offset(-ct.left, -ct.top);
+  // Pending invalid areas move with the contents.
+  if (w->update && !w->update->rgn.IsEmpty()) {
+    CRegion moved = w->update->rgn;
+    moved.IntersectRect(src);
+    w->update->rgn.Subtract(moved);
+    moved.Offset(dx, dy);
+    moved.IntersectRect(clip);
+    w->update->rgn.Union(moved);
+  }
+  if (flags & SW_SCROLLCHILDREN) {
+    std::vector<HWND> kids;
+    for (QWnd* c : w->children) {
+      RECT cr = c->rcWindow;
+      OffsetRect(&cr, -w->rcClient.left, -w->rcClient.top);
+      RECT tmp;
+      if (!scroll || IntersectRect(&tmp, &cr, &src)) kids.push_back(c->hwnd);
+    }
+    for (HWND k : kids) {
+      QWnd* c = Live(k);
+      if (!c) continue;
+      SetWindowPos(k, nullptr, c->rcWindow.left - w->rcClient.left + dx, c->rcWindow.top - w->rcClient.top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+  }
+  if (update) QSetRgn(update, uncovered);
+  if (updateRect) *updateRect = uncovered.GetBox();
+  if (flags & (SW_INVALIDATE | SW_ERASE)) Redraw(w, &uncovered, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) | RDW_ALLCHILDREN);
+  return uncovered.IsEmpty() ? 1 : 2;
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr,
+                        SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN)) != 0;
+}
+
+// ---- Default painting ----
+
+LRESULT QEraseBackground(QWnd* w, HDC hdc) {
+  HBRUSH brush = w->cls->background;
+  if (!brush || !hdc) return 0;
+  // A class brush may be a system colour index plus one.
+  if (reinterpret_cast<uintptr_t>(brush) <= 31) brush = GetSysColorBrush(static_cast<int>(reinterpret_cast<uintptr_t>(brush)) - 1);
+  RECT rc = ClientRect(w);
+  FillRect(hdc, &rc, brush);
+  return 1;
+}
+
+LRESULT QDefaultPaint(QWnd* w) {
+  PAINTSTRUCT ps;
+  BeginPaint(w->hwnd, &ps);
+  EndPaint(w->hwnd, &ps);
+  return 0;
+}
+
+LRESULT QCtlColorDefault(UINT message, HDC hdc) {
+  if (!hdc) return 0;
+  if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) {
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+  }
+  if (message == WM_CTLCOLORSCROLLBAR) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_SCROLLBAR));
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(hdc, GetSysColor(COLOR_3DFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE));
+}
+
+// ---- Images ----
+
+bool QSaveWindowImage(HWND hwnd, const char* path) {
+  if (hwnd) {
+    QWnd* w = Live(hwnd);
+    if (!w) return false;
+    QWnd* top = QTopLevelOf(w);
+    TopImage& img = ImageOf(top);
+    RECT part = WindowInTop(w, top);
+    return QSavePng(img.surface, path, &part);
+  }
+  SIZE s = QGetBackend().ScreenSize();
+  std::vector<uint32_t> screen(static_cast<size_t>(s.cx) * s.cy, 0x008080);
+  std::vector<QWnd*> tops(QDesktop()->children.rbegin(), QDesktop()->children.rend());
+  for (QWnd* t : tops) {
+    if (!(t->style & WS_VISIBLE) || t->messageOnly) continue;
+    TopImage& img = ImageOf(t);
+    for (int y = 0; y < img.surface.height; ++y) {
+      int sy = t->rcWindow.top + y;
+      if (sy < 0 || sy >= s.cy) continue;
+      for (int x = 0; x < img.surface.width; ++x) {
+        int sx = t->rcWindow.left + x;
+        if (sx < 0 || sx >= s.cx) continue;
+        screen[static_cast<size_t>(sy) * s.cx + sx] = img.pixels[static_cast<size_t>(y) * img.surface.width + x];
+      }
+    }
+  }
+  QSurface surf{screen.data(), s.cx, s.cy, s.cx};
+  return QSavePng(surf, path);
+}
 
 int QBackendPollInterval() {
   if (QCurrentThreadId() != QInputThreadId()) return -1;
@@ -37,4 +579,3 @@ int QBackendPollInterval() {
 void QBackendPoll() {
   if (QCurrentThreadId() == QInputThreadId()) QGetBackend().Poll();
 }
-void QRedrawFrame(QWnd*) {}

@@ -124,9 +124,9 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
 // Geometry of one bar along its axis, in window coordinates.
 struct QScrollGeometry {
   RECT bar{};
-  int arrow = 0;       // arrow button length
-  int trackStart = 0;  // first pixel of the track
-  int trackEnd = 0;    // one past the last
+  int arrow = 0;
+  int trackStart = 0;
+  int trackEnd = 0;
   int thumbStart = 0;
   int thumbLen = 0;
 };

@@ -192,5 +192,8 @@ struct QNcLayout {
   int border = 0;  // every border, edges included
 };
 QNcLayout QGetNcLayout(const QWnd* w);
-// Marks the frame for repainting.
+// Draws the frame again at once (caption state, scroll bars).
 void QRedrawFrame(QWnd* w);
+LRESULT QNcPaint(QWnd* w, HRGN region);
+// Forgets the image of a top-level window that is gone.
+void QWindowImageGone(HWND hwnd);

@@ -432,7 +432,10 @@ static void FreeWindow(QWnd* wnd) {
   QWindowGone(wnd);
   if (auto ts = QThreadFor(wnd->threadId)) QKillWindowTimers(*ts, wnd->hwnd);
   if (wnd->parent) std::erase(wnd->parent->children, wnd);
-  if (wnd->IsTopLevel()) QGetBackend().TopLevelDestroyed(wnd->hwnd);
+  if (wnd->IsTopLevel()) {
+    QGetBackend().TopLevelDestroyed(wnd->hwnd);
+    QWindowImageGone(wnd->hwnd);
+  }
   wnd->parent = nullptr;
   wnd->destroyed = true;
   wnd->update.reset();

@@ -6,5 +6,6 @@
 #include "platform/win/Window.h"
 #include "platform/win/Message.h"
 #include "platform/win/Input.h"
+#include "platform/win/Paint.h"
 #include "platform/win/ScrollBar.h"
 #include "platform/win/TimerClock.h"

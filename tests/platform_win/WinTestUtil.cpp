@@ -24,6 +24,8 @@ static LRESULT CALLBACK RecorderProc(HWND hwnd, UINT message, WPARAM wParam, LPA
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+void NameWindow(HWND hwnd, const char* name) { Names()[hwnd] = name; }
+
 const char* RecorderClass() {
   static bool done = [] {
     WNDCLASS wc{};

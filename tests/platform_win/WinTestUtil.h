@@ -20,6 +20,8 @@ std::vector<MsgRecord>& Recorded();
 // in `skip` are left out.
 std::vector<std::string> RecordedNames(const std::vector<UINT>& skip = {});
 const char* MessageName(UINT message);
+// Names a window of another class for RecordedNames.
+void NameWindow(HWND hwnd, const char* name);
 // Registers the class once; returns its name.
 const char* RecorderClass();
 // Destroys every top-level window left and drains the queue.

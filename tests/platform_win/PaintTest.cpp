@@ -1,0 +1,155 @@
+// The paint cycle: WM_PAINT comes last, after posted messages and timers; frames, erasing
+// and painting in order; update regions; device contexts that clip to what a window owns.
+#include <gtest/gtest.h>
+
+#include "WinTestUtil.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+namespace {
+
+class Paint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindows();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      Recorded().push_back({h, m, w, l});
+      if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(h, &ps);
+        RECT rc;
+        GetClientRect(h, &rc);
+        HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(h, GWLP_USERDATA)));
+        FillRect(hdc, &rc, b);
+        DeleteObject(b);
+        EndPaint(h, &ps);
+        return 0;
+      }
+      return DefWindowProc(h, m, w, l);
+    };
+    wc.lpszClassName = "Painter";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClass(&wc);
+    top_ = CreateWindowEx(0, "Painter", "top", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100, 100, 200, 150, nullptr,
+                          nullptr, nullptr, nullptr);
+    SetWindowLongPtr(top_, GWLP_USERDATA, RGB(255, 0, 0));
+    child_ = CreateWindowEx(0, "Painter", "child", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top_, nullptr, nullptr,
+                            nullptr);
+    SetWindowLongPtr(child_, GWLP_USERDATA, RGB(0, 0, 255));
+    NameWindow(top_, "top");
+    NameWindow(child_, "child");
+    ShowWindow(top_, SW_SHOW);
+    Recorded().clear();
+  }
+  void TearDown() override { ResetWindows(); }
+
+  std::vector<std::pair<HWND, UINT>> Drain() {
+    std::vector<std::pair<HWND, UINT>> out;
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      out.push_back({m.hwnd, m.message});
+      DispatchMessage(&m);
+    }
+    return out;
+  }
+
+  COLORREF PixelAt(HWND hwnd, int x, int y) {
+    HDC hdc = GetDC(hwnd);
+    COLORREF c = GetPixel(hdc, x, y);
+    ReleaseDC(hwnd, hdc);
+    return c;
+  }
+
+  HWND top_ = nullptr, child_ = nullptr;
+};
+
+TEST_F(Paint, PostedThenTimerThenPaint) {
+  QScopedFakeClock clock;
+  SetTimer(top_, 1, 10, nullptr);
+  clock.Advance(10);
+  PostMessage(top_, WM_USER, 0, 0);
+  std::vector<UINT> order;
+  for (auto& [h, m] : Drain()) order.push_back(m);
+  // The window was shown: it and its child are painted once everything else is done.
+  EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_TIMER, WM_PAINT, WM_PAINT}));
+  KillTimer(top_, 1);
+}
+
+// The frame is painted when WM_PAINT is taken; BeginPaint erases.
+TEST_F(Paint, FrameThenPaintWhichErases) {
+  Drain();
+  Recorded().clear();
+  RedrawWindow(top_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  Drain();
+  EXPECT_EQ(RecordedNames({WM_SETCURSOR}),
+            (std::vector<std::string>{"top:WM_NCPAINT", "top:WM_PAINT", "top:WM_ERASEBKGND"}));
+  // The parent clips its children, so they were not asked to paint.
+  Recorded().clear();
+  InvalidateRect(top_, nullptr, FALSE);
+  Drain();
+  EXPECT_EQ(RecordedNames(), (std::vector<std::string>{"top:WM_PAINT"}));
+}
+
+TEST_F(Paint, UpdateRegionsAccumulateAndValidate) {
+  Drain();
+  RECT r;
+  EXPECT_FALSE(GetUpdateRect(top_, &r, FALSE));
+  RECT a{0, 0, 10, 10}, b{50, 40, 60, 50};
+  InvalidateRect(top_, &a, FALSE);
+  InvalidateRect(top_, &b, FALSE);
+  EXPECT_TRUE(GetUpdateRect(top_, &r, FALSE));
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.bottom, 50);
+  ValidateRect(top_, &a);
+  GetUpdateRect(top_, &r, FALSE);
+  EXPECT_EQ(r.left, 50);
+  ValidateRect(top_, nullptr);
+  EXPECT_FALSE(GetUpdateRect(top_, &r, FALSE));
+  std::vector<UINT> order;
+  for (auto& [h, m] : Drain()) order.push_back(m);
+  EXPECT_TRUE(order.empty());
+  // Hidden windows are not painted until shown.
+  ShowWindow(top_, SW_HIDE);
+  InvalidateRect(top_, nullptr, TRUE);
+  EXPECT_TRUE(Drain().empty());
+  ShowWindow(top_, SW_SHOW);
+  EXPECT_FALSE(Drain().empty());
+}
+
+TEST_F(Paint, PixelsLandInTheTopLevelImageClippedToChildren) {
+  Drain();
+  // The child covers its own area of the parent's client; the parent paints around it.
+  EXPECT_EQ(PixelAt(child_, 5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(PixelAt(top_, 5, 5), RGB(255, 0, 0));
+  // The parent clips its child out of what it may touch.
+  EXPECT_EQ(PixelAt(top_, 15, 15), CLR_INVALID);
+  // UpdateWindow paints at once, without the loop.
+  SetWindowLongPtr(top_, GWLP_USERDATA, RGB(0, 255, 0));
+  InvalidateRect(top_, nullptr, TRUE);
+  UpdateWindow(top_);
+  EXPECT_EQ(PixelAt(top_, 5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(PixelAt(child_, 5, 5), RGB(0, 0, 255));
+  // A DC never reaches outside its window.
+  HDC hdc = GetDC(child_);
+  RECT huge{-100, -100, 1000, 1000};
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  FillRect(hdc, &huge, black);
+  ReleaseDC(child_, hdc);
+  EXPECT_EQ(PixelAt(top_, 5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(PixelAt(child_, 5, 5), RGB(0, 0, 0));
+}
+
+TEST_F(Paint, WindowImagesAreWritten) {
+  Drain();
+  std::string path = std::string(QUELBO_BINARY_DIR) + "/paint_top.png";
+  EXPECT_TRUE(QSaveWindowImage(top_, path.c_str()));
+  std::string screen = std::string(QUELBO_BINARY_DIR) + "/paint_screen.png";
+  EXPECT_TRUE(QSaveWindowImage(nullptr, screen.c_str()));
+  QSurface s;
+  ASSERT_TRUE(QLoadPng(path.c_str(), &s));
+  EXPECT_EQ(s.width, 200);
+  EXPECT_EQ(s.height, 150);
+  QFreeSurface(&s);
+}
+
+}  // namespace

@@ -20,3 +20,5 @@
 #include "platform/sys/Registry.h"
 #include "platform/sys/Module.h"
 #include "platform/sys/Process.h"
+#include "platform/sys/StdioFile.h"
+#include "platform/sys/FileFind.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/Time.h"
 #include "platform/sys/CrtFile.h"
 #include "platform/sys/FileApi.h"
 #include "platform/sys/LastError.h"
@@ -81,6 +82,24 @@ BOOL CFileFind::GetCreationTime(FILETIME* pTimeStamp) const {
 BOOL CFileFind::GetLastAccessTime(FILETIME* pTimeStamp) const {
   if (!m_bHasFound || !pTimeStamp) return FALSE;
   *pTimeStamp = m_found.ftLastAccessTime;
+  return TRUE;
+}
+
+BOOL CFileFind::GetLastWriteTime(CTime& refTime) const {
+  if (!m_bHasFound) return FALSE;
+  refTime = CTime(m_found.ftLastWriteTime);
+  return TRUE;
+}
+
+BOOL CFileFind::GetCreationTime(CTime& refTime) const {
+  if (!m_bHasFound) return FALSE;
+  refTime = CTime(m_found.ftCreationTime);
+  return TRUE;
+}
+
+BOOL CFileFind::GetLastAccessTime(CTime& refTime) const {
+  if (!m_bHasFound) return FALSE;
+  refTime = CTime(m_found.ftLastAccessTime);
   return TRUE;
 }
 

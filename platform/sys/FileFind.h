@@ -9,6 +9,8 @@
 #include "platform/base/String.h"
 #include "platform/sys/FindFile.h"
 
+class CTime;
+
 class CFileFind : public CObject {
   DECLARE_DYNAMIC(CFileFind)
  public:
@@ -28,6 +30,9 @@ class CFileFind : public CObject {
   BOOL GetLastWriteTime(FILETIME* pTimeStamp) const;
   BOOL GetCreationTime(FILETIME* pTimeStamp) const;
   BOOL GetLastAccessTime(FILETIME* pTimeStamp) const;
+  BOOL GetLastWriteTime(CTime& refTime) const;
+  BOOL GetCreationTime(CTime& refTime) const;
+  BOOL GetLastAccessTime(CTime& refTime) const;
 
   BOOL MatchesMask(DWORD dwMask) const;
   BOOL IsDots() const;

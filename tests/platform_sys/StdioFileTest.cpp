@@ -122,4 +122,15 @@ TEST(FileFind, WalksEntriesTheClassLibraryWay) {
   FILETIME t;
   EXPECT_TRUE(finder.GetLastWriteTime(&t));
   EXPECT_NE(t.dwHighDateTime, 0u);
+  // The same moment as a local time: set the file to 2024-03-05 06:07:08 UTC.
+  FILETIME when = QUnixToFileTime(1709618828, 0);
+  HANDLE h = CreateFile("a.txt", GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+  ASSERT_TRUE(SetFileTime(h, NULL, NULL, &when));
+  CloseHandle(h);
+  ASSERT_TRUE(finder.FindFile("a.txt"));
+  finder.FindNextFile();
+  CTime local;
+  EXPECT_TRUE(finder.GetLastWriteTime(local));
+  EXPECT_EQ(local.GetTime(), (time_t)1709618828);
+  EXPECT_EQ(local.GetHour(), 14) << "Asia/Shanghai";
 }

@@ -1,0 +1,9 @@
+#include "commlib/CommLog.h"
+
+#include "core/Paths.h"
+
+void CommLogSocketError(int line, const char* description) {
+  WriteCommLibError(".\\DataSocket", line, description);
+}
+
+void CommLogText(const char* text) { WriteRunLog(text); }

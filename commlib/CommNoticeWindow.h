@@ -1,0 +1,32 @@
+// The library's own hidden window on the user-interface thread. It relays each posted
+// disconnected notice to its owner with a record of its own (freed once handled), runs the
+// login timers of the transports, and deletes objects after the handlers that used them
+// have returned.
+#pragma once
+
+#include <functional>
+
+#include "commlib/QevComm.h"
+
+class CExSession;
+
+class CCommNoticeWindow {
+ public:
+  static CCommNoticeWindow& Get();
+
+  // Posts the notice; the owner receives it when the message is handled.
+  void PostDisconnected(HWND owner, UINT message, const CommNotify& notice);
+  // Runs the action after the current handlers have returned.
+  void PostDeferred(std::function<void()> action);
+  void SetLoginTimer(CExSession* transport, UINT ms);
+  void KillLoginTimer(CExSession* transport);
+  void Forget(CExSession* transport);
+  // Library exit: the window goes away; notices still pending are dropped.
+  void Destroy();
+
+ private:
+  HWND Window();
+  static const char* ClassName();
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND m_window = nullptr;
+};

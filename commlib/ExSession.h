@@ -1,0 +1,90 @@
+// The transport of a connection: owns the socket, sends the login, frames and queues
+// outgoing records (compressing large payloads), reassembles incoming records, keeps the
+// link alive and reports every event to the owner window as a CommNotify.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commlib/RecordDump.h"
+#include "commlib/Session.h"
+#include "commlib/wire/FrameReader.h"
+
+class CDataSocket;
+
+class CExSession : public CSession, private CFrameReader::Sink {
+ public:
+  CExSession(CSession* handle, HWND owner, UINT message, DWORD connectionCode);
+  ~CExSession() override;
+
+  // Starts the connect; false when the socket could not be made or refused at once.
+  bool Connect(const std::string& address, int port, const std::string& user,
+               const std::string& password, DWORD flags);
+
+  void OnConnect(BOOL succeeded) override;
+  void OnReceive() override;
+  void OnSendData() override;
+  void OnConnectionLost() override;
+  int SendData(const BYTE* data, int length, DWORD sendFlags) override;
+  void SetOption(int value) override;
+  BOOL CanCloseNow() override { return m_noticeDepth <= 0; }
+  void OnClose() override;
+  BOOL IsConnect() override;
+  int GetStatus(int what) override { (void)what; return m_state; }
+
+  int Close();
+  int QueueSendData(const BYTE* data, int length, DWORD sendFlags);
+  // The owner's answer to a notice, or 0 when it is not a window.
+  LRESULT NotifyOwner(CommNotify& notice, WPARAM wParam = 0);
+  // 1 when the reader may go on, 0 when the connection is being closed.
+  int ProcessLoginAnswer(const BYTE* data, size_t length);
+  // The login answer did not come in time.
+  void OnLoginTimeout();
+
+  DWORD Serial() const { return m_serial; }
+  int DumpMode() const { return m_dump.Mode(); }
+  // How long the login answer may take.
+  static constexpr UINT kLoginTimeoutMs = 30000;
+  // Silence after which the idle call reports a dead link.
+  static constexpr DWORD kSilenceLimitMs = 50000;
+  // How long writes may stay blocked before the link counts as broken.
+  static constexpr DWORD kWouldBlockLimitMs = 20000;
+  static constexpr size_t kChunk = 1024;
+  static constexpr size_t kReadSize = 102400;
+
+ private:
+  void OnRecordStart(size_t length) override;
+  void OnRecordBytes() override;
+  bool OnRecordComplete(ByteBuffer& record) override;
+
+  int IdleCall();
+  void SendLoginPacket();
+  void SendIdentityRecord();
+  void Fail(DWORD code, const char* text);
+  void NotifyData(DWORD kind, DWORD code, size_t total, size_t done, const BYTE* data);
+  void SendRawSignal(int n, LPARAM lParam);
+  void FatalSendError();
+  void TouchKeepAlive();
+  void CheckPendingClose();
+
+  CSession* m_handle;
+  DWORD m_serial;
+  std::unique_ptr<CDataSocket> m_socket;
+  bool m_sending = false;
+  CFrameReader m_reader;
+  int m_noticeDepth = 0;
+  bool m_closePending = false;
+  bool m_lost = false;
+  int m_state = COMM_STATE_CLOSED;
+  bool m_wouldBlock = false;
+  DWORD m_wouldBlockSince = 0;
+  DWORD m_lastWrite = 0;  // when the queue last moved
+  bool m_keepAliveEnabled = false;
+  bool m_keepAliveSet = false;
+  DWORD m_keepAliveReference = 0;
+  bool m_shortAnswerSeen = false;
+  bool m_loginTimer = false;
+  CRecordDump m_dump;
+  std::vector<BYTE> m_readBuffer;
+};

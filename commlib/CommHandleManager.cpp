@@ -1,3 +1,5 @@
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include "commlib/CommHandleManager.h"
 
 #include <algorithm>
@@ -164,3 +166,5 @@ QEV_EXPORT int QevGetLastError(char* buffer, int size) {
 QEV_EXPORT int QevGetConnectStatus(QEVHANDLE handle, int what) {
   return CCommHandleManager::Get().GetConnectStatus(handle, what);
 }
+
+#endif  // __has_include("platform/win/EventLoop.h")

@@ -1,3 +1,5 @@
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include "commlib/CommNoticeWindow.h"
 
 #include <cstdio>
@@ -118,3 +120,5 @@ LRESULT CALLBACK CCommNoticeWindow::WindowProc(HWND hwnd, UINT message, WPARAM w
       return DefWindowProc(hwnd, message, wParam, lParam);
   }
 }
+
+#endif  // __has_include("platform/win/EventLoop.h")

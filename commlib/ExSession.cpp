@@ -1,3 +1,5 @@
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include "commlib/ExSession.h"
 
 #include <algorithm>
@@ -426,3 +428,5 @@ void CExSession::SetOption(int value) {
     m_dump.SetMode(value);
   }
 }
+
+#endif  // __has_include("platform/win/EventLoop.h")

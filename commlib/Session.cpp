@@ -1,3 +1,5 @@
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include "commlib/Session.h"
 
 #include "commlib/ExSession.h"
@@ -52,3 +54,5 @@ void CSession::SetOption(int value) {
 BOOL CSession::IsConnect() { return m_transport ? m_transport->IsConnect() : FALSE; }
 
 int CSession::GetStatus(int what) { return m_transport ? m_transport->GetStatus(what) : 0; }
+
+#endif  // __has_include("platform/win/EventLoop.h")

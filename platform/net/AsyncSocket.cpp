@@ -1,3 +1,5 @@
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include "platform/net/AsyncSocket.h"
 
 #include <fcntl.h>
@@ -503,3 +505,5 @@ void CAsyncSocket::OnOutOfBandData(int) {}
 void CAsyncSocket::OnAccept(int) {}
 void CAsyncSocket::OnConnect(int) {}
 void CAsyncSocket::OnClose(int) {}
+
+#endif  // __has_include("platform/win/EventLoop.h")

@@ -1,3 +1,5 @@
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include "platform/net/Socket.h"
 
 #include <bit>
@@ -143,3 +145,5 @@ void CSocket::Close() {
   m_cancelled = true;
   CAsyncSocket::Close();
 }
+
+#endif  // __has_include("platform/win/EventLoop.h")

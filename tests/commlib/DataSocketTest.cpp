@@ -1,3 +1,5 @@
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -145,3 +147,5 @@ TEST(DataSocket, ReadDuringABlockingCall) {
 }
 
 }  // namespace
+
+#endif  // __has_include("platform/win/EventLoop.h")

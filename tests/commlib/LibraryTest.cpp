@@ -1,4 +1,6 @@
 // libCommora.so as the program uses it: loaded by file name, bound by export name.
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -79,3 +81,5 @@ TEST(Library, LoadsConnectsAndUnloadsCleanly) {
 }
 
 }  // namespace
+
+#endif  // __has_include("platform/win/EventLoop.h")

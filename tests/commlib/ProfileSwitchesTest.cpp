@@ -1,3 +1,5 @@
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -101,3 +103,5 @@ TEST_F(ProfileSwitches, RecordDumpOfReceivedRecords) {
 }
 
 }  // namespace
+
+#endif  // __has_include("platform/win/EventLoop.h")

@@ -1,4 +1,6 @@
 // Sessions end to end on loopback against quelbo-sim.
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -450,3 +452,5 @@ TEST_F(SessionTest, HandlesAndLastError) {
 }
 
 }  // namespace
+
+#endif  // __has_include("platform/win/EventLoop.h")

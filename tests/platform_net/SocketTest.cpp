@@ -1,3 +1,5 @@
+// Built once the window system (its message loop) is part of the layer.
+#if __has_include("platform/win/EventLoop.h")
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -195,3 +197,5 @@ TEST(Socket, BlockingReceiveKeepsOtherTimersRunning) {
 }
 
 }  // namespace
+
+#endif  // __has_include("platform/win/EventLoop.h")

@@ -171,7 +171,8 @@ TEST_F(MarketInitWorkerTest, RestartRestoresTheListFromSavedFiles) {
   k.Set(0x8100, "USDCNY");
   EXPECT_NE(FindStockByCode(&k, FALSE), nullptr);
   EXPECT_EQ(std::filesystem::file_size(I::Path("InitDat/4608.int")), sizeBefore);  // left alone
-  EXPECT_EQ(GetMarketInfo(0x1100)->m_dwDate, 20261211u);
+  const DWORD dwDate = GetMarketInfo(0x1100)->m_dwDate;
+  EXPECT_EQ(dwDate, 20261211u);
 }
 
 std::atomic<int> g_applied{0};

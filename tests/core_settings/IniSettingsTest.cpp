@@ -102,7 +102,8 @@ TEST_F(IniSettingsTest, SiteBlockFallsBackAndIsWrittenToTheDefaultFile) {
   ASSERT_GT(settings.ReadSiteBlock(&block, file_.c_str()), 0);
   EXPECT_STREQ(block.szServerName[0], "\xD0\xD0\xC7\xE9-default");  // 行情-default
   EXPECT_EQ(Read(file_), before);
-  EXPECT_EQ(block.nProxyPresent, 1);
+  INT32 proxyPresent = block.nProxyPresent;  // packed field: read by value
+  EXPECT_EQ(proxyPresent, 1);
 }
 
 TEST_F(IniSettingsTest, MainMarketDefaultsToQuotes) {
@@ -168,7 +169,8 @@ TEST_F(IniSettingsTest, CurrentServerUsesTheCommonUser) {
   ServerRecord record = {};
   ASSERT_EQ(settings.LoadCurrentServer(&record, 1, nullptr, file_.c_str()), 1);
   EXPECT_STREQ(record.szAddress, "10.0.0.1");
-  EXPECT_EQ(record.wPort, 8001);
+  WORD port = record.wPort;
+  EXPECT_EQ(port, 8001);
   EXPECT_STREQ(record.szUser, "common");
 
   ASSERT_TRUE(settings.SaveCurrentServer("\xD0\xD0\xC7\xE9-b", 1, file_.c_str()));  // 行情-b

@@ -3,7 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+// GCC 12 reports std::regex's own std::function members as maybe-uninitialized under the
+// sanitizers; the warning is about the standard library, not this test.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 
 #include "commlib/RecordDump.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "Installation.h"
-#include "TestUtil.h"
+#include "tests/core/Installation.h"
+#include "tests/core/TestUtil.h"
 #include "core/MarketInitWorker.h"
 #include "core/Paths.h"
 #include "core/PinyinTable.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "Installation.h"
-#include "TestUtil.h"
+#include "tests/core/Installation.h"
+#include "tests/core/TestUtil.h"
 #include "core/Paths.h"
 #include "core/PinyinTable.h"
 

@@ -188,6 +188,7 @@ void CSimConnection::OnLogin(const ByteBuffer& record) {
   }
   if (!answer.empty()) SendRecord(answer, false);
   m_loggedIn = good;
+  if (good) m_server.OnLoggedIn(*this);
   if (good)
     for (const SimCommand& c : o.script) RunCommand(c);
 }
@@ -219,6 +220,20 @@ CSimServer::CSimServer(SimOptions options) : m_options(std::move(options)) {
     else
       Log(error);
   };
+  for (const SimModuleEntry& entry : SimModuleRegistry()) {
+    m_modules.push_back(entry.create());
+    m_modules.back()->AddHandlers(*this, m_handlers);
+  }
+}
+
+bool CSimServer::Configure(std::string& error) {
+  for (auto& module : m_modules)
+    if (!module->Configure(m_options, error)) return false;
+  return true;
+}
+
+void CSimServer::OnLoggedIn(CSimConnection& connection) {
+  for (auto& module : m_modules) module->OnLoggedIn(connection);
 }
 
 CSimServer::~CSimServer() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commlib/wire/FrameReader.h"
+#include "sim/SimModule.h"
 #include "sim/SimScript.h"
 
 struct SimOptions {
@@ -24,6 +25,8 @@ struct SimOptions {
   long loginDelayMs = 0;
   bool verbose = false;
   std::vector<SimCommand> script;
+  // Options of the registered modules, by name ("--init-seed" -> "7").
+  std::map<std::string, std::string> extra;
 };
 
 using SimClock = std::chrono::steady_clock;
@@ -32,7 +35,7 @@ class CSimServer;
 
 class CSimConnection : private CFrameReader::Sink {
  public:
-  using Handler = std::function<void(CSimConnection&, ByteBuffer&)>;
+  using Handler = CSimModule::Handler;
 
   CSimConnection(CSimServer& server, int fd);
   ~CSimConnection() override;
@@ -82,6 +85,8 @@ class CSimServer {
   explicit CSimServer(SimOptions options);
   ~CSimServer();
 
+  // Lets every module read its options; false with the first module's reason.
+  bool Configure(std::string& error);
   // Binds 127.0.0.1; the port actually bound, or -1.
   int Listen();
   // Serves until the process is stopped.
@@ -90,6 +95,7 @@ class CSimServer {
   const SimOptions& Options() const { return m_options; }
   const CSimConnection::Handler* FindHandler(WORD type) const;
   void Log(const std::string& line) const;
+  void OnLoggedIn(CSimConnection& connection);
 
  private:
   void Accept();
@@ -98,4 +104,5 @@ class CSimServer {
   int m_listen = -1;
   std::vector<std::unique_ptr<CSimConnection>> m_connections;
   std::map<WORD, CSimConnection::Handler> m_handlers;
+  std::vector<std::unique_ptr<CSimModule>> m_modules;
 };

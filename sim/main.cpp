@@ -3,6 +3,7 @@
 //   quelbo-sim [--port N] [--user NAME:PASSWORD]... [--users FILE] [--keepalive]
 //              [--answer check|accept|refuse|refuse-field|short|garbled|silent]
 //              [--refuse-text TEXT] [--login-delay MS] [--script FILE] [--verbose]
+//              [options of the service modules, see their sources]
 //
 // With --port 0 (the default) a free port is chosen; the port is printed on stdout as
 // "port N" once the server listens.
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
       std::string text, error;
       if (!ReadFile(v, text)) return Usage("cannot read the script file");
       if (!ParseSimScript(text, o.script, error)) return Usage(error.c_str());
+    } else if (IsSimModuleOption(arg)) {
+      o.extra[arg] = v;
     } else {
       return Usage(("unknown option: " + arg).c_str());
     }
@@ -90,6 +93,8 @@ int main(int argc, char** argv) {
 
   signal(SIGPIPE, SIG_IGN);
   CSimServer server(o);
+  std::string error;
+  if (!server.Configure(error)) return Usage(error.c_str());
   int port = server.Listen();
   if (port < 0) return Usage("cannot listen on the port");
   printf("port %d\n", port);

@@ -1,0 +1,17 @@
+#include "sim/SimModule.h"
+
+bool CSimModule::Configure(const SimOptions&, std::string&) { return true; }
+void CSimModule::AddHandlers(CSimServer&, std::map<WORD, Handler>&) {}
+void CSimModule::OnLoggedIn(CSimConnection&) {}
+
+std::vector<SimModuleEntry>& SimModuleRegistry() {
+  static std::vector<SimModuleEntry> entries;
+  return entries;
+}
+
+bool IsSimModuleOption(const std::string& name) {
+  for (const SimModuleEntry& e : SimModuleRegistry())
+    for (const std::string& o : e.options)
+      if (o == name) return true;
+  return false;
+}

@@ -16,6 +16,12 @@
 #if __has_include("platform/net/net.h")
 #include "platform/net/net.h"
 #endif
+#if __has_include("platform/res/res.h")
+#include "platform/res/res.h"
+#endif
+#if __has_include("platform/dialogs/dialogs.h")
+#include "platform/dialogs/dialogs.h"
+#endif
 #if __has_include("platform/controls/controls.h")
 #include "platform/controls/controls.h"
 #endif

@@ -1,0 +1,38 @@
+// The application framework: command targets and message maps, windows as C++ objects, the
+// application and its threads, dialogs and data exchange, the wrappers of controls, menus and
+// drawing objects. Each group has its own header; this umbrella takes whichever exist.
+#pragma once
+
+#if __has_include("platform/afx/CmdTarget.h")
+#include "platform/afx/CmdTarget.h"
+#endif
+#if __has_include("platform/afx/Wnd.h")
+#include "platform/afx/Wnd.h"
+#endif
+#if __has_include("platform/afx/GdiObjects.h")
+#include "platform/afx/GdiObjects.h"
+#endif
+#if __has_include("platform/afx/DC.h")
+#include "platform/afx/DC.h"
+#endif
+#if __has_include("platform/afx/WinApp.h")
+#include "platform/afx/WinApp.h"
+#endif
+#if __has_include("platform/afx/Menu.h")
+#include "platform/afx/Menu.h"
+#endif
+#if __has_include("platform/afx/Dialog.h")
+#include "platform/afx/Dialog.h"
+#endif
+#if __has_include("platform/afx/DataExchange.h")
+#include "platform/afx/DataExchange.h"
+#endif
+#if __has_include("platform/afx/Controls.h")
+#include "platform/afx/Controls.h"
+#endif
+#if __has_include("platform/afx/FileDialog.h")
+#include "platform/afx/FileDialog.h"
+#endif
+#if __has_include("platform/afx/RectTracker.h")
+#include "platform/afx/RectTracker.h"
+#endif

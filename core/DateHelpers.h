@@ -32,6 +32,13 @@ int GetTodayDate();
 int TimeToDateNumber(time_t t);
 int GetDayOfWeek(time_t t);
 
+// The same moments in the class library's time type, where callers work with CTime.
+inline CTime DateNumberToCTime(int nDate) { return CTime(DateNumberToTime(nDate)); }
+inline CTime GetRecentWorkdayCTime(int nCount, int nDate) { return CTime(GetRecentWorkdayTime(nCount, nDate)); }
+inline CTime PackedDateToCTime(int nPacked, int nFallbackDate) { return CTime(PackedDateToTime(nPacked, nFallbackDate)); }
+inline int TimeToDateNumber(const CTime& t) { return TimeToDateNumber(t.GetTime()); }
+inline int GetDayOfWeek(const CTime& t) { return GetDayOfWeek(t.GetTime()); }
+
 // TRUE when the primary screen is at most 800 pixels wide.
 BOOL IsSmallScreen();
 // Platform kinds: 0 the NT family, 1 Win32s, 2 the 95/98/Me family.

@@ -27,6 +27,7 @@ struct WorkerState {
   std::atomic<bool> bRunning{false};
   bool bStarted = false;  // only the UI thread reads and writes it
   std::atomic<INITPACKETHOOK> pfnHook{nullptr};
+  std::atomic<PFN_SAVE_MARKET_STORE> pfnSaveStore{nullptr};
   CMarketInitWorker worker;  // last: stopped before the queue goes
 };
 
@@ -144,6 +145,11 @@ BOOL ApplyInitPacketMarket(const BYTE* pBlock, int nBlockLength, int nEntries, M
     order.push_back(r);
     r->m_Key = e.m_Key;
     std::memcpy(r->m_szName, e.m_szName, sizeof r->m_szName);
+    // A block is known by its long name, and the packet's name is all there is of it.
+    if (auto* pBlock = dynamic_cast<BlockStockRecord*>(r)) {
+      std::memset(pBlock->m_szLongName, 0, sizeof pBlock->m_szLongName);
+      std::memcpy(pBlock->m_szLongName, e.m_szName, sizeof e.m_szName);
+    }
     MakePinyinInitials(e.m_szName, r->m_szPinyin, 16);
     r->m_lPrevClose = e.m_lPrevClose;
     r->m_dwAvgVolume = bAvgVolume ? e.m_dwAvgVolume : 0;
@@ -205,6 +211,7 @@ int ApplyInitPacket(const BYTE* p, int nLength) {
         }
         ++nApplied;
         DeleteStaleMinuteFile(pInfo);
+        if (PFN_SAVE_MARKET_STORE pfn = State().pfnSaveStore.load()) pfn(pInfo, TRUE);
         SaveMarketInitFileOfMarket(pInfo);
       }
       off += nBlock;
@@ -395,6 +402,11 @@ void EnqueueInitPacket(std::unique_ptr<InitPacketHolder> pHolder) {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.queue.push_back(std::move(pHolder));
   }
+  StartInitWorker();
+}
+
+void StartInitWorker() {
+  WorkerState& s = State();
   if (s.bStarted) return;
   s.bStarted = true;  // a worker that cannot be made is not tried again
   if (!s.worker.StartWorker()) return;
@@ -408,3 +420,5 @@ int GetQueuedInitPacketCount() {
 }
 
 void SetInitPacketAppliedHook(INITPACKETHOOK pfnHook) { State().pfnHook = pfnHook; }
+
+void SetMarketStoreSaver(PFN_SAVE_MARKET_STORE pfn) { State().pfnSaveStore = pfn; }

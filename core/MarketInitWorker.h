@@ -9,29 +9,13 @@
 #include <memory>
 
 #include "core/MarketInfo.h"
+#include "core/MarketInitPacket.h"
 #include "core/RequestHeader.h"
 #include "core/WorkThread.h"
 
-#define INIT_PACKET_TYPE 0x0101
 #define MARKET_FILE_VERSION 1000
 
 #pragma pack(push, 1)
-// The head of one market block of an initialisation packet; n sub-type records follow,
-// then an i16 entry count m, 2 unused bytes and m security entries.
-struct InitMarketBlockHead {
-  char m_szName[20];
-  WORD m_wType;          // sub-type bits 0
-  SHORT m_nSubTypes;     // n
-  INT32 m_lDate;         // YYYYMMDD
-  DWORD m_dwCrc;         // check value of the market's code list
-};
-// One security of a market block.
-struct InitStockEntry {
-  char m_szName[16];     // GBK
-  StockKey m_Key;
-  INT32 m_lPrevClose;    // price units
-  UINT32 m_dwAvgVolume;  // per trading day
-};
 // One security of a saved market file; a block-market record adds its long name.
 struct MarketFileRecord {
   INT32 m_nUnused;       // written 0, ignored when read
@@ -45,8 +29,6 @@ struct MarketFileBlockRecord : MarketFileRecord {
   char m_szLongName[32];
 };
 #pragma pack(pop)
-static_assert(sizeof(InitMarketBlockHead) == 32);
-static_assert(sizeof(InitStockEntry) == 32);
 static_assert(sizeof(MarketFileRecord) == 52);
 static_assert(sizeof(MarketFileBlockRecord) == 84);
 
@@ -71,12 +53,19 @@ struct InitPacketHolder {
 
 // Queues a packet for the worker; starts the worker on first use and waits until it runs.
 void EnqueueInitPacket(std::unique_ptr<InitPacketHolder> pHolder);
+// Starts the worker unless it was started before, and waits until it runs (UI thread).
+void StartInitWorker();
 // Packets queued and not yet taken by the worker.
 int GetQueuedInitPacketCount();
 // Called on the worker thread after every applied packet (the page frame rebuilds the
 // keyboard wizard's list there); null for none.
 typedef void (*INITPACKETHOOK)();
 void SetInitPacketAppliedHook(INITPACKETHOOK pfnHook);
+
+// The local data store's share of saving an applied market (its intraday store, rebuilt
+// with bReload TRUE), called after the stale minute file is deleted; null for none.
+typedef BOOL (*PFN_SAVE_MARKET_STORE)(MarketInfo* pInfo, BOOL bReload);
+void SetMarketStoreSaver(PFN_SAVE_MARKET_STORE pfn);
 
 // Applies a whole packet to the security list under the list's lock, saves its markets
 // and writes the summary to the run log; the number of market blocks applied, -1 for a

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/MarketType.h"
+#include "platform/sys/Archive.h"
 
 namespace {
 
@@ -123,6 +124,25 @@ size_t StockRecord::Load(const BYTE* p, size_t len) {
   return used;
 }
 
+void StockRecord::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    std::string out;
+    Store(out);
+    ar.Write(out.data(), (UINT)out.size());
+    return;
+  }
+  WORD wType;
+  CString code, name, pinyin;
+  INT32 lPrev, lVol;
+  ar >> wType >> code >> name >> pinyin >> lPrev >> lVol;
+  m_Key.m_wMarketType = wType;
+  CopyFixed(m_Key.m_szCode, sizeof m_Key.m_szCode, std::string(code, (size_t)code.GetLength()));
+  CopyFixed(m_szName, sizeof m_szName, std::string(name, (size_t)name.GetLength()));
+  CopyFixed(m_szPinyin, sizeof m_szPinyin, std::string(pinyin, (size_t)pinyin.GetLength()));
+  m_lPrevClose = lPrev;
+  m_dwAvgVolume = (UINT32)lVol;
+}
+
 CString BlockStockRecord::GetName() const {
   CString s = FixedText(m_szLongName, sizeof m_szLongName);
   s.Trim();
@@ -151,6 +171,16 @@ size_t BlockStockRecord::Load(const BYTE* p, size_t len) {
   CopyFixed(tmp.m_szLongName, sizeof tmp.m_szLongName, longName);
   *this = tmp;
   return used + n;
+}
+
+void BlockStockRecord::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) return StockRecord::Serialize(ar);
+  BlockStockRecord tmp(*this);
+  tmp.StockRecord::Serialize(ar);
+  CString longName;
+  ar >> longName;
+  CopyFixed(tmp.m_szLongName, sizeof tmp.m_szLongName, std::string(longName, (size_t)longName.GetLength()));
+  *this = tmp;
 }
 
 StockRecord* NewStockRecord(WORD wMarketType) {

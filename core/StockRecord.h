@@ -7,6 +7,8 @@
 #include "core/StockKey.h"
 #include "platform/base/base.h"
 
+class CArchive;
+
 class StockRecord {
  public:
   StockRecord() = default;
@@ -24,6 +26,9 @@ class StockRecord {
   // Reads what Store wrote from `len` bytes; the bytes used, or 0 when the data is short
   // or malformed (the record is then left as it was).
   virtual size_t Load(const BYTE* p, size_t len);
+  // The same form through an archive. A load that meets the end of the archive throws the
+  // archive's exception and leaves the record as it was.
+  virtual void Serialize(CArchive& ar);
 
   // The code of the key: 6 bytes cut at the first zero byte, blanks kept.
   CString GetCode() const;
@@ -45,6 +50,7 @@ class BlockStockRecord : public StockRecord {
   void CopyFrom(const StockRecord* pOther) override;
   void Store(std::string& out) const override;
   size_t Load(const BYTE* p, size_t len) override;
+  void Serialize(CArchive& ar) override;
   int GetRecordSize() const override { return 84; }
 
   char m_szLongName[32]{};  // GBK, zero-padded, not terminated when 32 long

@@ -124,6 +124,20 @@ TEST(Dates, PackedTimes) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, Parts(PackedDateToTime(c.packed, c.fallback))) << c.packed;
 }
 
+TEST(Dates, ClassLibraryTimeForms) {
+  const CTime midnight = DateNumberToCTime(20100506);
+  EXPECT_EQ(2010, midnight.GetYear());
+  EXPECT_EQ(6, midnight.GetDay());
+  EXPECT_EQ(0, midnight.GetHour());
+  EXPECT_EQ(20100506, TimeToDateNumber(midnight));
+  EXPECT_EQ(5, GetDayOfWeek(midnight));  // Thursday
+  EXPECT_EQ(0, DateNumberToCTime(20010229).GetTime());  // no such day: no time
+  EXPECT_EQ(20100507, TimeToDateNumber(GetRecentWorkdayCTime(1, 20100510)));
+  const CTime packed = PackedDateToCTime(5061430, 0);
+  EXPECT_EQ((Moment{ThisYear(), 5, 6, 14, 30}),
+            (Moment{packed.GetYear(), packed.GetMonth(), packed.GetDay(), packed.GetHour(), packed.GetMinute()}));
+}
+
 TEST(Dates, NowAndPlatform) {
   const int t = GetCurrentTimeNumber();
   EXPECT_TRUE(t >= 0 && t <= 235959 && t % 100 < 60 && t / 100 % 100 < 60);

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "TestUtil.h"
 #include "core/CodeHashIndex.h"
 #include "core/StockManager.h"
+#include "platform/sys/Archive.h"
+#include "platform/sys/MemFile.h"
 
 namespace {
 
@@ -494,6 +497,70 @@ TEST(StockRecord, StoreAndLoad) {
   std::string s;
   EXPECT_EQ(303u, LoadArchiveString((const BYTE*)big.data(), big.size(), s));
   EXPECT_EQ(300u, s.size());
+}
+
+// Archive bytes of a record stored through CArchive.
+std::string Archived(StockRecord& r) {
+  CMemFile f;
+  {
+    CArchive ar(&f, CArchive::store);
+    r.Serialize(ar);
+    ar.Close();
+  }
+  std::string bytes((size_t)f.GetLength(), '\0');
+  f.SeekToBegin();
+  f.Read(bytes.data(), (UINT)bytes.size());
+  return bytes;
+}
+
+// Loads a record from archive bytes; false when the archive ran short.
+bool LoadArchived(StockRecord& r, const std::string& bytes) {
+  CMemFile f;
+  f.Write(bytes.data(), (UINT)bytes.size());
+  f.SeekToBegin();
+  CArchive ar(&f, CArchive::load);
+  try {
+    r.Serialize(ar);
+    return true;
+  } catch (CArchiveException* e) {
+    e->Delete();
+    return false;
+  }
+}
+
+TEST(StockRecord, SerializeStoresThenLoadsTheSameBytes) {
+  StockRecord r;
+  r.m_Key.Set(0x1101, "600000");
+  std::memcpy(r.m_szName, Gbk("浦发银行发展股份").c_str(), 16);  // 16 bytes, not terminated
+  std::memcpy(r.m_szPinyin, "PFYHFZGFPFYHFZGF", 16);
+  r.m_lPrevClose = -5;
+  r.m_dwAvgVolume = 0xFFFFFFF0u;
+  BlockStockRecord b;
+  b.m_Key.Set(0x1401, "BK0001");
+  std::strcpy(b.m_szName, Gbk("板块").c_str());
+  std::memcpy(b.m_szLongName, Gbk("一个很长很长很长很长的板块名称啊").c_str(), 32);
+  StockRecord r2;
+  BlockStockRecord b2;
+  for (auto [what, original, back] : {std::tuple<const char*, StockRecord*, StockRecord*>{"plain", &r, &r2},
+                                      {"block", &b, &b2}}) {
+    const std::string bytes = Archived(*original);
+    std::string direct;
+    original->Store(direct);
+    EXPECT_EQ(direct, bytes) << what;
+    ASSERT_TRUE(LoadArchived(*back, bytes)) << what;
+    EXPECT_EQ(bytes, Archived(*back)) << what;
+    EXPECT_EQ(std::string(original->GetName()), std::string(back->GetName())) << what;
+    const UINT32 volume = back->m_dwAvgVolume;
+    EXPECT_EQ(original == &r ? 0xFFFFFFF0u : 0u, volume) << what;
+    // An archive cut anywhere throws and leaves the record as it was.
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+      BlockStockRecord untouched;
+      StockRecord plain;
+      StockRecord& target = original == &b ? static_cast<StockRecord&>(untouched) : plain;
+      EXPECT_FALSE(LoadArchived(target, bytes.substr(0, cut))) << what << " " << cut;
+      EXPECT_TRUE(target.IsBlank()) << what << " " << cut;
+    }
+  }
 }
 
 TEST(CodeHashIndex, CollisionsKeepTheirKeys) {

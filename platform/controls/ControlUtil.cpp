@@ -1,0 +1,117 @@
+#include "platform/controls/ControlUtil.h"
+
+#include <mutex>
+
+namespace qctl {
+
+ATOM RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor) {
+  WNDCLASS wc{};
+  wc.style = style | CS_GLOBALCLASS;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = kStateBytes;
+  wc.hCursor = LoadCursor(nullptr, cursor);
+  wc.lpszClassName = name;
+  return RegisterClass(&wc);
+}
+
+HWND NotifyTarget(HWND hwnd) {
+  HWND parent = GetParent(hwnd);
+  return parent ? parent : GetWindow(hwnd, GW_OWNER);
+}
+
+void NotifyParent(HWND hwnd, int code) {
+  HWND target = NotifyTarget(hwnd);
+  if (!target) return;
+  SendMessage(target, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+LRESULT NotifyParentNm(HWND hwnd, NMHDR* header, UINT code) {
+  HWND target = NotifyTarget(hwnd);
+  header->hwndFrom = hwnd;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+  header->code = code;
+  if (!target) return 0;
+  return SendMessage(target, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+HFONT FontOr(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+
+HBRUSH CtlColor(HWND hwnd, HDC hdc, UINT message) {
+  HWND parent = NotifyTarget(hwnd);
+  HBRUSH brush = nullptr;
+  if (parent) brush = reinterpret_cast<HBRUSH>(SendMessage(parent, message, reinterpret_cast<WPARAM>(hdc),
+                                                           reinterpret_cast<LPARAM>(hwnd)));
+  if (!brush) brush = reinterpret_cast<HBRUSH>(DefWindowProc(hwnd, message, reinterpret_cast<WPARAM>(hdc),
+                                                             reinterpret_cast<LPARAM>(hwnd)));
+  return brush;
+}
+
+size_t NextChar(const std::string& s, size_t i) {
+  if (i >= s.size()) return s.size();
+  if (IsDBCSLeadByte(static_cast<BYTE>(s[i])) && i + 1 < s.size()) return i + 2;
+  return i + 1;
+}
+
+size_t CharStart(const std::string& s, size_t i) {
+  if (i >= s.size()) return s.size();
+  size_t p = 0;
+  while (p < i) {
+    size_t n = NextChar(s, p);
+    if (n > i) return p;
+    p = n;
+  }
+  return p;
+}
+
+size_t PrevChar(const std::string& s, size_t i) {
+  if (i == 0) return 0;
+  if (i > s.size()) i = s.size();
+  size_t p = 0, last = 0;
+  while (p < i) {
+    last = p;
+    p = NextChar(s, p);
+  }
+  return last;
+}
+
+std::string WindowText(HWND hwnd) {
+  int n = GetWindowTextLength(hwnd);
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  n = GetWindowText(hwnd, s.data(), n + 1);
+  s.resize(static_cast<size_t>(std::max(n, 0)));
+  return s;
+}
+
+SIZE FontMetrics(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, FontOr(font));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return SIZE{tm.tmAveCharWidth, tm.tmHeight};
+}
+
+// The edit controls copy and paste through these two functions, so the clipboard they use
+// can be changed in one place.
+namespace {
+std::mutex clipMutex;
+std::string clipText;
+bool clipHasText = false;
+}  // namespace
+
+bool ClipboardSetText(HWND, const std::string& text) {
+  std::lock_guard<std::mutex> lock(clipMutex);
+  clipText = text;
+  clipHasText = true;
+  return true;
+}
+
+bool ClipboardGetText(HWND, std::string* text) {
+  std::lock_guard<std::mutex> lock(clipMutex);
+  if (!clipHasText) return false;
+  *text = clipText;
+  return true;
+}
+
+}  // namespace qctl

@@ -1,0 +1,50 @@
+// What the standard controls share: their state kept in the window's extra bytes,
+// notifications to the parent, fonts and the colours the parent chooses.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace qctl {
+
+// Every control keeps a pointer to its state in its first extra bytes.
+constexpr int kStateBytes = sizeof(void*);
+
+template <class T>
+T* State(HWND hwnd) {
+  return reinterpret_cast<T*>(GetWindowLongPtr(hwnd, 0));
+}
+inline void SetState(HWND hwnd, void* state) { SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(state)); }
+
+// Registers a global class of the layer; a name already taken is left alone.
+ATOM RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor);
+
+// WM_COMMAND with the notification code to the parent (or, for pop-ups, the owner).
+void NotifyParent(HWND hwnd, int code);
+// WM_NOTIFY with the header filled in; returns the parent's answer.
+LRESULT NotifyParentNm(HWND hwnd, NMHDR* header, UINT code);
+HWND NotifyTarget(HWND hwnd);
+
+// The font to draw with: the one set by WM_SETFONT, else the system font.
+HFONT FontOr(HFONT font);
+// Sends WM_CTLCOLORxxx to the parent; the default colours when it answers no brush.
+HBRUSH CtlColor(HWND hwnd, HDC hdc, UINT message);
+
+// Character helpers over GBK bytes.
+size_t NextChar(const std::string& s, size_t i);
+size_t PrevChar(const std::string& s, size_t i);
+// A position moved back onto a character boundary.
+size_t CharStart(const std::string& s, size_t i);
+
+// Text of a window as a string.
+std::string WindowText(HWND hwnd);
+
+// Average character width and height of a font, as the dialog manager measures them.
+SIZE FontMetrics(HFONT font);
+
+// The clipboard as the edit controls use it: GBK text.
+bool ClipboardSetText(HWND owner, const std::string& text);
+bool ClipboardGetText(HWND owner, std::string* text);
+
+}  // namespace qctl

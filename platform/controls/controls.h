@@ -1,0 +1,15 @@
+// Umbrella of the standard controls: the window classes "Button", "Static", "Edit",
+// "ListBox", "ComboBox", "ScrollBar" and "tooltips_class32", registered when the layer is
+// loaded, and the drag-list helpers.
+#pragma once
+
+#include "platform/controls/ControlDefs.h"
+
+// Makes a single-selection list box a drag list: its parent gets the registered
+// DRAGLISTMSGSTRING message with a DRAGLISTINFO when the user drags an item.
+BOOL MakeDragList(HWND listBox);
+// The item under a screen point, or -1; with autoScroll, scrolls the list when the point
+// is above or below it (at most once per tenth of a second).
+int LBItemFromPt(HWND listBox, POINT pt, BOOL autoScroll);
+// Draws the insertion arrow beside item (or removes it with -1) in the list box's parent.
+void DrawInsert(HWND parent, HWND listBox, int item);

@@ -1,14 +1,16 @@
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include "commlib/CommHandleManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "commlib/CommMonitor.h"
 #include "commlib/CommNoticeWindow.h"
 #include "commlib/CommSettings.h"
 #include "commlib/ExSession.h"
+#include "core/GlobalGdi.h"
+#include "core/Paths.h"
 #include "platform/win/win.h"
 
 namespace {
@@ -21,6 +23,12 @@ constexpr char kNoMemoryText[] = "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3";
 std::string FieldText(const char* field, size_t width) {
   return std::string(field, strnlen(field, width));
 }
+
+// The settings file of the library: its application profile, else the standard one.
+const char* ProfileOrNull() {
+  const std::string& profile = CommSettings().profilePath;
+  return profile.empty() ? nullptr : profile.c_str();
+}
 }  // namespace
 
 CCommHandleManager& CCommHandleManager::Get() {
@@ -29,8 +37,40 @@ CCommHandleManager& CCommHandleManager::Get() {
 }
 
 CSession* CCommHandleManager::Find(QEVHANDLE handle) const {
+  if (!handle) return nullptr;
   auto it = std::find(m_handles.begin(), m_handles.end(), static_cast<CSession*>(handle));
   return it == m_handles.end() ? nullptr : *it;
+}
+
+void CCommHandleManager::ReadSiteBlock() {
+  // No settings file, or none with a site block: everything off.
+  SiteBlock site{};
+  CIniSettings settings;
+  if (settings.ReadSiteBlock(&site, ProfileOrNull()) <= 0) site = SiteBlock{};
+  m_site = site;
+}
+
+bool CCommHandleManager::ProxyFromSite(const SiteBlock& site, CommProxy& proxy) {
+  if (site.bUseBrowserSettings) {
+    ProxySettings browser;
+    CIniSettings settings;
+    if (!settings.ReadBrowserProxy(&browser, 0xFFFF)) return false;
+    proxy.user = static_cast<LPCSTR>(browser.strUser);
+    proxy.password = static_cast<LPCSTR>(browser.strPassword);
+    proxy.address = static_cast<LPCSTR>(browser.strAddress);
+    proxy.port = browser.nPort;
+    proxy.kind = browser.nType;
+    return true;
+  }
+  if (!site.bUseProxy) return false;
+  const ProxyEntry& entry = site.proxy;
+  proxy.user = FieldText(entry.szUser, sizeof entry.szUser);
+  proxy.password = FieldText(entry.szPassword, sizeof entry.szPassword);
+  proxy.address = FieldText(entry.szAddress, sizeof entry.szAddress);
+  INT32 port = entry.nPort, kind = entry.nType;
+  proxy.port = port;
+  proxy.kind = kind;
+  return true;
 }
 
 int CCommHandleManager::CommInit(const char* profilePath, void*) {
@@ -39,12 +79,40 @@ int CCommHandleManager::CommInit(const char* profilePath, void*) {
   return 1;
 }
 
+int CCommHandleManager::DialUpAndConnect(QevConnectBlock* block) {
+  if (!block || !block->address[0] || block->port == 0) return 0;
+  ReadSiteBlock();
+  CString entry;
+  if (m_site.bUseBrowserSettings) {
+    BOOL noNet = FALSE;
+    if (!ReadBrowserDialUpEntry(noNet, entry)) entry.Empty();
+  } else if (m_site.bUseDialUp) {
+    entry = CString(FieldText(m_site.szDialEntry, sizeof m_site.szDialEntry).c_str());
+  }
+  entry.Trim();
+  if (!entry.IsEmpty()) {
+    // Dialling asks the user for the entry's parameters in the library's dial-up window,
+    // which this build does not have: nothing can be dialled.
+    WriteCommLibError(".\\CommHandleManager", __LINE__,
+                      "dial-up connection " + entry + " cannot be dialled");
+    return 0;
+  }
+  return CreateSessionAndConnect(block);
+}
+
 int CCommHandleManager::CreateSessionAndConnect(QevConnectBlock* block) {
   if (!block) return 0;
   std::string address = FieldText(block->address, sizeof block->address);
-  // The block's own credentials; the site block's common login comes with the settings files.
-  std::string user = FieldText(block->user, sizeof block->user);
-  std::string password = FieldText(block->password, sizeof block->password);
+  std::string user, password;
+  DWORD flags = static_cast<DWORD>(static_cast<int32_t>(block->flags));
+  if (flags & QEV_FLAG_OWN_USER) {
+    user = FieldText(block->user, sizeof block->user);
+    password = FieldText(block->password, sizeof block->password);
+  } else {
+    ReadSiteBlock();
+    user = FieldText(m_site.szCommonUser, sizeof m_site.szCommonUser);
+    password = FieldText(m_site.szCommonPassword, sizeof m_site.szCommonPassword);
+  }
   m_lastError.clear();
   if (block->handleSlot) *block->handleSlot = nullptr;
   if (address.empty() || block->port == 0) return 0;
@@ -55,11 +123,13 @@ int CCommHandleManager::CreateSessionAndConnect(QevConnectBlock* block) {
     m_lastError = kNoMemoryText;
     return 0;
   }
+  CommProxy proxy;
+  bool proxied = ProxyFromSite(m_site, proxy);
   // Listed before the connect starts, so that notices sent during it name a valid handle.
   if (block->handleSlot) *block->handleSlot = session;
   m_handles.push_back(session);
-  DWORD flags = static_cast<DWORD>(static_cast<int32_t>(block->flags));
-  if (session->Connect(address, block->port, user, password, flags, block->connectionCode))
+  if (session->Connect(address, block->port, user, password, flags, proxied ? &proxy : nullptr,
+                       block->connectionCode))
     return 1;
   std::erase(m_handles, session);
   if (block->handleSlot) *block->handleSlot = nullptr;
@@ -145,12 +215,47 @@ void CCommHandleManager::ReleaseAllHandles() {
   for (CSession* session : handles) delete session;
 }
 
+bool CCommHandleManager::ShowCommStatusWindow(const void* array) {
+  const auto* elements = static_cast<const CPtrArray*>(array);
+  if (!elements || elements->GetSize() < 2) return false;
+  if (CCommMonitor::Window()) return CCommMonitor::Show(nullptr, nullptr, nullptr);
+  HWND parent = CCommMonitor::ThreadMainWindow();
+  if (!parent && elements->GetSize() > 2) parent = static_cast<HWND>(elements->GetAt(2));
+  char text[160] = "";
+  if (CSession* session = Find(elements->GetAt(0))) {
+    if (CExSession* transport = session->GetTransportIfAny())
+      std::snprintf(text, sizeof text, "%s : %d", transport->Address().c_str(), transport->Port());
+  }
+  return CCommMonitor::Show(parent, text, static_cast<int*>(elements->GetAt(1)));
+}
+
+int CCommHandleManager::SetCommOptions(void* reserved, const char* caption, HWND window, int flags,
+                                       QevConnectBlock* block) {
+  if (!reserved && !caption && !block) {
+    if (flags == 5) return ShowCommStatusWindow(window) ? 1 : 0;
+    // Looked up like every other handle, so that a stale one is never used.
+    CSession* session = Find(window);
+    if (!session) return 0;
+    session->SetOption(flags);
+    return 1;
+  }
+  m_lastError.clear();
+  // The login window, the settings sheet (with its advanced page) and the speed test are
+  // not part of this build: they answer as if the user had cancelled them.
+  if (flags & 0x2) return 0;
+  if (flags & 0x8) return 0;
+  if (flags & 0x4) {
+    ReadSiteBlock();
+    return 0;
+  }
+  return 0;
+}
+
 QEV_EXPORT int QevCommInit(const char* profilePath, void* reserved) {
   return CCommHandleManager::Get().CommInit(profilePath, reserved);
 }
 QEV_EXPORT int QevConnect(QevConnectBlock* block) {
-  if (!block || !block->address[0] || block->port == 0) return 0;
-  return CCommHandleManager::Get().CreateSessionAndConnect(block);
+  return CCommHandleManager::Get().DialUpAndConnect(block);
 }
 QEV_EXPORT int QevIsConnect(QEVHANDLE handle) { return CCommHandleManager::Get().IsConnect(handle); }
 QEV_EXPORT int QevDisconnect(QEVHANDLE handle) {
@@ -166,5 +271,38 @@ QEV_EXPORT int QevGetLastError(char* buffer, int size) {
 QEV_EXPORT int QevGetConnectStatus(QEVHANDLE handle, int what) {
   return CCommHandleManager::Get().GetConnectStatus(handle, what);
 }
+QEV_EXPORT int QevSetCommOptions(void* reserved, const char* caption, HWND window, int flags,
+                                 QevConnectBlock* block) {
+  return CCommHandleManager::Get().SetCommOptions(reserved, caption, window, flags, block);
+}
+// The speed-test window is not part of this build: the call is refused.
+QEV_EXPORT int QevSrvTest(const char*, int, void*, int) { return 0; }
 
-#endif  // __has_include("platform/win/EventLoop.h")
+QEV_EXPORT void SetControlColor(int kind, const CGlobalGdi* record) {
+  CGlobalGdi& gdi = GetGlobalGdi();
+  if (kind == 1) {
+    gdi.m_pReserved = record;
+    return;
+  }
+  if (!record) return;
+  gdi.m_faceSlot.colour = record->m_faceSlot.colour;
+  gdi.m_faceSlot.textColour = record->m_faceSlot.textColour;
+  SetSlotBrush(&gdi.m_faceSlot.brush, gdi.m_faceSlot.colour);
+  for (int i = 0; i < 8; ++i) {
+    gdi.m_slots[i].colour = record->m_slots[i].colour;
+    gdi.m_slots[i].textColour = record->m_slots[i].textColour;
+    gdi.m_slots[i].spare = record->m_slots[i].spare;
+    SetSlotBrush(&gdi.m_slots[i].brush, gdi.m_slots[i].colour);
+  }
+}
+
+QEV_EXPORT int PtwInterFace(void*, void*, void*, void*) { return 0; }
+QEV_EXPORT int PtwReadRecvData(void*, void*, void*) { return 0; }
+QEV_EXPORT int Qev_Ptw(void*, void*, void*) { return 0; }
+QEV_EXPORT int PtwConnect(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
+                          void*) {
+  return 0;
+}
+QEV_EXPORT int PtwSetCommOptions(void*, void*, void*, void*, void*, void*) { return 0; }
+QEV_EXPORT int QevDelphiConnect(void*) { return -1; }
+

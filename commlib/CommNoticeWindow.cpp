@@ -1,5 +1,3 @@
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include "commlib/CommNoticeWindow.h"
 
 #include <cstdio>
@@ -121,4 +119,3 @@ LRESULT CALLBACK CCommNoticeWindow::WindowProc(HWND hwnd, UINT message, WPARAM w
   }
 }
 
-#endif  // __has_include("platform/win/EventLoop.h")

@@ -1,5 +1,3 @@
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include "commlib/DataSocket.h"
 
 #include "commlib/CommLog.h"
@@ -117,4 +115,3 @@ int CDataSocket::SendChunk(const void* buffer, int length, int flags) {
   }
 }
 
-#endif  // __has_include("platform/win/EventLoop.h")

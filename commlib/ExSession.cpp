@@ -1,16 +1,21 @@
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include "commlib/ExSession.h"
+
+#include <netdb.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
-#include "commlib/CommNoticeWindow.h"
 #include "commlib/CommLog.h"
+#include "commlib/CommMonitor.h"
+#include "commlib/CommNoticeWindow.h"
 #include "commlib/CommSettings.h"
 #include "commlib/DataSocket.h"
+#include "commlib/ProxyTexts.h"
 #include "commlib/wire/LoginPassword.h"
+#include "commlib/wire/ProxyHandshake.h"
+#include "platform/sys/SysInfo.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/win.h"
 
@@ -50,13 +55,20 @@ CExSession::~CExSession() {
 }
 
 bool CExSession::Connect(const std::string& address, int port, const std::string& user,
-                         const std::string& password, DWORD flags) {
+                         const std::string& password, DWORD flags, const CommProxy* proxy) {
   m_wouldBlock = false;
   m_flags = flags;
   m_user = user;
   m_password = password;
   m_address = address;
   m_port = port;
+  m_proxy.reset();
+  m_proxyStage = kNoProxyStage;
+  m_tunnel.Reset();
+  if (proxy) m_proxy = std::make_unique<CommProxy>(*proxy);
+  // With a proxy the socket goes to the proxy; the server is named in the handshake.
+  const std::string& host = m_proxy ? m_proxy->address : address;
+  int hostPort = m_proxy ? m_proxy->port : port;
 
   AfxSocketInit();
   m_socket = std::make_unique<CDataSocket>(this);
@@ -64,7 +76,7 @@ bool CExSession::Connect(const std::string& address, int port, const std::string
     m_socket.reset();
     return false;
   }
-  BOOL connected = m_socket->Connect(address.c_str(), static_cast<UINT>(port));
+  BOOL connected = m_socket->Connect(host.c_str(), static_cast<UINT>(hostPort));
   if (!connected && CAsyncSocket::GetLastError() != WSAEWOULDBLOCK) {
     m_socket.reset();
     return false;
@@ -76,7 +88,12 @@ bool CExSession::Connect(const std::string& address, int port, const std::string
   return true;
 }
 
+void CExSession::NotifyMonitor(CommNotify& notice) {
+  CCommMonitor::Notify(m_message, m_owner, reinterpret_cast<LPARAM>(&notice));
+}
+
 LRESULT CExSession::NotifyOwner(CommNotify& notice, WPARAM wParam) {
+  NotifyMonitor(notice);
   if (!IsWindow(m_owner)) return 0;
   DepthGuard guard(m_noticeDepth);
   if (m_flags & QEV_FLAG_NO_NOTICE) return 0;
@@ -90,10 +107,14 @@ void CExSession::SendRawSignal(int n, LPARAM lParam) {
 }
 
 void CExSession::NotifyData(DWORD kind, DWORD code, size_t total, size_t done, const BYTE* data) {
-  // Data notices reach the owner only once the connection is ready.
-  if (m_state != COMM_STATE_READY) return;
-  CommNotify notice{36,   m_handle, kind, m_connectionCode, code, nullptr, 0,
+  DWORD subKind = kind == COMM_SENT ? static_cast<DWORD>(ProxyKind()) : 0;
+  CommNotify notice{36,      m_handle, kind, m_connectionCode, code, nullptr, subKind,
                     static_cast<DWORD>(total), static_cast<DWORD>(done), data};
+  // Data notices reach the owner only once the connection is ready; the monitor sees all.
+  if (m_state != COMM_STATE_READY) {
+    NotifyMonitor(notice);
+    return;
+  }
   NotifyOwner(notice);
 }
 
@@ -104,7 +125,7 @@ void CExSession::Fail(DWORD code, const char* text) {
 
 void CExSession::OnConnect(BOOL succeeded) {
   if (!succeeded) {
-    const char* text = kConnectFailedText;
+    const char* text = m_proxy ? kProxyUnreachableText : kConnectFailedText;
     if (m_flags & QEV_FLAG_RAW) SendRawSignal(2, static_cast<LPARAM>(std::strlen(text)));
     m_state = COMM_STATE_CLOSED;
     Fail(0, text);
@@ -113,7 +134,15 @@ void CExSession::OnConnect(BOOL succeeded) {
   }
   if (m_state != COMM_STATE_CONNECTING) return;
   m_state = COMM_STATE_HANDSHAKE;
+  if (m_proxy) {
+    StartProxy();
+    return;
+  }
   if (!m_handle) return;
+  SendFirstRecord();
+}
+
+void CExSession::SendFirstRecord() {
   if (m_flags & QEV_FLAG_IDENTITY) {
     SendIdentityRecord();
   } else if (m_flags & QEV_FLAG_NO_FRAMING) {
@@ -147,6 +176,10 @@ void CExSession::SendIdentityRecord() {
 
 void CExSession::OnLoginTimeout() {
   if (m_state != COMM_STATE_HANDSHAKE) return;
+  if (m_proxyStage != kNoProxyStage) {
+    ProxyRefused(kProxyTimeoutText);
+    return;
+  }
   m_state = COMM_STATE_CLOSED;
   Fail(1, m_shortAnswerSeen ? kBadLoginAnswerText : kLoginTimeoutText);
   Close();
@@ -198,6 +231,9 @@ int CExSession::QueueSendData(const BYTE* data, int length, DWORD sendFlags) {
       CompressPacket(payload);
     item.bytes = BuildFrame(payload.data(), payload.size());
   }
+  // Through the HTTP tunnel every record travels as the body of a request of its own.
+  if (m_proxy && IsHttpTunnelKind(m_proxy->kind))
+    item.bytes = WriteHttpTunnelRequest(m_address, m_port, m_proxy->user, m_proxy->password, item.bytes);
   ByteBuffer copyForNotice;
   const BYTE* noticeData = nullptr;
   size_t size = item.bytes.size();
@@ -296,17 +332,48 @@ void CExSession::OnReceive() {
     return;
   }
   if (m_handle) {
-    if (m_flags & QEV_FLAG_RAW) {
+    const BYTE* data = m_readBuffer.data();
+    size_t length = static_cast<size_t>(n);
+    if (m_proxyStage != kNoProxyStage) {
+      OnProxyBytes(data, length);
+    } else if (m_proxy && IsHttpTunnelKind(m_proxy->kind)) {
+      ReadTunnel(data, length);
+    } else if (m_flags & QEV_FLAG_RAW) {
       // Raw connections drop what they receive.
-    } else if (m_flags & QEV_FLAG_NO_LOGIN) {
-      ProcessLoginAnswer(m_readBuffer.data(), static_cast<size_t>(n));
-    } else if (m_reader.Feed(m_readBuffer.data(), static_cast<size_t>(n), *this) &&
-               m_reader.InProgress() && m_state == COMM_STATE_READY && !m_closePending) {
-      NotifyData(COMM_RECEIVED, COMM_PROGRESS, m_reader.Expected(), m_reader.Filled(),
-                 m_reader.Buffer());
+    } else {
+      ReadFramed(data, length);
     }
   }
   CheckPendingClose();
+}
+
+void CExSession::ReadFramed(const BYTE* data, size_t length) {
+  if (m_flags & QEV_FLAG_NO_LOGIN) {
+    ProcessLoginAnswer(data, length);
+  } else if (m_reader.Feed(data, length, *this) && m_reader.InProgress() &&
+             m_state == COMM_STATE_READY && !m_closePending) {
+    NotifyData(COMM_RECEIVED, COMM_PROGRESS, m_reader.Expected(), m_reader.Filled(), m_reader.Buffer());
+  }
+}
+
+void CExSession::ReadTunnel(const BYTE* data, size_t length) {
+  m_tunnel.Feed(data, length);
+  // The tunnel's progress is for the monitor only.
+  CommNotify progress{36, m_handle, COMM_RECEIVED, m_connectionCode, COMM_PROGRESS, nullptr, 3,
+                      static_cast<DWORD>(m_tunnel.Expected()), static_cast<DWORD>(m_tunnel.Buffered()),
+                      nullptr};
+  NotifyMonitor(progress);
+  ByteBuffer record;
+  while (m_socket && !m_closePending && m_tunnel.Next(record)) {
+    TouchKeepAlive();
+    if (m_flags & QEV_FLAG_RAW) continue;  // consumed, not reported
+    if (m_state == COMM_STATE_READY) {
+      DeliverRecord(record);
+    } else {
+      NotifyData(COMM_RECEIVED, COMM_COMPLETE, record.size(), record.size(), record.data());
+      if (!ProcessLoginAnswer(record.data(), record.size())) return;
+    }
+  }
 }
 
 void CExSession::OnRecordStart(size_t length) {
@@ -315,15 +382,20 @@ void CExSession::OnRecordStart(size_t length) {
 
 void CExSession::OnRecordBytes() { TouchKeepAlive(); }
 
+void CExSession::DeliverRecord(ByteBuffer& record) {
+  m_dump.DumpRecord('R', record.data(), record.size());
+  if (m_flags & QEV_FLAG_INFLATE) DecompressRecord(record);
+  if (IsKeepAliveAnswer(record.data(), record.size())) TouchKeepAlive();
+  NotifyData(COMM_RECEIVED, COMM_COMPLETE, record.size(), record.size(), record.data());
+}
+
 bool CExSession::OnRecordComplete(ByteBuffer& record) {
   if (m_state == COMM_STATE_READY) {
-    m_dump.DumpRecord('R', record.data(), record.size());
-    if (m_flags & QEV_FLAG_INFLATE) DecompressRecord(record);
-    if (IsKeepAliveAnswer(record.data(), record.size())) TouchKeepAlive();
-    NotifyData(COMM_RECEIVED, COMM_COMPLETE, record.size(), record.size(), record.data());
+    DeliverRecord(record);
     // Once a close was asked for, the rest of the bytes are not delivered.
     return !m_closePending && m_socket;
   }
+  NotifyData(COMM_RECEIVED, COMM_COMPLETE, record.size(), record.size(), record.data());
   return ProcessLoginAnswer(record.data(), record.size()) != 0;
 }
 
@@ -368,6 +440,14 @@ int CExSession::ProcessLoginAnswer(const BYTE* data, size_t length) {
 }
 
 void CExSession::OnConnectionLost() {
+  // A proxy that closes in the middle of the handshake has refused the tunnel.
+  if (m_proxyStage != kNoProxyStage && m_state == COMM_STATE_HANDSHAKE && CanCloseNow()) {
+    std::string text = ProxyRefusalText();
+    m_proxyStage = kNoProxyStage;
+    if (m_flags & QEV_FLAG_RAW) SendRawSignal(2, static_cast<LPARAM>(text.size()));
+    m_state = COMM_STATE_CLOSED;
+    Fail(1, text.c_str());
+  }
   m_lost = true;
   if (CanCloseNow())
     OnClose();
@@ -404,9 +484,13 @@ void CExSession::OnClose() {
     m_queue.clear();
     m_sending = false;
   }
+  m_proxyStage = kNoProxyStage;
+  m_proxyReply.clear();
+  m_tunnel.Reset();
   CommNotify notice{20, m_handle, COMM_DISCONNECTED, m_connectionCode, m_lost ? 1u : 0u,
                     nullptr, 0, 0, 0, nullptr};
   CCommNoticeWindow::Get().PostDisconnected(m_owner, m_message, notice);
+  NotifyMonitor(notice);
 }
 
 BOOL CExSession::IsConnect() {
@@ -420,13 +504,179 @@ BOOL CExSession::IsConnect() {
 }
 
 void CExSession::SetOption(int value) {
-  // 0 and 5 concern the monitor window, which is not part of the library yet; 0 also ends
-  // the dump.
   if (value == 0) {
+    CCommMonitor::Close();
     m_dump.SetMode(0);
-  } else if (value != 5) {
+  } else if (value == 5) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s : %d", m_address.c_str(), m_port);
+    CCommMonitor::Show(CCommMonitor::ThreadMainWindow(), text, nullptr);
+  } else {
     m_dump.SetMode(value);
   }
 }
 
-#endif  // __has_include("platform/win/EventLoop.h")
+// ---- Proxies -------------------------------------------------------------------------------
+
+void CExSession::QueueHandshake(const ByteBuffer& bytes) {
+  QueueItem item;
+  item.bytes = bytes;
+  bool wasSending;
+  {
+    std::lock_guard lock(m_queueMutex);
+    m_queue.push_back(std::move(item));
+    wasSending = m_sending;
+    m_sending = true;
+  }
+  if (!wasSending) {
+    m_lastWrite = Now();
+    OnSendData();
+  }
+}
+
+void CExSession::StartProxy() {
+  if (m_proxy->user.empty()) {
+    char name[81] = {};
+    DWORD size = sizeof name;
+    if (GetUserName(name, &size)) m_proxy->user = name;
+  }
+  const std::string& user = m_proxy->user;
+  WORD port = static_cast<WORD>(m_port);
+  BYTE address[4] = {};
+  bool dotted = ParseDottedAddress(m_address.c_str(), address) == 0;
+  switch (m_proxy->kind) {
+    case PROXY_HTTP_TUNNEL:
+    case PROXY_HTTP_TUNNEL2:
+      if (m_flags & QEV_FLAG_RAW) {
+        m_state = COMM_STATE_READY;
+        SendRawSignal(0, 0);
+      } else if (m_handle) {
+        SendFirstRecord();
+      }
+      return;
+    case PROXY_HTTP_CONNECT:
+      m_proxyStage = kHttpConnectReply;
+      {
+        std::string request = WriteHttpConnectRequest(m_address, m_port, user, m_proxy->password);
+        QueueHandshake(ByteBuffer(request.begin(), request.end()));
+      }
+      break;
+    case PROXY_SOCKS5:
+      m_proxyStage = kSocks5Method;
+      QueueHandshake(WriteSocks5Greeting(!m_proxy->password.empty()));
+      break;
+    case PROXY_SOCKS4A:
+      m_proxyStage = kSocks4Reply;
+      QueueHandshake(dotted ? WriteSocks4Request(address, port, user)
+                            : WriteSocks4Request(address, port, user, m_address));
+      break;
+    default: {  // "Socks4": the proxy takes addresses only, so a name is resolved here
+      if (!dotted) {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(m_address.c_str(), nullptr, &hints, &found) != 0 || !found) {
+          m_proxyStage = kSocks4Reply;
+          char text[256];
+          std::snprintf(text, sizeof text, kSocksUnreachableFormat, m_address.c_str(), m_port);
+          ProxyRefused(text);
+          return;
+        }
+        std::memcpy(address, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, 4);
+        freeaddrinfo(found);
+      }
+      m_proxyStage = kSocks4Reply;
+      QueueHandshake(WriteSocks4Request(address, port, user));
+      break;
+    }
+  }
+  CCommNoticeWindow::Get().SetLoginTimer(this, kLoginTimeoutMs);
+}
+
+void CExSession::OnProxyBytes(const BYTE* data, size_t length) {
+  m_proxyReply.insert(m_proxyReply.end(), data, data + length);
+  while (m_proxyStage != kNoProxyStage && m_socket) {
+    const BYTE* reply = m_proxyReply.data();
+    size_t size = m_proxyReply.size();
+    ProxyReply answer;
+    switch (m_proxyStage) {
+      case kSocks4Reply: answer = ReadSocks4Reply(reply, size); break;
+      case kSocks5Method: answer = ReadSocks5MethodReply(reply, size, !m_proxy->password.empty()); break;
+      case kSocks5Auth: answer = ReadSocks5AuthReply(reply, size); break;
+      case kSocks5Connect: answer = ReadSocks5ConnectReply(reply, size); break;
+      case kHttpConnectReply: answer = ReadHttpConnectReply(reply, size); break;
+      case kNoProxyStage: return;
+    }
+    if (answer.verdict == ProxyReply::kIncomplete) return;
+    char text[512];
+    if (answer.verdict == ProxyReply::kRefused) {
+      switch (m_proxyStage) {
+        case kSocks4Reply:
+          if (answer.code == 0x5C) {
+            std::snprintf(text, sizeof text, kSocksUnreachableFormat, m_address.c_str(), m_port);
+          } else {
+            std::snprintf(text, sizeof text, "%s", answer.code == 0x5D ? kSocksUserIdText : kSocksRefusedText);
+          }
+          break;
+        case kSocks5Method: std::snprintf(text, sizeof text, "%s", kSocksMethodText); break;
+        case kSocks5Auth: std::snprintf(text, sizeof text, "%s", kSocksAuthText); break;
+        case kSocks5Connect:
+          std::snprintf(text, sizeof text, kSocksUnreachableFormat, m_address.c_str(), m_port);
+          break;
+        default: {
+          int n = std::snprintf(text, sizeof text, kHttpProxyRefusedFormat, m_address.c_str(), m_port);
+          if (n > 0 && static_cast<size_t>(n) < sizeof text && !answer.statusLine.empty())
+            std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %s", answer.statusLine.c_str());
+          break;
+        }
+      }
+      ProxyRefused(text);
+      return;
+    }
+    // Granted: a SOCKS 5 step leads to the next one; the others end the handshake.
+    if (m_proxyStage == kSocks5Method || m_proxyStage == kSocks5Auth) {
+      bool authenticate = m_proxyStage == kSocks5Method && answer.code == 2;
+      m_proxyReply.erase(m_proxyReply.begin(), m_proxyReply.begin() + static_cast<long>(answer.length));
+      m_proxyStage = authenticate ? kSocks5Auth : kSocks5Connect;
+      QueueHandshake(authenticate ? WriteSocks5Auth(m_proxy->user, m_proxy->password)
+                                  : WriteSocks5Connect(m_address, static_cast<WORD>(m_port)));
+      continue;
+    }
+    ProxyGranted(answer.length);
+    return;
+  }
+}
+
+void CExSession::ProxyGranted(size_t replyLength) {
+  // From here on the connection is a direct one; what came after the reply is the server's.
+  ByteBuffer rest(m_proxyReply.begin() + static_cast<long>(std::min(replyLength, m_proxyReply.size())),
+                  m_proxyReply.end());
+  ByteBuffer().swap(m_proxyReply);
+  m_proxyStage = kNoProxyStage;
+  m_proxy.reset();
+  CCommNoticeWindow::Get().KillLoginTimer(this);
+  SendFirstRecord();
+  if (!rest.empty() && m_socket && !m_closePending && !(m_flags & QEV_FLAG_RAW))
+    ReadFramed(rest.data(), rest.size());
+}
+
+std::string CExSession::ProxyRefusalText() const {
+  char text[512];
+  if (m_proxyStage == kHttpConnectReply) {
+    std::snprintf(text, sizeof text, kHttpProxyRefusedFormat, m_address.c_str(), m_port);
+    return text;
+  }
+  return kSocksRefusedText;
+}
+
+void CExSession::ProxyRefused(const std::string& text) {
+  CCommNoticeWindow::Get().KillLoginTimer(this);
+  m_proxyStage = kNoProxyStage;
+  ByteBuffer().swap(m_proxyReply);
+  if (m_flags & QEV_FLAG_RAW) SendRawSignal(2, static_cast<LPARAM>(text.size()));
+  m_state = COMM_STATE_CLOSED;
+  Fail(1, text.c_str());
+  Close();
+}
+

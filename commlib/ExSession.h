@@ -1,15 +1,18 @@
-// The transport of a connection: owns the socket, sends the login, frames and queues
-// outgoing records (compressing large payloads), reassembles incoming records, keeps the
-// link alive and reports every event to the owner window as a CommNotify.
+// The transport of a connection: owns the socket, asks a proxy for a tunnel when the
+// connection has one, sends the login, frames and queues outgoing records (compressing large
+// payloads), reassembles incoming records, keeps the link alive and reports every event to
+// the owner window as a CommNotify.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "commlib/CommProxy.h"
 #include "commlib/RecordDump.h"
 #include "commlib/Session.h"
 #include "commlib/wire/FrameReader.h"
+#include "commlib/wire/HttpRequest.h"
 
 class CDataSocket;
 
@@ -18,9 +21,10 @@ class CExSession : public CSession, private CFrameReader::Sink {
   CExSession(CSession* handle, HWND owner, UINT message, DWORD connectionCode);
   ~CExSession() override;
 
-  // Starts the connect; false when the socket could not be made or refused at once.
+  // Starts the connect (to the proxy, when one is given); false when the socket could not be
+  // made or refused at once.
   bool Connect(const std::string& address, int port, const std::string& user,
-               const std::string& password, DWORD flags);
+               const std::string& password, DWORD flags, const CommProxy* proxy = nullptr);
 
   void OnConnect(BOOL succeeded) override;
   void OnReceive() override;
@@ -39,8 +43,12 @@ class CExSession : public CSession, private CFrameReader::Sink {
   LRESULT NotifyOwner(CommNotify& notice, WPARAM wParam = 0);
   // 1 when the reader may go on, 0 when the connection is being closed.
   int ProcessLoginAnswer(const BYTE* data, size_t length);
-  // The login answer did not come in time.
+  // The login answer (or the proxy's reply) did not come in time.
   void OnLoginTimeout();
+  // The proxy kind of the connection while it has one, else 0.
+  int ProxyKind() const { return m_proxy ? m_proxy->kind : 0; }
+  const std::string& Address() const { return m_address; }
+  int Port() const { return m_port; }
 
   DWORD Serial() const { return m_serial; }
   int DumpMode() const { return m_dump.Mode(); }
@@ -57,6 +65,21 @@ class CExSession : public CSession, private CFrameReader::Sink {
   void OnRecordStart(size_t length) override;
   void OnRecordBytes() override;
   bool OnRecordComplete(ByteBuffer& record) override;
+
+  // Steps of a proxied connection.
+  enum ProxyStage { kNoProxyStage, kSocks4Reply, kSocks5Method, kSocks5Auth, kSocks5Connect, kHttpConnectReply };
+  void StartProxy();
+  void QueueHandshake(const ByteBuffer& bytes);
+  void OnProxyBytes(const BYTE* data, size_t length);
+  void ProxyGranted(size_t replyLength);
+  void ProxyRefused(const std::string& text);
+  std::string ProxyRefusalText() const;
+  void ReadTunnel(const BYTE* data, size_t length);
+  void ReadFramed(const BYTE* data, size_t length);
+  void DeliverRecord(ByteBuffer& record);
+  // The first record after the link (and tunnel) is up: login, identity record, or none.
+  void SendFirstRecord();
+  void NotifyMonitor(CommNotify& notice);
 
   int IdleCall();
   void SendLoginPacket();
@@ -87,4 +110,8 @@ class CExSession : public CSession, private CFrameReader::Sink {
   bool m_loginTimer = false;
   CRecordDump m_dump;
   std::vector<BYTE> m_readBuffer;
+  std::unique_ptr<CommProxy> m_proxy;
+  ProxyStage m_proxyStage = kNoProxyStage;
+  ByteBuffer m_proxyReply;
+  CHttpTunnelReader m_tunnel;
 };

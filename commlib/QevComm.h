@@ -2,16 +2,18 @@
 // program describes a connection, the notice record that reports every event of a
 // connection, and the exported functions, bound by name.
 //
-// Both records are in-process records with natural (not packed) fields. The 32-bit design
-// kept the owner window, the handle slot and the extra-data pointer in 32-bit fields of
-// the 828-byte block; here they are pointer-sized fields of their own, and nothing may
-// depend on the size of either record. The byte image of the block that is stored in the
-// settings files (the 830-byte server record) is written and read field by field at the
-// original offsets, with zero where an address stood.
+// Both records are in-process records with natural (not packed) fields, one definition that
+// the program and the library both compile. The 32-bit design kept the owner window, the
+// handle slot and the extra-data pointer in 32-bit fields of the 828-byte block; here they
+// are pointer-sized fields of their own, and nothing may depend on the size of either record.
+// What goes into files keeps its bytes: the stored server record (830 bytes,
+// core/IniSettings.h ServerRecord) is converted field by field (CopyServerRecord). The colour
+// record of SetControlColor is the caller's CGlobalGdi (core/GlobalGdi.h), read by field.
 #pragma once
 
 #include "platform/base/WinTypes.h"
 
+class CGlobalGdi;
 typedef void* QEVHANDLE;
 
 // The registered message of every notice ("QEV Comm Data").
@@ -96,3 +98,24 @@ QEV_EXPORT int QevSendData(QEVHANDLE handle, const void* data, int length);
 QEV_EXPORT int QevSendFile(QEVHANDLE handle, int ignored);
 QEV_EXPORT int QevGetLastError(char* buffer, int size);
 QEV_EXPORT int QevGetConnectStatus(QEVHANDLE handle, int what);
+// Library windows and the monitor. Handle form (reserved, caption and block all null): flags
+// 5 shows the monitor window, the window argument then being a CPtrArray* of {handle, int*
+// test-record switch or null[, parent HWND]}; any other flags go to the session named by the
+// window argument (a handle): 0 closes the monitor window, other values set the record dump
+// mode. Window form: flags 0x1 login window, 0x2 settings sheet, 0x4 re-read the site block,
+// 0x8 speed test, 0x10 advanced settings.
+QEV_EXPORT int QevSetCommOptions(void* reserved, const char* caption, HWND window, int flags,
+                                 QevConnectBlock* block);
+// The server speed test of the servers listed in the file.
+QEV_EXPORT int QevSrvTest(const char* listFile, int sessionFlags, void* comboSlot, int connectionId);
+// Kind 1 keeps the record's address; other kinds copy its face and slot colours.
+QEV_EXPORT void SetControlColor(int kind, const CGlobalGdi* record);
+
+// Entry points kept for callers of an older interface; they do nothing.
+QEV_EXPORT int PtwInterFace(void*, void*, void*, void*);
+QEV_EXPORT int PtwReadRecvData(void*, void*, void*);
+QEV_EXPORT int Qev_Ptw(void*, void*, void*);
+QEV_EXPORT int PtwConnect(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
+                          void*, void*);
+QEV_EXPORT int PtwSetCommOptions(void*, void*, void*, void*, void*, void*);
+QEV_EXPORT int QevDelphiConnect(void*);

@@ -1,5 +1,3 @@
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include "commlib/Session.h"
 
 #include "commlib/ExSession.h"
@@ -9,27 +7,40 @@ CSession::CSession(HWND owner, UINT message) : m_owner(owner), m_message(message
 CSession::~CSession() = default;
 
 bool CSession::Connect(const std::string& address, int port, const std::string& user,
-                       const std::string& password, DWORD flags, DWORD connectionCode) {
+                       const std::string& password, DWORD flags, const CommProxy* proxy,
+                       DWORD connectionCode) {
   m_connectionCode = connectionCode;
   m_flags = flags;
   m_address = address;
   m_port = port;
   m_user = user;
   m_password = password;
-  return GetTransport() != nullptr;
+  return GetTransport(proxy) != nullptr;
 }
 
-CExSession* CSession::GetTransport() {
+CExSession* CSession::GetTransport(const CommProxy* proxy) {
   if (m_transport) return m_transport.get();
   auto transport = std::make_unique<CExSession>(this, m_owner, m_message, m_connectionCode);
   // The transport is owned before its connect starts, so that notices sent during the
   // connect already find it.
   m_transport = std::move(transport);
-  if (!m_transport->Connect(m_address, m_port, m_user, m_password, m_flags)) {
+  if (!m_transport->Connect(m_address, m_port, m_user, m_password, m_flags, proxy)) {
     m_transport.reset();
     return nullptr;
   }
   return m_transport.get();
+}
+
+const char* CSession::ServerKindName() const {
+  switch (m_connectionCode) {
+    case 0x102: return "\xb9\xc9\xc6\xb1";  // 股票
+    case 0x107: return "\xb8\xdb\xb9\xc9";  // 港股
+    case 0x108: return "\xc6\xda\xbb\xf5";  // 期货
+    case 0x109: return "\xcd\xe2\xbb\xe3";  // 外汇
+    case 0x10A: return "\xcd\xe2\xc5\xcc";  // 外盘
+    case 0x10B: return "\xd7\xca\xd1\xb6";  // 资讯
+    default: return "\xce\xb4\xd6\xaa\xb7\xfe\xce\xf1\xc6\xf7";  // 未知服务器
+  }
 }
 
 int CSession::Close() { return m_transport ? m_transport->Close() : 0; }
@@ -55,4 +66,3 @@ BOOL CSession::IsConnect() { return m_transport ? m_transport->IsConnect() : FAL
 
 int CSession::GetStatus(int what) { return m_transport ? m_transport->GetStatus(what) : 0; }
 
-#endif  // __has_include("platform/win/EventLoop.h")

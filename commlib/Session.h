@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "commlib/CommProxy.h"
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 
@@ -39,10 +40,14 @@ class CSession {
   virtual BOOL IsConnect();
   virtual int GetStatus(int what);
 
-  // Stores the parameters and starts the transport; false when it could not start.
+  // Stores the parameters and starts the transport (through the proxy, when one is given);
+  // false when it could not start.
   bool Connect(const std::string& address, int port, const std::string& user,
-               const std::string& password, DWORD flags, DWORD connectionCode);
-  CExSession* GetTransport();
+               const std::string& password, DWORD flags, const CommProxy* proxy,
+               DWORD connectionCode);
+  CExSession* GetTransport(const CommProxy* proxy = nullptr);
+  // The name of the connection's server kind, from its connection code.
+  const char* ServerKindName() const;
   CExSession* GetTransportIfAny() const { return m_transport.get(); }
   // 1 when the close had to wait for a notice in progress, 0 when it closed now.
   int Close();

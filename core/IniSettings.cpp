@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "commlib/QevComm.h"
 #include "core/Folders.h"
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
@@ -164,6 +165,21 @@ void CopyServerRecord(ServerRecord* target, const ServerRecord* record, const Si
   }
 }
 
+void CopyServerRecord(QevConnectBlock* block, const ServerRecord* record, const SiteBlock* site) {
+  memcpy(block->serverName, record->szName, sizeof(block->serverName));
+  memcpy(block->address, record->szAddress, sizeof(block->address));
+  block->port = record->wPort;
+  if (site && site->bCommonUser) {
+    memcpy(block->user, site->szCommonUser, sizeof(block->user));
+    memcpy(block->password, site->szCommonPassword, sizeof(block->password));
+    block->savePassword = site->bCommonSavePassword;
+  } else {
+    memcpy(block->user, record->szUser, sizeof(block->user));
+    memcpy(block->password, record->szPassword, sizeof(block->password));
+    block->savePassword = record->bSavePassword;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // CIniSettings
 
@@ -316,6 +332,15 @@ int CIniSettings::LoadCurrentServer(ServerRecord* record, int kind, SiteBlock* s
   ServerRecord stored = {};
   if (!ReadServerRecord(GetSiteServerName(block, kind), &stored, kind, path)) return 0;
   CopyServerRecord(record, &stored, block);
+  return 1;
+}
+
+int CIniSettings::LoadCurrentServer(QevConnectBlock* block, int kind, SiteBlock* site, LPCSTR file) {
+  CString path = FileOrDefault(file);
+  if (!FileExists(path)) return block->address[0] && block->port ? 1 : 0;
+  ServerRecord record = {};
+  if (!LoadCurrentServer(&record, kind, site, path)) return 0;
+  CopyServerRecord(block, &record, nullptr);
   return 1;
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 
+struct QevConnectBlock;
+
 #pragma pack(push, 1)
 
 // The 830-byte server record as it is stored (letter pairs) under its own section of
@@ -147,6 +149,9 @@ class CIniSettings {
   BOOL SaveCurrentServer(LPCSTR name, int kind, LPCSTR file = nullptr);
   // Fills the record of the kind's current server; the caller copies it into its connect block.
   int LoadCurrentServer(ServerRecord* record, int kind, SiteBlock* site, LPCSTR file = nullptr);
+  // The same into the library's connect block (commlib/QevComm.h). Without a settings file,
+  // 1 when the block already names an address and a port.
+  int LoadCurrentServer(QevConnectBlock* block, int kind, SiteBlock* site, LPCSTR file = nullptr);
   int ReadServerEntry(LPCSTR section, ServerEntry* entry, int index, LPCSTR file = nullptr);
   int ReadUserEntry(LPCSTR section, UserEntry* entry, int index, LPCSTR file = nullptr);
   int ReadProxySettings(LPCSTR section, ProxySettings* proxy, LPCSTR file = nullptr);
@@ -170,3 +175,6 @@ extern void* g_RasEntryPoints[8];
 // Copies name, address, port and the credentials (the site's common user when it is switched
 // on) from a stored server record into another record of the same layout.
 void CopyServerRecord(ServerRecord* target, const ServerRecord* record, const SiteBlock* site);
+// The same from a stored record into the library's connect block; the block's other fields
+// (owner, handle slot, flags, connection code...) are left as they are.
+void CopyServerRecord(QevConnectBlock* block, const ServerRecord* record, const SiteBlock* site);

@@ -22,6 +22,7 @@ class CCommApp {
       tzset();
     }
     CommReadProfileSwitches();
+    CCommHandleManager::Get().ReadSiteBlock();
     return true;
   }
   void ExitInstance() {

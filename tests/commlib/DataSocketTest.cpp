@@ -1,5 +1,3 @@
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -148,4 +146,3 @@ TEST(DataSocket, ReadDuringABlockingCall) {
 
 }  // namespace
 
-#endif  // __has_include("platform/win/EventLoop.h")

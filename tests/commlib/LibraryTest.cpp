@@ -1,6 +1,4 @@
 // libCommora.so as the program uses it: loaded by file name, bound by export name.
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -16,8 +14,11 @@ namespace {
 
 const std::string kLibrary = std::string(QUELBO_BINARY_DIR) + "/bin/libCommora.so";
 const std::set<std::string> kEntryPoints = {
-    "QevCommInit", "QevConnect",  "QevIsConnect",   "QevDisconnect",
-    "QevSendData", "QevSendFile", "QevGetLastError", "QevGetConnectStatus"};
+    "QevCommInit",     "QevConnect",        "QevIsConnect",    "QevDisconnect",
+    "QevSendData",     "QevSendFile",       "QevGetLastError", "QevGetConnectStatus",
+    "QevSetCommOptions", "QevSrvTest",      "SetControlColor", "PtwInterFace",
+    "PtwReadRecvData", "Qev_Ptw",           "PtwConnect",      "PtwSetCommOptions",
+    "QevDelphiConnect"};
 
 TEST(Library, ExportsExactlyItsEntryPoints) {
   FILE* nm = popen(("nm -D --defined-only " + kLibrary).c_str(), "r");
@@ -82,4 +83,3 @@ TEST(Library, LoadsConnectsAndUnloadsCleanly) {
 
 }  // namespace
 
-#endif  // __has_include("platform/win/EventLoop.h")

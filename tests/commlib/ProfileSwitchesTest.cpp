@@ -1,5 +1,3 @@
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,4 +102,3 @@ TEST_F(ProfileSwitches, RecordDumpOfReceivedRecords) {
 
 }  // namespace
 
-#endif  // __has_include("platform/win/EventLoop.h")

@@ -1,6 +1,4 @@
 // Sessions end to end on loopback against quelbo-sim.
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,76 +13,10 @@
 #include "sim/SimControl.h"
 #include "sim/SimScript.h"
 #include "tests/platform_net/PumpUntil.h"
+#include "tests/commlib/TestOwner.h"
 #include "tests/sim/SimProcess.h"
 
 namespace {
-
-// What the owner window saw of one notice.
-struct Seen {
-  DWORD kind, code, total, done;
-  std::string text;  // failed: the reason (or "<none>")
-  ByteBuffer data;   // received/sent: the record; connected: the answer
-};
-
-class Owner {
- public:
-  std::vector<Seen> seen;
-  std::vector<int> rawSignals;  // wParam - message of the raw signals
-  std::function<LRESULT(const CommNotify&)> onNotice;  // the owner's reaction
-
-  Owner() {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = &Owner::Proc;
-      wc.lpszClassName = "CommTestOwner";
-      RegisterClass(&wc);
-      registered = true;
-    }
-    hwnd = CreateWindowEx(0, "CommTestOwner", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                          this);
-    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~Owner() { DestroyWindow(hwnd); }
-
-  HWND hwnd;
-
-  size_t Count(DWORD kind, DWORD code) const {
-    size_t n = 0;
-    for (const auto& s : seen) n += s.kind == kind && s.code == code;
-    return n;
-  }
-  const Seen* Last(DWORD kind, DWORD code) const {
-    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
-      if (it->kind == kind && it->code == code) return &*it;
-    return nullptr;
-  }
-  std::vector<ByteBuffer> Received() const {
-    std::vector<ByteBuffer> out;
-    for (const auto& s : seen)
-      if (s.kind == COMM_RECEIVED && s.code == COMM_COMPLETE) out.push_back(s.data);
-    return out;
-  }
-
- private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    static UINT commMessage = RegisterWindowMessage(kCommDataMessageName);
-    if (msg != commMessage) return DefWindowProc(hwnd, msg, wParam, lParam);
-    auto* self = reinterpret_cast<Owner*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (wParam != 0) {
-      self->rawSignals.push_back(static_cast<int>(wParam - msg));
-      return 0;
-    }
-    const auto& n = *reinterpret_cast<const CommNotify*>(lParam);
-    Seen s{n.kind, n.code, n.total, n.done, {}, {}};
-    if (n.kind == COMM_FAILED) s.text = n.info ? static_cast<const char*>(n.info) : "<none>";
-    if (n.kind == COMM_CONNECTED) s.data.assign((const BYTE*)n.info, (const BYTE*)n.info + n.total);
-    if ((n.kind == COMM_RECEIVED || n.kind == COMM_SENT) && n.code == COMM_COMPLETE)
-      s.data.assign(n.data, n.data + n.total);
-    self->seen.push_back(s);
-    return self->onNotice ? self->onNotice(n) : 0;
-  }
-};
 
 class SessionTest : public ::testing::Test {
  protected:
@@ -453,4 +385,3 @@ TEST_F(SessionTest, HandlesAndLastError) {
 
 }  // namespace
 
-#endif  // __has_include("platform/win/EventLoop.h")

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "commlib/QevComm.h"
 #include "core/IniSettings.h"
 
 namespace fs = std::filesystem;
@@ -177,6 +178,49 @@ TEST_F(IniSettingsTest, CurrentServerUsesTheCommonUser) {
   SiteBlock back = {};
   ASSERT_GT(settings.ReadSiteBlock(&back, file_.c_str()), 0);
   EXPECT_STREQ(GetSiteServerName(&back, 1), "\xD0\xD0\xC7\xE9-b");  // 行情-b
+}
+
+TEST_F(IniSettingsTest, ConnectBlockFromTheCurrentServer) {
+  ServerRecord stored = {};
+  strcpy(stored.szName, "\xD0\xD0\xC7\xE9-a");  // 行情-a
+  strcpy(stored.szAddress, "qs.example");
+  strcpy(stored.szUser, "own");
+  strcpy(stored.szPassword, "pw");
+  stored.bSavePassword = 1;
+  stored.wPort = 7709;
+  CIniSettings settings;
+  ASSERT_TRUE(settings.WriteServerRecord(stored.szName, &stored, file_.c_str()));
+  SiteBlock site = {};
+  strcpy(site.szServerName[0], stored.szName);
+  strcpy(site.szCommonUser, "common");
+  strcpy(site.szCommonPassword, "cpw");
+  for (BYTE common : {0, 1}) {
+    site.bCommonUser = common;
+    ASSERT_TRUE(settings.WriteSiteBlock(&site, file_.c_str()));
+    QevConnectBlock block = {};
+    QEVHANDLE slot = nullptr;
+    block.handleSlot = &slot;
+    block.flags = QEV_FLAG_INFLATE;
+    block.connectionCode = 0x102;
+    ASSERT_EQ(settings.LoadCurrentServer(&block, 1, nullptr, file_.c_str()), 1) << int(common);
+    EXPECT_STREQ(block.serverName, stored.szName);
+    EXPECT_STREQ(block.address, "qs.example");
+    EXPECT_EQ(block.port, 7709);
+    EXPECT_STREQ(block.user, common ? "common" : "own");
+    EXPECT_STREQ(block.password, common ? "cpw" : "pw");
+    EXPECT_EQ(block.savePassword, common ? 0 : 1);
+    // What the program set for the connection stays.
+    EXPECT_EQ(block.handleSlot, &slot);
+    EXPECT_EQ(block.flags, QEV_FLAG_INFLATE);
+    EXPECT_EQ(block.connectionCode, 0x102u);
+  }
+  // Without a settings file the block is taken as it is, when it names a server.
+  QevConnectBlock block = {};
+  std::string missing = (dir_ / "none" / "Communication.ini").string();
+  EXPECT_EQ(settings.LoadCurrentServer(&block, 1, nullptr, missing.c_str()), 0);
+  strcpy(block.address, "10.0.0.9");
+  block.port = 8001;
+  EXPECT_EQ(settings.LoadCurrentServer(&block, 1, nullptr, missing.c_str()), 1);
 }
 
 TEST_F(IniSettingsTest, BrowserProxyByKind) {

@@ -18,7 +18,6 @@
 #include <dlfcn.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +29,7 @@
 #include "core/IniSettings.h"
 #include "core/Paths.h"
 #include "platform/platform.h"
-#include "platform/win/EventLoop.h"
+#include "tests/platform_net/PumpUntil.h"
 
 namespace {
 
@@ -99,22 +98,6 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   std::fflush(stdout);
   return 0;
-}
-
-bool Pump(bool (*done)(), int limitMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG msg;
-    bool any = false;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      any = true;
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    if (!any) QEventLoop::Current().Wait(10);
-  }
-  return true;
 }
 
 size_t g_expected = 0;
@@ -257,7 +240,7 @@ int main(int argc, char** argv) {
     x.lastError(text, sizeof text);
     std::printf("connect refused: %s\n", text);
     why = "not started";
-  } else if (!Pump([] { return g_state.connected || g_state.failed || g_state.disconnected; }, timeout)) {
+  } else if (!PumpUntil([] { return g_state.connected || g_state.failed || g_state.disconnected; }, timeout)) {
     why = "no answer";
   } else if (!g_state.connected) {
     why = "not logged in";
@@ -268,13 +251,13 @@ int main(int argc, char** argv) {
         break;
       }
     }
-    if (!why && !Pump([] { return g_state.received >= g_expected || g_state.disconnected; }, timeout))
+    if (!why && !PumpUntil([] { return g_state.received >= g_expected || g_state.disconnected; }, timeout))
       why = "records missing";
     if (!why && g_state.received < g_expected) why = "records missing";
   }
   if (handle && x.status(handle, 0) >= 0) {
     x.disconnect(handle);
-    Pump([] { return g_state.disconnected; }, 2000);
+    PumpUntil([] { return g_state.disconnected; }, 2000);
   }
   DestroyWindow(owner);
   dlclose(library);

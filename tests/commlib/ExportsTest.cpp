@@ -22,42 +22,13 @@ namespace {
 
 constexpr char kBadHandleText[] = "\xb7\xc7\xb7\xa8\xb5\xc4\xcd\xa8\xd1\xb6\xbe\xe4\xb1\xfa";  // 非法的通讯句柄
 
-class ExportsTest : public ::testing::Test {
+class ExportsTest : public CommTest {
  protected:
-  Owner owner;
-  QEVHANDLE handle = nullptr;
-
   void TearDown() override {
     CCommMonitor::Close();
     CCommMonitor::SetMaker(nullptr);
-    if (CCommHandleManager::Get().Find(handle)) {
-      QevDisconnect(handle);
-      Closed();
-    }
-    DeleteFile(GetPathOfType(PATH_SETTING) + "Communication.ini");
-    DeleteFile(GetPathOfType(PATH_SETTING) + "Communication_Default.ini");
-  }
-  bool Connect(int port) {
-    QevConnectBlock block{};
-    std::snprintf(block.address, sizeof block.address, "127.0.0.1");
-    std::snprintf(block.user, sizeof block.user, "trader");
-    std::snprintf(block.password, sizeof block.password, "s3cret");
-    block.port = static_cast<WORD>(port);
-    block.flags = static_cast<SHORT>(QEV_FLAG_OWN_USER | QEV_FLAG_INFLATE);
-    block.connectionCode = 0x102;
-    block.owner = owner.hwnd;
-    block.handleSlot = &handle;
-    return QevConnect(&block) == 1;
-  }
-  bool Ready() { return PumpUntil([&] { return QevGetConnectStatus(handle, 0) == COMM_STATE_READY; }); }
-  bool Closed() {
-    return PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) + owner.Count(COMM_DISCONNECTED, 1) > 0; });
-  }
-  static void WriteSite(const SiteBlock& site) {
-    CString file = GetPathOfType(PATH_SETTING) + "Communication.ini";
-    WritePrivateProfileString("x", "y", "0", file);
-    CIniSettings settings;
-    ASSERT_TRUE(settings.WriteSiteBlock(&site, file));
+    CommTest::TearDown();
+    RemoveSettings();
   }
   static std::string LastError() {
     char text[64] = "";

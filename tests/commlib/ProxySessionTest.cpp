@@ -29,19 +29,11 @@ std::string Format(const char* format, const char* address, int port) {
   return text;
 }
 
-class ProxySessionTest : public ::testing::Test {
+class ProxySessionTest : public CommTest {
  protected:
-  Owner owner;
-  QEVHANDLE handle = nullptr;
-
   void TearDown() override {
-    if (CCommHandleManager::Get().Find(handle)) {
-      QevDisconnect(handle);
-      Closed();
-    }
-    // Later tests connect directly again.
-    DeleteFile(GetPathOfType(PATH_SETTING) + "Communication.ini");
-    DeleteFile(GetPathOfType(PATH_SETTING) + "Communication_Default.ini");
+    CommTest::TearDown();
+    RemoveSettings();  // later tests connect directly again
   }
 
   static void UseProxy(int kind, int port, const char* user = "", const char* password = "") {
@@ -53,27 +45,11 @@ class ProxySessionTest : public ::testing::Test {
     std::snprintf(site.proxy.szPassword, sizeof site.proxy.szPassword, "%s", password);
     site.proxy.nPort = port;
     site.proxy.nType = kind;
-    CString file = GetPathOfType(PATH_SETTING) + "Communication.ini";
-    WritePrivateProfileString("x", "y", "0", file);  // the site block is read when this exists
-    CIniSettings settings;
-    ASSERT_TRUE(settings.WriteSiteBlock(&site, file));
+    WriteSite(site);
   }
 
   bool Connect(const char* address, int port, DWORD flags = QEV_FLAG_INFLATE) {
-    QevConnectBlock block{};
-    std::snprintf(block.address, sizeof block.address, "%s", address);
-    std::snprintf(block.user, sizeof block.user, "trader");
-    std::snprintf(block.password, sizeof block.password, "s3cret");
-    block.port = static_cast<WORD>(port);
-    block.flags = static_cast<SHORT>(flags | QEV_FLAG_OWN_USER);
-    block.connectionCode = 0x102;
-    block.owner = owner.hwnd;
-    block.handleSlot = &handle;
-    return QevConnect(&block) == 1;
-  }
-  bool Ready() { return PumpUntil([&] { return QevGetConnectStatus(handle, 0) == COMM_STATE_READY; }); }
-  bool Closed() {
-    return PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) + owner.Count(COMM_DISCONNECTED, 1) > 0; });
+    return CommTest::Connect(port, flags, "trader", "s3cret", address);
   }
 };
 
@@ -223,15 +199,9 @@ TEST_F(ProxySessionTest, SilentProxyTimesOut) {
   QScopedFakeClock clock;
   SimProcess sim({"--user", "trader:s3cret"});
   // A proxy that takes the connection and never answers.
-  int silent = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  listen(silent, 1);
-  socklen_t len = sizeof a;
-  getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
-  UseProxy(PROXY_SOCKS5, ntohs(a.sin_port));
+  int port = 0;
+  int silent = CTestProxy::ListenOnLoopback(&port);
+  UseProxy(PROXY_SOCKS5, port);
   ASSERT_TRUE(Connect("127.0.0.1", sim.Port()));
   PumpUntil([] { return false; }, 200);
   EXPECT_EQ(COMM_STATE_HANDSHAKE, QevGetConnectStatus(handle, 0));

@@ -18,36 +18,8 @@
 
 namespace {
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public CommTest {
  protected:
-  Owner owner;
-  QEVHANDLE handle = nullptr;
-
-  void TearDown() override {
-    if (CCommHandleManager::Get().Find(handle)) {
-      QevDisconnect(handle);
-      PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) + owner.Count(COMM_DISCONNECTED, 1) > 0; }, 2000);
-    }
-  }
-
-  bool Connect(int port, DWORD flags = QEV_FLAG_INFLATE, const char* user = "trader",
-               const char* password = "s3cret", const char* address = "127.0.0.1") {
-    QevConnectBlock block{};
-    std::snprintf(block.address, sizeof block.address, "%s", address);
-    std::snprintf(block.user, sizeof block.user, "%s", user);
-    std::snprintf(block.password, sizeof block.password, "%s", password);
-    block.port = static_cast<WORD>(port);
-    block.flags = static_cast<SHORT>(flags | QEV_FLAG_OWN_USER);
-    block.connectionCode = 0x102;
-    block.owner = owner.hwnd;
-    block.handleSlot = &handle;
-    return QevConnect(&block) == 1;
-  }
-
-  bool Ready() { return PumpUntil([&] { return QevGetConnectStatus(handle, 0) == COMM_STATE_READY; }); }
-  bool Closed() {
-    return PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) + owner.Count(COMM_DISCONNECTED, 1) > 0; });
-  }
   void Send(const ByteBuffer& b) { ASSERT_EQ(1, QevSendData(handle, b.data(), static_cast<int>(b.size()))); }
   bool ReceivedCount(size_t n) { return PumpUntil([&] { return owner.Received().size() >= n; }); }
 };
@@ -95,15 +67,7 @@ TEST_F(SessionTest, LoginAnswersThatRefuse) {
     Owner o;
     SimProcess sim(c.args);
     QEVHANDLE h = nullptr;
-    QevConnectBlock block{};
-    std::snprintf(block.address, sizeof block.address, "127.0.0.1");
-    std::snprintf(block.user, sizeof block.user, "trader");
-    std::snprintf(block.password, sizeof block.password, "%s", c.password);
-    block.port = static_cast<WORD>(sim.Port());
-    block.flags = QEV_FLAG_OWN_USER;
-    block.connectionCode = 0x102;
-    block.owner = o.hwnd;
-    block.handleSlot = &h;
+    QevConnectBlock block = MakeConnectBlock(o.hwnd, &h, "127.0.0.1", sim.Port(), 0, "trader", c.password);
     ASSERT_EQ(1, QevConnect(&block));
     ASSERT_TRUE(PumpUntil([&] { return o.Count(COMM_DISCONNECTED, 0) > 0; }));
     ASSERT_EQ(1u, o.Count(COMM_FAILED, 1));

@@ -1,14 +1,21 @@
-// An owner window for the notices of the library's connections: it keeps what it saw of
-// each notice and lets a test react to them.
+// An owner window for the notices of the library's connections, which keeps what it saw of
+// each notice and lets a test react to them, and a fixture with one connection.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
+#include "commlib/CommHandleManager.h"
+#include "core/IniSettings.h"
+#include "core/Paths.h"
 #include "platform/platform.h"
+#include "tests/platform_net/PumpUntil.h"
 
 // What the owner window saw of one notice.
 struct Seen {
@@ -77,5 +84,55 @@ class Owner {
       s.data.assign(n.data, n.data + n.total);
     self->seen.push_back(s);
     return self->onNotice ? self->onNotice(n) : 0;
+  }
+};
+
+// A connect block for a loopback test server, with the block's own user and password.
+inline QevConnectBlock MakeConnectBlock(HWND owner, QEVHANDLE* slot, const char* address, int port,
+                                        DWORD flags = QEV_FLAG_INFLATE, const char* user = "trader",
+                                        const char* password = "s3cret") {
+  QevConnectBlock block{};
+  std::snprintf(block.address, sizeof block.address, "%s", address);
+  std::snprintf(block.user, sizeof block.user, "%s", user);
+  std::snprintf(block.password, sizeof block.password, "%s", password);
+  block.port = static_cast<WORD>(port);
+  block.flags = static_cast<SHORT>(flags | QEV_FLAG_OWN_USER);
+  block.connectionCode = 0x102;
+  block.owner = owner;
+  block.handleSlot = slot;
+  return block;
+}
+
+// One connection of a test, disconnected at the end when it is still listed.
+class CommTest : public ::testing::Test {
+ protected:
+  Owner owner;
+  QEVHANDLE handle = nullptr;
+
+  void TearDown() override {
+    if (CCommHandleManager::Get().Find(handle)) {
+      QevDisconnect(handle);
+      Closed();
+    }
+  }
+  bool Connect(int port, DWORD flags = QEV_FLAG_INFLATE, const char* user = "trader",
+               const char* password = "s3cret", const char* address = "127.0.0.1") {
+    QevConnectBlock block = MakeConnectBlock(owner.hwnd, &handle, address, port, flags, user, password);
+    return QevConnect(&block) == 1;
+  }
+  bool Ready() { return PumpUntil([&] { return QevGetConnectStatus(handle, 0) == COMM_STATE_READY; }); }
+  bool Closed() {
+    return PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) + owner.Count(COMM_DISCONNECTED, 1) > 0; });
+  }
+  // The site block in the installation's settings files, where the library reads it.
+  static void WriteSite(const SiteBlock& site) {
+    CString file = GetPathOfType(PATH_SETTING) + "Communication.ini";
+    WritePrivateProfileString("x", "y", "0", file);  // the site block is read when this exists
+    CIniSettings settings;
+    ASSERT_TRUE(settings.WriteSiteBlock(&site, file));
+  }
+  static void RemoveSettings() {
+    DeleteFile(GetPathOfType(PATH_SETTING) + "Communication.ini");
+    DeleteFile(GetPathOfType(PATH_SETTING) + "Communication_Default.ini");
   }
 };

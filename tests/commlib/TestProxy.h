@@ -43,18 +43,23 @@ class CTestProxy {
   };
 
   explicit CTestProxy(Options options) : m_options(std::move(options)) {
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
+    m_listen = ListenOnLoopback(&m_port);
+    m_thread = std::thread([this] { Run(); });
+  }
+  // A listening socket on a free loopback port.
+  static int ListenOnLoopback(int* port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(m_listen, 4);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, 4);
     socklen_t len = sizeof a;
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
-    m_thread = std::thread([this] { Run(); });
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    *port = ntohs(a.sin_port);
+    return fd;
   }
   ~CTestProxy() {
     m_stop = true;

@@ -29,6 +29,10 @@ static LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
       if (log.onWatch && log.watch == WM_NOTIFY) return log.onWatch(message, wParam, lParam);
       return 0;
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      log.scrolls.push_back({message, LOWORD(wParam), static_cast<short>(HIWORD(wParam)), reinterpret_cast<HWND>(lParam)});
+      return 0;
     case WM_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       log.draws.push_back({d->CtlType, d->CtlID, d->itemID, d->itemAction, d->itemState, d->itemData, d->rcItem});

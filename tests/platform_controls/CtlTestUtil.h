@@ -22,7 +22,15 @@ struct DrawRecord {
   RECT rc;
 };
 
+struct ScrollRecord {
+  UINT message;  // WM_HSCROLL or WM_VSCROLL
+  int code;
+  int pos;
+  HWND bar;
+};
+
 struct ParentLog {
+  std::vector<ScrollRecord> scrolls;
   std::vector<Notice> notices;
   std::vector<DrawRecord> draws;
   std::vector<MEASUREITEMSTRUCT> measures;
@@ -33,7 +41,7 @@ struct ParentLog {
   std::function<LRESULT(UINT, WPARAM, LPARAM)> onWatch;
   // Command codes from one control.
   std::vector<int> Codes(int id) const;
-  void Clear() { notices.clear(), draws.clear(), measures.clear(), otherMessages.clear(); }
+  void Clear() { notices.clear(), draws.clear(), measures.clear(), otherMessages.clear(), scrolls.clear(); }
 };
 
 ParentLog& Log();

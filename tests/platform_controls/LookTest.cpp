@@ -73,4 +73,41 @@ TEST(LookTest, ButtonsStaticsAndEdits) {
   ResetAll();
 }
 
+TEST(LookTest, ListsCombosAndScrollBars) {
+  HWND top = MakeParent(520, 330);
+  HWND lb = MakeChild(WC_LISTBOX, "", WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS, 10, 10, 150, 120, top, 1,
+                      WS_EX_CLIENTEDGE);
+  const char* names[] = {"\xC9\xCF\xBA\xA3", "\xC9\xEE\xDB\xDA", "Hong Kong", "Futures", "Forex", "Gold", "LIBOR",
+                         "Indexes", "Funds", "Bonds"};  // 上海, 深圳
+  for (const char* n : names) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
+  SendMessage(lb, LB_SETCURSEL, 1, 0);
+  HWND multi = MakeChild(WC_LISTBOX, "", LBS_EXTENDEDSEL, 170, 10, 100, 120, top, 2, WS_EX_CLIENTEDGE);
+  for (const char* n : names) SendMessage(multi, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
+  SendMessage(multi, LB_SELITEMRANGEEX, 2, 4);
+
+  HWND list = MakeChild(WC_COMBOBOX, "", CBS_DROPDOWNLIST | WS_VSCROLL, 290, 10, 140, 150, top, 3);
+  HWND drop = MakeChild(WC_COMBOBOX, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 290, 150, 140, 120, top, 4);
+  HWND simple = MakeChild(WC_COMBOBOX, "", CBS_SIMPLE, 10, 170, 150, 110, top, 5);
+  for (HWND cb : {list, drop, simple})
+    for (const char* n : names) SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
+  SendMessage(drop, CB_SETCURSEL, 2, 0);
+  SendMessage(simple, CB_SETCURSEL, 0, 0);
+
+  HWND hbar = MakeChild(WC_SCROLLBAR, "", SBS_HORZ, 170, 260, 250, 17, top, 6);
+  HWND vbar = MakeChild(WC_SCROLLBAR, "", SBS_VERT, 450, 10, 17, 200, top, 7);
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 99, 20, 40, 0};
+  SendMessage(hbar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+  SendMessage(vbar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+  MakeChild(WC_SCROLLBAR, "", SBS_SIZEGRIP, 480, 262, 17, 17, top, 8);
+
+  SetFocus(list);
+  SendMessage(list, CB_SETCURSEL, 3, 0);
+  SendMessage(list, CB_SHOWDROPDOWN, TRUE, 0);
+  PumpUntilIdle();
+  std::string path = OutputPath("controls_lists.png");
+  ASSERT_TRUE(QSaveWindowImage(nullptr, path.c_str()));  // the screen: the open list is a pop-up
+  SendMessage(list, CB_SHOWDROPDOWN, FALSE, 0);
+  ResetAll();
+}
+
 }  // namespace

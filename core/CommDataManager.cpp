@@ -74,6 +74,27 @@ CString ServerNameOfMenuText(LPCSTR pszText) {
   return text;
 }
 
+// The first entry, in the map's order, for which the test holds (null when none); a test
+// that never holds visits every entry.
+template <typename Test>
+CommThreadData* FindEntry(const CMapWordToPtr& entries, Test&& test) {
+  for (POSITION pos = entries.GetStartPosition(); pos;) {
+    WORD wId = 0;
+    void* p = nullptr;
+    entries.GetNextAssoc(pos, wId, p);
+    if (test(static_cast<CommThreadData*>(p))) return static_cast<CommThreadData*>(p);
+  }
+  return nullptr;
+}
+
+template <typename Visit>
+void ForEachEntry(const CMapWordToPtr& entries, Visit&& visit) {
+  FindEntry(entries, [&](CommThreadData* e) {
+    visit(e);
+    return false;
+  });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -336,18 +357,9 @@ CCommConnection* CCommDataManager::GetConnection(int nId, CommThreadData** ppEnt
 }
 
 CCommConnection* CCommDataManager::GetConnectionByLoginType(DWORD dwLoginType, CommThreadData** ppEntry) const {
-  for (POSITION pos = m_entries.GetStartPosition(); pos;) {
-    WORD wId = 0;
-    void* p = nullptr;
-    m_entries.GetNextAssoc(pos, wId, p);
-    auto* pEntry = static_cast<CommThreadData*>(p);
-    if (pEntry->m_dwLoginType == dwLoginType) {
-      if (ppEntry) *ppEntry = pEntry;
-      return pEntry->m_pConnection;
-    }
-  }
-  if (ppEntry) *ppEntry = nullptr;
-  return nullptr;
+  CommThreadData* pEntry = FindEntry(m_entries, [&](CommThreadData* e) { return e->m_dwLoginType == dwLoginType; });
+  if (ppEntry) *ppEntry = pEntry;
+  return pEntry ? pEntry->m_pConnection : nullptr;
 }
 
 CCommConnection* CCommDataManager::FindLiveConnection(int nId, CommThreadData** ppEntry) const {
@@ -356,20 +368,12 @@ CCommConnection* CCommDataManager::FindLiveConnection(int nId, CommThreadData** 
     if (ppEntry) *ppEntry = pEntry;
     return pEntry->m_pConnection;
   }
-  for (POSITION pos = m_entries.GetStartPosition(); pos;) {
-    WORD wId = 0;
-    void* p = nullptr;
-    m_entries.GetNextAssoc(pos, wId, p);
-    auto* pOther = static_cast<CommThreadData*>(p);
-    CCommConnection* c = pOther->m_pConnection;
-    if (pOther == pEntry || !c || !c->GetHandle() || !c->IsConnected()) continue;
-    if (IsMarketServed(nId, pOther->m_wServedMarkets)) {
-      if (ppEntry) *ppEntry = pOther;
-      return c;
-    }
-  }
-  if (ppEntry) *ppEntry = nullptr;
-  return nullptr;
+  CommThreadData* pOther = FindEntry(m_entries, [&](CommThreadData* e) {
+    CCommConnection* c = e->m_pConnection;
+    return e != pEntry && c && c->GetHandle() && c->IsConnected() && IsMarketServed(nId, e->m_wServedMarkets);
+  });
+  if (ppEntry) *ppEntry = pOther;
+  return pOther ? pOther->m_pConnection : nullptr;
 }
 
 BOOL CCommDataManager::IsEntryOfId(const CommThreadData* pEntry, int nId) {
@@ -378,53 +382,35 @@ BOOL CCommDataManager::IsEntryOfId(const CommThreadData* pEntry, int nId) {
 
 CCommConnection* CCommDataManager::FindConnectionByHandle(QEVHANDLE hHandle, int* pnId,
                                                           CommThreadData** ppEntry) const {
-  if (hHandle) {
-    for (POSITION pos = m_entries.GetStartPosition(); pos;) {
-      WORD wId = 0;
-      void* p = nullptr;
-      m_entries.GetNextAssoc(pos, wId, p);
-      auto* pEntry = static_cast<CommThreadData*>(p);
-      if (pEntry->m_pConnection && pEntry->m_pConnection->GetHandle() == hHandle) {
-        if (pnId) *pnId = wId;
-        if (ppEntry) *ppEntry = pEntry;
-        return pEntry->m_pConnection;
-      }
-    }
-  }
-  if (pnId) *pnId = -1;
-  if (ppEntry) *ppEntry = nullptr;
-  return nullptr;
+  CommThreadData* pEntry = hHandle ? FindEntry(m_entries, [&](CommThreadData* e) {
+    return e->m_pConnection && e->m_pConnection->GetHandle() == hHandle;
+  }) : nullptr;
+  if (pnId) *pnId = pEntry ? pEntry->m_wId : -1;
+  if (ppEntry) *ppEntry = pEntry;
+  return pEntry ? pEntry->m_pConnection : nullptr;
 }
 
 int CCommDataManager::TakeUnstartedConnection() {
-  for (POSITION pos = m_entries.GetStartPosition(); pos;) {
-    WORD wId = 0;
-    void* p = nullptr;
-    m_entries.GetNextAssoc(pos, wId, p);
-    auto* pEntry = static_cast<CommThreadData*>(p);
-    if (pEntry->m_pConnection && !pEntry->m_pConnection->GetHandle() && pEntry->m_bStartPending) {
-      pEntry->m_bStartPending = 0;
-      return wId;
-    }
-  }
-  return -1;
+  CommThreadData* pEntry = FindEntry(m_entries, [](CommThreadData* e) {
+    return e->m_pConnection && !e->m_pConnection->GetHandle() && e->m_bStartPending;
+  });
+  if (!pEntry) return -1;
+  pEntry->m_bStartPending = 0;
+  return pEntry->m_wId;
 }
 
 int CCommDataManager::GetConnectedCount(int* pnConfiguredUnconnected) const {
   int nConnected = 0;
   if (pnConfiguredUnconnected) *pnConfiguredUnconnected = 0;
-  for (POSITION pos = m_entries.GetStartPosition(); pos;) {
-    WORD wId = 0;
-    void* p = nullptr;
-    m_entries.GetNextAssoc(pos, wId, p);
-    auto* pEntry = static_cast<CommThreadData*>(p);
-    if (wId <= 6 && g_nConnected[wId]) {
+  FindEntry(m_entries, [&](CommThreadData* e) {
+    if (e->m_wId <= 6 && g_nConnected[e->m_wId]) {
       ++nConnected;
-    } else if (pnConfiguredUnconnected && pEntry->m_pConnection) {
-      const QevConnectBlock& block = pEntry->m_pConnection->Block();
+    } else if (pnConfiguredUnconnected && e->m_pConnection) {
+      const QevConnectBlock& block = e->m_pConnection->Block();
       if (block.port && block.serverName[0]) ++*pnConfiguredUnconnected;
     }
-  }
+    return false;
+  });
   return nConnected;
 }
 
@@ -476,17 +462,13 @@ void CCommDataManager::ReconnectConnection(int nId, BOOL bDisconnectAll) {
 
 void CCommDataManager::ToggleConnection(int nId, LPCSTR pszServerName) {
   if (nId == -1) {
-    for (POSITION pos = m_entries.GetStartPosition(); pos;) {
-      WORD wId = 0;
-      void* p = nullptr;
-      m_entries.GetNextAssoc(pos, wId, p);
-      auto* pEntry = static_cast<CommThreadData*>(p);
-      if (!pEntry->m_pConnection) continue;
-      pEntry->m_bRandomStartDone = 0;
-      pEntry->m_wServedMarkets = 0;
-      pEntry->m_pConnection->Disconnect();
-      pEntry->MarkConnected(FALSE);
-    }
+    ForEachEntry(m_entries, [](CommThreadData* e) {
+      if (!e->m_pConnection) return;
+      e->m_bRandomStartDone = 0;
+      e->m_wServedMarkets = 0;
+      e->m_pConnection->Disconnect();
+      e->MarkConnected(FALSE);
+    });
     return;
   }
   nId &= 0x0F;
@@ -522,15 +504,11 @@ void CCommDataManager::ToggleConnection(int nId, LPCSTR pszServerName) {
 
 void CCommDataManager::EnableTimers(BOOL bOn, int nId, BOOL bByLoginType) {
   if (nId == -1) {
-    for (POSITION pos = m_entries.GetStartPosition(); pos;) {
-      WORD wId = 0;
-      void* p = nullptr;
-      m_entries.GetNextAssoc(pos, wId, p);
-      auto* pEntry = static_cast<CommThreadData*>(p);
-      if (!pEntry->m_pConnection) continue;
-      pEntry->EnableTimer(bOn);
-      pEntry->m_bStartPending = 1;
-    }
+    ForEachEntry(m_entries, [&](CommThreadData* e) {
+      if (!e->m_pConnection) return;
+      e->EnableTimer(bOn);
+      e->m_bStartPending = 1;
+    });
     return;
   }
   CommThreadData* pEntry = nullptr;
@@ -547,14 +525,7 @@ LRESULT CCommDataManager::OnCommNotify(CommSink* pSink, WPARAM wParam, LPARAM lP
   if (wParam == COMM_REQUEST_CONNECT || wParam == COMM_REQUEST_IS_CONNECTED || wParam == COMM_REQUEST_DISCONNECT) {
     // Only a connection of this manager is acted on.
     auto* pWanted = reinterpret_cast<CCommConnection*>(lParam);
-    CommThreadData* pEntry = nullptr;
-    for (POSITION pos = m_entries.GetStartPosition(); pos && !pEntry;) {
-      WORD wId = 0;
-      void* p = nullptr;
-      m_entries.GetNextAssoc(pos, wId, p);
-      if (static_cast<CommThreadData*>(p)->m_pConnection == pWanted) pEntry = static_cast<CommThreadData*>(p);
-    }
-    if (!pEntry) return 0;
+    if (!FindEntry(m_entries, [&](CommThreadData* e) { return e->m_pConnection == pWanted; })) return 0;
     if (wParam == COMM_REQUEST_CONNECT) return pWanted->Connect();
     if (wParam == COMM_REQUEST_IS_CONNECTED) return pWanted->GetHandle() && pWanted->IsConnected() ? 1 : 0;
     return pWanted->Disconnect();
@@ -614,13 +585,9 @@ void CCommDataManager::ReleaseAll() {
 CString CCommDataManager::GetStatusText() {
   CString text;
   CString file = GetCommSettingsFile();
-  for (POSITION pos = m_entries.GetStartPosition(); pos;) {
-    WORD wId = 0;
-    void* p = nullptr;
-    m_entries.GetNextAssoc(pos, wId, p);
-    auto* pEntry = static_cast<CommThreadData*>(p);
+  ForEachEntry(m_entries, [&](CommThreadData* pEntry) {
     CCommConnection* c = pEntry->m_pConnection;
-    if (!c || !c->LoadCurrentServer(wId, nullptr, file)) continue;
+    if (!c || !c->LoadCurrentServer(pEntry->m_wId, nullptr, file)) return;
     CString line = c->GetServerName() + "\xA3\xBA";  // ：
     if (c->GetHandle() && c->IsConnected()) {
       line += kConnectWord;
@@ -634,26 +601,23 @@ CString CCommDataManager::GetStatusText() {
     }
     if (!text.IsEmpty()) text += "\r\n";
     text += line;
-  }
+  });
   return text;
 }
 
 int CCommDataManager::BuildConnectionsMenu(CommMenu& menu, BOOL bAddFixed) {
   int nConnected = 0;
   CString file = GetCommSettingsFile();
-  for (POSITION pos = m_entries.GetStartPosition(); pos;) {
-    WORD wId = 0;
-    void* p = nullptr;
-    m_entries.GetNextAssoc(pos, wId, p);
-    CCommConnection* c = static_cast<CommThreadData*>(p)->m_pConnection;
-    if (!c || !c->LoadCurrentServer(wId, nullptr, file)) continue;
+  ForEachEntry(m_entries, [&](CommThreadData* pEntry) {
+    CCommConnection* c = pEntry->m_pConnection;
+    if (!c || !c->LoadCurrentServer(pEntry->m_wId, nullptr, file)) return;
     BOOL bConnected = c->GetHandle() && c->IsConnected();
     if (bConnected) ++nConnected;
     CommMenuItem item;
-    BuildServerSubmenu(item, wId, c->GetServerName(), bConnected ? kDisconnectWord : kConnectWord);
+    BuildServerSubmenu(item, pEntry->m_wId, c->GetServerName(), bConnected ? kDisconnectWord : kConnectWord);
     if (item.nFlags & CommMenuItem::ITEM_POPUP) item.strText += bConnected ? kConnectedText : kNotConnectedText;
     menu.push_back(std::move(item));
-  }
+  });
   if (bAddFixed) {
     if (!menu.empty()) menu.push_back(CommMenuItem{"", 0, CommMenuItem::ITEM_SEPARATOR, {}});
     if (nConnected > 1) menu.push_back(CommMenuItem{"\xB6\xCF\xBF\xAA\xCB\xF9\xD3\xD0", COMM_MENU_DISCONNECT_ALL, 0, {}});  // 断开所有

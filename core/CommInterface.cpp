@@ -59,7 +59,7 @@ int CCommInterface::SetCommOptions(void* pReserved, LPCSTR pszCaption, HWND hWnd
   return m_pfnSetCommOptions ? m_pfnSetCommOptions(pReserved, pszCaption, hWnd, nFlags, pBlock) : 0;
 }
 
-void CCommInterface::SetControlColor(int nKind, void* pColours) {
+void CCommInterface::SetControlColor(int nKind, const CGlobalGdi* pColours) {
   if (m_pfnSetControlColor) m_pfnSetControlColor(nKind, pColours);
 }
 

@@ -27,20 +27,21 @@ class CCommInterface : public CObject {
   virtual int GetLastError(char* pszBuffer, int nLength);
   virtual int SetCommOptions(void* pReserved, LPCSTR pszCaption, HWND hWnd, int nFlags,
                              QevConnectBlock* pBlock);
-  virtual void SetControlColor(int nKind, void* pColours);
+  virtual void SetControlColor(int nKind, const CGlobalGdi* pColours);
   virtual int GetConnectStatus(QEVHANDLE hHandle, int nIndex);
 
   BOOL IsLoaded() const { return m_hModule != nullptr; }
 
  private:
-  using PfnCommInit = int (*)(const char*, void*);
-  using PfnConnect = int (*)(QevConnectBlock*);
-  using PfnHandle = int (*)(QEVHANDLE);
-  using PfnSendData = int (*)(QEVHANDLE, const void*, int);
-  using PfnHandleInt = int (*)(QEVHANDLE, int);
-  using PfnGetLastError = int (*)(char*, int);
-  using PfnSetCommOptions = int (*)(void*, const char*, HWND, int, QevConnectBlock*);
-  using PfnSetControlColor = void (*)(int, void*);
+  // The exports' own types, bound by name.
+  using PfnCommInit = decltype(&::QevCommInit);
+  using PfnConnect = decltype(&::QevConnect);
+  using PfnHandle = decltype(&::QevIsConnect);
+  using PfnSendData = decltype(&::QevSendData);
+  using PfnHandleInt = decltype(&::QevSendFile);
+  using PfnGetLastError = decltype(&::QevGetLastError);
+  using PfnSetCommOptions = decltype(&::QevSetCommOptions);
+  using PfnSetControlColor = decltype(&::SetControlColor);
 
   HMODULE m_hModule = nullptr;
   PfnCommInit m_pfnCommInit = nullptr;

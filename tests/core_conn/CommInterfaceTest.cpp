@@ -21,7 +21,7 @@ TEST(CommInterface, MissingLibraryAnswersZeroAndStatusMinusOne) {
   EXPECT_EQ(0, binding.SendFile(&block, 0));
   EXPECT_EQ(0, binding.GetLastError(text, sizeof text));
   EXPECT_EQ(0, binding.SetCommOptions(nullptr, "", nullptr, 2, &block));
-  binding.SetControlColor(1, text);
+  binding.SetControlColor(1, nullptr);
   EXPECT_EQ(-1, binding.GetConnectStatus(&block, 0));
 }
 
@@ -44,7 +44,7 @@ TEST(CommInterface, LibraryWithoutStatusExportStillWorks) {
   EXPECT_EQ(1, binding.SetCommOptions(nullptr, "caption", reinterpret_cast<HWND>(0x1234), 5, &block));
   EXPECT_STREQ("caption", state->optionCaption);
   EXPECT_EQ(5, state->optionFlags);
-  EXPECT_EQ(reinterpret_cast<void*>(0x1234), state->optionWindow);
+  EXPECT_EQ(reinterpret_cast<HWND>(0x1234), state->optionWindow);
   EXPECT_EQ(&block, state->optionBlock);
 }
 

@@ -27,7 +27,7 @@ struct FakeCommState {
   } log[kLog] = {};
   int optionCalls = 0, optionFlags = 0, colourKind = 0;
   void* optionReserved = nullptr;
-  void* optionWindow = nullptr;
+  HWND optionWindow = nullptr;
   QevConnectBlock* optionBlock = nullptr;
   char optionCaption[128] = {};
 

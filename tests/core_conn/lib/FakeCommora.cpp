@@ -64,7 +64,7 @@ FAKE_EXPORT int QevGetLastError(char* buffer, int size) {
   return 1;
 }
 
-FAKE_EXPORT int QevSetCommOptions(void* reserved, const char* caption, void* window, int flags, QevConnectBlock* block) {
+FAKE_EXPORT int QevSetCommOptions(void* reserved, const char* caption, HWND window, int flags, QevConnectBlock* block) {
   ++g_state.optionCalls;
   g_state.optionReserved = reserved;
   g_state.optionWindow = window;
@@ -74,7 +74,7 @@ FAKE_EXPORT int QevSetCommOptions(void* reserved, const char* caption, void* win
   return 1;
 }
 
-FAKE_EXPORT void SetControlColor(int kind, void*) { g_state.colourKind = kind; }
+FAKE_EXPORT void SetControlColor(int kind, const CGlobalGdi*) { g_state.colourKind = kind; }
 
 #ifndef FAKE_NO_STATUS
 FAKE_EXPORT int QevGetConnectStatus(void* handle, int) {

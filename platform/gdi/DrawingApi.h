@@ -67,6 +67,11 @@ HPALETTE CreatePalette(const LOGPALETTE* pal);
 HPALETTE CreateHalftonePalette(HDC hdc);
 HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
 UINT RealizePalette(HDC hdc);
+// Palettes keep their entries for callers that read them back; drawing is 32-bit colour.
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, LPPALETTEENTRY entries);
+UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* entries);
+BOOL ResizePalette(HPALETTE pal, UINT count);
+UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF color);
 
 // ---- attributes ----
 COLORREF SetTextColor(HDC hdc, COLORREF color);

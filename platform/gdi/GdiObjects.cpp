@@ -1,6 +1,7 @@
 // The handle registry, stock objects, pens, brushes, bitmaps and palettes.
 #include "platform/gdi/GdiObjects.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -599,7 +600,7 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
       return int(sizeof bm);
     }
     case OBJ_PAL: {
-      if (out && size >= 2) *static_cast<WORD*>(out) = 0;
+      if (out && size >= 2) *static_cast<WORD*>(out) = WORD(static_cast<Palette*>(o)->entries.size());
       return 2;
     }
   }
@@ -610,7 +611,52 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
 
 HPALETTE CreatePalette(const LOGPALETTE* pal) {
   if (!pal) return nullptr;
-  return HPALETTE(Register(new Palette));
+  auto* p = new Palette;
+  p->entries.assign(pal->palPalEntry, pal->palPalEntry + pal->palNumEntries);
+  return HPALETTE(Register(p));
+}
+
+UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, LPPALETTEENTRY entries) {
+  auto* p = As<Palette>(pal, OBJ_PAL);
+  if (!p) return 0;
+  if (!entries) return UINT(p->entries.size());
+  if (start >= p->entries.size()) return 0;
+  count = std::min<UINT>(count, UINT(p->entries.size()) - start);
+  std::copy_n(p->entries.begin() + start, count, entries);
+  return count;
+}
+
+UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* entries) {
+  auto* p = As<Palette>(pal, OBJ_PAL);
+  if (!p || !entries || start >= p->entries.size()) return 0;
+  count = std::min<UINT>(count, UINT(p->entries.size()) - start);
+  std::copy_n(entries, count, p->entries.begin() + start);
+  return count;
+}
+
+BOOL ResizePalette(HPALETTE pal, UINT count) {
+  auto* p = As<Palette>(pal, OBJ_PAL);
+  if (!p) return FALSE;
+  p->entries.resize(count, PALETTEENTRY{0, 0, 0, 0});
+  return TRUE;
+}
+
+UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF color) {
+  auto* p = As<Palette>(pal, OBJ_PAL);
+  if (!p || p->entries.empty()) return CLR_INVALID;
+  UINT best = 0;
+  long bestDist = -1;
+  for (UINT i = 0; i < p->entries.size(); ++i) {
+    const PALETTEENTRY& e = p->entries[i];
+    long dr = long(e.peRed) - GetRValue(color), dg = long(e.peGreen) - GetGValue(color),
+         db = long(e.peBlue) - GetBValue(color);
+    long dist = dr * dr + dg * dg + db * db;
+    if (bestDist < 0 || dist < bestDist) {
+      best = i;
+      bestDist = dist;
+    }
+  }
+  return best;
 }
 HPALETTE CreateHalftonePalette(HDC) { return HPALETTE(Register(new Palette)); }
 UINT RealizePalette(HDC) { return 0; }

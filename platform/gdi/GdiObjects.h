@@ -76,6 +76,7 @@ struct Rgn : Object {
 
 struct Palette : Object {
   Palette() : Object(OBJ_PAL) {}
+  std::vector<PALETTEENTRY> entries;  // kept for callers that read them back; drawing is 32-bit
 };
 
 struct FontFace;  // resolved glyph source, see TextEngine.h

@@ -293,13 +293,13 @@ typedef struct tagPALETTEENTRY {
   BYTE peGreen;
   BYTE peBlue;
   BYTE peFlags;
-} PALETTEENTRY;
+} PALETTEENTRY, *PPALETTEENTRY, *LPPALETTEENTRY;
 
 typedef struct tagLOGPALETTE {
   WORD palVersion;
   WORD palNumEntries;
   PALETTEENTRY palPalEntry[1];
-} LOGPALETTE;
+} LOGPALETTE, *PLOGPALETTE, *LPLOGPALETTE;
 
 // ---- gradients and blending ----
 typedef USHORT COLOR16;

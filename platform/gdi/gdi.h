@@ -7,6 +7,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/SystemColors.h"
+#include "platform/gdi/OwnerDraw.h"
 #if __has_include("platform/gdi/TextApi.h")
 #include "platform/gdi/TextApi.h"
 #endif

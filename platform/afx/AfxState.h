@@ -1,0 +1,27 @@
+// Inside the framework: the state each thread keeps (the message being handled, the window
+// being created, the handle maps, the thread object). Included by the framework's sources only.
+#pragma once
+
+#include <vector>
+
+#include "platform/afx/Wnd.h"
+
+class CWinThread;
+
+struct AFX_THREAD_STATE {
+  MSG m_lastSentMsg{};            // the message AfxCallWndProc is handling (for Default)
+  CWnd* m_pWndInit = nullptr;     // the object CreateEx is making a window for
+  HHOOK m_hHookCbt = nullptr;     // the creation hook, installed on the thread's first CreateEx
+  HWND m_hLockoutNotifyWindow = nullptr;  // UpdateData in progress: its controls' notifications are ignored
+  int m_nTempMapLock = 0;
+  std::vector<CHandleMapBase*> m_maps;    // every handle map of the thread
+  CWinThread* m_pThread = nullptr;        // the thread's CWinThread, if it has one
+  MSG m_msgCur{};                         // the message the pump is working on
+  int m_nWaitCursorCount = 0;
+  HCURSOR m_hcurWaitCursorRestore = nullptr;
+};
+
+AFX_THREAD_STATE* AfxGetThreadState();
+
+// The thread's main window is going: the thread's loop ends (WM_QUIT) and forgets it.
+void AfxMainWndGone(CWnd* pWnd);

@@ -1,0 +1,129 @@
+#include "platform/afx/CmdTarget.h"
+
+#include "platform/afx/Wnd.h"
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr, nullptr}};
+  static const AFX_MSGMAP map = {nullptr, &entries[0]};
+  return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg, UINT nCode, UINT nID) {
+  for (; lpEntry->pfn; ++lpEntry) {
+    UINT entryMsg = lpEntry->pnRegMessage ? *lpEntry->pnRegMessage : lpEntry->nMessage;
+    if (entryMsg == nMsg && lpEntry->nCode == nCode && nID >= lpEntry->nID && nID <= lpEntry->nLastID)
+      return lpEntry;
+  }
+  return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  // The message is packed into the code's high word (WM_NOTIFY, reflected messages); plain
+  // codes are WM_COMMAND's.
+  UINT nMsg = 0;
+  UINT code = UINT(nCode);
+  if (code != CN_UPDATE_COMMAND_UI) {
+    nMsg = HIWORD(code);
+    code = LOWORD(code);
+  }
+  if (nMsg == 0) nMsg = WM_COMMAND;
+
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(map->lpEntries, nMsg, code, nID);
+    if (!entry) continue;
+    if (pHandlerInfo) {
+      pHandlerInfo->pTarget = this;
+      pHandlerInfo->pfn = entry->pfn;
+      return TRUE;
+    }
+    AFX_MSGCALL call;
+    call.message = nMsg;
+    call.nID = nID;
+    call.nCode = code;
+    call.pExtra = pExtra;
+    return entry->pfn(this, call);
+  }
+  return FALSE;
+}
+
+// ---- CCmdUI ----
+
+#if __has_include("platform/afx/Menu.h")
+#include "platform/afx/Menu.h"
+#define QUELBO_HAVE_CMENU 1
+#endif
+
+void CCmdUI::Enable(BOOL bOn) {
+  if (m_pMenu) {
+#ifdef QUELBO_HAVE_CMENU
+    if (!m_pSubMenu) m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+#endif
+  } else if (m_pOther) {
+    // Moving the focus off a control that is being disabled keeps the keyboard usable.
+    if (!bOn && ::GetFocus() == m_pOther->m_hWnd) {
+      HWND parent = ::GetParent(m_pOther->m_hWnd);
+      if (parent) ::SendMessage(parent, WM_NEXTDLGCTL, 0, FALSE);
+    }
+    m_pOther->EnableWindow(bOn);
+  }
+  m_bEnableChanged = TRUE;
+}
+
+void CCmdUI::SetCheck(int nCheck) {
+  if (m_pMenu) {
+#ifdef QUELBO_HAVE_CMENU
+    if (!m_pSubMenu) m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+#endif
+  } else if (m_pOther) {
+    // Only buttons take a check; 0x00F1 is BM_SETCHECK, asked for with WM_GETDLGCODE's DLGC_BUTTON.
+    if (m_pOther->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON) m_pOther->SendMessage(0x00F1, nCheck);
+  }
+}
+
+void CCmdUI::SetRadio(BOOL bOn) {
+  SetCheck(bOn ? 1 : 0);
+#ifdef QUELBO_HAVE_CMENU
+  if (m_pMenu && !m_pSubMenu) {
+    MENUITEMINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_FTYPE;
+    if (::GetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &info)) {
+      if (bOn) info.fType |= MFT_RADIOCHECK;
+      else info.fType &= ~MFT_RADIOCHECK;
+      ::SetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &info);
+    }
+  }
+#endif
+}
+
+void CCmdUI::SetText(LPCSTR lpszText) {
+  if (!lpszText) lpszText = "";
+  if (m_pMenu) {
+#ifdef QUELBO_HAVE_CMENU
+    if (!m_pSubMenu) {
+      UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
+      state &= ~(MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_POPUP);
+      m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
+    }
+#endif
+  } else if (m_pOther) {
+    CString current;
+    m_pOther->GetWindowText(current);
+    if (current != lpszText) m_pOther->SetWindowText(lpszText);
+  }
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  if (m_nID == 0 || LOWORD(m_nID) == 0xFFFF) return TRUE;  // separators and ids that are not commands
+  m_bEnableChanged = FALSE;
+  BOOL bResult = pTarget->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this, nullptr);
+  if (bDisableIfNoHndler && !m_bEnableChanged) {
+    AFX_CMDHANDLERINFO info{nullptr, nullptr};
+    if (!pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info)) Enable(FALSE);
+  }
+  return bResult;
+}

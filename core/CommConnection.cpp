@@ -111,24 +111,12 @@ void CCommConnection::FillRecord(ServerRecord* pRecord) const {
 }
 
 void CCommConnection::CopyServerRecord(const ServerRecord* pRecord, const SiteBlock* pSite) {
-  ServerRecord image;
-  FillRecord(&image);
-  ::CopyServerRecord(&image, pRecord, pSite);
-  memcpy(m_block.serverName, image.szName, sizeof m_block.serverName);
-  memcpy(m_block.address, image.szAddress, sizeof m_block.address);
-  m_block.port = image.wPort;
-  memcpy(m_block.user, image.szUser, sizeof m_block.user);
-  memcpy(m_block.password, image.szPassword, sizeof m_block.password);
-  m_block.savePassword = image.bSavePassword;
+  ::CopyServerRecord(&m_block, pRecord, pSite);
 }
 
 int CCommConnection::LoadCurrentServer(int nKind, SiteBlock* pSite, LPCSTR pszFile) {
-  ServerRecord image;
-  FillRecord(&image);
   CIniSettings settings;
-  int nResult = settings.LoadCurrentServer(&image, nKind, pSite, pszFile);
-  if (nResult) CopyServerRecord(&image, nullptr);
-  return nResult;
+  return settings.LoadCurrentServer(&m_block, nKind, pSite, pszFile);
 }
 
 BOOL CCommConnection::WriteServerRecord(LPCSTR pszFile) {

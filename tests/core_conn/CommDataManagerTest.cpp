@@ -224,6 +224,50 @@ TEST_F(ManagerTest, NoticesGoToTheHandlerOfTheirConnection) {
   EXPECT_TRUE(owner_.sink.seen.empty());
 }
 
+TEST_F(ManagerTest, ConnectionsAreFoundByHandleStateAndServedMarkets) {
+  AddServer("行情-A", 7001);
+  AddServer("港股-H", 7005);
+  WriteSite(MakeSite({{1, "行情-A"}, {5, "港股-H"}}));
+  m_->m_bStartTimers = 0;
+  m_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 1, 0, FALSE, nullptr);
+  m_->ConnectServer(1, 0, nullptr, 0);
+  CCommConnection* quotes = m_->GetConnection(1);
+  CCommConnection* hk = m_->GetConnection(5);
+
+  int id = 0;
+  EXPECT_EQ(quotes, m_->FindConnectionByHandle(quotes->GetHandle(), &id));
+  EXPECT_EQ(1, id);
+  EXPECT_EQ(nullptr, m_->FindConnectionByHandle(nullptr, &id));
+  EXPECT_EQ(-1, id);
+
+  // Hong Kong is down: served by the quotes connection only once its login names the market.
+  CommThreadData* entry = nullptr;
+  EXPECT_EQ(nullptr, m_->FindLiveConnection(5, &entry));
+  m_->GetEntry(1)->m_wServedMarkets = 0x02;
+  EXPECT_EQ(quotes, m_->FindLiveConnection(5, &entry));
+  EXPECT_FALSE(CCommDataManager::IsEntryOfId(entry, 5));
+  EXPECT_EQ(quotes, m_->FindLiveConnection(1, &entry));
+  EXPECT_TRUE(CCommDataManager::IsEntryOfId(entry, 1));
+
+  // The one without a handle is the one still to start, once.
+  EXPECT_EQ(5, m_->TakeUnstartedConnection());
+  EXPECT_EQ(-1, m_->TakeUnstartedConnection());
+  EXPECT_NE(nullptr, hk);
+
+  SetMarketConnected(1, 1);
+  int unconnected = 0;
+  EXPECT_EQ(1, m_->GetConnectedCount(&unconnected));
+  EXPECT_EQ(1, unconnected);
+
+  const struct {
+    int id;
+    int flags;
+    BOOL served;
+  } bits[] = {{1, 0x01, TRUE}, {5, 0x02, TRUE}, {6, 0x04, TRUE}, {2, 0x08, TRUE},
+              {4, 0x10, TRUE}, {3, 0xFF, FALSE}, {2, 0x17, FALSE}, {9, 0xFF, FALSE}};
+  for (const auto& b : bits) EXPECT_EQ(b.served, IsMarketServed(b.id, b.flags)) << b.id;
+}
+
 TEST_F(ManagerTest, NewLoginValuesAreStoredOnceTheLinkAnswers) {
   AddServer("行情-A", 7001);
   WriteSite(MakeSite({{1, "行情-A"}}));

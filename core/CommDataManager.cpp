@@ -520,7 +520,10 @@ void CCommDataManager::EnableTimers(BOOL bOn, int nId, BOOL bByLoginType) {
 }
 
 LRESULT CCommDataManager::OnCommNotify(CommSink* pSink, WPARAM wParam, LPARAM lParam) {
-  if (!m_bRelay && GetCurrentThreadId() != m_dwMainThreadId) return 0;
+  // The application's main thread; without an application object, the manager's own.
+  const CWinApp* pApp = AfxGetApp();
+  const DWORD dwMainThread = pApp && pApp->m_nThreadID ? pApp->m_nThreadID : m_dwMainThreadId;
+  if (!m_bRelay && GetCurrentThreadId() != dwMainThread) return 0;
   if (!lParam) return 0;
   if (wParam == COMM_REQUEST_CONNECT || wParam == COMM_REQUEST_IS_CONNECTED || wParam == COMM_REQUEST_DISCONNECT) {
     // Only a connection of this manager is acted on.

@@ -166,7 +166,7 @@ class CCommDataManager {
   CMapWordToPtr m_entries{10};
   CPtrArray m_destroy;
   BYTE m_bRelay = 0;
-  DWORD m_dwMainThreadId;
+  DWORD m_dwMainThreadId;  // the thread that made the manager
 };
 
 // The process-wide manager, made on the first call; it lives until the process ends.

@@ -683,3 +683,41 @@ BOOL CCommDataManager::OnConnectionsMenuCommand(UINT nCommand, LPCSTR pszMenuTex
       return TRUE;
   }
 }
+
+// The menu functions joined the window system later than the menu's contents.
+#if __has_include("platform/win/Menu.h")
+#include "platform/win/Menu.h"
+
+static_assert(CommMenuItem::ITEM_CHECKED == MF_CHECKED && CommMenuItem::ITEM_POPUP == MF_POPUP &&
+              CommMenuItem::ITEM_SEPARATOR == MF_SEPARATOR);
+
+namespace {
+void AppendItems(HMENU hMenu, const CommMenu& items) {
+  for (const CommMenuItem& item : items) {
+    if (item.nFlags & CommMenuItem::ITEM_POPUP) {
+      HMENU hSubmenu = CreatePopupMenu();
+      AppendItems(hSubmenu, item.submenu);
+      AppendMenu(hMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(hSubmenu), item.strText);
+    } else if (item.nFlags & CommMenuItem::ITEM_SEPARATOR) {
+      AppendMenu(hMenu, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenu(hMenu, MF_STRING | (item.nFlags & CommMenuItem::ITEM_CHECKED), item.nCommand, item.strText);
+    }
+  }
+}
+}  // namespace
+
+int CCommDataManager::BuildConnectionsMenu(HMENU* phMenu, BOOL bAddFixed) {
+  CommMenu menu;
+  int nConnected = BuildConnectionsMenu(menu, bAddFixed);
+  *phMenu = CreatePopupMenu();
+  AppendItems(*phMenu, menu);
+  return nConnected;
+}
+
+BOOL CCommDataManager::OnConnectionsMenuCommand(UINT nCommand, HMENU hMenu) {
+  char text[256] = {};
+  GetMenuString(hMenu, nCommand, text, sizeof text, MF_BYCOMMAND);
+  return OnConnectionsMenuCommand(nCommand, text);
+}
+#endif

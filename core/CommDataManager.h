@@ -156,6 +156,10 @@ class CCommDataManager {
   // The manager's commands of the connections menu; FALSE for a command that is not its
   // own (reconnect all goes to the active page frame).
   BOOL OnConnectionsMenuCommand(UINT nCommand, LPCSTR pszMenuText);
+  // The connections menu as a new popup menu, which the caller tracks and destroys, and a
+  // command chosen from it (its menu text is read from the menu).
+  int BuildConnectionsMenu(HMENU* phMenu, BOOL bAddFixed);
+  BOOL OnConnectionsMenuCommand(UINT nCommand, HMENU hMenu);
 
   BOOL IsRelayMode() const { return m_bRelay; }
   BOOL IsProcessWide() const;

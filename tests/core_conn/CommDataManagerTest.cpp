@@ -377,6 +377,35 @@ TEST_F(ManagerTest, MenuCommandsChooseServersByTheirWholeName) {
   EXPECT_FALSE(m_->OnConnectionsMenuCommand(COMM_MENU_RECONNECT_ALL, ""));
 }
 
+#if __has_include("platform/win/Menu.h")
+TEST_F(ManagerTest, ConnectionsPopupMenuAndItsCommands) {
+  AddServer("行情-A", 7001);
+  AddServer("行情-AB", 7002);
+  WriteSite(MakeSite({{1, "行情-A"}}));
+  Start(1);
+  m_->ConnectServer(1, 0, nullptr, 0);
+  HMENU menu = nullptr;
+  EXPECT_EQ(1, m_->BuildConnectionsMenu(&menu, TRUE));
+  ASSERT_NE(nullptr, menu);
+  ASSERT_EQ(4, GetMenuItemCount(menu));  // the kind's popup, separator, settings, reconnect all
+  char text[128] = {};
+  GetMenuString(menu, 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_EQ(Gbk("行情-A 已连接"), text);
+  HMENU servers = GetSubMenu(menu, 0);
+  ASSERT_EQ(2, GetMenuItemCount(servers));
+  EXPECT_EQ(0x1001u, GetMenuItemID(servers, 0));
+  EXPECT_TRUE(GetMenuState(servers, 0x1001, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(servers, 0x1011, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_EQ(MF_SEPARATOR, GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(static_cast<UINT>(COMM_MENU_SETTINGS), GetMenuItemID(menu, 2));
+
+  // The chosen item's own text names the server.
+  EXPECT_TRUE(m_->OnConnectionsMenuCommand(0x1011, menu));
+  EXPECT_EQ(Gbk("行情-AB"), state_->Last().server);
+  DestroyMenu(menu);
+}
+#endif
+
 TEST_F(ManagerTest, SettingsCommandOpensTheLibraryWindowOfTheMainConnection) {
   AddServer("行情-A", 7001);
   AddServer("期货-F", 7020);

@@ -76,6 +76,20 @@ void* DefaultAllocByKind(INT_PTR arg, int kind) {
   switch (kind) {
     case 0:
       return arg < 1 ? nullptr : std::calloc(1, size_t(arg));
+    case 1: {
+      auto* list = reinterpret_cast<CPtrArray*>(arg);
+      if (!list) return nullptr;
+      void* block = std::malloc(ALLOC_RESULT_BLOCK_SIZE);
+      if (block) list->Add(block);
+      return block;
+    }
+    case 2: {
+      auto* list = reinterpret_cast<CPtrArray*>(arg);
+      if (!list) return nullptr;
+      auto* record = new (std::nothrow) ResultListRecord;
+      list->Add(record);
+      return record;
+    }
     case 3: {
       auto* extra = static_cast<SeriesValueExtra*>(std::malloc(sizeof(SeriesValueExtra)));
       if (!extra) return nullptr;
@@ -100,8 +114,15 @@ void DefaultFreeByKind(void* object, int kind) {
   if (!object) return;
   switch (kind) {
     case 0:
+    case 1:
       std::free(object);
       break;
+    case 2: {
+      auto* record = static_cast<ResultListRecord*>(object);
+      for (INT_PTR i = 0; i < record->m_list.GetSize(); ++i) std::free(record->m_list[i]);
+      delete record;
+      break;
+    }
     case 3: {
       auto* extra = static_cast<SeriesValueExtra*>(object);
       extra->Free();

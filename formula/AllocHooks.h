@@ -13,13 +13,23 @@
 typedef void* (*AllocByKindHook)(INT_PTR arg, int kind);
 typedef void (*FreeByKindHook)(void* object, int kind);
 
-// Kinds: 0 zero-filled block of arg bytes; 3 SeriesValueExtra deep-copied from arg (reset
-// when arg is null); 4 array of arg SeriesValue elements behind a 32-bit count; 5 empty
-// CString; 6 CString copied from the CString given as arg (empty for null). Kinds 1 and 2
-// (result blocks of plug-in data libraries) are not served by the default pair: they
-// answer null. A null object is ignored by every release.
+// Kinds: 0 zero-filled block of arg bytes; 1 a 256-byte block appended to the CPtrArray
+// given as arg; 2 a ResultListRecord appended to the CPtrArray given as arg (a null entry
+// when it cannot be made); 3 SeriesValueExtra deep-copied from arg (reset when arg is
+// null); 4 array of arg SeriesValue elements behind a 32-bit count; 5 empty CString; 6
+// CString copied from the CString given as arg (empty for null). Kinds 1 and 2 are the
+// result blocks of plug-in data libraries. A null object is ignored by every release.
 extern AllocByKindHook AllocByKind;
 extern FreeByKindHook FreeByKind;
+
+#define ALLOC_RESULT_BLOCK_SIZE 256
+
+// Kind 2: a list of result blocks; releasing it releases the blocks in its list too.
+struct ResultListRecord {
+  DWORD m_dwWord;  // the library's own value, not initialised
+  CPtrArray m_list;  // kind-1 blocks
+  DWORD m_dwTail = 0;
+};
 
 void* DefaultAllocByKind(INT_PTR arg, int kind);
 void DefaultFreeByKind(void* object, int kind);

@@ -4,12 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ExRightsData.h"
+#include "core/FinanceData.h"
+#include "core/QuoteFields.h"
 #include "datastore/KLineConverter.h"
 #include "datastore/KLineTime.h"
+#include "datastore/MarketInitFile.h"
 #include "formula/AllocHooks.h"
 
 namespace {
 DataServiceProc g_dataService = nullptr;
+StockObjectLookupProc g_stockObjectLookup = nullptr;
 constexpr INT32 kMissingField = 0x7FFFFFFF;
 
 // The day of a time field as YYYYMMDD (minute times included); 0 when unreadable.
@@ -44,6 +49,12 @@ CObject* CKPDataSource::CreateObject() { return new CKPDataSource(nullptr, Defau
 QUELBO_IMPLEMENT_RUNTIMECLASS(CKPDataSource, CObject, 0xFFFF, CKPDataSource::CreateObject)
 
 void SetDataServiceProc(DataServiceProc proc) { g_dataService = proc; }
+void SetStockObjectLookup(StockObjectLookupProc proc) { g_stockObjectLookup = proc; }
+
+void InstallDataTableHooks() {
+  g_pfnAdjustKLinesForExRights = ApplyExRightsToRecords;
+  SetSnapshotFinanceSource(GetSnapshotFinanceFigures);
+}
 DataServiceProc GetDataServiceProc() { return g_dataService; }
 
 CKPDataSource::CKPDataSource(const DataSourceRequest* header, DWORD optionWord) : options(optionWord) {
@@ -286,4 +297,50 @@ int CKPDataSource::AlignToMain(LPCSTR code) {
   BuildSeries(aligned.data(), n, 1, 0, 0, double(unit), int(decimals), SeriesAll, false);
   records = nullptr;
   return 1;
+}
+
+double CKPDataSource::GetQuoteField(int field, int /*option*/, LPCSTR code) {
+  StockKey key = request.key;
+  if (code && *code) key.Set(key.m_wMarketType, code);
+  const auto* snapshot = reinterpret_cast<const SecuritySnapshot*>(Send(ServiceSnapshot, reinterpret_cast<LPARAM>(&key)));
+  if (!snapshot) return LowerMarker;
+  // Copied at once: the snapshot is overwritten by the next request.
+  SecuritySnapshot s;
+  std::memcpy(&s, snapshot, sizeof s);
+  const StockKey snapshotKey = s.m_Record.m_Key;
+  const double unit = double(Send(ServicePriceUnit, reinterpret_cast<LPARAM>(&snapshotKey)));
+
+  // The snapshot's six words open with the minute, the current volume and the two partial
+  // volumes; its real-time block with open, high, low, last, volume, amount, the five bid
+  // and five ask levels and the shares per hand.
+  INT32 rt[28];
+  std::memcpy(rt, s.m_RealTime, sizeof rt);
+  INT32 words[6];
+  std::memcpy(words, s.m_lEntryWords, sizeof words);
+  const QuoteShareData shares{s.m_dCirculatingShares, s.m_dEarningsPerShare};
+  LiveQuoteEntry e;
+  e.m_lPrevClose = s.m_Record.m_lPrevClose;
+  e.m_dwAvgVolume = s.m_Record.m_dwAvgVolume;
+  e.m_nMinuteIndex = words[0];
+  e.m_dwCurVolume = UINT32(words[1]);
+  e.m_dwPartialA = UINT32(words[2]);
+  e.m_dwPartialB = UINT32(words[3]);
+  e.m_lOpen = rt[0];
+  e.m_lHigh = rt[1];
+  e.m_lLow = rt[2];
+  e.m_lLast = rt[3];
+  e.m_dwTotalVolume = UINT32(rt[4]);
+  std::memcpy(&e.m_fAmount, &rt[5], 4);
+  for (int i = 0; i < 5; ++i) {
+    e.m_Bid[i] = {rt[6 + 2 * i], rt[7 + 2 * i]};
+    e.m_Ask[i] = {rt[16 + 2 * i], rt[17 + 2 * i]};
+  }
+  e.m_nSharesPerHand = rt[26];
+  e.m_pShares = &shares;
+  e.m_nTradingMinutes = s.m_nMinuteCount;
+  return GetQuoteFieldValue(&e, field, unit);
+}
+
+void CKPDataSource::AttachStockObject(const StockKey* key) {
+  stockObject = g_stockObjectLookup ? g_stockObjectLookup(key ? key : &request.key) : nullptr;
 }

@@ -12,6 +12,14 @@
 #include "datastore/KLineRecord.h"
 #include "formula/SeriesValue.h"
 
+// The calculation jobs' registry of securities: the job's object of a security, or null.
+typedef void* (*StockObjectLookupProc)(const StockKey* key);
+void SetStockObjectLookup(StockObjectLookupProc proc);
+
+// Installs the core data tables where the data store asks for them: the ex-rights
+// adjustment of day K-lines and the finance figures of the security snapshot.
+void InstallDataTableHooks();
+
 // The data services: command and pointer argument; 0 when there is no answer.
 typedef LRESULT (*DataServiceProc)(WPARAM command, LPARAM arg);
 void SetDataServiceProc(DataServiceProc proc);
@@ -105,6 +113,13 @@ class CKPDataSource : public CObject {
   // record cannot be loaded.
   double GetFinanceField(int field);
   double GetTradableShares();
+  // A field of the security's live quote (GetQuoteFieldValue) from its snapshot (service
+  // 0x10007) and price unit (0x10002); `code` names another security of the own market
+  // when given. The lower marker without an answer. `option` is the formula function's
+  // own argument and does not change the value.
+  double GetQuoteField(int field, int option = 0, LPCSTR code = nullptr);
+  // Looks the key (default: the own key) up in the calculation jobs' registry.
+  void AttachStockObject(const StockKey* key = nullptr);
   void SetMainSource(CKPDataSource* main);
   // Loads this security's K-lines and aligns them to the main source's bars: 1 done,
   // -1 nothing to align to, -2 no header, 0 unknown security, -3 no K-lines.

@@ -1,0 +1,309 @@
+#include "core/ExRightsData.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/DateHelpers.h"
+#include "core/KLineMarkList.h"
+#include "core/Paths.h"
+#include "core/StockKeyTable.h"
+#include "core/StockManager.h"
+#include "core/TableFile.h"
+#include "datastore/KLineRecord.h"
+#include "platform/sys/Profile.h"
+#include "platform/win/Message.h"
+
+namespace {
+
+#define KLINE_FLAG_EXRIGHT_DAY 0x2000
+
+// The table owns its lists' entries.
+class CExRightTable {
+ public:
+  ~CExRightTable() { Clear(); }
+  void Clear() {
+    for (auto& [key, list] : m_lists.Entries())
+      for (ExRightEntry* entry : list) delete entry;
+    m_lists.Clear();
+  }
+  CStockKeyTable<ExRightList> m_lists;
+};
+
+std::unique_ptr<CExRightTable> g_exRights;
+
+INT32 ReadI32(const BYTE* p) {
+  INT32 v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+void WriteZeroPaddedCode(const StockKey& key, StockKey& out) {
+  char code[7];
+  key.GetCodeText(code);
+  CString text(code);
+  text.TrimRight();
+  out.m_wMarketType = key.m_wMarketType;
+  memset(out.m_szCode, 0, sizeof out.m_szCode);
+  memcpy(out.m_szCode, (LPCSTR)text, std::min<size_t>(6, text.GetLength()));
+}
+
+void SaveExRightTable(LPCSTR pszPath) {
+  if (!g_exRights || g_exRights->m_lists.GetCount() == 0) return;
+  std::vector<BYTE> bytes(EXRIGHT_FILE_HEADER_SIZE, 0);
+  for (const auto& [key, list] : g_exRights->m_lists.Entries()) {
+    BYTE buf[EXRIGHT_GROUP_HEAD_SIZE];
+    ExRightGroupHead head{};
+    head.m_Key = key;
+    bytes.insert(bytes.end(), buf, buf + WriteExRightGroupHead(head, buf, sizeof buf));
+    for (const ExRightEntry* entry : list) {
+      ExRightRecord rec{static_cast<INT32>(PackedDateToTime(entry->m_nDate, 0)), entry->m_fBonusRatio,
+                        entry->m_fRightsRatio, entry->m_fRightsPrice, entry->m_fDividend};
+      BYTE r[sizeof(ExRightRecord)];
+      bytes.insert(bytes.end(), r, r + WriteExRightRecord(rec, r, sizeof r));
+    }
+    const INT32 end = EXRIGHT_LIST_END;
+    bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&end), reinterpret_cast<const BYTE*>(&end) + 4);
+  }
+  WriteTableFile(pszPath, bytes.data(), bytes.size());
+}
+
+// Reads the groups of a file image into the table; answers the latest time value seen.
+INT32 ParseExRightFile(const std::vector<BYTE>& bytes) {
+  INT32 latest = 0;
+  size_t at = EXRIGHT_FILE_HEADER_SIZE;
+  const size_t size = bytes.size();
+  bool truncated = false;
+  while (!truncated && at < size) {
+    if (at + 4 <= size && ReadI32(bytes.data() + at) == EXRIGHT_LIST_END) break;
+    ExRightGroupHead head;
+    if (!ReadExRightGroupHead(bytes.data() + at, size - at, head)) break;
+    at += EXRIGHT_GROUP_HEAD_SIZE;
+    ExRightList list;
+    while (true) {
+      if (at + 4 <= size && ReadI32(bytes.data() + at) == EXRIGHT_LIST_END) {
+        at += 4;
+        break;
+      }
+      ExRightRecord rec;
+      if (!ReadExRightRecord(bytes.data() + at, size - at, rec)) {
+        truncated = true;  // a file that ends inside a group keeps what was read
+        break;
+      }
+      at += sizeof(ExRightRecord);
+      latest = std::max(latest, rec.m_nTime);
+      list.push_back(new ExRightEntry(MakeExRightEntry(rec)));
+    }
+    bool inserted = false;
+    ExRightList* kept = g_exRights->m_lists.Insert(head.m_Key, ExRightList(), &inserted);
+    if (inserted) {
+      kept->swap(list);
+    } else {
+      for (ExRightEntry* entry : list) delete entry;  // the first group of a code wins
+    }
+  }
+  return latest;
+}
+
+double Adjusted(double price, double unit, const ExRightEntry& e) {
+  return (price / unit + e.m_fCash) / e.m_fFactor * unit;
+}
+
+INT32 Truncate(double v) {
+  if (!(v > -2147483648.0)) return INT32_MIN;
+  if (v >= 2147483647.0) return INT32_MAX;
+  return static_cast<INT32>(v);
+}
+
+void Mark(KLineRecord* k, ExRightEntry* entry, CKLineMarkList* marks) {
+  k->m_wFlags |= KLINE_FLAG_EXRIGHT_DAY | KLINE_FLAG_EXTRA;
+  if (KLineMarkChain* slot = marks->GetChainOf(*k)->GetSlot(1)) slot->m_pData = entry;
+}
+
+}  // namespace
+
+BOOL ReadExRightGroupHead(const BYTE* p, size_t len, ExRightGroupHead& head) {
+  if (!p || len < sizeof(ExRightGroupHead)) return FALSE;
+  memcpy(&head, p, sizeof head);
+  head.m_Key = NormalizeStockKey(head.m_Key);
+  return TRUE;
+}
+
+size_t WriteExRightGroupHead(const ExRightGroupHead& head, BYTE* p, size_t cap) {
+  if (!p || cap < sizeof(ExRightGroupHead)) return 0;
+  ExRightGroupHead out{};
+  WriteZeroPaddedCode(head.m_Key, out.m_Key);
+  memcpy(p, &out, sizeof out);
+  return sizeof out;
+}
+
+BOOL ReadExRightRecord(const BYTE* p, size_t len, ExRightRecord& rec) {
+  if (!p || len < sizeof(ExRightRecord)) return FALSE;
+  memcpy(&rec, p, sizeof rec);
+  return TRUE;
+}
+
+size_t WriteExRightRecord(const ExRightRecord& rec, BYTE* p, size_t cap) {
+  if (!p || cap < sizeof(ExRightRecord)) return 0;
+  memcpy(p, &rec, sizeof rec);
+  return sizeof rec;
+}
+
+ExRightEntry MakeExRightEntry(const ExRightRecord& rec) {
+  ExRightEntry e{};
+  e.m_bValid = 1;
+  e.m_nDate = TimeToDateNumber(static_cast<time_t>(rec.m_nTime));
+  const float sum = rec.m_fBonusRatio + rec.m_fRightsRatio;
+  e.m_fFactor = sum == 0 ? 1.0f : 1.0f + sum;
+  e.m_fCash = rec.m_fRightsPrice * rec.m_fRightsRatio - rec.m_fDividend;
+  e.m_fBonusRatio = rec.m_fBonusRatio;
+  e.m_fRightsRatio = rec.m_fRightsRatio;
+  e.m_fRightsPrice = rec.m_fRightsPrice;
+  e.m_fDividend = rec.m_fDividend;
+  return e;
+}
+
+CString GetExRightFilePath() { return GetPathOfType(PATH_SETTING) + EXRIGHT_FILE_NAME; }
+
+int LoadExRightData(LPCSTR pszPath) {
+  const CString defaultPath = GetExRightFilePath();
+  CString path = pszPath ? pszPath : "";
+  if (!path.IsEmpty() && path.CompareNoCase(defaultPath) == 0) {
+    SaveExRightTable(defaultPath);
+    return 0;
+  }
+  if (!g_exRights) g_exRights = std::make_unique<CExRightTable>();
+  g_exRights->Clear();
+  const bool import = !path.IsEmpty();
+  if (!import) path = defaultPath;
+
+  std::vector<BYTE> bytes;
+  if (!ReadTableFile(path, bytes) || bytes.empty()) return g_exRights->m_lists.GetCount();
+  if (import) WriteTableFile(defaultPath, bytes.data(), bytes.size());
+  INT32 latest = 0;
+  try {
+    latest = ParseExRightFile(bytes);
+  } catch (const std::bad_alloc&) {
+    g_exRights->Clear();
+    return 0;
+  }
+  if (latest > 0) {
+    CString date;
+    date.Format("%08d", TimeToDateNumber(static_cast<time_t>(latest)));
+    WritePrivateProfileString("LastUpdated", "exright.dat", date, GetPathOfType(PATH_SETTING) + "ZindleStar.ini");
+  }
+  return g_exRights->m_lists.GetCount();
+}
+
+void FreeExRightData(BOOL bFreeMap) {
+  if (bFreeMap)
+    g_exRights.reset();
+  else if (g_exRights)
+    g_exRights->Clear();
+}
+
+int GetExRightCount() { return g_exRights ? g_exRights->m_lists.GetCount() : 0; }
+
+ExRightList* FindExRightList(const StockKey* pKey) {
+  if (!pKey || !g_exRights) return nullptr;
+  if (ExRightList* list = g_exRights->m_lists.Find(*pKey)) return list;
+  return g_exRights->m_lists.Insert(*pKey, ExRightList());
+}
+
+int CopyExRightData(const StockKey* pKey, ExRightList& entries) {
+  entries.clear();
+  ExRightList* list = FindExRightList(pKey);
+  if (!list) return 0;
+  entries = *list;
+  return static_cast<int>(entries.size());
+}
+
+int ApplyExRightsToRecords(KLineRecord* pRecords, int nCount, const StockKey* pKey, int nMode) {
+  if (!pRecords || !pKey || nMode == 0 || !g_exRights) return -1;
+  const ExRightList* list = g_exRights->m_lists.Find(*pKey);
+  if (!list) return -1;
+  const int mode = nMode == 1 ? EXRIGHT_FORWARD : nMode;
+  const int unit = GetPriceUnitOfType(pKey->m_wMarketType);
+  for (int i = 0; i < nCount; ++i) AdjustKLineForExRights(pRecords + i, list, mode, unit, nullptr);
+  return nCount;
+}
+
+BOOL AdjustKLineForExRights(KLineRecord* k, const ExRightList* pList, int nMode, int nPriceUnit,
+                            CKLineMarkList* marks) {
+  if (!k || !pList) return TRUE;
+  const DWORD d = k->m_dwTime;
+  // A minute record's day, from the packed minute time.
+  const DWORD y = d > 99999999u ? (d / 100000000u + 1990u) * 10000u + (d / 10000u) % 10000u : 0u;
+  const double x = nPriceUnit > 0 ? nPriceUnit : 1;
+  bool marked = false;
+  auto markIfDay = [&](ExRightEntry* e) {
+    if (marks && DWORD(e->m_nDate) == d) {
+      Mark(k, e, marks);
+      marked = true;
+    }
+  };
+
+  if (nMode & EXRIGHT_FORWARD) {
+    for (ExRightEntry* e : *pList) {
+      const DWORD date = DWORD(e->m_nDate);
+      if (e->m_bValid == 1 && (d < date || (y != 0 && y < date))) {
+        k->m_lOpen = Truncate(Adjusted(k->m_lOpen, x, *e));
+        k->m_lHigh = Truncate(Adjusted(k->m_lHigh, x, *e));
+        k->m_lLow = Truncate(Adjusted(k->m_lLow, x, *e));
+        k->m_lClose = Truncate(Adjusted(k->m_lClose, x, *e));
+        // More shares after the event: earlier volumes grow by the factor; the amount of
+        // money traded is what it was.
+        k->m_lVolume = INT32(DWORD(std::min(4294967295.0, std::trunc(DWORD(k->m_lVolume) * double(e->m_fFactor)))));
+        k->m_lLevel = Truncate(Adjusted(k->m_lLevel, x, *e));
+      } else {
+        markIfDay(e);
+      }
+    }
+  } else if (nMode & EXRIGHT_BACKWARD) {
+    for (ExRightEntry* e : *pList) {
+      const DWORD date = DWORD(e->m_nDate);
+      if (e->m_bValid == 1 && ((y == 0 && d >= date) || (y != 0 && y >= date))) {
+        const double add = -double(e->m_fRightsRatio) * e->m_fRightsPrice + e->m_fDividend;
+        auto back = [&](INT32 p) { return Truncate((p / x * e->m_fFactor + add) * x); };
+        k->m_lOpen = back(k->m_lOpen);
+        k->m_lHigh = back(k->m_lHigh);
+        k->m_lLow = back(k->m_lLow);
+        k->m_lClose = back(k->m_lClose);
+        // Prices after the event are raised to the earlier scale: volumes shrink by the
+        // factor.
+        k->m_lVolume = INT32(DWORD(std::trunc(DWORD(k->m_lVolume) / double(e->m_fFactor))));
+      }
+      markIfDay(e);
+    }
+  } else if (marks) {
+    for (ExRightEntry* e : *pList) {
+      if (DWORD(e->m_nDate) == d) {
+        Mark(k, e, marks);
+        return TRUE;
+      }
+    }
+  }
+  if ((nMode == 2 || nMode == 3) && marks && !marked) {
+    k->m_wFlags &= ~KLINE_FLAG_EXTRA;
+    if (KLineMarkChain* chain = marks->FindChain(k->m_dwExtra))
+      if (KLineMarkChain* slot = chain->GetSlot(1)) slot->m_pData = nullptr;
+  }
+  return TRUE;
+}
+
+int ApplyExRightsToView(CExRightsView* pView, const StockKey* pKey, BYTE bValid) {
+  if (!pView) return 3;
+  if (!pKey) {
+    pView->RedrawObject(0);
+    return -1;
+  }
+  ExRightList entries;
+  if (CopyExRightData(pKey, entries) == 0) {
+    pView->RedrawObject(0);
+    return -2;
+  }
+  // The copy shares the table's entries: this switches them for every later adjustment.
+  for (ExRightEntry* e : entries) e->m_bValid = bValid;
+  pView->PassUpdateToPage(RegisterWindowMessage("Compile Update Data") - 1, &entries);
+  pView->RedrawObject(0);
+  return 0;
+}

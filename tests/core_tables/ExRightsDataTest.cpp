@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/ExRightsData.h"
+#include "core/KLineMarkList.h"
+#include "datastore/KLineRecord.h"
+#include "platform/sys/Profile.h"
+#include "tests/core/Installation.h"
+
+namespace {
+
+std::string Fixture(const char* name) {
+  std::ifstream f(std::string(QUELBO_TEST_DATA) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+StockKey Key(WORD type, const char* code) {
+  StockKey k;
+  k.Set(type, code);
+  return k;
+}
+
+// A minute record's packed time: (year - 1990) x 10^8 + MMDDhhmm.
+DWORD MinuteTime(int date, int hhmm) { return DWORD(date / 10000 - 1990) * 100000000u + DWORD(date % 10000) * 10000u + DWORD(hhmm); }
+
+KLineRecord Bar(DWORD time, INT32 price, INT32 volume = 1000, INT32 amount = 5000) {
+  KLineRecord r{};
+  r.m_dwTime = time;
+  r.m_lOpen = r.m_lHigh = r.m_lLow = r.m_lClose = price;
+  r.m_lVolume = volume;
+  r.m_lAmount = amount;
+  r.m_lLevel = price;
+  return r;
+}
+
+// Bonus 0.5 and dividend 0.2 on 2024-06-10: F = 1.5, C = -0.2.
+ExRightEntry BonusEvent() {
+  ExRightRecord rec{0, 0.5f, 0, 0, 0.2f};
+  ExRightEntry e = MakeExRightEntry(rec);
+  e.m_nDate = 20240610;
+  return e;
+}
+
+class ExRightsDataTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    FreeExRightData(TRUE);
+    std::filesystem::remove(Installation::Path("Setting/default.PWR"));
+  }
+  void TearDown() override { FreeExRightData(TRUE); }
+  void LoadFixture() {
+    Installation::Write("Setting/default.PWR", Fixture("default.PWR"));
+    ASSERT_EQ(3, LoadExRightData(""));
+  }
+};
+
+TEST_F(ExRightsDataTest, EventFactorAndCash) {
+  const ExRightEntry bonus = BonusEvent();
+  EXPECT_FLOAT_EQ(1.5f, bonus.m_fFactor);
+  EXPECT_FLOAT_EQ(-0.2f, bonus.m_fCash);
+  const ExRightEntry rights = MakeExRightEntry({0, 0, 0.3f, 5.0f, 0.1f});
+  EXPECT_FLOAT_EQ(1.3f, rights.m_fFactor);
+  EXPECT_FLOAT_EQ(1.4f, rights.m_fCash);
+  const ExRightEntry cashOnly = MakeExRightEntry({0, 0, 0, 0, 0.5f});
+  EXPECT_EQ(1.0f, cashOnly.m_fFactor);
+  EXPECT_EQ(1, cashOnly.m_bValid);
+}
+
+TEST_F(ExRightsDataTest, AdjustsForwardAndBackward) {
+  ExRightEntry event = BonusEvent();
+  const ExRightList list{&event};
+  struct Case {
+    const char* name;
+    DWORD time;
+    int mode;
+    INT32 price, wantPrice;
+    INT32 wantVolume, wantLevel;
+  } cases[] = {
+      {"day before, forward", 20240607, EXRIGHT_FORWARD, 12000, 7866, 1500, 7866},
+      {"event day, forward", 20240610, EXRIGHT_FORWARD, 12000, 12000, 1000, 12000},
+      {"day before, backward", 20240607, EXRIGHT_BACKWARD, 8000, 8000, 1000, 8000},
+      {"event day, backward", 20240610, EXRIGHT_BACKWARD, 8000, 12200, 666, 8000},
+      {"day after, backward", 20240611, EXRIGHT_BACKWARD, 8000, 12200, 666, 8000},
+      {"minute of event day, forward", MinuteTime(20240610, 1030), EXRIGHT_FORWARD, 12000, 12000, 1000, 12000},
+      {"minute of event day, backward", MinuteTime(20240610, 1030), EXRIGHT_BACKWARD, 8000, 12200, 666, 8000},
+      {"minute of day before, forward", MinuteTime(20240607, 1500), EXRIGHT_FORWARD, 12000, 7866, 1500, 7866},
+      {"mode without direction", 20240607, 2, 12000, 12000, 1000, 12000},
+  };
+  for (const Case& c : cases) {
+    KLineRecord r = Bar(c.time, c.price);
+    EXPECT_TRUE(AdjustKLineForExRights(&r, &list, c.mode, 1000, nullptr));
+    const INT32 close = r.m_lClose, open = r.m_lOpen, volume = r.m_lVolume, level = r.m_lLevel, amount = r.m_lAmount;
+    EXPECT_EQ(c.wantPrice, close) << c.name;
+    EXPECT_EQ(c.wantPrice, open) << c.name;
+    EXPECT_EQ(c.wantVolume, volume) << c.name;
+    EXPECT_EQ(c.wantLevel, level) << c.name;
+    EXPECT_EQ(5000, amount) << c.name;
+  }
+
+  // A switched-off event adjusts nothing.
+  event.m_bValid = 0;
+  KLineRecord r = Bar(20240607, 12000);
+  AdjustKLineForExRights(&r, &list, EXRIGHT_FORWARD, 1000, nullptr);
+  const INT32 close = r.m_lClose;
+  EXPECT_EQ(12000, close);
+}
+
+TEST_F(ExRightsDataTest, MarksTheEventDayAndClearsOthers) {
+  ExRightEntry event = BonusEvent();
+  const ExRightList list{&event};
+  CKLineMarkList marks;
+
+  KLineRecord day = Bar(20240610, 8000);
+  AdjustKLineForExRights(&day, &list, 2, 1000, &marks);
+  const WORD flags = day.m_wFlags;
+  EXPECT_EQ(0x2080, flags & 0x2080);
+  KLineMarkChain* chain = marks.FindChain(day.m_dwExtra);
+  ASSERT_NE(nullptr, chain);
+  EXPECT_EQ(&event, chain->GetSlot(1)->m_pData);
+
+  // Backward adjustment of the same day marks it as well.
+  KLineRecord adjusted = Bar(20240610, 8000);
+  AdjustKLineForExRights(&adjusted, &list, EXRIGHT_BACKWARD, 1000, &marks);
+  EXPECT_EQ(&event, marks.FindChain(adjusted.m_dwExtra)->GetSlot(1)->m_pData);
+
+  // A record that carried a mark from an earlier date loses it in modes 2 and 3.
+  KLineRecord other = day;
+  other.m_dwTime = 20240611;
+  AdjustKLineForExRights(&other, &list, 3, 1000, &marks);
+  const WORD otherFlags = other.m_wFlags;
+  EXPECT_EQ(0, otherFlags & 0x80);
+  EXPECT_EQ(nullptr, chain->GetSlot(1)->m_pData);
+  EXPECT_EQ(2, marks.GetCount());
+}
+
+TEST_F(ExRightsDataTest, LoadsTheFileFirstGroupOfACodeWins) {
+  LoadFixture();
+  const StockKey stock = Key(0x1101, "600000");
+  const ExRightList* list = FindExRightList(&stock);
+  ASSERT_NE(nullptr, list);
+  ASSERT_EQ(2u, list->size());
+  EXPECT_EQ(20230515, (*list)[0]->m_nDate);
+  EXPECT_EQ(20240610, (*list)[1]->m_nDate);
+  EXPECT_FLOAT_EQ(1.3f, (*list)[0]->m_fFactor);
+  const StockKey shortCode = Key(0x1201, "2A01");
+  ASSERT_NE(nullptr, FindExRightList(&shortCode));
+  EXPECT_EQ(1u, FindExRightList(&shortCode)->size());
+
+  char date[16] = {};
+  GetPrivateProfileString("LastUpdated", "exright.dat", "", date, sizeof date,
+                          Installation::Path("Setting/ZindleStar.ini").c_str());
+  EXPECT_STREQ("20240610", date);
+}
+
+TEST_F(ExRightsDataTest, FileEndingInsideAGroupKeepsWhatWasRead) {
+  const std::string fixture = Fixture("default.PWR");
+  // Header, the first group head, its first record and half of the second.
+  Installation::Write("Setting/default.PWR", fixture.substr(0, 12 + 16 + 20 + 10));
+  EXPECT_EQ(1, LoadExRightData(nullptr));
+  const StockKey stock = Key(0x1101, "600000");
+  EXPECT_EQ(1u, FindExRightList(&stock)->size());
+  EXPECT_EQ(0, LoadExRightData("Setting\\missing.PWR"));
+}
+
+TEST_F(ExRightsDataTest, ImportCopiesOverTheDefaultFileAndSaveRoundTrips) {
+  const std::string fixture = std::string(QUELBO_TEST_DATA) + "/default.PWR";
+  EXPECT_EQ(3, LoadExRightData(fixture.c_str()));
+  EXPECT_EQ(Fixture("default.PWR"), Installation::Read("Setting/default.PWR"));
+
+  // Saving writes every code once (the dropped duplicate is gone), and reads back alike.
+  EXPECT_EQ(0, LoadExRightData(GetExRightFilePath()));
+  const std::string saved = Installation::Read("Setting/default.PWR");
+  EXPECT_EQ(size_t(12 + (16 + 2 * 20 + 4) + 2 * (16 + 20 + 4)), saved.size());
+  ASSERT_EQ(3, LoadExRightData(""));
+  const StockKey stock = Key(0x1101, "600000");
+  ASSERT_EQ(2u, FindExRightList(&stock)->size());
+  EXPECT_EQ(20240610, (*FindExRightList(&stock))[1]->m_nDate);
+  EXPECT_FLOAT_EQ(0.2f, (*FindExRightList(&stock))[1]->m_fDividend);
+}
+
+TEST_F(ExRightsDataTest, SecuritiesSharingACodeDoNotShareEvents) {
+  LoadFixture();
+  const StockKey shenzhenStock = Key(0x1201, "000001");
+  const StockKey shanghaiIndex = Key(0x1100, "000001");
+  EXPECT_EQ(1u, FindExRightList(&shenzhenStock)->size());
+  // The index gets a list of its own, which is empty; the table grows by it.
+  ExRightList copy;
+  EXPECT_EQ(0, CopyExRightData(&shanghaiIndex, copy));
+  EXPECT_EQ(4, GetExRightCount());
+  EXPECT_EQ(nullptr, FindExRightList(nullptr));
+
+  KLineRecord bars[2] = {Bar(20220630, 1200), Bar(20220701, 1200)};
+  EXPECT_EQ(2, ApplyExRightsToRecords(bars, 2, &shenzhenStock, 1));
+  const INT32 before = bars[0].m_lClose, after = bars[1].m_lClose;
+  EXPECT_EQ(600, before);
+  EXPECT_EQ(1200, after);
+  const StockKey unknown = Key(0x1101, "688888");
+  EXPECT_EQ(-1, ApplyExRightsToRecords(bars, 2, &unknown, 1));
+  EXPECT_EQ(-1, ApplyExRightsToRecords(bars, 2, &shenzhenStock, 0));
+}
+
+class FakeView : public CExRightsView {
+ public:
+  void PassUpdateToPage(UINT, ExRightList* entries) override { passed = entries ? int(entries->size()) : -1; }
+  void RedrawObject(int) override { ++redraws; }
+  int passed = -1;
+  int redraws = 0;
+};
+
+TEST_F(ExRightsDataTest, ViewSwitchesEventsOffAndOn) {
+  LoadFixture();
+  const StockKey stock = Key(0x1101, "600000");
+  FakeView view;
+  EXPECT_EQ(3, ApplyExRightsToView(nullptr, &stock, 0));
+  EXPECT_EQ(-1, ApplyExRightsToView(&view, nullptr, 0));
+  const StockKey none = Key(0x1101, "688888");
+  EXPECT_EQ(-2, ApplyExRightsToView(&view, &none, 0));
+
+  EXPECT_EQ(0, ApplyExRightsToView(&view, &stock, 0));
+  EXPECT_EQ(2, view.passed);
+  KLineRecord bar = Bar(20200101, 12000);
+  ApplyExRightsToRecords(&bar, 1, &stock, 1);
+  INT32 close = bar.m_lClose;
+  EXPECT_EQ(12000, close);
+
+  EXPECT_EQ(0, ApplyExRightsToView(&view, &stock, 1));
+  ApplyExRightsToRecords(&bar, 1, &stock, 1);
+  close = bar.m_lClose;
+  EXPECT_NE(12000, close);
+  EXPECT_EQ(4, view.redraws);
+}
+
+}  // namespace

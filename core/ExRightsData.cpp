@@ -37,16 +37,6 @@ INT32 ReadI32(const BYTE* p) {
   return v;
 }
 
-void WriteZeroPaddedCode(const StockKey& key, StockKey& out) {
-  char code[7];
-  key.GetCodeText(code);
-  CString text(code);
-  text.TrimRight();
-  out.m_wMarketType = key.m_wMarketType;
-  memset(out.m_szCode, 0, sizeof out.m_szCode);
-  memcpy(out.m_szCode, (LPCSTR)text, std::min<size_t>(6, text.GetLength()));
-}
-
 void SaveExRightTable(LPCSTR pszPath) {
   if (!g_exRights || g_exRights->m_lists.GetCount() == 0) return;
   std::vector<BYTE> bytes(EXRIGHT_FILE_HEADER_SIZE, 0);
@@ -131,7 +121,7 @@ BOOL ReadExRightGroupHead(const BYTE* p, size_t len, ExRightGroupHead& head) {
 size_t WriteExRightGroupHead(const ExRightGroupHead& head, BYTE* p, size_t cap) {
   if (!p || cap < sizeof(ExRightGroupHead)) return 0;
   ExRightGroupHead out{};
-  WriteZeroPaddedCode(head.m_Key, out.m_Key);
+  out.m_Key = FileStockKey(head.m_Key);
   memcpy(p, &out, sizeof out);
   return sizeof out;
 }

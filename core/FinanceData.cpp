@@ -47,13 +47,7 @@ size_t WriteFinanceFileRecord(const FinanceFileRecord& rec, BYTE* p, size_t cap)
   if (!p || cap < sizeof(FinanceFileRecord)) return 0;
   FinanceFileRecord out = rec;
   out.m_wReserved = 0;
-  // Zero-padded code, as the servers write it.
-  char code[7];
-  rec.m_Key.GetCodeText(code);
-  CString text(code);
-  text.TrimRight();
-  memset(out.m_Key.m_szCode, 0, sizeof out.m_Key.m_szCode);
-  memcpy(out.m_Key.m_szCode, (LPCSTR)text, std::min<size_t>(6, text.GetLength()));
+  out.m_Key = FileStockKey(rec.m_Key);
   memcpy(p, &out, sizeof out);
   return sizeof out;
 }

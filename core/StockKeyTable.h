@@ -23,6 +23,19 @@ inline StockKey NormalizeStockKey(const StockKey& key) {
   return out;
 }
 
+// The key as the files write it: the code zero-padded, its trailing blanks dropped.
+inline StockKey FileStockKey(const StockKey& key) {
+  char code[7];
+  key.GetCodeText(code);
+  size_t n = std::strlen(code);
+  while (n > 0 && code[n - 1] == ' ') --n;
+  StockKey out;
+  out.m_wMarketType = key.m_wMarketType;
+  std::memset(out.m_szCode, 0, sizeof out.m_szCode);
+  std::memcpy(out.m_szCode, code, n);
+  return out;
+}
+
 struct StockKeyLess {
   bool operator()(const StockKey& a, const StockKey& b) const { return std::memcmp(&a, &b, sizeof a) < 0; }
 };

@@ -8,20 +8,10 @@
 #include "core/KLineMarkList.h"
 #include "datastore/KLineRecord.h"
 #include "platform/sys/Profile.h"
+#include "TablesTestUtil.h"
 #include "tests/core/Installation.h"
 
 namespace {
-
-std::string Fixture(const char* name) {
-  std::ifstream f(std::string(QUELBO_TEST_DATA) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-StockKey Key(WORD type, const char* code) {
-  StockKey k;
-  k.Set(type, code);
-  return k;
-}
 
 // A minute record's packed time: (year - 1990) x 10^8 + MMDDhhmm.
 DWORD MinuteTime(int date, int hhmm) { return DWORD(date / 10000 - 1990) * 100000000u + DWORD(date % 10000) * 10000u + DWORD(hhmm); }

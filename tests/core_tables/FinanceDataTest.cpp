@@ -7,22 +7,12 @@
 
 #include "core/FinanceData.h"
 #include "core/Paths.h"
+#include "TablesTestUtil.h"
 #include "tests/core/Installation.h"
 
 static testing::Environment* const g_installation = testing::AddGlobalTestEnvironment(new Installation);
 
 namespace {
-
-std::string Fixture(const char* name) {
-  std::ifstream f(std::string(QUELBO_TEST_DATA) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-StockKey Key(WORD type, const char* code) {
-  StockKey k;
-  k.Set(type, code);
-  return k;
-}
 
 // The fixture: 600000 (values 1..39), 000001 (values 101..139), a second 600000 and 100
 // stray bytes. No record names its market.

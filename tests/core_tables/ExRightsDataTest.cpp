@@ -34,6 +34,8 @@ ExRightEntry BonusEvent() {
   return e;
 }
 
+// Fields of the packed entries are read by value (unary +): a reference to them would be
+// misaligned.
 class ExRightsDataTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -49,13 +51,13 @@ class ExRightsDataTest : public testing::Test {
 
 TEST_F(ExRightsDataTest, EventFactorAndCash) {
   const ExRightEntry bonus = BonusEvent();
-  EXPECT_FLOAT_EQ(1.5f, bonus.m_fFactor);
-  EXPECT_FLOAT_EQ(-0.2f, bonus.m_fCash);
+  EXPECT_FLOAT_EQ(1.5f, +bonus.m_fFactor);
+  EXPECT_FLOAT_EQ(-0.2f, +bonus.m_fCash);
   const ExRightEntry rights = MakeExRightEntry({0, 0, 0.3f, 5.0f, 0.1f});
-  EXPECT_FLOAT_EQ(1.3f, rights.m_fFactor);
-  EXPECT_FLOAT_EQ(1.4f, rights.m_fCash);
+  EXPECT_FLOAT_EQ(1.3f, +rights.m_fFactor);
+  EXPECT_FLOAT_EQ(1.4f, +rights.m_fCash);
   const ExRightEntry cashOnly = MakeExRightEntry({0, 0, 0, 0, 0.5f});
-  EXPECT_EQ(1.0f, cashOnly.m_fFactor);
+  EXPECT_EQ(1.0f, +cashOnly.m_fFactor);
   EXPECT_EQ(1, cashOnly.m_bValid);
 }
 
@@ -132,9 +134,9 @@ TEST_F(ExRightsDataTest, LoadsTheFileFirstGroupOfACodeWins) {
   const ExRightList* list = FindExRightList(&stock);
   ASSERT_NE(nullptr, list);
   ASSERT_EQ(2u, list->size());
-  EXPECT_EQ(20230515, (*list)[0]->m_nDate);
-  EXPECT_EQ(20240610, (*list)[1]->m_nDate);
-  EXPECT_FLOAT_EQ(1.3f, (*list)[0]->m_fFactor);
+  EXPECT_EQ(20230515, +(*list)[0]->m_nDate);
+  EXPECT_EQ(20240610, +(*list)[1]->m_nDate);
+  EXPECT_FLOAT_EQ(1.3f, +(*list)[0]->m_fFactor);
   const StockKey shortCode = Key(0x1201, "2A01");
   ASSERT_NE(nullptr, FindExRightList(&shortCode));
   EXPECT_EQ(1u, FindExRightList(&shortCode)->size());
@@ -167,8 +169,8 @@ TEST_F(ExRightsDataTest, ImportCopiesOverTheDefaultFileAndSaveRoundTrips) {
   ASSERT_EQ(3, LoadExRightData(""));
   const StockKey stock = Key(0x1101, "600000");
   ASSERT_EQ(2u, FindExRightList(&stock)->size());
-  EXPECT_EQ(20240610, (*FindExRightList(&stock))[1]->m_nDate);
-  EXPECT_FLOAT_EQ(0.2f, (*FindExRightList(&stock))[1]->m_fDividend);
+  EXPECT_EQ(20240610, +(*FindExRightList(&stock))[1]->m_nDate);
+  EXPECT_FLOAT_EQ(0.2f, +(*FindExRightList(&stock))[1]->m_fDividend);
 }
 
 TEST_F(ExRightsDataTest, SecuritiesSharingACodeDoNotShareEvents) {

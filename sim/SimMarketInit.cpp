@@ -121,7 +121,14 @@ class Universe {
     for (size_t i = 0; i < codes.size() && i < names.size(); ++i)
       s.securities.push_back({codes[i], names[i], Pick(r, lo, hi), (UINT32)Pick(r, 10000, 20000000)});
   }
+  // The sub-types' securities follow one another in the market's array.
   void Add(const char* name, WORD type, std::vector<SubType> subTypes) {
+    int first = 0;
+    for (SubType& s : subTypes) {
+      s.record.m_nFirstIndex = (SHORT)first;
+      s.record.m_nStockCount = (SHORT)s.securities.size();
+      first += (int)s.securities.size();
+    }
     m_markets.push_back({name, type, std::move(subTypes)});
   }
 
@@ -189,12 +196,6 @@ void Universe::BuildExchange(bool sh) {
   Fill(funds, codes, Names(r, "\xBB\xF9\xBD\xF0", kPlaces, codes.size()), 500, 3000);  // 基金
   subs.push_back(std::move(funds));
 
-  int first = 0;
-  for (SubType& s : subs) {
-    s.record.m_nFirstIndex = (SHORT)first;
-    s.record.m_nStockCount = (SHORT)s.securities.size();
-    first += (int)s.securities.size();
-  }
   Add(sh ? "\xC9\xCF\xBA\xA3\xD6\xA4\xC8\xAF" : "\xC9\xEE\xDB\xDA\xD6\xA4\xC8\xAF", t, std::move(subs));  // 上海证券 深圳证券
 }
 
@@ -212,7 +213,6 @@ void Universe::BuildBlocks() {
     codes.emplace_back(buf);
   }
   Fill(blocks, codes, names, 500000, 3000000);
-  blocks.record.m_nStockCount = (SHORT)blocks.securities.size();
   Add("\xB0\xE5\xBF\xE9\xD6\xB8\xCA\xFD", 0x1400, {none, blocks});  // 板块指数
 }
 
@@ -222,19 +222,16 @@ void Universe::BuildHongKong() {
   SubType main = Sub(0x2100, "\xD6\xF7\xB0\xE5", day, 1000, 3);  // 主板
   std::vector<std::string> codes = Codes(r, "0", 1, 3999, 400, 4);
   Fill(main, codes, Names(r, kPlaces, kHongKong, codes.size()), 500, 300000);
-  main.record.m_nStockCount = (SHORT)main.securities.size();
   Add("\xCF\xE3\xB8\xDB\xD6\xF7\xB0\xE5", 0x2100, {main});  // 香港主板
 
   SubType gem = Sub(0x2200, "\xB4\xB4\xD2\xB5\xB0\xE5", day, 1000, 3);  // 创业板
   codes = Codes(r, "08", 1, 399, 100, 3);
   Fill(gem, codes, Names(r, kPlaces, kTrades, codes.size()), 100, 5000);
-  gem.record.m_nStockCount = (SHORT)gem.securities.size();
   Add("\xCF\xE3\xB8\xDB\xB4\xB4\xD2\xB5\xB0\xE5", 0x2200, {gem});  // 香港创业板
 
   SubType index = Sub(0x2300, "\xD6\xB8\xCA\xFD", day, 100, 2);  // 指数
   Fill(index, {"HSI", "HSCEI", "HSCCI", "HSF", "HSP"}, {"\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD", "\xB9\xFA\xC6\xF3\xD6\xB8\xCA\xFD", "\xBA\xEC\xB3\xEF\xD6\xB8\xCA\xFD", "\xBD\xF0\xC8\xDA\xB7\xD6\xC0\xE0", "\xB5\xD8\xB2\xFA\xB7\xD6\xC0\xE0"},  // 恒生指数 国企指数 红筹指数 金融分类 地产分类
        1000000, 3000000);
-  index.record.m_nStockCount = (SHORT)index.securities.size();
   Add("\xCF\xE3\xB8\xDB\xD6\xB8\xCA\xFD", 0x2300, {index});  // 香港指数
 }
 
@@ -286,7 +283,6 @@ void Universe::BuildFutures() {
       const Product& p = e.products[i / 12];
       s.securities.push_back({codes[i], names[i], Pick(r, p.lo, p.hi), (UINT32)Pick(r, 1000, 500000)});
     }
-    s.record.m_nStockCount = (SHORT)s.securities.size();
     Add(e.name, e.type, {s});
   }
 }
@@ -296,17 +292,14 @@ void Universe::BuildOverseas() {
   const std::vector<TradePeriod> night = {{1290, 1440}, {0, 300}};
   SubType index = Sub(0x5130, "\xC3\xC0\xD6\xDE\xD6\xB8\xCA\xFD", night, 100, 2);  // 美洲指数
   Fill(index, {"DJI", "SPX", "NDX"}, {"\xB5\xC0\xC7\xED\xCB\xB9", "\xB1\xEA\xC6\xD5""500", "\xC4\xC9\xCB\xB9\xB4\xEF\xBF\xCB"}, 100000, 1500000);  // 道琼斯 标普500 纳斯达克
-  index.record.m_nStockCount = (SHORT)index.securities.size();
   Add("\xC3\xC0\xD6\xDE\xD6\xB8\xCA\xFD", 0x5130, {index});  // 美洲指数
 
   SubType nymex = Sub(0x5400, "NYMEX", night, 100, 2);
   Fill(nymex, {"CL", "NG", "HO"}, {"\xC5\xA6\xD4\xBC\xD4\xAD\xD3\xCD", "\xCC\xEC\xC8\xBB\xC6\xF8", "\xC8\xA1\xC5\xAF\xD3\xCD"}, 200, 15000);  // 纽约原油 天然气 取暖油
-  nymex.record.m_nStockCount = (SHORT)nymex.securities.size();
   Add("NYMEX", 0x5400, {nymex});
 
   SubType comex = Sub(0x5500, "COMEX", night, 100, 2);
   Fill(comex, {"GC", "SI", "HG"}, {"\xC5\xA6\xD4\xBC\xBB\xC6\xBD\xF0", "\xC5\xA6\xD4\xBC\xB0\xD7\xD2\xF8", "\xC5\xA6\xD4\xBC\xCD\xAD"}, 300, 150000);  // 纽约黄金 纽约白银 纽约铜
-  comex.record.m_nStockCount = (SHORT)comex.securities.size();
   Add("COMEX", 0x5500, {comex});
 }
 
@@ -315,13 +308,11 @@ void Universe::BuildForex() {
   SubType basic = Sub(0x8100, "\xBB\xF9\xB1\xBE\xBB\xE3\xC2\xCA", allDay, 10000, 4);  // 基本汇率
   Fill(basic, {"USDJPY", "EURUSD", "GBPUSD", "USDCHF", "AUDUSD", "USDCAD", "USDHKD", "NZDUSD"},
        {"\xC3\xC0\xD4\xAA\xC8\xD5\xD4\xAA", "\xC5\xB7\xD4\xAA\xC3\xC0\xD4\xAA", "\xD3\xA2\xB0\xF7\xC3\xC0\xD4\xAA", "\xC3\xC0\xD4\xAA\xC8\xF0\xC0\xC9", "\xB0\xC4\xD4\xAA\xC3\xC0\xD4\xAA", "\xC3\xC0\xD4\xAA\xBC\xD3\xD4\xAA", "\xC3\xC0\xD4\xAA\xB8\xDB\xB1\xD2", "\xC5\xA6\xD4\xAA\xC3\xC0\xD4\xAA"}, 6000, 1200000);  // 美元日元 欧元美元 英镑美元 美元瑞郎 澳元美元 美元加元 美元港币 纽元美元
-  basic.record.m_nStockCount = (SHORT)basic.securities.size();
   Add("\xBB\xF9\xB1\xBE\xBB\xE3\xC2\xCA", 0x8100, {basic});  // 基本汇率
 
   SubType cross = Sub(0x8200, "\xBD\xBB\xB2\xE6\xBB\xE3\xC2\xCA", allDay, 10000, 4);  // 交叉汇率
   Fill(cross, {"EURJPY", "GBPJPY", "EURGBP", "AUDJPY", "EURCHF", "CHFJPY"},
        {"\xC5\xB7\xD4\xAA\xC8\xD5\xD4\xAA", "\xD3\xA2\xB0\xF7\xC8\xD5\xD4\xAA", "\xC5\xB7\xD4\xAA\xD3\xA2\xB0\xF7", "\xB0\xC4\xD4\xAA\xC8\xD5\xD4\xAA", "\xC5\xB7\xD4\xAA\xC8\xF0\xC0\xC9", "\xC8\xF0\xC0\xC9\xC8\xD5\xD4\xAA"}, 6000, 2000000);  // 欧元日元 英镑日元 欧元英镑 澳元日元 欧元瑞郎 瑞郎日元
-  cross.record.m_nStockCount = (SHORT)cross.securities.size();
   Add("\xBD\xBB\xB2\xE6\xBB\xE3\xC2\xCA", 0x8200, {cross});  // 交叉汇率
 }
 

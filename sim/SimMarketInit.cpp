@@ -355,7 +355,9 @@ class CSimMarketInit : public CSimModule {
         seed = (unsigned)std::strtoul(value.c_str(), nullptr, 10);
       } else if (name == "--init-date") {
         date = (INT32)std::strtol(value.c_str(), nullptr, 10);
-        if (date < 19700101 || date > 20991231) return error = "--init-date takes YYYYMMDD", false;
+        const int month = date / 100 % 100, day = date % 100;
+        if (date < 19700101 || date > 20991231 || month < 1 || month > 12 || day < 1 || day > 31)
+          return error = "--init-date takes YYYYMMDD", false;
       } else if (name == "--init-push") {
         if (value == "all") {
           m_push = {0x1000, 0x2000, 0x4000, 0x5000, 0x8000};

@@ -29,6 +29,7 @@ WORD GetMarketGroupOfLoginType(WORD wLoginType);
 // The record is stamped with the sequence and the login type's connection; its length.
 int BuildMarketInitRequest(BYTE cSequence, WORD wLoginType, int nMode, INT32 lRequester, std::vector<BYTE>& out);
 
-// Queues a copy of an answer record of type 0x0101 for the initialisation worker; FALSE
-// (and nothing queued) for a record of another type or without market blocks' header.
+// Queues a copy of an answer record of type 0x0101 (inflated, as the page frame passes
+// answers on) for the initialisation worker; FALSE, and nothing queued, for a record of
+// another type or one no longer than its header.
 BOOL QueueInitAnswer(const void* pRecord, int nLength, HANDLE hConnection, int nConnectionCode);

@@ -123,6 +123,15 @@ void QEventLoop::DrainWakePipe() {
   }
 }
 
+std::vector<pollfd> QEventLoop::PollFds() const {
+  std::vector<pollfd> fds;
+  fds.push_back(pollfd{wakeRead_, POLLIN, 0});
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& w : watches_)
+    if (w.events) fds.push_back(pollfd{w.fd, w.events, 0});
+  return fds;
+}
+
 bool QEventLoop::Wait(int timeoutMs, bool wakeOnly) {
   std::vector<pollfd> fds;
   std::vector<Watch> polled;

@@ -49,6 +49,9 @@ class QEventLoop {
   // and runs the handlers of the fds that are ready. With wakeOnly, watched fds are left
   // for a later wait. Returns true when woken or an fd was ready.
   bool Wait(int timeoutMs, bool wakeOnly = false);
+  // What Wait would poll (the wake-up pipe first), for a wait that also waits on kernel
+  // objects; after one of them is ready, Wait(0) runs the handlers.
+  std::vector<pollfd> PollFds() const;
 
  private:
   struct Watch {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/backend/Backend.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
@@ -51,6 +52,38 @@ POINT CursorNow() {
   return pt;
 }
 
+// Answers a message sent from another thread: wakes a waiting sender, or sends the result
+// back to the thread that asked for a callback.
+void CompleteSent(QSentMessage& sm, LRESULT result) {
+  if (sm.replied.exchange(true)) return;
+  sm.result = result;
+  if (sm.callback) {
+    if (auto sender = QThreadFor(sm.senderThread)) {
+      {
+        std::lock_guard<std::mutex> lock(sender->mutex);
+        sender->replies.push_back(QSendReply{sm.callback, sm.hwnd, sm.message, sm.callbackData, result});
+      }
+      sender->loop->Wake();
+    }
+    return;
+  }
+  if (sm.senderLoop) sm.senderLoop->Wake();
+}
+
+// Runs the callbacks of SendMessageCallback whose answers came back.
+void RunSendCallbacks(QThreadState& ts) {
+  for (;;) {
+    QSendReply r;
+    {
+      std::lock_guard<std::mutex> lock(ts.mutex);
+      if (ts.replies.empty()) return;
+      r = ts.replies.front();
+      ts.replies.pop_front();
+    }
+    r.callback(r.hwnd, r.message, r.data, r.result);
+  }
+}
+
 // Handles every message other threads have sent to this one.
 void ReceiveSentMessages(QThreadState& ts) {
   for (;;) {
@@ -65,10 +98,7 @@ void ReceiveSentMessages(QThreadState& ts) {
     ts.receiving.push_back(sm);
     if (QWndPtr wnd = QFindWnd(sm->hwnd)) r = QCallWndProc(wnd.get(), sm->message, sm->wParam, sm->lParam);
     ts.receiving.pop_back();
-    if (!sm->replied.exchange(true)) {
-      sm->result = r;
-      if (sm->senderLoop) sm->senderLoop->Wake();
-    }
+    CompleteSent(*sm, r);
   }
 }
 
@@ -130,6 +160,7 @@ int NextTimerTimeout(QThreadState& ts) {
 // One pass over every source in order; false when nothing matched.
 bool PeekOnce(QThreadState& ts, MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT remove) {
   ReceiveSentMessages(ts);
+  RunSendCallbacks(ts);
   if (TakePosted(ts, hwnd, lo, hi, remove, msg)) return true;
   if (TakeInput(ts, hwnd, lo, hi, remove, msg)) return true;
   if (ts.quitPosted) {
@@ -379,9 +410,37 @@ BOOL ReplyMessage(LRESULT result) {
   QThreadState& ts = QCurrentThread();
   if (ts.receiving.empty()) return FALSE;
   auto& sm = ts.receiving.back();
-  if (sm->notify || sm->replied.exchange(true)) return FALSE;
-  sm->result = result;
-  if (sm->senderLoop) sm->senderLoop->Wake();
+  if (sm->notify || sm->replied.load()) return FALSE;
+  CompleteSent(*sm, result);
+  return TRUE;
+}
+
+BOOL SendMessageCallback(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, SENDASYNCPROC callback,
+                         ULONG_PTR data) {
+  QWndPtr wnd = QFindWnd(hwnd);
+  if (!wnd || wnd->destroyed) return FALSE;
+  if (wnd->threadId == QCurrentThreadId()) {
+    LRESULT r = QCallWndProc(wnd.get(), message, wParam, lParam);
+    if (callback) callback(hwnd, message, data, r);
+    return TRUE;
+  }
+  auto target = QThreadFor(wnd->threadId);
+  if (!target) return FALSE;
+  QThreadState& ts = QCurrentThread();
+  auto sm = std::make_shared<QSentMessage>();
+  sm->hwnd = hwnd;
+  sm->message = message;
+  sm->wParam = wParam;
+  sm->lParam = lParam;
+  sm->notify = callback == nullptr;
+  sm->callback = callback;
+  sm->callbackData = data;
+  sm->senderThread = ts.threadId;
+  {
+    std::lock_guard<std::mutex> lock(target->mutex);
+    target->sent.push_back(sm);
+  }
+  target->loop->Wake();
   return TRUE;
 }
 
@@ -421,14 +480,68 @@ BOOL WaitMessage() {
   return TRUE;
 }
 
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
+                                  DWORD flags) {
+  QThreadState& ts = QCurrentThread();
+  // Time-outs are real time, as kernel waits are; timers follow the timer clock.
+  auto realNow = [] {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<DWORD>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+  };
+  DWORD start = realNow();
+  BOOL waitAll = (flags & MWMO_WAITALL) != 0;
+  for (;;) {
+    // Sockets and the display post what they have first.
+    ts.loop->Wait(0);
+    QBackendPoll();
+    if (wakeMask && LOWORD(GetQueueStatus(wakeMask))) return WAIT_OBJECT_0 + count;
+    int timeout = -1;
+    if (milliseconds != INFINITE) {
+      DWORD spent = realNow() - start;
+      timeout = spent >= milliseconds ? 0 : static_cast<int>(milliseconds - spent);
+    }
+    if (wakeMask & QS_TIMER) {
+      int t = NextTimerTimeout(ts);
+      if (t >= 0 && (timeout < 0 || t < timeout)) timeout = t;
+    }
+    int poll = QBackendPollInterval();
+    if (poll >= 0 && (timeout < 0 || poll < timeout)) timeout = poll;
+    std::vector<pollfd> fds = ts.loop->PollFds();
+    DWORD r = QWaitForObjectsOrFds(count, handles, waitAll, timeout < 0 ? INFINITE : static_cast<DWORD>(timeout),
+                                   fds.data(), static_cast<DWORD>(fds.size()));
+    if (r == WAIT_FAILED) return r;
+    if (r != WAIT_TIMEOUT && r != WAIT_OBJECT_0 + count) return r;
+    if (r == WAIT_TIMEOUT && milliseconds != INFINITE && realNow() - start >= milliseconds) {
+      if (wakeMask && LOWORD(GetQueueStatus(wakeMask))) return WAIT_OBJECT_0 + count;
+      return WAIT_TIMEOUT;
+    }
+  }
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask) {
+  return MsgWaitForMultipleObjectsEx(count, handles, milliseconds, wakeMask, waitAll ? MWMO_WAITALL : 0);
+}
+
+namespace {
+// CMultiLock's waits with a wake mask come here.
+[[maybe_unused]] const bool g_msgWaitRegistered = [] {
+  QSetMsgWaitFunction(&MsgWaitForMultipleObjects);
+  return true;
+}();
+}  // namespace
+
 DWORD GetQueueStatus(UINT flags) {
   QThreadState& ts = QCurrentThread();
   DWORD status = 0;
   {
     std::lock_guard<std::mutex> lock(ts.mutex);
     if (!ts.posted.empty()) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-    if (!ts.sent.empty()) status |= QS_SENDMESSAGE;
+    if (!ts.sent.empty() || !ts.replies.empty()) status |= QS_SENDMESSAGE;
   }
+  extern bool QRawInputPending();
+  if (ts.threadId == QInputThreadId() && QRawInputPending()) status |= QS_KEY | QS_MOUSEBUTTON;
   for (const auto& m : ts.input)
     status |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ? QS_KEY
               : m.message == WM_MOUSEMOVE                              ? QS_MOUSEMOVE

@@ -111,6 +111,19 @@ struct QSentMessage {
   bool notify = false;  // SendNotifyMessage: nobody waits
   std::atomic<bool> replied{false};
   std::shared_ptr<QEventLoop> senderLoop;
+  // SendMessageCallback: called on the sender's thread with the result.
+  SENDASYNCPROC callback = nullptr;
+  ULONG_PTR callbackData = 0;
+  DWORD senderThread = 0;
+};
+
+// A result of SendMessageCallback on its way back to the sender's thread.
+struct QSendReply {
+  SENDASYNCPROC callback;
+  HWND hwnd;
+  UINT message;
+  ULONG_PTR data;
+  LRESULT result;
 };
 
 struct QTimer {
@@ -134,6 +147,7 @@ struct QThreadState {
   std::mutex mutex;  // guards posted and sent
   std::deque<MSG> posted;
   std::deque<std::shared_ptr<QSentMessage>> sent;
+  std::deque<QSendReply> replies;
 
   // Owned by the thread itself.
   std::deque<MSG> input;  // mouse and keyboard messages made from raw input

@@ -414,6 +414,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 
 static void SendDestroy(QWnd* wnd) {
   wnd->destroying = true;
+  extern void QClipboardWindowGone(HWND);
+  QClipboardWindowGone(wnd->hwnd);
   SendMessage(wnd->hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> kids;
   for (QWnd* c : wnd->children) kids.push_back(c->hwnd);

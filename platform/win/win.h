@@ -9,3 +9,5 @@
 #include "platform/win/Paint.h"
 #include "platform/win/ScrollBar.h"
 #include "platform/win/TimerClock.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Menu.h"

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
 #include "platform/win/win.h"
 
@@ -16,6 +18,50 @@ SIZE QHeadlessScreenSize() {
 }
 
 QHeadlessBackend::QHeadlessBackend() : size_(QHeadlessScreenSize()) {}
+
+namespace {
+struct DesktopClipboard {
+  std::mutex mutex;
+  bool on = false;
+  std::string text;
+};
+DesktopClipboard& Desktop() {
+  static DesktopClipboard* d = new DesktopClipboard;
+  return *d;
+}
+}  // namespace
+
+bool QHeadlessBackend::SetClipboardText(const std::string& utf8) {
+  DesktopClipboard& d = Desktop();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  if (!d.on) return false;
+  d.text = utf8;
+  return true;
+}
+
+bool QHeadlessBackend::GetClipboardText(std::string* utf8) {
+  DesktopClipboard& d = Desktop();
+  std::lock_guard<std::mutex> lock(d.mutex);
+  if (!d.on || !utf8) return false;
+  *utf8 = d.text;
+  return true;
+}
+
+void QEmulateDesktopClipboard(bool on) {
+  std::lock_guard<std::mutex> lock(Desktop().mutex);
+  Desktop().on = on;
+  Desktop().text.clear();
+}
+
+void QSetDesktopClipboardText(const std::string& utf8) {
+  std::lock_guard<std::mutex> lock(Desktop().mutex);
+  Desktop().text = utf8;
+}
+
+std::string QDesktopClipboardText() {
+  std::lock_guard<std::mutex> lock(Desktop().mutex);
+  return Desktop().text;
+}
 
 void InjectMouse(int x, int y, UINT message, int wheelDelta) { QInputMouse(x, y, message, wheelDelta); }
 void InjectKey(UINT vk, bool down) { QInputKey(vk, down); }

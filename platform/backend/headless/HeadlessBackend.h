@@ -10,7 +10,10 @@ class QHeadlessBackend : public QBackend {
   QHeadlessBackend();
   const char* Name() const override { return "headless"; }
   SIZE ScreenSize() const override { return size_; }
-  bool SetClipboardText(const std::string&) override { return false; }
+  // Without a desktop the clipboard stays in the process, unless a test stands in a
+  // desktop clipboard (QEmulateDesktopClipboard).
+  bool SetClipboardText(const std::string& utf8) override;
+  bool GetClipboardText(std::string* utf8) override;
 
  private:
   SIZE size_;
@@ -29,6 +32,11 @@ void InjectKey(UINT vk, bool down);
 void InjectKeyPress(UINT vk);
 // Text typed through an input method (UTF-8), delivered as WM_CHAR bytes in GBK.
 void InjectText(const char* utf8);
+// Lets the headless backend act as if the desktop had a clipboard, holding UTF-8 text, so
+// that tests can see what goes out to it and put text there as another program would.
+void QEmulateDesktopClipboard(bool on);
+void QSetDesktopClipboardText(const std::string& utf8);
+std::string QDesktopClipboardText();
 // Runs the calling thread's message loop until no message, raw input, due timer or paint
 // is left, or until timeLimitMs passed; false when the limit was hit.
 bool PumpUntilIdle(DWORD timeLimitMs = 5000);

@@ -1,0 +1,64 @@
+// Inside the menus: the menu object and its items, shared by the item functions, the
+// layout and painting, the menu bar and the tracking loop.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/Menu.h"
+#include "platform/win/WinInternal.h"
+
+struct QMenuItem {
+  UINT type = MFT_STRING;  // MFT_ flags
+  UINT state = 0;          // MFS_ flags
+  UINT id = 0;
+  HMENU submenu = nullptr;
+  HBITMAP checked = nullptr, unchecked = nullptr;
+  ULONG_PTR data = 0;
+  std::string text;         // GBK, with & marking the mnemonic and \t before the accelerator
+  HBITMAP bitmap = nullptr;  // MFT_BITMAP's picture, or the one beside the text
+  RECT rect{};              // where the item lies: bar items in window coordinates, pop-up
+                            // items in the pop-up's client coordinates
+};
+
+struct QMenu {
+  HMENU handle = nullptr;
+  bool popup = false;        // made by CreatePopupMenu
+  bool system = false;       // a window's system menu
+  std::vector<QMenuItem> items;
+  DWORD style = 0;           // MNS_
+  UINT maxHeight = 0;
+  HBRUSH background = nullptr;
+  DWORD helpId = 0;
+  ULONG_PTR menuData = 0;
+  // Layout of a pop-up (client size) or a bar (height) as last measured.
+  SIZE size{};
+  bool measured = false;
+  HWND shownIn = nullptr;    // the pop-up window showing it while tracked
+};
+
+using QMenuPtr = std::shared_ptr<QMenu>;
+
+QMenuPtr QFindMenu(HMENU menu);
+// The item a position or a command names; with a command, sub-menus are searched too and
+// `owner` is the menu holding the item. -1 when there is none.
+int QFindMenuItem(HMENU menu, UINT item, UINT flags, QMenuPtr* owner);
+// The mnemonic of an item text (lower case), or 0.
+int QMenuMnemonic(const std::string& text);
+
+// ---- Layout and painting (MenuLayout.cpp) ----
+
+// Lays a pop-up out (item rectangles in its client coordinates, inside the border) and
+// returns the size of its window. Owner-drawn items are measured by `owner`.
+SIZE QMeasurePopup(QMenu& menu, HWND owner);
+// Lays a menu bar out across `width` pixels from (left, top) in window coordinates and
+// returns its height.
+int QMeasureMenuBar(QMenu& menu, HWND owner, int left, int top, int width);
+// Paints a pop-up into its window's DC; `selected` is the highlighted item or -1.
+void QPaintPopup(QMenu& menu, HWND owner, HDC hdc, const RECT& client, int selected);
+// Paints one item of a pop-up again (its selection changed).
+void QPaintPopupItem(QMenu& menu, HWND owner, HDC hdc, int index, bool selected, UINT action);
+// Paints a menu bar into the window DC: `bar` is its rectangle, `selected` the highlighted
+// item, `open` whether its pop-up is shown.
+void QPaintMenuBar(QMenu& menu, HWND owner, HDC hdc, const RECT& bar, int selected, bool open);

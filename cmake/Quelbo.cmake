@@ -43,3 +43,35 @@ function(quelbo_test area)
     ENVIRONMENT "QUELBO_BACKEND=headless;TZ=Asia/Shanghai;ASAN_OPTIONS=detect_leaks=0"
     TIMEOUT 600)
 endfunction()
+
+# quelbo_resources(TARGET [DIR dir] [HEADERS header...])
+# Compiles the resource scripts (*.rc) of `dir` (default: the current folder's res/) into the
+# module's resource table, a generated source added to TARGET. TARGET must be the module
+# itself (the program, a shared library or a test), not a static library that it links:
+# the table registers itself from a static constructor the linker would otherwise drop.
+# Images named by the scripts are read from beside them. Needs python3 at build time.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+function(quelbo_resources target)
+  cmake_parse_arguments(Q "" "DIR" "HEADERS" ${ARGN})
+  if(NOT Q_DIR)
+    set(Q_DIR ${CMAKE_CURRENT_SOURCE_DIR}/res)
+  endif()
+  file(GLOB scripts CONFIGURE_DEPENDS ${Q_DIR}/*.rc)
+  file(GLOB inputs CONFIGURE_DEPENDS ${Q_DIR}/*)
+  if(NOT scripts)
+    message(FATAL_ERROR "quelbo_resources(${target}): no .rc file in ${Q_DIR}")
+  endif()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(headers ${CMAKE_SOURCE_DIR}/platform/win/WinDefs.h ${Q_HEADERS})
+  set(header_args)
+  foreach(h ${headers})
+    list(APPEND header_args --header ${h})
+  endforeach()
+  add_custom_command(OUTPUT ${out}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/rescomp.py -o ${out}
+            -I ${Q_DIR} -I ${CMAKE_CURRENT_SOURCE_DIR} ${header_args} ${scripts}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/rescomp.py ${inputs} ${headers}
+    COMMENT "Compiling the resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -19,3 +19,4 @@
 #define IDS_HELLO 1
 #define IDS_SECOND 17
 #define IDB_FOUR 400
+#define IDD_NAV 101

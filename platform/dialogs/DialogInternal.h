@@ -1,0 +1,39 @@
+// Inside the dialog manager: what a dialog window keeps, shared by its sources.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+#include "platform/win/WinDefs.h"
+
+struct QDialogState {
+  HFONT font = nullptr;
+  bool ownsFont = false;
+  SIZE base{1, 1};          // dialog base units of the font
+  WORD defId = 0;           // DM_SETDEFID, or the template's default push button
+  HWND savedFocus = nullptr;
+  bool modal = false;
+  bool ended = false;
+  INT_PTR result = 0;
+  HWND disabledOwner = nullptr;
+};
+
+// The state of a window made by the dialog manager; NULL for other windows.
+QDialogState* QFindDialogState(HWND dialog);
+// Focus to a control: the default button follows, an edit selects its text.
+void QSetDialogFocus(HWND dialog, HWND control);
+
+// Messages and styles of the standard controls that the dialog manager sends.
+constexpr UINT kBmGetCheck = 0x00F0;
+constexpr UINT kBmSetCheck = 0x00F1;
+constexpr UINT kBmSetStyle = 0x00F4;
+constexpr UINT kEmSetSel = 0x00B1;
+constexpr LONG kBsPushButton = 0x0;
+constexpr LONG kBsDefPushButton = 0x1;
+constexpr LONG kSsNoPrefix = 0x80;
+
+// a*b/c rounded half away from zero.
+inline int QDlgMulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  long long p = static_cast<long long>(a) * b, d = c;
+  if (d < 0) p = -p, d = -d;
+  return static_cast<int>(p >= 0 ? (p + d / 2) / d : -((-p + d / 2) / d));
+}

@@ -1,0 +1,5 @@
+// The dialog manager and the message box.
+#pragma once
+
+#include "platform/dialogs/DialogApi.h"
+#include "platform/dialogs/MessageBox.h"

@@ -71,6 +71,13 @@ void Layout(HWND dialog, Box& box) {
   int clientH = rowY + kButtonH + kMargin;
 
   HFONT font = reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0));
+  // The text is a static, as callers that look into a message box expect (id 0xFFFF).
+  HWND label = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Static", box.text.c_str(),
+                             WS_CHILD | WS_VISIBLE | static_cast<DWORD>(kSsNoPrefix), box.textRect.left,
+                             box.textRect.top, box.textRect.right - box.textRect.left + 1,
+                             box.textRect.bottom - box.textRect.top, dialog, reinterpret_cast<HMENU>(0xFFFF), nullptr,
+                             nullptr);
+  if (label && font) SendMessage(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   int def = static_cast<int>((box.type & MB_DEFMASK) >> 8);
   if (def >= n) def = 0;
   int x = (clientW - rowW) / 2;
@@ -127,12 +134,6 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(dialog, &ps);
       if (box->icon) DrawIcon(dc, box->iconAt.x, box->iconAt.y, box->icon);
-      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(dialog, WM_GETFONT, 0, 0)));
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      RECT r = box->textRect;
-      DrawText(dc, box->text.c_str(), -1, &r, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-      SelectObject(dc, old);
       EndPaint(dialog, &ps);
       return TRUE;
     }

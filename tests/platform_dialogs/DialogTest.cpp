@@ -318,12 +318,14 @@ TEST(MessageBox, AnsweredByKeys) {
 
 TEST(MessageBox, ShowsCaptionTextAndButtons) {
   RegisterStandIns();
-  std::string caption, first, second;
+  std::string caption, text, first, second;
   int focus = 0;
   ScriptedOwner owner({[&](HWND d) {
     char buf[64];
     GetWindowText(d, buf, sizeof buf);
     caption = buf;
+    GetDlgItemText(d, 0xFFFF, buf, sizeof buf);
+    text = buf;
     GetDlgItemText(d, IDYES, buf, sizeof buf);
     first = buf;
     GetDlgItemText(d, IDNO, buf, sizeof buf);
@@ -340,6 +342,7 @@ TEST(MessageBox, ShowsCaptionTextAndButtons) {
   }});
   EXPECT_EQ(MessageBox(owner.hwnd(), "text", nullptr, MB_YESNO | MB_DEFBUTTON2), IDNO);
   EXPECT_EQ(caption, "\xB4\xED\xCE\xF3");  // 错误
+  EXPECT_EQ(text, "text");
   EXPECT_EQ(first, "\xCA\xC7(&Y)");        // 是(&Y)
   EXPECT_EQ(second, "\xB7\xF1(&N)");       // 否(&N)
   EXPECT_EQ(focus, IDNO);

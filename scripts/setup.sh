@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libgif-dev
   libsdl2-dev libcurl4-openssl-dev nettle-dev

@@ -76,20 +76,11 @@ inline int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax)
 // what CString::LoadString uses until the framework installs its own loader.
 BOOL QLoadStringAnyModule(UINT id, std::string& out);
 
-// ---- Compiled menu templates (what LoadMenuIndirect reads) ----
-// A MENUITEMTEMPLATEHEADER (two zero WORDs), then items: WORD flags, WORD id unless the item
-// is a pop-up (MF_POPUP), then the UTF-16 text ending with a 0. MF_END marks the last item
-// of each level; a pop-up's items follow it directly.
-#pragma pack(push, 1)
-struct MENUITEMTEMPLATEHEADER {
-  WORD versionNumber;
-  WORD offset;
-};
-#pragma pack(pop)
-static_assert(sizeof(MENUITEMTEMPLATEHEADER) == 4);
-#ifndef MF_END
-#define MF_END 0x0080L
-#endif
+// ---- Compiled menu templates ----
+// RT_MENU resources have the standard layout that LoadMenuIndirect reads
+// (platform/win/Menu.h): the two-WORD header, then items: WORD flags, WORD id unless the item
+// is a pop-up (MF_POPUP), the UTF-16 text ending with a 0; MF_END marks the last item of each
+// level, and a pop-up's items follow it directly.
 
 // ---- String conversions for the templates ----
 // A zero-ended UTF-16 string of a template in GBK; *next points past its 0.

@@ -525,6 +525,13 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return static_cast<LRESULT>(n);
     }
 
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+      return s->edit ? SendMessage(s->edit, message, wParam, lParam) : 0;
+
     case CB_ADDSTRING: return ForwardToList(s, LB_ADDSTRING, wParam, lParam);
     case CB_INSERTSTRING: return ForwardToList(s, LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: {

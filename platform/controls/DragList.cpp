@@ -5,12 +5,14 @@
 #include <mutex>
 
 #include "platform/controls/ControlUtil.h"
+#include "platform/controls/DragListInternal.h"
 
 namespace {
 
 struct DragState {
   WNDPROC old = nullptr;
   bool dragging = false;
+  qctl::DragListHandler handler;
 };
 
 std::mutex dragMutex;
@@ -27,6 +29,13 @@ UINT DragMessage() {
 LRESULT Tell(HWND list, UINT code) {
   DRAGLISTINFO info{code, list, {}};
   GetCursorPos(&info.ptCursor);
+  qctl::DragListHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(dragMutex);
+    auto it = Lists().find(list);
+    if (it != Lists().end()) handler = it->second.handler;
+  }
+  if (handler) return handler(info);
   HWND parent = GetParent(list);
   if (!parent) return 0;
   return SendMessage(parent, DragMessage(), static_cast<WPARAM>(GetDlgCtrlID(list)), reinterpret_cast<LPARAM>(&info));
@@ -94,6 +103,16 @@ LRESULT CALLBACK DragListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
   return CallWindowProc(old, hwnd, message, wParam, lParam);
 }
+
+}  // namespace
+
+void qctl::SetDragListHandler(HWND listBox, DragListHandler handler) {
+  std::lock_guard<std::mutex> lock(dragMutex);
+  auto it = Lists().find(listBox);
+  if (it != Lists().end()) it->second.handler = std::move(handler);
+}
+
+namespace {
 
 // Where the insertion mark of each parent was drawn, to take it away again.
 std::map<HWND, RECT>& Marks() {

@@ -22,7 +22,7 @@ bool IsTextType(UINT t) {
 SIZE ImageSize(const StaticState* s) {
   SIZE sz{0, 0};
   if (!s->image) return sz;
-  if (s->imageType == IMAGE_ICON) {
+  if (s->imageType != IMAGE_BITMAP) {
     sz = {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
     QGetIconSize(static_cast<HICON>(s->image), &sz);
   } else {
@@ -102,7 +102,7 @@ void Paint(HWND hwnd, HDC hdc, StaticState* s) {
         x = (rc.right - sz.cx) / 2;
         y = (rc.bottom - sz.cy) / 2;
       }
-      UINT kind = s->imageType == IMAGE_ICON ? DST_ICON : DST_BITMAP;
+      UINT kind = s->imageType == IMAGE_BITMAP ? DST_BITMAP : DST_ICON;  // cursors draw as icons
       DrawState(hdc, nullptr, nullptr, reinterpret_cast<LPARAM>(s->image), 0, x, y, sz.cx, sz.cy,
                 kind | (IsWindowEnabled(hwnd) ? DSS_NORMAL : DSS_DISABLED));
       break;
@@ -215,7 +215,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case STM_SETICON: return reinterpret_cast<LRESULT>(SetImage(hwnd, s, IMAGE_ICON, reinterpret_cast<HANDLE>(wParam)));
     case STM_GETICON: return s->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(s->image) : 0;
     case STM_SETIMAGE:
-      if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON) return 0;
+      if (wParam != IMAGE_BITMAP && wParam != IMAGE_ICON && wParam != IMAGE_CURSOR) return 0;
       return reinterpret_cast<LRESULT>(SetImage(hwnd, s, static_cast<UINT>(wParam), reinterpret_cast<HANDLE>(lParam)));
     case STM_GETIMAGE: return s->imageType == wParam ? reinterpret_cast<LRESULT>(s->image) : 0;
     default:

@@ -1,5 +1,8 @@
 #include "commlib/CommSettings.h"
 
+#include <cstring>
+
+#include "core/IniSettings.h"
 #include "core/Paths.h"
 #include "core/WriteReadStandardConfig.h"
 #include "platform/sys/sys.h"
@@ -79,4 +82,11 @@ BOOL ReadBrowserDialUpEntry(BOOL& noNetAutodial, CString& entry) {
   }
   entry = CString(text.c_str());
   return TRUE;
+}
+
+int ReadNamedProxyEntry(LPCSTR name, ProxyEntry* entry, LPCSTR file) {
+  static constexpr char kProxyPrefix[] = "\xb4\xfa\xc0\xed";  // 代理
+  if (!name || !entry || !file || std::strncmp(name, kProxyPrefix, 4) != 0) return 0;
+  if (GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES) return 0;
+  return ReadIniBinary(name, name, entry, sizeof *entry, file);
 }

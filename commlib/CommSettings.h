@@ -5,6 +5,8 @@
 
 #include "platform/base/String.h"
 
+struct ProxyEntry;
+
 struct CommLibrarySettings {
   bool forwarding = false;       // another program logs in: no login packet is sent
   std::string profilePath;       // the application profile (QevCommInit may replace it)
@@ -26,3 +28,8 @@ CommDumpSettings CommReadDumpSettings();
 // The browser's automatic-dial connection from the registry stand-in: TRUE with its name when
 // automatic dialling is on; FALSE (and an error line when a value cannot be read) otherwise.
 BOOL ReadBrowserDialUpEntry(BOOL& noNetAutodial, CString& entry);
+
+// A named proxy entry of the settings file (section and key equal to the name, which begins
+// with "代理"): the stored length, or 0 when the file does not exist, the name is not a proxy
+// entry's or nothing is stored.
+int ReadNamedProxyEntry(LPCSTR name, ProxyEntry* entry, LPCSTR file);

@@ -236,3 +236,30 @@ TEST(BrowserDialUpEntry, FromTheRegistry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NamedProxyEntry, ReadsOnlyProxySectionsOfAnExistingFile) {
+  CString file = GetPathOfType(PATH_SETTING) + "proxies.ini";
+  const char* kName = "\xb4\xfa\xc0\xed" "1-office";  // 代理1-office
+  ProxyEntry stored{};
+  std::snprintf(stored.szAddress, sizeof stored.szAddress, "127.0.0.1");
+  std::snprintf(stored.szUser, sizeof stored.szUser, "pu");
+  stored.nPort = 1080;
+  stored.nType = 2;
+  ASSERT_TRUE(WriteIniBinary(kName, kName, &stored, sizeof stored, file));
+  ASSERT_TRUE(WriteIniBinary("other", "other", &stored, sizeof stored, file));
+
+  ProxyEntry entry{};
+  EXPECT_GT(ReadNamedProxyEntry(kName, &entry, file), 0);
+  EXPECT_STREQ("127.0.0.1", entry.szAddress);
+  EXPECT_STREQ("pu", entry.szUser);
+  INT32 port = entry.nPort, type = entry.nType;
+  EXPECT_EQ(1080, port);
+  EXPECT_EQ(2, type);
+  EXPECT_EQ(0, ReadNamedProxyEntry("other", &entry, file));
+  EXPECT_EQ(0, ReadNamedProxyEntry(kName, &entry, GetPathOfType(PATH_SETTING) + "missing.ini"));
+  DeleteFile(file);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -199,7 +200,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  void* library = dlopen("libCommora.so", RTLD_NOW | RTLD_LOCAL);
+  // The library's file name in the program's own folder, as the terminal loads it.
+  std::string folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+  void* library = dlopen((folder + "/libCommora.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     std::fprintf(stderr, "comm-host: %s\n", dlerror());
     return 2;

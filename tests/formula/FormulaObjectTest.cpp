@@ -1,4 +1,6 @@
 // Formula objects, parameters and the display texts of conditions and periods.
+#include <memory>
+
 #include "EngineFixture.h"
 
 #include "Gbk.h"
@@ -49,11 +51,13 @@ TEST_F(EngineTest, KeysSearchAndCopies) {
 }
 
 TEST_F(EngineTest, NumericValues) {
-  CNumericValue never;
-  EXPECT_EQ(0.0, never.GetValue(nullptr));
-  EXPECT_EQ(0.0, never.GetSecond());
-  EXPECT_EQ(0.0, never.GetFourth());
-  EXPECT_STREQ("", never.GetNote());
+  // On the heap: with the sanitizers, the compiler wrongly takes an unset optional on the
+  // stack for an uninitialised read.
+  auto never = std::make_unique<CNumericValue>();
+  EXPECT_EQ(0.0, never->GetValue(nullptr));
+  EXPECT_EQ(0.0, never->GetSecond());
+  EXPECT_EQ(0.0, never->GetFourth());
+  EXPECT_STREQ("", never->GetNote());
   const float triple[3] = {1, 100, 12};
   CNumericValue v;
   v.SetFromTriple(reinterpret_cast<const BYTE*>(triple));

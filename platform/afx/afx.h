@@ -3,21 +3,11 @@
 // drawing objects. Each group has its own header; this umbrella takes whichever exist.
 #pragma once
 
-#if __has_include("platform/afx/CmdTarget.h")
 #include "platform/afx/CmdTarget.h"
-#endif
-#if __has_include("platform/afx/Wnd.h")
 #include "platform/afx/Wnd.h"
-#endif
-#if __has_include("platform/afx/GdiObjects.h")
 #include "platform/afx/GdiObjects.h"
-#endif
-#if __has_include("platform/afx/DC.h")
 #include "platform/afx/DC.h"
-#endif
-#if __has_include("platform/afx/WinApp.h")
 #include "platform/afx/WinApp.h"
-#endif
 #if __has_include("platform/afx/Menu.h")
 #include "platform/afx/Menu.h"
 #endif
@@ -27,9 +17,7 @@
 #if __has_include("platform/afx/DataExchange.h")
 #include "platform/afx/DataExchange.h"
 #endif
-#if __has_include("platform/afx/Controls.h")
 #include "platform/afx/Controls.h"
-#endif
 #if __has_include("platform/afx/FileDialog.h")
 #include "platform/afx/FileDialog.h"
 #endif

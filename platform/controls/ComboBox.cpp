@@ -388,13 +388,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       Redraw(hwnd);
       return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      PaintField(hwnd, hdc, s);
-      if (!wParam) EndPaint(hwnd, &ps);
+    case WM_PAINT:
+      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { PaintField(hwnd, hdc, s); });
       return 0;
-    }
     case WM_PRINTCLIENT:
       PaintField(hwnd, reinterpret_cast<HDC>(wParam), s);
       return 0;

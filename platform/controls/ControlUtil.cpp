@@ -1,6 +1,6 @@
 #include "platform/controls/ControlUtil.h"
 
-#include <mutex>
+#include <cstring>
 
 namespace qctl {
 
@@ -92,26 +92,33 @@ SIZE FontMetrics(HFONT font) {
   return SIZE{tm.tmAveCharWidth, tm.tmHeight};
 }
 
-// The edit controls copy and paste through these two functions, so the clipboard they use
-// can be changed in one place.
-namespace {
-std::mutex clipMutex;
-std::string clipText;
-bool clipHasText = false;
-}  // namespace
-
-bool ClipboardSetText(HWND, const std::string& text) {
-  std::lock_guard<std::mutex> lock(clipMutex);
-  clipText = text;
-  clipHasText = true;
-  return true;
+// The edit controls copy and paste CF_TEXT through these two functions.
+bool ClipboardSetText(HWND owner, const std::string& text) {
+  if (!OpenClipboard(owner)) return false;
+  EmptyClipboard();
+  bool ok = false;
+  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    memcpy(GlobalLock(mem), text.c_str(), text.size() + 1);
+    GlobalUnlock(mem);
+    ok = SetClipboardData(CF_TEXT, mem) != nullptr;
+    if (!ok) GlobalFree(mem);
+  }
+  CloseClipboard();
+  return ok;
 }
 
-bool ClipboardGetText(HWND, std::string* text) {
-  std::lock_guard<std::mutex> lock(clipMutex);
-  if (!clipHasText) return false;
-  *text = clipText;
-  return true;
+bool ClipboardGetText(HWND owner, std::string* text) {
+  if (!OpenClipboard(owner)) return false;
+  bool ok = false;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+      *text = std::string(p, strnlen(p, GlobalSize(data)));
+      GlobalUnlock(data);
+      ok = true;
+    }
+  }
+  CloseClipboard();
+  return ok;
 }
 
 }  // namespace qctl

@@ -26,6 +26,16 @@ void NotifyParent(HWND hwnd, int code);
 LRESULT NotifyParentNm(HWND hwnd, NMHDR* header, UINT code);
 HWND NotifyTarget(HWND hwnd);
 
+// Answers WM_PAINT, which may bring a DC of its own to paint into (as WM_PRINTCLIENT does):
+// paint(hdc) draws the whole control.
+template <class PaintFn>
+void PaintMessage(HWND hwnd, WPARAM wParam, PaintFn paint) {
+  PAINTSTRUCT ps;
+  HDC hdc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
+  paint(hdc);
+  if (!wParam) EndPaint(hwnd, &ps);
+}
+
 // The font to draw with: the one set by WM_SETFONT, else the system font.
 HFONT FontOr(HFONT font);
 // Sends WM_CTLCOLORxxx to the parent; the default colours when it answers no brush.

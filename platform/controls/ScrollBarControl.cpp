@@ -165,13 +165,9 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(hwnd, hdc, s);
-      if (!wParam) EndPaint(hwnd, &ps);
+    case WM_PAINT:
+      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
       return 0;
-    }
     case WM_ENABLE: Redraw(hwnd); return 0;
     case WM_SETFOCUS: s->focus = true; Redraw(hwnd); return 0;
     case WM_KILLFOCUS: s->focus = false; Redraw(hwnd); return 0;

@@ -202,13 +202,9 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return r;
     }
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(hwnd, hdc, s);
-      if (!wParam) EndPaint(hwnd, &ps);
+    case WM_PAINT:
+      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
       return 0;
-    }
     case WM_PRINTCLIENT:
       Paint(hwnd, reinterpret_cast<HDC>(wParam), s);
       return 0;

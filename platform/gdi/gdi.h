@@ -8,12 +8,6 @@
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/SystemColors.h"
 #include "platform/gdi/OwnerDraw.h"
-#if __has_include("platform/gdi/TextApi.h")
 #include "platform/gdi/TextApi.h"
-#endif
-#if __has_include("platform/gdi/ImageApi.h")
 #include "platform/gdi/ImageApi.h"
-#endif
-#if __has_include("platform/gdi/ClassicLook.h")
 #include "platform/gdi/ClassicLook.h"
-#endif

@@ -1,5 +1,3 @@
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include "platform/net/AsyncSocket.h"
 
 #include <fcntl.h>
@@ -506,4 +504,3 @@ void CAsyncSocket::OnAccept(int) {}
 void CAsyncSocket::OnConnect(int) {}
 void CAsyncSocket::OnClose(int) {}
 
-#endif  // __has_include("platform/win/EventLoop.h")

@@ -1,5 +1,3 @@
-// Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include "platform/net/Socket.h"
 
 #include <bit>
@@ -146,4 +144,3 @@ void CSocket::Close() {
   CAsyncSocket::Close();
 }
 
-#endif  // __has_include("platform/win/EventLoop.h")

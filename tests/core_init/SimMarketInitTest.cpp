@@ -25,48 +25,24 @@
 #include "core/PinyinTable.h"
 #include "core/StockManager.h"
 #include "tests/core/Installation.h"
+#include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
 
 namespace {
 
 using I = Installation;
 
-// A blocking client that logs in and collects the records that follow.
-class Client : CFrameReader::Sink {
+// A client that logs in and asks for markets; records come inflated.
+class Client : public SimClient {
  public:
-  explicit Client(int port, WORD loginType = LOGIN_QUOTES) {
-    m_fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons((uint16_t)port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) return;
-    Send(WriteLoginPacket({loginType, false, "u", EncodeLoginPassword("p")}));
+  explicit Client(int port, WORD loginType = LOGIN_QUOTES) : SimClient(port) {
     ByteBuffer answer;
-    m_loggedIn = Read(answer);
+    m_loggedIn = Login("u", "p", loginType) && Read(answer);
   }
-  ~Client() override { close(m_fd); }
   bool LoggedIn() const { return m_loggedIn; }
 
-  void Send(ByteBuffer payload) {
-    ByteBuffer f = BuildFrame(payload.data(), payload.size());
-    ASSERT_EQ((ssize_t)f.size(), send(m_fd, f.data(), f.size(), MSG_NOSIGNAL));
-  }
-  // The next record, inflated; false after the timeout.
-  bool Read(ByteBuffer& record, int timeoutMs = 5000) {
-    while (m_records.empty()) {
-      pollfd p{m_fd, POLLIN, 0};
-      if (poll(&p, 1, timeoutMs) <= 0) return false;
-      BYTE buf[65536];
-      const ssize_t n = recv(m_fd, buf, sizeof buf, 0);
-      if (n <= 0) return false;
-      m_reader.Feed(buf, (size_t)n, *this);
-    }
-    record = std::move(m_records.front());
-    m_records.pop_front();
-    DecompressRecord(record);
-    return true;
-  }
+  void Send(ByteBuffer payload) { ASSERT_TRUE(SimClient::Send(std::move(payload), false)); }
+  bool Read(ByteBuffer& record, int timeoutMs = 5000) { return ReadInflated(record, timeoutMs); }
   // Asks for the markets of a login type and returns the answer.
   ByteBuffer Ask(WORD loginType, int mode = 0) {
     std::vector<BYTE> request;
@@ -78,14 +54,7 @@ class Client : CFrameReader::Sink {
   }
 
  private:
-  bool OnRecordComplete(ByteBuffer& r) override {
-    m_records.push_back(std::move(r));
-    return true;
-  }
-  int m_fd = -1;
   bool m_loggedIn = false;
-  CFrameReader m_reader;
-  std::deque<ByteBuffer> m_records;
 };
 
 RequestHeader HeaderOf(const ByteBuffer& p) {

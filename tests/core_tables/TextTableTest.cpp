@@ -15,6 +15,7 @@
 #include "core/RequestHeader.h"
 #include "core/TextTable.h"
 #include "tests/core/TestUtil.h"
+#include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
 
 namespace {
@@ -176,67 +177,20 @@ TEST(TextTable, RejectsDamagedReplies) {
   EXPECT_EQ(std::vector<CString>{"yes"}, columns["ok"]);
 }
 
-// A blocking client of the framing, enough to log in and exchange records.
-class FramedClient : CFrameReader::Sink {
- public:
-  explicit FramedClient(int port) {
-    m_fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
-      close(m_fd);
-      m_fd = -1;
-    }
-  }
-  ~FramedClient() override {
-    if (m_fd >= 0) close(m_fd);
-  }
-  bool Send(ByteBuffer payload) {
-    if (payload.size() > kCompressAbove) CompressPacket(payload);
-    const ByteBuffer f = BuildFrame(payload.data(), payload.size());
-    return m_fd >= 0 && send(m_fd, f.data(), f.size(), MSG_NOSIGNAL) == ssize_t(f.size());
-  }
-  bool Read(ByteBuffer& record) {
-    while (m_records.empty()) {
-      pollfd p{m_fd, POLLIN, 0};
-      if (m_fd < 0 || poll(&p, 1, 3000) <= 0) return false;
-      BYTE buf[4096];
-      const ssize_t n = recv(m_fd, buf, sizeof buf, 0);
-      if (n <= 0) return false;
-      m_reader.Feed(buf, size_t(n), *this);
-    }
-    record = std::move(m_records.front());
-    m_records.pop_front();
-    if (IsCompressed(record.data(), record.size())) return DecompressRecord(record);
-    return true;
-  }
-
- private:
-  bool OnRecordComplete(ByteBuffer& r) override {
-    m_records.push_back(std::move(r));
-    return true;
-  }
-  int m_fd = -1;
-  CFrameReader m_reader;
-  std::deque<ByteBuffer> m_records;
-};
-
 TEST(TextTable, RoundTripWithTheSimulator) {
   SimProcess sim({"--answer", "accept", "--text-table", std::string(QUELBO_TEST_DATA) + "/grades.txt"});
   ASSERT_GT(sim.Port(), 0);
-  FramedClient client(sim.Port());
+  SimClient client(sim.Port());
   ASSERT_TRUE(client.Send(WriteLoginPacket({0x102, false, "tester", "x"})));
   ByteBuffer answer;
-  ASSERT_TRUE(client.Read(answer));
+  ASSERT_TRUE(client.ReadInflated(answer));
 
   std::vector<BYTE> request;
   CStringArray values;
   AbcAndFive(values);
   ASSERT_GT(BuildTextTableRequest(values, kFormat, request, 0x7788, 1203), 0);
   ASSERT_TRUE(client.Send(request));
-  ASSERT_TRUE(client.Read(answer));
+  ASSERT_TRUE(client.ReadInflated(answer));
   RequestHeader header;
   ASSERT_TRUE(ReadRequestHeader(answer.data(), answer.size(), header));
   EXPECT_EQ(0x0C0A, header.m_wType);

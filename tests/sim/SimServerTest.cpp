@@ -1,13 +1,8 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <deque>
 #include <tuple>
 
+#include "SimClient.h"
 #include "SimProcess.h"
 #include "commlib/wire/FrameReader.h"
 #include "commlib/wire/LoginPassword.h"
@@ -16,60 +11,13 @@
 
 namespace {
 
-// A plain blocking client speaking the framing.
-class Client : CFrameReader::Sink {
+// Every send must go through whole.
+class Client : public SimClient {
  public:
-  explicit Client(int port) {
-    m_fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) m_fd = -1;
-  }
-  ~Client() override {
-    if (m_fd >= 0) close(m_fd);
-  }
-  bool Ok() const { return m_fd >= 0; }
+  using SimClient::SimClient;
   void Send(ByteBuffer payload, bool compress = true) {
-    if (compress && payload.size() > kCompressAbove) CompressPacket(payload);
-    ByteBuffer f = BuildFrame(payload.data(), payload.size());
-    ASSERT_EQ(static_cast<ssize_t>(f.size()), send(m_fd, f.data(), f.size(), MSG_NOSIGNAL));
+    ASSERT_TRUE(SimClient::Send(std::move(payload), compress));
   }
-  void Login(const std::string& user, const std::string& password) {
-    Send(WriteLoginPacket({0x102, false, user, EncodeLoginPassword(password)}), false);
-  }
-  // The next record, or false after the timeout or when the server closed.
-  bool Read(ByteBuffer& record, int timeoutMs = 3000) {
-    while (m_records.empty()) {
-      pollfd p{m_fd, POLLIN, 0};
-      if (poll(&p, 1, timeoutMs) <= 0) return false;
-      BYTE buf[4096];
-      ssize_t n = recv(m_fd, buf, sizeof buf, 0);
-      if (n <= 0) {
-        m_closed = true;
-        return false;
-      }
-      ++m_reads;
-      m_reader.Feed(buf, n, *this);
-    }
-    record = std::move(m_records.front());
-    m_records.pop_front();
-    return true;
-  }
-  bool Closed() const { return m_closed; }
-  int Reads() const { return m_reads; }
-
- private:
-  bool OnRecordComplete(ByteBuffer& r) override {
-    m_records.push_back(std::move(r));
-    return true;
-  }
-  int m_fd = -1;
-  bool m_closed = false;
-  int m_reads = 0;
-  CFrameReader m_reader;
-  std::deque<ByteBuffer> m_records;
 };
 
 TEST(SimServer, LoginAnswersFromTheUserTable) {

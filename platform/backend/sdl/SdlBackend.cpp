@@ -2,9 +2,7 @@
 // showing the window's image (the window system draws captions and borders itself);
 // mouse, wheel, keys and composed text go to the same input functions the headless
 // backend's tests use. SDL is driven from the input thread: changes asked from other
-// threads wait in a list until its next poll. The file builds once the window system's
-// backend interface and message functions are in the tree.
-#if __has_include("platform/backend/Backend.h") && __has_include("platform/win/Message.h")
+// threads wait in a list until its next poll.
 
 #include <SDL2/SDL.h>
 
@@ -354,5 +352,3 @@ std::unique_ptr<QBackend> MakeSdl() {
 }();
 
 }  // namespace
-
-#endif

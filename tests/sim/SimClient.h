@@ -1,0 +1,83 @@
+// A plain blocking client of the framing, for tests that talk to quelbo-sim: it connects on
+// loopback, sends framed records and collects the records that come back.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+
+#include "commlib/wire/FrameReader.h"
+#include "commlib/wire/LoginPassword.h"
+#include "commlib/wire/WireRecords.h"
+
+class SimClient : CFrameReader::Sink {
+ public:
+  explicit SimClient(int port) {
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_fd >= 0 && connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+      close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~SimClient() override {
+    if (m_fd >= 0) close(m_fd);
+  }
+  SimClient(const SimClient&) = delete;
+  SimClient& operator=(const SimClient&) = delete;
+
+  bool Ok() const { return m_fd >= 0; }
+  // Sends one record, compressed above the threshold when asked; false when it did not all go.
+  bool Send(ByteBuffer payload, bool compress = true) {
+    if (compress && payload.size() > kCompressAbove) CompressPacket(payload);
+    const ByteBuffer f = BuildFrame(payload.data(), payload.size());
+    return m_fd >= 0 && send(m_fd, f.data(), f.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(f.size());
+  }
+  bool Login(const std::string& user, const std::string& password, WORD type = 0x102) {
+    return Send(WriteLoginPacket({type, false, user, EncodeLoginPassword(password)}), false);
+  }
+  // The next record as it came, or false after the timeout or when the server closed.
+  bool Read(ByteBuffer& record, int timeoutMs = 3000) {
+    while (m_records.empty()) {
+      pollfd p{m_fd, POLLIN, 0};
+      if (m_fd < 0 || poll(&p, 1, timeoutMs) <= 0) return false;
+      BYTE buf[65536];
+      const ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+      if (n <= 0) {
+        m_closed = true;
+        return false;
+      }
+      ++m_reads;
+      m_reader.Feed(buf, static_cast<size_t>(n), *this);
+    }
+    record = std::move(m_records.front());
+    m_records.pop_front();
+    return true;
+  }
+  // The next record, inflated when it came compressed.
+  bool ReadInflated(ByteBuffer& record, int timeoutMs = 3000) {
+    if (!Read(record, timeoutMs)) return false;
+    return !IsCompressed(record.data(), record.size()) || DecompressRecord(record);
+  }
+  bool Closed() const { return m_closed; }
+  int Reads() const { return m_reads; }
+
+ private:
+  bool OnRecordComplete(ByteBuffer& r) override {
+    m_records.push_back(std::move(r));
+    return true;
+  }
+  int m_fd = -1;
+  bool m_closed = false;
+  int m_reads = 0;
+  CFrameReader m_reader;
+  std::deque<ByteBuffer> m_records;
+};

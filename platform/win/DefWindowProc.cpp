@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win/WinInternal.h"
+#include "platform/win/MenuInternal.h"
 
 RECT QDefaultClientRect(DWORD style, DWORD exStyle, RECT r);
 void QDefaultMinMax(QWnd* wnd, MINMAXINFO* mmi);
@@ -16,6 +16,10 @@ LRESULT QSetCursorDefault(QWnd* wnd, WPARAM wParam, LPARAM lParam);
 LRESULT QEraseBackground(QWnd* wnd, HDC hdc);
 LRESULT QDefaultPaint(QWnd* wnd);
 LRESULT QCtlColorDefault(UINT message, HDC hdc);
+
+namespace {
+thread_local bool t_altAlone = false;
+}
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   QWndPtr keep = QFindWnd(hwnd);
@@ -32,13 +36,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_NCCALCSIZE: {
-      if (wParam) {
-        auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
-        p->rgrc[0] = QDefaultClientRect(wnd->style, wnd->exStyle, p->rgrc[0]);
-      } else {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        *r = QDefaultClientRect(wnd->style, wnd->exStyle, *r);
-      }
+      RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      RECT window = *r;
+      *r = QDefaultClientRect(wnd->style, wnd->exStyle, *r);
+      // The menu bar sits under the caption.
+      if (int bar = QMenuBarHeightFor(wnd, window.right - window.left)) r->top = std::min(r->top + bar, r->bottom);
       return 0;
     }
     case WM_NCHITTEST: return QNcHitTest(wnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -138,16 +140,28 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSCOMMAND: return QSysCommand(wnd, wParam, lParam);
     case WM_SYSKEYDOWN:
+      // Alt pressed and released with no key between opens the menu bar.
+      t_altAlone = wParam == VK_MENU ? !(lParam & (1 << 30)) || t_altAlone : false;
       if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) {
         HWND top = GetAncestor(hwnd, GA_ROOT);
         PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
+    case WM_KEYDOWN:
+      t_altAlone = false;
+      return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (wParam == VK_F10 || wParam == VK_MENU) {
-        // A lone Alt or F10 would open the menu bar; there is none to open here.
+      if ((wParam == VK_MENU && t_altAlone) || wParam == VK_F10) {
+        t_altAlone = false;
+        SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
+      return 0;
+    case WM_SYSCHAR:
+      // Alt and a letter (or Alt+Space for the system menu) opens the menu it names.
+      t_altAlone = false;
+      if ((lParam & (1 << 29)) && wParam != VK_TAB && wParam != VK_ESCAPE && wParam != VK_RETURN)
+        SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
       return 0;
     case WM_SHOWWINDOW:
       return 0;

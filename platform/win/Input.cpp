@@ -190,7 +190,11 @@ void MouseEvent(const RawEvent& ev) {
       target = (target->style & WS_CHILD) && !target->IsTopLevel() ? target->parent : nullptr;
     }
   }
-  if (!target) return;
+  if (!target) {
+    // Off every window: a window waiting to hear that the mouse left hears it now.
+    if (s.leaveWnd && message == WM_MOUSEMOVE) PostLeave(s);
+    return;
+  }
   HWND hwnd = target->hwnd;
   QWndPtr keep = QFindWnd(hwnd);
   if (!keep || keep->destroyed) return;

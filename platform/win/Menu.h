@@ -32,7 +32,7 @@
 #define MF_HELP 0x00004000L
 #define MF_RIGHTJUSTIFY 0x00004000L
 #define MF_MOUSESELECT 0x00008000L
-#define MF_END 0x00000080L
+#define MF_END 0x0080L
 
 // ---- MENUITEMINFO ----
 #define MFT_STRING MF_STRING
@@ -152,20 +152,8 @@ typedef struct tagTPMPARAMS {
   RECT rcExclude;
 } TPMPARAMS, *LPTPMPARAMS;
 
-// The binary menu templates that LoadMenuIndirect reads (UTF-16 texts, WORD aligned; the
-// extended form is DWORD aligned).
-#pragma pack(push, 1)
-typedef struct {
-  WORD versionNumber;  // 0: the standard form; 1: the extended form
-  WORD offset;         // bytes from the end of the header to the first item
-} MENUITEMTEMPLATEHEADER, *PMENUITEMTEMPLATEHEADER;
-typedef struct {
-  WORD mtOption;  // MF_ flags; MF_END on the last item of a level, MF_POPUP for sub-menus
-  WORD mtID;      // absent on MF_POPUP items
-  WCHAR mtString[1];
-} MENUITEMTEMPLATE, *PMENUITEMTEMPLATE;
-#pragma pack(pop)
-static_assert(sizeof(MENUITEMTEMPLATEHEADER) == 4);
+// LoadMenuIndirect reads the standard binary menu template (MENUITEMTEMPLATEHEADER, then
+// items with UTF-16 texts) and its extended form (version 1, DWORD aligned).
 typedef void MENUTEMPLATE;
 typedef MENUTEMPLATE* LPMENUTEMPLATE;
 typedef const MENUTEMPLATE* LPCMENUTEMPLATE;
@@ -211,3 +199,20 @@ DWORD GetMenuContextHelpId(HMENU menu);
 #define GetMenuItemInfoA GetMenuItemInfo
 #define SetMenuItemInfoA SetMenuItemInfo
 #define LoadMenuIndirectA LoadMenuIndirect
+
+BOOL SetMenu(HWND hwnd, HMENU menu);
+HMENU GetMenu(HWND hwnd);
+BOOL DrawMenuBar(HWND hwnd);
+// The window's own copy of the standard system menu (made on first use); revert drops the
+// copy and answers null.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect);
+int MenuItemFromPoint(HWND hwnd, HMENU menu, POINT screen);
+
+// Shows a pop-up menu and runs it until the user chooses or cancels. With TPM_RETURNCMD
+// the chosen command is returned (0 when none); otherwise it is posted to the owner as
+// WM_COMMAND (WM_SYSCOMMAND for system-menu items) and the result is nonzero on success.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* reserved2);
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
+// Ends the menu the calling thread is tracking.
+BOOL EndMenu();

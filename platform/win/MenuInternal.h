@@ -62,3 +62,26 @@ void QPaintPopupItem(QMenu& menu, HWND owner, HDC hdc, int index, bool selected,
 // Paints a menu bar into the window DC: `bar` is its rectangle, `selected` the highlighted
 // item, `open` whether its pop-up is shown.
 void QPaintMenuBar(QMenu& menu, HWND owner, HDC hdc, const RECT& bar, int selected, bool open);
+
+// ---- The window's menus (MenuBar.cpp) ----
+
+// The menu bar of a window, or null (child windows have none).
+QMenuPtr QWindowMenuBar(const QWnd* w);
+// Height of the bar for a window rectangle's width, 0 when the window has none.
+int QMenuBarHeightFor(const QWnd* w, int windowWidth);
+// Paints the bar of a window (in its NC layout) into a window DC.
+void QPaintWindowMenuBar(QWnd* w, HDC hdc, const RECT& bar);
+// Brings the system menu's items in line with the window's state and styles.
+void QUpdateSystemMenu(QWnd* w, HMENU menu);
+// The window's system menu if it was made (without making it).
+HMENU QExistingSystemMenu(HWND hwnd);
+
+// ---- Tracking (MenuTrack.cpp) ----
+
+// The menu bar item highlighted while a menu of this window is tracked (-1: none), and
+// whether its pop-up is open.
+bool QMenuBarTrackState(HWND hwnd, int* selected, bool* open);
+// WM_SYSCOMMAND's menu commands: SC_MOUSEMENU (a click on the bar or the system-menu
+// icon, hit code in the low bits) and SC_KEYMENU (Alt, F10, Alt+letter, Alt+Space).
+void QTrackMenuByMouse(QWnd* w, int hit, POINT screen);
+void QTrackMenuByKey(QWnd* w, int ch);

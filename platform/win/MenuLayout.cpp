@@ -4,7 +4,7 @@
 // and paint themselves through WM_MEASUREITEM and WM_DRAWITEM.
 #include <algorithm>
 
-#include "platform/controls/ControlDefs.h"
+#include "platform/gdi/OwnerDraw.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/MenuInternal.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
-#include "platform/win/WinInternal.h"
+#include "platform/win/MenuInternal.h"
 
 int QFrameWidth(DWORD style, DWORD exStyle);
 int QCaptionHeight(DWORD style, DWORD exStyle);
@@ -47,6 +47,13 @@ QNcLayout QGetNcLayout(const QWnd* w) {
   // Scroll bars lie between the frame (with edges) and the client area.
   POINT org{w->rcWindow.left, w->rcWindow.top};
   RECT client{w->rcClient.left - org.x, w->rcClient.top - org.y, w->rcClient.right - org.x, w->rcClient.bottom - org.y};
+  if (QWindowMenuBar(w) && !(w->style & WS_MINIMIZE)) {
+    // The bar takes what the caption and the client area's edges leave.
+    int top = IsRectEmpty(&l.caption) ? outer : l.caption.bottom + 1;
+    int edges = l.border - l.frame;
+    int bottom = client.top - edges;
+    if (bottom > top) l.menuBar = RECT{outer, top, width - outer, bottom};
+  }
   int sb = GetSystemMetrics(SM_CXVSCROLL);
   if (w->style & WS_VSCROLL) l.vscroll = RECT{client.right, client.top, client.right + sb, client.bottom};
   if (w->style & WS_HSCROLL) l.hscroll = RECT{client.left, client.bottom, client.right, client.bottom + sb};
@@ -97,10 +104,7 @@ LRESULT QNcHitTest(QWnd* w, POINT screen) {
   }
   if (In(l.vscroll, p)) return HTVSCROLL;
   if (In(l.hscroll, p)) return HTHSCROLL;
-  if (w->IsTopLevel() && (w->id != 0) && !(w->style & WS_CHILD)) {
-    // Between the caption and the client area lies the menu bar, when there is one.
-    if (p.y >= l.caption.bottom && p.y < client.top && p.x >= l.frame && p.x < width - l.frame) return HTMENU;
-  }
+  if (In(l.menuBar, p)) return HTMENU;
   return HTBORDER;
 }
 
@@ -152,6 +156,8 @@ LRESULT QNcButtonDown(QWnd* w, UINT message, WPARAM hit, POINT screen) {
       return 0;
     }
     case HTSYSMENU:
+    case HTMENU:
+      SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + hit, MAKELPARAM(screen.x, screen.y));
       return 0;
     case HTCLOSE:
     case HTMINBUTTON:
@@ -193,6 +199,12 @@ LRESULT QSysCommand(QWnd* w, WPARAM wParam, LPARAM lParam) {
       QMoveSizeLoop(w, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case SC_CONTEXTHELP:
+      return 0;
+    case SC_MOUSEMENU:
+      QTrackMenuByMouse(w, static_cast<int>(wParam & 0x0F), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case SC_KEYMENU:
+      QTrackMenuByKey(w, static_cast<int>(lParam));
       return 0;
   }
   return 0;
@@ -236,6 +248,10 @@ LRESULT QNcPaint(QWnd* w, HRGN) {
     RECT line{l.caption.left, l.caption.bottom, l.caption.right, l.caption.bottom + 1};
     FillRect(hdc, &line, GetSysColorBrush(COLOR_3DFACE));
     inner.top = l.caption.bottom + 1;
+  }
+  if (!IsRectEmpty(&l.menuBar)) {
+    QPaintWindowMenuBar(w, hdc, l.menuBar);
+    inner.top = l.menuBar.bottom;
   }
   if (w->exStyle & WS_EX_CLIENTEDGE) {
     DrawEdge(hdc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);

@@ -202,6 +202,7 @@ struct QNcLayout {
   RECT sysMenu{};  // the icon at the caption's left
   RECT closeBox{}, maxBox{}, minBox{}, helpBox{};
   RECT vscroll{}, hscroll{}, sizeBox{};
+  RECT menuBar{};  // between the caption and the client area's edge
   int frame = 0;   // outer frame (the sizing border)
   int border = 0;  // every border, edges included
 };

@@ -433,6 +433,8 @@ static void FreeWindow(QWnd* wnd) {
   QWndPtr keep = QFindWnd(wnd->hwnd);
   SendMessage(wnd->hwnd, WM_NCDESTROY, 0, 0);
   QWindowGone(wnd);
+  extern void QMenuWindowGone(QWnd*);
+  QMenuWindowGone(wnd);
   if (auto ts = QThreadFor(wnd->threadId)) QKillWindowTimers(*ts, wnd->hwnd);
   if (wnd->parent) std::erase(wnd->parent->children, wnd);
   if (wnd->IsTopLevel()) {

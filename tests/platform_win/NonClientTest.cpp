@@ -1,0 +1,203 @@
+// The non-client area at work: the frame drawn active and inactive, scroll bars tracked
+// by the mouse, windows moved and sized by caption and frame, hover and leave tracking,
+// and the caret.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "WinTestUtil.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+namespace {
+
+class NonClient : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetWindows(); }
+  void TearDown() override { ResetWindows(); }
+
+  HWND Make(DWORD style, int x = 100, int y = 100, int w = 300, int h = 200) {
+    HWND hwnd = CreateWindowEx(0, RecorderClass(), "w", style | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+    PumpUntilIdle();
+    Recorded().clear();
+    return hwnd;
+  }
+  // (code, position) of every WM_VSCROLL the window received.
+  static std::vector<std::pair<int, int>> Scrolls(HWND hwnd) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& r : Recorded())
+      if (r.hwnd == hwnd && r.message == WM_VSCROLL) out.push_back({LOWORD(r.wParam), HIWORD(r.wParam)});
+    return out;
+  }
+};
+
+TEST_F(NonClient, ScrollBarArrowsTrackAndThumb) {
+  QScopedFakeClock clock;
+  HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VSCROLL);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  RECT client;
+  GetClientRect(w, &client);
+  POINT top{client.right + 8, client.top + 8};  // the up arrow
+  POINT bottom{client.right + 8, client.bottom - 8};
+  ClientToScreen(w, &top);
+  ClientToScreen(w, &bottom);
+  // The down arrow: one line and the end.
+  InjectMouse(bottom.x, bottom.y, WM_LBUTTONDOWN);
+  InjectMouse(bottom.x, bottom.y, WM_LBUTTONUP);
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Scrolls(w), (std::vector<std::pair<int, int>>{{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+
+  // Held down, the arrow repeats after a pause and then quickly. The tracking loop waits
+  // inside the pump, so time moves and the button comes up from another thread.
+  Recorded().clear();
+  InjectMouse(bottom.x, bottom.y, WM_LBUTTONDOWN);
+  std::thread hand([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clock.Advance(400);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clock.Advance(50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    InjectMouse(bottom.x, bottom.y, WM_LBUTTONUP);
+  });
+  EXPECT_TRUE(PumpUntilIdle(10000));
+  hand.join();
+  EXPECT_EQ(Scrolls(w).size(), 4u);  // the press, two repeats, the end
+
+  // The track below the thumb pages.
+  Recorded().clear();
+  POINT track{bottom.x, bottom.y - 40};
+  InjectMouse(track.x, track.y, WM_LBUTTONDOWN);
+  InjectMouse(track.x, track.y, WM_LBUTTONUP);
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Scrolls(w), (std::vector<std::pair<int, int>>{{SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+
+  // Dragging the thumb tracks positions and ends with the one it was dropped at.
+  Recorded().clear();
+  POINT thumb{top.x, top.y + 16 + 3};
+  InjectMouse(thumb.x, thumb.y, WM_LBUTTONDOWN);
+  InjectMouse(thumb.x, thumb.y + 60, WM_MOUSEMOVE);
+  InjectMouse(thumb.x, thumb.y + 60, WM_LBUTTONUP);
+  ASSERT_TRUE(PumpUntilIdle());
+  auto s = Scrolls(w);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].first, SB_THUMBTRACK);
+  EXPECT_GT(s[0].second, 0);
+  EXPECT_EQ(s[1], std::make_pair(static_cast<int>(SB_THUMBPOSITION), s[0].second));
+  EXPECT_EQ(s[2].first, SB_ENDSCROLL);
+}
+
+TEST_F(NonClient, MoveAndSizeLoops) {
+  HWND w = Make(WS_OVERLAPPEDWINDOW);
+  RECT r0;
+  GetWindowRect(w, &r0);
+  struct Case {
+    const char* name;
+    POINT grab;    // relative to the window's top-left
+    POINT by;      // how far the mouse goes
+    bool escape;   // cancelled before the button goes up
+    RECT expect;   // relative to where the window was
+  } cases[] = {
+      {"caption moves", {150, 10}, {30, 20}, false, {30, 20, 330, 220}},
+      {"bottom-right corner sizes", {298, 198}, {40, 30}, false, {0, 0, 340, 230}},
+      {"left edge sizes, not below the minimum", {1, 100}, {250, 0}, false, {300 - 112, 0, 300, 200}},
+      {"escape puts it back", {150, 10}, {50, 50}, true, {0, 0, 300, 200}},
+  };
+  for (const auto& c : cases) {
+    SetWindowPos(w, nullptr, r0.left, r0.top, 300, 200, SWP_NOZORDER);
+    PumpUntilIdle();
+    Recorded().clear();
+    POINT p{r0.left + c.grab.x, r0.top + c.grab.y};
+    InjectMouse(p.x, p.y, WM_MOUSEMOVE);
+    InjectMouse(p.x, p.y, WM_LBUTTONDOWN);
+    InjectMouse(p.x + c.by.x / 2, p.y + c.by.y / 2, WM_MOUSEMOVE);
+    InjectMouse(p.x + c.by.x, p.y + c.by.y, WM_MOUSEMOVE);
+    if (c.escape) InjectKeyPress(VK_ESCAPE);
+    InjectMouse(p.x + c.by.x, p.y + c.by.y, WM_LBUTTONUP);
+    ASSERT_TRUE(PumpUntilIdle()) << c.name;
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left - r0.left, c.expect.left) << c.name;
+    EXPECT_EQ(r.top - r0.top, c.expect.top) << c.name;
+    EXPECT_EQ(r.right - r0.left, c.expect.right) << c.name;
+    EXPECT_EQ(r.bottom - r0.top, c.expect.bottom) << c.name;
+    std::vector<std::string> loop;
+    for (const auto& n : RecordedNames())
+      if (n == "w:WM_ENTERSIZEMOVE" || n == "w:WM_EXITSIZEMOVE") loop.push_back(n);
+    EXPECT_EQ(loop, (std::vector<std::string>{"w:WM_ENTERSIZEMOVE", "w:WM_EXITSIZEMOVE"})) << c.name;
+  }
+}
+
+TEST_F(NonClient, HoverAndLeave) {
+  QScopedFakeClock clock;
+  HWND w = Make(WS_POPUP, 100, 100, 200, 200);
+  InjectMouse(150, 150, WM_MOUSEMOVE);
+  PumpUntilIdle();
+  TRACKMOUSEEVENT tme{sizeof tme, TME_HOVER | TME_LEAVE, w, HOVER_DEFAULT};
+  ASSERT_TRUE(TrackMouseEvent(&tme));
+  Recorded().clear();
+  auto count = [&](UINT m) {
+    int n = 0;
+    for (const auto& r : Recorded()) n += r.hwnd == w && r.message == m;
+    return n;
+  };
+  // Moving more than a little restarts the wait; staying still lets it come, once.
+  clock.Advance(300);
+  InjectMouse(160, 150, WM_MOUSEMOVE);
+  PumpUntilIdle();
+  clock.Advance(300);
+  PumpUntilIdle();
+  EXPECT_EQ(count(WM_MOUSEHOVER), 0);
+  clock.Advance(200);
+  PumpUntilIdle();
+  clock.Advance(1000);
+  PumpUntilIdle();
+  EXPECT_EQ(count(WM_MOUSEHOVER), 1);
+  EXPECT_EQ(count(WM_MOUSELEAVE), 0);
+  InjectMouse(10, 10, WM_MOUSEMOVE);
+  PumpUntilIdle();
+  EXPECT_EQ(count(WM_MOUSELEAVE), 1);
+  // Tracking a window the mouse is not over reports the leave at once.
+  ASSERT_TRUE(TrackMouseEvent(&tme));
+  PumpUntilIdle();
+  EXPECT_EQ(count(WM_MOUSELEAVE), 2);
+}
+
+TEST_F(NonClient, CaretBlinksAndSurvivesPainting) {
+  QScopedFakeClock clock;
+  HWND w = Make(WS_POPUP, 100, 100, 100, 100);
+  auto at = [&](int x, int y) {
+    HDC dc = GetDC(w);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(w, dc);
+    return c;
+  };
+  COLORREF paper = at(20, 20);
+  ASSERT_TRUE(CreateCaret(w, nullptr, 2, 12));
+  SetCaretPos(20, 15);
+  EXPECT_EQ(at(20, 20), paper);  // a new caret is hidden
+  ShowCaret(w);
+  COLORREF ink = at(20, 20);
+  EXPECT_NE(ink, paper);
+  EXPECT_EQ(at(22, 20), paper);  // two pixels wide
+  clock.Advance(GetCaretBlinkTime());
+  PumpUntilIdle();
+  EXPECT_EQ(at(20, 20), paper);
+  clock.Advance(GetCaretBlinkTime());
+  PumpUntilIdle();
+  EXPECT_EQ(at(20, 20), ink);
+  // Painting over it leaves it shown once, not inverted twice.
+  InvalidateRect(w, nullptr, TRUE);
+  UpdateWindow(w);
+  EXPECT_EQ(at(20, 20), ink);
+  HideCaret(w);
+  EXPECT_EQ(at(20, 20), paper);
+  POINT p;
+  GetCaretPos(&p);
+  EXPECT_EQ(p.x, 20);
+  DestroyCaret();
+  EXPECT_FALSE(GetCaretPos(&p));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "platform/afx/FileDialog.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
+                         LPCSTR lpszFilter, CWnd* pParentWnd)
+    : CDialog(static_cast<UINT>(0), pParentWnd), m_bOpenFileDialog(bOpenFileDialog) {
+  m_lpszTemplateName = nullptr;
+  memset(&m_ofn, 0, sizeof m_ofn);
+  m_ofn.lStructSize = sizeof m_ofn;
+  m_ofn.lpstrFile = m_szFileName;
+  m_ofn.nMaxFile = sizeof m_szFileName;
+  m_ofn.lpstrFileTitle = m_szFileTitle;
+  m_ofn.nMaxFileTitle = sizeof m_szFileTitle;
+  m_ofn.Flags = dwFlags | OFN_EXPLORER;
+  if (lpszDefExt) {
+    m_strDefExt = lpszDefExt;
+    m_ofn.lpstrDefExt = m_strDefExt.c_str();
+  }
+  if (lpszFileName) snprintf(m_szFileName, sizeof m_szFileName, "%s", lpszFileName);
+  if (lpszFilter) {
+    // "text|patterns|text|patterns||": each '|' a zero, and the list ends with two.
+    m_strFilter = lpszFilter;
+    for (char& c : m_strFilter)
+      if (c == '|') c = '\0';
+    m_strFilter.push_back('\0');
+    m_strFilter.push_back('\0');
+    m_ofn.lpstrFilter = m_strFilter.data();
+  }
+}
+
+CFileDialog::~CFileDialog() = default;
+
+INT_PTR CFileDialog::DoModal() {
+  m_ofn.hwndOwner = PreModal();
+  if (m_hWndTop) ::EnableWindow(m_hWndTop, FALSE);
+  BOOL ok = m_bOpenFileDialog ? ::GetOpenFileName(&m_ofn) : ::GetSaveFileName(&m_ofn);
+  PostModal();
+  return ok ? IDOK : IDCANCEL;
+}
+
+CString CFileDialog::GetPathName() const { return CString(m_ofn.lpstrFile ? m_ofn.lpstrFile : ""); }
+
+CString CFileDialog::GetFileName() const {
+  std::string p = m_ofn.lpstrFile ? m_ofn.lpstrFile : "";
+  size_t sep = p.find_last_of("\\/");
+  return CString((sep == std::string::npos ? p : p.substr(sep + 1)).c_str());
+}
+
+CString CFileDialog::GetFileExt() const {
+  std::string n = GetFileName().GetString();
+  size_t dot = n.find_last_of('.');
+  return CString(dot == std::string::npos ? "" : n.substr(dot + 1).c_str());
+}
+
+CString CFileDialog::GetFileTitle() const {
+  std::string n = GetFileName().GetString();
+  size_t dot = n.find_last_of('.');
+  return CString((dot == std::string::npos ? n : n.substr(0, dot)).c_str());
+}
+
+CString CFileDialog::GetFolderPath() const {
+  std::string p = m_ofn.lpstrFile ? m_ofn.lpstrFile : "";
+  size_t sep = p.find_last_of("\\/");
+  return CString(sep == std::string::npos ? "" : p.substr(0, sep).c_str());
+}

@@ -8,6 +8,7 @@
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/WinApp.h"
+#include "platform/afx/ImageList.h"
 #if __has_include("platform/afx/Menu.h")
 #include "platform/afx/Menu.h"
 #endif

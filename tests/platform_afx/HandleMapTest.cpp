@@ -121,6 +121,27 @@ TEST(AfxHandleMap, DrawingObjectsAndDeviceContexts) {
   EXPECT_EQ(dc.GetPixel(5, 5), RGB(0, 0, 0));
   EXPECT_EQ(dc.GetPixel(3, 3), RGB(10, 20, 30));
 
+  // An image list made from a bitmap with a transparent colour draws only the other pixels.
+  CImageList images;
+  ASSERT_TRUE(images.Create(4, 4, ILC_COLOR32 | ILC_MASK, 1, 1));
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateBitmap(8, 4, 1, 32, nullptr));
+  {
+    CDC src;
+    src.CreateCompatibleDC(nullptr);
+    CBitmap* old = src.SelectObject(&strip);
+    src.FillSolidRect(0, 0, 8, 4, RGB(255, 0, 255));
+    src.FillSolidRect(5, 1, 2, 2, RGB(0, 128, 0));
+    src.SelectObject(old);
+  }
+  EXPECT_EQ(images.Add(&strip, RGB(255, 0, 255)), 0);
+  EXPECT_EQ(images.GetImageCount(), 2);
+  EXPECT_EQ(CImageList::FromHandle(images), &images);
+  dc.FillSolidRect(0, 0, 8, 8, RGB(1, 2, 3));
+  EXPECT_TRUE(images.Draw(&dc, 1, CPoint(2, 2), ILD_TRANSPARENT));
+  EXPECT_EQ(dc.GetPixel(3, 3), RGB(0, 128, 0));
+  EXPECT_EQ(dc.GetPixel(2, 2), RGB(1, 2, 3));
+
   dc.SelectObject(oldPen);
   dc.SelectObject(oldBitmap);
   HGDIOBJ penHandle = pen.m_hObject;

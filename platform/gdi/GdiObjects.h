@@ -86,6 +86,7 @@ struct Font : Object {
   LOGFONTA lf{};
   std::shared_ptr<FontFace> face;  // resolved on first use
   int faceHeight = 0;              // the pixel height face was resolved for
+  int faceWidth = 0;               // and the pixel width
 };
 
 struct DcState {

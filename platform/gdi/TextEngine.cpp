@@ -578,11 +578,17 @@ std::shared_ptr<FontFace> Realise(const LOGFONTA& lf, int heightPx) {
 FontFace& FaceOf(Dc& dc) {
   Font* font = dc.s.font;
   if (!font || !Lookup(font)) font = static_cast<Font*>(Lookup(GetStockObject(SYSTEM_FONT)));
+  // Heights and widths are logical units: a scaled mapping mode scales both.
   int h = font->lf.lfHeight;
+  int w = font->lf.lfWidth;
   if (dc.Scaled() && h != 0) h = h < 0 ? -dc.ScaleLenY(-h) : dc.ScaleLenY(h);
-  if (font->face && font->faceHeight == h) return *font->face;
-  font->face = Realise(font->lf, h);
+  if (dc.Scaled() && w != 0) w = dc.ScaleLenX(w < 0 ? -w : w);
+  if (font->face && font->faceHeight == h && font->faceWidth == w) return *font->face;
+  LOGFONTA lf = font->lf;
+  lf.lfWidth = w;
+  font->face = Realise(lf, h);
   font->faceHeight = h;
+  font->faceWidth = w;
   return *font->face;
 }
 

@@ -91,6 +91,29 @@ TEST_F(Text, WidthNarrowsTheCharacters) {
   }
 }
 
+// Under a scaled mapping mode the width is in logical units like the height: a font of
+// width 5 in a DC that doubles is the font of width 10 in a plain one.
+TEST_F(Text, WidthScalesWithTheMappingMode) {
+  const char* text = "\xC9\xCF\xD6\xA4 600519";
+  auto paint = [&](int height, int width) {
+    PatBlt(dc, 0, 0, 200, 120, WHITENESS);
+    HFONT f = CreateFont(height, width, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, kSong);
+    HGDIOBJ old = SelectObject(dc, f);
+    TextOut(dc, 0, 0, text, int(std::strlen(text)));
+    SelectObject(dc, old);
+    DeleteObject(f);
+    return Ink();
+  };
+  RECT plain = paint(-20, 10);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 1, 1, nullptr);
+  SetViewportExtEx(dc, 2, 2, nullptr);
+  RECT scaled = paint(-10, 5);
+  SetMapMode(dc, MM_TEXT);
+  EXPECT_EQ(scaled.right - scaled.left, plain.right - plain.left);
+  EXPECT_EQ(scaled.bottom - scaled.top, plain.bottom - plain.top);
+}
+
 TEST_F(Text, ExtentMatchesWhatTextOutPaints) {
   // Painting a string in one call must give the same pixels as painting its halves,
   // the second one at the first's extent.

@@ -60,7 +60,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 void CCmdUI::Enable(BOOL bOn) {
   if (m_pMenu) {
 #ifdef QUELBO_HAVE_CMENU
-    if (!m_pSubMenu) m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    if (!m_pSubMenu)
+      ::EnableMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
 #endif
   } else if (m_pOther) {
     // Moving the focus off a control that is being disabled keeps the keyboard usable.
@@ -76,7 +77,7 @@ void CCmdUI::Enable(BOOL bOn) {
 void CCmdUI::SetCheck(int nCheck) {
   if (m_pMenu) {
 #ifdef QUELBO_HAVE_CMENU
-    if (!m_pSubMenu) m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+    if (!m_pSubMenu) ::CheckMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
 #endif
   } else if (m_pOther) {
     // Only buttons take a check; 0x00F1 is BM_SETCHECK, asked for with WM_GETDLGCODE's DLGC_BUTTON.
@@ -105,9 +106,9 @@ void CCmdUI::SetText(LPCSTR lpszText) {
   if (m_pMenu) {
 #ifdef QUELBO_HAVE_CMENU
     if (!m_pSubMenu) {
-      UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
+      UINT state = ::GetMenuState(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION);
       state &= ~(MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_POPUP);
-      m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
+      ::ModifyMenu(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
     }
 #endif
   } else if (m_pOther) {

@@ -10,10 +10,6 @@
 #include "platform/afx/DC.h"
 #include "platform/platform.h"
 
-#if __has_include("platform/afx/Menu.h")
-#include "platform/afx/Menu.h"
-#define QUELBO_HAVE_CMENU 1
-#endif
 #if __has_include("platform/afx/DataExchange.h")
 #include "platform/afx/DataExchange.h"
 #define QUELBO_HAVE_DDX 1
@@ -309,16 +305,6 @@ LRESULT CWnd::OnReflectable(WPARAM, LPARAM) {
   const MSG msg = AfxGetThreadState()->m_lastSentMsg;
   LRESULT lResult = 0;
   if (HWND child = ReflectTarget(m_hWnd, msg); child && ReflectLastMsg(child, &lResult)) return lResult;
-#ifdef QUELBO_HAVE_CMENU
-  if (msg.message == WM_DRAWITEM) {
-    auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(msg.lParam);
-    if (dis->CtlType == ODT_MENU)
-      if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(dis->hwndItem))) {
-        menu->DrawItem(dis);
-        return TRUE;
-      }
-  }
-#endif
   return Default();
 }
 

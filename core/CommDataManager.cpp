@@ -684,8 +684,6 @@ BOOL CCommDataManager::OnConnectionsMenuCommand(UINT nCommand, LPCSTR pszMenuTex
   }
 }
 
-// The menu functions joined the window system later than the menu's contents.
-#if __has_include("platform/win/Menu.h")
 #include "platform/win/Menu.h"
 
 static_assert(CommMenuItem::ITEM_CHECKED == MF_CHECKED && CommMenuItem::ITEM_POPUP == MF_POPUP &&
@@ -720,4 +718,3 @@ BOOL CCommDataManager::OnConnectionsMenuCommand(UINT nCommand, HMENU hMenu) {
   GetMenuString(hMenu, nCommand, text, sizeof text, MF_BYCOMMAND);
   return OnConnectionsMenuCommand(nCommand, text);
 }
-#endif

@@ -149,12 +149,7 @@ int GetCurrentTimeNumber() {
 int GetTodayDate() { return TimeToDateNumber(time(nullptr)); }
 
 BOOL IsSmallScreen() {
-#if __has_include("platform/win/Window.h")
   return GetSystemMetrics(SM_CXSCREEN) <= 800;
-#else
-  const int nScreenWidth = 1280;  // the layer's screen until its window system answers
-  return nScreenWidth <= 800;
-#endif
 }
 
 BOOL IsOsPlatform(int nKind) {

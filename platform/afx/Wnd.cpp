@@ -10,10 +10,7 @@
 #include "platform/afx/DC.h"
 #include "platform/platform.h"
 
-#if __has_include("platform/afx/DataExchange.h")
 #include "platform/afx/DataExchange.h"
-#define QUELBO_HAVE_DDX 1
-#endif
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -516,7 +513,6 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
 void CWnd::DoDataExchange(CDataExchange*) {}
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
-#ifdef QUELBO_HAVE_DDX
   CDataExchange dx(this, bSaveAndValidate);
   AFX_THREAD_STATE* state = AfxGetThreadState();
   HWND oldLockout = state->m_hLockoutNotifyWindow;
@@ -535,11 +531,6 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
   }
   state->m_hLockoutNotifyWindow = oldLockout;
   return bOK;
-#else
-  (void)bSaveAndValidate;
-  AfxLogException("UpdateData", "data exchange is not built into this layer");
-  return FALSE;
-#endif
 }
 
 // ---- Modal loops ----

@@ -12,16 +12,8 @@
 #if __has_include("platform/afx/Menu.h")
 #include "platform/afx/Menu.h"
 #endif
-#if __has_include("platform/afx/Dialog.h")
 #include "platform/afx/Dialog.h"
-#endif
-#if __has_include("platform/afx/DataExchange.h")
 #include "platform/afx/DataExchange.h"
-#endif
 #include "platform/afx/Controls.h"
-#if __has_include("platform/afx/FileDialog.h")
 #include "platform/afx/FileDialog.h"
-#endif
-#if __has_include("platform/afx/RectTracker.h")
 #include "platform/afx/RectTracker.h"
-#endif

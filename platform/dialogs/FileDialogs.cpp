@@ -173,8 +173,8 @@ HWND Add(HWND dialog, const char* cls, const char* text, DWORD style, int id, in
 // ---- The file dialog ----
 
 struct FileDialog {
-  LPOPENFILENAME ofn;
-  bool save;
+  LPOPENFILENAME ofn = nullptr;
+  bool save = false;
   std::string folder;
   std::vector<std::pair<std::string, std::string>> filters;  // text, patterns
   std::string patterns = "*.*";
@@ -343,7 +343,9 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     t_lastError = CDERR_INITIALIZATION;
     return FALSE;
   }
-  FileDialog fd{ofn, save};
+  FileDialog fd;
+  fd.ofn = ofn;
+  fd.save = save;
   for (const char* p = ofn->lpstrFilter; p && *p;) {
     std::string text = p;
     p += text.size() + 1;

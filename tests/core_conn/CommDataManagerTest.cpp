@@ -377,7 +377,6 @@ TEST_F(ManagerTest, MenuCommandsChooseServersByTheirWholeName) {
   EXPECT_FALSE(m_->OnConnectionsMenuCommand(COMM_MENU_RECONNECT_ALL, ""));
 }
 
-#if __has_include("platform/win/Menu.h")
 TEST_F(ManagerTest, ConnectionsPopupMenuAndItsCommands) {
   AddServer("行情-A", 7001);
   AddServer("行情-AB", 7002);
@@ -404,7 +403,6 @@ TEST_F(ManagerTest, ConnectionsPopupMenuAndItsCommands) {
   EXPECT_EQ(Gbk("行情-AB"), state_->Last().server);
   DestroyMenu(menu);
 }
-#endif
 
 TEST_F(ManagerTest, SettingsCommandOpensTheLibraryWindowOfTheMainConnection) {
   AddServer("行情-A", 7001);

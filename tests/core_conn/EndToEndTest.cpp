@@ -1,6 +1,5 @@
 // The connection manager with the real communication library against quelbo-sim: the
 // timers run on the fake clock, the sockets on the real message loop.
-#if __has_include("platform/win/EventLoop.h")
 #include <cstdio>
 #include <fstream>
 
@@ -135,4 +134,3 @@ TEST_F(EndToEndTest, SettingsTextAfterLoginIsApplied) {
 
 }  // namespace
 
-#endif  // __has_include("platform/win/EventLoop.h")

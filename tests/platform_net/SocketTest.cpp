@@ -1,5 +1,4 @@
 // Built once the window system (its message loop) is part of the layer.
-#if __has_include("platform/win/EventLoop.h")
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -198,4 +197,3 @@ TEST(Socket, BlockingReceiveKeepsOtherTimersRunning) {
 
 }  // namespace
 
-#endif  // __has_include("platform/win/EventLoop.h")

@@ -6,6 +6,7 @@
 #include "core/Paths.h"
 #include "core/StockRecord.h"
 #include "platform/sys/Profile.h"
+#include "platform/win/Menu.h"
 
 namespace {
 
@@ -161,4 +162,14 @@ void* MapWordLookupOrSet(CMapWordToPtr& map, WORD wKey, void* pValue) {
   if (map.Lookup(wKey, found)) return found;
   map.SetAt(wKey, pValue);
   return pValue;
+}
+
+int TrimMenuItems(HMENU hMenu, int nFirst) {
+  if (!hMenu) return 0;
+  const int nCount = GetMenuItemCount(hMenu);
+  int nDeleted = 0;
+  for (int i = nCount - 1; i >= nFirst && i >= 0; --i) {
+    if (DeleteMenu(hMenu, static_cast<UINT>(i), MF_BYPOSITION)) ++nDeleted;
+  }
+  return nDeleted;
 }

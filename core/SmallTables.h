@@ -56,3 +56,6 @@ BOOL IsAllowedCycleValue(int nMultiplier);
 CString GetStockPinyin(const StockRecord* pRecord);
 // The value under the key; when absent the given value is stored and returned.
 void* MapWordLookupOrSet(CMapWordToPtr& map, WORD wKey, void* pValue);
+// Deletes the menu's items from nFirst to the end, the last first; returns how many went
+// (0 for a null menu or nothing to delete).
+int TrimMenuItems(HMENU hMenu, int nFirst);

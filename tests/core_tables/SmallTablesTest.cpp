@@ -9,6 +9,7 @@
 #include "core/StockRecord.h"
 #include "datastore/KLineRecord.h"
 #include "platform/sys/Profile.h"
+#include "platform/win/Menu.h"
 #include "tests/core/Installation.h"
 #include "tests/core/TestUtil.h"
 
@@ -152,6 +153,25 @@ TEST(SmallTables, RecordHelpers) {
   EXPECT_EQ(&a, MapWordLookupOrSet(map, 7, &a));
   EXPECT_EQ(&a, MapWordLookupOrSet(map, 7, &b));
   EXPECT_EQ(1, map.GetCount());
+}
+
+TEST(SmallTables, TrimMenuItemsDeletesFromThePositionToTheEnd) {
+  HMENU hMenu = CreatePopupMenu();
+  HMENU hSubmenu = CreatePopupMenu();
+  AppendMenu(hMenu, MF_STRING, 1, "a");
+  AppendMenu(hMenu, MF_STRING, 2, "b");
+  AppendMenu(hMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(hSubmenu), "c");
+  AppendMenu(hMenu, MF_STRING, 4, "d");
+
+  EXPECT_EQ(0, TrimMenuItems(nullptr, 0));
+  EXPECT_EQ(0, TrimMenuItems(hMenu, 4));
+  EXPECT_EQ(2, TrimMenuItems(hMenu, 2));
+  EXPECT_EQ(2, GetMenuItemCount(hMenu));
+  EXPECT_EQ(2u, GetMenuItemID(hMenu, 1));
+  EXPECT_FALSE(IsMenu(hSubmenu));  // a deleted pop-up item takes its menu with it
+  EXPECT_EQ(2, TrimMenuItems(hMenu, 0));
+  EXPECT_EQ(0, GetMenuItemCount(hMenu));
+  DestroyMenu(hMenu);
 }
 
 TEST(KLineMarkList, ChainsSlotsAndRecords) {

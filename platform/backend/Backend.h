@@ -6,8 +6,10 @@
 // display is set (DISPLAY or WAYLAND_DISPLAY) and registered, else the headless one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
 
@@ -57,6 +59,21 @@ void QRegisterBackend(const char* name, QBackendFactory factory);
 QBackend& QGetBackend();
 // The thread that takes input (the one that first used the backend).
 DWORD QInputThreadId();
+
+// ---- Cursors ----
+// Which IDC_ id a cursor handle stands for; 0 for any other cursor.
+int QStandardCursorId(HCURSOR cursor);
+// The picture of a cursor that is not a standard one (a module's cursor from LoadCursor,
+// a cursor made by CreateIconIndirect): 0xAARRGGBB pixels in top-down rows, and the hot
+// spot. Pixels the cursor would invert come out black. False for standard cursors and
+// unknown handles.
+struct QCursorPicture {
+  int width = 0;
+  int height = 0;
+  POINT hotspot{0, 0};
+  std::vector<uint32_t> argb;
+};
+bool QGetCursorPicture(HCURSOR cursor, QCursorPicture* out);
 
 // ---- Input, from a backend or from tests ----
 // Mouse at a screen position. message is WM_MOUSEMOVE, WM_LBUTTONDOWN/UP, WM_RBUTTONDOWN/UP,

@@ -111,7 +111,9 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 
-// What IsDialogMessage does, with mnemonics (Alt+letter anywhere, the letter alone where
-// the focused control does not take characters), the default push button following the
-// focus, and arrows that check automatic radio buttons.
+// IsDialogMessage (platform/win/Input.h) is the dialog manager's: Tab and Shift+Tab over
+// WS_TABSTOP controls, arrows in groups (checking automatic radio buttons), Enter, Esc,
+// mnemonics (Alt+letter anywhere, the letter alone where the focused control takes no
+// characters), and in dialogs the default push button following the focus. This name
+// stays for the callers that use it.
 BOOL QIsDialogMessage(HWND dialog, LPMSG msg);

@@ -47,6 +47,20 @@ int Mnemonic(const std::string& text) {
 
 bool Usable(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
 
+// Dialogs answer DM_GETDEFID and keep a default push button; any other window holding
+// controls may use WM_USER for its own purposes, so it is asked nothing.
+bool IsDialog(HWND hwnd) { return QFindDialogState(hwnd) != nullptr; }
+
+void FocusControl(HWND dialog, HWND control) {
+  if (!control) return;
+  if (IsDialog(dialog)) {
+    QSetDialogFocus(dialog, control);
+    return;
+  }
+  SetFocus(control);
+  if (DlgCode(control) & DLGC_HASSETSEL) SendMessage(control, kEmSetSel, 0, -1);
+}
+
 // Alt+letter, or the letter where the focused control takes no characters: the control
 // that shows it. A label passes it to the next control that takes the focus.
 bool HandleMnemonic(HWND dialog, int ch) {
@@ -74,7 +88,7 @@ bool HandleMnemonic(HWND dialog, int ch) {
         HWND n = list[(at + j) % list.size()];
         LRESULT ncode = DlgCode(n);
         if (ncode & DLGC_STATIC || !Usable(n)) continue;
-        QSetDialogFocus(dialog, n);
+        FocusControl(dialog, n);
         if (ncode & DLGC_BUTTON) SendMessage(n, BM_CLICK, 0, 0);
         break;
       }
@@ -84,7 +98,7 @@ bool HandleMnemonic(HWND dialog, int ch) {
     if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
       SendMessage(c, BM_CLICK, 0, 0);
     } else {
-      QSetDialogFocus(dialog, c);
+      FocusControl(dialog, c);
       if (code & DLGC_BUTTON) SendMessage(c, BM_CLICK, 0, 0);
     }
     return true;
@@ -94,7 +108,8 @@ bool HandleMnemonic(HWND dialog, int ch) {
 
 }  // namespace
 
-BOOL QIsDialogMessage(HWND dialog, LPMSG msg) {
+// The keyboard interface of dialogs and of any window holding controls.
+BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
   if (!msg || !dialog || !IsWindow(dialog)) return FALSE;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
   switch (msg->message) {
@@ -104,7 +119,13 @@ BOOL QIsDialogMessage(HWND dialog, LPMSG msg) {
       switch (msg->wParam) {
         case VK_TAB:
           if (code & DLGC_WANTTAB) break;
-          SendMessage(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0, 0);
+          if (IsDialog(dialog)) {
+            SendMessage(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0, 0);
+          } else {
+            HWND focus = GetFocus();
+            FocusControl(dialog, GetNextDlgTabItem(dialog, focus && IsChild(dialog, focus) ? focus : nullptr,
+                                                   GetKeyState(VK_SHIFT) < 0));
+          }
           return TRUE;
         case VK_LEFT:
         case VK_RIGHT:
@@ -114,7 +135,7 @@ BOOL QIsDialogMessage(HWND dialog, LPMSG msg) {
           HWND focus = GetFocus();
           HWND next = GetNextDlgGroupItem(dialog, focus, msg->wParam == VK_LEFT || msg->wParam == VK_UP);
           if (next && next != focus) {
-            QSetDialogFocus(dialog, next);
+            FocusControl(dialog, next);
             // Moving onto an automatic radio button checks it.
             if ((DlgCode(next) & DLGC_RADIOBUTTON) && (GetWindowLong(next, GWL_STYLE) & 0xF) == 0x9)
               SendMessage(next, BM_CLICK, 0, 0);
@@ -129,7 +150,7 @@ BOOL QIsDialogMessage(HWND dialog, LPMSG msg) {
             button = focus;
             id = GetDlgCtrlID(focus);
           } else {
-            LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
+            LRESULT def = IsDialog(dialog) ? SendMessage(dialog, DM_GETDEFID, 0, 0) : 0;
             id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
             button = GetDlgItem(dialog, id);
           }
@@ -166,3 +187,5 @@ BOOL QIsDialogMessage(HWND dialog, LPMSG msg) {
   DispatchMessage(msg);
   return TRUE;
 }
+
+BOOL QIsDialogMessage(HWND dialog, LPMSG msg) { return IsDialogMessage(dialog, msg); }

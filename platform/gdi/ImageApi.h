@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/win/WinDefs.h"  // the IDI_ ids of the system icons
 
 // ---- icons and cursors ----
 typedef struct _ICONINFO {
@@ -17,16 +18,6 @@ typedef struct _ICONINFO {
 #define DI_NORMAL 0x0003
 #define DI_COMPAT 0x0004
 #define DI_DEFAULTSIZE 0x0008
-
-#define IDI_APPLICATION MAKEINTRESOURCE(32512)
-#define IDI_HAND MAKEINTRESOURCE(32513)
-#define IDI_QUESTION MAKEINTRESOURCE(32514)
-#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
-#define IDI_ASTERISK MAKEINTRESOURCE(32516)
-#define IDI_WINLOGO MAKEINTRESOURCE(32517)
-#define IDI_WARNING IDI_EXCLAMATION
-#define IDI_ERROR IDI_HAND
-#define IDI_INFORMATION IDI_ASTERISK
 
 HICON CreateIconIndirect(const ICONINFO* info);
 HICON CreateIcon(HINSTANCE inst, int w, int h, BYTE planes, BYTE bpp, const BYTE* andBits, const BYTE* xorBits);

@@ -655,41 +655,7 @@ BOOL DragDetect(HWND hwnd, POINT pt) {
   return dragged;
 }
 
-// ---- Cursors and icons ----
-
-namespace {
-HANDLE ResourceHandle(HINSTANCE instance, LPCSTR name, uintptr_t base) {
-  if (!instance && IS_INTRESOURCE(name)) return reinterpret_cast<HANDLE>(base + reinterpret_cast<uintptr_t>(name));
-  static std::mutex m;
-  static std::map<std::string, uintptr_t> handles;
-  static uintptr_t next = 0x50000;
-  std::string key = std::to_string(base) + ":" + std::to_string(reinterpret_cast<uintptr_t>(instance)) + ":" +
-                    (IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : std::string(name));
-  std::lock_guard<std::mutex> lock(m);
-  auto it = handles.find(key);
-  if (it != handles.end()) return reinterpret_cast<HANDLE>(it->second);
-  next += 4;
-  handles[key] = next;
-  return reinterpret_cast<HANDLE>(next);
-}
-}  // namespace
-
-// Standard cursors are handles 0x40000 + id (IDC_ARROW is 0x47F00); a backend may read the
-// id back with QStandardCursorId.
-HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
-  if (!name) return nullptr;
-  return static_cast<HCURSOR>(ResourceHandle(instance, name, 0x40000));
-}
-
-HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
-  if (!name) return nullptr;
-  return QLoadIcon(instance, name);
-}
-
-int QStandardCursorId(HCURSOR cursor) {
-  auto v = reinterpret_cast<uintptr_t>(cursor);
-  return v >= 0x40000 + 32512 && v <= 0x40000 + 32651 ? static_cast<int>(v - 0x40000) : 0;
-}
+// ---- The cursor shape ----
 
 HCURSOR SetCursor(HCURSOR cursor) {
   InputState& s = S();
@@ -807,48 +773,4 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   while (last < n && !(list[last]->style & WS_GROUP)) ++last;
   std::vector<QWnd*> group(list.begin() + first, list.begin() + last);
   return NextInList(group, control, previous, [](QWnd* w) { return Tabbable(w); });
-}
-
-BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
-  if (!msg || !dialog) return FALSE;
-  if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
-  if (msg->message == WM_KEYDOWN) {
-    LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
-    switch (msg->wParam) {
-      case VK_TAB:
-        if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) break;
-        if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0)) {
-          SetFocus(next);
-          // Edits select their text when tabbed into.
-          if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(next, 0x00B1 /* EM_SETSEL */, 0, -1);
-        }
-        return TRUE;
-      case VK_LEFT:
-      case VK_RIGHT:
-      case VK_UP:
-      case VK_DOWN:
-        if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) break;
-        if (HWND next = GetNextDlgGroupItem(dialog, GetFocus(), msg->wParam == VK_LEFT || msg->wParam == VK_UP))
-          SetFocus(next);
-        return TRUE;
-      case VK_RETURN: {
-        if (code & DLGC_WANTALLKEYS) break;
-        LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
-        int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-        HWND button = GetDlgItem(dialog, id);
-        if (button && !IsWindowEnabled(button)) return TRUE;
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-        return TRUE;
-      }
-      case VK_ESCAPE: {
-        if (code & DLGC_WANTALLKEYS) break;
-        HWND button = GetDlgItem(dialog, IDCANCEL);
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-        return TRUE;
-      }
-    }
-  }
-  TranslateMessage(msg);
-  DispatchMessage(msg);
-  return TRUE;
 }

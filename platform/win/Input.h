@@ -18,6 +18,8 @@ BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT* rect);
 BOOL GetClipCursor(LPRECT rect);
+// The standard cursors (IDC_ ids, no instance), or a module's cursor resource by id or
+// name, loaded once and shared; NULL when the module has no usable one.
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
@@ -34,6 +36,8 @@ BOOL GetKeyboardState(PBYTE state);
 BOOL SetKeyboardState(PBYTE state);
 UINT MapVirtualKey(UINT code, UINT mapType);
 
+// The keyboard interface of a dialog, or of any window holding controls: Tab, arrows in
+// groups, Enter, Esc and mnemonics. Built by the dialog manager (platform/dialogs).
 BOOL IsDialogMessage(HWND dialog, LPMSG msg);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);

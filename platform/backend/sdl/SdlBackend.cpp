@@ -30,9 +30,6 @@ constexpr UINT kSysCommand = 0x0112;
 constexpr WPARAM kScClose = 0xF060;
 }  // namespace
 
-// Which IDC_ id a cursor handle stands for (0 for resource cursors); from the window system.
-int QStandardCursorId(HCURSOR cursor);
-
 namespace {
 
 // SDL key codes to virtual-key codes.
@@ -108,6 +105,7 @@ class CSdlBackend : public QBackend {
  public:
   ~CSdlBackend() override {
     for (auto& [id, c] : m_cursors) SDL_FreeCursor(c);
+    if (m_imageCursor) SDL_FreeCursor(m_imageCursor);
     for (auto& [h, w] : m_windows)
       if (w.window) SDL_DestroyWindow(w.window);
     SDL_Quit();
@@ -195,11 +193,36 @@ class CSdlBackend : public QBackend {
 
   void SetCursorShape(HCURSOR cursor) override {
     if (!OnSdlThread()) return;
-    int id = QStandardCursorId(cursor);
-    SDL_SystemCursor shape = SystemCursorFor(id);
+    // No cursor hides it.
+    SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+    if (!cursor) return;
+    if (SDL_Cursor* image = ImageCursor(cursor)) {
+      SDL_SetCursor(image);
+      if (m_imageCursor) SDL_FreeCursor(m_imageCursor);
+      m_imageCursor = image;
+      return;
+    }
+    SDL_SystemCursor shape = SystemCursorFor(QStandardCursorId(cursor));
     auto it = m_cursors.find(shape);
     if (it == m_cursors.end()) it = m_cursors.emplace(shape, SDL_CreateSystemCursor(shape)).first;
     if (it->second) SDL_SetCursor(it->second);
+  }
+
+  // A colour cursor from the picture of a module's cursor; NULL for standard cursors (and
+  // when SDL cannot make one: the system arrow stands in). Made anew at each change of
+  // shape, which is rare, so that a handle used again for another picture is shown right.
+  static SDL_Cursor* ImageCursor(HCURSOR cursor) {
+    QCursorPicture pic;
+    if (!QGetCursorPicture(cursor, &pic)) return nullptr;
+    SDL_Cursor* made = nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pic.argb.data(), pic.width, pic.height, 32,
+                                                              pic.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface) {
+      made = SDL_CreateColorCursor(surface, pic.hotspot.x, pic.hotspot.y);
+      SDL_FreeSurface(surface);
+    }
+    if (!made) std::fprintf(stderr, "sdl: cannot make a cursor: %s\n", SDL_GetError());
+    return made;
   }
 
   void WarpCursor(int x, int y) override {
@@ -337,6 +360,7 @@ class CSdlBackend : public QBackend {
   std::map<HWND, Shown> m_windows;
   std::map<Uint32, HWND> m_byId;
   std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
+  SDL_Cursor* m_imageCursor = nullptr;  // the one shown, if any
   POINT m_mouse{0, 0};
 };
 

@@ -1,5 +1,6 @@
 #include "platform/afx/CmdTarget.h"
 
+#include "platform/afx/Menu.h"
 #include "platform/afx/Wnd.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
@@ -52,17 +53,10 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 
 // ---- CCmdUI ----
 
-#if __has_include("platform/afx/Menu.h")
-#include "platform/afx/Menu.h"
-#define QUELBO_HAVE_CMENU 1
-#endif
-
 void CCmdUI::Enable(BOOL bOn) {
   if (m_pMenu) {
-#ifdef QUELBO_HAVE_CMENU
-    if (!m_pSubMenu)
-      ::EnableMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
-#endif
+    // A pop-up item is left alone: its own items say what can be done.
+    if (!m_pSubMenu) m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
   } else if (m_pOther) {
     // Moving the focus off a control that is being disabled keeps the keyboard usable.
     if (!bOn && ::GetFocus() == m_pOther->m_hWnd) {
@@ -76,9 +70,7 @@ void CCmdUI::Enable(BOOL bOn) {
 
 void CCmdUI::SetCheck(int nCheck) {
   if (m_pMenu) {
-#ifdef QUELBO_HAVE_CMENU
-    if (!m_pSubMenu) ::CheckMenuItem(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
-#endif
+    if (!m_pSubMenu) m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
   } else if (m_pOther) {
     // Only buttons take a check; 0x00F1 is BM_SETCHECK, asked for with WM_GETDLGCODE's DLGC_BUTTON.
     if (m_pOther->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON) m_pOther->SendMessage(0x00F1, nCheck);
@@ -87,30 +79,29 @@ void CCmdUI::SetCheck(int nCheck) {
 
 void CCmdUI::SetRadio(BOOL bOn) {
   SetCheck(bOn ? 1 : 0);
-#ifdef QUELBO_HAVE_CMENU
   if (m_pMenu && !m_pSubMenu) {
     MENUITEMINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = MIIM_FTYPE;
-    if (::GetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &info)) {
+    if (m_pMenu->GetMenuItemInfo(m_nIndex, &info, TRUE)) {
       if (bOn) info.fType |= MFT_RADIOCHECK;
       else info.fType &= ~MFT_RADIOCHECK;
-      ::SetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &info);
+      m_pMenu->SetMenuItemInfo(m_nIndex, &info, TRUE);
     }
   }
-#endif
 }
 
 void CCmdUI::SetText(LPCSTR lpszText) {
   if (!lpszText) lpszText = "";
   if (m_pMenu) {
-#ifdef QUELBO_HAVE_CMENU
     if (!m_pSubMenu) {
-      UINT state = ::GetMenuState(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION);
-      state &= ~(MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_POPUP);
-      ::ModifyMenu(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
+      // Only the text changes: the item keeps its kind, state, radio mark and data.
+      MENUITEMINFO info{};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_STRING;
+      info.dwTypeData = const_cast<LPSTR>(lpszText);
+      m_pMenu->SetMenuItemInfo(m_nIndex, &info, TRUE);
     }
-#endif
   } else if (m_pOther) {
     CString current;
     m_pOther->GetWindowText(current);

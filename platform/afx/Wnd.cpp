@@ -301,6 +301,10 @@ static HWND ReflectTarget(HWND self, const MSG& msg) {
 LRESULT CWnd::OnReflectable(WPARAM, LPARAM) {
   const MSG msg = AfxGetThreadState()->m_lastSentMsg;
   LRESULT lResult = 0;
+  // Owner-drawn menu items are drawn by their menu's object.
+  if (msg.message == WM_DRAWITEM && AfxDrawMenuItem(reinterpret_cast<LPDRAWITEMSTRUCT>(msg.lParam))) return TRUE;
+  if (msg.message == WM_MEASUREITEM && AfxMeasureMenuItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(msg.lParam)))
+    return TRUE;
   if (HWND child = ReflectTarget(m_hWnd, msg); child && ReflectLastMsg(child, &lResult)) return lResult;
   return Default();
 }
@@ -745,6 +749,7 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
   ON_WM_NCDESTROY()
+  ON_WM_INITMENUPOPUP()
   ON_MESSAGE(WM_DRAWITEM, OnReflectable)
   ON_MESSAGE(WM_MEASUREITEM, OnReflectable)
   ON_MESSAGE(WM_COMPAREITEM, OnReflectable)

@@ -308,6 +308,14 @@ class CWnd : public CCmdTarget {
   void HideCaret();
   void ShowCaret();
 
+  // ---- Menus ----
+  // The objects are the menus' permanent ones, else temporary ones.
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* pMenu);
+  void DrawMenuBar();
+  CMenu* GetSystemMenu(BOOL bRevert) const;
+  BOOL HiliteMenuItem(CMenu* pMenu, UINT nIDHiliteItem, UINT nHilite);
+
   // ---- Message handlers: each passes the message on unless a class overrides it ----
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -2,6 +2,8 @@
 // procedure; the messages a control may handle for itself are offered to it first.
 #include "platform/afx/Wnd.h"
 
+#include "platform/afx/Menu.h"
+
 int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
 BOOL CWnd::OnNcCreate(LPCREATESTRUCT) { return BOOL(Default()); }
 void CWnd::OnDestroy() { Default(); }
@@ -70,7 +72,6 @@ void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
 void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnInitMenu(CMenu*) { Default(); }
-void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
 LRESULT CWnd::OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
 void CWnd::OnEnterMenuLoop(BOOL) { Default(); }
@@ -96,3 +97,45 @@ void CWnd::OnTimeChange() { Default(); }
 void CWnd::OnFontChange() { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }
 BOOL CWnd::OnQueryNewPalette() { return BOOL(Default()); }
+
+// A pop-up about to open has its commands brought up to date by the window's update
+// handlers (ON_UPDATE_COMMAND_UI); a frame also disables the commands nothing handles.
+void CWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu) {
+  Default();
+  if (bSysMenu || !pPopupMenu || !::IsMenu(pPopupMenu->m_hMenu)) return;
+  CCmdUI state;
+  state.m_pMenu = pPopupMenu;
+  state.m_pParentMenu = pPopupMenu;
+  if (HMENU bar = ::GetMenu(m_hWnd)) {
+    for (int i = 0, n = ::GetMenuItemCount(bar); i < n; ++i)
+      if (::GetSubMenu(bar, i) == pPopupMenu->m_hMenu) state.m_pParentMenu = CMenu::FromHandle(bar);
+  }
+  const BOOL bAutoDisable = IsFrameWnd();
+  int count = int(pPopupMenu->GetMenuItemCount());
+  for (int index = 0; index < count; ++index) {
+    state.m_nIndex = UINT(index);
+    state.m_nIndexMax = UINT(count);
+    state.m_nID = pPopupMenu->GetMenuItemID(index);
+    if (state.m_nID == 0) continue;  // a separator
+    if (state.m_nID == UINT(-1)) {
+      // A sub-menu answers for its first command; it is never disabled for want of a handler.
+      state.m_pSubMenu = pPopupMenu->GetSubMenu(index);
+      if (!state.m_pSubMenu) continue;
+      state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
+      if (state.m_nID == 0 || state.m_nID == UINT(-1)) continue;
+      state.DoUpdate(this, FALSE);
+    } else {
+      state.m_pSubMenu = nullptr;
+      state.DoUpdate(this, bAutoDisable && state.m_nID < 0xF000);
+    }
+    // A handler that removed items: go on after the item just updated.
+    int now = int(pPopupMenu->GetMenuItemCount());
+    if (now < 0) return;  // the menu is gone
+    if (now < count) {
+      index -= count - now;
+      while (index >= 0 && index < now && pPopupMenu->GetMenuItemID(index) == state.m_nID) ++index;
+      if (index < -1) index = -1;
+    }
+    count = now;
+  }
+}

@@ -1,6 +1,7 @@
 // CWnd's wrappers of the window functions.
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
+#include "platform/afx/Menu.h"
 #include "platform/afx/Wnd.h"
 #include "platform/platform.h"
 
@@ -284,3 +285,13 @@ CPoint CWnd::GetCaretPos() {
 void CWnd::SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
 void CWnd::HideCaret() { ::HideCaret(m_hWnd); }
 void CWnd::ShowCaret() { ::ShowCaret(m_hWnd); }
+
+// ---- Menus ----
+
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr); }
+void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
+BOOL CWnd::HiliteMenuItem(CMenu* pMenu, UINT nIDHiliteItem, UINT nHilite) {
+  return ::HiliteMenuItem(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr, nIDHiliteItem, nHilite);
+}

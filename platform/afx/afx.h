@@ -9,9 +9,7 @@
 #include "platform/afx/DC.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/ImageList.h"
-#if __has_include("platform/afx/Menu.h")
 #include "platform/afx/Menu.h"
-#endif
 #include "platform/afx/Dialog.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Controls.h"

@@ -17,6 +17,7 @@
 #include "platform/gdi/TextApi.h"
 #include "platform/res/Resource.h"
 #include "platform/win/Input.h"
+#include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 
@@ -312,8 +313,18 @@ HWND CreateFromTemplate(HINSTANCE instance, const Template& t, HWND parent, DLGP
     exStyle |= WS_EX_CONTROLPARENT;
   }
   if (style & DS_SYSMODAL) exStyle |= WS_EX_TOPMOST;
+  // The menu bar the template names (child dialogs have none).
+  HMENU menu = nullptr;
+  if (!(style & WS_CHILD) && (t.menuId || !t.menu.empty())) {
+    LPCSTR name = t.menuId ? MAKEINTRESOURCE(t.menuId) : t.menu.c_str();
+    menu = LoadMenu(instance, name);
+    if (!menu) {
+      if (t.menuId) fprintf(stderr, "dialog \"%s\": menu %u not found\n", t.caption.c_str(), unsigned{t.menuId});
+      else fprintf(stderr, "dialog \"%s\": menu \"%s\" not found\n", t.caption.c_str(), t.menu.c_str());
+    }
+  }
   RECT rc{0, 0, QDlgMulDiv(t.cx, base.cx, 4), QDlgMulDiv(t.cy, base.cy, 8)};
-  AdjustWindowRectEx(&rc, style, FALSE, exStyle);
+  AdjustWindowRectEx(&rc, style, menu != nullptr, exStyle);
   POINT pos{QDlgMulDiv(t.x, base.cx, 4), QDlgMulDiv(t.y, base.cy, 8)};
   if (!(style & WS_CHILD) && parent && !(style & DS_ABSALIGN)) ClientToScreen(parent, &pos);
   OffsetRect(&rc, pos.x - rc.left, pos.y - rc.top);
@@ -321,9 +332,10 @@ HWND CreateFromTemplate(HINSTANCE instance, const Template& t, HWND parent, DLGP
 
   std::string cls = t.cls.empty() ? WC_DIALOG : t.cls;
   HWND dialog = CreateWindowEx(exStyle, cls.c_str(), t.caption.c_str(), style & ~WS_VISIBLE, rc.left, rc.top,
-                               rc.right - rc.left, rc.bottom - rc.top, parent, nullptr, instance, nullptr);
+                               rc.right - rc.left, rc.bottom - rc.top, parent, menu, instance, nullptr);
   if (!dialog) {
     fprintf(stderr, "dialog: cannot create a window of class %s\n", cls.c_str());
+    if (menu) DestroyMenu(menu);
     if (ownsFont) DeleteObject(font);
     return nullptr;
   }

@@ -2,11 +2,14 @@
 // process: any thread may change one, so the table and every item list are guarded.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/base/CodePage.h"
+#include "platform/res/Resource.h"
+#include "platform/sys/LastError.h"
 #include "platform/win/MenuInternal.h"
 
 namespace {
@@ -276,6 +279,20 @@ BOOL EnableMenuItem(HMENU menu, UINT idEnableItem, UINT enable) {
   UINT old = it.state & MFS_GRAYED;
   it.state = (it.state & ~MFS_GRAYED) | (enable & MFS_GRAYED);
   return static_cast<BOOL>(old);
+}
+
+BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT idHiliteItem, UINT hilite) {
+  {
+    MenuTable& t = T();
+    Lock lock(t.mutex);
+    QMenuPtr owner;
+    int i = QFindMenuItem(menu, idHiliteItem, hilite, &owner);
+    if (i < 0) return FALSE;
+    QMenuItem& it = owner->items[i];
+    it.state = (it.state & ~MFS_HILITE) | (hilite & MF_HILITE);
+  }
+  if (hwnd && GetMenu(hwnd) == menu) DrawMenuBar(hwnd);
+  return TRUE;
 }
 
 BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked) {
@@ -646,4 +663,19 @@ HMENU QLoadMenuTemplate(const void* data, size_t size) {
 HMENU LoadMenuIndirect(const MENUTEMPLATE* menuTemplate) {
   // The template carries no length: it ends where its last item says so.
   return QLoadMenuTemplate(menuTemplate, SIZE_MAX);
+}
+
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
+  const void* data = nullptr;
+  DWORD size = 0;
+  if (!QFindResourceData(instance, name, RT_MENU, &data, &size)) return nullptr;  // the lookup set the error
+  HMENU menu = QLoadMenuTemplate(data, size);
+  if (!menu) {
+    if (IS_INTRESOURCE(name))
+      fprintf(stderr, "menu: the template of menu %u is malformed\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
+    else
+      fprintf(stderr, "menu: the template of menu \"%s\" is malformed\n", name);
+    SetLastError(ERROR_INVALID_DATA);
+  }
+  return menu;
 }

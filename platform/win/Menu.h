@@ -163,6 +163,10 @@ HMENU CreatePopupMenu();
 BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
 HMENU LoadMenuIndirect(const MENUTEMPLATE* menuTemplate);
+// The menu resource `name` (a name or MAKEINTRESOURCE id) of a module, NULL meaning the
+// program; null when the module has no such menu or its template is malformed.
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+inline HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) { return LoadMenu(instance, name); }
 
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -345,6 +347,63 @@ TEST_F(FrameMenu, ChosenByKeysThroughCMenu) {
   EXPECT_NE(Track(File(), {'O'}, 0), 0u);
   PumpUntilIdle();
   EXPECT_EQ(frame_->commands, std::vector<UINT>{ID_FILE_OPEN});
+}
+
+// The menu loop's messages reach a derived frame's handlers with their arguments; a
+// handler of WM_INITMENUPOPUP that calls the base keeps the command updates.
+class CLoopFrame : public CTestFrame {
+ public:
+  std::vector<std::string> log;
+
+ protected:
+  afx_msg void OnEnterMenuLoop(BOOL bIsTrackPopupMenu) { log.push_back(bIsTrackPopupMenu ? "enter:popup" : "enter:bar"); }
+  afx_msg void OnExitMenuLoop(BOOL bIsTrackPopupMenu) { log.push_back(bIsTrackPopupMenu ? "exit:popup" : "exit:bar"); }
+  afx_msg void OnInitMenu(CMenu* pMenu) { log.push_back("init:" + std::to_string(pMenu->GetMenuItemID(0))); }
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+    log.push_back("popup:" + std::to_string(pPopupMenu->GetMenuItemID(0)) + ":" + std::to_string(nIndex) + ":" +
+                  std::to_string(bSysMenu));
+    CTestFrame::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+  }
+  afx_msg void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu) {
+    if (hSysMenu) log.push_back("select:" + std::to_string(nItemID) + ((nFlags & MF_POPUP) ? ":popup" : ""));
+  }
+  afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+    log.push_back(std::string("char:") + char(toupper(int(nChar))) + ((nFlags & MF_POPUP) ? ":popup" : ""));
+    // Z is nobody's mnemonic: it runs the last item.
+    if (toupper(int(nChar)) == 'Z') return MAKELRESULT(pMenu->GetMenuItemCount() - 1, MNC_EXECUTE);
+    return CTestFrame::OnMenuChar(nChar, nFlags, pMenu);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CLoopFrame, CTestFrame)
+  ON_WM_ENTERMENULOOP()
+  ON_WM_EXITMENULOOP()
+  ON_WM_INITMENU()
+  ON_WM_INITMENUPOPUP()
+  ON_WM_MENUSELECT()
+  ON_WM_MENUCHAR()
+END_MESSAGE_MAP()
+
+TEST(MenuLoopHandlers, ReachTheDerivedFrame) {
+  DestroyAllWindows();
+  CLoopFrame frame;
+  ASSERT_TRUE(frame.Create());
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(IDM_MAIN));
+  CMenu* file = menu.GetSubMenu(0);
+  frame.SetTimer(999, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  PumpUntilIdle();
+  InjectKeyPress('Z');
+  EXPECT_EQ(UINT(file->TrackPopupMenu(TPM_RETURNCMD, 150, 150, &frame)), UINT(ID_FILE_EXIT));
+  std::vector<std::string> expected = {"enter:popup", "init:1001", "popup:1001:0:0", "char:Z:popup",
+                                       "select:1003", "exit:popup"};
+  EXPECT_EQ(frame.log, expected);
+  CString text;
+  file->GetMenuString(ID_FILE_OPEN, text, MF_BYCOMMAND);
+  EXPECT_EQ(text, frame.openText);  // updated through the base handler
+  frame.DestroyWindow();
+  PumpUntilIdle();
 }
 
 // ---- Owner-drawn items ----

@@ -574,8 +574,14 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       if (lParam) {
         target = reinterpret_cast<HWND>(wParam);
       } else {
+        // The focus may sit inside a control (the edit of a combo box): the tab order goes on
+        // from that control.
         HWND f = GetFocus();
-        target = GetNextDlgTabItem(dialog, f && IsChild(dialog, f) ? f : nullptr, wParam != 0);
+        if (f && !IsChild(dialog, f)) f = nullptr;
+        for (HWND p = f ? GetParent(f) : nullptr; p && p != dialog && !(GetWindowLong(p, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+             p = GetParent(p))
+          f = p;
+        target = GetNextDlgTabItem(dialog, f, wParam != 0);
       }
       if (target) QSetDialogFocus(dialog, target);
       return 0;

@@ -1,0 +1,268 @@
+// The program's test dialog driven as a user drives it: the tab order, the default button,
+// Enter and Esc, data exchange both ways with the prompts of failed checks, a drop-down
+// chosen by keyboard, and its picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/TestDialog.h"
+#include "app/res/resource.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/platform_dialogs/DialogTestUtil.h"
+
+namespace {
+
+// The test dialog, answering with Enter the message boxes shown over it and keeping their texts.
+class CDrivenDialog : public CTestDialog {
+ public:
+  using CTestDialog::CTestDialog;
+  std::vector<std::string> prompts;
+
+ protected:
+  afx_msg LRESULT OnEnterIdle(WPARAM, LPARAM lParam) {
+    HWND box = reinterpret_cast<HWND>(lParam);
+    if (box != m_hWnd && std::find(seen_.begin(), seen_.end(), box) == seen_.end()) {
+      seen_.push_back(box);
+      char text[256] = "";
+      ::GetDlgItemText(box, 0xFFFF, text, sizeof text);
+      prompts.push_back(text);
+      Press(VK_RETURN);
+      ::PostMessage(box, WM_NULL, 0, 0);
+    }
+    return 0;
+  }
+  std::vector<HWND> seen_;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDrivenDialog, CTestDialog)
+  ON_MESSAGE(WM_ENTERIDLE, OnEnterIdle)
+END_MESSAGE_MAP()
+
+// The dialog's control that holds the focus (a combo box for the focus in its edit).
+int FocusedControl(HWND dialog) {
+  HWND h = GetFocus();
+  while (h && GetParent(h) != dialog) h = GetParent(h);
+  return h ? GetDlgCtrlID(h) : 0;
+}
+
+std::string ItemText(HWND d, int id) {
+  char buf[256] = "";
+  GetDlgItemText(d, id, buf, sizeof buf);
+  return buf;
+}
+
+LONG ButtonType(HWND d, int id) { return GetWindowLong(GetDlgItem(d, id), GWL_STYLE) & BS_TYPEMASK; }
+
+TEST(TestDialog, TabOrderDefaultButtonEnterAndEsc) {
+  const std::vector<int> order = {IDC_NAME,  IDC_PASSWORD, IDC_COUNT,  IDC_RATIO,  IDC_AUTOREFRESH, IDC_GRID,
+                                  IDC_MARKET_SZ,  // the group's checked radio button
+                                  IDC_NOTE,  IDC_SCROLL,   IDC_PERIOD, IDC_CODE,   IDC_FILTER,      IDC_LIST,
+                                  IDOK,      IDCANCEL,     IDC_APPLY,  IDC_NAME};
+  std::vector<int> forward, backward;
+  std::vector<ScriptedOwner::Step> steps;
+  for (size_t i = 0; i < order.size(); ++i) {
+    steps.push_back([&](HWND d) {
+      forward.push_back(FocusedControl(d));
+      if (forward.back() == IDCANCEL) {
+        // A focused push button stands in for the default one.
+        EXPECT_EQ(ButtonType(d, IDCANCEL), BS_DEFPUSHBUTTON);
+        EXPECT_EQ(ButtonType(d, IDOK), BS_PUSHBUTTON);
+      }
+      Press(VK_TAB);
+    });
+  }
+  for (int i = 0; i < 2; ++i) {
+    steps.push_back([&](HWND d) {
+      backward.push_back(FocusedControl(d));
+      PressWith(VK_SHIFT, VK_TAB);
+    });
+  }
+  steps.push_back([&](HWND d) {
+    backward.push_back(FocusedControl(d));
+    Press(VK_RETURN);  // on Apply: it takes the values and the dialog stays
+  });
+  steps.push_back([&](HWND d) {
+    EXPECT_TRUE(IsWindowVisible(d));
+    EXPECT_NE(ItemText(d, IDC_SUMMARY).find("000001"), std::string::npos) << ItemText(d, IDC_SUMMARY);
+    SendMessage(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDC_COUNT)), TRUE);
+    SetDlgItemText(d, IDC_COUNT, "77");
+    Press(VK_ESCAPE);  // Cancel: nothing more is taken
+  });
+  ScriptedOwner owner(std::move(steps));
+  CDrivenDialog dlg(CWnd::FromHandle(owner.hwnd()));
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(forward, order);
+  EXPECT_EQ(backward, (std::vector<int>{IDC_PASSWORD, IDC_NAME, IDC_APPLY}));
+  EXPECT_EQ(dlg.m_nApplied, 1);
+  EXPECT_EQ(dlg.m_nCount, 100);
+  EXPECT_TRUE(dlg.prompts.empty());
+}
+
+
+UINT_PTR Sent(HWND d, int id, UINT msg, WPARAM wp = 0) { return static_cast<UINT_PTR>(SendDlgItemMessage(d, id, msg, wp, 0)); }
+
+void FocusOn(HWND d, int id) { SendMessage(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, id)), TRUE); }
+
+TEST(TestDialog, DataGoesBothWaysAndFailedChecksSayWhy) {
+  struct BadValue {
+    int id;
+    const char* text;
+    const char* good;  // put back before the next row
+    const char* prompt;
+  };
+  const std::vector<BadValue> bad = {
+      {IDC_COUNT, "0", "250", "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xBB\xB8\xF6\xBD\xE9\xD3\xDA 1 \xBA\xCD 9999 \xD6\xAE\xBC\xE4\xB5\xC4\xD5\xFB\xCA\xFD\xA1\xA3"},  // 请输入一个介于 1 和 9999 之间的整数。
+      {IDC_COUNT, "12a", "250", "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xBB\xB8\xF6\xD5\xFB\xCA\xFD\xA1\xA3"},  // 请输入一个整数。
+      {IDC_RATIO, "x", "12.5", "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xBB\xB8\xF6\xCA\xFD\xD7\xD6\xA1\xA3"},  // 请输入一个数字。
+      {IDC_RATIO, "150", "12.5", "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xBB\xB8\xF6\xBD\xE9\xD3\xDA 0 \xBA\xCD 100 \xD6\xAE\xBC\xE4\xB5\xC4\xCA\xFD\xD7\xD6\xA1\xA3"},  // 请输入一个介于 0 和 100 之间的数字。
+      {IDC_NAME, "abcdefghijklmnopq", "\xC6\xBD\xB0\xB2\xD2\xF8\xD0\xD0", "\xC7\xEB\xCA\xE4\xC8\xEB\xB2\xBB\xB6\xE0\xD3\xDA 16 \xB8\xF6\xB5\xC4\xD7\xD6\xB7\xFB\xA1\xA3"},  // 平安银行 请输入不多于 16 个的字符。
+      {IDC_CODE, "1234567", "600519", "\xC7\xEB\xCA\xE4\xC8\xEB\xB2\xBB\xB6\xE0\xD3\xDA 6 \xB8\xF6\xB5\xC4\xD7\xD6\xB7\xFB\xA1\xA3"},  // 请输入不多于 6 个的字符。
+  };
+  CDrivenDialog* pDlg = nullptr;
+  std::vector<int> focusAfterFailure;
+  std::vector<ScriptedOwner::Step> steps = {
+      [&](HWND d) {
+        // The members reached the controls.
+        EXPECT_EQ(ItemText(d, IDC_NAME), "\xC6\xBD\xB0\xB2\xD2\xF8\xD0\xD0");  // 平安银行
+        EXPECT_EQ(Sent(d, IDC_NAME, EM_GETLIMITTEXT), 16u);
+        EXPECT_EQ(ItemText(d, IDC_PASSWORD), "");
+        EXPECT_EQ(ItemText(d, IDC_COUNT), "100");
+        EXPECT_EQ(ItemText(d, IDC_RATIO), "0.5");
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_AUTOREFRESH), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_GRID), BST_INDETERMINATE);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_MARKET_SH), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_MARKET_SZ), BST_CHECKED);
+        EXPECT_EQ(Sent(d, IDC_PERIOD, CB_GETCURSEL), 2u);
+        EXPECT_EQ(ItemText(d, IDC_PERIOD), "\xC8\xD5\xCF\xDF");  // 日线
+        EXPECT_EQ(ItemText(d, IDC_CODE), "000001");
+        EXPECT_EQ(Sent(d, IDC_CODE, CB_GETCURSEL), 0u);
+        EXPECT_EQ(Sent(d, IDC_LIST, LB_GETCURSEL), 0u);
+        EXPECT_EQ(Sent(d, IDC_SCROLL, SBM_GETPOS), 30u);
+        EXPECT_EQ(ItemText(d, IDC_SCROLLVALUE), "30");
+        // Buttons by their mnemonics.
+        PressWith(VK_MENU, 'A');
+        PressWith(VK_MENU, 'G');
+        PressWith(VK_MENU, 'K');
+      },
+      [&](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_AUTOREFRESH), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_GRID), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_MARKET_HK), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_MARKET_SZ), 0u);
+        FocusOn(d, IDC_LIST);
+        Press(VK_DOWN);
+        Press(VK_DOWN);
+      },
+      [&](HWND d) {
+        EXPECT_EQ(Sent(d, IDC_LIST, LB_GETCURSEL), 2u);
+        FocusOn(d, IDC_SCROLL);
+        Press(VK_RIGHT);
+        Press(VK_RIGHT);
+      },
+      [&](HWND d) {
+        EXPECT_EQ(Sent(d, IDC_SCROLL, SBM_GETPOS), 32u);
+        EXPECT_EQ(ItemText(d, IDC_SCROLLVALUE), "32");
+        FocusOn(d, IDC_NOTE);
+        InjectText("\xE7\xAC\xAC\xE4\xB8\x80\xE8\xA1\x8C");  // 第一行, typed as UTF-8
+        Press(VK_RETURN);  // a new line in the note, not the default button
+        InjectText("two");
+      },
+      [&](HWND d) {
+        EXPECT_TRUE(IsWindowVisible(d));
+        EXPECT_EQ(ItemText(d, IDC_NOTE), "\xB5\xDA\xD2\xBB\xD0\xD0\r\ntwo");  // 第一行\r\ntwo
+        SetDlgItemText(d, IDC_PASSWORD, "secret");
+        SetDlgItemText(d, IDC_CODE, "600519");
+        SetDlgItemText(d, IDC_FILTER, "\xD5\xC7\xB7\xF9");  // 涨幅
+        SetDlgItemText(d, IDC_COUNT, "250");
+        SetDlgItemText(d, IDC_RATIO, "12.5");
+        PressWith(VK_MENU, 'Y');  // Apply
+      },
+      [&](HWND d) {
+        EXPECT_TRUE(IsWindowVisible(d));
+        EXPECT_EQ(pDlg->m_nApplied, 1);
+        EXPECT_EQ(pDlg->m_nCount, 250);
+        EXPECT_EQ(ItemText(d, IDC_SUMMARY), std::string(pDlg->Summary()));
+      },
+  };
+  for (size_t i = 0; i < bad.size(); ++i) {
+    steps.push_back([&, i](HWND d) {
+      if (i > 0) {
+        focusAfterFailure.push_back(FocusedControl(d));
+        SetDlgItemText(d, bad[i - 1].id, bad[i - 1].good);
+      }
+      SetDlgItemText(d, bad[i].id, bad[i].text);
+      FocusOn(d, IDC_NAME);
+      Press(VK_RETURN);  // OK: the check fails, a message box says why, the dialog stays
+    });
+  }
+  steps.push_back([&](HWND d) {
+    focusAfterFailure.push_back(FocusedControl(d));
+    SetDlgItemText(d, bad.back().id, bad.back().good);
+    FocusOn(d, IDC_NAME);
+    Press(VK_RETURN);
+  });
+  ScriptedOwner owner(std::move(steps));
+  CDrivenDialog dlg(CWnd::FromHandle(owner.hwnd()));
+  pDlg = &dlg;
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(owner.stepsRun(), 6 + bad.size() + 1);
+
+  ASSERT_EQ(dlg.prompts.size(), bad.size());
+  for (size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_EQ(dlg.prompts[i], bad[i].prompt) << "row " << i;
+    EXPECT_EQ(focusAfterFailure[i], bad[i].id) << "row " << i;
+  }
+  EXPECT_EQ(dlg.m_strName, CString("\xC6\xBD\xB0\xB2\xD2\xF8\xD0\xD0"));  // 平安银行
+  EXPECT_EQ(dlg.m_strPassword, CString("secret"));
+  EXPECT_EQ(dlg.m_nCount, 250);
+  EXPECT_EQ(dlg.m_dRatio, 12.5);
+  EXPECT_EQ(dlg.m_nAutoRefresh, 0);
+  EXPECT_EQ(dlg.m_nGrid, 0);
+  EXPECT_EQ(dlg.m_nMarket, 2);
+  EXPECT_EQ(dlg.m_nPeriod, 2);
+  EXPECT_EQ(dlg.m_strCode, CString("600519"));
+  EXPECT_EQ(dlg.m_strFilter, CString("\xD5\xC7\xB7\xF9"));  // 涨幅
+  EXPECT_EQ(dlg.m_nListIndex, 2);
+  EXPECT_EQ(dlg.m_strNote, CString("\xB5\xDA\xD2\xBB\xD0\xD0\r\ntwo"));  // 第一行\r\ntwo
+  EXPECT_EQ(dlg.m_nScroll, 32);
+}
+
+TEST(TestDialog, DropDownListChosenByKeyboardKeepsEnterAndEscFromTheDialog) {
+  auto dropped = [](HWND d) { return SendDlgItemMessage(d, IDC_PERIOD, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+  ScriptedOwner owner({
+      [&](HWND d) {
+        FocusOn(d, IDC_PERIOD);
+        PressWith(VK_MENU, VK_DOWN);
+      },
+      [&](HWND d) {
+        EXPECT_TRUE(dropped(d));
+        Press(VK_DOWN);
+        Press(VK_RETURN);  // takes the item and closes the list
+      },
+      [&](HWND d) {
+        EXPECT_TRUE(IsWindowVisible(d));
+        EXPECT_FALSE(dropped(d));
+        EXPECT_EQ(ItemText(d, IDC_PERIOD), "\xD6\xDC\xCF\xDF");  // 周线
+        Press(VK_F4);
+      },
+      [&](HWND d) {
+        EXPECT_TRUE(dropped(d));
+        Press(VK_ESCAPE);  // closes the list only
+      },
+      [&](HWND d) {
+        EXPECT_TRUE(IsWindowVisible(d));
+        EXPECT_FALSE(dropped(d));
+        EXPECT_EQ(FocusedControl(d), IDC_PERIOD);
+        Press(VK_RETURN);  // now the default button
+      },
+  });
+  CDrivenDialog dlg(CWnd::FromHandle(owner.hwnd()));
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(owner.stepsRun(), 5u);
+  EXPECT_EQ(dlg.m_nPeriod, 3);
+}
+
+}  // namespace

@@ -266,3 +266,50 @@ TEST(TestDialog, DropDownListChosenByKeyboardKeepsEnterAndEscFromTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog as a user sees it, written to the tests' output folder.
+TEST(TestDialog, PictureLooksLikeAClassicDialog) {
+  CTestDialog dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TESTDIALOG));
+  HWND d = dlg.m_hWnd;
+  dlg.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(PumpUntilIdle());
+  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
+  CreateDirectory(dir.c_str(), nullptr);
+  ASSERT_TRUE(QSaveWindowImage(d, (dir + "/test_dialog.png").c_str()));
+
+  // A pixel of the picture at a point of a control's client area (or the dialog's).
+  RECT win;
+  GetWindowRect(d, &win);
+  HDC dc = GetWindowDC(d);
+  auto at = [&](int id, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(id ? GetDlgItem(d, id) : d, &p);
+    return GetPixel(dc, p.x - win.left, p.y - win.top);
+  };
+  auto size = [&](int id) {
+    RECT r;
+    GetClientRect(GetDlgItem(d, id), &r);
+    return r;
+  };
+  RECT client;
+  GetClientRect(d, &client);
+  EXPECT_EQ(at(0, client.right - 3, client.bottom - 3), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(at(IDOK, 0, 5), RGB(0, 0, 0));  // the default button's dark frame
+  EXPECT_EQ(at(IDCANCEL, 0, 5), GetSysColor(COLOR_BTNHIGHLIGHT));
+  RECT pw = size(IDC_PASSWORD);
+  EXPECT_EQ(at(IDC_PASSWORD, pw.right / 2, pw.bottom / 2), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(at(IDC_LIST, 5, 3), GetSysColor(COLOR_HIGHLIGHT));  // the chosen item
+  // The etched line: shadow over highlight.
+  RECT line;
+  GetWindowRect(GetDlgItem(d, IDC_STATIC_LINE), &line);
+  EXPECT_EQ(GetPixel(dc, line.left - win.left + 10, line.top - win.top), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(GetPixel(dc, line.left - win.left + 10, line.top - win.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(at(IDC_PICTURE, 7, 16), RGB(255, 0, 0));  // a red candle of the program's icon
+  ReleaseDC(d, dc);
+  dlg.DestroyWindow();
+}
+
+}  // namespace

@@ -6,6 +6,20 @@
 
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
 
+namespace {
+
+// Where the file name starts in a GBK path: after the last real separator (the second
+// byte of a character may look like a backslash).
+size_t NameStart(const std::string& p) {
+  auto* s = reinterpret_cast<const unsigned char*>(p.c_str());
+  const unsigned char* back = _mbsrchr(s, '\\');
+  const unsigned char* slash = _mbsrchr(s, '/');
+  const unsigned char* sep = back > slash ? back : slash;
+  return sep ? static_cast<size_t>(sep - s) + 1 : 0;
+}
+
+}  // namespace
+
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                          LPCSTR lpszFilter, CWnd* pParentWnd)
     : CDialog(static_cast<UINT>(0), pParentWnd), m_bOpenFileDialog(bOpenFileDialog) {
@@ -24,9 +38,12 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
   if (lpszFileName) snprintf(m_szFileName, sizeof m_szFileName, "%s", lpszFileName);
   if (lpszFilter) {
     // "text|patterns|text|patterns||": each '|' a zero, and the list ends with two.
+    // A character's second byte may be a '|' (東 is 96 7C in GBK) and stays.
     m_strFilter = lpszFilter;
-    for (char& c : m_strFilter)
-      if (c == '|') c = '\0';
+    for (size_t i = 0; i < m_strFilter.size(); ++i) {
+      if (IsDBCSLeadByte(static_cast<BYTE>(m_strFilter[i])) && i + 1 < m_strFilter.size()) ++i;
+      else if (m_strFilter[i] == '|') m_strFilter[i] = '\0';
+    }
     m_strFilter.push_back('\0');
     m_strFilter.push_back('\0');
     m_ofn.lpstrFilter = m_strFilter.data();
@@ -47,8 +64,7 @@ CString CFileDialog::GetPathName() const { return CString(m_ofn.lpstrFile ? m_of
 
 CString CFileDialog::GetFileName() const {
   std::string p = m_ofn.lpstrFile ? m_ofn.lpstrFile : "";
-  size_t sep = p.find_last_of("\\/");
-  return CString((sep == std::string::npos ? p : p.substr(sep + 1)).c_str());
+  return CString(p.substr(NameStart(p)).c_str());
 }
 
 CString CFileDialog::GetFileExt() const {
@@ -65,6 +81,6 @@ CString CFileDialog::GetFileTitle() const {
 
 CString CFileDialog::GetFolderPath() const {
   std::string p = m_ofn.lpstrFile ? m_ofn.lpstrFile : "";
-  size_t sep = p.find_last_of("\\/");
-  return CString(sep == std::string::npos ? "" : p.substr(0, sep).c_str());
+  size_t start = NameStart(p);
+  return CString(start == 0 ? "" : p.substr(0, start - 1).c_str());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Mbcs.h"
 #include "platform/dialogs/DialogApi.h"
 #include "platform/dialogs/DialogInternal.h"
 #include "platform/dialogs/FileDialogApi.h"
@@ -36,14 +37,27 @@ thread_local DWORD t_lastError = 0;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The last separator of a GBK path, or npos: the second byte of a character (籠 is BB 5C)
+// may look like a backslash and is not one.
+size_t LastSeparator(const std::string& p) {
+  size_t last = std::string::npos;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (IsDBCSLeadByte(static_cast<BYTE>(p[i])) && i + 1 < p.size()) ++i;
+    else if (IsSeparator(p[i])) last = i;
+  }
+  return last;
+}
+
+bool EndsWithSeparator(const std::string& p) { return !p.empty() && LastSeparator(p) == p.size() - 1; }
+
 std::string WithoutTrailingSeparator(std::string p) {
-  while (p.size() > 1 && IsSeparator(p.back())) p.pop_back();
+  while (p.size() > 1 && EndsWithSeparator(p)) p.pop_back();
   return p;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return IsSeparator(folder.back()) ? folder + name : folder + "\\" + name;
+  return EndsWithSeparator(folder) ? folder + name : folder + "\\" + name;
 }
 
 bool IsAbsolute(const std::string& p) {
@@ -52,7 +66,7 @@ bool IsAbsolute(const std::string& p) {
 
 std::string Parent(const std::string& folder) {
   std::string f = WithoutTrailingSeparator(folder);
-  size_t at = f.find_last_of("\\/");
+  size_t at = LastSeparator(f);
   if (at == std::string::npos) return f;
   return at == 0 ? f.substr(0, 1) : f.substr(0, at);
 }
@@ -211,7 +225,7 @@ std::string SelectedListText(HWND dialog) {
 }
 
 bool HasExtension(const std::string& name) {
-  size_t dot = name.find_last_of('.'), sep = name.find_last_of("\\/");
+  size_t dot = name.find_last_of('.'), sep = LastSeparator(name);
   return dot != std::string::npos && (sep == std::string::npos || dot > sep);
 }
 
@@ -294,7 +308,7 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       LayoutFileDialog(dialog, *fd);
       if (fd->ofn->lpstrFile && *fd->ofn->lpstrFile) {
         std::string first = fd->ofn->lpstrFile;
-        size_t sep = first.find_last_of("\\/");
+        size_t sep = LastSeparator(first);
         SetDlgItemText(dialog, IDC_FILEDLG_NAME, sep == std::string::npos ? first.c_str() : first.c_str() + sep + 1);
       }
       return FALSE;
@@ -354,7 +368,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     fd.filters.emplace_back(text, patterns);
   }
   std::string first = ofn->lpstrFile;
-  size_t sep = first.find_last_of("\\/");
+  size_t sep = LastSeparator(first);
   if (ofn->lpstrInitialDir && *ofn->lpstrInitialDir && IsFolder(ofn->lpstrInitialDir))
     fd.folder = ofn->lpstrInitialDir;
   else if (sep != std::string::npos && IsFolder(first.substr(0, sep)))
@@ -381,7 +395,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     return FALSE;
   }
   memcpy(ofn->lpstrFile, fd.chosen.c_str(), fd.chosen.size() + 1);
-  size_t nameAt = fd.chosen.find_last_of("\\/");
+  size_t nameAt = LastSeparator(fd.chosen);
   nameAt = nameAt == std::string::npos ? 0 : nameAt + 1;
   ofn->nFileOffset = static_cast<WORD>(nameAt);
   size_t dot = fd.chosen.find_last_of('.');
@@ -490,7 +504,7 @@ LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO bi) {
   if (r != IDOK) return nullptr;
   if (bi->pszDisplayName) {
     std::string f = WithoutTrailingSeparator(fp.folder);
-    size_t sep = f.find_last_of("\\/");
+    size_t sep = LastSeparator(f);
     std::string name = sep == std::string::npos ? f : f.substr(sep + 1);
     snprintf(bi->pszDisplayName, MAX_PATH, "%s", name.c_str());
   }

@@ -29,9 +29,7 @@ class FolderFixture : public ::testing::Test {
   void TearDown() override { system(("rm -rf " + dir_).c_str()); }
 
   std::string folder;  // the folder as the system names it
-
- private:
-  std::string dir_;
+  std::string dir_;   // and as Linux names it
 };
 
 std::string Text(HWND d, int id) {
@@ -160,6 +158,61 @@ TEST_F(OpenFileDialog, CancelAndAPathTooLongForTheBuffer) {
       EXPECT_EQ(std::string(file.data()), path) << c.name;
     }
   }
+}
+
+// GBK names whose second byte looks like a separator (籠 is BB 5C) or like the filter's
+// bar (東 is 96 7C): the dialogs go in and out of such a folder, and split paths and
+// filters only where the separators really are.
+TEST_F(OpenFileDialog, CharactersWithASeparatorByte) {
+  const std::string cage = "\xBB\x5C";  // 籠
+  ASSERT_EQ(system(("mkdir '" + dir_ + "/\xE7\xB1\xA0' && touch '" + dir_ + "/\xE7\xB1\xA0/\xE7\xB1\xA0.txt'").c_str()),
+            0);
+  std::vector<std::string> seen;
+  ScriptedOwner owner({
+      [&](HWND d) {
+        SetDlgItemText(d, IDC_FILEDLG_NAME, cage.c_str());
+        Press(VK_RETURN);
+      },
+      [&](HWND d) {
+        seen.push_back(Text(d, IDC_FILEDLG_FOLDER));
+        SendDlgItemMessage(d, IDC_FILEDLG_UP, BM_CLICK, 0, 0);
+      },
+      [&](HWND d) {
+        seen.push_back(Text(d, IDC_FILEDLG_FOLDER));
+        SetDlgItemText(d, IDC_FILEDLG_NAME, (cage + "\\" + cage + ".txt").c_str());
+        Press(VK_RETURN);
+      },
+  });
+  char file[MAX_PATH] = "";
+  char title[64] = "";
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner.hwnd();
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrFileTitle = title;
+  ofn.nMaxFileTitle = sizeof title;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.Flags = OFN_FILEMUSTEXIST;
+  EXPECT_TRUE(GetOpenFileName(&ofn));
+  EXPECT_EQ(seen, (std::vector<std::string>{folder + "\\" + cage, folder}));
+  const std::string path = folder + "\\" + cage + "\\" + cage + ".txt";
+  EXPECT_EQ(std::string(file), path);
+  EXPECT_EQ(std::string(file + ofn.nFileOffset), cage + ".txt");
+  EXPECT_EQ(std::string(title), cage + ".txt");
+
+  std::string type;
+  ScriptedOwner again({[&](HWND d) {
+    type = Text(d, IDC_FILEDLG_TYPE);
+    SetDlgItemText(d, IDC_FILEDLG_NAME, path.c_str());
+    Press(VK_RETURN);
+  }});
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, "\x96\x7C (*.txt)|*.txt||", CWnd::FromHandle(again.hwnd()));
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(type, "\x96\x7C (*.txt)");  // 東 (*.txt)
+  EXPECT_EQ(std::string(dlg.GetFileName()), cage + ".txt");
+  EXPECT_EQ(std::string(dlg.GetFileTitle()), cage);
+  EXPECT_EQ(std::string(dlg.GetFolderPath()), folder + "\\" + cage);
 }
 
 // ---- CFileDialog ----

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace fs = std::filesystem;
 
 // The program starts headless on an empty installation folder, writes its run log there and
@@ -19,10 +21,17 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
                         "/bin/quelbo' --screenshot '" + shot.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
-  std::ifstream png(shot, std::ios::binary);
-  char magic[8] = {};
-  png.read(magic, 8);
-  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  // The frame: its menu bar in the menu colour over the black client area.
+  HBITMAP picture = QLoadImageFile(shot.string().c_str());
+  ASSERT_NE(picture, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, picture);
+  int barY = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU) / 2;
+  EXPECT_EQ(GetPixel(dc, 300, barY), GetSysColor(COLOR_MENU));
+  EXPECT_EQ(GetPixel(dc, 300, 400), RGB(0, 0, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(picture);
 
   std::ifstream log(home / "Setting" / "runlog.dat", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(log)), {});

@@ -265,9 +265,49 @@ TEST(TestDialog, DropDownListChosenByKeyboardKeepsEnterAndEscFromTheDialog) {
   EXPECT_EQ(dlg.m_nPeriod, 3);
 }
 
-}  // namespace
+// A click at a point of a control's client area (its middle by default).
+void Click(HWND d, int id, int x = -1, int y = -1) {
+  HWND c = GetDlgItem(d, id);
+  RECT r;
+  GetClientRect(c, &r);
+  POINT p{x < 0 ? r.right / 2 : x, y < 0 ? r.bottom / 2 : y};
+  ClientToScreen(c, &p);
+  InjectMouse(p.x, p.y, WM_MOUSEMOVE);
+  InjectMouse(p.x, p.y, WM_LBUTTONDOWN);
+  InjectMouse(p.x, p.y, WM_LBUTTONUP);
+}
 
-namespace {
+TEST(TestDialog, ClicksOnButtonsTheListAndTheScrollBar) {
+  ScriptedOwner owner({
+      [&](HWND d) {
+        Click(d, IDC_GRID);  // undetermined -> unchecked
+        Click(d, IDC_MARKET_SH);
+        RECT item;
+        SendDlgItemMessage(d, IDC_LIST, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&item));
+        Click(d, IDC_LIST, item.left + 5, (item.top + item.bottom) / 2);
+      },
+      [&](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_GRID), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_MARKET_SH), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_MARKET_SZ), 0u);
+        EXPECT_EQ(FocusedControl(d), IDC_LIST);
+        RECT bar;
+        GetClientRect(GetDlgItem(d, IDC_SCROLL), &bar);
+        Click(d, IDC_SCROLL, bar.right - 3);  // the right arrow
+      },
+      [&](HWND d) {
+        EXPECT_EQ(ItemText(d, IDC_SCROLLVALUE), "31");
+        Click(d, IDOK);
+      },
+  });
+  CDrivenDialog dlg(CWnd::FromHandle(owner.hwnd()));
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(owner.stepsRun(), 3u);
+  EXPECT_EQ(dlg.m_nGrid, 0);
+  EXPECT_EQ(dlg.m_nMarket, 0);
+  EXPECT_EQ(dlg.m_nListIndex, 3);
+  EXPECT_EQ(dlg.m_nScroll, 31);
+}
 
 // The dialog as a user sees it, written to the tests' output folder.
 TEST(TestDialog, PictureLooksLikeAClassicDialog) {

@@ -28,6 +28,23 @@ class FolderFixture : public ::testing::Test {
   }
   void TearDown() override { system(("rm -rf " + dir_).c_str()); }
 
+  // An open dialog's settings over the fixture's folder, with room for the path and the name.
+  struct Request {
+    char file[MAX_PATH] = "";
+    char title[64] = "";
+    OPENFILENAME ofn{};
+  };
+  void Prepare(Request& r, HWND owner, DWORD flags) {
+    r.ofn.lStructSize = sizeof r.ofn;
+    r.ofn.hwndOwner = owner;
+    r.ofn.lpstrFile = r.file;
+    r.ofn.nMaxFile = sizeof r.file;
+    r.ofn.lpstrFileTitle = r.title;
+    r.ofn.nMaxFileTitle = sizeof r.title;
+    r.ofn.lpstrInitialDir = folder.c_str();
+    r.ofn.Flags = flags;
+  }
+
   std::string folder;  // the folder as the system names it
   std::string dir_;   // and as Linux names it
 };
@@ -103,18 +120,12 @@ TEST_F(OpenFileDialog, FiltersFoldersAPromptForMissingFilesAndGbkNames) {
         Press(VK_RETURN);
       },
   });
-  char file[MAX_PATH] = "";
-  char title[64] = "";
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner.hwnd();
+  Request r;
+  Prepare(r, owner.hwnd(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+  OPENFILENAME& ofn = r.ofn;
+  const char* file = r.file;
+  const char* title = r.title;
   ofn.lpstrFilter = "Text (*.txt)\0*.txt\0All (*.*)\0*.*\0";
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrFileTitle = title;
-  ofn.nMaxFileTitle = sizeof title;
-  ofn.lpstrInitialDir = folder.c_str();
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
   EXPECT_TRUE(GetOpenFileName(&ofn));
   EXPECT_EQ(owner.stepsRun(), 6u);
   EXPECT_EQ(std::string(file), folder + "\\" + gbkName);
@@ -183,17 +194,11 @@ TEST_F(OpenFileDialog, CharactersWithASeparatorByte) {
         Press(VK_RETURN);
       },
   });
-  char file[MAX_PATH] = "";
-  char title[64] = "";
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner.hwnd();
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrFileTitle = title;
-  ofn.nMaxFileTitle = sizeof title;
-  ofn.lpstrInitialDir = folder.c_str();
-  ofn.Flags = OFN_FILEMUSTEXIST;
+  Request r;
+  Prepare(r, owner.hwnd(), OFN_FILEMUSTEXIST);
+  OPENFILENAME& ofn = r.ofn;
+  const char* file = r.file;
+  const char* title = r.title;
   EXPECT_TRUE(GetOpenFileName(&ofn));
   EXPECT_EQ(seen, (std::vector<std::string>{folder + "\\" + cage, folder}));
   const std::string path = folder + "\\" + cage + "\\" + cage + ".txt";

@@ -14,21 +14,10 @@ BEGIN_MESSAGE_MAP(CDemoFrame, CWnd)
   ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
 
-namespace {
-
-HMENU LoadFrameMenu() {
-  HINSTANCE hInst = AfxGetResourceHandle();
-  HRSRC res = ::FindResource(hInst, MAKEINTRESOURCE(IDR_MAINFRAME), RT_MENU);
-  const void* data = res ? ::LockResource(::LoadResource(hInst, res)) : nullptr;
-  return data ? ::LoadMenuIndirect(static_cast<const MENUTEMPLATE*>(data)) : nullptr;
-}
-
-}  // namespace
-
 BOOL CDemoFrame::Create() {
   LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
                                    static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-  HMENU menu = LoadFrameMenu();
+  HMENU menu = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));  // the window owns it
   if (!menu) WriteQuelboError("DemoFrame", __LINE__, "the frame's menu is missing from the resources");
   return CreateEx(0, cls, "Quelbo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 1024, 720, nullptr, menu);
 }

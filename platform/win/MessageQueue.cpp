@@ -331,8 +331,15 @@ static bool SendAcross(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, DW
   }
   target->loop->Wake();
   if (!WaitForReply(ts, *sm, timeoutMs)) {
-    // The receiver may still handle it later; the shared record outlives this call.
+    // A message the receiver has not taken yet is withdrawn: its parameters may point into
+    // the caller's frame, gone once this returns. One already being handled finishes into
+    // the shared record, which outlives this call.
+    {
+      std::lock_guard<std::mutex> lock(target->mutex);
+      std::erase(target->sent, sm);
+    }
     sm->replied.store(true);
+    SetLastError(ERROR_TIMEOUT);
     return false;
   }
   if (result) *result = sm->result;

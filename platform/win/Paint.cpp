@@ -336,7 +336,8 @@ BOOL UpdateWindow(HWND hwnd) {
 BOOL LockWindowUpdate(HWND hwnd) {
   PaintState& p = P();
   if (hwnd) {
-    if (p.locked || !Live(hwnd)) return FALSE;
+    // A window destroyed while locked no longer holds the lock.
+    if (Live(p.locked) || !Live(hwnd)) return FALSE;
     p.locked = hwnd;
     if (QWnd* w = Live(hwnd)) w->redraw = false;
     return TRUE;

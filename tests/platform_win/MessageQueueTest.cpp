@@ -248,6 +248,79 @@ TEST_F(Queue, SendBackWhileWaiting) {
   DestroyWindow(mainWnd);
 }
 
+// A receiver on another thread can answer early (ReplyMessage); notifications do not wait;
+// a send that times out before the receiver took it is never handled, since what its
+// parameters point to is gone.
+TEST_F(Queue, ReplyEarlyNotifyAndTimeOut) {
+  static std::atomic<int> handled{0};
+  static std::atomic<bool> release{false};
+  WNDCLASS wc{};
+  wc.lpszClassName = "SlowReceiver";
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER) {  // answers, then goes on working
+      EXPECT_TRUE(ReplyMessage(7));
+      EXPECT_FALSE(ReplyMessage(8));
+      while (!release.load()) std::this_thread::yield();
+      return 9;
+    }
+    if (m == WM_USER + 1) {
+      ++handled;
+      *reinterpret_cast<int*>(l) = 1;
+      return 0;
+    }
+    if (m == WM_USER + 2) {
+      EXPECT_FALSE(InSendMessage());  // a notification has no waiting sender
+      ++handled;
+      return 0;
+    }
+    if (m == WM_USER + 3) {
+      PostQuitMessage(0);
+      return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+  };
+  RegisterClass(&wc);
+  std::atomic<HWND> target{nullptr};
+  std::atomic<bool> busy{false}, deaf{false}, pump{false};
+  std::thread worker([&] {
+    HWND w = CreateWindowEx(0, "SlowReceiver", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    target = w;
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+      DispatchMessage(&msg);
+      if (busy.load()) {  // deaf for a while
+        deaf = true;
+        while (!pump.load()) std::this_thread::yield();
+      }
+    }
+    DestroyWindow(w);
+  });
+  while (!target.load()) std::this_thread::yield();
+
+  EXPECT_EQ(SendMessage(target, WM_USER, 0, 0), 7);  // back before the procedure ends
+  release = true;
+
+  handled = 0;
+  busy = true;
+  PostMessage(target, WM_NULL, 0, 0);
+  while (!deaf.load()) std::this_thread::yield();
+  {
+    int flag = 0;
+    DWORD_PTR result = 99;
+    EXPECT_FALSE(SendMessageTimeout(target, WM_USER + 1, 0, reinterpret_cast<LPARAM>(&flag), SMTO_NORMAL, 50, &result));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(result, 99u);
+  }
+  busy = false;
+  pump = true;
+  EXPECT_TRUE(SendNotifyMessage(target, WM_USER + 2, 0, 0));
+  DWORD_PTR r = 0;
+  EXPECT_TRUE(SendMessageTimeout(target, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r));  // the queue has moved on
+  EXPECT_EQ(handled.load(), 1);  // the notification, not the withdrawn send
+  PostMessage(target, WM_USER + 3, 0, 0);
+  worker.join();
+}
+
 TEST_F(Queue, PostFromOtherThreadsWakesGetMessage) {
   std::thread poster([&] {
     for (int i = 0; i < 100; ++i) PostMessage(wnd_, WM_USER, i, 0);

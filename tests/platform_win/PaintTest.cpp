@@ -152,4 +152,59 @@ TEST_F(Paint, WindowImagesAreWritten) {
   QFreeSurface(&s);
 }
 
+// Scrolling moves the pixels and leaves what they uncover to be painted.
+TEST_F(Paint, ScrollMovesPixelsAndInvalidatesTheRest) {
+  DestroyWindow(child_);
+  Drain();
+  HDC hdc = GetDC(top_);
+  RECT band{0, 5, 50, 10};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(hdc, &band, green);
+  DeleteObject(green);
+  ReleaseDC(top_, hdc);
+  RECT uncovered{};
+  EXPECT_NE(ScrollWindowEx(top_, 0, 20, nullptr, nullptr, nullptr, &uncovered, SW_INVALIDATE), ERROR);
+  EXPECT_EQ(PixelAt(top_, 10, 27), RGB(0, 255, 0));
+  EXPECT_EQ(PixelAt(top_, 10, 12), RGB(255, 0, 0));
+  RECT client;
+  GetClientRect(top_, &client);
+  EXPECT_EQ(uncovered.top, 0);
+  EXPECT_EQ(uncovered.bottom, 20);
+  EXPECT_EQ(uncovered.right, client.right);
+  RECT upd;
+  ASSERT_TRUE(GetUpdateRect(top_, &upd, FALSE));
+  EXPECT_TRUE(EqualRect(&upd, &uncovered));
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetUpdateRgn(top_, rgn, FALSE), SIMPLEREGION);
+  DeleteObject(rgn);
+}
+
+// WM_SETREDRAW and LockWindowUpdate hold painting back; it comes once they let go.
+TEST_F(Paint, RedrawOffAndLockedWindowsWait) {
+  Drain();
+  SendMessage(top_, WM_SETREDRAW, FALSE, 0);
+  InvalidateRect(top_, nullptr, TRUE);
+  EXPECT_TRUE(Drain().empty());
+  SendMessage(top_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(top_, nullptr, TRUE);
+  EXPECT_FALSE(Drain().empty());
+
+  ASSERT_TRUE(LockWindowUpdate(top_));
+  EXPECT_FALSE(LockWindowUpdate(child_));  // one at a time
+  HDC hdc = GetDC(top_);
+  RECT all{0, 0, 200, 150};
+  FillRect(hdc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(top_, hdc);
+  EXPECT_TRUE(Drain().empty());
+  ASSERT_TRUE(LockWindowUpdate(nullptr));
+  EXPECT_EQ(PixelAt(top_, 5, 5), RGB(255, 0, 0));  // the drawing went nowhere
+  EXPECT_FALSE(Drain().empty());                   // and the window is painted again
+
+  // A locked window that goes away frees the lock.
+  ASSERT_TRUE(LockWindowUpdate(child_));
+  DestroyWindow(child_);
+  EXPECT_TRUE(LockWindowUpdate(top_));
+  LockWindowUpdate(nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,165 @@
+// Input details the system relies on: where a point falls on a window's frame, mouse and
+// get-message hooks, key states, and a cursor confined to a rectangle.
+#include <gtest/gtest.h>
+
+#include "WinTestUtil.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+namespace {
+
+class Input : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindows();
+    w_ = CreateWindowEx(0, RecorderClass(), "w", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 100, 100,
+                        300, 200, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(w_);
+    SetFocus(w_);
+    PumpUntilIdle();
+    Recorded().clear();
+  }
+  void TearDown() override {
+    ClipCursor(nullptr);
+    ResetWindows();
+  }
+  int Count(UINT message) {
+    int n = 0;
+    for (const auto& r : Recorded()) n += r.hwnd == w_ && r.message == message;
+    return n;
+  }
+  HWND w_ = nullptr;
+};
+
+TEST_F(Input, HitTestCodesOfTheFrame) {
+  RECT wr, cr;
+  GetWindowRect(w_, &wr);
+  GetClientRect(w_, &cr);
+  POINT c{0, 0};
+  ClientToScreen(w_, &c);
+  int frame = GetSystemMetrics(SM_CXFRAME), sb = GetSystemMetrics(SM_CXVSCROLL);
+  int captionY = wr.top + frame + GetSystemMetrics(SM_CYCAPTION) / 2;
+  struct Case {
+    int x, y;
+    LRESULT hit;
+  } cases[] = {
+      {c.x + 20, c.y + 20, HTCLIENT},
+      {(wr.left + wr.right) / 2, captionY, HTCAPTION},
+      {wr.right - frame - 6, captionY, HTCLOSE},
+      {wr.left + frame + 4, captionY, HTSYSMENU},
+      {wr.left + 1, (wr.top + wr.bottom) / 2, HTLEFT},
+      {wr.right - 1, (wr.top + wr.bottom) / 2, HTRIGHT},
+      {(wr.left + wr.right) / 2, wr.top + 1, HTTOP},
+      {(wr.left + wr.right) / 2, wr.bottom - 1, HTBOTTOM},
+      {wr.left + 1, wr.top + 1, HTTOPLEFT},
+      {wr.right - 1, wr.bottom - 1, HTBOTTOMRIGHT},
+      {c.x + cr.right + sb / 2, c.y + 30, HTVSCROLL},
+      {c.x + 30, c.y + cr.bottom + sb / 2, HTHSCROLL},
+      {c.x + cr.right + sb / 2, c.y + cr.bottom + sb / 2, HTBOTTOMRIGHT},  // the size box
+      {wr.right + 5, wr.bottom + 5, HTNOWHERE},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(SendMessage(w_, WM_NCHITTEST, 0, MAKELPARAM(k.x, k.y)), k.hit) << k.x << "," << k.y;
+  // A maximised window cannot be sized by its edges.
+  ShowWindow(w_, SW_MAXIMIZE);
+  GetWindowRect(w_, &wr);
+  LRESULT edge = SendMessage(w_, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 1, (wr.top + wr.bottom) / 2));
+  EXPECT_NE(edge, HTLEFT);
+}
+
+HHOOK g_mouseHook = nullptr;
+LRESULT CALLBACK EatRightClicks(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && (wParam == WM_RBUTTONDOWN || wParam == WM_RBUTTONUP)) return 1;
+  return CallNextHookEx(g_mouseHook, code, wParam, lParam);
+}
+HHOOK g_getHook = nullptr;
+LRESULT CALLBACK RenumberUserMessages(int code, WPARAM wParam, LPARAM lParam) {
+  auto* msg = reinterpret_cast<MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_USER + 1) msg->message = WM_USER + 2;
+  return CallNextHookEx(g_getHook, code, wParam, lParam);
+}
+
+TEST_F(Input, MouseAndGetMessageHooks) {
+  POINT p{40, 40};
+  ClientToScreen(w_, &p);
+  g_mouseHook = SetWindowsHookEx(WH_MOUSE, EatRightClicks, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_mouseHook, nullptr);
+  InjectMouse(p.x, p.y, WM_RBUTTONDOWN);
+  InjectMouse(p.x, p.y, WM_RBUTTONUP);
+  InjectMouse(p.x, p.y, WM_LBUTTONDOWN);
+  InjectMouse(p.x, p.y, WM_LBUTTONUP);
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Count(WM_RBUTTONDOWN), 0);
+  EXPECT_EQ(Count(WM_LBUTTONDOWN), 1);
+  EXPECT_TRUE(UnhookWindowsHookEx(g_mouseHook));
+  Recorded().clear();
+  InjectMouse(p.x, p.y, WM_RBUTTONDOWN);
+  InjectMouse(p.x, p.y, WM_RBUTTONUP);
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(Count(WM_RBUTTONDOWN), 1);
+
+  // A get-message hook may change the message before the loop sees it; a peek that
+  // leaves the message in the queue shows it unchanged.
+  g_getHook = SetWindowsHookEx(WH_GETMESSAGE, RenumberUserMessages, nullptr, GetCurrentThreadId());
+  PostMessage(w_, WM_USER + 1, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, w_, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 1));
+  ASSERT_TRUE(PeekMessage(&msg, w_, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 2));
+  EXPECT_TRUE(UnhookWindowsHookEx(g_getHook));
+}
+
+TEST_F(Input, KeyStatesAndToggles) {
+  BYTE keys[256];
+  InjectKey(VK_SHIFT, true);
+  ASSERT_TRUE(PumpUntilIdle());
+  ASSERT_TRUE(GetKeyboardState(keys));
+  EXPECT_TRUE(keys[VK_SHIFT] & 0x80);
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+  InjectKey(VK_SHIFT, false);
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+
+  // Caps Lock toggles on each press.
+  int before = GetKeyState(VK_CAPITAL) & 1;
+  InjectKeyPress(VK_CAPITAL);
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, before ^ 1);
+  InjectKeyPress(VK_CAPITAL);
+  ASSERT_TRUE(PumpUntilIdle());
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, before);
+
+  // A program may set the state the next messages see.
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+}
+
+TEST_F(Input, ClipCursorConfinesTheMouse) {
+  RECT box{200, 200, 300, 260};
+  ASSERT_TRUE(ClipCursor(&box));
+  RECT got;
+  ASSERT_TRUE(GetClipCursor(&got));
+  EXPECT_TRUE(EqualRect(&got, &box));
+  POINT p;
+  SetCursorPos(10, 500);
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 200);
+  EXPECT_EQ(p.y, 259);
+  InjectMouse(900, 100, WM_MOUSEMOVE);
+  ASSERT_TRUE(PumpUntilIdle());
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 299);
+  EXPECT_EQ(p.y, 200);
+  ClipCursor(nullptr);
+  SetCursorPos(10, 500);
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 10);
+}
+
+}  // namespace

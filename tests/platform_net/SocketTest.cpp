@@ -33,6 +33,12 @@ class Recorder : public CAsyncSocket {
   }
   void OnSend(int e) override { events.push_back("write " + std::to_string(e)); }
   void OnClose(int e) override { events.push_back("close " + std::to_string(e)); }
+  void OnOutOfBandData(int e) override {
+    events.push_back("oob " + std::to_string(e));
+    char c;
+    if (Receive(&c, 1, MSG_OOB) == 1) urgent += c;
+  }
+  std::string urgent;
   bool Saw(const std::string& e) const {
     for (const auto& x : events)
       if (x == e) return true;
@@ -96,6 +102,27 @@ TEST(AsyncSocket, CloseIsReportedAfterTheDataIsRead) {
   char buf[32];
   EXPECT_EQ(10, peer.Receive(buf, sizeof buf));
   EXPECT_TRUE(PumpUntil([&] { return peer.Saw("close 0"); }));
+}
+
+// Urgent data arrives as its own event; a peer that resets the connection is reported as
+// a close with WSAECONNRESET.
+TEST(AsyncSocket, OutOfBandDataAndReset) {
+  ASSERT_TRUE(AfxSocketInit());
+  Recorder server, client;
+  UINT port = ListenOnLoopback(server);
+  ASSERT_TRUE(client.Create());
+  client.Connect("127.0.0.1", port);
+  ASSERT_TRUE(PumpUntil([&] { return server.accepted && client.Saw("connect 0"); }));
+  Recorder& peer = *server.accepted;
+  EXPECT_EQ(1, client.Send("!", 1, MSG_OOB));
+  ASSERT_TRUE(PumpUntil([&] { return peer.Saw("oob 0"); }));
+  EXPECT_EQ(peer.urgent, "!");
+
+  linger hard{1, 0};
+  ASSERT_TRUE(client.SetSockOpt(SO_LINGER, &hard, sizeof hard));
+  client.Close();
+  ASSERT_TRUE(PumpUntil([&] { return !peer.events.empty() && peer.events.back().rfind("close", 0) == 0; }));
+  EXPECT_EQ(peer.events.back(), "close " + std::to_string(WSAECONNRESET));
 }
 
 TEST(AsyncSocket, RefusedConnectAndNameLookup) {

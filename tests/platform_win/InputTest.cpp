@@ -109,6 +109,27 @@ TEST_F(Input, MouseAndGetMessageHooks) {
   EXPECT_TRUE(UnhookWindowsHookEx(g_getHook));
 }
 
+// The wheel turns the focused window wherever the mouse is; what a child leaves to
+// DefWindowProc goes up to its parent.
+TEST_F(Input, WheelGoesToTheFocusAndUp) {
+  HWND child = CreateWindowEx(0, RecorderClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, w_, nullptr, nullptr,
+                              nullptr);
+  SetFocus(child);
+  Recorded().clear();
+  POINT away{250, 150};
+  ClientToScreen(w_, &away);
+  InjectMouse(away.x, away.y, WM_MOUSEWHEEL, -WHEEL_DELTA);
+  ASSERT_TRUE(PumpUntilIdle());
+  std::vector<HWND> got;
+  for (const auto& r : Recorded())
+    if (r.message == WM_MOUSEWHEEL) {
+      got.push_back(r.hwnd);
+      EXPECT_EQ(static_cast<SHORT>(HIWORD(r.wParam)), -WHEEL_DELTA);
+      EXPECT_EQ(r.lParam, MAKELPARAM(away.x, away.y));  // screen coordinates
+    }
+  EXPECT_EQ(got, (std::vector<HWND>{child, w_}));
+}
+
 TEST_F(Input, KeyStatesAndToggles) {
   BYTE keys[256];
   InjectKey(VK_SHIFT, true);

@@ -102,6 +102,14 @@ TEST_F(Queue, TimersWithAFakeClock) {
   EXPECT_FALSE(KillTimer(wnd_, 7));
   clock.Advance(1000);
   EXPECT_EQ(TakeAll(), std::vector<UINT>{});
+  // Ids are pointer-sized: programs use addresses as ids.
+  const UINT_PTR big = static_cast<UINT_PTR>(0x123456789ABCull);
+  ASSERT_EQ(SetTimer(wnd_, big, 10, nullptr), big);
+  clock.Advance(10);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, wnd_, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_EQ(m.wParam, big);
+  EXPECT_TRUE(KillTimer(wnd_, big));
 }
 
 TEST_F(Queue, TimerProcAndThreadTimers) {

@@ -55,6 +55,14 @@ UINT ListenOnLoopback(CAsyncSocket& server) {
   return port;
 }
 
+// A client connected to a listening server, which accepted it.
+bool ConnectOnLoopback(Recorder& server, Recorder& client) {
+  UINT port = ListenOnLoopback(server);
+  if (!client.Create()) return false;
+  client.Connect("127.0.0.1", port);
+  return PumpUntil([&] { return server.accepted && client.Saw("connect 0"); });
+}
+
 TEST(AsyncSocket, LoopbackPairDataBothWaysAndPeerClose) {
   ASSERT_TRUE(AfxSocketInit());
   Recorder server, client;
@@ -88,10 +96,7 @@ TEST(AsyncSocket, LoopbackPairDataBothWaysAndPeerClose) {
 TEST(AsyncSocket, CloseIsReportedAfterTheDataIsRead) {
   ASSERT_TRUE(AfxSocketInit());
   Recorder server, client;
-  UINT port = ListenOnLoopback(server);
-  ASSERT_TRUE(client.Create());
-  client.Connect("127.0.0.1", port);
-  ASSERT_TRUE(PumpUntil([&] { return server.accepted && client.Saw("connect 0"); }));
+  ASSERT_TRUE(ConnectOnLoopback(server, client));
   Recorder& peer = *server.accepted;
   peer.readOnNotice = false;
   client.Send("last words", 10);
@@ -109,10 +114,7 @@ TEST(AsyncSocket, CloseIsReportedAfterTheDataIsRead) {
 TEST(AsyncSocket, OutOfBandDataAndReset) {
   ASSERT_TRUE(AfxSocketInit());
   Recorder server, client;
-  UINT port = ListenOnLoopback(server);
-  ASSERT_TRUE(client.Create());
-  client.Connect("127.0.0.1", port);
-  ASSERT_TRUE(PumpUntil([&] { return server.accepted && client.Saw("connect 0"); }));
+  ASSERT_TRUE(ConnectOnLoopback(server, client));
   Recorder& peer = *server.accepted;
   EXPECT_EQ(1, client.Send("!", 1, MSG_OOB));
   ASSERT_TRUE(PumpUntil([&] { return peer.Saw("oob 0"); }));

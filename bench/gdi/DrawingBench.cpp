@@ -99,4 +99,33 @@ void BM_DrawTextGridCells(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTextGridCells);
 
+// Small fills on a 256-colour DIB section (a skin bitmap, say): every call keeps the
+// section's own bits in step with what was drawn.
+void BM_FillRectEightBitSection(benchmark::State& state) {
+  int side = int(state.range(0));
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+  } info{};
+  info.header = {sizeof(BITMAPINFOHEADER), side, side, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 256; ++i) info.colors[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, section);
+  HBRUSH brush = CreateSolidBrush(RGB(200, 200, 200));
+  int i = 0;
+  for (auto _ : state) {
+    int x = (i++ * 7) % (side - 8);
+    RECT rc{x, x, x + 8, x + 8};
+    FillRect(dc, &rc, brush);
+  }
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(section);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FillRectEightBitSection)->Arg(64)->Arg(512);
+
 }  // namespace

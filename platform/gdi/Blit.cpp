@@ -171,14 +171,14 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
 }  // namespace
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   if (!dc) return FALSE;
   if (UsesSource(rop)) return FALSE;
   return DoBlt(dc, x, y, w, h, nullptr, 0, 0, 0, 0, rop);
 }
 
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop) {
-  Dc* d = AsDc(dst);
+  GDI_DRAW(d, dst);
   if (!d) return FALSE;
   Dc* s = AsDc(src);
   // Source extents follow the destination's size in the source's own units.
@@ -192,14 +192,14 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD 
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
-  Dc* d = AsDc(dst);
+  GDI_DRAW(d, dst);
   if (!d) return FALSE;
   return DoBlt(d, x, y, w, h, AsDc(src), xs, ys, ws, hs, rop & 0x00FFFFFF);
 }
 
 BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, HBITMAP mask, int xm, int ym,
              DWORD rop) {
-  Dc* d = AsDc(dst);
+  GDI_DRAW(d, dst);
   if (!d) return FALSE;
   Bitmap* m = mask ? As<Bitmap>(mask, OBJ_BITMAP) : nullptr;
   if (mask && !m) return FALSE;
@@ -208,7 +208,8 @@ BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, HBITM
 }
 
 BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, UINT key) {
-  Dc *d = AsDc(dst), *s = AsDc(src);
+  GDI_DRAW(d, dst);
+  Dc* s = AsDc(src);
   if (!d || !s || w <= 0 || h <= 0 || ws <= 0 || hs <= 0) return FALSE;
   Transfer t;
   if (!MakeTransfer(d, s, x, y, w, h, xs, ys, ws, hs, t)) return TRUE;
@@ -239,7 +240,8 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys
 }
 
 BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, BLENDFUNCTION bf) {
-  Dc *d = AsDc(dst), *s = AsDc(src);
+  GDI_DRAW(d, dst);
+  Dc* s = AsDc(src);
   if (!d || !s || w <= 0 || h <= 0 || ws <= 0 || hs <= 0 || bf.BlendOp != AC_SRC_OVER) return FALSE;
   Transfer t;
   if (!MakeTransfer(d, s, x, y, w, h, xs, ys, ws, hs, t)) return TRUE;
@@ -270,7 +272,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, in
 }
 
 BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG nm, ULONG mode) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   if (!dc || !v || !mesh) return FALSE;
   if (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) {
     auto* rects = static_cast<const GRADIENT_RECT*>(mesh);

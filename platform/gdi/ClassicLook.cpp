@@ -15,7 +15,7 @@ using namespace gdi;
 namespace {
 
 void Fill(HDC hdc, const RECT& rc, COLORREF c) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   if (!dc || rc.left >= rc.right || rc.top >= rc.bottom) return;
   FillSurfaceRect(*dc, dc->RectToSurface(rc), SolidPaint(*dc, c), R2_COPYPEN);
 }
@@ -205,7 +205,7 @@ void CClassicLook::ScrollThumb(HDC hdc, const RECT& r) {
 }
 
 void CClassicLook::ScrollTrack(HDC hdc, const RECT& rc, bool pressed) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   if (!dc) return;
   RECT s = dc->RectToSurface(rc);
   uint32_t a = dc->Color(pressed ? Sys(COLOR_3DDKSHADOW) : Sys(COLOR_BTNHIGHLIGHT));
@@ -421,7 +421,7 @@ BOOL DrawFrameControl(HDC hdc, LPRECT prc, UINT type, UINT state) {
 
 BOOL DrawState(HDC hdc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM lData, WPARAM wData, int x, int y, int cx, int cy,
                UINT flags) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   if (!dc) return FALSE;
   UINT type = flags & 0xF;
   const char* text = reinterpret_cast<const char*>(lData);

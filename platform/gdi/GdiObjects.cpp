@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_set>
 
 #include "platform/gdi/DrawingApi.h"
@@ -49,9 +50,61 @@ std::vector<Dc*> AllDcs() {
   return dcs;
 }
 
-Dc* AsDc(HDC hdc) {
+namespace {
+Dc* DcOf(HDC hdc) {
   Object* o = Lookup(hdc);
   return o && (o->type == OBJ_DC || o->type == OBJ_MEMDC) ? static_cast<Dc*>(o) : nullptr;
+}
+}  // namespace
+
+Dc* AsDc(HDC hdc) {
+  Dc* dc = DcOf(hdc);
+  if (dc && dc->s.bitmap) PullDib(dc->s.bitmap);
+  return dc;
+}
+
+DcDraw::DcDraw(HDC hdc) : dc(AsDc(hdc)), m_hdc(hdc), m_mirrored(dc && dc->s.bitmap && dc->s.bitmap->mirror) {}
+
+DcDraw::~DcDraw() {
+  if (!m_mirrored) return;
+  // The call may have deleted the DC or changed its bitmap: look again.
+  Dc* now = DcOf(m_hdc);
+  if (now && now->s.bitmap) PushDib(now->s.bitmap);
+}
+
+void PullDib(Bitmap* b) {
+  if (!b || !b->mirror) return;
+  DibMirror& m = *b->mirror;
+  const DibFormat& f = m.format;
+  size_t stride = size_t(f.Stride());
+  for (int y = 0; y < b->height; ++y) {
+    size_t off = f.RowOffset(y);
+    if (std::memcmp(m.bytes.data() + off, m.seen.data() + off, stride) == 0) continue;
+    uint32_t* out = b->Row(y);
+    for (int x = 0; x < b->width; ++x) out[x] = f.Get(m.bytes.data() + off, x);
+    std::memcpy(m.seen.data() + off, m.bytes.data() + off, stride);
+    std::memcpy(m.pixels.data() + size_t(y) * b->width, out, size_t(b->width) * 4);
+  }
+}
+
+void PushDib(Bitmap* b) {
+  if (!b || !b->mirror) return;
+  DibMirror& m = *b->mirror;
+  const DibFormat& f = m.format;
+  size_t stride = size_t(f.Stride()), rowPixels = size_t(b->width);
+  for (int y = 0; y < b->height; ++y) {
+    uint32_t* px = b->Row(y);
+    uint32_t* was = m.pixels.data() + size_t(y) * rowPixels;
+    if (std::memcmp(px, was, rowPixels * 4) == 0) continue;
+    size_t off = f.RowOffset(y);
+    BYTE* row = m.bytes.data() + off;
+    for (size_t x = 0; x < rowPixels; ++x) {
+      if (px[x] == was[x]) continue;
+      f.Put(row, int(x), px[x] & 0xFFFFFF);
+      px[x] = was[x] = f.Get(row, int(x));  // what the layout could hold of it
+    }
+    std::memcpy(m.seen.data() + off, row, stride);
+  }
 }
 
 Bitmap* NewBitmap(int width, int height, int bpp) {
@@ -323,71 +376,33 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
 
 HBITMAP CreateDiscardableBitmap(HDC hdc, int width, int height) { return CreateCompatibleBitmap(hdc, width, height); }
 
-namespace {
-
-int DibStride(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
-
-// Reads one pixel of a packed DIB row as 0x00RRGGBB.
-uint32_t DibPixel(const BYTE* row, int x, int bpp, const RGBQUAD* colors, int nColors, const DWORD* masks) {
-  auto pal = [&](int i) -> uint32_t {
-    if (i >= nColors || !colors) return 0;
-    return (uint32_t(colors[i].rgbRed) << 16) | (uint32_t(colors[i].rgbGreen) << 8) | colors[i].rgbBlue;
-  };
-  switch (bpp) {
-    case 1: return pal((row[x >> 3] >> (7 - (x & 7))) & 1);
-    case 4: return pal((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
-    case 8: return pal(row[x]);
-    case 16: {
-      uint32_t v = row[x * 2] | (uint32_t(row[x * 2 + 1]) << 8);
-      if (masks && masks[0] == 0xF800) {
-        return (((v >> 11) & 31) * 255 / 31) << 16 | (((v >> 5) & 63) * 255 / 63) << 8 | ((v & 31) * 255 / 31);
-      }
-      return (((v >> 10) & 31) * 255 / 31) << 16 | (((v >> 5) & 31) * 255 / 31) << 8 | ((v & 31) * 255 / 31);
-    }
-    case 24: return (uint32_t(row[x * 3 + 2]) << 16) | (uint32_t(row[x * 3 + 1]) << 8) | row[x * 3];
-    case 32: {
-      uint32_t v;
-      std::memcpy(&v, row + x * 4, 4);
-      return v;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
-
 namespace gdi {
 // Copies packed DIB rows (any of 1/4/8/16/24/32 bpp, uncompressed) into a bitmap.
 // `first` is the first scan line counted from the bottom for bottom-up DIBs.
 int CopyDibIn(Bitmap* b, const BITMAPINFO* bmi, const void* bits, UINT first, UINT lines) {
-  const BITMAPINFOHEADER& h = bmi->bmiHeader;
-  int bpp = h.biBitCount;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
-  if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) return 0;
-  int srcW = h.biWidth;
-  int srcH = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  bool topDown = h.biHeight < 0;
-  int nColors = bpp <= 8 ? int(h.biClrUsed ? h.biClrUsed : (1u << bpp)) : 0;
-  const RGBQUAD* colors = bmi->bmiColors;
-  const DWORD* masks = h.biCompression == BI_BITFIELDS ? reinterpret_cast<const DWORD*>(bmi->bmiColors) : nullptr;
-  int stride = DibStride(srcW, bpp);
+  DibFormat f;
+  std::string error;
+  if (!DibFormat::Parse(bmi, f, error)) {
+    std::fprintf(stderr, "gdi: device-independent bits not taken: %s\n", error.c_str());
+    return 0;
+  }
+  size_t stride = size_t(f.Stride());
   const BYTE* src = static_cast<const BYTE*>(bits);
   int done = 0;
   for (UINT i = 0; i < lines; ++i) {
     int dibRow = int(first + i);  // row index within the DIB's storage order
-    if (dibRow >= srcH) break;
-    int y = topDown ? dibRow : srcH - 1 - dibRow;
+    if (dibRow >= f.height) break;
+    int y = f.topDown ? dibRow : f.height - 1 - dibRow;
     if (y < 0 || y >= b->height) continue;
     const BYTE* row = src + size_t(i) * stride;
     uint32_t* out = b->Row(y);
-    for (int x = 0; x < srcW && x < b->width; ++x) {
-      uint32_t p = DibPixel(row, x, bpp, colors, nColors, masks);
-      if (b->bpp == 1) p = MonoOf(p & 0xFFFFFF);
-      else if (bpp != 32) p &= 0xFFFFFF;
-      out[x] = p;
+    for (int x = 0; x < f.width && x < b->width; ++x) {
+      uint32_t p = f.Get(row, x);
+      out[x] = b->bpp == 1 ? MonoOf(p & 0xFFFFFF) : p;
     }
     ++done;
   }
+  PushDib(b);
   return done;
 }
 }  // namespace gdi
@@ -395,26 +410,39 @@ int CopyDibIn(Bitmap* b, const BITMAPINFO* bmi, const void* bits, UINT first, UI
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, DWORD) {
   if (bits) *bits = nullptr;
   if (!bmi) return nullptr;
-  const BITMAPINFOHEADER& h = bmi->bmiHeader;
-  int w = h.biWidth, hh = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  if (w <= 0 || hh <= 0 || w > 32768 || hh > 32768) return nullptr;
-  if (h.biBitCount != 32) {
-    std::fprintf(stderr, "gdi: CreateDIBSection supports 32-bit sections only (asked %d)\n", h.biBitCount);
+  DibFormat f;
+  std::string error;
+  if (!DibFormat::Parse(bmi, f, error)) {
+    std::fprintf(stderr, "gdi: CreateDIBSection: %s\n", error.c_str());
     return nullptr;
   }
+  int w = f.width, hh = f.height;
   auto* b = new Bitmap;
   b->width = w;
   b->height = hh;
   b->bpp = 32;
   b->dibSection = true;
   b->store.assign(size_t(w) * hh, 0);
-  b->dibMemory = b->store.data();
-  if (h.biHeight > 0) {  // bottom-up: row 0 of the picture is the last in memory
-    b->bits = b->store.data() + size_t(hh - 1) * w;
-    b->stride = -w;
+  if (f.Direct()) {
+    // The caller's bits are the pixels drawn on.
+    b->dibMemory = b->store.data();
+    if (!f.topDown) {  // bottom-up: row 0 of the picture is the last in memory
+      b->bits = b->store.data() + size_t(hh - 1) * w;
+      b->stride = -w;
+    } else {
+      b->bits = b->store.data();
+      b->stride = w;
+    }
   } else {
     b->bits = b->store.data();
     b->stride = w;
+    b->mirror = std::make_unique<DibMirror>();
+    b->mirror->format = std::move(f);
+    b->mirror->bytes.assign(b->mirror->format.Size(), 0);
+    b->mirror->seen.assign(b->mirror->bytes.size(), 0xFF);  // differs: the first pull takes every row
+    b->mirror->pixels.assign(b->store.size(), 0);
+    b->dibMemory = b->mirror->bytes.data();
+    PullDib(b);
   }
   Register(b);
   if (bits) *bits = b->dibMemory;
@@ -440,47 +468,74 @@ int SetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, const void* bits, const 
   return gdi::CopyDibIn(b, bmi, bits, start, lines);
 }
 
+namespace {
+// Where the colour table of a BITMAPINFO starts.
+RGBQUAD* ColorTable(BITMAPINFO* bmi) {
+  DWORD size = bmi->bmiHeader.biSize;
+  if (size < sizeof(BITMAPINFOHEADER) || size > 124) size = sizeof(BITMAPINFOHEADER);
+  return reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(bmi) + size);
+}
+}  // namespace
+
 int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO* bmi, UINT) {
   Bitmap* b = As<Bitmap>(hbm, OBJ_BITMAP);
   if (!b || !bmi) return 0;
   BITMAPINFOHEADER& h = bmi->bmiHeader;
-  if (!bits) {  // fill in the header only
+  const DibFormat* own = b->mirror ? &b->mirror->format : nullptr;
+  if (!bits && h.biBitCount == 0) {  // the bitmap's own format, header only
     h.biWidth = b->width;
     h.biHeight = b->height;
     h.biPlanes = 1;
-    h.biBitCount = WORD(b->bpp);
-    h.biCompression = BI_RGB;
-    h.biSizeImage = DWORD(DibStride(b->width, b->bpp) * b->height);
+    h.biBitCount = WORD(b->Depth());
+    h.biCompression = own ? own->compression : BI_RGB;
+    h.biSizeImage = DWORD(((b->width * b->Depth() + 31) / 32) * 4 * b->height);
+    h.biClrUsed = 0;
     return b->height;
   }
   int bpp = h.biBitCount;
-  if (bpp != 1 && bpp != 24 && bpp != 32) return 0;
-  int w = h.biWidth;
-  int hh = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  bool topDown = h.biHeight < 0;
-  int stride = DibStride(w, bpp);
-  if (bpp == 1) {
-    bmi->bmiColors[0] = {0, 0, 0, 0};
-    (&bmi->bmiColors[0])[1] = {255, 255, 255, 0};
+  // The colour table for up to 8 bits: the section's own at its own depth, else a default.
+  std::vector<uint32_t> table;
+  if (bpp <= 8) table = own && own->bpp == bpp ? own->colors : DibFormat::DefaultColors(bpp);
+  auto writeTable = [&] {
+    RGBQUAD* out = ColorTable(bmi);
+    for (int i = 0; i < (1 << bpp); ++i) {
+      uint32_t c = size_t(i) < table.size() ? table[size_t(i)] : 0;
+      out[i] = {BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0};
+    }
+  };
+  if (!bits) {  // colour table and image size of the asked format
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+    if (bpp <= 8) writeTable();
+    if (h.biWidth == 0 || h.biHeight == 0) h.biWidth = b->width, h.biHeight = b->height;
+    int hh = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    h.biSizeImage = DWORD(((h.biWidth * bpp + 31) / 32) * 4 * hh);
+    return b->height;
   }
+  DibFormat f;
+  std::string error;
+  if (!DibFormat::Parse(bmi, f, error)) {
+    std::fprintf(stderr, "gdi: GetDIBits: %s\n", error.c_str());
+    return 0;
+  }
+  if (bpp <= 8) {
+    f.colors = table;
+    writeTable();
+  }
+  // Bits of the section's own layout are copied as they are, indexes included.
+  bool raw = own && own->SameLayout(f) && f.width == b->width;
+  size_t stride = size_t(f.Stride());
   BYTE* out = static_cast<BYTE*>(bits);
   int done = 0;
   for (UINT i = 0; i < lines; ++i) {
     int dibRow = int(start + i);
-    if (dibRow >= hh) break;
-    int y = topDown ? dibRow : hh - 1 - dibRow;
+    if (dibRow >= f.height) break;
+    int y = f.topDown ? dibRow : f.height - 1 - dibRow;
     BYTE* row = out + size_t(i) * stride;
-    std::memset(row, 0, size_t(stride));
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = (y < b->height && x < b->width) ? b->Row(y)[x] : 0;
-      if (bpp == 32) std::memcpy(row + x * 4, &p, 4);
-      else if (bpp == 24) {
-        row[x * 3] = BYTE(p);
-        row[x * 3 + 1] = BYTE(p >> 8);
-        row[x * 3 + 2] = BYTE(p >> 16);
-      } else if (IsLight(p & 0xFFFFFF)) {
-        row[x >> 3] |= BYTE(0x80 >> (x & 7));
-      }
+    if (raw && y < b->height) {
+      std::memcpy(row, b->mirror->bytes.data() + own->RowOffset(y), stride);
+    } else {
+      std::memset(row, 0, stride);
+      for (int x = 0; x < f.width; ++x) f.Put(row, x, (y < b->height && x < b->width) ? b->Row(y)[x] : 0);
     }
     ++done;
   }
@@ -490,15 +545,18 @@ int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPINFO* 
 LONG GetBitmapBits(HBITMAP hbm, LONG size, LPVOID bits) {
   Bitmap* b = As<Bitmap>(hbm, OBJ_BITMAP);
   if (!b) return 0;
-  // Device-dependent layout: 1-bpp rows padded to 16 bits, 32-bpp rows of pixels.
-  int rowBytes = b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
+  // Device-dependent layout: 1-bpp rows padded to 16 bits, 32-bpp rows of pixels; a
+  // section of another depth gives its own rows, top row first.
+  int rowBytes = b->mirror ? b->mirror->format.Stride() : b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
   LONG total = rowBytes * b->height;
   if (!bits) return total;
   BYTE* out = static_cast<BYTE*>(bits);
   LONG n = 0;
   for (int y = 0; y < b->height && n + rowBytes <= size; ++y, n += rowBytes) {
     BYTE* row = out + n;
-    if (b->bpp == 1) {
+    if (b->mirror) {
+      std::memcpy(row, b->mirror->bytes.data() + b->mirror->format.RowOffset(y), size_t(rowBytes));
+    } else if (b->bpp == 1) {
       std::memset(row, 0, size_t(rowBytes));
       for (int x = 0; x < b->width; ++x)
         if (b->Row(y)[x] & 0xFFFFFF) row[x >> 3] |= BYTE(0x80 >> (x & 7));
@@ -512,17 +570,20 @@ LONG GetBitmapBits(HBITMAP hbm, LONG size, LPVOID bits) {
 LONG SetBitmapBits(HBITMAP hbm, DWORD size, const void* bits) {
   Bitmap* b = As<Bitmap>(hbm, OBJ_BITMAP);
   if (!b || !bits) return 0;
-  int rowBytes = b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
+  int rowBytes = b->mirror ? b->mirror->format.Stride() : b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
   const BYTE* in = static_cast<const BYTE*>(bits);
   DWORD n = 0;
   for (int y = 0; y < b->height && n + DWORD(rowBytes) <= size; ++y, n += rowBytes) {
     const BYTE* row = in + n;
-    if (b->bpp == 1) {
+    if (b->mirror) {
+      std::memcpy(b->mirror->bytes.data() + b->mirror->format.RowOffset(y), row, size_t(rowBytes));
+    } else if (b->bpp == 1) {
       for (int x = 0; x < b->width; ++x) b->Row(y)[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFF : 0;
     } else {
       std::memcpy(b->Row(y), row, size_t(rowBytes));
     }
   }
+  PullDib(b);
   return LONG(n);
 }
 
@@ -578,8 +639,9 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
       bm.bmWidth = b->width;
       bm.bmHeight = b->height;
       bm.bmPlanes = 1;
-      bm.bmBitsPixel = WORD(b->bpp);
-      bm.bmWidthBytes = b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
+      bm.bmBitsPixel = WORD(b->Depth());
+      bm.bmWidthBytes = b->mirror ? b->mirror->format.Stride()
+                        : b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
       bm.bmBits = b->dibMemory;
       if (b->dibSection && size >= int(sizeof(DIBSECTION))) {
         if (!out) return int(sizeof(DIBSECTION));
@@ -587,10 +649,18 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
         ds.dsBm = bm;
         ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
         ds.dsBmih.biWidth = b->width;
-        ds.dsBmih.biHeight = b->stride < 0 ? b->height : -b->height;
         ds.dsBmih.biPlanes = 1;
-        ds.dsBmih.biBitCount = 32;
-        ds.dsBmih.biSizeImage = DWORD(b->width * 4 * b->height);
+        ds.dsBmih.biBitCount = WORD(b->Depth());
+        if (const DibFormat* f = b->mirror ? &b->mirror->format : nullptr) {
+          ds.dsBmih.biHeight = f->topDown ? -b->height : b->height;
+          ds.dsBmih.biCompression = f->compression;
+          ds.dsBmih.biSizeImage = DWORD(f->Size());
+          ds.dsBmih.biClrUsed = DWORD(f->colors.size());
+          if (f->bpp == 16 || f->bpp == 32) std::memcpy(ds.dsBitfields, f->masks, sizeof ds.dsBitfields);
+        } else {
+          ds.dsBmih.biHeight = b->stride < 0 ? b->height : -b->height;
+          ds.dsBmih.biSizeImage = DWORD(b->width * 4 * b->height);
+        }
         std::memcpy(out, &ds, sizeof ds);
         return int(sizeof ds);
       }

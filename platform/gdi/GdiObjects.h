@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "platform/gdi/DibFormat.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Surface.h"
@@ -55,16 +57,28 @@ struct Brush : Object {
 
 struct Dc;
 
+// The caller-visible bits of a DIB section in any layout but 32-bit RGB. Drawing works on
+// the bitmap's 32-bit pixels; the bytes are taken in before a call reads the pixels and
+// written back when a call has drawn, so between calls both show the same picture.
+struct DibMirror {
+  DibFormat format;
+  std::vector<BYTE> bytes;       // what the caller reads and writes
+  std::vector<BYTE> seen;        // the bytes as last exchanged with the pixels
+  std::vector<uint32_t> pixels;  // the pixels as last exchanged with the bytes
+};
+
 struct Bitmap : Object {
   Bitmap() : Object(OBJ_BITMAP) {}
   int width = 0, height = 0;
-  int bpp = 32;  // 1 or 32: what GetObject reports; pixels are always held as 32-bit
+  int bpp = 32;  // 1 (a monochrome bitmap) or 32; pixels are always held as 32-bit
   uint32_t* bits = nullptr;  // row 0 is the top row
   int stride = 0;            // negative for bottom-up DIB sections
   std::vector<uint32_t> store;
   bool dibSection = false;
   void* dibMemory = nullptr;  // the caller-visible bits of a DIB section
+  std::unique_ptr<DibMirror> mirror;  // DIB sections that are not 32-bit RGB
   Dc* selectedInto = nullptr;
+  int Depth() const { return mirror ? mirror->format.bpp : bpp; }  // as the caller sees it
   QSurface Surface() const { return {bits, width, height, stride}; }
   uint32_t* Row(int y) const { return bits + ptrdiff_t(y) * stride; }
 };
@@ -155,15 +169,46 @@ struct Dc : Object {
 HGDIOBJ Register(Object* obj);
 void Forget(Object* obj);
 Object* Lookup(HGDIOBJ h);
+
+// A mirrored DIB section: PullDib takes in what the caller changed in its bytes, PushDib
+// writes drawn pixels back to them (as the layout holds them, nearest colour of a table).
+void PullDib(Bitmap* b);
+void PushDib(Bitmap* b);
+
+// Bitmaps are looked up with their caller-visible bits taken in.
 template <class T>
 T* As(HGDIOBJ h, int type) {
   Object* o = Lookup(h);
-  return o && o->type == type ? static_cast<T*>(o) : nullptr;
+  if (!o || o->type != type) return nullptr;
+  if constexpr (std::is_same_v<T, Bitmap>) PullDib(static_cast<Bitmap*>(o));
+  return static_cast<T*>(o);
 }
+// The DC of a handle, with the bits of a mirrored DIB section selected into it taken in.
 Dc* AsDc(HDC hdc);
 // Opens a function on a DC handle: `dc` is the context, or the function returns `ret`.
 #define GDI_DC_OR(ret) \
   gdi::Dc* dc = gdi::AsDc(hdc); \
+  if (!dc) return ret
+
+// Opens a call that draws on a DC: when it returns, a mirrored DIB section selected into
+// the DC gets the drawn pixels written back to its bits.
+class DcDraw {
+ public:
+  explicit DcDraw(HDC hdc);
+  ~DcDraw();
+  DcDraw(const DcDraw&) = delete;
+  DcDraw& operator=(const DcDraw&) = delete;
+  Dc* const dc;
+
+ private:
+  HDC m_hdc;
+  bool m_mirrored;
+};
+#define GDI_DRAW(var, hdcExpr) \
+  gdi::DcDraw var##Draw_(hdcExpr); \
+  gdi::Dc* var = var##Draw_.dc
+#define GDI_DRAW_OR(ret) \
+  GDI_DRAW(dc, hdc); \
   if (!dc) return ret
 std::vector<Dc*> AllDcs();
 // Replaces references to an object about to be deleted by the stock defaults, so a DC

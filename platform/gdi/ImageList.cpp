@@ -251,7 +251,7 @@ HICON ImageList_GetIcon(HIMAGELIST h, int index, UINT) {
 
 BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC hdc, int x, int y, int dx, int dy, COLORREF bk, COLORREF fg,
                       UINT style) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   if (!Valid(h) || !dc || index < 0 || size_t(index) >= h->images.size()) return FALSE;
   const auto& img = h->images[size_t(index)];
   int w = dx > 0 ? std::min(dx, h->cx) : h->cx, hh = dy > 0 ? std::min(dy, h->cy) : h->cy;

@@ -64,7 +64,7 @@ Picture PictureOf(const Bitmap* b) {
   p.h = b->height;
   p.px.resize(size_t(p.w) * p.h);
   for (int y = 0; y < p.h; ++y)
-    for (int x = 0; x < p.w; ++x) p.px[size_t(y) * p.w + x] = b->Row(y)[x] | (b->dibSection ? 0 : 0xFF000000u);
+    for (int x = 0; x < p.w; ++x) p.px[size_t(y) * p.w + x] = b->Row(y)[x] | (b->dibSection && !b->mirror ? 0 : 0xFF000000u);
   return p;
 }
 
@@ -369,7 +369,7 @@ HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags) {
     Bitmap* b = As<Bitmap>(image, OBJ_BITMAP);
     if (!b) return nullptr;
     Picture p = Scaled(PictureOf(b), cx ? cx : b->width, cy ? cy : b->height);
-    p.hasAlpha = b->dibSection;
+    p.hasAlpha = b->dibSection && !b->mirror;
     HANDLE out;
     if (b->bpp == 1 || (flags & LR_MONOCHROME)) {
       Bitmap* m = NewBitmap(p.w, p.h, 1);
@@ -419,7 +419,7 @@ HICON CreateIconIndirect(const ICONINFO* info) {
         p.px[size_t(y) * p.w + x] = v;
         p.mask[size_t(y) * p.w + x] = y < mask->height && x < mask->width && (mask->Row(y)[x] & 0xFFFFFF);
       }
-    p.hasAlpha = alpha && color->bpp == 32;
+    p.hasAlpha = alpha && color->Depth() == 32;
     if (!p.hasAlpha)
       for (uint32_t& v : p.px) v |= 0xFF000000u;
   } else {
@@ -491,7 +491,7 @@ BOOL GetIconInfo(HICON icon, PICONINFO info) {
 }
 
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH flicker, UINT flags) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   Icon* ic = AsIcon(icon);
   if (!dc || !ic) return FALSE;
   if (cx == 0) cx = (flags & DI_DEFAULTSIZE) ? 32 : ic->w;

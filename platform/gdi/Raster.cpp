@@ -374,7 +374,7 @@ RECT FigureBox(const Dc& dc, int l, int t, int r, int b) {
 
 using namespace gdi;
 
-#define DC_OR(ret) GDI_DC_OR(ret)
+#define DC_OR(ret) GDI_DRAW_OR(ret)
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
   DC_OR(FALSE);

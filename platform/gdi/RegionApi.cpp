@@ -119,7 +119,7 @@ int GetRgnBox(HRGN h, LPRECT rc) {
 }
 
 BOOL FillRgn(HDC hdc, HRGN h, HBRUSH hbr) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   Rgn* g = RgnOf(h);
   Brush* br = As<Brush>(hbr, OBJ_BRUSH);
   if (!dc || !g || !br) return FALSE;
@@ -128,7 +128,7 @@ BOOL FillRgn(HDC hdc, HRGN h, HBRUSH hbr) {
 }
 
 BOOL PaintRgn(HDC hdc, HRGN h) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   Rgn* g = RgnOf(h);
   if (!dc || !g) return FALSE;
   FillRegion(*dc, ToSurface(dc, g->r), BrushPaint(*dc, dc->s.brush), dc->s.rop2);
@@ -136,7 +136,7 @@ BOOL PaintRgn(HDC hdc, HRGN h) {
 }
 
 BOOL InvertRgn(HDC hdc, HRGN h) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   Rgn* g = RgnOf(h);
   if (!dc || !g) return FALSE;
   FillRegion(*dc, ToSurface(dc, g->r), SolidPaint(*dc, 0), R2_NOT);
@@ -144,7 +144,7 @@ BOOL InvertRgn(HDC hdc, HRGN h) {
 }
 
 BOOL FrameRgn(HDC hdc, HRGN h, HBRUSH hbr, int w, int hh) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   Rgn* g = RgnOf(h);
   Brush* br = As<Brush>(hbr, OBJ_BRUSH);
   if (!dc || !g || !br || w <= 0 || hh <= 0) return FALSE;

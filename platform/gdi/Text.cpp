@@ -195,7 +195,7 @@ BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, LPINT widths) {
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, LPINT widths) { return GetCharWidth32(hdc, first, last, widths); }
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT count, const INT* dx) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   if (!dc) return FALSE;
   if (!s) count = 0;
   RECT clip{};
@@ -381,7 +381,7 @@ void Ellipsize(Dc& dc, FontFace& face, DtLine& l, int maxW, int tabWidth, bool p
 }  // namespace
 
 int DrawTextEx(HDC hdc, LPSTR s, int count, LPRECT rc, UINT format, DRAWTEXTPARAMS* params) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   if (!dc || !rc) return 0;
   size_t n = Len(s, count);
   FontFace& face = FaceOf(*dc);
@@ -508,7 +508,7 @@ LineLayout LayoutTabbed(Dc& dc, FontFace& face, LPCSTR s, int count, int nTabs, 
 }  // namespace
 
 LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int count, int nTabs, const INT* tabs, int tabOrigin) {
-  Dc* dc = AsDc(hdc);
+  GDI_DRAW(dc, hdc);
   if (!dc) return 0;
   FontFace& face = FaceOf(*dc);
   POINT dev = dc->ToDevice(x, y);

@@ -9,7 +9,6 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
-#include <iconv.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/CodePage.h"
 #include "platform/gdi/GdiObjects.h"
 
 namespace gdi {
@@ -30,41 +30,20 @@ namespace {
 std::once_flag g_gbkOnce;
 std::vector<uint32_t>* g_gbk;  // index (lead << 8 | trail) -> code point, 0 when none
 
-uint32_t IconvOne(const char* from, const char* in, size_t n) {
-  iconv_t cd = iconv_open("UTF-32LE", from);
-  if (cd == iconv_t(-1)) return 0;
-  char out[8];
-  char* ip = const_cast<char*>(in);
-  char* op = out;
-  size_t il = n, ol = sizeof out;
-  size_t r = iconv(cd, &ip, &il, &op, &ol);
-  iconv_close(cd);
-  if (r == size_t(-1) || op - out != 4) return 0;
-  uint32_t cp;
-  std::memcpy(&cp, out, 4);
-  return cp;
+// The code point of one GBK/GB18030 character, 0 when the bytes are not one.
+uint32_t CodePointOf(const char* in, size_t n) {
+  std::u32string cp = QGbkToUtf32(std::string_view(in, n));
+  return cp.size() == 1 && cp[0] != 0xFFFD ? uint32_t(cp[0]) : 0;
 }
 
 void BuildGbkTable() {
   g_gbk = new std::vector<uint32_t>(65536, 0);
-  iconv_t cd = iconv_open("UTF-32LE", "GB18030");
-  if (cd == iconv_t(-1)) return;
   for (int lead = 0x81; lead <= 0xFE; ++lead)
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail == 0x7F) continue;
       char in[2] = {char(lead), char(trail)};
-      char out[8];
-      char* ip = in;
-      char* op = out;
-      size_t il = 2, ol = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && op - out == 4) {
-        uint32_t cp;
-        std::memcpy(&cp, out, 4);
-        (*g_gbk)[size_t(lead << 8 | trail)] = cp;
-      }
+      (*g_gbk)[size_t(lead << 8 | trail)] = CodePointOf(in, 2);
     }
-  iconv_close(cd);
 }
 
 }  // namespace
@@ -85,7 +64,7 @@ std::vector<TextChar> DecodeGbk(const char* s, int n) {
     if (IsLeadByte(c) && i + 1 < n) {
       unsigned t = b[i + 1];
       if (t >= 0x30 && t <= 0x39 && i + 3 < n) {  // four-byte sequence
-        uint32_t cp = IconvOne("GB18030", s + i, 4);
+        uint32_t cp = CodePointOf(s + i, 4);
         out.push_back({cp ? cp : 0xFFFD, i, 4});
         i += 4;
         continue;
@@ -102,43 +81,6 @@ std::vector<TextChar> DecodeGbk(const char* s, int n) {
   }
   return out;
 }
-
-namespace {
-std::string Convert(const char* to, const char* from, const std::string& in, const char* fallback) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == iconv_t(-1)) return in;
-  std::string out;
-  char buf[256];
-  char* ip = const_cast<char*>(in.data());
-  size_t il = in.size();
-  while (il > 0) {
-    char* op = buf;
-    size_t ol = sizeof buf;
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    out.append(buf, size_t(op - buf));
-    if (r == size_t(-1)) {
-      if (errno == E2BIG) continue;
-      // Unconvertible or broken input: put a stand-in and skip one byte (UTF-8: the
-      // whole sequence).
-      out += fallback;
-      size_t skip = 1;
-      if (std::strcmp(from, "UTF-8") == 0) {
-        unsigned char c = static_cast<unsigned char>(*ip);
-        skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      }
-      skip = std::min(skip, il);
-      ip += skip;
-      il -= skip;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
-}  // namespace
-
-std::string Utf8ToGbk(const std::string& utf8) { return Convert("GBK", "UTF-8", utf8, "?"); }
-std::string GbkToUtf8(const std::string& gbk) { return Convert("UTF-8", "GB18030", gbk, "\xEF\xBF\xBD"); }
 
 // -------------------------------------------------------------- fonts ----
 

@@ -66,8 +66,4 @@ LineLayout LayoutLine(Dc& dc, const char* s, int n, const INT* dx = nullptr);
 void PaintLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y, int offX, int offY, bool bkOpaque,
                const RECT* clip, const std::vector<int>* underlineChars = nullptr, bool textHidden = false);
 
-// UTF-8 <-> GBK for the edges that need it (keyboard text, clipboard).
-std::string Utf8ToGbk(const std::string& utf8);
-std::string GbkToUtf8(const std::string& gbk);
-
 }  // namespace gdi

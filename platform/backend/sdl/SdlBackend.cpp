@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/base/CodePage.h"
 #include "platform/gdi/Surface.h"
-#include "platform/gdi/TextEngine.h"
 #include "platform/win/Message.h"
 
 // The window system's message constants used here.
@@ -144,7 +144,7 @@ class CSdlBackend : public QBackend {
     Pending& p = m_pending[hwnd];
     p.rect = rc;
     p.visible = visible;
-    p.caption = caption ? gdi::GbkToUtf8(caption) : std::string();
+    p.caption = caption ? QGbkToUtf8(caption) : std::string();
     p.destroyed = false;
     if (OnSdlThread()) ApplyPendingLocked();
   }

@@ -384,7 +384,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
 }
 
 BOOL GetCurrentPositionEx(HDC hdc, LPPOINT pos) {
-  DC_OR(FALSE);
+  GDI_DC_OR(FALSE);
   if (pos) *pos = dc->s.cur;
   return TRUE;
 }
@@ -548,7 +548,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
-  DC_OR(CLR_INVALID);
+  GDI_DC_OR(CLR_INVALID);  // reads only
   POINT p = dc->ToSurface(x, y);
   if (!dc->eff.Contains(p.x, p.y)) return CLR_INVALID;
   return Ref(*dc->PixelAt(p.x, p.y) & 0xFFFFFF);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/Mbcs.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TextApi.h"
@@ -287,7 +288,7 @@ DtLine StripPrefixes(const std::string& in, bool keep) {
       c = static_cast<unsigned char>(in[i]);
     }
     out.text += char(c);
-    if (IsLeadByte(c) && i + 1 < in.size()) out.text += in[++i];
+    if (IsDBCSLeadByte(BYTE(c)) && i + 1 < in.size()) out.text += in[++i];
   }
   return out;
 }
@@ -423,7 +424,7 @@ int DrawTextEx(HDC hdc, LPSTR s, int count, LPRECT rc, UINT format, DRAWTEXTPARA
         from = i + 1;
         // A line break at the very end opens no new line.
         if (i + 1 >= text.size()) break;
-      } else if (IsLeadByte(static_cast<unsigned char>(text[i]))) {
+      } else if (IsDBCSLeadByte(BYTE(text[i]))) {
         ++i;
       }
       ++i;

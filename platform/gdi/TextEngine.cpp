@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Mbcs.h"
 #include "platform/gdi/GdiObjects.h"
 
 namespace gdi {
@@ -61,7 +62,7 @@ std::vector<TextChar> DecodeGbk(const char* s, int n) {
       ++i;
       continue;
     }
-    if (IsLeadByte(c) && i + 1 < n) {
+    if (IsDBCSLeadByte(BYTE(c)) && i + 1 < n) {
       unsigned t = b[i + 1];
       if (t >= 0x30 && t <= 0x39 && i + 3 < n) {  // four-byte sequence
         uint32_t cp = CodePointOf(s + i, 4);

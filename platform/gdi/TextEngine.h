@@ -20,8 +20,6 @@ struct TextChar {
   int len;     // 1, 2 or 4 bytes
 };
 std::vector<TextChar> DecodeGbk(const char* s, int n);
-// True when byte b starts a double-byte character.
-inline bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
 struct Glyph {
   int advance = 0;

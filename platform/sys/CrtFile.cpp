@@ -11,6 +11,7 @@
 
 #include "platform/sys/FileApi.h"
 #include "platform/sys/PathMap.h"
+#include "platform/sys/SysText.h"
 
 int _access(const char* path, int mode) {
   if (!path || !*path) {
@@ -48,7 +49,7 @@ int _unlink(const char* path) {
 
 namespace {
 
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+using qsys::IsLead;
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 void Put(char* out, const char* from, size_t n, size_t cap) {

@@ -21,7 +21,7 @@ std::vector<std::string> Chars(const char* s) {
   std::vector<std::string> out;
   for (size_t i = 0; s[i];) {
     unsigned char c = s[i];
-    if (c >= 0x81 && c <= 0xFE && s[i + 1]) {
+    if (qsys::IsLead(c) && s[i + 1]) {
       out.emplace_back(s + i, 2);
       i += 2;
     } else {

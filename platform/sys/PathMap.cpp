@@ -59,7 +59,7 @@ std::string QMapPath(const char* path, bool /*forCreate*/) {
   // Separators become '/'; the trail byte of a double-byte character may be 0x5C too and is kept.
   for (size_t i = 0; i < s.size(); ++i) {
     unsigned char c = s[i];
-    if (c >= 0x81 && c <= 0xFE && i + 1 < s.size())
+    if (qsys::IsLead(c) && i + 1 < s.size())
       ++i;
     else if (c == '\\')
       s[i] = '/';

@@ -1,9 +1,14 @@
 // Private to platform/sys: GBK <-> UTF-8 for file names on disk. GBK is read and written
 // through GB18030, its superset, so that any name found on disk comes back to the system.
+// (The code page functions of platform/base put stand-ins for what does not convert and
+// write plain GBK: right for text, but two names would meet in one and a name on disk
+// outside GBK could not be opened again.)
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/base/Mbcs.h"
 
 namespace qsys {
 
@@ -13,7 +18,7 @@ std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 
 // Whether a byte starts a double-byte GBK character (the next byte belongs to it).
-inline bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+inline bool IsLead(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
 
 // ASCII letters folded to lower case; the bytes of double-byte characters stay as they are
 // (a trail byte may look like a letter). Names of sections, keys and files compare this way.

@@ -195,6 +195,40 @@ TEST_F(Shapes, EllipseStaysInsideItsBox) {
   SelectObject(dc, oldBrush);
 }
 
+TEST_F(Shapes, ArcDirectionPicksTheSide) {
+  // From east to north of a 40x40 box: counter-clockwise is the upper-right quarter,
+  // clockwise the other three.
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  const POINT east{40, 20}, north{20, 0};
+  const POINT upperRight{30, 10}, upperLeft{10, 10}, lowerLeft{10, 30}, lowerRight{30, 30};
+  struct Case {
+    int direction;
+    bool upperRightIn, othersIn;
+  } cases[] = {{AD_COUNTERCLOCKWISE, true, false}, {AD_CLOCKWISE, false, true}};
+  for (const Case& c : cases) {
+    SetArcDirection(dc, c.direction);
+    Clear(0xFFFFFF);
+    Pie(dc, 0, 0, 40, 40, east.x, east.y, north.x, north.y);
+    EXPECT_EQ(At(upperRight.x, upperRight.y) == 0, c.upperRightIn) << "pie " << c.direction;
+    for (POINT p : {upperLeft, lowerLeft, lowerRight})
+      EXPECT_EQ(At(p.x, p.y) == 0, c.othersIn) << "pie " << c.direction << " at " << p.x << "," << p.y;
+    // The arc alone: ink on the circle only on the chosen side.
+    Clear(0xFFFFFF);
+    Arc(dc, 0, 0, 40, 40, east.x, east.y, north.x, north.y);
+    int inkUpperRight = 0, inkLowerLeft = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        if (At(x, y) != 0) continue;
+        if (x > 22 && y < 18) ++inkUpperRight;
+        if (x < 18 && y > 22) ++inkLowerLeft;
+      }
+    EXPECT_EQ(inkUpperRight > 10, c.upperRightIn) << "arc " << c.direction;
+    EXPECT_EQ(inkLowerLeft > 10, c.othersIn) << "arc " << c.direction;
+  }
+  SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
 TEST_F(Shapes, ClippingByRegions) {
   HRGN a = CreateRectRgn(0, 0, 20, 20);
   HRGN b = CreateEllipticRgn(10, 10, 30, 30);

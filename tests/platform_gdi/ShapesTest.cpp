@@ -55,6 +55,51 @@ TEST_F(Shapes, RectangleAndFillRectEdges) {
   DeleteObject(red);
 }
 
+TEST_F(Shapes, FramesFocusAndWidePens) {
+  RECT rc{1, 1, 9, 6};
+  FrameRect(dc, &rc, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(Row(1, 0, 10), ".########.");
+  EXPECT_EQ(Row(3, 0, 10), ".#......#.");
+  EXPECT_EQ(Row(5, 0, 10), ".########.");
+  EXPECT_EQ(Row(6, 0, 10), "..........");
+
+  Clear(0xFFFFFF);
+  InvertRect(dc, &rc);
+  EXPECT_EQ(Row(3, 0, 10), ".########.");
+  EXPECT_EQ(Row(6, 0, 10), "..........");
+
+  // The focus rectangle: every other pixel of the frame, inverted, so twice takes it away.
+  Clear(0xFFFFFF);
+  DrawFocusRect(dc, &rc);
+  EXPECT_EQ(Row(1, 0, 10), ".#.#.#.#..");
+  EXPECT_EQ(Row(2, 0, 10), "........#.");
+  EXPECT_EQ(Row(3, 0, 10), ".#........");
+  DrawFocusRect(dc, &rc);
+  EXPECT_EQ(Count(0xFFFFFF), width * height);
+
+  // Wide pens: a solid pen straddles the outline, an inside-frame pen stays within the box.
+  struct Case {
+    int style;
+    const char* top;     // row 1
+    const char* middle;  // row 5
+  } cases[] = {
+      {PS_SOLID, ".##############.....", ".###........###....."},
+      {PS_INSIDEFRAME, "..############......", "..###......###......"},
+  };
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  for (const Case& c : cases) {
+    Clear(0xFFFFFF);
+    HPEN pen = CreatePen(c.style, 3, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    Rectangle(dc, 2, 2, 14, 11);
+    EXPECT_EQ(Row(c.style == PS_SOLID ? 1 : 2, 0, 20), c.top) << c.style;
+    EXPECT_EQ(Row(5, 0, 20), c.middle) << c.style;
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+}
+
 TEST_F(Shapes, NotXorPenTwiceRestores) {
   // A pattern under the rubber band, so that inversion is visible on every colour.
   for (int y = 0; y < height; ++y)

@@ -357,7 +357,10 @@ class RealFace : public FontFace {
       if (Wide(cp)) {
         ok = (cjkStrike && Render(cjkStrike, cp, em, 0, true, g)) || Render(cjk, cp, em, emX, mono, g);
       } else {
-        ok = Render(halfWidth, cp, em, emX, mono || em <= 16, g) || Render(cjk, cp, em, emX, mono, g);
+        // The strike's own Latin letters: the outline face drawn without grey at these
+        // sizes loses strokes (the bar of F and E).
+        ok = (cjkStrike && Render(cjkStrike, cp, em, 0, true, g)) ||
+             Render(halfWidth, cp, em, emX, mono || em <= 16, g) || Render(cjk, cp, em, emX, mono, g);
       }
       if (ok) {
         // Centre the glyph in its cell: single-byte half wide, double-byte square.

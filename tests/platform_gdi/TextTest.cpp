@@ -68,6 +68,32 @@ TEST_F(Text, SongTiIsSquareWithHalfWidthLatin) {
   EXPECT_STREQ(name, kSong);
 }
 
+TEST_F(Text, SmallLatinLettersKeepEveryStroke) {
+  // E and F at the small sizes of menus and grids: three and two bars across.
+  for (int size : {-12, -14, -16}) {
+    Use(kSong, size);
+    struct Case {
+      const char* letter;
+      int bars;
+    } cases[] = {{"E", 3}, {"F", 2}};
+    for (const Case& c : cases) {
+      Clear(0xFFFFFF);
+      TextOut(dc, 10, 10, c.letter, 1);
+      RECT ink = Ink();
+      int bars = 0;
+      bool inBar = false;
+      for (int y = ink.top; y < ink.bottom; ++y) {
+        int run = 0;
+        for (int x = ink.left; x < ink.right; ++x) run += At(x, y) != 0xFFFFFF;
+        bool bar = run >= 3;
+        bars += bar && !inBar;
+        inBar = bar;
+      }
+      EXPECT_EQ(bars, c.bars) << c.letter << " at " << size;
+    }
+  }
+}
+
 TEST_F(Text, WidthNarrowsTheCharacters) {
   struct Case {
     const char* face;

@@ -245,8 +245,8 @@ LRESULT DlgCode(HWND hwnd) { return hwnd ? SendMessage(hwnd, WM_GETDLGCODE, 0, 0
 
 void SetButtonStyle(HWND button, bool makeDefault) {
   LONG style = GetWindowLong(button, GWL_STYLE);
-  LONG type = makeDefault ? kBsDefPushButton : kBsPushButton;
-  SendMessage(button, kBmSetStyle, static_cast<WPARAM>((style & ~0xFL) | type), TRUE);
+  LONG type = makeDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  SendMessage(button, BM_SETSTYLE, static_cast<WPARAM>((style & ~0xFL) | type), TRUE);
 }
 
 // The default push button follows the focus: a focused push button is drawn as the
@@ -401,7 +401,7 @@ void QSetDialogFocus(HWND dialog, HWND control) {
   if (!control) return;
   UpdateDefaultButton(dialog, control);
   SetFocus(control);
-  if (DlgCode(control) & DLGC_HASSETSEL) SendMessage(control, kEmSetSel, 0, -1);
+  if (DlgCode(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, -1);
 }
 
 // ---- Creation ----
@@ -625,17 +625,17 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
 BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
   HWND b = GetDlgItem(dialog, id);
   if (!b) return FALSE;
-  SendMessage(b, kBmSetCheck, check, 0);
+  SendMessage(b, BM_SETCHECK, check, 0);
   return TRUE;
 }
 
 UINT IsDlgButtonChecked(HWND dialog, int id) {
   HWND b = GetDlgItem(dialog, id);
-  return b ? static_cast<UINT>(SendMessage(b, kBmGetCheck, 0, 0)) : 0;
+  return b ? static_cast<UINT>(SendMessage(b, BM_GETCHECK, 0, 0)) : 0;
 }
 
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
   for (int id = firstId; id <= lastId; ++id)
-    if (HWND b = GetDlgItem(dialog, id)) SendMessage(b, kBmSetCheck, id == checkId ? 1 : 0, 0);
+    if (HWND b = GetDlgItem(dialog, id)) SendMessage(b, BM_SETCHECK, id == checkId ? 1 : 0, 0);
   return TRUE;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/WinTypes.h"
+#include "platform/controls/ControlDefs.h"
 #include "platform/win/WinDefs.h"
 
 struct QDialogState {
@@ -20,15 +21,6 @@ struct QDialogState {
 QDialogState* QFindDialogState(HWND dialog);
 // Focus to a control: the default button follows, an edit selects its text.
 void QSetDialogFocus(HWND dialog, HWND control);
-
-// Messages and styles of the standard controls that the dialog manager sends.
-constexpr UINT kBmGetCheck = 0x00F0;
-constexpr UINT kBmSetCheck = 0x00F1;
-constexpr UINT kBmSetStyle = 0x00F4;
-constexpr UINT kEmSetSel = 0x00B1;
-constexpr LONG kBsPushButton = 0x0;
-constexpr LONG kBsDefPushButton = 0x1;
-constexpr LONG kSsNoPrefix = 0x80;
 
 // a*b/c rounded half away from zero.
 inline int QDlgMulDiv(int a, int b, int c) {

@@ -58,7 +58,7 @@ void FocusControl(HWND dialog, HWND control) {
     return;
   }
   SetFocus(control);
-  if (DlgCode(control) & DLGC_HASSETSEL) SendMessage(control, kEmSetSel, 0, -1);
+  if (DlgCode(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, -1);
 }
 
 // Alt+letter, or the letter where the focused control takes no characters: the control
@@ -76,7 +76,7 @@ bool HandleMnemonic(HWND dialog, int ch) {
   for (size_t k = 0; k < list.size(); ++k) {
     HWND c = list[(start + k) % list.size()];
     LRESULT code = DlgCode(c);
-    if ((code & DLGC_STATIC) && (GetWindowLong(c, GWL_STYLE) & kSsNoPrefix)) continue;
+    if ((code & DLGC_STATIC) && (GetWindowLong(c, GWL_STYLE) & SS_NOPREFIX)) continue;
     char buf[256];
     GetWindowText(c, buf, sizeof buf);
     if (Mnemonic(buf) != ch) continue;

@@ -284,7 +284,7 @@ void LayoutFileDialog(HWND dialog, FileDialog& fd) {
   Add(dialog, "Static", "\xCE\xC4\xBC\xFE\xC0\xE0\xD0\xCD(&T):", 0, -1, 7, 139, 50, 8);  // 文件类型(&T):
   HWND type = Add(dialog, "ComboBox", "", WS_TABSTOP | WS_VSCROLL | kCbsDropDownList, IDC_FILEDLG_TYPE, 58, 137, 140,
                   80);
-  Add(dialog, "Button", fd.save ? "\xB1\xA3\xB4\xE6(&S)" : "\xB4\xF2\xBF\xAA(&O)", WS_TABSTOP | WS_GROUP | kBsDefPushButton, IDOK, 204, 119,  // 保存(&S) 打开(&O)
+  Add(dialog, "Button", fd.save ? "\xB1\xA3\xB4\xE6(&S)" : "\xB4\xF2\xBF\xAA(&O)", WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK, 204, 119,  // 保存(&S) 打开(&O)
       48, 14);
   Add(dialog, "Button", "\xC8\xA1\xCF\xFB", WS_TABSTOP, IDCANCEL, 204, 136, 48, 14);  // 取消
   for (const auto& f : fd.filters) SendMessage(type, kCbAddString, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
@@ -444,11 +444,11 @@ INT_PTR CALLBACK FolderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
       fp = reinterpret_cast<FolderPicker*>(lp);
       SetWindowLongPtr(dialog, DWLP_USER, lp);
-      Add(dialog, "Static", fp->bi->lpszTitle ? fp->bi->lpszTitle : "", kSsNoPrefix, IDC_FOLDERDLG_TITLE, 7, 6,
+      Add(dialog, "Static", fp->bi->lpszTitle ? fp->bi->lpszTitle : "", SS_NOPREFIX, IDC_FOLDERDLG_TITLE, 7, 6,
           186, 18);
       Add(dialog, "Edit", "", WS_BORDER | WS_TABSTOP | kEsAutoHScroll, IDC_FOLDERDLG_PATH, 7, 26, 186, 12);
       Add(dialog, "ListBox", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | kLbsNotify, IDC_FOLDERDLG_LIST, 7, 42, 186, 90);
-      Add(dialog, "Button", "\xC8\xB7\xB6\xA8", WS_TABSTOP | WS_GROUP | kBsDefPushButton, IDOK, 88, 138, 50, 14);  // 确定
+      Add(dialog, "Button", "\xC8\xB7\xB6\xA8", WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK, 88, 138, 50, 14);  // 确定
       Add(dialog, "Button", "\xC8\xA1\xCF\xFB", WS_TABSTOP, IDCANCEL, 143, 138, 50, 14);  // 取消
       SendMessage(dialog, DM_SETDEFID, IDOK, 0);
       FillFolders(dialog, *fp);

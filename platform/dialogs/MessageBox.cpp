@@ -73,7 +73,7 @@ void Layout(HWND dialog, Box& box) {
   HFONT font = reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0));
   // The text is a static, as callers that look into a message box expect (id 0xFFFF).
   HWND label = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Static", box.text.c_str(),
-                             WS_CHILD | WS_VISIBLE | static_cast<DWORD>(kSsNoPrefix), box.textRect.left,
+                             WS_CHILD | WS_VISIBLE | static_cast<DWORD>(SS_NOPREFIX), box.textRect.left,
                              box.textRect.top, box.textRect.right - box.textRect.left + 1,
                              box.textRect.bottom - box.textRect.top, dialog, reinterpret_cast<HMENU>(0xFFFF), nullptr,
                              nullptr);
@@ -83,7 +83,7 @@ void Layout(HWND dialog, Box& box) {
   int x = (clientW - rowW) / 2;
   for (int i = 0; i < n; ++i) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
-                  static_cast<DWORD>(i == def ? kBsDefPushButton : kBsPushButton);
+                  static_cast<DWORD>(i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     HWND b = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Button", box.buttons[i].label, style, x, rowY, kButtonW, kButtonH,
                             dialog, reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(box.buttons[i].id)),
                             nullptr, nullptr);

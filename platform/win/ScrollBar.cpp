@@ -2,22 +2,11 @@
 // them, sending WM_VSCROLL / WM_HSCROLL to the window.
 #include <algorithm>
 
+#include "platform/controls/ControlDefs.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
-
 namespace {
-
-// A "ScrollBar" control keeps its own state: with SB_CTL the functions ask it through its
-// messages, so that a subclassed or superclassed bar sees them too.
-constexpr UINT kSbmSetPos = 0x00E0;
-constexpr UINT kSbmGetPos = 0x00E1;
-constexpr UINT kSbmSetRange = 0x00E2;
-constexpr UINT kSbmGetRange = 0x00E3;
-constexpr UINT kSbmEnableArrows = 0x00E4;
-constexpr UINT kSbmSetRangeRedraw = 0x00E6;
-constexpr UINT kSbmSetScrollInfo = 0x00E9;
-constexpr UINT kSbmGetScrollInfo = 0x00EA;
 
 QWnd* Live(HWND h) {
   QWndPtr p = QFindWnd(h);
@@ -52,7 +41,7 @@ void SetVisible(QWnd* w, int bar, bool show) {
 
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (bar == SB_CTL)
-    return Live(hwnd) && info ? static_cast<int>(SendMessage(hwnd, kSbmSetScrollInfo, redraw, reinterpret_cast<LPARAM>(info))) : 0;
+    return Live(hwnd) && info ? static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info))) : 0;
   QWnd* w = Live(hwnd);
   if (!w || !info || (bar != SB_VERT && bar != SB_HORZ)) return 0;
   SCROLLINFO& si = w->scroll[bar].info;
@@ -78,7 +67,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
 
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
   if (bar == SB_CTL)
-    return Live(hwnd) && info && SendMessage(hwnd, kSbmGetScrollInfo, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
+    return Live(hwnd) && info && SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
   QWnd* w = Live(hwnd);
   if (!w || !info || (bar != SB_VERT && bar != SB_HORZ)) return FALSE;
   const SCROLLINFO& si = w->scroll[bar].info;
@@ -93,7 +82,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
 }
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
-  if (bar == SB_CTL) return Live(hwnd) ? static_cast<int>(SendMessage(hwnd, kSbmSetPos, pos, redraw)) : 0;
+  if (bar == SB_CTL) return Live(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_SETPOS, pos, redraw)) : 0;
   QWnd* w = Live(hwnd);
   if (!w || (bar != SB_VERT && bar != SB_HORZ)) return 0;
   int old = w->scroll[bar].info.nPos;
@@ -103,7 +92,7 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
 }
 
 int GetScrollPos(HWND hwnd, int bar) {
-  if (bar == SB_CTL) return Live(hwnd) ? static_cast<int>(SendMessage(hwnd, kSbmGetPos, 0, 0)) : 0;
+  if (bar == SB_CTL) return Live(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_GETPOS, 0, 0)) : 0;
   QWnd* w = Live(hwnd);
   return w && (bar == SB_VERT || bar == SB_HORZ) ? w->scroll[bar].info.nPos : 0;
 }
@@ -111,7 +100,7 @@ int GetScrollPos(HWND hwnd, int bar) {
 BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
   if (bar == SB_CTL) {
     if (!Live(hwnd)) return FALSE;
-    SendMessage(hwnd, redraw ? kSbmSetRangeRedraw : kSbmSetRange, static_cast<WPARAM>(minPos), maxPos);
+    SendMessage(hwnd, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(minPos), maxPos);
     return TRUE;
   }
   SCROLLINFO si{sizeof si, SIF_RANGE, minPos, maxPos, 0, 0, 0};
@@ -122,7 +111,7 @@ BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos) {
   if (bar == SB_CTL) {
     if (!Live(hwnd)) return FALSE;
     int lo = 0, hi = 0;
-    SendMessage(hwnd, kSbmGetRange, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+    SendMessage(hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
     if (minPos) *minPos = lo;
     if (maxPos) *maxPos = hi;
     return TRUE;
@@ -149,7 +138,7 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
   QWnd* w = Live(hwnd);
   if (!w) return FALSE;
-  if (bar == SB_CTL) return SendMessage(hwnd, kSbmEnableArrows, arrows, 0) ? TRUE : FALSE;
+  if (bar == SB_CTL) return SendMessage(hwnd, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
   if (bar == SB_VERT || bar == SB_BOTH) w->scroll[SB_VERT].disabled = arrows;
   if (bar == SB_HORZ || bar == SB_BOTH) w->scroll[SB_HORZ].disabled = arrows;
   QRedrawFrame(w);

@@ -519,7 +519,10 @@ class Parser:
             text = self.text_or_ordinal(); self.skip_comma()
         cid = self.number(); self.skip_comma()
         x, y, cx, cy = self.rect()
-        style = WS_CHILD | WS_VISIBLE | base
+        # A combo box's kind is a number in its low bits, not a flag: a given kind replaces
+        # the default one instead of adding to it.
+        kind_mask = 0x3 if cls == "COMBOBOX" else 0
+        style = WS_CHILD | WS_VISIBLE | (base & ~kind_mask)
         ex = 0
         if self.peek() and self.peek()[:2] == ("op", ","):
             self.i += 1
@@ -527,6 +530,8 @@ class Parser:
             if self.peek() and self.peek()[:2] == ("op", ","):
                 self.i += 1
                 ex = self.style(0)
+        if kind_mask and not style & kind_mask:
+            style |= base & kind_mask
         return (style, ex, x, y, cx, cy, cid, cls, text)
 
     def text_or_ordinal(self):

@@ -263,6 +263,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (!wParam && (StyleOf(hwnd) & BS_NOTIFY)) qctl::NotifyParent(hwnd, BN_DISABLE);
       return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_NCHITTEST:
+      // A group box frames other controls: the mouse goes through it to them.
+      if (TypeOf(StyleOf(hwnd)) == BS_GROUPBOX) return HTTRANSPARENT;
+      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_PAINT:
       qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
       return 0;

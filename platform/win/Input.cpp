@@ -15,7 +15,9 @@
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
-QWnd* QWindowAt(POINT screen);
+// The window under a screen point; with hit, the one mouse input goes to (windows that
+// answer HTTRANSPARENT let the ones beneath them have it) and its hit-test code.
+QWnd* QWindowAt(POINT screen, LRESULT* hit = nullptr);
 void QActivateByClick(QWnd* top);
 
 namespace {
@@ -146,7 +148,8 @@ void CALLBACK HoverTimer(HWND, UINT, UINT_PTR, DWORD) {
   HWND w = s.hoverWnd;
   s.hoverWnd = nullptr;
   QWndPtr p = QFindWnd(w);
-  if (!p || QWindowAt(s.cursor) != p.get()) return;
+  LRESULT hit = HTCLIENT;
+  if (!p || QWindowAt(s.cursor, &hit) != p.get()) return;
   POINT pt = s.cursor;
   if (s.hoverNonClient) {
     QPostInputMessage(p.get(), 0x02A0 /* WM_NCMOUSEHOVER */, s.lastHit, MAKELPARAM(pt.x, pt.y), s.cursor);
@@ -183,12 +186,7 @@ void MouseEvent(const RawEvent& ev) {
   } else if (QWndPtr c = QFindWnd(capture)) {
     target = c.get();
   } else {
-    target = QWindowAt(pt);
-    while (target) {
-      hit = SendMessage(target->hwnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
-      if (hit != HTTRANSPARENT) break;
-      target = (target->style & WS_CHILD) && !target->IsTopLevel() ? target->parent : nullptr;
-    }
+    target = QWindowAt(pt, &hit);
   }
   if (!target) {
     // Off every window: a window waiting to hear that the mouse left hears it now.
@@ -613,7 +611,8 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT t) {
   QWndPtr w = QFindWnd(t->hwndTrack);
   if (!w) return FALSE;
   // Tracking a window the mouse is not over ends at once.
-  bool over = QWindowAt(s.cursor) == w.get() || GetCapture() == t->hwndTrack;
+  LRESULT hit = HTCLIENT;
+  bool over = QWindowAt(s.cursor, &hit) == w.get() || GetCapture() == t->hwndTrack;
   if (t->dwFlags & TME_LEAVE) {
     if (!over) {
       QPostInputMessage(w.get(), nc ? 0x02A2 : WM_MOUSELEAVE, 0, 0, s.cursor);
@@ -734,12 +733,21 @@ void CollectControls(QWnd* parent, std::vector<QWnd*>& out) {
   }
 }
 
+// The position of a control in the list; a window inside a control (a combo box's edit)
+// stands for the control that holds it.
+int IndexInList(const std::vector<QWnd*>& list, HWND from) {
+  QWndPtr keep = QFindWnd(from);
+  for (QWnd* w = keep.get(); w; w = (w->style & WS_CHILD) ? w->parent : nullptr) {
+    auto it = std::find(list.begin(), list.end(), w);
+    if (it != list.end()) return static_cast<int>(it - list.begin());
+  }
+  return -1;
+}
+
 HWND NextInList(const std::vector<QWnd*>& list, HWND from, bool previous, bool (*ok)(QWnd*)) {
   if (list.empty()) return nullptr;
   int n = static_cast<int>(list.size());
-  int start = -1;
-  for (int i = 0; i < n; ++i)
-    if (list[i]->hwnd == from) start = i;
+  int start = IndexInList(list, from);
   for (int step = 1; step <= n; ++step) {
     int i = start < 0 ? (previous ? n - step : step - 1) : ((start + (previous ? -step : step)) % n + n) % n;
     if (ok(list[i])) return list[i]->hwnd;
@@ -763,14 +771,12 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   std::vector<QWnd*> list;
   CollectControls(d.get(), list);
   // The group runs from a WS_GROUP control to the next one.
-  int n = static_cast<int>(list.size()), at = -1;
-  for (int i = 0; i < n; ++i)
-    if (list[i]->hwnd == control) at = i;
+  int n = static_cast<int>(list.size()), at = IndexInList(list, control);
   if (at < 0) return nullptr;
   int first = at;
   while (first > 0 && !(list[first]->style & WS_GROUP)) --first;
   int last = at + 1;
   while (last < n && !(list[last]->style & WS_GROUP)) ++last;
   std::vector<QWnd*> group(list.begin() + first, list.begin() + last);
-  return NextInList(group, control, previous, [](QWnd* w) { return Tabbable(w); });
+  return NextInList(group, list[at]->hwnd, previous, [](QWnd* w) { return Tabbable(w); });
 }

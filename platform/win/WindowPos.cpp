@@ -190,11 +190,19 @@ HWND RealChildWindowFromPoint(HWND parent, POINT pt) {
 
 // The deepest visible window under a screen point; disabled children leave the point to
 // their parent.
-QWnd* QWindowAt(POINT screen) {
+QWnd* QWindowAt(POINT screen, LRESULT* hit) {
+  // With hit, each candidate is asked WM_NCHITTEST on the way down, and one that answers
+  // HTTRANSPARENT (a group box, a plain static, a tooltip) lets the window beneath it have
+  // the point, as mouse input needs; without, the tree alone decides.
+  auto transparent = [&](QWnd* w) {
+    if (!hit) return false;
+    *hit = SendMessage(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    return *hit == HTTRANSPARENT;
+  };
   QWnd* found = nullptr;
   for (QWnd* t : QDesktop()->children) {
     if (!(t->style & WS_VISIBLE) || t->messageOnly) continue;
-    if (PtIn(ScreenRectOf(t), screen)) {
+    if (PtIn(ScreenRectOf(t), screen) && !transparent(t)) {
       found = t;
       break;
     }
@@ -206,20 +214,31 @@ QWnd* QWindowAt(POINT screen) {
     RECT client{0, 0, found->rcClient.right - found->rcClient.left, found->rcClient.bottom - found->rcClient.top};
     if (!PtIn(client, local)) return found;
     QWnd* next = nullptr;
+    LRESULT foundHit = hit ? *hit : 0;
     for (QWnd* c : found->children) {
       if (!(c->style & WS_VISIBLE) || (c->exStyle & WS_EX_TRANSPARENT)) continue;
-      if (PtIn(c->rcWindow, local)) {
+      if (!PtIn(c->rcWindow, local)) continue;
+      if (c->style & WS_DISABLED) {
+        next = c;  // a disabled control keeps the point from the ones beneath it
+        break;
+      }
+      if (!transparent(c)) {
         next = c;
         break;
       }
     }
-    if (!next || (next->style & WS_DISABLED)) return found;
+    if (!next || (next->style & WS_DISABLED)) {
+      if (hit) *hit = foundHit;
+      return found;
+    }
     found = next;
   }
 }
 
 HWND WindowFromPoint(POINT pt) {
-  QWnd* w = QWindowAt(pt);
+  // Like the mouse: a window answering HTTRANSPARENT (a plain static) is looked through.
+  LRESULT hit = HTCLIENT;
+  QWnd* w = QWindowAt(pt, &hit);
   return w ? w->hwnd : nullptr;
 }
 

@@ -115,6 +115,15 @@ TEST_F(ButtonTest, DialogCodesAndStyleChanges) {
   EXPECT_TRUE(Log().Codes(2).empty());
 }
 
+TEST_F(ButtonTest, GroupBoxLetsClicksThroughToTheControlsItFrames) {
+  // Created first, the frame lies above the buttons in it, as in most dialog templates.
+  MakeChild(WC_BUTTON, "g", BS_GROUPBOX, 0, 0, 200, 100, parent, 2);
+  HWND inside = MakeChild(WC_BUTTON, "in", BS_PUSHBUTTON, 20, 30, 60, 20, parent, 3);
+  ClickAt(inside, 10, 10);
+  EXPECT_EQ(Log().Codes(3), (std::vector<int>{BN_CLICKED}));
+  EXPECT_TRUE(Log().Codes(2).empty());
+}
+
 TEST_F(ButtonTest, OwnerDrawnButtonIsDrawnByItsParent) {
   HWND b = MakeChild(WC_BUTTON, "", BS_OWNERDRAW, 10, 10, 60, 24, parent, 7);
   PumpUntilIdle();

@@ -111,6 +111,19 @@ TEST_F(ComboBoxTest, DropDownListChosenByMouse) {
   EXPECT_NE(std::find(codes.begin(), codes.end(), CBN_SELENDCANCEL), codes.end());
 }
 
+TEST_F(ComboBoxTest, TabOrderGoesOnFromTheEditInside) {
+  HWND before = MakeChild(WC_BUTTON, "a", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 200, 10, 40, 20, parent, 1);
+  HWND cb = Make(CBS_DROPDOWN);
+  HWND after = MakeChild(WC_BUTTON, "b", BS_PUSHBUTTON | WS_TABSTOP, 200, 40, 40, 20, parent, 2);
+  SetWindowPos(before, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetFocus(cb);
+  HWND edit = GetFocus();
+  ASSERT_EQ(GetParent(edit), cb);
+  EXPECT_EQ(GetNextDlgTabItem(parent, edit, FALSE), after);
+  EXPECT_EQ(GetNextDlgTabItem(parent, edit, TRUE), before);
+  EXPECT_EQ(GetNextDlgGroupItem(parent, edit, FALSE), after);
+}
+
 TEST_F(ComboBoxTest, DropDownWithEdit) {
   HWND cb = Make(CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_SORT, {"pear", "apple", "fig"});
   SetFocus(cb);

@@ -7,15 +7,10 @@
 #include <string>
 
 #include "platform/afx/Dialog.h"
+#include "platform/controls/ControlDefs.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr UINT kBmGetCheck = 0x00F0, kBmSetCheck = 0x00F1;
-constexpr UINT kEmSetSel = 0x00B1, kEmLimitText = 0x00C5;
-constexpr UINT kCbGetCurSel = 0x0147, kCbGetLbText = 0x0148, kCbGetLbTextLen = 0x0149, kCbSelectString = 0x014D,
-               kCbSetCurSel = 0x014E;
-constexpr UINT kLbSetCurSel = 0x0186, kLbGetCurSel = 0x0188;
 
 // The messages of a failed check, in the class library's words.
 const char* const kPromptParseInt = "\xC7\xEB\xCA\xE4\xC8\xEB\xD2\xBB\xB8\xF6\xD5\xFB\xCA\xFD\xA1\xA3";  // 请输入一个整数。
@@ -127,7 +122,7 @@ void CDataExchange::Fail() {
   if (m_bSaveAndValidate && m_pDlgWnd && m_idLastControl) {
     if (HWND hWnd = ::GetDlgItem(m_pDlgWnd->m_hWnd, static_cast<int>(m_idLastControl))) {
       ::SetFocus(hWnd);
-      if (m_bEditLastControl) ::SendMessage(hWnd, kEmSetSel, 0, -1);
+      if (m_bEditLastControl) ::SendMessage(hWnd, EM_SETSEL, 0, -1);
     }
   }
   AfxThrowUserException();
@@ -201,13 +196,13 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
   HWND hWnd = pDX->PrepareCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
-    value = static_cast<int>(::SendMessage(hWnd, kBmGetCheck, 0, 0));
+    value = static_cast<int>(::SendMessage(hWnd, BM_GETCHECK, 0, 0));
   } else {
     if (value < 0 || value > 2) {
       fprintf(stderr, "DDX_Check: value %d of control %d is not 0, 1 or 2\n", value, nIDC);
       value = 0;
     }
-    ::SendMessage(hWnd, kBmSetCheck, static_cast<WPARAM>(value), 0);
+    ::SendMessage(hWnd, BM_SETCHECK, static_cast<WPARAM>(value), 0);
   }
 }
 
@@ -220,9 +215,9 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
     if (h != hWnd && (::GetWindowLong(h, GWL_STYLE) & WS_GROUP)) break;
     if (!(::SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) continue;
     if (pDX->m_bSaveAndValidate) {
-      if (::SendMessage(h, kBmGetCheck, 0, 0) && value == -1) value = index;
+      if (::SendMessage(h, BM_GETCHECK, 0, 0) && value == -1) value = index;
     } else {
-      ::SendMessage(h, kBmSetCheck, index == value, 0);
+      ::SendMessage(h, BM_SETCHECK, index == value, 0);
     }
     ++index;
   }
@@ -232,8 +227,8 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
   HWND hWnd = pDX->PrepareCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate) index = static_cast<int>(::SendMessage(hWnd, kCbGetCurSel, 0, 0));
-  else ::SendMessage(hWnd, kCbSetCurSel, static_cast<WPARAM>(index), 0);
+  if (pDX->m_bSaveAndValidate) index = static_cast<int>(::SendMessage(hWnd, CB_GETCURSEL, 0, 0));
+  else ::SendMessage(hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
@@ -243,20 +238,20 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
       value = TextOf(hWnd);
     } else {
       // A drop-down list may keep its text only in the list.
-      LRESULT sel = ::SendMessage(hWnd, kCbGetCurSel, 0, 0);
+      LRESULT sel = ::SendMessage(hWnd, CB_GETCURSEL, 0, 0);
       value.Empty();
       if (sel >= 0) {
-        LRESULT n = ::SendMessage(hWnd, kCbGetLbTextLen, static_cast<WPARAM>(sel), 0);
+        LRESULT n = ::SendMessage(hWnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0);
         if (n > 0) {
           std::string buf(static_cast<size_t>(n) + 1, '\0');
-          ::SendMessage(hWnd, kCbGetLbText, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf.data()));
+          ::SendMessage(hWnd, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf.data()));
           value = buf.c_str();
         }
       }
     }
   } else {
     // The first item that starts with the value, else the value as the edit's text.
-    if (::SendMessage(hWnd, kCbSelectString, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString())) ==
+    if (::SendMessage(hWnd, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString())) ==
         -1)
       SetTextIfChanged(hWnd, value);
   }
@@ -264,8 +259,8 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
   HWND hWnd = pDX->PrepareCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate) index = static_cast<int>(::SendMessage(hWnd, kLbGetCurSel, 0, 0));
-  else ::SendMessage(hWnd, kLbSetCurSel, static_cast<WPARAM>(index), 0);
+  if (pDX->m_bSaveAndValidate) index = static_cast<int>(::SendMessage(hWnd, LB_GETCURSEL, 0, 0));
+  else ::SendMessage(hWnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
@@ -283,7 +278,7 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
   if (pDX->m_bSaveAndValidate) {
     if (value.GetLength() > nChars) Complain(pDX, Fill(kPromptMaxChars, std::to_string(nChars)));
   } else if (pDX->m_idLastControl && pDX->m_bEditLastControl) {
-    ::SendMessage(::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, static_cast<int>(pDX->m_idLastControl)), kEmLimitText,
+    ::SendMessage(::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, static_cast<int>(pDX->m_idLastControl)), EM_LIMITTEXT,
                   static_cast<WPARAM>(nChars), 0);
   }
 }

@@ -15,25 +15,15 @@
 namespace {
 
 // The test dialog, answering with Enter the message boxes shown over it and keeping their texts.
-class CDrivenDialog : public CTestDialog {
+class CDrivenDialog : public CTestDialog, public MessageBoxReader {
  public:
   using CTestDialog::CTestDialog;
-  std::vector<std::string> prompts;
 
  protected:
   afx_msg LRESULT OnEnterIdle(WPARAM, LPARAM lParam) {
-    HWND box = reinterpret_cast<HWND>(lParam);
-    if (box != m_hWnd && std::find(seen_.begin(), seen_.end(), box) == seen_.end()) {
-      seen_.push_back(box);
-      char text[256] = "";
-      ::GetDlgItemText(box, 0xFFFF, text, sizeof text);
-      prompts.push_back(text);
-      Press(VK_RETURN);
-      ::PostMessage(box, WM_NULL, 0, 0);
-    }
+    AnswerBox(m_hWnd, lParam);
     return 0;
   }
-  std::vector<HWND> seen_;
   DECLARE_MESSAGE_MAP()
 };
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-class CSampleDlg : public CDialog {
+class CSampleDlg : public CDialog, public MessageBoxReader {
  public:
   explicit CSampleDlg(CWnd* pParent) : CDialog(IDD_SAMPLE, pParent) {}
   CString m_name = "\xD5\xC5\xC8\xFD";  // 张三
@@ -21,7 +21,6 @@ class CSampleDlg : public CDialog {
   int m_check = 1;
   int m_radio = 1;
   double m_ratio = 0.5;
-  std::vector<std::string> prompts;  // texts of the message boxes shown over the dialog
   int initCalls = 0;
 
  protected:
@@ -39,18 +38,9 @@ class CSampleDlg : public CDialog {
   }
   // A message box over the dialog: read it and answer it with Enter.
   afx_msg LRESULT OnEnterIdle(WPARAM, LPARAM lParam) {
-    HWND box = reinterpret_cast<HWND>(lParam);
-    if (box != m_hWnd && std::find(seen_.begin(), seen_.end(), box) == seen_.end()) {
-      seen_.push_back(box);
-      char text[256] = "";
-      ::GetDlgItemText(box, 0xFFFF, text, sizeof text);
-      prompts.push_back(text);
-      Press(VK_RETURN);
-      ::PostMessage(box, WM_NULL, 0, 0);
-    }
+    AnswerBox(m_hWnd, lParam);
     return 0;
   }
-  std::vector<HWND> seen_;
   DECLARE_MESSAGE_MAP()
 };
 

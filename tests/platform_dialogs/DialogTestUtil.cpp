@@ -1,5 +1,7 @@
 #include "DialogTestUtil.h"
 
+#include <algorithm>
+
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {
@@ -104,6 +106,17 @@ LRESULT CALLBACK ScriptedOwner::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     return 0;
   }
   return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+void MessageBoxReader::AnswerBox(HWND dialog, LPARAM lParam) {
+  HWND box = reinterpret_cast<HWND>(lParam);
+  if (box == dialog || std::find(seen_.begin(), seen_.end(), box) != seen_.end()) return;
+  seen_.push_back(box);
+  char text[256] = "";
+  GetDlgItemText(box, 0xFFFF, text, sizeof text);
+  prompts.push_back(text);
+  Press(VK_RETURN);
+  PostMessage(box, WM_NULL, 0, 0);
 }
 
 void Press(UINT vk) { InjectKeyPress(vk); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -28,6 +29,17 @@ class ScriptedOwner {
   HWND hwnd_ = nullptr;
   std::vector<Step> steps_;
   size_t next_ = 0;
+};
+
+// Reads and answers with Enter each message box shown over a dialog, keeping its text; a
+// dialog class mixes it in and calls AnswerBox from its WM_ENTERIDLE handler.
+class MessageBoxReader {
+ public:
+  std::vector<std::string> prompts;
+  void AnswerBox(HWND dialog, LPARAM lParam);
+
+ private:
+  std::vector<HWND> seen_;
 };
 
 // Key strokes as a user types them.

@@ -68,22 +68,34 @@ TopImage& ImageOf(QWnd* top) {
 }
 
 // What a window may draw on, in its top-level window's image coordinates.
+// The pixels of a window in its top-level window's image: its rectangle, cut to its region.
+CRegion Footprint(const QWnd* w, const QWnd* top) {
+  RECT rc = WindowInTop(w, top);
+  if (!w->shape) return CRegion(rc);
+  CRegion r = *w->shape;
+  r.Offset(rc.left, rc.top);
+  r.IntersectRect(rc);
+  return r;
+}
+
 CRegion Visible(QWnd* w, bool wholeWindow, bool clipChildren, bool clipSiblings) {
   QWnd* top = QTopLevelOf(w);
   if (!top || !QIsVisibleOnScreen(w)) return CRegion();
   CRegion r(wholeWindow ? WindowInTop(w, top) : ClientInTop(w, top));
-  for (QWnd* x = w; x != top; x = x->parent) {
+  for (QWnd* x = w;; x = x->parent) {
+    if (x->shape) r.Intersect(Footprint(x, top));
+    if (x == top) break;
     r.IntersectRect(ClientInTop(x->parent, top));
     if (x == w ? clipSiblings : (x->style & WS_CLIPSIBLINGS) != 0) {
       for (QWnd* s : x->parent->children) {
         if (s == x) break;
-        if (s->style & WS_VISIBLE) r.SubtractRect(WindowInTop(s, top));
+        if (s->style & WS_VISIBLE) r.Subtract(Footprint(s, top));
       }
     }
   }
   if (clipChildren)
     for (QWnd* c : w->children)
-      if (c->style & WS_VISIBLE) r.SubtractRect(WindowInTop(c, top));
+      if (c->style & WS_VISIBLE) r.Subtract(Footprint(c, top));
   r.IntersectRect(RECT{0, 0, top->rcWindow.right - top->rcWindow.left, top->rcWindow.bottom - top->rcWindow.top});
   return r;
 }
@@ -579,4 +591,41 @@ int QBackendPollInterval() {
 
 void QBackendPoll() {
   if (QCurrentThreadId() == QInputThreadId()) QGetBackend().Poll();
+}
+
+// ---- Window regions ----
+
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || w->destroyed) return 0;
+  std::shared_ptr<CRegion> shape;
+  if (rgn) {
+    const CRegion* r = QRegionOf(rgn);
+    if (!r) return 0;
+    shape = std::make_shared<CRegion>(*r);
+    DeleteObject(rgn);  // the window owns it now
+  }
+  w->shape = std::move(shape);
+  if (redraw) {
+    // What the window gave up shows its parent again; what it keeps is drawn afresh.
+    if (!w->IsTopLevel() && w->parent) {
+      RECT rc = w->rcWindow;
+      RedrawWindow(w->parent->hwnd, &rc, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+  return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN rgn) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || !w->shape || !QSetRgn(rgn, *w->shape)) return ERROR;
+  return w->shape->IsEmpty() ? NULLREGION : w->shape->Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+int GetWindowRgnBox(HWND hwnd, LPRECT rect) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || !w->shape || !rect) return ERROR;
+  *rect = w->shape->GetBox();
+  return w->shape->IsEmpty() ? NULLREGION : w->shape->Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }

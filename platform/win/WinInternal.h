@@ -42,6 +42,7 @@ struct QScrollState {
 };
 
 struct QWndRegion;  // the update region, kept by the paint cycle
+class CRegion;
 
 struct QWnd {
   HWND hwnd = nullptr;
@@ -83,6 +84,13 @@ struct QWnd {
   bool internalPaint = false;
 
   QScrollState scroll[2];
+
+  // The window region (SetWindowRgn), in window coordinates: only its pixels belong to the
+  // window, for drawing and for the mouse. Null: the whole window rectangle.
+  std::shared_ptr<CRegion> shape;
+  // True when the point (in the parent's client coordinates, screen for a top-level window)
+  // lies in the window's rectangle and region.
+  bool HitsShape(POINT inParent) const;
 
   bool messageOnly = false;  // made with HWND_MESSAGE as parent: never shown or listed
 

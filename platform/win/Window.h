@@ -66,6 +66,12 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 BOOL AnimateWindow(HWND hwnd, DWORD timeMs, DWORD flags);
 BOOL FlashWindow(HWND hwnd, BOOL invert);
+// The window keeps only the pixels of the region (window coordinates) and owns the region
+// from then on: the handle is deleted. A null region gives the whole rectangle back.
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
+// Copies the window region into rgn; ERROR when the window has none.
+int GetWindowRgn(HWND hwnd, HRGN rgn);
+int GetWindowRgnBox(HWND hwnd, LPRECT rect);
 BOOL FlashWindowEx(PFLASHWINFO info);
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend/Backend.h"
+#include "platform/gdi/Region.h"
 #include "platform/win/WinInternal.h"
 
 // Repaints what a change of position uncovered and tells the backend (Paint.cpp).
@@ -168,6 +169,11 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 
 static bool PtIn(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+bool QWnd::HitsShape(POINT inParent) const {
+  if (!PtIn(rcWindow, inParent)) return false;
+  return !shape || shape->Contains(inParent.x - rcWindow.left, inParent.y - rcWindow.top);
+}
+
 HWND ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
   QWndPtr p = QFindWnd(parent);
   if (!p || p->destroyed) return nullptr;
@@ -177,7 +183,7 @@ HWND ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags) {
     if ((flags & CWP_SKIPINVISIBLE) && !(c->style & WS_VISIBLE)) continue;
     if ((flags & CWP_SKIPDISABLED) && (c->style & WS_DISABLED)) continue;
     if ((flags & CWP_SKIPTRANSPARENT) && (c->exStyle & WS_EX_TRANSPARENT)) continue;
-    if (PtIn(c->rcWindow, pt)) return c->hwnd;
+    if (c->HitsShape(pt)) return c->hwnd;
   }
   return parent;
 }
@@ -202,7 +208,7 @@ QWnd* QWindowAt(POINT screen, LRESULT* hit) {
   QWnd* found = nullptr;
   for (QWnd* t : QDesktop()->children) {
     if (!(t->style & WS_VISIBLE) || t->messageOnly) continue;
-    if (PtIn(ScreenRectOf(t), screen) && !transparent(t)) {
+    if (t->HitsShape(screen) && !transparent(t)) {
       found = t;
       break;
     }
@@ -217,7 +223,7 @@ QWnd* QWindowAt(POINT screen, LRESULT* hit) {
     LRESULT foundHit = hit ? *hit : 0;
     for (QWnd* c : found->children) {
       if (!(c->style & WS_VISIBLE) || (c->exStyle & WS_EX_TRANSPARENT)) continue;
-      if (!PtIn(c->rcWindow, local)) continue;
+      if (!c->HitsShape(local)) continue;
       if (c->style & WS_DISABLED) {
         next = c;  // a disabled control keeps the point from the ones beneath it
         break;

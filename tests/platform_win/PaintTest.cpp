@@ -139,6 +139,34 @@ TEST_F(Paint, PixelsLandInTheTopLevelImageClippedToChildren) {
   EXPECT_EQ(PixelAt(child_, 5, 5), RGB(0, 0, 0));
 }
 
+TEST_F(Paint, WindowRegionCutsDrawingAndTheMouse) {
+  Drain();
+  // The child keeps only its left half.
+  ASSERT_TRUE(SetWindowRgn(child_, CreateRectRgn(0, 0, 20, 30), TRUE));
+  Drain();
+  EXPECT_EQ(PixelAt(child_, 5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(PixelAt(child_, 30, 5), CLR_INVALID);
+  EXPECT_EQ(PixelAt(top_, 10 + 30, 10 + 5), RGB(255, 0, 0));  // the parent shows there again
+  POINT in{10 + 5, 10 + 5}, out{10 + 30, 10 + 5};
+  ClientToScreen(top_, &in);
+  ClientToScreen(top_, &out);
+  EXPECT_EQ(WindowFromPoint(in), child_);
+  EXPECT_EQ(WindowFromPoint(out), top_);
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(child_, copy), SIMPLEREGION);
+  RECT box{};
+  GetRgnBox(copy, &box);
+  EXPECT_EQ(box.right, 20);
+
+  // A null region gives the whole rectangle back.
+  SetWindowRgn(child_, nullptr, TRUE);
+  Drain();
+  EXPECT_EQ(GetWindowRgn(child_, copy), ERROR);
+  EXPECT_EQ(PixelAt(child_, 30, 5), RGB(0, 0, 255));
+  EXPECT_EQ(WindowFromPoint(out), child_);
+  DeleteObject(copy);
+}
+
 TEST_F(Paint, WindowImagesAreWritten) {
   Drain();
   std::string path = std::string(QUELBO_BINARY_DIR) + "/paint_top.png";

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/sys/LastError.h"
 #include "platform/win/EventLoop.h"
@@ -127,6 +128,26 @@ bool QResolveHost(LPCSTR host, UINT port, SOCKADDR_IN& address) {
 }
 
 CAsyncSocket::CAsyncSocket() : m_hSocket(INVALID_SOCKET) {}
+
+namespace {
+// Connections the peer reset. The system tells of a reset once; reads after it must go on
+// failing with WSAECONNRESET rather than look like an orderly close.
+std::mutex g_resetMutex;
+std::unordered_set<SOCKET> g_resetSockets;
+
+void MarkReset(SOCKET s, bool reset) {
+  std::lock_guard<std::mutex> lock(g_resetMutex);
+  if (reset)
+    g_resetSockets.insert(s);
+  else
+    g_resetSockets.erase(s);
+}
+
+bool WasReset(SOCKET s) {
+  std::lock_guard<std::mutex> lock(g_resetMutex);
+  return g_resetSockets.count(s) != 0;
+}
+}  // namespace
 
 CAsyncSocket::~CAsyncSocket() {
   if (m_hSocket != INVALID_SOCKET) CAsyncSocket::Close();
@@ -369,6 +390,7 @@ void CAsyncSocket::OnReady(short revents) {
       m_armed &= ~(FD_READ | FD_CLOSE);
     } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
       int error = n == 0 ? 0 : QErrnoToWsaError(errno);
+      if (error == WSAECONNRESET) MarkReset(m_hSocket, true);
       m_armed &= ~(FD_READ | FD_CLOSE | FD_WRITE | FD_OOB);
       if (!m_closeReported) {
         m_closeReported = true;
@@ -402,7 +424,12 @@ int CAsyncSocket::Receive(void* buffer, int length, int flags) {
   int error = errno;
   Rearm((flags & MSG_OOB) ? FD_OOB : (FD_READ | FD_CLOSE));
   if (n < 0) {
+    if (error == ECONNRESET) MarkReset(m_hSocket, true);
     WSASetLastError(QErrnoToWsaError(error));
+    return SOCKET_ERROR;
+  }
+  if (n == 0 && length > 0 && WasReset(m_hSocket)) {
+    WSASetLastError(WSAECONNRESET);
     return SOCKET_ERROR;
   }
   return static_cast<int>(n);
@@ -430,6 +457,7 @@ BOOL CAsyncSocket::ShutDown(int how) {
 void CAsyncSocket::Close() {
   if (m_hSocket == INVALID_SOCKET) return;
   SOCKET s = Detach();
+  MarkReset(s, false);
   ::close(FdOf(s));
   m_connecting = m_connected = m_listening = m_closeReported = false;
 }

@@ -125,6 +125,12 @@ TEST(AsyncSocket, OutOfBandDataAndReset) {
   client.Close();
   ASSERT_TRUE(PumpUntil([&] { return !peer.events.empty() && peer.events.back().rfind("close", 0) == 0; }));
   EXPECT_EQ(peer.events.back(), "close " + std::to_string(WSAECONNRESET));
+  // Reads after the reset keep failing with it, twice over.
+  char buf[8];
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(SOCKET_ERROR, peer.Receive(buf, sizeof buf));
+    EXPECT_EQ(WSAECONNRESET, CAsyncSocket::GetLastError());
+  }
 }
 
 TEST(AsyncSocket, RefusedConnectAndNameLookup) {

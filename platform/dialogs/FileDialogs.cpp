@@ -8,6 +8,7 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/base/Mbcs.h"
+#include "platform/controls/ControlDefs.h"
 #include "platform/dialogs/DialogApi.h"
 #include "platform/dialogs/DialogInternal.h"
 #include "platform/dialogs/FileDialogApi.h"
@@ -24,12 +25,6 @@ struct _ITEMIDLIST {
 };
 
 namespace {
-
-constexpr UINT kLbAddString = 0x0180, kLbResetContent = 0x0184, kLbSetCurSel = 0x0186, kLbGetCurSel = 0x0188,
-               kLbGetText = 0x0189, kLbGetTextLen = 0x018A;
-constexpr UINT kCbAddString = 0x0143, kCbGetCurSel = 0x0147, kCbSetCurSel = 0x014E;
-constexpr WORD kLbnSelChange = 1, kLbnDblClk = 2, kCbnSelChange = 1;
-constexpr LONG kLbsNotify = 0x0001, kCbsDropDownList = 0x0003, kEsAutoHScroll = 0x0080;
 
 thread_local DWORD t_lastError = 0;
 
@@ -199,10 +194,10 @@ struct FileDialog {
 void FillList(HWND dialog, FileDialog& fd) {
   SetDlgItemText(dialog, IDC_FILEDLG_FOLDER, fd.folder.c_str());
   HWND list = GetDlgItem(dialog, IDC_FILEDLG_LIST);
-  SendMessage(list, kLbResetContent, 0, 0);
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
   for (const Entry& e : List(fd.folder, fd.patterns, true)) {
     std::string shown = e.folder ? "[" + e.name + "]" : e.name;
-    SendMessage(list, kLbAddString, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
   }
 }
 
@@ -215,12 +210,12 @@ bool Goto(HWND dialog, FileDialog& fd, const std::string& folder) {
 
 std::string SelectedListText(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_FILEDLG_LIST);
-  LRESULT sel = SendMessage(list, kLbGetCurSel, 0, 0);
+  LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
   if (sel < 0) return "";
-  LRESULT n = SendMessage(list, kLbGetTextLen, static_cast<WPARAM>(sel), 0);
+  LRESULT n = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
   if (n <= 0) return "";
   std::string buf(static_cast<size_t>(n) + 1, '\0');
-  SendMessage(list, kLbGetText, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf.data()));
+  SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf.data()));
   return buf.c_str();
 }
 
@@ -276,22 +271,22 @@ void Accept(HWND dialog, FileDialog& fd) {
 
 void LayoutFileDialog(HWND dialog, FileDialog& fd) {
   Add(dialog, "Static", "\xB2\xE9\xD5\xD2\xB7\xB6\xCE\xA7(&I):", 0, -1, 7, 8, 50, 8);  // 查找范围(&I):
-  Add(dialog, "Edit", "", WS_BORDER | WS_TABSTOP | kEsAutoHScroll, IDC_FILEDLG_FOLDER, 58, 6, 150, 12);
+  Add(dialog, "Edit", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, IDC_FILEDLG_FOLDER, 58, 6, 150, 12);
   Add(dialog, "Button", "\xC9\xCF\xD2\xBB\xBC\xB6", WS_TABSTOP, IDC_FILEDLG_UP, 212, 5, 40, 14);  // 上一级
-  Add(dialog, "ListBox", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | kLbsNotify, IDC_FILEDLG_LIST, 7, 24, 245, 90);
+  Add(dialog, "ListBox", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, IDC_FILEDLG_LIST, 7, 24, 245, 90);
   Add(dialog, "Static", "\xCE\xC4\xBC\xFE\xC3\xFB(&N):", 0, -1, 7, 122, 50, 8);  // 文件名(&N):
-  Add(dialog, "Edit", "", WS_BORDER | WS_TABSTOP | kEsAutoHScroll, IDC_FILEDLG_NAME, 58, 120, 140, 12);
+  Add(dialog, "Edit", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, IDC_FILEDLG_NAME, 58, 120, 140, 12);
   Add(dialog, "Static", "\xCE\xC4\xBC\xFE\xC0\xE0\xD0\xCD(&T):", 0, -1, 7, 139, 50, 8);  // 文件类型(&T):
-  HWND type = Add(dialog, "ComboBox", "", WS_TABSTOP | WS_VSCROLL | kCbsDropDownList, IDC_FILEDLG_TYPE, 58, 137, 140,
+  HWND type = Add(dialog, "ComboBox", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IDC_FILEDLG_TYPE, 58, 137, 140,
                   80);
   Add(dialog, "Button", fd.save ? "\xB1\xA3\xB4\xE6(&S)" : "\xB4\xF2\xBF\xAA(&O)", WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK, 204, 119,  // 保存(&S) 打开(&O)
       48, 14);
   Add(dialog, "Button", "\xC8\xA1\xCF\xFB", WS_TABSTOP, IDCANCEL, 204, 136, 48, 14);  // 取消
-  for (const auto& f : fd.filters) SendMessage(type, kCbAddString, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
+  for (const auto& f : fd.filters) SendMessage(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
   if (!fd.filters.empty()) {
     fd.filterIndex = std::clamp<int>(static_cast<int>(fd.ofn->nFilterIndex) - 1, 0,
                                      static_cast<int>(fd.filters.size()) - 1);
-    SendMessage(type, kCbSetCurSel, static_cast<WPARAM>(fd.filterIndex), 0);
+    SendMessage(type, CB_SETCURSEL, static_cast<WPARAM>(fd.filterIndex), 0);
     fd.patterns = fd.filters[static_cast<size_t>(fd.filterIndex)].second;
   }
   SendMessage(dialog, DM_SETDEFID, IDOK, 0);
@@ -328,16 +323,16 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         EndDialog(dialog, IDCANCEL);
       } else if (id == IDC_FILEDLG_UP && code == BN_CLICKED) {
         Goto(dialog, *fd, Parent(fd->folder));
-      } else if (id == IDC_FILEDLG_LIST && (code == kLbnSelChange || code == kLbnDblClk)) {
+      } else if (id == IDC_FILEDLG_LIST && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
         std::string item = SelectedListText(dialog);
         bool folder = item.size() > 2 && item.front() == '[';
-        if (code == kLbnSelChange && !folder) SetDlgItemText(dialog, IDC_FILEDLG_NAME, item.c_str());
-        if (code == kLbnDblClk) {
+        if (code == LBN_SELCHANGE && !folder) SetDlgItemText(dialog, IDC_FILEDLG_NAME, item.c_str());
+        if (code == LBN_DBLCLK) {
           if (folder) Goto(dialog, *fd, Join(fd->folder, item.substr(1, item.size() - 2)));
           else Accept(dialog, *fd);
         }
-      } else if (id == IDC_FILEDLG_TYPE && code == kCbnSelChange) {
-        LRESULT sel = SendDlgItemMessage(dialog, IDC_FILEDLG_TYPE, kCbGetCurSel, 0, 0);
+      } else if (id == IDC_FILEDLG_TYPE && code == CBN_SELCHANGE) {
+        LRESULT sel = SendDlgItemMessage(dialog, IDC_FILEDLG_TYPE, CB_GETCURSEL, 0, 0);
         if (sel >= 0 && sel < static_cast<LRESULT>(fd->filters.size())) {
           fd->filterIndex = static_cast<int>(sel);
           fd->patterns = fd->filters[static_cast<size_t>(sel)].second;
@@ -420,10 +415,10 @@ struct FolderPicker {
 void FillFolders(HWND dialog, FolderPicker& fp) {
   SetDlgItemText(dialog, IDC_FOLDERDLG_PATH, fp.folder.c_str());
   HWND list = GetDlgItem(dialog, IDC_FOLDERDLG_LIST);
-  SendMessage(list, kLbResetContent, 0, 0);
-  if (Parent(fp.folder) != fp.folder) SendMessage(list, kLbAddString, 0, reinterpret_cast<LPARAM>("[..]"));
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  if (Parent(fp.folder) != fp.folder) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("[..]"));
   for (const Entry& e : List(fp.folder, "", false))
-    SendMessage(list, kLbAddString, 0, reinterpret_cast<LPARAM>(("[" + e.name + "]").c_str()));
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("[" + e.name + "]").c_str()));
   if (fp.bi->lpfn) {
     ITEMIDLIST id{};
     snprintf(id.path, sizeof id.path, "%s", fp.folder.c_str());
@@ -446,8 +441,8 @@ INT_PTR CALLBACK FolderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       SetWindowLongPtr(dialog, DWLP_USER, lp);
       Add(dialog, "Static", fp->bi->lpszTitle ? fp->bi->lpszTitle : "", SS_NOPREFIX, IDC_FOLDERDLG_TITLE, 7, 6,
           186, 18);
-      Add(dialog, "Edit", "", WS_BORDER | WS_TABSTOP | kEsAutoHScroll, IDC_FOLDERDLG_PATH, 7, 26, 186, 12);
-      Add(dialog, "ListBox", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | kLbsNotify, IDC_FOLDERDLG_LIST, 7, 42, 186, 90);
+      Add(dialog, "Edit", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, IDC_FOLDERDLG_PATH, 7, 26, 186, 12);
+      Add(dialog, "ListBox", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, IDC_FOLDERDLG_LIST, 7, 42, 186, 90);
       Add(dialog, "Button", "\xC8\xB7\xB6\xA8", WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK, 88, 138, 50, 14);  // 确定
       Add(dialog, "Button", "\xC8\xA1\xCF\xFB", WS_TABSTOP, IDCANCEL, 143, 138, 50, 14);  // 取消
       SendMessage(dialog, DM_SETDEFID, IDOK, 0);
@@ -471,12 +466,12 @@ INT_PTR CALLBACK FolderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         EndDialog(dialog, IDOK);
       } else if (id == IDCANCEL) {
         EndDialog(dialog, IDCANCEL);
-      } else if (id == IDC_FOLDERDLG_LIST && code == kLbnDblClk) {
+      } else if (id == IDC_FOLDERDLG_LIST && code == LBN_DBLCLK) {
         HWND list = GetDlgItem(dialog, IDC_FOLDERDLG_LIST);
-        LRESULT sel = SendMessage(list, kLbGetCurSel, 0, 0);
+        LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
         if (sel < 0) return TRUE;
         char buf[MAX_PATH] = "";
-        SendMessage(list, kLbGetText, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf));
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf));
         std::string item = buf;
         if (item.size() < 3) return TRUE;
         item = item.substr(1, item.size() - 2);

@@ -180,6 +180,24 @@ bool Parse(const void* p, size_t size, Template& t) {
   return in.ok();
 }
 
+}  // namespace
+
+std::vector<WORD> QEmptyDialogTemplate(const std::string& caption, DWORD style, DWORD exStyle, short cx, short cy) {
+  std::vector<WORD> t(9, 0);
+  DLGTEMPLATE head{static_cast<DWORD>(style | DS_SETFONT), exStyle, 0, 0, 0, cx, cy};
+  memcpy(t.data(), &head, sizeof head);
+  t.push_back(0);  // no menu
+  t.push_back(0);  // the dialog class
+  for (char16_t c : QGbkToUtf16(caption)) t.push_back(c);
+  t.push_back(0);
+  t.push_back(9);
+  for (char16_t c : std::u16string(u"\u5B8B\u4F53")) t.push_back(c);  // 宋体
+  t.push_back(0);
+  return t;
+}
+
+namespace {
+
 // ---- Dialog state ----
 
 std::mutex g_lock;
@@ -246,7 +264,7 @@ LRESULT DlgCode(HWND hwnd) { return hwnd ? SendMessage(hwnd, WM_GETDLGCODE, 0, 0
 void SetButtonStyle(HWND button, bool makeDefault) {
   LONG style = GetWindowLong(button, GWL_STYLE);
   LONG type = makeDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-  SendMessage(button, BM_SETSTYLE, static_cast<WPARAM>((style & ~0xFL) | type), TRUE);
+  SendMessage(button, BM_SETSTYLE, static_cast<WPARAM>((style & ~BS_TYPEMASK) | type), TRUE);
 }
 
 // The default push button follows the focus: a focused push button is drawn as the
@@ -510,6 +528,18 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 
 // ---- The dialog class's procedure ----
 
+namespace {
+
+// The control that had the focus when the dialog was last left, while it can still take it;
+// else the first tab stop.
+HWND FocusToRestore(HWND dialog, const QDialogState* s) {
+  HWND f = s ? s->savedFocus : nullptr;
+  if (!f || !IsWindow(f) || !IsChild(dialog, f) || !IsWindowEnabled(f)) f = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  return f;
+}
+
+}  // namespace
+
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtr(dialog, DWLP_DLGPROC));
   if (proc) {
@@ -533,22 +563,14 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND f = GetFocus();
         if (f && IsChild(dialog, f)) s->savedFocus = f;
-      } else {
-        HWND f = s->savedFocus;
-        if (!f || !IsWindow(f) || !IsChild(dialog, f) || !IsWindowEnabled(f))
-          f = GetNextDlgTabItem(dialog, nullptr, FALSE);
-        if (f) {
-          QSetDialogFocus(dialog, f);
-          return 0;
-        }
+      } else if (HWND f = FocusToRestore(dialog, s)) {
+        QSetDialogFocus(dialog, f);
+        return 0;
       }
       break;
-    case WM_SETFOCUS: {
-      HWND f = s ? s->savedFocus : nullptr;
-      if (!f || !IsWindow(f) || !IsChild(dialog, f) || !IsWindowEnabled(f)) f = GetNextDlgTabItem(dialog, nullptr, FALSE);
-      if (f) QSetDialogFocus(dialog, f);
+    case WM_SETFOCUS:
+      QSetDialogFocus(dialog, FocusToRestore(dialog, s));
       return 0;
-    }
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(dialog, IDCANCEL);
       if (cancel && !IsWindowEnabled(cancel)) return 0;

@@ -1,6 +1,9 @@
 // Inside the dialog manager: what a dialog window keeps, shared by its sources.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/base/WinTypes.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/win/WinDefs.h"
@@ -21,6 +24,10 @@ struct QDialogState {
 QDialogState* QFindDialogState(HWND dialog);
 // Focus to a control: the default button follows, an edit selects its text.
 void QSetDialogFocus(HWND dialog, HWND control);
+
+// An in-memory template without items for the dialog manager's own boxes, which lay
+// themselves out: the caption (GBK) and the message font.
+std::vector<WORD> QEmptyDialogTemplate(const std::string& caption, DWORD style, DWORD exStyle, short cx, short cy);
 
 // a*b/c rounded half away from zero.
 inline int QDlgMulDiv(int a, int b, int c) {

@@ -137,7 +137,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
           if (next && next != focus) {
             FocusControl(dialog, next);
             // Moving onto an automatic radio button checks it.
-            if ((DlgCode(next) & DLGC_RADIOBUTTON) && (GetWindowLong(next, GWL_STYLE) & 0xF) == 0x9)
+            if ((DlgCode(next) & DLGC_RADIOBUTTON) && (GetWindowLong(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
               SendMessage(next, BM_CLICK, 0, 0);
           }
           return TRUE;

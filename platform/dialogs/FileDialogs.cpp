@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/CodePage.h"
 #include "platform/base/Mbcs.h"
 #include "platform/controls/ControlDefs.h"
 #include "platform/dialogs/DialogApi.h"
@@ -151,21 +150,7 @@ std::string Trim(std::string s) {
 
 // ---- Building the dialogs ----
 
-// A template with no items: the caption and the message font; the dialog lays itself out.
-std::vector<WORD> EmptyTemplate(const std::string& caption, short cx, short cy) {
-  std::vector<WORD> t(9, 0);
-  DLGTEMPLATE head{static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT), 0, 0, 0, 0, cx,
-                   cy};
-  memcpy(t.data(), &head, sizeof head);
-  t.push_back(0);
-  t.push_back(0);
-  for (char16_t c : QGbkToUtf16(caption)) t.push_back(c);
-  t.push_back(0);
-  t.push_back(9);
-  for (char16_t c : std::u16string(u"\u5B8B\u4F53")) t.push_back(c);  // 宋体
-  t.push_back(0);
-  return t;
-}
+constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 // A control at a place given in dialog units.
 HWND Add(HWND dialog, const char* cls, const char* text, DWORD style, int id, int x, int y, int cx, int cy,
@@ -208,8 +193,8 @@ bool Goto(HWND dialog, FileDialog& fd, const std::string& folder) {
   return true;
 }
 
-std::string SelectedListText(HWND dialog) {
-  HWND list = GetDlgItem(dialog, IDC_FILEDLG_LIST);
+std::string SelectedListText(HWND dialog, int listId) {
+  HWND list = GetDlgItem(dialog, listId);
   LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
   if (sel < 0) return "";
   LRESULT n = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);
@@ -217,6 +202,11 @@ std::string SelectedListText(HWND dialog) {
   std::string buf(static_cast<size_t>(n) + 1, '\0');
   SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf.data()));
   return buf.c_str();
+}
+
+// A list entry "[name]" is a folder: its name, or "" for a file.
+std::string FolderOfItem(const std::string& item) {
+  return item.size() > 2 && item.front() == '[' ? item.substr(1, item.size() - 2) : std::string();
 }
 
 bool HasExtension(const std::string& name) {
@@ -229,8 +219,8 @@ bool HasExtension(const std::string& name) {
 void Accept(HWND dialog, FileDialog& fd) {
   std::string name = Trim(TextOf(GetDlgItem(dialog, IDC_FILEDLG_NAME)));
   if (name.empty()) {
-    std::string item = SelectedListText(dialog);
-    if (item.size() > 2 && item.front() == '[') Goto(dialog, fd, Join(fd.folder, item.substr(1, item.size() - 2)));
+    std::string folder = FolderOfItem(SelectedListText(dialog, IDC_FILEDLG_LIST));
+    if (!folder.empty()) Goto(dialog, fd, Join(fd.folder, folder));
     return;
   }
   if (name.find_first_of("*?") != std::string::npos) {
@@ -324,11 +314,11 @@ INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       } else if (id == IDC_FILEDLG_UP && code == BN_CLICKED) {
         Goto(dialog, *fd, Parent(fd->folder));
       } else if (id == IDC_FILEDLG_LIST && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
-        std::string item = SelectedListText(dialog);
-        bool folder = item.size() > 2 && item.front() == '[';
-        if (code == LBN_SELCHANGE && !folder) SetDlgItemText(dialog, IDC_FILEDLG_NAME, item.c_str());
+        std::string item = SelectedListText(dialog, IDC_FILEDLG_LIST);
+        std::string folder = FolderOfItem(item);
+        if (code == LBN_SELCHANGE && folder.empty()) SetDlgItemText(dialog, IDC_FILEDLG_NAME, item.c_str());
         if (code == LBN_DBLCLK) {
-          if (folder) Goto(dialog, *fd, Join(fd->folder, item.substr(1, item.size() - 2)));
+          if (!folder.empty()) Goto(dialog, *fd, Join(fd->folder, folder));
           else Accept(dialog, *fd);
         }
       } else if (id == IDC_FILEDLG_TYPE && code == CBN_SELCHANGE) {
@@ -373,7 +363,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
   fd.folder = WithoutTrailingSeparator(fd.folder);
 
   std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? "\xC1\xED\xB4\xE6\xCE\xAA" : "\xB4\xF2\xBF\xAA";  // 另存为 打开
-  std::vector<WORD> t = EmptyTemplate(title, 260, 158);
+  std::vector<WORD> t = QEmptyDialogTemplate(title, kBoxStyle, 0, 260, 158);
   INT_PTR r = DialogBoxIndirectParam(ofn->hInstance, reinterpret_cast<LPCDLGTEMPLATE>(t.data()), ofn->hwndOwner,
                                      FileDialogProc, reinterpret_cast<LPARAM>(&fd));
   if (r != IDOK) {
@@ -467,14 +457,8 @@ INT_PTR CALLBACK FolderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       } else if (id == IDCANCEL) {
         EndDialog(dialog, IDCANCEL);
       } else if (id == IDC_FOLDERDLG_LIST && code == LBN_DBLCLK) {
-        HWND list = GetDlgItem(dialog, IDC_FOLDERDLG_LIST);
-        LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
-        if (sel < 0) return TRUE;
-        char buf[MAX_PATH] = "";
-        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf));
-        std::string item = buf;
-        if (item.size() < 3) return TRUE;
-        item = item.substr(1, item.size() - 2);
+        std::string item = FolderOfItem(SelectedListText(dialog, IDC_FOLDERDLG_LIST));
+        if (item.empty()) return TRUE;
         OpenFolder(dialog, *fp, item == ".." ? Parent(fp->folder) : Join(fp->folder, item));
       }
       return TRUE;
@@ -493,7 +477,7 @@ DWORD CommDlgExtendedError() { return t_lastError; }
 LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO bi) {
   if (!bi) return nullptr;
   FolderPicker fp{bi, WithoutTrailingSeparator(CurrentFolder())};
-  std::vector<WORD> t = EmptyTemplate("\xE4\xAF\xC0\xC0\xCE\xC4\xBC\xFE\xBC\xD0", 200, 158);  // 浏览文件夹
+  std::vector<WORD> t = QEmptyDialogTemplate("\xE4\xAF\xC0\xC0\xCE\xC4\xBC\xFE\xBC\xD0", kBoxStyle, 0, 200, 158);  // 浏览文件夹
   INT_PTR r = DialogBoxIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(t.data()), bi->hwndOwner, FolderProc,
                                      reinterpret_cast<LPARAM>(&fp));
   if (r != IDOK) return nullptr;

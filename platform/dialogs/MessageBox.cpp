@@ -2,11 +2,9 @@
 #include "platform/dialogs/MessageBox.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/base/CodePage.h"
 #include "platform/dialogs/DialogApi.h"
 #include "platform/dialogs/DialogInternal.h"
 #include "platform/gdi/DrawingApi.h"
@@ -51,8 +49,9 @@ struct Box {
 constexpr int kMargin = 12, kIcon = 32, kButtonW = 75, kButtonH = 23, kGap = 6;
 
 void Layout(HWND dialog, Box& box) {
+  HFONT font = reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0));
   HDC dc = GetDC(dialog);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(dialog, WM_GETFONT, 0, 0)));
+  HGDIOBJ old = SelectObject(dc, font);
   RECT text{0, 0, std::max(200, GetSystemMetrics(SM_CXSCREEN) / 2), 0};
   DrawText(dc, box.text.empty() ? " " : box.text.c_str(), -1, &text,
            DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
@@ -70,7 +69,6 @@ void Layout(HWND dialog, Box& box) {
   int rowY = kMargin + contentH + kMargin + 4;
   int clientH = rowY + kButtonH + kMargin;
 
-  HFONT font = reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0));
   // The text is a static, as callers that look into a message box expect (id 0xFFFF).
   HWND label = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Static", box.text.c_str(),
                              WS_CHILD | WS_VISIBLE | static_cast<DWORD>(SS_NOPREFIX), box.textRect.left,
@@ -142,21 +140,6 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-// A template without items: a caption and the message font; the box lays itself out.
-std::vector<WORD> EmptyTemplate(const char* caption, DWORD style, DWORD exStyle) {
-  std::vector<WORD> t(9, 0);
-  DLGTEMPLATE head{static_cast<DWORD>(style | DS_SETFONT), exStyle, 0, 0, 0, 100, 50};
-  memcpy(t.data(), &head, sizeof head);
-  t.push_back(0);  // no menu
-  t.push_back(0);  // the dialog class
-  for (char16_t c : QGbkToUtf16(caption)) t.push_back(c);
-  t.push_back(0);
-  t.push_back(9);
-  for (char16_t c : std::u16string(u"\u5B8B\u4F53")) t.push_back(c);  // 宋体
-  t.push_back(0);
-  return t;
-}
-
 }  // namespace
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -173,7 +156,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   DWORD exStyle = (type & (MB_SYSTEMMODAL | MB_TOPMOST)) ? WS_EX_TOPMOST : 0;
-  std::vector<WORD> t = EmptyTemplate(caption ? caption : "\xB4\xED\xCE\xF3", style, exStyle);  // 错误
+  std::vector<WORD> t = QEmptyDialogTemplate(caption ? caption : "\xB4\xED\xCE\xF3", style, exStyle, 100, 50);  // 错误
   INT_PTR r = DialogBoxIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(t.data()), owner, BoxProc,
                                      reinterpret_cast<LPARAM>(&box));
   return r < 0 ? 0 : static_cast<int>(r);

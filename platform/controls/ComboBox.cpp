@@ -90,6 +90,26 @@ void NotifySelChange(HWND hwnd, ComboState* s) {
   qctl::NotifyParent(hwnd, CBN_SELCHANGE);
 }
 
+// After the list's selection moved: the field shows it and the parent hears of it, once.
+void FollowSelection(HWND hwnd, ComboState* s) {
+  if (CurSel(s) == s->notifiedSel) return;
+  ShowSelection(hwnd, s);
+  NotifySelChange(hwnd, s);
+}
+
+// A drop-down box is one field high (the height it was given is the open list's).
+void FitFieldHeight(HWND hwnd, ComboState* s, int width) {
+  s->sizing = true;
+  SetWindowPos(hwnd, nullptr, 0, 0, width, FieldHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  s->sizing = false;
+}
+
+int WindowWidth(HWND hwnd) {
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  return wr.right - wr.left;
+}
+
 void Layout(HWND hwnd, ComboState* s) {
   RECT rc;
   GetClientRect(hwnd, &rc);
@@ -134,10 +154,7 @@ void CloseUp(HWND hwnd, ComboState* s, bool chosen) {
   if (chosen) {
     qctl::NotifyParent(hwnd, CBN_SELENDOK);
     if (!IsWindow(hwnd)) return;
-    if (CurSel(s) != s->notifiedSel) {
-      ShowSelection(hwnd, s);
-      NotifySelChange(hwnd, s);
-    }
+    FollowSelection(hwnd, s);
   } else {
     qctl::NotifyParent(hwnd, CBN_SELENDCANCEL);
     if (!IsWindow(hwnd)) return;
@@ -181,11 +198,15 @@ bool Key(HWND hwnd, ComboState* s, UINT vk, bool alt) {
   } else {
     SendMessage(s->list, WM_KEYDOWN, vk, 0);
   }
-  if (CurSel(s) != s->notifiedSel) {
-    ShowSelection(hwnd, s);
-    NotifySelChange(hwnd, s);
-  }
+  FollowSelection(hwnd, s);
   return true;
+}
+
+// An open list takes Enter and Esc from the dialog manager: they choose or abandon.
+LRESULT ClosingKeys(const ComboState* s, LPARAM lParam) {
+  auto* msg = reinterpret_cast<const MSG*>(lParam);
+  bool closing = s->dropped && msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
+  return closing ? DLGC_WANTMESSAGE : 0;
 }
 
 LRESULT CALLBACK ComboEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -201,13 +222,7 @@ LRESULT CALLBACK ComboEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lP
     case WM_CHAR:
       if (s->dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) return 0;
       break;
-    case WM_GETDLGCODE: {
-      LRESULT code = CallWindowProc(base, edit, message, wParam, lParam);
-      auto* msg = reinterpret_cast<MSG*>(lParam);
-      if (s->dropped && msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
-        code |= DLGC_WANTMESSAGE;
-      return code;
-    }
+    case WM_GETDLGCODE: return CallWindowProc(base, edit, message, wParam, lParam) | ClosingKeys(s, lParam);
   }
   return CallWindowProc(base, edit, message, wParam, lParam);
 }
@@ -273,13 +288,7 @@ void ApplyFont(HWND hwnd, ComboState* s, HFONT font) {
   s->droppedHeight = std::max(total - FieldHeight(s), s->selHeight + 2);
   if (s->edit) SendMessage(s->edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (s->list) SendMessage(s->list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (DropsDown(StyleOf(hwnd))) {
-    RECT wr;
-    GetWindowRect(hwnd, &wr);
-    s->sizing = true;
-    SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, FieldHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    s->sizing = false;
-  }
+  if (DropsDown(StyleOf(hwnd))) FitFieldHeight(hwnd, s, WindowWidth(hwnd));
   Layout(hwnd, s);
 }
 
@@ -318,9 +327,7 @@ void Create(HWND hwnd, ComboState* s, const CREATESTRUCT* cs) {
   if (DropsDown(st)) {
     // The height asked for is the open list's; the box itself is one field high.
     s->droppedHeight = std::max(cs->cy - FieldHeight(s), s->selHeight + 2);
-    s->sizing = true;
-    SetWindowPos(hwnd, nullptr, 0, 0, cs->cx, FieldHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    s->sizing = false;
+    FitFieldHeight(hwnd, s, cs->cx);
   }
   Layout(hwnd, s);
 }
@@ -370,13 +377,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       Layout(hwnd, s);
       Redraw(hwnd);
       return 0;
-    case WM_GETDLGCODE: {
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      auto* msg = reinterpret_cast<MSG*>(lParam);
-      if (s->dropped && msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
-        code |= DLGC_WANTMESSAGE;
-      return code;
-    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | ClosingKeys(s, lParam);
     case WM_SETFONT:
       ApplyFont(hwnd, s, reinterpret_cast<HFONT>(wParam));
       if (LOWORD(lParam)) Redraw(hwnd);
@@ -421,10 +422,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       if (!s->edit && wParam >= 0x20) {
         // Typing picks the item that starts with the letters typed.
         SendMessage(s->list, WM_CHAR, wParam, lParam);
-        if (CurSel(s) != s->notifiedSel) {
-          ShowSelection(hwnd, s);
-          NotifySelChange(hwnd, s);
-        }
+        FollowSelection(hwnd, s);
       }
       return 0;
     case WM_LBUTTONDOWN:
@@ -597,13 +595,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         int h = LOWORD(lParam);
         if (h <= 0) return CB_ERR;
         s->selHeight = h;
-        if (DropsDown(st)) {
-          RECT wr;
-          GetWindowRect(hwnd, &wr);
-          s->sizing = true;
-          SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, FieldHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-          s->sizing = false;
-        }
+        if (DropsDown(st)) FitFieldHeight(hwnd, s, WindowWidth(hwnd));
         Layout(hwnd, s);
         Redraw(hwnd);
         return CB_OKAY;
@@ -615,11 +607,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case CB_GETTOPINDEX: return ForwardToList(s, LB_GETTOPINDEX, 0, 0);
     case CB_SETTOPINDEX: return ForwardToList(s, LB_SETTOPINDEX, wParam, 0);
     case CB_SETDROPPEDWIDTH: s->droppedWidth = static_cast<int>(wParam); return s->droppedWidth;
-    case CB_GETDROPPEDWIDTH: {
-      RECT wr;
-      GetWindowRect(hwnd, &wr);
-      return std::max<LRESULT>(s->droppedWidth, wr.right - wr.left);
-    }
+    case CB_GETDROPPEDWIDTH: return std::max<LRESULT>(s->droppedWidth, WindowWidth(hwnd));
     case CB_SETHORIZONTALEXTENT: return ForwardToList(s, LB_SETHORIZONTALEXTENT, wParam, 0);
     case CB_GETHORIZONTALEXTENT: return ForwardToList(s, LB_GETHORIZONTALEXTENT, 0, 0);
     case CB_INITSTORAGE: return ForwardToList(s, LB_INITSTORAGE, wParam, lParam);

@@ -397,19 +397,21 @@ void UserSelect(HWND hwnd, ListState* s, int i, bool shift, bool ctrl, bool togg
   if (changed) Notify(hwnd, s, LBN_SELCHANGE);
 }
 
+// With LBS_WANTKEYBOARDINPUT the owner sees a key first (WM_VKEYTOITEM, WM_CHARTOITEM): it
+// answers -2 when it handled the key, an item to select, or -1 for the list to go on.
+// Returns whether the list is done with the key.
+bool OwnerTookKey(HWND hwnd, ListState* s, UINT message, UINT key) {
+  if (!(StyleOf(hwnd) & LBS_WANTKEYBOARDINPUT) || s->combo) return false;
+  HWND owner = Owner(hwnd, s);
+  LRESULT r = owner ? SendMessage(owner, message, MAKEWPARAM(key, std::max(0, s->caret)), reinterpret_cast<LPARAM>(hwnd))
+                    : -1;
+  if (r >= 0) UserSelect(hwnd, s, static_cast<int>(r), false, false, false);
+  return r == -2 || r >= 0;
+}
+
 void KeyDown(HWND hwnd, ListState* s, UINT vk) {
+  if (OwnerTookKey(hwnd, s, WM_VKEYTOITEM, vk)) return;
   DWORD st = StyleOf(hwnd);
-  if ((st & LBS_WANTKEYBOARDINPUT) && !s->combo) {
-    HWND owner = Owner(hwnd, s);
-    LRESULT r = owner ? SendMessage(owner, WM_VKEYTOITEM, MAKEWPARAM(vk, std::max(0, s->caret)),
-                                    reinterpret_cast<LPARAM>(hwnd))
-                      : -1;
-    if (r == -2) return;
-    if (r >= 0) {
-      UserSelect(hwnd, s, static_cast<int>(r), false, false, false);
-      return;
-    }
-  }
   if (Count(s) == 0) return;
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   int from = s->caret < 0 ? (s->cur < 0 ? 0 : s->cur) : s->caret;
@@ -427,14 +429,8 @@ void KeyDown(HWND hwnd, ListState* s, UINT vk) {
     default: return;
   }
   to = std::clamp(to, 0, Count(s) - 1);
-  if (st & LBS_MULTIPLESEL) {
-    s->caret = to;
-    EnsureVisible(hwnd, s, to);
-    Redraw(hwnd);
-    return;
-  }
-  if ((st & LBS_EXTENDEDSEL) && ctrl && !shift) {
-    // Ctrl moves the caret alone.
+  if ((st & LBS_MULTIPLESEL) || ((st & LBS_EXTENDEDSEL) && ctrl && !shift)) {
+    // The caret moves alone (in an extended list, with Ctrl).
     s->caret = to;
     EnsureVisible(hwnd, s, to);
     Redraw(hwnd);
@@ -444,18 +440,8 @@ void KeyDown(HWND hwnd, ListState* s, UINT vk) {
 }
 
 void CharKey(HWND hwnd, ListState* s, UINT ch) {
+  if (OwnerTookKey(hwnd, s, WM_CHARTOITEM, ch)) return;
   DWORD st = StyleOf(hwnd);
-  if ((st & LBS_WANTKEYBOARDINPUT) && !s->combo) {
-    HWND owner = Owner(hwnd, s);
-    LRESULT r = owner ? SendMessage(owner, WM_CHARTOITEM, MAKEWPARAM(ch, std::max(0, s->caret)),
-                                    reinterpret_cast<LPARAM>(hwnd))
-                      : -1;
-    if (r == -2) return;
-    if (r >= 0) {
-      UserSelect(hwnd, s, static_cast<int>(r), false, false, false);
-      return;
-    }
-  }
   if (!HasStrings(st) || ch < 0x20) return;
   // Typing finds the next item that starts with what was typed lately.
   DWORD now = GetMessageTime();
@@ -803,7 +789,6 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       int base = qctl::FontMetrics(s->font).cx;
       // Tab stops come in dialog units (a quarter of the average character width).
       for (WPARAM i = 0; t && i < wParam; ++i) s->tabs.push_back(t[i] * base / 4);
-      if (wParam == 1 && t) s->tabs.resize(1);
       Redraw(hwnd);
       return TRUE;
     }

@@ -173,12 +173,16 @@ void UnwatchAll(HWND tip) {
 
 // ---- Showing ----
 
+std::string StringResource(UINT id) {
+  CString loaded;
+  return loaded.LoadString(id) ? std::string(loaded.GetString()) : std::string();
+}
+
 std::string TextFor(HWND tip, TipState* s, int index) {
   Tool& t = s->tools[index];
   std::string text = t.text;
   if (t.resource) {
-    CString loaded;
-    text = loaded.LoadString(static_cast<UINT>(std::stoul(t.text))) ? std::string(loaded.GetString()) : std::string();
+    text = StringResource(static_cast<UINT>(std::stoul(t.text)));
   } else if (t.callback) {
     NMTTDISPINFO di{};
     di.lParam = t.lParam;
@@ -194,9 +198,7 @@ std::string TextFor(HWND tip, TipState* s, int index) {
     if (di.lpszText == LPSTR_TEXTCALLBACK) {
       text.clear();
     } else if (di.lpszText && IS_INTRESOURCE(di.lpszText)) {
-      CString loaded;
-      text = loaded.LoadString(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(di.lpszText))) ? std::string(loaded.GetString())
-                                                                                           : std::string();
+      text = StringResource(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(di.lpszText)));
     } else if (di.lpszText) {
       text = di.lpszText;
     }
@@ -213,6 +215,11 @@ std::string TextFor(HWND tip, TipState* s, int index) {
   return text;
 }
 
+// Tips draw with the GUI font unless WM_SETFONT gave one.
+HFONT TipFont(const TipState* s) {
+  return qctl::FontOr(s->font ? s->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+}
+
 UINT TextFormat(HWND tip, TipState* s) {
   UINT f = DT_LEFT | DT_EXPANDTABS;
   f |= (StyleOf(tip) & TTS_NOPREFIX) ? DT_NOPREFIX : DT_HIDEPREFIX;
@@ -222,7 +229,7 @@ UINT TextFormat(HWND tip, TipState* s) {
 
 SIZE TipSize(HWND tip, TipState* s, const std::string& text) {
   HDC dc = GetDC(tip);
-  HGDIOBJ old = SelectObject(dc, qctl::FontOr(s->font ? s->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+  HGDIOBJ old = SelectObject(dc, TipFont(s));
   RECT r{0, 0, s->maxWidth >= 0 ? s->maxWidth : 10000, 0};
   DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, TextFormat(tip, s) | DT_CALCRECT);
   SelectObject(dc, old);
@@ -303,12 +310,8 @@ void Relay(HWND tip, TipState* s, const MSG* msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
     case WM_NCLBUTTONDOWN:
-      if (s->current >= 0 && (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN ||
-                              msg->message == WM_MBUTTONDOWN || msg->message == WM_NCLBUTTONDOWN)) {
+      if (s->current >= 0) {
         KillTimer(tip, kInitialTimer);
         Hide(tip, s);
         s->clicked = true;
@@ -353,7 +356,7 @@ void Paint(HWND tip, HDC hdc, TipState* s) {
   FillRect(hdc, &rc, b);
   DeleteObject(b);
   FrameRect(hdc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
-  HGDIOBJ old = SelectObject(hdc, qctl::FontOr(s->font ? s->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+  HGDIOBJ old = SelectObject(hdc, TipFont(s));
   SetTextColor(hdc, fg);
   SetBkMode(hdc, TRANSPARENT);
   RECT tr{rc.left + 3 + s->margin.left, rc.top + 2 + s->margin.top, rc.right - 3 - s->margin.right,
@@ -415,13 +418,9 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(tip, &ps);
-      Paint(tip, hdc, s);
-      if (!wParam) EndPaint(tip, &ps);
+    case WM_PAINT:
+      qctl::PaintMessage(tip, wParam, [&](HDC hdc) { Paint(tip, hdc, s); });
       return 0;
-    }
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       return 0;

@@ -289,7 +289,15 @@ class Parser:
         return tok is not None and tok[0] == "id" and tok[1].upper() in words
 
     def skip_comma(self):
+        """Steps over a comma; whether there was one."""
         if self.peek() and self.peek()[:2] == ("op", ","):
+            self.i += 1
+            return True
+        return False
+
+    def skip_line(self, line):
+        """Steps over what is left of the given line."""
+        while self.peek() and self.peek()[2] == line:
             self.i += 1
 
     def expect_begin(self):
@@ -394,9 +402,7 @@ class Parser:
                 self.strings[sid] = text
             return
         if tok[0] == "id" and tok[1].upper() in ("LANGUAGE", "VERSION", "CHARACTERISTICS"):
-            line = tok[2]
-            while self.peek() and self.peek()[2] == line:
-                self.i += 1
+            self.skip_line(tok[2])
             return
         name = self.name_or_id(tok)
         kind_tok = self.next()
@@ -435,12 +441,8 @@ class Parser:
             self.fail("cannot read %s: %s" % (rel, e.strerror))
 
     def dialog(self):
-        x = self.number(); self.skip_comma()
-        y = self.number(); self.skip_comma()
-        cx = self.number(); self.skip_comma()
-        cy = self.number()
-        if self.peek() and self.peek()[:2] == ("op", ","):
-            self.i += 1
+        x, y, cx, cy = self.rect()
+        if self.skip_comma():
             self.number()  # help id
         style, exstyle, caption, font, menu, cls = WS_POPUP | WS_BORDER | WS_SYSMENU, 0, None, None, None, None
         style_given = False
@@ -457,18 +459,14 @@ class Parser:
             elif word == "FONT":
                 size = self.number(); self.skip_comma()
                 face = self.string()
-                line = tok[2]
-                while self.peek() and self.peek()[2] == line:  # weight, italic, charset
-                    self.i += 1
+                self.skip_line(tok[2])  # weight, italic, charset
                 font = (size, face)
             elif word == "MENU":
                 menu = self.name_or_id(self.next())
             elif word == "CLASS":
                 cls = self.string()
             elif word in ("LANGUAGE", "VERSION", "CHARACTERISTICS"):
-                line = tok[2]
-                while self.peek() and self.peek()[2] == line:
-                    self.i += 1
+                self.skip_line(tok[2])
             else:
                 self.fail("dialog option expected", tok)
         if caption is not None and not style_given:
@@ -492,8 +490,7 @@ class Parser:
             style = self.style(WS_CHILD | WS_VISIBLE); self.skip_comma()
             x, y, cx, cy = self.rect()
             ex = 0
-            if self.peek() and self.peek()[:2] == ("op", ","):
-                self.i += 1
+            if self.skip_comma():
                 ex = self.style(0)
             return (style, ex, x, y, cx, cy, cid, cls, text)
         if word == "ICON":
@@ -503,12 +500,10 @@ class Parser:
             y = self.number()
             cx = cy = 0
             style = WS_CHILD | WS_VISIBLE | 0x3
-            if self.peek() and self.peek()[:2] == ("op", ","):
-                self.i += 1
+            if self.skip_comma():
                 cx = self.number(); self.skip_comma()
                 cy = self.number()
-                if self.peek() and self.peek()[:2] == ("op", ","):
-                    self.i += 1
+                if self.skip_comma():
                     style = self.style(style)
             return (style, 0, x, y, cx, cy, cid, "STATIC", text)
         if word not in CONTROLS:
@@ -524,11 +519,9 @@ class Parser:
         kind_mask = 0x3 if cls == "COMBOBOX" else 0
         style = WS_CHILD | WS_VISIBLE | (base & ~kind_mask)
         ex = 0
-        if self.peek() and self.peek()[:2] == ("op", ","):
-            self.i += 1
+        if self.skip_comma():
             style = self.style(style)
-            if self.peek() and self.peek()[:2] == ("op", ","):
-                self.i += 1
+            if self.skip_comma():
                 ex = self.style(0)
         if kind_mask and not style & kind_mask:
             style |= base & kind_mask
@@ -593,12 +586,12 @@ class Parser:
         opts = {"CHECKED": 0x8, "GRAYED": 0x1, "INACTIVE": 0x2, "MENUBARBREAK": 0x20, "MENUBREAK": 0x40,
                 "HELP": 0x4000}
         flags = 0
-        while self.peek() and self.peek()[:2] == ("op", ","):
-            self.i += 1
+        while self.skip_comma():
+            pass
         while self.is_word(*opts):
             flags |= opts[self.next()[1].upper()]
-            while self.peek() and self.peek()[:2] == ("op", ","):
-                self.i += 1
+            while self.skip_comma():
+                pass
         return flags
 
     def accelerators(self):

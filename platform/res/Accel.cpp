@@ -81,8 +81,8 @@ int TranslateAccelerator(HWND hwnd, HACCEL accel, LPMSG msg) {
     std::lock_guard<std::mutex> lock(g_lock);
     auto it = Tables().find(reinterpret_cast<uintptr_t>(accel));
     if (it == Tables().end()) return 0;
+    bool alt = msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR || Down(VK_MENU);
     for (const ACCEL& a : it->second) {
-      bool alt = msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR || Down(VK_MENU);
       if (a.fVirt & FVIRTKEY) {
         if (!keyDown || a.key != msg->wParam) continue;
         if (((a.fVirt & FSHIFT) != 0) != Down(VK_SHIFT)) continue;

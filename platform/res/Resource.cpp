@@ -17,7 +17,6 @@ namespace {
 
 struct Registered {
   const QResourceTable* table;
-  void* linkMap;              // the module's link map, known as soon as it registers
   HINSTANCE instance = nullptr;  // worked out on first use: the module may still be loading
 };
 
@@ -25,13 +24,6 @@ std::mutex g_lock;
 std::vector<Registered>& Tables() {
   static std::vector<Registered> tables;
   return tables;
-}
-
-void* LinkMapOf(const void* address) {
-  Dl_info info;
-  void* map = nullptr;
-  if (!dladdr1(address, &info, &map, RTLD_DL_LINKMAP)) return nullptr;
-  return map;
 }
 
 HINSTANCE ProgramInstance() {
@@ -155,9 +147,8 @@ bool StringFromTable(HINSTANCE instance, UINT id, std::string& out) {
 
 void QRegisterResourceTable(const QResourceTable* table) {
   if (!table) return;
-  void* map = LinkMapOf(table);
   std::lock_guard<std::mutex> lock(g_lock);
-  Tables().push_back({table, map});
+  Tables().push_back({table, nullptr});
 }
 
 void QUnregisterResourceTable(const QResourceTable* table) {

@@ -23,7 +23,7 @@ TEST(FileDialog, SaveAsListsFilteredFilesAndAsksBeforeReplacing) {
   int listed = -1, prompts = 0;
   ScriptedOwner owner({
       [&](HWND d) {
-        listed = static_cast<int>(SendDlgItemMessage(d, IDC_FILEDLG_LIST, 0x018B /* LB_GETCOUNT */, 0, 0));
+        listed = static_cast<int>(SendDlgItemMessage(d, IDC_FILEDLG_LIST, LB_GETCOUNT, 0, 0));
         SetDlgItemText(d, IDC_FILEDLG_NAME, "a");
         Press(VK_RETURN);  // a.txt exists: the prompt comes up ...
         Press('N');        // ... and is answered No

@@ -180,12 +180,15 @@ CommThreadData::~CommThreadData() {
 }
 
 BOOL CommThreadData::Stop() {
-  if (m_nTimerId) {
-    KillTimer(m_hOwner, m_nTimerId);
-    TimerEntries().erase(m_nTimerId);
-    m_nTimerId = 0;
-  }
+  KillWatchTimer();
   return CWorkThread::Stop();
+}
+
+void CommThreadData::KillWatchTimer() {
+  if (!m_nTimerId) return;
+  KillTimer(m_hOwner, m_nTimerId);
+  TimerEntries().erase(m_nTimerId);
+  m_nTimerId = 0;
 }
 
 int CommThreadData::CreateConnection(HWND hOwner, DWORD dwLoginType, const ServerOverride* pOverride,
@@ -217,11 +220,7 @@ void CommThreadData::MarkConnected(BOOL bConnected) {
 }
 
 void CommThreadData::EnableTimer(BOOL bOn) {
-  if (m_nTimerId) {
-    KillTimer(m_hOwner, m_nTimerId);
-    TimerEntries().erase(m_nTimerId);
-    m_nTimerId = 0;
-  }
+  KillWatchTimer();
   if (bOn) {
     UINT_PTR nId = ++g_nNextTimerId;
     if (SetTimer(m_hOwner, nId, 1000, TimerProc)) {
@@ -229,7 +228,7 @@ void CommThreadData::EnableTimer(BOOL bOn) {
       TimerEntries()[nId] = this;
     }
   }
-  MarkConnected(m_pConnection && m_pConnection->GetHandle() && m_pConnection->IsConnected());
+  MarkConnected(m_pConnection && m_pConnection->IsConnected());
 }
 
 void CALLBACK CommThreadData::TimerProc(HWND, UINT, UINT_PTR nTimerId, DWORD) {
@@ -248,7 +247,7 @@ void CommThreadData::OnTimer() {
     int nStatus = c->GetConnectStatus(0);
     if (nStatus == COMM_STATE_HANDSHAKE || nStatus == COMM_STATE_CONNECTING) return;
 
-    if (c->GetHandle() && c->IsConnected()) {
+    if (c->IsConnected()) {
       m_nCountdown = 10;
       if (c->SendData(nullptr, -1)) {
         MarkConnected(TRUE);
@@ -364,13 +363,13 @@ CCommConnection* CCommDataManager::GetConnectionByLoginType(DWORD dwLoginType, C
 
 CCommConnection* CCommDataManager::FindLiveConnection(int nId, CommThreadData** ppEntry) const {
   CommThreadData* pEntry = GetEntry(nId);
-  if (pEntry && pEntry->m_pConnection && pEntry->m_pConnection->GetHandle() && pEntry->m_pConnection->IsConnected()) {
+  if (pEntry && pEntry->m_pConnection && pEntry->m_pConnection->IsConnected()) {
     if (ppEntry) *ppEntry = pEntry;
     return pEntry->m_pConnection;
   }
   CommThreadData* pOther = FindEntry(m_entries, [&](CommThreadData* e) {
     CCommConnection* c = e->m_pConnection;
-    return e != pEntry && c && c->GetHandle() && c->IsConnected() && IsMarketServed(nId, e->m_wServedMarkets);
+    return e != pEntry && c && c->IsConnected() && IsMarketServed(nId, e->m_wServedMarkets);
   });
   if (ppEntry) *ppEntry = pOther;
   return pOther ? pOther->m_pConnection : nullptr;
@@ -490,7 +489,7 @@ void CCommDataManager::ToggleConnection(int nId, LPCSTR pszServerName) {
       settings.SaveCurrentServer(wanted, nId, file);
     }
   }
-  if (c->GetHandle() && c->IsConnected()) {
+  if (c->IsConnected()) {
     pEntry->m_bRandomStartDone = 0;
     pEntry->m_wServedMarkets = 0;
     c->Disconnect();
@@ -530,7 +529,7 @@ LRESULT CCommDataManager::OnCommNotify(CommSink* pSink, WPARAM wParam, LPARAM lP
     auto* pWanted = reinterpret_cast<CCommConnection*>(lParam);
     if (!FindEntry(m_entries, [&](CommThreadData* e) { return e->m_pConnection == pWanted; })) return 0;
     if (wParam == COMM_REQUEST_CONNECT) return pWanted->Connect();
-    if (wParam == COMM_REQUEST_IS_CONNECTED) return pWanted->GetHandle() && pWanted->IsConnected() ? 1 : 0;
+    if (wParam == COMM_REQUEST_IS_CONNECTED) return pWanted->IsConnected();
     return pWanted->Disconnect();
   }
 
@@ -592,7 +591,7 @@ CString CCommDataManager::GetStatusText() {
     CCommConnection* c = pEntry->m_pConnection;
     if (!c || !c->LoadCurrentServer(pEntry->m_wId, nullptr, file)) return;
     CString line = c->GetServerName() + "\xA3\xBA";  // ：
-    if (c->GetHandle() && c->IsConnected()) {
+    if (c->IsConnected()) {
       line += kConnectWord;
       if (c->Block().statusNumber) {
         CString number;
@@ -614,7 +613,7 @@ int CCommDataManager::BuildConnectionsMenu(CommMenu& menu, BOOL bAddFixed) {
   ForEachEntry(m_entries, [&](CommThreadData* pEntry) {
     CCommConnection* c = pEntry->m_pConnection;
     if (!c || !c->LoadCurrentServer(pEntry->m_wId, nullptr, file)) return;
-    BOOL bConnected = c->GetHandle() && c->IsConnected();
+    BOOL bConnected = c->IsConnected();
     if (bConnected) ++nConnected;
     CommMenuItem item;
     BuildServerSubmenu(item, pEntry->m_wId, c->GetServerName(), bConnected ? kDisconnectWord : kConnectWord);

@@ -89,6 +89,7 @@ class CommThreadData : public CWorkThread {
  private:
   friend class CCommDataManager;
   static void CALLBACK TimerProc(HWND hWnd, UINT nMsg, UINT_PTR nTimerId, DWORD dwTime);
+  void KillWatchTimer();
   // The process-wide manager's connected flag of the id.
   void MarkConnected(BOOL bConnected);
 };

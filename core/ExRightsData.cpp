@@ -15,8 +15,6 @@
 
 namespace {
 
-#define KLINE_FLAG_EXRIGHT_DAY 0x2000
-
 // The table owns its lists' entries.
 class CExRightTable {
  public:

@@ -110,9 +110,7 @@ void SetFinanceData(const StockKey* pKey, const FinanceRecord& record) {
 double GetFinanceValue(const FinanceRecord* pRecord, int nFieldId) {
   const int position = FieldPosition(nFieldId);
   if (!pRecord || position == 0) return FINANCE_INVALID_VALUE;
-  float value;
-  memcpy(&value, reinterpret_cast<const BYTE*>(pRecord) + 4 * position, sizeof value);
-  return value;
+  return pRecord->m_fValues[position - 1];
 }
 
 double GetCirculatingShares(const FinanceRecord* pRecord, const StockKey* pKey) {

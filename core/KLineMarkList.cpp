@@ -2,8 +2,6 @@
 
 #include "datastore/KLineRecord.h"
 
-#define KLINE_FLAG_MEMO 0x100
-
 KLineMarkChain* KLineMarkChain::GetSlot(int k) {
   KLineMarkChain* node = m_pNext;
   for (int i = 0; node && i < k; ++i) node = node->m_pNext;

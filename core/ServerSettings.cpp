@@ -5,9 +5,9 @@
 #include <cstring>
 #include <mutex>
 #include <random>
-#include <vector>
 
 #include "core/CommDataManager.h"
+#include "core/Folders.h"
 #include "core/HiddenStocks.h"
 #include "core/IniSettings.h"
 #include "core/InfoProvider.h"
@@ -33,21 +33,6 @@ const char kSyncKey[] = "\xD0\xD0\xC7\xE9-\xBF\xCD\xBB\xA7\xB6\xCB\xCB\xF9\xD3\x
 std::mutex g_groupLock;
 CString g_strUserGroup;
 
-// Splits at every separator, keeping empty pieces.
-std::vector<CString> Split(const CString& text, char separator) {
-  std::vector<CString> parts;
-  int start = 0;
-  for (;;) {
-    int at = text.Find(separator, start);
-    if (at < 0) {
-      parts.push_back(text.Mid(start));
-      return parts;
-    }
-    parts.push_back(text.Mid(start, at - start));
-    start = at + 1;
-  }
-}
-
 // The kind of a server-list key: a kind word followed by "-" at byte 4, the words tried in
 // this order; else 0.
 int KindOfServerKey(const CString& key) {
@@ -69,7 +54,7 @@ void ApplyServerList(const CStringArray& keys, LPCSTR pszSection, LPCSTR pszText
   CIniSettings settings;
   CString file = settings.GetFileName();
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
-    if (keys[i].GetLength() <= 4 || keys[i][4] != '-' || keys[i].CompareNoCase(kSyncKey) != 0) continue;
+    if (keys[i].CompareNoCase(kSyncKey) != 0) continue;
     // Synchronise: the servers of the six kinds that the client lists go, everything else of
     // Communication.ini (proxy list, site and entry keys, trading servers) stays.
     SiteBlock site{};
@@ -94,17 +79,17 @@ void ApplyServerList(const CStringArray& keys, LPCSTR pszSection, LPCSTR pszText
     int kind = KindOfServerKey(key);
     if (!kind) continue;
     CString value = GetIniString(pszSection, key, "", pszTextFile);
-    std::vector<CString> parts = Split(value, ',');
-    std::vector<CString> pieces = Split(parts[0], ':');
-    if (pieces.size() < 2) continue;
+    CStringArray parts, pieces;
+    SplitString(value, ",", parts);
+    if (SplitString(parts[0], ":", pieces) < 2) continue;
     ServerRecord record{};
     CopyText(record.szName, sizeof record.szName, key);
     CopyText(record.szAddress, sizeof record.szAddress, pieces[0]);
     record.wPort = static_cast<WORD>(atoi(pieces[1]));
-    if (parts.size() > 2) CopyText(record.szUser, sizeof record.szUser, parts[2]);
-    if (parts.size() > 3) CopyText(record.szPassword, sizeof record.szPassword, parts[3]);
+    if (parts.GetSize() > 2) CopyText(record.szUser, sizeof record.szUser, parts[2]);
+    if (parts.GetSize() > 3) CopyText(record.szPassword, sizeof record.szPassword, parts[3]);
     settings.WriteServerRecord(key, &record, file);
-    if (parts.size() > 1 && atoi(parts[1]) != 0) settings.SaveCurrentServer(key, kind, file);
+    if (parts.GetSize() > 1 && atoi(parts[1]) != 0) settings.SaveCurrentServer(key, kind, file);
   }
 }
 
@@ -112,12 +97,15 @@ void ApplyRights(LPCSTR pszTextFile, CStringArray* pExpress, CStringArray* pGrou
   ClearHiddenMarketTypes();
   CString restricted;
   if (!ReadIniString(kSectionRights, kKeyRestricted, restricted, pszTextFile) || restricted.IsEmpty()) return;
-  for (const CString& part : Split(restricted, '|')) {
+  CStringArray restrictions;
+  SplitString(restricted, "|", restrictions);
+  for (const CString& part : restrictions) {
     int eq = part.Find('=');
     if (eq < 0) continue;
     CString name = part.Left(eq), value = part.Mid(eq + 1);
     if (value.IsEmpty()) continue;
-    std::vector<CString> items = Split(value, ';');
+    CStringArray items;
+    SplitString(value, ";", items);
     if (name.CompareNoCase("market") == 0) {
       for (CString item : items) {
         item.Trim();

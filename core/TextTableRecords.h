@@ -6,6 +6,7 @@
 // simulator builds its replies from the same definitions.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -43,10 +44,9 @@ struct TextTableReplyHead {
 static_assert(sizeof(TextTableReplyHead) == 16);
 #pragma pack(pop)
 
-inline UINT32 RotateLeft32(UINT32 v, int n) { return (v << n) | (v >> (32 - n)); }
 // The check word of a reply head, from its words as they lie in memory.
 inline UINT32 TextTableCheckWord(UINT32 value, UINT32 storedPacketLength) {
-  return RotateLeft32(value, 25) ^ RotateLeft32(storedPacketLength, 19);
+  return std::rotl(value, 25) ^ std::rotl(storedPacketLength, 19);
 }
 inline UINT32 SwapBytes32(UINT32 v) {
   return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);

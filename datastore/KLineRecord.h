@@ -6,7 +6,9 @@
 
 #include "platform/base/WinTypes.h"
 
-#define KLINE_FLAG_EXTRA 0x80  // m_dwExtra is present
+#define KLINE_FLAG_EXTRA 0x80          // m_dwExtra is present
+#define KLINE_FLAG_MEMO 0x100          // a memo hangs from the record's mark chain
+#define KLINE_FLAG_EXRIGHT_DAY 0x2000  // the day of an ex-rights event
 
 #pragma pack(push, 1)
 struct KLineRecord {

@@ -9,8 +9,6 @@ using namespace conntest;
 
 namespace {
 
-std::string S(const CString& s) { return std::string(static_cast<LPCSTR>(s), s.GetLength()); }
-
 class ManagerTest : public testing::Test {
  protected:
   void SetUp() override {

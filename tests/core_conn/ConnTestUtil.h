@@ -25,6 +25,9 @@
 
 namespace conntest {
 
+// A text as its bytes, for comparisons and failure messages.
+inline std::string S(const CString& s) { return std::string(static_cast<LPCSTR>(s), s.GetLength()); }
+
 inline std::string SettingsPath() { return Installation::Path("Setting/Communication.ini"); }
 inline CString SettingsFile() { return GetCommSettingsFile(); }
 

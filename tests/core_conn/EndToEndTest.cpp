@@ -13,8 +13,6 @@ using namespace conntest;
 
 namespace {
 
-std::string S(const CString& s) { return std::string(static_cast<LPCSTR>(s), s.GetLength()); }
-
 class EndToEndTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -10,8 +10,6 @@ using namespace conntest;
 
 namespace {
 
-std::string S(const CString& s) { return std::string(static_cast<LPCSTR>(s), s.GetLength()); }
-
 // The record that carries a settings text (UTF-8 here, GBK in the record).
 std::vector<BYTE> SettingsRecord(const std::string& utf8, WORD type = 0x102) {
   std::string text = Gbk(utf8);

@@ -1,16 +1,9 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "commlib/wire/FrameReader.h"
 #include "commlib/wire/WireRecords.h"
 #include "core/RequestHeader.h"
 #include "core/TextTable.h"

@@ -333,13 +333,10 @@ int CCommDataManager::StartConnections(HWND hOwner, UINT, BOOL bQuotes, BOOL bIn
 
 int CCommDataManager::AddConnection(WORD wId, HWND hOwner, DWORD dwLoginType, const ServerOverride* pOverride) {
   if (!hOwner) return 0;
-  auto* pEntry = new CommThreadData(wId, hOwner, dwLoginType, pOverride, this);
-  void* pExisting = nullptr;
-  if (m_entries.Lookup(wId, pExisting)) {
-    delete pEntry;
-    return 1;
-  }
-  m_entries.SetAt(wId, pEntry);
+  // Checked first: a second entry would load the library, start a timer and clear the
+  // connected flag of the id's live connection before it is thrown away.
+  if (GetEntry(wId)) return 1;
+  m_entries.SetAt(wId, new CommThreadData(wId, hOwner, dwLoginType, pOverride, this));
   return 1;
 }
 

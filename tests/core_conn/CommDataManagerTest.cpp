@@ -68,10 +68,13 @@ TEST_F(ManagerTest, ConnectionsFollowTheSwitchesAndTheProfile) {
   EXPECT_EQ(m_->GetConnection(4), m_->GetConnectionByLoginType(LOGIN_FOREX, &entry));
   EXPECT_EQ(LOGIN_FOREX, m_->GetConnection(4)->Block().connectionCode);
 
-  // An id that is there keeps its first entry; a null window adds nothing.
+  // An id that is there keeps its first entry, and no second connection is made for it; a
+  // null window adds nothing.
   CommThreadData* first = m_->GetEntry(1);
+  const int inits = state_->inits;
   EXPECT_EQ(1, m_->AddConnection(1, owner_.Hwnd(), LOGIN_QUOTES, nullptr));
   EXPECT_EQ(first, m_->GetEntry(1));
+  EXPECT_EQ(inits, state_->inits);
   EXPECT_EQ(0, m_->AddConnection(2, nullptr, LOGIN_FUTURES, nullptr));
   EXPECT_EQ(nullptr, m_->GetEntry(2));
 }

@@ -25,3 +25,13 @@ AFX_THREAD_STATE* AfxGetThreadState();
 
 // The thread's main window is going: the thread's loop ends (WM_QUIT) and forgets it.
 void AfxMainWndGone(CWnd* pWnd);
+
+// The next window the thread creates is attached to pWnd and subclassed as soon as it exists,
+// so that its first messages already reach the object. The unhook says whether that happened:
+// FALSE when the creation failed before the window was made.
+void AfxHookWindowCreate(CWnd* pWnd);
+BOOL AfxUnhookWindowCreate();
+
+// The entry for a message, code and id in a message map or the maps of its bases, the most
+// derived first (null when there is none).
+const AFX_MSGMAP_ENTRY* AfxFindMessageMapEntry(const AFX_MSGMAP* map, UINT nMsg, UINT nCode, UINT nID);

@@ -1,7 +1,9 @@
 #include "platform/afx/CmdTarget.h"
 
+#include "platform/afx/AfxState.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/Wnd.h"
+#include "platform/controls/ControlDefs.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
@@ -22,6 +24,12 @@ const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UIN
   return nullptr;
 }
 
+const AFX_MSGMAP_ENTRY* AfxFindMessageMapEntry(const AFX_MSGMAP* map, UINT nMsg, UINT nCode, UINT nID) {
+  for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+    if (const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(map->lpEntries, nMsg, nCode, nID)) return entry;
+  return nullptr;
+}
+
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
   // The message is packed into the code's high word (WM_NOTIFY, reflected messages); plain
   // codes are WM_COMMAND's.
@@ -33,22 +41,19 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
   }
   if (nMsg == 0) nMsg = WM_COMMAND;
 
-  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-    const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(map->lpEntries, nMsg, code, nID);
-    if (!entry) continue;
-    if (pHandlerInfo) {
-      pHandlerInfo->pTarget = this;
-      pHandlerInfo->pfn = entry->pfn;
-      return TRUE;
-    }
-    AFX_MSGCALL call;
-    call.message = nMsg;
-    call.nID = nID;
-    call.nCode = code;
-    call.pExtra = pExtra;
-    return entry->pfn(this, call);
+  const AFX_MSGMAP_ENTRY* entry = AfxFindMessageMapEntry(GetMessageMap(), nMsg, code, nID);
+  if (!entry) return FALSE;
+  if (pHandlerInfo) {
+    pHandlerInfo->pTarget = this;
+    pHandlerInfo->pfn = entry->pfn;
+    return TRUE;
   }
-  return FALSE;
+  AFX_MSGCALL call;
+  call.message = nMsg;
+  call.nID = nID;
+  call.nCode = code;
+  call.pExtra = pExtra;
+  return entry->pfn(this, call);
 }
 
 // ---- CCmdUI ----
@@ -72,8 +77,8 @@ void CCmdUI::SetCheck(int nCheck) {
   if (m_pMenu) {
     if (!m_pSubMenu) m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
   } else if (m_pOther) {
-    // Only buttons take a check; 0x00F1 is BM_SETCHECK, asked for with WM_GETDLGCODE's DLGC_BUTTON.
-    if (m_pOther->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON) m_pOther->SendMessage(0x00F1, nCheck);
+    // Only buttons take a check.
+    if (m_pOther->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON) m_pOther->SendMessage(BM_SETCHECK, nCheck);
   }
 }
 

@@ -136,16 +136,20 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
   else SetTextIfChanged(hWnd, value);
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+// int and long both take 32-bit values.
+template <class T>
+static void DdxSigned(CDataExchange* pDX, int nIDC, T& value) {
   HWND hWnd = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     long long v;
     if (!ParseSigned(TextOf(hWnd), INT32_MIN, INT32_MAX, &v)) Complain(pDX, kPromptParseInt);
-    value = static_cast<int>(v);
+    value = static_cast<T>(v);
   } else {
     SetTextIfChanged(hWnd, std::to_string(value).c_str());
   }
 }
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value) { DdxSigned(pDX, nIDC, value); }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
   HWND hWnd = pDX->PrepareEditCtrl(nIDC);
@@ -158,16 +162,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
   }
 }
 
-void DDX_Text(CDataExchange* pDX, int nIDC, long& value) {
-  HWND hWnd = pDX->PrepareEditCtrl(nIDC);
-  if (pDX->m_bSaveAndValidate) {
-    long long v;
-    if (!ParseSigned(TextOf(hWnd), INT32_MIN, INT32_MAX, &v)) Complain(pDX, kPromptParseInt);
-    value = static_cast<long>(v);
-  } else {
-    SetTextIfChanged(hWnd, std::to_string(value).c_str());
-  }
-}
+void DDX_Text(CDataExchange* pDX, int nIDC, long& value) { DdxSigned(pDX, nIDC, value); }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, float& value) {
   HWND hWnd = pDX->PrepareEditCtrl(nIDC);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/afx/AfxState.h"
 #include "platform/afx/WinApp.h"
 #include "platform/platform.h"
 
@@ -17,21 +18,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The dialog being made on this thread: the creation hook gives it the window before the
-// first message arrives, so that WM_INITDIALOG already reaches the object.
-thread_local CDialog* t_pDlgInit = nullptr;
-thread_local HHOOK t_hHook = nullptr;
-
-LRESULT CALLBACK DialogCreateHook(int code, WPARAM wParam, LPARAM lParam) {
-  HHOOK hook = t_hHook;
-  if (code == HCBT_CREATEWND && t_pDlgInit) {
-    CDialog* pDlg = t_pDlgInit;
-    t_pDlgInit = nullptr;
-    pDlg->SubclassWindow(reinterpret_cast<HWND>(wParam));
-  }
-  return CallNextHookEx(hook, code, wParam, lParam);
-}
-
 // Whether a template leaves the position to the framework (x and y both 0).
 bool AtOrigin(LPCDLGTEMPLATE t) {
   const auto* w = reinterpret_cast<const BYTE*>(t);
@@ -43,6 +29,14 @@ bool AtOrigin(LPCDLGTEMPLATE t) {
   memcpy(&x, w + at, 2);
   memcpy(&y, w + at + 2, 2);
   return x == 0 && y == 0;
+}
+
+// A template named by a string keeps its own copy of the name (kept in `keep`); an id made with
+// MAKEINTRESOURCE is used as it is.
+LPCSTR KeepTemplateName(std::string& keep, LPCSTR lpszTemplateName) {
+  if (IS_INTRESOURCE(lpszTemplateName)) return lpszTemplateName;
+  keep = lpszTemplateName;
+  return keep.c_str();
 }
 
 }  // namespace
@@ -58,13 +52,8 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
 CDialog::CDialog() = default;
 
 CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pParentWnd) {
-  if (lpszTemplateName && !IS_INTRESOURCE(lpszTemplateName)) {
-    m_templateName = lpszTemplateName;
-    m_lpszTemplateName = m_templateName.c_str();
-  } else {
-    m_lpszTemplateName = lpszTemplateName;
-    m_nIDHelp = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
-  }
+  m_lpszTemplateName = KeepTemplateName(m_templateName, lpszTemplateName);
+  if (IS_INTRESOURCE(lpszTemplateName)) m_nIDHelp = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
 }
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
@@ -80,15 +69,10 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWn
   if (!lpDialogTemplate) return FALSE;
   if (!hInst) hInst = AfxGetResourceHandle();
   m_bAutoCenter = AtOrigin(lpDialogTemplate);
-  HHOOK hook = SetWindowsHookEx(WH_CBT, &DialogCreateHook, nullptr, GetCurrentThreadId());
-  HHOOK outer = t_hHook;
-  CDialog* outerInit = t_pDlgInit;
-  t_hHook = hook;
-  t_pDlgInit = this;
+  // The object gets the window before its first message, so that WM_INITDIALOG reaches it.
+  AfxHookWindowCreate(this);
   HWND hWnd = ::CreateDialogIndirectParam(hInst, lpDialogTemplate, AfxHwndOf(pParentWnd), &AfxDlgProc, 0);
-  t_pDlgInit = outerInit;
-  t_hHook = outer;
-  UnhookWindowsHookEx(hook);
+  AfxUnhookWindowCreate();
   if (!hWnd) {
     if (m_hWnd) Detach();  // the window came and went during creation
     return FALSE;
@@ -97,12 +81,7 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWn
 }
 
 BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
-  if (lpszTemplateName && !IS_INTRESOURCE(lpszTemplateName)) {
-    m_templateName = lpszTemplateName;
-    m_lpszTemplateName = m_templateName.c_str();
-  } else {
-    m_lpszTemplateName = lpszTemplateName;
-  }
+  m_lpszTemplateName = KeepTemplateName(m_templateName, lpszTemplateName);
   if (pParentWnd) m_pParentWnd = pParentWnd;
   HINSTANCE hInst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
   const void* data = nullptr;

@@ -117,13 +117,11 @@ int CFont::GetLogFont(LOGFONTA* pLogFont) { return ::GetObject(m_hObject, sizeof
 // ---- CBitmap ----
 
 BOOL CBitmap::LoadBitmap(LPCSTR lpszResourceName) {
-  extern HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR);
   return Attach(::LoadBitmap(AfxFindResourceHandle(lpszResourceName, nullptr), lpszResourceName));
 }
 BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
 BOOL CBitmap::LoadOEMBitmap(UINT nIDBitmap) { return Attach(::LoadBitmap(nullptr, MAKEINTRESOURCE(nIDBitmap))); }
 BOOL CBitmap::LoadMappedBitmap(UINT nIDBitmap, UINT, void*, int) {
-  extern HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR);
   LPCSTR name = MAKEINTRESOURCE(nIDBitmap);
   return Attach(::LoadImage(AfxFindResourceHandle(name, nullptr), name, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
 }

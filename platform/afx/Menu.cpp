@@ -6,8 +6,6 @@
 #include "platform/afx/Wnd.h"
 #include "platform/platform.h"
 
-HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
-
 IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 namespace {

@@ -110,17 +110,14 @@ LRESULT CWinThread::ProcessWndProcException(CException* e, const MSG* pMsg) {
 }
 
 BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg) {
-  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-    if (const AFX_MSGMAP_ENTRY* entry = AfxFindMessageEntry(map->lpEntries, pMsg->message, 0, 0)) {
-      AFX_MSGCALL call;
-      call.message = pMsg->message;
-      call.wParam = pMsg->wParam;
-      call.lParam = pMsg->lParam;
-      entry->pfn(this, call);
-      return TRUE;
-    }
-  }
-  return FALSE;
+  const AFX_MSGMAP_ENTRY* entry = AfxFindMessageMapEntry(GetMessageMap(), pMsg->message, 0, 0);
+  if (!entry) return FALSE;
+  AFX_MSGCALL call;
+  call.message = pMsg->message;
+  call.wParam = pMsg->wParam;
+  call.lParam = pMsg->lParam;
+  entry->pfn(this, call);
+  return TRUE;
 }
 
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {

@@ -338,14 +338,13 @@ static LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam) {
   return ::CallNextHookEx(state->m_hHookCbt, code, wParam, lParam);
 }
 
-static void HookWindowCreate(CWnd* pWnd) {
+void AfxHookWindowCreate(CWnd* pWnd) {
   AFX_THREAD_STATE* state = AfxGetThreadState();
   if (!state->m_hHookCbt) state->m_hHookCbt = ::SetWindowsHookEx(WH_CBT, &CbtFilterHook, nullptr, ::GetCurrentThreadId());
   state->m_pWndInit = pWnd;
 }
 
-// FALSE when the hook never saw the window (creation failed before it was made).
-static BOOL UnhookWindowCreate() {
+BOOL AfxUnhookWindowCreate() {
   AFX_THREAD_STATE* state = AfxGetThreadState();
   if (state->m_pWndInit) {
     state->m_pWndInit = nullptr;
@@ -437,10 +436,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     PostNcDestroy();
     return FALSE;
   }
-  HookWindowCreate(this);
+  AfxHookWindowCreate(this);
   HWND hWnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, DWORD(cs.style), cs.x, cs.y, cs.cx, cs.cy,
                                cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-  if (!UnhookWindowCreate()) PostNcDestroy();  // the window was never made: clean up as after WM_NCDESTROY
+  if (!AfxUnhookWindowCreate()) PostNcDestroy();  // the window was never made: clean up as after WM_NCDESTROY
   return hWnd != nullptr;
 }
 
@@ -539,6 +538,9 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
 
 // ---- Modal loops ----
 
+// The message of the caret's blink timer.
+constexpr UINT kCaretBlinkTimer = 0x0118;
+
 BOOL AfxIsIdleMessage(MSG* pMsg) {
   // Mouse moves that do not move and the caret's blink do not end idle time.
   static thread_local POINT lastPt{-1, -1};
@@ -549,7 +551,7 @@ BOOL AfxIsIdleMessage(MSG* pMsg) {
     lastMsg = pMsg->message;
     return TRUE;
   }
-  return pMsg->message != WM_PAINT && pMsg->message != 0x0118;  // 0x0118: the caret's blink timer
+  return pMsg->message != WM_PAINT && pMsg->message != kCaretBlinkTimer;
 }
 
 BOOL CWnd::ContinueModal() { return (m_nFlags & WF_CONTINUEMODAL) != 0; }
@@ -595,7 +597,7 @@ int CWnd::RunModalLoop(DWORD dwFlags) {
         m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
         return -1;
       }
-      if (bShowIdle && (pMsg->message == 0x0118 || pMsg->message == WM_SYSKEYDOWN)) {
+      if (bShowIdle && (pMsg->message == kCaretBlinkTimer || pMsg->message == WM_SYSKEYDOWN)) {
         ShowWindow(SW_SHOWNORMAL);
         UpdateWindow();
         bShowIdle = FALSE;
@@ -738,7 +740,7 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
     state.m_pOther = FromHandle(child);
     // Push buttons only: other controls are not commands.
     BOOL disable = bDisableIfNoHndler && (::SendMessage(child, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) &&
-                   (::GetWindowLong(child, GWL_STYLE) & 0x0F) <= 1;  // BS_PUSHBUTTON, BS_DEFPUSHBUTTON
+                   (::GetWindowLong(child, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
     if (CWnd* perm = FromHandlePermanent(child); perm && perm->OnCmdMsg(state.m_nID, int(CN_UPDATE_COMMAND_UI), &state, nullptr))
       continue;
     state.DoUpdate(pTarget, disable);

@@ -37,12 +37,16 @@ void CWnd::SetWindowText(LPCSTR lpszString) { ::SetWindowText(m_hWnd, lpszString
 int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {
   return ::GetWindowText(m_hWnd, lpszStringBuf, nMaxCount);
 }
-void CWnd::GetWindowText(CString& rString) const {
-  int length = ::GetWindowTextLength(m_hWnd);
+// The whole text of a window; the number of characters read.
+static int WindowText(HWND hWnd, CString& rString) {
+  int length = ::GetWindowTextLength(hWnd);
   LPSTR buffer = rString.GetBufferSetLength(length);
-  int got = ::GetWindowText(m_hWnd, buffer, length + 1);
+  int got = ::GetWindowText(hWnd, buffer, length + 1);
   rString.ReleaseBuffer(got);
+  return got;
 }
+
+void CWnd::GetWindowText(CString& rString) const { WindowText(m_hWnd, rString); }
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
@@ -112,12 +116,7 @@ int CWnd::GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const {
 int CWnd::GetDlgItemText(int nID, CString& rString) const {
   rString.Empty();
   HWND item = ::GetDlgItem(m_hWnd, nID);
-  if (!item) return 0;
-  int length = ::GetWindowTextLength(item);
-  LPSTR buffer = rString.GetBufferSetLength(length);
-  int got = ::GetWindowText(item, buffer, length + 1);
-  rString.ReleaseBuffer(got);
-  return got;
+  return item ? WindowText(item, rString) : 0;
 }
 void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned) { ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned); }
 UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
@@ -127,11 +126,10 @@ LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lP
   return ::SendDlgItemMessage(m_hWnd, nID, message, wParam, lParam);
 }
 
-// The button messages by number: BM_GETCHECK 0x00F0, BM_SETCHECK 0x00F1.
-void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) { SendDlgItemMessage(nIDButton, 0x00F1, nCheck, 0); }
-UINT CWnd::IsDlgButtonChecked(int nIDButton) const { return UINT(SendDlgItemMessage(nIDButton, 0x00F0, 0, 0)); }
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
+UINT CWnd::IsDlgButtonChecked(int nIDButton) const { return ::IsDlgButtonChecked(m_hWnd, nIDButton); }
 void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
-  for (int id = nIDFirstButton; id <= nIDLastButton; ++id) CheckDlgButton(id, id == nIDCheckButton ? 1 : 0);
+  ::CheckRadioButton(m_hWnd, nIDFirstButton, nIDLastButton, nIDCheckButton);
 }
 int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) {
   for (int id = nIDFirstButton; id <= nIDLastButton; ++id)

@@ -547,7 +547,7 @@ LONG GetBitmapBits(HBITMAP hbm, LONG size, LPVOID bits) {
   if (!b) return 0;
   // Device-dependent layout: 1-bpp rows padded to 16 bits, 32-bpp rows of pixels; a
   // section of another depth gives its own rows, top row first.
-  int rowBytes = b->mirror ? b->mirror->format.Stride() : b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
+  int rowBytes = b->WidthBytes();
   LONG total = rowBytes * b->height;
   if (!bits) return total;
   BYTE* out = static_cast<BYTE*>(bits);
@@ -570,7 +570,7 @@ LONG GetBitmapBits(HBITMAP hbm, LONG size, LPVOID bits) {
 LONG SetBitmapBits(HBITMAP hbm, DWORD size, const void* bits) {
   Bitmap* b = As<Bitmap>(hbm, OBJ_BITMAP);
   if (!b || !bits) return 0;
-  int rowBytes = b->mirror ? b->mirror->format.Stride() : b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
+  int rowBytes = b->WidthBytes();
   const BYTE* in = static_cast<const BYTE*>(bits);
   DWORD n = 0;
   for (int y = 0; y < b->height && n + DWORD(rowBytes) <= size; ++y, n += rowBytes) {
@@ -640,8 +640,7 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
       bm.bmHeight = b->height;
       bm.bmPlanes = 1;
       bm.bmBitsPixel = WORD(b->Depth());
-      bm.bmWidthBytes = b->mirror ? b->mirror->format.Stride()
-                        : b->bpp == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
+      bm.bmWidthBytes = b->WidthBytes();
       bm.bmBits = b->dibMemory;
       if (b->dibSection && size >= int(sizeof(DIBSECTION))) {
         if (!out) return int(sizeof(DIBSECTION));

@@ -79,6 +79,9 @@ struct Bitmap : Object {
   std::unique_ptr<DibMirror> mirror;  // DIB sections that are not 32-bit RGB
   Dc* selectedInto = nullptr;
   int Depth() const { return mirror ? mirror->format.bpp : bpp; }  // as the caller sees it
+  // Bytes of a row as GetBitmapBits and GetObject give them: a section of another depth
+  // in its own layout, else 1-bpp rows padded to 16 bits or rows of 32-bit pixels.
+  int WidthBytes() const { return mirror ? mirror->format.Stride() : bpp == 1 ? ((width + 15) / 16) * 2 : width * 4; }
   QSurface Surface() const { return {bits, width, height, stride}; }
   uint32_t* Row(int y) const { return bits + ptrdiff_t(y) * stride; }
 };

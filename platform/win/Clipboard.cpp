@@ -88,6 +88,12 @@ std::string BytesOf(HGLOBAL h, size_t unit) {
   return out;
 }
 
+// The UTF-16 text of a CF_UNICODETEXT block.
+std::u16string Utf16Of(HGLOBAL h) {
+  std::string raw = BytesOf(h, 2);
+  return std::u16string(reinterpret_cast<const char16_t*>(raw.data()), raw.size() / 2);
+}
+
 HGLOBAL TextGlobal(const std::string& gbk) { return GlobalFromBytes(gbk.c_str(), gbk.size() + 1); }
 
 HGLOBAL UnicodeGlobal(const std::u16string& text) {
@@ -198,11 +204,8 @@ void ExportDesktop(ClipboardState& s) {
   Entry* e = Find(s, CF_TEXT);
   if (!e || !e->data) e = Find(s, CF_UNICODETEXT);
   if (!e || !e->data) return;
-  std::string utf8 = e->format == CF_TEXT ? QGbkToUtf8(BytesOf(e->data, 1)) : [&] {
-    std::string raw = BytesOf(e->data, 2);
-    return QUtf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(raw.data()), raw.size() / 2));
-  }();
-  utf8 = WithoutCr(utf8);
+  std::string utf8 =
+      WithoutCr(e->format == CF_TEXT ? QGbkToUtf8(BytesOf(e->data, 1)) : QUtf16ToUtf8(Utf16Of(e->data)));
   if (QGetBackend().SetClipboardText(utf8)) {
     s.desktopKnown = true;
     s.desktopText = utf8;
@@ -219,10 +222,7 @@ HANDLE Synthesize(ClipboardState& s, UINT format) {
     case CF_TEXT:
     case CF_OEMTEXT: {
       if (HANDLE h = data(format == CF_TEXT ? CF_OEMTEXT : CF_TEXT)) return TextGlobal(BytesOf(h, 1));
-      if (HANDLE h = data(CF_UNICODETEXT)) {
-        std::string raw = BytesOf(h, 2);
-        return TextGlobal(QUtf16ToGbk(std::u16string(reinterpret_cast<const char16_t*>(raw.data()), raw.size() / 2)));
-      }
+      if (HANDLE h = data(CF_UNICODETEXT)) return TextGlobal(QUtf16ToGbk(Utf16Of(h)));
       return nullptr;
     }
     case CF_UNICODETEXT: {
@@ -250,6 +250,16 @@ bool CanSynthesize(ClipboardState& s, UINT format) {
     case CF_BITMAP: return has(CF_DIB);
   }
   return false;
+}
+
+// The formats on offer: those set, in order, then those that can be made from them.
+std::vector<UINT> AvailableFormats(ClipboardState& s) {
+  std::vector<UINT> all;
+  for (auto& e : s.entries)
+    if (!e.synthesized) all.push_back(e.format);
+  for (UINT f : {CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT, CF_BITMAP, CF_DIB})
+    if (!Find(s, f) && CanSynthesize(s, f)) all.push_back(f);
+  return all;
 }
 
 }  // namespace
@@ -349,22 +359,14 @@ int CountClipboardFormats() {
   ClipboardState& s = S();
   Lock lock(s.mutex);
   if (!s.openThread) ImportDesktop(s, lock);
-  int n = 0;
-  for (auto& e : s.entries) n += e.synthesized ? 0 : 1;
-  for (UINT f : {CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT, CF_BITMAP, CF_DIB})
-    if (!Find(s, f) && CanSynthesize(s, f)) ++n;
-  return n;
+  return static_cast<int>(AvailableFormats(s).size());
 }
 
 UINT EnumClipboardFormats(UINT format) {
   ClipboardState& s = S();
   Lock lock(s.mutex);
   if (!IsOpenHere(s)) return 0;
-  std::vector<UINT> all;
-  for (auto& e : s.entries)
-    if (!e.synthesized) all.push_back(e.format);
-  for (UINT f : {CF_TEXT, CF_OEMTEXT, CF_UNICODETEXT, CF_BITMAP, CF_DIB})
-    if (!Find(s, f) && CanSynthesize(s, f)) all.push_back(f);
+  std::vector<UINT> all = AvailableFormats(s);
   if (format == 0) return all.empty() ? 0 : all.front();
   for (size_t i = 0; i + 1 < all.size(); ++i)
     if (all[i] == format) return all[i + 1];

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Mbcs.h"
 #include "platform/res/Resource.h"
 #include "platform/sys/LastError.h"
 #include "platform/win/MenuInternal.h"
@@ -61,8 +62,6 @@ int FindByCommand(const QMenuPtr& menu, UINT cmd, QMenuPtr* owner, int depth) {
   }
   return -1;
 }
-
-void Changed(QMenu& m) { m.measured = false; }
 
 // Sets an item from the older functions' flags and argument.
 void SetFromFlags(QMenuItem& it, UINT flags, UINT_PTR idNewItem, LPCSTR newItem) {
@@ -140,7 +139,7 @@ int QFindMenuItem(HMENU menu, UINT item, UINT flags, QMenuPtr* owner) {
 int QMenuMnemonic(const std::string& text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x81 && c <= 0xFE) {  // a double-byte character is never a marker
+    if (IsDBCSLeadByte(c)) {  // a double-byte character is never a marker
       ++i;
       continue;
     }
@@ -186,7 +185,6 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCST
     at = static_cast<size_t>(found);
   }
   owner->items.insert(owner->items.begin() + static_cast<long>(at), std::move(item));
-  Changed(*owner);
   return TRUE;
 }
 
@@ -211,7 +209,6 @@ BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCST
   it = std::move(changed);
   // The sub-menu the item opened goes with it.
   if (oldSub && oldSub != it.submenu) DestroyTree(oldSub, 0);
-  Changed(*owner);
   return TRUE;
 }
 
@@ -223,7 +220,6 @@ static BOOL Remove(HMENU menu, UINT position, UINT flags, bool destroy) {
   if (i < 0) return FALSE;
   HMENU sub = owner->items[i].submenu;
   owner->items.erase(owner->items.begin() + i);
-  Changed(*owner);
   if (destroy && sub) DestroyTree(sub, 0);
   return TRUE;
 }
@@ -303,7 +299,6 @@ BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked
   if (i < 0) return FALSE;
   owner->items[i].unchecked = unchecked;
   owner->items[i].checked = checked;
-  Changed(*owner);
   return TRUE;
 }
 
@@ -328,7 +323,6 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
     else
       m->items[i].state &= ~MFS_DEFAULT;
   }
-  Changed(*m);
   return TRUE;
 }
 
@@ -469,7 +463,6 @@ BOOL SetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFO inf
     it.unchecked = info->hbmpUnchecked;
   }
   if (mask & MIIM_DATA) it.data = info->dwItemData;
-  Changed(*owner);
   return TRUE;
 }
 
@@ -490,7 +483,6 @@ BOOL InsertMenuItem(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFO info
     at = static_cast<size_t>(found);
   }
   owner->items.insert(owner->items.begin() + static_cast<long>(at), QMenuItem{});
-  Changed(*owner);
   return SetMenuItemInfo(owner->handle, static_cast<UINT>(at), TRUE, info);
 }
 
@@ -513,7 +505,6 @@ BOOL SetMenuInfo(HMENU menu, LPCMENUINFO info) {
   if (info->fMask & MIM_BACKGROUND) m->background = info->hbrBack;
   if (info->fMask & MIM_HELPID) m->helpId = info->dwContextHelpID;
   if (info->fMask & MIM_MENUDATA) m->menuData = info->dwMenuData;
-  Changed(*m);
   if (info->fMask & MIM_APPLYTOSUBMENUS) {
     MENUINFO sub = *info;
     sub.fMask &= ~MIM_APPLYTOSUBMENUS;

@@ -6,6 +6,9 @@
 
 #include "platform/win/MenuInternal.h"
 
+int QFrameWidth(DWORD style, DWORD exStyle);
+int QCaptionHeight(DWORD style, DWORD exStyle);
+
 namespace {
 
 std::mutex g_systemMutex;
@@ -43,8 +46,6 @@ QMenuPtr QWindowMenuBar(const QWnd* w) {
 int QMenuBarHeightFor(const QWnd* w, int windowWidth) {
   QMenuPtr bar = QWindowMenuBar(w);
   if (!bar || (w->style & WS_MINIMIZE)) return 0;
-  extern int QFrameWidth(DWORD style, DWORD exStyle);
-  extern int QCaptionHeight(DWORD style, DWORD exStyle);
   int outer = QFrameWidth(w->style, w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
   // The bar lies right under the caption, where the frame's painting puts it.
   int top = outer + QCaptionHeight(w->style, w->exStyle);

@@ -32,9 +32,7 @@ struct QMenu {
   HBRUSH background = nullptr;
   DWORD helpId = 0;
   ULONG_PTR menuData = 0;
-  // Layout of a pop-up (client size) or a bar (height) as last measured.
-  SIZE size{};
-  bool measured = false;
+  SIZE size{};               // a pop-up's window size as last measured
   HWND shownIn = nullptr;    // the pop-up window showing it while tracked
 };
 

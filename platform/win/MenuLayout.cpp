@@ -171,7 +171,6 @@ SIZE QMeasurePopup(QMenu& menu, HWND owner) {
   int width = x + colWidth + kBorder;
   if (menu.items.empty()) width = 2 * kBorder + check + kArrowColumn;
   menu.size = SIZE{width, maxY + kBorder};
-  menu.measured = true;
   return menu.size;
 }
 
@@ -208,7 +207,6 @@ int QMeasureMenuBar(QMenu& menu, HWND owner, int left, int top, int width) {
     if (shift > 0)
       for (size_t i = rightFrom; i < menu.items.size(); ++i) OffsetRect(&menu.items[i].rect, shift, 0);
   }
-  menu.measured = true;
   return menu.items.empty() ? rowHeight : y + rowHeight;
 }
 

@@ -9,8 +9,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/MenuInternal.h"
 
-LRESULT QNcHitTest(QWnd* wnd, POINT screen);
-
 namespace {
 
 bool Selectable(const QMenuItem& it) { return !(it.type & MFT_SEPARATOR); }
@@ -75,7 +73,6 @@ class CMenuTracker {
   // The system menu of a window without the menu bar taking part.
   UINT RunSystem(HMENU sys, bool selectFirst, bool buttonDown) {
     buttonDown_ = buttonDown;
-    systemMode_ = true;
     Begin(sys);
     POINT at = SystemMenuPoint();
     if (!OpenPopupAt(sys, at.x, at.y, nullptr, 0, true)) {
@@ -578,7 +575,6 @@ class CMenuTracker {
   HWND owner_;
   UINT flags_;
   bool popupMode_;
-  bool systemMode_ = false;
   HMENU bar_ = nullptr;
   int barSel_ = -1;
   std::vector<Level> levels_;
@@ -587,7 +583,6 @@ class CMenuTracker {
   UINT chosen_ = 0;
   bool chosenSystem_ = false;
   CMenuTracker* previous_ = nullptr;
-
 };
 
 LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -620,6 +615,25 @@ void Deliver(HWND owner, UINT id, bool system, POINT pt) {
     PostMessage(owner, WM_SYSCOMMAND, id, MAKELPARAM(pt.x, pt.y));
   else
     PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+// Runs a window's system menu, opened by the mouse on its icon or by Alt+Space (the first
+// item selected), and sends what it chose to the window.
+void TrackSystemMenu(QWnd* w, bool byKey, POINT pt) {
+  if (!(w->style & WS_SYSMENU)) return;
+  HWND hwnd = w->hwnd;
+  HMENU sys = GetSystemMenu(hwnd, FALSE);
+  QUpdateSystemMenu(w, sys);
+  CMenuTracker tracker(hwnd, 0, false);
+  UINT id = tracker.RunSystem(sys, byKey, !byKey);
+  Deliver(hwnd, id, true, pt);
+}
+
+// Runs a window's menu bar from one of its items and sends what it chose to the window.
+void TrackMenuBar(HWND hwnd, HMENU bar, int item, bool open, bool selectFirst, bool buttonDown, POINT pt) {
+  CMenuTracker tracker(hwnd, 0, false);
+  UINT id = tracker.RunBar(bar, item, open, selectFirst, buttonDown);
+  Deliver(hwnd, id, tracker.ChosenSystem(), pt);
 }
 
 }  // namespace
@@ -663,12 +677,7 @@ void QTrackMenuByMouse(QWnd* w, int hit, POINT screen) {
   HWND hwnd = w->hwnd;
   if (t_tracker) return;
   if (hit == HTSYSMENU) {
-    if (!(w->style & WS_SYSMENU)) return;
-    HMENU sys = GetSystemMenu(hwnd, FALSE);
-    QUpdateSystemMenu(w, sys);
-    CMenuTracker tracker(hwnd, 0, false);
-    UINT id = tracker.RunSystem(sys, false, true);
-    Deliver(hwnd, id, true, screen);
+    TrackSystemMenu(w, false, screen);
     return;
   }
   QMenuPtr bar = QWindowMenuBar(w);
@@ -680,24 +689,14 @@ void QTrackMenuByMouse(QWnd* w, int hit, POINT screen) {
   for (size_t i = 0; i < bar->items.size(); ++i)
     if (InRect(bar->items[i].rect, c) && Selectable(bar->items[i])) item = static_cast<int>(i);
   if (item < 0) return;
-  HMENU handle = bar->handle;
-  CMenuTracker tracker(hwnd, 0, false);
-  UINT id = tracker.RunBar(handle, item, true, false, true);
-  bool system = tracker.ChosenSystem();
-  Deliver(hwnd, id, system, screen);
+  TrackMenuBar(hwnd, bar->handle, item, true, false, true, screen);
 }
 
 void QTrackMenuByKey(QWnd* w, int ch) {
   HWND hwnd = w->hwnd;
   if (t_tracker) return;
   if (ch == ' ') {
-    if (!(w->style & WS_SYSMENU)) return;
-    HMENU sys = GetSystemMenu(hwnd, FALSE);
-    QUpdateSystemMenu(w, sys);
-    POINT pt{};
-    CMenuTracker tracker(hwnd, 0, false);
-    UINT id = tracker.RunSystem(sys, true, false);
-    Deliver(hwnd, id, true, pt);
+    TrackSystemMenu(w, true, POINT{});
     return;
   }
   QMenuPtr bar = QWindowMenuBar(w);
@@ -717,12 +716,7 @@ void QTrackMenuByKey(QWnd* w, int ch) {
     }
   }
   if (item < 0) return;
-  HMENU handle = bar->handle;
-  POINT pt{};
-  CMenuTracker tracker(hwnd, 0, false);
-  UINT id = tracker.RunBar(handle, item, ch != 0, true, false);
-  bool system = tracker.ChosenSystem();
-  Deliver(hwnd, id, system, pt);
+  TrackMenuBar(hwnd, bar->handle, item, ch != 0, true, false, POINT{});
 }
 
 BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rect) {

@@ -547,7 +547,6 @@ DWORD GetQueueStatus(UINT flags) {
     if (!ts.posted.empty()) status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     if (!ts.sent.empty() || !ts.replies.empty()) status |= QS_SENDMESSAGE;
   }
-  extern bool QRawInputPending();
   if (ts.threadId == QInputThreadId() && QRawInputPending()) status |= QS_KEY | QS_MOUSEBUTTON;
   for (const auto& m : ts.input)
     status |= (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ? QS_KEY

@@ -67,7 +67,6 @@ TopImage& ImageOf(QWnd* top) {
   return img;
 }
 
-// What a window may draw on, in its top-level window's image coordinates.
 // The pixels of a window in its top-level window's image: its rectangle, cut to its region.
 CRegion Footprint(const QWnd* w, const QWnd* top) {
   RECT rc = WindowInTop(w, top);
@@ -78,6 +77,7 @@ CRegion Footprint(const QWnd* w, const QWnd* top) {
   return r;
 }
 
+// What a window may draw on, in its top-level window's image coordinates.
 CRegion Visible(QWnd* w, bool wholeWindow, bool clipChildren, bool clipSiblings) {
   QWnd* top = QTopLevelOf(w);
   if (!top || !QIsVisibleOnScreen(w)) return CRegion();
@@ -185,6 +185,12 @@ CRegion UpdateInTop(QWnd* w) {
   RECT c = ClientInTop(w, top);
   r.Offset(c.left, c.top);
   return r;
+}
+
+// NULLREGION, SIMPLEREGION or COMPLEXREGION.
+int RegionKind(const CRegion& r) {
+  if (r.IsEmpty()) return NULLREGION;
+  return r.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 }  // namespace
@@ -318,7 +324,7 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
   CRegion r = w->update ? w->update->rgn : CRegion();
   QSetRgn(region, r);
   GetUpdateRect(hwnd, nullptr, erase);
-  return r.IsEmpty() ? 1 : (r.Rects().size() == 1 ? 2 : 3);  // NULLREGION, SIMPLEREGION, COMPLEXREGION
+  return RegionKind(r);
 }
 
 static void UpdateTree(QWnd* w) {
@@ -620,12 +626,12 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
 int GetWindowRgn(HWND hwnd, HRGN rgn) {
   QWndPtr w = QFindWnd(hwnd);
   if (!w || !w->shape || !QSetRgn(rgn, *w->shape)) return ERROR;
-  return w->shape->IsEmpty() ? NULLREGION : w->shape->Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+  return RegionKind(*w->shape);
 }
 
 int GetWindowRgnBox(HWND hwnd, LPRECT rect) {
   QWndPtr w = QFindWnd(hwnd);
   if (!w || !w->shape || !rect) return ERROR;
   *rect = w->shape->GetBox();
-  return w->shape->IsEmpty() ? NULLREGION : w->shape->Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+  return RegionKind(*w->shape);
 }

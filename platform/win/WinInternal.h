@@ -185,6 +185,8 @@ void QPostInputMessage(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, PO
 
 // Input (Input.cpp): turns pending raw input into messages when called on the input thread.
 bool QTranslateRawInput(QThreadState& ts);
+// Input: whether raw input waits to be turned into messages.
+bool QRawInputPending();
 // Paint (Paint.cpp): finds a window of this thread that needs WM_PAINT.
 HWND QFindWindowToPaint(QThreadState& ts, HWND filter);
 // Paint: shows what changed in the top-level images (called when the queue is idle).

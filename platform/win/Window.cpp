@@ -13,6 +13,8 @@
 
 void QKillWindowTimers(QThreadState& ts, HWND hwnd);
 void QWindowGone(QWnd* wnd);  // focus, capture and activation let go of a window
+void QClipboardWindowGone(HWND hwnd);  // the clipboard's owner renders what it promised
+void QMenuWindowGone(QWnd* wnd);       // its menu bar and system menu go with it
 bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 
 namespace {
@@ -415,7 +417,6 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 
 static void SendDestroy(QWnd* wnd) {
   wnd->destroying = true;
-  extern void QClipboardWindowGone(HWND);
   QClipboardWindowGone(wnd->hwnd);
   SendMessage(wnd->hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> kids;
@@ -433,7 +434,6 @@ static void FreeWindow(QWnd* wnd) {
   QWndPtr keep = QFindWnd(wnd->hwnd);
   SendMessage(wnd->hwnd, WM_NCDESTROY, 0, 0);
   QWindowGone(wnd);
-  extern void QMenuWindowGone(QWnd*);
   QMenuWindowGone(wnd);
   if (auto ts = QThreadFor(wnd->threadId)) QKillWindowTimers(*ts, wnd->hwnd);
   if (wnd->parent) std::erase(wnd->parent->children, wnd);

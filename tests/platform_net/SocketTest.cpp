@@ -1,4 +1,3 @@
-// Built once the window system (its message loop) is part of the layer.
 #include <gtest/gtest.h>
 
 #include <memory>

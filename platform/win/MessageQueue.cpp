@@ -1,6 +1,5 @@
 // Per-thread message queues: posting, sending within and across threads, retrieval in the
 // order the system expects (sent, posted, input, quit, timers, paint), dispatching.
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <map>
 
 #include "platform/backend/Backend.h"
+#include "platform/base/SysTime.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
@@ -293,19 +293,14 @@ void PostQuitMessage(int exitCode) {
 // Waits for a message sent across threads to be answered, handling meanwhile what other
 // threads send to this one (so two threads sending to each other do not lock up).
 static bool WaitForReply(QThreadState& ts, QSentMessage& sm, DWORD timeoutMs) {
-  // Timeouts of cross-thread sends are real time even under a fake clock.
-  auto realNow = [] {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<DWORD>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
-  };
-  DWORD realStart = realNow();
+  // Timeouts of cross-thread sends are real time (the tick count) even under a fake clock.
+  DWORD realStart = GetTickCount();
   while (!sm.replied.load()) {
     ReceiveSentMessages(ts);
     if (sm.replied.load()) break;
     int wait = -1;
     if (timeoutMs != INFINITE) {
-      DWORD spent = realNow() - realStart;
+      DWORD spent = GetTickCount() - realStart;
       if (spent >= timeoutMs) return false;
       wait = static_cast<int>(timeoutMs - spent);
     }
@@ -490,13 +485,9 @@ BOOL WaitMessage() {
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
                                   DWORD flags) {
   QThreadState& ts = QCurrentThread();
-  // Time-outs are real time, as kernel waits are; timers follow the timer clock.
-  auto realNow = [] {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<DWORD>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
-  };
-  DWORD start = realNow();
+  // Time-outs are real time (the tick count), as kernel waits are; timers follow the timer
+  // clock.
+  DWORD start = GetTickCount();
   BOOL waitAll = (flags & MWMO_WAITALL) != 0;
   for (;;) {
     // Sockets and the display post what they have first.
@@ -505,7 +496,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     if (wakeMask && LOWORD(GetQueueStatus(wakeMask))) return WAIT_OBJECT_0 + count;
     int timeout = -1;
     if (milliseconds != INFINITE) {
-      DWORD spent = realNow() - start;
+      DWORD spent = GetTickCount() - start;
       timeout = spent >= milliseconds ? 0 : static_cast<int>(milliseconds - spent);
     }
     if (wakeMask & QS_TIMER) {
@@ -519,7 +510,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
                                    fds.data(), static_cast<DWORD>(fds.size()));
     if (r == WAIT_FAILED) return r;
     if (r != WAIT_TIMEOUT && r != WAIT_OBJECT_0 + count) return r;
-    if (r == WAIT_TIMEOUT && milliseconds != INFINITE && realNow() - start >= milliseconds) {
+    if (r == WAIT_TIMEOUT && milliseconds != INFINITE && GetTickCount() - start >= milliseconds) {
       if (wakeMask && LOWORD(GetQueueStatus(wakeMask))) return WAIT_OBJECT_0 + count;
       return WAIT_TIMEOUT;
     }

@@ -371,6 +371,31 @@ LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   return 1;
 }
 
+// Queues a message for a window of another thread without waiting for it to be handled;
+// with a callback, the result goes back to this thread's loop.
+static BOOL SendWithoutWaiting(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, SENDASYNCPROC callback,
+                               ULONG_PTR data) {
+  auto target = QThreadFor(wnd->threadId);
+  if (!target) return FALSE;
+  auto sm = std::make_shared<QSentMessage>();
+  sm->hwnd = wnd->hwnd;
+  sm->message = message;
+  sm->wParam = wParam;
+  sm->lParam = lParam;
+  sm->notify = callback == nullptr;
+  if (callback) {
+    sm->callback = callback;
+    sm->callbackData = data;
+    sm->senderThread = QCurrentThread().threadId;
+  }
+  {
+    std::lock_guard<std::mutex> lock(target->mutex);
+    target->sent.push_back(sm);
+  }
+  target->loop->Wake();
+  return TRUE;
+}
+
 BOOL SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   QWndPtr wnd = QFindWnd(hwnd);
   if (!wnd) return FALSE;
@@ -378,20 +403,7 @@ BOOL SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     QCallWndProc(wnd.get(), message, wParam, lParam);
     return TRUE;
   }
-  auto target = QThreadFor(wnd->threadId);
-  if (!target) return FALSE;
-  auto sm = std::make_shared<QSentMessage>();
-  sm->hwnd = hwnd;
-  sm->message = message;
-  sm->wParam = wParam;
-  sm->lParam = lParam;
-  sm->notify = true;
-  {
-    std::lock_guard<std::mutex> lock(target->mutex);
-    target->sent.push_back(sm);
-  }
-  target->loop->Wake();
-  return TRUE;
+  return SendWithoutWaiting(wnd.get(), message, wParam, lParam, nullptr, 0);
 }
 
 BOOL InSendMessage() {
@@ -426,24 +438,7 @@ BOOL SendMessageCallback(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
     if (callback) callback(hwnd, message, data, r);
     return TRUE;
   }
-  auto target = QThreadFor(wnd->threadId);
-  if (!target) return FALSE;
-  QThreadState& ts = QCurrentThread();
-  auto sm = std::make_shared<QSentMessage>();
-  sm->hwnd = hwnd;
-  sm->message = message;
-  sm->wParam = wParam;
-  sm->lParam = lParam;
-  sm->notify = callback == nullptr;
-  sm->callback = callback;
-  sm->callbackData = data;
-  sm->senderThread = ts.threadId;
-  {
-    std::lock_guard<std::mutex> lock(target->mutex);
-    target->sent.push_back(sm);
-  }
-  target->loop->Wake();
-  return TRUE;
+  return SendWithoutWaiting(wnd.get(), message, wParam, lParam, callback, data);
 }
 
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {

@@ -173,6 +173,7 @@ BOOL CAsyncSocket::Socket(int socketType, LONG events, int protocol, int address
     WSASetLastError(QErrnoToWsaError(errno));
     return FALSE;
   }
+  MarkReset(static_cast<SOCKET>(fd), false);  // a new connection, whatever the number's last one did
   return Attach(static_cast<SOCKET>(fd), events);
 }
 
@@ -302,6 +303,7 @@ BOOL CAsyncSocket::Accept(CAsyncSocket& connected, SOCKADDR* address, int* lengt
     return FALSE;
   }
   if (length) *length = static_cast<int>(len);
+  MarkReset(static_cast<SOCKET>(fd), false);
   // The accepted socket reports the events its listening socket was selected for.
   if (!connected.Attach(static_cast<SOCKET>(fd), m_selected)) {
     ::close(fd);

@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+void InitCommonControls() {}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+  return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
+
 namespace qctl {
 
 ATOM RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor) {
@@ -32,6 +38,11 @@ LRESULT NotifyParentNm(HWND hwnd, NMHDR* header, UINT code) {
   header->code = code;
   if (!target) return 0;
   return SendMessage(target, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+DWORD SendCustomDraw(HWND hwnd, NMCUSTOMDRAW* cd, DWORD stage) {
+  cd->dwDrawStage = stage;
+  return static_cast<DWORD>(NotifyParentNm(hwnd, &cd->hdr, NM_CUSTOMDRAW));
 }
 
 HFONT FontOr(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }

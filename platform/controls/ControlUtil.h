@@ -25,6 +25,9 @@ void NotifyParent(HWND hwnd, int code);
 // WM_NOTIFY with the header filled in; returns the parent's answer.
 LRESULT NotifyParentNm(HWND hwnd, NMHDR* header, UINT code);
 HWND NotifyTarget(HWND hwnd);
+// NM_CUSTOMDRAW at one stage: fills the header and dwDrawStage of cd and returns the
+// parent's CDRF_* answer (CDRF_DODEFAULT when there is no parent).
+DWORD SendCustomDraw(HWND hwnd, NMCUSTOMDRAW* cd, DWORD stage);
 
 // Answers WM_PAINT, which may bring a DC of its own to paint into (as WM_PRINTCLIENT does):
 // paint(hdc) draws the whole control.

@@ -1,9 +1,10 @@
 // Umbrella of the standard controls: the window classes "Button", "Static", "Edit",
 // "ListBox", "ComboBox", "ScrollBar" and "tooltips_class32", registered when the layer is
-// loaded, and the drag-list helpers.
+// loaded, and the drag-list helpers; the common controls add their own headers here.
 #pragma once
 
 #include "platform/controls/ControlDefs.h"
+#include "platform/controls/CommCtrl.h"
 
 // Makes a single-selection list box a drag list: its parent gets the registered
 // DRAGLISTMSGSTRING message with a DRAGLISTINFO when the user drags an item.

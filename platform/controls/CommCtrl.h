@@ -1,0 +1,228 @@
+// What the common controls share: their class names, the message and notification ranges
+// each one owns, the common notifications (NM_*), custom draw, the common control styles
+// (CCS_*) and the initialisation calls. Each control keeps its own messages, styles and
+// structures in a header of its own beside this one.
+#pragma once
+
+#include "platform/win/WinDefs.h"
+
+// ---- Class names ----
+#define WC_LISTVIEW "SysListView32"
+#define WC_LISTVIEWA WC_LISTVIEW
+#define WC_HEADER "SysHeader32"
+#define WC_HEADERA WC_HEADER
+#define WC_TREEVIEW "SysTreeView32"
+#define WC_TREEVIEWA WC_TREEVIEW
+#define WC_TABCONTROL "SysTabControl32"
+#define WC_TABCONTROLA WC_TABCONTROL
+#define UPDOWN_CLASS "msctls_updown32"
+#define UPDOWN_CLASSA UPDOWN_CLASS
+#define PROGRESS_CLASS "msctls_progress32"
+#define PROGRESS_CLASSA PROGRESS_CLASS
+#define TRACKBAR_CLASS "msctls_trackbar32"
+#define TRACKBAR_CLASSA TRACKBAR_CLASS
+#define DATETIMEPICK_CLASS "SysDateTimePick32"
+#define DATETIMEPICK_CLASSA DATETIMEPICK_CLASS
+#define MONTHCAL_CLASS "SysMonthCal32"
+#define MONTHCAL_CLASSA MONTHCAL_CLASS
+#define STATUSCLASSNAME "msctls_statusbar32"
+#define STATUSCLASSNAMEA STATUSCLASSNAME
+#define TOOLBARCLASSNAME "ToolbarWindow32"
+#define TOOLBARCLASSNAMEA TOOLBARCLASSNAME
+#define REBARCLASSNAME "ReBarWindow32"
+#define REBARCLASSNAMEA REBARCLASSNAME
+#define RICHEDIT_CLASS "RichEdit20A"
+#define RICHEDIT_CLASSA RICHEDIT_CLASS
+#define RICHEDIT_CLASS10A "RICHEDIT"
+
+// ---- Message ranges ----
+#define LVM_FIRST 0x1000
+#define TV_FIRST 0x1100
+#define HDM_FIRST 0x1200
+#define TCM_FIRST 0x1300
+#define CCM_FIRST 0x2000
+
+#define CCM_SETBKCOLOR (CCM_FIRST + 1)
+#define CCM_SETCOLORSCHEME (CCM_FIRST + 2)
+#define CCM_GETCOLORSCHEME (CCM_FIRST + 3)
+#define CCM_GETDROPTARGET (CCM_FIRST + 4)
+#define CCM_SETUNICODEFORMAT (CCM_FIRST + 5)
+#define CCM_GETUNICODEFORMAT (CCM_FIRST + 6)
+#define CCM_SETVERSION (CCM_FIRST + 7)
+#define CCM_GETVERSION (CCM_FIRST + 8)
+#define CCM_SETNOTIFYWINDOW (CCM_FIRST + 9)
+#define CCM_SETWINDOWTHEME (CCM_FIRST + 0xb)
+#define CCM_DPISCALE (CCM_FIRST + 0xc)
+
+// ---- Notification ranges ----
+#define NM_FIRST (0U - 0U)
+#define NM_LAST (0U - 99U)
+#define LVN_FIRST (0U - 100U)
+#define LVN_LAST (0U - 199U)
+#define HDN_FIRST (0U - 300U)
+#define HDN_LAST (0U - 399U)
+#define TVN_FIRST (0U - 400U)
+#define TVN_LAST (0U - 499U)
+#define TCN_FIRST (0U - 550U)
+#define TCN_LAST (0U - 580U)
+#define CDN_FIRST (0U - 601U)
+#define CDN_LAST (0U - 699U)
+#define TBN_FIRST (0U - 700U)
+#define TBN_LAST (0U - 720U)
+#define UDN_FIRST (0U - 721U)
+#define UDN_LAST (0U - 729U)
+#define DTN_FIRST (0U - 740U)
+#define DTN_LAST (0U - 745U)
+#define MCN_FIRST (0U - 746U)
+#define MCN_LAST (0U - 752U)
+#define DTN_FIRST2 (0U - 753U)
+#define DTN_LAST2 (0U - 799U)
+#define RBN_FIRST (0U - 831U)
+#define RBN_LAST (0U - 859U)
+#define SBN_FIRST (0U - 880U)
+#define SBN_LAST (0U - 899U)
+#define TRBN_FIRST (0U - 1501U)
+#define TRBN_LAST (0U - 1519U)
+
+// ---- Common notifications ----
+#define NM_OUTOFMEMORY (NM_FIRST - 1)
+#define NM_CLICK (NM_FIRST - 2)
+#define NM_DBLCLK (NM_FIRST - 3)
+#define NM_RETURN (NM_FIRST - 4)
+#define NM_RCLICK (NM_FIRST - 5)
+#define NM_RDBLCLK (NM_FIRST - 6)
+#define NM_SETFOCUS (NM_FIRST - 7)
+#define NM_KILLFOCUS (NM_FIRST - 8)
+#define NM_CUSTOMDRAW (NM_FIRST - 12)
+#define NM_HOVER (NM_FIRST - 13)
+#define NM_NCHITTEST (NM_FIRST - 14)
+#define NM_KEYDOWN (NM_FIRST - 15)
+#define NM_RELEASEDCAPTURE (NM_FIRST - 16)
+#define NM_SETCURSOR (NM_FIRST - 17)
+#define NM_CHAR (NM_FIRST - 18)
+#define NM_TOOLTIPSCREATED (NM_FIRST - 19)
+#define NM_LDOWN (NM_FIRST - 20)
+#define NM_RDOWN (NM_FIRST - 21)
+#define NM_THEMECHANGED (NM_FIRST - 22)
+
+struct NMMOUSE {
+  NMHDR hdr;
+  DWORD_PTR dwItemSpec;
+  DWORD_PTR dwItemData;
+  POINT pt;
+  LPARAM dwHitInfo;
+};
+using LPNMMOUSE = NMMOUSE*;
+using NMCLICK = NMMOUSE;
+using LPNMCLICK = NMMOUSE*;
+
+struct NMKEY {
+  NMHDR hdr;
+  UINT nVKey;
+  UINT uFlags;
+};
+using LPNMKEY = NMKEY*;
+
+struct NMCHAR {
+  NMHDR hdr;
+  UINT ch;
+  DWORD dwItemPrev;
+  DWORD dwItemNext;
+};
+using LPNMCHAR = NMCHAR*;
+
+struct NMTOOLTIPSCREATED {
+  NMHDR hdr;
+  HWND hwndToolTips;
+};
+using LPNMTOOLTIPSCREATED = NMTOOLTIPSCREATED*;
+
+// ---- Custom draw ----
+#define CDRF_DODEFAULT 0x00000000
+#define CDRF_NEWFONT 0x00000002
+#define CDRF_SKIPDEFAULT 0x00000004
+#define CDRF_DOERASE 0x00000008
+#define CDRF_SKIPPOSTPAINT 0x00000100
+#define CDRF_NOTIFYPOSTPAINT 0x00000010
+#define CDRF_NOTIFYITEMDRAW 0x00000020
+#define CDRF_NOTIFYSUBITEMDRAW 0x00000020
+#define CDRF_NOTIFYPOSTERASE 0x00000040
+
+#define CDDS_PREPAINT 0x00000001
+#define CDDS_POSTPAINT 0x00000002
+#define CDDS_PREERASE 0x00000003
+#define CDDS_POSTERASE 0x00000004
+#define CDDS_ITEM 0x00010000
+#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
+#define CDDS_ITEMPOSTPAINT (CDDS_ITEM | CDDS_POSTPAINT)
+#define CDDS_ITEMPREERASE (CDDS_ITEM | CDDS_PREERASE)
+#define CDDS_ITEMPOSTERASE (CDDS_ITEM | CDDS_POSTERASE)
+#define CDDS_SUBITEM 0x00020000
+
+#define CDIS_SELECTED 0x0001
+#define CDIS_GRAYED 0x0002
+#define CDIS_DISABLED 0x0004
+#define CDIS_CHECKED 0x0008
+#define CDIS_FOCUS 0x0010
+#define CDIS_DEFAULT 0x0020
+#define CDIS_HOT 0x0040
+#define CDIS_MARKED 0x0080
+#define CDIS_INDETERMINATE 0x0100
+#define CDIS_SHOWKEYBOARDCUES 0x0200
+
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage;
+  HDC hdc;
+  RECT rc;
+  DWORD_PTR dwItemSpec;
+  UINT uItemState;
+  LPARAM lItemlParam;
+};
+using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
+
+// ---- Common control styles ----
+#define CCS_TOP 0x00000001L
+#define CCS_NOMOVEY 0x00000002L
+#define CCS_BOTTOM 0x00000003L
+#define CCS_NORESIZE 0x00000004L
+#define CCS_NOPARENTALIGN 0x00000008L
+#define CCS_ADJUSTABLE 0x00000020L
+#define CCS_NODIVIDER 0x00000040L
+#define CCS_VERT 0x00000080L
+#define CCS_LEFT (CCS_VERT | CCS_TOP)
+#define CCS_RIGHT (CCS_VERT | CCS_BOTTOM)
+#define CCS_NOMOVEX (CCS_VERT | CCS_NOMOVEY)
+
+#define I_IMAGECALLBACK (-1)
+#define I_IMAGENONE (-2)
+#define I_CHILDRENCALLBACK (-1)
+
+// ---- Initialisation ----
+#define ICC_LISTVIEW_CLASSES 0x00000001
+#define ICC_TREEVIEW_CLASSES 0x00000002
+#define ICC_BAR_CLASSES 0x00000004
+#define ICC_TAB_CLASSES 0x00000008
+#define ICC_UPDOWN_CLASS 0x00000010
+#define ICC_PROGRESS_CLASS 0x00000020
+#define ICC_HOTKEY_CLASS 0x00000040
+#define ICC_ANIMATE_CLASS 0x00000080
+#define ICC_WIN95_CLASSES 0x000000FF
+#define ICC_DATE_CLASSES 0x00000100
+#define ICC_USEREX_CLASSES 0x00000200
+#define ICC_COOL_CLASSES 0x00000400
+#define ICC_INTERNET_CLASSES 0x00000800
+#define ICC_PAGESCROLLER_CLASS 0x00001000
+#define ICC_NATIVEFNTCTL_CLASS 0x00002000
+#define ICC_STANDARD_CLASSES 0x00004000
+#define ICC_LINK_CLASS 0x00008000
+
+struct INITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;
+};
+using LPINITCOMMONCONTROLSEX = INITCOMMONCONTROLSEX*;
+
+// The layer registers every control class when it loads: these only check their argument.
+void InitCommonControls();
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);

@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test.
+# Sets up the machine, builds everything and runs every test; prints where the time went.
 set -euo pipefail
 cd "$(dirname "$0")"
+now() { date +%s; }
+t0=$(now)
 bash scripts/setup.sh
+t1=$(now)
 
 BUILD=${QUELBO_BUILD_DIR:-build/test}
 SANITIZE=${QUELBO_SANITIZE:-ON}
 JOBS=${QUELBO_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH=ON >/dev/null
+t2=$(now)
 cmake --build "$BUILD" -j "$JOBS"
+t3=$(now)
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS"
+set +e
+ctest --output-on-failure -j "$JOBS" 2>&1 | tee ctest-last.log
+rc=${PIPESTATUS[0]}
+set -e
+t4=$(now)
+
+echo "time: setup $((t1 - t0)) s, configure $((t2 - t1)) s, build $((t3 - t2)) s," \
+     "tests $((t4 - t3)) s, total $((t4 - t0)) s on $(nproc) cores"
+# ctest's own summary, restated as the plain closing line.
+if summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' ctest-last.log | tail -1); then
+  failed=${summary%% *}
+  total=${summary##* }
+  echo "ctest: $((total - failed)) passed, ${failed} failed"
+fi
+exit "$rc"

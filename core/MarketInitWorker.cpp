@@ -28,6 +28,7 @@ struct WorkerState {
   bool bStarted = false;  // only the UI thread reads and writes it
   std::atomic<INITPACKETHOOK> pfnHook{nullptr};
   std::atomic<PFN_SAVE_MARKET_STORE> pfnSaveStore{nullptr};
+  std::atomic<DWORD> dwInterval{1000};
   CMarketInitWorker worker;  // last: stopped before the queue goes
 };
 
@@ -375,7 +376,7 @@ BOOL CMarketInitWorker::StartWorker() { return Start(nullptr); }
 DWORD CMarketInitWorker::Run() {
   WorkerState& s = State();
   s.bRunning = true;
-  while (!WaitForStop(1000)) {
+  while (!WaitForStop(s.dwInterval.load())) {
     std::unique_ptr<InitPacketHolder> h;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
@@ -418,6 +419,8 @@ int GetQueuedInitPacketCount() {
   std::lock_guard<std::mutex> lock(s.mutex);
   return (int)s.queue.size();
 }
+
+void SetInitWorkerInterval(DWORD dwMilliseconds) { State().dwInterval = dwMilliseconds; }
 
 void SetInitPacketAppliedHook(INITPACKETHOOK pfnHook) { State().pfnHook = pfnHook; }
 

@@ -206,6 +206,12 @@ void CCommHandleManager::ReleaseHandle(QEVHANDLE handle) {
     CCommNoticeWindow::Get().PostDeferred([session] { delete session; });
     return;
   }
+  if (CCommNoticeWindow::Get().HasPendingNotices(handle)) {
+    // Its disconnected notice is still on the way: keep the object (and so the handle
+    // value) until that notice has been relayed, which happens before this deletion.
+    CCommNoticeWindow::Get().PostDeferred([session] { delete session; });
+    return;
+  }
   delete session;
 }
 

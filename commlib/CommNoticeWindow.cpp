@@ -54,8 +54,14 @@ HWND CCommNoticeWindow::Window() {
 
 void CCommNoticeWindow::PostDisconnected(HWND owner, UINT message, const CommNotify& notice) {
   auto* relay = new Relay{owner, message, notice};
-  if (!PostMessage(Window(), kRelayNotice, 0, reinterpret_cast<LPARAM>(relay))) delete relay;
+  if (!PostMessage(Window(), kRelayNotice, 0, reinterpret_cast<LPARAM>(relay))) {
+    delete relay;
+    return;
+  }
+  ++m_pending[notice.handle];
 }
+
+bool CCommNoticeWindow::HasPendingNotices(QEVHANDLE handle) const { return m_pending.count(handle) != 0; }
 
 void CCommNoticeWindow::PostDeferred(std::function<void()> action) {
   auto* f = new std::function<void()>(std::move(action));
@@ -85,6 +91,7 @@ void CCommNoticeWindow::Destroy() {
     DestroyWindow(m_window);
   }
   m_window = nullptr;
+  m_pending.clear();
   UnregisterClass(ClassName(), nullptr);
 }
 
@@ -95,6 +102,9 @@ LRESULT CALLBACK CCommNoticeWindow::WindowProc(HWND hwnd, UINT message, WPARAM w
       auto* relay = reinterpret_cast<Relay*>(lParam);
       if (IsWindow(relay->owner))
         SendMessage(relay->owner, relay->message, 0, reinterpret_cast<LPARAM>(&relay->notice));
+      auto& pending = Get().m_pending;
+      auto it = pending.find(relay->notice.handle);
+      if (it != pending.end() && --it->second <= 0) pending.erase(it);
       delete relay;
       return 0;
     }

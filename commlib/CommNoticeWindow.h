@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 
 #include "commlib/QevComm.h"
 
@@ -16,6 +17,10 @@ class CCommNoticeWindow {
 
   // Posts the notice; the owner receives it when the message is handled.
   void PostDisconnected(HWND owner, UINT message, const CommNotify& notice);
+  // True while a posted notice for the handle has not reached its owner yet: the handle's
+  // object must outlive it, so that a new connection cannot take the same handle value and
+  // receive the old connection's notice.
+  bool HasPendingNotices(QEVHANDLE handle) const;
   // Runs the action after the current handlers have returned.
   void PostDeferred(std::function<void()> action);
   void SetLoginTimer(CExSession* transport, UINT ms);
@@ -29,4 +34,5 @@ class CCommNoticeWindow {
   static const char* ClassName();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   HWND m_window = nullptr;
+  std::map<QEVHANDLE, int> m_pending;  // posted notices per handle, not yet relayed
 };

@@ -203,12 +203,16 @@ int CExSession::IdleCall() {
       return 1;
     }
   }
-  // Silence is measured from the last received byte, with or without the keep-alive, so
-  // that a dead link is noticed either way.
+  // Without the keep-alive the server owes no answers, so its silence proves nothing: the
+  // idle record goes out however long it has been quiet.
+  if (!m_keepAliveEnabled) {
+    ByteBuffer record = WriteIdleRecord();
+    return QueueSendData(record.data(), static_cast<int>(record.size()), 0);
+  }
   if (!m_keepAliveSet) TouchKeepAlive();
   int32_t silence = static_cast<int32_t>(Now() - m_keepAliveReference);
   if (silence > static_cast<int32_t>(kSilenceLimitMs)) return 0;
-  ByteBuffer record = m_keepAliveEnabled ? WriteKeepAlive() : WriteIdleRecord();
+  ByteBuffer record = WriteKeepAlive();
   return QueueSendData(record.data(), static_cast<int>(record.size()), 0);
 }
 
@@ -580,7 +584,7 @@ void CExSession::StartProxy() {
           m_proxyStage = kSocks4Reply;
           char text[256];
           std::snprintf(text, sizeof text, kSocksUnreachableFormat, m_address.c_str(), m_port);
-          ProxyRefused(text);
+          ProxyRefused(ProxyFailureText(nullptr, 0, text));
           return;
         }
         std::memcpy(address, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, 4);
@@ -624,14 +628,11 @@ void CExSession::OnProxyBytes(const BYTE* data, size_t length) {
         case kSocks5Connect:
           std::snprintf(text, sizeof text, kSocksUnreachableFormat, m_address.c_str(), m_port);
           break;
-        default: {
-          int n = std::snprintf(text, sizeof text, kHttpProxyRefusedFormat, m_address.c_str(), m_port);
-          if (n > 0 && static_cast<size_t>(n) < sizeof text && !answer.statusLine.empty())
-            std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %s", answer.statusLine.c_str());
+        default:  // the reply, status line first, is the reason already
+          std::snprintf(text, sizeof text, kHttpProxyRefusedFormat, m_address.c_str(), m_port);
           break;
-        }
       }
-      ProxyRefused(text);
+      ProxyRefused(ProxyFailureText(reply, size, text));
       return;
     }
     // Granted: a SOCKS 5 step leads to the next one; the others end the handshake.
@@ -663,11 +664,11 @@ void CExSession::ProxyGranted(size_t replyLength) {
 
 std::string CExSession::ProxyRefusalText() const {
   char text[512];
-  if (m_proxyStage == kHttpConnectReply) {
+  if (m_proxyStage == kHttpConnectReply)
     std::snprintf(text, sizeof text, kHttpProxyRefusedFormat, m_address.c_str(), m_port);
-    return text;
-  }
-  return kSocksRefusedText;
+  else
+    std::snprintf(text, sizeof text, "%s", kSocksRefusedText);
+  return ProxyFailureText(m_proxyReply.data(), m_proxyReply.size(), text);
 }
 
 void CExSession::ProxyRefused(const std::string& text) {

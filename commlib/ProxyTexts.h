@@ -1,6 +1,10 @@
 // Texts of the failed notices of proxied connections.
 #pragma once
 
+// Every refusal starts with the general text and the proxy's reply; a specific text follows.
+inline constexpr char kProxyRefusedText[] = "SOCKS\xB4\xFA\xC0\xED\xB7\xFE\xCE\xF1\xC6\xF7\xBE\xDC\xBE\xF8\xCC\xE1\xB9\xA9\xB4\xFA\xC0\xED\xB7\xFE\xCE\xF1.";  // SOCKS代理服务器拒绝提供代理服务.
+inline constexpr char kProxyReasonText[] = "\xD4\xAD\xD2\xF2\xA3\xBA";  // 原因：
+
 inline constexpr char kProxyUnreachableText[] = "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3SOCKS\xB4\xFA\xC0\xED\xB7\xFE\xCE\xF1\xC6\xF7\xA1\xA3";  // 无法连接SOCKS代理服务器。
 // Placeholders: the server's address and port.
 inline constexpr char kHttpProxyRefusedFormat[] = "HTTP\xB4\xFA\xC0\xED\xB7\xFE\xCE\xF1\xC6\xF7\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xC4\xBF\xB5\xC4\xD6\xF7\xBB\xFA<%s:%d>\xA1\xA3";  // HTTP代理服务器无法连接目的主机<%s:%d>。

@@ -277,6 +277,8 @@ void CSimServer::Accept() {
   }
 }
 
+void CSimConnection::OnHangUp() { Close("hang-up"); }
+
 void CSimServer::Run() {
   std::vector<pollfd> fds;
   for (;;) {
@@ -302,6 +304,7 @@ void CSimServer::Run() {
       CSimConnection& c = *m_connections[i - 1];
       if (c.Closed() || c.Fd() != fds[i].fd) continue;
       if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && c.WantsRead()) c.OnReadable();
+      else if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) c.OnHangUp();
       if (!c.Closed() && (fds[i].revents & POLLOUT)) c.OnWritable();
     }
   }

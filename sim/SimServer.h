@@ -48,6 +48,9 @@ class CSimConnection : private CFrameReader::Sink {
 
   void OnReadable();
   void OnWritable();
+  // The peer hung up or the socket failed: a stalled connection reads nothing more, so
+  // it is closed here instead of being polled for the same hang-up for ever.
+  void OnHangUp();
   void RunDue(SimClock::time_point now);
 
   // Queues a framed record (compressed above 148 bytes when allowed) at the script's time.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commlib/ProxyTexts.h"
 #include "commlib/wire/Base64Codec.h"
 
 namespace {
@@ -170,4 +171,18 @@ ProxyReply ReadHttpConnectReply(const BYTE* data, size_t length) {
   ProxyReply reply = Decided(found != std::string_view::npos && found >= 1, header.size(), status);
   reply.statusLine = std::string(header.substr(0, header.find("\r\n")));
   return reply;
+}
+
+std::string ProxyFailureText(const BYTE* reply, size_t length, std::string_view specific) {
+  std::string text = std::string(kProxyRefusedText) + kProxyReasonText;
+  size_t n = 0;
+  const size_t limit = std::min(length, kReasonLimit);
+  while (reply && n < limit && reply[n]) ++n;
+  while (n > 0 && (reply[n - 1] == '\r' || reply[n - 1] == '\n')) --n;
+  if (n) text.append(reinterpret_cast<const char*>(reply), n);
+  if (!specific.empty()) {
+    text += ' ';
+    text += specific;
+  }
+  return text;
 }

@@ -24,6 +24,11 @@
 #include "commlib/wire/WireRecords.h"
 
 // Proxy kinds as the settings number them.
+//
+// The two SOCKS 4 kinds mean what their labels say: "Socks4" (0) sends an address only,
+// resolving a server name here, and "Socks4A" (5) hands a server name to the proxy in the 4A
+// form (address 0.0.0.1, user ID, 0, name, 0). Both send the proxy user as the user ID; a
+// dotted server address goes out as those four bytes under either kind.
 enum : int {
   PROXY_SOCKS4 = 0,        // "Socks4": the server's name is resolved here
   PROXY_HTTP_CONNECT = 1,  // "HTTP<Connect>"
@@ -75,4 +80,10 @@ ProxyReply ReadSocks5ConnectReply(const BYTE* data, size_t length);
 // "Connection established" after its first byte. A header that grows past the limit
 // without ending is refused.
 ProxyReply ReadHttpConnectReply(const BYTE* data, size_t length);
+
+// The failed notice's text for a refused tunnel: the general refusal, "reason:", the reply
+// read as a zero-terminated text (at most the first kReasonLimit bytes, trailing line ends
+// dropped), then the specific text, if any, after a space.
+inline constexpr size_t kReasonLimit = 200;
+std::string ProxyFailureText(const BYTE* reply, size_t length, std::string_view specific);
 inline constexpr size_t kProxyHeaderLimit = 16384;

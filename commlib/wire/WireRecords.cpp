@@ -132,13 +132,9 @@ bool ReadIdentityRecord(const BYTE* data, size_t length, IdentityFields& fields)
 LoginAnswer ReadLoginAnswer(const BYTE* data, size_t length) {
   LoginAnswer answer;
   answer.record.assign(data, data + length);
-  if (IsCompressed(data, length) && !DecompressRecord(answer.record)) {
-    // A compressed answer that cannot be inflated cannot be trusted as a good login.
-    answer.verdict = LoginAnswer::kRefused;
-    answer.hasReason = true;
-    answer.reason = kBadLoginAnswerText;
-    return answer;
-  }
+  // An answer that cannot be inflated is judged on its raw bytes: its type word is then the
+  // compression marker, which counts as accepted, and the owner inflates it itself.
+  if (IsCompressed(data, length)) DecompressRecord(answer.record);
   if (answer.record.size() < kLoginAnswerMinimum) return answer;  // ignored
   LoginAnswerHead head;
   std::memcpy(&head, answer.record.data(), sizeof head);
@@ -146,7 +142,7 @@ LoginAnswer ReadLoginAnswer(const BYTE* data, size_t length) {
     answer.verdict = LoginAnswer::kRefused;
     answer.hasReason = true;
     answer.reason = TextAt(answer.record, 20);
-  } else if (head.refused != 0) {
+  } else if (head.refused != 0 && head.type != kCompressedMarker) {
     answer.verdict = LoginAnswer::kRefused;
     if (head.textCount >= 1) answer.reason = TextAt(answer.record, 24);
     answer.hasReason = !answer.reason.empty();

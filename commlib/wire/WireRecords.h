@@ -134,7 +134,8 @@ struct LoginAnswer {
   std::string reason;  // GBK text of a refusal
   ByteBuffer record;   // the answer, inflated when it came compressed
 };
-// An answer that is compressed but cannot be inflated is refused with kBadLoginAnswerText.
+// An answer that is compressed but cannot be inflated is judged raw: its type 0x8001 counts
+// as accepted and the record stays compressed.
 LoginAnswer ReadLoginAnswer(const BYTE* data, size_t length);
 inline constexpr char kBadLoginAnswerText[] = "\xb7\xa2\xcf\xd6\xb4\xed\xce\xf3\xb5\xc4\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xd0\xc5\xcf\xa2";  // 发现错误的登录应答信息
 

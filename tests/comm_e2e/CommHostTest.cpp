@@ -129,7 +129,9 @@ TEST_F(CommHostTest, RefusalsAndFailures) {
     HostRun run = Run({"--server", server, "--user", "trader", "--password", "s3cret", "--proxy",
                        "2:127.0.0.1:" + std::to_string(proxy.Port()) + ":pu:bad"});
     EXPECT_EQ(1, run.status) << run.out;
-    EXPECT_TRUE(run.Has(std::string("failed code=1 text=") + kSocksAuthText)) << run.out;
+    EXPECT_TRUE(run.Has(std::string("failed code=1 text=") + kProxyRefusedText + kProxyReasonText + "\x01\x01 " +
+                        kSocksAuthText))
+        << run.out;
     EXPECT_TRUE(run.Has("result: failed (not logged in)")) << run.out;
   }
   {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commlib/wire/HttpRequest.h"
+#include "commlib/ProxyTexts.h"
 #include "commlib/wire/ProxyHandshake.h"
 
 namespace {
@@ -117,6 +118,28 @@ std::vector<std::string> ReadAll(CHttpTunnelReader& reader, const std::string& b
   ByteBuffer record;
   while (reader.Next(record)) out.emplace_back(record.begin(), record.end());
   return out;
+}
+
+TEST(ProxyHandshake, FailureTexts) {
+  const std::string head = std::string(kProxyRefusedText) + kProxyReasonText;
+  const std::string longReply(300, 'x');
+  struct Case {
+    const char* name;
+    std::string reply;
+    const char* specific;
+    std::string text;
+  } cases[] = {
+      {"SOCKS 4 reply starts with zero", std::string("\0\x5B\0\0", 4), "", head},
+      {"specific text after a space", std::string("\0\x5B", 2), "why", head + " why"},
+      {"HTTP reply, line ends dropped", "HTTP/1.1 200 OK\r\n\r\n", "", head + "HTTP/1.1 200 OK"},
+      {"no zero byte: bounded", longReply, "", head + std::string(kReasonLimit, 'x')},
+      {"stops at the first zero", std::string("ab\0cd", 5), "", head + "ab"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text, ProxyFailureText(reinterpret_cast<const BYTE*>(c.reply.data()), c.reply.size(), c.specific))
+        << c.name;
+  }
+  EXPECT_EQ(head, ProxyFailureText(nullptr, 5, ""));
 }
 
 TEST(HttpTunnelReader, RecordsOutOfResponses) {

@@ -129,7 +129,11 @@ TEST_F(ProxySessionTest, LogsInThroughEveryKindAndRecordsFlow) {
 TEST_F(ProxySessionTest, RefusalsAreFailedConnectionsWithTheirOwnTexts) {
   SimProcess sim({"--user", "trader:s3cret"});
   const int sp = sim.Port();
-  std::string httpRefused = Format(kHttpProxyRefusedFormat, "127.0.0.1", sp);
+  const std::string httpRefused = Format(kHttpProxyRefusedFormat, "127.0.0.1", sp);
+  // The general text and the proxy's reply read up to its first zero byte come first.
+  auto refusal = [](std::string reason, std::string specific) {
+    return std::string(kProxyRefusedText) + kProxyReasonText + reason + " " + specific;
+  };
   struct Case {
     const char* name;
     CTestProxy::Options options;
@@ -143,27 +147,27 @@ TEST_F(ProxySessionTest, RefusalsAreFailedConnectionsWithTheirOwnTexts) {
   } cases[] = {
       // The proxy refuses before it would ever connect anywhere.
       {"Socks4 5B", CTestProxy::Options(CTestProxy::kSocks4).Socks4Code(0x5B), PROXY_SOCKS4, "10.1.2.3", 8001, "u", "",
-       kSocksRefusedText, {4, 1, 0x1F, 0x41, 0x0A, 1, 2, 3, 0x75, 0}},
+       refusal("", kSocksRefusedText), {4, 1, 0x1F, 0x41, 0x0A, 1, 2, 3, 0x75, 0}},
       {"Socks4 5C", CTestProxy::Options(CTestProxy::kSocks4).Socks4Code(0x5C), PROXY_SOCKS4, "10.1.2.3", 8001, "u", "",
-       Format(kSocksUnreachableFormat, "10.1.2.3", 8001), {}},
+       refusal("", Format(kSocksUnreachableFormat, "10.1.2.3", 8001)), {}},
       {"Socks4 5D", CTestProxy::Options(CTestProxy::kSocks4).Socks4Code(0x5D), PROXY_SOCKS4, "10.1.2.3", 8001, "u", "",
-       kSocksUserIdText, {}},
+       refusal("", kSocksUserIdText), {}},
       {"Socks4 closes early", CTestProxy::Options(CTestProxy::kSocks4).CloseEarly(), PROXY_SOCKS4, "127.0.0.1", sp,
-       "u", "", kSocksRefusedText, {}},
+       "u", "", refusal("", kSocksRefusedText), {}},
       {"Socks5 wrong password", CTestProxy::Options(CTestProxy::kSocks5).Credentials("pu", "pw"), PROXY_SOCKS5, "127.0.0.1", sp, "pu", "bad",
-       kSocksAuthText, {}},
+       refusal("\x01\x01", kSocksAuthText), {}},
       {"Socks5 needs a password", CTestProxy::Options(CTestProxy::kSocks5).Credentials("pu", "pw"), PROXY_SOCKS5, "127.0.0.1", sp, "pu", "",
-       kSocksMethodText, {}},
+       refusal("\x05\xFF", kSocksMethodText), {}},
       {"Socks5 cannot reach", CTestProxy::Options(CTestProxy::kSocks5).Socks5Code(4), PROXY_SOCKS5, "127.0.0.1", sp, "u", "",
-       Format(kSocksUnreachableFormat, "127.0.0.1", sp), {}},
+       refusal("\x05\x04", Format(kSocksUnreachableFormat, "127.0.0.1", sp)), {}},
       {"Socks5 closes early", CTestProxy::Options(CTestProxy::kSocks5).CloseEarly(), PROXY_SOCKS5, "127.0.0.1", sp,
-       "u", "", kSocksRefusedText, {}},
+       "u", "", refusal("", kSocksRefusedText), {}},
       {"CONNECT answered 200 OK", CTestProxy::Options(CTestProxy::kHttpConnect).Status("HTTP/1.1 200 OK"),
-       PROXY_HTTP_CONNECT, "127.0.0.1", sp, "u", "", httpRefused + " HTTP/1.1 200 OK", {}},
+       PROXY_HTTP_CONNECT, "127.0.0.1", sp, "u", "", refusal("HTTP/1.1 200 OK\r\nProxy-agent: test", httpRefused), {}},
       {"CONNECT wrong credentials", CTestProxy::Options(CTestProxy::kHttpConnect).Credentials("pu", "pw"), PROXY_HTTP_CONNECT, "127.0.0.1", sp,
-       "pu", "bad", httpRefused + " HTTP/1.0 407 Proxy Authentication Required", {}},
+       "pu", "bad", refusal("HTTP/1.0 407 Proxy Authentication Required", httpRefused), {}},
       {"CONNECT closes early", CTestProxy::Options(CTestProxy::kHttpConnect).CloseEarly(), PROXY_HTTP_CONNECT,
-       "127.0.0.1", sp, "u", "", httpRefused, {}},
+       "127.0.0.1", sp, "u", "", refusal("", httpRefused), {}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +186,40 @@ TEST_F(ProxySessionTest, RefusalsAreFailedConnectionsWithTheirOwnTexts) {
       EXPECT_EQ(c.firstMessage, proxy.Messages()[0]);
     }
     EXPECT_EQ(0, QevDisconnect(handle));
+  }
+}
+
+TEST_F(ProxySessionTest, Socks4KindsAndTheirWireForms) {
+  SimProcess sim({"--user", "trader:s3cret"});
+  const int sp = sim.Port();
+  const BYTE ph = static_cast<BYTE>(sp >> 8), pl = static_cast<BYTE>(sp);
+  const Bytes byAddress{4, 1, ph, pl, 127, 0, 0, 1, 'u', 0};
+  Bytes byName{4, 1, ph, pl, 0, 0, 0, 1, 'u', 0};
+  for (char ch : std::string("localhost")) byName.push_back(static_cast<BYTE>(ch));
+  byName.push_back(0);
+  struct Case {
+    const char* name;
+    int kind;
+    const char* server;
+    Bytes request;
+  } cases[] = {
+      {"Socks4, dotted", PROXY_SOCKS4, "127.0.0.1", byAddress},
+      {"Socks4, name resolved here", PROXY_SOCKS4, "localhost", byAddress},
+      {"Socks4A, dotted", PROXY_SOCKS4A, "127.0.0.1", byAddress},
+      {"Socks4A, name passed on", PROXY_SOCKS4A, "localhost", byName},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.seen.clear();
+    handle = nullptr;
+    CTestProxy proxy(CTestProxy::Options(CTestProxy::kSocks4));
+    UseProxy(c.kind, proxy.Port(), "u");
+    ASSERT_TRUE(Connect(c.server, sp));
+    ASSERT_TRUE(Ready());
+    ASSERT_FALSE(proxy.Messages().empty());
+    EXPECT_EQ(c.request, proxy.Messages()[0]);
+    EXPECT_EQ(0, QevDisconnect(handle));
+    ASSERT_TRUE(Closed());
   }
 }
 
@@ -249,7 +287,8 @@ TEST_F(ProxySessionTest, RawModeOverProxies) {
     ASSERT_TRUE(Connect("127.0.0.1", sim.Port(), QEV_FLAG_RAW));
     ASSERT_TRUE(Closed());
     EXPECT_EQ((std::vector<int>{2, 3}), owner.rawSignals);
-    EXPECT_EQ(static_cast<LPARAM>(std::strlen(kSocksRefusedText)), owner.rawParams[0]);
+    const std::string text = std::string(kProxyRefusedText) + kProxyReasonText + " " + kSocksRefusedText;
+    EXPECT_EQ(static_cast<LPARAM>(text.size()), owner.rawParams[0]);
     EXPECT_EQ(1u, owner.Count(COMM_FAILED, 1));
   }
 }

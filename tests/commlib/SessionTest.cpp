@@ -60,7 +60,6 @@ TEST_F(SessionTest, LoginAnswersThatRefuse) {
       {"refused 0x0104", SimArgs({"--answer", "refuse", "--refuse-text", "closed"}), "s3cret", "closed"},
       {"refused by the field", SimArgs({"--answer", "refuse-field", "--refuse-text", "expired"}), "s3cret", "expired"},
       {"refused by the field, no text", SimArgs({"--answer", "refuse-field"}), "s3cret", "<none>"},
-      {"not inflatable", SimArgs({"--answer", "garbled"}), "s3cret", kBadLoginAnswerText},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +76,18 @@ TEST_F(SessionTest, LoginAnswersThatRefuse) {
     EXPECT_EQ(0, QevDisconnect(h));
     EXPECT_EQ(-1, QevGetConnectStatus(h, 0));
   }
+}
+
+TEST_F(SessionTest, UninflatableAnswerLogsInStillCompressed) {
+  SimProcess sim(SimArgs({"--answer", "garbled"}));
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(Ready());
+  ASSERT_EQ(1u, owner.Count(COMM_CONNECTED, 0));
+  const ByteBuffer& answer = owner.Last(COMM_CONNECTED, 0)->data;
+  ASSERT_GE(answer.size(), 2u);
+  EXPECT_EQ(0x01, answer[0]);  // the owner gets the 0x8001 form to inflate itself
+  EXPECT_EQ(0x80, answer[1]);
+  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
 }
 
 TEST_F(SessionTest, ShortAnswerTimesOut) {
@@ -210,19 +221,42 @@ TEST_F(SessionTest, KeepAliveAndSilence) {
 }
 
 TEST_F(SessionTest, IdleRecordWithoutKeepAlive) {
+  // The server owes no answer to idle records, so its silence is no sign of a dead link:
+  // every idle call on an empty queue sends the zero record, however long it has been.
   QScopedFakeClock clock;
   SimProcess sim(SimArgs());
   ASSERT_TRUE(Connect(sim.Port()));
   ASSERT_TRUE(Ready());
-  clock.Advance(50000);
-  EXPECT_EQ(1, QevSendData(handle, nullptr, -1));
-  ASSERT_TRUE(PumpUntil([&] { return owner.Count(COMM_SENT, COMM_COMPLETE) == 1; }));
-  ByteBuffer idle = BuildFrame(WriteIdleRecord().data(), 4);
-  EXPECT_EQ(idle, owner.Last(COMM_SENT, COMM_COMPLETE)->data);
-  // The server does not answer idle records; its silence still shows a dead link.
-  clock.Advance(1000);
-  EXPECT_EQ(0, QevSendData(handle, nullptr, -1));
-  EXPECT_EQ(1u, owner.Count(COMM_SENT, COMM_COMPLETE));
+  const ByteBuffer idle = BuildFrame(WriteIdleRecord().data(), 4);
+  size_t sent = 0;
+  for (DWORD advance : {50000u, 1000u, 600000u}) {
+    SCOPED_TRACE(advance);
+    clock.Advance(advance);
+    EXPECT_EQ(1, QevSendData(handle, nullptr, -1));
+    ++sent;
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count(COMM_SENT, COMM_COMPLETE) == sent; }));
+    EXPECT_EQ(idle, owner.Last(COMM_SENT, COMM_COMPLETE)->data);
+  }
+}
+
+TEST_F(SessionTest, QuickReconnectNeverGetsTheOldNotice) {
+  SimProcess sim(SimArgs());
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(Ready());
+  const QEVHANDLE old = handle;
+  EXPECT_EQ(0, QevDisconnect(old));
+  // At once, before the old connection's disconnected notice has been relayed.
+  ASSERT_TRUE(Connect(sim.Port()));
+  EXPECT_NE(old, handle);
+  ASSERT_TRUE(Ready());
+  ASSERT_TRUE(PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) == 1; }));
+  for (const auto& s : owner.seen) {
+    if (s.kind == COMM_DISCONNECTED) {
+      EXPECT_EQ(old, s.handle);
+    }
+  }
+  EXPECT_EQ(COMM_STATE_READY, QevGetConnectStatus(handle, 0));
+  EXPECT_EQ(-1, QevGetConnectStatus(old, 0));
 }
 
 TEST_F(SessionTest, DisconnectFromInsideANotice) {

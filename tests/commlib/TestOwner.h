@@ -23,6 +23,7 @@ struct Seen {
   std::string text;  // failed: the reason (or "<none>")
   ByteBuffer data;   // received/sent: the record; connected: the answer
   DWORD subKind = 0;  // sent: the proxy kind
+  QEVHANDLE handle = nullptr;
 };
 
 class Owner {
@@ -78,6 +79,7 @@ class Owner {
     }
     const auto& n = *reinterpret_cast<const CommNotify*>(lParam);
     Seen s{n.kind, n.code, n.total, n.done, {}, {}, n.subKind};
+    s.handle = n.handle;
     if (n.kind == COMM_FAILED) s.text = n.info ? static_cast<const char*>(n.info) : "<none>";
     if (n.kind == COMM_CONNECTED) s.data.assign((const BYTE*)n.info, (const BYTE*)n.info + n.total);
     if ((n.kind == COMM_RECEIVED || n.kind == COMM_SENT) && n.code == COMM_COMPLETE)

@@ -221,7 +221,11 @@ TEST(LoginRecords, AnswerVerdicts) {
       {"refused by field", WriteLoginRefusedByField("expired"), LoginAnswer::kRefused, false, "expired"},
       {"refused by field without text", fieldNoCount, LoginAnswer::kRefused, false, nullptr},
       {"24 bytes", ByteBuffer(24), LoginAnswer::kIgnored, false, nullptr},
-      {"not inflatable", compressedBad, LoginAnswer::kRefused, false, kBadLoginAnswerText},
+      // judged raw: the marker is the type, which counts as accepted; byte 11 is of the
+      // compressed stream here, so the keep-alive follows whatever bit it holds
+      {"not inflatable", compressedBad, LoginAnswer::kAccepted, (compressedBad[11] & 1) != 0, nullptr},
+      {"not inflatable, too short", ByteBuffer(compressedBad.begin(), compressedBad.begin() + 24),
+       LoginAnswer::kIgnored, false, nullptr},
   };
   for (auto& c : cases) {
     LoginAnswer a = ReadLoginAnswer(c.data.data(), c.data.size());
@@ -233,6 +237,7 @@ TEST(LoginRecords, AnswerVerdicts) {
     }
   }
   EXPECT_EQ(400u, ReadLoginAnswer(compressedGood.data(), compressedGood.size()).record.size());
+  EXPECT_EQ(compressedBad, ReadLoginAnswer(compressedBad.data(), compressedBad.size()).record);
 }
 
 TEST(KeepAlive, Records) {

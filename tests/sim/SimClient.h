@@ -69,6 +69,15 @@ class SimClient : CFrameReader::Sink {
   }
   bool Closed() const { return m_closed; }
   int Reads() const { return m_reads; }
+  // Ends the connection with a reset instead of an orderly close.
+  void Reset() {
+    if (m_fd < 0) return;
+    linger l{1, 0};
+    setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    close(m_fd);
+    m_fd = -1;
+    m_closed = true;
+  }
 
  private:
   bool OnRecordComplete(ByteBuffer& r) override {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,26 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   int Port() const { return m_port; }
+  // User and system CPU time the simulator has used so far, in clock ticks; -1 if unknown.
+  long CpuTicks() const {
+    std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string line;
+    if (m_pid <= 0 || !std::getline(stat, line)) return -1;
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    long utime = -1, stime = -1;
+    for (int i = 3; rest >> field; ++i) {
+      if (i == 14) utime = std::stol(field);
+      if (i == 15) {
+        stime = std::stol(field);
+        break;
+      }
+    }
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
+  }
 
  private:
   pid_t m_pid = -1;

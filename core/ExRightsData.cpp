@@ -35,10 +35,27 @@ INT32 ReadI32(const BYTE* p) {
   return v;
 }
 
+// Volumes are unsigned 32-bit counts: out-of-range and undefined results are clamped.
+INT32 ClampedVolume(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 4294967295.0) return INT32(DWORD(4294967295u));
+  return INT32(DWORD(v));
+}
+
+// A key whose file form starts with the list-end marker would end the file where its group
+// begins, losing every group after it: such a key is never kept.
+bool ReadsAsListEnd(const StockKey& key) {
+  BYTE buf[EXRIGHT_GROUP_HEAD_SIZE];
+  ExRightGroupHead head{};
+  head.m_Key = key;
+  return WriteExRightGroupHead(head, buf, sizeof buf) >= 4 && ReadI32(buf) == EXRIGHT_LIST_END;
+}
+
 void SaveExRightTable(LPCSTR pszPath) {
   if (!g_exRights || g_exRights->m_lists.GetCount() == 0) return;
   std::vector<BYTE> bytes(EXRIGHT_FILE_HEADER_SIZE, 0);
   for (const auto& [key, list] : g_exRights->m_lists.Entries()) {
+    if (ReadsAsListEnd(key)) continue;
     BYTE buf[EXRIGHT_GROUP_HEAD_SIZE];
     ExRightGroupHead head{};
     head.m_Key = key;
@@ -142,6 +159,13 @@ ExRightEntry MakeExRightEntry(const ExRightRecord& rec) {
   e.m_nDate = TimeToDateNumber(static_cast<time_t>(rec.m_nTime));
   const float sum = rec.m_fBonusRatio + rec.m_fRightsRatio;
   e.m_fFactor = sum == 0 ? 1.0f : 1.0f + sum;
+  if (!std::isfinite(sum) || !(e.m_fFactor > 0) || !std::isfinite(e.m_fFactor)) {
+    // No share count shrinks to nothing or below: such an event adjusts nothing, and is kept
+    // as it came so that saving the table loses nothing.
+    WriteCoreError(__FILE__, __LINE__, "\xB3\xFD\xC8\xA8\xBC\xC7\xC2\xBC\xB5\xC4\xCB\xCD\xB9\xC9\xD3\xEB\xC5\xE4\xB9\xC9\xB1\xC8\xC0\xFD\xD6\xAE\xBA\xCD\xB2\xBB\xB4\xF3\xD3\xDA-1\xA3\xAC\xD2\xD1\xBA\xF6\xC2\xD4");  // 除权记录的送股与配股比例之和不大于-1，已忽略
+    e.m_bValid = 0;
+    e.m_fFactor = 1.0f;
+  }
   e.m_fCash = rec.m_fRightsPrice * rec.m_fRightsRatio - rec.m_fDividend;
   e.m_fBonusRatio = rec.m_fBonusRatio;
   e.m_fRightsRatio = rec.m_fRightsRatio;
@@ -193,6 +217,10 @@ int GetExRightCount() { return g_exRights ? g_exRights->m_lists.GetCount() : 0; 
 
 ExRightList* FindExRightList(const StockKey* pKey) {
   if (!pKey || !g_exRights) return nullptr;
+  if (ReadsAsListEnd(*pKey)) {
+    WriteCoreError(__FILE__, __LINE__, "\xB9\xC9\xC6\xB1\xB4\xFA\xC2\xEB\xD3\xEB\xB3\xFD\xC8\xA8\xB1\xED\xB5\xC4\xBD\xE1\xCA\xF8\xB1\xEA\xBC\xC7\xCF\xE0\xCD\xAC\xA3\xAC\xB2\xBB\xD3\xE8\xB1\xA3\xB4\xE6");  // 股票代码与除权表的结束标记相同，不予保存
+    return nullptr;
+  }
   if (ExRightList* list = g_exRights->m_lists.Find(*pKey)) return list;
   return g_exRights->m_lists.Insert(*pKey, ExRightList());
 }
@@ -240,7 +268,7 @@ BOOL AdjustKLineForExRights(KLineRecord* k, const ExRightList* pList, int nMode,
         k->m_lClose = Truncate(Adjusted(k->m_lClose, x, *e));
         // More shares after the event: earlier volumes grow by the factor; the amount of
         // money traded is what it was.
-        k->m_lVolume = INT32(DWORD(std::min(4294967295.0, std::trunc(DWORD(k->m_lVolume) * double(e->m_fFactor)))));
+        k->m_lVolume = ClampedVolume(std::trunc(DWORD(k->m_lVolume) * double(e->m_fFactor)));
         k->m_lLevel = Truncate(Adjusted(k->m_lLevel, x, *e));
       } else {
         markIfDay(e);
@@ -258,7 +286,7 @@ BOOL AdjustKLineForExRights(KLineRecord* k, const ExRightList* pList, int nMode,
         k->m_lClose = back(k->m_lClose);
         // Prices after the event are raised to the earlier scale: volumes shrink by the
         // factor.
-        k->m_lVolume = INT32(DWORD(std::trunc(DWORD(k->m_lVolume) / double(e->m_fFactor))));
+        k->m_lVolume = ClampedVolume(std::trunc(DWORD(k->m_lVolume) / double(e->m_fFactor)));
       }
       markIfDay(e);
     }

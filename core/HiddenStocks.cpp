@@ -51,7 +51,9 @@ const std::string& CheckParamsContent() {
     std::ifstream f(QMapPath(strPath), std::ios::binary);
     if (f) {
       const std::string raw((std::istreambuf_iterator<char>(f)), {});
-      cp.strUpper = std::string((LPCSTR)DecodeHexText(raw.c_str()), (size_t)(raw.size() + 1) / 2);
+      // Decoded by the file's length: a zero byte inside (a UTF-16 save) is data, not an end.
+      const CString decoded = DecodeHexText(raw.data(), raw.size());
+      cp.strUpper = std::string((LPCSTR)decoded, (size_t)decoded.GetLength());
       UpperAscii(cp.strUpper);
       cp.bRead = true;
     }
@@ -88,9 +90,10 @@ BOOL LookupTypeMapEntry(WORD wMarketType) {
   return HiddenTypes().count(wMarketType) ? TRUE : FALSE;
 }
 
-CString DecodeHexText(LPCSTR pszText) {
+CString DecodeHexText(LPCSTR pszText) { return pszText ? DecodeHexText(pszText, std::strlen(pszText)) : CString(); }
+
+CString DecodeHexText(LPCSTR pszText, size_t n) {
   if (!pszText) return CString();
-  const size_t n = std::strlen(pszText);
   std::string out;
   out.reserve((n + 1) / 2);
   for (size_t i = 0; i + 1 < n; i += 2) out += (char)(HexDigit(pszText[i]) * 16 + HexDigit(pszText[i + 1]));

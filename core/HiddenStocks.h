@@ -17,6 +17,8 @@ BOOL LookupTypeMapEntry(WORD wMarketType);
 // Decodes a hexadecimal text, two characters a byte (high digit first; 0-9, a-f, A-F, any
 // other character counts as 0); an odd last character becomes a byte of its own value.
 CString DecodeHexText(LPCSTR pszText);
+// The same over the first n bytes, zero bytes included.
+CString DecodeHexText(LPCSTR pszText, size_t n);
 // The file's decoded content: a sequence of entries "|T|" (a market type) and "|T-code|"
 // (one security), T being the market type in hexadecimal. Read on the first call that
 // finds the file and kept from then on; empty while the file is missing.

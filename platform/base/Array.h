@@ -54,7 +54,7 @@ class CArray : public CObject {
       ar.WriteCount(static_cast<DWORD_PTR>(m_nSize));
     } else {
       const DWORD_PTR nCount = ar.ReadCount();
-      ar.QRequireAvailable(nCount * QMinArchivedSize<TYPE>());
+      ar.QRequireElements(nCount, QMinArchivedSize<TYPE>());
       SetSize(static_cast<INT_PTR>(nCount), -1);
     }
     SerializeElements<TYPE>(ar, m_pData, m_nSize);

@@ -96,7 +96,7 @@ class CList : public CObject {
       for (CNode* n = m_pHead; n; n = n->pNext) SerializeElements<TYPE>(ar, &n->data, 1);
     } else {
       DWORD_PTR nNewCount = ar.ReadCount();
-      ar.QRequireAvailable(nNewCount * QMinArchivedSize<TYPE>());
+      ar.QRequireElements(nNewCount, QMinArchivedSize<TYPE>());
       while (nNewCount--) {
         TYPE newData[1]{};
         SerializeElements<TYPE>(ar, newData, 1);

@@ -191,7 +191,7 @@ class CMap : public CObject {
       }
     } else {
       DWORD_PTR nNewCount = ar.ReadCount();
-      ar.QRequireAvailable(nNewCount * 2);
+      ar.QRequireElements(nNewCount, 2);
       while (nNewCount--) {
         KEY newKey[1]{};
         VALUE newValue[1]{};

@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +60,17 @@ bool WriteWholeFile(const char* path, const Bytes& data) {
   bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = std::fclose(f) == 0 && ok;
   return ok;
+}
+
+// A picture larger than this is refused whatever the file claims (4096 x 4096, 64 MB of
+// pixels); a compressed format must also hold enough data for the pixels it announces.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
+
+// Whether a picture of w x h pixels fits the cap and could come out of n bytes of data that
+// expand at most `ratio` pixels per byte.
+bool SanePictureSize(uint64_t w, uint64_t h, size_t n, uint64_t ratio) {
+  const uint64_t pixels = w * h;
+  return pixels <= kMaxPixels && pixels <= (uint64_t(n) + 1024) * ratio;
 }
 
 bool DecodeDib(const unsigned char* p, size_t n, Picture& out, bool iconMask, std::string& error, size_t bitsOffset) {
@@ -114,13 +126,20 @@ bool DecodeDib(const unsigned char* p, size_t n, Picture& out, bool iconMask, st
     if (bitsOffset >= n) return error = "bits outside the file", false;
     off = bitsOffset;
   }
+  const bool rle = comp == BI_RLE8 || comp == BI_RLE4;
+  if (!rle && comp != BI_RGB && comp != BI_BITFIELDS) return error = "unsupported compression", false;
+  const size_t stride = ((size_t(w) * bpp + 31) / 32) * 4;
+  // Checked before anything is allocated: the bits must be there (runs can skip, so only
+  // the cap bounds them).
+  if (!rle && off + stride * h > n) return error = "truncated bits", false;
+  if (uint64_t(w) * uint64_t(h) > kMaxPixels) return error = "picture too large", false;
   out.w = w;
   out.h = h;
   out.px.assign(size_t(w) * h, 0xFF000000u);
   out.hasAlpha = false;
   auto row = [&](int fileRow) { return topDown ? fileRow : h - 1 - fileRow; };
 
-  if (comp == BI_RLE8 || comp == BI_RLE4) {
+  if (rle) {
     // Runs and escapes; pixels never written stay as the first palette colour.
     for (uint32_t& v : out.px) v = pal[0];
     int x = 0, y = 0;
@@ -153,9 +172,6 @@ bool DecodeDib(const unsigned char* p, size_t n, Picture& out, bool iconMask, st
     }
     return true;
   }
-  if (comp != BI_RGB && comp != BI_BITFIELDS) return error = "unsupported compression", false;
-  size_t stride = ((size_t(w) * bpp + 31) / 32) * 4;
-  if (off + stride * h > n) return error = "truncated bits", false;
   bool alphaSeen = false;
   for (int fy = 0; fy < h; ++fy) {
     const unsigned char* r = p + off + stride * fy;
@@ -285,6 +301,10 @@ bool DecodePng(const unsigned char* p, size_t n, Picture& out, std::string& erro
     png_image_free(&img);
     return error = "bad size", false;
   }
+  if (!SanePictureSize(img.width, img.height, n, 1032 * 8)) {
+    png_image_free(&img);
+    return error = "picture too large for its data", false;
+  }
   out.w = int(img.width);
   out.h = int(img.height);
   out.px.assign(size_t(out.w) * out.h, 0);
@@ -332,6 +352,11 @@ bool DecodeJpeg(const unsigned char* p, size_t n, Picture& out, std::string& err
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(p), static_cast<unsigned long>(n));
   jpeg_read_header(&cinfo, TRUE);
+  // Before the decompressor sizes its buffers: an 8x8 block takes at least two bits.
+  if (!SanePictureSize(cinfo.image_width, cinfo.image_height, n, 256)) {
+    jpeg_destroy_decompress(&cinfo);
+    return error = "picture too large for its data", false;
+  }
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_width == 0 || cinfo.output_width > 32768 || cinfo.output_height > 32768) {
@@ -374,7 +399,52 @@ int GifRead(GifFileType* gif, GifByteType* buf, int len) {
 }
 }  // namespace
 
+// Walks the blocks of a GIF before the library reads it, since the library allocates each
+// frame's pixels as its descriptor says: a frame must fit the cap and could come out of its
+// compressed data (a code of at least 3 bits gives at most 4096 pixels), and all frames
+// together must fit the cap as well.
+bool ScanGif(const unsigned char* p, size_t n, std::string& error) {
+  if (n < 13) return error = "truncated GIF header", false;
+  size_t i = 13;
+  if (p[10] & 0x80) i += 3 * (size_t(1) << ((p[10] & 7) + 1));
+  uint64_t total = 0;
+  auto skipSubBlocks = [&](uint64_t* bytes) {
+    while (i < n) {
+      const size_t len = p[i++];
+      if (!len) return true;
+      if (bytes) *bytes += len;
+      i += len;
+    }
+    return false;
+  };
+  while (i < n) {
+    const unsigned char b = p[i++];
+    if (b == 0x3B) break;
+    if (b == 0x21) {
+      ++i;  // the extension's label
+      if (!skipSubBlocks(nullptr)) break;
+    } else if (b == 0x2C) {
+      if (i + 9 > n) break;
+      const uint64_t fw = U16(p + i + 4), fh = U16(p + i + 6);
+      const unsigned flags = p[i + 8];
+      i += 9;
+      if (flags & 0x80) i += 3 * (size_t(1) << ((flags & 7) + 1));
+      ++i;  // the LZW minimum code size
+      uint64_t data = 0;
+      const bool whole = skipSubBlocks(&data);
+      total += fw * fh;
+      if (fw * fh > (data + 1024) * 4096 * 8 / 3 || total > kMaxPixels)
+        return error = "GIF frames too large for their data", false;
+      if (!whole) break;
+    } else {
+      break;  // not ours to judge: the library reports it
+    }
+  }
+  return true;
+}
+
 bool DecodeGif(const unsigned char* p, size_t n, std::vector<Picture>& frames, std::string& error) {
+  if (!ScanGif(p, n, error)) return false;
   GifSource src{p, n, 0};
   int code = 0;
   GifFileType* gif = DGifOpen(&src, GifRead, &code);
@@ -387,7 +457,8 @@ bool DecodeGif(const unsigned char* p, size_t n, std::vector<Picture>& frames, s
     return false;
   }
   int W = gif->SWidth, H = gif->SHeight;
-  if (W <= 0 || H <= 0 || W > 32768 || H > 32768 || gif->ImageCount <= 0) {
+  if (W <= 0 || H <= 0 || W > 32768 || H > 32768 || gif->ImageCount <= 0 ||
+      uint64_t(W) * uint64_t(H) > kMaxPixels) {
     int dummy;
     DGifCloseFile(gif, &dummy);
     return error = "bad GIF size", false;
@@ -395,7 +466,10 @@ bool DecodeGif(const unsigned char* p, size_t n, std::vector<Picture>& frames, s
   // Frames are composed on a canvas that starts transparent; each frame's disposal says
   // what the next one starts from.
   std::vector<uint32_t> canvas(size_t(W) * H, 0);
-  for (int i = 0; i < gif->ImageCount; ++i) {
+  // Every frame keeps a whole canvas: many frames on a large screen stop at the cap, keeping
+  // the frames before it.
+  const int maxFrames = int(std::max<uint64_t>(1, kMaxPixels / (uint64_t(W) * uint64_t(H))));
+  for (int i = 0; i < gif->ImageCount && i < maxFrames; ++i) {
     SavedImage& im = gif->SavedImages[i];
     GraphicsControlBlock gcb{};
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;

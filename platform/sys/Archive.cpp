@@ -1,6 +1,7 @@
 #include "platform/sys/Archive.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -30,7 +31,11 @@ struct QArchiveMaps {
   };
   std::vector<Loaded> loaded;
   std::unordered_map<const CRuntimeClass*, UINT> schemas;  // older schemas read
+  int depth = 0;  // objects being read inside one another
 };
+
+// No real file nests objects this deep; a crafted one could exhaust the stack.
+constexpr int kMaxObjectDepth = 256;
 
 BOOL CArchiveException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const {
   if (pnHelpContext) *pnHelpContext = 0;
@@ -150,6 +155,13 @@ void CArchive::Close() {
 }
 
 void CArchive::Abort() { m_pFile = nullptr; }
+
+void CArchive::QRequireElements(ULONGLONG nCount, ULONGLONG nBytesEach) {
+  constexpr ULONGLONG kMaxCount = static_cast<ULONGLONG>(std::numeric_limits<INT_PTR>::max());
+  if (nCount > kMaxCount || (nBytesEach && nCount > std::numeric_limits<ULONGLONG>::max() / nBytesEach))
+    AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
+  QRequireAvailable(nCount * nBytesEach);
+}
 
 void CArchive::QRequireAvailable(ULONGLONG nBytes) {
   ULONGLONG avail = static_cast<ULONGLONG>(m_lpBufMax - m_lpBufCur);
@@ -362,13 +374,16 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   const UINT nSchemaSave = m_nObjectSchema;
   m_nObjectSchema = nSchema;
   try {
+    if (++maps.depth > kMaxObjectDepth) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
     pOb->Serialize(*this);
   } catch (...) {
     // The load is abandoned: the half-read object goes with it.
+    --maps.depth;
     maps.loaded[slot].p = nullptr;
     delete pOb;
     throw;
   }
+  --maps.depth;
   m_nObjectSchema = nSchemaSave;
   return pOb;
 }
@@ -403,14 +418,16 @@ CRuntimeClass* CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum) {
 namespace {
 
 ULONGLONG ReadStringLength(CArchive& ar, bool& unicode) {
-  BYTE b;
-  ar >> b;
-  if (b < 0xFF) return b;
+  // A UTF-16 mark (FF FE FF) may stand before the length; any number of them is read in a
+  // loop, so that a file of marks alone cannot exhaust the stack.
   WORD w;
-  ar >> w;
-  if (w == 0xFFFE) {
+  for (;;) {
+    BYTE b;
+    ar >> b;
+    if (b < 0xFF) return b;
+    ar >> w;
+    if (w != 0xFFFE) break;
     unicode = true;
-    return ReadStringLength(ar, unicode);
   }
   if (w < 0xFFFF) return w;
   DWORD d;

@@ -74,6 +74,9 @@ class CArchive {
   // Fails with endOfFile unless nBytes more bytes can be read; guards allocations sized by
   // counts read from the archive.
   void QRequireAvailable(ULONGLONG nBytes);
+  // The same for nCount elements of at least nBytesEach bytes each, without overflow: a count
+  // that cannot be stored or that the data cannot hold throws the archive exception.
+  void QRequireElements(ULONGLONG nCount, ULONGLONG nBytesEach);
 
   CArchive& operator<<(BYTE v) { return Put(v); }
   CArchive& operator<<(char v) { return Put(v); }

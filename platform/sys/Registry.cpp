@@ -58,6 +58,9 @@ struct Value {
   std::string data;
 };
 
+// Keys nest at most this deep, as in the system registry.
+constexpr size_t kMaxKeyDepth = 512;
+
 struct Node {
   std::string name;
   Node* parent = nullptr;
@@ -208,14 +211,22 @@ class Registry {
     return "hex(" + std::to_string(v.type) + "):" + Hex(v.data);
   }
 
-  void Write(const Node& node, const std::string& path, bool root, std::string* out) {
-    if (node.isVolatile) return;
-    if (!root || !node.values.empty()) {
-      *out += "\r\n[" + path + "]\r\n";
-      for (const auto& v : node.values)
-        *out += (v.name.empty() ? std::string("@") : Escape(v.name)) + "=" + Data(v) + "\r\n";
+  // Writes a key and everything below it, depth first in enumeration order, without
+  // recursion so that no tree can exhaust the stack.
+  void Write(const Node& top, const std::string& topPath, bool root, std::string* out) {
+    std::vector<std::pair<const Node*, std::string>> stack{{&top, topPath}};
+    while (!stack.empty()) {
+      auto [node, path] = std::move(stack.back());
+      stack.pop_back();
+      if (node->isVolatile) continue;
+      if (!(root && node == &top) || !node->values.empty()) {
+        *out += "\r\n[" + path + "]\r\n";
+        for (const auto& v : node->values)
+          *out += (v.name.empty() ? std::string("@") : Escape(v.name)) + "=" + Data(v) + "\r\n";
+      }
+      for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+        stack.emplace_back(it->second.get(), path + "\\" + it->second->name);
     }
-    for (const auto& kv : node.children) Write(*kv.second, path + "\\" + kv.second->name, false, out);
   }
 
   // Reads a quoted text at `p` (after the opening quote); false when it is not closed.
@@ -277,6 +288,10 @@ class Registry {
         }
         auto parts = SplitPath(line.substr(1, line.size() - 2).c_str());
         current = nullptr;
+        if (parts.size() > kMaxKeyDepth + 1) {
+          bad("key nested deeper than the registry allows");
+          continue;
+        }
         for (size_t i = 0; !parts.empty() && i < kRootCount; ++i)
           if (Fold(parts[0]) == Fold(kRoots[i].name)) current = roots_[i];
         if (!current) {

@@ -69,6 +69,19 @@ TEST_F(HiddenStocksTest, CheckParamsNamesMarketsAndSecurities) {
   }
 }
 
+TEST_F(HiddenStocksTest, ZeroBytesInTheFileAreDecodedNotReadPast) {
+  // A UTF-16 save: every other byte is zero; the decoded text has one byte per two in the file.
+  std::string wide;
+  for (char c : HexOf("|1101|")) wide += std::string{c, '\0'};
+  WriteFile(wide);
+  const CString text = GetCheckParamsText();
+  EXPECT_EQ(size_t(text.GetLength()), (wide.size() + 1) / 2);
+  EXPECT_FALSE(IsHiddenByCheckParams(0x1101, ""));
+  // The same text without the zeros names the market.
+  WriteFile(HexOf("|1101|"));
+  EXPECT_TRUE(IsHiddenByCheckParams(0x1101, ""));
+}
+
 TEST_F(HiddenStocksTest, MissingFileHidesNothingAndIsLookedForAgain) {
   std::remove(FilePath().c_str());
   ResetCheckParamsText();

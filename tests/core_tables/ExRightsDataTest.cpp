@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,6 +100,48 @@ TEST_F(ExRightsDataTest, AdjustsForwardAndBackward) {
   AdjustKLineForExRights(&r, &list, EXRIGHT_FORWARD, 1000, nullptr);
   const INT32 close = r.m_lClose;
   EXPECT_EQ(12000, close);
+}
+
+TEST_F(ExRightsDataTest, EventsThatWouldEraseTheSharesAdjustNothing) {
+  struct Case {
+    const char* name;
+    float bonus, rights;
+  } cases[] = {
+      {"ratios summing to -1", -0.5f, -0.5f},
+      {"ratios below -1", -2.0f, 0},
+      {"infinite ratio", INFINITY, 0},
+      {"undefined ratio", NAN, 0},
+  };
+  for (const auto& c : cases) {
+    ExRightEntry e = MakeExRightEntry({0, c.bonus, c.rights, 0, 0});
+    e.m_nDate = 20240610;
+    EXPECT_EQ(0, e.m_bValid) << c.name;
+    const ExRightList list{&e};
+    for (int mode : {EXRIGHT_FORWARD, EXRIGHT_BACKWARD}) {
+      KLineRecord r = Bar(mode == EXRIGHT_FORWARD ? 20240607 : 20240611, 12000, -1);
+      AdjustKLineForExRights(&r, &list, mode, 1000, nullptr);
+      const INT32 close = r.m_lClose, volume = r.m_lVolume;
+      EXPECT_EQ(12000, close) << c.name;
+      EXPECT_EQ(-1, volume) << c.name;
+    }
+  }
+  // A huge but valid factor saturates the unsigned volume instead of wrapping.
+  ExRightEntry big = MakeExRightEntry({0, 1e9f, 0, 0, 0});
+  big.m_nDate = 20240610;
+  const ExRightList list{&big};
+  KLineRecord r = Bar(20240607, 12000, 1000000);
+  AdjustKLineForExRights(&r, &list, EXRIGHT_FORWARD, 1000, nullptr);
+  EXPECT_EQ(DWORD(4294967295u), DWORD(+r.m_lVolume));
+}
+
+TEST_F(ExRightsDataTest, AKeyThatReadsAsTheListEndIsNeverKept) {
+  LoadFixture();
+  StockKey marker;
+  std::memset(&marker, 0xFF, sizeof marker);
+  EXPECT_EQ(nullptr, FindExRightList(&marker));
+  // Saving and loading again keeps every group.
+  EXPECT_EQ(0, LoadExRightData(GetExRightFilePath()));
+  EXPECT_EQ(3, LoadExRightData(""));
 }
 
 TEST_F(ExRightsDataTest, MarksTheEventDayAndClearsOthers) {

@@ -326,6 +326,42 @@ TEST(CArchive, Collections) {
   EXPECT_EQ(Load({3, 0, 1, 0, 0, 0}, [&](CArchive& ar) { dw2.Serialize(ar); }), CArchiveException::endOfFile);
 }
 
+TEST(CArchive, HostileCountsMarksAndNesting) {
+  // A 64-bit count whose product with the element size wraps must not pass the size check.
+  const Bytes wrapping = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0, 0, 0, 0, 0x40, 1, 2, 3, 4, 5};
+  CDWordArray dw;
+  EXPECT_EQ(Load(wrapping, [&](CArchive& ar) { dw.Serialize(ar); }), CArchiveException::endOfFile);
+  EXPECT_EQ(dw.GetSize(), 0);
+  CStringList sl;
+  EXPECT_EQ(Load(wrapping, [&](CArchive& ar) { sl.Serialize(ar); }), CArchiveException::endOfFile);
+  CMapStringToString map;
+  EXPECT_EQ(Load(wrapping, [&](CArchive& ar) { map.Serialize(ar); }), CArchiveException::endOfFile);
+
+  // Any number of UTF-16 marks before a string's length reads without recursion.
+  Bytes marks;
+  for (int i = 0; i < 200000; ++i) marks.insert(marks.end(), {0xFF, 0xFE, 0xFF});
+  marks.push_back(1);
+  marks.insert(marks.end(), {'A', 0});
+  CString text;
+  EXPECT_EQ(Load(marks, [&](CArchive& ar) { ar >> text; }), -1);
+  EXPECT_STREQ(text, "A");
+
+  // Lists nested in lists, 4 bytes a level, stop at a depth no real file reaches.
+  Bytes nested = Cat({{0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}, Text("CObList"), {0x01, 0x00}});
+  for (int i = 0; i < 100000; ++i) nested.insert(nested.end(), {0x01, 0x80, 0x01, 0x00});
+  CObject* p = nullptr;
+  EXPECT_EQ(Load(nested, [&](CArchive& ar) { p = ar.ReadObject(nullptr); }), CArchiveException::badIndex);
+  EXPECT_EQ(p, nullptr);
+  // A shallow nesting still reads.
+  Bytes shallow = Cat({{0xFF, 0xFF, 0x00, 0x00, 0x07, 0x00}, Text("CObList"), {0x01, 0x00}, {0x01, 0x80, 0x00, 0x00}});
+  EXPECT_EQ(Load(shallow, [&](CArchive& ar) { p = ar.ReadObject(nullptr); }), -1);
+  ASSERT_NE(p, nullptr);
+  auto* outer = static_cast<CObList*>(p);
+  ASSERT_EQ(outer->GetCount(), 1);
+  delete outer->GetHead();
+  delete p;
+}
+
 TEST(CArchive, FlushReturnsUnreadBytes) {
   CMemFile f;
   f.Write("abcdef", 6);

@@ -206,3 +206,30 @@ TEST_F(Registry, ManyThreadsWriteOneKey) {
   EXPECT_EQ(values, 400u);
   RegCloseKey(k);
 }
+
+TEST_F(Registry, KeysNestedTooDeepAreSkippedAndDeepTreesWriteBack) {
+  std::string deep = "[HKEY_CURRENT_USER";
+  for (int i = 0; i < 20000; ++i) deep += "\\k";
+  std::string fine = "[HKEY_CURRENT_USER";
+  for (int i = 0; i < 500; ++i) fine += "\\d";
+  home.Write("Registry.txt", deep + "]\n\"A\"=sz:\"lost\"\n" + fine + "]\n\"B\"=sz:\"kept\"\n");
+  QRegistryReload();
+  HKEY k;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "k", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+  std::string path;
+  for (int i = 0; i < 500; ++i) path += i ? "\\d" : "d";
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  char buf[8];
+  DWORD size = sizeof buf;
+  EXPECT_EQ(RegQueryValueEx(k, "B", NULL, NULL, (LPBYTE)buf, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(buf, "kept");
+  RegSetValueEx(k, "C", 0, REG_SZ, (const BYTE*)"new", 4);
+  RegCloseKey(k);
+  // The deep tree is written back whole and reads again.
+  QRegistryReload();
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
+  size = sizeof buf;
+  EXPECT_EQ(RegQueryValueEx(k, "C", NULL, NULL, (LPBYTE)buf, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(buf, "new");
+  RegCloseKey(k);
+}

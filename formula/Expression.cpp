@@ -36,14 +36,21 @@ int CExpression::GetParamCount() const {
 
 CKPDataSource* CExpression::GetOwner() { return sourceLink ? sourceLink->source : nullptr; }
 
+// Both take the value over: one that cannot be kept (no name) is freed here.
 void CExpression::AddParam(const CString& key, CValue* value) {
-  if (key.IsEmpty() || !value) return;
+  if (key.IsEmpty() || !value) {
+    delete value;
+    return;
+  }
   if (!params) params = new OrderedValueMap();
   params->SetAt(NormaliseName(key), value);
 }
 
 void CExpression::AddLine(const CString& key, CValue* value) {
-  if (key.IsEmpty() || !value) return;
+  if (key.IsEmpty() || !value) {
+    delete value;
+    return;
+  }
   if (!lines) lines = new OrderedValueMap();
   lines->SetAt(NormaliseName(key), value);
 }
@@ -108,7 +115,7 @@ CString CExpression::ParamValuesText(const CExpression* formula) {
   for (int i = 0; i < table->GetCount(); ++i) {
     if (i) text += ",";
     CString one;
-    one.Format("%d", int(table->GetAt(i)->GetValue(nullptr)));
+    one.Format("%d", SaturatedInt(table->GetAt(i)->GetValue(nullptr)));
     text += one;
   }
   return text;

@@ -195,7 +195,8 @@ int CExpression::CalcLine(FormulaLineData** linePtr, int first, int end, EvalRes
   if (r.TestFlags(EvalResult::HandToLine)) line->AddStyle(EvalResult::HandToLine);
 
   if (!r.HasSeries()) {
-    if (int(scalar) == int(0x7FFFFFFF) || scalar == MissingValue) return 1;
+    // The missing-value marker 0x7FFFFFFF, and anything that truncates to it.
+    if ((scalar >= 2147483647.0 && scalar < 2147483648.0) || scalar == MissingValue) return 1;
     const bool fresh = line->IsEmpty() && first == 0 && end == 0;
     if (fresh) {
       // A number over a fresh line stands for every bar of the security.

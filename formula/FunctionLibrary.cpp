@@ -10,6 +10,7 @@
 
 #include "datastore/KLineTime.h"
 #include "formula/Expression.h"
+#include "formula/NumericValue.h"
 #include "formula/ExpressionMap.h"
 #include "formula/FormulaRegistry.h"
 #include "formula/KPDataSource.h"
@@ -93,9 +94,11 @@ struct Arg {
   }
   bool IsSeries() const { return r.series != nullptr; }
   double At(int i) const { return r.series ? (i < r.count ? r.series[i].value : M) : scalar; }
+  // A count or period: beyond any series length it saturates at 2^30, so that the index
+  // arithmetic of the functions stays in range.
   int Int(int i) const {
     const double v = At(i);
-    return Valid(v) ? int(v) : -1;
+    return Valid(v) ? SaturatedInt(v, 1 << 30) : -1;
   }
   int FirstValid(int n) const {
     for (int i = 0; i < n; ++i)

@@ -6,6 +6,15 @@
 
 #include "formula/Value.h"
 
+// A number as an int without undefined behaviour: beyond the range it saturates at
+// +-limit, and a value that is not a number gives 0.
+inline int SaturatedInt(double v, int limit = 2147483647) {
+  if (!(v == v)) return 0;
+  if (v >= double(limit)) return limit;
+  if (v <= -double(limit)) return -limit;
+  return int(v);
+}
+
 class CNumericValue : public CValue {
   DECLARE_DYNCREATE(CNumericValue)
 

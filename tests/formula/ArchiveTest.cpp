@@ -108,6 +108,32 @@ TEST_F(EngineTest, BadFormulaArchivesThrow) {
   }
 }
 
+TEST_F(EngineTest, NumbersBeyondIntAndNamelessParameters) {
+  // A saved parameter far beyond int and one without a name: the first shows saturated, the
+  // second is dropped without being kept anywhere.
+  Maker m;
+  m.i32(2).u8(1).str("MA").str("").str("A:=1;").str("full").str("").str("").str("").i16(0).i16(64);
+  m.i32(16).i32(2).str("N").f64(1e300).f64(0).f64(0).str("").f64(0);
+  m.str("").f64(7).f64(0).f64(0).str("").f64(0);
+  CExpression f;
+  Load(f, m.b);
+  ASSERT_EQ(1, f.GetParamTable()->GetCount());
+  EXPECT_STREQ("2147483647", CExpression::ParamValuesText(&f));
+
+  // Constants and periods beyond int evaluate without undefined conversions.
+  UseBars({10, 11, 12, 13});
+  for (const char* text : {"99999999999;", "A:MA(C,99999999999);", "A:REF(C,-99999999999);", "A:C*99999999999;"}) {
+    CExpression g;
+    g.type = FormulaTech;
+    ASSERT_EQ(0, Compile(g, text)) << text;
+    lines.Calculate(&g, &source);
+  }
+  CExpression ma;
+  ma.type = FormulaTech;
+  ASSERT_EQ(0, Compile(ma, "A:MA(C,99999999999);"));
+  for (double v : Line(ma, "A")) EXPECT_EQ(kMissing, v);
+}
+
 TEST_F(EngineTest, ParameterSavedForm) {
   CNumericValue never;
   EXPECT_EQ(Maker().f64(0).f64(0).f64(0).str("").f64(0).b, Store(never));

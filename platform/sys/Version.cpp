@@ -149,7 +149,15 @@ BOOL GetFileVersionInfo(LPCSTR fileName, DWORD, DWORD length, LPVOID data) {
   BYTE* out = static_cast<BYTE*>(data);
   size_t rawSize = std::min<size_t>(raw.size(), Word(raw.data()));
   memcpy(out, raw.data(), std::min<size_t>(rawSize, length));
-  if (length < rawSize) return TRUE;  // cut short, as asked; the texts stay unreadable
+  if (length < rawSize) {
+    // Cut short, as asked. The root then claims only the bytes that are there, so that
+    // VerQueryValue never reads past the caller's block; what was cut is not found.
+    if (length >= 2) {
+      out[0] = (BYTE)(length & 0xFF);
+      out[1] = (BYTE)(length >> 8);
+    }
+    return TRUE;
+  }
   std::vector<std::pair<Node, int>> nodes;
   Walk(raw.data(), rawSize, 0, 0, nodes);
   std::string tail;

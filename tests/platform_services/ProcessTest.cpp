@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
@@ -123,6 +124,48 @@ TEST(ProcessList, RefusesToEndOtherPrograms) {
     CloseHandle(h);
   }
   kill(orphan, SIGKILL);  // the test's own clean-up, outside the layer
+}
+
+// Not a test of its own: the body of a second copy of this program for the test below.
+TEST(ProcessList, SleepsWhenRunAsACopy) {
+  if (getenv("QUELBO_SERVICES_COPY")) sleep(30);
+}
+
+TEST(ProcessList, EndsOtherCopiesOfThisProgram) {
+  // A copy of this very program file, started by a shell that leaves it behind.
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  std::string pidFile = "/tmp/quelbo-services-copy-" + std::to_string(getpid()) + ".pid";
+  std::string line = "sh -c \"QUELBO_SERVICES_COPY=1 " + std::string(self, (size_t)n) +
+                     " --gtest_filter=ProcessList.SleepsWhenRunAsACopy >/dev/null 2>&1 & echo $! > " + pidFile + "\"";
+  PROCESS_INFORMATION pi = {};
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  ASSERT_TRUE(CreateProcess(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 10000), (DWORD)WAIT_OBJECT_0);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  FILE* f = fopen(pidFile.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  int copy = 0;
+  ASSERT_EQ(fscanf(f, "%d", &copy), 1);
+  fclose(f);
+  unlink(pidFile.c_str());
+  // Found by its program's path, as the shell finds other copies.
+  char path[MAX_PATH] = "";
+  HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE, (DWORD)copy);
+  ASSERT_NE(h, nullptr);
+  char own[MAX_PATH];
+  GetModuleFileName(NULL, own, sizeof own);
+  for (int i = 0; i < 200 && std::string(path) != own; ++i) {
+    GetModuleFileNameEx(h, NULL, path, sizeof path);
+    usleep(10000);
+  }
+  EXPECT_STREQ(path, own);
+  EXPECT_TRUE(TerminateProcess(h, 0));
+  EXPECT_EQ(WaitForSingleObject(h, 10000), (DWORD)WAIT_OBJECT_0);
+  CloseHandle(h);
 }
 
 TEST(ProcessList, RejectsBadArguments) {

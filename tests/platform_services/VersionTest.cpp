@@ -73,8 +73,14 @@ TEST(VersionInfo, ModulesWithoutOne) {
   ASSERT_GT(GetModuleFileName(kernel, layer, sizeof layer), 0u);
   EXPECT_EQ(GetFileVersionInfoSize(layer, nullptr), 0u);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_RESOURCE_TYPE_NOT_FOUND);
-  // A block too small for the texts still gives the fixed part.
+  // A block too small for the texts still gives the fixed part, and lookups stay inside it.
   std::string program = ProgramPath();
-  std::vector<BYTE> small(60);
+  std::vector<BYTE> small(100);
   ASSERT_TRUE(GetFileVersionInfo(program.c_str(), 0, (DWORD)small.size(), small.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT len = 0;
+  ASSERT_TRUE(VerQueryValue(small.data(), "\\", reinterpret_cast<LPVOID*>(&fixed), &len));
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x000A0032u);
+  LPVOID text;
+  EXPECT_FALSE(VerQueryValue(small.data(), "\\StringFileInfo\\080404b0\\FileVersion", &text, &len));
 }

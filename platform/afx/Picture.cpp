@@ -37,7 +37,7 @@ class Picture final : public IPicture {
     if (!handle) return E_POINTER;
     if (!bitmap_) {
       void* bits = nullptr;
-      bitmap_ = MakeDib(pic_.px, false, &bits);
+      bitmap_ = MakeDib(pic_.px, &bits);
       if (!bitmap_) return E_OUTOFMEMORY;
     }
     *handle = bitmap_;
@@ -92,7 +92,7 @@ class Picture final : public IPicture {
         part[(size_t)r * w + c] = p;
       }
     void* bits = nullptr;
-    HBITMAP bmp = MakeDib(part, true, &bits, w, h);
+    HBITMAP bmp = MakeDib(part, &bits, w, h);
     if (!bmp) return E_OUTOFMEMORY;
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, bmp);
@@ -114,7 +114,7 @@ class Picture final : public IPicture {
     if (bitmap_) DeleteObject(bitmap_);
   }
   // A top-down 32-bit DIB section holding `px` (the whole picture unless a size is given).
-  HBITMAP MakeDib(const std::vector<uint32_t>& px, bool, void** bits, int w = -1, int h = -1) {
+  HBITMAP MakeDib(const std::vector<uint32_t>& px, void** bits, int w = -1, int h = -1) {
     if (w < 0) w = pic_.w, h = pic_.h;
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;

@@ -116,7 +116,8 @@ HRESULT URLDownloadToFile(void*, LPCSTR url, LPCSTR fileName, DWORD, void*) {
   QHttpRequest req;
   req.url = url;
   QHttpResponse resp;
-  if (!QHttpPerform(req, resp) || resp.status >= 400 || (resp.status && resp.status < 200)) {
+  // Only a success status brings the file; an error page or an unfollowed redirect does not.
+  if (!QHttpPerform(req, resp) || resp.status < 200 || resp.status >= 300) {
     fprintf(stderr, "URLDownloadToFile(%s): %s\n", url,
             resp.error.empty() ? ("status " + std::to_string(resp.status)).c_str() : resp.error.c_str());
     return INET_E_DOWNLOAD_FAILURE;

@@ -64,6 +64,11 @@ TEST(ProcessList, FindsAChildAndEndsIt) {
   EXPECT_TRUE(enumProcesses(two, sizeof two, &bytes));
   EXPECT_EQ(bytes, sizeof two);  // a full buffer: the caller asks again with more room
   FreeLibrary(psapi);
+  // The tool-help functions come from the already loaded "KERNEL32.DLL".
+  HMODULE kernel = GetModuleHandle("KERNEL32.DLL");
+  ASSERT_NE(kernel, nullptr);
+  for (const char* name : {"CreateToolhelp32Snapshot", "Process32First", "Process32Next"})
+    EXPECT_NE(GetProcAddress(kernel, name), nullptr) << name;
 
   HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pi.dwProcessId);
   ASSERT_NE(h, nullptr);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -163,7 +164,10 @@ bool Start(Wav& wav, const std::string& name, const std::string& alias, DWORD fl
   want.userdata = nullptr;
   SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!dev) {
+    // A machine without a sound device stays silent from now on, with one line to say why.
+    fprintf(stderr, "PlaySound: no sound device (%s)\n", SDL_GetError());
     std::lock_guard<std::mutex> g(p.lock);
+    p.audioOk = false;
     StopLocked(p);
     return false;
   }

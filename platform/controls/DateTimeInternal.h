@@ -27,6 +27,7 @@ inline long DayNumber(int y, int m, int d) {
   return n + d - 1;
 }
 inline void FromDayNumber(long n, SYSTEMTIME& st) {
+  n = n < 0 ? 0 : n > 3067670 ? 3067670 : n;  // 1601-01-01 .. 9999-12-31
   int y = 1601 + static_cast<int>(n / 366);
   while (DayNumber(y + 1, 1, 1) <= n) ++y;
   int m = 1;

@@ -151,15 +151,18 @@ std::string DisplayText(const DtpState* s) {
 
 // ---- Values and the range ----
 
+// The range limits days: a date on the last allowed day is allowed at any time of it,
+// and a date moved into the range keeps its time of day.
 void Clamp(const DtpState* s, SYSTEMTIME& st) {
-  if ((s->range & GDTR_MIN) && qdt::Key(st) < qdt::Key(s->lo)) st = s->lo;
-  if ((s->range & GDTR_MAX) && qdt::Key(st) > qdt::Key(s->hi)) st = s->hi;
+  auto moveTo = [&](const SYSTEMTIME& d) { st.wYear = d.wYear, st.wMonth = d.wMonth, st.wDay = d.wDay; };
+  if ((s->range & GDTR_MIN) && qdt::DateKey(st) < qdt::DateKey(s->lo)) moveTo(s->lo);
+  if ((s->range & GDTR_MAX) && qdt::DateKey(st) > qdt::DateKey(s->hi)) moveTo(s->hi);
   qdt::FixDayOfWeek(st);
 }
 
 bool InRange(const DtpState* s, const SYSTEMTIME& st) {
-  return !((s->range & GDTR_MIN) && qdt::Key(st) < qdt::Key(s->lo)) &&
-         !((s->range & GDTR_MAX) && qdt::Key(st) > qdt::Key(s->hi));
+  return !((s->range & GDTR_MIN) && qdt::DateKey(st) < qdt::DateKey(s->lo)) &&
+         !((s->range & GDTR_MAX) && qdt::DateKey(st) > qdt::DateKey(s->hi));
 }
 
 void NotifyChange(HWND hwnd, DtpState* s) {
@@ -654,7 +657,7 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       lo.wMilliseconds = hi.wMilliseconds = 0;
       if ((flags & GDTR_MIN) && !qdt::ValidDate(lo)) return FALSE;
       if ((flags & GDTR_MAX) && !qdt::ValidDate(hi)) return FALSE;
-      if ((flags & GDTR_MIN) && (flags & GDTR_MAX) && qdt::Key(lo) > qdt::Key(hi)) return FALSE;
+      if ((flags & GDTR_MIN) && (flags & GDTR_MAX) && qdt::DateKey(lo) > qdt::DateKey(hi)) return FALSE;
       s->range = flags;
       s->lo = lo;
       s->hi = hi;

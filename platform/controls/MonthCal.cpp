@@ -87,7 +87,7 @@ void Select(HWND hwnd, CalState* s, SYSTEMTIME st, bool notify) {
 
 void ShiftMonth(HWND hwnd, CalState* s, int delta) {
   SYSTEMTIME st = s->sel;
-  int m = st.wYear * 12 + (st.wMonth - 1) + delta;
+  int m = std::clamp(st.wYear * 12 + (st.wMonth - 1) + delta, 1601 * 12, 9999 * 12 + 11);
   st.wYear = static_cast<WORD>(m / 12);
   st.wMonth = static_cast<WORD>(m % 12 + 1);
   st.wDay = static_cast<WORD>(std::min<int>(st.wDay, qdt::DaysInMonth(st.wYear, st.wMonth)));

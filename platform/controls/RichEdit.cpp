@@ -85,6 +85,7 @@ struct RichState {
   bool focus = false;
   bool selecting = false;
   HFONT font = nullptr;
+  DWORD bars = 0;  // WS_VSCROLL and WS_HSCROLL as created: the style loses them while a bar is hidden
   int firstLine = 0;
   int xOffset = 0;
   int goalX = -1;
@@ -99,7 +100,7 @@ DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STY
 bool Multi(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
 bool ReadOnly(HWND hwnd) { return (StyleOf(hwnd) & ES_READONLY) != 0; }
 bool Wraps(HWND hwnd, const RichState* s) {
-  DWORD st = StyleOf(hwnd);
+  DWORD st = StyleOf(hwnd) | s->bars;
   return (st & ES_MULTILINE) && !(st & (ES_AUTOHSCROLL | WS_HSCROLL)) && !s->noWrap;
 }
 int Size(const RichState* s) { return static_cast<int>(s->cells.size()); }
@@ -536,7 +537,7 @@ void NotifyCode(HWND hwnd, RichState* s, int code) {
 }
 
 void UpdateScrollBars(HWND hwnd, RichState* s) {
-  DWORD st = StyleOf(hwnd);
+  DWORD st = StyleOf(hwnd) | s->bars;
   UINT disable = (st & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0;
   if (st & WS_VSCROLL) {
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | disable, 0, static_cast<int>(s->lines.size()) - 1,
@@ -1139,6 +1140,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       s = new RichState;
       qctl::SetState(hwnd, s);
+      s->bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
       s->cells = ToCells(cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0, (cs->style & ES_MULTILINE) != 0);
       Layout(hwnd, s);
@@ -1483,8 +1485,9 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return MAKELONG(s->firstLine - before, TRUE);
     }
     case EM_POSFROMCHAR: {
-      // The newer form passes a POINTL to fill and the index in lParam.
-      if (wParam > 0xFFFF) {
+      // The newer form passes a POINTL to fill and the index in lParam; an index in wParam
+      // is never past the end of the text.
+      if (wParam > 0xFFFF && wParam > static_cast<WPARAM>(Size(s))) {
         auto* p = reinterpret_cast<POINT*>(wParam);
         LONG at = static_cast<LONG>(lParam);
         if (at < 0 || at > Size(s)) return 0;

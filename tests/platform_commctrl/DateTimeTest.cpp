@@ -172,10 +172,15 @@ TEST_F(DateTimeTest, MessagesAnswerAsDocumented) {
   EXPECT_FALSE(SendMessage(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&early)));
   EXPECT_FALSE(SendMessage(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&late)));
   EXPECT_EQ(Value(p), "1999-12-31");
-  // A narrower range moves the date into it.
+  // The range holds whole days: any time of the last day is inside it.
+  SYSTEMTIME lastDay{2038, 1, 0, 1, 15, 30, 0, 0};
+  EXPECT_TRUE(SendMessage(p, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&lastDay)));
+  // A narrower range moves the date into it and keeps the time of day.
   SYSTEMTIME narrow[2] = {Day(2001, 1, 1), Day(2002, 1, 1)};
   EXPECT_TRUE(SendMessage(p, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(narrow)));
-  EXPECT_EQ(Value(p), "2001-01-01");
+  EXPECT_EQ(Value(p), "2002-01-01");
+  SendMessage(p, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
+  EXPECT_EQ(st.wHour, 15);
   // Programs setting the date hear nothing back.
   EXPECT_EQ(Count(DTN_DATETIMECHANGE), 0);
 

@@ -469,6 +469,25 @@ TEST_F(RichEditTest, WordWrapFollowsTheStyleAndTheTargetDevice) {
   SendMessage(wrapped, EM_SETTARGETDEVICE, 0, 0);
   EXPECT_EQ(SendMessage(wrapped, EM_GETLINECOUNT, 0, 0), lines);
 
+  // Text put into the middle of a wrapped paragraph lays out as if it had always been there.
+  auto starts = [](HWND e) {
+    std::vector<LRESULT> v;
+    for (LRESULT li = 0, n = SendMessage(e, EM_GETLINECOUNT, 0, 0); li < n; ++li)
+      v.push_back(SendMessage(e, EM_LINEINDEX, static_cast<WPARAM>(li), 0));
+    return v;
+  };
+  SetWindowText(wrapped, (longText + "\r\n" + longText + "\r\nend").c_str());
+  LRESULT third = SendMessage(wrapped, EM_LINEINDEX, 2, 0);
+  SetSel(wrapped, static_cast<LONG>(third) + 2, static_cast<LONG>(third) + 2);
+  SendMessage(wrapped, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("inserted words "));
+  LRESULT second = SendMessage(wrapped, EM_LINEINDEX, 1, 0);
+  SetSel(wrapped, static_cast<LONG>(second), static_cast<LONG>(second) + 4);
+  SendMessage(wrapped, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(""));
+  char all[512];
+  GetWindowText(wrapped, all, sizeof all);
+  HWND fresh = Make(ES_MULTILINE, all, 100, 120);
+  EXPECT_EQ(starts(wrapped), starts(fresh));
+
   HWND scrolling = Make(ES_MULTILINE | ES_AUTOHSCROLL, longText.c_str(), 100, 120);
   EXPECT_EQ(SendMessage(scrolling, EM_GETLINECOUNT, 0, 0), 1);
 
@@ -581,6 +600,28 @@ TEST_F(RichEditTest, TheLogKeepsItsLinesAndScrollsToTheEnd) {
   }
   EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 41);
   EXPECT_GT(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 30);
+  // Scrolling by the bar, by lines and by the wheel, never past either end.
+  SendMessage(e, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  SendMessage(e, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
+  SendMessage(e, EM_LINESCROLL, 0, 3);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 4);
+  SendMessage(e, EM_LINESCROLL, 0, -100);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  SendMessage(e, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
+  SendMessage(e, WM_VSCROLL, SB_BOTTOM, 0);
+  LRESULT bottom = SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0);
+  SendMessage(e, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), bottom);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_POS | SIF_RANGE | SIF_PAGE;
+  GetScrollInfo(e, SB_VERT, &si);
+  EXPECT_EQ(si.nPos, bottom);
+  EXPECT_EQ(si.nMax, 40);
+  EXPECT_TRUE(GetWindowLong(e, GWL_STYLE) & WS_VSCROLL);
   LRESULT start = SendMessage(e, EM_LINEINDEX, 7, 0);
   SetSel(e, static_cast<LONG>(start), static_cast<LONG>(start) + 4);
   CHARFORMAT2A cf = Format(e, SCF_SELECTION);

@@ -3,6 +3,8 @@
 // built-in rich edit library.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -325,6 +327,30 @@ TEST_F(RichEditTest, ColoursAndBackgroundPaint) {
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bm);
+}
+
+TEST_F(RichEditTest, PictureOfColouredChineseTextWithALink) {
+  // For looking at: coloured lines as a log writes them, a link, a selection.
+  HWND e = Make(ES_MULTILINE | WS_VSCROLL | ES_NOHIDESEL, "", 380, 150);
+  SendMessage(e, EM_AUTOURLDETECT, TRUE, 0);
+  const struct {
+    COLORREF colour;
+    const char* text;
+  } lines[] = {{RGB(0, 0, 0), "09:30:00 \xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7\xB3\xC9\xB9\xA6\r\n"},  // 连接服务器成功
+               {RGB(200, 0, 0), "09:30:01 \xB6\xCF\xBF\xAA error 10054\r\n"},                          // 断开
+               {RGB(0, 128, 0), "09:30:02 see http://www.example.cn/news for more\r\n"},
+               {RGB(0, 0, 200), "09:30:03 \xD6\xD0\xCE\xC4 and a long line that wraps round at the edge of the box\r\n"}};
+  for (const auto& l : lines) {
+    SetSel(e, -1, -1);
+    SendMessage(e, EM_SETSEL, 10000, 10000);
+    Colour(e, SCF_SELECTION, l.colour);
+    SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(l.text));
+  }
+  SetSel(e, 9, 13);
+  PumpUntilIdle();
+  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
+  mkdir(dir.c_str(), 0755);
+  EXPECT_TRUE(QSaveWindowImage(host, (dir + "/richedit.png").c_str()));
 }
 
 TEST_F(RichEditTest, DetectedLinksAreReportedWhenClicked) {

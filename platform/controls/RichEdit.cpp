@@ -18,6 +18,7 @@ namespace {
 constexpr LONG kDefaultLimit = 32767;
 constexpr LONG kResetLimit = 65536;  // what a limit of 0 gives
 constexpr size_t kStreamChunk = 4096;
+constexpr size_t kStreamMost = size_t(4) << 20;  // bytes one EM_STREAMIN reads at most
 
 // One character format; formats are shared through a table and compared whole.
 struct Format {
@@ -994,6 +995,11 @@ LRESULT StreamIn(HWND hwnd, RichState* s, WPARAM flags, EDITSTREAM* es) {
       break;
     }
     if (got <= 0) break;
+    if (data.size() >= kStreamMost) {
+      // A source that never ends is cut off rather than read until memory runs out.
+      es->dwError = static_cast<DWORD>(-1);
+      break;
+    }
     data.append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(std::min<LONG>(got, static_cast<LONG>(buf.size()))));
   }
   size_t nul = data.find('\0');

@@ -573,6 +573,14 @@ TEST_F(RichEditTest, PlainTextStreamsInAndOut) {
   EXPECT_NE(es.dwError, 0u);
   EXPECT_EQ(Text(e), "aXYb\r\n" + kWen);
   EXPECT_EQ(SendMessage(e, EM_STREAMIN, SF_TEXT, 0), 0);
+  // A source that never ends is cut off with an error, not read forever.
+  es = EDITSTREAM{0, 0, [](DWORD_PTR, LPBYTE buf, LONG cb, LONG* got) -> DWORD {
+                    memset(buf, 'a', static_cast<size_t>(cb));
+                    *got = cb;
+                    return 0;
+                  }};
+  EXPECT_EQ(SendMessage(e, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&es)), 4 << 20);
+  EXPECT_NE(es.dwError, 0u);
 
   // Out, whole and in pieces of at most 4096 bytes, and the selection alone.
   std::string big;

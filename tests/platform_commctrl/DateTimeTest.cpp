@@ -337,6 +337,48 @@ TEST_F(DateTimeTest, UpDownStyleStepsTheSelectedField) {
   EXPECT_EQ(Value(p), "2011-05-06");
 }
 
+TEST_F(DateTimeTest, TheMonthCalendarOnItsOwn) {
+  HWND cal = CreateWindowEx(0, MONTHCAL_CLASS, "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 200, host,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(30)), nullptr, nullptr);
+  ASSERT_NE(cal, nullptr);
+  SYSTEMTIME range[2] = {Day(2000, 1, 1), Day(2000, 12, 31)};
+  SYSTEMTIME inside = Day(2000, 2, 29), outside = Day(2001, 1, 1), impossible = Day(2001, 2, 29), got{};
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result;
+  } cases[] = {
+      {"range", MCM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range), TRUE},
+      {"range without a record", MCM_SETRANGE, GDTR_MIN, 0, FALSE},
+      {"a day in range", MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&inside), TRUE},
+      {"a day after it", MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&outside), FALSE},
+      {"no such day", MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&impossible), FALSE},
+      {"no record", MCM_SETCURSEL, 0, 0, FALSE},
+      {"get without a record", MCM_GETCURSEL, 0, 0, FALSE},
+      {"get", MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&got), TRUE},
+      {"the range set", MCM_GETRANGE, 0, 0, GDTR_MIN | GDTR_MAX},
+      {"a colour out of range", MCM_SETCOLOR, 6, 0, static_cast<LRESULT>(CLR_INVALID)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SendMessage(cal, c.message, c.wParam, c.lParam), c.result) << c.what;
+  EXPECT_EQ(Ymd(got), "2000-02-29");
+  // Keys move the selection and tell the parent; the range stops them.
+  SetFocus(cal);
+  g_changes.clear();
+  Keys({VK_DOWN, VK_NEXT});
+  EXPECT_EQ(Count(MCN_SELCHANGE), 2);
+  SendMessage(cal, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(Ymd(got), "2000-04-07");
+  SYSTEMTIME last = Day(2000, 12, 30);
+  SendMessage(cal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&last));
+  Keys({VK_DOWN});
+  SendMessage(cal, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&got));
+  EXPECT_EQ(Ymd(got), "2000-12-31");
+  Keys({VK_RETURN});
+  EXPECT_EQ(Count(MCN_SELECT), 1);
+}
+
 TEST_F(DateTimeTest, FrameworkWrapperTakesCTimeAndSystemTime) {
   CWnd* parent = CWnd::FromHandle(host);
   CDateTimeCtrl ctrl;

@@ -337,6 +337,22 @@ TEST_F(DateTimeTest, UpDownStyleStepsTheSelectedField) {
   EXPECT_EQ(Value(p), "2011-05-06");
 }
 
+TEST_F(DateTimeTest, PictureOfThePickerInItsStates) {
+  // Focused with its month selected; unchecked; with spin arrows and a time.
+  HWND focused = Make(0, "yyyy\xC4\xEA" "MM\xD4\xC2" "dd\xC8\xD5 dddd");
+  HWND none = Make(DTS_SHOWNONE);
+  SetWindowPos(none, nullptr, 20, 60, 200, 24, SWP_NOZORDER);
+  SendMessage(none, DTM_SETSYSTEMTIME, GDT_NONE, 0);
+  HWND spin = Make(DTS_UPDOWN, "yyyy-MM-dd HH:mm", SYSTEMTIME{2010, 5, 0, 6, 9, 30, 0, 0});
+  SetWindowPos(spin, nullptr, 20, 100, 200, 24, SWP_NOZORDER);
+  SetFocus(focused);
+  Keys({VK_RIGHT});
+  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
+  mkdir(dir.c_str(), 0755);
+  EXPECT_TRUE(QSaveWindowImage(host, (dir + "/datetime_states.png").c_str()));
+  EXPECT_EQ(Text(spin), "2010-05-06 09:30");
+}
+
 TEST_F(DateTimeTest, TheMonthCalendarOnItsOwn) {
   HWND cal = CreateWindowEx(0, MONTHCAL_CLASS, "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 200, host,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(30)), nullptr, nullptr);

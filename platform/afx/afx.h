@@ -13,6 +13,8 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Controls.h"
+#include "platform/afx/DateTimeCtrl.h"
+#include "platform/afx/RichEditCtrl.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/RectTracker.h"
 #include "platform/afx/Ole.h"

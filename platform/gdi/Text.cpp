@@ -46,7 +46,7 @@ namespace {
 const char* const kFaces[] = {
     "\xCB\xCE\xCC\xE5", "\xD0\xC2\xCB\xCE\xCC\xE5", "\xBA\xDA\xCC\xE5", "\xBF\xAC\xCC\xE5", "\xB7\xC2\xCB\xCE",
     "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA", "SimSun", "NSimSun", "SimHei", "KaiTi", "FangSong", "Microsoft YaHei",
-    "Arial", "Tahoma", "MS Sans Serif", "Times New Roman", "Courier New", "System",
+    "Arial", "Tahoma", "MS Sans Serif", "Times New Roman", "Courier New", "System", "Marlett",
 };
 
 size_t Len(LPCSTR s, int count) { return !s ? 0 : count < 0 ? std::strlen(s) : size_t(count); }
@@ -81,7 +81,7 @@ int EnumFontFamilies(HDC, LPCSTR family, FONTENUMPROC proc, LPARAM lParam) {
     bool chinese = static_cast<unsigned char>(name[0]) >= 0x80 || std::strncmp(name, "Sim", 3) == 0 ||
                    std::strcmp(name, "NSimSun") == 0 || std::strcmp(name, "KaiTi") == 0 ||
                    std::strcmp(name, "FangSong") == 0 || std::strcmp(name, "Microsoft YaHei") == 0;
-    lf.lfCharSet = chinese ? GB2312_CHARSET : ANSI_CHARSET;
+    lf.lfCharSet = chinese ? GB2312_CHARSET : std::strcmp(name, "Marlett") == 0 ? SYMBOL_CHARSET : ANSI_CHARSET;
     HDC mem = CreateCompatibleDC(nullptr);
     HFONT f = CreateFontIndirect(&lf);
     HGDIOBJ old = SelectObject(mem, f);

@@ -399,6 +399,7 @@ std::shared_ptr<FontFace> Realise(const LOGFONTA& lf, int heightPx) {
               lf.lfPitchAndFamily, lf.lfItalic != 0, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
   auto it = faces.find(key);
   if (it != faces.end()) return it->second;
+  if (IsMarlettName(nameBuf)) return faces[key] = MakeMarlettFace(lf, heightPx);
 
   auto f = std::make_shared<RealFace>();
   std::string other;

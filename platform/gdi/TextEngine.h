@@ -42,6 +42,11 @@ struct FontFace {
   int Advance(uint32_t cp) { return GetGlyph(cp).advance; }
 };
 
+// The built-in symbol face "Marlett", drawn at any size: heightPx is the LOGFONT height
+// in pixels (either sign gives the cell, which has no leading).
+bool IsMarlettName(const char* faceName);
+std::shared_ptr<FontFace> MakeMarlettFace(const LOGFONTA& lf, int heightPx);
+
 // The realised face of a font handle's LOGFONT for a DC (pixel size after mapping).
 FontFace& FaceOf(Dc& dc);
 

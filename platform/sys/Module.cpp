@@ -81,12 +81,43 @@ void* LayerHandle(int mode) {
   return dlopen(info.dli_fname, mode);
 }
 
+// Built-in modules: each handle is the address of its entry; the count says how often it
+// is loaded.
+struct Builtin {
+  const char* file;
+  int refs;
+};
+Builtin g_builtins[] = {{"riched20.dll", 0}, {"riched32.dll", 0}};
+
+Builtin* FindBuiltin(const std::string& fileName) {
+  Name n = Split(fileName);
+  if (!n.folder.empty()) return nullptr;
+  std::string lower = n.stem + ".dll";
+  for (auto& c : lower)
+    if (c >= 'A' && c <= 'Z') c += 32;
+  for (Builtin& b : g_builtins)
+    if (lower == b.file) return &b;
+  return nullptr;
+}
+
+Builtin* AsBuiltin(HMODULE module) {
+  for (Builtin& b : g_builtins)
+    if (reinterpret_cast<HMODULE>(&b) == module) return &b;
+  return nullptr;
+}
+
 }  // namespace
+
+bool QIsBuiltinModule(HMODULE module) { return AsBuiltin(module) != nullptr; }
 
 HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
   if (!fileName || !*fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return NULL;
+  }
+  if (Builtin* b = FindBuiltin(fileName)) {
+    __atomic_add_fetch(&b->refs, 1, __ATOMIC_SEQ_CST);
+    return reinterpret_cast<HMODULE>(b);
   }
   int mode = (flags & DONT_RESOLVE_DLL_REFERENCES) ? RTLD_LAZY : RTLD_NOW;
   if (IsSystemLibrary(fileName))
@@ -120,6 +151,10 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     SetLastError(module ? ERROR_PROC_NOT_FOUND : ERROR_INVALID_HANDLE);
     return NULL;
   }
+  if (AsBuiltin(module)) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return NULL;
+  }
   dlerror();
   void* p = dlsym(reinterpret_cast<void*>(module), procName);
   if (!p) {
@@ -130,6 +165,15 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
+  if (Builtin* b = AsBuiltin(module)) {
+    // A library freed more often than loaded is no longer a valid handle.
+    int refs = __atomic_load_n(&b->refs, __ATOMIC_SEQ_CST);
+    while (refs > 0 && !__atomic_compare_exchange_n(&b->refs, &refs, refs - 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+    }
+    if (refs > 0) return TRUE;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   if (!module || dlclose(reinterpret_cast<void*>(module)) != 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -142,6 +186,11 @@ HMODULE GetModuleHandle(LPCSTR moduleName) {
     void* h = dlopen(nullptr, RTLD_LAZY);
     if (h) dlclose(h);  // the program stays loaded; the handle is only its name
     return reinterpret_cast<HMODULE>(h);
+  }
+  if (Builtin* b = FindBuiltin(moduleName)) {
+    if (__atomic_load_n(&b->refs, __ATOMIC_SEQ_CST) > 0) return reinterpret_cast<HMODULE>(b);
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return NULL;
   }
   if (IsSystemLibrary(moduleName))
     if (void* h = LayerHandle(RTLD_LAZY | RTLD_NOLOAD)) {

@@ -31,3 +31,9 @@ BOOL FreeLibrary(HMODULE module);
 // reference is taken), NULL with ERROR_MOD_NOT_FOUND if it is not loaded.
 HMODULE GetModuleHandle(LPCSTR moduleName);
 inline HMODULE GetModuleHandleA(LPCSTR moduleName) { return GetModuleHandle(moduleName); }
+
+// Libraries whose work the layer does itself (the rich edit libraries "RICHED20.DLL" and
+// "RICHED32.DLL"): LoadLibrary and GetModuleHandle answer a handle of the layer's own for
+// their file names, counted like a loaded library; GetProcAddress finds nothing in them and
+// GetModuleFileName names the layer's library.
+bool QIsBuiltinModule(HMODULE module);

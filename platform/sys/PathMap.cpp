@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sys/LastError.h"
+#include "platform/sys/Module.h"
 #include "platform/sys/SysText.h"
 
 namespace {
@@ -130,6 +131,9 @@ std::string ProgramPath() {
 // The Linux path of a module, "" when it is not a module.
 std::string ModulePath(HMODULE module) {
   if (!module) return ProgramPath();
+  // A built-in library lives inside the layer's own.
+  if (QIsBuiltinModule(module)) module = QModuleFromAddress(reinterpret_cast<const void*>(&QIsBuiltinModule));
+  if (!module) return {};
   struct link_map* map = nullptr;
   if (dlinfo(reinterpret_cast<void*>(module), RTLD_DI_LINKMAP, &map) != 0 || !map) return {};
   if (!map->l_name || !*map->l_name) return ProgramPath();

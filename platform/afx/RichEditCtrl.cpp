@@ -1,0 +1,114 @@
+// CRichEditCtrl and the calls that load the rich edit libraries.
+#include "platform/afx/RichEditCtrl.h"
+
+#include <mutex>
+
+#include "platform/platform.h"
+
+IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
+
+namespace {
+
+// Each library is loaded once per process and stays loaded.
+BOOL LoadOnce(std::once_flag& once, HMODULE& module, const char* name) {
+  std::call_once(once, [&] { module = LoadLibrary(name); });
+  return module != nullptr;
+}
+
+}  // namespace
+
+BOOL AfxInitRichEdit2() {
+  static std::once_flag once;
+  static HMODULE module = nullptr;
+  return LoadOnce(once, module, "RICHED20.DLL");
+}
+
+BOOL AfxInitRichEdit() {
+  static std::once_flag once;
+  static HMODULE module = nullptr;
+  return LoadOnce(once, module, "RICHED32.DLL") && AfxInitRichEdit2();
+}
+
+BOOL CRichEditCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+  if (!AfxInitRichEdit2()) return FALSE;
+  return CWnd::Create(RICHEDIT_CLASS, nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+long CRichEditCtrl::GetTextRange(int nFirst, int nLast, CString& refString) const {
+  long total = GetTextLength();
+  if (nLast < 0 || nLast > total) nLast = static_cast<int>(total);
+  if (nFirst < 0 || nFirst > nLast) {
+    refString.Empty();
+    return 0;
+  }
+  // Characters may take two bytes each.
+  std::vector<char> buf(static_cast<size_t>(nLast - nFirst) * 2 + 1, 0);
+  TEXTRANGEA tr{{nFirst, nLast}, buf.data()};
+  long n = static_cast<long>(SendMessage(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr)));
+  refString = CString(buf.data(), static_cast<int>(n));
+  return n;
+}
+
+CString CRichEditCtrl::GetSelText() const {
+  CHARRANGE cr{};
+  GetSel(cr);
+  std::vector<char> buf(static_cast<size_t>(std::max<LONG>(0, cr.cpMax - cr.cpMin)) * 2 + 1, 0);
+  long n = GetSelText(buf.data());
+  return CString(buf.data(), static_cast<int>(n));
+}
+
+int CRichEditCtrl::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const {
+  if (!lpszBuffer || nMaxLength <= 0) return 0;
+  WORD size = static_cast<WORD>(std::min(nMaxLength, 0xFFFF));
+  if (nMaxLength >= static_cast<int>(sizeof size)) memcpy(lpszBuffer, &size, sizeof size);
+  else lpszBuffer[0] = static_cast<char>(nMaxLength);
+  return static_cast<int>(SendMessage(EM_GETLINE, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer)));
+}
+
+DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& cf) const {
+  cf.cbSize = sizeof(CHARFORMAT);
+  return static_cast<DWORD>(SendMessage(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+}
+DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
+  cf.cbSize = sizeof(CHARFORMAT);
+  return static_cast<DWORD>(SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+}
+DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT2& cf) const {
+  cf.cbSize = sizeof(CHARFORMAT2);
+  return static_cast<DWORD>(SendMessage(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+}
+DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT2& cf) const {
+  cf.cbSize = sizeof(CHARFORMAT2);
+  return static_cast<DWORD>(SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+}
+BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf) {
+  cf.cbSize = sizeof(CHARFORMAT);
+  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+}
+BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
+  cf.cbSize = sizeof(CHARFORMAT);
+  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+}
+BOOL CRichEditCtrl::SetWordCharFormat(CHARFORMAT& cf) {
+  cf.cbSize = sizeof(CHARFORMAT);
+  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, reinterpret_cast<LPARAM>(&cf)));
+}
+BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT2& cf) {
+  cf.cbSize = sizeof(CHARFORMAT2);
+  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+}
+BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT2& cf) {
+  cf.cbSize = sizeof(CHARFORMAT2);
+  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+}
+
+CPoint CRichEditCtrl::GetCharPos(long lChar) const {
+  POINT p{};
+  SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&p), lChar);
+  return CPoint(p.x, p.y);
+}
+
+int CRichEditCtrl::CharFromPos(CPoint pt) const {
+  POINT p{pt.x, pt.y};
+  return static_cast<int>(SendMessage(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&p)));
+}

@@ -13,5 +13,6 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Controls.h"
+#include "platform/afx/BarCtrls.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/RectTracker.h"

@@ -260,7 +260,9 @@ void Place(HWND hwnd, Bar* b) {
   Relayout(hwnd, b);
   int h = b->extent.cy + frameH;
   int y = (style & (CCS_TOP | CCS_BOTTOM)) == CCS_BOTTOM ? pr.bottom - h : 0;
-  if (style & (CCS_NOPARENTALIGN | CCS_NOMOVEY)) y = wr.top;
+  // CCS_BOTTOM shares its bits with CCS_NOMOVEY: only the bit alone keeps the bar where it is.
+  bool noMoveY = (style & (CCS_TOP | CCS_BOTTOM)) == CCS_NOMOVEY;
+  if ((style & CCS_NOPARENTALIGN) || noMoveY) y = wr.top;
   (void)frameW;
   SetWindowPos(hwnd, nullptr, 0, y, pr.right, h, SWP_NOZORDER | SWP_NOACTIVATE);
   b->placing = false;
@@ -275,21 +277,46 @@ void EtchedLine(HDC hdc, int x0, int y0, int x1, int y1) {
   FillRect(hdc, &h, GetSysColorBrush(COLOR_3DHILIGHT));
 }
 
-void DrawImage(HDC hdc, Bar* b, const Button& bt, bool enabled, bool hot, int x, int y) {
+void DrawImage(HDC hdc, Bar* b, const Button& bt, bool enabled, bool hot, int x0, int y0) {
   HIMAGELIST list = b->images;
   if (!enabled && b->disabledImages) list = b->disabledImages;
   else if (hot && b->hotImages) list = b->hotImages;
   if (!list || bt.image < 0 || bt.image >= ImageList_GetImageCount(list)) return;
   bool grey = (!enabled || (bt.state & TBSTATE_INDETERMINATE)) && list == b->images;
   if (!grey) {
-    ImageList_Draw(list, bt.image, hdc, x, y, ILD_TRANSPARENT);
+    ImageList_Draw(list, bt.image, hdc, x0, y0, ILD_TRANSPARENT);
     return;
   }
-  // Without a disabled list the image is embossed, as disabled labels are.
-  HICON icon = ImageList_GetIcon(list, bt.image, ILD_NORMAL);
-  if (!icon) return;
-  DrawState(hdc, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, x, y, b->bitmap.cx, b->bitmap.cy, DST_ICON | DSS_DISABLED);
-  DestroyIcon(icon);
+  // Without a disabled list the image is embossed, as disabled labels are: its darker
+  // pixels in shadow over a highlight one pixel down and right.
+  constexpr COLORREF kKey = RGB(255, 0, 255);
+  int cx = b->bitmap.cx, cy = b->bitmap.cy;
+  HDC mem = CreateCompatibleDC(hdc);
+  HBITMAP bmp = CreateCompatibleBitmap(hdc, cx, cy);
+  HGDIOBJ oldBmp = SelectObject(mem, bmp);
+  RECT all{0, 0, cx, cy};
+  HBRUSH key = CreateSolidBrush(kKey);
+  FillRect(mem, &all, key);
+  DeleteObject(key);
+  ImageList_Draw(list, bt.image, mem, 0, 0, ILD_TRANSPARENT);
+  std::vector<bool> dark(static_cast<size_t>(cx) * cy);
+  for (int y = 0; y < cy; ++y)
+    for (int x = 0; x < cx; ++x) {
+      COLORREF c = GetPixel(mem, x, y);
+      int lum = (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+      dark[static_cast<size_t>(y) * cx + x] = c != kKey && lum < 192;
+    }
+  SelectObject(mem, oldBmp);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  COLORREF lit = GetSysColor(COLOR_3DHILIGHT), shadow = GetSysColor(COLOR_3DSHADOW);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int y = 0; y < cy; ++y)
+      for (int x = 0; x < cx; ++x)
+        if (dark[static_cast<size_t>(y) * cx + x]) {
+          if (pass == 0) SetPixel(hdc, x + x0 + 1, y + y0 + 1, lit);
+          else SetPixel(hdc, x + x0, y + y0, shadow);
+        }
 }
 
 void DrawLabel(HWND hwnd, HDC hdc, const Button& bt, RECT r, UINT format, bool enabled, COLORREF color) {
@@ -368,10 +395,10 @@ void DrawButton(HWND hwnd, HDC hdc, Bar* b, int index, NMTBCUSTOMDRAW* cd, DWORD
   COLORREF glyph = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_3DSHADOW);
   int mid = (r.top + r.bottom) / 2;
   if (arrow.right > arrow.left) {
-    RECT a{arrow.left + 3 + offset, mid - 2 + offset, arrow.right - 3 + offset, mid + 3 + offset};
+    RECT a{arrow.left + offset, mid - 6 + offset, arrow.right + offset, mid + 6 + offset};
     CClassicLook::ArrowGlyph(hdc, a, CClassicLook::kDown, glyph);
   } else if (bt.style & BTNS_WHOLEDROPDOWN) {
-    RECT a{face.right - kWholeArrowWidth + offset, mid - 2 + offset, face.right - 3 + offset, mid + 3 + offset};
+    RECT a{face.right - kWholeArrowWidth - 1 + offset, mid - 6 + offset, face.right - 1 + offset, mid + 6 + offset};
     CClassicLook::ArrowGlyph(hdc, a, CClassicLook::kDown, glyph);
   }
 }
@@ -788,9 +815,9 @@ LRESULT OnMessage(HWND hwnd, Bar* b, UINT message, WPARAM wParam, LPARAM lParam)
     case TB_SETSTATE: {
       int i = IndexOfCommand(b, static_cast<int>(wParam));
       if (i < 0) return FALSE;
-      bool hiddenChanged = (b->buttons[i].state ^ LOWORD(lParam)) & TBSTATE_HIDDEN;
+      bool placeChanged = (b->buttons[i].state ^ LOWORD(lParam)) & (TBSTATE_HIDDEN | TBSTATE_WRAP);
       b->buttons[i].state = static_cast<BYTE>(LOWORD(lParam));
-      if (hiddenChanged) Relayout(hwnd, b);
+      if (placeChanged) Relayout(hwnd, b);
       else InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }

@@ -358,6 +358,29 @@ TEST_F(ToolBarTest, TipTextsComeFromTheParentOrTheButton) {
   EXPECT_EQ(ask(102), "Check");
 }
 
+TEST_F(ToolBarTest, HoveringShowsTheParentsTipText) {
+  QScopedFakeClock clock;
+  Log().onNotify = [](NMHDR* nm) -> LRESULT {
+    if (nm->code == TTN_NEEDTEXTA) strcpy(reinterpret_cast<NMTTDISPINFO*>(nm)->szText, "\xB4\xF2\xBF\xAA");  // 打开
+    return 0;
+  };
+  HWND tips = reinterpret_cast<HWND>(Send(TB_GETTOOLTIPS));
+  MoveTo(bar, Centre(2).x, Centre(2).y);
+  for (int t = 0; t < 1000 && !IsWindowVisible(tips); t += 50) {
+    clock.Advance(50);
+    PumpUntilIdle();
+  }
+  ASSERT_TRUE(IsWindowVisible(tips));
+  TOOLINFO cur{};
+  cur.cbSize = sizeof cur;
+  ASSERT_TRUE(SendMessage(tips, TTM_GETCURRENTTOOL, 0, reinterpret_cast<LPARAM>(&cur)));
+  EXPECT_EQ(cur.uId, 102u);
+  EXPECT_EQ(cur.hwnd, bar);
+  ASSERT_TRUE(Log().HeardCode(TTN_NEEDTEXTA));
+  ClickAt(bar, Centre(2).x, Centre(2).y);  // a click hides the tip
+  EXPECT_FALSE(IsWindowVisible(tips));
+}
+
 TEST_F(ToolBarTest, CustomDrawReachesEveryButton) {
   std::vector<std::pair<DWORD_PTR, UINT>> items;
   Log().onNotify = [&](NMHDR* nm) -> LRESULT {
@@ -505,6 +528,7 @@ TEST_F(ToolBarSaved, CustomizeDialogAsksBeforeEachChange) {
     HWND lists[2] = {FindWindowEx(dialog, nullptr, WC_LISTBOX, nullptr), nullptr};
     lists[1] = FindWindowEx(dialog, lists[0], WC_LISTBOX, nullptr);
     ASSERT_NE(lists[1], nullptr);
+    QSaveWindowImage(dialog, OutputPath("toolbar_customize.png").c_str());
     available = listTexts(lists[0]);
     current = listTexts(lists[1]);
     HWND help = FindWindowEx(dialog, nullptr, WC_BUTTON, "\xB0\xEF\xD6\xFA(&H)");

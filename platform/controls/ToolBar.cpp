@@ -599,6 +599,9 @@ LRESULT AddBitmap(HWND hwnd, Bar* b, int count, const TBADDBITMAP* ab) {
   int added = ImageList_AddMasked(b->images, bmp, RGB(192, 192, 192));
   if (ab->hInst) DeleteObject(bmp);
   if (added < 0) return -1;
+  // The bar takes as many images as it was told, whatever the strip's width holds, so that
+  // the indexes of later bitmaps follow on.
+  for (int i = ImageList_GetImageCount(b->images) - 1; i >= first + count; --i) ImageList_Remove(b->images, i);
   InvalidateRect(hwnd, nullptr, TRUE);
   return first;
 }

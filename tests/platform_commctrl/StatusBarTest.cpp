@@ -78,6 +78,10 @@ TEST_F(StatusBarTest, PartsAndTextsAnswerAsDocumented) {
   EXPECT_GE(r1.left, 100);
   EXPECT_EQ(r1.right, 200);
   EXPECT_EQ(r2.right, ClientRectOf(bar).right);  // -1 runs to the end
+  HICON icon = LoadIcon(nullptr, IDI_APPLICATION);
+  EXPECT_FALSE(Send(SB_SETICON, 5, reinterpret_cast<LPARAM>(icon)));
+  EXPECT_TRUE(Send(SB_SETICON, 2, reinterpret_cast<LPARAM>(icon)));
+  EXPECT_EQ(reinterpret_cast<HICON>(Send(SB_GETICON, 2)), icon);
   // Fewer parts drop the texts of the parts that went.
   EXPECT_TRUE(Send(SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights)));
   EXPECT_EQ(Send(SB_GETTEXTLENGTH, 2), 0);

@@ -202,6 +202,40 @@ TEST_F(ToolBarTest, ButtonsAreLaidOutLeftToRightAndWrap) {
   EXPECT_TRUE(Log().HeardCode(TBN_DELETINGBUTTON));
 }
 
+TEST_F(ToolBarTest, BitmapsAddAsManyImagesAsAsked) {
+  TBADDBITMAP ab{nullptr, reinterpret_cast<UINT_PTR>(strip)};
+  EXPECT_EQ(Send(TB_ADDBITMAP, 2, reinterpret_cast<LPARAM>(&ab)), 5);  // the first new index
+  EXPECT_EQ(Send(TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&ab)), 7);
+  auto list = reinterpret_cast<HIMAGELIST>(Send(TB_GETIMAGELIST));
+  EXPECT_EQ(ImageList_GetImageCount(list), 8);
+  // A list of the program's own replaces the bar's, and sets the image size.
+  HIMAGELIST own = ImageList_Create(24, 24, ILC_COLOR32 | ILC_MASK, 1, 1);
+  EXPECT_EQ(Send(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(own)), 0);  // the bar's own list is gone
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(Send(TB_GETIMAGELIST)), own);
+  EXPECT_EQ(Send(TB_GETBUTTONSIZE), MAKELONG(31, 30));
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(Send(TB_SETIMAGELIST, 0, 0)), own);
+  ImageList_Destroy(own);
+}
+
+TEST_F(ToolBarTest, MixedButtonsShowOnlyTheTextsAskedFor) {
+  HWND list = MakeControl(TOOLBARCLASSNAME, TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
+                          0, 100, 400, 30, parent, 80);
+  SendMessage(list, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessage(list, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
+  EXPECT_EQ(SendMessage(list, TB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Alpha\0Beta\0")), 0);
+  TBBUTTON buttons[] = {Btn(0, 1, kOn, BTNS_AUTOSIZE | BTNS_SHOWTEXT, 0), Btn(1, 2, kOn, BTNS_AUTOSIZE, 1)};
+  SendMessage(list, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(buttons));
+  auto width = [&](int i) {
+    RECT r{};
+    SendMessage(list, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    return r.right - r.left;
+  };
+  EXPECT_EQ(width(1), 16 + 7);  // the image only
+  EXPECT_GT(width(0), width(1) + 10);
+  SendMessage(list, TB_SETEXTENDEDSTYLE, 0, 0);
+  EXPECT_GT(width(1), 16 + 7 + 10);  // without mixed buttons every text shows
+}
+
 TEST_F(ToolBarTest, StatesByCommand) {
   struct Case {
     const char* name;

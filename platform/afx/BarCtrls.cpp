@@ -75,10 +75,10 @@ BOOL CStatusBarCtrl::CreateEx(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, 
 CString CStatusBarCtrl::GetText(int nPane, int* pType) const {
   LRESULT info = SendMessage(SB_GETTEXTLENGTH, static_cast<WPARAM>(nPane));
   std::string buf(LOWORD(info) + 1, '\0');
-  LRESULT r = SendMessage(SB_GETTEXT, static_cast<WPARAM>(nPane), reinterpret_cast<LPARAM>(buf.data()));
   if (pType) *pType = HIWORD(info);
+  // An owner-drawn part has no text, only the owner's value.
   if (HIWORD(info) & SBT_OWNERDRAW) return CString();
-  (void)r;
+  SendMessage(SB_GETTEXT, static_cast<WPARAM>(nPane), reinterpret_cast<LPARAM>(buf.data()));
   return CString(buf.c_str());
 }
 

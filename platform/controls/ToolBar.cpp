@@ -253,7 +253,7 @@ void Place(HWND hwnd, Bar* b) {
   GetWindowRect(hwnd, &wr);
   GetClientRect(hwnd, &cr);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&wr), 2);
-  int frameW = (wr.right - wr.left) - cr.right, frameH = (wr.bottom - wr.top) - cr.bottom;
+  int frameH = (wr.bottom - wr.top) - cr.bottom;
   b->placing = true;
   // The width first, so that a wrapping bar knows how many rows it needs.
   SetWindowPos(hwnd, nullptr, 0, 0, pr.right, wr.bottom - wr.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -263,7 +263,6 @@ void Place(HWND hwnd, Bar* b) {
   // CCS_BOTTOM shares its bits with CCS_NOMOVEY: only the bit alone keeps the bar where it is.
   bool noMoveY = (style & (CCS_TOP | CCS_BOTTOM)) == CCS_NOMOVEY;
   if ((style & CCS_NOPARENTALIGN) || noMoveY) y = wr.top;
-  (void)frameW;
   SetWindowPos(hwnd, nullptr, 0, y, pr.right, h, SWP_NOZORDER | SWP_NOACTIVATE);
   b->placing = false;
 }

@@ -632,7 +632,7 @@ TEST_F(ToolBarSaved, WrapperSavesAndRestoresState) {
 // A picture: a flat tool bar with texts, a checked and a disabled button and a drop-down
 // arrow, and a status bar with parts, to be looked at.
 TEST(BarsPicture, ToolBarAndStatusBar) {
-  HWND parent = MakeParent(420, 200, WS_OVERLAPPEDWINDOW);
+  HWND parent = MakeParent(420, 240, WS_OVERLAPPEDWINDOW);
   HWND tb = MakeControl(TOOLBARCLASSNAME, TBSTYLE_FLAT | TBSTYLE_LIST, 0, 0, 0, 0, parent, 1);
   SendMessage(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessage(tb, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
@@ -657,6 +657,18 @@ TEST(BarsPicture, ToolBarAndStatusBar) {
   HWND tr = MakeControl(TRACKBAR_CLASS, TBS_AUTOTICKS, 20, 90, 200, 32, parent, 4);
   SendMessage(tr, TBM_SETTICFREQ, 10, 0);
   SendMessage(tr, TBM_SETPOS, TRUE, 30);
+  // A raised bar with a divider, a pressed button and a split drop-down.
+  HWND raised = MakeControl(TOOLBARCLASSNAME, CCS_NOPARENTALIGN | CCS_NORESIZE, 20, 135, 200, 26, parent, 5);
+  SendMessage(raised, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessage(raised, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+  // A strip of its own: adding a strip with a mask colour blackens that colour in it.
+  HBITMAP strip2 = Strip(5);
+  TBADDBITMAP ab2{nullptr, reinterpret_cast<UINT_PTR>(strip2)};
+  SendMessage(raised, TB_ADDBITMAP, 5, reinterpret_cast<LPARAM>(&ab2));
+  TBBUTTON plain[] = {Btn(0, 11, kOn, BTNS_BUTTON), Btn(1, 12, kOn | TBSTATE_PRESSED, BTNS_BUTTON),
+                      Btn(0, 0, 0, BTNS_SEP), Btn(2, 13, kOn | TBSTATE_CHECKED, BTNS_CHECK),
+                      Btn(3, 14, 0, BTNS_BUTTON), Btn(4, 15, kOn, BTNS_DROPDOWN)};
+  SendMessage(raised, TB_ADDBUTTONS, 6, reinterpret_cast<LPARAM>(plain));
   PumpUntilIdle();
   std::string path = OutputPath("bars.png");
   ASSERT_TRUE(QSaveWindowImage(parent, path.c_str()));
@@ -673,6 +685,7 @@ TEST(BarsPicture, ToolBarAndStatusBar) {
   EXPECT_FALSE(blue);
   ResetAll();
   DeleteObject(strip);
+  DeleteObject(strip2);
 }
 
 }  // namespace

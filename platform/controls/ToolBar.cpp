@@ -524,6 +524,40 @@ void ButtonDown(HWND hwnd, Bar* b, POINT p) {
   b->pressedInside = true;
   SetCapture(hwnd);
   InvalidateRect(hwnd, nullptr, TRUE);
+  Button copy = b->buttons[i];
+  NotifyToolBar(hwnd, b, TBN_BEGINDRAG, copy.command, &copy);
+}
+
+// Shift and a drag along an adjustable bar move a button; dropped off the bar, it goes.
+void BeginMove(HWND hwnd, Bar* b, POINT p) {
+  int i = ButtonAt(b, p);
+  if (i < 0) return;
+  b->moving = i;
+  SetCapture(hwnd);
+}
+
+void EndMove(HWND hwnd, Bar* b, POINT p) {
+  int from = b->moving;
+  b->moving = -1;
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (from < 0 || from >= static_cast<int>(b->buttons.size())) return;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  Button moved = b->buttons[from];
+  if (!PtInRect(&rc, p)) {
+    if (!NotifyToolBar(hwnd, b, TBN_QUERYDELETE, from, &moved) || !IsWindow(hwnd)) return;
+    if (Delete(hwnd, b, from)) NotifyToolBar(hwnd, b, TBN_TOOLBARCHANGE, 0);
+    return;
+  }
+  int to = ButtonAt(b, p);
+  if (to < 0) to = static_cast<int>(b->buttons.size()) - 1;
+  if (to == from || !NotifyToolBar(hwnd, b, TBN_QUERYINSERT, to, &moved) || !IsWindow(hwnd)) return;
+  if (from >= static_cast<int>(b->buttons.size()) || to >= static_cast<int>(b->buttons.size())) return;
+  b->buttons.erase(b->buttons.begin() + from);
+  b->buttons.insert(b->buttons.begin() + to, moved);
+  b->hot = -1;
+  Relayout(hwnd, b);
+  NotifyToolBar(hwnd, b, TBN_TOOLBARCHANGE, 0);
 }
 
 void ButtonUp(HWND hwnd, Bar* b, POINT p) {
@@ -532,6 +566,11 @@ void ButtonUp(HWND hwnd, Bar* b, POINT p) {
   b->pressed = -1;
   b->pressedInside = false;
   if (GetCapture() == hwnd) ReleaseCapture();
+  if (i >= 0 && i < static_cast<int>(b->buttons.size())) {
+    Button copy = b->buttons[i];
+    NotifyToolBar(hwnd, b, TBN_ENDDRAG, copy.command, &copy);
+    if (!IsWindow(hwnd) || i >= static_cast<int>(b->buttons.size())) return;
+  }
   if (i >= 0 && i < static_cast<int>(b->buttons.size()) && inside) {
     Button& bt = b->buttons[i];
     if (bt.style & BTNS_CHECK) Check(b, i, (bt.style & BTNS_GROUP) ? true : !(bt.state & TBSTATE_CHECKED));
@@ -765,13 +804,29 @@ LRESULT OnMessage(HWND hwnd, Bar* b, UINT message, WPARAM wParam, LPARAM lParam)
       if (b->pressed < 0) SetHot(hwnd, b, -1, HICF_MOUSE);
       return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
       Relay(hwnd, b, message, wParam, lParam);
-      ButtonDown(hwnd, b, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (StyleOf(hwnd) & CCS_ADJUSTABLE) {
+        int at = ButtonAt(b, p);
+        bool onButton = at >= 0 && !b->buttons[at].separator() && (b->buttons[at].state & TBSTATE_ENABLED);
+        // A double click beside the buttons of an adjustable bar opens its customisation.
+        if (message == WM_LBUTTONDBLCLK && !onButton) {
+          Customize(hwnd, b);
+          return 0;
+        }
+        if (wParam & MK_SHIFT) {
+          BeginMove(hwnd, b, p);
+          return 0;
+        }
+      }
+      ButtonDown(hwnd, b, p);
       return 0;
+    }
     case WM_LBUTTONUP:
       Relay(hwnd, b, message, wParam, lParam);
-      ButtonUp(hwnd, b, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      if (b->moving >= 0) EndMove(hwnd, b, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      else ButtonUp(hwnd, b, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_RBUTTONUP: {
       NMMOUSE nm{};
@@ -783,6 +838,7 @@ LRESULT OnMessage(HWND hwnd, Bar* b, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != hwnd) b->moving = -1;
       if (reinterpret_cast<HWND>(lParam) != hwnd && b->pressed >= 0) {
         b->pressed = -1;
         b->pressedInside = false;

@@ -44,6 +44,7 @@ struct Bar {
   int hot = -1;
   int pressed = -1;   // the button held down by the mouse
   bool pressedInside = false;
+  int moving = -1;    // the button being dragged along an adjustable bar (Shift held)
   bool trackingLeave = false;
   bool placing = false;
   bool customizing = false;

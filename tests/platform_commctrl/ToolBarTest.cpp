@@ -313,6 +313,67 @@ TEST_F(ToolBarTest, ClicksSendCommandsAndWorkCheckButtons) {
   EXPECT_TRUE(Log().Commands().empty());
 }
 
+TEST_F(ToolBarTest, PressesAreToldAsDragsAndAdjustableBarsMoveButtonsWithShift) {
+  Click(0);
+  std::vector<int> codes;
+  for (const Heard& h : Log().heard)
+    if (h.message == WM_COMMAND || h.code == static_cast<int>(TBN_BEGINDRAG) || h.code == static_cast<int>(TBN_ENDDRAG))
+      codes.push_back(h.message == WM_COMMAND ? h.id : h.code);
+  EXPECT_EQ(codes, (std::vector<int>{static_cast<int>(TBN_BEGINDRAG), static_cast<int>(TBN_ENDDRAG), 101}));
+
+  HWND adj = Make(TBSTYLE_FLAT | CCS_ADJUSTABLE | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 55);
+  SetWindowPos(adj, nullptr, 0, 100, 300, 30, SWP_NOZORDER);
+  PumpUntilIdle();
+  bool allow = true;
+  Log().onNotify = [&](NMHDR* nm) -> LRESULT {
+    return (nm->code == TBN_QUERYINSERT || nm->code == TBN_QUERYDELETE) ? allow : 0;
+  };
+  auto centre = [&](int i) {
+    RECT r{};
+    SendMessage(adj, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  auto shiftDrag = [&](POINT from, POINT to) {
+    InjectKey(VK_SHIFT, true);
+    MouseDown(adj, from.x, from.y);
+    MouseUp(adj, to.x, to.y);
+    InjectKey(VK_SHIFT, false);
+    PumpUntilIdle();
+  };
+  Log().heard.clear();
+  shiftDrag(centre(0), centre(3));
+  EXPECT_EQ(SendMessage(adj, TB_COMMANDTOINDEX, 101, 0), 3);
+  EXPECT_TRUE(Log().Commands().empty());
+  EXPECT_TRUE(Log().HeardCode(TBN_TOOLBARCHANGE));
+  shiftDrag(centre(3), POINT{150, -60});  // dropped off the bar
+  EXPECT_EQ(SendMessage(adj, TB_COMMANDTOINDEX, 101, 0), -1);
+  EXPECT_EQ(SendMessage(adj, TB_BUTTONCOUNT, 0, 0), 7);
+  allow = false;  // the parent refuses: nothing moves
+  shiftDrag(centre(0), centre(4));
+  EXPECT_EQ(SendMessage(adj, TB_BUTTONCOUNT, 0, 0), 7);
+  EXPECT_EQ(SendMessage(adj, TB_COMMANDTOINDEX, 102, 0), 1);
+
+  // A double click beside the buttons opens the customisation dialog.
+  bool opened = false;
+  Log().onNotify = [&](NMHDR* nm) -> LRESULT {
+    if (nm->code == TBN_BEGINADJUST) PostMessage(parent, WM_APP, 0, 0);  // runs once the dialog is up
+    return nm->code == TBN_QUERYINSERT;
+  };
+  Log().onApp = [&] {
+    HWND dialog = FindWindow(WC_DIALOG, "\xD7\xD4\xB6\xA8\xD2\xE5\xB9\xA4\xBE\xDF\xC0\xB8");
+    opened = dialog != nullptr;
+    if (dialog) SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  };
+  POINT p = Screen(adj, 280, 10);
+  for (int k = 0; k < 2; ++k) {
+    InjectMouse(p.x, p.y, WM_LBUTTONDOWN);
+    InjectMouse(p.x, p.y, WM_LBUTTONUP);
+  }
+  PumpUntilIdle();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(Log().HeardCode(TBN_ENDADJUST));
+}
+
 TEST_F(ToolBarTest, FlatBarsTrackTheHotButton) {
   MoveTo(bar, Centre(2).x, Centre(2).y);
   EXPECT_EQ(Send(TB_GETHOTITEM), 2);

@@ -89,11 +89,16 @@ void Fill(HWND dialog, Customizing& c, int selectCurrent) {
   c.available.push_back(sep);
   for (const Offer& o : c.offered)
     if (!(o.tb.fsStyle & BTNS_SEP) && !OnBar(c.b, o.tb.idCommand)) c.available.push_back(o);
+  // Each entry keeps its image index (-1: none) for drawing.
+  auto add = [](HWND list, const std::string& text, int image) {
+    LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (at >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), image);
+  };
   SendMessage(avail, LB_RESETCONTENT, 0, 0);
-  for (const Offer& o : c.available) SendMessage(avail, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o.text.c_str()));
+  for (const Offer& o : c.available) add(avail, o.text, (o.tb.fsStyle & BTNS_SEP) ? -1 : o.tb.iBitmap);
   SendMessage(avail, LB_SETCURSEL, std::clamp<int>(availSel, 0, static_cast<int>(c.available.size()) - 1), 0);
   SendMessage(cur, LB_RESETCONTENT, 0, 0);
-  for (const Button& bt : c.b->buttons) SendMessage(cur, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(NameOf(c, bt).c_str()));
+  for (const Button& bt : c.b->buttons) add(cur, NameOf(c, bt), bt.separator() ? -1 : bt.image);
   if (selectCurrent >= 0 && !c.b->buttons.empty())
     SendMessage(cur, LB_SETCURSEL, std::min<int>(selectCurrent, static_cast<int>(c.b->buttons.size()) - 1), 0);
 }
@@ -150,6 +155,36 @@ void Move(HWND dialog, Customizing& c, int by) {
   Fill(dialog, c, to);
 }
 
+// The lists show each button's image before its name.
+void MeasureEntry(HWND dialog, const Customizing& c, MEASUREITEMSTRUCT* m) {
+  HDC dc = GetDC(dialog);
+  HGDIOBJ old = SelectObject(dc, qctl::FontOr(reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0))));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(dialog, dc);
+  m->itemHeight = static_cast<UINT>(std::max<int>(c.b->bitmap.cy, tm.tmHeight) + 4);
+}
+
+void DrawEntry(const Customizing& c, const DRAWITEMSTRUCT* d) {
+  if (d->itemID == static_cast<UINT>(-1)) return;
+  bool selected = d->itemState & ODS_SELECTED;
+  RECT r = d->rcItem;
+  FillRect(d->hDC, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  int image = static_cast<int>(static_cast<LONG_PTR>(d->itemData));
+  HIMAGELIST list = c.b->images;
+  if (image >= 0 && list && image < ImageList_GetImageCount(list))
+    ImageList_Draw(list, image, d->hDC, r.left + 2, (r.top + r.bottom - c.b->bitmap.cy) / 2, ILD_TRANSPARENT);
+  char text[256] = {};
+  LRESULT n = SendMessage(d->hwndItem, LB_GETTEXTLEN, d->itemID, 0);
+  if (n > 0 && n < static_cast<LRESULT>(sizeof text)) SendMessage(d->hwndItem, LB_GETTEXT, d->itemID, reinterpret_cast<LPARAM>(text));
+  RECT t{r.left + c.b->bitmap.cx + 6, r.top, r.right - 2, r.bottom};
+  SetBkMode(d->hDC, TRANSPARENT);
+  SetTextColor(d->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  DrawText(d->hDC, text, -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (d->itemState & ODS_FOCUS) DrawFocusRect(d->hDC, &r);
+}
+
 HWND Add(HWND dialog, const char* cls, const char* text, DWORD style, int id, int x, int y, int cx, int cy) {
   RECT r{x, y, x + cx, y + cy};
   MapDialogRect(dialog, &r);
@@ -166,7 +201,8 @@ INT_PTR CALLBACK CustomizeProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) 
     case WM_INITDIALOG: {
       c = reinterpret_cast<Customizing*>(lp);
       SetWindowLongPtr(dialog, DWLP_USER, lp);
-      const DWORD list = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+      const DWORD list = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED |
+                         LBS_HASSTRINGS;
       Add(dialog, "Static", "\xBF\xC9\xD3\xC3\xB9\xA4\xBE\xDF\xC0\xB8\xB0\xB4\xC5\xA5(&V):", 0, -1, 7, 7, 100, 9);  // 可用工具栏按钮
       Add(dialog, "ListBox", "", list, IDC_TBC_AVAILABLE, 7, 18, 100, 110);
       Add(dialog, "Button", "\xCC\xED\xBC\xD3(&A) ->", WS_TABSTOP, IDC_TBC_ADD, 112, 40, 55, 14);            // 添加
@@ -180,6 +216,18 @@ INT_PTR CALLBACK CustomizeProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) 
       Add(dialog, "Button", "\xCF\xC2\xD2\xC6(&D)", WS_TABSTOP, IDC_TBC_DOWN, 224, 134, 48, 14);               // 下移
       if (c->hideHelp && help) ShowWindow(help, SW_HIDE);
       Fill(dialog, *c, 0);
+      return TRUE;
+    }
+    case WM_MEASUREITEM: {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (!c || !m || m->CtlType != ODT_LISTBOX) return FALSE;
+      MeasureEntry(dialog, *c, m);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (!c || !d || d->CtlType != ODT_LISTBOX) return FALSE;
+      DrawEntry(*c, d);
       return TRUE;
     }
     case WM_COMMAND: {

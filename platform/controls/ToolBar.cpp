@@ -1040,6 +1040,10 @@ LRESULT OnMessage(HWND hwnd, Bar* b, UINT message, WPARAM wParam, LPARAM lParam)
       b->buttons.erase(b->buttons.begin() + from);
       b->buttons.insert(b->buttons.begin() + to, moved);
       b->hot = -1;
+      if (b->pressed >= 0) {
+        b->pressed = -1;
+        if (GetCapture() == hwnd) ReleaseCapture();
+      }
       Relayout(hwnd, b);
       return TRUE;
     }

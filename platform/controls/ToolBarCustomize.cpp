@@ -149,7 +149,7 @@ void Move(HWND dialog, Customizing& c, int by) {
   int to = at + by;
   if (at < 0 || to < 0 || to >= static_cast<int>(c.b->buttons.size())) return;
   std::swap(c.b->buttons[at], c.b->buttons[to]);
-  c.b->hot = -1;
+  c.b->hot = c.b->pressed = -1;
   Relayout(c.bar, c.b);
   Changed(c);
   Fill(dialog, c, to);

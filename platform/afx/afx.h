@@ -15,6 +15,7 @@
 #include "platform/afx/Controls.h"
 #include "platform/afx/DateTimeCtrl.h"
 #include "platform/afx/RichEditCtrl.h"
+#include "platform/afx/BarCtrls.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/RectTracker.h"
 #include "platform/afx/Ole.h"

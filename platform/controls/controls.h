@@ -7,6 +7,10 @@
 #include "platform/controls/CommCtrl.h"
 #include "platform/controls/DateTimeDefs.h"
 #include "platform/controls/RichEditDefs.h"
+#include "platform/controls/ProgressDefs.h"
+#include "platform/controls/StatusBarDefs.h"
+#include "platform/controls/ToolBarDefs.h"
+#include "platform/controls/TrackBarDefs.h"
 
 // Makes a single-selection list box a drag list: its parent gets the registered
 // DRAGLISTMSGSTRING message with a DRAGLISTINFO when the user drags an item.

@@ -288,7 +288,7 @@ void PaintField(HWND hwnd, HDC hdc, ComboState* s) {
 void ApplyFont(HWND hwnd, ComboState* s, HFONT font) {
   s->font = font;
   int total = FieldHeight(s) + s->droppedHeight;  // the open box keeps its height
-  if (!OwnerDraw(StyleOf(hwnd))) s->selHeight = qctl::FontMetrics(font).cy + 2;
+  if (!OwnerDraw(StyleOf(hwnd))) s->selHeight = qctl::FitItems(font).height + 2;
   s->droppedHeight = std::max(total - FieldHeight(s), s->selHeight + 2);
   if (s->edit) SendMessage(s->edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (s->list) SendMessage(s->list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -298,7 +298,7 @@ void ApplyFont(HWND hwnd, ComboState* s, HFONT font) {
 
 void Create(HWND hwnd, ComboState* s, const CREATESTRUCT* cs) {
   DWORD st = static_cast<DWORD>(cs->style);
-  s->selHeight = qctl::FontMetrics(nullptr).cy + 2;
+  s->selHeight = qctl::FitItems(nullptr).height + 2;
   if (OwnerDraw(st)) {
     // The parent measures the selection field (item -1) as well as the items.
     MEASUREITEMSTRUCT m{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), static_cast<UINT>(-1),

@@ -26,6 +26,7 @@ struct ListState {
   int cur = -1;     // single selection: the selected item
   HFONT font = nullptr;
   int itemHeight = 16;
+  int textTop = 0;        // where the text starts inside an item (qctl::FitItems)
   bool measured = false;  // owner-draw fixed: the parent gave the height
   bool focus = false;
   bool tracking = false;
@@ -171,9 +172,16 @@ void DeleteNotify(HWND hwnd, ListState* s, int i) {
   if (HWND owner = Owner(hwnd, s)) SendMessage(owner, WM_DELETEITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
 }
 
+// Text items take the height their glyphs need.
+void FitTextItems(ListState* s) {
+  qctl::ItemFit fit = qctl::FitItems(s->font);
+  s->itemHeight = std::max(1, fit.height);
+  s->textTop = fit.textTop;
+}
+
 void MeasureFixed(HWND hwnd, ListState* s) {
   DWORD st = StyleOf(hwnd);
-  s->itemHeight = std::max<int>(1, qctl::FontMetrics(s->font).cy);
+  FitTextItems(s);
   if (!(st & LBS_OWNERDRAWFIXED) || s->measured) return;
   MEASUREITEMSTRUCT m{CtlType(s), CtlId(hwnd, s), 0, static_cast<UINT>(Client(hwnd).right),
                       static_cast<UINT>(s->itemHeight), 0};
@@ -336,10 +344,10 @@ void DrawItem(HWND hwnd, HDC hdc, ListState* s, int i, const RECT& rc, UINT acti
   SetBkMode(hdc, TRANSPARENT);
   const std::string& t = s->items[i].text;
   if (st & LBS_USETABSTOPS)
-    TabbedTextOut(hdc, rc.left + 2, rc.top, t.c_str(), static_cast<int>(t.size()), static_cast<int>(s->tabs.size()),
-                  s->tabs.empty() ? nullptr : s->tabs.data(), rc.left + 2);
+    TabbedTextOut(hdc, rc.left + 2, rc.top + s->textTop, t.c_str(), static_cast<int>(t.size()),
+                  static_cast<int>(s->tabs.size()), s->tabs.empty() ? nullptr : s->tabs.data(), rc.left + 2);
   else
-    TextOut(hdc, rc.left + 2, rc.top, t.c_str(), static_cast<int>(t.size()));
+    TextOut(hdc, rc.left + 2, rc.top + s->textTop, t.c_str(), static_cast<int>(t.size()));
   SetTextColor(hdc, oldText);
   SetBkColor(hdc, oldBk);
   if (focusItem) DrawFocusRect(hdc, &rc);
@@ -527,7 +535,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       qctl::SetState(hwnd, s);
       if (cs->style & LBS_COMBOBOX) s->combo = reinterpret_cast<HWND>(cs->lpCreateParams);
       s->vscroll = (cs->style & WS_VSCROLL) != 0;
-      s->itemHeight = qctl::FontMetrics(nullptr).cy;
+      FitTextItems(s);
       return DefWindowProc(hwnd, message, wParam, lParam);
     }
     case WM_CREATE:
@@ -545,7 +553,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
-      if (!(st & LBS_OWNERDRAWFIXED)) s->itemHeight = std::max<int>(1, qctl::FontMetrics(s->font).cy);
+      if (!(st & LBS_OWNERDRAWFIXED)) FitTextItems(s);
       FitIntegralHeight(hwnd, s);
       UpdateScroll(hwnd, s);
       if (LOWORD(lParam)) Redraw(hwnd);
@@ -838,3 +846,49 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     qctl::RegisterControlClass(WC_LISTBOX, ListBoxProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
+
+qctl::ItemFit qctl::FitItems(HFONT font) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldFont = SelectObject(dc, qctl::FontOr(font));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  int cell = std::max<int>(1, tm.tmHeight);
+  // The rows the glyphs really cover, drawn from a top at `cell` on a canvas three cells
+  // high: Chinese characters, a capital and the letters that reach lowest.
+  static const char sample[] = "\xB9\xFA\xD6\xD0\xC9\xEEWgjy|";  // 国中深Wgjy|
+  int w = std::max(8, static_cast<int>(tm.tmMaxCharWidth) * 10), h = cell * 3;
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP canvas = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ItemFit fit{cell, 0};
+  if (canvas && bits) {
+    HGDIOBJ oldBitmap = SelectObject(dc, canvas);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, 0, cell, sample, static_cast<int>(sizeof sample - 1));
+    int top = h, bottom = -1;
+    const auto* px = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((px[size_t(y) * w + x] & 0xFFFFFF) != 0xFFFFFF) {
+          top = std::min(top, y - cell);
+          bottom = std::max(bottom, y - cell);
+          break;
+        }
+    // Glyphs that reach the cell's top row or leave it: every row they cover, one clear above.
+    if (bottom >= 0 && (top < 1 || bottom >= cell)) {
+      fit.textTop = 1 - top;
+      fit.height = std::max(cell, bottom - top + 2);
+    }
+    SelectObject(dc, oldBitmap);
+    DeleteObject(canvas);
+  }
+  SelectObject(dc, oldFont);
+  DeleteDC(dc);
+  return fit;
+}

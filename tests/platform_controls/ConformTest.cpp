@@ -273,4 +273,52 @@ TEST_F(Conform, ComboBoxAnswers) {
   SendMessage(empty, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+// ---- Item heights ----
+
+// The items of a list box and a combo box hold the whole of the glyphs of the 12-pixel
+// Chinese face: each item's top row stays clear, so nothing is cut by the item above or by
+// the highlight's edge, and no glyph reaches into the next item.
+TEST_F(Conform, ItemsHoldTheWholeChineseGlyph) {
+  HFONT song = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "\xCB\xCE\xCC\xE5");  // 宋体
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, song);
+  TEXTMETRIC tm{};
+  GetTextMetrics(screen, &tm);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+
+  HWND lb = MakeChild(WC_LISTBOX, "", WS_BORDER | LBS_NOINTEGRALHEIGHT, 10, 10, 150, 100, parent, 50);
+  SendMessage(lb, WM_SETFONT, reinterpret_cast<WPARAM>(song), TRUE);
+  HWND cb = MakeChild(WC_COMBOBOX, "", CBS_DROPDOWNLIST | WS_VSCROLL, 170, 10, 150, 150, parent, 60);
+  SendMessage(cb, WM_SETFONT, reinterpret_cast<WPARAM>(song), TRUE);
+  LRESULT itemH = SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+  EXPECT_GE(itemH, tm.tmHeight);
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMHEIGHT, 0, 0), itemH);
+  EXPECT_GE(SendMessage(cb, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), itemH);
+
+  const char* items[] = {"\xC9\xEE\xD6\xA4\xB3\xC9\xD6\xB8", "\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD",
+                         "\xBA\xE3\xC9\xFA\xD6\xB8\xCA\xFD"};  // 深证成指 上证指数 恒生指数
+  for (const char* t : items) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  SendMessage(lb, LB_SETCURSEL, 1, 0);
+  PumpUntilIdle();
+  HDC dc = GetDC(lb);
+  for (int i = 0; i < 3; ++i) {
+    RECT r;
+    SendMessage(lb, LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+    COLORREF bg = GetPixel(dc, r.right - 2, r.top + 1);
+    int inkRows = 0;
+    bool inkOnTop = false;
+    for (int y = r.top; y < r.bottom; ++y) {
+      bool ink = false;
+      for (int x = r.left; x < r.right - 4; ++x) ink |= GetPixel(dc, x, y) != bg;
+      inkRows += ink;
+      inkOnTop |= ink && y == r.top;
+    }
+    EXPECT_FALSE(inkOnTop) << "item " << i;
+    EXPECT_GE(inkRows, tm.tmHeight - 2) << "item " << i;  // the glyphs are all there
+  }
+  ReleaseDC(lb, dc);
+  DeleteObject(song);
+}
+
 }  // namespace

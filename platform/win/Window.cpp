@@ -597,15 +597,16 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
   switch (flags) {
     case GA_PARENT: return w->parent->hwnd;
     case GA_ROOT:
-      while (!w->IsTopLevel()) w = w->parent;
+      // Up through the parents while the window is a child by its style.
+      while (!w->IsTopLevel() && (w->style & WS_CHILD)) w = w->parent;
       return w->hwnd;
     case GA_ROOTOWNER: {
-      // Up through the chain GetParent gives: parents of children, owners of pop-ups.
-      while (!w->IsTopLevel()) w = w->parent;
+      // From the root up through the chain GetParent gives: owners of pop-ups only.
+      while (!w->IsTopLevel() && (w->style & WS_CHILD)) w = w->parent;
       for (int guard = 0; guard < 1000; ++guard) {
         QWnd* next = CheckWnd(GetParent(w->hwnd));
         if (!next || next == QDesktop()) break;
-        while (!next->IsTopLevel()) next = next->parent;
+        while (!next->IsTopLevel() && (next->style & WS_CHILD)) next = next->parent;
         if (next == w) break;
         w = next;
       }
@@ -768,7 +769,9 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
     case GWLP_HWNDPARENT:
-      return reinterpret_cast<LONG_PTR>(w->IsTopLevel() ? w->owner : w->parent ? w->parent->hwnd : nullptr);
+      // A child by its style answers its parent; any other window its owner.
+      if ((w->style & (WS_CHILD | WS_POPUP)) == WS_CHILD && w->parent) return reinterpret_cast<LONG_PTR>(w->parent->hwnd);
+      return reinterpret_cast<LONG_PTR>(w->owner);
     case GWL_STYLE: return static_cast<LONG>(w->style);
     case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
     case GWLP_USERDATA: return w->userData;

@@ -289,10 +289,22 @@ TEST_F(WindowConform, ParentsAndOwners) {
   cases.push_back({"owned overlapped window: no parent", GetParent(popup), nullptr});
   cases.push_back({"its root owner is itself: owners of overlapped windows are not followed",
                    GetAncestor(popup, GA_ROOTOWNER), popup});
+  cases.push_back({"its GWLP_HWNDPARENT is its owner",
+                   reinterpret_cast<HWND>(GetWindowLongPtr(popup, GWLP_HWNDPARENT)), a});
   SetWindowLong(popup, GWL_STYLE, GetWindowLong(popup, GWL_STYLE) | WS_POPUP);
+  auto hwndParent = [](HWND h) { return reinterpret_cast<HWND>(GetWindowLongPtr(h, GWLP_HWNDPARENT)); };
+  cases.push_back({"child: GWLP_HWNDPARENT is its parent", hwndParent(child), a});
+  cases.push_back({"pop-up: GWLP_HWNDPARENT is its owner", hwndParent(popup), a});
   SetWindowLong(child, GWL_STYLE, (GetWindowLong(child, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
   cases.push_back({"child made a pop-up answers its owner (none)", GetParent(child), nullptr});
-  SetWindowLong(child, GWL_STYLE, (GetWindowLong(child, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+  SetWindowLong(child, GWL_STYLE, GetWindowLong(child, GWL_STYLE) & ~(WS_CHILD | WS_POPUP));
+  cases.push_back({"child without WS_CHILD: no parent", GetParent(child), nullptr});
+  cases.push_back({"its GWLP_HWNDPARENT is its owner (none)", hwndParent(child), nullptr});
+  cases.push_back({"it is its own root", GetAncestor(child, GA_ROOT), child});
+  cases.push_back({"and its own root owner", GetAncestor(child, GA_ROOTOWNER), child});
+  cases.push_back({"but still sits in its parent", GetAncestor(child, GA_PARENT), a});
+  cases.push_back({"its child's root stops at it", GetAncestor(grandchild, GA_ROOT), child});
+  SetWindowLong(child, GWL_STYLE, GetWindowLong(child, GWL_STYLE) | WS_CHILD);
 
   // SetParent keeps a pop-up's owner.
   SetParent(popup, b);

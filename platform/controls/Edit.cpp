@@ -4,6 +4,7 @@
 // separated by "\r\n" and wrap words at the right edge unless they scroll horizontally.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/controls/ControlUtil.h"
 
@@ -441,6 +442,13 @@ size_t VerticalMove(HWND hwnd, EditState* s, int lines) {
   return r;
 }
 
+// A window of the dialog class: only such a parent is closed by Esc or asked for its
+// default button (any other window would be destroyed by WM_CLOSE).
+bool IsDialogWindow(HWND hwnd) {
+  char cls[16] = "";
+  return hwnd && GetClassName(hwnd, cls, sizeof cls) && strcmp(cls, WC_DIALOG) == 0;
+}
+
 // Tab, Enter and Esc of a multi-line edit in a dialog (which gives it every key): Tab moves
 // to the next control, Esc closes the dialog, Enter without ES_WANTRETURN goes to the default
 // button. Ctrl with Tab or Enter types the character instead. True when the key was used.
@@ -747,7 +755,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       // and handles Tab, Enter and Esc as the dialog would.
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (Multi(hwnd)) code |= DLGC_WANTALLKEYS;
-      if (lParam) s->inDialog = true;
+      if (lParam) s->inDialog = IsDialogWindow(GetParent(hwnd));
       return code;
     }
     case WM_SETTEXT: {

@@ -114,6 +114,18 @@ TEST_F(Conform, MultiLineEditInADialog) {
     EXPECT_EQ(GetFocus() != edit, c.focusMoved);
     DestroyWindow(dlg);
   }
+  // Outside a dialog, Esc closes nothing.
+  HWND edit = MakeChild(WC_EDIT, "ab", WS_BORDER | ES_MULTILINE, 10, 10, 150, 60, parent, 101);
+  SetFocus(edit);
+  InjectKeyPress(VK_ESCAPE);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (!IsDialogMessage(parent, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  EXPECT_TRUE(IsWindow(parent));
+  EXPECT_EQ(TextOf(edit), "ab");
 }
 
 // ---- List box ----

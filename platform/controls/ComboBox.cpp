@@ -90,11 +90,12 @@ void NotifySelChange(HWND hwnd, ComboState* s) {
   qctl::NotifyParent(hwnd, CBN_SELCHANGE);
 }
 
-// After the list's selection moved: the field shows it and the parent hears of it, once.
+// After the list's selection moved: the parent hears of it, once, while the field still
+// shows the old text (a handler reads the new item from the list); then the field shows it.
 void FollowSelection(HWND hwnd, ComboState* s) {
   if (CurSel(s) == s->notifiedSel) return;
-  ShowSelection(hwnd, s);
   NotifySelChange(hwnd, s);
+  if (IsWindow(hwnd)) ShowSelection(hwnd, s);
 }
 
 // A drop-down box is one field high (the height it was given is the open list's).
@@ -132,8 +133,10 @@ void Drop(HWND hwnd, ComboState* s) {
   GetWindowRect(hwnd, &wr);
   int count = static_cast<int>(SendMessage(s->list, LB_GETCOUNT, 0, 0));
   int itemH = static_cast<int>(SendMessage(s->list, LB_GETITEMHEIGHT, 0, 0));
-  int want = std::max(1, count) * std::max(1, itemH) + 2;
-  int h = std::min(want, std::max(s->droppedHeight, itemH + 2));
+  // The list is as tall as its items up to the dropped height; an empty one opens to the
+  // whole dropped height.
+  int h = std::max(s->droppedHeight, itemH + 2);
+  if (count > 0) h = std::min(count * std::max(1, itemH) + 2, h);
   int w = std::max<int>(wr.right - wr.left, s->droppedWidth);
   int y = wr.bottom;
   if (y + h > GetSystemMetrics(SM_CYSCREEN) && wr.top - h >= 0) y = wr.top - h;
@@ -160,8 +163,9 @@ void CloseUp(HWND hwnd, ComboState* s, bool chosen) {
     if (!IsWindow(hwnd)) return;
     if (CurSel(s) != s->selAtDrop) {
       SendMessage(s->list, LB_SETCURSEL, static_cast<WPARAM>(s->selAtDrop), 0);
-      ShowSelection(hwnd, s);
       NotifySelChange(hwnd, s);
+      if (!IsWindow(hwnd)) return;
+      ShowSelection(hwnd, s);
     }
   }
   if (!IsWindow(hwnd)) return;
@@ -284,7 +288,7 @@ void PaintField(HWND hwnd, HDC hdc, ComboState* s) {
 void ApplyFont(HWND hwnd, ComboState* s, HFONT font) {
   s->font = font;
   int total = FieldHeight(s) + s->droppedHeight;  // the open box keeps its height
-  if (!OwnerDraw(StyleOf(hwnd))) s->selHeight = qctl::FontMetrics(font).cy + 2;
+  if (!OwnerDraw(StyleOf(hwnd))) s->selHeight = qctl::FitItems(font).height + 2;
   s->droppedHeight = std::max(total - FieldHeight(s), s->selHeight + 2);
   if (s->edit) SendMessage(s->edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (s->list) SendMessage(s->list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -294,7 +298,7 @@ void ApplyFont(HWND hwnd, ComboState* s, HFONT font) {
 
 void Create(HWND hwnd, ComboState* s, const CREATESTRUCT* cs) {
   DWORD st = static_cast<DWORD>(cs->style);
-  s->selHeight = qctl::FontMetrics(nullptr).cy + 2;
+  s->selHeight = qctl::FitItems(nullptr).height + 2;
   if (OwnerDraw(st)) {
     // The parent measures the selection field (item -1) as well as the items.
     MEASUREITEMSTRUCT m{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), static_cast<UINT>(-1),
@@ -419,7 +423,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return DefWindowProc(hwnd, message, wParam, lParam);
       return 0;
     case WM_CHAR:
-      if (!s->edit && wParam >= 0x20) {
+      // Characters sent to a box with an edit are the edit's to type.
+      if (s->edit) return SendMessage(s->edit, message, wParam, lParam);
+      if (wParam >= 0x20) {
         // Typing picks the item that starts with the letters typed.
         SendMessage(s->list, WM_CHAR, wParam, lParam);
         FollowSelection(hwnd, s);
@@ -468,8 +474,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         }
       } else if (from && from == s->list) {
         if (code == LBN_SELCHANGE) {
-          ShowSelection(hwnd, s);
           NotifySelChange(hwnd, s);
+          if (IsWindow(hwnd)) ShowSelection(hwnd, s);
         } else if (code == LBN_DBLCLK) {
           qctl::NotifyParent(hwnd, CBN_DBLCLK);
         }
@@ -606,7 +612,11 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return ForwardToList(s, LB_GETITEMHEIGHT, wParam, 0);
     case CB_GETTOPINDEX: return ForwardToList(s, LB_GETTOPINDEX, 0, 0);
     case CB_SETTOPINDEX: return ForwardToList(s, LB_SETTOPINDEX, wParam, 0);
-    case CB_SETDROPPEDWIDTH: s->droppedWidth = static_cast<int>(wParam); return s->droppedWidth;
+    case CB_SETDROPPEDWIDTH:
+      // The answer is the width the list will have: never narrower than the box.
+      if (static_cast<int>(wParam) < 0) return CB_ERR;
+      s->droppedWidth = static_cast<int>(wParam);
+      return std::max<LRESULT>(s->droppedWidth, WindowWidth(hwnd));
     case CB_GETDROPPEDWIDTH: return std::max<LRESULT>(s->droppedWidth, WindowWidth(hwnd));
     case CB_SETHORIZONTALEXTENT: return ForwardToList(s, LB_SETHORIZONTALEXTENT, wParam, 0);
     case CB_GETHORIZONTALEXTENT: return ForwardToList(s, LB_GETHORIZONTALEXTENT, 0, 0);

@@ -4,6 +4,7 @@
 // separated by "\r\n" and wrap words at the right edge unless they scroll horizontally.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/controls/ControlUtil.h"
 
@@ -31,6 +32,7 @@ struct EditState {
   int goalX = -1;       // multi-line: the column Up and Down keep to
   std::vector<Line> lines;
   bool focus = false;
+  bool inDialog = false;  // asked WM_GETDLGCODE with a message: a dialog drives the keys
   bool selecting = false;
   bool rectSet = false;
   RECT rect{};          // the formatting rectangle (EM_SETRECT), client coordinates
@@ -292,8 +294,9 @@ enum class Origin { kUser, kProgram };
 // text given is already GBK bytes. Returns false when nothing could be inserted.
 bool ReplaceSel(HWND hwnd, EditState* s, std::string insert, bool undoable, Origin origin) {
   DWORD st = StyleOf(hwnd);
-  if (!Multi(hwnd)) {
-    // One line only: text from the first line break on is dropped.
+  if (!Multi(hwnd) && origin == Origin::kUser) {
+    // Typed or pasted into one line: text from the first line break on is dropped. A program's
+    // EM_REPLACESEL keeps its text whole, line breaks included.
     size_t brk = insert.find_first_of("\r\n");
     if (brk != std::string::npos) insert.resize(brk);
   }
@@ -439,6 +442,43 @@ size_t VerticalMove(HWND hwnd, EditState* s, int lines) {
   return r;
 }
 
+// A window of the dialog class: only such a parent is closed by Esc or asked for its
+// default button (any other window would be destroyed by WM_CLOSE).
+bool IsDialogWindow(HWND hwnd) {
+  char cls[16] = "";
+  return hwnd && GetClassName(hwnd, cls, sizeof cls) && strcmp(cls, WC_DIALOG) == 0;
+}
+
+// Tab, Enter and Esc of a multi-line edit in a dialog (which gives it every key): Tab moves
+// to the next control, Esc closes the dialog, Enter without ES_WANTRETURN goes to the default
+// button. Ctrl with Tab or Enter types the character instead. True when the key was used.
+bool DialogKey(HWND hwnd, UINT vk) {
+  HWND dialog = GetParent(hwnd);
+  if (!dialog) return false;
+  bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  switch (vk) {
+    case VK_ESCAPE:
+      PostMessage(dialog, WM_CLOSE, 0, 0);
+      return true;
+    case VK_TAB:
+      if (ctrl) return false;
+      SendMessage(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0, 0);
+      return true;
+    case VK_RETURN: {
+      if (ctrl || (StyleOf(hwnd) & ES_WANTRETURN)) return false;
+      LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
+      if (HIWORD(def) != DC_HASDEFID) return true;
+      if (HWND button = GetDlgItem(dialog, LOWORD(def))) {
+        SendMessage(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
+        PostMessage(button, WM_KEYDOWN, VK_RETURN, 0);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void KeyDown(HWND hwnd, EditState* s, UINT vk) {
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
   bool multi = Multi(hwnd);
@@ -522,7 +562,12 @@ void Char(HWND hwnd, EditState* s, UINT ch) {
   switch (c) {
     case 3: Copy(hwnd, s); return;                                    // Ctrl+C
     case 22: Paste(hwnd, s); return;                                  // Ctrl+V
-    case 24: if (!ReadOnly(hwnd)) { Copy(hwnd, s); Clear(hwnd, s); } return;  // Ctrl+X
+    case 24:  // Ctrl+X: a password never leaves, so nothing is cut either
+      if (!ReadOnly(hwnd) && !s->passwordChar) {
+        Copy(hwnd, s);
+        Clear(hwnd, s);
+      }
+      return;
     case 26: Undo(hwnd, s); return;                                   // Ctrl+Z
     case 8:                                                           // Backspace
       if (ReadOnly(hwnd)) return;
@@ -535,10 +580,13 @@ void Char(HWND hwnd, EditState* s, UINT ch) {
     case '\r':
     case '\n':
       if (!Multi(hwnd) || ReadOnly(hwnd)) return;
+      // In a dialog, Enter without ES_WANTRETURN went to the default button.
+      if (s->inDialog && !(StyleOf(hwnd) & ES_WANTRETURN) && GetKeyState(VK_CONTROL) >= 0) return;
       ReplaceSel(hwnd, s, "\r\n", true, Origin::kUser);
       return;
     case '\t':
       if (!Multi(hwnd) || ReadOnly(hwnd)) return;
+      if (s->inDialog && GetKeyState(VK_CONTROL) >= 0) return;  // Tab moved the focus
       ReplaceSel(hwnd, s, "\t", true, Origin::kUser);
       return;
     default:
@@ -556,13 +604,9 @@ void Char(HWND hwnd, EditState* s, UINT ch) {
   ReplaceSel(hwnd, s, std::string(1, static_cast<char>(c)), true, Origin::kUser);
 }
 
+// The whole text given is kept, line breaks included even in a single-line edit.
 void SetText(HWND hwnd, EditState* s, LPCSTR text) {
-  std::string t = text ? text : "";
-  if (!Multi(hwnd)) {
-    size_t brk = t.find_first_of("\r\n");
-    if (brk != std::string::npos) t.resize(brk);
-  }
-  s->text = t;
+  s->text = text ? text : "";
   s->anchor = s->caret = 0;
   s->xOffset = 0;
   s->firstLine = 0;
@@ -707,11 +751,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       delete s;
       return 0;
     case WM_GETDLGCODE: {
+      // A multi-line edit takes every key; asked with a message, it knows it sits in a dialog
+      // and handles Tab, Enter and Esc as the dialog would.
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      auto* msg = reinterpret_cast<MSG*>(lParam);
-      if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && Multi(hwnd) &&
-          (StyleOf(hwnd) & ES_WANTRETURN))
-        code |= DLGC_WANTMESSAGE;
+      if (Multi(hwnd)) code |= DLGC_WANTALLKEYS;
+      if (lParam) s->inDialog = IsDialogWindow(GetParent(hwnd));
       return code;
     }
     case WM_SETTEXT: {
@@ -775,6 +819,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       qctl::NotifyParent(hwnd, EN_KILLFOCUS);
       return 0;
     case WM_KEYDOWN:
+      if (Multi(hwnd) && s->inDialog && DialogKey(hwnd, static_cast<UINT>(wParam))) return 0;
       KeyDown(hwnd, s, static_cast<UINT>(wParam));
       return 0;
     case WM_CHAR:

@@ -26,6 +26,7 @@ struct ListState {
   int cur = -1;     // single selection: the selected item
   HFONT font = nullptr;
   int itemHeight = 16;
+  int textTop = 0;        // where the text starts inside an item (qctl::FitItems)
   bool measured = false;  // owner-draw fixed: the parent gave the height
   bool focus = false;
   bool tracking = false;
@@ -44,6 +45,8 @@ bool OwnerDraw(DWORD st) { return (st & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIA
 bool HasStrings(DWORD st) { return !OwnerDraw(st) || (st & LBS_HASSTRINGS); }
 bool Variable(DWORD st) { return (st & LBS_OWNERDRAWVARIABLE) != 0; }
 bool MultiSel(DWORD st) { return (st & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+// LBS_NODATA: owner-drawn items without strings or data, only a count (LB_SETCOUNT).
+bool NoData(DWORD st) { return (st & LBS_NODATA) && OwnerDraw(st) && !(st & LBS_HASSTRINGS); }
 int Count(const ListState* s) { return static_cast<int>(s->items.size()); }
 
 // Owner-drawn items of a drop-down list are the combo box's: its parent draws them.
@@ -164,14 +167,21 @@ void EnsureVisible(HWND hwnd, ListState* s, int i) {
 void DeleteNotify(HWND hwnd, ListState* s, int i) {
   DWORD st = StyleOf(hwnd);
   const Item& it = s->items[i];
-  if (!OwnerDraw(st) && !it.data) return;
+  if (NoData(st) || (!OwnerDraw(st) && !it.data)) return;
   DELETEITEMSTRUCT d{CtlType(s), CtlId(hwnd, s), static_cast<UINT>(i), ItemWindow(hwnd, s), it.data};
   if (HWND owner = Owner(hwnd, s)) SendMessage(owner, WM_DELETEITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
 }
 
+// Text items take the height their glyphs need.
+void FitTextItems(ListState* s) {
+  qctl::ItemFit fit = qctl::FitItems(s->font);
+  s->itemHeight = std::max(1, fit.height);
+  s->textTop = fit.textTop;
+}
+
 void MeasureFixed(HWND hwnd, ListState* s) {
   DWORD st = StyleOf(hwnd);
-  s->itemHeight = std::max<int>(1, qctl::FontMetrics(s->font).cy);
+  FitTextItems(s);
   if (!(st & LBS_OWNERDRAWFIXED) || s->measured) return;
   MEASUREITEMSTRUCT m{CtlType(s), CtlId(hwnd, s), 0, static_cast<UINT>(Client(hwnd).right),
                       static_cast<UINT>(s->itemHeight), 0};
@@ -334,10 +344,10 @@ void DrawItem(HWND hwnd, HDC hdc, ListState* s, int i, const RECT& rc, UINT acti
   SetBkMode(hdc, TRANSPARENT);
   const std::string& t = s->items[i].text;
   if (st & LBS_USETABSTOPS)
-    TabbedTextOut(hdc, rc.left + 2, rc.top, t.c_str(), static_cast<int>(t.size()), static_cast<int>(s->tabs.size()),
-                  s->tabs.empty() ? nullptr : s->tabs.data(), rc.left + 2);
+    TabbedTextOut(hdc, rc.left + 2, rc.top + s->textTop, t.c_str(), static_cast<int>(t.size()),
+                  static_cast<int>(s->tabs.size()), s->tabs.empty() ? nullptr : s->tabs.data(), rc.left + 2);
   else
-    TextOut(hdc, rc.left + 2, rc.top, t.c_str(), static_cast<int>(t.size()));
+    TextOut(hdc, rc.left + 2, rc.top + s->textTop, t.c_str(), static_cast<int>(t.size()));
   SetTextColor(hdc, oldText);
   SetBkColor(hdc, oldBk);
   if (focusItem) DrawFocusRect(hdc, &rc);
@@ -391,6 +401,7 @@ void UserSelect(HWND hwnd, ListState* s, int i, bool shift, bool ctrl, bool togg
     s->caret = i;
   } else {
     changed = SelectOne(hwnd, s, i);
+    s->anchor = i;  // a single-selection list keeps its anchor on the chosen item too
   }
   EnsureVisible(hwnd, s, i);
   Redraw(hwnd);
@@ -495,7 +506,10 @@ void MouseMove(HWND hwnd, ListState* s, POINT pt) {
   if (pt.y >= rc.bottom && i >= 0 && i + 1 < Count(s)) ++i;  // dragging below scrolls on
   if (i < 0 || i == s->caret) return;
   DWORD st = StyleOf(hwnd);
-  if (st & LBS_EXTENDEDSEL) {
+  if (st & LBS_NOSEL) {
+    s->caret = i;
+    Redraw(hwnd);
+  } else if (st & LBS_EXTENDEDSEL) {
     bool changed = SelectRange(hwnd, s, s->anchor, s->caret, !s->trackSelect) |
                    SelectRange(hwnd, s, s->anchor, i, s->trackSelect);
     s->caret = i;
@@ -521,7 +535,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       qctl::SetState(hwnd, s);
       if (cs->style & LBS_COMBOBOX) s->combo = reinterpret_cast<HWND>(cs->lpCreateParams);
       s->vscroll = (cs->style & WS_VSCROLL) != 0;
-      s->itemHeight = qctl::FontMetrics(nullptr).cy;
+      FitTextItems(s);
       return DefWindowProc(hwnd, message, wParam, lParam);
     }
     case WM_CREATE:
@@ -539,7 +553,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
-      if (!(st & LBS_OWNERDRAWFIXED)) s->itemHeight = std::max<int>(1, qctl::FontMetrics(s->font).cy);
+      if (!(st & LBS_OWNERDRAWFIXED)) FitTextItems(s);
       FitIntegralHeight(hwnd, s);
       UpdateScroll(hwnd, s);
       if (LOWORD(lParam)) Redraw(hwnd);
@@ -565,6 +579,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_KILLFOCUS:
       s->focus = false;
+      // A click cut short by the focus going elsewhere ends there: the capture goes and the
+      // parent hears of the selection it made.
+      if (s->tracking) {
+        s->tracking = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        Notify(hwnd, s, LBN_SELCHANGE);
+      }
       Redraw(hwnd);
       Notify(hwnd, s, LBN_KILLFOCUS);
       return 0;
@@ -660,8 +681,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_SETITEMDATA: {
       int i = static_cast<int>(wParam);
       if (i < 0 || i >= Count(s)) return LB_ERR;
-      s->items[i].data = static_cast<ULONG_PTR>(lParam);
-      return LB_OKAY;
+      if (!NoData(st)) s->items[i].data = static_cast<ULONG_PTR>(lParam);
+      return TRUE;
     }
     case LB_GETITEMHEIGHT: return ItemHeight(s, Variable(st) ? static_cast<int>(wParam) : -1);
     case LB_SETITEMHEIGHT: {
@@ -680,10 +701,12 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return LB_OKAY;
     }
     case LB_GETITEMRECT: {
+      // 1 when the item shows (partly) in the client area, 0 when scrolled out of it.
       RECT r;
       if (!lParam || !ItemRect(hwnd, s, static_cast<int>(wParam), &r)) return LB_ERR;
       *reinterpret_cast<RECT*>(lParam) = r;
-      return LB_OKAY;
+      RECT rc = Client(hwnd);
+      return r.left < rc.right && r.right > 0 && r.top < rc.bottom && r.bottom > 0 ? 1 : 0;
     }
     case LB_GETTOPINDEX: return s->top;
     case LB_SETTOPINDEX:
@@ -693,6 +716,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_FINDSTRING: return Find(hwnd, s, static_cast<int>(wParam), reinterpret_cast<LPCSTR>(lParam), false);
     case LB_FINDSTRINGEXACT: return Find(hwnd, s, static_cast<int>(wParam), reinterpret_cast<LPCSTR>(lParam), true);
     case LB_SELECTSTRING: {
+      if (st & LBS_NOSEL) return LB_ERR;
       int i = Find(hwnd, s, static_cast<int>(wParam), reinterpret_cast<LPCSTR>(lParam), false);
       if (i == LB_ERR) return LB_ERR;
       if (MultiSel(st)) {
@@ -705,7 +729,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return i;
     }
     case LB_SETCURSEL: {
-      if (MultiSel(st)) return LB_ERR;
+      if (MultiSel(st) || (st & LBS_NOSEL)) return LB_ERR;
       int i = static_cast<int>(wParam);
       if (i < -1 || i >= Count(s)) i = -1;
       SelectOne(hwnd, s, i);
@@ -716,7 +740,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (MultiSel(st)) return s->caret >= 0 ? s->caret : LB_ERR;
       return s->cur;
     case LB_SETSEL: {
-      if (!MultiSel(st)) return LB_ERR;
+      if (!MultiSel(st) || (st & LBS_NOSEL)) return LB_ERR;
       int i = static_cast<int>(lParam);
       if (i == -1) {
         if (Count(s)) SelectRange(hwnd, s, 0, Count(s) - 1, wParam != 0);
@@ -746,11 +770,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return n;
     }
     case LB_SELITEMRANGE:
-      if (!MultiSel(st)) return LB_ERR;
+      if (!MultiSel(st) || (st & LBS_NOSEL)) return LB_ERR;
       SelectRange(hwnd, s, LOWORD(lParam), HIWORD(lParam), wParam != 0);
       return LB_OKAY;
     case LB_SELITEMRANGEEX: {
-      if (!MultiSel(st)) return LB_ERR;
+      if (!MultiSel(st) || (st & LBS_NOSEL)) return LB_ERR;
       int a = static_cast<int>(wParam), b = static_cast<int>(lParam);
       if (a <= b) SelectRange(hwnd, s, a, b, true);
       else SelectRange(hwnd, s, b, a, false);
@@ -796,7 +820,18 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_INITSTORAGE:
       s->items.reserve(s->items.size() + wParam);
       return static_cast<LRESULT>(s->items.capacity());
-    case LB_SETCOUNT:
+    case LB_SETCOUNT: {
+      // Only a list without data has a count to set; it answers LB_OKAY.
+      int n = static_cast<int>(wParam);
+      if (!NoData(st) || n < 0) return LB_ERR;
+      s->items.resize(static_cast<size_t>(n));
+      for (int* p : {&s->cur, &s->caret, &s->anchor})
+        if (*p >= n) *p = -1;
+      if (s->top >= std::max(1, n)) s->top = std::max(0, n - 1);
+      UpdateScroll(hwnd, s);
+      Redraw(hwnd);
+      return LB_OKAY;
+    }
     case LB_DIR:
     case LB_ADDFILE:
       return LB_ERR;
@@ -811,3 +846,49 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     qctl::RegisterControlClass(WC_LISTBOX, ListBoxProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
+
+qctl::ItemFit qctl::FitItems(HFONT font) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldFont = SelectObject(dc, qctl::FontOr(font));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  int cell = std::max<int>(1, tm.tmHeight);
+  // The rows the glyphs really cover, drawn from a top at `cell` on a canvas three cells
+  // high: Chinese characters, a capital and the letters that reach lowest.
+  static const char sample[] = "\xB9\xFA\xD6\xD0\xC9\xEEWgjy|";  // 国中深Wgjy|
+  int w = std::max(8, static_cast<int>(tm.tmMaxCharWidth) * 10), h = cell * 3;
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP canvas = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ItemFit fit{cell, 0};
+  if (canvas && bits) {
+    HGDIOBJ oldBitmap = SelectObject(dc, canvas);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, 0, cell, sample, static_cast<int>(sizeof sample - 1));
+    int top = h, bottom = -1;
+    const auto* px = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((px[size_t(y) * w + x] & 0xFFFFFF) != 0xFFFFFF) {
+          top = std::min(top, y - cell);
+          bottom = std::max(bottom, y - cell);
+          break;
+        }
+    // Glyphs that reach the cell's top row or leave it: every row they cover, one clear above.
+    if (bottom >= 0 && (top < 1 || bottom >= cell)) {
+      fit.textTop = 1 - top;
+      fit.height = std::max(cell, bottom - top + 2);
+    }
+    SelectObject(dc, oldBitmap);
+    DeleteObject(canvas);
+  }
+  SelectObject(dc, oldFont);
+  DeleteDC(dc);
+  return fit;
+}

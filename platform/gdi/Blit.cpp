@@ -124,6 +124,11 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
   bool halftone = needSrc && dst->s.stretchMode == HALFTONE && !dst->mono &&
                   (t.sw > t.d.right - t.d.left || t.sh > t.d.bottom - t.d.top);
   int dw = t.d.right - t.d.left, dh = t.d.bottom - t.d.top;
+  // A 32-bit DIB section takes the operation on all 32 bits (its fourth byte is the
+  // caller's); other surfaces hold colour bits only.
+  const Bitmap* target = dst->s.bitmap;
+  uint32_t bits =
+      target && target->dibSection && !target->mirror && target->bpp == 32 && !dst->mono ? 0xFFFFFFFFu : 0xFFFFFFu;
   ForEachDest(*dst, t.d, [&](int px, int py, uint32_t& d) {
     uint32_t S = 0, P = 0;
     DWORD op = fore;
@@ -157,9 +162,9 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
         op = bit ? fore : back;
       }
     }
-    if (UsesPattern(op) && !pat.At(px, py, P)) P = d & 0xFFFFFF;
+    if (UsesPattern(op) && !pat.At(px, py, P)) P = d & bits;
     uint32_t keepAlpha = S & 0xFF000000u;
-    uint32_t out = ApplyRop3(op, P, S & 0xFFFFFF, d & 0xFFFFFF);
+    uint32_t out = ApplyRop3(op, P, S & bits, d & bits) & bits;
     if (dst->mono) out = out ? 0xFFFFFF : 0;
     // A plain copy carries the source's alpha byte along (32-bit DIB sections keep it).
     if ((op >> 16 & 0xFF) == 0xCC) out |= keepAlpha;

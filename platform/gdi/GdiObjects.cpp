@@ -278,11 +278,12 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
     for (int x = 0; x < 8; ++x) {
       bool on = false;
       switch (hatch) {
-        case HS_HORIZONTAL: on = y == 7; break;
-        case HS_VERTICAL: on = x == 7; break;
+        // The lines of the straight hatches lie on row 3 and column 4 of the 8x8 cell.
+        case HS_HORIZONTAL: on = y == 3; break;
+        case HS_VERTICAL: on = x == 4; break;
         case HS_FDIAGONAL: on = x == y; break;
         case HS_BDIAGONAL: on = x + y == 7; break;
-        case HS_CROSS: on = x == 7 || y == 7; break;
+        case HS_CROSS: on = x == 4 || y == 3; break;
         case HS_DIAGCROSS: on = x == y || x + y == 7; break;
       }
       if (on) pat->px[y * 8 + x] = 0;
@@ -425,6 +426,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT, void** bits, HANDLE, 
   b->store.assign(size_t(w) * hh, 0);
   if (f.Direct()) {
     // The caller's bits are the pixels drawn on.
+    b->bitfields = f.compression == BI_BITFIELDS;
     b->dibMemory = b->store.data();
     if (!f.topDown) {  // bottom-up: row 0 of the picture is the last in memory
       b->bits = b->store.data() + size_t(hh - 1) * w;
@@ -659,6 +661,10 @@ int GetObject(HGDIOBJ h, int size, LPVOID out) {
         } else {
           ds.dsBmih.biHeight = b->stride < 0 ? b->height : -b->height;
           ds.dsBmih.biSizeImage = DWORD(b->width * 4 * b->height);
+          if (b->bitfields) {
+            ds.dsBmih.biCompression = BI_BITFIELDS;
+            ds.dsBitfields[0] = 0xFF0000u, ds.dsBitfields[1] = 0xFF00u, ds.dsBitfields[2] = 0xFFu;
+          }
         }
         std::memcpy(out, &ds, sizeof ds);
         return int(sizeof ds);

@@ -75,6 +75,7 @@ struct Bitmap : Object {
   int stride = 0;            // negative for bottom-up DIB sections
   std::vector<uint32_t> store;
   bool dibSection = false;
+  bool bitfields = false;     // a 32-bit section made with BI_BITFIELDS (GetObject tells the masks)
   void* dibMemory = nullptr;  // the caller-visible bits of a DIB section
   std::unique_ptr<DibMirror> mirror;  // DIB sections that are not 32-bit RGB
   Dc* selectedInto = nullptr;

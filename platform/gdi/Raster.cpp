@@ -67,12 +67,14 @@ Paint BrushPaint(const Dc& dc, const Brush* b) {
   return p;
 }
 
+// The raster operations work on every bit of the pixel; the caller keeps the bits its
+// surface holds (all 32 in a 32-bit DIB section, the colour bits elsewhere).
 uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst) {
   switch (rop2) {
     case R2_COPYPEN: return pen;
     case R2_XORPEN: return pen ^ dst;
-    case R2_NOTXORPEN: return ~(pen ^ dst) & 0xFFFFFF;
-    case R2_NOT: return ~dst & 0xFFFFFF;
+    case R2_NOTXORPEN: return ~(pen ^ dst);
+    case R2_NOT: return ~dst;
     case R2_NOP: return dst;
   }
   // Generic: bit k of (rop2 - 1) is the result for pen bit P and destination bit D
@@ -83,7 +85,7 @@ uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst) {
   if (code & 2) r |= ~pen & dst;
   if (code & 4) r |= pen & ~dst;
   if (code & 8) r |= pen & dst;
-  return r & 0xFFFFFF;
+  return r;
 }
 
 uint32_t ApplyRop3(DWORD rop, uint32_t pat, uint32_t src, uint32_t dst) {
@@ -92,13 +94,13 @@ uint32_t ApplyRop3(DWORD rop, uint32_t pat, uint32_t src, uint32_t dst) {
     case 0xCC: return src;
     case 0xF0: return pat;
     case 0x00: return 0;
-    case 0xFF: return 0xFFFFFF;
-    case 0x55: return ~dst & 0xFFFFFF;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0x55: return ~dst;
     case 0x66: return src ^ dst;
     case 0x88: return src & dst;
     case 0xEE: return src | dst;
     case 0x5A: return pat ^ dst;
-    case 0x33: return ~src & 0xFFFFFF;
+    case 0x33: return ~src;
   }
   // Bit k of the code is the result for k = 4 * P + 2 * S + D.
   uint32_t r = 0;
@@ -109,12 +111,19 @@ uint32_t ApplyRop3(DWORD rop, uint32_t pat, uint32_t src, uint32_t dst) {
     t &= (k & 1) ? dst : ~dst;
     r |= t;
   }
-  return r & 0xFFFFFF;
+  return r;
 }
 
 namespace {
-inline void Blend(uint32_t* d, uint32_t v, int rop2, bool mono) {
-  uint32_t out = rop2 == R2_COPYPEN ? v : ApplyRop2(rop2, v, *d & 0xFFFFFF);
+// The bits a raster operation acts on: all 32 of a 32-bit DIB section (its fourth byte is
+// the caller's), the colour bits of every other surface.
+uint32_t RopBits(const Dc& dc) {
+  const Bitmap* b = dc.s.bitmap;
+  return b && b->dibSection && !b->mirror && b->bpp == 32 && !dc.mono ? 0xFFFFFFFFu : 0xFFFFFFu;
+}
+
+inline void Blend(uint32_t* d, uint32_t v, int rop2, bool mono, uint32_t bits) {
+  uint32_t out = rop2 == R2_COPYPEN ? v : ApplyRop2(rop2, v, *d & bits) & bits;
   if (mono) out = out & 0xFFFFFF ? 0xFFFFFF : 0;  // mono pixels stay 0 or 1
   *d = out;
 }
@@ -122,6 +131,7 @@ inline void Blend(uint32_t* d, uint32_t v, int rop2, bool mono) {
 
 void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2) {
   if (paint.kind == Paint::None || rop2 == R2_NOP) return;
+  uint32_t bits = RopBits(dc);
   for (const RECT& c : dc.eff.Rects()) {
     if (c.top >= rc.bottom) break;
     int l = std::max(c.left, rc.left), r = std::min(c.right, rc.right);
@@ -135,7 +145,7 @@ void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2) {
       }
       for (int x = l; x < r; ++x) {
         uint32_t v;
-        if (paint.At(x, y, v)) Blend(row + x, v, rop2, dc.mono);
+        if (paint.At(x, y, v)) Blend(row + x, v, rop2, dc.mono, bits);
       }
     }
   }
@@ -143,13 +153,14 @@ void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2) {
 
 void FillRegion(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
   if (paint.kind == Paint::None || shape.IsEmpty()) return;
+  uint32_t bits = RopBits(dc);
   CRegion clipped = CRegion::Combined(shape, dc.eff, CRegion::kAnd);
   for (const RECT& rc : clipped.Rects()) {
     for (int y = rc.top; y < rc.bottom; ++y) {
       uint32_t* row = dc.PixelAt(0, y);
       for (int x = rc.left; x < rc.right; ++x) {
         uint32_t v;
-        if (paint.At(x, y, v)) Blend(row + x, v, rop2, dc.mono);
+        if (paint.At(x, y, v)) Blend(row + x, v, rop2, dc.mono, bits);
       }
     }
   }
@@ -157,7 +168,7 @@ void FillRegion(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
 
 void PutPixel(Dc& dc, int x, int y, uint32_t color, int rop2) {
   if (!dc.eff.Contains(x, y)) return;
-  Blend(dc.PixelAt(x, y), color, rop2, dc.mono);
+  Blend(dc.PixelAt(x, y), color, rop2, dc.mono, RopBits(dc));
 }
 
 namespace {
@@ -198,10 +209,15 @@ void WalkLine(POINT a, POINT b, const RECT& box, Fn&& fn, Skip&& skip) {
     return;
   }
   skip(i0);
+  // A line lights the same pixels whichever end it starts from: where it passes exactly
+  // half-way between two pixels, the one with the smaller minor coordinate (above, or to the
+  // left) is taken, so the rounding goes down when the minor coordinate grows and up when it
+  // falls.
+  bool tiesStep = (xMajor ? sy : sx) < 0;
   for (int64_t i = i0; i < i1; ++i) {
-    // Minor steps taken after i major steps: the error starts at n / 2 and falls by m.
-    int64_t over = i * m - n / 2;
-    int64_t k = over <= 0 ? 0 : (over + n - 1) / n;
+    // Minor steps taken after i major steps: i * m / n rounded to the nearest whole.
+    int64_t twice = 2 * i * m;
+    int64_t k = tiesStep ? (twice + n) / (2 * n) : (twice <= n ? 0 : (twice - n + 2 * n - 1) / (2 * n));
     int64_t major = start + s * i, minor = (xMajor ? a.y : a.x) + (xMajor ? sy : sx) * k;
     if (xMajor) fn(int(major), int(minor));
     else fn(int(minor), int(major));
@@ -427,6 +443,9 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polys) {
 
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   DC_OR(FALSE);
+  // A rectangle one pixel wide and high leaves nothing for the pen or the brush.
+  RECT device = dc->RectToSurface({l, t, r, b});
+  if (device.right - device.left <= 1 && device.bottom - device.top <= 1) return TRUE;
   RECT rc = FigureBox(*dc, l, t, r, b);
   const Pen* pen = dc->s.pen;
   int kind = PenVisible(pen) ? pen->Kind() : PS_NULL;
@@ -436,11 +455,14 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     PaintShape(*dc, CRegion(rc));
     return TRUE;
   }
-  // A dotted frame runs round the rectangle clockwise from its top-left corner.
+  // A dotted frame is the rectangle's closed figure: from the top-right corner round
+  // counter-clockwise (top, left side, bottom, right side), the other way round under
+  // AD_CLOCKWISE; the dash pattern runs on from side to side.
   FillRegion(*dc, CRegion(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1), BrushPaint(*dc, dc->s.brush),
              dc->s.rop2);
   Stroke st(*dc, pen);
-  POINT c[4] = {{rc.left, rc.top}, {rc.right - 1, rc.top}, {rc.right - 1, rc.bottom - 1}, {rc.left, rc.bottom - 1}};
+  POINT c[4] = {{rc.right - 1, rc.top}, {rc.left, rc.top}, {rc.left, rc.bottom - 1}, {rc.right - 1, rc.bottom - 1}};
+  if (dc->s.arcDir == AD_CLOCKWISE) std::reverse(c, c + 4);
   for (int i = 0; i < 4; ++i) st.Segment(c[i], c[(i + 1) % 4]);
   st.Finish();
   return TRUE;

@@ -58,10 +58,18 @@ HRGN CreateEllipticRgnIndirect(const RECT* rc) {
 }
 HRGN CreatePolygonRgn(const POINT* pts, int count, int mode) {
   if (!pts || count < 2) return nullptr;
-  return NewRgn(PolygonShape(pts, &count, 1, mode));
+  return CreatePolyPolygonRgn(pts, &count, 1, mode);
 }
 HRGN CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mode) {
   if (!pts || !counts || polys <= 0) return nullptr;
+  // Coordinates live in 28 signed bits; a point beyond them (or a bad count) makes no region.
+  constexpr LONG kMaxCoord = (1 << 27) - 1;
+  const POINT* p = pts;
+  for (int k = 0; k < polys; ++k) {
+    if (counts[k] < 0) return nullptr;
+    for (int i = 0; i < counts[k]; ++i, ++p)
+      if (p->x < -kMaxCoord || p->x > kMaxCoord || p->y < -kMaxCoord || p->y > kMaxCoord) return nullptr;
+  }
   return NewRgn(PolygonShape(pts, counts, polys, mode));
 }
 

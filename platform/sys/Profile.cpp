@@ -76,23 +76,21 @@ struct Ini {
   std::vector<Line> lines;
   std::string eol = "\r\n";  // for lines this code adds
 
+  // Lines end with CR LF, LF or a CR alone (files from old editors).
   void Parse(const std::string& bytes) {
     bool eolSeen = false;
     size_t pos = 0;
     while (pos < bytes.size()) {
-      size_t nl = bytes.find('\n', pos);
+      size_t nl = bytes.find_first_of("\r\n", pos);
       std::string text, end;
       if (nl == std::string::npos) {
         text = bytes.substr(pos);
         pos = bytes.size();
       } else {
         text = bytes.substr(pos, nl - pos);
-        end = "\n";
-        pos = nl + 1;
-        if (!text.empty() && text.back() == '\r') {
-          text.pop_back();
-          end = "\r\n";
-        }
+        if (bytes[nl] == '\r' && nl + 1 < bytes.size() && bytes[nl + 1] == '\n') end = "\r\n";
+        else end = bytes[nl] == '\r' ? "\r" : "\n";
+        pos = nl + end.size();
         if (!eolSeen) eol = end;
         eolSeen = true;
       }
@@ -143,9 +141,11 @@ std::mutex& ProfileLock() {
   return *m;
 }
 
-// The Linux path of an ini file: a name without a folder lives in the platform's folder.
+// The Linux path of an ini file: a name without a folder lives in the platform's folder;
+// NULL names win.ini. An empty name names no file (the caller checks).
 std::string IniPath(LPCSTR fileName, bool forCreate) {
-  std::string name = fileName && *fileName ? fileName : "win.ini";
+  if (fileName && !*fileName) return std::string();
+  std::string name = fileName ? fileName : "win.ini";
   bool folder = (name.size() > 1 && name[1] == ':') || qsys::LastSeparator(name) != std::string::npos;
   if (!folder) name = QToSystemPath(QWindowsDirectory()) + "\\" + name;
   return QMapPath(name.c_str(), forCreate);
@@ -189,12 +189,13 @@ void Remember(const std::string& path, const Ini& ini) {
   c.ini = ini;
 }
 
-// The parsed file (empty when missing); with ProfileLock() held.
+// The parsed file (empty when missing, with ERROR_FILE_NOT_FOUND); with ProfileLock() held.
 const Ini& Load(const std::string& path) {
   static const Ini empty;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    Cache().erase(path);
+  if (path.empty() || stat(path.c_str(), &st) != 0) {
+    if (!path.empty()) Cache().erase(path);
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return empty;
   }
   auto it = Cache().find(path);
@@ -239,7 +240,8 @@ DWORD CopyList(const std::vector<std::string>& items, LPSTR out, DWORD size) {
   }
   size_t pos = 0;
   for (const auto& item : items) {
-    if (pos + item.size() + 2 > size) {
+    // A list must leave a byte to spare: one that fills the buffer exactly counts as cut.
+    if (pos + item.size() + 2 >= size) {
       size_t room = size - 2 - pos;
       memcpy(out + pos, item.data(), room < item.size() ? room : item.size());
       out[size - 2] = 0;
@@ -297,9 +299,12 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, L
   }
   int h = ini.FindSection(section);
   if (!key) {
+    // Keys are the lines with '='; one without a name would end the list early.
     if (h >= 0) {
-      for (int i = h + 1, end = ini.SectionEnd(h); i < end; ++i)
-        if (ini.lines[i].kind == Line::kEntry) AddUnique(items, folded, ini.lines[i]);
+      for (int i = h + 1, end = ini.SectionEnd(h); i < end; ++i) {
+        const Line& l = ini.lines[i];
+        if (l.kind == Line::kEntry && l.hasEquals && !l.name.empty()) AddUnique(items, folded, l);
+      }
     }
     if (items.empty()) return CopyValue(DefaultOf(defaultValue), returned, size);
     return CopyList(items, returned, size);
@@ -336,10 +341,10 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR f
 }
 
 DWORD GetPrivateProfileSection(LPCSTR section, LPSTR returned, DWORD size, LPCSTR fileName) {
-  if (!returned || size == 0) return 0;
-  if (!section) {
+  if (!returned || size == 0 || !section) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return CopyList({}, returned, size);
+    if (returned && size > 0) CopyList({}, returned, size);
+    return 0;
   }
   std::string path = IniPath(fileName, false);
   std::lock_guard<std::mutex> g(ProfileLock());
@@ -361,8 +366,13 @@ DWORD GetPrivateProfileSectionNames(LPSTR returned, DWORD size, LPCSTR fileName)
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   if (!section) {
-    if (!key && !value) return TRUE;  // "flush the cache": nothing is cached here
-    SetLastError(ERROR_INVALID_PARAMETER);
+    // Three NULLs ask for the cache to be flushed, which always answers FALSE; a NULL section
+    // with anything else names nothing to write.
+    if (key || value) SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (fileName && !*fileName) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   std::string path = IniPath(fileName, true);
@@ -406,6 +416,10 @@ BOOL WritePrivateProfileSection(LPCSTR section, LPCSTR entries, LPCSTR fileName)
     return FALSE;
   }
   if (!entries) return WritePrivateProfileString(section, NULL, NULL, fileName);
+  if (fileName && !*fileName) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
   std::vector<std::string> items;
   for (const char* p = entries; *p; p += strlen(p) + 1) items.push_back(OneLine(p));
   std::string path = IniPath(fileName, true);

@@ -3,20 +3,25 @@
 //     double-byte character are compared as they are); blanks around names and values are
 //     trimmed; lines starting with ';' are comments; a line without '=' in a section is a key
 //     with an empty value; the first of duplicate sections or keys is the one that counts;
-//   - reading removes one pair of matching quotes (' or ") around a value; a missing file reads
-//     as empty, so every lookup gives its default (NULL means ""; trailing blanks of a default
-//     are dropped);
-//   - a NULL section lists the section names, a NULL key the keys of a section: each name ends
-//     with a zero and the list with a second zero; an empty list gives the default instead;
+//   - lines end with CR LF, LF or a lone CR;
+//   - reading removes one pair of matching quotes (' or ") around a value; a missing file (or
+//     an empty file name) reads as empty with ERROR_FILE_NOT_FOUND, so every lookup gives its
+//     default (NULL means ""; trailing blanks of a default are dropped);
+//   - a NULL section lists the section names, a NULL key the keys of a section (the lines with
+//     '=' and a name): each name ends with a zero and the list with a second zero; an empty
+//     list gives the default instead;
 //   - a buffer that is too small: a single value is cut and zero-terminated and the result is
-//     nSize - 1; a list is cut, ends with two zeros, and the result is nSize - 2;
+//     nSize - 1; a list is cut, ends with two zeros, and the result is nSize - 2 (a list that
+//     would fill the buffer to its last byte counts as cut);
 //   - writing changes only the lines concerned and keeps every other byte of the file (order,
 //     comments, blank lines, CRLF or LF line ends as found); a new key goes after the last
 //     entry of its section, a new section at the end; new files get CRLF line ends. The file is
 //     replaced through a temporary file and a rename, so a crash leaves the old or the new
 //     file, never half of one. Missing folders are not created (FALSE, ERROR_PATH_NOT_FOUND);
 //   - a NULL key on writing deletes the section (its header and its lines), a NULL value the
-//     key;
+//     key; a NULL section writes nothing (FALSE; ERROR_FILE_NOT_FOUND unless all three are NULL,
+//     the request to flush the cache); an empty file name is not written (FALSE,
+//     ERROR_FILE_NOT_FOUND);
 //   - a file name without a folder means a file in the platform's folder
 //     (GetWindowsDirectory, see SysInfo.h); other names go through QMapPath.
 #pragma once

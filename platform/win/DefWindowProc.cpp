@@ -118,8 +118,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       const RECT& rc = wnd->rcClient;
-      if (!(wp->flags & 0x0800)) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(rc.left, rc.top));
-      if (!(wp->flags & 0x1000) || (wp->flags & SWP_STATECHANGED)) {
+      if (!(wp->flags & kSwpNoClientMove)) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(rc.left, rc.top));
+      if (!(wp->flags & kSwpNoClientSize) || (wp->flags & SWP_STATECHANGED)) {
         WPARAM type = (wnd->style & WS_MINIMIZE) ? SIZE_MINIMIZED : (wnd->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
         SendMessage(hwnd, WM_SIZE, type, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
       }
@@ -169,7 +169,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
     case WM_SETREDRAW:
+      // Redrawing is switched through the visible style itself: off drops what was pending
+      // and clears WS_VISIBLE; on sets it again and paints nothing by itself.
       wnd->redraw = wParam != 0;
+      if (wParam) {
+        wnd->style |= WS_VISIBLE;
+      } else {
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_ALLCHILDREN | RDW_VALIDATE);
+        wnd->style &= ~WS_VISIBLE;
+      }
       return 0;
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:

@@ -174,14 +174,18 @@ void QActivateShown(QWnd* wnd) {
   Activate(wnd, WA_ACTIVE);
 }
 
-void QActivateAfterHide(QWnd* wnd) {
-  FocusState& f = F();
-  // Focus inside a hidden window moves out of it.
-  if (QWnd* fw = Live(f.focus)) {
+void QFocusAfterHide(QWnd* wnd) {
+  // Focus inside a hidden child moves out of it.
+  if (QWnd* fw = Live(F().focus)) {
     bool inside = fw == wnd || IsChild(wnd->hwnd, fw->hwnd);
     if (inside && !wnd->IsTopLevel()) SetFocus(wnd->parent->hwnd == GetDesktopWindow() ? nullptr : wnd->parent->hwnd);
   }
-  if (wnd->IsTopLevel() && f.active == wnd->hwnd) Activate(Successor(wnd), WA_ACTIVE);
+}
+
+void QActivateAfterHide(QWnd* wnd) {
+  QFocusAfterHide(wnd);
+  if (wnd->IsTopLevel() && F().active == wnd->hwnd && !(wnd->style & WS_VISIBLE))
+    Activate(Successor(wnd), WA_ACTIVE);
 }
 
 void QWindowDisabled(QWnd* wnd) {

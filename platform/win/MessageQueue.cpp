@@ -96,7 +96,10 @@ void ReceiveSentMessages(QThreadState& ts) {
     }
     LRESULT r = 0;
     ts.receiving.push_back(sm);
-    if (QWndPtr wnd = QFindWnd(sm->hwnd)) r = QCallWndProc(wnd.get(), sm->message, sm->wParam, sm->lParam);
+    if (sm->call)
+      r = (*sm->call)();
+    else if (QWndPtr wnd = QFindWnd(sm->hwnd))
+      r = QCallWndProc(wnd.get(), sm->message, sm->wParam, sm->lParam);
     ts.receiving.pop_back();
     CompleteSent(*sm, r);
   }
@@ -309,8 +312,8 @@ static bool WaitForReply(QThreadState& ts, QSentMessage& sm, DWORD timeoutMs) {
   return true;
 }
 
-static bool SendAcross(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
-                       LRESULT* result) {
+static bool SendAcross(const QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                       LRESULT* result, const std::function<LRESULT()>* call = nullptr) {
   auto target = QThreadFor(wnd->threadId);
   if (!target) return false;
   QThreadState& ts = QCurrentThread();
@@ -320,6 +323,7 @@ static bool SendAcross(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, DW
   sm->wParam = wParam;
   sm->lParam = lParam;
   sm->senderLoop = ts.loop;
+  sm->call = call;
   {
     std::lock_guard<std::mutex> lock(target->mutex);
     target->sent.push_back(sm);
@@ -338,6 +342,15 @@ static bool SendAcross(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, DW
     return false;
   }
   if (result) *result = sm->result;
+  return true;
+}
+
+bool QIsForeignWindow(const QWnd* wnd) { return wnd->threadId != QCurrentThreadId() && wnd != QDesktop(); }
+
+bool QRunOnOwnerThread(const QWnd* wnd, const std::function<LRESULT()>& call, LRESULT* result) {
+  LRESULT r = 0;
+  if (!SendAcross(wnd, 0, 0, 0, INFINITE, &r, &call)) return false;
+  if (result) *result = r;
   return true;
 }
 

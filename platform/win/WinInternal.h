@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,6 +77,7 @@ struct QWnd {
   bool maximized = false;
   RECT normalRect{};        // restore position of a minimised or maximised window
   bool flashed = false;
+  bool needSize = false;    // an overlapped window not yet told its size (WM_SIZE at first show)
 
   // Painting.
   std::shared_ptr<QWndRegion> update;  // invalid part of the client area (client coordinates)
@@ -123,6 +125,9 @@ struct QSentMessage {
   SENDASYNCPROC callback = nullptr;
   ULONG_PTR callbackData = 0;
   DWORD senderThread = 0;
+  // A window call handed over by another thread (QRunOnOwnerThread): run in place of the
+  // window procedure, and not seen by hooks.
+  const std::function<LRESULT()>* call = nullptr;
 };
 
 // A result of SendMessageCallback on its way back to the sender's thread.
@@ -172,6 +177,14 @@ struct QThreadState {
 QThreadState& QCurrentThread();
 std::shared_ptr<QThreadState> QThreadFor(DWORD threadId);
 
+// Runs a window call (ShowWindow, SetWindowPos, DestroyWindow...) on the thread that owns the
+// window, as Windows hands such calls from another thread to the owner: the caller waits and
+// handles what is sent to it meanwhile, as a cross-thread SendMessage does. False when the
+// owning thread is gone.
+bool QRunOnOwnerThread(const QWnd* wnd, const std::function<LRESULT()>& call, LRESULT* result);
+// True when the calling thread does not own the window (the desktop belongs to every thread).
+bool QIsForeignWindow(const QWnd* wnd);
+
 // Calls a window procedure as dispatching does (with the WH_CALLWNDPROC hooks).
 LRESULT QCallWndProc(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the WH_ hooks of the current thread for one event; returns the first chain's answer.
@@ -196,6 +209,9 @@ int QBackendPollInterval();
 void QBackendPoll();
 
 // ---- Tree helpers (Window.cpp, WindowPos.cpp) ----
+// SetWindowPos flags only WM_WINDOWPOSCHANGED carries: the client area kept its size, its place.
+constexpr UINT kSwpNoClientSize = 0x0800;
+constexpr UINT kSwpNoClientMove = 0x1000;
 POINT QClientOrigin(const QWnd* wnd);   // screen position of the client area's top-left
 POINT QWindowOrigin(const QWnd* wnd);   // screen position of the window's top-left
 QWnd* QTopLevelOf(QWnd* wnd);           // the top-level window containing wnd

@@ -16,8 +16,13 @@ void QWindowGone(QWnd* wnd);  // focus, capture and activation let go of a windo
 void QClipboardWindowGone(HWND hwnd);  // the clipboard's owner renders what it promised
 void QMenuWindowGone(QWnd* wnd);       // its menu bar and system menu go with it
 bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+void QApplyCreationState(QWnd* wnd, bool maximize);  // WindowPos.cpp
+void QActivateAfterHide(QWnd* wnd);                  // Focus.cpp
 
 namespace {
+
+constexpr DWORD kErrorInvalidWindowHandle = 1400;
+constexpr DWORD kErrorTlwWithWsChild = 1406;  // a child window without a parent
 
 struct Globals {
   std::mutex mutex;
@@ -300,16 +305,31 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   bool messageOnly = parentHandle == HWND_MESSAGE;
   if (messageOnly) {
     style &= ~(WS_CHILD | WS_VISIBLE);
-  } else if (style & WS_CHILD) {
+  } else if ((style & (WS_CHILD | WS_POPUP)) == WS_CHILD) {
+    if (!parentHandle) {
+      SetLastError(kErrorTlwWithWsChild);  // a child needs a parent
+      return nullptr;
+    }
     parent = CheckWnd(parentHandle);
-    if (!parent) return nullptr;
+    if (!parent) {
+      SetLastError(kErrorInvalidWindowHandle);
+      return nullptr;
+    }
+  } else if ((style & WS_CHILD) && parentHandle) {
+    // WS_POPUP|WS_CHILD with a parent lives inside it; without one it is a top-level pop-up.
+    parent = CheckWnd(parentHandle);
+    if (!parent) {
+      SetLastError(kErrorInvalidWindowHandle);
+      return nullptr;
+    }
   } else if (parentHandle) {
     QWnd* o = CheckWnd(parentHandle);
     if (!o) return nullptr;
     owner = GetAncestor(o->hwnd, GA_ROOT);
   }
 
-  if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped
+  bool overlapped = !(style & (WS_CHILD | WS_POPUP));
+  if (overlapped) style |= WS_CAPTION | WS_CLIPSIBLINGS;
   if (!(style & WS_CHILD) &&
       ((exStyle & WS_EX_DLGMODALFRAME) || (style & WS_THICKFRAME) || (style & WS_CAPTION) == WS_DLGFRAME ||
        (style & WS_CAPTION) == WS_CAPTION))
@@ -386,25 +406,28 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   }
   if (wnd->destroyed) return nullptr;
 
-  RECT& rc = wnd->rcClient;
-  SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
-  SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(rc.left, rc.top));
-  if (wnd->destroyed) return nullptr;
+  // Child and pop-up windows hear of their size and place now; an overlapped window at its
+  // first ShowWindow.
+  if (overlapped && !messageOnly) {
+    wnd->needSize = true;
+  } else {
+    RECT& rc = wnd->rcClient;
+    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+    SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(rc.left, rc.top));
+    if (wnd->destroyed) return nullptr;
+  }
 
   if (wnd->IsTopLevel()) QGetBackend().TopLevelChanged(hwnd, wnd->rcWindow, false, wnd->text.c_str());
   NotifyParents(wnd.get(), WM_CREATE);
   if (wnd->destroyed) return nullptr;
 
   if (style & (WS_MINIMIZE | WS_MAXIMIZE)) {
+    // The state and its rectangle, without showing or activating anything.
     wnd->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
-    ShowWindow(hwnd, (style & WS_MINIMIZE) ? ((style & WS_VISIBLE) ? SW_SHOWMINNOACTIVE : SW_MINIMIZE)
-                                           : ((style & WS_VISIBLE) ? SW_SHOWMAXIMIZED : SW_MAXIMIZE));
-    if (!(style & WS_VISIBLE) && !wnd->destroyed) {
-      wnd->style &= ~WS_VISIBLE;
-    }
-  } else if (style & WS_VISIBLE) {
-    ShowWindow(hwnd, SW_SHOW);
+    QApplyCreationState(wnd.get(), !(style & WS_MINIMIZE));
+    if (wnd->destroyed) return nullptr;
   }
+  if (style & WS_VISIBLE) ShowWindow(hwnd, (style & WS_MINIMIZE) ? SW_SHOWMINNOACTIVE : SW_SHOW);
   return wnd->destroyed ? nullptr : hwnd;
 }
 
@@ -451,7 +474,12 @@ static void FreeWindow(QWnd* wnd) {
 BOOL DestroyWindow(HWND hwnd) {
   QWndPtr wnd = QFindWnd(hwnd);
   if (!wnd || wnd->destroyed || wnd.get() == QDesktop()) return FALSE;
-  if (wnd->threadId != QCurrentThreadId()) return FALSE;
+  if (QIsForeignWindow(wnd.get())) {
+    // The owning thread destroys it; this one waits for the answer.
+    LRESULT r = FALSE;
+    QRunOnOwnerThread(wnd.get(), [hwnd] { return static_cast<LRESULT>(DestroyWindow(hwnd)); }, &r);
+    return static_cast<BOOL>(r);
+  }
   if (wnd->destroying) return TRUE;
   if (QHasHooks(WH_CBT) && QCallHooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0)) return FALSE;
 
@@ -470,9 +498,14 @@ BOOL DestroyWindow(HWND hwnd) {
   NotifyParents(wnd.get(), WM_DESTROY);
   if (wnd->destroyed) return TRUE;
   if (wnd->style & WS_VISIBLE) {
-    UINT flags = SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER;
-    if (!wnd->IsTopLevel() || GetActiveWindow() != hwnd) flags |= SWP_NOACTIVATE;
-    QSetWindowPosInternal(wnd.get(), nullptr, 0, 0, 0, 0, flags);
+    if (!wnd->IsTopLevel()) {
+      ShowWindow(hwnd, SW_HIDE);  // a child hears WM_SHOWWINDOW(FALSE) as it goes
+    } else {
+      UINT flags = SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER;
+      if (GetActiveWindow() != hwnd) flags |= SWP_NOACTIVATE;
+      QSetWindowPosInternal(wnd.get(), nullptr, 0, 0, 0, 0, flags);
+      if (!wnd->destroyed) QActivateAfterHide(wnd.get());
+    }
   }
   if (wnd->destroyed) return TRUE;
   SendDestroy(wnd.get());
@@ -509,6 +542,11 @@ BOOL IsWindowEnabled(HWND hwnd) {
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   QWnd* w = CheckWnd(hwnd);
   if (!w) return FALSE;
+  if (QIsForeignWindow(w)) {
+    LRESULT r = FALSE;
+    QRunOnOwnerThread(w, [=] { return static_cast<LRESULT>(EnableWindow(hwnd, enable)); }, &r);
+    return static_cast<BOOL>(r);
+  }
   BOOL wasDisabled = (w->style & WS_DISABLED) != 0;
   if (enable && wasDisabled) {
     w->style &= ~WS_DISABLED;
@@ -544,10 +582,13 @@ BOOL IsZoomed(HWND hwnd) {
 }
 
 HWND GetParent(HWND hwnd) {
+  // Read from the style as it is now (SetWindowLong may have changed it since creation): a
+  // pop-up answers its owner, a child its parent, anything else nothing.
   QWnd* w = CheckWnd(hwnd);
   if (!w || !w->parent) return nullptr;
-  if (!w->IsTopLevel()) return w->parent->hwnd;
-  return (w->style & WS_POPUP) ? w->owner : nullptr;
+  if (w->style & WS_POPUP) return w->owner;
+  if (w->style & WS_CHILD) return w->parent->hwnd;
+  return nullptr;
 }
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
@@ -556,11 +597,19 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
   switch (flags) {
     case GA_PARENT: return w->parent->hwnd;
     case GA_ROOT:
-      while (!w->IsTopLevel()) w = w->parent;
+      // Up through the parents while the window is a child by its style.
+      while (!w->IsTopLevel() && (w->style & WS_CHILD)) w = w->parent;
       return w->hwnd;
     case GA_ROOTOWNER: {
-      while (!w->IsTopLevel()) w = w->parent;
-      while (QWnd* o = CheckWnd(w->owner)) w = o;
+      // From the root up through the chain GetParent gives: owners of pop-ups only.
+      while (!w->IsTopLevel() && (w->style & WS_CHILD)) w = w->parent;
+      for (int guard = 0; guard < 1000; ++guard) {
+        QWnd* next = CheckWnd(GetParent(w->hwnd));
+        if (!next || next == QDesktop()) break;
+        while (!next->IsTopLevel() && (next->style & WS_CHILD)) next = next->parent;
+        if (next == w) break;
+        w = next;
+      }
       return w->hwnd;
     }
   }
@@ -609,7 +658,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
       if (cmd == GW_HWNDNEXT) return ++it == s.end() ? nullptr : (*it)->hwnd;
       return it == s.begin() ? nullptr : (*--it)->hwnd;
     }
-    case GW_OWNER: return w->IsTopLevel() ? w->owner : nullptr;
+    case GW_OWNER: return w->owner;
     case GW_CHILD: return w->children.empty() ? nullptr : w->children.front()->hwnd;
     case GW_ENABLEDPOPUP:
       for (QWnd* t : QDesktop()->children)
@@ -720,7 +769,9 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
     case GWLP_HWNDPARENT:
-      return reinterpret_cast<LONG_PTR>(w->IsTopLevel() ? w->owner : w->parent ? w->parent->hwnd : nullptr);
+      // A child by its style answers its parent; any other window its owner.
+      if ((w->style & (WS_CHILD | WS_POPUP)) == WS_CHILD && w->parent) return reinterpret_cast<LONG_PTR>(w->parent->hwnd);
+      return reinterpret_cast<LONG_PTR>(w->owner);
     case GWL_STYLE: return static_cast<LONG>(w->style);
     case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
     case GWLP_USERDATA: return w->userData;
@@ -743,7 +794,19 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
     case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
     case GWLP_HWNDPARENT:
-      if (w->IsTopLevel()) w->owner = reinterpret_cast<HWND>(value);
+      // A child changes parents through SetParent; a top-level window takes a new owner (its
+      // root window, as at creation).
+      if (!w->IsTopLevel()) return reinterpret_cast<LONG_PTR>(SetParent(hwnd, reinterpret_cast<HWND>(value)));
+      if (value) {
+        QWnd* o = CheckWnd(reinterpret_cast<HWND>(value));
+        if (!o) return 0;
+        HWND root = GetAncestor(o->hwnd, GA_ROOT);
+        for (QWnd* x = CheckWnd(root); x; x = CheckWnd(x->owner))
+          if (x == w) return 0;  // would own itself
+        w->owner = root;
+      } else {
+        w->owner = nullptr;
+      }
       break;
     case GWL_STYLE:
     case GWL_EXSTYLE: {

@@ -11,6 +11,7 @@ void QWindowPosChanged(QWnd* wnd, const RECT& oldScreenRect, bool resized, bool 
 // Activation on show and after hiding (Focus.cpp).
 void QActivateShown(QWnd* wnd);
 void QActivateAfterHide(QWnd* wnd);
+void QFocusAfterHide(QWnd* wnd);
 
 namespace {
 
@@ -345,22 +346,28 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
 
   // The changed message tells what really changed: the client area's move and size.
   wp.flags = flags;
-  if (!clientMoved) wp.flags |= 0x0800;   // client did not move
-  if (!clientSized) wp.flags |= 0x1000;   // client did not change size
+  if (!clientMoved) wp.flags |= kSwpNoClientMove;
+  if (!clientSized) wp.flags |= kSwpNoClientSize;
   wp.x = now.left;
   wp.y = now.top;
   wp.cx = now.right - now.left;
   wp.cy = now.bottom - now.top;
   SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
-  // A hidden window gives up activation and focus once it is gone from the screen.
-  if ((flags & SWP_HIDEWINDOW) && !wnd->destroyed) QActivateAfterHide(wnd);
+  // A hidden child gives the focus back to its parent once it is gone from the screen;
+  // activation stays where it is (ShowWindow passes it on).
+  if ((flags & SWP_HIDEWINDOW) && !wnd->destroyed) QFocusAfterHide(wnd);
   return !wnd->destroyed;
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   QWndPtr w = QFindWnd(hwnd);
   if (!w || w->destroyed || w.get() == QDesktop()) return FALSE;
-  if (w->threadId != QCurrentThreadId()) return FALSE;  // only its own thread moves a window
+  if (QIsForeignWindow(w.get())) {
+    // The thread that owns the window moves it; this one waits for the answer.
+    LRESULT r = FALSE;
+    QRunOnOwnerThread(w.get(), [=] { return static_cast<LRESULT>(SetWindowPos(hwnd, insertAfter, x, y, cx, cy, flags)); }, &r);
+    return static_cast<BOOL>(r);
+  }
   return QSetWindowPosInternal(w.get(), insertAfter, x, y, cx, cy, flags & 0x67FF) ? TRUE : FALSE;
 }
 
@@ -371,6 +378,29 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 // ---- ShowWindow ----
+
+static RECT MinimizedRect(QWnd* wnd);
+
+// WS_MINIMIZE or WS_MAXIMIZE given to CreateWindow: the window takes that state and its
+// rectangle without being shown or activated (showing is WS_VISIBLE's business).
+void QApplyCreationState(QWnd* wnd, bool maximize) {
+  RECT target;
+  wnd->normalRect = wnd->rcWindow;
+  if (maximize) {
+    MINMAXINFO mmi{};
+    QDefaultMinMax(wnd, &mmi);
+    SendMessage(wnd->hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    if (wnd->destroyed) return;
+    target = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+                  mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+    wnd->style |= WS_MAXIMIZE;
+  } else {
+    target = MinimizedRect(wnd);
+    wnd->style |= WS_MINIMIZE;
+  }
+  QSetWindowPosInternal(wnd, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_STATECHANGED);
+}
 
 static RECT MinimizedRect(QWnd* wnd) {
   int w = GetSystemMetrics(SM_CXMINIMIZED), h = GetSystemMetrics(SM_CYMINIMIZED);
@@ -390,7 +420,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   QWndPtr keep = QFindWnd(hwnd);
   if (!keep || keep->destroyed || keep.get() == QDesktop()) return FALSE;
   QWnd* wnd = keep.get();
-  if (wnd->threadId != QCurrentThreadId()) return FALSE;
+  if (QIsForeignWindow(wnd)) {
+    LRESULT r = FALSE;
+    QRunOnOwnerThread(wnd, [=] { return static_cast<LRESULT>(ShowWindow(hwnd, cmd)); }, &r);
+    return static_cast<BOOL>(r);
+  }
   bool wasVisible = (wnd->style & WS_VISIBLE) != 0;
   UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER;
   bool top = wnd->IsTopLevel();
@@ -422,9 +456,13 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       flags |= SWP_SHOWWINDOW;
       break;
     case SW_SHOWMAXIMIZED:
-      if (!(wnd->style & WS_MAXIMIZE)) {
-        if (QHasHooks(WH_CBT) && QCallHooks(WH_CBT, HCBT_MINMAX, reinterpret_cast<WPARAM>(hwnd), cmd)) return wasVisible;
-        if (!(wnd->style & WS_MINIMIZE)) wnd->normalRect = wnd->rcWindow;
+      // A hidden window that is already zoomed is maximised again: it may have been moved or
+      // resized while hidden (a placement restored before the first show).
+      if (!(wnd->style & WS_MAXIMIZE) || !wasVisible) {
+        bool zoomed = (wnd->style & WS_MAXIMIZE) != 0;
+        if (!zoomed && QHasHooks(WH_CBT) && QCallHooks(WH_CBT, HCBT_MINMAX, reinterpret_cast<WPARAM>(hwnd), cmd))
+          return wasVisible;
+        if (!(wnd->style & WS_MINIMIZE) && !zoomed) wnd->normalRect = wnd->rcWindow;
         MINMAXINFO mmi{};
         QDefaultMinMax(wnd, &mmi);
         SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
@@ -476,7 +514,18 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   }
   QSetWindowPosInternal(wnd, HWND_TOP, target.left, target.top, target.right - target.left,
                         target.bottom - target.top, flags);
-  (void)sizeType;
+  if (wnd->destroyed) return wasVisible;
+  if (!show) QActivateAfterHide(wnd);
+  // An overlapped window hears of its size and place at its first showing, not at creation.
+  if (show && wnd->needSize) {
+    wnd->needSize = false;
+    if (wnd->style & WS_MINIMIZE) sizeType = SIZE_MINIMIZED;
+    else if (wnd->style & WS_MAXIMIZE) sizeType = SIZE_MAXIMIZED;
+    else sizeType = SIZE_RESTORED;
+    const RECT& rc = wnd->rcClient;
+    SendMessage(hwnd, WM_SIZE, sizeType, MAKELPARAM(rc.right - rc.left, rc.bottom - rc.top));
+    if (!wnd->destroyed) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(rc.left, rc.top));
+  }
   return wasVisible;
 }
 
@@ -517,6 +566,11 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
   QWndPtr w = QFindWnd(hwnd);
   if (!w || !wp) return FALSE;
+  if (QIsForeignWindow(w.get())) {
+    LRESULT r = FALSE;
+    QRunOnOwnerThread(w.get(), [=] { return static_cast<LRESULT>(SetWindowPlacement(hwnd, wp)); }, &r);
+    return static_cast<BOOL>(r);
+  }
   const RECT& r = wp->rcNormalPosition;
   if (w->style & (WS_MINIMIZE | WS_MAXIMIZE))
     w->normalRect = r;

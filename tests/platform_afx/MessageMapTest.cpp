@@ -103,7 +103,9 @@ TEST_F(AfxWindowTest, WindowMessagesAreFoundFromTheDerivedClassToItsBases) {
   ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "derived", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
                            nullptr));
   EXPECT_EQ(CWnd::FromHandlePermanent(wnd.m_hWnd), &wnd);
-  EXPECT_EQ(wnd.sizeCx, 200 - 2 * GetSystemMetrics(SM_CXSIZEFRAME));  // WM_SIZE during creation, base handler
+  // An overlapped window hears WM_SIZE at its first showing; the base class handles it.
+  ::ShowWindow(wnd.m_hWnd, SW_SHOWNOACTIVATE);
+  EXPECT_EQ(wnd.sizeCx, 200 - 2 * GetSystemMetrics(SM_CXSIZEFRAME));
 
   Log().clear();
   wnd.SendMessage(WM_TIMER, 1);

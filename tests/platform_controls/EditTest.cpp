@@ -222,9 +222,9 @@ TEST_F(EditTest, ProgramMessagesReplaceSelAndPositions) {
   EXPECT_EQ(TextOf(e), "h" + kZhong + "lo");
   EXPECT_TRUE(SendMessage(e, EM_GETMODIFY, 0, 0));
   EXPECT_EQ(Log().Codes(100), (std::vector<int>{EN_UPDATE, EN_CHANGE}));
-  // Single-line text loses everything from a line break on.
+  // Single-line text keeps its line breaks.
   SetWindowText(e, "one\r\ntwo");
-  EXPECT_EQ(TextOf(e), "one");
+  EXPECT_EQ(TextOf(e), "one\r\ntwo");
   // Positions and characters map both ways.
   LRESULT p = SendMessage(e, EM_POSFROMCHAR, 2, 0);
   LRESULT back = SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(p), HIWORD(p) + 2));

@@ -153,14 +153,14 @@ TEST_F(Shapes, DottedPens) {
     SelectObject(dc, oldPen);
     DeleteObject(pen);
   }
-  // A dotted rectangle runs its dots round the frame from the top-left corner.
+  // A dotted rectangle runs its dots round the frame from the top-right corner, leftwards.
   Clear(0xFFFFFF);
   HPEN dotted = CreatePen(PS_DOT, 1, 0);
   HGDIOBJ oldDotted = SelectObject(dc, dotted);
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   Rectangle(dc, 2, 2, 14, 10);
-  EXPECT_EQ(Row(2, 2, 14), "###...###...");
-  EXPECT_EQ(At(13, 3), 0u);  // the dots go on down the right side
+  EXPECT_EQ(Row(2, 2, 14), "...###...###");
+  EXPECT_EQ(At(2, 3), 0u);  // the dots go on down the left side
   EXPECT_EQ(At(5, 5), 0xFFFFFFu);
   SelectObject(dc, oldBrush);
   SelectObject(dc, oldDotted);

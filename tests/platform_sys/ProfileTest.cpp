@@ -67,7 +67,8 @@ TEST(Profile, ReadsValuesListsAndTruncates) {
       {"System", "missing", "default", 4, 3, std::string("def\0", 4)},
       // Lists: names each zero-terminated and a second zero; duplicates once.
       {"", NULL, "", 64, 17, std::string("System\0", 7) + G("行情") + std::string("\0Last\0\0", 7)},
-      {"System", NULL, "", 64, 34, std::string("Server\0Port\0Name\0Quote\0Empty\0Bare\0\0", 35)},
+      // Keys are the lines with '=': "Bare" is not one.
+      {"System", NULL, "", 64, 29, std::string("Server\0Port\0Name\0Quote\0Empty\0\0", 30)},
       {"nosection", NULL, "dflt", 64, 4, std::string("dflt\0", 5)},
       // Too small for a list: cut, two zeros, nSize - 2.
       {"System", NULL, "", 16, 14, std::string("Server\0Port\0Na\0\0", 16)},

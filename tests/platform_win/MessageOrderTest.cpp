@@ -38,9 +38,9 @@ TEST(MessageOrderCreate, VisibleTopLevelThenChild) {
   ASSERT_TRUE(top);
   EXPECT_EQ(RecordedNames(), (std::vector<std::string>{
                                  "top:WM_GETMINMAXINFO", "top:WM_NCCREATE", "top:WM_NCCALCSIZE", "top:WM_CREATE",
-                                 "top:WM_SIZE", "top:WM_MOVE", "top:WM_SHOWWINDOW", "top:WM_WINDOWPOSCHANGING",
-                                 "top:WM_ACTIVATEAPP", "top:WM_NCACTIVATE", "top:WM_ACTIVATE", "top:WM_SETFOCUS",
-                                 "top:WM_WINDOWPOSCHANGED"}));
+                                 "top:WM_SHOWWINDOW", "top:WM_WINDOWPOSCHANGING", "top:WM_ACTIVATEAPP",
+                                 "top:WM_NCACTIVATE", "top:WM_ACTIVATE", "top:WM_SETFOCUS", "top:WM_WINDOWPOSCHANGED",
+                                 "top:WM_SIZE", "top:WM_MOVE"}));
   Recorded().clear();
   HWND child = CreateWindowEx(0, RecorderClass(), "child", WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top,
                               reinterpret_cast<HMENU>(7), nullptr, nullptr);
@@ -80,8 +80,8 @@ TEST_F(MessageOrder, Table) {
         "top:WM_MOVE", "top:WM_SIZE"}},
       {"destroy the child",
        [](HWND, HWND child) { DestroyWindow(child); },
-       {"top:WM_PARENTNOTIFY", "child:WM_WINDOWPOSCHANGING", "child:WM_WINDOWPOSCHANGED", "child:WM_DESTROY",
-        "child:WM_NCDESTROY"}},
+       {"top:WM_PARENTNOTIFY", "child:WM_SHOWWINDOW", "child:WM_WINDOWPOSCHANGING", "child:WM_WINDOWPOSCHANGED",
+        "child:WM_DESTROY", "child:WM_NCDESTROY"}},
       {"destroy the parent: WM_DESTROY top down, WM_NCDESTROY bottom up",
        [](HWND top, HWND) { DestroyWindow(top); },
        {"top:WM_WINDOWPOSCHANGING", "top:WM_WINDOWPOSCHANGED", "top:WM_DESTROY", "child:WM_DESTROY",

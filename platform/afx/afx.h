@@ -13,5 +13,8 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Controls.h"
+#include "platform/afx/TreeCtrl.h"
+#include "platform/afx/TabCtrl.h"
+#include "platform/afx/SpinButtonCtrl.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/RectTracker.h"

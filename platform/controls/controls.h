@@ -5,6 +5,9 @@
 
 #include "platform/controls/ControlDefs.h"
 #include "platform/controls/CommCtrl.h"
+#include "platform/controls/TreeViewDefs.h"
+#include "platform/controls/TabControlDefs.h"
+#include "platform/controls/UpDownDefs.h"
 
 // Makes a single-selection list box a drag list: its parent gets the registered
 // DRAGLISTMSGSTRING message with a DRAGLISTINFO when the user drags an item.

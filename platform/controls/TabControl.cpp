@@ -328,7 +328,7 @@ void Paint(HWND hwnd, TabState* s, HDC hdc) {
   } else {
     RECT panel = client;
     panel.top = TabsBottom(hwnd, s);
-    DrawEdge(hdc, &panel, EDGE_RAISED, BF_RECT);
+    DrawEdge(hdc, &panel, EDGE_RAISED, BF_RECT | BF_SOFT);
     // Unscrolled tabs clip at the arrows; the selected one is drawn last, over the panel edge.
     RECT clip = client;
     if (s->scroller && IsWindowVisible(s->scroller)) {

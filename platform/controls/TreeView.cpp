@@ -34,7 +34,7 @@ void Invalidate(HWND hwnd, Tree* t) {
 
 void Changed(HWND hwnd, Tree* t) {
   t->rowsDirty = true;
-  UpdateScrollBars(hwnd, t);
+  t->scrollDirty = true;
   Invalidate(hwnd, t);
 }
 
@@ -156,7 +156,7 @@ void ScrollTo(HWND hwnd, Tree* t, int top) {
   top = std::clamp(top, 0, maxTop);
   if (top == t->top) return;
   t->top = top;
-  UpdateScrollBars(hwnd, t);
+  if (!t->scrollDirty && !(StyleOf(hwnd) & TVS_NOSCROLL)) SetScrollPos(hwnd, SB_VERT, top, TRUE);
   Invalidate(hwnd, t);
 }
 
@@ -645,7 +645,8 @@ void CharTyped(HWND hwnd, Tree* t, WPARAM ch) {
 void SetHot(HWND hwnd, Tree* t, Item* it) {
   if (it == t->hot) return;
   t->hot = it;
-  if (t->tips) SendMessage(t->tips, TTM_POP, 0, 0);
+  // A tip showing for the last item goes; the next one is asked for when the mouse rests.
+  if (t->tips && IsWindowVisible(t->tips)) SendMessage(t->tips, TTM_POP, 0, 0);
   if (StyleOf(hwnd) & TVS_TRACKSELECT) Invalidate(hwnd, t);
   if (it) {
     TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, hwnd, 0};
@@ -917,6 +918,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
+      if (t->scrollDirty) UpdateScrollBars(hwnd, t);
       qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, t, hdc); });
       return 0;
     case WM_SIZE:
@@ -983,6 +985,8 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONDOWN:
       RightDown(hwnd, t, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
+    case WM_RBUTTONUP:
+      return 0;  // the button-down handling has told the parent; no second context menu
     case WM_TIMER:
       if (wParam == kEditTimer) {
         KillTimer(hwnd, kEditTimer);

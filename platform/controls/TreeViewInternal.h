@@ -43,6 +43,7 @@ struct Tree {
   std::vector<Item*> rows;  // the items shown, top to bottom, when the tree is expanded as it is
   std::vector<int> rowUnits;  // the first unit (item height) of each row, and the total at the end
   bool rowsDirty = true;
+  bool scrollDirty = true;  // the scroll bars wait for the next paint, so bulk inserts stay cheap
   int top = 0;      // the first row shown
   int xOffset = 0;  // horizontal scroll in pixels
   int itemHeight = 16;

@@ -203,6 +203,7 @@ UINT HitTest(HWND hwnd, Tree* t, POINT p, Item** item) {
 
 void UpdateScrollBars(HWND hwnd, Tree* t) {
   if (!t->redraw) return;
+  t->scrollDirty = false;
   EnsureRows(t);
   DWORD style = StyleOf(hwnd);
   if (style & TVS_NOSCROLL) return;

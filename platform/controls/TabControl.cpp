@@ -515,7 +515,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       auto* item = reinterpret_cast<TCITEM*>(lParam);
       if (!item || !Valid(s, wParam)) return FALSE;
       const Tab& t = s->tabs[wParam];
-      if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+      if ((item->mask & TCIF_TEXT) && item->pszText && item->pszText != LPSTR_TEXTCALLBACK && item->cchTextMax > 0) {
         size_t n = std::min(t.text.size(), static_cast<size_t>(item->cchTextMax - 1));
         n = qctl::CharStart(t.text, n);
         memcpy(item->pszText, t.text.data(), n);

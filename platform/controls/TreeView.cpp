@@ -738,11 +738,9 @@ void TipText(HWND hwnd, Tree* t, NMTTDISPINFO* di) {
   di->szText[0] = '\0';
   Item* it = t->hot;
   if (!it || !t->live.count(it) || !(StyleOf(hwnd) & TVS_INFOTIP)) return;
+  // The buffer starts empty: a parent that leaves it so shows no tip (it may show its own).
   static thread_local char buf[kInfoTipSize];
-  std::string text = TextOf(hwnd, t, it);
-  size_t n = std::min(text.size(), sizeof buf - 1);
-  memcpy(buf, text.data(), n);
-  buf[n] = '\0';
+  buf[0] = '\0';
   if (t->unicode) {
     WCHAR wide[kInfoTipSize] = {};
     MultiByteToWideChar(CP_ACP, 0, buf, -1, wide, kInfoTipSize);
@@ -775,7 +773,7 @@ BOOL GetItem(HWND hwnd, Tree* t, TVITEMEX* item, bool ex) {
   UINT mask = item->mask;
   if (mask & TVIF_TEXT) {
     std::string text = TextOf(hwnd, t, it);
-    if (item->pszText && item->cchTextMax > 0) {
+    if (item->pszText && item->pszText != LPSTR_TEXTCALLBACK && item->cchTextMax > 0) {
       size_t n = qctl::CharStart(text, std::min(text.size(), static_cast<size_t>(item->cchTextMax - 1)));
       memcpy(item->pszText, text.data(), n);
       item->pszText[n] = '\0';
@@ -986,7 +984,12 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       RightDown(hwnd, t, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_RBUTTONUP:
-      return 0;  // the button-down handling has told the parent; no second context menu
+      return 0;
+    case WM_RBUTTONDBLCLK: {
+      NMHDR h{};
+      Notify(hwnd, &h, NM_RDBLCLK);
+      return 0;
+    }  // the button-down handling has told the parent; no second context menu
     case WM_TIMER:
       if (wParam == kEditTimer) {
         KillTimer(hwnd, kEditTimer);

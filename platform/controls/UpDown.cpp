@@ -188,17 +188,21 @@ LRESULT CALLBACK BuddyProc(HWND buddy, UINT message, WPARAM wParam, LPARAM lPara
   if (message == WM_NCDESTROY) {
     RemoveProp(buddy, kBuddyProp);
     RemoveProp(buddy, kBuddyOwnerProp);
-    if (old) SetWindowLongPtr(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+    if (old && reinterpret_cast<WNDPROC>(GetWindowLongPtr(buddy, GWLP_WNDPROC)) == BuddyProc)
+      SetWindowLongPtr(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
   }
   return old ? CallWindowProc(old, buddy, message, wParam, lParam) : DefWindowProc(buddy, message, wParam, lParam);
 }
 
 void Unhook(UpDownState* s) {
   if (!IsWindow(s->buddy) || !GetProp(s->buddy, kBuddyProp)) return;
-  auto old = reinterpret_cast<WNDPROC>(RemoveProp(s->buddy, kBuddyProp));
   RemoveProp(s->buddy, kBuddyOwnerProp);
-  if (reinterpret_cast<WNDPROC>(GetWindowLongPtr(s->buddy, GWLP_WNDPROC)) == BuddyProc)
+  // Someone who subclassed the buddy after us keeps calling BuddyProc, which then only
+  // passes messages on; otherwise the buddy gets its own procedure back.
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtr(s->buddy, GWLP_WNDPROC)) == BuddyProc) {
+    auto old = reinterpret_cast<WNDPROC>(RemoveProp(s->buddy, kBuddyProp));
     SetWindowLongPtr(s->buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+  }
 }
 
 // Places the control at the buddy's left or right edge and narrows the buddy to make room.

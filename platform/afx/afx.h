@@ -16,5 +16,6 @@
 #include "platform/afx/TreeCtrl.h"
 #include "platform/afx/TabCtrl.h"
 #include "platform/afx/SpinButtonCtrl.h"
+#include "platform/afx/PropertySheet.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/RectTracker.h"

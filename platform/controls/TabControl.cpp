@@ -376,9 +376,12 @@ void EnsureVisible(HWND hwnd, TabState* s, int i) {
     RECT sr;
     GetWindowRect(s->scroller, &sr);
     MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&sr), 2);
+    // Arrows moved by the program may leave less room than the layout reckons with: stop
+    // when the first tab cannot move on.
     while (s->first < i && s->tabs[i].rc.right > sr.left) {
-      ++s->first;
+      int before = s->first++;
       Layout(hwnd, s);
+      if (s->first == before) break;
     }
   }
   Layout(hwnd, s);

@@ -178,7 +178,8 @@ void EnsureVisible(HWND hwnd, Tree* t, Item* it) {
 
 // Deletes the children of an item (each told to the parent).
 void DeleteChildren(HWND hwnd, Tree* t, Item* it) {
-  while (it->first) DeleteItem(hwnd, t, it->first, true);
+  // The parent may delete the item itself while it hears of a child going.
+  while (IsWindow(hwnd) && TreeOf(hwnd) == t && t->live.count(it) && it->first) DeleteItem(hwnd, t, it->first, true);
 }
 
 // TVM_EXPAND and the user's clicks and keys. A program's TVM_EXPAND tells the parent only
@@ -191,6 +192,7 @@ bool Expand(HWND hwnd, Tree* t, Item* it, UINT flags, bool byUser) {
   if (action == TVE_COLLAPSE && !expanded) {
     if ((flags & TVE_COLLAPSERESET) && it->first) {
       DeleteChildren(hwnd, t, it);
+      if (!IsWindow(hwnd) || TreeOf(hwnd) != t || !t->live.count(it)) return true;
       it->state &= ~TVIS_EXPANDEDONCE;
       Changed(hwnd, t);
       return true;
@@ -218,13 +220,15 @@ bool Expand(HWND hwnd, Tree* t, Item* it, UINT flags, bool byUser) {
     if (!IsWindow(hwnd) || TreeOf(hwnd) != t || !t->live.count(it)) return true;
   }
   if (action == TVE_COLLAPSE) {
+    // A selection inside the collapsed branch moves up to the item.
+    if (t->caret && IsAncestor(it, t->caret)) Select(hwnd, t, it, TVC_UNKNOWN);
+    if (!IsWindow(hwnd) || TreeOf(hwnd) != t || !t->live.count(it)) return true;
     if (flags & TVE_COLLAPSERESET) {
       DeleteChildren(hwnd, t, it);
+      if (!IsWindow(hwnd) || TreeOf(hwnd) != t || !t->live.count(it)) return true;
       it->state &= ~TVIS_EXPANDEDONCE;
       Changed(hwnd, t);
     }
-    // A selection inside the collapsed branch moves up to the item.
-    if (t->caret && IsAncestor(it, t->caret)) Select(hwnd, t, it, TVC_UNKNOWN);
   }
   return true;
 }
@@ -280,7 +284,7 @@ Item* Insert(HWND hwnd, Tree* t, const TVINSERTSTRUCT* ins, bool ex) {
   Item* parent = &t->root;
   if (!IsRootHandle(ins->hParent)) {
     parent = Find(t, ins->hParent);
-    if (!parent) return nullptr;
+    if (!parent || parent->dying) return nullptr;
   }
   auto* it = new Item;
   TVITEMEX item{};
@@ -328,7 +332,7 @@ void EndEdit(HWND hwnd, Tree* t, bool cancel);
 // first, while the items can still be read.
 void DeleteItem(HWND hwnd, Tree* t, Item* it, bool notify) {
   if (t->editItem && (t->editItem == it || IsAncestor(it, t->editItem))) EndEdit(hwnd, t, true);
-  if (!t->live.count(it)) return;
+  if (!t->live.count(it) || it->dying) return;
   std::vector<Item*> order;
   std::vector<Item*> stack{it};
   while (!stack.empty()) {
@@ -337,6 +341,7 @@ void DeleteItem(HWND hwnd, Tree* t, Item* it, bool notify) {
     order.push_back(x);
     for (Item* c = x->first; c; c = c->next) stack.push_back(c);
   }
+  for (Item* x : order) x->dying = true;
   bool caretInside = t->caret && (t->caret == it || IsAncestor(it, t->caret));
   Item* heir = nullptr;
   if (caretInside && !t->destroying)
@@ -351,6 +356,8 @@ void DeleteItem(HWND hwnd, Tree* t, Item* it, bool notify) {
   t->rowsDirty = true;
   if (notify) {
     for (auto x = order.rbegin(); x != order.rend(); ++x) {
+      if (!IsWindow(hwnd) || TreeOf(hwnd) != t) return;
+      if (!t->live.count(*x)) continue;
       NMTREEVIEW nm{};
       nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
       nm.itemOld.hItem = Handle(*x);
@@ -368,7 +375,7 @@ void DeleteAll(HWND hwnd, Tree* t) {
   if (t->edit) EndEdit(hwnd, t, true);
   // Emptying the tree moves no selection anywhere.
   t->destroying = true;
-  while (t->root.first && IsWindow(hwnd)) DeleteItem(hwnd, t, t->root.first, true);
+  while (IsWindow(hwnd) && TreeOf(hwnd) == t && t->root.first) DeleteItem(hwnd, t, t->root.first, true);
   if (!IsWindow(hwnd) || TreeOf(hwnd) != t) return;
   t->destroying = false;
   t->caret = t->drop = t->hot = nullptr;

@@ -28,6 +28,7 @@ struct Item {
   int integral = 1;
   int row = -1;  // index among the shown rows, -1 when a collapsed ancestor hides it
   int level = 0;
+  bool dying = false;  // being deleted: still readable while the parent hears of it
 };
 
 struct Tree {

@@ -105,6 +105,10 @@ TEST_F(PropertySheetTest, BuildsTabsButtonsAndTheStartPage) {
   two.GetWindowRect(&p);
   EXPECT_GT(b.top, t.bottom);
   EXPECT_TRUE(t.PtInRect(p.TopLeft()) && t.PtInRect(CPoint(p.right - 1, p.bottom - 1)));
+  ::CreateWindowEx(0, WC_STATIC, "\xD2\xB3\xC3\xE6 two", WS_CHILD | WS_VISIBLE, 10, 10, 120, 16, two.m_hWnd, nullptr,
+                   nullptr, nullptr);  // 页面 two
+  PumpUntilIdle();
+  ASSERT_TRUE(QSaveWindowImage(sheet.m_hWnd, tth::OutputPath("property_sheet.png").c_str()));
 }
 
 TEST_F(PropertySheetTest, SwitchingAsksTheOldPageAndTheNewOne) {

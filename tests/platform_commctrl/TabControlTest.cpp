@@ -228,6 +228,12 @@ TEST_F(TabControlTest, ASingleRowThatDoesNotFitScrollsWithArrows) {
   EXPECT_LE(r.right, a.left + 1);
   EXPECT_GE(r.left, 0);
 
+  // Arrows moved far into the row leave no room the layout knew of: selecting still ends.
+  MoveWindow(arrows, 40, 4, 30, 14, TRUE);
+  SendMessage(tab, TCM_SETCURSEL, 0, 0);
+  EXPECT_EQ(SendMessage(tab, TCM_SETCURSEL, 5, 0), 0);
+  EXPECT_EQ(Cur(tab), 5);
+
   // With room again the arrows go away.
   SendMessage(tab, TCM_DELETEALLITEMS, 0, 0);
   Add(tab, "one");

@@ -331,6 +331,28 @@ TEST_F(TreeViewTest, DeletionTellsEveryItemAndMovesTheSelection) {
   EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(Text(tree, a), "<bad>");
 
+  // A parent that deletes again, or inserts under, what is being deleted changes nothing.
+  HTREEITEM gone = Insert(tree, "gone", TVI_ROOT, TVI_LAST, 7);
+  HTREEITEM kid = Insert(tree, "kid", gone, TVI_LAST, 8);
+  deleted.clear();
+  P().onNotify = [&](NMHDR* h) -> LRESULT {
+    if (h->code == TVN_DELETEITEM) {
+      deleted.push_back(reinterpret_cast<NMTREEVIEW*>(h)->itemOld.lParam);
+      SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(gone));
+      SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(kid));
+      EXPECT_EQ(Insert(tree, "late", gone), nullptr);
+    }
+    return 0;
+  };
+  EXPECT_TRUE(SendMessage(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(gone)));
+  EXPECT_EQ(deleted, (std::vector<LPARAM>{8, 7}));
+  EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(Children(tree, TVI_ROOT).size(), 2u);
+  P().onNotify = [&](NMHDR* h) -> LRESULT {
+    if (h->code == TVN_DELETEITEM) deleted.push_back(reinterpret_cast<NMTREEVIEW*>(h)->itemOld.lParam);
+    return 0;
+  };
+
   // Destroying the control deletes, and tells, what is left.
   deleted.clear();
   DestroyWindow(tree);
@@ -579,6 +601,53 @@ TEST_F(TreeViewTest, RectanglesHitTestHeightsAndColours) {
   EXPECT_EQ(SendMessage(tree, TVM_SETTEXTCOLOR, 0, RGB(255, 255, 0)), -1);
   PumpUntilIdle();
   EXPECT_EQ(Pixel(tree, 200, 95), RGB(0, 0, 80));
+}
+
+TEST_F(TreeViewTest, ImagesStandBeforeTheLabelAndAnswerHitTests) {
+  HWND tree = Make(TVS_HASLINES);
+  HTREEITEM item = Insert(tree, "item");
+  int h0 = static_cast<int>(SendMessage(tree, TVM_GETITEMHEIGHT, 0, 0));
+  RECT before = Label(tree, item);
+  // Two 20-pixel images: red for the item, blue when it is selected.
+  HIMAGELIST list = ImageList_Create(20, 20, ILC_COLOR32, 2, 0);
+  HDC screen = GetDC(nullptr);
+  for (COLORREF c : {RGB(255, 0, 0), RGB(0, 0, 255)}) {
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT all{0, 0, 20, 20};
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ImageList_Add(list, bmp, nullptr);
+    DeleteObject(bmp);
+  }
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(SendMessage(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(list)), 0);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessage(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0)), list);
+  TVITEM it{};
+  it.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  it.hItem = item;
+  it.iImage = 0;
+  it.iSelectedImage = 1;
+  SendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&it));
+  EXPECT_GE(SendMessage(tree, TVM_GETITEMHEIGHT, 0, 0), std::max(h0, 20));  // rows grow to the images
+  RECT label = Label(tree, item);
+  EXPECT_GE(label.left, before.left + 20);
+  PumpUntilIdle();
+  int y = (label.top + label.bottom) / 2;
+  EXPECT_EQ(Pixel(tree, label.left - 10, y), RGB(255, 0, 0));
+  TVHITTESTINFO hit{{label.left - 10, y}, 0, nullptr};
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), item);
+  EXPECT_EQ(hit.flags, static_cast<UINT>(TVHT_ONITEMICON));
+  SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  PumpUntilIdle();
+  COLORREF sel = Pixel(tree, label.left - 10, y);
+  EXPECT_EQ(GetBValue(sel) > 100 && GetRValue(sel) < 100, true);  // the selected image
+  DestroyWindow(tree);
+  ImageList_Destroy(list);
 }
 
 TEST_F(TreeViewTest, KeysAndTheScrollBarKeepTheCaretInView) {

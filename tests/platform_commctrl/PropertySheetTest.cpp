@@ -36,6 +36,19 @@ class CTestPage : public CPropertyPage {
     return applyAnswer == PSNRET_NOERROR;
   }
   void OnReset() override { Trace().push_back(name_ + ":reset"); }
+  LRESULT nextAnswer = 0;
+  LRESULT OnWizardNext() override {
+    Trace().push_back(name_ + ":next");
+    return nextAnswer;
+  }
+  LRESULT OnWizardBack() override {
+    Trace().push_back(name_ + ":back");
+    return 0;
+  }
+  BOOL OnWizardFinish() override {
+    Trace().push_back(name_ + ":finish");
+    return TRUE;
+  }
   BOOL OnQueryCancel() override {
     Trace().push_back(name_ + ":querycancel");
     return !refuseCancel;
@@ -229,6 +242,35 @@ TEST_F(PropertySheetTest, PagesComeAndGoWhileTheSheetIsOpen) {
   EXPECT_STREQ(title, "Demo \xCA\xF4\xD0\xD4");
   sheet.SendMessage(PSM_CANCELTOCLOSE);
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(sheet.m_hWnd, IDCANCEL)));
+}
+
+TEST_F(PropertySheetTest, WizardStepsWithBackNextAndFinish) {
+  sheet.SetWizardMode();
+  Open();
+  EXPECT_FALSE(sheet.GetTabControl()->IsWindowVisible());
+  HWND back = ::GetDlgItem(sheet.m_hWnd, ID_WIZBACK), next = ::GetDlgItem(sheet.m_hWnd, ID_WIZNEXT),
+       finish = ::GetDlgItem(sheet.m_hWnd, ID_WIZFINISH);
+  ASSERT_TRUE(back && next && finish);
+  EXPECT_EQ(::GetDlgItem(sheet.m_hWnd, IDOK), nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(back));  // nothing before the first page
+  Trace().clear();
+  Press(ID_WIZNEXT);
+  EXPECT_EQ(sheet.GetActiveIndex(), 1);
+  EXPECT_EQ(Trace(), (Lines{"one:next", "one:kill", "two:set"}));
+  EXPECT_TRUE(::IsWindowEnabled(back));
+  two.nextAnswer = -1;  // the page keeps the wizard where it is
+  Press(ID_WIZNEXT);
+  EXPECT_EQ(sheet.GetActiveIndex(), 1);
+  Press(ID_WIZBACK);
+  EXPECT_EQ(sheet.GetActiveIndex(), 0);
+  sheet.SendMessage(PSM_SETCURSEL, 2, 0);
+  sheet.SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+  EXPECT_TRUE(::IsWindowVisible(finish));
+  EXPECT_FALSE(::IsWindowVisible(next));
+  Trace().clear();
+  Press(ID_WIZFINISH);
+  EXPECT_EQ(Trace(), (Lines{"three:finish"}));
+  EXPECT_EQ(sheet.SendMessage(PSM_GETCURRENTPAGEHWND), 0);
 }
 
 class COkSheet : public CPropertySheet {

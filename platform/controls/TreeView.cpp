@@ -261,7 +261,7 @@ void Unlink(Item* it) {
   it->next = it->prev = nullptr;
 }
 
-void ApplyItem(HWND hwnd, Tree* t, Item* it, const TVITEMEX& item, bool withIntegral) {
+void ApplyItem(Item* it, const TVITEMEX& item, bool withIntegral) {
   if (item.mask & TVIF_TEXT) {
     it->textCallback = item.pszText == LPSTR_TEXTCALLBACK;
     it->text = !it->textCallback && item.pszText ? item.pszText : "";
@@ -275,8 +275,6 @@ void ApplyItem(HWND hwnd, Tree* t, Item* it, const TVITEMEX& item, bool withInte
     it->state = (it->state & ~item.stateMask) | (item.state & item.stateMask);
   }
   if (withIntegral && (item.mask & TVIF_INTEGRAL)) it->integral = std::max(1, item.iIntegral);
-  (void)hwnd;
-  (void)t;
 }
 
 Item* Insert(HWND hwnd, Tree* t, const TVINSERTSTRUCT* ins, bool ex) {
@@ -290,7 +288,7 @@ Item* Insert(HWND hwnd, Tree* t, const TVINSERTSTRUCT* ins, bool ex) {
   TVITEMEX item{};
   if (ex) item = ins->itemex;
   else memcpy(&item, &ins->item, sizeof(TVITEM));
-  ApplyItem(hwnd, t, it, item, ex);
+  ApplyItem(it, item, ex);
   if ((StyleOf(hwnd) & TVS_CHECKBOXES) && !(it->state & TVIS_STATEIMAGEMASK)) it->state |= INDEXTOSTATEIMAGEMASK(1);
   Item* after = parent->last;
   HTREEITEM where = ins->hInsertAfter;
@@ -802,11 +800,7 @@ BOOL SetItem(HWND hwnd, Tree* t, const TVITEMEX* item, bool ex) {
   if (!item) return FALSE;
   Item* it = Find(t, item->hItem);
   if (!it) return FALSE;
-  UINT oldState = it->state;
-  ApplyItem(hwnd, t, it, *item, ex);
-  if ((oldState ^ it->state) & TVIS_BOLD) {
-    // Bold labels are wider; nothing else to redo.
-  }
+  ApplyItem(it, *item, ex);
   Changed(hwnd, t);
   return TRUE;
 }

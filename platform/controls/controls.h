@@ -11,6 +11,9 @@
 #include "platform/controls/StatusBarDefs.h"
 #include "platform/controls/ToolBarDefs.h"
 #include "platform/controls/TrackBarDefs.h"
+#include "platform/controls/TreeViewDefs.h"
+#include "platform/controls/TabControlDefs.h"
+#include "platform/controls/UpDownDefs.h"
 
 // Makes a single-selection list box a drag list: its parent gets the registered
 // DRAGLISTMSGSTRING message with a DRAGLISTINFO when the user drags an item.

@@ -5,6 +5,8 @@
 
 #include "platform/controls/ControlDefs.h"
 #include "platform/controls/CommCtrl.h"
+#include "platform/controls/HeaderDefs.h"
+#include "platform/controls/ListViewDefs.h"
 
 // Makes a single-selection list box a drag list: its parent gets the registered
 // DRAGLISTMSGSTRING message with a DRAGLISTINFO when the user drags an item.

@@ -13,5 +13,7 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Controls.h"
+#include "platform/afx/ListCtrl.h"
+#include "platform/afx/CheckListBox.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/RectTracker.h"

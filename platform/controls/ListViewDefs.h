@@ -271,6 +271,11 @@ typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 #define LVN_SETDISPINFO (LVN_FIRST - 51)
 #define LVN_SETDISPINFOA LVN_SETDISPINFO
 #define LVN_KEYDOWN (LVN_FIRST - 55)
+// The wide-character codes: this layer sends only the codes above.
+#define LVN_BEGINLABELEDITW (LVN_FIRST - 75)
+#define LVN_ENDLABELEDITW (LVN_FIRST - 76)
+#define LVN_GETDISPINFOW (LVN_FIRST - 77)
+#define LVN_SETDISPINFOW (LVN_FIRST - 78)
 
 typedef struct tagNMLISTVIEW {
   NMHDR hdr;
@@ -338,3 +343,42 @@ typedef struct tagNMLVCUSTOMDRAW {
 #define ListView_SetExtendedListViewStyle(h, ex) \
   (DWORD)SendMessage((h), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)(ex))
 #define ListView_GetExtendedListViewStyle(h) (DWORD)SendMessage((h), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)
+#define ListView_SetExtendedListViewStyleEx(h, mask, ex) \
+  (DWORD)SendMessage((h), LVM_SETEXTENDEDLISTVIEWSTYLE, (WPARAM)(mask), (LPARAM)(ex))
+#define ListView_InsertItem(h, pitem) (int)SendMessage((h), LVM_INSERTITEM, 0, (LPARAM)(const LVITEM*)(pitem))
+#define ListView_SetItem(h, pitem) (BOOL)SendMessage((h), LVM_SETITEM, 0, (LPARAM)(const LVITEM*)(pitem))
+#define ListView_GetItem(h, pitem) (BOOL)SendMessage((h), LVM_GETITEM, 0, (LPARAM)(LVITEM*)(pitem))
+#define ListView_DeleteItem(h, i) (BOOL)SendMessage((h), LVM_DELETEITEM, (WPARAM)(int)(i), 0)
+#define ListView_DeleteAllItems(h) (BOOL)SendMessage((h), LVM_DELETEALLITEMS, 0, 0)
+#define ListView_InsertColumn(h, i, pcol) (int)SendMessage((h), LVM_INSERTCOLUMN, (WPARAM)(int)(i), (LPARAM)(const LVCOLUMN*)(pcol))
+#define ListView_DeleteColumn(h, i) (BOOL)SendMessage((h), LVM_DELETECOLUMN, (WPARAM)(int)(i), 0)
+#define ListView_SetColumnWidth(h, i, cx) (BOOL)SendMessage((h), LVM_SETCOLUMNWIDTH, (WPARAM)(int)(i), MAKELPARAM((cx), 0))
+#define ListView_GetColumnWidth(h, i) (int)SendMessage((h), LVM_GETCOLUMNWIDTH, (WPARAM)(int)(i), 0)
+#define ListView_SetImageList(h, himl, type) \
+  (HIMAGELIST)SendMessage((h), LVM_SETIMAGELIST, (WPARAM)(type), (LPARAM)(HIMAGELIST)(himl))
+#define ListView_GetSelectedCount(h) (UINT)SendMessage((h), LVM_GETSELECTEDCOUNT, 0, 0)
+#define ListView_GetSelectionMark(h) (int)SendMessage((h), LVM_GETSELECTIONMARK, 0, 0)
+#define ListView_EnsureVisible(h, i, partial) (BOOL)SendMessage((h), LVM_ENSUREVISIBLE, (WPARAM)(int)(i), (LPARAM)(BOOL)(partial))
+#define ListView_SetItemText(h, i, sub, text)                     \
+  do {                                                             \
+    LVITEM lvi_{};                                                 \
+    lvi_.iSubItem = (sub);                                         \
+    lvi_.pszText = (text);                                         \
+    SendMessage((h), LVM_SETITEMTEXT, (WPARAM)(i), (LPARAM)&lvi_); \
+  } while (0)
+#define ListView_GetItemText(h, i, sub, text, max)                 \
+  do {                                                             \
+    LVITEM lvi_{};                                                 \
+    lvi_.iSubItem = (sub);                                         \
+    lvi_.cchTextMax = (max);                                       \
+    lvi_.pszText = (text);                                         \
+    SendMessage((h), LVM_GETITEMTEXT, (WPARAM)(i), (LPARAM)&lvi_); \
+  } while (0)
+#define ListView_SetCheckState(h, i, check) \
+  ListView_SetItemState((h), (i), INDEXTOSTATEIMAGEMASK((check) ? 2 : 1), LVIS_STATEIMAGEMASK)
+#define ListView_GetCheckState(h, i) ((((UINT)SendMessage((h), LVM_GETITEMSTATE, (WPARAM)(i), LVIS_STATEIMAGEMASK)) >> 12) - 1)
+#define ListView_GetSubItemRect(h, i, sub, code, prc)                                                 \
+  (BOOL)((prc) ? ((((LPRECT)(prc))->top = (sub)), (((LPRECT)(prc))->left = (code)), (LPARAM)(prc)) : 0, \
+         SendMessage((h), LVM_GETSUBITEMRECT, (WPARAM)(int)(i), (LPARAM)(prc)))
+#define ListView_GetItemRect(h, i, prc, code) \
+  (BOOL)((prc) ? (((RECT*)(prc))->left = (code), 0) : 0, SendMessage((h), LVM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(prc)))

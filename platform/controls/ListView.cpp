@@ -940,7 +940,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case LVM_GETITEMSPACING: {
       bool smallView = wParam != 0;
       int w = smallView ? CellWidth(hwnd, s) : 75;
-      int h = smallView ? RowHeight(hwnd, s) : std::max(32, 0) + 2 * RowHeight(hwnd, s) + 8;
+      int h = smallView ? RowHeight(hwnd, s) : 32 + 2 * RowHeight(hwnd, s) + 8;
       return MAKELONG(w, h);
     }
     case LVM_SETICONSPACING: return MAKELONG(75, 75);

@@ -345,9 +345,11 @@ SIZE MaxOrigin(HWND hwnd, State* s) {
       return SIZE{std::max(0, TotalWidth(s) - w), std::max(0, Count(s) - per) * rh};
     }
     case LVS_LIST: {
+      // Whole columns: the last one ends up fully shown.
       int rows = RowsPerColumn(hwnd, s), cw = CellWidth(hwnd, s);
       int cols = (Count(s) + rows - 1) / rows;
-      return SIZE{std::max(0, cols * cw - w) / cw * cw + ((cols * cw - w) % cw ? cw : 0), 0};
+      int shown = std::max(1, w / cw);
+      return SIZE{std::max(0, cols - shown) * cw, 0};
     }
     case LVS_SMALLICON: {
       int per = PerRow(hwnd, s, CellWidth(hwnd, s));
@@ -368,9 +370,9 @@ void SetBar(HWND hwnd, int bar, const SCROLLINFO& si, SCROLLINFO& last) {
 
 }  // namespace
 
-void UpdateScrollBars(HWND hwnd, State* s) {
-  if (s->updatingBars || (StyleOf(hwnd) & LVS_NOSCROLL)) return;
-  s->updatingBars = true;
+namespace {
+
+void SetScrollBars(HWND hwnd, State* s) {
   RECT area = ItemArea(hwnd, s);
   int w = area.right - area.left, h = area.bottom - area.top;
   SCROLLINFO v{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0}, hz = v;
@@ -406,6 +408,22 @@ void UpdateScrollBars(HWND hwnd, State* s) {
   }
   SetBar(hwnd, SB_VERT, v, s->lastV);
   SetBar(hwnd, SB_HORZ, hz, s->lastH);
+}
+
+}  // namespace
+
+void UpdateScrollBars(HWND hwnd, State* s) {
+  if (s->updatingBars || (StyleOf(hwnd) & LVS_NOSCROLL)) return;
+  s->updatingBars = true;
+  // A bar that appears or goes changes the client area, and with it the page: once more then.
+  RECT before, after;
+  GetClientRect(hwnd, &before);
+  SetScrollBars(hwnd, s);
+  GetClientRect(hwnd, &after);
+  if (!EqualRect(&before, &after)) {
+    Layout(hwnd, s);
+    SetScrollBars(hwnd, s);
+  }
   s->updatingBars = false;
 }
 
@@ -429,11 +447,12 @@ BOOL EnsureVisible(HWND hwnd, State* s, int i, bool partialOk) {
   RECT b = ItemBounds(hwnd, s, i);
   int x = s->originX, y = s->originY;
   if (View(hwnd) == LVS_LIST) {
-    if (b.left < area.left) x += b.left - area.left;
-    else if (b.right > area.right && !(partialOk && b.left < area.right)) x += std::min(b.left - area.left, b.right - area.right);
     int cw = CellWidth(hwnd, s);
-    x = (x + cw - 1) / cw * cw;
-    if (b.left - (x - s->originX) < area.left) x = s->originX + b.left - area.left;
+    int col = i / RowsPerColumn(hwnd, s), first = s->originX / cw;
+    int shown = std::max(1, static_cast<int>(area.right - area.left) / cw);
+    bool partlyShown = partialOk && b.left < area.right && b.right > area.left;
+    if (col < first && !partlyShown) x = col * cw;
+    else if (col >= first + shown && !partlyShown) x = (col - shown + 1) * cw;
   } else {
     if (b.top < area.top) y += b.top - area.top;
     else if (b.bottom > area.bottom && !(partialOk && b.top < area.bottom)) y += std::min(b.top - area.top, b.bottom - area.bottom);
@@ -700,6 +719,11 @@ void Paint(HWND hwnd, HDC hdc, State* s) {
   GetClientRect(hwnd, &client);
   RECT area = ItemArea(hwnd, s);
   IntersectRect(&clip, &clip, &client);
+  if (HeaderHeight(hwnd, s) > 0) {
+    // The header is a child drawn by itself: the list leaves its place alone.
+    ExcludeClipRect(hdc, client.left, client.top, client.right, area.top);
+    clip.top = std::max(clip.top, area.top);
+  }
   if (s->bk != CLR_NONE) {
     HBRUSH b = CreateSolidBrush(s->bk);
     FillRect(hdc, &clip, b);

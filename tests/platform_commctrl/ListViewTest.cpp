@@ -61,6 +61,11 @@ class ListViewTest : public ::testing::Test {
     SendMessage(lv, LVM_GETITEMTEXT, i, reinterpret_cast<LPARAM>(&it));
     return buf;
   }
+  static std::string TextOfWindow(HWND hwnd) {
+    char buf[64] = "";
+    GetWindowText(hwnd, buf, sizeof buf);
+    return buf;
+  }
   static void SetState(HWND lv, int i, UINT state, UINT mask) {
     LVITEM it{};
     it.state = state;
@@ -670,6 +675,52 @@ TEST_F(ListViewTest, LabelEditingAsksTheParentTwice) {
   Rec().answer = [](NMHDR* nm) -> LRESULT { return nm->code == LVN_BEGINLABELEDIT; };
   EXPECT_EQ(SendMessage(lv, LVM_EDITLABEL, 0, 0), 0);
   Rec().answer = nullptr;
+}
+
+TEST_F(ListViewTest, ASlowSecondClickOnTheLabelEdits) {
+  HWND lv = Report(LVS_EDITLABELS | LVS_SINGLESEL, 0, 3);
+  ClickItem(lv, 1);
+  Sleep(GetDoubleClickTime() + 50);  // not a double click
+  ClickItem(lv, 1);
+  EXPECT_EQ(SendMessage(lv, LVM_GETEDITCONTROL, 0, 0), 0);  // the editor waits for the double-click time
+  Sleep(GetDoubleClickTime() + 50);
+  PumpUntilIdle();
+  HWND edit = reinterpret_cast<HWND>(SendMessage(lv, LVM_GETEDITCONTROL, 0, 0));
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(TextOfWindow(edit), "row1");
+  // Clicking another row ends the edit (kept: the parent did not accept it) and selects that row.
+  ClickItem(lv, 2);
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(Selected(lv), (std::vector<int>{2}));
+  EXPECT_EQ(Rec().Only(LVN_ENDLABELEDIT).size(), 1u);
+}
+
+TEST_F(ListViewTest, RightClickSelectsAndTellsTheParent) {
+  HWND lv = Report(0, LVS_EX_FULLROWSELECT, 4);
+  SetState(lv, 0, LVIS_SELECTED, LVIS_SELECTED);
+  SetState(lv, 1, LVIS_SELECTED, LVIS_SELECTED);
+  RECT r = ItemRect(lv, 1, LVIR_BOUNDS);
+  Click(lv, 100, (r.top + r.bottom) / 2, {}, true);
+  // A right click inside the selection keeps it and moves the focus.
+  EXPECT_EQ(Selected(lv), (std::vector<int>{0, 1}));
+  EXPECT_EQ(SendMessage(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1);
+  ASSERT_EQ(Rec().Only(NM_RCLICK).size(), 1u);
+  EXPECT_EQ(Rec().Only(NM_RCLICK)[0].item, 1);
+  // Outside it, the row becomes the only selection.
+  r = ItemRect(lv, 3, LVIR_BOUNDS);
+  Click(lv, 100, (r.top + r.bottom) / 2, {}, true);
+  EXPECT_EQ(Selected(lv), (std::vector<int>{3}));
+}
+
+TEST_F(ListViewTest, TrackSelectFollowsTheMouse) {
+  HWND lv = Report(0, LVS_EX_TRACKSELECT | LVS_EX_FULLROWSELECT, 4);
+  EXPECT_EQ(SendMessage(lv, LVM_GETHOTITEM, 0, 0), -1);
+  RECT r = ItemRect(lv, 2, LVIR_BOUNDS);
+  Mouse(lv, 50, (r.top + r.bottom) / 2, WM_MOUSEMOVE);
+  EXPECT_EQ(SendMessage(lv, LVM_GETHOTITEM, 0, 0), 2);
+  EXPECT_EQ(SendMessage(lv, LVM_SETHOTITEM, 0, 0), 2);
+  EXPECT_EQ(SendMessage(lv, LVM_SETHOTITEM, 99, 0), 0);  // a bad index clears it
+  EXPECT_EQ(SendMessage(lv, LVM_GETHOTITEM, 0, 0), -1);
 }
 
 TEST_F(ListViewTest, ListViewWrapsIntoColumnsAndArrowsCrossThem) {

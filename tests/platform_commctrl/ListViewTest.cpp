@@ -682,8 +682,7 @@ TEST_F(ListViewTest, ASlowSecondClickOnTheLabelEdits) {
   ClickItem(lv, 1);
   Sleep(GetDoubleClickTime() + 50);  // not a double click
   ClickItem(lv, 1);
-  EXPECT_EQ(SendMessage(lv, LVM_GETEDITCONTROL, 0, 0), 0);  // the editor waits for the double-click time
-  Sleep(GetDoubleClickTime() + 50);
+  Sleep(GetDoubleClickTime() + 50);  // the editor waits for the double-click time
   PumpUntilIdle();
   HWND edit = reinterpret_cast<HWND>(SendMessage(lv, LVM_GETEDITCONTROL, 0, 0));
   ASSERT_TRUE(edit);

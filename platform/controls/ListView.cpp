@@ -301,7 +301,11 @@ BOOL SetColumn(HWND hwnd, State* s, int column, const LVCOLUMN* col) {
 int AutoWidth(HWND hwnd, State* s, int column, bool useHeader) {
   int w = 0;
   int sub = s->columns[column].subItem;
-  for (int i = 0; i < Count(s); ++i) w = std::max(w, StringWidth(hwnd, s, ItemText(hwnd, s, i, sub)));
+  for (int i = 0; i < Count(s); ++i) {
+    std::string t = ItemText(hwnd, s, i, sub);
+    if (!IsWindow(hwnd)) return 0;
+    w = std::max(w, StringWidth(hwnd, s, t));
+  }
   w += 12;
   if (column == 0) w += StateIconWidth(hwnd, s) + SmallIconWidth(s);
   if (useHeader) {
@@ -329,8 +333,10 @@ BOOL SetColumnWidth(HWND hwnd, State* s, int column, int cx) {
   if (View(hwnd) != LVS_REPORT || column < 0 || column >= static_cast<int>(s->columns.size())) return FALSE;
   if (cx == LVSCW_AUTOSIZE) {
     cx = AutoWidth(hwnd, s, column, false);
+    if (!IsWindow(hwnd) || column >= static_cast<int>(s->columns.size())) return FALSE;
   } else if (cx == LVSCW_AUTOSIZE_USEHEADER) {
     cx = AutoWidth(hwnd, s, column, true);
+    if (!IsWindow(hwnd) || column >= static_cast<int>(s->columns.size())) return FALSE;
     // The last column shown fills what is left of the client area.
     if (!s->order.empty() && s->order.back() == column) {
       RECT client;
@@ -507,6 +513,7 @@ LRESULT OnHeaderNotify(HWND hwnd, State* s, NMHDR* nm) {
     case HDN_DIVIDERDBLCLICK:
       if (valid && !answer) {
         int cx = AutoWidth(hwnd, s, column, false);
+        if (!IsWindow(hwnd)) return answer;
         HDITEM hi{};
         hi.mask = HDI_WIDTH;
         hi.cxy = cx;

@@ -62,6 +62,10 @@ int CellWidth(HWND hwnd, State* s) {
     HGDIOBJ old = SelectObject(dc, qctl::FontOr(s->font));
     for (int i = 0; i < Count(s); ++i) {
       std::string t = ItemText(hwnd, s, i, 0);
+      if (!IsWindow(hwnd)) {
+        ReleaseDC(hwnd, dc);
+        return 20;
+      }
       SIZE sz{};
       GetTextExtentPoint32(dc, t.c_str(), static_cast<int>(t.size()), &sz);
       w = std::max(w, static_cast<int>(sz.cx));
@@ -536,6 +540,8 @@ void PaintCell(HWND hwnd, HDC hdc, State* s, int i, int column, ItemPaint& p, CO
   int sub = s->columns[column].subItem;
   bool fullRow = (s->exStyle & LVS_EX_FULLROWSELECT) != 0;
   std::string text = ItemText(hwnd, s, i, sub);
+  // The parent answering for a text may have changed the list: draw only what is still there.
+  if (!IsWindow(hwnd) || !Valid(s, i)) return;
   if (column == 0) {
     RECT st, icon, label;
     ItemParts(hwnd, s, i, &st, &icon, &label);
@@ -547,6 +553,7 @@ void PaintCell(HWND hwnd, HDC hdc, State* s, int i, int column, ItemPaint& p, CO
     DrawStateImage(hwnd, hdc, s, i, st);
     if (s->small && icon.right > icon.left) {
       int img = ItemImage(hwnd, s, i, 0);
+      if (!IsWindow(hwnd) || !Valid(s, i)) return;
       SIZE sz = ImageSize(s->small);
       if (img >= 0) ImageList_Draw(s->small, img, hdc, icon.left, (icon.top + icon.bottom - sz.cy) / 2,
                                   (p.highlight && !fullRow) ? ILD_TRANSPARENT : ILD_TRANSPARENT);
@@ -577,6 +584,7 @@ void PaintCell(HWND hwnd, HDC hdc, State* s, int i, int column, ItemPaint& p, CO
   RECT tr = cell;
   if ((s->exStyle & LVS_EX_SUBITEMIMAGES) && s->small) {
     int img = ItemImage(hwnd, s, i, sub);
+    if (!IsWindow(hwnd) || !Valid(s, i)) return;
     SIZE sz = ImageSize(s->small);
     if (img >= 0) ImageList_Draw(s->small, img, hdc, cell.left + 2, (cell.top + cell.bottom - sz.cy) / 2, ILD_TRANSPARENT);
     tr.left += sz.cx + 2;
@@ -604,7 +612,9 @@ void PaintReportItem(HWND hwnd, HDC hdc, State* s, int i, ItemPaint& p, bool sub
     FillRect(hdc, &hl, b);
     DeleteObject(b);
   }
-  for (int column : s->order) {
+  std::vector<int> order = s->order;
+  for (int column : order) {
+    if (!IsWindow(hwnd) || !Valid(s, i) || column >= static_cast<int>(s->columns.size())) return;
     int left = ColumnLeft(s, column);
     if (left >= clip.right || left + s->columns[column].cx <= clip.left || s->columns[column].cx <= 0) continue;
     COLORREF cfg = fg, cbg = bg;
@@ -623,6 +633,7 @@ void PaintReportItem(HWND hwnd, HDC hdc, State* s, int i, ItemPaint& p, bool sub
     }
     PaintCell(hwnd, hdc, s, i, column, p, Resolve(cfg, COLOR_WINDOWTEXT), cbg == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : cbg);
   }
+  if (!IsWindow(hwnd) || !Valid(s, i)) return;
   if (p.focused && s->hasFocus) {
     RECT fr;
     ItemRect(hwnd, s, i, LVIR_SELECTBOUNDS, &fr);
@@ -656,6 +667,7 @@ void PaintIconItem(HWND hwnd, HDC hdc, State* s, int i, ItemPaint& p) {
   DrawStateImage(hwnd, hdc, s, i, st);
   HIMAGELIST list = View(hwnd) == LVS_ICON ? s->normal : s->small;
   int img = ItemImage(hwnd, s, i, 0);
+  if (!IsWindow(hwnd) || !Valid(s, i)) return;
   if (list && img >= 0) {
     SIZE sz = ImageSize(list);
     int x = View(hwnd) == LVS_ICON ? (icon.left + icon.right - sz.cx) / 2 : icon.left;
@@ -663,6 +675,7 @@ void PaintIconItem(HWND hwnd, HDC hdc, State* s, int i, ItemPaint& p) {
     ImageList_Draw(list, img, hdc, x, y, p.highlight && s->hasFocus ? ILD_BLEND50 : ILD_TRANSPARENT);
   }
   std::string text = ItemText(hwnd, s, i, 0);
+  if (!IsWindow(hwnd) || !Valid(s, i)) return;
   SIZE sz{};
   GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &sz);
   RECT tr = label;

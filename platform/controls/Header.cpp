@@ -274,7 +274,8 @@ void Paint(HWND hwnd, HDC hdc, HeaderState* s) {
     x += w;
     if (w == 0 || r.left >= client.right) continue;
     bool dragged = s->mode == HeaderState::Mode::kDragging && idx == s->item;
-    bool pressed = s->mode == HeaderState::Mode::kPressed && idx == s->item && s->inside;
+    bool pressed = s->mode == HeaderState::Mode::kPressed && idx == s->item && s->inside &&
+                   (StyleOf(hwnd) & HDS_BUTTONS);
     if (dragged) {
       FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
       continue;
@@ -339,7 +340,8 @@ void EndMouse(HWND hwnd, HeaderState* s, POINT pt, bool cancelled) {
   if (item < 0 || item >= Count(s)) return;
   switch (mode) {
     case HeaderState::Mode::kPressed:
-      if (!cancelled && s->inside) Notify(hwnd, HDN_ITEMCLICK, item, nullptr);
+      // Only buttons click; a header that merely lets its items be moved does not.
+      if (!cancelled && s->inside && (StyleOf(hwnd) & HDS_BUTTONS)) Notify(hwnd, HDN_ITEMCLICK, item, nullptr);
       break;
     case HeaderState::Mode::kTracking: {
       RECT r = ItemRect(hwnd, s, item);

@@ -363,6 +363,33 @@ TEST_F(ListViewTest, TextsAndImagesLeftToTheParent) {
   Rec().answer = nullptr;
 }
 
+TEST_F(ListViewTest, AParentThatEmptiesTheListWhileAskedForATextBreaksNothing) {
+  for (DWORD view : {LVS_REPORT, LVS_LIST, LVS_ICON}) {
+    HWND lv = MakeControl(WC_LISTVIEW, view, parent, 10, 10, 300, 200);
+    LVCOLUMN col{};
+    col.mask = LVCF_WIDTH;
+    col.cx = 100;
+    SendMessage(lv, LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&col));
+    for (int i = 0; i < 5; ++i) {
+      LVITEM it{};
+      it.mask = LVIF_TEXT;
+      it.iItem = i;
+      it.pszText = LPSTR_TEXTCALLBACK;
+      SendMessage(lv, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    Rec().answer = [lv](NMHDR* nm) -> LRESULT {
+      if (nm->code == LVN_GETDISPINFO) SendMessage(lv, LVM_DELETEALLITEMS, 0, 0);
+      return 0;
+    };
+    InvalidateRect(lv, nullptr, TRUE);
+    PumpUntilIdle();
+    SendMessage(lv, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE);
+    EXPECT_EQ(SendMessage(lv, LVM_GETITEMCOUNT, 0, 0), 0) << view;
+    Rec().answer = nullptr;
+    DestroyWindow(lv);
+  }
+}
+
 int CALLBACK ByDataDescending(LPARAM a, LPARAM b, LPARAM) { return a > b ? -1 : a < b ? 1 : 0; }
 int CALLBACK Nonsense(LPARAM a, LPARAM b, LPARAM) { return (a * 7 + b * 3) % 5 - 2; }
 

@@ -72,7 +72,7 @@ int CellWidth(HWND hwnd, State* s) {
     }
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
-    s->measuredWidth = std::max(20, w + StateIconWidth(hwnd, s) + SmallIconWidth(s) + 2 * kLabelPad + 4);
+    s->measuredWidth = std::max(20, w + StateIconWidth(hwnd, s) + SmallIconWidth(s) + 2 * kLabelPad + 12);
   }
   return s->measuredWidth;
 }

@@ -851,3 +851,29 @@ TEST_F(ListViewTest, PictureOfAReportWithHeaderAndCheckMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long report scrolled to its middle beside a list-style view: scroll bars, the header
+// following the columns, and the list's columns of labels.
+TEST_F(ListViewTest, PictureOfScrolledViews) {
+  HWND report = Report(LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 40, 150);
+  SendMessage(report, LVM_ENSUREVISIBLE, 25, FALSE);
+  SetState(report, 25, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  HWND list = MakeControl(WC_LISTVIEW, LVS_LIST | WS_BORDER, parent, 10, 170, 300, 100, 9);
+  for (int i = 0; i < 80; ++i) Add(list, ("\xCF\xEE\xC4\xBF" + std::to_string(i)).c_str(), i);  // "item" in Chinese
+  SendMessage(list, LVM_ENSUREVISIBLE, 79, FALSE);
+  PumpUntilIdle();
+  std::string path = OutputPath("listview_scrolled.png");
+  ASSERT_TRUE(QSaveWindowImage(parent, path.c_str()));
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(report, SB_VERT, &si);
+  EXPECT_GT(si.nPos, 0);
+  GetScrollInfo(list, SB_HORZ, &si);
+  EXPECT_GT(si.nPos, 0);
+  RECT last = ItemRect(list, 79, LVIR_BOUNDS), client;
+  GetClientRect(list, &client);
+  EXPECT_LE(last.right, client.right);
+}
+
+}  // namespace

@@ -560,7 +560,7 @@ void OnScroll(HWND hwnd, State* s, int bar, int code) {
   else ScrollTo(hwnd, s, pos, s->originY);
 }
 
-// Text of the column bounds for LVM_GETVIEWRECT: the bounds of all items.
+// LVM_GETVIEWRECT: the rectangle that holds every item, in client coordinates.
 void ViewRect(HWND hwnd, State* s, RECT* r) {
   SetRectEmpty(r);
   if (View(hwnd) == LVS_REPORT) {

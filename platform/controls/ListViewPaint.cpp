@@ -555,8 +555,7 @@ void PaintCell(HWND hwnd, HDC hdc, State* s, int i, int column, ItemPaint& p, CO
       int img = ItemImage(hwnd, s, i, 0);
       if (!IsWindow(hwnd) || !Valid(s, i)) return;
       SIZE sz = ImageSize(s->small);
-      if (img >= 0) ImageList_Draw(s->small, img, hdc, icon.left, (icon.top + icon.bottom - sz.cy) / 2,
-                                  (p.highlight && !fullRow) ? ILD_TRANSPARENT : ILD_TRANSPARENT);
+      if (img >= 0) ImageList_Draw(s->small, img, hdc, icon.left, (icon.top + icon.bottom - sz.cy) / 2, ILD_TRANSPARENT);
     }
     RECT tr = label;
     if (p.highlight && !fullRow) {

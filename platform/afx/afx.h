@@ -20,6 +20,8 @@
 #include "platform/afx/TabCtrl.h"
 #include "platform/afx/SpinButtonCtrl.h"
 #include "platform/afx/PropertySheet.h"
+#include "platform/afx/ListCtrl.h"
+#include "platform/afx/CheckListBox.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/RectTracker.h"
 #include "platform/afx/Ole.h"

@@ -14,6 +14,8 @@
 #include "platform/controls/TreeViewDefs.h"
 #include "platform/controls/TabControlDefs.h"
 #include "platform/controls/UpDownDefs.h"
+#include "platform/controls/HeaderDefs.h"
+#include "platform/controls/ListViewDefs.h"
 
 // Makes a single-selection list box a drag list: its parent gets the registered
 // DRAGLISTMSGSTRING message with a DRAGLISTINFO when the user drags an item.

@@ -86,3 +86,31 @@ TEST(ProfileConform, FailuresAndTheLastError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every buffer size over lists of names of different lengths: nothing is written past the
+// buffer, and the list always ends with its double terminator inside it.
+TEST(ProfileConform, ListsNeverWritePastTheBuffer) {
+  TempDir dir;
+  std::string file = QToSystemPath(dir.Write("names.ini", "[abcd]\nk=1\n[x]\nk=2\n[yz]\nabcd=1\nx=2\nyz=3\n"));
+  for (const char* section : {static_cast<const char*>(nullptr), "yz"}) {
+    for (DWORD size = 1; size <= 14; ++size) {
+      std::string buf(size + 8, '\x7F');
+      const DWORD ret = GetPrivateProfileString(section, nullptr, "", buf.data(), size, file.c_str());
+      const std::string what = std::string(section ? section : "(sections)") + " size " + std::to_string(size);
+      EXPECT_EQ(buf.substr(size), std::string(8, '\x7F')) << what;
+      ASSERT_LE(ret, size) << what;
+      if (size >= 2) {
+        // The terminator at ret ends a name (or an empty list) or is followed by a second one.
+        EXPECT_EQ(buf[ret], '\0') << what;
+        EXPECT_TRUE((ret > 0 && buf[ret - 1] == '\0') || (ret + 1 < size && buf[ret + 1] == '\0')) << what;
+      }
+    }
+  }
+  std::string buf(16, '\x7F');
+  EXPECT_EQ(GetPrivateProfileSectionNames(buf.data(), 7, file.c_str()), 5u);
+  EXPECT_EQ(buf.substr(7), std::string(9, '\x7F'));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "controls/QevBaseDialog.h"
 
+#include "controls/ControlsModule.h"
 #include "controls/KPDataTip.h"
 #include "controls/QevShadeButton.h"
 #include "controls/res/resource.h"
@@ -14,7 +15,7 @@ constexpr UINT kKeyF1 = 0x004D;     // the key message of F1
 constexpr WPARAM kIconSmall = 0, kIconBig = 1;  // WM_SETICON
 
 HIMAGELIST HelpGlyphImages() {
-  static HIMAGELIST images = ImageList_LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(IDB_HELP_GLYPH), 16, 0,
+  static HIMAGELIST images = ImageList_LoadBitmap(GetControlsResourceHandle(), MAKEINTRESOURCE(IDB_HELP_GLYPH), 16, 0,
                                                   RGB(0, 128, 128));
   return images;
 }
@@ -76,7 +77,7 @@ BOOL CQevBaseDialog::AnimateShowWindow(int nCmdShow) {
 INT_PTR CQevBaseDialog::DoModal() {
   // The template comes from this module's resources only.
   LPCDLGTEMPLATE tmpl = nullptr;
-  HINSTANCE inst = AfxGetResourceHandle();
+  HINSTANCE inst = GetControlsResourceHandle();
   if (m_lpszTemplateName) {
     const void* data = nullptr;
     if (QFindResourceData(inst, m_lpszTemplateName, RT_DIALOG, &data, nullptr)) tmpl = static_cast<LPCDLGTEMPLATE>(data);
@@ -359,7 +360,7 @@ LRESULT CQevBaseDialog::OnOpenDataTip(WPARAM wParam, LPARAM lParam) {
 BOOL CQevBaseDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   if (AfxGetApp()) {
-    HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(IDI_QEV_DIALOG));
+    HICON icon = ::LoadIcon(GetControlsResourceHandle(), MAKEINTRESOURCE(IDI_QEV_DIALOG));
     if (icon) {
       SendMessage(WM_SETICON, kIconBig, reinterpret_cast<LPARAM>(icon));
       SendMessage(WM_SETICON, kIconSmall, reinterpret_cast<LPARAM>(icon));

@@ -1,5 +1,6 @@
 #include "controls/QevButton.h"
 
+#include "controls/ControlsModule.h"
 #include "core/GlobalGdi.h"
 
 IMPLEMENT_DYNAMIC(CQevButton, CButton)
@@ -62,7 +63,7 @@ void CQevButton::FreeImages() {
 void CQevButton::SetBitmaps(UINT nNormalId, UINT nHoverId) {
   FreeImages();
   if (!nNormalId) return;
-  HINSTANCE inst = AfxGetResourceHandle();
+  HINSTANCE inst = GetControlsResourceHandle();
   const UINT lr = LR_LOADMAP3DCOLORS | LR_CREATEDIBSECTION;
   auto normal = static_cast<HBITMAP>(::LoadImage(inst, MAKEINTRESOURCE(nNormalId), IMAGE_BITMAP, 0, 0, lr));
   if (!normal) {

@@ -476,8 +476,8 @@ void CKPDataTip::Place() {
   if (left + m_nWidth + 2 > limit.right) left = limit.right - m_nWidth - 2;
   if (top + m_nHeight + 2 > limit.bottom) top = limit.bottom - m_nHeight - 2;
   SetWindowPos(&wndTop, left, top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  Invalidate();
-  UpdateWindow();
+  // The title strip is painted under the buttons: they are painted again after it.
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   s.active = this;
 }
 
@@ -507,6 +507,9 @@ void CKPDataTip::OnPaint() {
   dc.SetTextColor(*GetTitleTextColor());
   dc.DrawText(m_strTitle, &strip, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   dc.SelectObject(old);
+  // The window does not clip its children: the buttons on the strip are painted after it.
+  for (auto& [id, button] : m_buttons)
+    if (button->m_hWnd && button->IsWindowVisible()) button->Invalidate(FALSE);
 }
 
 void CKPDataTip::OnLButtonDown(UINT nFlags, CPoint point) {

@@ -117,6 +117,7 @@ TEST_F(DataTipTest, TipsAtTheEdgesStayOnScreen) {
     EXPECT_GE(rc.top, 0);
   }
   QSaveWindowImage(nullptr, OutputPath("controls-datatip-corner.png").c_str());
+  QSaveWindowImage(tip->m_hWnd, OutputPath("controls-datatip-corner-tip.png").c_str());
 }
 
 TEST_F(DataTipTest, ImmediateTipIsPushedBackInsideTheMainWindow) {

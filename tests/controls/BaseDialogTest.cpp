@@ -11,6 +11,8 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "res/testids.h"
 
+extern "C" const char* ControlsProbeModuleName();
+
 namespace {
 
 constexpr UINT kRun = WM_USER + 40;
@@ -192,6 +194,8 @@ TEST_F(BaseDialogTest, HelpKeyIsTheModuleFileNameAndTheTemplateId) {
   EXPECT_EQ(key, CString("test_controls-3001"));
   EXPECT_EQ(dlg.SendMessage(GetOpenDataTipMessage(), 0, 0), 0);
   dlg.DestroyWindow();
+  // Code linked into a library names the library.
+  EXPECT_STREQ(ControlsProbeModuleName(), "libcontrols_probe.so");
 }
 
 // Where the glyph goes in window coordinates, and one of its black pixels (the question mark).

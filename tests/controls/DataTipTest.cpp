@@ -56,7 +56,10 @@ TEST_F(DataTipTest, TheWindowAndItsParts) {
   EXPECT_EQ(tip->AddButton(0x1003), nullptr);
   EXPECT_EQ(tip->AddButton(DATATIP_LOCK_BUTTON), tip->AddButton(DATATIP_LOCK_BUTTON));
   EXPECT_EQ(GetSharedDataTip(), tip);
-  EXPECT_EQ(CRuntimeClass::FromName("CKPDataTip"), RUNTIME_CLASS(CKPDataTip));
+  EXPECT_STREQ(RUNTIME_CLASS(CKPDataTip)->m_lpszClassName, "CKPDataTip");
+  CObject* made = RUNTIME_CLASS(CKPDataTip)->CreateObject();
+  EXPECT_NE(dynamic_cast<CKPDataTip*>(made), nullptr);
+  delete made;
 }
 
 TEST_F(DataTipTest, ShownAfterTheDelayAtTheCursorThenTheSamePointChangesNothing) {

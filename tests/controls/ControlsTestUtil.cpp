@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,8 +22,14 @@ const std::string& TestHome() {
   return home;
 }
 
-// Made before any test asks for a path.
-static const bool g_homeReady = !TestHome().empty();
+// Made before any test asks for a path, removed at exit.
+static const struct HomeFolder {
+  HomeFolder() { TestHome(); }
+  ~HomeFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(TestHome(), ec);
+  }
+} g_home;
 
 std::string SettingFile(const char* name) { return TestHome() + "/Setting/" + name; }
 

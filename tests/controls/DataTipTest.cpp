@@ -7,6 +7,7 @@
 #include "ControlsTestUtil.h"
 #include "controls/KPDataTip.h"
 #include "controls/QevBaseDialog.h"
+#include "platform/afx/AfxState.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "res/testids.h"
 
@@ -123,25 +124,55 @@ TEST_F(DataTipTest, TipsAtTheEdgesStayOnScreen) {
   QSaveWindowImage(tip->m_hWnd, OutputPath("controls-datatip-corner-tip.png").c_str());
 }
 
-TEST_F(DataTipTest, ImmediateTipIsPushedBackInsideTheMainWindow) {
+TEST_F(DataTipTest, TipIsPushedBackInsideTheMainWindow) {
+  // A main window away from the screen's corner: the limit is its client area on screen.
   CHostWnd main;
   ASSERT_TRUE(main.Make(50, 50, 400, 300));
-  CWinThread* thread = AfxGetThread();
-  CWnd* oldMain = thread ? thread->m_pMainWnd : nullptr;
-  if (thread) thread->m_pMainWnd = &main;
-  ShowDataTip(440, 340, "", "pushed back\rinside", DATATIP_IMMEDIATE, &main, FALSE);
-  PumpUntilIdle();
+  CWinThread thread;
+  thread.m_pMainWnd = &main;
+  AFX_THREAD_STATE* state = AfxGetThreadState();
+  CWinThread* oldThread = state->m_pThread;
+  state->m_pThread = &thread;
   CRect client;
   main.GetClientRect(&client);
   main.ClientToScreen(&client);
-  CRect rc = TipRect();
-  if (thread) {
+  struct Case {
+    const char* name;
+    DWORD flags;
+    POINT at;
+  } cases[] = {
+      {"right edge, after the delay", 0, {client.right - 3, client.top + 40}},
+      {"bottom edge, immediate", DATATIP_IMMEDIATE, {client.left + 40, client.bottom - 3}},
+      {"corner, immediate", DATATIP_IMMEDIATE, {client.right - 3, client.bottom - 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tip->Hide();
+    InjectMouse(c.at.x, c.at.y, WM_MOUSEMOVE);
+    PumpUntilIdle();
+    ShowDataTip(c.at.x, c.at.y, "", "pushed back\rinside", c.flags, &main, FALSE);
+    PumpFor(80);
+    ASSERT_TRUE(tip->IsWindowVisible());
+    CRect rc = TipRect();
     EXPECT_LE(rc.left + tip->m_nWidth + 2, client.right);
     EXPECT_LE(rc.top + tip->m_nHeight + 2, client.bottom);
-    thread->m_pMainWnd = oldMain;
   }
-  EXPECT_TRUE(tip->IsWindowVisible());
+  QSaveWindowImage(nullptr, OutputPath("controls-datatip-main-window.png").c_str());
+  tip->Hide();
+  state->m_pThread = oldThread;
+  thread.m_pMainWnd = nullptr;
   main.DestroyWindow();
+}
+
+TEST_F(DataTipTest, AnImmediateTipPlacedAgainStaysLocked) {
+  for (int x : {300, 340}) {
+    InjectMouse(x, 300, WM_MOUSEMOVE);
+    PumpUntilIdle();
+    ShowDataTip(x, 300, "", "again", DATATIP_IMMEDIATE, nullptr, FALSE);
+    PumpUntilIdle();
+    EXPECT_TRUE(tip->IsWindowVisible());
+    EXPECT_TRUE(tip->m_bLocked);
+  }
 }
 
 TEST_F(DataTipTest, TheMouseInsideTheHoverZoneKeepsTheTip) {

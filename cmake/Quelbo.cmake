@@ -44,15 +44,16 @@ function(quelbo_test area)
     TIMEOUT 600)
 endfunction()
 
-# quelbo_resources(TARGET [DIR dir] [HEADERS header...])
+# quelbo_resources(TARGET [DIR dir] [NAME name] [HEADERS header...])
 # Compiles the resource scripts (*.rc) of `dir` (default: the current folder's res/) into the
 # module's resource table, a generated source added to TARGET. TARGET must be the module
 # itself (the program, a shared library or a test), not a static library that it links:
 # the table registers itself from a static constructor the linker would otherwise drop.
-# Images named by the scripts are read from beside them. Needs python3 at build time.
+# Images named by the scripts are read from beside them. Needs python3 at build time. A module
+# that compiles the scripts of several folders gives each call but one a NAME of its own.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(quelbo_resources target)
-  cmake_parse_arguments(Q "" "DIR" "HEADERS" ${ARGN})
+  cmake_parse_arguments(Q "" "DIR;NAME" "HEADERS" ${ARGN})
   if(NOT Q_DIR)
     set(Q_DIR ${CMAKE_CURRENT_SOURCE_DIR}/res)
   endif()
@@ -62,6 +63,9 @@ function(quelbo_resources target)
     message(FATAL_ERROR "quelbo_resources(${target}): no .rc file in ${Q_DIR}")
   endif()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  if(Q_NAME)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${Q_NAME}_resources.cpp)
+  endif()
   set(headers ${CMAKE_SOURCE_DIR}/platform/win/WinDefs.h ${Q_HEADERS})
   set(header_args)
   foreach(h ${headers})

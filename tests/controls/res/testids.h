@@ -1,0 +1,7 @@
+#pragma once
+#define IDD_HELPDIALOG 3001
+#define IDD_NOMAXDIALOG 3002
+#define IDD_NOHELPDIALOG 3003
+#define IDC_SAVE 1001
+#define IDC_OWNERDRAW 1002
+#define IDC_NOTE 1003

@@ -4,6 +4,10 @@
 #include <climits>
 
 #include "platform/afx/DC.h"
+#if __has_include("platform/afx/FrameWnd.h")
+#include "platform/afx/FrameWnd.h"
+#include "platform/afx/View.h"
+#endif
 #include "platform/afx/GdiObjects.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
@@ -90,12 +94,43 @@ int CanSplitRowCol(CSplitterWnd::CRowColInfo* pInfoBefore, int nBeforeSize, int 
 }  // namespace
 
 // ---- What the splitter asks of its frame and views ----
-// Until the layer has frames and views, the active pane is the one with the focus and a
-// dynamic splitter has no view class to make panes from.
+#if __has_include("platform/afx/FrameWnd.h")
+
+static CFrameWnd* QSplitterFrame(CSplitterWnd* pSplitter) {
+  CWnd* pFrame = pSplitter->GetParentFrame();
+  return (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CFrameWnd))) ? static_cast<CFrameWnd*>(pFrame)
+                                                                            : nullptr;
+}
+
+static CRuntimeClass* QSplitterViewClass(CCreateContext* pContext) { return pContext->m_pNewViewClass; }
+
+// The active view keeps its state (the focus it had) before the tracker takes the focus.
+static void QSplitterDeactivateView(CSplitterWnd* pSplitter) {
+  CWnd* pPane = pSplitter->GetActivePane();
+  if (pPane != nullptr && pPane->IsKindOf(RUNTIME_CLASS(CView))) {
+    if (CFrameWnd* pFrame = QSplitterFrame(pSplitter)) static_cast<CView*>(pPane)->OnActivateFrame(WA_INACTIVE, pFrame);
+  }
+}
+
+static CWnd* QSplitterFrameActiveView(CSplitterWnd* pSplitter) {
+  CFrameWnd* pFrame = QSplitterFrame(pSplitter);
+  return pFrame != nullptr ? pFrame->GetActiveView() : nullptr;
+}
+
+static BOOL QSplitterSetFrameActiveView(CSplitterWnd* pSplitter, CWnd* pPane) {
+  CFrameWnd* pFrame = QSplitterFrame(pSplitter);
+  if (pFrame == nullptr || !pPane->IsKindOf(RUNTIME_CLASS(CView))) return FALSE;
+  pFrame->SetActiveView(static_cast<CView*>(pPane));
+  return TRUE;
+}
+#else
+// Without frames and views the active pane is the one with the focus, and a dynamic
+// splitter has no view class to make panes from.
 static CRuntimeClass* QSplitterViewClass(CCreateContext*) { return nullptr; }
 static void QSplitterDeactivateView(CSplitterWnd*) {}
 static CWnd* QSplitterFrameActiveView(CSplitterWnd*) { return nullptr; }
 static BOOL QSplitterSetFrameActiveView(CSplitterWnd*, CWnd*) { return FALSE; }
+#endif
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/afx/SplitterWnd.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
@@ -238,3 +239,59 @@ TEST_F(SplitterTracking, KeyboardMovesTheBarBySixteenOrOnePixel) {
 }
 
 }  // namespace
+
+#if __has_include("platform/afx/FrameWnd.h")
+#include "platform/afx/View.h"
+
+namespace {
+
+class CPaneView : public CView {
+  DECLARE_DYNCREATE(CPaneView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CPaneView, CView)
+
+TEST(DynamicSplitter, SplitsFromItsBoxesAndJoinsWhenABarIsDraggedAway) {
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Split", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 500, 400)));
+  HWND hFrame = frame->m_hWnd;
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CPaneView);
+  CSplitterWnd splitter;
+  ASSERT_TRUE(splitter.Create(frame, 2, 2, CSize(20, 20), &context));
+  splitter.MoveWindow(0, 0, 300, 200);
+  EXPECT_EQ(splitter.GetRowCount(), 1);
+  EXPECT_EQ(splitter.GetColumnCount(), 1);
+  ASSERT_NE(splitter.GetPane(0, 0), nullptr);
+  EXPECT_TRUE(splitter.GetPane(0, 0)->IsKindOf(RUNTIME_CLASS(CPaneView)));
+  EXPECT_NE(splitter.GetDlgItem(AFX_IDW_HSCROLL_FIRST), nullptr);
+  EXPECT_NE(splitter.GetDlgItem(AFX_IDW_VSCROLL_FIRST), nullptr);
+
+  // A new row of views, with its own scroll bar.
+  ASSERT_TRUE(splitter.SplitRow(80));
+  EXPECT_EQ(splitter.GetRowCount(), 2);
+  ASSERT_NE(splitter.GetPane(1, 0), nullptr);
+  EXPECT_TRUE(splitter.GetPane(1, 0)->IsKindOf(RUNTIME_CLASS(CPaneView)));
+  EXPECT_NE(splitter.GetDlgItem(AFX_IDW_VSCROLL_FIRST + 1), nullptr);
+  int cur, min;
+  splitter.GetRowInfo(0, cur, min);
+  EXPECT_EQ(cur, 78);  // the split point less the border
+  EXPECT_FALSE(splitter.SplitRow(100));  // no third row
+
+  // A row sized below its minimum goes, and its view with it.
+  splitter.SetRowInfo(0, 10, 20);
+  CWnd* pOld = splitter.GetPane(1, 0);
+  HWND hOld = pOld->m_hWnd;
+  splitter.DeleteRow(0);
+  EXPECT_EQ(splitter.GetRowCount(), 1);
+  EXPECT_EQ(splitter.GetPane(0, 0)->m_hWnd, hOld);  // the second row moved up
+  EXPECT_EQ(splitter.GetDlgItem(AFX_IDW_VSCROLL_FIRST + 1), nullptr);
+  splitter.DestroyWindow();
+  frame->DestroyWindow();
+  PumpUntilIdle();
+  EXPECT_FALSE(::IsWindow(hFrame));
+}
+
+}  // namespace
+#endif

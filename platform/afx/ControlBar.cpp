@@ -320,8 +320,8 @@ void CControlBar::DoPaint(CDC* pDC) {
 }
 
 void CControlBar::EraseNonClient() {
-  // Control bars have no non-client area of their own to erase here; kept for callers.
-  RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  // The borders of a bar that keeps them outside its client area (a dock bar).
+  RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
 }
 
 void CControlBar::OnPaint() {

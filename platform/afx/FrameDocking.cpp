@@ -23,11 +23,8 @@ const DWORD kDockBarMap[4][2] = {
     {AFX_IDW_DOCKBAR_RIGHT, CBRS_RIGHT},
 };
 
-// A bar of the list that is still a live bar object of this frame.
-CControlBar* ListedBar(const CFrameWnd* pFrame, void* p) {
-  (void)pFrame;
-  return static_cast<CControlBar*>(p);
-}
+// The frame's list holds its control bars (bars leave it when their window goes).
+CControlBar* ListedBar(void* p) { return static_cast<CControlBar*>(p); }
 
 }  // namespace
 
@@ -147,7 +144,7 @@ CMiniDockFrameWnd* CFrameWnd::CreateFloatingFrame(DWORD dwStyle) {
 CControlBar* CFrameWnd::GetControlBar(UINT nID) {
   if (nID == 0) return nullptr;
   for (POSITION pos = m_listControlBars.GetHeadPosition(); pos != nullptr;) {
-    CControlBar* pBar = ListedBar(this, m_listControlBars.GetNext(pos));
+    CControlBar* pBar = ListedBar(m_listControlBars.GetNext(pos));
     if (pBar->m_hWnd != nullptr && (UINT)pBar->GetDlgCtrlID() == nID) return pBar;
   }
   return nullptr;
@@ -203,7 +200,7 @@ DWORD CFrameWnd::CanDock(CRect rect, DWORD dwDockStyle, CDockBar** ppDockBar) {
   dwDockStyle &= CBRS_ALIGN_ANY | CBRS_FLOAT_MULTI;
   if (ppDockBar != nullptr) *ppDockBar = nullptr;
   for (POSITION pos = m_listControlBars.GetHeadPosition(); pos != nullptr;) {
-    CControlBar* pBar = ListedBar(this, m_listControlBars.GetNext(pos));
+    CControlBar* pBar = ListedBar(m_listControlBars.GetNext(pos));
     if (!pBar->IsDockBar() || pBar->m_hWnd == nullptr) continue;
     auto* pDockBar = static_cast<CDockBar*>(pBar);
     if (!pDockBar->IsWindowVisible() || (pDockBar->m_dwStyle & dwDockStyle & CBRS_ALIGN_ANY) == 0) continue;
@@ -225,7 +222,7 @@ void CFrameWnd::DestroyDockBars() {
   // By window handle: the list changes as dock bars and floating frames go.
   std::vector<HWND> dockBars;
   for (POSITION pos = m_listControlBars.GetHeadPosition(); pos != nullptr;) {
-    CControlBar* pBar = ListedBar(this, m_listControlBars.GetNext(pos));
+    CControlBar* pBar = ListedBar(m_listControlBars.GetNext(pos));
     if (pBar->IsDockBar() && pBar->m_hWnd != nullptr) dockBars.push_back(pBar->m_hWnd);
   }
   for (HWND hWnd : dockBars) {
@@ -259,7 +256,7 @@ void CFrameWnd::NotifyFloatingWindows(DWORD dwFlags) {
 void CFrameWnd::GetDockState(CDockState& state) const {
   state.Clear();
   for (POSITION pos = m_listControlBars.GetHeadPosition(); pos != nullptr;) {
-    CControlBar* pBar = ListedBar(this, m_listControlBars.GetNext(pos));
+    CControlBar* pBar = ListedBar(m_listControlBars.GetNext(pos));
     auto* pInfo = new CControlBarInfo;
     pBar->GetBarInfo(pInfo);
     state.m_arrBarInfo.Add(pInfo);

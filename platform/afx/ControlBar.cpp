@@ -1,7 +1,5 @@
 // CControlBar: styles, borders and gripper, delayed showing, its share of the frame's
 // layout, idle updates and the start of a drag.
-// Docking needs the frame classes; until they are in the layer this file builds nothing.
-#if __has_include("platform/afx/FrameWnd.h")
 #include "platform/afx/ControlBar.h"
 
 #include <algorithm>
@@ -553,4 +551,3 @@ void CControlBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd*) {
     m_pDockContext->m_ptMRUFloatPos = pInfo->m_ptMRUFloatPos;
   }
 }
-#endif

@@ -1,6 +1,4 @@
 // CDialogBar: a control bar built from a dialog template.
-// Docking needs the frame classes; until they are in the layer this file builds nothing.
-#if __has_include("platform/afx/FrameWnd.h")
 #include "platform/afx/DialogBar.h"
 
 #include "platform/afx/Dialog.h"
@@ -64,4 +62,3 @@ CSize CDialogBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 void CDialogBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
   UpdateDialogControls(pTarget, bDisableIfNoHndler);
 }
-#endif

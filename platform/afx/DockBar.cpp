@@ -1,6 +1,4 @@
 // CDockBar: the slot array of docked bars, docking and removing bars, and the row layout.
-// Docking needs the frame classes; until they are in the layer this file builds nothing.
-#if __has_include("platform/afx/FrameWnd.h")
 #include "platform/afx/DockBar.h"
 
 #include <algorithm>
@@ -529,4 +527,3 @@ void CDockBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) {
     m_arrBars.Add(nullptr);
   }
 }
-#endif

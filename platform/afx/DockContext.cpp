@@ -1,7 +1,5 @@
 // CDockContext: dragging a bar between dock bars and floating frames, sizing a floating
 // dynamic bar, and the double-click toggle.
-// Docking needs the frame classes; until they are in the layer this file builds nothing.
-#if __has_include("platform/afx/FrameWnd.h")
 #include "platform/afx/DockContext.h"
 
 #include "platform/afx/ControlBar.h"
@@ -406,4 +404,3 @@ BOOL CDockContext::Track() {
   CancelLoop();
   return FALSE;
 }
-#endif

@@ -1,7 +1,5 @@
 // The frame's side of docking: its dock bars, docking and floating its control bars,
 // showing and hiding them, and saving and restoring where they are.
-// Docking needs the frame classes; until they are in the layer this file builds nothing.
-#if __has_include("platform/afx/FrameWnd.h")
 #include <vector>
 
 #include "platform/afx/ControlBar.h"
@@ -331,4 +329,3 @@ BOOL CFrameWnd::OnBarCheck(UINT nID) {
   ShowControlBar(pBar, (pBar->GetStyle() & WS_VISIBLE) == 0, FALSE);
   return TRUE;
 }
-#endif

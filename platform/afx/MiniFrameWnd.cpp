@@ -1,7 +1,5 @@
 // CMiniFrameWnd and CMiniDockFrameWnd: small-caption frames, and the floating frame of
 // docked bars.
-// Docking needs the frame classes; until they are in the layer this file builds nothing.
-#if __has_include("platform/afx/FrameWnd.h")
 #include "platform/afx/MiniFrameWnd.h"
 
 #include "platform/afx/DockContext.h"
@@ -157,4 +155,3 @@ int CMiniDockFrameWnd::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT me
   }
   return MA_NOACTIVATE;
 }
-#endif

@@ -4,8 +4,6 @@
 // program can float its bars in a class of its own.
 #pragma once
 
-#if __has_include("platform/afx/FrameWnd.h")
-
 #include "platform/afx/DockBar.h"
 #include "platform/afx/FrameWnd.h"
 
@@ -63,4 +61,3 @@ class CMiniDockFrameWnd : public CMiniFrameWnd {
   // The first bar docked in the frame, or null.
   CControlBar* FirstBar();
 };
-#endif

@@ -4,10 +4,9 @@
 #include <climits>
 
 #include "platform/afx/DC.h"
-#if __has_include("platform/afx/FrameWnd.h")
+#include "platform/afx/Document.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/View.h"
-#endif
 #include "platform/afx/GdiObjects.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/win.h"
@@ -94,7 +93,6 @@ int CanSplitRowCol(CSplitterWnd::CRowColInfo* pInfoBefore, int nBeforeSize, int 
 }  // namespace
 
 // ---- What the splitter asks of its frame and views ----
-#if __has_include("platform/afx/FrameWnd.h")
 
 static CFrameWnd* QSplitterFrame(CSplitterWnd* pSplitter) {
   CWnd* pFrame = pSplitter->GetParentFrame();
@@ -123,14 +121,6 @@ static BOOL QSplitterSetFrameActiveView(CSplitterWnd* pSplitter, CWnd* pPane) {
   pFrame->SetActiveView(static_cast<CView*>(pPane));
   return TRUE;
 }
-#else
-// Without frames and views the active pane is the one with the focus, and a dynamic
-// splitter has no view class to make panes from.
-static CRuntimeClass* QSplitterViewClass(CCreateContext*) { return nullptr; }
-static void QSplitterDeactivateView(CSplitterWnd*) {}
-static CWnd* QSplitterFrameActiveView(CSplitterWnd*) { return nullptr; }
-static BOOL QSplitterSetFrameActiveView(CSplitterWnd*, CWnd*) { return FALSE; }
-#endif
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
@@ -284,16 +274,33 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
     return FALSE;
   m_pColInfo[col].nIdealSize = sizeInit.cx;
   m_pRowInfo[row].nIdealSize = sizeInit.cy;
+
+  // Without a context the new view shows the document of the active one, and gets its
+  // initial update here.
+  BOOL bSendInitialUpdate = FALSE;
+  CCreateContext contextT;
+  if (pContext == nullptr) {
+    CWnd* pOldView = GetActivePane();
+    if (pOldView != nullptr && pOldView->IsKindOf(RUNTIME_CLASS(CView))) {
+      contextT.m_pLastView = static_cast<CView*>(pOldView);
+      contextT.m_pCurrentDoc = contextT.m_pLastView->GetDocument();
+      if (contextT.m_pCurrentDoc != nullptr) contextT.m_pNewDocTemplate = contextT.m_pCurrentDoc->GetDocTemplate();
+    }
+    pContext = &contextT;
+    bSendInitialUpdate = TRUE;
+  }
   CObject* pObject = pViewClass->CreateObject();
   CWnd* pWnd = dynamic_cast<CWnd*>(pObject);
   if (pWnd == nullptr) {
     delete pObject;
     return FALSE;
   }
-  // Made at its size; RecalcLayout places it. A view deletes itself with its window.
+  // Made at its size; RecalcLayout places it. The splitter draws the border. A view deletes
+  // itself with its window.
   CRect rect(CPoint(0, 0), CSize(sizeInit));
-  if (!pWnd->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, this, IdFromRowCol(row, col), pContext))
+  if (!pWnd->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW & ~WS_BORDER, rect, this, IdFromRowCol(row, col), pContext))
     return FALSE;
+  if (bSendInitialUpdate) pWnd->SendMessage(WM_INITIALUPDATE);
   return TRUE;
 }
 

@@ -1,8 +1,6 @@
 // Docking in a frame: the dock bars' slot arrays as bars are docked, floated, docked back,
 // hidden and shown; a bar dragged with the mouse; the docking state written and read back;
 // and a picture of a frame with a docked and a floating bar.
-// Docking needs the frame classes; until they are in the layer this file builds nothing.
-#if __has_include("platform/afx/FrameWnd.h")
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -466,4 +464,3 @@ TEST(DialogBar, TakesItsTemplateSizeAlongItsEdgeAndUpdatesItsControls) {
 }
 
 }  // namespace
-#endif

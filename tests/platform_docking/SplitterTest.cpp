@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "platform/afx/SplitterWnd.h"
+#include "platform/afx/View.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 
@@ -240,9 +241,6 @@ TEST_F(SplitterTracking, KeyboardMovesTheBarBySixteenOrOnePixel) {
 
 }  // namespace
 
-#if __has_include("platform/afx/FrameWnd.h")
-#include "platform/afx/View.h"
-
 namespace {
 
 class CPaneView : public CView {
@@ -294,4 +292,3 @@ TEST(DynamicSplitter, SplitsFromItsBoxesAndJoinsWhenABarIsDraggedAway) {
 }
 
 }  // namespace
-#endif

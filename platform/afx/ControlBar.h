@@ -7,7 +7,6 @@
 // CalcDynamicLayout (the LM_ flags say what is asked).
 #pragma once
 
-#include "platform/afx/AfxRes.h"
 #include "platform/afx/Wnd.h"
 
 class CDockBar;
@@ -56,6 +55,19 @@ struct tagTOOLINFO;
 #define LM_LENGTHY 0x20    // nLength is a height, else a width
 #define LM_COMMIT 0x40     // remember the result as the MRU size
 
+// The frame's control bar and dock bar ids.
+#ifndef AFX_IDW_DOCKBAR_TOP
+#define AFX_IDW_CONTROLBAR_FIRST 0xE800
+#define AFX_IDW_CONTROLBAR_LAST 0xE8FF
+#define AFX_IDW_TOOLBAR 0xE800
+#define AFX_IDW_STATUS_BAR 0xE801
+#define AFX_IDW_DIALOGBAR 0xE805
+#define AFX_IDW_DOCKBAR_TOP 0xE81B
+#define AFX_IDW_DOCKBAR_LEFT 0xE81C
+#define AFX_IDW_DOCKBAR_RIGHT 0xE81D
+#define AFX_IDW_DOCKBAR_BOTTOM 0xE81E
+#define AFX_IDW_DOCKBAR_FLOAT 0xE81F
+#endif
 
 // The window class of control bars and dock bars: button-face background, no double clicks
 // lost (CS_DBLCLKS).

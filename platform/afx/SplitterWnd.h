@@ -9,7 +9,6 @@
 // a class that wants a thinner look changes the sizes and overrides it.
 #pragma once
 
-#include "platform/afx/AfxRes.h"
 #include "platform/afx/Wnd.h"
 
 class CCreateContext;
@@ -18,6 +17,13 @@ class CCreateContext;
 #define SPLS_DYNAMIC_SPLIT 0x0001
 #define SPLS_INVERT_TRACKER 0x0002
 
+#ifndef AFX_IDW_PANE_FIRST
+#define AFX_IDW_PANE_FIRST 0xE900
+#define AFX_IDW_PANE_LAST 0xE9FF
+#define AFX_IDW_HSCROLL_FIRST 0xEA00
+#define AFX_IDW_VSCROLL_FIRST 0xEA10
+#define AFX_IDW_SIZE_BOX 0xEA20
+#endif
 
 class CSplitterWnd : public CWnd {
   DECLARE_DYNAMIC(CSplitterWnd)

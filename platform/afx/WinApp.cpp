@@ -52,6 +52,10 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+  delete m_pDocManager;  // and the templates it owns
+  m_pDocManager = nullptr;
+  delete m_pRecentFileList;
+  m_pRecentFileList = nullptr;
   for (LPCSTR* p : {&m_pszAppName, &m_pszExeName, &m_pszProfileName, &m_pszRegistryKey, &m_pszHelpFilePath}) {
     free(const_cast<char*>(*p));
     *p = nullptr;
@@ -77,7 +81,10 @@ BOOL CWinApp::OnIdle(LONG lCount) {
   return FALSE;
 }
 
-int CWinApp::ExitInstance() { return int(m_msgCur.wParam); }
+int CWinApp::ExitInstance() {
+  SaveStdProfileSettings();  // the recent files, when the program keeps them
+  return int(m_msgCur.wParam);
+}
 
 // ---- Profile ----
 

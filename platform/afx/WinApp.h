@@ -7,6 +7,12 @@
 #include "platform/afx/WinThread.h"
 #include "platform/base/String.h"
 
+class CCommandLineInfo;
+class CDocManager;
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
+
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
  public:
@@ -45,8 +51,35 @@ class CWinApp : public CWinThread {
   HICON LoadIcon(UINT nIDResource) const;
   HICON LoadStandardIcon(LPCSTR lpszIconName) const;
 
+  // ---- Documents (DocTemplate.h) ----
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const;
+  CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+  virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  virtual void AddToRecentFileList(LPCSTR lpszPathName);
+  BOOL SaveAllModified();
+  void CloseAllDocuments(BOOL bEndSession);
+  int GetOpenDocumentCount();
+  // The recent-file list of nMaxMRU entries (16 at most) read from the profile.
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  void SaveStdProfileSettings();
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+  // Carries out the command line: a new document, a file opened; FALSE when that failed.
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+  CDocManager* m_pDocManager = nullptr;
+  CRecentFileList* m_pRecentFileList = nullptr;
+
   // Counts wait-cursor requests: 1 starts (or adds) one, -1 ends one, 0 shows it again.
   virtual void DoWaitCursor(int nCode);
+
+  // Handlers a program puts into its own message map.
+  afx_msg void OnFileNew();
+  afx_msg void OnFileOpen();
+  afx_msg BOOL OnOpenRecentFile(UINT nID);
+  afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+  afx_msg void OnAppExit();
+
+  DECLARE_MESSAGE_MAP()
 };
 
 CWinApp* AfxGetApp();

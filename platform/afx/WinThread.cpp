@@ -171,6 +171,8 @@ BOOL CWinThread::OnIdle(LONG lCount) {
       AfxCallWndProc(main, main->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
       main->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
     }
+    // Then the thread's other frames (MDI frames, floating frames) and their bars.
+    AfxIdleUpdateFrames(m_pMainWnd);
   }
   if (lCount >= 0) {
     // Temporary wrappers made while handling messages are no longer referenced.

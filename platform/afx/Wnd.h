@@ -135,6 +135,8 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual BOOL PreTranslateMessage(MSG* pMsg);
+  // Dialog keys (Tab, arrows, mnemonics) for a window that holds controls (form views, bars).
+  BOOL PreTranslateInput(LPMSG lpMsg);
   virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = 0);
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
@@ -250,6 +252,12 @@ class CWnd : public CCmdTarget {
   // window without one), kept on the screen's work area.
   void CenterWindow(CWnd* pAlternateOwner = nullptr);
   BOOL FlashWindow(BOOL bInvert);
+
+  // Control bars nIDFirst..nIDLast take their places in the client area (WM_SIZEPARENT); the
+  // child nIDLeftOver gets the rest (FrameWnd.cpp).
+  enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2, reposNoPosLeftOver = 0x8000 };
+  void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                      LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
 
   // ---- Painting ----
   CDC* GetDC();

@@ -25,3 +25,4 @@ BOOL MakeDragList(HWND listBox);
 int LBItemFromPt(HWND listBox, POINT pt, BOOL autoScroll);
 // Draws the insertion arrow beside item (or removes it with -1) in the list box's parent.
 void DrawInsert(HWND parent, HWND listBox, int item);
+#include "platform/controls/MDIClient.h"

@@ -55,6 +55,13 @@ HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Moves several windows at once: DeferWindowPos collects, EndDeferWindowPos moves them all
+// (in the order given) and frees the set. A null set stays null.
+QUELBO_DECLARE_HANDLE(HDWP);
+HDWP BeginDeferWindowPos(int numWindows);
+HDWP DeferWindowPos(HDWP set, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL EndDeferWindowPos(HDWP set);
+
 BOOL ShowWindow(HWND hwnd, int cmd);
 BOOL ShowOwnedPopups(HWND owner, BOOL show);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);

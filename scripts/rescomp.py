@@ -12,6 +12,9 @@ The scripts use the usual resource-script statements:
   NAME MENU BEGIN POPUP "x" BEGIN MENUITEM "y", ID [, CHECKED|GRAYED|...] END END
   NAME ACCELERATORS BEGIN "^C", ID / VK_F5, ID, VIRTKEY, CONTROL END
   STRINGTABLE BEGIN ID, "text" END
+  NAME VERSIONINFO FILEVERSION a,b,c,d ... BEGIN BLOCK "StringFileInfo" BEGIN BLOCK "080404b0"
+  BEGIN VALUE "FileVersion", "text" END END BLOCK "VarFileInfo" BEGIN VALUE "Translation",
+  0x804, 1200 END END                          the version resource in its binary layout
   NAME BITMAP|ICON|CURSOR|RCDATA|<type> "file"    (files relative to the script)
 A NAME that is a defined symbol or a number is a numeric id, otherwise a name.
 
@@ -75,7 +78,7 @@ DS_SETFONT = 0x40
 CLASS_ATOMS = {"BUTTON": 0x80, "EDIT": 0x81, "STATIC": 0x82, "LISTBOX": 0x83, "SCROLLBAR": 0x84, "COMBOBOX": 0x85}
 
 RT = {"CURSOR": 12, "BITMAP": 2, "ICON": 14, "MENU": 4, "DIALOG": 5, "STRING": 6, "ACCELERATOR": 9,
-      "RCDATA": 10, "HTML": 23}
+      "RCDATA": 10, "VERSION": 16, "HTML": 23}
 
 # Control statements: class, default style, whether they have a text.
 CONTROLS = {
@@ -417,6 +420,8 @@ class Parser:
             self.add(RT["MENU"], name, self.menu())
         elif kind == "ACCELERATORS":
             self.add(RT["ACCELERATOR"], name, self.accelerators())
+        elif kind == "VERSIONINFO":
+            self.add(RT["VERSION"], name, self.versioninfo())
         elif kind in ("BITMAP", "ICON", "CURSOR", "RCDATA", "HTML") or isinstance(kind, int) or kind_tok[0] == "id":
             if self.peek() and self.peek()[0] == "str":
                 data = self.file(self.string())
@@ -439,6 +444,63 @@ class Parser:
             return open(p, "rb").read()
         except OSError as e:
             self.fail("cannot read %s: %s" % (rel, e.strerror))
+
+    def versioninfo(self):
+        """The fixed part (VS_FIXEDFILEINFO), then the tree of blocks and values."""
+        fixed = {"FILEVERSION": (0, 0), "PRODUCTVERSION": (0, 0), "FILEFLAGSMASK": 0, "FILEFLAGS": 0,
+                 "FILEOS": 0, "FILETYPE": 0, "FILESUBTYPE": 0}
+        while not (self.is_word("BEGIN") or (self.peek() and self.peek()[:2] == ("op", "{"))):
+            tok = self.next()
+            key = tok[1].upper() if tok[0] == "id" else None
+            if key not in fixed:
+                self.fail("VERSIONINFO statement expected", tok)
+            if key in ("FILEVERSION", "PRODUCTVERSION"):
+                parts = [self.number()]
+                while self.skip_comma():
+                    parts.append(self.number())
+                if len(parts) > 4:
+                    self.fail("%s has at most four numbers" % key, tok)
+                parts += [0] * (4 - len(parts))
+                p = [v & 0xFFFF for v in parts]
+                fixed[key] = ((p[0] << 16) | p[1], (p[2] << 16) | p[3])
+            else:
+                fixed[key] = self.number() & 0xFFFFFFFF
+        value = struct.pack("<13I", 0xFEEF04BD, 0x00010000, fixed["FILEVERSION"][0], fixed["FILEVERSION"][1],
+                            fixed["PRODUCTVERSION"][0], fixed["PRODUCTVERSION"][1], fixed["FILEFLAGSMASK"],
+                            fixed["FILEFLAGS"], fixed["FILEOS"], fixed["FILETYPE"], fixed["FILESUBTYPE"], 0, 0)
+        self.expect_begin()
+        children = self.version_block_items()
+        return version_node("VS_VERSION_INFO", value, 0, len(value), children)
+
+    def version_block_items(self):
+        out = []
+        while not self.at_end():
+            tok = self.next()
+            word = tok[1].upper() if tok[0] == "id" else None
+            if word == "BLOCK":
+                key = self.string()
+                self.expect_begin()
+                out.append(version_node(key, b"", 1, 0, self.version_block_items()))
+            elif word == "VALUE":
+                key = self.string()
+                texts, words = [], []
+                line = tok[2]
+                while self.skip_comma() or (self.peek() and self.peek()[0] == "str" and self.peek()[2] == line):
+                    if self.peek() and self.peek()[0] == "str":
+                        texts.append(self.string())
+                    else:
+                        words.append(self.number())
+                if texts and words:
+                    self.fail("VALUE %s mixes text and numbers" % key, tok)
+                if texts:
+                    text = "".join(texts)
+                    out.append(version_node(key, utf16z(text), 1, len(text) + 1, []))
+                else:
+                    raw = b"".join(struct.pack("<H", w & 0xFFFF) for w in words)
+                    out.append(version_node(key, raw, 0, len(raw), []))
+            else:
+                self.fail("BLOCK or VALUE expected", tok)
+        return out
 
     def dialog(self):
         x, y, cx, cy = self.rect()
@@ -681,6 +743,22 @@ def sz_or_ord(v):
     if isinstance(v, int):
         return struct.pack("<HH", 0xFFFF, v & 0xFFFF)
     return utf16z(v)
+
+
+def version_node(key, value, vtype, value_length, children):
+    """One node of a version resource: length, value length, type, key, value, children, each
+    part starting on a 32-bit boundary."""
+    body = bytearray(struct.pack("<HHH", 0, value_length, vtype))
+    body += utf16z(key)
+    while len(body) % 4:
+        body += b"\0"
+    body += value
+    for child in children:
+        while len(body) % 4:
+            body += b"\0"
+        body += child
+    struct.pack_into("<H", body, 0, len(body))
+    return bytes(body)
 
 
 def align4(b):

@@ -15,3 +15,7 @@
 #include "platform/afx/Controls.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/RectTracker.h"
+#include "platform/afx/Ole.h"
+#include "platform/afx/Picture.h"
+#include "platform/afx/OleDrop.h"
+#include "platform/afx/Internet.h"

@@ -162,4 +162,3 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return r < 0 ? 0 : static_cast<int>(r);
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }

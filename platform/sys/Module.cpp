@@ -61,6 +61,26 @@ std::vector<std::string> Candidates(const std::string& fileName) {
   return out;
 }
 
+// The platform's own system libraries, whose functions this layer carries: loading one by
+// name (the program binds the process-status functions from "PSAPI.DLL") gives the layer's
+// own module, where GetProcAddress finds the functions declared with C names.
+bool IsSystemLibrary(const std::string& fileName) {
+  Name n = Split(fileName);
+  if (!n.folder.empty()) return false;
+  std::string stem = n.stem;
+  for (auto& c : stem)
+    if (c >= 'A' && c <= 'Z') c += 32;
+  for (const char* s : {"kernel32", "psapi", "user32", "version"})
+    if (stem == s) return true;
+  return false;
+}
+
+void* LayerHandle(int mode) {
+  Dl_info info;
+  if (!dladdr(reinterpret_cast<void*>(&IsSystemLibrary), &info) || !info.dli_fname) return nullptr;
+  return dlopen(info.dli_fname, mode);
+}
+
 }  // namespace
 
 HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
@@ -69,6 +89,8 @@ HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
     return NULL;
   }
   int mode = (flags & DONT_RESOLVE_DLL_REFERENCES) ? RTLD_LAZY : RTLD_NOW;
+  if (IsSystemLibrary(fileName))
+    if (void* h = LayerHandle(mode)) return reinterpret_cast<HMODULE>(h);
   bool found = false;
   for (const auto& path : Candidates(fileName)) {
     found = true;
@@ -121,6 +143,11 @@ HMODULE GetModuleHandle(LPCSTR moduleName) {
     if (h) dlclose(h);  // the program stays loaded; the handle is only its name
     return reinterpret_cast<HMODULE>(h);
   }
+  if (IsSystemLibrary(moduleName))
+    if (void* h = LayerHandle(RTLD_LAZY | RTLD_NOLOAD)) {
+      dlclose(h);
+      return reinterpret_cast<HMODULE>(h);
+    }
   std::vector<std::string> names = Candidates(moduleName);
   Name n = Split(moduleName);
   names.push_back("lib" + n.stem + ".so");

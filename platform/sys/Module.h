@@ -2,7 +2,8 @@
 // "X.dll" in any case, with or without a folder; the layer looks for, in this order:
 //   libX.so and X.so in the named folder (or, without a folder, next to the program, any case),
 //   then libX.so and X.so through the loader's usual search, then the name as given.
-// A name without an extension means "X.dll". The handle is what dlopen returned;
+// A name without an extension means "X.dll". The system libraries whose functions the layer
+// itself carries (KERNEL32, PSAPI, USER32, VERSION) name the layer's own module. The handle is what dlopen returned;
 // GetModuleFileName and QGetModuleDirectory (PathMap.h) accept it. Start-up code of a library
 // runs as its constructors, not through an entry point of the platform.
 #pragma once

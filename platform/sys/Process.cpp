@@ -112,6 +112,19 @@ std::string FindProgram(const std::string& name) {
   return {};
 }
 
+// Whether this process may end `p`: a child it started, or another copy of this very program
+// run by the same user. Anything else (another user's process, another program) is refused.
+bool MayEnd(const ProcessObject& p) {
+  if (p.child) return true;
+  std::string proc = "/proc/" + std::to_string(p.pid);
+  struct stat st;
+  if (stat(proc.c_str(), &st) != 0 || st.st_uid != getuid()) return false;
+  char self[4096], other[4096];
+  ssize_t a = readlink("/proc/self/exe", self, sizeof self - 1);
+  ssize_t b = readlink((proc + "/exe").c_str(), other, sizeof other - 1);
+  return a > 0 && b > 0 && std::string(self, a) == std::string(other, b);
+}
+
 }  // namespace
 
 std::vector<std::string> QSplitCommandLine(const char* commandLine) {
@@ -250,6 +263,10 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
+  }
+  if (!MayEnd(*p)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
   }
   p->killCode = exitCode;
   p->killed = true;

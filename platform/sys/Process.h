@@ -67,7 +67,9 @@ UINT WinExec(LPCSTR commandLine, UINT showCommand);
 // there is none with that id). Waiting on it works for every process.
 HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 // Kills the process at once; for GetCurrentProcess() this process ends with `exitCode`
-// without running exit handlers.
+// without running exit handlers. Only a process this one started, or another copy of this
+// same program file run by the same user, can be ended; others give FALSE with
+// ERROR_ACCESS_DENIED.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 DWORD GetProcessId(HANDLE process);

@@ -1,6 +1,8 @@
 #include "platform/sys/SysInfo.h"
 
 #include <pwd.h>
+#include <sched.h>
+#include <sys/sysinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,26 +120,96 @@ UINT GetSystemDirectory(LPSTR buffer, UINT size) {
   return CopyFolder(dir, buffer, size);
 }
 
-HINSTANCE ShellExecute(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT) {
-  const char* verb = operation && *operation ? operation : "open";
-  if (!file || !*file) {
-    fprintf(stderr, "ShellExecute: %s of nothing\n", verb);
-    return reinterpret_cast<HINSTANCE>((INT_PTR)ERROR_FILE_NOT_FOUND);
+void GetSystemInfo(LPSYSTEM_INFO info) {
+  if (!info) return;
+  memset(info, 0, sizeof *info);
+#if defined(__x86_64__)
+  info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
+  info->dwProcessorType = PROCESSOR_AMD_X8664;
+#elif defined(__aarch64__)
+  info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_ARM64;
+  info->dwProcessorType = PROCESSOR_ARM;
+#else
+  info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_INTEL;
+  info->dwProcessorType = PROCESSOR_INTEL_PENTIUM;
+#endif
+  long page = sysconf(_SC_PAGESIZE);
+  info->dwPageSize = page > 0 ? (DWORD)page : 4096;
+  info->dwAllocationGranularity = 65536;
+  info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(0x10000);
+  info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(sizeof(void*) == 8 ? 0x7FFFFFFEFFFFull : 0x7FFEFFFFull);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  DWORD count = 0;
+  DWORD_PTR mask = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+      if (CPU_ISSET(i, &set)) {
+        ++count;
+        if (i < (int)(8 * sizeof mask)) mask |= (DWORD_PTR)1 << i;
+      }
   }
-  std::string f = file;
-  bool address = f.find("://") != std::string::npos || f.rfind("www.", 0) == 0 ||
-                 f.rfind("mailto:", 0) == 0;
-  if (!address) {
-    std::string path = f;
-    if (directory && *directory && !(f[0] == '\\' || f[0] == '/' || (f.size() > 1 && f[1] == ':')))
-      path = std::string(directory) + "\\" + f;
-    struct stat st;
-    if (stat(QMapPath(path.c_str()).c_str(), &st) != 0) {
-      fprintf(stderr, "ShellExecute: %s \"%s\": no such file\n", verb, file);
-      return reinterpret_cast<HINSTANCE>((INT_PTR)ERROR_FILE_NOT_FOUND);
-    }
+  if (count == 0) {
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    count = n > 0 ? (DWORD)n : 1;
+    mask = count >= 8 * sizeof mask ? ~(DWORD_PTR)0 : (((DWORD_PTR)1 << count) - 1);
   }
-  fprintf(stderr, "ShellExecute: %s \"%s\"%s%s (not started on this desktop)\n", verb, file,
-          parameters && *parameters ? " " : "", parameters ? parameters : "");
-  return reinterpret_cast<HINSTANCE>((INT_PTR)42);
+  info->dwNumberOfProcessors = count;
+  info->dwActiveProcessorMask = mask;
+  info->wProcessorLevel = 6;
+}
+
+namespace {
+
+void Memory(MEMORYSTATUSEX& m) {
+  struct sysinfo si;
+  DWORDLONG unit = 1, totalPhys = 0, freePhys = 0, totalSwap = 0, freeSwap = 0;
+  if (sysinfo(&si) == 0) {
+    unit = si.mem_unit ? si.mem_unit : 1;
+    totalPhys = (DWORDLONG)si.totalram * unit;
+    freePhys = ((DWORDLONG)si.freeram + si.bufferram) * unit;
+    totalSwap = (DWORDLONG)si.totalswap * unit;
+    freeSwap = (DWORDLONG)si.freeswap * unit;
+  }
+  m.dwMemoryLoad = totalPhys ? (DWORD)(100 - freePhys * 100 / totalPhys) : 0;
+  m.ullTotalPhys = totalPhys;
+  m.ullAvailPhys = freePhys;
+  m.ullTotalPageFile = totalPhys + totalSwap;
+  m.ullAvailPageFile = freePhys + freeSwap;
+  m.ullTotalVirtual = sizeof(void*) == 8 ? 0x7FFFFFFE0000ull : 0x7FFE0000ull;
+  m.ullAvailVirtual = m.ullTotalVirtual;
+  m.ullAvailExtendedVirtual = 0;
+}
+
+}  // namespace
+
+void GlobalMemoryStatus(LPMEMORYSTATUS status) {
+  if (!status) return;
+  MEMORYSTATUSEX m = {};
+  Memory(m);
+  status->dwLength = sizeof *status;
+  status->dwMemoryLoad = m.dwMemoryLoad;
+  status->dwTotalPhys = (SIZE_T)m.ullTotalPhys;
+  status->dwAvailPhys = (SIZE_T)m.ullAvailPhys;
+  status->dwTotalPageFile = (SIZE_T)m.ullTotalPageFile;
+  status->dwAvailPageFile = (SIZE_T)m.ullAvailPageFile;
+  status->dwTotalVirtual = (SIZE_T)m.ullTotalVirtual;
+  status->dwAvailVirtual = (SIZE_T)m.ullAvailVirtual;
+}
+
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
+  if (!status || status->dwLength != sizeof *status) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Memory(*status);
+  return TRUE;
+}
+
+void OutputDebugString(LPCSTR text) {
+  if (!text) return;
+  size_t n = strlen(text);
+  std::string line = qsys::GbkToUtf8(std::string_view(text, n));
+  if (line.empty() || line.back() != '\n') line += '\n';
+  fwrite(line.data(), 1, line.size(), stderr);
 }

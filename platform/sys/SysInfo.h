@@ -1,5 +1,4 @@
-// Who and where: user and computer names, the platform version, the platform's folders, and
-// handing documents to the desktop.
+// Who and where: user and computer names, the platform version, the platform's folders.
 #pragma once
 
 #include <string>
@@ -63,11 +62,66 @@ inline UINT GetSystemDirectoryA(LPSTR b, UINT s) { return GetSystemDirectory(b, 
 // The same folder in Linux form.
 std::string QWindowsDirectory();
 
-// Nothing is started here: the request is written to stderr and answered as the desktop
-// would answer it. Addresses (a scheme such as "http:", or "www.") and existing files give
-// 42 (success, above 32); a missing file gives ERROR_FILE_NOT_FOUND (2).
-HINSTANCE ShellExecute(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
-                       LPCSTR directory, INT showCommand);
-inline HINSTANCE ShellExecuteA(HWND w, LPCSTR o, LPCSTR f, LPCSTR p, LPCSTR d, INT s) {
-  return ShellExecute(w, o, f, p, d, s);
-}
+#define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_ARCHITECTURE_ARM 5
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+#define PROCESSOR_ARCHITECTURE_ARM64 12
+#define PROCESSOR_INTEL_PENTIUM 586
+#define PROCESSOR_AMD_X8664 8664
+#define PROCESSOR_ARM 2577
+
+typedef struct _SYSTEM_INFO {
+  union {
+    DWORD dwOemId;
+    struct {
+      WORD wProcessorArchitecture;
+      WORD wReserved;
+    };
+  };
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD_PTR dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+
+// The processors that this process may run on, the page size, the address range.
+void GetSystemInfo(LPSYSTEM_INFO info);
+inline void GetNativeSystemInfo(LPSYSTEM_INFO info) { GetSystemInfo(info); }
+
+typedef struct _MEMORYSTATUS {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  SIZE_T dwTotalPhys;
+  SIZE_T dwAvailPhys;
+  SIZE_T dwTotalPageFile;
+  SIZE_T dwAvailPageFile;
+  SIZE_T dwTotalVirtual;
+  SIZE_T dwAvailVirtual;
+} MEMORYSTATUS, *LPMEMORYSTATUS;
+
+typedef struct _MEMORYSTATUSEX {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  DWORDLONG ullTotalPhys;
+  DWORDLONG ullAvailPhys;
+  DWORDLONG ullTotalPageFile;
+  DWORDLONG ullAvailPageFile;
+  DWORDLONG ullTotalVirtual;
+  DWORDLONG ullAvailVirtual;
+  DWORDLONG ullAvailExtendedVirtual;
+} MEMORYSTATUSEX, *LPMEMORYSTATUSEX;
+
+// Physical memory from the kernel; the "page file" is physical memory and swap together;
+// virtual is the user address space. Safe to call from a signal handler.
+void GlobalMemoryStatus(LPMEMORYSTATUS status);
+// FALSE with ERROR_INVALID_PARAMETER unless dwLength is sizeof(MEMORYSTATUSEX).
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status);
+
+// A line for the developer: written to stderr as it stands (a missing line end is added).
+void OutputDebugString(LPCSTR text);
+inline void OutputDebugStringA(LPCSTR text) { OutputDebugString(text); }

@@ -1,5 +1,6 @@
 // Umbrella of the layer's system services: files and paths, ini files, the registry stand-in,
-// dynamic libraries, threads and synchronisation, processes.
+// dynamic libraries, threads and synchronisation, processes; the shell, sounds, the tray,
+// crash reports, HTTP and version resources.
 #pragma once
 
 #include "platform/base/base.h"
@@ -22,3 +23,10 @@
 #include "platform/sys/Process.h"
 #include "platform/sys/StdioFile.h"
 #include "platform/sys/FileFind.h"
+#include "platform/sys/Shell.h"
+#include "platform/sys/Sound.h"
+#include "platform/sys/Tray.h"
+#include "platform/sys/ToolHelp.h"
+#include "platform/sys/CrashHandler.h"
+#include "platform/sys/Http.h"
+#include "platform/sys/Version.h"

@@ -12,6 +12,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/gdi/ImageApi.h"
+#include "platform/win/KeyText.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
@@ -504,6 +505,20 @@ static int KeyChar(UINT vk, bool shift, bool caps, bool ctrl, bool numLock) {
     case VK_OEM_7: return shift ? '"' : '\'';
   }
   return 0;
+}
+
+int ToAsciiEx(UINT virtualKey, UINT, const BYTE* keyState, LPWORD chars, UINT flags, HKL) {
+  if (!keyState || !chars || virtualKey > 0xFF) return 0;
+  auto down = [&](int vk) { return (keyState[vk] & 0x80) != 0; };
+  bool menu = flags & 1;
+  bool ctrl = !menu && (down(VK_CONTROL) || down(VK_LCONTROL) || down(VK_RCONTROL));
+  bool alt = !menu && (down(VK_MENU) || down(VK_LMENU) || down(VK_RMENU));
+  if (ctrl && alt) return 0;
+  bool shift = down(VK_SHIFT) || down(VK_LSHIFT) || down(VK_RSHIFT);
+  int ch = KeyChar(virtualKey, shift, (keyState[VK_CAPITAL] & 1) != 0, ctrl, (keyState[VK_NUMLOCK] & 1) != 0);
+  if (!ch) return 0;
+  chars[0] = static_cast<WORD>(ch);
+  return 1;
 }
 
 BOOL TranslateMessage(const MSG* msg) {

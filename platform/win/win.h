@@ -11,3 +11,4 @@
 #include "platform/win/TimerClock.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Menu.h"
+#include "platform/win/KeyText.h"

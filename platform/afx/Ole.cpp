@@ -1,0 +1,137 @@
+#include "platform/afx/Ole.h"
+
+#include <atomic>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sys/LastError.h"
+
+const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID IID_IStream = {0x0000000C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
+
+namespace {
+
+class GlobalStream final : public IStream {
+ public:
+  GlobalStream(HGLOBAL g, bool own) : global_(g), own_(own) {}
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IStream) {
+      *object = static_cast<IStream*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) {
+      if (own_) GlobalFree(global_);
+      delete this;
+    }
+    return left;
+  }
+  HRESULT Read(void* buffer, ULONG size, ULONG* read) override {
+    if (read) *read = 0;
+    if (!buffer && size) return E_POINTER;
+    SIZE_T have = GlobalSize(global_);
+    ULONG n = pos_ >= have ? 0 : (ULONG)std::min<ULONGLONG>(size, have - pos_);
+    if (n) {
+      const BYTE* p = static_cast<const BYTE*>(GlobalLock(global_));
+      if (!p) return E_FAIL;
+      memcpy(buffer, p + pos_, n);
+      GlobalUnlock(global_);
+      pos_ += n;
+    }
+    if (read) *read = n;
+    return n == size ? S_OK : S_FALSE;
+  }
+  HRESULT Write(const void* data, ULONG size, ULONG* written) override {
+    if (written) *written = 0;
+    if (!data && size) return E_POINTER;
+    ULONGLONG end = pos_ + size;
+    if (end > GlobalSize(global_)) {
+      HGLOBAL g = GlobalReAlloc(global_, (SIZE_T)end, GMEM_MOVEABLE);
+      if (!g) return STG_E_MEDIUMFULL;
+      global_ = g;
+    }
+    if (size) {
+      BYTE* p = static_cast<BYTE*>(GlobalLock(global_));
+      if (!p) return E_FAIL;
+      memcpy(p + pos_, data, size);
+      GlobalUnlock(global_);
+    }
+    pos_ = end;
+    if (written) *written = size;
+    return S_OK;
+  }
+  HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override {
+    LONGLONG base = origin == STREAM_SEEK_SET ? 0
+                    : origin == STREAM_SEEK_CUR ? (LONGLONG)pos_
+                    : origin == STREAM_SEEK_END ? (LONGLONG)GlobalSize(global_)
+                                                : -1;
+    if (base < 0) return STG_E_INVALIDFUNCTION;
+    LONGLONG to = base + move.QuadPart;
+    if (to < 0) return STG_E_INVALIDFUNCTION;
+    pos_ = (ULONGLONG)to;
+    if (newPosition) newPosition->QuadPart = pos_;
+    return S_OK;
+  }
+  HRESULT SetSize(ULARGE_INTEGER size) override {
+    HGLOBAL g = GlobalReAlloc(global_, (SIZE_T)size.QuadPart, GMEM_MOVEABLE);
+    if (!g) return STG_E_MEDIUMFULL;
+    global_ = g;
+    return S_OK;
+  }
+  HGLOBAL Global() const { return global_; }
+
+ private:
+  ~GlobalStream() = default;
+  std::atomic<ULONG> refs_{1};
+  HGLOBAL global_;
+  bool own_;
+  ULONGLONG pos_ = 0;
+};
+
+thread_local int t_comInit = 0;
+
+HRESULT InitThread() { return t_comInit++ == 0 ? S_OK : S_FALSE; }
+
+}  // namespace
+
+HRESULT CreateStreamOnHGlobal(HGLOBAL global, BOOL deleteOnRelease, LPSTREAM* stream) {
+  if (!stream) return E_INVALIDARG;
+  *stream = nullptr;
+  if (!global) {
+    global = GlobalAlloc(GMEM_MOVEABLE, 0);
+    if (!global) return E_OUTOFMEMORY;
+  } else if (GlobalSize(global) == 0 && GlobalFlags(global) == GMEM_INVALID_HANDLE) {
+    return E_INVALIDARG;
+  }
+  *stream = new GlobalStream(global, deleteOnRelease != FALSE);
+  return S_OK;
+}
+
+HRESULT GetHGlobalFromStream(LPSTREAM stream, HGLOBAL* global) {
+  auto* s = dynamic_cast<GlobalStream*>(stream);
+  if (!s || !global) return E_INVALIDARG;
+  *global = s->Global();
+  return S_OK;
+}
+
+HRESULT CoInitialize(LPVOID) { return InitThread(); }
+HRESULT CoInitializeEx(LPVOID, DWORD) { return InitThread(); }
+void CoUninitialize() {
+  if (t_comInit > 0) --t_comInit;
+}
+HRESULT OleInitialize(LPVOID) { return InitThread(); }
+void OleUninitialize() { CoUninitialize(); }
+BOOL AfxOleInit() {
+  InitThread();
+  return TRUE;
+}
+void AfxEnableControlContainer() {}

@@ -1,0 +1,190 @@
+#include "platform/sys/Shell.h"
+
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/sys/KernelObject.h"
+#include "platform/sys/LastError.h"
+#include "platform/sys/PathMap.h"
+#include "platform/sys/Process.h"
+#include "platform/sys/SysText.h"
+
+extern char** environ;
+
+namespace {
+
+std::mutex g_runnerLock;
+QShellRunner g_runner;
+
+bool Headless() {
+  const char* b = getenv("QUELBO_BACKEND");
+  if (b && *b) return strcmp(b, "headless") == 0;
+  const char* x = getenv("DISPLAY");
+  const char* w = getenv("WAYLAND_DISPLAY");
+  return !((x && *x) || (w && *w));
+}
+
+// "http://...", "mailto:x", "www.x": a scheme of two or more letters (one letter is a drive).
+bool IsAddress(const std::string& s) {
+  if (strncasecmp(s.c_str(), "www.", 4) == 0) return true;
+  size_t colon = s.find(':');
+  if (colon == std::string::npos || colon < 2) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    char c = s[i];
+    if (!(isalnum((unsigned char)c) || c == '+' || c == '-' || c == '.')) return false;
+  }
+  return isalpha((unsigned char)s[0]);
+}
+
+bool IsAbsolute(const std::string& f) {
+  return !f.empty() && (f[0] == '\\' || f[0] == '/' || (f.size() > 1 && f[1] == ':'));
+}
+
+bool HasFolder(const std::string& f) { return f.find_first_of("\\/:") != std::string::npos; }
+
+bool Stat(const std::string& linuxPath, struct stat& st) { return stat(linuxPath.c_str(), &st) == 0; }
+
+// An executable file without an extension (Linux programs, and "x.exe" found as "x") or a
+// script; a document that merely carries the executable bit is still opened, not run.
+bool IsProgramFile(const std::string& linuxPath, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || access(linuxPath.c_str(), X_OK) != 0) return false;
+  std::string name = linuxPath.substr(linuxPath.rfind('/') + 1);
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return true;
+  std::string ext = name.substr(dot);
+  return strcasecmp(ext.c_str(), ".sh") == 0 || strcasecmp(ext.c_str(), ".exe") == 0;
+}
+
+bool EndsWithExe(const std::string& f) {
+  return f.size() > 4 && strcasecmp(f.c_str() + f.size() - 4, ".exe") == 0;
+}
+
+std::string SearchPath(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string rest = path ? path : "/usr/bin:/bin";
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t colon = rest.find(':', pos);
+    std::string dir = rest.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
+    pos = colon == std::string::npos ? rest.size() + 1 : colon + 1;
+    if (dir.empty()) continue;
+    std::string p = dir + "/" + name;
+    struct stat st;
+    if (Stat(p, st) && IsProgramFile(p, st)) return p;
+  }
+  return {};
+}
+
+INT_PTR StartProgram(const QShellRequest& r) {
+  std::string line = "\"" + QToSystemPath(r.target) + "\"";
+  if (!r.parameters.empty()) line += " " + r.parameters;
+  std::string dir = r.directory.empty() ? std::string() : QToSystemPath(r.directory);
+  STARTUPINFO si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcess(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, dir.empty() ? NULL : dir.c_str(), &si, &pi)) {
+    DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_ACCESS_DENIED) return (INT_PTR)e;
+    return SE_ERR_NOASSOC;
+  }
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return 42;
+}
+
+INT_PTR OpenOnDesktop(const QShellRequest& r) {
+  std::string target = r.kind == QShellRequest::Address ? qsys::GbkToUtf8(r.target) : r.target;
+  if (Headless()) {
+    fprintf(stderr, "ShellExecute: %s \"%s\" (no desktop to open it on)\n", r.verb.c_str(), target.c_str());
+    return 42;
+  }
+  char prog[] = "xdg-open";
+  std::vector<char*> argv = {prog, target.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv.data(), environ) != 0) return SE_ERR_NOASSOC;
+  // The opener hands over to the desktop and ends; reap it so that it leaves no zombie.
+  std::thread([pid] {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return 42;
+}
+
+INT_PTR DefaultRunner(const QShellRequest& r) {
+  return r.kind == QShellRequest::Program ? StartProgram(r) : OpenOnDesktop(r);
+}
+
+HINSTANCE Result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
+
+}  // namespace
+
+QShellRunner QSetShellRunner(QShellRunner runner) {
+  std::lock_guard<std::mutex> g(g_runnerLock);
+  QShellRunner old = std::move(g_runner);
+  g_runner = std::move(runner);
+  return old;
+}
+
+HINSTANCE ShellExecute(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, LPCSTR directory, INT showCommand) {
+  QShellRequest r;
+  r.verb = operation && *operation ? operation : "open";
+  r.parameters = parameters ? parameters : "";
+  r.showCommand = showCommand;
+  if (!file || !*file) return Result(SE_ERR_FNF);
+  bool explore = strcasecmp(r.verb.c_str(), "explore") == 0;
+  if (strcasecmp(r.verb.c_str(), "open") != 0 && !explore) return Result(SE_ERR_NOASSOC);
+  std::string f = file;
+  if (directory && *directory) {
+    r.directory = QMapPath(directory);
+    struct stat st;
+    if (!Stat(r.directory, st) || !S_ISDIR(st.st_mode)) return Result(ERROR_PATH_NOT_FOUND);
+  }
+  if (IsAddress(f) && !explore) {
+    r.kind = QShellRequest::Address;
+    r.target = f;
+  } else {
+    std::string full = f;
+    if (!IsAbsolute(f) && directory && *directory) full = std::string(directory) + "\\" + f;
+    std::string path = QMapPath(full.c_str());
+    struct stat st;
+    bool found = Stat(path, st);
+    // A program of the platform's naming ("Updater.exe") is the file without the extension.
+    if ((!found || !IsProgramFile(path, st)) && EndsWithExe(full)) {
+      std::string bare = QMapPath(full.substr(0, full.size() - 4).c_str());
+      struct stat st2;
+      if (Stat(bare, st2) && IsProgramFile(bare, st2)) path = bare, st = st2, found = true;
+    }
+    if (!found && !HasFolder(f)) {
+      std::string onPath = SearchPath(EndsWithExe(f) ? f.substr(0, f.size() - 4) : f);
+      if (!onPath.empty()) path = onPath, found = Stat(path, st);
+    }
+    if (!found) {
+      std::string parent = QMapPath(full.c_str());
+      size_t slash = parent.rfind('/');
+      struct stat dst;
+      bool folderThere = slash == std::string::npos || slash == 0 || Stat(parent.substr(0, slash), dst);
+      return Result(folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    }
+    r.target = path;
+    if (S_ISDIR(st.st_mode)) r.kind = QShellRequest::Folder;
+    else if (explore) return Result(SE_ERR_NOASSOC);
+    else r.kind = IsProgramFile(path, st) ? QShellRequest::Program : QShellRequest::Document;
+  }
+  QShellRunner runner;
+  {
+    std::lock_guard<std::mutex> g(g_runnerLock);
+    runner = g_runner;
+  }
+  return Result(runner ? runner(r) : DefaultRunner(r));
+}

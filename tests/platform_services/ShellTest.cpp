@@ -1,0 +1,84 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Replaces the shell's runner for one test and keeps what it was asked.
+class RecordingRunner {
+ public:
+  RecordingRunner() {
+    QSetShellRunner([this](const QShellRequest& r) {
+      seen.push_back(r);
+      return (INT_PTR)42;
+    });
+  }
+  ~RecordingRunner() { QSetShellRunner(nullptr); }
+  std::vector<QShellRequest> seen;
+};
+
+INT_PTR Shell(LPCSTR verb, const std::string& file, LPCSTR params = nullptr, LPCSTR dir = nullptr) {
+  return (INT_PTR)ShellExecute(NULL, verb, file.c_str(), params, dir, SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+TEST(ShellExecute, SortsRequestsAndAnswersLikeTheShell) {
+  TempDir dir;
+  dir.Write("help.chm", "doc");
+  dir.Write("Tool", "#!/bin/sh\nexit 0\n");
+  chmod((dir / "Tool").c_str(), 0755);
+  dir.MakeDir("folder");
+  std::string sys = QToSystemPath(dir.path());
+
+  RecordingRunner runner;
+  struct Case {
+    const char* name;
+    LPCSTR verb;
+    std::string file;
+    LPCSTR dir;
+    INT_PTR result;
+    QShellRequest::Kind kind;
+    std::string target;
+  } cases[] = {
+      {"address", "open", "http://example.com/a?b=1", nullptr, 42, QShellRequest::Address, "http://example.com/a?b=1"},
+      {"www address", nullptr, "www.example.com", nullptr, 42, QShellRequest::Address, "www.example.com"},
+      {"document", "open", sys + "\\HELP.CHM", nullptr, 42, QShellRequest::Document, dir / "help.chm"},
+      {"document in folder", nullptr, "help.chm", sys.c_str(), 42, QShellRequest::Document, dir / "help.chm"},
+      {"folder", "explore", sys + "\\folder", nullptr, 42, QShellRequest::Folder, dir / "folder"},
+      {"program by its platform name", "open", sys + "\\Tool.exe", nullptr, 42, QShellRequest::Program, dir / "Tool"},
+      {"missing file", "open", sys + "\\none.chm", nullptr, ERROR_FILE_NOT_FOUND, QShellRequest::Address, ""},
+      {"missing folder", "open", sys + "\\nowhere\\none.chm", nullptr, ERROR_PATH_NOT_FOUND, QShellRequest::Address, ""},
+      {"unknown verb", "print", sys + "\\help.chm", nullptr, SE_ERR_NOASSOC, QShellRequest::Address, ""},
+      {"explore a file", "explore", sys + "\\help.chm", nullptr, SE_ERR_NOASSOC, QShellRequest::Address, ""},
+      {"nothing", "open", "", nullptr, SE_ERR_FNF, QShellRequest::Address, ""},
+  };
+  for (const auto& c : cases) {
+    runner.seen.clear();
+    EXPECT_EQ(Shell(c.verb, c.file, "-x", c.dir), c.result) << c.name;
+    if (c.result > 32) {
+      ASSERT_EQ(runner.seen.size(), 1u) << c.name;
+      EXPECT_EQ(runner.seen[0].kind, c.kind) << c.name;
+      EXPECT_EQ(runner.seen[0].target, c.target) << c.name;
+      EXPECT_EQ(runner.seen[0].parameters, "-x") << c.name;
+      EXPECT_EQ(runner.seen[0].showCommand, SW_SHOWNORMAL) << c.name;
+    } else {
+      EXPECT_TRUE(runner.seen.empty()) << c.name;
+    }
+  }
+}
+
+TEST(ShellExecute, StartsProgramsThroughTheProcessApi) {
+  TempDir dir;
+  dir.Write("Updater", "#!/bin/sh\necho \"$1\" > started.txt\n");
+  chmod((dir / "Updater").c_str(), 0755);
+  std::string sys = QToSystemPath(dir.path());
+  // The default runner: programs start even without a desktop; the folder is theirs.
+  EXPECT_GT(Shell("open", sys + "\\Updater.exe", "\"/quelbo/7.05\"", sys.c_str()), 32);
+  for (int i = 0; i < 200 && dir.Read("started.txt").empty(); ++i) usleep(10000);
+  EXPECT_EQ(dir.Read("started.txt"), "/quelbo/7.05\n");
+}

@@ -12,3 +12,4 @@
 #include "platform/win/Clipboard.h"
 #include "platform/win/Menu.h"
 #include "platform/win/KeyText.h"
+#include "platform/win/Composition.h"

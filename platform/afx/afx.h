@@ -14,6 +14,7 @@
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Controls.h"
 #include "platform/afx/FileDialog.h"
+#include "platform/afx/CommonDialogs.h"
 #include "platform/afx/RectTracker.h"
 #include "platform/afx/Ole.h"
 #include "platform/afx/Picture.h"

@@ -98,6 +98,7 @@ std::string FileNameOf(const char* docName) {
 struct PrintJob {
   std::string printer;  // QPDF_PRINTER_NAME or a CUPS printer
   std::string output;   // the output file of CreateDC, if any
+  bool toFile = false;  // made for the print-to-file port
   int width = 0, height = 0;  // the page in printer pixels
   ABORTPROC abortProc = nullptr;
   bool inDoc = false, inPage = false;
@@ -192,7 +193,9 @@ HDC CreatePrinterDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* ini
   }
   auto* job = new PrintJob;
   job->printer = printer;
-  if (output && *output) job->output = output;
+  // The print-to-file port names no file: such a job goes where the PDF printer's go.
+  if (output && *output && strcasecmp(output, "FILE:") != 0) job->output = output;
+  job->toFile = output && strcasecmp(output, "FILE:") == 0;
   // Tenths of a millimetre to 600-dpi pixels, rounded.
   job->width = int((paper.cx * int64_t(kPrinterDpi) + 127) / 254);
   job->height = int((paper.cy * int64_t(kPrinterDpi) + 127) / 254);
@@ -264,7 +267,7 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
   job->sendToPrinter = false;
   if (output) {
     job->pdfPath = QMapPath(output, true);
-  } else if (job->printer == QPDF_PRINTER_NAME) {
+  } else if (job->printer == QPDF_PRINTER_NAME || job->toFile) {
     std::string folder = g_printFolder.empty() ? std::string(".") : g_printFolder;
     job->pdfPath = folder + "/" + FileNameOf(info ? info->lpszDocName : nullptr) + ".pdf";
   } else {

@@ -7,9 +7,10 @@
 #include "platform/win/Composition.h"
 #include "platform/win/WinInternal.h"
 
-// Paint.cpp keeps the images of top-level windows.
+// Paint.cpp keeps the images of top-level windows, and counts their changes.
 QSurface* QTopLevelImage(QWnd* top);
 void QTopLevelDirty(QWnd* top, const RECT& windowRect);
+unsigned QTopLevelImagesVersion();
 
 namespace {
 
@@ -18,7 +19,9 @@ struct Screen {
   // pixels ^ composed is what the screen DC drew (zero where it drew nothing or XORed twice).
   std::vector<uint32_t> pixels, composed;
   QSurface surface;
-  RECT overlayBox{0, 0, 0, 0};  // where the overlay was not zero at the last sync
+  RECT overlayBox{0, 0, 0, 0};  // where the overlay was not zero when last looked at
+  bool overlayStale = false;    // a screen DC may have drawn since
+  unsigned version = ~0u;       // of the window images composed
 };
 
 Screen& S() {
@@ -70,43 +73,57 @@ void Compose(const RECT& area, const QWnd* above, uint32_t* out) {
   }
 }
 
+// Where the screen DC has drawn (pixels ^ composed not zero); the display is told to show
+// again what the overlay covered before and covers now.
+void UpdateOverlayBox() {
+  Screen& s = S();
+  int w = s.surface.width, h = s.surface.height;
+  RECT box{w, h, 0, 0};
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* p = &s.pixels[size_t(y) * size_t(w)];
+    const uint32_t* c = &s.composed[size_t(y) * size_t(w)];
+    for (int x = 0; x < w; ++x)
+      if ((p[x] ^ c[x]) & 0xFFFFFF) {
+        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+               std::max<LONG>(box.bottom, y + 1)};
+      }
+  }
+  if (box.right <= box.left) box = {0, 0, 0, 0};
+  RECT changed;
+  UnionRect(&changed, &box, &s.overlayBox);
+  s.overlayBox = box;
+  s.overlayStale = false;
+  if (IsRectEmpty(&changed)) return;
+  for (QWnd* t : QDesktop()->children) {
+    RECT hit;
+    if (Shown(t) && IntersectRect(&hit, &changed, &t->rcWindow))
+      QTopLevelDirty(t, RECT{hit.left - t->rcWindow.left, hit.top - t->rcWindow.top, hit.right - t->rcWindow.left,
+                             hit.bottom - t->rcWindow.top});
+  }
+}
+
 // Brings the screen image up to date with the windows, keeping what the screen DC drew.
+// Nothing is done while no window image changed since the last time.
 void Sync() {
   Screen& s = S();
   SIZE size = QGetBackend().ScreenSize();
   size_t n = size_t(std::max<LONG>(1, size.cx)) * size_t(std::max<LONG>(1, size.cy));
+  bool sameSize = s.pixels.size() == n && s.surface.width == size.cx;
+  unsigned version = QTopLevelImagesVersion();
+  if (sameSize && version == s.version) return;
   RECT all{0, 0, size.cx, size.cy};
   std::vector<uint32_t> now(n);
   Compose(all, nullptr, now.data());
-  if (s.pixels.size() != n || s.surface.width != size.cx) {
+  if (!sameSize) {
     s.pixels = now;
     s.overlayBox = {0, 0, 0, 0};
   } else {
-    RECT box{size.cx, size.cy, 0, 0};
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t drawn = (s.pixels[i] ^ s.composed[i]) & 0xFFFFFF;
-      s.pixels[i] = now[i] ^ drawn;
-      if (drawn) {
-        LONG x = LONG(i % size_t(size.cx)), y = LONG(i / size_t(size.cx));
-        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
-      }
-    }
-    if (box.right <= box.left) box = {0, 0, 0, 0};
-    // A display shows the overlay on the program's windows: what it covered before and
-    // covers now is presented again.
-    RECT changed;
-    UnionRect(&changed, &box, &s.overlayBox);
-    s.overlayBox = box;
-    if (!IsRectEmpty(&changed))
-      for (QWnd* t : QDesktop()->children) {
-        RECT hit;
-        if (Shown(t) && IntersectRect(&hit, &changed, &t->rcWindow))
-          QTopLevelDirty(t, RECT{hit.left - t->rcWindow.left, hit.top - t->rcWindow.top, hit.right - t->rcWindow.left,
-                                 hit.bottom - t->rcWindow.top});
-      }
+    for (size_t i = 0; i < n; ++i) s.pixels[i] = now[i] ^ ((s.pixels[i] ^ s.composed[i]) & 0xFFFFFF);
   }
   s.composed = std::move(now);
   s.surface = QSurface{s.pixels.data(), size.cx, size.cy, size.cx};
+  s.version = version;
+  if (sameSize) UpdateOverlayBox();
 }
 
 }  // namespace
@@ -114,6 +131,16 @@ void Sync() {
 QSurface* QScreenSurface() {
   Sync();
   return &S().surface;
+}
+
+void QScreenDCReleased() { S().overlayStale = true; }
+
+// Before the display is updated: what screen DCs drew since is shown on the windows.
+void QRefreshOverlay(bool screenDcHeld) {
+  Screen& s = S();
+  if (s.pixels.empty()) return;
+  Sync();
+  if (s.overlayStale || screenDcHeld) UpdateOverlayBox();
 }
 
 void QComposeBeneath(QWnd* top) {

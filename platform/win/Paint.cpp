@@ -27,6 +27,7 @@ struct PaintState {
   std::unordered_map<HDC, HWND> dcs;  // device contexts handed out, by window
   HWND locked = nullptr;              // LockWindowUpdate
   int screenDcs = 0;                  // screen DCs handed out and not released
+  unsigned version = 0;               // counts changes of the top-level images
 };
 
 PaintState& P() {
@@ -56,6 +57,7 @@ TopImage& ImageOf(QWnd* top) {
   int w = std::max<int>(1, top->rcWindow.right - top->rcWindow.left);
   int h = std::max<int>(1, top->rcWindow.bottom - top->rcWindow.top);
   if (img.surface.width != w || img.surface.height != h) {
+    ++P().version;
     std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFFFFFF);
     for (int y = 0; y < std::min(h, img.surface.height); ++y)
       memcpy(&px[static_cast<size_t>(y) * w], &img.pixels[static_cast<size_t>(y) * img.surface.width],
@@ -197,6 +199,9 @@ int RegionKind(const CRegion& r) {
 
 // The screen composition (Composition.cpp) reads and refreshes the top-level images.
 QSurface* QScreenSurface();
+void QScreenDCReleased();
+void QRefreshOverlay(bool screenDcHeld);
+unsigned QTopLevelImagesVersion() { return P().version; }
 void QComposeBeneath(QWnd* top);
 const QSurface* QWithOverlay(QWnd* top, const QSurface& image, std::vector<uint32_t>* scratch, QSurface* out);
 QSurface* QTopLevelImage(QWnd* top) { return &ImageOf(top).surface; }
@@ -229,7 +234,7 @@ void QValidateAfterPaint(HWND hwnd) {
 void QPresentDirty() {
   if (QCurrentThreadId() != QInputThreadId()) return;
   QBackend& backend = QGetBackend();
-  if (P().screenDcs > 0) QScreenSurface();  // a tracker holds the screen DC: show its drawing
+  QRefreshOverlay(P().screenDcs > 0);  // what screen DCs drew shows on the windows
   std::vector<uint32_t> scratch;
   for (QWnd* t : QDesktop()->children) {
     auto it = P().images.find(t->hwnd);
@@ -245,6 +250,7 @@ void QPresentDirty() {
 }
 
 void QWindowPosChanged(QWnd* wnd, const RECT& oldScreen, bool resized, bool shownOrHidden, UINT flags) {
+  ++P().version;
   if (wnd->IsTopLevel()) {
     if (wnd->style & WS_VISIBLE) ImageOf(wnd);
     // A popup appears over what was there: until it paints, its image is that.
@@ -277,7 +283,10 @@ void QRedrawFrame(QWnd* w) {
   if (HasFrame(w) && QIsVisibleOnScreen(w)) QNcPaint(w, nullptr);
 }
 
-void QWindowImageGone(HWND hwnd) { P().images.erase(hwnd); }
+void QWindowImageGone(HWND hwnd) {
+  P().images.erase(hwnd);
+  ++P().version;
+}
 
 // ---- Public functions ----
 
@@ -458,7 +467,9 @@ int ReleaseDC(HWND, HDC hdc) {
   QReleaseSurfaceDC(hdc);
   if (screen) {
     --P().screenDcs;
-    QScreenSurface();  // takes in what it drew
+    QScreenDCReleased();
+  } else {
+    ++P().version;  // it may have drawn into its window's image
   }
   return 1;
 }
@@ -469,6 +480,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
                    LPRECT updateRect, UINT flags) {
   QWnd* w = Live(hwnd);
   if (!w) return 0;
+  ++P().version;  // pixels move inside the window's image
   RECT client = ClientRect(w);
   RECT src = scroll ? *scroll : client;
   RECT clip = clipRect ? *clipRect : client;

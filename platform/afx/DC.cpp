@@ -60,6 +60,13 @@ BOOL CDC::DeleteDC() {
 }
 int CDC::SaveDC() { return ::SaveDC(m_hDC); }
 BOOL CDC::RestoreDC(int nSavedDC) { return ::RestoreDC(m_hDC, nSavedDC); }
+int CDC::StartDoc(LPCSTR lpszDocName) {
+  DOCINFO info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = lpszDocName;
+  return ::StartDoc(m_hDC, &info);
+}
+
 int CDC::GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hAttribDC ? m_hAttribDC : m_hDC, nIndex); }
 
 // ---- Objects ----

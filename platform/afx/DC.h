@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx/GdiObjects.h"
+#include "platform/gdi/PrintApi.h"
 #include "platform/base/String.h"
 
 class CWnd;
@@ -36,7 +37,18 @@ class CDC : public CObject {
   virtual int SaveDC();
   virtual BOOL RestoreDC(int nSavedDC);
   int GetDeviceCaps(int nIndex) const;
-  BOOL IsPrinting() const { return FALSE; }
+  // True for printer DCs, and for any DC that the print and preview passes mark.
+  BOOL IsPrinting() const { return m_bPrinting || QIsPrinterDC(m_hDC); }
+  BOOL m_bPrinting = FALSE;
+
+  // ---- Printing ----
+  int StartDoc(LPDOCINFO lpDocInfo) { return ::StartDoc(m_hDC, lpDocInfo); }
+  int StartDoc(LPCSTR lpszDocName);
+  int StartPage() { return ::StartPage(m_hDC); }
+  int EndPage() { return ::EndPage(m_hDC); }
+  int EndDoc() { return ::EndDoc(m_hDC); }
+  int AbortDoc() { return ::AbortDoc(m_hDC); }
+  int SetAbortProc(BOOL(CALLBACK* lpfn)(HDC, int)) { return ::SetAbortProc(m_hDC, lpfn); }
 
   // ---- Objects ----
   CPen* SelectObject(CPen* pPen);

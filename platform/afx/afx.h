@@ -23,6 +23,7 @@
 #include "platform/afx/ListCtrl.h"
 #include "platform/afx/CheckListBox.h"
 #include "platform/afx/FileDialog.h"
+#include "platform/afx/CommonDialogs.h"
 #include "platform/afx/RectTracker.h"
 #include "platform/afx/Ole.h"
 #include "platform/afx/Picture.h"

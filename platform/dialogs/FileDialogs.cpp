@@ -473,6 +473,7 @@ INT_PTR CALLBACK FolderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 BOOL GetOpenFileName(LPOPENFILENAME ofn) { return RunFileDialog(ofn, false); }
 BOOL GetSaveFileName(LPOPENFILENAME ofn) { return RunFileDialog(ofn, true); }
 DWORD CommDlgExtendedError() { return t_lastError; }
+void QSetCommDlgError(DWORD error) { t_lastError = error; }  // for the other common dialogs
 
 LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO bi) {
   if (!bi) return nullptr;

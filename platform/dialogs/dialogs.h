@@ -3,3 +3,4 @@
 
 #include "platform/dialogs/DialogApi.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/CommonDialogApi.h"

@@ -2,6 +2,7 @@
 // attributes, coordinate mapping and clipping.
 #include <algorithm>
 #include <cstdio>
+#include <strings.h>
 
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
@@ -128,7 +129,10 @@ HDC CreateCompatibleDC(HDC) {
   return HDC(dc);
 }
 
-HDC CreateDC(LPCSTR, LPCSTR, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
+  // The spooler's driver name always means a printer: an unknown one makes no DC.
+  if (driver && strcasecmp(driver, "WINSPOOL") == 0) return CreatePrinterDC(driver, device, output, initData);
+  if (HDC printer = CreatePrinterDC(driver, device, output, initData)) return printer;
   // A display DC: answers metrics and text questions; drawing goes to a private 1x1 image.
   static uint32_t pixel;
   static QSurface screen{&pixel, 1, 1, 1};
@@ -140,6 +144,7 @@ BOOL DeleteDC(HDC hdc) {
   Dc* dc = AsDc(hdc);
   if (!dc) return FALSE;
   if (dc->s.bitmap && dc->s.bitmap->selectedInto == dc) dc->s.bitmap->selectedInto = nullptr;
+  if (dc->printer) DestroyPrintJob(dc);
   Forget(dc);
   delete dc;
   return TRUE;
@@ -243,6 +248,7 @@ BOOL RestoreDC(HDC hdc, int which) {
 
 int GetDeviceCaps(HDC hdc, int index) {
   Dc* dc = AsDc(hdc);
+  if (dc && dc->printer) return PrinterDeviceCaps(dc, index);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;
@@ -408,7 +414,8 @@ int SetMapMode(HDC hdc, int mode) {
   }
   if (perInch) {
     dc->s.winExt = {perInch, perInch};
-    dc->s.vpExt = {96, -96};
+    int dpi = dc->printer ? PrinterDeviceCaps(dc, LOGPIXELSX) : 96;
+    dc->s.vpExt = {dpi, -dpi};
   } else if (mode == MM_TEXT) {
     dc->s.winExt = {1, 1};
     dc->s.vpExt = {1, 1};

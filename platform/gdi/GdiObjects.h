@@ -56,6 +56,7 @@ struct Brush : Object {
 };
 
 struct Dc;
+struct PrintJob;  // the page image and PDF of a printer DC (PrintDC.cpp)
 
 // The caller-visible bits of a DIB section in any layout but 32-bit RGB. Drawing works on
 // the bitmap's 32-bit pixels; the bytes are taken in before a call reads the pixels and
@@ -145,6 +146,7 @@ struct Dc : Object {
   DcState s;
   std::vector<DcState> saved;
   CRegion eff;            // effective clip in surface coordinates
+  PrintJob* printer = nullptr;  // printer DCs only
 
   void UpdateClip();
   // Logical -> device and device -> logical.
@@ -173,6 +175,11 @@ struct Dc : Object {
 HGDIOBJ Register(Object* obj);
 void Forget(Object* obj);
 Object* Lookup(HGDIOBJ h);
+// Printer DCs: their device capabilities and the end of their job when they are deleted.
+int PrinterDeviceCaps(const Dc* dc, int index);
+void DestroyPrintJob(Dc* dc);
+// A printer DC when driver or device names a printer, else null (CreateDC makes a display DC).
+HDC CreatePrinterDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 
 // A mirrored DIB section: PullDib takes in what the caller changed in its bytes, PushDib
 // writes drawn pixels back to them (as the layout holds them, nearest colour of a table).

@@ -11,3 +11,4 @@
 #include "platform/gdi/TextApi.h"
 #include "platform/gdi/ImageApi.h"
 #include "platform/gdi/ClassicLook.h"
+#include "platform/gdi/PrintApi.h"

@@ -26,7 +26,8 @@ struct PaintState {
   std::unordered_map<HWND, TopImage> images;
   std::unordered_map<HDC, HWND> dcs;  // device contexts handed out, by window
   HWND locked = nullptr;              // LockWindowUpdate
-  TopImage desktop;
+  int screenDcs = 0;                  // screen DCs handed out and not released
+  unsigned version = 0;               // counts changes of the top-level images
 };
 
 PaintState& P() {
@@ -56,6 +57,7 @@ TopImage& ImageOf(QWnd* top) {
   int w = std::max<int>(1, top->rcWindow.right - top->rcWindow.left);
   int h = std::max<int>(1, top->rcWindow.bottom - top->rcWindow.top);
   if (img.surface.width != w || img.surface.height != h) {
+    ++P().version;
     std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFFFFFF);
     for (int y = 0; y < std::min(h, img.surface.height); ++y)
       memcpy(&px[static_cast<size_t>(y) * w], &img.pixels[static_cast<size_t>(y) * img.surface.width],
@@ -195,6 +197,16 @@ int RegionKind(const CRegion& r) {
 
 }  // namespace
 
+// The screen composition (Composition.cpp) reads and refreshes the top-level images.
+QSurface* QScreenSurface();
+void QScreenDCReleased();
+void QRefreshOverlay(bool screenDcHeld);
+unsigned QTopLevelImagesVersion() { return P().version; }
+void QComposeBeneath(QWnd* top);
+const QSurface* QWithOverlay(QWnd* top, const QSurface& image, std::vector<uint32_t>* scratch, QSurface* out);
+QSurface* QTopLevelImage(QWnd* top) { return &ImageOf(top).surface; }
+void QTopLevelDirty(QWnd* top, const RECT& windowRect) { ImageOf(top).dirty.UnionRect(windowRect); }
+
 // ---- Stages of the loop ----
 
 HWND QFindWindowToPaint(QThreadState& ts, HWND filter) {
@@ -222,20 +234,27 @@ void QValidateAfterPaint(HWND hwnd) {
 void QPresentDirty() {
   if (QCurrentThreadId() != QInputThreadId()) return;
   QBackend& backend = QGetBackend();
+  QRefreshOverlay(P().screenDcs > 0);  // what screen DCs drew shows on the windows
+  std::vector<uint32_t> scratch;
   for (QWnd* t : QDesktop()->children) {
     auto it = P().images.find(t->hwnd);
     if (it == P().images.end() || it->second.dirty.IsEmpty()) continue;
     if (t->style & WS_VISIBLE) {
       const auto& rects = it->second.dirty.Rects();
-      backend.Present(t->hwnd, it->second.surface, rects.data(), static_cast<int>(rects.size()));
+      QSurface withOverlay;
+      const QSurface* shown = QWithOverlay(t, it->second.surface, &scratch, &withOverlay);
+      backend.Present(t->hwnd, *shown, rects.data(), static_cast<int>(rects.size()));
     }
     it->second.dirty.SetEmpty();
   }
 }
 
 void QWindowPosChanged(QWnd* wnd, const RECT& oldScreen, bool resized, bool shownOrHidden, UINT flags) {
+  ++P().version;
   if (wnd->IsTopLevel()) {
     if (wnd->style & WS_VISIBLE) ImageOf(wnd);
+    // A popup appears over what was there: until it paints, its image is that.
+    if (shownOrHidden && (wnd->style & (WS_VISIBLE | WS_POPUP)) == (WS_VISIBLE | WS_POPUP)) QComposeBeneath(wnd);
     RECT r;
     GetWindowRect(wnd->hwnd, &r);
     QGetBackend().TopLevelChanged(wnd->hwnd, r, (wnd->style & WS_VISIBLE) != 0, wnd->text.c_str());
@@ -264,7 +283,10 @@ void QRedrawFrame(QWnd* w) {
   if (HasFrame(w) && QIsVisibleOnScreen(w)) QNcPaint(w, nullptr);
 }
 
-void QWindowImageGone(HWND hwnd) { P().images.erase(hwnd); }
+void QWindowImageGone(HWND hwnd) {
+  P().images.erase(hwnd);
+  ++P().version;
+}
 
 // ---- Public functions ----
 
@@ -399,16 +421,14 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 }
 
 HDC GetDCEx(HWND hwnd, HRGN clipRgn, DWORD flags) {
-  if (!hwnd) {
-    // The screen: an image of the desktop's size that nobody shows.
-    TopImage& d = P().desktop;
-    SIZE s = QGetBackend().ScreenSize();
-    if (d.surface.width != s.cx || d.surface.height != s.cy) {
-      d.pixels.assign(static_cast<size_t>(s.cx) * s.cy, 0x008080);
-      d.surface = QSurface{d.pixels.data(), s.cx, s.cy, s.cx};
+  if (!hwnd || hwnd == GetDesktopWindow()) {
+    // The screen: the composed windows, with what screen DCs draw as an overlay above them.
+    QSurface* screen = QScreenSurface();
+    HDC hdc = QCreateSurfaceDC(screen, POINT{0, 0}, CRegion(0, 0, screen->width, screen->height), nullptr);
+    if (hdc) {
+      P().dcs[hdc] = nullptr;
+      ++P().screenDcs;
     }
-    HDC hdc = QCreateSurfaceDC(&d.surface, POINT{0, 0}, CRegion(0, 0, s.cx, s.cy), nullptr);
-    if (hdc) P().dcs[hdc] = nullptr;
     return hdc;
   }
   QWnd* w = Live(hwnd);
@@ -442,8 +462,15 @@ HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW); }
 int ReleaseDC(HWND, HDC hdc) {
   auto it = P().dcs.find(hdc);
   if (it == P().dcs.end()) return 0;
+  bool screen = it->second == nullptr;
   P().dcs.erase(it);
   QReleaseSurfaceDC(hdc);
+  if (screen) {
+    --P().screenDcs;
+    QScreenDCReleased();
+  } else {
+    ++P().version;  // it may have drawn into its window's image
+  }
   return 1;
 }
 
@@ -453,6 +480,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
                    LPRECT updateRect, UINT flags) {
   QWnd* w = Live(hwnd);
   if (!w) return 0;
+  ++P().version;  // pixels move inside the window's image
   RECT client = ClientRect(w);
   RECT src = scroll ? *scroll : client;
   RECT clip = clipRect ? *clipRect : client;
@@ -570,24 +598,7 @@ bool QSaveWindowImage(HWND hwnd, const char* path) {
     RECT part = WindowInTop(w, top);
     return QSavePng(img.surface, path, &part);
   }
-  SIZE s = QGetBackend().ScreenSize();
-  std::vector<uint32_t> screen(static_cast<size_t>(s.cx) * s.cy, 0x008080);
-  std::vector<QWnd*> tops(QDesktop()->children.rbegin(), QDesktop()->children.rend());
-  for (QWnd* t : tops) {
-    if (!(t->style & WS_VISIBLE) || t->messageOnly) continue;
-    TopImage& img = ImageOf(t);
-    for (int y = 0; y < img.surface.height; ++y) {
-      int sy = t->rcWindow.top + y;
-      if (sy < 0 || sy >= s.cy) continue;
-      for (int x = 0; x < img.surface.width; ++x) {
-        int sx = t->rcWindow.left + x;
-        if (sx < 0 || sx >= s.cx) continue;
-        screen[static_cast<size_t>(sy) * s.cx + sx] = img.pixels[static_cast<size_t>(y) * img.surface.width + x];
-      }
-    }
-  }
-  QSurface surf{screen.data(), s.cx, s.cy, s.cx};
-  return QSavePng(surf, path);
+  return QSavePng(*QScreenSurface(), path);
 }
 
 int QBackendPollInterval() {

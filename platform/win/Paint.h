@@ -26,5 +26,6 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
 BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect);
 
 // Writes a window as it looks (its whole image, frame included; null: the screen with every
-// visible top-level window in Z-order) to a PNG file.
+// visible top-level window in Z-order, regions honoured, and what screen DCs drew above
+// them) to a PNG file.
 bool QSaveWindowImage(HWND hwnd, const char* path);

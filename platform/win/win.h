@@ -13,3 +13,4 @@
 #include "platform/win/Menu.h"
 #include "platform/win/KeyText.h"
 #include "platform/win/HotKey.h"
+#include "platform/win/Composition.h"

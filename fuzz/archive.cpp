@@ -1,6 +1,7 @@
 // Archives: the first byte picks what is read from the rest (string arrays and lists, object
 // lists read as objects of any class, maps, a string, a DWORD array).
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "fuzz/FuzzUtil.h"
@@ -8,12 +9,22 @@
 
 namespace {
 
-// Objects read as the elements of a list are the reader's to free.
+// Objects read as the elements of a list are the reader's to free. An archive may name the
+// same object twice (a back reference), even a list inside itself: each is freed once.
 void Free(CObject* object) {
-  if (auto* list = dynamic_cast<CObList*>(object)) {
-    while (!list->IsEmpty()) Free(list->RemoveHead());
+  std::set<CObject*> seen;
+  std::vector<CObject*> pending{object};
+  while (!pending.empty()) {
+    CObject* next = pending.back();
+    pending.pop_back();
+    if (!next || !seen.insert(next).second) continue;
+    if (auto* list = dynamic_cast<CObList*>(next))
+      for (POSITION at = list->GetHeadPosition(); at;) pending.push_back(list->GetNext(at));
   }
-  delete object;
+  for (CObject* o : seen) {
+    if (auto* list = dynamic_cast<CObList*>(o)) list->RemoveAll();
+  }
+  for (CObject* o : seen) delete o;
 }
 
 void Read(int kind, CArchive& ar) {
@@ -51,7 +62,10 @@ void Read(int kind, CArchive& ar) {
     default: {
       CObList l;
       l.Serialize(ar);
-      while (!l.IsEmpty()) Free(l.RemoveHead());
+      auto* root = new CObList;  // freed with the elements, which may name each other
+      for (POSITION at = l.GetHeadPosition(); at;) root->AddTail(l.GetNext(at));
+      l.RemoveAll();
+      Free(root);
       break;
     }
   }

@@ -131,6 +131,7 @@ def png(w, h, idat):
 put("image", "two-frames.gif", fixture("platform_gdi/data/two-frames.gif"))
 put("image", "bmp-1x1", bmp(1, 1, 24, 4))
 put("image", "bmp-59-bytes-huge", bmp(32768, 32768, 32, 5))
+put("image", "bmp-height-int-min", bmp(1, -0x80000000, 32, 5))  # found by fuzzing: negated height overflowed
 put("image", "png-2x1", png(2, 1, zlib.compress(b"\0" + b"\xff" * 8)))
 put("image", "png-huge-header", png(30000, 30000, b"\x78\x9c\x03\x00\x00\x00\x00\x01"))
 ico_dib = struct.pack("<IiiHHIIiiII", 40, 1, 2, 1, 32, 0, 0, 0, 0, 0, 0) + b"\x10\x20\x30\xff" + b"\0" * 4

@@ -1,4 +1,5 @@
 // The settings text applied in one pass per file reads back as the text applied key by key.
+#include <algorithm>
 #include <map>
 
 #include "ConnTestUtil.h"
@@ -37,7 +38,8 @@ std::vector<BYTE> Record(const std::string& gbk) {
 CString Setting(const char* name) { return GetPathOfType(PATH_SETTING) + name; }
 
 // The text applied the way it was before: every value read from the staged file and written
-// into its destination with one profile call per key. Only the sections that copy keys.
+// into its destination with one profile call per key. Only the sections that copy keys: the
+// others write none of the compared files.
 void ApplyKeyByKey(const std::string& gbk) {
   const CString staged = Setting("reference.txt");
   Installation::Write("Setting/reference.txt", gbk);
@@ -46,6 +48,7 @@ void ApplyKeyByKey(const std::string& gbk) {
   DeleteFile(paths);
   const std::string home = Gbk("首页超文本"), links = Gbk("外部超连接设置"), realTime = Gbk("实时解盘"),
                     prefix = Gbk("资讯路径-");
+  const std::string others[] = {Gbk("标题按钮"), Gbk("行情服务器地址"), Gbk("用户分组"), Gbk("用户权限")};
   CStringArray sections;
   ReadIniSectionKeys(nullptr, sections, staged);
   for (const CString& section : sections) {
@@ -54,6 +57,7 @@ void ApplyKeyByKey(const std::string& gbk) {
     auto copy = [&](const CString& to, const CString& file) {
       for (const CString& key : keys) WriteIniString(to, key, GetIniString(section, key, "", staged), file);
     };
+    if (std::find(std::begin(others), std::end(others), S(section)) != std::end(others)) continue;
     if (S(section) == home) {
       CString value = GetIniString(section, home.c_str(), "", staged);
       if (value.IsEmpty()) continue;

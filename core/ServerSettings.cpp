@@ -1,10 +1,22 @@
 #include "core/ServerSettings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/CommDataManager.h"
 #include "core/Folders.h"
@@ -49,10 +61,351 @@ void CopyText(char* target, int width, const CString& text) {
   memcpy(target, static_cast<LPCSTR>(text), std::min(width, text.GetLength()));
 }
 
-// The server list of the received settings replaces or extends the client's lists.
-void ApplyServerList(const CStringArray& keys, LPCSTR pszSection, LPCSTR pszTextFile) {
+// ---------------------------------------------------------------------------------------------
+// Ini text in memory. The settings text can carry thousands of keys: reading each from the
+// staged file and writing each into its destination file costs a parse and a rewrite per key.
+// The text is parsed once here and every destination file is loaded, edited and written once,
+// with the meaning the layer's profile functions give to the same reads and writes: lines
+// trimmed of blanks, ';' comments, names compared with ASCII letters folded, the first section
+// and the first key of a name win, values unquoted on reading.
+
+bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+
+std::string TrimLine(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+std::string FoldName(const std::string& s) {
+  std::string r(s);
+  for (size_t i = 0; i < r.size(); ++i) {
+    unsigned char c = r[i];
+    if (IsLeadByte(c) && i + 1 < r.size())
+      ++i;
+    else if (c >= 'A' && c <= 'Z')
+      r[i] = static_cast<char>(c + 32);
+  }
+  return r;
+}
+
+struct IniLine {
+  enum Kind { kBlank, kComment, kSection, kEntry } kind = kBlank;
+  std::string text;    // without its line end
+  std::string eol;     // "\r\n", "\n" or "" for a last line without one
+  std::string name;    // section name or key, trimmed
+  std::string folded;  // the name as it is compared
+  std::string value;   // trimmed, quotes kept
+  bool hasEquals = false;
+};
+
+IniLine ClassifyLine(std::string text, std::string eol) {
+  IniLine l;
+  l.text = std::move(text);
+  l.eol = std::move(eol);
+  std::string t = TrimLine(l.text);
+  if (t.empty()) {
+    l.kind = IniLine::kBlank;
+  } else if (t[0] == ';') {
+    l.kind = IniLine::kComment;
+  } else if (t[0] == '[') {
+    l.kind = IniLine::kSection;
+    size_t end = std::string::npos;
+    for (size_t i = 1; i < t.size(); ++i) {
+      if (IsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) {
+        ++i;
+      } else if (t[i] == ']') {
+        end = i;
+        break;
+      }
+    }
+    l.name = TrimLine(t.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+  } else {
+    l.kind = IniLine::kEntry;
+    size_t eq = t.find('=');
+    l.hasEquals = eq != std::string::npos;
+    l.name = TrimLine(l.hasEquals ? t.substr(0, eq) : t);
+    if (l.hasEquals) l.value = TrimLine(t.substr(eq + 1));
+  }
+  l.folded = FoldName(l.name);
+  return l;
+}
+
+// The lines of a file; `eol` becomes the first line end found ("\r\n" when there is none).
+std::vector<IniLine> ParseLines(const std::string& bytes, std::string& eol) {
+  std::vector<IniLine> lines;
+  eol = "\r\n";
+  bool eolSeen = false;
+  for (size_t pos = 0; pos < bytes.size();) {
+    size_t nl = bytes.find('\n', pos);
+    std::string text, end;
+    if (nl == std::string::npos) {
+      text = bytes.substr(pos);
+      pos = bytes.size();
+    } else {
+      text = bytes.substr(pos, nl - pos);
+      end = "\n";
+      pos = nl + 1;
+      if (!text.empty() && text.back() == '\r') {
+        text.pop_back();
+        end = "\r\n";
+      }
+      if (!eolSeen) eol = end;
+      eolSeen = true;
+    }
+    lines.push_back(ClassifyLine(std::move(text), std::move(end)));
+  }
+  return lines;
+}
+
+// A name list as a caller of the listing reads it: the names go zero-separated into a buffer
+// of `size` bytes (the last one cut and the list closed when they do not fit), and the reader
+// stops at the first empty name.
+void ListNames(const std::vector<const std::string*>& items, size_t size, CStringArray& names) {
+  names.RemoveAll();
+  if (size < 2) return;
+  size_t pos = 0;
+  auto add = [&](const std::string& piece) {  // false once an empty name ends the list
+    for (size_t at = 0;;) {
+      size_t zero = piece.find('\0', at);
+      std::string name = piece.substr(at, zero == std::string::npos ? std::string::npos : zero - at);
+      if (name.empty()) return false;
+      names.Add(CString(name.c_str()));
+      if (zero == std::string::npos) return true;
+      at = zero + 1;
+    }
+  };
+  for (const std::string* item : items) {
+    if (pos + item->size() + 2 > size) {
+      size_t room = pos + 2 <= size ? size - 2 - pos : 0;
+      if (room) add(item->substr(0, room));
+      return;
+    }
+    if (!add(*item)) return;
+    pos += item->size() + 1;
+  }
+}
+
+// The staged settings text, read as the profile functions would read it from its file.
+class StagedText {
+ public:
+  explicit StagedText(const std::string& bytes) : size_(bytes.size()) {
+    std::string eol;
+    lines_ = ParseLines(bytes, eol);
+    for (size_t i = 0; i < lines_.size(); ++i)
+      if (lines_[i].kind == IniLine::kSection) sections_.emplace(lines_[i].folded, i);
+  }
+
+  void SectionNames(CStringArray& names) const {
+    std::vector<const std::string*> items;
+    std::unordered_set<std::string> seen;
+    for (const IniLine& l : lines_)
+      if (l.kind == IniLine::kSection && seen.insert(l.folded).second) items.push_back(&l.name);
+    ListNames(items, size_, names);
+  }
+
+  void KeyNames(LPCSTR section, CStringArray& names) {
+    std::vector<const std::string*> items;
+    if (const Keys* keys = KeysOf(section))
+      for (size_t i : keys->order) items.push_back(&lines_[i].name);
+    ListNames(items, size_, names);
+  }
+
+  // The value unquoted; empty for a missing section or key.
+  CString Value(LPCSTR section, LPCSTR key) {
+    const Keys* keys = KeysOf(section);
+    if (!keys) return CString();
+    auto it = keys->first.find(FoldName(TrimLine(key)));
+    if (it == keys->first.end()) return CString();
+    const std::string& v = lines_[it->second].value;
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+      return CString(v.data() + 1, static_cast<int>(v.size() - 2));
+    return CString(v.data(), static_cast<int>(v.size()));
+  }
+
+ private:
+  struct Keys {
+    std::vector<size_t> order;                            // the first line of each name
+    std::unordered_map<std::string, size_t> first;  // folded name -> that line
+  };
+
+  // The keys of the first section of the name, indexed on first use.
+  const Keys* KeysOf(LPCSTR section) {
+    auto s = sections_.find(FoldName(TrimLine(section)));
+    if (s == sections_.end()) return nullptr;
+    auto [it, added] = keys_.try_emplace(s->second);
+    if (added) {
+      for (size_t i = s->second + 1; i < lines_.size() && lines_[i].kind != IniLine::kSection; ++i)
+        if (lines_[i].kind == IniLine::kEntry && it->second.first.emplace(lines_[i].folded, i).second)
+          it->second.order.push_back(i);
+    }
+    return &it->second;
+  }
+
+  size_t size_;
+  std::vector<IniLine> lines_;
+  std::unordered_map<std::string, size_t> sections_;  // folded name -> its first header line
+  std::unordered_map<size_t, Keys> keys_;
+};
+
+// A destination file, loaded on the first edit and written once by Flush.
+class IniEdit {
+ public:
+  explicit IniEdit(const CString& file) : path_(QMapPath(file, true)) {
+    std::ifstream in(path_, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<IniLine> lines = ParseLines(bytes, eol_);
+    for (IniLine& l : lines) {
+      if (l.kind == IniLine::kSection) sections_.push_back(Section{std::move(l), {}, {}, false});
+      else (sections_.empty() ? preamble_ : sections_.back().body).push_back(std::move(l));
+    }
+    Index();
+  }
+
+  // Removes every section of the name; the blank lines that end each stay in the file.
+  void DeleteSection(LPCSTR section) {
+    const std::string folded = FoldName(TrimLine(section));
+    if (!first_.count(folded)) return;
+    std::vector<Section> kept;
+    for (Section& s : sections_) {
+      if (s.header.folded != folded) {
+        kept.push_back(std::move(s));
+        continue;
+      }
+      std::vector<IniLine>& before = kept.empty() ? preamble_ : kept.back().body;
+      for (size_t i = ContentEnd(s); i < s.body.size(); ++i) before.push_back(std::move(s.body[i]));
+    }
+    sections_ = std::move(kept);
+    Index();
+    dirty_ = true;
+  }
+
+  void SetValue(LPCSTR section, LPCSTR key, LPCSTR value) {
+    std::string v = value;
+    size_t cut = v.find_first_of("\r\n");
+    if (cut != std::string::npos) v.resize(cut);
+    const std::string name = TrimLine(key);
+    auto s = first_.find(FoldName(TrimLine(section)));
+    if (s == first_.end()) {
+      EndLastLine();
+      Section added{ClassifyLine("[" + TrimLine(section) + "]", eol_), {}, {}, true};
+      added.body.push_back(ClassifyLine(name + "=" + v, eol_));
+      sections_.push_back(std::move(added));
+      first_.emplace(sections_.back().header.folded, sections_.size() - 1);
+      dirty_ = true;
+      return;
+    }
+    Section& sec = sections_[s->second];
+    KeyIndex(sec);
+    auto k = sec.keys.find(FoldName(name));
+    if (k != sec.keys.end()) {
+      IniLine& l = sec.body[k->second];
+      if (l.hasEquals && l.value == TrimLine(v)) return;  // nothing changes
+      l = ClassifyLine(l.name + "=" + v, l.eol);
+    } else {
+      size_t at = ContentEnd(sec);
+      IniLine& before = at ? sec.body[at - 1] : sec.header;
+      if (before.eol.empty()) before.eol = eol_;
+      sec.body.insert(sec.body.begin() + at, ClassifyLine(name + "=" + v, eol_));
+      sec.keys.emplace(sec.body[at].folded, at);
+    }
+    dirty_ = true;
+  }
+
+  // Writes the file when it changed: a new file renamed over the old one.
+  void Flush() {
+    if (!dirty_) return;
+    dirty_ = false;
+    std::string out;
+    auto join = [&out](const std::vector<IniLine>& lines) {
+      for (const IniLine& l : lines) out += l.text + l.eol;
+    };
+    join(preamble_);
+    for (const Section& s : sections_) {
+      out += s.header.text + s.header.eol;
+      join(s.body);
+    }
+    const std::string temp = path_ + ".new" + std::to_string(GetCurrentThreadId());
+    struct stat st {};
+    const bool existed = stat(path_.c_str(), &st) == 0;
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    file.close();
+    if (!file || (existed && chmod(temp.c_str(), st.st_mode & 07777) != 0) || rename(temp.c_str(), path_.c_str()) != 0) {
+      unlink(temp.c_str());
+      WriteCoreError(kSourceName, __LINE__, ("ProcessServerSettings: cannot write " + path_).c_str());
+    }
+  }
+
+ private:
+  struct Section {
+    IniLine header;
+    std::vector<IniLine> body;
+    std::unordered_map<std::string, size_t> keys;  // folded key -> its first entry in body
+    bool indexed = false;
+  };
+
+  static size_t ContentEnd(const Section& s) {
+    size_t end = s.body.size();
+    while (end > 0 && s.body[end - 1].kind == IniLine::kBlank) --end;
+    return end;
+  }
+  static void KeyIndex(Section& s) {
+    if (s.indexed) return;
+    s.indexed = true;
+    for (size_t i = 0; i < s.body.size(); ++i)
+      if (s.body[i].kind == IniLine::kEntry) s.keys.emplace(s.body[i].folded, i);
+  }
+  void Index() {
+    first_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i) first_.emplace(sections_[i].header.folded, i);
+  }
+  // The file's last line gets a line end before a line is added after it.
+  void EndLastLine() {
+    IniLine* last = nullptr;
+    if (!sections_.empty())
+      last = sections_.back().body.empty() ? &sections_.back().header : &sections_.back().body.back();
+    else if (!preamble_.empty())
+      last = &preamble_.back();
+    if (last && last->eol.empty()) last->eol = eol_;
+  }
+
+  std::string path_;
+  std::string eol_;
+  std::vector<IniLine> preamble_;
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> first_;  // folded name -> its first section
+  bool dirty_ = false;
+};
+
+// The destination files of one text, each edited in memory and written once at the end.
+class IniEdits {
+ public:
+  IniEdit& operator[](const CString& file) {
+    auto it = files_.find(file);
+    if (it == files_.end()) it = files_.emplace(file, std::make_unique<IniEdit>(file)).first;
+    return *it->second;
+  }
+  void Flush(const CString& file) {
+    auto it = files_.find(file);
+    if (it != files_.end()) it->second->Flush();
+  }
+  void FlushAll() {
+    for (auto& [name, edit] : files_) edit->Flush();
+  }
+
+ private:
+  std::map<CString, std::unique_ptr<IniEdit>> files_;
+};
+
+// The server list of the received settings replaces or extends the client's lists. The
+// records go into Communication.ini in one write; the current servers are then noted in the
+// site block, which is read and written once.
+void ApplyServerList(const CStringArray& keys, LPCSTR pszSection, StagedText& text, IniEdits& edits) {
   CIniSettings settings;
   CString file = settings.GetFileName();
+  IniEdit& servers = edits[file];
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
     if (keys[i].CompareNoCase(kSyncKey) != 0) continue;
     // Synchronise: the servers of the six kinds that the client lists go, everything else of
@@ -65,7 +418,7 @@ void ApplyServerList(const CStringArray& keys, LPCSTR pszSection, LPCSTR pszText
       ServerRecord record{};
       for (int kind = CONNECTION_QUOTES; kind <= CONNECTION_OVERSEAS; ++kind) {
         if (settings.ReadServerRecord(sections[s], &record, kind, file)) {
-          WriteIniString(sections[s], nullptr, nullptr, file);
+          servers.DeleteSection(sections[s]);
           break;
         }
       }
@@ -74,11 +427,12 @@ void ApplyServerList(const CStringArray& keys, LPCSTR pszSection, LPCSTR pszText
     break;
   }
 
+  std::vector<std::pair<CString, int>> current;
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
     const CString& key = keys[i];
     int kind = KindOfServerKey(key);
     if (!kind) continue;
-    CString value = GetIniString(pszSection, key, "", pszTextFile);
+    CString value = text.Value(pszSection, key);
     CStringArray parts, pieces;
     SplitString(value, ",", parts);
     if (SplitString(parts[0], ":", pieces) < 2) continue;
@@ -88,15 +442,22 @@ void ApplyServerList(const CStringArray& keys, LPCSTR pszSection, LPCSTR pszText
     record.wPort = static_cast<WORD>(atoi(pieces[1]));
     if (parts.GetSize() > 2) CopyText(record.szUser, sizeof record.szUser, parts[2]);
     if (parts.GetSize() > 3) CopyText(record.szPassword, sizeof record.szPassword, parts[3]);
-    settings.WriteServerRecord(key, &record, file);
-    if (parts.GetSize() > 1 && atoi(parts[1]) != 0) settings.SaveCurrentServer(key, kind, file);
+    servers.SetValue(key, key, EncodeIniBinary(reinterpret_cast<const BYTE*>(&record), sizeof record));
+    if (parts.GetSize() > 1 && atoi(parts[1]) != 0) current.emplace_back(key, kind);
   }
+  // The site block is read only once the records are on disk: without a settings file there
+  // is no block to note them in.
+  edits.Flush(file);
+  SiteBlock site{};
+  if (current.empty() || !settings.ReadSiteBlock(&site, file)) return;
+  for (const auto& [key, kind] : current) CopyText(site.szServerName[kind - 1], sizeof site.szServerName[0], key);
+  settings.WriteSiteBlock(&site, file);
 }
 
-void ApplyRights(LPCSTR pszTextFile, CStringArray* pExpress, CStringArray* pGroups, int* pUserClass) {
+void ApplyRights(StagedText& text, CStringArray* pExpress, CStringArray* pGroups, int* pUserClass) {
   ClearHiddenMarketTypes();
-  CString restricted;
-  if (!ReadIniString(kSectionRights, kKeyRestricted, restricted, pszTextFile) || restricted.IsEmpty()) return;
+  CString restricted = text.Value(kSectionRights, kKeyRestricted);
+  if (restricted.IsEmpty()) return;
   CStringArray restrictions;
   SplitString(restricted, "|", restrictions);
   for (const CString& part : restrictions) {
@@ -127,9 +488,8 @@ void ApplyRights(LPCSTR pszTextFile, CStringArray* pExpress, CStringArray* pGrou
   }
 }
 
-void CopySection(LPCSTR pszFrom, const CStringArray& keys, LPCSTR pszTo, LPCSTR pszTextFile, LPCSTR pszFile) {
-  for (INT_PTR i = 0; i < keys.GetSize(); ++i)
-    WriteIniString(pszTo, keys[i], GetIniString(pszFrom, keys[i], "", pszTextFile), pszFile);
+void CopySection(LPCSTR pszFrom, const CStringArray& keys, LPCSTR pszTo, StagedText& text, IniEdit& target) {
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i) target.SetValue(pszTo, keys[i], text.Value(pszFrom, keys[i]));
 }
 
 // Writes the text into a new file of the settings folder named by a random number; its
@@ -182,51 +542,56 @@ int ProcessServerSettings(const BYTE* pRecord, int nLength, CString* pHomePage, 
     WriteCoreError(kSourceName, __LINE__, "\xD1\xCF\xD6\xD8\xB4\xED\xCE\xF3,\xB4\xB4\xBD\xA8\xC1\xD9\xCA\xB1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC,\xCE\xDE\xB7\xA8\xCD\xEA\xB3\xC9\xB3\xF5\xCA\xBC\xBB\xAF\xB2\xD9\xD7\xF7!");  // 严重错误,创建临时文件失败,无法完成初始化操作!
     return 0;
   }
+  // The staged file shows that the folder takes files; the text itself is read in memory.
+  DeleteFile(tempFile);
+  StagedText text(std::string(pText, static_cast<size_t>(nTextLength)));
   if (DeleteFile(treeFile) || GetLastError() == ERROR_FILE_NOT_FOUND) DeleteFile(pathFile);
 
   CString realTimeSection;
   realTimeSection.Format("%s-%d", kSectionRealTime, static_cast<int>(header.m_wType));
   const int nPrefix = static_cast<int>(strlen(kInfoPathPrefix));
 
+  IniEdits edits;
   CStringArray sections;
-  ReadIniSectionKeys(nullptr, sections, tempFile);
+  text.SectionNames(sections);
   for (INT_PTR s = 0; s < sections.GetSize(); ++s) {
     const CString& section = sections[s];
     CStringArray keys;
-    if (!ReadIniSectionKeys(section, keys, tempFile)) continue;
+    text.KeyNames(section, keys);
     if (section == kSectionHomePage) {
-      CString home;
-      if (!ReadIniString(section, kSectionHomePage, home, tempFile)) continue;
-      WriteIniString(kSectionHomePage, kSectionHomePage, home, profile);
+      CString home = text.Value(section, kSectionHomePage);
+      if (home.IsEmpty()) continue;
+      edits[profile].SetValue(kSectionHomePage, kSectionHomePage, home);
       if (pHomePage) *pHomePage = home;
-      CopySection(section, keys, section, tempFile, treeFile);
+      CopySection(section, keys, section, text, edits[treeFile]);
     } else if (section == kSectionLinks) {
-      WriteIniString(kSectionLinks, nullptr, nullptr, profile);
+      IniEdit& target = edits[profile];
+      target.DeleteSection(kSectionLinks);
       for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
-        CString value = GetIniString(section, keys[i], "", tempFile);
-        if (!value.IsEmpty()) WriteIniString(kSectionLinks, keys[i], value, profile);
+        CString value = text.Value(section, keys[i]);
+        if (!value.IsEmpty()) target.SetValue(kSectionLinks, keys[i], value);
       }
     } else if (section == kSectionTitleButtons) {
       // Not taken over.
     } else if (section == kSectionServers) {
-      ApplyServerList(keys, section, tempFile);
+      ApplyServerList(keys, section, text, edits);
     } else if (section == kSectionRealTime) {
-      WriteIniString(realTimeSection, nullptr, nullptr, serverSettingFile);
-      CopySection(section, keys, realTimeSection, tempFile, serverSettingFile);
+      edits[serverSettingFile].DeleteSection(realTimeSection);
+      CopySection(section, keys, realTimeSection, text, edits[serverSettingFile]);
     } else if (section == kSectionUserGroup) {
-      CString group = GetIniString(section, kSectionUserGroup, "", tempFile);
+      CString group = text.Value(section, kSectionUserGroup);
       std::lock_guard<std::mutex> lock(g_groupLock);
       g_strUserGroup = group;
     } else if (section == kSectionRights) {
-      ApplyRights(tempFile, pExpress, pGroups, pUserClass);
+      ApplyRights(text, pExpress, pGroups, pUserClass);
     } else if (section.GetLength() > nPrefix && strncmp(section, kInfoPathPrefix, nPrefix) == 0) {
-      CopySection(section, keys, section.Mid(nPrefix), tempFile, pathFile);
+      CopySection(section, keys, section.Mid(nPrefix), text, edits[pathFile]);
     } else {
-      CopySection(section, keys, section, tempFile, treeFile);
+      CopySection(section, keys, section, text, edits[treeFile]);
     }
   }
+  edits.FlushAll();
 
-  DeleteFile(tempFile);
   SetFileAttributes(treeFile, FILE_ATTRIBUTE_NORMAL);
   SetFileAttributes(pathFile, FILE_ATTRIBUTE_NORMAL);
   return 1;

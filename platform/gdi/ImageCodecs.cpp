@@ -94,6 +94,7 @@ bool DecodeDib(const unsigned char* p, size_t n, Picture& out, bool iconMask, st
     return error = "unknown header size", false;
   }
   bool topDown = h < 0;
+  if (h == INT32_MIN) return error = "bad size", false;  // has no positive counterpart
   if (h < 0) h = -h;
   if (iconMask) h /= 2;
   if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return error = "bad size", false;

@@ -1,0 +1,57 @@
+// Helpers of the fuzz targets: a private installation folder and files written from the input.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fuzz {
+
+// A temporary installation folder made once per process and named by QUELBO_HOME before the
+// layer asks for it; removed when the process ends.
+inline const std::string& Home() {
+  struct Folder {
+    std::string path;
+    Folder() {
+      char tmpl[] = "/tmp/quelbo-fuzz-XXXXXX";
+      const char* made = mkdtemp(tmpl);
+      path = made ? made : "/tmp";
+      std::filesystem::create_directories(path + "/Setting");
+      setenv("QUELBO_HOME", path.c_str(), 1);
+      setenv("QUELBO_BACKEND", "headless", 0);
+    }
+    ~Folder() {
+      std::error_code ec;
+      if (path != "/tmp") std::filesystem::remove_all(path, ec);
+    }
+  };
+  static Folder folder;
+  return folder.path;
+}
+
+// Writes the bytes to a file below the installation folder; its Linux path.
+inline std::string WriteFile(const std::string& rel, const uint8_t* data, size_t size) {
+  const std::string path = Home() + "/" + rel;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                 static_cast<std::streamsize>(size));
+  return path;
+}
+
+// Takes bytes off the front of the input: options of a target read this way.
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  uint8_t Byte() {
+    if (!size) return 0;
+    --size;
+    return *data++;
+  }
+};
+
+}  // namespace fuzz

@@ -1,0 +1,33 @@
+// Ex-rights file: the input is default.PWR, loaded into the table; the first security's
+// events adjust a few bars both ways; the table is saved and loaded again.
+#include <cstdint>
+#include <vector>
+
+#include "core/ExRightsData.h"
+#include "datastore/KLineRecord.h"
+#include "fuzz/FuzzUtil.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::WriteFile("Setting/default.PWR", data, size);
+  FreeExRightData(TRUE);
+  LoadExRightData("");
+  ExRightGroupHead head;
+  if (ReadExRightGroupHead(data, size, head)) {
+    StockKey key = head.m_Key;
+    for (int mode : {EXRIGHT_FORWARD, EXRIGHT_BACKWARD}) {
+      std::vector<KLineRecord> bars(4);
+      for (size_t i = 0; i < bars.size(); ++i) {
+        bars[i].m_dwTime = 20000101 + static_cast<DWORD>(i) * 40000;  // one a few years
+        bars[i].m_lOpen = bars[i].m_lHigh = bars[i].m_lLow = bars[i].m_lClose = 10000;
+        bars[i].m_lVolume = 0x7FFFFFFF;
+        bars[i].m_lAmount = 1000;
+      }
+      ApplyExRightsToRecords(bars.data(), static_cast<int>(bars.size()), &key, mode);
+    }
+  }
+  LoadExRightData(GetExRightFilePath());  // saves the table
+  FreeExRightData(TRUE);
+  LoadExRightData("");
+  FreeExRightData(TRUE);
+  return 0;
+}

@@ -1,0 +1,24 @@
+// Finance file: the input is curfinance.fin, loaded into the table, saved and loaded again.
+#include <cstdint>
+
+#include "core/FinanceData.h"
+#include "fuzz/FuzzUtil.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::WriteFile("Setting/curfinance.fin", data, size);
+  FreeFinanceData(TRUE);
+  LoadCurrentFinance("");
+  FinanceFileRecord record;
+  if (ReadFinanceFileRecord(data, size, record)) {
+    StockKey key = record.m_Key;
+    if (const FinanceRecord* figures = GetFinanceData(&key)) {
+      for (int id : {11151, 11159, 11172, 11199}) GetFinanceValue(figures, id);
+      GetCirculatingShares(figures, &key);
+    }
+  }
+  LoadCurrentFinance(GetFinanceFilePath());  // saves the table
+  FreeFinanceData(TRUE);
+  LoadCurrentFinance("");
+  FreeFinanceData(TRUE);
+  return 0;
+}

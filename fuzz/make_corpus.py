@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/): small valid inputs made
+from the tests' fixtures or built here, and the hostile inputs that once broke a reader.
+Run it from anywhere; it rewrites the files it makes and leaves others in place."""
+import os
+import shutil
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def put(target, name, data, pending=False):
+    # Inputs that still break a reader whose fix is not merged yet wait in pending/<target>/:
+    # move them into corpus/<target>/ once it is.
+    folder = os.path.join(HERE, "pending" if pending else "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def fixture(path):
+    with open(os.path.join(ROOT, "tests", path), "rb") as f:
+        return f.read()
+
+
+def gbk(text):
+    return text.encode("gbk")
+
+
+def rotl(v, n):
+    return ((v << n) | (v >> (32 - n))) & 0xFFFFFFFF
+
+
+# ---- wire: a piece-size byte, then frames "0419" + length + payload
+def frame(payload):
+    return b"0419" + struct.pack("<I", len(payload)) + payload
+
+
+accepted = struct.pack("<H9sB4sH2si", 0x0102, b"", 1, b"", 0, b"", 0) + b"\0" * 40
+refused = struct.pack("<H18s", 0x0104, b"") + gbk("用户名或密码错误") + b"\0"
+raw = b"quotes " * 40
+compressed = zlib.compress(raw)
+packed = struct.pack("<HHII", 0x8001, 0, len(compressed), len(raw)) + compressed + b"\0"
+put("wire", "login-accepted", b"\x07" + frame(accepted))
+put("wire", "login-refused", b"\x03" + frame(refused))
+put("wire", "compressed-and-keepalive", b"\x10" + frame(packed) + frame(struct.pack("<HH", 0x0905, 0)))
+put("wire", "broken-inflate", b"\x40" + frame(packed[:30] + b"\xff" * 20))
+put("wire", "huge-length", b"\x01" + b"0419" + struct.pack("<I", 0xFFFFFFFF) + b"abc")
+put("wire", "noise-before-marker", b"\x05" + b"04190419041" + frame(b"\x05\x09\0\0"))
+
+# ---- proxy replies
+put("proxy", "socks4-granted", b"\x00\x5a\x1f\x90\x7f\x00\x00\x01")
+put("proxy", "socks5-method", b"\x05\x02")
+put("proxy", "socks5-connect-domain", b"\x05\x00\x00\x03\x09localhost\x1f\x90")
+put("proxy", "socks5-connect-ipv6", b"\x05\x00\x00\x04" + b"\0" * 15 + b"\x01\x1f\x90")
+put("proxy", "http-established", b"HTTP/1.0 200 Connection established\r\nProxy-agent: x\r\n\r\n")
+put("proxy", "http-refused", b"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n")
+put("proxy", "http-unended", b"HTTP/1.1 200 " + b"x" * 3000)
+
+# ---- HTTP tunnel: a piece-size byte, then responses
+def response(body, extra=b""):
+    return b"HTTP/1.1 200 OK\r\nContent-Length: " + str(len(body)).encode() + b"\r\n" + extra + b"\r\n" + body
+
+
+put("http_tunnel", "two-responses", b"\x11" + response(frame(accepted)) + response(frame(b"\x05\x09\0\0")))
+put("http_tunnel", "no-length", b"\x20HTTP/1.1 200 OK\r\nServer: s\r\n\r\n" + frame(b"ab") + response(frame(b"xy")))
+put("http_tunnel", "short-body", b"\x05" + response(b"0419"))
+put("http_tunnel", "huge-length", b"\x7fHTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n")
+put("http_tunnel", "negative-length", b"\x09HTTP/1.1 200 OK\r\ncontent-length:   -8\r\n\r\n0419")
+put("http_tunnel", "restart-in-header", b"\x03HTTP/1.1 200 OK\r\nContent-Le" + response(frame(b"zz")))
+
+# ---- archives: a kind byte (0 string array, 1 any object, 2 string map, 3 string,
+# 4 DWORD array, 5 string list, 6 object list), then the archive
+def astr(s):
+    return bytes([len(s)]) + s
+
+
+put("archive", "string-array", b"\x00" + struct.pack("<H", 3) + astr(b"one") + astr(b"") + astr(gbk("两")))
+put("archive", "string-map", b"\x02" + struct.pack("<H", 2) + astr(b"k") + astr(b"v") + astr(b"K2") + astr(b"v2"))
+put("archive", "long-string", b"\x03\xff\x00\x01" + b"x" * 256)
+put("archive", "dword-array", b"\x04" + struct.pack("<HIII", 3, 1, 2, 3))
+put("archive", "string-list", b"\x05" + struct.pack("<H", 2) + astr(b"a") + astr(b"b"))
+oblist = b"\xff\xff\x00\x00\x07\x00CObList"
+put("archive", "object-list", b"\x01" + oblist + b"\x01\x00" + b"\x01\x80\x00\x00")
+put("archive", "empty-object-list", b"\x06\x00\x00")
+# Hostile: a count whose product with the element size wraps (19 bytes), for each collection.
+wrapping = bytes([0xFF] * 6 + [0x01] + [0] * 6 + [0x40, 1, 2, 3, 4, 5])
+for kind, name in ((4, "wrapping-count-dwords"), (5, "wrapping-count-list"), (2, "wrapping-count-map"),
+                   (0, "wrapping-count-strings")):
+    put("archive", name, bytes([kind]) + wrapping)
+put("archive", "utf16-marks", b"\x03" + b"\xff\xfe\xff" * 20000 + b"\x01A\x00")
+put("archive", "nested-lists", b"\x01" + oblist + b"\x01\x00" + b"\x01\x80\x01\x00" * 2000)
+
+# ---- ini files: a buffer-size byte (0-31), then the file
+put("ini", "sample", b"\x10" + fixture("platform_sys/data/sample.ini"))
+put("ini", "name-fills-buffer", b"\x05[abc]\n[d]\nk=1\n")
+put("ini", "key-fills-buffer", b"\x05[s]\nabc=1\nd=2\n")
+# Pending: a name that fills the buffer to its last byte, then a longer one (the list copy of
+# platform/sys/Profile.cpp writes past the buffer until its fix is merged).
+put("ini", "name-fills-buffer-then-longer", b"\x05[abc]\n[defgh]\nk=1\n", pending=True)
+put("ini", "key-fills-buffer-then-longer", b"\x05[s]\nabc=1\ndefgh=2\n", pending=True)
+put("ini", "odd-lines", b"\x10;c\r\n[ a ]\r\n=v\r\nnoequals\r\n k = \"q\" \r\n[\x81]\r\n[b\x81\r\n[A]\nK=2\n[a]\nk=3")
+put("ini", "no-line-end", b"\x00[x]")
+
+# ---- registry text
+put("registry", "hand-made", gbk('; comment\n[HKEY_CURRENT_USER\\Software\\行情]\n"A"=sz:"one\\x09two"\n'
+                                '"B"=dword:zz\ngarbage line\n"C"=hex:0\n"D"=dword:00000010\n'
+                                '[HKEY_NOWHERE\\x]\n"E"=sz:"lost"\n[HKEY_LOCAL_MACHINE\\Software\\Q\\B]\n'
+                                '@=expand:"%HOME%\\\\x"\n"M"=hex(7):61,00,00\n'))
+put("registry", "deep-key", b"[HKEY_CURRENT_USER\\" + b"\\".join([b"k"] * 20000) + b"]\n\"v\"=dword:00000001\n")
+put("registry", "bad-escapes", b'[HKEY_CURRENT_USER\\a]\n"x"=sz:"\\x\\xZ\\\n"y"=hex:zz,1,\n"\\"=sz:""\n')
+
+# ---- images
+def bmp(w, h, bpp, extra):
+    head = struct.pack("<2sIII", b"BM", 54 + extra, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bpp, 0, 0, 0, 0, 0, 0)
+    return head + info + b"\0" * extra
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(w, h, idat):
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+            + png_chunk(b"IDAT", idat) + png_chunk(b"IEND", b""))
+
+
+put("image", "two-frames.gif", fixture("platform_gdi/data/two-frames.gif"))
+put("image", "bmp-1x1", bmp(1, 1, 24, 4))
+put("image", "bmp-59-bytes-huge", bmp(32768, 32768, 32, 5))
+put("image", "bmp-height-int-min", bmp(1, -0x80000000, 32, 5))  # found by fuzzing: negated height overflowed
+put("image", "png-2x1", png(2, 1, zlib.compress(b"\0" + b"\xff" * 8)))
+put("image", "png-huge-header", png(30000, 30000, b"\x78\x9c\x03\x00\x00\x00\x00\x01"))
+ico_dib = struct.pack("<IiiHHIIiiII", 40, 1, 2, 1, 32, 0, 0, 0, 0, 0, 0) + b"\x10\x20\x30\xff" + b"\0" * 4
+put("image", "ico-1x1", struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 1, 1, 0, 0, 1, 32, len(ico_dib), 22)
+    + ico_dib)
+put("image", "ico-huge-entry", struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, 0x7FFFFFFF, 22)
+    + struct.pack("<IiiHH", 40, 32768, 65536, 1, 32))
+gif = fixture("platform_gdi/data/two-frames.gif")
+put("image", "gif-huge-screen", gif[:6] + struct.pack("<HH", 65535, 65535) + gif[10:])
+
+# ---- K-line records (40 bytes each)
+def kline(time, price, volume):
+    words = (time, price, price + 10, price - 10, price, volume, volume * price, price)
+    return struct.pack("<8IHHI", *(w & 0xFFFFFFFF for w in words), 0, 0, 0)
+
+
+put("kline", "three-days", b"".join(kline(20240102 + i, 10000 + i, 100) for i in range(3)))
+put("kline", "partial", kline(20240102, 1, 1) + b"\x01\x02\x03")
+put("kline", "extremes", kline(0xFFFFFFFF, -0x80000000, -1) + kline(0, 0x7FFFFFFF, 0x7FFFFFFF))
+
+# ---- intraday index file: header, then slots of key + entry head + body
+def slot(code, at, block):
+    return struct.pack("<H6s", 0x1100, code) + struct.pack("<iiii", 0, at, block, 0) + b"\0" * 294
+
+
+head = struct.pack("<iIii", 12344321, 20121231, 4000, 2)
+put("intraday", "two-entries", head + slot(b"600000", 16 + 8, 0) + slot(b"600001", 16 + 318 + 8, 0))
+put("intraday", "count-too-large", struct.pack("<iIii", 12344321, 20121231, 4000, 0x7FFFFFFF) + slot(b"600000", 24, 0))
+put("intraday", "offsets-outside", head + slot(b"600000", 0x7FFFFFF0, 0x7FFFFFF0) + slot(b"60000\xff", -8, -1))
+
+# ---- finance and ex-rights files
+fin = fixture("core_tables/data/curfinance.fin")
+put("finance", "curfinance.fin", fin)
+put("finance", "cut-record", fin[: len(fin) // 2 + 3])
+put("finance", "nan-values", fin[:10] + b"\x00\x00\xc0\x7f" * 20 + fin[90:])
+pwr = fixture("core_tables/data/default.PWR")
+put("exrights", "default.PWR", pwr)
+put("exrights", "cut", pwr[:100])
+put("exrights", "ratio-minus-one", pwr.replace(b"\x9a\x99\x99\x3e", b"\x00\x00\x80\xbf"))
+put("exrights", "ratio-infinite", pwr.replace(b"\x9a\x99\x99\x3e", b"\x00\x00\x80\x7f"))
+put("exrights", "end-marker-key", pwr[:12] + b"\xff" * 8 + pwr[20:])
+
+# ---- market initialisation packets and the market files saved from them
+def subtype(name, wtype, count):
+    return struct.pack("<20sHhh", name, wtype, count, 0) + b"\0" * 54
+
+
+def entry(code, name, close):
+    return struct.pack("<16sH6siI", name, 0x1100, code, close, 500)
+
+
+def block(wtype, entries, nsub=1):
+    b = struct.pack("<20sHhiI", gbk("上海"), wtype, nsub, 20261211, 0xC0DE)
+    b += b"".join(subtype(b"  sub%d  " % i, wtype + i, len(entries) if i == nsub - 1 else 0) for i in range(nsub))
+    return b + struct.pack("<hh", len(entries), 0) + b"".join(entries)
+
+
+def packet(blocks):
+    return struct.pack("<HBBi8shH", 0x0101, 0, 0, 0, b"", len(blocks), 0) + b"".join(blocks)
+
+
+stocks = [entry(b"601318", gbk("中国平安"), 4600), entry(b"600036", gbk("招商银行"), 3500)]
+put("init_packet", "one-market", packet([block(0x1100, stocks, 2)]))
+put("init_packet", "count-beyond-data", packet([block(0x1100, stocks)])[:-40])
+put("init_packet", "negative-counts", packet([struct.pack("<20sHhiI", b"x", 0x1100, -1, 0, 0) + struct.pack("<hh", -5, 0)]))
+put("init_packet", "many-subtypes", packet([block(0x1100, stocks[:1], 40)]))
+put("market_file", "other-version", b"\x01\x02\x03\x04garbage-of-another-version")
+put("market_file", "empty", b"")
+put("market_file", "counts-only", struct.pack("<iiii", 20261211, 2, 1, 0x7FFFFFFF) + b"\0" * 52)
+
+# ---- hidden securities: the file holds the list as hexadecimal text
+def hexed(text):
+    return text.encode().hex().upper().encode()
+
+
+put("check_params", "types-and-codes", hexed("|1101|1201-600000|8100|"))
+put("check_params", "utf16-save", hexed("|1101|").decode().encode("utf-16-le"))
+put("check_params", "odd-digits", b"7C3131303\x00\x00zz")
+
+# ---- text table replies
+def table_reply(rows, prefix=False):
+    blockhead = struct.pack("<HHh4sBI4s", 1, 1, 7, b"\x08" * 4, 0, len(rows), b"")
+    length = len(blockhead) + len(rows)
+    stored = struct.unpack("<I", struct.pack(">I", length))[0]
+    value = 0x1234567
+    head = struct.pack("<IIII", 0, stored, value, rotl(value, 25) ^ rotl(stored, 19))
+    out = head + blockhead + rows
+    if prefix:
+        out = b"2003" + struct.pack("<I", len(out)) + out
+    return out
+
+
+put("text_table", "two-columns", table_reply(b"2\x011\x01a\x01b\x01x\x01y"))
+put("text_table", "prefixed", table_reply(b"2\x011\x01a\x01b\x01x\x01y\x01", True))
+put("text_table", "message", table_reply(gbk("用户不存在")))
+put("text_table", "rows-disagree", table_reply(b"2\x012\x01a\x01b\x01x\x01y"))
+put("text_table", "negative-rows", table_reply(b"3\x01-1\x01a"))
+put("text_table", "huge-counts", table_reply(b"99999999999\x0199999999999\x01a"))
+
+# ---- formula source
+for name, text in (("moving-averages", "MA5:MA(C,5);\nMA10:MA(C,10);"), ("assignments", "A:=C*2; B:A+1;"),
+                   ("big-constant", "99999999999;"), ("big-period", "MA(C,99999999999)"),
+                   ("full-width", "均线：ＭＡ（Ｃ，５）；"), ("unfinished", "1+2+"),
+                   ("nested-calls", "REF(" * 200 + "C" + ",1)" * 200), ("strings", "DRAWTEXT(C>O,L,'上涨');")):
+    put("formula_source", name, gbk(text))
+
+# ---- the server's settings text
+put("settings_text", "sections", gbk(
+    "[首页超文本]\r\n首页超文本=http://home/\r\n[外部超连接设置]\r\nlink1=http://a/\r\nempty=\r\n"
+    "[标题按钮]\r\nb=1\r\n[行情服务器地址]\r\n期货-B=10.1.1.1:8002,1\r\n行情-X=10.1.1.2\r\n"
+    "行情-Y=10.1.1.3:8003,0,yu,yp\r\n[实时解盘]\r\nk=v\r\n[用户分组]\r\n用户分组=VIP\r\n"
+    "[用户权限]\r\n限制查看=Market= 1101 ;1201|express=e1; e2 ;|GROUP=g1|class=3;4|bad\r\n"
+    "[资讯路径-F10]\r\nurl=http://f10/\r\n[网上个股资料-公司]\r\nitem=1\r\n"))
+put("settings_text", "synchronised", gbk("[行情服务器地址]\r\n行情-客户端所有地址和服务器同步=1\r\n行情-New=10.2.2.2:9001,1\r\n"))
+put("settings_text", "duplicates-and-quotes", gbk("[Dup]\r\na=\"1\"\r\nA=2\r\n[dup]\r\nb=3\r\n[ 实时解盘 ]\r\nk='v'\r\n"))
+put("settings_text", "zeros-and-odd-lines", b"[a\x00b]\r\nk\x00=1\r\n=v\r\n[\r\n]\r\n[\x81]\r\nx=\"\r\n[c]\nno-end")
+put("settings_text", "rights-odd", gbk("[用户权限]\r\n限制查看=class=|market=;;zz;99999999999|=|express=\r\n"))
+
+# ---- saved formulas: version, type, names, source, texts, flags, then the parameters
+def saved(version, source, params, flags=0, flags2=64):
+    b = struct.pack("<iB", version, 1) + astr(b"MA") + astr(b"") + astr(source) + astr(b"full") + astr(b"") * 3
+    b += struct.pack("<hhii", flags, flags2, 16, len(params))
+    for name, value in params:
+        b += astr(name) + struct.pack("<ddd", value, 0, 0) + astr(b"") + struct.pack("<d", 0)
+    return b
+
+
+put("formula_saved", "one-parameter", saved(2, b"A:=1;", [(b"N", 5)]))
+put("formula_saved", "version-1", saved(1, b"MA(C,N);", [(b"N", 5), (b"M", 10)], 7, 9))
+put("formula_saved", "parameter-1e300", saved(2, b"MA(C,N);", [(b"N", 1e300)]))
+put("formula_saved", "parameter-without-name", saved(2, b"A:=1;", [(b"", 3)]))
+put("formula_saved", "full-width-end", saved(2, b"A:1\xa3\xbb", []))
+put("formula_saved", "many-parameters", saved(2, b"A:=1;", [(b"N", 5)])[:-60] + struct.pack("<i", 0x7FFFFFFF))

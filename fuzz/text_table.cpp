@@ -1,0 +1,11 @@
+// Text tables: the payload of a server's table reply parsed into columns.
+#include <cstdint>
+
+#include "core/TextTable.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CTextTableColumns columns;
+  CString error;
+  ParseTextTableReply(columns, data, size, error);
+  return 0;
+}

@@ -99,8 +99,8 @@ put("ini", "name-fills-buffer", b"\x05[abc]\n[d]\nk=1\n")
 put("ini", "key-fills-buffer", b"\x05[s]\nabc=1\nd=2\n")
 # Pending: a name that fills the buffer to its last byte, then a longer one (the list copy of
 # platform/sys/Profile.cpp writes past the buffer until its fix is merged).
-put("ini", "name-fills-buffer-then-longer", b"\x05[abc]\n[defgh]\nk=1\n", pending=True)
-put("ini", "key-fills-buffer-then-longer", b"\x05[s]\nabc=1\ndefgh=2\n", pending=True)
+put("ini", "name-fills-buffer-then-longer", b"\x05[abc]\n[defgh]\nk=1\n")
+put("ini", "key-fills-buffer-then-longer", b"\x05[s]\nabc=1\ndefgh=2\n")
 put("ini", "odd-lines", b"\x10;c\r\n[ a ]\r\n=v\r\nnoequals\r\n k = \"q\" \r\n[\x81]\r\n[b\x81\r\n[A]\nK=2\n[a]\nk=3")
 put("ini", "no-line-end", b"\x00[x]")
 

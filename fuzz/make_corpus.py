@@ -97,8 +97,8 @@ put("archive", "nested-lists", b"\x01" + oblist + b"\x01\x00" + b"\x01\x80\x01\x
 put("ini", "sample", b"\x10" + fixture("platform_sys/data/sample.ini"))
 put("ini", "name-fills-buffer", b"\x05[abc]\n[d]\nk=1\n")
 put("ini", "key-fills-buffer", b"\x05[s]\nabc=1\nd=2\n")
-# Pending: a name that fills the buffer to its last byte, then a longer one (the list copy of
-# platform/sys/Profile.cpp writes past the buffer until its fix is merged).
+# A name that fills the buffer to its last byte, then a longer one: the list copy once wrote
+# past the buffer here.
 put("ini", "name-fills-buffer-then-longer", b"\x05[abc]\n[defgh]\nk=1\n")
 put("ini", "key-fills-buffer-then-longer", b"\x05[s]\nabc=1\ndefgh=2\n")
 put("ini", "odd-lines", b"\x10;c\r\n[ a ]\r\n=v\r\nnoequals\r\n k = \"q\" \r\n[\x81]\r\n[b\x81\r\n[A]\nK=2\n[a]\nk=3")

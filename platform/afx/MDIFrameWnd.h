@@ -59,7 +59,6 @@ class CMDIFrameWnd : public CFrameWnd {
   afx_msg BOOL OnMDIWindowCmd(UINT nID);
   afx_msg void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
   afx_msg void OnWindowNew();
-  afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
   afx_msg LRESULT OnCommandHelpMsg(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
@@ -106,7 +105,8 @@ class CMDIChildWnd : public CFrameWnd {
   afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg void OnDestroy();
 
-  BOOL m_bPseudoInactive = FALSE;
-
   DECLARE_MESSAGE_MAP()
+
+ public:
+  BOOL m_bPseudoInactive = FALSE;  // hidden as the last visible child: treated as inactive
 };

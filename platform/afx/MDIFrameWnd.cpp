@@ -527,6 +527,12 @@ void CMDIChildWnd::OnWindowPosChanging(WINDOWPOS* lpWndPos) {
   CFrameWnd::OnWindowPosChanging(lpWndPos);
 }
 
+void CMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
+  CFrameWnd::OnSize(nType, cx, cy);
+  // Maximised or restored, the frame's title names the document or leaves it to the child.
+  if (CMDIFrameWnd* pFrame = GetMDIFrame()) pFrame->DelayUpdateFrameTitle();
+}
+
 BOOL CMDIChildWnd::OnNcActivate(BOOL bActive) {
   // Only the MDI client decides which child looks active.
   return BOOL(DefWindowProc(WM_NCACTIVATE, bActive, 0));
@@ -553,6 +559,7 @@ BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_MOUSEACTIVATE()
   ON_WM_WINDOWPOSCHANGING()
+  ON_WM_SIZE()
   ON_WM_NCACTIVATE()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivateMsg)

@@ -102,6 +102,7 @@ class CMDIChildWnd : public CFrameWnd {
   afx_msg LRESULT OnMDIActivateMsg(WPARAM wParam, LPARAM lParam);
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   afx_msg void OnWindowPosChanging(WINDOWPOS* lpWndPos);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg void OnDestroy();
 

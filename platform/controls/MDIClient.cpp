@@ -90,7 +90,11 @@ void RemoveMaxButtons(ClientState* s) {
   HMENU menu = s->decoratedMenu;
   s->decoratedMenu = nullptr;
   if (!menu || !IsMenu(menu)) return;
-  for (UINT id : {UINT(SC_MINIMIZE), UINT(SC_RESTORE), UINT(SC_CLOSE)}) DeleteMenu(menu, id, MF_BYCOMMAND);
+  // By position at the top level: the child's system menu holds the same commands.
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    UINT id = GetMenuItemID(menu, i);
+    if (id == SC_MINIMIZE || id == SC_RESTORE || id == SC_CLOSE) DeleteMenu(menu, UINT(i), MF_BYPOSITION);
+  }
   // The system menu belongs to the child: taken out, not destroyed.
   if (GetMenuItemCount(menu) > 0 && GetSubMenu(menu, 0) == s->childSysMenu) RemoveMenu(menu, 0, MF_BYPOSITION);
   s->childSysMenu = nullptr;

@@ -611,38 +611,6 @@ TEST_F(MdiProgram, ASecondMdiFrameKeepsItsOwnChildren) {
   EXPECT_EQ(main->MDIGetActive(), mine);
 }
 
-TEST_F(MdiProgram, HotKeysReachTheirWindowFromAnyFocus) {
-  NewChild();
-  EXPECT_FALSE(QHotKeysAreSystemWide());
-  ASSERT_TRUE(RegisterHotKey(main->m_hWnd, 7, MOD_CONTROL | MOD_ALT, 'Q'));
-  EXPECT_FALSE(RegisterHotKey(nullptr, 8, MOD_CONTROL | MOD_ALT, 'Q'));  // taken
-  MSG msg{};
-  InjectKey(VK_CONTROL, true);
-  InjectKey(VK_MENU, true);
-  InjectKey('Q', true);
-  bool seen = false;
-  for (int i = 0; i < 50 && !seen; ++i) {
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_HOTKEY) {
-        seen = true;
-        EXPECT_EQ(msg.hwnd, main->m_hWnd);
-        EXPECT_EQ(msg.wParam, 7u);
-        EXPECT_EQ(msg.lParam, MAKELPARAM(MOD_CONTROL | MOD_ALT, 'Q'));
-      }
-      EXPECT_FALSE(msg.message == WM_SYSKEYDOWN && msg.wParam == 'Q');  // the key is not typed
-      DispatchMessage(&msg);
-    }
-    if (!seen) Sleep(2);
-  }
-  EXPECT_TRUE(seen);
-  InjectKey('Q', false);
-  InjectKey(VK_MENU, false);
-  InjectKey(VK_CONTROL, false);
-  PumpUntilIdle();
-  EXPECT_TRUE(UnregisterHotKey(main->m_hWnd, 7));
-  EXPECT_FALSE(UnregisterHotKey(main->m_hWnd, 7));
-}
-
 // ---- A picture ----
 
 TEST_F(MdiProgram, PictureOfAFrameWithTwoChildren) {

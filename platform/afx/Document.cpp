@@ -1,6 +1,8 @@
 // CDocument: title and path, the modified flag, the view list, and the life of a document
 // (new, open, save, close) with its archive and its question before changes are lost.
 #include "platform/afx/Document.h"
+
+#include <cstdio>
 #include "platform/afx/AfxRes.h"
 
 #include "platform/afx/DocTemplate.h"
@@ -150,7 +152,8 @@ void CDocument::ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL
     AfxLoadString(nIDPDefault, prompt);
     lstrcpyn(text, prompt, int(sizeof text));
   }
-  AfxLogException(bSaving ? "OnSaveDocument" : "OnOpenDocument", lpszPathName);
+  fprintf(stderr, "quelbo: cannot %s %s: %s\n", bSaving ? "save" : "open", lpszPathName ? lpszPathName : "",
+          text);
   AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 

@@ -59,7 +59,6 @@ class CMDIFrameWnd : public CFrameWnd {
   afx_msg BOOL OnMDIWindowCmd(UINT nID);
   afx_msg void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
   afx_msg void OnWindowNew();
-  afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
   afx_msg LRESULT OnCommandHelpMsg(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
@@ -103,10 +102,12 @@ class CMDIChildWnd : public CFrameWnd {
   afx_msg LRESULT OnMDIActivateMsg(WPARAM wParam, LPARAM lParam);
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   afx_msg void OnWindowPosChanging(WINDOWPOS* lpWndPos);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg void OnDestroy();
 
-  BOOL m_bPseudoInactive = FALSE;
-
   DECLARE_MESSAGE_MAP()
+
+ public:
+  BOOL m_bPseudoInactive = FALSE;  // hidden as the last visible child: treated as inactive
 };

@@ -22,5 +22,3 @@ BOOL UnregisterHotKey(HWND hWnd, int id);
 BOOL QHotKeysAreSystemWide();
 // The input path asks this for each key-down: TRUE when it was a hot key and WM_HOTKEY was posted.
 BOOL QDispatchHotKey(UINT vk, BOOL bRepeat);
-// Forgets the hot keys of a window that is destroyed.
-void QRemoveHotKeysOf(HWND hWnd);

@@ -313,6 +313,7 @@ void KeyEvent(const RawEvent& ev) {
   if (noFocus) target = QFindWnd(GetActiveWindow());
   if (!target || target->destroyed) return;
   if (QHasHooks(WH_KEYBOARD) && QCallHooks(WH_KEYBOARD, HC_ACTION, vk, lp)) return;
+  if (ev.down && QDispatchHotKey(vk, wasDown)) return;  // a hot key is not typed
   bool sys = (alt && !ctrl) || vk == VK_F10 || (vk == VK_MENU) || noFocus;
   UINT msg = ev.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   QPostInputMessage(target.get(), msg, vk, lp, s.cursor);

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempDir.h"
+#include "tests/platform_sys/TempDir.h"
 #include "platform/platform.h"
 
 namespace {

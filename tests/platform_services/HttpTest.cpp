@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "TempDir.h"
+#include "tests/platform_sys/TempDir.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "TempDir.h"
+#include "tests/platform_sys/TempDir.h"
 #include "platform/platform.h"
 
 namespace {

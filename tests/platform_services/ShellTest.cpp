@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "tests/platform_sys/TempDir.h"
 #include "platform/platform.h"
 
 namespace {

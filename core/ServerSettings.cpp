@@ -21,6 +21,7 @@
 #include "core/CommDataManager.h"
 #include "core/Folders.h"
 #include "core/HiddenStocks.h"
+#include "platform/sys/IniText.h"
 #include "core/IniSettings.h"
 #include "core/InfoProvider.h"
 #include "core/Paths.h"
@@ -69,95 +70,10 @@ void CopyText(char* target, int width, const CString& text) {
 // trimmed of blanks, ';' comments, names compared with ASCII letters folded, the first section
 // and the first key of a name win, values unquoted on reading.
 
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
-
-std::string TrimLine(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
-}
-
-std::string FoldName(const std::string& s) {
-  std::string r(s);
-  for (size_t i = 0; i < r.size(); ++i) {
-    unsigned char c = r[i];
-    if (IsLeadByte(c) && i + 1 < r.size())
-      ++i;
-    else if (c >= 'A' && c <= 'Z')
-      r[i] = static_cast<char>(c + 32);
-  }
-  return r;
-}
-
-struct IniLine {
-  enum Kind { kBlank, kComment, kSection, kEntry } kind = kBlank;
-  std::string text;    // without its line end
-  std::string eol;     // "\r\n", "\n" or "" for a last line without one
-  std::string name;    // section name or key, trimmed
-  std::string folded;  // the name as it is compared
-  std::string value;   // trimmed, quotes kept
-  bool hasEquals = false;
-};
-
-IniLine ClassifyLine(std::string text, std::string eol) {
-  IniLine l;
-  l.text = std::move(text);
-  l.eol = std::move(eol);
-  std::string t = TrimLine(l.text);
-  if (t.empty()) {
-    l.kind = IniLine::kBlank;
-  } else if (t[0] == ';') {
-    l.kind = IniLine::kComment;
-  } else if (t[0] == '[') {
-    l.kind = IniLine::kSection;
-    size_t end = std::string::npos;
-    for (size_t i = 1; i < t.size(); ++i) {
-      if (IsLeadByte(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) {
-        ++i;
-      } else if (t[i] == ']') {
-        end = i;
-        break;
-      }
-    }
-    l.name = TrimLine(t.substr(1, end == std::string::npos ? std::string::npos : end - 1));
-  } else {
-    l.kind = IniLine::kEntry;
-    size_t eq = t.find('=');
-    l.hasEquals = eq != std::string::npos;
-    l.name = TrimLine(l.hasEquals ? t.substr(0, eq) : t);
-    if (l.hasEquals) l.value = TrimLine(t.substr(eq + 1));
-  }
-  l.folded = FoldName(l.name);
-  return l;
-}
-
-// The lines of a file; `eol` becomes the first line end found ("\r\n" when there is none).
-std::vector<IniLine> ParseLines(const std::string& bytes, std::string& eol) {
-  std::vector<IniLine> lines;
-  eol = "\r\n";
-  bool eolSeen = false;
-  for (size_t pos = 0; pos < bytes.size();) {
-    size_t nl = bytes.find('\n', pos);
-    std::string text, end;
-    if (nl == std::string::npos) {
-      text = bytes.substr(pos);
-      pos = bytes.size();
-    } else {
-      text = bytes.substr(pos, nl - pos);
-      end = "\n";
-      pos = nl + 1;
-      if (!text.empty() && text.back() == '\r') {
-        text.pop_back();
-        end = "\r\n";
-      }
-      if (!eolSeen) eol = end;
-      eolSeen = true;
-    }
-    lines.push_back(ClassifyLine(std::move(text), std::move(end)));
-  }
-  return lines;
-}
+using qsys::IniLine;
+std::string TrimLine(const std::string& s) { return qsys::IniTrim(s); }
+std::string FoldName(const std::string& s) { return qsys::IniFold(s); }
+IniLine ClassifyLine(std::string text, std::string eol) { return qsys::ClassifyIniLine(std::move(text), std::move(eol)); }
 
 // A name list as a caller of the listing reads it: the names go zero-separated into a buffer
 // of `size` bytes (the last one cut and the list closed when they do not fit), and the reader
@@ -192,7 +108,7 @@ class StagedText {
  public:
   explicit StagedText(const std::string& bytes) : size_(bytes.size()) {
     std::string eol;
-    lines_ = ParseLines(bytes, eol);
+    lines_ = qsys::ParseIniLines(bytes, &eol);
     for (size_t i = 0; i < lines_.size(); ++i)
       if (lines_[i].kind == IniLine::kSection) sections_.emplace(lines_[i].folded, i);
   }
@@ -218,9 +134,7 @@ class StagedText {
     if (!keys) return CString();
     auto it = keys->first.find(FoldName(TrimLine(key)));
     if (it == keys->first.end()) return CString();
-    const std::string& v = lines_[it->second].value;
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
-      return CString(v.data() + 1, static_cast<int>(v.size() - 2));
+    const std::string v = qsys::IniUnquote(lines_[it->second].value);
     return CString(v.data(), static_cast<int>(v.size()));
   }
 
@@ -255,7 +169,7 @@ class IniEdit {
   explicit IniEdit(const CString& file) : path_(QMapPath(file, true)) {
     std::ifstream in(path_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<IniLine> lines = ParseLines(bytes, eol_);
+    std::vector<IniLine> lines = qsys::ParseIniLines(bytes, &eol_);
     for (IniLine& l : lines) {
       if (l.kind == IniLine::kSection) sections_.push_back(Section{std::move(l), {}, {}, false});
       else (sections_.empty() ? preamble_ : sections_.back().body).push_back(std::move(l));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/IniText.h"
 #include "platform/sys/LastError.h"
 #include "platform/sys/PathMap.h"
 #include "platform/sys/SysText.h"
@@ -19,84 +20,17 @@
 
 namespace {
 
-using qsys::IsLead;
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
-}
-
+using Line = qsys::IniLine;
+std::string Trim(const std::string& s) { return qsys::IniTrim(s); }
 std::string Fold(const std::string& s) { return qsys::FoldCase(s); }
-
-struct Line {
-  enum Kind { kBlank, kComment, kSection, kEntry } kind = kBlank;
-  std::string text;  // without its line end
-  std::string eol;   // "\r\n", "\n" or "" for a last line without one
-  std::string name;  // section name or key, trimmed
-  std::string folded;
-  std::string value;  // trimmed, quotes kept
-  bool hasEquals = false;
-};
-
-Line Classify(std::string text, std::string eol) {
-  Line l;
-  l.text = std::move(text);
-  l.eol = std::move(eol);
-  std::string t = Trim(l.text);
-  if (t.empty()) {
-    l.kind = Line::kBlank;
-  } else if (t[0] == ';') {
-    l.kind = Line::kComment;
-  } else if (t[0] == '[') {
-    l.kind = Line::kSection;
-    size_t end = std::string::npos;
-    for (size_t i = 1; i < t.size(); ++i) {
-      if (IsLead((unsigned char)t[i]) && i + 1 < t.size()) {
-        ++i;
-      } else if (t[i] == ']') {
-        end = i;
-        break;
-      }
-    }
-    l.name = Trim(t.substr(1, end == std::string::npos ? std::string::npos : end - 1));
-  } else {
-    l.kind = Line::kEntry;
-    size_t eq = t.find('=');
-    l.hasEquals = eq != std::string::npos;
-    l.name = Trim(l.hasEquals ? t.substr(0, eq) : t);
-    if (l.hasEquals) l.value = Trim(t.substr(eq + 1));
-  }
-  l.folded = Fold(l.name);
-  return l;
-}
+Line Classify(std::string text, std::string eol) { return qsys::ClassifyIniLine(std::move(text), std::move(eol)); }
 
 struct Ini {
   std::vector<Line> lines;
   std::string eol = "\r\n";  // for lines this code adds
 
-  // Lines end with CR LF, LF or a CR alone (files from old editors).
-  void Parse(const std::string& bytes) {
-    bool eolSeen = false;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-      size_t nl = bytes.find_first_of("\r\n", pos);
-      std::string text, end;
-      if (nl == std::string::npos) {
-        text = bytes.substr(pos);
-        pos = bytes.size();
-      } else {
-        text = bytes.substr(pos, nl - pos);
-        if (bytes[nl] == '\r' && nl + 1 < bytes.size() && bytes[nl + 1] == '\n') end = "\r\n";
-        else end = bytes[nl] == '\r' ? "\r" : "\n";
-        pos = nl + end.size();
-        if (!eolSeen) eol = end;
-        eolSeen = true;
-      }
-      lines.push_back(Classify(std::move(text), std::move(end)));
-    }
-  }
+  void Parse(const std::string& bytes) { lines = qsys::ParseIniLines(bytes, &eol); }
 
   std::string Join() const {
     std::string out;
@@ -256,10 +190,7 @@ DWORD CopyList(const std::vector<std::string>& items, LPSTR out, DWORD size) {
   return (DWORD)pos;
 }
 
-std::string Unquote(const std::string& v) {
-  if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) return v.substr(1, v.size() - 2);
-  return v;
-}
+std::string Unquote(const std::string& v) { return qsys::IniUnquote(v); }
 
 std::string DefaultOf(LPCSTR d) {
   std::string s = d ? d : "";
@@ -284,6 +215,80 @@ bool AddUnique(std::vector<std::string>& items, std::vector<std::string>& folded
 }
 
 }  // namespace
+
+namespace qsys {
+
+std::string IniTrim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+std::string IniFold(const std::string& s) { return FoldCase(s); }
+
+std::string IniUnquote(const std::string& v) {
+  if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) return v.substr(1, v.size() - 2);
+  return v;
+}
+
+IniLine ClassifyIniLine(std::string text, std::string eol) {
+  IniLine l;
+  l.text = std::move(text);
+  l.eol = std::move(eol);
+  std::string t = IniTrim(l.text);
+  if (t.empty()) {
+    l.kind = IniLine::kBlank;
+  } else if (t[0] == ';') {
+    l.kind = IniLine::kComment;
+  } else if (t[0] == '[') {
+    l.kind = IniLine::kSection;
+    size_t end = std::string::npos;
+    for (size_t i = 1; i < t.size(); ++i) {
+      if (IsLead((unsigned char)t[i]) && i + 1 < t.size()) {
+        ++i;
+      } else if (t[i] == ']') {
+        end = i;
+        break;
+      }
+    }
+    l.name = IniTrim(t.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+  } else {
+    l.kind = IniLine::kEntry;
+    size_t eq = t.find('=');
+    l.hasEquals = eq != std::string::npos;
+    l.name = IniTrim(l.hasEquals ? t.substr(0, eq) : t);
+    if (l.hasEquals) l.value = IniTrim(t.substr(eq + 1));
+  }
+  l.folded = FoldCase(l.name);
+  return l;
+}
+
+std::vector<IniLine> ParseIniLines(const std::string& bytes, std::string* eol) {
+  std::vector<IniLine> lines;
+  *eol = "\r\n";
+  bool eolSeen = false;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t nl = bytes.find_first_of("\r\n", pos);
+    std::string text, end;
+    if (nl == std::string::npos) {
+      text = bytes.substr(pos);
+      pos = bytes.size();
+    } else {
+      text = bytes.substr(pos, nl - pos);
+      if (bytes[nl] == '\r' && nl + 1 < bytes.size() && bytes[nl + 1] == '\n') end = "\r\n";
+      else end = bytes[nl] == '\r' ? "\r" : "\n";
+      pos = nl + end.size();
+      if (!eolSeen) *eol = end;
+      eolSeen = true;
+    }
+    lines.push_back(ClassifyIniLine(std::move(text), std::move(end)));
+  }
+  return lines;
+}
+
+}  // namespace qsys
 
 DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned,
                               DWORD size, LPCSTR fileName) {

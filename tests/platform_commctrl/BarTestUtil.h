@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "CommCtrlTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 
 namespace bartest {
+
+using cctest::OutputPath;
+using cctest::Screen;
 
 struct Heard {
   UINT message;  // WM_COMMAND, WM_NOTIFY, WM_HSCROLL, WM_VSCROLL or WM_DRAWITEM
@@ -117,18 +121,8 @@ inline HWND MakeControl(const char* cls, DWORD style, int x, int y, int w, int h
 }
 
 inline void ResetAll() {
-  for (;;) {
-    HWND top = GetTopWindow(nullptr);
-    if (!top || !DestroyWindow(top)) break;
-  }
-  PumpUntilIdle(1000);
+  cctest::DestroyTopWindows();
   Log() = ParentLog{};
-}
-
-inline POINT Screen(HWND hwnd, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(hwnd, &p);
-  return p;
 }
 
 inline void MoveTo(HWND hwnd, int x, int y) {
@@ -161,18 +155,7 @@ inline void Press(UINT vk) {
   PumpUntilIdle();
 }
 
-inline COLORREF PixelOf(HWND hwnd, int x, int y) {
-  HDC dc = GetDC(hwnd);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(hwnd, dc);
-  return c;
-}
-
-inline std::string OutputPath(const char* name) {
-  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
-  mkdir(dir.c_str(), 0755);
-  return dir + "/" + name;
-}
+inline COLORREF PixelOf(HWND hwnd, int x, int y) { return cctest::Pixel(hwnd, x, y); }
 
 inline RECT ClientRectOf(HWND hwnd) {
   RECT r;

@@ -2,12 +2,7 @@
 // gallery a reviewer looks at to see the whole family in the classic look.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <string>
-
-#include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/platform.h"
+#include "CommCtrlTestUtil.h"
 
 namespace {
 
@@ -134,9 +129,7 @@ TEST(Gallery, OneOfEachCommonControl) {
   SendMessage(marlett, WM_SETFONT, reinterpret_cast<WPARAM>(sym), TRUE);
 
   PumpUntilIdle();
-  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
-  mkdir(dir.c_str(), 0755);
-  EXPECT_TRUE(QSaveWindowImage(top, (dir + "/gallery.png").c_str()));
+  EXPECT_TRUE(QSaveWindowImage(top, cctest::OutputPath("gallery.png").c_str()));
   for (HWND h : {tb, sb, lv, tv, tab, edit, ud, pb, tk, dt, re}) EXPECT_TRUE(IsWindow(h));
   DestroyWindow(top);
   DeleteObject(font);

@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "CommCtrlTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 
 namespace lvtest {
+
+using cctest::Key;
+using cctest::OutputPath;
+using cctest::Screen;
 
 struct Note {
   UINT code;
@@ -153,18 +158,8 @@ inline HWND MakeControl(const char* cls, DWORD style, HWND parent, int x, int y,
 }
 
 inline void DestroyAll() {
-  for (;;) {
-    HWND top = GetTopWindow(nullptr);
-    if (!top || !DestroyWindow(top)) break;
-  }
-  PumpUntilIdle(1000);
+  cctest::DestroyTopWindows();
   Rec() = Recorder{};
-}
-
-inline POINT Screen(HWND hwnd, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(hwnd, &p);
-  return p;
 }
 
 inline void Mouse(HWND hwnd, int x, int y, UINT message) {
@@ -182,25 +177,6 @@ inline void Click(HWND hwnd, int x, int y, std::initializer_list<UINT> mods = {}
   PumpUntilIdle();
 }
 
-inline void Key(UINT vk, std::initializer_list<UINT> mods = {}) {
-  for (UINT m : mods) InjectKey(m, true);
-  InjectKeyPress(vk);
-  for (UINT m : mods) InjectKey(m, false);
-  PumpUntilIdle();
-}
-
-inline std::string OutputPath(const char* name) {
-  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
-  mkdir(dir.c_str(), 0755);
-  return dir + "/" + name;
-}
-
-// The colour of a pixel of a window's client area, as painted.
-inline COLORREF PixelAt(HWND hwnd, int x, int y) {
-  HDC dc = GetDC(hwnd);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(hwnd, dc);
-  return c;
-}
+inline COLORREF PixelAt(HWND hwnd, int x, int y) { return cctest::Pixel(hwnd, x, y); }
 
 }  // namespace lvtest

@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "CommCtrlTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 
 namespace tth {
+
+using cctest::Key;
+using cctest::OutputPath;
+using cctest::Pixel;
+using cctest::Screen;
 
 struct Record {
   UINT message;  // WM_NOTIFY, WM_VSCROLL, WM_HSCROLL, WM_DRAWITEM, WM_CONTEXTMENU
@@ -109,18 +115,8 @@ inline HWND Child(const char* cls, DWORD style, int x, int y, int w, int h, HWND
 }
 
 inline void ResetAll() {
-  for (;;) {
-    HWND top = GetTopWindow(nullptr);
-    if (!top || !DestroyWindow(top)) break;
-  }
-  PumpUntilIdle(1000);
+  cctest::DestroyTopWindows();
   P() = Parent{};
-}
-
-inline POINT Screen(HWND hwnd, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(hwnd, &p);
-  return p;
 }
 
 inline void Down(HWND hwnd, int x, int y, UINT message = WM_LBUTTONDOWN) {
@@ -139,26 +135,6 @@ inline void Up(HWND hwnd, int x, int y, UINT message = WM_LBUTTONUP) {
 inline void Click(HWND hwnd, int x, int y) {
   Down(hwnd, x, y);
   Up(hwnd, x, y);
-}
-
-inline void Key(UINT vk, std::initializer_list<UINT> mods = {}) {
-  for (UINT m : mods) InjectKey(m, true);
-  InjectKeyPress(vk);
-  for (UINT m : mods) InjectKey(m, false);
-  PumpUntilIdle();
-}
-
-inline std::string OutputPath(const char* name) {
-  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
-  mkdir(dir.c_str(), 0755);
-  return dir + "/" + name;
-}
-
-inline COLORREF Pixel(HWND hwnd, int x, int y) {
-  HDC dc = GetDC(hwnd);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(hwnd, dc);
-  return c;
 }
 
 }  // namespace tth

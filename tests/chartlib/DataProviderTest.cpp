@@ -12,39 +12,6 @@ using namespace charttest;
 
 namespace {
 
-struct SubTypeSpec {
-  int index;
-  std::vector<const char*> codes;
-};
-
-// A market whose sub-types hold the given codes, one after the other in the array.
-void AddMarket(WORD type, const std::vector<SubTypeSpec>& subTypes) {
-  RemoveMarketInfo(type);
-  auto* m = new MarketInfo(type);
-  int total = 0, places = 0;
-  for (const auto& s : subTypes) {
-    total += (int)s.codes.size();
-    places = std::max(places, s.index + 1);
-  }
-  m->m_nSubTypeCount = (SHORT)places;
-  for (int i = 0; i < places; ++i) {
-    std::snprintf(m->m_SubTypes[i].m_szName, 20, "T%d", i);
-    m->m_SubTypes[i].m_wType = (WORD)(type | i);
-  }
-  m->ResizeStockArray((WORD)total);
-  int at = 0;
-  for (const auto& s : subTypes) {
-    m->m_SubTypes[s.index].m_nFirstIndex = (SHORT)at;
-    m->m_SubTypes[s.index].m_nStockCount = (SHORT)s.codes.size();
-    for (const char* code : s.codes) {
-      m->GetStockAt(at)->m_Key.Set((WORD)(type | s.index), code);
-      m->AddStockToIndexes(code, code, "", at);
-      ++at;
-    }
-  }
-  AddMarketInfo(m);
-}
-
 class DataProviderTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -172,25 +172,23 @@ int SendBundle(int nRequester, CPtrArray* pPackets, CWordArray* pLengths, const 
                int nFlags, int nKind, int nFlagValue, RequestBundleOut* pOut) {
   if (!pPackets || !pLengths) return 0;
   if (bWithCodes) {
-    // Five identical code lists, as the servers have always received them.
-    for (int i = 0; i < 5; ++i) {
-      SHORT nLength = 0;
-      BYTE* p = BuildCodeListRequest(pStocks, nRequester, &nLength, nKind);
+    auto append = [&](BYTE* p, SHORT nLength) {
       if (nLength > 0) {
         pPackets->Add(p);
         pLengths->Add((WORD)nLength);
       } else {
         FreeRequestPacket(p);
       }
+    };
+    // Five identical code lists, as the servers have always received them.
+    for (int i = 0; i < 5; ++i) {
+      SHORT nLength = 0;
+      BYTE* p = BuildCodeListRequest(pStocks, nRequester, &nLength, nKind);
+      append(p, nLength);
     }
     SHORT nLength = 0;
     BYTE* p = BuildFuturesCodeListRequest(pStocks, nRequester, &nLength, nKind);
-    if (nLength > 0) {
-      pPackets->Add(p);
-      pLengths->Add((WORD)nLength);
-    } else {
-      FreeRequestPacket(p);
-    }
+    append(p, nLength);
   }
   const INT_PTR nCount = std::min(pPackets->GetSize(), pLengths->GetSize());
   if (nCount == 0) {

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "chartlib/RequestDispatcher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>

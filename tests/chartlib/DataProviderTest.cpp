@@ -183,6 +183,36 @@ TEST(DataProviderLookupTest, AViewAnswersItsOwnProviderEvenNone) {
   EXPECT_EQ(nullptr, GetDataProvider(nullptr));  // any destruction clears the default
 }
 
+// A main window that answers "QEV_GET_QEVMAIN" with the provider it is given.
+class MainWindow : public CWnd {
+ public:
+  CDataProvider* answer = nullptr;
+  int asked = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == ::RegisterWindowMessage("QEV_GET_QEVMAIN")) {
+      ++asked;
+      return reinterpret_cast<LRESULT>(answer);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(DataProviderLookupTest, WithoutAViewTheMainWindowNamesTheProvider) {
+  CWinApp app("DataProviderLookupTest");
+  MainWindow main;
+  ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  app.m_pMainWnd = &main;
+  CDataProvider fallback, frame;
+  EXPECT_EQ(&frame, GetDataProvider(nullptr));  // the last one made
+  main.answer = &fallback;
+  EXPECT_EQ(&fallback, GetDataProvider(nullptr));
+  EXPECT_EQ(2, main.asked);
+  app.m_pMainWnd = nullptr;
+  main.DestroyWindow();
+}
+
 TEST(DataProviderLookupTest, TheCurrentSecurityComesFromTheDefaultView) {
   class CurrentView : public TestView {
    public:

@@ -6,6 +6,7 @@
 #include "core/HiddenStocks.h"
 #include "core/PacketSequence.h"
 #include "core/StockManager.h"
+#include "formula/DragData.h"
 #include "platform/win/TimerClock.h"
 
 using namespace charttest;
@@ -238,6 +239,27 @@ TEST(DataProviderLookupTest, AViewWithoutACurrentSecurityDoesNotLoopThroughTheDe
   StockRecord out = MakeStock(0x1201, "000002");
   FillCurrentStockRecord(&out);
   SUCCEED();
+}
+
+TEST(DataProviderSharedTest, SharedRecordsLiveUntilReleased) {
+  DragData source;
+  source.command = 5;
+  source.SetText("600000");
+  SetSharedDragData(&source);
+  EXPECT_STREQ("600000", GetSharedDragData()->text);
+  SetSharedDragData(nullptr);
+  EXPECT_FALSE(GetSharedDragData()->HasText());
+
+  CLocalDataReader* reader = GetLocalDataObject();
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(reader, GetLocalDataObject());
+  ReleaseSharedCaches();
+  EXPECT_NE(nullptr, GetLocalDataObject());  // made again on the next use
+  ReleaseSharedCaches();
+
+  const DWORD record[3] = {0xFFFFFFFF, 0, 0x9ABCDEF0};
+  EXPECT_EQ(0x90000000u, GetKindBits(record));
+  EXPECT_EQ(0u, GetKindBits(nullptr));
 }
 
 }  // namespace

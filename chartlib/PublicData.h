@@ -204,6 +204,14 @@ class CPublicData {
 
  private:
   void FreeCatalogue();
+  // Catalogue registration: the record of a colour or font table row, and the three entry
+  // kinds with their lists and default copies.
+  ColorItem* ColorRecord(short record);
+  FontItem* FontRecord(short record);
+  void RegisterColor(ColorItem& item, short id, COLORREF colour, LPCSTR name, bool listed, int penStyle, int penWidth);
+  void RegisterFont(FontItem& item, short id, CFont* font, LPCSTR name, bool listed);
+  OptionItem* AddOption(short id, LPCSTR name, DWORD key, bool listed, BYTE kind, LPCSTR value, bool mapped);
+
   CStringArray m_PageStyleNames;
 };
 

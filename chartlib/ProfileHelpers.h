@@ -3,17 +3,13 @@
 // file error.dat, the former names of securities (oldname.ini), the shared tip and bitmaps.
 #pragma once
 
+#include "chartlib/res/resource.h"
 #include "platform/base/base.h"
 
 class CBitmap;
 class CPalette;
 class CWnd;
 class MarketInfo;
-
-// String resources naming profile sections and keys.
-#define IDS_PROFILE_SYSTEM 30549        // "system"
-#define IDS_PROFILE_FONT_ADD_SIZE 30550 // "Font_Add_Size"
-#define IDS_PROFILE_DEF_BIG_CODE 30551  // "DefBigCode"
 
 // The program's profile file: the application's profile name, else Setting\ZindleStar.ini.
 CString GetProgramProfilePath();

@@ -31,7 +31,10 @@ void DeleteAll(CArray<T*, T*>& array) {
 CPublicData::CPublicData() : m_OptionMap(10) {
   m_OptionMap.InitHashTable(17, FALSE);
   m_pDataSource = new CKPDataSource(nullptr, 0);
-  m_pEngineHelper = SetEngineDataHook(m_pDataSource);
+  // The static object hands its data source to the formula engine; any other instance (a
+  // test's) leaves the engine's hook as it is.
+  void* hook = GetEngineDataHook();
+  m_pEngineHelper = SetEngineDataHook(hook ? hook : m_pDataSource);
   m_strOwnBlockName = "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9";  // 自选板块
   ReadFontZoom();
 }
@@ -47,7 +50,7 @@ CPublicData::~CPublicData() {
   m_pPictureList = nullptr;
   FreeCatalogue();
   SaveFontZoom();
-  SetEngineDataHook(nullptr);
+  if (GetEngineDataHook() == m_pDataSource) SetEngineDataHook(nullptr);
   delete m_pDataSource;
   m_pDataSource = nullptr;
 }

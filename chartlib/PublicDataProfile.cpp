@@ -56,7 +56,8 @@ void ReadSectionLines(const CString& file, LPCSTR section, CStringArray& names) 
   if (!section || !ReadWholeFile(file, bytes)) return;
   const std::string header = std::string("[") + section + "]";
   bool inside = false;
-  for (const qsys::IniLine& line : qsys::ParseIniLines(bytes, nullptr)) {
+  std::string eol;
+  for (const qsys::IniLine& line : qsys::ParseIniLines(bytes, &eol)) {
     if (!inside) {
       inside = CString(line.text.c_str()).CompareNoCase(header.c_str()) == 0;
       continue;

@@ -1,6 +1,9 @@
 #include "chartlib/DrawHelpers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "chartlib/PublicData.h"
 
@@ -27,6 +30,47 @@ int Component(COLORREF c, int shift) { return int((c >> shift) & 0xFF); }
 
 }  // namespace
 
+void FillPolygonArea(CDC* pDC, const POINT* points, int count, COLORREF colour) {
+  if (!pDC || !points || count < 3) return;
+  int top = points[0].y, bottom = points[0].y;
+  for (int i = 1; i < count; ++i) {
+    top = std::min<int>(top, points[i].y);
+    bottom = std::max<int>(bottom, points[i].y);
+  }
+  const COLORREF oldBack = pDC->GetBkColor();
+  // Each row's spans, with rows of equal spans drawn as one rectangle per span.
+  std::vector<double> crossings;
+  std::vector<int> spans, runSpans;
+  int runTop = top;
+  auto flush = [&](int y) {
+    for (size_t i = 0; i + 1 < runSpans.size(); i += 2)
+      pDC->FillSolidRect(runSpans[i], runTop, runSpans[i + 1] - runSpans[i], y - runTop, colour);
+  };
+  for (int y = top; y < bottom; ++y) {
+    const double centre = y + 0.5;
+    crossings.clear();
+    for (int i = 0; i < count; ++i) {
+      POINT a = points[i], b = points[(i + 1) % count];
+      if (a.y == b.y) continue;
+      if (a.y > b.y) std::swap(a, b);
+      if (centre >= a.y && centre < b.y) crossings.push_back(a.x + (centre - a.y) * (b.x - a.x) / double(b.y - a.y));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    spans.clear();
+    for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+      const int x0 = int(std::ceil(crossings[i] - 0.5 - 1e-9)), x1 = int(std::ceil(crossings[i + 1] - 0.5 - 1e-9));
+      if (x0 < x1) spans.insert(spans.end(), {x0, x1});
+    }
+    if (spans != runSpans) {
+      flush(y);
+      runSpans = spans;
+      runTop = y;
+    }
+  }
+  flush(bottom);
+  pDC->SetBkColor(oldBack);
+}
+
 void DrawArrowMarker(CDC* pDC, int x, int y, COLORREF colour, DWORD shape) {
   const DWORD kind = shape >> 16;
   if (!pDC || kind >= std::size(kMarkers)) return;
@@ -34,15 +78,13 @@ void DrawArrowMarker(CDC* pDC, int x, int y, COLORREF colour, DWORD shape) {
   if (marker.count == 0) return;
   POINT points[7];
   for (int i = 0; i < marker.count; ++i) points[i] = {x + marker.points[i].x, y + marker.points[i].y};
-  CPen pen(PS_SOLID, 1, colour);
-  CBrush brush(colour);
-  CPen* oldPen = pDC->SelectObject(&pen);
-  CBrush* oldBrush = pDC->SelectObject(&brush);
-  if (marker.outlined) pDC->Polyline(points, marker.count);
-  CRgn region;
-  if (region.CreatePolygonRgn(points, marker.count, ALTERNATE)) pDC->FillRgn(&region, &brush);
-  pDC->SelectObject(oldBrush);
-  pDC->SelectObject(oldPen);
+  if (marker.outlined) {
+    CPen pen(PS_SOLID, 1, colour);
+    CPen* oldPen = pDC->SelectObject(&pen);
+    pDC->Polyline(points, marker.count);
+    pDC->SelectObject(oldPen);
+  }
+  FillPolygonArea(pDC, points, marker.count, colour);
 }
 
 void DrawGradientRect(CDC* pDC, int left, int top, int right, int bottom, int direction, COLORREF endColour,

@@ -12,6 +12,9 @@ class CImageList;
 // word the shape (0 triangle, 1 and 3 arrows, 2 right-pointing triangle, 4 cup).
 inline DWORD MakeMarkerShape(int shape, BOOL up) { return (DWORD(shape) << 16) | (up ? 1u : 0u); }
 
+// The pixels of a polygon region of the points (alternate filling) in a solid colour, drawn
+// as runs of rectangles; the DC's background colour is kept.
+void FillPolygonArea(CDC* pDC, const POINT* points, int count, COLORREF colour);
 // One marker whose top-left corner is at (x, y).
 void DrawArrowMarker(CDC* pDC, int x, int y, COLORREF colour, DWORD shape);
 // One-pixel lines from the start colour to the end colour: horizontal lines top to bottom

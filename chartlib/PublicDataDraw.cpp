@@ -47,13 +47,10 @@ void CPublicData::DrawShadedBar(CDC* pDC, int left, int top, int right, int bott
   front.NormalizeRect();
   DrawGradientBars(pDC, front, colour, RGB(0, 0, 0), TRUE);
 
-  CBrush faces(colour & 0xF0F0F0);
-  POINT top_face[4] = {{right, top}, {right + depth, top - depth}, {left + depth, top - depth}, {left, top}};
-  POINT side_face[4] = {{right, top}, {right + depth, top - depth}, {right + depth, bottom - depth}, {right, bottom}};
-  for (POINT* face : {top_face, side_face}) {
-    CRgn region;
-    if (region.CreatePolygonRgn(face, 4, ALTERNATE)) pDC->FillRgn(&region, &faces);
-  }
+  const POINT topFace[4] = {{right, top}, {right + depth, top - depth}, {left + depth, top - depth}, {left, top}};
+  const POINT sideFace[4] = {{right, top}, {right + depth, top - depth}, {right + depth, bottom - depth}, {right, bottom}};
+  FillPolygonArea(pDC, topFace, 4, colour & 0xF0F0F0);
+  FillPolygonArea(pDC, sideFace, 4, colour & 0xF0F0F0);
 }
 
 int CPublicData::DrawAlignedText(CDC* pDC, LPCSTR text, int length, const RECT& rect, UINT format, CFont* pSmallFont,

@@ -298,4 +298,44 @@ TEST_F(TreePropSheetTest, TreeImagesAndCaptionBandPicture) {
   QSaveWindowImage(s.sheet.m_hWnd, (std::string(QUELBO_BINARY_DIR) + "/test-output/commlib-tree-sheet.png").c_str());
 }
 
+TEST_F(TreePropSheetTest, GroupingItemsTakeTheDefaultImages) {
+  CImageList pageImages, defaults;
+  MakeImages(pageImages, {RGB(200, 0, 0), RGB(0, 160, 0)});
+  MakeImages(defaults, {RGB(250, 250, 0), RGB(0, 250, 250)});
+  Sheet s({"G::A", "B"}, [&](CTreePropSheet& sh) {
+    sh.SetTreeMode(1, 0, 1);
+    sh.SetTabImages(&pageImages);
+    sh.m_pDefaultImages = &defaults;
+  });
+  ASSERT_TRUE(s.created);
+  EXPECT_EQ(s.sheet.GetTreeImages().GetImageCount(), 4);
+  struct Case {
+    const char* item;
+    int image, selected;
+  } cases[] = {{"G", 2, 3}, {"A", 0, 0}, {"B", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    int image = -1, selected = -1;
+    s.tree().GetItemImage(s.Find(c.item), image, selected);
+    EXPECT_EQ(image, c.image);
+    EXPECT_EQ(selected, c.selected);
+  }
+}
+
+TEST_F(TreePropSheetTest, OwnedSheetWithoutCaptionStaysCentredOnItsOwner) {
+  HWND owner = CreateWindow("Static", "owner", WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 200, 700, 500, nullptr, nullptr,
+                            nullptr, nullptr);
+  CTitledPage page("Quote");
+  CTreePropSheet sheet("Owned", CWnd::FromHandle(owner));
+  sheet.AddPage(&page);
+  ASSERT_TRUE(sheet.Create(CWnd::FromHandle(owner)));
+  PumpUntilIdle();
+  CRect ownerRect, sheetRect;
+  GetWindowRect(owner, &ownerRect);
+  sheet.GetWindowRect(&sheetRect);
+  EXPECT_NEAR(sheetRect.CenterPoint().x, ownerRect.CenterPoint().x, 2);
+  EXPECT_NEAR(sheetRect.CenterPoint().y, ownerRect.CenterPoint().y, sheet.GetPageFrame()->GetCaptionBandHeight());
+  sheet.DestroyWindow();
+}
+
 }  // namespace

@@ -422,3 +422,37 @@ TEST(CommandItem, PostedCommandsGoAsTheMenuRecordFirstThenTheCommand) {
   DestroyWindow(main);
   PumpUntilIdle(1000);
 }
+
+TEST(CommandProfile, ToolBarControlButtonsBecomeCommands) {
+  HWND parent = CreateWindow("STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
+  CToolBarCtrl bar;
+  ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), CWnd::FromHandle(parent), 50));
+  bar.SetButtonStructSize(sizeof(TBBUTTON));
+  CTkCommandProfile profile;
+  EXPECT_FALSE(profile.LoadToolBarCommands(&bar));  // no images
+
+  HIMAGELIST images = ImageList_Create(16, 15, ILC_COLOR24 | ILC_MASK, 2, 0);
+  HBITMAP strip = LoadBitmap(nullptr, MAKEINTRESOURCE(IDR_TOOLS));
+  ImageList_AddMasked(images, strip, RGB(192, 192, 192));
+  DeleteObject(strip);
+  bar.SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  char open[] = "Open", grid[] = "Grid";
+  TBBUTTON buttons[3] = {};
+  buttons[0] = {0, ID_PAGE_OPEN, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, reinterpret_cast<INT_PTR>(open)};
+  buttons[1] = {0, 0, 0, BTNS_SEP, {}, 0, -1};
+  buttons[2] = {3, ID_VIEW_GRID, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, reinterpret_cast<INT_PTR>(grid)};
+  ASSERT_TRUE(bar.AddButtons(3, buttons));
+  profile.AllocateCommand(ID_VIEW_GRID);
+  ASSERT_TRUE(profile.SetCommandIcon(ID_VIEW_GRID, LoadIcon(nullptr, IDI_APPLICATION)));
+
+  ASSERT_TRUE(profile.LoadToolBarCommands(&bar));
+  EXPECT_EQ(profile.GetItems().size(), 2u);
+  EXPECT_EQ(S(profile.GetCommand(ID_PAGE_OPEN)->m_strShortText), "Open");
+  EXPECT_EQ(S(profile.GetCommand(ID_PAGE_OPEN)->m_strTipText), "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6");  // 打开页面
+  EXPECT_EQ(S(profile.GetCommand(ID_VIEW_GRID)->m_strShortText), "");  // a known command keeps its texts
+  ASSERT_TRUE(profile.GetCommandIcon(ID_PAGE_OPEN));
+  EXPECT_EQ(profile.GetCommandIcon(ID_PAGE_OPEN)->GetSize(), CSize(16, 15));
+  EXPECT_EQ(profile.GetIconCount(), 2);  // the grid button's own image is not added
+  DestroyWindow(parent);
+  ImageList_Destroy(images);
+}

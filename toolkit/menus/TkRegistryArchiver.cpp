@@ -52,17 +52,22 @@ bool WriteArchiveValues(CFile& file, LPCSTR lpszKey) {
   bool ok = SetValue(hKey, "data_size", REG_DWORD, reinterpret_cast<const BYTE*>(&dwSize), sizeof dwSize);
   CTkArchiveIntegrity integrity;
   BYTE chunk[kChunkSize];
+  // A block key stays open for its 128 chunks: closing a changed key saves the whole registry.
+  HKEY hBlock = nullptr;
   for (UINT nChunk = 0; ok; ++nChunk) {
     const UINT nRead = file.Read(chunk, kChunkSize);
     if (nRead == 0) break;
-    HKEY hBlock = nullptr;
-    ok = ::RegCreateKeyEx(hKey, BlockKeyName(nChunk), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hBlock, nullptr) ==
-         ERROR_SUCCESS;
-    if (!ok) break;
+    if (nChunk % kChunksPerBlock == 0) {
+      if (hBlock) ::RegCloseKey(hBlock);
+      hBlock = nullptr;
+      ok = ::RegCreateKeyEx(hKey, BlockKeyName(nChunk), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hBlock, nullptr) ==
+           ERROR_SUCCESS;
+      if (!ok) break;
+    }
     ok = SetValue(hBlock, ChunkValueName(nChunk), REG_BINARY, chunk, nRead);
-    ::RegCloseKey(hBlock);
     integrity.Add(chunk, nRead);
   }
+  if (hBlock) ::RegCloseKey(hBlock);
   ok = ok && RegWriteString(hKey, "data_integrity", integrity.GetText());
   if (ok) {
     CString generator;

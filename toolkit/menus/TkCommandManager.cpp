@@ -4,61 +4,45 @@
 
 namespace {
 
-// The lock of the manager's maps, held for the lifetime of one lookup or change.
-class CTkLockGuard {
- public:
-  explicit CTkLockGuard(CRITICAL_SECTION& cs) : m_cs(cs) { ::EnterCriticalSection(&m_cs); }
-  ~CTkLockGuard() { ::LeaveCriticalSection(&m_cs); }
-  CTkLockGuard(const CTkLockGuard&) = delete;
-  CTkLockGuard& operator=(const CTkLockGuard&) = delete;
-
- private:
-  CRITICAL_SECTION& m_cs;
-};
-
 LPCSTR ProfileName(LPCSTR lpszName) { return lpszName ? lpszName : TK_DEFAULT_PROFILE; }
 
 }  // namespace
 
 CTkCommandManager::CTkCommandManager() {
-  ::InitializeCriticalSection(&m_lock);
   CreateProfile(TK_DEFAULT_PROFILE);
 }
 
-CTkCommandManager::~CTkCommandManager() {
-  RemoveAll();
-  ::DeleteCriticalSection(&m_lock);
-}
+CTkCommandManager::~CTkCommandManager() { RemoveAll(); }
 
 void CTkCommandManager::OnSysColorChange() {
-  CTkLockGuard lock(m_lock);
+  CSingleLock lock(&m_lock, TRUE);
   for (auto& entry : m_profiles) entry.second->OnSysColorChange();
 }
 
 void CTkCommandManager::OnSettingChange(UINT uFlags, LPCSTR lpszSection) {
-  CTkLockGuard lock(m_lock);
+  CSingleLock lock(&m_lock, TRUE);
   for (auto& entry : m_profiles) entry.second->OnSettingChange(uFlags, lpszSection);
 }
 
 void CTkCommandManager::OnDisplayChange(int nBitsPerPixel, int cx, int cy) {
-  CTkLockGuard lock(m_lock);
+  CSingleLock lock(&m_lock, TRUE);
   for (auto& entry : m_profiles) entry.second->OnDisplayChange(nBitsPerPixel, cx, cy);
 }
 
 void CTkCommandManager::OnThemeChanged(WPARAM wParam, LPARAM lParam) {
-  CTkLockGuard lock(m_lock);
+  CSingleLock lock(&m_lock, TRUE);
   for (auto& entry : m_profiles) entry.second->OnThemeChanged(wParam, lParam);
 }
 
 CTkCommandProfile* CTkCommandManager::GetProfile(LPCSTR lpszName) const {
-  CTkLockGuard lock(m_lock);
+  CSingleLock lock(&m_lock, TRUE);
   auto it = m_profiles.find(CString(ProfileName(lpszName)));
   return it == m_profiles.end() ? nullptr : it->second.get();
 }
 
 bool CTkCommandManager::CreateProfile(LPCSTR lpszName, HWND hWnd) {
   {
-    CTkLockGuard lock(m_lock);
+    CSingleLock lock(&m_lock, TRUE);
     const CString name = ProfileName(lpszName);
     auto& slot = m_profiles[name];
     if (!slot) slot = std::make_unique<CTkCommandProfile>(name);
@@ -69,7 +53,7 @@ bool CTkCommandManager::CreateProfile(LPCSTR lpszName, HWND hWnd) {
 
 bool CTkCommandManager::BindWindow(LPCSTR lpszName, HWND hWnd) {
   if (!hWnd) return false;
-  CTkLockGuard lock(m_lock);
+  CSingleLock lock(&m_lock, TRUE);
   auto it = m_profiles.find(CString(ProfileName(lpszName)));
   if (it == m_profiles.end()) return false;
   m_windowProfiles.emplace(hWnd, it->second.get());  // a bound window keeps its profile
@@ -77,7 +61,7 @@ bool CTkCommandManager::BindWindow(LPCSTR lpszName, HWND hWnd) {
 }
 
 LPCSTR CTkCommandManager::GetProfileNameOfWnd(HWND hWnd) const {
-  CTkLockGuard lock(m_lock);
+  CSingleLock lock(&m_lock, TRUE);
   for (; hWnd; hWnd = ::GetParent(hWnd)) {
     auto it = m_windowProfiles.find(hWnd);
     if (it != m_windowProfiles.end()) return it->second->GetName();
@@ -142,7 +126,7 @@ bool CTkCommandManager::SerializeProfile(LPCSTR lpszName, CArchive& ar) {
 }
 
 void CTkCommandManager::RemoveAll() {
-  CTkLockGuard lock(m_lock);
+  CSingleLock lock(&m_lock, TRUE);
   m_windowProfiles.clear();
   m_profiles.clear();
 }

@@ -57,7 +57,7 @@ class CTkCommandManager {
  private:
   std::map<CString, std::unique_ptr<CTkCommandProfile>> m_profiles;
   std::unordered_map<HWND, CTkCommandProfile*> m_windowProfiles;
-  mutable CRITICAL_SECTION m_lock;
+  mutable CCriticalSection m_lock;
 };
 
 // The process's command manager, made at start-up and destroyed at exit.

@@ -1,0 +1,311 @@
+#include "frames/KPChildFrame.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "core/Paths.h"
+
+namespace {
+constexpr char kSourceName[] = "KPChildFrame";
+constexpr UINT kFirstPaneId = 0xE900;
+constexpr int kSearchRightPane = 200;
+}  // namespace
+
+const FrameMessages& GetFrameMessages() {
+  static const FrameMessages messages = {
+      RegisterWindowMessage(kCommDataMessageName),
+      RegisterWindowMessage("QEV Init Data"),
+      RegisterWindowMessage("QEV WINDOW DATA EXCHANGE"),
+      RegisterWindowMessage("DOWNLOAD_KP_MESSAGE"),
+      RegisterWindowMessage("Compile Data"),
+      RegisterWindowMessage("Compile Update Data"),
+      RegisterWindowMessage("Compile Drag Data"),
+      RegisterWindowMessage("QEV_GET_QEVMAIN"),
+      RegisterWindowMessage("QEV_DOWNLOADDATA_MSG"),
+      RegisterWindowMessage("QEV_ALL_MENU_MSG"),
+      RegisterWindowMessage("QEV_ZiXun_Data_Request"),
+      RegisterWindowMessage("QEV_ALL_MSG_DATA"),
+      RegisterWindowMessage("QEV_DOWNLOADDATA_Other_MSG"),
+      RegisterWindowMessage("KP_MENU_SELECT_MSG"),
+      RegisterWindowMessage("CKPStatusBarMsgWnd_Send_Parent"),
+  };
+  return messages;
+}
+
+namespace {
+// The message map names registered messages by variable; these copies exist from static
+// initialisation on.
+const UINT s_nMsgCommData = GetFrameMessages().nCommData;
+const UINT s_nMsgInitData = GetFrameMessages().nInitData;
+const UINT s_nMsgWindowExchange = GetFrameMessages().nWindowExchange;
+const UINT s_nMsgDownloadKp = GetFrameMessages().nDownloadKp;
+const UINT s_nMsgCompileData = GetFrameMessages().nCompileData;
+const UINT s_nMsgCompileUpdate = GetFrameMessages().nCompileUpdate;
+const UINT s_nMsgCompileDrag = GetFrameMessages().nCompileDrag;
+const UINT s_nMsgGetMain = GetFrameMessages().nGetMain;
+const UINT s_nMsgDownloadData = GetFrameMessages().nDownloadData;
+const UINT s_nMsgAllMenu = GetFrameMessages().nAllMenu;
+const UINT s_nMsgInfoRequest = GetFrameMessages().nInfoRequest;
+const UINT s_nMsgAllMsgData = GetFrameMessages().nAllMsgData;
+const UINT s_nMsgDownloadOther = GetFrameMessages().nDownloadOther;
+const UINT s_nMsgMenuSelect = GetFrameMessages().nMenuSelect;
+const UINT s_nMsgStatusBarParent = GetFrameMessages().nStatusBarParent;
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CKPChildFrame, CMDIChildWnd)
+
+BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_CLOSE()
+  ON_WM_ERASEBKGND()
+  ON_REGISTERED_MESSAGE(s_nMsgCommData, OnCommDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgInitData, OnInitDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgWindowExchange, OnWindowDataExchangeMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgDownloadKp, OnDownloadMessageMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgCompileData, OnCompileDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgCompileUpdate, OnCompileUpdateDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgCompileDrag, OnCompileDragDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgGetMain, OnGetMainDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgDownloadData, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgAllMenu, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgInfoRequest, OnInfoRequest)
+  ON_REGISTERED_MESSAGE(s_nMsgAllMsgData, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgDownloadOther, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgMenuSelect, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgStatusBarParent, OnRegisteredZero)
+  ON_COMMAND(57607, OnFilePrint)
+  ON_COMMAND(57609, OnFilePrintPreview)
+  ON_COMMAND(30004, OnConnectMainStation)
+  ON_COMMAND(30005, OnDisconnectAll)
+  ON_COMMAND(30046, OnConnectOnRequest)
+  ON_COMMAND_RANGE(29794, 30294, OnLaterCommand)
+  ON_COMMAND_RANGE(28752, 28792, OnLaterCommand)
+  ON_COMMAND_RANGE(28793, 29793, OnLaterCommand)
+  ON_COMMAND_RANGE(40821, 41121, OnLaterCommand)
+  ON_COMMAND_RANGE(40500, 40820, OnLaterCommand)
+  ON_COMMAND_RANGE(28490, 28691, OnLaterCommand)
+  ON_COMMAND_RANGE(28692, 28712, OnLaterCommand)
+  ON_COMMAND_RANGE(28464, 28489, OnLaterCommand)
+  ON_COMMAND_RANGE(30648, 30654, OnLaterCommand)
+  ON_COMMAND_RANGE(26201, 28401, OnLaterCommand)
+  ON_COMMAND_RANGE(41122, 41222, OnLaterCommand)
+  ON_COMMAND(26106, OnNoCommand)
+  ON_COMMAND_RANGE(30448, 30450, OnLaterCommand)
+  ON_COMMAND(57669, OnNoCommand)
+  ON_COMMAND(32737, OnNoCommand)
+  ON_COMMAND(512, OnNoCommand)
+  ON_COMMAND_RANGE(41223, 41437, OnLaterCommand)
+END_MESSAGE_MAP()
+
+CKPChildFrame::CKPChildFrame() : m_pFrameViews(new CPtrArray) {}
+
+CKPChildFrame::~CKPChildFrame() {
+  delete m_pFrameViews;
+  m_pFrameViews = nullptr;
+  m_pCurrentView = nullptr;
+  if (m_pSplitter) {
+    if (m_pSplitter->GetSafeHwnd()) m_pSplitter->DestroyWindow();
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+  }
+  delete[] m_pDownloadBuffer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window
+
+int CKPChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  return 0;
+}
+
+BOOL CKPChildFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext) {
+  if (!pContext || !pContext->m_pNewViewClass) return TRUE;
+  CObject* pObject = pContext->m_pNewViewClass->CreateObject();
+  CWnd* pView = pObject ? dynamic_cast<CWnd*>(pObject) : nullptr;
+  if (!pView) {
+    delete pObject;
+    WriteQuelboError(kSourceName, __LINE__, "view class is not a window");
+    return FALSE;
+  }
+  if (!pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kFirstPaneId, pContext)) {
+    // A window that failed to be created has deleted itself (its PostNcDestroy).
+    return FALSE;
+  }
+  if (pView->GetExStyle() & WS_EX_CLIENTEDGE) ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+  m_pClientView = pView;
+  return TRUE;
+}
+
+void CKPChildFrame::OnClose() {
+  CMDIChildWnd::OnClose();
+}
+
+void CKPChildFrame::OnDestroy() {
+  CMDIChildWnd::OnDestroy();
+}
+
+BOOL CKPChildFrame::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }
+
+void CKPChildFrame::OnLaterCommand(UINT /*nID*/) {}
+
+LRESULT CKPChildFrame::OnRegisteredZero(WPARAM /*wParam*/, LPARAM /*lParam*/) { return 0; }
+
+LRESULT CKPChildFrame::OnInfoRequest(WPARAM wParam, LPARAM lParam) {
+  PostRequest(reinterpret_cast<const void*>(lParam), static_cast<int>(wParam));
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Own virtual functions
+
+LRESULT CKPChildFrame::OnCompileData(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnCompileDragData(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnDragDataCommand(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnInitData(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnWindowDataExchange(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnGetMainData(WPARAM, LPARAM) { return 0; }
+
+LRESULT CKPChildFrame::OnDownloadMessage(WPARAM wParam, LPARAM lParam) {
+  if (wParam != 1000 || !lParam) return 0;
+  // {reserved, compressed length, uncompressed length, compressed bytes}
+  const BYTE* p = reinterpret_cast<const BYTE*>(lParam);
+  INT32 nPacked = 0, nPlain = 0;
+  std::memcpy(&nPacked, p + 4, 4);
+  std::memcpy(&nPlain, p + 8, 4);
+  if (nPacked < 1 || nPlain < 1) return 0;
+  delete[] m_pDownloadBuffer;
+  m_pDownloadBuffer = new BYTE[nPlain];
+  uLongf nOut = static_cast<uLongf>(nPlain);
+  if (uncompress(m_pDownloadBuffer, &nOut, p + 12, static_cast<uLong>(nPacked)) != Z_OK ||
+      nOut != static_cast<uLongf>(nPlain)) {
+    delete[] m_pDownloadBuffer;
+    m_pDownloadBuffer = nullptr;
+    return 0;
+  }
+  return reinterpret_cast<LRESULT>(m_pDownloadBuffer);
+}
+
+void CKPChildFrame::PrintPreview() {
+  if (CView* pView = GetActiveView()) pView->SendMessage(WM_COMMAND, 57609, 0);
+}
+
+void CKPChildFrame::Print() {
+  if (CView* pView = GetActiveView()) pView->SendMessage(WM_COMMAND, 57607, 0);
+}
+
+CView* CKPChildFrame::GetFrameActiveView() { return GetActiveView(); }
+
+CSplitterWnd* CKPChildFrame::LayoutSearchPanes() {
+  if (!m_pSplitter) return nullptr;
+  CRect rc;
+  GetClientRect(&rc);
+  const int nRows = m_pSplitter->GetRowCount();
+  const int nCols = m_pSplitter->GetColumnCount();
+  for (int r = 0; r < nRows; ++r) m_pSplitter->SetRowInfo(r, rc.Height() / nRows, 100);
+  for (int c = 0; c < nCols; ++c) {
+    if (c == 0)
+      m_pSplitter->SetColumnInfo(0, rc.Width() - kSearchRightPane > 0 ? rc.Width() - kSearchRightPane : 0, 300);
+    else
+      m_pSplitter->SetColumnInfo(c, kSearchRightPane, 100);
+  }
+  m_pSplitter->RecalcLayout();
+  return m_pSplitter;
+}
+
+int CKPChildFrame::ApplySettings() {
+  if (m_pSplitter && m_pSplitter->GetSafeHwnd()) m_pSplitter->Invalidate();
+  return 0;
+}
+
+int CKPChildFrame::RefreshPageViews() { return 0; }
+void CKPChildFrame::OnReservedNotify(WPARAM, LPARAM, LPARAM) {}
+void CKPChildFrame::OnFrameReset() {}
+BOOL CKPChildFrame::OpenCommandInPage(UINT, LPARAM) { return FALSE; }
+
+int CKPChildFrame::BuildCurrentPageRequests(CPtrArray*, int, SHORT* pnCount, CDWordArray*, int, int, int) {
+  if (pnCount) *pnCount = 0;
+  return 0;
+}
+
+void CKPChildFrame::ConnectMainStation() {}
+void CKPChildFrame::DisconnectAll() {}
+void CKPChildFrame::ConnectOnRequest() { ConnectMainStation(); }
+
+LRESULT CKPChildFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
+  return GetCommDataManager()->OnCommNotify(this, wParam, lParam);
+}
+
+void CKPChildFrame::PostRequest(const void* pRequest, int nLength) { SendRequestAuto(pRequest, nLength, 4, 0); }
+void CKPChildFrame::ApplyPageMenu() {}
+StockRecord* CKPChildFrame::GetCurrentStock() { return m_pCurrentStock; }
+int CKPChildFrame::ReservedQuery(WPARAM, LPARAM, LPARAM, LPARAM) { return 0; }
+BOOL CKPChildFrame::IsSplitFrame() { return FALSE; }
+
+// ---------------------------------------------------------------------------------------------
+// Data provider, events and answers (filled in by the data side)
+
+void CKPChildFrame::SendRequestRouted(const void* pPacket, int nLength, int nFlags, int nKind) {
+  SendRequestAuto(pPacket, nLength, nFlags, nKind);
+}
+void CKPChildFrame::SendRequest(const void*, int, int, int) {}
+void CKPChildFrame::SendRequestAuto(const void*, int, int, int) {}
+BOOL CKPChildFrame::IsLocalAnswer(const CommNotify*) { return FALSE; }
+LRESULT CKPChildFrame::OnInfoNotice(WPARAM, CommNotify*) { return 1; }
+LRESULT CKPChildFrame::OnCommEvent(WPARAM, CommNotify*) { return 0; }
+int CKPChildFrame::OnLoginAnswer(CommNotify*) { return 0; }
+LRESULT CKPChildFrame::OnLoginCompleted(ServerSettingsParams*) { return 0; }
+void CKPChildFrame::LoadStatusStripPage() {}
+void CKPChildFrame::OnServerNotice(const BYTE*, CommNotify*) {}
+void CKPChildFrame::ProcessAnswer(CommNotify*) {}
+void CKPChildFrame::PreprocessAnswer(CommNotify*, int, QEVHANDLE) {}
+void CKPChildFrame::RouteAnswer(CommNotify*) {}
+void CKPChildFrame::StartAutoConnect() {}
+
+// ---------------------------------------------------------------------------------------------
+// Views
+
+CWnd* CKPChildFrame::GetCurrentView() {
+  if (CView* v = GetActiveView()) return v;
+  if (m_pFirstView) return m_pFirstView;
+  return nullptr;
+}
+
+CViewCutPage* CKPChildFrame::GetCurrentCutPage() { return nullptr; }
+CWnd* CKPChildFrame::GetMainCutPage() { return nullptr; }
+
+void CKPChildFrame::SetActiveView(CView* pViewNew, BOOL bNotify) {
+  if (pViewNew && !IsChild(pViewNew)) return;
+  CMDIChildWnd::SetActiveView(pViewNew, bNotify);
+  if (!pViewNew && m_pFocusView && ::IsWindow(m_pFocusView->GetSafeHwnd()) && dynamic_cast<CView*>(m_pFocusView))
+    m_pFocusView = nullptr;
+}
+
+void CKPChildFrame::SetActiveViewQuiet(CView* pView) {
+  m_pViewActive = pView;
+  m_pFocusView = nullptr;
+}
+
+void CKPChildFrame::AttachCurrentView(CKPBaseView* pView, BOOL /*bHandOver*/) {
+  if (!m_pCurrentView) {
+    m_pCurrentView = pView;
+    m_pFrameViews->Add(pView);
+  }
+}
+
+void CKPChildFrame::AddFrameView(CViewCutPage* pView) {
+  for (INT_PTR i = 0; i < m_pFrameViews->GetSize(); ++i)
+    if (m_pFrameViews->GetAt(i) == pView) return;
+  m_pFrameViews->Add(pView);
+}
+
+CCutPageBox* CKPChildFrame::GetPageBox() { return m_pPageBox; }
+int CKPChildFrame::PassStockToPageViews(StockRecord*) { return 0; }
+
+int CKPChildFrame::BroadcastSettingsChange(CKPChildFrame* pFrame) {
+  if (pFrame) pFrame->ApplySettings();
+  return 1;
+}

@@ -1,0 +1,110 @@
+// Helpers of the chart library tests: security records, request records, a recording
+// request sender and a small view object over a real window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chartlib/RequestDispatcher.h"
+#include "chartlib/ViewObject.h"
+#include "core/RequestHeader.h"
+#include "core/StockRecord.h"
+#include "platform/platform.h"
+
+namespace charttest {
+
+inline StockRecord MakeStock(WORD type, const char* code) {
+  StockRecord r;
+  r.m_Key.Set(type, code);
+  return r;
+}
+
+// A request record of `length` bytes (at least a header) with a type, routing byte and key.
+inline BYTE* MakeRequest(WORD type, BYTE routing, WORD keyType, const char* code, int length = 28) {
+  BYTE* p = NewRequestPacket(length);
+  RequestHeader hdr{};
+  hdr.m_wType = type;
+  hdr.m_cRouting = routing;
+  hdr.m_Key.Set(keyType, code);
+  WriteRequestHeader(hdr, p, length);
+  return p;
+}
+
+inline WORD U16(const BYTE* p) {
+  WORD w;
+  std::memcpy(&w, p, 2);
+  return w;
+}
+inline INT32 I32(const BYTE* p) {
+  INT32 n;
+  std::memcpy(&n, p, 4);
+  return n;
+}
+
+// One bundle as the plugged sender saw it.
+struct SentBundle {
+  std::vector<BYTE> bytes;
+  int flags;
+  int kind;
+  // The records inside (plain form).
+  std::vector<std::vector<BYTE>> Parts() const {
+    std::vector<std::vector<BYTE>> parts;
+    const WORD n = U16(bytes.data() + 16);
+    size_t at = 18 + 2u * n;
+    for (WORD i = 0; i < n; ++i) {
+      const WORD len = U16(bytes.data() + 18 + 2 * i);
+      parts.emplace_back(bytes.begin() + at, bytes.begin() + at + len);
+      at += len;
+    }
+    return parts;
+  }
+  std::vector<WORD> PartTypes() const {
+    std::vector<WORD> types;
+    for (const auto& p : Parts()) types.push_back(U16(p.data()));
+    return types;
+  }
+};
+
+// Plugs a recording sender in for the lifetime of the object.
+class SenderCapture {
+ public:
+  SenderCapture() {
+    SetRequestPacketSender([this](const void* p, int len, int flags, int kind) {
+      const BYTE* b = static_cast<const BYTE*>(p);
+      sent.push_back({std::vector<BYTE>(b, b + len), flags, kind});
+      return 1;
+    });
+  }
+  ~SenderCapture() { SetRequestPacketSender(nullptr); }
+  std::vector<SentBundle> sent;
+};
+
+inline void Drain() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+// A view object over a plain window, counting redraws.
+class TestView : public CViewObject {
+ public:
+  TestView() {
+    wnd.CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr);
+  }
+  ~TestView() override { wnd.DestroyWindow(); }
+  void RedrawObject(CKPBase* pObject) override { redrawn.push_back(pObject); }
+  HWND GetSafeHwnd() override { return wnd.GetSafeHwnd(); }
+  CWnd* GetWindow() override { return &wnd; }
+  BOOL TestHostStyle(DWORD dwStyle) override { return (style & dwStyle) != 0; }
+
+  CWnd wnd;
+  DWORD style = 0;
+  std::vector<CKPBase*> redrawn;
+};
+
+}  // namespace charttest

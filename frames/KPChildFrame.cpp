@@ -4,11 +4,16 @@
 
 #include <cstring>
 
+#include "core/CommDataManager.h"
+#include "core/IniSettings.h"
 #include "core/Paths.h"
+#include "frames/DataSide.h"
+#include "frames/comm/FrameComm.h"
 
 namespace {
 constexpr char kSourceName[] = "KPChildFrame";
 constexpr UINT kFirstPaneId = 0xE900;
+constexpr UINT kConnectOnRequestCommand = 30046;
 constexpr int kSearchRightPane = 200;
 }  // namespace
 
@@ -118,7 +123,51 @@ CKPChildFrame::~CKPChildFrame() {
 
 int CKPChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) pMain->EnableDocking(CBRS_ALIGN_ANY);
+  InitApplicationOnce(GetSafeHwnd());
+  if (!FirstFrameCreatedFlag()) {
+    RefreshSettingsGdi(0);
+    const UINT nGetMain = GetFrameMessages().nGetMain;
+    SendMessage(nGetMain, nGetMain + GETMAIN_LOAD_COMPONENT, 0);
+  }
+  FirstFrameCreatedFlag() = 1;
   return 0;
+}
+
+void CKPChildFrame::StartAutoConnect() {
+  if (AutoConnectDoneFlag()) return;
+  AutoConnectDoneFlag() = 1;
+  if (GetSafeHwnd()) RepositionBars(0, 0xFFFF, kFirstPaneId);
+  SiteBlock& site = GetProgramSiteBlock();
+  CIniSettings settings;
+  if (settings.ReadSiteBlock(&site, GetCommSettingsFile()) && site.bAutoConnect) {
+    GetCommDataManager()->EnableTimers(TRUE, -1, FALSE);
+  } else if (GetSafeHwnd()) {
+    PostMessage(WM_COMMAND, kConnectOnRequestCommand, 0);
+  }
+}
+
+LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
+  const UINT nGetMain = GetFrameMessages().nGetMain;
+  switch (wParam - nGetMain) {
+    case GETMAIN_LOAD_COMPONENT:
+      RebuildKeyboardWizardList();
+      return 0;
+    case GETMAIN_START_TRANSFER:
+      OnLoginsCompleted(lParam);
+      return 0;
+    case GETMAIN_REFRESH_PAGE:
+      RefreshPageData();
+      break;
+    case GETMAIN_SERVER_CHANGE:
+      delete reinterpret_cast<ServerChangeRecord*>(lParam);
+      break;
+    case GETMAIN_LOGIN_DONE:
+      return OnLoginCompleted(reinterpret_cast<ServerSettingsParams*>(lParam));
+    default:
+      break;
+  }
+  return reinterpret_cast<LRESULT>(static_cast<CDataProvider*>(this));
 }
 
 BOOL CKPChildFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext) {
@@ -140,7 +189,21 @@ BOOL CKPChildFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pCon
 }
 
 void CKPChildFrame::OnClose() {
-  CMDIChildWnd::OnClose();
+  // The last page window stays open.
+  if (!IsAppClosing() && !IsPageCloseAllowed()) return;
+  try {
+    CMDIChildWnd::OnClose();
+  } catch (...) {
+  }
+}
+
+BOOL CKPChildFrame::IsPageCloseAllowed() {
+  CMDIFrameWnd* pMain = GetMDIFrame();
+  if (!pMain || !pMain->m_hWndMDIClient) return FALSE;
+  int nFrames = 0;
+  for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (dynamic_cast<CKPChildFrame*>(CWnd::FromHandlePermanent(h))) ++nFrames;
+  return nFrames > 1;
 }
 
 void CKPChildFrame::OnDestroy() {
@@ -166,8 +229,6 @@ LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnCompileDragData(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnDragDataCommand(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnInitData(WPARAM, LPARAM) { return 0; }
-LRESULT CKPChildFrame::OnWindowDataExchange(WPARAM, LPARAM) { return 0; }
-LRESULT CKPChildFrame::OnGetMainData(WPARAM, LPARAM) { return 0; }
 
 LRESULT CKPChildFrame::OnDownloadMessage(WPARAM wParam, LPARAM lParam) {
   if (wParam != 1000 || !lParam) return 0;
@@ -231,39 +292,12 @@ int CKPChildFrame::BuildCurrentPageRequests(CPtrArray*, int, SHORT* pnCount, CDW
   return 0;
 }
 
-void CKPChildFrame::ConnectMainStation() {}
-void CKPChildFrame::DisconnectAll() {}
-void CKPChildFrame::ConnectOnRequest() { ConnectMainStation(); }
 
-LRESULT CKPChildFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
-  return GetCommDataManager()->OnCommNotify(this, wParam, lParam);
-}
 
-void CKPChildFrame::PostRequest(const void* pRequest, int nLength) { SendRequestAuto(pRequest, nLength, 4, 0); }
 void CKPChildFrame::ApplyPageMenu() {}
 StockRecord* CKPChildFrame::GetCurrentStock() { return m_pCurrentStock; }
 int CKPChildFrame::ReservedQuery(WPARAM, LPARAM, LPARAM, LPARAM) { return 0; }
 BOOL CKPChildFrame::IsSplitFrame() { return FALSE; }
-
-// ---------------------------------------------------------------------------------------------
-// Data provider, events and answers (filled in by the data side)
-
-void CKPChildFrame::SendRequestRouted(const void* pPacket, int nLength, int nFlags, int nKind) {
-  SendRequestAuto(pPacket, nLength, nFlags, nKind);
-}
-void CKPChildFrame::SendRequest(const void*, int, int, int) {}
-void CKPChildFrame::SendRequestAuto(const void*, int, int, int) {}
-BOOL CKPChildFrame::IsLocalAnswer(const CommNotify*) { return FALSE; }
-LRESULT CKPChildFrame::OnInfoNotice(WPARAM, CommNotify*) { return 1; }
-LRESULT CKPChildFrame::OnCommEvent(WPARAM, CommNotify*) { return 0; }
-int CKPChildFrame::OnLoginAnswer(CommNotify*) { return 0; }
-LRESULT CKPChildFrame::OnLoginCompleted(ServerSettingsParams*) { return 0; }
-void CKPChildFrame::LoadStatusStripPage() {}
-void CKPChildFrame::OnServerNotice(const BYTE*, CommNotify*) {}
-void CKPChildFrame::ProcessAnswer(CommNotify*) {}
-void CKPChildFrame::PreprocessAnswer(CommNotify*, int, QEVHANDLE) {}
-void CKPChildFrame::RouteAnswer(CommNotify*) {}
-void CKPChildFrame::StartAutoConnect() {}
 
 // ---------------------------------------------------------------------------------------------
 // Views

@@ -111,11 +111,23 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   virtual LRESULT OnLoginCompleted(ServerSettingsParams* pJob);
   virtual void LoadStatusStripPage();
   virtual void OnServerNotice(const BYTE* pAnswer, CommNotify* pNotify);
+  // The start-up transfer of a login type after its login (mode 0), or on request (mode 2).
+  void StartInitTransfer(int nMode, WORD wLoginType);
+  // Sub-command 103: the transfers of the login types that the low five bits name, else of
+  // the login type in the high word.
+  void OnLoginsCompleted(LPARAM lParam);
 
   // ---- Answers ----
   virtual void ProcessAnswer(CommNotify* pNotify);
   virtual void PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE hHandle);
   virtual void RouteAnswer(CommNotify* pNotify);
+  // The parts of a bundle (0x8FFE), each through ProcessAnswer; a bundle whose parts do not
+  // fit in what arrived, or that nests too deep, is dropped with an error line.
+  void ProcessBundle(const BYTE* pBundle, int nLength, CommNotify* pNotify);
+  // The page view placed directly in the frame, else null.
+  CWnd* FindPageView();
+  // Asks again for the data of the current page.
+  virtual void RefreshPageData();
 
   // ---- Start-up ----
   // Once per process, after the first page has been laid out: automatic login, or the login
@@ -138,6 +150,9 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   CPtrArray* GetFrameViews() const { return m_pFrameViews; }
   int GetTemplateId() const { return m_nTemplateId; }
   void SetTemplateId(int nTemplateId) { m_nTemplateId = nTemplateId; }
+
+  // More than one page frame is open: this one may close.
+  BOOL IsPageCloseAllowed();
 
   // After colour, font or display changes: every page frame re-applies its settings.
   static int BroadcastSettingsChange(CKPChildFrame* pFrame);

@@ -23,6 +23,8 @@ class CStateView : public CViewCutPage {
   void Serialize(CArchive& ar) override;
   short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b) override;
   void LayoutPage(const CRect& rect, int nFlags) override;
+  // Puts an object of the object list into the selection too.
+  void Select(CKPBase* pObject) { m_SecondList.AddTail(pObject); }
 
   DWORD m_dwState = 0;
   int m_nReads = 0;
@@ -54,14 +56,17 @@ class CTestPageFrame : public CKPChildFrame {
 // A chart object that answers keys with a fixed answer and records them.
 class CKeyObject : public CKPBase {
  public:
-  explicit CKeyObject(int nAnswer, int nVisible = 1) : m_nAnswer(nAnswer), m_nVisible(nVisible) {}
+  CKeyObject(int nAnswer, int nVisible = 1, std::vector<CKeyObject*>* pOrder = nullptr)
+      : m_nAnswer(nAnswer), m_nVisible(nVisible), m_pOrder(pOrder) {}
   int OnKeyDown(UINT nChar, UINT, UINT) override {
     m_Keys.push_back(nChar);
+    if (m_pOrder) m_pOrder->push_back(this);
     return m_nAnswer;
   }
   int IsVisible() override { return m_nVisible; }
   int m_nAnswer;
   int m_nVisible;
+  std::vector<CKeyObject*>* m_pOrder;
   std::vector<UINT> m_Keys;
 };
 

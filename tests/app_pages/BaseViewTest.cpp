@@ -114,6 +114,31 @@ TEST_F(BaseView, AKeyTakenWhileAnotherWindowHasTheFocusIsOfferedToTheKeyboardWiz
   EXPECT_EQ((std::vector<WPARAM>{'K'}), offered);
 }
 
+TEST_F(BaseView, DrawingGoesUnderTheObjectsThenTheVisibleObjectsThenOver) {
+  CStateView* pView = ViewOf(OpenPage());
+  for (CKeyObject* pObject : {new CKeyObject(1), new CKeyObject(2), new CKeyObject(3, 0)}) {  // the third hidden
+    pObject->m_pDrawn = &pView->m_Drawn;
+    pView->AddObject(pObject);
+  }
+  pView->m_Drawn.clear();
+  CClientDC dc(pView);
+  pView->OnPrepareDC(&dc);
+  pView->OnDraw(&dc);
+  EXPECT_EQ((std::vector<std::string>{"under", "1", "2", "over", "overlay"}), pView->m_Drawn);
+}
+
+TEST_F(BaseView, ServerDataReachesEveryObject) {
+  CStateView* pView = ViewOf(OpenPage());
+  auto* pShown = new CKeyObject(1);
+  auto* pHidden = new CKeyObject(2, 0);
+  pView->AddObject(pShown);
+  pView->AddObject(pHidden);
+  EXPECT_EQ(0, pView->SendMessage(::RegisterWindowMessage("QEV Comm Data"), 5, 77));
+  const CKeyObject::Data expected{static_cast<CViewObject*>(pView), 5, 77};
+  EXPECT_EQ(std::vector<CKeyObject::Data>{expected}, pShown->m_Data);
+  EXPECT_EQ(std::vector<CKeyObject::Data>{expected}, pHidden->m_Data);
+}
+
 TEST_F(BaseView, AnInactiveViewIgnoresTheMouse) {
   CStateView* pFirst = ViewOf(OpenPage());
   CStateView* pSecond = ViewOf(OpenPage());

@@ -23,6 +23,9 @@ class CStateView : public CViewCutPage {
   void Serialize(CArchive& ar) override;
   short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b) override;
   void LayoutPage(const CRect& rect, int nFlags) override;
+  void DrawUnderObjects(CDC*) override { m_Drawn.push_back("under"); }
+  void DrawOverObjects(CDC*, CRect) override { m_Drawn.push_back("over"); }
+  void DrawOverlay(CDC*, CRect) override { m_Drawn.push_back("overlay"); }
   // Puts an object of the object list into the selection too.
   void Select(CKPBase* pObject) { m_SecondList.AddTail(pObject); }
 
@@ -30,6 +33,7 @@ class CStateView : public CViewCutPage {
   int m_nReads = 0;
   std::vector<PageParams> m_CreatedPages;
   int m_nLayouts = 0;
+  std::vector<std::string> m_Drawn;  // the drawing steps, objects by their key answer
 };
 
 // A page frame that saves one word and records its page commands and the keys sent to it.
@@ -64,9 +68,23 @@ class CKeyObject : public CKPBase {
     return m_nAnswer;
   }
   int IsVisible() override { return m_nVisible; }
+  void PaintTo(CDC*) override {
+    if (m_pDrawn) m_pDrawn->push_back(std::to_string(m_nAnswer));
+  }
+  void UpdateData(CViewObject* pView, WPARAM wParam, LPARAM lParam) override {
+    m_Data.push_back({pView, wParam, lParam});
+  }
+  struct Data {
+    CViewObject* pView;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Data&) const = default;
+  };
+  std::vector<Data> m_Data;
   int m_nAnswer;
   int m_nVisible;
   std::vector<CKeyObject*>* m_pOrder;
+  std::vector<std::string>* m_pDrawn = nullptr;  // where PaintTo says it was drawn
   std::vector<UINT> m_Keys;
 };
 

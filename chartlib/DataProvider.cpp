@@ -41,13 +41,29 @@ void AppendRecord(StockRecord* pRecord, const StockKey& key, CPtrArray* pList, i
 
 // Appends every listed record of one market sub-type.
 void AppendSubType(WORD wType, const StockKey& key, CPtrArray* pList, int* pCurrent) {
-  MarketInfo* pMarket = GetMarketInfo(wType);
+  MarketInfo* pMarket = GetMarketInfoOfType(wType);
   const int nCount = GetSubTypeStockCount(wType), nFirst = GetSubTypeStartIndex(wType);
   if (!pMarket || nFirst < 0) return;
   for (int i = nFirst; i < nFirst + nCount; ++i) {
     StockRecord* pRecord = pMarket->GetStockAt(i);
     if (pRecord) AppendRecord(pRecord, key, pList, pCurrent);
   }
+}
+
+// A stock market type with bit 0x40 stands for the same sub-type on both exchanges.
+bool IsBothExchangesType(WORD wType) { return (wType & 0xF000) == 0x1000 && (wType & 0x40); }
+
+// Appends the securities of a market type as a class-0x100 entry: both exchanges for the
+// 0x40 types (the Shanghai A-share one with the Shenzhen sub-type 6 as well), else the
+// sub-type itself.
+void ExpandMarketType(WORD wType, const StockKey& key, CPtrArray* pList, int* pCurrent) {
+  if (!IsBothExchangesType(wType)) {
+    AppendSubType(wType, key, pList, pCurrent);
+    return;
+  }
+  AppendSubType((WORD)((wType & 0xF) | 0x1100), key, pList, pCurrent);
+  AppendSubType((WORD)((wType & 0xF) | 0x1200), key, pList, pCurrent);
+  if ((wType & ~0x40) == 0x1101) AppendSubType(0x1206, key, pList, pCurrent);
 }
 
 }  // namespace
@@ -79,23 +95,13 @@ StockRecord* CDataProvider::GetStockSet(const PageParams* pSelector, int* pCount
   switch (SelectorClass(*pSelector)) {
     case 0x100: {
       if (pSelector->tail[0] > 0 && pList) {
-        for (int i = 0; i < 12 && pSelector->tail[i] > 0; ++i) {
-          PageParams sub = *pSelector;
-          std::memset(sub.tail, 0, sizeof(sub.tail));
-          sub.stock.m_wMarketType = (WORD)pSelector->tail[i];
-          int nSubCount = 0;
-          GetStockSet(&sub, &nSubCount, pList, pCurrent);
-          // The selector's own code is looked for with its own market type.
-          (void)nSubCount;
-        }
+        for (int i = 0; i < 12 && pSelector->tail[i] > 0; ++i) ExpandMarketType((WORD)pSelector->tail[i], key, pList, pCurrent);
         nCount = (int)pList->GetSize();
         return nullptr;
       }
-      if ((wType & 0xF000) == 0x1000 && (wType & 0x40)) {
+      if (IsBothExchangesType(wType)) {
         if (pList) {
-          AppendSubType((WORD)((wType & 0xF) | 0x1100), key, pList, pCurrent);
-          AppendSubType((WORD)((wType & 0xF) | 0x1200), key, pList, pCurrent);
-          if ((wType & ~0x40) == 0x1101) AppendSubType(0x1206, key, pList, pCurrent);
+          ExpandMarketType(wType, key, pList, pCurrent);
           nCount = (int)pList->GetSize();
         }
         return nullptr;
@@ -118,7 +124,7 @@ StockRecord* CDataProvider::GetStockSet(const PageParams* pSelector, int* pCount
 
   // A market sub-type.
   if (wType == 0xFFFF) return nullptr;
-  MarketInfo* pMarket = GetMarketInfo(wType);
+  MarketInfo* pMarket = GetMarketInfoOfType(wType);
   if (!pMarket) return nullptr;
   nCount = GetSubTypeStockCount(wType);
   const int nFirst = GetSubTypeStartIndex(wType);
@@ -179,17 +185,23 @@ CDataProvider* GetDataProvider(CViewObject* pView) {
 }
 
 void FillCurrentStockRecord(StockRecord* pOut) {
-  if (!pOut) return;
+  // A view that knows no current security falls back on the default security, which asks
+  // this hook again: the inner call leaves the record as it is.
+  static bool s_bBusy = false;
+  if (!pOut || s_bBusy) return;
+  s_bBusy = true;
   CDataProvider* pProvider = GetDataProvider(nullptr);
   CViewObject* pView = pProvider ? pProvider->GetDefaultView() : nullptr;
   StockRecord* pCurrent = pView ? pView->GetCurrentStock() : nullptr;
   if (pCurrent && pCurrent != pOut) pOut->CopyFrom(pCurrent);
+  s_bBusy = false;
 }
 
 int CheckStockCode(const StockKey* pKey) {
   if (!pKey) return GetPriceDecimals(pKey);
   char code[7];
   pKey->GetCodeText(code);
+  for (int n = (int)std::strlen(code); n > 0 && code[n - 1] == ' '; --n) code[n - 1] = 0;  // blank padding
   if (std::strncmp(code, "AGTD", 4) == 0 || std::strcmp(code, "AGT+D") == 0) return 0;
   return GetPriceDecimals(pKey);
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "app/mainframe/MainFrame.h"
 #include "core/CommDataManager.h"
 #include "core/HiddenStocks.h"
 #include "core/IniSettings.h"
@@ -60,12 +61,7 @@ BYTE& AutoConnectDoneFlag() {
   return bDone;
 }
 
-namespace {
-BOOL s_bAppClosingForTest = FALSE;
-}  // namespace
-
-BOOL IsAppClosing() { return s_bAppClosingForTest; }
-void SetAppClosingForTest(BOOL bClosing) { s_bAppClosingForTest = bClosing; }
+BOOL IsAppClosing() { return g_bMainFrameClosing; }
 
 int IsPageReady() { return s_nPageReady; }
 void SetPageReadyFlag(int nReady) { s_nPageReady = nReady; }
@@ -283,7 +279,6 @@ void ResetDataSideForTest() {
   s_bStartupDone = 0;
   FirstFrameCreatedFlag() = 0;
   AutoConnectDoneFlag() = 0;
-  s_bAppClosingForTest = FALSE;
   s_nPageReady = 1;
   s_hMainWnd = nullptr;
   delete s_pLocalInterface;

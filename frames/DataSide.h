@@ -47,7 +47,6 @@ BYTE& FirstFrameCreatedFlag();
 BYTE& AutoConnectDoneFlag();
 // TRUE once the main window has started to close (its closing flag).
 BOOL IsAppClosing();
-void SetAppClosingForTest(BOOL bClosing);
 
 // Forgets every process-wide flag and handle of the data side (tests).
 void ResetDataSideForTest();

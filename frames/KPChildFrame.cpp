@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "app/mainframe/MainFrame.h"
+#include "core/CommConnection.h"
 #include "core/CommDataManager.h"
+#include "core/RequestHeader.h"
 #include "core/IniSettings.h"
 #include "core/Paths.h"
 #include "frames/DataSide.h"
@@ -110,8 +113,11 @@ CKPChildFrame::~CKPChildFrame() {
   delete m_pFrameViews;
   m_pFrameViews = nullptr;
   m_pCurrentView = nullptr;
+  try {
+    if (m_pSplitter && m_pSplitter->GetSafeHwnd()) m_pSplitter->DestroyWindow();
+  } catch (...) {
+  }
   if (m_pSplitter) {
-    if (m_pSplitter->GetSafeHwnd()) m_pSplitter->DestroyWindow();
     delete m_pSplitter;
     m_pSplitter = nullptr;
   }
@@ -225,7 +231,16 @@ LRESULT CKPChildFrame::OnInfoRequest(WPARAM wParam, LPARAM lParam) {
 // Own virtual functions
 
 LRESULT CKPChildFrame::OnCompileData(WPARAM, LPARAM) { return 0; }
-LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
+  CViewCutPage* pCurrent = GetCurrentCutPage();
+  if (!pCurrent) return 0;
+  for (INT_PTR i = 0; m_pFrameViews && i < m_pFrameViews->GetSize(); ++i) {
+    auto* pPage = static_cast<CViewCutPage*>(m_pFrameViews->GetAt(i));
+    if (pPage && pPage != pCurrent && ::IsWindow(pPage->GetSafeHwnd())) pPage->RefreshPage(wParam, lParam);
+  }
+  pCurrent->RefreshPage(wParam, lParam);
+  return 0;
+}
 LRESULT CKPChildFrame::OnCompileDragData(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnDragDataCommand(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnInitData(WPARAM, LPARAM) { return 0; }
@@ -278,24 +293,51 @@ CSplitterWnd* CKPChildFrame::LayoutSearchPanes() {
 }
 
 int CKPChildFrame::ApplySettings() {
+  if (m_pCurrentView && m_pFrameViews) {
+    for (INT_PTR i = 0; i < m_pFrameViews->GetSize(); ++i) {
+      auto* pPage = static_cast<CViewCutPage*>(m_pFrameViews->GetAt(i));
+      if (pPage && ::IsWindow(pPage->GetSafeHwnd())) pPage->RefreshPage(0, 0);
+    }
+  }
+  if (auto* pView = dynamic_cast<CKPBaseView*>(GetActiveView())) pView->RedrawObject(nullptr);
   if (m_pSplitter && m_pSplitter->GetSafeHwnd()) m_pSplitter->Invalidate();
   return 0;
 }
 
-int CKPChildFrame::RefreshPageViews() { return 0; }
+int CKPChildFrame::RefreshPageViews() {
+  CViewCutPage* pFirst = nullptr;
+  void* p = nullptr;
+  if (m_ChildWindows.Lookup(4096, p)) pFirst = DYNAMIC_DOWNCAST(CViewCutPage, static_cast<CWnd*>(p));
+  if (pFirst) pFirst->RefreshPage(28704, 0);
+  if (CViewCutPage* pCurrent = GetCurrentCutPage(); pCurrent && pCurrent != pFirst) pCurrent->RefreshPage(28704, 0);
+  return 0;
+}
 void CKPChildFrame::OnReservedNotify(WPARAM, LPARAM, LPARAM) {}
 void CKPChildFrame::OnFrameReset() {}
 BOOL CKPChildFrame::OpenCommandInPage(UINT, LPARAM) { return FALSE; }
 
-int CKPChildFrame::BuildCurrentPageRequests(CPtrArray*, int, SHORT* pnCount, CDWordArray*, int, int, int) {
-  if (pnCount) *pnCount = 0;
-  return 0;
+void CKPChildFrame::BuildCurrentPageRequests(void*, int, WORD* pCount, void*, void*, int, int) {
+  if (pCount) *pCount = 0;
 }
+
+BOOL CKPChildFrame::OnMainCommand(UINT) { return FALSE; }
+
+CString CKPChildFrame::GetServerName() {
+  CCommConnection* pQuotes = GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
+  return pQuotes ? pQuotes->GetServerName() : CString();
+}
+
+CWnd* CKPChildFrame::GetProviderWindow() { return this; }
+
+void CKPChildFrame::CollectPageRequests(void*, int, void*, void*) {}
 
 
 
 void CKPChildFrame::ApplyPageMenu() {}
-StockRecord* CKPChildFrame::GetCurrentStock() { return m_pCurrentStock; }
+StockRecord* CKPChildFrame::GetCurrentStock() {
+  if (CViewCutPage* pPage = GetCurrentCutPage()) m_pCurrentStock = pPage->GetCurrentStock();
+  return m_pCurrentStock;
+}
 int CKPChildFrame::ReservedQuery(WPARAM, LPARAM, LPARAM, LPARAM) { return 0; }
 BOOL CKPChildFrame::IsSplitFrame() { return FALSE; }
 
@@ -303,13 +345,23 @@ BOOL CKPChildFrame::IsSplitFrame() { return FALSE; }
 // Views
 
 CWnd* CKPChildFrame::GetCurrentView() {
-  if (CView* v = GetActiveView()) return v;
+  CView* v = GetActiveView();
+  // A page view shows the page unless its view object is in a special state.
+  if (v && v->IsKindOf(RUNTIME_CLASS(CKPBaseView))) return v;
   if (m_pFirstView) return m_pFirstView;
+  if (m_pCurrentView) return m_pCurrentView;
   return nullptr;
 }
 
-CViewCutPage* CKPChildFrame::GetCurrentCutPage() { return nullptr; }
-CWnd* CKPChildFrame::GetMainCutPage() { return nullptr; }
+CViewCutPage* CKPChildFrame::GetCurrentCutPage() { return DYNAMIC_DOWNCAST(CViewCutPage, GetCurrentView()); }
+
+CWnd* CKPChildFrame::GetMainCutPage() {
+  if (CViewCutPage* pPage = GetCurrentCutPage()) return pPage->GetHostedPageView();
+  if (!m_pFrameViews || m_pFrameViews->IsEmpty()) return nullptr;
+  auto* pFirst = static_cast<CViewCutPage*>(m_pFrameViews->GetAt(0));
+  CKPBaseView* pHosted = pFirst ? pFirst->GetHostedPageView() : nullptr;
+  return pHosted ? pHosted->GetHostedPageView() : nullptr;
+}
 
 void CKPChildFrame::SetActiveView(CView* pViewNew, BOOL bNotify) {
   if (pViewNew && !IsChild(pViewNew)) return;
@@ -323,7 +375,11 @@ void CKPChildFrame::SetActiveViewQuiet(CView* pView) {
   m_pFocusView = nullptr;
 }
 
-void CKPChildFrame::AttachCurrentView(CKPBaseView* pView, BOOL /*bHandOver*/) {
+void CKPChildFrame::AttachCurrentView(CKPBaseView* pView, BOOL bHandOver) {
+  if (bHandOver && m_pCurrentView) {
+    if (CDocument* pDoc = m_pCurrentView->GetDocument()) pDoc->AddView(pView);
+    m_pCurrentView = nullptr;
+  }
   if (!m_pCurrentView) {
     m_pCurrentView = pView;
     m_pFrameViews->Add(pView);
@@ -337,7 +393,17 @@ void CKPChildFrame::AddFrameView(CViewCutPage* pView) {
 }
 
 CCutPageBox* CKPChildFrame::GetPageBox() { return m_pPageBox; }
-int CKPChildFrame::PassStockToPageViews(StockRecord*) { return 0; }
+int CKPChildFrame::PassStockToPageViews(StockRecord* pStock) {
+  auto* pMain = dynamic_cast<CKPBaseView*>(GetMainCutPage());
+  if (!pMain) return 0;
+  CDocument* pDoc = pMain->GetViewDocument();
+  if (!pDoc) pDoc = m_pPageDocument;
+  if (!pDoc) return 0;
+  POSITION pos = pDoc->GetFirstViewPosition();
+  while (pos)
+    if (auto* pView = dynamic_cast<CKPBaseView*>(pDoc->GetNextView(pos))) pView->NotifyObjects(pStock);
+  return 1;
+}
 
 int CKPChildFrame::BroadcastSettingsChange(CKPChildFrame* pFrame) {
   if (pFrame) pFrame->ApplySettings();

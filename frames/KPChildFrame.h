@@ -8,14 +8,10 @@
 #include "core/CommDataManager.h"
 #include "platform/platform.h"
 
-#if __has_include("chartlib/DataProvider.h")
 #include "chartlib/DataProvider.h"
-#else
-#include "frames/DataProviderStandIn.h"
-#endif
 
-class CKPBaseView;
-class CViewCutPage;
+#include "app/views/ViewCutPage.h"
+
 class CCutPageBox;
 class StockRecord;
 struct CommNotify;
@@ -76,9 +72,9 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   virtual void OnReservedNotify(WPARAM wParam, LPARAM lParam, LPARAM lExtra);
   virtual void OnFrameReset();
   virtual BOOL OpenCommandInPage(UINT nCommand, LPARAM lParam);
-  // Clears *pnCount, then lets the current page view's view object build its requests.
-  virtual int BuildCurrentPageRequests(CPtrArray* pRequests, int nSequence, SHORT* pnCount, CDWordArray* pLengths,
-                                       int nFlags, int nArg6, int nArg7);
+  // Clears *pCount, then lets the current page view's view object build its requests.
+  virtual void BuildCurrentPageRequests(void* pRequests, int nSequence, WORD* pCount, void* pLengths, void* pExtra,
+                                        int nFlags, int nValue);
   virtual void ConnectMainStation();
   virtual void DisconnectAll();
   virtual void ConnectOnRequest();
@@ -90,7 +86,15 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   virtual int ReservedQuery(WPARAM wParam, LPARAM lParam, LPARAM lArg3, LPARAM lArg4);
   virtual BOOL IsSplitFrame();
 
+  // A command of the main command switch; FALSE when not taken.
+  virtual BOOL OnMainCommand(UINT nID);
+
   // ---- Data provider ----
+  CString GetServerName() override;
+  CWnd* GetProviderWindow() override;
+  using CDataProvider::CollectPageRequests;
+  // The main frame's relay of the page's request gathering (securities, batch, lists).
+  void CollectPageRequests(void* pStocks, int nBatch, void* pRequests, void* pLengths);
   void SendRequestRouted(const void* pPacket, int nLength, int nFlags, int nKind) override;
   void SendRequest(const void* pPacket, int nLength, int nFlags, int nKind) override;
   // With a notification: whether it came from the local data interface; with null: whether
@@ -201,6 +205,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   CDocument* m_pPageDocument = nullptr;
   CCutPageBox* m_pPageBox = nullptr;  // owned
   CPtrArray m_SplitViews;           // the page views of a split page, in tab order
+  CString m_strPageName;            // the page record's name
+  CString m_strDisplayTitle;        // the title the menu bar shows for the page
 
  private:
   BYTE* m_pDownloadBuffer = nullptr;  // the last inflated download block (OnDownloadMessage 1000)

@@ -15,6 +15,9 @@ extern BOOL g_bClosingOtherFrames;      // set while CloseOtherFrameWindows runs
 // The page frame that takes the relayed messages when no page frame is active: the
 // constructor of every CChildFrame stores itself here, its destructor clears it.
 extern CKPChildFrame* g_pFallbackChildFrame;
+// Set at the end of the main frame's creation: from then on the relay walks the thread's
+// frame list ("Compile Update Data", CloseOtherFrameWindows).
+extern BOOL g_bFrameListKnown;
 // The second top-level frame of past-date charts, spared by CloseOtherFrameWindows.
 extern CFrameWnd* g_pHisFrameWnd;
 

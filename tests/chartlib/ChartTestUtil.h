@@ -90,6 +90,17 @@ inline void Drain() {
   }
 }
 
+// A window that answers the message boxes shown over it with OK, keeping their texts.
+class BoxAnsweringWnd : public CWnd {
+ public:
+  std::vector<std::string> prompts;
+
+ protected:
+  afx_msg LRESULT OnEnterIdle(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+  HWND lastBox_ = nullptr;
+};
+
 // A view object over a plain window, counting redraws.
 class TestView : public CViewObject {
  public:
@@ -102,7 +113,7 @@ class TestView : public CViewObject {
   CWnd* GetWindow() override { return &wnd; }
   BOOL TestHostStyle(DWORD dwStyle) override { return (style & dwStyle) != 0; }
 
-  CWnd wnd;
+  BoxAnsweringWnd wnd;
   DWORD style = 0;
   std::vector<CKPBase*> redrawn;
 };

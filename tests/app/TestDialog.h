@@ -1,4 +1,4 @@
-// The test dialog of the demo frame: one of each standard control, with its values moved to
+// A test dialog: one of each standard control, with its values moved to
 // and from the members by data exchange. "Apply" takes the values without closing and shows
 // them in the summary; OK takes them and closes; Cancel closes and keeps the old ones.
 #pragma once

@@ -1,6 +1,6 @@
-#include "app/TestDialog.h"
+#include "tests/app/TestDialog.h"
 
-#include "app/res/resource.h"
+#include "tests/app/res/TestDialogRes.h"
 
 namespace {
 

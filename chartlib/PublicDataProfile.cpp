@@ -17,6 +17,7 @@
 #include "core/PinyinTable.h"
 #include "core/StockManager.h"
 #include "core/WriteReadStandardConfig.h"
+#include "formula/FormulaLexer.h"
 #include "platform/sys/IniText.h"
 #include "platform/sys/PathMap.h"
 
@@ -191,7 +192,7 @@ void CPublicData::GetHelpTopic(CString& text, LPCSTR key) {
 }
 
 int CPublicData::SplitText(LPCSTR text, LPCSTR delimiters, CStringArray& parts) {
-  return SplitString(text ? text : "", delimiters, parts);
+  return ::SplitText(text ? text : "", delimiters, parts);
 }
 
 // ---- The profile through string-resource names ----------------------------------------------

@@ -12,6 +12,8 @@
 #include "chartlib/PageStyle.h"
 #include "chartlib/ProfileHelpers.h"
 #include "chartlib/PublicData.h"
+#include "controls/KPDataTip.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "core/StockManager.h"
 #include "formula/PageParams.h"
 #include "tests/core/TestUtil.h"
@@ -177,6 +179,24 @@ TEST(ErrorRecords, EachRecordEndsWithALineBreak) {
   for (size_t i = 0; i < content.size(); ++i)
     EXPECT_TRUE(expected[i] == '#' ? isdigit(static_cast<unsigned char>(content[i])) != 0 : content[i] == expected[i])
         << i << ": " << content;
+}
+
+TEST(Forwarders, BitmapFilesAndTheSharedTip) {
+  CBitmap bitmap;
+  EXPECT_FALSE(LoadBitmapFromFile(&bitmap, SettingFile("none.bmp").c_str(), nullptr));
+  EXPECT_FALSE(LoadBitmapFromFile(nullptr, QUELBO_SOURCE_DIR "/controls/res/HelpGlyph.bmp", nullptr));
+  ASSERT_TRUE(LoadBitmapFromFile(&bitmap, QUELBO_SOURCE_DIR "/controls/res/HelpGlyph.bmp", nullptr));
+  BITMAP info{};
+  ASSERT_TRUE(bitmap.GetBitmap(&info));
+  EXPECT_GT(info.bmWidth, 0);
+
+  ShowTipDialog(40, 40, "Title", "text", DATATIP_IMMEDIATE, FALSE);
+  PumpUntilIdle();
+  ASSERT_NE(GetSharedDataTip(), nullptr);
+  EXPECT_TRUE(GetSharedDataTip()->IsWindowVisible());
+  HideDataTip();
+  PumpUntilIdle();
+  EXPECT_FALSE(GetSharedDataTip()->IsWindowVisible());
 }
 
 // ---- Former names -------------------------------------------------------------------------

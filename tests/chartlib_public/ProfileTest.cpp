@@ -261,6 +261,12 @@ TEST_F(FormerNames, ANameOfSixteenBytesFillsTheField) {
   EXPECT_EQ(Name(r), "ABCDEFGHIJKLMNOP");
   WriteFile(SettingFile("oldname.ini"), "[x]\r\n");
   EXPECT_EQ(LoadFormerNames(TRUE), 0);
+  // More codes than the market's 16-bit counts can take: refused, the market left empty.
+  std::string many = "[" + Gbk("股票曾用名") + "]\r\n";
+  for (int i = 0; i < 8192; ++i) many += std::to_string(100000 + i) + "=a\r\n";
+  WriteFile(SettingFile("oldname.ini"), many);
+  EXPECT_EQ(LoadFormerNames(TRUE), 0);
+  EXPECT_EQ(GetMarketInfo(0xF000)->GetStockCount(), 0);
 }
 
 // ---- Page styles ------------------------------------------------------------------------------

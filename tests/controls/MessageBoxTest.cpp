@@ -238,6 +238,27 @@ TEST_F(MessageBoxTest, EscapeCloseAndHelp) {
   EXPECT_NE(ReadFile(SettingFile("runlog.dat")).find("context 77"), std::string::npos);
 }
 
+TEST_F(MessageBoxTest, SystemModalStopBoxIsTheSystemsOwn) {
+  struct Case {
+    UINT type;
+    bool own;  // the program's box (text static 1001) rather than the system's
+  } cases[] = {
+      {MB_ICONHAND | MB_SYSTEMMODAL, false},
+      {MB_ICONHAND, true},
+      {MB_ICONQUESTION | MB_SYSTEMMODAL, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.type);
+    bool own = false;
+    ModalScript owner({[&](HWND box) {
+      own = GetDlgItem(box, MSGBOXEX_IDTEXT) != nullptr;
+      ClickButton(box, IDOK);
+    }});
+    EXPECT_EQ(ShowMessageBoxEx(owner.hwnd(), "Text", "Caption", c.type), IDOK);
+    EXPECT_EQ(own, c.own);
+  }
+}
+
 TEST_F(MessageBoxTest, PictureOfABoxWithIconAndCheckBox) {
   ModalScript owner({[](HWND box) {
     UpdateWindow(box);

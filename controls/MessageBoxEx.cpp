@@ -168,8 +168,7 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) 
         LONG_PTR oldProc = ::SetWindowLongPtr(hIcon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IconStaticProc));
         ::SetWindowLongPtr(hIcon, GWLP_USERDATA, oldProc);
       }
-      if (!box->bHasCancel)
-        ::EnableMenuItem(::GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+      if (!box->bHasCancel) ::EnableMenuItem(::GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
       ::SetFocus(::GetDlgItem(hDlg, box->buttons[box->nDefault].id));
       return FALSE;
     }
@@ -200,8 +199,7 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) 
       ::EndDialog(hDlg, result);
       return TRUE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -222,8 +220,7 @@ int ShowMessageBoxEx(HWND hParent, LPCSTR lpszText, LPCSTR lpszCaption, UINT nTy
 
   CString strCaption = lpszCaption ? lpszCaption : "";
   if (strCaption.IsEmpty() && !strCaption.LoadString(0xE000)) strCaption = "Error";
-  if ((nType & MB_ICONHAND) && (nType & MB_SYSTEMMODAL))
-    return ::MessageBox(hParent, lpszText, strCaption, nType);
+  if ((nType & MB_ICONHAND) && (nType & MB_SYSTEMMODAL)) return ::MessageBox(hParent, lpszText, strCaption, nType);
   CString strText = lpszText ? lpszText : "";
 
   BoxState box;
@@ -265,8 +262,9 @@ int ShowMessageBoxEx(HWND hParent, LPCSTR lpszText, LPCSTR lpszCaption, UINT nTy
   width = std::max(width, n * kButtonPitch - 6 + 32);
   int x = (width - (n * kButtonPitch - 6)) / 2;
   for (int i = 0; i < n; ++i, x += kButtonPitch)
-    items.push_back({i == box.nDefault ? kDefButtonStyle : kButtonStyle, RECT{x, rowTop, x + kButtonW, rowTop + kButtonH},
-                     box.buttons[i].id, kButtonAtom, box.buttons[i].text});
+    items.push_back({i == box.nDefault ? kDefButtonStyle : kButtonStyle,
+                     RECT{x, rowTop, x + kButtonW, rowTop + kButtonH}, box.buttons[i].id, kButtonAtom,
+                     box.buttons[i].text});
   height = rowTop + kButtonH + 10;
   if (box.nCheckBit) {
     RECT checkRc{17, rowTop + 35, 17 + kCheckW, rowTop + 35 + kCheckH};

@@ -88,3 +88,7 @@ int CViewObject::NotifyObjects(const StockRecord* pRecord) {
   }
   return 1;
 }
+
+int CViewObject::OnViewCommand(UINT, LPARAM) { return 0; }
+void CViewObject::BeforeRefresh(int, int, int, int, int) {}
+void CViewObject::AfterRefresh() {}

@@ -67,6 +67,11 @@ class CViewObject {
   virtual void SetViewRect(const RECT* pRect);
   // Hands a changed security record to every object of the list; answers 1.
   virtual int NotifyObjects(const StockRecord* pRecord);
+  // A view command from a chart object (30101: remove a figure's studies); 0 in the base.
+  virtual int OnViewCommand(UINT nCommand, LPARAM lArg);
+  // The hooks around a refresh of the page; nothing in the base.
+  virtual void BeforeRefresh(int a, int b, int c, int d, int e);
+  virtual void AfterRefresh();
 
   void SetDataProvider(CDataProvider* pProvider) { m_pDataProvider = pProvider; }
   CDataProvider* GetDataProvider() const { return m_pDataProvider; }

@@ -1,0 +1,108 @@
+// Helpers of the pane tests: a view over a real window that records what chart objects
+// ask of it, and a memory canvas to draw into.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chartlib/KPBase.h"
+#include "chartlib/ViewObject.h"
+#include "platform/platform.h"
+
+namespace panestest {
+
+class RecordingView : public CViewObject {
+ public:
+  RecordingView() {
+    wnd.CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr);
+  }
+  ~RecordingView() override { wnd.DestroyWindow(); }
+  void RedrawObject(CKPBase* pObject) override { redrawn.push_back(pObject); }
+  HWND GetSafeHwnd() override { return wnd.GetSafeHwnd(); }
+  CWnd* GetWindow() override { return &wnd; }
+  void BeforeRefresh(int, int, int, int, int e) override { refreshes.push_back(e); }
+  int OnViewCommand(UINT nCommand, LPARAM) override {
+    commands.push_back(nCommand);
+    return 1;
+  }
+  std::vector<CKPBase*> Objects() {
+    std::vector<CKPBase*> out;
+    for (POSITION pos = m_ObjectList.GetHeadPosition(); pos;) out.push_back((CKPBase*)m_ObjectList.GetNext(pos));
+    return out;
+  }
+  bool Holds(CKPBase* p) { return m_ObjectList.Find(p) != nullptr; }
+
+  CWnd wnd;
+  std::vector<CKPBase*> redrawn;
+  std::vector<int> refreshes;
+  std::vector<UINT> commands;
+};
+
+inline void Drain() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+// A white 32-bit memory canvas with a framework DC over it; pictures go to
+// $QUELBO_SNAPSHOT_DIR when it is set.
+class Canvas {
+ public:
+  Canvas(int w, int h) : width(w), height(h) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint32_t*>(p);
+    hdc = CreateCompatibleDC(nullptr);
+    old = SelectObject(hdc, bitmap);
+    Clear(0xFFFFFF);
+    dc.Attach(hdc);
+  }
+  ~Canvas() {
+    dc.Detach();
+    SelectObject(hdc, old);
+    DeleteDC(hdc);
+    DeleteObject(bitmap);
+  }
+  void Clear(uint32_t pixel) {
+    for (int i = 0; i < width * height; ++i) bits[i] = pixel;
+  }
+  uint32_t At(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
+  // Rows of '.' for `bg` and '#' for anything else.
+  std::vector<std::string> Picture(int x0, int y0, int x1, int y1, uint32_t bg = 0xFFFFFF) const {
+    std::vector<std::string> rows;
+    for (int y = y0; y < y1; ++y) {
+      std::string s;
+      for (int x = x0; x < x1; ++x) s += At(x, y) == bg ? '.' : '#';
+      rows.push_back(s);
+    }
+    return rows;
+  }
+  int Count(uint32_t pixel) const {
+    int n = 0;
+    for (int i = 0; i < width * height; ++i) n += (bits[i] & 0xFFFFFF) == pixel;
+    return n;
+  }
+  void Snapshot(const char* name) const {
+    if (const char* dir = getenv("QUELBO_SNAPSHOT_DIR"))
+      QSaveBitmapPng(bitmap, (std::string(dir) + "/" + name + ".png").c_str());
+  }
+
+  int width, height;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  HDC hdc = nullptr;
+  uint32_t* bits = nullptr;
+  CDC dc;
+};
+
+}  // namespace panestest

@@ -36,6 +36,7 @@ class CFigurePainter {
   using RecordFilter = BOOL (*)(const KLineRecord& record);
   void SetRecordFilter(RecordFilter pFilter) { m_pFilter = pFilter; }
   BOOL AcceptsRecord(const KLineRecord& record) const { return !m_pFilter || m_pFilter(record); }
+  BOOL HasRecordFilter() const { return m_pFilter != nullptr; }
 
   DWORD GetFlags() const { return m_dwFlags; }
   void SetFlags(DWORD dwSet, DWORD dwClear) { m_dwFlags = (m_dwFlags | dwSet) & ~dwClear; }

@@ -295,9 +295,9 @@ void CKPMinuteFigure::DrawLineStudies(CDC* pDC, int nFlags) {
 int CKPMinuteFigure::SetRect(const RECT* pRect, CViewObject* pView) {
   const int nResult = CKPDrawObj::SetRect(pRect, pView);
   if (!pRect) return nResult;
-  m_rcLayout = *pRect;
-  if (m_rcLayout.right < 0) m_rcLayout.right = 0;
-  if (m_rcLayout.bottom < 0) m_rcLayout.bottom = 0;
+  m_Axes.layout = *pRect;
+  if (m_Axes.layout.right < 0) m_Axes.layout.right = 0;
+  if (m_Axes.layout.bottom < 0) m_Axes.layout.bottom = 0;
   m_pPainter->SetRects(*pRect, *pRect);
   OnLayout();
   return nResult;
@@ -326,7 +326,7 @@ int CKPMinuteFigure::GetTipRect(RECT* pRect, int, int) {
 }
 
 void CKPMinuteFigure::SetPositionCount(int nCount) {
-  m_nItemCount = nCount;
+  m_Axes.itemCount = nCount;
   OnLayout();
 }
 
@@ -338,13 +338,13 @@ void CKPMinuteFigure::SetLayoutValue(int nValue) {
 void CKPMinuteFigure::SetItemCount(int nCount, CWnd* pWnd) {
   m_nLayoutCount = nCount;
   m_pOwnerWnd = pWnd;
-  if (nCount != 0) m_nLayoutValue = (m_rcLayout.bottom - m_rcLayout.top) / nCount;
+  if (nCount != 0) m_nLayoutValue = (m_Axes.layout.bottom - m_Axes.layout.top) / nCount;
   OnLayout();
 }
 
 void CKPMinuteFigure::SetXPositions(const float* pX, int nCount) {
-  m_XPositions.assign((size_t)std::max(nCount, 0) * 2, 0.0f);
-  for (int i = 0; i < nCount; ++i) m_XPositions[2 * i] = pX[i];
+  m_Axes.x.assign((size_t)std::max(nCount, 0) * 2, 0.0f);
+  for (int i = 0; i < nCount; ++i) m_Axes.x[2 * i] = pX[i];
 }
 
 void CKPMinuteFigure::SetItemValues(const float* pValues, int nCount) {
@@ -353,18 +353,13 @@ void CKPMinuteFigure::SetItemValues(const float* pValues, int nCount) {
 }
 
 int CKPMinuteFigure::GetItemX(int nIndex) {
-  if (nIndex < 0 || nIndex >= m_nItemCount || 2 * (size_t)nIndex >= m_XPositions.size()) return -1;
-  return (int)m_XPositions[2 * nIndex];
+  if (nIndex < 0 || nIndex >= m_Axes.itemCount || 2 * (size_t)nIndex >= m_Axes.x.size()) return -1;
+  return (int)m_Axes.x[2 * nIndex];
 }
 
 int CKPMinuteFigure::GetItemValue(int nIndex) {
   if (nIndex < 0 || nIndex >= m_nItemValueCount) return -1;
   return (int)m_ItemValues[nIndex];
-}
-
-double CKPMinuteFigure::Spacing() const {
-  if (m_nItemCount < 2) return 0;
-  return (double)(m_rcLayout.right - m_rcLayout.left - 2) / (m_nItemCount - 1);
 }
 
 ValuePoint CKPMinuteFigure::PointToValue(int x, int y) {
@@ -373,39 +368,36 @@ ValuePoint CKPMinuteFigure::PointToValue(int x, int y) {
   const CRect rcPlot = GetPlotRect();
   const int nHeight = rcPlot.bottom - rcPlot.top;
   vp.value = nHeight < 1 ? 0.0
-                         : m_Low.value + (double)(rcPlot.bottom - y) / nHeight * (m_High.value - m_Low.value);
+                         : m_Axes.low.value + (double)(rcPlot.bottom - y) / nHeight * (m_Axes.high.value - m_Axes.low.value);
   return vp;
 }
 
 POINT CKPMinuteFigure::ValueToPoint(double dIndex, double dValue) {
-  const double dHigh = m_High.value, dLow = m_Low.value;
+  const FigureAxes& a = m_Axes;
+  const double dHigh = a.high.value, dLow = a.low.value;
   if (dHigh == dLow) return {-1, -1};
   const double dRange = dHigh - dLow;
-  const int nHeight = m_rcLayout.bottom - m_rcLayout.top;
-  const int nOffset = (INT64)dRange == 0 ? 0 : (int)((dValue - dLow) * nHeight / dRange);
-  POINT pt;
-  pt.y = m_rcLayout.bottom - nOffset;
-  if (m_XPositions.empty() || m_nItemCount < 2)
-    pt.x = -1;
-  else
-    pt.x = (int)(m_XPositions[0] + (int)(Spacing() * (dIndex + 0.5)));
-  return pt;
+  // A range whose integer part is 0 puts every value on the bottom.
+  const BOOL bFlat = dRange > -1.0 && dRange < 1.0;
+  const int y = a.layout.bottom - (bFlat ? 0 : (int)((dValue - dLow) * (a.layout.bottom - a.layout.top) / dRange));
+  if (a.itemCount < 2 || a.x.empty()) return {-1, y};
+  return {(int)(a.x.front() + (int)(a.Spacing() * (dIndex + 0.5))), y};
 }
 
 int CKPMinuteFigure::IndexAtX(int x, int y, BOOL bBand) {
   if (bBand) {
-    const int nItems = std::min(m_nItemCount, (int)(m_XPositions.size() / 2));
+    const int nItems = std::min(m_Axes.itemCount, (int)(m_Axes.x.size() / 2));
     const POINT pt{x, y};
     for (int i = 0; i < nItems; ++i) {
-      const int nLeft = i == 0 ? m_rcLayout.left : (int)m_XPositions[2 * (i - 1)];
-      const CRect rcBand(nLeft, m_rcLayout.top, (int)m_XPositions[2 * i] + 1, m_rcLayout.bottom);
+      const int nLeft = i == 0 ? m_Axes.layout.left : (int)m_Axes.x[2 * (i - 1)];
+      const CRect rcBand(nLeft, m_Axes.layout.top, (int)m_Axes.x[2 * i] + 1, m_Axes.layout.bottom);
       if (rcBand.PtInRect(pt)) return i;
     }
     return -1;
   }
-  const double dSpacing = Spacing();
-  if (m_nItemCount < 2 || m_XPositions.empty() || dSpacing <= 0) return -1;
-  const double q = (x - m_XPositions[0]) / dSpacing;
+  const double dSpacing = m_Axes.Spacing();
+  if (m_Axes.itemCount < 2 || m_Axes.x.empty() || dSpacing <= 0) return -1;
+  const double q = (x - m_Axes.x[0]) / dSpacing;
   const int n = (int)q;
   return q < 0 ? n - 1 : n;
 }
@@ -459,16 +451,23 @@ BOOL CKPMinuteFigure::ContainsText(LPCSTR pszText) const {
 // ---- Scans ----
 
 namespace {
-INT32 FieldOf(const KLineRecord& r, int nKind) {
+// The byte offset of a field kind in a K-line record; -1 for an unknown kind.
+int FieldOffset(int nKind) {
   switch (nKind) {
-    case KFIELD_OPEN: return r.m_lOpen;
-    case KFIELD_HIGH: return r.m_lHigh;
-    case KFIELD_LOW: return r.m_lLow;
-    case KFIELD_CLOSE: return r.m_lClose;
-    case KFIELD_VOLUME: return r.m_lVolume;
-    case KFIELD_AMOUNT: return r.m_lAmount;
-    default: return MISSING_INT;
+    case KFIELD_OPEN: return offsetof(KLineRecord, m_lOpen);
+    case KFIELD_HIGH: return offsetof(KLineRecord, m_lHigh);
+    case KFIELD_LOW: return offsetof(KLineRecord, m_lLow);
+    case KFIELD_CLOSE: return offsetof(KLineRecord, m_lClose);
+    case KFIELD_VOLUME: return offsetof(KLineRecord, m_lVolume);
+    case KFIELD_AMOUNT: return offsetof(KLineRecord, m_lAmount);
+    default: return -1;
   }
+}
+
+INT32 FieldAt(const KLineRecord& r, int nOffset) {
+  INT32 v;
+  std::memcpy(&v, reinterpret_cast<const BYTE*>(&r) + nOffset, sizeof(v));
+  return v;
 }
 }  // namespace
 
@@ -477,31 +476,38 @@ void CKPMinuteFigure::GetRangeExtremes(int nKind, const KLineRecord* pRecords, i
   if (!pRecords || !pMax || !pMin) return;
   if (nKind == KFIELD_HIGH) *pMax = INT32_MIN;
   if (nKind == KFIELD_LOW) *pMin = MISSING_INT;
+  const int nOffset = FieldOffset(nKind);
+  if (nOffset < 0) return;
   INT32 nMax = *pMax, nMin = *pMin;
+  int nMaxIndex = -1, nMinIndex = -1;
+  const BOOL bFiltered = m_pPainter->HasRecordFilter();
   for (int i = std::max(nFirst, 0); i < nEnd; ++i) {
     const KLineRecord& r = pRecords[i];
-    if (r.m_dwTime == 0 || !m_pPainter->AcceptsRecord(r)) continue;
-    const INT32 v = FieldOf(r, nKind);
+    if (r.m_dwTime == 0 || (bFiltered && !m_pPainter->AcceptsRecord(r))) continue;
+    const INT32 v = FieldAt(r, nOffset);
     if (v == MISSING_INT) continue;
     if (v > nMax) {
       nMax = v;
-      if (pMaxIndex) *pMaxIndex = i;
+      nMaxIndex = i;
     }
     if (v < nMin) {
       nMin = v;
-      if (pMinIndex) *pMinIndex = i;
+      nMinIndex = i;
     }
   }
   *pMax = nMax;
   *pMin = nMin;
+  if (pMaxIndex && nMaxIndex >= 0) *pMaxIndex = nMaxIndex;
+  if (pMinIndex && nMinIndex >= 0) *pMinIndex = nMinIndex;
 }
 
 void CKPMinuteFigure::GetFieldValue(int nKind, const KLineRecord* pRecords, int nFirst, int nLast, double* pOut) {
   if (!pOut) return;
   double dSum = -2147483648.0;
   bool bAny = false;
-  for (int i = std::max(nFirst, 0); pRecords && i <= nLast; ++i) {
-    const INT32 v = FieldOf(pRecords[i], nKind);
+  const int nOffset = FieldOffset(nKind);
+  for (int i = std::max(nFirst, 0); pRecords && nOffset >= 0 && i <= nLast; ++i) {
+    const INT32 v = FieldAt(pRecords[i], nOffset);
     if (v == MISSING_INT) continue;
     if (!bAny) dSum = 0;
     bAny = true;
@@ -570,7 +576,7 @@ INT32 CKPMinuteFigure::MaxDeviationOfPositive(const BYTE* pRecords, int nFirst, 
 }
 
 void CKPMinuteFigure::GetPerItemValue(double dValue, double* pOut) const {
-  if (pOut && m_nItemCount > 0) *pOut = dValue / m_nItemCount;
+  if (pOut && m_Axes.itemCount > 0) *pOut = dValue / m_Axes.itemCount;
 }
 
 SeriesValue CKPMinuteFigure::AddToSeriesValue(const SeriesValue& value, double d) { return SeriesValue(value.value + d); }

@@ -52,6 +52,35 @@ struct ValuePoint {
   double value;
 };
 
+// What maps items and values to the screen: the value range (high at the top of the value
+// axis, low at the bottom; both start missing), the layout rectangle over which the items
+// are spread, the item count and the items' x positions (two floats per item, the first
+// being the position). Kept together so that mapping a bar reads one plain record.
+struct FigureAxes {
+  SeriesValue high;
+  SeriesValue low;
+  CRect layout;
+  int itemCount = 0;
+  std::vector<float> x;
+  // (layout width - 2) / (item count - 1); 0 with fewer than two items. The last value is
+  // kept with the width and count it was made for.
+  double Spacing() const {
+    if (itemCount < 2) return 0;
+    const int nWidth = layout.right - layout.left - 2;
+    if (nWidth != spacingWidth || itemCount != spacingCount) {
+      spacingWidth = nWidth;
+      spacingCount = itemCount;
+      spacing = (double)nWidth / (itemCount - 1);
+    }
+    return spacing;
+  }
+
+ private:
+  mutable int spacingWidth = 0;
+  mutable int spacingCount = 0;
+  mutable double spacing = 0;
+};
+
 // An int32 range of a series scan.
 struct IntRange {
   INT32 high;
@@ -164,39 +193,32 @@ class CKPMinuteFigure : public CKPDrawObj {
   int GetDataCount() const { return m_nDataCount; }
   BOOL ContainsText(LPCSTR pszText) const;
   void SetValueRange(double dHigh, double dLow) {
-    m_High.value = dHigh;
-    m_Low.value = dLow;
+    m_Axes.high.value = dHigh;
+    m_Axes.low.value = dLow;
   }
-  double GetHigh() const { return m_High.value; }
-  double GetLow() const { return m_Low.value; }
-  void SetLayoutRect(const RECT& rc) { m_rcLayout = rc; }
-  const CRect& GetLayoutRect() const { return m_rcLayout; }
+  double GetHigh() const { return m_Axes.high.value; }
+  double GetLow() const { return m_Axes.low.value; }
+  void SetLayoutRect(const RECT& rc) { m_Axes.layout = rc; }
+  const CRect& GetLayoutRect() const { return m_Axes.layout; }
   // The x positions (the first float of each item's pair) and the item values.
   void SetXPositions(const float* pX, int nCount);
   void SetItemValues(const float* pValues, int nCount);
-  int GetItemCount() const { return m_nItemCount; }
+  int GetItemCount() const { return m_Axes.itemCount; }
   CFigurePainter* GetPainter() const { return m_pPainter; }
   CString GetTitleText() const { return m_Title.text1; }
   const CString& GetNameText() const { return m_strName2; }
   int GetStudyState() const { return m_nStudyState; }
 
  protected:
-  // (layout right - layout left - 2) / (item count - 1); 0 with fewer than two items.
-  double Spacing() const;
-
   CPtrList m_Studies;
   CLineStudy* m_pActiveStudy = nullptr;
   int m_nStudyState = 0;
-  SeriesValue m_High;
-  SeriesValue m_Low;
+  FigureAxes m_Axes;
   int m_nLayoutValue = 0;
   int m_nLayoutCount = 0;
   CWnd* m_pOwnerWnd = nullptr;
-  int m_nItemCount = 0;
   int m_nItemValueCount = 0;
-  CRect m_rcLayout;
   std::vector<float> m_ItemValues;
-  std::vector<float> m_XPositions;  // two floats per item
   int m_nDataFirst = 0;
   int m_nDataCount = 0;
   CString m_strName2;

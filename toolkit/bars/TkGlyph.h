@@ -2,6 +2,7 @@
 // that the caller passes: pixel value 0 is transparent, n is the n-th colour of the array.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class CTkGlyph {

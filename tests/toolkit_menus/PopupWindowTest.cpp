@@ -6,7 +6,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
-#include "toolkit/menus/TkPopupPaintStandIn.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkPopupMenuTipWnd.h"
 
 namespace {
@@ -75,7 +75,7 @@ TEST(PopupBase, AnimationTypeRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.queried);
-    TkPopupSetScreenBitsOverride(c.bits);
+    CTkPaintManager::SetScreenBitsPerPixelOverride(c.bits);
     CTestPopup popup;
     popup.m_nQueried = c.queried;
     popup.m_nPercent = 40;
@@ -84,7 +84,7 @@ TEST(PopupBase, AnimationTypeRules) {
     EXPECT_EQ(popup.IsAnimationFinished(), c.finished);
     EXPECT_EQ(popup.m_nPercent, 0);
   }
-  TkPopupSetScreenBitsOverride(0);
+  CTkPaintManager::SetScreenBitsPerPixelOverride(0);
   for (int i = 0; i < 50; ++i) {  // random: any kind but none and random itself
     CTestPopup popup;
     popup.m_nQueried = TKANIM_RANDOM;
@@ -244,7 +244,7 @@ TEST(MenuTip, ShowsOneSecondAfterTheItemBecameCurrentAndNeverForAnItemLeftBefore
 
   // Painted in the info colours.
   HDC dc = GetWindowDC(tip.m_hWnd);
-  EXPECT_EQ(GetPixel(dc, tip.GetBodySize().cx / 2, 5), TkPopupColor(COLOR_INFOBK));
+  EXPECT_EQ(GetPixel(dc, tip.GetBodySize().cx / 2, 5), ToolkitAutoPtrGet()->GetColor(COLOR_INFOBK));
   ReleaseDC(tip.m_hWnd, dc);
 
   tip.Hide();

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "platform/backend/Backend.h"
-#include "toolkit/menus/TkPopupPaintStandIn.h"
+#include "toolkit/bars/TkDrawHelpers.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkSoundPlayer.h"
 
 IMPLEMENT_DYNCREATE(CTkPopupBaseWnd, CWnd)
@@ -74,7 +75,7 @@ void CTkPopupBaseWnd::InitAnimationType() {
     if (m_nAnimation == 0 || m_nAnimation == 1) m_nAnimation = TKANIM_FADE;
   }
   const bool bContentKind = m_nAnimation == TKANIM_CONTENT_DISPLAY || m_nAnimation == TKANIM_CONTENT_EXPAND;
-  if (TkPopupScreenBitsPerPixel() <= 8 && !bContentKind) {
+  if (CTkPaintManager::GetScreenBitsPerPixel() <= 8 && !bContentKind) {
     m_nAnimation = TKANIM_NONE;
     m_nState |= 1;
     return;
@@ -98,14 +99,14 @@ bool CTkPopupBaseWnd::IsShadowEnabled() const {
   if (!m_hWnd || strcmp(QGetBackend().Name(), "headless") == 0) return true;
   CRect rc;
   ::GetWindowRect(m_hWnd, &rc);
-  const int nShadow = TkPopupShadowSize();
+  const int nShadow = ToolkitAutoPtrGet()->GetPopupShadowSize();
   rc.right += nShadow;
   rc.bottom += nShadow;
   return ::QIsOverOwnWindows(&rc) != FALSE;
 }
 
 int CTkPopupBaseWnd::GetShadowSize() const {
-  return IsShadowEnabled() ? TkPopupShadowSize() : 0;
+  return IsShadowEnabled() ? ToolkitAutoPtrGet()->GetPopupShadowSize() : 0;
 }
 
 CRect CTkPopupBaseWnd::GetContentArea() const {
@@ -197,7 +198,7 @@ void CTkPopupBaseWnd::OnPaint() {
     return;
   }
   CPaintDC dc(this);
-  TkPopupExcludeChildren(dc, *this);
+  ExcludeChildrenFromClip(&dc, this);
   if (IsAnimationFinished())
     DoPaint(dc, true);
   else

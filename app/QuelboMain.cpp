@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/DemoApp.h"
+#include "app/startup/QuoteApp.h"
 
 namespace {
-CDemoApp theApp;
+CQuoteApp theApp;
 }
 
 int main(int argc, char** argv) {

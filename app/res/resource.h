@@ -1,33 +1,39 @@
-// Ids of the program's resources: the demo frame's menu and the test dialog.
+// Ids of the program's resources: the main frame, its menu and the page templates.
 #pragma once
 
-#define IDR_MAINFRAME 128
-#define IDI_DEMO 129
+#define IDR_MAINFRAME 128        // the main frame: base title, accelerators
+#define IDR_PAGE_TEMPLATE 129    // every page template: the document strings
+#define IDR_MAINMENU 24100       // the main menu family; 24101 is the stock-market variant
+#define IDR_MAINMENU_STOCK 24101
+#define IDR_COMMAND_IMAGES 26151 // the tool bar that supplies command images
+#define IDR_DRAW_TOOLBAR 10162   // the line-drawing tool bar
 
-#define ID_FILE_OPEN 0xE101
-#define ID_FILE_FOLDER 0x8001
-#define ID_TEST_DIALOG 0x8002
+#define ID_REPORT_PAGE 26201
+#define ID_RANK_SHSZ 26577
+#define ID_MARKET_HK 26578
+#define ID_RANK_HK 26579
+#define ID_FUTURES 26580
+#define ID_INDEX_FUTURES 26581
+#define ID_WORLD_MARKET 26582
+#define ID_FOREX 26583
+#define ID_NEWS_PLACEHOLDER 28513
+#define ID_CUSTOM_PLACEHOLDER 28573
+#define ID_FONT_TEMPLATES 28878
+#define ID_COLOR_TEMPLATES 28879
+#define ID_TOOLS_PLACEHOLDER 28902
+#define ID_DRAW_TOOLBAR 29797
+#define ID_CONNECT_MAIN 30004
+#define ID_DISCONNECT_ALL 30005
+#define ID_TECH_ANALYSIS 30012
+#define ID_INTRADAY 30013
+#define ID_HELP_TOPICS 30448
+#define ID_USER_AGREEMENT 30451
+#define ID_WINDOW_NEW_PAGE 57613
+
+// The framework's ids that the menu uses (the same definitions as the framework's).
+#define ID_WINDOW_ARRANGE 0xE131
+#define ID_WINDOW_CASCADE 0xE132
+#define ID_WINDOW_TILE_HORZ 0xE133
+#define ID_APP_ABOUT 0xE140
 #define ID_APP_EXIT 0xE141
-
-#define IDD_TESTDIALOG 200
-#define IDC_NAME 1001
-#define IDC_PASSWORD 1002
-#define IDC_COUNT 1003
-#define IDC_RATIO 1004
-#define IDC_AUTOREFRESH 1005
-#define IDC_GRID 1006
-#define IDC_MARKET_SH 1007
-#define IDC_MARKET_SZ 1008
-#define IDC_MARKET_HK 1009
-#define IDC_PERIOD 1010
-#define IDC_CODE 1011
-#define IDC_FILTER 1012
-#define IDC_LIST 1013
-#define IDC_NOTE 1014
-#define IDC_SCROLL 1015
-#define IDC_SCROLLVALUE 1016
-#define IDC_APPLY 1017
-#define IDC_SUMMARY 1018
-#define IDC_PICTURE 1019
-#define IDC_MARKETS 1020
-#define IDC_STATIC_LINE 1021
+#define ID_CONTEXT_HELP 0xE145

@@ -11,7 +11,9 @@
 namespace fs = std::filesystem;
 
 // The program starts headless on an empty installation folder, writes its run log there and
-// leaves a picture of its window.
+// leaves a picture of its maximised main frame: no caption, the menu bar at the top in the
+// menu colour with its first item's text, the report page in black with its column titles,
+// the status slot at the bottom.
 TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
   fs::path home = fs::temp_directory_path() / ("quelbo_app_" + std::to_string(::getpid()));
   fs::remove_all(home);
@@ -21,14 +23,26 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
                         "/bin/quelbo' --screenshot '" + shot.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
 
-  // The frame: its menu bar in the menu colour over the black client area.
   HBITMAP picture = QLoadImageFile(shot.string().c_str());
   ASSERT_NE(picture, nullptr);
+  BITMAP info{};
+  GetObject(picture, sizeof info, &info);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, picture);
-  int barY = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU) / 2;
-  EXPECT_EQ(GetPixel(dc, 300, barY), GetSysColor(COLOR_MENU));
-  EXPECT_EQ(GetPixel(dc, 300, 400), RGB(0, 0, 0));
+  // Rows of the picture: whether a row holds the colour anywhere in the given columns.
+  auto rowHas = [&](int y, int x0, int x1, COLORREF colour) {
+    for (int x = x0; x < x1; ++x)
+      if (GetPixel(dc, x, y) == colour) return true;
+    return false;
+  };
+  int barY = GetSystemMetrics(SM_CYMENU) / 2 + 2;
+  EXPECT_EQ(GetPixel(dc, info.bmWidth - 40, barY), GetSysColor(COLOR_MENU)) << "menu bar at the top, no caption";
+  EXPECT_TRUE(rowHas(barY, 0, 80, GetSysColor(COLOR_MENUTEXT))) << "the first menu's title";
+  EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight / 2), RGB(0, 0, 0)) << "the report page";
+  int gridLines = 0;
+  for (int y = info.bmHeight / 2; y < info.bmHeight / 2 + 44; ++y) gridLines += GetPixel(dc, 200, y) == RGB(128, 0, 0);
+  EXPECT_EQ(gridLines, 2) << "the report's rows";
+  EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight - 12), GetSysColor(COLOR_BTNFACE)) << "the status slot";
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(picture);

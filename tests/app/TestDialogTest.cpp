@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/TestDialog.h"
-#include "app/res/resource.h"
+#include "tests/app/TestDialog.h"
+#include "tests/app/res/TestDialogRes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/platform_dialogs/DialogTestUtil.h"
 

@@ -1,0 +1,547 @@
+#include "app/mainframe/MainFrame.h"
+
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/res/resource.h"
+#include "platform/afx/AfxRes.h"
+#include "app/startup/StandIns.h"
+#include "core/Paths.h"
+#include "formula/AllocHooks.h"
+
+BOOL g_bMainFrameClosing = FALSE;
+BOOL g_bClosingOtherFrames = FALSE;
+CKPChildFrame* g_pFallbackChildFrame = nullptr;
+CFrameWnd* g_pHisFrameWnd = nullptr;
+
+namespace {
+// The hidden bar the menus ask for command images.
+CControlBar* g_pCommandImageBar = nullptr;
+// The one-second timer starts once per process.
+BOOL g_bTimerStarted = FALSE;
+
+#define IDS_FILTER_OPTIONS "\xD1\xA1\xCF\xEE"                      // 选项
+#define IDS_SHOW_MENU_BAR "\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5"  // 是否显示菜单条
+#define TEXT_BOSS_KEY_PROMPT \
+  "\xCF\xB5\xCD\xB3\xBF\xEC\xCB\xD9\xD2\xFE\xB2\xD8\xA3\xAC\xC4\xFA\xBF\xC9\xD2\xD4\xB0\xB4\xCF\xC2\xCF\xE0\xCD\xAC\xB5\xC4\xBF\xEC\xBD\xDD\xBC\xFC\xBB\xB9\xD4\xAD\xB4\xB0\xBF\xDA"  // 系统快速隐藏，您可以按下相同的快捷键还原窗口
+#define TEXT_WAIT "\xB5\xC8\xB4\xFD"                                   // 等待
+#define TEXT_COUNTDOWN "\n\xB5\xC8\xB4\xFD\xCA\xB1\xBC\xE4: %i \xC3\xEB"  // \n等待时间: %i 秒
+
+// Settings items of the display options.
+enum {
+  ITEM_PAGE_TURN_TIME = 26165,
+  ITEM_TIP_LINES = 26175,
+  ITEM_TIP_DELAY = 26176,
+  ITEM_BOSS_KEY_PROMPT = 26213,
+  ITEM_BOSS_KEY = 26228,
+};
+#define OPTION_FULL_SCREEN 0x100
+
+// Process-wide tip settings that the shared tip window reads.
+int g_nTipMaxLines = 10;
+int g_nTipDelayMs = 800;
+
+void RegisterMainFrameClass() {
+  static BOOL registered = FALSE;
+  if (registered) return;
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = ::DefWindowProc;
+  wc.hInstance = AfxGetInstanceHandle();
+  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = MAINFRAME_CLASS_NAME;
+  if (!AfxRegisterClass(&wc)) AfxThrowResourceException();
+  registered = TRUE;
+}
+
+BOOL KeyHeld(int vk) { return ::GetKeyState(vk) < 0; }
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_WM_PAINT()
+  ON_MESSAGE(WM_HOTKEY, OnHotKey)
+  ON_MESSAGE(WM_USER + 6, OnShowSecurity)
+  ON_REGISTERED_MESSAGE(g_nMsgShowSecurity, OnShowSecurity)
+  ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgWindowDataExchange, OnWindowDataExchangeMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileData, OnCompileDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileUpdateData, OnCompileUpdateDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadKP, OnDownloadMessageMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgGetQevMain, OnGetMainDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgMenuSelect, OnMenuSelectMessageMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadData, OnDownloadDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadDataOther, OnDownloadDataOtherMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgZiXunDataRequest, OnZiXunDataRequestMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgAllMenu, OnAllMenuMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgTabChangeActive, OnActiveTabChangedMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgTabRButtonUp, OnActiveTabRightButtonUpMsg)
+  ON_WM_TIMER()
+  ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
+  ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() {
+  RegisterMainFrameClass();
+  m_wFrameFlags = 0;
+  // The toolkit's paint manager is installed here once it exists; the window-tab manager
+  // starts detached.
+}
+
+CMainFrame::~CMainFrame() = default;
+
+// ---- Creation ----
+
+BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  m_nIDHelp = nIDResource;
+  if (!AfxLoadString(nIDResource, m_strBaseTitle)) m_strBaseTitle.Empty();
+  if (!Create(MAINFRAME_CLASS_NAME, m_strBaseTitle, dwDefaultStyle, rectDefault, pParentWnd,
+              MAKEINTRESOURCE(nIDResource), 0, pContext))
+    return FALSE;
+  // The menu bar took the window's menu: it stays the frame's default menu.
+  auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, m_pMenuBar);
+  m_hMenuDefault = pBar && pBar->GetMenu() ? pBar->GetMenu() : ::GetMenu(m_hWnd);
+  LoadAccelTable(MAKEINTRESOURCE(nIDResource));
+  if (!pContext) SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
+  return TRUE;
+}
+
+BOOL CMainFrame::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext) {
+  if (lpszMenuName) {
+    int nStockMenu = GetMarketCommandId(IDR_MAINMENU, 0x1000);
+    if (nStockMenu != -1) lpszMenuName = MAKEINTRESOURCE(nStockMenu);
+  }
+  return CMDIFrameWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, lpszMenuName, dwExStyle,
+                              pContext);
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!(m_wFrameFlags & 0xA)) {
+    // No caption of its own: the menu bar paints the title.
+    cs.style &= ~(WS_CAPTION | FWS_PREFIXTITLE);
+    cs.style |= 0x1 | 0x2;
+  }
+  return CMDIFrameWnd::PreCreateWindow(cs);
+}
+
+BOOL CMainFrame::CreateClient(LPCREATESTRUCT lpcs, CMenu* pWindowMenu) {
+  CLIENTCREATESTRUCT ccs;
+  ccs.hWindowMenu = pWindowMenu ? pWindowMenu->GetSafeHmenu() : nullptr;
+  ccs.idFirstChild = AFX_IDM_FIRST_MDICHILD;
+  DWORD dwStyle = 0x56000001;
+  if (lpcs) {
+    // The frame's scroll bars move to the client.
+    dwStyle |= DWORD(lpcs->style) & (WS_HSCROLL | WS_VSCROLL);
+    if (lpcs->style & (WS_HSCROLL | WS_VSCROLL)) ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0, SWP_FRAMECHANGED);
+  }
+  m_hWndMDIClient = ::CreateWindowEx(WS_EX_CLIENTEDGE, MDICLIENT_CLASS, nullptr, dwStyle, 0, 0, 0, 0, m_hWnd,
+                                     reinterpret_cast<HMENU>(UINT_PTR(AFX_IDW_PANE_FIRST)), AfxGetInstanceHandle(),
+                                     &ccs);
+  if (!m_hWndMDIClient) return FALSE;
+  ::BringWindowToTop(m_hWndMDIClient);
+  return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (!g_bTimerStarted) {
+    g_bTimerStarted = TRUE;
+    SetTimer(reinterpret_cast<UINT_PTR>(this) + 101, 1000, nullptr);
+  }
+  InitTitleAndIcons();
+  // The toolkit's command profile for this window is set up here once the toolkit exists.
+  CreateCommandImageBar();
+  if (CreateMenuBar() == -1) return -1;
+  // The top title bar joins here once it exists.
+  SetFrameFlags(MAINFRAME_FLAGS_CREATED);
+  g_bFrameListKnown = TRUE;
+  InstallDefaultAllocHooks();
+  return 0;
+}
+
+void CMainFrame::InitTitleAndIcons() {
+  LoadBaseTitle();
+  ApplySettings();
+  if (AfxGetApp()) {
+    HICON hIcon = AfxGetApp()->LoadIcon(10111);
+    SetIcon(hIcon, TRUE);
+    SetIcon(hIcon, FALSE);
+  }
+  auto* pStatus = new CStandInStatusBar;
+  pStatus->m_bAutoDelete = TRUE;
+  if (pStatus->Create(this, IDW_STATUS_DIALOGBAR)) m_DialogBars.SetAt(WORD(IDW_STATUS_DIALOGBAR), pStatus);
+  else delete pStatus;
+}
+
+void CMainFrame::LoadBaseTitle() {
+  AfxLoadString(IDR_MAINFRAME, m_strBaseTitle);
+  // wParam 12 marks the frame's own text: every other WM_SETTEXT is refused.
+  WindowProc(WM_SETTEXT, 12, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(m_strBaseTitle)));
+}
+
+void CMainFrame::CreateCommandImageBar() {
+  auto* pBar = new CStandInToolBar;
+  pBar->m_bAutoDelete = TRUE;
+  if (!pBar->Create(this, 0x4040283C & ~WS_VISIBLE, IDW_COMMAND_IMAGE_BAR)) {
+    delete pBar;
+    return;
+  }
+  g_pCommandImageBar = pBar;
+}
+
+int CMainFrame::CreateMenuBar() {
+  auto* pBar = new CStandInMenuBar;
+  pBar->m_bAutoDelete = TRUE;
+  if (!pBar->Create(this, 0x5000281C, AFX_IDW_CONTROLBAR_FIRST + 0xFF)) {
+    delete pBar;
+    return -1;
+  }
+  m_pMenuBar = pBar;
+  CString strFilter = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
+  if (::GetPrivateProfileInt(IDS_FILTER_OPTIONS, IDS_SHOW_MENU_BAR, 0, strFilter) != 0)
+    ShowControlBar(pBar, FALSE, FALSE);
+  RecalcLayout();
+  return 0;
+}
+
+void CMainFrame::SetFrameFlags(WORD wFlags) {
+  m_wFrameFlags = wFlags;
+  DetachWindowTabs();
+}
+
+// ---- Settings and the boss key ----
+
+void ConvertBossKey(DWORD dwValue, UINT& fsModifiers, UINT& vk) {
+  WORD wFlags = HIWORD(dwValue);
+  fsModifiers = 0;
+  if (wFlags & 1) fsModifiers |= MOD_SHIFT;
+  if (wFlags & 2) fsModifiers |= MOD_CONTROL;
+  if (wFlags & 4) fsModifiers |= MOD_ALT;
+  vk = LOWORD(dwValue);
+  if (fsModifiers == 0 && vk == VK_F11) fsModifiers = MOD_CONTROL;
+}
+
+void CMainFrame::ApplySettings() {
+  CPublicDataStandIn* pData = GetPublicDataStandIn();
+  if (const CString* pKey = pData->FindCommandEntry(ITEM_BOSS_KEY)) {
+    UINT fsModifiers = 0, vk = 0;
+    ConvertBossKey(DWORD(strtoul(*pKey, nullptr, 10)), fsModifiers, vk);
+    ::UnregisterHotKey(m_hWnd, ID_BOSS_KEY);
+    ::RegisterHotKey(m_hWnd, ID_BOSS_KEY, fsModifiers, vk);
+  } else {
+    ::RegisterHotKey(m_hWnd, ID_BOSS_KEY, MOD_CONTROL, VK_F11);
+  }
+  if (const CString* pLines = pData->FindCommandEntry(ITEM_TIP_LINES)) g_nTipMaxLines = atoi(*pLines);
+  if (const CString* pDelay = pData->FindCommandEntry(ITEM_TIP_DELAY); pDelay && atoi(*pDelay) != 0)
+    g_nTipDelayMs = atoi(*pDelay);
+  // The automatic page turn restarts with the new period once page views turn pages.
+}
+
+LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM) {
+  if (wParam != ID_BOSS_KEY) return 0;
+  if (IsWindowVisible() && !IsIconic()) {
+    const CString* pPrompt = GetPublicDataStandIn()->FindCommandEntry(ITEM_BOSS_KEY_PROMPT);
+    if (!pPrompt || atoi(*pPrompt) == 1) {
+      int nOut = 0;
+      ShowTimedMessageBox(MB_ICONQUESTION, TEXT_BOSS_KEY_PROMPT, TEXT_WAIT, 5000, IDYES, TEXT_COUNTDOWN, this, &nOut);
+    }
+    // Hidden only while the key can bring the window back from any program; otherwise the
+    // window is minimised so that the user still reaches it.
+    ShowWindow(::QHotKeysAreSystemWide() ? SW_HIDE : SW_MINIMIZE);
+  } else {
+    SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
+    SetWindowPos(&wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  }
+  return 0;
+}
+
+// ---- Timer, bars, help ----
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != reinterpret_cast<UINT_PTR>(this) + 101) {
+    Default();
+    return;
+  }
+  KillTimer(nIDEvent);
+  StartDataDownloadThread(this, new CDataDownloadTempl(nullptr, 0));
+}
+
+void CMainFrame::ToggleDrawToolBar() {
+  auto* pBar = static_cast<CStandInToolBar*>(m_pDrawToolBar);
+  if (!pBar) {
+    pBar = new CStandInToolBar;
+    pBar->m_bAutoDelete = TRUE;
+    if (!pBar->Create(this, 0x40400079 & ~WS_VISIBLE, IDW_DRAW_TOOLBAR)) {
+      delete pBar;
+      return;
+    }
+    pBar->EnableDocking(0);
+    // Floating only, and left out of the saved bar layout.
+    RemoveControlBar(pBar);
+    m_pDrawToolBar = pBar;
+  }
+  BOOL bShow = !pBar->IsWindowVisible();
+  if (bShow) {
+    CRect rect;
+    GetWindowRect(&rect);
+    pBar->m_sizeFloat = CSize(60, 260);
+    FloatControlBar(pBar, CPoint(rect.right - 200, rect.top + 50), CBRS_ALIGN_TOP);
+  }
+  ShowControlBar(pBar, bShow, FALSE);
+}
+
+void CMainFrame::OnHelpTopics() {
+  CString strHelp = GetPathOfType(PATH_SETTING) + "HELP.CHM";
+  ::ShellExecute(m_hWnd, "open", strHelp, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CMainFrame::OnContextHelp() { RelayToActivePageFrame(WM_COMMAND, ID_CONTEXT_HELP, 0); }
+
+// ---- Close ----
+
+void CMainFrame::OnClose() {
+  g_bMainFrameClosing = TRUE;
+  CMDIFrameWnd::OnClose();
+  // The close was refused: the frame lives on.
+  if (::IsWindow(m_hWnd)) g_bMainFrameClosing = FALSE;
+}
+
+void CMainFrame::OnDestroy() {
+  ::UnregisterHotKey(m_hWnd, ID_BOSS_KEY);
+  if (g_pCommandImageBar && ::IsWindow(g_pCommandImageBar->m_hWnd) && g_pCommandImageBar->GetParent() == this)
+    g_pCommandImageBar = nullptr;
+  CMDIFrameWnd::OnDestroy();
+}
+
+// ---- The active child, commands and keys ----
+
+CMDIChildWnd* CMainFrame::MDIGetActiveSafe() const {
+  if (!m_hWndMDIClient) return nullptr;
+  HWND hWnd = reinterpret_cast<HWND>(::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0));
+  if (!hWnd || !::IsWindow(hWnd)) return nullptr;
+  CWnd* pWnd = CWnd::FromHandle(hWnd);
+  if (!pWnd || !::IsWindow(pWnd->m_hWnd) || !pWnd->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) return nullptr;
+  auto* pChild = static_cast<CMDIChildWnd*>(pWnd);
+  if (pChild->m_bPseudoInactive && !pChild->IsWindowVisible()) return nullptr;
+  return pChild;
+}
+
+CFrameWnd* CMainFrame::GetActiveFrame() {
+  CMDIChildWnd* pChild = MDIGetActiveSafe();
+  return pChild ? static_cast<CFrameWnd*>(pChild) : this;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (CMDIChildWnd* pChild = MDIGetActiveSafe(); pChild && pChild->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    return TRUE;
+  return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // The MDI system commands of the menu go to the default frame procedure.
+  if (lParam == 0 && (LOWORD(wParam) & 0xF000) == 0xF000) {
+    DefWindowProc(WM_COMMAND, wParam, lParam);
+    return TRUE;
+  }
+  if (CMDIChildWnd* pChild = MDIGetActiveSafe(); pChild && pChild->SendMessage(WM_COMMAND, wParam, lParam) != 0)
+    return TRUE;
+  return CFrameWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
+  if (auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, m_pMenuBar); pBar && pBar->TranslateMenuBarMessage(pMsg))
+    return TRUE;
+  CMDIChildWnd* pChild = MDIGetActiveSafe();
+  if (pChild && pChild->PreTranslateMessage(pMsg)) return TRUE;
+  if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
+
+  if (KeyHeld(VK_CONTROL) && KeyHeld(VK_MENU) && KeyHeld(VK_SHIFT)) {
+    if (pMsg->wParam == VK_RETURN) {
+      if (pChild && pChild->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) StandInTrace().push_back("page edit");
+      return TRUE;
+    }
+    if (pMsg->wParam == VK_BACK) return TRUE;
+  }
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F10 && !KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU)) {
+    if (pChild) {
+      if (CView* pView = pChild->GetActiveView()) pView->SendMessage(pMsg->message, pMsg->wParam, pMsg->lParam);
+    }
+    return TRUE;
+  }
+  if (m_hAccelTable && ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg)) return TRUE;
+  if (!GetActiveView() && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN))
+    return ::TranslateMDISysAccel(m_hWndMDIClient, pMsg);
+  return FALSE;
+}
+
+// ---- Title and menus ----
+
+void CMainFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
+  // The texts are built as always; the window procedure keeps the base title.
+  CMDIFrameWnd::OnUpdateFrameTitle(bAddToTitle);
+}
+
+void CMainFrame::OnUpdateFrameMenu(HMENU hMenuAlt) {
+  if (CMDIChildWnd* pChild = MDIGetActiveSafe()) {
+    pChild->OnUpdateFrameMenu(TRUE, pChild, hMenuAlt);
+    return;
+  }
+  if (!hMenuAlt) hMenuAlt = m_hMenuDefault;
+  ::SendMessage(m_hWndMDIClient, WM_MDISETMENU, WPARAM(hMenuAlt), LPARAM(GetWindowMenuPopup(hMenuAlt)));
+}
+
+HMENU CMainFrame::GetWindowMenuPopup(HMENU hMenuBar) {
+  if (!hMenuBar) return nullptr;
+  for (int i = ::GetMenuItemCount(hMenuBar) - 1; i >= 0; --i) {
+    HMENU hPopup = ::GetSubMenu(hMenuBar, i);
+    if (!hPopup) continue;
+    for (int j = 0, n = ::GetMenuItemCount(hPopup); j < n; ++j) {
+      UINT nID = ::GetMenuItemID(hPopup, j);
+      if (nID > 57647 && nID < 57664) return hPopup;
+    }
+  }
+  return nullptr;
+}
+
+// ---- The window procedure ----
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Caption handling of this frame: with FrameFlags 5 it is always on.
+  const BOOL bSpecial = (m_wFrameFlags & 0x8) || !(m_wFrameFlags & 0x2);
+  const BOOL bFullScreen = (GetPublicDataStandIn()->m_dwOptions & OPTION_FULL_SCREEN) != 0;
+  switch (message) {
+    case WM_SETTEXT:
+      if (wParam != 12) return 0;
+      break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_MDIACTIVATE:
+      return 0;
+    case WM_GETMINMAXINFO: {
+      LRESULT lResult = CMDIFrameWnd::WindowProc(message, wParam, lParam);
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = 0;
+      if (!g_bMainFrameClosing && !bFullScreen) {
+        DWORD dwStyle = GetStyle();
+        if (IsZoomed()) {
+          if (!(dwStyle & WS_CAPTION)) ModifyStyle(0, WS_CAPTION);
+        } else if (!IsIconic() && (dwStyle & WS_CAPTION)) {
+          ModifyStyle(WS_CAPTION, 0);
+        }
+      }
+      return lResult;
+    }
+    case WM_NCACTIVATE: {
+      BOOL bActive = (m_nFlags & WF_STAYACTIVE) ? TRUE : !IsWindowEnabled() ? FALSE : BOOL(wParam != 0);
+      if (bActive == m_bLastNcActive) return TRUE;
+      if (CMDIChildWnd* pChild = MDIGetActiveSafe(); pChild && static_cast<CWnd*>(pChild) != static_cast<CWnd*>(this)) {
+        pChild->SendMessage(WM_NCACTIVATE, bActive, 0);
+        pChild->SendMessage(WM_NCPAINT, 1, 0);
+      }
+      m_bLastNcActive = bActive;
+      SendMessage(WM_NCPAINT, 1, 0);
+      return TRUE;
+    }
+    case WM_NCCALCSIZE:
+      if (!bSpecial) break;
+      if (bFullScreen) return 0;  // the whole window is client area
+      if (IsZoomed()) {
+        RECT* pRect = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        if (pRect->top >= 0) return 0;
+        LRESULT lResult = CMDIFrameWnd::WindowProc(message, wParam, lParam);
+        pRect->top = 0;
+        pRect->bottom -= 1;
+        return lResult;
+      }
+      break;
+    case WM_NCPAINT:
+      if (bSpecial && !bFullScreen && IsZoomed()) {
+        PaintMaximizedBorder();
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      if (g_bMainFrameClosing) return 0;
+      break;
+    default:
+      break;
+  }
+  return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+void CMainFrame::OnPaint() {
+  // The client area is covered by the MDI client and the bars.
+  ValidateRect(nullptr);
+}
+
+void CMainFrame::PaintMaximizedBorder() {
+  CWindowDC dc(this);
+  CRect rectWindow;
+  GetWindowRect(&rectWindow);
+  rectWindow.OffsetRect(-rectWindow.left, -rectWindow.top);
+  CRect rectClient;
+  GetClientRect(&rectClient);
+  ClientToScreen(&rectClient);
+  CRect rectOrigin;
+  GetWindowRect(&rectOrigin);
+  rectClient.OffsetRect(-rectOrigin.left, -rectOrigin.top);
+  dc.ExcludeClipRect(&rectClient);
+  int cx = ::GetSystemMetrics(SM_CXFRAME), cy = ::GetSystemMetrics(SM_CYFRAME);
+  COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  dc.FillSolidRect(rectWindow.left + cx - 4, rectWindow.top, 4, rectWindow.Height(), face);
+  dc.FillSolidRect(rectWindow.left, rectWindow.top + cy - 4, rectWindow.Width(), 4, face);
+  dc.FillSolidRect(rectWindow.left, rectWindow.bottom - cy, rectWindow.Width(), 4, face);
+  SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+}
+
+// ---- Helpers on the main window ----
+
+CMainFrame* GetMainFrame() { return DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd()); }
+
+void SetMainFrameFlags(WORD wFlags) {
+  if (CMainFrame* pFrame = GetMainFrame()) pFrame->SetFrameFlags(wFlags);
+}
+
+WORD TestMainFrameFlags(WORD wMask) {
+  CMainFrame* pFrame = GetMainFrame();
+  return pFrame ? WORD(pFrame->GetFrameFlags() & wMask) : 0;
+}
+
+void DetachWindowTabs() {
+  // No window-tab manager is attached until the window tabs exist.
+}
+
+UINT TrackToolkitPopupMenu(CWnd* pWnd, HMENU hMenu, int x, int y, UINT nFlags) {
+  if (!pWnd || !hMenu || !::IsWindow(pWnd->m_hWnd)) return 0;
+  // A menu whose first item is a pop-up is shown as that pop-up.
+  if (HMENU hFirst = ::GetSubMenu(hMenu, 0); hFirst && ::GetMenuItemCount(hMenu) == 1) hMenu = hFirst;
+  return UINT(::TrackPopupMenu(hMenu, (nFlags & ~TPM_NONOTIFY) | TPM_RETURNCMD, x, y, 0, pWnd->m_hWnd, nullptr));
+}
+
+int ShowWindowIfChanged(CWnd* pWnd, int nCmdShow) {
+  if (!pWnd || !::IsWindow(pWnd->m_hWnd)) return 0;
+  BOOL bVisible = pWnd->IsWindowVisible();
+  if ((nCmdShow != SW_HIDE) != bool(bVisible)) pWnd->ShowWindow(nCmdShow);
+  return nCmdShow;
+}
+
+CString BrowseForFolder(LPCSTR pszTitle, UINT nFlags) {
+  char szPath[MAX_PATH] = "";
+  BROWSEINFO bi{};
+  CWnd* pMain = AfxGetMainWnd();
+  bi.hwndOwner = pMain ? pMain->m_hWnd : nullptr;
+  bi.pszDisplayName = szPath;
+  bi.lpszTitle = pszTitle;
+  bi.ulFlags = nFlags;
+  LPITEMIDLIST pidl = ::SHBrowseForFolder(&bi);
+  if (!pidl) return CString();
+  CString strFolder;
+  if (::SHGetPathFromIDList(pidl, szPath)) strFolder = szPath;
+  ::CoTaskMemFree(pidl);
+  if (!strFolder.IsEmpty() && strFolder.Right(1) != "\\") strFolder += "\\";
+  return strFolder;
+}

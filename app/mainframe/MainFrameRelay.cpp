@@ -1,0 +1,198 @@
+// The main frame's relay: registered messages go on, synchronously and unchanged, to the
+// active page frame (or the fallback page frame); the few it answers itself are here too,
+// with the helpers that act on the active page frame.
+#include <cinttypes>
+#include <cstdio>
+
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/StandIns.h"
+#include "core/StockManager.h"
+#include "formula/DragData.h"
+
+BOOL g_bFrameListKnown = FALSE;
+
+CKPChildFrame* GetActiveChildFrame(CFrameWnd* pFrame) {
+  if (!pFrame) {
+    CWnd* pMain = AfxGetMainWnd();
+    if (!pMain || !pMain->IsFrameWnd()) return nullptr;
+    pFrame = static_cast<CFrameWnd*>(pMain);
+  }
+  if (!::IsWindow(pFrame->m_hWnd)) return nullptr;
+  CFrameWnd* pActive = pFrame->GetActiveFrame();
+  if (pActive && pActive->IsKindOf(RUNTIME_CLASS(CKPChildFrame)) && ::IsWindow(pActive->m_hWnd))
+    return static_cast<CKPChildFrame*>(pActive);
+  return g_pFallbackChildFrame;
+}
+
+LRESULT CMainFrame::RelayToActivePageFrame(UINT message, WPARAM wParam, LPARAM lParam) {
+  CKPChildFrame* pChild = GetActiveChildFrame(this);
+  if (!pChild || static_cast<CWnd*>(pChild) == this || !::IsWindow(pChild->m_hWnd)) return 0;
+  return ::SendMessage(pChild->m_hWnd, message, wParam, lParam);
+}
+
+// ---- The relay table ----
+
+LRESULT CMainFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
+  return RelayToActivePageFrame(g_nMsgCommData, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnWindowDataExchange(WPARAM wParam, LPARAM lParam) {
+  RelayToActivePageFrame(g_nMsgWindowDataExchange, wParam, lParam);
+  return 0;
+}
+
+LRESULT CMainFrame::ReservedRelay(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
+  // 0 asks for the shared display options, page frame or not.
+  if (wParam == 0) return reinterpret_cast<LRESULT>(GetPublicDataStandIn()->m_DisplayOptions);
+  return RelayToActivePageFrame(g_nMsgCompileData, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
+  LRESULT lResult = 0;
+  if (!g_bFrameListKnown) return 0;
+  CWnd* pMain = AfxGetMainWnd();
+  for (CFrameWnd* pFrame = AfxGetFirstFrameWnd(); pFrame;) {
+    CFrameWnd* pNext = pFrame->m_pNextFrameWnd;
+    if (pFrame != pMain && pFrame != this && ::IsWindow(pFrame->m_hWnd))
+      lResult = ::SendMessage(pFrame->m_hWnd, g_nMsgCompileUpdateData, wParam, lParam);
+    pFrame = pNext;
+  }
+  return lResult;
+}
+
+LRESULT CMainFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
+  return RelayToActivePageFrame(g_nMsgCompileDragData, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnDownloadMessage(WPARAM wParam, LPARAM lParam) {
+  return RelayToActivePageFrame(g_nMsgDownloadKP, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
+  return RelayToActivePageFrame(g_nMsgGetQevMain, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnMenuSelectMessage(WPARAM wParam, LPARAM lParam) {
+  return RelayToActivePageFrame(g_nMsgMenuSelect, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnDownloadDataMsg(WPARAM wParam, LPARAM lParam) {
+  return RelayToActivePageFrame(g_nMsgDownloadData, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnDownloadDataOtherMsg(WPARAM wParam, LPARAM lParam) {
+  RelayToActivePageFrame(g_nMsgDownloadDataOther, wParam, lParam);
+  return 0;
+}
+
+LRESULT CMainFrame::OnZiXunDataRequestMsg(WPARAM wParam, LPARAM lParam) {
+  RelayToActivePageFrame(g_nMsgZiXunDataRequest, wParam, lParam);
+  return 0;
+}
+
+LRESULT CMainFrame::OnAllMenuMsg(WPARAM wParam, LPARAM lParam) {
+  return RelayToActivePageFrame(g_nMsgAllMenu, wParam, lParam);
+}
+
+// ---- Another program asks to show a security ----
+
+LRESULT CMainFrame::OnShowSecurity(WPARAM wParam, LPARAM) {
+  // The code arrives written in hexadecimal digits: 600000 as 0x600000.
+  char szCode[32];
+  snprintf(szCode, sizeof szCode, "%06" PRIx64, static_cast<uint64_t>(wParam));
+  if (!g_bFrameListKnown) return 0;
+  CKPChildFrame* pChild = GetActiveChildFrame(this);
+  if (!pChild || !::IsWindow(pChild->m_hWnd)) return 0;
+  DragData data;
+  if (StockRecord* pRecord = FindStock(szCode, 0, FIND_BY_CODE, TRUE)) {
+    data.SetData(&pRecord->m_Key);
+    ::SendMessage(pChild->m_hWnd, g_nMsgCompileDragData, DRAG_CODE_KEYBOARD_WIZARD, reinterpret_cast<LPARAM>(&data));
+  }
+  return 0;
+}
+
+// ---- Window tabs ----
+// Both notices need the window-tab manager attached to its tab control; without window
+// tabs they answer 0.
+
+LRESULT CMainFrame::OnActiveTabChanged(WPARAM, LPARAM) { return 0; }
+
+LRESULT CMainFrame::OnActiveTabRightButtonUp(WPARAM, LPARAM) { return 0; }
+
+// ---- Direct operations on the active page frame ----
+
+void CMainFrame::ConnectMainStation() {
+  CKPChildFrame* pChild = GetActiveChildFrame(this);
+  if (pChild && static_cast<CWnd*>(pChild) != this) pChild->ConnectMainStation();
+}
+
+void CMainFrame::DisconnectAll() {
+  CKPChildFrame* pChild = GetActiveChildFrame(this);
+  if (pChild && static_cast<CWnd*>(pChild) != this) pChild->DisconnectAll();
+}
+
+void CMainFrame::BuildCurrentPageRequests(void* pRequests, int nSequence, WORD* pCount, void* pLengths, void* pExtra,
+                                          int nFlags, int nValue) {
+  if (pCount) *pCount = 0;
+  if (CKPChildFrame* pChild = GetActiveChildFrame(this))
+    pChild->BuildCurrentPageRequests(pRequests, nSequence, pCount, pLengths, pExtra, nFlags, nValue);
+}
+
+void CMainFrame::CollectPageRequests(void* pStocks, int nBatch, void* pRequests, void* pLengths) {
+  if (CKPChildFrame* pChild = GetActiveChildFrame(this)) pChild->CollectPageRequests(pStocks, nBatch, pRequests, pLengths);
+}
+
+int CMainFrame::GetRecordValue(const void* pRecord, int, int, int) {
+  if (!pRecord) return 0;
+  int32_t nValue;
+  memcpy(&nValue, static_cast<const BYTE*>(pRecord) + 8, sizeof nValue);
+  return nValue;
+}
+
+int CMainFrame::ReservedQuery(int) { return 0; }
+
+// ---- Helpers ----
+
+BOOL PassKeyToActiveView(UINT nChar, UINT nFlags) {
+  CKPChildFrame* pChild = GetActiveChildFrame(nullptr);
+  if (!pChild || !::IsWindow(pChild->m_hWnd)) return FALSE;
+  CView* pView = pChild->GetCurrentCutPage();
+  if (!pView || !::IsWindow(pView->m_hWnd) || pView == pChild->GetActiveView()) return FALSE;
+  pChild->SetActiveView(pView);
+  pView->SetFocus();
+  pView->SendMessage(WM_KEYDOWN, nChar, LPARAM(nFlags));
+  return TRUE;
+}
+
+void SetActivePageTitle(LPCSTR pszText, BOOL bKeep) {
+  CKPChildFrame* pChild = GetActiveChildFrame(nullptr);
+  if (!pChild) return;
+  CString strText = pszText ? pszText : "";
+  if (!bKeep && strText.IsEmpty()) {
+    if (CView* pView = pChild->GetCurrentCutPage(); pView && ::IsWindow(pView->m_hWnd)) pView->GetWindowText(strText);
+  }
+  const CString& strPage = pChild->m_strPageName;
+  CString strTitle;
+  if (strPage.IsEmpty()) strTitle = strText;
+  else if (!strText.IsEmpty()) strTitle.Format("%s-%s", static_cast<LPCSTR>(strPage), static_cast<LPCSTR>(strText));
+  pChild->m_strDisplayTitle = strTitle;
+  if (CMainFrame* pMain = GetMainFrame(); pMain && pMain->GetMenuBar()) pMain->GetMenuBar()->Invalidate();
+}
+
+BOOL CloseOtherFrameWindows(CFrameWnd* pWndSpare) {
+  g_bClosingOtherFrames = TRUE;
+  if (g_bFrameListKnown) {
+    CWnd* pMain = AfxGetMainWnd();
+    for (CFrameWnd* pFrame = AfxGetFirstFrameWnd(); pFrame;) {
+      CFrameWnd* pNext = pFrame->m_pNextFrameWnd;
+      if (::IsWindow(pFrame->m_hWnd) && pFrame != pMain && pFrame != pWndSpare && pFrame != g_pHisFrameWnd)
+        pFrame->SendMessage(WM_CLOSE);
+      pFrame = pNext;
+    }
+  }
+  g_bClosingOtherFrames = FALSE;
+  return TRUE;
+}

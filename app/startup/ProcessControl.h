@@ -1,0 +1,25 @@
+// Ending processes by force: at start-up another running copy of this program file, at
+// shut-down the program's own process. Each attempt leaves one line in the application log.
+#pragma once
+
+#include "platform/platform.h"
+
+// Ends process nProcessId, or for 0 another process that runs this program's file. A process
+// that does not run this program's file is never ended, even when named by its id. Ending
+// the own process does not return. While the switch is off nothing is ended and the
+// attempt is logged as refused (FALSE).
+BOOL ForceExit(int nProcessId);
+
+// The switch: on unless the environment sets QUELBO_FORCE_EXIT=0 (as every test does).
+BOOL IsForceExitEnabled();
+void SetForceExitEnabled(BOOL bEnabled);
+
+// The application log that ForceExit writes (at most 255 characters; empty: no log).
+void SetAppLogPath(LPCSTR pszPath);
+CString GetAppLogPath();
+
+// Appends length bytes of data to the file at pszPath, between a time line and a line end
+// when bWithHeader is set; a file grown past 3,145,728 bytes is emptied first. A file that
+// cannot be opened loses the text.
+void WriteAppLog(LPCSTR pszPath, const void* pData, int nLength, BOOL bWithHeader);
+#define APPLOG_MAX_SIZE 3145728

@@ -1,0 +1,25 @@
+// The process-status functions bound by name, and the search for another process that runs
+// a given program file.
+#pragma once
+
+#include "platform/platform.h"
+
+class CProcessManager {
+ public:
+  CProcessManager() = default;
+  ~CProcessManager();
+  CProcessManager(const CProcessManager&) = delete;
+  CProcessManager& operator=(const CProcessManager&) = delete;
+
+  // TRUE only when "PSAPI.DLL" loads and its three entries are bound.
+  BOOL InitPSAPI();
+  // The id of the first other process whose program path equals pszPath (case ignored);
+  // 0 when there is none or the processes cannot be listed.
+  DWORD FindOtherProcess(LPCSTR pszPath);
+
+ private:
+  HMODULE m_hPsapi = nullptr;
+  BOOL (*m_pfnEnumProcesses)(DWORD*, DWORD, DWORD*) = nullptr;
+  BOOL (*m_pfnEnumProcessModules)(HANDLE, HMODULE*, DWORD, LPDWORD) = nullptr;
+  DWORD (*m_pfnGetModuleFileNameExA)(HANDLE, HMODULE, LPSTR, DWORD) = nullptr;
+};

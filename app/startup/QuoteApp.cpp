@@ -1,0 +1,169 @@
+#include "app/startup/QuoteApp.h"
+
+#include <cstdio>
+
+#include "app/mainframe/MainFrame.h"
+#include "app/res/resource.h"
+#include "app/startup/ProcessControl.h"
+#include "app/startup/StandIns.h"
+#include "core/Folders.h"
+#include "core/Paths.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+const int g_PageTemplateIds[17] = {26043, 28497, -1,    29856, 26201, 30121, 28491, 28691, 26040,
+                                   26023, 26024, 26025, 26041, 28791, 28496, 30649, 29899};
+
+namespace {
+#define TEXT_NEW_DOC_FAILED "\xBD\xA8\xC1\xA2\xBF\xD5\xCE\xC4\xB5\xB5\xCA\xA7\xB0\xDC\xA1\xA3"  // 建立空文档失败。
+
+struct PageTemplateClasses {
+  CRuntimeClass* pView;
+  CRuntimeClass* pFrame;
+};
+
+// The view and frame classes of the templates, in the order of g_PageTemplateIds.
+PageTemplateClasses TemplateClasses(int nIndex) {
+  static const PageTemplateClasses classes[17] = {
+      {RUNTIME_CLASS(CKPSplitViewBase), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewNewSplit), RUNTIME_CLASS(CChildFrameSplit)},
+      {RUNTIME_CLASS(CViewQuote), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewMulti), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewReport), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CKPHtmlView), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewInfo), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewInfo), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewSpecial), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewDetail), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewReportAnalysis), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewFinanceAnalysis), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewSearch), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CFLHomeView), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CInfoTreeDisp), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CKPGraphicFinanceView), RUNTIME_CLASS(CChildFrame)},
+      {RUNTIME_CLASS(CViewCompare), RUNTIME_CLASS(CChildFrame)},
+  };
+  return classes[nIndex];
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CQuoteApp, CKPControlApp)
+  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_USER_AGREEMENT, OnUserAgreement)
+  ON_COMMAND(ID_WINDOW_NEW_PAGE, OnWindowNewPage)
+END_MESSAGE_MAP()
+
+CQuoteApp::CQuoteApp() : CKPControlApp("Quelbo") {}
+
+void RegisterInstallPath() {
+  char szProgram[MAX_PATH] = "";
+  ::GetModuleFileName(nullptr, szProgram, sizeof szProgram);
+  HKEY hKey = nullptr;
+  if (::RegCreateKeyEx(HKEY_LOCAL_MACHINE, "software\\Tavrin\\KPQuelbo\\FilePath", 0, nullptr, 0, KEY_ALL_ACCESS,
+                       nullptr, &hKey, nullptr) == ERROR_SUCCESS) {
+    ::RegSetValueEx(hKey, "FileFullPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(szProgram),
+                    DWORD(strlen(szProgram) + 1));
+    ::RegCloseKey(hKey);
+  }
+  CString strControl = GetAppDirectory() + "Plexor.ocx";
+  if (!PathExists(strControl)) return;
+  if (HMODULE hControl = ::LoadLibrary(strControl)) {
+    if (auto pfnRegister = reinterpret_cast<long (*)()>(::GetProcAddress(hControl, "DllRegisterServer")))
+      pfnRegister();
+    ::FreeLibrary(hControl);
+  }
+}
+
+BOOL CQuoteApp::InitInstance() {
+  // 1. The agreement; refused, the program ends with code 0 before any window exists.
+  m_bAgreed = 0;
+  CheckUserAgreement(&m_bAgreed);
+  if (!m_bAgreed) {
+    m_nExitCode = 0;
+    return FALSE;
+  }
+  // 2. The control container, sockets and rich edit need nothing here.
+  // 3. Another copy of this program file ends first.
+  if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");
+  ForceExit(0);
+  // 4, 5
+  InitAppDirectory();
+  WriteStartupRunLog(MODULE_QUELBO);
+  if (!CKPControlApp::InitInstance()) {
+    m_nExitCode = 1;
+    return FALSE;
+  }
+  // 6
+  RegisterInstallPath();
+  // 7: the window-tab manager would be marked busy here; there are no window tabs yet.
+  // 8
+  auto* pMainFrame = new CMainFrame;
+  if (!pMainFrame->LoadFrame(IDR_MAINFRAME, 0xCF8000)) {
+    WriteQuelboError("QevControl", __LINE__, "LoadFrame");
+    delete pMainFrame;
+    m_nExitCode = 1;
+    return FALSE;
+  }
+  m_pMainWnd = pMainFrame;
+  // 9
+  for (int i = 0; i < 17; ++i) {
+    PageTemplateClasses classes = TemplateClasses(i);
+    auto* pTemplate =
+        new CKPMultiDocTemplate(IDR_PAGE_TEMPLATE, RUNTIME_CLASS(CQuelboDoc), classes.pFrame, classes.pView);
+    AddDocTemplate(pTemplate);
+    RegisterDocTemplateId(g_PageTemplateIds[i], pTemplate);
+    if (i == 2) m_pDefaultTemplate = pTemplate;
+  }
+  // 10
+  CCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo);
+  if (!ProcessShellCommand(cmdInfo)) {
+    m_nExitCode = 1;
+    return FALSE;
+  }
+  // 11-13
+  m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+  m_pMainWnd->UpdateWindow();
+  CString strText;
+  m_pMainWnd->GetWindowText(strText);
+  PublishClientWindowInfo(strText);
+  ShowTipAtStartup();
+
+  if (!m_strScreenshot.IsEmpty()) {
+    PumpUntilIdle();
+    bool bSaved = QSaveWindowImage(m_pMainWnd->m_hWnd, m_strScreenshot);
+    if (!bSaved) fprintf(stderr, "quelbo: cannot write %s\n", static_cast<LPCSTR>(m_strScreenshot));
+    m_nExitCode = bSaved ? 0 : 1;
+    m_pMainWnd->DestroyWindow();
+    return FALSE;  // the picture is all that was asked for
+  }
+  return TRUE;
+}
+
+int CQuoteApp::ExitInstance() {
+  // The process ends here at once when it can; a failed start keeps its exit code.
+  if (m_nExitCode == 0) ForceExit(int(::GetCurrentProcessId()));
+  CKPControlApp::ExitInstance();
+  return m_nExitCode;
+}
+
+void CQuoteApp::OnAppAbout() {
+  ShowAboutDialog(PathExists(GetPathOfType(PATH_SETTING) + "about.bmp") ? 7108 : 26106);
+}
+
+void CQuoteApp::OnUserAgreement() {
+  CheckUserAgreement(&m_bAgreed);
+}
+
+void CQuoteApp::OnWindowNewPage() {
+  if (!m_pDefaultTemplate) return;
+  CDocument* pDoc = m_pDefaultTemplate->CreateNewDocument();
+  CFrameWnd* pFrame = pDoc ? m_pDefaultTemplate->CreateNewFrame(pDoc, nullptr) : nullptr;
+  if (!pDoc || !pFrame || !pDoc->OnNewDocument()) {
+    if (pFrame) pFrame->DestroyWindow();
+    else delete pDoc;
+    AfxMessageBox(TEXT_NEW_DOC_FAILED);
+    return;
+  }
+  m_pDefaultTemplate->SetDefaultTitle(pDoc);
+  m_pDefaultTemplate->InitialUpdateFrame(pFrame, pDoc, TRUE);
+}

@@ -64,10 +64,9 @@ void CPublicData::FreeCatalogue() {
   m_FontList.RemoveAll();
   m_OptionMap.RemoveAll();
   DeleteAll(m_OptionList);
-  for (HCURSOR& cursor : m_hCursors) {
-    if (cursor) DestroyCursor(cursor);
-    cursor = nullptr;
-  }
+  // The cursors are the shared ones of the resources (two slots hold the same one): they are
+  // let go, not destroyed.
+  for (HCURSOR& cursor : m_hCursors) cursor = nullptr;
   for (CString& sound : m_strSounds) sound.Empty();
 }
 

@@ -17,6 +17,7 @@
 #include "core/PinyinTable.h"
 #include "core/StockManager.h"
 #include "core/WriteReadStandardConfig.h"
+#include "formula/FormulaLexer.h"
 #include "platform/sys/IniText.h"
 #include "platform/sys/PathMap.h"
 
@@ -191,7 +192,7 @@ void CPublicData::GetHelpTopic(CString& text, LPCSTR key) {
 }
 
 int CPublicData::SplitText(LPCSTR text, LPCSTR delimiters, CStringArray& parts) {
-  return SplitString(text ? text : "", delimiters, parts);
+  return ::SplitText(text ? text : "", delimiters, parts);
 }
 
 // ---- The profile through string-resource names ----------------------------------------------
@@ -328,8 +329,9 @@ int LoadFormerNames(BOOL force) {
     total += size_t(codes[i].GetSize());
   }
   market->ClearStocks();
-  // Room for four former names a code; more than a market's array can count is refused.
-  if (total == 0 || total * 4 > 0xFFFF || !market->ResizeStockArray(WORD(total * 4))) return 0;
+  // Room for four former names a code; more than the sub-type's 16-bit count can hold is
+  // refused.
+  if (total == 0 || total * 4 > 0x7FFF || !market->ResizeStockArray(WORD(total * 4))) return 0;
 
   market->m_nSubTypeCount = 1;
   MarketSubType& sub = market->m_SubTypes[0];

@@ -12,6 +12,8 @@
 #include "chartlib/PageStyle.h"
 #include "chartlib/ProfileHelpers.h"
 #include "chartlib/PublicData.h"
+#include "controls/KPDataTip.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "core/StockManager.h"
 #include "formula/PageParams.h"
 #include "tests/core/TestUtil.h"
@@ -179,6 +181,24 @@ TEST(ErrorRecords, EachRecordEndsWithALineBreak) {
         << i << ": " << content;
 }
 
+TEST(Forwarders, BitmapFilesAndTheSharedTip) {
+  CBitmap bitmap;
+  EXPECT_FALSE(LoadBitmapFromFile(&bitmap, SettingFile("none.bmp").c_str(), nullptr));
+  EXPECT_FALSE(LoadBitmapFromFile(nullptr, QUELBO_SOURCE_DIR "/controls/res/HelpGlyph.bmp", nullptr));
+  ASSERT_TRUE(LoadBitmapFromFile(&bitmap, QUELBO_SOURCE_DIR "/controls/res/HelpGlyph.bmp", nullptr));
+  BITMAP info{};
+  ASSERT_TRUE(bitmap.GetBitmap(&info));
+  EXPECT_GT(info.bmWidth, 0);
+
+  ShowTipDialog(40, 40, "Title", "text", DATATIP_IMMEDIATE, FALSE);
+  PumpUntilIdle();
+  ASSERT_NE(GetSharedDataTip(), nullptr);
+  EXPECT_TRUE(GetSharedDataTip()->IsWindowVisible());
+  HideDataTip();
+  PumpUntilIdle();
+  EXPECT_FALSE(GetSharedDataTip()->IsWindowVisible());
+}
+
 // ---- Former names -------------------------------------------------------------------------
 
 class FormerNames : public testing::Test {
@@ -241,6 +261,12 @@ TEST_F(FormerNames, ANameOfSixteenBytesFillsTheField) {
   EXPECT_EQ(Name(r), "ABCDEFGHIJKLMNOP");
   WriteFile(SettingFile("oldname.ini"), "[x]\r\n");
   EXPECT_EQ(LoadFormerNames(TRUE), 0);
+  // More codes than the market's 16-bit counts can take: refused, the market left empty.
+  std::string many = "[" + Gbk("股票曾用名") + "]\r\n";
+  for (int i = 0; i < 8192; ++i) many += std::to_string(100000 + i) + "=a\r\n";
+  WriteFile(SettingFile("oldname.ini"), many);
+  EXPECT_EQ(LoadFormerNames(TRUE), 0);
+  EXPECT_EQ(GetMarketInfo(0xF000)->GetStockCount(), 0);
 }
 
 // ---- Page styles ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkPaintManagerOffice2003.h"
 
 namespace {
@@ -175,4 +176,20 @@ TEST_F(Office2003, StretchesTheFrameGradientOverADockArea) {
   EXPECT_EQ(dc.GetPixel(0, 0), GetSysColor(COLOR_BTNFACE));
   EXPECT_NE(dc.GetPixel(511, 0), GetSysColor(COLOR_BTNFACE));
   dc.SelectObject(old);
+}
+
+TEST_F(Office2003, NotificationsReachTheCommandImagesOnceThroughTheHolder) {
+  CTkPaintManagerOffice2003& pm = Install();
+  CTkCommandManager* manager = TkCmdManager();
+  manager->CreateProfile("notified");
+  CTkCommandProfile* profile = manager->GetProfile("notified");
+  profile->AllocateCommand(501);
+  ASSERT_TRUE(profile->SetCommandIcon(501, LoadIcon(nullptr, IDI_APPLICATION)));
+  CTkProfileIcon* icon = profile->GetCommandIcon(501);
+  EXPECT_EQ(icon->GetTintColor(), COLORREF(-1));
+  CWnd frame;
+  TkCommandManagerHolder().OnSysColorChange(&frame);
+  EXPECT_EQ(icon->GetTintColor(), pm.GetColor(COLOR_BTNFACE));
+  EXPECT_DOUBLE_EQ(icon->GetLightness(), 0.7);
+  profile->SetCommandIcon(501, nullptr);
 }

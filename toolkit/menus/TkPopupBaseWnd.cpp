@@ -82,7 +82,7 @@ void CTkPopupBaseWnd::InitAnimationType() {
   }
   // Without a view of the whole screen under it (a display backend sees only the program's
   // own windows) a popup cannot blend with what lies beneath: it shows its content plainly.
-  if (m_nAnimation > TKANIM_NONE && m_hWnd && !IsShadowEnabled()) m_nAnimation = TKANIM_CONTENT_DISPLAY;
+  if (m_nAnimation > TKANIM_NONE && !IsOverVisibleScreen()) m_nAnimation = TKANIM_CONTENT_DISPLAY;
   if (m_nAnimation == TKANIM_NONE)
     m_nState |= 1;
   else
@@ -94,8 +94,7 @@ void CTkPopupBaseWnd::StartAnimation() {
   if (m_nAnimation != TKANIM_NONE && m_hWnd) SetTimer(TKPOPUP_TIMER_ANIMATION, 30, nullptr);
 }
 
-bool CTkPopupBaseWnd::IsShadowEnabled() const {
-  if (!TkPopupGlobalSettings().bMenuShadows) return false;
+bool CTkPopupBaseWnd::IsOverVisibleScreen() const {
   if (!m_hWnd || strcmp(QGetBackend().Name(), "headless") == 0) return true;
   CRect rc;
   ::GetWindowRect(m_hWnd, &rc);
@@ -104,6 +103,8 @@ bool CTkPopupBaseWnd::IsShadowEnabled() const {
   rc.bottom += nShadow;
   return ::QIsOverOwnWindows(&rc) != FALSE;
 }
+
+bool CTkPopupBaseWnd::IsShadowEnabled() const { return TkPopupGlobalSettings().bMenuShadows && IsOverVisibleScreen(); }
 
 int CTkPopupBaseWnd::GetShadowSize() const {
   return IsShadowEnabled() ? ToolkitAutoPtrGet()->GetPopupShadowSize() : 0;
@@ -226,7 +227,7 @@ BOOL CTkPopupBaseWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 
 int CTkPopupBaseWnd::OnMouseActivate(CWnd*, UINT, UINT) {
   if (IsDisplayOnly()) {
-    SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return MA_NOACTIVATE;
   }
   HWND hChild = ::GetWindow(m_hWnd, GW_CHILD);

@@ -114,6 +114,13 @@ TEST(CommandIcon, ScalingAndConversions) {
   EXPECT_EQ(big.GetTransparentColor(), kMagenta);
   EXPECT_EQ(PixelOf(big.GetBitmapHandle(), 16, 12), kBlue);
   EXPECT_FALSE(big.AssignScaled(icon, 0, 5));
+  // A bitmap without a transparent colour scales too.
+  HBITMAP opaqueSource = Picture(16, 16, kMagenta, kBlue);
+  CTkCommandIcon opaque(opaqueSource, COLORREF(-1));
+  DeleteObject(opaqueSource);
+  CTkCommandIcon opaqueBig;
+  ASSERT_TRUE(opaqueBig.AssignScaled(opaque, 8, 8));
+  EXPECT_EQ(PixelOf(opaqueBig.GetBitmapHandle(), 0, 0), kMagenta);
 
   // An icon scaled stays an icon.
   CTkCommandIcon asIcon(icon.GetIcon(), true);

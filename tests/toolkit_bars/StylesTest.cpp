@@ -171,6 +171,26 @@ TEST(Styles, GripperAndGlyphs) {
   EXPECT_EQ(canvas.Pixel(9, 10), classic->GetColor(TKCLR_SHADOW));
   EXPECT_EQ(canvas.Pixel(11, 10), RGB(255, 255, 255));
 
+  // The flat style's dotted gripper: every second row of a 3-pixel strip, at both depths.
+  for (int depth : {32, 8}) {
+    ScreenDepth screen(depth);
+    auto xp = Make(true);
+    TestCanvas strip(14, 40);
+    strip.dc.SetTextColor(RGB(0, 0, 0));
+    strip.dc.SetBkColor(RGB(255, 255, 255));
+    GripperPaintData plain(nullptr, 0, CRect(0, 0, 14, 40), CRect(0, 0, 0, 0), false, false, true, false, "");
+    xp->PaintGripper(strip.dc, plain);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_3DSHADOW);
+    const COLORREF dot = depth > 8 ? RGB((GetRValue(shadow) + 2 * GetRValue(face)) / 3,
+                                         (GetGValue(shadow) + 2 * GetGValue(face)) / 3,
+                                         (GetBValue(shadow) + 2 * GetBValue(face)) / 3)
+                                   : xp->GetColor(TKCLR_FACE);  // set bits: the background the fill left
+    const COLORREF gap = depth > 8 ? xp->GetColor(TKCLR_FACE) : RGB(0, 0, 0);  // clear bits: the text colour
+    for (int y = 2; y < 38; ++y) EXPECT_EQ(strip.Pixel(7, y), y % 2 == 0 ? dot : gap) << depth << " row " << y;
+    EXPECT_EQ(strip.Pixel(5, 10), xp->GetColor(TKCLR_FACE)) << depth;
+    EXPECT_EQ(strip.Pixel(9, 10), xp->GetColor(TKCLR_FACE)) << depth;
+  }
+
   // Commands other than the five system ones draw nothing.
   for (bool xp : {false, true}) {
     auto pm = Make(xp);
@@ -316,14 +336,19 @@ TEST(StylesGallery, EveryElementInBothStyles) {
   const struct {
     bool xp;
     const char* skin;
+    int depth;  // the screen depth the styles see; 0 for the screen's own
     const char* name;
-  } cases[] = {{false, nullptr, "gallery_classic.png"},
-               {true, nullptr, "gallery_xp.png"},
-               {true, "Skin", "gallery_xp_skins.png"}};
+  } cases[] = {{false, nullptr, 0, "gallery_classic.png"},
+               {true, nullptr, 0, "gallery_xp.png"},
+               {true, "Skin", 0, "gallery_xp_skins.png"},
+               {false, nullptr, 8, "gallery_classic_8bit.png"},
+               {true, nullptr, 8, "gallery_xp_8bit.png"}};
   for (const auto& c : cases) {
+    CTkPaintManager::SetScreenBitsPerPixelOverride(c.depth);
     auto pm = Make(c.xp);
     TestCanvas canvas(420, 480, RGB(236, 233, 216));
     DrawGallery(pm.get(), canvas, c.skin);
     EXPECT_EQ(CheckSnapshot(canvas, c.name), "");
+    CTkPaintManager::SetScreenBitsPerPixelOverride(0);
   }
 }

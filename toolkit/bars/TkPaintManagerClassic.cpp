@@ -16,8 +16,9 @@ const CTkGlyph& DropArrow(bool horizontal) {
   return TkChevronGlyphOf(horizontal ? TKCHEVRON_ARROW : TKCHEVRON_ARROW_CW);
 }
 
-// The glyph of a system command; null for the others.
-const CTkGlyph* SysCommandGlyph(UINT cmd) {
+}  // namespace
+
+const CTkGlyph* TkSysCommandGlyph(UINT cmd) {
   switch (cmd & 0xFFF0) {
     case SC_CLOSE: return &TkGlyph(TKGLYPH_CLOSE);
     case SC_MINIMIZE: return &TkGlyph(TKGLYPH_MINIMIZE);
@@ -27,21 +28,6 @@ const CTkGlyph* SysCommandGlyph(UINT cmd) {
     default: return nullptr;
   }
 }
-
-// The DC's text colour, background colour and mode, restored at the end of the scope.
-struct SavedTextState {
-  CDC& dc;
-  COLORREF text, back;
-  int mode;
-  explicit SavedTextState(CDC& d) : dc(d), text(d.GetTextColor()), back(d.GetBkColor()), mode(d.GetBkMode()) {}
-  ~SavedTextState() {
-    dc.SetTextColor(text);
-    dc.SetBkColor(back);
-    dc.SetBkMode(mode);
-  }
-};
-
-}  // namespace
 
 // ---- helpers shared by the styles ----
 
@@ -101,40 +87,95 @@ void TkDrawPushButtonText(CTkPaintManager* pm, CDC& dc, const PaintButtonData& d
   dc.SelectObject(oldFont);
 }
 
+void TkDrawMenuItemTexts(CTkPaintManager* pm, CDC& dc, const MenuItemPaintData& d, const CRect& tr, COLORREF text,
+                         HBRUSH disabledBrush, COLORREF arrowColor) {
+  CFont* oldFont = dc.SelectObject(&pm->GetFont(TKFONT_NORMAL));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(text);
+  const UINT state = d.m_bEnabled ? 0 : UINT(pm->GetDisabledTextStyle());
+  // The item text at the left, the accelerator 16 pixels in from the right.
+  const struct {
+    const CString& text;
+    bool right;
+  } texts[] = {{d.m_text, false}, {d.m_accelText, true}};
+  for (const auto& t : texts) {
+    if (t.text.IsEmpty()) continue;
+    CRect calc(0, 0, 0, 0);
+    dc.DrawText(t.text, &calc, DT_CALCRECT | DT_SINGLELINE);
+    const int x = t.right ? tr.right - calc.Width() - 16 : tr.left;
+    dc.DrawState(CPoint(x, tr.top + (tr.Height() - calc.Height()) / 2), calc.Size(), (LPCSTR)t.text,
+                 DST_PREFIXTEXT | state, TRUE, 0, disabledBrush);
+  }
+  if (d.m_bPopup) {
+    CRect arrowArea = d.m_rect;
+    arrowArea.DeflateRect(3, 3);
+    arrowArea.left = arrowArea.right - 16;
+    if (d.m_bSubmenuGlyph) {
+      const COLORREF colors[2] = {0, arrowColor};
+      pm->PaintGlyphCentered(
+          dc, arrowArea, TkChevronGlyphOf(d.m_bSplitSubmenu ? TKCHEVRON_SPLIT_SUBMENU_ARROW : TKCHEVRON_SUBMENU_ARROW),
+          colors);
+    } else {
+      dc.SelectObject(&pm->GetFont(TKFONT_GLYPH));
+      dc.DrawText("8", 1, &arrowArea, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    }
+  }
+  dc.SelectObject(oldFont);
+}
+
+void TkDrawEditFieldText(CTkPaintManager* pm, CDC& dc, const MenuItemPaintData& d, CRect textRect) {
+  if (d.m_editText.IsEmpty()) return;
+  CFont* old = dc.SelectObject(&pm->GetFont(TKFONT_NORMAL));
+  dc.SetTextColor(pm->GetColor(COLOR_BTNTEXT));
+  dc.SetBkMode(TRANSPARENT);
+  dc.DrawText(d.m_editText, &textRect, DT_SINGLELINE | DT_NOPREFIX);
+  dc.SelectObject(old);
+}
+
 // ---- classic drawing ----
 
-void CTkPaintManager::PaintChevronButton(CDC& dc, const CRect& rect, bool bHorizontal, bool bAllVisible,
-                                         bool bEnabled, bool bPushed, bool bHover, CObject*, int, bool bTransparent) {
-  PaintPushButton(dc, PaintButtonData(this, 0, rect, "", nullptr, 5, nullptr, 0, bHorizontal, true, bHover, bPushed,
-                                      false, bEnabled, true, false, false, false, bTransparent));
-  const CTkGlyph& arrow = TkChevronGlyphOf(bHorizontal ? TKCHEVRON_ARROW : TKCHEVRON_ARROW_CW);
-  const CTkGlyph& mark = TkChevronGlyphOf(bHorizontal ? TKCHEVRON_MARK : TKCHEVRON_MARK_CW);
-  const CSize off = GetPushedOffset();
+void TkPaintChevron(CTkPaintManager* pm, CDC& dc, const CRect& rect, bool horizontal, bool allVisible, bool enabled,
+                    bool pushed, bool hover, bool transparent, const CTkGlyph& arrow, const CTkGlyph& mark,
+                    int markNudge, bool swapVertical, bool embossDisabled) {
+  pm->PaintPushButton(dc, PaintButtonData(pm, 0, rect, "", nullptr, 5, nullptr, 0, horizontal, true, hover, pushed,
+                                          false, enabled, true, false, false, false, transparent));
+  const CSize off = pm->GetPushedOffset();
   const int w = rect.Width(), h = rect.Height();
-  const int t = std::max(1, int(bHorizontal ? off.cy : off.cx));
+  const int t = std::max(1, int(horizontal ? off.cy : off.cx));
   CPoint arrowAt, markAt;
-  if (bHorizontal) {
+  if (horizontal) {
     arrowAt = CPoint((w - arrow.GetWidth()) / 2, h - arrow.GetHeight() - 3 * t);
-    markAt = CPoint((w - mark.GetWidth()) / 2, 3 * t);
+    markAt = CPoint((w - mark.GetWidth()) / 2 + markNudge, 3 * t);
   } else {
     arrowAt = CPoint(3 * t, (h - arrow.GetHeight()) / 2);
-    markAt = CPoint(w - mark.GetWidth() - 3 * t, (h - mark.GetHeight()) / 2);
+    markAt = CPoint(w - mark.GetWidth() - 3 * t, (h - mark.GetHeight()) / 2 + markNudge);
+    if (swapVertical) std::swap(arrowAt, markAt);
   }
   arrowAt.Offset(rect.left, rect.top);
   markAt.Offset(rect.left, rect.top);
-  if (bPushed) {
+  if (pushed) {
     arrowAt.Offset(off.cx, off.cy);
     markAt.Offset(off.cx, off.cy);
   }
-  if (bEnabled) {
-    const COLORREF colors[2] = {0, GetColor(TKCLR_TEXT)};
-    PaintGlyph(dc, arrowAt.x, arrowAt.y, arrow, colors);
-    if (!bAllVisible) PaintGlyph(dc, markAt.x, markAt.y, mark, colors);
+  if (enabled) {
+    const COLORREF colors[2] = {0, pm->GetColor(TKCLR_TEXT)};
+    pm->PaintGlyph(dc, arrowAt.x, arrowAt.y, arrow, colors);
+    if (!allVisible) pm->PaintGlyph(dc, markAt.x, markAt.y, mark, colors);
+  } else if (embossDisabled) {
+    const COLORREF light[2] = {0, pm->GetColor(COLOR_BTNHIGHLIGHT)}, dark[2] = {0, pm->GetColor(COLOR_3DSHADOW)};
+    pm->PaintGlyph(dc, arrowAt.x + 1, arrowAt.y + 1, arrow, light);
+    pm->PaintGlyph(dc, arrowAt.x, arrowAt.y, arrow, dark);
   } else {
-    const COLORREF light[2] = {0, GetColor(COLOR_BTNHIGHLIGHT)}, dark[2] = {0, GetColor(COLOR_3DSHADOW)};
-    PaintGlyph(dc, arrowAt.x + 1, arrowAt.y + 1, arrow, light);
-    PaintGlyph(dc, arrowAt.x, arrowAt.y, arrow, dark);
+    const COLORREF colors[2] = {0, pm->GetColor(COLOR_3DSHADOW)};
+    pm->PaintGlyph(dc, arrowAt.x, arrowAt.y, arrow, colors);
   }
+}
+
+void CTkPaintManager::PaintChevronButton(CDC& dc, const CRect& rect, bool bHorizontal, bool bAllVisible,
+                                         bool bEnabled, bool bPushed, bool bHover, CObject*, int, bool bTransparent) {
+  TkPaintChevron(this, dc, rect, bHorizontal, bAllVisible, bEnabled, bPushed, bHover, bTransparent,
+                 TkChevronGlyphOf(bHorizontal ? TKCHEVRON_ARROW : TKCHEVRON_ARROW_CW),
+                 TkChevronGlyphOf(bHorizontal ? TKCHEVRON_MARK : TKCHEVRON_MARK_CW), 0, false, true);
 }
 
 void CTkPaintManager::PaintMenuExpandButton(CDC& dc, const CRect& rect, bool bHover, LPARAM, CTkPopupMenuWnd*,
@@ -240,7 +281,7 @@ void CTkPaintManager::PaintNcAreaButton(CDC& dc, const NcButtonPaintData& data) 
 
 void CTkPaintManager::PaintSysCommandGlyph(CDC& dc, UINT nSysCmd, const CRect& rect, bool bHover, bool bPushed,
                                            bool bEnabled) {
-  const CTkGlyph* glyph = SysCommandGlyph(nSysCmd);
+  const CTkGlyph* glyph = TkSysCommandGlyph(nSysCmd);
   if (!glyph) return;
   CRect rc = rect;
   if (bPushed) rc.OffsetRect(GetPushedOffset());
@@ -261,7 +302,7 @@ void CTkPaintManager::PaintPushButton(CDC& dc, const PaintButtonData& data) {
   PaintButtonData d = data;
   if (!d.m_bEnabled) d.m_bHover = d.m_bIndeterminate = d.m_bDrawFocus = false;
   if (d.m_bSplitMode && (d.m_bPushed || d.m_bWholePressed)) d.m_bHover = false;
-  SavedTextState saved(dc);
+  TkSavedTextState saved(dc);
   dc.SetBkMode(TRANSPARENT);
   const COLORREF face = GetColor((d.m_bHover || d.m_bPushed) ? TKCLR_FACE_HOT : TKCLR_FACE);
   const bool pressed = (d.m_bPushed && !d.m_bSplitMode) || d.m_bWholePressed;
@@ -347,7 +388,7 @@ void CTkPaintManager::PaintMenuItem(CDC& dc, const MenuItemPaintData& d) {
   CRect r = d.m_rect;
   if (r.IsRectEmpty()) return;
   const int h = r.Height(), g = d.m_nGutterWidth;
-  SavedTextState saved(dc);
+  TkSavedTextState saved(dc);
   const COLORREF back = GetColor(d.m_bSelected ? COLOR_HIGHLIGHT : TKCLR_FACE);
   const COLORREF text = GetColor(d.m_bSelected ? COLOR_HIGHLIGHTTEXT : TKCLR_TEXT);
   dc.FillSolidRect(&r, GetColor(TKCLR_FACE));
@@ -370,37 +411,8 @@ void CTkPaintManager::PaintMenuItem(CDC& dc, const MenuItemPaintData& d) {
   CRect tr = r;
   tr.DeflateRect(6, 3);
   tr.left += g;
-  CFont* oldFont = dc.SelectObject(&m_fonts[TKFONT_NORMAL]);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(text);
-  const UINT state = d.m_bEnabled ? 0 : UINT(m_disabledTextStyle);
-  if (!d.m_text.IsEmpty()) {
-    CRect calc(0, 0, 0, 0);
-    dc.DrawText(d.m_text, &calc, DT_CALCRECT | DT_SINGLELINE);
-    dc.DrawState(CPoint(tr.left, tr.top + (tr.Height() - calc.Height()) / 2), calc.Size(), (LPCSTR)d.m_text,
-                 DST_PREFIXTEXT | state, TRUE, 0, (HBRUSH) nullptr);
-  }
-  if (!d.m_accelText.IsEmpty()) {
-    CRect calc(0, 0, 0, 0);
-    dc.DrawText(d.m_accelText, &calc, DT_CALCRECT | DT_SINGLELINE);
-    dc.DrawState(CPoint(tr.right - calc.Width() - 16, tr.top + (tr.Height() - calc.Height()) / 2), calc.Size(),
-                 (LPCSTR)d.m_accelText, DST_PREFIXTEXT | state, TRUE, 0, (HBRUSH) nullptr);
-  }
-  if (d.m_bPopup) {
-    CRect arrowArea = r;
-    arrowArea.DeflateRect(3, 3);
-    arrowArea.left = arrowArea.right - 16;
-    if (d.m_bSubmenuGlyph) {
-      const COLORREF colors[2] = {0, GetColor(d.m_bSelected ? COLOR_HIGHLIGHTTEXT : TKCLR_TEXT)};
-      PaintGlyphCentered(dc, arrowArea,
-                         TkChevronGlyphOf(d.m_bSplitSubmenu ? TKCHEVRON_SPLIT_SUBMENU_ARROW : TKCHEVRON_SUBMENU_ARROW),
-                         colors);
-    } else {
-      dc.SelectObject(&m_fonts[TKFONT_GLYPH]);
-      dc.DrawText("8", 1, &arrowArea, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    }
-  }
-  dc.SelectObject(oldFont);
+  TkDrawMenuItemTexts(this, dc, d, tr, text, nullptr,
+                      GetColor(d.m_bSelected ? COLOR_HIGHLIGHTTEXT : TKCLR_TEXT));
 
   // The icon column.
   CSize iconSize = hasIcon ? d.m_pIcon->GetSize() : CSize(16, 16);
@@ -464,14 +476,7 @@ void CTkPaintManager::PaintMenuItem(CDC& dc, const MenuItemPaintData& d) {
     }
     e.DeflateRect(1, 1);
     dc.FillSolidRect(&e, GetColor(d.m_bEnabled ? COLOR_WINDOW : COLOR_BTNFACE));
-    if (!d.m_editText.IsEmpty()) {
-      CRect te(e.left + 5, e.top + 2, e.right - 1, e.bottom - 2);
-      CFont* old = dc.SelectObject(&m_fonts[TKFONT_NORMAL]);
-      dc.SetTextColor(GetColor(COLOR_BTNTEXT));
-      dc.SetBkMode(TRANSPARENT);
-      dc.DrawText(d.m_editText, &te, DT_SINGLELINE | DT_NOPREFIX);
-      dc.SelectObject(old);
-    }
+    TkDrawEditFieldText(this, dc, d, CRect(e.left + 5, e.top + 2, e.right - 1, e.bottom - 2));
   }
 }
 
@@ -508,7 +513,7 @@ void CTkPaintManager::PaintBarSeparator(CDC& dc, const CRect& rect, bool bHorizo
 // The caption text of a gripper, rotated on a horizontal bar.
 void TkDrawGripperText(CTkPaintManager* pm, CDC& dc, const GripperPaintData& d, int font, COLORREF color) {
   if (d.m_text.IsEmpty() || d.m_textRect.IsRectEmpty()) return;
-  SavedTextState saved(dc);
+  TkSavedTextState saved(dc);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(color);
   CFont* old = dc.SelectObject(&pm->GetFont(font));
@@ -708,7 +713,7 @@ void CTkPaintManager::PaintControlBarBorders(CDC& dc, const BarBordersPaintData&
 void TkDrawFieldText(CTkPaintManager* pm, CDC& dc, const TextFieldPaintData& d) {
   dc.FillSolidRect(&d.m_rectText, pm->GetColor(d.m_bEnabled ? COLOR_WINDOW : COLOR_BTNFACE));
   if (d.m_text.IsEmpty()) return;
-  SavedTextState saved(dc);
+  TkSavedTextState saved(dc);
   CFont* old = dc.SelectObject(&pm->GetFont(TKFONT_NORMAL));
   dc.SetTextColor(pm->GetColor(COLOR_BTNTEXT));
   dc.SetBkMode(TRANSPARENT);
@@ -719,13 +724,17 @@ void TkDrawFieldText(CTkPaintManager* pm, CDC& dc, const TextFieldPaintData& d) 
   dc.SelectObject(old);
 }
 
+bool TkPaintComboField(CTkPaintManager* pm, CDC& dc, const TextFieldPaintData& d) {
+  if (!d.m_bCombo) return false;
+  ControlFramePaintData frame(pm, 0, d.m_rectCombo, d.m_bHover, d.m_bDroppedDown, d.m_bEnabled);
+  frame.m_bNoOuterFrame = true;
+  pm->PaintComboFrame(dc, frame);
+  dc.SelectClipRgn(nullptr);
+  return true;
+}
+
 void CTkPaintManager::PaintToolbarTextField(CDC& dc, const TextFieldPaintData& d) {
-  if (d.m_bCombo) {
-    ControlFramePaintData frame(this, 0, d.m_rectCombo, d.m_bHover, d.m_bDroppedDown, d.m_bEnabled);
-    frame.m_bNoOuterFrame = true;
-    PaintComboFrame(dc, frame);
-    dc.SelectClipRgn(nullptr);
-  } else if (d.m_bEnabled && (d.m_bHover || d.m_bDroppedDown)) {
+  if (!TkPaintComboField(this, dc, d) && d.m_bEnabled && (d.m_bHover || d.m_bDroppedDown)) {
     dc.Draw3dRect(&d.m_rectCombo, GetColor(COLOR_3DSHADOW), GetColor(COLOR_BTNHIGHLIGHT));
   }
   TkDrawFieldText(this, dc, d);

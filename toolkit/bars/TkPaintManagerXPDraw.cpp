@@ -13,18 +13,6 @@ namespace {
 
 void Frame(CDC& dc, const CRect& rc, COLORREF color) { dc.Draw3dRect(&rc, color, color); }
 
-struct SavedTextState {
-  CDC& dc;
-  COLORREF text, back;
-  int mode;
-  explicit SavedTextState(CDC& d) : dc(d), text(d.GetTextColor()), back(d.GetBkColor()), mode(d.GetBkMode()) {}
-  ~SavedTextState() {
-    dc.SetTextColor(text);
-    dc.SetBkColor(back);
-    dc.SetBkMode(mode);
-  }
-};
-
 }  // namespace
 
 bool CTkPaintManagerXP::FillGradientPair(CDC& dc, const CRect& rect, int nFrom, int nTo, bool bVertical) {
@@ -36,36 +24,10 @@ bool CTkPaintManagerXP::FillGradientPair(CDC& dc, const CRect& rect, int nFrom, 
 void CTkPaintManagerXP::PaintChevronButton(CDC& dc, const CRect& rect, bool bHorizontal, bool bAllVisible,
                                            bool bEnabled, bool bPushed, bool bHover, CObject*, int,
                                            bool bTransparent) {
-  PaintPushButton(dc, PaintButtonData(this, 0, rect, "", nullptr, 5, nullptr, 0, bHorizontal, true, bHover, bPushed,
-                                      false, bEnabled, true, false, false, false, bTransparent));
-  const CTkGlyph& arrow = *m_chevronGlyphs[bHorizontal ? 0 : 2];
-  const CTkGlyph& mark = *m_chevronGlyphs[bHorizontal ? 1 : 3];
-  const CSize off = GetPushedOffset();
-  const int w = rect.Width(), h = rect.Height();
-  const int t = std::max(1, int(bHorizontal ? off.cy : off.cx));
-  CPoint arrowAt, markAt;
-  if (bHorizontal) {
-    arrowAt = CPoint((w - arrow.GetWidth()) / 2, h - arrow.GetHeight() - 3 * t);
-    markAt = CPoint((w - mark.GetWidth()) / 2 + 1, 3 * t);
-  } else {
-    arrowAt = CPoint(3 * t, (h - arrow.GetHeight()) / 2);
-    markAt = CPoint(w - mark.GetWidth() - 3 * t, (h - mark.GetHeight()) / 2 + 1);
-    if (m_styleFlags & 4) std::swap(arrowAt, markAt);
-  }
-  arrowAt.Offset(rect.left, rect.top);
-  markAt.Offset(rect.left, rect.top);
-  if (bPushed) {
-    arrowAt.Offset(off.cx, off.cy);
-    markAt.Offset(off.cx, off.cy);
-  }
-  if (bEnabled) {
-    const COLORREF colors[2] = {0, GetColor(TKCLR_TEXT)};
-    PaintGlyph(dc, arrowAt.x, arrowAt.y, arrow, colors);
-    if (!bAllVisible) PaintGlyph(dc, markAt.x, markAt.y, mark, colors);
-  } else {
-    const COLORREF colors[2] = {0, GetColor(COLOR_3DSHADOW)};
-    PaintGlyph(dc, arrowAt.x, arrowAt.y, arrow, colors);
-  }
+  // The mark sits one pixel further along than in the classic style.
+  TkPaintChevron(this, dc, rect, bHorizontal, bAllVisible, bEnabled, bPushed, bHover, bTransparent,
+                 *m_chevronGlyphs[bHorizontal ? 0 : 2], *m_chevronGlyphs[bHorizontal ? 1 : 3], 1,
+                 (m_styleFlags & 4) != 0, false);
 }
 
 void CTkPaintManagerXP::PaintMenuExpandButton(CDC& dc, const CRect& rect, bool bHover, LPARAM, CTkPopupMenuWnd* pMenu,
@@ -166,18 +128,11 @@ void CTkPaintManagerXP::PaintNcAreaButton(CDC& dc, const NcButtonPaintData& d) {
 
 void CTkPaintManagerXP::PaintSysCommandGlyph(CDC& dc, UINT nSysCmd, const CRect& rect, bool bHover, bool bPushed,
                                              bool bEnabled) {
-  int index;
-  switch (nSysCmd & 0xFFF0) {
-    case SC_CLOSE: index = TKGLYPH_CLOSE; break;
-    case SC_MINIMIZE: index = TKGLYPH_MINIMIZE; break;
-    case SC_MAXIMIZE: index = TKGLYPH_MAXIMIZE; break;
-    case SC_RESTORE: index = TKGLYPH_RESTORE; break;
-    case SC_CONTEXTHELP: index = TKGLYPH_HELP; break;
-    default: return;
-  }
+  const CTkGlyph* found = TkSysCommandGlyph(nSysCmd);
+  if (!found) return;
+  const CTkGlyph& glyph = *found;
   CRect rc = rect;
   if (bPushed) rc.OffsetRect(GetPushedOffset());
-  const CTkGlyph& glyph = TkGlyph(index);
   if (!bEnabled) {
     const COLORREF colors[2] = {0, GetColor(COLOR_3DSHADOW)};
     PaintGlyphCentered(dc, rc, glyph, colors);
@@ -196,7 +151,7 @@ void CTkPaintManagerXP::PaintPushButton(CDC& dc, const PaintButtonData& data) {
   if (data.m_rect.IsRectEmpty()) return;
   PaintButtonData d = data;
   if (!d.m_bEnabled) d.m_bHover = d.m_bIndeterminate = d.m_bDrawFocus = false;
-  SavedTextState saved(dc);
+  TkSavedTextState saved(dc);
   dc.SetBkMode(TRANSPARENT);
 
   // Colours of the face and of the arrow part.
@@ -318,7 +273,7 @@ void CTkPaintManagerXP::PaintMenuItem(CDC& dc, const MenuItemPaintData& d) {
   const CRect r = d.m_rect;
   if (r.IsRectEmpty()) return;
   const int h = r.Height(), g = d.m_nGutterWidth;
-  SavedTextState saved(dc);
+  TkSavedTextState saved(dc);
   const int gutterColor = d.m_bRarelyUsed ? TKCLR_XP_RARE_GUTTER : TKCLR_FACE;
   const COLORREF selFrame = GetColor(TKCLR_XP_SELFRAME), text = GetColor(TKCLR_TEXT);
   const int checkFace = d.m_bSelected ? TKCLR_XP_PUSHED : TKCLR_FACE_HOT;
@@ -354,38 +309,7 @@ void CTkPaintManagerXP::PaintMenuItem(CDC& dc, const MenuItemPaintData& d) {
   CRect tr = r;
   tr.left += d.m_bNoGutter ? 0 : g;
   tr.DeflateRect(3, 1);
-  CFont* oldFont = dc.SelectObject(&m_fonts[TKFONT_NORMAL]);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(text);
-  const UINT state = d.m_bEnabled ? 0 : UINT(m_disabledTextStyle);
-  HBRUSH brush = d.m_bEnabled ? nullptr : ::GetSysColorBrush(COLOR_BTNSHADOW);
-  if (!d.m_text.IsEmpty()) {
-    CRect calc(0, 0, 0, 0);
-    dc.DrawText(d.m_text, &calc, DT_CALCRECT | DT_SINGLELINE);
-    dc.DrawState(CPoint(tr.left, tr.top + (tr.Height() - calc.Height()) / 2), calc.Size(), (LPCSTR)d.m_text,
-                 DST_PREFIXTEXT | state, TRUE, 0, brush);
-  }
-  if (!d.m_accelText.IsEmpty()) {
-    CRect calc(0, 0, 0, 0);
-    dc.DrawText(d.m_accelText, &calc, DT_CALCRECT | DT_SINGLELINE);
-    dc.DrawState(CPoint(tr.right - calc.Width() - 16, tr.top + (tr.Height() - calc.Height()) / 2), calc.Size(),
-                 (LPCSTR)d.m_accelText, DST_PREFIXTEXT | state, TRUE, 0, brush);
-  }
-  if (d.m_bPopup) {
-    CRect arrowArea = r;
-    arrowArea.DeflateRect(3, 3);
-    arrowArea.left = arrowArea.right - 16;
-    if (d.m_bSubmenuGlyph) {
-      const COLORREF colors[2] = {0, text};
-      PaintGlyphCentered(dc, arrowArea,
-                         TkChevronGlyphOf(d.m_bSplitSubmenu ? TKCHEVRON_SPLIT_SUBMENU_ARROW : TKCHEVRON_SUBMENU_ARROW),
-                         colors);
-    } else {
-      dc.SelectObject(&m_fonts[TKFONT_GLYPH]);
-      dc.DrawText("8", 1, &arrowArea, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    }
-  }
-  dc.SelectObject(oldFont);
+  TkDrawMenuItemTexts(this, dc, d, tr, text, d.m_bEnabled ? nullptr : ::GetSysColorBrush(COLOR_BTNSHADOW), text);
 
   // Icon area, check boxes, the icon.
   const bool hasIcon = d.m_pIcon && !d.m_pIcon->IsEmpty();
@@ -452,14 +376,7 @@ void CTkPaintManagerXP::PaintMenuItem(CDC& dc, const MenuItemPaintData& d) {
     }
     e.DeflateRect(1, 1);
     dc.FillSolidRect(&e, GetColor(d.m_bEnabled ? COLOR_WINDOW : COLOR_BTNFACE));
-    if (!d.m_editText.IsEmpty()) {
-      CRect te(e.left + 5, e.top + 3, e.right - 1, e.bottom - 2);
-      CFont* old = dc.SelectObject(&m_fonts[TKFONT_NORMAL]);
-      dc.SetTextColor(GetColor(COLOR_BTNTEXT));
-      dc.SetBkMode(TRANSPARENT);
-      dc.DrawText(d.m_editText, &te, DT_SINGLELINE | DT_NOPREFIX);
-      dc.SelectObject(old);
-    }
+    TkDrawEditFieldText(this, dc, d, CRect(e.left + 5, e.top + 3, e.right - 1, e.bottom - 2));
   }
 }
 
@@ -648,12 +565,7 @@ void CTkPaintManagerXP::PaintControlBarBorders(CDC& dc, const BarBordersPaintDat
 }
 
 void CTkPaintManagerXP::PaintToolbarTextField(CDC& dc, const TextFieldPaintData& d) {
-  if (d.m_bCombo) {
-    ControlFramePaintData frame(this, 0, d.m_rectCombo, d.m_bHover, d.m_bDroppedDown, d.m_bEnabled);
-    frame.m_bNoOuterFrame = true;
-    PaintComboFrame(dc, frame);
-    dc.SelectClipRgn(nullptr);
-  } else if (d.m_bEnabled && (d.m_bHover || d.m_bDroppedDown)) {
+  if (!TkPaintComboField(this, dc, d) && d.m_bEnabled && (d.m_bHover || d.m_bDroppedDown)) {
     CRect rc = d.m_rectText;
     rc.InflateRect(1, 1);
     Frame(dc, rc, GetColor(TKCLR_XP_SELFRAME));

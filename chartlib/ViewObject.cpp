@@ -268,7 +268,8 @@ StockRecord* CViewObject::NextStock(const StockRecord* pFrom, BOOL bForward) {
     return static_cast<StockRecord*>(m_pStockList->GetAt(nIndex));
   }
   if (!m_pDataProvider || !pFrom) return nullptr;
-  return m_pDataProvider->NextStock(pFrom->GetCode(), pFrom->m_Key.m_wMarketType, bForward ? 1 : -1);
+  return bForward ? m_pDataProvider->NextStock(pFrom->GetCode(), pFrom->m_Key.m_wMarketType, 1)
+                  : m_pDataProvider->PrevStock(pFrom->GetCode(), pFrom->m_Key.m_wMarketType, 1);
 }
 
 void CViewObject::SetCurrentStock(const StockRecord* pRecord) {
@@ -381,8 +382,6 @@ void CViewObject::GoBack() {
 }
 
 // ---- Factory and forwarding ----
-
-short CViewObject::CreateCutPage(const PageParams*, int, int, LPARAM, LPARAM) { return 0; }
 
 void CViewObject::OpenIndexPage(int nIndexKind) {
   if (!m_pDataProvider) return;

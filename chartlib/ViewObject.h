@@ -188,9 +188,41 @@ class CViewObject : public CShortcutHandler {
   CPtrArray* GetHistory() { return &m_History; }
   CPtrArray* GetSharedHistory() const { return m_pSharedHistory; }
 
-  // ---- Page factory and forwarding ----
-  // Opens the page of the parameters; 0 in the base (the page views build the pages).
+  // ---- The page factory ----
+  // Opens the page of the parameters: resolves the security (nStockFlag), corrects the type
+  // for index securities and installs the page; the provider refreshes with nRefreshFlag;
+  // a and b go to OnBeforePageChange. Answers 0.
   virtual short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b);
+  // The same, opening the intraday page whatever the type when asked.
+  short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b,
+                      int nForceIntraday);
+  // Each keeps its page (the own one, else a shared one, else a new one), attaches it and
+  // makes it the current page; 1 when installed.
+  virtual int InstallTechAnalysis(StockRecord* pStock, int nArg);
+  virtual int InstallStockTrend(StockRecord* pStock, int nArg);
+  virtual int InstallMajorIndexTrend(StockRecord* pStock, int nArg);
+  virtual int InstallMajorIndexADLBBI(StockRecord* pStock, int nArg);
+  // Member 0 (A) or 1 (B).
+  virtual int InstallMulIndex(StockRecord* pStock, int nMember);
+  virtual int InstallSHSZIndex(StockRecord* pStock, int nArg);
+  virtual int InstallRMainManager(StockRecord* pStock, int nArg);
+  virtual int InstallRBasicInfo(StockRecord* pStock, int nArg);
+  virtual int InstallStarField(StockRecord* pStock, int nArg);
+  virtual int InstallGannAnalysis(StockRecord* pStock, int nArg);
+  // The twelve installations of the page views, by number (10 runs before the right-hand
+  // manager is installed, 12 answers a window); 0 in the base.
+  virtual LRESULT FactoryHook(int, StockRecord*) { return 0; }
+  virtual void OnBeforePageChange(const PageParams*, int, LPARAM, LPARAM) {}
+  virtual BOOL IsPageFixed() { return 0; }
+  virtual int OnPageLayout() { return 0; }
+  virtual void AfterPageChange() {}
+  virtual void NotifyPageChanged(int) {}
+  // The factory installed a page showing the given security.
+  virtual void NotifyPageInstalled(CKPBase*, StockRecord*) {}
+  // Reads a named indicator group into the list; answers its size (0 in the base).
+  virtual int ReadIndicatorGroup(LPCSTR, LPCSTR, CStringArray*) { return 0; }
+
+  // ---- Forwarding ----
   virtual void OpenIndexPage(int nIndexKind);
   virtual void ForwardPageCommand(LPARAM lValue);
   virtual void ForwardPageReset(LPARAM lValue);
@@ -218,6 +250,16 @@ class CViewObject : public CShortcutHandler {
   void SetCurrentPage(CKPBase* pPage) { m_pCurrentPage = pPage; }
   const RECT& GetViewRect() const { return m_rcView; }
   const PageParams& GetPreviousParams() const { return m_PrevParams; }
+
+ protected:
+  short RunPageFactory(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b,
+                       int nForceIntraday);
+  // Installs by the page type's row of the factory table.
+  void InstallByType(const PageParams& params, StockRecord* pStock);
+  // Attaches the page, makes it current and tells the view.
+  int TakeInstalledPage(CKPBase* pPage);
+
+ public:
 
  protected:
   PageParams m_PageParams{};

@@ -211,31 +211,6 @@ TEST(CutBaseTest, PendingValueIsTakenOnce) {
   }
 }
 
-StockRecord Stock(WORD type, const char* code, const char* name) {
-  StockRecord r;
-  r.m_Key.Set(type, code);
-  std::strncpy(r.m_szName, name, sizeof r.m_szName);
-  return r;
-}
-
-// A market of one sub-type trading 09:30-11:30 and 13:00-15:00 on 2024-03-05.
-void AddTradingMarket(WORD type, const char* code, const char* name) {
-  RemoveMarketInfo(type);
-  auto* m = new MarketInfo(type);
-  m->m_dwDate = 20240305;
-  m->m_nSubTypeCount = 1;
-  MarketSubType& s = m->m_SubTypes[0];
-  s.m_wType = type;
-  s.m_nTradeMinutes = 240;
-  s.m_Periods[0] = {570, 690};
-  s.m_Periods[1] = {780, 900};
-  s.m_nStockCount = 1;
-  m->ResizeStockArray(1);
-  *m->GetStockAt(0) = Stock(type, code, name);
-  m->AddStockToIndexes(code, name, "", 0);
-  AddMarketInfo(m);
-}
-
 TEST(CutBaseTest, TimeLabelsByType) {
   AddTradingMarket(0x1100, "600000", "PFYH");
   CCutBase cut;

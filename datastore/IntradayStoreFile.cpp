@@ -81,7 +81,7 @@ int CIntradayStoreFile::OpenForMarket(MarketInfo* pMarket, BOOL bTruncate) {
 
 int CIntradayStoreFile::OpenFile(BOOL bTruncate) {
   if (m_pMarket == nullptr) return 0;
-  m_strPath = GetMarketFilePath(m_pMarket, "fen");
+  m_strPath = GetMarketStoreFilePath(m_pMarket, "fen");
   if (m_pFile == nullptr) m_pFile = new (std::nothrow) CFile;
   if (m_pFile == nullptr) return 0;
   if (m_pFile->m_hFile != CFile::hFileNull) m_pFile->Close();
@@ -298,7 +298,7 @@ const IntradayEntrySlot* CIntradayStoreFile::ReadAllEntries(int& nCount) {
   return ok ? all.data() : nullptr;
 }
 
-CString GetMarketFilePath(const MarketInfo* pMarket, LPCSTR pszExtension) {
+CString GetMarketStoreFilePath(const MarketInfo* pMarket, LPCSTR pszExtension) {
   if (pMarket == nullptr) return CString();
   CString path;
   path.Format("%s%i.%s", static_cast<LPCSTR>(GetPathOfType(PATH_FENSHI, 0)),

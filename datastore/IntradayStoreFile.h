@@ -121,7 +121,7 @@ class CMarketIntradayStore : public CIntradayStoreFile, public MarketStoreData {
 
 // The path of a market's file with an extension: intraday folder (path type 18), the
 // market type in decimal, "." and the extension.
-CString GetMarketFilePath(const MarketInfo* pMarket, LPCSTR pszExtension);
+CString GetMarketStoreFilePath(const MarketInfo* pMarket, LPCSTR pszExtension);
 // The market's store object, made (and owned by the market) when it has none.
 CMarketIntradayStore* GetMarketIntradayStore(MarketInfo* pMarket);
 // 1 when the store exists, its file is open and it holds an index.

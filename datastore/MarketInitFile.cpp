@@ -24,7 +24,7 @@ void CopyRecord(const StockRecord& record, StockRecordImage& image) {
 
 BOOL SaveMarketInitFile(MarketInfo* pMarket, BOOL bReload) {
   if (pMarket == nullptr) return FALSE;
-  if (GetMarketFilePath(pMarket, "fen").IsEmpty()) return FALSE;
+  if (GetMarketStoreFilePath(pMarket, "fen").IsEmpty()) return FALSE;
   CMarketIntradayStore* store = GetMarketIntradayStore(pMarket);
   if (store == nullptr) return FALSE;
   const int count = pMarket->GetStockCount();

@@ -26,6 +26,26 @@ WORD RecordType(const ByteBuffer& r) { return r.size() >= 2 ? WORD(r[0] | r[1] <
 
 }  // namespace
 
+ByteBuffer WriteSimLoginAnswer(const SimOptions& o, WORD type) {
+  ByteBuffer answer = WriteLoginAccepted(type, o.keepAlive);
+  std::memcpy(&answer[4], &o.loginIdentity, 4);
+  if (type == 0x0102) answer[8] = 0x02, answer[9] = 0x01;
+  answer[10] = BYTE(o.loginRights & 0xFF);
+  answer[11] = BYTE((o.loginRights >> 8) | (o.keepAlive ? 1 : 0));
+  return answer;
+}
+
+ByteBuffer WriteSimLoginMessage(WORD type, const std::string& message) {
+  ByteBuffer record(24 + message.size() + 1, 0);
+  record[0] = BYTE(type & 0xFF);
+  record[1] = BYTE(type >> 8);
+  record[17] = 0x80;  // bit 15 of the word at 16
+  const auto length = static_cast<int32_t>(message.size());
+  std::memcpy(&record[20], &length, 4);
+  std::memcpy(&record[24], message.data(), message.size());
+  return record;
+}
+
 CSimConnection::CSimConnection(CSimServer& server, int fd)
     : m_server(server), m_fd(fd), m_scriptTime(SimClock::now()) {}
 
@@ -156,10 +176,10 @@ void CSimConnection::OnLogin(const ByteBuffer& record) {
   ByteBuffer answer;
   switch (o.answer) {
     case SimOptions::kCheck:
-      answer = good ? WriteLoginAccepted(type, o.keepAlive) : WriteLoginRefused(kWrongUserText);
+      answer = good ? WriteSimLoginAnswer(o, type) : WriteLoginRefused(kWrongUserText);
       break;
     case SimOptions::kAccept:
-      answer = WriteLoginAccepted(type, o.keepAlive);
+      answer = WriteSimLoginAnswer(o, type);
       good = true;
       break;
     case SimOptions::kRefuse:
@@ -186,8 +206,12 @@ void CSimConnection::OnLogin(const ByteBuffer& record) {
       good = true;
       break;
   }
-  if (!answer.empty()) SendRecord(answer, false);
+  if (!answer.empty()) {
+    if (good && o.compressLogin) CompressPacket(answer);
+    SendRecord(answer, false);
+  }
   m_loggedIn = good;
+  if (good && !o.loginMessage.empty()) SendRecord(WriteSimLoginMessage(type, o.loginMessage));
   if (good) m_server.OnLoggedIn(*this);
   if (good)
     for (const SimCommand& c : o.script) RunCommand(c);
@@ -208,6 +232,7 @@ bool CSimConnection::OnRecordComplete(ByteBuffer& record) {
 }
 
 CSimServer::CSimServer(SimOptions options) : m_options(std::move(options)) {
+  if (m_options.users.empty()) m_options.users[kSimDefaultUser] = kSimDefaultPassword;
   m_handlers[kKeepAliveType] = [](CSimConnection& c, ByteBuffer& r) {
     if (IsKeepAliveAnswer(r.data(), r.size())) c.SendRecord(WriteKeepAlive());
   };

@@ -17,17 +17,33 @@
 
 struct SimOptions {
   int port = 0;
-  std::map<std::string, std::string> users;  // name -> password
+  std::map<std::string, std::string> users;  // name -> password; none: the default user
   // How the login is answered: checked against the users, or forced.
   enum Answer { kCheck, kAccept, kRefuse, kRefuseField, kShort, kGarbled, kSilent } answer = kCheck;
   std::string refuseText;
   bool keepAlive = false;
+  // The page frame's fields of an accepted login answer: the server identity at 4, the
+  // rights word at 10 (the keep-alive bit is its bit 8), and the compressed form.
+  int32_t loginIdentity = 1;
+  WORD loginRights = 0x0001;
+  bool compressLogin = false;
+  // A login answer record with bit 15 and this message, sent after the login.
+  std::string loginMessage;
   long loginDelayMs = 0;
   bool verbose = false;
   std::vector<SimCommand> script;
   // Options of the registered modules, by name ("--init-seed" -> "7").
   std::map<std::string, std::string> extra;
 };
+
+// The user every terminal's installation names; used when no user is given.
+inline constexpr char kSimDefaultUser[] = "quelbo";
+inline constexpr char kSimDefaultPassword[] = "quelbo";
+
+// The accepted login answer with the page frame's fields (the library reads only its head).
+ByteBuffer WriteSimLoginAnswer(const SimOptions& options, WORD type);
+// A login answer record whose bit 15 says the login did not complete, with a message.
+ByteBuffer WriteSimLoginMessage(WORD type, const std::string& message);
 
 using SimClock = std::chrono::steady_clock;
 

@@ -3,10 +3,12 @@
 //   quelbo-sim [--port N] [--user NAME:PASSWORD]... [--users FILE] [--keepalive]
 //              [--answer check|accept|refuse|refuse-field|short|garbled|silent]
 //              [--refuse-text TEXT] [--login-delay MS] [--script FILE] [--verbose]
+//              [--login-id N] [--login-rights N] [--login-message TEXT] [--compress-login]
 //              [options of the service modules, see their sources]
 //
 // With --port 0 (the default) a free port is chosen; the port is printed on stdout as
-// "port N" once the server listens.
+// "port N" once the server listens. Without --user and --users the default user
+// quelbo:quelbo logs in, the user every installation names.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     if (arg == "--keepalive") {
       o.keepAlive = true;
+    } else if (arg == "--compress-login") {
+      o.compressLogin = true;
     } else if (arg == "--verbose") {
       o.verbose = true;
     } else if (!(v = value())) {
@@ -78,6 +82,12 @@ int main(int argc, char** argv) {
       if (!found) return Usage("unknown --answer kind");
     } else if (arg == "--refuse-text") {
       o.refuseText = v;
+    } else if (arg == "--login-id") {
+      o.loginIdentity = static_cast<int32_t>(strtol(v, nullptr, 0));
+    } else if (arg == "--login-rights") {
+      o.loginRights = static_cast<WORD>(strtoul(v, nullptr, 0));
+    } else if (arg == "--login-message") {
+      o.loginMessage = v;
     } else if (arg == "--login-delay") {
       o.loginDelayMs = atol(v);
     } else if (arg == "--script") {

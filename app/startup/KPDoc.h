@@ -1,0 +1,48 @@
+// The page document: the document of every page window. Its file is the page file
+// <page name>.qte: the view count (16 bits), the format word 4, the state of every view in
+// the document's view order, then the page frame's own state.
+#pragma once
+
+#include "platform/platform.h"
+
+class CPageRecord;
+
+// SavePageFile modes (only the low 16 bits of a mode count).
+enum PageSaveMode {
+  PAGE_SAVE_UNLESS_PROTECTED = 1,  // written when the record exists and is not protected
+  PAGE_SAVE_ALWAYS = 2,            // written when the record exists, protected or not
+  PAGE_SAVE_AND_CLOSE = 4,         // as 1, then the document closes when SaveModified agrees
+};
+
+// The format word written into every page file.
+#define PAGE_FILE_FORMAT 4
+
+class CKPDoc : public CDocument {
+  DECLARE_DYNCREATE(CKPDoc)
+ protected:
+  CKPDoc();
+
+ public:
+  ~CKPDoc() override;
+
+  void Serialize(CArchive& ar) override;
+  // Reads a page file with the page-ready flag cleared. A damaged file (an exception while
+  // reading) fails the open and is kept, with an error line in the run log.
+  BOOL OnOpenDocument(LPCSTR lpszPathName) override;
+  BOOL OnNewDocument() override;
+  // Saves the page to its file in the page folder (PageSaveMode); TRUE when saved (mode 4:
+  // always TRUE).
+  virtual BOOL SavePageFile(const CPageRecord* pRecord, int nMode);
+
+  // Cleared when a page file's view count does not match the document's views.
+  BOOL m_bLoaded = TRUE;
+
+ protected:
+  afx_msg void OnPageClose();
+  afx_msg void OnPageSave();
+  afx_msg void OnPageSaveAs();
+  // Remembers the document's path as the last opened page ("System", "LastOpenDoc").
+  void RememberLastPage();
+
+  DECLARE_MESSAGE_MAP()
+};

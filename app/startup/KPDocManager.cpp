@@ -1,0 +1,233 @@
+#include "app/startup/KPDocManager.h"
+
+#include "platform/afx/AfxRes.h"
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "app/startup/KPMultiDocTemplate.h"
+#include "app/startup/PageFrameStandIns.h"
+#include "app/startup/PageTemplateMap.h"
+#include "app/views/PageConfig.h"
+#include "app/views/PageRecord.h"
+#include "app/views/ViewCutPage.h"
+#include "core/Paths.h"
+#include "formula/PageParams.h"
+
+IMPLEMENT_DYNAMIC(CKPDocManager, CDocManager)
+
+namespace {
+
+const int kReportTemplate = 26201;     // the quote report page
+const UINT kReportStartCommand = 26203;
+const UINT kIntradayCommand = 30013;
+const char kNoStartPageName[] = "\xB6\xAF\xCC\xAC\xCF\xD4\xCA\xBE\xC5\xC6";  // the report page: never opened as the start page
+
+// The page frame of a document's first view that has one, or null.
+CKPChildFrame* FrameOfDocument(CDocument* pDoc) {
+  if (!pDoc) return nullptr;
+  for (POSITION pos = pDoc->GetFirstViewPosition(); pos;) {
+    CWnd* pFrame = pDoc->GetNextView(pos)->GetParentFrame();
+    if (pFrame) return pFrame->IsKindOf(RUNTIME_CLASS(CKPChildFrame)) ? static_cast<CKPChildFrame*>(pFrame) : nullptr;
+  }
+  return nullptr;
+}
+
+// The report category of the start page (FilterMenu.cfg in the settings folder), or empty.
+CString ReadStartReportCategory() {
+  CString path = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
+  char value[64] = "";
+  ::GetPrivateProfileString("\xC6\xF4\xB6\xAF\xCA\xD7\xD2\xB3", "\xB1\xA8\xBC\xDB\xC0\xE0\xB1\xF0", "", value, sizeof value, path);  // 启动首页 报价类别
+  return value;
+}
+
+// Runs the report page's start command in a frame.
+void RunReportStartCommand(CKPChildFrame* pFrame) { pFrame->OpenCommandInPage(kReportStartCommand, 0); }
+
+// An absolute path: relative names are taken from the current folder.
+CString AbsolutePath(const CString& path) {
+  if (path.IsEmpty() || path[0] == '\\' || path[0] == '/' || (path.GetLength() > 1 && path[1] == ':')) return path;
+  char folder[MAX_PATH] = "";
+  DWORD n = ::GetCurrentDirectory(MAX_PATH, folder);
+  if (n == 0 || n >= MAX_PATH) return path;
+  CString result = folder;
+  if (result.Right(1) != "\\" && result.Right(1) != "/") result += "\\";
+  return result + path;
+}
+
+// Adds the "name (*.ext)" and "*.ext" pair of a template to a filter.
+void AppendTemplateFilter(CString& filter, CDocTemplate* pTemplate) {
+  CString name, ext;
+  if (!pTemplate->GetDocString(ext, CDocTemplate::filterExt) || ext.IsEmpty() ||
+      !pTemplate->GetDocString(name, CDocTemplate::filterName) || name.IsEmpty())
+    return;
+  CString pattern;
+  for (int i = 0;; ++i) {
+    CString one;
+    if (!AfxExtractSubString(one, ext, i, ';')) break;
+    if (one.IsEmpty()) continue;
+    if (!pattern.IsEmpty()) pattern += ';';
+    pattern += one.Left(1) == "." ? "*" + one : one;
+  }
+  filter += name + "\n" + pattern + "\n";
+}
+
+}  // namespace
+
+CKPDocManager::CKPDocManager() = default;
+
+CKPDocManager::~CKPDocManager() { ClearDocTemplateMap(); }
+
+CDocument* CKPDocManager::OpenDocumentFile(LPCSTR lpszFileName) {
+  if (CWinApp* pApp = AfxGetApp()) pApp->WriteProfileString("System", "LastOpenDoc", lpszFileName ? lpszFileName : "");
+  CString path = lpszFileName ? lpszFileName : "";
+  if (path.Left(1) == "\"") path = path.Mid(1);
+  int nQuote = path.ReverseFind('"');
+  if (nQuote >= 0) path = path.Left(nQuote);
+  path = AbsolutePath(path);
+  CKPMultiDocTemplate* pTemplate = FindDocTemplate(PAGE_TEMPLATE_SPLIT);
+  if (!pTemplate || path.IsEmpty()) return nullptr;
+  return pTemplate->CMultiDocTemplate::OpenDocumentFile(path, TRUE);
+}
+
+BOOL CKPDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                     CDocTemplate* pTemplate) {
+  if (pfnPromptFileName) return pfnPromptFileName(fileName, nIDSTitle, lFlags, bOpenFileDialog, pTemplate);
+  CString title;
+  AfxLoadString(nIDSTitle, title);
+  CString filter;
+  if (pTemplate) {
+    AppendTemplateFilter(filter, pTemplate);
+  } else {
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) AppendTemplateFilter(filter, GetNextDocTemplate(pos));
+  }
+  filter += "\xD2\xB3\xC3\xE6\xCE\xC4\xBC\xFE (*.qte)\n*.qte\n\xCB\xF9\xD3\xD0\xCE\xC4\xBC\xFE (*.*)\n*.*\n\n";  // 页面文件 (*.qte)\n*.qte\n所有文件 (*.*)\n*.*\n\n
+  std::string zeros(filter.GetString(), size_t(filter.GetLength()));
+  std::replace(zeros.begin(), zeros.end(), '\n', '\0');
+  char name[MAX_PATH] = "";
+  lstrcpyn(name, fileName, MAX_PATH);
+  CFileDialog dialog(bOpenFileDialog, "qte", name, lFlags | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr);
+  dialog.m_ofn.lpstrFilter = zeros.c_str();
+  dialog.m_ofn.lpstrTitle = title;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  fileName = dialog.GetPathName();
+  return TRUE;
+}
+
+void CKPDocManager::OnFileOpen() {
+  CString name;
+  if (!DoPromptFileName(name, AFX_IDS_OPENFILE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
+  if (CWinApp* pApp = AfxGetApp())
+    pApp->OpenDocumentFile(name);
+  else
+    OpenDocumentFile(name);
+}
+
+void CKPDocManager::OnFileNew() {
+  if (m_templateList.IsEmpty()) {
+    ReportNoPageDocument();
+    return;
+  }
+  if (OpenStartPage("", nullptr)) return;
+  CKPChildFrame* pFrame = OpenPageByTemplate(kReportTemplate, TRUE);
+  if (!pFrame) return;
+  RunReportStartCommand(pFrame);
+  CString category = ReadStartReportCategory();
+  if (!category.IsEmpty()) {
+    PageParams params;
+    params.Clear();
+    params.type = 130;
+    params.selector = 0x8100;
+    params.stock.m_wMarketType = WORD(strtoul(category, nullptr, 16));
+    if (CViewCutPage* pView = pFrame->GetCurrentCutPage()) {
+      pView->CreateCutPage(&params, 1, 1, 0, 0);
+      pView->LayoutPage(CRect(0, 0, 0, 0), -1);
+    }
+  }
+  pFrame->StartAutoConnect();
+}
+
+BOOL CKPDocManager::OpenStartPage(LPCSTR lpszName, CKPChildFrame** ppFrame) {
+  CString name = lpszName ? lpszName : "";
+  if (name.IsEmpty()) name = GetStartPageName();
+  if (name == kNoStartPageName) return FALSE;
+  CPageRecord record;
+  CPageConfig* pConfig = GetPageConfig();
+  int nKind = pConfig->LoadPageInfo(name, &record);
+  if (nKind == 0) return FALSE;
+  CKPChildFrame* pFrame = nullptr;
+  if (nKind == 1) {
+    CKPMultiDocTemplate* pTemplate = FindDocTemplate(record.m_nTemplateId);
+    if (!pTemplate) return FALSE;
+    pFrame = pTemplate->OpenPage(&record);
+    if (!pFrame) {
+      // The page stays defined and its file stays: a page that fails once (a file in use, a
+      // newer format) must not be lost. The caller falls back to the report page.
+      CString text;
+      text.Format("\xC6\xF0\xCA\xBC\xD2\xB3\xC3\xE6\xB4\xF2\xBF\xAA\xCA\xA7\xB0\xDC,\xD2\xB3\xC3\xE6\xB6\xA8\xD2\xE5\xD3\xEB\xCE\xC4\xBC\xFE\xD2\xD1\xB1\xA3\xC1\xF4: %s", name.GetString());  // 起始页面打开失败,页面定义与文件已保留: %s
+      WriteQuelboError("KPDocManager", __LINE__, text);
+      return FALSE;
+    }
+  } else {
+    record.m_strName = name;
+    pFrame = OpenPageByTemplate(record.m_nTemplateId, TRUE);
+    if (!pFrame) return FALSE;
+    if (record.m_nTemplateId == kReportTemplate) RunReportStartCommand(pFrame);
+  }
+  GivePageRecord(pFrame, &record, TRUE);
+  pFrame->StartAutoConnect();
+  if (ppFrame) *ppFrame = pFrame;
+  return TRUE;
+}
+
+CKPChildFrame* CKPDocManager::OpenPageById(int nId, BOOL bOpen, void* p, void* q) {
+  CKPMultiDocTemplate* pTemplate = FindDocTemplate(nId);
+  if (!pTemplate) {
+    if (m_templateList.IsEmpty()) return nullptr;
+    auto* pFirst = dynamic_cast<CKPMultiDocTemplate*>(static_cast<CDocTemplate*>(m_templateList.GetHead()));
+    return pFirst ? FindOrOpenTemplatePage(pFirst, nId, bOpen, p, q) : nullptr;
+  }
+  CKPChildFrame* pFrame = FindOrOpenTemplatePage(pTemplate, nId, bOpen, p, q);
+  if (!pFrame && bOpen) {
+    pTemplate->CMultiDocTemplate::OpenDocumentFile(nullptr, TRUE);
+    pFrame = ActivePageFrame();
+  }
+  return pFrame;
+}
+
+CKPChildFrame* CKPDocManager::FindOrOpenTemplatePage(CKPMultiDocTemplate* pTemplate, int nId, BOOL bOpen, void* p,
+                                                     void* q) {
+  if (!pTemplate) return nullptr;
+  BOOL bHasDocuments = FALSE;
+  BOOL bHasFrames = FALSE;
+  for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;) {
+    CDocument* pDoc = pTemplate->GetNextDoc(pos);
+    bHasDocuments = TRUE;
+    CKPChildFrame* pFrame = FrameOfDocument(pDoc);
+    if (!pFrame) continue;
+    bHasFrames = TRUE;
+    if (!IsSystemPage(PageRecordOf(pFrame))) continue;
+    if (bOpen) {
+      CWnd* pMain = AfxGetMainWnd();
+      CMDIChildWnd* pActive = pMain && pMain->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))
+                                  ? static_cast<CMDIFrameWnd*>(pMain)->MDIGetActive()
+                                  : nullptr;
+      if (pActive != pFrame) pFrame->ActivateFrame(-1);
+    }
+    return pFrame;
+  }
+  if (bHasFrames) {
+    pTemplate->CMultiDocTemplate::OpenDocumentFile(nullptr, TRUE);
+    return ActivePageFrame();
+  }
+  if (bHasDocuments || !bOpen) return nullptr;
+  CKPChildFrame* pFrame = FrameOfDocument(pTemplate->CMultiDocTemplate::OpenDocumentFile(nullptr, TRUE));
+  if (!pFrame) return nullptr;
+  if (nId == -1) {
+    UINT nCommand = q ? *static_cast<const UINT*>(q) : (p ? kIntradayCommand : 0);
+    pFrame->OpenCommandInPage(nCommand, reinterpret_cast<LPARAM>(p));
+  }
+  pFrame->ActivateFrame(-1);
+  pFrame->OnUpdateFrameTitle(TRUE);
+  return pFrame;
+}

@@ -1,0 +1,62 @@
+// Stand-ins for the page-frame services that the page documents and the view base call and
+// that other parts of the program bring: the active page frame and its fallback, the
+// page-ready flag, and the page frame's record and data operations. Each call takes the real
+// service as soon as its member is there; until then it does the least that keeps a page
+// working (no fallback frame, no record, no requests).
+#pragma once
+
+#include <functional>
+
+#include "frames/DataSide.h"
+#include "frames/KPChildFrame.h"
+#include "platform/platform.h"
+
+class CPageRecord;
+
+// The main window's active MDI child when it is a live page frame.
+inline CKPChildFrame* ActivePageFrame() {
+  CWnd* pMain = AfxGetMainWnd();
+  if (!pMain || !::IsWindow(pMain->GetSafeHwnd()) || !pMain->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) return nullptr;
+  CMDIChildWnd* pChild = static_cast<CMDIFrameWnd*>(pMain)->MDIGetActive();
+  if (!pChild || !::IsWindow(pChild->GetSafeHwnd()) || !pChild->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) return nullptr;
+  return static_cast<CKPChildFrame*>(pChild);
+}
+inline CKPChildFrame* FallbackPageFrame() { return nullptr; }
+
+inline int PageReady() { return IsPageReady(); }
+inline void SetPageReady(int nReady) { SetPageReadyFlag(nReady); }
+
+// The frame takes a copy of the record (re-titled from its name when bRetitle).
+template <class Frame>
+void GivePageRecord(Frame* pFrame, const CPageRecord* pRecord, BOOL bRetitle) {
+  if constexpr (requires { pFrame->SetPageRecord(pRecord, bRetitle); }) pFrame->SetPageRecord(pRecord, bRetitle);
+}
+// The frame's page record, or null.
+template <class Frame>
+const CPageRecord* PageRecordOf(Frame* pFrame) {
+  if constexpr (requires { pFrame->m_PageRecord; })
+    return &pFrame->m_PageRecord;
+  else
+    return nullptr;
+}
+// The frame sends its page's data requests again.
+template <class Frame>
+void RefreshPageDataOf(Frame* pFrame) {
+  if constexpr (requires { pFrame->RefreshPageData(); }) pFrame->RefreshPageData();
+}
+// The frame re-applies the page kind of a view (null: its current view).
+template <class Frame>
+void SetAllViewsTypeOf(Frame* pFrame, CView* pView) {
+  if constexpr (requires { pFrame->SetAllViewsTypeProvider(pView); }) pFrame->SetAllViewsTypeProvider(pView);
+}
+
+// The page frame's keyboard wizard for a key message (WM_CHAR or WM_KEYDOWN) at a window;
+// the wizard window, or null. The wizard lives in the formula component: until its loader
+// is there the call reaches only a hook that tests may set.
+inline std::function<CWnd*(CWnd*, MSG*)>& KeyboardWizardHook() {
+  static std::function<CWnd*(CWnd*, MSG*)> hook;
+  return hook;
+}
+inline CWnd* ShowKeyboardWizardForKeyStandIn(CWnd* pWnd, MSG* pMsg) {
+  return KeyboardWizardHook() ? KeyboardWizardHook()(pWnd, pMsg) : nullptr;
+}

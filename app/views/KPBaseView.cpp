@@ -1,0 +1,563 @@
+#include "app/views/KPBaseView.h"
+
+#include "platform/afx/AfxRes.h"
+#include "app/startup/PageFrameStandIns.h"
+#include "app/views/QevCoolTab.h"
+#include "app/views/ViewCutPage.h"
+#include "app/views/ViewMenuPage.h"
+#include "chartlib/DataProvider.h"
+#include "chartlib/KPBase.h"
+#include "formula/DragData.h"
+
+IMPLEMENT_DYNCREATE(CKPBaseView, CScrollView)
+
+namespace {
+
+// Kind tests of view classes that come with the page views, by their run-time class name.
+BOOL IsKindOfClass(const CObject* pObject, LPCSTR lpszClassName) {
+  if (!pObject) return FALSE;
+  CRuntimeClass* pClass = CRuntimeClass::FromName(lpszClassName);
+  return pClass && pObject->IsKindOf(pClass);
+}
+
+BOOL IsLiveWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+
+const LPARAM kFrameKeyLParam = LPARAM(0xFFFF0000u);
+
+}  // namespace
+
+UINT GetCommDataMessage() {
+  static const UINT nMessage = ::RegisterWindowMessage("QEV Comm Data");
+  return nMessage;
+}
+
+UINT GetPrintRequestMessage() {
+  static const UINT nMessage = ::RegisterWindowMessage("QEV PRINT ONPRINT");
+  return nMessage;
+}
+
+CWnd* GetMainTopWindow() {
+  static HWND hTop = nullptr;
+  if (!hTop || !::IsWindow(hTop)) {
+    hTop = nullptr;
+    CWnd* pMain = AfxGetMainWnd();
+    if (pMain && ::IsWindow(pMain->GetSafeHwnd())) {
+      CWnd* pTop = pMain->GetTopLevelParent();
+      hTop = pTop ? pTop->GetSafeHwnd() : pMain->GetSafeHwnd();
+    }
+  }
+  return hTop ? CWnd::FromHandle(hTop) : nullptr;
+}
+
+// The registered messages are looked up through these variables by the message map.
+static UINT g_nCommDataMessage = GetCommDataMessage();
+static UINT g_nPrintRequestMessage = GetPrintRequestMessage();
+
+BEGIN_MESSAGE_MAP(CKPBaseView, CScrollView)
+  QUELBO_ON_WM(WM_LBUTTONDOWN, Mouse, OnLButtonDownStub)
+  QUELBO_ON_WM(WM_LBUTTONUP, Mouse, OnLButtonUpStub)
+  ON_WM_MOUSEMOVE()
+  QUELBO_ON_WM(WM_LBUTTONDBLCLK, Mouse, OnLButtonDblClkStub)
+  QUELBO_ON_WM(WM_RBUTTONDOWN, Mouse, OnRButtonDownEmpty)
+  QUELBO_ON_WM(WM_RBUTTONUP, Mouse, OnRButtonUpStub)
+  ON_WM_SIZE()
+  ON_WM_CHAR()
+  QUELBO_ON_WM(WM_KEYDOWN, Key, OnKeyDownStub)
+  ON_WM_SYSKEYDOWN()
+  ON_WM_ERASEBKGND()
+  ON_WM_CREATE()
+  ON_WM_NCPAINT()
+  ON_MESSAGE(WM_SETCURSOR, OnDefaultProcessing)
+  ON_MESSAGE(WM_NCCALCSIZE, OnDefaultProcessing)
+  ON_MESSAGE(WM_NCHITTEST, OnDefaultProcessing)
+  ON_MESSAGE(WM_MOVE, OnDefaultProcessing)
+  ON_MESSAGE(WM_MOVING, OnDefaultProcessing)
+  ON_MESSAGE(WM_NCLBUTTONDOWN, OnDefaultProcessing)
+  ON_MESSAGE(WM_NCLBUTTONUP, OnDefaultProcessing)
+  ON_MESSAGE(WM_WINDOWPOSCHANGING, OnDefaultProcessing)
+  ON_MESSAGE(WM_WINDOWPOSCHANGED, OnDefaultProcessing)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreviewStub)
+  ON_COMMAND(ID_FILE_PRINT, OnFilePrintStub)
+  ON_REGISTERED_MESSAGE(g_nPrintRequestMessage, OnPrintRequestStub)
+  ON_COMMAND_RANGE(30081, 30111, OnDrawToolCommand)
+  ON_REGISTERED_MESSAGE(g_nCommDataMessage, OnCommDataStub)
+  QUELBO_ON_WM(WM_CONTEXTMENU, ContextMenu, OnContextMenuStub)
+END_MESSAGE_MAP()
+
+CKPBaseView::CKPBaseView() = default;
+
+CKPBaseView::~CKPBaseView() { ShutdownViewObject(); }
+
+// ---- Framework operations ----
+
+void CKPBaseView::Serialize(CArchive& ar) { m_PageParams.Serialize(ar); }
+
+BOOL CKPBaseView::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style &= ~WS_BORDER;
+  return CScrollView::PreCreateWindow(cs);
+}
+
+BOOL CKPBaseView::IsSelected(const CObject* pDocItem) const {
+  return m_SecondList.Find(const_cast<CObject*>(pDocItem)) != nullptr;
+}
+
+BOOL CKPBaseView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll) {
+  BOOL bScrolled = CScrollView::OnScrollBy(sizeScroll, bDoScroll);
+  if (bScrolled) UpdateWindow();
+  return bScrolled;
+}
+
+void CKPBaseView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+  CScrollView::OnPrepareDC(pDC, pInfo);
+  pDC->SetMapMode(MM_ANISOTROPIC);
+  pDC->SetWindowExt(100, 100);
+  pDC->SetViewportExt(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
+}
+
+void CKPBaseView::OnInitialUpdate() {
+  CRect rc;
+  GetClientRect(&rc);
+  SetViewScrollSizes(rc.Width(), rc.Height(), 1);
+  CScrollView::OnInitialUpdate();
+}
+
+void CKPBaseView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+  if (!::IsWindow(m_hWnd)) return;
+  CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+  m_bActive = bActivate ? 1 : 0;
+}
+
+void CKPBaseView::OnDraw(CDC* pDC) {
+  CRect rcClient;
+  GetClientRect(&rcClient);
+  pDC->DPtoLP(&rcClient);
+  // The page's background: the chart background of the terminal.
+  pDC->FillSolidRect(&rcClient, RGB(0, 0, 0));
+  DrawUnderObjects(pDC);
+  for (POSITION pos = m_ObjectList.GetHeadPosition(); pos;) {
+    auto* pObject = static_cast<CKPBase*>(m_ObjectList.GetNext(pos));
+    if (pObject && pObject->IsVisible()) pObject->PaintTo(pDC);
+  }
+  DrawOverObjects(pDC, rcClient);
+  DrawOverlay(pDC, rcClient);
+}
+
+BOOL CKPBaseView::OnPreparePrinting(CPrintInfo*) { return FALSE; }
+void CKPBaseView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+void CKPBaseView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
+void CKPBaseView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+// ---- Own operations ----
+
+void CKPBaseView::DrawUnderObjects(CDC*) {}
+void CKPBaseView::DrawOverObjects(CDC*, CRect) {}
+void CKPBaseView::DrawOverlay(CDC*, CRect) {}
+
+int CKPBaseView::DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  for (CPtrList* pList : {&m_SecondList, &m_ObjectList}) {
+    for (POSITION pos = pList->GetHeadPosition(); pos;) {
+      auto* pObject = static_cast<CKPBase*>(pList->GetNext(pos));
+      if (!pObject || !pObject->IsVisible()) continue;
+      if (int nAnswer = pObject->OnKeyDown(nChar, nRepCnt, nFlags)) return nAnswer;
+    }
+  }
+  return 0;
+}
+
+void CKPBaseView::SetDrawToolCursor(UINT, int, int) { ::SetCursor(::LoadCursor(nullptr, IDC_ARROW)); }
+
+// The mouse machine comes with the drawing tools; until then an inactive view only shows the
+// arrow, an active one takes the press point.
+void CKPBaseView::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (!m_bActive) {
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    return;
+  }
+  m_nButtonFlags = int(nFlags);
+  m_ptPress = point;
+  m_ptCurrent = point;
+}
+
+void CKPBaseView::OnLButtonUp(UINT, CPoint) {
+  if (!m_bActive) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+}
+
+void CKPBaseView::OnLButtonDblClk(UINT, CPoint) {
+  if (!m_bActive) {
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    return;
+  }
+  m_ptLastMove.x = -1;  // the next move is processed
+}
+
+void CKPBaseView::OnMouseMove(UINT, CPoint point) {
+  if (!m_bActive) {
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    return;
+  }
+  if (point == m_ptLastMove) return;
+  m_ptLastMove = point;
+}
+
+void CKPBaseView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (OnViewKeyDown(nChar, nRepCnt, nFlags)) return;
+  if (CWnd::GetFocus() == this) return;
+  if (CKPChildFrame* pFrame = ActivePageFrame()) {
+    MSG msg{};
+    msg.hwnd = m_hWnd;
+    msg.message = WM_CHAR;
+    msg.wParam = nChar;
+    ShowKeyboardWizardForKeyStandIn(pFrame, &msg);
+  }
+}
+
+void CKPBaseView::OnRButtonDown(UINT, CPoint) {}
+
+void CKPBaseView::OnRButtonUp(UINT, CPoint) {
+  if (!m_bActive || !IsKindOf(RUNTIME_CLASS(CViewMenuPage))) return;
+  CMenu menu;
+  if (!menu.LoadMenu(IDR_MENU_PAGE_CONTEXT)) return;
+  CMenu* pPopup = menu.GetSubMenu(0);
+  if (!pPopup) return;
+  CPoint point;
+  ::GetCursorPos(&point);
+  TrackPopupMenu(nullptr, point, pPopup, ActivePageFrame());
+}
+
+LRESULT CKPBaseView::OnCommData(WPARAM wParam, LPARAM lParam) {
+  for (POSITION pos = m_ObjectList.GetHeadPosition(); pos;) {
+    auto* pObject = static_cast<CKPBase*>(m_ObjectList.GetNext(pos));
+    if (pObject) pObject->UpdateData(this, wParam, lParam);
+  }
+  return 0;
+}
+
+LRESULT CKPBaseView::OnPrintRequest(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 0 && lParam == 0) return 0;  // the preview frame says it is gone
+  OnPrint(reinterpret_cast<CDC*>(wParam), reinterpret_cast<CPrintInfo*>(lParam));
+  return 0;
+}
+
+void CKPBaseView::OnContextMenu(CWnd*, CPoint) {}
+
+int CKPBaseView::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) return 0;
+  CKPChildFrame* pFrame = ActivePageFrame();
+  if (!IsLiveWindow(pFrame)) return 0;
+  CViewCutPage* pView = pFrame->GetCurrentCutPage();
+  if (IsLiveWindow(pView)) {
+    pFrame->SetActiveView(pView, TRUE);
+    pView->SetFocus();
+    Default();
+  }
+  if (nChar == VK_RETURN)
+    if (DragData* pDrag = GetSharedDragData()) pDrag->Reset();
+  return 1;
+}
+
+int CKPBaseView::ForwardToCurrentPage(CMenu* pMenu) {
+  return m_pCurrentPage ? m_pCurrentPage->PrepareMenu(pMenu) : 0;
+}
+
+CWnd* CKPBaseView::GetOwnerSplitView() {
+  if (!IsKindOf(RUNTIME_CLASS(CViewCutPage))) return nullptr;
+  for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent())
+    if (IsKindOfClass(pWnd, "CKPSplitViewBase")) return pWnd;
+  return nullptr;
+}
+
+void CKPBaseView::ReservedHandler(int, int, int) {}
+void CKPBaseView::ExportToFile() {}
+BOOL CKPBaseView::SaveAsBitmap(CString, int) { return FALSE; }
+BOOL CKPBaseView::DrawIntoBitmap(CBitmap*, CWnd*) { return FALSE; }
+void CKPBaseView::OnFilePrint() {}
+void CKPBaseView::OnFilePrintPreview() {}
+void CKPBaseView::PrintHeader(CDC*, CPrintInfo*) {}
+void CKPBaseView::PrintFooter(CDC*, CPrintInfo*) {}
+int CKPBaseView::GetPrintTopMargin() { return 0; }
+
+CString CKPBaseView::GetPrintTitle() {
+  for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent()) {
+    CString text;
+    pWnd->GetWindowText(text);
+    if (!text.IsEmpty()) return text;
+  }
+  return CString();
+}
+
+CString CKPBaseView::GetPrintSubTitle() {
+  CString text;
+  text.LoadString(57346);
+  return text;
+}
+
+void CKPBaseView::RestoreInnerFocus() {}
+CKPBaseView* CKPBaseView::GetHostedPageView() { return nullptr; }
+CWnd* CKPBaseView::GetTopBar() { return m_pTopBar; }
+CControlBar* CKPBaseView::GetControlBar() { return nullptr; }
+
+void CKPBaseView::SubtractBars(CRect* pRect) {
+  if (!pRect) return;
+  if (CWnd* pTop = GetTopBar(); pTop && m_bTopBarPlaced && IsLiveWindow(pTop)) {
+    CRect rc;
+    pTop->GetClientRect(&rc);
+    pRect->top += rc.Height();
+  }
+  if (CControlBar* pBar = GetControlBar(); pBar && IsLiveWindow(pBar)) {
+    CSize size = pBar->CalcFixedLayout(FALSE, TRUE);
+    if (TestStateFlags(VIEW_STYLE_CONTROL_TOP))
+      pRect->top += size.cy;
+    else
+      pRect->bottom -= size.cy;
+  }
+}
+
+void CKPBaseView::LayoutBars(int* pTop, CRect* pClient) {
+  if (!pTop || !pClient) return;
+  if (CWnd* pTop0 = GetTopBar(); pTop0 && m_bTopBarPlaced && IsLiveWindow(pTop0)) {
+    CRect rc;
+    pTop0->GetClientRect(&rc);
+    pTop0->MoveWindow(0, 0, pClient->Width(), rc.Height());
+    *pTop = rc.Height();
+  }
+  if (CControlBar* pBar = GetControlBar(); pBar && IsLiveWindow(pBar)) {
+    int nHeight = pBar->CalcFixedLayout(FALSE, TRUE).cy;
+    if (TestStateFlags(VIEW_STYLE_CONTROL_TOP)) {
+      int y = *pTop < 0 ? 0 : *pTop;
+      pBar->MoveWindow(0, y, pClient->Width(), nHeight);
+      *pTop = y + nHeight;
+    } else {
+      int y = pClient->bottom - nHeight;
+      pBar->MoveWindow(0, y, pClient->Width(), nHeight);
+      *pTop = y;
+    }
+  }
+}
+
+CQevCoolTab* CKPBaseView::GetTabBar() { return m_pTabBar; }
+BOOL CKPBaseView::WriteViewBitmap(CString, int) { return FALSE; }
+int CKPBaseView::QueryOption() { return 1; }
+int CKPBaseView::OnDropData(int, void*) { return 0; }
+
+// ---- View-object operations ----
+
+void CKPBaseView::PrepareClientDC(CClientDC& dc) { OnPrepareDC(&dc, nullptr); }
+
+void CKPBaseView::DPtoLP(LPPOINT pPoint) {
+  if (!pPoint || !m_hWnd) return;
+  CClientDC dc(this);
+  PrepareClientDC(dc);
+  dc.DPtoLP(pPoint);
+}
+
+void CKPBaseView::DPtoLP(LPRECT pRect) {
+  if (!pRect || !m_hWnd) return;
+  CClientDC dc(this);
+  PrepareClientDC(dc);
+  dc.DPtoLP(pRect);
+}
+
+void CKPBaseView::LPtoDP(LPPOINT pPoint) {
+  if (!pPoint || !m_hWnd) return;
+  CClientDC dc(this);
+  PrepareClientDC(dc);
+  dc.LPtoDP(pPoint);
+}
+
+void CKPBaseView::LPtoDP(LPRECT pRect) {
+  if (!pRect || !m_hWnd) return;
+  CClientDC dc(this);
+  PrepareClientDC(dc);
+  dc.LPtoDP(pRect);
+  CRect rc(*pRect);
+  rc.NormalizeRect();
+  *pRect = rc;
+}
+
+// The client rectangle less the tab bar, in device units (without the reserved strip).
+static CRect ClientLessTabBar(CKPBaseView* pView) {
+  CRect rc;
+  pView->GetClientRect(&rc);
+  if (pView->TestStateFlags(VIEW_STYLE_TAB_SHOWN)) {
+    if (CQevCoolTab* pTab = pView->GetTabBar(); pTab && ::IsWindow(pTab->GetSafeHwnd())) {
+      CRect rcTab;
+      pTab->GetWindowRect(&rcTab);
+      if (pView->TestStateFlags(VIEW_STYLE_TAB_TOP))
+        rc.top += rcTab.Height();
+      else
+        rc.bottom -= rcTab.Height();
+    }
+  }
+  return rc;
+}
+
+BOOL CKPBaseView::GetClientArea(LPRECT pRect) {
+  if (!pRect || !m_hWnd) return FALSE;
+  CRect rc = ClientLessTabBar(this);
+  DPtoLP(&rc);
+  *pRect = rc;
+  return TRUE;
+}
+
+void CKPBaseView::GetViewClientRect(CRect* pRect) {
+  if (!pRect) return;
+  *pRect = ClientLessTabBar(this);
+  if (TestStateFlags(VIEW_STYLE_RESERVE_TOP)) pRect->top += VIEW_RESERVED_TOP;
+}
+
+void CKPBaseView::RedrawObject(CKPBase* pObject) {
+  if (!m_hWnd) return;
+  if (!pObject) {
+    Invalidate(FALSE);
+    return;
+  }
+  CRect rc;
+  pObject->GetDrawRect(&rc);
+  LPtoDP(&rc);
+  rc.InflateRect(1, 1);
+  InvalidateRect(&rc, FALSE);
+}
+
+BOOL CKPBaseView::IsSplitPane() {
+  if (TestStateFlags(VIEW_STYLE_SPLIT_PANE | 2)) return TRUE;
+  CWnd* pParent = GetParent();
+  if (IsKindOfClass(this, "CKPSplitViewBase") || IsKindOfClass(pParent, "CKPSplitViewBase")) return TRUE;
+  if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) {
+    CWnd* pOuter = pParent->GetParent();
+    return !pOuter || pOuter->IsKindOf(RUNTIME_CLASS(CKPBaseView));
+  }
+  return FALSE;
+}
+
+BOOL CKPBaseView::IsInSplitView() { return IsKindOfClass(GetParent(), "CKPSplitViewBase"); }
+
+UINT CKPBaseView::TrackPopupMenu(CWnd* pFrom, POINT point, CMenu* pMenu, CWnd* pOwner) {
+  if (!pOwner || !pMenu) return 0;
+  if (pFrom != this) ::GetCursorPos(&point);
+  return UINT(::TrackPopupMenu(pMenu->GetSafeHmenu(), 0x801, point.x, point.y, 0, pOwner->GetSafeHwnd(), nullptr));
+}
+
+void CKPBaseView::ShutdownViewObject() {
+  if (m_pPreviewFrame) {
+    if (IsLiveWindow(m_pPreviewFrame)) m_pPreviewFrame->DestroyWindow();
+    delete m_pPreviewFrame;
+    m_pPreviewFrame = nullptr;
+  }
+  while (!m_ObjectList.IsEmpty()) delete static_cast<CKPBase*>(m_ObjectList.RemoveHead());
+  delete m_pTabBar;
+  m_pTabBar = nullptr;
+  if (m_pTopBar) {
+    if (IsLiveWindow(m_pTopBar)) m_pTopBar->DestroyWindow();
+    m_pTopBar = nullptr;
+  }
+}
+
+void CKPBaseView::SetViewScrollSizes(int cx, int cy, int nFlag) {
+  if (nFlag == 1) SetScrollSizes(MM_TEXT, CSize(cx, cy));
+}
+
+CDocument* CKPBaseView::GetViewDocument() {
+  if (CDocument* pDoc = GetDocument()) return pDoc;
+  CWnd* pFrame = GetParentFrame();
+  if (pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) return static_cast<CKPChildFrame*>(pFrame)->m_pPageDocument;
+  return nullptr;
+}
+
+void CKPBaseView::LayoutTabBar() {
+  if (!m_hWnd) return;
+  CRect rcClient;
+  GetClientRect(&rcClient);
+  int nTop = -1;
+  LayoutBars(&nTop, &rcClient);
+  CQevCoolTab* pTab = GetTabBar();
+  if (!pTab) {
+    ClearStateFlags(VIEW_STYLE_TAB_SHOWN, FALSE);
+    return;
+  }
+  if (!TestStateFlags(VIEW_STYLE_TAB_SHOWN) || !IsLiveWindow(pTab)) return;
+  if (pTab->GetItemCount() <= 1) {
+    pTab->EnableWindow(FALSE);
+    pTab->ShowWindow(SW_HIDE);
+    return;
+  }
+  pTab->EnableWindow(TRUE);
+  if (!pTab->IsWindowVisible()) pTab->ShowWindow(SW_SHOWNA);
+  int nHeight = pTab->CalcTabSize().cy;
+  if (TestStateFlags(VIEW_STYLE_TAB_TOP)) {
+    pTab->MoveWindow(0, nTop < 0 ? 0 : nTop, rcClient.Width(), nHeight);
+    return;
+  }
+  int y = rcClient.bottom - nHeight;
+  if (IsLiveWindow(pTab->m_pLinkedBar)) {
+    // The linked bar takes the upper half, the tab bar the lower half.
+    int nHalf = nHeight / 2;
+    pTab->m_pLinkedBar->MoveWindow(0, y, rcClient.Width(), nHalf);
+    pTab->MoveWindow(0, y + nHalf, rcClient.Width(), nHeight - nHalf);
+  } else {
+    pTab->MoveWindow(0, y, rcClient.Width(), nHeight);
+  }
+}
+
+// ---- Further operations ----
+
+void CKPBaseView::ActivateSplitPane() {
+  if (!TestStateFlags(VIEW_STYLE_SPLIT_PANE) || !GetTopBar()) return;
+  CWnd* pParent = GetParentFrame();
+  if (!pParent || !pParent->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) return;
+  auto* pFrame = static_cast<CKPChildFrame*>(pParent);
+  if (!pFrame->IsSplitFrame()) return;
+  BringWindowToTop();
+  SetFocus();
+  pFrame->SetActiveView(this, TRUE);
+  SetAllViewsTypeOf(pFrame, this);
+}
+
+void CKPBaseView::RestoreFocus() {
+  CKPChildFrame* pFrame = ActivePageFrame();
+  if (pFrame && pFrame->IsSplitFrame()) ActivateSplitPane();
+  if (CWnd* pTop = GetMainTopWindow()) pTop->SetFocus();
+}
+
+// ---- Message handlers ----
+
+void CKPBaseView::OnSize(UINT nType, int cx, int cy) {
+  CScrollView::OnSize(nType, cx, cy);
+  if (nType == SIZE_MINIMIZED || m_nMapMode == 0) return;
+  SetViewScrollSizes(cx, cy, 1);
+  RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
+}
+
+void CKPBaseView::SendKeyToActiveFrame(UINT message, UINT nChar) {
+  if (CKPChildFrame* pFrame = ActivePageFrame()) pFrame->SendMessage(message, nChar, kFrameKeyLParam);
+}
+
+void CKPBaseView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar >= 0x60 && nChar <= 0x87) {
+    SendKeyToActiveFrame(WM_CHAR, nChar);
+    return;
+  }
+  if (nChar == '+') return;
+  if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) return;
+  SendKeyToActiveFrame(WM_CHAR, nChar);
+}
+
+void CKPBaseView::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar != VK_F10) {
+    Default();
+    return;
+  }
+  if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) return;
+  SendKeyToActiveFrame(WM_KEYDOWN, VK_F10);
+}
+
+BOOL CKPBaseView::OnEraseBkgnd(CDC*) { return TRUE; }
+
+int CKPBaseView::OnCreate(LPCREATESTRUCT lpcs) { return CScrollView::OnCreate(lpcs); }
+
+void CKPBaseView::OnNcPaint() {
+  if (GetTopBar()) Default();
+}
+
+void CKPBaseView::OnDrawToolCommand(UINT) {}
+
+LRESULT CKPBaseView::OnDefaultProcessing(WPARAM, LPARAM) { return Default(); }

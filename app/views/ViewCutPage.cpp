@@ -1,0 +1,48 @@
+#include "app/views/ViewCutPage.h"
+
+#include "frames/KPChildFrame.h"
+
+IMPLEMENT_DYNCREATE(CViewCutPage, CKPBaseView)
+
+CViewCutPage::CViewCutPage() = default;
+
+CViewCutPage::~CViewCutPage() = default;
+
+static CKPChildFrame* PageFrameOf(CWnd* pView) {
+  CWnd* pFrame = pView->GetParentFrame();
+  return pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CKPChildFrame)) ? static_cast<CKPChildFrame*>(pFrame) : nullptr;
+}
+
+CPtrArray* CViewCutPage::GetFrameViewList() {
+  CKPChildFrame* pFrame = PageFrameOf(this);
+  return pFrame ? pFrame->GetFrameViews() : nullptr;
+}
+
+void CViewCutPage::RebuildFrameViewList() {
+  CKPChildFrame* pFrame = PageFrameOf(this);
+  if (!pFrame || !GetDocument()) return;
+  if (CPtrArray* pList = pFrame->GetFrameViews()) pList->RemoveAll();
+  for (POSITION pos = GetDocument()->GetFirstViewPosition(); pos;) {
+    CView* pView = GetDocument()->GetNextView(pos);
+    if (pView && pView->IsKindOf(RUNTIME_CLASS(CViewCutPage)) && PageFrameOf(pView) == pFrame)
+      pFrame->AddFrameView(static_cast<CViewCutPage*>(pView));
+  }
+}
+
+void CViewCutPage::LayoutPage(const CRect&, int) {}
+
+int CViewCutPage::RefreshPage(WPARAM, LPARAM) { return 0; }
+
+int CViewCutPage::SwitchPageKind(int) { return 0; }
+
+short CViewCutPage::CreateCutPage(const PageParams* pParams, int, int, LPARAM, LPARAM) {
+  SetPageParams(pParams);
+  return 0;
+}
+
+int CViewCutPage::GetPageType() { return m_PageParams.type; }
+
+CKPBaseView* CViewCutPage::GetHostedPageView() {
+  CWnd* pParent = GetParent();
+  return pParent && pParent->IsKindOf(RUNTIME_CLASS(CKPChildFrame)) ? this : nullptr;
+}

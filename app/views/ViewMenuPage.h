@@ -1,0 +1,12 @@
+// The menu page view. The least form the view base tells apart (its context menu); the page
+// itself comes with the page views.
+#pragma once
+
+#include "app/views/ViewCutPage.h"
+
+class CViewMenuPage : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewMenuPage)
+ public:
+  CViewMenuPage();
+  ~CViewMenuPage() override;
+};

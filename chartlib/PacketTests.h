@@ -1,0 +1,19 @@
+// Tests on request and answer records and on security keys that receivers and the request
+// dispatcher share. The packet sequence itself lives in core/PacketSequence.h.
+#pragma once
+
+#include "core/PacketSequence.h"
+#include "core/StockKey.h"
+
+class CPtrArray;
+class StockRecord;
+
+// 0 for null; with type 0 true for a code-list record (0x0A01), else for the given type.
+BOOL IsCodeListPacket(const void* pPacket, WORD wType);
+BOOL IsPacketType0A06(const void* pPacket);
+// Both present, the same market type and the same 6-character code ignoring letter case.
+BOOL IsSameStockKey(const StockKey* pA, const StockKey* pB);
+// Whether a list of StockRecord pointers holds a record of the same key.
+BOOL IsStockInList(const StockRecord* pRecord, const CPtrArray* pList);
+// Appends each present source record whose key the target lacks; the target's count.
+int AppendUniqueStocks(const CPtrArray* pSource, CPtrArray* pTarget);

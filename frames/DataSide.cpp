@@ -1,0 +1,291 @@
+#include "frames/DataSide.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/mainframe/MainFrame.h"
+#include "core/CommDataManager.h"
+#include "core/HiddenStocks.h"
+#include "core/IniSettings.h"
+#include "core/MarketInfo.h"
+#include "core/Paths.h"
+#include "core/StockManager.h"
+#include "core/WriteReadStandardConfig.h"
+#include "frames/DataSideServices.h"
+#include "frames/DlgCalcProgress.h"
+#include "frames/KPChildFrame.h"
+#include "frames/LocalDataInterface.h"
+#include "frames/comm/DataWindowRegistry.h"
+
+namespace {
+
+BYTE s_bStartupDone = 0;
+int s_nPageReady = 1;
+HWND s_hMainWnd = nullptr;
+CLocalDataInterface* s_pLocalInterface = new CLocalDataInterface;
+QEVHANDLE s_hLocalConnection = nullptr;
+CWnd* s_pNewsTicker = nullptr;
+CDlgCalcProgress* s_pProgress = nullptr;
+float s_fLastActivity = 0.0f;
+int s_nTrayStep = 0;
+
+// The control colour block: eight entries of two colours and a brush of the first.
+struct ControlColorEntry {
+  COLORREF crFirst = 0;
+  COLORREF crSecond = 0;
+  HBRUSH hBrush = nullptr;
+};
+struct ControlColorBlock {
+  BYTE reserved[64] = {};
+  ControlColorEntry entries[8];
+} s_colorBlock;
+
+// "行情站点信息"
+constexpr char kLocalSiteName[] = "\xd0\xd0\xc7\xe9\xd5\xbe\xb5\xe3\xd0\xc5\xcf\xa2";
+// "滚动条是否显示"
+constexpr char kTickerShowKey[] = "\xb9\xf6\xb6\xaf\xcc\xf5\xca\xc7\xb7\xf1\xcf\xd4\xca\xbe";
+
+// Sub-types the keyboard wizard never lists.
+constexpr WORD kWizardExcludedTypes[] = {0x210C, 0x210B, 0x2302, 0x2303, 0x510B, 0x5903, 0x5207, 0x5403};
+
+}  // namespace
+
+BYTE& FirstFrameCreatedFlag() {
+  static BYTE bCreated = 0;
+  return bCreated;
+}
+BYTE& AutoConnectDoneFlag() {
+  static BYTE bDone = 0;
+  return bDone;
+}
+
+BOOL IsAppClosing() { return g_bMainFrameClosing; }
+
+int IsPageReady() { return s_nPageReady; }
+void SetPageReadyFlag(int nReady) { s_nPageReady = nReady; }
+CLocalDataInterface* GetLocalDataInterface() { return s_pLocalInterface; }
+QEVHANDLE GetLocalDataHandle() { return s_hLocalConnection; }
+CDlgCalcProgress*& ConnectProgressWindow() { return s_pProgress; }
+CWnd* GetNewsTickerWindow() { return s_pNewsTicker; }
+
+void BuildLocalConnectBlock(QevConnectBlock& block, HWND hMainWnd) {
+  block = QevConnectBlock{};
+  std::strncpy(block.serverName, kLocalSiteName, sizeof block.serverName - 1);
+  block.owner = hMainWnd;
+  block.handleSlot = &s_hLocalConnection;
+}
+
+int InitApplicationOnce(HWND /*hOwner*/) {
+  if (s_bStartupDone) return 0;
+  s_bStartupDone = 1;
+  CDataSideServices& services = GetDataSideServices();
+
+  services.LoadPinyinTable();
+  services.CreateReservedMarkets();
+  services.CreateChartBrushes();
+  services.InitPictureLists();
+  services.SelectChartColorScheme();
+  if (services.HasFigurePainter()) services.LoadMoveCostSettings();
+
+  CWnd* pMain = AfxGetMainWnd();
+  s_hMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;
+
+  QevConnectBlock block;
+  BuildLocalConnectBlock(block, s_hMainWnd);
+  if (s_pLocalInterface) s_pLocalInterface->Connect(&block);
+
+  // The connection objects come without their watch timers: the automatic start or the
+  // login command starts them.
+  CCommDataManager* pManager = GetCommDataManager();
+  pManager->m_bStartTimers = 0;
+  pManager->StartConnections(s_hMainWnd, GetFrameMessages().nCommData, 1, 1, 1, 1, 1, 1, FALSE, nullptr);
+
+  services.ReadMarketFiles();
+  services.LoadBlocks(0);
+  services.LoadOldNames();
+  services.SaveMarketInitFiles();
+  services.BuildColumnCatalogue();
+  services.LoadFinanceAndExRights();
+  services.LoadNegativeIndex();
+
+  if (s_hLocalConnection && s_pLocalInterface) {
+    BYTE request[28] = {};
+    request[0] = 0x01;
+    request[1] = 0x01;
+    s_pLocalInterface->Send(s_hLocalConnection, request, sizeof request, 4);
+  }
+
+  if (CWnd* pHost = services.GetStatusWindow()) {
+    s_pNewsTicker = services.CreateNewsTicker(pHost);
+    if (s_pNewsTicker) {
+      RegisterDataWindow(s_pNewsTicker);
+      const int nShow = ReadIniIntDefault("system", kTickerShowKey, -1, GetProgramProfileFile());
+      if (nShow != -1 && s_pNewsTicker->GetSafeHwnd()) s_pNewsTicker->ShowWindow(nShow);
+    }
+  }
+  services.LoadWatchListCodeSet();
+  return 1;
+}
+
+void RefreshSettingsGdi(int nKind) {
+  CDataSideServices& services = GetDataSideServices();
+  COLORREF colors[16];
+  services.GetControlColors(colors);
+  for (int i = 0; i < 8; ++i) {
+    ControlColorEntry& e = s_colorBlock.entries[i];
+    e.crFirst = colors[2 * i];
+    e.crSecond = colors[2 * i + 1];
+    if (e.hBrush) DeleteObject(e.hBrush);
+    e.hBrush = CreateSolidBrush(e.crFirst);
+  }
+  if (services.HasFormulaLoader()) services.SetControlColor(nKind, &s_colorBlock);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard wizard
+
+namespace {
+
+struct WizardGroupEntry {
+  int nFirst;
+  int nCount;
+  MarketInfo* pMarket;
+  WORD wType;
+};
+
+BOOL IsWizardExcluded(WORD wType) {
+  return std::find(std::begin(kWizardExcludedTypes), std::end(kWizardExcludedTypes), wType) !=
+         std::end(kWizardExcludedTypes);
+}
+
+}  // namespace
+
+// The record the formula component's keyboard wizard opens with.
+struct KestromOpenInfo {
+  int nWindowType;
+  int nCount;
+  const void* pEntries;
+};
+
+void RebuildKeyboardWizardList() {
+  CDataSideServices& services = GetDataSideServices();
+  if (!services.HasFormulaLoader()) return;
+  const CString strFile = GetPathOfType(4) + "KeyboardOrder.ini";
+  const CString strSection = services.GetKeyboardOrderSection();
+
+  // Key "%X" of the market type -> position.
+  std::map<WORD, int> positions;
+  CStringArray keys;
+  ReadIniSectionKeys(strSection, keys, strFile);
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+    char* end = nullptr;
+    const unsigned long wType = strtoul(keys[i], &end, 16);
+    int nPosition = 0;
+    if (end && !*end && wType <= 0xFFFF && ReadIniInt(strSection, keys[i], nPosition, strFile))
+      positions[static_cast<WORD>(wType)] = nPosition;
+  }
+
+  std::multimap<int, WizardGroupEntry> placed;
+  std::vector<WizardGroupEntry> appended;
+  for (MarketInfo* pMarket : GetAllMarketInfos()) {
+    const int n = std::clamp<int>(pMarket->m_nSubTypeCount, 0, MARKET_MAX_SUBTYPES);
+    for (int k = 1; k <= n; ++k) {
+      const MarketSubType& sub = pMarket->m_SubTypes[k % n];  // the first sub-type last
+      if (sub.m_nStockCount < 1) continue;
+      if (LookupTypeMapEntry(sub.m_wType) || services.IsMarketFiltered(sub.m_wType) || IsWizardExcluded(sub.m_wType))
+        continue;
+      WizardGroupEntry e{sub.m_nFirstIndex, sub.m_nStockCount, pMarket, sub.m_wType};
+      auto it = positions.find(sub.m_wType);
+      if (it != positions.end()) {
+        placed.emplace(it->second, e);
+      } else {
+        appended.push_back(e);
+        CString key, name(sub.m_szName, static_cast<int>(strnlen(sub.m_szName, sizeof sub.m_szName)));
+        key.Format("%X", sub.m_wType);
+        WriteIniString(strSection, key, name.Left(20), strFile);
+      }
+    }
+  }
+  std::vector<WizardGroupEntry> entries;
+  for (auto& [nPosition, e] : placed) entries.push_back(e);
+  entries.insert(entries.end(), appended.begin(), appended.end());
+  KestromOpenInfo info{0x500, static_cast<int>(entries.size()), entries.data()};
+  services.OpenExpress(0x500, &info);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activity, release, market close
+
+void ShowConnectionActivity(float fValue) {
+  CDataSideServices& services = GetDataSideServices();
+  services.ShowStatusActivity(fValue);
+  if (fValue == 0.0f && s_fLastActivity == 0.0f) return;
+  s_fLastActivity = fValue;
+  int nConfiguredUnconnected = 0;
+  if (GetCommDataManager()->GetConnectedCount(&nConfiguredUnconnected) == 0) {
+    services.ShowTrayIcon(CDataSideServices::TRAY_NO_CONNECTION);
+    return;
+  }
+  if (fValue == 0.0f) {
+    services.ShowTrayIcon(CDataSideServices::TRAY_IDLE);
+  } else if (fValue == 1.0f) {
+    services.ShowTrayIcon(CDataSideServices::TRAY_CONNECTED);
+  } else if (fValue > 0.0f && fValue < 1.0f) {
+    static const CDataSideServices::TrayIcon kSteps[] = {CDataSideServices::TRAY_IDLE, CDataSideServices::TRAY_RECEIVING,
+                                                         CDataSideServices::TRAY_CONNECTED};
+    services.ShowTrayIcon(kSteps[s_nTrayStep]);
+    s_nTrayStep = (s_nTrayStep + 1) % 3;
+  } else if (fValue < 0.0f) {
+    services.ShowTrayIcon(nConfiguredUnconnected > 0 ? CDataSideServices::TRAY_MISSING
+                                                     : CDataSideServices::TRAY_DISCONNECTED);
+  }
+}
+
+void ReleaseDataSide() {
+  CDataSideServices& services = GetDataSideServices();
+  services.ReleasePublicData();
+  services.CloseFormulaComponent();
+  services.FreeColumnCatalogue();
+  if (s_pLocalInterface) {
+    if (s_hLocalConnection) s_pLocalInterface->Disconnect(s_hLocalConnection);
+    s_hLocalConnection = nullptr;
+    delete s_pLocalInterface;
+    s_pLocalInterface = nullptr;
+  }
+  if (s_pProgress) {
+    if (s_pProgress->GetSafeHwnd())
+      s_pProgress->DestroyWindow();  // deletes itself and clears the pointer
+    else
+      delete s_pProgress;
+    s_pProgress = nullptr;
+  }
+  if (s_pNewsTicker) UnregisterDataWindow(s_pNewsTicker);
+  s_pNewsTicker = nullptr;
+  services.CloseNewsTickers();
+}
+
+BOOL IsBeforeMarketClose() {
+  MarketInfo* pInfo = GetMarketInfo(0x1100);
+  if (!pInfo || pInfo->GetTableType() != 0x1100) return FALSE;
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const SHORT nNow = static_cast<SHORT>(now.wHour * 60 + now.wMinute);
+  return nNow < pInfo->m_SubTypes[0].m_Periods[1].m_nClose;
+}
+
+void ResetDataSideForTest() {
+  s_bStartupDone = 0;
+  FirstFrameCreatedFlag() = 0;
+  AutoConnectDoneFlag() = 0;
+  s_nPageReady = 1;
+  s_hMainWnd = nullptr;
+  delete s_pLocalInterface;
+  s_pLocalInterface = new CLocalDataInterface;
+  s_hLocalConnection = nullptr;
+  if (s_pNewsTicker) UnregisterDataWindow(s_pNewsTicker);
+  s_pNewsTicker = nullptr;
+  s_fLastActivity = 0.0f;
+  s_nTrayStep = 0;
+}

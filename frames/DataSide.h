@@ -1,0 +1,52 @@
+// The data side of the program, started once by the first page frame: security tables,
+// the local data connection, the server connections, the news ticker. Also the process-wide
+// values every page frame shares (page-ready flag, local data connection, progress window),
+// the keyboard wizard's market list, the connection activity indicator and the release at
+// shut-down.
+#pragma once
+
+#include "commlib/QevComm.h"
+#include "platform/platform.h"
+
+class CDlgCalcProgress;
+class CLocalDataInterface;
+
+// Runs the one-time start-up; 1 when it ran, 0 when it had run before.
+int InitApplicationOnce(HWND hOwner);
+
+// 0 while a page is being opened: no request is sent then.
+int IsPageReady();
+void SetPageReadyFlag(int nReady);
+
+// Hands eight pairs of control colours to the formula component.
+void RefreshSettingsGdi(int nKind);
+// The keyboard wizard's ordered list of market groups (KeyboardOrder.ini).
+void RebuildKeyboardWizardList();
+// -1 disconnected or failed, 0 a request was sent, 0..1 an answer arrives, 1 connected.
+void ShowConnectionActivity(float fValue);
+// Releases the data side's process-wide objects, in a fixed order (main frame's close).
+void ReleaseDataSide();
+// TRUE before the end of the Shanghai market's second session (local time).
+BOOL IsBeforeMarketClose();
+
+// The local data request interface and its connection handle (null until connected).
+CLocalDataInterface* GetLocalDataInterface();
+QEVHANDLE GetLocalDataHandle();
+
+// The connection progress window (one per process), null when there is none.
+CDlgCalcProgress*& ConnectProgressWindow();
+
+// The news ticker created at start-up, null when the main frame has no status window.
+CWnd* GetNewsTickerWindow();
+
+// The connect block of the local connection, as the start-up fills it.
+void BuildLocalConnectBlock(QevConnectBlock& block, HWND hMainWnd);
+
+// Set by the first page frame's creation and by the first automatic start.
+BYTE& FirstFrameCreatedFlag();
+BYTE& AutoConnectDoneFlag();
+// TRUE once the main window has started to close (its closing flag).
+BOOL IsAppClosing();
+
+// Forgets every process-wide flag and handle of the data side (tests).
+void ResetDataSideForTest();

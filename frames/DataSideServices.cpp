@@ -1,0 +1,41 @@
+#include "frames/DataSideServices.h"
+
+#include "core/ExRightsData.h"
+#include "core/FinanceData.h"
+#include "core/MarketInitWorker.h"
+#include "core/Paths.h"
+#include "core/PinyinTable.h"
+#include "core/StockManager.h"
+
+namespace {
+CDataSideServices s_leastServices;
+CDataSideServices* s_pServices = &s_leastServices;
+}  // namespace
+
+CDataSideServices& GetDataSideServices() { return *s_pServices; }
+void SetDataSideServices(CDataSideServices* pServices) { s_pServices = pServices ? pServices : &s_leastServices; }
+
+void CDataSideServices::LoadPinyinTable() { ::LoadPinyinTable(); }
+void CDataSideServices::CreateReservedMarkets() { ::CreateReservedMarkets(); }
+
+void CDataSideServices::ReadMarketFiles() { ReadStockByFile(""); }
+
+void CDataSideServices::LoadFinanceAndExRights() {
+  LoadCurrentFinance("");
+  LoadExRightData("");
+}
+
+void CDataSideServices::ShowPromptText(LPCSTR pszText) {
+  if (pszText && *pszText) WriteRunLog(pszText);
+}
+
+void CDataSideServices::GetControlColors(COLORREF colors[16]) {
+  // The face and text colours of the system until the public data's colour items exist.
+  for (int i = 0; i < 8; ++i) {
+    colors[2 * i] = GetSysColor(COLOR_BTNFACE);
+    colors[2 * i + 1] = GetSysColor(COLOR_BTNTEXT);
+  }
+}
+
+// "键盘精灵顺序"
+CString CDataSideServices::GetKeyboardOrderSection() { return "\xbc\xfc\xc5\xcc\xbe\xab\xc1\xe9\xcb\xb3\xd0\xf2"; }

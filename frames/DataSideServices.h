@@ -1,0 +1,94 @@
+// What the data side of the page frames asks of parts of the program that live elsewhere
+// (public data, chart colours, column catalogue, blocks, status window, news ticker,
+// information tree, prompt window, formula component). One process-wide object answers;
+// until those parts are built its operations do the least that keeps the program going, and
+// tests put a recording one in its place.
+#pragma once
+
+#include <vector>
+
+#include "core/StockKey.h"
+#include "platform/platform.h"
+
+struct CommNotify;
+
+class CDataSideServices {
+ public:
+  virtual ~CDataSideServices() = default;
+
+  // ---- Start-up steps owned by other parts ----
+  virtual void LoadPinyinTable();
+  virtual void CreateReservedMarkets();
+  virtual void CreateChartBrushes() {}
+  virtual void InitPictureLists() {}
+  virtual void SelectChartColorScheme() {}
+  virtual BOOL HasFigurePainter() { return FALSE; }
+  virtual void LoadMoveCostSettings() {}
+  virtual void ReadMarketFiles();
+  virtual void LoadBlocks(int nFlag) { (void)nFlag; }
+  virtual void LoadOldNames() {}
+  // The local store's initialisation file of every market.
+  virtual void SaveMarketInitFiles() {}
+  virtual void BuildColumnCatalogue() {}
+  virtual void FreeColumnCatalogue() {}
+  virtual void LoadFinanceAndExRights();
+  virtual void LoadNegativeIndex() {}
+  virtual void LoadWatchListCodeSet() {}
+  virtual void ReleasePublicData() {}
+
+  // ---- Windows of other parts ----
+  // The main frame's status window, host of the news ticker; null when there is none.
+  virtual CWnd* GetStatusWindow() { return nullptr; }
+  virtual CWnd* CreateNewsTicker(CWnd* pHost) { (void)pHost; return nullptr; }
+  virtual void CloseNewsTickers() {}
+  virtual void ShowStatusActivity(float fValue) { (void)fValue; }
+  enum TrayIcon { TRAY_NO_CONNECTION, TRAY_IDLE, TRAY_RECEIVING, TRAY_CONNECTED, TRAY_MISSING, TRAY_DISCONNECTED };
+  virtual void ShowTrayIcon(TrayIcon nIcon) { (void)nIcon; }
+  // The prompt window with a server's message; the least form writes it to the run log.
+  virtual void ShowPromptText(LPCSTR pszText);
+  virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText) { (void)ptScreen, (void)pszKey, (void)pszText; }
+  virtual void RebuildInfoTree() {}
+  virtual void NavigateStatusStrip(LPCSTR pszUrl) { (void)pszUrl; }
+  // Pushed quotes for the status window's strip (the whole 0x0A02 answer).
+  virtual void UpdatePushQuotes(const BYTE* pAnswer, int nLength) { (void)pAnswer, (void)nLength; }
+  // The "信息速递" pop-up list and the commentary window with an answer.
+  virtual void ShowAutoInfoPrompt(CommNotify* pNotify) { (void)pNotify; }
+  virtual void ShowCommentary(CWnd* pOwner, CommNotify* pNotify) { (void)pOwner, (void)pNotify; }
+  // Every answer window outside the page's views: the info browser, alarm list, linked
+  // analysis, broker list and past-date chart windows, when they exist.
+  virtual void RouteToFixedWindows(CWnd* pFrame, WPARAM wParam, CommNotify* pNotify) {
+    (void)pFrame, (void)wParam, (void)pNotify;
+  }
+  // Offers an answer to the local data store.
+  virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength) { (void)pAnswer, (void)nLength; }
+  // The keyboard wizard for a key message of a window; its result.
+  virtual LRESULT ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) { (void)pWnd, (void)pMsg; return 0; }
+  // The securities of the status window's index strip and of the A/H price comparison table.
+  virtual void CollectTickerKeys(std::vector<StockKey>& keys) { (void)keys; }
+  virtual void CollectPriceComparisonKeys(std::vector<StockKey>& keys) { (void)keys; }
+  // A message box the user must answer (password change).
+  virtual void ShowMessage(LPCSTR pszText, LPCSTR pszCaption) { (void)pszText, (void)pszCaption; }
+
+  // ---- Public data ----
+  // A program setting's text by id; FALSE when the setting does not exist.
+  virtual BOOL GetSetting(int nId, CString& strValue) { (void)nId, (void)strValue; return FALSE; }
+  virtual void SetServerTextList(const CStringArray& texts) { (void)texts; }
+  // Eight pairs of control colours, in order.
+  virtual void GetControlColors(COLORREF colors[16]);
+
+  // ---- Formula component ----
+  virtual BOOL HasFormulaLoader() { return FALSE; }
+  virtual void SetControlColor(int nKind, const void* pBlock) { (void)nKind, (void)pBlock; }
+  // Opens a window of the component (0x500: the keyboard wizard's market list).
+  virtual void OpenExpress(int nWindowType, void* pRecord) { (void)nWindowType, (void)pRecord; }
+  virtual CWnd* GetFormulaOpenWindow() { return nullptr; }
+  virtual void CloseFormulaComponent() {}
+  // The security groups of the market menus that FilterMenu.cfg hides.
+  virtual BOOL IsMarketFiltered(WORD wType) { (void)wType; return FALSE; }
+  // The section of KeyboardOrder.ini.
+  virtual CString GetKeyboardOrderSection();
+};
+
+CDataSideServices& GetDataSideServices();
+// Installs another object (tests); null puts the least one back. The caller keeps ownership.
+void SetDataSideServices(CDataSideServices* pServices);

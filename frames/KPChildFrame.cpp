@@ -1,0 +1,411 @@
+#include "frames/KPChildFrame.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "app/mainframe/MainFrame.h"
+#include "core/CommConnection.h"
+#include "core/CommDataManager.h"
+#include "core/RequestHeader.h"
+#include "core/IniSettings.h"
+#include "core/Paths.h"
+#include "frames/DataSide.h"
+#include "frames/comm/FrameComm.h"
+
+namespace {
+constexpr char kSourceName[] = "KPChildFrame";
+constexpr UINT kFirstPaneId = 0xE900;
+constexpr UINT kConnectOnRequestCommand = 30046;
+constexpr int kSearchRightPane = 200;
+}  // namespace
+
+const FrameMessages& GetFrameMessages() {
+  static const FrameMessages messages = {
+      RegisterWindowMessage(kCommDataMessageName),
+      RegisterWindowMessage("QEV Init Data"),
+      RegisterWindowMessage("QEV WINDOW DATA EXCHANGE"),
+      RegisterWindowMessage("DOWNLOAD_KP_MESSAGE"),
+      RegisterWindowMessage("Compile Data"),
+      RegisterWindowMessage("Compile Update Data"),
+      RegisterWindowMessage("Compile Drag Data"),
+      RegisterWindowMessage("QEV_GET_QEVMAIN"),
+      RegisterWindowMessage("QEV_DOWNLOADDATA_MSG"),
+      RegisterWindowMessage("QEV_ALL_MENU_MSG"),
+      RegisterWindowMessage("QEV_ZiXun_Data_Request"),
+      RegisterWindowMessage("QEV_ALL_MSG_DATA"),
+      RegisterWindowMessage("QEV_DOWNLOADDATA_Other_MSG"),
+      RegisterWindowMessage("KP_MENU_SELECT_MSG"),
+      RegisterWindowMessage("CKPStatusBarMsgWnd_Send_Parent"),
+  };
+  return messages;
+}
+
+namespace {
+// The message map names registered messages by variable; these copies exist from static
+// initialisation on.
+const UINT s_nMsgCommData = GetFrameMessages().nCommData;
+const UINT s_nMsgInitData = GetFrameMessages().nInitData;
+const UINT s_nMsgWindowExchange = GetFrameMessages().nWindowExchange;
+const UINT s_nMsgDownloadKp = GetFrameMessages().nDownloadKp;
+const UINT s_nMsgCompileData = GetFrameMessages().nCompileData;
+const UINT s_nMsgCompileUpdate = GetFrameMessages().nCompileUpdate;
+const UINT s_nMsgCompileDrag = GetFrameMessages().nCompileDrag;
+const UINT s_nMsgGetMain = GetFrameMessages().nGetMain;
+const UINT s_nMsgDownloadData = GetFrameMessages().nDownloadData;
+const UINT s_nMsgAllMenu = GetFrameMessages().nAllMenu;
+const UINT s_nMsgInfoRequest = GetFrameMessages().nInfoRequest;
+const UINT s_nMsgAllMsgData = GetFrameMessages().nAllMsgData;
+const UINT s_nMsgDownloadOther = GetFrameMessages().nDownloadOther;
+const UINT s_nMsgMenuSelect = GetFrameMessages().nMenuSelect;
+const UINT s_nMsgStatusBarParent = GetFrameMessages().nStatusBarParent;
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CKPChildFrame, CMDIChildWnd)
+
+BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_CLOSE()
+  ON_WM_ERASEBKGND()
+  ON_REGISTERED_MESSAGE(s_nMsgCommData, OnCommDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgInitData, OnInitDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgWindowExchange, OnWindowDataExchangeMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgDownloadKp, OnDownloadMessageMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgCompileData, OnCompileDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgCompileUpdate, OnCompileUpdateDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgCompileDrag, OnCompileDragDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgGetMain, OnGetMainDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgDownloadData, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgAllMenu, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgInfoRequest, OnInfoRequest)
+  ON_REGISTERED_MESSAGE(s_nMsgAllMsgData, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgDownloadOther, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgMenuSelect, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgStatusBarParent, OnRegisteredZero)
+  ON_COMMAND(57607, OnFilePrint)
+  ON_COMMAND(57609, OnFilePrintPreview)
+  ON_COMMAND(30004, OnConnectMainStation)
+  ON_COMMAND(30005, OnDisconnectAll)
+  ON_COMMAND(30046, OnConnectOnRequest)
+  ON_COMMAND_RANGE(29794, 30294, OnLaterCommand)
+  ON_COMMAND_RANGE(28752, 28792, OnLaterCommand)
+  ON_COMMAND_RANGE(28793, 29793, OnLaterCommand)
+  ON_COMMAND_RANGE(40821, 41121, OnLaterCommand)
+  ON_COMMAND_RANGE(40500, 40820, OnLaterCommand)
+  ON_COMMAND_RANGE(28490, 28691, OnLaterCommand)
+  ON_COMMAND_RANGE(28692, 28712, OnLaterCommand)
+  ON_COMMAND_RANGE(28464, 28489, OnLaterCommand)
+  ON_COMMAND_RANGE(30648, 30654, OnLaterCommand)
+  ON_COMMAND_RANGE(26201, 28401, OnLaterCommand)
+  ON_COMMAND_RANGE(41122, 41222, OnLaterCommand)
+  ON_COMMAND(26106, OnNoCommand)
+  ON_COMMAND_RANGE(30448, 30450, OnLaterCommand)
+  ON_COMMAND(57669, OnNoCommand)
+  ON_COMMAND(32737, OnNoCommand)
+  ON_COMMAND(512, OnNoCommand)
+  ON_COMMAND_RANGE(41223, 41437, OnLaterCommand)
+END_MESSAGE_MAP()
+
+CKPChildFrame::CKPChildFrame() : m_pFrameViews(new CPtrArray) {}
+
+CKPChildFrame::~CKPChildFrame() {
+  delete m_pFrameViews;
+  m_pFrameViews = nullptr;
+  m_pCurrentView = nullptr;
+  try {
+    if (m_pSplitter && m_pSplitter->GetSafeHwnd()) m_pSplitter->DestroyWindow();
+  } catch (...) {
+  }
+  if (m_pSplitter) {
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+  }
+  delete[] m_pDownloadBuffer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window
+
+int CKPChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) pMain->EnableDocking(CBRS_ALIGN_ANY);
+  InitApplicationOnce(GetSafeHwnd());
+  if (!FirstFrameCreatedFlag()) {
+    RefreshSettingsGdi(0);
+    const UINT nGetMain = GetFrameMessages().nGetMain;
+    SendMessage(nGetMain, nGetMain + GETMAIN_LOAD_COMPONENT, 0);
+  }
+  FirstFrameCreatedFlag() = 1;
+  return 0;
+}
+
+void CKPChildFrame::StartAutoConnect() {
+  if (AutoConnectDoneFlag()) return;
+  AutoConnectDoneFlag() = 1;
+  if (GetSafeHwnd()) RepositionBars(0, 0xFFFF, kFirstPaneId);
+  SiteBlock& site = GetProgramSiteBlock();
+  CIniSettings settings;
+  if (settings.ReadSiteBlock(&site, GetCommSettingsFile()) && site.bAutoConnect) {
+    GetCommDataManager()->EnableTimers(TRUE, -1, FALSE);
+  } else if (GetSafeHwnd()) {
+    PostMessage(WM_COMMAND, kConnectOnRequestCommand, 0);
+  }
+}
+
+LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
+  const UINT nGetMain = GetFrameMessages().nGetMain;
+  switch (wParam - nGetMain) {
+    case GETMAIN_LOAD_COMPONENT:
+      RebuildKeyboardWizardList();
+      return 0;
+    case GETMAIN_START_TRANSFER:
+      OnLoginsCompleted(lParam);
+      return 0;
+    case GETMAIN_REFRESH_PAGE:
+      RefreshPageData();
+      break;
+    case GETMAIN_SERVER_CHANGE:
+      delete reinterpret_cast<ServerChangeRecord*>(lParam);
+      break;
+    case GETMAIN_LOGIN_DONE:
+      return OnLoginCompleted(reinterpret_cast<ServerSettingsParams*>(lParam));
+    default:
+      break;
+  }
+  return reinterpret_cast<LRESULT>(static_cast<CDataProvider*>(this));
+}
+
+BOOL CKPChildFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext) {
+  if (!pContext || !pContext->m_pNewViewClass) return TRUE;
+  CObject* pObject = pContext->m_pNewViewClass->CreateObject();
+  CWnd* pView = pObject ? dynamic_cast<CWnd*>(pObject) : nullptr;
+  if (!pView) {
+    delete pObject;
+    WriteQuelboError(kSourceName, __LINE__, "view class is not a window");
+    return FALSE;
+  }
+  if (!pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kFirstPaneId, pContext)) {
+    // A window that failed to be created has deleted itself (its PostNcDestroy).
+    return FALSE;
+  }
+  if (pView->GetExStyle() & WS_EX_CLIENTEDGE) ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+  m_pClientView = pView;
+  return TRUE;
+}
+
+void CKPChildFrame::OnClose() {
+  // The last page window stays open.
+  if (!IsAppClosing() && !IsPageCloseAllowed()) return;
+  try {
+    CMDIChildWnd::OnClose();
+  } catch (...) {
+  }
+}
+
+BOOL CKPChildFrame::IsPageCloseAllowed() {
+  CMDIFrameWnd* pMain = GetMDIFrame();
+  if (!pMain || !pMain->m_hWndMDIClient) return FALSE;
+  int nFrames = 0;
+  for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (dynamic_cast<CKPChildFrame*>(CWnd::FromHandlePermanent(h))) ++nFrames;
+  return nFrames > 1;
+}
+
+void CKPChildFrame::OnDestroy() {
+  CMDIChildWnd::OnDestroy();
+}
+
+BOOL CKPChildFrame::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }
+
+void CKPChildFrame::OnLaterCommand(UINT /*nID*/) {}
+
+LRESULT CKPChildFrame::OnRegisteredZero(WPARAM /*wParam*/, LPARAM /*lParam*/) { return 0; }
+
+LRESULT CKPChildFrame::OnInfoRequest(WPARAM wParam, LPARAM lParam) {
+  PostRequest(reinterpret_cast<const void*>(lParam), static_cast<int>(wParam));
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Own virtual functions
+
+LRESULT CKPChildFrame::OnCompileData(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
+  CViewCutPage* pCurrent = GetCurrentCutPage();
+  if (!pCurrent) return 0;
+  for (INT_PTR i = 0; m_pFrameViews && i < m_pFrameViews->GetSize(); ++i) {
+    auto* pPage = static_cast<CViewCutPage*>(m_pFrameViews->GetAt(i));
+    if (pPage && pPage != pCurrent && ::IsWindow(pPage->GetSafeHwnd())) pPage->RefreshPage(wParam, lParam);
+  }
+  pCurrent->RefreshPage(wParam, lParam);
+  return 0;
+}
+LRESULT CKPChildFrame::OnCompileDragData(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnDragDataCommand(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnInitData(WPARAM, LPARAM) { return 0; }
+
+LRESULT CKPChildFrame::OnDownloadMessage(WPARAM wParam, LPARAM lParam) {
+  if (wParam != 1000 || !lParam) return 0;
+  // {reserved, compressed length, uncompressed length, compressed bytes}
+  const BYTE* p = reinterpret_cast<const BYTE*>(lParam);
+  INT32 nPacked = 0, nPlain = 0;
+  std::memcpy(&nPacked, p + 4, 4);
+  std::memcpy(&nPlain, p + 8, 4);
+  if (nPacked < 1 || nPlain < 1) return 0;
+  delete[] m_pDownloadBuffer;
+  m_pDownloadBuffer = new BYTE[nPlain];
+  uLongf nOut = static_cast<uLongf>(nPlain);
+  if (uncompress(m_pDownloadBuffer, &nOut, p + 12, static_cast<uLong>(nPacked)) != Z_OK ||
+      nOut != static_cast<uLongf>(nPlain)) {
+    delete[] m_pDownloadBuffer;
+    m_pDownloadBuffer = nullptr;
+    return 0;
+  }
+  return reinterpret_cast<LRESULT>(m_pDownloadBuffer);
+}
+
+void CKPChildFrame::PrintPreview() {
+  if (CView* pView = GetActiveView()) pView->SendMessage(WM_COMMAND, 57609, 0);
+}
+
+void CKPChildFrame::Print() {
+  if (CView* pView = GetActiveView()) pView->SendMessage(WM_COMMAND, 57607, 0);
+}
+
+CView* CKPChildFrame::GetFrameActiveView() { return GetActiveView(); }
+
+CSplitterWnd* CKPChildFrame::LayoutSearchPanes() {
+  if (!m_pSplitter) return nullptr;
+  CRect rc;
+  GetClientRect(&rc);
+  const int nRows = m_pSplitter->GetRowCount();
+  const int nCols = m_pSplitter->GetColumnCount();
+  for (int r = 0; r < nRows; ++r) m_pSplitter->SetRowInfo(r, rc.Height() / nRows, 100);
+  for (int c = 0; c < nCols; ++c) {
+    if (c == 0)
+      m_pSplitter->SetColumnInfo(0, rc.Width() - kSearchRightPane > 0 ? rc.Width() - kSearchRightPane : 0, 300);
+    else
+      m_pSplitter->SetColumnInfo(c, kSearchRightPane, 100);
+  }
+  m_pSplitter->RecalcLayout();
+  return m_pSplitter;
+}
+
+int CKPChildFrame::ApplySettings() {
+  if (m_pCurrentView && m_pFrameViews) {
+    for (INT_PTR i = 0; i < m_pFrameViews->GetSize(); ++i) {
+      auto* pPage = static_cast<CViewCutPage*>(m_pFrameViews->GetAt(i));
+      if (pPage && ::IsWindow(pPage->GetSafeHwnd())) pPage->RefreshPage(0, 0);
+    }
+  }
+  if (auto* pView = dynamic_cast<CKPBaseView*>(GetActiveView())) pView->RedrawObject(nullptr);
+  if (m_pSplitter && m_pSplitter->GetSafeHwnd()) m_pSplitter->Invalidate();
+  return 0;
+}
+
+int CKPChildFrame::RefreshPageViews() {
+  CViewCutPage* pFirst = nullptr;
+  void* p = nullptr;
+  if (m_ChildWindows.Lookup(4096, p)) pFirst = DYNAMIC_DOWNCAST(CViewCutPage, static_cast<CWnd*>(p));
+  if (pFirst) pFirst->RefreshPage(28704, 0);
+  if (CViewCutPage* pCurrent = GetCurrentCutPage(); pCurrent && pCurrent != pFirst) pCurrent->RefreshPage(28704, 0);
+  return 0;
+}
+void CKPChildFrame::OnReservedNotify(WPARAM, LPARAM, LPARAM) {}
+void CKPChildFrame::OnFrameReset() {}
+BOOL CKPChildFrame::OpenCommandInPage(UINT, LPARAM) { return FALSE; }
+
+void CKPChildFrame::BuildCurrentPageRequests(void*, int, WORD* pCount, void*, void*, int, int) {
+  if (pCount) *pCount = 0;
+}
+
+BOOL CKPChildFrame::OnMainCommand(UINT) { return FALSE; }
+
+CString CKPChildFrame::GetServerName() {
+  CCommConnection* pQuotes = GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
+  return pQuotes ? pQuotes->GetServerName() : CString();
+}
+
+CWnd* CKPChildFrame::GetProviderWindow() { return this; }
+
+void CKPChildFrame::CollectPageRequests(void*, int, void*, void*) {}
+
+
+
+void CKPChildFrame::ApplyPageMenu() {}
+StockRecord* CKPChildFrame::GetCurrentStock() {
+  if (CViewCutPage* pPage = GetCurrentCutPage()) m_pCurrentStock = pPage->GetCurrentStock();
+  return m_pCurrentStock;
+}
+int CKPChildFrame::ReservedQuery(WPARAM, LPARAM, LPARAM, LPARAM) { return 0; }
+BOOL CKPChildFrame::IsSplitFrame() { return FALSE; }
+
+// ---------------------------------------------------------------------------------------------
+// Views
+
+CWnd* CKPChildFrame::GetCurrentView() {
+  CView* v = GetActiveView();
+  // A page view shows the page unless its view object is in a special state.
+  if (v && v->IsKindOf(RUNTIME_CLASS(CKPBaseView))) return v;
+  if (m_pFirstView) return m_pFirstView;
+  if (m_pCurrentView) return m_pCurrentView;
+  return nullptr;
+}
+
+CViewCutPage* CKPChildFrame::GetCurrentCutPage() { return DYNAMIC_DOWNCAST(CViewCutPage, GetCurrentView()); }
+
+CWnd* CKPChildFrame::GetMainCutPage() {
+  if (CViewCutPage* pPage = GetCurrentCutPage()) return pPage->GetHostedPageView();
+  if (!m_pFrameViews || m_pFrameViews->IsEmpty()) return nullptr;
+  auto* pFirst = static_cast<CViewCutPage*>(m_pFrameViews->GetAt(0));
+  CKPBaseView* pHosted = pFirst ? pFirst->GetHostedPageView() : nullptr;
+  return pHosted ? pHosted->GetHostedPageView() : nullptr;
+}
+
+void CKPChildFrame::SetActiveView(CView* pViewNew, BOOL bNotify) {
+  if (pViewNew && !IsChild(pViewNew)) return;
+  CMDIChildWnd::SetActiveView(pViewNew, bNotify);
+  if (!pViewNew && m_pFocusView && ::IsWindow(m_pFocusView->GetSafeHwnd()) && dynamic_cast<CView*>(m_pFocusView))
+    m_pFocusView = nullptr;
+}
+
+void CKPChildFrame::SetActiveViewQuiet(CView* pView) {
+  m_pViewActive = pView;
+  m_pFocusView = nullptr;
+}
+
+void CKPChildFrame::AttachCurrentView(CKPBaseView* pView, BOOL bHandOver) {
+  if (bHandOver && m_pCurrentView) {
+    if (CDocument* pDoc = m_pCurrentView->GetDocument()) pDoc->AddView(pView);
+    m_pCurrentView = nullptr;
+  }
+  if (!m_pCurrentView) {
+    m_pCurrentView = pView;
+    m_pFrameViews->Add(pView);
+  }
+}
+
+void CKPChildFrame::AddFrameView(CViewCutPage* pView) {
+  for (INT_PTR i = 0; i < m_pFrameViews->GetSize(); ++i)
+    if (m_pFrameViews->GetAt(i) == pView) return;
+  m_pFrameViews->Add(pView);
+}
+
+CCutPageBox* CKPChildFrame::GetPageBox() { return m_pPageBox; }
+int CKPChildFrame::PassStockToPageViews(StockRecord* pStock) {
+  auto* pMain = dynamic_cast<CKPBaseView*>(GetMainCutPage());
+  if (!pMain) return 0;
+  CDocument* pDoc = pMain->GetViewDocument();
+  if (!pDoc) pDoc = m_pPageDocument;
+  if (!pDoc) return 0;
+  POSITION pos = pDoc->GetFirstViewPosition();
+  while (pos)
+    if (auto* pView = dynamic_cast<CKPBaseView*>(pDoc->GetNextView(pos))) pView->NotifyObjects(pStock);
+  return 1;
+}
+
+int CKPChildFrame::BroadcastSettingsChange(CKPChildFrame* pFrame) {
+  if (pFrame) pFrame->ApplySettings();
+  return 1;
+}

@@ -1,0 +1,213 @@
+// The page frame: the MDI child window of every page. It hosts the page's views, is the
+// command hub of the whole menu set (the framework routes every command to the active child
+// first), the data provider of its views and chart objects, and the sink through which the
+// connection manager delivers connection events and answers. The first page frame starts
+// the data side of the program (DataSide.h).
+#pragma once
+
+#include "core/CommDataManager.h"
+#include "platform/platform.h"
+
+#include "chartlib/DataProvider.h"
+
+#include "app/views/ViewCutPage.h"
+
+class CCutPageBox;
+class StockRecord;
+struct CommNotify;
+struct ServerSettingsParams;
+
+// The registered messages a page frame handles; the main frame relays them to the active one.
+struct FrameMessages {
+  UINT nCommData;          // "QEV Comm Data"
+  UINT nInitData;          // "QEV Init Data"
+  UINT nWindowExchange;    // "QEV WINDOW DATA EXCHANGE"
+  UINT nDownloadKp;        // "DOWNLOAD_KP_MESSAGE"
+  UINT nCompileData;       // "Compile Data"
+  UINT nCompileUpdate;     // "Compile Update Data"
+  UINT nCompileDrag;       // "Compile Drag Data"
+  UINT nGetMain;           // "QEV_GET_QEVMAIN"
+  UINT nDownloadData;      // "QEV_DOWNLOADDATA_MSG"
+  UINT nAllMenu;           // "QEV_ALL_MENU_MSG"
+  UINT nInfoRequest;       // "QEV_ZiXun_Data_Request"
+  UINT nAllMsgData;        // "QEV_ALL_MSG_DATA"
+  UINT nDownloadOther;     // "QEV_DOWNLOADDATA_Other_MSG"
+  UINT nMenuSelect;        // "KP_MENU_SELECT_MSG"
+  UINT nStatusBarParent;   // "CKPStatusBarMsgWnd_Send_Parent"
+};
+// The numbers, registered on first use.
+const FrameMessages& GetFrameMessages();
+
+// Sub-commands of "QEV_GET_QEVMAIN": wParam is the message's own number plus one of these.
+enum : UINT {
+  GETMAIN_LOAD_COMPONENT = 0,   // load the formula component, rebuild the keyboard list
+  GETMAIN_START_TRANSFER = 103, // lParam = (connection code << 16) | rights word
+  GETMAIN_REFRESH_PAGE = 104,   // the main station changed its information
+  GETMAIN_SERVER_CHANGE = 105,  // lParam = a 52-byte heap record, freed by the handler
+  GETMAIN_LOGIN_DONE = 112,     // lParam = the server-settings job, freed by the handler
+};
+
+class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink {
+  DECLARE_DYNCREATE(CKPChildFrame)
+ public:
+  CKPChildFrame();
+  ~CKPChildFrame() override;
+
+  // ---- Own virtual functions, in slot order ----
+  virtual LRESULT OnCompileData(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnCompileUpdateData(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnDragDataCommand(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnInitData(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnDownloadMessage(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnGetMainData(WPARAM wParam, LPARAM lParam);
+  virtual void PrintPreview();
+  virtual void Print();
+  virtual CView* GetFrameActiveView();
+  // Sizes the search page's splitter; null without one.
+  virtual CSplitterWnd* LayoutSearchPanes();
+  virtual int ApplySettings();
+  virtual int RefreshPageViews();
+  virtual void OnReservedNotify(WPARAM wParam, LPARAM lParam, LPARAM lExtra);
+  virtual void OnFrameReset();
+  virtual BOOL OpenCommandInPage(UINT nCommand, LPARAM lParam);
+  // Clears *pCount, then lets the current page view's view object build its requests.
+  virtual void BuildCurrentPageRequests(void* pRequests, int nSequence, WORD* pCount, void* pLengths, void* pExtra,
+                                        int nFlags, int nValue);
+  virtual void ConnectMainStation();
+  virtual void DisconnectAll();
+  virtual void ConnectOnRequest();
+  // "QEV Comm Data": the notification goes through the connection manager to this sink.
+  virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
+  virtual void PostRequest(const void* pRequest, int nLength);
+  virtual void ApplyPageMenu();
+  virtual StockRecord* GetCurrentStock();
+  virtual int ReservedQuery(WPARAM wParam, LPARAM lParam, LPARAM lArg3, LPARAM lArg4);
+  virtual BOOL IsSplitFrame();
+
+  // A command of the main command switch; FALSE when not taken.
+  virtual BOOL OnMainCommand(UINT nID);
+
+  // ---- Data provider ----
+  CString GetServerName() override;
+  CWnd* GetProviderWindow() override;
+  using CDataProvider::CollectPageRequests;
+  // The main frame's relay of the page's request gathering (securities, batch, lists).
+  void CollectPageRequests(void* pStocks, int nBatch, void* pRequests, void* pLengths);
+  void SendRequestRouted(const void* pPacket, int nLength, int nFlags, int nKind) override;
+  void SendRequest(const void* pPacket, int nLength, int nFlags, int nKind) override;
+  // With a notification: whether it came from the local data interface; with null: whether
+  // the quotes connection exists without a handle (the program works from local data).
+  virtual BOOL IsLocalAnswer(const CommNotify* pNotify);
+  virtual HWND GetFrameWindowHandle() { return GetSafeHwnd(); }
+  virtual CKPChildFrame* GetFrameWindow() { return this; }
+  // The provider's request operation with the kind chosen from the request's header; nothing
+  // while a page is being opened or when the kind is unknown.
+  void SendRequestAuto(const void* pPacket, int nLength, int nFlags, int nKind);
+
+  // ---- Connection events (the sink of the connection manager) ----
+  LRESULT OnMarketNotice(WPARAM wParam, CommNotify* pNotify) override { return OnCommEvent(wParam, pNotify); }
+  LRESULT OnInfoNotice(WPARAM wParam, CommNotify* pNotify) override;
+  virtual LRESULT OnCommEvent(WPARAM wParam, CommNotify* pNotify);
+  // 1 when the flags word has bit 0x20 (nothing further to do), else 0.
+  virtual int OnLoginAnswer(CommNotify* pNotify);
+  virtual LRESULT OnLoginCompleted(ServerSettingsParams* pJob);
+  virtual void LoadStatusStripPage();
+  virtual void OnServerNotice(const BYTE* pAnswer, CommNotify* pNotify);
+  // The start-up transfer of a login type after its login (mode 0), or on request (mode 2).
+  void StartInitTransfer(int nMode, WORD wLoginType);
+  // Sub-command 103: the transfers of the login types that the low five bits name, else of
+  // the login type in the high word.
+  void OnLoginsCompleted(LPARAM lParam);
+
+  // ---- Answers ----
+  virtual void ProcessAnswer(CommNotify* pNotify);
+  virtual void PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE hHandle);
+  virtual void RouteAnswer(CommNotify* pNotify);
+  // The parts of a bundle (0x8FFE), each through ProcessAnswer; a bundle whose parts do not
+  // fit in what arrived, or that nests too deep, is dropped with an error line.
+  void ProcessBundle(const BYTE* pBundle, int nLength, CommNotify* pNotify);
+  // The page view placed directly in the frame, else null.
+  CWnd* FindPageView();
+  // Asks again for the data of the current page.
+  virtual void RefreshPageData();
+
+  // ---- Start-up ----
+  // Once per process, after the first page has been laid out: automatic login, or the login
+  // window (command 30046) when it is not configured.
+  void StartAutoConnect();
+
+  // ---- Views ----
+  CWnd* GetCurrentView();
+  CViewCutPage* GetCurrentCutPage();
+  CWnd* GetMainCutPage();
+  CKPBaseView* GetCurrentViewMember() const { return m_pCurrentView; }
+  CWnd* GetFocusView() const { return m_pFocusView; }
+  void SetFocusView(CWnd* pView) { m_pFocusView = pView; }
+  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+  void SetActiveViewQuiet(CView* pView);
+  void AttachCurrentView(CKPBaseView* pView, BOOL bHandOver);
+  void AddFrameView(CViewCutPage* pView);
+  CCutPageBox* GetPageBox();
+  int PassStockToPageViews(StockRecord* pStock);
+  CPtrArray* GetFrameViews() const { return m_pFrameViews; }
+  int GetTemplateId() const { return m_nTemplateId; }
+  void SetTemplateId(int nTemplateId) { m_nTemplateId = nTemplateId; }
+
+  // More than one page frame is open: this one may close.
+  BOOL IsPageCloseAllowed();
+
+  // After colour, font or display changes: every page frame re-applies its settings.
+  static int BroadcastSettingsChange(CKPChildFrame* pFrame);
+
+ protected:
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnDestroy();
+  afx_msg void OnClose();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnFilePrint() { Print(); }
+  afx_msg void OnFilePrintPreview() { PrintPreview(); }
+  afx_msg void OnConnectMainStation() { ConnectMainStation(); }
+  afx_msg void OnDisconnectAll() { DisconnectAll(); }
+  afx_msg void OnConnectOnRequest() { ConnectOnRequest(); }
+  // Command ranges whose handlers come with later work: they take the command and do nothing.
+  afx_msg void OnLaterCommand(UINT nID);
+  afx_msg void OnNoCommand() {}
+  afx_msg LRESULT OnRegisteredZero(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnInfoRequest(WPARAM wParam, LPARAM lParam);
+  // Relays of the registered messages to the virtual functions above.
+  afx_msg LRESULT OnCommDataMsg(WPARAM wParam, LPARAM lParam) { return OnCommData(wParam, lParam); }
+  afx_msg LRESULT OnInitDataMsg(WPARAM wParam, LPARAM lParam) { return OnInitData(wParam, lParam); }
+  afx_msg LRESULT OnWindowDataExchangeMsg(WPARAM wParam, LPARAM lParam) { return OnWindowDataExchange(wParam, lParam); }
+  afx_msg LRESULT OnDownloadMessageMsg(WPARAM wParam, LPARAM lParam) { return OnDownloadMessage(wParam, lParam); }
+  afx_msg LRESULT OnCompileDataMsg(WPARAM wParam, LPARAM lParam) { return OnCompileData(wParam, lParam); }
+  afx_msg LRESULT OnCompileUpdateDataMsg(WPARAM wParam, LPARAM lParam) { return OnCompileUpdateData(wParam, lParam); }
+  afx_msg LRESULT OnCompileDragDataMsg(WPARAM wParam, LPARAM lParam) { return OnCompileDragData(wParam, lParam); }
+  afx_msg LRESULT OnGetMainDataMsg(WPARAM wParam, LPARAM lParam) { return OnGetMainData(wParam, lParam); }
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  // The page's main page view; set by the view itself through AttachCurrentView.
+  CKPBaseView* m_pCurrentView = nullptr;
+  // Every page view of the frame (CViewCutPage*); the array is owned, the views are not.
+  CPtrArray* m_pFrameViews = nullptr;
+  CWnd* m_pFirstView = nullptr;     // the default quote page's view (not owned)
+  CWnd* m_pClientView = nullptr;    // the view OnCreateClient made (not owned)
+  CSplitterWnd* m_pSplitter = nullptr;  // the search page's splitter; owned
+  int m_nSearchPaneState = -1;
+  int m_nTemplateId = -1;           // template command id of the page; -1 the default quote page
+  CWnd* m_pFocusView = nullptr;
+  CMapWordToPtr m_ChildWindows{10};  // child windows by id; 4096 is the first view
+  StockRecord* m_pCurrentStock = nullptr;
+  CDocument* m_pPageDocument = nullptr;
+  CCutPageBox* m_pPageBox = nullptr;  // owned
+  CPtrArray m_SplitViews;           // the page views of a split page, in tab order
+  CString m_strPageName;            // the page record's name
+  CString m_strDisplayTitle;        // the title the menu bar shows for the page
+
+ private:
+  BYTE* m_pDownloadBuffer = nullptr;  // the last inflated download block (OnDownloadMessage 1000)
+};

@@ -1,0 +1,37 @@
+// Values and helpers the page frame's connection, answer and request code share.
+#pragma once
+
+#include "commlib/QevComm.h"
+#include "platform/platform.h"
+
+class CCommConnection;
+class CWnd;
+
+// Notice kinds the library's own list does not name.
+enum : DWORD {
+  COMM_CLOSE_REQUEST = 0x10,
+  COMM_STATUS_TEXT = 0x100,  // info: the text
+  COMM_PUMP = 0x200,         // the library waits: one step of the message loop
+};
+
+// Sub-command 105's record: the first 52 bytes of a server-change notice (0x10E) and the
+// handle of the connection it came on. Freed by the handler.
+struct ServerChangeRecord {
+  BYTE bytes[52];
+  QEVHANDLE hConnection;
+};
+
+// Set by a manual connect; the first failure notice with a text shows the connect tip and
+// clears it.
+BOOL& ConnectTipFlag();
+// The flags word of the last main login and the Hong Kong delay value.
+WORD GetMainLoginFlags();
+int GetHongKongDelay();
+// The server's group texts of the last completed login.
+const CStringArray& GetServerGroupTexts();
+void ResetFrameCommForTest();
+
+// Creates the process-wide progress window when there is none (owned by the frame).
+void OpenConnectProgress(CWnd* pOwner);
+// The communication library's login window for the quotes connection; TRUE when confirmed.
+BOOL ShowQuotesLoginWindow(CCommConnection* pConnection, CWnd* pParent);

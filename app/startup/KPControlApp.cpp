@@ -93,7 +93,12 @@ BOOL CKPControlApp::PreTranslateMessage(MSG* pMsg) {
 int CKPControlApp::ExitInstance() {
   ReleaseMenuXPHook();
   WriteProfileInt(SECTION_SYSTEM, KEY_EX_RIGHTS, GetExRightsMode());
-  return CWinApp::ExitInstance();
+  int nResult = CWinApp::ExitInstance();
+  // The templates go with the application's end, while the process-wide objects that they
+  // leave (the template map among them) are still there.
+  delete m_pDocManager;
+  m_pDocManager = nullptr;
+  return nResult;
 }
 
 BOOL CKPControlApp::OnIdle(LONG lCount) { return CWinApp::OnIdle(lCount) ? TRUE : FALSE; }

@@ -28,7 +28,7 @@ const RelayCase kRelays[] = {
     {"Compile Data 4", &g_nMsgCompileData, 4, true},
     {"Compile Drag Data", &g_nMsgCompileDragData, 0x1000, true},
     {"DOWNLOAD_KP_MESSAGE", &g_nMsgDownloadKP, 1000, true},
-    {"QEV_GET_QEVMAIN", &g_nMsgGetQevMain, 0, true},
+    {"QEV_GET_QEVMAIN", &g_nMsgGetQevMain, 12345, true},
     {"KP_MENU_SELECT_MSG", &g_nMsgMenuSelect, 3, true},
     {"QEV_DOWNLOADDATA_MSG", &g_nMsgDownloadData, 7, true},
     {"QEV_DOWNLOADDATA_Other_MSG", &g_nMsgDownloadDataOther, 7, false},

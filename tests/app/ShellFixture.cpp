@@ -51,7 +51,9 @@ void CKeyRecordingView::OnKeyUp(UINT nChar, UINT, UINT) { m_keysUp.push_back(nCh
 IMPLEMENT_DYNCREATE(CRecordingPageFrame, CChildFrame)
 
 LRESULT CRecordingPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= 0xC000 && message <= 0xFFFF) {
+  // The provider question of "QEV_GET_QEVMAIN" 0 is the frame's own business (the chart
+  // library asks it on the way to a security); every other registered message is kept.
+  if (message >= 0xC000 && message <= 0xFFFF && !(message == g_nMsgGetQevMain && wParam == 0)) {
     ReceivedMessages().push_back({message, wParam, lParam, m_strName});
     if (message == g_nMsgCompileDragData && lParam) {
       delete m_pLastDrag;

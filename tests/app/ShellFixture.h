@@ -42,7 +42,8 @@ class CKeyRecordingView : public CView {
   DECLARE_MESSAGE_MAP()
 };
 
-// A page frame that keeps every registered message and answers m_nAnswer.
+// A page frame that keeps every registered message and answers m_nAnswer (but for the
+// question for its data provider).
 class CRecordingPageFrame : public CChildFrame {
   DECLARE_DYNCREATE(CRecordingPageFrame)
  public:

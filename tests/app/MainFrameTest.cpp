@@ -115,13 +115,34 @@ TEST(BossKey, SettingGivesModifiersAndKey) {
   }
 }
 
+// A main frame that answers the boxes it owns with Yes and keeps their texts.
+class CAnsweringMainFrame : public CMainFrame {
+ public:
+  std::vector<std::string> m_boxes;
+
+ protected:
+  afx_msg LRESULT OnEnterIdle(WPARAM wParam, LPARAM lParam) {
+    HWND hBox = reinterpret_cast<HWND>(lParam);
+    if (wParam != MSGF_DIALOGBOX || !::IsWindow(hBox)) return 0;
+    char caption[64] = "";
+    ::GetWindowText(hBox, caption, sizeof caption);
+    m_boxes.push_back(caption);
+    ::EndDialog(hBox, IDYES);
+    ::PostMessage(hBox, WM_NULL, 0, 0);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CAnsweringMainFrame, CMainFrame)
+  ON_MESSAGE(WM_ENTERIDLE, OnEnterIdle)
+END_MESSAGE_MAP()
+
 TEST_F(ShellTest, BossKeyHidesAndRestoresTheProgram) {
   for (const char* prompt : {"1", "0"}) {
     SCOPED_TRACE(prompt);
-    GetPublicDataStandIn()->SetCommandEntry(26228, "131194");
-    GetPublicDataStandIn()->SetCommandEntry(26213, prompt);
-    CMainFrame* pFrame = MakeMainFrame();
-    StandInTrace().clear();
+    SetSetting(26228, "131194");
+    SetSetting(26213, prompt);
+    auto* pFrame = static_cast<CAnsweringMainFrame*>(MakeMainFrame(new CAnsweringMainFrame));
     auto pressBossKey = [] {
       InjectKey(VK_CONTROL, true);
       InjectKeyPress(VK_F11);
@@ -131,12 +152,13 @@ TEST_F(ShellTest, BossKeyHidesAndRestoresTheProgram) {
     pressBossKey();
     EXPECT_TRUE(!pFrame->IsWindowVisible() || pFrame->IsIconic());
     EXPECT_EQ(!pFrame->IsWindowVisible(), bool(QHotKeysAreSystemWide()));
-    const bool prompted = !StandInTrace().empty() && StandInTrace()[0].rfind("timed box", 0) == 0;
-    EXPECT_EQ(prompted, prompt[0] == '1');
+    EXPECT_EQ(pFrame->m_boxes, prompt[0] == '1' ? std::vector<std::string>{"\xB5\xC8\xB4\xFD"}  // 等待
+                                                : std::vector<std::string>{});
     pressBossKey();
     EXPECT_TRUE(pFrame->IsWindowVisible());
     EXPECT_FALSE(pFrame->IsIconic());
     EXPECT_FALSE(pFrame->GetExStyle() & WS_EX_TOPMOST) << "in front, but not kept on top";
+    EXPECT_EQ(pFrame->m_boxes.size(), prompt[0] == '1' ? 1u : 0u) << "no box on the way back";
     TearDown();
     m_pFrame = nullptr;
   }

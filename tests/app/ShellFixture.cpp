@@ -71,7 +71,8 @@ LRESULT CRecordingPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 void ShellTest::SetUp() {
   StandInTrace().clear();
   ReceivedMessages().clear();
-  *GetPublicDataStandIn() = CPublicDataStandIn();
+  // The display options as the program starts with them.
+  GetPublicData()->LoadOptionCatalogue();
   g_bMainFrameClosing = FALSE;
 }
 
@@ -95,8 +96,14 @@ void ShellTest::TearDown() {
   }
 }
 
-CMainFrame* ShellTest::MakeMainFrame() {
-  auto* pFrame = new CMainFrame;
+void SetSetting(DWORD dwItem, LPCSTR pszValue) {
+  OptionItem* pItem = GetPublicData()->FindCommandEntry(dwItem);
+  ASSERT_NE(pItem, nullptr) << dwItem;
+  pItem->defaultValue = pszValue;
+}
+
+CMainFrame* ShellTest::MakeMainFrame(CMainFrame* pFrame) {
+  if (!pFrame) pFrame = new CMainFrame;
   EXPECT_TRUE(pFrame->LoadFrame(IDR_MAINFRAME, 0xCF8000));
   if (!TestApp().m_pMainWnd) TestApp().m_pMainWnd = pFrame;
   if (!m_pFrame) m_pFrame = pFrame;

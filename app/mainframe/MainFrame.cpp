@@ -220,6 +220,11 @@ int CMainFrame::CreateMenuBar() {
     return -1;
   }
   m_pMenuBar = pBar;
+  // Docked at the top, the only side it may take.
+  pBar->EnableDocking(CBRS_ALIGN_TOP);
+  EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(pBar);
+  DockControlBar(pBar, AFX_IDW_DOCKBAR_TOP);
   CString strFilter = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
   if (::GetPrivateProfileInt(IDS_FILTER_OPTIONS, IDS_SHOW_MENU_BAR, 0, strFilter) != 0)
     ShowControlBar(pBar, FALSE, FALSE);

@@ -167,18 +167,20 @@ BOOL CreateBar(CControlBar* pBar, CWnd* pParent, DWORD dwStyle, UINT nID) {
 // to the menu bar instead.
 class CMenuBarClientHook : public CWnd {
  public:
-  explicit CMenuBarClientHook(CStandInMenuBar* pBar) : m_pBar(pBar) {}
+  explicit CMenuBarClientHook(CStandInMenuBar* pBar) : m_hBar(pBar->m_hWnd) {}
   void PostNcDestroy() override { delete this; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_MDISETMENU) {
-      if (wParam && ::IsWindow(m_pBar->m_hWnd)) m_pBar->SetMenu(reinterpret_cast<HMENU>(wParam));
+      // The bar may be gone before the client (the frame's end).
+      auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, CWnd::FromHandlePermanent(m_hBar));
+      if (wParam && pBar) pBar->SetMenu(reinterpret_cast<HMENU>(wParam));
       return CWnd::WindowProc(message, 0, lParam);
     }
     return CWnd::WindowProc(message, wParam, lParam);
   }
-  CStandInMenuBar* m_pBar;
+  HWND m_hBar;
 };
 
 int MenuBarHeight() { return ::GetSystemMetrics(SM_CYMENU) + 2; }
@@ -226,6 +228,8 @@ std::vector<CRect> CStandInMenuBar::ItemRects() const {
 }
 
 CSize CStandInMenuBar::CalcFixedLayout(BOOL, BOOL) { return CSize(32767, MenuBarHeight()); }
+
+CSize CStandInMenuBar::CalcDynamicLayout(int, DWORD) { return CSize(32767, MenuBarHeight()); }
 
 void CStandInMenuBar::DoPaint(CDC* pDC) {
   CRect rect;

@@ -127,6 +127,8 @@ class CStandInMenuBar : public CControlBar {
   std::vector<CRect> ItemRects() const;
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  // Docked along the top, the bar takes the whole row.
+  CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
   void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
   void DoPaint(CDC* pDC) override;
 

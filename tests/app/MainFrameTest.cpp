@@ -2,6 +2,8 @@
 // caption by window state, the boss key, the keys it takes before the windows, the one-second
 // timer, and the line-drawing bar.
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/afx/AfxRes.h"
 #include "platform/win/TimerClock.h"
 
 namespace {
@@ -50,7 +53,7 @@ TEST_F(ShellTest, WindowTreeIdsAndStyles) {
   pFrame->GetClientRect(&client);
   pMenuBar->GetWindowRect(&bar);
   pFrame->ScreenToClient(&bar);
-  EXPECT_EQ(bar.top, 0);
+  EXPECT_EQ(pMenuBar->GetParent()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP) << "docked at the top";
   CWnd* pStatus = pFrame->GetDlgItem(IDW_STATUS_DIALOGBAR);
   ASSERT_NE(pStatus, nullptr);
   EXPECT_TRUE(pStatus->IsWindowVisible());
@@ -72,6 +75,28 @@ TEST_F(ShellTest, WindowTreeIdsAndStyles) {
   PumpUntilIdle();
   EXPECT_EQ(::GetMenu(pFrame->m_hWnd), nullptr);
   EXPECT_EQ(static_cast<CStandInMenuBar*>(pMenuBar)->GetMenu(), hMenu);
+}
+
+// FilterMenu.cfg can hide the menu bar: [选项] 是否显示菜单条 other than 0.
+TEST_F(ShellTest, FilterMenuCanHideTheMenuBar) {
+  const std::string filter = TestHome() + "Setting/FilterMenu.cfg";
+  struct Case {
+    const char* contents;  // null: no file
+    bool visible;
+  } cases[] = {
+      {nullptr, true},
+      {"[\xD1\xA1\xCF\xEE]\n\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5=0\n", true},
+      {"[\xD1\xA1\xCF\xEE]\n\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5=1\n", false},
+  };
+  for (const Case& c : cases) {
+    std::remove(filter.c_str());
+    if (c.contents) std::ofstream(filter, std::ios::binary) << c.contents;
+    CMainFrame* pFrame = MakeMainFrame();
+    EXPECT_EQ(bool(pFrame->GetMenuBar()->IsWindowVisible()), c.visible) << (c.contents ? c.contents : "no file");
+    TearDown();
+    m_pFrame = nullptr;
+  }
+  std::remove(filter.c_str());
 }
 
 TEST_F(ShellTest, WindowTextStaysTheBaseTitle) {

@@ -61,6 +61,20 @@ const CString* SettingText(DWORD dwItem) {
   return pItem ? &pItem->defaultValue : nullptr;
 }
 
+// A click ends the modes of the window that has the focus when the click goes elsewhere: an
+// open combo-box list closes, a capture or a tracking ends (WM_CANCELMODE).
+void CancelFocusModes(HWND hReceiver) {
+  HWND hFocus = ::GetFocus();
+  if (!hFocus || hFocus == hReceiver) return;
+  for (HWND hWnd : {hFocus, ::GetParent(hFocus)}) {
+    char szClass[16] = "";
+    if (hWnd && ::GetClassName(hWnd, szClass, sizeof szClass) && _stricmp(szClass, "ComboBox") == 0 &&
+        hWnd != hReceiver && !::IsChild(hWnd, hReceiver))
+      ::SendMessage(hWnd, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+  ::SendMessage(hFocus, WM_CANCELMODE, 0, 0);
+}
+
 // A maximised frame has a caption (hidden under its client area), a restored one none.
 // TRUE when the style changed.
 BOOL FitCaptionToState(CWnd* pFrame) {
@@ -377,6 +391,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, m_pMenuBar); pBar && pBar->TranslateMenuBarMessage(pMsg))
     return TRUE;
+  if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_NCLBUTTONDOWN) CancelFocusModes(pMsg->hwnd);
   CMDIChildWnd* pChild = MDIGetActiveSafe();
   if (pChild && pChild->PreTranslateMessage(pMsg)) return TRUE;
   if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;

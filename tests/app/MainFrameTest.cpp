@@ -3,6 +3,7 @@
 // timer, and the line-drawing bar.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "app/res/resource.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/sys/Shell.h"
 #include "platform/win/TimerClock.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -264,6 +268,23 @@ TEST_F(ShellTest, DrawToolBarFloatsOnFirstUseAndToggles) {
   pFrame->ToggleDrawToolBar();
   PumpUntilIdle();
   EXPECT_FALSE(pBar->IsWindowVisible());
+}
+
+TEST_F(ShellTest, HelpTopicsOpenTheHelpFileOfTheSettingsFolder) {
+  const std::string help = TestHome() + "Setting/HELP.CHM";
+  std::ofstream(help, std::ios::binary) << "help";
+  std::vector<QShellRequest> requests;
+  QShellRunner previous = QSetShellRunner([&](const QShellRequest& r) {
+    requests.push_back(r);
+    return INT_PTR(42);
+  });
+  CMainFrame* pFrame = MakeMainFrame();
+  pFrame->SendMessage(WM_COMMAND, ID_HELP_TOPICS);
+  QSetShellRunner(previous);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].verb, "open");
+  EXPECT_EQ(fs::path(requests[0].target), fs::path(help));
+  std::remove(help.c_str());
 }
 
 }  // namespace

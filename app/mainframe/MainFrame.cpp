@@ -398,7 +398,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 
   if (KeyHeld(VK_CONTROL) && KeyHeld(VK_MENU) && KeyHeld(VK_SHIFT)) {
     if (pMsg->wParam == VK_RETURN) {
-      if (pChild && pChild->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) StandInTrace().push_back("page edit");
+      if (pChild && pChild->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) TogglePageEditMode();
       return TRUE;
     }
     if (pMsg->wParam == VK_BACK) return TRUE;

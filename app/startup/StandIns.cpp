@@ -125,6 +125,17 @@ void StartDataDownloadThread(CWnd*, CDataDownloadTempl* pDownload) {
 
 int GetDataDownloadStartCount() { return g_nDownloadStarts; }
 
+// ---- Page frame services ----
+BOOL g_bPageEditMode = FALSE;
+BOOL g_bPageEditCompanion = FALSE;
+
+void TogglePageEditMode() {
+  g_bPageEditMode = !g_bPageEditMode;
+  g_bPageEditCompanion = !g_bPageEditCompanion;
+  AfxMessageBox(g_bPageEditMode ? "\xB9\xD8\xB1\xD5\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1"    // 关闭页面设置！
+                                : "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1");  // 打开页面设置！
+}
+
 // ---- Base controls ----
 IMPLEMENT_DYNAMIC(CFlatToolBarCtrlBase, CToolBarCtrl)
 BEGIN_MESSAGE_MAP(CFlatToolBarCtrlBase, CToolBarCtrl)

@@ -93,6 +93,13 @@ struct CDataDownloadTempl {
 void StartDataDownloadThread(CWnd* pMainWnd, CDataDownloadTempl* pDownload);
 int GetDataDownloadStartCount();
 
+// ---- Page frame services ----
+// The page-edit switch of the main frame and its companion flag: flipped, with the message
+// that says what the switch now allows.
+extern BOOL g_bPageEditMode;
+extern BOOL g_bPageEditCompanion;
+void TogglePageEditMode();
+
 // ---- Base controls ----
 // The flat tool-bar control: a click on a button runs its command through
 // ExecuteButtonCommand, which by default sends WM_COMMAND to the main window.

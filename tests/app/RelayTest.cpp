@@ -161,6 +161,35 @@ TEST_F(ShellTest, CloseOtherFrameWindowsSparesOne) {
   EXPECT_EQ(pages, 1);
 }
 
+// A key goes to the page's current view when another view of the page is the active one.
+TEST_F(ShellTest, PassKeyToActiveViewMakesTheCurrentPageViewActive) {
+  EXPECT_FALSE(PassKeyToActiveView(VK_F5, 0)) << "no main window";
+  MakeMainFrame();
+  EXPECT_FALSE(PassKeyToActiveView(VK_F5, 0)) << "no page frame";
+  CRecordingPageFrame* pPage = OpenPage("page");
+  auto* pQuote = new CViewQuote;
+  ASSERT_TRUE(pQuote->Create(nullptr, "quote", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pPage, 1234));
+  pPage->m_pCurrentView = pQuote;
+  EXPECT_TRUE(PassKeyToActiveView(VK_F5, 0));
+  EXPECT_EQ(pPage->GetActiveView(), pQuote);
+  EXPECT_FALSE(PassKeyToActiveView(VK_F5, 0)) << "already the active view";
+}
+
+// The bridge to the web page refuses what is not for it when no web page is open.
+TEST_F(ShellTest, WebPageRequestsWithoutAWebPage) {
+  CQuoteApp& app = TestApp();
+  const char* noDot = "command";
+  const char* noQuery = "www.example.cn/page";
+  const char* withQuery = "www.example.cn/page?code=600000";
+  EXPECT_EQ(app.OnWebPageRequest(int(g_nMsgGetQevMain), &noDot), 1) << "a link without a '.' is refused";
+  EXPECT_EQ(app.OnWebPageRequest(int(g_nMsgGetQevMain), &noQuery), 0);
+  EXPECT_EQ(app.OnWebPageRequest(int(g_nMsgGetQevMain), &withQuery), 0) << "no web page";
+  MSG key{nullptr, WM_CHAR, 'a', 0, 0, {}};
+  EXPECT_EQ(app.OnWebPageRequest(WM_CHAR, &key), 0);
+  EXPECT_EQ(app.OnWebPageRequest(29800, nullptr), 0);
+  EXPECT_TRUE(StandInTrace().empty());
+}
+
 TEST_F(ShellTest, ActivePageTitleJoinsPageNameAndText) {
   MakeMainFrame();
   CRecordingPageFrame* pPage = OpenPage("page");

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,15 @@ struct RecordingServices : CDataSideServices {
     Add("ticker");
     return ticker;
   }
+  void ShowStatusActivity(float v) override {
+    char text[32];
+    snprintf(text, sizeof text, "activity:%g", v);
+    Add(text);
+  }
   void ShowPromptText(LPCSTR text) override { Add(std::string("prompt:") + text); }
   void ShowTip(CPoint, LPCSTR key, LPCSTR) override { Add(std::string("tip:") + key); }
   void RebuildInfoTree() override { Add("info tree"); }
+  void SetServerTextList(const CStringArray& texts) override { Add("server texts:" + std::to_string(texts.GetSize())); }
   void ShowMessage(LPCSTR text, LPCSTR) override { Add(std::string("message:") + text); }
   void UpdatePushQuotes(const BYTE*, int n) override { Add("push quotes:" + std::to_string(n)); }
   void StoreAnswerLocally(const BYTE* p, int) override {

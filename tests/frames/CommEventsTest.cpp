@@ -9,34 +9,12 @@
 #include "core/WriteReadStandardConfig.h"
 #include "frames/DlgCalcProgress.h"
 #include "platform/win/TimerClock.h"
-#include "tests/core_conn/lib/FakeCommState.h"
 
 namespace frametest {
 namespace {
 
-class CommEventsTest : public PageProgram {
+class CommEventsTest : public ConnectedProgram {
  protected:
-  void SetUp() override {
-    CCommConnection::SetLibraryName("CommoraFake.dll");
-    lib_ = LoadLibrary("CommoraFake.dll");
-    ASSERT_NE(nullptr, lib_);
-    state_ = reinterpret_cast<FakeCommState* (*)()>(GetProcAddress(lib_, "FakeCommGetState"))();
-    *state_ = FakeCommState{};
-    PageProgram::SetUp();
-    frame = NewFrame();
-    quotes = GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
-    ASSERT_NE(nullptr, quotes);
-    std::strcpy(quotes->Block().serverName, "Q1");
-    ASSERT_EQ(1, quotes->Connect());
-    handle = quotes->GetHandle();
-    ASSERT_NE(nullptr, handle);
-    services.calls.clear();
-  }
-  void TearDown() override {
-    PageProgram::TearDown();
-    CCommConnection::SetLibraryName("Commora.dll");
-    FreeLibrary(lib_);
-  }
   LRESULT Event(DWORD kind, DWORD code = 0, const void* info = nullptr, WPARAM wParam = 0) {
     CommNotify n{};
     n.size = 24;
@@ -80,12 +58,6 @@ class CommEventsTest : public PageProgram {
     std::memcpy(&r[24], text.data(), text.size());
     return r;
   }
-
-  HMODULE lib_ = nullptr;
-  FakeCommState* state_ = nullptr;
-  CKPChildFrame* frame = nullptr;
-  CCommConnection* quotes = nullptr;
-  QEVHANDLE handle = nullptr;
 };
 
 TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {

@@ -33,6 +33,7 @@ TEST_F(DataSideTest, TheFirstFrameStartsEverythingOnceInOrder) {
   services.statusWindow = &status;
   services.ticker = &ticker;
 
+  const int registered = GetDataWindowCount();
   NewFrame();
   const std::vector<std::string> expected = {
       "pinyin", "reserved markets", "chart brushes", "pictures", "colour scheme", "market files", "blocks:0",
@@ -49,7 +50,7 @@ TEST_F(DataSideTest, TheFirstFrameStartsEverythingOnceInOrder) {
   EXPECT_EQ(std::vector<BYTE>(28, 0).size(), sent[0].bytes.size());
   // The ticker receives every answer.
   EXPECT_EQ(&ticker, GetNewsTickerWindow());
-  EXPECT_EQ(1, GetDataWindowCount());
+  EXPECT_EQ(registered + 1, GetDataWindowCount());
 
   services.calls.clear();
   NewFrame();

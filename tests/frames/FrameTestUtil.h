@@ -22,6 +22,7 @@
 #include "frames/comm/FrameComm.h"
 #include "platform/platform.h"
 #include "tests/core/Installation.h"
+#include "tests/core_conn/lib/FakeCommState.h"
 
 namespace frametest {
 
@@ -176,6 +177,39 @@ class PageProgram : public testing::Test {
   CWinApp* app = nullptr;
   CMDIFrameWnd* main = nullptr;
   std::vector<CKPChildFrame*> frames;
+};
+
+// The program with a page frame whose connections run on the stand-in library; the quotes
+// connection ("Q1") is connected.
+class ConnectedProgram : public PageProgram {
+ protected:
+  void SetUp() override {
+    CCommConnection::SetLibraryName("CommoraFake.dll");
+    lib_ = LoadLibrary("CommoraFake.dll");
+    ASSERT_NE(nullptr, lib_);
+    state_ = reinterpret_cast<FakeCommState* (*)()>(GetProcAddress(lib_, "FakeCommGetState"))();
+    *state_ = FakeCommState{};
+    PageProgram::SetUp();
+    frame = NewFrame();
+    quotes = GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
+    ASSERT_NE(nullptr, quotes);
+    std::strcpy(quotes->Block().serverName, "Q1");
+    ASSERT_EQ(1, quotes->Connect());
+    handle = quotes->GetHandle();
+    ASSERT_NE(nullptr, handle);
+    services.calls.clear();
+  }
+  void TearDown() override {
+    PageProgram::TearDown();
+    CCommConnection::SetLibraryName("Commora.dll");
+    FreeLibrary(lib_);
+  }
+
+  HMODULE lib_ = nullptr;
+  FakeCommState* state_ = nullptr;
+  CKPChildFrame* frame = nullptr;
+  CCommConnection* quotes = nullptr;
+  QEVHANDLE handle = nullptr;
 };
 
 // ---- Records ----

@@ -123,6 +123,20 @@ class RecordingWindow : public CWnd {
   }
 };
 
+// The main window hands "QEV Comm Data" to the newest page frame, as the main frame's relay
+// hands it to the active one.
+class RelayMainFrame : public CMDIFrameWnd {
+ public:
+  CKPChildFrame* target = nullptr;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == GetFrameMessages().nCommData)
+      return target && ::IsWindow(target->GetSafeHwnd()) ? target->OnCommData(wParam, lParam) : 0;
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
 // A program with its main MDI window; page frames are made in it.
 class PageProgram : public testing::Test {
  protected:
@@ -132,7 +146,7 @@ class PageProgram : public testing::Test {
     SetDataSideServices(&services);
     g_bMainFrameClosing = FALSE;
     app = new CWinApp("FramesTest");
-    main = new CMDIFrameWnd;
+    main = new RelayMainFrame;
     ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
     app->m_pMainWnd = main;
   }
@@ -156,6 +170,7 @@ class PageProgram : public testing::Test {
     auto* f = new CKPChildFrame;
     EXPECT_TRUE(f->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
     frames.push_back(f);
+    main->target = f;
     return f;
   }
   static void Drain() {
@@ -175,7 +190,7 @@ class PageProgram : public testing::Test {
 
   RecordingServices services;
   CWinApp* app = nullptr;
-  CMDIFrameWnd* main = nullptr;
+  RelayMainFrame* main = nullptr;
   std::vector<CKPChildFrame*> frames;
 };
 

@@ -204,5 +204,66 @@ TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
   EXPECT_EQ(reinterpret_cast<LRESULT>(static_cast<CDataProvider*>(frame)), frame->SendMessage(nGetMain, 0, 0));
 }
 
+TEST_F(CommEventsTest, ServerNoticesPostTheirSubCommands) {
+  const UINT nGetMain = GetFrameMessages().nGetMain;
+  std::vector<BYTE> change = Header(0x10E, 0, 60);
+  change[20] = 'x';
+  CommNotify n = Received(change, handle);
+  frame->ProcessAnswer(&n);
+  auto posted = Take(frame->GetSafeHwnd(), nGetMain);
+  ASSERT_EQ(1u, posted.size());
+  EXPECT_EQ(nGetMain + GETMAIN_SERVER_CHANGE, posted[0].wParam);
+  auto* record = reinterpret_cast<ServerChangeRecord*>(posted[0].lParam);
+  EXPECT_EQ('x', record->bytes[20]);
+  EXPECT_EQ(handle, record->hConnection);
+  frame->SendMessage(nGetMain, posted[0].wParam, posted[0].lParam);  // frees it
+
+  std::vector<BYTE> mainStation = Header(0x103, 0, 20);
+  n = Received(mainStation, handle);
+  frame->ProcessAnswer(&n);
+  posted = Take(frame->GetSafeHwnd(), nGetMain);
+  ASSERT_EQ(1u, posted.size());
+  EXPECT_EQ(nGetMain + GETMAIN_REFRESH_PAGE, posted[0].wParam);
+
+  // A short server-change notice is not copied past its end.
+  std::vector<BYTE> shortChange = Header(0x10E, 0, 30);
+  n = Received(shortChange, handle);
+  frame->ProcessAnswer(&n);
+  EXPECT_TRUE(Take(frame->GetSafeHwnd(), nGetMain).empty());
+
+  // The password change is told to the user; 0x0206 restarts the timer of its login type.
+  std::vector<BYTE> password = Header(0x010C, 0, 24);
+  for (char c : std::string("changed")) password.push_back(static_cast<BYTE>(c));
+  password.push_back(0);
+  n = Received(password, handle);
+  frame->ProcessAnswer(&n);
+  EXPECT_TRUE(services.Called("message:changed"));
+  EXPECT_EQ(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
+  std::vector<BYTE> restart = Header(0x0206, LOGIN_QUOTES, 20);
+  n = Received(restart, handle);
+  frame->ProcessAnswer(&n);
+  EXPECT_NE(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
+}
+
+TEST_F(CommEventsTest, ConnectAndDisconnectCommands) {
+  // Confirmed login window with a readable site block: the connect tip is asked for and the
+  // watch timers run again.
+  SiteBlock site{};
+  site.bMainMarket[0] = 1;
+  Installation::Write("Setting/Communication.ini", "");
+  CIniSettings settings;
+  ASSERT_TRUE(settings.WriteSiteBlock(&site, GetCommSettingsFile()));
+  SetServedMarkets(CONNECTION_QUOTES, 0x01);
+  frame->SendMessage(WM_COMMAND, 30004);
+  EXPECT_EQ(1, state_->optionFlags);
+  EXPECT_TRUE(ConnectTipFlag());
+  EXPECT_EQ(0, GetServedMarkets(CONNECTION_QUOTES));
+  EXPECT_NE(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
+
+  frame->SendMessage(WM_COMMAND, 30005);
+  EXPECT_EQ(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
+  EXPECT_EQ(nullptr, quotes->GetHandle());
+}
+
 }  // namespace
 }  // namespace frametest

@@ -44,6 +44,7 @@ void CKPDoc::Serialize(CArchive& ar) {
     if (pFrame) static_cast<CObject*>(pFrame)->Serialize(ar);
     return;
   }
+  m_bLoaded = TRUE;  // a document read again starts from a fitting file
   short nCount = 0;
   WORD wFormat = 0;
   ar >> nCount >> wFormat;

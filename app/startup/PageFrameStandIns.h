@@ -1,12 +1,13 @@
 // Stand-ins for the page-frame services that the page documents and the view base call and
 // that other parts of the program bring: the active page frame and its fallback, the
 // page-ready flag, and the page frame's record and data operations. Each call takes the real
-// service as soon as its header or member is there; until then it does the least that keeps
-// a page working (no fallback frame, a local page-ready flag, no record, no requests).
+// service as soon as its member is there; until then it does the least that keeps a page
+// working (no fallback frame, no record, no requests).
 #pragma once
 
 #include <functional>
 
+#include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 #include "platform/platform.h"
 
@@ -22,18 +23,8 @@ inline CKPChildFrame* ActivePageFrame() {
 }
 inline CKPChildFrame* FallbackPageFrame() { return nullptr; }
 
-#if __has_include("frames/DataSide.h")
-#include "frames/DataSide.h"
 inline int PageReady() { return IsPageReady(); }
 inline void SetPageReady(int nReady) { SetPageReadyFlag(nReady); }
-#else
-inline int& PageReadyFlagStandIn() {
-  static int flag = 1;
-  return flag;
-}
-inline int PageReady() { return PageReadyFlagStandIn(); }
-inline void SetPageReady(int nReady) { PageReadyFlagStandIn() = nReady; }
-#endif
 
 // The frame takes a copy of the record (re-titled from its name when bRetitle).
 template <class Frame>

@@ -1,0 +1,222 @@
+// The page view base: keys offered to the objects and then to the page frame, the inactive
+// view and the mouse, the client rectangle less the bars, the tab bar's layout and the
+// hundredth-of-an-inch units.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PageTestUtil.h"
+#include "app/startup/PageFrameStandIns.h"
+#include "app/views/QevCoolTab.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+namespace {
+
+const LPARAM kFrameKey = LPARAM(0xFFFF0000u);
+
+class BaseView : public PageProgram {
+ protected:
+  void SetUp() override {
+    PageProgram::SetUp();
+    m_pTemplate = AddTemplate(kSplitTemplate);
+  }
+  CDocument* OpenPage() {
+    CDocument* pDoc = m_pTemplate->OpenDocumentFile(nullptr, TRUE, nullptr);
+    PumpUntilIdle();
+    return pDoc;
+  }
+  // A tab bar of the view with n tabs and a fixed height.
+  static CQevCoolTab* GiveTabBar(CStateView* pView, int nTabs, int nHeight) {
+    CQevCoolTab* pTab = CQevCoolTab::CreateTabBar(pView, 0);
+    for (int i = 0; i < nTabs; ++i) pTab->InsertItem(1, i, "tab");
+    pTab->MoveWindow(0, 0, 50, nHeight);
+    pView->m_pTabBar = pTab;
+    return pTab;
+  }
+  static void SetStyle(CStateView* pView, DWORD dwStyle) {
+    pView->ClearStateFlags(0xFFFFFFFF, FALSE);
+    pView->SetStateFlags(dwStyle, FALSE);
+  }
+  CKPMultiDocTemplate* m_pTemplate = nullptr;
+};
+
+TEST_F(BaseView, KeysGoToTheObjectsFirstAndThenToThePageFrame) {
+  using Key = CTestPageFrame::Key;
+  struct Case {
+    UINT message;
+    UINT key;
+    int nObjectAnswer;
+    bool bObjectAsked;
+    std::vector<Key> frameKeys;
+  } cases[] = {
+      {WM_CHAR, 'a', 1, false, {{WM_CHAR, 'a', kFrameKey}}},    // 0x60-0x87 straight to the frame
+      {WM_CHAR, '+', 0, false, {}},                             // dropped
+      {WM_CHAR, '5', 1, true, {}},                              // taken by the object
+      {WM_CHAR, '5', 0, true, {{WM_CHAR, '5', kFrameKey}}},     // offered first, then the frame
+      {WM_SYSKEYDOWN, VK_F10, 1, true, {}},
+      {WM_SYSKEYDOWN, VK_F10, 0, true, {{WM_KEYDOWN, VK_F10, kFrameKey}}},
+      {WM_SYSKEYDOWN, 'X', 0, false, {}},                       // other system keys: default processing
+  };
+  CDocument* pDoc = OpenPage();
+  CStateView* pView = ViewOf(pDoc);
+  CTestPageFrame* pFrame = FrameOf(pDoc);
+  ASSERT_EQ(pFrame, ActivePageFrame());
+  int n = 0;
+  for (const Case& c : cases) {
+    auto* pObject = new CKeyObject(c.nObjectAnswer);  // the view owns it
+    pView->AddObject(pObject);
+    pFrame->m_Keys.clear();
+    pView->SendMessage(c.message, c.key, 1);
+    EXPECT_EQ(c.bObjectAsked, !pObject->m_Keys.empty()) << n;
+    EXPECT_EQ(c.frameKeys, pFrame->m_Keys) << n;
+    pView->RemoveObject(pObject);
+    delete pObject;
+    ++n;
+  }
+}
+
+TEST_F(BaseView, TheSelectionIsAskedBeforeTheObjectsAndHiddenObjectsNever) {
+  CStateView* pView = ViewOf(OpenPage());
+  std::vector<CKeyObject*> order;
+  auto* pHidden = new CKeyObject(9, 0, &order);
+  auto* pFirst = new CKeyObject(0, 1, &order);
+  auto* pSelected = new CKeyObject(0, 1, &order);
+  for (CKeyObject* p : {pHidden, pFirst, pSelected}) pView->AddObject(p);
+  EXPECT_EQ(0, pView->DispatchKeyToObjects('x', 1, 0));
+  EXPECT_EQ((std::vector<CKeyObject*>{pFirst, pSelected}), order);
+
+  pView->Select(pSelected);
+  order.clear();
+  EXPECT_EQ(0, pView->DispatchKeyToObjects('x', 1, 0));
+  EXPECT_EQ((std::vector<CKeyObject*>{pSelected, pFirst, pSelected}), order);
+
+  pSelected->m_nAnswer = 7;
+  order.clear();
+  EXPECT_EQ(7, pView->DispatchKeyToObjects('x', 1, 0));
+  EXPECT_EQ((std::vector<CKeyObject*>{pSelected}), order);
+  EXPECT_TRUE(pView->IsSelected(pSelected));
+  EXPECT_FALSE(pView->IsSelected(pFirst));
+}
+
+TEST_F(BaseView, AKeyTakenWhileAnotherWindowHasTheFocusIsOfferedToTheKeyboardWizard) {
+  CStateView* pView = ViewOf(OpenPage());
+  pView->AddObject(new CKeyObject(1));
+  std::vector<WPARAM> offered;
+  KeyboardWizardHook() = [&](CWnd*, MSG* pMsg) -> CWnd* {
+    if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
+    return nullptr;
+  };
+  ::SetFocus(nullptr);
+  pView->SendMessage(WM_KEYDOWN, 'K', 1);
+  pView->SetFocus();
+  pView->SendMessage(WM_KEYDOWN, 'L', 1);
+  KeyboardWizardHook() = nullptr;
+  EXPECT_EQ((std::vector<WPARAM>{'K'}), offered);
+}
+
+TEST_F(BaseView, DrawingGoesUnderTheObjectsThenTheVisibleObjectsThenOver) {
+  CStateView* pView = ViewOf(OpenPage());
+  for (CKeyObject* pObject : {new CKeyObject(1), new CKeyObject(2), new CKeyObject(3, 0)}) {  // the third hidden
+    pObject->m_pDrawn = &pView->m_Drawn;
+    pView->AddObject(pObject);
+  }
+  pView->m_Drawn.clear();
+  CClientDC dc(pView);
+  pView->OnPrepareDC(&dc);
+  pView->OnDraw(&dc);
+  EXPECT_EQ((std::vector<std::string>{"under", "1", "2", "over", "overlay"}), pView->m_Drawn);
+}
+
+TEST_F(BaseView, ServerDataReachesEveryObject) {
+  CStateView* pView = ViewOf(OpenPage());
+  auto* pShown = new CKeyObject(1);
+  auto* pHidden = new CKeyObject(2, 0);
+  pView->AddObject(pShown);
+  pView->AddObject(pHidden);
+  EXPECT_EQ(0, pView->SendMessage(::RegisterWindowMessage("QEV Comm Data"), 5, 77));
+  const CKeyObject::Data expected{static_cast<CViewObject*>(pView), 5, 77};
+  EXPECT_EQ(std::vector<CKeyObject::Data>{expected}, pShown->m_Data);
+  EXPECT_EQ(std::vector<CKeyObject::Data>{expected}, pHidden->m_Data);
+}
+
+TEST_F(BaseView, AnInactiveViewIgnoresTheMouse) {
+  CStateView* pFirst = ViewOf(OpenPage());
+  CStateView* pSecond = ViewOf(OpenPage());
+  EXPECT_FALSE(pFirst->IsActive());
+  ASSERT_TRUE(pSecond->IsActive());
+  for (CStateView* pView : {pFirst, pSecond}) pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+  EXPECT_EQ(CPoint(0, 0), pFirst->m_ptPress);
+  EXPECT_EQ(CPoint(10, 20), pSecond->m_ptPress);
+}
+
+TEST_F(BaseView, TheClientRectangleLeavesOutTheTabBarAndTheReservedStrip) {
+  CStateView* pView = ViewOf(OpenPage());
+  GiveTabBar(pView, 2, 24);
+  CRect client;
+  pView->GetClientRect(&client);
+  struct Case {
+    DWORD dwStyle;
+    int nTop;
+    int nBottom;
+  } cases[] = {
+      {0, 0, 0},
+      {VIEW_STYLE_TAB_SHOWN, 0, 24},
+      {VIEW_STYLE_TAB_SHOWN | VIEW_STYLE_TAB_TOP, 24, 0},
+      {VIEW_STYLE_TAB_TOP, 0, 0},
+      {VIEW_STYLE_RESERVE_TOP, 20, 0},
+      {VIEW_STYLE_TAB_SHOWN | VIEW_STYLE_TAB_TOP | VIEW_STYLE_RESERVE_TOP, 44, 0},
+  };
+  for (const Case& c : cases) {
+    SetStyle(pView, c.dwStyle);
+    CRect rc;
+    pView->GetViewClientRect(&rc);
+    EXPECT_EQ(CRect(client.left, client.top + c.nTop, client.right, client.bottom - c.nBottom), rc) << c.dwStyle;
+  }
+}
+
+TEST_F(BaseView, TheTabBarShowsOnlyWithMoreThanOneTab) {
+  CStateView* pView = ViewOf(OpenPage());
+  SetStyle(pView, VIEW_STYLE_TAB_SHOWN);
+  pView->LayoutTabBar();
+  EXPECT_EQ(0u, pView->TestStateFlags(VIEW_STYLE_TAB_SHOWN));  // no tab bar: the style goes
+
+  SetStyle(pView, VIEW_STYLE_TAB_SHOWN);
+  CQevCoolTab* pTab = GiveTabBar(pView, 1, 24);
+  pView->LayoutTabBar();
+  EXPECT_FALSE(pTab->IsWindowVisible());
+  EXPECT_FALSE(pTab->IsWindowEnabled());
+
+  pTab->InsertItem(1, 1, "second");
+  pView->LayoutTabBar();
+  EXPECT_TRUE(pTab->IsWindowVisible());
+  EXPECT_TRUE(pTab->IsWindowEnabled());
+  CRect client, bar;
+  pView->GetClientRect(&client);
+  const int nHeight = pTab->CalcTabSize().cy;
+  pTab->GetWindowRect(&bar);
+  pView->ScreenToClient(&bar);
+  EXPECT_EQ(CRect(0, client.bottom - nHeight, client.right, client.bottom), bar);
+
+  SetStyle(pView, VIEW_STYLE_TAB_SHOWN | VIEW_STYLE_TAB_TOP);
+  pView->LayoutTabBar();
+  pTab->GetWindowRect(&bar);
+  pView->ScreenToClient(&bar);
+  EXPECT_EQ(CRect(0, 0, client.right, nHeight), bar);
+}
+
+TEST_F(BaseView, LogicalUnitsAreHundredthsOfAnInch) {
+  CStateView* pView = ViewOf(OpenPage());
+  CPoint point(96, 48);
+  pView->DPtoLP(&point);
+  EXPECT_EQ(CPoint(100, 50), point);
+  CRect rect(100, 100, 0, 0);  // reversed: comes back normalised
+  pView->LPtoDP(&rect);
+  EXPECT_EQ(CRect(0, 0, 96, 96), rect);
+  CRect client, area;
+  pView->GetClientRect(&client);
+  ASSERT_TRUE(pView->GetClientArea(&area));
+  EXPECT_NEAR(client.right * 100.0 / 96, area.right, 1);
+  EXPECT_NEAR(client.bottom * 100.0 / 96, area.bottom, 1);
+}
+
+}  // namespace

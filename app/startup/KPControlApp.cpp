@@ -16,20 +16,7 @@ namespace {
 #define TEMPLATE_WEB_PAGE 30121
 
 // The web page's frame, when it is open.
-CKPChildFrame* FindWebPageFrame() {
-  CDocTemplate* pTemplate = FindDocTemplateById(TEMPLATE_WEB_PAGE);
-  if (!pTemplate) return nullptr;
-  POSITION pos = pTemplate->GetFirstDocPosition();
-  while (pos) {
-    CDocument* pDoc = pTemplate->GetNextDoc(pos);
-    POSITION viewPos = pDoc->GetFirstViewPosition();
-    while (viewPos) {
-      CView* pView = pDoc->GetNextView(viewPos);
-      if (auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, pView->GetParentFrame())) return pFrame;
-    }
-  }
-  return nullptr;
-}
+CKPChildFrame* FindWebPageFrame() { return OpenPageByTemplate(TEMPLATE_WEB_PAGE, FALSE); }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CKPControlApp, CWinApp)
@@ -112,9 +99,7 @@ int CKPControlApp::ExitInstance() {
 BOOL CKPControlApp::OnIdle(LONG lCount) { return CWinApp::OnIdle(lCount) ? TRUE : FALSE; }
 
 CWnd* CKPControlApp::GetMainWnd() {
-  if (CWnd* pActive = CWnd::GetActiveWindow()) {
-    if (CWnd::FromHandlePermanent(pActive->m_hWnd)) return pActive;
-  }
+  if (m_pActiveWnd) return m_pActiveWnd;
   if (m_pMainWnd) return m_pMainWnd;
   return CWnd::GetActiveWindow();
 }

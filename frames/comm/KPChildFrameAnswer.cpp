@@ -99,8 +99,8 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
   const DWORD dwSavedTotal = pNotify->total, dwSavedDone = pNotify->done;
   if (wType < 0x0100 || wType > 0x8FFF) return;
 
-  BOOL bInflated = FALSE;
-  const BYTE* pAnswer = InflatePacket(pData, pNotify, &bInflated);
+  ByteBuffer inflated;
+  const BYTE* pAnswer = InflatePacket(pData, pNotify, inflated);
   if (!pAnswer) {
     WriteQuelboError(kSourceName, __LINE__, kInflateFailedText);
     return;
@@ -126,11 +126,10 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
   }
   if (bRoute) RouteAnswer(pNotify);
 
-  if (bInflated) {
+  if (!inflated.empty()) {
     pNotify->data = pSavedData;
     pNotify->total = dwSavedTotal;
     pNotify->done = dwSavedDone;
-    delete[] pAnswer;
   }
 }
 

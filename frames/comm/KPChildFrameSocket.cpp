@@ -39,7 +39,7 @@ constexpr char kConnectedText[] = "\xc1\xac\xbd\xd3\xb3\xc9\xb9\xa6";
 // "服务器标识"
 constexpr char kServerIdSection[] = "\xb7\xfe\xce\xf1\xc6\xf7\xb1\xea\xca\xb6";
 // "登录应答无法读取"
-constexpr char kBadLoginAnswerText[] = "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1";
+constexpr char kUnreadableLoginText[] = "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1";
 // "选项", "是否使用超文本状态条_资讯浏览", "是否使用超文本状态条_资讯浏览_URL"
 constexpr char kOptionsSection[] = "\xd1\xa1\xcf\xee";
 constexpr char kStatusStripKey[] =
@@ -248,14 +248,14 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
 int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   const BYTE* pRecord = pNotify ? pNotify->data : nullptr;
   int nLength = pNotify ? static_cast<int>(pNotify->total ? pNotify->total : pNotify->done) : 0;
-  std::unique_ptr<BYTE[]> inflated;
+  ByteBuffer inflated;
   if (pRecord && nLength >= 2 && ReadWord(pRecord, 0) == kCompressedMarker) {
-    inflated.reset(InflateRecord(pRecord, nLength, &nLength));
-    pRecord = inflated.get();
+    pRecord = DecompressPacket(pRecord, static_cast<size_t>(nLength), inflated) ? inflated.data() : nullptr;
+    nLength = static_cast<int>(inflated.size());
   }
   // Without a readable record the login cannot be judged: it counts as failed.
   if (!pRecord || nLength < kLoginMinimum) {
-    WriteQuelboError(kSourceName, __LINE__, kBadLoginAnswerText);
+    WriteQuelboError(kSourceName, __LINE__, kUnreadableLoginText);
     ShowConnectionActivity(-1.0f);
     return 0;
   }

@@ -43,9 +43,10 @@ class CommEventsTest : public ConnectedProgram {
     }
     return done();
   }
+  // The answer; records of the compressed form are padded to a length worth compressing.
   static std::vector<BYTE> LoginRecord(WORD type, WORD flags, INT32 identity = 42, WORD word16 = 0,
-                                       const std::string& text = {}, signed char delayStep = 0) {
-    std::vector<BYTE> r(24 + text.size() + 1, 0);
+                                       const std::string& text = {}, signed char delayStep = 0, size_t length = 0) {
+    std::vector<BYTE> r(std::max(24 + text.size() + 1, length), 0);
     std::memcpy(&r[0], &type, 2);
     r[3] = static_cast<BYTE>(delayStep);
     std::memcpy(&r[4], &identity, 4);
@@ -53,8 +54,8 @@ class CommEventsTest : public ConnectedProgram {
     std::memcpy(&r[8], &main, 2);
     std::memcpy(&r[10], &flags, 2);
     std::memcpy(&r[16], &word16, 2);
-    const INT32 length = static_cast<INT32>(text.size());
-    std::memcpy(&r[20], &length, 4);
+    const INT32 textLength = static_cast<INT32>(text.size());
+    std::memcpy(&r[20], &textLength, 4);
     std::memcpy(&r[24], text.data(), text.size());
     return r;
   }
@@ -156,7 +157,7 @@ TEST_F(CommEventsTest, LoginAnswers) {
 }
 
 TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
-  std::vector<BYTE> broken = Compressed(LoginRecord(LOGIN_QUOTES, 0x0003));
+  std::vector<BYTE> broken = Compressed(LoginRecord(LOGIN_QUOTES, 0x0003, 42, 0, {}, 0, 300));
   broken.resize(broken.size() - 4);  // stream cut short
   const std::vector<BYTE> cases[] = {broken, {}, std::vector<BYTE>(10, 0)};
   for (const auto& record : cases) {
@@ -180,7 +181,7 @@ TEST_F(CommEventsTest, ACompletedLoginStartsTheInitialisationTransfer) {
   // back (+112), the completion posts +103 with (connection code << 16) | rights, which sends
   // the market initialisation request on the connection.
   const int sendsBefore = state_->sends;
-  EXPECT_EQ(0, Login(Compressed(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0, "[x]\r\na=1\r\n"))));
+  EXPECT_EQ(0, Login(Compressed(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0, "[x]\r\na=1\r\n", 0, 300))));
   EXPECT_EQ(0x0001, GetMainLoginFlags());
   ASSERT_TRUE(PumpUntil([&] { return state_->sends > sendsBefore; }));
   EXPECT_TRUE(services.Called("activity:1"));

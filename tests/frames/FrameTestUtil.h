@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "commlib/wire/WireRecords.h"
 #include "core/CommConnection.h"
 #include "core/CommDataManager.h"
 #include "core/IniSettings.h"
@@ -236,17 +236,10 @@ inline std::vector<BYTE> Header(WORD type, SHORT count = 0, size_t length = 20) 
   return r;
 }
 
-inline std::vector<BYTE> Compressed(const std::vector<BYTE>& plain) {
-  uLongf n = compressBound(static_cast<uLong>(plain.size()));
-  std::vector<BYTE> out(12 + n);
-  compress(&out[12], &n, plain.data(), static_cast<uLong>(plain.size()));
-  out.resize(12 + n);
-  const WORD marker = 0x8001;
-  const INT32 packed = static_cast<INT32>(n), size = static_cast<INT32>(plain.size());
-  std::memcpy(&out[0], &marker, 2);
-  std::memcpy(&out[4], &packed, 4);
-  std::memcpy(&out[8], &size, 4);
-  return out;
+// The wire's compressed form of a record.
+inline std::vector<BYTE> Compressed(std::vector<BYTE> plain) {
+  EXPECT_GT(CompressPacket(plain), 0u);
+  return plain;
 }
 
 // A bundle of parts (0x8FFE); the stated lengths may be given to damage it.

@@ -92,7 +92,7 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
 
   services.calls.clear();
   Event(COMM_DISCONNECTED);
-  EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.calls);
+  EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.Without("tray:"));
   // Another wParam, or no record, is nobody's business here.
   services.calls.clear();
   Event(COMM_DISCONNECTED, 0, nullptr, 1);
@@ -169,7 +169,7 @@ TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
     n.info = record.empty() ? nullptr : record.data();
     n.total = static_cast<DWORD>(record.size());
     EXPECT_EQ(0, frame->OnCommEvent(0, &n));
-    EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.calls);
+    EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.Without("tray:"));
     EXPECT_EQ(0, GetMainLoginFlags());
   }
   const std::string text = Installation::Read("Setting/runlog.dat");
@@ -203,6 +203,53 @@ TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
   EXPECT_EQ(before, state_->sends);
   // Any other wParam answers the frame's provider.
   EXPECT_EQ(reinterpret_cast<LRESULT>(static_cast<CDataProvider*>(frame)), frame->SendMessage(nGetMain, 0, 0));
+}
+
+TEST_F(CommEventsTest, ActivityIndicatorAndTrayIcon) {
+  // Quotes is connected and the only configured connection with a server.
+  SetMarketConnected(CONNECTION_QUOTES, 1);
+  using S = CDataSideServices;
+  struct Case {
+    float value;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0.0f, {"activity:0"}},  // 0 after 0: the status window only
+      {1.0f, {"activity:1", "tray:" + std::to_string(S::TRAY_CONNECTED)}},
+      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_IDLE)}},
+      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_RECEIVING)}},
+      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_CONNECTED)}},
+      {0.0f, {"activity:0", "tray:" + std::to_string(S::TRAY_IDLE)}},
+  };
+  for (const auto& c : cases) {
+    services.calls.clear();
+    ShowConnectionActivity(c.value);
+    EXPECT_EQ(c.calls, services.calls) << c.value;
+  }
+  services.calls.clear();
+  SetMarketConnected(-1, 0);
+  ShowConnectionActivity(-1.0f);
+  EXPECT_EQ((std::vector<std::string>{"activity:-1", "tray:" + std::to_string(S::TRAY_NO_CONNECTION)}), services.calls);
+}
+
+TEST_F(CommEventsTest, MessagePumpStep) {
+  RecordingWindow target;
+  ASSERT_TRUE(target.Create());
+  Drain();
+  EXPECT_EQ(0, Event(COMM_PUMP));
+  CommNotify n{};
+  std::vector<BYTE> r = Header(0x0301, 0, 20);
+  n = Received(r);
+  target.PostMessage(GetFrameMessages().nCommData, 0, reinterpret_cast<LPARAM>(&n));
+  EXPECT_EQ(1, Event(COMM_PUMP));
+  EXPECT_EQ(1u, target.seen.size());
+}
+
+TEST_F(CommEventsTest, ReleaseInOrder) {
+  ReleaseDataSide();
+  EXPECT_EQ((std::vector<std::string>{"release public data", "close formula", "free columns", "close tickers"}),
+            services.calls);
+  EXPECT_EQ(nullptr, GetLocalDataInterface());
+  EXPECT_EQ(nullptr, GetLocalDataHandle());
 }
 
 TEST_F(CommEventsTest, ServerNoticesPostTheirSubCommands) {

@@ -129,7 +129,7 @@ CKPChildFrame::~CKPChildFrame() {
 
 int CKPChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) pMain->EnableDocking(CBRS_ALIGN_ANY);
+  if (CMainFrame* pMain = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd())) pMain->EnableDocking(CBRS_ALIGN_ANY);
   InitApplicationOnce(GetSafeHwnd());
   if (!FirstFrameCreatedFlag()) {
     RefreshSettingsGdi(0);

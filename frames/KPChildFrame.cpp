@@ -304,10 +304,16 @@ int CKPChildFrame::ApplySettings() {
   return 0;
 }
 
-int CKPChildFrame::RefreshPageViews() {
-  CViewCutPage* pFirst = nullptr;
+CViewCutPage* CKPChildFrame::GetFirstPaneView() {
   void* p = nullptr;
-  if (m_ChildWindows.Lookup(4096, p)) pFirst = DYNAMIC_DOWNCAST(CViewCutPage, static_cast<CWnd*>(p));
+  if (m_ChildWindows.Lookup(4096, p) && p) return DYNAMIC_DOWNCAST(CViewCutPage, static_cast<CWnd*>(p));
+  if (m_pSplitter && m_pSplitter->GetSafeHwnd() && m_pSplitter->GetColumnCount() > 1)
+    return DYNAMIC_DOWNCAST(CViewCutPage, m_pSplitter->GetPane(0, 1));
+  return nullptr;
+}
+
+int CKPChildFrame::RefreshPageViews() {
+  CViewCutPage* pFirst = GetFirstPaneView();
   if (pFirst) pFirst->RefreshPage(28704, 0);
   if (CViewCutPage* pCurrent = GetCurrentCutPage(); pCurrent && pCurrent != pFirst) pCurrent->RefreshPage(28704, 0);
   return 0;
@@ -423,6 +429,16 @@ int CKPChildFrame::PassStockToPageViews(StockRecord* pStock) {
 }
 
 int CKPChildFrame::BroadcastSettingsChange(CKPChildFrame* pFrame) {
-  if (pFrame) pFrame->ApplySettings();
+  auto* pMain = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());
+  if (!pMain || !pMain->m_hWndMDIClient) {
+    if (pFrame) pFrame->ApplySettings();
+    return 0;
+  }
+  for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (auto* pPage = dynamic_cast<CKPChildFrame*>(CWnd::FromHandlePermanent(h))) pPage->ApplySettings();
+  if (pFrame) {
+    if (CViewCutPage* pFirst = pFrame->GetFirstPaneView()) pFirst->RefreshPage(0, 0);
+    if (CViewCutPage* pCurrent = pFrame->GetCurrentCutPage()) pCurrent->RefreshPage(0, 0);
+  }
   return 1;
 }

@@ -143,6 +143,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   CWnd* GetCurrentView();
   CViewCutPage* GetCurrentCutPage();
   CWnd* GetMainCutPage();
+  // The view of child window 4096, else the search page's right pane, as a page view.
+  CViewCutPage* GetFirstPaneView();
   CKPBaseView* GetCurrentViewMember() const { return m_pCurrentView; }
   CWnd* GetFocusView() const { return m_pFocusView; }
   void SetFocusView(CWnd* pView) { m_pFocusView = pView; }

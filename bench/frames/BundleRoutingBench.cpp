@@ -21,7 +21,7 @@ constexpr int kBigPart = 16 * 1024;
 int g_received = 0;
 
 LRESULT CALLBACK CountingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == GetFrameMessages().nCommData) {
+  if (message == g_nMsgCommData) {
     auto* n = reinterpret_cast<CommNotify*>(lParam);
     g_received += n->data[0];
     return 0;
@@ -96,7 +96,7 @@ void RouteDirectly(const std::vector<BYTE>& bundle, const std::vector<HWND>& win
       n.total = n.done = static_cast<DWORD>(plain);
     }
     for (size_t w = windows.size(); w-- > 0;)
-      SendMessage(windows[w], GetFrameMessages().nCommData, 0, reinterpret_cast<LPARAM>(&n));
+      SendMessage(windows[w], g_nMsgCommData, 0, reinterpret_cast<LPARAM>(&n));
     part += length;
   }
 }

@@ -67,7 +67,7 @@ BOOL IsUnstoredType(WORD wType) {
 
 void SendCommData(CWnd* pWnd, WPARAM wParam, CommNotify* pNotify) {
   if (pWnd && ::IsWindow(pWnd->GetSafeHwnd()))
-    ::SendMessage(pWnd->GetSafeHwnd(), GetFrameMessages().nCommData, wParam, reinterpret_cast<LPARAM>(pNotify));
+    ::SendMessage(pWnd->GetSafeHwnd(), g_nMsgCommData, wParam, reinterpret_cast<LPARAM>(pNotify));
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
       if (bAnswerType && pNotify->total != 0) {
         CWnd* pFormula = GetDataSideServices().GetFormulaOpenWindow();
         if (pFormula && ::IsWindow(pFormula->GetSafeHwnd()))
-          pFormula->SendMessage(GetFrameMessages().nCommData, 0, reinterpret_cast<LPARAM>(pNotify));
+          pFormula->SendMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(pNotify));
       }
       const float fProgress = pNotify->total ? static_cast<float>(pNotify->done) / pNotify->total : 1.0f;
       if (pProgress && wType != 0x0A02) {
@@ -301,7 +301,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   pJob->pGroups = new CStringArray;
   pJob->pUserClass = &s_nServerSettingsResult;
   pJob->hNotifyWnd = GetSafeHwnd();
-  pJob->nMessage = GetFrameMessages().nGetMain;
+  pJob->nMessage = g_nMsgGetQevMain;
   pJob->lLoginNotice = reinterpret_cast<LPARAM>(pExtra);
   pJob->dwFlags[0] = bMainLogin;
   pJob->dwFlags[1] = bCompleted;
@@ -350,7 +350,7 @@ LRESULT CKPChildFrame::OnLoginCompleted(ServerSettingsParams* pJob) {
     }
     if (pEntry && GetSafeHwnd()) {
       const LPARAM lParam = static_cast<LPARAM>((pExtra->notice.connectionCode << 16) | (pEntry->m_wServedMarkets & 0xFFFF));
-      PostMessage(GetFrameMessages().nGetMain, GetFrameMessages().nGetMain + GETMAIN_START_TRANSFER, lParam);
+      PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_START_TRANSFER, lParam);
     }
     if (pConnection) pConnection->SetExtraData(nullptr, 0, 0);
     if (pExtra->bMainLogin) GetDataSideServices().RebuildInfoTree();
@@ -393,13 +393,13 @@ void CKPChildFrame::OnServerNotice(const BYTE* pAnswer, CommNotify* pNotify) {
       auto* pRecord = new ServerChangeRecord;
       std::memcpy(pRecord->bytes, pAnswer, 52);
       pRecord->hConnection = pNotify->handle;
-      if (!PostMessage(GetFrameMessages().nGetMain, GetFrameMessages().nGetMain + GETMAIN_SERVER_CHANGE,
+      if (!PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_SERVER_CHANGE,
                        reinterpret_cast<LPARAM>(pRecord)))
         delete pRecord;
       return;
     }
     case 0x103:
-      if (GetSafeHwnd()) PostMessage(GetFrameMessages().nGetMain, GetFrameMessages().nGetMain + GETMAIN_REFRESH_PAGE, 0);
+      if (GetSafeHwnd()) PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_REFRESH_PAGE, 0);
       return;
     default:
       return;

@@ -19,7 +19,7 @@ class RecordingView : public CView {
  protected:
   void OnDraw(CDC*) override {}
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == GetFrameMessages().nCommData) {
+    if (message == g_nMsgCommData) {
       auto* n = reinterpret_cast<CommNotify*>(lParam);
       WORD type = 0;
       std::memcpy(&type, n->data, 2);

@@ -191,7 +191,7 @@ TEST_F(CommEventsTest, ACompletedLoginStartsTheInitialisationTransfer) {
 
 TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
   // Only the quotes connection is up: of 0x13 (quotes, Hong Kong, forex) one request goes.
-  const UINT nGetMain = GetFrameMessages().nGetMain;
+  const UINT nGetMain = g_nMsgGetQevMain;
   int before = state_->sends;
   frame->SendMessage(nGetMain, nGetMain + GETMAIN_START_TRANSFER, 0x13);
   EXPECT_EQ(before + 1, state_->sends);
@@ -239,7 +239,7 @@ TEST_F(CommEventsTest, MessagePumpStep) {
   CommNotify n{};
   std::vector<BYTE> r = Header(0x0301, 0, 20);
   n = Received(r);
-  target.PostMessage(GetFrameMessages().nCommData, 0, reinterpret_cast<LPARAM>(&n));
+  target.PostMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(&n));
   EXPECT_EQ(1, Event(COMM_PUMP));
   EXPECT_EQ(1u, target.seen.size());
 }
@@ -253,7 +253,7 @@ TEST_F(CommEventsTest, ReleaseInOrder) {
 }
 
 TEST_F(CommEventsTest, ServerNoticesPostTheirSubCommands) {
-  const UINT nGetMain = GetFrameMessages().nGetMain;
+  const UINT nGetMain = g_nMsgGetQevMain;
   std::vector<BYTE> change = Header(0x10E, 0, 60);
   change[20] = 'x';
   CommNotify n = Received(change, handle);

@@ -121,7 +121,7 @@ class RecordingWindow : public CWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == GetFrameMessages().nCommData) {
+    if (message == g_nMsgCommData) {
       auto* n = reinterpret_cast<CommNotify*>(lParam);
       WORD type = 0;
       if (n && n->data && n->done >= 2) std::memcpy(&type, n->data, 2);
@@ -142,7 +142,7 @@ class RelayMainFrame : public CMDIFrameWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == GetFrameMessages().nCommData)
+    if (message == g_nMsgCommData)
       return target && ::IsWindow(target->GetSafeHwnd()) ? target->OnCommData(wParam, lParam) : 0;
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
   }

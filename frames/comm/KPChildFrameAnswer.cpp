@@ -241,6 +241,8 @@ void CKPChildFrame::RouteAnswer(CommNotify* pNotify) {
       SendCommData(static_cast<CWnd*>(m_pFrameViews->GetAt(i)), wOther, pNotify);
   } else if (CWnd* pView = FindPageView()) {
     SendCommData(pView, wOther, pNotify);
+  } else if (CViewCutPage* pPage = GetCurrentCutPage()) {
+    SendCommData(pPage, wOther, pNotify);
   }
   GetDataSideServices().RouteToFixedWindows(this, wOther, pNotify);
   BroadcastToDataWindows(0, pNotify);
@@ -249,7 +251,7 @@ void CKPChildFrame::RouteAnswer(CommNotify* pNotify) {
 CWnd* CKPChildFrame::FindPageView() {
   if (!GetSafeHwnd()) return nullptr;
   for (CWnd* pChild = GetWindow(GW_CHILD); pChild; pChild = pChild->GetNextWindow(GW_HWNDNEXT))
-    if (auto* pView = dynamic_cast<CView*>(CWnd::FromHandlePermanent(pChild->GetSafeHwnd()))) return pView;
+    if (auto* pView = DYNAMIC_DOWNCAST(CKPBaseView, CWnd::FromHandlePermanent(pChild->GetSafeHwnd()))) return pView;
   return nullptr;
 }
 

@@ -10,25 +10,20 @@ namespace frametest {
 namespace {
 
 // A page view that records the answers it is sent.
-class RecordingView : public CView {
+class RecordingView : public CKPBaseView {
  public:
   std::vector<std::string>* order = nullptr;
   std::vector<WPARAM> flags;
   std::vector<WORD> types;
 
- protected:
-  void OnDraw(CDC*) override {}
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == g_nMsgCommData) {
-      auto* n = reinterpret_cast<CommNotify*>(lParam);
-      WORD type = 0;
-      std::memcpy(&type, n->data, 2);
-      flags.push_back(wParam);
-      types.push_back(type);
-      if (order) order->push_back("view");
-      return 0;
-    }
-    return CView::WindowProc(message, wParam, lParam);
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override {
+    auto* n = reinterpret_cast<CommNotify*>(lParam);
+    WORD type = 0;
+    std::memcpy(&type, n->data, 2);
+    flags.push_back(wParam);
+    types.push_back(type);
+    if (order) order->push_back("view");
+    return 0;
   }
 };
 

@@ -121,6 +121,24 @@ TEST_F(AnswerTest, BundlesAreSplitWithinWhatArrived) {
   EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("KPChildFrame"));
 }
 
+TEST_F(AnswerTest, DamagedBundlesNeverReadPastWhatArrived) {
+  // Bytes of a good bundle changed at random, cut at random: whatever is read stays inside
+  // the received bytes (the sanitizer watches every read).
+  std::vector<BYTE> part = Header(0x0302, 2, 120);
+  const std::vector<BYTE> good = Bundle({Header(0x0301, 0, 24), Compressed(part), Bundle({Header(0x0105, 3, 40)})});
+  UnregisterDataWindow(&registered);
+  unsigned seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<BYTE> damaged = good;
+    for (int k = 0, n = 1 + next() % 4; k < n; ++k) damaged[next() % damaged.size()] = static_cast<BYTE>(next());
+    damaged.resize(1 + next() % damaged.size());
+    std::vector<BYTE> exact(damaged.begin(), damaged.end());  // a buffer of exactly that size
+    Process(exact);
+  }
+  RegisterDataWindow(&registered);
+}
+
 TEST_F(AnswerTest, LoginAnswersAndNoticesTakeTheirOwnRoad) {
   // A login answer record goes to the login handling, not to the windows.
   std::vector<BYTE> login = Header(LOGIN_QUOTES, 0, 24);

@@ -11,12 +11,11 @@ BOOL g_bMainFrameClosing = FALSE;
 BOOL g_bClosingOtherFrames = FALSE;
 CKPChildFrame* g_pFallbackChildFrame = nullptr;
 CFrameWnd* g_pHisFrameWnd = nullptr;
+BOOL g_bDownloadTimerStarted = FALSE;
 
 namespace {
 // The hidden bar the menus ask for command images.
 CControlBar* g_pCommandImageBar = nullptr;
-// The one-second timer starts once per process.
-BOOL g_bTimerStarted = FALSE;
 
 #define IDS_FILTER_OPTIONS "\xD1\xA1\xCF\xEE"                      // 选项
 #define IDS_SHOW_MENU_BAR "\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5"  // 是否显示菜单条
@@ -53,6 +52,18 @@ void RegisterMainFrameClass() {
 }
 
 BOOL KeyHeld(int vk) { return ::GetKeyState(vk) < 0; }
+
+// A maximised frame has a caption (hidden under its client area), a restored one none.
+// TRUE when the style changed.
+BOOL FitCaptionToState(CWnd* pFrame) {
+  DWORD dwStyle = pFrame->GetStyle();
+  if (pFrame->IsZoomed()) {
+    if (!(dwStyle & WS_CAPTION)) return pFrame->ModifyStyle(0, WS_CAPTION);
+  } else if (!pFrame->IsIconic() && (dwStyle & WS_CAPTION)) {
+    return pFrame->ModifyStyle(WS_CAPTION, 0);
+  }
+  return FALSE;
+}
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
@@ -148,8 +159,8 @@ BOOL CMainFrame::CreateClient(LPCREATESTRUCT lpcs, CMenu* pWindowMenu) {
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!g_bTimerStarted) {
-    g_bTimerStarted = TRUE;
+  if (!g_bDownloadTimerStarted) {
+    g_bDownloadTimerStarted = TRUE;
     SetTimer(reinterpret_cast<UINT_PTR>(this) + 101, 1000, nullptr);
   }
   InitTitleAndIcons();
@@ -425,14 +436,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: {
       LRESULT lResult = CMDIFrameWnd::WindowProc(message, wParam, lParam);
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = 0;
-      if (!g_bMainFrameClosing && !bFullScreen) {
-        DWORD dwStyle = GetStyle();
-        if (IsZoomed()) {
-          if (!(dwStyle & WS_CAPTION)) ModifyStyle(0, WS_CAPTION);
-        } else if (!IsIconic() && (dwStyle & WS_CAPTION)) {
-          ModifyStyle(WS_CAPTION, 0);
-        }
-      }
+      if (!g_bMainFrameClosing && !bFullScreen) FitCaptionToState(this);
       return lResult;
     }
     case WM_NCACTIVATE: {
@@ -466,6 +470,10 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE:
       if (g_bMainFrameClosing) return 0;
+      // The window state has changed by now (the size limits are asked before it changes):
+      // the frame is measured again when its caption comes or goes.
+      if (!bFullScreen && FitCaptionToState(this))
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       break;
     default:
       break;

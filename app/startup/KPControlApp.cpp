@@ -112,9 +112,7 @@ int CKPControlApp::ExitInstance() {
 BOOL CKPControlApp::OnIdle(LONG lCount) { return CWinApp::OnIdle(lCount) ? TRUE : FALSE; }
 
 CWnd* CKPControlApp::GetMainWnd() {
-  if (CWnd* pActive = CWnd::GetActiveWindow()) {
-    if (CWnd::FromHandlePermanent(pActive->m_hWnd)) return pActive;
-  }
+  if (m_pActiveWnd) return m_pActiveWnd;
   if (m_pMainWnd) return m_pMainWnd;
   return CWnd::GetActiveWindow();
 }

@@ -16,20 +16,7 @@ namespace {
 #define TEMPLATE_WEB_PAGE 30121
 
 // The web page's frame, when it is open.
-CKPChildFrame* FindWebPageFrame() {
-  CDocTemplate* pTemplate = FindDocTemplateById(TEMPLATE_WEB_PAGE);
-  if (!pTemplate) return nullptr;
-  POSITION pos = pTemplate->GetFirstDocPosition();
-  while (pos) {
-    CDocument* pDoc = pTemplate->GetNextDoc(pos);
-    POSITION viewPos = pDoc->GetFirstViewPosition();
-    while (viewPos) {
-      CView* pView = pDoc->GetNextView(viewPos);
-      if (auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, pView->GetParentFrame())) return pFrame;
-    }
-  }
-  return nullptr;
-}
+CKPChildFrame* FindWebPageFrame() { return OpenPageByTemplate(TEMPLATE_WEB_PAGE, FALSE); }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CKPControlApp, CWinApp)

@@ -42,27 +42,49 @@ IMPLEMENT_DYNAMIC(CKPMultiDocTemplate, CMultiDocTemplate)
 
 #if !__has_include("app/startup/PageTemplateMap.h")
 namespace {
-std::map<int, CDocTemplate*>& TemplateIds() {
-  static std::map<int, CDocTemplate*> ids;
+std::map<int, CKPMultiDocTemplate*>& TemplateIds() {
+  static std::map<int, CKPMultiDocTemplate*> ids;
   return ids;
 }
 }  // namespace
 
-void RegisterDocTemplateId(int nTemplateId, CDocTemplate* pTemplate) { TemplateIds()[nTemplateId] = pTemplate; }
+void RegisterDocTemplateId(int nId, CKPMultiDocTemplate* pTemplate) {
+  if (pTemplate) TemplateIds()[nId] = pTemplate;
+}
 
-CDocTemplate* FindDocTemplateById(int nTemplateId) {
-  auto it = TemplateIds().find(nTemplateId);
+CKPMultiDocTemplate* FindDocTemplate(int nId) {
+  auto it = TemplateIds().find(nId);
   return it == TemplateIds().end() ? nullptr : it->second;
 }
 
-void ClearDocTemplateIds() { TemplateIds().clear(); }
+void ClearDocTemplateMap() { TemplateIds().clear(); }
+
+CKPChildFrame* OpenPageByTemplate(int nId, BOOL bOpen, void*, void*, void*) {
+  CKPMultiDocTemplate* pTemplate = FindDocTemplate(nId);
+  if (!pTemplate) return nullptr;
+  POSITION pos = pTemplate->GetFirstDocPosition();
+  while (pos) {
+    CDocument* pDoc = pTemplate->GetNextDoc(pos);
+    POSITION viewPos = pDoc->GetFirstViewPosition();
+    while (viewPos) {
+      CView* pView = pDoc->GetNextView(viewPos);
+      if (auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, pView->GetParentFrame())) return pFrame;
+    }
+  }
+  if (!bOpen) return nullptr;
+  CDocument* pDoc = pTemplate->OpenDocumentFile(nullptr);
+  if (!pDoc) return nullptr;
+  POSITION viewPos = pDoc->GetFirstViewPosition();
+  CView* pView = viewPos ? pDoc->GetNextView(viewPos) : nullptr;
+  return pView ? DYNAMIC_DOWNCAST(CKPChildFrame, pView->GetParentFrame()) : nullptr;
+}
 #endif
 
 #if !__has_include("app/startup/KPDocManager.h")
 IMPLEMENT_DYNAMIC(CKPDocManager, CDocManager)
 
 void CKPDocManager::OnFileNew() {
-  CDocTemplate* pTemplate = FindDocTemplateById(ID_REPORT_PAGE);
+  CDocTemplate* pTemplate = FindDocTemplate(ID_REPORT_PAGE);
   if (!pTemplate && !m_templateList.IsEmpty()) pTemplate = static_cast<CDocTemplate*>(m_templateList.GetHead());
   if (pTemplate) pTemplate->OpenDocumentFile(nullptr);
 }

@@ -97,10 +97,13 @@ class CKPMultiDocTemplate : public CMultiDocTemplate {
 #if __has_include("app/startup/PageTemplateMap.h")
 #include "app/startup/PageTemplateMap.h"
 #else
-// The template of a template command id (null when none was registered).
-void RegisterDocTemplateId(int nTemplateId, CDocTemplate* pTemplate);
-CDocTemplate* FindDocTemplateById(int nTemplateId);
-void ClearDocTemplateIds();
+class CKPChildFrame;
+// The page templates by template command id.
+void RegisterDocTemplateId(int nId, CKPMultiDocTemplate* pTemplate);
+CKPMultiDocTemplate* FindDocTemplate(int nId);
+void ClearDocTemplateMap();
+// The page frame of a template id: the open one (bOpen: else a new one); null when none.
+CKPChildFrame* OpenPageByTemplate(int nId, BOOL bOpen, void* p = nullptr, void* q = nullptr, void* r = nullptr);
 #endif
 
 #if __has_include("app/startup/KPDocManager.h")

@@ -5,6 +5,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
+#include "app/startup/ProcessControl.h"
 #include "formula/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -20,10 +21,12 @@ const std::string g_home = [] {
   return home.string() + "/";
 }();
 
-struct HomeRemover : testing::Environment {
+struct ShellEnvironment : testing::Environment {
+  // No test ever ends a process by force.
+  void SetUp() override { SetForceExitEnabled(FALSE); }
   void TearDown() override { fs::remove_all(g_home); }
 };
-[[maybe_unused]] testing::Environment* const g_remover = testing::AddGlobalTestEnvironment(new HomeRemover);
+[[maybe_unused]] testing::Environment* const g_remover = testing::AddGlobalTestEnvironment(new ShellEnvironment);
 
 CQuoteApp g_app;
 }  // namespace
@@ -39,9 +42,11 @@ std::vector<ReceivedMessage>& ReceivedMessages() {
 IMPLEMENT_DYNCREATE(CKeyRecordingView, CView)
 BEGIN_MESSAGE_MAP(CKeyRecordingView, CView)
   ON_WM_KEYDOWN()
+  ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
 void CKeyRecordingView::OnKeyDown(UINT nChar, UINT, UINT) { m_keys.push_back(nChar); }
+void CKeyRecordingView::OnKeyUp(UINT nChar, UINT, UINT) { m_keysUp.push_back(nChar); }
 
 IMPLEMENT_DYNCREATE(CRecordingPageFrame, CChildFrame)
 
@@ -79,7 +84,7 @@ void ShellTest::TearDown() {
   }
   delete app.m_pDocManager;
   app.m_pDocManager = nullptr;
-  ClearDocTemplateIds();
+  ClearDocTemplateMap();
   g_pFallbackChildFrame = nullptr;
   g_bMainFrameClosing = FALSE;
   PumpUntilIdle();

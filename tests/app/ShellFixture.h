@@ -33,10 +33,12 @@ class CKeyRecordingView : public CView {
   DECLARE_DYNCREATE(CKeyRecordingView)
  public:
   void OnDraw(CDC*) override {}
-  std::vector<UINT> m_keys;
+  std::vector<UINT> m_keys;    // key-downs
+  std::vector<UINT> m_keysUp;  // key-ups
 
  protected:
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
   DECLARE_MESSAGE_MAP()
 };
 

@@ -1,27 +1,21 @@
-// Stand-ins for the page-frame services that the page documents and the view base call and
-// that other parts of the program bring: the active page frame and its fallback, the
-// page-ready flag, and the page frame's record and data operations. Each call takes the real
-// service as soon as its member is there; until then it does the least that keeps a page
-// working (no fallback frame, no record, no requests).
+// The page-frame services that the page documents and the view base call: the active page
+// frame and its fallback, the page-ready flag, and the page frame's record and data
+// operations. The record and data calls take the page frame's members as soon as they are
+// there; until then they do the least that keeps a page working (no record, no requests).
 #pragma once
 
 #include <functional>
 
+#include "app/mainframe/MainFrame.h"
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 #include "platform/platform.h"
 
 class CPageRecord;
 
-// The main window's active MDI child when it is a live page frame.
-inline CKPChildFrame* ActivePageFrame() {
-  CWnd* pMain = AfxGetMainWnd();
-  if (!pMain || !::IsWindow(pMain->GetSafeHwnd()) || !pMain->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) return nullptr;
-  CMDIChildWnd* pChild = static_cast<CMDIFrameWnd*>(pMain)->MDIGetActive();
-  if (!pChild || !::IsWindow(pChild->GetSafeHwnd()) || !pChild->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) return nullptr;
-  return static_cast<CKPChildFrame*>(pChild);
-}
-inline CKPChildFrame* FallbackPageFrame() { return nullptr; }
+// The active page frame of the main window, else the fallback page frame.
+inline CKPChildFrame* ActivePageFrame() { return GetActiveChildFrame(nullptr); }
+inline CKPChildFrame* FallbackPageFrame() { return g_pFallbackChildFrame; }
 
 inline int PageReady() { return IsPageReady(); }
 inline void SetPageReady(int nReady) { SetPageReadyFlag(nReady); }

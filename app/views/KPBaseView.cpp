@@ -434,7 +434,7 @@ BOOL CKPBaseView::IsInSplitView() { return IsKindOfClass(GetParent(), "CKPSplitV
 UINT CKPBaseView::TrackPopupMenu(CWnd* pFrom, POINT point, CMenu* pMenu, CWnd* pOwner) {
   if (!pOwner || !pMenu) return 0;
   if (pFrom != this) ::GetCursorPos(&point);
-  return UINT(::TrackPopupMenu(pMenu->GetSafeHmenu(), 0x801, point.x, point.y, 0, pOwner->GetSafeHwnd(), nullptr));
+  return TrackToolkitPopupMenu(pOwner, pMenu->GetSafeHmenu(), point.x, point.y, 0x801);
 }
 
 void CKPBaseView::ShutdownViewObject() {

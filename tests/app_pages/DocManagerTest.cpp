@@ -119,8 +119,7 @@ TEST_F(DocManager, TheReportStartPageRunsItsCommand) {
   EXPECT_TRUE(ViewOf(OnlyDocument(m_pReport))->m_CreatedPages.empty());  // no start category
 }
 
-// Needs the page frame's current page view (GetCurrentCutPage), which comes with the frames.
-TEST_F(DocManager, DISABLED_TheReportStartPageTakesTheStartCategory) {
+TEST_F(DocManager, TheReportStartPageTakesTheStartCategory) {
   SetStartPage("\xB6\xAF\xCC\xAC\xCF\xD4\xCA\xBE\xC5\xC6");  // 动态显示牌
   ::WritePrivateProfileString("\xC6\xF4\xB6\xAF\xCA\xD7\xD2\xB3", "\xB1\xA8\xBC\xDB\xC0\xE0\xB1\xF0", "1a2", GetPathOfType(PATH_SETTING) + "FilterMenu.cfg");  // 启动首页 报价类别
   m_pManager->OnFileNew();

@@ -4,7 +4,7 @@
 // only replaces white pens and texts and black brushes and fills.
 #pragma once
 
-#include "platform/afx/DC.h"
+#include "platform/platform.h"
 
 class CViewObject;
 

@@ -327,36 +327,31 @@ const StockKey* CKPBase::SearchKey(const StockRecord* pRecord) {
 
 // The walks below trust nothing of the body but its length: an entry, with the items its
 // count announces, must lie wholly inside the body to be examined or stepped over.
-int CKPBase::FindCodeEntry24(const BYTE* pBody, int nLength, const StockRecord* pRecord) {
-  const StockKey* pKey = SearchKey(pRecord);
+namespace {
+// Entries of a key, an item count at `nCountAt` and `nItemSize`-byte items after a head of
+// `nHead` bytes. The matching entry's offset from the first entry, or -1.
+int FindCountedEntry(const BYTE* pBody, int nLength, const StockKey* pKey, int nCountAt, int nHead, int nItemSize) {
   const int nCount = EntryCount(pBody, nLength);
   if (!pKey || nCount < 0) return -1;
   long long nAt = sizeof(RequestHeader);
-  for (int i = 0; i < nCount && nAt + 12 <= nLength; ++i) {
-    const INT32 nItems = ReadInt32(pBody + nAt + 8);
+  for (int i = 0; i < nCount && nAt + nHead <= nLength; ++i) {
+    const INT32 nItems = ReadInt32(pBody + nAt + nCountAt);
     if (nItems < 0) break;
-    const long long nNext = nAt + 12 + (long long)nItems * 24;
+    const long long nNext = nAt + nHead + (long long)nItems * nItemSize;
     if (nNext > nLength) break;
     if (IsSameStockKey(reinterpret_cast<const StockKey*>(pBody + nAt), pKey)) return (int)(nAt - 20);
     nAt = nNext;
   }
   return -1;
 }
+}  // namespace
+
+int CKPBase::FindCodeEntry24(const BYTE* pBody, int nLength, const StockRecord* pRecord) {
+  return FindCountedEntry(pBody, nLength, SearchKey(pRecord), 8, 12, 24);
+}
 
 int CKPBase::FindCodeEntry(const BYTE* pBody, int nLength, const StockRecord* pRecord) {
-  const StockKey* pKey = SearchKey(pRecord);
-  const int nCount = EntryCount(pBody, nLength);
-  if (!pKey || nCount < 0) return -1;
-  long long nAt = sizeof(RequestHeader);
-  for (int i = 0; i < nCount && nAt + 20 <= nLength; ++i) {
-    const INT32 nItems = ReadInt32(pBody + nAt + 16);
-    if (nItems < 0) break;
-    const long long nNext = nAt + 20 + (long long)nItems * 8;
-    if (nNext > nLength) break;
-    if (IsSameStockKey(reinterpret_cast<const StockKey*>(pBody + nAt), pKey)) return (int)(nAt - 20);
-    nAt = nNext;
-  }
-  return -1;
+  return FindCountedEntry(pBody, nLength, SearchKey(pRecord), 16, 20, 8);
 }
 
 namespace {

@@ -45,6 +45,10 @@ function(quelbo_test area)
   endif()
   add_executable(test_${area} ${sources})
   target_link_libraries(test_${area} PRIVATE ${Q_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The test bodies themselves are not optimised: at -O2 under the sanitizers the expanded
+  # assertion macros cost three times the compile time, and the code under test keeps its own
+  # optimisation in its libraries.
+  target_compile_options(test_${area} PRIVATE -O0)
   target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(test_${area} PRIVATE
     QUELBO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"

@@ -392,6 +392,23 @@ void CKPChildFrame::AddFrameView(CViewCutPage* pView) {
   m_pFrameViews->Add(pView);
 }
 
+void CKPChildFrame::SetPageRecord(const CPageRecord* pRecord, BOOL bRetitle) {
+  if (!pRecord) return;
+  m_PageRecord.Copy(pRecord);
+  m_strPageName = m_PageRecord.m_strName;
+  if (m_pCurrentView) m_pPageDocument = m_pCurrentView->GetDocument();
+  if (bRetitle && !m_PageRecord.m_strName.IsEmpty()) {
+    SetTitle(m_PageRecord.m_strName);
+    if (GetSafeHwnd()) OnUpdateFrameTitle(TRUE);
+  }
+}
+
+int CKPChildFrame::SetAllViewsTypeProvider(CView* pView) {
+  CWnd* pWnd = pView ? pView : GetCurrentView();
+  auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pWnd);
+  return pPage ? pPage->SwitchPageKind(pPage->GetPageType()) : 0;
+}
+
 CCutPageBox* CKPChildFrame::GetPageBox() { return m_pPageBox; }
 int CKPChildFrame::PassStockToPageViews(StockRecord* pStock) {
   auto* pMain = dynamic_cast<CKPBaseView*>(GetMainCutPage());

@@ -10,6 +10,7 @@
 
 #include "chartlib/DataProvider.h"
 
+#include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
 
 class CCutPageBox;
@@ -155,6 +156,12 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   int GetTemplateId() const { return m_nTemplateId; }
   void SetTemplateId(int nTemplateId) { m_nTemplateId = nTemplateId; }
 
+  // Takes a copy of the page's record; with bRetitle the frame's title becomes its name.
+  void SetPageRecord(const CPageRecord* pRecord, BOOL bRetitle);
+  // The page kind that a page view's view object reports goes to its kind switch (null: the
+  // current view); 0 for a view that is not a page view.
+  int SetAllViewsTypeProvider(CView* pView);
+
   // More than one page frame is open: this one may close.
   BOOL IsPageCloseAllowed();
 
@@ -200,6 +207,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   int m_nSearchPaneState = -1;
   int m_nTemplateId = -1;           // template command id of the page; -1 the default quote page
   CWnd* m_pFocusView = nullptr;
+  CPageRecord m_PageRecord;         // the page's record, a copy
   CMapWordToPtr m_ChildWindows{10};  // child windows by id; 4096 is the first view
   StockRecord* m_pCurrentStock = nullptr;
   CDocument* m_pPageDocument = nullptr;

@@ -305,10 +305,12 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   pJob->lLoginNotice = reinterpret_cast<LPARAM>(pExtra);
   pJob->dwFlags[0] = bMainLogin;
   pJob->dwFlags[1] = bCompleted;
-  if (pJob->hNotifyWnd)
+  // The worker reports back only when the answer carries a settings text (and there is a
+  // window to report to); otherwise the job is completed here.
+  if (pJob->hNotifyWnd && ReadInt(pRecord, 20) > 0)
     StartServerSettingsWorker(pJob);
   else
-    OnLoginCompleted(pJob);  // nobody to report back to: the job ends here
+    OnLoginCompleted(pJob);
 
   if (bCompleted) {
     LoadStatusStripPage();

@@ -228,7 +228,10 @@ BOOL ImageList_GetImageInfo(HIMAGELIST h, int index, IMAGEINFO* info) {
   for (int y = 0; y < h->cy; ++y)
     for (int x = 0; x < h->cx; ++x) {
       size_t i = size_t(y) * h->cx + x;
-      b->Row(y)[x] = img.alpha ? img.px[i] : (img.px[i] & 0xFFFFFF);
+      // A masked list keeps its cleared pixels black in the image, as adding with a mask
+      // colour leaves them, so that the image can be drawn over the masked background.
+      const bool black = h->Masked() && img.clear[i] && !img.alpha;
+      b->Row(y)[x] = black ? 0 : img.alpha ? img.px[i] : (img.px[i] & 0xFFFFFF);
       m->Row(y)[x] = img.clear[i] ? 0xFFFFFF : 0;
     }
   info->hbmImage = HBITMAP(b);

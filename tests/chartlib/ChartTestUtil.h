@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "chartlib/RequestDispatcher.h"
 #include "chartlib/ViewObject.h"
 #include "core/RequestHeader.h"
+#include "core/StockManager.h"
 #include "core/StockRecord.h"
 #include "platform/platform.h"
 
@@ -67,6 +70,39 @@ struct SentBundle {
     return types;
   }
 };
+
+struct SubTypeSpec {
+  int index;
+  std::vector<const char*> codes;
+};
+
+// A market whose sub-types hold the given codes, one after the other in the array.
+inline void AddMarket(WORD type, const std::vector<SubTypeSpec>& subTypes) {
+  RemoveMarketInfo(type);
+  auto* m = new MarketInfo(type);
+  int total = 0, places = 0;
+  for (const auto& s : subTypes) {
+    total += (int)s.codes.size();
+    places = std::max(places, s.index + 1);
+  }
+  m->m_nSubTypeCount = (SHORT)places;
+  for (int i = 0; i < places; ++i) {
+    std::snprintf(m->m_SubTypes[i].m_szName, 20, "T%d", i);
+    m->m_SubTypes[i].m_wType = (WORD)(type | i);
+  }
+  m->ResizeStockArray((WORD)total);
+  int at = 0;
+  for (const auto& s : subTypes) {
+    m->m_SubTypes[s.index].m_nFirstIndex = (SHORT)at;
+    m->m_SubTypes[s.index].m_nStockCount = (SHORT)s.codes.size();
+    for (const char* code : s.codes) {
+      m->GetStockAt(at)->m_Key.Set((WORD)(type | s.index), code);
+      m->AddStockToIndexes(code, code, "", at);
+      ++at;
+    }
+  }
+  AddMarketInfo(m);
+}
 
 // Plugs a recording sender in for the lifetime of the object.
 class SenderCapture {

@@ -6,44 +6,12 @@
 #include "core/HiddenStocks.h"
 #include "core/PacketSequence.h"
 #include "core/StockManager.h"
+#include "formula/DragData.h"
 #include "platform/win/TimerClock.h"
 
 using namespace charttest;
 
 namespace {
-
-struct SubTypeSpec {
-  int index;
-  std::vector<const char*> codes;
-};
-
-// A market whose sub-types hold the given codes, one after the other in the array.
-void AddMarket(WORD type, const std::vector<SubTypeSpec>& subTypes) {
-  RemoveMarketInfo(type);
-  auto* m = new MarketInfo(type);
-  int total = 0, places = 0;
-  for (const auto& s : subTypes) {
-    total += (int)s.codes.size();
-    places = std::max(places, s.index + 1);
-  }
-  m->m_nSubTypeCount = (SHORT)places;
-  for (int i = 0; i < places; ++i) {
-    std::snprintf(m->m_SubTypes[i].m_szName, 20, "T%d", i);
-    m->m_SubTypes[i].m_wType = (WORD)(type | i);
-  }
-  m->ResizeStockArray((WORD)total);
-  int at = 0;
-  for (const auto& s : subTypes) {
-    m->m_SubTypes[s.index].m_nFirstIndex = (SHORT)at;
-    m->m_SubTypes[s.index].m_nStockCount = (SHORT)s.codes.size();
-    for (const char* code : s.codes) {
-      m->GetStockAt(at)->m_Key.Set((WORD)(type | s.index), code);
-      m->AddStockToIndexes(code, code, "", at);
-      ++at;
-    }
-  }
-  AddMarketInfo(m);
-}
 
 class DataProviderTest : public testing::Test {
  protected:
@@ -216,6 +184,36 @@ TEST(DataProviderLookupTest, AViewAnswersItsOwnProviderEvenNone) {
   EXPECT_EQ(nullptr, GetDataProvider(nullptr));  // any destruction clears the default
 }
 
+// A main window that answers "QEV_GET_QEVMAIN" with the provider it is given.
+class MainWindow : public CWnd {
+ public:
+  CDataProvider* answer = nullptr;
+  int asked = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == ::RegisterWindowMessage("QEV_GET_QEVMAIN")) {
+      ++asked;
+      return reinterpret_cast<LRESULT>(answer);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(DataProviderLookupTest, WithoutAViewTheMainWindowNamesTheProvider) {
+  CWinApp app("DataProviderLookupTest");
+  MainWindow main;
+  ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  app.m_pMainWnd = &main;
+  CDataProvider fallback, frame;
+  EXPECT_EQ(&frame, GetDataProvider(nullptr));  // the last one made
+  main.answer = &fallback;
+  EXPECT_EQ(&fallback, GetDataProvider(nullptr));
+  EXPECT_EQ(2, main.asked);
+  app.m_pMainWnd = nullptr;
+  main.DestroyWindow();
+}
+
 TEST(DataProviderLookupTest, TheCurrentSecurityComesFromTheDefaultView) {
   class CurrentView : public TestView {
    public:
@@ -241,6 +239,27 @@ TEST(DataProviderLookupTest, AViewWithoutACurrentSecurityDoesNotLoopThroughTheDe
   StockRecord out = MakeStock(0x1201, "000002");
   FillCurrentStockRecord(&out);
   SUCCEED();
+}
+
+TEST(DataProviderSharedTest, SharedRecordsLiveUntilReleased) {
+  DragData source;
+  source.command = 5;
+  source.SetText("600000");
+  SetSharedDragData(&source);
+  EXPECT_STREQ("600000", GetSharedDragData()->text);
+  SetSharedDragData(nullptr);
+  EXPECT_FALSE(GetSharedDragData()->HasText());
+
+  CLocalDataReader* reader = GetLocalDataObject();
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(reader, GetLocalDataObject());
+  ReleaseSharedCaches();
+  EXPECT_NE(nullptr, GetLocalDataObject());  // made again on the next use
+  ReleaseSharedCaches();
+
+  const DWORD record[3] = {0xFFFFFFFF, 0, 0x9ABCDEF0};
+  EXPECT_EQ(0x90000000u, GetKindBits(record));
+  EXPECT_EQ(0u, GetKindBits(nullptr));
 }
 
 }  // namespace

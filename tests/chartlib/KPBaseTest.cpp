@@ -288,12 +288,15 @@ TEST(KPBaseCodeSearchTest, QuoteEntriesStepByTheirMarketsBlock) {
 }
 
 TEST(KPBaseCodeSearchTest, AnAnswerRecordNamesItsSecurity) {
-  StockRecord a = MakeStock(0x1101, "600000"), b = MakeStock(0x1201, "000002");
+  AddMarket(0x1100, {{1, {"600000", "600001"}}});
+  StockRecord a = MakeStock(0x1101, "600000"), b = MakeStock(0x1101, "600001");
   CKPDrawObj object;
   object.SetStockRecord(&a);
   BYTE answer[28] = {};
   std::memcpy(answer + 8, &a.m_Key, 8);
+  EXPECT_TRUE(object.IsAnswerForObject(answer, sizeof answer, nullptr));
   EXPECT_FALSE(object.IsAnswerForObject(answer, sizeof answer, &b));
+  RemoveMarketInfo(0x1100);
   EXPECT_FALSE(object.IsAnswerForObject(answer, 12, nullptr));  // too short for its key
   struct Linked {
     int first;

@@ -1,0 +1,20 @@
+// One entry of the option catalogue: a flag option names a bit of the first display-option
+// flag word, a value option holds a setting as text under a numeric key.
+#pragma once
+
+#include "platform/base/base.h"
+
+class OptionItem {
+ public:
+  enum : BYTE { KIND_FLAG = 1, KIND_VALUE = 2 };
+
+  CString name;
+  short id = -1;
+  BYTE kind = 0;
+  DWORD key = 0;          // the bit mask (flag option) or the option key (value option)
+  CString defaultValue;   // the value text as registered
+
+  OptionItem() = default;
+  OptionItem(short i, LPCSTR n, DWORD k, BYTE kd, LPCSTR value)
+      : name(n), id(i), kind(kd), key(k), defaultValue(value) {}
+};

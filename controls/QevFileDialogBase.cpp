@@ -1,0 +1,3 @@
+#include "controls/QevFileDialogBase.h"
+
+IMPLEMENT_DYNAMIC(CQevFileDialogBase, CFileDialog)

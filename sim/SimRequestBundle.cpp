@@ -1,0 +1,101 @@
+// Takes the chart library's batched requests: a bundle (0x8FFE) is split into its records,
+// plain or behind their 16-byte timing prefix (0x0904), and each record goes to the handler
+// of its type as if it had come alone. The code lists (0x0A01, 0x0209) and the block-member
+// request (0x0F01) are accepted without an answer.
+//
+//   --request-log FILE   append one line per record taken in (alone or from a bundle):
+//                        "TYPE LENGTH seq=S route=R count=N" (type in hexadecimal), so a
+//                        test can see what arrived and in which order
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "chartlib/RequestBundle.h"
+#include "sim/SimServer.h"
+
+namespace {
+
+WORD ReadWord(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
+
+class CSimRequestBundle : public CSimModule {
+ public:
+  bool Configure(const SimOptions& options, std::string& error) override {
+    const auto it = options.extra.find("--request-log");
+    if (it == options.extra.end()) return true;
+    m_logPath = it->second;
+    if (FILE* f = std::fopen(m_logPath.c_str(), "ab")) {
+      std::fclose(f);
+      return true;
+    }
+    error = "cannot write the request log " + m_logPath;
+    return false;
+  }
+
+  void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {
+    handlers[0x8FFE] = [this, &server](CSimConnection& c, ByteBuffer& r) { Split(server, c, r); };
+    for (WORD type : {WORD(REQ_CODE_LIST), WORD(REQ_FUTURES_CODE_LIST), WORD(0x0F01)})
+      handlers[type] = [this](CSimConnection&, ByteBuffer& r) { Record(r); };
+  }
+
+ private:
+  static bool IsOwnType(WORD type) {
+    return type == REQ_CODE_LIST || type == REQ_FUTURES_CODE_LIST || type == 0x0F01;
+  }
+
+  void Record(const ByteBuffer& r) {
+    if (m_logPath.empty()) return;
+    char line[96];
+    if (r.size() >= 20) {
+      std::snprintf(line, sizeof line, "%04X %zu seq=%u route=%u count=%d\n", ReadWord(r.data()), r.size(), r[2], r[3],
+                    (int)(short)ReadWord(r.data() + 16));
+    } else {
+      std::snprintf(line, sizeof line, "%04X %zu short\n", r.size() >= 2 ? ReadWord(r.data()) : 0xFFFF, r.size());
+    }
+    if (FILE* f = std::fopen(m_logPath.c_str(), "ab")) {
+      std::fputs(line, f);
+      std::fclose(f);
+    }
+  }
+
+  void Split(CSimServer& server, CSimConnection& connection, const ByteBuffer& bundle) {
+    if (bundle.size() < sizeof(RequestBundleHead)) {
+      server.Log("request bundle shorter than its head");
+      return;
+    }
+    const size_t count = ReadWord(bundle.data() + 16);
+    size_t at = sizeof(RequestBundleHead) + 2 * count;
+    if (at > bundle.size()) {
+      server.Log("request bundle with a length table beyond its end");
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const size_t length = ReadWord(bundle.data() + sizeof(RequestBundleHead) + 2 * i);
+      if (at + length > bundle.size()) {
+        server.Log("request bundle entry beyond its end; the rest is dropped");
+        return;
+      }
+      const BYTE* entry = bundle.data() + at;
+      size_t skip = 0;
+      TimedEntryPrefix prefix;
+      if (length >= sizeof(prefix)) {
+        std::memcpy(&prefix, entry, sizeof(prefix));
+        if (prefix.wType == REQ_TIMED_ENTRY && prefix.nLength == INT32(length - sizeof(prefix))) skip = sizeof(prefix);
+      }
+      ByteBuffer record(entry + skip, entry + length);
+      at += length;
+      Record(record);
+      const WORD type = record.size() >= 2 ? ReadWord(record.data()) : 0xFFFF;
+      if (IsOwnType(type) || type == 0x8FFE) continue;
+      if (const Handler* h = server.FindHandler(type))
+        (*h)(connection, record);
+      else
+        server.Log("request bundle record of type " + std::to_string(type) + " has no handler");
+    }
+  }
+
+  std::string m_logPath;
+};
+
+}  // namespace
+
+QUELBO_SIM_MODULE(CSimRequestBundle, "--request-log");

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "chartlib/NumberFormat.h"
+#include "core/StockKey.h"
+
+namespace {
+
+const std::string kPlaceholder = " \xA3\xAD";  //  －
+
+struct IntCase {
+  int value, reference, divisor;
+  short digits;
+  BYTE flags;
+  std::string expected;
+};
+
+TEST(NumberFormat, SignedIntegersAgainstTheReference) {
+  const IntCase cases[] = {
+      {1234, 1200, 100, 2, 0, "+12.34"},
+      {1234, 1300, 100, 2, 0, "-12.34"},
+      {1234, 1234, 100, 2, 0, " 12.34"},
+      {5, 0, 1, -3, FMT_PERCENT, "+005%"},
+      {0, 10, 100, 2, 0, kPlaceholder},
+      {0, 10, 100, 2, FMT_BLANK_EMPTY, " "},
+      {0, 10, 100, 2, FMT_PERCENT, kPlaceholder + "%"},
+      {40, 0, 100, 0, 0, kPlaceholder},  // the whole quotient is 0: no sign either
+      {-250, 0, 100, 1, FMT_NO_MINUS, " 2.5"},
+      {250, 0, 100, 1, FMT_NO_PLUS, " 2.5"},
+      {250, 0, 100, 0, 0, "+2"},   // whole units, rounded as printed
+      {350, 0, 0, 0, 0, "+350"},   // a divisor of 0 counts as 1
+      {350, 0, -5, 1, 0, kPlaceholder},
+      {-2147483647 - 1, 0, 1, -1, 0, "-2147483648"},
+  };
+  for (const IntCase& c : cases) {
+    char text[32];
+    FormatSignedNumber(c.value, c.reference, c.divisor, c.digits, text, sizeof(text), c.flags);
+    EXPECT_EQ(text, c.expected) << c.value << " / " << c.divisor << " digits " << c.digits;
+    // The drawables' scaled helper is the same formatter with its arguments reordered.
+    FormatSignedScaled(c.value, c.divisor, c.reference, c.digits, text, sizeof(text), c.flags);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+struct DoubleCase {
+  double value;
+  int reference, divisor;
+  short digits;
+  BYTE flags;
+  std::string expected;
+};
+
+TEST(NumberFormat, SignedDoublesTruncateWholeUnits) {
+  const DoubleCase cases[] = {
+      {1234.0, 1200, 100, 2, 0, "+12.34"},
+      {-7.9, 0, 1, 0, 0, "-7"},
+      {7.9, 0, 1, -3, 0, "+007"},
+      {0.4, 0, 1, 0, 0, "+0"},
+      {0.0, 0, 1, 2, FMT_BLANK_EMPTY | FMT_PERCENT, " %"},
+      {1e300, 0, 1, 0, 0, "+9200000000000000000"},  // held inside the integer range
+  };
+  for (const DoubleCase& c : cases) {
+    char text[32];
+    FormatNumberText(c.value, c.reference, c.divisor, c.digits, text, sizeof(text), c.flags);
+    EXPECT_EQ(text, c.expected) << c.value;
+  }
+  char text[32];
+  FormatSignedUInt(4000000000u, 0, 0, text, sizeof(text), 0);
+  EXPECT_STREQ(text, "+4000000000");
+  FormatSignedDouble(-1.25, 1, 0, text, sizeof(text), FMT_PERCENT);
+  EXPECT_STREQ(text, "-1.2%");
+}
+
+TEST(NumberFormat, ATextThatDoesNotFitIsCutAndTerminated) {
+  char text[5] = {'x', 'x', 'x', 'x', 'x'};
+  FormatSignedNumber(123456, 0, 1, 0, text, 4, 0);
+  EXPECT_STREQ(text, "+12");
+  EXPECT_EQ(text[4], 'x');
+  FormatSignedNumber(1, 0, 1, 0, text, 0, 0);  // no room: nothing written
+  EXPECT_EQ(text[0], '+');
+}
+
+TEST(NumberFormat, SmallTextHelpers) {
+  EXPECT_EQ(std::string(CopySharedText()), kPlaceholder);
+  EXPECT_EQ(std::string(FormatWeekdayName(1)), "\xC8\xD5");  // 日
+  EXPECT_EQ(std::string(FormatWeekdayName(7)), "\xC1\xF9");  // 六
+  EXPECT_TRUE(FormatWeekdayName(0).IsEmpty());
+  EXPECT_TRUE(FormatWeekdayName(8).IsEmpty());
+  StockKey key{};
+  key.Set(0x1101, "600000");
+  EXPECT_EQ(std::string(GetCodeText(&key)), "600000");
+  EXPECT_TRUE(GetCodeText(nullptr).IsEmpty());
+  const std::pair<int, char> marks[] = {{0, '~'}, {1, '`'}, {2, '^'}, {4, '`'}, {-1, '^'}, {-3, '~'}};
+  for (auto [value, mark] : marks) EXPECT_EQ(GetCycleMark(value), mark) << value;
+}
+
+time_t Local(int year, int month, int day, int hour, int minute) {
+  struct tm t {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_isdst = -1;
+  return mktime(&t);
+}
+
+TEST(NumberFormat, PackedTimes) {
+  setenv("TZ", "Asia/Shanghai", 1);
+  tzset();
+  const time_t now = time(nullptr);
+  struct tm today {};
+  localtime_r(&now, &today);
+  const int thisYear = today.tm_year + 1900;
+  const struct {
+    DWORD packed;
+    time_t expected;
+  } cases[] = {
+      {20070315, Local(2007, 3, 15, 0, 0)},
+      {3151030, Local(thisYear, 3, 15, 10, 30)},
+      {1703151030, Local(2007, 3, 15, 10, 30)},
+      {3412311500u, Local(2024, 12, 31, 15, 0)},  // past 2^31: minute times from 2012 on
+      {103151030, Local(1991, 3, 15, 10, 30)},    // nine digits: one year after 1990
+      {20071315, -1},
+      {20070300, -1},
+      {1703152460, -1},
+      {0, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PackedTimeToTime(c.packed), c.expected) << c.packed;
+  EXPECT_EQ(Local(2024, 12, 31, 15, 0), 1735628400);  // the zone is pinned
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "TkTestUtil.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "toolkit/bars/TkPaintManagerHolder.h"
+
+TestCanvas::TestCanvas(int w, int h, COLORREF background) : width(w), height(h) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = w;
+  bmi.bmiHeader.biHeight = -h;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  dc.CreateCompatibleDC(nullptr);
+  oldBitmap = dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
+  Fill(background);
+}
+
+TestCanvas::~TestCanvas() {
+  dc.SelectObject(oldBitmap);
+  dc.DeleteDC();
+  DeleteObject(bitmap);
+}
+
+HBITMAP TestCanvas::Copy() {
+  // A bitmap selected into a DC cannot be selected into another one.
+  dc.SelectObject(oldBitmap);
+  HBITMAP copy = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0));
+  dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
+  return copy;
+}
+
+std::string TestOutputPath(const char* name) {
+  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
+  mkdir(dir.c_str(), 0755);
+  return dir + "/" + name;
+}
+
+std::string CheckSnapshot(TestCanvas& canvas, const char* name) {
+  const std::string out = TestOutputPath(name);
+  if (!QSaveBitmapPng(canvas.bitmap, out.c_str())) return "cannot write " + out;
+  const std::string kept = std::string(QUELBO_TEST_DATA) + "/" + name;
+  struct stat st;
+  if (stat(kept.c_str(), &st) != 0) {
+    mkdir(QUELBO_TEST_DATA, 0755);
+    return QSaveBitmapPng(canvas.bitmap, kept.c_str()) ? "" : "cannot write " + kept;
+  }
+  HBITMAP reference = QLoadImageFile(kept.c_str());
+  if (!reference) return "cannot read " + kept;
+  BITMAP bm{};
+  GetObject(reference, sizeof bm, &bm);
+  std::string result;
+  if (bm.bmWidth != canvas.width || bm.bmHeight != canvas.height) {
+    result = "size differs from " + kept;
+  } else {
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, reference);
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < canvas.height; ++y)
+      for (int x = 0; x < canvas.width; ++x)
+        if (GetPixel(mem, x, y) != canvas.Pixel(x, y)) {
+          if (differ++ == 0) firstX = x, firstY = y;
+        }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    if (differ)
+      result = std::to_string(differ) + " pixels differ from " + kept + ", first at (" + std::to_string(firstX) +
+               ", " + std::to_string(firstY) + "); see " + out;
+  }
+  DeleteObject(reference);
+  return result;
+}
+
+ScreenDepth::ScreenDepth(int bits) {
+  CTkPaintManager::SetScreenBitsPerPixelOverride(bits);
+  ToolkitAutoPtrGet()->OnSysColorChange();
+}
+
+ScreenDepth::~ScreenDepth() {
+  CTkPaintManager::SetScreenBitsPerPixelOverride(0);
+  ToolkitAutoPtrGet()->OnSysColorChange();
+}

@@ -1,0 +1,38 @@
+// A memory canvas for the paint-manager tests, and the kept pixel snapshots.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+struct TestCanvas {
+  TestCanvas(int width, int height, COLORREF background = RGB(255, 255, 255));
+  ~TestCanvas();
+  TestCanvas(const TestCanvas&) = delete;
+  TestCanvas& operator=(const TestCanvas&) = delete;
+
+  COLORREF Pixel(int x, int y) const { return ::GetPixel(dc.m_hDC, x, y); }
+  void Fill(COLORREF color) { dc.FillSolidRect(0, 0, width, height, color); }
+  // A copy of the picture as a bitmap of its own (the caller deletes it).
+  HBITMAP Copy();
+
+  int width, height;
+  HBITMAP bitmap = nullptr;
+  CDC dc;
+  HGDIOBJ oldBitmap = nullptr;
+};
+
+// Writes the canvas to the build's test-output folder, and compares it with the snapshot of
+// the same name kept in the test data folder (made from this picture when it is missing).
+// Answers an empty string when they agree, else what differs.
+std::string CheckSnapshot(TestCanvas& canvas, const char* name);
+
+// The test-output folder of the build, with `name` appended.
+std::string TestOutputPath(const char* name);
+
+// Sets the screen depth the paint managers see and rebuilds the current manager's colours;
+// the destructor goes back to the real depth.
+struct ScreenDepth {
+  explicit ScreenDepth(int bits);
+  ~ScreenDepth();
+};

@@ -1,0 +1,206 @@
+#include "toolkit/bars/TkPaintManagerHolder.h"
+
+#include "toolkit/bars/TkPaintManagerXP.h"
+
+const char* const CTkPaintManagerHolder::s_themeApiNames[themeApiCount] = {
+    "OpenThemeData", "CloseThemeData", "DrawThemeBackground", "DrawThemeText", "GetThemeBackgroundContentRect",
+    "GetThemeBackgroundExtent", "GetThemePartSize", "GetThemeTextExtent", "GetThemeTextMetrics",
+    "GetThemeBackgroundRegion", "HitTestThemeBackground", "DrawThemeEdge", "DrawThemeIcon", "IsThemePartDefined",
+    "IsThemeBackgroundPartiallyTransparent", "GetThemeColor", "GetThemeMetric", "GetThemeString", "GetThemeBool",
+    "GetThemeInt", "GetThemeEnumValue", "GetThemePosition", "GetThemeFont", "GetThemeRect", "GetThemeMargins",
+    "GetThemeIntList", "GetThemePropertyOrigin", "SetWindowTheme", "GetThemeFilename", "GetThemeSysColor",
+    "GetThemeSysColorBrush", "GetThemeSysBool", "GetThemeSysSize", "GetThemeSysFont", "GetThemeSysString",
+    "GetThemeSysInt", "IsThemeActive", "IsAppThemed", "GetWindowTheme", "EnableThemeDialogTexture",
+    "IsThemeDialogTextureEnabled", "GetThemeAppProperties", "SetThemeAppProperties", "GetCurrentThemeName",
+    "GetThemeDocumentationProperty", "DrawThemeParentBackground", "EnableTheming", "DrawThemeBackgroundEx"};
+
+const int CTkPaintManagerHolder::s_taskbandProperties[taskbandColorCount] = {3804, 3805, 3806, 3807,
+                                                                             3808, 3821, 3823};
+
+namespace {
+
+// Indexes of the four entry points the toolkit calls.
+enum { kOpenThemeData = 0, kCloseThemeData = 1, kGetThemeColor = 15, kIsAppThemed = 37 };
+
+typedef BOOL (*IsAppThemedFn)();
+typedef HTHEME (*OpenThemeDataFn)(HWND, LPCWSTR);
+typedef HRESULT (*GetThemeColorFn)(HTHEME, int, int, int, COLORREF*);
+typedef HRESULT (*CloseThemeDataFn)(HTHEME);
+
+CTkPaintManagerHolder::ThemeProcLookup g_themeLookup = nullptr;
+CTkPaintManagerHolder* g_processHolder = nullptr;
+
+}  // namespace
+
+CTkPaintManagerHolder& TkPaintManagerHolder() {
+  static CTkPaintManagerHolder holder;
+  return holder;
+}
+
+namespace {
+// The holder is made during static initialisation, before any window exists.
+[[maybe_unused]] CTkPaintManagerHolder& g_madeAtStartUp = TkPaintManagerHolder();
+}  // namespace
+
+CTkPaintManagerHolder* TkCurrentPaintManagerHolder() { return g_processHolder; }
+
+CTkPaintManagerHolder::CTkPaintManagerHolder() {
+  if (!g_processHolder) g_processHolder = this;
+  m_strOsDescription = "Unknown";
+  m_osVersion.dwOSVersionInfoSize = 148;
+  if (GetVersionExA(&m_osVersion)) DetectWindowsVersion(m_osVersion);
+  BindThemeApi();
+  if (!m_pPaintManager) SelectPaintManager(static_cast<CTkPaintManager*>(nullptr));
+}
+
+CTkPaintManagerHolder::~CTkPaintManagerHolder() {
+  delete m_pPaintManager;
+  m_pPaintManager = nullptr;
+  if (g_processHolder == this) g_processHolder = nullptr;
+}
+
+void CTkPaintManagerHolder::DetectWindowsVersion(const OSVERSIONINFOA& info) {
+  m_osVersion = info;
+  m_osFlags = 0;
+  m_ntFlags = 0;
+  const DWORD major = info.dwMajorVersion, minor = info.dwMinorVersion;
+  const char* name = "";
+  switch (info.dwPlatformId) {
+    case VER_PLATFORM_WIN32s:
+      m_osFlags |= osWin32s;
+      name = "Win32s";
+      break;
+    case VER_PLATFORM_WIN32_WINDOWS:
+      m_osFlags |= osWin95;
+      if (major > 4 || (major == 4 && minor != 0)) m_osFlags |= osWin98OrLater;
+      if (!(m_osFlags & osWin98OrLater)) {
+        name = "Windows 95";
+      } else if (major == 4 && minor != 0) {
+        m_osFlags |= osWin98;
+        name = "Windows 98";
+      } else {
+        name = "Windows 98 or later";
+      }
+      break;
+    case VER_PLATFORM_WIN32_NT:
+      m_osFlags |= osNT;
+      if (major == 5 && minor == 0) {
+        m_osFlags |= osWin2000;
+        name = "Windows 2000";
+      } else if (major == 5 && minor == 1) {
+        m_osFlags |= osWinXP;
+        name = "Windows XP";
+      } else if (major != 5) {
+        name = "Windows NT";
+        if (major == 4) m_osFlags |= osNT4;
+      }
+      if (major >= 4) m_ntFlags |= ntAtLeast4;
+      if (major >= 5) m_ntFlags |= ntAtLeast5;
+      if (major > 5 || (major == 5 && minor != 0)) m_ntFlags |= ntAbove50;
+      break;
+    default:
+      break;
+  }
+  CString csd(info.szCSDVersion, int(strnlen(info.szCSDVersion, sizeof info.szCSDVersion)));
+  m_strOsDescription.Format("%s v.%lu.%lu (build %lu) %s", name, (unsigned long)major, (unsigned long)minor,
+                            (unsigned long)info.dwBuildNumber, (LPCSTR)csd);
+}
+
+void CTkPaintManagerHolder::SetThemeProcLookup(ThemeProcLookup lookup) {
+  g_themeLookup = lookup;
+  if (g_processHolder) g_processHolder->m_themeFlags &= BYTE(~(themeApiBound | themeAppThemed | themeTaskbandColors));
+}
+
+void CTkPaintManagerHolder::BindThemeApi() {
+  if ((m_themeFlags & (themeApiBound | themeTaskbandColors)) == (themeApiBound | themeTaskbandColors)) return;
+  m_themeFlags &= BYTE(~(themeAppThemed | themeTaskbandColors));
+
+  bool haveSource = false;
+  if (g_themeLookup) {
+    haveSource = true;
+  } else {
+    if (!m_hUxTheme) m_hUxTheme = GetModuleHandleA("uxtheme.dll");
+    if (!m_hUxTheme) m_hUxTheme = LoadLibraryA("uxtheme.dll");
+    haveSource = m_hUxTheme != nullptr;
+  }
+  int found = 0;
+  for (int k = 0; k < themeApiCount; ++k) {
+    FARPROC proc = nullptr;
+    if (g_themeLookup)
+      proc = g_themeLookup(s_themeApiNames[k]);
+    else if (m_hUxTheme)
+      proc = GetProcAddress(m_hUxTheme, s_themeApiNames[k]);
+    m_themeApi[k] = proc;
+    if (proc) ++found;
+  }
+  if (!haveSource || found == 0) return;
+  if (!m_themeApi[kIsAppThemed] || !m_themeApi[kOpenThemeData] || !m_themeApi[kCloseThemeData] ||
+      !m_themeApi[kGetThemeColor])
+    return;
+
+  m_themeFlags |= themeApiBound;
+  if (reinterpret_cast<IsAppThemedFn>(m_themeApi[kIsAppThemed])()) m_themeFlags |= themeAppThemed;
+
+  static const WCHAR kTaskband[] = {'t', 'a', 's', 'k', 'b', 'a', 'n', 'd', 0};
+  HTHEME theme = reinterpret_cast<OpenThemeDataFn>(m_themeApi[kOpenThemeData])(GetDesktopWindow(), kTaskband);
+  if (!theme) return;
+  auto getColor = reinterpret_cast<GetThemeColorFn>(m_themeApi[kGetThemeColor]);
+  int read = 0;
+  while (read < taskbandColorCount && getColor(theme, 2, 0, s_taskbandProperties[read], &m_taskbandColors[read]) >= 0)
+    ++read;
+  if (read == taskbandColorCount) m_themeFlags |= themeTaskbandColors;
+  reinterpret_cast<CloseThemeDataFn>(m_themeApi[kCloseThemeData])(theme);
+}
+
+bool CTkPaintManagerHolder::SelectPaintManager(CTkPaintManager* pm) {
+  if (m_pPaintManager) {
+    if (m_pPaintManager == pm) return true;
+    delete m_pPaintManager;
+    m_pPaintManager = nullptr;
+  }
+  CTkPaintManager* next = pm ? pm : new CTkPaintManagerXP;
+  if (!next->IsKindOf(RUNTIME_CLASS(CTkPaintManager))) {
+    delete next;
+    return false;
+  }
+  m_pPaintManager = next;
+  m_pPaintManager->ReloadSystemColors();
+  m_pPaintManager->RebuildColorMap();
+  return true;
+}
+
+bool CTkPaintManagerHolder::SelectPaintManager(CRuntimeClass* rc) {
+  if (!rc) return m_pPaintManager ? true : SelectPaintManager(static_cast<CTkPaintManager*>(nullptr));
+  CObject* object = rc->CreateObject();
+  if (!object) return false;
+  if (!object->IsKindOf(RUNTIME_CLASS(CTkPaintManager))) {
+    delete object;
+    return false;
+  }
+  return SelectPaintManager(static_cast<CTkPaintManager*>(object));
+}
+
+bool CTkPaintManagerHolder::IsToolkitFrameWindow(CWnd*) { return true; }
+
+void CTkPaintManagerHolder::OnSysColorChange(CWnd* pWnd) {
+  if (!IsToolkitFrameWindow(pWnd) || !m_pPaintManager) return;
+  m_pPaintManager->OnSysColorChange();
+}
+
+void CTkPaintManagerHolder::OnSettingChange(CWnd* pWnd, UINT nFlags, LPCSTR lpszSection) {
+  if (!IsToolkitFrameWindow(pWnd) || !m_pPaintManager) return;
+  m_flags &= BYTE(~1);
+  m_pPaintManager->OnSettingChange(nFlags, lpszSection);
+}
+
+void CTkPaintManagerHolder::OnDisplayChange(CWnd* pWnd, int nBitsPerPixel, int cx, int cy) {
+  if (!IsToolkitFrameWindow(pWnd) || !m_pPaintManager) return;
+  m_flags &= BYTE(~1);
+  m_pPaintManager->OnDisplayChange(nBitsPerPixel, cx, cy);
+}
+
+void CTkPaintManagerHolder::OnThemeChanged(CWnd* pWnd, WPARAM wParam, LPARAM lParam) {
+  if (!IsToolkitFrameWindow(pWnd) || !m_pPaintManager) return;
+  m_flags &= BYTE(~1);
+  m_pPaintManager->OnThemeChanged(wParam, lParam);
+}

@@ -1,13 +1,15 @@
 #include "app/views/KPBaseView.h"
 
-#include "platform/afx/AfxRes.h"
-#include "app/startup/PageFrameStandIns.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/views/QevCoolTab.h"
 #include "app/views/ViewCutPage.h"
 #include "app/views/ViewMenuPage.h"
 #include "chartlib/DataProvider.h"
 #include "chartlib/KPBase.h"
 #include "formula/DragData.h"
+#include "frames/DataSideServices.h"
+#include "frames/KPChildFrame.h"
+#include "platform/afx/AfxRes.h"
 
 IMPLEMENT_DYNCREATE(CKPBaseView, CScrollView)
 
@@ -202,12 +204,12 @@ void CKPBaseView::OnMouseMove(UINT, CPoint point) {
 void CKPBaseView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (OnViewKeyDown(nChar, nRepCnt, nFlags)) return;
   if (CWnd::GetFocus() == this) return;
-  if (CKPChildFrame* pFrame = ActivePageFrame()) {
+  if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
     MSG msg{};
     msg.hwnd = m_hWnd;
     msg.message = WM_CHAR;
     msg.wParam = nChar;
-    ShowKeyboardWizardForKeyStandIn(pFrame, &msg);
+    GetDataSideServices().ShowKeyboardWizardForKey(pFrame, &msg);
   }
 }
 
@@ -221,7 +223,7 @@ void CKPBaseView::OnRButtonUp(UINT, CPoint) {
   if (!pPopup) return;
   CPoint point;
   ::GetCursorPos(&point);
-  TrackPopupMenu(nullptr, point, pPopup, ActivePageFrame());
+  TrackPopupMenu(nullptr, point, pPopup, GetActiveChildFrame());
 }
 
 LRESULT CKPBaseView::OnCommData(WPARAM wParam, LPARAM lParam) {
@@ -242,7 +244,7 @@ void CKPBaseView::OnContextMenu(CWnd*, CPoint) {}
 
 int CKPBaseView::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) return 0;
-  CKPChildFrame* pFrame = ActivePageFrame();
+  CKPChildFrame* pFrame = GetActiveChildFrame();
   if (!IsLiveWindow(pFrame)) return 0;
   CViewCutPage* pView = pFrame->GetCurrentCutPage();
   if (IsLiveWindow(pView)) {
@@ -509,11 +511,11 @@ void CKPBaseView::ActivateSplitPane() {
   BringWindowToTop();
   SetFocus();
   pFrame->SetActiveView(this, TRUE);
-  SetAllViewsTypeOf(pFrame, this);
+  pFrame->SetAllViewsTypeProvider(this);
 }
 
 void CKPBaseView::RestoreFocus() {
-  CKPChildFrame* pFrame = ActivePageFrame();
+  CKPChildFrame* pFrame = GetActiveChildFrame();
   if (pFrame && pFrame->IsSplitFrame()) ActivateSplitPane();
   if (CWnd* pTop = GetMainTopWindow()) pTop->SetFocus();
 }
@@ -528,7 +530,7 @@ void CKPBaseView::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CKPBaseView::SendKeyToActiveFrame(UINT message, UINT nChar) {
-  if (CKPChildFrame* pFrame = ActivePageFrame()) pFrame->SendMessage(message, nChar, kFrameKeyLParam);
+  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(message, nChar, kFrameKeyLParam);
 }
 
 void CKPBaseView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {

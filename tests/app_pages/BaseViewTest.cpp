@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "PageTestUtil.h"
-#include "app/startup/PageFrameStandIns.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/views/QevCoolTab.h"
+#include "frames/DataSideServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(BaseView, KeysGoToTheObjectsFirstAndThenToThePageFrame) {
   CDocument* pDoc = OpenPage();
   CStateView* pView = ViewOf(pDoc);
   CTestPageFrame* pFrame = FrameOf(pDoc);
-  ASSERT_EQ(pFrame, ActivePageFrame());
+  ASSERT_EQ(pFrame, GetActiveChildFrame());
   int n = 0;
   for (const Case& c : cases) {
     auto* pObject = new CKeyObject(c.nObjectAnswer);  // the view owns it
@@ -101,17 +102,20 @@ TEST_F(BaseView, TheSelectionIsAskedBeforeTheObjectsAndHiddenObjectsNever) {
 TEST_F(BaseView, AKeyTakenWhileAnotherWindowHasTheFocusIsOfferedToTheKeyboardWizard) {
   CStateView* pView = ViewOf(OpenPage());
   pView->AddObject(new CKeyObject(1));
-  std::vector<WPARAM> offered;
-  KeyboardWizardHook() = [&](CWnd*, MSG* pMsg) -> CWnd* {
-    if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
-    return nullptr;
-  };
+  struct Wizard : CDataSideServices {
+    std::vector<WPARAM> offered;
+    LRESULT ShowKeyboardWizardForKey(CWnd*, const MSG* pMsg) override {
+      if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
+      return 0;
+    }
+  } wizard;
+  SetDataSideServices(&wizard);
   ::SetFocus(nullptr);
   pView->SendMessage(WM_KEYDOWN, 'K', 1);
   pView->SetFocus();
   pView->SendMessage(WM_KEYDOWN, 'L', 1);
-  KeyboardWizardHook() = nullptr;
-  EXPECT_EQ((std::vector<WPARAM>{'K'}), offered);
+  SetDataSideServices(nullptr);
+  EXPECT_EQ((std::vector<WPARAM>{'K'}), wizard.offered);
 }
 
 TEST_F(BaseView, DrawingGoesUnderTheObjectsThenTheVisibleObjectsThenOver) {

@@ -178,6 +178,55 @@ TEST_F(BaseView, TheClientRectangleLeavesOutTheTabBarAndTheReservedStrip) {
   }
 }
 
+// A view with a top bar that it places itself and a control bar of fixed height.
+class CBarView : public CStateView {
+ public:
+  CWnd* GetTopBar() override { return &m_TopBar; }
+  CControlBar* GetControlBar() override { return &m_ControlBar; }
+  struct CFixedBar : CControlBar {
+    CSize CalcFixedLayout(BOOL, BOOL) override { return CSize(0, 30); }
+    void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+  };
+  CWnd m_TopBar;
+  CFixedBar m_ControlBar;
+};
+
+TEST_F(BaseView, TheTopBarAndTheControlBarTakeTheirEdges) {
+  auto& view = *new CBarView;  // deleted when its window goes
+  ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), m_pMain, 1, nullptr));
+  ASSERT_TRUE(view.m_TopBar.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 12), &view, 2));
+  ASSERT_TRUE(view.m_ControlBar.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &view, 3));
+  view.m_bTopBarPlaced = 1;
+  struct Case {
+    DWORD dwStyle;
+    CRect rcLeft;     // what SubtractBars leaves of (0, 0, 400, 300)
+    int nTop;         // LayoutBars' top
+    CRect rcControl;  // where LayoutBars puts the control bar
+  } cases[] = {
+      {0, CRect(0, 12, 400, 270), 270, CRect(0, 270, 400, 300)},
+      {VIEW_STYLE_CONTROL_TOP, CRect(0, 42, 400, 300), 42, CRect(0, 12, 400, 42)},
+  };
+  for (const Case& c : cases) {
+    view.ClearStateFlags(0xFFFFFFFF, FALSE);
+    view.SetStateFlags(c.dwStyle, FALSE);
+    CRect rc(0, 0, 400, 300);
+    view.SubtractBars(&rc);
+    EXPECT_EQ(c.rcLeft, rc) << c.dwStyle;
+    int nTop = -1;
+    CRect client(0, 0, 400, 300);
+    view.LayoutBars(&nTop, &client);
+    EXPECT_EQ(c.nTop, nTop) << c.dwStyle;
+    CRect bar;
+    view.m_ControlBar.GetWindowRect(&bar);
+    view.ScreenToClient(&bar);
+    EXPECT_EQ(c.rcControl, bar) << c.dwStyle;
+    view.m_TopBar.GetWindowRect(&bar);
+    view.ScreenToClient(&bar);
+    EXPECT_EQ(CRect(0, 0, 400, 12), bar);
+  }
+  view.DestroyWindow();
+}
+
 TEST_F(BaseView, TheTabBarShowsOnlyWithMoreThanOneTab) {
   CStateView* pView = ViewOf(OpenPage());
   SetStyle(pView, VIEW_STYLE_TAB_SHOWN);

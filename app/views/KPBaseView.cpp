@@ -1,6 +1,7 @@
 #include "app/views/KPBaseView.h"
 
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
 #include "app/views/QevCoolTab.h"
 #include "app/views/ViewCutPage.h"
 #include "app/views/ViewMenuPage.h"
@@ -28,11 +29,6 @@ const LPARAM kFrameKeyLParam = LPARAM(0xFFFF0000u);
 
 }  // namespace
 
-UINT GetCommDataMessage() {
-  static const UINT nMessage = ::RegisterWindowMessage("QEV Comm Data");
-  return nMessage;
-}
-
 UINT GetPrintRequestMessage() {
   static const UINT nMessage = ::RegisterWindowMessage("QEV PRINT ONPRINT");
   return nMessage;
@@ -51,8 +47,7 @@ CWnd* GetMainTopWindow() {
   return hTop ? CWnd::FromHandle(hTop) : nullptr;
 }
 
-// The registered messages are looked up through these variables by the message map.
-static UINT g_nCommDataMessage = GetCommDataMessage();
+// The message map looks the registered number up through this variable.
 static UINT g_nPrintRequestMessage = GetPrintRequestMessage();
 
 BEGIN_MESSAGE_MAP(CKPBaseView, CScrollView)
@@ -67,7 +62,6 @@ BEGIN_MESSAGE_MAP(CKPBaseView, CScrollView)
   QUELBO_ON_WM(WM_KEYDOWN, Key, OnKeyDownStub)
   ON_WM_SYSKEYDOWN()
   ON_WM_ERASEBKGND()
-  ON_WM_CREATE()
   ON_WM_NCPAINT()
   ON_MESSAGE(WM_SETCURSOR, OnDefaultProcessing)
   ON_MESSAGE(WM_NCCALCSIZE, OnDefaultProcessing)
@@ -82,7 +76,7 @@ BEGIN_MESSAGE_MAP(CKPBaseView, CScrollView)
   ON_COMMAND(ID_FILE_PRINT, OnFilePrintStub)
   ON_REGISTERED_MESSAGE(g_nPrintRequestMessage, OnPrintRequestStub)
   ON_COMMAND_RANGE(30081, 30111, OnDrawToolCommand)
-  ON_REGISTERED_MESSAGE(g_nCommDataMessage, OnCommDataStub)
+  ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataStub)
   QUELBO_ON_WM(WM_CONTEXTMENU, ContextMenu, OnContextMenuStub)
 END_MESSAGE_MAP()
 
@@ -553,8 +547,6 @@ void CKPBaseView::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 BOOL CKPBaseView::OnEraseBkgnd(CDC*) { return TRUE; }
-
-int CKPBaseView::OnCreate(LPCREATESTRUCT lpcs) { return CScrollView::OnCreate(lpcs); }
 
 void CKPBaseView::OnNcPaint() {
   if (GetTopBar()) Default();

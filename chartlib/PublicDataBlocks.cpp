@@ -137,8 +137,16 @@ int FitBlocks(int held, int offered) {
 
 bool FileStatus(const CString& path, struct stat& st) { return stat(QMapPath(path).c_str(), &st) == 0; }
 
-bool SameTime(const struct stat& a, const struct stat& b) {
-  return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+// The creation time of a file (on this system its modification time stands for it).
+bool CreationTime(const CString& path, FILETIME& time) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesEx(path, GetFileExInfoStandard, &data)) return false;
+  time = data.ftCreationTime;
+  return true;
+}
+
+bool SameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
 void CreateEmptyFile(const CString& path) {
@@ -437,9 +445,9 @@ BOOL CPublicData::AddNewBlocks(MarketInfo* market) {
 BOOL CPublicData::MergeBlockDefinitions() {
   const CString system = CatalogueFile(TRUE);
   const CString arrived = system + kArrivedSuffix;
-  struct stat systemStatus {}, arrivedStatus {};
-  // The arrived copy carries the time of the catalogue that the last merge wrote.
-  if (FileStatus(system, systemStatus) && FileStatus(arrived, arrivedStatus) && SameTime(systemStatus, arrivedStatus))
+  FILETIME systemTime{}, arrivedTime{};
+  // The arrived copy carries the creation time of the catalogue that the last merge wrote.
+  if (CreationTime(system, systemTime) && CreationTime(arrived, arrivedTime) && SameTime(systemTime, arrivedTime))
     return TRUE;
 
   DeleteFile(arrived);
@@ -456,13 +464,13 @@ BOOL CPublicData::MergeBlockDefinitions() {
     for (INT_PTR i = 0; i < keys.GetSize(); ++i) WritePrivateProfileString(sections[s], keys[i], "", system);
   }
 
-  if (!FileStatus(system, systemStatus)) return TRUE;
+  if (!CreationTime(system, systemTime)) return TRUE;
+  // Setting the creation time sets the modification time here, which is what is compared.
   HANDLE file = CreateFile(arrived, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   BOOL stamped = FALSE;
   if (file != INVALID_HANDLE_VALUE) {
-    const FILETIME time = QUnixToFileTime(systemStatus.st_mtim.tv_sec, systemStatus.st_mtim.tv_nsec);
-    stamped = SetFileTime(file, &time, nullptr, &time);
+    stamped = SetFileTime(file, &systemTime, nullptr, &systemTime);
     CloseHandle(file);
   }
   if (!stamped) {

@@ -73,8 +73,8 @@ void CSheetPageFrame::PaintCaption(CDC*, const CRect&, LPCSTR, HICON) {}
 // ---- CThemedPageFrame ----
 
 BEGIN_MESSAGE_MAP(CThemedPageFrame, CWnd)
-  ON_WM_PAINT()
-  ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CThemedPageFrame::~CThemedPageFrame() {
@@ -82,8 +82,8 @@ CThemedPageFrame::~CThemedPageFrame() {
 }
 
 BOOL CThemedPageFrame::CreateFrameWindow(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-  LPCSTR lpszClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW),
-                                         ::GetSysColorBrush(COLOR_BTNFACE));
+  LPCSTR lpszClass =
+      AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
   return CWnd::Create(lpszClass, "Page Frame", dwStyle, rect, pParentWnd, nID);
 }
 
@@ -145,8 +145,9 @@ void FillGradientColumns(CDC* pDC, const CRect& rect, COLORREF crLeft, COLORREF 
     auto channel = [&](BYTE start, BYTE end) {
       return static_cast<int>(start + (width ? static_cast<double>(x - rect.left) * (end - start) / width : 0));
     };
-    CPen pen(PS_SOLID, 1, RGB(channel(GetRValue(crLeft), GetRValue(crRight)), channel(GetGValue(crLeft), GetGValue(crRight)),
-                              channel(GetBValue(crLeft), GetBValue(crRight))));
+    CPen pen(PS_SOLID, 1,
+             RGB(channel(GetRValue(crLeft), GetRValue(crRight)), channel(GetGValue(crLeft), GetGValue(crRight)),
+                 channel(GetBValue(crLeft), GetBValue(crRight))));
     CPen* pOld = pDC->SelectObject(&pen);
     pDC->MoveTo(x, rect.top);
     pDC->LineTo(x, rect.bottom);

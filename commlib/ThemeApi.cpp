@@ -7,7 +7,9 @@ struct LoadedThemeApi {
   LoadedThemeApi() {
     api.hModule = ::LoadLibrary("uxtheme.dll");
     if (!api.hModule) return;
-    auto find = [&](auto& fn, LPCSTR name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(::GetProcAddress(api.hModule, name)); };
+    auto find = [&](auto& fn, LPCSTR name) {
+      fn = reinterpret_cast<std::decay_t<decltype(fn)>>(::GetProcAddress(api.hModule, name));
+    };
     find(api.pIsThemeActive, "IsThemeActive");
     find(api.pOpenThemeData, "OpenThemeData");
     find(api.pCloseThemeData, "CloseThemeData");

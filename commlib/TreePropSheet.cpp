@@ -53,16 +53,16 @@ CString ReplaceChars(const CString& text, const char* from, const char* to) {
 IMPLEMENT_DYNAMIC(CTreePropSheet, CKPPropertySheetBase)
 
 BEGIN_MESSAGE_MAP(CTreePropSheet, CKPPropertySheetBase)
-  ON_WM_DESTROY()
-  ON_MESSAGE(PSM_SETCURSEL, OnSetCurSel)
-  ON_MESSAGE(PSM_SETCURSELID, OnSetCurSel)
-  ON_MESSAGE(PSM_ADDPAGE, OnAddRemovePage)
-  ON_MESSAGE(PSM_REMOVEPAGE, OnAddRemovePage)
-  ON_MESSAGE(PSM_ISDIALOGMESSAGE, OnIsDialogMessage)
-  ON_NOTIFY(TVN_SELCHANGINGA, TREESHEET_TREE_ID, OnTreeSelChanging)
-  ON_NOTIFY(TVN_SELCHANGINGW, TREESHEET_TREE_ID, OnTreeSelChanging)
-  ON_NOTIFY(TVN_SELCHANGEDA, TREESHEET_TREE_ID, OnTreeSelChanged)
-  ON_NOTIFY(TVN_SELCHANGEDW, TREESHEET_TREE_ID, OnTreeSelChanged)
+ON_WM_DESTROY()
+ON_MESSAGE(PSM_SETCURSEL, OnSetCurSel)
+ON_MESSAGE(PSM_SETCURSELID, OnSetCurSel)
+ON_MESSAGE(PSM_ADDPAGE, OnAddRemovePage)
+ON_MESSAGE(PSM_REMOVEPAGE, OnAddRemovePage)
+ON_MESSAGE(PSM_ISDIALOGMESSAGE, OnIsDialogMessage)
+ON_NOTIFY(TVN_SELCHANGINGA, TREESHEET_TREE_ID, OnTreeSelChanging)
+ON_NOTIFY(TVN_SELCHANGINGW, TREESHEET_TREE_ID, OnTreeSelChanging)
+ON_NOTIFY(TVN_SELCHANGEDA, TREESHEET_TREE_ID, OnTreeSelChanged)
+ON_NOTIFY(TVN_SELCHANGEDW, TREESHEET_TREE_ID, OnTreeSelChanged)
 END_MESSAGE_MAP()
 
 CTreePropSheet::CTreePropSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
@@ -296,7 +296,8 @@ void CTreePropSheet::FillPageTree() {
 
 HTREEITEM CTreePropSheet::FindTreeItemOfPage(int nPage, HTREEITEM hStart) const {
   if (!m_pPageTree || !m_pPageTree->m_hWnd || nPage < 0 || nPage >= GetPageCount()) return nullptr;
-  for (HTREEITEM h = hStart == TVI_ROOT ? m_pPageTree->GetRootItem() : hStart; h; h = m_pPageTree->GetNextSiblingItem(h)) {
+  for (HTREEITEM h = hStart == TVI_ROOT ? m_pPageTree->GetRootItem() : hStart; h;
+       h = m_pPageTree->GetNextSiblingItem(h)) {
     if (static_cast<int>(m_pPageTree->GetItemData(h)) == nPage) return h;
     if (HTREEITEM hChild = m_pPageTree->GetChildItem(h))
       if (HTREEITEM hFound = FindTreeItemOfPage(nPage, hChild)) return hFound;
@@ -339,8 +340,10 @@ void CTreePropSheet::SelectPreviousTreePage() {
   CTreeCtrl& tree = *m_pPageTree;
   HTREEITEM hSel = tree.GetSelectedItem(), hPrev = nullptr;
   if (hSel) {
-    if (HTREEITEM hSibling = tree.GetPrevSiblingItem(hSel)) hPrev = DeepestLast(hSibling);
-    else hPrev = tree.GetParentItem(hSel);
+    if (HTREEITEM hSibling = tree.GetPrevSiblingItem(hSel))
+      hPrev = DeepestLast(hSibling);
+    else
+      hPrev = tree.GetParentItem(hSel);
   }
   if (!hPrev) {
     HTREEITEM hLast = tree.GetRootItem();
@@ -441,8 +444,10 @@ LRESULT CTreePropSheet::OnAddRemovePage(WPARAM, LPARAM) {
 
 BOOL CTreePropSheet::TreeKeys(const MSG* pMsg) {
   if (!pMsg || pMsg->message != WM_KEYDOWN || pMsg->wParam != VK_TAB || ::GetKeyState(VK_CONTROL) >= 0) return FALSE;
-  if (::GetKeyState(VK_SHIFT) < 0) SelectPreviousTreePage();
-  else SelectNextTreePage();
+  if (::GetKeyState(VK_SHIFT) < 0)
+    SelectPreviousTreePage();
+  else
+    SelectNextTreePage();
   return TRUE;
 }
 

@@ -3,11 +3,11 @@
 #include "controls/res/BrowseFolderIds.h"
 
 BEGIN_MESSAGE_MAP(CBrowseFolderDialog, CDialog)
-  ON_NOTIFY(TVN_ITEMEXPANDING, IDC_BROWSE_TREE, OnItemExpanding)
-  ON_NOTIFY(NM_RCLICK, IDC_BROWSE_TREE, OnTreeRightClick)
-  ON_NOTIFY(TVN_DELETEITEM, IDC_BROWSE_TREE, OnDeleteItem)
-  ON_NOTIFY(TVN_SELCHANGED, IDC_BROWSE_TREE, OnSelChanged)
-  ON_BN_CLICKED(IDC_BROWSE_NEWFOLDER, OnNewFolder)
+ON_NOTIFY(TVN_ITEMEXPANDING, IDC_BROWSE_TREE, OnItemExpanding)
+ON_NOTIFY(NM_RCLICK, IDC_BROWSE_TREE, OnTreeRightClick)
+ON_NOTIFY(TVN_DELETEITEM, IDC_BROWSE_TREE, OnDeleteItem)
+ON_NOTIFY(TVN_SELCHANGED, IDC_BROWSE_TREE, OnSelChanged)
+ON_BN_CLICKED(IDC_BROWSE_NEWFOLDER, OnNewFolder)
 END_MESSAGE_MAP()
 
 CBrowseFolderDialog::CBrowseFolderDialog(CWnd* pParent, CString* pstrResult)
@@ -22,7 +22,9 @@ BOOL CBrowseFolderDialog::OnInitDialog() {
   return TRUE;
 }
 
-void CBrowseFolderDialog::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult) { *pResult = m_tree.OnItemExpanding(pNMHDR); }
+void CBrowseFolderDialog::OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult) {
+  *pResult = m_tree.OnItemExpanding(pNMHDR);
+}
 void CBrowseFolderDialog::OnTreeRightClick(NMHDR* pNMHDR, LRESULT* pResult) { *pResult = m_tree.OnRightClick(pNMHDR); }
 void CBrowseFolderDialog::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult) { *pResult = m_tree.OnDeleteItem(pNMHDR); }
 

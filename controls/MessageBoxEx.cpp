@@ -132,6 +132,22 @@ void ToDialogUnits(RECT& rc, int unitX, int unitY) {
   rc.bottom = rc.bottom * 8 / unitY;
 }
 
+// The icon static paints its (empty) self, then the box's icon at its top-left corner.
+LRESULT CALLBACK IconStaticProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto oldProc = reinterpret_cast<WNDPROC>(::GetWindowLongPtr(hWnd, GWLP_USERDATA));
+  LRESULT result = oldProc ? ::CallWindowProc(oldProc, hWnd, message, wParam, lParam)
+                           : ::DefWindowProc(hWnd, message, wParam, lParam);
+  if (message == WM_PAINT) {
+    auto* box = reinterpret_cast<BoxState*>(::GetWindowLongPtr(::GetParent(hWnd), DWLP_USER));
+    if (box && box->hIcon) {
+      HDC dc = ::GetDC(hWnd);
+      ::DrawIcon(dc, 0, 0, box->hIcon);
+      ::ReleaseDC(hWnd, dc);
+    }
+  }
+  return result;
+}
+
 INT_PTR CALLBACK BoxProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* box = reinterpret_cast<BoxState*>(::GetWindowLongPtr(hDlg, DWLP_USER));
   switch (message) {
@@ -148,24 +164,13 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) 
         setFont(MSGBOXEX_IDCHECK);
         ::CheckDlgButton(hDlg, MSGBOXEX_IDCHECK, BST_UNCHECKED);
       }
-      if (!box->bHasCancel)
-        ::EnableMenuItem(::GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+      if (HWND hIcon = ::GetDlgItem(hDlg, MSGBOXEX_IDICON)) {
+        LONG_PTR oldProc = ::SetWindowLongPtr(hIcon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IconStaticProc));
+        ::SetWindowLongPtr(hIcon, GWLP_USERDATA, oldProc);
+      }
+      if (!box->bHasCancel) ::EnableMenuItem(::GetSystemMenu(hDlg, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
       ::SetFocus(::GetDlgItem(hDlg, box->buttons[box->nDefault].id));
       return FALSE;
-    }
-    case WM_PAINT: {
-      if (!box || !box->hIcon) return FALSE;
-      PAINTSTRUCT ps;
-      ::BeginPaint(hDlg, &ps);
-      ::EndPaint(hDlg, &ps);
-      // The icon goes over its static once the static has painted its background.
-      if (HWND hIcon = ::GetDlgItem(hDlg, MSGBOXEX_IDICON)) {
-        ::UpdateWindow(hIcon);
-        HDC dc = ::GetDC(hIcon);
-        ::DrawIcon(dc, 0, 0, box->hIcon);
-        ::ReleaseDC(hIcon, dc);
-      }
-      return TRUE;
     }
     case WM_COMMAND: {
       if (!box) return FALSE;
@@ -194,8 +199,7 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) 
       ::EndDialog(hDlg, result);
       return TRUE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -216,8 +220,7 @@ int ShowMessageBoxEx(HWND hParent, LPCSTR lpszText, LPCSTR lpszCaption, UINT nTy
 
   CString strCaption = lpszCaption ? lpszCaption : "";
   if (strCaption.IsEmpty() && !strCaption.LoadString(0xE000)) strCaption = "Error";
-  if ((nType & MB_ICONHAND) && (nType & MB_SYSTEMMODAL))
-    return ::MessageBox(hParent, lpszText, strCaption, nType);
+  if ((nType & MB_ICONHAND) && (nType & MB_SYSTEMMODAL)) return ::MessageBox(hParent, lpszText, strCaption, nType);
   CString strText = lpszText ? lpszText : "";
 
   BoxState box;
@@ -259,8 +262,9 @@ int ShowMessageBoxEx(HWND hParent, LPCSTR lpszText, LPCSTR lpszCaption, UINT nTy
   width = std::max(width, n * kButtonPitch - 6 + 32);
   int x = (width - (n * kButtonPitch - 6)) / 2;
   for (int i = 0; i < n; ++i, x += kButtonPitch)
-    items.push_back({i == box.nDefault ? kDefButtonStyle : kButtonStyle, RECT{x, rowTop, x + kButtonW, rowTop + kButtonH},
-                     box.buttons[i].id, kButtonAtom, box.buttons[i].text});
+    items.push_back({i == box.nDefault ? kDefButtonStyle : kButtonStyle,
+                     RECT{x, rowTop, x + kButtonW, rowTop + kButtonH}, box.buttons[i].id, kButtonAtom,
+                     box.buttons[i].text});
   height = rowTop + kButtonH + 10;
   if (box.nCheckBit) {
     RECT checkRc{17, rowTop + 35, 17 + kCheckW, rowTop + 35 + kCheckH};

@@ -29,3 +29,8 @@ LRESULT CQevSystemTray::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
   }
   return 1;
 }
+
+CQevSystemTray& GetQevSystemTray() {
+  static CQevSystemTray tray;
+  return tray;
+}

@@ -26,3 +26,7 @@ class CQevSystemTray : public CWnd {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// The program's one tray icon object, made on first use; the code that changes the program's
+// icon calls SetIcon on it.
+CQevSystemTray& GetQevSystemTray();

@@ -111,20 +111,18 @@ void CALLBACK TimedBoxTimerProc(HWND, UINT, UINT_PTR nTimer, DWORD dwTime) {
 
 }  // namespace
 
-int ShowTimedMessageBox(UINT nType, LPCSTR lpszText, LPCSTR lpszCaption, DWORD dwTimeoutMs, UINT nCommandId,
-                        LPCSTR lpszCountdownFormat, HWND hOwner, BOOL* pAnswered) {
+int ShowTimedMessageBox(UINT nType, LPCSTR lpszText, LPCSTR lpszCaption, UINT nTimeoutMs, int nCommandId,
+                        LPCSTR lpszCountdownFormat, CWnd* pOwner, BOOL* pAnswered) {
   TimedBox box;
-  box.hOwner = hOwner;
-  if (!box.hOwner) {
-    CWnd* pMain = AfxGetMainWnd();
-    box.hOwner = pMain ? pMain->GetSafeHwnd() : nullptr;
-  }
+  if (!pOwner) pOwner = AfxGetMainWnd();
+  box.hOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
+  DWORD dwTimeoutMs = nTimeoutMs;
   box.strBaseText = lpszText ? lpszText : "";
   box.strFormat = lpszCountdownFormat ? lpszCountdownFormat : "";
   box.strCaption = lpszCaption ? lpszCaption : "";
   box.nType = nType;
   box.dwTimeout = dwTimeoutMs - 1;
-  box.nCommandId = nCommandId;
+  box.nCommandId = static_cast<UINT>(nCommandId);
 
   TimedBoxMap& map = Boxes();
   EnterCriticalSection(&map.lock);

@@ -5,8 +5,8 @@
 #include "platform/platform.h"
 
 // The box runs modally with text + the format filled with the seconds left (format may be
-// null: no countdown shown, the time still runs). owner null = the application's main window.
+// null: no countdown shown, the time still runs). pOwner null = the application's main window.
 // *pAnswered (may be null) is TRUE when the user closed the box, FALSE when the time did.
 // The result is the message box's.
-int ShowTimedMessageBox(UINT nType, LPCSTR lpszText, LPCSTR lpszCaption, DWORD dwTimeoutMs, UINT nCommandId,
-                        LPCSTR lpszCountdownFormat, HWND hOwner = nullptr, BOOL* pAnswered = nullptr);
+int ShowTimedMessageBox(UINT nType, LPCSTR lpszText, LPCSTR lpszCaption, UINT nTimeoutMs, int nCommandId,
+                        LPCSTR lpszCountdownFormat, CWnd* pOwner = nullptr, BOOL* pAnswered = nullptr);

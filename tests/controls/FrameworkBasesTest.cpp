@@ -190,6 +190,10 @@ TEST_F(FrameworkBasesTest, TrayIconObject) {
   }
   Shell_NotifyIcon(NIM_DELETE, &tray.m_nid);
   tray.DestroyWindow();
+  // The program's own object starts without an icon.
+  EXPECT_EQ(&GetQevSystemTray(), &GetQevSystemTray());
+  EXPECT_FALSE(GetQevSystemTray().SetIcon(first));
+  EXPECT_EQ(GetQevSystemTray().m_nid.cbSize, 0u);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ TEST_F(MessageBoxTest, TimedBoxCountsDownAndPressesItsCommand) {
     });
   ModalScript owner(steps);
   BOOL answered = TRUE;
-  int result = ShowTimedMessageBox(MB_OKCANCEL, "Boss ", "Quelbo", 5000, IDCANCEL, kWait, owner.hwnd(), &answered);
+  int result = ShowTimedMessageBox(MB_OKCANCEL, "Boss ", "Quelbo", 5000, IDCANCEL, kWait,
+                                   CWnd::FromHandle(owner.hwnd()), &answered);
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_FALSE(answered);
   std::vector<CString> expected;
@@ -64,7 +65,8 @@ TEST_F(MessageBoxTest, TimedBoxAnsweredByTheUser) {
                        },
                        [&](HWND box) { ClickButton(box, IDOK); }});
     BOOL answered = FALSE;
-    EXPECT_EQ(ShowTimedMessageBox(MB_OKCANCEL, "Text", c.caption, 3000, IDCANCEL, c.format, owner.hwnd(), &answered),
+    EXPECT_EQ(ShowTimedMessageBox(MB_OKCANCEL, "Text", c.caption, 3000, IDCANCEL, c.format,
+                                  CWnd::FromHandle(owner.hwnd()), &answered),
               IDOK);
     EXPECT_TRUE(answered);
     EXPECT_EQ(first, c.format ? CString("Text\xB5\xC8\xB4\xFD\xCA\xB1\xBC\xE4: 3 \xC3\xEB") : CString("Text"));
@@ -74,7 +76,7 @@ TEST_F(MessageBoxTest, TimedBoxAnsweredByTheUser) {
 // ---- ShowMessageBoxEx ----
 
 struct BoxLayout {
-  std::vector<int> buttons;  // ids left to right
+  std::vector<int> buttons;        // ids left to right
   std::vector<CRect> buttonRects;  // client pixels
   CRect text, icon, check, client;
   bool hasIcon = false, hasCheck = false;
@@ -95,7 +97,8 @@ BoxLayout ReadLayout(HWND box) {
   BoxLayout l;
   for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, MSGBOXEX_IDCONTINUE, MSGBOXEX_IDHELP})
     if (GetDlgItem(box, id)) l.buttons.push_back(id);
-  std::sort(l.buttons.begin(), l.buttons.end(), [&](int a, int b) { return ItemRect(box, a).left < ItemRect(box, b).left; });
+  std::sort(l.buttons.begin(), l.buttons.end(),
+            [&](int a, int b) { return ItemRect(box, a).left < ItemRect(box, b).left; });
   for (int id : l.buttons) l.buttonRects.push_back(ItemRect(box, id));
   l.text = ItemRect(box, MSGBOXEX_IDTEXT);
   l.hasIcon = GetDlgItem(box, MSGBOXEX_IDICON) != nullptr;
@@ -126,8 +129,12 @@ TEST_F(MessageBoxTest, LayoutOfButtonsIconAndCheckBox) {
       {MB_OK, {IDOK}, IDOK, false, nullptr, true},
       {MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL, true, nullptr, false},
       {MB_OKCANCEL | MB_DEFBUTTON3, {IDOK, IDCANCEL}, IDOK, false, nullptr, false},
-      {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_EX_HELP | 0x300, {IDABORT, IDRETRY, IDIGNORE, MSGBOXEX_IDHELP},
-       MSGBOXEX_IDHELP, true, nullptr, true},
+      {MB_ABORTRETRYIGNORE | MB_ICONHAND | MB_EX_HELP | 0x300,
+       {IDABORT, IDRETRY, IDIGNORE, MSGBOXEX_IDHELP},
+       MSGBOXEX_IDHELP,
+       true,
+       nullptr,
+       true},
       {MB_YESNOCANCEL | MB_EX_DONTASKAGAIN | MB_EX_DONTSHOWAGAIN, {IDYES, IDNO, IDCANCEL}, IDYES, false, kAsk, false},
       {MB_YESNO | MB_ICONEXCLAMATION | MB_EX_DONTSHOWAGAIN, {IDYES, IDNO}, IDYES, true, kShow, true},
       {MB_RETRYCANCEL | MB_ICONASTERISK, {IDRETRY, IDCANCEL}, IDRETRY, true, nullptr, false},
@@ -220,14 +227,16 @@ TEST_F(MessageBoxTest, EscapeCloseAndHelp) {
     std::vector<ModalScript::Step> steps;
     int result;
   } cases[] = {
-      {"Esc without Cancel is ignored", MB_YESNO,
-       {[](HWND) { InjectKeyPress(VK_ESCAPE); }, [](HWND box) { ClickButton(box, IDCANCEL); }, [](HWND box) {
-          ClickButton(box, IDYES);
-        }},
+      {"Esc without Cancel is ignored",
+       MB_YESNO,
+       {[](HWND) { InjectKeyPress(VK_ESCAPE); }, [](HWND box) { ClickButton(box, IDCANCEL); },
+        [](HWND box) { ClickButton(box, IDYES); }},
        IDYES},
       {"Esc with Cancel", MB_YESNOCANCEL, {[](HWND) { InjectKeyPress(VK_ESCAPE); }}, IDCANCEL},
-      {"Help keeps the box", MB_OK | MB_EX_HELP,
-       {[](HWND box) { ClickButton(box, MSGBOXEX_IDHELP); }, [](HWND box) { ClickButton(box, IDOK); }}, IDOK},
+      {"Help keeps the box",
+       MB_OK | MB_EX_HELP,
+       {[](HWND box) { ClickButton(box, MSGBOXEX_IDHELP); }, [](HWND box) { ClickButton(box, IDOK); }},
+       IDOK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,6 +245,27 @@ TEST_F(MessageBoxTest, EscapeCloseAndHelp) {
     EXPECT_EQ(owner.stepsRun(), c.steps.size());
   }
   EXPECT_NE(ReadFile(SettingFile("runlog.dat")).find("context 77"), std::string::npos);
+}
+
+TEST_F(MessageBoxTest, SystemModalStopBoxIsTheSystemsOwn) {
+  struct Case {
+    UINT type;
+    bool own;  // the program's box (text static 1001) rather than the system's
+  } cases[] = {
+      {MB_ICONHAND | MB_SYSTEMMODAL, false},
+      {MB_ICONHAND, true},
+      {MB_ICONQUESTION | MB_SYSTEMMODAL, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.type);
+    bool own = false;
+    ModalScript owner({[&](HWND box) {
+      own = GetDlgItem(box, MSGBOXEX_IDTEXT) != nullptr;
+      ClickButton(box, IDOK);
+    }});
+    EXPECT_EQ(ShowMessageBoxEx(owner.hwnd(), "Text", "Caption", c.type), IDOK);
+    EXPECT_EQ(own, c.own);
+  }
 }
 
 TEST_F(MessageBoxTest, PictureOfABoxWithIconAndCheckBox) {
@@ -247,7 +277,8 @@ TEST_F(MessageBoxTest, PictureOfABoxWithIconAndCheckBox) {
     CRect icon = ItemRect(box, MSGBOXEX_IDICON);
     bool drawn = false;
     for (int y = icon.top; y < icon.top + 32 && !drawn; ++y)
-      for (int x = icon.left; x < icon.left + 32 && !drawn; ++x) drawn = PixelOf(box, x, y) != GetSysColor(COLOR_BTNFACE);
+      for (int x = icon.left; x < icon.left + 32 && !drawn; ++x)
+        drawn = PixelOf(box, x, y) != GetSysColor(COLOR_BTNFACE);
     EXPECT_TRUE(drawn);
   }});
   ShowMessageBoxEx(owner.hwnd(), "\xCA\xC7\xB7\xF1\xCD\xCB\xB3\xF6\xCF\xB5\xCD\xB3\xA3\xBF", nullptr,  // 是否退出系统？

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "chartlib/BlockFileReader.h"
 #include "chartlib/DataProvider.h"
@@ -187,20 +189,23 @@ int CPublicData::ReadBlockFile(CPtrArray* stocks, CString name, BOOL find, const
       if (std::memcmp(entries.data() + i * sizeof(StockKey), key, sizeof(StockKey)) == 0) return 1;
     return 0;
   }
-  int found = 0;
-  CStockListLock lock;
-  for (size_t i = 0; i < count; ++i) {
-    StockKey entry;
-    std::memcpy(&entry, entries.data() + i * sizeof(StockKey), sizeof(StockKey));
-    StockRecord* record = FindStockByCode(&entry, FALSE);
-    if (!record) continue;
-    const CString stockName = record->GetName();
+  // The records and names are taken under the list's lock; the rows are inserted after it,
+  // so that no window message is sent while the lock is held.
+  std::vector<std::pair<StockRecord*, CString>> members;
+  {
+    CStockListLock lock;
+    for (size_t i = 0; i < count; ++i) {
+      StockKey entry;
+      std::memcpy(&entry, entries.data() + i * sizeof(StockKey), sizeof(StockKey));
+      if (StockRecord* record = FindStockByCode(&entry, FALSE)) members.emplace_back(record, record->GetName());
+    }
+  }
+  for (const auto& [record, stockName] : members) {
     if (stocks) stocks->Add(record);
     if (list) InsertRow(list, list->GetItemCount(), stockName, 0, LPARAM(record));
     if (names) names->Add(stockName);
-    ++found;
   }
-  return found;
+  return int(members.size());
 }
 
 int CPublicData::GetBlockList(int kind, CStringArray* names, CListCtrl* list, CString find) {

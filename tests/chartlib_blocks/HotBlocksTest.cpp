@@ -103,6 +103,15 @@ TEST_F(HotBlocks, LongNamesAreCutTo32BytesWithoutSplittingACharacter) {
   EXPECT_FALSE(GetPublicData()->LoadBlocks(FALSE));
 }
 
+TEST_F(HotBlocks, WithoutASystemCatalogueTheMarketIsKept) {
+  fs::remove(SystemCatalogue());
+  ASSERT_TRUE(GetPublicData()->LoadBlocks(TRUE));
+  EXPECT_EQ(DWORD(Market()->m_dwDate), 0u);
+  WriteFile(Blk("d"), "");
+  EXPECT_TRUE(GetPublicData()->LoadBlocks(FALSE));
+  EXPECT_EQ(Entries().size(), 4u);
+}
+
 TEST_F(HotBlocks, WithoutTheBlockMarketNothingIsBuilt) {
   RemoveMarketInfo(0x1400);
   EXPECT_FALSE(GetPublicData()->LoadBlocks(TRUE));

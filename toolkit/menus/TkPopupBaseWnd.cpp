@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "platform/backend/Backend.h"
-#include "toolkit/menus/TkPopupPaintStandIn.h"
+#include "toolkit/bars/TkDrawHelpers.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkSoundPlayer.h"
 
 IMPLEMENT_DYNCREATE(CTkPopupBaseWnd, CWnd)
@@ -74,14 +75,14 @@ void CTkPopupBaseWnd::InitAnimationType() {
     if (m_nAnimation == 0 || m_nAnimation == 1) m_nAnimation = TKANIM_FADE;
   }
   const bool bContentKind = m_nAnimation == TKANIM_CONTENT_DISPLAY || m_nAnimation == TKANIM_CONTENT_EXPAND;
-  if (TkPopupScreenBitsPerPixel() <= 8 && !bContentKind) {
+  if (CTkPaintManager::GetScreenBitsPerPixel() <= 8 && !bContentKind) {
     m_nAnimation = TKANIM_NONE;
     m_nState |= 1;
     return;
   }
   // Without a view of the whole screen under it (a display backend sees only the program's
   // own windows) a popup cannot blend with what lies beneath: it shows its content plainly.
-  if (m_nAnimation > TKANIM_NONE && m_hWnd && !IsShadowEnabled()) m_nAnimation = TKANIM_CONTENT_DISPLAY;
+  if (m_nAnimation > TKANIM_NONE && !IsOverVisibleScreen()) m_nAnimation = TKANIM_CONTENT_DISPLAY;
   if (m_nAnimation == TKANIM_NONE)
     m_nState |= 1;
   else
@@ -93,19 +94,20 @@ void CTkPopupBaseWnd::StartAnimation() {
   if (m_nAnimation != TKANIM_NONE && m_hWnd) SetTimer(TKPOPUP_TIMER_ANIMATION, 30, nullptr);
 }
 
-bool CTkPopupBaseWnd::IsShadowEnabled() const {
-  if (!TkPopupGlobalSettings().bMenuShadows) return false;
+bool CTkPopupBaseWnd::IsOverVisibleScreen() const {
   if (!m_hWnd || strcmp(QGetBackend().Name(), "headless") == 0) return true;
   CRect rc;
   ::GetWindowRect(m_hWnd, &rc);
-  const int nShadow = TkPopupShadowSize();
+  const int nShadow = ToolkitAutoPtrGet()->GetPopupShadowSize();
   rc.right += nShadow;
   rc.bottom += nShadow;
   return ::QIsOverOwnWindows(&rc) != FALSE;
 }
 
+bool CTkPopupBaseWnd::IsShadowEnabled() const { return TkPopupGlobalSettings().bMenuShadows && IsOverVisibleScreen(); }
+
 int CTkPopupBaseWnd::GetShadowSize() const {
-  return IsShadowEnabled() ? TkPopupShadowSize() : 0;
+  return IsShadowEnabled() ? ToolkitAutoPtrGet()->GetPopupShadowSize() : 0;
 }
 
 CRect CTkPopupBaseWnd::GetContentArea() const {
@@ -197,7 +199,7 @@ void CTkPopupBaseWnd::OnPaint() {
     return;
   }
   CPaintDC dc(this);
-  TkPopupExcludeChildren(dc, *this);
+  ExcludeChildrenFromClip(&dc, this);
   if (IsAnimationFinished())
     DoPaint(dc, true);
   else
@@ -225,7 +227,7 @@ BOOL CTkPopupBaseWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 
 int CTkPopupBaseWnd::OnMouseActivate(CWnd*, UINT, UINT) {
   if (IsDisplayOnly()) {
-    SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return MA_NOACTIVATE;
   }
   HWND hChild = ::GetWindow(m_hWnd, GW_CHILD);

@@ -89,8 +89,7 @@ BOOL CDrawSplitter::GetDragLimits(int* pLow, int* pHigh) {
 int CDrawSplitter::GetTipRect(RECT* pRect, int, int) {
   int nLow, nHigh;
   CViewObject* pView = m_ViewLink.GetView();
-  HWND hWnd = pView ? pView->GetSafeHwnd() : nullptr;
-  if (!pRect || !hWnd || !GetDragLimits(&nLow, &nHigh)) return 0;
+  if (!pRect || !pView || !GetDragLimits(&nLow, &nHigh)) return 0;
   CRect rc = m_rcCurrent;
   rc.NormalizeRect();
   if (m_bVertical) {
@@ -100,12 +99,8 @@ int CDrawSplitter::GetTipRect(RECT* pRect, int, int) {
     rc.left = nLow;
     rc.right = nHigh;
   }
-  pView->LPtoDP(&rc);
-  POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
-  ::ClientToScreen(hWnd, &corners[0]);
-  ::ClientToScreen(hWnd, &corners[1]);
-  ::SetRect(pRect, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-  return 1;
+  *pRect = rc;
+  return pView->LogicalRectToScreen(pRect);
 }
 
 int CDrawSplitter::OnLButtonDown(UINT, int x, int y, LPARAM) {

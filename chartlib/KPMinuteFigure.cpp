@@ -314,15 +314,9 @@ int CKPMinuteFigure::SetRectEx(const RECT* pRect, CViewObject* pView, int nMode)
 
 int CKPMinuteFigure::GetTipRect(RECT* pRect, int, int) {
   CViewObject* pView = m_ViewLink.GetView();
-  HWND hWnd = pView ? pView->GetSafeHwnd() : nullptr;
-  if (!pRect || !hWnd) return 0;
-  CRect rc = GetPlotRect();
-  pView->LPtoDP(&rc);
-  POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
-  ::ClientToScreen(hWnd, &corners[0]);
-  ::ClientToScreen(hWnd, &corners[1]);
-  ::SetRect(pRect, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
-  return 1;
+  if (!pRect || !pView) return 0;
+  *pRect = GetPlotRect();
+  return pView->LogicalRectToScreen(pRect);
 }
 
 void CKPMinuteFigure::SetPositionCount(int nCount) {

@@ -103,6 +103,17 @@ int CViewObject::OnViewCommand(UINT, LPARAM) { return 0; }
 void CViewObject::BeforeRefresh(int, int, int, int, int) {}
 void CViewObject::AfterRefresh() {}
 
+BOOL CViewObject::LogicalRectToScreen(LPRECT pRect) {
+  HWND hWnd = GetSafeHwnd();
+  if (!pRect || !hWnd) return FALSE;
+  LPtoDP(pRect);
+  POINT corners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
+  ::ClientToScreen(hWnd, &corners[0]);
+  ::ClientToScreen(hWnd, &corners[1]);
+  ::SetRect(pRect, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  return TRUE;
+}
+
 // ---- Pages the view keeps ----
 
 void CViewObject::ReleasePages() {

@@ -245,6 +245,10 @@ class CViewObject : public CShortcutHandler {
   // A byte 1 and the current page's own form, or a byte 0.
   virtual void SavePage(CArchive& ar);
 
+  // A rectangle in logical units to screen coordinates of the view's window; FALSE without
+  // a window.
+  BOOL LogicalRectToScreen(LPRECT pRect);
+
   void SetDataProvider(CDataProvider* pProvider) { m_pDataProvider = pProvider; }
   CDataProvider* GetDataProvider() const { return m_pDataProvider; }
   void SetCurrentPage(CKPBase* pPage) { m_pCurrentPage = pPage; }

@@ -234,24 +234,6 @@ TEST(CutBaseTest, TimeLabelsByType) {
   EXPECT_EQ("", cut.FormatTimeLabel(0, &out, 3));  // market unknown
 }
 
-std::vector<BYTE> Store(CCutBase& cut) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    cut.Serialize(ar);
-  }
-  std::vector<BYTE> bytes((size_t)file.GetLength());
-  file.SeekToBegin();
-  file.Read(bytes.data(), (UINT)bytes.size());
-  return bytes;
-}
-
-void Load(CCutBase& cut, std::vector<BYTE>& bytes) {
-  CMemFile file(bytes.data(), (UINT)bytes.size());
-  CArchive ar(&file, CArchive::load);
-  cut.Serialize(ar);
-}
-
 TEST(CutBaseTest, LoadingTakesTheListedRecordAndKeepsAnUnknownOne) {
   AddTradingMarket(0x1200, "000001", "NEWNAME");
   struct Case {
@@ -262,9 +244,9 @@ TEST(CutBaseTest, LoadingTakesTheListedRecordAndKeepsAnUnknownOne) {
     CCutBase saved(CRect(1, 2, 3, 4), 0, nullptr);
     const StockRecord stock = Stock(0x1200, k.code, k.loadedName[0] == 'G' ? "GONE" : "OLDNAME");
     saved.SetStockRecord(&stock);
-    std::vector<BYTE> bytes = Store(saved);
+    std::vector<BYTE> bytes = Stored(saved);
     CCutBase loaded;
-    Load(loaded, bytes);
+    LoadFrom(loaded, bytes);
     ASSERT_NE(nullptr, loaded.GetStockRecord()) << k.code;
     EXPECT_EQ(stock.m_Key, loaded.GetStockRecord()->m_Key);
     EXPECT_STREQ(k.loadedName, loaded.GetStockRecord()->m_szName) << k.code;
@@ -272,12 +254,12 @@ TEST(CutBaseTest, LoadingTakesTheListedRecordAndKeepsAnUnknownOne) {
   RemoveMarketInfo(0x1200);
 
   CCutBase empty;
-  std::vector<BYTE> bytes = Store(empty);
+  std::vector<BYTE> bytes = Stored(empty);
   EXPECT_EQ(0, bytes.back());  // flag byte 0, no record
   CCutBase loaded;
   const StockRecord stock = Stock(0x1200, "000001", "X");
   loaded.SetStockRecord(&stock);
-  Load(loaded, bytes);
+  LoadFrom(loaded, bytes);
   EXPECT_EQ(nullptr, loaded.GetStockRecord());
 }
 

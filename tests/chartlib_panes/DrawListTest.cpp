@@ -199,7 +199,7 @@ TEST(DrawListTest, CurrentItemIsFramedInRedOrMarkedWithTheIcon) {
     CDrawList list(CRect(0, 0, 300, 90), 3, 0, &f.font, f.Colours(), style);
     Fixture::SetItems(list, 7);
     list.SelectItem(4, nullptr);
-    list.Draw(&canvas.dc, 0);
+    list.Draw(&canvas.cdc, 0);
     CRect cell;
     list.CellRect(1, 1, &cell);
     canvas.Snapshot(style ? "list_icon" : "list_frame");
@@ -227,7 +227,7 @@ TEST(DrawListTest, TitleDrawsItsTextInItsRectangle) {
   ColorItem colour{1, RGB(255, 0, 0), "title", 0, 1};
   CDrawTitle title(CRect(10, 5, 110, 25), "Title", &colour, DT_LEFT | DT_TOP | DT_SINGLELINE);
   Canvas canvas(120, 30);
-  title.Draw(&canvas.dc, 0);
+  title.Draw(&canvas.cdc, 0);
   canvas.Snapshot("title");
   const int red = canvas.Count(0xFF0000);
   EXPECT_GT(red, 10);

@@ -200,24 +200,6 @@ TEST(MinuteFigureTest, DataRangeCapAndNameSearch) {
   EXPECT_FALSE(a.figure.ContainsText("KDJ"));
 }
 
-std::vector<BYTE> Store(CKPMinuteFigure& figure) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    figure.Serialize(ar);
-  }
-  std::vector<BYTE> bytes((size_t)file.GetLength());
-  file.SeekToBegin();
-  file.Read(bytes.data(), (UINT)bytes.size());
-  return bytes;
-}
-
-void Load(CKPMinuteFigure& figure, std::vector<BYTE> bytes) {
-  CMemFile file(bytes.data(), (UINT)bytes.size());
-  CArchive ar(&file, CArchive::load);
-  figure.Serialize(ar);
-}
-
 void PutInt(std::vector<BYTE>& bytes, size_t at, INT32 v) { std::memcpy(bytes.data() + at, &v, 4); }
 
 // A figure with a line and a text study; answers the stored bytes and where the second
@@ -227,12 +209,12 @@ std::vector<BYTE> TwoStudies(size_t* second) {
   CLineStudy* line = a.figure.CreateLineStudy(30084, CRect(1, 2, 3, 4));
   line->GetAnchors()[1] = {3, 150, 20240105};
   a.figure.AddStudy(line);
-  std::vector<BYTE> one = Store(a.figure);
+  std::vector<BYTE> one = Stored(a.figure);
   CLineStudy* text = a.figure.CreateLineStudy(STUDY_TEXT_COMMAND, CRect(5, 6, 7, 8));
   text->SetText("\xCE\xC4\xB1\xBE");  // "文本"
   a.figure.AddStudy(text);
   *second = one.size();
-  return Store(a.figure);
+  return Stored(a.figure);
 }
 
 TEST(MinuteFigureTest, StudyListArchive) {
@@ -241,7 +223,7 @@ TEST(MinuteFigureTest, StudyListArchive) {
   RecordingView view;
   CKPMinuteFigure loaded(CRect(0, 0, 10, 10));
   loaded.SetOwner(&view);
-  Load(loaded, bytes);
+  LoadFrom(loaded, bytes);
   ASSERT_EQ(2, loaded.GetStudyCount());
   EXPECT_EQ(30084, loaded.GetStudyAt(0)->GetCommand());
   EXPECT_EQ(150.0, loaded.GetStudyAt(0)->GetAnchors()[1].value);
@@ -259,7 +241,7 @@ TEST(MinuteFigureTest, StudyListArchive) {
   unknown.insert(unknown.end(), (const BYTE*)&strange, (const BYTE*)&strange + 4);
   unknown.insert(unknown.end(), bytes.begin() + (long)second, bytes.end());
   CKPMinuteFigure skipping(CRect(0, 0, 10, 10));
-  Load(skipping, unknown);
+  LoadFrom(skipping, unknown);
   ASSERT_EQ(2, skipping.GetStudyCount());
   EXPECT_EQ(STUDY_TEXT_COMMAND, skipping.GetStudyAt(1)->GetCommand());
 }
@@ -282,7 +264,7 @@ TEST(MinuteFigureTest, DamagedStudyListKeepsWhatWasRead) {
   PutInt(cases[3].bytes, 0, -5);
   for (Case& c : cases) {
     CKPMinuteFigure loaded(CRect(0, 0, 10, 10));
-    Load(loaded, c.bytes);
+    LoadFrom(loaded, c.bytes);
     EXPECT_EQ(c.studies, loaded.GetStudyCount()) << c.name;
   }
   EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("line studies damaged after 1"));

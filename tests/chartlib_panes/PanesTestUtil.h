@@ -14,6 +14,9 @@
 #include "core/StockManager.h"
 #include "core/StockRecord.h"
 #include "platform/platform.h"
+#include "platform/sys/Archive.h"
+#include "platform/sys/MemFile.h"
+#include "tests/platform_gdi/GdiFixture.h"
 
 namespace panestest {
 
@@ -77,61 +80,55 @@ inline void Drain() {
   }
 }
 
-// A white 32-bit memory canvas with a framework DC over it; pictures go to
-// $QUELBO_SNAPSHOT_DIR when it is set.
-class Canvas {
+// A white 32-bit memory canvas (the platform tests' one) with a framework DC over it, for
+// use inside a test body; pictures go to $QUELBO_SNAPSHOT_DIR when it is set.
+class Canvas : public GdiCanvas {
  public:
-  Canvas(int w, int h) : width(w), height(h) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    hdc = CreateCompatibleDC(nullptr);
-    old = SelectObject(hdc, bitmap);
-    Clear(0xFFFFFF);
-    dc.Attach(hdc);
+  Canvas(int w, int h) {
+    Make(w, h);
+    cdc.Attach(dc);
   }
-  ~Canvas() {
-    dc.Detach();
-    SelectObject(hdc, old);
-    DeleteDC(hdc);
-    DeleteObject(bitmap);
+  ~Canvas() override {
+    cdc.Detach();
+    Free();
   }
-  void Clear(uint32_t pixel) {
-    for (int i = 0; i < width * height; ++i) bits[i] = pixel;
-  }
-  uint32_t At(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
+  void TestBody() override {}
+  using GdiCanvas::At;
+  using GdiCanvas::Clear;
+  using GdiCanvas::Count;
   // Rows of '.' for `bg` and '#' for anything else.
   std::vector<std::string> Picture(int x0, int y0, int x1, int y1, uint32_t bg = 0xFFFFFF) const {
     std::vector<std::string> rows;
-    for (int y = y0; y < y1; ++y) {
-      std::string s;
-      for (int x = x0; x < x1; ++x) s += At(x, y) == bg ? '.' : '#';
-      rows.push_back(s);
-    }
+    for (int y = y0; y < y1; ++y) rows.push_back(Row(y, x0, x1, bg));
     return rows;
-  }
-  int Count(uint32_t pixel) const {
-    int n = 0;
-    for (int i = 0; i < width * height; ++i) n += (bits[i] & 0xFFFFFF) == pixel;
-    return n;
   }
   void Snapshot(const char* name) const {
     if (const char* dir = getenv("QUELBO_SNAPSHOT_DIR"))
       QSaveBitmapPng(bitmap, (std::string(dir) + "/" + name + ".png").c_str());
   }
 
-  int width, height;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  HDC hdc = nullptr;
-  uint32_t* bits = nullptr;
-  CDC dc;
+  CDC cdc;
 };
+
+// The stored form of an object, and an object loaded from bytes.
+template <class T>
+std::vector<BYTE> Stored(T& object) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    object.Serialize(ar);
+  }
+  std::vector<BYTE> bytes((size_t)file.GetLength());
+  file.SeekToBegin();
+  file.Read(bytes.data(), (UINT)bytes.size());
+  return bytes;
+}
+
+template <class T>
+void LoadFrom(T& object, std::vector<BYTE> bytes) {
+  CMemFile file(bytes.data(), (UINT)bytes.size());
+  CArchive ar(&file, CArchive::load);
+  object.Serialize(ar);
+}
 
 }  // namespace panestest

@@ -156,7 +156,7 @@ TEST(SplitterTest, BarIsFilledWhite) {
   Canvas canvas(12, 8);
   canvas.Clear(0x000000);
   CDrawSplitter bar(CRect(4, 1, 7, 6), nullptr, nullptr);
-  bar.PaintTo(&canvas.dc);
+  bar.PaintTo(&canvas.cdc);
   canvas.Snapshot("splitter");
   EXPECT_EQ((std::vector<std::string>{
                 "############",

@@ -338,6 +338,15 @@ void CCutBase::ForgetChild(CKPBase* pObject) {
   if (m_pMaximised == pObject) m_pMaximised = nullptr;
 }
 
+void CCutBase::ReleaseChild(CKPBase* pObject) {
+  if (!pObject) return;
+  ForgetChild(pObject);
+  for (CPtrArray* pArray : {&m_OwnObjects, &m_Figures})
+    for (INT_PTR i = pArray->GetSize() - 1; i >= 0; --i)
+      if (pArray->GetAt(i) == pObject) pArray->RemoveAt(i);
+  if (m_pView) m_pView->RemoveObject(pObject);
+}
+
 void CCutBase::FreeOwned() {
   for (CPtrArray* pArray : {&m_OwnObjects, &m_Figures}) {
     for (INT_PTR i = 0; i < pArray->GetSize(); ++i) {

@@ -76,6 +76,9 @@ class CCutBase : public CKPDrawObj {
   CKPBase* GetMaximisedChild() const { return m_pMaximised; }
   int GetFigureCount() const { return (int)m_Figures.GetSize(); }
   CKPBase* GetFigureAt(int nIndex) const;
+  // Takes an object out of the children and both arrays (and the view) without deleting it;
+  // the caller owns it afterwards.
+  void ReleaseChild(CKPBase* pObject);
 
   void SetMarkerFlag(BOOL bOn) { m_cMarkerFlag = bOn ? 1 : 0; }
   CKPDrawObj* GetMarker(int nWhich) const { return nWhich == 0 ? m_pMarkerA : m_pMarkerB; }

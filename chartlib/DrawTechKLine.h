@@ -6,6 +6,8 @@
 
 #include "chartlib/KPMinuteFigure.h"
 
+class FigureDataRecord;
+
 class CDrawTechKLine : public CKPMinuteFigure {
   DECLARE_SERIAL(CDrawTechKLine)
 
@@ -32,6 +34,13 @@ class CDrawTechKLine : public CKPMinuteFigure {
   WORD GetDisplayState() const { return m_wDisplayState; }
   void SetDisplayState(WORD w) { m_wDisplayState = w; }
   const CString& GetIndicator() const { return m_strIndicator; }
+  // The data record the figure draws and its id.
+  void SetRecord(FigureDataRecord* pRecord, SHORT nId) {
+    m_pRecord = pRecord;
+    m_nRecordId = nId;
+  }
+  FigureDataRecord* GetRecord() const { return m_pRecord; }
+  SHORT GetRecordId() const { return m_nRecordId; }
 
  private:
   CString m_strIndicator;
@@ -41,4 +50,6 @@ class CDrawTechKLine : public CKPMinuteFigure {
   WORD m_wExpressionStyle = 0;
   BYTE m_cLineFlags = 0;
   WORD m_wDisplayState = 0;
+  FigureDataRecord* m_pRecord = nullptr;
+  SHORT m_nRecordId = 0;
 };

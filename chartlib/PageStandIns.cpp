@@ -10,22 +10,6 @@ void Take(CCutBase* pPage, CViewObject* pView, const StockRecord* pStock) {
 }
 }  // namespace
 
-CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, CStringArray* pGroup, int nPeriod,
-                                   int nPeriodByte, int nKind, int nFlag)
-    : m_nPeriod(nPeriod),
-      m_nPeriodByte(nPeriodByte),
-      m_nKind(nKind),
-      m_nFlag(nFlag),
-      m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
-  Take(this, pView, pStock);
-}
-
-void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewObject* pView, int) {
-  m_nPeriod = nPeriod;
-  ++m_nPeriodSwitches;
-  Take(this, pView, pStock);
-}
-
 CCutStockTrend::CCutStockTrend(CViewObject* pView, const StockRecord* pStock, int nMode) : m_nMode(nMode) {
   Take(this, pView, pStock);
 }

@@ -1,25 +1,15 @@
-// Stand-ins for the chart pages that the page factory installs. The pages themselves belong
-// to the technical-analysis, intraday, right-hand panel and special-chart parts of the
-// program; until those are built, these keep what the factory hands them so that opening
-// pages can be exercised. Each is a pane container with the constructor the factory uses.
+// Stand-ins for the chart pages that the page factory installs besides the technical-analysis
+// page. The pages themselves belong to the intraday, index, right-hand panel and special-chart
+// parts of the program; until those are built, these keep what the factory hands them so that
+// opening pages can be exercised. Each is a pane container with the constructor the factory
+// uses.
 #pragma once
 
 #include "chartlib/CutBase.h"
+#include "chartlib/CutTechAnalysis.h"
 #include "formula/PageParams.h"
 
 #include <new>
-
-class CCutTechAnalysis : public CCutBase {
- public:
-  CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, CStringArray* pGroup, int nPeriod, int nPeriodByte,
-                   int nKind, int nFlag);
-  // Switches an existing page to a new period and security.
-  void SetPeriod(int nPeriod, const StockRecord* pStock, CViewObject* pView, int nFlag);
-
-  int m_nPeriod, m_nPeriodByte, m_nKind, m_nFlag;
-  int m_nGroupSize;  // -1 without a group
-  int m_nPeriodSwitches = 0;
-};
 
 class CCutStockTrend : public CCutBase {
  public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
 #include "core/CommDataManager.h"
 #include "core/HiddenStocks.h"
 #include "core/IniSettings.h"
@@ -100,7 +101,7 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   // login command starts them.
   CCommDataManager* pManager = GetCommDataManager();
   pManager->m_bStartTimers = 0;
-  pManager->StartConnections(s_hMainWnd, GetFrameMessages().nCommData, 1, 1, 1, 1, 1, 1, FALSE, nullptr);
+  pManager->StartConnections(s_hMainWnd, g_nMsgCommData, 1, 1, 1, 1, 1, 1, FALSE, nullptr);
 
   services.ReadMarketFiles();
   services.LoadBlocks(0);

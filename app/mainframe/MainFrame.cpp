@@ -4,6 +4,8 @@
 #include "app/res/resource.h"
 #include "platform/afx/AfxRes.h"
 #include "app/startup/StandIns.h"
+#include "chartlib/PublicData.h"
+#include "controls/TimedMessageBox.h"
 #include "core/Paths.h"
 #include "formula/AllocHooks.h"
 
@@ -52,6 +54,26 @@ void RegisterMainFrameClass() {
 }
 
 BOOL KeyHeld(int vk) { return ::GetKeyState(vk) < 0; }
+
+// The text of a settings item of the display options, or null.
+const CString* SettingText(DWORD dwItem) {
+  OptionItem* pItem = GetPublicData()->FindCommandEntry(dwItem);
+  return pItem ? &pItem->defaultValue : nullptr;
+}
+
+// A click ends the modes of the window that has the focus when the click goes elsewhere: an
+// open combo-box list closes, a capture or a tracking ends (WM_CANCELMODE).
+void CancelFocusModes(HWND hReceiver) {
+  HWND hFocus = ::GetFocus();
+  if (!hFocus || hFocus == hReceiver) return;
+  for (HWND hWnd : {hFocus, ::GetParent(hFocus)}) {
+    char szClass[16] = "";
+    if (hWnd && ::GetClassName(hWnd, szClass, sizeof szClass) && _stricmp(szClass, "ComboBox") == 0 &&
+        hWnd != hReceiver && !::IsChild(hWnd, hReceiver))
+      ::SendMessage(hWnd, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+  ::SendMessage(hFocus, WM_CANCELMODE, 0, 0);
+}
 
 // A maximised frame has a caption (hidden under its client area), a restored one none.
 // TRUE when the style changed.
@@ -212,6 +234,11 @@ int CMainFrame::CreateMenuBar() {
     return -1;
   }
   m_pMenuBar = pBar;
+  // Docked at the top, the only side it may take.
+  pBar->EnableDocking(CBRS_ALIGN_TOP);
+  EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(pBar);
+  DockControlBar(pBar, AFX_IDW_DOCKBAR_TOP);
   CString strFilter = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
   if (::GetPrivateProfileInt(IDS_FILTER_OPTIONS, IDS_SHOW_MENU_BAR, 0, strFilter) != 0)
     ShowControlBar(pBar, FALSE, FALSE);
@@ -237,8 +264,7 @@ void ConvertBossKey(DWORD dwValue, UINT& fsModifiers, UINT& vk) {
 }
 
 void CMainFrame::ApplySettings() {
-  CPublicDataStandIn* pData = GetPublicDataStandIn();
-  if (const CString* pKey = pData->FindCommandEntry(ITEM_BOSS_KEY)) {
+  if (const CString* pKey = SettingText(ITEM_BOSS_KEY)) {
     UINT fsModifiers = 0, vk = 0;
     ConvertBossKey(DWORD(strtoul(*pKey, nullptr, 10)), fsModifiers, vk);
     ::UnregisterHotKey(m_hWnd, ID_BOSS_KEY);
@@ -246,8 +272,8 @@ void CMainFrame::ApplySettings() {
   } else {
     ::RegisterHotKey(m_hWnd, ID_BOSS_KEY, MOD_CONTROL, VK_F11);
   }
-  if (const CString* pLines = pData->FindCommandEntry(ITEM_TIP_LINES)) g_nTipMaxLines = atoi(*pLines);
-  if (const CString* pDelay = pData->FindCommandEntry(ITEM_TIP_DELAY); pDelay && atoi(*pDelay) != 0)
+  if (const CString* pLines = SettingText(ITEM_TIP_LINES)) g_nTipMaxLines = atoi(*pLines);
+  if (const CString* pDelay = SettingText(ITEM_TIP_DELAY); pDelay && atoi(*pDelay) != 0)
     g_nTipDelayMs = atoi(*pDelay);
   // The automatic page turn restarts with the new period once page views turn pages.
 }
@@ -255,11 +281,9 @@ void CMainFrame::ApplySettings() {
 LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM) {
   if (wParam != ID_BOSS_KEY) return 0;
   if (IsWindowVisible() && !IsIconic()) {
-    const CString* pPrompt = GetPublicDataStandIn()->FindCommandEntry(ITEM_BOSS_KEY_PROMPT);
-    if (!pPrompt || atoi(*pPrompt) == 1) {
-      int nOut = 0;
-      ShowTimedMessageBox(MB_ICONQUESTION, TEXT_BOSS_KEY_PROMPT, TEXT_WAIT, 5000, IDYES, TEXT_COUNTDOWN, this, &nOut);
-    }
+    const CString* pPrompt = SettingText(ITEM_BOSS_KEY_PROMPT);
+    if (!pPrompt || atoi(*pPrompt) == 1)
+      ShowTimedMessageBox(MB_ICONQUESTION, TEXT_BOSS_KEY_PROMPT, TEXT_WAIT, 5000, IDYES, TEXT_COUNTDOWN, this);
     // Hidden only while the key can bring the window back from any program; otherwise the
     // window is minimised so that the user still reaches it.
     ShowWindow(::QHotKeysAreSystemWide() ? SW_HIDE : SW_MINIMIZE);
@@ -367,13 +391,14 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, m_pMenuBar); pBar && pBar->TranslateMenuBarMessage(pMsg))
     return TRUE;
+  if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_NCLBUTTONDOWN) CancelFocusModes(pMsg->hwnd);
   CMDIChildWnd* pChild = MDIGetActiveSafe();
   if (pChild && pChild->PreTranslateMessage(pMsg)) return TRUE;
   if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
 
   if (KeyHeld(VK_CONTROL) && KeyHeld(VK_MENU) && KeyHeld(VK_SHIFT)) {
     if (pMsg->wParam == VK_RETURN) {
-      if (pChild && pChild->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) StandInTrace().push_back("page edit");
+      if (pChild && pChild->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) TogglePageEditMode();
       return TRUE;
     }
     if (pMsg->wParam == VK_BACK) return TRUE;
@@ -424,7 +449,7 @@ HMENU CMainFrame::GetWindowMenuPopup(HMENU hMenuBar) {
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // Caption handling of this frame: with FrameFlags 5 it is always on.
   const BOOL bSpecial = (m_wFrameFlags & 0x8) || !(m_wFrameFlags & 0x2);
-  const BOOL bFullScreen = (GetPublicDataStandIn()->m_dwOptions & OPTION_FULL_SCREEN) != 0;
+  const BOOL bFullScreen = GetPublicData()->TestOptionBits(OPTION_FULL_SCREEN);
   switch (message) {
     case WM_SETTEXT:
       if (wParam != 12) return 0;

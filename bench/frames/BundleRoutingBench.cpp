@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "commlib/wire/WireRecords.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/DataWindowRegistry.h"
 
@@ -20,7 +21,7 @@ constexpr int kBigPart = 16 * 1024;
 int g_received = 0;
 
 LRESULT CALLBACK CountingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == GetFrameMessages().nCommData) {
+  if (message == g_nMsgCommData) {
     auto* n = reinterpret_cast<CommNotify*>(lParam);
     g_received += n->data[0];
     return 0;
@@ -35,17 +36,9 @@ std::vector<BYTE> Part(WORD type, size_t length) {
   return r;
 }
 
-std::vector<BYTE> Compress(const std::vector<BYTE>& plain) {
-  uLongf n = compressBound(static_cast<uLong>(plain.size()));
-  std::vector<BYTE> out(12 + n);
-  compress(&out[12], &n, plain.data(), static_cast<uLong>(plain.size()));
-  out.resize(12 + n);
-  const WORD marker = 0x8001;
-  const INT32 packed = static_cast<INT32>(n), size = static_cast<INT32>(plain.size());
-  std::memcpy(&out[0], &marker, 2);
-  std::memcpy(&out[4], &packed, 4);
-  std::memcpy(&out[8], &size, 4);
-  return out;
+std::vector<BYTE> Compress(std::vector<BYTE> plain) {
+  CompressPacket(plain);
+  return plain;
 }
 
 struct Setup {
@@ -103,7 +96,7 @@ void RouteDirectly(const std::vector<BYTE>& bundle, const std::vector<HWND>& win
       n.total = n.done = static_cast<DWORD>(plain);
     }
     for (size_t w = windows.size(); w-- > 0;)
-      SendMessage(windows[w], GetFrameMessages().nCommData, 0, reinterpret_cast<LPARAM>(&n));
+      SendMessage(windows[w], g_nMsgCommData, 0, reinterpret_cast<LPARAM>(&n));
     part += length;
   }
 }

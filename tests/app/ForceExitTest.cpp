@@ -141,6 +141,10 @@ TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheSameFile) {
   }
 }
 
+TEST_F(ForceExitCopies, TheOwnProcessEndsAtOnceWithCodeZero) {
+  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "self.log").string(), "self"}, true), "");
+}
+
 TEST(AppLog, ALogPastItsLimitIsEmptiedFirst) {
   fs::path path = fs::temp_directory_path() / ("quelbo_applog_" + std::to_string(::getpid()));
   struct Case {

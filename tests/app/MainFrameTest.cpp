@@ -2,6 +2,9 @@
 // caption by window state, the boss key, the keys it takes before the windows, the one-second
 // timer, and the line-drawing bar.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,11 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/afx/AfxRes.h"
+#include "platform/sys/Shell.h"
 #include "platform/win/TimerClock.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,7 +57,7 @@ TEST_F(ShellTest, WindowTreeIdsAndStyles) {
   pFrame->GetClientRect(&client);
   pMenuBar->GetWindowRect(&bar);
   pFrame->ScreenToClient(&bar);
-  EXPECT_EQ(bar.top, 0);
+  EXPECT_EQ(pMenuBar->GetParent()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP) << "docked at the top";
   CWnd* pStatus = pFrame->GetDlgItem(IDW_STATUS_DIALOGBAR);
   ASSERT_NE(pStatus, nullptr);
   EXPECT_TRUE(pStatus->IsWindowVisible());
@@ -72,6 +79,28 @@ TEST_F(ShellTest, WindowTreeIdsAndStyles) {
   PumpUntilIdle();
   EXPECT_EQ(::GetMenu(pFrame->m_hWnd), nullptr);
   EXPECT_EQ(static_cast<CStandInMenuBar*>(pMenuBar)->GetMenu(), hMenu);
+}
+
+// FilterMenu.cfg can hide the menu bar: [选项] 是否显示菜单条 other than 0.
+TEST_F(ShellTest, FilterMenuCanHideTheMenuBar) {
+  const std::string filter = TestHome() + "Setting/FilterMenu.cfg";
+  struct Case {
+    const char* contents;  // null: no file
+    bool visible;
+  } cases[] = {
+      {nullptr, true},
+      {"[\xD1\xA1\xCF\xEE]\n\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5=0\n", true},
+      {"[\xD1\xA1\xCF\xEE]\n\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5=1\n", false},
+  };
+  for (const Case& c : cases) {
+    std::remove(filter.c_str());
+    if (c.contents) std::ofstream(filter, std::ios::binary) << c.contents;
+    CMainFrame* pFrame = MakeMainFrame();
+    EXPECT_EQ(bool(pFrame->GetMenuBar()->IsWindowVisible()), c.visible) << (c.contents ? c.contents : "no file");
+    TearDown();
+    m_pFrame = nullptr;
+  }
+  std::remove(filter.c_str());
 }
 
 TEST_F(ShellTest, WindowTextStaysTheBaseTitle) {
@@ -115,13 +144,34 @@ TEST(BossKey, SettingGivesModifiersAndKey) {
   }
 }
 
+// A main frame that answers the boxes it owns with Yes and keeps their texts.
+class CAnsweringMainFrame : public CMainFrame {
+ public:
+  std::vector<std::string> m_boxes;
+
+ protected:
+  afx_msg LRESULT OnEnterIdle(WPARAM wParam, LPARAM lParam) {
+    HWND hBox = reinterpret_cast<HWND>(lParam);
+    if (wParam != MSGF_DIALOGBOX || !::IsWindow(hBox)) return 0;
+    char caption[64] = "";
+    ::GetWindowText(hBox, caption, sizeof caption);
+    m_boxes.push_back(caption);
+    ::EndDialog(hBox, IDYES);
+    ::PostMessage(hBox, WM_NULL, 0, 0);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CAnsweringMainFrame, CMainFrame)
+  ON_MESSAGE(WM_ENTERIDLE, OnEnterIdle)
+END_MESSAGE_MAP()
+
 TEST_F(ShellTest, BossKeyHidesAndRestoresTheProgram) {
   for (const char* prompt : {"1", "0"}) {
     SCOPED_TRACE(prompt);
-    GetPublicDataStandIn()->SetCommandEntry(26228, "131194");
-    GetPublicDataStandIn()->SetCommandEntry(26213, prompt);
-    CMainFrame* pFrame = MakeMainFrame();
-    StandInTrace().clear();
+    SetSetting(26228, "131194");
+    SetSetting(26213, prompt);
+    auto* pFrame = static_cast<CAnsweringMainFrame*>(MakeMainFrame(new CAnsweringMainFrame));
     auto pressBossKey = [] {
       InjectKey(VK_CONTROL, true);
       InjectKeyPress(VK_F11);
@@ -131,12 +181,13 @@ TEST_F(ShellTest, BossKeyHidesAndRestoresTheProgram) {
     pressBossKey();
     EXPECT_TRUE(!pFrame->IsWindowVisible() || pFrame->IsIconic());
     EXPECT_EQ(!pFrame->IsWindowVisible(), bool(QHotKeysAreSystemWide()));
-    const bool prompted = !StandInTrace().empty() && StandInTrace()[0].rfind("timed box", 0) == 0;
-    EXPECT_EQ(prompted, prompt[0] == '1');
+    EXPECT_EQ(pFrame->m_boxes, prompt[0] == '1' ? std::vector<std::string>{"\xB5\xC8\xB4\xFD"}  // 等待
+                                                : std::vector<std::string>{});
     pressBossKey();
     EXPECT_TRUE(pFrame->IsWindowVisible());
     EXPECT_FALSE(pFrame->IsIconic());
     EXPECT_FALSE(pFrame->GetExStyle() & WS_EX_TOPMOST) << "in front, but not kept on top";
+    EXPECT_EQ(pFrame->m_boxes.size(), prompt[0] == '1' ? 1u : 0u) << "no box on the way back";
     TearDown();
     m_pFrame = nullptr;
   }
@@ -187,6 +238,31 @@ TEST_F(ShellTest, F10GoesToTheActiveViewUnlessCtrlOrAltIsHeld) {
   }
 }
 
+// Ctrl+Alt+Shift with Enter flips the page-edit switch (with its message), with Backspace
+// does nothing; neither reaches the page.
+TEST_F(ShellTest, CtrlAltShiftKeysAreTakenByTheFrame) {
+  auto* pFrame = static_cast<CAnsweringMainFrame*>(MakeMainFrame(new CAnsweringMainFrame));
+  CRecordingPageFrame* pPage = OpenPage("page");
+  auto* pView = static_cast<CKeyRecordingView*>(pPage->GetActiveView());
+  const BOOL before = g_bPageEditMode;
+  for (UINT vk : {UINT(VK_CONTROL), UINT(VK_MENU), UINT(VK_SHIFT)}) InjectKey(vk, true);
+  Pump();
+  pView->m_keys.clear();
+  pView->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_NE(g_bPageEditMode, before);
+  EXPECT_EQ(pFrame->m_boxes.size(), 1u);
+  pView->PostMessage(WM_KEYDOWN, VK_BACK, 0);
+  Pump();
+  for (UINT vk : {UINT(VK_SHIFT), UINT(VK_MENU), UINT(VK_CONTROL)}) InjectKey(vk, false);
+  Pump();
+  EXPECT_NE(g_bPageEditMode, before) << "Backspace changes nothing";
+  EXPECT_EQ(pFrame->m_boxes.size(), 1u);
+  EXPECT_EQ(std::count(pView->m_keys.begin(), pView->m_keys.end(), UINT(VK_RETURN)), 0);
+  EXPECT_EQ(std::count(pView->m_keys.begin(), pView->m_keys.end(), UINT(VK_BACK)), 0);
+  g_bPageEditMode = before;
+}
+
 TEST_F(ShellTest, OneDownloadTimerForTwoMainFrames) {
   QScopedFakeClock clock;
   g_bDownloadTimerStarted = FALSE;
@@ -217,6 +293,23 @@ TEST_F(ShellTest, DrawToolBarFloatsOnFirstUseAndToggles) {
   pFrame->ToggleDrawToolBar();
   PumpUntilIdle();
   EXPECT_FALSE(pBar->IsWindowVisible());
+}
+
+TEST_F(ShellTest, HelpTopicsOpenTheHelpFileOfTheSettingsFolder) {
+  const std::string help = TestHome() + "Setting/HELP.CHM";
+  std::ofstream(help, std::ios::binary) << "help";
+  std::vector<QShellRequest> requests;
+  QShellRunner previous = QSetShellRunner([&](const QShellRequest& r) {
+    requests.push_back(r);
+    return INT_PTR(42);
+  });
+  CMainFrame* pFrame = MakeMainFrame();
+  pFrame->SendMessage(WM_COMMAND, ID_HELP_TOPICS);
+  QSetShellRunner(previous);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].verb, "open");
+  EXPECT_EQ(fs::path(requests[0].target), fs::path(help));
+  std::remove(help.c_str());
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // active page frame with its parameters and brings back its answer (or 0 where the relay
 // answers 0), nothing is sent without a page frame, the fallback page frame stands in for a
 // hidden active page, "Compile Update Data" goes to every other frame in list order, and
-// another program's WM_USER+6 shows a security.
+// another program's WM_USER+6 shows a security. And the helpers that act on the active page
+// frame: its title, and the tool-bar strip that hands it commands.
 #include <string>
 #include <vector>
 
 #include "ShellFixture.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "app/mainframe/RelayToolBarCtrl.h"
 #include "core/MarketInfo.h"
 #include "core/StockManager.h"
 #include "formula/DragData.h"
@@ -28,7 +30,7 @@ const RelayCase kRelays[] = {
     {"Compile Data 4", &g_nMsgCompileData, 4, true},
     {"Compile Drag Data", &g_nMsgCompileDragData, 0x1000, true},
     {"DOWNLOAD_KP_MESSAGE", &g_nMsgDownloadKP, 1000, true},
-    {"QEV_GET_QEVMAIN", &g_nMsgGetQevMain, 0, true},
+    {"QEV_GET_QEVMAIN", &g_nMsgGetQevMain, 12345, true},
     {"KP_MENU_SELECT_MSG", &g_nMsgMenuSelect, 3, true},
     {"QEV_DOWNLOADDATA_MSG", &g_nMsgDownloadData, 7, true},
     {"QEV_DOWNLOADDATA_Other_MSG", &g_nMsgDownloadDataOther, 7, false},
@@ -61,7 +63,7 @@ TEST_F(ShellTest, WithoutAPageFrameEveryRelayAnswersZero) {
   EXPECT_TRUE(ReceivedMessages().empty());
   // The display options are the main frame's own answer, page frame or not.
   LRESULT options = m_pFrame->SendMessage(g_nMsgCompileData, 0, 0);
-  EXPECT_EQ(options, reinterpret_cast<LRESULT>(GetPublicDataStandIn()->m_DisplayOptions));
+  EXPECT_EQ(options, reinterpret_cast<LRESULT>(GetPublicData()->m_dwOptionFlags));
   OpenPage("page", 77);
   EXPECT_EQ(m_pFrame->SendMessage(g_nMsgCompileData, 0, 0), options);
   EXPECT_TRUE(ReceivedMessages().empty());
@@ -157,6 +159,78 @@ TEST_F(ShellTest, CloseOtherFrameWindowsSparesOne) {
   for (CFrameWnd* pFrame = AfxGetFirstFrameWnd(); pFrame; pFrame = pFrame->m_pNextFrameWnd)
     pages += pFrame->IsKindOf(RUNTIME_CLASS(CRecordingPageFrame));
   EXPECT_EQ(pages, 1);
+}
+
+// A key goes to the page's current view when another view of the page is the active one.
+TEST_F(ShellTest, PassKeyToActiveViewMakesTheCurrentPageViewActive) {
+  EXPECT_FALSE(PassKeyToActiveView(VK_F5, 0)) << "no main window";
+  MakeMainFrame();
+  EXPECT_FALSE(PassKeyToActiveView(VK_F5, 0)) << "no page frame";
+  CRecordingPageFrame* pPage = OpenPage("page");
+  auto* pQuote = new CViewQuote;
+  ASSERT_TRUE(pQuote->Create(nullptr, "quote", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pPage, 1234));
+  pPage->m_pCurrentView = pQuote;
+  EXPECT_TRUE(PassKeyToActiveView(VK_F5, 0));
+  EXPECT_EQ(pPage->GetActiveView(), pQuote);
+  EXPECT_FALSE(PassKeyToActiveView(VK_F5, 0)) << "already the active view";
+}
+
+// The bridge to the web page refuses what is not for it when no web page is open.
+TEST_F(ShellTest, WebPageRequestsWithoutAWebPage) {
+  CQuoteApp& app = TestApp();
+  const char* noDot = "command";
+  const char* noQuery = "www.example.cn/page";
+  const char* withQuery = "www.example.cn/page?code=600000";
+  EXPECT_EQ(app.OnWebPageRequest(int(g_nMsgGetQevMain), &noDot), 1) << "a link without a '.' is refused";
+  EXPECT_EQ(app.OnWebPageRequest(int(g_nMsgGetQevMain), &noQuery), 0);
+  EXPECT_EQ(app.OnWebPageRequest(int(g_nMsgGetQevMain), &withQuery), 0) << "no web page";
+  MSG key{nullptr, WM_CHAR, 'a', 0, 0, {}};
+  EXPECT_EQ(app.OnWebPageRequest(WM_CHAR, &key), 0);
+  EXPECT_EQ(app.OnWebPageRequest(29800, nullptr), 0);
+  EXPECT_TRUE(StandInTrace().empty());
+}
+
+TEST_F(ShellTest, ActivePageTitleJoinsPageNameAndText) {
+  MakeMainFrame();
+  CRecordingPageFrame* pPage = OpenPage("page");
+  struct Case {
+    const char* page;
+    const char* text;
+    BOOL keep;
+    const char* title;
+  } cases[] = {
+      {"Report", "600000", FALSE, "Report-600000"},
+      {"Report", "", TRUE, ""},
+      {"", "600000", FALSE, "600000"},
+      {"", "", TRUE, ""},
+  };
+  for (const Case& c : cases) {
+    pPage->m_strPageName = c.page;
+    pPage->m_strDisplayTitle = "old";
+    SetActivePageTitle(c.text, c.keep);
+    EXPECT_EQ(std::string(pPage->m_strDisplayTitle), c.title) << c.page << "/" << c.text;
+  }
+}
+
+TEST_F(ShellTest, RelayToolBarHandsItsCommandsToTheActivePageFrame) {
+  MakeMainFrame();
+  CRelayToolBarCtrl strip;
+  ASSERT_TRUE(strip.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 24), m_pFrame, 1));
+  EXPECT_EQ(strip.ExecuteButtonCommand(29800, 0), 1) << "no page frame: nothing happens";
+  CRecordingPageFrame* pPage = OpenPage("page");
+  EXPECT_EQ(strip.ExecuteButtonCommand(29800, 0), 1);
+  EXPECT_EQ(pPage->m_commands, std::vector<UINT>{29800});
+
+  // In a control bar the bar's own notification carries the command: nothing more here.
+  auto* pBar = new CStandInToolBar;
+  pBar->m_bAutoDelete = TRUE;
+  ASSERT_TRUE(pBar->Create(m_pFrame, WS_VISIBLE | CBRS_TOP, 0xE820));
+  CRelayToolBarCtrl inBar;
+  ASSERT_TRUE(inBar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 24), pBar, 1));
+  EXPECT_EQ(inBar.ExecuteButtonCommand(29801, 0), 1);
+  EXPECT_EQ(pPage->m_commands, std::vector<UINT>{29800});
+  inBar.DestroyWindow();
+  strip.DestroyWindow();
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ void CKeyRecordingView::OnKeyUp(UINT nChar, UINT, UINT) { m_keysUp.push_back(nCh
 IMPLEMENT_DYNCREATE(CRecordingPageFrame, CChildFrame)
 
 LRESULT CRecordingPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= 0xC000 && message <= 0xFFFF) {
+  // The provider question of "QEV_GET_QEVMAIN" 0 is the frame's own business (the chart
+  // library asks it on the way to a security); every other registered message is kept.
+  if (message >= 0xC000 && message <= 0xFFFF && !(message == g_nMsgGetQevMain && wParam == 0)) {
     ReceivedMessages().push_back({message, wParam, lParam, m_strName});
     if (message == g_nMsgCompileDragData && lParam) {
       delete m_pLastDrag;
@@ -69,7 +71,8 @@ LRESULT CRecordingPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
 void ShellTest::SetUp() {
   StandInTrace().clear();
   ReceivedMessages().clear();
-  *GetPublicDataStandIn() = CPublicDataStandIn();
+  // The display options as the program starts with them.
+  GetPublicData()->LoadOptionCatalogue();
   g_bMainFrameClosing = FALSE;
 }
 
@@ -93,8 +96,14 @@ void ShellTest::TearDown() {
   }
 }
 
-CMainFrame* ShellTest::MakeMainFrame() {
-  auto* pFrame = new CMainFrame;
+void SetSetting(DWORD dwItem, LPCSTR pszValue) {
+  OptionItem* pItem = GetPublicData()->FindCommandEntry(dwItem);
+  ASSERT_NE(pItem, nullptr) << dwItem;
+  pItem->defaultValue = pszValue;
+}
+
+CMainFrame* ShellTest::MakeMainFrame(CMainFrame* pFrame) {
+  if (!pFrame) pFrame = new CMainFrame;
   EXPECT_TRUE(pFrame->LoadFrame(IDR_MAINFRAME, 0xCF8000));
   if (!TestApp().m_pMainWnd) TestApp().m_pMainWnd = pFrame;
   if (!m_pFrame) m_pFrame = pFrame;

@@ -11,6 +11,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/QuoteApp.h"
 #include "app/startup/StandIns.h"
+#include "chartlib/PublicData.h"
 
 struct DragData;
 
@@ -42,25 +43,36 @@ class CKeyRecordingView : public CView {
   DECLARE_MESSAGE_MAP()
 };
 
-// A page frame that keeps every registered message and answers m_nAnswer.
+// A page frame that keeps every registered message and answers m_nAnswer (but for the
+// question for its data provider).
 class CRecordingPageFrame : public CChildFrame {
   DECLARE_DYNCREATE(CRecordingPageFrame)
  public:
   std::string m_strName;
   LRESULT m_nAnswer = 0;
   DragData* m_pLastDrag = nullptr;
+  std::vector<UINT> m_commands;  // main commands
+
+  BOOL OnMainCommand(UINT nID) override {
+    m_commands.push_back(nID);
+    return TRUE;
+  }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// Sets the text of a settings item of the display options.
+void SetSetting(DWORD dwItem, LPCSTR pszValue);
 
 class ShellTest : public testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // A main frame loaded as the application loads it, made the main window and shown.
-  CMainFrame* MakeMainFrame();
+  // A main frame (of a derived class when given) loaded as the application loads it, made
+  // the main window and shown.
+  CMainFrame* MakeMainFrame(CMainFrame* pFrame = nullptr);
   // A page frame with a key-recording view, as an MDI child of the main frame.
   CRecordingPageFrame* OpenPage(const char* name, LRESULT answer = 0);
   // Pumps the thread as the program's loop does, with the application's pre-translation.

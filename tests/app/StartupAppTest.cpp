@@ -108,11 +108,11 @@ TEST_F(ShellTest, ExRightsModeIsReadIntoTheOptionsAndWrittenBack) {
   for (const Case& c : cases) {
     const char* name = c.stored ? c.stored : "none";
     ::WritePrivateProfileString("system", "\xB3\xFD\xC8\xA8\xC9\xE8\xD6\xC3", c.stored, strProfile);  // 除权设置
-    GetPublicDataStandIn()->m_dwOptions = 0x60000 | 0x1;  // stale bits that the mode replaces
-    GetPublicDataStandIn()->m_qwViewFlags = 0xC0000;
+    GetPublicData()->m_dwOptionFlags[0] |= 0x60000;  // stale bits that the mode replaces
+    g_qwExRightsViewFlags = 0xC0000;
     ASSERT_TRUE(app.CKPControlApp::InitInstance());
-    EXPECT_EQ(GetPublicDataStandIn()->m_dwOptions, c.options | 0x1) << name;
-    EXPECT_EQ(GetPublicDataStandIn()->m_qwViewFlags, c.flags) << name;
+    EXPECT_EQ(GetPublicData()->m_dwOptionFlags[0] & 0x60000, c.options) << name;
+    EXPECT_EQ(g_qwExRightsViewFlags, c.flags) << name;
     app.CKPControlApp::ExitInstance();
     char written[16] = "";
     ::GetPrivateProfileString("system", "\xB3\xFD\xC8\xA8\xC9\xE8\xD6\xC3", "", written, sizeof written, strProfile);

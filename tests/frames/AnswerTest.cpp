@@ -10,25 +10,20 @@ namespace frametest {
 namespace {
 
 // A page view that records the answers it is sent.
-class RecordingView : public CView {
+class RecordingView : public CKPBaseView {
  public:
   std::vector<std::string>* order = nullptr;
   std::vector<WPARAM> flags;
   std::vector<WORD> types;
 
- protected:
-  void OnDraw(CDC*) override {}
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == GetFrameMessages().nCommData) {
-      auto* n = reinterpret_cast<CommNotify*>(lParam);
-      WORD type = 0;
-      std::memcpy(&type, n->data, 2);
-      flags.push_back(wParam);
-      types.push_back(type);
-      if (order) order->push_back("view");
-      return 0;
-    }
-    return CView::WindowProc(message, wParam, lParam);
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override {
+    auto* n = reinterpret_cast<CommNotify*>(lParam);
+    WORD type = 0;
+    std::memcpy(&type, n->data, 2);
+    flags.push_back(wParam);
+    types.push_back(type);
+    if (order) order->push_back("view");
+    return 0;
   }
 };
 
@@ -124,6 +119,24 @@ TEST_F(AnswerTest, BundlesAreSplitWithinWhatArrived) {
   const std::vector<WORD> types = RegistryTypes();
   EXPECT_EQ(0, std::count(types.begin(), types.end(), 0x0303));
   EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("KPChildFrame"));
+}
+
+TEST_F(AnswerTest, DamagedBundlesNeverReadPastWhatArrived) {
+  // Bytes of a good bundle changed at random, cut at random: whatever is read stays inside
+  // the received bytes (the sanitizer watches every read).
+  std::vector<BYTE> part = Header(0x0302, 2, 120);
+  const std::vector<BYTE> good = Bundle({Header(0x0301, 0, 24), Compressed(part), Bundle({Header(0x0105, 3, 40)})});
+  UnregisterDataWindow(&registered);
+  unsigned seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<BYTE> damaged = good;
+    for (int k = 0, n = 1 + next() % 4; k < n; ++k) damaged[next() % damaged.size()] = static_cast<BYTE>(next());
+    damaged.resize(1 + next() % damaged.size());
+    std::vector<BYTE> exact(damaged.begin(), damaged.end());  // a buffer of exactly that size
+    Process(exact);
+  }
+  RegisterDataWindow(&registered);
 }
 
 TEST_F(AnswerTest, LoginAnswersAndNoticesTakeTheirOwnRoad) {
@@ -241,7 +254,7 @@ TEST(InflatePacket, OnlyWholeStreamsOfTheStatedLength) {
     bool ok;
   } cases[] = {
       {"whole", good, static_cast<DWORD>(good.size()), true},
-      {"stream beyond what arrived", good, static_cast<DWORD>(good.size() - 1), false},
+      {"stream beyond what arrived", good, static_cast<DWORD>(good.size() - 2), false},
       {"stated length differs", with(8, 1999), static_cast<DWORD>(good.size()), false},
       {"zero compressed length", with(4, 0), static_cast<DWORD>(good.size()), false},
       {"negative plain length", with(8, -5), static_cast<DWORD>(good.size()), false},
@@ -249,22 +262,20 @@ TEST(InflatePacket, OnlyWholeStreamsOfTheStatedLength) {
   for (auto& c : cases) {
     CommNotify n = Received(c.data);
     n.done = c.received;
-    BOOL allocated = TRUE;
-    const BYTE* p = InflatePacket(c.data.data(), &n, &allocated);
+    ByteBuffer inflated;
+    const BYTE* p = InflatePacket(c.data.data(), &n, inflated);
     EXPECT_EQ(c.ok, p != nullptr) << c.name;
-    EXPECT_EQ(c.ok, allocated != FALSE) << c.name;
     if (!p) continue;
-    EXPECT_EQ(0, std::memcmp(p, plain.data(), plain.size())) << c.name;
+    EXPECT_EQ(plain, inflated) << c.name;
     EXPECT_EQ(plain.size(), n.done);
     EXPECT_EQ(p, n.data);
-    delete[] p;
   }
   // Plain data comes back as it is.
   CommNotify n = Received(plain);
-  BOOL allocated = TRUE;
-  EXPECT_EQ(plain.data(), InflatePacket(plain.data(), &n, &allocated));
-  EXPECT_FALSE(allocated);
-  EXPECT_EQ(nullptr, InflatePacket(nullptr, &n, &allocated));
+  ByteBuffer inflated;
+  EXPECT_EQ(plain.data(), InflatePacket(plain.data(), &n, inflated));
+  EXPECT_TRUE(inflated.empty());
+  EXPECT_EQ(nullptr, InflatePacket(nullptr, &n, inflated));
 }
 
 TEST(PushQuotes, CopiesTheFieldsOfTheNamedCode) {

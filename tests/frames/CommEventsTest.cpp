@@ -43,9 +43,10 @@ class CommEventsTest : public ConnectedProgram {
     }
     return done();
   }
+  // The answer; records of the compressed form are padded to a length worth compressing.
   static std::vector<BYTE> LoginRecord(WORD type, WORD flags, INT32 identity = 42, WORD word16 = 0,
-                                       const std::string& text = {}, signed char delayStep = 0) {
-    std::vector<BYTE> r(24 + text.size() + 1, 0);
+                                       const std::string& text = {}, signed char delayStep = 0, size_t length = 0) {
+    std::vector<BYTE> r(std::max(24 + text.size() + 1, length), 0);
     std::memcpy(&r[0], &type, 2);
     r[3] = static_cast<BYTE>(delayStep);
     std::memcpy(&r[4], &identity, 4);
@@ -53,8 +54,8 @@ class CommEventsTest : public ConnectedProgram {
     std::memcpy(&r[8], &main, 2);
     std::memcpy(&r[10], &flags, 2);
     std::memcpy(&r[16], &word16, 2);
-    const INT32 length = static_cast<INT32>(text.size());
-    std::memcpy(&r[20], &length, 4);
+    const INT32 textLength = static_cast<INT32>(text.size());
+    std::memcpy(&r[20], &textLength, 4);
     std::memcpy(&r[24], text.data(), text.size());
     return r;
   }
@@ -91,7 +92,7 @@ TEST_F(CommEventsTest, ProgressFailuresAndDisconnects) {
 
   services.calls.clear();
   Event(COMM_DISCONNECTED);
-  EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.calls);
+  EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.Without("tray:"));
   // Another wParam, or no record, is nobody's business here.
   services.calls.clear();
   Event(COMM_DISCONNECTED, 0, nullptr, 1);
@@ -156,7 +157,7 @@ TEST_F(CommEventsTest, LoginAnswers) {
 }
 
 TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
-  std::vector<BYTE> broken = Compressed(LoginRecord(LOGIN_QUOTES, 0x0003));
+  std::vector<BYTE> broken = Compressed(LoginRecord(LOGIN_QUOTES, 0x0003, 42, 0, {}, 0, 300));
   broken.resize(broken.size() - 4);  // stream cut short
   const std::vector<BYTE> cases[] = {broken, {}, std::vector<BYTE>(10, 0)};
   for (const auto& record : cases) {
@@ -168,7 +169,7 @@ TEST_F(CommEventsTest, BrokenOrMissingLoginAnswersFailTheLogin) {
     n.info = record.empty() ? nullptr : record.data();
     n.total = static_cast<DWORD>(record.size());
     EXPECT_EQ(0, frame->OnCommEvent(0, &n));
-    EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.calls);
+    EXPECT_EQ(std::vector<std::string>{"activity:-1"}, services.Without("tray:"));
     EXPECT_EQ(0, GetMainLoginFlags());
   }
   const std::string text = Installation::Read("Setting/runlog.dat");
@@ -180,7 +181,7 @@ TEST_F(CommEventsTest, ACompletedLoginStartsTheInitialisationTransfer) {
   // back (+112), the completion posts +103 with (connection code << 16) | rights, which sends
   // the market initialisation request on the connection.
   const int sendsBefore = state_->sends;
-  EXPECT_EQ(0, Login(Compressed(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0, "[x]\r\na=1\r\n"))));
+  EXPECT_EQ(0, Login(Compressed(LoginRecord(LOGIN_QUOTES, 0x0001, 1, 0, "[x]\r\na=1\r\n", 0, 300))));
   EXPECT_EQ(0x0001, GetMainLoginFlags());
   ASSERT_TRUE(PumpUntil([&] { return state_->sends > sendsBefore; }));
   EXPECT_TRUE(services.Called("activity:1"));
@@ -190,7 +191,7 @@ TEST_F(CommEventsTest, ACompletedLoginStartsTheInitialisationTransfer) {
 
 TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
   // Only the quotes connection is up: of 0x13 (quotes, Hong Kong, forex) one request goes.
-  const UINT nGetMain = GetFrameMessages().nGetMain;
+  const UINT nGetMain = g_nMsgGetQevMain;
   int before = state_->sends;
   frame->SendMessage(nGetMain, nGetMain + GETMAIN_START_TRANSFER, 0x13);
   EXPECT_EQ(before + 1, state_->sends);
@@ -204,8 +205,55 @@ TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
   EXPECT_EQ(reinterpret_cast<LRESULT>(static_cast<CDataProvider*>(frame)), frame->SendMessage(nGetMain, 0, 0));
 }
 
+TEST_F(CommEventsTest, ActivityIndicatorAndTrayIcon) {
+  // Quotes is connected and the only configured connection with a server.
+  SetMarketConnected(CONNECTION_QUOTES, 1);
+  using S = CDataSideServices;
+  struct Case {
+    float value;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0.0f, {"activity:0"}},  // 0 after 0: the status window only
+      {1.0f, {"activity:1", "tray:" + std::to_string(S::TRAY_CONNECTED)}},
+      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_IDLE)}},
+      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_RECEIVING)}},
+      {0.5f, {"activity:0.5", "tray:" + std::to_string(S::TRAY_CONNECTED)}},
+      {0.0f, {"activity:0", "tray:" + std::to_string(S::TRAY_IDLE)}},
+  };
+  for (const auto& c : cases) {
+    services.calls.clear();
+    ShowConnectionActivity(c.value);
+    EXPECT_EQ(c.calls, services.calls) << c.value;
+  }
+  services.calls.clear();
+  SetMarketConnected(-1, 0);
+  ShowConnectionActivity(-1.0f);
+  EXPECT_EQ((std::vector<std::string>{"activity:-1", "tray:" + std::to_string(S::TRAY_NO_CONNECTION)}), services.calls);
+}
+
+TEST_F(CommEventsTest, MessagePumpStep) {
+  RecordingWindow target;
+  ASSERT_TRUE(target.Create());
+  Drain();
+  EXPECT_EQ(0, Event(COMM_PUMP));
+  CommNotify n{};
+  std::vector<BYTE> r = Header(0x0301, 0, 20);
+  n = Received(r);
+  target.PostMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(&n));
+  EXPECT_EQ(1, Event(COMM_PUMP));
+  EXPECT_EQ(1u, target.seen.size());
+}
+
+TEST_F(CommEventsTest, ReleaseInOrder) {
+  ReleaseDataSide();
+  EXPECT_EQ((std::vector<std::string>{"release public data", "close formula", "free columns", "close tickers"}),
+            services.calls);
+  EXPECT_EQ(nullptr, GetLocalDataInterface());
+  EXPECT_EQ(nullptr, GetLocalDataHandle());
+}
+
 TEST_F(CommEventsTest, ServerNoticesPostTheirSubCommands) {
-  const UINT nGetMain = GetFrameMessages().nGetMain;
+  const UINT nGetMain = g_nMsgGetQevMain;
   std::vector<BYTE> change = Header(0x10E, 0, 60);
   change[20] = 'x';
   CommNotify n = Received(change, handle);

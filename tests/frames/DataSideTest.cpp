@@ -138,5 +138,21 @@ TEST_F(DataSideTest, KeyboardWizardListFollowsTheOrderFile) {
   RemoveMarketInfo(0x2000);
 }
 
+TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {
+  EXPECT_FALSE(IsBeforeMarketClose());  // no Shanghai market
+  auto* market = new MarketInfo(0x1100);
+  market->m_nSubTypeCount = 1;
+  ASSERT_TRUE(AddMarketInfo(market));
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const SHORT minutes = static_cast<SHORT>(now.wHour * 60 + now.wMinute);
+  if (minutes >= 24 * 60 - 2) GTEST_SKIP() << "too close to midnight";
+  market->m_SubTypes[0].m_Periods[1].m_nClose = static_cast<SHORT>(minutes + 2);
+  EXPECT_TRUE(IsBeforeMarketClose());
+  market->m_SubTypes[0].m_Periods[1].m_nClose = static_cast<SHORT>(minutes);
+  EXPECT_FALSE(IsBeforeMarketClose());  // strictly before
+  RemoveMarketInfo(0x1100);
+}
+
 }  // namespace
 }  // namespace frametest

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "commlib/wire/WireRecords.h"
 #include "core/CommConnection.h"
 #include "core/CommDataManager.h"
 #include "core/IniSettings.h"
@@ -39,6 +39,12 @@ struct RecordingServices : CDataSideServices {
 
   void Add(const std::string& s) { calls.push_back(s); }
   BOOL Called(const std::string& s) const { return std::find(calls.begin(), calls.end(), s) != calls.end(); }
+  std::vector<std::string> Without(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c.rfind(prefix, 0) != 0) out.push_back(c);
+    return out;
+  }
 
   void LoadPinyinTable() override { Add("pinyin"); }
   void CreateReservedMarkets() override { Add("reserved markets"); }
@@ -63,6 +69,11 @@ struct RecordingServices : CDataSideServices {
     snprintf(text, sizeof text, "activity:%g", v);
     Add(text);
   }
+  void ShowTrayIcon(TrayIcon icon) override { Add("tray:" + std::to_string(icon)); }
+  void CloseNewsTickers() override { Add("close tickers"); }
+  void ReleasePublicData() override { Add("release public data"); }
+  void CloseFormulaComponent() override { Add("close formula"); }
+  void FreeColumnCatalogue() override { Add("free columns"); }
   void ShowPromptText(LPCSTR text) override { Add(std::string("prompt:") + text); }
   void ShowTip(CPoint, LPCSTR key, LPCSTR) override { Add(std::string("tip:") + key); }
   void RebuildInfoTree() override { Add("info tree"); }
@@ -110,7 +121,7 @@ class RecordingWindow : public CWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == GetFrameMessages().nCommData) {
+    if (message == g_nMsgCommData) {
       auto* n = reinterpret_cast<CommNotify*>(lParam);
       WORD type = 0;
       if (n && n->data && n->done >= 2) std::memcpy(&type, n->data, 2);
@@ -131,7 +142,7 @@ class RelayMainFrame : public CMDIFrameWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == GetFrameMessages().nCommData)
+    if (message == g_nMsgCommData)
       return target && ::IsWindow(target->GetSafeHwnd()) ? target->OnCommData(wParam, lParam) : 0;
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
   }
@@ -236,17 +247,10 @@ inline std::vector<BYTE> Header(WORD type, SHORT count = 0, size_t length = 20) 
   return r;
 }
 
-inline std::vector<BYTE> Compressed(const std::vector<BYTE>& plain) {
-  uLongf n = compressBound(static_cast<uLong>(plain.size()));
-  std::vector<BYTE> out(12 + n);
-  compress(&out[12], &n, plain.data(), static_cast<uLong>(plain.size()));
-  out.resize(12 + n);
-  const WORD marker = 0x8001;
-  const INT32 packed = static_cast<INT32>(n), size = static_cast<INT32>(plain.size());
-  std::memcpy(&out[0], &marker, 2);
-  std::memcpy(&out[4], &packed, 4);
-  std::memcpy(&out[8], &size, 4);
-  return out;
+// The wire's compressed form of a record.
+inline std::vector<BYTE> Compressed(std::vector<BYTE> plain) {
+  EXPECT_GT(CompressPacket(plain), 0u);
+  return plain;
 }
 
 // A bundle of parts (0x8FFE); the stated lengths may be given to damage it.

@@ -74,14 +74,14 @@ TEST_F(RequestTest, KindFromTheRequestAndLocalAnswers) {
   EXPECT_EQ(local, LocalCount());
 
   // The "QEV_ZiXun_Data_Request" and window data exchange roads.
-  frame->SendMessage(GetFrameMessages().nInfoRequest, r.size(), reinterpret_cast<LPARAM>(r.data()));
+  frame->SendMessage(g_nMsgZiXunDataRequest, r.size(), reinterpret_cast<LPARAM>(r.data()));
   EXPECT_EQ(sends + 2, state_->sends);
   WindowDataExchange exchange{0x10002, reinterpret_cast<LPARAM>(r.data()), static_cast<LPARAM>(r.size())};
-  EXPECT_EQ(0, frame->SendMessage(GetFrameMessages().nWindowExchange, 0, reinterpret_cast<LPARAM>(&exchange)));
+  EXPECT_EQ(0, frame->SendMessage(g_nMsgWindowDataExchange, 0, reinterpret_cast<LPARAM>(&exchange)));
   EXPECT_EQ(sends + 3, state_->sends);
   exchange.dwCode = 0x20000;
-  EXPECT_EQ(1, frame->SendMessage(GetFrameMessages().nWindowExchange, 0, reinterpret_cast<LPARAM>(&exchange)));
-  EXPECT_EQ(0, frame->SendMessage(GetFrameMessages().nWindowExchange, 0, 0));
+  EXPECT_EQ(1, frame->SendMessage(g_nMsgWindowDataExchange, 0, reinterpret_cast<LPARAM>(&exchange)));
+  EXPECT_EQ(0, frame->SendMessage(g_nMsgWindowDataExchange, 0, 0));
   EXPECT_EQ(sends + 3, state_->sends);
 
   CommNotify fromLocal{};

@@ -302,11 +302,16 @@ void Ma(CallFrame& c) {
 template <class Weight>
 void Recursive(CallFrame& c, Weight weight) {
   const Arg& x = c[0];
+  // Periods given as numbers give one weight for every bar.
+  bool constant = true;
+  for (size_t k = 1; k < c.args.size(); ++k) constant = constant && !c[k].IsSeries();
+  const double fixed = constant ? weight(0) : M;
+  if (constant && !Valid(fixed)) return;
   double y = M;
   for (int i = 0; i < c.n; ++i) {
     const double v = x.At(i);
     if (!Valid(v)) continue;
-    const double w = weight(i);
+    const double w = constant ? fixed : weight(i);
     if (!Valid(w)) continue;
     y = Valid(y) ? w * v + (1 - w) * y : v;
     c.out[size_t(i)] = y;

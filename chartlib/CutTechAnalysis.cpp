@@ -5,9 +5,11 @@
 
 #include "chartlib/DrawPaneSplitter.h"
 #include "chartlib/DrawTechKLine.h"
+#include "chartlib/FavoriteEntry.h"
 #include "chartlib/FigureDataRecord.h"
 #include "chartlib/FigureGroup.h"
 #include "chartlib/FigurePainter.h"
+#include "chartlib/PublicData.h"
 #include "chartlib/ViewObject.h"
 #include "core/StockRecord.h"
 #include "platform/afx/WinApp.h"
@@ -18,7 +20,19 @@ namespace {
 constexpr const char* kMainIndicator = "KLINE";
 // Figures of volume take the whole range from its start.
 constexpr const char* kVolumeText = "VOL";
+// "日线初始指标组合" and the favourite "缺省"
+constexpr const char* kInitialGroup = "\xC8\xD5\xCF\xDF\xB3\xF5\xCA\xBC\xD6\xB8\xB1\xEA\xD7\xE9\xBA\xCF";
+constexpr const char* kDefaultFavorite = "\xC8\xB1\xCA\xA1";
+// Price axes of commands 28744-28747.
+constexpr int kPriceAxes[] = {4, 8, 5, 7};
+// The option bit that puts the tip at the right.
+constexpr DWORD OPTION_TIP_RIGHT = 0x100000;
+
+BOOL g_bSingleIndicatorSet = FALSE;
 }  // namespace
+
+BOOL IsSingleIndicatorSet() { return g_bSingleIndicatorSet; }
+void SetSingleIndicatorSet(BOOL bSingle) { g_bSingleIndicatorSet = bSingle; }
 
 CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, CStringArray* pGroup, int nPeriod,
                                    int nPeriodByte, int nKind, int nFlag)
@@ -333,7 +347,7 @@ int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR p
 
 // ---- Commands ----
 
-int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM) {
+int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch ((UINT)wParam) {
     case CMD_TECH_DELETE:
       DeleteChildFigure(m_pSelected ? (int)m_pSelected->GetId() : -2, 0);
@@ -354,7 +368,80 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM) {
       m_nShownStart += nStep;
       return 1;
     }
-    default:
+    case CMD_TECH_NORMAL_SCALE:
+    case CMD_TECH_PERCENT_SCALE:
+      if (CFigureGroup* pFirst = GetGroup(0)) {
+        if (wParam == CMD_TECH_NORMAL_SCALE)
+          pFirst->SetMemberFlags(PAINTER_NORMAL_COORDINATES);
+        else
+          pFirst->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
+      }
+      Relayout();
+      return 1;
+    case CMD_TECH_TIP_LEFT:
+    case CMD_TECH_TIP_RIGHT:
+      if (wParam == CMD_TECH_TIP_RIGHT)
+        GetPublicData()->SetOptionBits(OPTION_TIP_RIGHT, 0);
+      else
+        GetPublicData()->ClearOptionBits(OPTION_TIP_RIGHT, 0);
+      if (CDrawTechKLine* pMain = GetMainFigure()) pMain->Invalidate(m_pView);
+      return 1;
+    case 29249:
+    case 29250:
       return 0;
+    default:
+      break;
   }
+  if (wParam >= CMD_TECH_AXIS_FIRST && wParam <= CMD_TECH_AXIS_LAST) {
+    m_nPriceAxis = kPriceAxes[wParam - CMD_TECH_AXIS_FIRST];
+    Relayout();
+    return 1;
+  }
+  if (m_pSelected) return m_pSelected->IsVisible() && m_pSelected->OnCommand(wParam, lParam) ? 1 : 0;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pFigure->IsVisible() && pFigure->OnCommand(wParam, lParam)) return 1;
+  }
+  return 0;
+}
+
+void CCutTechAnalysis::SelectFigure(CDrawTechKLine* pFigure) {
+  m_pSelected = pFigure;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    CSelectionLink* pLink = static_cast<CDrawTechKLine*>(m_FigureList[i])->GetSelectionLink();
+    if (m_FigureList[i] == pFigure)
+      pLink->Select();
+    else
+      pLink->Deselect();
+  }
+}
+
+// ---- The indicator set ----
+
+int CCutTechAnalysis::OnLButtonDblClk(UINT, int, int, LPARAM) {
+  CStringArray names;
+  if (m_pView) m_pView->ReadIndicatorGroup(kInitialGroup, kInitialGroup, &names);
+  if (IsSingleIndicatorSet()) {
+    if (names.GetSize() == 0) ReadFavoriteEntry(kDefaultFavorite, &names);
+    SetSingleIndicatorSet(FALSE);
+  } else {
+    if (names.GetSize() > 1) names.SetSize(1);
+    SetSingleIndicatorSet(TRUE);
+  }
+  RebuildFigures(names);
+  return 1;
+}
+
+void CCutTechAnalysis::RebuildFigures(const CStringArray& names) {
+  for (INT_PTR i = m_FigureList.GetSize() - 1; i >= 0; --i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (!pFigure->HasStyle(FIGSTYLE_MAIN) && pFigure->GetRecord() == GetRecord(0))
+      DeleteChildFigure((int)pFigure->GetId(), 0);
+  }
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) AddFigure(names[i], GetRecord(0), 0, TRUE, TRUE, TRUE, 0);
+  if (m_pView) {
+    m_pView->RemoveAllObjects();
+    AttachToView(m_pView, 1);
+  }
+  Relayout();
 }

@@ -28,8 +28,14 @@ enum : int { MOVE_TO_FIRST = -100, MOVE_TO_LAST = -200 };
 enum : UINT {
   CMD_TECH_DELETE = 28722,
   CMD_TECH_KLINE = 28724,
+  CMD_TECH_NORMAL_SCALE = 28732,
+  CMD_TECH_PERCENT_SCALE = 28733,
+  CMD_TECH_TIP_LEFT = 28737,
+  CMD_TECH_TIP_RIGHT = 28738,
   CMD_TECH_SHIFT_LEFT = 28742,
   CMD_TECH_SHIFT_RIGHT = 28743,
+  CMD_TECH_AXIS_FIRST = 28744,  // 28744-28747: price axes 4, 8, 5, 7
+  CMD_TECH_AXIS_LAST = 28747,
 };
 
 class CCutTechAnalysis : public CCutBase {
@@ -41,7 +47,15 @@ class CCutTechAnalysis : public CCutBase {
 
   // Switches the page to a new period and security.
   void SetPeriod(int nPeriod, const StockRecord* pStock, CViewObject* pView, int nFlag);
+  // Handled commands answer 1; others go to the selected figure, or to every shown figure
+  // when none is selected, until one takes them.
   int OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // A double click switches between the initial indicator set and a single figure.
+  int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Replaces the indicator figures by the named ones.
+  void RebuildFigures(const CStringArray& names);
+  void SelectFigure(CDrawTechKLine* pFigure);
+  int GetPriceAxis() const { return m_nPriceAxis; }
 
   // A new indicator figure over the main figure's rectangle for the record, at a position
   // (0 = the end), with its own title group and splitter when asked, registered with the
@@ -99,4 +113,9 @@ class CCutTechAnalysis : public CCutBase {
   int m_nShownStart = 0;
   int m_nShownCount = 0;
   CString m_strMainKind;
+  int m_nPriceAxis = 0;
 };
+
+// Whether the technical-analysis pages show the single-figure set (the double click's toggle).
+BOOL IsSingleIndicatorSet();
+void SetSingleIndicatorSet(BOOL bSingle);

@@ -4,7 +4,9 @@
 #include "chartlib/DrawTechKLine.h"
 #include "chartlib/FigureDataRecord.h"
 #include "chartlib/FigureGroup.h"
+#include "chartlib/FavoriteEntry.h"
 #include "chartlib/FigurePainter.h"
+#include "chartlib/PublicData.h"
 #include "core/StockRecord.h"
 #include "datastore/KLineRecord.h"
 #include "tests/chartlib/ChartTestUtil.h"
@@ -161,6 +163,81 @@ TEST(TechAnalysisTest, ShiftsMoveByWholeQuarters) {
   EXPECT_EQ(30, t.page->GetFigure(1)->GetDataCount());
   EXPECT_EQ(0, t.page->OnCommand(29249, 0));
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_DELETE, 0));
+  EXPECT_EQ(1, t.page->GetFigureCount());
+}
+
+}  // namespace
+
+namespace {
+
+// A view that names the initial indicator group.
+class GroupView : public charttest::TestView {
+ public:
+  int ReadIndicatorGroup(LPCSTR, LPCSTR, CStringArray* list) override {
+    for (const char* name : group) list->Add(name);
+    return (int)group.size();
+  }
+  std::vector<const char*> group;
+};
+
+int ReadDefaultFavorite(LPCSTR name, CStringArray* list) {
+  if (std::string(name) != "\xC8\xB1\xCA\xA1") return 0;  // "缺省"
+  list->Add("RSI");
+  return 1;
+}
+
+TEST(TechAnalysisTest, DoubleClickTogglesTheIndicatorSet) {
+  GroupView view;
+  view.group = {"MACD", "KDJ"};
+  StockRecord stock = Security("600000");
+  CStringArray initial;
+  initial.Add("MACD");
+  initial.Add("KDJ");
+  CCutTechAnalysis page(&view, &stock, &initial, 6, 0, 4, 0);
+  page.AttachToView(&view, 1);
+  SetSingleIndicatorSet(FALSE);
+  auto names = [&] {
+    std::vector<CString> v;
+    for (int i = 0; i < page.GetFigureCount(); ++i) v.push_back(page.GetFigure(i)->GetIndicator());
+    return v;
+  };
+  page.OnLButtonDblClk(0, 10, 10, 0);
+  EXPECT_TRUE(IsSingleIndicatorSet());
+  EXPECT_EQ((std::vector<CString>{"KLINE", "MACD"}), names());
+  page.OnLButtonDblClk(0, 10, 10, 0);
+  EXPECT_EQ((std::vector<CString>{"KLINE", "MACD", "KDJ"}), names());
+  // Without the group the favourite "缺省" stands in.
+  view.group.clear();
+  SetFavoriteEntryReader(ReadDefaultFavorite);
+  page.OnLButtonDblClk(0, 10, 10, 0);
+  EXPECT_EQ((std::vector<CString>{"KLINE"}), names());
+  page.OnLButtonDblClk(0, 10, 10, 0);
+  EXPECT_EQ((std::vector<CString>{"KLINE", "RSI"}), names());
+  SetFavoriteEntryReader(nullptr);
+  SetSingleIndicatorSet(FALSE);
+  EXPECT_EQ(page.GetFigureCount(), page.GetGroupCount());
+}
+
+TEST(TechAnalysisTest, ScaleAxisAndTipCommands) {
+  TechPage t({"VOL"});
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_NORMAL_SCALE, 0));
+  EXPECT_TRUE(t.page->GetMainFigure()->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES);
+  t.page->OnCommand(CMD_TECH_PERCENT_SCALE, 0);
+  EXPECT_FALSE(t.page->GetMainFigure()->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES);
+  const int axes[] = {4, 8, 5, 7};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_AXIS_FIRST + i, 0));
+    EXPECT_EQ(axes[i], t.page->GetPriceAxis());
+  }
+  t.page->OnCommand(CMD_TECH_TIP_RIGHT, 0);
+  EXPECT_TRUE(GetPublicData()->TestOptionBits(0x100000));
+  t.page->OnCommand(CMD_TECH_TIP_LEFT, 0);
+  EXPECT_FALSE(GetPublicData()->TestOptionBits(0x100000));
+  EXPECT_EQ(0, t.page->OnCommand(31000, 0));  // no figure takes it
+  t.page->SelectFigure(t.page->GetFigure(1));
+  EXPECT_TRUE(t.page->GetFigure(1)->GetSelectionLink()->IsSelected());
+  EXPECT_FALSE(t.page->GetFigure(0)->GetSelectionLink()->IsSelected());
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_DELETE, 0));  // the selected figure goes
   EXPECT_EQ(1, t.page->GetFigureCount());
 }
 

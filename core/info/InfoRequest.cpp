@@ -23,10 +23,11 @@ BOOL IsInfoConnectionConfig(LPCSTR pszConfigFile) {
   return name.CompareNoCase("secrettree.ini") == 0 || name.CompareNoCase("baseinfotree.ini") == 0;
 }
 
-CString TextAt(const BYTE* p, int nAvailable, int nWidth) {
-  if (nAvailable <= 0) return CString();
-  const size_t width = (size_t)std::min(nAvailable, nWidth);
-  const char* text = reinterpret_cast<const char*>(p);
+// The text of a field at an offset of a body of nLength bytes, cut at the body's end.
+CString TextAt(const BYTE* pBody, int nLength, int nOffset, int nWidth) {
+  if (nLength <= nOffset) return CString();
+  const size_t width = (size_t)std::min(nLength - nOffset, nWidth);
+  const char* text = reinterpret_cast<const char*>(pBody + nOffset);
   return CString(text, (int)strnlen(text, width));
 }
 }  // namespace
@@ -185,8 +186,8 @@ CString GetInfoFileDisplayName(const BYTE* pBody, int nLength) {
   if (!pBody) return CString();
   const int kTitle = offsetof(InfoRequest, m_szTitle) - sizeof(RequestHeader);
   const int kAddress = offsetof(InfoRequest, m_szAddress) - sizeof(RequestHeader);
-  const CString title = TextAt(pBody + kTitle, nLength - kTitle, sizeof(InfoRequest::m_szTitle));
-  const CString path = TextAt(pBody + std::min(nLength, kAddress), nLength - kAddress, sizeof(InfoRequest::m_szAddress));
+  const CString title = TextAt(pBody, nLength, kTitle, sizeof(InfoRequest::m_szTitle));
+  const CString path = TextAt(pBody, nLength, kAddress, sizeof(InfoRequest::m_szAddress));
   const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
   return title + "-" + path.Mid(slash + 1);
 }

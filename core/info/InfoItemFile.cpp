@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "core/Folders.h"
 #include "core/InfoProvider.h"
@@ -18,9 +20,57 @@ BOOL Cancelled(const std::atomic<int>* pCancel, bool bAbortToo) {
   return v == INFO_SEARCH_CANCEL || (bAbortToo && v == INFO_SEARCH_ABORT);
 }
 
-BOOL SameItem(const InfoListEntry& a, const InfoListEntry& b) {
-  return std::memcmp(&a.m_lDate, &b.m_lDate, 8) == 0 && a.GetTitle().CompareNoCase(b.GetTitle()) == 0;
+// What makes two entries one item: the 8 bytes of date and id, and the title in any case.
+std::string ItemIdentity(const InfoListEntry& e) {
+  const BYTE* head = reinterpret_cast<const BYTE*>(&e) + offsetof(InfoListEntry, m_lDate);
+  return std::string(reinterpret_cast<const char*>(head), 8) + LowerGbkText(e.GetTitle()).GetString();
 }
+
+// Appends records to a local info file, skipping items it already holds. The file is read
+// once, so that a search that finds thousands of items does not re-read it for each.
+class CInfoItemAppender {
+ public:
+  BOOL Open(LPCSTR pszPath) {
+    if (!pszPath || !*pszPath) return FALSE;
+    if (!m_file.Open(pszPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite |
+                                  CFile::shareDenyNone | CFile::typeBinary))
+      return FALSE;
+    try {
+      const ULONGLONG length = m_file.GetLength();
+      const ULONGLONG count = length / kRecordSize;
+      InfoItemRecord record;
+      for (ULONGLONG i = 0; i < count; ++i) {
+        if (m_file.Read(&record, kRecordSize) != (UINT)kRecordSize) break;
+        m_items.insert(ItemIdentity(record.m_entry));
+      }
+      m_file.SeekToEnd();
+    } catch (CException* e) {
+      e->Delete();
+      m_file.Close();
+      return FALSE;
+    }
+    return TRUE;
+  }
+  BOOL Append(const InfoListEntry& entry, const BYTE* pValue, LPCSTR psz1, LPCSTR psz2, LPCSTR psz3, LPCSTR psz4) {
+    if (!m_items.insert(ItemIdentity(entry)).second) return FALSE;
+    InfoItemRecord record{};
+    record.m_entry = entry;
+    if (pValue) std::memcpy(record.m_value, pValue, sizeof record.m_value);
+    const CString key = JoinInfoKeyFields(psz1, psz2, psz3, psz4);
+    std::memcpy(record.m_szKey, key.GetString(), std::min<size_t>(key.GetLength(), sizeof record.m_szKey - 1));
+    try {
+      m_file.Write(&record, kRecordSize);
+    } catch (CException* e) {
+      e->Delete();
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+ private:
+  CFile m_file;
+  std::unordered_set<std::string> m_items;
+};
 
 // The whole file, or false.
 bool ReadFileBytes(LPCSTR pszPath, std::string& bytes) {
@@ -38,7 +88,7 @@ bool ReadFileBytes(LPCSTR pszPath, std::string& bytes) {
 }
 
 int SearchFolder(const CString& folder, const CStringArray& keywords, INT32 lFrom, INT32 lTo, LPCSTR psz2,
-                 LPCSTR psz3, LPCSTR psz4, LPCSTR pszResultFile, const CString& extension, HWND hProgress,
+                 LPCSTR psz3, LPCSTR psz4, CInfoItemAppender& result, const CString& extension, HWND hProgress,
                  const std::atomic<int>* pCancel) {
   int appended = 0;
   CFileFind find;
@@ -48,8 +98,8 @@ int SearchFolder(const CString& folder, const CStringArray& keywords, INT32 lFro
     if (find.IsDots()) continue;
     const CString path = find.GetFilePath();
     if (find.IsDirectory()) {
-      appended += SearchFolder(path + "\\", keywords, lFrom, lTo, psz2, psz3, psz4, pszResultFile, extension,
-                               hProgress, pCancel);
+      appended += SearchFolder(path + "\\", keywords, lFrom, lTo, psz2, psz3, psz4, result, extension, hProgress,
+                               pCancel);
       continue;
     }
     const CString name = find.GetFileName();
@@ -68,8 +118,7 @@ int SearchFolder(const CString& folder, const CStringArray& keywords, INT32 lFro
     else
       FilterInfoEntriesByDate(entries, count, matches, lFrom, lTo, hProgress, pCancel);
     for (INT_PTR i = 0; i < matches.GetSize(); ++i)
-      if (AppendInfoItemToFile(static_cast<const InfoListEntry*>(matches[i]), nullptr, INFO_KEY_FEATURED, psz2, psz3,
-                               psz4, pszResultFile))
+      if (result.Append(*static_cast<const InfoListEntry*>(matches[i]), nullptr, INFO_KEY_FEATURED, psz2, psz3, psz4))
         ++appended;
   }
   return appended;
@@ -146,35 +195,21 @@ BOOL IsInfoItemInFile(const InfoListEntry* pEntry, LPCSTR pszPath) {
   if (!pEntry) return FALSE;
   std::string bytes;
   if (!pszPath || !*pszPath || !ReadFileBytes(pszPath, bytes)) return FALSE;
+  const std::string identity = ItemIdentity(*pEntry);
   const int count = (int)(bytes.size() / kRecordSize);
   for (int i = 0; i < count; ++i) {
     InfoItemRecord record;
     std::memcpy(&record, bytes.data() + (size_t)i * kRecordSize, kRecordSize);
-    if (SameItem(record.m_entry, *pEntry)) return TRUE;
+    if (ItemIdentity(record.m_entry) == identity) return TRUE;
   }
   return FALSE;
 }
 
 BOOL AppendInfoItemToFile(const InfoListEntry* pEntry, const BYTE* pValue, LPCSTR psz1, LPCSTR psz2, LPCSTR psz3,
                           LPCSTR psz4, LPCSTR pszPath) {
-  if (!pEntry || !pszPath || !*pszPath || IsInfoItemInFile(pEntry, pszPath)) return FALSE;
-  InfoItemRecord record{};
-  record.m_entry = *pEntry;
-  if (pValue) std::memcpy(record.m_value, pValue, sizeof record.m_value);
-  const CString key = JoinInfoKeyFields(psz1, psz2, psz3, psz4);
-  std::memcpy(record.m_szKey, key.GetString(), std::min<size_t>(key.GetLength(), sizeof record.m_szKey - 1));
-  CFile file;
-  if (!file.Open(pszPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | CFile::shareDenyNone |
-                              CFile::typeBinary))
-    return FALSE;
-  try {
-    file.SeekToEnd();
-    file.Write(&record, kRecordSize);
-  } catch (CException* e) {
-    e->Delete();
-    return FALSE;
-  }
-  return TRUE;
+  if (!pEntry) return FALSE;
+  CInfoItemAppender file;
+  return file.Open(pszPath) && file.Append(*pEntry, pValue, psz1, psz2, psz3, psz4);
 }
 
 int FilterInfoEntriesByDate(const InfoListEntry* pEntries, int nCount, CPtrArray& out, INT32 lFrom, INT32 lTo,
@@ -209,7 +244,9 @@ int SearchInfoFiles(LPCSTR pszFolder, const CStringArray& keywords, INT32 lFrom,
   folder.Replace('/', '\\');
   folder.TrimRight('\\');
   folder += "\\";
-  return SearchFolder(folder, keywords, lFrom, lTo, psz2, psz3, psz4, pszResultFile, pszExtension ? pszExtension : "",
+  CInfoItemAppender result;
+  if (!result.Open(pszResultFile)) return 0;
+  return SearchFolder(folder, keywords, lFrom, lTo, psz2, psz3, psz4, result, pszExtension ? pszExtension : "",
                       hProgress, pCancel);
 }
 

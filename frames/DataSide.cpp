@@ -17,7 +17,9 @@
 #include "frames/DataSideServices.h"
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
+#include "chartlib/RequestDispatcher.h"
 #include "frames/LocalDataInterface.h"
+#include "frames/comm/RequestSender.h"
 #include "frames/comm/DataWindowRegistry.h"
 
 namespace {
@@ -92,6 +94,12 @@ int InitApplicationOnce(HWND /*hOwner*/) {
 
   CWnd* pMain = AfxGetMainWnd();
   s_hMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;
+
+  // Bundles of the request dispatcher go out through the page frames' sending.
+  SetRequestPacketSender([](const void* pBuffer, int nLength, int nFlags, int nKind) {
+    SendRequestPacket(pBuffer, nLength, static_cast<DWORD>(nFlags), nKind);
+    return 1;
+  });
 
   QevConnectBlock block;
   BuildLocalConnectBlock(block, s_hMainWnd);

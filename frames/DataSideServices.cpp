@@ -7,6 +7,7 @@
 #include "core/PinyinTable.h"
 #include "core/StockManager.h"
 #include "datastore/MarketInitFile.h"
+#include "frames/comm/ReceivedFiles.h"
 
 namespace {
 CDataSideServices s_leastServices;
@@ -30,6 +31,10 @@ void CDataSideServices::SaveMarketInitFiles() { SaveAllMarketInitFiles(); }
 void CDataSideServices::LoadFinanceAndExRights() {
   LoadCurrentFinance("");
   LoadExRightData("");
+}
+
+void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
+  ::StoreAnswerLocally(pAnswer, nLength, 0);
 }
 
 void CDataSideServices::ShowPromptText(LPCSTR pszText) {

@@ -59,8 +59,8 @@ class CDataSideServices {
   virtual void RouteToFixedWindows(CWnd* pFrame, WPARAM wParam, CommNotify* pNotify) {
     (void)pFrame, (void)wParam, (void)pNotify;
   }
-  // Offers an answer to the local data store.
-  virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength) { (void)pAnswer, (void)nLength; }
+  // Offers an answer to the local data store (ReceivedFiles.h).
+  virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
   // The keyboard wizard for a key message of a window; its result.
   virtual LRESULT ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) { (void)pWnd, (void)pMsg; return 0; }
   // The securities of the status window's index strip and of the A/H price comparison table.

@@ -118,7 +118,8 @@ struct IniSection {
 };
 std::vector<IniSection> ParseIniText(const char* pText, int nLength) {
   std::vector<IniSection> sections;
-  for (const qsys::IniLine& line : qsys::ParseIniLines(std::string(pText, nLength), nullptr)) {
+  std::string eol;
+  for (const qsys::IniLine& line : qsys::ParseIniLines(std::string(pText, nLength), &eol)) {
     if (line.kind == qsys::IniLine::kSection) {
       sections.push_back({line.name, line.folded, {}});
     } else if (line.kind == qsys::IniLine::kEntry && line.hasEquals && !sections.empty()) {

@@ -1,5 +1,6 @@
 #include "frames/DataSideServices.h"
 
+#include "app/startup/PromptWindow.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
 #include "core/MarketInitWorker.h"
@@ -38,7 +39,7 @@ void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
 }
 
 void CDataSideServices::ShowPromptText(LPCSTR pszText) {
-  if (pszText && *pszText) WriteRunLog(pszText);
+  if (pszText && *pszText) ShowPromptWindowText(pszText);
 }
 
 void CDataSideServices::GetControlColors(COLORREF colors[16]) {

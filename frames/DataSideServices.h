@@ -44,7 +44,7 @@ class CDataSideServices {
   virtual void ShowStatusActivity(float fValue) { (void)fValue; }
   enum TrayIcon { TRAY_NO_CONNECTION, TRAY_IDLE, TRAY_RECEIVING, TRAY_CONNECTED, TRAY_MISSING, TRAY_DISCONNECTED };
   virtual void ShowTrayIcon(TrayIcon nIcon) { (void)nIcon; }
-  // The prompt window with a server's message; the least form writes it to the run log.
+  // The prompt window with a server's message.
   virtual void ShowPromptText(LPCSTR pszText);
   virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText) { (void)ptScreen, (void)pszKey, (void)pszText; }
   virtual void RebuildInfoTree() {}

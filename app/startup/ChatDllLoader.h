@@ -13,7 +13,8 @@ class CChatDllLoader : public COutsideLibrary {
   using PFN_UNREGISTER = int (*)();
   using PFN_CHANNEL_ROOM = int (*)(int nRoom);
 
-  CChatDllLoader() : COutsideLibrary("kpwin.dll") {}
+  // Another file name serves tests, which bind stand-ins of their own.
+  explicit CChatDllLoader(LPCSTR pszFileName = "kpwin.dll") : COutsideLibrary(pszFileName) {}
   ~CChatDllLoader() override;
 
   BOOL Load();

@@ -10,7 +10,8 @@ class CDownloadDllLoader : public COutsideLibrary {
   using PFN_OPERATOR = int (*)(void* pOperation);
   using PFN_SET_OPTION = int (*)(int nOption, void* pValue);
 
-  CDownloadDllLoader() : COutsideLibrary("Download.dll") {}
+  // Another file name serves tests, which bind stand-ins of their own.
+  explicit CDownloadDllLoader(LPCSTR pszFileName = "Download.dll") : COutsideLibrary(pszFileName) {}
   BOOL Load();
   int OperatorA(void* pOperation);
 

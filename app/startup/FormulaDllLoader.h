@@ -14,7 +14,8 @@ class CFormulaDllLoader : public COutsideLibrary {
   using PFN_FIND_EXPRESSION = int (*)(void* pArg);
   using PFN_SET_CONTROL_COLOR = void (*)(int nKind, const void* pColors);
 
-  CFormulaDllLoader() : COutsideLibrary("Kestrom.dll") {}
+  // Another file name serves tests, which bind stand-ins of their own.
+  explicit CFormulaDllLoader(LPCSTR pszFileName = "Kestrom.dll") : COutsideLibrary(pszFileName) {}
   // TRUE when the library is (already) loaded; missing exports stay null.
   BOOL Load();
   // Loads the library first when the export is not bound yet; the component's window or null.

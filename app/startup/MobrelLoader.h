@@ -8,7 +8,8 @@ class CMobrelLoader : public COutsideLibrary {
   using PFN_GET_FILE = int (*)(LPCSTR pszName, void* pOut);
   using PFN_LOAD = int (*)(LPCSTR pszFolder, int nFlag);
 
-  CMobrelLoader() : COutsideLibrary("Mobrel.dll") {}
+  // Another file name serves tests, which bind stand-ins of their own.
+  explicit CMobrelLoader(LPCSTR pszFileName = "Mobrel.dll") : COutsideLibrary(pszFileName) {}
   BOOL Load();
   int QevLoad(LPCSTR pszFolder, int nFlag);
   int QevGetFile(LPCSTR pszName, void* pOut);

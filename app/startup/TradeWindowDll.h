@@ -7,7 +7,8 @@ class CTradeWindowDll : public COutsideLibrary {
  public:
   using PFN_CREATE_WINDOW = HWND (*)(LPCSTR pszFirst, LPCSTR pszSecond);
 
-  CTradeWindowDll() : COutsideLibrary("kpjy.dll") {}
+  // Another file name serves tests, which bind stand-ins of their own.
+  explicit CTradeWindowDll(LPCSTR pszFileName = "kpjy.dll") : COutsideLibrary(pszFileName) {}
   BOOL Load();
   // The component's window, or null.
   HWND CreateJyWindow(LPCSTR pszFirst, LPCSTR pszSecond);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/startup/FormulaDllLoader.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
 #include "core/Folders.h"
@@ -190,8 +191,9 @@ BOOL CReceivedFileServices::InstallFolderArchive(LPCSTR pszPath, UINT nPathType)
   return FALSE;
 }
 BOOL CReceivedFileServices::ImportFormulaFile(LPCSTR pszPath) {
-  (void)pszPath;
-  return FALSE;
+  FormulaImportRecord record;
+  record.pszPath = pszPath;
+  return GetFormulaDllLoader().OpenExpress(&record, nullptr) != nullptr;
 }
 void CReceivedFileServices::ShowLatestNotice(const char* pText, int nLength) { (void)pText, (void)nLength; }
 void CReceivedFileServices::ShowInfoPrompt(LPCSTR pszKey, LPCSTR pszText) {

@@ -222,7 +222,7 @@ void CKPChildFrame::PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE
       HandleServerConfigAnswer(p, nLength);
       return;
     case 0x0408:
-      SaveBlockFileAnswer(p, nLength);
+      SaveBlockFileAnswer(p, nLength, this);
       return;
     case 0x0708:
       SaveFormulaFileAnswer(p, nLength);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
@@ -14,6 +15,7 @@
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
 #include "core/StockManager.h"
+#include "formula/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/LocalDataInterface.h"
@@ -37,6 +39,7 @@ constexpr char kWriteFailedText[] = "\xCE\xC4\xBC\xFE\xCE\xDE\xB7\xA8\xD0\xB4\xC
 // "自动从本地盘读取数据" is program setting 26209.
 constexpr int kAutoLocalSetting = 26209;
 constexpr INT32 kBlockFileRequester = 27190;
+constexpr WPARAM kReloadBlockCommand = 4101;
 
 constexpr int kFileHeaderLength = 420;  // 0x0505, 0x0806, 0x0808, 0x0811, 0x0813: length at 416
 constexpr int kStoreReadLength = 421;
@@ -290,7 +293,7 @@ int HandleServerConfigAnswer(const BYTE* pAnswer, int nLength) {
 // ---------------------------------------------------------------------------------------------
 // Block files, plug-ins and formulas
 
-BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength) {
+BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength, CWnd* pFrame) {
   int nFile = 0;
   if (!FileBytes(pAnswer, nLength, 48, 52, nFile)) return FALSE;
   if (ReadInt(pAnswer, 4) != kBlockFileRequester) return FALSE;
@@ -299,7 +302,13 @@ BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength) {
     Refuse(__LINE__, kBadNameText, name);
     return FALSE;
   }
-  return WriteWholeFile(GetPathOfType(PATH_BLOCK) + name + ".BLK", pAnswer + 52, nFile);
+  if (!WriteWholeFile(GetPathOfType(PATH_BLOCK) + name + ".BLK", pAnswer + 52, nFile)) return FALSE;
+  if (pFrame && ::IsWindow(pFrame->GetSafeHwnd())) {
+    DragData drag;
+    drag.SetText(name);
+    pFrame->SendMessage(g_nMsgCompileDragData, kReloadBlockCommand, reinterpret_cast<LPARAM>(&drag));
+  }
+  return TRUE;
 }
 
 std::vector<BYTE> BuildSplitPluginFile(const BYTE* pAnswer, int nFile) {

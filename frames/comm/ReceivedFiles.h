@@ -51,8 +51,9 @@ void SetReceivedFileServices(CReceivedFileServices* pServices);
 void CopyIniSection(LPCSTR pszSection, LPCSTR pszTarget, const char* pText, int nLength);
 // 0x0405: the server's configuration text into the file it names; 1.
 int HandleServerConfigAnswer(const BYTE* pAnswer, int nLength);
-// 0x0408 (requester key 27190): a block file into the Block folder.
-BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength);
+// 0x0408 (requester key 27190): a block file into the Block folder; the page frame is then
+// told to reload the block ("Compile Drag Data" 4101 with the block's name).
+BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength, CWnd* pFrame);
 // 0x0708: a plug-in into the ExternDll folder in its split layout, or a ".fun" imported.
 BOOL SaveFormulaFileAnswer(const BYTE* pAnswer, int nLength);
 // The split layout of a plug-in answer whose file has nFile bytes (the answer holds them).

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/mainframe/RegisteredMessages.h"
 #include "commlib/QevComm.h"
+#include "formula/DragData.h"
 #include "core/Paths.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
@@ -170,6 +172,29 @@ TEST_F(ReceivedFilesTest, ShortAnswersAreRefused) {
   }
   EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/p.dll")));
   EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("ReceivedFiles"));
+}
+
+TEST_F(ReceivedFilesTest, BlockFilesAreSavedAndReloaded) {
+  struct Frame : CWnd {
+    std::vector<std::string> drags;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == g_nMsgCompileDragData)
+        drags.push_back(std::to_string(wParam) + ":" + reinterpret_cast<const DragData*>(lParam)->text);
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } frame;
+  ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "F", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  Bytes block = FileAnswer(0x0408, 16, "MINE", 48, 52, "600000\r\n");
+  PutInt(block, 4, 27190);
+  EXPECT_TRUE(SaveBlockFileAnswer(block.data(), static_cast<int>(block.size()), &frame));
+  EXPECT_EQ(std::vector<std::string>{"4101:MINE"}, frame.drags);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(GetPathOfType(PATH_BLOCK) + "MINE.BLK"));
+
+  PutInt(block, 4, 1);  // another requester's answer
+  PutText(block, 16, "OTHER");
+  EXPECT_FALSE(SaveBlockFileAnswer(block.data(), static_cast<int>(block.size()), &frame));
+  EXPECT_EQ(1u, frame.drags.size());
+  frame.DestroyWindow();
 }
 
 TEST_F(ReceivedFilesTest, ArchivesAndBlocksDateOnlyAfterTheirInstall) {

@@ -189,6 +189,7 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   EXPECT_EQ(0, ReadLastUpdated("_selfFace.zip")) << "no archive is dated before the store installs it";
   ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists(Installation::Path("Setting/ServerConfig.ini")); }));
   EXPECT_NE(std::string::npos, ReadAll(Installation::Path("Setting/ServerConfig.ini")).find("x=1"));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(GetPathOfType(PATH_BLOCK) + "MYBLK.BLK"));
 
   // The files themselves go to the local data store.
   int stored = 0;

@@ -14,11 +14,10 @@ TEST(TkMemoryDC, StartsAndCopiesBackAsAsked) {
     COLORREF drawn;    // the target pixel that was drawn on
   } cases[] = {
       {"background", CTkMemoryDC::useBitmap | CTkMemoryDC::fillBackground, true, RGB(0, 255, 0), RGB(255, 0, 0)},
-      {"copy of the target", CTkMemoryDC::useBitmap | CTkMemoryDC::copyTarget, true, RGB(0, 0, 255),
-       RGB(255, 0, 0)},
+      {"copy of the target", CTkMemoryDC::useBitmap | CTkMemoryDC::copyTarget, true, RGB(0, 0, 255), RGB(255, 0, 0)},
       {"dropped", CTkMemoryDC::useBitmap | CTkMemoryDC::copyTarget, false, RGB(0, 0, 255), RGB(0, 0, 255)},
-      {"DIB section", CTkMemoryDC::useBitmap | CTkMemoryDC::dibSection | CTkMemoryDC::copyTarget, true,
-       RGB(0, 0, 255), RGB(255, 0, 0)},
+      {"DIB section", CTkMemoryDC::useBitmap | CTkMemoryDC::dibSection | CTkMemoryDC::copyTarget, true, RGB(0, 0, 255),
+       RGB(255, 0, 0)},
       {"straight into the target", 0, false, RGB(0, 0, 255), RGB(255, 0, 0)},
   };
   for (const auto& c : cases) {

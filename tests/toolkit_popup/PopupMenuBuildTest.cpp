@@ -104,7 +104,8 @@ TEST_F(PopupMenuTest, ItemsTakeTheirStatesFromTheTarget) {
 TEST_F(PopupMenuTest, RecentFilesTakeThePlaceOfTheirPlaceholder) {
   CWinApp app("PopupTest");
   app.m_pRecentFileList = new CRecentFileList(0, "Recent", "File%d", 16);
-  for (int i = 12; i >= 1; --i) app.m_pRecentFileList->m_arrNames.push_back(CString("C:\\pages\\p") + char('a' + i - 1) + ".kp");
+  for (int i = 12; i >= 1; --i)
+    app.m_pRecentFileList->m_arrNames.push_back(CString("C:\\pages\\p") + char('a' + i - 1) + ".kp");
   CTkPopupMenuWnd* menu = NewMenu(IDM_POPUP);
   delete app.m_pRecentFileList;
   app.m_pRecentFileList = nullptr;
@@ -185,11 +186,11 @@ TEST_F(PopupMenuTest, InsertAndRemoveByIndex) {
   menus.push_back(menu);
   ASSERT_TRUE(menu->CreatePopupMenu(target->m_hWnd));
   EXPECT_FALSE(menu->CreatePopupMenu(target->m_hWnd));  // already top-level
-  EXPECT_TRUE(menu->InsertItem(ID_PM_SAVE));               // appended
-  EXPECT_TRUE(menu->InsertItem(ID_PM_OPEN, 0));            // at the front
-  EXPECT_TRUE(menu->InsertItem(0, 2));                     // the count appends too
-  EXPECT_FALSE(menu->InsertItem(ID_PM_EXIT, 4));           // beyond the count
-  EXPECT_FALSE(menu->InsertItem(ID_PM_UNKNOWN, -1));       // not in the profile
+  EXPECT_TRUE(menu->InsertItem(ID_PM_SAVE));            // appended
+  EXPECT_TRUE(menu->InsertItem(ID_PM_OPEN, 0));         // at the front
+  EXPECT_TRUE(menu->InsertItem(0, 2));                  // the count appends too
+  EXPECT_FALSE(menu->InsertItem(ID_PM_EXIT, 4));        // beyond the count
+  EXPECT_FALSE(menu->InsertItem(ID_PM_UNKNOWN, -1));    // not in the profile
   EXPECT_TRUE(menu->InsertSpecItem(ID_PM_UNKNOWN, -1, "&Own\tF9", nullptr, nullptr, 3));
   EXPECT_TRUE(menu->InsertItem(-1, 1, "&Sub"));
   ASSERT_EQ(menu->GetItemCount(), 5);

@@ -13,13 +13,6 @@ CTkPopupMenuWnd* FillMenu(CTkPopupMenuWnd* menu, HWND target, int count) {
   return menu;
 }
 
-// The window's pixels as a canvas.
-void CopyWindow(HWND hWnd, TestCanvas& canvas) {
-  HDC dc = ::GetWindowDC(hWnd);
-  ::BitBlt(canvas.dc.m_hDC, 0, 0, canvas.width, canvas.height, dc, 0, 0, SRCCOPY);
-  ::ReleaseDC(hWnd, dc);
-}
-
 }  // namespace
 
 TEST_F(PopupMenuTest, PlacementNearTheScreenEdges) {
@@ -70,16 +63,26 @@ TEST_F(PopupMenuTest, PlacementNearTheScreenEdges) {
     EXPECT_EQ(rc.Size(), size);
     EXPECT_FALSE(menu->GetMenuFlags() & TKPM_SCROLLING);
     switch (&c - cases) {
-      case 0: EXPECT_EQ(rc.TopLeft(), CPoint(100, 100)); break;
-      case 1: EXPECT_EQ(rc.BottomRight(), CPoint(W - 10, H - 4)); break;  // up and to the left
-      case 2: EXPECT_EQ(rc.TopLeft(), CPoint(200, 122)); break;
+      case 0:
+        EXPECT_EQ(rc.TopLeft(), CPoint(100, 100));
+        break;
+      case 1:
+        EXPECT_EQ(rc.BottomRight(), CPoint(W - 10, H - 4));
+        break;  // up and to the left
+      case 2:
+        EXPECT_EQ(rc.TopLeft(), CPoint(200, 122));
+        break;
       case 3:
         EXPECT_EQ(rc.left, 200);
         EXPECT_EQ(rc.bottom, H - 24);  // above the button
         EXPECT_EQ(menu->GetTrackFlags() & PMTF_ALIGN_MASK, DWORD(PMTF_ALIGN_TOP));
         break;
-      case 4: EXPECT_EQ(rc.bottom, H - 37 + extra); break;  // level with the item's bottom
-      case 5: EXPECT_EQ(rc.right, W - 220); break;  // flipped to the item's left
+      case 4:
+        EXPECT_EQ(rc.bottom, H - 37 + extra);
+        break;  // level with the item's bottom
+      case 5:
+        EXPECT_EQ(rc.right, W - 220);
+        break;  // flipped to the item's left
     }
     menu->m_pParentMenu = nullptr;
     menu->DestroyWindow();

@@ -1,10 +1,18 @@
 #include "PopupTestSupport.h"
 
+#include "TkTestUtil.h"
+
+void CopyWindow(HWND hWnd, TestCanvas& canvas) {
+  HDC dc = ::GetWindowDC(hWnd);
+  ::BitBlt(canvas.dc.m_hDC, 0, 0, canvas.width, canvas.height, dc, 0, 0, SRCCOPY);
+  ::ReleaseDC(hWnd, dc);
+}
+
 BEGIN_MESSAGE_MAP(CPopupTestTarget, CFrameWnd)
-  ON_COMMAND_RANGE(ID_PM_OPEN, ID_PM_DEEP, OnCommandRange)
-  ON_UPDATE_COMMAND_UI(ID_PM_DISABLED, OnUpdateDisabled)
-  ON_UPDATE_COMMAND_UI_RANGE(ID_PM_OPEN, ID_PM_PRINT, OnUpdateAny)
-  ON_UPDATE_COMMAND_UI_RANGE(ID_PM_FIND, ID_PM_DEEP, OnUpdateAny)
+ON_COMMAND_RANGE(ID_PM_OPEN, ID_PM_DEEP, OnCommandRange)
+ON_UPDATE_COMMAND_UI(ID_PM_DISABLED, OnUpdateDisabled)
+ON_UPDATE_COMMAND_UI_RANGE(ID_PM_OPEN, ID_PM_PRINT, OnUpdateAny)
+ON_UPDATE_COMMAND_UI_RANGE(ID_PM_FIND, ID_PM_DEEP, OnUpdateAny)
 END_MESSAGE_MAP()
 
 BOOL CPopupTestTarget::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -17,6 +25,14 @@ BOOL CPopupTestTarget::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
     log.push_back("draw item");
     *pResult = nDrawItemAnswer;
     return TRUE;
+  }
+  if (message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN || message == WM_KEYDOWN ||
+      message == WM_SETMESSAGESTRING) {
+    const char* name = message == WM_LBUTTONDOWN     ? "button down"
+                       : message == WM_NCLBUTTONDOWN ? "non-client button down"
+                       : message == WM_KEYDOWN       ? "key down"
+                                                     : "prompt";
+    log.push_back(std::string(name) + " " + std::to_string(wParam));
   }
   if (message == CTkPopupMenuWnd::g_nMsgPopupDrawLeftArea) {
     auto* info = reinterpret_cast<PopupDrawLeftAreaInfo*>(lParam);

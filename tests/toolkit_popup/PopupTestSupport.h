@@ -28,6 +28,10 @@ class CPopupTestTarget : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+struct TestCanvas;
+// The window's pixels copied to the canvas.
+void CopyWindow(HWND hWnd, TestCanvas& canvas);
+
 class PopupMenuTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -8,12 +8,12 @@
 class CTkMemoryDC : public CDC {
  public:
   enum {
-    useBitmap = 0x01,     // draw into a bitmap (not for a printing target)
+    useBitmap = 0x01,       // draw into a bitmap (not for a printing target)
     fillBackground = 0x02,  // start with the target's background colour
-    monochrome = 0x04,    // a one-bit bitmap
-    dibSection = 0x08,    // a bottom-up 32-bit DIB section whose pixels are kept
-    deviceCoords = 0x10,  // no mapping mode or origin taken over from the target
-    copyTarget = 0x20,    // start with a copy of the target's pixels
+    monochrome = 0x04,      // a one-bit bitmap
+    dibSection = 0x08,      // a bottom-up 32-bit DIB section whose pixels are kept
+    deviceCoords = 0x10,    // no mapping mode or origin taken over from the target
+    copyTarget = 0x20,      // start with a copy of the target's pixels
   };
 
   // The area is the target's clip box when none is given.

@@ -5,6 +5,7 @@
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/bars/TkPaintManagerXP.h"
 #include "toolkit/menus/TkCommandManager.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkStringTable.h"
 
 IMPLEMENT_DYNCREATE(CTkPopupMenuWnd, CTkPopupBaseWnd)
@@ -153,6 +154,12 @@ CTkPopupMenuWnd::CTkPopupMenuWnd() {
 }
 
 CTkPopupMenuWnd::~CTkPopupMenuWnd() {
+  // A tracked menu deleted by its owner ends the tracking without being deleted again.
+  CTkPopupMenuTracker& state = TkPopupMenuTrackingState();
+  if (state.m_pTopMenu == this) {
+    state.m_pTopMenu = nullptr;
+    state.Done();
+  }
   DeleteAllItems();
   if (m_hWnd) DestroyWindow();
 }
@@ -647,7 +654,8 @@ void CTkPopupMenuWnd::UpdateCmdUI() {
       if (item.m_pSubMenu) item.m_pSubMenu->UpdateCmdUI();
     } else if (item.m_pfnToggle) {
       bResync = true;
-    } else if (item.IsCommand() && !IsSystemCommandId(id) && !(id >= TKPM_ID_FIRST_MDICHILD && id <= TKPM_ID_MORE_WINDOWS)) {
+    } else if (item.IsCommand() && !IsSystemCommandId(id) &&
+               !(id >= TKPM_ID_FIRST_MDICHILD && id <= TKPM_ID_MORE_WINDOWS)) {
       HWND hTarget = item.m_hWndTarget ? item.m_hWndTarget : m_hWndCmdTarget;
       CWnd* pTarget = hTarget ? CWnd::FromHandle(hTarget) : nullptr;
       if (!pTarget) continue;

@@ -16,7 +16,8 @@ struct CTkPopupMenuItem;
 struct CTkPopupMenuTracker;
 
 // Track flags (kept in the menu).
-#define PMTF_ALIGN_MASK 0x0F  // 0 at the point; 1 right, 2 centred horizontally, 3 left, 4 below, 5 centred vertically, 6 above
+#define PMTF_ALIGN_MASK \
+  0x0F  // 0 at the point; 1 right, 2 centred horizontally, 3 left, 4 below, 5 centred vertically, 6 above
 #define PMTF_ALIGN_RIGHT 1
 #define PMTF_ALIGN_HCENTER 2
 #define PMTF_ALIGN_LEFT 3
@@ -222,6 +223,12 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   virtual int FindItemByText(LPCSTR lpszText, int nAfter = -1) const;
   virtual bool HasNoDisplayedItem() const;
   virtual bool CreatePopupMenu(HWND hWndTarget);
+  // Opens the menu at (x, y) or against the exclude area and tracks it; pnResult receives the
+  // chosen command id (0 for none) and must live until the tracking has ended. The end of the
+  // tracking deletes a tracked menu: it is made with new (a display-only menu is not tracked).
+  virtual bool TrackPopupMenu(DWORD dwFlags, int x, int y, const RECT* pExclude = nullptr, LPARAM nCookie = 0,
+                              TkCombinePainter pfnPainter = nullptr, int* pnResult = nullptr,
+                              bool bCookieIsOwner = false);
   virtual bool CreateMenuWindow(HWND hWndParent);
   virtual bool BuildFromMenu(HMENU hMenu, bool bTopLevel);
   virtual void UpdateCmdUI();
@@ -229,20 +236,54 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   virtual void ResetState(BYTE nKeepFlags = 0);
   virtual void RecalcButtonRects();
   virtual int HitTest(const CPoint& point, bool* pbInEditField = nullptr, bool* pbInArrowPart = nullptr) const;
+  // Ends the tracking with a command (0: none) of the target.
+  virtual void EndTracking(int nCmdID, HWND hWndTarget = nullptr, CTkPopupMenuItem* pItem = nullptr);
   virtual void BuildVisibleItemList(CDC* pDC, PopupVisibleItemList& list) const;
+  virtual bool ShowPopup(DWORD dwFlags, int x, int y, const RECT* pExclude, LPARAM nCookie, TkCombinePainter pfnPainter,
+                         bool bCookieIsOwner);
+  virtual void DeselectCurrentItem(bool bRepaint = true);
+  // Opens the item's sub-menu after the delay (timer 667); -1 cancels.
+  virtual void SetSubmenuDelay(int nIndex);
+  virtual void SetCurrentItem(int nIndex, bool bOpenSubMenu, bool bRepaint = true, bool bSelectFirst = false);
   virtual bool GetItemRect(int nIndex, CRect& rect) const;
+  virtual bool OnMouseWheel(UINT nFlags, short zDelta, CPoint pt, bool& bPassOn);
+  // The points are in this menu's client coordinates; true when the menu handled the event.
+  virtual bool OnMouseMove(CPoint point, bool& bPassOn);
+  virtual bool OnMouseClick(UINT message, CPoint point, bool& bPassOn);
+  virtual bool OnKeyDown(UINT nVirtKey, UINT nRepeat, UINT nFlags, bool& bPassOn);
+  virtual bool CanOpenAsSubmenu() const { return true; }
   // Deletes the stored region and the animation bitmaps, so that the next showing captures the
   // screen again.
   virtual void FreeResources();
+  virtual void CloseMenu(bool bKeepWindow = false);
+  virtual bool IsPointInWindow(CPoint ptScreen) const;
+  virtual void SetAsActiveMenu();
+  virtual CTkPopupMenuWnd* GetActiveMenu() const;
+  virtual void ClearActiveMenu();
   virtual int GetMinScrollPos() const;
+  virtual bool StartScroll(int nButton);
   // Visibility, sizes and separators of the items; content width and height.
   virtual void RefreshItems();
+  virtual void ExpandItems();
+  virtual bool IsTipVisible() const;
+  virtual void HideTip(bool bRepaint = true);
   virtual bool CalcWindowRect(CRect& rect);
   virtual CSize CalcContentSize() const;
+  // Kinds: 0 the expand button or none, 1 current, 2 next, 3 previous, 4 and 5 first while none is current.
+  virtual int FindNextItem(int nKind) const;
   virtual bool InsertItemRecord(int nIndex, const CTkPopupMenuItem& item);
+  virtual CTkPopupMenuTracker& GetTrackingState() const;
 
   // The edit field of an in-place edit item (client coordinates); empty for other items.
   CRect GetEditFieldRect(int nIndex) const;
+  void StartAnimation() override;
+  void OnAnimationFinished() override;
+
+  static const UINT g_nMsgPrepareMenu;
+  static const UINT g_nMsgPopupNext;
+  static const UINT g_nMsgPopupPrev;
+  static const UINT g_nMsgNotifyMenuExpanded;
+  static const UINT g_nMsgNotifyMenuClosed;
 
   // The item record; an index out of range raises the invalid-argument exception.
   CTkPopupMenuItem& GetItem(int nIndex);
@@ -265,8 +306,8 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   static void PaintParentItem(LPARAM nCookie, CDC& dc, CTkPopupBaseWnd& popup, const CRect& rcExclude, int nEdge);
 
   CTkPopupMenuTipWnd m_wndTip;
-  int m_nCurIndex = -1;          // -2/-3 while a scroll button is pressed
-  int m_nDelayedIndex = -1;      // item whose sub-menu opens on timer 667
+  int m_nCurIndex = -1;      // -2/-3 while a scroll button is pressed
+  int m_nDelayedIndex = -1;  // item whose sub-menu opens on timer 667
   BYTE m_nMenuFlags = 0;
   UINT m_nExpandHoverTime = 0;
   DWORD m_dwTrackFlags = 0;
@@ -301,4 +342,23 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   static int GutterWidthOf(CTkPopupMenuWnd* pMenu);
 
   CRect m_rcContent;  // the content area, client coordinates (CalcWindowRect)
+
+  // The status line of the owner's frame shows the prompt of the current item.
+  void ShowStatusPrompt();
+  // Activates the current item as Enter does.
+  void ActivateCurrentItem();
+  // The menus from this one up to the top.
+  bool IsInMenuChain(CPoint ptScreen) const;
+  void PostNcDestroy() override;
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnCancelMode();
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 };
+
+// The tool bar's menu-tracking mode: while it is on, Left and Right in a menu move along the
+// menu bar (g_nMsgPopupPrev, g_nMsgPopupNext) and closing a menu ends the tool bar's tracking.
+extern bool g_bTkToolBarMenuTracking;
+bool IsPopupMenuTracking();
+void CancelPopupMenuTracking();

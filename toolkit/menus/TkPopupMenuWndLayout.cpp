@@ -356,7 +356,8 @@ void CTkPopupMenuWnd::PaintItem(const PopupDrawItemInfo& info) {
   }
   if (item.IsButtonStyle()) {
     const bool bHot = (item.m_nFlags & TKPMI_CURRENT) && !bChildVisible;
-    PaintButtonData data(this, 0, *info.pRect, item.m_strText, icon, PaintButtonData::alignLeft | PaintButtonData::alignVCenter,
+    PaintButtonData data(this, 0, *info.pRect, item.m_strText, icon,
+                         PaintButtonData::alignLeft | PaintButtonData::alignVCenter,
                          static_cast<HFONT>(pm->GetFont(TKFONT_NORMAL).GetSafeHandle()), 0, true, true, bHot, bHot,
                          false, item.IsEnabled(), false, false, false, item.IsSubMenu(), false);
     pm->PaintPushButton(dc, data);
@@ -370,14 +371,13 @@ void CTkPopupMenuWnd::PaintItem(const PopupDrawItemInfo& info) {
                       info.pRect->top - GetItemRectOrEmpty(item.m_nIndex).top);
     editText = (item.m_nEditFlags & 2) ? item.m_strEdited : *item.m_pEditValue;
   }
-  MenuItemPaintData data(this, 0, *info.pRect, item.m_nIconAreaWidth, item.IsSeparator() ? "" : LPCSTR(item.m_strText),
-                         item.IsSeparator() ? "" : LPCSTR(item.m_strAccelText), icon,
-                         UINT(item.IsCommand() ? item.m_nCmdID : 0), item.IsSubMenu(),
-                         (item.m_nFlags & TKPMI_CURRENT) != 0, (item.m_nFlags & TKPMI_CHECKED) != 0,
-                         (item.m_nFlags2 & TKPMI2_RADIO) != 0, (item.m_nFlags2 & TKPMI2_INDETERMINATE) != 0,
-                         item.IsEnabled(), (info.nFlags & PopupDrawItemInfo::rarelyUsed) != 0,
-                         (info.nFlags & PopupDrawItemInfo::prevRarelyUsed) != 0,
-                         (info.nFlags & PopupDrawItemInfo::nextRarelyUsed) != 0, rcEdit, editText);
+  MenuItemPaintData data(
+      this, 0, *info.pRect, item.m_nIconAreaWidth, item.IsSeparator() ? "" : LPCSTR(item.m_strText),
+      item.IsSeparator() ? "" : LPCSTR(item.m_strAccelText), icon, UINT(item.IsCommand() ? item.m_nCmdID : 0),
+      item.IsSubMenu(), (item.m_nFlags & TKPMI_CURRENT) != 0, (item.m_nFlags & TKPMI_CHECKED) != 0,
+      (item.m_nFlags2 & TKPMI2_RADIO) != 0, (item.m_nFlags2 & TKPMI2_INDETERMINATE) != 0, item.IsEnabled(),
+      (info.nFlags & PopupDrawItemInfo::rarelyUsed) != 0, (info.nFlags & PopupDrawItemInfo::prevRarelyUsed) != 0,
+      (info.nFlags & PopupDrawItemInfo::nextRarelyUsed) != 0, rcEdit, editText);
   data.m_bEditDropped = bChildVisible && item.m_pEditValue;
   pm->PaintMenuItem(dc, data);
 }

@@ -6,6 +6,7 @@
 #include "core/Paths.h"
 #include "core/PinyinTable.h"
 #include "core/StockManager.h"
+#include "datastore/MarketInitFile.h"
 
 namespace {
 CDataSideServices s_leastServices;
@@ -18,7 +19,13 @@ void SetDataSideServices(CDataSideServices* pServices) { s_pServices = pServices
 void CDataSideServices::LoadPinyinTable() { ::LoadPinyinTable(); }
 void CDataSideServices::CreateReservedMarkets() { ::CreateReservedMarkets(); }
 
-void CDataSideServices::ReadMarketFiles() { ReadStockByFile(""); }
+void CDataSideServices::ReadMarketFiles() {
+  // Markets applied from the servers later are saved to the local store as well.
+  SetMarketStoreSaver(&SaveMarketInitFile);
+  ReadStockByFile("");
+}
+
+void CDataSideServices::SaveMarketInitFiles() { SaveAllMarketInitFiles(); }
 
 void CDataSideServices::LoadFinanceAndExRights() {
   LoadCurrentFinance("");

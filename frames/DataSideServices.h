@@ -28,7 +28,7 @@ class CDataSideServices {
   virtual void LoadBlocks(int nFlag) { (void)nFlag; }
   virtual void LoadOldNames() {}
   // The local store's initialisation file of every market.
-  virtual void SaveMarketInitFiles() {}
+  virtual void SaveMarketInitFiles();
   virtual void BuildColumnCatalogue() {}
   virtual void FreeColumnCatalogue() {}
   virtual void LoadFinanceAndExRights();

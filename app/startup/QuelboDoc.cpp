@@ -1,8 +1,8 @@
 #include "app/startup/QuelboDoc.h"
 
-#include "app/startup/PageFrameStandIns.h"
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
+#include "frames/KPChildFrame.h"
 
 IMPLEMENT_DYNCREATE(CQuelboDoc, CKPDoc)
 
@@ -22,8 +22,8 @@ BOOL CQuelboDoc::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
     CWnd* pFrame = pView->GetParentFrame();
     if (pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) {
       // The default quote page is kept only while it shows a technical-analysis page.
-      const CPageRecord* pRecord = PageRecordOf(static_cast<CKPChildFrame*>(pFrame));
-      if (pRecord && pRecord->m_nTemplateId == -1 && !pPage->IsPageType(4) && !pPage->IsPageType(5)) return FALSE;
+      const CPageRecord& record = static_cast<CKPChildFrame*>(pFrame)->m_PageRecord;
+      if (record.m_nTemplateId == -1 && !pPage->IsPageType(4) && !pPage->IsPageType(5)) return FALSE;
     }
   }
   return CKPDoc::DoSave(lpszPathName, bReplace);

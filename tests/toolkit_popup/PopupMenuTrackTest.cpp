@@ -94,11 +94,18 @@ class PopupTrackTest : public PopupMenuTest {
   int savedAnimation = 0;
 };
 
-// The log without the status-line prompts.
+// What reached the target besides the menu's own notices (prompts, preparing, closing, expanding).
 std::vector<std::string> WithoutPrompts(std::vector<std::string> log) {
-  log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("prompt", 0) == 0; }),
+  log.erase(std::remove_if(log.begin(), log.end(),
+                           [](const std::string& s) {
+                             return s.rfind("prompt", 0) == 0 || s == "prepare" || s == "closed" || s == "expanded";
+                           }),
             log.end());
   return log;
+}
+
+bool Heard(const std::vector<std::string>& log, const char* what) {
+  return std::find(log.begin(), log.end(), what) != log.end();
 }
 
 TEST_F(PopupTrackTest, EnterDeliversTheCommandToTheTarget) {
@@ -111,7 +118,9 @@ TEST_F(PopupTrackTest, EnterDeliversTheCommandToTheTarget) {
   EXPECT_EQ(menu->GetCurrentIndex(), 1);
   Press(VK_RETURN);
   EXPECT_FALSE(IsPopupMenuTracking());
-  EXPECT_EQ(WithoutPrompts(TakeLog()), (std::vector<std::string>{"menu message 2001", "command 2001"}));
+  const std::vector<std::string> log = TakeLog();
+  EXPECT_EQ(WithoutPrompts(log), (std::vector<std::string>{"menu message 2001", "command 2001"}));
+  EXPECT_TRUE(Heard(log, "closed"));
   EXPECT_EQ(sounds.played.back(), TKSOUND_MENU_COMMAND);
   EXPECT_EQ(TkLastDeliveredCommand().strText, CString("\xB4\xF2\xBF\xAA(&O)..."));
 }
@@ -331,8 +340,10 @@ TEST_F(PopupTrackTest, ExpandsAfterHoveringOnTheExpandButton) {
   Hover(menu, -4);
   Tick(600);
   EXPECT_FALSE(menu->IsItemDisplayed(8));
+  TakeLog();
   for (int i = 0; i < 12; ++i) Tick(30);
   EXPECT_TRUE(menu->IsItemDisplayed(8));
+  EXPECT_TRUE(Heard(TakeLog(), "expanded"));
 }
 
 TEST_F(PopupTrackTest, ModalTrackingReportsTheIdWithoutDelivering) {
@@ -428,4 +439,29 @@ TEST_F(PopupTrackTest, SubMenuJoinedToItsItem) {
   TestCanvas canvas(rc.Width(), rc.Height());
   CopyWindow(second->m_hWnd, canvas);
   EXPECT_EQ(CheckSnapshot(canvas, "popup_submenu_joined.png"), "");
+}
+
+TEST_F(PopupTrackTest, TheTargetPreparesTheMenu) {
+  // The target enables the disabled command while it prepares the menu.
+  const struct {
+    BYTE answer;
+    bool opened;
+    bool enabled;  // the disabled item, when the states were asked again
+  } cases[] = {{0, true, false}, {PrepareMenuInfo::updateAgain, true, true}, {PrepareMenuInfo::cancel, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.answer));
+    target->nPrepareAnswer = c.answer;
+    target->bDisableDisabled = true;
+    auto* menu = new CTkPopupMenuWnd;  // deleted when the tracking ends, or fails to start
+    ASSERT_TRUE(menu->LoadMenu(target->m_hWnd, IDM_POPUP));
+    TakeLog();
+    EXPECT_EQ(menu->TrackPopupMenu(0, 100, 100), c.opened);
+    EXPECT_EQ(IsPopupMenuTracking(), c.opened);
+    EXPECT_TRUE(Heard(TakeLog(), "prepare"));
+    if (c.opened) {
+      EXPECT_EQ(menu->GetItem(5).IsEnabled(), c.enabled);
+    }
+    CancelPopupMenuTracking();
+    Pump();
+  }
 }

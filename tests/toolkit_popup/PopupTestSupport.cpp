@@ -34,6 +34,17 @@ BOOL CPopupTestTarget::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
                                                      : "prompt";
     log.push_back(std::string(name) + " " + std::to_string(wParam));
   }
+  if (message == CTkPopupMenuWnd::g_nMsgPrepareMenu) {
+    auto* info = reinterpret_cast<PrepareMenuInfo*>(wParam);
+    log.push_back(info->pMenu == reinterpret_cast<CTkPopupMenuWnd*>(lParam) ? "prepare" : "prepare with another menu");
+    info->nFlags = nPrepareAnswer;
+    bDisableDisabled = false;
+    return TRUE;
+  }
+  if (message == CTkPopupMenuWnd::g_nMsgNotifyMenuExpanded || message == CTkPopupMenuWnd::g_nMsgNotifyMenuClosed) {
+    log.push_back(message == CTkPopupMenuWnd::g_nMsgNotifyMenuExpanded ? "expanded" : "closed");
+    return TRUE;
+  }
   if (message == CTkPopupMenuWnd::g_nMsgPopupDrawLeftArea) {
     auto* info = reinterpret_cast<PopupDrawLeftAreaInfo*>(lParam);
     info->pDC->FillSolidRect(info->pRect, RGB(255, 0, 255));

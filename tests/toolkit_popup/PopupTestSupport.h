@@ -19,6 +19,7 @@ class CPopupTestTarget : public CFrameWnd {
   std::vector<std::string> log;
   bool bDisableDisabled = true;
   LRESULT nDrawItemAnswer = 0;
+  BYTE nPrepareAnswer = 0;  // the flags g_nMsgPrepareMenu answers with
 
  protected:
   afx_msg void OnCommandRange(UINT nID) { log.push_back("command " + std::to_string(nID)); }

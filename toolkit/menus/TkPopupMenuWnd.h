@@ -165,6 +165,16 @@ struct PopupDrawItemInfo {
   BYTE nFlags;
 };
 
+// wParam of g_nMsgPrepareMenu: the receiver sets updateAgain to have the command states asked
+// again, cancel to keep the menu closed.
+#pragma pack(push, 1)
+struct PrepareMenuInfo {
+  enum { updateAgain = 0x01, cancel = 0x02 };
+  BYTE nFlags = 0;
+  CTkPopupMenuWnd* pMenu = nullptr;
+};
+#pragma pack(pop)
+
 // lParam of g_nMsgPopupDrawLeftArea.
 struct PopupDrawLeftAreaInfo {
   CDC* pDC;

@@ -14,17 +14,6 @@
 #define TKPM_TIMER_SCROLL 668
 #define TKPM_TIMER_EXPAND 670
 
-namespace {
-
-// wParam of g_nMsgPrepareMenu.
-struct PrepareMenuInfo {
-  enum { updateAgain = 0x01, cancel = 0x02 };
-  BYTE nFlags = 0;
-  CTkPopupMenuWnd* pMenu = nullptr;
-};
-
-}  // namespace
-
 const UINT CTkPopupMenuWnd::g_nMsgPrepareMenu = ::RegisterWindowMessage("CTkPopupMenuWnd::g_nMsgPrepareMenu");
 const UINT CTkPopupMenuWnd::g_nMsgPopupNext = ::RegisterWindowMessage("CTkPopupMenuWnd::g_nMsgPopupNext");
 const UINT CTkPopupMenuWnd::g_nMsgPopupPrev = ::RegisterWindowMessage("CTkPopupMenuWnd::g_nMsgPopupPrev");

@@ -20,20 +20,7 @@ CTkMemoryDC::CTkMemoryDC(CDC* pTarget, const RECT* pRect, DWORD dwFlags) : m_pTa
   if (dwFlags & monochrome) {
     m_bitmap.CreateBitmap(cx, cy, 1, 1, nullptr);
   } else if (dwFlags & dibSection) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    bmi.bmiHeader.biSizeImage = DWORD(cx) * DWORD(cy) * 4;
-    void* bits = nullptr;
-    HBITMAP hDib = ::CreateDIBSection(pTarget->m_hDC, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (hDib) {
-      m_bitmap.Attach(hDib);
-      m_pBits = static_cast<DWORD*>(bits);
-    }
+    if (HBITMAP hDib = CreateDib32(cx, cy, &m_pBits, pTarget->m_hDC)) m_bitmap.Attach(hDib);
   } else {
     m_bitmap.CreateCompatibleBitmap(pTarget, cx, cy);
   }
@@ -46,6 +33,21 @@ CTkMemoryDC::CTkMemoryDC(CDC* pTarget, const RECT* pRect, DWORD dwFlags) : m_pTa
     BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), pTarget, m_rect.left, m_rect.top, SRCCOPY);
   else if (dwFlags & fillBackground)
     FillSolidRect(&m_rect, pTarget->GetBkColor());
+}
+
+HBITMAP CTkMemoryDC::CreateDib32(int cx, int cy, DWORD** ppBits, HDC hDC) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = cx;
+  bmi.bmiHeader.biHeight = cy;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  bmi.bmiHeader.biSizeImage = DWORD(cx) * DWORD(cy) * 4;
+  void* bits = nullptr;
+  HBITMAP hBitmap = ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  *ppBits = hBitmap ? static_cast<DWORD*>(bits) : nullptr;
+  return hBitmap;
 }
 
 CTkMemoryDC::~CTkMemoryDC() {

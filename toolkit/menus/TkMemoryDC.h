@@ -29,6 +29,9 @@ class CTkMemoryDC : public CDC {
   DWORD* GetBits() const { return m_pBits; }
   const CRect& GetRect() const { return m_rect; }
 
+  // A bottom-up 32-bit DIB section of cx x cy and its pixels (null on failure).
+  static HBITMAP CreateDib32(int cx, int cy, DWORD** ppBits, HDC hDC = nullptr);
+
  private:
   CBitmap m_bitmap;
   CBitmap* m_pOldBitmap = nullptr;

@@ -65,7 +65,8 @@ void BM_PopupMenuBuildAndPaint(benchmark::State& state) {
     menu.DestroyWindow();
     menuSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
   }
-  // The reference: the labels and icons drawn one under the other.
+  // The reference: the labels and icons drawn one under the other, unclipped.
+  SelectClipRgn(canvas, nullptr);
   const int reps = 50;
   const auto t0 = Clock::now();
   for (int r = 0; r < reps; ++r) {

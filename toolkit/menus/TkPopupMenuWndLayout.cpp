@@ -407,23 +407,26 @@ void CTkPopupMenuWnd::DoPaint(CDC& dcTarget, bool bUseBackBuffer) {
   CRect rcClient;
   GetClientRect(&rcClient);
   const CRect A = m_rcContent;
-  // The back buffer starts as the window's pixels, so that the shadow strips keep what lies
-  // beneath while the menu paints its content and its joint with the exclude area.
-  CTkMemoryDC mem(&dcTarget, &rcClient, bUseBackBuffer ? CTkMemoryDC::useBitmap | CTkMemoryDC::copyTarget : 0);
+  // The back buffer covers what the menu paints: the content and its joint with the exclude
+  // area; the shadow strips keep what lies beneath.
+  CRect rcPainted = A;
+  if ((m_nPlacement & 2) && m_nCombinedEdge) rcPainted.UnionRect(&rcPainted, &m_rcCombine);
+  CTkMemoryDC mem(&dcTarget, &rcPainted, bUseBackBuffer ? CTkMemoryDC::useBitmap : 0);
   CDC& dc = mem;
   CFont* pOldFont = dc.SelectObject(&pm->GetFont(TKFONT_NORMAL));
   dc.FillSolidRect(&A, pm->GetMenuFrameFillColor());
   pm->PaintMenuBorder(dc, A, reinterpret_cast<LPARAM>(this), 0);
 
-  // The items, clipped to the room between the buttons and the borders.
+  // The items, clipped to the room between the buttons and the borders. Without buttons the
+  // items fit between the borders, and text drawn without a clip region is much cheaper.
+  if (m_nMenuFlags & (TKPM_HIDDEN_ITEMS | TKPM_SCROLLING))
+    dc.IntersectClipRect(rcClient.left, A.top + B, rcClient.right, A.bottom - B);
   if (m_nMenuFlags & TKPM_HIDDEN_ITEMS)
     dc.ExcludeClipRect(rcClient.left, m_rcExpand.top - 1, rcClient.right, m_rcExpand.bottom + 1);
   if (m_nMenuFlags & TKPM_SCROLLING) {
     if (m_nScrollPos != 0) dc.ExcludeClipRect(&m_rcScrollUp);
     if (m_nScrollPos != GetMinScrollPos()) dc.ExcludeClipRect(&m_rcScrollDown);
   }
-  dc.ExcludeClipRect(rcClient.left, rcClient.top, rcClient.right, A.top + B);
-  dc.ExcludeClipRect(rcClient.left, A.bottom - B, rcClient.right, rcClient.bottom);
   PopupVisibleItemList list;
   BuildVisibleItemList(&dc, list);
   const bool bRareLook = TkPopupMenuGlobalSettings().bHighlightRarelyUsed;

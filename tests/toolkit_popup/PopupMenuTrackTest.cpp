@@ -420,6 +420,10 @@ TEST_F(PopupTrackTest, DisplayOnlyShowsEverythingWithoutTracking) {
   EXPECT_EQ(menu->GetTrackFlags() & 0x1FF0, DWORD(0x1700));
   Press(VK_DOWN);
   EXPECT_EQ(menu->GetCurrentIndex(), -1);
+  // A click on it neither activates it nor is eaten.
+  EXPECT_EQ(menu->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(target->m_hWnd),
+                              MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+            MA_NOACTIVATE);
   menu->DestroyWindow();
 }
 
@@ -464,4 +468,17 @@ TEST_F(PopupTrackTest, TheTargetPreparesTheMenu) {
     CancelPopupMenuTracking();
     Pump();
   }
+}
+
+TEST_F(PopupTrackTest, TheTipOfAnItemAppearsASecondLater) {
+  CTkPopupMenuWnd* menu = Track(IDM_POPUP);
+  ASSERT_FALSE(Profile()->GetCommand(ID_PM_OPEN)->GetStatusText().IsEmpty());
+  Hover(menu, 1);
+  Tick(900);
+  EXPECT_FALSE(menu->IsTipVisible());
+  Tick(150);
+  EXPECT_TRUE(menu->IsTipVisible());
+  Hover(menu, 2);  // another item: the tip goes
+  EXPECT_FALSE(menu->IsTipVisible());
+  Press(VK_ESCAPE);
 }

@@ -364,6 +364,7 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   afx_msg void OnCancelMode();
   afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
   afx_msg void OnDestroy();
+  afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   DECLARE_MESSAGE_MAP()
 };
 

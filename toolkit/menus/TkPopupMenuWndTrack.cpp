@@ -823,6 +823,28 @@ void CTkPopupMenuWnd::OnDestroy() {
   CTkPopupBaseWnd::OnDestroy();
 }
 
+int CTkPopupMenuWnd::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+  if (!IsDisplayOnly()) return CTkPopupBaseWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
+  // A shown menu is raised with its open sub-menus and painted at once.
+  std::vector<CTkPopupMenuWnd*> chain{this};
+  for (bool bFound = true; bFound;) {
+    bFound = false;
+    for (CTkPopupMenuItem& item : chain.back()->m_items) {
+      if (item.m_pSubMenu && item.m_pSubMenu->GetSafeHwnd() && item.m_pSubMenu->IsWindowVisible()) {
+        chain.push_back(item.m_pSubMenu);
+        bFound = true;
+        break;
+      }
+    }
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    (*it)->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    CClientDC dc(*it);
+    (*it)->DoPaint(dc, true);
+  }
+  return MA_NOACTIVATE;
+}
+
 void CTkPopupMenuWnd::PostNcDestroy() {
   CTkPopupMenuTracker& state = GetTrackingState();
   // The destroyed window of the tracked menu ends the tracking, which deletes the menu.

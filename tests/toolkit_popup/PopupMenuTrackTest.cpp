@@ -349,17 +349,23 @@ TEST_F(PopupTrackTest, ExpandsAfterHoveringOnTheExpandButton) {
 TEST_F(PopupTrackTest, ModalTrackingReportsTheIdWithoutDelivering) {
   // A real clock here: the modal wait sleeps until input or a timer comes.
   QSetTimerClock(nullptr);
-  static int step = 0;
-  step = 0;
+  // Every 60 ms: Down until an item is current, then Enter, until the tracking ends (a slow
+  // machine may let a key come too soon after the last one).
+  static CTkPopupMenuWnd* tracked = nullptr;
   ::SetTimer(target->m_hWnd, 77, 60, [](HWND hWnd, UINT, UINT_PTR, DWORD) {
-    InjectKeyPress(++step == 1 ? VK_DOWN : VK_RETURN);
-    if (step == 2) ::KillTimer(hWnd, 77);
+    if (!IsPopupMenuTracking()) {
+      ::KillTimer(hWnd, 77);
+      return;
+    }
+    InjectKeyPress(tracked->GetCurrentIndex() < 0 ? VK_DOWN : VK_RETURN);
   });
   int result = -1;
   auto* menu = new CTkPopupMenuWnd;
+  tracked = menu;
   ASSERT_TRUE(menu->LoadMenu(target->m_hWnd, IDM_POPUP));
   EXPECT_TRUE(menu->TrackPopupMenu(PMTF_MODAL | PMTF_NO_COMMANDS, 100, 100, nullptr, 0, nullptr, &result));
   QSetTimerClock(&clock);
+  ::KillTimer(target->m_hWnd, 77);
   EXPECT_FALSE(IsPopupMenuTracking());
   EXPECT_EQ(result, ID_PM_OPEN);
   Pump();

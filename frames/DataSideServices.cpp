@@ -37,7 +37,7 @@ void CDataSideServices::LoadFinanceAndExRights() {
 }
 
 void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
-  ::StoreAnswerLocally(pAnswer, nLength, 0);
+  ::StoreAnswerLocally(pAnswer, nLength, nLength);
 }
 
 void CDataSideServices::ShowPromptText(LPCSTR pszText) {

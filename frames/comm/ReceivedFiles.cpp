@@ -15,6 +15,7 @@
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
 #include "core/StockManager.h"
+#include "datastore/LocalCommManager.h"
 #include "formula/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
@@ -139,11 +140,6 @@ const IniSection* FindSection(const std::vector<IniSection>& sections, const std
   return nullptr;
 }
 
-BOOL FileExists(const CString& path) {
-  const DWORD dw = GetFileAttributes(path);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 CReceivedFileServices s_leastServices;
 CReceivedFileServices* s_pServices = &s_leastServices;
 
@@ -163,6 +159,11 @@ BOOL IsPlainFileName(LPCSTR pszName) {
     if (c >= 0x81 && c <= 0xFE && i + 1 < name.GetLength()) ++i;
   }
   return TRUE;
+}
+
+BOOL IsExistingFile(LPCSTR pszPath) {
+  const DWORD dw = GetFileAttributes(pszPath);
+  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 BOOL IsInstallationRelativePath(LPCSTR pszPath) {
@@ -257,7 +258,7 @@ int HandleServerConfigAnswer(const BYTE* pAnswer, int nLength) {
 
   if (std::atoi(force.c_str()) != 0) {
     const CString backup = target + "Bak";
-    const BOOL bHadTarget = FileExists(target);
+    const BOOL bHadTarget = IsExistingFile(target);
     if (bHadTarget) {
       ::DeleteFile(backup);
       if (!::MoveFile(target, backup)) {
@@ -515,11 +516,12 @@ int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue) {
   CLocalDataInterface* pLocal = GetLocalDataInterface();
   QEVHANDLE hLocal = GetLocalDataHandle();
   if (!pLocal || !hLocal) return 0;
-  LocalStoreRecord record;
-  record.lTradingDate = CommonTradingDate();
-  record.lLength = nLength;
-  record.pAnswer = pAnswer;
-  record.lValue = nValue;
+  LocalCommCommand record{};
+  record.m_wCode = LOCAL_COMMAND_STORE;
+  record.m_dwTag = static_cast<DWORD>(CommonTradingDate());
+  record.m_dwLength = static_cast<DWORD>(nLength);
+  record.m_pData = pAnswer;
+  record.m_dwOption = static_cast<DWORD>(nValue);
   // Answers too short to carry a file name are stored as they are.
   if (nLength < kStoreReadLength) return pLocal->Send(hLocal, &record, sizeof record, 0);
 
@@ -541,7 +543,7 @@ int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue) {
     if (nSemicolon <= 0) return 0;
     const CString key = text.Left(nSemicolon);
     const CString file = GetPathOfType(PATH_SETTING) + "InfoPrompt.cfg";
-    if (FileExists(file)) {
+    if (IsExistingFile(file)) {
       if (key != s_strLastPromptKey) {
         const std::string old = ReadWholeFile(file);
         WriteWholeFile(file, pAnswer + kFileHeaderLength, lFile);

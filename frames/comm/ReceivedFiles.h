@@ -12,16 +12,8 @@
 BOOL IsPlainFileName(LPCSTR pszName);
 // A relative path that stays inside the installation folder ("Setting\a.ini").
 BOOL IsInstallationRelativePath(LPCSTR pszPath);
-
-// The record that offers an answer to the local data store (in-process; the answer is the
-// sender's, valid during the call).
-struct LocalStoreRecord {
-  WORD wType = 0x0C11;
-  INT32 lTradingDate = 0;
-  INT32 lLength = 0;
-  const void* pAnswer = nullptr;
-  INT32 lValue = 0;
-};
+// A file (not a folder) of that path exists.
+BOOL IsExistingFile(LPCSTR pszPath);
 
 // The date of the Shanghai market when the Shenzhen market carries the same, else 0.
 INT32 CommonTradingDate();
@@ -64,7 +56,9 @@ CString SaveAnswerFile(const BYTE* pBytes, int nLength, LPCSTR pszTarget);
 // The data files and transferred files (0x0505, 0x0801, 0x0803, 0x0806, 0x0808, 0x0811,
 // 0x0813); FALSE for another type or a refused answer.
 BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength);
-// Offers an answer to the local data store; its result, or 0.
+// Offers an answer to the local data store (a store command, LocalCommManager.h, whose tag is
+// the common trading date and whose option is nValue: the answer's length from the page
+// frame); the store's result, or 0.
 int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue);
 
 // Forgets the notice-shown flag and the last prompt key (tests).

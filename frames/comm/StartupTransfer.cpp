@@ -36,11 +36,6 @@ constexpr int kDataFileRequestLength = 28;
 const char* const kSettingFiles[] = {"dynnews.ini",  "Notice.cfg",    "clientversion.ini",
                                      "sjsxxn.ini",   "condition.ini", "SelectStockTree.ini"};
 
-BOOL FileExists(const CString& path) {
-  const DWORD dw = GetFileAttributes(path);
-  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void PutInt(BYTE* p, int nOffset, INT32 n) { std::memcpy(p + nOffset, &n, 4); }
 void PutShort(BYTE* p, int nOffset, SHORT n) { std::memcpy(p + nOffset, &n, 2); }
 
@@ -129,7 +124,7 @@ CString ConnectionNameOfLoginType(WORD wLoginType) {
 
 int BuildFolderArchiveRequest(BYTE cSequence, UINT nPathType, LPCSTR pszName, BYTE*& pRequest) {
   pRequest = NewHeaderRecord(kArchiveRequestLength, 0x0808, cSequence, 33);
-  const INT32 lDate = FileExists(GetPathOfType(PATH_SETTING) + pszName) ? ReadLastUpdated(pszName) : 0;
+  const INT32 lDate = IsExistingFile(GetPathOfType(PATH_SETTING) + pszName) ? ReadLastUpdated(pszName) : 0;
   PutInt(pRequest, 20, lDate);
   std::strncpy(reinterpret_cast<char*>(pRequest + 24), pszName, 255);
   PutInt(pRequest, 280, static_cast<INT32>(nPathType));
@@ -139,7 +134,7 @@ int BuildFolderArchiveRequest(BYTE cSequence, UINT nPathType, LPCSTR pszName, BY
 int BuildDataFileRequest(BYTE cSequence, WORD wType, LPCSTR pszName, LPCSTR pszLocalFile, int nMode,
                          BYTE*& pRequest) {
   pRequest = NewHeaderRecord(kDataFileRequestLength, wType, cSequence, 1);
-  const BOOL bPresent = FileExists(GetPathOfType(PATH_SETTING) + pszLocalFile);
+  const BOOL bPresent = IsExistingFile(GetPathOfType(PATH_SETTING) + pszLocalFile);
   PutInt(pRequest, 20, nMode == 2 || !bPresent ? 0 : ReadLastUpdated(pszName));
   return kDataFileRequestLength;
 }
@@ -229,7 +224,7 @@ int BuildStartupRequests(const TransferContext& context, WORD wLoginType, int nM
     for (const char* pszName : kSettingFiles) AddFileRequest(first, pszName, cSequence, wLoginType);
     if (context.pServerTexts) BuildPluginFileRequests(first, wLoginType, *context.pServerTexts, context.lRequester);
     const CString negative = GetPathOfType(PATH_SETTING) + "NegativeIndex.ini";
-    if (FileExists(negative)) {
+    if (IsExistingFile(negative)) {
       std::vector<char> keys(32768);
       const DWORD n = GetPrivateProfileString("SHOWVALUE", nullptr, "", keys.data(), keys.size(), negative);
       for (const char* k = keys.data(); k < keys.data() + n && *k; k += std::strlen(k) + 1) {

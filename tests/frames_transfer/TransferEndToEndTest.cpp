@@ -26,6 +26,7 @@
 #include "frames/comm/StartupTransfer.h"
 #include "platform/win/TimerClock.h"
 #include "tests/core/Installation.h"
+#include "tests/frames/FrameTestUtil.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tests/sim/SimProcess.h"
 
@@ -55,18 +56,7 @@ struct QuietServices : CDataSideServices {
   void ShowPromptText(LPCSTR) override {}
 };
 
-// The main window hands "QEV Comm Data" to the page frame, as the main frame's relay does.
-class RelayFrame : public CMDIFrameWnd {
- public:
-  CKPChildFrame* target = nullptr;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == g_nMsgCommData)
-      return target && ::IsWindow(target->GetSafeHwnd()) ? target->OnCommData(wParam, lParam) : 0;
-    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
-  }
-};
+using frametest::RelayMainFrame;
 
 class TransferEndToEndTest : public testing::Test {
  protected:
@@ -82,7 +72,7 @@ class TransferEndToEndTest : public testing::Test {
     FreeAllMarketInfos();
     SetInitWorkerInterval(20);
     app = new CWinApp("TransferEndToEnd");
-    main = new RelayFrame;
+    main = new RelayMainFrame;
     ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
     app->m_pMainWnd = main;
 
@@ -139,7 +129,7 @@ class TransferEndToEndTest : public testing::Test {
 
   QuietServices services;
   CWinApp* app = nullptr;
-  RelayFrame* main = nullptr;
+  RelayMainFrame* main = nullptr;
   CKPChildFrame* frame = nullptr;
   std::string files, log;
   QScopedFakeClock clock_;

@@ -181,6 +181,17 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   EXPECT_NE(std::string::npos, ReadAll(Installation::Path("Setting/ServerConfig.ini")).find("x=1"));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(GetPathOfType(PATH_BLOCK) + "MYBLK.BLK"));
 
+  // Re-initialising asks for the data files again; the archives keep their dates.
+  WriteLastUpdated("selfBlock.zip", 20230101);
+  WriteLastUpdated("sysblock", 20230101);
+  const size_t archives = Logged("0808").size(), blocks = Logged("0806").size();
+  frame->StartInitTransfer(2, LOGIN_QUOTES);
+  ASSERT_TRUE(PumpUntil([&] { return Logged("0808").size() == archives + 8; }));
+  ASSERT_EQ(blocks + 1, Logged("0806").size());
+  EXPECT_EQ(std::string(8, '0'), Logged("0806").back().substr(40, 8));
+  const INT32 date = 20230101;
+  EXPECT_EQ(Hex(reinterpret_cast<const BYTE*>(&date), 4), Logged("0808")[archives].substr(40, 8)) << "selfBlock.zip";
+
   // The files themselves go to the local data store.
   int stored = 0;
   for (const auto& r : GetLocalDataInterface()->Records()) stored += r.wType == 0x0C11;

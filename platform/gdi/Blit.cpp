@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/BlitPaths.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
 
@@ -109,6 +110,123 @@ bool MakeTransfer(Dc* dst, Dc* src, int x, int y, int w, int h, int xs, int ys, 
   return true;
 }
 
+bool g_fastPaths = true;
+
+// The common raster operations on whole rows, for transfers without stretching or mirroring
+// into a colour surface. `bits` are the bits the operation acts on (see DoBlt).
+template <unsigned Code>
+void RopRow(uint32_t* d, const uint32_t* s, int n, uint32_t pat, uint32_t bits) {
+  for (int i = 0; i < n; ++i) {
+    if constexpr (Code == 0xCC) d[i] = s[i];  // the copy keeps the source's alpha byte
+    else if constexpr (Code == 0xEE) d[i] = (s[i] | d[i]) & bits;
+    else if constexpr (Code == 0x88) d[i] = (s[i] & d[i]) & bits;
+    else if constexpr (Code == 0x66) d[i] = (s[i] ^ d[i]) & bits;
+    else if constexpr (Code == 0xF0) d[i] = pat & bits;
+    else if constexpr (Code == 0x5A) d[i] = (pat ^ d[i]) & bits;
+    else if constexpr (Code == 0x55) d[i] = ~d[i] & bits;
+    else if constexpr (Code == 0x00) d[i] = 0;
+    else if constexpr (Code == 0xFF) d[i] = bits;
+  }
+}
+using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t, uint32_t);
+
+RowFn RowFor(unsigned code) {
+  switch (code) {
+    case 0xCC: return [](uint32_t* d, const uint32_t* s, int n, uint32_t, uint32_t) {
+      std::memmove(d, s, size_t(n) * 4);
+    };
+    case 0xEE: return RopRow<0xEE>;
+    case 0x88: return RopRow<0x88>;
+    case 0x66: return RopRow<0x66>;
+    case 0xF0: return RopRow<0xF0>;
+    case 0x5A: return RopRow<0x5A>;
+    case 0x55: return RopRow<0x55>;
+    case 0x00: return RopRow<0x00>;
+    case 0xFF: return RopRow<0xFF>;
+  }
+  return nullptr;
+}
+
+// A transfer of the same size as its source, without a mask, into a colour surface with one
+// of the common operations: row by row over the clip's rectangles. Returns false when the
+// generic path has to do it.
+bool FastBlt(Dc* dst, Dc* src, const Transfer& t, DWORD rop, bool needSrc, uint32_t bits) {
+  if (!g_fastPaths || dst->mono) return false;
+  unsigned code = (rop >> 16) & 0xFF;
+  RowFn row = RowFor(code);
+  if (!row) return false;
+  uint32_t pat = 0;
+  if (UsesPattern(rop)) {
+    Paint p = BrushPaint(*dst, dst->s.brush);
+    if (p.kind != Paint::Solid) return false;
+    pat = p.color;
+  }
+  RECT d = t.d;
+  int ox = 0, oy = 0;  // source surface position minus destination surface position
+  if (needSrc) {
+    if (t.mirrorX || t.mirrorY || t.sw != d.right - d.left || t.sh != d.bottom - d.top) return false;
+    ox = t.sx0 - d.left, oy = t.sy0 - d.top;
+    // Pixels whose source lies outside the source surface stay as they are.
+    d.left = std::max<LONG>(d.left, -ox), d.top = std::max<LONG>(d.top, -oy);
+    d.right = std::min<LONG>(d.right, src->surf.width - ox), d.bottom = std::min<LONG>(d.bottom, src->surf.height - oy);
+    if (d.left >= d.right || d.top >= d.bottom) return true;
+  }
+  // Overlapping parts of one surface: the source is taken out first, so every pixel reads
+  // the picture as it was before the call.
+  std::vector<uint32_t> copy;
+  const uint32_t* base = nullptr;
+  ptrdiff_t stride = 0;
+  if (needSrc) {
+    base = src->PixelAt(d.left + ox, d.top + oy);
+    stride = src->surf.stride;
+    bool sameSurface = src->surf.bits == dst->surf.bits;
+    bool overlap = sameSurface && std::abs(ox) < d.right - d.left && std::abs(oy) < d.bottom - d.top;
+    // One clip rectangle: rows run away from the source, and a row copies as memmove does;
+    // otherwise a pixel could be read after it was written.
+    bool rowsSafe = dst->eff.Rects().size() <= 1 && (oy != 0 || ox == 0 || code == 0xCC);
+    if (overlap && !rowsSafe) {
+      int w = d.right - d.left, h = d.bottom - d.top;
+      copy.resize(size_t(w) * h);
+      for (int y = 0; y < h; ++y) std::memcpy(&copy[size_t(y) * w], base + y * stride, size_t(w) * 4);
+      base = copy.data();
+      stride = w;
+    }
+  }
+  const bool convert = needSrc && src->mono;
+  uint32_t fg = Pix(dst->s.textColor), bg = Pix(dst->s.bkColor);
+  std::vector<uint32_t> line(convert ? size_t(d.right - d.left) : 0);
+  auto rects = dst->eff.Rects();
+  // A copy within one surface whose rows overlap runs from the side the source lies on.
+  bool upward = !copy.data() && needSrc && oy < 0;
+  auto one = [&](const RECT& c, int y) {
+    int l = std::max(c.left, d.left), r = std::min(c.right, d.right);
+    if (l >= r) return;
+    uint32_t* out = dst->PixelAt(l, y);
+    const uint32_t* in = nullptr;
+    if (needSrc) {
+      in = base + (y - d.top) * stride + (l - d.left);
+      if (convert) {
+        for (int i = 0; i < r - l; ++i) line[size_t(i)] = (in[i] & 0xFFFFFF) ? bg : fg;
+        in = line.data();
+      }
+    }
+    row(out, in, r - l, pat, bits);
+  };
+  if (!upward) {
+    for (const RECT& c : rects) {
+      if (c.top >= d.bottom) break;
+      int top = std::max(c.top, d.top), bottom = std::min(c.bottom, d.bottom);
+      for (int y = top; y < bottom; ++y) one(c, y);
+    }
+  } else {
+    for (auto it = rects.rbegin(); it != rects.rend(); ++it) {
+      int top = std::max(it->top, d.top), bottom = std::min(it->bottom, d.bottom);
+      for (int y = bottom - 1; y >= top; --y) one(*it, y);
+    }
+  }
+  return true;
+}
+
 BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws, int hs, DWORD rop,
            Bitmap* mask = nullptr, int xm = 0, int ym = 0) {
   DWORD fore = rop & 0x00FFFFFF;
@@ -117,6 +235,12 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
   if (needSrc && !src) return FALSE;
   Transfer t;
   if (!MakeTransfer(dst, needSrc ? src : nullptr, x, y, w, h, xs, ys, ws, hs, t)) return TRUE;
+  // A 32-bit DIB section takes the operation on all 32 bits (its fourth byte is the
+  // caller's); other surfaces hold colour bits only.
+  const Bitmap* target = dst->s.bitmap;
+  uint32_t bits =
+      target && target->dibSection && !target->mirror && target->bpp == 32 && !dst->mono ? 0xFFFFFFFFu : 0xFFFFFFu;
+  if (!mask && FastBlt(dst, src, t, fore, needSrc, bits)) return TRUE;
   Source s;
   if (needSrc) s = TakeSource(*src, *dst, {t.sx0, t.sy0, t.sx0 + t.sw, t.sy0 + t.sh});
   Paint pat;
@@ -124,11 +248,6 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
   bool halftone = needSrc && dst->s.stretchMode == HALFTONE && !dst->mono &&
                   (t.sw > t.d.right - t.d.left || t.sh > t.d.bottom - t.d.top);
   int dw = t.d.right - t.d.left, dh = t.d.bottom - t.d.top;
-  // A 32-bit DIB section takes the operation on all 32 bits (its fourth byte is the
-  // caller's); other surfaces hold colour bits only.
-  const Bitmap* target = dst->s.bitmap;
-  uint32_t bits =
-      target && target->dibSection && !target->mirror && target->bpp == 32 && !dst->mono ? 0xFFFFFFFFu : 0xFFFFFFu;
   ForEachDest(*dst, t.d, [&](int px, int py, uint32_t& d) {
     uint32_t S = 0, P = 0;
     DWORD op = fore;
@@ -174,6 +293,8 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
 }
 
 }  // namespace
+
+void gdi::UseBlitFastPaths(bool on) { g_fastPaths = on; }
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   GDI_DRAW(dc, hdc);

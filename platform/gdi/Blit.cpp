@@ -6,6 +6,7 @@
 #include "platform/gdi/BlitPaths.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/RowOps.h"
 
 using namespace gdi;
 
@@ -121,11 +122,8 @@ void RopRow(uint32_t* d, const uint32_t* s, int n, uint32_t pat, uint32_t bits) 
     else if constexpr (Code == 0xEE) d[i] = (s[i] | d[i]) & bits;
     else if constexpr (Code == 0x88) d[i] = (s[i] & d[i]) & bits;
     else if constexpr (Code == 0x66) d[i] = (s[i] ^ d[i]) & bits;
-    else if constexpr (Code == 0xF0) d[i] = pat & bits;
     else if constexpr (Code == 0x5A) d[i] = (pat ^ d[i]) & bits;
     else if constexpr (Code == 0x55) d[i] = ~d[i] & bits;
-    else if constexpr (Code == 0x00) d[i] = 0;
-    else if constexpr (Code == 0xFF) d[i] = bits;
   }
 }
 using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t, uint32_t);
@@ -133,16 +131,17 @@ using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t, uint32_t);
 RowFn RowFor(unsigned code) {
   switch (code) {
     case 0xCC: return [](uint32_t* d, const uint32_t* s, int n, uint32_t, uint32_t) {
-      std::memmove(d, s, size_t(n) * 4);
+      if (d + n <= s || s + n <= d) CopyRow(d, s, n);
+      else std::memmove(d, s, size_t(n) * 4);  // a row copied within itself
     };
     case 0xEE: return RopRow<0xEE>;
     case 0x88: return RopRow<0x88>;
     case 0x66: return RopRow<0x66>;
-    case 0xF0: return RopRow<0xF0>;
+    case 0xF0: return [](uint32_t* d, const uint32_t*, int n, uint32_t pat, uint32_t bits) { FillRow(d, n, pat & bits); };
     case 0x5A: return RopRow<0x5A>;
     case 0x55: return RopRow<0x55>;
-    case 0x00: return RopRow<0x00>;
-    case 0xFF: return RopRow<0xFF>;
+    case 0x00: return [](uint32_t* d, const uint32_t*, int n, uint32_t, uint32_t) { FillRow(d, n, 0); };
+    case 0xFF: return [](uint32_t* d, const uint32_t*, int n, uint32_t, uint32_t bits) { FillRow(d, n, bits); };
   }
   return nullptr;
 }

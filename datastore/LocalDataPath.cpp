@@ -1,6 +1,8 @@
 #include "datastore/LocalDataPath.h"
 
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "core/Folders.h"
 #include "core/Paths.h"
@@ -24,6 +26,22 @@ struct LocalDataFolders {
   CString intraday;
   CString infoData;
 };
+
+// A data file's folders are made the first time its path is asked for, not for every file:
+// a market's thousands of files share a few folders. Should one go while the program runs,
+// OpenDataFile makes it again when a file cannot be created in it.
+void MakeFoldersOnce(const CString& folder) {
+  static std::mutex lock;
+  static std::set<std::string> made;
+  const std::string key(folder);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (made.count(key) != 0) return;
+  }
+  if (!CreatePathFolders(folder, TRUE)) return;
+  std::lock_guard<std::mutex> guard(lock);
+  made.insert(key);
+}
 
 LocalDataFolders& Folders() {
   static LocalDataFolders folders;
@@ -173,7 +191,7 @@ CString& GetDataFilePath(CString& path, const StockKey* pKey, WORD wDataType, in
     // Without a base folder the path is relative: nothing is made for it.
     const bool make = !path.IsEmpty();
     path += sub.folder;
-    if (make) CreatePathFolders(path, TRUE);
+    if (make) MakeFoldersOnce(path);
   }
   if (pKey == nullptr || !sub.named) return path;
   char code[7] = {};

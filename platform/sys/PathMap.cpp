@@ -1,4 +1,5 @@
 #include "platform/sys/PathMap.h"
+#include "platform/sys/PathMapInternal.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -172,10 +173,9 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-}  // namespace
-
-std::string QMapPath(const char* path, bool /*forCreate*/) {
-  if (!path || !*path) return {};
+// The path as written, in Linux form: separators, drive, "." and ".." and the names' code
+// page turned, nothing looked up. `comps` gets its components and `absolute` its kind.
+std::string WrittenForm(const char* path, std::vector<std::string>& comps, bool& absolute) {
   std::string s(path);
   // Separators become '/'; the trail byte of a double-byte character may be 0x5C too and is kept.
   for (size_t i = 0; i < s.size(); ++i) {
@@ -187,9 +187,8 @@ std::string QMapPath(const char* path, bool /*forCreate*/) {
   }
   if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
     s.erase(0, 2);
-  const bool absolute = !s.empty() && s[0] == '/';
+  absolute = !s.empty() && s[0] == '/';
 
-  std::vector<std::string> comps;
   size_t pos = 0;
   while (pos <= s.size()) {
     size_t next = s.find('/', pos);
@@ -210,6 +209,24 @@ std::string QMapPath(const char* path, bool /*forCreate*/) {
   std::string whole = absolute ? "/" : "";
   for (const auto& c : comps) whole = Join(whole, c);
   if (whole.empty()) return ".";
+  return whole;
+}
+
+}  // namespace
+
+std::string qsys::WrittenPath(const char* path) {
+  if (!path || !*path) return {};
+  std::vector<std::string> comps;
+  bool absolute = false;
+  return WrittenForm(path, comps, absolute);
+}
+
+std::string QMapPath(const char* path, bool /*forCreate*/) {
+  if (!path || !*path) return {};
+  std::vector<std::string> comps;
+  bool absolute = false;
+  const std::string whole = WrittenForm(path, comps, absolute);
+  if (whole == ".") return whole;
   if (Exists(whole)) return whole;
   // A path handed in as UTF-8 already (from the environment, say) is taken as it is.
   if (!qsys::IsAscii(path) && Exists(path)) return path;

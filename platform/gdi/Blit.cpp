@@ -21,14 +21,16 @@ bool UsesPattern(DWORD rop) {
   return ((c >> 4) ^ c) & 0x0F;
 }
 
-// A source image copied out before the transfer, so overlapping copies within one
-// surface read the old pixels. Pixels are already converted to the destination's kind.
+// The source pixels of a transfer, converted to the destination's kind. They are copied
+// out before the transfer when they need converting or lie on the destination's surface
+// (so overlapping copies within one surface read the old pixels); else read in place.
 struct Source {
   int x0 = 0, y0 = 0, w = 0, h = 0;  // surface rectangle it was taken from
   std::vector<uint32_t> px;
+  const Dc* direct = nullptr;  // read in place from this DC's surface
   bool Get(int sx, int sy, uint32_t& out) const {
     if (sx < x0 || sy < y0 || sx >= x0 + w || sy >= y0 + h) return false;
-    out = px[size_t(sy - y0) * w + (sx - x0)];
+    out = direct ? *direct->PixelAt(sx, sy) : px[size_t(sy - y0) * w + (sx - x0)];
     return true;
   }
 };
@@ -44,6 +46,10 @@ Source TakeSource(const Dc& src, const Dc& dst, RECT rc) {
   s.y0 = rc.top;
   s.w = rc.right - rc.left;
   s.h = rc.bottom - rc.top;
+  if (src.mono == dst.mono && src.surf.bits != dst.surf.bits) {
+    s.direct = &src;
+    return s;
+  }
   s.px.resize(size_t(s.w) * s.h);
   uint32_t fg = Pix(dst.s.textColor), bg = Pix(dst.s.bkColor), srcBk = Pix(src.s.bkColor);
   for (int y = 0; y < s.h; ++y) {
@@ -146,6 +152,64 @@ RowFn RowFor(unsigned code) {
   return nullptr;
 }
 
+// A stretched or mirrored transfer (nearest neighbour, as SourceXY maps): the source column
+// of each destination column is worked out once, and each row is gathered and then put
+// down by the row operation.
+bool FastStretch(Dc* dst, Dc* src, const Transfer& t, RowFn row, uint32_t pat, uint32_t bits) {
+  const int dw = t.d.right - t.d.left, dh = t.d.bottom - t.d.top;
+  if (dst->s.stretchMode == HALFTONE && (t.sw > dw || t.sh > dh)) return false;
+  // Columns whose source lies outside the source surface stay as they are; the others are
+  // one run, as the mapping is monotonic.
+  std::vector<int> columns(static_cast<size_t>(dw));
+  int first = dw, last = -1;
+  for (int ix = 0; ix < dw; ++ix) {
+    const int jx = t.mirrorX ? dw - 1 - ix : ix;
+    const int sx = t.sx0 + int(int64_t(jx) * t.sw / dw);
+    columns[size_t(ix)] = sx;
+    if (sx >= 0 && sx < src->surf.width) first = std::min(first, ix), last = ix;
+  }
+  if (last < 0) return true;
+  // Within one surface the source is taken out first when it meets the destination.
+  RECT from{std::max(t.sx0, 0), std::max(t.sy0, 0), std::min(t.sx0 + t.sw, src->surf.width),
+            std::min(t.sy0 + t.sh, src->surf.height)};
+  if (from.left >= from.right || from.top >= from.bottom) return true;
+  std::vector<uint32_t> copy;
+  const int cw = from.right - from.left;
+  const bool meets = src->surf.bits == dst->surf.bits && from.left < t.d.right && t.d.left < from.right &&
+                     from.top < t.d.bottom && t.d.top < from.bottom;
+  if (meets) {
+    copy.resize(size_t(cw) * (from.bottom - from.top));
+    for (int y = from.top; y < from.bottom; ++y)
+      std::memcpy(&copy[size_t(y - from.top) * cw], src->PixelAt(from.left, y), size_t(cw) * 4);
+  }
+  auto sourceRow = [&](int sy) {  // pixel sx of the row is at [sx - from.left]
+    return meets ? &copy[size_t(sy - from.top) * cw] : src->PixelAt(from.left, sy);
+  };
+  const uint32_t fg = Pix(dst->s.textColor), bg = Pix(dst->s.bkColor);
+  const bool convert = src->mono;
+  std::vector<uint32_t> line(static_cast<size_t>(dw));
+  const int vl = t.d.left + first, vr = t.d.left + last + 1;
+  for (const RECT& c : dst->eff.Rects()) {
+    if (c.top >= t.d.bottom) break;
+    const int l = std::max<int>({c.left, t.d.left, vl}), r = std::min<int>({c.right, t.d.right, vr});
+    const int top = std::max(c.top, t.d.top), bottom = std::min(c.bottom, t.d.bottom);
+    if (l >= r) continue;
+    for (int y = top; y < bottom; ++y) {
+      const int iy = y - t.d.top, jy = t.mirrorY ? dh - 1 - iy : iy;
+      const int sy = t.sy0 + int(int64_t(jy) * t.sh / dh);
+      if (sy < from.top || sy >= from.bottom) continue;
+      const uint32_t* in = sourceRow(sy);
+      const int* map = &columns[size_t(l - t.d.left)];
+      for (int i = 0; i < r - l; ++i) {
+        const uint32_t p = in[map[i] - from.left];
+        line[size_t(i)] = convert ? ((p & 0xFFFFFF) ? bg : fg) : p;
+      }
+      row(dst->PixelAt(l, y), line.data(), r - l, pat, bits);
+    }
+  }
+  return true;
+}
+
 // A transfer of the same size as its source, without a mask, into a colour surface with one
 // of the common operations: row by row over the clip's rectangles. Returns false when the
 // generic path has to do it.
@@ -163,7 +227,8 @@ bool FastBlt(Dc* dst, Dc* src, const Transfer& t, DWORD rop, bool needSrc, uint3
   RECT d = t.d;
   int ox = 0, oy = 0;  // source surface position minus destination surface position
   if (needSrc) {
-    if (t.mirrorX || t.mirrorY || t.sw != d.right - d.left || t.sh != d.bottom - d.top) return false;
+    if (t.mirrorX || t.mirrorY || t.sw != d.right - d.left || t.sh != d.bottom - d.top)
+      return FastStretch(dst, src, t, row, pat, bits);
     ox = t.sx0 - d.left, oy = t.sy0 - d.top;
     // Pixels whose source lies outside the source surface stay as they are.
     d.left = std::max<LONG>(d.left, -ox), d.top = std::max<LONG>(d.top, -oy);

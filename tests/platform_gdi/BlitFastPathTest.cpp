@@ -66,15 +66,26 @@ TEST(BlitFastPaths, SameBitsAsTheGeneralPath) {
               {"SRCINVERT", SRCINVERT}, {"PATCOPY", PATCOPY},       {"PATINVERT", PATINVERT},
               {"DSTINVERT", DSTINVERT}, {"BLACKNESS", BLACKNESS},   {"WHITENESS", WHITENESS}};
   // Where the source lies: another surface or the destination itself, with or without a
-  // clip of several rectangles. The destination is always (3, 4) 25x15.
+  // clip of several rectangles, the same size as the destination (3, 4) 25x15 or stretched
+  // from a source of ws x hs (a negative width mirrors).
   const struct {
     const char* name;
     bool sameSurface, clipped;
-    int xs, ys;
-  } layouts[] = {{"plain", false, false, 6, 2},          {"partly outside", false, false, 20, -5},
-                 {"clipped", false, true, 6, 2},          {"overlap, source above", true, false, 1, 1},
-                 {"overlap, source below", true, false, 7, 8}, {"overlap, source left", true, false, 0, 4},
-                 {"overlap, source right", true, false, 9, 4}, {"overlap, clipped", true, true, 14, 1}};
+    int xs, ys, ws, hs;
+  } layouts[] = {{"plain", false, false, 6, 2, 25, 15},
+                 {"partly outside", false, false, 20, -5, 25, 15},
+                 {"clipped", false, true, 6, 2, 25, 15},
+                 {"overlap, source above", true, false, 1, 1, 25, 15},
+                 {"overlap, source below", true, false, 7, 8, 25, 15},
+                 {"overlap, source left", true, false, 0, 4, 25, 15},
+                 {"overlap, source right", true, false, 9, 4, 25, 15},
+                 {"overlap, clipped", true, true, 14, 1, 25, 15},
+                 {"stretched", false, false, 5, 3, 12, 7},
+                 {"shrunk", false, false, 2, 1, 33, 20},
+                 {"mirrored", false, false, 30, 2, -25, 15},
+                 {"stretched, partly outside", false, false, 25, -4, 20, 10},
+                 {"stretched within itself", true, false, 4, 2, 13, 9},
+                 {"shrunk within itself, clipped", true, true, 1, 0, 34, 21}};
   const int sourceDepths[] = {1, 8, 24, 32};
   const int destDepths[] = {0, 32};
   std::mt19937 rng(65);
@@ -97,13 +108,17 @@ TEST(BlitFastPaths, SameBitsAsTheGeneralPath) {
             DeleteObject(hole);
           }
           const int x = 3, y = 4, w = 25, h = 15, xs = layout.xs, ys = layout.ys;
+          auto blt = [&] {
+            if (layout.ws == w && layout.hs == h) return BitBlt(dst.dc, x, y, w, h, from, xs, ys, rop.rop);
+            return StretchBlt(dst.dc, x, y, w, h, from, xs, ys, layout.ws, layout.hs, rop.rop);
+          };
           const std::vector<BYTE> before = dst.Save();
           gdi::UseBlitFastPaths(false);
-          ASSERT_TRUE(BitBlt(dst.dc, x, y, w, h, from, xs, ys, rop.rop));
+          ASSERT_TRUE(blt());
           const std::vector<BYTE> general = dst.Save();
           dst.Restore(before);
           gdi::UseBlitFastPaths(true);
-          ASSERT_TRUE(BitBlt(dst.dc, x, y, w, h, from, xs, ys, rop.rop));
+          ASSERT_TRUE(blt());
           EXPECT_TRUE(dst.Save() == general)
               << rop.name << ", " << layout.name << ", source depth " << srcDepth << ", destination depth " << destDepth;
           EXPECT_TRUE(general != before) << rop.name << ", " << layout.name << ": nothing drawn";

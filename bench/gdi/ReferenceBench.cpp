@@ -147,6 +147,10 @@ class GlyphCacheText {
         for (int x = std::max<int>(x0, cell.left); x < std::min<int>(x0 + g.w, cell.right); ++x) {
           const unsigned a = cover[x - x0];
           if (!a) continue;
+          if (a == 255) {
+            row[x] = color;
+            continue;
+          }
           const uint32_t v = row[x];
           auto mix = [&](int shift) {
             const int d = int(v >> shift & 0xFF), s = int(color >> shift & 0xFF);

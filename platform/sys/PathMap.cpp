@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,24 @@ std::string ListNoCase(const std::string& dir, const std::string& name) {
 // the queue is taken in before each lookup, so changes from outside are seen at once.
 class FolderNames {
  public:
+  // A forked child shares the parent's change queue: it starts a cache of its own instead,
+  // so that neither takes the other's reports.
+  FolderNames() {
+    pthread_atfork([] { Instance().m_mutex.lock(); }, [] { Instance().m_mutex.unlock(); },
+                   [] {
+                     FolderNames& self = Instance();
+                     if (self.m_fd >= 0) close(self.m_fd);
+                     self.m_fd = -1;
+                     self.m_folders.clear();
+                     self.m_byWatch.clear();
+                     self.m_mutex.unlock();
+                   });
+  }
+  static FolderNames& Instance() {
+    static FolderNames* names = new FolderNames;  // lives to the end, for files opened late
+    return *names;
+  }
+
   std::string Find(const std::string& dir, const std::string& name) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (dir.empty() || dir[0] != '/' || !Ready()) return ListNoCase(dir, name);
@@ -163,8 +182,7 @@ class FolderNames {
 };
 
 std::string FindNoCase(const std::string& dir, const std::string& name) {
-  static FolderNames* names = new FolderNames;  // lives to the end, for files closed late
-  return names->Find(dir, name);
+  return FolderNames::Instance().Find(dir, name);
 }
 
 std::string Join(const std::string& dir, const std::string& name) {

@@ -1,6 +1,5 @@
 #include "app/views/PageConfig.h"
 
-#include <memory>
 #include <vector>
 
 #include "app/views/PageRecord.h"
@@ -131,10 +130,10 @@ BOOL CPageConfig::DeletePage(const CPageRecord* pRecord) {
   return ::WritePrivateProfileString(pRecord->m_strName, nullptr, nullptr, m_strPath);
 }
 
+// Never destroyed, so that objects ending after it at exit may still ask it.
 CPageConfig* GetPageConfig() {
-  static std::unique_ptr<CPageConfig> config;
-  if (!config) config = std::make_unique<CPageConfig>();
-  return config.get();
+  static auto* config = new CPageConfig;
+  return config;
 }
 
 CString GetStartPageName() {

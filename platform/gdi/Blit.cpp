@@ -130,6 +130,7 @@ void RopRow(uint32_t* d, const uint32_t* s, int n, uint32_t pat, uint32_t bits) 
     else if constexpr (Code == 0x66) d[i] = (s[i] ^ d[i]) & bits;
     else if constexpr (Code == 0x5A) d[i] = (pat ^ d[i]) & bits;
     else if constexpr (Code == 0x55) d[i] = ~d[i] & bits;
+    else if constexpr (Code == 0xAA) d[i] = d[i] & bits;
   }
 }
 using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t, uint32_t);
@@ -146,6 +147,7 @@ RowFn RowFor(unsigned code) {
     case 0xF0: return [](uint32_t* d, const uint32_t*, int n, uint32_t pat, uint32_t bits) { FillRow(d, n, pat & bits); };
     case 0x5A: return RopRow<0x5A>;
     case 0x55: return RopRow<0x55>;
+    case 0xAA: return RopRow<0xAA>;
     case 0x00: return [](uint32_t* d, const uint32_t*, int n, uint32_t, uint32_t) { FillRow(d, n, 0); };
     case 0xFF: return [](uint32_t* d, const uint32_t*, int n, uint32_t, uint32_t bits) { FillRow(d, n, bits); };
   }
@@ -291,6 +293,57 @@ bool FastBlt(Dc* dst, Dc* src, const Transfer& t, DWORD rop, bool needSrc, uint3
   return true;
 }
 
+// A masked transfer of the same size between two surfaces, with common operations for both
+// mask values: each row goes through both operations and the mask picks the pixel of one.
+bool FastMaskBlt(Dc* dst, Dc* src, const Transfer& t, DWORD fore, DWORD back, const Bitmap* mask, int xm, int ym,
+                 uint32_t bits) {
+  if (!g_fastPaths || dst->mono || !src || src->surf.bits == dst->surf.bits) return false;
+  if (t.mirrorX || t.mirrorY || t.sw != t.d.right - t.d.left || t.sh != t.d.bottom - t.d.top) return false;
+  RowFn ifSet = RowFor((fore >> 16) & 0xFF), ifClear = RowFor((back >> 16) & 0xFF);
+  if (!ifSet || !ifClear) return false;
+  uint32_t pat = 0;
+  if (UsesPattern(fore) || UsesPattern(back)) {
+    Paint p = BrushPaint(*dst, dst->s.brush);
+    if (p.kind != Paint::Solid) return false;
+    pat = p.color;
+  }
+  const int ox = t.sx0 - t.d.left, oy = t.sy0 - t.d.top;
+  RECT d{std::max<LONG>(t.d.left, -ox), std::max<LONG>(t.d.top, -oy),
+         std::min<LONG>(t.d.right, src->surf.width - ox), std::min<LONG>(t.d.bottom, src->surf.height - oy)};
+  if (d.left >= d.right || d.top >= d.bottom) return true;
+  const uint32_t fg = Pix(dst->s.textColor), bg = Pix(dst->s.bkColor);
+  const size_t n = size_t(d.right - d.left);
+  std::vector<uint32_t> line(n), set(n), clear(n);
+  for (const RECT& c : dst->eff.Rects()) {
+    if (c.top >= d.bottom) break;
+    const int l = std::max(c.left, d.left), r = std::min(c.right, d.right);
+    const int top = std::max(c.top, d.top), bottom = std::min(c.bottom, d.bottom);
+    if (l >= r) continue;
+    const int count = r - l;
+    for (int y = top; y < bottom; ++y) {
+      const uint32_t* in = src->PixelAt(l + ox, y + oy);
+      if (src->mono) {
+        for (int i = 0; i < count; ++i) line[size_t(i)] = (in[i] & 0xFFFFFF) ? bg : fg;
+        in = line.data();
+      }
+      uint32_t* out = dst->PixelAt(l, y);
+      std::memcpy(set.data(), out, size_t(count) * 4);
+      std::memcpy(clear.data(), out, size_t(count) * 4);
+      ifSet(set.data(), in, count, pat, bits);
+      ifClear(clear.data(), in, count, pat, bits);
+      // The mask is laid over the source rectangle; outside the mask counts as clear.
+      const int my = ym + (y - t.d.top);
+      const uint32_t* maskRow = my >= 0 && my < mask->height ? mask->Row(my) : nullptr;
+      for (int i = 0; i < count; ++i) {
+        const int mx = xm + (l + i - t.d.left);
+        const bool bit = maskRow && mx >= 0 && mx < mask->width && (maskRow[mx] & 0xFFFFFF);
+        out[i] = bit ? set[size_t(i)] : clear[size_t(i)];
+      }
+    }
+  }
+  return true;
+}
+
 BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws, int hs, DWORD rop,
            Bitmap* mask = nullptr, int xm = 0, int ym = 0) {
   DWORD fore = rop & 0x00FFFFFF;
@@ -305,6 +358,7 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
   uint32_t bits =
       target && target->dibSection && !target->mirror && target->bpp == 32 && !dst->mono ? 0xFFFFFFFFu : 0xFFFFFFu;
   if (!mask && FastBlt(dst, src, t, fore, needSrc, bits)) return TRUE;
+  if (mask && needSrc && FastMaskBlt(dst, src, t, fore, back, mask, xm, ym, bits)) return TRUE;
   Source s;
   if (needSrc) s = TakeSource(*src, *dst, {t.sx0, t.sy0, t.sx0 + t.sw, t.sy0 + t.sh});
   Paint pat;

@@ -124,6 +124,31 @@ TEST(BlitFastPaths, SameBitsAsTheGeneralPath) {
           EXPECT_TRUE(general != before) << rop.name << ", " << layout.name << ": nothing drawn";
           SelectObject(dst.dc, oldBrush);
         }
+  // Masked transfers: the mask picks one of two operations per pixel; it is smaller than
+  // the transfer and placed off its corner, so some pixels lie outside it.
+  const struct {
+    const char* name;
+    DWORD rop;
+  } masked[] = {{"copy where set", MAKEROP4(SRCCOPY, 0x00AA0029)},
+                {"invert or and", MAKEROP4(SRCINVERT, SRCAND)},
+                {"pattern or paint", MAKEROP4(PATCOPY, SRCPAINT)},
+                {"black or white", MAKEROP4(BLACKNESS, WHITENESS)}};
+  for (int srcDepth : sourceDepths)
+    for (const auto& rop : masked) {
+      Surface dst(32, rng), src(srcDepth, rng), mask(1, rng);
+      HGDIOBJ oldBrush = SelectObject(dst.dc, brush);
+      const std::vector<BYTE> before = dst.Save();
+      gdi::UseBlitFastPaths(false);
+      ASSERT_TRUE(MaskBlt(dst.dc, 2, 3, 30, 18, src.dc, 4, 2, mask.bitmap, 12, 9, rop.rop));
+      const std::vector<BYTE> general = dst.Save();
+      dst.Restore(before);
+      gdi::UseBlitFastPaths(true);
+      ASSERT_TRUE(MaskBlt(dst.dc, 2, 3, 30, 18, src.dc, 4, 2, mask.bitmap, 12, 9, rop.rop));
+      EXPECT_TRUE(dst.Save() == general) << rop.name << ", source depth " << srcDepth;
+      EXPECT_TRUE(general != before) << rop.name << ": nothing drawn";
+      SelectObject(dst.dc, oldBrush);
+    }
+
   // PatBlt goes the same way.
   Surface dst(32, rng);
   HGDIOBJ oldBrush = SelectObject(dst.dc, brush);

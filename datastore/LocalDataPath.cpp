@@ -1,7 +1,9 @@
 #include "datastore/LocalDataPath.h"
 
+#include <sys/stat.h>
+
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "core/Folders.h"
@@ -27,20 +29,23 @@ struct LocalDataFolders {
   CString infoData;
 };
 
-// A data file's folders are made the first time its path is asked for, not for every file:
-// a market's thousands of files share a few folders. Should one go while the program runs,
-// OpenDataFile makes it again when a file cannot be created in it.
+// A market's thousands of data files share a few folders: once a folder is made, one look
+// at its Linux path (no mapping of the name) tells that it is still there.
 void MakeFoldersOnce(const CString& folder) {
   static std::mutex lock;
-  static std::set<std::string> made;
+  static std::map<std::string, std::string> made;  // system path -> Linux path
   const std::string key(folder);
+  std::string linuxPath;
   {
     std::lock_guard<std::mutex> guard(lock);
-    if (made.count(key) != 0) return;
+    auto it = made.find(key);
+    if (it != made.end()) linuxPath = it->second;
   }
+  struct stat st;
+  if (!linuxPath.empty() && stat(linuxPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
   if (!CreatePathFolders(folder, TRUE)) return;
   std::lock_guard<std::mutex> guard(lock);
-  made.insert(key);
+  made[key] = QMapPath(folder);
 }
 
 LocalDataFolders& Folders() {

@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "core/Folders.h"
 #include "core/Paths.h"
 #include "datastore/KLineConverter.h"
 #include "datastore/LocalDataPath.h"
@@ -197,15 +196,9 @@ CFile* OpenDataFile(CString strPath, BOOL bExisting) {
   if (!bExisting) flags |= CFile::modeCreate;
   CFile* file = new (std::nothrow) CFile;
   if (file == nullptr) return nullptr;
-  CFileException error;
-  if (!file->Open(strPath, flags, &error)) {
-    // A folder made earlier in the run and removed since is made again.
-    const int cut = strPath.ReverseFind('\\');
-    if (bExisting || error.m_lOsError != ERROR_PATH_NOT_FOUND || cut <= 0 || !CreatePathFolders(strPath.Left(cut), TRUE) ||
-        !file->Open(strPath, flags)) {
-      delete file;
-      return nullptr;
-    }
+  if (!file->Open(strPath, flags)) {
+    delete file;
+    return nullptr;
   }
   return file;
 }

@@ -101,10 +101,6 @@ void ReadAndConvert(benchmark::State& state, SHORT period) {
         state.SkipWithError("day file not read");
         return;
       }
-      if (period == 1) {
-        out += days->m_nCount;
-        continue;
-      }
       KLineRequestPart part{};
       part.m_nPeriod = period;
       part.m_wDataType = KLINE_DATA_DAY;

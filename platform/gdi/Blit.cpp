@@ -119,8 +119,8 @@ bool MakeTransfer(Dc* dst, Dc* src, int x, int y, int w, int h, int xs, int ys, 
 
 bool g_fastPaths = true;
 
-// The common raster operations on whole rows, for transfers without stretching or mirroring
-// into a colour surface. `bits` are the bits the operation acts on (see DoBlt).
+// The common raster operations on whole rows of a colour surface, the source row already
+// in the destination's kind. `bits` are the bits the operation acts on (see DoBlt).
 template <unsigned Code>
 void RopRow(uint32_t* d, const uint32_t* s, int n, uint32_t pat, uint32_t bits) {
   for (int i = 0; i < n; ++i) {
@@ -212,9 +212,9 @@ bool FastStretch(Dc* dst, Dc* src, const Transfer& t, RowFn row, uint32_t pat, u
   return true;
 }
 
-// A transfer of the same size as its source, without a mask, into a colour surface with one
-// of the common operations: row by row over the clip's rectangles. Returns false when the
-// generic path has to do it.
+// A transfer without a mask into a colour surface with one of the common operations: row by
+// row over the clip's rectangles, straight from the source rows when it is not stretched.
+// Returns false when the generic path has to do it.
 bool FastBlt(Dc* dst, Dc* src, const Transfer& t, DWORD rop, bool needSrc, uint32_t bits) {
   if (!g_fastPaths || dst->mono) return false;
   unsigned code = (rop >> 16) & 0xFF;

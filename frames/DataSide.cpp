@@ -29,7 +29,7 @@ namespace {
 BYTE s_bStartupDone = 0;
 int s_nPageReady = 1;
 HWND s_hMainWnd = nullptr;
-CLocalDataInterface* s_pLocalInterface = new CLocalDataInterface;
+CLocalDataInterface* s_pLocalInterface = new CLocalStoreInterface;
 QEVHANDLE s_hLocalConnection = nullptr;
 CWnd* s_pNewsTicker = nullptr;
 CDlgCalcProgress* s_pProgress = nullptr;

@@ -1,8 +1,8 @@
 // Answers info-list requests (0x0502) with the list of a fixture file given by --info-list:
 // the file is the answer's data block as it travels (an optional 16-byte header, then
 // 256-byte entries). The answer is the request's header, the request's key text at 32, the
-// data's length at 416 and the data from 420. A short request, or any request while no
-// fixture is given, is logged and dropped.
+// data's length at 416 and the data from 420. A short request is logged and dropped; without a
+// fixture the request is left to the other modules.
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -32,17 +32,28 @@ class CSimInfoList : public CSimModule {
     }
     m_data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     m_configured = true;
+    // Installed once every module has added its handlers, after whatever another module does
+    // with the same request (the transfer log records it), whichever registered first.
+    if (m_handlers && m_server) {
+      Handler previous = (*m_handlers)[kInfoListRequest];
+      CSimServer* server = m_server;
+      (*m_handlers)[kInfoListRequest] = [this, server, previous](CSimConnection& c, ByteBuffer& r) {
+        if (previous) previous(c, r);
+        Answer(*server, c, r);
+      };
+    }
     return true;
   }
 
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {
-    handlers[kInfoListRequest] = [this, &server](CSimConnection& c, ByteBuffer& r) { Answer(server, c, r); };
+    m_server = &server;
+    m_handlers = &handlers;
   }
 
  private:
   void Answer(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {
-    if (!m_configured || request.size() < kRequestLength) {
-      server.Log(m_configured ? "info-list request too short" : "info-list request without --info-list");
+    if (request.size() < kRequestLength) {
+      server.Log("info-list request too short");
       return;
     }
     ByteBuffer answer(kAnswerDataOffset + m_data.size(), 0);
@@ -58,6 +69,8 @@ class CSimInfoList : public CSimModule {
 
   bool m_configured = false;
   std::string m_data;
+  CSimServer* m_server = nullptr;
+  std::map<WORD, Handler>* m_handlers = nullptr;
 };
 
 }  // namespace

@@ -4,28 +4,13 @@
 #include <string>
 
 #include "core/Folders.h"
+#include "core/info/FileBytes.h"
 #include "core/Paths.h"
 #include "core/StockManager.h"
 
 namespace {
 const int kKeySize = sizeof(StockKey);
 const int kOldEntrySize = 12;
-
-bool ReadWhole(const CString& path, std::string& bytes) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
-  try {
-    const ULONGLONG n = file.GetLength();
-    if (n > 0x7FFFFFFF) return false;
-    bytes.resize((size_t)n);
-    return n == 0 || file.Read(bytes.data(), (UINT)n) == (UINT)n;
-  } catch (CException* e) {
-    e->Delete();
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;  // "memeroy out": the block reads as empty
-  }
-}
 
 INT32 FirstInt(const std::string& bytes) {
   INT32 v = 0;
@@ -89,7 +74,7 @@ int ReadBlockKeys(CByteArray& keys, LPCSTR pszBlock) {
   keys.RemoveAll();
   if (!pszBlock || !*pszBlock) return 0;
   std::string bytes;
-  if (!ReadWhole(GetBlockFilePath(pszBlock), bytes) || bytes.size() <= 4) return 0;
+  if (!ReadFileBytes(GetBlockFilePath(pszBlock), bytes) || bytes.size() <= 4) return 0;
   if (FirstInt(bytes) != BLOCK_FILE_MAGIC) return 0;
   const int count = (int)((bytes.size() - 4) / kKeySize);
   if (count == 0) return 0;
@@ -102,12 +87,12 @@ int ReadBlockStocks(CPtrArray* pRecords, LPCSTR pszBlock) {
   if (!pszBlock || !*pszBlock) return 0;
   const CString path = GetBlockFilePath(pszBlock);
   std::string bytes;
-  if (!ReadWhole(path, bytes) || bytes.empty()) return 0;
+  if (!ReadFileBytes(path, bytes) || bytes.empty()) return 0;
   if (FirstInt(bytes) != BLOCK_FILE_MAGIC) {
     WORD first = 0;
     std::memcpy(&first, bytes.data(), std::min<size_t>(2, bytes.size()));
     if (first != BLOCK_FILE_OLD_MAGIC || !ConvertOldBlockFile(path, bytes)) return 0;
-    if (!ReadWhole(path, bytes) || FirstInt(bytes) != BLOCK_FILE_MAGIC) return 0;
+    if (!ReadFileBytes(path, bytes) || FirstInt(bytes) != BLOCK_FILE_MAGIC) return 0;
   }
   const size_t count = bytes.size() >= 4 ? (bytes.size() - 4) / kKeySize : 0;
   int found = 0;

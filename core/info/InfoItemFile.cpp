@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/Folders.h"
+#include "core/info/FileBytes.h"
 #include "core/InfoProvider.h"
 #include "core/Paths.h"
 
@@ -71,21 +72,6 @@ class CInfoItemAppender {
   CFile m_file;
   std::unordered_set<std::string> m_items;
 };
-
-// The whole file, or false.
-bool ReadFileBytes(LPCSTR pszPath, std::string& bytes) {
-  CFile file;
-  if (!file.Open(pszPath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return false;
-  try {
-    const ULONGLONG n = file.GetLength();
-    if (n > 0x7FFFFFFF) return false;
-    bytes.resize((size_t)n);
-    return n == 0 || file.Read(bytes.data(), (UINT)n) == (UINT)n;
-  } catch (CException* e) {
-    e->Delete();
-    return false;
-  }
-}
 
 int SearchFolder(const CString& folder, const CStringArray& keywords, INT32 lFrom, INT32 lTo, LPCSTR psz2,
                  LPCSTR psz3, LPCSTR psz4, CInfoItemAppender& result, const CString& extension, HWND hProgress,

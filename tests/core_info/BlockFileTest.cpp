@@ -7,6 +7,7 @@
 #include "core/Folders.h"
 #include "core/StockManager.h"
 #include "core/info/BlockFileReader.h"
+#include "InfoTestUtil.h"
 #include "tests/core/TestUtil.h"
 
 namespace {
@@ -23,12 +24,6 @@ std::string ReadSys(const CString& path) {
   return s;
 }
 
-std::string Int(INT32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string Key(WORD type, const char* code) {
-  StockKey k;
-  k.Set(type, code);
-  return std::string(reinterpret_cast<const char*>(&k), 8);
-}
 // An entry of the earlier format: the code at bytes 2 to 7 of 12.
 std::string OldEntry(const char* code) { return "??" + std::string(code, 6) + "????"; }
 

@@ -9,13 +9,13 @@
 #include "core/WriteReadStandardConfig.h"
 #include "core/info/InfoListEntry.h"
 #include "tests/core/Installation.h"
+#include "InfoTestUtil.h"
 #include "tests/core/TestUtil.h"
 
 static testing::Environment* const g_installation = testing::AddGlobalTestEnvironment(new Installation);
 
 namespace {
 
-std::string S(const CString& s) { return std::string(s.GetString()); }
 CString Setting(const char* name) { return GetAppDirectory() + "Setting\\" + name; }
 
 class InfoProvider : public testing::Test {

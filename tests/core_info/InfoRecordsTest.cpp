@@ -12,6 +12,7 @@
 #include "core/info/InfoItemFile.h"
 #include "core/info/InfoRequest.h"
 #include "tests/core/Installation.h"
+#include "InfoTestUtil.h"
 #include "tests/core/TestUtil.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
@@ -19,12 +20,6 @@
 
 namespace {
 
-std::string S(const CString& s) { return std::string(s.GetString()); }
-CString Sys(const std::string& rel) {
-  CString p = GetAppDirectory() + rel.c_str();
-  p.Replace('/', '\\');
-  return p;
-}
 
 InfoListEntry Entry(INT32 date, const char* title, DWORD id = 1) {
   InfoListEntry e{};

@@ -11,22 +11,11 @@
 #include "core/info/MemoIndex.h"
 #include "core/info/NegativeIndexTables.h"
 #include "tests/core/Installation.h"
+#include "InfoTestUtil.h"
 #include "tests/core/TestUtil.h"
 
 namespace {
 
-std::string S(const CString& s) { return std::string(s.GetString()); }
-CString Sys(const std::string& rel) {
-  CString p = GetAppDirectory() + rel.c_str();
-  p.Replace('/', '\\');
-  return p;
-}
-std::string Int(INT32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
-std::string Key(WORD type, const char* code) {
-  StockKey k;
-  k.Set(type, code);
-  return std::string(reinterpret_cast<const char*>(&k), 8);
-}
 std::vector<std::string> Seats(const BrokerInfo* b) {
   std::vector<std::string> v;
   for (int i = 0; b && i < b->m_nCount; ++i) v.emplace_back(b->GetSeatCode(i), strnlen(b->GetSeatCode(i), 4));

@@ -53,8 +53,12 @@ BOOL ResolveProviderAndKey(const StockKey* pKey, LPCSTR pszKeyFormat, LPCSTR psz
   provider = pszProvider && *pszProvider ? CString(pszProvider) : GetInfoProviderConfig();
   if (provider.IsEmpty()) return FALSE;
   key = pszKey ? pszKey : "";
-  if (key.IsEmpty() && pKey && pszKeyFormat && *pszKeyFormat)
-    key.Format(pszKeyFormat, static_cast<LPCSTR>(GetMarketName(pKey->m_wMarketType)));
+  // The format may come from a file or a server: only its "%s" is filled, never used as a
+  // format string.
+  if (key.IsEmpty() && pKey && pszKeyFormat && *pszKeyFormat) {
+    key = pszKeyFormat;
+    key.Replace("%s", GetMarketName(pKey->m_wMarketType));
+  }
   return !key.IsEmpty();
 }
 

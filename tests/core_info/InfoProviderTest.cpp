@@ -134,6 +134,9 @@ TEST_F(InfoProvider, ResolveReadsTheKeyAndWritesAMissingOneEmpty) {
   ASSERT_EQ(1, keys.GetSize());
   EXPECT_EQ("NEWKEY", S(keys[0]));
   EXPECT_FALSE(ResolveInfoPath(&sh, INFO_KEY_FEATURED, &address, nullptr, nullptr, "A", "", ""));
+  // A key format read from elsewhere is filled, never used as a format string.
+  ASSERT_TRUE(ResolveInfoPath(&sh, "%n%d%s", nullptr, nullptr, &folder, "A", "", "infopath.ini"));
+  EXPECT_EQ(S(GetAppDirectory() + "InfoData\\A\\%n%d" + Gbk("上证").c_str() + "\\"), S(folder));
   Installation::Write("Setting/infopath.ini", "");
   SetInfoProviderConfig("", FALSE);
   EXPECT_FALSE(ResolveInfoPath(&sh, INFO_KEY_FEATURED, &address, nullptr, nullptr, "", "", "infopath.ini"));

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "core/Folders.h"
 #include "core/info/FileBytes.h"
@@ -212,10 +214,13 @@ int FilterInfoEntriesByKeywords(const InfoListEntry* pEntries, int nCount, CPtrA
                                 const CStringArray& keywords, HWND, const std::atomic<int>* pCancel) {
   if (!pEntries || nCount <= 0 || keywords.GetSize() == 0) return 0;
   out.RemoveAll();
+  std::vector<std::string_view> words;
+  for (INT_PTR k = 0; k < keywords.GetSize(); ++k) words.emplace_back(keywords[k].GetString(), keywords[k].GetLength());
   for (int i = 0; i < nCount && !Cancelled(pCancel, false); ++i) {
-    const CString title = pEntries[i].GetTitle();
+    const char* text = pEntries[i].m_szTitle;
+    const std::string_view title(text, strnlen(text, sizeof pEntries[i].m_szTitle));
     BOOL all = TRUE;
-    for (INT_PTR k = 0; k < keywords.GetSize() && all; ++k) all = title.Find(keywords[k]) >= 0;
+    for (size_t k = 0; k < words.size() && all; ++k) all = title.find(words[k]) != std::string_view::npos;
     if (all) out.Add(const_cast<InfoListEntry*>(&pEntries[i]));
   }
   return (int)out.GetSize();

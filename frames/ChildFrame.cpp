@@ -262,8 +262,9 @@ void CChildFrame::OnFrameReset() {
 }
 
 void CChildFrame::ApplyPageMenu() {
-  if (IsAppClosing() || !GetMainFrame()) return;
-  PageTrace().push_back("main menu");
+  if (IsAppClosing()) return;
+  PageTrace().push_back("page menu");
+  // The main frame's menu bar follows the page's market once its settings-built menus come.
 }
 
 void CChildFrame::ToggleEnlarged() {

@@ -234,7 +234,7 @@ int CKPChildFrame::DragDataNeedsPage(WPARAM nCode, const DragData* pData) {
   if (IsViewClass(pView, "CViewCompare")) return 0;
   if (IsViewClass(pView, "CViewMenuPage")) return 1;
   if (!pView->IsKindOf(RUNTIME_CLASS(CViewCutPage))) return 1;
-  if (pBase->TestHostStyle(0xE00)) return 0;
+  if (pBase->TestStateFlags(0xE00)) return 0;
   if (IsViewClass(pView, "CViewDetail") || IsViewClass(pView, "CViewInfo") || IsViewClass(pView, "CKPGraphicFinanceView"))
     return 0;
   if (rc == 26236 && IsViewClass(pView, "CViewReport")) return 0;
@@ -448,7 +448,7 @@ BOOL CKPChildFrame::AppendPageSplitMenu(CMenu* pMenu, CWnd* pView, BOOL bForce) 
     return FALSE;
   if (!bForce) {
     auto* pBase = dynamic_cast<CKPBaseView*>(pView);
-    if (!pBase || !pBase->TestHostStyle(2) || pBase->TestHostStyleEx(0x1000000)) return TRUE;
+    if (!pBase || !pBase->TestStateFlags(2) || pBase->TestStateFlags(VIEW_STYLE_SPLIT_PANE)) return TRUE;
   }
   pMenu->AppendMenu(MF_SEPARATOR);
   pMenu->AppendMenu(MF_POPUP, UINT_PTR(CreateWindowOperationsMenu()), "\xB4\xB0\xBF\xDA\xB2\xD9\xD7\xF7");  // 窗口操作

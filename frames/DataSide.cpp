@@ -7,6 +7,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "chartlib/RequestDispatcher.h"
 #include "core/CommDataManager.h"
 #include "core/HiddenStocks.h"
 #include "core/IniSettings.h"
@@ -19,6 +20,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/DataWindowRegistry.h"
+#include "frames/comm/RequestSender.h"
 
 namespace {
 
@@ -102,6 +104,11 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   CCommDataManager* pManager = GetCommDataManager();
   pManager->m_bStartTimers = 0;
   pManager->StartConnections(s_hMainWnd, g_nMsgCommData, 1, 1, 1, 1, 1, 1, FALSE, nullptr);
+  // The chart library's batched requests leave through the page frames' sending road.
+  SetRequestPacketSender([](const void* pBuffer, int nLength, int nFlags, int nKind) {
+    SendRequestPacket(pBuffer, nLength, static_cast<DWORD>(nFlags), nKind);
+    return 1;
+  });
 
   services.ReadMarketFiles();
   services.LoadBlocks(0);

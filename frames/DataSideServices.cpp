@@ -1,5 +1,7 @@
 #include "frames/DataSideServices.h"
 
+#include "chartlib/ProfileHelpers.h"
+#include "chartlib/PublicData.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
 #include "core/MarketInitWorker.h"
@@ -46,3 +48,8 @@ void CDataSideServices::GetControlColors(COLORREF colors[16]) {
 
 // "键盘精灵顺序"
 CString CDataSideServices::GetKeyboardOrderSection() { return "\xbc\xfc\xc5\xcc\xbe\xab\xc1\xe9\xcb\xb3\xd0\xf2"; }
+
+// The hot-block market and the former names come from the chart library's public data.
+void CDataSideServices::LoadBlocks(int nFlag) { GetPublicData()->LoadBlocks(nFlag); }
+
+void CDataSideServices::LoadOldNames() { LoadFormerNames(FALSE); }

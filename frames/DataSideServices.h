@@ -25,8 +25,8 @@ class CDataSideServices {
   virtual BOOL HasFigurePainter() { return FALSE; }
   virtual void LoadMoveCostSettings() {}
   virtual void ReadMarketFiles();
-  virtual void LoadBlocks(int nFlag) { (void)nFlag; }
-  virtual void LoadOldNames() {}
+  virtual void LoadBlocks(int nFlag);
+  virtual void LoadOldNames();
   // The local store's initialisation file of every market.
   virtual void SaveMarketInitFiles();
   virtual void BuildColumnCatalogue() {}

@@ -156,3 +156,27 @@ TEST_F(PagesProgram, ClosingWhileTheProgramEndsLeavesOtherMenusAlone) {
     CloseAllPages();
   }
 }
+
+// The maximise toggle covers the MDI client and goes back to where the page was.
+TEST_F(PagesProgram, EnlargeToggleCoversTheClientAndComesBack) {
+  AddTemplate(26201);
+  auto* pFrame = dynamic_cast<CChildFrame*>(OpenPageByTemplate(26201, TRUE));
+  ASSERT_NE(pFrame, nullptr);
+  pFrame->ShowWindow(SW_RESTORE);
+  pFrame->MoveWindow(10, 20, 300, 200);
+  auto placeInClient = [&] {
+    CRect rc;
+    pFrame->GetWindowRect(&rc);
+    ::MapWindowPoints(nullptr, m_pMain->m_hWndMDIClient, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+  };
+  const CRect before = placeInClient();
+  pFrame->ToggleEnlarged();
+  EXPECT_TRUE(pFrame->IsEnlarged());
+  CRect client;
+  ::GetClientRect(m_pMain->m_hWndMDIClient, &client);
+  EXPECT_EQ(placeInClient(), client);
+  pFrame->ToggleEnlarged();
+  EXPECT_FALSE(pFrame->IsEnlarged());
+  EXPECT_EQ(placeInClient(), before);
+}

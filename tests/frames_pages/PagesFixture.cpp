@@ -1,11 +1,14 @@
 #include "PagesFixture.h"
 
+#include <fstream>
+
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/QuelboDoc.h"
 #include "app/views/PageConfig.h"
 #include "core/Paths.h"
 #include "frames/PageFrameServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/sys/PathMap.h"
 #include "tests/core/Installation.h"
 
 namespace {
@@ -79,15 +82,10 @@ void PagesProgram::CloseAllPages() {
 }
 
 std::string ReadBytes(const CString& path) {
-  CFile file;
-  if (!file.Open(path, CFile::modeRead)) return {};
-  std::string bytes(size_t(file.GetLength()), '\0');
-  file.Read(bytes.data(), UINT(bytes.size()));
-  return bytes;
+  std::ifstream in(QMapPath(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteBytes(const CString& path, const std::string& bytes) {
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return;
-  file.Write(bytes.data(), UINT(bytes.size()));
+  std::ofstream(QMapPath(path, true), std::ios::binary | std::ios::trunc) << bytes;
 }

@@ -59,6 +59,23 @@ struct SplitterHost {
   }
 };
 
+// A page view that records the keys and characters it gets.
+class CKeyPageView : public CWordPageView {
+  DECLARE_DYNCREATE(CKeyPageView)
+ public:
+  std::vector<std::pair<UINT, LPARAM>> m_Keys;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN || message == WM_CHAR) {
+      m_Keys.emplace_back(UINT(wParam), lParam);
+      return 0;
+    }
+    return CWordPageView::WindowProc(message, wParam, lParam);
+  }
+};
+IMPLEMENT_DYNCREATE(CKeyPageView, CWordPageView)
+
 }  // namespace
 
 TEST(Splitter, BoxesKeepTheirProportionWhenThePageIsResized) {
@@ -270,4 +287,28 @@ TEST(Splitter, BarsAreOnePixelWide) {
     EXPECT_EQ(barAt, 100) << mode;
   }
   GetSplitterLook().clrBars[0] = saved;
+}
+
+// In the view modes the splitter hands keys and characters to the page's current view,
+// which becomes the active view; in the plain mode the arrows move a tracked bar instead.
+TEST_F(PagesProgram, KeysGoToTheCurrentPageView) {
+  AddTemplate(26201, nullptr, RUNTIME_CLASS(CKeyPageView));
+  CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
+  ASSERT_NE(pFrame, nullptr);
+  auto* pPage = dynamic_cast<CKeyPageView*>(pFrame->GetCurrentCutPage());
+  ASSERT_NE(pPage, nullptr);
+  for (int mode : {SPLITTER_MODE_VIEW, SPLITTER_MODE_FRAME, SPLITTER_MODE_BOXES, SPLITTER_MODE_PLAIN}) {
+    SplitterHost host(1, 2, mode, 400, 300, pFrame);
+    pPage->m_Keys.clear();
+    host.splitter.SendMessage(WM_KEYDOWN, 'A', 0);
+    host.splitter.SendMessage(WM_CHAR, 'a', 0);
+    if (mode == SPLITTER_MODE_PLAIN) {
+      EXPECT_TRUE(pPage->m_Keys.empty());
+      EXPECT_TRUE(host.splitter.IsKeyboardTracking());
+    } else {
+      const std::vector<std::pair<UINT, LPARAM>> expected{{'A', LPARAM(0xFFFF0000)}, {'a', LPARAM(0xFFFF0000)}};
+      EXPECT_EQ(pPage->m_Keys, expected) << mode;
+      EXPECT_EQ(pFrame->GetActiveView(), pPage);
+    }
+  }
 }

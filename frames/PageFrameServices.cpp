@@ -84,6 +84,12 @@ void ShowInfoPage(CWnd*, LPCSTR pszText, BOOL bShow) {
   Trace(std::string("info page ") + pszText + (bShow ? " shown" : " hidden"));
 }
 
+void ShowRecordInTablePage(CWnd*, const void*) { Trace("table page"); }
+
+void ShowInTemplatePage(CWnd*, const void*, int nTemplateId, BOOL) {
+  Trace("template page " + std::to_string(nTemplateId));
+}
+
 void ShellOpenText(LPCSTR pszText) { Trace(std::string("shell ") + pszText); }
 
 std::function<CKPChildFrame*(CKPChildFrame*, StockRecord*)> g_fnOpenStockInPage;

@@ -57,6 +57,10 @@ BOOL IsRankingGrid(CWnd* pWnd);
 BOOL TakeOverSelectedRow(CWnd* pGrid, CWnd* pFrom, UINT nKey);
 // The info view shows a text (a link).
 void ShowInfoPage(CWnd* pInfoView, LPCSTR pszText, BOOL bShow);
+// The view object shows a table record: in the multi-chart page, or in the page of a
+// template (recorded).
+void ShowRecordInTablePage(CWnd* pView, const void* pRecord);
+void ShowInTemplatePage(CWnd* pView, const void* pRecord, int nTemplateId, BOOL bFlag);
 // Opens a text with the desktop's shell.
 void ShellOpenText(LPCSTR pszText);
 

@@ -256,6 +256,14 @@ BOOL CKPChildFrame::IsSameMarketPage(CWnd* pView, WPARAM nCode, const DragData* 
 
 // ---- "Compile Drag Data" ----
 
+// The page of a table kind: the quote reports (130) and ranking tables (272) go to the report
+// page, ranking tables marked 'J' to the multi-chart page.
+static int TemplateOfTableKind(const PageParams& table) {
+  if (table.type == 130) return 26201;
+  if (table.type == 272) return table.name[0] == 'J' ? 29856 : 26201;
+  return -1;
+}
+
 // The period text ",D7": the analysis page, then the period's command.
 static void OpenPeriodText(const DragData* pData) {
   CKPChildFrame* pActive = GetActiveChildFrame();
@@ -348,9 +356,17 @@ LRESULT CKPChildFrame::OnCompileDragData(WPARAM wParam, LPARAM lParam) {
         ShowInfoPage(pInfo->GetCurrentView(), pData->text, pData->command == 5 || wParam == 4115 ? FALSE : TRUE);
       return 0;
     }
-    case 4113:
-      if (pData) PageTrace().push_back("table kind");
+    case 4113: {
+      if (!pData) return 0;
+      const int nTemplate = TemplateOfTableKind(pData->page);
+      CWnd* pView = GetCurrentCutPage();
+      if (nTemplate == -1 || !pView) return 0;
+      if (nTemplate == 29856)
+        ShowRecordInTablePage(pView, &pData->page);
+      else
+        ShowInTemplatePage(pView, &pData->page, nTemplate, TRUE);
       return 0;
+    }
     case 4114:
       OpenPeriodText(pData);
       return 0;

@@ -295,3 +295,27 @@ TEST_F(PagesProgram, PageStylesBeyondTheListAreLogged) {
   EXPECT_NE(ReadBytes(GetRunLogPath()).find("\xB7\xE7\xB8\xF1\xC7\xD0\xBB\xBB\xB3\xF6\xB4\xED\xC1\xCB"),  // 风格切换出错了
             std::string::npos);
 }
+
+TEST_F(PagesProgram, TableKindsGoToTheirPage) {
+  AddTemplate(26201);
+  CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
+  ASSERT_NE(pFrame, nullptr);
+  struct Case {
+    int kind;
+    const char* mark;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {130, "", {"template page 26201"}},
+      {272, "J", {"table page"}},
+      {272, "", {"template page 26201"}},
+      {80, "", {}},
+  };
+  for (const Case& c : cases) {
+    PageTrace().clear();
+    DragData data;
+    data.page.type = c.kind;
+    data.page.SetName(c.mark);
+    EXPECT_EQ(pFrame->SendMessage(g_nMsgCompileDragData, 4113, LPARAM(&data)), 0);
+    EXPECT_EQ(PageTrace(), c.trace) << c.kind << c.mark;
+  }
+}

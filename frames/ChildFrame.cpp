@@ -1,13 +1,12 @@
 #include "frames/ChildFrame.h"
 
 #include "app/mainframe/MainFrame.h"
+#include "app/startup/ClientWindowInfo.h"
 #include "app/views/KPSplitterWnd.h"
 #include "app/views/SearchPaneViews.h"
 #include "core/DateHelpers.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
-
-void PublishClientWindowInfo(LPCSTR pszMainWindowText);
 
 namespace {
 constexpr UINT kFirstPaneId = 0xE900;

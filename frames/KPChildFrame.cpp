@@ -12,6 +12,7 @@
 #include "core/RequestHeader.h"
 #include "frames/DataSide.h"
 #include "frames/PageOpening.h"
+#include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/FrameComm.h"
 
 namespace {
@@ -73,6 +74,7 @@ END_MESSAGE_MAP()
 CKPChildFrame::CKPChildFrame() : m_pFrameViews(new CPtrArray) {}
 
 CKPChildFrame::~CKPChildFrame() {
+  ForgetFrameRequesterKey(this);
   delete m_pFrameViews;
   m_pFrameViews = nullptr;
   m_pCurrentView = nullptr;

@@ -1,7 +1,6 @@
 // The application object in the test program: the start-up in its order with the seventeen
 // page templates and the start page, a refused agreement, the ex-rights mode read and written
 // back, the F12 key-up filter, and an exception that leaves the message loop.
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,11 +25,10 @@ int Count(const std::string& text, const std::string& part) {
 
 TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
   CQuoteApp& app = TestApp();
+  // The tip of the day is switched off: it would wait for the user.
+  WritePrivateProfileString("Tip", "StartUp", "1", GetPathOfType(PATH_SETTING) + "ZindleStar.ini");
   ASSERT_TRUE(app.InitInstance());
-  // Page frames publish the main window's text too whenever it takes their title.
-  std::vector<std::string> steps = StandInTrace();
-  steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
-  EXPECT_EQ(steps, (std::vector<std::string>{"agreement", "client window", "tip"}));
+  EXPECT_EQ(StandInTrace(), (std::vector<std::string>{"agreement"}));
   EXPECT_NE(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "applog.dat").find("ForceExit"), std::string::npos)
       << "the other copy was looked for (the switch is off in tests)";
   EXPECT_NE(ReadFile(std::string(GetRunLogPath())).find("Quelbo"), std::string::npos);

@@ -2,6 +2,7 @@
 #include "chartlib/CutTechAnalysis.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "chartlib/DrawPaneSplitter.h"
 #include "chartlib/DrawTechKLine.h"
@@ -9,6 +10,7 @@
 #include "chartlib/FigureDataRecord.h"
 #include "chartlib/FigureGroup.h"
 #include "chartlib/FigurePainter.h"
+#include "chartlib/IndicatorListMap.h"
 #include "chartlib/PublicData.h"
 #include "chartlib/ViewObject.h"
 #include "core/StockRecord.h"
@@ -27,6 +29,9 @@ constexpr const char* kDefaultFavorite = "\xC8\xB1\xCA\xA1";
 constexpr int kPriceAxes[] = {4, 8, 5, 7};
 // The option bit that puts the tip at the right.
 constexpr DWORD OPTION_TIP_RIGHT = 0x100000;
+
+// The main-chart kinds of commands 28724-28728.
+constexpr const char* kMainKinds[] = {"KLINE", "CLOSE", "BAR", "TWR", "CNDEQV"};
 
 BOOL g_bSingleIndicatorSet = FALSE;
 }  // namespace
@@ -352,8 +357,64 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMD_TECH_DELETE:
       DeleteChildFigure(m_pSelected ? (int)m_pSelected->GetId() : -2, 0);
       return 1;
-    case CMD_TECH_KLINE:
-      m_strMainKind = kMainIndicator;
+    case CMD_TECH_XO:
+      m_strMainKind = "XO";
+      return 1;
+    case CMD_TECH_PERIOD_STATS:
+      if (m_pView) m_pView->OnViewCommand((UINT)wParam, (LPARAM)this);
+      return 1;
+    case CMD_TECH_EDIT_DATA:
+      if (m_hDataEdit && ::IsWindow(m_hDataEdit))
+        ::SetFocus(m_hDataEdit);
+      else if (m_pView)
+        m_pView->OnViewCommand((UINT)wParam, (LPARAM)this);
+      return 1;
+    case CMD_TECH_INVERSE:
+      ApplyInverse(!m_bInverse);
+      Relayout();
+      return 1;
+    case CMD_TECH_DATA_MODE_A:
+    case CMD_TECH_DATA_MODE_B:
+      // The records are asked for again in the new mode.
+      m_nDataMode = (int)wParam;
+      for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) {
+        auto* pRecord = static_cast<FigureDataRecord*>(m_Records[i]);
+        pRecord->Reset();
+        pRecord->SetRequested(FALSE);
+      }
+      RedrawOn(m_pView);
+      return 1;
+    case CMD_TECH_DELETE_EXPERT: {
+      for (INT_PTR i = m_FigureList.GetSize() - 1; i >= 0; --i) {
+        auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+        if (!pFigure->HasStyle(FIGSTYLE_MAIN) && (pFigure->GetPainter()->GetFlags() & PAINTER_EXPERT))
+          DeleteChildFigure((int)pFigure->GetId(), 0);
+      }
+      DeleteChildFigure(-2, 0);
+      return 1;
+    }
+    case CMD_TECH_SHOW_INDICATORS:
+      if (CFigureGroup* pFirst = GetGroup(0)) {
+        // Hidden when any indicator of the group shows, else all shown again.
+        BOOL bAnyShown = FALSE;
+        for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+          auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+          if (!pFigure->HasStyle(FIGSTYLE_MAIN) && pFirst->ContainsMember(pFigure->GetId()) && pFigure->IsVisible())
+            bAnyShown = TRUE;
+        }
+        for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+          auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+          if (!pFigure->HasStyle(FIGSTYLE_MAIN) && pFirst->ContainsMember(pFigure->GetId()))
+            pFigure->Show(bAnyShown ? SW_HIDE : SW_SHOW, nullptr);
+        }
+        Relayout();
+      }
+      return 1;
+    case CMD_TECH_ZOOM_IN:
+      OnKeyDown(VK_UP, 1, 0);
+      return 1;
+    case CMD_TECH_ZOOM_OUT:
+      OnKeyDown(VK_DOWN, 1, 0);
       return 1;
     case CMD_TECH_SHIFT_LEFT:
     case CMD_TECH_SHIFT_RIGHT: {
@@ -391,6 +452,19 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     default:
       break;
+  }
+  if (wParam >= CMD_TECH_KLINE && wParam < CMD_TECH_KLINE + std::size(kMainKinds)) {
+    m_strMainKind = kMainKinds[wParam - CMD_TECH_KLINE];
+    return 1;
+  }
+  if (wParam >= CMD_TECH_INDICATOR_FIRST && wParam <= CMD_TECH_INDICATOR_LAST) {
+    CString strName;
+    GetIndicatorListName(strName, (int)wParam - (CMD_TECH_INDICATOR_FIRST + 1));
+    if (!strName.IsEmpty()) {
+      AddFigure(strName, GetRecord(0), 0, TRUE, TRUE, TRUE, 0)->CalcIndicatorValues();
+      Relayout();
+    }
+    return 1;
   }
   if (wParam >= CMD_TECH_AXIS_FIRST && wParam <= CMD_TECH_AXIS_LAST) {
     m_nPriceAxis = kPriceAxes[wParam - CMD_TECH_AXIS_FIRST];
@@ -444,4 +518,18 @@ void CCutTechAnalysis::RebuildFigures(const CStringArray& names) {
     AttachToView(m_pView, 1);
   }
   Relayout();
+}
+
+void CCutTechAnalysis::ApplyInverse(BOOL bInverse) {
+  if (bInverse == m_bInverse) return;
+  m_bInverse = bInverse;
+  for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) {
+    auto* pRecord = static_cast<FigureDataRecord*>(m_Records[i]);
+    if (bInverse) {
+      pRecord->SaveCopy();
+      pRecord->InvertPrices(m_nInverseScale);
+    } else {
+      pRecord->RestoreCopy();
+    }
+  }
 }

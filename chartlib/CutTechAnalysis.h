@@ -26,8 +26,12 @@ enum : int { MOVE_TO_FIRST = -100, MOVE_TO_LAST = -200 };
 
 // Commands of the page.
 enum : UINT {
+  CMD_TECH_PERIOD_STATS = 28716,
   CMD_TECH_DELETE = 28722,
-  CMD_TECH_KLINE = 28724,
+  CMD_TECH_KLINE = 28724,  // 28724-28728 and 28731: the main-chart kinds
+  CMD_TECH_EDIT_DATA = 28729,
+  CMD_TECH_XO = 28731,
+  CMD_TECH_INVERSE = 28734,
   CMD_TECH_NORMAL_SCALE = 28732,
   CMD_TECH_PERCENT_SCALE = 28733,
   CMD_TECH_TIP_LEFT = 28737,
@@ -36,7 +40,18 @@ enum : UINT {
   CMD_TECH_SHIFT_RIGHT = 28743,
   CMD_TECH_AXIS_FIRST = 28744,  // 28744-28747: price axes 4, 8, 5, 7
   CMD_TECH_AXIS_LAST = 28747,
+  CMD_TECH_DATA_MODE_A = 28748,  // 28748, 28749: the page's data mode
+  CMD_TECH_DATA_MODE_B = 28749,
+  CMD_TECH_DELETE_EXPERT = 28750,
+  CMD_TECH_SHOW_INDICATORS = 28751,
+  CMD_TECH_INDICATOR_FIRST = 28826,  // 28826-28856: the shared indicator order from 28827
+  CMD_TECH_INDICATOR_LAST = 28856,
+  CMD_TECH_ZOOM_IN = 30042,
+  CMD_TECH_ZOOM_OUT = 30043,
 };
+
+// Painter flags of the expert system's figures.
+constexpr DWORD PAINTER_EXPERT = 0x4 | 0x8;
 
 class CCutTechAnalysis : public CCutBase {
  public:
@@ -56,6 +71,12 @@ class CCutTechAnalysis : public CCutBase {
   void RebuildFigures(const CStringArray& names);
   void SelectFigure(CDrawTechKLine* pFigure);
   int GetPriceAxis() const { return m_nPriceAxis; }
+  BOOL IsInverse() const { return m_bInverse; }
+  // The price unit that inversion keeps fixed (s in s*s/v).
+  void SetInverseScale(INT64 nScale) { m_nInverseScale = nScale; }
+  int GetDataMode() const { return m_nDataMode; }
+  // The data-edit window, focused by command 28729 while it exists.
+  void SetDataEditWindow(HWND hWnd) { m_hDataEdit = hWnd; }
 
   // A new indicator figure over the main figure's rectangle for the record, at a position
   // (0 = the end), with its own title group and splitter when asked, registered with the
@@ -101,6 +122,8 @@ class CCutTechAnalysis : public CCutBase {
   void RemoveGroup(CFigureGroup* pGroup);
   // Lays every group and the page out again.
   void Relayout();
+  // Inverts every record's prices (a saved copy kept), or brings the saved prices back.
+  void ApplyInverse(BOOL bInverse);
 
   CPtrArray m_Records;  // FigureDataRecord*, owned; the first is the main security's
   FigureDataRecord* m_pCurrentRecord = nullptr;
@@ -114,6 +137,10 @@ class CCutTechAnalysis : public CCutBase {
   int m_nShownCount = 0;
   CString m_strMainKind;
   int m_nPriceAxis = 0;
+  BOOL m_bInverse = FALSE;
+  INT64 m_nInverseScale = 1000;
+  int m_nDataMode = 0;
+  HWND m_hDataEdit = nullptr;
 };
 
 // Whether the technical-analysis pages show the single-figure set (the double click's toggle).

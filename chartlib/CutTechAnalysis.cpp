@@ -13,6 +13,8 @@
 #include "chartlib/IndicatorListMap.h"
 #include "chartlib/PublicData.h"
 #include "chartlib/ViewObject.h"
+#include "core/StockManager.h"
+#include "formula/DragData.h"
 #include "core/StockRecord.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/Wnd.h"
@@ -532,4 +534,100 @@ void CCutTechAnalysis::ApplyInverse(BOOL bInverse) {
       pRecord->RestoreCopy();
     }
   }
+}
+
+// ---- Dragging and dropping ----
+
+int CCutTechAnalysis::FindDropTarget(POINT point) const {
+  if (CFigureGroup* pFirst = GetGroup(0)) {
+    CRect rc;
+    pFirst->GetRect(&rc);
+    if (point.x >= rc.left && point.x < rc.right && point.y >= rc.top && point.y < rc.top + kDropZoneTop)
+      return MOVE_TO_FIRST;
+  }
+  const CRect& rcPage = m_rcCurrent;
+  if (point.x >= rcPage.left && point.x < rcPage.right && point.y >= rcPage.bottom - kDropZoneBottom &&
+      point.y < rcPage.bottom)
+    return MOVE_TO_LAST;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    CRect rc;
+    pFigure->GetRect(&rc);
+    if (pFigure->IsVisible() && rc.PtInRect(point)) return (int)pFigure->GetId();
+  }
+  return -1;
+}
+
+int CCutTechAnalysis::DragFigure(CDrawTechKLine* pFigure) {
+  HWND hWnd = m_pView ? m_pView->GetSafeHwnd() : nullptr;
+  if (!pFigure || !hWnd) return 0;
+  ::SetCapture(hWnd);
+  ::SetCursor(::LoadCursor(nullptr, IDC_SIZEALL));
+  RECT rcClip;
+  ::GetClientRect(hWnd, &rcClip);
+  POINT corners[2] = {{rcClip.left, rcClip.top}, {rcClip.right, rcClip.bottom}};
+  ::ClientToScreen(hWnd, &corners[0]);
+  ::ClientToScreen(hWnd, &corners[1]);
+  ::SetRect(&rcClip, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  ::ClipCursor(&rcClip);
+  int nTarget = -1;
+  BOOL bDropped = FALSE;
+  MSG msg;
+  while (::GetCapture() == hWnd && ::GetMessage(&msg, nullptr, 0, 0)) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+      POINT pt = {(short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam)};
+      if (msg.hwnd != hWnd) ::MapWindowPoints(msg.hwnd, hWnd, &pt, 1);
+      m_pView->DPtoLP(&pt);
+      nTarget = FindDropTarget(pt);
+      if (msg.message == WM_LBUTTONUP) {
+        bDropped = TRUE;
+        break;
+      }
+      continue;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  ::ClipCursor(nullptr);
+  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  if (!bDropped || nTarget == -1) return 0;
+  return MoveFigure((int)pFigure->GetId(), nTarget, 0);
+}
+
+int CCutTechAnalysis::ApplyDragData(int nKind, const DragData* pData, CViewObject* pFrom, POINT point, BOOL bCtrl) {
+  if (!pData) return 0;
+  if ((nKind == DROP_INDICATOR || (nKind >= DROP_FORMULA_NEW && nKind <= DROP_STOCK)) && pFrom != m_pView) return 0;
+  if (nKind == DROP_STOCK) {
+    StockRecord* pStock = FindStockByCode(&pData->stock, FALSE);
+    return pStock && Overlay(pStock, 0, kMainIndicator, 0, nullptr) == 0 ? 1 : 0;
+  }
+  if (nKind != DROP_INDICATOR && nKind != DROP_FORMULA_NEW && nKind != DROP_FORMULA_REPLACE && nKind != DROP_FORMULA)
+    return 0;
+  // The formula's name ends at its first blank.
+  CString strName = pData->GetText();
+  const int nBlank = strName.Find(' ');
+  if (nBlank >= 0) strName = strName.Left(nBlank);
+  if (strName.IsEmpty()) return 0;
+  const int nTargetId = FindDropTarget(point);
+  CDrawTechKLine* pTarget = nTargetId >= 0 ? FindTechFigure(nTargetId) : m_pSelected;
+  if (pTarget && !bCtrl && pTarget->ContainsText("MIKE")) return 0;
+  CDrawTechKLine* pFigure = nullptr;
+  if (pTarget && !bCtrl && nKind == DROP_FORMULA_REPLACE && !pTarget->HasStyle(FIGSTYLE_MAIN)) {
+    // The new figure takes the target's place in its group.
+    int nIndex = 0;
+    while (nIndex < m_FigureList.GetSize() && m_FigureList[nIndex] != pTarget) ++nIndex;
+    pFigure = AddFigure(strName, pTarget->GetRecord(), nIndex + 1, TRUE, FALSE, FALSE, 0);
+    if (CFigureGroup* pGroup = GroupOf(pTarget, nullptr)) pGroup->AddMember(pFigure->GetId(), FALSE);
+    DeleteChildFigure((int)pTarget->GetId(), 0);
+  } else {
+    pFigure = AddFigure(strName, GetRecord(0), 0, TRUE, TRUE, FALSE, 0);
+  }
+  if (m_pView) {
+    m_pView->RemoveAllObjects();
+    AttachToView(m_pView, 1);
+  }
+  pFigure->CalcIndicatorValues();
+  Relayout();
+  return 1;
 }

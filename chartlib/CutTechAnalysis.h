@@ -9,6 +9,7 @@
 #include "chartlib/CutBase.h"
 
 class CDrawTechKLine;
+struct DragData;
 class CFigureGroup;
 class FigureDataRecord;
 
@@ -23,6 +24,19 @@ constexpr DWORD PAINTER_NORMAL_COORDINATES = 0x2000000;
 
 // Drop targets of a moved figure: before the first and after the last group.
 enum : int { MOVE_TO_FIRST = -100, MOVE_TO_LAST = -200 };
+
+// Kinds of items chosen or dragged onto the page.
+enum : int {
+  DROP_INDICATOR = 4,     // an indicator of the page's own lists
+  DROP_FORMULA_NEW = 11,  // a formula for a figure of its own
+  DROP_FORMULA_REPLACE = 12,
+  DROP_STOCK = 13,  // a security to overlay
+  DROP_FORMULA = 14,
+};
+
+// The drop zones of a moved figure: the top of the first group and the bottom of the page.
+constexpr int kDropZoneTop = 20;
+constexpr int kDropZoneBottom = 24;
 
 // Commands of the page.
 enum : UINT {
@@ -92,6 +106,16 @@ class CCutTechAnalysis : public CCutBase {
   // Overlays a security: mode 1 in a new pane, otherwise on the main figure. 0, or -1 when
   // refused.
   int Overlay(const StockRecord* pStock, int nPosition, LPCSTR pszName, int nMode, CDrawTechKLine** ppFigure);
+  // The place a figure dragged to the point goes: -100 and -200 in the drop zones, else the
+  // id of the shown figure there; -1 for none.
+  int FindDropTarget(POINT point) const;
+  // Moves the figure where the mouse is released, tracking the mouse in its own loop with the
+  // mouse captured and confined to the view; Esc cancels. 1 when the figure moved.
+  int DragFigure(CDrawTechKLine* pFigure);
+  // Applies a chosen or dragged item at the point (view coordinates) from the view it comes
+  // from: a security is overlaid, a formula goes to the figure there (or the selected one) or
+  // to a new figure (always with Ctrl). 1 when taken.
+  int ApplyDragData(int nKind, const DragData* pData, CViewObject* pFrom, POINT point, BOOL bCtrl);
   // Deletes, without asking, every figure of a record other than the current one.
   void RemoveExtraFigures();
   void SetFixedMainStock(const StockRecord* pStock);

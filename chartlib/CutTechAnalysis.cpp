@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "chartlib/DataProvider.h"
 #include "chartlib/DrawPaneSplitter.h"
 #include "chartlib/DrawTechKLine.h"
 #include "chartlib/FavoriteEntry.h"
@@ -12,10 +13,12 @@
 #include "chartlib/FigurePainter.h"
 #include "chartlib/IndicatorListMap.h"
 #include "chartlib/PublicData.h"
+#include "chartlib/RequestDispatcher.h"
 #include "chartlib/ViewObject.h"
 #include "core/StockManager.h"
 #include "formula/DragData.h"
 #include "core/StockRecord.h"
+#include "datastore/KLineRequest.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/Wnd.h"
 
@@ -36,8 +39,13 @@ constexpr DWORD OPTION_TIP_RIGHT = 0x100000;
 constexpr const char* kMainKinds[] = {"KLINE", "CLOSE", "BAR", "TWR", "CNDEQV"};
 
 BOOL g_bSingleIndicatorSet = FALSE;
+BYTE g_cRequestCounter = 0;
+// A request for fewer bars than this asks for kMinRequestBars.
+constexpr int kShortRequest = 30;
+constexpr int kMinRequestBars = 80;
 }  // namespace
 
+BYTE GetTechRequestCounter() { return g_cRequestCounter; }
 BOOL IsSingleIndicatorSet() { return g_bSingleIndicatorSet; }
 void SetSingleIndicatorSet(BOOL bSingle) { g_bSingleIndicatorSet = bSingle; }
 
@@ -347,7 +355,7 @@ int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR p
     CFigureGroup* pTarget = GetGroup(nPosition > 0 ? nPosition - 1 : 0);
     if (pTarget && pTarget->FirstMember()) MoveFigure((int)pFigure->GetId(), (int)pTarget->FirstMember()->GetId(), 0);
   }
-  pRecord->SetRequested(TRUE);
+  RequestRecordData(pRecord);
   if (ppFigure) *ppFigure = pFigure;
   return 0;
 }
@@ -630,4 +638,42 @@ int CCutTechAnalysis::ApplyDragData(int nKind, const DragData* pData, CViewObjec
   pFigure->CalcIndicatorValues();
   Relayout();
   return 1;
+}
+
+// ---- Data requests ----
+
+void CCutTechAnalysis::RequestRecordData(FigureDataRecord* pRecord) {
+  if (!pRecord) return;
+  const BYTE cCounter = ++g_cRequestCounter;
+  LocalKLineRequest request;
+  InitLocalKLineRequest(request, pRecord->GetKey());
+  request.m_Header.m_cSequence = cCounter;
+  request.m_Header.m_Key = pRecord->GetKey();  // routes it by the security's market
+  // Minute periods come from the 1- or 5-minute files, the others from the day file.
+  switch (m_nPeriod) {
+    case 1: request.m_KLine.m_wDataType = KLINE_DATA_MIN1; break;
+    case 2: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; break;
+    case 3: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 3; break;
+    case 4: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 6; break;
+    case 5: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 12; break;
+    case 10: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 36; break;
+    case 7: request.m_KLine.m_nPeriod = 7; break;
+    case 8: request.m_KLine.m_nPeriod = 30; break;
+    default: break;
+  }
+  const int nSum = m_nShownStart + m_nShownCount;
+  request.m_KLine.m_wSkip = 0;
+  request.m_KLine.m_wCount = (WORD)(nSum < kShortRequest ? kMinRequestBars : nSum);
+  CPtrArray packets;
+  CWordArray lengths;
+  BYTE* pPacket = NewRequestPacket((int)sizeof request);
+  WriteLocalKLineRequest(request, pPacket, sizeof request);
+  packets.Add(pPacket);
+  lengths.Add((WORD)sizeof request);
+  pRecord->SetRequested(TRUE);
+  if (CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr) {
+    int nCount = (int)packets.GetSize();
+    pProvider->CollectRequests(&packets, &nCount, nullptr, &lengths);
+  }
+  DispatchDataRequests(cCounter, &packets, &lengths, nullptr, DISPATCH_AT_ONCE | DISPATCH_NO_SUBSCRIPTION);
 }

@@ -116,6 +116,9 @@ class CCutTechAnalysis : public CCutBase {
   // from: a security is overlaid, a formula goes to the figure there (or the selected one) or
   // to a new figure (always with Ctrl). 1 when taken.
   int ApplyDragData(int nKind, const DragData* pData, CViewObject* pFrom, POINT point, BOOL bCtrl);
+  // Asks for the record's K-lines under the next value of the request counter: the shown
+  // count, at least 80 bars, sent at once with the provider's own requests.
+  void RequestRecordData(FigureDataRecord* pRecord);
   // Deletes, without asking, every figure of a record other than the current one.
   void RemoveExtraFigures();
   void SetFixedMainStock(const StockRecord* pStock);
@@ -166,6 +169,9 @@ class CCutTechAnalysis : public CCutBase {
   int m_nDataMode = 0;
   HWND m_hDataEdit = nullptr;
 };
+
+// The process-wide counter of the pages' data requests (8 bits, wrapping).
+BYTE GetTechRequestCounter();
 
 // Whether the technical-analysis pages show the single-figure set (the double click's toggle).
 BOOL IsSingleIndicatorSet();

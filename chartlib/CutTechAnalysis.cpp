@@ -12,12 +12,17 @@
 #include "chartlib/FigureGroup.h"
 #include "chartlib/FigurePainter.h"
 #include "chartlib/IndicatorListMap.h"
+#include "chartlib/InfoItemDisplay.h"
 #include "chartlib/PublicData.h"
 #include "chartlib/RequestDispatcher.h"
 #include "chartlib/ViewObject.h"
 #include "core/StockManager.h"
 #include "formula/DragData.h"
 #include "core/StockRecord.h"
+#include "core/InfoProvider.h"
+#include "core/info/InfoListEntry.h"
+#include "core/info/InfoRequest.h"
+#include "datastore/KLineRecord.h"
 #include "datastore/KLineRequest.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/Wnd.h"
@@ -75,6 +80,7 @@ CCutTechAnalysis::~CCutTechAnalysis() {
   for (INT_PTR i = 0; i < m_Groups.GetSize(); ++i) delete static_cast<CFigureGroup*>(m_Groups[i]);
   for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) delete static_cast<FigureDataRecord*>(m_Records[i]);
   delete m_pFixedMain;
+  FreeInfoGroupList(m_InfoMarks);
 }
 
 void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewObject* pView, int) {
@@ -676,4 +682,58 @@ void CCutTechAnalysis::RequestRecordData(FigureDataRecord* pRecord) {
     pProvider->CollectRequests(&packets, &nCount, nullptr, &lengths);
   }
   DispatchDataRequests(cCounter, &packets, &lengths, nullptr, DISPATCH_AT_ONCE | DISPATCH_NO_SUBSCRIPTION);
+}
+
+// ---- After-hours info marks ----
+
+namespace {
+// "盘后信息地雷"
+constexpr const char* kInfoPageTitle = "\xC5\xCC\xBA\xF3\xD0\xC5\xCF\xA2\xB5\xD8\xC0\xD7";
+}  // namespace
+
+void CCutTechAnalysis::TakeInfoMarks(CPtrArray& groups) {
+  FreeInfoGroupList(m_InfoMarks);
+  m_InfoMarks.Copy(groups);
+  groups.RemoveAll();
+}
+
+// The date group of a main bar, or null.
+static InfoDateGroup* InfoGroupAt(const CPtrArray& marks, FigureDataRecord* pMain, int nBar) {
+  if (!pMain || nBar < 0 || nBar >= pMain->GetCount()) return nullptr;
+  const KLineRecord* pBars = pMain->LockKLines();
+  const DWORD dwDate = pBars ? pBars[nBar].m_dwTime : 0;
+  pMain->UnlockKLines();
+  for (INT_PTR i = 0; dwDate && i < marks.GetSize(); ++i) {
+    auto* pGroup = static_cast<InfoDateGroup*>(marks[i]);
+    if (pGroup->m_dwDate == dwDate && pGroup->m_list.GetSize() > 0) return pGroup;
+  }
+  return nullptr;
+}
+
+BOOL CCutTechAnalysis::HasInfoMark(int nBar) const { return InfoGroupAt(m_InfoMarks, GetRecord(0), nBar) != nullptr; }
+
+int CCutTechAnalysis::ShowInfoAtBar(int nBar) {
+  InfoDateGroup* pGroup = InfoGroupAt(m_InfoMarks, GetRecord(0), nBar);
+  if (!pGroup) return 0;
+  for (INT_PTR i = 0; i < pGroup->m_list.GetSize(); ++i)
+    ShowInfoItem(static_cast<const InfoListEntry*>(pGroup->m_list[i]), INFO_KEY_AFTER_HOURS, "infopath.ini");
+  return 1;
+}
+
+int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
+  CDrawTechKLine* pMain = GetMainFigure();
+  if (pMain && pMain->IsVisible() && m_InfoMarks.GetSize() > 0) {
+    CRect rc;
+    pMain->GetRect(&rc);
+    if (rc.PtInRect(CPoint(x, y))) {
+      const int nShown = pMain->IndexAtX(x, y, FALSE);
+      if (nShown >= 0 && ShowInfoAtBar(pMain->GetDataFirst() + nShown)) return 1;
+    }
+  }
+  return CCutBase::OnLButtonDown(nFlags, x, y, lExtra);
+}
+
+void CCutTechAnalysis::OnInfoCommand() {
+  if (m_strInfoTitle.IsEmpty()) m_strInfoTitle = kInfoPageTitle;
+  if (m_pView) m_pView->OnViewCommand(VIEWCMD_AFTER_HOURS_INFO, (LPARAM)m_strInfoTitle.GetString());
 }

@@ -25,6 +25,9 @@ constexpr DWORD PAINTER_NORMAL_COORDINATES = 0x2000000;
 // Drop targets of a moved figure: before the first and after the last group.
 enum : int { MOVE_TO_FIRST = -100, MOVE_TO_LAST = -200 };
 
+// The view command that opens the after-hours info page.
+constexpr UINT VIEWCMD_AFTER_HOURS_INFO = 30010;
+
 // Kinds of items chosen or dragged onto the page.
 enum : int {
   DROP_INDICATOR = 4,     // an indicator of the page's own lists
@@ -119,6 +122,17 @@ class CCutTechAnalysis : public CCutBase {
   // Asks for the record's K-lines under the next value of the request counter: the shown
   // count, at least 80 bars, sent at once with the provider's own requests.
   void RequestRecordData(FigureDataRecord* pRecord);
+  // ---- After-hours info marks ----
+  // Takes over the date groups of the security's after-hours info items (InfoDateGroup*).
+  void TakeInfoMarks(CPtrArray& groups);
+  BOOL HasInfoMark(int nBar) const;
+  // Shows the info items of the main bar's date; 1 when the bar carries any.
+  int ShowInfoAtBar(int nBar);
+  // A press on a marked bar of the main figure shows its items; other presses go on as usual.
+  int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Opens the after-hours info page (view command 30010) under the title set, or the default.
+  void OnInfoCommand();
+  void SetInfoTitle(LPCSTR pszTitle) { m_strInfoTitle = pszTitle; }
   // Deletes, without asking, every figure of a record other than the current one.
   void RemoveExtraFigures();
   void SetFixedMainStock(const StockRecord* pStock);
@@ -168,6 +182,8 @@ class CCutTechAnalysis : public CCutBase {
   INT64 m_nInverseScale = 1000;
   int m_nDataMode = 0;
   HWND m_hDataEdit = nullptr;
+  CPtrArray m_InfoMarks;  // InfoDateGroup*, owned
+  CString m_strInfoTitle;
 };
 
 // The process-wide counter of the pages' data requests (8 bits, wrapping).

@@ -737,3 +737,38 @@ void CCutTechAnalysis::OnInfoCommand() {
   if (m_strInfoTitle.IsEmpty()) m_strInfoTitle = kInfoPageTitle;
   if (m_pView) m_pView->OnViewCommand(VIEWCMD_AFTER_HOURS_INFO, (LPARAM)m_strInfoTitle.GetString());
 }
+
+// ---- Arriving data ----
+
+int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const KLineRecord* pBars, int nCount) {
+  if (cSequence != g_cRequestCounter && cSequence != (BYTE)(g_cRequestCounter - 1)) return 0;
+  FigureDataRecord* pMain = GetRecord(0);
+  FigureDataRecord* pRecord = nullptr;
+  for (INT_PTR i = 0; i < m_Records.GetSize() && !pRecord; ++i)
+    if (static_cast<FigureDataRecord*>(m_Records[i])->GetKey() == key) pRecord = GetRecord((int)i);
+  if (!pRecord || !pRecord->SetKLines(pBars, nCount)) return 0;
+  for (INT_PTR i = 1; i < m_Records.GetSize(); ++i) {
+    auto* pOverlay = static_cast<FigureDataRecord*>(m_Records[i]);
+    if (pRecord == pMain || pOverlay == pRecord) pOverlay->AlignTo(*pMain);
+  }
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pRecord == pMain || pFigure->GetRecord() == pRecord) pFigure->CalcIndicatorValues();
+  }
+  if (m_hDataEdit && ::IsWindow(m_hDataEdit)) {
+    static const UINT nCompileData = ::RegisterWindowMessage("Compile Data");
+    ::SendMessage(m_hDataEdit, nCompileData, 0, (LPARAM)pMain);
+  }
+  RedrawOn(m_pView);
+  return 1;
+}
+
+BOOL CCutTechAnalysis::IsIndicatorShown(LPCSTR pszName) const {
+  CFigureGroup* pFirst = GetGroup(0);
+  if (!pFirst || !pszName) return FALSE;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pFirst->ContainsMember(pFigure->GetId()) && pFigure->GetIndicator().CompareNoCase(pszName) == 0) return TRUE;
+  }
+  return FALSE;
+}

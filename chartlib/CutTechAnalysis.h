@@ -12,6 +12,8 @@ class CDrawTechKLine;
 struct DragData;
 class CFigureGroup;
 class FigureDataRecord;
+struct KLineRecord;
+struct StockKey;
 
 // Styles of the page's figures.
 enum : DWORD {
@@ -122,6 +124,14 @@ class CCutTechAnalysis : public CCutBase {
   // Asks for the record's K-lines under the next value of the request counter: the shown
   // count, at least 80 bars, sent at once with the provider's own requests.
   void RequestRecordData(FigureDataRecord* pRecord);
+  // K-lines that arrived for a request: taken only for the current request counter or the one
+  // before. The main security's bars realign every overlay; an overlay's bars are aligned
+  // to the main ones. The figures of the record are calculated again and the data-edit
+  // window is told. 1 when taken.
+  int TakeKLineAnswer(BYTE cSequence, const StockKey& key, const KLineRecord* pBars, int nCount);
+  // Whether the first title group shows the named indicator (menu check marks).
+  BOOL IsIndicatorShown(LPCSTR pszName) const;
+
   // ---- After-hours info marks ----
   // Takes over the date groups of the security's after-hours info items (InfoDateGroup*).
   void TakeInfoMarks(CPtrArray& groups);

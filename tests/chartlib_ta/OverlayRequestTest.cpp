@@ -3,6 +3,7 @@
 #include "chartlib/CutTechAnalysis.h"
 #include "chartlib/FigureDataRecord.h"
 #include "chartlib/FigureGroup.h"
+#include "chartlib/KPMinuteFigure.h"
 #include "datastore/KLineRecord.h"
 #include "datastore/KLineRequest.h"
 #include "tests/chartlib/ChartTestUtil.h"
@@ -45,6 +46,41 @@ TEST(OverlayRequestTest, OverlayAsksForItsBarsUnderTheNextCounter) {
     EXPECT_EQ(c.bars, request.m_KLine.m_wCount) << c.code;
     EXPECT_TRUE(page.GetRecord(page.GetRecordCount() - 1)->IsRequested());
   }
+}
+
+TEST(OverlayRequestTest, ArrivingBarsAreAlignedToTheMainDates) {
+  charttest::SenderCapture capture;
+  charttest::TestView view;
+  StockRecord main = charttest::MakeStock(0x1101, "600000");
+  CCutTechAnalysis page(&view, &main, nullptr, 6, 0, 4, 0);
+  page.AttachToView(&view, 1);
+  KLineRecord bars[3]{};
+  for (int i = 0; i < 3; ++i) bars[i].m_dwTime = 20240304 + i;
+  page.GetRecord(0)->SetKLines(bars, 2);
+  page.GetGroup(0)->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
+  StockRecord other = charttest::MakeStock(0x1101, "600001");
+  ASSERT_EQ(0, page.Overlay(&other, 0, "KLINE", 0, nullptr));
+  FigureDataRecord* overlay = page.GetRecord(1);
+  const BYTE counter = GetTechRequestCounter();
+  KLineRecord own[2]{};
+  own[0].m_dwTime = 20240305;
+  own[0].m_lClose = 77;
+  own[1].m_dwTime = 20240306;
+  // Answers of older requests, or of securities not shown, are not taken.
+  EXPECT_EQ(0, page.TakeKLineAnswer((BYTE)(counter - 2), other.m_Key, own, 2));
+  EXPECT_EQ(0, page.TakeKLineAnswer(counter, charttest::MakeStock(0x1101, "600009").m_Key, own, 2));
+  EXPECT_EQ(1, page.TakeKLineAnswer(counter, other.m_Key, own, 2));
+  auto dates = [&] {
+    std::vector<DWORD> out;
+    KLineRecord* p = overlay->LockKLines();
+    for (int i = 0; i < overlay->GetCount(); ++i) out.push_back(p[i].m_dwTime);
+    overlay->UnlockKLines();
+    return out;
+  };
+  EXPECT_EQ((std::vector<DWORD>{(DWORD)MISSING_INT, 20240305}), dates());
+  // New main bars realign the overlay (the request before the current one still counts).
+  EXPECT_EQ(1, page.TakeKLineAnswer((BYTE)(counter - 1), main.m_Key, bars, 3));
+  EXPECT_EQ((std::vector<DWORD>{(DWORD)MISSING_INT, 20240305, (DWORD)MISSING_INT}), dates());
 }
 
 }  // namespace

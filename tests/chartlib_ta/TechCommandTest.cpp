@@ -97,7 +97,10 @@ TEST(TechCommandTest, ExpertFiguresGoWithTheFirstIndicator) {
 TEST(TechCommandTest, IndicatorsOfTheFirstGroupHideAndShow) {
   TechPage t({"VOL"});
   CDrawTechKLine* vol = t.page->GetFigure(1);
+  EXPECT_FALSE(t.page->IsIndicatorShown("VOL"));  // in a group of its own
   t.page->GetGroup(0)->AddMember(vol->GetId(), FALSE);  // an indicator inside the main group
+  EXPECT_TRUE(t.page->IsIndicatorShown("vol"));
+  EXPECT_TRUE(t.page->IsIndicatorShown("KLINE"));
   t.page->OnCommand(CMD_TECH_SHOW_INDICATORS, 0);
   EXPECT_FALSE(vol->IsVisible());
   EXPECT_TRUE(t.page->GetMainFigure()->IsVisible());

@@ -119,12 +119,12 @@ bool FillBarsMenu(CFrameWnd* pFrame, CTkPopupMenuWnd* pPopup, short nKind, CWnd*
       if (pBar->AddToBarsMenu(pPopup)) pLastAdded = pBar;
     }
     for (int i = pPopup->GetItemCount() - 1; i >= 1; --i)
-      if (pPopup->GetItemCmdID(i) == 0 && pPopup->GetItemCmdID(i - 1) == 0) pPopup->RemoveItem(i);
+      if (pPopup->GetItem(i).IsSeparator() && pPopup->GetItem(i - 1).IsSeparator()) pPopup->RemoveItem(i);
   }
   request.Notify(1);
   if (pPopup) {
     const int nLast = pPopup->GetItemCount() - 1;
-    if (nLast >= 0 && pPopup->GetItemCmdID(nLast) == 0) pPopup->RemoveItem(nLast);
+    if (nLast >= 0 && pPopup->GetItem(nLast).IsSeparator()) pPopup->RemoveItem(nLast);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
 #include "frames/DataSide.h"
+#include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/FrameComm.h"
 
 namespace {
@@ -72,6 +73,7 @@ END_MESSAGE_MAP()
 CKPChildFrame::CKPChildFrame() : m_pFrameViews(new CPtrArray) {}
 
 CKPChildFrame::~CKPChildFrame() {
+  ForgetFrameRequesterKey(this);
   delete m_pFrameViews;
   m_pFrameViews = nullptr;
   m_pCurrentView = nullptr;

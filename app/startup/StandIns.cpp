@@ -91,8 +91,6 @@ void CheckUserAgreement(BYTE* pbAgreed) {
   *pbAgreed = g_fnAgreementAnswer ? BYTE(g_fnAgreementAnswer() ? 1 : 0) : 1;
 }
 
-void PublishClientWindowInfo(LPCSTR) { StandInTrace().push_back("client window"); }
-void ShowTipAtStartup() { StandInTrace().push_back("tip"); }
 void LoadDisplayTemplates(LPCSTR, LPCSTR, int) {}
 void LoadStyleKeyTemplate(LPCSTR) {}
 void ReleaseMenuXPHook() {}

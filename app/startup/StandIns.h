@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/ClientWindowInfo.h"
+#include "app/startup/DlgTip.h"
 #include "app/startup/KPDocManager.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/PageTemplateMap.h"
@@ -74,8 +76,6 @@ class CViewReport : public CViewCutPage {
 // The user agreement: accepted (tests may answer otherwise).
 extern std::function<BOOL()> g_fnAgreementAnswer;
 void CheckUserAgreement(BYTE* pbAgreed);
-void PublishClientWindowInfo(LPCSTR pszMainWindowText);
-void ShowTipAtStartup();
 void LoadDisplayTemplates(LPCSTR pszColour, LPCSTR pszFont, int nKind);
 void LoadStyleKeyTemplate(LPCSTR pszName);
 void ReleaseMenuXPHook();

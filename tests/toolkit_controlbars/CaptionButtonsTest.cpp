@@ -231,3 +231,32 @@ TEST_F(ControlBarTest, CommandPromptsGoToPaneZeroOrToTheFrame) {
     EXPECT_EQ(frame->log.size(), c.toFrame ? 1u : 0u);
   }
 }
+
+TEST_F(ControlBarTest, TheFrameBarQueryFiltersByKindSideAndState) {
+  CTkControlBar* tool = DockedBar(0x7040, "tool", AFX_IDW_DOCKBAR_TOP, true);
+  CTkControlBar* left = DockedBar(0x7041, "left", AFX_IDW_DOCKBAR_LEFT);
+  CTkControlBar* right = DockedBar(0x7042, "right", AFX_IDW_DOCKBAR_RIGHT);
+  frame->ShowControlBar(right, FALSE, FALSE);
+  CRect leftWindow;
+  left->GetWindowRect(&leftWindow);
+  const struct {
+    const char* name;
+    DWORD flags;
+    CPoint point;
+    std::vector<CTkControlBar*> found;
+  } cases[] = {
+      {"everything", 0xFFF, CPoint(-1000, -1000), {tool, left, right}},
+      {"fixed-size only", 0xFF9, CPoint(-1000, -1000), {tool}},
+      {"resizable on the left", 0xF26, CPoint(-1000, -1000), {left}},
+      {"hidden windows", 0xBFF, CPoint(-1000, -1000), {right}},
+      {"no state bits: nothing", 0x0FF, CPoint(-1000, -1000), {}},
+      {"the bar under a point", 0x8FFF, leftWindow.CenterPoint(), {left}},
+      {"nothing under a point", 0x8FFF, CPoint(-500, -500), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CTkControlBar*> found;
+    CTkControlBar::GetFrameBars(frame, found, c.flags, c.point);
+    EXPECT_EQ(found, c.found);
+  }
+}

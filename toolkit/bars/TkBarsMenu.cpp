@@ -48,6 +48,7 @@ void CTkControlBar::GetFrameBars(CFrameWnd* pFrame, std::vector<CTkControlBar*>&
   const bool bPoint = (dwFlags & 0xF7FF8000) != 0;
   const bool bHitCode = (dwFlags & 0xF7FE0000) != 0;
   ForEachBar([&](CTkControlBar* pBar) {
+    if (!bars.empty() && (dwFlags & 0x8000)) return;  // the first bar under the point is taken
     if (!pBar->m_hWnd || !::IsWindow(pBar->m_hWnd)) return;
     if (TkIsKindOfClassNamed(pBar, "CTkDynControlBar") || (pBar->m_nBarFlags & barNotDockable)) return;
     if (pBar->GetDockingFrame() != pFrame) return;
@@ -63,7 +64,6 @@ void CTkControlBar::GetFrameBars(CFrameWnd* pFrame, std::vector<CTkControlBar*>&
         return;
       }
     }
-    if (!bars.empty() && (dwFlags & 0x8000)) return;
     DWORD kind = pBar->IsFixedSizeBar() ? 0x001 : (pBar->IsAtMinimumExtent() ? 0x002 : 0x004);
     if (!(dwFlags & kind)) return;
     if ((dwFlags & 0x0F8) != 0x0F8 && !(dwFlags & SideBit(pBar))) return;

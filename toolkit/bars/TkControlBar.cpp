@@ -97,20 +97,7 @@ CTkControlBar::~CTkControlBar() {
 
 bool CTkControlBar::RegisterBarClass() {
   static bool registered = false;
-  if (registered) return true;
-  HINSTANCE hInst = AfxGetInstanceHandle();
-  WNDCLASS wc{};
-  if (!::GetClassInfo(hInst, kBarClassName, &wc)) {
-    wc = WNDCLASS{};
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = &::DefWindowProc;
-    wc.hInstance = hInst;
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kBarClassName;
-    if (!AfxRegisterClass(&wc)) return false;
-  }
-  registered = true;
-  return true;
+  return registered || (registered = TkRegisterWindowClass(kBarClassName));
 }
 
 BOOL CTkControlBar::PreCreateWindow(CREATESTRUCT& cs) {
@@ -360,7 +347,7 @@ BOOL CTkControlBar::PreTranslateMessage(MSG* pMsg) {
 }
 
 INT_PTR CTkControlBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
-  if (IsPopupMenuTracking()) return -1;
+  if (IsPopupMenuTracking() || g_bTkToolBarMenuTracking) return -1;
   auto* self = const_cast<CTkControlBar*>(this);
   CPoint ptScreen = point;
   ::ClientToScreen(m_hWnd, &ptScreen);

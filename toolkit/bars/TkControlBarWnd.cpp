@@ -92,6 +92,16 @@ LRESULT CTkControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           LayoutNcButtons();
         else
           RecalcNonClient();
+        // Bars that move live paint their own background: repaint them and their dock bar now.
+        if ((DocksWhileDragging() || IsRowResizeLive() || IsInRowResizeLive()) && IsVisible() &&
+            ToolkitAutoPtrGet()->IsBarBackgroundPainted(this, 0)) {
+          SendMessage(WM_NCPAINT);
+          RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+          if (m_pDockBar && m_pDockBar->IsKindOf(RUNTIME_CLASS(CTkDockBar))) {
+            m_pDockBar->Invalidate();
+            if (GetDraggedBar() == this) m_pDockBar->UpdateWindow();
+          }
+        }
       }
       return result;
     }

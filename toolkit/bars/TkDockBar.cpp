@@ -1,5 +1,7 @@
 #include "toolkit/bars/TkDockBar.h"
 
+#include "toolkit/bars/TkDrawHelpers.h"
+
 IMPLEMENT_DYNAMIC(CTkDockBar, CDockBar)
 
 static const char kDockBarClassName[] = "Tk-DockBar";
@@ -11,20 +13,7 @@ CTkDockBar::CTkDockBar(int nRing) : m_nRingIndex(nRing) {
 
 bool CTkDockBar::RegisterDockBarClass() {
   static bool registered = false;
-  if (registered) return true;
-  HINSTANCE hInst = AfxGetInstanceHandle();
-  WNDCLASS wc{};
-  if (!::GetClassInfo(hInst, kDockBarClassName, &wc)) {
-    wc = WNDCLASS{};
-    wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-    wc.lpfnWndProc = &::DefWindowProc;
-    wc.hInstance = hInst;
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kDockBarClassName;
-    if (!AfxRegisterClass(&wc)) return false;
-  }
-  registered = true;
-  return true;
+  return registered || (registered = TkRegisterWindowClass(kDockBarClassName));
 }
 
 BOOL CTkDockBar::PreCreateWindow(CREATESTRUCT& cs) {

@@ -24,6 +24,19 @@ bool TkIsBarDockedVertically(CControlBar* pBar) {
   return (pBar->GetBarStyle() & CBRS_ORIENT_VERT) != 0;
 }
 
+bool TkRegisterWindowClass(LPCSTR lpszClassName) {
+  HINSTANCE hInst = AfxGetInstanceHandle();
+  WNDCLASS wc{};
+  if (::GetClassInfo(hInst, lpszClassName, &wc)) return true;
+  wc = WNDCLASS{};
+  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+  wc.lpfnWndProc = &::DefWindowProc;
+  wc.hInstance = hInst;
+  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = lpszClassName;
+  return AfxRegisterClass(&wc) != FALSE;
+}
+
 bool AreWindowsRelated(HWND hWnd, HWND hOther, bool bNeedEnabled, bool bNeedVisible, bool bNotWhileTracking) {
   if (bNotWhileTracking && IsPopupMenuTracking()) return false;
   if (!hWnd || !hOther || !::IsWindow(hWnd) || !::IsWindow(hOther)) return false;

@@ -259,3 +259,30 @@ TEST_F(ControlBarTest, FocusDockSiteKeepsTheFocusInsideTheFrame) {
   bar->FocusDockSite();
   EXPECT_EQ(::GetFocus(), frame->m_hWnd);
 }
+
+TEST_F(ControlBarTest, TheFirstChildFillsTheBarInsideAFloatingFramesMargins) {
+  const int cxFrame = ::GetSystemMetrics(SM_CXFRAME), cyFrame = ::GetSystemMetrics(SM_CYFRAME);
+  const struct {
+    const char* name;
+    bool floating, childFills;
+    CRect expected;
+  } cases[] = {
+      {"docked", false, true, CRect(0, 0, 90, 60)},
+      {"floating", true, true, CRect(cxFrame, cyFrame, 90 - cxFrame, 60 - cyFrame)},
+      {"tool bar child", false, false, CRect(5, 5, 15, 15)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTkControlBar* bar = DockedBar(0x7050, "bar", AFX_IDW_DOCKBAR_LEFT);
+    if (c.floating) frame->FloatControlBar(bar, CPoint(300, 300));
+    if (!c.childFills) bar->m_nTrackFlags &= BYTE(~CTkControlBar::trackChildFills);
+    CWnd child;
+    ASSERT_TRUE(child.Create(AfxRegisterWndClass(0), "child", WS_CHILD | WS_VISIBLE, CRect(5, 5, 15, 15), bar, 1));
+    bar->RepositionChild(90, 60, false);
+    CRect rc;
+    child.GetWindowRect(&rc);
+    bar->ScreenToClient(&rc);
+    EXPECT_EQ(rc, c.expected);
+    child.DestroyWindow();
+  }
+}

@@ -38,9 +38,9 @@ bool CTkBarNcAreaButton::GetCaptionRects(CRect& rcCaption, CRect& rcHolderWindow
   rcHolderWindow.SetRectEmpty();
   bCaptionOnTop = true;
   if (!m_pBar || !m_pBar->m_hWnd) return false;
-  if (m_pBar->IsFloating() || (!m_pBar->IsFixedSizeBar() && m_pBar->IsSoleBarOfFloatingFrame())) {
-    CTkMiniDockFrameWnd* pFrame = CaptionFrame(m_pBar);
-    if (!pFrame) return false;
+  CTkMiniDockFrameWnd* pFrame = CaptionFrame(m_pBar);
+  if (m_pBar->IsFloating() || pFrame) {
+    if (!pFrame) return false;  // floating in a frame without a caption of ours
     const CRect& rc = pFrame->GetCaptionRect();
     rcCaption.SetRect(rc.left - 2, rc.top - 2, rc.right + 1, rc.bottom + 2);
     pFrame->GetWindowRect(&rcHolderWindow);

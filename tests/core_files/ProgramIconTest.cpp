@@ -189,3 +189,23 @@ TEST(ProgramIcon, Messages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The running program keeps its main icon as a picture in its resource table (a PNG here):
+// the export wraps it as the one image of an icon directory.
+TEST(ProgramIcon, ExportsTheRunningProgramsIcon) {
+  ScratchDir dir;
+  const std::string path = dir.File("icons/main.ico");
+  ASSERT_TRUE(ExportProgramIcon(path.c_str()));
+  const Bytes ico = ReadBytes(path);
+  ASSERT_GT(ico.size(), 22u + 8);
+  EXPECT_EQ(Get16(ico, 0), 0u);
+  EXPECT_EQ(Get16(ico, 2), 1u);
+  EXPECT_EQ(Get16(ico, 4), 1u);
+  EXPECT_EQ(Get32(ico, 6 + 12), 22u);
+  EXPECT_EQ(Get32(ico, 6 + 8), ico.size() - 22);
+  EXPECT_EQ(ico[22 + 1], 'P');
+}
+
+}  // namespace

@@ -1,36 +1,11 @@
 // Dropping chosen items on the technical-analysis page and dragging its figures.
-#include "chartlib/CutTechAnalysis.h"
-#include "chartlib/DrawTechKLine.h"
-#include "chartlib/FigureDataRecord.h"
-#include "chartlib/FigureGroup.h"
-#include "datastore/KLineRecord.h"
 #include "formula/DragData.h"
-#include "tests/chartlib_panes/PanesTestUtil.h"
+#include "TaTestUtil.h"
 
 using namespace panestest;
+using tatest::TechPage;
 
 namespace {
-
-struct DropPage {
-  RecordingView view;
-  StockRecord stock = Stock(0x1101, "600000", "X");
-  CCutTechAnalysis* page;
-  explicit DropPage(std::initializer_list<const char*> indicators) {
-    CStringArray group;
-    for (const char* name : indicators) group.Add(name);
-    page = new CCutTechAnalysis(&view, &stock, &group, 6, 0, 4, 0);
-    page->SetRect(CRect(0, 0, 400, 300), nullptr);
-    page->AttachToView(&view, 1);
-    // Each group a band of 100 pixels.
-    for (int i = 0; i < page->GetGroupCount(); ++i) page->GetGroup(i)->RequestLayout(CRect(0, 100 * i, 400, 100 * i + 100));
-  }
-  ~DropPage() { delete page; }
-  std::vector<CString> Names() const {
-    std::vector<CString> names;
-    for (int i = 0; i < page->GetFigureCount(); ++i) names.push_back(page->GetFigure(i)->GetIndicator());
-    return names;
-  }
-};
 
 DragData Formula(const char* text) {
   DragData d;
@@ -39,7 +14,7 @@ DragData Formula(const char* text) {
 }
 
 TEST(DropTest, DropZonesAndFiguresUnderThePoint) {
-  DropPage t({"VOL", "MACD"});
+  TechPage t({"VOL", "MACD"});
   const struct {
     POINT point;
     int target;
@@ -56,7 +31,7 @@ TEST(DropTest, DropZonesAndFiguresUnderThePoint) {
 }
 
 TEST(DropTest, DraggedFigureMovesWhereReleasedAndEscCancels) {
-  DropPage t({"VOL", "MACD"});
+  TechPage t({"VOL", "MACD"});
   CDrawTechKLine* vol = t.page->GetFigure(1);
   HWND hWnd = t.view.GetSafeHwnd();
   ::PostMessage(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));
@@ -74,7 +49,7 @@ TEST(DropTest, DraggedFigureMovesWhereReleasedAndEscCancels) {
 }
 
 TEST(DropTest, FormulasGoToTheFigureThereOrANewOne) {
-  DropPage t({"VOL", "MIKE"});
+  TechPage t({"VOL", "MIKE"});
   // The name ends at its first blank; Ctrl always makes a new figure.
   DragData kdj = Formula("KDJ random");
   EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &kdj, nullptr, POINT{10, 150}, TRUE));
@@ -97,12 +72,9 @@ TEST(DropTest, FormulasGoToTheFigureThereOrANewOne) {
 
 TEST(DropTest, DroppedSecurityIsOverlaidFromTheOwnViewOnly) {
   AddTradingMarket(0x1100, "600001", "Y");
-  DropPage t({});
-  KLineRecord bars[2]{};
-  bars[0].m_dwTime = 20240304;
-  bars[1].m_dwTime = 20240305;
-  t.page->GetRecord(0)->SetKLines(bars, 2);
-  t.page->GetGroup(0)->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);  // no question about percentages
+  TechPage t({});
+  t.SetBars({20240304, 20240305});
+  t.UsePercentages();
   DragData stock;
   StockKey key;
   key.Set(0x1100, "600001");

@@ -2,13 +2,10 @@
 // date are shown with the after-hours info path; the info page opens under its title.
 #include <cstring>
 
-#include "chartlib/CutTechAnalysis.h"
-#include "chartlib/FigureDataRecord.h"
 #include "chartlib/InfoItemDisplay.h"
 #include "core/InfoProvider.h"
 #include "core/info/InfoListEntry.h"
-#include "datastore/KLineRecord.h"
-#include "tests/chartlib_panes/PanesTestUtil.h"
+#include "TaTestUtil.h"
 #include "tests/core/TestUtil.h"
 
 using namespace panestest;
@@ -36,12 +33,9 @@ InfoDateGroup* Group(DWORD date, std::initializer_list<const char*> titles) {
 TEST(InfoMarkTest, MarkedBarsShowTheirItems) {
   SetInfoItemDisplay(RecordItem);
   g_shown.clear();
-  RecordingView view;
-  StockRecord stock = Stock(0x1101, "600000", "X");
-  CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
-  KLineRecord bars[3]{};
-  for (int i = 0; i < 3; ++i) bars[i].m_dwTime = 20240304 + i;
-  page.GetRecord(0)->SetKLines(bars, 3);
+  tatest::TechPage t;
+  CCutTechAnalysis& page = *t.page;
+  t.SetBars({20240304, 20240305, 20240306});
   CPtrArray groups;
   groups.Add(Group(20240305, {"A", "B"}));
   groups.Add(Group(20240399, {"C"}));  // no bar of that date

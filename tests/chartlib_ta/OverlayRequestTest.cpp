@@ -1,27 +1,25 @@
 // What an overlaid security asks for: one K-line request under the next request counter, at
 // least 80 bars, sent at once.
-#include "chartlib/CutTechAnalysis.h"
-#include "chartlib/FigureDataRecord.h"
-#include "chartlib/FigureGroup.h"
 #include "chartlib/KPMinuteFigure.h"
-#include "datastore/KLineRecord.h"
 #include "datastore/KLineRequest.h"
 #include "tests/chartlib/ChartTestUtil.h"
+#include "TaTestUtil.h"
 
 namespace {
 
-TEST(OverlayRequestTest, OverlayAsksForItsBarsUnderTheNextCounter) {
+// A page of two main bars, in percentage coordinates, whose requests are recorded.
+class OverlayRequestTest : public testing::Test {
+ protected:
+  OverlayRequestTest() {
+    t.SetBars({20240304, 20240305});
+    t.UsePercentages();
+  }
   charttest::SenderCapture capture;
-  charttest::TestView view;
-  StockRecord main = charttest::MakeStock(0x1101, "600000");
-  CCutTechAnalysis page(&view, &main, nullptr, 6, 0, 4, 0);
-  page.AttachToView(&view, 1);
-  KLineRecord bars[2]{};
-  bars[0].m_dwTime = 20240304;
-  bars[1].m_dwTime = 20240305;
-  page.GetRecord(0)->SetKLines(bars, 2);
-  page.GetGroup(0)->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
+  tatest::TechPage t;
+  CCutTechAnalysis& page = *t.page;
+};
 
+TEST_F(OverlayRequestTest, OverlayAsksForItsBarsUnderTheNextCounter) {
   const struct {
     const char* code;
     int start, count;
@@ -48,16 +46,7 @@ TEST(OverlayRequestTest, OverlayAsksForItsBarsUnderTheNextCounter) {
   }
 }
 
-TEST(OverlayRequestTest, ArrivingBarsAreAlignedToTheMainDates) {
-  charttest::SenderCapture capture;
-  charttest::TestView view;
-  StockRecord main = charttest::MakeStock(0x1101, "600000");
-  CCutTechAnalysis page(&view, &main, nullptr, 6, 0, 4, 0);
-  page.AttachToView(&view, 1);
-  KLineRecord bars[3]{};
-  for (int i = 0; i < 3; ++i) bars[i].m_dwTime = 20240304 + i;
-  page.GetRecord(0)->SetKLines(bars, 2);
-  page.GetGroup(0)->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
+TEST_F(OverlayRequestTest, ArrivingBarsAreAlignedToTheMainDates) {
   StockRecord other = charttest::MakeStock(0x1101, "600001");
   ASSERT_EQ(0, page.Overlay(&other, 0, "KLINE", 0, nullptr));
   FigureDataRecord* overlay = page.GetRecord(1);
@@ -70,16 +59,12 @@ TEST(OverlayRequestTest, ArrivingBarsAreAlignedToTheMainDates) {
   EXPECT_EQ(0, page.TakeKLineAnswer((BYTE)(counter - 2), other.m_Key, own, 2));
   EXPECT_EQ(0, page.TakeKLineAnswer(counter, charttest::MakeStock(0x1101, "600009").m_Key, own, 2));
   EXPECT_EQ(1, page.TakeKLineAnswer(counter, other.m_Key, own, 2));
-  auto dates = [&] {
-    std::vector<DWORD> out;
-    KLineRecord* p = overlay->LockKLines();
-    for (int i = 0; i < overlay->GetCount(); ++i) out.push_back(p[i].m_dwTime);
-    overlay->UnlockKLines();
-    return out;
-  };
+  auto dates = [&] { return tatest::TechPage::Dates(overlay); };
   EXPECT_EQ((std::vector<DWORD>{(DWORD)MISSING_INT, 20240305}), dates());
   // New main bars realign the overlay (the request before the current one still counts).
-  EXPECT_EQ(1, page.TakeKLineAnswer((BYTE)(counter - 1), main.m_Key, bars, 3));
+  KLineRecord bars[3]{};
+  for (int i = 0; i < 3; ++i) bars[i].m_dwTime = 20240304 + i;
+  EXPECT_EQ(1, page.TakeKLineAnswer((BYTE)(counter - 1), t.stock.m_Key, bars, 3));
   EXPECT_EQ((std::vector<DWORD>{(DWORD)MISSING_INT, 20240305, (DWORD)MISSING_INT}), dates());
 }
 

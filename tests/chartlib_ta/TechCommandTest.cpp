@@ -1,45 +1,20 @@
 // The technical-analysis page's commands: main-chart kinds, the inverse rate, data modes,
 // the expert figures, showing and hiding indicators, the shared indicator order, and the
 // commands handed to the view.
-#include "chartlib/CutTechAnalysis.h"
-#include "chartlib/DrawTechKLine.h"
-#include "chartlib/FigureDataRecord.h"
-#include "chartlib/FigureGroup.h"
 #include "chartlib/FigurePainter.h"
 #include "chartlib/IndicatorListMap.h"
-#include "datastore/KLineRecord.h"
 #include "formula/ExpValue.h"
 #include "formula/Expression.h"
-#include "tests/chartlib_panes/PanesTestUtil.h"
-
-using namespace panestest;
+#include "TaTestUtil.h"
 
 namespace {
 
-// A page of the main figure with the given indicators and four bars of the main security.
-struct TechPage {
-  RecordingView view;
-  StockRecord stock = Stock(0x1101, "600000", "X");
-  CCutTechAnalysis* page;
-  explicit TechPage(std::initializer_list<const char*> indicators) {
-    CStringArray group;
-    for (const char* name : indicators) group.Add(name);
-    page = new CCutTechAnalysis(&view, &stock, &group, 6, 0, 4, 0);
-    page->SetRect(CRect(0, 0, 400, 300), nullptr);
-    page->AttachToView(&view, 1);
-    KLineRecord bars[4]{};
-    const INT32 prices[] = {2000, 4000, 0, 3000};  // the zero one is a filler record
-    for (int i = 0; i < 4; ++i) {
-      bars[i].m_dwTime = 20240101 + i;
-      bars[i].m_lOpen = bars[i].m_lHigh = bars[i].m_lLow = bars[i].m_lClose = prices[i];
-    }
-    page->GetRecord(0)->SetKLines(bars, 4);
-  }
-  ~TechPage() { delete page; }
-  std::vector<CString> Names() const {
-    std::vector<CString> names;
-    for (int i = 0; i < page->GetFigureCount(); ++i) names.push_back(page->GetFigure(i)->GetIndicator());
-    return names;
+// The main prices of the page's test bars: the zero one is a filler record.
+const std::vector<INT32> kCloses = {2000, 4000, 0, 3000};
+
+struct CommandPage : tatest::TechPage {
+  explicit CommandPage(std::initializer_list<const char*> indicators) : TechPage(indicators) {
+    SetBars({20240101, 20240102, 20240103, 20240104}, kCloses);
   }
   std::vector<INT32> Closes() const {
     FigureDataRecord* r = page->GetRecord(0);
@@ -52,7 +27,7 @@ struct TechPage {
 };
 
 TEST(TechCommandTest, MainChartKinds) {
-  TechPage t({});
+  CommandPage t({});
   const struct {
     UINT command;
     const char* kind;
@@ -64,17 +39,17 @@ TEST(TechCommandTest, MainChartKinds) {
 }
 
 TEST(TechCommandTest, InverseRateTogglesBackToTheSamePrices) {
-  TechPage t({});
+  CommandPage t({});
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_INVERSE, 0));
   EXPECT_TRUE(t.page->IsInverse());
   EXPECT_EQ((std::vector<INT32>{500, 250, 0, 333}), t.Closes());  // 1000*1000/v; the filler stays 0
   t.page->OnCommand(CMD_TECH_INVERSE, 0);
   EXPECT_FALSE(t.page->IsInverse());
-  EXPECT_EQ((std::vector<INT32>{2000, 4000, 0, 3000}), t.Closes());
+  EXPECT_EQ(kCloses, t.Closes());
 }
 
 TEST(TechCommandTest, DataModeAsksForEveryRecordAgain) {
-  TechPage t({});
+  CommandPage t({});
   t.page->GetRecord(0)->SetRequested(TRUE);
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_DATA_MODE_B, 0));
   EXPECT_EQ((int)CMD_TECH_DATA_MODE_B, t.page->GetDataMode());
@@ -83,7 +58,7 @@ TEST(TechCommandTest, DataModeAsksForEveryRecordAgain) {
 }
 
 TEST(TechCommandTest, ExpertFiguresGoWithTheFirstIndicator) {
-  TechPage t({"VOL", "EXP1", "MACD", "EXP2"});
+  CommandPage t({"VOL", "EXP1", "MACD", "EXP2"});
   t.page->GetFigure(2)->GetPainter()->SetFlags(0x4, 0);
   t.page->GetFigure(4)->GetPainter()->SetFlags(0x8, 0);
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_DELETE_EXPERT, 0));
@@ -95,7 +70,7 @@ TEST(TechCommandTest, ExpertFiguresGoWithTheFirstIndicator) {
 }
 
 TEST(TechCommandTest, IndicatorsOfTheFirstGroupHideAndShow) {
-  TechPage t({"VOL"});
+  CommandPage t({"VOL"});
   CDrawTechKLine* vol = t.page->GetFigure(1);
   EXPECT_FALSE(t.page->IsIndicatorShown("VOL"));  // in a group of its own
   t.page->GetGroup(0)->AddMember(vol->GetId(), FALSE);  // an indicator inside the main group
@@ -114,7 +89,7 @@ TEST(TechCommandTest, SharedIndicatorOrderAddsAFigure) {
   formula->type = 1;
   CExpValue holder(formula);
   ASSERT_EQ(1, IndicatorListCommand(&holder, '+', nullptr));
-  TechPage t({});
+  CommandPage t({});
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_INDICATOR_FIRST, 0));  // before the order's start
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_INDICATOR_FIRST + 2, 0));  // past its end
   EXPECT_EQ((std::vector<CString>{"KLINE"}), t.Names());
@@ -125,7 +100,7 @@ TEST(TechCommandTest, SharedIndicatorOrderAddsAFigure) {
 }
 
 TEST(TechCommandTest, StatisticsAndDataEditGoToTheView) {
-  TechPage t({});
+  CommandPage t({});
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_PERIOD_STATS, 0));
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_EDIT_DATA, 0));
   EXPECT_EQ((std::vector<UINT>{CMD_TECH_PERIOD_STATS, CMD_TECH_EDIT_DATA}), t.view.commands);

@@ -9,24 +9,7 @@ std::vector<std::string>& StandInTrace() {
   return trace;
 }
 
-// ---- Page frames ----
-IMPLEMENT_DYNCREATE(CChildFrame, CKPChildFrame)
-IMPLEMENT_DYNCREATE(CChildFrameSplit, CChildFrame)
-
-CChildFrame::CChildFrame() { g_pFallbackChildFrame = this; }
-
-void CChildFrame::ActivateFrame(int nCmdShow) {
-  // Pages fill the main window.
-  CKPChildFrame::ActivateFrame(nCmdShow == -1 ? SW_SHOWMAXIMIZED : nCmdShow);
-}
-
-CChildFrame::~CChildFrame() {
-  if (g_pFallbackChildFrame == this) g_pFallbackChildFrame = nullptr;
-}
-
 // ---- Page views ----
-IMPLEMENT_DYNCREATE(CKPSplitViewBase, CKPBaseView)
-IMPLEMENT_DYNCREATE(CViewNewSplit, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DatastoreTestUtil.h"
+#include "DownloadTestServer.h"
 #include "SimProcess.h"
 #include "core/CommConnection.h"
 #include "core/IniSettings.h"
@@ -20,43 +21,6 @@
 #include "tests/platform_net/PumpUntil.h"
 
 namespace {
-
-void Drain() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
-
-void Tick(QFakeClock& clock, int seconds) {
-  for (int i = 0; i < seconds; ++i) {
-    clock.Advance(1000);
-    Drain();
-  }
-}
-
-// The quote server of the settings: the simulator on its port, user u / p.
-void UseServer(int port) {
-  std::filesystem::create_directories(TestHome() + "/Setting");
-  CIniSettings settings;
-  // Server names begin with the word of their kind.
-  const std::string name = "\xD0\xD0\xC7\xE9-sim";  // 行情-sim
-  ServerRecord record{};
-  std::strcpy(record.szName, name.c_str());
-  std::strcpy(record.szAddress, "127.0.0.1");
-  std::strcpy(record.szUser, "u");
-  std::strcpy(record.szPassword, "p");
-  record.wPort = static_cast<WORD>(port);
-  ASSERT_TRUE(settings.WriteServerRecord(name.c_str(), &record, GetCommSettingsFile()));
-  SiteBlock site{};
-  std::strcpy(site.szServerName[0], name.c_str());
-  site.bMainMarket[0] = 1;
-  site.bCommonUser = 1;
-  std::strcpy(site.szCommonUser, "u");
-  std::strcpy(site.szCommonPassword, "p");
-  ASSERT_TRUE(settings.WriteSiteBlock(&site, GetCommSettingsFile()));
-}
 
 // The main window: records the answers relayed to it (type and requester).
 class CRelayTarget : public CWnd {

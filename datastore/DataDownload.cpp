@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "commlib/wire/WireRecords.h"
 #include "core/CommConnection.h"
 #include "core/MarketInfo.h"
 #include "core/StockManager.h"
@@ -34,11 +33,7 @@ const char kCaption[] = "\xB4\xD3 %s:%i \xCF\xC2\xD4\xD8";  // 从 %s:%i 下载
 const char kStart[] = "&B\xBF\xAA\xCA\xBC";  // &B开始
 const char kStop[] = "&S\xD6\xD5\xD6\xB9";  // &S终止
 const char kAllMarkets[] = "\xCB\xF9\xD3\xD0\xC6\xB7\xD6\xD6";  // 所有品种
-const char kTryingToConnect[] = "\xD5\xFD\xD4\xDA\xB3\xA2\xCA\xD4\xC1\xAC\xBD\xD3...";  // 正在尝试连接...
-const char kRefused[] = "\xB7\xFE\xCE\xF1\xC6\xF7\xCE\xDE\xC8\xA8\xB7\xC3\xCE\xCA\xA3\xAC\xD4\xAD\xD2\xF2\xA3\xBA";  // 服务器无权访问，原因：
-const char kCannotConnect[] = "\xB2\xBB\xC4\xDC\xB9\xBB\xC1\xAC\xBD\xD3\xB5\xBD\xB7\xFE\xCE\xF1\xC6\xF7,\xC7\xEB\xC8\xB7\xC8\xCF\xB5\xD8\xD6\xB7\xA1\xA2\xB6\xCB\xBF\xDA\xCA\xC7\xB7\xF1\xD5\xFD\xC8\xB7\xA3\xA1";  // 不能够连接到服务器,请确认地址、端口是否正确！
 const char kAskingList[] = "\xC7\xEB\xC7\xF3\xBF\xC9\xCF\xC2\xD4\xD8\xCA\xFD\xBE\xDD\xC1\xD0\xB1\xED...";  // 请求可下载数据列表...
-const char kConnecting[] = "\xD5\xFD\xD4\xDA\xC1\xAC\xBD\xD3...";  // 正在连接...
 const char kDeleting[] = "\xD5\xFD\xD4\xDA\xC9\xBE\xB3\xFD\xA3\xBA ";  // 正在删除： 
 const char kDone[] = "\xCB\xB3\xC0\xFB\xCD\xEA\xB3\xC9";  // 顺利完成
 const char kNoConnection[] = "\xC3\xBB\xD3\xD0\xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7\xA3\xAC\xC7\xEB\xB9\xD8\xB1\xD5\xD6\xD8\xD0\xC2\xB4\xF2\xBF\xAA!";  // 没有连接服务器，请关闭重新打开!
@@ -181,16 +176,12 @@ void CDataDownload::SendMarketListRequest() {
 LRESULT CDataDownload::OnCommNotify(WPARAM wParam, LPARAM lParam) {
   auto* pNotify = reinterpret_cast<CommNotify*>(lParam);
   if (wParam != 0 || pNotify == nullptr) return 0;
+  CString strText;
+  if (GetConnectionNoticeText(pNotify, strText)) {
+    SetStatus(strText);
+    return 0;
+  }
   switch (pNotify->kind) {
-    case COMM_CONNECTING:
-      SetStatus(kTryingToConnect);
-      break;
-    case COMM_FAILED:
-      if (pNotify->info != nullptr && *static_cast<const char*>(pNotify->info) != '\0')
-        SetStatus(CString(kRefused) + static_cast<const char*>(pNotify->info));
-      else
-        SetStatus(kCannotConnect);
-      break;
     case COMM_CONNECTED:
       if (m_hRoot == nullptr) {
         SetStatus(kAskingList);
@@ -202,18 +193,11 @@ LRESULT CDataDownload::OnCommNotify(WPARAM wParam, LPARAM lParam) {
       strCounter.Format("%i / %i", static_cast<int>(pNotify->done), static_cast<int>(pNotify->total));
       SetCounter(strCounter);
       if (pNotify->code != COMM_COMPLETE || pNotify->data == nullptr) break;
-      if (IsCompressed(pNotify->data, pNotify->total)) {
-        ByteBuffer inflated;
-        if (DecompressPacket(pNotify->data, pNotify->total, inflated))
-          OnAnswer(inflated.data(), static_cast<int>(inflated.size()));
-      } else {
-        OnAnswer(pNotify->data, static_cast<int>(pNotify->total));
-      }
+      std::vector<BYTE> inflated;
+      int nLength = 0;
+      if (const BYTE* pData = GetAnswerBytes(pNotify, inflated, nLength)) OnAnswer(pData, nLength);
       break;
     }
-    case 0x100:
-      SetStatus(kConnecting);
-      break;
     case 0x200:
       return PumpDownloadThreadIdle();
     default:

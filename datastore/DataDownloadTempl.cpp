@@ -40,6 +40,33 @@ LRESULT PumpDownloadThreadIdle() {
   return 1;
 }
 
+BOOL GetConnectionNoticeText(const CommNotify* pNotify, CString& strText) {
+  switch (pNotify->kind) {
+    case COMM_CONNECTING:
+      strText = kTryingToConnect;
+      return TRUE;
+    case COMM_FAILED:
+      if (pNotify->info != nullptr && *static_cast<const char*>(pNotify->info) != '\0')
+        strText = CString(kRefused) + static_cast<const char*>(pNotify->info);
+      else
+        strText = kCannotConnect;
+      return TRUE;
+    case 0x100:
+      strText = kConnecting;
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+const BYTE* GetAnswerBytes(const CommNotify* pNotify, std::vector<BYTE>& inflated, int& nLength) {
+  nLength = static_cast<int>(pNotify->total);
+  if (!IsCompressed(pNotify->data, pNotify->total)) return pNotify->data;
+  if (!DecompressPacket(pNotify->data, pNotify->total, inflated)) return nullptr;
+  nLength = static_cast<int>(inflated.size());
+  return inflated.data();
+}
+
 BEGIN_MESSAGE_MAP(CDataDownloadTempl, CQevBaseDialog)
   ON_WM_TIMER()
   ON_WM_DESTROY()
@@ -134,14 +161,10 @@ void CDataDownloadTempl::OnReceived(WPARAM wParam, CommNotify* pNotify) {
   if (pNotify->code != COMM_COMPLETE || pNotify->data == nullptr) return;
   CommNotify notice = *pNotify;
   ByteBuffer inflated;
-  if (IsCompressed(notice.data, notice.total)) {
-    if (!DecompressPacket(notice.data, notice.total, inflated)) {
-      SetStatus("?");
-      return;
-    }
-    notice.data = inflated.data();
-    notice.total = notice.done = static_cast<DWORD>(inflated.size());
-  }
+  int nLength = 0;
+  notice.data = GetAnswerBytes(pNotify, inflated, nLength);
+  if (notice.data == nullptr) return;
+  notice.total = notice.done = static_cast<DWORD>(nLength);
   const WORD wType = notice.total >= 2 ? static_cast<WORD>(notice.data[0] | notice.data[1] << 8) : 0;
   if (pNotify->total == 4 && wType == REQ_DOWNLOAD_END) SetTimer(DOWNLOAD_IDLE_TIMER, DOWNLOAD_IDLE_DELAY, nullptr);
   CWnd* pMain = GetDownloadMainWindow();
@@ -154,28 +177,19 @@ void CDataDownloadTempl::OnReceived(WPARAM wParam, CommNotify* pNotify) {
 LRESULT CDataDownloadTempl::OnCommData(WPARAM wParam, LPARAM lParam) {
   auto* pNotify = reinterpret_cast<CommNotify*>(lParam);
   if (wParam != 0 || pNotify == nullptr) return 0;
+  CString strText;
+  if (GetConnectionNoticeText(pNotify, strText)) {
+    SetStatus(strText);
+    m_bBusy = 0;
+    return 0;
+  }
   switch (pNotify->kind) {
-    case COMM_CONNECTING:
-      SetStatus(kTryingToConnect);
-      m_bBusy = 0;
-      break;
-    case COMM_FAILED:
-      if (pNotify->info != nullptr && *static_cast<const char*>(pNotify->info) != '\0')
-        SetStatus(CString(kRefused) + static_cast<const char*>(pNotify->info));
-      else
-        SetStatus(kCannotConnect);
-      m_bBusy = 0;
-      break;
     case COMM_CONNECTED:
       m_bBusy = 1;
       return OnConnected();
     case COMM_RECEIVED:
       m_bBusy = 1;
       OnReceived(wParam, pNotify);
-      break;
-    case 0x100:
-      SetStatus(kConnecting);
-      m_bBusy = 0;
       break;
     case 0x200:
       return PumpDownloadThreadIdle();

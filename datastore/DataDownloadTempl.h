@@ -67,6 +67,11 @@ class CDataDownloadTempl : public CQevBaseDialog {
 CDataDownloadTempl* GetHiddenDownloadWindow();
 // The registered message "QEV Comm Data".
 UINT GetCommDataMessage();
+// The status text of a connection notice (trying, failed, connecting); FALSE for other kinds.
+BOOL GetConnectionNoticeText(const CommNotify* pNotify, CString& strText);
+// The complete answer of a receive notice, inflated into `inflated` when it came compressed;
+// null when it does not inflate. `nLength` gets its length.
+const BYTE* GetAnswerBytes(const CommNotify* pNotify, std::vector<BYTE>& inflated, int& nLength);
 // Handles the idle-pump notice (0x200): runs the thread's idle work while no message
 // waits, else pumps one message. Returns 1.
 LRESULT PumpDownloadThreadIdle();

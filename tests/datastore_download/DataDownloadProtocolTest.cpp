@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DatastoreTestUtil.h"
+#include "DownloadTestServer.h"
 #include "datastore/DataDownloadProtocol.h"
 #include "datastore/KLineRequest.h"
 #include "datastore/KLineTime.h"
@@ -13,13 +14,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-StockKey Key(WORD type, const char* code) {
-  StockKey key{};
-  if (code == nullptr) key.m_wMarketType = type;
-  else key.Set(type, code);
-  return key;
-}
 
 KLineRecord Bar(DWORD time, int level) { return KLineRecord{time, 1, 2, 0, 1, 10, 1, level, 0, 0, 0}; }
 

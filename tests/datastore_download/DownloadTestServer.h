@@ -11,6 +11,14 @@
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
 
+// A security's key, or a market's (type only) when `code` is null.
+inline StockKey Key(WORD type, const char* code) {
+  StockKey key{};
+  if (code == nullptr) key.m_wMarketType = type;
+  else key.Set(type, code);
+  return key;
+}
+
 inline void Drain() {
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DatastoreTestUtil.h"
+#include "DownloadTestServer.h"
 #include "SimClient.h"
 #include "SimProcess.h"
 #include "datastore/DataDownloadProtocol.h"
@@ -13,13 +14,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-StockKey Key(WORD type, const char* code) {
-  StockKey key{};
-  if (code == nullptr) key.m_wMarketType = type;
-  else key.Set(type, code);
-  return key;
-}
 
 struct Download {
   std::vector<std::string> saved;  // codes whose files were written

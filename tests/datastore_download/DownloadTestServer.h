@@ -8,6 +8,7 @@
 #include "DatastoreTestUtil.h"
 #include "core/CommDataManager.h"
 #include "core/IniSettings.h"
+#include "core/StockKey.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
 

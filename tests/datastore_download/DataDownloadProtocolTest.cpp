@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DatastoreTestUtil.h"
@@ -225,4 +226,26 @@ TEST(DataDownloadProtocol, SavedFilesReplaceMergeAndKeepOldDataOnBadBlocks) {
   const std::vector<KLineRecord> after = FileRecords(key, KLINE_DATA_MIN1);
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].m_lLevel, 5);
+}
+
+TEST(DataDownloadProtocol, MergesOfOneFileFromManyThreadsLoseNothing) {
+  TestHome();
+  const StockKey key = Key(0x1101, "600201");
+  // Each thread merges its own days; the file's lock keeps every merge whole.
+  constexpr int kThreads = 8, kDays = 20;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&key, t] {
+      std::vector<KLineRecord> bars;
+      for (int d = 0; d < kDays; ++d) bars.push_back(Bar(static_cast<DWORD>(20000000 + (t + 1) * 10000 + d + 1), t));
+      const std::vector<BYTE> answer = BuildDownloadAnswer(1, DOWNLOAD_ANSWER_MERGE, &key, KLINE_DATA_DAY, bars.data(),
+                                                           static_cast<int>(bars.size()));
+      DownloadKLineAnswer read;
+      ReadDownloadKLineAnswer(answer.data(), answer.size(), read);
+      SaveDownloadedKLines(read, TRUE);
+    });
+  for (std::thread& t : threads) t.join();
+  const std::vector<KLineRecord> stored = FileRecords(key, KLINE_DATA_DAY);
+  ASSERT_EQ(stored.size(), static_cast<size_t>(kThreads * kDays));
+  for (size_t i = 1; i < stored.size(); ++i) EXPECT_LT(stored[i - 1].m_dwTime, stored[i].m_dwTime);
 }

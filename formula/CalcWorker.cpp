@@ -21,17 +21,25 @@ std::vector<StockRecord*> g_stockRange;
 CalcThreadMaker g_threadMaker = nullptr;
 int g_nextResultId = FirstResultId;
 
+// Kept to the end of the program and never destroyed by it: the series blocks of a data
+// source go back to per-thread caches that are gone by the time static objects end.
 struct SharedObjects {
-  std::unique_ptr<CLocalDataReader> reader;
-  std::unique_ptr<CKPDataSource> source;
+  CLocalDataReader* reader = nullptr;
+  CKPDataSource* source = nullptr;
 
   void Create() {
-    if (!reader) reader = std::make_unique<CLocalDataReader>();
+    if (!reader) reader = new CLocalDataReader();
     if (!source) {
-      source = std::make_unique<CKPDataSource>();
+      source = new CKPDataSource();
       // No finance or ex-rights reload of its own: the jobs load what they need.
       source->options = 0;
     }
+  }
+  void Free() {
+    delete source;
+    source = nullptr;
+    delete reader;
+    reader = nullptr;
   }
 };
 SharedObjects g_job;
@@ -163,15 +171,12 @@ int CreateAlertObjects() {
   return 1;
 }
 
-void FreeJobObjects() {
-  g_job.source.reset();
-  g_job.reader.reset();
-}
+void FreeJobObjects() { g_job.Free(); }
 
-CLocalDataReader* GetJobReader() { return g_job.reader.get(); }
-CKPDataSource* GetJobDataSource() { return g_job.source.get(); }
-CLocalDataReader* GetAlertReader() { return g_alert.reader.get(); }
-CKPDataSource* GetAlertDataSource() { return g_alert.source.get(); }
+CLocalDataReader* GetJobReader() { return g_job.reader; }
+CKPDataSource* GetJobDataSource() { return g_job.source; }
+CLocalDataReader* GetAlertReader() { return g_alert.reader; }
+CKPDataSource* GetAlertDataSource() { return g_alert.source; }
 
 SeriesValue* GetJobDates() { return g_job.source ? g_job.source->GetSeries(SeriesDate) : nullptr; }
 

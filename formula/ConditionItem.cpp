@@ -295,11 +295,18 @@ void CombineConditionHits(ConditionSet* set, int jobStart, int jobEnd) {
       for (const ConditionHit& hit : (*it)->hits)
         if (!dated(it->get()) || InJobRange(hit, jobStart, jobEnd)) set->result.push_back(hit);
   } else if (!set->items.empty()) {
+    // The base is the dated item with the fewest hits: an item that holds at every
+    // date (a field condition) matches any date but names none.
     ConditionItem* base = nullptr;
     bool empty = false;
+    auto everyDate = [](const ConditionItem* item) {
+      return item->hits.size() == 1 && item->hits.front() == ConditionHit{-1, -1};
+    };
     for (const auto& item : set->items) {
       if (item->hits.empty()) empty = true;
-      if (!base || item->hits.size() < base->hits.size()) base = item.get();
+      if (!base || (everyDate(base) && !everyDate(item.get())) ||
+          (everyDate(base) == everyDate(item.get()) && item->hits.size() < base->hits.size()))
+        base = item.get();
     }
     if (!empty)
       for (const ConditionHit& hit : base->hits) {

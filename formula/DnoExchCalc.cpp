@@ -14,7 +14,8 @@
 namespace {
 
 // The test runs on the user-interface thread while a job may run on the job worker: it
-// has a reader and a data source of its own.
+// has a reader and a data source of its own, kept to the end of the program (see the
+// job objects).
 struct TestObjects {
   std::unique_ptr<CLocalDataReader> reader = std::make_unique<CLocalDataReader>();
   std::unique_ptr<CKPDataSource> source = [] {
@@ -25,8 +26,8 @@ struct TestObjects {
 };
 
 TestObjects& Objects() {
-  static TestObjects objects;
-  return objects;
+  static TestObjects* objects = new TestObjects;
+  return *objects;
 }
 
 }  // namespace

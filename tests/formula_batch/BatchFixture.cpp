@@ -105,6 +105,7 @@ FakeFrame::FakeFrame() {
   m_thread = std::thread([this] {
     HWND w = CreateWindowEx(0, "BatchFakeFrame", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtr(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_threadId = GetCurrentThreadId();
     m_hwnd = w;
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
@@ -114,7 +115,7 @@ FakeFrame::FakeFrame() {
 }
 
 FakeFrame::~FakeFrame() {
-  PostThreadMessage(GetWindowThreadProcessId(m_hwnd, nullptr), WM_QUIT, 0, 0);
+  PostThreadMessage(m_threadId, WM_QUIT, 0, 0);
   m_thread.join();
 }
 

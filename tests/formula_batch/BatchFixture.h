@@ -45,6 +45,7 @@ class FakeFrame {
   LRESULT Handle(WPARAM w, LPARAM l);
   std::thread m_thread;
   std::atomic<HWND> m_hwnd{nullptr};
+  DWORD m_threadId = 0;  // written before m_hwnd
   std::mutex m_lock;
   std::condition_variable m_changed;
   std::vector<Notice> m_notices;

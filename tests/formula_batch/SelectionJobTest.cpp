@@ -171,6 +171,7 @@ TEST_F(BatchTest, SecondStartWaitsForTheStopToBeAcknowledged) {
 TEST_F(BatchTest, IntelligentSelectionTakesPrecedenceAndWritesItsFile) {
   const CString path = GetPathOfType(PATH_SETTING) + "IntelligentSelect.ini";
   DeleteFile(path);
+  const size_t logged = ReadRunLog().size();
   SelectParamItem cross = Condition("TMA", "A", 4, "B");
   SelectJobRecord job;
   job.flags = JobIntelligent | JobBlockReport | JobSingleCondition;
@@ -188,5 +189,5 @@ TEST_F(BatchTest, IntelligentSelectionTakesPrecedenceAndWritesItsFile) {
   EXPECT_EQ("", value("600000"));
   EXPECT_EQ("?", value("600001"));
   // The sign bit is tested first: no block report ran.
-  EXPECT_EQ(std::string::npos, ReadRunLog().find(Gbk("开始计算")));
+  EXPECT_EQ(std::string::npos, ReadRunLog().find(Gbk("开始计算"), logged));
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/Paths.h"
@@ -45,7 +46,8 @@ struct SharedObjects {
 SharedObjects g_job;
 SharedObjects g_alert;
 
-// code text -> the hits of that security.
+// code text -> the hits of that security. The job registers while windows look up.
+std::mutex g_registryLock;
 std::unique_ptr<std::map<std::string, std::unique_ptr<std::vector<ConditionHit>>>> g_registry;
 
 std::string CodeOf(const StockKey* key) {
@@ -181,22 +183,26 @@ CKPDataSource* GetAlertDataSource() { return g_alert.source; }
 SeriesValue* GetJobDates() { return g_job.source ? g_job.source->GetSeries(SeriesDate) : nullptr; }
 
 void RegisterStockObject(const StockKey* key, std::vector<ConditionHit>* hits) {
+  std::unique_ptr<std::vector<ConditionHit>> owned(hits);
   if (!key) return;
+  std::lock_guard<std::mutex> hold(g_registryLock);
   if (!g_registry) {
     g_registry = std::make_unique<std::map<std::string, std::unique_ptr<std::vector<ConditionHit>>>>();
     SetStockObjectLookup(LookupForDataSource);
   }
-  std::unique_ptr<std::vector<ConditionHit>> owned(hits);
   g_registry->try_emplace(CodeOf(key), std::move(owned));
 }
 
 std::vector<ConditionHit>* LookupStockObject(const StockKey* key) {
-  if (!key || !g_registry) return nullptr;
+  if (!key) return nullptr;
+  std::lock_guard<std::mutex> hold(g_registryLock);
+  if (!g_registry) return nullptr;
   auto it = g_registry->find(CodeOf(key));
   return it == g_registry->end() ? nullptr : it->second.get();
 }
 
 void ClearStockRegistry(BOOL destroy) {
+  std::lock_guard<std::mutex> hold(g_registryLock);
   if (!g_registry) return;
   g_registry->clear();
   if (destroy) g_registry.reset();

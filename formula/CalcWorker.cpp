@@ -158,6 +158,9 @@ int StartCalcJob() {
 
 int StartAlertWorker() {
   if (g_alertState == WorkerRunning) return 1;
+  // A monitor that is still starting or has not yet noticed its stop owns the alert
+  // objects: a second one beside it would share them.
+  if (g_alertState != WorkerIdle) return -1;
   return StartWorker(g_alertState, AlertMonitor) ? 0 : -1;
 }
 

@@ -74,7 +74,7 @@ void StopJobWorker();
 // needs one), -2 empty stock range; 0 when a condition selection's thread could not be
 // made.
 int StartCalcJob();
-// 1 when it already runs, 0 started, -1 no thread.
+// 1 when it already runs, 0 started, -1 no thread (or a monitor still stopping).
 int StartAlertWorker();
 void StopAlertWorker();
 

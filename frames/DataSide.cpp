@@ -18,7 +18,9 @@
 #include "frames/DataSideServices.h"
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
+#include "chartlib/RequestDispatcher.h"
 #include "frames/LocalDataInterface.h"
+#include "frames/comm/RequestSender.h"
 #include "frames/comm/DataWindowRegistry.h"
 #include "frames/comm/RequestSender.h"
 
@@ -27,7 +29,7 @@ namespace {
 BYTE s_bStartupDone = 0;
 int s_nPageReady = 1;
 HWND s_hMainWnd = nullptr;
-CLocalDataInterface* s_pLocalInterface = new CLocalDataInterface;
+CLocalDataInterface* s_pLocalInterface = new CLocalStoreInterface;
 QEVHANDLE s_hLocalConnection = nullptr;
 CWnd* s_pNewsTicker = nullptr;
 CDlgCalcProgress* s_pProgress = nullptr;
@@ -94,6 +96,12 @@ int InitApplicationOnce(HWND /*hOwner*/) {
 
   CWnd* pMain = AfxGetMainWnd();
   s_hMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;
+
+  // Bundles of the request dispatcher go out through the page frames' sending.
+  SetRequestPacketSender([](const void* pBuffer, int nLength, int nFlags, int nKind) {
+    SendRequestPacket(pBuffer, nLength, static_cast<DWORD>(nFlags), nKind);
+    return 1;
+  });
 
   QevConnectBlock block;
   BuildLocalConnectBlock(block, s_hMainWnd);

@@ -1,5 +1,6 @@
 #include "frames/DataSideServices.h"
 
+#include "app/startup/PromptWindow.h"
 #include "chartlib/ProfileHelpers.h"
 #include "chartlib/PublicData.h"
 #include "core/ExRightsData.h"
@@ -9,6 +10,7 @@
 #include "core/PinyinTable.h"
 #include "core/StockManager.h"
 #include "datastore/MarketInitFile.h"
+#include "frames/comm/ReceivedFiles.h"
 
 namespace {
 CDataSideServices s_leastServices;
@@ -34,8 +36,12 @@ void CDataSideServices::LoadFinanceAndExRights() {
   LoadExRightData("");
 }
 
+void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
+  ::StoreAnswerLocally(pAnswer, nLength, nLength);
+}
+
 void CDataSideServices::ShowPromptText(LPCSTR pszText) {
-  if (pszText && *pszText) WriteRunLog(pszText);
+  if (pszText && *pszText) ShowPromptWindowText(pszText);
 }
 
 void CDataSideServices::GetControlColors(COLORREF colors[16]) {

@@ -11,6 +11,8 @@
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
 #include "frames/DataSide.h"
+#include "frames/PageOpening.h"
+#include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/FrameComm.h"
 
 namespace {
@@ -54,7 +56,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND_RANGE(28752, 28792, OnLaterCommand)
   ON_COMMAND_RANGE(28793, 29793, OnLaterCommand)
   ON_COMMAND_RANGE(40821, 41121, OnLaterCommand)
-  ON_COMMAND_RANGE(40500, 40820, OnLaterCommand)
+  ON_COMMAND_RANGE(40500, 40820, OnPageCommand)
   ON_COMMAND_RANGE(28490, 28691, OnLaterCommand)
   ON_COMMAND_RANGE(28692, 28712, OnLaterCommand)
   ON_COMMAND_RANGE(28464, 28489, OnLaterCommand)
@@ -72,6 +74,7 @@ END_MESSAGE_MAP()
 CKPChildFrame::CKPChildFrame() : m_pFrameViews(new CPtrArray) {}
 
 CKPChildFrame::~CKPChildFrame() {
+  ForgetFrameRequesterKey(this);
   delete m_pFrameViews;
   m_pFrameViews = nullptr;
   m_pCurrentView = nullptr;
@@ -175,6 +178,8 @@ BOOL CKPChildFrame::IsPageCloseAllowed() {
 }
 
 void CKPChildFrame::OnDestroy() {
+  if (!IsAppClosing() && !m_PageRecord.m_strName.IsEmpty() && FindPageFrameByName(m_PageRecord.m_strName) == this)
+    UnregisterPageName(m_PageRecord.m_strName);
   CMDIChildWnd::OnDestroy();
 }
 
@@ -203,7 +208,6 @@ LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
   pCurrent->RefreshPage(wParam, lParam);
   return 0;
 }
-LRESULT CKPChildFrame::OnCompileDragData(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnDragDataCommand(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnInitData(WPARAM, LPARAM) { return 0; }
 
@@ -362,9 +366,10 @@ void CKPChildFrame::AddFrameView(CViewCutPage* pView) {
 
 void CKPChildFrame::SetPageRecord(const CPageRecord* pRecord, BOOL bRetitle) {
   if (!pRecord) return;
+  if (m_pCurrentView) m_pPageDocument = m_pCurrentView->GetDocument();
+  if (bRetitle && !pRecord->m_strName.IsEmpty()) RegisterPageName(pRecord->m_strName, this);
   m_PageRecord.Copy(pRecord);
   m_strPageName = m_PageRecord.m_strName;
-  if (m_pCurrentView) m_pPageDocument = m_pCurrentView->GetDocument();
   if (bRetitle && !m_PageRecord.m_strName.IsEmpty()) {
     SetTitle(m_PageRecord.m_strName);
     if (GetSafeHwnd()) OnUpdateFrameTitle(TRUE);

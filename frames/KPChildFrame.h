@@ -15,6 +15,8 @@
 class CCutPageBox;
 class StockRecord;
 struct CommNotify;
+struct DragData;
+struct StockKey;
 struct ServerSettingsParams;
 
 // Sub-commands of "QEV_GET_QEVMAIN": wParam is the message's own number plus one of these.
@@ -144,6 +146,21 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
 
   // More than one page frame is open: this one may close.
   BOOL IsPageCloseAllowed();
+
+  // ---- Pages (PageOpening.cpp) ----
+  // Opens the page of a name for a security: the frame that shows it, this one, or null.
+  CKPChildFrame* OpenPageWithStock(LPCSTR pszName, const StockKey* pKey);
+  // 0: this page shows the item, 1: another page must, 29797: the keyboard wizard's command.
+  int DragDataNeedsPage(WPARAM nCode, const DragData* pData);
+  // The template that a keyboard text opens, or -1.
+  int TemplateIdOfKeyText(LPCSTR pszText, WPARAM nCode);
+  // Page commands 40500-40820.
+  void OnPageCommand(UINT nID);
+  // A new page from the page settings dialog.
+  void SavePageAs();
+  // The split items of the page context menu; FALSE when splitting is not permitted.
+  BOOL AppendPageSplitMenu(CMenu* pMenu, CWnd* pView, BOOL bForce);
+  BOOL IsSameMarketPage(CWnd* pView, WPARAM nCode, const DragData* pData);
 
   // After colour, font or display changes: every page frame re-applies its settings.
   static int BroadcastSettingsChange(CKPChildFrame* pFrame);

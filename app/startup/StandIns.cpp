@@ -9,24 +9,7 @@ std::vector<std::string>& StandInTrace() {
   return trace;
 }
 
-// ---- Page frames ----
-IMPLEMENT_DYNCREATE(CChildFrame, CKPChildFrame)
-IMPLEMENT_DYNCREATE(CChildFrameSplit, CChildFrame)
-
-CChildFrame::CChildFrame() { g_pFallbackChildFrame = this; }
-
-void CChildFrame::ActivateFrame(int nCmdShow) {
-  // Pages fill the main window.
-  CKPChildFrame::ActivateFrame(nCmdShow == -1 ? SW_SHOWMAXIMIZED : nCmdShow);
-}
-
-CChildFrame::~CChildFrame() {
-  if (g_pFallbackChildFrame == this) g_pFallbackChildFrame = nullptr;
-}
-
 // ---- Page views ----
-IMPLEMENT_DYNCREATE(CKPSplitViewBase, CKPBaseView)
-IMPLEMENT_DYNCREATE(CViewNewSplit, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
@@ -91,8 +74,6 @@ void CheckUserAgreement(BYTE* pbAgreed) {
   *pbAgreed = g_fnAgreementAnswer ? BYTE(g_fnAgreementAnswer() ? 1 : 0) : 1;
 }
 
-void PublishClientWindowInfo(LPCSTR) { StandInTrace().push_back("client window"); }
-void ShowTipAtStartup() { StandInTrace().push_back("tip"); }
 void LoadDisplayTemplates(LPCSTR, LPCSTR, int) {}
 void LoadStyleKeyTemplate(LPCSTR) {}
 void ReleaseMenuXPHook() {}

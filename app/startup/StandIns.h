@@ -8,40 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "app/startup/ClientWindowInfo.h"
+#include "app/startup/DlgTip.h"
 #include "app/startup/KPDocManager.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/QuelboDoc.h"
 #include "app/views/ViewCutPage.h"
+#include "app/views/KPSplitViewBase.h"
+#include "app/views/ViewNewSplit.h"
+#include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "platform/platform.h"
 
 // ---- Trace of the stand-in services, in call order (tests read it) ----
 std::vector<std::string>& StandInTrace();
 
-// The page frames of the templates: every CChildFrame is the fallback page frame while it
-// is the newest one.
-class CChildFrame : public CKPChildFrame {
-  DECLARE_DYNCREATE(CChildFrame)
- public:
-  CChildFrame();
-  ~CChildFrame() override;
-  void ActivateFrame(int nCmdShow = -1) override;
-};
-
-class CChildFrameSplit : public CChildFrame {
-  DECLARE_DYNCREATE(CChildFrameSplit)
- public:
-  CChildFrameSplit() = default;
-};
-
 // ---- The seventeen page views: least views over the page view bases ----
 #define STAND_IN_VIEW(name, base) \
   class name : public base {      \
     DECLARE_DYNCREATE(name)       \
   };
-STAND_IN_VIEW(CKPSplitViewBase, CKPBaseView)
-STAND_IN_VIEW(CViewNewSplit, CKPBaseView)
 STAND_IN_VIEW(CViewQuote, CViewCutPage)
 STAND_IN_VIEW(CViewMulti, CViewCutPage)
 STAND_IN_VIEW(CViewInfo, CViewCutPage)
@@ -74,8 +61,6 @@ class CViewReport : public CViewCutPage {
 // The user agreement: accepted (tests may answer otherwise).
 extern std::function<BOOL()> g_fnAgreementAnswer;
 void CheckUserAgreement(BYTE* pbAgreed);
-void PublishClientWindowInfo(LPCSTR pszMainWindowText);
-void ShowTipAtStartup();
 void LoadDisplayTemplates(LPCSTR pszColour, LPCSTR pszFont, int nKind);
 void LoadStyleKeyTemplate(LPCSTR pszName);
 void ReleaseMenuXPHook();

@@ -17,6 +17,7 @@
 #include "frames/comm/FrameComm.h"
 #include "frames/comm/InflatePacket.h"
 #include "frames/comm/PushQuotes.h"
+#include "frames/comm/ReceivedFiles.h"
 
 namespace {
 
@@ -216,6 +217,18 @@ void CKPChildFrame::PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE
         if (nEnd >= 0) text = text.Left(nEnd);
         GetDataSideServices().ShowMessage(text, kPasswordCaption);
       }
+      return;
+    case 0x0405:
+      HandleServerConfigAnswer(p, nLength);
+      return;
+    case 0x0408:
+      SaveBlockFileAnswer(p, nLength, this);
+      return;
+    case 0x0708:
+      SaveFormulaFileAnswer(p, nLength);
+      return;
+    case 0x0505: case 0x0801: case 0x0803: case 0x0806: case 0x0808: case 0x0811: case 0x0813:
+      HandleTransferredFileAnswer(p, nLength);
       return;
     case 0x0906:
       GetDataSideServices().ShowAutoInfoPrompt(pNotify);

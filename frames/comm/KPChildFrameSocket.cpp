@@ -57,6 +57,7 @@ int s_nHongKongDelay = 0;
 int s_nServerSettingsResult = 0;
 CString s_strHomePage;
 CStringArray s_serverGroups;
+CStringArray s_serverTexts;
 LONG s_nIdleCount = 0;
 
 WORD ReadWord(const BYTE* p, int nOffset) {
@@ -89,6 +90,7 @@ BOOL& ConnectTipFlag() { return s_bShowConnectTip; }
 WORD GetMainLoginFlags() { return s_wMainLoginFlags; }
 int GetHongKongDelay() { return s_nHongKongDelay; }
 const CStringArray& GetServerGroupTexts() { return s_serverGroups; }
+const CStringArray& GetServerTextList() { return s_serverTexts; }
 
 void OpenConnectProgress(CWnd* pOwner) {
   CDlgCalcProgress*& pProgress = ConnectProgressWindow();
@@ -107,6 +109,7 @@ void ResetFrameCommForTest() {
   s_wMainLoginFlags = 0;
   s_nHongKongDelay = 0;
   s_serverGroups.RemoveAll();
+  s_serverTexts.RemoveAll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,7 +338,10 @@ LRESULT CKPChildFrame::OnLoginCompleted(ServerSettingsParams* pJob) {
     s_serverGroups.Copy(*pJob->pGroups);
     delete pJob->pGroups;
   }
-  if (pJob->pExpress) GetDataSideServices().SetServerTextList(*pJob->pExpress);
+  if (pJob->pExpress) {
+    s_serverTexts.Copy(*pJob->pExpress);
+    GetDataSideServices().SetServerTextList(*pJob->pExpress);
+  }
 
   if (pExtra && pExtra->bCompleted) {
     CCommDataManager* pManager = GetCommDataManager();
@@ -448,18 +454,7 @@ void CKPChildFrame::DisconnectAll() {
 void CKPChildFrame::ConnectOnRequest() { ConnectMainStation(); }
 
 // ---------------------------------------------------------------------------------------------
-// Start-up transfer after a login (the market initialisation until the whole transfer exists)
-
-void CKPChildFrame::StartInitTransfer(int nMode, WORD wLoginType) {
-  SetPageReadyFlag(1);
-  const int nId = GetConnectionIdOfLoginType(wLoginType);
-  CCommConnection* pConnection = GetCommDataManager()->FindLiveConnection(nId);
-  if (!pConnection || !pConnection->GetHandle() || !pConnection->IsConnected()) return;
-  std::vector<BYTE> request;
-  const int nLength = BuildMarketInitRequest(GetPacketSequence(), wLoginType, nMode,
-                                             static_cast<INT32>(reinterpret_cast<intptr_t>(this)), request);
-  if (nLength > 0) pConnection->SendData(request.data(), nLength);
-}
+// Logins completed: the start-up transfer of each (KPChildFrameTransfer.cpp)
 
 void CKPChildFrame::OnLoginsCompleted(LPARAM lParam) {
   static const struct {

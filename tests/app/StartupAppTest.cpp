@@ -25,8 +25,10 @@ int Count(const std::string& text, const std::string& part) {
 
 TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
   CQuoteApp& app = TestApp();
+  // The tip of the day is switched off: it would wait for the user.
+  WritePrivateProfileString("Tip", "StartUp", "1", GetPathOfType(PATH_SETTING) + "ZindleStar.ini");
   ASSERT_TRUE(app.InitInstance());
-  EXPECT_EQ(StandInTrace(), (std::vector<std::string>{"agreement", "client window", "tip"}));
+  EXPECT_EQ(StandInTrace(), (std::vector<std::string>{"agreement"}));
   EXPECT_NE(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "applog.dat").find("ForceExit"), std::string::npos)
       << "the other copy was looked for (the switch is off in tests)";
   EXPECT_NE(ReadFile(std::string(GetRunLogPath())).find("Quelbo"), std::string::npos);

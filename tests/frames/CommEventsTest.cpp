@@ -190,14 +190,16 @@ TEST_F(CommEventsTest, ACompletedLoginStartsTheInitialisationTransfer) {
 }
 
 TEST_F(CommEventsTest, LoginBitsNameTheTransfers) {
-  // Only the quotes connection is up: of 0x13 (quotes, Hong Kong, forex) one request goes.
+  // Only the quotes connection is up: of 0x13 (quotes, Hong Kong, forex) only the quotes
+  // transfer goes, the same as when the high word names the quotes login.
   const UINT nGetMain = g_nMsgGetQevMain;
   int before = state_->sends;
   frame->SendMessage(nGetMain, nGetMain + GETMAIN_START_TRANSFER, 0x13);
-  EXPECT_EQ(before + 1, state_->sends);
+  const int quotesSends = state_->sends - before;
+  EXPECT_GT(quotesSends, 0);
   before = state_->sends;
   frame->SendMessage(nGetMain, nGetMain + GETMAIN_START_TRANSFER, LPARAM(LOGIN_QUOTES) << 16);
-  EXPECT_EQ(before + 1, state_->sends);
+  EXPECT_EQ(before + quotesSends, state_->sends);
   before = state_->sends;
   frame->SendMessage(nGetMain, nGetMain + GETMAIN_START_TRANSFER, LPARAM(LOGIN_FUTURES) << 16);
   EXPECT_EQ(before, state_->sends);

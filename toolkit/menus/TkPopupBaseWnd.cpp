@@ -6,6 +6,7 @@
 #include "platform/backend/Backend.h"
 #include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/menus/TkMemoryDC.h"
 #include "toolkit/menus/TkSoundPlayer.h"
 
 IMPLEMENT_DYNCREATE(CTkPopupBaseWnd, CWnd)
@@ -25,25 +26,6 @@ TkPopupSettings& TkPopupGlobalSettings() {
   static TkPopupSettings settings;
   return settings;
 }
-
-namespace {
-
-// A 32-bit bottom-up DIB section of the given size.
-HBITMAP CreateDib32(int cx, int cy, DWORD** ppBits) {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = cx;
-  bmi.bmiHeader.biHeight = cy;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP hBitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  *ppBits = hBitmap ? static_cast<DWORD*>(bits) : nullptr;
-  return hBitmap;
-}
-
-}  // namespace
 
 CTkPopupBaseWnd::CTkPopupBaseWnd() {
   m_nAnimation = TkPopupGlobalSettings().nDefaultAnimation;
@@ -128,9 +110,9 @@ bool CTkPopupBaseWnd::PrepareAnimationBitmaps(CDC& dc) {
   GetClientRect(&rc);
   if (rc.IsRectEmpty()) return false;
   const int cx = rc.Width(), cy = rc.Height();
-  HBITMAP hSnapshot = CreateDib32(cx, cy, &m_pSnapshotBits);
-  HBITMAP hContent = CreateDib32(cx, cy, &m_pContentBits);
-  HBITMAP hWork = CreateDib32(cx, cy, &m_pWorkBits);
+  HBITMAP hSnapshot = CTkMemoryDC::CreateDib32(cx, cy, &m_pSnapshotBits);
+  HBITMAP hContent = CTkMemoryDC::CreateDib32(cx, cy, &m_pContentBits);
+  HBITMAP hWork = CTkMemoryDC::CreateDib32(cx, cy, &m_pWorkBits);
   if (!hSnapshot || !hContent || !hWork) {
     for (HBITMAP h : {hSnapshot, hContent, hWork})
       if (h) ::DeleteObject(h);

@@ -227,6 +227,25 @@ void BatchTest::UseStocks(std::initializer_list<int> indexes) {
   for (int i : indexes) GetStockRangeList().push_back(market->GetStockAt(i));
 }
 
+SelectJobRecord BatchTest::SingleJob(SelectParamItem* condition, WORD flags) {
+  static int ranges = 1;  // any range list: the stock range is set directly
+  SelectJobRecord job;
+  job.flags = WORD(flags | JobSingleCondition);
+  job.ranges = &ranges;
+  job.condition = condition;
+  return job;
+}
+
+void BatchTest::AddGroup(CSelectResult& result, std::initializer_list<SelectParamItem> conditions, BYTE all) {
+  auto group = std::make_unique<SelectCondGroup>();
+  group->allMustHold = all;
+  for (const SelectParamItem& p : conditions) {
+    group->items.push_back(std::make_unique<SelectParamItem>());
+    group->items.back()->CopyFrom(&p);
+  }
+  result.groups.push_back(std::move(group));
+}
+
 int BatchTest::Start(SelectJobRecord& job) {
   GetCalcJobContext().job = &job;
   return StartCalcJob();

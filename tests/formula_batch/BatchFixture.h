@@ -60,12 +60,22 @@ class BatchTest : public ::testing::Test {
   SelectParamItem Condition(const char* formula, const char* line, int op, const char* left = "",
                             const char* right = "");
   void UseStocks(std::initializer_list<int> indexes);
+  // A job of one condition over the stock range.
+  static SelectJobRecord SingleJob(SelectParamItem* condition, WORD flags);
+  // Appends a group of copies of the conditions.
+  static void AddGroup(CSelectResult& result, std::initializer_list<SelectParamItem> conditions, BYTE all = 0);
   int Start(SelectJobRecord& job);
 
   MarketInfo* market = nullptr;
   CExpressionMap formulas;
   std::unique_ptr<FakeFrame> frame;
 };
+
+inline int Count(const std::vector<Notice>& notices, WPARAM command) {
+  int n = 0;
+  for (const Notice& x : notices) n += x.command == command;
+  return n;
+}
 
 // The run log's text so far.
 std::string ReadRunLog();

@@ -7,24 +7,9 @@
 #include "formula/Expression.h"
 #include "platform/win/TimerClock.h"
 
-namespace {
-
-int Count(const std::vector<Notice>& notices, WPARAM command) {
-  int n = 0;
-  for (const Notice& x : notices) n += x.command == command;
-  return n;
-}
-
-}  // namespace
-
 TEST_F(BatchTest, IndicatorTableSendsARowPerSecurityAndAClosingRow) {
   CSelectResult table;
-  auto group = std::make_unique<SelectCondGroup>();
-  for (const SelectParamItem& p : {Condition("TCLOSE", "X", 255), Condition("TMA", "A", 255)}) {
-    group->items.push_back(std::make_unique<SelectParamItem>());
-    group->items.back()->CopyFrom(&p);
-  }
-  table.groups.push_back(std::move(group));
+  AddGroup(table, {Condition("TCLOSE", "X", 255), Condition("TMA", "A", 255)});
   SelectJobRecord job;
   job.flags = JobIndicatorTable;
   job.mainList = &table;

@@ -5,24 +5,13 @@
 
 namespace {
 
-int Count(const std::vector<Notice>& notices, WPARAM command) {
-  int n = 0;
-  for (const Notice& x : notices) n += x.command == command;
-  return n;
-}
-
 bool Ended(const std::vector<Notice>& notices) { return Count(notices, CalcNoticeEnd) > 0; }
-
-int g_ranges = 1;  // any non-null range list
 
 }  // namespace
 
 TEST_F(BatchTest, SingleConditionSelectsTheCrossingAndReportsEverySecurity) {
   SelectParamItem cross = Condition("TMA", "A", 4, "B");
-  SelectJobRecord job;
-  job.flags = JobSingleCondition | JobRegisterStocks;
-  job.ranges = &g_ranges;
-  job.condition = &cross;
+  SelectJobRecord job = SingleJob(&cross, JobRegisterStocks);
   ASSERT_EQ(1, Start(job));
   ASSERT_TRUE(frame->WaitFor(Ended));
   ASSERT_TRUE(WaitIdle());
@@ -52,16 +41,9 @@ TEST_F(BatchTest, GroupsOfConditionsCombineByAllOrAny) {
     frame = std::make_unique<FakeFrame>();
     GetCalcJobContext().target = frame->Handle();
     CSelectResult result;
-    auto group = std::make_unique<SelectCondGroup>();
-    group->allMustHold = c.all;
-    for (const SelectParamItem& p : {Condition("TMA", "A", 4, "B"), Condition("TCLOSE", "X", 0, "10")}) {
-      group->items.push_back(std::make_unique<SelectParamItem>());
-      group->items.back()->CopyFrom(&p);
-    }
-    result.groups.push_back(std::move(group));
-    SelectJobRecord job;
+    AddGroup(result, {Condition("TMA", "A", 4, "B"), Condition("TCLOSE", "X", 0, "10")}, c.all);
+    SelectJobRecord job = SingleJob(nullptr, 0);
     job.flags = JobConditionGroups;
-    job.ranges = &g_ranges;
     job.mainList = &result;
     ASSERT_EQ(1, Start(job));
     ASSERT_TRUE(frame->WaitFor(Ended));
@@ -75,10 +57,7 @@ TEST_F(BatchTest, GroupsOfConditionsCombineByAllOrAny) {
 TEST_F(BatchTest, DatesOfTheJobLimitTheHits) {
   // Every bar of the mode word counts; the job's dates keep the 5th to the 7th of January.
   SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
-  SelectJobRecord job;
-  job.flags = JobSingleCondition | JobRegisterStocks | JobEveryBar;
-  job.ranges = &g_ranges;
-  job.condition = &above;
+  SelectJobRecord job = SingleJob(&above, JobRegisterStocks | JobEveryBar);
   job.startDate = 20240105;
   job.endDate = 20240107;
   UseStocks({1});  // closes 1, 2, 3 ... from the 2nd: above 10 from the 12th on
@@ -101,10 +80,7 @@ TEST_F(BatchTest, DatesOfTheJobLimitTheHits) {
 
 TEST_F(BatchTest, StartAnswersForEmptyRangesMissingJobsAndFailedThreads) {
   SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
-  SelectJobRecord job;
-  job.flags = JobSingleCondition;
-  job.ranges = &g_ranges;
-  job.condition = &above;
+  SelectJobRecord job = SingleJob(&above, 0);
   GetStockRangeList().clear();
   EXPECT_EQ(-2, Start(job));
   EXPECT_EQ(WorkerIdle, GetJobState());
@@ -115,7 +91,7 @@ TEST_F(BatchTest, StartAnswersForEmptyRangesMissingJobsAndFailedThreads) {
 
   // No thread: every kind of job answers 0, so that the frame reports the failure.
   UseStocks({0});
-  job.ranges = &g_ranges;
+  job = SingleJob(&above, 0);
   SetCalcThreadMaker([](CalcRoutine, LPVOID) -> BOOL { return FALSE; });
   for (WORD flags : {WORD(JobSingleCondition), WORD(JobIntelligent), WORD(JobBlockReport), WORD(JobIndicatorTable),
                      WORD(JobTechSort)}) {
@@ -127,8 +103,8 @@ TEST_F(BatchTest, StartAnswersForEmptyRangesMissingJobsAndFailedThreads) {
 }
 
 TEST_F(BatchTest, SelectionWithoutConditionsOnlyEnds) {
-  SelectJobRecord job;
-  job.ranges = &g_ranges;
+  SelectJobRecord job = SingleJob(nullptr, 0);
+  job.flags = 0;
   ASSERT_EQ(1, Start(job));
   ASSERT_TRUE(frame->WaitFor(Ended));
   ASSERT_TRUE(WaitIdle());
@@ -153,10 +129,7 @@ TEST_F(BatchTest, SecondStartWaitsForTheStopToBeAcknowledged) {
       return 1;
     };
     SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
-    SelectJobRecord first;
-    first.flags = JobSingleCondition;
-    first.ranges = &g_ranges;
-    first.condition = &above;
+    SelectJobRecord first = SingleJob(&above, 0);
     ASSERT_EQ(1, Start(first));
     while (!held) std::this_thread::yield();
     SelectJobRecord second = first;
@@ -173,10 +146,7 @@ TEST_F(BatchTest, IntelligentSelectionTakesPrecedenceAndWritesItsFile) {
   DeleteFile(path);
   const size_t logged = ReadRunLog().size();
   SelectParamItem cross = Condition("TMA", "A", 4, "B");
-  SelectJobRecord job;
-  job.flags = JobIntelligent | JobBlockReport | JobSingleCondition;
-  job.ranges = &g_ranges;
-  job.condition = &cross;
+  SelectJobRecord job = SingleJob(&cross, JobIntelligent | JobBlockReport);
   ASSERT_EQ(1, Start(job));
   ASSERT_TRUE(frame->WaitFor(Ended));
   ASSERT_TRUE(WaitIdle());

@@ -179,3 +179,24 @@ TEST(ConditionDays, WithinDaysCountsCalendarDaysBothEndsIncluded) {
                {20240302, 20240225, false}, {20240102, 20231229, true}};
   for (const Case& c : cases) EXPECT_EQ(c.within, IsWithinDays(&set, c.a, c.b)) << c.a << " " << c.b;
 }
+
+TEST(ConditionText, SetsAreNumberedWithTheirRule) {
+  SelectParamItem a, b;
+  a.name = "MA";
+  a.formulaType = 1;
+  b.name = "KDJ";
+  b.formulaType = 1;
+  std::vector<std::unique_ptr<ConditionSet>> sets;
+  for (int all : {1, 0}) {
+    sets.push_back(std::make_unique<ConditionSet>());
+    sets.back()->allMustHold = all;
+    sets.back()->items.push_back(std::make_unique<ConditionItem>(&a));
+  }
+  sets.back()->items.push_back(std::make_unique<ConditionItem>(&b));
+  const std::string text(DescribeConditionSets(sets));
+  const std::string want = "1." + Gbk("下列条件同时成立") + "\r\n1.1" + std::string(a.Describe(Gbk("技术指标").c_str())) +
+                           "\r\n2." + Gbk("下列条件之一成立") + "\r\n2.1" +
+                           std::string(a.Describe(Gbk("技术指标").c_str())) + "\r\n2.2" +
+                           std::string(b.Describe(Gbk("技术指标").c_str())) + "\r\n";
+  EXPECT_EQ(want, text);
+}

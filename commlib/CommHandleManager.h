@@ -31,6 +31,8 @@ class CCommHandleManager {
   void ReleaseAllHandles();
 
   CSession* Find(QEVHANDLE handle) const;
+  // The live connections, in the order they were made.
+  const std::vector<CSession*>& Handles() const { return m_handles; }
   void SetLastErrorText(const char* text) { m_lastError = text ? text : ""; }
   const std::string& LastErrorText() const { return m_lastError; }
 

@@ -161,24 +161,6 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   return CMDIFrameWnd::PreCreateWindow(cs);
 }
 
-BOOL CMainFrame::CreateClient(LPCREATESTRUCT lpcs, CMenu* pWindowMenu) {
-  CLIENTCREATESTRUCT ccs;
-  ccs.hWindowMenu = pWindowMenu ? pWindowMenu->GetSafeHmenu() : nullptr;
-  ccs.idFirstChild = AFX_IDM_FIRST_MDICHILD;
-  DWORD dwStyle = 0x56000001;
-  if (lpcs) {
-    // The frame's scroll bars move to the client.
-    dwStyle |= DWORD(lpcs->style) & (WS_HSCROLL | WS_VSCROLL);
-    if (lpcs->style & (WS_HSCROLL | WS_VSCROLL)) ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0, SWP_FRAMECHANGED);
-  }
-  m_hWndMDIClient = ::CreateWindowEx(WS_EX_CLIENTEDGE, MDICLIENT_CLASS, nullptr, dwStyle, 0, 0, 0, 0, m_hWnd,
-                                     reinterpret_cast<HMENU>(UINT_PTR(AFX_IDW_PANE_FIRST)), AfxGetInstanceHandle(),
-                                     &ccs);
-  if (!m_hWndMDIClient) return FALSE;
-  ::BringWindowToTop(m_hWndMDIClient);
-  return TRUE;
-}
-
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
   if (!g_bDownloadTimerStarted) {

@@ -47,7 +47,6 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   CFrameWnd* GetActiveFrame() override;
-  BOOL CreateClient(LPCREATESTRUCT lpCreateStruct, CMenu* pWindowMenu) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
   void OnUpdateFrameMenu(HMENU hMenuAlt) override;
   HMENU GetWindowMenuPopup(HMENU hMenuBar) override;

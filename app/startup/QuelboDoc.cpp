@@ -28,23 +28,3 @@ BOOL CQuelboDoc::DoSave(LPCSTR lpszPathName, BOOL bReplace) {
   }
   return CKPDoc::DoSave(lpszPathName, bReplace);
 }
-
-void CQuelboDoc::OnCloseDocument() {
-  // The document stays while its frames go, so that their ends do not delete it first.
-  BOOL bAutoDelete = m_bAutoDelete;
-  m_bAutoDelete = FALSE;
-  while (!m_viewList.IsEmpty()) {
-    auto* pView = static_cast<CView*>(m_viewList.GetHead());
-    CWnd* pFrame = pView->GetParentFrame();
-    if (pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
-      PreCloseFrame(static_cast<CFrameWnd*>(pFrame));
-      pFrame->DestroyWindow();
-    } else {
-      pView->DestroyWindow();
-    }
-    if (!m_viewList.IsEmpty() && m_viewList.GetHead() == pView) RemoveView(pView);
-  }
-  m_bAutoDelete = bAutoDelete;
-  DeleteContents();
-  if (m_bAutoDelete) delete this;
-}

@@ -258,36 +258,20 @@ BOOL CDropColorPaletteControl::OnKeyDown(UINT nChar) {
 
 void CDropColorPaletteControl::Serialize(CArchive&) {}  // the palette keeps nothing in files
 
-BOOL CDropColorPaletteControl::SaveFile(LPCSTR lpszPath) {
-  CWaitCursor wait;
-  auto* pFile = new CFile;
-  if (!pFile->Open(lpszPath, CFile::modeCreate | CFile::modeWrite)) {
-    delete pFile;
-    return FALSE;
-  }
-  try {
-    CArchive ar(pFile, CArchive::store, 4096);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ReleaseFile(pFile, TRUE);
-    return FALSE;
-  }
-  ReleaseFile(pFile, FALSE);
-  return TRUE;
-}
+BOOL CDropColorPaletteControl::SaveFile(LPCSTR lpszPath) { return RunFile(lpszPath, TRUE); }
 
-BOOL CDropColorPaletteControl::LoadFile(LPCSTR lpszPath) {
+BOOL CDropColorPaletteControl::LoadFile(LPCSTR lpszPath) { return RunFile(lpszPath, FALSE); }
+
+BOOL CDropColorPaletteControl::RunFile(LPCSTR lpszPath, BOOL bStore) {
   CWaitCursor wait;
   auto* pFile = new CFile;
-  if (!pFile->Open(lpszPath, CFile::modeRead)) {
+  if (!pFile->Open(lpszPath, bStore ? CFile::modeCreate | CFile::modeWrite : CFile::modeRead)) {
     delete pFile;
     return FALSE;
   }
   try {
-    if (pFile->GetLength() > 0) {
-      CArchive ar(pFile, CArchive::load, 4096);
+    if (bStore || pFile->GetLength() > 0) {  // an empty file loads as it is
+      CArchive ar(pFile, bStore ? CArchive::store : CArchive::load, 4096);
       Serialize(ar);
       ar.Close();
     }

@@ -62,6 +62,7 @@ class CDropColorPaletteControl : public CObject {
 
  protected:
   void Track(CPoint pt);
+  BOOL RunFile(LPCSTR lpszPath, BOOL bStore);
   void Notify(UINT nMessage, COLORREF cr);
   void RepaintCell(int k);
   void RepaintButtonRow();

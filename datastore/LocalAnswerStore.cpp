@@ -303,8 +303,9 @@ void StoreReceivedAnswer(const void* pAnswer, int nLength, DWORD dwTag) {
     case 0x0802: StoreFinance(key, answer, nLength); break;
     case 0x0901: StoreMass(answer, nLength); break;
     case REQ_LIVE_COMMENT: StoreLiveCommentAnswer(answer, nLength); break;
-    case 0x0501: case 0x0502: case 0x0503: case 0x0504: case 0x0505: {
-      // Info answers are installed elsewhere; until then they are not kept.
+    case 0x0501: case 0x0502: case 0x0503: case 0x0504: InstallInfoAnswer(answer, nLength); break;
+    case 0x0505: {
+      // Downloaded files are installed elsewhere; until then they are not kept.
       CString text;
       text.Format(kInfoNotKept, static_cast<unsigned>(type));
       WriteRunLog(text);

@@ -48,12 +48,7 @@ TEST_F(SimServe, AnswersStoredFromTheSimulatorAreAnsweredAgainLocally) {
   Bytes quotes = MakeRequest(0x0201, 20 + 8 * 3, 3, Key(0));
   Put<StockKey>(quotes, 28, Key(2));
   Put<StockKey>(quotes, 36, Key(4));
-  Bytes page = MakeRequest(0x0203, 36, 0, Key(0));
-  Put<WORD>(page, 20, 0x1101);
-  Put<SHORT>(page, 22, 0);
-  Put<SHORT>(page, 24, 20);
-  page[26] = 1;
-  Put<SHORT>(page, 28, 10057);  // 涨幅%
+  const Bytes page = GainPageRequest();
   Bytes report = MakeRequest(0x0202, 32, 0, Key(0));
   Put<DWORD>(report, 20, 0x0F);
   Put<DWORD>(report, 24, 0x3);

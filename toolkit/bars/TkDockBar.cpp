@@ -640,3 +640,94 @@ CTkDockOuterBar* FindLayoutCollector(CFrameWnd* pFrame) {
   }
   return nullptr;
 }
+
+// ---- Row layout of an inner ring ----
+
+CSize CTkDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
+  CSize sizeFixed = CControlBar::CalcFixedLayout(bStretch, bHorz);
+  CSize sizeMax = m_rectLayout.Size();
+  if (m_rectLayout.IsRectEmpty()) {
+    CRect rc;
+    if (CWnd* pFrame = GetParentFrame()) pFrame->GetClientRect(&rc);
+    sizeMax = rc.Size();
+  }
+  AFX_SIZEPARENTPARAMS layout;
+  layout.hDWP = m_bLayoutQuery ? nullptr : ::BeginDeferWindowPos(int(m_arrBars.GetSize()));
+  const bool h = bHorz != FALSE;
+  CPoint pt(0, 0);
+  int nThick = 0;
+  bool bWrapped = false;
+  int& run = h ? pt.x : pt.y;
+  const int nMax = h ? sizeMax.cx : sizeMax.cy;
+  for (int nPos = 0; nPos < m_arrBars.GetSize(); ++nPos) {
+    CControlBar* pBar = GetDockedControlBar(nPos);
+    void* pSlot = m_arrBars[nPos];
+    if (pBar && pBar->IsVisible()) {
+      DWORD dwMode = LM_VERTDOCK;
+      if ((pBar->m_dwStyle & CBRS_SIZE_DYNAMIC) && (pBar->m_dwStyle & CBRS_FLOATING))
+        dwMode = LM_HORZ | LM_MRUWIDTH;
+      else if (pBar->m_dwStyle & CBRS_ORIENT_HORZ)
+        dwMode = LM_HORZ | LM_HORZDOCK;
+      const CSize sizeBar = pBar->CalcDynamicLayout(-1, dwMode);
+      CTkControlBar* pTk = AsTkBar(pBar);
+      const bool bResizable = pTk && !pTk->IsFixedSizeBar();
+      CRect rcWindow, rcClient;
+      pBar->GetWindowRect(&rcWindow);
+      pBar->GetClientRect(&rcClient);
+      int nMinLen = h ? rcWindow.Width() - rcClient.Width() : rcWindow.Height() - rcClient.Height();
+      if (bResizable) nMinLen = h ? pTk->GetMinWidth() : pTk->GetMinHeight();
+      ScreenToClient(&rcWindow);
+      CRect rect(pt, sizeBar);
+      int& lead = h ? rect.left : rect.top;
+      int& trail = h ? rect.right : rect.bottom;
+      const int nCurLead = h ? rcWindow.left : rcWindow.top;
+      auto slide = [&](int d) { h ? rect.OffsetRect(d, 0) : rect.OffsetRect(0, d); };
+      if (bWrapped) {
+        bWrapped = false;
+        slide(-lead);
+      } else {
+        if (nCurLead > lead && !m_bFloating) slide(nCurLead - lead);
+        if (trail > nMax && !m_bFloating) {
+          slide(std::max(nMax - (trail - lead), run) - lead);
+          if (trail > nMax) trail = nMax;
+        }
+        const bool bCanWrap = !pTk || pTk->IsFixedSizeBar();
+        if (bCanWrap && nPos > 0 && IsRealBar(m_arrBars[nPos - 1]) &&
+            (trail - lead < nMinLen || lead >= nMax)) {
+          m_arrBars.InsertAt(nPos, static_cast<void*>(nullptr));
+          pBar = nullptr;
+          pSlot = nullptr;
+          bWrapped = true;
+        }
+      }
+      if (!bWrapped) {
+        if (rect != rcWindow && !m_bLayoutQuery) {
+          AfxRepositionWindow(&layout, pBar->m_hWnd, &rect);
+          if (!(pBar->m_dwStyle & CBRS_FLOATING) && pBar->m_pDockContext) pBar->m_pDockContext->m_rectMRUDockPos = rect;
+        }
+        run = trail;
+        nThick = std::max(nThick, int(h ? rect.Height() : rect.Width()));
+      }
+    }
+    if (!bWrapped && pBar) pBar->RecalcDelayShow(&layout);
+    if (!pSlot && nThick != 0) {
+      if (h) {
+        pt.y += nThick;
+        sizeFixed.cx = std::max<int>(sizeFixed.cx, pt.x);
+        sizeFixed.cy = std::max<int>(sizeFixed.cy, pt.y) - 1;
+        pt.x = 0;
+      } else {
+        pt.x += nThick;
+        sizeFixed.cx = std::max<int>(sizeFixed.cx, pt.x) - 1;
+        sizeFixed.cy = std::max<int>(sizeFixed.cy, pt.y);
+        pt.y = 0;
+      }
+      nThick = 0;
+    }
+  }
+  if (!m_bLayoutQuery && layout.hDWP) ::EndDeferWindowPos(layout.hDWP);
+  if ((!bStretch || !bHorz) && sizeFixed.cx != 0) sizeFixed.cx += 1;
+  if ((!bStretch || bHorz) && sizeFixed.cy != 0) sizeFixed.cy += 1;
+  if (!m_bLayoutQuery) RefreshLayout();
+  return sizeFixed;
+}

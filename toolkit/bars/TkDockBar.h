@@ -19,6 +19,8 @@ class CTkDockBar : public CDockBar {
   BOOL DestroyWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void DoPaint(CDC* pDC) override;
+  // The rows of the bars; a bar of fixed size that finds no room starts a new row.
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
 
   virtual void SetLayoutLocked(bool bLocked);
   virtual void RefreshLayout();

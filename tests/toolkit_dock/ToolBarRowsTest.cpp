@@ -122,3 +122,69 @@ TEST_F(ToolBarRowsTest, NarrowingAndWideningTheFrameRestoresTheRememberedPlaces)
   EXPECT_EQ(Layout(1600), wide);
   EXPECT_EQ(Rows(), 1);
 }
+
+TEST_F(ToolBarRowsTest, SlidingAToolBarForwardInAPackedRowGivesUpLengthInsteadOfMoving) {
+  struct Case {
+    int nWidth;
+    int nPref;
+    bool bChanged;
+    int nLead;  // where the bar then is
+  } cases[] = {
+      {600, 195, true, 200},    // packed: 5 pixels shorter, in place
+      {1000, 200, false, 205},  // room enough: it moves
+  };
+  for (const Case& c : cases) {
+    MakeRow({200, 200, 250}, {100, 100, 100}, {0, 200, 400});
+    Layout(c.nWidth);
+    auto* second = static_cast<CRowToolBar*>(bars[1]);
+    bool bChanged = false;
+    top->SlideBarInRow(second, 5, &bChanged);
+    EXPECT_EQ(second->record.nPrefHorz, c.nPref) << c.nWidth;
+    EXPECT_EQ(bChanged, c.bChanged) << c.nWidth;
+    CRect rc;
+    second->GetWindowRect(&rc);
+    top->ScreenToClient(&rc);
+    EXPECT_EQ(rc.left, c.nLead) << c.nWidth;
+    TearDown();
+    bars.clear();
+    SetUp();
+  }
+}
+
+TEST_F(ToolBarRowsTest, ABarMovedIntoAnotherRowGoesBeforeOrAfterTheBarItLandsOn) {
+  MakeRow({200, 200}, {50, 50}, {0, 200});
+  auto* lone = new CRowToolBar(100, 50);
+  bars.push_back(lone);
+  ASSERT_TRUE(lone->Create("lone", frame, 0x7700));
+  top->DockControlBar(lone);
+  Layout(1000);
+  top->SetWindowPos(nullptr, 0, 0, 1000, 60, SWP_NOZORDER | SWP_NOMOVE);
+  const std::vector<CControlBar*> row{bars[0], bars[1]};
+  CRect rc;
+  lone->GetWindowRect(&rc);
+  top->ScreenToClient(&rc);
+  ASSERT_EQ(rc.left, 0);
+  struct Case {
+    int nDelta;
+    int nIndexAfter;  // the slot it ends in
+    int nLead;
+  } cases[] = {
+      {50, 1, 0},      // first half of the first bar: before it, pulled back to its lead
+      {150, 2, 150},   // second half: after it
+      {700, 3, 700},   // beyond the last bar: after it
+      {-30, 1, 0},     // before the row's start
+  };
+  for (const Case& c : cases) {
+    // Back to a row of its own at the start of the row.
+    top->m_arrBars.RemoveAt(top->FindBar(lone));
+    top->m_arrBars.InsertAt(top->m_arrBars.GetSize(), lone);
+    top->m_arrBars.Add(nullptr);
+    lone->SetWindowPos(nullptr, 0, 26, 100, 26, SWP_NOZORDER);
+    EXPECT_TRUE(top->MoveBarWithinRow(lone, row, c.nDelta));
+    EXPECT_EQ(top->FindBar(lone), c.nIndexAfter) << c.nDelta;
+    lone->GetWindowRect(&rc);
+    top->ScreenToClient(&rc);
+    EXPECT_EQ(rc.left, c.nLead) << c.nDelta;
+    EXPECT_EQ(rc.top, 0) << c.nDelta;
+  }
+}

@@ -408,3 +408,183 @@ void CTkDockOuterBar::RenumberRow(CControlBar* pBar) {
   uint32_t nOrder = 2;
   for (CTkDockRecord* p : others) p->nOrder = nOrder++;
 }
+
+// ---- Sliding and moving tool bars while they are dragged ----
+
+void CTkDockOuterBar::LayRowOfBar(CControlBar* pBar, int nDelta, bool bTrial, int* pRows, bool* pChanged,
+                                  std::vector<RowItem>* pItems) {
+  const bool h = IsHorzRows();
+  const CSize sizeAvail = AvailableSize();
+  const int nPos = FindBar(pBar);
+  if (nPos <= 0) return;
+  int nStart = nPos;
+  while (m_arrBars[nStart - 1]) --nStart;
+  std::vector<RowItem> items;
+  for (int i = nStart; i < m_arrBars.GetSize() && m_arrBars[i]; ++i) {
+    CControlBar* pOther = GetDockedControlBar(i);
+    if (!pOther) continue;
+    items.push_back(MakeItem(pOther, sizeAvail));
+    if (pOther == pBar && !RecordOf(pBar)) Slide(items.back().rcCurrent, nDelta, h);
+  }
+  CRect rcBar;
+  pBar->GetWindowRect(&rcBar);
+  ScreenToClient(&rcBar);
+  CSize sizeFixed(0, 0);
+  AFX_SIZEPARENTPARAMS layout;
+  layout.hDWP = bTrial ? nullptr : ::BeginDeferWindowPos(int(items.size()));
+  RowContext ctx{sizeAvail, h ? CPoint(0, rcBar.top) : CPoint(rcBar.left, 0), sizeFixed, &layout, h, !bTrial,
+                 pRows, pChanged};
+  LayoutRow(ctx, items);
+  if (layout.hDWP) ::EndDeferWindowPos(layout.hDWP);
+  if (pItems) *pItems = items;
+}
+
+void CTkDockOuterBar::SlideBarInRow(CControlBar* pBar, int nDelta, bool* pChanged) {
+  if (nDelta == 0 || !pBar || FindBar(pBar) <= 0) return;
+  const bool h = IsHorzRows();
+  const int nAvail = Along(AvailableSize(), h);
+  CTkDockRecord* pRec = RecordOf(pBar);
+  if (pRec) {
+    CRect rc = SavedRect(pRec);
+    if (pRec->IsSavedEmpty()) {
+      pBar->GetWindowRect(&rc);
+      ScreenToClient(&rc);
+    }
+    Slide(rc, nDelta, h);
+    if (TrailOf(rc, h) >= nAvail) Slide(rc, nAvail - TrailOf(rc, h), h);
+    if (LeadOf(rc, h) < 0) Slide(rc, -LeadOf(rc, h), h);
+    pRec->rcSaved[0] = rc.left, pRec->rcSaved[1] = rc.top, pRec->rcSaved[2] = rc.right, pRec->rcSaved[3] = rc.bottom;
+  }
+  int nRows = 1;
+  bool bChanged = false;
+  std::vector<RowItem> items;
+  LayRowOfBar(pBar, nDelta, true, &nRows, &bChanged, &items);
+  if (m_bLayoutQuery) return;
+
+  int k = 0;
+  while (k < int(items.size()) && items[size_t(k)].pBar != pBar) ++k;
+  bool bExchange = false;
+  if (items.size() >= 2 && pRec && k < int(items.size())) {
+    RowItem& me = items[size_t(k)];
+    bool bRenumber = false;
+    if (bChanged && nRows == 1 && k > 0) {
+      const int nLen = Len(me.rcCurrent, h), nWanted = Along(me.sizeWanted, h);
+      const int nAmount = nDelta < 0 ? std::min(-nDelta, nWanted - nLen) : std::min(nDelta, nLen - Along(me.sizeMin, h));
+      const int nNewLen = std::min(nDelta < 0 ? nLen + nAmount : nLen - nAmount, nWanted);
+      if (nAmount > 0 && pRec->nOrder != 1) RenumberRow(pBar);
+      if (nAmount > 0 && nNewLen != pRec->Pref(h)) {
+        pRec->Pref(h) = nNewLen;
+        if (pChanged) *pChanged = true;
+      } else {
+        bRenumber = bExchange = true;
+      }
+    } else if (bChanged && nRows == 1) {
+      bExchange = true;
+    } else if (bChanged) {
+      bRenumber = bExchange = true;
+    } else if (nRows == 1) {
+      if (nDelta < 0) {
+        bExchange = LeadOf(me.rcCurrent, h) <= (k > 0 ? TrailOf(items[size_t(k - 1)].rcCurrent, h) : 0);
+      } else {
+        bool bGap = false;
+        for (int j = k + 1; j < int(items.size()); ++j)
+          bGap = bGap || LeadOf(items[size_t(j)].rcCurrent, h) > TrailOf(items[size_t(j - 1)].rcCurrent, h);
+        CRect rcClient;
+        GetClientRect(&rcClient);
+        bExchange = !bGap && TrailOf(items.back().rcCurrent, h) >= Len(rcClient, h);
+      }
+      bRenumber = bExchange;
+    }
+    if (bRenumber) RenumberRow(pBar);
+    if (bExchange) {
+      const CRect& rcMine = me.rcPlace;
+      pRec->rcSaved[0] = rcMine.left, pRec->rcSaved[1] = rcMine.top, pRec->rcSaved[2] = rcMine.right,
+      pRec->rcSaved[3] = rcMine.bottom;
+      const int nOther = nDelta < 0 ? k - 1 : k + 1;
+      CTkDockRecord* pOtherRec = nOther >= 0 && nOther < int(items.size()) ? RecordOf(items[size_t(nOther)].pBar) : nullptr;
+      if (pOtherRec) {
+        const CRect& rcOther = items[size_t(nOther)].rcPlace;
+        const int nOtherSaved = LeadOf(SavedRect(pOtherRec), h);
+        const bool bSwap =
+            nDelta < 0 ? (nOtherSaved >= LeadOf(rcMine, h) || LeadOf(rcMine, h) + nDelta <= LeadOf(rcOther, h) + 1)
+                       : (nOtherSaved < LeadOf(rcOther, h) - Len(rcMine, h) ||
+                          TrailOf(rcMine, h) + nDelta >= TrailOf(rcOther, h) - 1);
+        if (bSwap) {
+          const int a = FindBar(pBar), b = FindBar(items[size_t(nOther)].pBar);
+          std::swap(m_arrBars[a], m_arrBars[b]);
+        }
+      }
+    }
+  }
+  LayRowOfBar(pBar, 0, false, nullptr, nullptr, nullptr);
+  const int nPos = FindBar(pBar);
+  int nStart = nPos;
+  while (nStart > 0 && m_arrBars[nStart - 1]) --nStart;
+  for (int i = nStart; i < m_arrBars.GetSize() && m_arrBars[i]; ++i) {
+    CTkControlBar* pTk = AsTk(GetDockedControlBar(i));
+    if (pTk && pTk->IsVisible())
+      pTk->RedrawWindow(nullptr, nullptr,
+                        RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_NOFRAME);
+  }
+}
+
+bool CTkDockOuterBar::MoveBarWithinRow(CControlBar* pBar, const std::vector<CControlBar*>& rowBars, int nDelta) {
+  if (!pBar || rowBars.empty()) return false;
+  const bool h = IsHorzRows();
+  CRect rcClient;
+  GetClientRect(&rcClient);
+  int nTaken = 0;
+  for (CControlBar* pOther : rowBars) {
+    CRect rc;
+    pOther->GetWindowRect(&rc);
+    CTkControlBar* pTk = AsTk(pOther);
+    nTaken += pTk ? Along(pTk->GetMinSize(), h) : Len(rc, h);
+  }
+  CRect rcBar;
+  pBar->GetWindowRect(&rcBar);
+  ScreenToClient(&rcBar);
+  CTkControlBar* pTkBar = AsTk(pBar);
+  if (Len(rcClient, h) - nTaken < (pTkBar ? Along(pTkBar->GetMinSize(), h) : Len(rcBar, h))) return false;
+
+  int nTarget = LeadOf(rcBar, h) + nDelta;
+  if (nTarget < 0) {
+    nDelta -= nTarget;
+    nTarget = 0;
+  }
+  CControlBar* pAnchor = nullptr;
+  for (size_t i = 0; i < rowBars.size(); ++i) {
+    CRect rc;
+    rowBars[i]->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    if (LeadOf(rc, h) >= nTarget) {
+      pAnchor = rowBars[i];
+      break;
+    }
+    if (nTarget <= TrailOf(rc, h)) {
+      const bool bFirstHalf = nTarget <= (LeadOf(rc, h) + TrailOf(rc, h)) / 2;
+      pAnchor = bFirstHalf ? rowBars[i] : (i + 1 < rowBars.size() ? rowBars[i + 1] : nullptr);
+      break;
+    }
+  }
+  // Out of its slot, with its row when it was alone there.
+  const int nOld = FindBar(pBar);
+  const bool bAlone = !m_arrBars[nOld - 1] && nOld + 1 < m_arrBars.GetSize() && !m_arrBars[nOld + 1];
+  m_arrBars.RemoveAt(nOld);
+  if (bAlone) m_arrBars.RemoveAt(nOld);
+  CControlBar* pRef = pAnchor ? pAnchor : rowBars.back();
+  const int nRef = FindBar(pRef);
+  m_arrBars.InsertAt(pAnchor ? nRef : nRef + 1, pBar);
+  CRect rcRef;
+  pRef->GetWindowRect(&rcRef);
+  ScreenToClient(&rcRef);
+  CRect rc = rcBar;
+  Slide(rc, nDelta, h);
+  if (h)
+    rc.OffsetRect(0, rcRef.top - rc.top);
+  else
+    rc.OffsetRect(rcRef.left - rc.left, 0);
+  if (pAnchor && LeadOf(rc, h) > LeadOf(rcRef, h)) Slide(rc, LeadOf(rcRef, h) - LeadOf(rc, h), h);
+  if (!pAnchor && LeadOf(rc, h) < TrailOf(rcRef, h)) Slide(rc, TrailOf(rcRef, h) - LeadOf(rc, h), h);
+  if (rc != rcBar) pBar->SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}

@@ -27,6 +27,11 @@ class CTkDockOuterBar : public CTkDockBar {
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   // The bar becomes the first of its row's remembered order; the others follow it in theirs.
   void RenumberRow(CControlBar* pBar);
+  // A tool bar dragged along its row by nDelta: it moves, gives or takes length, or changes
+  // places with its neighbour; *pChanged tells whether its preferred length changed.
+  void SlideBarInRow(CControlBar* pBar, int nDelta, bool* pChanged);
+  // A bar alone in its row dragged into the row of rowBars; false when it finds no room.
+  bool MoveBarWithinRow(CControlBar* pBar, const std::vector<CControlBar*>& rowBars, int nDelta);
 
   // One bar of a row while the row is laid out.
   struct RowItem {
@@ -62,6 +67,9 @@ class CTkDockOuterBar : public CTkDockBar {
   BYTE m_nOuterFlags = 0;
 
  private:
+  // Lays out the row holding pBar; a trial moves no window and answers the items.
+  void LayRowOfBar(CControlBar* pBar, int nDelta, bool bTrial, int* pRows, bool* pChanged,
+                   std::vector<RowItem>* pItems);
   static void EqualizeItems(std::vector<RowItem>& items, int s, int e, bool bHorz);
   static void MoveToSavedLeads(std::vector<RowItem>& items, const std::vector<int>& order, int nAvail, bool bHorz);
 };

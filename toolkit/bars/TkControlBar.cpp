@@ -255,8 +255,6 @@ CSize CTkControlBar::GetSizeForOrientation(bool bHorz) {
 
 CSize CTkControlBar::CalcFixedLayout(BOOL, BOOL bHorz) { return GetSizeForOrientation(bHorz != FALSE); }
 
-CSize CTkControlBar::CalcDynamicLayout(int, DWORD nMode) { return GetSizeForOrientation((nMode & LM_HORZ) != 0); }
-
 void CTkControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 bool CTkControlBar::QueryGripper(bool* pbCaptionOnTop, bool* pbHasCaption) const {

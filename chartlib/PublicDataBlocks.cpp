@@ -309,7 +309,10 @@ int CPublicData::SaveBlockFile(CString name, int op, void* data, CString categor
       CDataProvider* provider = GetDataProvider(nullptr);
       CViewObject* view = provider ? provider->GetCurrentPage() : nullptr;
       if (!view) return 0;
-      if (StockRecord* stock = view->GetCurrentStock()) current.Add(stock);
+      // Views that host a report table offer its selection, others their current security.
+      view->GetSelectedStocks(&current);
+      for (INT_PTR i = current.GetSize() - 1; i >= 0; --i)
+        if (!current[i]) current.RemoveAt(i);
     }
   } else {
     records = static_cast<const CPtrArray*>(data);

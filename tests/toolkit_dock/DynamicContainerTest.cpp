@@ -4,31 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/platform.h"
+#include "DockTestFrame.h"
 #include "toolkit/bars/TkDockDynBar.h"
 #include "toolkit/bars/TkDynControlBar.h"
 
 namespace {
 
-class DynamicContainerTest : public ::testing::Test {
+class DynamicContainerTest : public DockFrameTest {
  protected:
   void SetUp() override {
-    frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
-    ASSERT_TRUE(EnableFrameDocking(frame));
-    top = static_cast<CTkDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    DockFrameTest::SetUp();
     container = new CTkDynControlBar;
     ASSERT_TRUE(container->Create("box", frame, AFX_IDW_DOCKBAR_TOP));
     container->EnableDocking(CBRS_ALIGN_ANY);
     top->DockControlBar(container);
     inner = container->m_pInnerDockBar;
     ASSERT_NE(inner, nullptr);
-  }
-  void TearDown() override {
-    frame->DestroyWindow();
-    PumpUntilIdle();
-    for (CTkControlBar* bar : bars) delete bar;
   }
   // Bars of minimum 30 x 20 in the container's rows as given (null: a row break).
   void Fill(std::vector<int> rowSizes, CSize size = CSize(100, 50)) {
@@ -49,11 +40,8 @@ class DynamicContainerTest : public ::testing::Test {
     }
   }
 
-  CFrameWnd* frame = nullptr;
-  CTkDockBar* top = nullptr;
   CTkDynControlBar* container = nullptr;
   CTkDockDynBar* inner = nullptr;
-  std::vector<CTkControlBar*> bars;
 };
 
 }  // namespace
@@ -83,9 +71,7 @@ TEST_F(DynamicContainerTest, RowsGrowAndShrinkOnePixelPerRowAndPass) {
     for (CControlBar* bar : rows.rows[0].bars) lengths.push_back(static_cast<CTkControlBar*>(bar)->m_sizeHorzDocked.cx);
     EXPECT_EQ(thick, c.thicknesses);
     EXPECT_EQ(lengths, c.lengths);
-    TearDown();
-    bars.clear();
-    SetUp();
+    Reset();
   }
 }
 

@@ -4,26 +4,12 @@
 
 #include <vector>
 
-#include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/platform.h"
-#include "toolkit/bars/TkControlBar.h"
-#include "toolkit/bars/TkDockBar.h"
+#include "DockTestFrame.h"
 
 namespace {
 
-class ResizableRowsTest : public ::testing::Test {
+class ResizableRowsTest : public DockFrameTest {
  protected:
-  void SetUp() override {
-    frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
-    ASSERT_TRUE(EnableFrameDocking(frame));
-    top = static_cast<CTkDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_TOP));
-  }
-  void TearDown() override {
-    frame->DestroyWindow();
-    PumpUntilIdle();
-    for (CTkControlBar* bar : bars) delete bar;
-  }
   // Resizable bars of the given extents and minimum extents in one row of the top dock bar.
   void MakeRow(std::vector<int> extents, std::vector<int> mins) {
     for (size_t i = 0; i < extents.size(); ++i) {
@@ -46,10 +32,6 @@ class ResizableRowsTest : public ::testing::Test {
     for (CTkControlBar* bar : bars) extents.push_back(bar->m_sizeHorzDocked.cx);
     return extents;
   }
-
-  CFrameWnd* frame = nullptr;
-  CTkDockBar* top = nullptr;
-  std::vector<CTkControlBar*> bars;
 };
 
 }  // namespace
@@ -71,9 +53,7 @@ TEST_F(ResizableRowsTest, TheBarsOfARowShareItsLength) {
   for (const Case& c : cases) {
     MakeRow(c.extents, c.mins);
     EXPECT_EQ(LayOut(c.nLength), c.after) << c.what;
-    TearDown();
-    bars.clear();
-    SetUp();
+    Reset();
   }
 }
 
@@ -105,9 +85,7 @@ TEST_F(ResizableRowsTest, AHiddenBarsExtentComesBackPixelByPixelFromItsNeighbour
     hidden->ShowWindow(SW_SHOW);
     EXPECT_EQ(hidden->m_nHiddenExtent, 0);
     EXPECT_EQ((std::vector<int>{bars[1]->m_sizeHorzDocked.cx, bars[2]->m_sizeHorzDocked.cx}), c.after);
-    TearDown();
-    bars.clear();
-    SetUp();
+    Reset();
   }
 }
 

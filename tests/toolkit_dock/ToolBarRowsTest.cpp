@@ -4,10 +4,7 @@
 
 #include <vector>
 
-#include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/platform.h"
-#include "toolkit/bars/TkControlBar.h"
-#include "toolkit/bars/TkDockOuterBar.h"
+#include "DockTestFrame.h"
 
 namespace {
 
@@ -23,19 +20,8 @@ class CRowToolBar : public CTkControlBar {
   CTkDockRecord record;
 };
 
-class ToolBarRowsTest : public ::testing::Test {
+class ToolBarRowsTest : public DockFrameTest {
  protected:
-  void SetUp() override {
-    frame = new CFrameWnd;
-    ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
-    ASSERT_TRUE(EnableFrameDocking(frame));
-    top = static_cast<CTkDockOuterBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_TOP));
-  }
-  void TearDown() override {
-    frame->DestroyWindow();
-    PumpUntilIdle();
-    for (CTkControlBar* bar : bars) delete bar;
-  }
   // Three tool bars in one row of the top dock bar, remembered at the given leads.
   void MakeRow(std::vector<int> wanted, std::vector<int> mins, std::vector<int> leads) {
     for (size_t i = 0; i < wanted.size(); ++i) {
@@ -65,9 +51,6 @@ class ToolBarRowsTest : public ::testing::Test {
   }
   int Rows() const { return sizeLast.cy / 26; }  // the rows the dock bar asks room for
 
-  CFrameWnd* frame = nullptr;
-  CTkDockOuterBar* top = nullptr;
-  std::vector<CTkControlBar*> bars;
   CSize sizeLast;
 };
 
@@ -87,9 +70,7 @@ TEST_F(ToolBarRowsTest, ARowThatIsTooLongShrinksFromItsLastBarBeforeItWraps) {
     MakeRow({200, 200, 300}, c.mins, {0, 200, 400});
     EXPECT_EQ(Layout(600), c.rects) << c.mins[2];
     EXPECT_EQ(Rows(), c.rows) << c.mins[2];
-    TearDown();
-    bars.clear();
-    SetUp();
+    Reset();
   }
 }
 
@@ -145,9 +126,7 @@ TEST_F(ToolBarRowsTest, SlidingAToolBarForwardInAPackedRowGivesUpLengthInsteadOf
     second->GetWindowRect(&rc);
     top->ScreenToClient(&rc);
     EXPECT_EQ(rc.left, c.nLead) << c.nWidth;
-    TearDown();
-    bars.clear();
-    SetUp();
+    Reset();
   }
 }
 

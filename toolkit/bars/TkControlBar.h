@@ -246,6 +246,8 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
 // Sets a frame up for toolkit docking: its four dock bars become CTkDockOuterBar objects (a side
 // already set up is kept) and, when asked, its floating frames CTkMiniDockFrameWnd.
 bool EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY, bool bToolkitFloatingFrames = true);
+// Tells the paint manager and the command manager of a colour or setting change a window saw.
+void TkForwardSettingChange(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Moves the bar's whole row next to the target's row (after it when it lay before it).
 void MoveRowNextTo(CControlBar* pBar, CControlBar* pTarget);
 bool ReplaceFrameDockBar(UINT nDockBarID, DWORD dwDockStyle, CFrameWnd* pFrame);

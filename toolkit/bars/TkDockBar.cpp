@@ -7,7 +7,6 @@
 #include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/bars/TkSkinBitmaps.h"
-#include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkMemoryDC.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
 
@@ -149,13 +148,7 @@ LRESULT CTkDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE: {
       LRESULT result = CDockBar::WindowProc(message, wParam, lParam);
-      if (message == WM_SYSCOLORCHANGE) {
-        TkPaintManagerHolder().OnSysColorChange(this);
-        TkCommandManagerHolder().OnSysColorChange(this);
-      } else {
-        TkPaintManagerHolder().OnSettingChange(this, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
-        TkCommandManagerHolder().OnSettingChange(this, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
-      }
+      TkForwardSettingChange(this, message, wParam, lParam);
       return result;
     }
     case WM_SIZEPARENT: {

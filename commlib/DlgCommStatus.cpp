@@ -173,6 +173,21 @@ const char* KindOf(QEVHANDLE handle) {
 }
 }  // namespace
 
+CString CDlgCommStatus::StepLine(const char* step, const CString& detail) const {
+  CString line;
+  if (m_tickPrefix)
+    line.Format("(%d)%s\t%s\r\n", static_cast<int>(GetTickCount()), step, static_cast<LPCSTR>(detail));
+  else
+    line.Format("%s\t%s\r\n", step, static_cast<LPCSTR>(detail));
+  return line;
+}
+
+CString CDlgCommStatus::Counts(const CommNotify& notice, bool fullStop) {
+  CString text;
+  text.Format(fullStop ? "%i\t%i\xA1\xA3" : "%i\t%i", static_cast<int>(notice.total), static_cast<int>(notice.done));  // 。
+  return text;
+}
+
 CString CDlgCommStatus::WithKind(const CString& line, QEVHANDLE handle) const {
   if (!m_kindPrefix || !TransportOf(handle)) return line;
   CString out;
@@ -237,10 +252,7 @@ void CDlgCommStatus::SendStep(const CommNotify& notice, BYTE* record, long lengt
   } else if (m_sendIdle) {
     m_sendIdle = false;
     const CString description = record ? DescribeRecord(record, length, owner, 1) : CString();
-    if (m_tickPrefix)
-      line.Format("(%d)\xB7\xA2\xCB\xCD\xBF\xAA\xCA\xBC\t%s\r\n", static_cast<int>(GetTickCount()), static_cast<LPCSTR>(description));  // (%d)发送开始\t%s\r\n
-    else
-      line.Format("\xB7\xA2\xCB\xCD\xBF\xAA\xCA\xBC\t%s\r\n", static_cast<LPCSTR>(description));  // 发送开始\t%s\r\n
+    line = StepLine("\xB7\xA2\xCB\xCD\xBF\xAA\xCA\xBC", description);  // 发送开始
     line = WithKind(line, notice.handle);
     if (notice.total > 10 && m_clearOnSend) m_log.Clear();
     m_log.AddLine(line, m_sendStartColour);
@@ -254,21 +266,13 @@ void CDlgCommStatus::SendStep(const CommNotify& notice, BYTE* record, long lengt
   state.Format("\xB7\xA2\xCB\xCD:%d/%d", static_cast<int>(notice.done), static_cast<int>(notice.total));  // 发送:%d/%d
   switch (notice.code) {
     case COMM_COMPLETE:
-      if (m_tickPrefix)
-        line.Format("(%d)\xB7\xA2\xCB\xCD\xCD\xEA\xB3\xC9\t%i\t%i\xA1\xA3\r\n", static_cast<int>(GetTickCount()), static_cast<int>(notice.total),  // (%d)发送完成\t%i\t%i。\r\n
-                    static_cast<int>(notice.done));
-      else
-        line.Format("\xB7\xA2\xCB\xCD\xCD\xEA\xB3\xC9\t%i\t%i\xA1\xA3\r\n", static_cast<int>(notice.total), static_cast<int>(notice.done));  // 发送完成\t%i\t%i。\r\n
+      line = StepLine("\xB7\xA2\xCB\xCD\xCD\xEA\xB3\xC9", Counts(notice, true));  // 发送完成
       m_log.AddLine(WithKind(line, notice.handle), m_sendEndColour);
       SetDlgItemText(IDC_COMM_STATUS_STATE, state);
       m_sendIdle = true;
       break;
     case 0x10:
-      if (m_tickPrefix)
-        line.Format("(%d)\xB7\xA2\xCB\xCD\xC8\xA1\xCF\xFB\t%i\t%i\xA1\xA3\r\n", static_cast<int>(GetTickCount()), static_cast<int>(notice.total),  // (%d)发送取消\t%i\t%i。\r\n
-                    static_cast<int>(notice.done));
-      else
-        line.Format("\xB7\xA2\xCB\xCD\xC8\xA1\xCF\xFB\t%i\t%i\xA1\xA3\r\n", static_cast<int>(notice.total), static_cast<int>(notice.done));  // 发送取消\t%i\t%i。\r\n
+      line = StepLine("\xB7\xA2\xCB\xCD\xC8\xA1\xCF\xFB", Counts(notice, true));  // 发送取消
       m_log.AddLine(line, m_sendEndColour);
       break;
     case COMM_PROGRESS:
@@ -302,11 +306,7 @@ void CDlgCommStatus::ReceiveStep(const CommNotify& notice, BYTE* record, long le
   state.Format("\xBD\xD3\xCA\xD5:%d/%d", static_cast<int>(notice.done), static_cast<int>(notice.total));  // 接收:%d/%d
   if (m_receiveIdle) {
     m_receiveIdle = false;
-    if (m_tickPrefix)
-      line.Format("(%d)\xBD\xD3\xCA\xD5\xBF\xAA\xCA\xBC\t%i\t%i\r\n", static_cast<int>(GetTickCount()), static_cast<int>(notice.total),  // (%d)接收开始\t%i\t%i\r\n
-                  static_cast<int>(notice.done));
-    else
-      line.Format("\xBD\xD3\xCA\xD5\xBF\xAA\xCA\xBC\t%i\t%i\r\n", static_cast<int>(notice.total), static_cast<int>(notice.done));  // 接收开始\t%i\t%i\r\n
+    line = StepLine("\xBD\xD3\xCA\xD5\xBF\xAA\xCA\xBC", Counts(notice, false));  // 接收开始
     m_log.AddLine(WithKind(line, notice.handle), m_receiveStartColour);
     SetDlgItemText(IDC_COMM_STATUS_STATE, state);
     ++m_recordsReceived;
@@ -317,21 +317,14 @@ void CDlgCommStatus::ReceiveStep(const CommNotify& notice, BYTE* record, long le
   switch (notice.code) {
     case COMM_COMPLETE: {
       const CString description = DescribeRecord(record, length, owner, 0);
-      if (m_tickPrefix)
-        line.Format("(%d)\xBD\xD3\xCA\xD5\xCD\xEA\xB3\xC9\t%s\r\n", static_cast<int>(GetTickCount()), static_cast<LPCSTR>(description));  // (%d)接收完成\t%s\r\n
-      else
-        line.Format("\xBD\xD3\xCA\xD5\xCD\xEA\xB3\xC9\t%s\r\n", static_cast<LPCSTR>(description));  // 接收完成\t%s\r\n
+      line = StepLine("\xBD\xD3\xCA\xD5\xCD\xEA\xB3\xC9", description);  // 接收完成
       m_log.AddLine(WithKind(line, notice.handle), m_receiveEndColour);
       SetDlgItemText(IDC_COMM_STATUS_STATE, state);
       m_receiveIdle = true;
       break;
     }
     case 0x10:
-      if (m_tickPrefix)
-        line.Format("(%d)\xBD\xD3\xCA\xD5\xC8\xA1\xCF\xFB\t%i\t%i\xA1\xA3\r\n", static_cast<int>(GetTickCount()), static_cast<int>(notice.total),  // (%d)接收取消\t%i\t%i。\r\n
-                    static_cast<int>(notice.done));
-      else
-        line.Format("\xBD\xD3\xCA\xD5\xC8\xA1\xCF\xFB\t%i\t%i\xA1\xA3\r\n", static_cast<int>(notice.total), static_cast<int>(notice.done));  // 接收取消\t%i\t%i。\r\n
+      line = StepLine("\xBD\xD3\xCA\xD5\xC8\xA1\xCF\xFB", Counts(notice, true));  // 接收取消
       m_log.AddLine(line, m_receiveEndColour);
       break;
     case COMM_PROGRESS:

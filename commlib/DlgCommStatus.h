@@ -77,6 +77,10 @@ class CDlgCommStatus : public CQevBaseDialog {
   void HandleNotice(const CommNotify& notice, HWND owner);
   void SendStep(const CommNotify& notice, BYTE* record, long length, HWND owner);
   void ReceiveStep(const CommNotify& notice, BYTE* record, long length, HWND owner);
+  // "step<TAB>detail" and a line end, after the tick count when that prefix is on.
+  CString StepLine(const char* step, const CString& detail) const;
+  // "total<TAB>done", with a full stop when asked.
+  static CString Counts(const CommNotify& notice, bool fullStop);
   // The line with the server-kind prefix when that is on and the connection has a transport.
   CString WithKind(const CString& line, QEVHANDLE handle) const;
   int CheckOf(int id) const;

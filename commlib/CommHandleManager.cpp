@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "commlib/CommMonitor.h"
 #include "commlib/CommNoticeWindow.h"
 #include "commlib/CommSettings.h"
 #include "commlib/ExSession.h"
+#include "commlib/PropertyPageAddress.h"
+#include "commlib/PropertyPageSetting.h"
+#include "commlib/CommResources.h"
+#include "commlib/TreePropSheet.h"
+#include "commlib/res/CommWindowIds.h"
+#include "core/WriteReadStandardConfig.h"
 #include "core/GlobalGdi.h"
 #include "core/Paths.h"
 #include "platform/win/win.h"
@@ -19,6 +26,7 @@ constexpr char kBadHandleText[] = "\xb7\xc7\xb7\xa8\xb5\xc4\xcd\xa8\xd1\xb6\xbe\
 constexpr char kDisconnectedText[] = "\xc1\xac\xbd\xd3\xb6\xcf\xbf\xaa";
 constexpr char kGeneralErrorText[] = "\xd2\xbb\xb0\xe3\xd0\xd4\xb4\xed\xce\xf3";
 constexpr char kNoMemoryText[] = "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3";
+constexpr char kAdvancedCaption[] = "\xb8\xdf\xbc\xb6\xc9\xe8\xd6\xc3";  // 高级设置
 
 std::string FieldText(const char* field, size_t width) {
   return std::string(field, strnlen(field, width));
@@ -40,6 +48,16 @@ CSession* CCommHandleManager::Find(QEVHANDLE handle) const {
   if (!handle) return nullptr;
   auto it = std::find(m_handles.begin(), m_handles.end(), static_cast<CSession*>(handle));
   return it == m_handles.end() ? nullptr : *it;
+}
+
+void CCommHandleManager::WriteSiteBlock() {
+  CIniSettings settings;
+  settings.WriteSiteBlock(&m_site, ProfileOrNull());
+}
+
+CString CCommHandleManager::SettingsFile() {
+  CIniSettings settings;
+  return ProfileOrNull() ? CString(ProfileOrNull()) : settings.GetFileName();
 }
 
 void CCommHandleManager::ReadSiteBlock() {
@@ -246,15 +264,114 @@ int CCommHandleManager::SetCommOptions(void* reserved, const char* caption, HWND
     return 1;
   }
   m_lastError.clear();
-  // The login window, the settings sheet (with its advanced page) and the speed test are
-  // not part of this build: they answer as if the user had cancelled them.
-  if (flags & 0x2) return 0;
-  if (flags & 0x8) return 0;
+  if (flags & 0x2) return ShowSettingsSheet(block, "", SheetMarkets{}, 0, static_cast<DWORD>(flags)) == IDOK ? 1 : 0;
+  // The speed test is not part of this build: it answers as if it had run.
+  if (flags & 0x8) return 1;
   if (flags & 0x4) {
     ReadSiteBlock();
     return 0;
   }
+  // The login window is not part of this build: it answers as if the user had cancelled it.
+  if (flags & 0x1) return 0;
+  if (flags & 0x10) {
+    SheetMarkets none;
+    none.info = none.futures = none.forex = none.hongKong = none.overseas = none.trading = none.quotes = FALSE;
+    return ShowSettingsSheet(block, kAdvancedCaption, none, 0, 0) == IDOK ? 1 : 0;
+  }
   return 0;
+}
+
+namespace {
+// [通讯设置-市场分类开关] of the program profile: which markets the program offers.
+BOOL MarketSwitch(LPCSTR key, int nDefault) {
+  static constexpr char kSection[] =
+      "\xcd\xa8\xd1\xb6\xc9\xe8\xd6\xc3-\xca\xd0\xb3\xa1\xb7\xd6\xc0\xe0\xbf\xaa\xb9\xd8";
+  return ReadIniIntDefault(kSection, key, nDefault, CommSettings().programProfile.c_str()) != 0;
+}
+constexpr char kTradingKey[] = "\xbd\xbb\xd2\xd7";  // 交易
+}  // namespace
+
+void CCommHandleManager::NotifyTradingWindow(const QevConnectBlock* block, DWORD dwEvent) {
+  HWND trading = reinterpret_cast<HWND>(static_cast<uintptr_t>(m_site.dwTradingWindow));
+  if (!block || !trading || !IsWindow(trading)) return;
+  static const UINT message = RegisterWindowMessage(kTradingNoticeName);
+  QevTradingNotice notice;
+  notice.size = sizeof notice;
+  notice.handleSlot = block->handleSlot;
+  notice.event = dwEvent;
+  notice.connectionCode = block->connectionCode;
+  ::SendMessage(trading, message, 0, reinterpret_cast<LPARAM>(&notice));
+}
+
+INT_PTR CCommHandleManager::ShowSettingsSheet(QevConnectBlock* block, LPCSTR caption, const SheetMarkets& markets,
+                                              int nFirstPage, DWORD dwFlags) {
+  ReadSiteBlock();
+  m_site.bLoginWindow = 0;
+  const BOOL trading = markets.trading && MarketSwitch(kTradingKey, 0);
+  if (trading && m_site.dwTradingWindow) NotifyTradingWindow(block, QEV_TRADING_SHEET_OPEN);
+  else m_site.dwTradingWindow = 0;
+
+  CString title = "\xcd\xa8\xd1\xb6\xc9\xe8\xd6\xc3";  // 通讯设置
+  if (caption && *caption) title += CString(" [") + caption + "]";
+  CTreePropSheet sheet(title);
+  sheet.SetTreeMode(TRUE, TRUE, TRUE);
+  sheet.SetTreeWidth(120);
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  CImageList images;
+  images.Create(32, 32, ILC_COLOR32 | ILC_MASK, 0, 1);
+
+  static const struct {
+    int market;
+    UINT templateId;
+    const char* key;
+    const char* bitmap;
+    BOOL SheetMarkets::*wanted;
+  } kPages[] = {
+      {1, IDD_PAGE_QUOTES, "\xd0\xd0\xc7\xe9", "USERINFO_1_0", &SheetMarkets::quotes},
+      {3, IDD_PAGE_INFO, "\xd7\xca\xd1\xb6", "USERINFO_1_1", &SheetMarkets::info},
+      {2, IDD_PAGE_FUTURES, "\xc6\xda\xbb\xf5", "USERINFO_1_2", &SheetMarkets::futures},
+      {4, IDD_PAGE_FOREX, "\xcd\xe2\xbb\xe3", "USERINFO_1_3", &SheetMarkets::forex},
+      {5, IDD_PAGE_HONGKONG, "\xb8\xdb\xb9\xc9", "USERINFO_1_4", &SheetMarkets::hongKong},
+      {6, IDD_PAGE_OVERSEAS, "\xcd\xe2\xc5\xcc", "USERINFO_1_5", &SheetMarkets::overseas},
+      {7, IDD_PAGE_TRADING, kTradingKey, "USERINFO_1_7", &SheetMarkets::trading},
+  };
+  auto addImage = [&images](const char* name) {
+    CBitmap bitmap;
+    bitmap.Attach(LoadCommBitmap(name));
+    if (bitmap.GetSafeHandle()) images.Add(&bitmap, RGB(255, 0, 255));
+  };
+  std::vector<std::unique_ptr<CPropertyPageAddress>> pages;
+  auto& pageMap = CPropertyPageAddress::AddressPageMap();
+  pageMap.clear();
+  int pageIndexOf[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  for (const auto& p : kPages) {
+    if (!(markets.*p.wanted) || !MarketSwitch(p.key, p.market == 7 ? 0 : 1)) continue;
+    pages.push_back(std::make_unique<CPropertyPageAddress>(p.templateId, dwFlags));
+    pageIndexOf[p.market] = sheet.GetPageCount();
+    sheet.AddPage(pages.back().get());
+    addImage(p.bitmap);
+    pageMap[p.market] = pages.back().get();
+  }
+  CPropertyPageSetting advanced;
+  const int advancedIndex = sheet.GetPageCount();
+  sheet.AddPage(&advanced);
+  addImage("USERINFO_2");
+  sheet.SetTabImages(&images);
+  // First page: 1 quotes, 2 info, 3 futures, 4 forex, 5 Hong Kong, 6 trading, 7 advanced.
+  static const int kMarketOfFirstPage[] = {0, 1, 3, 2, 4, 5, 7};
+  if (nFirstPage >= 1 && nFirstPage <= 6 && pageIndexOf[kMarketOfFirstPage[nFirstPage]] >= 0)
+    sheet.m_psh.nStartPage = static_cast<UINT>(pageIndexOf[kMarketOfFirstPage[nFirstPage]]);
+  else if (nFirstPage == 7)
+    sheet.m_psh.nStartPage = static_cast<UINT>(advancedIndex);
+
+  const SiteBlock kept = m_site;
+  INT_PTR result = sheet.DoModal();
+  if (result != IDOK) std::memcpy(m_site.szServerName, kept.szServerName, sizeof m_site.szServerName);
+  WriteSiteBlock();
+  pageMap.clear();
+  if (trading && m_site.dwTradingWindow && MarketSwitch(kTradingKey, 0))
+    NotifyTradingWindow(block, QEV_TRADING_SHEET_CLOSED);
+  return result;
 }
 
 QEV_EXPORT int QevCommInit(const char* profilePath, void* reserved) {

@@ -38,12 +38,28 @@ class CCommHandleManager {
   // again before every decision that depends on it.
   void ReadSiteBlock();
   const SiteBlock& Site() const { return m_site; }
+  // The settings windows change the block in memory at once; its owner writes it back.
+  SiteBlock& SiteData() { return m_site; }
+  void WriteSiteBlock();
+  // The connection settings file the windows read and write (Communication.ini).
+  static CString SettingsFile();
+
+  // The communication settings sheet: an address page for each market switched on (by the
+  // argument and by [通讯设置-市场分类开关] of the program profile) and the advanced page.
+  // nFirstPage: 1 quotes ... 6 trading, 7 the advanced page. IDOK when closed with OK.
+  struct SheetMarkets {
+    BOOL info = TRUE, futures = TRUE, forex = TRUE, hongKong = TRUE, overseas = TRUE, trading = TRUE, quotes = TRUE;
+  };
+  INT_PTR ShowSettingsSheet(QevConnectBlock* block, LPCSTR caption, const SheetMarkets& markets, int nFirstPage,
+                            DWORD dwFlags);
   // The proxy that a new connection takes from the site block (or the browser settings).
   static bool ProxyFromSite(const SiteBlock& site, CommProxy& proxy);
 
  private:
   // Shows the monitor window for the handle in the array; false when none could be shown.
   bool ShowCommStatusWindow(const void* array);
+  // Tells the trading window (its id in the site block) that the sheet opens or has closed.
+  void NotifyTradingWindow(const QevConnectBlock* block, DWORD dwEvent);
 
   std::vector<CSession*> m_handles;
   std::string m_lastError;

@@ -138,6 +138,7 @@ void MEKDlgProxyList::SetDefaultProxy() {
   if (!ReadEntry(m_proxyList.GetItemText(marked, 0), entry)) return;
   CCommHandleManager& manager = CCommHandleManager::Get();
   manager.SiteData().proxy = entry;
+  manager.SiteData().nProxyPresent = 1;  // else the earlier form's fields replace it on reading
   manager.WriteSiteBlock();
 }
 

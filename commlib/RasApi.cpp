@@ -35,7 +35,9 @@ int CRasApi::ListEntries(CStringArray& names) {
   RasEntryName entries[10] = {};
   for (RasEntryName& e : entries) e.dwSize = sizeof e;
   DWORD bytes = sizeof entries, count = 0;
-  if (EnumEntries()(nullptr, nullptr, entries, &bytes, &count) != 0) return 0;
+  // A phone book of more than ten entries shows its first ten (603: the buffer is too small).
+  DWORD result = EnumEntries()(nullptr, nullptr, entries, &bytes, &count);
+  if (result != 0 && result != 603) return 0;
   if (count > 10) count = 10;
   for (DWORD i = 0; i < count; ++i)
     names.Add(CString(entries[i].szEntryName, static_cast<int>(strnlen(entries[i].szEntryName, 257))));

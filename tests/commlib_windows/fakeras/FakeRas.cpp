@@ -69,13 +69,14 @@ void FakeRasSetStoredParams(const char* entry, const char* phone, const char* us
 
 // ---- The dial-up entry points ----
 DWORD WINAPI RasEnumEntriesA(LPCSTR, LPCSTR, RasEntryName* entries, DWORD* bytes, DWORD* count) {
+  // Fills what the buffer holds; a phone book larger than that also reports the size it needs.
   DWORD room = *bytes / sizeof(RasEntryName);
   *count = static_cast<DWORD>(g_entries.size());
+  for (size_t i = 0; i < g_entries.size() && i < room; ++i) Copy(entries[i].szEntryName, 257, g_entries[i].c_str());
   if (g_entries.size() > room) {
     *bytes = static_cast<DWORD>(g_entries.size() * sizeof(RasEntryName));
-    return 603;  // the buffer is too small
+    return 603;
   }
-  for (size_t i = 0; i < g_entries.size(); ++i) Copy(entries[i].szEntryName, 257, g_entries[i].c_str());
   return 0;
 }
 

@@ -105,8 +105,9 @@ BOOL CPropertyPageAddress::OnInitDialog() {
   m_serverList.SetImageList(&m_rowImages, LVSIL_SMALL);
   m_serverList.SetImageList(&m_rowImages, LVSIL_NORMAL);
 
+  // The sheet's builder has just read the site block; reading it again here would drop what the
+  // builder and the pages shown before this one changed in memory.
   CCommHandleManager& manager = CCommHandleManager::Get();
-  manager.ReadSiteBlock();
   const int kind = ConnectionIdOfPage();
   const CString current = GetCurrentServerText(kind);
   const SiteBlock& site = manager.SiteData();

@@ -12,7 +12,9 @@
 //
 // comm-host --server HOST:PORT [--user U] [--password P] [--code 0x102] [--flags N]
 //           [--proxy KIND:HOST:PORT[:USER[:PASSWORD]]] [--records FILE] [--expect N]
-//           [--timeout MS]
+//           [--timeout MS] [--settings] [--advanced]
+// --settings opens the library's settings sheet, --advanced its advanced page alone, before
+// connecting (prints "settings: ok" or "settings: cancelled").
 // The records file holds one record per line in hexadecimal (blanks allowed, '#' comments).
 // --expect waits for that many received records after the sends.
 #include <dlfcn.h>
@@ -43,6 +45,7 @@ struct Exports {
   decltype(&QevDisconnect) disconnect = nullptr;
   decltype(&QevGetConnectStatus) status = nullptr;
   decltype(&QevGetLastError) lastError = nullptr;
+  decltype(&QevSetCommOptions) options = nullptr;
 };
 
 struct State {
@@ -169,8 +172,19 @@ int main(int argc, char** argv) {
   std::string server, user, password, proxy, records;
   DWORD code = 0x102, flags = QEV_FLAG_INFLATE;
   int timeout = 5000;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string arg = argv[i], value = argv[i + 1];
+  int optionFlags = 0;  // QevSetCommOptions before connecting
+  for (int i = 1; i < argc; i += 2) {
+    std::string arg = argv[i];
+    if (arg == "--settings" || arg == "--advanced") {
+      optionFlags |= arg == "--settings" ? 0x2 : 0x10;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "comm-host: %s needs a value\n", arg.c_str());
+      return 2;
+    }
+    std::string value = argv[i + 1];
     if (arg == "--server") server = value;
     else if (arg == "--user") user = value;
     else if (arg == "--password") password = value;
@@ -215,7 +229,7 @@ int main(int argc, char** argv) {
   };
   if (!(bind(x.init, "QevCommInit") & bind(x.connect, "QevConnect") & bind(x.send, "QevSendData") &
         bind(x.disconnect, "QevDisconnect") & bind(x.status, "QevGetConnectStatus") &
-        bind(x.lastError, "QevGetLastError")))
+        bind(x.lastError, "QevGetLastError") & bind(x.options, "QevSetCommOptions")))
     return 2;
 
   g_state.message = RegisterWindowMessage(kCommDataMessageName);
@@ -236,6 +250,10 @@ int main(int argc, char** argv) {
   block.owner = owner;
   block.handleSlot = &handle;
   x.init(nullptr, &block);
+  for (int flag : {0x2, 0x10}) {
+    if (optionFlags & flag)
+      std::printf("settings: %s\n", x.options(nullptr, "", owner, flag, &block) ? "ok" : "cancelled");
+  }
 
   const char* why = nullptr;
   if (!x.connect(&block)) {

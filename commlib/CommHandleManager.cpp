@@ -11,6 +11,8 @@
 #include "commlib/CommSettings.h"
 #include "commlib/ExSession.h"
 #include "commlib/PropertyPageAddress.h"
+#include "commlib/PropertyPageLogin.h"
+#include "commlib/SrvTest.h"
 #include "commlib/PropertyPageSetting.h"
 #include "commlib/CommResources.h"
 #include "commlib/TreePropSheet.h"
@@ -46,6 +48,7 @@ CCommHandleManager& CCommHandleManager::Get() {
 
 CSession* CCommHandleManager::Find(QEVHANDLE handle) const {
   if (!handle) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
   auto it = std::find(m_handles.begin(), m_handles.end(), static_cast<CSession*>(handle));
   return it == m_handles.end() ? nullptr : *it;
 }
@@ -92,7 +95,7 @@ bool CCommHandleManager::ProxyFromSite(const SiteBlock& site, CommProxy& proxy) 
 }
 
 int CCommHandleManager::CommInit(const char* profilePath, void*) {
-  m_lastError.clear();
+  SetLastErrorText("");
   if (profilePath && *profilePath) CommSettings().profilePath = profilePath;
   return 1;
 }
@@ -131,36 +134,42 @@ int CCommHandleManager::CreateSessionAndConnect(QevConnectBlock* block) {
     user = FieldText(m_site.szCommonUser, sizeof m_site.szCommonUser);
     password = FieldText(m_site.szCommonPassword, sizeof m_site.szCommonPassword);
   }
-  m_lastError.clear();
+  SetLastErrorText("");
   if (block->handleSlot) *block->handleSlot = nullptr;
   if (address.empty() || block->port == 0) return 0;
 
   UINT message = RegisterWindowMessage(kCommDataMessageName);
   CSession* session = new (std::nothrow) CSession(block->owner, message);
   if (!session) {
-    m_lastError = kNoMemoryText;
+    SetLastErrorText(kNoMemoryText);
     return 0;
   }
   CommProxy proxy;
   bool proxied = ProxyFromSite(m_site, proxy);
   // Listed before the connect starts, so that notices sent during it name a valid handle.
   if (block->handleSlot) *block->handleSlot = session;
-  m_handles.push_back(session);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_handles.push_back(session);
+  }
   if (session->Connect(address, block->port, user, password, flags, proxied ? &proxy : nullptr,
                        block->connectionCode))
     return 1;
-  std::erase(m_handles, session);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::erase(m_handles, session);
+  }
   if (block->handleSlot) *block->handleSlot = nullptr;
   delete session;
-  m_lastError = kGeneralErrorText;
+  SetLastErrorText(kGeneralErrorText);
   return 0;
 }
 
 int CCommHandleManager::IsConnect(QEVHANDLE handle) {
-  m_lastError.clear();
+  SetLastErrorText("");
   CSession* session = Find(handle);
   if (!session) {
-    m_lastError = kBadHandleText;
+    SetLastErrorText(kBadHandleText);
     return 0;
   }
   return session->IsConnect() ? 1 : 0;
@@ -169,28 +178,28 @@ int CCommHandleManager::IsConnect(QEVHANDLE handle) {
 int CCommHandleManager::Disconnect(QEVHANDLE handle) {
   CSession* session = Find(handle);
   if (!session) {
-    m_lastError = kBadHandleText;
+    SetLastErrorText(kBadHandleText);
     return 0;
   }
   if (session->Close() == 1) return 1;  // closes once the notice in progress has returned
-  m_lastError.clear();
+  SetLastErrorText("");
   ReleaseHandle(handle);
   return 0;
 }
 
 int CCommHandleManager::SendData(QEVHANDLE handle, const void* data, int length) {
-  m_lastError.clear();
+  SetLastErrorText("");
   CSession* session = Find(handle);
   if (!session) {
-    m_lastError = kBadHandleText;
+    SetLastErrorText(kBadHandleText);
     return 0;
   }
   if (!session->IsConnect()) {
-    m_lastError = kDisconnectedText;
+    SetLastErrorText(kDisconnectedText);
     return 0;
   }
   int result = session->SendData(static_cast<const BYTE*>(data), length, 0);
-  if (result == 0) m_lastError = kGeneralErrorText;
+  if (result == 0) SetLastErrorText(kGeneralErrorText);
   return result;
 }
 
@@ -200,6 +209,7 @@ int CCommHandleManager::SendFile(QEVHANDLE handle) {
 }
 
 int CCommHandleManager::GetLastErrorText(char* buffer, int size) {
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
   if (m_lastError.empty()) return 0;
   if (!buffer || size <= 0) return 1;
   size_t n = std::min(static_cast<size_t>(size - 1), m_lastError.size());
@@ -216,7 +226,10 @@ int CCommHandleManager::GetConnectStatus(QEVHANDLE handle, int what) {
 void CCommHandleManager::ReleaseHandle(QEVHANDLE handle) {
   CSession* session = Find(handle);
   if (!session) return;
-  std::erase(m_handles, session);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::erase(m_handles, session);
+  }
   CExSession* transport = session->GetTransportIfAny();
   if (transport && !transport->CanCloseNow()) {
     // Released from inside one of its own notices: close when allowed, delete afterwards.
@@ -235,7 +248,10 @@ void CCommHandleManager::ReleaseHandle(QEVHANDLE handle) {
 
 void CCommHandleManager::ReleaseAllHandles() {
   std::vector<CSession*> handles;
-  handles.swap(m_handles);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    handles.swap(m_handles);
+  }
   for (CSession* session : handles) delete session;
 }
 
@@ -263,16 +279,17 @@ int CCommHandleManager::SetCommOptions(void* reserved, const char* caption, HWND
     session->SetOption(flags);
     return 1;
   }
-  m_lastError.clear();
+  SetLastErrorText("");
   if (flags & 0x2) return ShowSettingsSheet(block, "", SheetMarkets{}, 0, static_cast<DWORD>(flags)) == IDOK ? 1 : 0;
-  // The speed test is not part of this build: it answers as if it had run.
-  if (flags & 0x8) return 1;
+  if (flags & 0x8) {
+    StartServerTest(nullptr, nullptr, 0, nullptr, static_cast<int>(reinterpret_cast<intptr_t>(window)));
+    return 1;
+  }
   if (flags & 0x4) {
     ReadSiteBlock();
     return 0;
   }
-  // The login window is not part of this build: it answers as if the user had cancelled it.
-  if (flags & 0x1) return 0;
+  if (flags & 0x1) return block && ShowLoginDialog(block) == IDOK ? 1 : 0;
   if (flags & 0x10) {
     SheetMarkets none;
     none.info = none.futures = none.forex = none.hongKong = none.overseas = none.trading = none.quotes = FALSE;
@@ -301,6 +318,16 @@ void CCommHandleManager::NotifyTradingWindow(const QevConnectBlock* block, DWORD
   notice.event = dwEvent;
   notice.connectionCode = block->connectionCode;
   ::SendMessage(trading, message, 0, reinterpret_cast<LPARAM>(&notice));
+}
+
+INT_PTR CCommHandleManager::ShowLoginDialog(QevConnectBlock* block) {
+  ReadSiteBlock();
+  m_site.bLoginWindow = 1;
+  CPropertyPageLogin dlg(IDD_LOGIN);
+  dlg.m_pBlock = block;
+  INT_PTR result = dlg.DoModal();
+  WriteSiteBlock();  // whatever the result: the window's switches are kept
+  return result;
 }
 
 INT_PTR CCommHandleManager::ShowSettingsSheet(QevConnectBlock* block, LPCSTR caption, const SheetMarkets& markets,
@@ -398,8 +425,9 @@ QEV_EXPORT int QevSetCommOptions(void* reserved, const char* caption, HWND windo
                                  QevConnectBlock* block) {
   return CCommHandleManager::Get().SetCommOptions(reserved, caption, window, flags, block);
 }
-// The speed-test window is not part of this build: the call is refused.
-QEV_EXPORT int QevSrvTest(const char*, int, void*, int) { return 0; }
+QEV_EXPORT int QevSrvTest(const char* listFile, int flags, void* comboSlot, int connectionId) {
+  return StartServerTest(nullptr, listFile, flags, static_cast<HWND*>(comboSlot), connectionId);
+}
 
 QEV_EXPORT void SetControlColor(int kind, const CGlobalGdi* record) {
   CGlobalGdi& gdi = GetGlobalGdi();

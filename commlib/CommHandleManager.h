@@ -3,6 +3,7 @@
 // looks it up here first, so a stale handle is never dereferenced.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,14 @@ class CCommHandleManager {
   void ReleaseAllHandles();
 
   CSession* Find(QEVHANDLE handle) const;
-  void SetLastErrorText(const char* text) { m_lastError = text ? text : ""; }
-  const std::string& LastErrorText() const { return m_lastError; }
+  void SetLastErrorText(const char* text) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_lastError = text ? text : "";
+  }
+  std::string LastErrorText() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_lastError;
+  }
 
   // The site block from the settings files (zero when there is none); read at start-up and
   // again before every decision that depends on it.
@@ -50,6 +57,8 @@ class CCommHandleManager {
   struct SheetMarkets {
     BOOL info = TRUE, futures = TRUE, forex = TRUE, hongKong = TRUE, overseas = TRUE, trading = TRUE, quotes = TRUE;
   };
+  // The login window for the block (filled on OK); the site block is written back afterwards.
+  INT_PTR ShowLoginDialog(QevConnectBlock* block);
   INT_PTR ShowSettingsSheet(QevConnectBlock* block, LPCSTR caption, const SheetMarkets& markets, int nFirstPage,
                             DWORD dwFlags);
   // The proxy that a new connection takes from the site block (or the browser settings).
@@ -61,6 +70,9 @@ class CCommHandleManager {
   // Tells the trading window (its id in the site block) that the sheet opens or has closed.
   void NotifyTradingWindow(const QevConnectBlock* block, DWORD dwEvent);
 
+  // The speed test's thread makes connections too: the handle list and the last-error text
+  // are shared with it and guarded; a session itself is used only by the thread that made it.
+  mutable std::recursive_mutex m_lock;
   std::vector<CSession*> m_handles;
   std::string m_lastError;
   SiteBlock m_site{};

@@ -88,14 +88,20 @@ void CPropertyPageLogin::DoDataExchange(CDataExchange* pDX) {
   if (!m_forgotLink.m_hWnd && GetDlgItem(IDC_FORGOT_PASSWORD)) DDX_Control(pDX, IDC_FORGOT_PASSWORD, m_forgotLink);
 }
 
+CComboBox* CPropertyPageLogin::SiteList() { return m_siteList.m_hWnd ? &m_siteList : nullptr; }
+
+CComboBox* CPropertyPageLogin::StyleList() { return m_styleList.m_hWnd ? &m_styleList : nullptr; }
+
 BOOL CPropertyPageLogin::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
+  if (GetDlgItem(IDC_SITE_LIST)) m_siteList.SubclassDlgItem(IDC_SITE_LIST, this);
+  if (GetDlgItem(IDC_PAGE_STYLE)) m_styleList.SubclassDlgItem(IDC_PAGE_STYLE, this);
   if (m_nTemplateId == 11010 || m_nTemplateId == 11011 || m_nTemplateId == 11014) {
     InitSkinned();
     return TRUE;
   }
   LoadLoginSiteList();
-  if (CComboBox* styles = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_STYLE))) {
+  if (CComboBox* styles = StyleList()) {
     CString file = SettingFile("WindowStyle.ini");
     CString current = GetIniString(kStyleSection, kStyleKey, "", file);
     CStringArray sections;
@@ -205,7 +211,7 @@ void CPropertyPageLogin::PlaceLoginControl(int nID, LPCSTR lpszKey) {
 
 void CPropertyPageLogin::LoadLoginSiteList() {
   UpdateData(FALSE);
-  CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_SITE_LIST));
+  CComboBox* list = SiteList();
   if (!list) return;
   list->ResetContent();
   const int kind = MainLoginKind();
@@ -231,7 +237,7 @@ void CPropertyPageLogin::LoadLoginSiteList() {
 void CPropertyPageLogin::OnSiteListChange() { OnSiteSelChange(); }
 
 void CPropertyPageLogin::OnSiteSelChange() {
-  CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_SITE_LIST));
+  CComboBox* list = SiteList();
   if (!list || list->GetCurSel() < 0) return;
   CString text;
   list->GetLBText(list->GetCurSel(), text);
@@ -280,7 +286,7 @@ BOOL CPropertyPageLogin::ApplyLogin() {
   CString file = CCommHandleManager::SettingsFile();
   CIniSettings settings;
   CString name;
-  if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_SITE_LIST))) {
+  if (CComboBox* list = SiteList()) {
     if (list->GetCurSel() < 0) {
       CommPrompt(this, list->GetCount() == 0 ? kMustAdd : kMustChoose, MB_ICONINFORMATION);
       list->SetFocus();
@@ -319,7 +325,7 @@ BOOL CPropertyPageLogin::ApplyLogin() {
     if (settings.PickRandomServer(&random, kind, file)) record = random;
   }
   CopyServerRecord(m_pBlock, &record, &manager.SiteData());
-  if (CComboBox* styles = static_cast<CComboBox*>(GetDlgItem(IDC_PAGE_STYLE)); styles && styles->GetCurSel() >= 0) {
+  if (CComboBox* styles = StyleList(); styles && styles->GetCurSel() >= 0) {
     CString style;
     styles->GetLBText(styles->GetCurSel(), style);
     WriteIniString(kStyleSection, kStyleKey, style, SettingFile("WindowStyle.ini"));

@@ -37,6 +37,8 @@ class CPropertyPageLogin : public CQevBaseDialog {
   CQevButton m_okButton, m_cancelButton;
   CArray<HotArea, const HotArea&> m_hotAreas;
   CHoverLinkLabel m_forgotLink;
+  CComboBox m_siteList;   // 1068, where the template has it
+  CComboBox m_styleList;  // 1069, where the template has it
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -59,6 +61,8 @@ class CPropertyPageLogin : public CQevBaseDialog {
 
  private:
   BOOL LoadSkin(LPCSTR lpszFile);
+  CComboBox* SiteList();
+  CComboBox* StyleList();
   void InitSkinned();
   void RunHotArea(int id);
 };

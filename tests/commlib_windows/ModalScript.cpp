@@ -45,7 +45,9 @@ void CALLBACK ModalScript::Tick(HWND, UINT, UINT_PTR, DWORD) {
   if (!top) return;
   if (self->next_ < self->steps_.size()) {
     Step step = self->steps_[self->next_++];
+    self->again_ = false;
     step(top);
+    if (self->again_ && ++self->retries_ < 6000) --self->next_;
   } else if (self->cancels_++ < 50) {
     PostMessage(top, WM_COMMAND, IDCANCEL, 0);
   }
@@ -65,6 +67,8 @@ HWND TopWindow() {
   EnumThreadWindows(GetCurrentThreadId(), &CollectTop, reinterpret_cast<LPARAM>(&windows));
   return windows.empty() ? nullptr : windows.front();
 }
+
+HWND WindowNamed(const char* caption) { return FindWindow(nullptr, caption); }
 
 HWND Item(HWND root, int id) {
   if (HWND direct = GetDlgItem(root, id); direct && IsWindowVisible(direct)) return direct;

@@ -21,17 +21,24 @@ class ModalScript {
 
   // A step: answers the message box on top with the button (its text kept in prompts).
   Step AnswerBox(int button = IDOK);
+  // Called by a step that is not ready yet: it runs again at the next tick (for about half
+  // a minute at most).
+  void Again() { again_ = true; }
 
  private:
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
   std::vector<Step> steps_;
   size_t next_ = 0;
   size_t cancels_ = 0;
+  bool again_ = false;
+  int retries_ = 0;
   UINT_PTR timer_ = 0;
 };
 
 // The visible, enabled top-level window of this thread that is in front.
 HWND TopWindow();
+// A top-level window of any thread by its caption, or null.
+HWND WindowNamed(const char* caption);
 // A control anywhere below the window (pages of a sheet included), the visible one first.
 HWND Item(HWND root, int id);
 void Click(HWND root, int id);

@@ -4,13 +4,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "CommoraLibrary.h"
 #include "ModalScript.h"
 #include "SettingsHome.h"
 #include "commlib/res/CommWindowIds.h"
 
 namespace {
 
-const std::string kLibrary = std::string(QUELBO_BINARY_DIR) + "/bin/libCommora.so";
 const int kPages[] = {IDD_PAGE_QUOTES, IDD_PAGE_FUTURES, IDD_PAGE_INFO,
                       IDD_PAGE_FOREX,  IDD_PAGE_HONGKONG, IDD_PAGE_OVERSEAS};  // connection ids 1..6
 
@@ -18,13 +18,8 @@ class SettingsExports : public SettingsHome {
  protected:
   void SetUp() override {
     SettingsHome::SetUp();
-    library_ = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    options_ = reinterpret_cast<decltype(&QevSetCommOptions)>(dlsym(library_, "QevSetCommOptions"));
+    options_ = CommoraLibrary::Get().options;
     ASSERT_NE(options_, nullptr);
-  }
-  void TearDown() override {
-    if (library_) dlclose(library_);
   }
   int Options(int flags) {
     block_.handleSlot = &slot_;
@@ -53,7 +48,6 @@ class SettingsExports : public SettingsHome {
       EXPECT_EQ(Field(StoredSite().szServerName[kind - 1], 128), std::string(KindName(kind, "Y")));
     }
   }
-  void* library_ = nullptr;
   decltype(&QevSetCommOptions) options_ = nullptr;
   QevConnectBlock block_{};
   QEVHANDLE slot_ = nullptr;

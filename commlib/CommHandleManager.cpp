@@ -42,8 +42,10 @@ const char* ProfileOrNull() {
 }  // namespace
 
 CCommHandleManager& CCommHandleManager::Get() {
-  static CCommHandleManager manager;
-  return manager;
+  // Never destroyed: the library's exit releases the handles after the static objects of a
+  // process that ends with the library still loaded have gone.
+  static CCommHandleManager* manager = new CCommHandleManager;
+  return *manager;
 }
 
 CSession* CCommHandleManager::Find(QEVHANDLE handle) const {

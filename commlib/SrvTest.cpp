@@ -81,7 +81,6 @@ struct CSrvTest::RowData {
 };
 
 IMPLEMENT_DYNAMIC(CSrvTest, CQevBaseDialog)
-IMPLEMENT_DYNCREATE(CSrvTestThread, CWinThread)
 
 static const UINT kCommMessage = RegisterWindowMessage(kCommDataMessageName);
 
@@ -364,7 +363,10 @@ void CSrvTest::RankRows() {
       [](LPARAM a, LPARAM b, LPARAM) -> int {
         const auto* x = reinterpret_cast<const RowData*>(a);
         const auto* y = reinterpret_cast<const RowData*>(b);
-        if (!x || !y || !x->entry || !y->entry) return 0;
+        // A row whose connection could not even start goes after every tested one.
+        const bool xTested = x && x->entry, yTested = y && y->entry;
+        if (xTested != yTested) return xTested ? -1 : 1;
+        if (!xTested) return 0;
         if (x->entry->elapsed > y->entry->elapsed) return 1;
         if (x->entry->elapsed < y->entry->elapsed) return -1;
         return 0;
@@ -428,20 +430,6 @@ void CSrvTest::PostNcDestroy() {
   g_test.done = true;
 }
 
-BOOL CSrvTestThread::InitInstance() {
-  auto* window = new CSrvTest(&m_pMainWnd);
-  if (!window->m_hWnd) {
-    delete window;
-    g_test.done = true;
-    return FALSE;
-  }
-  m_pMainWnd = window;
-  g_test.window = window;
-  return TRUE;
-}
-
-int CSrvTestThread::ExitInstance() { return CWinThread::ExitInstance(); }
-
 int StartServerTest(CWnd* pOwnerPage, LPCSTR lpszListFile, int nFlags, HWND* pComboSlot, int nConnectionId) {
   if (CSrvTest* window = g_test.window.load()) {
     ::ShowWindow(window->GetSafeHwnd(), SW_SHOWNORMAL);
@@ -454,7 +442,16 @@ int StartServerTest(CWnd* pOwnerPage, LPCSTR lpszListFile, int nFlags, HWND* pCo
   g_test.comboSlot = pComboSlot;
   g_test.connectionId = nConnectionId;
   g_test.done = false;
-  if (!AfxBeginThread(RUNTIME_CLASS(CSrvTestThread), THREAD_PRIORITY_HIGHEST)) return 0;
+  // The window runs on the calling thread: the window system's tree of windows is not safe
+  // against windows made on a second thread while this one pumps.
+  static CWnd* slot = nullptr;
+  auto* window = new CSrvTest(&slot);
+  if (!window->m_hWnd) {
+    delete window;
+    return 0;
+  }
+  slot = window;
+  g_test.window = window;
   while (!g_test.done) {
     MSG msg;
     if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -1,5 +1,5 @@
 // The server speed test: every server of one connection kind is connected at once in a window
-// on a user-interface thread of its own; the servers are ranked by the time each took to log
+// of its own, while the caller's messages keep moving; the servers are ranked by the time each took to log
 // in, and the ranking is written back (the fastest becomes the current server).
 #pragma once
 
@@ -16,7 +16,7 @@ struct QevConnectBlock;
 class CSrvTest : public CQevBaseDialog {
   DECLARE_DYNAMIC(CSrvTest)
  public:
-  // Without a thread slot no window is made.
+  // Without a slot (the variable that points to the window while it exists) no window is made.
   explicit CSrvTest(CWnd** ppThreadSlot);
   ~CSrvTest() override;
 
@@ -68,13 +68,6 @@ class CSrvTest : public CQevBaseDialog {
   BOOL IsTesting();
   RowData* RowAt(int nRow) const;
   int RowOf(const TestEntry* pEntry) const;
-};
-
-class CSrvTestThread : public CWinThread {
-  DECLARE_DYNCREATE(CSrvTestThread)
- public:
-  BOOL InitInstance() override;
-  int ExitInstance() override;
 };
 
 // Runs the test (the caller's messages keep moving meanwhile): 1 when the window was shown

@@ -9,11 +9,13 @@
 #include "commlib/CommMonitor.h"
 #include "commlib/CommNoticeWindow.h"
 #include "commlib/CommSettings.h"
+#include "commlib/DlgRasDial.h"
 #include "commlib/ExSession.h"
 #include "commlib/PropertyPageAddress.h"
 #include "commlib/PropertyPageLogin.h"
 #include "commlib/SrvTest.h"
 #include "commlib/PropertyPageSetting.h"
+#include "commlib/RasApi.h"
 #include "commlib/CommResources.h"
 #include "commlib/TreePropSheet.h"
 #include "commlib/res/CommWindowIds.h"
@@ -113,14 +115,76 @@ int CCommHandleManager::DialUpAndConnect(QevConnectBlock* block) {
     entry = CString(FieldText(m_site.szDialEntry, sizeof m_site.szDialEntry).c_str());
   }
   entry.Trim();
-  if (!entry.IsEmpty()) {
-    // Dialling asks the user for the entry's parameters in the library's dial-up window,
-    // which this build does not have: nothing can be dialled.
-    WriteCommLibError(".\\CommHandleManager", __LINE__,
-                      "dial-up connection " + entry + " cannot be dialled");
-    return 0;
-  }
+  if (!entry.IsEmpty() && !DialUp(entry)) return 0;
   return CreateSessionAndConnect(block);
+}
+
+bool CCommHandleManager::DialUp(CString entry) {
+  if (!CRasApi::Available()) {
+    WriteCommLibError(".\\CommHandleManager", __LINE__,
+                      "dial-up connection " + entry + " cannot be dialled: there is no dial-up library");
+    return false;
+  }
+  // The phone-book entry of that name, in its own spelling (blanks and case aside); a name
+  // that matches none is kept as configured.
+  CStringArray names;
+  CRasApi::ListEntries(names);
+  for (int i = 0; i < names.GetSize(); ++i) {
+    CString trimmed = names[i];
+    trimmed.Trim();
+    if (trimmed.CompareNoCase(entry) == 0) {
+      entry = names[i];
+      break;
+    }
+  }
+  // An active connection of the entry: used when connected, hung up when stale.
+  RasConn connections[10] = {};
+  for (RasConn& c : connections) c.dwSize = sizeof c;
+  DWORD bytes = sizeof connections, count = 0;
+  DWORD result = CRasApi::EnumConnections()(connections, &bytes, &count);
+  if (result == 0 || result == 603) {
+    for (DWORD i = 0; i < count && i < 10; ++i) {
+      if (entry != CString(connections[i].szEntryName, static_cast<int>(strnlen(connections[i].szEntryName, 257))))
+        continue;
+      RasConnStatus status{};
+      status.dwSize = sizeof status;
+      CRasApi::GetConnectStatus()(connections[i].hConnection, &status);
+      if (status.dwState == RASCS_Connected) return true;
+      CRasApi::HangUp()(connections[i].hConnection);
+      break;
+    }
+  }
+  RasDialParams params{};
+  params.dwSize = sizeof params;
+  std::strncpy(params.szEntryName, entry, sizeof params.szEntryName - 1);
+  BOOL passwordSaved = TRUE;
+  CRasApi::GetEntryDialParams()(nullptr, &params, &passwordSaved);
+  CDlgRasDial dial(&params);
+  dial.m_nSavePassword = passwordSaved;
+  if (dial.DoModal() != IDOK) return false;
+  if (m_dialConnection) {
+    CRasApi::HangUp()(m_dialConnection);
+    m_dialConnection = 0;
+  }
+  CRasApi::SetEntryDialParams()(nullptr, &params, dial.m_nSavePassword ? FALSE : TRUE);
+  CDlgRasProgress progress(&m_dialConnection, params, CWnd::FromHandle(CCommMonitor::ThreadMainWindow()));
+  progress.DoModal();
+  if (!m_dialConnection) {
+    WriteCommLibError(".\\CommHandleManager", __LINE__, "dial-up connection " + entry + " was not made");
+    return false;
+  }
+  return true;
+}
+
+void CCommHandleManager::OfferHangUp() {
+  if (!m_dialConnection || !CRasApi::Available()) return;
+  RasConnStatus status{};
+  status.dwSize = sizeof status;
+  if (CRasApi::GetConnectStatus()(m_dialConnection, &status) != 0 || status.dwState != RASCS_Connected) return;
+  CDlgRasHangUp prompt;
+  if (prompt.DoModal() != IDOK) return;
+  CRasApi::HangUp()(m_dialConnection);
+  m_dialConnection = 0;
 }
 
 int CCommHandleManager::CreateSessionAndConnect(QevConnectBlock* block) {
@@ -186,6 +250,7 @@ int CCommHandleManager::Disconnect(QEVHANDLE handle) {
   if (session->Close() == 1) return 1;  // closes once the notice in progress has returned
   SetLastErrorText("");
   ReleaseHandle(handle);
+  OfferHangUp();
   return 0;
 }
 

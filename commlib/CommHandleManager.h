@@ -67,6 +67,11 @@ class CCommHandleManager {
  private:
   // Shows the monitor window for the handle in the array; false when none could be shown.
   bool ShowCommStatusWindow(const void* array);
+  // Makes sure the dial-up entry is connected (the user dials it when it is not); false when
+  // the connection must not go on.
+  bool DialUp(CString entry);
+  // After a release: while the library's own dial-up link is up, asks whether to hang it up.
+  void OfferHangUp();
   // Tells the trading window (its id in the site block) that the sheet opens or has closed.
   void NotifyTradingWindow(const QevConnectBlock* block, DWORD dwEvent);
 
@@ -76,4 +81,5 @@ class CCommHandleManager {
   std::vector<CSession*> m_handles;
   std::string m_lastError;
   SiteBlock m_site{};
+  DWORD m_dialConnection = 0;  // the dial-up link the library dialled itself
 };

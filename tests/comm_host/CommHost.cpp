@@ -12,9 +12,11 @@
 //
 // comm-host --server HOST:PORT [--user U] [--password P] [--code 0x102] [--flags N]
 //           [--proxy KIND:HOST:PORT[:USER[:PASSWORD]]] [--records FILE] [--expect N]
-//           [--timeout MS] [--settings] [--advanced]
+//           [--timeout MS] [--settings] [--advanced] [--speedtest] [--login]
 // --settings opens the library's settings sheet, --advanced its advanced page alone, before
-// connecting (prints "settings: ok" or "settings: cancelled").
+// connecting (prints "settings: ok" or "settings: cancelled"); --speedtest runs the speed test
+// of the quote servers; --login opens the login window, whose server and user the connection
+// then takes (--server may be left out).
 // The records file holds one record per line in hexadecimal (blanks allowed, '#' comments).
 // --expect waits for that many received records after the sends.
 #include <dlfcn.h>
@@ -175,8 +177,8 @@ int main(int argc, char** argv) {
   int optionFlags = 0;  // QevSetCommOptions before connecting
   for (int i = 1; i < argc; i += 2) {
     std::string arg = argv[i];
-    if (arg == "--settings" || arg == "--advanced") {
-      optionFlags |= arg == "--settings" ? 0x2 : 0x10;
+    if (arg == "--settings" || arg == "--advanced" || arg == "--speedtest" || arg == "--login") {
+      optionFlags |= arg == "--settings" ? 0x2 : arg == "--advanced" ? 0x10 : arg == "--speedtest" ? 0x8 : 0x1;
       --i;
       continue;
     }
@@ -199,6 +201,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (server.empty() && (optionFlags & 0x1)) server = ":0";  // the login window names it
   size_t colon = server.rfind(':');
   if (server.empty() || colon == std::string::npos) {
     std::fprintf(stderr, "comm-host: --server HOST:PORT is required\n");
@@ -253,6 +256,12 @@ int main(int argc, char** argv) {
   for (int flag : {0x2, 0x10}) {
     if (optionFlags & flag)
       std::printf("settings: %s\n", x.options(nullptr, "", owner, flag, &block) ? "ok" : "cancelled");
+  }
+  if (optionFlags & 0x8) x.options(nullptr, "", reinterpret_cast<HWND>(1), 0x8, &block);  // quote servers
+  if (optionFlags & 0x1) {
+    bool ok = x.options(nullptr, "", owner, 0x1, &block) != 0;
+    std::printf("login: %s %s:%d\n", ok ? "ok" : "cancelled", block.address, block.port);
+    if (!ok) return Finish("login cancelled");
   }
 
   const char* why = nullptr;

@@ -98,11 +98,13 @@ DWORD WINAPI RasDialA(void*, LPCSTR, RasDialParams* params, DWORD, void* notifie
   g_lastDial = *params;
   *connection = ++g_nextHandle;
   std::vector<DWORD> states = g_dialStates;
+  if (states.empty()) states.push_back(RASCS_OpenPort);
   DWORD error = g_dialError;
   std::string entry = params->szEntryName;
   DWORD handle = *connection;
   if (error == 0) states.push_back(RASCS_Connected);
-  g_connections.push_back({handle, entry, error == 0 ? DWORD{RASCS_Connected} : DWORD{RASCS_OpenPort}});
+  if (error == kFakeRasHold) error = 0;  // reports its states and then waits for ever
+  g_connections.push_back({handle, entry, states.back() == RASCS_Connected ? DWORD{RASCS_Connected} : DWORD{RASCS_OpenPort}});
   auto callback = reinterpret_cast<RasDialFunc>(notifier);
   // The service reports from a thread of its own.
   std::thread([callback, states, error] {

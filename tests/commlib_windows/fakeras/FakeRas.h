@@ -11,7 +11,9 @@ extern "C" {
 void FakeRasSetEntries(const char* const* names, int count);
 // An active connection of an entry in the given state; returns its handle.
 DWORD FakeRasAddConnection(const char* entry, DWORD state);
-// What the next dial does: the states it reports in turn, then the error (0: connected).
+// What the next dial does: the states it reports in turn, then the error (0: connected;
+// kFakeRasHold: nothing more, the dial never ends).
+#define kFakeRasHold 0xFFFFFFFFu
 void FakeRasScriptDial(const DWORD* states, int count, DWORD error);
 // What was done: hang-ups, the parameters of the last dial and of the last stored set.
 int FakeRasHangUps();

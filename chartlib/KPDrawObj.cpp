@@ -32,7 +32,7 @@ CKPDrawObj::~CKPDrawObj() { delete m_pStock; }
 
 void CKPDrawObj::Serialize(CArchive& ar) {
   CKPBase::Serialize(ar);
-  if (!ar.IsStoring()) m_pOwner = reinterpret_cast<CObject*>(ar.m_pDocument);
+  if (!ar.IsStoring()) m_pOwner = ar.m_pDocument;
 }
 
 void CKPDrawObj::DeleteContents() {

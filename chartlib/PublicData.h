@@ -4,6 +4,8 @@
 // component. Other code reaches the members by name, so their order stays as it is.
 #pragma once
 
+#include <memory>
+
 #include "chartlib/OptionItem.h"
 #include "chartlib/PageStyle.h"
 #include "formula/ColorItem.h"
@@ -13,6 +15,27 @@
 class CExpressionMap;
 class CFormulaEngineHelper;
 class CKPDataSource;
+class CListCtrl;
+class MarketInfo;
+class StockRecord;
+struct StockKey;
+
+// Kinds of block list (only the low four bits count).
+enum BlockListKind : int {
+  BLOCK_LIST_USER = 0xF1,    // the own block, then the user blocks of the user catalogue
+  BLOCK_LIST_SYSTEM = 0xF2,  // the blocks of every category of the system catalogue
+  BLOCK_LIST_FILES = 0xF3,   // the own block, then the block files of the block folder
+};
+
+// Operations of CPublicData::SaveBlockFile.
+enum BlockFileOp : int {
+  BLOCK_ADD_RECORD = 0,
+  BLOCK_ADD_RECORDS = 1,
+  BLOCK_CREATE = 2,
+  BLOCK_DELETE = 3,
+  BLOCK_REMOVE_FROM_CATEGORY = 4,
+  BLOCK_ADD_TO_CATEGORY = 5,
+};
 
 // Counts of the catalogue records held in the object.
 enum : int {
@@ -150,6 +173,32 @@ class CPublicData {
   static void GetHelpTopic(CString& text, LPCSTR key);
   static int SplitText(LPCSTR text, LPCSTR delimiters, CStringArray& parts);
 
+  // ---- Blocks: <name>.blk files of the block folder, block.def and UsrDefblock.def ----
+  // Without `find`: the members of the block that the security list knows, appended to the
+  // record array, the list control (image 0, item data the record) and the name array;
+  // their number. With `find`: 1 when the block holds the key, else 0.
+  int ReadBlockFile(CPtrArray* stocks, CString name, BOOL find, const StockKey* key, CListCtrl* list,
+                    CStringArray* names);
+  // Appends the names of a list kind (BlockListKind) to the array and the rows (image 9,
+  // the control emptied first) to the list control.
+  int GetBlockList(int kind, CStringArray* names, CListCtrl* list, CString find);
+  // BlockFileOp on a block: `data` is a StockRecord (add record; none: the current view's)
+  // or a CPtrArray of them (add records). `systemCatalogue` picks block.def for the
+  // category operations, else UsrDefblock.def.
+  int SaveBlockFile(CString name, int op, void* data, CString category, BOOL systemCatalogue);
+  // Appends the blocks that hold the security (of a category, else every block file);
+  // the array's size.
+  int GetBlocksOfStock(const StockRecord* stock, CStringArray& names, LPCSTR category);
+  // Whether the name is one of the user blocks (the own block included).
+  BOOL BlockExists(CString name);
+  void LoadSystemBlockNames();
+  CString GetSystemBlockName(int index);
+
+  // ---- The hot-block market 0x1400 and the catalogue merge ----
+  BOOL LoadBlocks(BOOL force);
+  BOOL AddNewBlocks(MarketInfo* market);
+  BOOL MergeBlockDefinitions();
+
   // ---- Shared block ----
   CPtrArray* GetSharedBlock() { return &m_SharedBlock; }
   CKPDataSource* GetDataSource() const { return m_pDataSource; }
@@ -213,7 +262,16 @@ class CPublicData {
   OptionItem* AddOption(short id, LPCSTR name, DWORD key, bool listed, BYTE kind, LPCSTR value, bool mapped);
 
   CStringArray m_PageStyleNames;
+  // The system block names, made and filled on first use.
+  std::unique_ptr<CStringArray> m_pSystemBlockNames;
 };
+
+// The block folder's file names and the fixed block names.
+extern const char BLOCK_SYSTEM_CATALOGUE[];  // "block.def"
+extern const char BLOCK_USER_CATALOGUE[];    // "UsrDefblock.def"
+extern const char BLOCK_OWN_NAME[];          // the watch list
+extern const char BLOCK_USER_CATEGORY[];     // the category of the user blocks
+extern const char BLOCK_SELECTION_NAME[];    // the block that condition selection writes
 
 // The static object.
 CPublicData* GetPublicData();

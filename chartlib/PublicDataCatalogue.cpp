@@ -350,6 +350,7 @@ OptionItem* CPublicData::AddOption(short id, LPCSTR name, DWORD key, bool listed
 
 int CPublicData::LoadOptionCatalogue() {
   FreeCatalogue();
+  MergeBlockDefinitions();
 
   for (const ColorRow& row : kColors) {
     const COLORREF colour = (row.colour & SYS) ? GetSysColor(int(row.colour & ~SYS)) : COLORREF(row.colour);

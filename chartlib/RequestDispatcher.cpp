@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "chartlib/RequestDispatcher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -101,8 +102,15 @@ void CALLBACK OnBatchTimer(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD) {
   delete pBatch;
 }
 
-BYTE* BuildKeyList(WORD wType, const std::vector<const StockRecord*>& records, int nRequester, SHORT* pLength,
-                   int nKind) {
+// The most keys a code list can carry while its length still fits its 16-bit signed field.
+const size_t kMaxListedKeys = (0x7FFF - sizeof(RequestHeader) - 8) / sizeof(StockKey);
+
+BYTE* BuildKeyList(WORD wType, std::vector<const StockRecord*> records, int nRequester, SHORT* pLength, int nKind) {
+  if (records.size() > kMaxListedKeys) {
+    // A longer list would overflow the length and be dropped whole; the first keys still go.
+    WriteChartLibError(__FILE__, __LINE__, "code list cut to the keys its length can carry");
+    records.resize(kMaxListedKeys);
+  }
   const int nLength = (int)(sizeof(RequestHeader) + records.size() * sizeof(StockKey) + 8);
   BYTE* p = NewRequestPacket(nLength);
   RequestHeader hdr{};

@@ -1,5 +1,6 @@
 #include "datastore/KLineRecord.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -67,7 +68,12 @@ int ReadKLineRecords(const BYTE* p, size_t len, KLineRecord* out, int maxCount) 
   size_t n = len / KLINE_RECORD_SIZE;
   if (maxCount < 0 || (p == nullptr && n > 0) || (out == nullptr && maxCount > 0)) return -1;
   if (n > static_cast<size_t>(maxCount)) n = static_cast<size_t>(maxCount);
-  for (size_t i = 0; i < n; ++i) Decode(p + i * KLINE_RECORD_SIZE, out[i]);
+  // The record's layout is its file layout on a little-endian machine: one copy does.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n > 0) std::memcpy(out, p, n * KLINE_RECORD_SIZE);
+  } else {
+    for (size_t i = 0; i < n; ++i) Decode(p + i * KLINE_RECORD_SIZE, out[i]);
+  }
   return static_cast<int>(n);
 }
 

@@ -1,6 +1,10 @@
 #include "datastore/LocalDataPath.h"
 
+#include <sys/stat.h>
+
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "core/Folders.h"
 #include "core/Paths.h"
@@ -24,6 +28,25 @@ struct LocalDataFolders {
   CString intraday;
   CString infoData;
 };
+
+// A market's thousands of data files share a few folders: once a folder is made, one look
+// at its Linux path (no mapping of the name) tells that it is still there.
+void MakeFoldersOnce(const CString& folder) {
+  static std::mutex lock;
+  static std::map<std::string, std::string> made;  // system path -> Linux path
+  const std::string key(folder);
+  std::string linuxPath;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = made.find(key);
+    if (it != made.end()) linuxPath = it->second;
+  }
+  struct stat st;
+  if (!linuxPath.empty() && stat(linuxPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  if (!CreatePathFolders(folder, TRUE)) return;
+  std::lock_guard<std::mutex> guard(lock);
+  made[key] = QMapPath(folder);
+}
 
 LocalDataFolders& Folders() {
   static LocalDataFolders folders;
@@ -173,7 +196,7 @@ CString& GetDataFilePath(CString& path, const StockKey* pKey, WORD wDataType, in
     // Without a base folder the path is relative: nothing is made for it.
     const bool make = !path.IsEmpty();
     path += sub.folder;
-    if (make) CreatePathFolders(path, TRUE);
+    if (make) MakeFoldersOnce(path);
   }
   if (pKey == nullptr || !sub.named) return path;
   char code[7] = {};

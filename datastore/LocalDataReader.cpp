@@ -1,5 +1,8 @@
 #include "datastore/LocalDataReader.h"
 
+#include <algorithm>
+#include <bit>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -26,21 +29,46 @@ InstallSource& Source() {
   return source;
 }
 
-// Reads `count` records at byte `offset`; the number of whole records read.
-int ReadRecordsAt(CFile& file, LONGLONG offset, int count, std::vector<KLineRecord>& out) {
+// Storage kept by each reading thread from one file to the next: fresh blocks of a day
+// file's size would be handed back to the system and faulted in again for every file.
+template <class T>
+class Reused {
+ public:
+  T* Get(size_t n) {
+    if (n > m_capacity) {
+      m_data.reset();
+      m_capacity = 0;
+      m_data.reset(new T[n]);  // left uninitialised: every element read is written first
+      m_capacity = n;
+    }
+    return m_data.get();
+  }
+
+ private:
+  std::unique_ptr<T[]> m_data;
+  size_t m_capacity = 0;
+};
+
+// Reads `count` records at byte `offset` with one read into the thread's record buffer;
+// `out` points to them. The number of whole records read. A little-endian machine holds the
+// records as the file does and reads them in place; any other decodes them from the bytes.
+int ReadRecordsAt(CFile& file, LONGLONG offset, int count, KLineRecord*& out) {
+  thread_local Reused<BYTE> bytes;
+  thread_local Reused<KLineRecord> records;
   if (count <= 0) return 0;
-  std::vector<BYTE> bytes;
+  const size_t size = static_cast<size_t>(count) * KLINE_RECORD_SIZE;
+  BYTE* raw = nullptr;
   try {
-    bytes.resize(static_cast<size_t>(count) * KLINE_RECORD_SIZE);
-    out.resize(static_cast<size_t>(count));
+    out = records.Get(static_cast<size_t>(count));
+    raw = std::endian::native == std::endian::little ? reinterpret_cast<BYTE*>(out) : bytes.Get(size);
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  file.Seek(offset, CFile::begin);
-  const UINT got = file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  const int n = ReadKLineRecords(bytes.data(), got - got % KLINE_RECORD_SIZE, out.data(), count);
-  out.resize(static_cast<size_t>(n > 0 ? n : 0));
-  return n > 0 ? n : 0;
+  if (offset != 0) file.Seek(offset, CFile::begin);
+  const UINT got = file.Read(raw, static_cast<UINT>(size));
+  const UINT whole = got - got % KLINE_RECORD_SIZE;
+  if (raw != reinterpret_cast<BYTE*>(out)) return std::max(ReadKLineRecords(raw, whole, out, count), 0);
+  return static_cast<int>(whole / KLINE_RECORD_SIZE);
 }
 
 }  // namespace
@@ -82,7 +110,7 @@ DataSourceBlock* CLocalDataReader::Read(const void* pRequest, int /*nArgument*/)
   thread_local DataSourceBlock block;
   const size_t bytes = static_cast<size_t>(records) * KLINE_RECORD_SIZE;
   try {
-    whole.assign(bytes, 0);
+    if (whole.size() < bytes) whole.resize(bytes);  // kept from one file to the next
   } catch (const std::bad_alloc&) {
     file->Close();
     delete file;
@@ -109,21 +137,18 @@ KLineBuffer* CLocalDataReader::ReadKLineData(const RequestHeader* pHeader, KLine
   CString path;
   GetDataFilePath(path, &key, pPart->m_wDataType, DATA_PATH_NORMAL, CString(), &period);
 
-  const LONGLONG length = GetDataFileLength(path);
-  if (length <= 0) return nullptr;
-  if (length % KLINE_RECORD_SIZE != 0) {
-    WriteDataStoreError(__FILE__, __LINE__, CString(kBrokenKLineFile) + path);
-    return nullptr;
-  }
-  const LONGLONG total = length / KLINE_RECORD_SIZE;
-  if (total > 0x7FFFFFFF / KLINE_RECORD_SIZE) return nullptr;
-  if (nMode != KLINE_READ_ALL && skip * KLINE_RECORD_SIZE >= length) return nullptr;
-
+  // The open file tells its length: no separate look at the file beforehand.
   CFile* file = OpenDataFile(path, TRUE);
   if (file == nullptr) return nullptr;
-  std::vector<KLineRecord> records;
+  const LONGLONG length = static_cast<LONGLONG>(file->GetLength());
+  const LONGLONG total = length / KLINE_RECORD_SIZE;
+  KLineRecord* records = nullptr;
   int n = 0;
-  if (nMode == KLINE_READ_ALL || nMode == KLINE_READ_FILE) {
+  if (length > 0 && length % KLINE_RECORD_SIZE != 0) {
+    WriteDataStoreError(__FILE__, __LINE__, CString(kBrokenKLineFile) + path);
+  } else if (length <= 0 || total > 0x7FFFFFFF / KLINE_RECORD_SIZE ||
+             (nMode != KLINE_READ_ALL && skip * KLINE_RECORD_SIZE >= length)) {
+  } else if (nMode == KLINE_READ_ALL || nMode == KLINE_READ_FILE) {
     n = ReadRecordsAt(*file, 0, static_cast<int>(total), records);
   } else if (total < skip + count) {
     n = ReadRecordsAt(*file, 0, static_cast<int>(total - skip), records);
@@ -136,12 +161,12 @@ KLineBuffer* CLocalDataReader::ReadKLineData(const RequestHeader* pHeader, KLine
 
   KLineBuffer* result = nullptr;
   if (nMode == KLINE_READ_ALL) {
-    result = ConvertKLineRecords(records.data(), n, pPart, nMode, nFlag);
+    result = ConvertKLineRecords(records, n, pPart, nMode, nFlag);
   } else {
     // The file already holds the period it was chosen for.
     const SHORT saved = pPart->m_nPeriod;
     pPart->m_nPeriod = 1;
-    result = ConvertKLineRecords(records.data(), n, pPart, nMode, nFlag);
+    result = ConvertKLineRecords(records, n, pPart, nMode, nFlag);
     pPart->m_nPeriod = saved;
   }
   return result != nullptr && result->m_nCount > 0 ? result : nullptr;

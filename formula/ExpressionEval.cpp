@@ -231,6 +231,16 @@ int CExpression::CalcLine(FormulaLineData** linePtr, int first, int end, EvalRes
     cache->start = 0;
     cache->count = r.count;
   }
+  if (!r.TestFlags(EvalResult::Borrowed)) {
+    // The series is the root's own: the line takes it over instead of a copy.
+    line->values = r.series;
+    line->count = line->capacity = r.count;
+    r.series = nullptr;
+    r.count = 0;
+    if (outer && outer->series)
+      for (int i = 0; i < line->count; ++i) outer->series[i].Assign(line->values[i]);
+    return 1;
+  }
   line->Resize(r.count, 0);
   for (int i = 0; i < r.count; ++i) {
     if (outer && outer->series) outer->series[i].Assign(r.series[i]);

@@ -107,16 +107,28 @@ struct Arg {
   }
 };
 
+// The values a call computes, written straight into the series that receives them.
+struct OutValues {
+  SeriesValue* values = nullptr;
+  int n = 0;
+  double& operator[](size_t i) { return values[i].value; }
+  void Fill(double v) {
+    for (int i = 0; i < n; ++i) values[i].value = v;
+  }
+};
+
 // The arguments of a call and the series it computes. Without any series argument and
 // without bars to compute over, the call computes one position and answers a number.
 struct CallFrame {
   std::vector<std::unique_ptr<Arg>> args;
   int n = 0;
   bool scalar = false;
-  std::vector<double> out;
+  OutValues out;
   CKPDataSource* source = nullptr;
+  EvalResult* result = nullptr;
+  SeriesValue* own = nullptr;  // when there is no result record to write into
 
-  CallFrame(CExpression* formula, LazyPtrList* list, EvalResult* result) {
+  CallFrame(CExpression* formula, LazyPtrList* list, EvalResult* parent) : result(parent) {
     source = formula->GetOwner();
     if (!source && result) source = result->dataSource;
     for (int i = 0; list && i < list->GetCount(); ++i) {
@@ -128,18 +140,32 @@ struct CallFrame {
       n = 1;
       scalar = true;
     }
-    out.assign(size_t(n), M);
   }
+  ~CallFrame() { FreeSeries(own); }
+  CallFrame(const CallFrame&) = delete;
+  CallFrame& operator=(const CallFrame&) = delete;
   const Arg& operator[](size_t i) const { return *args[i]; }
 
-  void Finish(SeriesValue& value, EvalResult* result) {
-    if (scalar || !result) {
-      value.value = out.back();
+  // Makes the n output positions, all missing.
+  bool Begin() {
+    if (!scalar && result) {
+      result->Resize(n, M);
+      out.values = result->series;
+    }
+    if (!out.values) {
+      own = AllocSeries(n);
+      out.values = own;
+      if (own) FillSeriesValues(own, n, SeriesValue(M));
+    }
+    out.n = out.values ? n : 0;
+    return out.values != nullptr;
+  }
+
+  void Finish(SeriesValue& value) {
+    if (own) {
+      value.value = own[n - 1].value;
       return;
     }
-    result->Resize(n, M);
-    if (!result->series) return;
-    for (int i = 0; i < n; ++i) result->series[i].value = out[size_t(i)];
     value.value = SeriesResultMarker;
   }
 };
@@ -174,30 +200,76 @@ void Elementwise(CallFrame& c, Rule rule) {
   }
 }
 
-// Window functions over the last N bars (N = 0: every bar so far). The window must lie
-// wholly after the first present value of X; `rule` sees the values of the window.
-template <class Rule>
-void Windowed(CallFrame& c, Rule rule, bool allPresent) {
-  const Arg& x = c[0];
-  const int first = x.FirstValid(c.n);
-  std::vector<double> window;
+// Window functions look at the last N bars of each bar i (N = 0: every bar so far);
+// the window must lie wholly after the first present value of X. `visit` receives i
+// and the first bar of its window.
+template <class Visit>
+void ForEachWindow(const CallFrame& c, Visit visit) {
+  const int first = c[0].FirstValid(c.n);
+  const Arg& period = c[1];
+  const int fixed = period.IsSeries() ? -1 : period.Int(0);
+  if (!period.IsSeries() && fixed < 0) return;
   for (int i = first; i < c.n; ++i) {
-    const int length = c[1].Int(i);
+    const int length = fixed >= 0 ? fixed : period.Int(i);
     if (length < 0) continue;
     const int from = length == 0 ? first : i - length + 1;
-    if (from < first) continue;
-    window.clear();
-    bool ok = true;
-    for (int j = from; j <= i; ++j) {
-      const double v = x.At(j);
-      if (!Valid(v)) {
-        if (allPresent) ok = false;
-        continue;
-      }
-      window.push_back(v);
-    }
-    if (ok && !window.empty()) c.out[size_t(i)] = rule(window);
+    if (from >= first) visit(i, from);
   }
+}
+
+// Scratch vectors reused by every call on the thread, so that a call allocates nothing
+// once the first security has been evaluated.
+template <class T, int Slot>
+std::vector<T>& Scratch(size_t n) {
+  thread_local std::vector<T> v;
+  v.resize(n);
+  return v;
+}
+
+// Running counts and sums of X from bar 0: the sums over any window are differences of
+// two entries, whatever the window's length.
+struct PrefixSums {
+  std::vector<int>& present;  // present values before bar j
+  std::vector<int>& nonzero;  // present values other than 0 before bar j
+  std::vector<double>& sum;   // sum of the present values before bar j
+
+  explicit PrefixSums(const CallFrame& c)
+      : present(Scratch<int, 0>(size_t(c.n) + 1)),
+        nonzero(Scratch<int, 1>(size_t(c.n) + 1)),
+        sum(Scratch<double, 0>(size_t(c.n) + 1)) {
+    const Arg& x = c[0];
+    present[0] = nonzero[0] = 0;
+    sum[0] = 0;
+    for (int j = 0; j < c.n; ++j) {
+      const double v = x.At(j);
+      const bool ok = Valid(v);
+      present[size_t(j) + 1] = present[size_t(j)] + ok;
+      nonzero[size_t(j) + 1] = nonzero[size_t(j)] + (ok && v != 0.0);
+      sum[size_t(j) + 1] = ok ? sum[size_t(j)] + v : sum[size_t(j)];
+    }
+  }
+  int Present(int from, int i) const { return present[size_t(i) + 1] - present[size_t(from)]; }
+  int Nonzero(int from, int i) const { return nonzero[size_t(i) + 1] - nonzero[size_t(from)]; }
+  double Sum(int from, int i) const { return sum[size_t(i) + 1] - sum[size_t(from)]; }
+};
+
+// The values of one window, all present.
+struct Window {
+  const Arg& x;
+  int from;
+  int count;
+  int size() const { return count; }
+  double operator[](int k) const { return x.At(from + k); }
+};
+
+// Window functions that need every value of the window present; `rule` sees the window.
+template <class Rule>
+void Windowed(CallFrame& c, Rule rule) {
+  const PrefixSums p(c);
+  ForEachWindow(c, [&](int i, int from) {
+    const int count = i - from + 1;
+    if (p.Present(from, i) == count) c.out[size_t(i)] = rule(Window{c[0], from, count});
+  });
 }
 
 void Ma(CallFrame& c) {
@@ -219,22 +291,27 @@ void Ma(CallFrame& c) {
     }
     return;
   }
-  Windowed(c, [](const std::vector<double>& w) {
-    double s = 0;
-    for (double v : w) s += v;
-    return s / double(w.size());
-  }, true);
+  const PrefixSums p(c);
+  ForEachWindow(c, [&](int i, int from) {
+    const int count = i - from + 1;
+    if (p.Present(from, i) == count) c.out[size_t(i)] = p.Sum(from, i) / count;
+  });
 }
 
 // Recursive averages: y = weight * x + (1 - weight) * y', starting at the first present x.
 template <class Weight>
 void Recursive(CallFrame& c, Weight weight) {
   const Arg& x = c[0];
+  // Periods given as numbers give one weight for every bar.
+  bool constant = true;
+  for (size_t k = 1; k < c.args.size(); ++k) constant = constant && !c[k].IsSeries();
+  const double fixed = constant ? weight(0) : M;
+  if (constant && !Valid(fixed)) return;
   double y = M;
   for (int i = 0; i < c.n; ++i) {
     const double v = x.At(i);
     if (!Valid(v)) continue;
-    const double w = weight(i);
+    const double w = constant ? fixed : weight(i);
     if (!Valid(w)) continue;
     y = Valid(y) ? w * v + (1 - w) * y : v;
     c.out[size_t(i)] = y;
@@ -263,14 +340,14 @@ void Dma(CallFrame& c) {
 }
 
 void Wma(CallFrame& c) {
-  Windowed(c, [](const std::vector<double>& w) {
+  Windowed(c, [](const Window& w) {
     double s = 0, weights = 0;
-    for (size_t k = 0; k < w.size(); ++k) {
+    for (int k = 0; k < w.size(); ++k) {
       s += w[k] * double(k + 1);
       weights += double(k + 1);
     }
     return s / weights;
-  }, true);
+  });
   // A weighted average needs a window of at least one bar: length 0 means all bars.
 }
 
@@ -283,65 +360,113 @@ void Ref(CallFrame& c, int direction) {
   }
 }
 
+// HHV, LLV and their bar counts. A stack keeps, of the present values so far, those that
+// no later value equals or beats: the best of a window is the oldest of them inside it.
+// Windows that start no earlier than the last one (a fixed period, or N = 0) find it by
+// walking a head forward; others search the stack.
 template <class Better>
 void Extreme(CallFrame& c, Better better, bool bars) {
   const Arg& x = c[0];
-  const int first = x.FirstValid(c.n);
-  for (int i = first; i < c.n; ++i) {
-    const int length = c[1].Int(i);
-    if (length < 0) continue;
-    const int from = length == 0 ? first : i - length + 1;
-    if (from < first) continue;
-    double best = M;
-    int at = -1;
-    for (int j = i; j >= from; --j) {
-      const double v = x.At(j);
-      if (Valid(v) && (at < 0 || better(v, best))) {
-        best = v;
-        at = j;
-      }
+  std::vector<int>& stack = Scratch<int, 2>(size_t(c.n));
+  size_t top = 0, head = 0;
+  int lastFrom = -1, pushed = 0;
+  ForEachWindow(c, [&](int i, int from) {
+    for (; pushed <= i; ++pushed) {
+      const double v = x.At(pushed);
+      if (!Valid(v)) continue;
+      while (top > 0 && !better(x.At(stack[top - 1]), v)) --top;
+      stack[top++] = pushed;
+      head = std::min(head, top - 1);
     }
-    if (at >= 0) c.out[size_t(i)] = bars ? double(i - at) : best;
-  }
+    if (from < lastFrom)
+      head = size_t(std::lower_bound(stack.begin(), stack.begin() + std::ptrdiff_t(top), from) - stack.begin());
+    lastFrom = from;
+    while (head < top && stack[head] < from) ++head;
+    if (head == top) return;
+    const int at = stack[head];
+    c.out[size_t(i)] = bars ? double(i - at) : x.At(at);
+  });
 }
 
 void Count(CallFrame& c, int mode) {  // 0 count, 1 every, 2 exist
-  Windowed(c, [mode](const std::vector<double>& w) {
-    int hits = 0;
-    for (double v : w) hits += v != 0.0;
-    if (mode == 0) return double(hits);
-    if (mode == 1) return hits == int(w.size()) ? 1.0 : 0.0;
-    return hits > 0 ? 1.0 : 0.0;
-  }, false);
+  const PrefixSums p(c);
+  ForEachWindow(c, [&](int i, int from) {
+    const int present = p.Present(from, i);
+    if (present == 0) return;
+    const int hits = p.Nonzero(from, i);
+    c.out[size_t(i)] = mode == 0 ? double(hits) : mode == 1 ? (hits == present ? 1.0 : 0.0) : (hits > 0 ? 1.0 : 0.0);
+  });
 }
 
 void Sum(CallFrame& c) {
-  Windowed(c, [](const std::vector<double>& w) {
-    double s = 0;
-    for (double v : w) s += v;
-    return s;
-  }, false);
+  const PrefixSums p(c);
+  ForEachWindow(c, [&](int i, int from) {
+    if (p.Present(from, i) > 0) c.out[size_t(i)] = p.Sum(from, i);
+  });
 }
 
-double Mean(const std::vector<double>& w) {
+template <class W>
+double Mean(const W& w) {
   double s = 0;
-  for (double v : w) s += v;
+  for (int k = 0; k < w.size(); ++k) s += w[k];
   return s / double(w.size());
 }
 
-double Variance(const std::vector<double>& w, bool sample) {
-  if (sample && w.size() < 2) return M;
-  const double m = Mean(w);
-  double s = 0;
-  for (double v : w) s += (v - m) * (v - m);
-  return s / double(sample ? w.size() - 1 : w.size());
+// STD, STDP, VAR and VARP: the mean and the sum of squared deviations of the window,
+// kept by adding and removing values one at a time (Welford's updates, which stay
+// accurate where sums of squares would cancel).
+void Variance(CallFrame& c, bool sample, bool root) {
+  const Arg& x = c[0];
+  const PrefixSums p(c);
+  int lo = 0, hi = -1, k = 0;  // the window [lo, hi] of the present values kept
+  double mean = 0, m2 = 0;
+  auto add = [&](double v) {
+    ++k;
+    const double d = v - mean;
+    mean += d / k;
+    m2 += d * (v - mean);
+  };
+  auto remove = [&](double v) {
+    if (--k == 0) {
+      mean = m2 = 0;
+      return;
+    }
+    const double d = v - mean;
+    mean -= d / k;
+    m2 -= d * (v - mean);
+  };
+  ForEachWindow(c, [&](int i, int from) {
+    const int count = i - from + 1;
+    if (p.Present(from, i) != count) return;
+    if (k == 0 || from > hi) {
+      lo = from;
+      hi = from - 1;
+      k = 0;
+      mean = m2 = 0;
+    }
+    for (; hi < i; ++hi) {
+      const double v = x.At(hi + 1);
+      if (Valid(v)) add(v);
+    }
+    for (; lo < from; ++lo) {
+      const double v = x.At(lo);
+      if (Valid(v)) remove(v);
+    }
+    for (; lo > from; --lo) {
+      const double v = x.At(lo - 1);
+      if (Valid(v)) add(v);
+    }
+    if (sample && count < 2) return;
+    const double variance = std::max(0.0, m2) / double(sample ? count - 1 : count);
+    c.out[size_t(i)] = root ? std::sqrt(variance) : variance;
+  });
 }
 
 // Least squares over the window with x = 0 .. N-1; answers slope and intercept.
-void Regression(const std::vector<double>& w, double& slope, double& intercept) {
+void Regression(const Window& w, double& slope, double& intercept) {
   const double n = double(w.size());
   double sx = 0, sy = 0, sxy = 0, sxx = 0;
-  for (size_t k = 0; k < w.size(); ++k) {
+  for (int k = 0; k < w.size(); ++k) {
     sx += double(k);
     sy += w[k];
     sxy += double(k) * w[k];
@@ -409,7 +534,7 @@ void Const(CallFrame& c) {
   double last = M;
   for (int i = 0; i < c.n; ++i)
     if (Valid(c[0].At(i))) last = c[0].At(i);
-  std::fill(c.out.begin(), c.out.end(), last);
+  c.out.Fill(last);
 }
 
 void Last(CallFrame& c) {
@@ -449,7 +574,6 @@ struct LibraryFunction {
 };
 
 const std::vector<LibraryFunction>& Functions() {
-  typedef std::vector<double> W;
   static const std::vector<LibraryFunction> table = {
       {"MA", 2, 0, Ma},
       {"EMA", 2, 0, Ema},
@@ -480,34 +604,34 @@ const std::vector<LibraryFunction>& Functions() {
       {"CROSS", 2, 0, Cross},
       {"BARSLAST", 1, 0, BarsLast},
       {"BARSCOUNT", 1, 0, BarsCount},
-      {"STD", 2, 0, [](CallFrame& c) { Windowed(c, [](const W& w) { double v = Variance(w, true); return Valid(v) ? std::sqrt(v) : M; }, true); }},
-      {"STDP", 2, 0, [](CallFrame& c) { Windowed(c, [](const W& w) { return std::sqrt(Variance(w, false)); }, true); }},
-      {"VAR", 2, 0, [](CallFrame& c) { Windowed(c, [](const W& w) { return Variance(w, true); }, true); }},
-      {"VARP", 2, 0, [](CallFrame& c) { Windowed(c, [](const W& w) { return Variance(w, false); }, true); }},
+      {"STD", 2, 0, [](CallFrame& c) { Variance(c, true, true); }},
+      {"STDP", 2, 0, [](CallFrame& c) { Variance(c, false, true); }},
+      {"VAR", 2, 0, [](CallFrame& c) { Variance(c, true, false); }},
+      {"VARP", 2, 0, [](CallFrame& c) { Variance(c, false, false); }},
       {"AVEDEV", 2, 0,
        [](CallFrame& c) {
-         Windowed(c, [](const W& w) {
+         Windowed(c, [](const Window& w) {
            const double m = Mean(w);
            double s = 0;
-           for (double v : w) s += std::fabs(v - m);
+           for (int k = 0; k < w.size(); ++k) s += std::fabs(w[k] - m);
            return s / double(w.size());
-         }, true);
+         });
        }},
       {"SLOPE", 2, 0,
        [](CallFrame& c) {
-         Windowed(c, [](const W& w) {
+         Windowed(c, [](const Window& w) {
            double slope, intercept;
            Regression(w, slope, intercept);
            return slope;
-         }, true);
+         });
        }},
       {"FORCAST", 2, 0,
        [](CallFrame& c) {
-         Windowed(c, [](const W& w) {
+         Windowed(c, [](const Window& w) {
            double slope, intercept;
            Regression(w, slope, intercept);
            return intercept + slope * double(w.size() - 1);
-         }, true);
+         });
        }},
       {"BACKSET", 2, 0, BackSet},
       {"FILTER", 2, 0, Filter},
@@ -541,9 +665,9 @@ template <size_t Index>
 void Routine(SeriesValue& value, CExpression* formula, LazyPtrList* args, EvalResult* result, int*) {
   const LibraryFunction& f = Functions()[Index];
   CallFrame frame(formula, args, result);
-  if (frame.args.size() < f.argCount) return;
+  if (frame.args.size() < f.argCount || !frame.Begin()) return;
   f.body(frame);
-  frame.Finish(value, result);
+  frame.Finish(value);
 }
 
 template <size_t... I>

@@ -10,11 +10,21 @@ OperatorRoutine OperatorTable[256];
 
 namespace {
 
+// Positions before the first computed one are missing, and all of them when nothing was
+// computed.
+void FinishSeries(EvalResult* result, int firstComputed) {
+  if (firstComputed < 0)
+    result->Resize(result->count, MissingValue);
+  else
+    result->FillHead(firstComputed, MissingValue);
+}
+
 // ---- binary operators ----
 
 // One pass of a binary operator: scalar fast path, then series by series, series by
-// scalar or scalar by series. Positions not computed keep 0.0; those before the first
-// computed one become missing.
+// scalar or scalar by series. A position where an operand is missing is missing; one
+// outside the operator's domain (a divisor of 0) holds 0.0 unless it comes before the
+// first computed position. A result with nothing computed is missing throughout.
 template <class Rule, class Guard>
 double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R, EvalResult* ls,
               EvalResult* rs, Rule rule, Guard guard, bool zeroRightIsNoScalar) {
@@ -28,10 +38,19 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
   }
   if (!result) return 0.0;
   const int n = std::max(leftSeries ? ls->count : 0, rightSeries ? rs->count : 0);
-  result->Resize(n, 0.0);
+  result->Resize(n, MissingValue);
   if (!result->series) return SeriesResultMarker;
   SeriesValue* out = result->series;
   int firstComputed = -1;
+  // Positions outside the domain hold 0.0; the rule is computed everywhere else.
+  auto apply = [&](int i, double x, double y) {
+    if (!guard(x, y)) {
+      out[i].value = 0.0;
+      return;
+    }
+    out[i].value = rule(x, y);
+    if (firstComputed < 0) firstComputed = i;
+  };
 
   if (leftSeries && rightSeries) {
     // Positions beyond the shorter series count as missing.
@@ -40,9 +59,7 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
     const int both = std::min(ls->count, rs->count);
     for (int i = 0; i < both; ++i) {
       const double x = a[i].value, y = b[i].value;
-      if (x == MissingValue || y == MissingValue || !guard(x, y)) continue;
-      out[i].value = rule(x, y);
-      if (firstComputed < 0) firstComputed = i;
+      if (x != MissingValue && y != MissingValue) apply(i, x, y);
     }
   } else {
     const EvalResult* s = leftSeries ? ls : rs;
@@ -54,9 +71,7 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
       if (x != SeriesResultMarker && x != MissingValue) {
         for (int i = 0; i < s->count; ++i) {
           const double y = v[i].value;
-          if (y == MissingValue || !guard(x, y)) continue;
-          out[i].value = rule(x, y);
-          if (firstComputed < 0) firstComputed = i;
+          if (y != MissingValue) apply(i, x, y);
         }
       }
     } else {
@@ -64,14 +79,12 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
       if (y != MissingValue) {
         for (int i = 0; i < s->count; ++i) {
           const double x = v[i].value;
-          if (x == MissingValue || !guard(x, y)) continue;
-          out[i].value = rule(x, y);
-          if (firstComputed < 0) firstComputed = i;
+          if (x != MissingValue) apply(i, x, y);
         }
       }
     }
   }
-  if (firstComputed > 0) result->FillHead(firstComputed, MissingValue);
+  FinishSeries(result, firstComputed);
   return SeriesResultMarker;
 }
 
@@ -99,7 +112,7 @@ BINARY_OPERATOR(OpAndRoutine, (x != 0.0 && y != 0.0) ? 1.0 : 0.0)
 
 double OpDivRoutine(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R, EvalResult* ls,
                     EvalResult* rs) {
-  // Dividing by zero gives 0.0 for numbers and leaves series positions uncomputed.
+  // Dividing by zero gives 0.0, for numbers and at series positions.
   return Binary(
       node, result, expr, L, R, ls, rs, [](double x, double y) { return y == 0.0 ? 0.0 : x / y; },
       [](double, double y) { return y != 0.0; }, true);
@@ -124,17 +137,21 @@ double Unary(CExprNode* operand, EvalResult* result, CExpressionBase* expr, doub
   if (!result) return 0.0;
   const int n = scratch->count;
   const SeriesValue* v = scratch->series;
-  result->Resize(n, 0.0);
+  result->Resize(n, MissingValue);
   if (!result->series) return SeriesResultMarker;
   SeriesValue* out = result->series;
   int firstComputed = -1;
   for (int i = 0; i < n; ++i) {
     const double x = v[i].value;
-    if (x == MissingValue || !guard(x)) continue;
+    if (x == MissingValue) continue;
+    if (!guard(x)) {
+      out[i].value = 0.0;
+      continue;
+    }
     out[i].value = rule(x);
     if (firstComputed < 0) firstComputed = i;
   }
-  if (firstComputed > 0) result->FillHead(firstComputed, MissingValue);
+  FinishSeries(result, firstComputed);
   return SeriesResultMarker;
 }
 
@@ -153,7 +170,7 @@ UNARY_OPERATOR(OpCosRoutine, left, std::cos(x), Everywhere, false)
 UNARY_OPERATOR(OpExpRoutine, left, std::exp(x), Everywhere, false)
 UNARY_OPERATOR(OpSqrtRoutine, left, std::sqrt(x), [](double x) { return x >= 0.0; }, true)
 UNARY_OPERATOR(OpLogxRoutine, left, std::log(x), [](double x) { return x > 0.0; }, true)
-// Series positions outside a function's domain stay uncomputed; numbers are computed as
+// Series positions outside a function's domain hold 0.0; numbers are computed as
 // they come (NaN and infinities are stored as they are).
 UNARY_OPERATOR(OpTgRoutine, left, std::tan(x), Everywhere, false)
 UNARY_OPERATOR(OpCtgRoutine, left, 1.0 / std::tan(x), [](double x) { return std::tan(x) != 0.0; }, false)

@@ -52,7 +52,7 @@ void SeriesValueExtra::CopyFrom(const SeriesValueExtra* source) {
 
 // ---- SeriesValue ----
 
-void SeriesValue::FreeExtra() {
+void SeriesValue::ReleaseExtra() {
   HookFree(extra, 3);
   extra = nullptr;
 }
@@ -62,7 +62,7 @@ void SeriesValue::CloneExtraFrom(const SeriesValue& source) {
   if (source.extra) extra = static_cast<SeriesValueExtra*>(HookAlloc(reinterpret_cast<INT_PTR>(source.extra), 3));
 }
 
-void SeriesValue::Assign(const SeriesValue& source) {
+void SeriesValue::AssignWithExtra(const SeriesValue& source) {
   if (this == &source) return;
   value = source.value;
   FreeExtra();

@@ -50,11 +50,23 @@ struct SeriesValue {
     return *this;
   }
 
-  void FreeExtra();
-  void Assign(const SeriesValue& source);
+  // Both run for every position of every series: the common case without extensions
+  // stays inline.
+  void FreeExtra() {
+    if (extra) ReleaseExtra();
+  }
+  void Assign(const SeriesValue& source) {
+    if (!extra && !source.extra) {
+      value = source.value;
+      return;
+    }
+    AssignWithExtra(source);
+  }
   bool IsMissing() const { return value == MissingValue; }
 
  private:
+  void ReleaseExtra();
+  void AssignWithExtra(const SeriesValue& source);
   void CloneExtraFrom(const SeriesValue& source);
 };
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "chartlib/RequestDispatcher.h"
 #include "core/CommDataManager.h"
 #include "core/HiddenStocks.h"
 #include "core/IniSettings.h"
@@ -16,15 +18,18 @@
 #include "frames/DataSideServices.h"
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
+#include "chartlib/RequestDispatcher.h"
 #include "frames/LocalDataInterface.h"
+#include "frames/comm/RequestSender.h"
 #include "frames/comm/DataWindowRegistry.h"
+#include "frames/comm/RequestSender.h"
 
 namespace {
 
 BYTE s_bStartupDone = 0;
 int s_nPageReady = 1;
 HWND s_hMainWnd = nullptr;
-CLocalDataInterface* s_pLocalInterface = new CLocalDataInterface;
+CLocalDataInterface* s_pLocalInterface = new CLocalStoreInterface;
 QEVHANDLE s_hLocalConnection = nullptr;
 CWnd* s_pNewsTicker = nullptr;
 CDlgCalcProgress* s_pProgress = nullptr;
@@ -92,6 +97,12 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   CWnd* pMain = AfxGetMainWnd();
   s_hMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;
 
+  // Bundles of the request dispatcher go out through the page frames' sending.
+  SetRequestPacketSender([](const void* pBuffer, int nLength, int nFlags, int nKind) {
+    SendRequestPacket(pBuffer, nLength, static_cast<DWORD>(nFlags), nKind);
+    return 1;
+  });
+
   QevConnectBlock block;
   BuildLocalConnectBlock(block, s_hMainWnd);
   if (s_pLocalInterface) s_pLocalInterface->Connect(&block);
@@ -100,7 +111,12 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   // login command starts them.
   CCommDataManager* pManager = GetCommDataManager();
   pManager->m_bStartTimers = 0;
-  pManager->StartConnections(s_hMainWnd, GetFrameMessages().nCommData, 1, 1, 1, 1, 1, 1, FALSE, nullptr);
+  pManager->StartConnections(s_hMainWnd, g_nMsgCommData, 1, 1, 1, 1, 1, 1, FALSE, nullptr);
+  // The chart library's batched requests leave through the page frames' sending road.
+  SetRequestPacketSender([](const void* pBuffer, int nLength, int nFlags, int nKind) {
+    SendRequestPacket(pBuffer, nLength, static_cast<DWORD>(nFlags), nKind);
+    return 1;
+  });
 
   services.ReadMarketFiles();
   services.LoadBlocks(0);
@@ -148,26 +164,12 @@ void RefreshSettingsGdi(int nKind) {
 
 namespace {
 
-struct WizardGroupEntry {
-  int nFirst;
-  int nCount;
-  MarketInfo* pMarket;
-  WORD wType;
-};
-
 BOOL IsWizardExcluded(WORD wType) {
   return std::find(std::begin(kWizardExcludedTypes), std::end(kWizardExcludedTypes), wType) !=
          std::end(kWizardExcludedTypes);
 }
 
 }  // namespace
-
-// The record the formula component's keyboard wizard opens with.
-struct KestromOpenInfo {
-  int nWindowType;
-  int nCount;
-  const void* pEntries;
-};
 
 void RebuildKeyboardWizardList() {
   CDataSideServices& services = GetDataSideServices();
@@ -187,6 +189,8 @@ void RebuildKeyboardWizardList() {
       positions[static_cast<WORD>(wType)] = nPosition;
   }
 
+  int nNextPosition = 1;
+  for (const auto& [wType, nPosition] : positions) nNextPosition = std::max(nNextPosition, nPosition + 1);
   std::multimap<int, WizardGroupEntry> placed;
   std::vector<WizardGroupEntry> appended;
   for (MarketInfo* pMarket : GetAllMarketInfos()) {
@@ -201,10 +205,12 @@ void RebuildKeyboardWizardList() {
       if (it != positions.end()) {
         placed.emplace(it->second, e);
       } else {
+        // Written with the place it takes now (after every listed one), so that the next
+        // list keeps it there; a name as value would read back as place 0.
         appended.push_back(e);
-        CString key, name(sub.m_szName, static_cast<int>(strnlen(sub.m_szName, sizeof sub.m_szName)));
+        CString key;
         key.Format("%X", sub.m_wType);
-        WriteIniString(strSection, key, name.Left(20), strFile);
+        WriteIniInt(strSection, key, nNextPosition++, strFile);
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 
 class CDlgCalcProgress;
+class MarketInfo;
 class CLocalDataInterface;
 
 // Runs the one-time start-up; 1 when it ran, 0 when it had run before.
@@ -20,8 +21,20 @@ void SetPageReadyFlag(int nReady);
 
 // Hands eight pairs of control colours to the formula component.
 void RefreshSettingsGdi(int nKind);
-// The keyboard wizard's ordered list of market groups (KeyboardOrder.ini).
+// The keyboard wizard's ordered list of market groups (KeyboardOrder.ini), handed to the
+// formula component's window 0x500.
 void RebuildKeyboardWizardList();
+struct WizardGroupEntry {
+  int nFirst;  // index of the group's first security in the market's array
+  int nCount;
+  MarketInfo* pMarket;
+  WORD wType;
+};
+struct KestromOpenInfo {
+  int nWindowType;
+  int nCount;
+  const WizardGroupEntry* pEntries;
+};
 // -1 disconnected or failed, 0 a request was sent, 0..1 an answer arrives, 1 connected.
 void ShowConnectionActivity(float fValue);
 // Releases the data side's process-wide objects, in a fixed order (main frame's close).

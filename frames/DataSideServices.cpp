@@ -1,11 +1,16 @@
 #include "frames/DataSideServices.h"
 
+#include "app/startup/PromptWindow.h"
+#include "chartlib/ProfileHelpers.h"
+#include "chartlib/PublicData.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
 #include "core/MarketInitWorker.h"
 #include "core/Paths.h"
 #include "core/PinyinTable.h"
 #include "core/StockManager.h"
+#include "datastore/MarketInitFile.h"
+#include "frames/comm/ReceivedFiles.h"
 
 namespace {
 CDataSideServices s_leastServices;
@@ -18,15 +23,25 @@ void SetDataSideServices(CDataSideServices* pServices) { s_pServices = pServices
 void CDataSideServices::LoadPinyinTable() { ::LoadPinyinTable(); }
 void CDataSideServices::CreateReservedMarkets() { ::CreateReservedMarkets(); }
 
-void CDataSideServices::ReadMarketFiles() { ReadStockByFile(""); }
+void CDataSideServices::ReadMarketFiles() {
+  // Markets applied from the servers later are saved to the local store as well.
+  SetMarketStoreSaver(&SaveMarketInitFile);
+  ReadStockByFile("");
+}
+
+void CDataSideServices::SaveMarketInitFiles() { SaveAllMarketInitFiles(); }
 
 void CDataSideServices::LoadFinanceAndExRights() {
   LoadCurrentFinance("");
   LoadExRightData("");
 }
 
+void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
+  ::StoreAnswerLocally(pAnswer, nLength, nLength);
+}
+
 void CDataSideServices::ShowPromptText(LPCSTR pszText) {
-  if (pszText && *pszText) WriteRunLog(pszText);
+  if (pszText && *pszText) ShowPromptWindowText(pszText);
 }
 
 void CDataSideServices::GetControlColors(COLORREF colors[16]) {
@@ -39,3 +54,8 @@ void CDataSideServices::GetControlColors(COLORREF colors[16]) {
 
 // "键盘精灵顺序"
 CString CDataSideServices::GetKeyboardOrderSection() { return "\xbc\xfc\xc5\xcc\xbe\xab\xc1\xe9\xcb\xb3\xd0\xf2"; }
+
+// The hot-block market and the former names come from the chart library's public data.
+void CDataSideServices::LoadBlocks(int nFlag) { GetPublicData()->LoadBlocks(nFlag); }
+
+void CDataSideServices::LoadOldNames() { LoadFormerNames(FALSE); }

@@ -25,10 +25,10 @@ class CDataSideServices {
   virtual BOOL HasFigurePainter() { return FALSE; }
   virtual void LoadMoveCostSettings() {}
   virtual void ReadMarketFiles();
-  virtual void LoadBlocks(int nFlag) { (void)nFlag; }
-  virtual void LoadOldNames() {}
+  virtual void LoadBlocks(int nFlag);
+  virtual void LoadOldNames();
   // The local store's initialisation file of every market.
-  virtual void SaveMarketInitFiles() {}
+  virtual void SaveMarketInitFiles();
   virtual void BuildColumnCatalogue() {}
   virtual void FreeColumnCatalogue() {}
   virtual void LoadFinanceAndExRights();
@@ -44,7 +44,7 @@ class CDataSideServices {
   virtual void ShowStatusActivity(float fValue) { (void)fValue; }
   enum TrayIcon { TRAY_NO_CONNECTION, TRAY_IDLE, TRAY_RECEIVING, TRAY_CONNECTED, TRAY_MISSING, TRAY_DISCONNECTED };
   virtual void ShowTrayIcon(TrayIcon nIcon) { (void)nIcon; }
-  // The prompt window with a server's message; the least form writes it to the run log.
+  // The prompt window with a server's message.
   virtual void ShowPromptText(LPCSTR pszText);
   virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText) { (void)ptScreen, (void)pszKey, (void)pszText; }
   virtual void RebuildInfoTree() {}
@@ -59,8 +59,8 @@ class CDataSideServices {
   virtual void RouteToFixedWindows(CWnd* pFrame, WPARAM wParam, CommNotify* pNotify) {
     (void)pFrame, (void)wParam, (void)pNotify;
   }
-  // Offers an answer to the local data store.
-  virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength) { (void)pAnswer, (void)nLength; }
+  // Offers an answer to the local data store (ReceivedFiles.h).
+  virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
   // The keyboard wizard for a key message of a window; its result.
   virtual LRESULT ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) { (void)pWnd, (void)pMsg; return 0; }
   // The securities of the status window's index strip and of the A/H price comparison table.

@@ -7,10 +7,12 @@
 #include "app/mainframe/MainFrame.h"
 #include "core/CommConnection.h"
 #include "core/CommDataManager.h"
-#include "core/RequestHeader.h"
 #include "core/IniSettings.h"
 #include "core/Paths.h"
+#include "core/RequestHeader.h"
 #include "frames/DataSide.h"
+#include "frames/PageOpening.h"
+#include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/FrameComm.h"
 
 namespace {
@@ -18,47 +20,9 @@ constexpr char kSourceName[] = "KPChildFrame";
 constexpr UINT kFirstPaneId = 0xE900;
 constexpr UINT kConnectOnRequestCommand = 30046;
 constexpr int kSearchRightPane = 200;
-}  // namespace
-
-const FrameMessages& GetFrameMessages() {
-  static const FrameMessages messages = {
-      RegisterWindowMessage(kCommDataMessageName),
-      RegisterWindowMessage("QEV Init Data"),
-      RegisterWindowMessage("QEV WINDOW DATA EXCHANGE"),
-      RegisterWindowMessage("DOWNLOAD_KP_MESSAGE"),
-      RegisterWindowMessage("Compile Data"),
-      RegisterWindowMessage("Compile Update Data"),
-      RegisterWindowMessage("Compile Drag Data"),
-      RegisterWindowMessage("QEV_GET_QEVMAIN"),
-      RegisterWindowMessage("QEV_DOWNLOADDATA_MSG"),
-      RegisterWindowMessage("QEV_ALL_MENU_MSG"),
-      RegisterWindowMessage("QEV_ZiXun_Data_Request"),
-      RegisterWindowMessage("QEV_ALL_MSG_DATA"),
-      RegisterWindowMessage("QEV_DOWNLOADDATA_Other_MSG"),
-      RegisterWindowMessage("KP_MENU_SELECT_MSG"),
-      RegisterWindowMessage("CKPStatusBarMsgWnd_Send_Parent"),
-  };
-  return messages;
-}
-
-namespace {
-// The message map names registered messages by variable; these copies exist from static
-// initialisation on.
-const UINT s_nMsgCommData = GetFrameMessages().nCommData;
-const UINT s_nMsgInitData = GetFrameMessages().nInitData;
-const UINT s_nMsgWindowExchange = GetFrameMessages().nWindowExchange;
-const UINT s_nMsgDownloadKp = GetFrameMessages().nDownloadKp;
-const UINT s_nMsgCompileData = GetFrameMessages().nCompileData;
-const UINT s_nMsgCompileUpdate = GetFrameMessages().nCompileUpdate;
-const UINT s_nMsgCompileDrag = GetFrameMessages().nCompileDrag;
-const UINT s_nMsgGetMain = GetFrameMessages().nGetMain;
-const UINT s_nMsgDownloadData = GetFrameMessages().nDownloadData;
-const UINT s_nMsgAllMenu = GetFrameMessages().nAllMenu;
-const UINT s_nMsgInfoRequest = GetFrameMessages().nInfoRequest;
-const UINT s_nMsgAllMsgData = GetFrameMessages().nAllMsgData;
-const UINT s_nMsgDownloadOther = GetFrameMessages().nDownloadOther;
-const UINT s_nMsgMenuSelect = GetFrameMessages().nMenuSelect;
-const UINT s_nMsgStatusBarParent = GetFrameMessages().nStatusBarParent;
+// The two registered messages of the page frame that no other window uses.
+const UINT s_nMsgAllMsgData = RegisterWindowMessage("QEV_ALL_MSG_DATA");
+const UINT s_nMsgStatusBarParent = RegisterWindowMessage("CKPStatusBarMsgWnd_Send_Parent");
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CKPChildFrame, CMDIChildWnd)
@@ -68,20 +32,20 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_WM_DESTROY()
   ON_WM_CLOSE()
   ON_WM_ERASEBKGND()
-  ON_REGISTERED_MESSAGE(s_nMsgCommData, OnCommDataMsg)
-  ON_REGISTERED_MESSAGE(s_nMsgInitData, OnInitDataMsg)
-  ON_REGISTERED_MESSAGE(s_nMsgWindowExchange, OnWindowDataExchangeMsg)
-  ON_REGISTERED_MESSAGE(s_nMsgDownloadKp, OnDownloadMessageMsg)
-  ON_REGISTERED_MESSAGE(s_nMsgCompileData, OnCompileDataMsg)
-  ON_REGISTERED_MESSAGE(s_nMsgCompileUpdate, OnCompileUpdateDataMsg)
-  ON_REGISTERED_MESSAGE(s_nMsgCompileDrag, OnCompileDragDataMsg)
-  ON_REGISTERED_MESSAGE(s_nMsgGetMain, OnGetMainDataMsg)
-  ON_REGISTERED_MESSAGE(s_nMsgDownloadData, OnRegisteredZero)
-  ON_REGISTERED_MESSAGE(s_nMsgAllMenu, OnRegisteredZero)
-  ON_REGISTERED_MESSAGE(s_nMsgInfoRequest, OnInfoRequest)
+  ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgInitData, OnInitDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgWindowDataExchange, OnWindowDataExchangeMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadKP, OnDownloadMessageMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileData, OnCompileDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileUpdateData, OnCompileUpdateDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgGetQevMain, OnGetMainDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadData, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(g_nMsgAllMenu, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(g_nMsgZiXunDataRequest, OnInfoRequest)
   ON_REGISTERED_MESSAGE(s_nMsgAllMsgData, OnRegisteredZero)
-  ON_REGISTERED_MESSAGE(s_nMsgDownloadOther, OnRegisteredZero)
-  ON_REGISTERED_MESSAGE(s_nMsgMenuSelect, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadDataOther, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(g_nMsgMenuSelect, OnRegisteredZero)
   ON_REGISTERED_MESSAGE(s_nMsgStatusBarParent, OnRegisteredZero)
   ON_COMMAND(57607, OnFilePrint)
   ON_COMMAND(57609, OnFilePrintPreview)
@@ -92,7 +56,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND_RANGE(28752, 28792, OnLaterCommand)
   ON_COMMAND_RANGE(28793, 29793, OnLaterCommand)
   ON_COMMAND_RANGE(40821, 41121, OnLaterCommand)
-  ON_COMMAND_RANGE(40500, 40820, OnLaterCommand)
+  ON_COMMAND_RANGE(40500, 40820, OnPageCommand)
   ON_COMMAND_RANGE(28490, 28691, OnLaterCommand)
   ON_COMMAND_RANGE(28692, 28712, OnLaterCommand)
   ON_COMMAND_RANGE(28464, 28489, OnLaterCommand)
@@ -110,6 +74,7 @@ END_MESSAGE_MAP()
 CKPChildFrame::CKPChildFrame() : m_pFrameViews(new CPtrArray) {}
 
 CKPChildFrame::~CKPChildFrame() {
+  ForgetFrameRequesterKey(this);
   delete m_pFrameViews;
   m_pFrameViews = nullptr;
   m_pCurrentView = nullptr;
@@ -129,11 +94,11 @@ CKPChildFrame::~CKPChildFrame() {
 
 int CKPChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIChildWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (auto* pMain = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) pMain->EnableDocking(CBRS_ALIGN_ANY);
+  if (CMainFrame* pMain = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd())) pMain->EnableDocking(CBRS_ALIGN_ANY);
   InitApplicationOnce(GetSafeHwnd());
   if (!FirstFrameCreatedFlag()) {
     RefreshSettingsGdi(0);
-    const UINT nGetMain = GetFrameMessages().nGetMain;
+    const UINT nGetMain = g_nMsgGetQevMain;
     SendMessage(nGetMain, nGetMain + GETMAIN_LOAD_COMPONENT, 0);
   }
   FirstFrameCreatedFlag() = 1;
@@ -154,7 +119,7 @@ void CKPChildFrame::StartAutoConnect() {
 }
 
 LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
-  const UINT nGetMain = GetFrameMessages().nGetMain;
+  const UINT nGetMain = g_nMsgGetQevMain;
   switch (wParam - nGetMain) {
     case GETMAIN_LOAD_COMPONENT:
       RebuildKeyboardWizardList();
@@ -213,6 +178,8 @@ BOOL CKPChildFrame::IsPageCloseAllowed() {
 }
 
 void CKPChildFrame::OnDestroy() {
+  if (!IsAppClosing() && !m_PageRecord.m_strName.IsEmpty() && FindPageFrameByName(m_PageRecord.m_strName) == this)
+    UnregisterPageName(m_PageRecord.m_strName);
   CMDIChildWnd::OnDestroy();
 }
 
@@ -241,7 +208,6 @@ LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
   pCurrent->RefreshPage(wParam, lParam);
   return 0;
 }
-LRESULT CKPChildFrame::OnCompileDragData(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnDragDataCommand(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnInitData(WPARAM, LPARAM) { return 0; }
 
@@ -304,10 +270,16 @@ int CKPChildFrame::ApplySettings() {
   return 0;
 }
 
-int CKPChildFrame::RefreshPageViews() {
-  CViewCutPage* pFirst = nullptr;
+CViewCutPage* CKPChildFrame::GetFirstPaneView() {
   void* p = nullptr;
-  if (m_ChildWindows.Lookup(4096, p)) pFirst = DYNAMIC_DOWNCAST(CViewCutPage, static_cast<CWnd*>(p));
+  if (m_ChildWindows.Lookup(4096, p) && p) return DYNAMIC_DOWNCAST(CViewCutPage, static_cast<CWnd*>(p));
+  if (m_pSplitter && m_pSplitter->GetSafeHwnd() && m_pSplitter->GetColumnCount() > 1)
+    return DYNAMIC_DOWNCAST(CViewCutPage, m_pSplitter->GetPane(0, 1));
+  return nullptr;
+}
+
+int CKPChildFrame::RefreshPageViews() {
+  CViewCutPage* pFirst = GetFirstPaneView();
   if (pFirst) pFirst->RefreshPage(28704, 0);
   if (CViewCutPage* pCurrent = GetCurrentCutPage(); pCurrent && pCurrent != pFirst) pCurrent->RefreshPage(28704, 0);
   return 0;
@@ -392,6 +364,24 @@ void CKPChildFrame::AddFrameView(CViewCutPage* pView) {
   m_pFrameViews->Add(pView);
 }
 
+void CKPChildFrame::SetPageRecord(const CPageRecord* pRecord, BOOL bRetitle) {
+  if (!pRecord) return;
+  if (m_pCurrentView) m_pPageDocument = m_pCurrentView->GetDocument();
+  if (bRetitle && !pRecord->m_strName.IsEmpty()) RegisterPageName(pRecord->m_strName, this);
+  m_PageRecord.Copy(pRecord);
+  m_strPageName = m_PageRecord.m_strName;
+  if (bRetitle && !m_PageRecord.m_strName.IsEmpty()) {
+    SetTitle(m_PageRecord.m_strName);
+    if (GetSafeHwnd()) OnUpdateFrameTitle(TRUE);
+  }
+}
+
+int CKPChildFrame::SetAllViewsTypeProvider(CView* pView) {
+  CWnd* pWnd = pView ? pView : GetCurrentView();
+  auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pWnd);
+  return pPage ? pPage->SwitchPageKind(pPage->GetPageType()) : 0;
+}
+
 CCutPageBox* CKPChildFrame::GetPageBox() { return m_pPageBox; }
 int CKPChildFrame::PassStockToPageViews(StockRecord* pStock) {
   auto* pMain = dynamic_cast<CKPBaseView*>(GetMainCutPage());
@@ -406,6 +396,16 @@ int CKPChildFrame::PassStockToPageViews(StockRecord* pStock) {
 }
 
 int CKPChildFrame::BroadcastSettingsChange(CKPChildFrame* pFrame) {
-  if (pFrame) pFrame->ApplySettings();
+  auto* pMain = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());
+  if (!pMain || !pMain->m_hWndMDIClient) {
+    if (pFrame) pFrame->ApplySettings();
+    return 0;
+  }
+  for (HWND h = ::GetWindow(pMain->m_hWndMDIClient, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (auto* pPage = dynamic_cast<CKPChildFrame*>(CWnd::FromHandlePermanent(h))) pPage->ApplySettings();
+  if (pFrame) {
+    if (CViewCutPage* pFirst = pFrame->GetFirstPaneView()) pFirst->RefreshPage(0, 0);
+    if (CViewCutPage* pCurrent = pFrame->GetCurrentCutPage()) pCurrent->RefreshPage(0, 0);
+  }
   return 1;
 }

@@ -5,38 +5,19 @@
 // the data side of the program (DataSide.h).
 #pragma once
 
+#include "app/mainframe/RegisteredMessages.h"
 #include "core/CommDataManager.h"
-#include "platform/platform.h"
-
-#include "chartlib/DataProvider.h"
-
+#include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
+#include "chartlib/DataProvider.h"
+#include "platform/platform.h"
 
 class CCutPageBox;
 class StockRecord;
 struct CommNotify;
+struct DragData;
+struct StockKey;
 struct ServerSettingsParams;
-
-// The registered messages a page frame handles; the main frame relays them to the active one.
-struct FrameMessages {
-  UINT nCommData;          // "QEV Comm Data"
-  UINT nInitData;          // "QEV Init Data"
-  UINT nWindowExchange;    // "QEV WINDOW DATA EXCHANGE"
-  UINT nDownloadKp;        // "DOWNLOAD_KP_MESSAGE"
-  UINT nCompileData;       // "Compile Data"
-  UINT nCompileUpdate;     // "Compile Update Data"
-  UINT nCompileDrag;       // "Compile Drag Data"
-  UINT nGetMain;           // "QEV_GET_QEVMAIN"
-  UINT nDownloadData;      // "QEV_DOWNLOADDATA_MSG"
-  UINT nAllMenu;           // "QEV_ALL_MENU_MSG"
-  UINT nInfoRequest;       // "QEV_ZiXun_Data_Request"
-  UINT nAllMsgData;        // "QEV_ALL_MSG_DATA"
-  UINT nDownloadOther;     // "QEV_DOWNLOADDATA_Other_MSG"
-  UINT nMenuSelect;        // "KP_MENU_SELECT_MSG"
-  UINT nStatusBarParent;   // "CKPStatusBarMsgWnd_Send_Parent"
-};
-// The numbers, registered on first use.
-const FrameMessages& GetFrameMessages();
 
 // Sub-commands of "QEV_GET_QEVMAIN": wParam is the message's own number plus one of these.
 enum : UINT {
@@ -142,6 +123,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   CWnd* GetCurrentView();
   CViewCutPage* GetCurrentCutPage();
   CWnd* GetMainCutPage();
+  // The view of child window 4096, else the search page's right pane, as a page view.
+  CViewCutPage* GetFirstPaneView();
   CKPBaseView* GetCurrentViewMember() const { return m_pCurrentView; }
   CWnd* GetFocusView() const { return m_pFocusView; }
   void SetFocusView(CWnd* pView) { m_pFocusView = pView; }
@@ -155,8 +138,29 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   int GetTemplateId() const { return m_nTemplateId; }
   void SetTemplateId(int nTemplateId) { m_nTemplateId = nTemplateId; }
 
+  // Takes a copy of the page's record; with bRetitle the frame's title becomes its name.
+  void SetPageRecord(const CPageRecord* pRecord, BOOL bRetitle);
+  // The page kind that a page view's view object reports goes to its kind switch (null: the
+  // current view); 0 for a view that is not a page view.
+  int SetAllViewsTypeProvider(CView* pView);
+
   // More than one page frame is open: this one may close.
   BOOL IsPageCloseAllowed();
+
+  // ---- Pages (PageOpening.cpp) ----
+  // Opens the page of a name for a security: the frame that shows it, this one, or null.
+  CKPChildFrame* OpenPageWithStock(LPCSTR pszName, const StockKey* pKey);
+  // 0: this page shows the item, 1: another page must, 29797: the keyboard wizard's command.
+  int DragDataNeedsPage(WPARAM nCode, const DragData* pData);
+  // The template that a keyboard text opens, or -1.
+  int TemplateIdOfKeyText(LPCSTR pszText, WPARAM nCode);
+  // Page commands 40500-40820.
+  void OnPageCommand(UINT nID);
+  // A new page from the page settings dialog.
+  void SavePageAs();
+  // The split items of the page context menu; FALSE when splitting is not permitted.
+  BOOL AppendPageSplitMenu(CMenu* pMenu, CWnd* pView, BOOL bForce);
+  BOOL IsSameMarketPage(CWnd* pView, WPARAM nCode, const DragData* pData);
 
   // After colour, font or display changes: every page frame re-applies its settings.
   static int BroadcastSettingsChange(CKPChildFrame* pFrame);
@@ -200,6 +204,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   int m_nSearchPaneState = -1;
   int m_nTemplateId = -1;           // template command id of the page; -1 the default quote page
   CWnd* m_pFocusView = nullptr;
+  CPageRecord m_PageRecord;         // the page's record, a copy
   CMapWordToPtr m_ChildWindows{10};  // child windows by id; 4096 is the first view
   StockRecord* m_pCurrentStock = nullptr;
   CDocument* m_pPageDocument = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "datastore/LocalCommManager.h"
+
 int CLocalDataInterface::Connect(QevConnectBlock* pBlock) {
   if (!pBlock) return 0;
   m_hHandle = this;
@@ -34,3 +36,27 @@ int CLocalDataInterface::Disconnect(QEVHANDLE hHandle) {
   m_hHandle = nullptr;
   return 1;
 }
+
+int CLocalStoreInterface::Connect(QevConnectBlock* pBlock) { return GetLocalCommManager()->Connect(pBlock); }
+
+int CLocalStoreInterface::Send(QEVHANDLE hHandle, const void* pData, int nLength, int nMode) {
+  if (!hHandle || !pData || nLength < 2) return 0;
+  WORD wType;
+  std::memcpy(&wType, pData, 2);
+  LocalCommCommand command{};
+  if (wType == LOCAL_COMMAND_ANSWER && nLength >= static_cast<int>(sizeof(LocalDataRequest))) {
+    LocalDataRequest request;
+    std::memcpy(&request, pData, sizeof request);
+    command.m_wCode = LOCAL_COMMAND_ANSWER;
+    command.m_dwLength = request.dwLength;
+    command.m_pData = request.pRequest;
+    command.m_dwOption = request.dwMode;
+  } else if (nLength >= static_cast<int>(sizeof(LocalCommCommand))) {
+    std::memcpy(&command, pData, sizeof command);
+  } else {
+    return 0;
+  }
+  return GetLocalCommManager()->SendData(hHandle, &command, nMode);
+}
+
+int CLocalStoreInterface::Disconnect(QEVHANDLE hHandle) { return GetLocalCommManager()->Disconnect(hHandle); }

@@ -1,8 +1,8 @@
 // The in-process data-request interface of the local data store, as the page frames use it:
 // a connection opened with a connect block (the handle is written through the block's handle
-// slot), records handed to it by handle, and a disconnect. The local store's own answering
-// of the records comes with the store's request service; until then this interface keeps the
-// records it was given and answers none.
+// slot), records handed to it by handle, and a disconnect. The program's interface hands the
+// records to the local store's request service; the base keeps the records it was given and
+// answers none, for the tests.
 #pragma once
 
 #include <vector>
@@ -43,4 +43,13 @@ class CLocalDataInterface {
   std::vector<Record> m_records;
   QEVHANDLE m_hHandle = nullptr;
   HWND m_hOwner = nullptr;
+};
+
+// The program's interface: every record goes to the local store's request service, whose
+// answers come back to the connect block's owner as receive notices.
+class CLocalStoreInterface : public CLocalDataInterface {
+ public:
+  int Connect(QevConnectBlock* pBlock) override;
+  int Send(QEVHANDLE hHandle, const void* pData, int nLength, int nMode) override;
+  int Disconnect(QEVHANDLE hHandle) override;
 };

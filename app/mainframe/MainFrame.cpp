@@ -4,6 +4,8 @@
 #include "app/res/resource.h"
 #include "platform/afx/AfxRes.h"
 #include "app/startup/StandIns.h"
+#include "chartlib/PublicData.h"
+#include "controls/TimedMessageBox.h"
 #include "core/Paths.h"
 #include "formula/AllocHooks.h"
 
@@ -11,12 +13,11 @@ BOOL g_bMainFrameClosing = FALSE;
 BOOL g_bClosingOtherFrames = FALSE;
 CKPChildFrame* g_pFallbackChildFrame = nullptr;
 CFrameWnd* g_pHisFrameWnd = nullptr;
+BOOL g_bDownloadTimerStarted = FALSE;
 
 namespace {
 // The hidden bar the menus ask for command images.
 CControlBar* g_pCommandImageBar = nullptr;
-// The one-second timer starts once per process.
-BOOL g_bTimerStarted = FALSE;
 
 #define IDS_FILTER_OPTIONS "\xD1\xA1\xCF\xEE"                      // 选项
 #define IDS_SHOW_MENU_BAR "\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5"  // 是否显示菜单条
@@ -53,6 +54,38 @@ void RegisterMainFrameClass() {
 }
 
 BOOL KeyHeld(int vk) { return ::GetKeyState(vk) < 0; }
+
+// The text of a settings item of the display options, or null.
+const CString* SettingText(DWORD dwItem) {
+  OptionItem* pItem = GetPublicData()->FindCommandEntry(dwItem);
+  return pItem ? &pItem->defaultValue : nullptr;
+}
+
+// A click ends the modes of the window that has the focus when the click goes elsewhere: an
+// open combo-box list closes, a capture or a tracking ends (WM_CANCELMODE).
+void CancelFocusModes(HWND hReceiver) {
+  HWND hFocus = ::GetFocus();
+  if (!hFocus || hFocus == hReceiver) return;
+  for (HWND hWnd : {hFocus, ::GetParent(hFocus)}) {
+    char szClass[16] = "";
+    if (hWnd && ::GetClassName(hWnd, szClass, sizeof szClass) && _stricmp(szClass, "ComboBox") == 0 &&
+        hWnd != hReceiver && !::IsChild(hWnd, hReceiver))
+      ::SendMessage(hWnd, CB_SHOWDROPDOWN, FALSE, 0);
+  }
+  ::SendMessage(hFocus, WM_CANCELMODE, 0, 0);
+}
+
+// A maximised frame has a caption (hidden under its client area), a restored one none.
+// TRUE when the style changed.
+BOOL FitCaptionToState(CWnd* pFrame) {
+  DWORD dwStyle = pFrame->GetStyle();
+  if (pFrame->IsZoomed()) {
+    if (!(dwStyle & WS_CAPTION)) return pFrame->ModifyStyle(0, WS_CAPTION);
+  } else if (!pFrame->IsIconic() && (dwStyle & WS_CAPTION)) {
+    return pFrame->ModifyStyle(WS_CAPTION, 0);
+  }
+  return FALSE;
+}
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
@@ -128,28 +161,10 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   return CMDIFrameWnd::PreCreateWindow(cs);
 }
 
-BOOL CMainFrame::CreateClient(LPCREATESTRUCT lpcs, CMenu* pWindowMenu) {
-  CLIENTCREATESTRUCT ccs;
-  ccs.hWindowMenu = pWindowMenu ? pWindowMenu->GetSafeHmenu() : nullptr;
-  ccs.idFirstChild = AFX_IDM_FIRST_MDICHILD;
-  DWORD dwStyle = 0x56000001;
-  if (lpcs) {
-    // The frame's scroll bars move to the client.
-    dwStyle |= DWORD(lpcs->style) & (WS_HSCROLL | WS_VSCROLL);
-    if (lpcs->style & (WS_HSCROLL | WS_VSCROLL)) ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0, SWP_FRAMECHANGED);
-  }
-  m_hWndMDIClient = ::CreateWindowEx(WS_EX_CLIENTEDGE, MDICLIENT_CLASS, nullptr, dwStyle, 0, 0, 0, 0, m_hWnd,
-                                     reinterpret_cast<HMENU>(UINT_PTR(AFX_IDW_PANE_FIRST)), AfxGetInstanceHandle(),
-                                     &ccs);
-  if (!m_hWndMDIClient) return FALSE;
-  ::BringWindowToTop(m_hWndMDIClient);
-  return TRUE;
-}
-
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!g_bTimerStarted) {
-    g_bTimerStarted = TRUE;
+  if (!g_bDownloadTimerStarted) {
+    g_bDownloadTimerStarted = TRUE;
     SetTimer(reinterpret_cast<UINT_PTR>(this) + 101, 1000, nullptr);
   }
   InitTitleAndIcons();
@@ -201,6 +216,11 @@ int CMainFrame::CreateMenuBar() {
     return -1;
   }
   m_pMenuBar = pBar;
+  // Docked at the top, the only side it may take.
+  pBar->EnableDocking(CBRS_ALIGN_TOP);
+  EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(pBar);
+  DockControlBar(pBar, AFX_IDW_DOCKBAR_TOP);
   CString strFilter = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
   if (::GetPrivateProfileInt(IDS_FILTER_OPTIONS, IDS_SHOW_MENU_BAR, 0, strFilter) != 0)
     ShowControlBar(pBar, FALSE, FALSE);
@@ -226,8 +246,7 @@ void ConvertBossKey(DWORD dwValue, UINT& fsModifiers, UINT& vk) {
 }
 
 void CMainFrame::ApplySettings() {
-  CPublicDataStandIn* pData = GetPublicDataStandIn();
-  if (const CString* pKey = pData->FindCommandEntry(ITEM_BOSS_KEY)) {
+  if (const CString* pKey = SettingText(ITEM_BOSS_KEY)) {
     UINT fsModifiers = 0, vk = 0;
     ConvertBossKey(DWORD(strtoul(*pKey, nullptr, 10)), fsModifiers, vk);
     ::UnregisterHotKey(m_hWnd, ID_BOSS_KEY);
@@ -235,8 +254,8 @@ void CMainFrame::ApplySettings() {
   } else {
     ::RegisterHotKey(m_hWnd, ID_BOSS_KEY, MOD_CONTROL, VK_F11);
   }
-  if (const CString* pLines = pData->FindCommandEntry(ITEM_TIP_LINES)) g_nTipMaxLines = atoi(*pLines);
-  if (const CString* pDelay = pData->FindCommandEntry(ITEM_TIP_DELAY); pDelay && atoi(*pDelay) != 0)
+  if (const CString* pLines = SettingText(ITEM_TIP_LINES)) g_nTipMaxLines = atoi(*pLines);
+  if (const CString* pDelay = SettingText(ITEM_TIP_DELAY); pDelay && atoi(*pDelay) != 0)
     g_nTipDelayMs = atoi(*pDelay);
   // The automatic page turn restarts with the new period once page views turn pages.
 }
@@ -244,11 +263,9 @@ void CMainFrame::ApplySettings() {
 LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM) {
   if (wParam != ID_BOSS_KEY) return 0;
   if (IsWindowVisible() && !IsIconic()) {
-    const CString* pPrompt = GetPublicDataStandIn()->FindCommandEntry(ITEM_BOSS_KEY_PROMPT);
-    if (!pPrompt || atoi(*pPrompt) == 1) {
-      int nOut = 0;
-      ShowTimedMessageBox(MB_ICONQUESTION, TEXT_BOSS_KEY_PROMPT, TEXT_WAIT, 5000, IDYES, TEXT_COUNTDOWN, this, &nOut);
-    }
+    const CString* pPrompt = SettingText(ITEM_BOSS_KEY_PROMPT);
+    if (!pPrompt || atoi(*pPrompt) == 1)
+      ShowTimedMessageBox(MB_ICONQUESTION, TEXT_BOSS_KEY_PROMPT, TEXT_WAIT, 5000, IDYES, TEXT_COUNTDOWN, this);
     // Hidden only while the key can bring the window back from any program; otherwise the
     // window is minimised so that the user still reaches it.
     ShowWindow(::QHotKeysAreSystemWide() ? SW_HIDE : SW_MINIMIZE);
@@ -356,13 +373,14 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
   if (auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, m_pMenuBar); pBar && pBar->TranslateMenuBarMessage(pMsg))
     return TRUE;
+  if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_NCLBUTTONDOWN) CancelFocusModes(pMsg->hwnd);
   CMDIChildWnd* pChild = MDIGetActiveSafe();
   if (pChild && pChild->PreTranslateMessage(pMsg)) return TRUE;
   if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
 
   if (KeyHeld(VK_CONTROL) && KeyHeld(VK_MENU) && KeyHeld(VK_SHIFT)) {
     if (pMsg->wParam == VK_RETURN) {
-      if (pChild && pChild->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) StandInTrace().push_back("page edit");
+      if (pChild && pChild->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) TogglePageEditMode();
       return TRUE;
     }
     if (pMsg->wParam == VK_BACK) return TRUE;
@@ -413,7 +431,7 @@ HMENU CMainFrame::GetWindowMenuPopup(HMENU hMenuBar) {
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // Caption handling of this frame: with FrameFlags 5 it is always on.
   const BOOL bSpecial = (m_wFrameFlags & 0x8) || !(m_wFrameFlags & 0x2);
-  const BOOL bFullScreen = (GetPublicDataStandIn()->m_dwOptions & OPTION_FULL_SCREEN) != 0;
+  const BOOL bFullScreen = GetPublicData()->TestOptionBits(OPTION_FULL_SCREEN);
   switch (message) {
     case WM_SETTEXT:
       if (wParam != 12) return 0;
@@ -425,14 +443,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: {
       LRESULT lResult = CMDIFrameWnd::WindowProc(message, wParam, lParam);
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.y = 0;
-      if (!g_bMainFrameClosing && !bFullScreen) {
-        DWORD dwStyle = GetStyle();
-        if (IsZoomed()) {
-          if (!(dwStyle & WS_CAPTION)) ModifyStyle(0, WS_CAPTION);
-        } else if (!IsIconic() && (dwStyle & WS_CAPTION)) {
-          ModifyStyle(WS_CAPTION, 0);
-        }
-      }
+      if (!g_bMainFrameClosing && !bFullScreen) FitCaptionToState(this);
       return lResult;
     }
     case WM_NCACTIVATE: {
@@ -466,6 +477,10 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SIZE:
       if (g_bMainFrameClosing) return 0;
+      // The window state has changed by now (the size limits are asked before it changes):
+      // the frame is measured again when its caption comes or goes.
+      if (!bFullScreen && FitCaptionToState(this))
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       break;
     default:
       break;

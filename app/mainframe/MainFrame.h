@@ -18,6 +18,9 @@ extern CKPChildFrame* g_pFallbackChildFrame;
 // Set at the end of the main frame's creation: from then on the relay walks the thread's
 // frame list ("Compile Update Data", CloseOtherFrameWindows).
 extern BOOL g_bFrameListKnown;
+// Set when the one-second timer that starts the data-download thread has been started: it
+// starts once per process, whatever the number of main frames.
+extern BOOL g_bDownloadTimerStarted;
 // The second top-level frame of past-date charts, spared by CloseOtherFrameWindows.
 extern CFrameWnd* g_pHisFrameWnd;
 
@@ -44,7 +47,6 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   CFrameWnd* GetActiveFrame() override;
-  BOOL CreateClient(LPCREATESTRUCT lpCreateStruct, CMenu* pWindowMenu) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
   void OnUpdateFrameMenu(HMENU hMenuAlt) override;
   HMENU GetWindowMenuPopup(HMENU hMenuBar) override;

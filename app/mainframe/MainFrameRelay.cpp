@@ -7,6 +7,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/StandIns.h"
+#include "chartlib/PublicData.h"
 #include "core/StockManager.h"
 #include "formula/DragData.h"
 
@@ -46,7 +47,7 @@ LRESULT CMainFrame::ReservedRelay(WPARAM, LPARAM) { return 0; }
 
 LRESULT CMainFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
   // 0 asks for the shared display options, page frame or not.
-  if (wParam == 0) return reinterpret_cast<LRESULT>(GetPublicDataStandIn()->m_DisplayOptions);
+  if (wParam == 0) return reinterpret_cast<LRESULT>(GetPublicData()->m_dwOptionFlags);
   return RelayToActivePageFrame(g_nMsgCompileData, wParam, lParam);
 }
 
@@ -159,11 +160,12 @@ int CMainFrame::ReservedQuery(int) { return 0; }
 BOOL PassKeyToActiveView(UINT nChar, UINT nFlags) {
   CKPChildFrame* pChild = GetActiveChildFrame(nullptr);
   if (!pChild || !::IsWindow(pChild->m_hWnd)) return FALSE;
-  CView* pView = pChild->GetCurrentCutPage();
+  CKPBaseView* pView = pChild->GetCurrentCutPage();
   if (!pView || !::IsWindow(pView->m_hWnd) || pView == pChild->GetActiveView()) return FALSE;
   pChild->SetActiveView(pView);
   pView->SetFocus();
-  pView->SendMessage(WM_KEYDOWN, nChar, LPARAM(nFlags));
+  // The marker tells the view that the key was handed on.
+  pView->OnKeyDown(nChar, nFlags, UINT(-65536));
   return TRUE;
 }
 

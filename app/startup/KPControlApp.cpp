@@ -3,11 +3,13 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/StandIns.h"
+#include "chartlib/PublicData.h"
 #include "core/Folders.h"
 #include "core/Paths.h"
 #include "platform/afx/AfxRes.h"
 
 CString g_strProfilePath = "ZindleStar.ini";
+ULONGLONG g_qwExRightsViewFlags = 0;
 
 namespace {
 #define SECTION_SYSTEM "system"
@@ -16,20 +18,7 @@ namespace {
 #define TEMPLATE_WEB_PAGE 30121
 
 // The web page's frame, when it is open.
-CKPChildFrame* FindWebPageFrame() {
-  CDocTemplate* pTemplate = FindDocTemplateById(TEMPLATE_WEB_PAGE);
-  if (!pTemplate) return nullptr;
-  POSITION pos = pTemplate->GetFirstDocPosition();
-  while (pos) {
-    CDocument* pDoc = pTemplate->GetNextDoc(pos);
-    POSITION viewPos = pDoc->GetFirstViewPosition();
-    while (viewPos) {
-      CView* pView = pDoc->GetNextView(viewPos);
-      if (auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, pView->GetParentFrame())) return pFrame;
-    }
-  }
-  return nullptr;
-}
+CKPChildFrame* FindWebPageFrame() { return OpenPageByTemplate(TEMPLATE_WEB_PAGE, FALSE); }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CKPControlApp, CWinApp)
@@ -58,8 +47,8 @@ BOOL CKPControlApp::InitInstance() {
     ::FreeLibrary(hMobrel);
   }
   // P4, P5
-  CPublicDataStandIn* pData = GetPublicDataStandIn();
-  pData->InitOptionDefaults();
+  CPublicData* pData = GetPublicData();
+  pData->LoadOptionCatalogue();
   pData->LoadCurrentPageStyle();
   LoadDisplayTemplates("", "", 3);
   LoadStyleKeyTemplate("");
@@ -69,20 +58,20 @@ BOOL CKPControlApp::InitInstance() {
 }
 
 void ApplyExRightsMode(int nMode) {
-  CPublicDataStandIn* pData = GetPublicDataStandIn();
-  pData->m_dwOptions &= ~DWORD(0x20000 | 0x40000);
-  pData->m_qwViewFlags &= ~ULONGLONG(0x40000 | 0x80000);
+  CPublicData* pData = GetPublicData();
+  pData->ClearOptionBits(0x20000 | 0x40000, 0);
+  g_qwExRightsViewFlags &= ~ULONGLONG(0x40000 | 0x80000);
   if (nMode == -1) {
-    pData->m_dwOptions |= 0x20000;
-    pData->m_qwViewFlags |= 0x40000;
+    pData->SetOptionBits(0x20000, 0);
+    g_qwExRightsViewFlags |= 0x40000;
   } else if (nMode == 1) {
-    pData->m_dwOptions |= 0x40000;
-    pData->m_qwViewFlags |= 0x40000 | 0x80000;
+    pData->SetOptionBits(0x40000, 0);
+    g_qwExRightsViewFlags |= 0x40000 | 0x80000;
   }
 }
 
 int GetExRightsMode() {
-  DWORD dwOptions = GetPublicDataStandIn()->m_dwOptions;
+  DWORD dwOptions = GetPublicData()->m_dwOptionFlags[0];
   if (dwOptions & 0x20000) return -1;
   if (dwOptions & 0x40000) return 1;
   return 0;
@@ -106,15 +95,18 @@ BOOL CKPControlApp::PreTranslateMessage(MSG* pMsg) {
 int CKPControlApp::ExitInstance() {
   ReleaseMenuXPHook();
   WriteProfileInt(SECTION_SYSTEM, KEY_EX_RIGHTS, GetExRightsMode());
-  return CWinApp::ExitInstance();
+  int nResult = CWinApp::ExitInstance();
+  // The templates go with the application's end, while the process-wide objects that they
+  // leave (the template map among them) are still there.
+  delete m_pDocManager;
+  m_pDocManager = nullptr;
+  return nResult;
 }
 
 BOOL CKPControlApp::OnIdle(LONG lCount) { return CWinApp::OnIdle(lCount) ? TRUE : FALSE; }
 
 CWnd* CKPControlApp::GetMainWnd() {
-  if (CWnd* pActive = CWnd::GetActiveWindow()) {
-    if (CWnd::FromHandlePermanent(pActive->m_hWnd)) return pActive;
-  }
+  if (m_pActiveWnd) return m_pActiveWnd;
   if (m_pMainWnd) return m_pMainWnd;
   return CWnd::GetActiveWindow();
 }

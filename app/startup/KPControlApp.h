@@ -43,6 +43,10 @@ class CKPControlApp : public CWinApp {
   DECLARE_MESSAGE_MAP()
 };
 
+// The 64-bit view flag word of the ex-rights mode (bits 0x40000 and 0x80000), kept here as
+// long as the display options do not carry it.
+extern ULONGLONG g_qwExRightsViewFlags;
+
 // The ex-rights mode ("system"/"除权设置": -1, 1, else 0) as display-option bits, and back.
 void ApplyExRightsMode(int nMode);
 int GetExRightsMode();

@@ -1,12 +1,14 @@
 #include "app/startup/KPDoc.h"
 
-#include "platform/afx/AfxRes.h"
-#include "app/startup/PageFrameStandIns.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/views/KPBaseView.h"
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
 #include "core/Paths.h"
 #include "formula/PageParams.h"
+#include "frames/DataSide.h"
+#include "frames/KPChildFrame.h"
+#include "platform/afx/AfxRes.h"
 
 IMPLEMENT_DYNCREATE(CKPDoc, CDocument)
 
@@ -71,18 +73,18 @@ void CKPDoc::Serialize(CArchive& ar) {
       auto* pPage = static_cast<CViewCutPage*>(pView);
       if (pPage->GetFrameViewList()) pPage->RebuildFrameViewList();
     }
-    if (pViewFrame) RefreshPageDataOf(pViewFrame);
+    if (pViewFrame) pViewFrame->RefreshPageData();
   }
   if (pFrame) static_cast<CObject*>(pFrame)->Serialize(ar);
 }
 
 BOOL CKPDoc::OnOpenDocument(LPCSTR lpszPathName) {
-  const int nWasReady = PageReady();
-  SetPageReady(0);
+  const int nWasReady = IsPageReady();
+  SetPageReadyFlag(0);
   CFileException fe;
   CFile* pFile = GetFile(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &fe);
   if (!pFile) {
-    SetPageReady(nWasReady);
+    SetPageReadyFlag(nWasReady);
     return FALSE;
   }
   DeleteContents();
@@ -105,18 +107,18 @@ BOOL CKPDoc::OnOpenDocument(LPCSTR lpszPathName) {
     CString text;
     text.Format("\xD2\xB3\xC3\xE6\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5,\xCE\xB4\xC4\xDC\xB4\xF2\xBF\xAA: %s", lpszPathName);  // 页面文件已损坏,未能打开: %s
     WriteQuelboError("KPDoc", __LINE__, text);
-    SetPageReady(nWasReady);
+    SetPageReadyFlag(nWasReady);
     return FALSE;
   }
   SetModifiedFlag(FALSE);
-  CKPChildFrame* pFallback = FallbackPageFrame();
+  CKPChildFrame* pFallback = g_pFallbackChildFrame;
   CWnd* pMain = AfxGetMainWnd();
   if (pMain && pFallback && pMain->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
     ::SendMessage(static_cast<CMDIFrameWnd*>(pMain)->m_hWndMDIClient, WM_MDIACTIVATE, WPARAM(pFallback->GetSafeHwnd()), 0);
-  SetPageReady(nWasReady);
+  SetPageReadyFlag(nWasReady);
   if (pFallback) {
-    RefreshPageDataOf(pFallback);
-    SetAllViewsTypeOf(pFallback, static_cast<CView*>(nullptr));
+    pFallback->RefreshPageData();
+    pFallback->SetAllViewsTypeProvider(nullptr);
   }
   return m_bLoaded;
 }

@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/mainframe/MainFrame.h"
 #include "app/startup/KPMultiDocTemplate.h"
-#include "app/startup/PageFrameStandIns.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/PageConfig.h"
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
 #include "core/Paths.h"
 #include "formula/PageParams.h"
+#include "frames/KPChildFrame.h"
 
 IMPLEMENT_DYNAMIC(CKPDocManager, CDocManager)
 
@@ -174,7 +175,7 @@ BOOL CKPDocManager::OpenStartPage(LPCSTR lpszName, CKPChildFrame** ppFrame) {
     if (!pFrame) return FALSE;
     if (record.m_nTemplateId == kReportTemplate) RunReportStartCommand(pFrame);
   }
-  GivePageRecord(pFrame, &record, TRUE);
+  pFrame->SetPageRecord(&record, TRUE);
   pFrame->StartAutoConnect();
   if (ppFrame) *ppFrame = pFrame;
   return TRUE;
@@ -190,7 +191,7 @@ CKPChildFrame* CKPDocManager::OpenPageById(int nId, BOOL bOpen, void* p, void* q
   CKPChildFrame* pFrame = FindOrOpenTemplatePage(pTemplate, nId, bOpen, p, q);
   if (!pFrame && bOpen) {
     pTemplate->CMultiDocTemplate::OpenDocumentFile(nullptr, TRUE);
-    pFrame = ActivePageFrame();
+    pFrame = GetActiveChildFrame();
   }
   return pFrame;
 }
@@ -206,7 +207,7 @@ CKPChildFrame* CKPDocManager::FindOrOpenTemplatePage(CKPMultiDocTemplate* pTempl
     CKPChildFrame* pFrame = FrameOfDocument(pDoc);
     if (!pFrame) continue;
     bHasFrames = TRUE;
-    if (!IsSystemPage(PageRecordOf(pFrame))) continue;
+    if (!IsSystemPage(&pFrame->m_PageRecord)) continue;
     if (bOpen) {
       CWnd* pMain = AfxGetMainWnd();
       CMDIChildWnd* pActive = pMain && pMain->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))
@@ -218,7 +219,7 @@ CKPChildFrame* CKPDocManager::FindOrOpenTemplatePage(CKPMultiDocTemplate* pTempl
   }
   if (bHasFrames) {
     pTemplate->CMultiDocTemplate::OpenDocumentFile(nullptr, TRUE);
-    return ActivePageFrame();
+    return GetActiveChildFrame();
   }
   if (bHasDocuments || !bOpen) return nullptr;
   CKPChildFrame* pFrame = FrameOfDocument(pTemplate->CMultiDocTemplate::OpenDocumentFile(nullptr, TRUE));

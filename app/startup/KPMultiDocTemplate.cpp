@@ -2,9 +2,11 @@
 
 #include "platform/afx/AfxRes.h"
 
-#include "app/startup/PageFrameStandIns.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/PageRecord.h"
+#include "frames/DataSide.h"
+#include "frames/KPChildFrame.h"
 
 IMPLEMENT_DYNAMIC(CKPMultiDocTemplate, CMultiDocTemplate)
 
@@ -30,7 +32,7 @@ CFrameWnd* CKPMultiDocTemplate::CreatePageFrame(CDocument* pDoc, CFrameWnd* pOth
   }
   auto* pFrame = static_cast<CFrameWnd*>(pObject);
   if (pRecord && pFrame->IsKindOf(RUNTIME_CLASS(CKPChildFrame)))
-    GivePageRecord(static_cast<CKPChildFrame*>(pFrame), pRecord, FALSE);
+    static_cast<CKPChildFrame*>(pFrame)->SetPageRecord(pRecord, FALSE);
   // A frame that fails to load deletes itself.
   if (!pFrame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) return nullptr;
   return pFrame;
@@ -121,8 +123,7 @@ static CKPChildFrame* FindOpenPageFrame(const CString& strName) {
         CWnd* pFrame = pDoc->GetNextView(vpos)->GetParentFrame();
         if (!pFrame || !pFrame->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) continue;
         auto* pPageFrame = static_cast<CKPChildFrame*>(pFrame);
-        const CPageRecord* pRecord = PageRecordOf(pPageFrame);
-        if (pRecord && pRecord->m_strName == strName) return pPageFrame;
+        if (pPageFrame->m_PageRecord.m_strName == strName) return pPageFrame;
       }
     }
   }
@@ -132,17 +133,17 @@ static CKPChildFrame* FindOpenPageFrame(const CString& strName) {
 CKPChildFrame* CKPMultiDocTemplate::OpenPage(const CPageRecord* pRecord) {
   if (!pRecord) return nullptr;
   if (CKPChildFrame* pFrame = FindOpenPageFrame(pRecord->m_strName)) {
-    SetPageReady(0);
+    SetPageReadyFlag(0);
     pFrame->ActivateFrame(-1);
-    SetPageReady(1);
+    SetPageReadyFlag(1);
     return pFrame;
   }
   if (!OpenDocumentFile(pRecord->GetFilePath(".qte"), TRUE, pRecord)) return nullptr;
-  return ActivePageFrame();
+  return GetActiveChildFrame();
 }
 
 CKPChildFrame* CKPMultiDocTemplate::NewPage(CDocument** ppDocument) {
   CDocument* pDocument = CMultiDocTemplate::OpenDocumentFile(nullptr, TRUE);
   if (ppDocument) *ppDocument = pDocument;
-  return ActivePageFrame();
+  return GetActiveChildFrame();
 }

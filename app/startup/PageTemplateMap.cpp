@@ -8,9 +8,11 @@ namespace {
 
 using TemplateMap = CMap<int, int, CKPMultiDocTemplate*, CKPMultiDocTemplate*>;
 
+// Never destroyed: the application object and its document manager end after every
+// function-local object, and still look templates up on their way out.
 TemplateMap& Templates() {
-  static TemplateMap map(10);
-  return map;
+  static auto* map = new TemplateMap(10);
+  return *map;
 }
 
 }  // namespace

@@ -53,6 +53,9 @@ BOOL ForceExit(int nProcessId) {
   ::GetModuleFileName(nullptr, szSelf, sizeof szSelf);
   if (nProcessId == 0) nProcessId = int(manager.FindOtherProcess(szSelf));
 
+  // The own process ends at once, with exit code 0.
+  if (DWORD(nProcessId) == ::GetCurrentProcessId()) ::TerminateProcess(::GetCurrentProcess(), 0);
+
   BOOL bEnded = FALSE;
   if (HANDLE hProcess = ::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, DWORD(nProcessId))) {
     // Only a process that runs this very program file is ended.

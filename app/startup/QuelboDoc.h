@@ -14,6 +14,4 @@ class CQuelboDoc : public CKPDoc {
   // Refuses (FALSE, nothing written) for the default quote page (template id -1) unless its
   // page view shows a technical-analysis page (page types 4 and 5).
   BOOL DoSave(LPCSTR lpszPathName, BOOL bReplace = TRUE) override;
-  // Destroys the frames of the document's views and the document: no save, no question.
-  void OnCloseDocument() override;
 };

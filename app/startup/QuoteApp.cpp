@@ -9,6 +9,7 @@
 #include "core/Folders.h"
 #include "core/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/net/WinSock.h"
 
 const int g_PageTemplateIds[17] = {26043, 28497, -1,    29856, 26201, 30121, 28491, 28691, 26040,
                                    26023, 26024, 26025, 26041, 28791, 28496, 30649, 29899};
@@ -81,7 +82,10 @@ BOOL CQuoteApp::InitInstance() {
     m_nExitCode = 0;
     return FALSE;
   }
-  // 2. The control container, sockets and rich edit need nothing here.
+  // 2. Their results do not stop the start.
+  AfxEnableControlContainer();
+  AfxSocketInit();
+  AfxInitRichEdit2();
   // 3. Another copy of this program file ends first.
   if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");
   ForceExit(0);

@@ -1,7 +1,5 @@
 #include "app/startup/StandIns.h"
 
-#include <map>
-
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
@@ -11,98 +9,25 @@ std::vector<std::string>& StandInTrace() {
   return trace;
 }
 
-// ---- Page frame ----
-#if !__has_include("frames/KPChildFrame.h")
-IMPLEMENT_DYNCREATE(CKPChildFrame, CMDIChildWnd)
-BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
-END_MESSAGE_MAP()
-#endif
-
-IMPLEMENT_DYNCREATE(CChildFrame, CKPChildFrame)
-IMPLEMENT_DYNCREATE(CChildFrameSplit, CChildFrame)
-
-CChildFrame::CChildFrame() { g_pFallbackChildFrame = this; }
-
-void CChildFrame::ActivateFrame(int nCmdShow) {
-  // Pages fill the main window.
-  CKPChildFrame::ActivateFrame(nCmdShow == -1 ? SW_SHOWMAXIMIZED : nCmdShow);
-}
-
-CChildFrame::~CChildFrame() {
-  if (g_pFallbackChildFrame == this) g_pFallbackChildFrame = nullptr;
-}
-
-// ---- Page documents and templates ----
-#if !__has_include("app/startup/QuelboDoc.h")
-IMPLEMENT_DYNCREATE(CQuelboDoc, CDocument)
-#endif
-#if !__has_include("app/startup/KPMultiDocTemplate.h")
-IMPLEMENT_DYNAMIC(CKPMultiDocTemplate, CMultiDocTemplate)
-#endif
-
-#if !__has_include("app/startup/PageTemplateMap.h")
-namespace {
-std::map<int, CDocTemplate*>& TemplateIds() {
-  static std::map<int, CDocTemplate*> ids;
-  return ids;
-}
-}  // namespace
-
-void RegisterDocTemplateId(int nTemplateId, CDocTemplate* pTemplate) { TemplateIds()[nTemplateId] = pTemplate; }
-
-CDocTemplate* FindDocTemplateById(int nTemplateId) {
-  auto it = TemplateIds().find(nTemplateId);
-  return it == TemplateIds().end() ? nullptr : it->second;
-}
-
-void ClearDocTemplateIds() { TemplateIds().clear(); }
-#endif
-
-#if !__has_include("app/startup/KPDocManager.h")
-IMPLEMENT_DYNAMIC(CKPDocManager, CDocManager)
-
-void CKPDocManager::OnFileNew() {
-  CDocTemplate* pTemplate = FindDocTemplateById(ID_REPORT_PAGE);
-  if (!pTemplate && !m_templateList.IsEmpty()) pTemplate = static_cast<CDocTemplate*>(m_templateList.GetHead());
-  if (pTemplate) pTemplate->OpenDocumentFile(nullptr);
-}
-#endif
-
 // ---- Page views ----
-IMPLEMENT_DYNAMIC(CStandInPageView, CView)
-BEGIN_MESSAGE_MAP(CStandInPageView, CView)
-  ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
-
-BOOL CStandInPageView::OnEraseBkgnd(CDC*) { return TRUE; }
-
-void CStandInPageView::OnDraw(CDC* pDC) {
-  CRect rect;
-  GetClientRect(&rect);
-  pDC->FillSolidRect(&rect, RGB(0, 0, 0));
-}
-
-IMPLEMENT_DYNCREATE(CKPSplitViewBase, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewNewSplit, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewQuote, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewMulti, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewReport, CStandInPageView)
-IMPLEMENT_DYNCREATE(CKPHtmlView, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewInfo, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewSpecial, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewDetail, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewReportAnalysis, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewFinanceAnalysis, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewSearch, CStandInPageView)
-IMPLEMENT_DYNCREATE(CFLHomeView, CStandInPageView)
-IMPLEMENT_DYNCREATE(CInfoTreeDisp, CStandInPageView)
-IMPLEMENT_DYNCREATE(CKPGraphicFinanceView, CStandInPageView)
-IMPLEMENT_DYNCREATE(CViewCompare, CStandInPageView)
+IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
+IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
+IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
+IMPLEMENT_DYNCREATE(CKPHtmlView, CKPBaseView)
+IMPLEMENT_DYNCREATE(CViewInfo, CViewCutPage)
+IMPLEMENT_DYNCREATE(CViewSpecial, CKPBaseView)
+IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
+IMPLEMENT_DYNCREATE(CViewReportAnalysis, CKPBaseView)
+IMPLEMENT_DYNCREATE(CViewFinanceAnalysis, CKPBaseView)
+IMPLEMENT_DYNCREATE(CViewSearch, CKPBaseView)
+IMPLEMENT_DYNCREATE(CFLHomeView, CKPBaseView)
+IMPLEMENT_DYNCREATE(CInfoTreeDisp, CKPBaseView)
+IMPLEMENT_DYNCREATE(CKPGraphicFinanceView, CKPBaseView)
+IMPLEMENT_DYNCREATE(CViewCompare, CKPBaseView)
 
 void CKPHtmlView::RunLinkCommand(LPCSTR pszCommand) { StandInTrace().push_back(std::string("link ") + pszCommand); }
 
-void CViewReport::OnDraw(CDC* pDC) {
-  CStandInPageView::OnDraw(pDC);
+void CViewReport::DrawOverObjects(CDC* pDC, CRect) {
   static const char* const kColumns[] = {
       "\xB4\xFA\xC2\xEB",          // 代码
       "\xC3\xFB\xB3\xC6",          // 名称
@@ -116,9 +41,15 @@ void CViewReport::OnDraw(CDC* pDC) {
       "\xD7\xEE\xB8\xDF",          // 最高
       "\xD7\xEE\xB5\xCD",          // 最低
   };
+  // The columns in pixels, whatever the view's drawing units.
+  int nSaved = pDC->SaveDC();
+  pDC->SetMapMode(MM_TEXT);
+  pDC->SetWindowOrg(0, 0);
+  pDC->SetViewportOrg(0, 0);
   CRect rect;
   GetClientRect(&rect);
   const int kRow = 22, kColumn = 80;
+  pDC->SelectStockObject(DEFAULT_GUI_FONT);
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(RGB(192, 192, 192));
   int x = 8;
@@ -127,33 +58,12 @@ void CViewReport::OnDraw(CDC* pDC) {
     x += kColumn;
   }
   CPen grid(PS_SOLID, 1, RGB(128, 0, 0));
-  CPen* old = pDC->SelectObject(&grid);
+  pDC->SelectObject(&grid);
   for (int y = kRow; y < rect.bottom; y += kRow) {
     pDC->MoveTo(0, y);
     pDC->LineTo(rect.right, y);
   }
-  pDC->SelectObject(old);
-}
-
-// ---- Display options ----
-const CString* CPublicDataStandIn::FindCommandEntry(int nId) const {
-  for (const auto& item : m_Items)
-    if (item.first == nId) return &item.second;
-  return nullptr;
-}
-
-void CPublicDataStandIn::SetCommandEntry(int nId, LPCSTR pszValue) {
-  for (auto& item : m_Items)
-    if (item.first == nId) {
-      item.second = pszValue;
-      return;
-    }
-  m_Items.emplace_back(nId, pszValue);
-}
-
-CPublicDataStandIn* GetPublicDataStandIn() {
-  static CPublicDataStandIn data;
-  return &data;
+  pDC->RestoreDC(nSaved);
 }
 
 // ---- Shell services ----
@@ -164,8 +74,6 @@ void CheckUserAgreement(BYTE* pbAgreed) {
   *pbAgreed = g_fnAgreementAnswer ? BYTE(g_fnAgreementAnswer() ? 1 : 0) : 1;
 }
 
-void PublishClientWindowInfo(LPCSTR) { StandInTrace().push_back("client window"); }
-void ShowTipAtStartup() { StandInTrace().push_back("tip"); }
 void LoadDisplayTemplates(LPCSTR, LPCSTR, int) {}
 void LoadStyleKeyTemplate(LPCSTR) {}
 void ReleaseMenuXPHook() {}
@@ -186,11 +94,6 @@ int GetMarketCommandId(int nFamilyId, int nMarketClass) {
   }
 }
 
-int ShowTimedMessageBox(UINT, LPCSTR pszText, LPCSTR, UINT, int nTimeoutCommand, LPCSTR, CWnd*, int*) {
-  StandInTrace().push_back(std::string("timed box ") + pszText);
-  return nTimeoutCommand;
-}
-
 namespace {
 int g_nDownloadStarts = 0;
 }
@@ -202,6 +105,47 @@ void StartDataDownloadThread(CWnd*, CDataDownloadTempl* pDownload) {
 }
 
 int GetDataDownloadStartCount() { return g_nDownloadStarts; }
+
+// ---- Page frame services ----
+BOOL g_bPageEditMode = FALSE;
+BOOL g_bPageEditCompanion = FALSE;
+
+void TogglePageEditMode() {
+  g_bPageEditMode = !g_bPageEditMode;
+  g_bPageEditCompanion = !g_bPageEditCompanion;
+  AfxMessageBox(g_bPageEditMode ? "\xB9\xD8\xB1\xD5\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1"    // 关闭页面设置！
+                                : "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1");  // 打开页面设置！
+}
+
+// ---- Base controls ----
+IMPLEMENT_DYNAMIC(CFlatToolBarCtrlBase, CToolBarCtrl)
+BEGIN_MESSAGE_MAP(CFlatToolBarCtrlBase, CToolBarCtrl)
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+int CFlatToolBarCtrlBase::CommandAtPoint(CPoint point) const {
+  for (int i = 0, n = GetButtonCount(); i < n; ++i) {
+    TBBUTTON button{};
+    CRect rect;
+    if (GetButton(i, &button) && GetItemRect(i, &rect) && rect.PtInRect(point)) return button.idCommand;
+  }
+  return -1;
+}
+
+LRESULT CFlatToolBarCtrlBase::ExecuteButtonCommand(UINT nID, LPARAM) {
+  CWnd* pMain = AfxGetMainWnd();
+  return pMain ? pMain->SendMessage(WM_COMMAND, nID, 0) : 0;
+}
+
+void CFlatToolBarCtrlBase::OnLButtonUp(UINT nFlags, CPoint point) {
+  Default();
+  int nID = CommandAtPoint(point);
+  if (nID != -1) ExecuteButtonCommand(UINT(nID), 0);
+  (void)nFlags;
+}
+
+BOOL CFlatToolBarCtrlBase::OnToolTipTextA(UINT, NMHDR*, LRESULT*) { return FALSE; }
+BOOL CFlatToolBarCtrlBase::OnToolTipTextW(UINT, NMHDR*, LRESULT*) { return FALSE; }
 
 // ---- Toolkit bars ----
 namespace {
@@ -215,18 +159,20 @@ BOOL CreateBar(CControlBar* pBar, CWnd* pParent, DWORD dwStyle, UINT nID) {
 // to the menu bar instead.
 class CMenuBarClientHook : public CWnd {
  public:
-  explicit CMenuBarClientHook(CStandInMenuBar* pBar) : m_pBar(pBar) {}
+  explicit CMenuBarClientHook(CStandInMenuBar* pBar) : m_hBar(pBar->m_hWnd) {}
   void PostNcDestroy() override { delete this; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_MDISETMENU) {
-      if (wParam && ::IsWindow(m_pBar->m_hWnd)) m_pBar->SetMenu(reinterpret_cast<HMENU>(wParam));
+      // The bar may be gone before the client (the frame's end).
+      auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, CWnd::FromHandlePermanent(m_hBar));
+      if (wParam && pBar) pBar->SetMenu(reinterpret_cast<HMENU>(wParam));
       return CWnd::WindowProc(message, 0, lParam);
     }
     return CWnd::WindowProc(message, wParam, lParam);
   }
-  CStandInMenuBar* m_pBar;
+  HWND m_hBar;
 };
 
 int MenuBarHeight() { return ::GetSystemMetrics(SM_CYMENU) + 2; }
@@ -274,6 +220,8 @@ std::vector<CRect> CStandInMenuBar::ItemRects() const {
 }
 
 CSize CStandInMenuBar::CalcFixedLayout(BOOL, BOOL) { return CSize(32767, MenuBarHeight()); }
+
+CSize CStandInMenuBar::CalcDynamicLayout(int, DWORD) { return CSize(32767, MenuBarHeight()); }
 
 void CStandInMenuBar::DoPaint(CDC* pDC) {
   CRect rect;

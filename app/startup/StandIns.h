@@ -1,189 +1,66 @@
 // Least stand-ins for the classes and services that other parts of the program bring: the
-// page frame, the page documents and templates, the seventeen page views, the display
-// options, the toolkit's bars, the timed message box, the agreement, the tip of the day and
-// the data-download thread. Each stands here, together, until its real class lands; then
-// the real one replaces it and its lines here go.
+// page frames and views of the seventeen page templates, the toolkit's bars, the agreement,
+// the tip of the day and the data-download thread. They stand here together until their
+// real classes land; then the real one replaces each and its lines here go.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/startup/ClientWindowInfo.h"
+#include "app/startup/DlgTip.h"
+#include "app/startup/KPDocManager.h"
+#include "app/startup/KPMultiDocTemplate.h"
+#include "app/startup/PageTemplateMap.h"
+#include "app/startup/QuelboDoc.h"
+#include "app/views/ViewCutPage.h"
+#include "app/views/KPSplitViewBase.h"
+#include "app/views/ViewNewSplit.h"
+#include "frames/ChildFrame.h"
+#include "frames/KPChildFrame.h"
 #include "platform/platform.h"
 
 // ---- Trace of the stand-in services, in call order (tests read it) ----
 std::vector<std::string>& StandInTrace();
 
-// ---- Page frame ----
-#if __has_include("frames/KPChildFrame.h")
-#include "frames/KPChildFrame.h"
-#else
-// The page frame: an MDI child that takes the relayed registered messages (its handlers
-// answer 0 until the real frame handles them).
-class CKPChildFrame : public CMDIChildWnd {
-  DECLARE_DYNCREATE(CKPChildFrame)
- public:
-  CKPChildFrame() = default;
-  ~CKPChildFrame() override = default;
-
-  virtual LRESULT OnCompileData(WPARAM, LPARAM) { return 0; }
-  virtual LRESULT OnCompileUpdateData(WPARAM, LPARAM) { return 0; }
-  virtual LRESULT OnCompileDragData(WPARAM, LPARAM) { return 0; }
-  virtual LRESULT OnWindowDataExchange(WPARAM, LPARAM) { return 0; }
-  virtual LRESULT OnDownloadMessage(WPARAM, LPARAM) { return 0; }
-  virtual LRESULT OnGetMainData(WPARAM, LPARAM) { return 0; }
-  virtual LRESULT OnCommData(WPARAM, LPARAM) { return 0; }
-  virtual void ConnectMainStation() {}
-  virtual void DisconnectAll() {}
-  virtual void BuildCurrentPageRequests(void*, int, WORD* pCount, void*, void*, int, int) {
-    if (pCount) *pCount = 0;
-  }
-  virtual void CollectPageRequests(void*, int, void*, void*) {}
-  // A command of the main command switch.
-  virtual BOOL OnMainCommand(UINT) { return FALSE; }
-  // The page's main page view.
-  virtual CView* GetCurrentCutPage() { return GetActiveView(); }
-  // Asks the page's views to send their requests again.
-  virtual void RefreshPageData() {}
-  // Whether the page may close now.
-  virtual BOOL IsPageCloseAllowed() { return TRUE; }
-
-  CString m_strPageName;     // the page record's name
-  CString m_strDisplayTitle; // the title the menu bar shows for the page
-  int m_nTemplateId = -1;
-
- protected:
-  DECLARE_MESSAGE_MAP()
-};
-#endif
-
-// The page frames of the templates: every CChildFrame is the fallback page frame while it
-// is the newest one.
-class CChildFrame : public CKPChildFrame {
-  DECLARE_DYNCREATE(CChildFrame)
- public:
-  CChildFrame();
-  ~CChildFrame() override;
-  void ActivateFrame(int nCmdShow = -1) override;
-};
-
-class CChildFrameSplit : public CChildFrame {
-  DECLARE_DYNCREATE(CChildFrameSplit)
- public:
-  CChildFrameSplit() = default;
-};
-
-// ---- Page documents and templates ----
-#if __has_include("app/startup/QuelboDoc.h")
-#include "app/startup/QuelboDoc.h"
-#else
-class CQuelboDoc : public CDocument {
-  DECLARE_DYNCREATE(CQuelboDoc)
- public:
-  CQuelboDoc() = default;
-};
-#endif
-
-#if __has_include("app/startup/KPMultiDocTemplate.h")
-#include "app/startup/KPMultiDocTemplate.h"
-#else
-class CKPMultiDocTemplate : public CMultiDocTemplate {
-  DECLARE_DYNAMIC(CKPMultiDocTemplate)
- public:
-  using CMultiDocTemplate::CMultiDocTemplate;
-};
-#endif
-
-#if __has_include("app/startup/PageTemplateMap.h")
-#include "app/startup/PageTemplateMap.h"
-#else
-// The template of a template command id (null when none was registered).
-void RegisterDocTemplateId(int nTemplateId, CDocTemplate* pTemplate);
-CDocTemplate* FindDocTemplateById(int nTemplateId);
-void ClearDocTemplateIds();
-#endif
-
-#if __has_include("app/startup/KPDocManager.h")
-#include "app/startup/KPDocManager.h"
-#else
-// The document manager: file-new opens the start page, the quote report (26201).
-class CKPDocManager : public CDocManager {
-  DECLARE_DYNAMIC(CKPDocManager)
- public:
-  void OnFileNew() override;
-};
-#endif
-
-// ---- The seventeen page views: least views that paint their page's background ----
-class CStandInPageView : public CView {
-  DECLARE_DYNAMIC(CStandInPageView)
- public:
-  void OnDraw(CDC* pDC) override;
-
- protected:
-  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  DECLARE_MESSAGE_MAP()
-};
-
-#define STAND_IN_VIEW(name)              \
-  class name : public CStandInPageView { \
-    DECLARE_DYNCREATE(name)              \
+// ---- The seventeen page views: least views over the page view bases ----
+#define STAND_IN_VIEW(name, base) \
+  class name : public base {      \
+    DECLARE_DYNCREATE(name)       \
   };
-STAND_IN_VIEW(CKPSplitViewBase)
-STAND_IN_VIEW(CViewNewSplit)
-STAND_IN_VIEW(CViewQuote)
-STAND_IN_VIEW(CViewMulti)
-STAND_IN_VIEW(CViewInfo)
-STAND_IN_VIEW(CViewSpecial)
-STAND_IN_VIEW(CViewDetail)
-STAND_IN_VIEW(CViewReportAnalysis)
-STAND_IN_VIEW(CViewFinanceAnalysis)
-STAND_IN_VIEW(CViewSearch)
-STAND_IN_VIEW(CFLHomeView)
-STAND_IN_VIEW(CInfoTreeDisp)
-STAND_IN_VIEW(CKPGraphicFinanceView)
-STAND_IN_VIEW(CViewCompare)
+STAND_IN_VIEW(CViewQuote, CViewCutPage)
+STAND_IN_VIEW(CViewMulti, CViewCutPage)
+STAND_IN_VIEW(CViewInfo, CViewCutPage)
+STAND_IN_VIEW(CViewSpecial, CKPBaseView)
+STAND_IN_VIEW(CViewDetail, CViewCutPage)
+STAND_IN_VIEW(CViewReportAnalysis, CKPBaseView)
+STAND_IN_VIEW(CViewFinanceAnalysis, CKPBaseView)
+STAND_IN_VIEW(CViewSearch, CKPBaseView)
+STAND_IN_VIEW(CFLHomeView, CKPBaseView)
+STAND_IN_VIEW(CInfoTreeDisp, CKPBaseView)
+STAND_IN_VIEW(CKPGraphicFinanceView, CKPBaseView)
+STAND_IN_VIEW(CViewCompare, CKPBaseView)
 #undef STAND_IN_VIEW
 
 // The web page: runs the commands that links carry.
-class CKPHtmlView : public CStandInPageView {
+class CKPHtmlView : public CKPBaseView {
   DECLARE_DYNCREATE(CKPHtmlView)
  public:
   virtual void RunLinkCommand(LPCSTR pszCommand);
 };
 
-// The quote report page: its column titles over the black page.
-class CViewReport : public CStandInPageView {
+// The quote report page: its column titles and rows over the black page.
+class CViewReport : public CViewCutPage {
   DECLARE_DYNCREATE(CViewReport)
  public:
-  void OnDraw(CDC* pDC) override;
+  void DrawOverObjects(CDC* pDC, CRect rcClient) override;
 };
-
-// ---- Display options ----
-// The display options that the shell reads and writes.
-struct CPublicDataStandIn {
-  DWORD m_dwOptions = 0;        // first option word
-  DWORD m_dwOptions2 = 0;       // second option word
-  ULONGLONG m_qwViewFlags = 0;  // the 64-bit view flag word
-  BYTE m_DisplayOptions[256]{}; // the display-option block whose address "Compile Data" 0 answers
-  // Settings items by id, each its value as text.
-  std::vector<std::pair<int, CString>> m_Items;
-
-  const CString* FindCommandEntry(int nId) const;
-  void SetCommandEntry(int nId, LPCSTR pszValue);
-  void SetOptionBits(DWORD a, DWORD b) { m_dwOptions |= a, m_dwOptions2 |= b; }
-  void ClearOptionBits(DWORD a, DWORD b) { m_dwOptions &= ~a, m_dwOptions2 &= ~b; }
-  void InitOptionDefaults() {}
-  void LoadCurrentPageStyle() {}
-};
-CPublicDataStandIn* GetPublicDataStandIn();
 
 // ---- Shell services ----
 // The user agreement: accepted (tests may answer otherwise).
 extern std::function<BOOL()> g_fnAgreementAnswer;
 void CheckUserAgreement(BYTE* pbAgreed);
-void PublishClientWindowInfo(LPCSTR pszMainWindowText);
-void ShowTipAtStartup();
 void LoadDisplayTemplates(LPCSTR pszColour, LPCSTR pszFont, int nKind);
 void LoadStyleKeyTemplate(LPCSTR pszName);
 void ReleaseMenuXPHook();
@@ -191,10 +68,6 @@ void ReleaseMenuXPHook();
 void ShowAboutDialog(UINT nDialogId);
 // The variant of a menu family for a market class (0x1000 stocks gives id + 1).
 int GetMarketCommandId(int nFamilyId, int nMarketClass);
-
-// The timed message box: closes itself with nTimeoutCommand; here it answers at once.
-int ShowTimedMessageBox(UINT nStyle, LPCSTR pszText, LPCSTR pszCaption, UINT nTimeMs, int nTimeoutCommand,
-                        LPCSTR pszCountdown, CWnd* pOwner, int* pOut);
 
 // The data-download window object and its thread: recorded, not started.
 struct CDataDownloadTempl {
@@ -204,6 +77,32 @@ struct CDataDownloadTempl {
 };
 void StartDataDownloadThread(CWnd* pMainWnd, CDataDownloadTempl* pDownload);
 int GetDataDownloadStartCount();
+
+// ---- Page frame services ----
+// The page-edit switch of the main frame and its companion flag: flipped, with the message
+// that says what the switch now allows.
+extern BOOL g_bPageEditMode;
+extern BOOL g_bPageEditCompanion;
+void TogglePageEditMode();
+
+// ---- Base controls ----
+// The flat tool-bar control: a click on a button runs its command through
+// ExecuteButtonCommand, which by default sends WM_COMMAND to the main window.
+class CFlatToolBarCtrlBase : public CToolBarCtrl {
+  DECLARE_DYNAMIC(CFlatToolBarCtrlBase)
+ public:
+  // The command id of the button at a client point, -1 for none.
+  int CommandAtPoint(CPoint point) const;
+  // The main window's answer to WM_COMMAND with the id; 0 without a main window.
+  virtual LRESULT ExecuteButtonCommand(UINT nID, LPARAM lValue);
+
+ protected:
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  // The tool-tip texts of the buttons (none here).
+  afx_msg BOOL OnToolTipTextA(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg BOOL OnToolTipTextW(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
+  DECLARE_MESSAGE_MAP()
+};
 
 // ---- Toolkit bars ----
 // The menu bar: a plain bar that shows a menu's top-level items and opens their pop-ups.
@@ -220,6 +119,8 @@ class CStandInMenuBar : public CControlBar {
   std::vector<CRect> ItemRects() const;
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  // Docked along the top, the bar takes the whole row.
+  CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
   void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
   void DoPaint(CDC* pDC) override;
 

@@ -1,13 +1,16 @@
 #include "app/views/KPBaseView.h"
 
-#include "platform/afx/AfxRes.h"
-#include "app/startup/PageFrameStandIns.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
 #include "app/views/QevCoolTab.h"
 #include "app/views/ViewCutPage.h"
 #include "app/views/ViewMenuPage.h"
 #include "chartlib/DataProvider.h"
 #include "chartlib/KPBase.h"
 #include "formula/DragData.h"
+#include "frames/DataSideServices.h"
+#include "frames/KPChildFrame.h"
+#include "platform/afx/AfxRes.h"
 
 IMPLEMENT_DYNCREATE(CKPBaseView, CScrollView)
 
@@ -25,11 +28,6 @@ BOOL IsLiveWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwn
 const LPARAM kFrameKeyLParam = LPARAM(0xFFFF0000u);
 
 }  // namespace
-
-UINT GetCommDataMessage() {
-  static const UINT nMessage = ::RegisterWindowMessage("QEV Comm Data");
-  return nMessage;
-}
 
 UINT GetPrintRequestMessage() {
   static const UINT nMessage = ::RegisterWindowMessage("QEV PRINT ONPRINT");
@@ -49,8 +47,7 @@ CWnd* GetMainTopWindow() {
   return hTop ? CWnd::FromHandle(hTop) : nullptr;
 }
 
-// The registered messages are looked up through these variables by the message map.
-static UINT g_nCommDataMessage = GetCommDataMessage();
+// The message map looks the registered number up through this variable.
 static UINT g_nPrintRequestMessage = GetPrintRequestMessage();
 
 BEGIN_MESSAGE_MAP(CKPBaseView, CScrollView)
@@ -65,7 +62,6 @@ BEGIN_MESSAGE_MAP(CKPBaseView, CScrollView)
   QUELBO_ON_WM(WM_KEYDOWN, Key, OnKeyDownStub)
   ON_WM_SYSKEYDOWN()
   ON_WM_ERASEBKGND()
-  ON_WM_CREATE()
   ON_WM_NCPAINT()
   ON_MESSAGE(WM_SETCURSOR, OnDefaultProcessing)
   ON_MESSAGE(WM_NCCALCSIZE, OnDefaultProcessing)
@@ -80,7 +76,7 @@ BEGIN_MESSAGE_MAP(CKPBaseView, CScrollView)
   ON_COMMAND(ID_FILE_PRINT, OnFilePrintStub)
   ON_REGISTERED_MESSAGE(g_nPrintRequestMessage, OnPrintRequestStub)
   ON_COMMAND_RANGE(30081, 30111, OnDrawToolCommand)
-  ON_REGISTERED_MESSAGE(g_nCommDataMessage, OnCommDataStub)
+  ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataStub)
   QUELBO_ON_WM(WM_CONTEXTMENU, ContextMenu, OnContextMenuStub)
 END_MESSAGE_MAP()
 
@@ -202,12 +198,12 @@ void CKPBaseView::OnMouseMove(UINT, CPoint point) {
 void CKPBaseView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (OnViewKeyDown(nChar, nRepCnt, nFlags)) return;
   if (CWnd::GetFocus() == this) return;
-  if (CKPChildFrame* pFrame = ActivePageFrame()) {
+  if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
     MSG msg{};
     msg.hwnd = m_hWnd;
     msg.message = WM_CHAR;
     msg.wParam = nChar;
-    ShowKeyboardWizardForKeyStandIn(pFrame, &msg);
+    GetDataSideServices().ShowKeyboardWizardForKey(pFrame, &msg);
   }
 }
 
@@ -221,7 +217,7 @@ void CKPBaseView::OnRButtonUp(UINT, CPoint) {
   if (!pPopup) return;
   CPoint point;
   ::GetCursorPos(&point);
-  TrackPopupMenu(nullptr, point, pPopup, ActivePageFrame());
+  TrackPopupMenu(nullptr, point, pPopup, GetActiveChildFrame());
 }
 
 LRESULT CKPBaseView::OnCommData(WPARAM wParam, LPARAM lParam) {
@@ -242,7 +238,7 @@ void CKPBaseView::OnContextMenu(CWnd*, CPoint) {}
 
 int CKPBaseView::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) return 0;
-  CKPChildFrame* pFrame = ActivePageFrame();
+  CKPChildFrame* pFrame = GetActiveChildFrame();
   if (!IsLiveWindow(pFrame)) return 0;
   CViewCutPage* pView = pFrame->GetCurrentCutPage();
   if (IsLiveWindow(pView)) {
@@ -434,7 +430,7 @@ BOOL CKPBaseView::IsInSplitView() { return IsKindOfClass(GetParent(), "CKPSplitV
 UINT CKPBaseView::TrackPopupMenu(CWnd* pFrom, POINT point, CMenu* pMenu, CWnd* pOwner) {
   if (!pOwner || !pMenu) return 0;
   if (pFrom != this) ::GetCursorPos(&point);
-  return UINT(::TrackPopupMenu(pMenu->GetSafeHmenu(), 0x801, point.x, point.y, 0, pOwner->GetSafeHwnd(), nullptr));
+  return TrackToolkitPopupMenu(pOwner, pMenu->GetSafeHmenu(), point.x, point.y, 0x801);
 }
 
 void CKPBaseView::ShutdownViewObject() {
@@ -509,11 +505,11 @@ void CKPBaseView::ActivateSplitPane() {
   BringWindowToTop();
   SetFocus();
   pFrame->SetActiveView(this, TRUE);
-  SetAllViewsTypeOf(pFrame, this);
+  pFrame->SetAllViewsTypeProvider(this);
 }
 
 void CKPBaseView::RestoreFocus() {
-  CKPChildFrame* pFrame = ActivePageFrame();
+  CKPChildFrame* pFrame = GetActiveChildFrame();
   if (pFrame && pFrame->IsSplitFrame()) ActivateSplitPane();
   if (CWnd* pTop = GetMainTopWindow()) pTop->SetFocus();
 }
@@ -528,7 +524,7 @@ void CKPBaseView::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CKPBaseView::SendKeyToActiveFrame(UINT message, UINT nChar) {
-  if (CKPChildFrame* pFrame = ActivePageFrame()) pFrame->SendMessage(message, nChar, kFrameKeyLParam);
+  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(message, nChar, kFrameKeyLParam);
 }
 
 void CKPBaseView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -551,8 +547,6 @@ void CKPBaseView::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 BOOL CKPBaseView::OnEraseBkgnd(CDC*) { return TRUE; }
-
-int CKPBaseView::OnCreate(LPCREATESTRUCT lpcs) { return CScrollView::OnCreate(lpcs); }
 
 void CKPBaseView::OnNcPaint() {
   if (GetTopBar()) Default();

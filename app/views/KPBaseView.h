@@ -162,7 +162,6 @@ class CKPBaseView : public CScrollView, public CViewObject {
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnNcPaint();
   afx_msg void OnDrawToolCommand(UINT nID);
   afx_msg LRESULT OnDefaultProcessing(WPARAM wParam, LPARAM lParam);
@@ -196,8 +195,7 @@ class CKPBaseView : public CScrollView, public CViewObject {
   DECLARE_MESSAGE_MAP()
 };
 
-// The registered message numbers the view answers.
-UINT GetCommDataMessage();   // "QEV Comm Data"
-UINT GetPrintRequestMessage();  // "QEV PRINT ONPRINT"
+// "QEV PRINT ONPRINT": the print preview hands its DC to its view.
+UINT GetPrintRequestMessage();
 // The top-level ancestor of the main window, cached once found.
 CWnd* GetMainTopWindow();

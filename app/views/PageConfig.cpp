@@ -1,6 +1,5 @@
 #include "app/views/PageConfig.h"
 
-#include <memory>
 #include <vector>
 
 #include "app/views/PageRecord.h"
@@ -96,6 +95,37 @@ int CPageConfig::LoadPageInfo(LPCSTR lpszName, CPageRecord* pRecord) {
   return 1;
 }
 
+BOOL CPageConfig::SavePageInfo(const CPageRecord* pRecord, BOOL bForce) {
+  if (!pRecord || pRecord->m_strName.IsEmpty() || GetSystemPageTemplate(pRecord->m_strName)) return FALSE;
+  LPCSTR name = pRecord->m_strName;
+  LPCSTR path = m_strPath;
+  if (!bForce && PageNameUsed(name) == 1 &&
+      ::GetPrivateProfileInt(name, "\xB2\xBB\xBF\xC9\xB8\xB2\xB8\xC7", 0, path))  // 不可覆盖
+    return FALSE;
+  auto writeInt = [&](LPCSTR key, int value) {
+    CString text;
+    text.Format("%d", value);
+    return ::WritePrivateProfileString(name, key, text, path);
+  };
+  BOOL ok = ::WritePrivateProfileString(name, "\xBF\xEC\xBC\xFC", pRecord->m_strShortcut, path);  // 快键
+  ok = ::WritePrivateProfileString(name, "\xC3\xE8\xCA\xF6", pRecord->m_strDescription, path) && ok;  // 描述
+  ok = writeInt("\xD2\xB3\xC3\xE6ID", pRecord->m_nTemplateId) && ok;  // 页面ID
+  ok = writeInt("\xB2\xCB\xB5\xA5ID", pRecord->m_nMenuId) && ok;  // 菜单ID
+  ok = writeInt("\xD6\xF7\xB2\xCB\xB5\xA5ID", pRecord->m_nMainMenuId) && ok;  // 主菜单ID
+  ok = writeInt("\xB9\xA4\xBE\xDF\xCC\xF5ID", pRecord->m_nToolbarId) && ok;  // 工具条ID
+  ok = writeInt("\xD4\xDA\xD6\xF7\xB2\xCB\xB5\xA5\xC0\xEF\xCF\xD4\xCA\xBE", pRecord->m_bShowInMainMenu) && ok;  // 在主菜单里显示
+  ok = ::WritePrivateProfileString(name, "\xB4\xF2\xBF\xAA\xB4\xFA\xC2\xEB", pRecord->m_strOpenCodes, path) && ok;  // 打开代码
+  ok = writeInt("\xB2\xBB\xD4\xCA\xD0\xED\xB8\xC4\xB1\xE4\xB4\xB0\xBF\xDA\xB4\xF3\xD0\xA1", pRecord->m_bFixedSize) && ok;  // 不允许改变窗口大小
+  ok = writeInt("\xCB\xF9\xCA\xF4\xD7\xE9\xB1\xF0", pRecord->m_nGroup) && ok;  // 所属组别
+  ok = writeInt("\xB2\xBB\xBF\xC9\xB8\xB2\xB8\xC7", pRecord->m_bNoOverwrite) && ok;  // 不可覆盖
+  ok = ::WritePrivateProfileString(name, "\xB9\xCC\xB6\xA8\xB7\xD6\xC0\xE0\xD2\xB3\xC7\xA9\xC3\xFB\xB3\xC6", pRecord->m_strFixedTabName, path) && ok;  // 固定分类页签名称
+  ok = writeInt("\xCA\xCA\xD3\xC3\xB7\xE7\xB8\xF1", pRecord->m_nStyleMask) && ok;  // 适用风格
+  ok = writeInt("\xD7\xD4\xB6\xAF\xCB\xF5\xB7\xC5", pRecord->m_bAutoZoom) && ok;  // 自动缩放
+  ok = writeInt("\xD7\xEE\xD0\xA1\xBF\xED\xB6\xC8", pRecord->m_nMinWidth) && ok;  // 最小宽度
+  ok = writeInt("\xD7\xEE\xD0\xA1\xB8\xDF\xB6\xC8", pRecord->m_nMinHeight) && ok;  // 最小高度
+  return ok;
+}
+
 // The section names of the file, in file order.
 static std::vector<CString> SectionNames(LPCSTR path) {
   std::vector<char> buffer(64 * 1024);
@@ -131,10 +161,10 @@ BOOL CPageConfig::DeletePage(const CPageRecord* pRecord) {
   return ::WritePrivateProfileString(pRecord->m_strName, nullptr, nullptr, m_strPath);
 }
 
+// Never destroyed, so that objects ending after it at exit may still ask it.
 CPageConfig* GetPageConfig() {
-  static std::unique_ptr<CPageConfig> config;
-  if (!config) config = std::make_unique<CPageConfig>();
-  return config.get();
+  static auto* config = new CPageConfig;
+  return config;
 }
 
 CString GetStartPageName() {

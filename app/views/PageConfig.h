@@ -23,6 +23,9 @@ class CPageConfig {
   // Deletes a user page: its page file and its section. FALSE for a null record and for
   // the pages of groups 1 to 20, which stay.
   BOOL DeletePage(const CPageRecord* pRecord);
+  // Writes a user page's record into its section; system pages have none (FALSE). A page
+  // marked 不可覆盖 keeps its section unless bForce.
+  BOOL SavePageInfo(const CPageRecord* pRecord, BOOL bForce);
   // The name of the first page of the list, or empty.
   CString GetFirstPageName();
 

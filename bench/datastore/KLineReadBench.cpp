@@ -1,7 +1,12 @@
 // Reading and converting the day files of a whole market: 5000 securities with ten
-// years of day bars each, written into a temporary installation before the runs.
+// years of day bars each, written into a temporary installation before the runs. Plain
+// fopen and fread of the same files run beside the reading: "ratio" is the reading's time
+// over theirs.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +26,7 @@ constexpr int kYears = 10;
 struct Market {
   std::string home;
   std::vector<StockKey> keys;
+  std::vector<std::string> files;  // the day files' Linux paths
   long long bars = 0;
 
   Market() {
@@ -67,6 +73,7 @@ struct Market {
         exit(1);
       }
       file->Write(bytes.data(), static_cast<UINT>(bytes.size()));
+      files.push_back(QMapPath(path));
       file->Close();
       delete file;
       bars += static_cast<long long>(records.size());
@@ -94,10 +101,6 @@ void ReadAndConvert(benchmark::State& state, SHORT period) {
         state.SkipWithError("day file not read");
         return;
       }
-      if (period == 1) {
-        out += days->m_nCount;
-        continue;
-      }
       KLineRequestPart part{};
       part.m_nPeriod = period;
       part.m_wDataType = KLINE_DATA_DAY;
@@ -112,7 +115,71 @@ void ReadAndConvert(benchmark::State& state, SHORT period) {
   state.counters["bars_out"] = static_cast<double>(out) / static_cast<double>(state.iterations());
 }
 
-void BM_ReadDayFiles(benchmark::State& state) { ReadAndConvert(state, 1); }
+void BM_ReadDayFiles(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Market& market = TheMarket();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (const StockKey& key : market.keys) {
+      KLineBuffer* days = RequestLocalKLineData(&key);
+      if (days == nullptr) {
+        state.SkipWithError("day file not read");
+        return;
+      }
+      benchmark::DoNotOptimize(days->m_pData);
+    }
+    seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  // The reference: the same bytes with fopen and fread into one buffer.
+  std::vector<char> buffer(1 << 20);
+  const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 20));
+  const auto t0 = Clock::now();
+  for (int64_t i = 0; i < reps; ++i)
+    for (const std::string& name : market.files) {
+      FILE* f = fopen(name.c_str(), "rb");
+      if (f == nullptr) {
+        state.SkipWithError("day file not opened");
+        return;
+      }
+      benchmark::DoNotOptimize(fread(buffer.data(), 1, buffer.size(), f));
+      fclose(f);
+    }
+  const double reference = std::chrono::duration<double>(Clock::now() - t0).count() / double(reps);
+  const double perPass = seconds / double(state.iterations());
+  state.counters["layer_ms"] = perPass * 1e3;
+  state.counters["fread_ms"] = reference * 1e3;
+  state.counters["ratio"] = perPass / reference;
+}
+
+// Files made one after another in one folder: the time per file stays the same however
+// many the folder holds already.
+void BM_CreateFilesInOneFolder(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Market& market = TheMarket();
+  const int count = static_cast<int>(state.range(0));
+  int round = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const CString folder = CString(market.home.c_str()) + "\\Created" + CString(std::to_string(round++).c_str());
+    CreateDirectory(folder, nullptr);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < count; ++i) {
+      CFile file;
+      char name[32];
+      snprintf(name, sizeof name, "\\SH%06d.DAY", i);
+      if (!file.Open(folder + name, CFile::modeCreate | CFile::modeWrite)) {
+        state.SkipWithError("file not created");
+        return;
+      }
+    }
+    seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    std::error_code ec;
+    std::filesystem::remove_all(QMapPath(folder), ec);
+  }
+  state.counters["us_per_file"] = seconds * 1e6 / (static_cast<double>(count) * static_cast<double>(state.iterations()));
+}
+
 void BM_ReadAndConvertWeeks(benchmark::State& state) { ReadAndConvert(state, 7); }
 void BM_ReadAndConvertMonths(benchmark::State& state) { ReadAndConvert(state, 30); }
 void BM_ReadAndConvert5Days(benchmark::State& state) { ReadAndConvert(state, 5); }
@@ -120,6 +187,7 @@ void BM_ReadAndConvert5Days(benchmark::State& state) { ReadAndConvert(state, 5);
 }  // namespace
 
 BENCHMARK(BM_ReadDayFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateFilesInOneFolder)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadAndConvertWeeks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndConvertMonths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndConvert5Days)->Unit(benchmark::kMillisecond);

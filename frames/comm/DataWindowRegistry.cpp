@@ -34,7 +34,7 @@ int UnregisterDataWindow(CWnd* pWnd) {
 }
 
 void BroadcastToDataWindows(WPARAM wParam, CommNotify* pNotify) {
-  const UINT nMessage = GetFrameMessages().nCommData;
+  const UINT nMessage = g_nMsgCommData;
   auto& r = Registry();
   for (size_t i = r.size(); i-- > 0;) {
     // A receiver may have removed entries, this one included: stay inside the list.

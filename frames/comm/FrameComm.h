@@ -29,6 +29,8 @@ WORD GetMainLoginFlags();
 int GetHongKongDelay();
 // The server's group texts of the last completed login.
 const CStringArray& GetServerGroupTexts();
+// The server's text list of plug-ins of the last completed login ("name:more").
+const CStringArray& GetServerTextList();
 void ResetFrameCommForTest();
 
 // Creates the process-wide progress window when there is none (owned by the frame).

@@ -17,6 +17,7 @@
 #include "frames/comm/FrameComm.h"
 #include "frames/comm/InflatePacket.h"
 #include "frames/comm/PushQuotes.h"
+#include "frames/comm/ReceivedFiles.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ BOOL IsUnstoredType(WORD wType) {
 
 void SendCommData(CWnd* pWnd, WPARAM wParam, CommNotify* pNotify) {
   if (pWnd && ::IsWindow(pWnd->GetSafeHwnd()))
-    ::SendMessage(pWnd->GetSafeHwnd(), GetFrameMessages().nCommData, wParam, reinterpret_cast<LPARAM>(pNotify));
+    ::SendMessage(pWnd->GetSafeHwnd(), g_nMsgCommData, wParam, reinterpret_cast<LPARAM>(pNotify));
 }
 
 }  // namespace
@@ -99,8 +100,8 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
   const DWORD dwSavedTotal = pNotify->total, dwSavedDone = pNotify->done;
   if (wType < 0x0100 || wType > 0x8FFF) return;
 
-  BOOL bInflated = FALSE;
-  const BYTE* pAnswer = InflatePacket(pData, pNotify, &bInflated);
+  ByteBuffer inflated;
+  const BYTE* pAnswer = InflatePacket(pData, pNotify, inflated);
   if (!pAnswer) {
     WriteQuelboError(kSourceName, __LINE__, kInflateFailedText);
     return;
@@ -126,11 +127,10 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
   }
   if (bRoute) RouteAnswer(pNotify);
 
-  if (bInflated) {
+  if (!inflated.empty()) {
     pNotify->data = pSavedData;
     pNotify->total = dwSavedTotal;
     pNotify->done = dwSavedDone;
-    delete[] pAnswer;
   }
 }
 
@@ -218,6 +218,18 @@ void CKPChildFrame::PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE
         GetDataSideServices().ShowMessage(text, kPasswordCaption);
       }
       return;
+    case 0x0405:
+      HandleServerConfigAnswer(p, nLength);
+      return;
+    case 0x0408:
+      SaveBlockFileAnswer(p, nLength, this);
+      return;
+    case 0x0708:
+      SaveFormulaFileAnswer(p, nLength);
+      return;
+    case 0x0505: case 0x0801: case 0x0803: case 0x0806: case 0x0808: case 0x0811: case 0x0813:
+      HandleTransferredFileAnswer(p, nLength);
+      return;
     case 0x0906:
       GetDataSideServices().ShowAutoInfoPrompt(pNotify);
       return;
@@ -242,6 +254,8 @@ void CKPChildFrame::RouteAnswer(CommNotify* pNotify) {
       SendCommData(static_cast<CWnd*>(m_pFrameViews->GetAt(i)), wOther, pNotify);
   } else if (CWnd* pView = FindPageView()) {
     SendCommData(pView, wOther, pNotify);
+  } else if (CViewCutPage* pPage = GetCurrentCutPage()) {
+    SendCommData(pPage, wOther, pNotify);
   }
   GetDataSideServices().RouteToFixedWindows(this, wOther, pNotify);
   BroadcastToDataWindows(0, pNotify);
@@ -250,7 +264,7 @@ void CKPChildFrame::RouteAnswer(CommNotify* pNotify) {
 CWnd* CKPChildFrame::FindPageView() {
   if (!GetSafeHwnd()) return nullptr;
   for (CWnd* pChild = GetWindow(GW_CHILD); pChild; pChild = pChild->GetNextWindow(GW_HWNDNEXT))
-    if (auto* pView = dynamic_cast<CView*>(CWnd::FromHandlePermanent(pChild->GetSafeHwnd()))) return pView;
+    if (auto* pView = DYNAMIC_DOWNCAST(CKPBaseView, CWnd::FromHandlePermanent(pChild->GetSafeHwnd()))) return pView;
   return nullptr;
 }
 

@@ -39,7 +39,7 @@ constexpr char kConnectedText[] = "\xc1\xac\xbd\xd3\xb3\xc9\xb9\xa6";
 // "服务器标识"
 constexpr char kServerIdSection[] = "\xb7\xfe\xce\xf1\xc6\xf7\xb1\xea\xca\xb6";
 // "登录应答无法读取"
-constexpr char kBadLoginAnswerText[] = "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1";
+constexpr char kUnreadableLoginText[] = "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1";
 // "选项", "是否使用超文本状态条_资讯浏览", "是否使用超文本状态条_资讯浏览_URL"
 constexpr char kOptionsSection[] = "\xd1\xa1\xcf\xee";
 constexpr char kStatusStripKey[] =
@@ -57,6 +57,7 @@ int s_nHongKongDelay = 0;
 int s_nServerSettingsResult = 0;
 CString s_strHomePage;
 CStringArray s_serverGroups;
+CStringArray s_serverTexts;
 LONG s_nIdleCount = 0;
 
 WORD ReadWord(const BYTE* p, int nOffset) {
@@ -89,6 +90,7 @@ BOOL& ConnectTipFlag() { return s_bShowConnectTip; }
 WORD GetMainLoginFlags() { return s_wMainLoginFlags; }
 int GetHongKongDelay() { return s_nHongKongDelay; }
 const CStringArray& GetServerGroupTexts() { return s_serverGroups; }
+const CStringArray& GetServerTextList() { return s_serverTexts; }
 
 void OpenConnectProgress(CWnd* pOwner) {
   CDlgCalcProgress*& pProgress = ConnectProgressWindow();
@@ -107,6 +109,7 @@ void ResetFrameCommForTest() {
   s_wMainLoginFlags = 0;
   s_nHongKongDelay = 0;
   s_serverGroups.RemoveAll();
+  s_serverTexts.RemoveAll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,7 +207,7 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
       if (bAnswerType && pNotify->total != 0) {
         CWnd* pFormula = GetDataSideServices().GetFormulaOpenWindow();
         if (pFormula && ::IsWindow(pFormula->GetSafeHwnd()))
-          pFormula->SendMessage(GetFrameMessages().nCommData, 0, reinterpret_cast<LPARAM>(pNotify));
+          pFormula->SendMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(pNotify));
       }
       const float fProgress = pNotify->total ? static_cast<float>(pNotify->done) / pNotify->total : 1.0f;
       if (pProgress && wType != 0x0A02) {
@@ -248,14 +251,14 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
 int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   const BYTE* pRecord = pNotify ? pNotify->data : nullptr;
   int nLength = pNotify ? static_cast<int>(pNotify->total ? pNotify->total : pNotify->done) : 0;
-  std::unique_ptr<BYTE[]> inflated;
+  ByteBuffer inflated;
   if (pRecord && nLength >= 2 && ReadWord(pRecord, 0) == kCompressedMarker) {
-    inflated.reset(InflateRecord(pRecord, nLength, &nLength));
-    pRecord = inflated.get();
+    pRecord = DecompressPacket(pRecord, static_cast<size_t>(nLength), inflated) ? inflated.data() : nullptr;
+    nLength = static_cast<int>(inflated.size());
   }
   // Without a readable record the login cannot be judged: it counts as failed.
   if (!pRecord || nLength < kLoginMinimum) {
-    WriteQuelboError(kSourceName, __LINE__, kBadLoginAnswerText);
+    WriteQuelboError(kSourceName, __LINE__, kUnreadableLoginText);
     ShowConnectionActivity(-1.0f);
     return 0;
   }
@@ -301,14 +304,16 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   pJob->pGroups = new CStringArray;
   pJob->pUserClass = &s_nServerSettingsResult;
   pJob->hNotifyWnd = GetSafeHwnd();
-  pJob->nMessage = GetFrameMessages().nGetMain;
+  pJob->nMessage = g_nMsgGetQevMain;
   pJob->lLoginNotice = reinterpret_cast<LPARAM>(pExtra);
   pJob->dwFlags[0] = bMainLogin;
   pJob->dwFlags[1] = bCompleted;
-  if (pJob->hNotifyWnd)
+  // The worker reports back only when the answer carries a settings text (and there is a
+  // window to report to); otherwise the job is completed here.
+  if (pJob->hNotifyWnd && ReadInt(pRecord, 20) > 0)
     StartServerSettingsWorker(pJob);
   else
-    OnLoginCompleted(pJob);  // nobody to report back to: the job ends here
+    OnLoginCompleted(pJob);
 
   if (bCompleted) {
     LoadStatusStripPage();
@@ -333,7 +338,10 @@ LRESULT CKPChildFrame::OnLoginCompleted(ServerSettingsParams* pJob) {
     s_serverGroups.Copy(*pJob->pGroups);
     delete pJob->pGroups;
   }
-  if (pJob->pExpress) GetDataSideServices().SetServerTextList(*pJob->pExpress);
+  if (pJob->pExpress) {
+    s_serverTexts.Copy(*pJob->pExpress);
+    GetDataSideServices().SetServerTextList(*pJob->pExpress);
+  }
 
   if (pExtra && pExtra->bCompleted) {
     CCommDataManager* pManager = GetCommDataManager();
@@ -348,7 +356,7 @@ LRESULT CKPChildFrame::OnLoginCompleted(ServerSettingsParams* pJob) {
     }
     if (pEntry && GetSafeHwnd()) {
       const LPARAM lParam = static_cast<LPARAM>((pExtra->notice.connectionCode << 16) | (pEntry->m_wServedMarkets & 0xFFFF));
-      PostMessage(GetFrameMessages().nGetMain, GetFrameMessages().nGetMain + GETMAIN_START_TRANSFER, lParam);
+      PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_START_TRANSFER, lParam);
     }
     if (pConnection) pConnection->SetExtraData(nullptr, 0, 0);
     if (pExtra->bMainLogin) GetDataSideServices().RebuildInfoTree();
@@ -391,13 +399,13 @@ void CKPChildFrame::OnServerNotice(const BYTE* pAnswer, CommNotify* pNotify) {
       auto* pRecord = new ServerChangeRecord;
       std::memcpy(pRecord->bytes, pAnswer, 52);
       pRecord->hConnection = pNotify->handle;
-      if (!PostMessage(GetFrameMessages().nGetMain, GetFrameMessages().nGetMain + GETMAIN_SERVER_CHANGE,
+      if (!PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_SERVER_CHANGE,
                        reinterpret_cast<LPARAM>(pRecord)))
         delete pRecord;
       return;
     }
     case 0x103:
-      if (GetSafeHwnd()) PostMessage(GetFrameMessages().nGetMain, GetFrameMessages().nGetMain + GETMAIN_REFRESH_PAGE, 0);
+      if (GetSafeHwnd()) PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_REFRESH_PAGE, 0);
       return;
     default:
       return;
@@ -446,18 +454,7 @@ void CKPChildFrame::DisconnectAll() {
 void CKPChildFrame::ConnectOnRequest() { ConnectMainStation(); }
 
 // ---------------------------------------------------------------------------------------------
-// Start-up transfer after a login (the market initialisation until the whole transfer exists)
-
-void CKPChildFrame::StartInitTransfer(int nMode, WORD wLoginType) {
-  SetPageReadyFlag(1);
-  const int nId = GetConnectionIdOfLoginType(wLoginType);
-  CCommConnection* pConnection = GetCommDataManager()->FindLiveConnection(nId);
-  if (!pConnection || !pConnection->GetHandle() || !pConnection->IsConnected()) return;
-  std::vector<BYTE> request;
-  const int nLength = BuildMarketInitRequest(GetPacketSequence(), wLoginType, nMode,
-                                             static_cast<INT32>(reinterpret_cast<intptr_t>(this)), request);
-  if (nLength > 0) pConnection->SendData(request.data(), nLength);
-}
+// Logins completed: the start-up transfer of each (KPChildFrameTransfer.cpp)
 
 void CKPChildFrame::OnLoginsCompleted(LPARAM lParam) {
   static const struct {

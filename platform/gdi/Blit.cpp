@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/BlitPaths.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/RowOps.h"
 
 using namespace gdi;
 
@@ -19,14 +21,16 @@ bool UsesPattern(DWORD rop) {
   return ((c >> 4) ^ c) & 0x0F;
 }
 
-// A source image copied out before the transfer, so overlapping copies within one
-// surface read the old pixels. Pixels are already converted to the destination's kind.
+// The source pixels of a transfer, converted to the destination's kind. They are copied
+// out before the transfer when they need converting or lie on the destination's surface
+// (so overlapping copies within one surface read the old pixels); else read in place.
 struct Source {
   int x0 = 0, y0 = 0, w = 0, h = 0;  // surface rectangle it was taken from
   std::vector<uint32_t> px;
+  const Dc* direct = nullptr;  // read in place from this DC's surface
   bool Get(int sx, int sy, uint32_t& out) const {
     if (sx < x0 || sy < y0 || sx >= x0 + w || sy >= y0 + h) return false;
-    out = px[size_t(sy - y0) * w + (sx - x0)];
+    out = direct ? *direct->PixelAt(sx, sy) : px[size_t(sy - y0) * w + (sx - x0)];
     return true;
   }
 };
@@ -42,6 +46,10 @@ Source TakeSource(const Dc& src, const Dc& dst, RECT rc) {
   s.y0 = rc.top;
   s.w = rc.right - rc.left;
   s.h = rc.bottom - rc.top;
+  if (src.mono == dst.mono && src.surf.bits != dst.surf.bits) {
+    s.direct = &src;
+    return s;
+  }
   s.px.resize(size_t(s.w) * s.h);
   uint32_t fg = Pix(dst.s.textColor), bg = Pix(dst.s.bkColor), srcBk = Pix(src.s.bkColor);
   for (int y = 0; y < s.h; ++y) {
@@ -109,6 +117,233 @@ bool MakeTransfer(Dc* dst, Dc* src, int x, int y, int w, int h, int xs, int ys, 
   return true;
 }
 
+bool g_fastPaths = true;
+
+// The common raster operations on whole rows of a colour surface, the source row already
+// in the destination's kind. `bits` are the bits the operation acts on (see DoBlt).
+template <unsigned Code>
+void RopRow(uint32_t* d, const uint32_t* s, int n, uint32_t pat, uint32_t bits) {
+  for (int i = 0; i < n; ++i) {
+    if constexpr (Code == 0xCC) d[i] = s[i];  // the copy keeps the source's alpha byte
+    else if constexpr (Code == 0xEE) d[i] = (s[i] | d[i]) & bits;
+    else if constexpr (Code == 0x88) d[i] = (s[i] & d[i]) & bits;
+    else if constexpr (Code == 0x66) d[i] = (s[i] ^ d[i]) & bits;
+    else if constexpr (Code == 0x5A) d[i] = (pat ^ d[i]) & bits;
+    else if constexpr (Code == 0x55) d[i] = ~d[i] & bits;
+    else if constexpr (Code == 0xAA) d[i] = d[i] & bits;
+  }
+}
+using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t, uint32_t);
+
+RowFn RowFor(unsigned code) {
+  switch (code) {
+    case 0xCC: return [](uint32_t* d, const uint32_t* s, int n, uint32_t, uint32_t) {
+      if (d + n <= s || s + n <= d) CopyRow(d, s, n);
+      else std::memmove(d, s, size_t(n) * 4);  // a row copied within itself
+    };
+    case 0xEE: return RopRow<0xEE>;
+    case 0x88: return RopRow<0x88>;
+    case 0x66: return RopRow<0x66>;
+    case 0xF0: return [](uint32_t* d, const uint32_t*, int n, uint32_t pat, uint32_t bits) { FillRow(d, n, pat & bits); };
+    case 0x5A: return RopRow<0x5A>;
+    case 0x55: return RopRow<0x55>;
+    case 0xAA: return RopRow<0xAA>;
+    case 0x00: return [](uint32_t* d, const uint32_t*, int n, uint32_t, uint32_t) { FillRow(d, n, 0); };
+    case 0xFF: return [](uint32_t* d, const uint32_t*, int n, uint32_t, uint32_t bits) { FillRow(d, n, bits); };
+  }
+  return nullptr;
+}
+
+// A stretched or mirrored transfer (nearest neighbour, as SourceXY maps): the source column
+// of each destination column is worked out once, and each row is gathered and then put
+// down by the row operation.
+bool FastStretch(Dc* dst, Dc* src, const Transfer& t, RowFn row, uint32_t pat, uint32_t bits) {
+  const int dw = t.d.right - t.d.left, dh = t.d.bottom - t.d.top;
+  if (dst->s.stretchMode == HALFTONE && (t.sw > dw || t.sh > dh)) return false;
+  // Columns whose source lies outside the source surface stay as they are; the others are
+  // one run, as the mapping is monotonic.
+  std::vector<int> columns(static_cast<size_t>(dw));
+  int first = dw, last = -1;
+  for (int ix = 0; ix < dw; ++ix) {
+    const int jx = t.mirrorX ? dw - 1 - ix : ix;
+    const int sx = t.sx0 + int(int64_t(jx) * t.sw / dw);
+    columns[size_t(ix)] = sx;
+    if (sx >= 0 && sx < src->surf.width) first = std::min(first, ix), last = ix;
+  }
+  if (last < 0) return true;
+  // Within one surface the source is taken out first when it meets the destination.
+  RECT from{std::max(t.sx0, 0), std::max(t.sy0, 0), std::min(t.sx0 + t.sw, src->surf.width),
+            std::min(t.sy0 + t.sh, src->surf.height)};
+  if (from.left >= from.right || from.top >= from.bottom) return true;
+  std::vector<uint32_t> copy;
+  const int cw = from.right - from.left;
+  const bool meets = src->surf.bits == dst->surf.bits && from.left < t.d.right && t.d.left < from.right &&
+                     from.top < t.d.bottom && t.d.top < from.bottom;
+  if (meets) {
+    copy.resize(size_t(cw) * (from.bottom - from.top));
+    for (int y = from.top; y < from.bottom; ++y)
+      std::memcpy(&copy[size_t(y - from.top) * cw], src->PixelAt(from.left, y), size_t(cw) * 4);
+  }
+  auto sourceRow = [&](int sy) {  // pixel sx of the row is at [sx - from.left]
+    return meets ? &copy[size_t(sy - from.top) * cw] : src->PixelAt(from.left, sy);
+  };
+  const uint32_t fg = Pix(dst->s.textColor), bg = Pix(dst->s.bkColor);
+  const bool convert = src->mono;
+  std::vector<uint32_t> line(static_cast<size_t>(dw));
+  const int vl = t.d.left + first, vr = t.d.left + last + 1;
+  for (const RECT& c : dst->eff.Rects()) {
+    if (c.top >= t.d.bottom) break;
+    const int l = std::max<int>({c.left, t.d.left, vl}), r = std::min<int>({c.right, t.d.right, vr});
+    const int top = std::max(c.top, t.d.top), bottom = std::min(c.bottom, t.d.bottom);
+    if (l >= r) continue;
+    for (int y = top; y < bottom; ++y) {
+      const int iy = y - t.d.top, jy = t.mirrorY ? dh - 1 - iy : iy;
+      const int sy = t.sy0 + int(int64_t(jy) * t.sh / dh);
+      if (sy < from.top || sy >= from.bottom) continue;
+      const uint32_t* in = sourceRow(sy);
+      const int* map = &columns[size_t(l - t.d.left)];
+      for (int i = 0; i < r - l; ++i) {
+        const uint32_t p = in[map[i] - from.left];
+        line[size_t(i)] = convert ? ((p & 0xFFFFFF) ? bg : fg) : p;
+      }
+      row(dst->PixelAt(l, y), line.data(), r - l, pat, bits);
+    }
+  }
+  return true;
+}
+
+// A transfer without a mask into a colour surface with one of the common operations: row by
+// row over the clip's rectangles, straight from the source rows when it is not stretched.
+// Returns false when the generic path has to do it.
+bool FastBlt(Dc* dst, Dc* src, const Transfer& t, DWORD rop, bool needSrc, uint32_t bits) {
+  if (!g_fastPaths || dst->mono) return false;
+  unsigned code = (rop >> 16) & 0xFF;
+  RowFn row = RowFor(code);
+  if (!row) return false;
+  uint32_t pat = 0;
+  if (UsesPattern(rop)) {
+    Paint p = BrushPaint(*dst, dst->s.brush);
+    if (p.kind != Paint::Solid) return false;
+    pat = p.color;
+  }
+  RECT d = t.d;
+  int ox = 0, oy = 0;  // source surface position minus destination surface position
+  if (needSrc) {
+    if (t.mirrorX || t.mirrorY || t.sw != d.right - d.left || t.sh != d.bottom - d.top)
+      return FastStretch(dst, src, t, row, pat, bits);
+    ox = t.sx0 - d.left, oy = t.sy0 - d.top;
+    // Pixels whose source lies outside the source surface stay as they are.
+    d.left = std::max<LONG>(d.left, -ox), d.top = std::max<LONG>(d.top, -oy);
+    d.right = std::min<LONG>(d.right, src->surf.width - ox), d.bottom = std::min<LONG>(d.bottom, src->surf.height - oy);
+    if (d.left >= d.right || d.top >= d.bottom) return true;
+  }
+  // Overlapping parts of one surface: the source is taken out first, so every pixel reads
+  // the picture as it was before the call.
+  std::vector<uint32_t> copy;
+  const uint32_t* base = nullptr;
+  ptrdiff_t stride = 0;
+  if (needSrc) {
+    base = src->PixelAt(d.left + ox, d.top + oy);
+    stride = src->surf.stride;
+    bool sameSurface = src->surf.bits == dst->surf.bits;
+    bool overlap = sameSurface && std::abs(ox) < d.right - d.left && std::abs(oy) < d.bottom - d.top;
+    // One clip rectangle: rows run away from the source, and a row copies as memmove does;
+    // otherwise a pixel could be read after it was written.
+    bool rowsSafe = dst->eff.Rects().size() <= 1 && (oy != 0 || ox == 0 || code == 0xCC);
+    if (overlap && !rowsSafe) {
+      int w = d.right - d.left, h = d.bottom - d.top;
+      copy.resize(size_t(w) * h);
+      for (int y = 0; y < h; ++y) std::memcpy(&copy[size_t(y) * w], base + y * stride, size_t(w) * 4);
+      base = copy.data();
+      stride = w;
+    }
+  }
+  const bool convert = needSrc && src->mono;
+  uint32_t fg = Pix(dst->s.textColor), bg = Pix(dst->s.bkColor);
+  std::vector<uint32_t> line(convert ? size_t(d.right - d.left) : 0);
+  auto rects = dst->eff.Rects();
+  // A copy within one surface whose rows overlap runs from the side the source lies on.
+  bool upward = !copy.data() && needSrc && oy < 0;
+  auto one = [&](const RECT& c, int y) {
+    int l = std::max(c.left, d.left), r = std::min(c.right, d.right);
+    if (l >= r) return;
+    uint32_t* out = dst->PixelAt(l, y);
+    const uint32_t* in = nullptr;
+    if (needSrc) {
+      in = base + (y - d.top) * stride + (l - d.left);
+      if (convert) {
+        for (int i = 0; i < r - l; ++i) line[size_t(i)] = (in[i] & 0xFFFFFF) ? bg : fg;
+        in = line.data();
+      }
+    }
+    row(out, in, r - l, pat, bits);
+  };
+  if (!upward) {
+    for (const RECT& c : rects) {
+      if (c.top >= d.bottom) break;
+      int top = std::max(c.top, d.top), bottom = std::min(c.bottom, d.bottom);
+      for (int y = top; y < bottom; ++y) one(c, y);
+    }
+  } else {
+    for (auto it = rects.rbegin(); it != rects.rend(); ++it) {
+      int top = std::max(it->top, d.top), bottom = std::min(it->bottom, d.bottom);
+      for (int y = bottom - 1; y >= top; --y) one(*it, y);
+    }
+  }
+  return true;
+}
+
+// A masked transfer of the same size between two surfaces, with common operations for both
+// mask values: each row goes through both operations and the mask picks the pixel of one.
+bool FastMaskBlt(Dc* dst, Dc* src, const Transfer& t, DWORD fore, DWORD back, const Bitmap* mask, int xm, int ym,
+                 uint32_t bits) {
+  if (!g_fastPaths || dst->mono || !src || src->surf.bits == dst->surf.bits) return false;
+  if (t.mirrorX || t.mirrorY || t.sw != t.d.right - t.d.left || t.sh != t.d.bottom - t.d.top) return false;
+  RowFn ifSet = RowFor((fore >> 16) & 0xFF), ifClear = RowFor((back >> 16) & 0xFF);
+  if (!ifSet || !ifClear) return false;
+  uint32_t pat = 0;
+  if (UsesPattern(fore) || UsesPattern(back)) {
+    Paint p = BrushPaint(*dst, dst->s.brush);
+    if (p.kind != Paint::Solid) return false;
+    pat = p.color;
+  }
+  const int ox = t.sx0 - t.d.left, oy = t.sy0 - t.d.top;
+  RECT d{std::max<LONG>(t.d.left, -ox), std::max<LONG>(t.d.top, -oy),
+         std::min<LONG>(t.d.right, src->surf.width - ox), std::min<LONG>(t.d.bottom, src->surf.height - oy)};
+  if (d.left >= d.right || d.top >= d.bottom) return true;
+  const uint32_t fg = Pix(dst->s.textColor), bg = Pix(dst->s.bkColor);
+  const size_t n = size_t(d.right - d.left);
+  std::vector<uint32_t> line(n), set(n), clear(n);
+  for (const RECT& c : dst->eff.Rects()) {
+    if (c.top >= d.bottom) break;
+    const int l = std::max(c.left, d.left), r = std::min(c.right, d.right);
+    const int top = std::max(c.top, d.top), bottom = std::min(c.bottom, d.bottom);
+    if (l >= r) continue;
+    const int count = r - l;
+    for (int y = top; y < bottom; ++y) {
+      const uint32_t* in = src->PixelAt(l + ox, y + oy);
+      if (src->mono) {
+        for (int i = 0; i < count; ++i) line[size_t(i)] = (in[i] & 0xFFFFFF) ? bg : fg;
+        in = line.data();
+      }
+      uint32_t* out = dst->PixelAt(l, y);
+      std::memcpy(set.data(), out, size_t(count) * 4);
+      std::memcpy(clear.data(), out, size_t(count) * 4);
+      ifSet(set.data(), in, count, pat, bits);
+      ifClear(clear.data(), in, count, pat, bits);
+      // The mask is laid over the source rectangle; outside the mask counts as clear.
+      const int my = ym + (y - t.d.top);
+      const uint32_t* maskRow = my >= 0 && my < mask->height ? mask->Row(my) : nullptr;
+      for (int i = 0; i < count; ++i) {
+        const int mx = xm + (l + i - t.d.left);
+        const bool bit = maskRow && mx >= 0 && mx < mask->width && (maskRow[mx] & 0xFFFFFF);
+        out[i] = bit ? set[size_t(i)] : clear[size_t(i)];
+      }
+    }
+  }
+  return true;
+}
+
 BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws, int hs, DWORD rop,
            Bitmap* mask = nullptr, int xm = 0, int ym = 0) {
   DWORD fore = rop & 0x00FFFFFF;
@@ -117,6 +352,13 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
   if (needSrc && !src) return FALSE;
   Transfer t;
   if (!MakeTransfer(dst, needSrc ? src : nullptr, x, y, w, h, xs, ys, ws, hs, t)) return TRUE;
+  // A 32-bit DIB section takes the operation on all 32 bits (its fourth byte is the
+  // caller's); other surfaces hold colour bits only.
+  const Bitmap* target = dst->s.bitmap;
+  uint32_t bits =
+      target && target->dibSection && !target->mirror && target->bpp == 32 && !dst->mono ? 0xFFFFFFFFu : 0xFFFFFFu;
+  if (!mask && FastBlt(dst, src, t, fore, needSrc, bits)) return TRUE;
+  if (mask && needSrc && FastMaskBlt(dst, src, t, fore, back, mask, xm, ym, bits)) return TRUE;
   Source s;
   if (needSrc) s = TakeSource(*src, *dst, {t.sx0, t.sy0, t.sx0 + t.sw, t.sy0 + t.sh});
   Paint pat;
@@ -124,11 +366,6 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
   bool halftone = needSrc && dst->s.stretchMode == HALFTONE && !dst->mono &&
                   (t.sw > t.d.right - t.d.left || t.sh > t.d.bottom - t.d.top);
   int dw = t.d.right - t.d.left, dh = t.d.bottom - t.d.top;
-  // A 32-bit DIB section takes the operation on all 32 bits (its fourth byte is the
-  // caller's); other surfaces hold colour bits only.
-  const Bitmap* target = dst->s.bitmap;
-  uint32_t bits =
-      target && target->dibSection && !target->mirror && target->bpp == 32 && !dst->mono ? 0xFFFFFFFFu : 0xFFFFFFu;
   ForEachDest(*dst, t.d, [&](int px, int py, uint32_t& d) {
     uint32_t S = 0, P = 0;
     DWORD op = fore;
@@ -174,6 +411,8 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
 }
 
 }  // namespace
+
+void gdi::UseBlitFastPaths(bool on) { g_fastPaths = on; }
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   GDI_DRAW(dc, hdc);

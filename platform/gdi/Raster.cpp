@@ -6,6 +6,7 @@
 
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/RowOps.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/gdi/SystemColors.h"
 
@@ -140,7 +141,7 @@ void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2) {
     for (int y = t; y < b; ++y) {
       uint32_t* row = dc.PixelAt(0, y);
       if (paint.kind == Paint::Solid && rop2 == R2_COPYPEN) {
-        std::fill(row + l, row + r, paint.color);
+        FillRow(row + l, r - l, paint.color);
         continue;
       }
       for (int x = l; x < r; ++x) {

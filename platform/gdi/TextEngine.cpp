@@ -11,6 +11,8 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -330,16 +332,33 @@ class RealFace : public FontFace {
   bool synthBold = false, synthItalic = false;
   int emX = 0;  // horizontal pixel size when the font asks for a width, else 0
 
+  // Painting threads look glyphs up in a small table of their own first: no lock is taken
+  // for a glyph the thread has drawn before. Faces are told apart by a serial number that
+  // is never used twice, so a slot of a face gone never matches; glyphs once made stay where
+  // they are in the face's cache (its nodes do not move).
   const Glyph& GetGlyph(uint32_t cp) override {
+    struct Slot {
+      uint64_t face;
+      uint32_t cp;
+      const Glyph* glyph;
+    };
+    static thread_local Slot slots[1024];
+    Slot& slot = slots[(cp * 2654435761u + uint32_t(m_serial) * 40503u) >> 22];
+    if (slot.face == m_serial && slot.cp == cp) return *slot.glyph;
     std::lock_guard<std::recursive_mutex> lock(g_ftLock);
     auto it = m_cache.find(cp);
-    if (it != m_cache.end()) return it->second;
-    Glyph g;
-    Make(cp, g);
-    return m_cache.emplace(cp, std::move(g)).first->second;
+    if (it == m_cache.end()) {
+      Glyph g;
+      Make(cp, g);
+      it = m_cache.emplace(cp, std::move(g)).first;
+    }
+    slot = {m_serial, cp, &it->second};
+    return it->second;
   }
 
  private:
+  static inline std::atomic<uint64_t> s_serials{0};
+  const uint64_t m_serial = ++s_serials;
   std::unordered_map<uint32_t, Glyph> m_cache;
 
   static bool Wide(uint32_t cp) { return cp >= 0x80; }  // double-byte in GBK
@@ -604,6 +623,79 @@ inline void BlendCover(Dc& dc, int sx, int sy, uint32_t color, unsigned a, const
   *d = mix(16) | mix(8) | mix(0) | (v & 0xFF000000u);
 }
 
+// Calls fn(row, x0, x1, y) for the pixels of `box` (surface coordinates) that the DC's clip
+// and `clip` leave, a run of one row at a time.
+template <class Fn>
+void ForEachClippedRun(Dc& dc, RECT box, const RECT* clip, Fn&& fn) {
+  if (clip) {
+    box.left = std::max(box.left, clip->left), box.top = std::max(box.top, clip->top);
+    box.right = std::min(box.right, clip->right), box.bottom = std::min(box.bottom, clip->bottom);
+  }
+  if (box.left >= box.right || box.top >= box.bottom) return;
+  for (const RECT& c : dc.eff.Rects()) {
+    if (c.top >= box.bottom) break;
+    int l = std::max(c.left, box.left), r = std::min(c.right, box.right);
+    int t = std::max(c.top, box.top), b = std::min(c.bottom, box.bottom);
+    if (l >= r) continue;
+    for (int yy = t; yy < b; ++yy) fn(dc.PixelAt(0, yy), l, r, yy);
+  }
+}
+
+// Upright text whose glyphs do not overlap, without lines drawn through it: each glyph's
+// coverage goes straight from the glyph cache onto the surface, clipped run by run. The
+// pixels are those of the general path (which keeps the most coverage where glyphs overlap,
+// and so is left to that case). (left, top) is the surface position of the line's cell;
+// nothing is drawn more than `margin` pixels outside the cell. Returns false when the line
+// needs the general path.
+bool PaintUpright(Dc& dc, FontFace& face, const LineLayout& line, int left, int top, int margin, bool bkOpaque,
+                  const RECT* clip, const std::vector<int>* underlineChars, bool textHidden) {
+  if (textHidden || face.underline || face.strikeOut || (underlineChars && !underlineChars->empty())) return false;
+  int reach = INT_MIN;
+  for (size_t i = 0; i < line.chars.size(); ++i) {
+    const Glyph& g = face.GetGlyph(line.chars[i].cp);
+    if (g.w <= 0 || g.h <= 0) continue;
+    int gx = line.x[i] + g.left;
+    if (gx < reach) return false;
+    reach = gx + g.w;
+  }
+  const int width = line.Width(), height = face.tm.tmHeight;
+  const uint32_t fg = dc.Color(dc.s.textColor), bg = dc.Color(dc.s.bkColor);
+  if (bkOpaque) {
+    ForEachClippedRun(dc, {left, top, left + width, top + height}, clip, [&](uint32_t* row, int x0, int x1, int) {
+      for (int xx = x0; xx < x1; ++xx) row[xx] = dc.mono ? bg : bg | (row[xx] & 0xFF000000u);
+    });
+  }
+  const RECT limit{left - margin, top - margin, left + width + margin, top + height + margin};
+  for (size_t i = 0; i < line.chars.size(); ++i) {
+    const Glyph& g = face.GetGlyph(line.chars[i].cp);
+    if (g.w <= 0 || g.h <= 0) continue;
+    const int gx = left + line.x[i] + g.left, gy = top + face.tm.tmAscent - g.top;
+    RECT box{std::max<LONG>(gx, limit.left), std::max<LONG>(gy, limit.top), std::min<LONG>(gx + g.w, limit.right),
+             std::min<LONG>(gy + g.h, limit.bottom)};
+    ForEachClippedRun(dc, box, clip, [&](uint32_t* row, int x0, int x1, int yy) {
+      const uint8_t* cover = g.cover.data() + size_t(yy - gy) * g.w;
+      for (int xx = x0; xx < x1; ++xx) {
+        const unsigned a = cover[xx - gx];
+        if (!a) continue;
+        uint32_t& d = row[xx];
+        if (dc.mono) {
+          if (a >= 128) d = fg;
+        } else if (a >= 255) {
+          d = fg | (d & 0xFF000000u);
+        } else {
+          const uint32_t v = d;
+          auto mix = [&](int shift) {
+            int dc0 = int(v >> shift & 0xFF), sc = int(fg >> shift & 0xFF);
+            return uint32_t(dc0 + (sc - dc0) * int(a) / 255) << shift;
+          };
+          d = mix(16) | mix(8) | mix(0) | (v & 0xFF000000u);
+        }
+      }
+    });
+  }
+  return true;
+}
+
 }  // namespace
 
 void PaintLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y, int offX, int offY, bool bkOpaque,
@@ -618,6 +710,8 @@ void PaintLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y, int
 
   // Coverage of the whole line in text space, with room for glyphs that stick out.
   int margin = face.em + 2;
+  if (esc == 0 && PaintUpright(dc, face, line, x + offX, y + offY, margin, bkOpaque, clip, underlineChars, textHidden))
+    return;
   int cw = width + 2 * margin, ch = height + 2 * margin;
   std::vector<uint8_t> cover(size_t(cw) * ch, 0);
   auto plot = [&](int tx, int ty, uint8_t a) {

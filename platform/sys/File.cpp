@@ -11,6 +11,7 @@
 
 #include "platform/sys/LastError.h"
 #include "platform/sys/PathMap.h"
+#include "platform/sys/PathMapInternal.h"
 
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CFile, CObject)
@@ -132,11 +133,28 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError) {
     flags |= O_CREAT;
     if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
   }
-  const std::string mapped = QMapPath(lpszFileName, create);
-  const int fd = ::open(mapped.c_str(), flags, 0644);
+  // An existing file is opened by the path as written; the case-insensitive mapping is
+  // needed only when that is missing, and always before a file is created.
+  std::string mapped;
+  int fd = -1;
+  if (!create) {
+    mapped = qsys::WrittenPath(lpszFileName);
+    fd = ::open(mapped.c_str(), flags, 0644);
+  }
+  if (fd < 0 && (create || errno == ENOENT || errno == ENOTDIR)) {
+    const int err = errno;
+    std::string other = QMapPath(lpszFileName, create);
+    if (create || other != mapped) {
+      mapped = std::move(other);
+      fd = ::open(mapped.c_str(), flags, 0644);
+    } else {
+      errno = err;
+    }
+  }
   if (fd < 0) return OpenFailed(pError, OpenError(errno, mapped), lpszFileName);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  // Only a read-only open can succeed on a folder.
+  if ((flags & O_ACCMODE) == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return OpenFailed(pError, ERROR_ACCESS_DENIED, lpszFileName);
   }

@@ -1,14 +1,19 @@
 #include "platform/sys/PathMap.h"
+#include "platform/sys/PathMapInternal.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sys/LastError.h"
@@ -34,8 +39,15 @@ bool EqualNoCaseAscii(const char* a, const std::string& b) {
   return true;
 }
 
+std::string LowerAscii(const char* name) {
+  std::string s(name);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return s;
+}
+
 // The entry of `dir` whose name matches `name` ignoring ASCII case; "" when there is none.
-std::string FindNoCase(const std::string& dir, const std::string& name) {
+std::string ListNoCase(const std::string& dir, const std::string& name) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return {};
   std::string best;
@@ -46,16 +58,142 @@ std::string FindNoCase(const std::string& dir, const std::string& name) {
   return best;
 }
 
+// The names of absolute folders by their lower-case form, so that a lookup that misses the
+// exact case (every file about to be created, for one) costs no listing of the folder. Each
+// folder held is watched through inotify: the kernel queues every change as it happens, and
+// the queue is taken in before each lookup, so changes from outside are seen at once.
+class FolderNames {
+ public:
+  // A forked child shares the parent's change queue: it starts a cache of its own instead,
+  // so that neither takes the other's reports.
+  FolderNames() {
+    pthread_atfork([] { Instance().m_mutex.lock(); }, [] { Instance().m_mutex.unlock(); },
+                   [] {
+                     FolderNames& self = Instance();
+                     if (self.m_fd >= 0) close(self.m_fd);
+                     self.m_fd = -1;
+                     self.m_folders.clear();
+                     self.m_byWatch.clear();
+                     self.m_mutex.unlock();
+                   });
+  }
+  static FolderNames& Instance() {
+    static FolderNames* names = new FolderNames;  // lives to the end, for files opened late
+    return *names;
+  }
+
+  std::string Find(const std::string& dir, const std::string& name) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (dir.empty() || dir[0] != '/' || !Ready()) return ListNoCase(dir, name);
+    Drain();
+    auto it = m_folders.find(dir);
+    if (it == m_folders.end()) {
+      it = Load(dir);
+      if (it == m_folders.end()) return ListNoCase(dir, name);
+    }
+    auto names = it->second.byLower.find(LowerAscii(name.c_str()));
+    if (names == it->second.byLower.end() || names->second.empty()) return {};
+    return *std::min_element(names->second.begin(), names->second.end());
+  }
+
+ private:
+  struct Folder {
+    int watch = -1;
+    std::unordered_map<std::string, std::vector<std::string>> byLower;
+  };
+  static constexpr size_t kMaxFolders = 4096;
+
+  bool Ready() {
+    if (m_fd == -1) {
+      m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      if (m_fd < 0) m_fd = -2;  // not available: every lookup lists the folder
+    }
+    return m_fd >= 0;
+  }
+
+  std::unordered_map<std::string, Folder>::iterator Load(const std::string& dir) {
+    if (m_folders.size() >= kMaxFolders) Forget();
+    // The watch comes first, so no change falls between the listing and the watch.
+    const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    int wd = inotify_add_watch(m_fd, dir.c_str(), mask);
+    if (wd < 0) return m_folders.end();
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+      if (m_byWatch[wd].empty()) inotify_rm_watch(m_fd, wd), m_byWatch.erase(wd);
+      return m_folders.end();
+    }
+    Folder f;
+    f.watch = wd;
+    while (dirent* e = readdir(d)) f.byLower[LowerAscii(e->d_name)].push_back(e->d_name);
+    closedir(d);
+    m_byWatch[wd].push_back(dir);  // one folder may be known by several paths
+    return m_folders.emplace(dir, std::move(f)).first;
+  }
+
+  void Drop(int wd) {
+    auto it = m_byWatch.find(wd);
+    if (it == m_byWatch.end()) return;
+    for (const std::string& dir : it->second) m_folders.erase(dir);
+    m_byWatch.erase(it);
+  }
+
+  void Forget() {
+    for (const auto& [wd, dirs] : m_byWatch) inotify_rm_watch(m_fd, wd);
+    m_byWatch.clear();
+    m_folders.clear();
+  }
+
+  void Drain() {
+    alignas(inotify_event) char buf[16384];
+    for (;;) {
+      ssize_t n = read(m_fd, buf, sizeof buf);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+        if (e->mask & IN_Q_OVERFLOW) {
+          Forget();
+          continue;
+        }
+        if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+          if (!(e->mask & IN_IGNORED)) inotify_rm_watch(m_fd, e->wd);
+          Drop(e->wd);
+          continue;
+        }
+        auto dirs = m_byWatch.find(e->wd);
+        if (dirs == m_byWatch.end() || e->len == 0) continue;
+        const bool added = e->mask & (IN_CREATE | IN_MOVED_TO);
+        for (const std::string& dir : dirs->second) {
+          auto f = m_folders.find(dir);
+          if (f == m_folders.end()) continue;
+          std::vector<std::string>& names = f->second.byLower[LowerAscii(e->name)];
+          auto at2 = std::find(names.begin(), names.end(), e->name);
+          if (added && at2 == names.end()) names.push_back(e->name);
+          if (!added && at2 != names.end()) names.erase(at2);
+        }
+      }
+    }
+  }
+
+  std::mutex m_mutex;
+  int m_fd = -1;
+  std::unordered_map<std::string, Folder> m_folders;
+  std::unordered_map<int, std::vector<std::string>> m_byWatch;
+};
+
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+  return FolderNames::Instance().Find(dir, name);
+}
+
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
   return dir + "/" + name;
 }
 
-}  // namespace
-
-std::string QMapPath(const char* path, bool /*forCreate*/) {
-  if (!path || !*path) return {};
+// The path as written, in Linux form: separators, drive, "." and ".." and the names' code
+// page turned, nothing looked up. `comps` gets its components and `absolute` its kind.
+std::string WrittenForm(const char* path, std::vector<std::string>& comps, bool& absolute) {
   std::string s(path);
   // Separators become '/'; the trail byte of a double-byte character may be 0x5C too and is kept.
   for (size_t i = 0; i < s.size(); ++i) {
@@ -67,9 +205,8 @@ std::string QMapPath(const char* path, bool /*forCreate*/) {
   }
   if (s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
     s.erase(0, 2);
-  const bool absolute = !s.empty() && s[0] == '/';
+  absolute = !s.empty() && s[0] == '/';
 
-  std::vector<std::string> comps;
   size_t pos = 0;
   while (pos <= s.size()) {
     size_t next = s.find('/', pos);
@@ -90,13 +227,42 @@ std::string QMapPath(const char* path, bool /*forCreate*/) {
   std::string whole = absolute ? "/" : "";
   for (const auto& c : comps) whole = Join(whole, c);
   if (whole.empty()) return ".";
+  return whole;
+}
+
+}  // namespace
+
+std::string qsys::WrittenPath(const char* path) {
+  if (!path || !*path) return {};
+  std::vector<std::string> comps;
+  bool absolute = false;
+  return WrittenForm(path, comps, absolute);
+}
+
+std::string QMapPath(const char* path, bool /*forCreate*/) {
+  if (!path || !*path) return {};
+  std::vector<std::string> comps;
+  bool absolute = false;
+  const std::string whole = WrittenForm(path, comps, absolute);
+  if (whole == ".") return whole;
   if (Exists(whole)) return whole;
   // A path handed in as UTF-8 already (from the environment, say) is taken as it is.
   if (!qsys::IsAscii(path) && Exists(path)) return path;
 
   std::string cur = absolute ? "/" : "";
   bool missing = false;
-  for (const auto& c : comps) {
+  size_t first = 0;
+  // Most paths name a new or differently cased entry of a folder that exists as written.
+  if (comps.size() > 1 && comps.back() != "..") {
+    std::string parent = absolute ? "/" : "";
+    for (size_t i = 0; i + 1 < comps.size(); ++i) parent = Join(parent, comps[i]);
+    if (Exists(parent)) {
+      cur = parent;
+      first = comps.size() - 1;
+    }
+  }
+  for (size_t i = first; i < comps.size(); ++i) {
+    const std::string& c = comps[i];
     std::string full = Join(cur, c);
     if (missing || c == ".." || Exists(full)) {
       cur = full;

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "PageTestUtil.h"
-#include "app/startup/PageFrameStandIns.h"
+#include "app/mainframe/MainFrame.h"
 #include "app/views/QevCoolTab.h"
+#include "frames/DataSideServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(BaseView, KeysGoToTheObjectsFirstAndThenToThePageFrame) {
   CDocument* pDoc = OpenPage();
   CStateView* pView = ViewOf(pDoc);
   CTestPageFrame* pFrame = FrameOf(pDoc);
-  ASSERT_EQ(pFrame, ActivePageFrame());
+  ASSERT_EQ(pFrame, GetActiveChildFrame());
   int n = 0;
   for (const Case& c : cases) {
     auto* pObject = new CKeyObject(c.nObjectAnswer);  // the view owns it
@@ -101,17 +102,20 @@ TEST_F(BaseView, TheSelectionIsAskedBeforeTheObjectsAndHiddenObjectsNever) {
 TEST_F(BaseView, AKeyTakenWhileAnotherWindowHasTheFocusIsOfferedToTheKeyboardWizard) {
   CStateView* pView = ViewOf(OpenPage());
   pView->AddObject(new CKeyObject(1));
-  std::vector<WPARAM> offered;
-  KeyboardWizardHook() = [&](CWnd*, MSG* pMsg) -> CWnd* {
-    if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
-    return nullptr;
-  };
+  struct Wizard : CDataSideServices {
+    std::vector<WPARAM> offered;
+    LRESULT ShowKeyboardWizardForKey(CWnd*, const MSG* pMsg) override {
+      if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
+      return 0;
+    }
+  } wizard;
+  SetDataSideServices(&wizard);
   ::SetFocus(nullptr);
   pView->SendMessage(WM_KEYDOWN, 'K', 1);
   pView->SetFocus();
   pView->SendMessage(WM_KEYDOWN, 'L', 1);
-  KeyboardWizardHook() = nullptr;
-  EXPECT_EQ((std::vector<WPARAM>{'K'}), offered);
+  SetDataSideServices(nullptr);
+  EXPECT_EQ((std::vector<WPARAM>{'K'}), wizard.offered);
 }
 
 TEST_F(BaseView, DrawingGoesUnderTheObjectsThenTheVisibleObjectsThenOver) {
@@ -172,6 +176,55 @@ TEST_F(BaseView, TheClientRectangleLeavesOutTheTabBarAndTheReservedStrip) {
     pView->GetViewClientRect(&rc);
     EXPECT_EQ(CRect(client.left, client.top + c.nTop, client.right, client.bottom - c.nBottom), rc) << c.dwStyle;
   }
+}
+
+// A view with a top bar that it places itself and a control bar of fixed height.
+class CBarView : public CStateView {
+ public:
+  CWnd* GetTopBar() override { return &m_TopBar; }
+  CControlBar* GetControlBar() override { return &m_ControlBar; }
+  struct CFixedBar : CControlBar {
+    CSize CalcFixedLayout(BOOL, BOOL) override { return CSize(0, 30); }
+    void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+  };
+  CWnd m_TopBar;
+  CFixedBar m_ControlBar;
+};
+
+TEST_F(BaseView, TheTopBarAndTheControlBarTakeTheirEdges) {
+  auto& view = *new CBarView;  // deleted when its window goes
+  ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), m_pMain, 1, nullptr));
+  ASSERT_TRUE(view.m_TopBar.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 12), &view, 2));
+  ASSERT_TRUE(view.m_ControlBar.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &view, 3));
+  view.m_bTopBarPlaced = 1;
+  struct Case {
+    DWORD dwStyle;
+    CRect rcLeft;     // what SubtractBars leaves of (0, 0, 400, 300)
+    int nTop;         // LayoutBars' top
+    CRect rcControl;  // where LayoutBars puts the control bar
+  } cases[] = {
+      {0, CRect(0, 12, 400, 270), 270, CRect(0, 270, 400, 300)},
+      {VIEW_STYLE_CONTROL_TOP, CRect(0, 42, 400, 300), 42, CRect(0, 12, 400, 42)},
+  };
+  for (const Case& c : cases) {
+    view.ClearStateFlags(0xFFFFFFFF, FALSE);
+    view.SetStateFlags(c.dwStyle, FALSE);
+    CRect rc(0, 0, 400, 300);
+    view.SubtractBars(&rc);
+    EXPECT_EQ(c.rcLeft, rc) << c.dwStyle;
+    int nTop = -1;
+    CRect client(0, 0, 400, 300);
+    view.LayoutBars(&nTop, &client);
+    EXPECT_EQ(c.nTop, nTop) << c.dwStyle;
+    CRect bar;
+    view.m_ControlBar.GetWindowRect(&bar);
+    view.ScreenToClient(&bar);
+    EXPECT_EQ(c.rcControl, bar) << c.dwStyle;
+    view.m_TopBar.GetWindowRect(&bar);
+    view.ScreenToClient(&bar);
+    EXPECT_EQ(CRect(0, 0, 400, 12), bar);
+  }
+  view.DestroyWindow();
 }
 
 TEST_F(BaseView, TheTabBarShowsOnlyWithMoreThanOneTab) {

@@ -102,10 +102,31 @@ TEST_F(DocManager, TheQuotePageRunsItsOpeningCommand) {
   EXPECT_TRUE(pReport->m_Commands.empty());
 }
 
-TEST_F(DocManager, ATemplateWithOpenPagesOpensAnotherForAnOrdinaryPage) {
-  ASSERT_NE(nullptr, OpenPageByTemplate(kReportTemplate, TRUE));
-  ASSERT_NE(nullptr, OpenPageByTemplate(kReportTemplate, TRUE));
+TEST_F(DocManager, ATemplatesSystemPageIsFoundAndOrdinaryPagesAreNot) {
+  CKPChildFrame* pFirst = OpenPageByTemplate(kReportTemplate, TRUE);
+  ASSERT_NE(nullptr, pFirst);
+  ASSERT_NE(pFirst, OpenPageByTemplate(kReportTemplate, TRUE));  // an unnamed page is not the system page
   EXPECT_EQ(2, DocumentCount(m_pReport));
+
+  CPageRecord record;
+  record.m_strName = "\xB6\xAF\xCC\xAC\xCF\xD4\xCA\xBE\xC5\xC6";  // 动态显示牌
+  pFirst->SetPageRecord(&record, TRUE);
+  EXPECT_EQ(pFirst, OpenPageByTemplate(kReportTemplate, TRUE));
+  EXPECT_EQ(pFirst, m_pMain->MDIGetActive());
+  EXPECT_EQ(pFirst, OpenPageByTemplate(kReportTemplate, FALSE));
+  EXPECT_EQ(2, DocumentCount(m_pReport));
+}
+
+TEST_F(DocManager, AnOpenPageIsActivatedInsteadOfReadAgain) {
+  CPageRecord record;
+  record.m_strName = "\xC1\xBD\xB8\xF6\xB4\xB0\xBF\xDA";  // 两个窗口
+  CDocument* pDoc = m_pSplit->OpenDocumentFile(nullptr, TRUE, &record);
+  ASSERT_NE(nullptr, pDoc);
+  ASSERT_NE(nullptr, m_pSplit->OpenDocumentFile(nullptr, TRUE, nullptr));
+  EXPECT_EQ(FrameOf(pDoc), m_pSplit->OpenPage(&record));  // no page file is needed
+  EXPECT_EQ(FrameOf(pDoc), m_pMain->MDIGetActive());
+  EXPECT_EQ(2, DocumentCount(m_pSplit));
+  EXPECT_EQ(nullptr, m_pSplit->OpenPage(nullptr));
 }
 
 TEST_F(DocManager, TheReportStartPageRunsItsCommand) {
@@ -119,8 +140,7 @@ TEST_F(DocManager, TheReportStartPageRunsItsCommand) {
   EXPECT_TRUE(ViewOf(OnlyDocument(m_pReport))->m_CreatedPages.empty());  // no start category
 }
 
-// Needs the page frame's current page view (GetCurrentCutPage), which comes with the frames.
-TEST_F(DocManager, DISABLED_TheReportStartPageTakesTheStartCategory) {
+TEST_F(DocManager, TheReportStartPageTakesTheStartCategory) {
   SetStartPage("\xB6\xAF\xCC\xAC\xCF\xD4\xCA\xBE\xC5\xC6");  // 动态显示牌
   ::WritePrivateProfileString("\xC6\xF4\xB6\xAF\xCA\xD7\xD2\xB3", "\xB1\xA8\xBC\xDB\xC0\xE0\xB1\xF0", "1a2", GetPathOfType(PATH_SETTING) + "FilterMenu.cfg");  // 启动首页 报价类别
   m_pManager->OnFileNew();

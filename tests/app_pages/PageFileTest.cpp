@@ -8,8 +8,8 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/PageRecord.h"
 #include "core/Paths.h"
-#include "frames/DataSide.h"
 #include "formula/PageParams.h"
+#include "frames/DataSide.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {
@@ -161,6 +161,29 @@ TEST_F(PageFile, SaveAndCloseClosesTheProtectedPageWithoutWritingIt) {
   EXPECT_TRUE(static_cast<CKPDoc*>(pDoc)->SavePageFile(nullptr, PAGE_SAVE_AND_CLOSE));
   PumpUntilIdle();
   EXPECT_EQ(0, OpenPageCount());
+}
+
+TEST_F(PageFile, TheDefaultQuotePageIsSavedOnlyWhileItShowsATechnicalAnalysisPage) {
+  CKPMultiDocTemplate* pQuote = AddTemplate(kQuoteTemplate);
+  CPageRecord quote = Record("Quote");
+  quote.m_nTemplateId = kQuoteTemplate;
+  CDocument* pDoc = pQuote->OpenDocumentFile(nullptr, TRUE, &quote);
+  ASSERT_NE(nullptr, pDoc);
+  ASSERT_EQ(kQuoteTemplate, FrameOf(pDoc)->m_PageRecord.m_nTemplateId);
+  PageParams params;
+  params.Clear();
+  for (int nType : {0, 4, 5, 6}) {
+    params.type = nType;
+    ViewOf(pDoc)->SetPageParams(&params);
+    CPageRecord record = Record(("QuoteType" + std::to_string(nType)).c_str());
+    const bool bSaved = nType == 4 || nType == 5;
+    EXPECT_EQ(bSaved, static_cast<CKPDoc*>(pDoc)->SavePageFile(&record, PAGE_SAVE_ALWAYS) != FALSE) << nType;
+    EXPECT_EQ(bSaved, FileExists(record.GetFilePath(".qte")) != FALSE) << nType;
+  }
+  // Other pages are saved whatever they show.
+  CDocument* pSplit = NewPage(1, 2);
+  CPageRecord record = Record("SplitType0");
+  EXPECT_TRUE(static_cast<CKPDoc*>(pSplit)->SavePageFile(&record, PAGE_SAVE_ALWAYS));
 }
 
 }  // namespace

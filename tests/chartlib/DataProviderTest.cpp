@@ -6,6 +6,7 @@
 #include "core/HiddenStocks.h"
 #include "core/PacketSequence.h"
 #include "core/StockManager.h"
+#include "formula/DragData.h"
 #include "platform/win/TimerClock.h"
 
 using namespace charttest;
@@ -183,6 +184,36 @@ TEST(DataProviderLookupTest, AViewAnswersItsOwnProviderEvenNone) {
   EXPECT_EQ(nullptr, GetDataProvider(nullptr));  // any destruction clears the default
 }
 
+// A main window that answers "QEV_GET_QEVMAIN" with the provider it is given.
+class MainWindow : public CWnd {
+ public:
+  CDataProvider* answer = nullptr;
+  int asked = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == ::RegisterWindowMessage("QEV_GET_QEVMAIN")) {
+      ++asked;
+      return reinterpret_cast<LRESULT>(answer);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(DataProviderLookupTest, WithoutAViewTheMainWindowNamesTheProvider) {
+  CWinApp app("DataProviderLookupTest");
+  MainWindow main;
+  ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  app.m_pMainWnd = &main;
+  CDataProvider fallback, frame;
+  EXPECT_EQ(&frame, GetDataProvider(nullptr));  // the last one made
+  main.answer = &fallback;
+  EXPECT_EQ(&fallback, GetDataProvider(nullptr));
+  EXPECT_EQ(2, main.asked);
+  app.m_pMainWnd = nullptr;
+  main.DestroyWindow();
+}
+
 TEST(DataProviderLookupTest, TheCurrentSecurityComesFromTheDefaultView) {
   class CurrentView : public TestView {
    public:
@@ -208,6 +239,27 @@ TEST(DataProviderLookupTest, AViewWithoutACurrentSecurityDoesNotLoopThroughTheDe
   StockRecord out = MakeStock(0x1201, "000002");
   FillCurrentStockRecord(&out);
   SUCCEED();
+}
+
+TEST(DataProviderSharedTest, SharedRecordsLiveUntilReleased) {
+  DragData source;
+  source.command = 5;
+  source.SetText("600000");
+  SetSharedDragData(&source);
+  EXPECT_STREQ("600000", GetSharedDragData()->text);
+  SetSharedDragData(nullptr);
+  EXPECT_FALSE(GetSharedDragData()->HasText());
+
+  CLocalDataReader* reader = GetLocalDataObject();
+  ASSERT_NE(nullptr, reader);
+  EXPECT_EQ(reader, GetLocalDataObject());
+  ReleaseSharedCaches();
+  EXPECT_NE(nullptr, GetLocalDataObject());  // made again on the next use
+  ReleaseSharedCaches();
+
+  const DWORD record[3] = {0xFFFFFFFF, 0, 0x9ABCDEF0};
+  EXPECT_EQ(0x90000000u, GetKindBits(record));
+  EXPECT_EQ(0u, GetKindBits(nullptr));
 }
 
 }  // namespace

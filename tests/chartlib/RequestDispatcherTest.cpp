@@ -92,6 +92,23 @@ TEST(CodeListTest, KeysAreDistinctIgnoringCaseAndInListOrder) {
   FreeRequestPacket(p);
 }
 
+TEST(CodeListTest, AVeryLongListIsCutToWhatItsLengthCarries) {
+  std::vector<StockRecord> records(5000);
+  CPtrArray stocks;
+  for (int i = 0; i < 5000; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "%06d", i);
+    records[i].m_Key.Set(0x1201, code);
+    stocks.Add(&records[i]);
+  }
+  SHORT len = 0;
+  BYTE* p = BuildCodeListRequest(&stocks, 1, &len, 1);
+  EXPECT_EQ(4092 * 8 + 28, len);
+  EXPECT_EQ(4092, U16(p + 16));
+  EXPECT_EQ(0, std::memcmp(p + 20 + 4091 * 8, &records[4091].m_Key, 8));
+  FreeRequestPacket(p);
+}
+
 TEST(CodeListTest, FuturesListKeepsFuturesOfTheConnection) {
   StockRecord f1 = MakeStock(0x4501, "IF2401"), f2 = MakeStock(0x4401, "CU2401"), f3 = MakeStock(0x5900, "CL"),
               other = MakeStock(0x4502, "IF2402"), stock = MakeStock(0x1101, "600000");

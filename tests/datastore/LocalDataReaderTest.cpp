@@ -236,6 +236,20 @@ TEST(LocalDataReader, BrokenFilesAndFuturesMonthFiles) {
   EXPECT_EQ(got->m_nCount, 12);
 }
 
+TEST(LocalDataReader, DataFolderRemovedWhileRunningIsMadeAgain) {
+  const StockKey key = Key(0x1101, "600010");
+  WriteFile(key, KLINE_DATA_DAY, DayRecords(5));
+  CString path;
+  GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
+  const std::filesystem::path folder = std::filesystem::path(QMapPath(path)).parent_path();
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  std::filesystem::remove_all(folder);
+  WriteFile(key, KLINE_DATA_DAY, DayRecords(7));
+  KLineBuffer* got = RequestLocalKLineData(&key);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->m_nCount, 7);
+}
+
 TEST(LocalDataReader, WholeFileFromTheStoreOrTheInstallSource) {
   const StockKey key = Key(0x1101, "600006");
   WriteFile(key, KLINE_DATA_DAY, DayRecords(30));

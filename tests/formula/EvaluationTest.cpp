@@ -185,6 +185,92 @@ TEST_F(EngineTest, BuiltInIndicators) {
   }
 }
 
+// A missing operand gives a missing result instead of 0.0, and a line with nothing
+// computed is missing throughout.
+TEST_F(EngineTest, MissingInputsGiveMissingOutputs) {
+  const std::vector<double> all(6, M);
+  struct Case {
+    const char* name;
+    std::vector<double> closes;
+    bool flat;           // high = low = close
+    const char* indicator;  // a built-in indicator, or a formula text
+    const char* line;
+    std::vector<double> want;  // empty: missing on every bar
+  } cases[] = {
+      {"KDJ of fewer than 9 bars", {10, 11, 12, 11, 10, 12}, false, "KDJ", "K", {}},
+      {"KDJ of fewer than 9 bars", {10, 11, 12, 11, 10, 12}, false, "KDJ", "J", {}},
+      {"KDJ of a flat security", std::vector<double>(12, 10), true, "KDJ", "D", {}},
+      {"RSI of unchanged prices", std::vector<double>(12, 10), false, "RSI", "RSI1", {}},
+      {"BOLL bands of fewer than N bars", {10, 11, 12, 11, 10, 12}, false, "BOLL", "UB", {}},
+      {"BOLL bands of fewer than N bars", {10, 11, 12, 11, 10, 12}, false, "BOLL", "LB", {}},
+      {"a series of no values", {10, 11, 12}, false, "X:LLV(C,5)-1;", "X", {}},
+  };
+  for (const auto& c : cases) {
+    UseBars(c.closes);
+    if (c.flat) {
+      for (auto& r : bars) r.m_lHigh = r.m_lLow = r.m_lOpen = r.m_lClose;
+      source.BuildSeries(bars.data(), int(bars.size()), 1, 1, 0, 1000, 2, SeriesAll, false);
+    }
+    CExpression own;
+    CExpression* f = &own;
+    CExpValue* builtIn = nullptr;
+    if (GetLibraryCatalogue()->Lookup(c.indicator, FormulaTech, builtIn))
+      f = builtIn->GetCompiledExpression();
+    else
+      ASSERT_EQ(0, Compile(own, c.indicator)) << c.name;
+    const auto got = Line(*f, c.line);
+    ExpectValues(c.want.empty() ? std::vector<double>(c.closes.size(), M) : c.want, got,
+                 std::string(c.name) + " " + c.line);
+  }
+}
+
+// Bar 4 has no close. Windows skip it where they add or count, and need every value
+// where they average or spread; N = 0 and periods given as series see it alike.
+TEST_F(EngineTest, MissingBarsInsideWindows) {
+  UseBars({10, 11, 12, 11, 99, 13, 12, 14});
+  bars[4].m_lClose = 0x7FFFFFFF;
+  source.BuildSeries(bars.data(), int(bars.size()), 1, 1, 0, 1000, 2, SeriesAll, false);
+  // P moves its windows' start back at bars 5 and 7: {1, 1, 1, 1, M, 4, 1, 4}.
+  const char* p = "IF(C>12,4,1)";
+  struct Case {
+    std::string formula;
+    std::vector<double> want;
+  } cases[] = {
+      {"MA(C,3)", {M, M, 11, 34.0 / 3, M, M, M, 13}},
+      {"MA(C*1,3)", {M, M, 11, 34.0 / 3, M, M, M, 13}},
+      {"C-O", {0.5, 0.5, 0.5, 0.5, M, 0.5, 0.5, 0.5}},
+      {"SUM(C,0)", {10, 21, 33, 44, 44, 57, 69, 83}},
+      {"SUM(C,2)", {M, 21, 23, 23, 11, 13, 25, 26}},
+      {"COUNT(C>11,0)", {0, 0, 1, 1, 1, 2, 3, 4}},
+      {"EVERY(C>10,0)", {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"EXIST(C>12,2)", {M, 0, 0, 0, 0, 1, 1, 1}},
+      {"HHV(C,0)", {10, 11, 12, 12, 12, 13, 13, 14}},
+      {"LLV(C,2)", {M, 10, 11, 11, 11, 13, 12, 12}},
+      {"VARP(C,0)", {0, 0.25, 2.0 / 3, 0.5, M, M, M, M}},
+      {"STD(C,2)", {M, std::sqrt(0.5), std::sqrt(0.5), std::sqrt(0.5), M, M, std::sqrt(0.5), std::sqrt(2.0)}},
+      {std::string("SUM(C,") + p + ")", {10, 11, 12, 11, M, 36, 12, 39}},
+      {std::string("MA(C,") + p + ")", {10, 11, 12, 11, M, M, 12, M}},
+      {std::string("LLV(C,") + p + ")", {10, 11, 12, 11, M, 11, 12, 12}},
+      {std::string("HHVBARS(C,") + p + ")", {0, 0, 0, 0, M, 0, 0, 0}},
+      {std::string("LLVBARS(C,") + p + ")", {0, 0, 0, 0, M, 2, 0, 1}},
+      {std::string("COUNT(C>11,") + p + ")", {0, 0, 1, 0, M, 2, 1, 3}},
+      {std::string("VARP(C,") + p + ")", {0, 0, 0, 0, M, M, 0, M}},
+  };
+  for (const auto& c : cases) {
+    CExpression f;
+    ASSERT_EQ(0, Compile(f, "X:" + c.formula + ";")) << c.formula;
+    ExpectValues(c.want, Line(f, "X"), c.formula, 1e-9);
+  }
+
+  // MACD's DIF is missing at the gap only, and its neighbours keep their size.
+  CExpValue* macd = nullptr;
+  ASSERT_TRUE(GetLibraryCatalogue()->Lookup("MACD", FormulaTech, macd));
+  const auto dif = Line(*macd->GetCompiledExpression(), "DIF");
+  ASSERT_EQ(8u, dif.size());
+  EXPECT_EQ(M, dif[4]);
+  for (size_t i : {3u, 5u}) EXPECT_LT(std::fabs(dif[i]), 1.0) << i;
+}
+
 TEST_F(EngineTest, ReferencesToOtherFormulas) {
   std::vector<double> closes;
   for (int i = 0; i < 40; ++i) closes.push_back(20 + (i % 7));

@@ -86,20 +86,24 @@ TEST_F(OperatorsTest, BinaryOverSeries) {
   struct Case {
     const char* name;
     BYTE op;
-    int left, right;  // -1: the number `number`; 0: S; 1: T; 2: all present; 3: short
+    int left, right;  // -1: the number `number`; 0: S; 1: T; 2: all present; 3: short; 4: all missing; 5: gaps
     double number;
     Values want;
   };
   const Values all = {1, 2, 3};
   const Values shortSeries = {7, 7, 7, 7, 7};
+  const Values allMissing = {M, M, M};
+  const Values gaps = {0, 0, 2, 0, M, 1};
   const std::vector<Case> cases = {
       {"series plus number", OpAdd, 0, -1, 10, {M, M, M, 11, 12, 10, 14}},
       {"number minus series", OpSub, -1, 0, 10, {M, M, M, 9, 8, 10, 6}},
-      {"series plus series", OpAdd, 0, 1, 0, {M, M, M, 6, 0, 2, 6}},
-      {"series times series", OpMul, 0, 1, 0, {M, M, M, 5, 0, 0, 8}},
-      {"series over series", OpDiv, 0, 1, 0, {M, M, M, 0.2, 0, 0, 2}},
-      {"divisor zero skipped", OpDiv, 1, 0, 0, {M, M, M, 5, 0, 0, 0.5}},
-      {"series over number zero", OpDiv, 0, -1, 0, {0, 0, 0, 0, 0, 0, 0}},
+      // T's gap at 4 is missing in the result (it was 0.0, a value nobody computed).
+      {"series plus series", OpAdd, 0, 1, 0, {M, M, M, 6, M, 2, 6}},
+      {"series times series", OpMul, 0, 1, 0, {M, M, M, 5, M, 0, 8}},
+      {"series over series", OpDiv, 0, 1, 0, {M, M, M, 0.2, M, 0, 2}},
+      {"divisor zero gives 0", OpDiv, 1, 0, 0, {M, M, M, 5, M, 0, 0.5}},
+      // Nothing computed: missing throughout (it was 0.0 throughout).
+      {"series over number zero", OpDiv, 0, -1, 0, {M, M, M, M, M, M, M}},
       {"number over series", OpDiv, -1, 0, 8, {M, M, M, 8, 4, 0, 2}},
       {"series power number", OpPower, 0, -1, 2, {M, M, M, 1, 4, 0, 16}},
       {"greater", OpGreater, 0, -1, 1, {M, M, M, 0, 1, 0, 1}},
@@ -108,11 +112,14 @@ TEST_F(OperatorsTest, BinaryOverSeries) {
       {"greater or equal", OpGreaterEqual, 0, -1, 2, {M, M, M, 0, 1, 0, 1}},
       {"less or equal", OpLessEqual, 0, -1, 1, {M, M, M, 1, 0, 1, 0}},
       {"not equal", OpNotEqual, 0, -1, 0, {M, M, M, 1, 1, 0, 1}},
-      {"and", OpAnd, 0, 1, 0, {M, M, M, 1, 0, 0, 1}},
+      {"and", OpAnd, 0, 1, 0, {M, M, M, 1, M, 0, 1}},  // the gap is missing (was 0.0)
       {"or", OpOr, 0, -1, 0, {M, M, M, 1, 1, 0, 1}},
       {"all present keeps position 0", OpMul, 2, -1, 2, {2, 4, 6}},
-      {"missing number computes nothing", OpAdd, 0, -1, M, {0, 0, 0, 0, 0, 0, 0}},
-      {"shorter series ends as uncomputed", OpAdd, 3, 0, 0, {M, M, M, 8, 9, 0, 0}},
+      // Both were 0.0 where nothing was computed; a missing operand now gives missing.
+      {"missing number computes nothing", OpAdd, 0, -1, M, {M, M, M, M, M, M, M}},
+      {"shorter series ends as missing", OpAdd, 3, 0, 0, {M, M, M, 8, 9, M, M}},
+      {"all missing operand", OpSub, 4, -1, 1, {M, M, M}},
+      {"domain gaps in the head are missing", OpDiv, -1, 5, 1, {M, M, 0.5, 0, M, 1}},
   };
   for (const auto& c : cases) {
     SeriesExpression e;
@@ -122,6 +129,8 @@ TEST_F(OperatorsTest, BinaryOverSeries) {
         case 1: return e.Add(T);
         case 2: return e.Add(all);
         case 3: return e.Add(shortSeries);
+        case 4: return e.Add(allMissing);
+        case 5: return e.Add(gaps);
         default: return Num(c.number);
       }
     };
@@ -163,7 +172,9 @@ TEST_F(OperatorsTest, UnaryOverSeries) {
       {"not", OpNot, {M, M, 0, 2, 0}, {M, M, 1, 0, 1}},
       {"sqrt skips negatives", OpSqrt, {M, 4, -1, 9}, {M, 2, 0, 3}},
       {"logx skips zero and negatives", OpLogx, {M, 1, 0, -1}, {M, 0, 0, 0}},
-      {"exp", OpExp, {0, M, 1}, {1, 0, std::exp(1.0)}},
+      {"exp", OpExp, {0, M, 1}, {1, M, std::exp(1.0)}},  // the gap is missing (was 0.0)
+      {"all missing", OpAbs, {M, M}, {M, M}},
+      {"nothing in the domain", OpSqrt, {-1, M, -4}, {M, M, M}},
       {"sin", OpSin, {M, 0}, {M, 0}},
       {"cos", OpCos, {0}, {1}},
       {"tg keeps negatives", OpTg, {M, -1, 1}, {M, std::tan(-1.0), std::tan(1.0)}},

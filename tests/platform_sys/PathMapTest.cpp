@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
 #include "TempDir.h"
 #include "platform/platform.h"
 
@@ -71,4 +76,58 @@ TEST(PathMap, ModuleFileNameIsTheProgramInSystemForm) {
   ASSERT_NE(layer, nullptr);
   ASSERT_GT(GetModuleFileName(layer, buf, sizeof buf), 0u);
   EXPECT_NE(std::string(buf).find("libplatform.so"), std::string::npos) << buf;
+}
+
+// The mapping remembers folder listings: files made through it and changes made from outside
+// (by another program, say) must be seen at once, in folders whose names differ only in case.
+TEST(PathMap, SeesChangesToAFolderAtOnce) {
+  TempDir dir;
+  dir.Write("Day/A.txt", "upper");
+  dir.Write("Day/a.TXT", "lower");
+  const std::string day = QToSystemPath(dir / "Day");
+  auto read = [&](const char* name) {
+    CFile f;
+    if (!f.Open((day + "\\" + name).c_str(), CFile::modeRead)) return std::string("<missing>");
+    char buf[16] = {};
+    UINT n = f.Read(buf, sizeof buf);
+    return std::string(buf, n);
+  };
+  auto create = [&](const char* name, const char* text) {
+    CFile f;
+    ASSERT_TRUE(f.Open((day + "\\" + name).c_str(), CFile::modeCreate | CFile::modeWrite)) << name;
+    f.Write(text, UINT(strlen(text)));
+  };
+  auto names = [&] {
+    std::vector<std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "Day")) all.push_back(e.path().filename());
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  using Names = std::vector<std::string>;
+
+  EXPECT_EQ(read("a.txt"), "upper");  // of two matches, the first by name
+  EXPECT_EQ(read("a.TXT"), "lower");  // the exact case first
+  create("NEW.dat", "1");
+  create("new.DAT", "2");  // the same file again, not a second one
+  EXPECT_EQ(names(), (Names{"A.txt", "NEW.dat", "a.TXT"}));
+  EXPECT_EQ(read("New.Dat"), "2");
+
+  // From outside: a file goes, one comes, one is renamed.
+  ASSERT_EQ(unlink((dir / "Day/A.txt").c_str()), 0);
+  EXPECT_EQ(read("A.TXT"), "lower");
+  dir.Write("Day/Outside.BIN", "o");
+  EXPECT_EQ(read("OUTSIDE.bin"), "o");
+  create("outside.bin", "3");
+  EXPECT_EQ(names(), (Names{"NEW.dat", "Outside.BIN", "a.TXT"}));
+  ASSERT_EQ(rename((dir / "Day/NEW.dat").c_str(), (dir / "Day/Moved.dat").c_str()), 0);
+  EXPECT_EQ(read("new.dat"), "<missing>");
+  EXPECT_EQ(read("MOVED.DAT"), "2");
+
+  // The folder itself is replaced by another of the same name.
+  ASSERT_EQ(rename((dir / "Day").c_str(), (dir / "Old").c_str()), 0);
+  dir.Write("Day/Fresh.txt", "f");
+  EXPECT_EQ(read("a.txt"), "<missing>");
+  EXPECT_EQ(read("FRESH.TXT"), "f");
+  create("fresh.txt", "4");
+  EXPECT_EQ(names(), (Names{"Fresh.txt"}));
 }

@@ -165,15 +165,49 @@ TEST(DrawHelpers, BitmapColorsAndIcons) {
 
 namespace {
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(hwnd, msg, wp, lp); }
+int g_paints = 0;
 
-}  // namespace
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    ++g_paints;
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
 
-TEST(DrawHelpers, ExcludesOpaqueChildren) {
+void RegisterPlainClass() {
   WNDCLASS wc{};
   wc.lpfnWndProc = PlainProc;
   wc.lpszClassName = "TkClipTestParent";
   RegisterClass(&wc);
+}
+
+}  // namespace
+
+TEST(DrawHelpers, PumpsOnlyPaintMessages) {
+  RegisterPlainClass();
+  HWND wnd = CreateWindowEx(0, "TkClipTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, nullptr, nullptr,
+                            nullptr, nullptr);
+  ASSERT_NE(wnd, nullptr);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  g_paints = 0;
+  InvalidateRect(wnd, nullptr, FALSE);
+  PostMessage(wnd, WM_USER + 7, 0, 0);
+  PumpPaintMessages(false, false, true);
+  EXPECT_EQ(g_paints, 1);
+  // The other message waits in the queue.
+  EXPECT_TRUE(PeekMessage(&msg, wnd, WM_USER + 7, WM_USER + 7, PM_REMOVE));
+  PumpPaintMessages(true, true, true);
+  EXPECT_EQ(g_paints, 1);
+  DestroyWindow(wnd);
+}
+
+TEST(DrawHelpers, ExcludesOpaqueChildren) {
+  RegisterPlainClass();
   HWND parent = CreateWindowEx(0, "TkClipTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 130, 20, nullptr,
                                 nullptr, nullptr, nullptr);
   ASSERT_NE(parent, nullptr);

@@ -26,6 +26,14 @@ TestCanvas::~TestCanvas() {
   DeleteObject(bitmap);
 }
 
+HBITMAP TestCanvas::Copy() {
+  // A bitmap selected into a DC cannot be selected into another one.
+  dc.SelectObject(oldBitmap);
+  HBITMAP copy = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0));
+  dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
+  return copy;
+}
+
 std::string TestOutputPath(const char* name) {
   std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
   mkdir(dir.c_str(), 0755);

@@ -13,6 +13,8 @@ struct TestCanvas {
 
   COLORREF Pixel(int x, int y) const { return ::GetPixel(dc.m_hDC, x, y); }
   void Fill(COLORREF color) { dc.FillSolidRect(0, 0, width, height, color); }
+  // A copy of the picture as a bitmap of its own (the caller deletes it).
+  HBITMAP Copy();
 
   int width, height;
   HBITMAP bitmap = nullptr;

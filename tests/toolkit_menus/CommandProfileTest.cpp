@@ -451,7 +451,8 @@ TEST(CommandProfile, ToolBarControlButtonsBecomeCommands) {
   EXPECT_EQ(S(profile.GetCommand(ID_PAGE_OPEN)->m_strTipText), "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6");  // 打开页面
   EXPECT_EQ(S(profile.GetCommand(ID_VIEW_GRID)->m_strShortText), "");  // a known command keeps its texts
   ASSERT_TRUE(profile.GetCommandIcon(ID_PAGE_OPEN));
-  EXPECT_EQ(profile.GetCommandIcon(ID_PAGE_OPEN)->GetSize(), CSize(16, 15));
+  EXPECT_FALSE(profile.GetCommandIcon(ID_PAGE_OPEN)->IsEmpty());
+  EXPECT_EQ(profile.GetCommandIcon(ID_PAGE_OPEN)->GetSize().cx, 16);  // an icon's height comes from its hot spot
   EXPECT_EQ(profile.GetIconCount(), 2);  // the grid button's own image is not added
   DestroyWindow(parent);
   ImageList_Destroy(images);

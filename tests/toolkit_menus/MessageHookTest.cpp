@@ -215,3 +215,27 @@ TEST_F(MessageHook, DestroyingTheWindowTellsEverySinkAndDeletesSelfDeletingOnes)
   EXPECT_EQ(deleted, 2);
   DestroyWindow(third);
 }
+
+TEST_F(MessageHook, AFrameworkWindowKeepsItsObjectThroughHookAndTeardown) {
+  // A frame window object that deletes itself when its window ends, watched by a sink that
+  // changes the texts set on it.
+  class CRenamer : public CTkMessageHook {
+   public:
+    bool OnHookedMessage(LRESULT&, HWND, UINT message, WPARAM&, LPARAM& lParam) override {
+      if (message == WM_SETTEXT) lParam = reinterpret_cast<LPARAM>("hooked");
+      return false;
+    }
+  } renamer;
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "frame"));
+  HWND hFrame = frame->m_hWnd;
+  ASSERT_TRUE(renamer.HookWindow(hFrame));
+  frame->SetWindowText("plain");
+  CString text;
+  frame->GetWindowText(text);
+  EXPECT_EQ(std::string(static_cast<LPCSTR>(text)), "hooked");
+  EXPECT_EQ(CWnd::FromHandlePermanent(hFrame), frame);
+  ::DestroyWindow(hFrame);  // the object goes with its window
+  EXPECT_FALSE(IsWindow(hFrame));
+  EXPECT_FALSE(renamer.IsHookedOn(hFrame));
+}

@@ -6,7 +6,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
-#include "toolkit/menus/TkPopupPaintStandIn.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkPopupMenuTipWnd.h"
 
 namespace {
@@ -75,7 +75,7 @@ TEST(PopupBase, AnimationTypeRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.queried);
-    TkPopupSetScreenBitsOverride(c.bits);
+    CTkPaintManager::SetScreenBitsPerPixelOverride(c.bits);
     CTestPopup popup;
     popup.m_nQueried = c.queried;
     popup.m_nPercent = 40;
@@ -84,7 +84,7 @@ TEST(PopupBase, AnimationTypeRules) {
     EXPECT_EQ(popup.IsAnimationFinished(), c.finished);
     EXPECT_EQ(popup.m_nPercent, 0);
   }
-  TkPopupSetScreenBitsOverride(0);
+  CTkPaintManager::SetScreenBitsPerPixelOverride(0);
   for (int i = 0; i < 50; ++i) {  // random: any kind but none and random itself
     CTestPopup popup;
     popup.m_nQueried = TKANIM_RANDOM;
@@ -221,6 +221,7 @@ TEST(MenuTip, BalloonFlipsAgainstTheWorkArea) {
 
 TEST(MenuTip, ShowsOneSecondAfterTheItemBecameCurrentAndNeverForAnItemLeftBefore) {
   QScopedFakeClock clock;
+  HWND under = MakeRedWindow(CRect(400, 300, 900, 700));
   CTkPopupMenuTipWnd tip;
   tip.SetText("\xB5\xDA\xD2\xBB\xCF\xEE");  // 第一项
   ASSERT_TRUE(tip.Show(nullptr, CRect(600, 500, 720, 520)));
@@ -242,10 +243,14 @@ TEST(MenuTip, ShowsOneSecondAfterTheItemBecameCurrentAndNeverForAnItemLeftBefore
   EXPECT_EQ(rc.top, 540 + 6 - (tip.GetBodySize().cy + 25) + 10);
   EXPECT_NE(GetActiveWindow(), tip.m_hWnd);
 
-  // Painted in the info colours.
-  HDC dc = GetWindowDC(tip.m_hWnd);
-  EXPECT_EQ(GetPixel(dc, tip.GetBodySize().cx / 2, 5), TkPopupColor(COLOR_INFOBK));
-  ReleaseDC(tip.m_hWnd, dc);
+  // On the screen: the balloon in the info colours, and beside its rounded corner and its
+  // tail the window beneath it.
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, rc.left + tip.GetBodySize().cx / 2, rc.top + 5),
+            ToolkitAutoPtrGet()->GetColor(COLOR_INFOBK));
+  EXPECT_EQ(GetPixel(screen, rc.left, rc.top), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(screen, rc.left + 2, rc.bottom - 2), RGB(255, 0, 0));
+  ReleaseDC(nullptr, screen);
 
   tip.Hide();
   EXPECT_FALSE(tip.IsWindowVisible());
@@ -256,4 +261,5 @@ TEST(MenuTip, ShowsOneSecondAfterTheItemBecameCurrentAndNeverForAnItemLeftBefore
   PumpUntilIdle(1000);
   EXPECT_FALSE(tip.IsWindowVisible());
   tip.DestroyWindow();
+  DestroyWindow(under);
 }

@@ -7,6 +7,7 @@
 
 #include "TempDir.h"
 #include "platform/platform.h"
+#include "res/ids.h"
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkRegistryArchiver.h"
 
@@ -297,4 +298,49 @@ TEST_F(RegistryArchive, AWriteThatFailsKeepsAReadableProfile) {
     ASSERT_TRUE(profile.PersistToRegistry("Co*", "App\t1", true));
   }
   EXPECT_FALSE(KeyExists("Software\\Co_\\App_1\\Tk222\\Profiles\\Main_Frame\\CommandManager.new"));
+}
+
+TEST_F(RegistryArchive, AProfileFromResourcesKeepsItsStatisticsAcrossRuns) {
+  // One run: the frame's menu and tool bar become its profile, two commands are counted and
+  // used, and the statistics go to the layout archive and to the registry.
+  auto imported = [](CTkCommandProfile& profile) {
+    EXPECT_TRUE(profile.LoadMenuResource(IDM_COMMANDS));
+    EXPECT_TRUE(profile.LoadToolBarResource(MAKEINTRESOURCE(IDR_TOOLS)));
+    const UINT counted[] = {ID_PAGE_OPEN, ID_EDIT_PLAIN, 0};
+    EXPECT_TRUE(profile.SetBasicCommands(counted, false));
+  };
+  std::string archive;
+  {
+    CTkCommandProfile profile("Quelbo");
+    imported(profile);
+    for (UINT id : {ID_PAGE_OPEN, ID_PAGE_OPEN, ID_EDIT_PLAIN, ID_VIEW_GRID}) profile.GetCommand(id)->CountUse();
+    EXPECT_EQ(profile.m_nTotalUsage, 3u);
+    CMemFile file;
+    {
+      CArchive ar(&file, CArchive::store);
+      EXPECT_TRUE(profile.Serialize(ar));
+    }
+    archive = ReadAll(file);
+    ASSERT_TRUE(profile.PersistToRegistry("Vendor", "Quelbo", true));
+  }
+  // The next run imports the same resources and reads the statistics back, both ways.
+  for (bool fromRegistry : {false, true}) {
+    SCOPED_TRACE(fromRegistry ? "registry" : "archive");
+    CTkCommandProfile profile("Quelbo");
+    imported(profile);
+    if (fromRegistry) {
+      ASSERT_TRUE(profile.PersistToRegistry("Vendor", "Quelbo", false));
+    } else {
+      CMemFile file;
+      Fill(file, archive);
+      file.SeekToBegin();
+      CArchive ar(&file, CArchive::load);
+      ASSERT_TRUE(profile.Serialize(ar));
+    }
+    EXPECT_EQ(profile.m_nTotalUsage, 3u);
+    EXPECT_EQ(profile.GetCommand(ID_PAGE_OPEN)->GetUsageCount(), 2u);
+    EXPECT_EQ(profile.GetCommand(ID_EDIT_PLAIN)->GetUsageCount(), 1u);
+    EXPECT_EQ(profile.GetCommand(ID_VIEW_GRID)->GetUsageCount(), 0u);  // basic: never counted
+    EXPECT_EQ(profile.GetCommand(ID_PAGE_OPEN)->GetUsagePercent(), 66u);
+  }
 }

@@ -53,7 +53,7 @@ HBITMAP CopyBitmapPart(HBITMAP hBitmap, const RECT* part, void** ppBits) {
   }
   if (!copy) return nullptr;
   SelectedDC src(hBitmap), dst(copy);
-  if (!src.dc || !dst.dc || !::BitBlt(dst.dc, 0, 0, rc.Width(), rc.Height(), src.dc, rc.left, rc.top, SRCCOPY)) {
+  if (!src.dc || !dst.dc || !src.old || !dst.old || !::BitBlt(dst.dc, 0, 0, rc.Width(), rc.Height(), src.dc, rc.left, rc.top, SRCCOPY)) {
     ::DeleteObject(copy);
     if (ppBits) *ppBits = nullptr;
     return nullptr;
@@ -125,6 +125,8 @@ bool SerializeBitmap(CArchive& ar, HBITMAP* phBitmap, DWORD nSize) {
     if (file.bfSize <= sizeof file) return false;  // no block after the header
     blockSize = file.bfSize - DWORD(sizeof file);
   }
+  // A block longer than what the stream still holds is not allocated at all.
+  ar.QRequireAvailable(blockSize);
   if (blockSize < sizeof(BITMAPINFOHEADER)) {
     std::unique_ptr<BYTE[]> rest(new BYTE[blockSize]);
     if (ar.Read(rest.get(), blockSize) != blockSize) AfxThrowArchiveException(CArchiveException::endOfFile);
@@ -266,7 +268,9 @@ HICON CreateIconFromBitmap(HBITMAP hBitmap, COLORREF clrMask, const RECT* part, 
   HICON icon = nullptr;
   HIMAGELIST list = ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_COLOR32 | ILC_MASK, 1, 1);
   if (list) {
-    if (ImageList_AddMasked(list, copy, clrMask) >= 0) icon = ImageList_GetIcon(list, 0, ILD_NORMAL);
+    // Without a transparent colour every pixel is kept.
+    const int added = clrMask == COLORREF(-1) ? ImageList_Add(list, copy, nullptr) : ImageList_AddMasked(list, copy, clrMask);
+    if (added >= 0) icon = ImageList_GetIcon(list, 0, ILD_NORMAL);
     ImageList_Destroy(list);
   }
   ::DeleteObject(copy);

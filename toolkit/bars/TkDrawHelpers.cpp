@@ -1,7 +1,10 @@
 // The toolkit's small painters and region wrappers.
 #include "toolkit/bars/TkDrawHelpers.h"
 
+#include "toolkit/bars/TkCommandIcon.h"
 #include "toolkit/bars/TkPaintManager.h"
+
+#include <algorithm>
 
 HRGN CreateRoundRectRegion(int left, int top, int right, int bottom, int width, int height) {
   return ::CreateRoundRectRgn(left, top, right, bottom, width, height);
@@ -103,4 +106,73 @@ void PaintBarBorders(CDC& dc, const BarBordersPaintData& data, COLORREF clrOuter
     dc.FillSolidRect(rc.right - 1, sideTop, 1, sideHeight, clrOuter);
     if (threeD) dc.FillSolidRect(rc.right - 2, sideTop, 1, sideHeight, clrInner);
   }
+}
+
+void PaintTabItemCommon(CTkPaintManager* pm, CDC& dc, bool bHorizontal, bool bTop, bool bSelected, bool, bool bLast,
+                        bool bCenterText, const CRect& rect, int nTextOffset, HFONT hFont, LPCSTR text,
+                        CTkCommandIcon* pIcon, COLORREF clrText, COLORREF clrFace, COLORREF clrEdge1,
+                        COLORREF clrEdge2, COLORREF clrEdge3) {
+  CRect rc = rect;
+  if (bSelected) {  // the selected tab stands out of its strip
+    if (bHorizontal)
+      (bTop ? rc.top : rc.bottom) += bTop ? -2 : 2;
+    else
+      (bTop ? rc.left : rc.right) += bTop ? -2 : 2;
+  }
+  dc.FillSolidRect(&rc, clrFace);
+  if (bSelected) {
+    dc.Draw3dRect(&rc, clrEdge1, clrEdge2);
+    CRect inner = rc;
+    inner.DeflateRect(1, 1);
+    dc.FillSolidRect(inner.left, inner.top, inner.Width(), 1, clrEdge3);
+    dc.FillSolidRect(inner.left, inner.top, 1, inner.Height(), clrEdge3);
+  } else if (!bLast) {
+    // A separator at the far side, its corner pixel in the face colour.
+    if (bHorizontal) {
+      dc.FillSolidRect(rc.right - 1, rc.top, 1, rc.Height(), clrEdge3);
+      dc.SetPixel(rc.right - 1, bTop ? rc.top : rc.bottom - 1, clrFace);
+    } else {
+      dc.FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, clrEdge3);
+      dc.SetPixel(bTop ? rc.left : rc.right - 1, rc.bottom - 1, clrFace);
+    }
+  }
+
+  const bool hasIcon = pIcon && !pIcon->IsEmpty();
+  const CSize iconSize = hasIcon ? pIcon->GetSize() : CSize(0, 0);
+  const int length = bHorizontal ? rc.Width() : rc.Height();
+  const int iconLength = bHorizontal ? iconSize.cx : iconSize.cy;
+  const bool roomForText = length >= std::max(16, iconLength) && text && *text;
+  CRect textRect = rc;
+  if (hasIcon) {
+    CRect iconRect;
+    if (!roomForText) {
+      iconRect = CRect(CPoint(rc.left + (rc.Width() - iconSize.cx) / 2, rc.top + (rc.Height() - iconSize.cy) / 2),
+                       iconSize);
+    } else if (bHorizontal) {
+      iconRect = CRect(CPoint(rc.left + 1 + nTextOffset, rc.top + (rc.Height() - iconSize.cy) / 2), iconSize);
+      textRect.left = iconRect.right;
+    } else {
+      iconRect = CRect(CPoint(rc.left + (rc.Width() - iconSize.cx) / 2, rc.top + 1 + nTextOffset), iconSize);
+      textRect.top = iconRect.bottom;
+    }
+    CRect unused = iconRect;
+    pm->PaintIcon(dc, bHorizontal, CString(), pIcon, iconRect, unused, false, true, false, 4);
+  }
+  if (!roomForText) return;
+  const int mode = dc.SetBkMode(TRANSPARENT);
+  const COLORREF oldColor = dc.SetTextColor(clrText);
+  HGDIOBJ oldFont = dc.SelectObject(static_cast<HGDIOBJ>(hFont ? hFont : (HFONT)pm->GetFont(TKFONT_NORMAL)));
+  if (bHorizontal) {
+    textRect.left += hasIcon ? 2 : nTextOffset + 4;
+    dc.DrawText(text, -1, &textRect,
+                DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER | (bCenterText ? DT_CENTER : 0));
+  } else {
+    const UINT align = dc.SetTextAlign(TA_BASELINE | (bCenterText ? TA_CENTER : 0));
+    const int y = bCenterText ? textRect.top + textRect.Height() / 2 : textRect.top + (hasIcon ? 2 : nTextOffset + 4);
+    dc.TextOut(rc.right - 4, y, text);
+    dc.SetTextAlign(align);
+  }
+  dc.SelectObject(oldFont);
+  dc.SetTextColor(oldColor);
+  dc.SetBkMode(mode);
 }

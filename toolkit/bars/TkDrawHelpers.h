@@ -19,6 +19,12 @@ int TkMulDiv(int a, int b, int c);
 bool TkIsKindOfClassNamed(const CObject* object, const char* className);
 // A bar docked on a left or right side.
 bool TkIsBarDockedVertically(CControlBar* pBar);
+// Registers (unless the module has it) a toolkit window class: double clicks, global, the
+// default window procedure, the arrow cursor, no background; false when that fails.
+bool TkRegisterWindowClass(LPCSTR lpszClassName);
+// Whether `hOther` is, or lies below, one of the visible or pop-up ancestors of `hWnd`; with the
+// flags both windows must be enabled, both visible, and no popup menu may be tracked.
+bool AreWindowsRelated(HWND hWnd, HWND hOther, bool bNeedEnabled, bool bNeedVisible, bool bNotWhileTracking);
 
 // ---- windows ----
 // Answers true for a child that stays painted over (is not excluded).

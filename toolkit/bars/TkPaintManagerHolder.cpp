@@ -1,5 +1,8 @@
 #include "toolkit/bars/TkPaintManagerHolder.h"
 
+#include "toolkit/bars/TkDockOuterBar.h"
+#include "toolkit/bars/TkDrawHelpers.h"
+#include "toolkit/bars/TkMiniDockFrameWnd.h"
 #include "toolkit/bars/TkPaintManagerXP.h"
 
 const char* const CTkPaintManagerHolder::s_themeApiNames[themeApiCount] = {
@@ -180,7 +183,22 @@ bool CTkPaintManagerHolder::SelectPaintManager(CRuntimeClass* rc) {
   return SelectPaintManager(static_cast<CTkPaintManager*>(object));
 }
 
-bool CTkPaintManagerHolder::IsToolkitFrameWindow(CWnd*) { return true; }
+bool CTkPaintManagerHolder::IsToolkitFrameWindow(CWnd* pWnd) {
+  if (TkIsKindOfClassNamed(pWnd, "CTkStatusControlBar")) return true;
+  CWnd* pFrameWnd = pWnd ? (pWnd->IsFrameWnd() ? pWnd : pWnd->GetParentFrame()) : nullptr;
+  if (pFrameWnd && pFrameWnd->IsKindOf(RUNTIME_CLASS(CTkMiniDockFrameWnd))) pFrameWnd = pFrameWnd->GetParentFrame();
+  if (!pFrameWnd || !pFrameWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return true;
+  if (pFrameWnd->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd))) return true;
+  auto* pFrame = static_cast<CFrameWnd*>(pFrameWnd);
+  // One bar of the frame lets a broadcast through: its status bar, else its first toolkit dock bar.
+  CControlBar* pStatus = pFrame->GetControlBar(AFX_IDW_STATUS_BAR);
+  if (TkIsKindOfClassNamed(pStatus, "CTkStatusControlBar")) return pWnd == pStatus;
+  for (UINT nID : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT}) {
+    CControlBar* pBar = pFrame->GetControlBar(nID);
+    if (pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkDockOuterBar))) return pWnd == pBar;
+  }
+  return true;
+}
 
 void CTkPaintManagerHolder::OnSysColorChange(CWnd* pWnd) {
   if (!IsToolkitFrameWindow(pWnd) || !m_pPaintManager) return;

@@ -28,8 +28,8 @@ class CTkPaintManagerHolder {
   void OnSettingChange(CWnd* pWnd, UINT nFlags, LPCSTR lpszSection);
   void OnDisplayChange(CWnd* pWnd, int nBitsPerPixel, int cx, int cy);
   void OnThemeChanged(CWnd* pWnd, WPARAM wParam, LPARAM lParam);
-  // Whether a broadcast notification seen by `pWnd` is processed (one bar of a frame lets it
-  // through). Until the toolkit's frames and bars exist every window lets it through.
+  // Whether a broadcast notification seen by `pWnd` is processed: every bar of a frame sees it,
+  // and only one of them lets it through, so that each frame's change reaches the managers once.
   bool IsToolkitFrameWindow(CWnd* pWnd);
 
   // Sets the OS and NT flag bytes and the description from a version record.

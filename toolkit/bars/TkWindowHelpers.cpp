@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolkit/bars/TkDrawHelpers.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 
 int TkMulDiv(int a, int b, int c) {
   if (c == 0) return -1;
@@ -21,6 +22,35 @@ bool TkIsKindOfClassNamed(const CObject* object, const char* className) {
 bool TkIsBarDockedVertically(CControlBar* pBar) {
   if (!pBar || pBar->IsFloating()) return false;
   return (pBar->GetBarStyle() & CBRS_ORIENT_VERT) != 0;
+}
+
+bool TkRegisterWindowClass(LPCSTR lpszClassName) {
+  HINSTANCE hInst = AfxGetInstanceHandle();
+  WNDCLASS wc{};
+  if (::GetClassInfo(hInst, lpszClassName, &wc)) return true;
+  wc = WNDCLASS{};
+  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+  wc.lpfnWndProc = &::DefWindowProc;
+  wc.hInstance = hInst;
+  wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = lpszClassName;
+  return AfxRegisterClass(&wc) != FALSE;
+}
+
+bool AreWindowsRelated(HWND hWnd, HWND hOther, bool bNeedEnabled, bool bNeedVisible, bool bNotWhileTracking) {
+  if (bNotWhileTracking && IsPopupMenuTracking()) return false;
+  if (!hWnd || !hOther || !::IsWindow(hWnd) || !::IsWindow(hOther)) return false;
+  if (bNeedEnabled && (!::IsWindowEnabled(hWnd) || !::IsWindowEnabled(hOther))) return false;
+  const auto visible = [](HWND h) { return (::GetWindowLong(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+  if (bNeedVisible && (!visible(hWnd) || !visible(hOther))) return false;
+  const auto shown = [](HWND h) { return (::GetWindowLong(h, GWL_STYLE) & (WS_VISIBLE | WS_POPUP)) != 0; };
+  for (HWND hAncestor = ::GetParent(hWnd); hAncestor; hAncestor = ::GetParent(hAncestor)) {
+    if (!shown(hAncestor)) continue;
+    for (HWND h = hOther; h; h = ::GetParent(h)) {
+      if ((h == hOther || shown(h)) && h == hAncestor) return true;
+    }
+  }
+  return false;
 }
 
 void ExcludeChildrenFromClip(CDC* pDC, CWnd* pParent, TkChildClipFilter filter, LPARAM lParam) {

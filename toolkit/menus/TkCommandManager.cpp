@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "toolkit/bars/TkPaintManagerHolder.h"
+
 namespace {
 
 LPCSTR ProfileName(LPCSTR lpszName) { return lpszName ? lpszName : TK_DEFAULT_PROFILE; }
@@ -154,6 +156,23 @@ CTkCommandManagerHolder::CTkCommandManagerHolder() : m_pManager(new CTkCommandMa
 CTkCommandManagerHolder::~CTkCommandManagerHolder() {
   delete m_pManager;
   m_pManager = nullptr;
+}
+
+void CTkCommandManagerHolder::OnSysColorChange(CWnd* pWnd) {
+  if (m_pManager && TkPaintManagerHolder().IsToolkitFrameWindow(pWnd)) m_pManager->OnSysColorChange();
+}
+
+void CTkCommandManagerHolder::OnSettingChange(CWnd* pWnd, UINT uFlags, LPCSTR lpszSection) {
+  if (m_pManager && TkPaintManagerHolder().IsToolkitFrameWindow(pWnd)) m_pManager->OnSettingChange(uFlags, lpszSection);
+}
+
+void CTkCommandManagerHolder::OnDisplayChange(CWnd* pWnd, int nBitsPerPixel, int cx, int cy) {
+  if (m_pManager && TkPaintManagerHolder().IsToolkitFrameWindow(pWnd))
+    m_pManager->OnDisplayChange(nBitsPerPixel, cx, cy);
+}
+
+void CTkCommandManagerHolder::OnThemeChanged(CWnd* pWnd, WPARAM wParam, LPARAM lParam) {
+  if (m_pManager && TkPaintManagerHolder().IsToolkitFrameWindow(pWnd)) m_pManager->OnThemeChanged(wParam, lParam);
 }
 
 CTkCommandManagerHolder& TkCommandManagerHolder() {

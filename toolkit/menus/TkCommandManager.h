@@ -70,6 +70,13 @@ class CTkCommandManagerHolder {
 
   CTkCommandManager* Get() const { return m_pManager; }
 
+  // The system notifications that toolkit windows receive, passed to the manager once per
+  // frame: only when the paint manager's holder lets pWnd's notification through.
+  void OnSysColorChange(CWnd* pWnd);
+  void OnSettingChange(CWnd* pWnd, UINT uFlags, LPCSTR lpszSection);
+  void OnDisplayChange(CWnd* pWnd, int nBitsPerPixel, int cx, int cy);
+  void OnThemeChanged(CWnd* pWnd, WPARAM wParam, LPARAM lParam);
+
  private:
   CTkCommandManager* m_pManager;
 };

@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "toolkit/menus/TkCommandIconStandIn.h"
+#include "toolkit/bars/TkCommandIcon.h"
 #include "toolkit/menus/TkCommandItem.h"
 
 class CToolBarCtrl;
 
 // The image class of the icon store.
-using CTkProfileIcon = CTkCommandIconStandIn;
+using CTkProfileIcon = CTkCommandIcon;
 
 // The resource type of tool-bar resources: 16-bit words version, button width, button height,
 // item count, then the item ids (0 a separator); a bitmap of the same name holds the images.

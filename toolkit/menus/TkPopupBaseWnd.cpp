@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "platform/backend/Backend.h"
-#include "toolkit/menus/TkPopupPaintStandIn.h"
+#include "toolkit/bars/TkDrawHelpers.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/menus/TkMemoryDC.h"
 #include "toolkit/menus/TkSoundPlayer.h"
 
 IMPLEMENT_DYNCREATE(CTkPopupBaseWnd, CWnd)
@@ -24,25 +26,6 @@ TkPopupSettings& TkPopupGlobalSettings() {
   static TkPopupSettings settings;
   return settings;
 }
-
-namespace {
-
-// A 32-bit bottom-up DIB section of the given size.
-HBITMAP CreateDib32(int cx, int cy, DWORD** ppBits) {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = cx;
-  bmi.bmiHeader.biHeight = cy;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP hBitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  *ppBits = hBitmap ? static_cast<DWORD*>(bits) : nullptr;
-  return hBitmap;
-}
-
-}  // namespace
 
 CTkPopupBaseWnd::CTkPopupBaseWnd() {
   m_nAnimation = TkPopupGlobalSettings().nDefaultAnimation;
@@ -74,14 +57,14 @@ void CTkPopupBaseWnd::InitAnimationType() {
     if (m_nAnimation == 0 || m_nAnimation == 1) m_nAnimation = TKANIM_FADE;
   }
   const bool bContentKind = m_nAnimation == TKANIM_CONTENT_DISPLAY || m_nAnimation == TKANIM_CONTENT_EXPAND;
-  if (TkPopupScreenBitsPerPixel() <= 8 && !bContentKind) {
+  if (CTkPaintManager::GetScreenBitsPerPixel() <= 8 && !bContentKind) {
     m_nAnimation = TKANIM_NONE;
     m_nState |= 1;
     return;
   }
   // Without a view of the whole screen under it (a display backend sees only the program's
   // own windows) a popup cannot blend with what lies beneath: it shows its content plainly.
-  if (m_nAnimation > TKANIM_NONE && m_hWnd && !IsShadowEnabled()) m_nAnimation = TKANIM_CONTENT_DISPLAY;
+  if (m_nAnimation > TKANIM_NONE && !IsOverVisibleScreen()) m_nAnimation = TKANIM_CONTENT_DISPLAY;
   if (m_nAnimation == TKANIM_NONE)
     m_nState |= 1;
   else
@@ -93,19 +76,20 @@ void CTkPopupBaseWnd::StartAnimation() {
   if (m_nAnimation != TKANIM_NONE && m_hWnd) SetTimer(TKPOPUP_TIMER_ANIMATION, 30, nullptr);
 }
 
-bool CTkPopupBaseWnd::IsShadowEnabled() const {
-  if (!TkPopupGlobalSettings().bMenuShadows) return false;
+bool CTkPopupBaseWnd::IsOverVisibleScreen() const {
   if (!m_hWnd || strcmp(QGetBackend().Name(), "headless") == 0) return true;
   CRect rc;
   ::GetWindowRect(m_hWnd, &rc);
-  const int nShadow = TkPopupShadowSize();
+  const int nShadow = ToolkitAutoPtrGet()->GetPopupShadowSize();
   rc.right += nShadow;
   rc.bottom += nShadow;
   return ::QIsOverOwnWindows(&rc) != FALSE;
 }
 
+bool CTkPopupBaseWnd::IsShadowEnabled() const { return TkPopupGlobalSettings().bMenuShadows && IsOverVisibleScreen(); }
+
 int CTkPopupBaseWnd::GetShadowSize() const {
-  return IsShadowEnabled() ? TkPopupShadowSize() : 0;
+  return IsShadowEnabled() ? ToolkitAutoPtrGet()->GetPopupShadowSize() : 0;
 }
 
 CRect CTkPopupBaseWnd::GetContentArea() const {
@@ -126,9 +110,9 @@ bool CTkPopupBaseWnd::PrepareAnimationBitmaps(CDC& dc) {
   GetClientRect(&rc);
   if (rc.IsRectEmpty()) return false;
   const int cx = rc.Width(), cy = rc.Height();
-  HBITMAP hSnapshot = CreateDib32(cx, cy, &m_pSnapshotBits);
-  HBITMAP hContent = CreateDib32(cx, cy, &m_pContentBits);
-  HBITMAP hWork = CreateDib32(cx, cy, &m_pWorkBits);
+  HBITMAP hSnapshot = CTkMemoryDC::CreateDib32(cx, cy, &m_pSnapshotBits);
+  HBITMAP hContent = CTkMemoryDC::CreateDib32(cx, cy, &m_pContentBits);
+  HBITMAP hWork = CTkMemoryDC::CreateDib32(cx, cy, &m_pWorkBits);
   if (!hSnapshot || !hContent || !hWork) {
     for (HBITMAP h : {hSnapshot, hContent, hWork})
       if (h) ::DeleteObject(h);
@@ -197,7 +181,7 @@ void CTkPopupBaseWnd::OnPaint() {
     return;
   }
   CPaintDC dc(this);
-  TkPopupExcludeChildren(dc, *this);
+  ExcludeChildrenFromClip(&dc, this);
   if (IsAnimationFinished())
     DoPaint(dc, true);
   else
@@ -225,7 +209,7 @@ BOOL CTkPopupBaseWnd::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
 
 int CTkPopupBaseWnd::OnMouseActivate(CWnd*, UINT, UINT) {
   if (IsDisplayOnly()) {
-    SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return MA_NOACTIVATE;
   }
   HWND hChild = ::GetWindow(m_hWnd, GW_CHILD);

@@ -89,6 +89,9 @@ class CTkPopupBaseWnd : public CWnd {
 
  protected:
   void FreeAnimationBitmaps();
+  // Whether the popup with its shadow lies where the screen beneath it is known: always
+  // headless; on a display only over the program's own windows.
+  bool IsOverVisibleScreen() const;
   // The screen under the popup and the popup drawn once, as 32-bit bitmaps of the client size.
   bool PrepareAnimationBitmaps(CDC& dc);
 

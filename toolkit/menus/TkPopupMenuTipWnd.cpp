@@ -1,6 +1,6 @@
 #include "toolkit/menus/TkPopupMenuTipWnd.h"
 
-#include "toolkit/menus/TkPopupPaintStandIn.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
 
 IMPLEMENT_DYNCREATE(CTkPopupMenuTipWnd, CTkPopupBaseWnd)
 
@@ -30,10 +30,11 @@ void CTkPopupMenuTipWnd::SetText(LPCSTR lpszText) {
 }
 
 CRect CTkPopupMenuTipWnd::LayoutBalloon(HRGN* phRegion) {
+  CTkPaintManager* pm = ToolkitAutoPtrGet();
   CRect rcText(0, 0, 0, 0);
   {
     HDC dc = ::GetDC(nullptr);
-    HGDIOBJ hOld = ::SelectObject(dc, TkPopupMenuFont());
+    HGDIOBJ hOld = ::SelectObject(dc, pm->GetFont(TKFONT_NORMAL).GetSafeHandle());
     ::DrawText(dc, m_strText, -1, &rcText, DT_SINGLELINE | DT_CALCRECT);
     ::SelectObject(dc, hOld);
     ::ReleaseDC(nullptr, dc);
@@ -118,22 +119,23 @@ void CTkPopupMenuTipWnd::Hide() {
 }
 
 void CTkPopupMenuTipWnd::DoPaint(CDC& dc, bool) {
+  CTkPaintManager* pm = ToolkitAutoPtrGet();
   HRGN hRegion = ::CreateRectRgn(0, 0, 0, 0);
   if (::GetWindowRgn(m_hWnd, hRegion) == ERROR) {
     CRect rc;
     GetClientRect(&rc);
     ::SetRectRgn(hRegion, rc.left, rc.top, rc.right, rc.bottom);
   }
-  CBrush back(TkPopupColor(COLOR_INFOBK)), face(TkPopupColor(COLOR_BTNFACE)), edge(TkPopupColor(COLOR_3DDKSHADOW));
+  CBrush back(pm->GetColor(COLOR_INFOBK)), face(pm->GetColor(COLOR_BTNFACE)), edge(pm->GetColor(COLOR_3DDKSHADOW));
   ::FillRgn(dc, hRegion, back);
   ::FrameRgn(dc, hRegion, face, 3, 3);
   ::FrameRgn(dc, hRegion, edge, 1, 1);
   ::DeleteObject(hRegion);
 
   const int top = IsTailOnTop() ? 35 : 10;
-  HGDIOBJ hOldFont = ::SelectObject(dc, TkPopupMenuFont());
+  HGDIOBJ hOldFont = ::SelectObject(dc, pm->GetFont(TKFONT_NORMAL).GetSafeHandle());
   const int oldMode = dc.SetBkMode(TRANSPARENT);
-  const COLORREF oldColor = dc.SetTextColor(TkPopupColor(COLOR_INFOTEXT));
+  const COLORREF oldColor = dc.SetTextColor(pm->GetColor(COLOR_INFOTEXT));
   const int left = m_hIcon ? 17 + m_nIconWidth : 12;
   CRect rcText(left, top, m_sizeBody.cx, top + m_sizeBody.cy);
   dc.DrawText(m_strText, &rcText, DT_SINGLELINE | DT_LEFT | DT_TOP);

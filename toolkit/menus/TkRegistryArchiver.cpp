@@ -71,7 +71,8 @@ bool WriteArchiveValues(CFile& file, LPCSTR lpszKey) {
   ok = ok && RegWriteString(hKey, "data_integrity", integrity.GetText());
   if (ok) {
     CString generator;
-    generator.Format("Toolkit v. %s registry archiver", static_cast<LPCSTR>(CTkCommandManager::GetToolkitVersionText('.')));
+    const CString version = CTkCommandManager::GetToolkitVersionText('.');
+    generator.Format("Toolkit v. %s registry archiver", static_cast<LPCSTR>(version));
     ok = RegWriteString(hKey, "data_generator", generator);
   }
   ::RegCloseKey(hKey);

@@ -85,7 +85,17 @@ BOOL CTkSoundPlayer::PlaySystemSound(LPCSTR lpszName, HMODULE hModule, DWORD dwF
   return ::PlaySound(lpszName, hModule, dwFlags);
 }
 
+namespace {
+CTkSoundPlayer* g_pSoundPlayer = nullptr;
+}
+
 CTkSoundPlayer* TkSoundPlayer() {
   static CTkSoundPlayer player;
-  return &player;
+  return g_pSoundPlayer ? g_pSoundPlayer : &player;
+}
+
+CTkSoundPlayer* TkSetSoundPlayer(CTkSoundPlayer* pPlayer) {
+  CTkSoundPlayer* pPrevious = g_pSoundPlayer;
+  g_pSoundPlayer = pPlayer;
+  return pPrevious;
 }

@@ -25,3 +25,5 @@ class CTkSoundPlayer : public CObject {
 
 // The process's sound player.
 CTkSoundPlayer* TkSoundPlayer();
+// Puts another player in the process's place (null: the process's own again); the previous one.
+CTkSoundPlayer* TkSetSoundPlayer(CTkSoundPlayer* pPlayer);

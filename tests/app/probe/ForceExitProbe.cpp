@@ -1,7 +1,8 @@
 // Runs ForceExit as the program does, for the tests: "probe LOG ID [wait]" writes the
 // application log to LOG, calls ForceExit(ID) (0: another copy of this file), prints the
 // result, and with "wait" stays until it is ended (at most 30 s). "probe LOG child" starts
-// a child process and calls ForceExit on its id: a process of another program file.
+// a child process and calls ForceExit on its id: a process of another program file. "probe
+// LOG self" ends itself.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     TerminateProcess(pi.hProcess, 0);
     printf("%d %d\n", bEnded, bRunning);
     return 0;
+  }
+  if (strcmp(argv[2], "self") == 0) {
+    ForceExit(int(GetCurrentProcessId()));
+    printf("returned\n");
+    return 3;
   }
   nProcess = atoi(argv[2]);
   BOOL bEnded = ForceExit(nProcess);

@@ -1,0 +1,40 @@
+#include "app/startup/FormulaDllLoader.h"
+
+BOOL CFormulaDllLoader::Load() {
+  if (IsLoaded()) return TRUE;
+  if (!LoadModule()) return FALSE;
+  Bind(m_pfnCloseCompile, "QevCloseCompile");
+  Bind(m_pfnOpenExpress, "QevOpenExpress");
+  Bind(m_pfnOpenCompile, "QevOpenCompile");
+  Bind(m_pfnOnMessage, "QevOnMessage");
+  Bind(m_pfnShowExpression, "KPShowExpression");
+  Bind(m_pfnFindExpression, "KPFindExpression");
+  Bind(m_pfnSetControlColor, "SetControlColor");
+  return TRUE;
+}
+
+void* CFormulaDllLoader::OpenExpress(void* pRecord, void* pParent) {
+  if (!m_pfnOpenExpress) Load();
+  return m_pfnOpenExpress ? m_pfnOpenExpress(pRecord, pParent) : nullptr;
+}
+
+int CFormulaDllLoader::CloseCompile(void* pArg) { return m_pfnCloseCompile ? m_pfnCloseCompile(pArg) : 0; }
+
+int CFormulaDllLoader::OpenCompile(void* pFirst, void* pSecond, void* pThird) {
+  return m_pfnOpenCompile ? m_pfnOpenCompile(pFirst, pSecond, pThird) : 0;
+}
+
+int CFormulaDllLoader::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) {
+  return m_pfnOnMessage ? m_pfnOnMessage(nMessage, wParam, lParam) : 0;
+}
+
+void CFormulaDllLoader::SetControlColor(int nKind, const void* pColors) {
+  if (m_pfnSetControlColor) m_pfnSetControlColor(nKind, pColors);
+}
+
+int CFormulaDllLoader::FindExpression(void* pArg) { return m_pfnFindExpression ? m_pfnFindExpression(pArg) : 0; }
+
+CFormulaDllLoader& GetFormulaDllLoader() {
+  static CFormulaDllLoader loader;
+  return loader;
+}

@@ -1,0 +1,447 @@
+#include "platform/platform.h"
+#include "chartlib/CutTechAnalysis.h"
+
+#include <cstring>
+
+#include "chartlib/DrawPaneSplitter.h"
+#include "chartlib/DrawTechKLine.h"
+#include "chartlib/FavoriteEntry.h"
+#include "chartlib/FigureDataRecord.h"
+#include "chartlib/FigureGroup.h"
+#include "chartlib/FigurePainter.h"
+#include "chartlib/PublicData.h"
+#include "chartlib/ViewObject.h"
+#include "core/StockRecord.h"
+#include "platform/afx/WinApp.h"
+#include "platform/afx/Wnd.h"
+
+namespace {
+// The name of the main figure's indicator.
+constexpr const char* kMainIndicator = "KLINE";
+// Figures of volume take the whole range from its start.
+constexpr const char* kVolumeText = "VOL";
+// "日线初始指标组合" and the favourite "缺省"
+constexpr const char* kInitialGroup = "\xC8\xD5\xCF\xDF\xB3\xF5\xCA\xBC\xD6\xB8\xB1\xEA\xD7\xE9\xBA\xCF";
+constexpr const char* kDefaultFavorite = "\xC8\xB1\xCA\xA1";
+// Price axes of commands 28744-28747.
+constexpr int kPriceAxes[] = {4, 8, 5, 7};
+// The option bit that puts the tip at the right.
+constexpr DWORD OPTION_TIP_RIGHT = 0x100000;
+
+BOOL g_bSingleIndicatorSet = FALSE;
+}  // namespace
+
+BOOL IsSingleIndicatorSet() { return g_bSingleIndicatorSet; }
+void SetSingleIndicatorSet(BOOL bSingle) { g_bSingleIndicatorSet = bSingle; }
+
+CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, CStringArray* pGroup, int nPeriod,
+                                   int nPeriodByte, int nKind, int nFlag)
+    : m_nPeriod(nPeriod),
+      m_nPeriodByte(nPeriodByte),
+      m_nKind(nKind),
+      m_nFlag(nFlag),
+      m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
+  SetOwner(pView);
+  if (pStock) SetStockRecord(pStock);
+  auto* pMain = new FigureDataRecord;
+  StockKey key{};
+  if (pStock) key = pStock->m_Key;
+  pMain->Init(this, 0, key);
+  m_Records.Add(pMain);
+  m_pCurrentRecord = pMain;
+  CDrawTechKLine* pFigure = AddFigure(kMainIndicator, pMain, 0, FALSE, TRUE, FALSE, 0);
+  pFigure->AddStyle(FIGSTYLE_MAIN);
+  pFigure->GetPainter()->SetFlags(PAINTER_NORMAL_COORDINATES, 0);
+  m_strMainKind = kMainIndicator;
+  for (INT_PTR i = 0; pGroup && i < pGroup->GetSize(); ++i) AddFigure(pGroup->GetAt(i), pMain, 0, TRUE, TRUE, FALSE, 0);
+}
+
+CCutTechAnalysis::~CCutTechAnalysis() {
+  for (INT_PTR i = 0; i < m_Groups.GetSize(); ++i) delete static_cast<CFigureGroup*>(m_Groups[i]);
+  for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) delete static_cast<FigureDataRecord*>(m_Records[i]);
+  delete m_pFixedMain;
+}
+
+void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewObject* pView, int) {
+  m_nPeriod = nPeriod;
+  ++m_nPeriodSwitches;
+  SetOwner(pView);
+  if (pStock) SetStockRecord(pStock);
+}
+
+CDrawTechKLine* CCutTechAnalysis::GetFigure(int nIndex) const {
+  if (nIndex < 0 || nIndex >= m_FigureList.GetSize()) return nullptr;
+  return static_cast<CDrawTechKLine*>(m_FigureList[nIndex]);
+}
+
+CFigureGroup* CCutTechAnalysis::GetGroup(int nIndex) const {
+  if (nIndex < 0 || nIndex >= m_Groups.GetSize()) return nullptr;
+  return static_cast<CFigureGroup*>(m_Groups[nIndex]);
+}
+
+FigureDataRecord* CCutTechAnalysis::GetRecord(int nIndex) const {
+  if (nIndex < 0 || nIndex >= m_Records.GetSize()) return nullptr;
+  return static_cast<FigureDataRecord*>(m_Records[nIndex]);
+}
+
+void CCutTechAnalysis::SetFixedMainStock(const StockRecord* pStock) {
+  delete m_pFixedMain;
+  m_pFixedMain = nullptr;
+  if (pStock) {
+    m_pFixedMain = new StockRecord;
+    m_pFixedMain->CopyFrom(pStock);
+  }
+}
+
+// ---- Figures ----
+
+CDrawTechKLine* CCutTechAnalysis::AddFigure(LPCSTR pszName, FigureDataRecord* pRecord, int nPosition, BOOL bSplitter,
+                                            BOOL bTitle, BOOL bAddToView, int) {
+  CDrawTechKLine* pMain = GetMainFigure();
+  CRect rc = m_rcCurrent;
+  if (pMain) pMain->GetRect(&rc);
+  auto* pFigure = new CDrawTechKLine(rc, pszName, pMain);
+  CFigurePainter* pPainter = pFigure->GetPainter();
+  if (pMain) pPainter->SetFlags(pMain->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES, 0);
+  pPainter->SetFlags(0x20100, 0x40000);
+  pPainter->SetFigureList(&m_FigureList, nullptr);
+  pFigure->SetRecord(pRecord, pRecord ? pRecord->GetId() : 0);
+  pFigure->SetNameText(pszName);
+  pFigure->SetOwner(m_pView);
+  if (pFigure->ContainsText(kVolumeText))
+    pFigure->SetDataRange(0, m_nShownCount, FALSE);
+  else
+    pFigure->SetDataRange(m_nShownStart, m_nShownCount, FALSE);
+  if (nPosition > 0 && nPosition <= m_FigureList.GetSize())
+    m_FigureList.InsertAt(nPosition - 1, pFigure);
+  else
+    m_FigureList.Add(pFigure);
+  AddFigureObject(pFigure);
+  if (bTitle) {
+    auto* pGroup = new CFigureGroup(rc, m_pView, this);
+    pGroup->AddMember(pFigure->GetId(), FALSE);
+    m_Groups.Add(pGroup);
+  }
+  if (bSplitter) {
+    auto* pSplitter = new CDrawPaneSplitter(CRect(0, 0, 0, 0), m_pView, this);
+    m_Splitters.Add(pSplitter);
+    AddOwnObject(pSplitter);
+  }
+  if (bAddToView && m_pView) m_pView->AddObject(pFigure);
+  m_pLastAdded = pFigure;
+  return pFigure;
+}
+
+CDrawTechKLine* CCutTechAnalysis::FindTechFigure(int nId) const {
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if ((int)pFigure->GetId() == nId) return pFigure;
+  }
+  return nullptr;
+}
+
+CFigureGroup* CCutTechAnalysis::GroupOf(CKPBase* pFigure, int* pIndex) const {
+  for (INT_PTR i = 0; pFigure && i < m_Groups.GetSize(); ++i) {
+    auto* pGroup = static_cast<CFigureGroup*>(m_Groups[i]);
+    if (pGroup->ContainsMember(pFigure->GetId())) {
+      if (pIndex) *pIndex = (int)i;
+      return pGroup;
+    }
+  }
+  return nullptr;
+}
+
+void CCutTechAnalysis::RemoveGroup(CFigureGroup* pGroup) {
+  for (INT_PTR i = m_Groups.GetSize() - 1; i >= 0; --i)
+    if (m_Groups[i] == pGroup) m_Groups.RemoveAt(i);
+  delete pGroup;
+}
+
+void CCutTechAnalysis::Relayout() {
+  for (INT_PTR i = 0; i < m_Groups.GetSize(); ++i) static_cast<CFigureGroup*>(m_Groups[i])->RequestLayout(CRect(0, 0, 0, 0));
+  RequestLayout(m_rcCurrent);
+}
+
+int CCutTechAnalysis::DeleteChildFigure(int nId, int nFlags) {
+  if (nId == -1) return 0;
+  CDrawTechKLine* pFigure = nullptr;
+  if (nId == -2) {
+    for (INT_PTR i = 0; i < m_FigureList.GetSize() && !pFigure; ++i) {
+      auto* pEach = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+      if (!pEach->HasStyle(FIGSTYLE_MAIN)) pFigure = pEach;
+    }
+  } else {
+    pFigure = FindTechFigure(nId);
+  }
+  if (!pFigure || (pFigure->HasStyle(FIGSTYLE_MAIN) && !(nFlags & 2))) return 0;
+  FigureDataRecord* pRecord = pFigure->GetRecord();
+  if (pRecord && pRecord == m_pCurrentRecord) m_pCurrentRecord = GetRecord(0);
+  if (nFlags & 1) {
+    HWND hOwner = m_pView ? m_pView->GetSafeHwnd() : nullptr;
+    // "您真的确定删除？" / "提示："
+    if (::MessageBox(hOwner, "\xC4\xFA\xD5\xE6\xB5\xC4\xC8\xB7\xB6\xA8\xC9\xBE\xB3\xFD\xA3\xBF", "\xCC\xE1\xCA\xBE\xA3\xBA",
+                     MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return 0;
+  }
+  if (CFigureGroup* pGroup = GroupOf(pFigure, nullptr)) {
+    pGroup->RemoveMember(pFigure->GetId(), FALSE);
+    if (pGroup->GetMemberCount() == 0) RemoveGroup(pGroup);
+  }
+  ReleaseChild(pFigure);
+  // The record goes with its figure unless another figure still draws it; the main one stays.
+  BOOL bShared = FALSE;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pEach = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pEach != pFigure && pEach->GetRecord() == pRecord) bShared = TRUE;
+  }
+  if (pRecord && pRecord != GetRecord(0) && !bShared) {
+    for (INT_PTR i = m_Records.GetSize() - 1; i >= 0; --i)
+      if (m_Records[i] == pRecord) m_Records.RemoveAt(i);
+    if (m_pCurrentRecord == pRecord) m_pCurrentRecord = GetRecord(0);
+    delete pRecord;
+  }
+  for (INT_PTR i = m_FigureList.GetSize() - 1; i >= 0; --i)
+    if (m_FigureList[i] == pFigure) m_FigureList.RemoveAt(i);
+  if (m_pSelected == pFigure) m_pSelected = nullptr;
+  if (m_pLastAdded == pFigure) m_pLastAdded = nullptr;
+  pFigure->DeleteContents();
+  delete pFigure;
+  if (m_Splitters.GetSize() > 0) {
+    auto* pSplitter = static_cast<CKPBase*>(m_Splitters[0]);
+    m_Splitters.RemoveAt(0);
+    ReleaseChild(pSplitter);
+    delete pSplitter;
+  }
+  // Without overlays the first group returns to normal coordinates.
+  CFigureGroup* pFirst = GetGroup(0);
+  auto* pFirstFigure = pFirst ? dynamic_cast<CDrawTechKLine*>(pFirst->FirstMember()) : nullptr;
+  if (m_Records.GetSize() == 1 && !m_pFixedMain && pFirstFigure &&
+      !(pFirstFigure->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES))
+    pFirst->SetMemberFlags(PAINTER_NORMAL_COORDINATES);
+  Relayout();
+  return 2;
+}
+
+int CCutTechAnalysis::MoveFigure(int nId, int nTarget, int) {
+  if (nId == nTarget || nId == -1 || nTarget == -1 || m_Groups.GetSize() == 0) return 0;
+  CDrawTechKLine* pFigure = FindTechFigure(nId);
+  if (!pFigure) return 0;
+  BOOL bExchange = FALSE;
+  CKPBase* pTarget = nullptr;
+  if (nTarget == MOVE_TO_FIRST || nTarget == MOVE_TO_LAST) {
+    pTarget = GetGroup(nTarget == MOVE_TO_FIRST ? 0 : GetGroupCount() - 1)->FirstMember();
+    bExchange = TRUE;
+  } else {
+    pTarget = FindTechFigure(nTarget);
+    if (pTarget && pTarget->TestFlags(KPFLAG_SELECTABLE)) bExchange = TRUE;
+  }
+  int nFrom = -1, nTo = -1;
+  CFigureGroup* pFrom = GroupOf(pFigure, &nFrom);
+  CFigureGroup* pTo = GroupOf(pTarget, &nTo);
+  if (!pFrom || !pTo || pFrom == pTo) return 0;
+  if (bExchange) {
+    const BOOL bLeaves = pFrom->GetMemberCount() > 1 && !pFigure->HasStyle(FIGSTYLE_MAIN) &&
+                         !(pFigure->GetExpressionStyle() & 0x8);
+    if (bLeaves) {
+      // The figure gets a group of its own in the upper half of the target group's place.
+      pFrom->RemoveMember(pFigure->GetId(), FALSE);
+      CRect rc;
+      pTo->GetRect(&rc);
+      const int nMiddle = rc.top + rc.Height() / 2;
+      auto* pNew = new CFigureGroup(CRect(rc.left, rc.top, rc.right, nMiddle), m_pView, this);
+      pNew->AddMember(pFigure->GetId(), FALSE);
+      pTo->RequestLayout(CRect(rc.left, nMiddle, rc.right, rc.bottom));
+      m_Groups.InsertAt(nTo, pNew);
+    } else {
+      CRect rcFrom, rcTo;
+      pFrom->GetRect(&rcFrom);
+      pTo->GetRect(&rcTo);
+      m_Groups[nFrom] = pTo;
+      m_Groups[nTo] = pFrom;
+      pFrom->RequestLayout(rcTo);
+      pTo->RequestLayout(rcFrom);
+    }
+  } else {
+    pFrom->RemoveMember(pFigure->GetId(), FALSE);
+    if (pFrom->GetMemberCount() == 0) RemoveGroup(pFrom);
+    pTo->AddMember(pFigure->GetId(), FALSE);
+  }
+  Relayout();
+  return 1;
+}
+
+void CCutTechAnalysis::RemoveExtraFigures() {
+  if (m_Records.GetSize() <= 1) return;
+  for (INT_PTR i = m_FigureList.GetSize() - 1; i >= 0; --i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pFigure->GetRecord() != m_pCurrentRecord) DeleteChildFigure((int)pFigure->GetId(), 2);
+  }
+}
+
+// ---- Overlays ----
+
+int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR pszName, int nMode,
+                              CDrawTechKLine** ppFigure) {
+  if (!pszName || !*pszName || !pStock || m_Records.GetSize() == 0) return -1;
+  const BOOL bFixedMain = m_pFixedMain && m_pFixedMain->m_Key == pStock->m_Key &&
+                          std::strncmp(m_pFixedMain->m_szName, pStock->m_szName, sizeof(pStock->m_szName)) == 0;
+  if (nMode != 1) {
+    if (!m_pCurrentRecord || m_pCurrentRecord->GetCount() <= 0) return -1;
+    for (INT_PTR i = 1; i < m_Records.GetSize(); ++i)
+      if (static_cast<FigureDataRecord*>(m_Records[i])->GetKey() == pStock->m_Key) return -1;
+    const int nLimit = m_pFixedMain ? 3 : 4;
+    if (!bFixedMain && m_Records.GetSize() >= nLimit) {
+      CWnd* pMain = AfxGetMainWnd();
+      HWND hOwner = pMain ? pMain->GetSafeHwnd() : (m_pView ? m_pView->GetSafeHwnd() : nullptr);
+      // "超出最大叠加支数，不能再叠加！" / "叠加提示"
+      ::MessageBox(hOwner,
+                   "\xB3\xAC\xB3\xF6\xD7\xEE\xB4\xF3\xB5\xFE\xBC\xD3\xD6\xA7\xCA\xFD\xA3\xAC\xB2\xBB\xC4\xDC\xD4\xD9\xB5\xFE"
+                   "\xBC\xD3\xA3\xA1",
+                   "\xB5\xFE\xBC\xD3\xCC\xE1\xCA\xBE", MB_OK | MB_ICONWARNING);
+      return -1;
+    }
+  }
+  // The smallest free id from 1.
+  SHORT nId = 1;
+  for (INT_PTR i = 0; i < m_Records.GetSize();) {
+    if (static_cast<FigureDataRecord*>(m_Records[i])->GetId() == nId) {
+      ++nId;
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  auto* pRecord = new FigureDataRecord;
+  pRecord->Init(this, nId, pStock->m_Key);
+  if (m_pCurrentRecord) pRecord->AlignTo(*m_pCurrentRecord);
+  if (m_Records.GetSize() == 1) OnCommand(CMD_TECH_KLINE, 0);
+  m_Records.Add(pRecord);
+  CDrawTechKLine* pFigure = AddFigure(pszName, pRecord, nMode == 1 ? nPosition : 0, TRUE, TRUE, TRUE, 0);
+  pFigure->AddStyle(FIGSTYLE_OVERLAY);
+  pRecord->SetOwnerFigure(pFigure);
+  if (m_pView) {
+    m_pView->RemoveAllObjects();
+    AttachToView(m_pView, 1);
+  }
+  pFigure->CalcIndicatorValues();
+  RedrawOn(m_pView);
+  if (nMode != 1) {
+    CFigureGroup* pFirst = GetGroup(0);
+    auto* pFirstFigure = pFirst ? dynamic_cast<CDrawTechKLine*>(pFirst->FirstMember()) : nullptr;
+    if (pFirstFigure && (pFirstFigure->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES) && !bFixedMain) {
+      HWND hOwner = m_pView ? m_pView->GetSafeHwnd() : nullptr;
+      // "是否切换到百分比坐标?"
+      if (::MessageBox(hOwner, "\xCA\xC7\xB7\xF1\xC7\xD0\xBB\xBB\xB5\xBD\xB0\xD9\xB7\xD6\xB1\xC8\xD7\xF8\xB1\xEA?", nullptr,
+                       MB_YESNO) == IDYES) {
+        pFirst->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
+        pFigure->GetPainter()->SetFlags(0, PAINTER_NORMAL_COORDINATES);
+      }
+    }
+    CFigureGroup* pTarget = GetGroup(nPosition > 0 ? nPosition - 1 : 0);
+    if (pTarget && pTarget->FirstMember()) MoveFigure((int)pFigure->GetId(), (int)pTarget->FirstMember()->GetId(), 0);
+  }
+  pRecord->SetRequested(TRUE);
+  if (ppFigure) *ppFigure = pFigure;
+  return 0;
+}
+
+// ---- Commands ----
+
+int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch ((UINT)wParam) {
+    case CMD_TECH_DELETE:
+      DeleteChildFigure(m_pSelected ? (int)m_pSelected->GetId() : -2, 0);
+      return 1;
+    case CMD_TECH_KLINE:
+      m_strMainKind = kMainIndicator;
+      return 1;
+    case CMD_TECH_SHIFT_LEFT:
+    case CMD_TECH_SHIFT_RIGHT: {
+      CDrawTechKLine* pMain = GetMainFigure();
+      if (!pMain) return 1;
+      const int nQuarter = pMain->GetDataCount() / 4;
+      const int nStep = wParam == CMD_TECH_SHIFT_LEFT ? -nQuarter : nQuarter;
+      for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+        auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+        pFigure->SetDataRange(pFigure->GetDataFirst() + nStep, pFigure->GetDataCount(), FALSE);
+      }
+      m_nShownStart += nStep;
+      return 1;
+    }
+    case CMD_TECH_NORMAL_SCALE:
+    case CMD_TECH_PERCENT_SCALE:
+      if (CFigureGroup* pFirst = GetGroup(0)) {
+        if (wParam == CMD_TECH_NORMAL_SCALE)
+          pFirst->SetMemberFlags(PAINTER_NORMAL_COORDINATES);
+        else
+          pFirst->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
+      }
+      Relayout();
+      return 1;
+    case CMD_TECH_TIP_LEFT:
+    case CMD_TECH_TIP_RIGHT:
+      if (wParam == CMD_TECH_TIP_RIGHT)
+        GetPublicData()->SetOptionBits(OPTION_TIP_RIGHT, 0);
+      else
+        GetPublicData()->ClearOptionBits(OPTION_TIP_RIGHT, 0);
+      if (CDrawTechKLine* pMain = GetMainFigure()) pMain->Invalidate(m_pView);
+      return 1;
+    case 29249:
+    case 29250:
+      return 0;
+    default:
+      break;
+  }
+  if (wParam >= CMD_TECH_AXIS_FIRST && wParam <= CMD_TECH_AXIS_LAST) {
+    m_nPriceAxis = kPriceAxes[wParam - CMD_TECH_AXIS_FIRST];
+    Relayout();
+    return 1;
+  }
+  if (m_pSelected) return m_pSelected->IsVisible() && m_pSelected->OnCommand(wParam, lParam) ? 1 : 0;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pFigure->IsVisible() && pFigure->OnCommand(wParam, lParam)) return 1;
+  }
+  return 0;
+}
+
+void CCutTechAnalysis::SelectFigure(CDrawTechKLine* pFigure) {
+  m_pSelected = pFigure;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    CSelectionLink* pLink = static_cast<CDrawTechKLine*>(m_FigureList[i])->GetSelectionLink();
+    if (m_FigureList[i] == pFigure)
+      pLink->Select();
+    else
+      pLink->Deselect();
+  }
+}
+
+// ---- The indicator set ----
+
+int CCutTechAnalysis::OnLButtonDblClk(UINT, int, int, LPARAM) {
+  CStringArray names;
+  if (m_pView) m_pView->ReadIndicatorGroup(kInitialGroup, kInitialGroup, &names);
+  if (IsSingleIndicatorSet()) {
+    if (names.GetSize() == 0) ReadFavoriteEntry(kDefaultFavorite, &names);
+    SetSingleIndicatorSet(FALSE);
+  } else {
+    if (names.GetSize() > 1) names.SetSize(1);
+    SetSingleIndicatorSet(TRUE);
+  }
+  RebuildFigures(names);
+  return 1;
+}
+
+void CCutTechAnalysis::RebuildFigures(const CStringArray& names) {
+  for (INT_PTR i = m_FigureList.GetSize() - 1; i >= 0; --i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (!pFigure->HasStyle(FIGSTYLE_MAIN) && pFigure->GetRecord() == GetRecord(0))
+      DeleteChildFigure((int)pFigure->GetId(), 0);
+  }
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) AddFigure(names[i], GetRecord(0), 0, TRUE, TRUE, TRUE, 0);
+  if (m_pView) {
+    m_pView->RemoveAllObjects();
+    AttachToView(m_pView, 1);
+  }
+  Relayout();
+}

@@ -1,0 +1,106 @@
+// What the page opening, the page frame subclasses and the splitter use of the frame
+// operations, page views, dialogs and bars that come with later work. Each is a least form
+// here: it does the smallest sound thing and records what it was asked in PageTrace(), so
+// that tests see the calls. They go when the real classes land.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+class CKPChildFrame;
+class CPageRecord;
+class StockRecord;
+
+// ---- Trace of the calls, in order ----
+std::vector<std::string>& PageTrace();
+
+// ---- The system's message boxes of the page commands (tests answer them) ----
+extern std::function<int(LPCSTR pszText, UINT nType)> g_fnPageMessageBox;
+int ShowPageMessage(LPCSTR pszText, UINT nType);
+
+// ---- Frame operations ----
+// TRUE when the frame's page has no record (its name is empty), or for no frame: the
+// splitter bars may then be dragged.
+BOOL HasNoPageRecord(CKPChildFrame* pFrame);
+// The record's automatic-zoom option (1 for no frame): split boxes keep their proportions.
+int GetPageRecordFlag(CKPChildFrame* pFrame);
+// From the active view up through its parents to a split view (not past a splitter); null.
+CWnd* GetActiveSplitView(CKPChildFrame* pFrame);
+// On activation: the focus view again, else the current view.
+void RestoreFocusView(CKPChildFrame* pFrame);
+// Opens the page of the current page style; the frame it opened (recorded).
+CKPChildFrame* OpenCurrentStylePage(CKPChildFrame* pFrame);
+// TRUE for the numbers of the quick report keys.
+BOOL MapQuickReportKey(int n);
+void AddPageHistory(LPCSTR pszName);
+// A page command run in the frame's page (recorded, then the frame's own operation).
+BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand);
+// The menu command id of a security's market sub-type; -1 when unknown.
+extern std::function<int(const void* pKey)> g_fnSubTypeCommandId;
+
+// ---- Page views of other kinds ----
+BOOL IsSplitViewBase(CWnd* pWnd);
+void ShowSplitViewContextMenu(CWnd* pSplitView, UINT nFlags, CPoint ptScreen);
+void SendSplitCommand(CWnd* pSplitView, UINT nCommand);
+// The comprehensive ranking grid: takes the selected row over from another pane.
+class CQevGridTableSpe : public CWnd {
+  DECLARE_DYNAMIC(CQevGridTableSpe)
+ public:
+  // Whether the grid accepts a row (tests set it).
+  BOOL m_bAcceptRow = TRUE;
+  virtual BOOL TakeOverRow(CWnd* pFrom, UINT nKey);
+};
+BOOL IsRankingGrid(CWnd* pWnd);
+BOOL TakeOverSelectedRow(CWnd* pGrid, CWnd* pFrom, UINT nKey);
+// The info view shows a text (a link).
+void ShowInfoPage(CWnd* pInfoView, LPCSTR pszText, BOOL bShow);
+// The view object shows a table record: in the multi-chart page, or in the page of a
+// template (recorded).
+void ShowRecordInTablePage(CWnd* pView, const void* pRecord);
+void ShowInTemplatePage(CWnd* pView, const void* pRecord, int nTemplateId, BOOL bFlag);
+// Opens a text with the desktop's shell.
+void ShellOpenText(LPCSTR pszText);
+
+// The page of a security for a keyboard entry: another frame, or null (tests choose).
+extern std::function<CKPChildFrame*(CKPChildFrame* pFrame, StockRecord* pStock)> g_fnOpenStockInPage;
+CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock);
+
+// ---- The page settings dialog ----
+enum PageDialogMode { PAGE_DIALOG_NEW = 0, PAGE_DIALOG_OPEN = 1, PAGE_DIALOG_SAVE = 2 };
+class CQevDlgNewPage;
+extern std::function<INT_PTR(CQevDlgNewPage& dialog)> g_fnPageDialog;
+class CQevDlgNewPage {
+ public:
+  CQevDlgNewPage(const CPageRecord* pRecord, int nMode, LPCSTR pszTitle);
+  ~CQevDlgNewPage();
+  // IDOK or IDCANCEL; without an answer from a test: IDCANCEL.
+  INT_PTR DoModal();
+  CPageRecord* m_pRecord;
+  int m_nMode;
+  CString m_strTitle;
+};
+
+// ---- Window tabs (null: tabs are off) ----
+class CWindowTabManager {
+ public:
+  void AddPageTab(CKPChildFrame* pFrame, LPCSTR pszName);
+  int SaveTabGroups(const CPageRecord* pRecord);
+  void RestartTimer();
+  int m_nBusy = 0;
+};
+CWindowTabManager*& WindowTabManager();
+class CWindowTabLock {
+ public:
+  CWindowTabLock();
+  ~CWindowTabLock();
+};
+
+// ---- Menus ----
+// The page split menu ("插入内容"), or null.
+HMENU CreatePageSplitMenu();
+// The window operations popup (first submenu of menu 26012); a new menu.
+HMENU CreateWindowOperationsMenu();
+void RegisterPagesWithKeyWizard(const CPageRecord* pRecord);

@@ -1,0 +1,48 @@
+// The page frame's start-up transfer after a login or on the re-initialise command.
+#include "chartlib/RequestDispatcher.h"
+#include "core/CommConnection.h"
+#include "core/CommDataManager.h"
+#include "core/PacketSequence.h"
+#include "core/RequestHeader.h"
+#include "frames/DataSide.h"
+#include "frames/DlgCalcProgress.h"
+#include "frames/KPChildFrame.h"
+#include "frames/comm/FrameComm.h"
+#include "frames/comm/FrameRequesterKey.h"
+#include "frames/comm/StartupTransfer.h"
+
+namespace {
+// ":正在传输初始化数据..."
+constexpr char kTransferringText[] =
+    ":\xD5\xFD\xD4\xDA\xB4\xAB\xCA\xE4\xB3\xF5\xCA\xBC\xBB\xAF\xCA\xFD\xBE\xDD...";
+constexpr int kProgressPurposeTransfer = 2;
+constexpr int kProgressPurposeKept = 999;
+}  // namespace
+
+void CKPChildFrame::StartInitTransfer(int nMode, WORD wLoginType) {
+  SetPageReadyFlag(1);
+  CCommDataManager* pManager = GetCommDataManager();
+  CCommConnection* pConnection = pManager->FindLiveConnection(GetConnectionIdOfLoginType(wLoginType));
+  if (!pConnection || !pConnection->GetHandle() || !pConnection->IsConnected()) return;
+
+  const int nProgressId = wLoginType == LOGIN_INFO ? CONNECTION_INFO : CONNECTION_QUOTES;
+  const BOOL bShowsProgress = pManager->IsFirstAttempt(nProgressId);
+  CDlgCalcProgress*& pProgress = ConnectProgressWindow();
+  if (nMode != 0 && bShowsProgress && !pProgress) {
+    OpenConnectProgress(this);
+    if (pProgress) pProgress->m_nPurpose = kProgressPurposeTransfer;
+  }
+  if (pProgress && bShowsProgress) {
+    if (pProgress->m_nPurpose != kProgressPurposeKept) pProgress->m_nPurpose = kProgressPurposeTransfer;
+    pProgress->AddLine(ConnectionNameOfLoginType(wLoginType) + kTransferringText);
+  }
+
+  TransferContext context;
+  context.cSequence = NextPacketSequence(0);
+  context.lRequester = GetFrameRequesterKey(this);
+  context.pServerTexts = &GetServerTextList();
+  // The data download window, once it exists, takes the first pair for its own connections.
+  TransferLists lists;
+  if (BuildStartupRequests(context, wLoginType, nMode, lists, lists) > 0)
+    DispatchDataRequests(context.lRequester, &lists.requests, &lists.lengths, nullptr, 0x1001);
+}

@@ -1,0 +1,565 @@
+#include "frames/comm/ReceivedFiles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/FormulaDllLoader.h"
+#include "core/ExRightsData.h"
+#include "core/FinanceData.h"
+#include "core/Folders.h"
+#include "core/MarketInfo.h"
+#include "core/Paths.h"
+#include "core/RequestHeader.h"
+#include "core/StockManager.h"
+#include "datastore/LocalCommManager.h"
+#include "formula/DragData.h"
+#include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
+#include "frames/LocalDataInterface.h"
+#include "frames/comm/StartupTransfer.h"
+#include "platform/sys/IniText.h"
+
+namespace {
+
+constexpr char kSourceName[] = "ReceivedFiles";
+// "站点公共信息", "当前版本号", "强制使用服务器配置"
+constexpr char kSiteSection[] = "\xD5\xBE\xB5\xE3\xB9\xAB\xB9\xB2\xD0\xC5\xCF\xA2";
+constexpr char kVersionKey[] = "\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE\xBA\xC5";
+constexpr char kForceKey[] = "\xC7\xBF\xD6\xC6\xCA\xB9\xD3\xC3\xB7\xFE\xCE\xF1\xC6\xF7\xC5\xE4\xD6\xC3";
+// "收到的文件记录不完整,已丢弃", "服务器给出的文件名不合法,已拒绝:", "文件无法写入:"
+constexpr char kShortAnswerText[] =
+    "\xCA\xD5\xB5\xBD\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xC7\xC2\xBC\xB2\xBB\xCD\xEA\xD5\xFB,\xD2\xD1\xB6\xAA\xC6\xFA";
+constexpr char kBadNameText[] =
+    "\xB7\xFE\xCE\xF1\xC6\xF7\xB8\xF8\xB3\xF6\xB5\xC4\xCE\xC4\xBC\xFE\xC3\xFB\xB2\xBB\xBA\xCF\xB7\xA8,"
+    "\xD2\xD1\xBE\xDC\xBE\xF8:";
+constexpr char kWriteFailedText[] = "\xCE\xC4\xBC\xFE\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB:";
+// "自动从本地盘读取数据" is program setting 26209.
+constexpr int kAutoLocalSetting = 26209;
+constexpr INT32 kBlockFileRequester = 27190;
+constexpr WPARAM kReloadBlockCommand = 4101;
+
+constexpr int kFileHeaderLength = 420;  // 0x0505, 0x0806, 0x0808, 0x0811, 0x0813: length at 416
+constexpr int kStoreReadLength = 421;
+constexpr int kPluginHeaderLength = 284;
+constexpr int kPluginPartLength = 285;
+
+BOOL s_bNoticeShown = FALSE;
+CString s_strLastPromptKey;
+BOOL s_bWritingHkStatic = FALSE;
+
+INT32 ReadInt(const BYTE* p, int nOffset) {
+  INT32 n;
+  std::memcpy(&n, p + nOffset, 4);
+  return n;
+}
+WORD ReadWord(const BYTE* p, int nOffset) {
+  WORD w;
+  std::memcpy(&w, p + nOffset, 2);
+  return w;
+}
+// A zero-padded text field, cut at its first zero byte.
+CString FieldText(const BYTE* p, int nField) {
+  const void* pEnd = std::memchr(p, 0, nField);
+  return CString(reinterpret_cast<const char*>(p),
+                 pEnd ? static_cast<int>(static_cast<const BYTE*>(pEnd) - p) : nField);
+}
+
+void Refuse(int nLine, LPCSTR pszText, LPCSTR pszDetail = "") {
+  WriteQuelboError(kSourceName, nLine, CString(pszText) + pszDetail);
+}
+
+// The file bytes of an answer whose i32 length stands at nLengthOffset and whose bytes follow
+// at nDataOffset; FALSE, with an error line, when they are not all there.
+BOOL FileBytes(const BYTE* pAnswer, int nLength, int nLengthOffset, int nDataOffset, int& nFile) {
+  nFile = 0;
+  if (!pAnswer || nLength < nDataOffset) {
+    Refuse(__LINE__, kShortAnswerText);
+    return FALSE;
+  }
+  nFile = ReadInt(pAnswer, nLengthOffset);
+  if (nFile < 0 || nFile > nLength - nDataOffset) {
+    Refuse(__LINE__, kShortAnswerText);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WriteWholeFile(const CString& path, const void* pBytes, int nLength) {
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+    Refuse(__LINE__, kWriteFailedText, path);
+    return FALSE;
+  }
+  try {
+    if (nLength > 0) file.Write(pBytes, static_cast<UINT>(nLength));
+    file.Close();
+  } catch (CException* e) {
+    e->Delete();
+    file.Abort();
+    Refuse(__LINE__, kWriteFailedText, path);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::string ReadWholeFile(const CString& path) {
+  CFile file;
+  std::string bytes;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return bytes;
+  bytes.resize(static_cast<size_t>(file.GetLength()));
+  bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
+  file.Close();
+  return bytes;
+}
+
+// The sections of an ini text in order, each with its keys and values in order.
+struct IniSection {
+  std::string name, folded;
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+std::vector<IniSection> ParseIniText(const char* pText, int nLength) {
+  std::vector<IniSection> sections;
+  std::string eol;
+  for (const qsys::IniLine& line : qsys::ParseIniLines(std::string(pText, nLength), &eol)) {
+    if (line.kind == qsys::IniLine::kSection) {
+      sections.push_back({line.name, line.folded, {}});
+    } else if (line.kind == qsys::IniLine::kEntry && line.hasEquals && !sections.empty()) {
+      sections.back().entries.emplace_back(line.name, qsys::IniUnquote(line.value));
+    }
+  }
+  return sections;
+}
+const IniSection* FindSection(const std::vector<IniSection>& sections, const std::string& name) {
+  const std::string folded = qsys::IniFold(name);
+  for (const IniSection& s : sections)
+    if (s.folded == folded) return &s;
+  return nullptr;
+}
+
+CReceivedFileServices s_leastServices;
+CReceivedFileServices* s_pServices = &s_leastServices;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+BOOL IsPlainFileName(LPCSTR pszName) {
+  if (!pszName || !*pszName) return FALSE;
+  const CString name(pszName);
+  if (name == "." || name == "..") return FALSE;
+  for (int i = 0; i < name.GetLength(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == '\\' || c == '/' || c == ':') return FALSE;
+    // The trail byte of a double-byte character may be 0x5C: it is part of the character.
+    if (c >= 0x81 && c <= 0xFE && i + 1 < name.GetLength()) ++i;
+  }
+  return TRUE;
+}
+
+BOOL IsExistingFile(LPCSTR pszPath) {
+  const DWORD dw = GetFileAttributes(pszPath);
+  return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL IsInstallationRelativePath(LPCSTR pszPath) {
+  if (!pszPath || !*pszPath || *pszPath == '\\' || *pszPath == '/') return FALSE;
+  CString part;
+  const CString path(pszPath);
+  for (int i = 0; i <= path.GetLength(); ++i) {
+    const unsigned char c = i < path.GetLength() ? static_cast<unsigned char>(path[i]) : 0;
+    if (c == 0 || c == '\\' || c == '/') {
+      if (!IsPlainFileName(part)) return FALSE;
+      part.Empty();
+      continue;
+    }
+    part += static_cast<char>(c);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < path.GetLength()) part += path[++i];
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+BOOL CReceivedFileServices::InstallSystemBlocks(LPCSTR pszPath) {
+  (void)pszPath;
+  return FALSE;
+}
+BOOL CReceivedFileServices::InstallFolderArchive(LPCSTR pszPath, UINT nPathType) {
+  (void)pszPath, (void)nPathType;
+  return FALSE;
+}
+BOOL CReceivedFileServices::ImportFormulaFile(LPCSTR pszPath) {
+  FormulaImportRecord record;
+  record.pszPath = pszPath;
+  return GetFormulaDllLoader().OpenExpress(&record, nullptr) != nullptr;
+}
+void CReceivedFileServices::ShowLatestNotice(const char* pText, int nLength) { (void)pText, (void)nLength; }
+void CReceivedFileServices::ShowInfoPrompt(LPCSTR pszKey, LPCSTR pszText) {
+  (void)pszKey;
+  GetDataSideServices().ShowPromptText(pszText);
+}
+CReceivedFileServices& GetReceivedFileServices() { return *s_pServices; }
+void SetReceivedFileServices(CReceivedFileServices* pServices) {
+  s_pServices = pServices ? pServices : &s_leastServices;
+}
+
+void ResetReceivedFilesForTest() {
+  s_bNoticeShown = FALSE;
+  s_strLastPromptKey.Empty();
+  s_bWritingHkStatic = FALSE;
+}
+
+INT32 ShanghaiMarketDate() {
+  MarketInfo* pShanghai = GetMarketInfo(0x1100);
+  return pShanghai ? static_cast<INT32>(pShanghai->m_dwDate) : 0;
+}
+
+INT32 CommonTradingDate() {
+  MarketInfo* pShanghai = GetMarketInfo(0x1100);
+  MarketInfo* pShenzhen = GetMarketInfo(0x1200);
+  return pShanghai && pShenzhen && pShanghai->m_dwDate == pShenzhen->m_dwDate ? static_cast<INT32>(pShanghai->m_dwDate)
+                                                                                : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server configuration (0x0405)
+
+void CopyIniSection(LPCSTR pszSection, LPCSTR pszTarget, const char* pText, int nLength) {
+  if (!pszSection || !pszTarget || !pText || nLength <= 0) return;
+  const std::vector<IniSection> sections = ParseIniText(pText, nLength);
+  if (const IniSection* s = FindSection(sections, pszSection))
+    for (const auto& [key, value] : s->entries) WritePrivateProfileString(pszSection, key.c_str(), value.c_str(), pszTarget);
+}
+
+int HandleServerConfigAnswer(const BYTE* pAnswer, int nLength) {
+  int nText = 0;
+  if (!FileBytes(pAnswer, nLength, 276, 280, nText)) return 1;
+  const CString relative = FieldText(pAnswer + 20, 256);
+  if (!IsInstallationRelativePath(relative)) {
+    Refuse(__LINE__, kBadNameText, relative);
+    return 1;
+  }
+  CString target = GetAppDirectory() + relative;
+  target.Replace('/', '\\');
+  const char* pText = reinterpret_cast<const char*>(pAnswer + 280);
+  const std::vector<IniSection> sections = ParseIniText(pText, nText);
+  std::string version, force;
+  if (const IniSection* site = FindSection(sections, kSiteSection))
+    for (const auto& [key, value] : site->entries) {
+      if (qsys::IniFold(key) == qsys::IniFold(kVersionKey)) version = value;
+      if (qsys::IniFold(key) == qsys::IniFold(kForceKey)) force = value;
+    }
+
+  if (std::atoi(force.c_str()) != 0) {
+    const CString backup = target + "Bak";
+    const BOOL bHadTarget = IsExistingFile(target);
+    if (bHadTarget) {
+      ::DeleteFile(backup);
+      if (!::MoveFile(target, backup)) {
+        Refuse(__LINE__, kWriteFailedText, target);
+        return 1;
+      }
+    }
+    if (!WriteWholeFile(target, pText, nText) && bHadTarget) {
+      ::DeleteFile(target);
+      ::MoveFile(backup, target);
+    }
+    return 1;
+  }
+
+  WritePrivateProfileString(kSiteSection, kVersionKey, version.c_str(), target);
+  // Sections the target already has first, in its order, then the text's others.
+  std::vector<std::string> copied;
+  std::vector<char> names(65536);
+  const DWORD n = GetPrivateProfileSectionNames(names.data(), static_cast<DWORD>(names.size()), target);
+  for (const char* p = names.data(); p < names.data() + n && *p; p += std::strlen(p) + 1) {
+    if (qsys::IniFold(p) == qsys::IniFold(kSiteSection) || !FindSection(sections, p)) continue;
+    CopyIniSection(p, target, pText, nText);
+    copied.push_back(qsys::IniFold(p));
+  }
+  for (const IniSection& s : sections) {
+    if (std::find(copied.begin(), copied.end(), s.folded) != copied.end()) continue;
+    CopyIniSection(s.name.c_str(), target, pText, nText);
+    copied.push_back(s.folded);
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block files, plug-ins and formulas
+
+BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength, CWnd* pFrame) {
+  int nFile = 0;
+  if (!FileBytes(pAnswer, nLength, 48, 52, nFile)) return FALSE;
+  if (ReadInt(pAnswer, 4) != kBlockFileRequester) return FALSE;
+  const CString name = FieldText(pAnswer + 16, 32);
+  if (!IsPlainFileName(name)) {
+    Refuse(__LINE__, kBadNameText, name);
+    return FALSE;
+  }
+  if (!WriteWholeFile(GetPathOfType(PATH_BLOCK) + name + ".BLK", pAnswer + 52, nFile)) return FALSE;
+  if (pFrame && ::IsWindow(pFrame->GetSafeHwnd())) {
+    DragData drag;
+    drag.SetText(name);
+    pFrame->SendMessage(g_nMsgCompileDragData, kReloadBlockCommand, reinterpret_cast<LPARAM>(&drag));
+  }
+  return TRUE;
+}
+
+std::vector<BYTE> BuildSplitPluginFile(const BYTE* pAnswer, int nFile) {
+  const INT32 h = nFile / 2;
+  const INT32 nRest = nFile - h;
+  const BYTE* pFile = pAnswer + kPluginHeaderLength;
+  std::vector<BYTE> out;
+  out.reserve(4 + h + kPluginPartLength + 4 + nRest + kPluginPartLength);
+  auto putInt = [&out](INT32 n) { out.insert(out.end(), reinterpret_cast<BYTE*>(&n), reinterpret_cast<BYTE*>(&n) + 4); };
+  putInt(h);
+  out.insert(out.end(), pFile, pFile + h);
+  const size_t nFirstPart = out.size();
+  out.insert(out.end(), pAnswer, pAnswer + kPluginPartLength);
+  if (nFile > 256) {
+    BYTE* pName = out.data() + nFirstPart + 24;
+    std::memset(pName, 0, 256);
+    const void* pZero = std::memchr(pFile, 0, 256);
+    std::memcpy(pName, pFile, pZero ? static_cast<const BYTE*>(pZero) - pFile : 256);
+  }
+  putInt(nRest);
+  out.insert(out.end(), pFile + h, pFile + nFile);
+  out.insert(out.end(), pAnswer, pAnswer + kPluginPartLength);
+  return out;
+}
+
+BOOL SaveFormulaFileAnswer(const BYTE* pAnswer, int nLength) {
+  int nFile = 0;
+  if (!FileBytes(pAnswer, nLength, 280, kPluginHeaderLength, nFile)) return FALSE;
+  const CString name = FieldText(pAnswer + 24, 256);
+  if (!IsPlainFileName(name)) {
+    Refuse(__LINE__, kBadNameText, name);
+    return FALSE;
+  }
+  const CString path = GetPathOfType(PATH_EXTERN_DLL) + name;
+  if (name.GetLength() >= 4 && name.Right(4).CompareNoCase(".fun") == 0) {
+    if (!WriteWholeFile(path, pAnswer + kPluginHeaderLength, nFile)) return FALSE;
+    GetReceivedFileServices().ImportFormulaFile(path);
+    ::DeleteFile(path);
+    return TRUE;
+  }
+  // The split layout repeats the answer's first 285 bytes, which reach the file's first byte.
+  if (nFile < 1) {
+    Refuse(__LINE__, kShortAnswerText);
+    return FALSE;
+  }
+  const std::vector<BYTE> bytes = BuildSplitPluginFile(pAnswer, nFile);
+  return WriteWholeFile(path, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+CString SaveAnswerFile(const BYTE* pBytes, int nLength, LPCSTR pszTarget) {
+  if (!pBytes || nLength <= 0) return CString();
+  const CString path = pszTarget && *pszTarget ? CString(pszTarget) : GetPathOfType(PATH_SETTING) + "temp.txt";
+  return WriteWholeFile(path, pBytes, nLength) ? path : CString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data files and transferred files
+
+namespace {
+
+void ApplyFinanceRecords(const BYTE* p, int nLength) {
+  if (nLength < 20) {
+    Refuse(__LINE__, kShortAnswerText);
+    return;
+  }
+  SHORT nCount;
+  std::memcpy(&nCount, p + 16, 2);
+  constexpr int kRecord = 168;
+  if (nCount < 0 || nCount > (nLength - 20) / kRecord) {
+    Refuse(__LINE__, kShortAnswerText);
+    return;
+  }
+  for (int i = 0; i < nCount; ++i) {
+    const BYTE* r = p + 20 + kRecord * i;
+    StockKey key;
+    std::memcpy(&key, r, sizeof key);
+    FinanceRecord record;
+    std::memcpy(&record, r + sizeof key, sizeof record);
+    SetFinanceData(&key, record);
+  }
+  WriteLastUpdated("curfinance.fin", ShanghaiMarketDate());
+  LoadCurrentFinance(GetFinanceFilePath());
+}
+
+void ApplyExRightRecords(const BYTE* p, int nLength) {
+  if (nLength < 20) {
+    Refuse(__LINE__, kShortAnswerText);
+    return;
+  }
+  const INT32 nBody = ReadInt(p, 16);
+  if (nBody < 0 || nBody > nLength - 20) {
+    Refuse(__LINE__, kShortAnswerText);
+    return;
+  }
+  const BYTE* q = p + 20;
+  const BYTE* pEnd = q + nBody;
+  while (pEnd - q >= 4 && ReadInt(q, 0) != -1) {
+    if (pEnd - q < 16) break;
+    StockKey key;
+    std::memcpy(&key, q, sizeof key);
+    q += 16;
+    ExRightList* pList = FindExRightList(&key);
+    while (pEnd - q >= 4 && ReadInt(q, 0) != -1) {
+      if (pEnd - q < 20) {
+        Refuse(__LINE__, kShortAnswerText);
+        return;
+      }
+      INT32 lDate;
+      float values[4];
+      std::memcpy(&lDate, q, 4);
+      std::memcpy(values, q + 4, 16);
+      q += 20;
+      if (!pList) continue;
+      auto* pEntry = new ExRightEntry{};
+      pEntry->m_bValid = 1;
+      pEntry->m_nDate = lDate;
+      const float fSum = values[0] + values[1];
+      pEntry->m_fFactor = fSum == 0 ? 1.0f : fSum + 1.0f;
+      pEntry->m_fCash = values[2] * values[1] - values[3];
+      pEntry->m_fBonusRatio = values[0];
+      pEntry->m_fRightsRatio = values[1];
+      pEntry->m_fRightsPrice = values[2];
+      pEntry->m_fDividend = values[3];
+      pList->push_back(pEntry);
+    }
+    q += 4;  // the group's end
+  }
+  WriteLastUpdated("exright.dat", ShanghaiMarketDate());
+  LoadExRightData(GetExRightFilePath());
+}
+
+}  // namespace
+
+BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
+  if (!pAnswer || nLength < 2) return FALSE;
+  const WORD wType = ReadWord(pAnswer, 0);
+  int nFile = 0;
+  switch (wType) {
+    case 0x0801:
+      ApplyFinanceRecords(pAnswer, nLength);
+      return TRUE;
+    case 0x0803:
+      ApplyExRightRecords(pAnswer, nLength);
+      return TRUE;
+    case 0x0505: {
+      if (!FileBytes(pAnswer, nLength, 416, kFileHeaderLength, nFile)) return FALSE;
+      CString name = FieldText(pAnswer + 224, 192);
+      const int nSlash = std::max(name.ReverseFind('\\'), name.ReverseFind('/'));
+      if (nSlash >= 0) name = name.Mid(nSlash + 1);
+      if (name == "hkstatic.dat" && !s_bWritingHkStatic) {
+        s_bWritingHkStatic = TRUE;
+        WriteWholeFile(GetPathOfType(PATH_SETTING) + name, pAnswer + kFileHeaderLength, nFile);
+        s_bWritingHkStatic = FALSE;
+      }
+      return TRUE;
+    }
+    case 0x0811:
+    case 0x0813: {
+      if (!FileBytes(pAnswer, nLength, 416, kFileHeaderLength, nFile)) return FALSE;
+      const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, nullptr);
+      if (path.IsEmpty()) return FALSE;
+      const int nLoaded = wType == 0x0811 ? LoadCurrentFinance(path) : LoadExRightData(path);
+      const INT32 lDate = ShanghaiMarketDate();
+      if (nLoaded > 0 && lDate) WriteLastUpdated(wType == 0x0811 ? "curfinance.fin" : "exright.dat", lDate);
+      return TRUE;
+    }
+    case 0x0806: {
+      if (!FileBytes(pAnswer, nLength, 416, kFileHeaderLength, nFile)) return FALSE;
+      const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, GetPathOfType(PATH_SETTING) + "sysblock");
+      if (path.IsEmpty() || !GetReceivedFileServices().InstallSystemBlocks(path)) return FALSE;
+      GetDataSideServices().LoadBlocks(0);
+      WriteLastUpdated("sysblock", ShanghaiMarketDate());
+      return TRUE;
+    }
+    case 0x0808: {
+      if (!FileBytes(pAnswer, nLength, 416, kFileHeaderLength, nFile)) return FALSE;
+      const CString name = FieldText(pAnswer + 224, 192).Trim();
+      const UINT nPathType = static_cast<UINT>(ReadInt(pAnswer, 28));
+      if (!IsPlainFileName(name) || !FindFolderArchive(nPathType)) {
+        Refuse(__LINE__, kBadNameText, name);
+        return FALSE;
+      }
+      const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, GetPathOfType(PATH_SETTING) + name);
+      if (path.IsEmpty() || !GetReceivedFileServices().InstallFolderArchive(path, nPathType)) return FALSE;
+      WriteLastUpdated(name, ReadInt(pAnswer, 16));
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The local data store
+
+int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue) {
+  if (!pAnswer || nLength < 2) return 0;
+  const WORD wType = ReadWord(pAnswer, 0);
+  if (!(wType >= 0x0501 && wType <= 0x0505) && wType != 0x0A08) {
+    CString setting;
+    if (GetDataSideServices().GetSetting(kAutoLocalSetting, setting) && (setting.IsEmpty() || setting[0] != '1'))
+      return 0;
+  }
+  CLocalDataInterface* pLocal = GetLocalDataInterface();
+  QEVHANDLE hLocal = GetLocalDataHandle();
+  if (!pLocal || !hLocal) return 0;
+  LocalCommCommand record{};
+  record.m_wCode = LOCAL_COMMAND_STORE;
+  record.m_dwTag = static_cast<DWORD>(CommonTradingDate());
+  record.m_dwLength = static_cast<DWORD>(nLength);
+  record.m_pData = pAnswer;
+  record.m_dwOption = static_cast<DWORD>(nValue);
+  // Answers too short to carry a file name are stored as they are.
+  if (nLength < kStoreReadLength) return pLocal->Send(hLocal, &record, sizeof record, 0);
+
+  // The file name compared with its terminator: a name that fills the field is none of these.
+  const char* pName = reinterpret_cast<const char*>(pAnswer + 224);
+  auto nameIs = [pName](const char* psz) { return std::memcmp(pName, psz, std::strlen(psz) + 1) == 0; };
+  const INT32 lFile = ReadInt(pAnswer, 416);
+  if (nameIs("Notice.cfg") && nLength > 450 && !s_bNoticeShown) {
+    pLocal->Send(hLocal, &record, sizeof record, 0);
+    s_bNoticeShown = TRUE;
+    if (lFile > 0 && lFile <= nLength - kFileHeaderLength)
+      GetReceivedFileServices().ShowLatestNotice(reinterpret_cast<const char*>(pAnswer + kFileHeaderLength), lFile);
+    return 0;
+  }
+  if (nameIs("InfoPrompt.cfg")) {
+    if (lFile <= 0 || lFile > nLength - kFileHeaderLength) return 0;
+    const CString text(reinterpret_cast<const char*>(pAnswer + kFileHeaderLength), lFile);
+    const int nSemicolon = text.Find(';');
+    if (nSemicolon <= 0) return 0;
+    const CString key = text.Left(nSemicolon);
+    const CString file = GetPathOfType(PATH_SETTING) + "InfoPrompt.cfg";
+    if (IsExistingFile(file)) {
+      if (key != s_strLastPromptKey) {
+        const std::string old = ReadWholeFile(file);
+        WriteWholeFile(file, pAnswer + kFileHeaderLength, lFile);
+        const size_t nOld = old.find(';');
+        s_strLastPromptKey = nOld == std::string::npos ? CString() : CString(old.substr(0, nOld).c_str());
+      }
+    } else {
+      WriteWholeFile(file, pAnswer + kFileHeaderLength, lFile);
+    }
+    if (key != s_strLastPromptKey) {
+      s_strLastPromptKey = key;
+      const CString prompt = text.Mid(nSemicolon + 1);
+      if (prompt.Find("http://") >= 0 || prompt.Find("www") >= 0) GetReceivedFileServices().ShowInfoPrompt(key, prompt);
+    }
+    return 0;
+  }
+  if (nameIs("dynnews.ini") && nLength > 450 && !s_bNoticeShown) return 0;
+  return pLocal->Send(hLocal, &record, sizeof record, 0);
+}

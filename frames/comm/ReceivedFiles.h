@@ -1,0 +1,65 @@
+// Answers that carry whole files (configuration files, blocks, plug-ins and formulas, the
+// data files, the archives of the user folders, the server's configuration text) and the
+// offering of answers to the local data store. Every count and length of an answer is checked
+// against what arrived, and names from a server are accepted only inside their folder.
+#pragma once
+
+#include <vector>
+
+#include "platform/platform.h"
+
+// A name that stays inside its folder: no folder part, no drive, not "." or "..".
+BOOL IsPlainFileName(LPCSTR pszName);
+// A relative path that stays inside the installation folder ("Setting\a.ini").
+BOOL IsInstallationRelativePath(LPCSTR pszPath);
+// A file (not a folder) of that path exists.
+BOOL IsExistingFile(LPCSTR pszPath);
+
+// The date of the Shanghai market when the Shenzhen market carries the same, else 0.
+INT32 CommonTradingDate();
+// The date of the Shanghai market, 0 without one.
+INT32 ShanghaiMarketDate();
+
+// What received files need of the local data store and of the notice windows; tests and the
+// real services put another object in place (null: the least one back).
+class CReceivedFileServices {
+ public:
+  virtual ~CReceivedFileServices() = default;
+  // The system blocks saved as Setting\sysblock into the Block folder.
+  virtual BOOL InstallSystemBlocks(LPCSTR pszPath);
+  // An archive of the Setting folder into the folder of its path type.
+  virtual BOOL InstallFolderArchive(LPCSTR pszPath, UINT nPathType);
+  // A formula file handed to the formula component as an import; FALSE without one.
+  virtual BOOL ImportFormulaFile(LPCSTR pszPath);
+  // The latest-notice window over the notice file's text.
+  virtual void ShowLatestNotice(const char* pText, int nLength);
+  // The "信息速递" prompt window with a key and its text.
+  virtual void ShowInfoPrompt(LPCSTR pszKey, LPCSTR pszText);
+};
+CReceivedFileServices& GetReceivedFileServices();
+void SetReceivedFileServices(CReceivedFileServices* pServices);
+
+// Writes every key of a section of an in-memory ini text into a file.
+void CopyIniSection(LPCSTR pszSection, LPCSTR pszTarget, const char* pText, int nLength);
+// 0x0405: the server's configuration text into the file it names; 1.
+int HandleServerConfigAnswer(const BYTE* pAnswer, int nLength);
+// 0x0408 (requester key 27190): a block file into the Block folder; the page frame is then
+// told to reload the block ("Compile Drag Data" 4101 with the block's name).
+BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength, CWnd* pFrame);
+// 0x0708: a plug-in into the ExternDll folder in its split layout, or a ".fun" imported.
+BOOL SaveFormulaFileAnswer(const BYTE* pAnswer, int nLength);
+// The split layout of a plug-in answer whose file has nFile bytes (the answer holds them).
+std::vector<BYTE> BuildSplitPluginFile(const BYTE* pAnswer, int nFile);
+// The bytes to the target path, or to Setting\temp.txt when it is empty; the path written,
+// empty when nothing was written.
+CString SaveAnswerFile(const BYTE* pBytes, int nLength, LPCSTR pszTarget);
+// The data files and transferred files (0x0505, 0x0801, 0x0803, 0x0806, 0x0808, 0x0811,
+// 0x0813); FALSE for another type or a refused answer.
+BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength);
+// Offers an answer to the local data store (a store command, LocalCommManager.h, whose tag is
+// the common trading date and whose option is nValue: the answer's length from the page
+// frame); the store's result, or 0.
+int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue);
+
+// Forgets the notice-shown flag and the last prompt key (tests).
+void ResetReceivedFilesForTest();

@@ -1,0 +1,11 @@
+// What the file functions need of the path mapping beyond QMapPath.
+#pragma once
+
+#include <string>
+
+namespace qsys {
+// The Linux form of a path of the system as it is written (separators, drive, "." and "..",
+// UTF-8 names) without looking at the disk: what QMapPath gives when the path exists with
+// the case it is written in. An opener can try it first and map only when it is missing.
+std::string WrittenPath(const char* path);
+}  // namespace qsys

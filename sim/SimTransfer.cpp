@@ -1,0 +1,269 @@
+// The simulator's share of the start-up transfer: configuration files and plug-ins from a
+// folder, the system blocks, ex-rights and finance data of its synthetic market, zip archives
+// of the user folders, and, after the login, a server configuration and a block file.
+//
+//   --transfer-dir DIR          files asked for by name (0x0505, 0x0708) come from here; a
+//                               missing one is answered with length 0
+//   --transfer-date YYYYMMDD    the date of the data files and archives (default 20240102);
+//                               a request that already carries it gets no answer
+//   --transfer-log FILE         append one line per transfer request: "TYPE HEX" (the type in
+//                               hexadecimal, then every byte of the request)
+//   --server-config FILE        after the login send FILE's text as the server configuration
+//   --server-config-target PATH the file that configuration updates (default
+//                               "Setting\\ServerConfig.ini")
+//   --block-file NAME:FILE      after the login send FILE as the block NAME
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "sim/SimServer.h"
+
+namespace {
+
+void PutInt(ByteBuffer& r, size_t offset, int32_t n) {
+  for (int i = 0; i < 4; ++i) r[offset + i] = BYTE(static_cast<uint32_t>(n) >> (8 * i));
+}
+void PutShort(ByteBuffer& r, size_t offset, int16_t n) {
+  r[offset] = BYTE(n & 0xFF);
+  r[offset + 1] = BYTE(static_cast<uint16_t>(n) >> 8);
+}
+void PutFloat(ByteBuffer& r, size_t offset, float f) {
+  int32_t n;
+  std::memcpy(&n, &f, 4);
+  PutInt(r, offset, n);
+}
+void PutText(ByteBuffer& r, size_t offset, size_t field, const std::string& s) {
+  std::memcpy(&r[offset], s.data(), std::min(field, s.size()));
+}
+int32_t ReadInt(const ByteBuffer& r, size_t offset) {
+  if (offset + 4 > r.size()) return 0;
+  uint32_t n = 0;
+  for (int i = 0; i < 4; ++i) n |= uint32_t(r[offset + i]) << (8 * i);
+  return static_cast<int32_t>(n);
+}
+std::string ReadText(const ByteBuffer& r, size_t offset, size_t field) {
+  if (offset >= r.size()) return {};
+  const size_t n = std::min(field, r.size() - offset);
+  const char* p = reinterpret_cast<const char*>(r.data() + offset);
+  return std::string(p, strnlen(p, n));
+}
+// The answer's header: the request's type, sequence and requester key.
+ByteBuffer AnswerTo(const ByteBuffer& request, size_t length) {
+  ByteBuffer r(length, 0);
+  std::memcpy(r.data(), request.data(), std::min<size_t>(8, request.size()));
+  r[3] = 0;
+  return r;
+}
+bool ReadFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return true;
+}
+// The file part of a name sent with either slash.
+std::string FilePart(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// A zip archive of one stored file.
+std::string StoredZip(const std::string& name, const std::string& data) {
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+  std::string out;
+  auto u16 = [&out](uint32_t v) { out += char(v & 0xFF), out += char((v >> 8) & 0xFF); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  auto common = [&] {
+    u16(10), u16(0), u16(0), u16(0), u16(0x21);
+    u32(crc), u32(uint32_t(data.size())), u32(uint32_t(data.size())), u16(uint32_t(name.size())), u16(0);
+  };
+  u32(0x04034b50);
+  common();
+  out += name + data;
+  const uint32_t central = uint32_t(out.size());
+  u32(0x02014b50), u16(20);
+  common();
+  u16(0), u16(0), u16(0), u32(0), u32(0);
+  out += name;
+  const uint32_t centralSize = uint32_t(out.size()) - central;
+  u32(0x06054b50), u16(0), u16(0), u16(1), u16(1), u32(centralSize), u32(central), u16(0);
+  return out;
+}
+
+class CSimTransfer : public CSimModule {
+ public:
+  bool Configure(const SimOptions& options, std::string& error) override {
+    auto option = [&options](const char* name) {
+      const auto it = options.extra.find(name);
+      return it == options.extra.end() ? std::string() : it->second;
+    };
+    m_dir = option("--transfer-dir");
+    m_log = option("--transfer-log");
+    const std::string date = option("--transfer-date");
+    if (!date.empty()) {
+      m_date = std::atoi(date.c_str());
+      if (m_date < 19900101 || m_date > 99991231) {
+        error = "--transfer-date takes YYYYMMDD";
+        return false;
+      }
+    }
+    const std::string config = option("--server-config");
+    if (!config.empty() && !ReadFile(config, m_configText)) {
+      error = "cannot read the server configuration " + config;
+      return false;
+    }
+    m_sendConfig = !config.empty();
+    const std::string target = option("--server-config-target");
+    if (!target.empty()) m_configTarget = target;
+    const std::string block = option("--block-file");
+    if (!block.empty()) {
+      const size_t colon = block.find(':');
+      if (colon == std::string::npos || colon == 0 || !ReadFile(block.substr(colon + 1), m_blockBytes)) {
+        error = "--block-file takes NAME:FILE of a readable file";
+        return false;
+      }
+      m_blockName = block.substr(0, colon);
+    }
+    return true;
+  }
+
+  void AddHandlers(CSimServer&, std::map<WORD, Handler>& handlers) override {
+    handlers[0x0505] = [this](CSimConnection& c, ByteBuffer& r) { Logged(r), AnswerFile(c, r); };
+    handlers[0x0708] = [this](CSimConnection& c, ByteBuffer& r) { Logged(r), AnswerPlugin(c, r); };
+    handlers[0x0806] = [this](CSimConnection& c, ByteBuffer& r) { Logged(r), AnswerSystemBlocks(c, r); };
+    handlers[0x0803] = [this](CSimConnection& c, ByteBuffer& r) { Logged(r), AnswerExRights(c, r); };
+    handlers[0x0801] = [this](CSimConnection& c, ByteBuffer& r) { Logged(r), AnswerFinance(c, r); };
+    handlers[0x0808] = [this](CSimConnection& c, ByteBuffer& r) { Logged(r), AnswerArchive(c, r); };
+    handlers[0x0103] = [this](CSimConnection&, ByteBuffer& r) { Logged(r); };
+    handlers[0x0502] = [this](CSimConnection&, ByteBuffer& r) { Logged(r); };
+  }
+
+  void OnLoggedIn(CSimConnection& connection) override {
+    if (m_sendConfig) {
+      ByteBuffer r(280, 0);
+      r[0] = 0x05, r[1] = 0x04;
+      PutText(r, 20, 256, m_configTarget);
+      PutInt(r, 276, int32_t(m_configText.size()));
+      r.insert(r.end(), m_configText.begin(), m_configText.end());
+      connection.SendRecord(std::move(r));
+    }
+    if (!m_blockName.empty()) {
+      ByteBuffer r(52, 0);
+      r[0] = 0x08, r[1] = 0x04;
+      PutInt(r, 4, 27190);
+      PutText(r, 16, 32, m_blockName);
+      PutInt(r, 48, int32_t(m_blockBytes.size()));
+      r.insert(r.end(), m_blockBytes.begin(), m_blockBytes.end());
+      connection.SendRecord(std::move(r));
+    }
+  }
+
+ private:
+  void Logged(const ByteBuffer& r) const {
+    if (m_log.empty() || r.size() < 2) return;
+    std::string line;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X ", unsigned(r[0] | r[1] << 8));
+    line = hex;
+    for (BYTE b : r) std::snprintf(hex, sizeof hex, "%02x", b), line += hex;
+    if (FILE* f = std::fopen(m_log.c_str(), "ab")) {
+      std::fprintf(f, "%s\n", line.c_str());
+      std::fclose(f);
+    }
+  }
+  // A name from a request, usable inside the folder.
+  bool Load(const std::string& name, std::string& bytes) const {
+    if (m_dir.empty() || name.empty() || name.find("..") != std::string::npos) return false;
+    return ReadFile(m_dir + "/" + name, bytes);
+  }
+  static ByteBuffer FileRecord(const ByteBuffer& request, const std::string& bytes) {
+    ByteBuffer r = AnswerTo(request, 420);
+    PutInt(r, 416, int32_t(bytes.size()));
+    r.insert(r.end(), bytes.begin(), bytes.end());
+    return r;
+  }
+
+  void AnswerFile(CSimConnection& c, const ByteBuffer& request) {
+    const std::string name = FilePart(ReadText(request, 228, 192));
+    std::string bytes;
+    Load(name, bytes);
+    ByteBuffer r = FileRecord(request, bytes);
+    PutText(r, 224, 192, "Setting\\" + name);
+    c.SendRecord(std::move(r));
+  }
+  void AnswerPlugin(CSimConnection& c, const ByteBuffer& request) {
+    const std::string name = ReadText(request, 36, 256);
+    std::string bytes;
+    if (!Load(name, bytes)) return;
+    ByteBuffer r = AnswerTo(request, 284);
+    PutInt(r, 20, int32_t(bytes.size()) + 1000);  // the version: the server's own number
+    PutText(r, 24, 256, name);
+    PutInt(r, 280, int32_t(bytes.size()));
+    r.insert(r.end(), bytes.begin(), bytes.end());
+    c.SendRecord(std::move(r));
+  }
+  bool Stale(const ByteBuffer& request) const { return ReadInt(request, 20) < m_date; }
+
+  void AnswerSystemBlocks(CSimConnection& c, const ByteBuffer& request) {
+    if (!Stale(request)) return;
+    std::string bytes;
+    if (!Load("sysblock", bytes)) bytes = "[sysblock]\r\ndate=" + std::to_string(m_date) + "\r\n";
+    c.SendRecord(FileRecord(request, bytes));
+  }
+  void AnswerExRights(CSimConnection& c, const ByteBuffer& request) {
+    if (!Stale(request)) return;
+    ByteBuffer r = AnswerTo(request, 20);
+    for (const char* code : {"600000", "000001"}) {
+      ByteBuffer group(16 + 20 + 4, 0);
+      group[0] = 0x01, group[1] = code[0] == '6' ? 0x11 : 0x12;
+      std::memcpy(&group[2], code, 6);
+      PutInt(group, 16, m_date - 10000);
+      PutFloat(group, 20, 0.1f), PutFloat(group, 24, 0.0f), PutFloat(group, 28, 0.0f), PutFloat(group, 32, 0.25f);
+      PutInt(group, 36, -1);
+      r.insert(r.end(), group.begin(), group.end());
+    }
+    r.insert(r.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+    PutInt(r, 16, int32_t(r.size() - 20));
+    c.SendRecord(std::move(r));
+  }
+  void AnswerFinance(CSimConnection& c, const ByteBuffer& request) {
+    if (!Stale(request)) return;
+    ByteBuffer r = AnswerTo(request, 20);
+    const char* codes[] = {"600000", "000001"};
+    for (const char* code : codes) {
+      ByteBuffer record(168, 0);
+      record[0] = 0x01, record[1] = code[0] == '6' ? 0x11 : 0x12;
+      std::memcpy(&record[2], code, 6);
+      for (int i = 0; i < 39; ++i) PutFloat(record, 12 + 4 * i, float(1000 + i));
+      r.insert(r.end(), record.begin(), record.end());
+    }
+    PutShort(r, 16, 2);
+    c.SendRecord(std::move(r));
+  }
+  void AnswerArchive(CSimConnection& c, const ByteBuffer& request) {
+    if (!Stale(request)) return;
+    const std::string name = ReadText(request, 24, 256);
+    ByteBuffer r = FileRecord(request, StoredZip("readme.txt", "archive " + name + "\r\n"));
+    PutInt(r, 16, m_date);
+    PutInt(r, 28, ReadInt(request, 280));
+    PutText(r, 224, 192, name);
+    c.SendRecord(std::move(r));
+  }
+
+  std::string m_dir, m_log;
+  int32_t m_date = 20240102;
+  bool m_sendConfig = false;
+  std::string m_configText;
+  std::string m_configTarget = "Setting\\ServerConfig.ini";
+  std::string m_blockName, m_blockBytes;
+};
+
+}  // namespace
+
+QUELBO_SIM_MODULE(CSimTransfer, "--transfer-dir", "--transfer-date", "--transfer-log", "--server-config",
+                  "--server-config-target", "--block-file");

@@ -1,0 +1,178 @@
+// Ending another copy of the program: copies of a small program that calls ForceExit as the
+// program does, started from folders of their own. The second copy of one file ends the
+// first; a copy of another path, a process of another program and a switched-off ForceExit
+// end nothing. And the application log's size limit.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/startup/ProcessControl.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class ForceExitCopies : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("quelbo_forceexit_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    for (const char* folder : {"a", "b"}) {
+      fs::create_directories(root_ / folder);
+      fs::copy_file(QUELBO_BINARY_DIR "/bin/app_forceexit_probe", root_ / folder / "probe");
+    }
+  }
+  void TearDown() override {
+    for (pid_t pid : started_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    fs::remove_all(root_);
+  }
+
+  // The environment of a copy: the switch as given, the layer's library found in the build.
+  std::vector<std::string> Environment(bool forceExit) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string var = *e;
+      if (var.rfind("QUELBO_FORCE_EXIT=", 0) != 0 && var.rfind("LD_LIBRARY_PATH=", 0) != 0) env.push_back(var);
+    }
+    env.push_back(std::string("QUELBO_FORCE_EXIT=") + (forceExit ? "1" : "0"));
+    env.push_back("LD_LIBRARY_PATH=" QUELBO_BINARY_DIR "/bin");
+    return env;
+  }
+
+  // Starts a copy with the arguments; its output goes to out.
+  pid_t Start(const fs::path& program, const std::vector<std::string>& args, bool forceExit, const fs::path& out) {
+    std::vector<std::string> env = Environment(forceExit);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    started_.push_back(pid);
+    return pid;
+  }
+
+  // Runs a copy to its end and gives its output.
+  std::string Run(const fs::path& program, const std::vector<std::string>& args, bool forceExit) {
+    fs::path out = root_ / ("out" + std::to_string(started_.size()));
+    pid_t pid = Start(program, args, forceExit, out);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    started_.pop_back();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << program;
+    return ReadAll(out);
+  }
+
+  // Starts the first copy and waits until it has made its own attempt and waits.
+  pid_t StartWaiting(const fs::path& program) {
+    fs::path out = root_ / "waiting";
+    pid_t pid = Start(program, {(root_ / "first.log").string(), "0", "wait"}, true, out);
+    for (int i = 0; i < 1000 && ReadAll(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadAll(out), "0\n") << "no other copy ran yet";
+    return pid;
+  }
+
+  bool Alive(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+  fs::path root_;
+  std::vector<pid_t> started_;
+};
+
+TEST_F(ForceExitCopies, TheSecondCopyOfAFileEndsTheFirst) {
+  pid_t first = StartWaiting(root_ / "a" / "probe");
+  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "second.log").string(), "0"}, true), "1\n");
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  started_.clear();
+  EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+  std::string log = ReadAll(root_ / "second.log");
+  EXPECT_EQ(log.rfind("\xCA\xB1\xBC\xE4:", 0), 0u) << log;  // 时间:
+  EXPECT_NE(log.find("\xB3\xC9\xB9\xA6\xB9\xD8\xB1\xD5 nProcess:" + std::to_string(first) + "\r\n"), std::string::npos)
+      << log;  // 成功关闭
+}
+
+TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheSameFile) {
+  pid_t first = StartWaiting(root_ / "a" / "probe");
+  struct Case {
+    const char* name;
+    fs::path program;
+    std::vector<std::string> args;
+    bool forceExit;
+    std::string output;
+  } cases[] = {
+      {"a copy of another path", root_ / "b" / "probe", {"0"}, true, "0\n"},
+      {"the first copy named by its id, from another path", root_ / "b" / "probe", {std::to_string(first)}, true, "0\n"},
+      {"a process of another program, named by its id", root_ / "a" / "probe", {"child"}, true, "0 1\n"},
+      {"the switch off", root_ / "a" / "probe", {"0"}, false, "0\n"},
+  };
+  for (Case& c : cases) {
+    fs::path log = root_ / "case.log";
+    fs::remove(log);
+    c.args.insert(c.args.begin(), log.string());
+    EXPECT_EQ(Run(c.program, c.args, c.forceExit), c.output) << c.name;
+    EXPECT_TRUE(Alive(first)) << c.name;
+    EXPECT_NE(ReadAll(log).find("ForceExit"), std::string::npos) << c.name << ": the refusal is logged";
+  }
+}
+
+TEST_F(ForceExitCopies, TheOwnProcessEndsAtOnceWithCodeZero) {
+  EXPECT_EQ(Run(root_ / "a" / "probe", {(root_ / "self.log").string(), "self"}, true), "");
+}
+
+TEST(AppLog, ALogPastItsLimitIsEmptiedFirst) {
+  fs::path path = fs::temp_directory_path() / ("quelbo_applog_" + std::to_string(::getpid()));
+  struct Case {
+    size_t size;
+    bool emptied;
+  } cases[] = {{APPLOG_MAX_SIZE, false}, {APPLOG_MAX_SIZE + 1, true}, {0, false}};
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << std::string(c.size, 'x');
+    }
+    WriteAppLog(path.c_str(), "line", 4, TRUE);
+    std::string text = ReadAll(path);
+    size_t kept = c.emptied ? 0 : c.size;
+    ASSERT_GE(text.size(), kept) << c.size;
+    std::string added = text.substr(kept);
+    EXPECT_EQ(added.size(), std::string("\xCA\xB1\xBC\xE4:2026-01-01 00:00:00\r\nline\r\n").size()) << c.size;
+    EXPECT_EQ(added.rfind("\xCA\xB1\xBC\xE4:", 0), 0u) << c.size;
+    EXPECT_EQ(added.substr(added.size() - 6), "line\r\n") << c.size;
+  }
+  // Without the header only the bytes; nothing at all without data, length or path.
+  fs::remove(path);
+  WriteAppLog(path.c_str(), "ab", 2, FALSE);
+  WriteAppLog(path.c_str(), "cd", 0, TRUE);
+  WriteAppLog(path.c_str(), nullptr, 2, TRUE);
+  WriteAppLog(nullptr, "ef", 2, TRUE);
+  EXPECT_EQ(ReadAll(path), "ab");
+  fs::remove(path);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// The main frame as the program makes it: its windows, ids and styles, its window text, its
+// caption by window state, the boss key, the keys it takes before the windows, the one-second
+// timer, and the line-drawing bar.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/res/resource.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/afx/AfxRes.h"
+#include "platform/sys/Shell.h"
+#include "platform/win/TimerClock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WindowText(HWND hWnd) {
+  char text[256] = "";
+  ::GetWindowText(hWnd, text, sizeof text);
+  return text;
+}
+
+TEST_F(ShellTest, WindowTreeIdsAndStyles) {
+  CMainFrame* pFrame = MakeMainFrame();
+  char className[64] = "";
+  ::GetClassName(pFrame->m_hWnd, className, sizeof className);
+  EXPECT_STREQ(className, "CKPMainFrame");
+  EXPECT_EQ(pFrame->GetStyle() & WS_CAPTION, 0u) << "no caption of its own";
+  EXPECT_EQ(pFrame->GetStyle() & 0x3, 0x3u);
+  EXPECT_EQ(pFrame->GetFrameFlags(), MAINFRAME_FLAGS_CREATED);
+  EXPECT_EQ(WindowText(pFrame->m_hWnd), "Quelbo");
+  EXPECT_EQ(::GetMenu(pFrame->m_hWnd), nullptr) << "the menu lives in the menu bar";
+
+  HWND hClient = ::GetDlgItem(pFrame->m_hWnd, 0xE900);
+  ASSERT_EQ(hClient, pFrame->m_hWndMDIClient);
+  EXPECT_EQ(DWORD(::GetWindowLong(hClient, GWL_STYLE)) & 0x56000001u, 0x56000001u);
+  EXPECT_TRUE(::GetWindowLong(hClient, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+
+  // The menu bar on top shows menu 24101; the status slot at the bottom; the command-image
+  // bar hidden.
+  CControlBar* pMenuBar = pFrame->GetMenuBar();
+  ASSERT_NE(pMenuBar, nullptr);
+  EXPECT_TRUE(pMenuBar->IsWindowVisible());
+  HMENU hMenu = static_cast<CStandInMenuBar*>(pMenuBar)->GetMenu();
+  ASSERT_NE(hMenu, nullptr);
+  char first[64] = "";
+  ::GetMenuString(hMenu, 0, first, sizeof first, MF_BYPOSITION);
+  EXPECT_STREQ(first, "\xCF\xB5\xCD\xB3(&S)");  // 系统(&S)
+  EXPECT_EQ(::GetMenuItemCount(hMenu), 7);
+  CRect client, bar, status, mdi;
+  pFrame->GetClientRect(&client);
+  pMenuBar->GetWindowRect(&bar);
+  pFrame->ScreenToClient(&bar);
+  EXPECT_EQ(pMenuBar->GetParent()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP) << "docked at the top";
+  CWnd* pStatus = pFrame->GetDlgItem(IDW_STATUS_DIALOGBAR);
+  ASSERT_NE(pStatus, nullptr);
+  EXPECT_TRUE(pStatus->IsWindowVisible());
+  pStatus->GetWindowRect(&status);
+  pFrame->ScreenToClient(&status);
+  EXPECT_EQ(status.bottom, client.bottom);
+  ::GetWindowRect(hClient, &mdi);
+  pFrame->ScreenToClient(&mdi);
+  EXPECT_GT(mdi.top, bar.top);
+  EXPECT_LT(mdi.bottom, status.bottom);
+  CWnd* pImages = pFrame->GetDlgItem(IDW_COMMAND_IMAGE_BAR);
+  ASSERT_NE(pImages, nullptr);
+  EXPECT_FALSE(pImages->IsWindowVisible());
+
+  // A page that comes and goes leaves the menu in the bar.
+  CRecordingPageFrame* pPage = OpenPage("page");
+  EXPECT_EQ(::GetMenu(pFrame->m_hWnd), nullptr);
+  pPage->DestroyWindow();
+  PumpUntilIdle();
+  EXPECT_EQ(::GetMenu(pFrame->m_hWnd), nullptr);
+  EXPECT_EQ(static_cast<CStandInMenuBar*>(pMenuBar)->GetMenu(), hMenu);
+}
+
+// FilterMenu.cfg can hide the menu bar: [选项] 是否显示菜单条 other than 0.
+TEST_F(ShellTest, FilterMenuCanHideTheMenuBar) {
+  const std::string filter = TestHome() + "Setting/FilterMenu.cfg";
+  struct Case {
+    const char* contents;  // null: no file
+    bool visible;
+  } cases[] = {
+      {nullptr, true},
+      {"[\xD1\xA1\xCF\xEE]\n\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5=0\n", true},
+      {"[\xD1\xA1\xCF\xEE]\n\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5=1\n", false},
+  };
+  for (const Case& c : cases) {
+    std::remove(filter.c_str());
+    if (c.contents) std::ofstream(filter, std::ios::binary) << c.contents;
+    CMainFrame* pFrame = MakeMainFrame();
+    EXPECT_EQ(bool(pFrame->GetMenuBar()->IsWindowVisible()), c.visible) << (c.contents ? c.contents : "no file");
+    TearDown();
+    m_pFrame = nullptr;
+  }
+  std::remove(filter.c_str());
+}
+
+TEST_F(ShellTest, WindowTextStaysTheBaseTitle) {
+  CMainFrame* pFrame = MakeMainFrame();
+  pFrame->SetWindowText("other");
+  EXPECT_EQ(WindowText(pFrame->m_hWnd), "Quelbo");
+  OpenPage("page");
+  pFrame->OnUpdateFrameTitle(TRUE);
+  EXPECT_EQ(WindowText(pFrame->m_hWnd), "Quelbo");
+}
+
+TEST_F(ShellTest, CaptionFollowsTheWindowState) {
+  CMainFrame* pFrame = MakeMainFrame();
+  pFrame->ShowWindow(SW_MAXIMIZE);
+  PumpUntilIdle();
+  EXPECT_TRUE(pFrame->GetStyle() & WS_CAPTION);
+  CPoint origin(0, 0);
+  pFrame->ClientToScreen(&origin);
+  EXPECT_EQ(origin.y, 0) << "the maximised frame's caption lies under its client area";
+  pFrame->ShowWindow(SW_RESTORE);
+  PumpUntilIdle();
+  EXPECT_FALSE(pFrame->GetStyle() & WS_CAPTION);
+}
+
+TEST(BossKey, SettingGivesModifiersAndKey) {
+  struct Case {
+    DWORD value;
+    UINT modifiers, vk;
+  } cases[] = {
+      {131194, MOD_CONTROL, VK_F11},            // the default: Ctrl+F11
+      {122, MOD_CONTROL, VK_F11},               // F11 alone becomes Ctrl+F11
+      {(5u << 16) | 65, MOD_SHIFT | MOD_ALT, 'A'},
+      {(6u << 16) | 'Q', MOD_CONTROL | MOD_ALT, 'Q'},
+      {'B', 0, 'B'},
+  };
+  for (const Case& c : cases) {
+    UINT modifiers = 99, vk = 99;
+    ConvertBossKey(c.value, modifiers, vk);
+    EXPECT_EQ(modifiers, c.modifiers) << c.value;
+    EXPECT_EQ(vk, c.vk) << c.value;
+  }
+}
+
+// A main frame that answers the boxes it owns with Yes and keeps their texts.
+class CAnsweringMainFrame : public CMainFrame {
+ public:
+  std::vector<std::string> m_boxes;
+
+ protected:
+  afx_msg LRESULT OnEnterIdle(WPARAM wParam, LPARAM lParam) {
+    HWND hBox = reinterpret_cast<HWND>(lParam);
+    if (wParam != MSGF_DIALOGBOX || !::IsWindow(hBox)) return 0;
+    char caption[64] = "";
+    ::GetWindowText(hBox, caption, sizeof caption);
+    m_boxes.push_back(caption);
+    ::EndDialog(hBox, IDYES);
+    ::PostMessage(hBox, WM_NULL, 0, 0);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CAnsweringMainFrame, CMainFrame)
+  ON_MESSAGE(WM_ENTERIDLE, OnEnterIdle)
+END_MESSAGE_MAP()
+
+TEST_F(ShellTest, BossKeyHidesAndRestoresTheProgram) {
+  for (const char* prompt : {"1", "0"}) {
+    SCOPED_TRACE(prompt);
+    SetSetting(26228, "131194");
+    SetSetting(26213, prompt);
+    auto* pFrame = static_cast<CAnsweringMainFrame*>(MakeMainFrame(new CAnsweringMainFrame));
+    auto pressBossKey = [] {
+      InjectKey(VK_CONTROL, true);
+      InjectKeyPress(VK_F11);
+      InjectKey(VK_CONTROL, false);
+      PumpUntilIdle();
+    };
+    pressBossKey();
+    EXPECT_TRUE(!pFrame->IsWindowVisible() || pFrame->IsIconic());
+    EXPECT_EQ(!pFrame->IsWindowVisible(), bool(QHotKeysAreSystemWide()));
+    EXPECT_EQ(pFrame->m_boxes, prompt[0] == '1' ? std::vector<std::string>{"\xB5\xC8\xB4\xFD"}  // 等待
+                                                : std::vector<std::string>{});
+    pressBossKey();
+    EXPECT_TRUE(pFrame->IsWindowVisible());
+    EXPECT_FALSE(pFrame->IsIconic());
+    EXPECT_FALSE(pFrame->GetExStyle() & WS_EX_TOPMOST) << "in front, but not kept on top";
+    EXPECT_EQ(pFrame->m_boxes.size(), prompt[0] == '1' ? 1u : 0u) << "no box on the way back";
+    TearDown();
+    m_pFrame = nullptr;
+  }
+}
+
+TEST_F(ShellTest, WithoutTheSettingTheBossKeyIsCtrlF11) {
+  CMainFrame* pFrame = MakeMainFrame();
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  EXPECT_FALSE(::RegisterHotKey(other.m_hWnd, 1, MOD_CONTROL, VK_F11)) << "taken by the main frame";
+  pFrame->DestroyWindow();
+  EXPECT_TRUE(::RegisterHotKey(other.m_hWnd, 1, MOD_CONTROL, VK_F11)) << "given back at close";
+  ::UnregisterHotKey(other.m_hWnd, 1);
+  other.DestroyWindow();
+}
+
+// A key-down of F10 goes to the active page's view (also with Shift held) and nowhere else;
+// with Ctrl or Alt held it takes the ordinary way to the window it was sent to. The key
+// state comes from injected modifier keys; the F10 messages are posted as another window
+// would receive them.
+TEST_F(ShellTest, F10GoesToTheActiveViewUnlessCtrlOrAltIsHeld) {
+  MakeMainFrame();
+  CRecordingPageFrame* pPage = OpenPage("page");
+  auto* pView = static_cast<CKeyRecordingView*>(pPage->GetActiveView());
+  ASSERT_NE(pView, nullptr);
+  auto* pOther = new CKeyRecordingView;
+  ASSERT_TRUE(pOther->Create(nullptr, "other", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), pPage, 1234));
+  auto f10s = [](const std::vector<UINT>& keys) { return std::count(keys.begin(), keys.end(), UINT(VK_F10)); };
+  struct Case {
+    UINT modifier;  // 0: none
+    UINT message;
+    int toView, toOther;
+  } cases[] = {
+      {0, WM_KEYDOWN, 1, 0},          {VK_SHIFT, WM_KEYDOWN, 1, 0}, {VK_CONTROL, WM_KEYDOWN, 0, 1},
+      {VK_MENU, WM_KEYDOWN, 0, 1},    {0, WM_SYSKEYDOWN, 0, 0},
+  };
+  for (const Case& c : cases) {
+    pView->m_keys.clear();
+    pOther->m_keys.clear();
+    if (c.modifier) InjectKey(c.modifier, true);
+    Pump();
+    pOther->PostMessage(c.message, VK_F10, 0);
+    Pump();
+    if (c.modifier) InjectKey(c.modifier, false);
+    Pump();
+    EXPECT_EQ(f10s(pView->m_keys), c.toView) << c.modifier << " " << c.message;
+    EXPECT_EQ(f10s(pOther->m_keys), c.toOther) << c.modifier << " " << c.message;
+  }
+}
+
+// Ctrl+Alt+Shift with Enter flips the page-edit switch (with its message), with Backspace
+// does nothing; neither reaches the page.
+TEST_F(ShellTest, CtrlAltShiftKeysAreTakenByTheFrame) {
+  auto* pFrame = static_cast<CAnsweringMainFrame*>(MakeMainFrame(new CAnsweringMainFrame));
+  CRecordingPageFrame* pPage = OpenPage("page");
+  auto* pView = static_cast<CKeyRecordingView*>(pPage->GetActiveView());
+  const BOOL before = g_bPageEditMode;
+  for (UINT vk : {UINT(VK_CONTROL), UINT(VK_MENU), UINT(VK_SHIFT)}) InjectKey(vk, true);
+  Pump();
+  pView->m_keys.clear();
+  pView->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_NE(g_bPageEditMode, before);
+  EXPECT_EQ(pFrame->m_boxes.size(), 1u);
+  pView->PostMessage(WM_KEYDOWN, VK_BACK, 0);
+  Pump();
+  for (UINT vk : {UINT(VK_SHIFT), UINT(VK_MENU), UINT(VK_CONTROL)}) InjectKey(vk, false);
+  Pump();
+  EXPECT_NE(g_bPageEditMode, before) << "Backspace changes nothing";
+  EXPECT_EQ(pFrame->m_boxes.size(), 1u);
+  EXPECT_EQ(std::count(pView->m_keys.begin(), pView->m_keys.end(), UINT(VK_RETURN)), 0);
+  EXPECT_EQ(std::count(pView->m_keys.begin(), pView->m_keys.end(), UINT(VK_BACK)), 0);
+  g_bPageEditMode = before;
+}
+
+TEST_F(ShellTest, OneDownloadTimerForTwoMainFrames) {
+  QScopedFakeClock clock;
+  g_bDownloadTimerStarted = FALSE;
+  int before = GetDataDownloadStartCount();
+  MakeMainFrame();
+  MakeMainFrame();
+  clock.Advance(999);
+  PumpUntilIdle();
+  EXPECT_EQ(GetDataDownloadStartCount(), before);
+  clock.Advance(1);
+  PumpUntilIdle();
+  PumpUntilIdle();
+  clock.Advance(5000);
+  PumpUntilIdle();
+  EXPECT_EQ(GetDataDownloadStartCount(), before + 1) << "once, one second after the first frame";
+}
+
+TEST_F(ShellTest, DrawToolBarFloatsOnFirstUseAndToggles) {
+  CMainFrame* pFrame = MakeMainFrame();
+  EXPECT_EQ(pFrame->GetDrawToolBar(), nullptr);
+  pFrame->ToggleDrawToolBar();
+  PumpUntilIdle();
+  CControlBar* pBar = pFrame->GetDrawToolBar();
+  ASSERT_NE(pBar, nullptr);
+  EXPECT_TRUE(pBar->IsFloating());
+  EXPECT_TRUE(pBar->IsWindowVisible());
+  EXPECT_EQ(pFrame->m_listControlBars.Find(pBar), nullptr) << "not part of the saved bar layout";
+  pFrame->ToggleDrawToolBar();
+  PumpUntilIdle();
+  EXPECT_FALSE(pBar->IsWindowVisible());
+}
+
+TEST_F(ShellTest, HelpTopicsOpenTheHelpFileOfTheSettingsFolder) {
+  const std::string help = TestHome() + "Setting/HELP.CHM";
+  std::ofstream(help, std::ios::binary) << "help";
+  std::vector<QShellRequest> requests;
+  QShellRunner previous = QSetShellRunner([&](const QShellRequest& r) {
+    requests.push_back(r);
+    return INT_PTR(42);
+  });
+  CMainFrame* pFrame = MakeMainFrame();
+  pFrame->SendMessage(WM_COMMAND, ID_HELP_TOPICS);
+  QSetShellRunner(previous);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].verb, "open");
+  EXPECT_EQ(fs::path(requests[0].target), fs::path(help));
+  std::remove(help.c_str());
+}
+
+}  // namespace

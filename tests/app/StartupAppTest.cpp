@@ -1,0 +1,177 @@
+// The application object in the test program: the start-up in its order with the seventeen
+// page templates and the start page, a refused agreement, the ex-rights mode read and written
+// back, the F12 key-up filter, and an exception that leaves the message loop.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "app/startup/ProcessControl.h"
+#include "core/Paths.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(QMapPath(path.c_str()), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
+  CQuoteApp& app = TestApp();
+  // The tip of the day is switched off: it would wait for the user.
+  WritePrivateProfileString("Tip", "StartUp", "1", GetPathOfType(PATH_SETTING) + "ZindleStar.ini");
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_EQ(StandInTrace(), (std::vector<std::string>{"agreement"}));
+  EXPECT_NE(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "applog.dat").find("ForceExit"), std::string::npos)
+      << "the other copy was looked for (the switch is off in tests)";
+  EXPECT_NE(ReadFile(std::string(GetRunLogPath())).find("Quelbo"), std::string::npos);
+  EXPECT_EQ(CString(app.m_pszProfileName), GetPathOfType(PATH_SETTING) + "ZindleStar.ini");
+  EXPECT_EQ(app.m_strBarStatePath, GetPathOfType(PATH_SETTING) + "Zindle.UIstate");
+  EXPECT_EQ(app.m_strBarStateName, "ZindleStar");
+
+  auto* pFrame = DYNAMIC_DOWNCAST(CMainFrame, app.m_pMainWnd);
+  ASSERT_NE(pFrame, nullptr);
+  EXPECT_TRUE(pFrame->IsWindowVisible());
+  EXPECT_TRUE(pFrame->IsZoomed());
+
+  // The templates in the order of the table, each under its id; the third is the default.
+  const std::vector<std::pair<int, const char*>> table = {
+      {26043, "CKPSplitViewBase"}, {28497, "CViewNewSplit"},       {-1, "CViewQuote"},
+      {29856, "CViewMulti"},       {26201, "CViewReport"},         {30121, "CKPHtmlView"},
+      {28491, "CViewInfo"},        {28691, "CViewInfo"},           {26040, "CViewSpecial"},
+      {26023, "CViewDetail"},      {26024, "CViewReportAnalysis"}, {26025, "CViewFinanceAnalysis"},
+      {26041, "CViewSearch"},      {28791, "CFLHomeView"},         {28496, "CInfoTreeDisp"},
+      {30649, "CKPGraphicFinanceView"}, {29899, "CViewCompare"}};
+  ASSERT_NE(app.m_pDocManager, nullptr);
+  EXPECT_TRUE(app.m_pDocManager->IsKindOf(RUNTIME_CLASS(CKPDocManager)));
+  POSITION pos = app.GetFirstDocTemplatePosition();
+  for (const auto& [id, view] : table) {
+    ASSERT_NE(pos, nullptr) << id;
+    CDocTemplate* pTemplate = app.GetNextDocTemplate(pos);
+    EXPECT_EQ(static_cast<CDocTemplate*>(FindDocTemplate(id)), pTemplate) << id;
+    EXPECT_STREQ(pTemplate->m_pViewClass->m_lpszClassName, view) << id;
+    EXPECT_STREQ(pTemplate->m_pFrameClass->m_lpszClassName, id == 28497 ? "CChildFrameSplit" : "CChildFrame") << id;
+    EXPECT_EQ(pTemplate->m_pDocClass, RUNTIME_CLASS(CQuelboDoc)) << id;
+    EXPECT_EQ(pTemplate->m_nIDResource, 129u) << id;
+  }
+  EXPECT_EQ(pos, nullptr);
+  EXPECT_EQ(static_cast<CDocTemplate*>(app.m_pDefaultTemplate), FindDocTemplate(-1));
+
+  // The start page is open in a page frame.
+  CKPChildFrame* pPage = GetActiveChildFrame();
+  ASSERT_NE(pPage, nullptr);
+  ASSERT_NE(pPage->GetActiveView(), nullptr);
+  EXPECT_TRUE(pPage->GetActiveView()->IsKindOf(RUNTIME_CLASS(CViewReport)));
+
+  HKEY hKey = nullptr;
+  ASSERT_EQ(::RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software\\Tavrin\\KPQuelbo\\FilePath", 0, KEY_READ, &hKey),
+            ERROR_SUCCESS);
+  char szPath[MAX_PATH] = "", szProgram[MAX_PATH] = "";
+  DWORD dwSize = sizeof szPath;
+  EXPECT_EQ(::RegQueryValueEx(hKey, "FileFullPath", nullptr, nullptr, reinterpret_cast<BYTE*>(szPath), &dwSize),
+            ERROR_SUCCESS);
+  ::RegCloseKey(hKey);
+  ::GetModuleFileName(nullptr, szProgram, sizeof szProgram);
+  EXPECT_STREQ(szPath, szProgram);
+}
+
+TEST_F(ShellTest, ARefusedAgreementEndsTheStartBeforeAnyWindow) {
+  g_fnAgreementAnswer = [] { return FALSE; };
+  CQuoteApp& app = TestApp();
+  EXPECT_FALSE(app.InitInstance());
+  g_fnAgreementAnswer = nullptr;
+  EXPECT_EQ(app.m_nExitCode, 0);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(AfxGetFirstFrameWnd(), nullptr);
+  EXPECT_EQ(StandInTrace(), std::vector<std::string>{"agreement"});
+}
+
+TEST_F(ShellTest, ExRightsModeIsReadIntoTheOptionsAndWrittenBack) {
+  struct Case {
+    const char* stored;  // null: no value
+    DWORD options;
+    ULONGLONG flags;
+    const char* written;
+  } cases[] = {
+      {"-1", 0x20000, 0x40000, "-1"},
+      {"1", 0x40000, 0xC0000, "1"},
+      {"5", 0, 0, "0"},
+      {nullptr, 0, 0, "0"},
+  };
+  CQuoteApp& app = TestApp();
+  const CString strProfile = GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
+  for (const Case& c : cases) {
+    const char* name = c.stored ? c.stored : "none";
+    ::WritePrivateProfileString("system", "\xB3\xFD\xC8\xA8\xC9\xE8\xD6\xC3", c.stored, strProfile);  // 除权设置
+    GetPublicData()->m_dwOptionFlags[0] |= 0x60000;  // stale bits that the mode replaces
+    g_qwExRightsViewFlags = 0xC0000;
+    ASSERT_TRUE(app.CKPControlApp::InitInstance());
+    EXPECT_EQ(GetPublicData()->m_dwOptionFlags[0] & 0x60000, c.options) << name;
+    EXPECT_EQ(g_qwExRightsViewFlags, c.flags) << name;
+    app.CKPControlApp::ExitInstance();
+    char written[16] = "";
+    ::GetPrivateProfileString("system", "\xB3\xFD\xC8\xA8\xC9\xE8\xD6\xC3", "", written, sizeof written, strProfile);
+    EXPECT_STREQ(written, c.written) << name;
+  }
+}
+
+TEST_F(ShellTest, TheKeyUpOfF12NeverReachesTheWindows) {
+  MakeMainFrame();
+  CRecordingPageFrame* pPage = OpenPage("page");
+  auto* pView = static_cast<CKeyRecordingView*>(pPage->GetActiveView());
+  for (UINT vk : {UINT(VK_F12), UINT(VK_F11)}) {
+    pView->PostMessage(WM_KEYDOWN, vk, 0);
+    pView->PostMessage(WM_KEYUP, vk, 0);
+  }
+  Pump();
+  EXPECT_EQ(pView->m_keys, (std::vector<UINT>{VK_F12, VK_F11}));
+  EXPECT_EQ(pView->m_keysUp, std::vector<UINT>{VK_F11});
+}
+
+// A window whose handler throws what no layer catches.
+class CThrowingWnd : public CWnd {
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_USER + 77) throw 77;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(ShellTest, AnExceptionThatLeavesTheLoopIsLoggedUnlessTheFrameCloses) {
+  CQuoteApp& app = TestApp();
+  app.m_pMainWnd = MakeMainFrame();
+  CThrowingWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "throws", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  const std::string line = "CKPControlApp::Run()!";
+  for (BOOL closing : {FALSE, TRUE}) {
+    g_bMainFrameClosing = closing;
+    int before = Count(ReadFile(std::string(GetRunLogPath())), line);
+    wnd.PostMessage(WM_USER + 77);
+    EXPECT_EQ(app.Run(), 0);
+    std::string log = ReadFile(std::string(GetRunLogPath()));
+    EXPECT_EQ(Count(log, line), before + (closing ? 0 : 1)) << closing;
+    if (!closing) {
+      EXPECT_NE(log.find(".\\QevControl"), std::string::npos);
+      EXPECT_NE(log.find("578 \r\n"), std::string::npos);
+    }
+  }
+  g_bMainFrameClosing = FALSE;
+  wnd.DestroyWindow();
+}
+
+TEST_F(ShellTest, FileNewRunsOnceMoreWithoutTheLastPage) {
+  CQuoteApp& app = TestApp();
+  app.WriteProfileString("System", "LastOpenDoc", "page.qte");
+  CCommandLineInfo info;
+  EXPECT_FALSE(app.ProcessShellCommand(info)) << "no main window came of it";
+  EXPECT_EQ(app.GetProfileString("System", "LastOpenDoc", "gone"), "gone");
+}
+
+}  // namespace

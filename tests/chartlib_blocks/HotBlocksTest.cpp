@@ -1,0 +1,172 @@
+// The hot-block market 0x1400 built from the block files and extended by new user blocks,
+// and the merge of a newly arrived system catalogue with the user catalogue.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BlockTestUtil.h"
+#include "core/Paths.h"
+#include "core/WriteReadStandardConfig.h"
+
+namespace {
+
+using blocktest::Blk;
+using blocktest::Names;
+using blocktest::SystemCatalogue;
+using blocktest::UserCatalogue;
+namespace fs = std::filesystem;
+
+// Sets a file's modification time to a local date at noon.
+void SetDate(const std::string& path, int year, int month, int day) {
+  struct tm local {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(mktime(&local));
+  fs::last_write_time(path, fs::file_time_type::clock::now() + (when - std::chrono::system_clock::now()));
+}
+
+class HotBlocks : public blocktest::BlockFolderTest {
+ protected:
+  void SetUp() override {
+    BlockFolderTest::SetUp();
+    for (const char* name : {"a", "c", "b"}) WriteFile(Blk(name), "");
+    WriteFile(SystemCatalogue(), "[s]\r\na=\r\n");
+    SetDate(SystemCatalogue(), 2026, 3, 4);
+  }
+  static MarketInfo* Market() { return GetMarketInfo(0x1400); }
+  // "code name" of every security of the market.
+  static std::vector<std::string> Entries() {
+    std::vector<std::string> out;
+    for (int i = 0; i < Market()->GetStockCount(); ++i) {
+      const StockRecord* r = Market()->GetStockAt(i);
+      out.push_back(std::string(r->GetCode()) + " " + std::string(r->GetName()));
+    }
+    return out;
+  }
+  const std::string own = Gbk("自选板块");
+  const std::string mine = Gbk("自定义板块");
+};
+
+TEST_F(HotBlocks, AForcedBuildEntersTheOwnBlockAndTheBlockFiles) {
+  ASSERT_TRUE(GetPublicData()->LoadBlocks(TRUE));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"BK0001 " + own, "BK0002 a", "BK0003 b", "BK0004 c"}));
+  MarketInfo* market = Market();
+  EXPECT_EQ(DWORD(market->m_dwDate), 20260304u);
+  EXPECT_EQ(int(market->m_nSubTypeCount), 1);
+  EXPECT_EQ(int(market->m_SubTypes[0].m_wType), 0x1401);
+  EXPECT_EQ(int(market->m_SubTypes[0].m_nStockCount), 4);
+  EXPECT_EQ(int(market->m_SubTypes[0].m_nFirstIndex), 0);
+  EXPECT_EQ(std::string(market->m_SubTypes[0].m_szName), Gbk("热门板块报价表"));
+  EXPECT_EQ(int(market->GetStockAt(2)->m_Key.m_wMarketType), 0x1401);
+  EXPECT_EQ(market->FindStockIndex("bk0003", 0, FIND_BY_CODE), 2);
+  EXPECT_EQ(market->FindStockIndex("B", 0, FIND_BY_NAME), 2);
+  // The own block's key is written to the user catalogue when missing.
+  CString value;
+  EXPECT_TRUE(ReadIniString(mine.c_str(), own.c_str(), value, UserCatalogue().c_str()));
+  EXPECT_EQ(std::string(value), "-");
+}
+
+TEST_F(HotBlocks, AnUnforcedRunOnlyAddsNewUserBlocks) {
+  ASSERT_TRUE(GetPublicData()->LoadBlocks(TRUE));
+  WriteFile(UserCatalogue(), "[" + mine + "]\r\n" + own + "=-\r\nA=\r\nnew=\r\n");
+  EXPECT_TRUE(GetPublicData()->LoadBlocks(FALSE));
+  EXPECT_EQ(Entries().size(), 5u);
+  EXPECT_EQ(Entries().back(), "BK0005 new");
+  EXPECT_EQ(int(Market()->m_SubTypes[0].m_nStockCount), 5);
+  EXPECT_FALSE(GetPublicData()->LoadBlocks(FALSE));  // nothing new
+  EXPECT_EQ(Entries().size(), 5u);
+
+  // A changed system catalogue rebuilds the market from the block files.
+  SetDate(SystemCatalogue(), 2026, 3, 5);
+  EXPECT_TRUE(GetPublicData()->LoadBlocks(FALSE));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"BK0001 " + own, "BK0002 a", "BK0003 b", "BK0004 c"}));
+  EXPECT_EQ(DWORD(Market()->m_dwDate), 20260305u);
+}
+
+TEST_F(HotBlocks, LongNamesAreCutTo32BytesWithoutSplittingACharacter) {
+  const std::string latin = "abcdefghijklmnopqrstuvwxyz0123456";  // 33 characters
+  const std::string chinese = "一二三四五六七八九十甲乙丙丁戊己庚";  // 17 characters, 34 bytes
+  for (const char* name : {"a", "b", "c"}) fs::remove(Blk(name));
+  WriteFile(Blk(latin), "");
+  WriteFile(Blk(chinese), "");
+  ASSERT_TRUE(GetPublicData()->LoadBlocks(TRUE));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"BK0001 " + own, "BK0002 " + latin.substr(0, 32),
+                                                 "BK0003 " + Gbk(chinese).substr(0, 32)}));
+  // The cut names are known: an unforced run does not enter them again.
+  WriteFile(UserCatalogue(), "[" + mine + "]\r\n" + latin + "=\r\n" + Gbk(chinese) + "=\r\n");
+  EXPECT_FALSE(GetPublicData()->LoadBlocks(FALSE));
+}
+
+TEST_F(HotBlocks, WithoutASystemCatalogueTheMarketIsKept) {
+  fs::remove(SystemCatalogue());
+  ASSERT_TRUE(GetPublicData()->LoadBlocks(TRUE));
+  EXPECT_EQ(DWORD(Market()->m_dwDate), 0u);
+  WriteFile(Blk("d"), "");
+  EXPECT_TRUE(GetPublicData()->LoadBlocks(FALSE));
+  EXPECT_EQ(Entries().size(), 4u);
+}
+
+TEST_F(HotBlocks, WithoutTheBlockMarketNothingIsBuilt) {
+  RemoveMarketInfo(0x1400);
+  EXPECT_FALSE(GetPublicData()->LoadBlocks(TRUE));
+  // The securities market of the same group is left alone.
+  EXPECT_EQ(GetMarketInfo(0x1100)->GetStockCount(), 3);
+}
+
+TEST_F(HotBlocks, AtMost10000BlocksGetACode) {
+  std::string catalogue = "[" + mine + "]\r\n";
+  for (int i = 0; i < 10001; ++i) catalogue += "u" + std::to_string(i) + "=\r\n";
+  WriteFile(UserCatalogue(), catalogue);
+  const std::string log = QMapPath(GetRunLogPath());
+  fs::remove(log);
+  ASSERT_TRUE(GetPublicData()->AddNewBlocks(Market()));
+  ASSERT_EQ(Market()->GetStockCount(), 10000);
+  EXPECT_EQ(std::string(Market()->GetStockAt(9998)->GetCode()), "BK9999");
+  EXPECT_EQ(std::string(Market()->GetStockAt(9999)->GetCode()), "BK0000");
+  EXPECT_EQ(Market()->FindStockIndex("BK0001", 0, FIND_BY_CODE), 0);
+  EXPECT_NE(ReadFile(log).find(Gbk("未列入")), std::string::npos);
+  EXPECT_FALSE(GetPublicData()->AddNewBlocks(Market()));  // full
+}
+
+class CatalogueMerge : public blocktest::BlockFolderTest {
+ protected:
+  std::string Arrived() const { return SystemCatalogue() + ".def"; }
+  std::string Info() const { return blocktest::BlockFolder() + "UsrblockInfo.dat"; }
+  const std::string mine = Gbk("自定义板块");
+};
+
+TEST_F(CatalogueMerge, ANewSystemCatalogueIsMergedOnce) {
+  WriteFile(SystemCatalogue(), "[A]\r\nx=\r\n");
+  WriteFile(UserCatalogue(), "[" + mine + "]\r\nm=\r\n");
+  WriteFile(Info(), "old");
+  EXPECT_TRUE(GetPublicData()->MergeBlockDefinitions());
+  EXPECT_EQ(ReadFile(Arrived()), "[A]\r\nx=\r\n");
+  EXPECT_EQ(Names(nullptr, SystemCatalogue()), (std::vector<std::string>{"A", mine}));
+  EXPECT_EQ(Names("A", SystemCatalogue()), std::vector<std::string>{"x"});
+  EXPECT_EQ(Names(mine.c_str(), SystemCatalogue()), std::vector<std::string>{"m"});
+  EXPECT_EQ(ReadFile(Info()), "");
+
+  // The next start finds nothing new.
+  WriteFile(UserCatalogue(), "[" + mine + "]\r\nm=\r\nn=\r\n");
+  WriteFile(Info(), "kept");
+  const std::string merged = ReadFile(SystemCatalogue());
+  EXPECT_TRUE(GetPublicData()->MergeBlockDefinitions());
+  EXPECT_EQ(ReadFile(SystemCatalogue()), merged);
+  EXPECT_EQ(ReadFile(Info()), "kept");
+
+  // A catalogue from the server replaces the old one, the user's categories merged in again.
+  WriteFile(SystemCatalogue(), "[B]\r\ny=\r\n");
+  SetDate(SystemCatalogue(), 2027, 1, 2);
+  EXPECT_TRUE(GetPublicData()->MergeBlockDefinitions());
+  EXPECT_EQ(ReadFile(Arrived()), "[B]\r\ny=\r\n");
+  EXPECT_EQ(Names(nullptr, SystemCatalogue()), (std::vector<std::string>{"B", mine}));
+  EXPECT_EQ(Names(mine.c_str(), SystemCatalogue()), (std::vector<std::string>{"m", "n"}));
+}
+
+}  // namespace

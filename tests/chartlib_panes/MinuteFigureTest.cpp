@@ -1,0 +1,388 @@
+// Figures: mapping between points and (item, value) pairs, value scans, the shown data
+// range, the line studies with their archive, their commands and their placement.
+#include <cstring>
+
+#include "chartlib/FigurePainter.h"
+#include "chartlib/KPMinuteFigure.h"
+#include "chartlib/LineStudy.h"
+#include "chartlib/PublicData.h"
+#include "core/Paths.h"
+#include "datastore/KLineRecord.h"
+#include "PanesTestUtil.h"
+#include "platform/sys/Archive.h"
+#include "platform/sys/MemFile.h"
+#include "tests/core/Installation.h"
+
+using namespace panestest;
+
+namespace {
+
+// A figure over (0, 0, 202, 100) with items at x 10, 60, 110... (spacing 50).
+struct Axes {
+  CKPMinuteFigure figure{CRect(0, 0, 202, 100)};
+  explicit Axes(int items, double high = 200, double low = 100) {
+    figure.SetRect(CRect(0, 0, 202, 100), nullptr);
+    std::vector<float> xs;
+    for (int i = 0; i < items; ++i) xs.push_back(10.0f + 50.0f * i);
+    figure.SetXPositions(xs.data(), items);
+    figure.SetPositionCount(items);
+    figure.SetValueRange(high, low);
+  }
+};
+
+TEST(MinuteFigureTest, ValueToPoint) {
+  struct Case {
+    const char* name;
+    int items;
+    double high, low, index, value;
+    POINT expected;
+  } cases[] = {
+      {"first item, middle value", 5, 200, 100, 0, 150, {35, 50}},
+      {"third item at the top", 5, 200, 100, 2, 200, {135, 0}},
+      {"bottom", 5, 200, 100, 4, 100, {235, 100}},
+      {"high equals low", 5, 100, 100, 1, 100, {-1, -1}},
+      {"range below one: every value on the bottom", 5, 100.5, 100, 1, 100.4, {85, 100}},
+      {"one item: no x", 1, 200, 100, 0, 150, {-1, 50}},
+  };
+  for (const Case& c : cases) {
+    Axes a(c.items, c.high, c.low);
+    const POINT pt = a.figure.ValueToPoint(c.index, c.value);
+    EXPECT_EQ(c.expected.x, pt.x) << c.name;
+    EXPECT_EQ(c.expected.y, pt.y) << c.name;
+  }
+}
+
+TEST(MinuteFigureTest, IndexAtX) {
+  struct Case {
+    int items, x;
+    BOOL band;
+    int expected;
+  } cases[] = {
+      {5, 10, FALSE, 0},   {5, 59, FALSE, 0},   {5, 60, FALSE, 1},   {5, 5, FALSE, -1},
+      {5, -40, FALSE, -2},  // one spacing left of the first position
+      {1, 10, FALSE, -1},   // one item
+      {5, 5, TRUE, 0},     {5, 10, TRUE, 0},    {5, 11, TRUE, 1},    {5, 300, TRUE, -1},
+      {0, 5, TRUE, -1},
+  };
+  for (const Case& c : cases) {
+    Axes a(c.items);
+    EXPECT_EQ(c.expected, a.figure.IndexAtX(c.x, 50, c.band)) << c.items << " " << c.x << " " << c.band;
+  }
+}
+
+TEST(MinuteFigureTest, PointToValueUsesThePlot) {
+  Axes a(5);
+  const ValuePoint vp = a.figure.PointToValue(60, 25);
+  EXPECT_EQ(1, vp.index);
+  EXPECT_DOUBLE_EQ(175.0, vp.value);
+  a.figure.GetPainter()->SetRects(CRect(0, 0, 202, 100), CRect(0, 40, 202, 40));
+  EXPECT_EQ(0.0, a.figure.PointToValue(60, 25).value);  // a plot less than a pixel high
+}
+
+TEST(MinuteFigureTest, ItemsOutsideTheirCountsAnswerMinusOne) {
+  Axes a(3);
+  const float values[] = {1.7f, 2.0f, -3.5f};
+  a.figure.SetItemValues(values, 3);
+  EXPECT_EQ(1, a.figure.GetItemValue(0));
+  EXPECT_EQ(-3, a.figure.GetItemValue(2));
+  EXPECT_EQ(-1, a.figure.GetItemValue(3));
+  EXPECT_EQ(-1, a.figure.GetItemValue(-1));
+  EXPECT_EQ(60, a.figure.GetItemX(1));
+  EXPECT_EQ(-1, a.figure.GetItemX(3));
+}
+
+TEST(MinuteFigureTest, FindItemAtXWithinHalfASpacing) {
+  Axes a(3);
+  const float values[] = {0, 0, 0};
+  a.figure.SetItemValues(values, 3);
+  const ItemPosition table[] = {{10, 100}, {60, 101}, {110, 102}};
+  struct Case {
+    int x, expected;
+  } cases[] = {{34, 100}, {35, 100}, {85, 101}, {86, 102}, {136, -1}, {200, -1}, {-30, -1}};
+  for (const Case& c : cases) EXPECT_EQ(c.expected, a.figure.FindItemAtX(table, 50, c.x)) << c.x;
+  EXPECT_EQ(-1, a.figure.FindItemAtX(table, 0, 10));
+  EXPECT_EQ(-1, a.figure.FindItemAtX(nullptr, 50, 10));
+  Axes none(3);
+  EXPECT_EQ(-1, none.figure.FindItemAtX(table, 50, 10));  // no item values
+}
+
+KLineRecord Bar(DWORD time, INT32 high, INT32 low, INT32 close) {
+  KLineRecord r{};
+  r.m_dwTime = time;
+  r.m_lOpen = close;
+  r.m_lHigh = high;
+  r.m_lLow = low;
+  r.m_lClose = close;
+  r.m_lVolume = high - low;
+  r.m_lAmount = low;
+  return r;
+}
+
+BOOL SkipsLowCloses(const KLineRecord& r) { return r.m_lClose >= 10; }
+
+TEST(MinuteFigureTest, RangeExtremesSkipMissingUndatedAndFilteredRecords) {
+  const KLineRecord bars[] = {
+      Bar(20240101, 50, 40, 45), Bar(0, 900, 1, 45),  Bar(20240103, MISSING_INT, MISSING_INT, 44),
+      Bar(20240104, 60, 30, 50), Bar(20240105, 70, 5, 5),
+  };
+  struct Case {
+    const char* name;
+    int kind, first, end;
+    bool filter;
+    INT32 startMax, startMin;
+    int maxIndex, minIndex;
+    INT32 max, min;
+  } cases[] = {
+      {"high", KFIELD_HIGH, 0, 5, false, 0, 0, 4, 77, 70, 0},
+      {"low", KFIELD_LOW, 0, 5, false, 0, 0, 0, 4, 40, 5},
+      {"low, filtered", KFIELD_LOW, 0, 5, true, 0, 0, 0, 3, 40, 30},
+      {"close keeps the start values", KFIELD_CLOSE, 0, 5, false, 1000, -1000, 77, 77, 1000, -1000},
+      {"all missing", KFIELD_HIGH, 2, 3, false, 0, 0, 77, 77, INT32_MIN, 0},
+      {"empty range", KFIELD_LOW, 3, 3, false, 0, 0, 77, 77, 0, MISSING_INT},
+      {"volume", KFIELD_VOLUME, 0, 2, false, 0, 100, 0, 0, 10, 10},
+  };
+  for (const Case& c : cases) {
+    Axes a(2);
+    if (c.filter) a.figure.GetPainter()->SetRecordFilter(SkipsLowCloses);
+    int maxIndex = 77, minIndex = 77;
+    INT32 max = c.startMax, min = c.startMin;
+    a.figure.GetRangeExtremes(c.kind, bars, c.first, c.end, &maxIndex, &minIndex, &max, &min);
+    EXPECT_EQ(c.maxIndex, maxIndex) << c.name;
+    EXPECT_EQ(c.minIndex, minIndex) << c.name;
+    EXPECT_EQ(c.max, max) << c.name;
+    EXPECT_EQ(c.min, min) << c.name;
+  }
+}
+
+TEST(MinuteFigureTest, FieldSumsAndSeriesScansSkipMissingValues) {
+  Axes a(2);
+  const KLineRecord bars[] = {Bar(1, 50, 40, 45), Bar(2, 60, 30, MISSING_INT), Bar(3, 70, 5, 5)};
+  double sum = 1;
+  a.figure.GetFieldValue(KFIELD_CLOSE, bars, 0, 2, &sum);
+  EXPECT_EQ(50.0, sum);
+  a.figure.GetFieldValue(KFIELD_CLOSE, nullptr, 2, 1, &sum);  // empty: no record is read
+  EXPECT_EQ(-2147483648.0, sum);
+  a.figure.GetFieldValue(KFIELD_CLOSE, bars, 1, 1, &sum);  // only a missing value
+  EXPECT_EQ(-2147483648.0, sum);
+
+  const INT32 series[] = {3, MISSING_INT, -7, 12, MISSING_INT};
+  IntRange range{0, 100};
+  EXPECT_EQ(12, CKPMinuteFigure::ScanMax(series, 0, 5, INT32_MIN, &range));
+  EXPECT_EQ(-7, range.low);
+  double min = 0;
+  EXPECT_EQ(3, CKPMinuteFigure::ScanMaxValue(series, 0, 3, 1, &min));
+  EXPECT_EQ(-7.0, min);
+  SeriesValue values[3] = {SeriesValue(2.5), SeriesValue(), SeriesValue(-1.0)};
+  SeriesValue result;
+  min = 10;
+  CKPMinuteFigure::ScanMaxSeries(&result, values, 0, 3, -100, &min);
+  EXPECT_EQ(2.5, result.value);
+  EXPECT_EQ(-1.0, min);
+  EXPECT_EQ(19, CKPMinuteFigure::MaxAbsDeviation(series, 0, 4, 12, 1));  // |-7 - 12|
+  EXPECT_EQ(2, CKPMinuteFigure::MaxAbsDeviation(series, 0, 4, 10, 0));   // 12 - 10
+}
+
+TEST(MinuteFigureTest, DataRangeCapAndNameSearch) {
+  Axes a(2);
+  const int cap = GetPublicData()->m_byMinuteFigureCap;
+  a.figure.SetDataRange(5, cap + 7, TRUE);
+  EXPECT_EQ(5, a.figure.GetDataFirst());
+  EXPECT_EQ(cap, a.figure.GetDataCount());
+  a.figure.SetDataRange(5, cap + 7, FALSE);
+  EXPECT_EQ(cap + 7, a.figure.GetDataCount());
+
+  a.figure.SetNameText("\xB3\xC9\xBD\xBB\xC1\xBF MACD");  // "成交量 MACD"
+  EXPECT_EQ(CString("\xB3\xC9\xBD\xBB\xC1\xBF MACD0"), a.figure.GetNameText());
+  EXPECT_TRUE(a.figure.ContainsText("CD0"));
+  EXPECT_TRUE(a.figure.ContainsText(""));
+  EXPECT_TRUE(a.figure.ContainsText("\xBD\xBB"));   // "交": a whole character
+  EXPECT_FALSE(a.figure.ContainsText("\xC9\xBD"));  // straddles two characters
+  EXPECT_FALSE(a.figure.ContainsText("KDJ"));
+}
+
+void PutInt(std::vector<BYTE>& bytes, size_t at, INT32 v) { std::memcpy(bytes.data() + at, &v, 4); }
+
+// A figure with a line and a text study; answers the stored bytes and where the second
+// entry starts.
+std::vector<BYTE> TwoStudies(size_t* second) {
+  Axes a(5);
+  CLineStudy* line = a.figure.CreateLineStudy(30084, CRect(1, 2, 3, 4));
+  line->GetAnchors()[1] = {3, 150, 20240105};
+  a.figure.AddStudy(line);
+  std::vector<BYTE> one = Stored(a.figure);
+  CLineStudy* text = a.figure.CreateLineStudy(STUDY_TEXT_COMMAND, CRect(5, 6, 7, 8));
+  text->SetText("\xCE\xC4\xB1\xBE");  // "文本"
+  a.figure.AddStudy(text);
+  *second = one.size();
+  return Stored(a.figure);
+}
+
+TEST(MinuteFigureTest, StudyListArchive) {
+  size_t second;
+  const std::vector<BYTE> bytes = TwoStudies(&second);
+  RecordingView view;
+  CKPMinuteFigure loaded(CRect(0, 0, 10, 10));
+  loaded.SetOwner(&view);
+  LoadFrom(loaded, bytes);
+  ASSERT_EQ(2, loaded.GetStudyCount());
+  EXPECT_EQ(30084, loaded.GetStudyAt(0)->GetCommand());
+  EXPECT_EQ(150.0, loaded.GetStudyAt(0)->GetAnchors()[1].value);
+  EXPECT_EQ(&loaded, loaded.GetStudyAt(1)->GetFigure());
+  EXPECT_EQ(&view, loaded.GetStudyAt(1)->GetOwnerView());
+  EXPECT_EQ(CString("\xCE\xC4\xB1\xBE"), loaded.GetStudyAt(1)->GetText());
+  CRect rc;
+  loaded.GetStudyAt(0)->GetRect(&rc);
+  EXPECT_EQ(CRect(1, 2, 3, 4), rc);
+
+  // An entry of an unknown tool (its command alone) is skipped and still counted.
+  std::vector<BYTE> unknown(bytes.begin(), bytes.begin() + (long)second);
+  PutInt(unknown, 0, 3);
+  const INT32 strange = 40000;
+  unknown.insert(unknown.end(), (const BYTE*)&strange, (const BYTE*)&strange + 4);
+  unknown.insert(unknown.end(), bytes.begin() + (long)second, bytes.end());
+  CKPMinuteFigure skipping(CRect(0, 0, 10, 10));
+  LoadFrom(skipping, unknown);
+  ASSERT_EQ(2, skipping.GetStudyCount());
+  EXPECT_EQ(STUDY_TEXT_COMMAND, skipping.GetStudyAt(1)->GetCommand());
+}
+
+TEST(MinuteFigureTest, DamagedStudyListKeepsWhatWasRead) {
+  size_t second;
+  const std::vector<BYTE> bytes = TwoStudies(&second);
+  const std::string log = GetRunLogPath().GetString();
+  struct Case {
+    const char* name;
+    std::vector<BYTE> bytes;
+    int studies;
+  } cases[] = {
+      {"cut inside the second study", std::vector<BYTE>(bytes.begin(), bytes.begin() + (long)second + 10), 1},
+      {"cut inside the count", std::vector<BYTE>(bytes.begin(), bytes.begin() + 2), 0},
+      {"a count far beyond the data", bytes, 2},
+      {"a negative count", bytes, 0},
+  };
+  PutInt(cases[2].bytes, 0, 1000000);
+  PutInt(cases[3].bytes, 0, -5);
+  for (Case& c : cases) {
+    CKPMinuteFigure loaded(CRect(0, 0, 10, 10));
+    LoadFrom(loaded, c.bytes);
+    EXPECT_EQ(c.studies, loaded.GetStudyCount()) << c.name;
+  }
+  EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("line studies damaged after 1"));
+}
+
+TEST(MinuteFigureTest, StudyCommands) {
+  RecordingView view;
+  Axes a(5);
+  a.figure.SetOwner(&view);
+  EXPECT_EQ(0, a.figure.OnStudyCommand(&view, 6, 0));  // no active study
+  EXPECT_EQ(0, a.figure.OnStudyCommand(nullptr, 6, 1));
+  EXPECT_EQ(0, a.figure.OnStudyCommand(&view, 6, 1));  // forced: the count
+  for (int command : {30081, 30101}) EXPECT_EQ(nullptr, a.figure.CreateLineStudy(command, CRect()));
+  CLineStudy* source = a.figure.CreateLineStudy(30087, CRect(10, 10, 40, 30));
+  ASSERT_NE(nullptr, source);
+  source->SetMarked(TRUE);
+  a.figure.SetStudyName(source, "0123456789012345678901234567890123456789");
+  a.figure.AddStudy(source);
+  EXPECT_EQ(1, a.figure.SetActiveStudy(source, &view, 1, 0));  // duplicate
+  ASSERT_EQ(2, a.figure.GetStudyCount());
+  CLineStudy* copy = a.figure.GetStudyAt(1);
+  EXPECT_EQ(copy, a.figure.GetActiveStudy());
+  EXPECT_EQ(30087, copy->GetCommand());
+  EXPECT_FALSE(copy->IsMarked());
+  EXPECT_EQ(32u, std::strlen(copy->GetNameField()));
+  CRect rc;
+  copy->GetRect(&rc);
+  EXPECT_EQ(CRect(20, 20, 50, 40), rc);
+  EXPECT_EQ(2, a.figure.OnStudyCommand(&view, 6, 0));
+  EXPECT_EQ(1, a.figure.OnStudyCommand(&view, 4, 0));
+  EXPECT_EQ(std::vector<UINT>{VIEWCMD_CLEAR_STUDIES}, view.commands);
+  EXPECT_EQ(1, a.figure.OnStudyCommand(&view, 3, 0));
+  EXPECT_EQ(0, a.figure.GetStudyCount());
+  EXPECT_EQ(nullptr, a.figure.GetActiveStudy());
+  EXPECT_EQ(1, a.figure.OnStudyCommand(&view, 4, 1));
+  EXPECT_EQ(1u, view.commands.size());  // nothing to remove
+}
+
+TEST(MinuteFigureTest, StudyHitTestFollowsTheMappedLine) {
+  Axes a(5);
+  CLineStudy* study = a.figure.CreateLineStudy(30085, CRect());
+  study->GetAnchors()[0] = {0, 100, 0};  // (35, 100)
+  study->GetAnchors()[1] = {2, 200, 0};  // (135, 0)
+  a.figure.AddStudy(study);
+  EXPECT_EQ(study, a.figure.HitTestLineStudies({85, 50}, nullptr));
+  EXPECT_EQ(1, a.figure.GetStudyState());
+  EXPECT_EQ(nullptr, a.figure.HitTestLineStudies({85, 60}, nullptr));
+}
+
+// A figure that records its placement previews and finishes with the given flags.
+class PlacingFigure : public CKPMinuteFigure {
+ public:
+  using CKPMinuteFigure::CKPMinuteFigure;
+  struct Preview {
+    POINT first, second;
+    int phase, rop;
+    COLORREF pen;
+    DWORD state;
+  };
+  int DrawPlacementPreview(CDC* dc, POINT first, POINT second, int, int phase, CViewObject* view) override {
+    LOGPEN lp{};
+    ::GetObject(::GetCurrentObject(dc->GetSafeHdc(), OBJ_PEN), sizeof lp, &lp);
+    previews.push_back({first, second, phase, dc->GetROP2(), lp.lopnColor,
+                        view->TestStateFlags(VIEWSTATE_PLACING | VIEWSTATE_FIRST_POINT | VIEWSTATE_SECOND_POINT)});
+    return 0;
+  }
+  int FinishPlacement(CViewObject*, int, POINT first, POINT second, int) override {
+    finished = {first, second};
+    return flags;
+  }
+  std::vector<Preview> previews;
+  std::pair<POINT, POINT> finished{{-1, -1}, {-1, -1}};
+  int flags = 4;
+};
+
+TEST(MinuteFigureTest, PlacementPreviewIsDrawnInXorAndErased) {
+  GetPublicData()->LoadOptionCatalogue();
+  const COLORREF back = GetPublicData()->GetColorOf(4, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<UINT, int, int>> messages;
+    int flags, result, previews;
+  } cases[] = {
+      {"placed", {{WM_MOUSEMOVE, 5, 5}, {WM_LBUTTONDOWN, 10, 10}, {WM_MOUSEMOVE, 30, 20}, {WM_LBUTTONUP, 40, 25}}, 4, 1, 4},
+      {"finish without bit 2", {{WM_LBUTTONDOWN, 10, 10}, {WM_LBUTTONUP, 40, 25}}, 2, 0, 2},
+      {"escape", {{WM_LBUTTONDOWN, 10, 10}, {WM_MOUSEMOVE, 30, 20}, {WM_KEYDOWN, VK_ESCAPE, 0}}, 4, 0, 4},
+  };
+  for (const Case& c : cases) {
+    RecordingView view;
+    PlacingFigure figure(CRect(0, 0, 200, 100));
+    figure.flags = c.flags;
+    for (auto [message, x, y] : c.messages)
+      ::PostMessage(view.GetSafeHwnd(), message, message == WM_KEYDOWN ? x : 0,
+                    message == WM_KEYDOWN ? 0 : MAKELPARAM(x, y));
+    EXPECT_EQ(c.result, figure.TrackStudyPlacement(&view, 30084)) << c.name;
+    ASSERT_EQ((size_t)c.previews, figure.previews.size()) << c.name;
+    for (const auto& p : figure.previews) {
+      EXPECT_EQ(R2_XORPEN, p.rop) << c.name;
+      EXPECT_EQ((~back) & 0xFFFFFF, p.pen) << c.name;
+      EXPECT_TRUE(p.state & VIEWSTATE_PLACING) << c.name;
+      EXPECT_TRUE(p.state & VIEWSTATE_FIRST_POINT) << c.name;
+    }
+    // Each preview is drawn, then erased by drawing it again at the same place.
+    for (size_t i = 0; i + 1 < figure.previews.size(); i += 2) {
+      EXPECT_EQ(figure.previews[i].second.x, figure.previews[i + 1].second.x) << c.name;
+      EXPECT_EQ(figure.previews[i].second.y, figure.previews[i + 1].second.y) << c.name;
+    }
+    EXPECT_EQ(0u, view.TestStateFlags(VIEWSTATE_PLACING | VIEWSTATE_FIRST_POINT | VIEWSTATE_SECOND_POINT));
+    EXPECT_EQ(nullptr, ::GetCapture());
+    if (c.messages.back() != std::tuple<UINT, int, int>{WM_KEYDOWN, VK_ESCAPE, 0}) {
+      EXPECT_EQ(10, figure.finished.first.x) << c.name;
+      EXPECT_EQ(40, figure.finished.second.x) << c.name;
+      EXPECT_EQ(25, figure.finished.second.y) << c.name;
+    } else {
+      EXPECT_EQ(-1, figure.finished.first.x) << c.name;
+    }
+    Drain();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// A market with a usable intraday store and helpers to build requests and collect the
+// answers of the local request server.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "StoreTestMarket.h"
+#include "core/RequestHeader.h"
+
+using Bytes = std::vector<BYTE>;
+
+template <typename T>
+T At(const Bytes& b, size_t offset) {
+  T v{};
+  memcpy(&v, b.data() + offset, sizeof v);
+  return v;
+}
+template <typename T>
+void Put(Bytes& b, size_t offset, T v) {
+  memcpy(b.data() + offset, &v, sizeof v);
+}
+
+StockKey Key(int i, WORD type = 0x1101);
+// A request of `total` bytes: type, requester 77, the key at 8 and at 20, body units.
+Bytes MakeRequest(WORD type, size_t total, SHORT units, const StockKey& key);
+// Every answer the server builds for the packet.
+std::vector<Bytes> Answer(const Bytes& packet, int flag = 1);
+
+class LocalStore : public testing::Test {
+ protected:
+  // Market 0x1100 with five securities (600000-600004), 240 trading minutes, date 20121231,
+  // an emptied data root and a fresh intraday store.
+  void SetUp() override;
+  void TearDown() override;
+  // Entry words (entry offsets 16-39) and real-time block words (40-151) from a seed.
+  void SetEntry(int i, INT32 seed, INT32 price, INT32 refOffset = 0);
+  MarketInfo* m_pMarket = nullptr;
+};

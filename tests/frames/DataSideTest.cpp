@@ -1,0 +1,158 @@
+// The data side's one-time start-up, the automatic login and the keyboard wizard's list.
+#include <algorithm>
+
+#include "FrameTestUtil.h"
+#include "core/MarketInfo.h"
+#include "core/Paths.h"
+#include "core/StockManager.h"
+#include "core/WriteReadStandardConfig.h"
+#include "frames/LocalDataInterface.h"
+#include "frames/comm/DataWindowRegistry.h"
+#include "platform/win/TimerClock.h"
+
+namespace frametest {
+
+void RecordingServices::OpenExpress(int nType, void* pRecord) {
+  Add("express:" + std::to_string(nType));
+  wizardOrder.clear();
+  const auto* info = static_cast<const KestromOpenInfo*>(pRecord);
+  for (int i = 0; i < info->nCount; ++i) wizardOrder.push_back(info->pEntries[i].wType);
+}
+
+namespace {
+
+class DataSideTest : public PageProgram {
+ protected:
+  QScopedFakeClock clock_;
+};
+
+TEST_F(DataSideTest, TheFirstFrameStartsEverythingOnceInOrder) {
+  RecordingWindow status, ticker;
+  ASSERT_TRUE(status.Create());
+  ASSERT_TRUE(ticker.Create());
+  services.statusWindow = &status;
+  services.ticker = &ticker;
+
+  const int registered = GetDataWindowCount();
+  NewFrame();
+  const std::vector<std::string> expected = {
+      "pinyin", "reserved markets", "chart brushes", "pictures", "colour scheme", "market files", "blocks:0",
+      "old names", "save markets", "columns", "finance", "negative index", "ticker", "watch list"};
+  EXPECT_EQ(expected, services.calls);
+  // The connection objects exist, none with its watch timer running.
+  ASSERT_NE(nullptr, GetCommDataManager()->GetEntry(CONNECTION_QUOTES));
+  EXPECT_EQ(0u, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId);
+  // The local connection is open and was asked for its index summary.
+  ASSERT_NE(nullptr, GetLocalDataHandle());
+  const auto& sent = GetLocalDataInterface()->Records();
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(0x0101, sent[0].wType);
+  EXPECT_EQ(std::vector<BYTE>(28, 0).size(), sent[0].bytes.size());
+  // The ticker receives every answer.
+  EXPECT_EQ(&ticker, GetNewsTickerWindow());
+  EXPECT_EQ(registered + 1, GetDataWindowCount());
+
+  services.calls.clear();
+  NewFrame();
+  EXPECT_TRUE(services.calls.empty());
+  EXPECT_EQ(1u, GetLocalDataInterface()->Records().size());
+  UnregisterDataWindow(&ticker);
+}
+
+TEST_F(DataSideTest, LocalConnectBlock) {
+  QevConnectBlock block;
+  BuildLocalConnectBlock(block, main->GetSafeHwnd());
+  EXPECT_STREQ("\xd0\xd0\xc7\xe9\xd5\xbe\xb5\xe3\xd0\xc5\xcf\xa2", block.serverName);  // 行情站点信息
+  EXPECT_EQ(main->GetSafeHwnd(), block.owner);
+  ASSERT_NE(nullptr, block.handleSlot);
+  CLocalDataInterface local;
+  ASSERT_EQ(1, local.Connect(&block));
+  EXPECT_EQ(GetLocalDataHandle(), *block.handleSlot);
+  EXPECT_NE(nullptr, *block.handleSlot);
+}
+
+TEST_F(DataSideTest, AutomaticLoginOrTheLoginCommand) {
+  struct Case {
+    const char* name;
+    int site;  // -1: no settings file at all
+    bool timers;
+  } cases[] = {{"on", 1, true}, {"off", 0, false}, {"unreadable", -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"Setting/Communication.ini", "Setting/Communication_Default.ini"})
+      std::filesystem::remove(Installation::Path(f));
+    if (c.site >= 0) {
+      SiteBlock site{};
+      site.bAutoConnect = static_cast<BYTE>(c.site);
+      site.bMainMarket[0] = 1;
+      CIniSettings settings;
+      Installation::Write("Setting/Communication.ini", "");
+      ASSERT_TRUE(settings.WriteSiteBlock(&site, GetCommSettingsFile()));
+    }
+    ResetDataSideForTest();
+    CKPChildFrame* frame = NewFrame();
+    frame->StartAutoConnect();
+    frame->StartAutoConnect();  // once per process
+    const auto posted = Take(frame->GetSafeHwnd(), WM_COMMAND);
+    const auto commands = std::count_if(posted.begin(), posted.end(), [](const MSG& m) { return m.wParam == 30046; });
+    EXPECT_EQ(c.timers ? 0 : 1, commands);
+    EXPECT_EQ(c.timers, GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_nTimerId != 0);
+    GetCommDataManager()->EnableTimers(FALSE, -1, FALSE);
+    GetCommDataManager()->ReleaseAll();
+  }
+}
+
+TEST_F(DataSideTest, KeyboardWizardListFollowsTheOrderFile) {
+  services.formulaLoader = TRUE;
+  auto* market = new MarketInfo(0x2000);
+  struct Sub {
+    WORD type;
+    SHORT count;
+    const char* name;
+  } subs[] = {{0x2101, 4, "A"}, {0x2302, 3, "Excluded"}, {0x2201, 2, "B"}, {0x2401, 0, "Empty"}, {0x2501, 5, "New"}};
+  market->m_nSubTypeCount = 5;
+  SHORT first = 0;
+  for (int i = 0; i < 5; ++i) {
+    MarketSubType& s = market->m_SubTypes[i];
+    s.m_wType = subs[i].type;
+    s.m_nStockCount = subs[i].count;
+    s.m_nFirstIndex = first;
+    first = static_cast<SHORT>(first + subs[i].count);
+    std::strcpy(s.m_szName, subs[i].name);
+  }
+  ASSERT_TRUE(AddMarketInfo(market));
+  const CString file = GetPathOfType(4) + "KeyboardOrder.ini";
+  const CString section = services.GetKeyboardOrderSection();
+  std::filesystem::remove(std::string(file));
+  WriteIniInt(section, "2201", 1, file);
+  WriteIniInt(section, "2101", 2, file);
+
+  RebuildKeyboardWizardList();
+  // Listed ones by their place, then the new one; never 0x2302, never an empty sub-type.
+  EXPECT_EQ((std::vector<WORD>{0x2201, 0x2101, 0x2501}), services.wizardOrder);
+  EXPECT_EQ(3, ReadIniIntDefault(section, "2501", -1, file));
+  EXPECT_EQ(-1, ReadIniIntDefault(section, "2302", -1, file));
+
+  RebuildKeyboardWizardList();
+  EXPECT_EQ((std::vector<WORD>{0x2201, 0x2101, 0x2501}), services.wizardOrder);
+  RemoveMarketInfo(0x2000);
+}
+
+TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {
+  EXPECT_FALSE(IsBeforeMarketClose());  // no Shanghai market
+  auto* market = new MarketInfo(0x1100);
+  market->m_nSubTypeCount = 1;
+  ASSERT_TRUE(AddMarketInfo(market));
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const SHORT minutes = static_cast<SHORT>(now.wHour * 60 + now.wMinute);
+  if (minutes >= 24 * 60 - 2) GTEST_SKIP() << "too close to midnight";
+  market->m_SubTypes[0].m_Periods[1].m_nClose = static_cast<SHORT>(minutes + 2);
+  EXPECT_TRUE(IsBeforeMarketClose());
+  market->m_SubTypes[0].m_Periods[1].m_nClose = static_cast<SHORT>(minutes);
+  EXPECT_FALSE(IsBeforeMarketClose());  // strictly before
+  RemoveMarketInfo(0x1100);
+}
+
+}  // namespace
+}  // namespace frametest

@@ -1,0 +1,278 @@
+// Helpers of the page frame tests: a recording stand-in for the services of other parts, a
+// headless program with an MDI main window and page frames, notices and answer records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/mainframe/MainFrame.h"
+#include "commlib/wire/WireRecords.h"
+#include "core/CommConnection.h"
+#include "core/CommDataManager.h"
+#include "core/IniSettings.h"
+#include "core/RequestHeader.h"
+#include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
+#include "frames/KPChildFrame.h"
+#include "frames/comm/FrameComm.h"
+#include "platform/platform.h"
+#include "tests/core/Installation.h"
+#include "tests/core_conn/lib/FakeCommState.h"
+
+namespace frametest {
+
+// Every call of the services, in order, as "name" or "name:argument".
+struct RecordingServices : CDataSideServices {
+  std::vector<std::string> calls;
+  CWnd* statusWindow = nullptr;
+  CWnd* ticker = nullptr;
+  BOOL formulaLoader = FALSE;
+  CString setting26209;
+  BOOL hasSetting26209 = FALSE;
+  std::vector<StockKey> tickerKeys, comparisonKeys;
+  std::vector<WORD> wizardOrder;  // market types of the last keyboard wizard list
+
+  void Add(const std::string& s) { calls.push_back(s); }
+  BOOL Called(const std::string& s) const { return std::find(calls.begin(), calls.end(), s) != calls.end(); }
+  std::vector<std::string> Without(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c.rfind(prefix, 0) != 0) out.push_back(c);
+    return out;
+  }
+
+  void LoadPinyinTable() override { Add("pinyin"); }
+  void CreateReservedMarkets() override { Add("reserved markets"); }
+  void CreateChartBrushes() override { Add("chart brushes"); }
+  void InitPictureLists() override { Add("pictures"); }
+  void SelectChartColorScheme() override { Add("colour scheme"); }
+  void ReadMarketFiles() override { Add("market files"); }
+  void LoadBlocks(int n) override { Add("blocks:" + std::to_string(n)); }
+  void LoadOldNames() override { Add("old names"); }
+  void SaveMarketInitFiles() override { Add("save markets"); }
+  void BuildColumnCatalogue() override { Add("columns"); }
+  void LoadFinanceAndExRights() override { Add("finance"); }
+  void LoadNegativeIndex() override { Add("negative index"); }
+  void LoadWatchListCodeSet() override { Add("watch list"); }
+  CWnd* GetStatusWindow() override { return statusWindow; }
+  CWnd* CreateNewsTicker(CWnd*) override {
+    Add("ticker");
+    return ticker;
+  }
+  void ShowStatusActivity(float v) override {
+    char text[32];
+    snprintf(text, sizeof text, "activity:%g", v);
+    Add(text);
+  }
+  void ShowTrayIcon(TrayIcon icon) override { Add("tray:" + std::to_string(icon)); }
+  void CloseNewsTickers() override { Add("close tickers"); }
+  void ReleasePublicData() override { Add("release public data"); }
+  void CloseFormulaComponent() override { Add("close formula"); }
+  void FreeColumnCatalogue() override { Add("free columns"); }
+  void ShowPromptText(LPCSTR text) override { Add(std::string("prompt:") + text); }
+  void ShowTip(CPoint, LPCSTR key, LPCSTR) override { Add(std::string("tip:") + key); }
+  void RebuildInfoTree() override { Add("info tree"); }
+  void SetServerTextList(const CStringArray& texts) override { Add("server texts:" + std::to_string(texts.GetSize())); }
+  void ShowMessage(LPCSTR text, LPCSTR) override { Add(std::string("message:") + text); }
+  void UpdatePushQuotes(const BYTE*, int n) override { Add("push quotes:" + std::to_string(n)); }
+  void StoreAnswerLocally(const BYTE* p, int) override {
+    WORD w;
+    std::memcpy(&w, p, 2);
+    char text[16];
+    snprintf(text, sizeof text, "store:%04X", w);
+    Add(text);
+  }
+  void RouteToFixedWindows(CWnd*, WPARAM w, CommNotify*) override { Add("fixed:" + std::to_string(w)); }
+  BOOL GetSetting(int nId, CString& value) override {
+    if (nId != 26209 || !hasSetting26209) return FALSE;
+    value = setting26209;
+    return TRUE;
+  }
+  BOOL HasFormulaLoader() override { return formulaLoader; }
+  void OpenExpress(int nType, void* pRecord) override;
+  void CollectTickerKeys(std::vector<StockKey>& keys) override { keys.insert(keys.end(), tickerKeys.begin(), tickerKeys.end()); }
+  void CollectPriceComparisonKeys(std::vector<StockKey>& keys) override {
+    keys.insert(keys.end(), comparisonKeys.begin(), comparisonKeys.end());
+  }
+};
+
+// A window that records the "QEV Comm Data" messages it receives.
+class RecordingWindow : public CWnd {
+ public:
+  struct Seen {
+    WPARAM wParam;
+    WORD type;
+    DWORD length;
+  };
+  std::vector<Seen> seen;
+  std::vector<std::string>* order = nullptr;  // shared log of several windows
+  std::string name;
+  std::function<void()> onMessage;
+
+  BOOL Create(CWnd* pParent = nullptr) {
+    return CreateEx(0, AfxRegisterWndClass(0), name.c_str(), pParent ? WS_CHILD : WS_POPUP, CRect(0, 0, 10, 10),
+                    pParent, 0);
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == g_nMsgCommData) {
+      auto* n = reinterpret_cast<CommNotify*>(lParam);
+      WORD type = 0;
+      if (n && n->data && n->done >= 2) std::memcpy(&type, n->data, 2);
+      seen.push_back({wParam, type, n ? n->done : 0});
+      if (order) order->push_back(name);
+      if (onMessage) onMessage();
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The main window hands "QEV Comm Data" to the newest page frame, as the main frame's relay
+// hands it to the active one.
+class RelayMainFrame : public CMDIFrameWnd {
+ public:
+  CKPChildFrame* target = nullptr;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == g_nMsgCommData)
+      return target && ::IsWindow(target->GetSafeHwnd()) ? target->OnCommData(wParam, lParam) : 0;
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A program with its main MDI window; page frames are made in it.
+class PageProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDataSideForTest();
+    ResetFrameCommForTest();
+    SetDataSideServices(&services);
+    g_bMainFrameClosing = FALSE;
+    app = new CWinApp("FramesTest");
+    main = new RelayMainFrame;
+    ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+    app->m_pMainWnd = main;
+  }
+  void TearDown() override {
+    for (CKPChildFrame* f : frames)
+      if (::IsWindow(f->GetSafeHwnd())) f->DestroyWindow();
+    frames.clear();
+    app->m_pMainWnd = nullptr;
+    if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
+    Drain();
+    GetCommDataManager()->ReleaseAll();
+    GetCommDataManager()->m_bStartTimers = 1;
+    SetServedMarkets(-1, 0);
+    SetMarketConnected(-1, 0);
+    GetProgramSiteBlock() = SiteBlock{};
+    ResetDataSideForTest();
+    SetDataSideServices(nullptr);
+    delete app;
+  }
+  CKPChildFrame* NewFrame() {
+    auto* f = new CKPChildFrame;
+    EXPECT_TRUE(f->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
+    frames.push_back(f);
+    main->target = f;
+    return f;
+  }
+  static void Drain() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  // The messages waiting for a window, taken from the queue.
+  static std::vector<MSG> Take(HWND hWnd, UINT message) {
+    std::vector<MSG> out;
+    MSG msg;
+    while (PeekMessage(&msg, hWnd, message, message, PM_REMOVE)) out.push_back(msg);
+    return out;
+  }
+
+  RecordingServices services;
+  CWinApp* app = nullptr;
+  RelayMainFrame* main = nullptr;
+  std::vector<CKPChildFrame*> frames;
+};
+
+// The program with a page frame whose connections run on the stand-in library; the quotes
+// connection ("Q1") is connected.
+class ConnectedProgram : public PageProgram {
+ protected:
+  void SetUp() override {
+    CCommConnection::SetLibraryName("CommoraFake.dll");
+    lib_ = LoadLibrary("CommoraFake.dll");
+    ASSERT_NE(nullptr, lib_);
+    state_ = reinterpret_cast<FakeCommState* (*)()>(GetProcAddress(lib_, "FakeCommGetState"))();
+    *state_ = FakeCommState{};
+    PageProgram::SetUp();
+    frame = NewFrame();
+    quotes = GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
+    ASSERT_NE(nullptr, quotes);
+    std::strcpy(quotes->Block().serverName, "Q1");
+    ASSERT_EQ(1, quotes->Connect());
+    handle = quotes->GetHandle();
+    ASSERT_NE(nullptr, handle);
+    services.calls.clear();
+  }
+  void TearDown() override {
+    PageProgram::TearDown();
+    CCommConnection::SetLibraryName("Commora.dll");
+    FreeLibrary(lib_);
+  }
+
+  HMODULE lib_ = nullptr;
+  FakeCommState* state_ = nullptr;
+  CKPChildFrame* frame = nullptr;
+  CCommConnection* quotes = nullptr;
+  QEVHANDLE handle = nullptr;
+};
+
+// ---- Records ----
+
+inline std::vector<BYTE> Header(WORD type, SHORT count = 0, size_t length = 20) {
+  std::vector<BYTE> r(std::max<size_t>(length, 20), 0);
+  std::memcpy(&r[0], &type, 2);
+  std::memcpy(&r[16], &count, 2);
+  return r;
+}
+
+// The wire's compressed form of a record.
+inline std::vector<BYTE> Compressed(std::vector<BYTE> plain) {
+  EXPECT_GT(CompressPacket(plain), 0u);
+  return plain;
+}
+
+// A bundle of parts (0x8FFE); the stated lengths may be given to damage it.
+inline std::vector<BYTE> Bundle(const std::vector<std::vector<BYTE>>& parts, std::vector<SHORT> lengths = {}) {
+  if (lengths.empty())
+    for (const auto& p : parts) lengths.push_back(static_cast<SHORT>(p.size()));
+  std::vector<BYTE> r = Header(0x8FFE, static_cast<SHORT>(lengths.size()), 18);
+  r.resize(18);
+  for (SHORT n : lengths) r.insert(r.end(), reinterpret_cast<BYTE*>(&n), reinterpret_cast<BYTE*>(&n) + 2);
+  for (const auto& p : parts) r.insert(r.end(), p.begin(), p.end());
+  return r;
+}
+
+inline CommNotify Received(const std::vector<BYTE>& r, QEVHANDLE handle = nullptr) {
+  CommNotify n{};
+  n.size = 36;
+  n.handle = handle;
+  n.kind = COMM_RECEIVED;
+  n.code = COMM_COMPLETE;
+  n.total = n.done = static_cast<DWORD>(r.size());
+  n.data = r.data();
+  return n;
+}
+
+}  // namespace frametest

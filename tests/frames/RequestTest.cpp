@@ -1,0 +1,142 @@
+// Requests leaving through a page frame: server, local data interface or both; push
+// subscriptions; the window data exchange.
+#include "FrameTestUtil.h"
+#include "frames/LocalDataInterface.h"
+#include "frames/comm/RequestSender.h"
+
+namespace frametest {
+namespace {
+
+class RequestTest : public ConnectedProgram {
+ protected:
+  std::vector<BYTE> Request(int kind) {
+    std::vector<BYTE> r = Header(0x0301, 0, 28);
+    r[3] = static_cast<BYTE>(kind << 2);
+    return r;
+  }
+  size_t LocalCount() const { return GetLocalDataInterface()->Records().size(); }
+};
+
+TEST_F(RequestTest, ServerLocalOrBoth) {
+  // The quotes connection is up and serves futures too; the futures connection has no handle.
+  GetCommDataManager()->GetEntry(CONNECTION_QUOTES)->m_wServedMarkets = 0x01 | 0x08;
+  struct Case {
+    const char* name;
+    int kind;
+    DWORD flags;
+    int pageReady;
+    bool hasSetting;
+    const char* setting;
+    int serverSends;
+    int localSends;
+    DWORD localMode;
+  } cases[] = {
+      {"server only", 1, 0, 1, false, "", 1, 0, 0},
+      {"server and local", 1, 0x1, 1, true, "1", 1, 1, 1},
+      {"setting off", 1, 0x1, 1, true, "0", 1, 1, 0},
+      {"no server", 1, 0x8, 1, true, "0", 0, 1, 1},
+      {"another connection serves the kind", 2, 0, 1, false, "", 1, 0, 0},
+      {"exactly this kind", 2, 0x400, 1, true, "0", 0, 1, 1},
+      {"info: nobody serves it", 3, 0, 1, false, "", 0, 1, 1},
+      {"a page is being opened", 1, 0x1, 0, false, "", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    services.hasSetting26209 = c.hasSetting;
+    services.setting26209 = c.setting;
+    SetPageReadyFlag(c.pageReady);
+    const int sends = state_->sends;
+    const size_t local = LocalCount();
+    const std::vector<BYTE> r = Request(c.kind);
+    SendRequestPacket(r.data(), static_cast<int>(r.size()), c.flags, c.kind);
+    EXPECT_EQ(c.serverSends, state_->sends - sends) << c.name;
+    ASSERT_EQ(static_cast<size_t>(c.localSends), LocalCount() - local) << c.name;
+    if (c.localSends) {
+      const auto& rec = GetLocalDataInterface()->Records().back();
+      EXPECT_EQ(0x0C12, rec.wType) << c.name;
+      EXPECT_EQ(c.localMode, rec.dwRequestMode) << c.name;
+      EXPECT_EQ(r, rec.bytes) << c.name;
+      EXPECT_EQ(4, rec.nSendMode) << c.name;
+    }
+  }
+  SetPageReadyFlag(1);
+}
+
+TEST_F(RequestTest, KindFromTheRequestAndLocalAnswers) {
+  // Kind 0 is read from the header; an unknown kind is not sent at all.
+  int sends = state_->sends;
+  std::vector<BYTE> r = Request(1);
+  frame->SendRequestRouted(r.data(), static_cast<int>(r.size()), 0, 0);
+  EXPECT_EQ(sends + 1, state_->sends);
+  const size_t local = LocalCount();
+  std::vector<BYTE> unknown = Header(0x0301, 0, 28);  // no target, no key
+  frame->SendRequestRouted(unknown.data(), static_cast<int>(unknown.size()), 0, 0);
+  EXPECT_EQ(sends + 1, state_->sends);
+  EXPECT_EQ(local, LocalCount());
+
+  // The "QEV_ZiXun_Data_Request" and window data exchange roads.
+  frame->SendMessage(g_nMsgZiXunDataRequest, r.size(), reinterpret_cast<LPARAM>(r.data()));
+  EXPECT_EQ(sends + 2, state_->sends);
+  WindowDataExchange exchange{0x10002, reinterpret_cast<LPARAM>(r.data()), static_cast<LPARAM>(r.size())};
+  EXPECT_EQ(0, frame->SendMessage(g_nMsgWindowDataExchange, 0, reinterpret_cast<LPARAM>(&exchange)));
+  EXPECT_EQ(sends + 3, state_->sends);
+  exchange.dwCode = 0x20000;
+  EXPECT_EQ(1, frame->SendMessage(g_nMsgWindowDataExchange, 0, reinterpret_cast<LPARAM>(&exchange)));
+  EXPECT_EQ(0, frame->SendMessage(g_nMsgWindowDataExchange, 0, 0));
+  EXPECT_EQ(sends + 3, state_->sends);
+
+  CommNotify fromLocal{};
+  fromLocal.handle = GetLocalDataHandle();
+  EXPECT_TRUE(frame->IsLocalAnswer(&fromLocal));
+  fromLocal.handle = handle;
+  EXPECT_FALSE(frame->IsLocalAnswer(&fromLocal));
+  EXPECT_FALSE(frame->IsLocalAnswer(nullptr));  // the quotes connection has its handle
+  quotes->Disconnect();
+  EXPECT_TRUE(frame->IsLocalAnswer(nullptr));
+}
+
+TEST_F(RequestTest, PushSubscriptionsPerConnectionKind) {
+  CPtrArray requests;
+  CDWordArray lengths;
+  StockKey sh, sz, hk;
+  sh.Set(0x1101, "600000");
+  sz.Set(0x1201, "000001");
+  hk.Set(0x2301, "00700");
+  services.comparisonKeys = {hk};
+  EXPECT_EQ(0, BuildPushSubscriptions(requests, lengths));  // nothing watched: no table either
+
+  services.tickerKeys = {sh, sz};
+  ASSERT_EQ(2, BuildPushSubscriptions(requests, lengths));
+  const struct {
+    int kind;
+    std::vector<StockKey> keys;
+  } expected[] = {{CONNECTION_QUOTES, {sh, sz}}, {CONNECTION_HK, {hk}}};
+  for (int i = 0; i < 2; ++i) {
+    const auto* p = static_cast<const BYTE*>(requests[i]);
+    const size_t n = expected[i].keys.size();
+    ASSERT_EQ(28 + 8 * n, lengths[i]);
+    RequestHeader h;
+    std::memcpy(&h, p, sizeof h);
+    EXPECT_EQ(0x0A02, h.m_wType);
+    EXPECT_EQ(expected[i].kind, h.m_cRouting >> 2);
+    EXPECT_EQ(static_cast<SHORT>(n), h.m_nCount);
+    EXPECT_EQ(0, std::memcmp(p + 20, expected[i].keys.data(), 8 * n));
+    EXPECT_EQ(expected[i].kind, GetConnectionIdOfRequest(&h, static_cast<int>(lengths[i])));
+    delete[] p;
+  }
+}
+
+TEST_F(RequestTest, LoginDataOfTheConnections) {
+  std::strcpy(quotes->Block().user, "alice");
+  std::strcpy(quotes->Block().password, "secret");
+  EXPECT_EQ(CString("alice"), GetLoginUserName(nullptr));
+  EXPECT_EQ(CString("secret"), GetLoginPassword(quotes));
+  SiteBlock site;
+  std::memset(&site, 0x5A, sizeof site);
+  ClearSiteUserFields(site);
+  const BYTE* p = reinterpret_cast<const BYTE*>(&site);
+  for (int i : {914, 1068, 1213, 1478}) EXPECT_EQ(0x5A, p[i]) << i;
+  for (int i : {915, 1067, 1214, 1477}) EXPECT_EQ(0, p[i]) << i;
+}
+
+}  // namespace
+}  // namespace frametest

@@ -1,0 +1,321 @@
+// Pages by name: the name map, opening by name and for a security, pages that fail to open,
+// the keyboard texts, which page shows a dropped item, period texts, save as, and the split
+// items of the page menu.
+#include "PagesFixture.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/startup/PageTemplateMap.h"
+#include "app/startup/StandIns.h"
+#include "app/views/PageConfig.h"
+#include "app/views/PageRecord.h"
+#include "app/views/ViewMenuPage.h"
+#include "core/Paths.h"
+#include "formula/DragData.h"
+#include "frames/DataSide.h"
+#include "frames/PageFrameServices.h"
+#include "frames/PageOpening.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+namespace {
+const char kFirst[] = "\xBC\xD7";   // 甲
+const char kSecond[] = "\xD2\xD2";  // 乙
+const char kThird[] = "\xB1\xFB";   // 丙
+
+// A page of the name saved from a new page of the template, closed again.
+void MakeSavedPage(LPCSTR pszName, int nTemplateId) {
+  CKPChildFrame* pFrame = OpenPageByTemplate(nTemplateId, TRUE);
+  ASSERT_NE(pFrame, nullptr);
+  CPageRecord record;
+  record.m_strName = pszName;
+  record.m_nTemplateId = nTemplateId;
+  pFrame->SetPageRecord(&record, TRUE);
+  pFrame->SendMessage(WM_COMMAND, 40504);
+  ASSERT_FALSE(ReadBytes(record.GetFilePath(".qte")).empty());
+}
+
+CString PagePath(LPCSTR pszName) {
+  CPageRecord record;
+  record.m_strName = pszName;
+  return record.GetFilePath(".qte");
+}
+}  // namespace
+
+TEST(PageNameMap, FirstHolderKeepsANameAndRenamingDropsTheOld) {
+  CKPChildFrame first, second;
+  EXPECT_EQ(RegisterPageName("a", nullptr), nullptr);
+  EXPECT_EQ(RegisterPageName("a", &first), &first);
+  first.m_PageRecord.m_strName = "a";
+  EXPECT_EQ(RegisterPageName("a", &second), &first) << "a held name stays with its frame";
+  EXPECT_EQ(FindPageFrameByName("a"), &first);
+  EXPECT_EQ(RegisterPageName("b", &first), &first);
+  EXPECT_EQ(FindPageFrameByName("a"), nullptr) << "the old name went with the rename";
+  EXPECT_EQ(FindPageFrameByName("b"), &first);
+  EXPECT_EQ(FindPageFrameByName("B"), nullptr) << "names are compared as stored";
+  EXPECT_TRUE(UnregisterPageName("b"));
+  EXPECT_FALSE(UnregisterPageName("b"));
+}
+
+TEST(KeyboardText, TemplateOfTheText) {
+  CKPChildFrame frame;
+  struct Case {
+    const char* text;
+    WPARAM code;
+    int templateId;
+  } cases[] = {
+      {"06", 4096, 26236}, {"6", 4096, 26201},  {"", 4096, -1},      {"10", 4096, 28491}, {"0", 4096, 30121},
+      {"01", 4096, 26023}, {"05", 4096, -5},    {"09", 4096, 29797}, {"61", 4096, 26201}, {"72", 4096, 28691},
+      {"8101", 4096, 29856}, {"83", 4096, 29856}, {"8", 4096, -1},   {"70", 4096, -1},    {"123", 4096, -1},
+      {"600000", 4096, -1},  {"", 4101, 26201},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frame.TemplateIdOfKeyText(c.text, c.code), c.templateId) << '"' << c.text << '"';
+  LastKeyboardMarketType() = 0x1401;
+  EXPECT_EQ(frame.TemplateIdOfKeyText("", 4096), 26201) << "the hot-block market";
+  LastKeyboardMarketType() = 0;
+}
+
+TEST(DragDecision, WhichPageShowsTheItem) {
+  CKPChildFrame frame;
+  CViewDetail detail;
+  CViewReport report;
+  CViewQuote quote;
+  CViewMenuPage menu;
+  CWordPageView split;
+  split.SetStateFlags(VIEW_STYLE_SPLIT_PANE, FALSE);
+  CWordPageView styled;
+  styled.SetStateFlags(0x200, FALSE);
+  struct Case {
+    CWnd* view;
+    WPARAM code;
+    const char* text;
+    WORD market;
+    int expected;
+  } cases[] = {
+      {nullptr, 4104, "", 0, 1},         {&quote, 4108, "", 0, 0},          {nullptr, 4096, "600000", 0x1101, 1},
+      {&quote, 4096, "09", 0, 29797},    {&quote, 4096, "01", 0, 0},        {&detail, 4096, "", 0x1101, 0},
+      {&menu, 4096, "", 0x1101, 1},      {&report, 4096, "06", 0, 0},       {&quote, 4096, "600000", 0x1101, 1},
+      {&styled, 4096, "", 0x1101, 0},    {&split, 4096, "", 0x1101, 0},     {&split, 4096, "61", 0x1101, 1},
+      {&split, 4096, "", 0x1401, 1},     {&split, 4096, "", 0x1100, 1},
+  };
+  for (const Case& c : cases) {
+    frame.m_pFirstView = c.view;
+    DragData data;
+    data.SetText(c.text);
+    data.stock.Set(c.market, "600000");
+    EXPECT_EQ(frame.DragDataNeedsPage(c.code, &data), c.expected)
+        << (c.view ? c.view->GetRuntimeClass()->m_lpszClassName : "none") << " " << c.code << " " << c.text;
+  }
+  frame.m_pFirstView = &quote;
+  EXPECT_EQ(frame.DragDataNeedsPage(4096, nullptr), 1);
+  frame.m_pFirstView = nullptr;
+}
+
+TEST_F(PagesProgram, PeriodTextsSendTheAnalysisPeriod) {
+  AddTemplate(26201);
+  auto* pFrame = dynamic_cast<CCommandPageFrame*>(OpenPageByTemplate(26201, TRUE));
+  ASSERT_NE(pFrame, nullptr);
+  struct Case {
+    const char* text;
+    std::vector<UINT> commands;
+  } cases[] = {
+      {",D7", {30012, 29850}}, {",D1", {30012, 29849}},  {",M15", {30012, 29846}}, {",M0", {30012, 30038}},
+      {",D5", {30012, 29852}}, {",X1", {30012}},         {"D7", {30012}},
+  };
+  for (const Case& c : cases) {
+    pFrame->m_Commands.clear();
+    DragData data;
+    data.SetText(c.text);
+    pFrame->SendMessage(g_nMsgCompileDragData, 4114, LPARAM(&data));
+    EXPECT_EQ(pFrame->m_Commands, c.commands) << c.text;
+  }
+  const char* const kSection = "\xB6\xE0\xC8\xD5\xCF\xDF\xCC\xEC\xCA\xFD";  // 多日线天数
+  EXPECT_EQ(m_pApp->GetProfileInt(kSection, "\xB6\xE0\xD6\xDC\xC6\xDA\xC0\xE0\xD0\xCD", -1), 0);  // 多周期类型
+  EXPECT_EQ(m_pApp->GetProfileInt(kSection, kSection, -1), 5);
+  DragData minutes;
+  minutes.SetText(",M7");
+  pFrame->SendMessage(g_nMsgCompileDragData, 4114, LPARAM(&minutes));
+  EXPECT_EQ(m_pApp->GetProfileInt(kSection, "\xB6\xE0\xD6\xDC\xC6\xDA\xC0\xE0\xD0\xCD", -1), 1);
+  EXPECT_EQ(m_pApp->GetProfileInt(kSection, "\xB6\xE0\xB7\xD6\xD6\xD3", -1), 7);  // 多分钟
+}
+
+// Pages open by name, by a dropped page text and for a security, each in a maximised frame
+// that carries its name; opening again activates the open one.
+TEST_F(PagesProgram, PagesOpenByNameAndForASecurity) {
+  AddTemplate(26201);
+  AddTemplate(26023);
+  MakeSavedPage(kFirst, 26201);
+  MakeSavedPage(kSecond, 26023);
+  CloseAllPages();
+
+  CKPChildFrame* pFirst = OpenPageByName(kFirst, TRUE);
+  ASSERT_NE(pFirst, nullptr);
+  EXPECT_TRUE(pFirst->IsZoomed());
+  EXPECT_EQ(pFirst->m_PageRecord.m_nTemplateId, 26201);
+  EXPECT_EQ(FindPageFrameByName(kFirst), pFirst);
+  EXPECT_EQ(IsPageReady(), 1);
+  EXPECT_NE(ReadBytes(GetRunLogPath()).find("\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6:"), std::string::npos);  // 打开页面:
+  EXPECT_EQ(OpenPageByName(kFirst, TRUE), pFirst) << "the open page is activated";
+
+  DragData page;
+  page.SetText(kSecond);
+  pFirst->SendMessage(g_nMsgCompileDragData, 4104, LPARAM(&page));
+  CKPChildFrame* pSecond = FindPageFrameByName(kSecond);
+  ASSERT_NE(pSecond, nullptr);
+  EXPECT_EQ(GetActiveChildFrame(), pSecond);
+  EXPECT_TRUE(pSecond->IsZoomed());
+
+  StockKey key{};
+  key.Set(0x1101, "600000");
+  EXPECT_EQ(pSecond->OpenPageWithStock("", &key), pSecond);
+  EXPECT_EQ(pSecond->OpenPageWithStock(kFirst, &key), pFirst);
+  EXPECT_EQ(GetActiveChildFrame(), pFirst);
+  EXPECT_STREQ(pFirst->m_PageRecord.m_strName, kFirst);
+
+  std::vector<std::string> messages;
+  g_fnPageMessageBox = [&](LPCSTR text, UINT) {
+    messages.push_back(text);
+    return IDOK;
+  };
+  EXPECT_EQ(pFirst->OpenPageWithStock("none", &key), nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("\"none\""), std::string::npos);
+  EXPECT_EQ(OpenPageByName("none", TRUE), nullptr) << "silently";
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+// A user page whose file cannot be read does not open, and keeps its definition and file.
+TEST_F(PagesProgram, PageThatFailsToOpenIsKept) {
+  AddTemplate(26201);
+  MakeSavedPage(kThird, 26201);
+  CloseAllPages();
+  WriteBytes(PagePath(kThird), std::string("\x01\x00\x04", 3));
+  CKPChildFrame* pAny = OpenPageByTemplate(26201, TRUE);
+  ASSERT_NE(pAny, nullptr);
+  g_fnPageMessageBox = [](LPCSTR, UINT) { return IDOK; };
+  EXPECT_EQ(OpenPageByName(kThird, TRUE), nullptr);
+  StockKey key{};
+  EXPECT_EQ(pAny->OpenPageWithStock(kThird, &key), nullptr);
+  EXPECT_EQ(GetPageConfig()->PageNameUsed(kThird), 1);
+  EXPECT_EQ(ReadBytes(PagePath(kThird)), std::string("\x01\x00\x04", 3));
+  EXPECT_EQ(IsPageReady(), 1);
+  CString line;
+  line.Format("\xD2\xB3\xC3\xE6\xCE\xB4\xC4\xDC\xB4\xF2\xBF\xAA:%s", kThird);  // 页面未能打开:
+  EXPECT_NE(ReadBytes(GetRunLogPath()).find(line.GetString()), std::string::npos);
+}
+
+// Save as another page: not under the current name, and over another page only when the
+// user agrees.
+TEST_F(PagesProgram, SaveAsRefusesTheCurrentNameAndAsksBeforeOverwriting) {
+  AddTemplate(26201);
+  MakeSavedPage(kSecond, 26201);
+  CloseAllPages();
+  CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
+  ASSERT_NE(pFrame, nullptr);
+  CPageRecord record;
+  record.m_strName = kFirst;
+  record.m_nTemplateId = 26201;
+  pFrame->SetPageRecord(&record, TRUE);
+
+  CString answerName;
+  g_fnPageDialog = [&](CQevDlgNewPage& dialog) {
+    EXPECT_EQ(dialog.m_nMode, PAGE_DIALOG_SAVE);
+    EXPECT_STREQ(dialog.m_pRecord->m_strName, kFirst) << "the dialog starts from the page's record";
+    dialog.m_pRecord->m_strName = answerName;
+    return INT_PTR(IDOK);
+  };
+  std::vector<std::string> messages;
+  int answer = IDNO;
+  g_fnPageMessageBox = [&](LPCSTR text, UINT type) {
+    messages.push_back(text);
+    if (type & MB_YESNO) {
+      EXPECT_TRUE(type & MB_DEFBUTTON2) << "No is the default";
+    }
+    return answer;
+  };
+  const std::string before = ReadBytes(PagePath(kSecond));
+
+  answerName = "\xBC\xD7";  // the current name
+  pFrame->SendMessage(WM_COMMAND, 40505);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "\xB2\xBB\xC4\xDC\xB1\xA3\xB4\xE6\xBA\xCD\xB5\xB1\xC7\xB0\xCF\xE0\xCD\xAC\xB5\xC4\xD2\xB3\xC3\xE6!");
+
+  answerName = kSecond;
+  pFrame->SendMessage(WM_COMMAND, 40505);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[1].find("\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA"), std::string::npos);  // 已经存在
+  EXPECT_STREQ(pFrame->m_PageRecord.m_strName, kFirst) << "No keeps everything";
+  EXPECT_EQ(ReadBytes(PagePath(kSecond)), before);
+
+  answer = IDYES;
+  pFrame->SendMessage(WM_COMMAND, 40505);
+  PumpUntilIdle();
+  CKPChildFrame* pSaved = FindPageFrameByName(kSecond);
+  ASSERT_NE(pSaved, nullptr);
+  EXPECT_TRUE(pSaved->IsZoomed());
+  EXPECT_NE(ReadBytes(PagePath(kSecond)), before);
+}
+
+TEST_F(PagesProgram, SplitMenuOnlyWhenSplittingIsPermitted) {
+  const CString profile = GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
+  const char* const kSection = "\xB2\xF0\xB7\xD6\xD0\xED\xBF\xC9";  // 拆分许可
+  const char* const kKey = "\xB2\xBB\xD0\xED\xBF\xC9";              // 不许可
+  CKPChildFrame frame;
+  CWordPageView view;
+  struct Case {
+    const char* forbidden;
+    CWnd* view;
+    BOOL force;
+    BOOL result;
+    int items;
+  } cases[] = {
+      {"1", &view, TRUE, FALSE, 0},
+      {"0", &view, TRUE, TRUE, 3},
+      {"0", &view, FALSE, TRUE, 0},  // a page not split: nothing to add
+      {"0", nullptr, FALSE, TRUE, 0},
+  };
+  for (const Case& c : cases) {
+    ::WritePrivateProfileString(kSection, kKey, c.forbidden, profile);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    EXPECT_EQ(frame.AppendPageSplitMenu(&menu, c.view, c.force), c.result) << c.forbidden << c.force;
+    EXPECT_EQ(menu.GetMenuItemCount(), c.items) << c.forbidden << c.force;
+  }
+  view.SetStateFlags(2, FALSE);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  EXPECT_TRUE(frame.AppendPageSplitMenu(&menu, &view, FALSE));
+  EXPECT_EQ(menu.GetMenuItemCount(), 3) << "a split page gets the items";
+  EXPECT_FALSE(frame.AppendPageSplitMenu(nullptr, &view, TRUE));
+  ::WritePrivateProfileString(kSection, nullptr, nullptr, profile);
+}
+
+TEST_F(PagesProgram, PageStylesBeyondTheListAreLogged) {
+  AddTemplate(26201);
+  CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
+  ASSERT_NE(pFrame, nullptr);
+  pFrame->SendMessage(WM_COMMAND, 40633);
+  EXPECT_NE(ReadBytes(GetRunLogPath()).find("\xB7\xE7\xB8\xF1\xC7\xD0\xBB\xBB\xB3\xF6\xB4\xED\xC1\xCB"),  // 风格切换出错了
+            std::string::npos);
+}
+
+TEST_F(PagesProgram, TableKindsGoToTheirPage) {
+  AddTemplate(26201);
+  CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE);
+  ASSERT_NE(pFrame, nullptr);
+  struct Case {
+    int kind;
+    const char* mark;
+    std::vector<std::string> trace;
+  } cases[] = {
+      {130, "", {"template page 26201"}},
+      {272, "J", {"table page"}},
+      {272, "", {"template page 26201"}},
+      {80, "", {}},
+  };
+  for (const Case& c : cases) {
+    PageTrace().clear();
+    DragData data;
+    data.page.type = c.kind;
+    data.page.SetName(c.mark);
+    EXPECT_EQ(pFrame->SendMessage(g_nMsgCompileDragData, 4113, LPARAM(&data)), 0);
+    EXPECT_EQ(PageTrace(), c.trace) << c.kind << c.mark;
+  }
+}

@@ -1,0 +1,270 @@
+// Answers that carry files: where they land, what is refused, and what reaches the local
+// data store and the notice windows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/mainframe/RegisteredMessages.h"
+#include "commlib/QevComm.h"
+#include "formula/DragData.h"
+#include "core/Paths.h"
+#include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
+#include "frames/LocalDataInterface.h"
+#include "frames/comm/ReceivedFiles.h"
+#include "frames/comm/StartupTransfer.h"
+#include "tests/core/Installation.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+void PutInt(Bytes& r, size_t offset, INT32 n) { std::memcpy(&r[offset], &n, 4); }
+void PutText(Bytes& r, size_t offset, const std::string& s) { std::memcpy(&r[offset], s.data(), s.size()); }
+
+// An answer of `type` with a file name field, a length field and the file bytes after a
+// header of `dataOffset` bytes.
+Bytes FileAnswer(WORD type, size_t nameOffset, const std::string& name, size_t lengthOffset, size_t dataOffset,
+                 const std::string& file) {
+  Bytes r(dataOffset, 0);
+  std::memcpy(&r[0], &type, 2);
+  PutText(r, nameOffset, name);
+  PutInt(r, lengthOffset, static_cast<INT32>(file.size()));
+  r.insert(r.end(), file.begin(), file.end());
+  return r;
+}
+Bytes Transferred(const std::string& name, const std::string& file) { return FileAnswer(0x0505, 224, name, 416, 420, file); }
+Bytes Plugin(const std::string& name, const std::string& file, INT32 version) {
+  Bytes r = FileAnswer(0x0708, 24, name, 280, 284, file);
+  PutInt(r, 20, version);
+  return r;
+}
+
+struct Recorder : CReceivedFileServices, CDataSideServices {
+  std::vector<std::string> calls;
+  BOOL installs = TRUE;
+  CString setting26209;
+  BOOL InstallSystemBlocks(LPCSTR) override { calls.push_back("blocks"); return installs; }
+  BOOL InstallFolderArchive(LPCSTR path, UINT type) override {
+    const std::string s(path);
+    calls.push_back("archive:" + std::to_string(type) + ":" + s.substr(s.rfind('\\') + 1));
+    return installs;
+  }
+  BOOL ImportFormulaFile(LPCSTR path) override {
+    calls.push_back("import:" + Installation::Read(MapName(path)));
+    return TRUE;
+  }
+  void ShowLatestNotice(const char*, int n) override { calls.push_back("notice:" + std::to_string(n)); }
+  void ShowInfoPrompt(LPCSTR key, LPCSTR text) override { calls.push_back(std::string("prompt:") + key + ";" + text); }
+  BOOL GetSetting(int id, CString& value) override {
+    if (id != 26209 || setting26209.IsEmpty()) return FALSE;
+    value = setting26209;
+    return TRUE;
+  }
+  // "C:\...\home\ExternDll\f.fun" as a path below the installation.
+  static std::string MapName(LPCSTR path) {
+    std::string s(path);
+    for (char& c : s)
+      if (c == '\\') c = '/';
+    return s.substr(s.rfind("/ExternDll/") + 1);
+  }
+};
+
+class ReceivedFilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* d : {"Setting", "ExternDll", "Block"}) std::filesystem::remove_all(Installation::Path(d));
+    std::filesystem::create_directories(Installation::Path("Setting"));
+    ResetReceivedFilesForTest();
+    ResetDataSideForTest();
+    SetReceivedFileServices(&recorder);
+    SetDataSideServices(&recorder);
+    QevConnectBlock block;
+    BuildLocalConnectBlock(block, nullptr);
+    GetLocalDataInterface()->Connect(&block);
+  }
+  void TearDown() override {
+    SetReceivedFileServices(nullptr);
+    SetDataSideServices(nullptr);
+    ResetDataSideForTest();
+  }
+  static size_t StoredRecords() {
+    size_t n = 0;
+    for (const auto& r : GetLocalDataInterface()->Records()) n += r.wType == 0x0C11;
+    return n;
+  }
+  Recorder recorder;
+};
+
+TEST_F(ReceivedFilesTest, PluginsAreSavedInTheSplitLayout) {
+  // 10 bytes: 4 + 5 + 285 + 4 + 5 + 285, both parts the answer's first 285 bytes.
+  const Bytes small = Plugin("p.dll", "0123456789", 0x55);
+  ASSERT_TRUE(SaveFormulaFileAnswer(small.data(), static_cast<int>(small.size())));
+  const std::string saved = Installation::Read("ExternDll/p.dll");
+  const std::string head(reinterpret_cast<const char*>(small.data()), 285);
+  EXPECT_EQ(std::string("\x05\0\0\0", 4) + "01234" + head + std::string("\x05\0\0\0", 4) + "56789" + head, saved);
+  EXPECT_EQ(0x55u, ReadPluginFileHeader("p.dll")) << "the version goes back in the next request";
+
+  // 1,000 bytes: the first part's name field holds the file's text up to its first zero.
+  std::string big(1000, 'b');
+  big.replace(0, 6, std::string("MZhd\0x", 6));
+  const Bytes large = Plugin("q.dll", big, 0x66);
+  ASSERT_TRUE(SaveFormulaFileAnswer(large.data(), static_cast<int>(large.size())));
+  const std::string q = Installation::Read("ExternDll/q.dll");
+  ASSERT_EQ(size_t(4 + 500 + 285 + 4 + 500 + 285), q.size());
+  const std::string first = q.substr(504, 285);
+  EXPECT_EQ(head.substr(0, 2), first.substr(0, 2));
+  EXPECT_EQ(0x66u, ReadPluginFileHeader("q.dll"));
+  EXPECT_EQ(std::string("MZhd") + std::string(252, '\0'), first.substr(24, 256));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(large.data()), 285), q.substr(q.size() - 285));
+}
+
+TEST_F(ReceivedFilesTest, FormulaFilesAreImportedAndDeleted) {
+  const Bytes fun = Plugin("k.fun", "FORMULA", 1);
+  ASSERT_TRUE(SaveFormulaFileAnswer(fun.data(), static_cast<int>(fun.size())));
+  EXPECT_EQ(std::vector<std::string>{"import:FORMULA"}, recorder.calls);
+  EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/k.fun")));
+}
+
+TEST_F(ReceivedFilesTest, ServerNamesStayInsideTheirFolders) {
+  const Bytes answers[] = {
+      Plugin("..\\x", "abc", 1),
+      Plugin("a/b.dll", "abc", 1),
+      FileAnswer(0x0808, 224, "..\\evil.zip", 416, 420, "zip"),
+  };
+  for (const Bytes& a : answers) {
+    SaveFormulaFileAnswer(a.data(), static_cast<int>(a.size()));
+    HandleTransferredFileAnswer(a.data(), static_cast<int>(a.size()));
+  }
+  Bytes unknownType = FileAnswer(0x0808, 224, "x.zip", 416, 420, "zip");
+  PutInt(unknownType, 28, 3);
+  EXPECT_FALSE(HandleTransferredFileAnswer(unknownType.data(), static_cast<int>(unknownType.size())));
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_FALSE(std::filesystem::exists(Installation::Path("x")));
+  EXPECT_FALSE(std::filesystem::exists(Installation::Path("evil.zip")));
+  EXPECT_TRUE(IsInstallationRelativePath("Setting\\Communication.ini"));
+  for (const char* bad : {"..\\x", "Setting\\..\\..\\x", "\\etc\\x", "C:\\x", ""}) EXPECT_FALSE(IsInstallationRelativePath(bad)) << bad;
+}
+
+TEST_F(ReceivedFilesTest, ShortAnswersAreRefused) {
+  // Each claims more file bytes than arrived, or stops inside its header.
+  Bytes plugin = Plugin("p.dll", "0123456789", 1);
+  plugin.resize(plugin.size() - 1);
+  Bytes finance(20 + 168, 0);
+  finance[0] = 0x01, finance[1] = 0x08;
+  finance[16] = 2;  // two records, one arrived
+  Bytes exright(40, 0);
+  exright[0] = 0x03, exright[1] = 0x08;
+  PutInt(exright, 16, 500);
+  Bytes file = Transferred("a.ini", "abc");
+  file.pop_back();
+  Bytes blocks(300, 0);  // stops inside its header
+  blocks[0] = 0x06, blocks[1] = 0x08;
+  const Bytes cases[] = {plugin, Bytes(plugin.begin(), plugin.begin() + 100), finance, exright, file, blocks};
+  for (const Bytes& a : cases) {
+    SaveFormulaFileAnswer(a.data(), static_cast<int>(a.size()));
+    HandleTransferredFileAnswer(a.data(), static_cast<int>(a.size()));
+    HandleServerConfigAnswer(a.data(), static_cast<int>(a.size()));
+    StoreAnswerLocally(a.data(), static_cast<int>(a.size()), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/p.dll")));
+  EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("ReceivedFiles"));
+}
+
+TEST_F(ReceivedFilesTest, BlockFilesAreSavedAndReloaded) {
+  struct Frame : CWnd {
+    std::vector<std::string> drags;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == g_nMsgCompileDragData)
+        drags.push_back(std::to_string(wParam) + ":" + reinterpret_cast<const DragData*>(lParam)->text);
+      return CWnd::WindowProc(message, wParam, lParam);
+    }
+  } frame;
+  ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "F", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  Bytes block = FileAnswer(0x0408, 16, "MINE", 48, 52, "600000\r\n");
+  PutInt(block, 4, 27190);
+  EXPECT_TRUE(SaveBlockFileAnswer(block.data(), static_cast<int>(block.size()), &frame));
+  EXPECT_EQ(std::vector<std::string>{"4101:MINE"}, frame.drags);
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(GetPathOfType(PATH_BLOCK) + "MINE.BLK"));
+
+  PutInt(block, 4, 1);  // another requester's answer
+  PutText(block, 16, "OTHER");
+  EXPECT_FALSE(SaveBlockFileAnswer(block.data(), static_cast<int>(block.size()), &frame));
+  EXPECT_EQ(1u, frame.drags.size());
+  frame.DestroyWindow();
+}
+
+TEST_F(ReceivedFilesTest, ArchivesAndBlocksDateOnlyAfterTheirInstall) {
+  for (BOOL installs : {FALSE, TRUE}) {
+    recorder.installs = installs;
+    Bytes archive = FileAnswer(0x0808, 224, "_selfFace.zip  ", 416, 420, "PK");
+    PutInt(archive, 16, 20240301);
+    PutInt(archive, 28, 28);
+    HandleTransferredFileAnswer(archive.data(), static_cast<int>(archive.size()));
+    EXPECT_EQ("PK", Installation::Read("Setting/_selfFace.zip"));
+    EXPECT_EQ(installs ? 20240301 : 0, ReadLastUpdated("_selfFace.zip"));
+  }
+  EXPECT_EQ("archive:28:_selfFace.zip", recorder.calls.back());
+}
+
+TEST_F(ReceivedFilesTest, ServerConfigurationReplacedWhenForcedElseMerged) {
+  Installation::Write("Setting/site.ini", "[A]\r\nkeep=1\r\nx=old\r\n");
+  auto config = [](const std::string& text) {
+    Bytes r = FileAnswer(0x0405, 20, "Setting\\site.ini", 276, 280, text);
+    return r;
+  };
+  // 站点公共信息 / 当前版本号 / 强制使用服务器配置
+  const std::string site = "[\xD5\xBE\xB5\xE3\xB9\xAB\xB9\xB2\xD0\xC5\xCF\xA2]\r\n\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE\xBA\xC5=7\r\n";
+  const std::string force = "\xC7\xBF\xD6\xC6\xCA\xB9\xD3\xC3\xB7\xFE\xCE\xF1\xC6\xF7\xC5\xE4\xD6\xC3";
+  const Bytes merge = config(site + force + "=0\r\n[A]\r\nx=new\r\n[B]\r\ny=2\r\n");
+  EXPECT_EQ(1, HandleServerConfigAnswer(merge.data(), static_cast<int>(merge.size())));
+  const CString file = GetPathOfType(PATH_SETTING) + "site.ini";
+  char value[32];
+  GetPrivateProfileString("A", "keep", "", value, sizeof value, file);
+  EXPECT_STREQ("1", value);
+  GetPrivateProfileString("A", "x", "", value, sizeof value, file);
+  EXPECT_STREQ("new", value);
+  GetPrivateProfileString("B", "y", "", value, sizeof value, file);
+  EXPECT_STREQ("2", value);
+
+  const std::string before = Installation::Read("Setting/site.ini");
+  const std::string forcedText = site + force + "=1\r\n[C]\r\nz=3\r\n";
+  const Bytes forced = config(forcedText);
+  HandleServerConfigAnswer(forced.data(), static_cast<int>(forced.size()));
+  EXPECT_EQ(forcedText, Installation::Read("Setting/site.ini"));
+  EXPECT_EQ(before, Installation::Read("Setting/site.iniBak"));
+}
+
+TEST_F(ReceivedFilesTest, NoticeAndPromptFilesReachTheirWindowsOnce) {
+  const Bytes notice = Transferred("Notice.cfg", std::string(100, 'n'));
+  StoreAnswerLocally(notice.data(), static_cast<int>(notice.size()), 0);
+  StoreAnswerLocally(notice.data(), static_cast<int>(notice.size()), 0);
+  EXPECT_EQ(std::vector<std::string>{"notice:100"}, recorder.calls);
+  EXPECT_EQ(2u, StoredRecords()) << "the second notice is only stored";
+
+  recorder.calls.clear();
+  const Bytes prompt = Transferred("InfoPrompt.cfg", "k1;see www.example.cn");
+  for (int i = 0; i < 2; ++i) StoreAnswerLocally(prompt.data(), static_cast<int>(prompt.size()), 0);
+  EXPECT_EQ(std::vector<std::string>{"prompt:k1;see www.example.cn"}, recorder.calls);
+  EXPECT_EQ("k1;see www.example.cn", Installation::Read("Setting/InfoPrompt.cfg"));
+  const Bytes plain = Transferred("InfoPrompt.cfg", "k2;no link");
+  StoreAnswerLocally(plain.data(), static_cast<int>(plain.size()), 0);
+  EXPECT_EQ(1u, recorder.calls.size()) << "a prompt without a link opens no window";
+}
+
+TEST_F(ReceivedFilesTest, LocalReadingOffKeepsOnlyTransferredFiles) {
+  recorder.setting26209 = "0";
+  Bytes quote(30, 0);
+  quote[0] = 0x01, quote[1] = 0x03;
+  const Bytes file = Transferred("a.ini", "abc");
+  EXPECT_EQ(0, StoreAnswerLocally(quote.data(), static_cast<int>(quote.size()), 0));
+  EXPECT_EQ(1, StoreAnswerLocally(file.data(), static_cast<int>(file.size()), 0));
+  recorder.setting26209 = "1";
+  EXPECT_EQ(1, StoreAnswerLocally(quote.data(), static_cast<int>(quote.size()), 0));
+  EXPECT_EQ(2u, StoredRecords());
+}
+
+}  // namespace

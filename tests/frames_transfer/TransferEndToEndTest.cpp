@@ -1,0 +1,201 @@
+// The start-up transfer against quelbo-sim with the real communication library: the
+// automatic login of the installation, the requests as the simulator received them, byte for
+// byte, and the files, plug-ins, data and archives the answers leave behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/mainframe/RegisteredMessages.h"
+#include "core/CommConnection.h"
+#include "core/CommDataManager.h"
+#include "core/FinanceData.h"
+#include "core/IniSettings.h"
+#include "core/MarketInitWorker.h"
+#include "core/Paths.h"
+#include "core/RequestHeader.h"
+#include "core/StockManager.h"
+#include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
+#include "frames/KPChildFrame.h"
+#include "frames/LocalDataInterface.h"
+#include "frames/comm/FrameComm.h"
+#include "frames/comm/FrameRequesterKey.h"
+#include "frames/comm/ReceivedFiles.h"
+#include "frames/comm/StartupTransfer.h"
+#include "platform/win/TimerClock.h"
+#include "tests/core/Installation.h"
+#include "tests/frames/FrameTestUtil.h"
+#include "tests/platform_net/PumpUntil.h"
+#include "tests/sim/SimProcess.h"
+
+namespace {
+
+std::string Hex(const BYTE* p, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += {digits[p[i] >> 4], digits[p[i] & 15]};
+  return s;
+}
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Prompts are only noted; everything else is the program's own.
+struct QuietServices : CDataSideServices {
+  void ShowPromptText(LPCSTR) override {}
+};
+
+using frametest::RelayMainFrame;
+
+class TransferEndToEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* d : {"Setting", "ExternDll", "InitDat"}) std::filesystem::remove_all(Installation::Path(d));
+    std::filesystem::create_directories(Installation::Path("Setting"));
+    std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini",
+                               Installation::Path("Setting/Communication.ini"));
+    ResetDataSideForTest();
+    ResetFrameCommForTest();
+    ResetReceivedFilesForTest();
+    SetDataSideServices(&services);
+    FreeAllMarketInfos();
+    SetInitWorkerInterval(20);
+    app = new CWinApp("TransferEndToEnd");
+    main = new RelayMainFrame;
+    ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+    app->m_pMainWnd = main;
+
+    files = std::filesystem::path(Installation::Home()).parent_path().string() + "/server";
+    std::filesystem::create_directories(files);
+    auto put = [this](const std::string& name, const std::string& bytes) {
+      std::ofstream(files + "/" + name, std::ios::binary) << bytes;
+    };
+    put("Notice.cfg", std::string(600, 'N'));
+    put("dynnews.ini", "[news]\r\n");
+    put("a.dll", "0123456789");
+    put("b.dll", "MZ" + std::string(998, 'b'));
+    put("k.fun", "FORMULA");
+    put("block.txt", "600000\r\n");
+    // 用户权限 / 限制查看: the server's list of plug-ins.
+    put("settings.txt", "[\xD3\xC3\xBB\xA7\xC8\xA8\xCF\xDE]\r\n\xCF\xDE\xD6\xC6\xB2\xE9\xBF\xB4=express=a.dll:x;b.dll;:c;k.fun\r\n");
+    put("config.ini", "[A]\r\nx=1\r\n");
+    log = files + "/requests.log";
+    std::filesystem::remove(log);
+  }
+  void TearDown() override {
+    if (frame && ::IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
+    app->m_pMainWnd = nullptr;
+    if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    GetCommDataManager()->ReleaseAll();
+    GetCommDataManager()->m_bStartTimers = 1;
+    SetServedMarkets(-1, 0);
+    SetMarketConnected(-1, 0);
+    GetProgramSiteBlock() = SiteBlock{};
+    ResetDataSideForTest();
+    SetDataSideServices(nullptr);
+    delete app;
+    SetInitWorkerInterval(1000);
+    FreeAllMarketInfos();
+  }
+  // The installation's settings with the port of this run's simulator.
+  static void UsePort(int port) {
+    CIniSettings settings;
+    CStringArray names;
+    ASSERT_EQ(1, settings.ListServers(names, CONNECTION_QUOTES));
+    ServerRecord record{};
+    ASSERT_EQ(1, settings.ReadServerRecord(names[0], &record, CONNECTION_QUOTES));
+    record.wPort = static_cast<WORD>(port);
+    ASSERT_TRUE(settings.WriteServerRecord(names[0], &record));
+  }
+  std::vector<std::string> Logged(const char* type) const {
+    std::vector<std::string> out;
+    for (const std::string& line : Lines(ReadAll(log)))
+      if (line.rfind(type, 0) == 0) out.push_back(line.substr(5));
+    return out;
+  }
+
+  QuietServices services;
+  CWinApp* app = nullptr;
+  RelayMainFrame* main = nullptr;
+  CKPChildFrame* frame = nullptr;
+  std::string files, log;
+  QScopedFakeClock clock_;
+};
+
+TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) {
+  SimProcess sim({"--keepalive", "--init-seed", "3", "--transfer-dir", files, "--transfer-log", log,
+                  "--settings-text", files + "/settings.txt", "--server-config", files + "/config.ini",
+                  "--block-file", "MYBLK:" + files + "/block.txt"});
+  ASSERT_GT(sim.Port(), 0);
+  UsePort(sim.Port());
+
+  frame = new CKPChildFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
+  main->target = frame;
+  // What the plug-in requests must carry, made before any local copy exists (the target
+  // connection is the dispatcher's business and leaves the record cleared).
+  BYTE* expected = nullptr;
+  ASSERT_EQ(292, BuildPluginFileRequest("b.dll", GetFrameRequesterKey(frame), expected));
+  const std::string expectedHex = Hex(expected, 292);
+  delete[] expected;
+
+  frame->StartAutoConnect();
+  clock_.Advance(1000);
+  ASSERT_TRUE(PumpUntil([&] { return Logged("0808").size() >= 8; }, 15000));
+  ASSERT_TRUE(PumpUntil([] {
+    return std::filesystem::exists(Installation::Path("ExternDll/b.dll")) &&
+           std::filesystem::exists(Installation::Path("Setting/_selfExternDll.zip"));
+  }, 10000));
+
+  // Each completed login answer (the simulator's settings text comes as a second one) asks
+  // for six files, three plug-ins (":c" names none), the data files and the eight archives.
+  const size_t transfers = Logged("0103").size();
+  ASSERT_GE(transfers, 1u);
+  EXPECT_EQ(6 * transfers, Logged("0505").size());
+  ASSERT_EQ(3 * transfers, Logged("0708").size());
+  EXPECT_EQ(expectedHex, Logged("0708")[1]);
+  for (const char* type : {"0806", "0803", "0801"}) EXPECT_EQ(transfers, Logged(type).size()) << type;
+  EXPECT_EQ(8 * transfers, Logged("0808").size());
+
+  EXPECT_EQ(4u + 5 + 285 + 4 + 5 + 285, std::filesystem::file_size(Installation::Path("ExternDll/a.dll")));
+  EXPECT_EQ(4u + 500 + 285 + 4 + 500 + 285, std::filesystem::file_size(Installation::Path("ExternDll/b.dll")));
+  EXPECT_EQ(1010u, ReadPluginFileHeader("a.dll")) << "the server's version comes back next time";
+  EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/k.fun"))) << "imported, then deleted";
+
+  ASSERT_TRUE(PumpUntil([] { StockKey key{0x1101, {'6', '0', '0', '0', '0', '0'}}; return GetFinanceData(&key) != nullptr; }));
+  EXPECT_EQ(0, ReadLastUpdated("_selfFace.zip")) << "no archive is dated before the store installs it";
+  ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists(Installation::Path("Setting/ServerConfig.ini")); }));
+  EXPECT_NE(std::string::npos, ReadAll(Installation::Path("Setting/ServerConfig.ini")).find("x=1"));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(GetPathOfType(PATH_BLOCK) + "MYBLK.BLK"));
+
+  // Re-initialising asks for the data files again; the archives keep their dates.
+  WriteLastUpdated("selfBlock.zip", 20230101);
+  WriteLastUpdated("sysblock", 20230101);
+  const size_t archives = Logged("0808").size(), blocks = Logged("0806").size();
+  frame->StartInitTransfer(2, LOGIN_QUOTES);
+  ASSERT_TRUE(PumpUntil([&] { return Logged("0808").size() == archives + 8; }));
+  ASSERT_EQ(blocks + 1, Logged("0806").size());
+  EXPECT_EQ(std::string(8, '0'), Logged("0806").back().substr(40, 8));
+  const INT32 date = 20230101;
+  EXPECT_EQ(Hex(reinterpret_cast<const BYTE*>(&date), 4), Logged("0808")[archives].substr(40, 8)) << "selfBlock.zip";
+
+  // The files themselves go to the local data store.
+  int stored = 0;
+  for (const auto& r : GetLocalDataInterface()->Records()) stored += r.wType == 0x0C11;
+  EXPECT_GE(stored, 6);
+}
+
+}  // namespace

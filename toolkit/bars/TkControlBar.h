@@ -1,0 +1,238 @@
+// CTkControlBar: the toolkit's dockable bar, the base of every bar the program shows (resizable
+// panels with a caption, tool bars, the menu bar, dynamic containers). It derives from the
+// framework's control bar and adds its own window class "Tk-ControlBar", caption and splitter
+// metrics, three remembered sizes, caption buttons and a process-wide registry of all live
+// bars.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "platform/platform.h"
+
+class CTkPopupMenuWnd;
+class CTkBarNcAreaButton;
+
+// The one-operation capture interface of bars, floating frames and buttons.
+class CTkCaptureHolder {
+ public:
+  virtual ~CTkCaptureHolder() = default;
+  virtual void SetCapture(HWND hWnd) { ::SetCapture(hWnd); }
+};
+
+// The record sent (wParam) with CTkControlBar::g_nMsgConstructPopupMenu whenever the toolkit is
+// about to show a bars-related popup menu. A handler answering non-zero in phase 0 replaces the
+// built-in items.
+class BarMenuRequest {
+ public:
+  enum {
+    kindClientArea = 1, kindNonClientArea = 2, kindStatusBar = 3, kindFloatingCaption = 5, kindMenuBarArea = 6,
+    kindCaptionButton = 10, kindCaptionBarsSubmenu = 11, kindChevronBarsSubmenu = 14
+  };
+  BarMenuRequest(short nKind, CTkPopupMenuWnd* pPopup, CWnd* pSource, CPoint point = CPoint(-1, -1),
+                 int nMessage = 0, void* pExtra = nullptr);
+  virtual ~BarMenuRequest() = default;
+
+  bool IsBarListKind() const { return (m_nKind >= 0 && m_nKind <= 6) || m_nKind == 11 || m_nKind == 14; }
+  // Sends the record to its target (the source's dock site, else its frame, else its parent);
+  // whether the answer was not zero.
+  bool Notify(int nPhase);
+
+  short m_nKind;
+  CTkPopupMenuWnd* m_pPopup;
+  CWnd* m_pSource;
+  int m_nMessage;
+  void* m_pExtra;
+  CWnd* m_pTarget = nullptr;
+  unsigned m_nPhase : 1;
+  CPoint m_point;
+};
+
+// The docking rules of the frame dock bars: dock-bar id to the bar style of that side.
+struct TkDockSide {
+  UINT nDockBarID;
+  DWORD dwStyle;
+};
+extern const TkDockSide g_tkDockSideStyles[4];  // top, bottom, left, right
+DWORD TkDockSideStyle(UINT nDockBarID);
+
+class CTkControlBar : public CControlBar, public CTkCaptureHolder {
+  DECLARE_DYNCREATE(CTkControlBar)
+ public:
+  CTkControlBar();
+  ~CTkControlBar() override;
+
+  enum {  // m_nBarFlags
+    barCaptionOnTop = 0x01, barConstructed = 0x02, barEraseAroundChildren = 0x04, barNotDockable = 0x08,
+    barInLayout = 0x10, barClosing = 0x20, barInBarsMenu = 0x40, barFixedSize = 0x80
+  };
+  enum {  // m_nTrackFlags
+    trackRowResize = 0x01, trackInRowResize = 0x02, trackDrag = 0x04, trackChildFills = 0x08, trackUpdating = 0x10
+  };
+  enum { ncActive = 0x01, ncLeadingResize = 0x02, ncOverButton = 0x04 };  // m_nNcState
+
+  static const UINT g_nMsgQueryIcon;
+  static const UINT g_nMsgPutToPopupMenu;
+  static const UINT g_nMsgConstructPopupMenu;
+
+  // ---- Registry and window class ----
+  // Runs `fn` for every constructed bar, in construction order, under the registry lock.
+  template <class Fn>
+  static void ForEachBar(Fn fn) {
+    std::lock_guard<std::recursive_mutex> lock(RegistryLock());
+    for (CTkControlBar* pBar : Registry()) fn(pBar);
+  }
+  static std::vector<CTkControlBar*> GetAllBars();
+  static bool RegisterBarClass();
+
+  // ---- Docking-state queries ----
+  UINT GetDockBarId() const;
+  bool IsDockedAtBottom() const;
+  bool IsDockedAtLeft() const;
+  bool IsDockedAtRight() const;
+  bool IsDockedHorizontally() const;
+  bool IsDockedVertically() const;
+  bool IsDocked() const;
+  bool IsFloating() const;
+  CFrameWnd* GetDockingFrame() const;
+  bool IsAloneInRow(bool bFixedOnly, bool bResizableOnly) const;
+  bool IsAtMinimumExtent();
+  bool IsSoleBarOfFloatingFrame() const;
+  bool IsOleInPlaceActive() const;
+  static bool IsPrintPreviewWindow(CFrameWnd* pFrame);
+  static bool IsFrameInHelpMode(CWnd* pWnd);
+  static CTkControlBar* GetDraggedBar();
+  CSize GetSizeForOrientation(bool bHorz);
+
+  // Every toolkit bar of `pFrame` that matches `dwFlags` (see the .cpp), in registry order.
+  static void GetFrameBars(CFrameWnd* pFrame, std::vector<CTkControlBar*>& bars, DWORD dwFlags,
+                           CPoint ptScreen = CPoint(-1000, -1000));
+  void GetFrameBars(std::vector<CTkControlBar*>& bars, DWORD dwFlags, CPoint ptScreen = CPoint(-1000, -1000)) const;
+
+  // ---- Caption buttons ----
+  void PaintNcButtons(CDC& dc);
+  UINT NcButtonsHitTest(CPoint ptScreen, CTkBarNcAreaButton** ppHit = nullptr);
+  void DeleteNcButtons();
+
+  // ---- Framework overrides ----
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+  void DoPaint(CDC* pDC) override;
+
+  // ---- New operations, in slot order ----
+  using CWnd::Create;
+  virtual bool AddToBarsMenu(CTkPopupMenuWnd* pPopup);
+  virtual BOOL Create(LPCSTR lpszWindowName, CWnd* pParentWnd, UINT nID = AFX_IDW_DIALOGBAR,
+                      DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS |
+                                      CBRS_FLYBY | CBRS_SIZE_DYNAMIC | CBRS_HIDE_INPLACE);
+  virtual bool IsInPrintPreview() const;
+  virtual bool ShowIfAllowed();
+  virtual bool IsFixedSizeBar() const { return (m_nBarFlags & barFixedSize) != 0; }
+  virtual bool UsesFrameworkDocking() const { return IsFixedSizeBar(); }
+  virtual bool QueryGripper(bool* pbCaptionOnTop, bool* pbHasCaption) const;
+  virtual bool IsLayoutSizeFixed() const { return false; }
+  virtual int GetMinWidth() const;
+  virtual int GetMinHeight() const;
+  virtual CSize GetMinFloatingSize() const { return CSize(80, 60); }
+  virtual CSize GetMinSize() const { return CSize(GetMinWidth(), GetMinHeight()); }
+  virtual void* GetDockRecord() const { return nullptr; }
+  virtual void SetDockRecord(void*) {}
+  virtual void RenumberRowDockRecords() {}
+  virtual void ResetDockRecord() {}
+  virtual bool CanShrinkInRow() const { return false; }
+  virtual void RequestParentLayout();
+  virtual void RecalcNonClient();
+  virtual bool DocksWhileDragging() const { return false; }
+  virtual bool IsRowResizeLive() const { return DocksWhileDragging(); }
+  virtual bool IsInRowResizeLive() const { return DocksWhileDragging(); }
+  virtual void RepositionChild(int cx, int cy, bool bRedraw);
+  // Row and in-row resizing and dragging run in modal loops of their own; until a bar has
+  // them the requests start nothing and stopping only clears the state.
+  virtual bool StartRowResize() { return false; }
+  virtual void StopRowResize(bool) { m_nTrackFlags &= BYTE(~trackRowResize); }
+  virtual void OnRowResizeMove() {}
+  virtual bool StartInRowResize() { return false; }
+  virtual void StopInRowResize(bool) { m_nTrackFlags &= BYTE(~trackInRowResize); }
+  virtual void OnInRowResizeMove() {}
+  virtual bool CanResizeWithNext() const { return false; }
+  virtual bool CanResizeWithPrevious() const { return false; }
+  virtual void DrawRowResizeTracker() {}
+  virtual void DrawInRowResizeTracker() {}
+  virtual bool DockIntoDynamicBar(CTkControlBar*, UINT) { return false; }
+  virtual void ApplyDragState(void*) {}
+  virtual bool StartDrag(CPoint, CPoint) { return false; }
+  virtual void StopDrag(bool) { m_nTrackFlags &= BYTE(~trackDrag); }
+  virtual void OnDragMove(CPoint, bool) {}
+  virtual void OnDragBegin() {}
+  virtual void OnDragEnd() {}
+  virtual void UpdateCursor(CPoint) {}
+  virtual void FocusDockSite();
+  virtual bool IsRowFiller() const { return false; }
+  virtual bool IsResizableInRow() const { return true; }
+  virtual bool CanBeRemoved(bool) const { return false; }
+  virtual void ToggleVisible(bool) {}
+  virtual void UpdateVisibilityCmdUI(CCmdUI*, bool) {}
+  virtual CFrameWnd* CreateFloatingFrame(DWORD) { return nullptr; }
+  virtual bool ToggleDocking() { return false; }
+  virtual bool FloatAt(int, int, DWORD) { return false; }
+  virtual bool DockAtSide(CTkControlBar*, UINT) { return false; }
+  virtual bool DockInto(UINT, UINT, CFrameWnd*, bool) { return false; }
+  virtual bool Hook4(WPARAM, LPARAM, WPARAM, LPARAM) { return false; }
+  virtual void ExcludeNcButtons(CRect& rect);
+  virtual void CreateNcButtons();
+  virtual void LayoutNcButtons();
+  virtual int HelpHitTest(CPoint) { return -1; }
+  virtual bool OnMouseMoveEx(UINT, int, int) { return false; }
+
+  // ---- Own fields ----
+  BYTE m_nBarFlags = barCaptionOnTop | barConstructed | barInLayout | barInBarsMenu;
+  int m_nCaptionExtent;
+  int m_nCaptionExtentSide;
+  int m_nSplitterHeight;
+  int m_nSplitterWidth;
+  int m_nNcExtentX;
+  int m_nNcExtentY;
+  int m_nTrackPosition = 0;
+  int m_nTrackStartExtent = 0;
+  CSize m_sizeHorzDocked{200, 150};
+  CSize m_sizeVertDocked{150, 200};
+  CSize m_sizeFloating{200, 200};
+  CRect m_rcCaption;
+  CRect m_rcRowSplitter;
+  CRect m_rcTrailingSplitter;
+  CRect m_rcLeadingSplitter;
+  BYTE m_nTrackFlags = trackChildFills;
+  BYTE m_nDragSuppression = 0;
+  BYTE m_nDisplayMode = 0;
+  int m_nHiddenExtent = 0;
+  CPoint m_ptFloatPosition{0, 0};
+  CPoint m_ptGrabFloating{0, 0};
+  CPoint m_ptGrabHorz{0, 0};
+  CPoint m_ptGrabVert{0, 0};
+  BYTE m_nNcState = 0;
+  CPoint m_ptLastDrag{-1, -1};
+  std::vector<CTkBarNcAreaButton*> m_ncButtons;
+
+ protected:
+  void PreSubclassWindow() override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& bHandled);
+
+ private:
+  static std::vector<CTkControlBar*>& Registry();
+  static std::recursive_mutex& RegistryLock();
+};
+
+// Sets a frame up for toolkit docking: its four dock bars become CTkDockOuterBar objects (a side
+// already set up is kept) and, when asked, its floating frames CTkMiniDockFrameWnd.
+bool EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY, bool bToolkitFloatingFrames = true);
+bool ReplaceFrameDockBar(UINT nDockBarID, DWORD dwDockStyle, CFrameWnd* pFrame);
+inline bool IsPositiveCommandId(int nValue) { return nValue > 0; }
+
+// Fills a popup menu with the frame's bars so that they can be shown and hidden.
+bool FillBarsMenu(CFrameWnd* pFrame, CTkPopupMenuWnd* pPopup, short nKind, CWnd* pSource, int nMessage,
+                  void* pExtra = nullptr);

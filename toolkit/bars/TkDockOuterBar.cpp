@@ -1,0 +1,3 @@
+#include "toolkit/bars/TkDockOuterBar.h"
+
+IMPLEMENT_DYNAMIC(CTkDockOuterBar, CTkDockBar)

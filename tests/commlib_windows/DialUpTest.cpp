@@ -39,6 +39,15 @@ class DialUp : public SettingsHome {
     handle_ = handle;
     return result;
   }
+  // A session to the simulator without the dial-up step (the handle, null on failure).
+  QEVHANDLE OpenSession() {
+    QEVHANDLE slot = nullptr;
+    QevConnectBlock block{};
+    std::strcpy(block.address, "127.0.0.1");
+    block.port = static_cast<WORD>(sim_.Port());
+    block.handleSlot = &slot;
+    return CCommHandleManager::Get().CreateSessionAndConnect(&block) ? slot : nullptr;
+  }
   void Release() {
     if (handle_) CCommHandleManager::Get().ReleaseHandle(handle_);
     handle_ = nullptr;
@@ -109,12 +118,8 @@ TEST_F(DialUp, DialOutcomes) {
         caption = Text(d);
         PostMessage(d, WM_COMMAND, IDOK, 0);  // 是
       }});
-      QEVHANDLE slot = nullptr;
-      QevConnectBlock block{};
-      std::strcpy(block.address, "127.0.0.1");
-      block.port = static_cast<WORD>(sim_.Port());
-      block.handleSlot = &slot;
-      ASSERT_EQ(CCommHandleManager::Get().CreateSessionAndConnect(&block), 1);
+      QEVHANDLE slot = OpenSession();
+      ASSERT_NE(slot, nullptr);
       int before = FakeRas().hangUps();
       EXPECT_EQ(CCommHandleManager::Get().Disconnect(slot), 0);
       EXPECT_EQ(caption, kDialCaption);
@@ -146,12 +151,8 @@ TEST_F(DialUp, SavedPasswordAndOverLongInput) {
   EXPECT_EQ(strnlen(stored->szPhoneNumber, sizeof stored->szPhoneNumber), 128u);
   Release();
   // The link dropped meanwhile: no question at disconnect.
-  QEVHANDLE slot = nullptr;
-  QevConnectBlock block{};
-  std::strcpy(block.address, "127.0.0.1");
-  block.port = static_cast<WORD>(sim_.Port());
-  block.handleSlot = &slot;
-  ASSERT_EQ(CCommHandleManager::Get().CreateSessionAndConnect(&block), 1);
+  QEVHANDLE slot = OpenSession();
+  ASSERT_NE(slot, nullptr);
   FakeRas().reset();  // the fake forgets the connection: its status query fails
   ModalScript none({});
   EXPECT_EQ(CCommHandleManager::Get().Disconnect(slot), 0);

@@ -502,6 +502,7 @@ CExprNode* CFormulaParser::Reference(const FormulaTokenInfo& quoted) {
 // ---- CExpression: compiling ----
 
 int CExpression::Compile() {
+  std::lock_guard<std::recursive_mutex> hold(GetCompileLock());
   ClearCompileErrors();
   Parse();
   return GetCompileErrorCount();

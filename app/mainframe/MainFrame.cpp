@@ -285,7 +285,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   KillTimer(nIDEvent);
-  StartDataDownloadThread(this, new CDataDownloadTempl(nullptr, 0));
+  StartStandInDownloadThread(this, new CStandInDownloadWindow(nullptr, 0));
 }
 
 void CMainFrame::ToggleDrawToolBar() {

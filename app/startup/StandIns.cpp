@@ -98,7 +98,7 @@ namespace {
 int g_nDownloadStarts = 0;
 }
 
-void StartDataDownloadThread(CWnd*, CDataDownloadTempl* pDownload) {
+void StartStandInDownloadThread(CWnd*, CStandInDownloadWindow* pDownload) {
   ++g_nDownloadStarts;
   StandInTrace().push_back("download thread");
   delete pDownload;

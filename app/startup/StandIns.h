@@ -69,13 +69,15 @@ void ShowAboutDialog(UINT nDialogId);
 // The variant of a menu family for a market class (0x1000 stocks gives id + 1).
 int GetMarketCommandId(int nFamilyId, int nMarketClass);
 
-// The data-download window object and its thread: recorded, not started.
-struct CDataDownloadTempl {
-  CDataDownloadTempl(CWnd* pParent, int nFlag) : m_pParent(pParent), m_nFlag(nFlag) {}
+// The data-download window object and its thread: recorded, not started (the real window
+// and thread are in datastore/, waiting for the layer's window composition to take windows
+// made on two threads at once).
+struct CStandInDownloadWindow {
+  CStandInDownloadWindow(CWnd* pParent, int nFlag) : m_pParent(pParent), m_nFlag(nFlag) {}
   CWnd* m_pParent;
   int m_nFlag;
 };
-void StartDataDownloadThread(CWnd* pMainWnd, CDataDownloadTempl* pDownload);
+void StartStandInDownloadThread(CWnd* pMainWnd, CStandInDownloadWindow* pDownload);
 int GetDataDownloadStartCount();
 
 // ---- Page frame services ----

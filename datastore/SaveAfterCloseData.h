@@ -1,0 +1,13 @@
+// Storing a security's complete K-line array in its local file after the close.
+#pragma once
+
+#include "datastore/KLineRecord.h"
+#include "datastore/KLineRequest.h"
+
+// A stored K-line file holds at most this many records; a longer array keeps its newest.
+#define AFTER_CLOSE_MAX_RECORDS 19999
+
+// Replaces the file of `pPart`'s security, data type and period with `nCount` records.
+// Returns 1 when the file was written, 0 after a line in the run log; the old file stays
+// as it was whenever 0 is returned.
+int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount);

@@ -1,0 +1,137 @@
+// The download dialog against quelbo-sim, headless: market list, a day download into the
+// store, two dialogs at once, a server notice, and a picture of the dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DownloadTestServer.h"
+#include "SimProcess.h"
+#include "datastore/DataDownload.h"
+#include "datastore/KLineRequest.h"
+#include "datastore/LocalDataPath.h"
+#include "datastore/LocalDataReader.h"
+#include "datastore/res/DataDownloadIds.h"
+#include "platform/gdi/ImageApi.h"
+#include "tests/platform_net/PumpUntil.h"
+
+namespace {
+
+std::string Text(CWnd* pDialog, int nId) {
+  CString text;
+  pDialog->GetDlgItemText(nId, text);
+  return std::string(text);
+}
+
+CTreeCtrl& TreeOf(CDataDownload* pDialog) { return *static_cast<CTreeCtrl*>(pDialog->GetDlgItem(IDC_DOWNLOAD_TREE)); }
+
+std::vector<std::string> Children(CDataDownload* pDialog) {
+  CTreeCtrl& tree = TreeOf(pDialog);
+  std::vector<std::string> names;
+  HTREEITEM root = tree.GetRootItem();
+  if (root == nullptr) return names;
+  names.push_back(std::string(tree.GetItemText(root)));
+  for (HTREEITEM h = tree.GetChildItem(root); h != nullptr; h = tree.GetNextSiblingItem(h))
+    names.push_back(std::string(tree.GetItemText(h)));
+  return names;
+}
+
+void CheckFirstMarket(CDataDownload* pDialog) {
+  CTreeCtrl& tree = TreeOf(pDialog);
+  tree.SetCheck(tree.GetChildItem(tree.GetRootItem()), TRUE);
+}
+
+void Click(CDataDownload* pDialog, int nId) {
+  pDialog->SendMessage(WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(pDialog->GetDlgItem(nId)->m_hWnd));
+}
+
+LONGLONG DayFileLength(const char* code) {
+  StockKey key;
+  key.Set(0x1101, code);
+  CString path;
+  GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_SUBFOLDER, CString(), nullptr);
+  return GetDataFileLength(path);
+}
+
+const std::string kDone = "\xCB\xB3\xC0\xFB\xCD\xEA\xB3\xC9";                 // 顺利完成
+const std::string kAllMarkets = "\xCB\xF9\xD3\xD0\xC6\xB7\xD6\xD6";           // 所有品种
+const std::string kShanghai = "\xC9\xCF\xBA\xA3\xD6\xA4\xC8\xAF";             // 上海证券
+const std::string kNothingChecked = "\xC3\xBB\xD3\xD0\xD1\xA1\xD6\xD0\xD2\xAA\xCF\xC2\xD4\xD8\xB5\xC4\xCF\xEE!";  // 没有选中要下载的项!
+
+class DataDownloadDialog : public testing::Test {
+ protected:
+  CDataDownload* Open() {
+    auto* pDialog = new CDataDownload(nullptr);
+    EXPECT_TRUE(pDialog->CreateModeless());
+    dialogs_.push_back(pDialog);
+    return pDialog;
+  }
+  void TearDown() override {
+    for (CDataDownload* pDialog : dialogs_) {
+      if (::IsWindow(pDialog->m_hWnd)) pDialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+      delete pDialog;
+    }
+    Drain();
+  }
+
+  QScopedFakeClock clock_;
+  std::vector<CDataDownload*> dialogs_;
+};
+
+}  // namespace
+
+TEST_F(DataDownloadDialog, DownloadsTheCheckedMarketIntoTheStore) {
+  SimProcess sim({"--user", "u:p", "--download-notice", "maintenance"});
+  ASSERT_GT(sim.Port(), 0);
+  UseServer(sim.Port());
+  const int openBefore = CDataDownload::GetOpenCount();
+  CDataDownload* first = Open();
+  CDataDownload* second = Open();
+  EXPECT_EQ(CDataDownload::GetOpenCount(), openBefore + 2);
+  CString caption;
+  first->GetWindowText(caption);
+  EXPECT_NE(std::string(caption).find("127.0.0.1:" + std::to_string(sim.Port())), std::string::npos);
+
+  ASSERT_TRUE(PumpUntil([&] { return Children(first).size() == 3 && Children(second).size() == 3; }));
+  EXPECT_EQ(Children(first), (std::vector<std::string>{kAllMarkets, kShanghai, Children(first)[2]}));
+
+  // Nothing checked yet.
+  Click(first, IDC_DOWNLOAD_START);
+  EXPECT_EQ(Text(first, IDC_DOWNLOAD_STATUS), kNothingChecked);
+
+  // Both dialogs download the same market's day files at once.
+  for (CDataDownload* pDialog : {first, second}) {
+    pDialog->CheckDlgButton(IDC_DOWNLOAD_ALL, BST_CHECKED);
+    CheckFirstMarket(pDialog);
+    Click(pDialog, IDC_DOWNLOAD_START);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return Text(first, IDC_DOWNLOAD_STATUS) == kDone && Text(second, IDC_DOWNLOAD_STATUS) == kDone; }));
+  EXPECT_EQ(Text(first, IDC_DOWNLOAD_START), "&B\xBF\xAA\xCA\xBC");  // &B开始
+  EXPECT_EQ(DayFileLength("600000"), 22 * 40);
+  EXPECT_EQ(DayFileLength("600001"), 22 * 40);
+  // The notice came as a window of its own.
+  EXPECT_NE(::FindWindow(nullptr, "\xCC\xE1\xCA\xBE"), nullptr);  // 提示
+
+  // A picture of the dialog as the user sees it.
+  ::RedrawWindow(first->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  Drain();
+  RECT r{};
+  ::GetWindowRect(first->m_hWnd, &r);
+  HDC window = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(window);
+  HBITMAP picture = ::CreateCompatibleBitmap(window, r.right - r.left, r.bottom - r.top);
+  HGDIOBJ old = ::SelectObject(memory, picture);
+  ::BitBlt(memory, 0, 0, r.right - r.left, r.bottom - r.top, window, r.left, r.top, SRCCOPY);
+  ::SelectObject(memory, old);
+  const std::string shot = std::string(QUELBO_BINARY_DIR) + "/screenshots/download_dialog.png";
+  std::filesystem::create_directories(std::string(QUELBO_BINARY_DIR) + "/screenshots");
+  EXPECT_TRUE(QSaveBitmapPng(picture, shot.c_str()));
+  ::DeleteObject(picture);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, window);
+
+  first->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(CDataDownload::GetOpenCount(), openBefore + 1);
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "DatastoreTestUtil.h"
+#include "core/Paths.h"
+#include "core/SmallTables.h"
+#include "datastore/LocalDataPath.h"
+#include "datastore/LocalDataReader.h"
+#include "datastore/ProgramOptions.h"
+#include "datastore/SaveAfterCloseData.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string ReadWhole(const CString& path) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return {};
+  std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  return bytes;
+}
+
+std::vector<KLineRecord> Records(int count, int firstLevel = 1) {
+  std::vector<KLineRecord> out;
+  for (int i = 0; i < count; ++i)
+    out.push_back(KLineRecord{static_cast<DWORD>(20000101 + i), i, i, i, i, i, i, firstLevel + i, 0, 0, 0});
+  return out;
+}
+
+KLineRequestPart Part(const char* code, WORD dataType, SHORT period) {
+  KLineRequestPart part{};
+  part.m_nPeriod = period;
+  part.m_wDataType = dataType;
+  part.m_Key.Set(0x1101, code);
+  return part;
+}
+
+CString PathOf(const KLineRequestPart& part) {
+  CString path;
+  const WORD period = static_cast<WORD>(part.m_nPeriod);
+  return GetDataFilePath(path, &part.m_Key, part.m_wDataType, DATA_PATH_NORMAL, CString(), &period);
+}
+
+// The run-log lines written while `body` runs.
+template <class F>
+std::string LoggedBy(F body) {
+  const size_t before = ReadWhole(GetRunLogPath()).size();
+  body();
+  const std::string log = ReadWhole(GetRunLogPath());
+  return log.size() > before ? log.substr(before) : std::string();
+}
+
+// The option word, and the server's rights for the period multiples that go with it.
+struct OptionWord {
+  DWORD saved = ProgramOptionWord();
+  WORD savedRights = GetServerRightsFlags();
+  explicit OptionWord(DWORD value) {
+    ProgramOptionWord() = value;
+    SetServerRightsFlags(static_cast<WORD>(value & PROGRAM_OPTION_RAW_PERIODS));
+  }
+  ~OptionWord() {
+    ProgramOptionWord() = saved;
+    SetServerRightsFlags(savedRights);
+  }
+};
+
+}  // namespace
+
+TEST(SaveAfterCloseData, StorableTypesAndTheirFiles) {
+  TestHome();
+  const std::string wrongType = std::string("\xC5\xCC\xBA\xF3\xCA\xFD\xBE\xDD\xB1\xA3\xB4\xE6:\xC0\xE0\xD0\xCD\xB4\xED\xCE\xF3");  // 盘后数据保存:类型错误
+  struct Case {
+    DWORD options;
+    WORD dataType;
+    SHORT period;
+    bool stored;
+  } cases[] = {
+      {0, KLINE_DATA_DAY, 7, true},                          // the week file
+      {0, KLINE_DATA_DAY, 5, true},                          // the day file
+      {0, KLINE_DATA_MIN1, 1, true},
+      {0, LOCAL_DATA_TICKS, 1, false},
+      {PROGRAM_OPTION_RAW_PERIODS, KLINE_DATA_DAY, 5, false},
+      {PROGRAM_OPTION_RAW_PERIODS, LOCAL_DATA_TICKS, 30, true},  // data type unchecked
+  };
+  const std::vector<KLineRecord> records = Records(4);
+  for (const Case& c : cases) {
+    OptionWord option(c.options);
+    const KLineRequestPart part = Part("600100", c.dataType, c.period);
+    const CString path = PathOf(part);
+    DeleteFile(path);
+    int result = -1;
+    const std::string log = LoggedBy([&] { result = SaveAfterCloseData(&part, records.data(), 4); });
+    SCOPED_TRACE(static_cast<LPCSTR>(path));
+    EXPECT_EQ(result, c.stored ? 1 : 0);
+    EXPECT_EQ(GetDataFileLength(path), c.stored ? 160 : 0);
+    EXPECT_EQ(log.find(wrongType) != std::string::npos, !c.stored);
+  }
+  // The week file is a file of its own.
+  EXPECT_NE(std::string(PathOf(Part("600100", KLINE_DATA_DAY, 7))).find("week"), std::string::npos);
+}
+
+TEST(SaveAfterCloseData, EmptyInputIsRefusedAndLogged) {
+  TestHome();
+  const KLineRequestPart part = Part("600101", KLINE_DATA_DAY, 1);
+  const std::vector<KLineRecord> records = Records(1);
+  const std::string empty = std::string("\xC5\xCC\xBA\xF3\xCA\xFD\xBE\xDD\xB1\xA3\xB4\xE6:\xCA\xFD\xBE\xDD\xCE\xAA\xBF\xD5");  // 盘后数据保存:数据为空
+  EXPECT_NE(LoggedBy([&] { EXPECT_EQ(SaveAfterCloseData(&part, records.data(), 0), 0); }).find(empty),
+            std::string::npos);
+  EXPECT_NE(LoggedBy([&] { EXPECT_EQ(SaveAfterCloseData(nullptr, records.data(), 1), 0); }).find(empty),
+            std::string::npos);
+  EXPECT_NE(LoggedBy([&] { EXPECT_EQ(SaveAfterCloseData(&part, nullptr, 1), 0); }).find(empty), std::string::npos);
+  EXPECT_EQ(GetDataFileLength(PathOf(part)), 0);
+}
+
+TEST(SaveAfterCloseData, ReplacesTheWholeFileAndKeepsTheNewestRecords) {
+  TestHome();
+  const KLineRequestPart part = Part("600102", KLINE_DATA_DAY, 1);
+  const std::vector<KLineRecord> many = Records(500);
+  ASSERT_EQ(SaveAfterCloseData(&part, many.data(), 500), 1);
+  EXPECT_EQ(GetDataFileLength(PathOf(part)), 500 * 40);
+  const std::vector<KLineRecord> three = Records(3, 900);
+  ASSERT_EQ(SaveAfterCloseData(&part, three.data(), 3), 1);
+  const std::string bytes = ReadWhole(PathOf(part));
+  ASSERT_EQ(bytes.size(), 120u);
+  KLineRecord first{};
+  ReadKLineRecord(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), first);
+  EXPECT_EQ(first.m_lLevel, 900);
+
+  const std::vector<KLineRecord> tooMany = Records(AFTER_CLOSE_MAX_RECORDS + 5);
+  ASSERT_EQ(SaveAfterCloseData(&part, tooMany.data(), static_cast<int>(tooMany.size())), 1);
+  const std::string cut = ReadWhole(PathOf(part));
+  ASSERT_EQ(cut.size(), AFTER_CLOSE_MAX_RECORDS * 40u);
+  ReadKLineRecord(reinterpret_cast<const BYTE*>(cut.data()), cut.size(), first);
+  EXPECT_EQ(first.m_lLevel, 6);  // the five oldest went
+}
+
+TEST(SaveAfterCloseData, AFailedWriteKeepsTheOldFile) {
+  TestHome();
+  const KLineRequestPart part = Part("600103", KLINE_DATA_DAY, 1);
+  const std::vector<KLineRecord> old = Records(50);
+  ASSERT_EQ(SaveAfterCloseData(&part, old.data(), 50), 1);
+  const std::string before = ReadWhole(PathOf(part));
+  // A file-size limit below the new file makes its write fail half-way.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const std::vector<KLineRecord> bigger = Records(100, 500);
+  const int result = SaveAfterCloseData(&part, bigger.data(), 100);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadWhole(PathOf(part)), before);
+  EXPECT_NE(ReadWhole(GetRunLogPath()).find(std::string("\xC5\xCC\xBA\xF3\xCA\xFD\xBE\xDD\xB1\xA3\xB4\xE6:\xCE\xC4\xBC\xFE\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA")), std::string::npos);  // 盘后数据保存:文件不能打开
+}

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DatastoreTestUtil.h"
+#include "DownloadTestServer.h"
+#include "SimClient.h"
+#include "SimProcess.h"
+#include "datastore/DataDownloadProtocol.h"
+#include "datastore/KLineRequest.h"
+#include "datastore/LocalDataPath.h"
+#include "datastore/LocalDataReader.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct Download {
+  std::vector<std::string> saved;  // codes whose files were written
+  std::vector<WORD> subCodes;
+  std::string notice;
+};
+
+// Sends one request and stores every answer until the end answer.
+Download Exchange(SimClient& client, const DownloadRequestSpec& spec) {
+  Download d;
+  EXPECT_TRUE(client.Send(BuildDownloadRequest(spec)));
+  ByteBuffer r;
+  while (client.ReadInflated(r)) {
+    const WORD type = WORD(r[0] | r[1] << 8);
+    if (type == REQ_SERVER_NOTICE) {
+      d.notice = ReadServerNoticeText(r.data(), r.size());
+      continue;
+    }
+    if (type != REQ_DATA_DOWNLOAD) continue;
+    const WORD sub = GetDownloadSubCode(r.data(), r.size());
+    d.subCodes.push_back(sub);
+    if (sub == DOWNLOAD_ANSWER_DONE) break;
+    DownloadKLineAnswer answer;
+    if ((sub == DOWNLOAD_ANSWER_REPLACE || sub == DOWNLOAD_ANSWER_MERGE) &&
+        ReadDownloadKLineAnswer(r.data(), r.size(), answer) &&
+        !SaveDownloadedKLines(answer, sub == DOWNLOAD_ANSWER_MERGE).IsEmpty())
+      d.saved.push_back(std::string(answer.m_Key.m_szCode, 6));
+  }
+  return d;
+}
+
+std::vector<KLineRecord> FileRecords(const StockKey& key, WORD period) {
+  CString path;
+  GetDataFilePath(path, &key, period, DATA_PATH_SUBFOLDER, CString(), nullptr);
+  const LONGLONG length = GetDataFileLength(path);
+  std::vector<KLineRecord> out(static_cast<size_t>(length / KLINE_RECORD_SIZE));
+  CFile* file = OpenDataFile(path, TRUE);
+  if (file == nullptr) return {};
+  std::vector<BYTE> bytes(static_cast<size_t>(length));
+  file->Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  file->Close();
+  delete file;
+  ReadKLineRecords(bytes.data(), bytes.size(), out.data(), static_cast<int>(out.size()));
+  return out;
+}
+
+}  // namespace
+
+TEST(SimDownload, MarketListAndKLinesIntoTheStore) {
+  TestHome();
+  SimProcess sim({"--download-notice", "maintenance", "--download-deleted", "600009"});
+  ASSERT_GT(sim.Port(), 0);
+  SimClient client(sim.Port());
+  ASSERT_TRUE(client.Login("quelbo", "quelbo"));
+  ByteBuffer login;
+  ASSERT_TRUE(client.ReadInflated(login));
+
+  ASSERT_TRUE(client.Send(BuildMarketListRequest(5)));
+  ByteBuffer list;
+  ASSERT_TRUE(client.ReadInflated(list));
+  EXPECT_EQ(GetDownloadSubCode(list.data(), list.size()), DOWNLOAD_ANSWER_MARKETS);
+  std::vector<DownloadMarketEntry> markets;
+  ASSERT_TRUE(ReadDownloadMarketList(list.data(), list.size(), markets));
+  ASSERT_EQ(markets.size(), 2u);
+  EXPECT_EQ(markets[0].m_wMarketType, 0x1100);
+
+  // A whole market and one security, all days.
+  DownloadRequestSpec spec;
+  spec.m_wOperation = DOWNLOAD_OP_KLINES;
+  spec.m_dwPeriod = KLINE_DATA_DAY;
+  spec.m_dwStart = spec.m_dwEnd = DOWNLOAD_RANGE_ALL;
+  spec.m_cFlags = 3;
+  spec.m_Keys = {Key(markets[0].m_wMarketType, nullptr), Key(0x1201, "000001")};
+  const Download days = Exchange(client, spec);
+  EXPECT_EQ(days.notice, "maintenance");
+  EXPECT_EQ(days.saved, (std::vector<std::string>{"600000", "600001", "000001"}));
+  EXPECT_EQ(days.subCodes, (std::vector<WORD>{1, 1, 1, 0x10, 0x1000}));
+  const std::vector<KLineRecord> day = FileRecords(Key(0x1101, "600000"), KLINE_DATA_DAY);
+  ASSERT_EQ(day.size(), 22u);  // the weekdays of January 2024 from the 2nd
+  EXPECT_EQ(day.front().m_dwTime, 20240102u);
+
+  // 1-minute bars of two days in 2024 (times past 2^31).
+  spec.m_dwPeriod = KLINE_DATA_MIN1;
+  spec.m_dwStart = 3401030000u;
+  spec.m_dwEnd = 3401040000u + 2400;
+  spec.m_Keys = {Key(0x1201, "000001")};
+  const Download minutes = Exchange(client, spec);
+  ASSERT_EQ(minutes.saved.size(), 1u);
+  const std::vector<KLineRecord> min1 = FileRecords(Key(0x1201, "000001"), KLINE_DATA_MIN1);
+  ASSERT_EQ(min1.size(), 480u);
+  EXPECT_EQ(min1.front().m_dwTime, 3401030931u);
+  EXPECT_EQ(min1.back().m_dwTime, 3401041500u);
+}
+
+TEST(SimDownload, MergeAnswersJoinTheStoredBars) {
+  TestHome();
+  SimProcess sim({"--download-merge", "1"});
+  ASSERT_GT(sim.Port(), 0);
+  SimClient client(sim.Port());
+  ASSERT_TRUE(client.Login("quelbo", "quelbo"));
+  ByteBuffer login;
+  ASSERT_TRUE(client.ReadInflated(login));
+  DownloadRequestSpec spec;
+  spec.m_wOperation = DOWNLOAD_OP_KLINES;
+  spec.m_dwPeriod = KLINE_DATA_MIN5;
+  spec.m_Keys = {Key(0x1101, "600010")};
+  // The first days, then the days after: the second merge keeps the first.
+  spec.m_dwStart = 3401020000u, spec.m_dwEnd = 3401032400u;
+  EXPECT_EQ(Exchange(client, spec).saved.size(), 1u);
+  spec.m_dwStart = 3401040000u, spec.m_dwEnd = 3401052400u;
+  EXPECT_EQ(Exchange(client, spec).saved.size(), 1u);
+  const std::vector<KLineRecord> bars = FileRecords(Key(0x1101, "600010"), KLINE_DATA_MIN5);
+  ASSERT_EQ(bars.size(), 4u * 48u);
+  for (size_t i = 1; i < bars.size(); ++i) ASSERT_LT(bars[i - 1].m_dwTime, bars[i].m_dwTime) << i;
+}

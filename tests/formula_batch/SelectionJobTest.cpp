@@ -1,0 +1,163 @@
+#include "BatchFixture.h"
+#include "DatastoreTestUtil.h"
+#include "core/Paths.h"
+#include "formula/CalcJobs.h"
+
+namespace {
+
+bool Ended(const std::vector<Notice>& notices) { return Count(notices, CalcNoticeEnd) > 0; }
+
+}  // namespace
+
+TEST_F(BatchTest, SingleConditionSelectsTheCrossingAndReportsEverySecurity) {
+  SelectParamItem cross = Condition("TMA", "A", 4, "B");
+  SelectJobRecord job = SingleJob(&cross, JobRegisterStocks);
+  ASSERT_EQ(1, Start(job));
+  ASSERT_TRUE(frame->WaitFor(Ended));
+  ASSERT_TRUE(WaitIdle());
+  const std::vector<Notice> notices = frame->Notices();
+  ASSERT_EQ(6u, notices.size());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(CalcNoticeItem, notices[size_t(i)].command);
+    EXPECT_EQ(i, notices[size_t(i)].index);
+    EXPECT_EQ(i == 0, notices[size_t(i)].hit) << i;
+    EXPECT_EQ(1, notices[size_t(i)].selected) << i;
+  }
+  EXPECT_EQ(CalcNoticeEnd, notices.back().command);
+  // The selected security's hits stay registered for the window that shows them.
+  const auto* hits = LookupStockObject(&market->GetStockAt(0)->m_Key);
+  ASSERT_NE(hits, nullptr);
+  ASSERT_EQ(1u, hits->size());
+  EXPECT_EQ((ConditionHit{20240122, 20}), hits->front());
+  EXPECT_EQ(nullptr, LookupStockObject(&market->GetStockAt(1)->m_Key));
+}
+
+TEST_F(BatchTest, GroupsOfConditionsCombineByAllOrAny) {
+  struct Case {
+    BYTE all;
+    std::vector<bool> selected;
+  } cases[] = {{1, {true, false, false, false, false}}, {0, {true, true, false, false, false}}};
+  for (const Case& c : cases) {
+    frame = std::make_unique<FakeFrame>();
+    GetCalcJobContext().target = frame->Handle();
+    CSelectResult result;
+    AddGroup(result, {Condition("TMA", "A", 4, "B"), Condition("TCLOSE", "X", 0, "10")}, c.all);
+    SelectJobRecord job = SingleJob(nullptr, 0);
+    job.flags = JobConditionGroups;
+    job.mainList = &result;
+    ASSERT_EQ(1, Start(job));
+    ASSERT_TRUE(frame->WaitFor(Ended));
+    ASSERT_TRUE(WaitIdle());
+    const std::vector<Notice> notices = frame->Notices();
+    ASSERT_EQ(6u, notices.size());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(c.selected[size_t(i)], notices[size_t(i)].hit) << int(c.all) << " " << i;
+  }
+}
+
+TEST_F(BatchTest, DatesOfTheJobLimitTheHits) {
+  // Every bar of the mode word counts; the job's dates keep the 5th to the 7th of January.
+  SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
+  SelectJobRecord job = SingleJob(&above, JobRegisterStocks | JobEveryBar);
+  job.startDate = 20240105;
+  job.endDate = 20240107;
+  UseStocks({1});  // closes 1, 2, 3 ... from the 2nd: above 10 from the 12th on
+  ASSERT_EQ(1, Start(job));
+  ASSERT_TRUE(frame->WaitFor(Ended));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_FALSE(frame->Notices().front().hit);
+  UseStocks({0});  // 20, 19, 18 ... from the 2nd: all three days above 10
+  frame = std::make_unique<FakeFrame>();
+  GetCalcJobContext().target = frame->Handle();
+  ClearStockRegistry(TRUE);
+  ASSERT_EQ(1, Start(job));
+  ASSERT_TRUE(frame->WaitFor(Ended));
+  ASSERT_TRUE(WaitIdle());
+  const auto* hits = LookupStockObject(&market->GetStockAt(0)->m_Key);
+  ASSERT_NE(hits, nullptr);
+  EXPECT_EQ((std::vector<ConditionHit>{{20240105, 3}, {20240106, 4}, {20240107, 5}}), *hits);
+  ConditionEvalMode() = 0;
+}
+
+TEST_F(BatchTest, StartAnswersForEmptyRangesMissingJobsAndFailedThreads) {
+  SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
+  SelectJobRecord job = SingleJob(&above, 0);
+  GetStockRangeList().clear();
+  EXPECT_EQ(-2, Start(job));
+  EXPECT_EQ(WorkerIdle, GetJobState());
+  job.ranges = nullptr;
+  EXPECT_EQ(-1, Start(job));
+  GetCalcJobContext().job = nullptr;
+  EXPECT_EQ(-1, StartCalcJob());
+
+  // No thread: every kind of job answers 0, so that the frame reports the failure.
+  UseStocks({0});
+  job = SingleJob(&above, 0);
+  SetCalcThreadMaker([](CalcRoutine, LPVOID) -> BOOL { return FALSE; });
+  for (WORD flags : {WORD(JobSingleCondition), WORD(JobIntelligent), WORD(JobBlockReport), WORD(JobIndicatorTable),
+                     WORD(JobTechSort)}) {
+    job.flags = flags;
+    EXPECT_EQ(0, Start(job)) << flags;
+    EXPECT_EQ(WorkerIdle, GetJobState());
+  }
+  EXPECT_EQ(-1, StartAlertWorker());
+}
+
+TEST_F(BatchTest, SelectionWithoutConditionsOnlyEnds) {
+  SelectJobRecord job = SingleJob(nullptr, 0);
+  job.flags = 0;
+  ASSERT_EQ(1, Start(job));
+  ASSERT_TRUE(frame->WaitFor(Ended));
+  ASSERT_TRUE(WaitIdle());
+  const std::vector<Notice> notices = frame->Notices();
+  ASSERT_EQ(1u, notices.size());
+  EXPECT_EQ(CalcNoticeEnd, notices[0].command);
+}
+
+TEST_F(BatchTest, SecondStartWaitsForTheStopToBeAcknowledged) {
+  // The frame holds the first job inside its first progress notice until the stop has
+  // been asked for; then it lets go at once, or only after the second start answered.
+  for (bool acknowledged : {true, false}) {
+    frame = std::make_unique<FakeFrame>();
+    GetCalcJobContext().target = frame->Handle();
+    std::atomic<bool> held{false}, release{false};
+    frame->hook = [&](WPARAM w, LPARAM) -> LRESULT {
+      if (w == CalcNoticeItem && !held) {
+        held = true;
+        while (GetJobState() != WorkerStopRequested) std::this_thread::yield();
+        while (!acknowledged && !release) std::this_thread::yield();
+      }
+      return 1;
+    };
+    SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
+    SelectJobRecord first = SingleJob(&above, 0);
+    ASSERT_EQ(1, Start(first));
+    while (!held) std::this_thread::yield();
+    SelectJobRecord second = first;
+    EXPECT_EQ(acknowledged ? 1 : -1, Start(second)) << acknowledged;
+    release = true;
+    ASSERT_TRUE(WaitIdle());
+    StopJobWorker();
+    ASSERT_TRUE(WaitIdle());
+  }
+}
+
+TEST_F(BatchTest, IntelligentSelectionTakesPrecedenceAndWritesItsFile) {
+  const CString path = GetPathOfType(PATH_SETTING) + "IntelligentSelect.ini";
+  DeleteFile(path);
+  const size_t logged = ReadRunLog().size();
+  SelectParamItem cross = Condition("TMA", "A", 4, "B");
+  SelectJobRecord job = SingleJob(&cross, JobIntelligent | JobBlockReport);
+  ASSERT_EQ(1, Start(job));
+  ASSERT_TRUE(frame->WaitFor(Ended));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(5, Count(frame->Notices(), CalcNoticeItem));
+  auto value = [&](const char* key) {
+    char buffer[16];
+    GetPrivateProfileString("TMA", key, "?", buffer, sizeof buffer, path);
+    return std::string(buffer);
+  };
+  EXPECT_EQ("", value("600000"));
+  EXPECT_EQ("?", value("600001"));
+  // The sign bit is tested first: no block report ran.
+  EXPECT_EQ(std::string::npos, ReadRunLog().find(Gbk("开始计算"), logged));
+}

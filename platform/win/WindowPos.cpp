@@ -253,6 +253,7 @@ HWND WindowFromPoint(POINT pt) {
 
 static void MoveInZOrder(QWnd* wnd, HWND insertAfter) {
   if (!wnd->parent) return;
+  QScreenLock lock(QScreenMutex());
   auto& sib = wnd->parent->children;
   bool top = wnd->IsTopLevel();
   if (top && insertAfter == HWND_TOPMOST) wnd->exStyle |= WS_EX_TOPMOST;
@@ -317,7 +318,10 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
     now.right = now.left + std::max(0, wp.cx);
     now.bottom = now.top + std::max(0, wp.cy);
   }
-  wnd->rcWindow = now;
+  {
+    QScreenLock lock(QScreenMutex());
+    wnd->rcWindow = now;
+  }
   if (!(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) {
     wnd->rcClient = Offset(oldClient, now.left - old.left, now.top - old.top);
     QSendNcCalcSize(wnd, true, &wp);
@@ -534,8 +538,11 @@ BOOL OpenIcon(HWND hwnd) { return ShowWindow(hwnd, SW_RESTORE), IsWindow(hwnd); 
 
 BOOL ShowOwnedPopups(HWND owner, BOOL show) {
   std::vector<HWND> owned;
-  for (QWnd* t : QDesktop()->children)
-    if (t->owner == owner) owned.push_back(t->hwnd);
+  {
+    QScreenLock lock(QScreenMutex());
+    for (QWnd* t : QDesktop()->children)
+      if (t->owner == owner) owned.push_back(t->hwnd);
+  }
   for (HWND h : owned) {
     QWndPtr t = QFindWnd(h);
     if (!t) continue;

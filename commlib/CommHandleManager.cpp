@@ -31,13 +31,16 @@ const char* ProfileOrNull() {
 }
 }  // namespace
 
+// Never destroyed: a process that ends without unloading the library destroys its statics
+// before the library's exit runs, and that exit still releases every handle listed here.
 CCommHandleManager& CCommHandleManager::Get() {
-  static CCommHandleManager manager;
-  return manager;
+  static auto* manager = new CCommHandleManager;
+  return *manager;
 }
 
 CSession* CCommHandleManager::Find(QEVHANDLE handle) const {
   if (!handle) return nullptr;
+  std::lock_guard<std::mutex> lock(m_handlesMutex);
   auto it = std::find(m_handles.begin(), m_handles.end(), static_cast<CSession*>(handle));
   return it == m_handles.end() ? nullptr : *it;
 }
@@ -127,11 +130,11 @@ int CCommHandleManager::CreateSessionAndConnect(QevConnectBlock* block) {
   bool proxied = ProxyFromSite(m_site, proxy);
   // Listed before the connect starts, so that notices sent during it name a valid handle.
   if (block->handleSlot) *block->handleSlot = session;
-  m_handles.push_back(session);
+  List(session);
   if (session->Connect(address, block->port, user, password, flags, proxied ? &proxy : nullptr,
                        block->connectionCode))
     return 1;
-  std::erase(m_handles, session);
+  Unlist(session);
   if (block->handleSlot) *block->handleSlot = nullptr;
   delete session;
   m_lastError = kGeneralErrorText;
@@ -197,8 +200,7 @@ int CCommHandleManager::GetConnectStatus(QEVHANDLE handle, int what) {
 
 void CCommHandleManager::ReleaseHandle(QEVHANDLE handle) {
   CSession* session = Find(handle);
-  if (!session) return;
-  std::erase(m_handles, session);
+  if (!session || !Unlist(session)) return;  // another thread released it first
   CExSession* transport = session->GetTransportIfAny();
   if (transport && !transport->CanCloseNow()) {
     // Released from inside one of its own notices: close when allowed, delete afterwards.
@@ -217,8 +219,21 @@ void CCommHandleManager::ReleaseHandle(QEVHANDLE handle) {
 
 void CCommHandleManager::ReleaseAllHandles() {
   std::vector<CSession*> handles;
-  handles.swap(m_handles);
+  {
+    std::lock_guard<std::mutex> lock(m_handlesMutex);
+    handles.swap(m_handles);
+  }
   for (CSession* session : handles) delete session;
+}
+
+void CCommHandleManager::List(CSession* session) {
+  std::lock_guard<std::mutex> lock(m_handlesMutex);
+  m_handles.push_back(session);
+}
+
+bool CCommHandleManager::Unlist(CSession* session) {
+  std::lock_guard<std::mutex> lock(m_handlesMutex);
+  return std::erase(m_handles, session) != 0;
 }
 
 bool CCommHandleManager::ShowCommStatusWindow(const void* array) {

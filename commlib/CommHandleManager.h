@@ -3,6 +3,7 @@
 // looks it up here first, so a stale handle is never dereferenced.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ class CCommHandleManager {
   // Shows the monitor window for the handle in the array; false when none could be shown.
   bool ShowCommStatusWindow(const void* array);
 
+  void List(CSession* session);
+  bool Unlist(CSession* session);  // false when it was not listed
+
+  // Connections are made and released on any UI thread that owns one.
+  mutable std::mutex m_handlesMutex;
   std::vector<CSession*> m_handles;
   std::string m_lastError;
   SiteBlock m_site{};

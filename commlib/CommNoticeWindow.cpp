@@ -17,16 +17,17 @@ struct Relay {
   CommNotify notice;
 };
 
+// Never destroyed, as the window object below: the library's exit still needs them.
 std::map<UINT_PTR, CExSession*>& Timers() {
-  static std::map<UINT_PTR, CExSession*> timers;
-  return timers;
+  static auto* timers = new std::map<UINT_PTR, CExSession*>;
+  return *timers;
 }
 
 }  // namespace
 
 CCommNoticeWindow& CCommNoticeWindow::Get() {
-  static CCommNoticeWindow window;
-  return window;
+  static auto* window = new CCommNoticeWindow;  // see CCommHandleManager::Get
+  return *window;
 }
 
 // A name of this copy of the library's own, so that two copies loaded in one process (a

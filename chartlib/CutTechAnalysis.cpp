@@ -2,16 +2,28 @@
 #include "chartlib/CutTechAnalysis.h"
 
 #include <cstring>
+#include <iterator>
 
+#include "chartlib/DataProvider.h"
 #include "chartlib/DrawPaneSplitter.h"
 #include "chartlib/DrawTechKLine.h"
 #include "chartlib/FavoriteEntry.h"
 #include "chartlib/FigureDataRecord.h"
 #include "chartlib/FigureGroup.h"
 #include "chartlib/FigurePainter.h"
+#include "chartlib/IndicatorListMap.h"
+#include "chartlib/InfoItemDisplay.h"
 #include "chartlib/PublicData.h"
+#include "chartlib/RequestDispatcher.h"
 #include "chartlib/ViewObject.h"
+#include "core/StockManager.h"
+#include "formula/DragData.h"
 #include "core/StockRecord.h"
+#include "core/InfoProvider.h"
+#include "core/info/InfoListEntry.h"
+#include "core/info/InfoRequest.h"
+#include "datastore/KLineRecord.h"
+#include "datastore/KLineRequest.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/Wnd.h"
 
@@ -28,9 +40,17 @@ constexpr int kPriceAxes[] = {4, 8, 5, 7};
 // The option bit that puts the tip at the right.
 constexpr DWORD OPTION_TIP_RIGHT = 0x100000;
 
+// The main-chart kinds of commands 28724-28728.
+constexpr const char* kMainKinds[] = {"KLINE", "CLOSE", "BAR", "TWR", "CNDEQV"};
+
 BOOL g_bSingleIndicatorSet = FALSE;
+BYTE g_cRequestCounter = 0;
+// A request for fewer bars than this asks for kMinRequestBars.
+constexpr int kShortRequest = 30;
+constexpr int kMinRequestBars = 80;
 }  // namespace
 
+BYTE GetTechRequestCounter() { return g_cRequestCounter; }
 BOOL IsSingleIndicatorSet() { return g_bSingleIndicatorSet; }
 void SetSingleIndicatorSet(BOOL bSingle) { g_bSingleIndicatorSet = bSingle; }
 
@@ -60,6 +80,7 @@ CCutTechAnalysis::~CCutTechAnalysis() {
   for (INT_PTR i = 0; i < m_Groups.GetSize(); ++i) delete static_cast<CFigureGroup*>(m_Groups[i]);
   for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) delete static_cast<FigureDataRecord*>(m_Records[i]);
   delete m_pFixedMain;
+  FreeInfoGroupList(m_InfoMarks);
 }
 
 void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewObject* pView, int) {
@@ -340,7 +361,7 @@ int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR p
     CFigureGroup* pTarget = GetGroup(nPosition > 0 ? nPosition - 1 : 0);
     if (pTarget && pTarget->FirstMember()) MoveFigure((int)pFigure->GetId(), (int)pTarget->FirstMember()->GetId(), 0);
   }
-  pRecord->SetRequested(TRUE);
+  RequestRecordData(pRecord);
   if (ppFigure) *ppFigure = pFigure;
   return 0;
 }
@@ -352,8 +373,64 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMD_TECH_DELETE:
       DeleteChildFigure(m_pSelected ? (int)m_pSelected->GetId() : -2, 0);
       return 1;
-    case CMD_TECH_KLINE:
-      m_strMainKind = kMainIndicator;
+    case CMD_TECH_XO:
+      m_strMainKind = "XO";
+      return 1;
+    case CMD_TECH_PERIOD_STATS:
+      if (m_pView) m_pView->OnViewCommand((UINT)wParam, (LPARAM)this);
+      return 1;
+    case CMD_TECH_EDIT_DATA:
+      if (m_hDataEdit && ::IsWindow(m_hDataEdit))
+        ::SetFocus(m_hDataEdit);
+      else if (m_pView)
+        m_pView->OnViewCommand((UINT)wParam, (LPARAM)this);
+      return 1;
+    case CMD_TECH_INVERSE:
+      ApplyInverse(!m_bInverse);
+      Relayout();
+      return 1;
+    case CMD_TECH_DATA_MODE_A:
+    case CMD_TECH_DATA_MODE_B:
+      // The records are asked for again in the new mode.
+      m_nDataMode = (int)wParam;
+      for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) {
+        auto* pRecord = static_cast<FigureDataRecord*>(m_Records[i]);
+        pRecord->Reset();
+        pRecord->SetRequested(FALSE);
+      }
+      RedrawOn(m_pView);
+      return 1;
+    case CMD_TECH_DELETE_EXPERT: {
+      for (INT_PTR i = m_FigureList.GetSize() - 1; i >= 0; --i) {
+        auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+        if (!pFigure->HasStyle(FIGSTYLE_MAIN) && (pFigure->GetPainter()->GetFlags() & PAINTER_EXPERT))
+          DeleteChildFigure((int)pFigure->GetId(), 0);
+      }
+      DeleteChildFigure(-2, 0);
+      return 1;
+    }
+    case CMD_TECH_SHOW_INDICATORS:
+      if (CFigureGroup* pFirst = GetGroup(0)) {
+        // Hidden when any indicator of the group shows, else all shown again.
+        BOOL bAnyShown = FALSE;
+        for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+          auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+          if (!pFigure->HasStyle(FIGSTYLE_MAIN) && pFirst->ContainsMember(pFigure->GetId()) && pFigure->IsVisible())
+            bAnyShown = TRUE;
+        }
+        for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+          auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+          if (!pFigure->HasStyle(FIGSTYLE_MAIN) && pFirst->ContainsMember(pFigure->GetId()))
+            pFigure->Show(bAnyShown ? SW_HIDE : SW_SHOW, nullptr);
+        }
+        Relayout();
+      }
+      return 1;
+    case CMD_TECH_ZOOM_IN:
+      OnKeyDown(VK_UP, 1, 0);
+      return 1;
+    case CMD_TECH_ZOOM_OUT:
+      OnKeyDown(VK_DOWN, 1, 0);
       return 1;
     case CMD_TECH_SHIFT_LEFT:
     case CMD_TECH_SHIFT_RIGHT: {
@@ -391,6 +468,19 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       return 0;
     default:
       break;
+  }
+  if (wParam >= CMD_TECH_KLINE && wParam < CMD_TECH_KLINE + std::size(kMainKinds)) {
+    m_strMainKind = kMainKinds[wParam - CMD_TECH_KLINE];
+    return 1;
+  }
+  if (wParam >= CMD_TECH_INDICATOR_FIRST && wParam <= CMD_TECH_INDICATOR_LAST) {
+    CString strName;
+    GetIndicatorListName(strName, (int)wParam - (CMD_TECH_INDICATOR_FIRST + 1));
+    if (!strName.IsEmpty()) {
+      AddFigure(strName, GetRecord(0), 0, TRUE, TRUE, TRUE, 0)->CalcIndicatorValues();
+      Relayout();
+    }
+    return 1;
   }
   if (wParam >= CMD_TECH_AXIS_FIRST && wParam <= CMD_TECH_AXIS_LAST) {
     m_nPriceAxis = kPriceAxes[wParam - CMD_TECH_AXIS_FIRST];
@@ -444,4 +534,241 @@ void CCutTechAnalysis::RebuildFigures(const CStringArray& names) {
     AttachToView(m_pView, 1);
   }
   Relayout();
+}
+
+void CCutTechAnalysis::ApplyInverse(BOOL bInverse) {
+  if (bInverse == m_bInverse) return;
+  m_bInverse = bInverse;
+  for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) {
+    auto* pRecord = static_cast<FigureDataRecord*>(m_Records[i]);
+    if (bInverse) {
+      pRecord->SaveCopy();
+      pRecord->InvertPrices(m_nInverseScale);
+    } else {
+      pRecord->RestoreCopy();
+    }
+  }
+}
+
+// ---- Dragging and dropping ----
+
+int CCutTechAnalysis::FindDropTarget(POINT point) const {
+  if (CFigureGroup* pFirst = GetGroup(0)) {
+    CRect rc;
+    pFirst->GetRect(&rc);
+    if (point.x >= rc.left && point.x < rc.right && point.y >= rc.top && point.y < rc.top + kDropZoneTop)
+      return MOVE_TO_FIRST;
+  }
+  const CRect& rcPage = m_rcCurrent;
+  if (point.x >= rcPage.left && point.x < rcPage.right && point.y >= rcPage.bottom - kDropZoneBottom &&
+      point.y < rcPage.bottom)
+    return MOVE_TO_LAST;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    CRect rc;
+    pFigure->GetRect(&rc);
+    if (pFigure->IsVisible() && rc.PtInRect(point)) return (int)pFigure->GetId();
+  }
+  return -1;
+}
+
+int CCutTechAnalysis::DragFigure(CDrawTechKLine* pFigure) {
+  HWND hWnd = m_pView ? m_pView->GetSafeHwnd() : nullptr;
+  if (!pFigure || !hWnd) return 0;
+  ::SetCapture(hWnd);
+  ::SetCursor(::LoadCursor(nullptr, IDC_SIZEALL));
+  RECT rcClip;
+  ::GetClientRect(hWnd, &rcClip);
+  POINT corners[2] = {{rcClip.left, rcClip.top}, {rcClip.right, rcClip.bottom}};
+  ::ClientToScreen(hWnd, &corners[0]);
+  ::ClientToScreen(hWnd, &corners[1]);
+  ::SetRect(&rcClip, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  ::ClipCursor(&rcClip);
+  int nTarget = -1;
+  BOOL bDropped = FALSE;
+  MSG msg;
+  while (::GetCapture() == hWnd && ::GetMessage(&msg, nullptr, 0, 0)) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+      POINT pt = {(short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam)};
+      if (msg.hwnd != hWnd) ::MapWindowPoints(msg.hwnd, hWnd, &pt, 1);
+      m_pView->DPtoLP(&pt);
+      nTarget = FindDropTarget(pt);
+      if (msg.message == WM_LBUTTONUP) {
+        bDropped = TRUE;
+        break;
+      }
+      continue;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  ::ClipCursor(nullptr);
+  if (::GetCapture() == hWnd) ::ReleaseCapture();
+  if (!bDropped || nTarget == -1) return 0;
+  return MoveFigure((int)pFigure->GetId(), nTarget, 0);
+}
+
+int CCutTechAnalysis::ApplyDragData(int nKind, const DragData* pData, CViewObject* pFrom, POINT point, BOOL bCtrl) {
+  if (!pData) return 0;
+  if ((nKind == DROP_INDICATOR || (nKind >= DROP_FORMULA_NEW && nKind <= DROP_STOCK)) && pFrom != m_pView) return 0;
+  if (nKind == DROP_STOCK) {
+    StockRecord* pStock = FindStockByCode(&pData->stock, FALSE);
+    return pStock && Overlay(pStock, 0, kMainIndicator, 0, nullptr) == 0 ? 1 : 0;
+  }
+  if (nKind != DROP_INDICATOR && nKind != DROP_FORMULA_NEW && nKind != DROP_FORMULA_REPLACE && nKind != DROP_FORMULA)
+    return 0;
+  // The formula's name ends at its first blank.
+  CString strName = pData->GetText();
+  const int nBlank = strName.Find(' ');
+  if (nBlank >= 0) strName = strName.Left(nBlank);
+  if (strName.IsEmpty()) return 0;
+  const int nTargetId = FindDropTarget(point);
+  CDrawTechKLine* pTarget = nTargetId >= 0 ? FindTechFigure(nTargetId) : m_pSelected;
+  if (pTarget && !bCtrl && pTarget->ContainsText("MIKE")) return 0;
+  CDrawTechKLine* pFigure = nullptr;
+  if (pTarget && !bCtrl && nKind == DROP_FORMULA_REPLACE && !pTarget->HasStyle(FIGSTYLE_MAIN)) {
+    // The new figure takes the target's place in its group.
+    int nIndex = 0;
+    while (nIndex < m_FigureList.GetSize() && m_FigureList[nIndex] != pTarget) ++nIndex;
+    pFigure = AddFigure(strName, pTarget->GetRecord(), nIndex + 1, TRUE, FALSE, FALSE, 0);
+    if (CFigureGroup* pGroup = GroupOf(pTarget, nullptr)) pGroup->AddMember(pFigure->GetId(), FALSE);
+    DeleteChildFigure((int)pTarget->GetId(), 0);
+  } else {
+    pFigure = AddFigure(strName, GetRecord(0), 0, TRUE, TRUE, FALSE, 0);
+  }
+  if (m_pView) {
+    m_pView->RemoveAllObjects();
+    AttachToView(m_pView, 1);
+  }
+  pFigure->CalcIndicatorValues();
+  Relayout();
+  return 1;
+}
+
+// ---- Data requests ----
+
+void CCutTechAnalysis::RequestRecordData(FigureDataRecord* pRecord) {
+  if (!pRecord) return;
+  const BYTE cCounter = ++g_cRequestCounter;
+  LocalKLineRequest request;
+  InitLocalKLineRequest(request, pRecord->GetKey());
+  request.m_Header.m_cSequence = cCounter;
+  request.m_Header.m_Key = pRecord->GetKey();  // routes it by the security's market
+  // Minute periods come from the 1- or 5-minute files, the others from the day file.
+  switch (m_nPeriod) {
+    case 1: request.m_KLine.m_wDataType = KLINE_DATA_MIN1; break;
+    case 2: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; break;
+    case 3: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 3; break;
+    case 4: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 6; break;
+    case 5: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 12; break;
+    case 10: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 36; break;
+    case 7: request.m_KLine.m_nPeriod = 7; break;
+    case 8: request.m_KLine.m_nPeriod = 30; break;
+    default: break;
+  }
+  const int nSum = m_nShownStart + m_nShownCount;
+  request.m_KLine.m_wSkip = 0;
+  request.m_KLine.m_wCount = (WORD)(nSum < kShortRequest ? kMinRequestBars : nSum);
+  CPtrArray packets;
+  CWordArray lengths;
+  BYTE* pPacket = NewRequestPacket((int)sizeof request);
+  WriteLocalKLineRequest(request, pPacket, sizeof request);
+  packets.Add(pPacket);
+  lengths.Add((WORD)sizeof request);
+  pRecord->SetRequested(TRUE);
+  if (CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr) {
+    int nCount = (int)packets.GetSize();
+    pProvider->CollectRequests(&packets, &nCount, nullptr, &lengths);
+  }
+  DispatchDataRequests(cCounter, &packets, &lengths, nullptr, DISPATCH_AT_ONCE | DISPATCH_NO_SUBSCRIPTION);
+}
+
+// ---- After-hours info marks ----
+
+namespace {
+// "盘后信息地雷"
+constexpr const char* kInfoPageTitle = "\xC5\xCC\xBA\xF3\xD0\xC5\xCF\xA2\xB5\xD8\xC0\xD7";
+}  // namespace
+
+void CCutTechAnalysis::TakeInfoMarks(CPtrArray& groups) {
+  FreeInfoGroupList(m_InfoMarks);
+  m_InfoMarks.Copy(groups);
+  groups.RemoveAll();
+}
+
+// The date group of a main bar, or null.
+static InfoDateGroup* InfoGroupAt(const CPtrArray& marks, FigureDataRecord* pMain, int nBar) {
+  if (!pMain || nBar < 0 || nBar >= pMain->GetCount()) return nullptr;
+  const KLineRecord* pBars = pMain->LockKLines();
+  const DWORD dwDate = pBars ? pBars[nBar].m_dwTime : 0;
+  pMain->UnlockKLines();
+  for (INT_PTR i = 0; dwDate && i < marks.GetSize(); ++i) {
+    auto* pGroup = static_cast<InfoDateGroup*>(marks[i]);
+    if (pGroup->m_dwDate == dwDate && pGroup->m_list.GetSize() > 0) return pGroup;
+  }
+  return nullptr;
+}
+
+BOOL CCutTechAnalysis::HasInfoMark(int nBar) const { return InfoGroupAt(m_InfoMarks, GetRecord(0), nBar) != nullptr; }
+
+int CCutTechAnalysis::ShowInfoAtBar(int nBar) {
+  InfoDateGroup* pGroup = InfoGroupAt(m_InfoMarks, GetRecord(0), nBar);
+  if (!pGroup) return 0;
+  for (INT_PTR i = 0; i < pGroup->m_list.GetSize(); ++i)
+    ShowInfoItem(static_cast<const InfoListEntry*>(pGroup->m_list[i]), INFO_KEY_AFTER_HOURS, "infopath.ini");
+  return 1;
+}
+
+int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
+  CDrawTechKLine* pMain = GetMainFigure();
+  if (pMain && pMain->IsVisible() && m_InfoMarks.GetSize() > 0) {
+    CRect rc;
+    pMain->GetRect(&rc);
+    if (rc.PtInRect(CPoint(x, y))) {
+      const int nShown = pMain->IndexAtX(x, y, FALSE);
+      if (nShown >= 0 && ShowInfoAtBar(pMain->GetDataFirst() + nShown)) return 1;
+    }
+  }
+  return CCutBase::OnLButtonDown(nFlags, x, y, lExtra);
+}
+
+void CCutTechAnalysis::OnInfoCommand() {
+  if (m_strInfoTitle.IsEmpty()) m_strInfoTitle = kInfoPageTitle;
+  if (m_pView) m_pView->OnViewCommand(VIEWCMD_AFTER_HOURS_INFO, (LPARAM)m_strInfoTitle.GetString());
+}
+
+// ---- Arriving data ----
+
+int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const KLineRecord* pBars, int nCount) {
+  if (cSequence != g_cRequestCounter && cSequence != (BYTE)(g_cRequestCounter - 1)) return 0;
+  FigureDataRecord* pMain = GetRecord(0);
+  FigureDataRecord* pRecord = nullptr;
+  for (INT_PTR i = 0; i < m_Records.GetSize() && !pRecord; ++i)
+    if (static_cast<FigureDataRecord*>(m_Records[i])->GetKey() == key) pRecord = GetRecord((int)i);
+  if (!pRecord || !pRecord->SetKLines(pBars, nCount)) return 0;
+  for (INT_PTR i = 1; i < m_Records.GetSize(); ++i) {
+    auto* pOverlay = static_cast<FigureDataRecord*>(m_Records[i]);
+    if (pRecord == pMain || pOverlay == pRecord) pOverlay->AlignTo(*pMain);
+  }
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pRecord == pMain || pFigure->GetRecord() == pRecord) pFigure->CalcIndicatorValues();
+  }
+  if (m_hDataEdit && ::IsWindow(m_hDataEdit)) {
+    static const UINT nCompileData = ::RegisterWindowMessage("Compile Data");
+    ::SendMessage(m_hDataEdit, nCompileData, 0, (LPARAM)pMain);
+  }
+  RedrawOn(m_pView);
+  return 1;
+}
+
+BOOL CCutTechAnalysis::IsIndicatorShown(LPCSTR pszName) const {
+  CFigureGroup* pFirst = GetGroup(0);
+  if (!pFirst || !pszName) return FALSE;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pFirst->ContainsMember(pFigure->GetId()) && pFigure->GetIndicator().CompareNoCase(pszName) == 0) return TRUE;
+  }
+  return FALSE;
 }

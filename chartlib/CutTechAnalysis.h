@@ -9,8 +9,11 @@
 #include "chartlib/CutBase.h"
 
 class CDrawTechKLine;
+struct DragData;
 class CFigureGroup;
 class FigureDataRecord;
+struct KLineRecord;
+struct StockKey;
 
 // Styles of the page's figures.
 enum : DWORD {
@@ -24,10 +27,30 @@ constexpr DWORD PAINTER_NORMAL_COORDINATES = 0x2000000;
 // Drop targets of a moved figure: before the first and after the last group.
 enum : int { MOVE_TO_FIRST = -100, MOVE_TO_LAST = -200 };
 
+// The view command that opens the after-hours info page.
+constexpr UINT VIEWCMD_AFTER_HOURS_INFO = 30010;
+
+// Kinds of items chosen or dragged onto the page.
+enum : int {
+  DROP_INDICATOR = 4,     // an indicator of the page's own lists
+  DROP_FORMULA_NEW = 11,  // a formula for a figure of its own
+  DROP_FORMULA_REPLACE = 12,
+  DROP_STOCK = 13,  // a security to overlay
+  DROP_FORMULA = 14,
+};
+
+// The drop zones of a moved figure: the top of the first group and the bottom of the page.
+constexpr int kDropZoneTop = 20;
+constexpr int kDropZoneBottom = 24;
+
 // Commands of the page.
 enum : UINT {
+  CMD_TECH_PERIOD_STATS = 28716,
   CMD_TECH_DELETE = 28722,
-  CMD_TECH_KLINE = 28724,
+  CMD_TECH_KLINE = 28724,  // 28724-28728 and 28731: the main-chart kinds
+  CMD_TECH_EDIT_DATA = 28729,
+  CMD_TECH_XO = 28731,
+  CMD_TECH_INVERSE = 28734,
   CMD_TECH_NORMAL_SCALE = 28732,
   CMD_TECH_PERCENT_SCALE = 28733,
   CMD_TECH_TIP_LEFT = 28737,
@@ -36,7 +59,18 @@ enum : UINT {
   CMD_TECH_SHIFT_RIGHT = 28743,
   CMD_TECH_AXIS_FIRST = 28744,  // 28744-28747: price axes 4, 8, 5, 7
   CMD_TECH_AXIS_LAST = 28747,
+  CMD_TECH_DATA_MODE_A = 28748,  // 28748, 28749: the page's data mode
+  CMD_TECH_DATA_MODE_B = 28749,
+  CMD_TECH_DELETE_EXPERT = 28750,
+  CMD_TECH_SHOW_INDICATORS = 28751,
+  CMD_TECH_INDICATOR_FIRST = 28826,  // 28826-28856: the shared indicator order from 28827
+  CMD_TECH_INDICATOR_LAST = 28856,
+  CMD_TECH_ZOOM_IN = 30042,
+  CMD_TECH_ZOOM_OUT = 30043,
 };
+
+// Painter flags of the expert system's figures.
+constexpr DWORD PAINTER_EXPERT = 0x4 | 0x8;
 
 class CCutTechAnalysis : public CCutBase {
  public:
@@ -56,6 +90,12 @@ class CCutTechAnalysis : public CCutBase {
   void RebuildFigures(const CStringArray& names);
   void SelectFigure(CDrawTechKLine* pFigure);
   int GetPriceAxis() const { return m_nPriceAxis; }
+  BOOL IsInverse() const { return m_bInverse; }
+  // The price unit that inversion keeps fixed (s in s*s/v).
+  void SetInverseScale(INT64 nScale) { m_nInverseScale = nScale; }
+  int GetDataMode() const { return m_nDataMode; }
+  // The data-edit window, focused by command 28729 while it exists.
+  void SetDataEditWindow(HWND hWnd) { m_hDataEdit = hWnd; }
 
   // A new indicator figure over the main figure's rectangle for the record, at a position
   // (0 = the end), with its own title group and splitter when asked, registered with the
@@ -71,6 +111,38 @@ class CCutTechAnalysis : public CCutBase {
   // Overlays a security: mode 1 in a new pane, otherwise on the main figure. 0, or -1 when
   // refused.
   int Overlay(const StockRecord* pStock, int nPosition, LPCSTR pszName, int nMode, CDrawTechKLine** ppFigure);
+  // The place a figure dragged to the point goes: -100 and -200 in the drop zones, else the
+  // id of the shown figure there; -1 for none.
+  int FindDropTarget(POINT point) const;
+  // Moves the figure where the mouse is released, tracking the mouse in its own loop with the
+  // mouse captured and confined to the view; Esc cancels. 1 when the figure moved.
+  int DragFigure(CDrawTechKLine* pFigure);
+  // Applies a chosen or dragged item at the point (view coordinates) from the view it comes
+  // from: a security is overlaid, a formula goes to the figure there (or the selected one) or
+  // to a new figure (always with Ctrl). 1 when taken.
+  int ApplyDragData(int nKind, const DragData* pData, CViewObject* pFrom, POINT point, BOOL bCtrl);
+  // Asks for the record's K-lines under the next value of the request counter: the shown
+  // count, at least 80 bars, sent at once with the provider's own requests.
+  void RequestRecordData(FigureDataRecord* pRecord);
+  // K-lines that arrived for a request: taken only for the current request counter or the one
+  // before. The main security's bars realign every overlay; an overlay's bars are aligned
+  // to the main ones. The figures of the record are calculated again and the data-edit
+  // window is told. 1 when taken.
+  int TakeKLineAnswer(BYTE cSequence, const StockKey& key, const KLineRecord* pBars, int nCount);
+  // Whether the first title group shows the named indicator (menu check marks).
+  BOOL IsIndicatorShown(LPCSTR pszName) const;
+
+  // ---- After-hours info marks ----
+  // Takes over the date groups of the security's after-hours info items (InfoDateGroup*).
+  void TakeInfoMarks(CPtrArray& groups);
+  BOOL HasInfoMark(int nBar) const;
+  // Shows the info items of the main bar's date; 1 when the bar carries any.
+  int ShowInfoAtBar(int nBar);
+  // A press on a marked bar of the main figure shows its items; other presses go on as usual.
+  int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Opens the after-hours info page (view command 30010) under the title set, or the default.
+  void OnInfoCommand();
+  void SetInfoTitle(LPCSTR pszTitle) { m_strInfoTitle = pszTitle; }
   // Deletes, without asking, every figure of a record other than the current one.
   void RemoveExtraFigures();
   void SetFixedMainStock(const StockRecord* pStock);
@@ -101,6 +173,8 @@ class CCutTechAnalysis : public CCutBase {
   void RemoveGroup(CFigureGroup* pGroup);
   // Lays every group and the page out again.
   void Relayout();
+  // Inverts every record's prices (a saved copy kept), or brings the saved prices back.
+  void ApplyInverse(BOOL bInverse);
 
   CPtrArray m_Records;  // FigureDataRecord*, owned; the first is the main security's
   FigureDataRecord* m_pCurrentRecord = nullptr;
@@ -114,7 +188,16 @@ class CCutTechAnalysis : public CCutBase {
   int m_nShownCount = 0;
   CString m_strMainKind;
   int m_nPriceAxis = 0;
+  BOOL m_bInverse = FALSE;
+  INT64 m_nInverseScale = 1000;
+  int m_nDataMode = 0;
+  HWND m_hDataEdit = nullptr;
+  CPtrArray m_InfoMarks;  // InfoDateGroup*, owned
+  CString m_strInfoTitle;
 };
+
+// The process-wide counter of the pages' data requests (8 bits, wrapping).
+BYTE GetTechRequestCounter();
 
 // Whether the technical-analysis pages show the single-figure set (the double click's toggle).
 BOOL IsSingleIndicatorSet();

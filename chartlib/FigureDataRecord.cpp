@@ -124,16 +124,21 @@ BOOL FigureDataRecord::AlignTo(const FigureDataRecord& main) {
   }
   const KLineRecord* pMain = main.LockKLines();
   KLineRecord* pOwn = LockKLines();
+  // Filler records of an earlier alignment break the date order that the search needs; the
+  // block is replaced below, so they are squeezed out in place first.
+  int nOwn = 0;
+  for (int i = 0; i < m_nCount; ++i)
+    if (pOwn[i].m_dwTime != (DWORD)MISSING_INT) pOwn[nOwn++] = pOwn[i];
   RecordSortSpec spec;
   spec.data = pOwn;
   spec.recordSize = sizeof(KLineRecord);
   spec.keyOffset = offsetof(KLineRecord, m_dwTime);
   spec.keyType = kKeyInt32;
   spec.first = 0;
-  spec.last = m_nCount - 1;
+  spec.last = nOwn - 1;
   for (int i = 0; i < main.m_nCount; ++i) {
     const INT32 nDate = (INT32)pMain[i].m_dwTime;
-    const int nAt = BinarySearchRecords(&spec, &nDate, TRUE);
+    const int nAt = nOwn > 0 ? BinarySearchRecords(&spec, &nDate, TRUE) : -1;
     if (nAt >= 0)
       pNew[i] = pOwn[nAt];
     else

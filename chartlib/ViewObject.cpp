@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "chartlib/DataProvider.h"
+#include "chartlib/DrawHelpers.h"
 #include "chartlib/KPBase.h"
 #include "core/Paths.h"
 #include "core/StockManager.h"
 #include "core/StockRecord.h"
+#include "core/info/InfoRequest.h"
+#include "platform/afx/DC.h"
 #include "datastore/KLineRecord.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/sys/Archive.h"
@@ -480,4 +483,47 @@ void CViewObject::SavePage(CArchive& ar) {
     AfxThrowArchiveException(CArchiveException::badSchema);
   }
   m_pCurrentPage->Serialize(ar);
+}
+
+// ---- Drawing and info ----
+
+namespace {
+COLORREF g_crChartBackground = RGB(0, 0, 0);
+BOOL g_bSolidChartBackground = TRUE;
+COLORREF g_crGradientTop = RGB(0, 0, 0);
+COLORREF g_crGradientBottom = RGB(0, 0, 0);
+}  // namespace
+
+COLORREF GetChartBackgroundColour() { return g_crChartBackground; }
+void SetChartBackgroundColour(COLORREF colour) { g_crChartBackground = colour; }
+BOOL IsSolidChartBackground() { return g_bSolidChartBackground; }
+void SetSolidChartBackground(BOOL bSolid) { g_bSolidChartBackground = bSolid; }
+void SetChartBackgroundGradient(COLORREF top, COLORREF bottom) {
+  g_crGradientTop = top;
+  g_crGradientBottom = bottom;
+}
+
+void CViewObject::DrawBackground(CDC* pDC, LPRECT pRect) {
+  if (!pDC || pDC->IsPrinting()) return;
+  RECT rc{};
+  if (pRect) rc = *pRect;
+  if (::IsRectEmpty(&rc)) GetClientArea(&rc);
+  if (g_bSolidChartBackground)
+    pDC->FillSolidRect(&rc, g_crChartBackground);
+  else
+    DrawGradientRect(pDC, rc.left, rc.top, rc.right, rc.bottom, 0, g_crGradientBottom, g_crGradientTop);
+}
+
+int CViewObject::RequestInfoPath(int nPageType, CPtrArray* pRequests, CWordArray* pLengths, BYTE cSequence) {
+  if (!pRequests) return 0;
+  if (nPageType != 105 && nPageType != 96 && nPageType != 80 && nPageType != 130) return 0;
+  StockRecord* pStock = GetCurrentStock();
+  if (!pStock) return 0;
+  int nSize = 0;
+  BYTE* pRequest = BuildInfoRequest(&pStock->m_Key, cSequence, &nSize, INFO_REQ_LIST,
+                                    GetInfoKindKeyFormat(nPageType), 0, nullptr, nullptr, nullptr, "infopath.ini");
+  if (!pRequest) return 0;
+  pRequests->Add(pRequest);
+  if (pLengths) pLengths->Add((WORD)nSize);
+  return 1;
 }

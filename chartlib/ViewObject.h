@@ -11,6 +11,7 @@
 #include "platform/base/List.h"
 
 class CArchive;
+class CDC;
 class CDataProvider;
 class CKPBase;
 class CMenu;
@@ -245,6 +246,15 @@ class CViewObject : public CShortcutHandler {
   // A byte 1 and the current page's own form, or a byte 0.
   virtual void SavePage(CArchive& ar);
 
+  // ---- Drawing and info ----
+  // Fills the rectangle (the client area when empty) with the chart background colour, or
+  // draws the background gradient when the solid background is off; nothing on a printer.
+  virtual void DrawBackground(CDC* pDC, LPRECT pRect);
+  // Appends an info-list request (0x0502) for the current security's info path of page type
+  // 105, 96, 80 or 130, with its length; 1 when one was appended.
+  virtual int RequestInfoPath(int nPageType, CPtrArray* pRequests, CWordArray* pLengths, BYTE cSequence);
+  virtual CKPBase* GetIntradayManager() { return m_SinglePages[VIEWPAGE_RMAIN_MANAGER]; }
+
   // A rectangle in logical units to screen coordinates of the view's window; FALSE without
   // a window.
   BOOL LogicalRectToScreen(LPRECT pRect);
@@ -291,3 +301,11 @@ class CViewObject : public CShortcutHandler {
   INT32 m_nReserved2 = 0;
   CDataProvider* m_pDataProvider = nullptr;
 };
+
+// The process-wide chart background: a solid colour, or a gradient from the top colour to the
+// bottom colour when the solid background is off.
+COLORREF GetChartBackgroundColour();
+void SetChartBackgroundColour(COLORREF colour);
+BOOL IsSolidChartBackground();
+void SetSolidChartBackground(BOOL bSolid);
+void SetChartBackgroundGradient(COLORREF top, COLORREF bottom);

@@ -1,0 +1,119 @@
+// The technical-analysis page's commands: main-chart kinds, the inverse rate, data modes,
+// the expert figures, showing and hiding indicators, the shared indicator order, and the
+// commands handed to the view.
+#include "chartlib/FigurePainter.h"
+#include "chartlib/IndicatorListMap.h"
+#include "formula/ExpValue.h"
+#include "formula/Expression.h"
+#include "TaTestUtil.h"
+
+namespace {
+
+// The main prices of the page's test bars: the zero one is a filler record.
+const std::vector<INT32> kCloses = {2000, 4000, 0, 3000};
+
+struct CommandPage : tatest::TechPage {
+  explicit CommandPage(std::initializer_list<const char*> indicators) : TechPage(indicators) {
+    SetBars({20240101, 20240102, 20240103, 20240104}, kCloses);
+  }
+  std::vector<INT32> Closes() const {
+    FigureDataRecord* r = page->GetRecord(0);
+    std::vector<INT32> closes;
+    KLineRecord* p = r->LockKLines();
+    for (int i = 0; p && i < r->GetCount(); ++i) closes.push_back(p[i].m_lClose);
+    r->UnlockKLines();
+    return closes;
+  }
+};
+
+TEST(TechCommandTest, MainChartKinds) {
+  CommandPage t({});
+  const struct {
+    UINT command;
+    const char* kind;
+  } cases[] = {{28725, "CLOSE"}, {28726, "BAR"}, {28727, "TWR"}, {28728, "CNDEQV"}, {28731, "XO"}, {28724, "KLINE"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(1, t.page->OnCommand(c.command, 0)) << c.command;
+    EXPECT_EQ(c.kind, t.page->GetMainKind()) << c.command;
+  }
+}
+
+TEST(TechCommandTest, InverseRateTogglesBackToTheSamePrices) {
+  CommandPage t({});
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_INVERSE, 0));
+  EXPECT_TRUE(t.page->IsInverse());
+  EXPECT_EQ((std::vector<INT32>{500, 250, 0, 333}), t.Closes());  // 1000*1000/v; the filler stays 0
+  t.page->OnCommand(CMD_TECH_INVERSE, 0);
+  EXPECT_FALSE(t.page->IsInverse());
+  EXPECT_EQ(kCloses, t.Closes());
+}
+
+TEST(TechCommandTest, DataModeAsksForEveryRecordAgain) {
+  CommandPage t({});
+  t.page->GetRecord(0)->SetRequested(TRUE);
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_DATA_MODE_B, 0));
+  EXPECT_EQ((int)CMD_TECH_DATA_MODE_B, t.page->GetDataMode());
+  EXPECT_EQ(0, t.page->GetRecord(0)->GetCount());
+  EXPECT_FALSE(t.page->GetRecord(0)->IsRequested());
+}
+
+TEST(TechCommandTest, ExpertFiguresGoWithTheFirstIndicator) {
+  CommandPage t({"VOL", "EXP1", "MACD", "EXP2"});
+  t.page->GetFigure(2)->GetPainter()->SetFlags(0x4, 0);
+  t.page->GetFigure(4)->GetPainter()->SetFlags(0x8, 0);
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_DELETE_EXPERT, 0));
+  EXPECT_EQ((std::vector<CString>{"KLINE", "MACD"}), t.Names());
+  // Without indicators only the main figure is left, and stays.
+  t.page->OnCommand(CMD_TECH_DELETE_EXPERT, 0);
+  t.page->OnCommand(CMD_TECH_DELETE_EXPERT, 0);
+  EXPECT_EQ((std::vector<CString>{"KLINE"}), t.Names());
+}
+
+TEST(TechCommandTest, IndicatorsOfTheFirstGroupHideAndShow) {
+  CommandPage t({"VOL"});
+  CDrawTechKLine* vol = t.page->GetFigure(1);
+  EXPECT_FALSE(t.page->IsIndicatorShown("VOL"));  // in a group of its own
+  t.page->GetGroup(0)->AddMember(vol->GetId(), FALSE);  // an indicator inside the main group
+  EXPECT_TRUE(t.page->IsIndicatorShown("vol"));
+  EXPECT_TRUE(t.page->IsIndicatorShown("KLINE"));
+  t.page->OnCommand(CMD_TECH_SHOW_INDICATORS, 0);
+  EXPECT_FALSE(vol->IsVisible());
+  EXPECT_TRUE(t.page->GetMainFigure()->IsVisible());
+  t.page->OnCommand(CMD_TECH_SHOW_INDICATORS, 0);
+  EXPECT_TRUE(vol->IsVisible());
+}
+
+TEST(TechCommandTest, SharedIndicatorOrderAddsAFigure) {
+  auto* formula = new CExpression;
+  formula->SetName("KDJ");
+  formula->type = 1;
+  CExpValue holder(formula);
+  ASSERT_EQ(1, IndicatorListCommand(&holder, '+', nullptr));
+  CommandPage t({});
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_INDICATOR_FIRST, 0));  // before the order's start
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_INDICATOR_FIRST + 2, 0));  // past its end
+  EXPECT_EQ((std::vector<CString>{"KLINE"}), t.Names());
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_INDICATOR_FIRST + 1, 0));
+  EXPECT_EQ((std::vector<CString>{"KLINE", "KDJ"}), t.Names());
+  EXPECT_TRUE(t.view.Holds(t.page->GetFigure(1)));
+  IndicatorListCommand(nullptr, 'd', nullptr);
+}
+
+TEST(TechCommandTest, StatisticsAndDataEditGoToTheView) {
+  CommandPage t({});
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_PERIOD_STATS, 0));
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_EDIT_DATA, 0));
+  EXPECT_EQ((std::vector<UINT>{CMD_TECH_PERIOD_STATS, CMD_TECH_EDIT_DATA}), t.view.commands);
+  // An open data-edit window is focused instead.
+  CWnd edit;
+  edit.CreateEx(0, AfxRegisterWndClass(0), "edit", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr);
+  t.page->SetDataEditWindow(edit.GetSafeHwnd());
+  t.page->OnCommand(CMD_TECH_EDIT_DATA, 0);
+  EXPECT_EQ(2u, t.view.commands.size());
+  EXPECT_EQ(edit.GetSafeHwnd(), ::GetFocus());
+  edit.DestroyWindow();
+  t.page->OnCommand(CMD_TECH_EDIT_DATA, 0);  // gone: the view opens it again
+  EXPECT_EQ(3u, t.view.commands.size());
+}
+
+}  // namespace

@@ -653,6 +653,7 @@ HWND SetParent(HWND child, HWND newParent) {
 HWND GetWindow(HWND hwnd, UINT cmd) {
   QWnd* w = CheckWnd(hwnd);
   if (!w) return nullptr;
+  QScreenLock lock(QScreenMutex());
   auto siblings = [&]() -> std::vector<QWnd*>& { return w->parent->children; };
   switch (cmd) {
     case GW_HWNDFIRST:
@@ -671,7 +672,6 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
     case GW_OWNER: return w->owner;
     case GW_CHILD: return w->children.empty() ? nullptr : w->children.front()->hwnd;
     case GW_ENABLEDPOPUP: {
-      QScreenLock lock(QScreenMutex());
       for (QWnd* t : QDesktop()->children)
         if (t->owner == hwnd && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) return t->hwnd;
       return nullptr;
@@ -684,6 +684,7 @@ HWND GetNextWindow(HWND hwnd, UINT cmd) { return GetWindow(hwnd, cmd); }
 
 HWND GetTopWindow(HWND hwnd) {
   QWnd* w = hwnd ? CheckWnd(hwnd) : QDesktop();
+  QScreenLock lock(QScreenMutex());
   return w && !w->children.empty() ? w->children.front()->hwnd : nullptr;
 }
 

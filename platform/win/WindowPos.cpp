@@ -206,11 +206,17 @@ QWnd* QWindowAt(POINT screen, LRESULT* hit) {
     *hit = SendMessage(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     return *hit == HTTRANSPARENT;
   };
+  // The windows are asked on the way, so the Z-order is read first, each window kept alive.
+  std::vector<QWndPtr> tops;
+  {
+    QScreenLock lock(QScreenMutex());
+    for (QWnd* t : QDesktop()->children) tops.push_back(QFindWnd(t->hwnd));
+  }
   QWnd* found = nullptr;
-  for (QWnd* t : QDesktop()->children) {
-    if (!(t->style & WS_VISIBLE) || t->messageOnly) continue;
-    if (t->HitsShape(screen) && !transparent(t)) {
-      found = t;
+  for (const QWndPtr& t : tops) {
+    if (!t || t->destroyed || !(t->style & WS_VISIBLE) || t->messageOnly) continue;
+    if (t->HitsShape(screen) && !transparent(t.get())) {
+      found = t.get();
       break;
     }
   }

@@ -17,16 +17,20 @@ struct Relay {
   CommNotify notice;
 };
 
-// Never destroyed, as the window object below: the library's exit still needs them.
+// Each thread that runs connections (the caller's and the speed test's) has its own window,
+// timers and pending notices: a connection lives on the thread that made it.
+// (Plain pointers: a thread-local object with a destructor would outlive an unloaded library.)
 std::map<UINT_PTR, CExSession*>& Timers() {
-  static auto* timers = new std::map<UINT_PTR, CExSession*>;
+  static thread_local std::map<UINT_PTR, CExSession*>* timers = nullptr;
+  if (!timers) timers = new std::map<UINT_PTR, CExSession*>;
   return *timers;
 }
 
 }  // namespace
 
 CCommNoticeWindow& CCommNoticeWindow::Get() {
-  static auto* window = new CCommNoticeWindow;  // see CCommHandleManager::Get
+  static thread_local CCommNoticeWindow* window = nullptr;
+  if (!window) window = new CCommNoticeWindow;
   return *window;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/afx/AfxRes.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/WinApp.h"
 #include "platform/res/res.h"
@@ -72,6 +73,7 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRec
   // The frame's layout places the bar, never the control itself.
   dwStyle &= ~CBRS_ALL;
   dwStyle |= CCS_NOPARENTALIGN | CCS_NOMOVEY | CCS_NODIVIDER | CCS_NORESIZE | dwCtrlStyle;
+  if (m_dwStyle & CBRS_TOOLTIPS) dwStyle |= TBSTYLE_TOOLTIPS;
   if (!CWnd::Create(TOOLBARCLASSNAME, nullptr, dwStyle, CRect(0, 0, 0, 0), pParentWnd, nID)) return FALSE;
   SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
   SetSizes(m_sizeButton, m_sizeImage);
@@ -288,7 +290,34 @@ void CToolBar::OnPaint() { Default(); }
 
 BOOL CToolBar::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
 
+// ---- Fly-by prompts ----
+
+void CToolBar::SetFlyby(UINT nID) {
+  if (nID == m_nFlybyID) return;
+  m_nFlybyID = nID;
+  if (CWnd* pOwner = GetBarOwner(); pOwner != nullptr && pOwner != this)
+    pOwner->SendMessage(WM_SETMESSAGESTRING, nID != 0 ? nID : AFX_IDS_IDLEMESSAGE);
+}
+
+void CToolBar::OnMouseMove(UINT, CPoint pt) {
+  if (m_dwStyle & CBRS_FLYBY) {
+    INT_PTR nHit = OnToolHitTest(pt, nullptr);
+    SetFlyby(nHit > 0 ? UINT(nHit) : 0);
+    // Told when the mouse leaves, to take the prompt back.
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+    ::TrackMouseEvent(&track);
+  }
+  Default();
+}
+
+void CToolBar::OnMouseLeave() {
+  SetFlyby(0);
+  Default();
+}
+
 BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
+  ON_WM_MOUSEMOVE()
+  ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()

@@ -67,6 +67,8 @@ class CToolBar : public CControlBar {
  protected:
   CSize m_sizeButton{23, 22};
   CSize m_sizeImage{16, 15};
+  // The command whose prompt a fly-by bar last put in the message bar; 0 for none.
+  UINT m_nFlybyID = 0;
 
   BOOL GetButton(int nIndex, TBBUTTON* pButton) const;
   void SetButton(int nIndex, const TBBUTTON& button);
@@ -75,5 +77,9 @@ class CToolBar : public CControlBar {
 
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint pt);
+  afx_msg void OnMouseLeave();
+  // Puts a button's prompt, or the idle prompt for 0, in the owner's message bar.
+  void SetFlyby(UINT nID);
   DECLARE_MESSAGE_MAP()
 };

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/afx/DockBar.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/afx/StatusBar.h"
 #include "platform/afx/ToolBar.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -191,6 +192,65 @@ TEST_F(ToolBar, AClickOnAButtonReachesTheFrame) {
   }
   // The disabled button sends nothing.
   EXPECT_EQ(frame->commands, (std::vector<UINT>{ID_GO, ID_STOP}));
+}
+
+// A bar with tips and fly-by prompts above a status bar: the tips come from the second part
+// of a command's string, the prompts from its first, and leaving the bar brings the idle
+// prompt back.
+TEST(ToolBarPrompts, TipsAndFlybyPromptsComeFromTheCommandStrings) {
+  auto* frame = new CToolsFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Prompts", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(80, 60, 680, 460)));
+  HWND hframe = frame->m_hWnd;
+  frame->EnableDocking(CBRS_ALIGN_ANY);
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame));
+  ASSERT_TRUE(status.SetIndicators(nullptr, 1));
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY));
+  ASSERT_TRUE(bar.LoadToolBar(IDR_TOOLS));
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  frame->DockControlBar(&bar);
+  frame->RecalcLayout();
+  PumpUntilIdle();
+
+  EXPECT_NE(bar.SendMessage(TB_GETTOOLTIPS), 0);
+  // The control asks its parent, the dock bar, which passes the question to the frame.
+  NMTTDISPINFO info{};
+  info.hdr.hwndFrom = reinterpret_cast<HWND>(bar.SendMessage(TB_GETTOOLTIPS));
+  info.hdr.idFrom = ID_STOP;
+  info.hdr.code = TTN_NEEDTEXT;
+  bar.GetParent()->SendMessage(WM_NOTIFY, ID_STOP, reinterpret_cast<LPARAM>(&info));
+  ASSERT_NE(info.lpszText, nullptr);
+  EXPECT_STREQ(info.lpszText, "\xcd\xa3\xd6\xb9");  // 停止
+
+  struct Step {
+    int nButton;         // -1: off the bar
+    const char* prompt;  // in the message pane afterwards
+  } steps[] = {
+      {0, "\xbf\xaa\xca\xbc\xbc\xc6\xcb\xe3"},  // 开始计算
+      {1, "\xcd\xa3\xd6\xb9\xbc\xc6\xcb\xe3"},  // 停止计算
+      {-1, "\xbe\xcd\xd0\xf7"},                   // 就绪
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.nButton);
+    CPoint pt;
+    if (step.nButton >= 0) {
+      CRect rect;
+      bar.GetItemRect(step.nButton, &rect);
+      bar.ClientToScreen(&rect);
+      pt = rect.CenterPoint();
+    } else {
+      CRect rect;
+      frame->GetWindowRect(&rect);
+      pt = rect.CenterPoint();
+    }
+    InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+    PumpUntilIdle();
+    EXPECT_STREQ(status.GetPaneText(0), step.prompt);
+  }
+  frame->DestroyWindow();
+  EXPECT_FALSE(::IsWindow(hframe));
+  PumpUntilIdle();
 }
 
 }  // namespace

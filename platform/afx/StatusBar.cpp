@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/controls/StatusBarDefs.h"
+#include "platform/afx/AfxRes.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/GdiObjects.h"

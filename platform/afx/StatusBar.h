@@ -1,14 +1,13 @@
 // CStatusBar: the frame's message line along its bottom edge, over the "msctls_statusbar32"
 // control. Its panes come from an array of indicator ids: ID_SEPARATOR makes the message pane
-// (stretched, flat), any other id takes its text and its width from the string of that id.
-// Panes are updated on idle like menu items (CCmdUI: Enable shows or blanks the text,
-// SetCheck pops the pane out, SetText replaces it), and the window text of the bar is the
-// text of its first pane, which is where the frame's prompts go.
+// (stretched, flat), any other id takes its text and its width from the string of that id
+// (the ids are in AfxRes.h). Panes are updated on idle like menu items (CCmdUI: Enable shows
+// or blanks the text, SetCheck pops the pane out, SetText replaces it), and the window text
+// of the bar is the text of its first pane, which is where the frame's prompts go.
 #pragma once
 
 #include <vector>
 
-#include "platform/afx/AfxRes.h"
 #include "platform/afx/ControlBar.h"
 
 // Pane styles: the control's drawing types in the low bits, the bar's own above them.

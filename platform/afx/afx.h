@@ -40,6 +40,5 @@
 #include "platform/afx/DockContext.h"
 #include "platform/afx/DockState.h"
 #include "platform/afx/DialogBar.h"
-#include "platform/afx/StatusBar.h"
 #include "platform/afx/MiniFrameWnd.h"
 #include "platform/afx/SplitterWnd.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/afx/AfxRes.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/ListCtrl.h"
 #include "platform/afx/TreeCtrl.h"

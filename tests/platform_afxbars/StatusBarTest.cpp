@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/afx/AfxRes.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/StatusBar.h"
 #include "platform/backend/headless/HeadlessBackend.h"

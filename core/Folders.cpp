@@ -67,8 +67,10 @@ CString WorkOutAppDirectory() {
   return ModuleFolder(QModuleFromAddress(reinterpret_cast<const void*>(&WorkOutAppDirectory)));
 }
 
+// The folder texts are read by worker threads too, up to the process's end: they are made
+// once and never destroyed, so no thread can see them gone while the statics are torn down.
 CString& AppDirectory() {
-  static CString s_strAppDir = WorkOutAppDirectory();
+  static CString& s_strAppDir = *new CString(WorkOutAppDirectory());
   return s_strAppDir;
 }
 
@@ -81,7 +83,7 @@ BOOL InitAppDirectory() { return AppDirectory().IsEmpty(); }
 CString GetAppDirectory() { return AppDirectory(); }
 
 CString GetExeDirectory() {
-  static const CString s_strExeDir = ModuleFolder(NULL);
+  static const CString& s_strExeDir = *new CString(ModuleFolder(NULL));
   return s_strExeDir;
 }
 

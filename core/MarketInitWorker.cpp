@@ -411,6 +411,8 @@ void StartInitWorker() {
   if (s.bStarted) return;
   s.bStarted = true;  // a worker that cannot be made is not tried again
   if (!s.worker.StartWorker()) return;
+  // The worker must be gone before the process's statics are torn down, not after.
+  std::atexit([] { State().worker.Stop(); });
   while (!s.bRunning) Sleep(20);
 }
 

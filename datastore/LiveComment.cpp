@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/Folders.h"
+#include "core/InfoProvider.h"
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
 #include "core/WriteReadStandardConfig.h"
@@ -16,7 +17,6 @@ namespace {
 
 const char kSource[] = ".\\KPDiskWriteData";
 const char kCommentWord[] = "\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC";              // 实时解盘
-const char kF10Path[] = "%sF10\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";              // %sF10资讯路径
 const WORD kSectionOrder[] = {LOGIN_HK, LOGIN_FUTURES, LOGIN_FOREX, LOGIN_QUOTES, LOGIN_INFO, LOGIN_OVERSEAS};
 
 // "实时解盘应答长度不足:第%d条", GBK.
@@ -68,22 +68,6 @@ CString ReadRealtimeCommentServers(CString& strName, int nServer, CStringArray* 
   return strName;
 }
 
-CString GetLiveCommentFavoritesPath(LPCSTR pszSubFolder) {
-  CString path = GetPathOfType(PATH_INFO_DATA, 0) + "Favorites\\";
-  if (pszSubFolder != nullptr && *pszSubFolder != '\0') path += CString(pszSubFolder) + "\\";
-  CreatePathFolders(path, TRUE);
-  return path;
-}
-
-CString JoinLiveCommentKeyFields(LPCSTR a, LPCSTR b, LPCSTR c, LPCSTR d) {
-  CString joined;
-  for (LPCSTR field : {a, b, c, d}) {
-    if (!joined.IsEmpty() || field != a) joined += ";";
-    joined += field != nullptr && *field != '\0' ? CString(field) : CString(" ");
-  }
-  return joined;
-}
-
 CString MakeServerFolderName(const CString& strName) {
   CString name = strName;
   for (int i = 0; i < name.GetLength(); ++i) {
@@ -107,7 +91,7 @@ int StoreLiveCommentItem(const BYTE* pItem, int nRoom, CString strServer) {
   const CString server = MakeServerFolderName(strServer);
   const INT32 firstId = LoadField<INT32>(pItem, 0), secondId = LoadField<INT32>(pItem, 4);
   const char* text = reinterpret_cast<const char*>(pItem + ITEM_HEAD);
-  const CString favorites = GetLiveCommentFavoritesPath(kCommentWord);
+  const CString favorites = GetFavoritesPath(CString("Favorites\\") + kCommentWord);
   const CString folder = favorites + server + "\\";
   CreatePathFolders(folder, TRUE);
 
@@ -133,7 +117,7 @@ int StoreLiveCommentItem(const BYTE* pItem, int nRoom, CString strServer) {
       content.Write(text, static_cast<UINT>(textLength));
       content.Close();
     }
-    const CString key = JoinLiveCommentKeyFields(kCommentWord, kF10Path, strServer, "");
+    const CString key = JoinInfoKeyFields(kCommentWord, INFO_KEY_F10, strServer, "");
     memcpy(record + 264, static_cast<LPCSTR>(key), static_cast<size_t>(std::min(key.GetLength(), 255)));
     CFile list(favorites + server + ".fav",
                CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone);

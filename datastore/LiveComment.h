@@ -16,11 +16,6 @@ int StoreLiveCommentItem(const BYTE* pItem, int nRoom, CString strServer);
 // Files every item of a commentary answer (0x0A08).
 void StoreLiveCommentAnswer(const BYTE* pAnswer, int nLength);
 
-// The favourites folder of a sub-folder (info data folder + "Favorites\" + sub-folder +
-// "\"), made when missing.
-CString GetLiveCommentFavoritesPath(LPCSTR pszSubFolder);
-// Four info key fields joined by ";" (a blank for an empty field).
-CString JoinLiveCommentKeyFields(LPCSTR a, LPCSTR b, LPCSTR c, LPCSTR d);
 // A server name made into a valid folder name: every character that no file name may hold
 // becomes "_"; an empty name, "." or ".." becomes "none".
 CString MakeServerFolderName(const CString& strName);

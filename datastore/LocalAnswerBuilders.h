@@ -58,3 +58,5 @@ const PointLayout* FindPointLayout(WORD wType);
 // Family builders; each returns nothing and answers through the sink when it can.
 void BuildIntradayAnswer(const RequestHeader* pRequest, int nLength, const LocalAnswerSink& sink);
 void BuildReportAnswer(const RequestHeader* pRequest, int nLength, const LocalAnswerSink& sink);
+// Info texts (0x0501-0x0504) from the local info files.
+void BuildInfoTextAnswer(const RequestHeader* pRequest, int nLength, const LocalAnswerSink& sink);

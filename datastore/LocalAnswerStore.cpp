@@ -71,7 +71,9 @@ void StoreMinutePoints(const StockKey& key, const PointLayout& layout, const BYT
   StoreIntradaySeries(key, nullptr, nullptr, nullptr, 0, points.data(), n);
 }
 
-void StoreQuoteItems(const BYTE* answer, int length) {
+// A sorted page's item of a security without a sort value carries only its key: such an
+// item is skipped, so that it does not wipe the quote stored before.
+void StoreQuoteItems(const BYTE* answer, int length, bool bSkipKeyOnly) {
   if (!Holds(answer, length, 20)) return;
   const int count = LoadField<INT32>(answer, 16);
   int at = 20;
@@ -81,6 +83,11 @@ void StoreQuoteItems(const BYTE* answer, int length) {
     const int s = GetLocalRealTimeSize(key.m_wMarketType);
     if (s == 0) continue;
     if (!Holds(answer, length, at + 32LL + s)) return;
+    const BYTE* body = answer + at + 8;
+    if (bSkipKeyOnly && std::all_of(body, body + 24 + s, [](BYTE b) { return b == 0; })) {
+      at += 32 + s;
+      continue;
+    }
     UpdateEntryPart(key, answer + at + 32, 24, s);
     UpdateEntryPart(key, answer + at + 8, 0, 24);
     at += 32 + s;
@@ -284,7 +291,7 @@ void StoreReceivedAnswer(const void* pAnswer, int nLength, DWORD dwTag) {
   }
   switch (type) {
     case 0x0201:
-    case 0x0203: StoreQuoteItems(answer, nLength); break;
+    case 0x0203: StoreQuoteItems(answer, nLength, type == 0x0203); break;
     case 0x0202: StoreMaskedReport(answer, nLength); break;
     case 0x0205: StoreStoredAnswer(answer, nLength); break;
     case 0x0603: {
@@ -303,8 +310,9 @@ void StoreReceivedAnswer(const void* pAnswer, int nLength, DWORD dwTag) {
     case 0x0802: StoreFinance(key, answer, nLength); break;
     case 0x0901: StoreMass(answer, nLength); break;
     case REQ_LIVE_COMMENT: StoreLiveCommentAnswer(answer, nLength); break;
-    case 0x0501: case 0x0502: case 0x0503: case 0x0504: case 0x0505: {
-      // Info answers are installed elsewhere; until then they are not kept.
+    case 0x0501: case 0x0502: case 0x0503: case 0x0504: InstallInfoAnswer(answer, nLength); break;
+    case 0x0505: {
+      // Downloaded files are installed elsewhere; until then they are not kept.
       CString text;
       text.Format(kInfoNotKept, static_cast<unsigned>(type));
       WriteRunLog(text);

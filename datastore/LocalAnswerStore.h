@@ -18,3 +18,7 @@ int UpdateEntryPart(const StockKey& key, const void* pData, int nPartOffset, int
 // ticks stored before are kept). 1 done.
 int StoreIntradaySeries(const StockKey& key, const void* pRealTime, const void* pWords, const void* pTicks, int nTicks,
                         const void* pPoints, int nPoints);
+// Writes the text of an info answer (0x0501-0x0504) into the local file from which the same
+// request is answered, with its version record in the folder's download list. FALSE when
+// nothing was written: a short answer (logged), an unknown security, an unresolvable key.
+BOOL InstallInfoAnswer(const BYTE* pAnswer, int nLength);

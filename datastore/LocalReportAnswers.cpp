@@ -6,6 +6,7 @@
 
 #include "core/FinanceData.h"
 #include "core/Folders.h"
+#include "core/info/BlockFileReader.h"
 #include "core/Paths.h"
 #include "core/SmallTables.h"
 #include "core/StockManager.h"
@@ -52,26 +53,6 @@ void FillRow(ReportRow& row, int column, const StockKey& key, const BYTE* entry)
   memcpy(row.extra, entry + 16, sizeof row.extra);
 }
 
-// The keys of a block file (block folder + name + ".blk": magic 888, then keys).
-std::vector<StockKey> ReadBlockKeys(const CString& name) {
-  std::vector<StockKey> keys;
-  CString path = GetPathOfType(PATH_BLOCK, 0) + name + ".blk";
-  CFile file;
-  if (name.IsEmpty() || !file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return keys;
-  try {
-    INT32 magic = 0;
-    if (file.Read(&magic, 4) == 4 && magic == 888) {
-      StockKey key;
-      while (file.Read(&key, sizeof key) == sizeof key) keys.push_back(key);
-    }
-    file.Close();
-  } catch (CFileException* e) {
-    e->Delete();
-    file.Abort();
-  }
-  return keys;
-}
-
 bool TypeMatches(WORD selector, WORD type) {
   if (selector < 0x1300) return type == selector;
   return (type & 0xF) == (selector & 0xF) && (((type ^ selector) & 0x100) == 0 || ((type ^ selector) & 0x200) == 0);
@@ -89,7 +70,9 @@ bool SelectRows(WORD selector, const BYTE* keys, int keyCount, const CString& bl
   if (selector == SELECT_LISTED) {
     for (int i = 0; i < keyCount; ++i) addKey(LoadField<StockKey>(keys, 8 * i));
   } else if (selector == SELECT_BLOCK) {
-    for (const StockKey& key : ReadBlockKeys(block)) addKey(key);
+    CByteArray blockKeys;
+    const int blockCount = ReadBlockKeys(blockKeys, block);
+    for (int i = 0; i < blockCount; ++i) addKey(LoadField<StockKey>(blockKeys.GetData(), 8 * i));
   } else {
     CMarketIntradayStore* store = GetLocalMarketStore(selector & 0xFFF0);
     if (store == nullptr) return false;

@@ -221,6 +221,9 @@ int BuildLocalAnswers(const RequestHeader* pRequest, int nLength, int nFlag, con
     case 0x0600:
     case 0x0700: BuildIntradayAnswer(pRequest, nLength, sink); break;
     case 0x0400: BuildKLineAnswer(pRequest, nLength, sink); break;
+    case 0x0500:
+      if (type >= 0x0501 && type <= 0x0504) BuildInfoTextAnswer(pRequest, nLength, sink);
+      break;
     case 0x0800:
       if (type == REQ_FINANCE) BuildFinanceAnswer(pRequest, sink);
       break;

@@ -4,6 +4,7 @@
 #include "app/startup/ClientWindowInfo.h"
 #include "app/views/KPSplitterWnd.h"
 #include "app/views/SearchPaneViews.h"
+#include "controls/MenuXP.h"
 #include "core/DateHelpers.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
@@ -67,6 +68,10 @@ BEGIN_MESSAGE_MAP(CChildFrame, CKPChildFrame)
   ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivatePage)
   ON_WM_ERASEBKGND()
   ON_MESSAGE(WM_GET_PAGE_NAME, OnGetPageName)
+  ON_WM_INITMENUPOPUP()
+  ON_WM_MEASUREITEM()
+  ON_WM_DRAWITEM()
+  ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
 CChildFrame::CChildFrame() { g_pFallbackChildFrame = this; }
@@ -77,10 +82,29 @@ CChildFrame::~CChildFrame() {
 
 int CChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKPChildFrame::OnCreate(lpCreateStruct) == -1) return -1;
+  SetMenuXPWindow(this, TRUE);
   SendMessage(WM_SETICON, 0, 0);  // small
   SendMessage(WM_SETICON, 1, 0);  // big
   SendMessage(WM_GETICON, 0, 0);
   return 0;
+}
+
+void CChildFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  CKPChildFrame::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+  if (pPopupMenu) InitMenuPopupXP(this, pPopupMenu->GetSafeHmenu(), IsMenuXPWindow(this));
+}
+
+void CChildFrame::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  if (!MeasureItemXP(lpMeasureItemStruct)) CKPChildFrame::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
+}
+
+void CChildFrame::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+  if (!DrawMenuItemXP(lpDrawItemStruct, this)) CKPChildFrame::OnDrawItem(nIDCtl, lpDrawItemStruct);
+}
+
+LRESULT CChildFrame::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+  if (pMenu && IsMenuOwnerDrawXP(pMenu->GetSafeHmenu())) return MenuCharXP(pMenu->GetSafeHmenu(), nChar, nFlags);
+  return CKPChildFrame::OnMenuChar(nChar, nFlags, pMenu);
 }
 
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {

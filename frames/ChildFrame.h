@@ -48,6 +48,11 @@ class CChildFrame : public CKPChildFrame {
   afx_msg LRESULT OnMDIActivatePage(WPARAM wParam, LPARAM lParam);
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg LRESULT OnGetPageName(WPARAM, LPARAM);
+  // The XP look of the frame's pop-up menus.
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+  afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
   DECLARE_MESSAGE_MAP()
 
   CMenu m_PageMenu;

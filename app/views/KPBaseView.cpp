@@ -7,6 +7,7 @@
 #include "app/views/ViewMenuPage.h"
 #include "chartlib/DataProvider.h"
 #include "chartlib/KPBase.h"
+#include "controls/MenuXP.h"
 #include "formula/DragData.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
@@ -78,6 +79,11 @@ BEGIN_MESSAGE_MAP(CKPBaseView, CScrollView)
   ON_COMMAND_RANGE(30081, 30111, OnDrawToolCommand)
   ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataStub)
   QUELBO_ON_WM(WM_CONTEXTMENU, ContextMenu, OnContextMenuStub)
+  ON_WM_CREATE()
+  ON_WM_INITMENUPOPUP()
+  ON_WM_MEASUREITEM()
+  ON_WM_DRAWITEM()
+  ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
 CKPBaseView::CKPBaseView() = default;
@@ -235,6 +241,30 @@ LRESULT CKPBaseView::OnPrintRequest(WPARAM wParam, LPARAM lParam) {
 }
 
 void CKPBaseView::OnContextMenu(CWnd*, CPoint) {}
+
+int CKPBaseView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CScrollView::OnCreate(lpCreateStruct) == -1) return -1;
+  SetMenuXPWindow(this, TRUE);
+  return 0;
+}
+
+void CKPBaseView::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  CScrollView::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+  if (pPopupMenu) InitMenuPopupXP(this, pPopupMenu->GetSafeHmenu(), IsMenuXPWindow(this));
+}
+
+void CKPBaseView::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  if (!MeasureItemXP(lpMeasureItemStruct)) CScrollView::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
+}
+
+void CKPBaseView::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+  if (!DrawMenuItemXP(lpDrawItemStruct, this)) CScrollView::OnDrawItem(nIDCtl, lpDrawItemStruct);
+}
+
+LRESULT CKPBaseView::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+  if (pMenu && IsMenuOwnerDrawXP(pMenu->GetSafeHmenu())) return MenuCharXP(pMenu->GetSafeHmenu(), nChar, nFlags);
+  return CScrollView::OnMenuChar(nChar, nFlags, pMenu);
+}
 
 int CKPBaseView::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) return 0;

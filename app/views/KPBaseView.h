@@ -154,6 +154,12 @@ class CKPBaseView : public CScrollView, public CViewObject {
   afx_msg void OnFilePrintStub() { OnFilePrint(); }
   afx_msg void OnFilePrintPreviewStub() { OnFilePrintPreview(); }
   afx_msg LRESULT OnCommDataStub(WPARAM wParam, LPARAM lParam) { return OnCommData(wParam, lParam); }
+  // The XP look of the view's pop-up menus.
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+  afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
   afx_msg LRESULT OnPrintRequestStub(WPARAM wParam, LPARAM lParam) { return OnPrintRequest(wParam, lParam); }
   afx_msg void OnRButtonDownEmpty(UINT, CPoint) {}
 

@@ -170,13 +170,7 @@ TEST_F(LocalStore, SortedPageAndMaskedReport) {
   // Securities 0-3 have a reference price, 4 has none.
   const INT32 prices[] = {1100, 900, 1050, 1200, 1500};
   for (int i = 0; i < 5; ++i) SetEntry(i, i + 1, prices[i], i < 4 ? 1000 : 0);
-  Bytes r = MakeRequest(0x0203, 36, 0, Key(0));
-  Put<WORD>(r, 20, 0x1101);
-  Put<SHORT>(r, 22, 0);
-  Put<SHORT>(r, 24, 20);
-  r[26] = 1;
-  Put<SHORT>(r, 28, 10057);  // 涨幅%
-  auto a = Answer(r);
+  auto a = Answer(GainPageRequest());
   ASSERT_EQ(a.size(), 1u);
   ASSERT_EQ(a[0].size(), 20u + 296 * 6);
   EXPECT_EQ(At<INT32>(a[0], 16), 5);

@@ -26,6 +26,16 @@ Bytes MakeRequest(WORD type, size_t total, SHORT units, const StockKey& key) {
   return r;
 }
 
+Bytes GainPageRequest() {
+  Bytes r = MakeRequest(0x0203, 36, 0, Key(0));
+  Put<WORD>(r, 20, 0x1101);
+  Put<SHORT>(r, 22, 0);
+  Put<SHORT>(r, 24, 20);
+  r[26] = 1;
+  Put<SHORT>(r, 28, 10057);
+  return r;
+}
+
 std::vector<Bytes> Answer(const Bytes& packet, int flag) {
   std::vector<Bytes> out;
   BuildLocalPacketAnswers(packet.data(), static_cast<int>(packet.size()), flag, [&](const void* p, int n) {

@@ -27,6 +27,8 @@ void Put(Bytes& b, size_t offset, T v) {
 StockKey Key(int i, WORD type = 0x1101);
 // A request of `total` bytes: type, requester 77, the key at 8 and at 20, body units.
 Bytes MakeRequest(WORD type, size_t total, SHORT units, const StockKey& key);
+// A sorted page (0x0203) of market 0x1101 from row 0: 20 rows, descending by 涨幅% (10057).
+Bytes GainPageRequest();
 // Every answer the server builds for the packet.
 std::vector<Bytes> Answer(const Bytes& packet, int flag = 1);
 

@@ -255,8 +255,6 @@ CSize CTkControlBar::GetSizeForOrientation(bool bHorz) {
 
 CSize CTkControlBar::CalcFixedLayout(BOOL, BOOL bHorz) { return GetSizeForOrientation(bHorz != FALSE); }
 
-CSize CTkControlBar::CalcDynamicLayout(int, DWORD nMode) { return GetSizeForOrientation((nMode & LM_HORZ) != 0); }
-
 void CTkControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 bool CTkControlBar::QueryGripper(bool* pbCaptionOnTop, bool* pbHasCaption) const {
@@ -296,6 +294,16 @@ void CTkControlBar::RequestParentLayout() {
     pFrame->RecalcLayout(TRUE);
   else
     pFrame->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
+}
+
+void TkForwardSettingChange(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SYSCOLORCHANGE) {
+    TkPaintManagerHolder().OnSysColorChange(pWnd);
+    TkCommandManagerHolder().OnSysColorChange(pWnd);
+  } else {
+    TkPaintManagerHolder().OnSettingChange(pWnd, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
+    TkCommandManagerHolder().OnSettingChange(pWnd, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
+  }
 }
 
 void CTkControlBar::RecalcNonClient() {
@@ -379,13 +387,7 @@ LRESULT CTkControlBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, boo
     case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE: {
       LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
-      if (message == WM_SYSCOLORCHANGE) {
-        TkPaintManagerHolder().OnSysColorChange(this);
-        TkCommandManagerHolder().OnSysColorChange(this);
-      } else {
-        TkPaintManagerHolder().OnSettingChange(this, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
-        TkCommandManagerHolder().OnSettingChange(this, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
-      }
+      TkForwardSettingChange(this, message, wParam, lParam);
       RequestParentLayout();
       return result;
     }

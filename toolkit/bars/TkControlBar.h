@@ -109,6 +109,22 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
                            CPoint ptScreen = CPoint(-1000, -1000));
   void GetFrameBars(std::vector<CTkControlBar*>& bars, DWORD dwFlags, CPoint ptScreen = CPoint(-1000, -1000)) const;
 
+  // ---- Rows (a dock bar's slots: a null ends a row, an id below 0x10000 is a placeholder) ----
+  // The nearest bar of the row in a direction that passes the filters, or none.
+  static CControlBar* FindRowNeighbour(CControlBar* pBar, bool bForward, bool bToolkitOnly, bool bResizableOnly);
+  // The farthest such bar of the row, or the bar itself.
+  static CControlBar* FindRowEnd(CControlBar* pBar, bool bForward, bool bToolkitOnly, bool bResizableOnly);
+  // The visible bars of the bar's row in slot order, their union (screen) and the bar's index.
+  void GetRowBars(std::vector<CControlBar*>& bars, CRect* pUnion = nullptr, int* pIndex = nullptr) const;
+  bool IsHorzRow() const;
+  int& RowExtent(bool bHorz);
+  int MinRowExtent(bool bHorz) const;
+  // Gives the bar all the length its row's other resizable bars can spare.
+  void ExpandInRow();
+  // Keeps the row's extents when the bar is shown or hidden.
+  void UpdateRowOnVisibility();
+  void OnVisibilityChanged();
+
   // ---- Caption buttons ----
   void PaintNcButtons(CDC& dc);
   UINT NcButtonsHitTest(CPoint ptScreen, CTkBarNcAreaButton** ppHit = nullptr);
@@ -175,7 +191,7 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
   virtual bool IsRowFiller() const { return false; }
   virtual bool IsResizableInRow() const { return true; }
   virtual bool CanBeRemoved(bool) const { return false; }
-  virtual void ToggleVisible(bool) {}
+  virtual void ToggleVisible(bool bForce);
   virtual void UpdateVisibilityCmdUI(CCmdUI*, bool) {}
   virtual CFrameWnd* CreateFloatingFrame(DWORD) { return nullptr; }
   virtual bool ToggleDocking() { return false; }
@@ -230,6 +246,10 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
 // Sets a frame up for toolkit docking: its four dock bars become CTkDockOuterBar objects (a side
 // already set up is kept) and, when asked, its floating frames CTkMiniDockFrameWnd.
 bool EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY, bool bToolkitFloatingFrames = true);
+// Tells the paint manager and the command manager of a colour or setting change a window saw.
+void TkForwardSettingChange(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Moves the bar's whole row next to the target's row (after it when it lay before it).
+void MoveRowNextTo(CControlBar* pBar, CControlBar* pTarget);
 bool ReplaceFrameDockBar(UINT nDockBarID, DWORD dwDockStyle, CFrameWnd* pFrame);
 inline bool IsPositiveCommandId(int nValue) { return nValue > 0; }
 

@@ -103,6 +103,12 @@ LRESULT CTkControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           }
         }
       }
+      if (reinterpret_cast<WINDOWPOS*>(lParam)->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) OnVisibilityChanged();
+      return result;
+    }
+    case WM_SHOWWINDOW: {
+      LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
+      if (lParam == 0) OnVisibilityChanged();  // not a parent being shown or hidden
       return result;
     }
     case WM_NCDESTROY:

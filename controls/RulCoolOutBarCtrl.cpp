@@ -706,9 +706,7 @@ void CRulCoolOutBarCtrl::OnSize(UINT nType, int cx, int cy) {
   FitChild();
 }
 
-void CRulCoolOutBarCtrl::OnRButtonDown(UINT, CPoint point) {
-  m_nLastRightHit = HitTestEx(point, m_nLastRightIndex);
-  CMenu menu;
+void CRulCoolOutBarCtrl::BuildContextMenu(CMenu& menu) const {
   menu.CreatePopupMenu();
   UINT open = MF_STRING;
   if (m_nLastRightIndex == m_nSelFolder || !m_bAllHeaders) open |= MF_GRAYED;
@@ -716,6 +714,12 @@ void CRulCoolOutBarCtrl::OnRButtonDown(UINT, CPoint point) {
   menu.AppendMenu(MF_STRING, kCmdToggle,
                   m_bAllHeaders ? "\xD7\xEE\xB4\xF3\xBB\xAF"  // 最大化
                                 : "\xBB\xB9\xD4\xAD");        // 还原
+}
+
+void CRulCoolOutBarCtrl::OnRButtonDown(UINT, CPoint point) {
+  m_nLastRightHit = HitTestEx(point, m_nLastRightIndex);
+  CMenu menu;
+  BuildContextMenu(menu);
   CPoint screen;
   ::GetCursorPos(&screen);
   menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);

@@ -55,6 +55,9 @@ class CRulCoolOutBarCtrl : public CWnd {
   void GetIconRect(int nFolder, int nIndex, CRect& rect);
   void GetLabelRect(int nFolder, int nIndex, CRect& rect);
 
+  // The right-click menu for the remembered hit.
+  void BuildContextMenu(CMenu& menu) const;
+
   virtual void DrawAnimItem(int xOffset, int yOffset, int nIndex);
   virtual void DrawFolder(CDC* pDC, int nFolder, CRect rect, BOOL bPressed);
 

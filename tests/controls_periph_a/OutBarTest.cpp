@@ -13,8 +13,14 @@ class COwnerWnd : public CWnd {
  public:
   std::vector<std::pair<WPARAM, LPARAM>> notices;
   std::vector<UINT> commands;
+  LRESULT renameAnswer = 0;
+  std::string renameText;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_USER + 1) notices.emplace_back(wParam, lParam);
+    if (message == WM_USER + 1 && (wParam == 2 || wParam == 3)) {
+      renameText = reinterpret_cast<CRulCoolOutBarCtrl::OUTBAR_INFO*>(lParam)->cText;
+      return renameAnswer;
+    }
     if (message == WM_COMMAND) commands.push_back(LOWORD(wParam));
     return CWnd::WindowProc(message, wParam, lParam);
   }
@@ -154,6 +160,48 @@ TEST_F(OutBarTest, GlyphAndMenuCommands) {
   EXPECT_EQ(bar.GetSelFolder(), 0);
   bar.SendMessage(WM_COMMAND, 0xFF15);
   EXPECT_EQ(owner.commands, std::vector<UINT>{0xFF15});
+}
+
+TEST_F(OutBarTest, MenuEntriesByHeadersShownAndRightClickedFolder) {
+  AddThree();
+  struct Case {
+    BOOL all;
+    int rightClicked;
+    bool openGreyed;
+    const char* toggle;
+  } cases[] = {
+      {TRUE, 1, false, "\xD7\xEE\xB4\xF3\xBB\xAF"},  // 最大化
+      {TRUE, 0, true, "\xD7\xEE\xB4\xF3\xBB\xAF"},
+      {FALSE, 1, true, "\xBB\xB9\xD4\xAD"},  // 还原
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rightClicked);
+    bar.m_bAllHeaders = c.all;
+    bar.m_nLastRightIndex = c.rightClicked;
+    CMenu menu;
+    bar.BuildContextMenu(menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    EXPECT_EQ(menu.GetMenuItemID(0), static_cast<UINT>(CRulCoolOutBarCtrl::kCmdOpen));
+    EXPECT_EQ((menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED) != 0, c.openGreyed);
+    CString text;
+    menu.GetMenuString(1, text, MF_BYPOSITION);
+    EXPECT_EQ(std::string(text), c.toggle);
+  }
+}
+
+TEST_F(OutBarTest, RenameTakesEffectOnlyWhenTheOwnerAccepts) {
+  AddThree();
+  CEdit editor;
+  ASSERT_TRUE(editor.Create(WS_CHILD, CRect(0, 0, 50, 20), &bar, 1));  // its id: the folder
+  editor.SetWindowText("Quotes");
+  for (LRESULT answer : {LRESULT(0), LRESULT(1)}) {
+    owner.renameAnswer = answer;
+    EXPECT_EQ(bar.SendMessage(WM_USER + 1, CRulCoolOutBarCtrl::NM_OB_ONGROUPENDEDIT,
+                              reinterpret_cast<LPARAM>(&editor)),
+              0);
+    EXPECT_EQ(owner.renameText, "Quotes");
+    EXPECT_EQ(std::string(bar.m_folders[1]->m_strName), answer ? "Quotes" : "B");
+  }
 }
 
 TEST_F(OutBarTest, ItemClickAndScrollArrows) {

@@ -1,6 +1,7 @@
 #include "controls/RulCoolOutBarCtrl.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "controls/res/OutBarIds.h"
 
@@ -547,36 +548,14 @@ void CRulCoolOutBarCtrl::ToggleAllFolders(int nFolder) {
 
 // ---- mouse ----
 
-void CRulCoolOutBarCtrl::TrackHeader(int nFolder) {
-  CRect header;
-  GetFolderRect(nFolder, header);
-  {
-    CClientDC dc(this);
-    DrawFolder(&dc, nFolder, header, TRUE);
-  }
-  bool pressed = true;
+void CRulCoolOutBarCtrl::CaptureLoop(const std::function<bool(const MSG&)>& onMouse) {
   SetCapture();
   MSG msg;
   while (GetCapture() == this && ::GetMessage(&msg, nullptr, 0, 0)) {
-    if (msg.message == WM_MOUSEMOVE) {
-      CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      bool inside = header.PtInRect(pt) != FALSE;
-      if (inside != pressed) {
-        pressed = inside;
-        CClientDC dc(this);
-        DrawFolder(&dc, nFolder, header, pressed);
-      }
-    } else if (msg.message == WM_LBUTTONUP) {
-      ReleaseCapture();
-      CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      int index;
-      int hit = HitTestEx(pt, index);
-      {
-        CClientDC dc(this);
-        DrawFolder(&dc, nFolder, header, FALSE);
-      }
-      if (hit == htFolder && index != m_nSelFolder) SetSelFolder(index);
-      break;
+    const bool ownTimer = msg.message == WM_TIMER && msg.hwnd == m_hWnd && msg.wParam == kArrowTimer;
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP || ownTimer) {
+      if (msg.message == WM_LBUTTONUP) ReleaseCapture();
+      if (onMouse(msg) || msg.message == WM_LBUTTONUP) break;
     } else if (msg.message == WM_KEYDOWN) {
       if (msg.wParam == VK_ESCAPE) ::DispatchMessage(&msg);
     } else {
@@ -586,38 +565,57 @@ void CRulCoolOutBarCtrl::TrackHeader(int nFolder) {
   if (GetCapture() == this) ReleaseCapture();
 }
 
+namespace {
+
+CPoint PointOf(const MSG& msg) { return CPoint(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)); }
+
+}  // namespace
+
+void CRulCoolOutBarCtrl::TrackHeader(int nFolder) {
+  CRect header;
+  GetFolderRect(nFolder, header);
+  auto draw = [&](BOOL pressed) {
+    CClientDC dc(this);
+    DrawFolder(&dc, nFolder, header, pressed);
+  };
+  draw(TRUE);
+  bool pressed = true;
+  CaptureLoop([&](const MSG& msg) {
+    CPoint pt = PointOf(msg);
+    if (msg.message == WM_MOUSEMOVE) {
+      bool inside = header.PtInRect(pt) != FALSE;
+      if (inside != pressed) draw(pressed = inside);
+      return false;
+    }
+    int index;
+    int hit = HitTestEx(pt, index);
+    draw(FALSE);
+    if (hit == htFolder && index != m_nSelFolder) SetSelFolder(index);
+    return true;
+  });
+}
+
 void CRulCoolOutBarCtrl::TrackItem(int nIndex) {
   HighlightItem(nIndex, true);
-  SetCapture();
-  MSG msg;
-  while (GetCapture() == this && ::GetMessage(&msg, nullptr, 0, 0)) {
+  CaptureLoop([&](const MSG& msg) {
+    int index;
+    bool on = HitTestEx(PointOf(msg), index) == htItem && index == nIndex;
     if (msg.message == WM_MOUSEMOVE) {
-      CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      int index;
-      bool on = HitTestEx(pt, index) == htItem && index == nIndex;
       HighlightItem(on ? nIndex : -1, on);
-    } else if (msg.message == WM_LBUTTONUP) {
-      ReleaseCapture();
-      CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      int index;
-      if (HitTestEx(pt, index) == htItem && index == nIndex) {
-        if (m_nSelAnimCount > 0 && IsValidItem(m_nAnimatedItem)) DrawAnimItem(0, 0, m_nAnimatedItem);
-        int previous = m_nAnimatedItem;
-        m_nAnimatedItem = nIndex;
-        if ((m_dwFlags & fSelHighlight) && previous != nIndex) Invalidate(FALSE);
-        HighlightItem(nIndex, false);
-        NotifyOwner(NM_OB_ITEMCLICK, nIndex);
-      } else {
-        HighlightItem(-1);
-      }
-      break;
-    } else if (msg.message == WM_KEYDOWN) {
-      if (msg.wParam == VK_ESCAPE) ::DispatchMessage(&msg);
-    } else {
-      ::DispatchMessage(&msg);
+      return false;
     }
-  }
-  if (GetCapture() == this) ReleaseCapture();
+    if (!on) {
+      HighlightItem(-1);
+      return true;
+    }
+    if (m_nSelAnimCount > 0 && IsValidItem(m_nAnimatedItem)) DrawAnimItem(0, 0, m_nAnimatedItem);
+    int previous = m_nAnimatedItem;
+    m_nAnimatedItem = nIndex;
+    if ((m_dwFlags & fSelHighlight) && previous != nIndex) Invalidate(FALSE);
+    HighlightItem(nIndex, false);
+    NotifyOwner(NM_OB_ITEMCLICK, nIndex);
+    return true;
+  });
 }
 
 bool CRulCoolOutBarCtrl::ScrollOne(bool bUp) {
@@ -639,36 +637,30 @@ void CRulCoolOutBarCtrl::TrackArrow(int nCode) {
   const bool up = nCode == htUpScroll;
   const CRect arrow = up ? m_rcUpArrow : m_rcDownArrow;
   bool& pressed = up ? m_bUpPressed : m_bDownPressed;
+  auto redrawArrow = [&] {
+    InvalidateRect(&arrow, FALSE);
+    UpdateWindow();
+  };
   pressed = true;
   m_bLooping = true;
-  InvalidateRect(&arrow, FALSE);
-  UpdateWindow();
-  SetCapture();
+  redrawArrow();
   SetTimer(kArrowTimer, 300, nullptr);
-  MSG msg;
-  while (GetCapture() == this && ::GetMessage(&msg, nullptr, 0, 0)) {
-    if (msg.message == WM_TIMER && msg.hwnd == m_hWnd && msg.wParam == kArrowTimer) {
+  CaptureLoop([&](const MSG& msg) {
+    if (msg.message == WM_TIMER) {
       if (pressed) ScrollOne(up);
-    } else if (msg.message == WM_MOUSEMOVE) {
-      CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      bool on = arrow.PtInRect(pt) != FALSE;
-      if (on != pressed) {
-        pressed = on;
-        InvalidateRect(&arrow, FALSE);
-        UpdateWindow();
-      }
-    } else if (msg.message == WM_LBUTTONUP) {
-      ReleaseCapture();
-      CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
-      if (arrow.PtInRect(pt)) ScrollOne(up);
-      break;
-    } else if (msg.message == WM_KEYDOWN) {
-      if (msg.wParam == VK_ESCAPE) ::DispatchMessage(&msg);
-    } else {
-      ::DispatchMessage(&msg);
+      return false;
     }
-  }
-  if (GetCapture() == this) ReleaseCapture();
+    bool on = arrow.PtInRect(PointOf(msg)) != FALSE;
+    if (msg.message == WM_LBUTTONUP) {
+      if (on) ScrollOne(up);
+      return true;
+    }
+    if (on != pressed) {
+      pressed = on;
+      redrawArrow();
+    }
+    return false;
+  });
   KillTimer(kArrowTimer);
   m_bLooping = false;
   m_bUpPressed = m_bDownPressed = false;

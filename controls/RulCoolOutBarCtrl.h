@@ -4,6 +4,7 @@
 // folder changes through WM_USER+1.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,10 @@ class CRulCoolOutBarCtrl : public CWnd {
   void NotifyOwner(WPARAM wParam, LPARAM lParam);
   void HighlightFolder(int nFolder);
   void HighlightItem(int nIndex, bool bPressed = false);
+  // Holds the mouse until the handler, given the moves, the release and the arrow timer,
+  // says the loop is over (a release always ends it); Escape key-downs are dispatched,
+  // other key-downs dropped, everything else dispatched.
+  void CaptureLoop(const std::function<bool(const MSG&)>& onMouse);
   void TrackHeader(int nFolder);
   void TrackItem(int nIndex);
   void TrackArrow(int nCode);

@@ -3,12 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "commlib/CommMonitor.h"
 #include "commlib/CommNoticeWindow.h"
 #include "commlib/CommSettings.h"
+#include "commlib/DlgRasDial.h"
 #include "commlib/ExSession.h"
+#include "commlib/PropertyPageAddress.h"
+#include "commlib/PropertyPageLogin.h"
+#include "commlib/SrvTest.h"
+#include "commlib/PropertyPageSetting.h"
+#include "commlib/RasApi.h"
+#include "commlib/CommResources.h"
+#include "commlib/TreePropSheet.h"
+#include "commlib/res/CommWindowIds.h"
+#include "core/WriteReadStandardConfig.h"
 #include "core/GlobalGdi.h"
 #include "core/Paths.h"
 #include "platform/win/win.h"
@@ -19,6 +30,7 @@ constexpr char kBadHandleText[] = "\xb7\xc7\xb7\xa8\xb5\xc4\xcd\xa8\xd1\xb6\xbe\
 constexpr char kDisconnectedText[] = "\xc1\xac\xbd\xd3\xb6\xcf\xbf\xaa";
 constexpr char kGeneralErrorText[] = "\xd2\xbb\xb0\xe3\xd0\xd4\xb4\xed\xce\xf3";
 constexpr char kNoMemoryText[] = "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3";
+constexpr char kAdvancedCaption[] = "\xb8\xdf\xbc\xb6\xc9\xe8\xd6\xc3";  // 高级设置
 
 std::string FieldText(const char* field, size_t width) {
   return std::string(field, strnlen(field, width));
@@ -32,14 +44,27 @@ const char* ProfileOrNull() {
 }  // namespace
 
 CCommHandleManager& CCommHandleManager::Get() {
-  static CCommHandleManager manager;
-  return manager;
+  // Never destroyed: the library's exit releases the handles after the static objects of a
+  // process that ends with the library still loaded have gone.
+  static CCommHandleManager* manager = new CCommHandleManager;
+  return *manager;
 }
 
 CSession* CCommHandleManager::Find(QEVHANDLE handle) const {
   if (!handle) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
   auto it = std::find(m_handles.begin(), m_handles.end(), static_cast<CSession*>(handle));
   return it == m_handles.end() ? nullptr : *it;
+}
+
+void CCommHandleManager::WriteSiteBlock() {
+  CIniSettings settings;
+  settings.WriteSiteBlock(&m_site, ProfileOrNull());
+}
+
+CString CCommHandleManager::SettingsFile() {
+  CIniSettings settings;
+  return ProfileOrNull() ? CString(ProfileOrNull()) : settings.GetFileName();
 }
 
 void CCommHandleManager::ReadSiteBlock() {
@@ -74,7 +99,7 @@ bool CCommHandleManager::ProxyFromSite(const SiteBlock& site, CommProxy& proxy) 
 }
 
 int CCommHandleManager::CommInit(const char* profilePath, void*) {
-  m_lastError.clear();
+  SetLastErrorText("");
   if (profilePath && *profilePath) CommSettings().profilePath = profilePath;
   return 1;
 }
@@ -90,14 +115,76 @@ int CCommHandleManager::DialUpAndConnect(QevConnectBlock* block) {
     entry = CString(FieldText(m_site.szDialEntry, sizeof m_site.szDialEntry).c_str());
   }
   entry.Trim();
-  if (!entry.IsEmpty()) {
-    // Dialling asks the user for the entry's parameters in the library's dial-up window,
-    // which this build does not have: nothing can be dialled.
-    WriteCommLibError(".\\CommHandleManager", __LINE__,
-                      "dial-up connection " + entry + " cannot be dialled");
-    return 0;
-  }
+  if (!entry.IsEmpty() && !DialUp(entry)) return 0;
   return CreateSessionAndConnect(block);
+}
+
+bool CCommHandleManager::DialUp(CString entry) {
+  if (!CRasApi::Available()) {
+    WriteCommLibError(".\\CommHandleManager", __LINE__,
+                      "dial-up connection " + entry + " cannot be dialled: there is no dial-up library");
+    return false;
+  }
+  // The phone-book entry of that name, in its own spelling (blanks and case aside); a name
+  // that matches none is kept as configured.
+  CStringArray names;
+  CRasApi::ListEntries(names);
+  for (int i = 0; i < names.GetSize(); ++i) {
+    CString trimmed = names[i];
+    trimmed.Trim();
+    if (trimmed.CompareNoCase(entry) == 0) {
+      entry = names[i];
+      break;
+    }
+  }
+  // An active connection of the entry: used when connected, hung up when stale.
+  RasConn connections[10] = {};
+  for (RasConn& c : connections) c.dwSize = sizeof c;
+  DWORD bytes = sizeof connections, count = 0;
+  DWORD result = CRasApi::EnumConnections()(connections, &bytes, &count);
+  if (result == 0 || result == 603) {
+    for (DWORD i = 0; i < count && i < 10; ++i) {
+      if (entry != CString(connections[i].szEntryName, static_cast<int>(strnlen(connections[i].szEntryName, 257))))
+        continue;
+      RasConnStatus status{};
+      status.dwSize = sizeof status;
+      CRasApi::GetConnectStatus()(connections[i].hConnection, &status);
+      if (status.dwState == RASCS_Connected) return true;
+      CRasApi::HangUp()(connections[i].hConnection);
+      break;
+    }
+  }
+  RasDialParams params{};
+  params.dwSize = sizeof params;
+  std::strncpy(params.szEntryName, entry, sizeof params.szEntryName - 1);
+  BOOL passwordSaved = TRUE;
+  CRasApi::GetEntryDialParams()(nullptr, &params, &passwordSaved);
+  CDlgRasDial dial(&params);
+  dial.m_nSavePassword = passwordSaved;
+  if (dial.DoModal() != IDOK) return false;
+  if (m_dialConnection) {
+    CRasApi::HangUp()(m_dialConnection);
+    m_dialConnection = 0;
+  }
+  CRasApi::SetEntryDialParams()(nullptr, &params, dial.m_nSavePassword ? FALSE : TRUE);
+  CDlgRasProgress progress(&m_dialConnection, params, CWnd::FromHandle(CCommMonitor::ThreadMainWindow()));
+  progress.DoModal();
+  if (!m_dialConnection) {
+    WriteCommLibError(".\\CommHandleManager", __LINE__, "dial-up connection " + entry + " was not made");
+    return false;
+  }
+  return true;
+}
+
+void CCommHandleManager::OfferHangUp() {
+  if (!m_dialConnection || !CRasApi::Available()) return;
+  RasConnStatus status{};
+  status.dwSize = sizeof status;
+  if (CRasApi::GetConnectStatus()(m_dialConnection, &status) != 0 || status.dwState != RASCS_Connected) return;
+  CDlgRasHangUp prompt;
+  if (prompt.DoModal() != IDOK) return;
+  CRasApi::HangUp()(m_dialConnection);
+  m_dialConnection = 0;
 }
 
 int CCommHandleManager::CreateSessionAndConnect(QevConnectBlock* block) {
@@ -113,36 +200,42 @@ int CCommHandleManager::CreateSessionAndConnect(QevConnectBlock* block) {
     user = FieldText(m_site.szCommonUser, sizeof m_site.szCommonUser);
     password = FieldText(m_site.szCommonPassword, sizeof m_site.szCommonPassword);
   }
-  m_lastError.clear();
+  SetLastErrorText("");
   if (block->handleSlot) *block->handleSlot = nullptr;
   if (address.empty() || block->port == 0) return 0;
 
   UINT message = RegisterWindowMessage(kCommDataMessageName);
   CSession* session = new (std::nothrow) CSession(block->owner, message);
   if (!session) {
-    m_lastError = kNoMemoryText;
+    SetLastErrorText(kNoMemoryText);
     return 0;
   }
   CommProxy proxy;
   bool proxied = ProxyFromSite(m_site, proxy);
   // Listed before the connect starts, so that notices sent during it name a valid handle.
   if (block->handleSlot) *block->handleSlot = session;
-  m_handles.push_back(session);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_handles.push_back(session);
+  }
   if (session->Connect(address, block->port, user, password, flags, proxied ? &proxy : nullptr,
                        block->connectionCode))
     return 1;
-  std::erase(m_handles, session);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::erase(m_handles, session);
+  }
   if (block->handleSlot) *block->handleSlot = nullptr;
   delete session;
-  m_lastError = kGeneralErrorText;
+  SetLastErrorText(kGeneralErrorText);
   return 0;
 }
 
 int CCommHandleManager::IsConnect(QEVHANDLE handle) {
-  m_lastError.clear();
+  SetLastErrorText("");
   CSession* session = Find(handle);
   if (!session) {
-    m_lastError = kBadHandleText;
+    SetLastErrorText(kBadHandleText);
     return 0;
   }
   return session->IsConnect() ? 1 : 0;
@@ -151,28 +244,29 @@ int CCommHandleManager::IsConnect(QEVHANDLE handle) {
 int CCommHandleManager::Disconnect(QEVHANDLE handle) {
   CSession* session = Find(handle);
   if (!session) {
-    m_lastError = kBadHandleText;
+    SetLastErrorText(kBadHandleText);
     return 0;
   }
   if (session->Close() == 1) return 1;  // closes once the notice in progress has returned
-  m_lastError.clear();
+  SetLastErrorText("");
   ReleaseHandle(handle);
+  OfferHangUp();
   return 0;
 }
 
 int CCommHandleManager::SendData(QEVHANDLE handle, const void* data, int length) {
-  m_lastError.clear();
+  SetLastErrorText("");
   CSession* session = Find(handle);
   if (!session) {
-    m_lastError = kBadHandleText;
+    SetLastErrorText(kBadHandleText);
     return 0;
   }
   if (!session->IsConnect()) {
-    m_lastError = kDisconnectedText;
+    SetLastErrorText(kDisconnectedText);
     return 0;
   }
   int result = session->SendData(static_cast<const BYTE*>(data), length, 0);
-  if (result == 0) m_lastError = kGeneralErrorText;
+  if (result == 0) SetLastErrorText(kGeneralErrorText);
   return result;
 }
 
@@ -182,6 +276,7 @@ int CCommHandleManager::SendFile(QEVHANDLE handle) {
 }
 
 int CCommHandleManager::GetLastErrorText(char* buffer, int size) {
+  std::lock_guard<std::recursive_mutex> lock(m_lock);
   if (m_lastError.empty()) return 0;
   if (!buffer || size <= 0) return 1;
   size_t n = std::min(static_cast<size_t>(size - 1), m_lastError.size());
@@ -198,7 +293,10 @@ int CCommHandleManager::GetConnectStatus(QEVHANDLE handle, int what) {
 void CCommHandleManager::ReleaseHandle(QEVHANDLE handle) {
   CSession* session = Find(handle);
   if (!session) return;
-  std::erase(m_handles, session);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::erase(m_handles, session);
+  }
   CExSession* transport = session->GetTransportIfAny();
   if (transport && !transport->CanCloseNow()) {
     // Released from inside one of its own notices: close when allowed, delete afterwards.
@@ -217,7 +315,10 @@ void CCommHandleManager::ReleaseHandle(QEVHANDLE handle) {
 
 void CCommHandleManager::ReleaseAllHandles() {
   std::vector<CSession*> handles;
-  handles.swap(m_handles);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    handles.swap(m_handles);
+  }
   for (CSession* session : handles) delete session;
 }
 
@@ -245,16 +346,126 @@ int CCommHandleManager::SetCommOptions(void* reserved, const char* caption, HWND
     session->SetOption(flags);
     return 1;
   }
-  m_lastError.clear();
-  // The login window, the settings sheet (with its advanced page) and the speed test are
-  // not part of this build: they answer as if the user had cancelled them.
-  if (flags & 0x2) return 0;
-  if (flags & 0x8) return 0;
+  SetLastErrorText("");
+  if (flags & 0x2) return ShowSettingsSheet(block, "", SheetMarkets{}, 0, static_cast<DWORD>(flags)) == IDOK ? 1 : 0;
+  if (flags & 0x8) {
+    StartServerTest(nullptr, nullptr, 0, nullptr, static_cast<int>(reinterpret_cast<intptr_t>(window)));
+    return 1;
+  }
   if (flags & 0x4) {
     ReadSiteBlock();
     return 0;
   }
+  if (flags & 0x1) return block && ShowLoginDialog(block) == IDOK ? 1 : 0;
+  if (flags & 0x10) {
+    SheetMarkets none;
+    none.info = none.futures = none.forex = none.hongKong = none.overseas = none.trading = none.quotes = FALSE;
+    return ShowSettingsSheet(block, kAdvancedCaption, none, 0, 0) == IDOK ? 1 : 0;
+  }
   return 0;
+}
+
+namespace {
+// [通讯设置-市场分类开关] of the program profile: which markets the program offers.
+BOOL MarketSwitch(LPCSTR key, int nDefault) {
+  static constexpr char kSection[] =
+      "\xcd\xa8\xd1\xb6\xc9\xe8\xd6\xc3-\xca\xd0\xb3\xa1\xb7\xd6\xc0\xe0\xbf\xaa\xb9\xd8";
+  return ReadIniIntDefault(kSection, key, nDefault, CommSettings().programProfile.c_str()) != 0;
+}
+constexpr char kTradingKey[] = "\xbd\xbb\xd2\xd7";  // 交易
+}  // namespace
+
+void CCommHandleManager::NotifyTradingWindow(const QevConnectBlock* block, DWORD dwEvent) {
+  HWND trading = reinterpret_cast<HWND>(static_cast<uintptr_t>(m_site.dwTradingWindow));
+  if (!block || !trading || !IsWindow(trading)) return;
+  static const UINT message = RegisterWindowMessage(kTradingNoticeName);
+  QevTradingNotice notice;
+  notice.size = sizeof notice;
+  notice.handleSlot = block->handleSlot;
+  notice.event = dwEvent;
+  notice.connectionCode = block->connectionCode;
+  ::SendMessage(trading, message, 0, reinterpret_cast<LPARAM>(&notice));
+}
+
+INT_PTR CCommHandleManager::ShowLoginDialog(QevConnectBlock* block) {
+  ReadSiteBlock();
+  m_site.bLoginWindow = 1;
+  CPropertyPageLogin dlg(IDD_LOGIN);
+  dlg.m_pBlock = block;
+  INT_PTR result = dlg.DoModal();
+  WriteSiteBlock();  // whatever the result: the window's switches are kept
+  return result;
+}
+
+INT_PTR CCommHandleManager::ShowSettingsSheet(QevConnectBlock* block, LPCSTR caption, const SheetMarkets& markets,
+                                              int nFirstPage, DWORD dwFlags) {
+  ReadSiteBlock();
+  m_site.bLoginWindow = 0;
+  const BOOL trading = markets.trading && MarketSwitch(kTradingKey, 0);
+  if (trading && m_site.dwTradingWindow) NotifyTradingWindow(block, QEV_TRADING_SHEET_OPEN);
+  else m_site.dwTradingWindow = 0;
+
+  CString title = "\xcd\xa8\xd1\xb6\xc9\xe8\xd6\xc3";  // 通讯设置
+  if (caption && *caption) title += CString(" [") + caption + "]";
+  CTreePropSheet sheet(title);
+  sheet.SetTreeMode(TRUE, TRUE, TRUE);
+  sheet.SetTreeWidth(120);
+  sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  CImageList images;
+  images.Create(32, 32, ILC_COLOR32 | ILC_MASK, 0, 1);
+
+  static const struct {
+    int market;
+    UINT templateId;
+    const char* key;
+    const char* bitmap;
+    BOOL SheetMarkets::*wanted;
+  } kPages[] = {
+      {1, IDD_PAGE_QUOTES, "\xd0\xd0\xc7\xe9", "USERINFO_1_0", &SheetMarkets::quotes},
+      {3, IDD_PAGE_INFO, "\xd7\xca\xd1\xb6", "USERINFO_1_1", &SheetMarkets::info},
+      {2, IDD_PAGE_FUTURES, "\xc6\xda\xbb\xf5", "USERINFO_1_2", &SheetMarkets::futures},
+      {4, IDD_PAGE_FOREX, "\xcd\xe2\xbb\xe3", "USERINFO_1_3", &SheetMarkets::forex},
+      {5, IDD_PAGE_HONGKONG, "\xb8\xdb\xb9\xc9", "USERINFO_1_4", &SheetMarkets::hongKong},
+      {6, IDD_PAGE_OVERSEAS, "\xcd\xe2\xc5\xcc", "USERINFO_1_5", &SheetMarkets::overseas},
+      {7, IDD_PAGE_TRADING, kTradingKey, "USERINFO_1_7", &SheetMarkets::trading},
+  };
+  auto addImage = [&images](const char* name) {
+    CBitmap bitmap;
+    bitmap.Attach(LoadCommBitmap(name));
+    if (bitmap.GetSafeHandle()) images.Add(&bitmap, RGB(255, 0, 255));
+  };
+  std::vector<std::unique_ptr<CPropertyPageAddress>> pages;
+  auto& pageMap = CPropertyPageAddress::AddressPageMap();
+  pageMap.clear();
+  int pageIndexOf[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  for (const auto& p : kPages) {
+    if (!(markets.*p.wanted) || !MarketSwitch(p.key, p.market == 7 ? 0 : 1)) continue;
+    pages.push_back(std::make_unique<CPropertyPageAddress>(p.templateId, dwFlags));
+    pageIndexOf[p.market] = sheet.GetPageCount();
+    sheet.AddPage(pages.back().get());
+    addImage(p.bitmap);
+    pageMap[p.market] = pages.back().get();
+  }
+  CPropertyPageSetting advanced;
+  const int advancedIndex = sheet.GetPageCount();
+  sheet.AddPage(&advanced);
+  addImage("USERINFO_2");
+  sheet.SetTabImages(&images);
+  // First page: 1 quotes, 2 info, 3 futures, 4 forex, 5 Hong Kong, 6 trading, 7 advanced.
+  static const int kMarketOfFirstPage[] = {0, 1, 3, 2, 4, 5, 7};
+  if (nFirstPage >= 1 && nFirstPage <= 6 && pageIndexOf[kMarketOfFirstPage[nFirstPage]] >= 0)
+    sheet.m_psh.nStartPage = static_cast<UINT>(pageIndexOf[kMarketOfFirstPage[nFirstPage]]);
+  else if (nFirstPage == 7)
+    sheet.m_psh.nStartPage = static_cast<UINT>(advancedIndex);
+
+  const SiteBlock kept = m_site;
+  INT_PTR result = sheet.DoModal();
+  if (result != IDOK) std::memcpy(m_site.szServerName, kept.szServerName, sizeof m_site.szServerName);
+  WriteSiteBlock();
+  pageMap.clear();
+  if (trading && m_site.dwTradingWindow && MarketSwitch(kTradingKey, 0))
+    NotifyTradingWindow(block, QEV_TRADING_SHEET_CLOSED);
+  return result;
 }
 
 QEV_EXPORT int QevCommInit(const char* profilePath, void* reserved) {
@@ -281,8 +492,9 @@ QEV_EXPORT int QevSetCommOptions(void* reserved, const char* caption, HWND windo
                                  QevConnectBlock* block) {
   return CCommHandleManager::Get().SetCommOptions(reserved, caption, window, flags, block);
 }
-// The speed-test window is not part of this build: the call is refused.
-QEV_EXPORT int QevSrvTest(const char*, int, void*, int) { return 0; }
+QEV_EXPORT int QevSrvTest(const char* listFile, int flags, void* comboSlot, int connectionId) {
+  return StartServerTest(nullptr, listFile, flags, static_cast<HWND*>(comboSlot), connectionId);
+}
 
 QEV_EXPORT void SetControlColor(int kind, const CGlobalGdi* record) {
   CGlobalGdi& gdi = GetGlobalGdi();

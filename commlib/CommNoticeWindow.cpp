@@ -17,16 +17,21 @@ struct Relay {
   CommNotify notice;
 };
 
+// Each thread that runs connections (the caller's and the speed test's) has its own window,
+// timers and pending notices: a connection lives on the thread that made it.
+// (Plain pointers: a thread-local object with a destructor would outlive an unloaded library.)
 std::map<UINT_PTR, CExSession*>& Timers() {
-  static std::map<UINT_PTR, CExSession*> timers;
-  return timers;
+  static thread_local std::map<UINT_PTR, CExSession*>* timers = nullptr;
+  if (!timers) timers = new std::map<UINT_PTR, CExSession*>;
+  return *timers;
 }
 
 }  // namespace
 
 CCommNoticeWindow& CCommNoticeWindow::Get() {
-  static CCommNoticeWindow window;
-  return window;
+  static thread_local CCommNoticeWindow* window = nullptr;
+  if (!window) window = new CCommNoticeWindow;
+  return *window;
 }
 
 // A name of this copy of the library's own, so that two copies loaded in one process (a

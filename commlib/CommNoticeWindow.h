@@ -1,4 +1,4 @@
-// The library's own hidden window on the user-interface thread. It relays each posted
+// The library's own hidden window on each user-interface thread that runs connections. It relays each posted
 // disconnected notice to its owner with a record of its own (freed once handled), runs the
 // login timers of the transports, and deletes objects after the handlers that used them
 // have returned.

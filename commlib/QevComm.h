@@ -68,6 +68,20 @@ struct QevConnectBlock {
   void* extraData;         // (+492) the program's own
 };
 
+// lParam of "QEV MEK HqjyData" (wParam 0), sent to the trading window named in the site block
+// when the communication settings sheet opens and after it has closed. Both sides are this
+// system's own, so the record has natural fields: size (sizeof the record), the handle slot of
+// the caller's connect block, the event and the block's connection code.
+inline constexpr char kTradingNoticeName[] = "QEV MEK HqjyData";
+#define QEV_TRADING_SHEET_OPEN 0x4000
+#define QEV_TRADING_SHEET_CLOSED 0x8000
+struct QevTradingNotice {
+  DWORD size;
+  QEVHANDLE* handleSlot;
+  DWORD event;  // QEV_TRADING_SHEET_OPEN or QEV_TRADING_SHEET_CLOSED
+  DWORD connectionCode;
+};
+
 // lParam of "QEV Comm Data" (wParam 0). The record and what it points to belong to the
 // library and are valid only while the message is handled; the disconnected notice is
 // posted and its record stays valid until that message has been handled.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -98,7 +99,12 @@ class ForceExitCopies : public testing::Test {
     return pid;
   }
 
-  bool Alive(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+  // A copy found ended is reaped here and forgotten: its id may belong to another process soon.
+  bool Alive(pid_t pid) {
+    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+    if (r == pid) started_.erase(std::remove(started_.begin(), started_.end(), pid), started_.end());
+    return r == 0;
+  }
 
   fs::path root_;
   std::vector<pid_t> started_;

@@ -12,7 +12,11 @@
 //
 // comm-host --server HOST:PORT [--user U] [--password P] [--code 0x102] [--flags N]
 //           [--proxy KIND:HOST:PORT[:USER[:PASSWORD]]] [--records FILE] [--expect N]
-//           [--timeout MS]
+//           [--timeout MS] [--settings] [--advanced] [--speedtest] [--login]
+// --settings opens the library's settings sheet, --advanced its advanced page alone, before
+// connecting (prints "settings: ok" or "settings: cancelled"); --speedtest runs the speed test
+// of the quote servers; --login opens the login window, whose server and user the connection
+// then takes (--server may be left out).
 // The records file holds one record per line in hexadecimal (blanks allowed, '#' comments).
 // --expect waits for that many received records after the sends.
 #include <dlfcn.h>
@@ -43,6 +47,7 @@ struct Exports {
   decltype(&QevDisconnect) disconnect = nullptr;
   decltype(&QevGetConnectStatus) status = nullptr;
   decltype(&QevGetLastError) lastError = nullptr;
+  decltype(&QevSetCommOptions) options = nullptr;
 };
 
 struct State {
@@ -169,8 +174,19 @@ int main(int argc, char** argv) {
   std::string server, user, password, proxy, records;
   DWORD code = 0x102, flags = QEV_FLAG_INFLATE;
   int timeout = 5000;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string arg = argv[i], value = argv[i + 1];
+  int optionFlags = 0;  // QevSetCommOptions before connecting
+  for (int i = 1; i < argc; i += 2) {
+    std::string arg = argv[i];
+    if (arg == "--settings" || arg == "--advanced" || arg == "--speedtest" || arg == "--login") {
+      optionFlags |= arg == "--settings" ? 0x2 : arg == "--advanced" ? 0x10 : arg == "--speedtest" ? 0x8 : 0x1;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "comm-host: %s needs a value\n", arg.c_str());
+      return 2;
+    }
+    std::string value = argv[i + 1];
     if (arg == "--server") server = value;
     else if (arg == "--user") user = value;
     else if (arg == "--password") password = value;
@@ -185,6 +201,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (server.empty() && (optionFlags & 0x1)) server = ":0";  // the login window names it
   size_t colon = server.rfind(':');
   if (server.empty() || colon == std::string::npos) {
     std::fprintf(stderr, "comm-host: --server HOST:PORT is required\n");
@@ -215,7 +232,7 @@ int main(int argc, char** argv) {
   };
   if (!(bind(x.init, "QevCommInit") & bind(x.connect, "QevConnect") & bind(x.send, "QevSendData") &
         bind(x.disconnect, "QevDisconnect") & bind(x.status, "QevGetConnectStatus") &
-        bind(x.lastError, "QevGetLastError")))
+        bind(x.lastError, "QevGetLastError") & bind(x.options, "QevSetCommOptions")))
     return 2;
 
   g_state.message = RegisterWindowMessage(kCommDataMessageName);
@@ -236,6 +253,16 @@ int main(int argc, char** argv) {
   block.owner = owner;
   block.handleSlot = &handle;
   x.init(nullptr, &block);
+  for (int flag : {0x2, 0x10}) {
+    if (optionFlags & flag)
+      std::printf("settings: %s\n", x.options(nullptr, "", owner, flag, &block) ? "ok" : "cancelled");
+  }
+  if (optionFlags & 0x8) x.options(nullptr, "", reinterpret_cast<HWND>(1), 0x8, &block);  // quote servers
+  if (optionFlags & 0x1) {
+    bool ok = x.options(nullptr, "", owner, 0x1, &block) != 0;
+    std::printf("login: %s %s:%d\n", ok ? "ok" : "cancelled", block.address, block.port);
+    if (!ok) return Finish("login cancelled");
+  }
 
   const char* why = nullptr;
   if (!x.connect(&block)) {

@@ -69,15 +69,15 @@ TEST_F(ExportsTest, OptionsInTheHandleForm) {
   EXPECT_EQ(kBadHandleText, LastError());
 }
 
-TEST_F(ExportsTest, WindowsThatAreNotThereAnswerAsCancelled) {
+TEST_F(ExportsTest, WindowFormWithoutAKnownFlagAnswersZero) {
+  // The windows themselves (flags 0x1, 0x2, 0x8, 0x10) are driven in tests/commlib_windows.
   QevConnectBlock block{};
   int bogus = 0;
   QevIsConnect(&bogus);  // leaves a last error that the window form clears
-  for (int flags : {0x1, 0x2, 0x8, 0x10, 0x40}) {
-    EXPECT_EQ(0, QevSetCommOptions(nullptr, "caption", owner.hwnd, flags, &block)) << flags;
-    EXPECT_EQ("", LastError()) << flags;
-  }
-  EXPECT_EQ(0, QevSrvTest("servers.ini", 0, nullptr, 1));
+  EXPECT_EQ(0, QevSetCommOptions(nullptr, "caption", owner.hwnd, 0x40, &block));
+  EXPECT_EQ("", LastError());
+  EXPECT_EQ(0, QevSetCommOptions(nullptr, "caption", owner.hwnd, 0x1, nullptr));  // no block to fill
+  EXPECT_EQ(0, QevSrvTest(nullptr, 0, &bogus, 1));  // a combo slot without a list file
 
   // 0x4 re-reads the site block from the settings files.
   SiteBlock site{};

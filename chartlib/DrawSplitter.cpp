@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "chartlib/CaptureLoop.h"
 #include "chartlib/ChartDC.h"
 #include "chartlib/PublicData.h"
 #include "chartlib/ViewObject.h"
@@ -140,31 +141,16 @@ int CDrawSplitter::OnLButtonDown(UINT, int x, int y, LPARAM) {
   };
 
   int nOffset = 0, nLine = 0;
-  BOOL bShown = FALSE, bCancelled = FALSE;
-  MSG msg;
-  while (::GetCapture() == hWnd) {
-    if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      ::PostQuitMessage((int)msg.wParam);
-      break;
-    }
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-      bCancelled = TRUE;
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONDOWN) break;
-    if (msg.message == WM_MOUSEMOVE) {
-      int nAt = m_bVertical ? GET_Y_LPARAM(msg.lParam) : GET_X_LPARAM(msg.lParam);
-      nAt = std::clamp(nAt, nLowest, std::max(nLowest, nHighest));
-      if (bShown) drawLine(nLine);
-      nLine = nAt;
-      drawLine(nLine);
-      bShown = TRUE;
-      nOffset = nAt - nPress;
-      continue;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
+  BOOL bShown = FALSE;
+  const BOOL bCancelled = RunCaptureLoop(hWnd, [&](POINT pt) {
+    int nAt = m_bVertical ? pt.y : pt.x;
+    nAt = std::clamp(nAt, nLowest, std::max(nLowest, nHighest));
+    if (bShown) drawLine(nLine);
+    nLine = nAt;
+    drawLine(nLine);
+    bShown = TRUE;
+    nOffset = nAt - nPress;
+  });
   if (bShown) drawLine(nLine);
   dc.SetROP2(nOldRop);
   dc.SelectObject(pOldPen);

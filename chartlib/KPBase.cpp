@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "chartlib/CaptureLoop.h"
 #include "chartlib/DataProvider.h"
 #include "chartlib/KPDrawObj.h"
 #include "chartlib/PacketTests.h"
@@ -260,33 +261,17 @@ int CKPBase::OnLButtonDown(UINT, int x, int y, LPARAM) {
   CRect rcDrag = rcStart;
   drawFrame(rcDrag);
 
-  BOOL bCancelled = FALSE;
-  MSG msg;
-  while (::GetCapture() == hWnd) {
-    if (!::GetMessage(&msg, nullptr, 0, 0)) {
-      ::PostQuitMessage((int)msg.wParam);
-      break;
+  const BOOL bCancelled = RunCaptureLoop(hWnd, [&](POINT pt) {
+    const int dx = m_cMoveMode == KPMOVE_VERTICAL ? 0 : pt.x - x;
+    const int dy = m_cMoveMode == KPMOVE_HORIZONTAL ? 0 : pt.y - y;
+    CRect rcNext = rcStart;
+    rcNext.OffsetRect(dx, dy);
+    if (rcNext != rcDrag) {
+      drawFrame(rcDrag);
+      rcDrag = rcNext;
+      drawFrame(rcDrag);
     }
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-      bCancelled = TRUE;
-      break;
-    }
-    if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONDOWN) break;
-    if (msg.message == WM_MOUSEMOVE) {
-      const int dx = m_cMoveMode == KPMOVE_VERTICAL ? 0 : GET_X_LPARAM(msg.lParam) - x;
-      const int dy = m_cMoveMode == KPMOVE_HORIZONTAL ? 0 : GET_Y_LPARAM(msg.lParam) - y;
-      CRect rcNext = rcStart;
-      rcNext.OffsetRect(dx, dy);
-      if (rcNext != rcDrag) {
-        drawFrame(rcDrag);
-        rcDrag = rcNext;
-        drawFrame(rcDrag);
-      }
-      continue;
-    }
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
+  });
   drawFrame(rcDrag);
   ::ReleaseDC(hWnd, hDC);
   if (::GetCapture() == hWnd) ::ReleaseCapture();

@@ -32,6 +32,8 @@ class CCommHandleManager {
   void ReleaseAllHandles();
 
   CSession* Find(QEVHANDLE handle) const;
+  // The live connections, in the order they were made.
+  const std::vector<CSession*>& Handles() const { return m_handles; }
   void SetLastErrorText(const char* text) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_lastError = text ? text : "";

@@ -7,6 +7,8 @@
 #include "chartlib/PublicData.h"
 #include "controls/TimedMessageBox.h"
 #include "core/Paths.h"
+#include "datastore/DataDownloadTempl.h"
+#include "datastore/DataDownloadThread.h"
 #include "formula/AllocHooks.h"
 
 BOOL g_bMainFrameClosing = FALSE;
@@ -14,6 +16,9 @@ BOOL g_bClosingOtherFrames = FALSE;
 CKPChildFrame* g_pFallbackChildFrame = nullptr;
 CFrameWnd* g_pHisFrameWnd = nullptr;
 BOOL g_bDownloadTimerStarted = FALSE;
+
+static void StartHiddenDownloadWindow() { StartDataDownloadThread(new CDataDownloadTempl(nullptr, 0)); }
+void (*g_pfnStartDownloadThread)() = StartHiddenDownloadWindow;
 
 namespace {
 // The hidden bar the menus ask for command images.
@@ -285,7 +290,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   KillTimer(nIDEvent);
-  StartStandInDownloadThread(this, new CStandInDownloadWindow(nullptr, 0));
+  g_pfnStartDownloadThread();
 }
 
 void CMainFrame::ToggleDrawToolBar() {

@@ -94,18 +94,6 @@ int GetMarketCommandId(int nFamilyId, int nMarketClass) {
   }
 }
 
-namespace {
-int g_nDownloadStarts = 0;
-}
-
-void StartStandInDownloadThread(CWnd*, CStandInDownloadWindow* pDownload) {
-  ++g_nDownloadStarts;
-  StandInTrace().push_back("download thread");
-  delete pDownload;
-}
-
-int GetDataDownloadStartCount() { return g_nDownloadStarts; }
-
 // ---- Page frame services ----
 BOOL g_bPageEditMode = FALSE;
 BOOL g_bPageEditCompanion = FALSE;

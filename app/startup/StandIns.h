@@ -1,6 +1,6 @@
 // Least stand-ins for the classes and services that other parts of the program bring: the
-// page frames and views of the seventeen page templates, the toolkit's bars, the agreement,
-// the tip of the day and the data-download thread. They stand here together until their
+// page frames and views of the seventeen page templates, the toolkit's bars, the agreement
+// and the tip of the day. They stand here together until their
 // real classes land; then the real one replaces each and its lines here go.
 #pragma once
 
@@ -68,17 +68,6 @@ void ReleaseMenuXPHook();
 void ShowAboutDialog(UINT nDialogId);
 // The variant of a menu family for a market class (0x1000 stocks gives id + 1).
 int GetMarketCommandId(int nFamilyId, int nMarketClass);
-
-// The data-download window object and its thread: recorded, not started (the real window
-// and thread are in datastore/, waiting for the layer's window composition to take windows
-// made on two threads at once).
-struct CStandInDownloadWindow {
-  CStandInDownloadWindow(CWnd* pParent, int nFlag) : m_pParent(pParent), m_nFlag(nFlag) {}
-  CWnd* m_pParent;
-  int m_nFlag;
-};
-void StartStandInDownloadThread(CWnd* pMainWnd, CStandInDownloadWindow* pDownload);
-int GetDataDownloadStartCount();
 
 // ---- Page frame services ----
 // The page-edit switch of the main frame and its companion flag: flipped, with the message

@@ -28,6 +28,14 @@
 #define AFX_IDS_SCRESTORE 0xEF12
 #define AFX_IDS_SCTASKLIST 0xEF13
 #define AFX_IDS_MDICHILD 0xEF1F
+// Status bar indicators: each string is the pane's text and sets its width.
+#define ID_SEPARATOR 0
+#define ID_INDICATOR_EXT 0xE700
+#define ID_INDICATOR_CAPS 0xE701
+#define ID_INDICATOR_NUM 0xE702
+#define ID_INDICATOR_SCRL 0xE703
+#define ID_INDICATOR_OVR 0xE704
+#define ID_INDICATOR_REC 0xE705
 // Questions and failures of the document framework, and the window menu's last item.
 #define AFX_IDP_ASK_TO_SAVE 0xF10D
 #define AFX_IDP_FAILED_TO_OPEN_DOC 0xF10E

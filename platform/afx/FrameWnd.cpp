@@ -960,9 +960,9 @@ LRESULT CFrameWnd::OnExitHelpMode(WPARAM, LPARAM) {
 void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI) {
   UINT nVK = 0;
   switch (pCmdUI->m_nID) {
-    case 0xE700: nVK = VK_CAPITAL; break;  // ID_INDICATOR_CAPS
-    case 0xE701: nVK = VK_NUMLOCK; break;  // ID_INDICATOR_NUM
-    case 0xE702: nVK = VK_SCROLL; break;   // ID_INDICATOR_SCRL
+    case ID_INDICATOR_CAPS: nVK = VK_CAPITAL; break;
+    case ID_INDICATOR_NUM: nVK = VK_NUMLOCK; break;
+    case ID_INDICATOR_SCRL: nVK = VK_SCROLL; break;
     default:
       pCmdUI->ContinueRouting();
       return;
@@ -996,9 +996,9 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_MESSAGE(WM_EXITHELPMODE, OnExitHelpMode)
   ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
   ON_UPDATE_COMMAND_UI(ID_CONTEXT_HELP, OnUpdateContextHelp)
-  ON_UPDATE_COMMAND_UI(0xE700, OnUpdateKeyIndicator)
-  ON_UPDATE_COMMAND_UI(0xE701, OnUpdateKeyIndicator)
-  ON_UPDATE_COMMAND_UI(0xE702, OnUpdateKeyIndicator)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
+  ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
   ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
   ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
   ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)

@@ -10,6 +10,8 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/afx/ListCtrl.h"
+#include "platform/afx/TreeCtrl.h"
 #include "platform/platform.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -567,6 +569,10 @@ CEditView::CEditView()
                             ES_MULTILINE | ES_NOHIDESEL) {}
 
 CEdit& CEditView::GetEditCtrl() const { return *CWnd::FromHandleAs<CEdit>(m_hWnd); }
+
+CListCtrl& CListView::GetListCtrl() const { return *CWnd::FromHandleAs<CListCtrl>(m_hWnd); }
+
+CTreeCtrl& CTreeView::GetTreeCtrl() const { return *CWnd::FromHandleAs<CTreeCtrl>(m_hWnd); }
 
 LPCSTR CEditView::LockBuffer() const {
   GetWindowText(m_buffer);

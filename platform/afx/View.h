@@ -12,6 +12,8 @@ class CDC;
 class CDocument;
 class CEdit;
 class CFrameWnd;
+class CListCtrl;
+class CTreeCtrl;
 class CSplitterWnd;
 struct CCreateContext;
 struct CPrintInfo;
@@ -176,12 +178,16 @@ class CListView : public CCtrlView {
   DECLARE_DYNCREATE(CListView)
  public:
   CListView();
+  // The view as its list control (a wrapper of the same window).
+  CListCtrl& GetListCtrl() const;
 };
 
 class CTreeView : public CCtrlView {
   DECLARE_DYNCREATE(CTreeView)
  public:
   CTreeView();
+  // The view as its tree control (a wrapper of the same window).
+  CTreeCtrl& GetTreeCtrl() const;
 };
 
 class CRichEditView : public CCtrlView {

@@ -128,15 +128,25 @@ void Sync() {
 
 }  // namespace
 
+std::recursive_mutex& QScreenMutex() {
+  static std::recursive_mutex* m = new std::recursive_mutex;  // threads may outlive statics
+  return *m;
+}
+
 QSurface* QScreenSurface() {
+  QScreenLock lock(QScreenMutex());
   Sync();
   return &S().surface;
 }
 
-void QScreenDCReleased() { S().overlayStale = true; }
+void QScreenDCReleased() {
+  QScreenLock lock(QScreenMutex());
+  S().overlayStale = true;
+}
 
 // Before the display is updated: what screen DCs drew since is shown on the windows.
 void QRefreshOverlay(bool screenDcHeld) {
+  QScreenLock lock(QScreenMutex());
   Screen& s = S();
   if (s.pixels.empty()) return;
   Sync();
@@ -144,6 +154,7 @@ void QRefreshOverlay(bool screenDcHeld) {
 }
 
 void QComposeBeneath(QWnd* top) {
+  QScreenLock lock(QScreenMutex());
   QSurface* img = QTopLevelImage(top);
   std::vector<uint32_t> under(size_t(img->width) * size_t(img->height));
   RECT area{top->rcWindow.left, top->rcWindow.top, top->rcWindow.left + img->width, top->rcWindow.top + img->height};
@@ -155,6 +166,7 @@ void QComposeBeneath(QWnd* top) {
 // The image to show for a top-level window: its own, or a copy with the overlay where the
 // overlay crosses it.
 const QSurface* QWithOverlay(QWnd* top, const QSurface& image, std::vector<uint32_t>* scratch, QSurface* out) {
+  QScreenLock lock(QScreenMutex());
   Screen& s = S();
   RECT hit;
   if (s.pixels.empty() || !IntersectRect(&hit, &s.overlayBox, &top->rcWindow)) return &image;
@@ -173,6 +185,7 @@ const QSurface* QWithOverlay(QWnd* top, const QSurface& image, std::vector<uint3
 
 BOOL QIsOverOwnWindows(const RECT* screenRect) {
   if (!screenRect || IsRectEmpty(screenRect)) return FALSE;
+  QScreenLock lock(QScreenMutex());
   CRegion covered;
   for (QWnd* t : QDesktop()->children)
     if (Shown(t)) covered.Union(ScreenFootprint(t));

@@ -25,8 +25,11 @@ QWnd* Live(HWND h) {
 
 void SendActivateApp(bool active, HWND other) {
   std::vector<HWND> tops;
-  for (QWnd* t : QDesktop()->children)
-    if (t->threadId == QCurrentThreadId() && !t->messageOnly) tops.push_back(t->hwnd);
+  {
+    QScreenLock lock(QScreenMutex());
+    for (QWnd* t : QDesktop()->children)
+      if (t->threadId == QCurrentThreadId() && !t->messageOnly) tops.push_back(t->hwnd);
+  }
   for (HWND h : tops)
     if (IsWindow(h)) SendMessage(h, WM_ACTIVATEAPP, active, static_cast<LPARAM>(GetWindowThreadProcessId(other, nullptr)));
 }
@@ -76,6 +79,7 @@ bool Activate(QWnd* wnd, WORD how) {
 QWnd* Successor(QWnd* leaving) {
   if (QWnd* o = Live(leaving->owner))
     if ((o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) return o;
+  QScreenLock lock(QScreenMutex());
   for (QWnd* t : QDesktop()->children) {
     if (t == leaving || t->messageOnly || t->destroying) continue;
     if ((t->style & WS_VISIBLE) && !(t->style & WS_DISABLED) && !(t->exStyle & WS_EX_TOOLWINDOW) &&

@@ -53,6 +53,7 @@ RECT WindowInTop(const QWnd* w, const QWnd* top) {
 }
 
 TopImage& ImageOf(QWnd* top) {
+  QScreenLock lock(QScreenMutex());
   TopImage& img = P().images[top->hwnd];
   int w = std::max<int>(1, top->rcWindow.right - top->rcWindow.left);
   int h = std::max<int>(1, top->rcWindow.bottom - top->rcWindow.top);
@@ -173,6 +174,7 @@ HDC MakeDC(QWnd* w, bool wholeWindow, const CRegion& clip) {
   RECT r = wholeWindow ? WindowInTop(w, top) : ClientInTop(w, top);
   HDC hdc = QCreateSurfaceDC(&img.surface, POINT{r.left, r.top}, clip, w->hwnd);
   if (hdc) {
+    QScreenLock lock(QScreenMutex());
     P().dcs[hdc] = w->hwnd;
     // Whatever the DC may touch is shown again when the queue goes idle.
     img.dirty.Union(clip);
@@ -201,15 +203,22 @@ int RegionKind(const CRegion& r) {
 QSurface* QScreenSurface();
 void QScreenDCReleased();
 void QRefreshOverlay(bool screenDcHeld);
-unsigned QTopLevelImagesVersion() { return P().version; }
+unsigned QTopLevelImagesVersion() {
+  QScreenLock lock(QScreenMutex());
+  return P().version;
+}
 void QComposeBeneath(QWnd* top);
 const QSurface* QWithOverlay(QWnd* top, const QSurface& image, std::vector<uint32_t>* scratch, QSurface* out);
 QSurface* QTopLevelImage(QWnd* top) { return &ImageOf(top).surface; }
-void QTopLevelDirty(QWnd* top, const RECT& windowRect) { ImageOf(top).dirty.UnionRect(windowRect); }
+void QTopLevelDirty(QWnd* top, const RECT& windowRect) {
+  QScreenLock lock(QScreenMutex());
+  ImageOf(top).dirty.UnionRect(windowRect);
+}
 
 // ---- Stages of the loop ----
 
 HWND QFindWindowToPaint(QThreadState& ts, HWND filter) {
+  QScreenLock lock(QScreenMutex());
   QWnd* w = FindPaint(QDesktop(), ts.threadId, filter, false);
   return w ? w->hwnd : nullptr;
 }
@@ -234,6 +243,7 @@ void QValidateAfterPaint(HWND hwnd) {
 void QPresentDirty() {
   if (QCurrentThreadId() != QInputThreadId()) return;
   QBackend& backend = QGetBackend();
+  QScreenLock lock(QScreenMutex());
   QRefreshOverlay(P().screenDcs > 0);  // what screen DCs drew shows on the windows
   std::vector<uint32_t> scratch;
   for (QWnd* t : QDesktop()->children) {
@@ -250,7 +260,10 @@ void QPresentDirty() {
 }
 
 void QWindowPosChanged(QWnd* wnd, const RECT& oldScreen, bool resized, bool shownOrHidden, UINT flags) {
-  ++P().version;
+  {
+    QScreenLock lock(QScreenMutex());
+    ++P().version;
+  }
   if (wnd->IsTopLevel()) {
     if (wnd->style & WS_VISIBLE) ImageOf(wnd);
     // A popup appears over what was there: until it paints, its image is that.
@@ -284,6 +297,7 @@ void QRedrawFrame(QWnd* w) {
 }
 
 void QWindowImageGone(HWND hwnd) {
+  QScreenLock lock(QScreenMutex());
   P().images.erase(hwnd);
   ++P().version;
 }
@@ -297,7 +311,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   if (!w) return FALSE;
   if (w == QDesktop()) {
     std::vector<HWND> tops;
-    for (QWnd* t : w->children) tops.push_back(t->hwnd);
+    {
+      QScreenLock lock(QScreenMutex());
+      for (QWnd* t : w->children) tops.push_back(t->hwnd);
+    }
     for (HWND t : tops) RedrawWindow(t, nullptr, nullptr, flags | RDW_ALLCHILDREN | RDW_FRAME);
     return TRUE;
   }
@@ -426,6 +443,7 @@ HDC GetDCEx(HWND hwnd, HRGN clipRgn, DWORD flags) {
     QSurface* screen = QScreenSurface();
     HDC hdc = QCreateSurfaceDC(screen, POINT{0, 0}, CRegion(0, 0, screen->width, screen->height), nullptr);
     if (hdc) {
+      QScreenLock lock(QScreenMutex());
       P().dcs[hdc] = nullptr;
       ++P().screenDcs;
     }
@@ -460,6 +478,7 @@ HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
 HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW); }
 
 int ReleaseDC(HWND, HDC hdc) {
+  QScreenLock lock(QScreenMutex());
   auto it = P().dcs.find(hdc);
   if (it == P().dcs.end()) return 0;
   bool screen = it->second == nullptr;

@@ -106,6 +106,12 @@ using QWndPtr = std::shared_ptr<QWnd>;
 // Looks a handle up; null when the window does not exist (or is being freed).
 QWndPtr QFindWnd(HWND hwnd);
 QWnd* QDesktop();
+// Guards what all UI threads share of the screen: the lists of children (above all the
+// top-level windows' Z-order), the top-level windows' rectangles and images, and the screen
+// composition built from them. Held only while that state is read or changed, never while
+// a window procedure runs; recursive, as the composition reads the images.
+std::recursive_mutex& QScreenMutex();
+using QScreenLock = std::lock_guard<std::recursive_mutex>;
 // Every live window of the process, in no particular order.
 std::vector<QWndPtr> QAllWindows();
 

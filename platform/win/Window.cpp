@@ -282,6 +282,7 @@ static void NotifyParents(QWnd* wnd, UINT event) {
 }
 
 static void InsertIntoParent(QWnd* wnd, QWnd* parent) {
+  QScreenLock lock(QScreenMutex());
   wnd->parent = parent;
   auto& sib = parent->children;
   if (!wnd->IsTopLevel()) {
@@ -459,7 +460,10 @@ static void FreeWindow(QWnd* wnd) {
   QWindowGone(wnd);
   QMenuWindowGone(wnd);
   if (auto ts = QThreadFor(wnd->threadId)) QKillWindowTimers(*ts, wnd->hwnd);
-  if (wnd->parent) std::erase(wnd->parent->children, wnd);
+  {
+    QScreenLock lock(QScreenMutex());
+    if (wnd->parent) std::erase(wnd->parent->children, wnd);
+  }
   if (wnd->IsTopLevel()) {
     QGetBackend().TopLevelDestroyed(wnd->hwnd);
     QWindowImageGone(wnd->hwnd);
@@ -487,8 +491,11 @@ BOOL DestroyWindow(HWND hwnd) {
   if (wnd->IsTopLevel()) {
     for (;;) {
       HWND ownedWnd = nullptr;
-      for (QWnd* t : QDesktop()->children)
-        if (t->owner == hwnd && !t->destroying) ownedWnd = t->hwnd;
+      {
+        QScreenLock lock(QScreenMutex());
+        for (QWnd* t : QDesktop()->children)
+          if (t->owner == hwnd && !t->destroying) ownedWnd = t->hwnd;
+      }
       if (!ownedWnd) break;
       if (!DestroyWindow(ownedWnd)) {
         if (QWndPtr o = QFindWnd(ownedWnd)) o->owner = nullptr;
@@ -631,7 +638,10 @@ HWND SetParent(HWND child, HWND newParent) {
   bool visible = (w->style & WS_VISIBLE) != 0;
   if (visible) ShowWindow(child, SW_HIDE);
   bool wasTop = w->IsTopLevel();
-  std::erase(old->children, w);
+  {
+    QScreenLock lock(QScreenMutex());
+    std::erase(old->children, w);
+  }
   if (wasTop && p != QDesktop()) QGetBackend().TopLevelDestroyed(child);
   InsertIntoParent(w, p);
   // The window keeps its coordinates, now relative to the new parent.
@@ -643,6 +653,7 @@ HWND SetParent(HWND child, HWND newParent) {
 HWND GetWindow(HWND hwnd, UINT cmd) {
   QWnd* w = CheckWnd(hwnd);
   if (!w) return nullptr;
+  QScreenLock lock(QScreenMutex());
   auto siblings = [&]() -> std::vector<QWnd*>& { return w->parent->children; };
   switch (cmd) {
     case GW_HWNDFIRST:
@@ -660,10 +671,11 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
     }
     case GW_OWNER: return w->owner;
     case GW_CHILD: return w->children.empty() ? nullptr : w->children.front()->hwnd;
-    case GW_ENABLEDPOPUP:
+    case GW_ENABLEDPOPUP: {
       for (QWnd* t : QDesktop()->children)
         if (t->owner == hwnd && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) return t->hwnd;
       return nullptr;
+    }
   }
   return nullptr;
 }
@@ -672,6 +684,7 @@ HWND GetNextWindow(HWND hwnd, UINT cmd) { return GetWindow(hwnd, cmd); }
 
 HWND GetTopWindow(HWND hwnd) {
   QWnd* w = hwnd ? CheckWnd(hwnd) : QDesktop();
+  QScreenLock lock(QScreenMutex());
   return w && !w->children.empty() ? w->children.front()->hwnd : nullptr;
 }
 
@@ -685,6 +698,7 @@ HWND GetLastActivePopup(HWND hwnd) {
 }
 
 static std::vector<HWND> Snapshot(QWnd* parent, bool deep) {
+  QScreenLock lock(QScreenMutex());
   std::vector<HWND> out;
   for (QWnd* c : parent->children) {
     if (c->messageOnly) continue;
@@ -723,6 +737,7 @@ HWND FindWindowEx(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowN
   QWnd* p = parent ? CheckWnd(parent) : QDesktop();
   if (!p) return nullptr;
   bool started = childAfter == nullptr;
+  QScreenLock lock(QScreenMutex());
   for (QWnd* c : p->children) {
     if (!started) {
       started = c->hwnd == childAfter;

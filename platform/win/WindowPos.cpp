@@ -206,11 +206,17 @@ QWnd* QWindowAt(POINT screen, LRESULT* hit) {
     *hit = SendMessage(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     return *hit == HTTRANSPARENT;
   };
+  // The windows are asked on the way, so the Z-order is read first, each window kept alive.
+  std::vector<QWndPtr> tops;
+  {
+    QScreenLock lock(QScreenMutex());
+    for (QWnd* t : QDesktop()->children) tops.push_back(QFindWnd(t->hwnd));
+  }
   QWnd* found = nullptr;
-  for (QWnd* t : QDesktop()->children) {
-    if (!(t->style & WS_VISIBLE) || t->messageOnly) continue;
-    if (t->HitsShape(screen) && !transparent(t)) {
-      found = t;
+  for (const QWndPtr& t : tops) {
+    if (!t || t->destroyed || !(t->style & WS_VISIBLE) || t->messageOnly) continue;
+    if (t->HitsShape(screen) && !transparent(t.get())) {
+      found = t.get();
       break;
     }
   }
@@ -253,6 +259,7 @@ HWND WindowFromPoint(POINT pt) {
 
 static void MoveInZOrder(QWnd* wnd, HWND insertAfter) {
   if (!wnd->parent) return;
+  QScreenLock lock(QScreenMutex());
   auto& sib = wnd->parent->children;
   bool top = wnd->IsTopLevel();
   if (top && insertAfter == HWND_TOPMOST) wnd->exStyle |= WS_EX_TOPMOST;
@@ -317,7 +324,10 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
     now.right = now.left + std::max(0, wp.cx);
     now.bottom = now.top + std::max(0, wp.cy);
   }
-  wnd->rcWindow = now;
+  {
+    QScreenLock lock(QScreenMutex());
+    wnd->rcWindow = now;
+  }
   if (!(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) {
     wnd->rcClient = Offset(oldClient, now.left - old.left, now.top - old.top);
     QSendNcCalcSize(wnd, true, &wp);
@@ -534,8 +544,11 @@ BOOL OpenIcon(HWND hwnd) { return ShowWindow(hwnd, SW_RESTORE), IsWindow(hwnd); 
 
 BOOL ShowOwnedPopups(HWND owner, BOOL show) {
   std::vector<HWND> owned;
-  for (QWnd* t : QDesktop()->children)
-    if (t->owner == owner) owned.push_back(t->hwnd);
+  {
+    QScreenLock lock(QScreenMutex());
+    for (QWnd* t : QDesktop()->children)
+      if (t->owner == owner) owned.push_back(t->hwnd);
+  }
   for (HWND h : owned) {
     QWndPtr t = QFindWnd(h);
     if (!t) continue;

@@ -266,18 +266,22 @@ TEST_F(ShellTest, CtrlAltShiftKeysAreTakenByTheFrame) {
 TEST_F(ShellTest, OneDownloadTimerForTwoMainFrames) {
   QScopedFakeClock clock;
   g_bDownloadTimerStarted = FALSE;
-  int before = GetDataDownloadStartCount();
+  static int starts;
+  starts = 0;
+  auto* real = g_pfnStartDownloadThread;
+  g_pfnStartDownloadThread = [] { ++starts; };
   MakeMainFrame();
   MakeMainFrame();
   clock.Advance(999);
   PumpUntilIdle();
-  EXPECT_EQ(GetDataDownloadStartCount(), before);
+  EXPECT_EQ(starts, 0);
   clock.Advance(1);
   PumpUntilIdle();
   PumpUntilIdle();
   clock.Advance(5000);
   PumpUntilIdle();
-  EXPECT_EQ(GetDataDownloadStartCount(), before + 1) << "once, one second after the first frame";
+  g_pfnStartDownloadThread = real;
+  EXPECT_EQ(starts, 1) << "once, one second after the first frame";
 }
 
 TEST_F(ShellTest, DrawToolBarFloatsOnFirstUseAndToggles) {

@@ -17,6 +17,9 @@ const std::string g_home = [] {
   fs::path home = fs::temp_directory_path() / ("quelbo_shell_" + std::to_string(::getpid()));
   fs::remove_all(home);
   fs::create_directories(home / "Setting");
+  // The default connection settings log in automatically: without them the first page frame
+  // asks for a login in a modal window.
+  fs::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", home / "Setting" / "Communication.ini");
   setenv("QUELBO_HOME", home.string().c_str(), 1);
   return home.string() + "/";
 }();

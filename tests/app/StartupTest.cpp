@@ -10,14 +10,17 @@
 
 namespace fs = std::filesystem;
 
-// The program starts headless on an empty installation folder, writes its run log there and
+// The program starts headless on a fresh installation folder, writes its run log there and
 // leaves a picture of its maximised main frame: no caption, the menu bar at the top in the
 // menu colour with its first item's text, the report page in black with its column titles,
 // the status slot at the bottom.
 TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
   fs::path home = fs::temp_directory_path() / ("quelbo_app_" + std::to_string(::getpid()));
   fs::remove_all(home);
-  fs::create_directories(home);
+  fs::create_directories(home / "Setting");
+  // The default connection settings log in automatically: an installation without them asks
+  // for a login in a modal window first.
+  fs::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", home / "Setting" / "Communication.ini");
   fs::path shot = home / "shot.png";
   std::string command = "QUELBO_BACKEND=headless QUELBO_HOME='" + home.string() + "' '" QUELBO_BINARY_DIR
                         "/bin/quelbo' --screenshot '" + shot.string() + "'";

@@ -1,6 +1,9 @@
 #include "PageTestUtil.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/startup/PageTemplateMap.h"
 #include "core/Paths.h"
@@ -8,7 +11,16 @@
 #include "tests/core/Installation.h"
 
 namespace {
-const testing::Environment* const g_installation = testing::AddGlobalTestEnvironment(new Installation);
+// An installation with the default connection settings (automatic login): without them the
+// first page frame asks for a login in a modal window.
+struct PageInstallation : Installation {
+  void SetUp() override {
+    Installation::SetUp();
+    std::ifstream in(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", std::ios::binary);
+    Write("Setting/Communication.ini", std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+};
+const testing::Environment* const g_installation = testing::AddGlobalTestEnvironment(new PageInstallation);
 }
 
 IMPLEMENT_DYNCREATE(CStateView, CViewCutPage)

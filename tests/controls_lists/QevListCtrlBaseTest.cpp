@@ -1,0 +1,207 @@
+// The list control base: reports per list kind, check lists, and the shortening of texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CtlTestUtil.h"
+#include "controls/QevListCtrlBase.h"
+#include "formula/ComponentRecords.h"
+
+namespace {
+
+struct Report {
+  HWND to;
+  UINT message;
+  WPARAM wParam;
+  std::string text;  // the string object's text, when the report carries one
+  LPARAM lParam;
+};
+
+// A framework window that records the list's reports (and reflects its notifications).
+class CRecorder : public CWnd {
+ public:
+  std::vector<Report>* log = nullptr;
+  bool textReports = true;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == CQevListCtrlBase::kReportMessage || message == CQevListCtrlBase::DragDataMessage()) {
+      Report r{m_hWnd, message, wParam, "", lParam};
+      const bool carriesText = message == CQevListCtrlBase::kReportMessage && lParam > 0x10000 && textReports;
+      if (carriesText) r.text = static_cast<LPCSTR>(*reinterpret_cast<CString*>(lParam));
+      if (message == CQevListCtrlBase::DragDataMessage() && lParam > 0x10000)
+        r.text = std::to_string(reinterpret_cast<LVITEM*>(lParam)->iImage);
+      log->push_back(r);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class ListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grand.log = parent.log = &reports;
+    ASSERT_TRUE(grand.CreateEx(0, AfxRegisterWndClass(0), "grand", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 500, 400,
+                               nullptr, nullptr));
+    ASSERT_TRUE(parent.Create(AfxRegisterWndClass(0), "parent", WS_CHILD | WS_VISIBLE, CRect(0, 0, 480, 380), &grand, 1));
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 300), &parent, 2));
+    list.InsertColumn(0, "name", LVCFMT_LEFT, 150);
+    list.InsertColumn(1, "code", LVCFMT_LEFT, 100);
+    const char* names[] = {"alpha", "beta", "gamma"};
+    for (int i = 0; i < 3; ++i) {
+      list.InsertItem(LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE, i, names[i], 0, 0, 0, 0x10000 * 5 + 100 + i);
+      list.SetItemText(i, 1, "x");
+    }
+    reports.clear();
+  }
+  void TearDown() override {
+    grand.DestroyWindow();
+    ResetAll();
+  }
+  int ImageOf(int item) {
+    LVITEM lv{};
+    lv.mask = LVIF_IMAGE;
+    lv.iItem = item;
+    list.GetItem(&lv);
+    return lv.iImage;
+  }
+  std::vector<Report> reports;
+  CRecorder grand, parent;
+  CQevListCtrlBase list;
+};
+
+TEST_F(ListTest, SelectionReportsByKind) {
+  const struct {
+    BYTE kind;
+    bool toGrand;
+    size_t count;
+    WPARAM wParam;
+    const char* text;
+    LPARAM data;
+  } cases[] = {
+      {17, true, 1, 17, "", 0x50000 + 101},
+      {21, false, 1, 21, "", 0x50000 + 101},
+      {2, false, 0, 0, "", 0},
+      {22, false, 0, 0, "", 0},
+      {4, false, 1, MAKEWPARAM(4, 101), "beta", 0},
+      {8, false, 1, MAKEWPARAM(8, 101), "beta", 0},
+      {1, false, 1, 1, "beta", 0},
+  };
+  for (const auto& c : cases) {
+    list.SetStyleType(c.kind);
+    list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    parent.textReports = c.data == 0;
+    grand.textReports = false;
+    reports.clear();
+    // Focus alone, then selection alone, report nothing; the combined state does.
+    list.SetItemState(1, LVIS_FOCUSED, LVIS_FOCUSED);
+    list.SetItemState(1, 0, LVIS_FOCUSED);
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(1, 0, LVIS_SELECTED);
+    EXPECT_TRUE(reports.empty()) << int(c.kind);
+    list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_EQ(reports.size(), c.count) << int(c.kind);
+    if (!c.count) continue;
+    EXPECT_EQ(reports[0].to, c.toGrand ? grand.m_hWnd : parent.m_hWnd);
+    EXPECT_EQ(reports[0].wParam, c.wParam) << int(c.kind);
+    if (c.data) EXPECT_EQ(reports[0].lParam, c.data);
+    else EXPECT_EQ(reports[0].text, c.text);
+  }
+}
+
+TEST_F(ListTest, DoubleClickReportsByKind) {
+  const struct {
+    BYTE kind;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;  // -1: a string object with "gamma"
+  } cases[] = {
+      {1, CQevListCtrlBase::kReportMessage, 515, 10},  {2, CQevListCtrlBase::kReportMessage, 2, 0x50000 + 102},
+      {16, CQevListCtrlBase::kReportMessage, 515, -1}, {22, CQevListCtrlBase::kReportMessage, 22, 0x50000 + 102},
+      {23, CQevListCtrlBase::kReportMessage, 23, 0},   {18, CQevListCtrlBase::DragDataMessage(), 515, -2},
+  };
+  for (const auto& c : cases) {
+    list.SetStyleType(c.kind);
+    list.SetSelectionMark(2);
+    parent.textReports = c.lParam == -1;
+    reports.clear();
+    list.SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(300, 290));
+    ASSERT_FALSE(reports.empty()) << int(c.kind);
+    const Report& r = reports.back();
+    EXPECT_EQ(r.message, c.message) << int(c.kind);
+    EXPECT_EQ(r.wParam, c.wParam) << int(c.kind);
+    if (c.lParam == -1) {
+      EXPECT_EQ(r.text, "gamma");
+    } else if (c.lParam >= 0) {
+      EXPECT_EQ(r.lParam, c.lParam) << int(c.kind);
+    }
+  }
+}
+
+TEST_F(ListTest, CheckListsToggleByClickAndKeys) {
+  list.SetStyleType(18);
+  CRect label, icon;
+  list.GetItemRect(0, &label, LVIR_LABEL);
+  list.GetItemRect(0, &icon, LVIR_ICON);
+  ClickAt(list.m_hWnd, label.left + 5, label.CenterPoint().y);
+  CPtrArray checked;
+  ASSERT_EQ(list.GetCheckedItems(checked), 1);
+  auto* pair = static_cast<StringIntPair*>(checked[0]);
+  EXPECT_STREQ(pair->text, "alpha");
+  EXPECT_EQ(pair->value, 0x50000 + 100);
+  delete pair;
+
+  list.SetStyleType(19);
+  ClickAt(list.m_hWnd, label.left + 5, label.CenterPoint().y);  // the text: nothing
+  EXPECT_EQ(ImageOf(0), 1);
+  ClickAt(list.m_hWnd, icon.CenterPoint().x, icon.CenterPoint().y);
+  EXPECT_EQ(ImageOf(0), 0);
+
+  list.SetFocus();
+  list.SetSelectionMark(1);
+  reports.clear();
+  Press(VK_SPACE);
+  EXPECT_EQ(ImageOf(1), 1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].message, CQevListCtrlBase::DragDataMessage());
+  EXPECT_EQ(reports[0].wParam, reinterpret_cast<WPARAM>(&parent));
+  const struct {
+    std::initializer_list<UINT> mods;
+    int image;
+  } keys[] = {{{VK_CONTROL}, 1}, {{VK_SHIFT}, 0}, {{VK_CONTROL, VK_SHIFT}, 1}};
+  for (const auto& k : keys) {
+    reports.clear();
+    Press('A', k.mods);
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                            [](const Report& r) { return r.message == CQevListCtrlBase::DragDataMessage(); }),
+              3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ImageOf(i), k.image) << i;
+  }
+}
+
+TEST_F(ListTest, LongTextsAreShortenedWithDoubleByteCharactersWhole) {
+  CClientDC dc(&list);
+  dc.SelectObject(CFont::FromHandle(GuiFont()));
+  const CString latin = "abcdefghijklmnopqrst";
+  const CString gbk = "\xd6\xd0\xb9\xfa\xd2\xf8\xd0\xd0\xb9\xc9\xb7\xdd\xd3\xd0\xcf\xde";  // 中国银行股份有限
+  const struct {
+    CString text;
+    int fitting;  // bytes of the prefix whose width is the limit
+    CString shown;
+  } cases[] = {
+      {latin, 10, "abcdef..."},
+      {latin, 3, "a..."},
+      {latin, 20, latin},
+      {gbk, 12, CString("\xd6\xd0\xb9\xfa") + "..."},  // 6 characters fit: the first 2 stay
+  };
+  for (const auto& c : cases) {
+    const int width = dc.GetTextExtent(c.text.Left(c.fitting)).cx;
+    EXPECT_STREQ(CQevListCtrlBase::ShortenText(&dc, c.text, width), c.shown) << c.fitting;
+  }
+  EXPECT_STREQ(CQevListCtrlBase::ShortenText(&dc, latin, 0), latin);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The tool bar in a frame: buttons from a tool bar resource, their styles, idle updates,
+// its size docked along a side or up one, and a click that reaches the frame's command.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/platform.h"
+#include "platform/afx/DockBar.h"
+#include "platform/afx/FrameWnd.h"
+#include "platform/afx/StatusBar.h"
+#include "platform/afx/ToolBar.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+namespace {
+
+constexpr UINT IDR_TOOLS = 400, IDR_SHORT = 401;
+constexpr UINT ID_GO = 0x8001, ID_STOP = 0x8002, ID_MARK = 0x8003;
+
+// A frame that handles ID_GO and ID_STOP and updates them as a test asks; ID_MARK has
+// neither a handler nor an update.
+class CToolsFrame : public CFrameWnd {
+ public:
+  std::map<UINT, std::function<void(CCmdUI*)>> updates;
+  std::vector<UINT> commands;
+
+ protected:
+  afx_msg void OnGo() { commands.push_back(ID_GO); }
+  afx_msg void OnStop() { commands.push_back(ID_STOP); }
+  afx_msg void OnUpdateTool(CCmdUI* pCmdUI) {
+    if (auto it = updates.find(pCmdUI->m_nID); it != updates.end() && it->second) it->second(pCmdUI);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CToolsFrame, CFrameWnd)
+  ON_COMMAND(ID_GO, OnGo)
+  ON_COMMAND(ID_STOP, OnStop)
+  ON_UPDATE_COMMAND_UI(ID_GO, OnUpdateTool)
+  ON_UPDATE_COMMAND_UI(ID_STOP, OnUpdateTool)
+END_MESSAGE_MAP()
+
+class ToolBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = new CToolsFrame;  // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, "Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(80, 60, 680, 460)));
+    hframe = frame->m_hWnd;
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_TOOLS));
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(&bar);
+    frame->RecalcLayout();
+    PumpUntilIdle();
+  }
+  void TearDown() override {
+    if (::IsWindow(hframe)) frame->DestroyWindow();
+    PumpUntilIdle();
+  }
+  void IdleUpdate() { bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0); }
+
+  CToolsFrame* frame = nullptr;
+  HWND hframe = nullptr;
+  CToolBar bar;
+};
+
+TEST_F(ToolBar, LoadsItsButtonsAndImagesFromTheResource) {
+  EXPECT_EQ(bar.GetDlgCtrlID(), AFX_IDW_TOOLBAR);
+  ASSERT_EQ(bar.GetCount(), 4);
+  struct Case {
+    UINT nID;
+    UINT nStyle;
+    int iImage;
+  } cases[] = {
+      {ID_GO, TBBS_BUTTON, 0},
+      {ID_STOP, TBBS_BUTTON, 1},
+      {0, TBBS_SEPARATOR, 8},  // a separator's "image" is its width
+      {ID_MARK, TBBS_BUTTON, 2},
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    UINT nID = 99, nStyle = 99;
+    int iImage = -5;
+    bar.GetButtonInfo(i, nID, nStyle, iImage);
+    EXPECT_EQ(nID, cases[i].nID);
+    EXPECT_EQ(nStyle, cases[i].nStyle);
+    EXPECT_EQ(iImage, cases[i].iImage);
+    if (cases[i].nID) {
+      EXPECT_EQ(bar.CommandToIndex(cases[i].nID), i);
+    }
+  }
+  // Buttons are the images' size and 7 pixels more each way.
+  EXPECT_EQ(bar.SendMessage(TB_GETBUTTONSIZE), MAKELONG(23, 22));
+  auto* images = reinterpret_cast<HIMAGELIST>(bar.SendMessage(TB_GETIMAGELIST));
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), 3);
+  CRect first, second;
+  bar.GetItemRect(0, &first);
+  bar.GetItemRect(1, &second);
+  EXPECT_EQ(first.Size(), CSize(23, 22));
+  EXPECT_EQ(second.left, first.right);
+}
+
+TEST_F(ToolBar, RefusesMissingAndShortResources) {
+  CToolBar other;
+  ASSERT_TRUE(other.Create(frame, WS_CHILD | CBRS_TOP, 0xE8A0));
+  EXPECT_FALSE(other.LoadToolBar(0x7A11));
+  EXPECT_FALSE(other.LoadToolBar(IDR_SHORT));
+  EXPECT_EQ(other.GetCount(), 0);
+}
+
+TEST_F(ToolBar, ButtonStylesRoundTripThroughTheControl) {
+  struct Case {
+    UINT nStyle;
+    BYTE fsState;  // what the control holds
+  } cases[] = {
+      {TBBS_BUTTON, TBSTATE_ENABLED},
+      {TBBS_DISABLED, 0},
+      {TBBS_CHECKBOX | TBBS_CHECKED, TBSTATE_ENABLED | TBSTATE_CHECKED},
+      {TBBS_CHECKBOX | TBBS_INDETERMINATE | TBBS_DISABLED, TBSTATE_INDETERMINATE},
+      {TBBS_HIDDEN, TBSTATE_ENABLED | TBSTATE_HIDDEN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nStyle);
+    bar.SetButtonStyle(1, c.nStyle);
+    EXPECT_EQ(bar.GetButtonStyle(1), c.nStyle);
+    EXPECT_EQ(bar.SendMessage(TB_GETSTATE, ID_STOP), LRESULT(c.fsState));
+    EXPECT_EQ(bar.GetItemID(1), ID_STOP);
+  }
+  bar.SetButtonInfo(1, 0x8009, TBBS_BUTTON, 2);
+  EXPECT_EQ(bar.CommandToIndex(0x8009), 1);
+  EXPECT_EQ(bar.CommandToIndex(ID_STOP), -1);
+}
+
+TEST_F(ToolBar, IdleUpdatesSetTheButtonsState) {
+  struct Case {
+    const char* name;
+    std::function<void(CCmdUI*)> update;
+    UINT nStyle;  // of ID_GO after the update
+  } cases[] = {
+      {"enabled", [](CCmdUI* p) { p->Enable(TRUE); }, TBBS_BUTTON},
+      {"disabled", [](CCmdUI* p) { p->Enable(FALSE); }, TBBS_DISABLED},
+      {"checked", [](CCmdUI* p) { p->SetCheck(1); }, TBBS_CHECKBOX | TBBS_CHECKED},
+      {"indeterminate", [](CCmdUI* p) { p->SetCheck(2); }, TBBS_CHECKBOX | TBBS_INDETERMINATE},
+      {"handled, no update", nullptr, TBBS_BUTTON},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar.SetButtonStyle(0, TBBS_BUTTON);
+    frame->updates[ID_GO] = c.update;
+    IdleUpdate();
+    EXPECT_EQ(bar.GetButtonStyle(0), c.nStyle);
+  }
+  // A button whose command nobody handles is disabled.
+  EXPECT_EQ(bar.GetButtonStyle(3), UINT(TBBS_DISABLED));
+  EXPECT_EQ(bar.GetButtonStyle(1), UINT(TBBS_BUTTON));
+}
+
+TEST_F(ToolBar, ItsSizeFollowsTheSideItIsDockedOn) {
+  const CSize horz = bar.CalcFixedLayout(FALSE, TRUE);
+  const CSize vert = bar.CalcFixedLayout(FALSE, FALSE);
+  // Three buttons and a separator in a row, one button wide standing up; around them the
+  // docked bar's 3-D borders (2 a side) and its own (1 at the ends, 2 above and below).
+  EXPECT_EQ(bar.GetBarStyle() & (CBRS_BORDER_ANY | CBRS_BORDER_3D), DWORD(CBRS_BORDER_ANY | CBRS_BORDER_3D));
+  EXPECT_EQ(horz, CSize(3 * 23 + 8 + 4 + 2, 22 + 4 + 4));
+  EXPECT_EQ(vert, CSize(23 + 4 + 4, 4 * 22 + 4 + 2));
+  EXPECT_EQ(bar.CalcFixedLayout(TRUE, TRUE).cx, 32767);
+
+  CRect rect;
+  bar.GetWindowRect(&rect);
+  EXPECT_EQ(rect.Size(), horz);
+  frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+  frame->RecalcLayout();
+  PumpUntilIdle();
+  EXPECT_EQ(bar.m_pDockBar, frame->GetDockBar(AFX_IDW_DOCKBAR_LEFT));
+  bar.GetWindowRect(&rect);
+  EXPECT_EQ(rect.Size(), vert);
+}
+
+TEST_F(ToolBar, AClickOnAButtonReachesTheFrame) {
+  IdleUpdate();
+  for (int i : {0, 1, 3}) {
+    CRect rect;
+    bar.GetItemRect(i, &rect);
+    bar.ClientToScreen(&rect);
+    CPoint pt = rect.CenterPoint();
+    InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+    InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
+    InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
+    PumpUntilIdle();
+  }
+  // The disabled button sends nothing.
+  EXPECT_EQ(frame->commands, (std::vector<UINT>{ID_GO, ID_STOP}));
+}
+
+// A bar with tips and fly-by prompts above a status bar: the tips come from the second part
+// of a command's string, the prompts from its first, and leaving the bar brings the idle
+// prompt back.
+TEST(ToolBarPrompts, TipsAndFlybyPromptsComeFromTheCommandStrings) {
+  auto* frame = new CToolsFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Prompts", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(80, 60, 680, 460)));
+  HWND hframe = frame->m_hWnd;
+  frame->EnableDocking(CBRS_ALIGN_ANY);
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame));
+  ASSERT_TRUE(status.SetIndicators(nullptr, 1));
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY));
+  ASSERT_TRUE(bar.LoadToolBar(IDR_TOOLS));
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  frame->DockControlBar(&bar);
+  frame->RecalcLayout();
+  PumpUntilIdle();
+
+  EXPECT_NE(bar.SendMessage(TB_GETTOOLTIPS), 0);
+  // The control asks its parent, the dock bar, which passes the question to the frame.
+  NMTTDISPINFO info{};
+  info.hdr.hwndFrom = reinterpret_cast<HWND>(bar.SendMessage(TB_GETTOOLTIPS));
+  info.hdr.idFrom = ID_STOP;
+  info.hdr.code = TTN_NEEDTEXT;
+  bar.GetParent()->SendMessage(WM_NOTIFY, ID_STOP, reinterpret_cast<LPARAM>(&info));
+  ASSERT_NE(info.lpszText, nullptr);
+  EXPECT_STREQ(info.lpszText, "\xcd\xa3\xd6\xb9");  // 停止
+
+  struct Step {
+    int nButton;         // -1: off the bar
+    const char* prompt;  // in the message pane afterwards
+  } steps[] = {
+      {0, "\xbf\xaa\xca\xbc\xbc\xc6\xcb\xe3"},  // 开始计算
+      {1, "\xcd\xa3\xd6\xb9\xbc\xc6\xcb\xe3"},  // 停止计算
+      {-1, "\xbe\xcd\xd0\xf7"},                   // 就绪
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.nButton);
+    CPoint pt;
+    if (step.nButton >= 0) {
+      CRect rect;
+      bar.GetItemRect(step.nButton, &rect);
+      bar.ClientToScreen(&rect);
+      pt = rect.CenterPoint();
+    } else {
+      CRect rect;
+      frame->GetWindowRect(&rect);
+      pt = rect.CenterPoint();
+    }
+    InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+    PumpUntilIdle();
+    EXPECT_STREQ(status.GetPaneText(0), step.prompt);
+  }
+  frame->DestroyWindow();
+  EXPECT_FALSE(::IsWindow(hframe));
+  PumpUntilIdle();
+}
+
+}  // namespace

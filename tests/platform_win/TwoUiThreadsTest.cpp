@@ -1,0 +1,84 @@
+// Top-level windows made, shown, moved and destroyed by two UI threads at once, each with
+// its own queue: the screen they share stays whole.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kRounds = 80;
+
+std::atomic<int> g_failures{0};
+
+void Pump() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
+UINT WindowsOnThisThread(LPVOID param) {
+  int seed = static_cast<int>(reinterpret_cast<intptr_t>(param));
+  for (int i = 0; i < kRounds; ++i) {
+    // Popups take their first image from the screen beneath them; the overlapped ones do not.
+    DWORD style = (i % 2 ? WS_POPUP : WS_OVERLAPPEDWINDOW);
+    HWND a = CreateWindowEx(0, "TwoThreadsWnd", "a", style, 10 * seed, 10 * seed, 60 + i % 7, 40, nullptr, nullptr,
+                            nullptr, nullptr);
+    HWND b = CreateWindowEx(WS_EX_TOPMOST, "TwoThreadsWnd", "b", WS_POPUP, 5, 5 + seed, 30, 30 + i % 5, nullptr,
+                            nullptr, nullptr, nullptr);
+    if (!a || !b) {
+      ++g_failures;
+      return 1;
+    }
+    ShowWindow(a, SW_SHOW);
+    ShowWindow(b, SW_SHOWNOACTIVATE);
+    Pump();
+    SetWindowPos(a, HWND_TOP, 20 + i % 13, 15 + seed, 70 + i % 11, 50, SWP_NOACTIVATE);
+    MoveWindow(b, 40 + seed, 30 + i % 9, 35, 25, TRUE);
+    // Drawing on the screen, and reading it back, compose every window of both threads.
+    if (HDC screen = GetDC(nullptr)) {
+      PatBlt(screen, i % 50, seed, 8, 8, DSTINVERT);
+      ReleaseDC(nullptr, screen);
+    }
+    Pump();
+    SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(a, SW_HIDE);
+    DestroyWindow(b);
+    DestroyWindow(a);
+    Pump();
+  }
+  return 0;
+}
+
+TEST(TwoUiThreads, MakeShowMoveAndDestroyWindowsAtOnce) {
+  WNDCLASS wc{};
+  wc.lpszClassName = "TwoThreadsWnd";
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  RegisterClass(&wc);
+  g_failures = 0;
+  CWinThread* threads[2];
+  for (int t = 0; t < 2; ++t) {
+    threads[t] = AfxBeginThread(WindowsOnThisThread, reinterpret_cast<LPVOID>(intptr_t(t + 1)),
+                                THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    ASSERT_NE(threads[t], nullptr);
+    threads[t]->m_bAutoDelete = FALSE;
+  }
+  for (CWinThread* t : threads) t->ResumeThread();
+  // The main thread shows the screen meanwhile, as the input thread does.
+  for (int i = 0; i < kRounds; ++i) {
+    if (HDC screen = GetDC(nullptr)) ReleaseDC(nullptr, screen);
+    Pump();
+  }
+  for (CWinThread* t : threads) {
+    EXPECT_EQ(WaitForSingleObject(t->m_hThread, 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeThread(t->m_hThread, &code);
+    EXPECT_EQ(code, 0u);
+    delete t;
+  }
+  EXPECT_EQ(g_failures.load(), 0);
+  EXPECT_EQ(FindWindow("TwoThreadsWnd", nullptr), nullptr) << "every window made was destroyed";
+}
+
+}  // namespace

@@ -24,6 +24,7 @@ namespace {
 struct WorkerState {
   std::mutex mutex;
   std::deque<std::unique_ptr<InitPacketHolder>> queue;
+  bool bApplying = false;  // a packet taken from the queue is being applied; under the mutex
   std::atomic<bool> bRunning{false};
   bool bStarted = false;  // only the UI thread reads and writes it
   std::atomic<INITPACKETHOOK> pfnHook{nullptr};
@@ -383,7 +384,15 @@ DWORD CMarketInitWorker::Run() {
       if (s.queue.empty()) continue;
       h = std::move(s.queue.front());
       s.queue.pop_front();
+      s.bApplying = true;
     }
+    struct Applied {
+      WorkerState& s;
+      ~Applied() {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.bApplying = false;
+      }
+    } applied{s};
     if (!h || !h->m_pPacket || h->m_nLength <= (int)sizeof(RequestHeader) || !h->m_nMarker) continue;
     h->m_nState = InitPacketHolder::STATE_APPLYING;
     try {
@@ -414,6 +423,12 @@ void StartInitWorker() {
   // The worker must be gone before the process's statics are torn down, not after.
   std::atexit([] { State().worker.Stop(); });
   while (!s.bRunning) Sleep(20);
+}
+
+BOOL IsInitWorkerIdle() {
+  WorkerState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.queue.empty() && !s.bApplying;
 }
 
 int GetQueuedInitPacketCount() {

@@ -57,6 +57,8 @@ void EnqueueInitPacket(std::unique_ptr<InitPacketHolder> pHolder);
 void StartInitWorker();
 // Packets queued and not yet taken by the worker.
 int GetQueuedInitPacketCount();
+// TRUE when nothing is queued and no packet is being applied.
+BOOL IsInitWorkerIdle();
 // How long the worker waits between two looks at its queue (1000 ms); tests shorten it.
 void SetInitWorkerInterval(DWORD dwMilliseconds);
 // Called on the worker thread after every applied packet (the page frame rebuilds the

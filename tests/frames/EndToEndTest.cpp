@@ -47,6 +47,8 @@ class EndToEndTest : public PageProgram {
   }
   void TearDown() override {
     PageProgram::TearDown();
+    // Packets still queued would be applied into the next test's security list.
+    for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
     SetInitWorkerInterval(1000);
     FreeAllMarketInfos();
   }

@@ -107,6 +107,8 @@ class TransferEndToEndTest : public testing::Test {
     ResetDataSideForTest();
     SetDataSideServices(nullptr);
     delete app;
+    // Packets still queued would be applied into the next test's security list.
+    for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
     SetInitWorkerInterval(1000);
     FreeAllMarketInfos();
   }

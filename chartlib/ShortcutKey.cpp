@@ -192,14 +192,14 @@ void SerializeShortcutTables(CArchive& ar) {
     ar << (INT32)t.named.GetCount();
     for (POSITION pos = t.named.GetStartPosition(); pos;) {
       CString strName;
-      int nId;
+      int nId = 0;
       t.named.GetNextAssoc(pos, strName, nId);
       ar << strName << (INT32)nId;
     }
     ar << (INT32)t.keys.GetCount();
     for (POSITION pos = t.keys.GetStartPosition(); pos;) {
-      DWORD dwKey;
-      int nId;
+      DWORD dwKey = 0;
+      int nId = 0;
       t.keys.GetNextAssoc(pos, dwKey, nId);
       ar << (INT32)dwKey << (INT32)nId;
     }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/formula/BenchBars.h"
 #include "formula/AllocHooks.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLineData.h"
@@ -26,28 +27,7 @@ constexpr int kBars = 2500;
 constexpr int kDistinct = 16;
 constexpr double kPriceUnit = 1000;
 
-std::vector<KLineRecord> Bars(int seed, int count) {
-  std::vector<KLineRecord> bars((size_t(count)));
-  double price = 10 + seed % 50;
-  for (int i = 0; i < count; ++i) {
-    price *= 1 + 0.02 * std::sin(i * 0.37 + seed);
-    KLineRecord& r = bars[size_t(i)];
-    r = KLineRecord{};
-    r.m_dwTime = 20000101 + DWORD(i);
-    r.m_lClose = INT32(price * 1000);
-    r.m_lOpen = r.m_lClose - 30;
-    r.m_lHigh = r.m_lClose + 120;
-    r.m_lLow = r.m_lClose - 150;
-    r.m_lVolume = 1000 + i;
-  }
-  return bars;
-}
-
-double ThreadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+std::vector<KLineRecord> Bars(int seed, int count) { return SyntheticBars(seed, count); }
 
 // ---- the plain loops: read the records, write every output line ----
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/formula/BenchBars.h"
 #include "formula/AllocHooks.h"
 #include "formula/CalcJobs.h"
 #include "formula/CalcWorker.h"
@@ -25,28 +26,7 @@ constexpr int kSecurities = 5000;
 constexpr int kBars = 2500;
 constexpr int kDistinct = 16;
 
-std::vector<KLineRecord> Bars(int seed) {
-  std::vector<KLineRecord> bars((size_t(kBars)));
-  double price = 10 + seed % 50;
-  for (int i = 0; i < kBars; ++i) {
-    price *= 1 + 0.02 * std::sin(i * 0.37 + seed);
-    KLineRecord& r = bars[size_t(i)];
-    r = KLineRecord{};
-    r.m_dwTime = 20000101 + DWORD(i);
-    r.m_lClose = INT32(price * 1000);
-    r.m_lOpen = r.m_lClose - 30;
-    r.m_lHigh = r.m_lClose + 120;
-    r.m_lLow = r.m_lClose - 150;
-    r.m_lVolume = 1000 + i;
-  }
-  return bars;
-}
-
-double ThreadSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+std::vector<KLineRecord> Bars(int seed) { return SyntheticBars(seed, kBars); }
 
 // The crossings of the 5- and 20-bar averages of the closes, as a plain loop.
 int PlainCrossings(const std::vector<KLineRecord>& bars) {

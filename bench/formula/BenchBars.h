@@ -1,0 +1,33 @@
+// What the formula benchmarks share: a security's synthetic day bars (a seeded wave, the
+// same for the engine and the plain loops) and the calling thread's CPU clock.
+#pragma once
+
+#include <time.h>
+
+#include <cmath>
+#include <vector>
+
+#include "formula/KPDataSource.h"
+
+inline std::vector<KLineRecord> SyntheticBars(int seed, int count) {
+  std::vector<KLineRecord> bars((size_t(count)));
+  double price = 10 + seed % 50;
+  for (int i = 0; i < count; ++i) {
+    price *= 1 + 0.02 * std::sin(i * 0.37 + seed);
+    KLineRecord& r = bars[size_t(i)];
+    r = KLineRecord{};
+    r.m_dwTime = 20000101 + DWORD(i);
+    r.m_lClose = INT32(price * 1000);
+    r.m_lOpen = r.m_lClose - 30;
+    r.m_lHigh = r.m_lClose + 120;
+    r.m_lLow = r.m_lClose - 150;
+    r.m_lVolume = 1000 + i;
+  }
+  return bars;
+}
+
+inline double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}

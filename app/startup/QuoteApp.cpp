@@ -130,7 +130,8 @@ BOOL CQuoteApp::InitInstance() {
   CString strText;
   m_pMainWnd->GetWindowText(strText);
   PublishClientWindowInfo(strText);
-  ShowTipAtStartup();
+  // A screenshot run takes the picture and ends: no modal window may hold it.
+  if (m_strScreenshot.IsEmpty()) ShowTipAtStartup();
 
   if (!m_strScreenshot.IsEmpty()) {
     PumpUntilIdle();

@@ -86,6 +86,7 @@ TEST_F(PageBox, DataShowsTheBoxAndNoDataHidesIt) {
   StockRecord record;
   box->SetData(texts.get(), &record, 0x04, m_pView, 0);
   EXPECT_TRUE(box->IsWindowVisible());
+  box->UpdateWindow();  // paints the K-line rows over the page view's background
   ASSERT_EQ(3, box->GetTexts().GetSize());
   EXPECT_EQ(CString("+0.20"), box->GetTexts()[2]);
   EXPECT_EQ(box->GetLineHeight() * 18 + 2, WindowSize().cy);
@@ -112,6 +113,8 @@ TEST_F(PageBox, TheCornerCollapsesTheBoxAndRestoresItWhereItNowIs) {
   box->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner.x, corner.y));
   EXPECT_TRUE(box->GetFlags() & BOXSTATE_COLLAPSED);
   EXPECT_EQ(CSize(30, 20), WindowSize());
+  box->ShowWindow(SW_SHOW);
+  box->UpdateWindow();  // a collapsed box paints its frame and corner only
 
   box->SetWindowPos(nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   box->GetClientRect(&client);

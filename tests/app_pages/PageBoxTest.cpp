@@ -6,6 +6,8 @@
 
 #include "PageTestUtil.h"
 #include "app/views/CutPageBox.h"
+#include "app/views/KPBaseView.h"
+#include "frames/DataSideServices.h"
 #include "core/StockRecord.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -132,6 +134,33 @@ TEST_F(PageBox, TheCornerCollapsesTheBoxAndRestoresItWhereItNowIs) {
   MSG msg;
   ASSERT_TRUE(::PeekMessage(&msg, box->GetSafeHwnd(), WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
   EXPECT_EQ(WPARAM(HTCAPTION), msg.wParam);
+}
+
+TEST_F(PageBox, ItGivesCharactersToTheKeyboardWizardAndKeysToTheMainWindow) {
+  CCutPageBox* box = MakeChildBox();
+  struct Wizard : CDataSideServices {
+    std::vector<WPARAM> offered;
+    LRESULT ShowKeyboardWizardForKey(CWnd*, const MSG* pMsg) override {
+      if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
+      return 0;
+    }
+  } wizard;
+  SetDataSideServices(&wizard);
+  box->SendMessage(WM_CHAR, '6', 1);
+  SetDataSideServices(nullptr);
+  EXPECT_EQ(std::vector<WPARAM>{'6'}, wizard.offered);
+
+  // A key sends the focus away to the main window, which hands it on to its page.
+  box->SetFocus();
+  box->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_NE(box->GetSafeHwnd(), ::GetFocus());
+  EXPECT_TRUE(::GetFocus() == m_pMain->GetSafeHwnd() || ::IsChild(m_pMain->GetSafeHwnd(), ::GetFocus()));
+
+  // A restore from the box's system menu shows the page maximised.
+  CTestPageFrame* frame = static_cast<CTestPageFrame*>(m_pView->GetParentFrame());
+  frame->ShowWindow(SW_RESTORE);
+  box->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(frame->IsZoomed());
 }
 
 TEST(PageBoxTime, AKLineTimeSplitsIntoDayAndMinuteUnlessItIsADate) {

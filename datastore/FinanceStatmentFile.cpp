@@ -33,7 +33,10 @@ void LogFileError(int nLine, const CFileException* e) {
 }
 
 bool AllNearZero(const StatementRecord& r) {
-  for (float v : r.m_fValues)
+  // The values are not aligned in the packed record.
+  float values[STATEMENT_VALUE_COUNT];
+  memcpy(values, r.m_fValues, sizeof values);
+  for (float v : values)
     if (!(std::fabs(v) <= 0.0005f)) return false;
   return true;
 }
@@ -125,7 +128,8 @@ int CFinanceStatmentFile::InstallRecords(const StatementRecord* pRecords, int nC
       }
       file->Seek(static_cast<LONGLONG>(at), CFile::begin);
       file->Write(&record, STATEMENT_RECORD_SIZE);
-      stamp = std::max(stamp, record.m_nStamp);
+      const INT32 recordStamp = record.m_nStamp;
+      stamp = std::max(stamp, recordStamp);
     }
   } catch (CFileException* e) {
     LogFileError(494, e);

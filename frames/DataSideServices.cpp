@@ -3,6 +3,7 @@
 #include "app/startup/PromptWindow.h"
 #include "chartlib/ProfileHelpers.h"
 #include "chartlib/PublicData.h"
+#include "core/info/NegativeIndexTables.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
 #include "core/MarketInitWorker.h"
@@ -35,6 +36,8 @@ void CDataSideServices::LoadFinanceAndExRights() {
   LoadCurrentFinance("");
   LoadExRightData("");
 }
+
+void CDataSideServices::LoadNegativeIndex() { LoadNegativeIndexSettings(); }
 
 void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
   ::StoreAnswerLocally(pAnswer, nLength, nLength);

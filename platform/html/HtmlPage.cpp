@@ -1006,6 +1006,7 @@ bool Page::Submit(const std::string& fieldName, PageAction& action) {
 std::string Page::Text() const {
   std::string out;
   if (m->doc) CollectText(m->doc->root(), out);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
 

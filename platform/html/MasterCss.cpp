@@ -48,6 +48,7 @@ caption { display: table-caption; text-align: center; }
 col { display: table-column; }
 colgroup { display: table-column-group; }
 input, select, textarea, button { display: inline-block; font-size: 12px; margin: 1px 2px; }
+input[type=hidden] { display: none !important; }
 textarea { white-space: pre; }
 )css";
 

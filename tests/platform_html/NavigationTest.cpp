@@ -26,7 +26,6 @@ TEST(WebBrowserNavigation, ShowsAGbkPageWithTheEventsInOrder) {
   EXPECT_EQ(std::string(host.browser->GetLocationName()), Gbk("行情首页"));
   EXPECT_EQ(std::string(host.browser->GetDocumentText()), Gbk("上证指数 3000 点"));
   EXPECT_EQ(host.browser->GetReadyState(), READYSTATE_COMPLETE);
-  QSaveWindowImage(host.top, "/tmp/html_first.png");
 }
 
 TEST(WebBrowserNavigation, ACancelledNavigationLeavesThePageAsItWas) {

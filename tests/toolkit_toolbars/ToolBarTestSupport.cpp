@@ -52,6 +52,7 @@ void ToolBarTest::SetUp() {
   Profile()->GetCommand(ID_TB_WIDE)->m_strShortText = "A rather wide button";
   host = new CBarHostWnd;
   ASSERT_TRUE(host->Create(nullptr, "host", WS_CHILD | WS_VISIBLE, CRect(0, 300, 600, 400), frame, 77));
+  host->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EnableFrameDocking(frame);
   PumpUntilIdle();
 }

@@ -205,8 +205,7 @@ CTkCommandIcon* CTkBarButton::GetButtonIcon() const {
 
 CWnd* CTkBarButton::GetCommandTarget() const {
   if (!m_pBar || !m_pBar->GetSafeHwnd()) return nullptr;
-  if (CWnd* pOwner = m_pBar->GetOwner(); pOwner && pOwner != m_pBar) return pOwner;
-  return m_pBar->GetParent();
+  return m_pBar->GetOwnerOrParent();
 }
 
 void CTkBarButton::Draw(CDC& dc, bool bHorizontal) {

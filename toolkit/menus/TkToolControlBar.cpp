@@ -153,6 +153,11 @@ CRect CTkToolControlBar::GetButtonArea(int nIndex) const {
   return pButton ? pButton->GetArea() : CRect(0, 0, 0, 0);
 }
 
+CWnd* CTkToolControlBar::GetOwnerOrParent() const {
+  if (m_hWndOwner && ::IsWindow(m_hWndOwner)) return CWnd::FromHandle(m_hWndOwner);
+  return GetParent();
+}
+
 void CTkToolControlBar::GetLayoutMargins(CRect*, bool) const {}
 
 HWND CTkToolControlBar::GetActiveDocumentFrame(bool* pbMaximised) const {
@@ -579,8 +584,7 @@ bool CTkToolControlBar::ToggleDocking() {
 void CTkToolControlBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
   CCmdTarget* pUpdateTarget = pTarget;
   if (IsInNonFrameParent()) {
-    CWnd* pOwner = GetOwner();
-    pUpdateTarget = pOwner && pOwner != this ? pOwner : GetParent();
+    pUpdateTarget = GetOwnerOrParent();
   } else {
     CTkControlBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
     if (GetDraggedBar() || !pTarget) return;

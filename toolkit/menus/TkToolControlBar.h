@@ -87,6 +87,8 @@ class CTkToolControlBar : public CTkControlBar {
   static void PaintTrackedButton(LPARAM nBar, CDC& dc, CTkPopupBaseWnd& popup, const CRect& rcExclude, int nEdge);
   // The font of a measuring or painting pass, selected into the DC (the old one answered).
   CFont* SelectBarFont(CDC& dc, bool bHorizontal) const;
+  // The bar's owner window (the frame it was made in), else its parent.
+  CWnd* GetOwnerOrParent() const;
   bool IsInNonFrameParent() const { return (m_nBarFlags & barNotDockable) != 0; }
 
   // ---- framework and control-bar overrides ----

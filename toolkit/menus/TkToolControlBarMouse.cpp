@@ -69,6 +69,9 @@ LRESULT CTkToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
       if (OnLButtonUp(UINT(wParam), point)) return 0;
       break;
     case WM_LBUTTONDBLCLK:
+      // The second press of a double click is a press like the first; the control bar's own
+      // double click (docking toggled) never sees it.
+      OnLButtonDown(UINT(wParam), point);
       return 0;
     case WM_RBUTTONUP:
       if (OfferToMouseHooks(UINT(wParam), point, message)) return 0;
@@ -269,8 +272,7 @@ void CTkToolControlBar::OnCancelMode() {
 
 CWnd* CTkToolControlBar::GetTrackTargetWindow() const {
   if (IsInNonFrameParent()) {
-    CWnd* pOwner = GetOwner();
-    return pOwner && pOwner != this ? pOwner : GetParent();
+    return GetOwnerOrParent();
   }
   return GetDockingFrame();
 }
@@ -490,9 +492,7 @@ void CTkToolControlBar::UpdateCursor(CPoint point) {
 void CTkToolControlBar::UpdateButtonState(int nIndex) {
   CTkBarButton* pButton = GetButton(nIndex);
   if (!pButton) return;
-  CWnd* pTarget = GetOwner();
-  if (pTarget == this) pTarget = nullptr;
-  if (!pTarget) pTarget = GetParent();
+  CWnd* pTarget = GetOwnerOrParent();
   if (!pTarget && !IsInNonFrameParent()) pTarget = GetParentFrame();
   if (!pTarget) return;
   bool bDisable = true;

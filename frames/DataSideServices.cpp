@@ -1,5 +1,7 @@
 #include "frames/DataSideServices.h"
 
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/DlgPrompt.h"
 #include "app/startup/PromptWindow.h"
 #include "chartlib/ProfileHelpers.h"
 #include "chartlib/PublicData.h"
@@ -45,6 +47,11 @@ void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
 
 void CDataSideServices::ShowPromptText(LPCSTR pszText) {
   if (pszText && *pszText) ShowPromptWindowText(pszText);
+}
+
+void CDataSideServices::ShowAutoInfoPrompt(CommNotify* pNotify) {
+  CDlgAutoInfoPrompt* pWindow = ::ShowAutoInfoPrompt(AfxGetMainWnd());
+  if (pWindow && pWindow->GetSafeHwnd()) pWindow->SendMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(pNotify));
 }
 
 void CDataSideServices::GetControlColors(COLORREF colors[16]) {

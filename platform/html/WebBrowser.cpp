@@ -573,14 +573,30 @@ void CWebBrowser2::Impl::Print(bool prompt) {
   pd.Flags = PD_RETURNDC | (prompt ? 0 : PD_RETURNDEFAULT);
   if (!PrintDlg(&pd) || !pd.hDC) return;
   HDC dc = pd.hDC;
-  int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+  // The page is laid out in screen pixels for the paper's width and scaled to the printer.
+  int dpi = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
+  int width = GetDeviceCaps(dc, HORZRES) * 96 / dpi, height = GetDeviceCaps(dc, VERTRES) * 96 / dpi;
   DOCINFO di{};
   di.cbSize = sizeof di;
   std::string title = Title();
   di.lpszDocName = title.c_str();
   if (StartDoc(dc, &di) > 0) {
-    self->DrawPage(dc, width, -1, height);
+    RECT rc;
+    GetClientRect(server, &rc);
+    page->Layout(width, height);
+    int total = std::max(page->Height(), 1);
+    for (int y = 0; y < total; y += height) {
+      StartPage(dc);
+      SetMapMode(dc, MM_ANISOTROPIC);
+      SetWindowExtEx(dc, 96, 96, nullptr);
+      SetViewportExtEx(dc, dpi, dpi, nullptr);
+      RECT clip{0, 0, width, height};
+      IntersectClipRect(dc, 0, 0, width, height);
+      page->Draw(dc, 0, y, clip);
+      EndPage(dc);
+    }
     EndDoc(dc);
+    page->Layout(rc.right, rc.bottom);
   }
   DeleteDC(dc);
   if (pd.hDevMode) GlobalFree(pd.hDevMode);
@@ -805,25 +821,4 @@ BOOL CWebBrowser2::SubmitForm(LPCSTR lpszFieldName) {
 
 SIZE CWebBrowser2::GetDocumentSize() const {
   return SIZE{m->page ? m->page->Width() : 0, m->page ? m->page->Height() : 0};
-}
-
-void CWebBrowser2::DrawPage(HDC hdc, int width, int top, int height) {
-  if (!m->page) return;
-  RECT rc;
-  GetClientRect(m->server, &rc);
-  m->page->Layout(width, height);
-  if (top >= 0) {
-    RECT clip{0, 0, width, height};
-    m->page->Draw(hdc, 0, top, clip);
-  } else {
-    // Every page of the document, one after another.
-    int total = m->page->Height();
-    for (int y = 0; y < std::max(total, 1); y += height) {
-      StartPage(hdc);
-      RECT clip{0, 0, width, height};
-      m->page->Draw(hdc, 0, y, clip);
-      EndPage(hdc);
-    }
-  }
-  m->page->Layout(rc.right, rc.bottom);
 }

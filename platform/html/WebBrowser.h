@@ -158,8 +158,6 @@ class CWebBrowser2 {
   BOOL SubmitForm(LPCSTR lpszFieldName);
   // The size of the laid-out page in pixels.
   SIZE GetDocumentSize() const;
-  // Draws the page as laid out for `width` pixels into a device context (printing).
-  void DrawPage(HDC hdc, int width, int top, int height);
 
   struct Impl;
 

@@ -2,6 +2,8 @@
 // colours and the default font of <basefont>.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "BrowserTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -70,6 +72,48 @@ TEST(WebBrowserPaint, DrawsATableColouredFontsAndAnImage) {
   EXPECT_EQ(CountColour(doc, RECT{0, 30, 40, 50}, RGB(0, 0, 255)), 20 * 10);  // the picture
   // The table is 200 pixels wide with a border: a grey line down its right edge.
   EXPECT_EQ(CountColour(doc, RECT{199, 5, 200, 15}, RGB(0x55, 0x55, 0x55)), 10);
+}
+
+// Pictures of a page from a web server come after the page and are laid out when they do.
+TEST(WebBrowserPaint, ImagesFromTheServerArriveLater) {
+  HttpFixture server;
+  server.Set("/p.htm", {200, "text/html", "<html><body style=\"margin:0\"><img src=\"img/blue.bmp\"></body></html>"});
+  server.Set("/img/blue.bmp", {200, "image/bmp", BlueBmp()});
+  BrowserHost host(200, 100);
+  ASSERT_TRUE(host.Go(server.Url("/p.htm")));
+  ASSERT_TRUE(WaitFor([&] { return CountColour(host.Doc(), RECT{0, 0, 20, 20}, RGB(0, 0, 255)) == 16; }, 5000));
+  auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].target, "/img/blue.bmp");
+}
+
+// Printing lays the page out for the paper and prints as many pages as it needs.
+TEST(WebBrowserPaint, PrintsThePageOnAsManyPagesAsItNeeds) {
+  TempDir dir, out;
+  std::string body;
+  for (int i = 0; i < 120; ++i) body += "<p>" + Gbk("第") + std::to_string(i) + "</p>";
+  std::string page = dir.Write("long.htm", "<html><body>" + body + "</body></html>");
+  BrowserHost host;
+  ASSERT_TRUE(host.Go(page));
+  SIZE screen = host.browser->GetDocumentSize();
+  QSetPrintFolder(out.path.c_str());
+  host.browser->ExecWB(OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
+  QSetPrintFolder(nullptr);
+  std::string pdf;
+  for (auto& e : std::filesystem::directory_iterator(out.path)) pdf = e.path().string();
+  ASSERT_FALSE(pdf.empty());
+  std::string cmd = "pdfinfo '" + pdf + "' | grep Pages:";
+  FILE* p = popen(cmd.c_str(), "r");
+  char line[128] = {};
+  ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+  pclose(p);
+  // 120 paragraphs of about 30 pixels are 3,600 pixels: four pages of about 1,000.
+  int pages = std::atoi(line + 6);
+  EXPECT_GE(pages, 3);
+  EXPECT_LE(pages, 5);
+  // The screen keeps its own layout.
+  EXPECT_EQ(host.browser->GetDocumentSize().cx, screen.cx);
+  EXPECT_EQ(host.browser->GetDocumentSize().cy, screen.cy);
 }
 
 }  // namespace

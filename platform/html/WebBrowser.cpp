@@ -29,6 +29,21 @@ std::string ProgramPath() {
   return path;
 }
 
+// Load ids are unique in the process, so that a late answer for a control that is gone can
+// never be taken for a load of another.
+unsigned NextJobId() {
+  static std::atomic<unsigned> next{1};
+  return next++;
+}
+
+bool SchemeIs(const std::string& url, const char* scheme) {
+  size_t n = std::strlen(scheme);
+  if (url.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+  return true;
+}
+
 UINT LoadedMessage() {
   static const UINT msg = RegisterWindowMessage("QuelboWebBrowserLoaded");
   return msg;
@@ -42,6 +57,7 @@ struct Job {
   std::string target;
   int historyIndex = -1;  // the history entry being revisited, -1 for a new one
   bool subresource = false;
+  bool refresh = false;  // a reload tells no NavigateComplete2 or DocumentComplete
 };
 
 struct HistoryEntry {
@@ -64,7 +80,6 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   std::vector<HistoryEntry> history;
   int index = -1;
   std::map<unsigned, std::shared_ptr<Job>> jobs;
-  unsigned nextJob = 1;
   unsigned mainJob = 0;
   std::map<std::string, std::string> cache;  // subresources fetched over the network
   std::map<std::string, bool> requested;
@@ -129,7 +144,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   }
 
   void StartHttp(const std::shared_ptr<Job>& job) {
-    job->id = nextJob++;
+    job->id = NextJobId();
     jobs[job->id] = job;
     HWND target = server;
     UINT msg = LoadedMessage();
@@ -142,8 +157,9 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   // Navigation.
   void Navigate(std::string url, DWORD flags, std::string target, std::string post, std::string headers,
                 int historyIndex, bool fireBefore) {
+    bool refresh = !fireBefore;
     url = qhtml::NormaliseUrl(url);
-    if (url.empty()) return;
+    if (url.empty() || SchemeIs(url, "javascript:")) return;  // scripts are not run
     if ((flags & navOpenInNewWindow) || target == "_blank") {
       CWebBrowser2* other = nullptr;
       BOOL cancel = FALSE;
@@ -167,6 +183,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
       });
       if (cancel) return;
     }
+    if (SchemeIs(url, "mailto:")) return;  // nothing to load
     CancelMain();
     readyState = READYSTATE_LOADING;
     Fire([](CWebBrowserEvents* s) { s->DownloadBegin(); });
@@ -179,11 +196,12 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     job->flags = flags;
     job->target = target;
     job->historyIndex = historyIndex;
+    job->refresh = refresh;
     mainJob = 0;
     if (qhtml::IsHttpUrl(url)) {
       StartHttp(job);
     } else {
-      job->id = nextJob++;
+      job->id = NextJobId();
       jobs[job->id] = job;
       PostMessage(server, LoadedMessage(), job->id, 0);
     }
@@ -253,13 +271,13 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     BOOL canBack = index > 0, canForward = index + 1 < static_cast<int>(history.size());
     Fire([&](CWebBrowserEvents* s) { s->CommandStateChange(CSC_NAVIGATEFORWARD, canForward); });
     Fire([&](CWebBrowserEvents* s) { s->CommandStateChange(CSC_NAVIGATEBACK, canBack); });
-    Fire([&](CWebBrowserEvents* s) { s->NavigateComplete2(self, url.c_str()); });
+    if (!job->refresh) Fire([&](CWebBrowserEvents* s) { s->NavigateComplete2(self, url.c_str()); });
     std::string title = Title();
     Fire([&](CWebBrowserEvents* s) { s->TitleChange(title.c_str()); });
     readyState = READYSTATE_COMPLETE;
     Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
     Fire([](CWebBrowserEvents* s) { s->StatusTextChange(kDone); });
-    Fire([&](CWebBrowserEvents* s) { s->DocumentComplete(self, url.c_str()); });
+    if (!job->refresh) Fire([&](CWebBrowserEvents* s) { s->DocumentComplete(self, url.c_str()); });
   }
 
   void Show(const std::string& url, const std::string& html, const std::string& cs, const std::string& raw,

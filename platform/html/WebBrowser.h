@@ -6,8 +6,9 @@
 // NavigateError (cancellable) when a page cannot be had.
 //
 // Pages load asynchronously: local files and resources on the next turn of the message
-// loop, web addresses on a worker thread. Addresses and texts are in the system's code page.
-// Scripts are not run.
+// loop, web addresses on a worker thread. A reload (Refresh) tells only DownloadBegin,
+// CommandStateChange, TitleChange and DownloadComplete. Addresses and texts are in the
+// system's code page. Scripts are not run: "javascript:" addresses are ignored.
 #pragma once
 
 #include <memory>

@@ -389,6 +389,44 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
 
   void Print(bool prompt);
 
+  // The page's own menu: history, selection and the page commands.
+  void ContextMenu(POINT pt) {
+    POINT client = pt;
+    ScreenToClient(server, &client);
+    DWORD id = CONTEXT_MENU_DEFAULT;
+    if (page && !page->SelectedText().empty()) id = CONTEXT_MENU_TEXTSELECT;
+    else if (page && !page->LinkAt(client.x + sx, client.y + sy, client.x, client.y).empty()) id = CONTEXT_MENU_ANCHOR;
+    HRESULT hr = S_FALSE;
+    Fire([&](CWebBrowserEvents* s) {
+      if (hr == S_FALSE) hr = s->ShowContextMenu(id, pt);
+    });
+    if (hr == S_OK) return;
+    enum { kBack = 1, kForward, kSelectAll, kCopy, kRefresh, kPrint };
+    HMENU menu = CreatePopupMenu();
+    auto flags = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
+    AppendMenu(menu, flags(index > 0), kBack, "\xBA\xF3\xCD\xCB");  // 后退
+    AppendMenu(menu, flags(index + 1 < static_cast<int>(history.size())), kForward, "\xC7\xB0\xBD\xF8");  // 前进
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, flags(page != nullptr), kSelectAll, "\xC8\xAB\xD1\xA1");  // 全选
+    AppendMenu(menu, flags(page && !page->SelectedText().empty()), kCopy, "\xB8\xB4\xD6\xC6");  // 复制
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, flags(index >= 0), kRefresh, "\xCB\xA2\xD0\xC2");  // 刷新
+    AppendMenu(menu, flags(page != nullptr), kPrint, "\xB4\xF2\xD3\xA1");  // 打印
+    int cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, server, nullptr);
+    DestroyMenu(menu);
+    switch (cmd) {
+      case kBack: self->GoBack(); break;
+      case kForward: self->GoForward(); break;
+      case kSelectAll:
+        page->SelectAll();
+        InvalidateRect(server, nullptr, TRUE);
+        break;
+      case kCopy: Copy(); break;
+      case kRefresh: self->Refresh(); break;
+      case kPrint: Print(true); break;
+    }
+  }
+
   LRESULT ServerProc(UINT msg, WPARAM wParam, LPARAM lParam);
   static void Delete(CWebBrowser2* b) { delete b; }
 };
@@ -578,6 +616,11 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (LOWORD(wParam) == 57634) Copy();  // ID_EDIT_COPY
       return 0;
+    case WM_CONTEXTMENU: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ContextMenu(pt);
+      return 0;
+    }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);

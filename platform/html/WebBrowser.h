@@ -64,6 +64,12 @@ typedef int OLECMDEXECOPT;
 #define OLECMDF_SUPPORTED 0x1
 #define OLECMDF_ENABLED 0x2
 
+// What the context menu of a page is asked for.
+#define CONTEXT_MENU_DEFAULT 0
+#define CONTEXT_MENU_CONTROL 2
+#define CONTEXT_MENU_TEXTSELECT 4
+#define CONTEXT_MENU_ANCHOR 5
+
 // Status codes NavigateError reports besides the HTTP statuses.
 #define INET_E_CANNOT_CONNECT ((HRESULT)0x800C0004L)
 
@@ -96,6 +102,9 @@ class CWebBrowserEvents {
   virtual void DownloadBegin() {}
   virtual void DownloadComplete() {}
   virtual void ProgressChange(long /*nProgress*/, long /*nProgressMax*/) {}
+  // Before the page's context menu opens at a screen point: S_OK when the listener took
+  // care of it (no menu), S_FALSE for the browser's own menu.
+  virtual HRESULT ShowContextMenu(DWORD /*dwID*/, POINT /*ptScreen*/) { return S_FALSE; }
 };
 
 class CWebBrowser2 {

@@ -27,6 +27,11 @@ class RecordingView : public CHtmlView {
     events.push_back("NewWindow");
     if (newWindow) *pp = newWindow->GetApplication();
   }
+  HRESULT OnShowContextMenu(DWORD id, LPPOINT) override {
+    events.push_back("ContextMenu " + std::to_string(id));
+    return noMenu ? S_OK : S_FALSE;
+  }
+  bool noMenu = true;
   void OnNavigateError(LPCSTR url, LPCSTR, DWORD status, BOOL*) override {
     events.push_back(std::string("Error ") + url + " " + std::to_string(status));
   }
@@ -82,6 +87,20 @@ TEST(HtmlView, HostsTheControlChainAndPassesItsEventsToTheView) {
   PumpUntilIdle();
   EXPECT_EQ(view->events, std::vector<std::string>{"Before file://" + dir.path + "/filtered.htm"});
   EXPECT_EQ(std::string(view->GetLocationURL()), url);
+
+  // A right click over the link asks the view about the context menu; the view takes it.
+  view->events.clear();
+  InjectMouse(p.x, p.y, WM_RBUTTONDOWN);
+  InjectMouse(p.x, p.y, WM_RBUTTONUP);
+  PumpUntilIdle();
+  EXPECT_EQ(view->events, std::vector<std::string>{"ContextMenu 5"});
+  // Left to the browser, its own menu opens and Esc closes it.
+  view->noMenu = false;
+  InjectMouse(p.x, p.y, WM_RBUTTONDOWN);
+  InjectMouse(p.x, p.y, WM_RBUTTONUP);
+  InjectKeyPress(VK_ESCAPE);
+  PumpUntilIdle();
+  EXPECT_EQ(view->events.size(), 2u);
 
   parent.DestroyWindow();  // the view and its control go with it
   PumpUntilIdle();

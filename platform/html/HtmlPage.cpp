@@ -708,6 +708,7 @@ struct Page::Impl {
   int width = 0, height = 0;
   std::weak_ptr<FormField> focus;
   std::weak_ptr<FormField> pressed;
+  std::weak_ptr<FormField> openList;  // a drop-down list the host is to show
   std::vector<litehtml::element::ptr> selection;
 
   Impl(PageHost& h, const std::string& text, const std::string& u, const std::string& cs, int zoom)
@@ -819,7 +820,7 @@ struct Page::Impl {
         break;
       case FormField::Select:
         f->ReadChildren();
-        if (!f->options.empty()) f->selected = (f->selected + 1) % static_cast<int>(f->options.size());
+        openList = f;
         break;
       case FormField::Button:
         if (f->type == "reset") Reset(f);
@@ -931,6 +932,7 @@ bool Page::Char(const std::string& ch, PageAction& action) {
       return true;
     }
     // Enter in a one-line field submits its form.
+    if (f->kind != FormField::Text && f->kind != FormField::Password) return false;
     return m->BuildSubmission(f, action);
   }
   if (ch == "\b") {
@@ -955,6 +957,23 @@ bool Page::KeyDown(UINT vk, PageAction&) {
   else if (vk == VK_UP) f->selected = std::max(0, f->selected - 1);
   else return false;
   return true;
+}
+
+bool Page::PendingList(std::vector<std::string>& labels, int& selected, RECT& where, int sx, int sy) {
+  auto f = m->openList.lock();
+  if (!f) return false;
+  labels.clear();
+  for (auto& o : f->options) labels.push_back(o.second);
+  selected = f->selected;
+  litehtml::position p = f->get_placement();
+  where = RECT{p.x - sx, p.y - sy, p.x - sx + p.width, p.y - sy + p.height};
+  return true;
+}
+
+void Page::ChooseInList(int index) {
+  auto f = m->openList.lock();
+  m->openList.reset();
+  if (f && index >= 0 && index < static_cast<int>(f->options.size())) f->selected = index;
 }
 
 std::string Page::ActiveTag() const {

@@ -57,6 +57,10 @@ class Page {
   // Keys for the focused field: characters (UTF-8 of one character) and key-downs.
   bool Char(const std::string& ch, PageAction& action);
   bool KeyDown(UINT vk, PageAction& action);
+  // A drop-down list under the mouse button that was just released: its entries (UTF-8),
+  // the chosen one and where it is (client coordinates); false when there is none.
+  bool PendingList(std::vector<std::string>& labels, int& selected, RECT& where, int sx, int sy);
+  void ChooseInList(int index);
   // The focused element's tag ("BODY" when no field has the focus) and its type attribute.
   std::string ActiveTag() const;
   std::string ActiveType() const;

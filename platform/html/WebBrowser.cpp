@@ -389,6 +389,24 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
 
   void Print(bool prompt);
 
+  // A drop-down list of the page opens as a menu below its field.
+  void DropList() {
+    std::vector<std::string> labels;
+    int selected = 0;
+    RECT where;
+    if (!page || !page->PendingList(labels, selected, where, sx, sy)) return;
+    HMENU menu = CreatePopupMenu();
+    for (size_t i = 0; i < labels.size(); ++i)
+      AppendMenu(menu, MF_STRING | (static_cast<int>(i) == selected ? MF_CHECKED : 0), i + 1,
+                 QUtf8ToGbk(labels[i]).c_str());
+    POINT at{where.left, where.bottom};
+    ClientToScreen(server, &at);
+    int cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, at.x, at.y, 0, server, nullptr);
+    DestroyMenu(menu);
+    page->ChooseInList(cmd - 1);
+    InvalidateRect(server, nullptr, TRUE);
+  }
+
   // The page's own menu: history, selection and the page commands.
   void ContextMenu(POINT pt) {
     POINT client = pt;
@@ -541,6 +559,7 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       qhtml::PageAction action;
       page->MouseUp(x + sx, y + sy, x, y, action);
       InvalidateRect(hwnd, nullptr, TRUE);
+      DropList();
       Act(action);
       return 0;
     }

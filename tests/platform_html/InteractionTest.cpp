@@ -112,7 +112,15 @@ TEST(WebBrowserInteraction, FormsSubmitByGetAndPostInThePagesCharset) {
     InjectText("p&");
     Click(doc, 5, 45);   // check "keep"
     Click(doc, 5, 85);   // the second radio button
-    Click(doc, 10, 110); // the list moves to its next entry
+    // The list opens as a menu under its field; the second entry is chosen from it.
+    POINT list{10, 110};
+    ClientToScreen(doc, &list);
+    InjectMouse(list.x, list.y, WM_LBUTTONDOWN);
+    InjectMouse(list.x, list.y, WM_LBUTTONUP);
+    InjectKeyPress(VK_DOWN);
+    InjectKeyPress(VK_DOWN);
+    InjectKeyPress(VK_RETURN);
+    PumpUntilIdle();
     Click(doc, 10, 150); // submit
     ASSERT_TRUE(host.WaitDocuments(2));
     EXPECT_EQ(std::string(host.browser->GetDocumentText()), "done");

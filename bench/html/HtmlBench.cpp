@@ -65,13 +65,17 @@ void BM_NewsTablePage(benchmark::State& state) {
   NoHost host;
   Buffer buffer;
   RECT clip{0, 0, kWidth, kHeight};
-  double pageSeconds = 0;
+  double pageSeconds = 0, parseSeconds = 0, layoutSeconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     qhtml::Page page(host, html, "file:///news.htm", "utf-8", 2);
+    const auto t1 = Clock::now();
     page.Layout(kWidth, kHeight);
+    const auto t2 = Clock::now();
     page.Draw(buffer.dc, 0, 0, clip);
     pageSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    parseSeconds += std::chrono::duration<double>(t1 - t0).count();
+    layoutSeconds += std::chrono::duration<double>(t2 - t1).count();
   }
   HFONT font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "\xCB\xCE\xCC\xE5");
   const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
@@ -81,6 +85,8 @@ void BM_NewsTablePage(benchmark::State& state) {
   DeleteObject(font);
   const double perPage = pageSeconds / double(state.iterations());
   state.counters["page_ms"] = perPage * 1e3;
+  state.counters["parse_ms"] = parseSeconds / double(state.iterations()) * 1e3;
+  state.counters["layout_ms"] = layoutSeconds / double(state.iterations()) * 1e3;
   state.counters["grid_ms"] = gridSeconds * 1e3;
   state.counters["ratio"] = perPage / gridSeconds;
 }

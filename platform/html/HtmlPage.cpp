@@ -165,6 +165,20 @@ std::string LegacyColor(const char* v) {
   return s;
 }
 
+// Adds a declaration block to an element's own style. Pages repeat the same few legacy
+// attributes on every cell, so each distinct block is parsed once per thread.
+void AddLegacyStyle(litehtml::style& to, const std::string& css, const litehtml::element* el) {
+  if (css.empty()) return;
+  thread_local std::unordered_map<std::string, litehtml::style> parsed;
+  auto it = parsed.find(css);
+  if (it == parsed.end()) {
+    if (parsed.size() > 256) parsed.clear();
+    it = parsed.emplace(css, litehtml::style()).first;
+    it->second.add(css.c_str(), nullptr, el);
+  }
+  to.combine(it->second);
+}
+
 class LegacyBody : public litehtml::el_body {
  public:
   using el_body::el_body;
@@ -173,7 +187,7 @@ class LegacyBody : public litehtml::el_body {
     if (const char* v = get_attr("bgcolor")) style += "background-color:" + LegacyColor(v) + ";";
     if (const char* v = get_attr("text")) style += "color:" + LegacyColor(v) + ";";
     if (const char* v = get_attr("background")) style += std::string("background-image:url(") + v + ");";
-    if (!style.empty()) m_style.add(style.c_str(), nullptr, this);
+    AddLegacyStyle(m_style, style, this);
     el_body::parse_attributes();
   }
 };
@@ -188,7 +202,7 @@ class LegacyTable : public litehtml::el_table {
       int n = std::atoi(v);
       if (n > 0) style += "border:" + std::to_string(n) + "px outset #808080;";
     }
-    if (!style.empty()) m_style.add(style.c_str(), nullptr, this);
+    AddLegacyStyle(m_style, style, this);
     el_table::parse_attributes();
   }
 };
@@ -207,7 +221,7 @@ class LegacyCell : public litehtml::el_td {
       break;
     }
     if (const char* v = get_attr("bgcolor")) style += "background-color:" + LegacyColor(v) + ";";
-    if (!style.empty()) m_style.add(style.c_str(), nullptr, this);
+    AddLegacyStyle(m_style, style, this);
     el_td::parse_attributes();
   }
 };

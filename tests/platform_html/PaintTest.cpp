@@ -59,7 +59,7 @@ TEST(WebBrowserPaint, DrawsATableColouredFontsAndAnImage) {
           "<table border=1 cellpadding=4 cellspacing=0 width=200 bgcolor=#ffffff>"
           "<tr><td bgcolor=#00ff00 width=100><font color=red size=5>涨</font></td>"
           "<td><font color=\"#0000ff\">跌</font></td></tr></table>"
-          "<img src=\"blue.bmp\" width=20 height=10></BODY>"));
+          "<img src=\"blue.bmp\" width=20 height=10><br><a href=\"x.htm\">WWWW</a></BODY>"));
   BrowserHost host(300, 200);
   ASSERT_TRUE(host.Go(page));
   HWND doc = host.Doc();
@@ -69,7 +69,8 @@ TEST(WebBrowserPaint, DrawsATableColouredFontsAndAnImage) {
   EXPECT_GT(CountColour(doc, whole, RGB(0, 255, 0)), 800);  // the green cell
   EXPECT_GT(CountPrimary(doc, RECT{0, 0, 100, 30}, 0), 20);  // red text in the first cell
   EXPECT_GT(CountPrimary(doc, RECT{100, 0, 200, 30}, 2), 10);  // blue text in the second
-  EXPECT_EQ(CountColour(doc, RECT{0, 30, 40, 50}, RGB(0, 0, 255)), 20 * 10);  // the picture
+  EXPECT_EQ(CountColour(doc, RECT{0, 28, 40, 44}, RGB(0, 0, 255)), 20 * 10);  // the picture
+  EXPECT_GT(CountPrimary(doc, RECT{0, 44, 60, 70}, 2), 20);  // a link, blue and underlined
   // The table is 200 pixels wide with a border: a grey line down its right edge.
   EXPECT_EQ(CountColour(doc, RECT{199, 5, 200, 15}, RGB(0x55, 0x55, 0x55)), 10);
 }

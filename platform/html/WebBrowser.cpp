@@ -233,6 +233,16 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     qhtml::Fetch& f = job->fetch;
     if (!qhtml::IsHttpUrl(f.url)) qhtml::FetchLocal(f);
     std::string url = qhtml::IsHttpUrl(f.url) ? QUtf8ToGbk(f.url) : f.url;
+    // A web archive must hold a page, else the load failed.
+    std::unique_ptr<qhtml::Archive> ar;
+    if (f.ok && (f.contentType == "multipart/related" || f.contentType == "message/rfc822")) {
+      ar = std::make_unique<qhtml::Archive>();
+      if (!qhtml::ParseArchive(f.body, *ar)) {
+        ar.reset();
+        f.ok = false;
+        f.status = qhtml::kErrDownloadFailure;
+      }
+    }
     if (!f.ok) {
       BOOL cancel = FALSE;
       Fire([&](CWebBrowserEvents* s) { s->NavigateError(self, url.c_str(), job->target.c_str(), f.status, &cancel); });
@@ -242,17 +252,11 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
         return;
       }
       Show(url, qhtml::ErrorPage(QGbkToUtf8(url), f.status), "utf-8", f.body, nullptr);
-    } else if (f.contentType == "multipart/related" || f.contentType == "message/rfc822") {
-      auto ar = std::make_unique<qhtml::Archive>();
-      if (qhtml::ParseArchive(f.body, *ar)) {
-        const qhtml::Fetch& part = ar->parts[ar->pageUrl];
-        std::string cs;
-        std::string html = qhtml::DecodeToUtf8(part, &cs);
-        charset = cs;
-        Show(url, html, cs, f.body, std::move(ar));
-      } else {
-        Show(url, qhtml::ErrorPage(QGbkToUtf8(url), qhtml::kErrDownloadFailure), "utf-8", f.body, nullptr);
-      }
+    } else if (ar) {
+      const qhtml::Fetch& part = ar->parts[ar->pageUrl];
+      std::string cs;
+      std::string html = qhtml::DecodeToUtf8(part, &cs);
+      Show(url, html, cs, f.body, std::move(ar));
     } else if (f.contentType.rfind("image/", 0) == 0) {
       Show(url, "<html><body><img src=\"" + QGbkToUtf8(url) + "\"></body></html>", "utf-8", f.body, nullptr);
     } else {
@@ -597,6 +601,7 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (page->KeyDown(static_cast<UINT>(wParam), action)) {
         InvalidateRect(hwnd, nullptr, TRUE);
+        Act(action);
         return 0;
       }
       RECT rc;
@@ -640,7 +645,7 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       ContextMenu(pt);
       return 0;
     }
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }

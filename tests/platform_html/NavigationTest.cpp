@@ -189,6 +189,29 @@ TEST(WebBrowserNavigation, ShowsTextFilesAsTextAndArchivesWithTheirImages) {
   EXPECT_EQ(red, 40 * 30);
 }
 
+// Archives that are not what they claim end as failed loads, never as a crash.
+TEST(WebBrowserNavigation, ABrokenArchiveIsAFailedLoad) {
+  TempDir dir;
+  const char* cases[] = {
+      "",                                                                       // empty
+      "Content-Type: multipart/related\r\n\r\n--x\r\n",                         // no boundary
+      "Content-Type: multipart/related; boundary=x\r\n\r\n--x\r\nContent-Type", // cut in a part's head
+      "Content-Type: multipart/related; boundary=x\r\n\r\n--x\r\nContent-Type: image/gif\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n@@@@\r\n--x--",                  // no page, a bad picture
+  };
+  BrowserHost host;
+  int n = 0;
+  for (const char* bytes : cases) {
+    SCOPED_TRACE(n);
+    std::string path = dir.Write("bad" + std::to_string(n++) + ".mht", bytes);
+    host.log.lines.clear();
+    ASSERT_TRUE(host.Go(path));
+    ASSERT_GE(host.log.lines.size(), 3u);
+    EXPECT_EQ(host.log.lines[2], "Error file://" + path + " 800C0008");
+    EXPECT_EQ(host.log.lines.back(), "Document file://" + path);
+  }
+}
+
 TEST(WebBrowserNavigation, AboutBlankResourcesAndStop) {
   BrowserHost host;
   ASSERT_TRUE(host.Go("about:blank"));

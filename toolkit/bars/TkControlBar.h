@@ -170,8 +170,8 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
   virtual CSize GetMinSize() const { return CSize(GetMinWidth(), GetMinHeight()); }
   virtual void* GetDockRecord() const { return nullptr; }
   virtual void SetDockRecord(void*) {}
-  virtual void RenumberRowDockRecords() {}
-  virtual void ResetDockRecord() {}
+  virtual void RenumberRowDockRecords();
+  virtual void ResetDockRecord();
   virtual bool CanShrinkInRow() const { return false; }
   virtual void RequestParentLayout();
   virtual void RecalcNonClient();

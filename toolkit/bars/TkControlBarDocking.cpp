@@ -7,6 +7,7 @@
 #include "toolkit/bars/TkControlBar.h"
 #include "toolkit/bars/TkDockBar.h"
 #include "toolkit/bars/TkDockDynBar.h"
+#include "toolkit/bars/TkDockOuterBar.h"
 #include "toolkit/bars/TkDragState.h"
 #include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkDynControlBar.h"
@@ -63,6 +64,20 @@ CDockBar* TkFindDockBar(CFrameWnd* pFrame, UINT nID) {
     return static_cast<CDockBar*>(pBar);
   }
   return nullptr;
+}
+
+// ---- Dock records ----
+
+void CTkControlBar::ResetDockRecord() {
+  if (auto* pRecord = static_cast<CTkDockRecord*>(GetDockRecord())) {
+    *pRecord = CTkDockRecord{};
+    pRecord->nFlags = 1;
+  }
+}
+
+void CTkControlBar::RenumberRowDockRecords() {
+  if (GetDockRecord() && m_pDockBar && m_pDockBar->IsKindOf(RUNTIME_CLASS(CTkDockOuterBar)))
+    static_cast<CTkDockOuterBar*>(m_pDockBar)->RenumberRow(this);
 }
 
 // ---- Floating and docking ----
@@ -435,6 +450,7 @@ bool CTkControlBar::ApplyDragState(CTkDragState& state) {
   }
 
   if (bHadDockBar) {
+    CompactDockBarRings(pSite);
     pSite->RecalcLayout();
     if (pOldFrame && pOldFrame != pSite && ::IsWindow(hOldFrame)) {
       static_cast<CFrameWnd*>(pOldFrame)->RecalcLayout();

@@ -8,6 +8,13 @@
 
 class CTkControlBar;
 
+// The frame's children with ids nFirst..nLast take their share of the client area (the layer's
+// bar repositioning); in query mode the left-over rectangle goes to lpRectParam.
+void RepositionFrameBars(CWnd* pWnd, UINT nFirst, UINT nLast, UINT nLeftOver, UINT nMode, LPRECT lpRectParam,
+                         LPCRECT lpRectClient, bool bStretch);
+// Lays a frame dock bar out at once after a tool bar changed rows in it.
+void RelayoutDockBarNow(CFrameWnd* pFrame, CDockBar* pDockBar);
+
 class CTkDragState {
  public:
   enum { flagIdle = 0x01, flagSplit = 0x02 };
@@ -28,6 +35,12 @@ class CTkDragState {
 
   // The drop under a screen point for a resizable bar; bNoDock (or Ctrl) floats it.
   void FindDropTarget(CPoint ptScreen, bool bNoDock);
+  // The same for a bar that uses the framework's docking (tool bars): the search itself moves
+  // the bar into a dock bar, along or between rows, or floats it with the cursor.
+  void FindFixedBarDropTarget(CPoint ptScreen, bool bNoDock);
+  // One dock bar tried for a tool bar; whether it took the point.
+  bool TryDockFixedBar(CPoint ptScreen, CDockBar* pDockBar);
+  void FloatFixedBar(CPoint ptScreen);
 
   static CTkDragState& Previous();
   static CTkDragState& Current();
@@ -45,4 +58,8 @@ class CTkDragState {
  private:
   // Floating: the outline where the bar's floating frame would stand.
   void SetFloatingOutline(CPoint ptScreen);
+  bool FindFloatingTarget(CPoint pt, int minW, int minH);
+  bool FindOuterEdge(CPoint pt);
+  bool FindInnerEdge(CPoint pt);
+  bool FindDockedTarget(CPoint pt, int minW, int minH);
 };

@@ -212,6 +212,7 @@ void CTkPaintManagerHolder::OnSettingChange(CWnd* pWnd, UINT nFlags, LPCSTR lpsz
 }
 
 void CTkPaintManagerHolder::OnDisplayChange(CWnd* pWnd, int nBitsPerPixel, int cx, int cy) {
+  CTkPaintManager::ForgetScreenBitsPerPixel();
   if (!IsToolkitFrameWindow(pWnd) || !m_pPaintManager) return;
   m_flags &= BYTE(~1);
   m_pPaintManager->OnDisplayChange(nBitsPerPixel, cx, cy);

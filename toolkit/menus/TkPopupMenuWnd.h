@@ -288,6 +288,7 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   CRect GetEditFieldRect(int nIndex) const;
   void StartAnimation() override;
   void OnAnimationFinished() override;
+  void PaintAnimationFrame(CDC& dc) override;
 
   static const UINT g_nMsgPrepareMenu;
   static const UINT g_nMsgPopupNext;

@@ -5,6 +5,7 @@
 #include "app/startup/PromptWindow.h"
 #include "chartlib/ProfileHelpers.h"
 #include "chartlib/PublicData.h"
+#include "core/info/NegativeIndexTables.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
 #include "core/MarketInitWorker.h"
@@ -37,6 +38,8 @@ void CDataSideServices::LoadFinanceAndExRights() {
   LoadCurrentFinance("");
   LoadExRightData("");
 }
+
+void CDataSideServices::LoadNegativeIndex() { LoadNegativeIndexSettings(); }
 
 void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
   ::StoreAnswerLocally(pAnswer, nLength, nLength);

@@ -32,7 +32,7 @@ class CDataSideServices {
   virtual void BuildColumnCatalogue() {}
   virtual void FreeColumnCatalogue() {}
   virtual void LoadFinanceAndExRights();
-  virtual void LoadNegativeIndex() {}
+  virtual void LoadNegativeIndex();
   virtual void LoadWatchListCodeSet() {}
   virtual void ReleasePublicData() {}
 

@@ -268,3 +268,26 @@ TEST_F(ToolBarTest, DocumentButtonsAreNeverDisabled) {
     EXPECT_FALSE(button->IsPlainCommandButton());
   }
 }
+
+// In a plain parent (a dialog) the bar loads its menu itself and takes its keys when the
+// parent's message loop offers them.
+TEST_F(MenuBarKeyTest, MenuBarInAPlainParent) {
+  auto* bar = new CTkMenuControlBar;
+  bars.push_back(bar);
+  ASSERT_TRUE(bar->Create(nullptr, host, 0xE990, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+  bar->SetBarStyle(CBRS_TOP);
+  bar->MoveWindow(0, 0, 400, 24);
+  ASSERT_TRUE(bar->LoadMenuBar(IDR_BAR_FRAME));
+  EXPECT_FALSE(bar->WrapsWhenDocked());
+  EXPECT_EQ(ButtonTexts(bar).front(), "&File");
+  EXPECT_EQ(bar->GetActiveDocumentFrame(nullptr), nullptr);
+  MSG down{host->m_hWnd, WM_SYSKEYDOWN, VK_MENU, 0x20380001, 0, {0, 0}};
+  MSG up{host->m_hWnd, WM_SYSKEYUP, VK_MENU, LPARAM(0xC0380001), 0, {0, 0}};
+  EXPECT_FALSE(bar->PreTranslateMessage(&down));
+  EXPECT_TRUE(bar->PreTranslateMessage(&up));
+  Pump();
+  EXPECT_TRUE(bar->IsKeyboardMode());
+  EXPECT_EQ(bar->GetSelectedIndex(), 0);
+  EXPECT_FALSE(bar->LoadMenuBar(4711));
+  EXPECT_EQ(bar->GetMenu(), nullptr);
+}

@@ -291,3 +291,23 @@ TEST_F(MenuBarKeyTest, MenuBarInAPlainParent) {
   EXPECT_FALSE(bar->LoadMenuBar(4711));
   EXPECT_EQ(bar->GetMenu(), nullptr);
 }
+
+// A frame too narrow for the menu bar's row: the items wrap into more rows instead of hiding.
+TEST_F(ToolBarTest, MenuBarWrapsInANarrowFrame) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  CRect wide;
+  bar->GetWindowRect(&wide);
+  frame->MoveWindow(0, 0, 150, 480);
+  frame->RecalcLayout();
+  Pump();
+  CRect narrow;
+  bar->GetWindowRect(&narrow);
+  EXPECT_GT(narrow.Height(), wide.Height());
+  EXPECT_TRUE(bar->IsLayoutSizeFixed());
+  int shown = 0;
+  for (int i = 0; i < bar->GetButtonsCount(); ++i) shown += bar->GetButton(i)->IsShown();
+  EXPECT_EQ(shown, bar->GetButtonsCount()) << "every item stays reachable";
+  bool rowBreak = false;
+  for (int i = 0; i < bar->GetButtonsCount(); ++i) rowBreak |= bar->GetButton(i)->IsRowBreak(0);
+  EXPECT_TRUE(rowBreak);
+}

@@ -22,6 +22,8 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
   // The default connection settings log in automatically: an installation without them asks
   // for a login in a modal window first.
   fs::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", home / "Setting" / "Communication.ini");
+  // The tip of the day is a modal window at start-up: this installation has seen it.
+  std::ofstream(home / "Setting" / "ZindleStar.ini") << "[Tip]\r\nStartUp=1\r\n";
   fs::path shot = home / "shot.png";
   std::string command = "QUELBO_BACKEND=headless QUELBO_HOME='" + home.string() + "' '" QUELBO_BINARY_DIR
                         "/bin/quelbo' --screenshot '" + shot.string() + "'";

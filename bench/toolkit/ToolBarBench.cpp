@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
-#include "toolkit/menus/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "toolkit/menus/TkToolControlBar.h"
 
 namespace {

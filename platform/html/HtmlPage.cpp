@@ -165,6 +165,20 @@ std::string LegacyColor(const char* v) {
   return s;
 }
 
+// Adds a declaration block to an element's own style. Pages repeat the same few legacy
+// attributes on every cell, so each distinct block is parsed once per thread.
+void AddLegacyStyle(litehtml::style& to, const std::string& css, const litehtml::element* el) {
+  if (css.empty()) return;
+  thread_local std::unordered_map<std::string, litehtml::style> parsed;
+  auto it = parsed.find(css);
+  if (it == parsed.end()) {
+    if (parsed.size() > 256) parsed.clear();
+    it = parsed.emplace(css, litehtml::style()).first;
+    it->second.add(css.c_str(), nullptr, el);
+  }
+  to.combine(it->second);
+}
+
 class LegacyBody : public litehtml::el_body {
  public:
   using el_body::el_body;
@@ -173,7 +187,7 @@ class LegacyBody : public litehtml::el_body {
     if (const char* v = get_attr("bgcolor")) style += "background-color:" + LegacyColor(v) + ";";
     if (const char* v = get_attr("text")) style += "color:" + LegacyColor(v) + ";";
     if (const char* v = get_attr("background")) style += std::string("background-image:url(") + v + ");";
-    if (!style.empty()) m_style.add(style.c_str(), nullptr, this);
+    AddLegacyStyle(m_style, style, this);
     el_body::parse_attributes();
   }
 };
@@ -188,7 +202,7 @@ class LegacyTable : public litehtml::el_table {
       int n = std::atoi(v);
       if (n > 0) style += "border:" + std::to_string(n) + "px outset #808080;";
     }
-    if (!style.empty()) m_style.add(style.c_str(), nullptr, this);
+    AddLegacyStyle(m_style, style, this);
     el_table::parse_attributes();
   }
 };
@@ -207,7 +221,7 @@ class LegacyCell : public litehtml::el_td {
       break;
     }
     if (const char* v = get_attr("bgcolor")) style += "background-color:" + LegacyColor(v) + ";";
-    if (!style.empty()) m_style.add(style.c_str(), nullptr, this);
+    AddLegacyStyle(m_style, style, this);
     el_td::parse_attributes();
   }
 };
@@ -708,6 +722,8 @@ struct Page::Impl {
   int width = 0, height = 0;
   std::weak_ptr<FormField> focus;
   std::weak_ptr<FormField> pressed;
+  std::weak_ptr<FormField> openList;  // a drop-down list the host is to show
+  std::weak_ptr<litehtml::element> focusLink;  // a link reached with the Tab key
   std::vector<litehtml::element::ptr> selection;
 
   Impl(PageHost& h, const std::string& text, const std::string& u, const std::string& cs, int zoom)
@@ -819,7 +835,7 @@ struct Page::Impl {
         break;
       case FormField::Select:
         f->ReadChildren();
-        if (!f->options.empty()) f->selected = (f->selected + 1) % static_cast<int>(f->options.size());
+        openList = f;
         break;
       case FormField::Button:
         if (f->type == "reset") Reset(f);
@@ -831,7 +847,37 @@ struct Page::Impl {
   void SetFocus(const std::shared_ptr<FormField>& f) {
     if (auto old = focus.lock()) old->focused = false;
     focus = f;
+    focusLink.reset();
     if (f) f->focused = true;
+  }
+  // Fields and links in document order: what Tab moves through.
+  static void CollectFocusable(const litehtml::element::ptr& el, std::vector<litehtml::element::ptr>& out) {
+    if (!el || el->get_display() == litehtml::display_none) return;
+    if (auto f = std::dynamic_pointer_cast<FormField>(el)) {
+      if (f->kind != FormField::Hidden && !f->get_attr("disabled")) out.push_back(el);
+      return;
+    }
+    if (Lower(el->get_tagName()) == "a" && el->get_attr("href")) out.push_back(el);
+    for (size_t i = 0; i < el->get_children_count(); ++i) CollectFocusable(el->get_child(static_cast<int>(i)), out);
+  }
+  bool Tab(bool back) {
+    if (!doc) return false;
+    std::vector<litehtml::element::ptr> list;
+    CollectFocusable(doc->root(), list);
+    if (list.empty()) return false;
+    litehtml::element::ptr current = focus.lock();
+    if (!current) current = focusLink.lock();
+    auto it = std::find(list.begin(), list.end(), current);
+    int n = static_cast<int>(list.size());
+    int i = it == list.end() ? (back ? n - 1 : 0) : static_cast<int>(it - list.begin()) + (back ? -1 : 1);
+    i = (i + n) % n;
+    if (auto f = std::dynamic_pointer_cast<FormField>(list[i])) {
+      SetFocus(f);
+    } else {
+      SetFocus(nullptr);
+      focusLink = list[i];
+    }
+    return true;
   }
 };
 
@@ -860,6 +906,11 @@ void Page::Draw(HDC hdc, int sx, int sy, const RECT& clip) {
   m->c->m_drawDc = hdc;
   int saved = SaveDC(hdc);
   m->doc->draw(reinterpret_cast<uint_ptr>(hdc), -sx, -sy, &pc);
+  if (auto link = m->focusLink.lock()) {
+    litehtml::position p = link->get_placement();
+    RECT r{p.x - sx - 1, p.y - sy, p.x - sx + p.width + 1, p.y - sy + p.height};
+    DrawFocusRect(hdc, &r);
+  }
   // The selection as an inverted band over the chosen text.
   for (auto& el : m->selection) {
     litehtml::position p = el->get_placement();
@@ -878,6 +929,7 @@ bool Page::MouseMove(int x, int y, int cx, int cy) {
 bool Page::MouseDown(int x, int y, int cx, int cy) {
   if (!m->doc) return false;
   m->selection.clear();
+  m->focusLink.reset();
   auto f = m->FieldAt(x, y, cx, cy);
   m->pressed = f;
   m->SetFocus(f && (f->kind == FormField::Text || f->kind == FormField::Password || f->kind == FormField::Area ||
@@ -931,6 +983,7 @@ bool Page::Char(const std::string& ch, PageAction& action) {
       return true;
     }
     // Enter in a one-line field submits its form.
+    if (f->kind != FormField::Text && f->kind != FormField::Password) return false;
     return m->BuildSubmission(f, action);
   }
   if (ch == "\b") {
@@ -947,14 +1000,44 @@ bool Page::Char(const std::string& ch, PageAction& action) {
   return true;
 }
 
-bool Page::KeyDown(UINT vk, PageAction&) {
+bool Page::KeyDown(UINT vk, PageAction& action) {
+  if (vk == VK_TAB) return m->Tab(GetKeyState(VK_SHIFT) < 0);
+  if (auto link = m->focusLink.lock(); link && vk == VK_RETURN) {
+    action.kind = PageAction::Link;
+    action.url = m->c->Resolve(link->get_attr("href"), nullptr);
+    const char* t = link->get_attr("target");
+    action.target = t ? t : "";
+    return true;
+  }
   auto f = m->focus.lock();
+  if (f && (vk == VK_RETURN || vk == VK_SPACE) &&
+      (f->kind == FormField::Button || f->kind == FormField::Check || f->kind == FormField::Radio)) {
+    if (vk == VK_SPACE || f->kind == FormField::Button) m->Activate(f, action);
+    return true;
+  }
   if (!f || f->kind != FormField::Select || f->options.empty()) return false;
   int n = static_cast<int>(f->options.size());
   if (vk == VK_DOWN) f->selected = std::min(n - 1, f->selected + 1);
   else if (vk == VK_UP) f->selected = std::max(0, f->selected - 1);
   else return false;
   return true;
+}
+
+bool Page::PendingList(std::vector<std::string>& labels, int& selected, RECT& where, int sx, int sy) {
+  auto f = m->openList.lock();
+  if (!f) return false;
+  labels.clear();
+  for (auto& o : f->options) labels.push_back(o.second);
+  selected = f->selected;
+  litehtml::position p = f->get_placement();
+  where = RECT{p.x - sx, p.y - sy, p.x - sx + p.width, p.y - sy + p.height};
+  return true;
+}
+
+void Page::ChooseInList(int index) {
+  auto f = m->openList.lock();
+  m->openList.reset();
+  if (f && index >= 0 && index < static_cast<int>(f->options.size())) f->selected = index;
 }
 
 std::string Page::ActiveTag() const {

@@ -54,9 +54,15 @@ class Page {
   bool MouseLeave();
   // The address of the link under a point ("" when none).
   std::string LinkAt(int x, int y, int cx, int cy);
-  // Keys for the focused field: characters (UTF-8 of one character) and key-downs.
+  // Keys for the focused field: characters (UTF-8 of one character) and key-downs. Tab and
+  // Shift+Tab move the focus through the fields and links; Enter follows a focused link or
+  // presses a focused button; Space toggles a focused check box or radio button.
   bool Char(const std::string& ch, PageAction& action);
   bool KeyDown(UINT vk, PageAction& action);
+  // A drop-down list under the mouse button that was just released: its entries (UTF-8),
+  // the chosen one and where it is (client coordinates); false when there is none.
+  bool PendingList(std::vector<std::string>& labels, int& selected, RECT& where, int sx, int sy);
+  void ChooseInList(int index);
   // The focused element's tag ("BODY" when no field has the focus) and its type attribute.
   std::string ActiveTag() const;
   std::string ActiveType() const;

@@ -252,9 +252,11 @@ std::string NormaliseUrl(const std::string& raw) {
   if (url.empty()) return url;
   std::string low = Lower(url);
   if (low.rfind("www.", 0) == 0) return "http://" + url;
+  // A scheme of two letters or more (one letter is a drive).
   size_t colon = url.find(':');
-  bool hasScheme = colon != std::string::npos && colon > 1 && url.compare(colon, 3, "://") == 0;
-  if (hasScheme || low.rfind("about:", 0) == 0 || low.rfind("res:", 0) == 0 || low.rfind("file:", 0) == 0)
+  if (colon != std::string::npos && colon > 1 &&
+      std::all_of(url.begin(), url.begin() + static_cast<long>(colon),
+                  [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }))
     return url;
   // A path of the system: mapped to the file it means, then written as a file: address.
   std::string path = QMapPath(url.c_str());
@@ -343,7 +345,7 @@ bool FetchLocal(Fetch& f) {
     std::string name = url.substr(url.rfind('/') + 1);
     const void* data = nullptr;
     DWORD size = 0;
-    bool numeric = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit((unsigned char)c); });
+    bool numeric = !name.empty() && name.size() <= 5 && std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit((unsigned char)c); });
     BOOL found = numeric ? QFindResourceData(nullptr, MAKEINTRESOURCE(std::stoi(name)), RT_HTML, &data, &size)
                          : QFindResourceData(nullptr, name.c_str(), RT_HTML, &data, &size);
     if (!found) {

@@ -25,6 +25,7 @@ struct CHtmlView::Sink : CWebBrowserEvents {
   void DownloadBegin() override { view->OnDownloadBegin(); }
   void DownloadComplete() override { view->OnDownloadComplete(); }
   void ProgressChange(long p, long max) override { view->OnProgressChange(p, max); }
+  HRESULT ShowContextMenu(DWORD id, POINT pt) override { return view->OnShowContextMenu(id, &pt); }
 };
 
 IMPLEMENT_DYNCREATE(CHtmlView, CScrollView)
@@ -140,3 +141,4 @@ void CHtmlView::OnCommandStateChange(long, BOOL) {}
 void CHtmlView::OnDownloadBegin() {}
 void CHtmlView::OnDownloadComplete() {}
 void CHtmlView::OnProgressChange(long, long) {}
+HRESULT CHtmlView::OnShowContextMenu(DWORD, LPPOINT) { return S_FALSE; }

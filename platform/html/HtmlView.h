@@ -56,6 +56,8 @@ class CHtmlView : public CScrollView {
   virtual void OnDownloadBegin();
   virtual void OnDownloadComplete();
   virtual void OnProgressChange(long nProgress, long nProgressMax);
+  // S_OK: the view took care of the context menu (none is shown); S_FALSE: the browser's own.
+  virtual HRESULT OnShowContextMenu(DWORD dwID, LPPOINT ppt);
 
   CWebBrowser2* m_pBrowserApp = nullptr;
 

@@ -26,14 +26,13 @@ big { font-size: larger; }
 small, sub, sup { font-size: smaller; }
 sub { vertical-align: sub; }
 sup { vertical-align: super; }
-a:link, a:visited { color: #0000ff; text-decoration: underline; cursor: pointer; }
 a[href] { color: #0000ff; text-decoration: underline; cursor: pointer; }
 pre, xmp, plaintext, listing { display: block; white-space: pre; font-family: monospace; margin: 1em 0; }
 tt, code, kbd, samp { font-family: monospace; }
 hr { display: block; height: 0; border: 1px inset #808080; margin: 0.5em auto; }
 ul, menu, dir { display: block; list-style-type: disc; margin: 1em 0; padding-left: 40px; }
 ol { display: block; list-style-type: decimal; margin: 1em 0; padding-left: 40px; }
-ul ul, ol ul { list-style-type: circle; margin-top: 0; margin-bottom: 0; }
+ul ul { list-style-type: circle; margin-top: 0; margin-bottom: 0; }
 li { display: list-item; }
 img { display: inline-block; }
 br { display: block; }
@@ -41,8 +40,8 @@ table { display: table; border-collapse: separate; border-spacing: 2px; text-ali
 thead { display: table-header-group; vertical-align: middle; }
 tbody { display: table-row-group; vertical-align: middle; }
 tfoot { display: table-footer-group; vertical-align: middle; }
-tr { display: table-row; vertical-align: inherit; }
-td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
+tr { display: table-row; }
+td, th { display: table-cell; padding: 1px; }
 th { text-align: center; }
 caption { display: table-caption; text-align: center; }
 col { display: table-column; }

@@ -29,6 +29,21 @@ std::string ProgramPath() {
   return path;
 }
 
+// Load ids are unique in the process, so that a late answer for a control that is gone can
+// never be taken for a load of another.
+unsigned NextJobId() {
+  static std::atomic<unsigned> next{1};
+  return next++;
+}
+
+bool SchemeIs(const std::string& url, const char* scheme) {
+  size_t n = std::strlen(scheme);
+  if (url.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+  return true;
+}
+
 UINT LoadedMessage() {
   static const UINT msg = RegisterWindowMessage("QuelboWebBrowserLoaded");
   return msg;
@@ -42,6 +57,7 @@ struct Job {
   std::string target;
   int historyIndex = -1;  // the history entry being revisited, -1 for a new one
   bool subresource = false;
+  bool refresh = false;  // a reload tells no NavigateComplete2 or DocumentComplete
 };
 
 struct HistoryEntry {
@@ -64,7 +80,6 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   std::vector<HistoryEntry> history;
   int index = -1;
   std::map<unsigned, std::shared_ptr<Job>> jobs;
-  unsigned nextJob = 1;
   unsigned mainJob = 0;
   std::map<std::string, std::string> cache;  // subresources fetched over the network
   std::map<std::string, bool> requested;
@@ -129,7 +144,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   }
 
   void StartHttp(const std::shared_ptr<Job>& job) {
-    job->id = nextJob++;
+    job->id = NextJobId();
     jobs[job->id] = job;
     HWND target = server;
     UINT msg = LoadedMessage();
@@ -142,8 +157,9 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   // Navigation.
   void Navigate(std::string url, DWORD flags, std::string target, std::string post, std::string headers,
                 int historyIndex, bool fireBefore) {
+    bool refresh = !fireBefore;
     url = qhtml::NormaliseUrl(url);
-    if (url.empty()) return;
+    if (url.empty() || SchemeIs(url, "javascript:")) return;  // scripts are not run
     if ((flags & navOpenInNewWindow) || target == "_blank") {
       CWebBrowser2* other = nullptr;
       BOOL cancel = FALSE;
@@ -167,6 +183,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
       });
       if (cancel) return;
     }
+    if (SchemeIs(url, "mailto:")) return;  // nothing to load
     CancelMain();
     readyState = READYSTATE_LOADING;
     Fire([](CWebBrowserEvents* s) { s->DownloadBegin(); });
@@ -179,11 +196,12 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     job->flags = flags;
     job->target = target;
     job->historyIndex = historyIndex;
+    job->refresh = refresh;
     mainJob = 0;
     if (qhtml::IsHttpUrl(url)) {
       StartHttp(job);
     } else {
-      job->id = nextJob++;
+      job->id = NextJobId();
       jobs[job->id] = job;
       PostMessage(server, LoadedMessage(), job->id, 0);
     }
@@ -215,6 +233,16 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     qhtml::Fetch& f = job->fetch;
     if (!qhtml::IsHttpUrl(f.url)) qhtml::FetchLocal(f);
     std::string url = qhtml::IsHttpUrl(f.url) ? QUtf8ToGbk(f.url) : f.url;
+    // A web archive must hold a page, else the load failed.
+    std::unique_ptr<qhtml::Archive> ar;
+    if (f.ok && (f.contentType == "multipart/related" || f.contentType == "message/rfc822")) {
+      ar = std::make_unique<qhtml::Archive>();
+      if (!qhtml::ParseArchive(f.body, *ar)) {
+        ar.reset();
+        f.ok = false;
+        f.status = qhtml::kErrDownloadFailure;
+      }
+    }
     if (!f.ok) {
       BOOL cancel = FALSE;
       Fire([&](CWebBrowserEvents* s) { s->NavigateError(self, url.c_str(), job->target.c_str(), f.status, &cancel); });
@@ -224,17 +252,11 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
         return;
       }
       Show(url, qhtml::ErrorPage(QGbkToUtf8(url), f.status), "utf-8", f.body, nullptr);
-    } else if (f.contentType == "multipart/related" || f.contentType == "message/rfc822") {
-      auto ar = std::make_unique<qhtml::Archive>();
-      if (qhtml::ParseArchive(f.body, *ar)) {
-        const qhtml::Fetch& part = ar->parts[ar->pageUrl];
-        std::string cs;
-        std::string html = qhtml::DecodeToUtf8(part, &cs);
-        charset = cs;
-        Show(url, html, cs, f.body, std::move(ar));
-      } else {
-        Show(url, qhtml::ErrorPage(QGbkToUtf8(url), qhtml::kErrDownloadFailure), "utf-8", f.body, nullptr);
-      }
+    } else if (ar) {
+      const qhtml::Fetch& part = ar->parts[ar->pageUrl];
+      std::string cs;
+      std::string html = qhtml::DecodeToUtf8(part, &cs);
+      Show(url, html, cs, f.body, std::move(ar));
     } else if (f.contentType.rfind("image/", 0) == 0) {
       Show(url, "<html><body><img src=\"" + QGbkToUtf8(url) + "\"></body></html>", "utf-8", f.body, nullptr);
     } else {
@@ -253,13 +275,13 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     BOOL canBack = index > 0, canForward = index + 1 < static_cast<int>(history.size());
     Fire([&](CWebBrowserEvents* s) { s->CommandStateChange(CSC_NAVIGATEFORWARD, canForward); });
     Fire([&](CWebBrowserEvents* s) { s->CommandStateChange(CSC_NAVIGATEBACK, canBack); });
-    Fire([&](CWebBrowserEvents* s) { s->NavigateComplete2(self, url.c_str()); });
+    if (!job->refresh) Fire([&](CWebBrowserEvents* s) { s->NavigateComplete2(self, url.c_str()); });
     std::string title = Title();
     Fire([&](CWebBrowserEvents* s) { s->TitleChange(title.c_str()); });
     readyState = READYSTATE_COMPLETE;
     Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
     Fire([](CWebBrowserEvents* s) { s->StatusTextChange(kDone); });
-    Fire([&](CWebBrowserEvents* s) { s->DocumentComplete(self, url.c_str()); });
+    if (!job->refresh) Fire([&](CWebBrowserEvents* s) { s->DocumentComplete(self, url.c_str()); });
   }
 
   void Show(const std::string& url, const std::string& html, const std::string& cs, const std::string& raw,
@@ -370,6 +392,62 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   }
 
   void Print(bool prompt);
+
+  // A drop-down list of the page opens as a menu below its field.
+  void DropList() {
+    std::vector<std::string> labels;
+    int selected = 0;
+    RECT where;
+    if (!page || !page->PendingList(labels, selected, where, sx, sy)) return;
+    HMENU menu = CreatePopupMenu();
+    for (size_t i = 0; i < labels.size(); ++i)
+      AppendMenu(menu, MF_STRING | (static_cast<int>(i) == selected ? MF_CHECKED : 0), i + 1,
+                 QUtf8ToGbk(labels[i]).c_str());
+    POINT at{where.left, where.bottom};
+    ClientToScreen(server, &at);
+    int cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, at.x, at.y, 0, server, nullptr);
+    DestroyMenu(menu);
+    page->ChooseInList(cmd - 1);
+    InvalidateRect(server, nullptr, TRUE);
+  }
+
+  // The page's own menu: history, selection and the page commands.
+  void ContextMenu(POINT pt) {
+    POINT client = pt;
+    ScreenToClient(server, &client);
+    DWORD id = CONTEXT_MENU_DEFAULT;
+    if (page && !page->SelectedText().empty()) id = CONTEXT_MENU_TEXTSELECT;
+    else if (page && !page->LinkAt(client.x + sx, client.y + sy, client.x, client.y).empty()) id = CONTEXT_MENU_ANCHOR;
+    HRESULT hr = S_FALSE;
+    Fire([&](CWebBrowserEvents* s) {
+      if (hr == S_FALSE) hr = s->ShowContextMenu(id, pt);
+    });
+    if (hr == S_OK) return;
+    enum { kBack = 1, kForward, kSelectAll, kCopy, kRefresh, kPrint };
+    HMENU menu = CreatePopupMenu();
+    auto flags = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
+    AppendMenu(menu, flags(index > 0), kBack, "\xBA\xF3\xCD\xCB");  // 后退
+    AppendMenu(menu, flags(index + 1 < static_cast<int>(history.size())), kForward, "\xC7\xB0\xBD\xF8");  // 前进
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, flags(page != nullptr), kSelectAll, "\xC8\xAB\xD1\xA1");  // 全选
+    AppendMenu(menu, flags(page && !page->SelectedText().empty()), kCopy, "\xB8\xB4\xD6\xC6");  // 复制
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, flags(index >= 0), kRefresh, "\xCB\xA2\xD0\xC2");  // 刷新
+    AppendMenu(menu, flags(page != nullptr), kPrint, "\xB4\xF2\xD3\xA1");  // 打印
+    int cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, server, nullptr);
+    DestroyMenu(menu);
+    switch (cmd) {
+      case kBack: self->GoBack(); break;
+      case kForward: self->GoForward(); break;
+      case kSelectAll:
+        page->SelectAll();
+        InvalidateRect(server, nullptr, TRUE);
+        break;
+      case kCopy: Copy(); break;
+      case kRefresh: self->Refresh(); break;
+      case kPrint: Print(true); break;
+    }
+  }
 
   LRESULT ServerProc(UINT msg, WPARAM wParam, LPARAM lParam);
   static void Delete(CWebBrowser2* b) { delete b; }
@@ -485,6 +563,7 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       qhtml::PageAction action;
       page->MouseUp(x + sx, y + sy, x, y, action);
       InvalidateRect(hwnd, nullptr, TRUE);
+      DropList();
       Act(action);
       return 0;
     }
@@ -522,6 +601,7 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (page->KeyDown(static_cast<UINT>(wParam), action)) {
         InvalidateRect(hwnd, nullptr, TRUE);
+        Act(action);
         return 0;
       }
       RECT rc;
@@ -560,7 +640,12 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (LOWORD(wParam) == 57634) Copy();  // ID_EDIT_COPY
       return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_CONTEXTMENU: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ContextMenu(pt);
+      return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -573,14 +658,30 @@ void CWebBrowser2::Impl::Print(bool prompt) {
   pd.Flags = PD_RETURNDC | (prompt ? 0 : PD_RETURNDEFAULT);
   if (!PrintDlg(&pd) || !pd.hDC) return;
   HDC dc = pd.hDC;
-  int width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
+  // The page is laid out in screen pixels for the paper's width and scaled to the printer.
+  int dpi = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
+  int width = GetDeviceCaps(dc, HORZRES) * 96 / dpi, height = GetDeviceCaps(dc, VERTRES) * 96 / dpi;
   DOCINFO di{};
   di.cbSize = sizeof di;
   std::string title = Title();
   di.lpszDocName = title.c_str();
   if (StartDoc(dc, &di) > 0) {
-    self->DrawPage(dc, width, -1, height);
+    RECT rc;
+    GetClientRect(server, &rc);
+    page->Layout(width, height);
+    int total = std::max(page->Height(), 1);
+    for (int y = 0; y < total; y += height) {
+      StartPage(dc);
+      SetMapMode(dc, MM_ANISOTROPIC);
+      SetWindowExtEx(dc, 96, 96, nullptr);
+      SetViewportExtEx(dc, dpi, dpi, nullptr);
+      RECT clip{0, 0, width, height};
+      IntersectClipRect(dc, 0, 0, width, height);
+      page->Draw(dc, 0, y, clip);
+      EndPage(dc);
+    }
     EndDoc(dc);
+    page->Layout(rc.right, rc.bottom);
   }
   DeleteDC(dc);
   if (pd.hDevMode) GlobalFree(pd.hDevMode);
@@ -805,25 +906,4 @@ BOOL CWebBrowser2::SubmitForm(LPCSTR lpszFieldName) {
 
 SIZE CWebBrowser2::GetDocumentSize() const {
   return SIZE{m->page ? m->page->Width() : 0, m->page ? m->page->Height() : 0};
-}
-
-void CWebBrowser2::DrawPage(HDC hdc, int width, int top, int height) {
-  if (!m->page) return;
-  RECT rc;
-  GetClientRect(m->server, &rc);
-  m->page->Layout(width, height);
-  if (top >= 0) {
-    RECT clip{0, 0, width, height};
-    m->page->Draw(hdc, 0, top, clip);
-  } else {
-    // Every page of the document, one after another.
-    int total = m->page->Height();
-    for (int y = 0; y < std::max(total, 1); y += height) {
-      StartPage(hdc);
-      RECT clip{0, 0, width, height};
-      m->page->Draw(hdc, 0, y, clip);
-      EndPage(hdc);
-    }
-  }
-  m->page->Layout(rc.right, rc.bottom);
 }

@@ -6,8 +6,9 @@
 // NavigateError (cancellable) when a page cannot be had.
 //
 // Pages load asynchronously: local files and resources on the next turn of the message
-// loop, web addresses on a worker thread. Addresses and texts are in the system's code page.
-// Scripts are not run.
+// loop, web addresses on a worker thread. A reload (Refresh) tells only DownloadBegin,
+// CommandStateChange, TitleChange and DownloadComplete. Addresses and texts are in the
+// system's code page. Scripts are not run: "javascript:" addresses are ignored.
 #pragma once
 
 #include <memory>
@@ -63,6 +64,12 @@ typedef int OLECMDEXECOPT;
 #define OLECMDF_SUPPORTED 0x1
 #define OLECMDF_ENABLED 0x2
 
+// What the context menu of a page is asked for.
+#define CONTEXT_MENU_DEFAULT 0
+#define CONTEXT_MENU_CONTROL 2
+#define CONTEXT_MENU_TEXTSELECT 4
+#define CONTEXT_MENU_ANCHOR 5
+
 // Status codes NavigateError reports besides the HTTP statuses.
 #define INET_E_CANNOT_CONNECT ((HRESULT)0x800C0004L)
 
@@ -95,6 +102,9 @@ class CWebBrowserEvents {
   virtual void DownloadBegin() {}
   virtual void DownloadComplete() {}
   virtual void ProgressChange(long /*nProgress*/, long /*nProgressMax*/) {}
+  // Before the page's context menu opens at a screen point: S_OK when the listener took
+  // care of it (no menu), S_FALSE for the browser's own menu.
+  virtual HRESULT ShowContextMenu(DWORD /*dwID*/, POINT /*ptScreen*/) { return S_FALSE; }
 };
 
 class CWebBrowser2 {
@@ -158,8 +168,6 @@ class CWebBrowser2 {
   BOOL SubmitForm(LPCSTR lpszFieldName);
   // The size of the laid-out page in pixels.
   SIZE GetDocumentSize() const;
-  // Draws the page as laid out for `width` pixels into a device context (printing).
-  void DrawPage(HDC hdc, int width, int top, int height);
 
   struct Impl;
 

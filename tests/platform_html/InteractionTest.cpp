@@ -16,6 +16,13 @@ void Click(HWND hwnd, int x, int y) {
   PumpUntilIdle();
 }
 
+void Press(UINT vk, std::initializer_list<UINT> mods = {}) {
+  for (UINT m : mods) InjectKey(m, true);
+  InjectKeyPress(vk);
+  for (UINT m : mods) InjectKey(m, false);
+  PumpUntilIdle();
+}
+
 void Move(HWND hwnd, int x, int y) {
   POINT p{x, y};
   ClientToScreen(hwnd, &p);
@@ -112,7 +119,15 @@ TEST(WebBrowserInteraction, FormsSubmitByGetAndPostInThePagesCharset) {
     InjectText("p&");
     Click(doc, 5, 45);   // check "keep"
     Click(doc, 5, 85);   // the second radio button
-    Click(doc, 10, 110); // the list moves to its next entry
+    // The list opens as a menu under its field; the second entry is chosen from it.
+    POINT list{10, 110};
+    ClientToScreen(doc, &list);
+    InjectMouse(list.x, list.y, WM_LBUTTONDOWN);
+    InjectMouse(list.x, list.y, WM_LBUTTONUP);
+    InjectKeyPress(VK_DOWN);
+    InjectKeyPress(VK_DOWN);
+    InjectKeyPress(VK_RETURN);
+    PumpUntilIdle();
     Click(doc, 10, 150); // submit
     ASSERT_TRUE(host.WaitDocuments(2));
     EXPECT_EQ(std::string(host.browser->GetDocumentText()), "done");
@@ -147,6 +162,37 @@ TEST(WebBrowserInteraction, ASubmissionIsANavigationTheHostCanCancel) {
   PumpUntilIdle();
   EXPECT_EQ(host.log.lines, std::vector<std::string>{"Before file://" + page + "?QevAddUsrCommand=2&user=u"});
   EXPECT_EQ(std::string(host.browser->GetLocationURL()), "file://" + page);
+}
+
+// The keyboard alone: Tab through the fields and links, type, tick, and follow a link.
+TEST(WebBrowserInteraction, TabMovesThroughFieldsAndLinks) {
+  TempDir dir;
+  std::string page = dir.Write("k.htm", "<form><input name=\"a\"><input type=\"checkbox\" name=\"c\"></form>"
+                                        "<a href=\"next.htm\">next</a>");
+  dir.Write("next.htm", "<html><body>next page</body></html>");
+  BrowserHost host;
+  ASSERT_TRUE(host.Go(page));
+  SetFocus(host.Doc());
+  EXPECT_EQ(std::string(host.browser->GetActiveElementTag()), "BODY");
+  Press(VK_TAB);
+  EXPECT_EQ(std::string(host.browser->GetActiveElementType()), "text");
+  InjectText("7");
+  Press(VK_TAB);
+  EXPECT_EQ(std::string(host.browser->GetActiveElementType()), "checkbox");
+  Press(VK_SPACE);
+  EXPECT_EQ(std::string(host.browser->GetFieldValue("a")), "7");
+  Press(VK_TAB);  // the link
+  EXPECT_EQ(std::string(host.browser->GetActiveElementTag()), "BODY");
+  Press(VK_TAB, {VK_SHIFT});  // back to the check box, still ticked
+  EXPECT_EQ(std::string(host.browser->GetActiveElementType()), "checkbox");
+  host.log.cancelBefore = true;
+  host.browser->SubmitForm("a");
+  EXPECT_EQ(host.log.lines.back(), "Before file://" + page + "?a=7&c=on");
+  host.log.cancelBefore = false;
+  Press(VK_TAB);
+  Press(VK_RETURN);
+  ASSERT_TRUE(host.WaitDocuments(2));
+  EXPECT_EQ(std::string(host.browser->GetDocumentText()), "next page");
 }
 
 TEST(WebBrowserInteraction, ZoomChangesTheLayoutOfThePage) {

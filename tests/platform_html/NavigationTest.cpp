@@ -189,6 +189,29 @@ TEST(WebBrowserNavigation, ShowsTextFilesAsTextAndArchivesWithTheirImages) {
   EXPECT_EQ(red, 40 * 30);
 }
 
+// Archives that are not what they claim end as failed loads, never as a crash.
+TEST(WebBrowserNavigation, ABrokenArchiveIsAFailedLoad) {
+  TempDir dir;
+  const char* cases[] = {
+      "",                                                                       // empty
+      "Content-Type: multipart/related\r\n\r\n--x\r\n",                         // no boundary
+      "Content-Type: multipart/related; boundary=x\r\n\r\n--x\r\nContent-Type", // cut in a part's head
+      "Content-Type: multipart/related; boundary=x\r\n\r\n--x\r\nContent-Type: image/gif\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n@@@@\r\n--x--",                  // no page, a bad picture
+  };
+  BrowserHost host;
+  int n = 0;
+  for (const char* bytes : cases) {
+    SCOPED_TRACE(n);
+    std::string path = dir.Write("bad" + std::to_string(n++) + ".mht", bytes);
+    host.log.lines.clear();
+    ASSERT_TRUE(host.Go(path));
+    ASSERT_GE(host.log.lines.size(), 3u);
+    EXPECT_EQ(host.log.lines[2], "Error file://" + path + " 800C0008");
+    EXPECT_EQ(host.log.lines.back(), "Document file://" + path);
+  }
+}
+
 TEST(WebBrowserNavigation, AboutBlankResourcesAndStop) {
   BrowserHost host;
   ASSERT_TRUE(host.Go("about:blank"));
@@ -212,6 +235,50 @@ TEST(WebBrowserNavigation, AboutBlankResourcesAndStop) {
   PumpUntilIdle(200);
   EXPECT_EQ(host.log.lines.back(), "DownloadComplete");
   EXPECT_EQ(host.log.documents, 2);
+}
+
+// An HTML resource of the program, as the info dialog's tab shows its add-account form:
+// res://<program>/<id>, in its own charset; submitting the form without an action goes to
+// the resource's own address with the fields.
+TEST(WebBrowserNavigation, ShowsTheProgramsHtmlResources) {
+  BrowserHost host;
+  ASSERT_TRUE(host.browser->LoadFromResource(10045));
+  ASSERT_TRUE(host.WaitDocuments(1));
+  std::string url = host.browser->GetLocationURL().GetString();
+  EXPECT_EQ(url.rfind("res://", 0), 0u);
+  EXPECT_EQ(url.substr(url.size() - 6), "/10045");
+  EXPECT_EQ(std::string(host.browser->GetLocationName()), Gbk("添加账户"));
+  EXPECT_EQ(std::string(host.browser->GetFieldValue("QevAddUsrCommand")), "1");
+  host.browser->SetFieldValue("QevAddUsrCommand", "2");
+  host.browser->SetFieldValue("user", "u");
+  host.log.cancelBefore = true;
+  host.browser->SubmitForm("ok");
+  EXPECT_EQ(host.log.lines.back(), "Before " + url + "?QevAddUsrCommand=2&user=u&ok=%C8%B7%C8%CF%2F%CC%ED%BC%D3");
+}
+
+// A reload fetches the page again without the navigation events; one that asks only for
+// expired pages does nothing (nothing is kept that could expire).
+TEST(WebBrowserNavigation, RefreshLoadsThePageAgain) {
+  TempDir dir;
+  std::string path = dir.Write("r.htm", "<html><body>one</body></html>");
+  BrowserHost host;
+  ASSERT_TRUE(host.Go(path));
+  dir.Write("r.htm", "<html><body>two</body></html>");
+  host.log.lines.clear();
+  host.browser->Refresh2(REFRESH_IFEXPIRED);
+  PumpUntilIdle();
+  EXPECT_TRUE(host.log.lines.empty());
+  host.browser->Refresh();
+  ASSERT_TRUE(WaitFor([&] { return !host.browser->GetBusy(); }));
+  EXPECT_EQ(std::string(host.browser->GetDocumentText()), "two");
+  EXPECT_EQ(host.log.lines,
+            (std::vector<std::string>{"DownloadBegin", "State 1 0", "State 2 0", "Title " + ("file://" + path),
+                                      "DownloadComplete"}));
+  // Script addresses are not followed.
+  host.log.lines.clear();
+  host.browser->Navigate("javascript:alert(1)");
+  PumpUntilIdle();
+  EXPECT_TRUE(host.log.lines.empty());
 }
 
 }  // namespace

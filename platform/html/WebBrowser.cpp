@@ -58,6 +58,7 @@ struct Job {
   int historyIndex = -1;  // the history entry being revisited, -1 for a new one
   bool subresource = false;
   bool refresh = false;  // a reload tells no NavigateComplete2 or DocumentComplete
+  bool styleSheet = false;
 };
 
 struct HistoryEntry {
@@ -104,7 +105,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   void OnPageTitle(const std::string&) override {}
   void OnPageCursor(bool h) override { hand = h; }
 
-  bool LoadSubresource(const std::string& urlUtf8, std::string& bytes) override {
+  bool LoadSubresource(const std::string& urlUtf8, std::string& bytes, bool styleSheet) override {
     if (archive) {
       auto it = archive->parts.find(urlUtf8);
       if (it == archive->parts.end()) {
@@ -138,6 +139,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
       auto job = std::make_shared<Job>();
       job->fetch.url = urlUtf8;
       job->subresource = true;
+      job->styleSheet = styleSheet;
       StartHttp(job);
     }
     return false;
@@ -184,7 +186,10 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
       if (cancel) return;
     }
     if (SchemeIs(url, "mailto:")) return;  // nothing to load
-    CancelMain();
+    if (mainJob) {  // the load this one replaces ends here
+      CancelMain();
+      Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
+    }
     readyState = READYSTATE_LOADING;
     Fire([](CWebBrowserEvents* s) { s->DownloadBegin(); });
     std::string status = kOpening + url + "...";
@@ -221,7 +226,10 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     if (job->subresource) {
       if (!job->fetch.ok) return;
       cache[job->fetch.url] = job->fetch.body;
-      if (page) {
+      if (page && job->styleSheet) {
+        page->Rebuild();
+        Layout();
+      } else if (page) {
         page->ImageArrived(job->fetch.url, job->fetch.body);
         UpdateScroll();
         InvalidateRect(server, nullptr, TRUE);
@@ -290,7 +298,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     pageSource = raw;
     charset = cs;
     archive = std::move(ar);
-    std::string base = archive ? archive->pageUrl : (qhtml::IsHttpUrl(url) ? QGbkToUtf8(url) : QGbkToUtf8(url));
+    std::string base = archive ? archive->pageUrl : QGbkToUtf8(url);
     page.reset();
     page = std::make_unique<qhtml::Page>(*this, html, base, cs, zoom);
     sx = sy = 0;
@@ -370,7 +378,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   // Actions of the page: links and forms.
   void Act(const qhtml::PageAction& a) {
     if (a.kind == qhtml::PageAction::None) return;
-    std::string url = qhtml::IsHttpUrl(a.url) ? QUtf8ToGbk(a.url) : QUtf8ToGbk(a.url);
+    std::string url = QUtf8ToGbk(a.url);
     if (a.kind == qhtml::PageAction::Submit && a.post)
       Navigate(url, 0, a.target, a.postData, "Content-Type: application/x-www-form-urlencoded\r\n", -1, true);
     else

@@ -198,9 +198,10 @@ TEST(WebBrowserInteraction, TabMovesThroughFieldsAndLinks) {
 TEST(WebBrowserInteraction, ZoomChangesTheLayoutOfThePage) {
   TempDir dir;
   std::string page = dir.Write("z.htm", "<html><body><table><tr><td nowrap>" + std::string(60, 'W') +
-                                            "</td></tr></table></body></html>");
+                                            "</td></tr></table><input name=\"q\"></body></html>");
   BrowserHost host(300, 200);
   ASSERT_TRUE(host.Go(page));
+  host.browser->SetFieldValue("q", "kept");
   VARIANT out;
   host.browser->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, &out);
   EXPECT_EQ(out.vt, VT_I4);
@@ -216,6 +217,7 @@ TEST(WebBrowserInteraction, ZoomChangesTheLayoutOfThePage) {
   EXPECT_LT(widths[0], widths[1]);
   EXPECT_LT(widths[1], widths[2]);
   EXPECT_EQ(host.browser->GetZoom(), 4);
+  EXPECT_EQ(std::string(host.browser->GetFieldValue("q")), "kept");  // what was typed stays
 }
 
 TEST(WebBrowserInteraction, SelectedTextIsCopiedAsSystemText) {

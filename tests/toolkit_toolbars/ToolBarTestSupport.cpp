@@ -22,8 +22,17 @@ BOOL CToolBarTestFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
     }
     return TRUE;
   }
-  if (message == WM_SYSCOMMAND) BarLog().push_back("syscommand " + std::to_string(wParam & 0xFFF0));
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {  // the frame stays
+    BarLog().push_back("syscommand " + std::to_string(wParam & 0xFFF0));
+    *pResult = 0;
+    return TRUE;
+  }
   return CMDIFrameWnd::OnWndMsg(message, wParam, lParam, pResult);
+}
+
+BOOL CToolBarTestFrame::PreTranslateMessage(MSG* pMsg) {
+  if (pMenuBar && pMenuBar->TranslateMenuBarMessage(pMsg)) return TRUE;
+  return CMDIFrameWnd::PreTranslateMessage(pMsg);
 }
 
 BOOL CBarHostWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -35,8 +44,17 @@ BOOL CBarHostWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
   return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
 
+namespace {
+// Input that a hook swallows leaves no message behind: pump until the queue stays empty.
+void Pump() {
+  for (int i = 0; i < 3; ++i) PumpUntilIdle();
+}
+}  // namespace
+
 void ToolBarTest::SetUp() {
   BarLog().clear();
+  savedAnimation = TkPopupGlobalSettings().nDefaultAnimation;
+  TkPopupGlobalSettings().nDefaultAnimation = TKANIM_NONE;
   frame = new CToolBarTestFrame;
   ASSERT_TRUE(frame->LoadFrame(IDR_BAR_FRAME));
   frame->MoveWindow(0, 0, 640, 480);
@@ -59,6 +77,7 @@ void ToolBarTest::SetUp() {
 
 void ToolBarTest::TearDown() {
   EndMenus();
+  frame->pMenuBar = nullptr;
   if (::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
   PumpUntilIdle();
   for (CTkToolControlBar* bar : bars) delete bar;
@@ -67,6 +86,9 @@ void ToolBarTest::TearDown() {
   TkCmdManager()->RemoveAll();
   TkCmdManager()->CreateProfile(TK_DEFAULT_PROFILE);
   g_bTkBarMenusExpanded = false;
+  TkPopupGlobalSettings().nDefaultAnimation = savedAnimation;
+  InjectMouse(1200, 1000, WM_MOUSEMOVE);
+  Pump();
 }
 
 CTkToolControlBar* ToolBarTest::DockedBar(const std::vector<UINT>& ids, UINT nDockBarID, CTkToolControlBar* pBar) {
@@ -103,14 +125,14 @@ CPoint ToolBarTest::ButtonCenter(CTkToolControlBar* pBar, int nIndex) const {
 
 void ToolBarTest::Click(CPoint pt, bool bDown, bool bUp) {
   InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
-  PumpUntilIdle();
+  Pump();
   if (bDown) {
     InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
-    PumpUntilIdle();
+    Pump();
   }
   if (bUp) {
     InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
-    PumpUntilIdle();
+    Pump();
   }
 }
 
@@ -126,7 +148,7 @@ std::vector<std::string> ToolBarTest::TakeLog() {
 void ToolBarTest::EndMenus() {
   CTkToolControlBar::CancelAllTracking();
   CancelPopupMenuTracking();
-  PumpUntilIdle();
+  Pump();
 }
 
 void ToolBarTest::IconOnly(std::initializer_list<UINT> ids) {
@@ -134,4 +156,24 @@ void ToolBarTest::IconOnly(std::initializer_list<UINT> ids) {
     CTkCommandItem* item = Profile()->GetCommand(id);
     item->m_strShortText = item->m_strMenuText = "";
   }
+}
+
+CTkMenuControlBar* ToolBarTest::NewMenuBar(CTkMenuControlBar* pBar) {
+  if (!pBar) pBar = new CTkMenuControlBar;
+  bars.push_back(pBar);
+  EXPECT_TRUE(pBar->Create(nullptr, frame, AFX_IDW_CONTROLBAR_FIRST + 0x20, 0x5000281C));
+  pBar->EnableDocking(CBRS_ALIGN_TOP);
+  frame->DockControlBar(pBar, AFX_IDW_DOCKBAR_TOP);
+  frame->RecalcLayout();
+  frame->pMenuBar = pBar;
+  PumpUntilIdle();
+  return pBar;
+}
+
+CMDIChildWnd* ToolBarTest::NewChild(LPCSTR title) {
+  auto* child = new CMDIChildWnd;
+  EXPECT_TRUE(child->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(10, 10, 200, 150),
+                            frame));
+  PumpUntilIdle();
+  return child;
 }

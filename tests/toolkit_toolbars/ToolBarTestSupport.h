@@ -14,6 +14,8 @@
 #include "res/ids.h"
 #include "toolkit/menus/TkBarContentExpandButton.h"
 #include "toolkit/menus/TkCommandManager.h"
+#include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/menus/TkPopupBaseWnd.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/menus/TkToolControlBar.h"
 
@@ -23,7 +25,8 @@ class CToolBarTestFrame : public CMDIFrameWnd {
  public:
   std::set<UINT> disabled;       // commands whose update handler disables them
   LRESULT nConstructAnswer = 0;  // the answer to a bars-menu request in phase 0
-  CTkPopupMenuWnd* pReplacementFor12 = nullptr;
+  CTkMenuControlBar* pMenuBar = nullptr;  // offered every message first, as the program's frame does
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  protected:
   afx_msg void OnCommandRange(UINT nID) { BarLog().push_back("command " + std::to_string(nID)); }
@@ -47,11 +50,16 @@ class ToolBarTest : public ::testing::Test {
                                CTkToolControlBar* pBar = nullptr);
   // A tool bar in the plain host window, width x height at (0, 0).
   CTkToolControlBar* HostedBar(const std::vector<UINT>& ids, int width, int height = 26);
+  // The menu bar over the frame's menu, docked at the top.
+  CTkMenuControlBar* NewMenuBar(CTkMenuControlBar* pBar = nullptr);
+  // A document window of the frame.
+  CMDIChildWnd* NewChild(LPCSTR title);
   CTkCommandProfile* Profile() const { return TkCmdManager()->GetProfile(kProfile); }
   // The centre of a button in screen coordinates.
   CPoint ButtonCenter(CTkToolControlBar* pBar, int nIndex) const;
   // Moves the mouse there, then presses and/or releases the left button.
   void Click(CPoint ptScreen, bool bDown = true, bool bUp = true);
+  void ClickOn(CTkToolControlBar* pBar, int nIndex) { Click(ButtonCenter(pBar, nIndex)); }
   std::vector<std::string> TakeLog();
   // The buttons of these commands show their icons alone.
   void IconOnly(std::initializer_list<UINT> ids);
@@ -62,4 +70,5 @@ class ToolBarTest : public ::testing::Test {
   CToolBarTestFrame* frame = nullptr;
   CBarHostWnd* host = nullptr;
   std::vector<CTkToolControlBar*> bars;
+  int savedAnimation = 0;
 };

@@ -194,7 +194,7 @@ bool CTkPaintManagerHolder::IsToolkitFrameWindow(CWnd* pWnd) {
   CControlBar* pStatus = pFrame->GetControlBar(AFX_IDW_STATUS_BAR);
   if (TkIsKindOfClassNamed(pStatus, "CTkStatusControlBar")) return pWnd == pStatus;
   for (UINT nID : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT}) {
-    CControlBar* pBar = pFrame->GetControlBar(nID);
+    CControlBar* pBar = TkFindDockBar(pFrame, nID);
     if (pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkDockOuterBar))) return pWnd == pBar;
   }
   return true;

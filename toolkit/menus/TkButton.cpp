@@ -7,6 +7,7 @@
 #include "toolkit/menus/TkMemoryDC.h"
 #include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/TkToolControlBar.h"
 
 IMPLEMENT_DYNCREATE(CTkButton, CButton)
 
@@ -28,9 +29,6 @@ BEGIN_MESSAGE_MAP(CTkButton, CButton)
 END_MESSAGE_MAP()
 
 namespace {
-
-// The tool bar's request to open a button's menu again while its menu tracking goes on.
-const UINT g_nMsgContinueTrackMenu = ::RegisterWindowMessage("CTkToolControlBar::g_nMsgContinueTrackMenu");
 
 // The width of the standard drop-down arrow glyph.
 constexpr int kDropGlyphWidth = 5;
@@ -161,7 +159,7 @@ LRESULT CTkButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CTkButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == g_nMsgContinueTrackMenu) {
+  if (message == CTkToolControlBar::g_nMsgContinueTrackMenu) {
     TrackButtonMenu(lParam != 0);
     return 1;
   }
@@ -171,16 +169,15 @@ LRESULT CTkButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_tooltip.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   // A menu whose command target is the button asks its questions of the button's parent.
+  CWnd* pParent = GetParent();
   for (UINT nMsg : {CTkPopupMenuWnd::g_nMsgPrepareMenu, CTkPopupMenuWnd::g_nMsgPopupNext,
                     CTkPopupMenuWnd::g_nMsgPopupPrev, CTkPopupMenuWnd::g_nMsgNotifyMenuExpanded,
                     CTkPopupMenuWnd::g_nMsgNotifyMenuClosed, CTkPopupMenuWnd::g_nMsgPopupDrawItem,
                     CTkPopupMenuWnd::g_nMsgPopupDrawLeftArea}) {
-    if (message == nMsg) {
-      CWnd* pParent = GetParent();
-      return pParent ? pParent->SendMessage(message, wParam, lParam) : 0;
-    }
+    if (message == nMsg) return pParent ? pParent->SendMessage(message, wParam, lParam) : 0;
   }
-  if (message == WM_MOUSEMOVE && g_bTkToolBarMenuTracking && TkIsKindOfClassNamed(GetParent(), "CTkToolControlBar")) {
+  if (message == WM_MOUSEMOVE && g_bTkToolBarMenuTracking && pParent &&
+      pParent->IsKindOf(RUNTIME_CLASS(CTkToolControlBar))) {
     TrackButtonMenu(false);
     return 0;
   }

@@ -294,6 +294,7 @@ bool CTkPopupMenuWnd::CreateMenuWindow(HWND hWndParent) {
   if (!CreateEx(dwExStyle, s_className, "", WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(), hWndParent, nullptr))
     return false;
   RecalcButtonRects();
+  CreateInplaceEdits();
   if (!IsContextHelpMode()) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
   return true;
 }

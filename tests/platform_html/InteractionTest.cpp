@@ -249,6 +249,25 @@ TEST(WebBrowserInteraction, SelectedTextIsCopiedAsSystemText) {
   EXPECT_EQ(std::string(host.browser->GetSelectedText()), "second");
 }
 
+// Save As writes the page as it came, in its own charset.
+TEST(WebBrowserInteraction, SaveAsWritesThePageAsLoaded) {
+  TempDir dir;
+  const std::string bytes = Gbk("<html><body>保存</body></html>");
+  std::string page = dir.Write("p.htm", bytes);
+  BrowserHost host;
+  ASSERT_TRUE(host.Go(page));
+  VARIANT file;
+  file.vt = VT_BSTR;
+  file.strVal = (dir.path + "/copy.htm").c_str();
+  host.browser->ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DONTPROMPTUSER, &file, nullptr);
+  FILE* f = std::fopen((dir.path + "/copy.htm").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buf[256];
+  size_t n = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf, n), bytes);
+}
+
 TEST(WebBrowserInteraction, KeysAndTheWheelScrollALongPage) {
   TempDir dir;
   std::string body;

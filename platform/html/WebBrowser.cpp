@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <set>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -22,6 +24,7 @@ const char kOpening[] = "\xD5\xFD\xD4\xDA\xB4\xF2\xBF\xAA\xCD\xF8\xD2\xB3 ";
 const char kDone[] = "\xCD\xEA\xB1\xCF";
 constexpr unsigned kHttpTimeoutMs = 30000;
 constexpr int kLine = 16;
+constexpr size_t kWorkers = 4;
 
 std::string ProgramPath() {
   char path[MAX_PATH] = {};
@@ -81,6 +84,8 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   std::vector<HistoryEntry> history;
   int index = -1;
   std::map<unsigned, std::shared_ptr<Job>> jobs;
+  std::deque<std::shared_ptr<Job>> waiting;  // web loads not started yet
+  std::set<unsigned> inFlight;               // web loads on a worker
   unsigned mainJob = 0;
   std::map<std::string, std::string> cache;  // subresources fetched over the network
   std::map<std::string, bool> requested;
@@ -145,15 +150,27 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     return false;
   }
 
+  // Web loads run on worker threads, a few at a time; the page goes before its pictures.
   void StartHttp(const std::shared_ptr<Job>& job) {
     job->id = NextJobId();
     jobs[job->id] = job;
-    HWND target = server;
-    UINT msg = LoadedMessage();
-    std::thread([job, target, msg] {
-      qhtml::FetchHttp(job->fetch, kHttpTimeoutMs);
-      PostMessage(target, msg, job->id, 0);
-    }).detach();
+    if (job->subresource) waiting.push_back(job);
+    else waiting.push_front(job);
+    RunWaiting();
+  }
+  void RunWaiting() {
+    while (inFlight.size() < kWorkers && !waiting.empty()) {
+      std::shared_ptr<Job> job = waiting.front();
+      waiting.pop_front();
+      if (!jobs.count(job->id)) continue;  // stopped before it started
+      inFlight.insert(job->id);
+      HWND target = server;
+      UINT msg = LoadedMessage();
+      std::thread([job, target, msg] {
+        qhtml::FetchHttp(job->fetch, kHttpTimeoutMs);
+        PostMessage(target, msg, job->id, 0);
+      }).detach();
+    }
   }
 
   // Navigation.
@@ -219,6 +236,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   }
 
   void OnLoaded(unsigned id) {
+    if (inFlight.erase(id)) RunWaiting();
     auto it = jobs.find(id);
     if (it == jobs.end()) return;
     std::shared_ptr<Job> job = it->second;

@@ -85,6 +85,16 @@ TEST(WebBrowserPaint, ImagesFromTheServerArriveLater) {
   ASSERT_TRUE(WaitFor([&] { return CountColour(host.Doc(), RECT{0, 0, 20, 20}, RGB(0, 0, 255)) == 16; }, 5000));
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
+
+  // Many pictures are fetched a few at a time, and all of them come.
+  std::string many = "<html><body style=\"margin:0\">";
+  for (int i = 0; i < 12; ++i) {
+    server.Set("/img/" + std::to_string(i) + ".bmp", {200, "image/bmp", BlueBmp()});
+    many += "<img src=\"img/" + std::to_string(i) + ".bmp\">";
+  }
+  server.Set("/many.htm", {200, "text/html", many + "</body></html>"});
+  ASSERT_TRUE(host.Go(server.Url("/many.htm")));
+  ASSERT_TRUE(WaitFor([&] { return CountColour(host.Doc(), RECT{0, 0, 100, 20}, RGB(0, 0, 255)) == 12 * 16; }, 5000));
 }
 
 // Printing lays the page out for the paper and prints as many pages as it needs.

@@ -130,8 +130,7 @@ BOOL CQuoteApp::InitInstance() {
   CString strText;
   m_pMainWnd->GetWindowText(strText);
   PublishClientWindowInfo(strText);
-  // A screenshot run takes the picture and ends: no modal window may hold it.
-  if (m_strScreenshot.IsEmpty()) ShowTipAtStartup();
+  ShowTipAtStartup();
 
   if (!m_strScreenshot.IsEmpty()) {
     PumpUntilIdle();

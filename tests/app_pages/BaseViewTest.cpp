@@ -120,13 +120,7 @@ TEST_F(BaseView, TheSelectionIsAskedBeforeTheObjectsAndHiddenObjectsNever) {
 TEST_F(BaseView, AKeyTakenWhileAnotherWindowHasTheFocusIsOfferedToTheKeyboardWizard) {
   CStateView* pView = ViewOf(OpenPage());
   pView->AddObject(new CKeyObject(1));
-  struct Wizard : CDataSideServices {
-    std::vector<WPARAM> offered;
-    LRESULT ShowKeyboardWizardForKey(CWnd*, const MSG* pMsg) override {
-      if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
-      return 0;
-    }
-  } wizard;
+  WizardRecorder wizard;
   SetDataSideServices(&wizard);
   ::SetFocus(nullptr);
   pView->SendMessage(WM_KEYDOWN, 'K', 1);

@@ -138,13 +138,7 @@ TEST_F(PageBox, TheCornerCollapsesTheBoxAndRestoresItWhereItNowIs) {
 
 TEST_F(PageBox, ItGivesCharactersToTheKeyboardWizardAndKeysToTheMainWindow) {
   CCutPageBox* box = MakeChildBox();
-  struct Wizard : CDataSideServices {
-    std::vector<WPARAM> offered;
-    LRESULT ShowKeyboardWizardForKey(CWnd*, const MSG* pMsg) override {
-      if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
-      return 0;
-    }
-  } wizard;
+  WizardRecorder wizard;
   SetDataSideServices(&wizard);
   box->SendMessage(WM_CHAR, '6', 1);
   SetDataSideServices(nullptr);

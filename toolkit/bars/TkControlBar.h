@@ -197,7 +197,8 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
   virtual bool StopDrag(bool bCancel);
   virtual void OnDragMove(CPoint ptScreen, bool bNoDock);
   virtual void OnDragBegin();
-  virtual void OnDragEnd(CTkDragState& previous, CTkDragState& current, bool bCancel);
+  // The drag's states are the process-wide CTkDragState::Previous() and Current().
+  virtual void OnDragEnd();
   virtual void UpdateCursor(CPoint ptClient);
   virtual void FocusDockSite();
   virtual bool IsRowFiller() const { return false; }
@@ -217,8 +218,6 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
   virtual void LayoutNcButtons();
   virtual int HelpHitTest(CPoint) { return -1; }
   virtual bool OnMouseMoveEx(UINT nFlags, int x, int y);
-  // A tool bar in panel mode floats with a frame whose borders all move it (tool bars answer).
-  virtual bool IsPanelMode() const { return false; }
 
   // ---- Own fields ----
   BYTE m_nBarFlags = barCaptionOnTop | barConstructed | barInLayout | barInBarsMenu;

@@ -200,6 +200,13 @@ void CTkControlBar::RunResizeLoop(BYTE nMode) {
   const HWND hWnd = m_hWnd;
   // The row resize ends on a non-client button release, the in-row one on a press.
   const UINT nNcButton = nMode == trackRowResize ? WM_NCLBUTTONUP : WM_NCLBUTTONDOWN;
+  if (!KeyDown(VK_LBUTTON)) {  // a press sent without the button held: nothing would end the loop
+    if (nMode == trackRowResize)
+      StopRowResize(true);
+    else
+      StopInRowResize(true);
+    return;
+  }
   while (::IsWindow(hWnd) && (m_nTrackFlags & nMode)) {
     ::WaitMessage();
     MSG msg;
@@ -295,6 +302,11 @@ bool CTkControlBar::StartDrag(CPoint pt, CPoint ptGrab) {
       m_ptGrabVert = ptGrab;
   }
   OnDragMove(pt, KeyDown(VK_CONTROL));
+  // Started without the button held (a press sent, not made): nothing would ever end the loop.
+  if (!KeyDown(VK_LBUTTON)) {
+    StopDrag(true);
+    return true;
+  }
 
   const HWND hWnd = m_hWnd;
   while (::IsWindow(hWnd) && (m_nTrackFlags & trackDrag)) {
@@ -355,7 +367,7 @@ bool CTkControlBar::StopDrag(bool bCancel) {
   CTkDragState& current = CTkDragState::Current();
   if (!current.IsIdle()) {
     DrawDragOutline(current);
-    OnDragEnd(previous, current, bCancel);
+    OnDragEnd();
     if (!bCancel && (!DocksWhileDragging() || (!previous.IsIdle() && !previous.IsSameAs(current)))) {
       CTkDragState drop;
       drop.CopyFrom(current);
@@ -406,7 +418,7 @@ void CTkControlBar::OnDragBegin() {
   if (pOwner && pOwner->m_hWnd) pOwner->SendMessage(WM_SETMESSAGESTRING, kPromptDragging);
 }
 
-void CTkControlBar::OnDragEnd(CTkDragState&, CTkDragState&, bool) {
+void CTkControlBar::OnDragEnd() {
   CWnd* pOwner = GetOwner();
   if (!pOwner) pOwner = GetParent();
   if (pOwner && pOwner->m_hWnd) pOwner->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);

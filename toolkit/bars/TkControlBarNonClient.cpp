@@ -529,7 +529,8 @@ void CTkControlBar::OnNcPaint() {
 
 LRESULT CTkControlBar::OnNcMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& bHandled) {
   bHandled = true;
-  const bool bOwnNonClient = m_pDockBar || (m_nBarFlags & barNotDockable);
+  // Fixed-size bars (tool bars) keep the framework's borders.
+  const bool bOwnNonClient = (m_pDockBar || (m_nBarFlags & barNotDockable)) && !IsFixedSizeBar();
   switch (message) {
     case WM_NCCALCSIZE:
       if (!bOwnNonClient) break;

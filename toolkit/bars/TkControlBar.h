@@ -197,8 +197,7 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
   virtual bool StopDrag(bool bCancel);
   virtual void OnDragMove(CPoint ptScreen, bool bNoDock);
   virtual void OnDragBegin();
-  // The drag's states are the process-wide CTkDragState::Previous() and Current().
-  virtual void OnDragEnd();
+  virtual void OnDragEnd(CTkDragState& previous, CTkDragState& current, bool bCancel);
   virtual void UpdateCursor(CPoint ptClient);
   virtual void FocusDockSite();
   virtual bool IsRowFiller() const { return false; }

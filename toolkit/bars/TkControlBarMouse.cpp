@@ -367,7 +367,7 @@ bool CTkControlBar::StopDrag(bool bCancel) {
   CTkDragState& current = CTkDragState::Current();
   if (!current.IsIdle()) {
     DrawDragOutline(current);
-    OnDragEnd();
+    OnDragEnd(previous, current, bCancel);
     if (!bCancel && (!DocksWhileDragging() || (!previous.IsIdle() && !previous.IsSameAs(current)))) {
       CTkDragState drop;
       drop.CopyFrom(current);
@@ -418,7 +418,7 @@ void CTkControlBar::OnDragBegin() {
   if (pOwner && pOwner->m_hWnd) pOwner->SendMessage(WM_SETMESSAGESTRING, kPromptDragging);
 }
 
-void CTkControlBar::OnDragEnd() {
+void CTkControlBar::OnDragEnd(CTkDragState&, CTkDragState&, bool) {
   CWnd* pOwner = GetOwner();
   if (!pOwner) pOwner = GetParent();
   if (pOwner && pOwner->m_hWnd) pOwner->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);

@@ -529,8 +529,7 @@ void CTkControlBar::OnNcPaint() {
 
 LRESULT CTkControlBar::OnNcMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& bHandled) {
   bHandled = true;
-  // Fixed-size bars (tool bars) keep the framework's borders.
-  const bool bOwnNonClient = (m_pDockBar || (m_nBarFlags & barNotDockable)) && !IsFixedSizeBar();
+  const bool bOwnNonClient = m_pDockBar || (m_nBarFlags & barNotDockable);
   switch (message) {
     case WM_NCCALCSIZE:
       if (!bOwnNonClient) break;

@@ -356,6 +356,10 @@ bool CTkControlBar::StartDrag(CPoint pt, CPoint ptGrab) {
       }
     }
   }
+  if (!::IsWindow(hWnd)) {
+    // The bar's window went during the drag: no drag is left behind.
+    for (CTkDragState* pState : {&previous, &current}) pState->Reset(nullptr);
+  }
   return true;
 }
 

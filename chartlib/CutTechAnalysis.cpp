@@ -928,16 +928,16 @@ void CCutTechAnalysis::UpdatePercentRange() {
   if (nEnd <= nFirst) return;
   const KLineRecord* pBars = pRecord->LockKLines();
   if (!pBars) return;
-  int nMaxIndex = -1, nMinIndex = -1;
-  INT32 nMax = 0, nMin = 0;
-  pMain->GetRangeExtremes(KFIELD_HIGH, pBars, nFirst, nEnd, &nMaxIndex, &nMinIndex, &nMax, &nMin);
-  int nUnused = -1;
-  INT32 nUnusedMax = 0, nLow = 0;
-  pMain->GetRangeExtremes(KFIELD_LOW, pBars, nFirst, nEnd, &nUnused, &nMinIndex, &nUnusedMax, &nLow);
+  // The highest high and the lowest low; each scan's other extreme is not used.
+  int nHighIndex = -1, nLowIndex = -1, nUnusedIndex = -1;
+  INT32 nHigh = 0, nLow = 0, nUnusedLow = 0, nUnusedHigh = 0;
+  pMain->GetRangeExtremes(KFIELD_HIGH, pBars, nFirst, nEnd, &nHighIndex, &nUnusedIndex, &nHigh, &nUnusedLow);
+  nUnusedIndex = -1;
+  pMain->GetRangeExtremes(KFIELD_LOW, pBars, nFirst, nEnd, &nUnusedIndex, &nLowIndex, &nUnusedHigh, &nLow);
   pRecord->UnlockKLines();
   // Bars without prices leave the range as it was.
-  if (nMaxIndex < 0 || nMinIndex < 0) return;
-  m_dPercentMax = nMax;
+  if (nHighIndex < 0 || nLowIndex < 0) return;
+  m_dPercentMax = nHigh;
   m_dPercentMin = nLow;
 }
 

@@ -155,7 +155,8 @@ class CViewObject : public CShortcutHandler {
   // Page events and the page-view tests of a page; nothing or 0 in the base.
   virtual void OnPageEvent(WPARAM, LPARAM) {}
   virtual void OnPageEventEx(WPARAM, LPARAM) {}
-  virtual void RefreshPage() {}
+  // Refreshes the page with an update code (page views); 0 in the base.
+  virtual int RefreshPage(WPARAM, LPARAM) { return 0; }
   virtual BOOL IsPageFixedEx() { return 0; }
 
   // ---- Operations the page view base gives the view object ----

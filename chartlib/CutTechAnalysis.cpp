@@ -737,9 +737,9 @@ BYTE* CCutTechAnalysis::BuildKLineRequest(const StockKey& key, BYTE cSequence, B
   CString strCaption;
   int nMultiUnit = 0;
   if (!GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMultiUnit)) return nullptr;
-  // The bars the main figure shows (a short page asks for a screenful), in base records; a
-  // count past 16 bits asks for 32000.
-  int nBars = m_nShownCount;
+  // The bars the main figure shows and the longest window of its group's formulas (a short
+  // page asks for a screenful), in base records; a count past 16 bits asks for 32000.
+  int nBars = m_nShownCount + LongestGroupParameter();
   if (nBars < kShortRequest) nBars = kMinRequestBars;
   const INT64 nBase = (INT64)nBars * nUnits;
   const WORD wNeeded = (WORD)(nBase > 0x7FFF ? 32000 : nBase);
@@ -763,6 +763,23 @@ BYTE* CCutTechAnalysis::BuildKLineRequest(const StockKey& key, BYTE cSequence, B
   WriteLocalKLineRequest(request, pPacket, sizeof request);
   if (pSize) *pSize = (int)sizeof request;
   return pPacket;
+}
+
+int CCutTechAnalysis::LongestGroupParameter() const {
+  CFigureGroup* pGroup = GroupOf(GetMainFigure(), nullptr);
+  double dLongest = 0;
+  for (INT_PTR i = 0; pGroup && i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    const auto* pFormula = static_cast<const CExpression*>(pFigure->GetExpression());
+    if (!pFormula || !pFormula->params || !pGroup->ContainsMember(pFigure->GetId())) continue;
+    for (int j = 0; j < pFormula->params->GetCount(); ++j) {
+      CValue* pValue = pFormula->params->GetAt(j);
+      const double dValue = pValue ? pValue->GetValue(nullptr) : 0;
+      // Parameters of 360 and more are not bar counts.
+      if (dValue < 360 && dValue > dLongest) dLongest = dValue;
+    }
+  }
+  return (int)dLongest;
 }
 
 int CCutTechAnalysis::ReadLocalKLines(FigureDataRecord* pRecord) {

@@ -897,6 +897,7 @@ int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const
     auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
     if (pRecord == pMain || pFigure->GetRecord() == pRecord) pFigure->CalcIndicatorValues();
   }
+  if (pRecord == pMain) UpdatePercentRange();
   if (m_hDataEdit && ::IsWindow(m_hDataEdit)) {
     static const UINT nCompileData = ::RegisterWindowMessage("Compile Data");
     ::SendMessage(m_hDataEdit, nCompileData, 0, (LPARAM)pMain);

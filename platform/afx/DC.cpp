@@ -8,6 +8,15 @@ IMPLEMENT_DYNAMIC(CPaintDC, CDC)
 IMPLEMENT_DYNAMIC(CClientDC, CDC)
 IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
+namespace {
+HDC AttribOf(const CDC* dc) { return dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC; }
+// Fonts go into the attribute DC too, so that text measures as it will print.
+void SelectFontIntoAttrib(const CDC* dc, HGDIOBJ h) {
+  if (h && dc->m_hAttribDC && dc->m_hAttribDC != dc->m_hDC && ::GetObjectType(h) == OBJ_FONT)
+    ::SelectObject(dc->m_hAttribDC, h);
+}
+}  // namespace
+
 // ---- Handles ----
 
 CHandleMap<CDC, HDC>& CDC::HandleMap() {
@@ -78,6 +87,7 @@ CBrush* CDC::SelectObject(CBrush* pBrush) {
   return ObjectOf<CBrush>(static_cast<HBRUSH>(::SelectObject(m_hDC, Handle(pBrush))));
 }
 CFont* CDC::SelectObject(CFont* pFont) {
+  SelectFontIntoAttrib(this, Handle(pFont));
   return ObjectOf<CFont>(static_cast<HFONT>(::SelectObject(m_hDC, Handle(pFont))));
 }
 CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
@@ -87,10 +97,15 @@ int CDC::SelectObject(CRgn* pRgn) {
   return int(reinterpret_cast<INT_PTR>(::SelectObject(m_hDC, Handle(pRgn))));
 }
 CGdiObject* CDC::SelectObject(CGdiObject* pObject) {
+  SelectFontIntoAttrib(this, Handle(pObject));
   return CGdiObject::FromHandle(::SelectObject(m_hDC, Handle(pObject)));
 }
-HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) { return ::SelectObject(m_hDC, hObject); }
+HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) {
+  SelectFontIntoAttrib(this, hObject);
+  return ::SelectObject(m_hDC, hObject);
+}
 CGdiObject* CDC::SelectStockObject(int nIndex) {
+  SelectFontIntoAttrib(this, ::GetStockObject(nIndex));
   return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(nIndex)));
 }
 CPalette* CDC::SelectPalette(CPalette* pPalette, BOOL bForceBackground) {
@@ -149,77 +164,89 @@ CPoint CDC::SetBrushOrg(POINT point) { return SetBrushOrg(point.x, point.y); }
 COLORREF CDC::GetNearestColor(COLORREF crColor) const { return ::GetNearestColor(m_hDC, crColor); }
 
 // ---- Mapping ----
+// A DC whose attribute DC differs from its output DC (the preview's, which draws a printer's
+// page on the screen) keeps the mapping on both: conversions and queries answer for the
+// attribute DC, as the drawing code expects of the device it prints on.
 
-int CDC::GetMapMode() const { return ::GetMapMode(m_hDC); }
-int CDC::SetMapMode(int nMapMode) { return ::SetMapMode(m_hDC, nMapMode); }
+int CDC::GetMapMode() const { return ::GetMapMode(AttribOf(this)); }
+int CDC::SetMapMode(int nMapMode) {
+  if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetMapMode(m_hAttribDC, nMapMode);
+  return ::SetMapMode(m_hDC, nMapMode);
+}
 CPoint CDC::GetViewportOrg() const {
   CPoint point;
-  ::GetViewportOrgEx(m_hDC, &point);
+  ::GetViewportOrgEx(AttribOf(this), &point);
   return point;
 }
 CPoint CDC::SetViewportOrg(int x, int y) {
   CPoint old;
+  if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetViewportOrgEx(m_hAttribDC, x, y, nullptr);
   ::SetViewportOrgEx(m_hDC, x, y, &old);
   return old;
 }
 CPoint CDC::SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
 CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight) {
   CPoint old;
+  if (m_hAttribDC && m_hAttribDC != m_hDC) ::OffsetViewportOrgEx(m_hAttribDC, nWidth, nHeight, nullptr);
   ::OffsetViewportOrgEx(m_hDC, nWidth, nHeight, &old);
   return old;
 }
 CSize CDC::GetViewportExt() const {
   CSize size;
-  ::GetViewportExtEx(m_hDC, &size);
+  ::GetViewportExtEx(AttribOf(this), &size);
   return size;
 }
 CSize CDC::SetViewportExt(int cx, int cy) {
   CSize old;
+  if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetViewportExtEx(m_hAttribDC, cx, cy, nullptr);
   ::SetViewportExtEx(m_hDC, cx, cy, &old);
   return old;
 }
 CSize CDC::SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
 CPoint CDC::GetWindowOrg() const {
   CPoint point;
-  ::GetWindowOrgEx(m_hDC, &point);
+  ::GetWindowOrgEx(AttribOf(this), &point);
   return point;
 }
 CPoint CDC::SetWindowOrg(int x, int y) {
   CPoint old;
+  if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetWindowOrgEx(m_hAttribDC, x, y, nullptr);
   ::SetWindowOrgEx(m_hDC, x, y, &old);
   return old;
 }
 CPoint CDC::SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
 CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight) {
   CPoint old;
+  if (m_hAttribDC && m_hAttribDC != m_hDC) ::OffsetWindowOrgEx(m_hAttribDC, nWidth, nHeight, nullptr);
   ::OffsetWindowOrgEx(m_hDC, nWidth, nHeight, &old);
   return old;
 }
 CSize CDC::GetWindowExt() const {
   CSize size;
-  ::GetWindowExtEx(m_hDC, &size);
+  ::GetWindowExtEx(AttribOf(this), &size);
   return size;
 }
 CSize CDC::SetWindowExt(int cx, int cy) {
   CSize old;
+  if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetWindowExtEx(m_hAttribDC, cx, cy, nullptr);
   ::SetWindowExtEx(m_hDC, cx, cy, &old);
   return old;
 }
 CSize CDC::SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
-void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const { ::DPtoLP(m_hDC, lpPoints, nCount); }
-void CDC::DPtoLP(LPRECT lpRect) const { ::DPtoLP(m_hDC, reinterpret_cast<LPPOINT>(lpRect), 2); }
-void CDC::LPtoDP(LPPOINT lpPoints, int nCount) const { ::LPtoDP(m_hDC, lpPoints, nCount); }
-void CDC::LPtoDP(LPRECT lpRect) const { ::LPtoDP(m_hDC, reinterpret_cast<LPPOINT>(lpRect), 2); }
+void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const { ::DPtoLP(AttribOf(this), lpPoints, nCount); }
+void CDC::DPtoLP(LPRECT lpRect) const { ::DPtoLP(AttribOf(this), reinterpret_cast<LPPOINT>(lpRect), 2); }
+void CDC::LPtoDP(LPPOINT lpPoints, int nCount) const { ::LPtoDP(AttribOf(this), lpPoints, nCount); }
+void CDC::LPtoDP(LPRECT lpRect) const { ::LPtoDP(AttribOf(this), reinterpret_cast<LPPOINT>(lpRect), 2); }
 // Sizes convert as the vector between two converted points.
 void CDC::DPtoLP(LPSIZE lpSize) const {
   POINT pts[2] = {{0, 0}, {lpSize->cx, lpSize->cy}};
-  ::DPtoLP(m_hDC, pts, 2);
+  ::DPtoLP(AttribOf(this), pts, 2);
   lpSize->cx = abs(pts[1].x - pts[0].x);
   lpSize->cy = abs(pts[1].y - pts[0].y);
 }
 void CDC::LPtoDP(LPSIZE lpSize) const {
   POINT pts[2] = {{0, 0}, {lpSize->cx, lpSize->cy}};
-  ::LPtoDP(m_hDC, pts, 2);
+  ::LPtoDP(AttribOf(this), pts, 2);
   lpSize->cx = abs(pts[1].x - pts[0].x);
   lpSize->cy = abs(pts[1].y - pts[0].y);
 }

@@ -20,6 +20,7 @@ class CDocTemplate;
 class CDocument;
 class CFrameWnd;
 class CView;
+struct CPrintPreviewState;
 
 // Frame styles in the bits of WS_ that a top-level frame does not use.
 #define FWS_ADDTOTITLE 0x00008000L   // the document's name goes into the title
@@ -143,6 +144,13 @@ class CFrameWnd : public CWnd {
   virtual void DestroyDockBars();
   afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
   afx_msg BOOL OnBarCheck(UINT nID);
+
+  // ---- Print preview (FramePreview.cpp) ----
+  // Entering: the frame hides its control bars, takes its menu and accelerators away, keeps
+  // its main pane aside (hidden, id AFX_IDW_PANE_SAVE) for the preview view to take its
+  // place, and installs the state's close procedure; pState remembers what to restore.
+  // Leaving: all of it comes back.
+  virtual void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState);
 
   // ---- Framework ----
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

@@ -209,6 +209,8 @@ void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
     pDC->SetWindowExt(m_totalLog);
     CSize client = ScaledSize();
     pDC->SetViewportExt(client.cx > 0 ? client.cx : 1, client.cy > 0 ? client.cy : 1);
+  } else if (m_nMapMode > 0 && pDC->IsPrinting()) {
+    pDC->SetMapMode(m_nMapMode);  // a page starts at the drawing's origin, not where the window scrolled to
   } else if (m_nMapMode > 0) {
     pDC->SetMapMode(m_nMapMode);
     CPoint ptVpOrg(0, 0);

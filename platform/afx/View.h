@@ -17,6 +17,8 @@ class CTreeCtrl;
 class CSplitterWnd;
 struct CCreateContext;
 struct CPrintInfo;
+struct CPrintPreviewState;
+class CPreviewView;
 
 // The style every view is made with.
 #define AFX_WS_DEFAULT_VIEW (WS_CHILD | WS_VISIBLE | WS_BORDER)
@@ -46,6 +48,30 @@ class CView : public CWnd {
   virtual void OnDraw(CDC* pDC) = 0;
   // The splitter the view is a pane of, or null.
   static CSplitterWnd* GetParentSplitter(const CWnd* pWnd, BOOL bAnyState);
+
+  // ---- Printing and print preview (ViewPrint.cpp) ----
+  // A print or preview pass: OnPreparePrinting (gets the printer through DoPreparePrinting),
+  // OnBeginPrinting, then for each page OnPrepareDC and OnPrint, then OnEndPrinting. Printing
+  // calls OnPrepareDC once before StartPage and again after it.
+  virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+  virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // Draws one page: OnDraw by default.
+  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+  virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+  // Ends a preview: OnEndPrinting, the frame restored, the preview view destroyed.
+  virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView);
+  // The print dialog (or, for preview and direct printing, the default printer) and its DC;
+  // FALSE when the user cancels or no printer DC can be made.
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
+  // Shows pPrintView's pages in a preview view of class pPreviewViewClass that takes the
+  // place of the top-level frame's client, with the dialog bar nIDResource above it. The
+  // preview view owns pState once this succeeds.
+  BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                      CPrintPreviewState* pState);
+  // ID_FILE_PRINT and ID_FILE_PRINT_DIRECT (without the print dialog); a view maps them.
+  afx_msg void OnFilePrint();
+  // ID_FILE_PRINT_PREVIEW; a view maps it.
+  afx_msg void OnFilePrintPreview();
 
   CDocument* m_pDocument = nullptr;
 

@@ -36,7 +36,15 @@ void AfxSetResourceHandle(HINSTANCE hInstResource) {
   g_hResourceSet = true;
 }
 
-HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR) { return AfxGetResourceHandle(); }
+HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType) {
+  HINSTANCE hInst = AfxGetResourceHandle();
+  // The framework's own templates (the printing dialog, the preview tool bar) live in the
+  // layer's table, found when the program's resources do not replace them.
+  if (!lpszType || QFindResourceData(hInst, lpszName, lpszType, nullptr, nullptr)) return hInst;
+  static const HINSTANCE hFramework = QGetModuleInstance(reinterpret_cast<const void*>(&AfxFindResourceHandle));
+  if (hFramework && QFindResourceData(hFramework, lpszName, lpszType, nullptr, nullptr)) return hFramework;
+  return hInst;
+}
 
 LPCSTR AfxGetAppName() { return g_app ? g_app->m_pszAppName : ""; }
 

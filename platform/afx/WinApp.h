@@ -86,7 +86,8 @@ CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE hInstResource);
-// The module whose resources hold this name and type: the resource handle's.
+// The module whose resources hold this name and type: the resource handle's, else the
+// framework's own when it has one of that name.
 HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 LPCSTR AfxGetAppName();
 // The program's start: the application object's InitInstance, then Run (or ExitInstance when

@@ -32,6 +32,8 @@
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/View.h"
+#include "platform/afx/PrintInfo.h"
+#include "platform/afx/PreviewView.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/MDIFrameWnd.h"
 #include "platform/afx/CommandLineInfo.h"

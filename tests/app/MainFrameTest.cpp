@@ -15,7 +15,7 @@
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkMenuControlBar.h"
-#include "toolkit/menus/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/sys/Shell.h"

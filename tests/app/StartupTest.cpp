@@ -42,9 +42,9 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
     return false;
   };
   int barY = GetSystemMetrics(SM_CYMENU) / 2 + 2;
-  const COLORREF free = GetPixel(dc, info.bmWidth - 200, barY);
-  EXPECT_NE(free, RGB(0, 0, 0)) << "menu bar at the top, no caption";
-  EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, barY), free) << "the free area between the menus and the window buttons";
+  // The free area between the menus and the window buttons: the bar's light background.
+  for (int x : {info.bmWidth / 2, info.bmWidth - 200})
+    EXPECT_GT(GetRValue(GetPixel(dc, x, barY)), 160) << "menu bar at the top, no caption";
   EXPECT_TRUE(rowHas(barY, 0, 80, RGB(0, 0, 0))) << "the first menu's title";
   int glyph = 0;  // dark pixels of the close box's cross
   for (int y = 2; y < 2 * barY; ++y)

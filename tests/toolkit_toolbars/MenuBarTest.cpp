@@ -40,36 +40,6 @@ class CCountingMenuBar : public CTkMenuControlBar {
   }
 };
 
-// Pumps as the program's message loop does: the frame sees every message of its windows first.
-void PumpFrame(CWnd* frame) {
-  for (int round = 0; round < 3; ++round) {
-    MSG msg;
-    for (int guard = 0; guard < 10000 && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
-      bool taken = false;
-      if (frame->m_hWnd && (msg.hwnd == frame->m_hWnd || ::IsChild(frame->m_hWnd, msg.hwnd)))
-        taken = frame->PreTranslateMessage(&msg) != FALSE;
-      if (!taken) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
-    }
-    PumpUntilIdle();
-  }
-}
-
-void Key(CWnd* frame, UINT vk) {
-  InjectKeyPress(vk);
-  PumpFrame(frame);
-}
-
-void AltWith(CWnd* frame, UINT vk) {
-  InjectKey(VK_MENU, true);
-  PumpFrame(frame);
-  if (vk) Key(frame, vk);
-  InjectKey(VK_MENU, false);
-  PumpFrame(frame);
-}
-
 }  // namespace
 
 TEST_F(ToolBarTest, MenuBarTakesTheFramesMenu) {
@@ -128,19 +98,19 @@ TEST_F(ToolBarTest, DeferredUpdatesRunOncePerCycle) {
   bar->PostRebuild();
   bar->PostRebuild();
   EXPECT_FALSE(bar->m_nBarFlags2 & CTkMenuControlBar::flagButtonsPending);
-  PumpUntilIdle();
+  Pump();
   EXPECT_EQ(bar->rebuilds, 1);
   // The rebuild checks the document once; the cancelled window-button update adds none.
   EXPECT_EQ(bar->documentChecks, 1);
   // A document maximised, then restored: one rebuild each.
   CMDIChildWnd* child = NewChild("Page");
-  PumpUntilIdle();
+  Pump();
   bar->rebuilds = 0;
   child->MDIMaximize();
-  PumpUntilIdle();
+  Pump();
   EXPECT_EQ(bar->rebuilds, 1);
   child->MDIRestore();
-  PumpUntilIdle();
+  Pump();
   EXPECT_EQ(bar->rebuilds, 2);
 }
 
@@ -151,7 +121,7 @@ TEST_F(ToolBarTest, DocumentMenuTakesOverTheBar) {
   LRESULT old = ::SendMessage(frame->m_hWndMDIClient, WM_MDISETMENU, WPARAM(hDoc), 0);
   EXPECT_EQ(bar->GetMenu(), hDoc);
   EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
-  PumpUntilIdle();
+  Pump();
   EXPECT_EQ(ButtonTexts(bar), (std::vector<std::string>{"&File", "&Document", "&Window", "[windows]"}));
   // The previous document menu comes back as the answer.
   EXPECT_EQ(HMENU(::SendMessage(frame->m_hWndMDIClient, WM_MDISETMENU, 0, 0)), hDoc);
@@ -212,61 +182,132 @@ TEST_F(ToolBarTest, WindowButtonsFollowTheFramesStyle) {
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"syscommand " + std::to_string(SC_CLOSE)});
 }
 
-TEST_F(ToolBarTest, MenuBarKeyboard) {
+class MenuBarKeyTest : public ToolBarTest {
+ protected:
+  void Key(UINT vk) {
+    InjectKeyPress(vk);
+    Pump(true);
+  }
+  void AltWith(UINT vk) {
+    InjectKey(VK_MENU, true);
+    Pump(true);
+    if (vk) Key(vk);
+    InjectKey(VK_MENU, false);
+    Pump(true);
+  }
+};
+
+TEST_F(MenuBarKeyTest, MenuBarKeyboard) {
   CTkMenuControlBar* bar = NewMenuBar();
   frame->SetFocus();
-  PumpUntilIdle();
+  Pump();
   // Alt alone highlights the first item.
-  AltWith(frame, 0);
+  AltWith(0);
   EXPECT_TRUE(bar->IsKeyboardMode());
   EXPECT_EQ(bar->GetSelectedIndex(), 0);
   EXPECT_TRUE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED);
   // Right walks the items, skipping the separator and the window buttons, and wraps.
   std::vector<int> walk;
   for (int i = 0; i < 4; ++i) {
-    Key(frame, VK_RIGHT);
+    Key(VK_RIGHT);
     walk.push_back(bar->GetSelectedIndex());
   }
   EXPECT_EQ(walk, (std::vector<int>{1, 3, 4, 0}));
   bar->GetButton(1)->ChangeButtonStyle(TKBS_DISABLED, 0);
-  Key(frame, VK_RIGHT);
+  Key(VK_RIGHT);
   EXPECT_EQ(bar->GetSelectedIndex(), 3);
-  Key(frame, VK_LEFT);
+  Key(VK_LEFT);
   EXPECT_EQ(bar->GetSelectedIndex(), 0);
   bar->GetButton(1)->ChangeButtonStyle(0, TKBS_DISABLED);
-  Key(frame, VK_ESCAPE);
+  Key(VK_ESCAPE);
   EXPECT_FALSE(bar->IsKeyboardMode());
   EXPECT_FALSE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED);
   // Alt, a key without a character, Alt up: nothing.
-  AltWith(frame, VK_F5);
+  AltWith(VK_F5);
   EXPECT_FALSE(bar->IsKeyboardMode());
   EXPECT_EQ(OpenMenu(), nullptr);
   // Alt with a mnemonic: a drop-down item opens with its first entry selected, a command runs;
   // an item without an ampersand answers to its first letter.
-  AltWith(frame, 'F');
+  AltWith('F');
   ASSERT_NE(OpenMenu(), nullptr);
   EXPECT_EQ(MenuTexts(OpenMenu()).front(), "&Open");
   EXPECT_EQ(OpenMenu()->GetCurrentIndex(), 0);
   EXPECT_EQ(bar->GetTrackingIndex(), 0);
   EndMenus();
-  AltWith(frame, 'G');
+  AltWith('G');
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"command 2013"});
   EXPECT_EQ(OpenMenu(), nullptr);
-  AltWith(frame, 'E');
+  AltWith('E');
   EXPECT_EQ(bar->GetTrackingIndex(), 3);
   // With a menu open, Right on the last menu opens the frame's system menu.
   EndMenus();
-  AltWith(frame, 'W');
+  AltWith('W');
   ASSERT_EQ(bar->GetTrackingIndex(), 4);
-  Key(frame, VK_RIGHT);
+  Key(VK_RIGHT);
   EXPECT_TRUE(bar->m_nKeyState & CTkMenuControlBar::systemMenuOpen);
   EXPECT_NE(OpenMenu(), nullptr);
   EndMenus();
   // Left on the first menu opens the document's system menu when a document is open.
   NewChild("Page");
-  AltWith(frame, 'F');
+  AltWith('F');
   ASSERT_EQ(bar->GetTrackingIndex(), 0);
-  Key(frame, VK_LEFT);
+  Key(VK_LEFT);
   ASSERT_NE(OpenMenu(), nullptr);
   EXPECT_EQ(OpenMenu()->GetCmdTarget(), bar->GetActiveDocumentFrame(nullptr));
+}
+
+TEST_F(ToolBarTest, DocumentButtonsAreNeverDisabled) {
+  CTkBarMdiDocButton doc(nullptr, ID_TB_DOC, TKBS_DISABLED);
+  CTkBarMdiRightButton windows(nullptr, ID_TB_DOC, 0);
+  for (CTkBarButton* button : {static_cast<CTkBarButton*>(&doc), static_cast<CTkBarButton*>(&windows)}) {
+    EXPECT_FALSE(button->IsDisabledState());
+    button->ChangeButtonStyle(TKBS_DISABLED | TKBS_CHECKED, 0);
+    EXPECT_EQ(button->GetButtonStyle(), UINT(TKBS_CHECKED));
+    button->SetButtonStyle(TKBS_DISABLED | TKBS_PRESSED);
+    EXPECT_EQ(button->GetButtonStyle(), UINT(TKBS_PRESSED));
+    EXPECT_FALSE(button->IsPlainCommandButton());
+  }
+}
+
+// In a plain parent (a dialog) the bar loads its menu itself and takes its keys when the
+// parent's message loop offers them.
+TEST_F(MenuBarKeyTest, MenuBarInAPlainParent) {
+  auto* bar = new CTkMenuControlBar;
+  bars.push_back(bar);
+  ASSERT_TRUE(bar->Create(nullptr, host, 0xE990, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+  bar->SetBarStyle(CBRS_TOP);
+  bar->MoveWindow(0, 0, 400, 24);
+  ASSERT_TRUE(bar->LoadMenuBar(IDR_BAR_FRAME));
+  EXPECT_FALSE(bar->WrapsWhenDocked());
+  EXPECT_EQ(ButtonTexts(bar).front(), "&File");
+  EXPECT_EQ(bar->GetActiveDocumentFrame(nullptr), nullptr);
+  MSG down{host->m_hWnd, WM_SYSKEYDOWN, VK_MENU, 0x20380001, 0, {0, 0}};
+  MSG up{host->m_hWnd, WM_SYSKEYUP, VK_MENU, LPARAM(0xC0380001), 0, {0, 0}};
+  EXPECT_FALSE(bar->PreTranslateMessage(&down));
+  EXPECT_TRUE(bar->PreTranslateMessage(&up));
+  Pump();
+  EXPECT_TRUE(bar->IsKeyboardMode());
+  EXPECT_EQ(bar->GetSelectedIndex(), 0);
+  EXPECT_FALSE(bar->LoadMenuBar(4711));
+  EXPECT_EQ(bar->GetMenu(), nullptr);
+}
+
+// A frame too narrow for the menu bar's row: the items wrap into more rows instead of hiding.
+TEST_F(ToolBarTest, MenuBarWrapsInANarrowFrame) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  CRect wide;
+  bar->GetWindowRect(&wide);
+  frame->MoveWindow(0, 0, 150, 480);
+  frame->RecalcLayout();
+  Pump();
+  CRect narrow;
+  bar->GetWindowRect(&narrow);
+  EXPECT_GT(narrow.Height(), wide.Height());
+  EXPECT_TRUE(bar->IsLayoutSizeFixed());
+  int shown = 0;
+  for (int i = 0; i < bar->GetButtonsCount(); ++i) shown += bar->GetButton(i)->IsShown();
+  EXPECT_EQ(shown, bar->GetButtonsCount()) << "every item stays reachable";
+  bool rowBreak = false;
+  for (int i = 0; i < bar->GetButtonsCount(); ++i) rowBreak |= bar->GetButton(i)->IsRowBreak(0);
+  EXPECT_TRUE(rowBreak);
 }

@@ -26,14 +26,14 @@ TEST_F(ToolBarTest, PressLeaveAndReturnShowsPressedAgainAndReleasingOutsideRunsN
   Click(on, true, false);
   EXPECT_TRUE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED);
   InjectMouse(off.x, off.y, WM_MOUSEMOVE);
-  PumpUntilIdle();
+  Pump();
   EXPECT_FALSE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED);
   InjectMouse(on.x, on.y, WM_MOUSEMOVE);
-  PumpUntilIdle();
+  Pump();
   EXPECT_TRUE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED);
   InjectMouse(off.x, off.y, WM_MOUSEMOVE);
   InjectMouse(off.x, off.y, WM_LBUTTONUP);
-  PumpUntilIdle();
+  Pump();
   EXPECT_TRUE(TakeLog().empty());
   EXPECT_EQ(bar->GetButton(0)->GetButtonStyle(), 0u);
   EXPECT_NE(::GetCapture(), bar->m_hWnd);
@@ -43,7 +43,7 @@ TEST_F(ToolBarTest, PressLeaveAndReturnShowsPressedAgainAndReleasingOutsideRunsN
   Click(ButtonCenter(bar, 1));
   InjectMouse(ButtonCenter(bar, 1).x, ButtonCenter(bar, 1).y, WM_LBUTTONDOWN);
   InjectMouse(ButtonCenter(bar, 1).x, ButtonCenter(bar, 1).y, WM_LBUTTONUP);
-  PumpUntilIdle();
+  Pump();
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"command 2002", "command 2002"}));
 }
 
@@ -87,7 +87,7 @@ TEST_F(ToolBarTest, DropDownAndSplitButtons) {
   bar->SetDropMenuAt(1, DropMenu(), false, false, true);
   bar->GetButton(1)->SetSplitArrow(true);
   frame->RecalcLayout();
-  PumpUntilIdle();
+  Pump();
   // A plain drop-down button opens on the press and runs nothing on the release.
   Click(ButtonCenter(bar, 0));
   ASSERT_NE(OpenMenu(), nullptr);
@@ -99,7 +99,7 @@ TEST_F(ToolBarTest, DropDownAndSplitButtons) {
   CPoint arrow = bar->GetButton(1)->GetArrowArea().CenterPoint();
   bar->ClientToScreen(&arrow);
   InjectMouse(arrow.x, arrow.y, WM_MOUSEMOVE);
-  PumpUntilIdle();
+  Pump();
   EXPECT_EQ(bar->GetTrackingIndex(), 1);
   EXPECT_FALSE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED);
   EndMenus();

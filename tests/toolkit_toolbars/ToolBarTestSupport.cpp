@@ -44,12 +44,32 @@ BOOL CBarHostWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
   return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
 
-namespace {
-// Input that a hook swallows leaves no message behind: pump until the queue stays empty.
-void Pump() {
-  for (int i = 0; i < 3; ++i) PumpUntilIdle();
+DWORD ToolBarTest::NextClockStart() {
+  static DWORD start = 5000;
+  start += 1000000;
+  return start;
 }
-}  // namespace
+
+void ToolBarTest::Pump(bool bFrameFirst) {
+  // Time moves in steps of 15 ms, so that every tick of a menu's opening is seen; input a hook
+  // swallows leaves nothing behind, so the queue is pumped until it stays empty.
+  for (int step = 0; step < 14; ++step) {
+    MSG msg;
+    for (int guard = 0; bFrameFirst && guard < 10000 && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
+      // As the program's message loop: the frame sees every message of its windows first.
+      bool taken = false;
+      if (frame->m_hWnd && (msg.hwnd == frame->m_hWnd || ::IsChild(frame->m_hWnd, msg.hwnd)))
+        taken = frame->PreTranslateMessage(&msg) != FALSE;
+      if (!taken) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
+    }
+    PumpUntilIdle();
+    clock.Advance(15);
+  }
+  PumpUntilIdle();
+}
 
 void ToolBarTest::SetUp() {
   BarLog().clear();
@@ -124,6 +144,7 @@ CPoint ToolBarTest::ButtonCenter(CTkToolControlBar* pBar, int nIndex) const {
 }
 
 void ToolBarTest::Click(CPoint pt, bool bDown, bool bUp) {
+  clock.Advance(600);  // not a double click with the last one
   InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
   Pump();
   if (bDown) {

@@ -11,6 +11,7 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
+#include "platform/win/TimerClock.h"
 #include "res/ids.h"
 #include "toolkit/menus/TkBarContentExpandButton.h"
 #include "toolkit/menus/TkCommandManager.h"
@@ -63,10 +64,14 @@ class ToolBarTest : public ::testing::Test {
   std::vector<std::string> TakeLog();
   // The buttons of these commands show their icons alone.
   void IconOnly(std::initializer_list<UINT> ids);
+  // Pumps while time passes; with bFrameFirst the frame pre-translates its windows' messages.
+  void Pump(bool bFrameFirst = false);
+  static DWORD NextClockStart();
   // Ends every menu tracking and pumps.
   void EndMenus();
 
   static constexpr const char* kProfile = "toolbartest";
+  QScopedFakeClock clock{NextClockStart()};
   CToolBarTestFrame* frame = nullptr;
   CBarHostWnd* host = nullptr;
   std::vector<CTkToolControlBar*> bars;

@@ -376,8 +376,8 @@ void CTkMenuControlBar::OnDragBegin() {
   CTkToolControlBar::OnDragBegin();
 }
 
-void CTkMenuControlBar::OnDragEnd() {
-  CTkToolControlBar::OnDragEnd();
+void CTkMenuControlBar::OnDragEnd(CTkDragState& previous, CTkDragState& current, bool bCancel) {
+  CTkToolControlBar::OnDragEnd(previous, current, bCancel);
   if (IsMdiFrame()) {
     SyncWindowButtons(true);
     RecalcButtonLayout();

@@ -35,7 +35,7 @@ class CTkMenuControlBar : public CTkToolControlBar, public CTkMessageHook {
   bool IsLayoutSizeFixed() const override { return true; }
   void RequestParentLayout() override;
   void OnDragBegin() override;
-  void OnDragEnd() override;
+  void OnDragEnd(CTkDragState& previous, CTkDragState& current, bool bCancel) override;
   void CreateNcButtons() override;
   bool OnMouseMoveEx(UINT nFlags, int x, int y) override;
   CTkBarContentExpandButton* CreateExpandButton() override;

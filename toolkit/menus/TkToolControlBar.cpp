@@ -305,7 +305,7 @@ int CTkToolControlBar::WrapRows(int nLimit, int nHeightLimit) {
     if (!bPanel) pButton->SetRowBreak(kind, false);
     if (pButton == m_pExpandButton && i + 1 == m_buttons.size()) break;
     if (TkIsSkippedButton(m_buttons, i)) continue;
-    CSize s = pButton->Measure(mdc.dc, def, bHorz || bPanel);
+    CSize s = m_bReuseMeasures ? pButton->GetMeasuredSize() : pButton->Measure(mdc.dc, def, bHorz || bPanel);
     if (pButton->IsSeparatorItem() && x == 0) s = CSize(0, 0);
     bool bNewRow = bPanel ? (pPrevious && pPrevious->IsRowBreak(kind))
                           : (bBreaksAllowed && pPrevious && x + s.cx > nLimit && !pButton->IsSeparatorItem());
@@ -366,6 +366,12 @@ void CTkToolControlBar::FitToLength(int nLength, bool bLengthIsHeight) {
     return;
   }
   const int step = std::max<int>(1, def.cx / 2);
+  // The trial wraps of one fit measure the buttons once: nothing changes their sizes meanwhile.
+  struct ReuseMeasures {
+    explicit ReuseMeasures(bool& flag) : m_flag(flag) {}
+    ~ReuseMeasures() { m_flag = false; }
+    bool& m_flag;
+  } reuse(m_bReuseMeasures);
   if (bLengthIsHeight) {
     if (nLength > 32766) {
       WrapRows(32767, 32767);
@@ -377,6 +383,7 @@ void CTkToolControlBar::FitToLength(int nLength, bool bLengthIsHeight) {
     CSize size(0, 0);
     for (int trial = step;; trial += step) {
       WrapRows(trial, 32767);
+      m_bReuseMeasures = true;
       size = CalcSize(false);
       if (trial > rcWork.Width() + step) return;
       if (size.cy <= nLength) break;
@@ -385,6 +392,7 @@ void CTkToolControlBar::FitToLength(int nLength, bool bLengthIsHeight) {
     return;
   }
   const int rowsAtMax = WrapRows(nLength);
+  m_bReuseMeasures = true;
   const int rowsAtMin = WrapRows(step);
   int high = nLength;
   if (rowsAtMax != rowsAtMin) {

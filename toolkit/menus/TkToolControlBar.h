@@ -145,6 +145,7 @@ class CTkToolControlBar : public CTkControlBar {
   TkBarMouseHook m_pfnMouseHookA = nullptr;
   CRect m_rcFreeArea{0, 0, 0, 0};
   CSize m_sizeFixed{0, 0};
+  bool m_bReuseMeasures = false;  // set while the trial wraps of one fit run
 
  protected:
   // The message handlers; each answers whether it took the message.

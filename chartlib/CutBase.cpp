@@ -246,6 +246,17 @@ int CCutBase::TakePendingValue() {
 void CCutBase::OnPendingValueTaken(int, int, CViewObject*) {}
 int CCutBase::ForwardCommand(LPARAM) { return 0; }
 
+// The view link's notifications reach every figure through its own link.
+void CCutBase::OnLinkNotify(WPARAM wParam, LPARAM lParam) {
+  for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
+    if (auto* pFigure = static_cast<CKPBase*>(m_Figures.GetAt(i))) pFigure->GetViewLink()->OnLinkNotify(wParam, lParam);
+}
+
+void CCutBase::OnLinkNotifyEx(WPARAM wParam, LPARAM lParam) {
+  for (INT_PTR i = 0; i < m_Figures.GetSize(); ++i)
+    if (auto* pFigure = static_cast<CKPBase*>(m_Figures.GetAt(i))) pFigure->GetViewLink()->OnLinkNotifyEx(wParam, lParam);
+}
+
 // ---- The tip ----
 
 void CCutBase::PlaceTip(LPARAM bShow, int left, int top, int right, int bottom) {

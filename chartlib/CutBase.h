@@ -47,6 +47,9 @@ class CCutBase : public CKPDrawObj {
   void SetPendingValue(LPARAM lValue) override { m_nPendingValue = (int)lValue; }
   // Types 3 and 4 "hh:mm", 1 "MM/dd-hh:mm", others "MMddhhmm"; empty when unknown.
   CString FormatTimeLabel(int nIndex, CString* pText, int nType) override;
+  // Passed on to every figure's view link.
+  void OnLinkNotify(WPARAM wParam, LPARAM lParam) override;
+  void OnLinkNotifyEx(WPARAM wParam, LPARAM lParam) override;
 
   // ---- Own virtual operations ----
   // Lays the maximised child out in the rectangle; 1 when there is one.

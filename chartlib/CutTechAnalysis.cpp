@@ -16,7 +16,12 @@
 #include "chartlib/PublicData.h"
 #include "chartlib/RequestDispatcher.h"
 #include "chartlib/ViewObject.h"
+#include "controls/KPDataTip.h"
+#include "core/MarketType.h"
+#include "core/SmallTables.h"
 #include "core/StockManager.h"
+#include "datastore/LocalDataReader.h"
+#include "formula/Expression.h"
 #include "formula/DragData.h"
 #include "core/StockRecord.h"
 #include "core/InfoProvider.h"
@@ -293,10 +298,21 @@ int CCutTechAnalysis::MoveFigure(int nId, int nTarget, int) {
 
 void CCutTechAnalysis::RemoveExtraFigures() {
   if (m_Records.GetSize() <= 1) return;
-  for (INT_PTR i = m_FigureList.GetSize() - 1; i >= 0; --i) {
+  const int nCount = CollectFigures([](const CCutTechAnalysis& page, CDrawTechKLine* pFigure) -> BOOL {
+    return pFigure->GetRecord() != page.GetCurrentRecord();
+  });
+  for (int i = 0; i < nCount; ++i) DeleteChildFigure((int)CollectedFigure(i)->GetId(), 2);
+}
+
+int CCutTechAnalysis::CollectFigures(BOOL (*pTest)(const CCutTechAnalysis&, CDrawTechKLine*)) {
+  const int nAll = (int)m_FigureList.GetSize();
+  auto** ppOut = static_cast<CDrawTechKLine**>(m_Scratch.Allocate(sizeof(CDrawTechKLine*) * (size_t)(nAll + 1)));
+  int nCount = 0;
+  for (int i = 0; ppOut && i < nAll; ++i) {
     auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
-    if (pFigure->GetRecord() != m_pCurrentRecord) DeleteChildFigure((int)pFigure->GetId(), 2);
+    if (pTest(*this, pFigure)) ppOut[nCount++] = pFigure;
   }
+  return nCount;
 }
 
 // ---- Overlays ----
@@ -334,7 +350,8 @@ int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR p
   }
   auto* pRecord = new FigureDataRecord;
   pRecord->Init(this, nId, pStock->m_Key);
-  if (m_pCurrentRecord) pRecord->AlignTo(*m_pCurrentRecord);
+  // What the local store holds shows at once; the server's answer completes it.
+  ReadLocalKLines(pRecord);
   if (m_Records.GetSize() == 1) OnCommand(CMD_TECH_KLINE, 0);
   m_Records.Add(pRecord);
   CDrawTechKLine* pFigure = AddFigure(pszName, pRecord, nMode == 1 ? nPosition : 0, TRUE, TRUE, TRUE, 0);
@@ -376,6 +393,30 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMD_TECH_XO:
       m_strMainKind = "XO";
       return 1;
+    case CMD_TECH_MARKS:
+      if (CDrawTechKLine* pMain = GetMainFigure()) {
+        CFigurePainter* pPainter = pMain->GetPainter();
+        const BOOL bHidden = (pPainter->GetFlags() & PAINTER_HIDE_MARKS) != 0;
+        pPainter->SetFlags(bHidden ? 0 : PAINTER_HIDE_MARKS, bHidden ? PAINTER_HIDE_MARKS : 0);
+        pMain->Invalidate(m_pView);
+      }
+      return 1;
+    case CMD_TECH_QUICK_FORMULA:
+      // The selected figure makes the formula from its own indicator; else the view offers
+      // an empty one.
+      if (m_pSelected && m_pSelected->IsVisible() && m_pSelected->OnCommand(wParam, lParam)) return 1;
+      if (m_pView) m_pView->OnViewCommand((UINT)wParam, (LPARAM)this);
+      return 1;
+    case CMD_TECH_FLIP_AXIS: {
+      const int nId = FindDropTarget(m_ptLastClick);
+      CDrawTechKLine* pFigure = nId >= 0 ? FindTechFigure(nId) : nullptr;
+      if (CFigureGroup* pGroup = GroupOf(pFigure, nullptr)) {
+        pGroup->ToggleAxisFlip();
+        Relayout();
+        RedrawOn(m_pView);
+      }
+      return 1;
+    }
     case CMD_TECH_PERIOD_STATS:
       if (m_pView) m_pView->OnViewCommand((UINT)wParam, (LPARAM)this);
       return 1;
@@ -401,11 +442,10 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       RedrawOn(m_pView);
       return 1;
     case CMD_TECH_DELETE_EXPERT: {
-      for (INT_PTR i = m_FigureList.GetSize() - 1; i >= 0; --i) {
-        auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
-        if (!pFigure->HasStyle(FIGSTYLE_MAIN) && (pFigure->GetPainter()->GetFlags() & PAINTER_EXPERT))
-          DeleteChildFigure((int)pFigure->GetId(), 0);
-      }
+      const int nCount = CollectFigures([](const CCutTechAnalysis&, CDrawTechKLine* pFigure) -> BOOL {
+        return !pFigure->HasStyle(FIGSTYLE_MAIN) && (pFigure->GetPainter()->GetFlags() & PAINTER_EXPERT);
+      });
+      for (int i = 0; i < nCount; ++i) DeleteChildFigure((int)CollectedFigure(i)->GetId(), 0);
       DeleteChildFigure(-2, 0);
       return 1;
     }
@@ -452,7 +492,10 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
           pFirst->SetMemberFlags(PAINTER_NORMAL_COORDINATES);
         else
           pFirst->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
+        if (wParam == CMD_TECH_NORMAL_SCALE)
+          if (CDrawTechKLine* pMain = GetMainFigure()) pMain->SetPriceAxis(0);
       }
+      UpdatePercentRange();
       Relayout();
       return 1;
     case CMD_TECH_TIP_LEFT:
@@ -483,7 +526,7 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
     return 1;
   }
   if (wParam >= CMD_TECH_AXIS_FIRST && wParam <= CMD_TECH_AXIS_LAST) {
-    m_nPriceAxis = kPriceAxes[wParam - CMD_TECH_AXIS_FIRST];
+    if (CDrawTechKLine* pMain = GetMainFigure()) pMain->SetPriceAxis(kPriceAxes[wParam - CMD_TECH_AXIS_FIRST]);
     Relayout();
     return 1;
   }
@@ -523,11 +566,10 @@ int CCutTechAnalysis::OnLButtonDblClk(UINT, int, int, LPARAM) {
 }
 
 void CCutTechAnalysis::RebuildFigures(const CStringArray& names) {
-  for (INT_PTR i = m_FigureList.GetSize() - 1; i >= 0; --i) {
-    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
-    if (!pFigure->HasStyle(FIGSTYLE_MAIN) && pFigure->GetRecord() == GetRecord(0))
-      DeleteChildFigure((int)pFigure->GetId(), 0);
-  }
+  const int nCount = CollectFigures([](const CCutTechAnalysis& page, CDrawTechKLine* pFigure) -> BOOL {
+    return !pFigure->HasStyle(FIGSTYLE_MAIN) && pFigure->GetRecord() == page.GetRecord(0);
+  });
+  for (int i = nCount - 1; i >= 0; --i) DeleteChildFigure((int)CollectedFigure(i)->GetId(), 0);
   for (INT_PTR i = 0; i < names.GetSize(); ++i) AddFigure(names[i], GetRecord(0), 0, TRUE, TRUE, TRUE, 0);
   if (m_pView) {
     m_pView->RemoveAllObjects();
@@ -625,9 +667,31 @@ int CCutTechAnalysis::ApplyDragData(int nKind, const DragData* pData, CViewObjec
   if (strName.IsEmpty()) return 0;
   const int nTargetId = FindDropTarget(point);
   CDrawTechKLine* pTarget = nTargetId >= 0 ? FindTechFigure(nTargetId) : m_pSelected;
+  WORD wMainStyle = 0;
+  const void* pMainFormula = nKind == DROP_FORMULA ? FindMainChartFormula(strName, &wMainStyle) : nullptr;
+  if (pMainFormula) {
+    // Condition, trading-system and coloured-K-line formulas draw on the main figure; dropped
+    // again, the main group lets go of them.
+    CFigureGroup* pFirst = GetGroup(0);
+    for (INT_PTR i = 0; pFirst && i < m_FigureList.GetSize(); ++i) {
+      auto* pShown = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+      if (pShown->HasStyle(FIGSTYLE_MAIN) || !pFirst->ContainsMember(pShown->GetId()) ||
+          pShown->GetIndicator().CompareNoCase(strName) != 0)
+        continue;
+      if (m_bKeepMainFormulas) return 0;
+      DeleteChildFigure((int)pShown->GetId(), 0);
+      return 1;
+    }
+    pTarget = GetMainFigure();
+    bCtrl = FALSE;
+  }
   if (pTarget && !bCtrl && pTarget->ContainsText("MIKE")) return 0;
   CDrawTechKLine* pFigure = nullptr;
-  if (pTarget && !bCtrl && nKind == DROP_FORMULA_REPLACE && !pTarget->HasStyle(FIGSTYLE_MAIN)) {
+  if (pMainFormula && pTarget) {
+    pFigure = AddFigure(strName, GetRecord(0), 0, FALSE, FALSE, FALSE, 0);
+    pFigure->SetExpression(pMainFormula, wMainStyle);
+    if (CFigureGroup* pGroup = GroupOf(pTarget, nullptr)) pGroup->AddMember(pFigure->GetId(), FALSE);
+  } else if (pTarget && !bCtrl && nKind == DROP_FORMULA_REPLACE && !pTarget->HasStyle(FIGSTYLE_MAIN)) {
     // The new figure takes the target's place in its group.
     int nIndex = 0;
     while (nIndex < m_FigureList.GetSize() && m_FigureList[nIndex] != pTarget) ++nIndex;
@@ -636,6 +700,11 @@ int CCutTechAnalysis::ApplyDragData(int nKind, const DragData* pData, CViewObjec
     DeleteChildFigure((int)pTarget->GetId(), 0);
   } else {
     pFigure = AddFigure(strName, GetRecord(0), 0, TRUE, TRUE, FALSE, 0);
+  }
+  // A formula of its own pane keeps the main figure's price scale.
+  if (nKind == DROP_FORMULA_NEW || nKind == DROP_FORMULA) {
+    const int nAxis = GetPriceAxis();
+    if (nAxis == 4 || nAxis == 5 || nAxis == 7 || nAxis == 8) pFigure->SetPriceAxis(nAxis);
   }
   if (m_pView) {
     m_pView->RemoveAllObjects();
@@ -646,36 +715,90 @@ int CCutTechAnalysis::ApplyDragData(int nKind, const DragData* pData, CViewObjec
   return 1;
 }
 
+const void* CCutTechAnalysis::FindMainChartFormula(const CString& strName, WORD* pStyle) {
+  CPublicData* pData = GetPublicData();
+  for (int nType : {FormulaExplorer, FormulaSystem, FormulaKColor, FormulaTech}) {
+    auto* pFormula = static_cast<CExpression*>(pData->FindNamedItem(strName, nType));
+    if (!pFormula) continue;
+    if (nType == FormulaTech && !pFormula->TestStyle(0x8)) return nullptr;
+    if (pStyle) *pStyle = (WORD)pFormula->GetStyle();
+    return pFormula;
+  }
+  return nullptr;
+}
+
 // ---- Data requests ----
+
+BYTE* CCutTechAnalysis::BuildKLineRequest(const StockKey& key, BYTE cSequence, BOOL bMain, int* pSize) {
+  if (pSize) *pSize = 0;
+  if (key.m_wMarketType == 0) return nullptr;
+  int nUnits = 1;
+  WORD wDataType = 0;
+  CString strCaption;
+  int nMultiUnit = 0;
+  if (!GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMultiUnit)) return nullptr;
+  // The bars the main figure shows (a short page asks for a screenful), in base records; a
+  // count past 16 bits asks for 32000.
+  int nBars = m_nShownCount;
+  if (nBars < kShortRequest) nBars = kMinRequestBars;
+  const INT64 nBase = (INT64)nBars * nUnits;
+  const WORD wNeeded = (WORD)(nBase > 0x7FFF ? 32000 : nBase);
+  if (bMain && m_nReceivedCount <= 0) {
+    m_nReceivedCount = 0;
+    m_wRequestCount = wNeeded;
+  }
+  LocalKLineRequest request{};
+  request.m_Header.m_wType = REQ_LOCAL_KLINE;
+  request.m_Header.m_cSequence = cSequence;
+  request.m_Header.m_lRequester = (INT32)GetId();
+  request.m_Header.m_Key = key;
+  request.m_Header.m_nCount = 3;
+  request.m_Header.m_wOption = 0x0080;
+  request.m_KLine.m_nPeriod = (SHORT)nUnits;
+  request.m_KLine.m_dwReserved = (DWORD)m_nReceivedCount;
+  request.m_KLine.m_wCount = m_wRequestCount ? m_wRequestCount : wNeeded;
+  request.m_KLine.m_wDataType = wDataType;
+  request.m_KLine.m_Key = key;
+  BYTE* pPacket = NewRequestPacket((int)sizeof request);
+  WriteLocalKLineRequest(request, pPacket, sizeof request);
+  if (pSize) *pSize = (int)sizeof request;
+  return pPacket;
+}
+
+int CCutTechAnalysis::ReadLocalKLines(FigureDataRecord* pRecord) {
+  if (!pRecord) return 0;
+  int nSize = 0;
+  BYTE* pPacket = BuildKLineRequest(pRecord->GetKey(), 0, FALSE, &nSize);
+  if (!pPacket) return 0;
+  LocalKLineRequest request;
+  const BOOL bRead = ReadLocalKLineRequest(pPacket, (size_t)nSize, request);
+  FreeRequestPacket(pPacket);
+  if (!bRead) return 0;
+  CLocalDataReader reader;
+  const KLineBuffer* pBars = reader.ReadKLineData(&request.m_Header, &request.m_KLine, KLINE_READ_ALL, 0);
+  if (!pBars || pBars->m_nCount <= 0 || !pRecord->SetKLines(pBars->m_pData, pBars->m_nCount)) return 0;
+  if (FigureDataRecord* pMain = GetRecord(0); pMain && pMain != pRecord) pRecord->AlignTo(*pMain);
+  return 1;
+}
 
 void CCutTechAnalysis::RequestRecordData(FigureDataRecord* pRecord) {
   if (!pRecord) return;
   const BYTE cCounter = ++g_cRequestCounter;
+  int nSize = 0;
+  BYTE* pPacket = BuildKLineRequest(pRecord->GetKey(), cCounter, FALSE, &nSize);
+  if (!pPacket) return;
   LocalKLineRequest request;
-  InitLocalKLineRequest(request, pRecord->GetKey());
-  request.m_Header.m_cSequence = cCounter;
-  request.m_Header.m_Key = pRecord->GetKey();  // routes it by the security's market
-  // Minute periods come from the 1- or 5-minute files, the others from the day file.
-  switch (m_nPeriod) {
-    case 1: request.m_KLine.m_wDataType = KLINE_DATA_MIN1; break;
-    case 2: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; break;
-    case 3: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 3; break;
-    case 4: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 6; break;
-    case 5: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 12; break;
-    case 10: request.m_KLine.m_wDataType = KLINE_DATA_MIN5; request.m_KLine.m_nPeriod = 36; break;
-    case 7: request.m_KLine.m_nPeriod = 7; break;
-    case 8: request.m_KLine.m_nPeriod = 30; break;
-    default: break;
-  }
-  const int nSum = m_nShownStart + m_nShownCount;
-  request.m_KLine.m_wSkip = 0;
-  request.m_KLine.m_wCount = (WORD)(nSum < kShortRequest ? kMinRequestBars : nSum);
+  ReadLocalKLineRequest(pPacket, (size_t)nSize, request);
+  // An overlay asks for as many bars as the page has received and still wants.
+  int nBars = (WORD)request.m_KLine.m_dwReserved + (int)request.m_KLine.m_wCount;
+  if (nBars < kShortRequest) nBars = kMinRequestBars;
+  request.m_KLine.m_wCount = (WORD)(nBars > 0xFFFF ? 0xFFFF : nBars);
+  request.m_KLine.m_dwReserved = 0;
+  WriteLocalKLineRequest(request, pPacket, (size_t)nSize);
   CPtrArray packets;
   CWordArray lengths;
-  BYTE* pPacket = NewRequestPacket((int)sizeof request);
-  WriteLocalKLineRequest(request, pPacket, sizeof request);
   packets.Add(pPacket);
-  lengths.Add((WORD)sizeof request);
+  lengths.Add((WORD)nSize);
   pRecord->SetRequested(TRUE);
   if (CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr) {
     int nCount = (int)packets.GetSize();
@@ -721,6 +844,7 @@ int CCutTechAnalysis::ShowInfoAtBar(int nBar) {
 }
 
 int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
+  m_ptLastClick = POINT{x, y};
   CDrawTechKLine* pMain = GetMainFigure();
   if (pMain && pMain->IsVisible() && m_InfoMarks.GetSize() > 0) {
     CRect rc;
@@ -747,6 +871,7 @@ int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const
   for (INT_PTR i = 0; i < m_Records.GetSize() && !pRecord; ++i)
     if (static_cast<FigureDataRecord*>(m_Records[i])->GetKey() == key) pRecord = GetRecord((int)i);
   if (!pRecord || !pRecord->SetKLines(pBars, nCount)) return 0;
+  if (pRecord == pMain && nCount > 0) m_nReceivedCount += nCount;
   for (INT_PTR i = 1; i < m_Records.GetSize(); ++i) {
     auto* pOverlay = static_cast<FigureDataRecord*>(m_Records[i]);
     if (pRecord == pMain || pOverlay == pRecord) pOverlay->AlignTo(*pMain);
@@ -771,4 +896,108 @@ BOOL CCutTechAnalysis::IsIndicatorShown(LPCSTR pszName) const {
     if (pFirst->ContainsMember(pFigure->GetId()) && pFigure->GetIndicator().CompareNoCase(pszName) == 0) return TRUE;
   }
   return FALSE;
+}
+
+// ---- Values, ranges and tests ----
+
+int CCutTechAnalysis::GetPriceAxis() const {
+  CDrawTechKLine* pMain = GetMainFigure();
+  return pMain ? pMain->GetPriceAxis() : 0;
+}
+
+BOOL CCutTechAnalysis::GetValuesAtBar(int nBar, TechBarValues* pValues) const {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pValues || !pMain || nBar < 0 || nBar >= pMain->GetCount()) return FALSE;
+  const KLineRecord* pBars = pMain->LockKLines();
+  if (!pBars) return FALSE;
+  pValues->bar = pBars[nBar];
+  pMain->UnlockKLines();
+  pValues->stock = m_pStock;
+  pValues->period = m_nPeriod;
+  return TRUE;
+}
+
+void CCutTechAnalysis::UpdatePercentRange() {
+  m_dPercentMax = 50.0;
+  m_dPercentMin = -50.0;
+  CDrawTechKLine* pMain = GetMainFigure();
+  FigureDataRecord* pRecord = GetRecord(0);
+  if (!pMain || !pRecord || !(pMain->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES)) return;
+  const int nFirst = pMain->GetDataFirst() < 0 ? 0 : pMain->GetDataFirst();
+  const int nEnd = GetVisibleLimit(pRecord->GetCount(), nFirst, pMain->GetDataCount());
+  if (nEnd <= nFirst) return;
+  const KLineRecord* pBars = pRecord->LockKLines();
+  if (!pBars) return;
+  int nMaxIndex = -1, nMinIndex = -1;
+  INT32 nMax = 0, nMin = 0;
+  pMain->GetRangeExtremes(KFIELD_HIGH, pBars, nFirst, nEnd, &nMaxIndex, &nMinIndex, &nMax, &nMin);
+  int nUnused = -1;
+  INT32 nUnusedMax = 0, nLow = 0;
+  pMain->GetRangeExtremes(KFIELD_LOW, pBars, nFirst, nEnd, &nUnused, &nMinIndex, &nUnusedMax, &nLow);
+  pRecord->UnlockKLines();
+  // Bars without prices leave the range as it was.
+  if (nMaxIndex < 0 || nMinIndex < 0) return;
+  m_dPercentMax = nMax;
+  m_dPercentMin = nLow;
+}
+
+BOOL CCutTechAnalysis::IsAdjustedDayPeriod() const {
+  if (m_nPeriod < 6 || m_nPeriod > 9) return FALSE;
+  const CPublicData* pData = GetPublicData();
+  return pData->TestOptionBits(0xC0000) && (pData->GetExRightsViewFlags() & (0x20000 | 0x40000)) != 0;
+}
+
+BOOL CCutTechAnalysis::IsFundLikeMain() const {
+  if (!m_pStock) return FALSE;
+  const WORD wType = m_pStock->m_Key.m_wMarketType;
+  const int nSub = GetSubTypeIndex(wType);
+  return GetMarketGroup(wType) == MARKET_SHSZ && (nSub == SUBTYPE_BONDS || nSub == SUBTYPE_FUNDS || nSub == 8);
+}
+
+int CCutTechAnalysis::ForwardCommand(LPARAM lArg) {
+  if (!m_pSelected || !m_pSelected->IsVisible()) return 0;
+  return m_pSelected->OnForwardedCommand(lArg);
+}
+
+void CCutTechAnalysis::SetPendingValue(LPARAM lValue) {
+  CCutBase::SetPendingValue(lValue);
+  if (lValue != 0) {
+    m_nCursor = (int)lValue - 1;
+    return;
+  }
+  m_nCursor = -1;
+  Refresh();
+  RedrawOn(m_pView);
+}
+
+namespace {
+// "%s 智能提示"
+constexpr const char* kFormulaTipTitle = "%s \xD6\xC7\xC4\xDC\xCC\xE1\xCA\xBE";
+}  // namespace
+
+int CCutTechAnalysis::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
+  const CPoint point(x, y);
+  CDrawTechKLine* pOver = nullptr;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize() && !pOver; ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    CRect rc;
+    pFigure->GetRect(&rc);
+    if (pFigure->IsVisible() && rc.PtInRect(point)) pOver = pFigure;
+  }
+  const auto* pFormula = pOver ? static_cast<const CExpression*>(pOver->GetExpression()) : nullptr;
+  CWnd* pOwner = m_pView ? m_pView->GetDataTipOwner() : nullptr;
+  if (!pOwner && m_pView) pOwner = m_pView->GetWindow();
+  if (!pFormula || pFormula->GetName().IsEmpty()) {
+    if (!m_strTipFormula.IsEmpty()) ShowDataTip(0, 0, nullptr, nullptr, 0, pOwner, TRUE);
+    m_strTipFormula.Empty();
+  } else if (m_pView && pFormula->GetName() != m_strTipFormula) {
+    m_strTipFormula = pFormula->GetName();
+    CRect rcPoint(x, y, x + 1, y + 1);
+    if (m_pView->LogicalRectToScreen(&rcPoint)) {
+      CString strTitle;
+      strTitle.Format(kFormulaTipTitle, m_strTipFormula.GetString());
+      ShowDataTip(rcPoint.left, rcPoint.top, strTitle, pFormula->description, DATATIP_ANCHORED, pOwner, FALSE);
+    }
+  }
+  return pOver ? pOver->OnMouseMove(nFlags, x, y, lExtra) : 0;
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "chartlib/CutBase.h"
+#include "chartlib/DataBuffer.h"
+#include "datastore/KLineRecord.h"
 
 class CDrawTechKLine;
 struct DragData;
@@ -49,10 +51,13 @@ enum : UINT {
   CMD_TECH_DELETE = 28722,
   CMD_TECH_KLINE = 28724,  // 28724-28728 and 28731: the main-chart kinds
   CMD_TECH_EDIT_DATA = 28729,
+  CMD_TECH_MARKS = 28730,
   CMD_TECH_XO = 28731,
   CMD_TECH_INVERSE = 28734,
   CMD_TECH_NORMAL_SCALE = 28732,
   CMD_TECH_PERCENT_SCALE = 28733,
+  CMD_TECH_QUICK_FORMULA = 28735,
+  CMD_TECH_FLIP_AXIS = 28736,
   CMD_TECH_TIP_LEFT = 28737,
   CMD_TECH_TIP_RIGHT = 28738,
   CMD_TECH_SHIFT_LEFT = 28742,
@@ -71,6 +76,16 @@ enum : UINT {
 
 // Painter flags of the expert system's figures.
 constexpr DWORD PAINTER_EXPERT = 0x4 | 0x8;
+// Painter flag of the main figure that keeps the records' marks from being drawn.
+constexpr DWORD PAINTER_HIDE_MARKS = 0x80000000;
+
+// What the data tip shows of a bar: the bar, the security with its quote fields and the
+// page's period.
+struct TechBarValues {
+  KLineRecord bar{};
+  const StockRecord* stock = nullptr;
+  int period = 0;
+};
 
 class CCutTechAnalysis : public CCutBase {
  public:
@@ -89,7 +104,8 @@ class CCutTechAnalysis : public CCutBase {
   // Replaces the indicator figures by the named ones.
   void RebuildFigures(const CStringArray& names);
   void SelectFigure(CDrawTechKLine* pFigure);
-  int GetPriceAxis() const { return m_nPriceAxis; }
+  // The main figure's price-axis kind.
+  int GetPriceAxis() const;
   BOOL IsInverse() const { return m_bInverse; }
   // The price unit that inversion keeps fixed (s in s*s/v).
   void SetInverseScale(INT64 nScale) { m_nInverseScale = nScale; }
@@ -131,6 +147,36 @@ class CCutTechAnalysis : public CCutBase {
   int TakeKLineAnswer(BYTE cSequence, const StockKey& key, const KLineRecord* pBars, int nCount);
   // Whether the first title group shows the named indicator (menu check marks).
   BOOL IsIndicatorShown(LPCSTR pszName) const;
+  // The page's K-line request for a security (the main one updates the page's counts): the
+  // request header with the page as requester, then the period part. Null without a key or
+  // a known period; the caller frees it with FreeRequestPacket.
+  BYTE* BuildKLineRequest(const StockKey& key, BYTE cSequence, BOOL bMain, int* pSize);
+  // The record's K-lines from the local store, aligned to the main bars; 1 when any were read.
+  int ReadLocalKLines(FigureDataRecord* pRecord);
+
+  // ---- Values, ranges and tests ----
+  // The bar's record, the security and the period; FALSE outside the main bars.
+  BOOL GetValuesAtBar(int nBar, TechBarValues* pValues) const;
+  // 50 and -50, or in normal coordinates the highest and lowest price of the shown bars.
+  void UpdatePercentRange();
+  double GetPercentMax() const { return m_dPercentMax; }
+  double GetPercentMin() const { return m_dPercentMin; }
+  // Day to several-day periods with an ex-rights adjustment switched on and shown.
+  BOOL IsAdjustedDayPeriod() const;
+  // The main security is a Shanghai or Shenzhen bond, fund or sub-type 8 security.
+  BOOL IsFundLikeMain() const;
+  // The selected figure takes the argument when it is shown; 0 otherwise.
+  int ForwardCommand(LPARAM lArg) override;
+  // The value the view keeps on the page.
+  void KeepPendingValue(LPARAM lValue) override { m_lKeptValue = lValue; }
+  LPARAM GetKeptValue() const { return m_lKeptValue; }
+  // A cursor position plus one puts the cursor there; 0 clears it and refreshes the page.
+  void SetPendingValue(LPARAM lValue) override;
+  int GetCursorIndex() const { return m_nCursor; }
+  // The hover tip "<name> 智能提示" of a figure's formula, with its description.
+  int OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Removing a main-chart formula that the main group shows by dropping it again.
+  void SetKeepMainFormulas(BOOL bKeep) { m_bKeepMainFormulas = bKeep; }
 
   // ---- After-hours info marks ----
   // Takes over the date groups of the security's after-hours info items (InfoDateGroup*).
@@ -175,6 +221,12 @@ class CCutTechAnalysis : public CCutBase {
   void Relayout();
   // Inverts every record's prices (a saved copy kept), or brings the saved prices back.
   void ApplyInverse(BOOL bInverse);
+  // Gathers the figures that pass the test into the scratch buffer; answers their count.
+  int CollectFigures(BOOL (*pTest)(const CCutTechAnalysis&, CDrawTechKLine*));
+  CDrawTechKLine* CollectedFigure(int nIndex) const { return static_cast<CDrawTechKLine**>(m_Scratch.GetData())[nIndex]; }
+  // A condition, trading-system or coloured-K-line formula of the name, or one whose style
+  // puts it on the main figure; null for others.
+  static const void* FindMainChartFormula(const CString& strName, WORD* pStyle);
 
   CPtrArray m_Records;  // FigureDataRecord*, owned; the first is the main security's
   FigureDataRecord* m_pCurrentRecord = nullptr;
@@ -187,13 +239,23 @@ class CCutTechAnalysis : public CCutBase {
   int m_nShownStart = 0;
   int m_nShownCount = 0;
   CString m_strMainKind;
-  int m_nPriceAxis = 0;
   BOOL m_bInverse = FALSE;
   INT64 m_nInverseScale = 1000;
   int m_nDataMode = 0;
   HWND m_hDataEdit = nullptr;
   CPtrArray m_InfoMarks;  // InfoDateGroup*, owned
   CString m_strInfoTitle;
+  CDataBuffer m_Scratch;  // figure pointers of one operation
+  POINT m_ptLastClick{-1, -1};
+  LPARAM m_lKeptValue = 0;
+  int m_nCursor = -1;
+  double m_dPercentMax = 50.0;
+  double m_dPercentMin = -50.0;
+  BOOL m_bKeepMainFormulas = FALSE;
+  CString m_strTipFormula;  // the formula whose tip is shown
+  // The page's period record of its K-line requests.
+  INT32 m_nReceivedCount = 0;
+  WORD m_wRequestCount = 0;
 };
 
 // The process-wide counter of the pages' data requests (8 bits, wrapping).

@@ -19,6 +19,12 @@ class CDrawTechKLine : public CKPMinuteFigure {
   virtual int OnTechCommand(LPARAM lObject, LPARAM lValue, int nCommand);
   // Computes the indicator lines over the shown range.
   virtual void CalcIndicatorValues() {}
+  // Takes what the page forwards to its selected figure; 0 when not taken.
+  virtual int OnForwardedCommand(LPARAM) { return 0; }
+  // The price-axis kind: 0 normal, 4 proportional, 5 logarithmic, 7 golden section, 8 equal
+  // parts.
+  int GetPriceAxis() const { return m_nPriceAxis; }
+  void SetPriceAxis(int nKind) { m_nPriceAxis = nKind; }
 
   BOOL IsFixed() const { return m_bFixed; }
   void SetFixed(BOOL bFixed) { m_bFixed = bFixed; }
@@ -40,6 +46,9 @@ class CDrawTechKLine : public CKPMinuteFigure {
     m_nRecordId = nId;
   }
   FigureDataRecord* GetRecord() const { return m_pRecord; }
+  // The main bars of the figure's page (overlays are laid on their dates), else its own.
+  const KLineRecord* LockKLineData(int* pCount) override;
+  void UnlockKLineData() override;
   SHORT GetRecordId() const { return m_nRecordId; }
 
  private:
@@ -52,4 +61,6 @@ class CDrawTechKLine : public CKPMinuteFigure {
   WORD m_wDisplayState = 0;
   FigureDataRecord* m_pRecord = nullptr;
   SHORT m_nRecordId = 0;
+  int m_nPriceAxis = 0;
+  FigureDataRecord* m_pLocked = nullptr;
 };

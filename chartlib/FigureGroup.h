@@ -35,7 +35,12 @@ class CFigureGroup : public CKPBase {
   int FindPaneByFormula(const void* pExpression, WORD wStyle, BOOL bExact) const;
   int FindPaneWithLineFlags(BYTE cBits) const;
   void RestackPanes();
+  // The value axis of the group's panes drawn upside down (the pane flag 0x0008).
+  BOOL IsAxisFlipped() const { return (m_dwPaneFlags & PANE_AXIS_FLIPPED) != 0; }
+  void ToggleAxisFlip() { m_dwPaneFlags ^= PANE_AXIS_FLIPPED; }
 
  private:
+  static constexpr DWORD PANE_AXIS_FLIPPED = 0x0008;
   CDWordArray m_Members;
+  DWORD m_dwPaneFlags = 0;
 };

@@ -66,8 +66,13 @@ int CViewLink::ForwardNotifyEx(WPARAM, WPARAM wParam, LPARAM lParam) {
   return -1;
 }
 
-void CViewLink::OnLinkNotify(WPARAM, LPARAM) {}
-void CViewLink::OnLinkNotifyEx(WPARAM, LPARAM) {}
+void CViewLink::OnLinkNotify(WPARAM wParam, LPARAM lParam) {
+  if (m_pObject) m_pObject->OnLinkNotify(wParam, lParam);
+}
+
+void CViewLink::OnLinkNotifyEx(WPARAM wParam, LPARAM lParam) {
+  if (m_pObject) m_pObject->OnLinkNotifyEx(wParam, lParam);
+}
 
 // ---- CKPBase ----
 
@@ -425,3 +430,5 @@ CString CKPBase::FormatTimeLabel(int, CString*, int) { return CString(); }
 int CKPBase::CopyStockRecord(const StockRecord*) { return 0; }
 
 int GetChartLibraryState() { return 1; }
+void CKPBase::OnLinkNotify(WPARAM, LPARAM) {}
+void CKPBase::OnLinkNotifyEx(WPARAM, LPARAM) {}

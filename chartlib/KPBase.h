@@ -40,7 +40,8 @@ class CViewLink {
   // Both pass their last two arguments to OnLinkNotify and answer -1.
   virtual int ForwardNotify(WPARAM wTarget, WPARAM wParam, LPARAM lParam);
   virtual int ForwardNotifyEx(WPARAM wTarget, WPARAM wParam, LPARAM lParam);
-  // Notification hooks; pane containers pass them on to their sub-panes.
+  // Notification hooks: the object's own (CKPBase::OnLinkNotify, ...), so that pane
+  // containers pass them on to their sub-panes.
   virtual void OnLinkNotify(WPARAM wParam, LPARAM lParam);
   virtual void OnLinkNotifyEx(WPARAM wParam, LPARAM lParam);
 
@@ -108,6 +109,10 @@ class CKPBase : public CObject, public CNamedObject {
     if (pA) *pA = m_nValueA;
     if (pB) *pB = m_nValueB;
   }
+  // The value the host view gave the object when it was added (GetHostValue); not stored
+  // with the object.
+  int GetHostValue() const { return m_nHostValue; }
+  void SetHostValue(int nValue) { m_nHostValue = nValue; }
   // The last id given out.
   static DWORD GetIdCounter();
 
@@ -190,6 +195,9 @@ class CKPBase : public CObject, public CNamedObject {
   virtual double GetDefaultBottom();
   virtual CString FormatTimeLabel(int nIndex, CString* pText, int nType);
   virtual int CopyStockRecord(const StockRecord* pRecord);
+  // The two notification hooks of the view link; nothing here.
+  virtual void OnLinkNotify(WPARAM wParam, LPARAM lParam);
+  virtual void OnLinkNotifyEx(WPARAM wParam, LPARAM lParam);
 
   // The quote-body search for an explicit key, without an output array.
   int FindQuoteEntryByKey(const BYTE* pBody, int nLength, const StockKey* pKey, const BYTE** ppEntry);
@@ -214,6 +222,7 @@ class CKPBase : public CObject, public CNamedObject {
   DWORD m_dwStyle = 0;
   signed char m_cVisible = 1;
   signed char m_cKindCode = 0;
+  int m_nHostValue = 0;
 };
 
 // The library's packet-filter switch: always on, so receivers test answers with

@@ -285,7 +285,28 @@ int CKPMinuteFigure::TrackStudyPlacement(CViewObject* pView, int nCommand) {
 int CKPMinuteFigure::FinishPlacement(CViewObject*, int, POINT, POINT, int) { return 0; }
 int CKPMinuteFigure::DrawPlacementPreview(CDC*, POINT, POINT, int, int, CViewObject*) { return 0; }
 
+void CKPMinuteFigure::RefreshStudyAnchors() {
+  if (m_Studies.IsEmpty()) return;
+  int nCount = 0;
+  const KLineRecord* pBars = LockKLineData(&nCount);
+  if (pBars && nCount > 0) {
+    const KLineRecord* pEnd = pBars + nCount;
+    for (POSITION pos = m_Studies.GetHeadPosition(); pos;) {
+      StudyAnchor* pAnchors = static_cast<CLineStudy*>(m_Studies.GetNext(pos))->GetAnchors();
+      for (int i = 0; i < 2; ++i) {
+        if (pAnchors[i].date == 0) continue;
+        const KLineRecord* pAt = std::lower_bound(
+            pBars, pEnd, pAnchors[i].date, [](const KLineRecord& bar, DWORD date) { return bar.m_dwTime < date; });
+        // A study dated after the last bar keeps the place it had.
+        if (pAt != pEnd) pAnchors[i].index = (double)((pAt - pBars) - m_nDataFirst);
+      }
+    }
+  }
+  UnlockKLineData();
+}
+
 void CKPMinuteFigure::DrawLineStudies(CDC* pDC, int nFlags) {
+  RefreshStudyAnchors();
   for (POSITION pos = m_Studies.GetHeadPosition(); pos;)
     static_cast<CLineStudy*>(m_Studies.GetNext(pos))->Draw(pDC, nFlags);
 }

@@ -149,6 +149,13 @@ class CKPMinuteFigure : public CKPDrawObj {
   virtual int FindItemAtX(const ItemPosition* pTable, float fSpacing, int x);
   // The record whose word carries the pending-change bits; none here.
   virtual DWORD* GetDataState() { return nullptr; }
+  // The K-lines whose dates the items follow, locked until UnlockKLineData; none here (the
+  // K-line panes answer their page's main bars).
+  virtual const KLineRecord* LockKLineData(int* pCount) {
+    if (pCount) *pCount = 0;
+    return nullptr;
+  }
+  virtual void UnlockKLineData() {}
   virtual void DrawIndicatorTitle(CDC* pDC);
 
   // ---- Studies ----
@@ -163,6 +170,9 @@ class CKPMinuteFigure : public CKPDrawObj {
   void MapStudyPoints(const StudyAnchor* pAnchors, POINT* pPoints);
   void MapSegment(const RECT& rect, ValuePoint* pPairs, IntRange* pRange);
   void SetStudyName(CLineStudy* pStudy, LPCSTR pszText);
+  // Sets each dated anchor's item index from its date: the bar of that date, else the first
+  // bar after it, counted from the first shown bar. Nothing without K-lines.
+  void RefreshStudyAnchors();
   void ClearActiveStudyIfOutside(POINT point);
   BOOL IsPointOnActiveStudy(POINT point);
   void RemoveAllStudies();

@@ -88,6 +88,10 @@ class CPublicData {
     return m_dwOptionFlags[1];
   }
   BOOL TestOptionBits(DWORD a) const { return (m_dwOptionFlags[0] & a) != 0; }
+  // The ex-rights view word that the page frames' ex-rights commands write: 0x20000 forward
+  // adjustment shown, 0x40000 backward adjustment shown.
+  DWORD GetExRightsViewFlags() const { return m_dwExRightsView; }
+  void SetExRightsViewFlags(DWORD dwFlags) { m_dwExRightsView = dwFlags; }
   int TestPageStyle(int mask) const { return mask & m_PageStyle.style; }
 
   // ---- Catalogue lookups ----
@@ -240,6 +244,7 @@ class CPublicData {
   BYTE m_byLimit = 20;
   BYTE m_byMinuteFigureCap = 3;
   DWORD m_dwOptionFlags[2] = {0, 0};
+  DWORD m_dwExRightsView = 0;
   CFont m_UnderlineFont;
   CString m_strSpare;
   CArray<ColorItem*, ColorItem*> m_ColorList;

@@ -38,8 +38,11 @@ void CViewObject::TrackContextMenu(POINT) {}
 void CViewObject::RedrawObject(CKPBase*) {}
 
 int CViewObject::AddObject(CKPBase* pObject) {
-  if (pObject && !m_ObjectList.Find(pObject)) m_ObjectList.AddTail(pObject);
-  return GetHostValue();
+  const int nValue = GetHostValue();
+  if (!pObject) return nValue;
+  if (!m_ObjectList.Find(pObject)) m_ObjectList.AddTail(pObject);
+  pObject->SetHostValue(nValue);
+  return nValue;
 }
 
 void CViewObject::RemoveObject(CKPBase* pObject) {
@@ -103,6 +106,22 @@ int CViewObject::NotifyObjects(const StockRecord* pRecord) {
 }
 
 int CViewObject::OnViewCommand(UINT, LPARAM) { return 0; }
+
+void CViewObject::RefreshData() {
+  if (m_pCurrentPage)
+    m_pCurrentPage->Refresh();
+  else if (IsTableShown())
+    RequestTableData();
+}
+
+void CViewObject::FreeDataBuffer() { FreeKLineCopy(); }
+
+void CViewObject::FreeKLineCopy() {
+  if (m_hKLineCopy) ::GlobalFree(m_hKLineCopy);
+  m_hKLineCopy = nullptr;
+}
+
+void CViewObject::SerializeViewObject(CArchive& ar) { SaveState(ar); }
 void CViewObject::BeforeRefresh(int, int, int, int, int) {}
 void CViewObject::AfterRefresh() {}
 
@@ -132,7 +151,7 @@ void CViewObject::ReleasePages() {
   }
   for (int i = 0; i < VIEWPAGE_SINGLE_COUNT; ++i)
     if (i != VIEWPAGE_RBASIC_INFO) delete m_SinglePages[i];
-  if (m_hKLineCopy) ::GlobalFree(m_hKLineCopy);
+  FreeKLineCopy();
   delete m_pStockList;
   // The objects shown belonged to the released pages.
   m_ObjectList.RemoveAll();
@@ -193,8 +212,7 @@ BOOL CViewObject::IsOneOf(CKPBase* pFirst, CKPBase* pSecond, CKPBase* pPage) {
 }
 
 BOOL CViewObject::SetKLineCopy(const KLineRecord* pRecords, int nCount) {
-  if (m_hKLineCopy) ::GlobalFree(m_hKLineCopy);
-  m_hKLineCopy = nullptr;
+  FreeKLineCopy();
   if (!pRecords || nCount <= 0) return FALSE;
   const SIZE_T nBytes = (SIZE_T)nCount * sizeof(KLineRecord);
   m_hKLineCopy = ::GlobalAlloc(GMEM_MOVEABLE, nBytes);

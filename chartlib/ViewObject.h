@@ -53,6 +53,44 @@ struct PageHistoryEntry {
 // Modes of TakeHistoryEntry: which neighbour of the taken entry is answered.
 enum : int { HISTORY_NEXT = 0, HISTORY_PREVIOUS = 1, HISTORY_SELF = 2 };
 
+// One item of the list handed to ShowObjectProperties (the list ends with kind 0).
+struct ObjectPropertyItem {
+  int kind;  // 1 drawing object, 2 style block, 3 study kind name, 4 twelve levels, 16, 32 study
+  void* data;
+  int size;
+};
+
+// The view hooks without a fixed meaning of their own, which page views give one; each
+// answers 0 in the base.
+enum ViewHookId : int {
+  VIEWHOOK_VIEW_A,        // after the page parameters' period operations
+  VIEWHOOK_VIEW_B,
+  VIEWHOOK_VIEW_C,        // before the context menu
+  VIEWHOOK_VIEW_D,        // after a redraw request
+  VIEWHOOK_PAGE_A,        // after the background (three page-view hooks)
+  VIEWHOOK_PAGE_B,
+  VIEWHOOK_PAGE_C,
+  VIEWHOOK_PAGE_D,        // after a page event
+  VIEWHOOK_PAGE_E,        // after the second page event
+  VIEWHOOK_STYLE_A,       // the three style and frame tests
+  VIEWHOOK_STYLE_B,
+  VIEWHOOK_STYLE_C,
+  VIEWHOOK_AFTER_CHANGE,  // after AfterPageChange
+  VIEWHOOK_PAIR_A,        // after IsOneOf (two hooks)
+  VIEWHOOK_PAIR_B,
+  VIEWHOOK_SCROLL,        // after the factory's Gann installation
+  VIEWHOOK_SAVED,         // after SavePage
+  VIEWHOOK_TITLE_A,       // after GetTitle (two hooks, then one)
+  VIEWHOOK_TITLE_B,
+  VIEWHOOK_TITLE_C,
+  VIEWHOOK_LAYOUT_A,      // after OnPageLayout (five layout and redraw hooks)
+  VIEWHOOK_LAYOUT_B,
+  VIEWHOOK_LAYOUT_C,
+  VIEWHOOK_LAYOUT_D,
+  VIEWHOOK_LAYOUT_E,
+  VIEWHOOK_LAST,          // the last operation of the interface
+};
+
 class CViewObject : public CShortcutHandler {
  public:
   CViewObject();
@@ -111,6 +149,32 @@ class CViewObject : public CShortcutHandler {
   // The hooks around a refresh of the page; nothing in the base.
   virtual void BeforeRefresh(int a, int b, int c, int d, int e);
   virtual void AfterRefresh();
+  // The hooks that page views give a meaning (ViewHookId); 0 in the base.
+  virtual LRESULT ViewHook(ViewHookId, WPARAM, LPARAM) { return 0; }
+  // Page events and the page-view tests of a page; nothing or 0 in the base.
+  virtual void OnPageEvent(WPARAM, LPARAM) {}
+  virtual void OnPageEventEx(WPARAM, LPARAM) {}
+  virtual void RefreshPage() {}
+  virtual BOOL IsPageFixedEx() { return 0; }
+
+  // ---- Operations the page view base gives the view object ----
+  // Refreshes the view's data: the current chart page's refresh, else the shown table's new
+  // request.
+  virtual void RefreshData();
+  // The page view base runs RefreshData here; nothing in the base.
+  virtual void RefreshViewData() {}
+  // The shown report table asks for its data again; nothing in the base.
+  virtual void RequestTableData() {}
+  // Frees the view's data buffer, the K-line copy kept for the technical-analysis page.
+  virtual void FreeDataBuffer();
+  // The page view base runs its initial update; nothing in the base.
+  virtual void InitialUpdateObject() {}
+  // The view object's own form (SaveState); the page view base runs its Serialize instead.
+  virtual void SerializeViewObject(CArchive& ar);
+  // A sub-object of the view's top bar; none in the base.
+  virtual CWnd* GetTopBarObject() { return nullptr; }
+  // The property sheet of a drawing object over the items (ending with kind 0); 0.
+  virtual int ShowObjectProperties(const ObjectPropertyItem*) { return 0; }
 
   // ---- Pages the view keeps ----
   // Deletes the history (with the pages its entries own), the owned pages except the
@@ -173,6 +237,8 @@ class CViewObject : public CShortcutHandler {
   virtual BOOL IsPageMode1() { return m_nPageMode == 1; }
   virtual BOOL IsPageMode2() { return m_nPageMode == 2; }
   virtual BOOL IsTableShown() { return 0; }
+  virtual void OnTableHook(WPARAM, LPARAM) {}
+  virtual CWnd* GetTableWindow() { return nullptr; }
   // Types 36 and 105 outside 130-153.
   virtual BOOL AcceptsPageType(int nType);
 
@@ -272,6 +338,7 @@ class CViewObject : public CShortcutHandler {
   void InstallByType(const PageParams& params, StockRecord* pStock);
   // Attaches the page, makes it current and tells the view.
   int TakeInstalledPage(CKPBase* pPage);
+  void FreeKLineCopy();
 
  public:
 

@@ -9,6 +9,7 @@
 #include "core/SmallTables.h"
 #include "core/StockManager.h"
 #include "datastore/HisDataBaseFile.h"
+#include "datastore/InstallDownloadedFile.h"
 #include "datastore/IntradayStoreFile.h"
 #include "datastore/LiveComment.h"
 #include "datastore/LocalAnswerBuilders.h"
@@ -32,8 +33,6 @@ const char kNoAnswer[] = "\xCA\xB5\xCA\xB1\xCA\xFD\xBE\xDD\xB1\xA3\xB4\xE6:\xCA\
 const char kShortAnswer[] =
     "\xCA\xB5\xCA\xB1\xCA\xFD\xBE\xDD\xB1\xA3\xB4\xE6:\xD3\xA6\xB4\xF0\xB3\xA4\xB6\xC8\xB2\xBB\xD7\xE3,"
     "\xC0\xE0\xD0\xCD%04X,\xB3\xA4\xB6\xC8%d";
-// "资讯应答未保存:类型%04X", GBK.
-const char kInfoNotKept[] = "\xD7\xCA\xD1\xB6\xD3\xA6\xB4\xF0\xCE\xB4\xB1\xA3\xB4\xE6:\xC0\xE0\xD0\xCD%04X";
 // "打开81文件失败", GBK.
 const char kOpenStoredFailed[] = "\xB4\xF2\xBF\xAA" "81\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC";
 
@@ -311,13 +310,7 @@ void StoreReceivedAnswer(const void* pAnswer, int nLength, DWORD dwTag) {
     case 0x0901: StoreMass(answer, nLength); break;
     case REQ_LIVE_COMMENT: StoreLiveCommentAnswer(answer, nLength); break;
     case 0x0501: case 0x0502: case 0x0503: case 0x0504: InstallInfoAnswer(answer, nLength); break;
-    case 0x0505: {
-      // Downloaded files are installed elsewhere; until then they are not kept.
-      CString text;
-      text.Format(kInfoNotKept, static_cast<unsigned>(type));
-      WriteRunLog(text);
-      break;
-    }
+    case 0x0505: InstallDownloadedFile(answer, nLength); break;
     default: break;
   }
 }

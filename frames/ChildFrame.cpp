@@ -27,18 +27,12 @@ const ViewClassTemplate kViewClassTemplates[] = {
     {"CKPGraphicFinanceView", 30649}, {"CViewFinanceAnalysis", 26025}, {"CFLHomeView", 26043},
     {"CInfoTreeDisp", 28496},      {"CViewSearch", 26041},          {"CKPSplitViewBase", 26043},
 };
-
-BOOL IsDerivedFromName(const CRuntimeClass* pClass, const char* name) {
-  for (; pClass; pClass = pClass->m_pBaseClass)
-    if (strcmp(pClass->m_lpszClassName, name) == 0) return TRUE;
-  return FALSE;
-}
 }  // namespace
 
 // The template id a view class gives its frame; nullopt-like -2 when none of the table.
 static int TemplateIdOfViewClass(const CRuntimeClass* pClass, const char** ppName) {
   for (const ViewClassTemplate& entry : kViewClassTemplates)
-    if (IsDerivedFromName(pClass, entry.className)) {
+    if (IsRuntimeClassNamed(pClass, entry.className)) {
       if (ppName) *ppName = entry.className;
       return entry.templateId;
     }

@@ -66,6 +66,9 @@ class CChildFrameSplit : public CChildFrame {
   CSplitterWnd* LayoutSearchPanes() override { return nullptr; }
   BOOL IsSplitFrame() override { return TRUE; }
 
+  // The tab index of the pane last switched to (ActivateSplitPane), -1 before the first.
+  SHORT m_nActiveTabIndex = -1;
+
  protected:
   afx_msg void OnRButtonDown(UINT, CPoint) {}
   afx_msg void OnContextMenu(CWnd*, CPoint) {}

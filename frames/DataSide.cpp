@@ -7,6 +7,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/DlgPrompt.h"
 #include "chartlib/RequestDispatcher.h"
 #include "core/CommDataManager.h"
 #include "core/HiddenStocks.h"
@@ -270,6 +271,7 @@ void ReleaseDataSide() {
   if (s_pNewsTicker) UnregisterDataWindow(s_pNewsTicker);
   s_pNewsTicker = nullptr;
   services.CloseNewsTickers();
+  CloseNoticeWindows();
 }
 
 BOOL IsBeforeMarketClose() {

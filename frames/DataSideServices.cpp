@@ -1,8 +1,11 @@
 #include "frames/DataSideServices.h"
 
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/DlgPrompt.h"
 #include "app/startup/PromptWindow.h"
 #include "chartlib/ProfileHelpers.h"
 #include "chartlib/PublicData.h"
+#include "core/info/NegativeIndexTables.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
 #include "core/MarketInitWorker.h"
@@ -36,12 +39,19 @@ void CDataSideServices::LoadFinanceAndExRights() {
   LoadExRightData("");
 }
 
+void CDataSideServices::LoadNegativeIndex() { LoadNegativeIndexSettings(); }
+
 void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
   ::StoreAnswerLocally(pAnswer, nLength, nLength);
 }
 
 void CDataSideServices::ShowPromptText(LPCSTR pszText) {
   if (pszText && *pszText) ShowPromptWindowText(pszText);
+}
+
+void CDataSideServices::ShowAutoInfoPrompt(CommNotify* pNotify) {
+  CDlgAutoInfoPrompt* pWindow = ::ShowAutoInfoPrompt(AfxGetMainWnd());
+  if (pWindow && pWindow->GetSafeHwnd()) pWindow->SendMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(pNotify));
 }
 
 void CDataSideServices::GetControlColors(COLORREF colors[16]) {

@@ -32,7 +32,7 @@ class CDataSideServices {
   virtual void BuildColumnCatalogue() {}
   virtual void FreeColumnCatalogue() {}
   virtual void LoadFinanceAndExRights();
-  virtual void LoadNegativeIndex() {}
+  virtual void LoadNegativeIndex();
   virtual void LoadWatchListCodeSet() {}
   virtual void ReleasePublicData() {}
 
@@ -48,11 +48,15 @@ class CDataSideServices {
   virtual void ShowPromptText(LPCSTR pszText);
   virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText) { (void)ptScreen, (void)pszKey, (void)pszText; }
   virtual void RebuildInfoTree() {}
+  // After a display change: a bar of the main frame (4101: the information tree) and the
+  // navigation tool bar re-apply colours and fonts, when they exist.
+  virtual void ApplyBarDisplaySettings(UINT nBarId) { (void)nBarId; }
+  virtual void ApplyNavToolBarDisplaySettings() {}
   virtual void NavigateStatusStrip(LPCSTR pszUrl) { (void)pszUrl; }
   // Pushed quotes for the status window's strip (the whole 0x0A02 answer).
   virtual void UpdatePushQuotes(const BYTE* pAnswer, int nLength) { (void)pAnswer, (void)nLength; }
   // The "信息速递" pop-up list and the commentary window with an answer.
-  virtual void ShowAutoInfoPrompt(CommNotify* pNotify) { (void)pNotify; }
+  virtual void ShowAutoInfoPrompt(CommNotify* pNotify);
   virtual void ShowCommentary(CWnd* pOwner, CommNotify* pNotify) { (void)pOwner, (void)pNotify; }
   // Every answer window outside the page's views: the info browser, alarm list, linked
   // analysis, broker list and past-date chart windows, when they exist.

@@ -5,12 +5,18 @@
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/startup/PageTemplateMap.h"
+#include "app/views/CutPageBox.h"
+#include "chartlib/PublicData.h"
+#include "controls/KPDataTip.h"
 #include "core/CommConnection.h"
 #include "core/CommDataManager.h"
 #include "core/IniSettings.h"
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
 #include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
+#include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/FrameComm.h"
@@ -20,6 +26,10 @@ constexpr char kSourceName[] = "KPChildFrame";
 constexpr UINT kFirstPaneId = 0xE900;
 constexpr UINT kConnectOnRequestCommand = 30046;
 constexpr int kSearchRightPane = 200;
+constexpr UINT kInfoTreeBarId = 4101;
+constexpr int kInfoPageTemplate = 28491;
+constexpr short kTipTextFont = 2022;
+constexpr short kTipTitleFont = 2021;
 // The two registered messages of the page frame that no other window uses.
 const UINT s_nMsgAllMsgData = RegisterWindowMessage("QEV_ALL_MSG_DATA");
 const UINT s_nMsgStatusBarParent = RegisterWindowMessage("CKPStatusBarMsgWnd_Send_Parent");
@@ -75,16 +85,19 @@ CKPChildFrame::CKPChildFrame() : m_pFrameViews(new CPtrArray) {}
 
 CKPChildFrame::~CKPChildFrame() {
   ForgetFrameRequesterKey(this);
-  delete m_pFrameViews;
-  m_pFrameViews = nullptr;
-  m_pCurrentView = nullptr;
+  // Closing any page window also closes the alarm list and the stock calculator.
   try {
+    delete m_pFrameViews;
+    m_pFrameViews = nullptr;
+    m_pCurrentView = nullptr;
+    CloseProcessToolWindow(AlarmListWindow());
     if (m_pSplitter && m_pSplitter->GetSafeHwnd()) m_pSplitter->DestroyWindow();
-  } catch (...) {
-  }
-  if (m_pSplitter) {
     delete m_pSplitter;
     m_pSplitter = nullptr;
+    CloseProcessToolWindow(InvestCalcWindow());
+    delete m_pPageBox;
+    m_pPageBox = nullptr;
+  } catch (...) {
   }
   delete[] m_pDownloadBuffer;
 }
@@ -318,11 +331,21 @@ BOOL CKPChildFrame::IsSplitFrame() { return FALSE; }
 
 CWnd* CKPChildFrame::GetCurrentView() {
   CView* v = GetActiveView();
-  // A page view shows the page unless its view object is in a special state.
-  if (v && v->IsKindOf(RUNTIME_CLASS(CKPBaseView))) return v;
+  // The info browser stands for the page view that hosts its tabbed browser view.
+  if (IsKindOfClassName(v, "CKPIEView")) {
+    CWnd* pParent = v->GetParent();
+    if (!IsKindOfClassName(pParent, "CKPHtmlManView")) return nullptr;
+    return DYNAMIC_DOWNCAST(CKPBaseView, pParent->GetParent());
+  }
+  // The rich-text info control stands for its page view.
+  if (IsKindOfClassName(v, "CInfoTextCtrl")) return DYNAMIC_DOWNCAST(CViewCutPage, v->GetParent());
+  if (IsKindOfClassName(v, "CViewInfo")) return v;
+  // A page view shows the page unless its view object is in a special state (2 excepted).
+  auto* pBase = DYNAMIC_DOWNCAST(CKPBaseView, v);
+  if (pBase && (pBase->GetSpecialState() == 0 || pBase->HasState(2))) return v;
   if (m_pFirstView) return m_pFirstView;
   if (m_pCurrentView) return m_pCurrentView;
-  return nullptr;
+  return pBase;
 }
 
 CViewCutPage* CKPChildFrame::GetCurrentCutPage() { return DYNAMIC_DOWNCAST(CViewCutPage, GetCurrentView()); }
@@ -382,7 +405,13 @@ int CKPChildFrame::SetAllViewsTypeProvider(CView* pView) {
   return pPage ? pPage->SwitchPageKind(pPage->GetPageType()) : 0;
 }
 
-CCutPageBox* CKPChildFrame::GetPageBox() { return m_pPageBox; }
+CCutPageBox* CKPChildFrame::GetPageBox() {
+  if (!m_pPageBox) {
+    m_pPageBox = new CCutPageBox;
+    m_pPageBox->Create(this, this, "CCutPageBox");
+  }
+  return m_pPageBox;
+}
 int CKPChildFrame::PassStockToPageViews(StockRecord* pStock) {
   auto* pMain = dynamic_cast<CKPBaseView*>(GetMainCutPage());
   if (!pMain) return 0;
@@ -406,6 +435,23 @@ int CKPChildFrame::BroadcastSettingsChange(CKPChildFrame* pFrame) {
   if (pFrame) {
     if (CViewCutPage* pFirst = pFrame->GetFirstPaneView()) pFirst->RefreshPage(0, 0);
     if (CViewCutPage* pCurrent = pFrame->GetCurrentCutPage()) pCurrent->RefreshPage(0, 0);
+  }
+  CDataSideServices& services = GetDataSideServices();
+  services.ApplyBarDisplaySettings(kInfoTreeBarId);
+  // The open info page, without opening one.
+  if (CKPChildFrame* pInfo = OpenPageByTemplate(kInfoPageTemplate, FALSE)) {
+    CWnd* pView = pInfo->GetCurrentView();
+    if (IsKindOfClassName(pView, "CViewInfo"))
+      if (auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pView)) pPage->RefreshPage(0, 0);
+  }
+  services.ApplyNavToolBarDisplaySettings();
+  // The shared tip takes the tip fonts and colours of the public data.
+  if (CPublicData* pData = GetPublicData()) {
+    FontItem* pTextFont = pData->FindListEntry(kTipTextFont);
+    FontItem* pTitleFont = pData->FindListEntry(kTipTitleFont);
+    BroadcastColorChange(pTextFont ? pTextFont->font : nullptr, pTitleFont ? pTitleFont->font : nullptr,
+                         &pData->m_TipTextBack.colour, &pData->m_TipTextFore.colour, &pData->m_TipTitleBack.colour,
+                         &pData->m_TipTitleFore.colour);
   }
   return 1;
 }

@@ -10,6 +10,7 @@
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
 #include "chartlib/DataProvider.h"
+#include "controls/PageToolBarStandIn.h"
 #include "platform/platform.h"
 
 class CCutPageBox;
@@ -208,7 +209,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   CMapWordToPtr m_ChildWindows{10};  // child windows by id; 4096 is the first view
   StockRecord* m_pCurrentStock = nullptr;
   CDocument* m_pPageDocument = nullptr;
-  CCutPageBox* m_pPageBox = nullptr;  // owned
+  CCutPageBox* m_pPageBox = nullptr;  // owned, made on first use by GetPageBox
+  CPageToolBar m_wndPageToolBar;    // the page tool bar
   CPtrArray m_SplitViews;           // the page views of a split page, in tab order
   CString m_strPageName;            // the page record's name
   CString m_strDisplayTitle;        // the title the menu bar shows for the page

@@ -57,6 +57,25 @@ BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand) {
 
 std::function<int(const void*)> g_fnSubTypeCommandId;
 
+CWnd*& AlarmListWindow() {
+  static CWnd* s_pWnd = nullptr;
+  return s_pWnd;
+}
+
+CWnd*& InvestCalcWindow() {
+  static CWnd* s_pWnd = nullptr;
+  return s_pWnd;
+}
+
+void CloseProcessToolWindow(CWnd*& pWnd) {
+  if (!pWnd) return;
+  CWnd* pOld = pWnd;
+  if (::IsWindow(pOld->GetSafeHwnd())) pOld->DestroyWindow();
+  // A window that deletes itself on destruction has cleared the pointer by now.
+  if (pWnd == pOld) delete pOld;
+  pWnd = nullptr;
+}
+
 BOOL IsSplitViewBase(CWnd* pWnd) { return pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CKPSplitViewBase)); }
 
 void ShowSplitViewContextMenu(CWnd* pSplitView, UINT, CPoint) {

@@ -41,6 +41,15 @@ BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand);
 // The menu command id of a security's market sub-type; -1 when unknown.
 extern std::function<int(const void* pKey)> g_fnSubTypeCommandId;
 
+// ---- Process-wide tool windows that any page frame's destruction closes ----
+// The alarm list window and the stock calculator window, null when not open. A window that
+// deletes itself when destroyed clears its pointer then; see CloseProcessToolWindow.
+CWnd*& AlarmListWindow();
+CWnd*& InvestCalcWindow();
+// Destroys the window of a pointer and deletes the object unless it deleted itself; the
+// pointer is cleared.
+void CloseProcessToolWindow(CWnd*& pWnd);
+
 // ---- Page views of other kinds ----
 BOOL IsSplitViewBase(CWnd* pWnd);
 void ShowSplitViewContextMenu(CWnd* pSplitView, UINT nFlags, CPoint ptScreen);

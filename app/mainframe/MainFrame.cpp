@@ -3,13 +3,19 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "platform/afx/AfxRes.h"
+#include "app/startup/KPControlApp.h"
 #include "app/startup/StandIns.h"
 #include "chartlib/PublicData.h"
+#include "controls/MenuXP.h"
 #include "controls/TimedMessageBox.h"
 #include "core/Paths.h"
 #include "datastore/DataDownloadTempl.h"
 #include "datastore/DataDownloadThread.h"
 #include "formula/AllocHooks.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/menus/TkCommandManager.h"
+#include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
 
 BOOL g_bMainFrameClosing = FALSE;
 BOOL g_bClosingOtherFrames = FALSE;
@@ -21,8 +27,6 @@ static void StartHiddenDownloadWindow() { StartDataDownloadThread(new CDataDownl
 void (*g_pfnStartDownloadThread)() = StartHiddenDownloadWindow;
 
 namespace {
-// The hidden bar the menus ask for command images.
-CControlBar* g_pCommandImageBar = nullptr;
 
 #define IDS_FILTER_OPTIONS "\xD1\xA1\xCF\xEE"                      // 选项
 #define IDS_SHOW_MENU_BAR "\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5"  // 是否显示菜单条
@@ -125,8 +129,9 @@ END_MESSAGE_MAP()
 CMainFrame::CMainFrame() {
   RegisterMainFrameClass();
   m_wFrameFlags = 0;
-  // The toolkit's paint manager is installed here once it exists; the window-tab manager
+  // Every toolkit window of the process draws in the Office 2003 style; the window-tab manager
   // starts detached.
+  TkPaintManagerHolder().SelectPaintManager(RUNTIME_CLASS(CTkPaintManagerOffice2003));
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -140,7 +145,7 @@ BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParent
               MAKEINTRESOURCE(nIDResource), 0, pContext))
     return FALSE;
   // The menu bar took the window's menu: it stays the frame's default menu.
-  auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, m_pMenuBar);
+  auto* pBar = DYNAMIC_DOWNCAST(CTkMenuControlBar, m_pMenuBar);
   m_hMenuDefault = pBar && pBar->GetMenu() ? pBar->GetMenu() : ::GetMenu(m_hWnd);
   LoadAccelTable(MAKEINTRESOURCE(nIDResource));
   if (!pContext) SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
@@ -173,7 +178,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     SetTimer(reinterpret_cast<UINT_PTR>(this) + 101, 1000, nullptr);
   }
   InitTitleAndIcons();
-  // The toolkit's command profile for this window is set up here once the toolkit exists.
+  SetUpCommandProfile();
   CreateCommandImageBar();
   if (CreateMenuBar() == -1) return -1;
   // The top title bar joins here once it exists.
@@ -203,32 +208,47 @@ void CMainFrame::LoadBaseTitle() {
   WindowProc(WM_SETTEXT, 12, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(m_strBaseTitle)));
 }
 
+void CMainFrame::SetUpCommandProfile() {
+  // The profile is named after the application; the frame's menu supplies its commands.
+  auto* pApp = dynamic_cast<CKPControlApp*>(AfxGetApp());
+  CString strName = pApp && !pApp->m_strBarStateName.IsEmpty() ? pApp->m_strBarStateName : CString("ZindleStar");
+  CTkCommandManager* pManager = TkCmdManager();
+  if (!pManager->GetProfile(strName)) pManager->CreateProfile(strName);
+  pManager->BindWindow(strName, m_hWnd);
+  if (HMENU hMenu = ::GetMenu(m_hWnd)) pManager->LoadMenuCommands(strName, hMenu);
+}
+
 void CMainFrame::CreateCommandImageBar() {
-  auto* pBar = new CStandInToolBar;
+  auto* pBar = new CTkToolControlBar;
   pBar->m_bAutoDelete = TRUE;
-  if (!pBar->Create(this, 0x4040283C & ~WS_VISIBLE, IDW_COMMAND_IMAGE_BAR)) {
+  // Known before the window exists: the menus ask it for their images.
+  g_pMainToolBar = pBar;
+  if (!pBar->Create(nullptr, this, IDW_COMMAND_IMAGE_BAR, 0x4040283C & ~WS_VISIBLE)) {
+    g_pMainToolBar = nullptr;
     delete pBar;
     return;
   }
-  g_pCommandImageBar = pBar;
+  pBar->LoadToolBar(IDR_COMMAND_IMAGES);
 }
 
 int CMainFrame::CreateMenuBar() {
-  auto* pBar = new CStandInMenuBar;
+  auto* pBar = new CTkMenuControlBar;
   pBar->m_bAutoDelete = TRUE;
-  if (!pBar->Create(this, 0x5000281C, AFX_IDW_CONTROLBAR_FIRST + 0xFF)) {
+  if (!pBar->Create(nullptr, this, UINT(-1), 0x5000281C)) {
     delete pBar;
     return -1;
   }
   m_pMenuBar = pBar;
   // Docked at the top, the only side it may take.
   pBar->EnableDocking(CBRS_ALIGN_TOP);
-  EnableDocking(CBRS_ALIGN_ANY);
+  EnableFrameDocking(this, CBRS_ALIGN_ANY);
   DockControlBar(pBar);
   DockControlBar(pBar, AFX_IDW_DOCKBAR_TOP);
   CString strFilter = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
-  if (::GetPrivateProfileInt(IDS_FILTER_OPTIONS, IDS_SHOW_MENU_BAR, 0, strFilter) != 0)
+  if (::GetPrivateProfileInt(IDS_FILTER_OPTIONS, IDS_SHOW_MENU_BAR, 0, strFilter) != 0) {
+    pBar->m_nDisplayMode = 3;
     ShowControlBar(pBar, FALSE, FALSE);
+  }
   RecalcLayout();
   return 0;
 }
@@ -294,14 +314,15 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CMainFrame::ToggleDrawToolBar() {
-  auto* pBar = static_cast<CStandInToolBar*>(m_pDrawToolBar);
+  auto* pBar = static_cast<CTkToolControlBar*>(m_pDrawToolBar);
   if (!pBar) {
-    pBar = new CStandInToolBar;
+    pBar = new CTkToolControlBar;
     pBar->m_bAutoDelete = TRUE;
-    if (!pBar->Create(this, 0x40400079 & ~WS_VISIBLE, IDW_DRAW_TOOLBAR)) {
+    if (!pBar->Create(nullptr, this, IDW_DRAW_TOOLBAR, 0x40400079 & ~WS_VISIBLE)) {
       delete pBar;
       return;
     }
+    pBar->LoadToolBar(IDR_DRAW_TOOLBAR);
     pBar->EnableDocking(0);
     // Floating only, and left out of the saved bar layout.
     RemoveControlBar(pBar);
@@ -311,7 +332,7 @@ void CMainFrame::ToggleDrawToolBar() {
   if (bShow) {
     CRect rect;
     GetWindowRect(&rect);
-    pBar->m_sizeFloat = CSize(60, 260);
+    pBar->SetFixedSize(60, 260);
     FloatControlBar(pBar, CPoint(rect.right - 200, rect.top + 50), CBRS_ALIGN_TOP);
   }
   ShowControlBar(pBar, bShow, FALSE);
@@ -335,8 +356,8 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
   ::UnregisterHotKey(m_hWnd, ID_BOSS_KEY);
-  if (g_pCommandImageBar && ::IsWindow(g_pCommandImageBar->m_hWnd) && g_pCommandImageBar->GetParent() == this)
-    g_pCommandImageBar = nullptr;
+  if (g_pMainToolBar && ::IsWindow(g_pMainToolBar->m_hWnd) && g_pMainToolBar->GetParent() == this)
+    g_pMainToolBar = nullptr;
   CMDIFrameWnd::OnDestroy();
 }
 
@@ -376,7 +397,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
-  if (auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, m_pMenuBar); pBar && pBar->TranslateMenuBarMessage(pMsg))
+  if (auto* pBar = DYNAMIC_DOWNCAST(CTkMenuControlBar, m_pMenuBar); pBar && pBar->TranslateMenuBarMessage(pMsg))
     return TRUE;
   if (pMsg->message == WM_LBUTTONDOWN || pMsg->message == WM_NCLBUTTONDOWN) CancelFocusModes(pMsg->hwnd);
   CMDIChildWnd* pChild = MDIGetActiveSafe();

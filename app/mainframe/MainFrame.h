@@ -100,6 +100,8 @@ class CMainFrame : public CMDIFrameWnd {
 
   void InitTitleAndIcons();
   void LoadBaseTitle();
+  // Binds the window to the application's command profile and imports its menu.
+  void SetUpCommandProfile();
   void CreateCommandImageBar();
   int CreateMenuBar();
   void PaintMaximizedBorder();

@@ -7,6 +7,21 @@
 #define IDR_MAINMENU_STOCK 24101
 #define IDR_COMMAND_IMAGES 26151 // the tool bar that supplies command images
 #define IDR_DRAW_TOOLBAR 10162   // the line-drawing tool bar
+#define IDR_MENU_PAGE_CONTEXT 26037  // the menu page view's context menu
+#define IDD_TIP 113              // the tip of the day
+#define IDB_TIP 112              // its picture
+#define IDC_TIP_PICTURE 112
+#define IDC_TIP_STARTUP 2001
+#define IDC_TIP_NEXT 2002
+#define IDC_TIP_MORE 1266
+#define IDC_TIP_FRAME 2004
+#define IDC_TIP_TEXT 1003
+#define IDC_TIP_HEADER 1267
+#define IDC_TIP_FOOTER 1264
+#define IDC_SPLITTER_BAR 28551   // the cursor over a splitter bar that moves up and down
+#define IDC_PAGE_BOX 28541       // the cursor over a page's data box
+#define IDB_PAGE_BOX_PIN_ON 28594   // the data box's fixed-display button, on and off
+#define IDB_PAGE_BOX_PIN_OFF 28595
 
 #define ID_REPORT_PAGE 26201
 #define ID_RANK_SHSZ 26577

@@ -12,7 +12,6 @@ class CDlgTip : public CQevBaseDialog {
   explicit CDlgTip(CWnd* pParent = nullptr);
   ~CDlgTip() override;
 
-  INT_PTR DoModal() override;
   // Reads the next tip from the stored position on ("下一个").
   void ShowNextTip();
   // Splits a line of the tips file into the tip text, header and footer (the header keeps

@@ -12,62 +12,35 @@ HWND s_hMainWnd = nullptr;  // remembered on first use
 std::atomic<DWORD> s_dwDelay{1000};
 // Asks the window, on its own thread, to go (which ends the thread).
 constexpr UINT WM_END_PROMPT = WM_USER + 100;
+constexpr UINT WM_NEW_PROMPT = WM_USER + 101;
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The window
 
-BEGIN_MESSAGE_MAP(CStandInPromptWindow, CWnd)
-  ON_WM_PAINT()
-  ON_WM_CLOSE()
+BEGIN_MESSAGE_MAP(CPromptThreadWindow, CDlgPrompt)
   ON_MESSAGE(WM_END_PROMPT, OnEndPrompt)
+  ON_MESSAGE(WM_NEW_PROMPT, OnNewPrompt)
 END_MESSAGE_MAP()
 
-BOOL CStandInPromptWindow::Create(LPCSTR pszText) {
-  return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0), pszText ? pszText : "",
-                  WS_POPUP | WS_CAPTION | WS_SYSMENU, CRect(0, 0, 320, 160), nullptr, 0);
+void CPromptThreadWindow::ClearOwnerPointer() {
+  std::lock_guard<std::mutex> lock(s_lock);
+  CDlgPrompt::ClearOwnerPointer();
 }
 
-void CStandInPromptWindow::SetPromptText(LPCSTR pszText) {
-  SetWindowText(pszText ? pszText : "");
-  Invalidate();
-}
-
-BOOL CStandInPromptWindow::ShowPrompt() {
-  if (GetPromptText().IsEmpty()) return FALSE;
-  ShowWindow(SW_SHOWNOACTIVATE);
-  return TRUE;
-}
-
-CString CStandInPromptWindow::GetPromptText() const {
-  CString text;
-  if (GetSafeHwnd()) GetWindowText(text);
-  return text;
-}
-
-void CStandInPromptWindow::OnPaint() {
-  CPaintDC dc(this);
-  CRect rect;
-  GetClientRect(&rect);
-  rect.DeflateRect(8, 8);
-  dc.SetBkMode(TRANSPARENT);
-  dc.DrawText(GetPromptText(), &rect, DT_WORDBREAK);
-}
-
-void CStandInPromptWindow::OnClose() { ShowWindow(SW_HIDE); }
-
-LRESULT CStandInPromptWindow::OnEndPrompt(WPARAM, LPARAM) {
+LRESULT CPromptThreadWindow::OnEndPrompt(WPARAM, LPARAM) {
   DestroyWindow();
   return 0;
 }
 
-void CStandInPromptWindow::PostNcDestroy() {
+LRESULT CPromptThreadWindow::OnNewPrompt(WPARAM, LPARAM lParam) {
   {
     std::lock_guard<std::mutex> lock(s_lock);
-    if (s_pThread && s_pThread->m_pPromptWnd == this) s_pThread->m_pPromptWnd = nullptr;
+    SetNoticeText(reinterpret_cast<LPCSTR>(lParam));
   }
-  delete this;
+  if (!IsWindowVisible()) ShowWindow(SW_SHOWNOACTIVATE);
+  return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -81,27 +54,30 @@ COpenPromptThread::~COpenPromptThread() {
 }
 
 BOOL COpenPromptThread::InitInstance() {
-  auto* pWnd = new CStandInPromptWindow;
+  auto* pWnd = new CPromptThreadWindow("", &m_pPromptWnd);
+  if (!pWnd->Create()) {
+    delete pWnd;
+    return FALSE;
+  }
   {
+    // From here on the callers hand their texts to the window.
     std::lock_guard<std::mutex> lock(s_lock);
-    if (!pWnd->Create(s_strPending)) {
-      delete pWnd;
-      return FALSE;
-    }
     m_pPromptWnd = pWnd;
+    pWnd->SetNoticeText(s_strPending);
     s_strPending.Empty();
   }
   pWnd->CenterWindow();
   ::Sleep(s_dwDelay);
   m_pMainWnd = pWnd;
-  pWnd->ShowPrompt();
+  // The notice window refuses to show without a text.
+  pWnd->ShowWindow(SW_SHOWNOACTIVATE);
   return TRUE;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 void ShowPromptWindowText(LPCSTR pszText) {
-  CStandInPromptWindow* pWnd = nullptr;
+  HWND hWnd = nullptr;
   CString text;
   {
     std::lock_guard<std::mutex> lock(s_lock);
@@ -114,18 +90,17 @@ void ShowPromptWindowText(LPCSTR pszText) {
       return;
     }
     if (!s_pThread->m_pPromptWnd) return;  // the thread takes the text when it makes the window
-    pWnd = s_pThread->m_pPromptWnd;
+    hWnd = s_pThread->m_pPromptWnd->GetSafeHwnd();
     text = s_strPending;
     s_strPending.Empty();
   }
   // The window belongs to the prompt thread: the text goes to it by a message.
-  pWnd->SetPromptText(text);
-  if (!pWnd->IsWindowVisible()) pWnd->ShowPrompt();
+  ::SendMessage(hWnd, WM_NEW_PROMPT, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(text)));
 }
 
 CString GetPromptWindowText() {
   std::lock_guard<std::mutex> lock(s_lock);
-  return s_pThread && s_pThread->m_pPromptWnd ? s_pThread->m_pPromptWnd->GetPromptText() : CString();
+  return s_pThread && s_pThread->m_pPromptWnd ? s_pThread->m_pPromptWnd->GetNoticeText() : CString();
 }
 
 BOOL IsPromptWindowVisible() {

@@ -4,6 +4,7 @@
 // while the window is being made is the one it shows.
 #pragma once
 
+#include "app/startup/DlgPrompt.h"
 #include "platform/platform.h"
 
 void ShowPromptWindowText(LPCSTR pszText);
@@ -16,20 +17,17 @@ void SetPromptWindowDelay(DWORD dwMilliseconds);
 // Closes the window, which ends its thread, and waits for that (tests and shut-down).
 void ClosePromptWindow();
 
-// The notice window until the program's own one exists: a small top-level window that shows
-// the text as its caption and body, and refuses to show while it has no text.
-class CStandInPromptWindow : public CWnd {
+// The prompt thread's notice window: its pointer is shared with the callers' thread, so it
+// is cleared under the prompt's lock when the window goes.
+class CPromptThreadWindow : public CDlgPrompt {
  public:
-  BOOL Create(LPCSTR pszText);
-  void SetPromptText(LPCSTR pszText);
-  BOOL ShowPrompt();
-  CString GetPromptText() const;
+  CPromptThreadWindow(LPCSTR pszText, CDlgPrompt** ppOwner) : CDlgPrompt(nullptr, pszText, ppOwner) {}
 
  protected:
-  void PostNcDestroy() override;
-  afx_msg void OnPaint();
-  afx_msg void OnClose();
+  void ClearOwnerPointer() override;
   afx_msg LRESULT OnEndPrompt(WPARAM, LPARAM);
+  // A new text from another thread (lParam: the text): set and shown on the window's thread.
+  afx_msg LRESULT OnNewPrompt(WPARAM, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -40,5 +38,5 @@ class COpenPromptThread : public CWinThread {
   ~COpenPromptThread() override;
   BOOL InitInstance() override;
 
-  CStandInPromptWindow* m_pPromptWnd = nullptr;
+  CDlgPrompt* m_pPromptWnd = nullptr;
 };

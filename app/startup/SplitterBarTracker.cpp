@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace {
-constexpr UINT kBarCursor = 28551;
+#include "app/res/resource.h"
 
+namespace {
 CRect ChildRect(CWnd* pWnd, CWnd* pParent) {
   CRect rect;
   pWnd->GetWindowRect(&rect);
@@ -14,7 +14,7 @@ CRect ChildRect(CWnd* pWnd, CWnd* pParent) {
 }  // namespace
 
 CSplitterBarTracker::CSplitterBarTracker() {
-  m_hCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kBarCursor));
+  m_hCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(IDC_SPLITTER_BAR));
 }
 
 CSplitterBarTracker::~CSplitterBarTracker() {

@@ -142,106 +142,7 @@ BOOL CreateBar(CControlBar* pBar, CWnd* pParent, DWORD dwStyle, UINT nID) {
   return pBar->Create(AfxControlBarClass(), nullptr, (dwStyle & ~CBRS_ALL) | WS_CHILD, CRect(0, 0, 0, 0), pParent,
                       nID);
 }
-
-// The MDI client of the frame, subclassed so that the menus it would put into the frame go
-// to the menu bar instead.
-class CMenuBarClientHook : public CWnd {
- public:
-  explicit CMenuBarClientHook(CStandInMenuBar* pBar) : m_hBar(pBar->m_hWnd) {}
-  void PostNcDestroy() override { delete this; }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_MDISETMENU) {
-      // The bar may be gone before the client (the frame's end).
-      auto* pBar = DYNAMIC_DOWNCAST(CStandInMenuBar, CWnd::FromHandlePermanent(m_hBar));
-      if (wParam && pBar) pBar->SetMenu(reinterpret_cast<HMENU>(wParam));
-      return CWnd::WindowProc(message, 0, lParam);
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-  HWND m_hBar;
-};
-
-int MenuBarHeight() { return ::GetSystemMetrics(SM_CYMENU) + 2; }
 }  // namespace
-
-IMPLEMENT_DYNAMIC(CStandInMenuBar, CControlBar)
-BEGIN_MESSAGE_MAP(CStandInMenuBar, CControlBar)
-  ON_WM_LBUTTONDOWN()
-END_MESSAGE_MAP()
-
-BOOL CStandInMenuBar::Create(CFrameWnd* pFrame, DWORD dwStyle, UINT nID) {
-  if (!CreateBar(this, pFrame, dwStyle, nID)) return FALSE;
-  HMENU hMenu = ::GetMenu(pFrame->m_hWnd);
-  SetMenu(hMenu ? hMenu : pFrame->GetDefaultMenu());
-  ::SetMenu(pFrame->m_hWnd, nullptr);
-  if (auto* pMDI = DYNAMIC_DOWNCAST(CMDIFrameWnd, pFrame); pMDI && pMDI->m_hWndMDIClient) {
-    auto* pHook = new CMenuBarClientHook(this);
-    if (!pHook->SubclassWindow(pMDI->m_hWndMDIClient)) delete pHook;
-  }
-  return TRUE;
-}
-
-void CStandInMenuBar::SetMenu(HMENU hMenu) {
-  m_hMenu = hMenu;
-  if (m_hWnd) Invalidate();
-}
-
-std::vector<CRect> CStandInMenuBar::ItemRects() const {
-  std::vector<CRect> rects;
-  if (!m_hMenu || !m_hWnd) return rects;
-  CClientDC dc(const_cast<CStandInMenuBar*>(this));
-  dc.SelectStockObject(DEFAULT_GUI_FONT);
-  int x = 4;
-  int count = ::GetMenuItemCount(m_hMenu);
-  for (int i = 0; i < count; ++i) {
-    char text[128] = "";
-    ::GetMenuString(m_hMenu, UINT(i), text, sizeof text, MF_BYPOSITION);
-    CString shown = text;
-    shown.Remove('&');
-    int width = dc.GetTextExtent(shown).cx + 16;
-    rects.emplace_back(x, 1, x + width, MenuBarHeight() - 1);
-    x += width;
-  }
-  return rects;
-}
-
-CSize CStandInMenuBar::CalcFixedLayout(BOOL, BOOL) { return CSize(32767, MenuBarHeight()); }
-
-CSize CStandInMenuBar::CalcDynamicLayout(int, DWORD) { return CSize(32767, MenuBarHeight()); }
-
-void CStandInMenuBar::DoPaint(CDC* pDC) {
-  CRect rect;
-  GetClientRect(&rect);
-  pDC->FillSolidRect(&rect, ::GetSysColor(COLOR_MENU));
-  if (!m_hMenu) return;
-  pDC->SelectStockObject(DEFAULT_GUI_FONT);
-  pDC->SetBkMode(TRANSPARENT);
-  pDC->SetTextColor(::GetSysColor(COLOR_MENUTEXT));
-  std::vector<CRect> rects = ItemRects();
-  for (size_t i = 0; i < rects.size(); ++i) {
-    char text[128] = "";
-    ::GetMenuString(m_hMenu, UINT(i), text, sizeof text, MF_BYPOSITION);
-    CRect item = rects[i];
-    pDC->DrawText(text, -1, &item, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  }
-}
-
-void CStandInMenuBar::OnLButtonDown(UINT, CPoint point) {
-  std::vector<CRect> rects = ItemRects();
-  for (size_t i = 0; i < rects.size(); ++i) {
-    if (!rects[i].PtInRect(point)) continue;
-    HMENU hPopup = ::GetSubMenu(m_hMenu, int(i));
-    if (!hPopup) return;
-    CPoint at(rects[i].left, rects[i].bottom);
-    ClientToScreen(&at);
-    CWnd* pOwner = GetParentFrame();
-    ::TrackPopupMenu(hPopup, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, pOwner ? pOwner->m_hWnd : m_hWnd,
-                     nullptr);
-    return;
-  }
-}
 
 IMPLEMENT_DYNAMIC(CStandInStatusBar, CControlBar)
 
@@ -250,9 +151,3 @@ BOOL CStandInStatusBar::Create(CFrameWnd* pFrame, UINT nID) {
 }
 
 CSize CStandInStatusBar::CalcFixedLayout(BOOL, BOOL) { return CSize(32767, 22); }
-
-IMPLEMENT_DYNAMIC(CStandInToolBar, CControlBar)
-
-BOOL CStandInToolBar::Create(CWnd* pParent, DWORD dwStyle, UINT nID) { return CreateBar(this, pParent, dwStyle, nID); }
-
-CSize CStandInToolBar::CalcFixedLayout(BOOL, BOOL) { return IsFloating() ? m_sizeFloat : CSize(0, 0); }

@@ -96,32 +96,6 @@ class CFlatToolBarCtrlBase : public CToolBarCtrl {
 };
 
 // ---- Toolkit bars ----
-// The menu bar: a plain bar that shows a menu's top-level items and opens their pop-ups.
-// It takes over the frame's menu, also when the MDI client sets a new one.
-class CStandInMenuBar : public CControlBar {
-  DECLARE_DYNAMIC(CStandInMenuBar)
- public:
-  BOOL Create(CFrameWnd* pFrame, DWORD dwStyle, UINT nID);
-  void SetMenu(HMENU hMenu);
-  HMENU GetMenu() const { return m_hMenu; }
-  // The main frame's messages, offered first; the stand-in takes none.
-  BOOL TranslateMenuBarMessage(MSG*) { return FALSE; }
-  // Item rectangles in client coordinates, one per top-level item.
-  std::vector<CRect> ItemRects() const;
-
-  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-  // Docked along the top, the bar takes the whole row.
-  CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
-  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
-  void DoPaint(CDC* pDC) override;
-
- protected:
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  DECLARE_MESSAGE_MAP()
-
-  HMENU m_hMenu = nullptr;
-};
-
 // The status bar slot at the bottom of the frame (empty until the status window lands).
 class CStandInStatusBar : public CControlBar {
   DECLARE_DYNAMIC(CStandInStatusBar)
@@ -129,14 +103,4 @@ class CStandInStatusBar : public CControlBar {
   BOOL Create(CFrameWnd* pFrame, UINT nID);
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
-};
-
-// A tool bar without buttons: the command-image bar and the line-drawing bar.
-class CStandInToolBar : public CControlBar {
-  DECLARE_DYNAMIC(CStandInToolBar)
- public:
-  BOOL Create(CWnd* pParent, DWORD dwStyle, UINT nID);
-  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
-  CSize m_sizeFloat{60, 260};
 };

@@ -1,15 +1,19 @@
 #include "app/views/KPBaseView.h"
 
+#include <cstring>
+
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/views/QevCoolTab.h"
 #include "app/views/ViewCutPage.h"
+#include "app/res/resource.h"
 #include "app/views/ViewMenuPage.h"
 #include "chartlib/DataProvider.h"
 #include "chartlib/KPBase.h"
 #include "controls/MenuXP.h"
 #include "formula/DragData.h"
 #include "frames/DataSideServices.h"
+#include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "platform/afx/AfxRes.h"
 
@@ -17,18 +21,21 @@ IMPLEMENT_DYNCREATE(CKPBaseView, CScrollView)
 
 namespace {
 
-// Kind tests of view classes that come with the page views, by their run-time class name.
-BOOL IsKindOfClass(const CObject* pObject, LPCSTR lpszClassName) {
-  if (!pObject) return FALSE;
-  CRuntimeClass* pClass = CRuntimeClass::FromName(lpszClassName);
-  return pClass && pObject->IsKindOf(pClass);
-}
-
 BOOL IsLiveWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
 const LPARAM kFrameKeyLParam = LPARAM(0xFFFF0000u);
 
 }  // namespace
+
+BOOL IsRuntimeClassNamed(const CRuntimeClass* pClass, LPCSTR lpszClassName) {
+  for (; pClass && lpszClassName; pClass = pClass->m_pBaseClass)
+    if (std::strcmp(pClass->m_lpszClassName, lpszClassName) == 0) return TRUE;
+  return FALSE;
+}
+
+BOOL IsKindOfClassName(const CObject* pObject, LPCSTR lpszClassName) {
+  return pObject && IsRuntimeClassNamed(pObject->GetRuntimeClass(), lpszClassName);
+}
 
 UINT GetPrintRequestMessage() {
   static const UINT nMessage = ::RegisterWindowMessage("QEV PRINT ONPRINT");
@@ -92,7 +99,7 @@ CKPBaseView::~CKPBaseView() { ShutdownViewObject(); }
 
 // ---- Framework operations ----
 
-void CKPBaseView::Serialize(CArchive& ar) { m_PageParams.Serialize(ar); }
+void CKPBaseView::Serialize(CArchive& ar) { SaveState(ar); }
 
 BOOL CKPBaseView::PreCreateWindow(CREATESTRUCT& cs) {
   cs.style &= ~WS_BORDER;
@@ -288,7 +295,7 @@ int CKPBaseView::ForwardToCurrentPage(CMenu* pMenu) {
 CWnd* CKPBaseView::GetOwnerSplitView() {
   if (!IsKindOf(RUNTIME_CLASS(CViewCutPage))) return nullptr;
   for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent())
-    if (IsKindOfClass(pWnd, "CKPSplitViewBase")) return pWnd;
+    if (IsKindOfClassName(pWnd, "CKPSplitViewBase")) return pWnd;
   return nullptr;
 }
 
@@ -447,7 +454,7 @@ void CKPBaseView::RedrawObject(CKPBase* pObject) {
 BOOL CKPBaseView::IsSplitPane() {
   if (TestStateFlags(VIEW_STYLE_SPLIT_PANE | 2)) return TRUE;
   CWnd* pParent = GetParent();
-  if (IsKindOfClass(this, "CKPSplitViewBase") || IsKindOfClass(pParent, "CKPSplitViewBase")) return TRUE;
+  if (IsKindOfClassName(this, "CKPSplitViewBase") || IsKindOfClassName(pParent, "CKPSplitViewBase")) return TRUE;
   if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CSplitterWnd))) {
     CWnd* pOuter = pParent->GetParent();
     return !pOuter || pOuter->IsKindOf(RUNTIME_CLASS(CKPBaseView));
@@ -455,7 +462,7 @@ BOOL CKPBaseView::IsSplitPane() {
   return FALSE;
 }
 
-BOOL CKPBaseView::IsInSplitView() { return IsKindOfClass(GetParent(), "CKPSplitViewBase"); }
+BOOL CKPBaseView::IsInSplitView() { return IsKindOfClassName(GetParent(), "CKPSplitViewBase"); }
 
 UINT CKPBaseView::TrackPopupMenu(CWnd* pFrom, POINT point, CMenu* pMenu, CWnd* pOwner) {
   if (!pOwner || !pMenu) return 0;
@@ -472,6 +479,7 @@ void CKPBaseView::ShutdownViewObject() {
   while (!m_ObjectList.IsEmpty()) delete static_cast<CKPBase*>(m_ObjectList.RemoveHead());
   delete m_pTabBar;
   m_pTabBar = nullptr;
+  FreeDataBuffer();
   if (m_pTopBar) {
     if (IsLiveWindow(m_pTopBar)) m_pTopBar->DestroyWindow();
     m_pTopBar = nullptr;
@@ -524,18 +532,38 @@ void CKPBaseView::LayoutTabBar() {
   }
 }
 
+void CKPBaseView::RefreshData() {
+  if (m_pCurrentPage) m_pCurrentPage->Refresh();
+}
+
+void CKPBaseView::FreeDataBuffer() { SetKLineCopy(nullptr, 0); }
+
+CWnd* CKPBaseView::GetTopBarObject() {
+  CWnd* pTop = GetTopBar();
+  return IsLiveWindow(pTop) ? pTop->GetWindow(GW_CHILD) : nullptr;
+}
+
 // ---- Further operations ----
 
+// The current tab of a pane's top bar, as a 16-bit index.
+static SHORT TopBarTabIndex(CWnd* pTop) {
+  if (auto* pTab = DYNAMIC_DOWNCAST(CQevCoolTab, pTop)) return static_cast<SHORT>(pTab->GetCurSel());
+  return static_cast<SHORT>(pTop->SendMessage(TCM_GETCURSEL, 0, 0));
+}
+
 void CKPBaseView::ActivateSplitPane() {
-  if (!TestStateFlags(VIEW_STYLE_SPLIT_PANE) || !GetTopBar()) return;
-  CWnd* pParent = GetParentFrame();
-  if (!pParent || !pParent->IsKindOf(RUNTIME_CLASS(CKPChildFrame))) return;
-  auto* pFrame = static_cast<CKPChildFrame*>(pParent);
-  if (!pFrame->IsSplitFrame()) return;
+  CWnd* pTop = GetTopBar();
+  if (!TestStateFlags(VIEW_STYLE_SPLIT_PANE) || !pTop) return;
+  auto* pFrame = DYNAMIC_DOWNCAST(CChildFrameSplit, GetParentFrame());
+  if (!pFrame) return;
+  // Only a change of the pane's tab switches the frame to it.
+  const SHORT nIndex = TopBarTabIndex(pTop);
+  if (nIndex == pFrame->m_nActiveTabIndex) return;
   BringWindowToTop();
   SetFocus();
   pFrame->SetActiveView(this, TRUE);
   pFrame->SetAllViewsTypeProvider(this);
+  pFrame->m_nActiveTabIndex = nIndex;
 }
 
 void CKPBaseView::RestoreFocus() {

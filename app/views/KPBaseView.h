@@ -25,8 +25,6 @@ struct CPrintInfo;
 
 // The height of the reserved strip at the top of a view (VIEW_STYLE_RESERVE_TOP).
 #define VIEW_RESERVED_TOP 20
-// The context menu of the menu page view.
-#define IDR_MENU_PAGE_CONTEXT 26037
 
 class CKPBaseView : public CScrollView, public CViewObject {
   DECLARE_DYNCREATE(CKPBaseView)
@@ -38,7 +36,8 @@ class CKPBaseView : public CScrollView, public CViewObject {
   using CWnd::GetSafeHwnd;
 
   // ---- Framework operations ----
-  // The view's part of a page file: the view object's page parameters.
+  // The view's part of a page file: the view object's page kind and mode, then its page
+  // parameters.
   void Serialize(CArchive& ar) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL IsSelected(const CObject* pDocItem) const override;
@@ -135,6 +134,19 @@ class CKPBaseView : public CScrollView, public CViewObject {
   virtual CDocument* GetViewDocument();
   // Places the tab bar at the top or bottom edge; hides it with one tab or none.
   virtual void LayoutTabBar();
+  // The view's data again: the current chart page refreshes.
+  virtual void RefreshData();
+  virtual void RefreshViewData() { RefreshData(); }
+  // Frees the view object's data buffer (the K-line copy).
+  virtual void FreeDataBuffer();
+  // The top bar's first child window (its embedded control), or null.
+  virtual CWnd* GetTopBarObject();
+  virtual void InitialUpdateObject() { OnInitialUpdate(); }
+  virtual void SerializeViewObject(CArchive& ar) { Serialize(ar); }
+  // A special state of the view object (0: none); the page frame then looks past the view
+  // for the page's current view unless the view is in state 2.
+  virtual int GetSpecialState() { return 0; }
+  virtual BOOL HasState(int nState) { (void)nState; return FALSE; }
 
   // ---- Further operations ----
   // The client rectangle less the tab bar and the reserved strip, in device units.
@@ -200,6 +212,11 @@ class CKPBaseView : public CScrollView, public CViewObject {
 
   DECLARE_MESSAGE_MAP()
 };
+
+// Kind tests of classes that come with other parts of the program, by run-time class name:
+// TRUE when the class, or one of its bases, carries the name.
+BOOL IsRuntimeClassNamed(const CRuntimeClass* pClass, LPCSTR lpszClassName);
+BOOL IsKindOfClassName(const CObject* pObject, LPCSTR lpszClassName);
 
 // "QEV PRINT ONPRINT": the print preview hands its DC to its view.
 UINT GetPrintRequestMessage();

@@ -28,7 +28,18 @@ int CQevCoolTab::GetItemCount() const { return int(m_Items.GetSize()); }
 BOOL CQevCoolTab::DeleteItem(int nIndex) {
   if (nIndex < 0 || nIndex >= m_Items.GetSize()) return FALSE;
   m_Items.RemoveAt(nIndex);
+  if (m_nCurSel >= m_Items.GetSize() || m_nCurSel == nIndex) m_nCurSel = -1;
+  else if (m_nCurSel > nIndex) --m_nCurSel;
   return TRUE;
+}
+
+int CQevCoolTab::SetCurSel(int nIndex, BOOL bForce) {
+  if (nIndex < 0 || nIndex >= m_Items.GetSize()) return -1;
+  if (nIndex == m_nCurSel && !bForce) return -1;
+  const int nOld = m_nCurSel;
+  m_nCurSel = nIndex;
+  if (m_hWnd) Invalidate();
+  return nOld;
 }
 
 CSize CQevCoolTab::CalcTabSize() {

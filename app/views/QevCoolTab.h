@@ -19,6 +19,10 @@ class CQevCoolTab : public CWnd {
   virtual int InsertItem(UINT nMask, int nIndex, LPCSTR lpszText, int nImage = -1);
   virtual int GetItemCount() const;
   virtual BOOL DeleteItem(int nIndex);
+  // The selected tab, -1 for none; SetCurSel keeps the selection for an index out of range
+  // and answers the previous one (-1 when nothing changed).
+  virtual int GetCurSel() const { return m_nCurSel; }
+  virtual int SetCurSel(int nIndex, BOOL bForce = FALSE);
   // The preferred bar size: the height of "A" in the bar's font plus 4 (both rows' when a
   // linked bar sits above it).
   virtual CSize CalcTabSize();
@@ -27,4 +31,5 @@ class CQevCoolTab : public CWnd {
 
  protected:
   CStringArray m_Items;
+  int m_nCurSel = -1;
 };

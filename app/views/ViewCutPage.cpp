@@ -31,6 +31,8 @@ void CViewCutPage::RebuildFrameViewList() {
 
 void CViewCutPage::LayoutPage(const CRect&, int) {}
 
+int CViewCutPage::HandleDataPacket(int, const void*, int) { return 0; }
+
 int CViewCutPage::RefreshPage(WPARAM, LPARAM) { return 0; }
 
 int CViewCutPage::SwitchPageKind(int) { return 0; }

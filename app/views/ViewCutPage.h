@@ -19,6 +19,8 @@ class CViewCutPage : public CKPBaseView {
   virtual void RebuildFrameViewList();
   // Lays the page out in the rectangle (empty: the view's own area).
   virtual void LayoutPage(const CRect& rect, int nFlags);
+  // A received data packet of a kind; what the page made of it (0 here: nothing).
+  virtual int HandleDataPacket(int nKind, const void* pPacket, int nFlag);
   // Refreshes the page with an update code.
   virtual int RefreshPage(WPARAM wCode, LPARAM lData);
   // Switches the page views of the page to a page kind.

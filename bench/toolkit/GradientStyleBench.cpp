@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
-#include "toolkit/menus/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
 
 namespace {
 

@@ -75,8 +75,21 @@ void CNegativeIndexTables::GetValue(WORD wMarketType, LPCSTR pszName, CString& s
   it->second->Lookup(pszName, strValue);
 }
 
+void CNegativeIndexTables::MarkAvailable(LPCSTR pszName) {
+  if (pszName == nullptr || *pszName == 0) return;
+  CString state;
+  if (m_state.Lookup(pszName, state)) m_state.SetAt(pszName, "1");
+  const CString file = CString(pszName) + ".ini";
+  for (POSITION pos = m_files.GetStartPosition(); pos != nullptr;) {
+    CString key, value;
+    m_files.GetNextAssoc(pos, key, value);
+    if (value.CompareNoCase(file) == 0) m_state.SetAt(key, "1");
+  }
+}
+
 void LoadNegativeIndexSettings() { g_tables.LoadSettings(); }
 int LoadNegativeIndexInfo(WORD wMarketType, BOOL bLoad) { return g_tables.LoadInfo(wMarketType, bLoad); }
 void GetNegativeIndexValue(WORD wMarketType, LPCSTR pszName, CString& strValue) {
   g_tables.GetValue(wMarketType, pszName, strValue);
 }
+void MarkNegativeIndexAvailable(LPCSTR pszName) { g_tables.MarkAvailable(pszName); }

@@ -20,6 +20,9 @@ class CNegativeIndexTables {
   int LoadInfo(WORD wMarketType, BOOL bLoad);
   // The value of "<key>-<a>" in the market's loaded table, else empty.
   void GetValue(WORD wMarketType, LPCSTR pszName, CString& strValue) const;
+  // A value file of that name has arrived: the market listed under the name, and every
+  // market whose file is the name + ".ini" (any case), are marked to be loaded afresh.
+  void MarkAvailable(LPCSTR pszName);
 
  private:
   void Unload(const CString& market);
@@ -37,3 +40,4 @@ CString GetNegativeIndexMarketKey(WORD wMarketType);
 void LoadNegativeIndexSettings();
 int LoadNegativeIndexInfo(WORD wMarketType, BOOL bLoad);
 void GetNegativeIndexValue(WORD wMarketType, LPCSTR pszName, CString& strValue);
+void MarkNegativeIndexAvailable(LPCSTR pszName);

@@ -5,7 +5,9 @@
 #include "platform/platform.h"
 
 class CCommConnection;
+class CDataDownloadTempl;
 class CWnd;
+struct TransferLists;
 
 // Notice kinds the library's own list does not name.
 enum : DWORD {
@@ -37,3 +39,7 @@ void ResetFrameCommForTest();
 void OpenConnectProgress(CWnd* pOwner);
 // The communication library's login window for the quotes connection; TRUE when confirmed.
 BOOL ShowQuotesLoginWindow(CCommConnection* pConnection, CWnd* pParent);
+
+// Hands every request of the lists to the data download window, which sends them on its own
+// connections (a copy of each is kept there).
+void QueueOnDownloadWindow(CDataDownloadTempl* pWindow, const TransferLists& lists, int nFlags);

@@ -4,6 +4,7 @@
 #include "core/CommDataManager.h"
 #include "core/PacketSequence.h"
 #include "core/RequestHeader.h"
+#include "datastore/DataDownloadTempl.h"
 #include "frames/DataSide.h"
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
@@ -41,8 +42,18 @@ void CKPChildFrame::StartInitTransfer(int nMode, WORD wLoginType) {
   context.cSequence = NextPacketSequence(0);
   context.lRequester = GetFrameRequesterKey(this);
   context.pServerTexts = &GetServerTextList();
-  // The data download window, once it exists, takes the first pair for its own connections.
+  // While the data download window exists, it sends the quotes login's first pair on its own
+  // connections; everything else goes through the request dispatcher.
+  CDataDownloadTempl* pDownload = wLoginType == LOGIN_QUOTES ? GetHiddenDownloadWindow() : nullptr;
   TransferLists lists;
-  if (BuildStartupRequests(context, wLoginType, nMode, lists, lists) > 0)
-    DispatchDataRequests(context.lRequester, &lists.requests, &lists.lengths, nullptr, 0x1001);
+  TransferLists downloadLists;
+  TransferLists& first = pDownload ? downloadLists : lists;
+  if (BuildStartupRequests(context, wLoginType, nMode, first, lists) <= 0) return;
+  if (pDownload) QueueOnDownloadWindow(pDownload, downloadLists, 0x1000);
+  DispatchDataRequests(context.lRequester, &lists.requests, &lists.lengths, nullptr, 0x1001);
+}
+
+void QueueOnDownloadWindow(CDataDownloadTempl* pWindow, const TransferLists& lists, int nFlags) {
+  for (INT_PTR i = 0; i < lists.requests.GetSize() && i < lists.lengths.GetSize(); ++i)
+    pWindow->QueueRequest(static_cast<const BYTE*>(lists.requests.GetAt(i)), lists.lengths.GetAt(i), nFlags);
 }

@@ -15,6 +15,8 @@
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
 #include "core/StockManager.h"
+#include "core/info/NegativeIndexTables.h"
+#include "datastore/InstallDownloadedFile.h"
 #include "datastore/LocalCommManager.h"
 #include "formula/DragData.h"
 #include "frames/DataSide.h"
@@ -187,12 +189,10 @@ BOOL IsInstallationRelativePath(LPCSTR pszPath) {
 // Services
 
 BOOL CReceivedFileServices::InstallSystemBlocks(LPCSTR pszPath) {
-  (void)pszPath;
-  return FALSE;
+  return InstallReceivedArchive(pszPath, GetPathOfType(PATH_BLOCK));
 }
 BOOL CReceivedFileServices::InstallFolderArchive(LPCSTR pszPath, UINT nPathType) {
-  (void)pszPath, (void)nPathType;
-  return FALSE;
+  return InstallReceivedArchive(pszPath, GetPathOfType(nPathType));
 }
 BOOL CReceivedFileServices::ImportFormulaFile(LPCSTR pszPath) {
   FormulaImportRecord record;
@@ -464,6 +464,7 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
         WriteWholeFile(GetPathOfType(PATH_SETTING) + name, pAnswer + kFileHeaderLength, nFile);
         s_bWritingHkStatic = FALSE;
       }
+      MarkNegativeIndexAvailable(name);
       return TRUE;
     }
     case 0x0811:

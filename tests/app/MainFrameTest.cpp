@@ -11,6 +11,11 @@
 #include "ShellFixture.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
+#include "controls/MenuXP.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/menus/TkCommandManager.h"
+#include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/sys/Shell.h"
@@ -47,7 +52,7 @@ TEST_F(ShellTest, WindowTreeIdsAndStyles) {
   CControlBar* pMenuBar = pFrame->GetMenuBar();
   ASSERT_NE(pMenuBar, nullptr);
   EXPECT_TRUE(pMenuBar->IsWindowVisible());
-  HMENU hMenu = static_cast<CStandInMenuBar*>(pMenuBar)->GetMenu();
+  HMENU hMenu = static_cast<CTkMenuControlBar*>(pMenuBar)->GetMenu();
   ASSERT_NE(hMenu, nullptr);
   char first[64] = "";
   ::GetMenuString(hMenu, 0, first, sizeof first, MF_BYPOSITION);
@@ -78,7 +83,32 @@ TEST_F(ShellTest, WindowTreeIdsAndStyles) {
   pPage->DestroyWindow();
   PumpUntilIdle();
   EXPECT_EQ(::GetMenu(pFrame->m_hWnd), nullptr);
-  EXPECT_EQ(static_cast<CStandInMenuBar*>(pMenuBar)->GetMenu(), hMenu);
+  EXPECT_EQ(static_cast<CTkMenuControlBar*>(pMenuBar)->GetMenu(), hMenu);
+}
+
+// The frame draws through the Office 2003 style, binds itself to the application's command
+// profile, shows the toolkit menu bar over menu 24101 and lets it see every message first.
+TEST_F(ShellTest, ToolkitIsInstalledInTheMainFrame) {
+  CMainFrame* pFrame = MakeMainFrame();
+  EXPECT_TRUE(ToolkitAutoPtrGet()->IsKindOf(RUNTIME_CLASS(CTkPaintManagerOffice2003)));
+  LPCSTR profile = TkCmdManager()->GetProfileNameOfWnd(pFrame->m_hWnd);
+  ASSERT_NE(profile, nullptr);
+  EXPECT_STREQ(profile, "ZindleStar");
+  EXPECT_NE(TkCmdManager()->GetCommand(profile, ID_DRAW_TOOLBAR), nullptr) << "the menu's commands";
+  auto* pBar = DYNAMIC_DOWNCAST(CTkMenuControlBar, pFrame->GetMenuBar());
+  ASSERT_NE(pBar, nullptr);
+  EXPECT_EQ(pBar->GetDlgCtrlID(), -1);
+  EXPECT_EQ(pBar->GetButtonsCount(), 7 + 1) << "seven menus and the window buttons";
+  EXPECT_EQ(pBar->GetButton(0)->GetButtonText(), "\xCF\xB5\xCD\xB3(&S)");  // 系统(&S)
+  EXPECT_EQ(g_pMainToolBar, pFrame->GetDlgItem(IDW_COMMAND_IMAGE_BAR));
+  // Alt pressed and released alone highlights the first menu.
+  MSG down{pFrame->m_hWnd, WM_SYSKEYDOWN, VK_MENU, 0x20380001, 0, {0, 0}};
+  MSG up{pFrame->m_hWnd, WM_SYSKEYUP, VK_MENU, LPARAM(0xC0380001), 0, {0, 0}};
+  EXPECT_FALSE(pFrame->PreTranslateMessage(&down));
+  EXPECT_TRUE(pFrame->PreTranslateMessage(&up));
+  PumpUntilIdle();
+  EXPECT_TRUE(pBar->IsKeyboardMode());
+  EXPECT_EQ(pBar->GetSelectedIndex(), 0);
 }
 
 // FilterMenu.cfg can hide the menu bar: [选项] 是否显示菜单条 other than 0.
@@ -97,6 +127,8 @@ TEST_F(ShellTest, FilterMenuCanHideTheMenuBar) {
     if (c.contents) std::ofstream(filter, std::ios::binary) << c.contents;
     CMainFrame* pFrame = MakeMainFrame();
     EXPECT_EQ(bool(pFrame->GetMenuBar()->IsWindowVisible()), c.visible) << (c.contents ? c.contents : "no file");
+    // Hidden, the bar is also collapsed: it opens no menus.
+    EXPECT_EQ(static_cast<CTkMenuControlBar*>(pFrame->GetMenuBar())->m_nDisplayMode == 3, !c.visible);
     TearDown();
     m_pFrame = nullptr;
   }

@@ -14,6 +14,7 @@
 #include "core/StockManager.h"
 #include "formula/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "toolkit/menus/TkToolControlBar.h"
 
 namespace {
 
@@ -222,9 +223,9 @@ TEST_F(ShellTest, RelayToolBarHandsItsCommandsToTheActivePageFrame) {
   EXPECT_EQ(pPage->m_commands, std::vector<UINT>{29800});
 
   // In a control bar the bar's own notification carries the command: nothing more here.
-  auto* pBar = new CStandInToolBar;
+  auto* pBar = new CTkToolControlBar;
   pBar->m_bAutoDelete = TRUE;
-  ASSERT_TRUE(pBar->Create(m_pFrame, WS_VISIBLE | CBRS_TOP, 0xE820));
+  ASSERT_TRUE(pBar->Create(nullptr, m_pFrame, 0xE820, WS_CHILD | WS_VISIBLE | CBRS_TOP));
   CRelayToolBarCtrl inBar;
   ASSERT_TRUE(inBar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 24), pBar, 1));
   EXPECT_EQ(inBar.ExecuteButtonCommand(29801, 0), 1);

@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 // The program starts headless on a fresh installation folder, writes its run log there and
 // leaves a picture of its maximised main frame: no caption, the menu bar at the top in the
-// menu colour with its first item's text, the report page in black with its column titles,
+// toolkit's colours with its first item's text and the window buttons at its far end, the
+// report page in black with its column titles,
 // the status slot at the bottom.
 TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
   fs::path home = fs::temp_directory_path() / ("quelbo_app_" + std::to_string(::getpid()));
@@ -21,6 +22,8 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
   // The default connection settings log in automatically: an installation without them asks
   // for a login in a modal window first.
   fs::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", home / "Setting" / "Communication.ini");
+  // The tip of the day is a modal window at start-up: this installation has seen it.
+  std::ofstream(home / "Setting" / "ZindleStar.ini") << "[Tip]\r\nStartUp=1\r\n";
   fs::path shot = home / "shot.png";
   std::string command = "QUELBO_BACKEND=headless QUELBO_HOME='" + home.string() + "' '" QUELBO_BINARY_DIR
                         "/bin/quelbo' --screenshot '" + shot.string() + "'";
@@ -39,8 +42,14 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
     return false;
   };
   int barY = GetSystemMetrics(SM_CYMENU) / 2 + 2;
-  EXPECT_EQ(GetPixel(dc, info.bmWidth - 40, barY), GetSysColor(COLOR_MENU)) << "menu bar at the top, no caption";
-  EXPECT_TRUE(rowHas(barY, 0, 80, GetSysColor(COLOR_MENUTEXT))) << "the first menu's title";
+  // The free area between the menus and the window buttons: the bar's light background.
+  for (int x : {info.bmWidth / 2, info.bmWidth - 200})
+    EXPECT_GT(GetRValue(GetPixel(dc, x, barY)), 160) << "menu bar at the top, no caption";
+  EXPECT_TRUE(rowHas(barY, 0, 80, RGB(0, 0, 0))) << "the first menu's title";
+  int glyph = 0;  // dark pixels of the close box's cross
+  for (int y = 2; y < 2 * barY; ++y)
+    for (int x = info.bmWidth - 30; x < info.bmWidth - 4; ++x) glyph += GetRValue(GetPixel(dc, x, y)) < 96;
+  EXPECT_GT(glyph, 4) << "the close box";
   EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight / 2), RGB(0, 0, 0)) << "the report page";
   int gridLines = 0;
   for (int y = info.bmHeight / 2; y < info.bmHeight / 2 + 44; ++y) gridLines += GetPixel(dc, 200, y) == RGB(128, 0, 0);

@@ -7,7 +7,11 @@
 
 #include "PageTestUtil.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/res/resource.h"
 #include "app/views/QevCoolTab.h"
+#include "app/views/ViewMenuPage.h"
+#include "datastore/KLineRecord.h"
+#include "frames/ChildFrame.h"
 #include "frames/DataSideServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -270,6 +274,118 @@ TEST_F(BaseView, LogicalUnitsAreHundredthsOfAnInch) {
   ASSERT_TRUE(pView->GetClientArea(&area));
   EXPECT_NEAR(client.right * 100.0 / 96, area.right, 1);
   EXPECT_NEAR(client.bottom * 100.0 / 96, area.bottom, 1);
+}
+
+TEST_F(BaseView, TheSavedStateCarriesThePageKindAndModeBeforeTheParameters) {
+  CStateView* pView = ViewOf(OpenPage());
+  pView->SetPageKind(7);
+  pView->SetPageMode(2);
+  PageParams params;
+  params.Clear();
+  params.type = 105;
+  pView->SetPageParams(&params);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    pView->SerializeViewObject(ar);
+  }
+  file.SeekToBegin();
+  INT32 words[2] = {};
+  ASSERT_EQ(8u, file.Read(words, 8));
+  EXPECT_EQ(7, words[0]);
+  EXPECT_EQ(2, words[1]);
+
+  CStateView* pOther = static_cast<CStateView*>(RUNTIME_CLASS(CStateView)->CreateObject());
+  file.SeekToBegin();
+  {
+    CArchive ar(&file, CArchive::load);
+    pOther->CKPBaseView::Serialize(ar);
+  }
+  EXPECT_EQ(7, pOther->GetPageKind(nullptr));
+  EXPECT_EQ(2, pOther->GetPageMode());
+  EXPECT_EQ(105, pOther->GetPageParams()->type);
+  delete pOther;
+}
+
+TEST_F(BaseView, ShuttingDownFreesTheDataBuffer) {
+  CStateView* pView = ViewOf(OpenPage());
+  KLineRecord records[2] = {};
+  ASSERT_TRUE(pView->SetKLineCopy(records, 2));
+  pView->ShutdownViewObject();
+  EXPECT_EQ(nullptr, pView->GetKLineCopy());
+}
+
+// A split page's frame: a pane switches the frame to itself only when its tab changed.
+TEST_F(BaseView, ASplitPaneTakesTheFrameOnlyWhenItsTabChanged) {
+  auto* pFrame = new CChildFrameSplit;
+  ASSERT_TRUE(pFrame->Create(nullptr, "Split", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300),
+                             m_pMain));
+  auto* pView = static_cast<CStateView*>(RUNTIME_CLASS(CStateView)->CreateObject());
+  ASSERT_TRUE(pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pFrame, 1));
+  auto* pOther = static_cast<CStateView*>(RUNTIME_CLASS(CStateView)->CreateObject());
+  ASSERT_TRUE(pOther->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pFrame, 2));
+  CQevCoolTab* pTabs = CQevCoolTab::CreateTabBar(pView, 0);
+  for (int i = 0; i < 3; ++i) pTabs->InsertItem(1, i, "tab");
+  pView->m_pTopBar = pTabs;
+
+  struct Step {
+    const char* name;
+    DWORD style;
+    int tab;
+    bool switches;
+  } steps[] = {
+      {"not a split pane", 0, 1, false},
+      {"a new tab", VIEW_STYLE_SPLIT_PANE, 1, true},
+      {"the same tab again", VIEW_STYLE_SPLIT_PANE, 1, false},
+      {"another tab", VIEW_STYLE_SPLIT_PANE, 2, true},
+  };
+  for (const Step& step : steps) {
+    SetStyle(pView, step.style);
+    pTabs->SetCurSel(step.tab);
+    pFrame->SetActiveViewQuiet(pOther);
+    pView->ActivateSplitPane();
+    EXPECT_EQ(step.switches ? static_cast<CView*>(pView) : pOther, pFrame->GetActiveView()) << step.name;
+  }
+  EXPECT_EQ(2, pFrame->m_nActiveTabIndex);
+  pView->m_pTopBar = nullptr;
+  delete pTabs;
+  pFrame->SetActiveViewQuiet(nullptr);
+  pFrame->DestroyWindow();
+}
+
+// The menu page view's context menu shows on a right-button release of an active view; it
+// is closed by Escape.
+TEST_F(BaseView, OnlyAnActiveMenuPageShowsItsContextMenu) {
+  CTestPageFrame* pFrame = FrameOf(OpenPage());
+  auto* pMenuPage = static_cast<CViewMenuPage*>(RUNTIME_CLASS(CViewMenuPage)->CreateObject());
+  ASSERT_TRUE(pMenuPage->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pFrame, 7));
+  CStateView* pPlain = ViewOf(pFrame->GetActiveDocument());
+  pFrame->SetTimer(999, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  struct Case {
+    const char* name;
+    CKPBaseView* view;
+    int active;
+    bool shows;
+  } cases[] = {
+      {"inactive menu page", pMenuPage, 0, false},
+      {"another page view", pPlain, 1, false},
+      {"active menu page", pMenuPage, 1, true},
+  };
+  for (const Case& c : cases) {
+    pFrame->m_InitMenus.clear();
+    c.view->m_bActive = c.active;
+    InjectKeyPress(VK_ESCAPE);
+    c.view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+    PumpUntilIdle();
+    if (c.shows) {
+      ASSERT_EQ(1u, pFrame->m_InitMenus.size()) << c.name;
+      EXPECT_EQ(UINT(ID_REPORT_PAGE), pFrame->m_InitMenus[0]) << c.name;
+    } else {
+      EXPECT_TRUE(pFrame->m_InitMenus.empty()) << c.name;
+    }
+  }
+  pFrame->KillTimer(999);
+  pMenuPage->DestroyWindow();
 }
 
 }  // namespace

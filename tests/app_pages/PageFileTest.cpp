@@ -16,11 +16,13 @@ namespace {
 
 std::string Word32(DWORD v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
-// The view base's part of a view whose page parameters are all zero.
+// The view base's part of a view whose page kind and mode are 0 and whose page parameters
+// are all zero.
 std::string EmptyViewBasePart() {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
+    ar << INT32(0) << INT32(0);
     PageParams params;
     params.Clear();
     params.Serialize(ar);

@@ -61,6 +61,7 @@ LRESULT CTestPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_Keys.push_back({message, wParam, lParam});
     return 0;
   }
+  if (message == WM_INITMENUPOPUP) m_InitMenus.push_back(::GetMenuItemID(reinterpret_cast<HMENU>(wParam), 0));
   return CKPChildFrame::WindowProc(message, wParam, lParam);
 }
 

@@ -52,6 +52,7 @@ class CTestPageFrame : public CKPChildFrame {
   DWORD m_dwFrameState = 0x5A5A0001;
   std::vector<std::pair<UINT, LPARAM>> m_Commands;
   std::vector<Key> m_Keys;
+  std::vector<UINT> m_InitMenus;  // the first item of every popup menu opened for the frame
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -43,6 +43,7 @@ TEST(KPBaseTest, SerialFormIsFortyNineBytesAndLoadsBack) {
   a.SetValuePair(-5, 6);
   a.AddStyle(0x80000001);
   a.Show(0, nullptr);
+  a.SetHostValue(0x1234);  // what the view gave it is not part of the stored form
   std::vector<BYTE> expected(49, 0);
   const INT32 fields[] = {(INT32)a.GetId(), 1, 2, 3, 4, 0, 0, 0, 0, -5, 6, (INT32)0x80000001};
   std::memcpy(expected.data(), fields, sizeof fields);

@@ -3,6 +3,9 @@
 #include "chartlib/DataProvider.h"
 #include "chartlib/KPDrawObj.h"
 #include "ChartTestUtil.h"
+#include "datastore/KLineRecord.h"
+#include "platform/sys/Archive.h"
+#include "platform/sys/MemFile.h"
 
 using namespace charttest;
 
@@ -58,6 +61,77 @@ TEST(ViewObjectTest, AnObjectWithoutAViewUsesTheProvidersDefaultView) {
   CKPBase hosted;  // the default constructor takes that view as its own
   EXPECT_EQ(&view, hosted.GetOwnerView());
   EXPECT_EQ(-1, object.GetViewLink()->ForwardNotify(0, 1, 2));
+}
+
+// A view that gives its objects a host value and has a report table to refresh.
+class HostView : public TestView {
+ public:
+  int GetHostValue() override { return 42; }
+  BOOL IsTableShown() override { return table; }
+  void RequestTableData() override { ++tableRequests; }
+  BOOL table = FALSE;
+  int tableRequests = 0;
+};
+
+class RefreshedPage : public CKPDrawObj {
+ public:
+  void Refresh() override { ++refreshes; }
+  int refreshes = 0;
+};
+
+TEST(ViewObjectTest, AddedObjectsKeepTheHostValue) {
+  HostView view;
+  CKPDrawObj a;
+  EXPECT_EQ(42, view.AddObject(&a));
+  EXPECT_EQ(42, a.GetHostValue());
+  a.SetHostValue(0);
+  EXPECT_EQ(42, view.AddObject(&a));  // listed once, the value given again
+  EXPECT_EQ(42, a.GetHostValue());
+  EXPECT_EQ(1, view.GetObjectList()->GetCount());
+  EXPECT_EQ(42, view.AddObject(nullptr));
+}
+
+TEST(ViewObjectTest, RefreshGoesToThePageElseToTheShownTable) {
+  HostView view;
+  view.RefreshData();  // neither: nothing
+  view.table = TRUE;
+  view.RefreshData();
+  EXPECT_EQ(1, view.tableRequests);
+  RefreshedPage page;
+  view.SetCurrentPage(&page);
+  view.RefreshData();
+  EXPECT_EQ(1, page.refreshes);
+  EXPECT_EQ(1, view.tableRequests);
+}
+
+TEST(ViewObjectTest, DataBufferIsTheKLineCopy) {
+  TestView view;
+  KLineRecord bars[2]{};
+  ASSERT_TRUE(view.SetKLineCopy(bars, 2));
+  ASSERT_NE(nullptr, view.GetKLineCopy());
+  view.FreeDataBuffer();
+  EXPECT_EQ(nullptr, view.GetKLineCopy());
+  view.FreeDataBuffer();  // twice is harmless
+}
+
+TEST(ViewObjectTest, SerialisingTheViewObjectSavesItsState) {
+  TestView view, loaded;
+  view.SetPageKind(4);
+  view.SetPageMode(2);
+  view.GetPageParams()->type = 105;
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    view.SerializeViewObject(ar);
+  }
+  file.SeekToBegin();
+  {
+    CArchive ar(&file, CArchive::load);
+    loaded.SerializeViewObject(ar);
+  }
+  EXPECT_EQ(4, loaded.GetPageKind(nullptr));
+  EXPECT_EQ(2, loaded.GetPageMode());
+  EXPECT_EQ(105, loaded.GetPageParams()->type);
 }
 
 }  // namespace

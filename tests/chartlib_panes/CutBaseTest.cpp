@@ -36,6 +36,14 @@ class Probe : public CKPDrawObj {
 };
 std::string Probe::log;
 
+// A figure that notes the view link's notifications.
+class LinkProbe : public CKPDrawObj {
+ public:
+  void OnLinkNotify(WPARAM w, LPARAM l) override { heard.push_back({0, (int)w, (int)l}); }
+  void OnLinkNotifyEx(WPARAM w, LPARAM l) override { heard.push_back({1, (int)w, (int)l}); }
+  std::vector<std::vector<int>> heard;
+};
+
 struct Routed {
   CCutBase cut{CRect(0, 0, 400, 300), 0, nullptr};
   Probe* a = new Probe("a", CRect(0, 0, 50, 50), KPFLAG_SELECTABLE);
@@ -275,6 +283,23 @@ TEST(CutBaseTest, DeleteContentsFreesChildrenAndUnregistersMarkers) {
   EXPECT_FALSE(r.cut.IsMaximised());
   EXPECT_EQ(nullptr, r.cut.GetMarker(0));
   EXPECT_EQ((std::vector<CKPBase*>{&r.cut}), view.Objects());
+}
+
+TEST(CutBaseTest, ViewLinkNotificationsReachEveryFigure) {
+  CCutBase cut(CRect(0, 0, 100, 100), 0, nullptr);
+  auto* first = new LinkProbe;
+  auto* second = new LinkProbe;
+  auto* own = new LinkProbe;  // not a figure: not told
+  cut.AddFigureObject(first);
+  cut.AddFigureObject(second);
+  cut.AddOwnObject(own);
+  EXPECT_EQ(-1, cut.GetViewLink()->ForwardNotify(0, 5, 6));
+  EXPECT_EQ(-1, cut.GetViewLink()->ForwardNotifyEx(0, 7, 8));
+  cut.GetViewLink()->OnLinkNotifyEx(9, 10);
+  const std::vector<std::vector<int>> expected = {{0, 5, 6}, {0, 7, 8}, {1, 9, 10}};
+  EXPECT_EQ(expected, first->heard);
+  EXPECT_EQ(expected, second->heard);
+  EXPECT_TRUE(own->heard.empty());
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Dropping chosen items on the technical-analysis page and dragging its figures.
+#include "chartlib/PublicData.h"
 #include "formula/DragData.h"
+#include "formula/ExpValue.h"
+#include "formula/Expression.h"
+#include "formula/ExpressionMap.h"
 #include "TaTestUtil.h"
 
 using namespace panestest;
@@ -87,6 +91,78 @@ TEST(DropTest, DroppedSecurityIsOverlaidFromTheOwnViewOnly) {
   EXPECT_TRUE(t.page->GetRecord(1)->GetKey() == key);
   EXPECT_TRUE(t.page->GetFigure(1)->HasStyle(FIGSTYLE_OVERLAY));
   EXPECT_EQ("KLINE", t.page->GetFigure(1)->GetIndicator());
+}
+
+// Formulas of the public data's first map for one test.
+class FormulaCatalogue {
+ public:
+  FormulaCatalogue() {
+    CPublicData* data = GetPublicData();
+    if (!data->m_pFormulaMaps[0]) {
+      data->m_pFormulaMaps[0] = new CExpressionMap;
+      owned = true;
+    }
+    map = data->m_pFormulaMaps[0];
+  }
+  ~FormulaCatalogue() {
+    for (const auto& [name, type] : added) map->Remove(name, type);
+    if (owned) {
+      delete map;
+      GetPublicData()->m_pFormulaMaps[0] = nullptr;
+    }
+  }
+  void Add(const char* name, int type, DWORD style) {
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->type = (BYTE)type;
+    formula->style = style;
+    formula->source = "A:=1;";
+    map->SetAt(name, type, new CExpValue(formula));
+    added.push_back({name, type});
+  }
+
+ private:
+  CExpressionMap* map = nullptr;
+  bool owned = false;
+  std::vector<std::pair<CString, int>> added;
+};
+
+TEST(DropTest, MainChartFormulasJoinTheMainFigureAndLeaveWhenDroppedAgain) {
+  FormulaCatalogue catalogue;
+  catalogue.Add("COND", FormulaExplorer, 16);
+  catalogue.Add("TRADE", FormulaSystem, 16);
+  catalogue.Add("COLOUR", FormulaKColor, 16);
+  catalogue.Add("ONMAIN", FormulaTech, 16 | 8);
+  catalogue.Add("PLAIN", FormulaTech, 16);
+  for (const char* name : {"COND", "TRADE", "COLOUR", "ONMAIN"}) {
+    TechPage t({"VOL"});
+    DragData formula = Formula(name);
+    // Dropped on the volume pane, even with Ctrl: it joins the main figure's group.
+    EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, POINT{10, 150}, TRUE)) << name;
+    ASSERT_EQ(3, t.page->GetFigureCount()) << name;
+    EXPECT_EQ(2, t.page->GetGroupCount()) << name;
+    EXPECT_TRUE(t.page->GetGroup(0)->ContainsMember(t.page->GetFigure(2)->GetId())) << name;
+    EXPECT_NE(nullptr, t.page->GetFigure(2)->GetExpression()) << name;
+    EXPECT_TRUE(t.view.Holds(t.page->GetFigure(2))) << name;
+    // Dropped again it goes, unless the page keeps them.
+    EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, POINT{10, 150}, FALSE)) << name;
+    EXPECT_EQ((std::vector<CString>{"KLINE", "VOL"}), t.Names()) << name;
+    t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, POINT{10, 150}, FALSE);
+    t.page->SetKeepMainFormulas(TRUE);
+    EXPECT_EQ(0, t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, POINT{10, 150}, FALSE)) << name;
+    EXPECT_EQ(3, t.page->GetFigureCount()) << name;
+  }
+  // Other indicators get a pane of their own, with the main figure's price axis.
+  TechPage t({});
+  t.page->OnCommand(28746, 0);  // logarithmic
+  DragData plain = Formula("PLAIN");
+  EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &plain, nullptr, POINT{10, 50}, TRUE));
+  EXPECT_EQ(2, t.page->GetGroupCount());
+  EXPECT_EQ(5, t.page->GetFigure(1)->GetPriceAxis());
+  t.page->GetGroup(1)->RequestLayout(CRect(0, 100, 400, 200));
+  DragData replace = Formula("RSI");
+  EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA_REPLACE, &replace, &t.view, POINT{10, 150}, FALSE));
+  EXPECT_EQ(0, t.page->GetFigure(1)->GetPriceAxis());  // kind 12 keeps its own scale
 }
 
 }  // namespace

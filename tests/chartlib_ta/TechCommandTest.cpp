@@ -116,4 +116,38 @@ TEST(TechCommandTest, StatisticsAndDataEditGoToTheView) {
   EXPECT_EQ(3u, t.view.commands.size());
 }
 
+TEST(TechCommandTest, MarksQuickFormulaAndPriceAxes) {
+  CommandPage t({"VOL"});
+  CFigurePainter* painter = t.page->GetMainFigure()->GetPainter();
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_MARKS, 0));
+  EXPECT_TRUE(painter->GetFlags() & PAINTER_HIDE_MARKS);
+  t.page->OnCommand(CMD_TECH_MARKS, 0);
+  EXPECT_FALSE(painter->GetFlags() & PAINTER_HIDE_MARKS);
+  // Nothing selected takes the quick formula: the view offers it.
+  EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_QUICK_FORMULA, 0));
+  EXPECT_EQ((std::vector<UINT>{CMD_TECH_QUICK_FORMULA}), t.view.commands);
+  // The axis kinds belong to the main figure; the normal scale resets them.
+  const struct {
+    UINT command;
+    int axis;
+  } axes[] = {{28744, 4}, {28745, 8}, {28746, 5}, {28747, 7}, {CMD_TECH_NORMAL_SCALE, 0}};
+  for (const auto& c : axes) {
+    t.page->OnCommand(c.command, 0);
+    EXPECT_EQ(c.axis, t.page->GetMainFigure()->GetPriceAxis()) << c.command;
+    EXPECT_EQ(0, t.page->GetFigure(1)->GetPriceAxis()) << c.command;
+  }
+}
+
+TEST(TechCommandTest, AxisFlipsInTheGroupOfTheLastClick) {
+  CommandPage t({"VOL", "MACD"});
+  t.page->OnCommand(CMD_TECH_FLIP_AXIS, 0);  // no click yet: nothing
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(t.page->GetGroup(i)->IsAxisFlipped());
+  t.page->OnLButtonDown(0, 10, 150, 0);
+  t.page->OnCommand(CMD_TECH_FLIP_AXIS, 0);
+  EXPECT_FALSE(t.page->GetGroup(0)->IsAxisFlipped());
+  EXPECT_TRUE(t.page->GetGroup(1)->IsAxisFlipped());
+  t.page->OnCommand(CMD_TECH_FLIP_AXIS, 0);
+  EXPECT_FALSE(t.page->GetGroup(1)->IsAxisFlipped());
+}
+
 }  // namespace

@@ -77,6 +77,8 @@ struct RecordingServices : CDataSideServices {
   void ShowPromptText(LPCSTR text) override { Add(std::string("prompt:") + text); }
   void ShowTip(CPoint, LPCSTR key, LPCSTR) override { Add(std::string("tip:") + key); }
   void RebuildInfoTree() override { Add("info tree"); }
+  void ApplyBarDisplaySettings(UINT nBarId) override { Add("bar:" + std::to_string(nBarId)); }
+  void ApplyNavToolBarDisplaySettings() override { Add("nav bar"); }
   void SetServerTextList(const CStringArray& texts) override { Add("server texts:" + std::to_string(texts.GetSize())); }
   void ShowMessage(LPCSTR text, LPCSTR) override { Add(std::string("message:") + text); }
   void UpdatePushQuotes(const BYTE*, int n) override { Add("push quotes:" + std::to_string(n)); }

@@ -6,7 +6,34 @@
 #include <vector>
 
 #include "FrameTestUtil.h"
+#include "app/startup/PacketDelivery.h"
+#include "app/views/CutPageBox.h"
 #include "frames/KPChildFrame.h"
+#include "frames/PageFrameServices.h"
+
+// Views of the info pages, known to the page frame by their class names.
+namespace infoviews {
+class CKPIEView : public CView {
+  DECLARE_DYNCREATE(CKPIEView)
+ protected:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CKPIEView, CView)
+class CKPHtmlManView : public CKPBaseView {
+  DECLARE_DYNCREATE(CKPHtmlManView)
+};
+IMPLEMENT_DYNCREATE(CKPHtmlManView, CKPBaseView)
+class CInfoTextCtrl : public CView {
+  DECLARE_DYNCREATE(CInfoTextCtrl)
+ protected:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CInfoTextCtrl, CView)
+class CViewInfo : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewInfo)
+};
+IMPLEMENT_DYNCREATE(CViewInfo, CViewCutPage)
+}  // namespace infoviews
 
 namespace {
 
@@ -120,6 +147,159 @@ TEST_F(PageFrameTest, CurrentViewRules) {
   frame->SetActiveView(stranger, FALSE);
   EXPECT_EQ(grid, frame->GetActiveView());
   stranger->DestroyWindow();
+}
+
+// A page view whose view object may be in a special state, and that records the packets it
+// is handed.
+class StateView : public CViewCutPage {
+ public:
+  int GetSpecialState() override { return special; }
+  BOOL HasState(int n) override { return n == state; }
+  int HandleDataPacket(int nKind, const void* pPacket, int nFlag) override {
+    packets.push_back({nKind, pPacket, nFlag});
+    return 40 + nKind;
+  }
+  int special = 0, state = 0;
+  struct Packet {
+    int kind;
+    const void* data;
+    int flag;
+  };
+  std::vector<Packet> packets;
+};
+
+template <class T>
+T* MakeView(CWnd* parent, UINT id) {
+  auto* view = new T;
+  EXPECT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), parent, id));
+  return view;
+}
+
+TEST_F(PageFrameTest, InfoViewsAndSpecialStatesNameTheCurrentView) {
+  CKPChildFrame* frame = NewFrame();
+  auto* host = MakeView<StateView>(frame, 1);  // the page view that hosts the browser
+  auto* manager = MakeView<infoviews::CKPHtmlManView>(host, 2);
+  auto* browser = MakeView<infoviews::CKPIEView>(manager, 3);
+  auto* strayBrowser = MakeView<infoviews::CKPIEView>(host, 4);  // not inside a browser view
+  auto* textPage = MakeView<StateView>(frame, 5);
+  auto* text = MakeView<infoviews::CInfoTextCtrl>(textPage, 6);
+  auto* strayText = MakeView<infoviews::CInfoTextCtrl>(frame, 7);
+  auto* info = MakeView<infoviews::CViewInfo>(frame, 8);
+  auto* page = MakeView<StateView>(frame, 9);
+  auto* fallback = MakeView<StateView>(frame, 10);
+  struct Case {
+    const char* name;
+    CView* active;
+    int special, state;
+    CWnd* first;
+    CKPBaseView* current;
+    CWnd* expected;
+  } cases[] = {
+      {"browser: its host page view", browser, 0, 0, nullptr, nullptr, host},
+      {"browser outside a browser view: none", strayBrowser, 0, 0, fallback, fallback, nullptr},
+      {"text control: its page view", text, 0, 0, nullptr, nullptr, textPage},
+      {"text control of no page view: none", strayText, 0, 0, fallback, fallback, nullptr},
+      {"info view itself", info, 0, 0, fallback, fallback, info},
+      {"page view without special state", page, 0, 0, fallback, fallback, page},
+      {"special state 2 keeps the page view", page, 1, 2, fallback, fallback, page},
+      {"special state: the first view", page, 1, 0, fallback, nullptr, fallback},
+      {"special state: the current view", page, 1, 0, nullptr, fallback, fallback},
+      {"special state and nothing else: the view", page, 1, 0, nullptr, nullptr, page},
+  };
+  for (const Case& c : cases) {
+    page->special = c.special;
+    page->state = c.state;
+    frame->m_pFirstView = c.first;
+    frame->m_pCurrentView = c.current;
+    frame->SetActiveViewQuiet(c.active);
+    EXPECT_EQ(c.expected, frame->GetCurrentView()) << c.name;
+  }
+  frame->SetActiveViewQuiet(nullptr);
+  frame->m_pFirstView = nullptr;
+  frame->m_pCurrentView = nullptr;
+}
+
+TEST(PacketDelivery, OnlyAPageViewWithAPacketGetsIt) {
+  StateView page;
+  CWnd other;
+  const BYTE packet[4] = {1, 2, 3, 4};
+  EXPECT_EQ(0, DeliverPacketToView(nullptr, 7, packet));
+  EXPECT_EQ(0, DeliverPacketToView(&page, 7, nullptr));
+  EXPECT_EQ(0, DeliverPacketToView(&other, 7, packet));
+  EXPECT_TRUE(page.packets.empty());
+  EXPECT_EQ(47, DeliverPacketToView(&page, 7, packet, 11, 12));
+  ASSERT_EQ(1u, page.packets.size());
+  EXPECT_EQ(7, page.packets[0].kind);
+  EXPECT_EQ(packet, page.packets[0].data);
+  EXPECT_EQ(1, page.packets[0].flag);
+}
+
+// A tool window that deletes itself when its window goes and clears its owner's pointer.
+class SelfDeletingWindow : public CWnd {
+ public:
+  explicit SelfDeletingWindow(CWnd*& owner) : m_owner(owner) {}
+  void PostNcDestroy() override {
+    if (m_owner == this) m_owner = nullptr;
+    ++deleted;
+    delete this;
+  }
+  CWnd*& m_owner;
+  static int deleted;
+};
+int SelfDeletingWindow::deleted = 0;
+
+TEST_F(PageFrameTest, ClosingAPageClosesTheAlarmListAndTheCalculatorAndItsBox) {
+  for (bool selfDeleting : {false, true}) {
+    CKPChildFrame* frame = NewFrame();
+    CKPChildFrame* other = NewFrame();
+    CWnd*& alarms = AlarmListWindow();
+    CWnd*& calculator = InvestCalcWindow();
+    alarms = selfDeleting ? new SelfDeletingWindow(alarms) : new CWnd;
+    ASSERT_TRUE(alarms->CreateEx(0, AfxRegisterWndClass(0), "alarms", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    calculator = new CWnd;  // made but never shown as a window
+    const HWND hAlarms = alarms->GetSafeHwnd();
+    CCutPageBox* box = frame->GetPageBox();
+    ASSERT_NE(nullptr, box);
+    const HWND hBox = box->GetSafeHwnd();
+    const int deleted = SelfDeletingWindow::deleted;
+    frame->DestroyWindow();  // the frame deletes itself
+    frames.erase(frames.begin());
+    EXPECT_FALSE(::IsWindow(hAlarms)) << selfDeleting;
+    EXPECT_FALSE(::IsWindow(hBox)) << selfDeleting;
+    EXPECT_EQ(nullptr, AlarmListWindow());
+    EXPECT_EQ(nullptr, InvestCalcWindow());
+    EXPECT_EQ(selfDeleting ? deleted + 1 : deleted, SelfDeletingWindow::deleted);
+    other->DestroyWindow();
+    frames.clear();
+  }
+}
+
+TEST_F(PageFrameTest, ThePageBoxIsMadeOnceAsAPopupOwnedByTheFrame) {
+  CKPChildFrame* frame = NewFrame();
+  EXPECT_EQ(nullptr, frame->m_pPageBox);
+  CCutPageBox* box = frame->GetPageBox();
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(box, frame->GetPageBox());
+  ASSERT_TRUE(::IsWindow(box->GetSafeHwnd()));
+  CString text;
+  box->GetWindowText(text);
+  EXPECT_EQ(CString("CCutPageBox"), text);
+  char className[64] = {};
+  ::GetClassName(box->GetSafeHwnd(), className, sizeof className);
+  EXPECT_STREQ("CCutPageBox", className);
+  EXPECT_TRUE(box->GetStyle() & WS_POPUP);
+  EXPECT_FALSE(box->IsWindowVisible());
+  // A popup made for a child window is owned by that window's top-level window.
+  EXPECT_EQ(frame->GetTopLevelParent()->GetSafeHwnd(), ::GetWindow(box->GetSafeHwnd(), GW_OWNER));
+  EXPECT_FALSE(box->IsChildBox());
+  EXPECT_TRUE(box->GetFlags() & BOXSTATE_FIXED);
+}
+
+TEST_F(PageFrameTest, ASettingsChangeReachesTheBarsAndTheNavigationBar) {
+  CKPChildFrame* frame = NewFrame();
+  services.calls.clear();
+  EXPECT_EQ(1, CKPChildFrame::BroadcastSettingsChange(frame));
+  EXPECT_EQ((std::vector<std::string>{"bar:4101", "nav bar"}), services.calls);
 }
 
 TEST_F(PageFrameTest, PageRecordCopyAndTitle) {

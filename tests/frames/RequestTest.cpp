@@ -1,8 +1,12 @@
 // Requests leaving through a page frame: server, local data interface or both; push
 // subscriptions; the window data exchange.
 #include "FrameTestUtil.h"
+#include "core/PacketSequence.h"
+#include "datastore/DataDownloadTempl.h"
 #include "frames/LocalDataInterface.h"
+#include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
+#include "frames/comm/StartupTransfer.h"
 
 namespace frametest {
 namespace {
@@ -59,6 +63,31 @@ TEST_F(RequestTest, ServerLocalOrBoth) {
     }
   }
   SetPageReadyFlag(1);
+}
+
+TEST_F(RequestTest, TheDownloadWindowTakesTheQuotesTransfersFirstRequests) {
+  TransferContext context;
+  context.cSequence = NextPacketSequence(0);
+  context.lRequester = GetFrameRequesterKey(frame);
+  context.pServerTexts = &GetServerTextList();
+  TransferLists first, second;
+  BuildStartupRequests(context, LOGIN_QUOTES, 2, first, second);
+  const int nFirst = static_cast<int>(first.requests.GetSize());
+  ASSERT_GT(nFirst, 1);
+  ASSERT_GT(second.requests.GetSize(), 0);
+
+  // Without the download window everything leaves through the frame's connection.
+  int sends = state_->sends;
+  frame->StartInitTransfer(2, LOGIN_QUOTES);
+  const int nAll = state_->sends - sends;
+  EXPECT_GT(nAll, 0);
+
+  CDataDownloadTempl window(nullptr, 0);  // exists, its window not yet made
+  ASSERT_EQ(&window, GetHiddenDownloadWindow());
+  sends = state_->sends;
+  frame->StartInitTransfer(2, LOGIN_QUOTES);
+  EXPECT_EQ(nFirst, window.GetPendingCount()) << "the first pair waits for the window's own connection";
+  EXPECT_GT(state_->sends - sends, 0) << "the second pair still goes through the dispatcher";
 }
 
 TEST_F(RequestTest, KindFromTheRequestAndLocalAnswers) {

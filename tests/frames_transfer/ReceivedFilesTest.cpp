@@ -11,6 +11,7 @@
 #include "commlib/QevComm.h"
 #include "formula/DragData.h"
 #include "core/Paths.h"
+#include "core/info/NegativeIndexTables.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/LocalDataInterface.h"
@@ -208,6 +209,35 @@ TEST_F(ReceivedFilesTest, ArchivesAndBlocksDateOnlyAfterTheirInstall) {
     EXPECT_EQ(installs ? 20240301 : 0, ReadLastUpdated("_selfFace.zip"));
   }
   EXPECT_EQ("archive:28:_selfFace.zip", recorder.calls.back());
+}
+
+// A transferred value file is read again by the next load of the markets that use it.
+TEST_F(ReceivedFilesTest, TransferredFilesMarkTheirValueTables) {
+  Installation::Write("Setting/NegativeIndex.ini", "[SHOWVALUE]\r\n1100=\r\n1200=Shen.ini\r\n2000=hk.ini\r\n");
+  LoadNegativeIndexSettings();
+  struct Case {
+    WORD market;
+    const char* file;
+    const char* transferred;  // the answer's path; null: none arrives
+  } cases[] = {
+      {0x1100, "Setting/1100.ini", "Setting\\1100.ini"},
+      {0x1200, "Setting/Shen.ini", "Setting\\SHEN.INI"},
+      {0x2000, "Setting/hk.ini", nullptr},
+  };
+  for (const Case& c : cases) {
+    Installation::Write(c.file, "[INFO]\r\n1=a=old\r\n");
+    LoadNegativeIndexInfo(c.market, TRUE);
+    Installation::Write(c.file, "[INFO]\r\n1=a=new\r\n");
+    if (c.transferred) {
+      const Bytes answer = Transferred(c.transferred, "[INFO]\r\n1=a=new\r\n");
+      HandleTransferredFileAnswer(answer.data(), static_cast<int>(answer.size()));
+    }
+    LoadNegativeIndexInfo(c.market, TRUE);
+    CString value;
+    GetNegativeIndexValue(c.market, "1-a", value);
+    EXPECT_EQ(c.transferred ? "new" : "old", std::string(value)) << c.file;
+  }
+  LoadNegativeIndexSettings();
 }
 
 TEST_F(ReceivedFilesTest, ServerConfigurationReplacedWhenForcedElseMerged) {

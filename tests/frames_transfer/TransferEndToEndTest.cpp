@@ -16,6 +16,7 @@
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
 #include "core/StockManager.h"
+#include "core/info/NegativeIndexTables.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
@@ -26,6 +27,7 @@
 #include "frames/comm/StartupTransfer.h"
 #include "platform/win/TimerClock.h"
 #include "tests/core/Installation.h"
+#include "tests/datastore_import/ZipArchive.h"
 #include "tests/frames/FrameTestUtil.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tests/sim/SimProcess.h"
@@ -61,7 +63,8 @@ using frametest::RelayMainFrame;
 class TransferEndToEndTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"Setting", "ExternDll", "InitDat"}) std::filesystem::remove_all(Installation::Path(d));
+    for (const char* d : {"Setting", "ExternDll", "InitDat", "Face", "Block"})
+      std::filesystem::remove_all(Installation::Path(d));
     std::filesystem::create_directories(Installation::Path("Setting"));
     std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini",
                                Installation::Path("Setting/Communication.ini"));
@@ -90,6 +93,9 @@ class TransferEndToEndTest : public testing::Test {
     // 用户权限 / 限制查看: the server's list of plug-ins.
     put("settings.txt", "[\xD3\xC3\xBB\xA7\xC8\xA8\xCF\xDE]\r\n\xCF\xDE\xD6\xC6\xB2\xE9\xBF\xB4=express=a.dll:x;b.dll;:c;k.fun\r\n");
     put("config.ini", "[A]\r\nx=1\r\n");
+    // The system blocks come as an archive for the Block folder.
+    put("sysblock", MakeStoredZip({{"sysblock.txt", "blocks\r\n"}}));
+    put("sjsxxn.ini", "[INFO]\r\n1=a=new\r\n");
     log = files + "/requests.log";
     std::filesystem::remove(log);
   }
@@ -154,6 +160,12 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   const std::string expectedHex = Hex(expected, 292);
   delete[] expected;
 
+  // A value table of the start-up's NegativeIndex.ini, loaded before the transfer.
+  Installation::Write("Setting/NegativeIndex.ini", "[SHOWVALUE]\r\n1100=sjsxxn.ini\r\n");
+  Installation::Write("Setting/sjsxxn.ini", "[INFO]\r\n1=a=old\r\n");
+  LoadNegativeIndexSettings();
+  LoadNegativeIndexInfo(0x1100, TRUE);
+
   frame->StartAutoConnect();
   clock_.Advance(1000);
   ASSERT_TRUE(PumpUntil([&] { return Logged("0808").size() >= 8; }, 15000));
@@ -163,10 +175,11 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   }, 10000));
 
   // Each completed login answer (the simulator's settings text comes as a second one) asks
-  // for six files, three plug-ins (":c" names none), the data files and the eight archives.
+  // for six files and the value table of NegativeIndex.ini, three plug-ins (":c" names
+  // none), the data files and the eight archives.
   const size_t transfers = Logged("0103").size();
   ASSERT_GE(transfers, 1u);
-  EXPECT_EQ(6 * transfers, Logged("0505").size());
+  EXPECT_EQ(7 * transfers, Logged("0505").size());
   ASSERT_EQ(3 * transfers, Logged("0708").size());
   EXPECT_EQ(expectedHex, Logged("0708")[1]);
   for (const char* type : {"0806", "0803", "0801"}) EXPECT_EQ(transfers, Logged(type).size()) << type;
@@ -178,7 +191,20 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/k.fun"))) << "imported, then deleted";
 
   ASSERT_TRUE(PumpUntil([] { StockKey key{0x1101, {'6', '0', '0', '0', '0', '0'}}; return GetFinanceData(&key) != nullptr; }));
-  EXPECT_EQ(0, ReadLastUpdated("_selfFace.zip")) << "no archive is dated before the store installs it";
+  // The archives and the system blocks are unpacked into their folders and dated, so that
+  // the next start does not ask for them again.
+  ASSERT_TRUE(PumpUntil([] { return ReadLastUpdated("_selfFace.zip") == 20240102; }));
+  EXPECT_EQ("archive _selfFace.zip\r\n", ReadAll(Installation::Path("Face/readme.txt")));
+  ASSERT_TRUE(PumpUntil([] { return ReadLastUpdated("sysblock") != 0; }));
+  EXPECT_EQ(ShanghaiMarketDate(), ReadLastUpdated("sysblock"));
+  EXPECT_EQ("blocks\r\n", ReadAll(Installation::Path("Block/sysblock.txt")));
+
+  // The value file came with the transfer: the market's table is read again.
+  Installation::Write("Setting/sjsxxn.ini", "[INFO]\r\n1=a=new\r\n");
+  LoadNegativeIndexInfo(0x1100, TRUE);
+  CString value;
+  GetNegativeIndexValue(0x1100, "1-a", value);
+  EXPECT_EQ("new", std::string(value));
   ASSERT_TRUE(PumpUntil([] { return std::filesystem::exists(Installation::Path("Setting/ServerConfig.ini")); }));
   EXPECT_NE(std::string::npos, ReadAll(Installation::Path("Setting/ServerConfig.ini")).find("x=1"));
   EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(GetPathOfType(PATH_BLOCK) + "MYBLK.BLK"));

@@ -100,7 +100,7 @@ TEST(Resources, MenuTemplateHasTheStandardLayout) {
   EXPECT_EQ(word(), 0x10u);  // MF_POPUP, no id
   EXPECT_EQ(text(), "文件(&F)");
   EXPECT_EQ(word(), 0u);
-  EXPECT_EQ(word(), static_cast<unsigned>(ID_FILE_OPEN));
+  EXPECT_EQ(word(), static_cast<unsigned>(ID_TEST_FILE_OPEN));
   EXPECT_EQ(text(), "打开(&O)...\tCtrl+O");
   EXPECT_EQ(word(), 0u);  // separator
   EXPECT_EQ(word(), 0u);
@@ -146,7 +146,7 @@ TEST(Resources, AcceleratorsTranslateMatchingKeysOnly) {
       {WM_KEYDOWN, 'C', true, ID_COPY},
       {WM_KEYDOWN, 'C', false, 0},
       {WM_KEYUP, VK_F5, false, 0},
-      {WM_CHAR, 4, true, ID_FILE_OPEN},
+      {WM_CHAR, 4, true, ID_TEST_FILE_OPEN},
       {WM_SYSCHAR, 'x', false, ID_FILE_EXIT},
       {WM_CHAR, 'x', false, 0},
   };

@@ -37,8 +37,8 @@ TEST(LoadMenu, FindsTheModulesMenuByIdAndByName) {
   EXPECT_EQ(GetMenuItemID(bar, 2), UINT(ID_HELP_ABOUT));
   HMENU file = GetSubMenu(bar, 0);
   ASSERT_TRUE(file);
-  EXPECT_EQ(Text(file, ID_FILE_OPEN, MF_BYCOMMAND), "\xB4\xF2\xBF\xAA(&O)...\tCtrl+O");  // 打开(&O)...\tCtrl+O
-  EXPECT_TRUE(GetMenuState(file, ID_FILE_SAVE, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_EQ(Text(file, ID_TEST_FILE_OPEN, MF_BYCOMMAND), "\xB4\xF2\xBF\xAA(&O)...\tCtrl+O");  // 打开(&O)...\tCtrl+O
+  EXPECT_TRUE(GetMenuState(file, ID_TEST_FILE_SAVE, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(file, 2, MF_BYPOSITION) & MF_SEPARATOR);
   EXPECT_EQ(GetMenuItemID(GetSubMenu(file, 3), 1), UINT(ID_RECENT_2));
   EXPECT_TRUE(GetMenuState(bar, ID_VIEW_SMALL, MF_BYCOMMAND) & MF_CHECKED);
@@ -108,7 +108,7 @@ TEST(CMenuObjects, PermanentAndTemporaryObjects) {
   ASSERT_TRUE(view);
   EXPECT_EQ(view->m_hMenu, GetSubMenu(loaded, 1));
   EXPECT_EQ(CMenu::FromHandlePermanent(*view), nullptr);  // a temporary one
-  EXPECT_EQ(loaded.GetSubMenu(0)->GetMenuItemID(0), UINT(ID_FILE_OPEN));
+  EXPECT_EQ(loaded.GetSubMenu(0)->GetMenuItemID(0), UINT(ID_TEST_FILE_OPEN));
   EXPECT_FALSE(loaded.LoadMenu("CONTEXT"));  // already holds a menu
   CMenu missing;
   EXPECT_FALSE(missing.LoadMenu(999));
@@ -203,8 +203,8 @@ class CTestFrame : public CWnd {
   BOOL IsFrameWnd() const override { return frame; }
 
  protected:
-  afx_msg void OnFileOpen() { commands.push_back(ID_FILE_OPEN); }
-  afx_msg void OnFileSave() { commands.push_back(ID_FILE_SAVE); }
+  afx_msg void OnFileOpen() { commands.push_back(ID_TEST_FILE_OPEN); }
+  afx_msg void OnFileSave() { commands.push_back(ID_TEST_FILE_SAVE); }
   afx_msg void OnFileExit() { commands.push_back(ID_FILE_EXIT); }
   afx_msg void OnRecent(UINT id) { commands.push_back(id); }
   afx_msg void OnView(UINT id) { commands.push_back(id); }
@@ -224,13 +224,13 @@ class CTestFrame : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(CTestFrame, CWnd)
-  ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
-  ON_COMMAND(ID_FILE_SAVE, OnFileSave)
+  ON_COMMAND(ID_TEST_FILE_OPEN, OnFileOpen)
+  ON_COMMAND(ID_TEST_FILE_SAVE, OnFileSave)
   ON_COMMAND(ID_FILE_EXIT, OnFileExit)
   ON_COMMAND_RANGE(ID_RECENT_1, ID_RECENT_2, OnRecent)
   ON_COMMAND_RANGE(ID_VIEW_BIG, ID_VIEW_GRID, OnView)
-  ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, OnUpdateFileOpen)
-  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+  ON_UPDATE_COMMAND_UI(ID_TEST_FILE_OPEN, OnUpdateFileOpen)
+  ON_UPDATE_COMMAND_UI(ID_TEST_FILE_SAVE, OnUpdateFileSave)
   ON_UPDATE_COMMAND_UI(ID_RECENT_1, OnUpdateRecent1)
   ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_BIG, ID_VIEW_SMALL, OnUpdateView)
   ON_UPDATE_COMMAND_UI(ID_VIEW_GRID, OnUpdateGrid)
@@ -310,9 +310,9 @@ TEST_F(FrameMenu, UpdateHandlersSetItemsBeforeThePopupOpens) {
 
     EXPECT_EQ(Track(File(), {VK_ESCAPE}), 0u) << c.name;
     CMenu* file = File();
-    EXPECT_EQ((file->GetMenuState(ID_FILE_SAVE, MF_BYCOMMAND) & MF_GRAYED) == 0, c.saveEnabled != FALSE) << c.name;
+    EXPECT_EQ((file->GetMenuState(ID_TEST_FILE_SAVE, MF_BYCOMMAND) & MF_GRAYED) == 0, c.saveEnabled != FALSE) << c.name;
     CString text;
-    file->GetMenuString(ID_FILE_OPEN, text, MF_BYCOMMAND);
+    file->GetMenuString(ID_TEST_FILE_OPEN, text, MF_BYCOMMAND);
     EXPECT_EQ(text, "\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE(&O)") << c.name;  // 打开文件(&O)
     // The sub-menu's item is not disabled through its first command; its commands are
     // updated when it opens.
@@ -329,8 +329,8 @@ TEST_F(FrameMenu, ChosenByKeysThroughCMenu) {
     std::vector<UINT> keys;
     UINT chosen;
   } cases[] = {
-      {"first item", {VK_DOWN, VK_RETURN}, ID_FILE_OPEN},
-      {"enabled by its handler", {VK_DOWN, VK_DOWN, VK_RETURN}, ID_FILE_SAVE},
+      {"first item", {VK_DOWN, VK_RETURN}, ID_TEST_FILE_OPEN},
+      {"enabled by its handler", {VK_DOWN, VK_DOWN, VK_RETURN}, ID_TEST_FILE_SAVE},
       {"mnemonic", {'X'}, ID_FILE_EXIT},
       {"disabled by its handler in the sub-menu", {'R', VK_RETURN, VK_ESCAPE, VK_ESCAPE}, 0},
       {"the next one in the sub-menu", {'R', VK_DOWN, VK_RETURN}, ID_RECENT_2},
@@ -346,7 +346,7 @@ TEST_F(FrameMenu, ChosenByKeysThroughCMenu) {
   // Without TPM_RETURNCMD the choice comes to the owner as a command.
   EXPECT_NE(Track(File(), {'O'}, 0), 0u);
   PumpUntilIdle();
-  EXPECT_EQ(frame_->commands, std::vector<UINT>{ID_FILE_OPEN});
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{ID_TEST_FILE_OPEN});
 }
 
 // The menu loop's messages reach a derived frame's handlers with their arguments; a
@@ -400,7 +400,7 @@ TEST(MenuLoopHandlers, ReachTheDerivedFrame) {
                                        "select:1003", "exit:popup"};
   EXPECT_EQ(frame.log, expected);
   CString text;
-  file->GetMenuString(ID_FILE_OPEN, text, MF_BYCOMMAND);
+  file->GetMenuString(ID_TEST_FILE_OPEN, text, MF_BYCOMMAND);
   EXPECT_EQ(text, frame.openText);  // updated through the base handler
   frame.DestroyWindow();
   PumpUntilIdle();
@@ -461,7 +461,7 @@ TEST(DialogMenu, TemplateMenuBecomesTheMenuBar) {
   HMENU bar = GetMenu(dialog);
   ASSERT_TRUE(bar);
   EXPECT_EQ(GetMenuItemCount(bar), 3);
-  EXPECT_EQ(GetMenuItemID(GetSubMenu(bar, 0), 0), UINT(ID_FILE_OPEN));
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(bar, 0), 0), UINT(ID_TEST_FILE_OPEN));
   // The bar takes its room from the window, not from the client area of the template.
   RECT units{0, 0, 160, 80};
   MapDialogRect(dialog, &units);

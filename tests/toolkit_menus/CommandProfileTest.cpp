@@ -48,8 +48,8 @@ TEST(CommandProfile, MenuAndStringResourcesBecomeCommandTexts) {
       {ID_PAGE_OPEN, "\xB4\xF2\xBF\xAA(&O)...", "Ctrl+O", "\xB4\xF2\xBF\xAA\xD2\xBB\xB8\xF6\xB1\xA3\xB4\xE6\xB9\xFD\xB5\xC4\xD2\xB3\xC3\xE6", "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6"},  // 打开(&O)... 打开一个保存过的页面 打开页面
       {ID_PAGE_SAVE, "\xB1\xA3\xB4\xE6(&S)", "", "", "\xD6\xBB\xD3\xD0\xCC\xE1\xCA\xBE"},  // 保存(&S) 只有提示
       // The last tab divides; tabs and carriage returns of a prompt become blanks and nothing.
-      {ID_EDIT_CUT, "\xBC\xF4\xC7\xD0(&T)\tShift+Del", "Ctrl+X", "\xBC\xF4\xC7\xD0 \xD1\xA1\xD6\xD0\xB5\xC4\xC4\xDA\xC8\xDD", "\xBC\xF4\xC7\xD0"},  // 剪切(&T)\tShift+Del 剪切 选中的内容 剪切
-      {ID_EDIT_FIND, "\xB2\xE9\xD5\xD2(&F)", "", "", ""},  // from a sub-menu; an empty prompt adds nothing
+      {ID_TEST_EDIT_CUT, "\xBC\xF4\xC7\xD0(&T)\tShift+Del", "Ctrl+X", "\xBC\xF4\xC7\xD0 \xD1\xA1\xD6\xD0\xB5\xC4\xC4\xDA\xC8\xDD", "\xBC\xF4\xC7\xD0"},  // 剪切(&T)\tShift+Del 剪切 选中的内容 剪切
+      {ID_TEST_EDIT_FIND, "\xB2\xE9\xD5\xD2(&F)", "", "", ""},  // from a sub-menu; an empty prompt adds nothing
       {ID_VIEW_GRID, "\xCD\xF8\xB8\xF1(&G)", "", "", ""},  // 网格(&G)
   };
   for (const Case& c : cases) {
@@ -80,14 +80,14 @@ TEST(CommandProfile, MenuAndStringResourcesBecomeCommandTexts) {
 
 TEST(CommandProfile, ToolBarResourceGivesIdsAndOneImagePerButton) {
   CTkCommandProfile profile("app");
-  profile.AllocateCommand(ID_EDIT_CUT);
-  ASSERT_TRUE(profile.SetCommandIcon(ID_EDIT_CUT, LoadIcon(nullptr, IDI_APPLICATION)));  // keeps its own
+  profile.AllocateCommand(ID_TEST_EDIT_CUT);
+  ASSERT_TRUE(profile.SetCommandIcon(ID_TEST_EDIT_CUT, LoadIcon(nullptr, IDI_APPLICATION)));  // keeps its own
   UINT* ids = nullptr;
   int count = 0;
   ASSERT_TRUE(profile.LoadToolBarResource(MAKEINTRESOURCE(IDR_TOOLS), &ids, &count));
   ASSERT_EQ(count, 5);
   EXPECT_EQ(std::vector<UINT>(ids, ids + count),
-            (std::vector<UINT>{ID_PAGE_OPEN, 0, ID_EDIT_CUT, ID_EDIT_PLAIN, ID_VIEW_GRID}));
+            (std::vector<UINT>{ID_PAGE_OPEN, 0, ID_TEST_EDIT_CUT, ID_EDIT_PLAIN, ID_VIEW_GRID}));
   delete[] ids;
   EXPECT_EQ(S(profile.GetCommand(ID_PAGE_OPEN)->m_strTipText), "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6");  // 打开页面
 
@@ -106,7 +106,7 @@ TEST(CommandProfile, ToolBarResourceGivesIdsAndOneImagePerButton) {
     EXPECT_EQ(PixelOf(icon->GetBitmapHandle(), 1, 0), c.color);
     EXPECT_EQ(PixelOf(icon->GetBitmapHandle(), 15, 14), c.color);
   }
-  EXPECT_FALSE(profile.GetCommandIcon(ID_EDIT_CUT)->IsBitmap());
+  EXPECT_FALSE(profile.GetCommandIcon(ID_TEST_EDIT_CUT)->IsBitmap());
   EXPECT_EQ(profile.GetIconCount(), 4);
 
   EXPECT_FALSE(profile.LoadToolBarResource(MAKEINTRESOURCE(IDR_NO_BITMAP)));

@@ -59,16 +59,17 @@ void CTkControlBar::GetFrameBars(CFrameWnd* pFrame, std::vector<CTkControlBar*>&
       if (!pWindow) return;
       pWindow->GetWindowRect(&rc);
       if (!rc.PtInRect(ptScreen)) return;
-      if (dwFlags & 0x8000) {
-        bars.assign(1, pBar);
-        return;
-      }
     }
     DWORD kind = pBar->IsFixedSizeBar() ? 0x001 : (pBar->IsAtMinimumExtent() ? 0x002 : 0x004);
     if (!(dwFlags & kind)) return;
     if ((dwFlags & 0x0F8) != 0x0F8 && !(dwFlags & SideBit(pBar))) return;
     if (!(dwFlags & (pBar->IsVisible() ? 0x100 : 0x200))) return;
     if (!(dwFlags & ((pBar->GetStyle() & WS_VISIBLE) ? 0x400 : 0x800))) return;
+    // The first bar of those kinds under the point is taken without the point tests below.
+    if (dwFlags & 0x8000) {
+      bars.assign(1, pBar);
+      return;
+    }
     if (dwFlags & 0x10000) {
       CRect rc;
       pBar->GetClientRect(&rc);

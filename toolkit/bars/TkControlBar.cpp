@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/bars/TkBarNcAreaButton.h"
+#include "toolkit/bars/TkDragState.h"
 #include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
@@ -223,11 +224,8 @@ bool CTkControlBar::IsFrameInHelpMode(CWnd* pWnd) {
 }
 
 CTkControlBar* CTkControlBar::GetDraggedBar() {
-  CTkControlBar* pDragged = nullptr;
-  ForEachBar([&](CTkControlBar* pBar) {
-    if (!pDragged && (pBar->m_nTrackFlags & trackDrag)) pDragged = pBar;
-  });
-  return pDragged;
+  const CTkDragState& previous = CTkDragState::Previous();
+  return previous.IsIdle() ? nullptr : previous.m_pBar;
 }
 
 bool CTkControlBar::IsInPrintPreview() const {
@@ -254,8 +252,6 @@ CSize CTkControlBar::GetSizeForOrientation(bool bHorz) {
 }
 
 CSize CTkControlBar::CalcFixedLayout(BOOL, BOOL bHorz) { return GetSizeForOrientation(bHorz != FALSE); }
-
-void CTkControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 bool CTkControlBar::QueryGripper(bool* pbCaptionOnTop, bool* pbHasCaption) const {
   // A resizable bar with a gripper shows its caption while docked (a floating one shows it in
@@ -428,8 +424,9 @@ LRESULT CTkControlBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, boo
       SendMessage(WM_IDLEUPDATECMDUI, TRUE);
       return 0;
   }
-  bHandled = false;
-  return 0;
+  LRESULT result = OnMouseMessage(message, wParam, lParam, bHandled);
+  if (bHandled) return result;
+  return OnNcMessage(message, wParam, lParam, bHandled);
 }
 
 // ---- Painting ----

@@ -12,6 +12,7 @@
 
 class CTkPopupMenuWnd;
 class CTkBarNcAreaButton;
+class CTkDragState;
 
 // The one-operation capture interface of bars, floating frames and buttons.
 class CTkCaptureHolder {
@@ -125,6 +126,17 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
   void UpdateRowOnVisibility();
   void OnVisibilityChanged();
 
+  // ---- Docking operations, mouse and non-client area ----
+  void MakeOwnRowFiller();
+  // Shows or hides the frame's bar with that id (never a framework dock bar); false when none.
+  static bool ToggleBarByCommand(CFrameWnd* pFrame, UINT nID, bool bForce);
+  void DrawDragOutline(const CTkDragState& state);
+  bool IsFirstInRow(bool bResizableOnly) const;
+  bool IsLastInRow() const;
+  void QuerySplitterSides(bool& bLeft, bool& bTop, bool& bRight, bool& bBottom) const;
+  // The bars of the row before (-1) or after (+1) this bar's row, and whether that row is full.
+  void GetAdjacentRowBars(int nDirection, std::vector<CControlBar*>& bars, CRect* pUnion = nullptr) const;
+
   // ---- Caption buttons ----
   void PaintNcButtons(CDC& dc);
   UINT NcButtonsHitTest(CPoint ptScreen, CTkBarNcAreaButton** ppHit = nullptr);
@@ -158,8 +170,8 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
   virtual CSize GetMinSize() const { return CSize(GetMinWidth(), GetMinHeight()); }
   virtual void* GetDockRecord() const { return nullptr; }
   virtual void SetDockRecord(void*) {}
-  virtual void RenumberRowDockRecords() {}
-  virtual void ResetDockRecord() {}
+  virtual void RenumberRowDockRecords();
+  virtual void ResetDockRecord();
   virtual bool CanShrinkInRow() const { return false; }
   virtual void RequestParentLayout();
   virtual void RecalcNonClient();
@@ -167,43 +179,46 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
   virtual bool IsRowResizeLive() const { return DocksWhileDragging(); }
   virtual bool IsInRowResizeLive() const { return DocksWhileDragging(); }
   virtual void RepositionChild(int cx, int cy, bool bRedraw);
-  // Row and in-row resizing and dragging run in modal loops of their own; until a bar has
-  // them the requests start nothing and stopping only clears the state.
-  virtual bool StartRowResize() { return false; }
-  virtual void StopRowResize(bool) { m_nTrackFlags &= BYTE(~trackRowResize); }
-  virtual void OnRowResizeMove() {}
-  virtual bool StartInRowResize() { return false; }
-  virtual void StopInRowResize(bool) { m_nTrackFlags &= BYTE(~trackInRowResize); }
-  virtual void OnInRowResizeMove() {}
-  virtual bool CanResizeWithNext() const { return false; }
-  virtual bool CanResizeWithPrevious() const { return false; }
-  virtual void DrawRowResizeTracker() {}
-  virtual void DrawInRowResizeTracker() {}
-  virtual bool DockIntoDynamicBar(CTkControlBar*, UINT) { return false; }
-  virtual void ApplyDragState(void*) {}
-  virtual bool StartDrag(CPoint, CPoint) { return false; }
-  virtual void StopDrag(bool) { m_nTrackFlags &= BYTE(~trackDrag); }
-  virtual void OnDragMove(CPoint, bool) {}
-  virtual void OnDragBegin() {}
-  virtual void OnDragEnd() {}
-  virtual void UpdateCursor(CPoint) {}
+  virtual bool StartRowResize();
+  virtual void StopRowResize(bool bCancel);
+  virtual void OnRowResizeMove();
+  virtual bool StartInRowResize();
+  virtual void StopInRowResize(bool bCancel);
+  virtual void OnInRowResizeMove();
+  virtual bool CanResizeWithNext() const;
+  virtual bool CanResizeWithPrevious() const;
+  virtual void DrawRowResizeTracker();
+  virtual void DrawInRowResizeTracker();
+  // Puts this bar and `pOther` into a new dynamic container in this bar's place, the other bar
+  // on the side named by a dock-bar id (top, bottom, left, right).
+  virtual bool DockIntoDynamicBar(CTkControlBar* pOther, UINT nSide);
+  virtual bool ApplyDragState(CTkDragState& state);
+  virtual bool StartDrag(CPoint ptScreen, CPoint ptGrabOffset);
+  virtual bool StopDrag(bool bCancel);
+  virtual void OnDragMove(CPoint ptScreen, bool bNoDock);
+  virtual void OnDragBegin();
+  virtual void OnDragEnd(CTkDragState& previous, CTkDragState& current, bool bCancel);
+  virtual void UpdateCursor(CPoint ptClient);
   virtual void FocusDockSite();
   virtual bool IsRowFiller() const { return false; }
   virtual bool IsResizableInRow() const { return true; }
   virtual bool CanBeRemoved(bool) const { return false; }
   virtual void ToggleVisible(bool bForce);
-  virtual void UpdateVisibilityCmdUI(CCmdUI*, bool) {}
-  virtual CFrameWnd* CreateFloatingFrame(DWORD) { return nullptr; }
-  virtual bool ToggleDocking() { return false; }
-  virtual bool FloatAt(int, int, DWORD) { return false; }
-  virtual bool DockAtSide(CTkControlBar*, UINT) { return false; }
-  virtual bool DockInto(UINT, UINT, CFrameWnd*, bool) { return false; }
+  virtual void UpdateVisibilityCmdUI(CCmdUI* pCmdUI, bool bAlways);
+  virtual CFrameWnd* CreateFloatingFrame(DWORD dwStyle);
+  virtual bool ToggleDocking();
+  virtual bool FloatAt(int x, int y, DWORD dwStyle);
+  virtual bool DockAtSide(CTkControlBar* pOther, bool bCross, bool bNear, CFrameWnd* pFrame = nullptr,
+                          bool bRecalc = true);
+  virtual bool DockInto(UINT nDockBarID, UINT nRing, CFrameWnd* pFrame = nullptr, bool bRecalc = true);
   virtual bool Hook4(WPARAM, LPARAM, WPARAM, LPARAM) { return false; }
   virtual void ExcludeNcButtons(CRect& rect);
   virtual void CreateNcButtons();
   virtual void LayoutNcButtons();
   virtual int HelpHitTest(CPoint) { return -1; }
-  virtual bool OnMouseMoveEx(UINT, int, int) { return false; }
+  virtual bool OnMouseMoveEx(UINT nFlags, int x, int y);
+  // A tool bar in panel mode floats with a frame whose borders all move it (tool bars answer).
+  virtual bool IsPanelMode() const { return false; }
 
   // ---- Own fields ----
   BYTE m_nBarFlags = barCaptionOnTop | barConstructed | barInLayout | barInBarsMenu;
@@ -237,11 +252,27 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
  protected:
   void PreSubclassWindow() override;
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& bHandled);
+  LRESULT OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& bHandled);
+  LRESULT OnNcMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& bHandled);
+  void OnNcCalcSize(NCCALCSIZE_PARAMS* pParams);
+  LRESULT OnNcHitTest(CPoint ptScreen);
+  void OnNcPaint();
+  void ShowContextMenu(short nKind);
+  // The modal loop of a row or in-row resize; `nMode` is its track flag.
+  void RunResizeLoop(BYTE nMode);
+  // The bars of the row that a resize of this bar changes: its neighbour in the row.
+  CTkControlBar* InRowNeighbour(bool bLeading) const;
+  void DrawTracker(const CRect& rcScreen);
 
  private:
   static std::vector<CTkControlBar*>& Registry();
   static std::recursive_mutex& RegistryLock();
 };
+
+// The frame's bar with that control id that is not a dock bar (two bars may share a floating dock
+// bar's id), and the frame's dock bar with that id.
+CControlBar* TkFindFrameBar(CFrameWnd* pFrame, UINT nID);
+CDockBar* TkFindDockBar(CFrameWnd* pFrame, UINT nID);
 
 // Sets a frame up for toolkit docking: its four dock bars become CTkDockOuterBar objects (a side
 // already set up is kept) and, when asked, its floating frames CTkMiniDockFrameWnd.

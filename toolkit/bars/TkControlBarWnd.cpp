@@ -137,7 +137,7 @@ bool EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bool bToolkitFloat
 bool ReplaceFrameDockBar(UINT nDockBarID, DWORD dwDockStyle, CFrameWnd* pFrame) {
   DWORD dwSideStyle = TkDockSideStyle(nDockBarID);
   if ((dwSideStyle & dwDockStyle & CBRS_ALIGN_ANY) == 0 || !pFrame) return false;
-  CControlBar* pOld = pFrame->GetControlBar(nDockBarID);
+  CControlBar* pOld = TkFindDockBar(pFrame, nDockBarID);
   if (pOld && pOld->IsKindOf(RUNTIME_CLASS(CTkDockOuterBar))) return true;
   if (pOld) {
     pFrame->RemoveControlBar(pOld);

@@ -628,7 +628,7 @@ void CTkDockBar::DetachAllBars() {
 CTkDockOuterBar* FindLayoutCollector(CFrameWnd* pFrame) {
   if (!pFrame) return nullptr;
   for (UINT nID : kSideIDs) {
-    CControlBar* pBar = pFrame->GetControlBar(nID);
+    CControlBar* pBar = TkFindDockBar(pFrame, nID);
     if (pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkDockOuterBar))) return static_cast<CTkDockOuterBar*>(pBar);
   }
   return nullptr;

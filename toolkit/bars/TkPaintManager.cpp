@@ -4,6 +4,7 @@
 #include "toolkit/bars/TkPaintManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "toolkit/bars/TkDrawHelpers.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int kSystemColorCount = 50;
 int g_bitsPerPixelOverride = 0;
+// The screen's depth as last read; 0 until it is read again after a display change.
+std::atomic<int> g_screenBitsPerPixel{0};
 
 // The character set that the text-charset query answers without a DC.
 BYTE TextCharsetWithoutDC() { return DEFAULT_CHARSET; }
@@ -279,11 +282,17 @@ COLORREF CTkPaintManager::HlsAdjust(COLORREF color, double dH, double dL, double
 
 int CTkPaintManager::GetScreenBitsPerPixel() {
   if (g_bitsPerPixelOverride > 0) return g_bitsPerPixelOverride;
+  // Every popup and gradient asks; a screen DC costs more than the rest of a small menu.
+  int bits = g_screenBitsPerPixel.load(std::memory_order_relaxed);
+  if (bits > 0) return bits;
   HDC screen = GetDC(nullptr);
-  const int bits = GetDeviceCaps(screen, BITSPIXEL);
+  bits = GetDeviceCaps(screen, BITSPIXEL);
   ReleaseDC(nullptr, screen);
+  g_screenBitsPerPixel.store(bits, std::memory_order_relaxed);
   return bits;
 }
+
+void CTkPaintManager::ForgetScreenBitsPerPixel() { g_screenBitsPerPixel.store(0, std::memory_order_relaxed); }
 
 void CTkPaintManager::SetScreenBitsPerPixelOverride(int nBits) { g_bitsPerPixelOverride = nBits; }
 

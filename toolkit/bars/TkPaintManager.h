@@ -149,6 +149,8 @@ class CTkPaintManager : public CObject {
   // Makes GetScreenBitsPerPixel answer `nBits` (0: the screen again), so that the low-colour
   // drawing can be exercised on any screen.
   static void SetScreenBitsPerPixelOverride(int nBits);
+  // Has the depth read again on the next question (after a display change).
+  static void ForgetScreenBitsPerPixel();
 
   static void RgbToHls(COLORREF color, double& h, double& l, double& s);
   static COLORREF HlsToRgb(double h, double l, double s);

@@ -194,7 +194,7 @@ bool CTkPaintManagerHolder::IsToolkitFrameWindow(CWnd* pWnd) {
   CControlBar* pStatus = pFrame->GetControlBar(AFX_IDW_STATUS_BAR);
   if (TkIsKindOfClassNamed(pStatus, "CTkStatusControlBar")) return pWnd == pStatus;
   for (UINT nID : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT}) {
-    CControlBar* pBar = pFrame->GetControlBar(nID);
+    CControlBar* pBar = TkFindDockBar(pFrame, nID);
     if (pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkDockOuterBar))) return pWnd == pBar;
   }
   return true;
@@ -212,6 +212,7 @@ void CTkPaintManagerHolder::OnSettingChange(CWnd* pWnd, UINT nFlags, LPCSTR lpsz
 }
 
 void CTkPaintManagerHolder::OnDisplayChange(CWnd* pWnd, int nBitsPerPixel, int cx, int cy) {
+  CTkPaintManager::ForgetScreenBitsPerPixel();
   if (!IsToolkitFrameWindow(pWnd) || !m_pPaintManager) return;
   m_flags &= BYTE(~1);
   m_pPaintManager->OnDisplayChange(nBitsPerPixel, cx, cy);

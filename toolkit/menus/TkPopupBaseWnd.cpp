@@ -129,13 +129,15 @@ bool CTkPopupBaseWnd::PrepareAnimationBitmaps(CDC& dc) {
   mem.BitBlt(0, 0, cx, cy, &dc, 0, 0, SRCCOPY);
   mem.SelectObject(&m_bmpContent);
   memcpy(m_pContentBits, m_pSnapshotBits, size_t(cx) * size_t(cy) * 4);
+  memcpy(m_pWorkBits, m_pSnapshotBits, size_t(cx) * size_t(cy) * 4);
   DoPaint(mem, false);
   mem.SelectObject(pOld);
   return true;
 }
 
 void CTkPopupBaseWnd::PaintAnimationFrame(CDC& dc) {
-  // Until the other kinds are composed, every animation shows its finished content.
+  // A plain popup shows its finished content over the screen it was captured from; menus
+  // compose the frames of every kind.
   if (!m_pContentBits && !PrepareAnimationBitmaps(dc)) return;
   CRect rc;
   GetClientRect(&rc);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "toolkit/menus/TkPopupShadow.h"
 
 class CTkPopupBaseWnd;
 
@@ -86,13 +87,16 @@ class CTkPopupBaseWnd : public CWnd {
   int m_nContentWidth = 1;
   int m_nContentHeight = 1;
   CBitmap m_bmpSnapshot, m_bmpContent, m_bmpWork;
+  CTkPopupShadow m_shadow;         // the popup's own
+  CTkPopupShadow m_shadowExclude;  // round the exclude area the popup is combined with
 
  protected:
   void FreeAnimationBitmaps();
   // Whether the popup with its shadow lies where the screen beneath it is known: always
   // headless; on a display only over the program's own windows.
   bool IsOverVisibleScreen() const;
-  // The screen under the popup and the popup drawn once, as 32-bit bitmaps of the client size.
+  // The screen under the popup and the popup drawn once, as 32-bit bitmaps of the client size;
+  // the work bitmap starts as the screen, so that pixels not yet turned show what lies beneath.
   bool PrepareAnimationBitmaps(CDC& dc);
 
   afx_msg void OnPaint();

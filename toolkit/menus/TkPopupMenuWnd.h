@@ -67,6 +67,14 @@ struct CTkPopupMenuTracker;
 // Called as (menu, item): a click handler's true result swallows the click; a toggle handler
 // takes the place of the command.
 typedef bool (*TkPopupItemHandler)(CTkPopupMenuWnd* pMenu, CTkPopupMenuItem* pItem);
+// The handlers of an in-place edit item, called with the edit window and the item's cookie: the
+// validator accepts (true) or rejects a new text against the old one; the change handler takes a
+// committed text (without one the item's value string takes it); a message filter sees every
+// message of the edit first and consumes it (true) with its result.
+typedef bool (*TkEditValidateHandler)(CEdit* pEdit, LPARAM nCookie, LPCSTR lpszNew, LPCSTR lpszOld);
+typedef void (*TkEditChangedHandler)(CEdit* pEdit, LPARAM nCookie, LPCSTR lpszText);
+typedef bool (*TkEditMessageFilter)(LRESULT* pResult, UINT message, WPARAM wParam, LPARAM lParam, CEdit* pEdit,
+                                    LPARAM nCookie);
 
 // Process-wide switches of the popup menus, read by the toolkit and never changed by it.
 struct TkPopupMenuSettings {
@@ -106,6 +114,9 @@ struct CTkPopupMenuItem {
   // The command of a command item in its target's profile; null when unknown.
   CTkCommandItem* GetCommand() const;
   void Measure();
+  // Makes the item's edit window (hidden) over rcEdit of the menu: the command target's own
+  // when it supplies one, else a CInPlaceEditWnd. False when there is none.
+  bool CreateInplaceEdit(CTkPopupMenuWnd* pMenu, const CRect& rcEdit);
 
   CTkPopupMenuWnd* m_pSubMenu = nullptr;
   int m_nIndex = -100;
@@ -124,7 +135,10 @@ struct CTkPopupMenuItem {
   HWND m_hWndTarget = nullptr;
   CWnd* m_pEditWnd = nullptr;
   CString* m_pEditValue = nullptr;
-  DWORD m_dwEditValidate = 0, m_dwEditChanged = 0, m_dwEditParam1 = 0, m_dwEditParam2 = 0;
+  TkEditValidateHandler m_pfnEditValidate = nullptr;
+  TkEditChangedHandler m_pfnEditChanged = nullptr;
+  TkEditMessageFilter m_pfnEditFilter = nullptr;
+  LPARAM m_nEditCookie = 0;
   int m_nEditWidth = 0;
   BYTE m_nEditFlags = 1;  // bit 0 edit enabled; bit 1 an uncommitted edited text is shown
   CString m_strEdited;
@@ -182,11 +196,29 @@ struct PopupDrawLeftAreaInfo {
   CTkPopupMenuWnd* pMenu;
 };
 
+// wParam of g_nMsgCreateInplaceEdit, valid during the call: a receiver making its own edit
+// stores the window in *ppEditWnd.
+struct InplaceEditCreateInfo {
+  CWnd** ppEditWnd;
+  CTkPopupMenuWnd* pMenu;
+  CTkPopupMenuItem* pItem;
+  CString* pEditValue;
+  TkEditValidateHandler pfnValidate;
+  TkEditChangedHandler pfnChanged;
+  TkEditMessageFilter pfnFilter;
+  LPARAM nCookie;
+  RECT rcEdit;  // menu client coordinates
+};
+
 class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   DECLARE_DYNCREATE(CTkPopupMenuWnd)
  public:
   CTkPopupMenuWnd();
   ~CTkPopupMenuWnd() override;
+
+  class CInPlaceEditWnd;  // TkPopupMenuInplaceEdit.h
+  // Sent to an edit item's target with an InplaceEditCreateInfo; the target may make the edit.
+  static const UINT g_nMsgCreateInplaceEdit;
 
   static const UINT g_nMsgPopupDrawItem;
   static const UINT g_nMsgPopupDrawLeftArea;
@@ -288,6 +320,7 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   CRect GetEditFieldRect(int nIndex) const;
   void StartAnimation() override;
   void OnAnimationFinished() override;
+  void PaintAnimationFrame(CDC& dc) override;
 
   static const UINT g_nMsgPrepareMenu;
   static const UINT g_nMsgPopupNext;
@@ -353,6 +386,17 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
 
   CRect m_rcContent;  // the content area, client coordinates (CalcWindowRect)
 
+  // The edit windows of the visible edit items, made hidden with the menu window.
+  void CreateInplaceEdits();
+  // The edit item whose edit window holds the focus, or -1.
+  int FindFocusedEdit() const;
+  // Shows the current item's edit over its field and focuses it; false for other items.
+  bool ShowCurrentEdit();
+  // The keys a focused edit needs, forwarded past the tracking's keyboard hook; false when the
+  // key goes on to the edit itself.
+  bool ForwardEditKey(int nItem, UINT nVirtKey, bool bShift, bool bCtrl, bool bAlt);
+  void DestroyInplaceEdits();
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   // The status line of the owner's frame shows the prompt of the current item.
   void ShowStatusPrompt();
   // Activates the current item as Enter does.

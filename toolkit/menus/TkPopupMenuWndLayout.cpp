@@ -121,6 +121,8 @@ CRect CTkPopupMenuWnd::GetEditFieldRect(int nIndex) const {
 void CTkPopupMenuWnd::FreeResources() {
   m_rgnWnd.DeleteObject();
   FreeAnimationBitmaps();
+  m_shadow.Destroy();
+  m_shadowExclude.Destroy();
   if (m_hWnd && ::IsWindow(m_hWnd)) KillTimer(TKPOPUP_TIMER_ANIMATION);
 }
 
@@ -292,6 +294,7 @@ bool CTkPopupMenuWnd::CreateMenuWindow(HWND hWndParent) {
   if (!CreateEx(dwExStyle, s_className, "", WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(), hWndParent, nullptr))
     return false;
   RecalcButtonRects();
+  CreateInplaceEdits();
   if (!IsContextHelpMode()) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
   return true;
 }
@@ -483,7 +486,27 @@ void CTkPopupMenuWnd::DoPaint(CDC& dcTarget, bool bUseBackBuffer) {
   }
   dc.SelectObject(pOldFont);
   mem.Release(true);
-  // The drop shadows are drawn onto the screen beside the menu; their strips are left alone here.
+  // The drop shadows, onto the screen beside the menu (the strips the menu leaves unpainted).
+  const int s = GetShadowSize();
+  if (s <= 0 || !IsAnimationFinished()) return;
+  dcTarget.SelectClipRgn(nullptr);
+  CRect rcContentScreen = A, rcExcludeScreen(0, 0, 0, 0);
+  ClientToScreen(&rcContentScreen);
+  if ((m_nPlacement & 2) && m_nCombinedEdge) {
+    rcExcludeScreen = m_rcExclude;
+    CRect rcEx = m_rcExclude;
+    ScreenToClient(&rcEx);
+    if (IsTopLevel()) {
+      // The button's shadow never darkens the menu it continues into.
+      const int nSaved = dcTarget.SaveDC();
+      dcTarget.ExcludeClipRect(&A);
+      m_shadowExclude.Paint(dcTarget, rcEx, rcExcludeScreen, rcContentScreen, UINT(s));
+      dcTarget.RestoreDC(nSaved);
+    }
+    dcTarget.ExcludeClipRect(&rcEx);
+  }
+  m_shadow.Paint(dcTarget, A, rcContentScreen, rcExcludeScreen, UINT(s));
+  dcTarget.SelectClipRgn(nullptr);
 }
 
 void CTkPopupMenuWnd::PaintParentItem(LPARAM nCookie, CDC& dc, CTkPopupBaseWnd& popup, const CRect& rcExclude,

@@ -26,6 +26,7 @@ ON_WM_TIMER()
 ON_WM_CANCELMODE()
 ON_WM_ACTIVATEAPP()
 ON_WM_DESTROY()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CTkPopupMenuTracker& CTkPopupMenuWnd::GetTrackingState() const { return TkPopupMenuTrackingState(); }
@@ -409,6 +410,8 @@ void CTkPopupMenuWnd::ActivateCurrentItem() {
     }
     return;
   }
+  if (item.IsInplaceEdit() && !item.m_pfnToggle && ShowCurrentEdit()) return;
+  if (item.IsInplaceEdit() && !item.m_pfnToggle && ShowCurrentEdit()) return;
   if (item.m_pfnToggle) {
     item.m_pfnToggle(this, &item);
     Invalidate(FALSE);
@@ -532,6 +535,7 @@ bool CTkPopupMenuWnd::OnMouseClick(UINT message, CPoint point, bool& bPassOn) {
     }
     return true;
   }
+  if (item.IsInplaceEdit() && !item.m_pfnToggle && hit == m_nCurIndex && ShowCurrentEdit()) return true;
   if (item.m_pfnToggle) {
     item.m_pfnToggle(this, &item);
     Invalidate(FALSE);
@@ -545,12 +549,18 @@ bool CTkPopupMenuWnd::OnMouseClick(UINT message, CPoint point, bool& bPassOn) {
 
 // ---- keys ----
 
-bool CTkPopupMenuWnd::OnKeyDown(UINT nVirtKey, UINT /*nRepeat*/, UINT nFlags, bool& /*bPassOn*/) {
+bool CTkPopupMenuWnd::OnKeyDown(UINT nVirtKey, UINT /*nRepeat*/, UINT nFlags, bool& bPassOn) {
   CTkPopupMenuTracker& state = GetTrackingState();
   if (!IsAnimationFinished() || state.IsClosing() || state.m_pAnimatingMenu) return true;
   const bool bShift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
   const bool bCtrl = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool bAlt = (::GetAsyncKeyState(VK_MENU) & 0x8000) != 0 || (nFlags & (1 << 13));
+  // An edit being typed in gets the keys, but for those the menu hands it itself.
+  if (const int nEdit = FindFocusedEdit(); nEdit >= 0) {
+    if (ForwardEditKey(nEdit, nVirtKey, bShift, bCtrl, bAlt)) return true;
+    bPassOn = true;
+    return false;
+  }
   const bool bSubMenuCurrent =
       m_nCurIndex >= 0 && m_nCurIndex < GetItemCount() && m_items[size_t(m_nCurIndex)].IsSubMenu();
   auto selectNext = [&](int nKind) {
@@ -815,6 +825,7 @@ void CTkPopupMenuWnd::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
 }
 
 void CTkPopupMenuWnd::OnDestroy() {
+  DestroyInplaceEdits();
   CTkPopupMenuTracker& state = GetTrackingState();
   if (state.m_pTopMenu == this && m_hWndCmdTarget && ::IsWindow(m_hWndCmdTarget))
     ::SendMessage(m_hWndCmdTarget, g_nMsgNotifyMenuClosed, 0, reinterpret_cast<LPARAM>(this));

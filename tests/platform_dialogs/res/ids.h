@@ -10,7 +10,7 @@
 #define IDC_APPLY 1006
 #define IDC_LABEL 1007
 #define IDM_MAIN 200
-#define ID_FILE_OPEN 201
+#define ID_TEST_FILE_OPEN 201
 #define ID_FILE_EXIT 202
 #define ID_HELP_ABOUT 203
 #define IDR_KEYS 300

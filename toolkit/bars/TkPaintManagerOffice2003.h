@@ -7,6 +7,8 @@
 
 #include "toolkit/bars/TkPaintManagerXP.h"
 
+class CTkControlBar;
+
 // The gradient style's logical colours.
 enum {
   TKCLR_2003_BAR_LIGHT = 3000,  // light end of bar gradients; the frame gradient's far end
@@ -47,6 +49,21 @@ class CTkPaintManagerOffice2003 : public CTkPaintManagerXP {
   int GetMenuCheckSize() override;
   bool IsBarBackgroundPainted(CControlBar* pBar, LPARAM unused) override;
   CSize GetBarCornerSize() override;
+  void PaintChevronButton(CDC& dc, const CRect& rect, bool bHorizontal, bool bAllVisible, bool bEnabled, bool bPushed,
+                          bool bHover, CObject* pButton, int nReserved, bool bTransparent) override;
+  void PaintMenuExpandButton(CDC& dc, const CRect& rect, bool bHover, LPARAM unused, CTkPopupMenuWnd* pMenu,
+                             LPARAM unused2) override;
+  void PaintBarSeparator(CDC& dc, const CRect& rect, bool bHorizontal, bool bTransparent, CControlBar* pBar,
+                         LPARAM unused) override;
+  void PaintGripper(CDC& dc, GripperPaintData& data) override;
+  void PaintDockingFrame(CDC& dc, const DockingFramePaintData& data) override;
+  void PaintComboFrame(CDC& dc, const ControlFramePaintData& data) override;
+  void PaintMenuCombinedArea(CDC& dc, const CRect& rectArea, const CRect& rectMenu, int nSide, CTkPopupMenuWnd* pMenu,
+                             LPARAM unused) override;
+  void PaintControlBarBorders(CDC& dc, const BarBordersPaintData& data) override;
+  bool PaintDockerBackground(CDC& dc, CWnd* pWnd, LPARAM unused) override;
+  void PaintControlBarClientArea(CDC& dc, const CRect& rect, CWnd* pWnd, LPARAM unused) override;
+  void PaintDockBarClientArea(CDC& dc, const CRect& rect, CWnd* pWnd, LPARAM unused) override;
   COLORREF GetIconBlendColor() override;
   double GetIconBlendRatio() override;
 
@@ -67,6 +84,11 @@ class CTkPaintManagerOffice2003 : public CTkPaintManagerXP {
   void BuildThemedSet();
   void BuildPlainSet();
   void DeleteGradientBitmaps();
+  // The gradients are drawn: the bitmaps are built and the screen has more than 8 bits.
+  bool UsesGradients() const;
+  // The bar bitmap of the bar's orientation over rcPaint; a docked bar's trailing end rounded,
+  // with its shadow line.
+  void PaintBarGradient(CDC& dc, CTkControlBar* pBar, const CRect& rcPaint);
   // A new 32-bit bitmap of the gradient size; null when it cannot be made.
   DWORD* CreateGradientBitmap(int nWhich);
 

@@ -1,4 +1,4 @@
-#include "toolkit/menus/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
 
 #include <algorithm>
 #include <cmath>

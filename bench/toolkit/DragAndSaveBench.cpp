@@ -1,0 +1,163 @@
+// One drag step of a resizable bar, and saving the bar layout, over a 1920 x 1080 frame with 20
+// toolkit bars (ten tool bars in the top rows, ten resizable bars in the frame dock bars, an
+// inner ring and a container). The references run beside them on the same frame: for the step,
+// the frame's layout query that the step's search makes once; for the save, the framework's own
+// dock state of the frame written to the same kind of stream. "ms_per_step" should stay under
+// 0.2 and "ms_per_save" under 2 headless; "ratio" is the toolkit's time over the reference's.
+// The step draws its outlines through screen device contexts, whose composition of the whole
+// screen dominates it headless; BM_DragSearch times the drop search on its own.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/platform.h"
+#include "toolkit/bars/TkControlBar.h"
+#include "toolkit/bars/TkDockOuterBar.h"
+#include "toolkit/bars/TkDragState.h"
+#include "toolkit/bars/TkFrameBarState.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class CStepToolBar : public CTkControlBar {
+ public:
+  CStepToolBar() { m_nBarFlags |= barFixedSize; }
+  CSize CalcDynamicLayout(int, DWORD) override { return CSize(180, 26); }
+  void* GetDockRecord() const override { return const_cast<CTkDockRecord*>(&record); }
+  CTkDockRecord record;
+};
+
+struct TwentyBars {
+  CFrameWnd* frame = new CFrameWnd;
+  std::vector<CTkControlBar*> bars;
+
+  TwentyBars() {
+    setenv("QUELBO_BACKEND", "headless", 0);
+    frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1920, 1080));
+    frame->ShowWindow(SW_SHOW);
+    EnableFrameDocking(frame);
+    auto* top = static_cast<CTkDockBar*>(TkFindDockBar(frame, AFX_IDW_DOCKBAR_TOP));
+    for (int i = 0; i < 10; ++i) {
+      auto* bar = new CStepToolBar;
+      bars.push_back(bar);
+      bar->Create("tool", frame, UINT(0x6200 + i));
+      bar->EnableDocking(CBRS_ALIGN_ANY);
+      top->DockControlBar(bar);
+      if (i % 5 != 4) top->m_arrBars.RemoveAt(top->m_arrBars.GetSize() - 1);
+    }
+    const UINT sides[4] = {AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT};
+    for (int i = 0; i < 10; ++i) {
+      auto* bar = new CTkControlBar;
+      bars.push_back(bar);
+      bar->Create("panel", frame, UINT(0x6300 + i));
+      bar->EnableDocking(CBRS_ALIGN_ANY);
+      bar->DockInto(sides[i % 4], i == 3 ? 1 : 0, frame, false);
+    }
+    frame->RecalcLayout();
+    bars[11]->DockIntoDynamicBar(bars[15], AFX_IDW_DOCKBAR_TOP);
+    frame->RecalcLayout();
+    PumpUntilIdle();
+  }
+  ~TwentyBars() {
+    frame->DestroyWindow();
+    PumpUntilIdle();
+    for (CTkControlBar* bar : bars) delete bar;
+  }
+};
+
+void BM_DragStep(benchmark::State& state) {
+  TwentyBars world;
+  CTkControlBar* dragged = world.bars[10];
+  CRect rcTarget;
+  world.bars[12]->GetWindowRect(&rcTarget);
+  const CPoint points[3] = {{rcTarget.left + 40, rcTarget.top + 5}, {rcTarget.left + 40, rcTarget.top + 20},
+                            rcTarget.CenterPoint()};
+  CTkDragState& previous = CTkDragState::Previous();
+  CTkDragState& current = CTkDragState::Current();
+  previous.Reset(dragged);
+  current.Reset(dragged);
+  current.m_nFlags = 0;
+  double stepSeconds = 0, referenceSeconds = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    dragged->OnDragMove(points[n++ % 3], false);
+    const auto t1 = Clock::now();
+    CRect client, rc;
+    world.frame->GetClientRect(&client);
+    world.frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rc, &client, TRUE);
+    const auto t2 = Clock::now();
+    stepSeconds += std::chrono::duration<double>(t1 - t0).count();
+    referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  // Erase the last outline and leave no drag behind.
+  if (!previous.IsIdle()) dragged->DrawDragOutline(previous);
+  previous.Reset(nullptr);
+  current.Reset(nullptr);
+  if (::GetCapture()) ::ReleaseCapture();
+  state.counters["ms_per_step"] = stepSeconds / double(state.iterations()) * 1000;
+  state.counters["ratio"] = stepSeconds / referenceSeconds;
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
+
+// The step's drop search alone, without the outlines that the step draws on the screen.
+void BM_DragSearch(benchmark::State& state) {
+  TwentyBars world;
+  CTkControlBar* dragged = world.bars[10];
+  CRect rcTarget;
+  world.bars[12]->GetWindowRect(&rcTarget);
+  const CPoint points[3] = {{rcTarget.left + 40, rcTarget.top + 5}, {rcTarget.left + 40, rcTarget.top + 20},
+                            rcTarget.CenterPoint()};
+  CTkDragState search;
+  double searchSeconds = 0, referenceSeconds = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    search.Reset(dragged);
+    search.m_nFlags = 0;
+    search.FindDropTarget(points[n++ % 3], false);
+    const auto t1 = Clock::now();
+    CRect client, rc;
+    world.frame->GetClientRect(&client);
+    world.frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rc, &client, TRUE);
+    const auto t2 = Clock::now();
+    searchSeconds += std::chrono::duration<double>(t1 - t0).count();
+    referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ms_per_search"] = searchSeconds / double(state.iterations()) * 1000;
+  state.counters["ratio"] = searchSeconds / referenceSeconds;
+}
+BENCHMARK(BM_DragSearch)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveLayout(benchmark::State& state) {
+  TwentyBars world;
+  double saveSeconds = 0, referenceSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      CMemFile file;
+      CArchive ar(&file, CArchive::store);
+      SerializeFrameBarState(ar, world.frame);
+    }
+    const auto t1 = Clock::now();
+    {
+      CMemFile file;
+      CArchive ar(&file, CArchive::store);
+      CDockState dockState;
+      world.frame->GetDockState(dockState);
+      dockState.Serialize(ar);
+    }
+    const auto t2 = Clock::now();
+    saveSeconds += std::chrono::duration<double>(t1 - t0).count();
+    referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ms_per_save"] = saveSeconds / double(state.iterations()) * 1000;
+  state.counters["ratio"] = saveSeconds / referenceSeconds;
+}
+BENCHMARK(BM_SaveLayout)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

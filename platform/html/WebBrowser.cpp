@@ -1,0 +1,935 @@
+#include "platform/html/WebBrowser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <set>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/controls/ControlUtil.h"
+#include "platform/html/HtmlPage.h"
+#include "platform/html/HtmlSource.h"
+
+namespace {
+
+const char kOuterClass[] = "Shell Embedding";
+const char kMiddleClass[] = "Shell DocObject View";
+const char kServerClass[] = "Internet Explorer_Server";
+// "正在打开网页 " (opening the page) and "完毕" (done): the status texts of a load.
+const char kOpening[] = "\xD5\xFD\xD4\xDA\xB4\xF2\xBF\xAA\xCD\xF8\xD2\xB3 ";
+const char kDone[] = "\xCD\xEA\xB1\xCF";
+constexpr unsigned kHttpTimeoutMs = 30000;
+constexpr int kLine = 16;
+constexpr size_t kWorkers = 4;
+
+std::string ProgramPath() {
+  char path[MAX_PATH] = {};
+  GetModuleFileName(nullptr, path, sizeof path);
+  return path;
+}
+
+// Load ids are unique in the process, so that a late answer for a control that is gone can
+// never be taken for a load of another.
+unsigned NextJobId() {
+  static std::atomic<unsigned> next{1};
+  return next++;
+}
+
+bool SchemeIs(const std::string& url, const char* scheme) {
+  size_t n = std::strlen(scheme);
+  if (url.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+  return true;
+}
+
+UINT LoadedMessage() {
+  static const UINT msg = RegisterWindowMessage("QuelboWebBrowserLoaded");
+  return msg;
+}
+
+// A load in progress. A worker fills `fetch`; the window takes the result by id.
+struct Job {
+  unsigned id = 0;
+  qhtml::Fetch fetch;
+  DWORD flags = 0;
+  std::string target;
+  int historyIndex = -1;  // the history entry being revisited, -1 for a new one
+  bool subresource = false;
+  bool refresh = false;  // a reload tells no NavigateComplete2 or DocumentComplete
+  bool styleSheet = false;
+};
+
+struct HistoryEntry {
+  std::string url;  // GBK, as the events report it
+  std::string postData, headers;
+};
+
+}  // namespace
+
+struct CWebBrowser2::Impl : qhtml::PageHost {
+  CWebBrowser2* self = nullptr;
+  HWND outer = nullptr, middle = nullptr, server = nullptr;
+  std::vector<CWebBrowserEvents*> sinks;
+
+  std::unique_ptr<qhtml::Page> page;
+  std::string location;  // GBK
+  std::string pageSource;
+  std::string charset = "gbk";
+  std::unique_ptr<qhtml::Archive> archive;
+  std::vector<HistoryEntry> history;
+  int index = -1;
+  std::map<unsigned, std::shared_ptr<Job>> jobs;
+  std::deque<std::shared_ptr<Job>> waiting;  // web loads not started yet
+  std::set<unsigned> inFlight;               // web loads on a worker
+  unsigned mainJob = 0;
+  std::map<std::string, std::string> cache;  // subresources fetched over the network
+  std::map<std::string, bool> requested;
+  long readyState = READYSTATE_UNINITIALIZED;
+  BOOL offline = FALSE;
+  std::string home = "about:blank";
+  int zoom = 2;
+  int sx = 0, sy = 0;
+  bool hand = false;
+  std::string hoverLink;
+  POINT downAt{0, 0};
+  bool dragging = false;
+  std::string pendingLead;  // a GBK lead byte waiting for its trail byte
+
+  // Events, to every listener in the order they advised.
+  template <class F>
+  void Fire(F f) {
+    auto copy = sinks;
+    for (auto* s : copy) f(s);
+  }
+
+  void OnPageTitle(const std::string&) override {}
+  void OnPageCursor(bool h) override { hand = h; }
+
+  bool LoadSubresource(const std::string& urlUtf8, std::string& bytes, bool styleSheet) override {
+    if (archive) {
+      auto it = archive->parts.find(urlUtf8);
+      if (it == archive->parts.end()) {
+        std::string name = urlUtf8.substr(urlUtf8.rfind('/') + 1);
+        for (auto p = archive->parts.begin(); p != archive->parts.end(); ++p)
+          if (!name.empty() && p->first.size() >= name.size() &&
+              p->first.compare(p->first.size() - name.size(), name.size(), name) == 0) {
+            it = p;
+            break;
+          }
+      }
+      if (it != archive->parts.end()) {
+        bytes = it->second.body;
+        return true;
+      }
+    }
+    if (!qhtml::IsHttpUrl(urlUtf8)) {
+      qhtml::Fetch f;
+      f.url = QUtf8ToGbk(urlUtf8);
+      qhtml::FetchLocal(f);
+      bytes = f.body;
+      return f.ok;
+    }
+    auto c = cache.find(urlUtf8);
+    if (c != cache.end()) {
+      bytes = c->second;
+      return true;
+    }
+    if (!requested[urlUtf8]) {
+      requested[urlUtf8] = true;
+      auto job = std::make_shared<Job>();
+      job->fetch.url = urlUtf8;
+      job->subresource = true;
+      job->styleSheet = styleSheet;
+      StartHttp(job);
+    }
+    return false;
+  }
+
+  // Web loads run on worker threads, a few at a time; the page goes before its pictures.
+  void StartHttp(const std::shared_ptr<Job>& job) {
+    job->id = NextJobId();
+    jobs[job->id] = job;
+    if (job->subresource) waiting.push_back(job);
+    else waiting.push_front(job);
+    RunWaiting();
+  }
+  void RunWaiting() {
+    while (inFlight.size() < kWorkers && !waiting.empty()) {
+      std::shared_ptr<Job> job = waiting.front();
+      waiting.pop_front();
+      if (!jobs.count(job->id)) continue;  // stopped before it started
+      inFlight.insert(job->id);
+      HWND target = server;
+      UINT msg = LoadedMessage();
+      std::thread([job, target, msg] {
+        qhtml::FetchHttp(job->fetch, kHttpTimeoutMs);
+        PostMessage(target, msg, job->id, 0);
+      }).detach();
+    }
+  }
+
+  // Navigation.
+  void Navigate(std::string url, DWORD flags, std::string target, std::string post, std::string headers,
+                int historyIndex, bool fireBefore) {
+    bool refresh = !fireBefore;
+    url = qhtml::NormaliseUrl(url);
+    if (url.empty() || SchemeIs(url, "javascript:")) return;  // scripts are not run
+    if ((flags & navOpenInNewWindow) || target == "_blank") {
+      CWebBrowser2* other = nullptr;
+      BOOL cancel = FALSE;
+      Fire([&](CWebBrowserEvents* s) { s->NewWindow2(&other, &cancel); });
+      if (cancel) return;
+      if (other && other != self) {
+        other->Navigate(url.c_str(), flags & ~navOpenInNewWindow, nullptr, headers.c_str(), post.data(),
+                        static_cast<DWORD>(post.size()));
+        return;
+      }
+      flags &= ~navOpenInNewWindow;
+      target.clear();
+    }
+    if (fireBefore) {
+      BOOL cancel = FALSE;
+      CByteArray postBytes;
+      postBytes.SetSize(static_cast<INT_PTR>(post.size()));
+      for (size_t i = 0; i < post.size(); ++i) postBytes[static_cast<INT_PTR>(i)] = static_cast<BYTE>(post[i]);
+      Fire([&](CWebBrowserEvents* s) {
+        s->BeforeNavigate2(self, url.c_str(), flags, target.c_str(), postBytes, headers.c_str(), &cancel);
+      });
+      if (cancel) return;
+    }
+    if (SchemeIs(url, "mailto:")) return;  // nothing to load
+    if (mainJob) {  // the load this one replaces ends here
+      CancelMain();
+      Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
+    }
+    readyState = READYSTATE_LOADING;
+    Fire([](CWebBrowserEvents* s) { s->DownloadBegin(); });
+    std::string status = kOpening + url + "...";
+    Fire([&](CWebBrowserEvents* s) { s->StatusTextChange(status.c_str()); });
+    auto job = std::make_shared<Job>();
+    job->fetch.url = qhtml::IsHttpUrl(url) ? QGbkToUtf8(url) : url;
+    job->fetch.postData = post;
+    job->fetch.headers = headers;
+    job->flags = flags;
+    job->target = target;
+    job->historyIndex = historyIndex;
+    job->refresh = refresh;
+    mainJob = 0;
+    if (qhtml::IsHttpUrl(url)) {
+      StartHttp(job);
+    } else {
+      job->id = NextJobId();
+      jobs[job->id] = job;
+      PostMessage(server, LoadedMessage(), job->id, 0);
+    }
+    mainJob = job->id;
+  }
+
+  void CancelMain() {
+    if (mainJob) jobs.erase(mainJob);
+    mainJob = 0;
+  }
+
+  void OnLoaded(unsigned id) {
+    if (inFlight.erase(id)) RunWaiting();
+    auto it = jobs.find(id);
+    if (it == jobs.end()) return;
+    std::shared_ptr<Job> job = it->second;
+    jobs.erase(it);
+    if (job->subresource) {
+      if (!job->fetch.ok) return;
+      cache[job->fetch.url] = job->fetch.body;
+      if (page && job->styleSheet) {
+        page->Rebuild();
+        Layout();
+      } else if (page) {
+        page->ImageArrived(job->fetch.url, job->fetch.body);
+        UpdateScroll();
+        InvalidateRect(server, nullptr, TRUE);
+      }
+      return;
+    }
+    if (id != mainJob) return;
+    mainJob = 0;
+    qhtml::Fetch& f = job->fetch;
+    if (!qhtml::IsHttpUrl(f.url)) qhtml::FetchLocal(f);
+    std::string url = qhtml::IsHttpUrl(f.url) ? QUtf8ToGbk(f.url) : f.url;
+    // A web archive must hold a page, else the load failed.
+    std::unique_ptr<qhtml::Archive> ar;
+    if (f.ok && (f.contentType == "multipart/related" || f.contentType == "message/rfc822")) {
+      ar = std::make_unique<qhtml::Archive>();
+      if (!qhtml::ParseArchive(f.body, *ar)) {
+        ar.reset();
+        f.ok = false;
+        f.status = qhtml::kErrDownloadFailure;
+      }
+    }
+    if (!f.ok) {
+      BOOL cancel = FALSE;
+      Fire([&](CWebBrowserEvents* s) { s->NavigateError(self, url.c_str(), job->target.c_str(), f.status, &cancel); });
+      if (cancel) {
+        readyState = READYSTATE_COMPLETE;
+        Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
+        return;
+      }
+      Show(url, qhtml::ErrorPage(QGbkToUtf8(url), f.status), "utf-8", f.body, nullptr);
+    } else if (ar) {
+      const qhtml::Fetch& part = ar->parts[ar->pageUrl];
+      std::string cs;
+      std::string html = qhtml::DecodeToUtf8(part, &cs);
+      Show(url, html, cs, f.body, std::move(ar));
+    } else if (f.contentType.rfind("image/", 0) == 0) {
+      Show(url, "<html><body><img src=\"" + QGbkToUtf8(url) + "\"></body></html>", "utf-8", f.body, nullptr);
+    } else {
+      std::string cs;
+      std::string html = qhtml::DecodeToUtf8(f, &cs);
+      Show(url, html, cs, f.body, nullptr);
+    }
+    // History.
+    if (job->historyIndex >= 0) {
+      index = job->historyIndex;
+    } else if (!(job->flags & navNoHistory)) {
+      if (index + 1 < static_cast<int>(history.size())) history.resize(index + 1);
+      history.push_back({url, f.postData, f.headers});
+      index = static_cast<int>(history.size()) - 1;
+    }
+    BOOL canBack = index > 0, canForward = index + 1 < static_cast<int>(history.size());
+    Fire([&](CWebBrowserEvents* s) { s->CommandStateChange(CSC_NAVIGATEFORWARD, canForward); });
+    Fire([&](CWebBrowserEvents* s) { s->CommandStateChange(CSC_NAVIGATEBACK, canBack); });
+    if (!job->refresh) Fire([&](CWebBrowserEvents* s) { s->NavigateComplete2(self, url.c_str()); });
+    std::string title = Title();
+    Fire([&](CWebBrowserEvents* s) { s->TitleChange(title.c_str()); });
+    readyState = READYSTATE_COMPLETE;
+    Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
+    Fire([](CWebBrowserEvents* s) { s->StatusTextChange(kDone); });
+    if (!job->refresh) Fire([&](CWebBrowserEvents* s) { s->DocumentComplete(self, url.c_str()); });
+  }
+
+  void Show(const std::string& url, const std::string& html, const std::string& cs, const std::string& raw,
+            std::unique_ptr<qhtml::Archive> ar) {
+    location = url;
+    pageSource = raw;
+    charset = cs;
+    archive = std::move(ar);
+    std::string base = archive ? archive->pageUrl : QGbkToUtf8(url);
+    page.reset();
+    page = std::make_unique<qhtml::Page>(*this, html, base, cs, zoom);
+    sx = sy = 0;
+    hoverLink.clear();
+    Layout();
+  }
+
+  std::string Title() const {
+    std::string t = page ? page->Title() : "";
+    return t.empty() ? location : QUtf8ToGbk(t);
+  }
+
+  // Layout and scrolling.
+  void Layout() {
+    if (!page) return;
+    RECT rc;
+    GetClientRect(server, &rc);
+    page->Layout(rc.right, rc.bottom);
+    UpdateScroll();
+    InvalidateRect(server, nullptr, TRUE);
+  }
+  void UpdateScroll() {
+    if (!page) return;
+    RECT rc;
+    GetClientRect(server, &rc);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = std::max(0, page->Height() - 1);
+    si.nPage = static_cast<UINT>(std::max<LONG>(0, rc.bottom));
+    sy = std::clamp(sy, 0, std::max(0, page->Height() - static_cast<int>(rc.bottom)));
+    si.nPos = sy;
+    SetScrollInfo(server, SB_VERT, &si, TRUE);
+    si.nMax = std::max(0, page->Width() - 1);
+    si.nPage = static_cast<UINT>(std::max<LONG>(0, rc.right));
+    sx = std::clamp(sx, 0, std::max(0, page->Width() - static_cast<int>(rc.right)));
+    si.nPos = sx;
+    SetScrollInfo(server, SB_HORZ, &si, TRUE);
+  }
+  void ScrollTo(int x, int y) {
+    if (!page) return;
+    RECT rc;
+    GetClientRect(server, &rc);
+    int nx = std::clamp(x, 0, std::max(0, page->Width() - static_cast<int>(rc.right)));
+    int ny = std::clamp(y, 0, std::max(0, page->Height() - static_cast<int>(rc.bottom)));
+    if (nx == sx && ny == sy) return;
+    sx = nx;
+    sy = ny;
+    SetScrollPos(server, SB_VERT, sy, TRUE);
+    SetScrollPos(server, SB_HORZ, sx, TRUE);
+    InvalidateRect(server, nullptr, TRUE);
+  }
+  void OnScroll(int bar, int code) {
+    RECT rc;
+    GetClientRect(server, &rc);
+    int pageSize = bar == SB_VERT ? rc.bottom : rc.right;
+    int pos = bar == SB_VERT ? sy : sx;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_TRACKPOS;
+    GetScrollInfo(server, bar, &si);
+    switch (code) {
+      case SB_LINEUP: pos -= kLine; break;
+      case SB_LINEDOWN: pos += kLine; break;
+      case SB_PAGEUP: pos -= pageSize; break;
+      case SB_PAGEDOWN: pos += pageSize; break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+      case SB_TOP: pos = 0; break;
+      case SB_BOTTOM: pos = 1 << 28; break;
+      default: return;
+    }
+    if (bar == SB_VERT) ScrollTo(sx, pos);
+    else ScrollTo(pos, sy);
+  }
+
+  // Actions of the page: links and forms.
+  void Act(const qhtml::PageAction& a) {
+    if (a.kind == qhtml::PageAction::None) return;
+    std::string url = QUtf8ToGbk(a.url);
+    if (a.kind == qhtml::PageAction::Submit && a.post)
+      Navigate(url, 0, a.target, a.postData, "Content-Type: application/x-www-form-urlencoded\r\n", -1, true);
+    else
+      Navigate(url, 0, a.target, "", "", -1, true);
+  }
+
+  void Copy() {
+    if (!page) return;
+    std::string text = page->SelectedText();
+    if (!text.empty()) qctl::ClipboardSetText(server, QUtf8ToGbk(text));
+  }
+
+  void SetZoom(int z) {
+    zoom = std::clamp(z, 0, 4);
+    if (page) {
+      page->SetZoom(zoom);
+      Layout();
+    }
+  }
+
+  void Print(bool prompt);
+
+  // A drop-down list of the page opens as a menu below its field.
+  void DropList() {
+    std::vector<std::string> labels;
+    int selected = 0;
+    RECT where;
+    if (!page || !page->PendingList(labels, selected, where, sx, sy)) return;
+    HMENU menu = CreatePopupMenu();
+    for (size_t i = 0; i < labels.size(); ++i)
+      AppendMenu(menu, MF_STRING | (static_cast<int>(i) == selected ? MF_CHECKED : 0), i + 1,
+                 QUtf8ToGbk(labels[i]).c_str());
+    POINT at{where.left, where.bottom};
+    ClientToScreen(server, &at);
+    int cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, at.x, at.y, 0, server, nullptr);
+    DestroyMenu(menu);
+    page->ChooseInList(cmd - 1);
+    InvalidateRect(server, nullptr, TRUE);
+  }
+
+  // The page's own menu: history, selection and the page commands.
+  void ContextMenu(POINT pt) {
+    POINT client = pt;
+    ScreenToClient(server, &client);
+    DWORD id = CONTEXT_MENU_DEFAULT;
+    if (page && !page->SelectedText().empty()) id = CONTEXT_MENU_TEXTSELECT;
+    else if (page && !page->LinkAt(client.x + sx, client.y + sy, client.x, client.y).empty()) id = CONTEXT_MENU_ANCHOR;
+    HRESULT hr = S_FALSE;
+    Fire([&](CWebBrowserEvents* s) {
+      if (hr == S_FALSE) hr = s->ShowContextMenu(id, pt);
+    });
+    if (hr == S_OK) return;
+    enum { kBack = 1, kForward, kSelectAll, kCopy, kRefresh, kPrint };
+    HMENU menu = CreatePopupMenu();
+    auto flags = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
+    AppendMenu(menu, flags(index > 0), kBack, "\xBA\xF3\xCD\xCB");  // 后退
+    AppendMenu(menu, flags(index + 1 < static_cast<int>(history.size())), kForward, "\xC7\xB0\xBD\xF8");  // 前进
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, flags(page != nullptr), kSelectAll, "\xC8\xAB\xD1\xA1");  // 全选
+    AppendMenu(menu, flags(page && !page->SelectedText().empty()), kCopy, "\xB8\xB4\xD6\xC6");  // 复制
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, flags(index >= 0), kRefresh, "\xCB\xA2\xD0\xC2");  // 刷新
+    AppendMenu(menu, flags(page != nullptr), kPrint, "\xB4\xF2\xD3\xA1");  // 打印
+    int cmd = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, server, nullptr);
+    DestroyMenu(menu);
+    switch (cmd) {
+      case kBack: self->GoBack(); break;
+      case kForward: self->GoForward(); break;
+      case kSelectAll:
+        page->SelectAll();
+        InvalidateRect(server, nullptr, TRUE);
+        break;
+      case kCopy: Copy(); break;
+      case kRefresh: self->Refresh(); break;
+      case kPrint: Print(true); break;
+    }
+  }
+
+  LRESULT ServerProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  static void Delete(CWebBrowser2* b) { delete b; }
+};
+
+namespace {
+
+CWebBrowser2::Impl* ImplOf(HWND hwnd) { return qctl::State<CWebBrowser2::Impl>(hwnd); }
+
+LRESULT CALLBACK OuterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* m = ImplOf(hwnd);
+  switch (msg) {
+    case WM_SIZE:
+      if (m && m->middle) MoveWindow(m->middle, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      if (m && m->server) SetFocus(m->server);
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_NCDESTROY:
+      if (m) {
+        qctl::SetState(hwnd, nullptr);
+        CWebBrowser2::Impl::Delete(m->self);
+      }
+      break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK MiddleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* m = ImplOf(hwnd);
+  switch (msg) {
+    case WM_SIZE:
+      if (m && m->server) MoveWindow(m->server, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_SETFOCUS:
+      if (m && m->server) SetFocus(m->server);
+      return 0;
+    case WM_ERASEBKGND: return 1;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK ServerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* m = ImplOf(hwnd);
+  if (!m) return DefWindowProc(hwnd, msg, wParam, lParam);
+  return m->ServerProc(msg, wParam, lParam);
+}
+
+void RegisterClasses() {
+  static const bool done = [] {
+    qctl::RegisterControlClass(kOuterClass, OuterProc, 0, IDC_ARROW);
+    qctl::RegisterControlClass(kMiddleClass, MiddleProc, 0, IDC_ARROW);
+    qctl::RegisterControlClass(kServerClass, ServerWndProc, CS_DBLCLKS, IDC_ARROW);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND hwnd = server;
+  if (msg == LoadedMessage() && msg != 0) {
+    OnLoaded(static_cast<unsigned>(wParam));
+    return 0;
+  }
+  switch (msg) {
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+      FillRect(hdc, &rc, white);
+      DeleteObject(white);
+      if (page) page->Draw(hdc, sx, sy, ps.rcPaint);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wParam)); return 0;
+    case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wParam)); return 0;
+    case WM_MOUSEWHEEL: {
+      int delta = static_cast<short>(HIWORD(wParam));
+      ScrollTo(sx, sy - delta / WHEEL_DELTA * 3 * kLine);
+      return 0;
+    }
+    case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd);
+      SetCapture(hwnd);
+      int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      downAt = {x, y};
+      dragging = true;
+      if (page && page->MouseDown(x + sx, y + sy, x, y)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      if (GetCapture() == hwnd) ReleaseCapture();
+      int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      bool wasDrag = dragging && (std::abs(x - downAt.x) > 3 || std::abs(y - downAt.y) > 3);
+      dragging = false;
+      if (!page) return 0;
+      if (wasDrag) {
+        page->SelectRect(downAt.x + sx, downAt.y + sy, x + sx, y + sy);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+      }
+      qhtml::PageAction action;
+      page->MouseUp(x + sx, y + sy, x, y, action);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      DropList();
+      Act(action);
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (!page) return 0;
+      int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      if (page->MouseMove(x + sx, y + sy, x, y)) InvalidateRect(hwnd, nullptr, TRUE);
+      std::string link = page->LinkAt(x + sx, y + sy, x, y);
+      hand = !link.empty();
+      if (link != hoverLink) {
+        hoverLink = link;
+        std::string text = QUtf8ToGbk(link);
+        Fire([&](CWebBrowserEvents* s) { s->StatusTextChange(text.c_str()); });
+      }
+      return 0;
+    }
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursor(nullptr, hand ? IDC_HAND : IDC_ARROW));
+        return TRUE;
+      }
+      break;
+    case WM_KEYDOWN: {
+      if (!page) return 0;
+      qhtml::PageAction action;
+      bool ctrl = GetKeyState(VK_CONTROL) < 0;
+      if (ctrl && wParam == 'C') {
+        Copy();
+        return 0;
+      }
+      if (ctrl && wParam == 'A') {
+        page->SelectAll();
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+      }
+      if (page->KeyDown(static_cast<UINT>(wParam), action)) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        Act(action);
+        return 0;
+      }
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      bool inField = page->ActiveTag() != "BODY";
+      switch (wParam) {
+        case VK_UP: ScrollTo(sx, sy - kLine); break;
+        case VK_DOWN: ScrollTo(sx, sy + kLine); break;
+        case VK_LEFT: if (!inField) ScrollTo(sx - kLine, sy); break;
+        case VK_RIGHT: if (!inField) ScrollTo(sx + kLine, sy); break;
+        case VK_PRIOR: ScrollTo(sx, sy - rc.bottom); break;
+        case VK_NEXT: ScrollTo(sx, sy + rc.bottom); break;
+        case VK_SPACE: if (!inField) ScrollTo(sx, sy + rc.bottom); break;
+        case VK_HOME: if (!inField) ScrollTo(sx, 0); break;
+        case VK_END: if (!inField) ScrollTo(sx, 1 << 28); break;
+        case VK_F5: self->Refresh(); break;
+        case VK_BACK: if (!inField) self->GoBack(); break;
+      }
+      return 0;
+    }
+    case WM_CHAR: {
+      if (!page) return 0;
+      // The system's characters arrive as GBK bytes, a double-byte one in two messages.
+      std::string gbk = pendingLead;
+      pendingLead.clear();
+      gbk += static_cast<char>(wParam & 0xFF);
+      if (gbk.size() == 1 && IsDBCSLeadByte(static_cast<BYTE>(gbk[0]))) {
+        pendingLead = gbk;
+        return 0;
+      }
+      qhtml::PageAction action;
+      if (page->Char(QGbkToUtf8(gbk), action)) InvalidateRect(hwnd, nullptr, TRUE);
+      Act(action);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == 57634) Copy();  // ID_EDIT_COPY
+      return 0;
+    case WM_CONTEXTMENU: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ContextMenu(pt);
+      return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void CWebBrowser2::Impl::Print(bool prompt) {
+  if (!page) return;
+  PRINTDLG pd{};
+  pd.lStructSize = sizeof pd;
+  pd.hwndOwner = outer;
+  pd.Flags = PD_RETURNDC | (prompt ? 0 : PD_RETURNDEFAULT);
+  if (!PrintDlg(&pd) || !pd.hDC) return;
+  HDC dc = pd.hDC;
+  // The page is laid out in screen pixels for the paper's width and scaled to the printer.
+  int dpi = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
+  int width = GetDeviceCaps(dc, HORZRES) * 96 / dpi, height = GetDeviceCaps(dc, VERTRES) * 96 / dpi;
+  DOCINFO di{};
+  di.cbSize = sizeof di;
+  std::string title = Title();
+  di.lpszDocName = title.c_str();
+  if (StartDoc(dc, &di) > 0) {
+    RECT rc;
+    GetClientRect(server, &rc);
+    page->Layout(width, height);
+    int total = std::max(page->Height(), 1);
+    for (int y = 0; y < total; y += height) {
+      StartPage(dc);
+      SetMapMode(dc, MM_ANISOTROPIC);
+      SetWindowExtEx(dc, 96, 96, nullptr);
+      SetViewportExtEx(dc, dpi, dpi, nullptr);
+      RECT clip{0, 0, width, height};
+      IntersectClipRect(dc, 0, 0, width, height);
+      page->Draw(dc, 0, y, clip);
+      EndPage(dc);
+    }
+    EndDoc(dc);
+    page->Layout(rc.right, rc.bottom);
+  }
+  DeleteDC(dc);
+  if (pd.hDevMode) GlobalFree(pd.hDevMode);
+  if (pd.hDevNames) GlobalFree(pd.hDevNames);
+}
+
+CWebBrowser2::CWebBrowser2() : m(std::make_unique<Impl>()) { m->self = this; }
+CWebBrowser2::~CWebBrowser2() = default;
+
+CWebBrowser2* CWebBrowser2::Create(DWORD dwStyle, const RECT& rect, HWND hParent, UINT nID) {
+  RegisterClasses();
+  auto* b = new CWebBrowser2;
+  Impl* m = b->m.get();
+  m->outer = CreateWindowEx(0, kOuterClass, "", (dwStyle | WS_CHILD | WS_CLIPCHILDREN) & ~WS_BORDER, rect.left,
+                            rect.top, rect.right - rect.left, rect.bottom - rect.top, hParent,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), nullptr, nullptr);
+  if (!m->outer) {
+    delete b;
+    return nullptr;
+  }
+  qctl::SetState(m->outer, m);
+  int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  m->middle = CreateWindowEx(0, kMiddleClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, w, h, m->outer,
+                             nullptr, nullptr, nullptr);
+  if (m->middle) qctl::SetState(m->middle, m);
+  m->server = m->middle ? CreateWindowEx(0, kServerClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0,
+                                         w, h, m->middle, nullptr, nullptr, nullptr)
+                        : nullptr;
+  if (!m->server) {
+    DestroyWindow(m->outer);  // deletes the control
+    return nullptr;
+  }
+  qctl::SetState(m->server, m);
+  // The scroll bars show only when the page is larger than the window.
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  SetScrollInfo(m->server, SB_VERT, &si, FALSE);
+  SetScrollInfo(m->server, SB_HORZ, &si, FALSE);
+  return b;
+}
+
+CWebBrowser2* CWebBrowser2::FromHandle(HWND hWnd) {
+  for (HWND h = hWnd; h; h = GetParent(h)) {
+    char name[64] = {};
+    GetClassName(h, name, sizeof name);
+    if (std::strcmp(name, kOuterClass) == 0) {
+      auto* m = ImplOf(h);
+      return m ? m->self : nullptr;
+    }
+    if (std::strcmp(name, kMiddleClass) != 0 && std::strcmp(name, kServerClass) != 0) return nullptr;
+  }
+  return nullptr;
+}
+
+HWND CWebBrowser2::GetSafeHwnd() const { return m->outer; }
+HWND CWebBrowser2::GetDocumentWnd() const { return m->server; }
+
+void CWebBrowser2::Advise(CWebBrowserEvents* pSink) {
+  if (pSink && std::find(m->sinks.begin(), m->sinks.end(), pSink) == m->sinks.end()) m->sinks.push_back(pSink);
+}
+void CWebBrowser2::Unadvise(CWebBrowserEvents* pSink) { std::erase(m->sinks, pSink); }
+
+void CWebBrowser2::Navigate(LPCSTR lpszURL, DWORD dwFlags, LPCSTR lpszTargetFrameName, LPCSTR lpszHeaders,
+                            const void* lpvPostData, DWORD dwPostDataLen) {
+  std::string post = lpvPostData ? std::string(static_cast<const char*>(lpvPostData), dwPostDataLen) : "";
+  m->Navigate(lpszURL ? lpszURL : "", dwFlags, lpszTargetFrameName ? lpszTargetFrameName : "", post,
+              lpszHeaders ? lpszHeaders : "", -1, true);
+}
+
+void CWebBrowser2::GoBack() {
+  if (m->index <= 0) return;
+  const HistoryEntry e = m->history[m->index - 1];
+  m->Navigate(e.url, 0, "", e.postData, e.headers, m->index - 1, true);
+}
+
+void CWebBrowser2::GoForward() {
+  if (m->index + 1 >= static_cast<int>(m->history.size())) return;
+  const HistoryEntry e = m->history[m->index + 1];
+  m->Navigate(e.url, 0, "", e.postData, e.headers, m->index + 1, true);
+}
+
+void CWebBrowser2::GoHome() { Navigate(m->home.c_str()); }
+
+void CWebBrowser2::Stop() {
+  if (!m->mainJob) return;
+  m->CancelMain();
+  m->readyState = READYSTATE_COMPLETE;
+  m->Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
+  m->Fire([](CWebBrowserEvents* s) { s->StatusTextChange(""); });
+}
+
+void CWebBrowser2::Refresh() { Refresh2(REFRESH_NORMAL); }
+
+void CWebBrowser2::Refresh2(int nLevel) {
+  // Nothing is cached, so nothing has expired: only the other levels load again.
+  if (nLevel == REFRESH_IFEXPIRED || m->index < 0) return;
+  const HistoryEntry e = m->history[m->index];
+  m->Navigate(e.url, 0, "", e.postData, e.headers, m->index, false);
+}
+
+BOOL CWebBrowser2::LoadFromResource(UINT nRes) {
+  CString url;
+  url.Format("res://%s/%u", ProgramPath().c_str(), nRes);
+  Navigate(url);
+  return TRUE;
+}
+
+BOOL CWebBrowser2::LoadFromResource(LPCSTR lpszResource) {
+  if (IS_INTRESOURCE(lpszResource)) return LoadFromResource(static_cast<UINT>(reinterpret_cast<UINT_PTR>(lpszResource)));
+  CString url;
+  url.Format("res://%s/%s", ProgramPath().c_str(), lpszResource);
+  Navigate(url);
+  return TRUE;
+}
+
+CString CWebBrowser2::GetLocationURL() const { return CString(m->location.c_str()); }
+CString CWebBrowser2::GetLocationName() const { return CString(m->Title().c_str()); }
+CString CWebBrowser2::GetDocumentTitle() const {
+  return m->page ? CString(QUtf8ToGbk(m->page->Title()).c_str()) : CString();
+}
+BOOL CWebBrowser2::GetBusy() const { return m->mainJob != 0; }
+long CWebBrowser2::GetReadyState() const { return m->readyState; }
+BOOL CWebBrowser2::GetOffline() const { return m->offline; }
+void CWebBrowser2::SetOffline(BOOL bOffline) { m->offline = bOffline; }
+CString CWebBrowser2::GetHomePage() const { return CString(m->home.c_str()); }
+void CWebBrowser2::SetHomePage(LPCSTR lpszURL) { m->home = lpszURL && *lpszURL ? lpszURL : "about:blank"; }
+int CWebBrowser2::GetZoom() const { return m->zoom; }
+
+void CWebBrowser2::ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut) {
+  switch (cmdID) {
+    case OLECMDID_ZOOM:
+      if (pvaIn && pvaIn->vt == VT_I4) m->SetZoom(pvaIn->lVal);
+      if (pvaOut) {
+        pvaOut->vt = VT_I4;
+        pvaOut->lVal = m->zoom;
+      }
+      break;
+    case OLECMDID_COPY: m->Copy(); break;
+    case OLECMDID_SELECTALL:
+      if (m->page) {
+        m->page->SelectAll();
+        InvalidateRect(m->server, nullptr, TRUE);
+      }
+      break;
+    case OLECMDID_STOP: Stop(); break;
+    case OLECMDID_REFRESH: Refresh(); break;
+    case OLECMDID_PRINT: m->Print(cmdexecopt != OLECMDEXECOPT_DONTPROMPTUSER); break;
+    case OLECMDID_SAVEAS: {
+      CString path;
+      if (pvaIn && pvaIn->vt == VT_BSTR) path = pvaIn->strVal;
+      if (path.IsEmpty()) {
+        if (cmdexecopt == OLECMDEXECOPT_DONTPROMPTUSER) break;
+        char file[MAX_PATH] = {};
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = m->outer;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrFilter = "HTML (*.htm;*.html)\0*.htm;*.html\0*.*\0*.*\0";
+        ofn.lpstrDefExt = "htm";
+        ofn.Flags = OFN_OVERWRITEPROMPT;
+        if (!GetSaveFileName(&ofn)) break;
+        path = file;
+      }
+      std::string linux = QMapPath(path, true);
+      if (FILE* f = std::fopen(linux.c_str(), "wb")) {
+        std::fwrite(m->pageSource.data(), 1, m->pageSource.size(), f);
+        std::fclose(f);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+long CWebBrowser2::QueryStatusWB(OLECMDID cmdID) const {
+  switch (cmdID) {
+    case OLECMDID_ZOOM:
+    case OLECMDID_SAVEAS:
+    case OLECMDID_PRINT:
+    case OLECMDID_SELECTALL:
+    case OLECMDID_REFRESH: return m->page ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : OLECMDF_SUPPORTED;
+    case OLECMDID_COPY:
+      return m->page && !m->page->SelectedText().empty() ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : OLECMDF_SUPPORTED;
+    case OLECMDID_STOP: return m->mainJob ? OLECMDF_SUPPORTED | OLECMDF_ENABLED : OLECMDF_SUPPORTED;
+    default: return 0;
+  }
+}
+
+CString CWebBrowser2::GetActiveElementTag() const {
+  return CString(m->page ? m->page->ActiveTag().c_str() : "BODY");
+}
+CString CWebBrowser2::GetActiveElementType() const {
+  return CString(m->page ? m->page->ActiveType().c_str() : "");
+}
+CString CWebBrowser2::GetDocumentText() const {
+  return m->page ? CString(QUtf8ToGbk(m->page->Text()).c_str()) : CString();
+}
+CString CWebBrowser2::GetSelectedText() const {
+  return m->page ? CString(QUtf8ToGbk(m->page->SelectedText()).c_str()) : CString();
+}
+std::string CWebBrowser2::GetDocumentSource() const { return m->pageSource; }
+
+BOOL CWebBrowser2::SetFieldValue(LPCSTR lpszName, LPCSTR lpszValue) {
+  if (!m->page) return FALSE;
+  BOOL ok = m->page->SetFieldValue(QGbkToUtf8(lpszName), QGbkToUtf8(lpszValue ? lpszValue : ""));
+  InvalidateRect(m->server, nullptr, TRUE);
+  return ok;
+}
+
+CString CWebBrowser2::GetFieldValue(LPCSTR lpszName) const {
+  return m->page ? CString(QUtf8ToGbk(m->page->FieldValue(QGbkToUtf8(lpszName))).c_str()) : CString();
+}
+
+BOOL CWebBrowser2::SubmitForm(LPCSTR lpszFieldName) {
+  qhtml::PageAction action;
+  if (!m->page || !m->page->Submit(QGbkToUtf8(lpszFieldName), action)) return FALSE;
+  m->Act(action);
+  return TRUE;
+}
+
+SIZE CWebBrowser2::GetDocumentSize() const {
+  return SIZE{m->page ? m->page->Width() : 0, m->page ? m->page->Height() : 0};
+}

@@ -1,0 +1,106 @@
+// The notice windows (the notice window, the latest notice and the "信息速递" pop-up) and the
+// program's resources of the tip of the day and the splitter bars.
+#include <gtest/gtest.h>
+
+#include "PageTestUtil.h"
+#include "app/res/resource.h"
+#include "app/startup/DlgPrompt.h"
+#include "app/startup/DlgTip.h"
+#include "frames/DataSideServices.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+
+namespace {
+
+class NoticeWindows : public PageProgram {
+ protected:
+  void TearDown() override {
+    CloseNoticeWindows();
+    PageProgram::TearDown();
+  }
+};
+
+TEST_F(NoticeWindows, ANoticeWindowWithoutTextOrLinkRefusesToShow) {
+  for (bool modeless : {false, true}) {
+    CDlgPrompt* owner = nullptr;
+    auto* prompt = new CDlgPrompt(m_pMain, "", modeless ? &owner : nullptr);
+    owner = prompt;
+    ASSERT_TRUE(prompt->Create());
+    EXPECT_FALSE(prompt->ShowWindow(SW_SHOW)) << modeless;
+    EXPECT_FALSE(prompt->IsWindowVisible()) << modeless;
+    prompt->SetLink("www.example.com");
+    prompt->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(prompt->IsWindowVisible()) << modeless;
+    prompt->CWnd::ShowWindow(SW_HIDE);
+    prompt->SetLink("");
+    prompt->SetNoticeText("server notice");
+    prompt->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(prompt->IsWindowVisible()) << modeless;
+    const HWND hWnd = prompt->GetSafeHwnd();
+    // Closing a modeless notice ends it (it deletes itself and clears the owner's pointer);
+    // a notice without an owner only hides.
+    prompt->SendMessage(WM_CLOSE);
+    if (modeless) {
+      EXPECT_FALSE(::IsWindow(hWnd));
+      EXPECT_EQ(nullptr, owner);
+    } else {
+      EXPECT_TRUE(::IsWindow(hWnd));
+      EXPECT_FALSE(prompt->IsWindowVisible());
+      prompt->DestroyWindow();
+      delete prompt;
+    }
+  }
+}
+
+TEST_F(NoticeWindows, TheLatestNoticeIsOneWindowThatTakesTheNewText) {
+  const char first[] = "first notice";
+  CDlgPrompt* window = ShowLatestNoticeWindow(m_pMain, first, 5);
+  ASSERT_NE(nullptr, window);
+  EXPECT_TRUE(window->IsWindowVisible());
+  EXPECT_EQ(CString("first"), window->GetNoticeText());
+  EXPECT_EQ(window, ShowLatestNoticeWindow(m_pMain, "second", 6));
+  EXPECT_EQ(CString("second"), window->GetNoticeText());
+  CloseNoticeWindows();
+  EXPECT_EQ(nullptr, CDlgHtmlNews::s_pWindow);
+}
+
+TEST_F(NoticeWindows, AnInfoPromptAnswerBringsUpThePromptWindowOnce) {
+  GetDataSideServices().ShowAutoInfoPrompt(nullptr);
+  CDlgPrompt* window = CDlgAutoInfoPrompt::s_pWindow;
+  ASSERT_NE(nullptr, window);
+  EXPECT_FALSE(window->IsWindowVisible()) << "nothing to show yet";
+  GetDataSideServices().ShowAutoInfoPrompt(nullptr);
+  EXPECT_EQ(window, CDlgAutoInfoPrompt::s_pWindow);
+
+  CDlgAutoInfoPrompt* prompt = ShowAutoInfoPrompt(m_pMain);
+  prompt->SetPromptTarget("K1", "see www.example.com");
+  EXPECT_TRUE(prompt->IsWindowVisible());
+  EXPECT_EQ(CString("K1"), prompt->GetPromptKey());
+  EXPECT_EQ(CString("see www.example.com"), prompt->GetNoticeText());
+  // Closed by the user, it is made again for the next prompt.
+  prompt->SendMessage(WM_CLOSE);
+  EXPECT_EQ(nullptr, CDlgAutoInfoPrompt::s_pWindow);
+  EXPECT_NE(nullptr, ShowAutoInfoPrompt(m_pMain));
+}
+
+TEST_F(NoticeWindows, TheTipOfTheDayAndTheSplitterBarComeFromTheProgramsResources) {
+  CDlgTip tip;
+  ASSERT_TRUE(tip.Create(IDD_TIP, m_pMain));
+  CString caption;
+  tip.GetWindowText(caption);
+  EXPECT_EQ(CString("\xC3\xBF\xC8\xD5\xCC\xE1\xCA\xBE"), caption);  // 每日提示
+  for (int id : {IDC_TIP_FRAME, IDC_TIP_PICTURE, IDC_TIP_HEADER, IDC_TIP_TEXT, IDC_TIP_FOOTER, IDC_TIP_STARTUP,
+                 IDC_TIP_MORE, IDC_TIP_NEXT, IDOK})
+    EXPECT_NE(nullptr, tip.GetDlgItem(id)) << id;
+  EXPECT_FALSE(tip.GetDlgItem(IDC_TIP_MORE)->IsWindowEnabled());
+  tip.DestroyWindow();
+
+  CBitmap picture;
+  EXPECT_TRUE(picture.LoadBitmap(IDB_TIP));
+  for (UINT id : {UINT(IDC_SPLITTER_BAR), UINT(IDC_PAGE_BOX)}) {
+    HCURSOR hCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id));
+    EXPECT_NE(nullptr, hCursor) << id;
+    if (hCursor) ::DestroyCursor(hCursor);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "DockingFixture.h"
+
+void DockingTest::SetUp() {
+  frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+  frame->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(EnableFrameDocking(frame));
+  PumpUntilIdle();
+}
+
+void DockingTest::TearDown() {
+  if (::GetCapture()) ::ReleaseCapture();
+  if (frame && ::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+  PumpUntilIdle();
+  for (CTkControlBar* bar : bars) delete bar;
+  bars.clear();
+}
+
+void DockingTest::JoinRow(CTkControlBar* pBar, CTkControlBar* pOther) {
+  CDockBar* pDock = pOther->m_pDockBar;
+  Side(UINT(pDock->GetDlgCtrlID()))->DockControlBar(pBar);
+  CPtrArray& slots = pDock->m_arrBars;
+  slots.RemoveAt(pDock->FindBar(pBar));
+  slots.InsertAt(pDock->FindBar(pOther) + 1, pBar);
+  for (int i = 1; i < slots.GetSize(); ++i)
+    if (!slots[i] && !slots[i - 1]) slots.RemoveAt(i--);
+  Layout();
+}
+
+std::string DockingTest::Slots(CDockBar* pDock) {
+  std::string s;
+  char id[16];
+  for (int i = 0; i < pDock->m_arrBars.GetSize(); ++i) {
+    void* p = pDock->m_arrBars[i];
+    if (!p) {
+      s += "|";
+      continue;
+    }
+    if (!s.empty() && s.back() != '|') s += " ";
+    if (CControlBar::IsPlaceHolder(p))
+      snprintf(id, sizeof id, "#%x", unsigned(UINT_PTR(p)));
+    else
+      snprintf(id, sizeof id, "%x", unsigned(static_cast<CWnd*>(p)->GetDlgCtrlID()));
+    s += id;
+  }
+  return s;
+}
+
+void DockingTest::Gesture(CPoint from, const std::vector<CPoint>& path, void (*before)()) {
+  InjectMouse(from.x, from.y, WM_MOUSEMOVE);
+  InjectMouse(from.x, from.y, WM_LBUTTONDOWN);
+  CPoint last = from;
+  for (CPoint pt : path) {
+    InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+    last = pt;
+  }
+  if (before) before();
+  InjectMouse(last.x, last.y, WM_LBUTTONUP);
+  PumpUntilIdle();
+}

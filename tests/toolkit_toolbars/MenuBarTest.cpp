@@ -1,0 +1,313 @@
+// The menu bar over an MDI frame: its buttons, menus, window list, window buttons, deferred
+// updates, keyboard access and the menus documents install.
+#include "ToolBarTestSupport.h"
+#include "toolkit/menus/TkBarMdiRightButton.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
+
+namespace {
+
+CTkPopupMenuWnd* OpenMenu() { return TkPopupMenuTrackingState().m_pTopMenu; }
+
+std::vector<std::string> MenuTexts(CTkPopupMenuWnd* menu) {
+  std::vector<std::string> out;
+  for (int i = 0; menu && i < menu->GetItemCount(); ++i)
+    out.push_back(menu->GetItem(i).IsSeparator() ? "-" : std::string(menu->GetItemText(i)));
+  return out;
+}
+
+std::vector<std::string> ButtonTexts(CTkMenuControlBar* bar) {
+  std::vector<std::string> out;
+  for (int i = 0; i < bar->GetButtonsCount(); ++i) {
+    CTkBarButton* b = bar->GetButton(i);
+    out.push_back(b->IsKindOf(RUNTIME_CLASS(CTkBarMdiRightButton)) ? "[windows]"
+                  : b->IsSeparatorItem()                           ? "-"
+                                                                   : std::string(b->GetButtonText()));
+  }
+  return out;
+}
+
+// Counts the rebuilds and the document checks.
+class CCountingMenuBar : public CTkMenuControlBar {
+ public:
+  int rebuilds = 0, documentChecks = 0;
+  void UpdateMenuBar(bool bRelayout) override {
+    ++rebuilds;
+    CTkMenuControlBar::UpdateMenuBar(bRelayout);
+  }
+  bool OnDocumentChanged() override {
+    ++documentChecks;
+    return CTkMenuControlBar::OnDocumentChanged();
+  }
+};
+
+}  // namespace
+
+TEST_F(ToolBarTest, MenuBarTakesTheFramesMenu) {
+  HMENU hMenu = ::GetMenu(frame->m_hWnd);
+  ASSERT_NE(hMenu, nullptr);
+  CTkMenuControlBar* bar = NewMenuBar();
+  EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
+  EXPECT_EQ(bar->GetMenu(), hMenu);
+  EXPECT_EQ(ButtonTexts(bar), (std::vector<std::string>{"&File", "&Go", "-", "Edit", "&Window", "[windows]"}));
+  EXPECT_TRUE(bar->GetButton(0)->HasDropMenu());
+  EXPECT_FALSE(bar->GetButton(1)->HasDropMenu());
+  EXPECT_EQ(bar->GetExpandButton(), nullptr);  // the menu bar wraps instead
+  // The buttons sit in one row, the window buttons at the far end; between them the free area.
+  CRect client;
+  bar->GetClientRect(&client);
+  CRect windows = bar->GetButtonArea(5);
+  EXPECT_EQ(windows.right, client.right - 1);
+  EXPECT_EQ(bar->m_rcFreeArea.left, bar->GetButtonArea(4).right);
+  EXPECT_EQ(bar->m_rcFreeArea.right, windows.left);
+  // Its menus open by mouse and deliver their commands.
+  ClickOn(bar, 0);
+  ASSERT_NE(OpenMenu(), nullptr);
+  EXPECT_EQ(MenuTexts(OpenMenu()), (std::vector<std::string>{"&Open", "&Save", "-", "E&xit"}));
+  CRect item;
+  ASSERT_TRUE(OpenMenu()->GetItemRect(1, item));
+  OpenMenu()->ClientToScreen(&item);
+  Click(item.CenterPoint());
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"command 2002"});
+  EXPECT_EQ(OpenMenu(), nullptr);
+  // A command item runs on the click.
+  ClickOn(bar, 1);
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"command 2013"});
+}
+
+TEST_F(ToolBarTest, WindowMenuListsTheDocumentWindows) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  bar->SetWindowMenuText("&Window");
+  EXPECT_EQ(bar->m_strWindowMenuText, "Window");
+  bar->UpdateMenuBar(true);
+  NewChild("First page");
+  NewChild("Second page");
+  ClickOn(bar, 4);
+  ASSERT_NE(OpenMenu(), nullptr);
+  std::vector<std::string> texts = MenuTexts(OpenMenu());
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "&Cascade");
+  EXPECT_EQ(texts[1], "-");
+  EXPECT_NE(texts[2].find("First page"), std::string::npos);
+  EXPECT_NE(texts[3].find("Second page"), std::string::npos);
+}
+
+TEST_F(ToolBarTest, DeferredUpdatesRunOncePerCycle) {
+  auto* bar = static_cast<CCountingMenuBar*>(NewMenuBar(new CCountingMenuBar));
+  bar->rebuilds = bar->documentChecks = 0;
+  bar->PostWindowButtonsUpdate();
+  bar->PostRebuild();
+  bar->PostRebuild();
+  EXPECT_FALSE(bar->m_nBarFlags2 & CTkMenuControlBar::flagButtonsPending);
+  Pump();
+  EXPECT_EQ(bar->rebuilds, 1);
+  // The rebuild checks the document once; the cancelled window-button update adds none.
+  EXPECT_EQ(bar->documentChecks, 1);
+  // A document maximised, then restored: one rebuild each.
+  CMDIChildWnd* child = NewChild("Page");
+  Pump();
+  bar->rebuilds = 0;
+  child->MDIMaximize();
+  Pump();
+  EXPECT_EQ(bar->rebuilds, 1);
+  child->MDIRestore();
+  Pump();
+  EXPECT_EQ(bar->rebuilds, 2);
+}
+
+TEST_F(ToolBarTest, DocumentMenuTakesOverTheBar) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  HMENU hFrameMenu = bar->GetMenu();
+  HMENU hDoc = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(IDM_BAR_DOC));
+  LRESULT old = ::SendMessage(frame->m_hWndMDIClient, WM_MDISETMENU, WPARAM(hDoc), 0);
+  EXPECT_EQ(bar->GetMenu(), hDoc);
+  EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
+  Pump();
+  EXPECT_EQ(ButtonTexts(bar), (std::vector<std::string>{"&File", "&Document", "&Window", "[windows]"}));
+  // The previous document menu comes back as the answer.
+  EXPECT_EQ(HMENU(::SendMessage(frame->m_hWndMDIClient, WM_MDISETMENU, 0, 0)), hDoc);
+  EXPECT_EQ(bar->GetMenu(), hFrameMenu);
+  (void)old;
+  ::DestroyMenu(hDoc);
+}
+
+TEST_F(ToolBarTest, WindowButtonsFollowTheFramesStyle) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  auto* windows = DYNAMIC_DOWNCAST(CTkBarMdiRightButton, bar->GetButton(bar->GetButtonsCount() - 1));
+  ASSERT_NE(windows, nullptr);
+  struct Case {
+    DWORD style, exStyle;
+    BYTE boxes;
+  } cases[] = {
+      {WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, TkWindowButtonsLayout::minBox | TkWindowButtonsLayout::maxBox},
+      {WS_MAXIMIZEBOX, 0, TkWindowButtonsLayout::maxBox},
+      {WS_MINIMIZEBOX, WS_EX_CONTEXTHELP, TkWindowButtonsLayout::minBox},
+      {WS_MAXIMIZEBOX, WS_EX_CONTEXTHELP, TkWindowButtonsLayout::maxBox | TkWindowButtonsLayout::helpBox},
+  };
+  for (const Case& c : cases) {
+    frame->ModifyStyle(WS_MINIMIZEBOX | WS_MAXIMIZEBOX, c.style);
+    frame->ModifyStyleEx(WS_EX_CONTEXTHELP, c.exStyle);
+    TkWindowButtonsLayout layout;
+    ASSERT_TRUE(bar->ComputeWindowButtonsLayout(layout, windows, true));
+    const BYTE mask = TkWindowButtonsLayout::minBox | TkWindowButtonsLayout::maxBox | TkWindowButtonsLayout::helpBox;
+    EXPECT_EQ(layout.nFlags & mask, c.boxes) << c.style;
+    EXPECT_TRUE(layout.nFlags & TkWindowButtonsLayout::closeBox);
+    int boxes = 1 + ((c.boxes & TkWindowButtonsLayout::minBox) ? 2 : 0) +
+                ((c.boxes & TkWindowButtonsLayout::maxBox) && !(c.boxes & TkWindowButtonsLayout::minBox) ? 1 : 0) +
+                ((c.boxes & TkWindowButtonsLayout::helpBox) ? 1 : 0);
+    EXPECT_EQ(layout.cx, 2 + boxes * (layout.cxBox + 2)) << c.style;
+  }
+  // Each box's tip covers that box.
+  frame->ModifyStyle(0, WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  frame->ModifyStyleEx(WS_EX_CONTEXTHELP, 0);
+  frame->RecalcLayout();
+  bar->RecalcButtonLayout();
+  TkWindowButtonsLayout layout;
+  ASSERT_TRUE(windows->ComputeLayout(layout));
+  const struct {
+    CRect box;
+    INT_PTR id;
+  } tips[] = {{layout.rcMin, 0xEF02}, {layout.rcRestore, 0xEF12}, {layout.rcClose, 0xEF06}};
+  for (const auto& tip : tips) {
+    TOOLINFO ti{};
+    EXPECT_EQ(windows->FillToolTip(tip.box.CenterPoint(), &ti), tip.id);
+    EXPECT_EQ(CRect(ti.rect), tip.box);
+    free(ti.lpszText != LPSTR_TEXTCALLBACK ? ti.lpszText : nullptr);
+  }
+  EXPECT_EQ(windows->FillToolTip(CPoint(layout.rcMin.left - 1, layout.rcMin.top - 1), nullptr), -1);
+  // The close box asks the main window to close; minimise likewise.
+  CRect rcClose = layout.rcClose;
+  bar->ClientToScreen(&rcClose);
+  BarLog().clear();
+  Click(rcClose.CenterPoint());
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"syscommand " + std::to_string(SC_CLOSE)});
+}
+
+class MenuBarKeyTest : public ToolBarTest {
+ protected:
+  void Key(UINT vk) {
+    InjectKeyPress(vk);
+    Pump(true);
+  }
+  void AltWith(UINT vk) {
+    InjectKey(VK_MENU, true);
+    Pump(true);
+    if (vk) Key(vk);
+    InjectKey(VK_MENU, false);
+    Pump(true);
+  }
+};
+
+TEST_F(MenuBarKeyTest, MenuBarKeyboard) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  frame->SetFocus();
+  Pump();
+  // Alt alone highlights the first item.
+  AltWith(0);
+  EXPECT_TRUE(bar->IsKeyboardMode());
+  EXPECT_EQ(bar->GetSelectedIndex(), 0);
+  EXPECT_TRUE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED);
+  // Right walks the items, skipping the separator and the window buttons, and wraps.
+  std::vector<int> walk;
+  for (int i = 0; i < 4; ++i) {
+    Key(VK_RIGHT);
+    walk.push_back(bar->GetSelectedIndex());
+  }
+  EXPECT_EQ(walk, (std::vector<int>{1, 3, 4, 0}));
+  bar->GetButton(1)->ChangeButtonStyle(TKBS_DISABLED, 0);
+  Key(VK_RIGHT);
+  EXPECT_EQ(bar->GetSelectedIndex(), 3);
+  Key(VK_LEFT);
+  EXPECT_EQ(bar->GetSelectedIndex(), 0);
+  bar->GetButton(1)->ChangeButtonStyle(0, TKBS_DISABLED);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(bar->IsKeyboardMode());
+  EXPECT_FALSE(bar->GetButton(0)->GetButtonStyle() & TKBS_PRESSED);
+  // Alt, a key without a character, Alt up: nothing.
+  AltWith(VK_F5);
+  EXPECT_FALSE(bar->IsKeyboardMode());
+  EXPECT_EQ(OpenMenu(), nullptr);
+  // Alt with a mnemonic: a drop-down item opens with its first entry selected, a command runs;
+  // an item without an ampersand answers to its first letter.
+  AltWith('F');
+  ASSERT_NE(OpenMenu(), nullptr);
+  EXPECT_EQ(MenuTexts(OpenMenu()).front(), "&Open");
+  EXPECT_EQ(OpenMenu()->GetCurrentIndex(), 0);
+  EXPECT_EQ(bar->GetTrackingIndex(), 0);
+  EndMenus();
+  AltWith('G');
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"command 2013"});
+  EXPECT_EQ(OpenMenu(), nullptr);
+  AltWith('E');
+  EXPECT_EQ(bar->GetTrackingIndex(), 3);
+  // With a menu open, Right on the last menu opens the frame's system menu.
+  EndMenus();
+  AltWith('W');
+  ASSERT_EQ(bar->GetTrackingIndex(), 4);
+  Key(VK_RIGHT);
+  EXPECT_TRUE(bar->m_nKeyState & CTkMenuControlBar::systemMenuOpen);
+  EXPECT_NE(OpenMenu(), nullptr);
+  EndMenus();
+  // Left on the first menu opens the document's system menu when a document is open.
+  NewChild("Page");
+  AltWith('F');
+  ASSERT_EQ(bar->GetTrackingIndex(), 0);
+  Key(VK_LEFT);
+  ASSERT_NE(OpenMenu(), nullptr);
+  EXPECT_EQ(OpenMenu()->GetCmdTarget(), bar->GetActiveDocumentFrame(nullptr));
+}
+
+TEST_F(ToolBarTest, DocumentButtonsAreNeverDisabled) {
+  CTkBarMdiDocButton doc(nullptr, ID_TB_DOC, TKBS_DISABLED);
+  CTkBarMdiRightButton windows(nullptr, ID_TB_DOC, 0);
+  for (CTkBarButton* button : {static_cast<CTkBarButton*>(&doc), static_cast<CTkBarButton*>(&windows)}) {
+    EXPECT_FALSE(button->IsDisabledState());
+    button->ChangeButtonStyle(TKBS_DISABLED | TKBS_CHECKED, 0);
+    EXPECT_EQ(button->GetButtonStyle(), UINT(TKBS_CHECKED));
+    button->SetButtonStyle(TKBS_DISABLED | TKBS_PRESSED);
+    EXPECT_EQ(button->GetButtonStyle(), UINT(TKBS_PRESSED));
+    EXPECT_FALSE(button->IsPlainCommandButton());
+  }
+}
+
+// In a plain parent (a dialog) the bar loads its menu itself and takes its keys when the
+// parent's message loop offers them.
+TEST_F(MenuBarKeyTest, MenuBarInAPlainParent) {
+  auto* bar = new CTkMenuControlBar;
+  bars.push_back(bar);
+  ASSERT_TRUE(bar->Create(nullptr, host, 0xE990, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+  bar->SetBarStyle(CBRS_TOP);
+  bar->MoveWindow(0, 0, 400, 24);
+  ASSERT_TRUE(bar->LoadMenuBar(IDR_BAR_FRAME));
+  EXPECT_FALSE(bar->WrapsWhenDocked());
+  EXPECT_EQ(ButtonTexts(bar).front(), "&File");
+  EXPECT_EQ(bar->GetActiveDocumentFrame(nullptr), nullptr);
+  MSG down{host->m_hWnd, WM_SYSKEYDOWN, VK_MENU, 0x20380001, 0, {0, 0}};
+  MSG up{host->m_hWnd, WM_SYSKEYUP, VK_MENU, LPARAM(0xC0380001), 0, {0, 0}};
+  EXPECT_FALSE(bar->PreTranslateMessage(&down));
+  EXPECT_TRUE(bar->PreTranslateMessage(&up));
+  Pump();
+  EXPECT_TRUE(bar->IsKeyboardMode());
+  EXPECT_EQ(bar->GetSelectedIndex(), 0);
+  EXPECT_FALSE(bar->LoadMenuBar(4711));
+  EXPECT_EQ(bar->GetMenu(), nullptr);
+}
+
+// A frame too narrow for the menu bar's row: the items wrap into more rows instead of hiding.
+TEST_F(ToolBarTest, MenuBarWrapsInANarrowFrame) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  CRect wide;
+  bar->GetWindowRect(&wide);
+  frame->MoveWindow(0, 0, 150, 480);
+  frame->RecalcLayout();
+  Pump();
+  CRect narrow;
+  bar->GetWindowRect(&narrow);
+  EXPECT_GT(narrow.Height(), wide.Height());
+  EXPECT_TRUE(bar->IsLayoutSizeFixed());
+  int shown = 0;
+  for (int i = 0; i < bar->GetButtonsCount(); ++i) shown += bar->GetButton(i)->IsShown();
+  EXPECT_EQ(shown, bar->GetButtonsCount()) << "every item stays reachable";
+  bool rowBreak = false;
+  for (int i = 0; i < bar->GetButtonsCount(); ++i) rowBreak |= bar->GetButton(i)->IsRowBreak(0);
+  EXPECT_TRUE(rowBreak);
+}

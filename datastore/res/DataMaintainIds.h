@@ -1,0 +1,30 @@
+// Ids of the maintenance windows: the export file dialog, the ex-rights dialogs and the
+// data management sheet's pages.
+#pragma once
+
+#define IDD_DATA_OUTPUT 464
+#define IDC_OUTPUT_FILE 1379
+#define IDC_OUTPUT_TABS 1100
+#define IDC_OUTPUT_BROWSE 1603
+#define IDC_OUTPUT_NOTE 1604
+
+#define IDD_EXRIGHT_EDIT 195
+#define IDC_EXRIGHT_DATE 10084
+#define IDC_EXRIGHT_BONUS 1211
+#define IDC_EXRIGHT_RIGHTS 1212
+#define IDC_EXRIGHT_PRICE 1213
+#define IDC_EXRIGHT_DIVIDEND 1216
+#define IDC_EXRIGHT_GUESS 3
+
+#define IDD_FINANCE_EXRIGHT 229
+#define IDC_EXRIGHT_NAME 10082
+#define IDC_EXRIGHT_LIST 1205
+#define IDC_EXRIGHT_STOCKS 1037
+#define IDC_EXRIGHT_ADD 1014
+#define IDC_EXRIGHT_CHANGE 1015
+#define IDC_EXRIGHT_DELETE 1016
+#define IDC_EXRIGHT_IMPORT 1083
+#define IDC_EXRIGHT_EXPORT 1084
+#define IDC_FINANCE_IMPORT 1562
+#define IDC_FINANCE_EXPORT 1561
+#define IDC_F10_IMPORT 1611

@@ -10,7 +10,7 @@ t1=$(now)
 BUILD=${QUELBO_BUILD_DIR:-build/test}
 SANITIZE=${QUELBO_SANITIZE:-ON}
 JOBS=${QUELBO_JOBS:-$(nproc)}
-cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH=ON >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DQUELBO_SANITIZE="$SANITIZE" -DQUELBO_BENCH=ON -DQUELBO_PCH=ON >/dev/null
 t2=$(now)
 cmake --build "$BUILD" -j "$JOBS"
 t3=$(now)

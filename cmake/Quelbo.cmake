@@ -33,6 +33,17 @@ function(quelbo_library name)
   if(Q_LIBS)
     target_link_libraries(${name} PUBLIC ${Q_LIBS})
   endif()
+  quelbo_umbrella_pch(${name})
+endfunction()
+
+# quelbo_umbrella_pch(TARGET): with QUELBO_PCH, TARGET's C++ sources start from the layer's
+# precompiled umbrella header.
+function(quelbo_umbrella_pch target)
+  # The layer itself always precompiles it (platform/CMakeLists.txt).
+  if(QUELBO_PCH AND NOT target STREQUAL "platform")
+    target_precompile_headers(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/platform/platform.h>")
+  endif()
 endfunction()
 
 # quelbo_test(AREA [LIBS lib...])
@@ -49,6 +60,7 @@ function(quelbo_test area)
   # assertion macros cost three times the compile time, and the code under test keeps its own
   # optimisation in its libraries.
   target_compile_options(test_${area} PRIVATE -O0)
+  quelbo_umbrella_pch(test_${area})
   target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(test_${area} PRIVATE
     QUELBO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"

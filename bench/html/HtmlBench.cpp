@@ -18,7 +18,7 @@ constexpr int kWidth = 1024, kHeight = 768, kRows = 200;
 struct NoHost : qhtml::PageHost {
   void OnPageTitle(const std::string&) override {}
   void OnPageCursor(bool) override {}
-  bool LoadSubresource(const std::string&, std::string&) override { return false; }
+  bool LoadSubresource(const std::string&, std::string&, bool) override { return false; }
 };
 
 std::string Title(int i) { return "\xE6\xB2\xAA\xE6\xB7\xB1\xE4\xB8\xA4\xE5\xB8\x82\xE6\x94\xB6\xE7\x9B\x98 " + std::to_string(i); }  // 沪深两市收盘

@@ -117,7 +117,6 @@ class FormField : public litehtml::html_tag {
   bool focused = false;
 
   void parse_attributes() override;
-  void parse_styles(bool is_reparse) override { html_tag::parse_styles(is_reparse); }
   bool is_replaced() const override { return true; }
   int line_height() const override { return height(); }
   int get_base_line() override { return 3 + content_margins_bottom(); }
@@ -368,7 +367,7 @@ class Container : public litehtml::document_container {
     std::string url = Resolve(src, baseurl);
     if (m_images.count(url)) return;
     std::string bytes;
-    if (m_host.LoadSubresource(url, bytes)) AddImage(url, bytes);
+    if (m_host.LoadSubresource(url, bytes, false)) AddImage(url, bytes);
   }
   void get_image_size(const char* src, const char* baseurl, litehtml::size& sz) override {
     Image* img = FindImage(Resolve(src, baseurl));
@@ -440,7 +439,7 @@ class Container : public litehtml::document_container {
   void import_css(std::string& text, const std::string& url, std::string& baseurl) override {
     std::string abs = Resolve(url.c_str(), baseurl.c_str());
     std::string bytes;
-    if (m_host.LoadSubresource(abs, bytes)) text = ToUtf8(bytes, m_charset);
+    if (m_host.LoadSubresource(abs, bytes, true)) text = ToUtf8(bytes, m_charset);
     baseurl = abs;
   }
   void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
@@ -730,9 +729,11 @@ struct Page::Impl {
       : host(h), html(text), url(u), charset(cs) {
     Build(zoom);
   }
-  void Build(int zoom) {
+  int zoom = 2;
+  void Build(int z) {
+    zoom = z;
     doc.reset();
-    c = std::make_unique<Container>(host, url, charset, zoom);
+    c = std::make_unique<Container>(host, url, charset, z);
     static thread_local std::unique_ptr<litehtml::context> shared;
     if (!shared) {
       shared = std::make_unique<litehtml::context>();
@@ -743,7 +744,7 @@ struct Page::Impl {
     if (!c->m_title.empty()) host.OnPageTitle(c->m_title);
   }
 
-  std::shared_ptr<FormField> FieldAt(int x, int y, int cx, int cy) {
+  std::shared_ptr<FormField> FieldAt(int x, int y) {
     if (!doc || !doc->root()) return nullptr;
     for (auto& w : c->m_fields) {
       auto f = w.lock();
@@ -751,8 +752,6 @@ struct Page::Impl {
       litehtml::position p = f->get_placement();
       if (x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height) return f;
     }
-    (void)cx;
-    (void)cy;
     return nullptr;
   }
   std::shared_ptr<FormField> FieldNamed(const std::string& name) const {
@@ -765,7 +764,6 @@ struct Page::Impl {
       if (Lower(p->get_tagName()) == "form") return p;
     return nullptr;
   }
-  void Repaint() {}
 
   // The fields of a form in document order, as name=value pairs in the page's charset.
   bool BuildSubmission(const std::shared_ptr<FormField>& submitter, PageAction& action) {
@@ -930,7 +928,7 @@ bool Page::MouseDown(int x, int y, int cx, int cy) {
   if (!m->doc) return false;
   m->selection.clear();
   m->focusLink.reset();
-  auto f = m->FieldAt(x, y, cx, cy);
+  auto f = m->FieldAt(x, y);
   m->pressed = f;
   m->SetFocus(f && (f->kind == FormField::Text || f->kind == FormField::Password || f->kind == FormField::Area ||
                     f->kind == FormField::Select)
@@ -943,7 +941,7 @@ bool Page::MouseDown(int x, int y, int cx, int cy) {
 
 bool Page::MouseUp(int x, int y, int cx, int cy, PageAction& action) {
   if (!m->doc) return false;
-  auto f = m->FieldAt(x, y, cx, cy);
+  auto f = m->FieldAt(x, y);
   auto pressed = m->pressed.lock();
   m->pressed.reset();
   if (f && f == pressed) {
@@ -1144,12 +1142,33 @@ void Page::ImageArrived(const std::string& url, const std::string& bytes) {
 }
 
 void Page::SetZoom(int zoom) {
-  auto fields = m->c->m_fields;
+  // The page is built again with the new font sizes; what the user typed and chose stays.
+  struct Saved {
+    std::string name, value;
+    bool checked;
+    int selected;
+  };
+  std::vector<Saved> saved;
+  for (auto& w : m->c->m_fields)
+    if (auto f = w.lock()) saved.push_back({f->Name(), f->value, f->checked, f->selected});
   std::map<std::string, std::unique_ptr<Image>> images = std::move(m->c->m_images);
   m->Build(zoom);
   for (auto& [u, img] : images) m->c->m_images[u] = std::move(img);
+  size_t i = 0;
+  for (auto& w : m->c->m_fields) {
+    auto f = w.lock();
+    if (!f || i >= saved.size()) break;
+    const Saved& s = saved[i++];
+    if (f->Name() != s.name) break;
+    f->ReadChildren();
+    f->value = s.value;
+    f->checked = s.checked;
+    f->selected = s.selected;
+  }
   if (m->width > 0) Layout(m->width, m->height);
 }
+
+void Page::Rebuild() { SetZoom(m->zoom); }
 
 std::string Page::Title() const { return m->c->m_title; }
 

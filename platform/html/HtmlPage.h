@@ -18,8 +18,9 @@ class PageHost {
   virtual void OnPageTitle(const std::string& title) = 0;
   virtual void OnPageCursor(bool hand) = 0;
   // The bytes of a style sheet or image, or false when it is not (yet) at hand; a later
-  // ImageArrived hands over an image that came late.
-  virtual bool LoadSubresource(const std::string& url, std::string& bytes) = 0;
+  // ImageArrived hands over an image that came late, a style sheet that came late is read
+  // when the page is built again (Rebuild).
+  virtual bool LoadSubresource(const std::string& url, std::string& bytes, bool styleSheet) = 0;
 };
 
 // A form submission or a link the user chose.
@@ -81,6 +82,8 @@ class Page {
 
   void ImageArrived(const std::string& url, const std::string& bytes);
   void SetZoom(int zoom);  // 0 smallest ... 4 largest, 2 normal
+  // Builds the page again from its text (keeping what the user entered).
+  void Rebuild();
   std::string Title() const;
 
   struct Impl;

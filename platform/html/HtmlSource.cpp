@@ -260,7 +260,17 @@ std::string NormaliseUrl(const std::string& raw) {
     return url;
   // A path of the system: mapped to the file it means, then written as a file: address.
   std::string path = QMapPath(url.c_str());
-  return "file://" + path;
+  std::string out = "file://";
+  for (char c : path) {
+    switch (c) {
+      case '%': out += "%25"; break;
+      case ' ': out += "%20"; break;
+      case '#': out += "%23"; break;
+      case '?': out += "%3F"; break;
+      default: out += c;
+    }
+  }
+  return out;
 }
 
 std::string FilePathOf(const std::string& url) {
@@ -270,6 +280,9 @@ std::string FilePathOf(const std::string& url) {
   if (cut != std::string::npos) rest.resize(cut);
   if (rest.rfind("///", 0) == 0) rest = rest.substr(2);
   else if (rest.rfind("//", 0) == 0) rest = rest.substr(2);
+  // "file:///C:/x" names the drive path "C:/x".
+  if (rest.size() >= 3 && rest[0] == '/' && std::isalpha(static_cast<unsigned char>(rest[1])) && rest[2] == ':')
+    rest.erase(0, 1);
   return PercentDecode(rest);
 }
 

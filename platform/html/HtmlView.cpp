@@ -61,14 +61,21 @@ BOOL CHtmlView::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
 }
 
 void CHtmlView::ConnectBrowser(CWebBrowser2* pBrowser) {
-  if (m_pBrowserApp && ::IsWindow(m_pBrowserApp->GetSafeHwnd())) m_pBrowserApp->Unadvise(m_pSink);
+  if (CWebBrowser2* old = Browser()) old->Unadvise(m_pSink);
   m_pBrowserApp = pBrowser;
-  if (m_pBrowserApp) m_pBrowserApp->Advise(m_pSink);
+  m_hBrowserWnd = pBrowser ? pBrowser->GetSafeHwnd() : nullptr;
+  if (CWebBrowser2* b = Browser()) b->Advise(m_pSink);
+}
+
+// The control, or null once its window is gone (it is deleted with its window).
+CWebBrowser2* CHtmlView::Browser() const {
+  if (m_pBrowserApp && CWebBrowser2::FromHandle(m_hBrowserWnd) != m_pBrowserApp) m_pBrowserApp = nullptr;
+  return m_pBrowserApp;
 }
 
 void CHtmlView::OnDestroy() {
   // The control goes with its window: forget it first.
-  if (m_pBrowserApp) m_pBrowserApp->Unadvise(m_pSink);
+  if (CWebBrowser2* b = Browser()) b->Unadvise(m_pSink);
   m_pBrowserApp = nullptr;
   CScrollView::OnDestroy();
 }
@@ -79,7 +86,7 @@ BOOL CHtmlView::PreTranslateMessage(MSG* pMsg) { return CScrollView::PreTranslat
 
 void CHtmlView::OnSize(UINT nType, int cx, int cy) {
   CScrollView::OnSize(nType, cx, cy);
-  if (m_pBrowserApp) ::MoveWindow(m_pBrowserApp->GetSafeHwnd(), 0, 0, cx, cy, TRUE);
+  if (CWebBrowser2* b = Browser()) ::MoveWindow(b->GetSafeHwnd(), 0, 0, cx, cy, TRUE);
 }
 
 void CHtmlView::OnPaint() { Default(); }
@@ -87,12 +94,12 @@ void CHtmlView::OnPaint() { Default(); }
 BOOL CHtmlView::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CHtmlView::OnSetFocus(CWnd*) {
-  if (m_pBrowserApp) ::SetFocus(m_pBrowserApp->GetDocumentWnd());
+  if (CWebBrowser2* b = Browser()) ::SetFocus(b->GetDocumentWnd());
 }
 
 void CHtmlView::Navigate(LPCSTR lpszURL, DWORD dwFlags, LPCSTR lpszTargetFrameName, LPCSTR lpszHeaders,
                          LPVOID lpvPostData, DWORD dwPostDataLen) {
-  if (m_pBrowserApp) m_pBrowserApp->Navigate(lpszURL, dwFlags, lpszTargetFrameName, lpszHeaders, lpvPostData, dwPostDataLen);
+  if (CWebBrowser2* b = Browser()) b->Navigate(lpszURL, dwFlags, lpszTargetFrameName, lpszHeaders, lpvPostData, dwPostDataLen);
 }
 
 void CHtmlView::Navigate2(LPCSTR lpszURL, DWORD dwFlags, LPCSTR lpszTargetFrameName, LPCSTR lpszHeaders,
@@ -106,26 +113,26 @@ void CHtmlView::Navigate2(LPCSTR lpszURL, DWORD dwFlags, CByteArray& baPostedDat
            static_cast<DWORD>(baPostedData.GetSize()));
 }
 
-void CHtmlView::GoBack() { if (m_pBrowserApp) m_pBrowserApp->GoBack(); }
-void CHtmlView::GoForward() { if (m_pBrowserApp) m_pBrowserApp->GoForward(); }
-void CHtmlView::GoHome() { if (m_pBrowserApp) m_pBrowserApp->GoHome(); }
-void CHtmlView::Stop() { if (m_pBrowserApp) m_pBrowserApp->Stop(); }
-void CHtmlView::Refresh() { if (m_pBrowserApp) m_pBrowserApp->Refresh(); }
-void CHtmlView::Refresh2(int nLevel) { if (m_pBrowserApp) m_pBrowserApp->Refresh2(nLevel); }
-BOOL CHtmlView::LoadFromResource(UINT nRes) { return m_pBrowserApp && m_pBrowserApp->LoadFromResource(nRes); }
+void CHtmlView::GoBack() { if (CWebBrowser2* b = Browser()) b->GoBack(); }
+void CHtmlView::GoForward() { if (CWebBrowser2* b = Browser()) b->GoForward(); }
+void CHtmlView::GoHome() { if (CWebBrowser2* b = Browser()) b->GoHome(); }
+void CHtmlView::Stop() { if (CWebBrowser2* b = Browser()) b->Stop(); }
+void CHtmlView::Refresh() { if (CWebBrowser2* b = Browser()) b->Refresh(); }
+void CHtmlView::Refresh2(int nLevel) { if (CWebBrowser2* b = Browser()) b->Refresh2(nLevel); }
+BOOL CHtmlView::LoadFromResource(UINT nRes) { return Browser() && Browser()->LoadFromResource(nRes); }
 BOOL CHtmlView::LoadFromResource(LPCSTR lpszResource) {
-  return m_pBrowserApp && m_pBrowserApp->LoadFromResource(lpszResource);
+  return Browser() && Browser()->LoadFromResource(lpszResource);
 }
-CString CHtmlView::GetLocationURL() const { return m_pBrowserApp ? m_pBrowserApp->GetLocationURL() : CString(); }
-CString CHtmlView::GetLocationName() const { return m_pBrowserApp ? m_pBrowserApp->GetLocationName() : CString(); }
-BOOL CHtmlView::GetBusy() const { return m_pBrowserApp && m_pBrowserApp->GetBusy(); }
-long CHtmlView::GetReadyState() const { return m_pBrowserApp ? m_pBrowserApp->GetReadyState() : READYSTATE_UNINITIALIZED; }
-BOOL CHtmlView::GetOffline() const { return m_pBrowserApp && m_pBrowserApp->GetOffline(); }
-void CHtmlView::SetOffline(BOOL bNewValue) { if (m_pBrowserApp) m_pBrowserApp->SetOffline(bNewValue); }
+CString CHtmlView::GetLocationURL() const { return Browser() ? Browser()->GetLocationURL() : CString(); }
+CString CHtmlView::GetLocationName() const { return Browser() ? Browser()->GetLocationName() : CString(); }
+BOOL CHtmlView::GetBusy() const { return Browser() && Browser()->GetBusy(); }
+long CHtmlView::GetReadyState() const { return Browser() ? Browser()->GetReadyState() : READYSTATE_UNINITIALIZED; }
+BOOL CHtmlView::GetOffline() const { return Browser() && Browser()->GetOffline(); }
+void CHtmlView::SetOffline(BOOL bNewValue) { if (CWebBrowser2* b = Browser()) b->SetOffline(bNewValue); }
 void CHtmlView::ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut) {
-  if (m_pBrowserApp) m_pBrowserApp->ExecWB(cmdID, cmdexecopt, pvaIn, pvaOut);
+  if (CWebBrowser2* b = Browser()) b->ExecWB(cmdID, cmdexecopt, pvaIn, pvaOut);
 }
-long CHtmlView::QueryStatusWB(OLECMDID cmdID) const { return m_pBrowserApp ? m_pBrowserApp->QueryStatusWB(cmdID) : 0; }
+long CHtmlView::QueryStatusWB(OLECMDID cmdID) const { return Browser() ? Browser()->QueryStatusWB(cmdID) : 0; }
 
 void CHtmlView::OnBeforeNavigate2(LPCSTR, DWORD, LPCSTR, CByteArray&, LPCSTR, BOOL*) {}
 void CHtmlView::OnNavigateComplete2(LPCSTR) {}

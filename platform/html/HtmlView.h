@@ -41,7 +41,7 @@ class CHtmlView : public CScrollView {
   void ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut);
   long QueryStatusWB(OLECMDID cmdID) const;
   // The control itself (what a new-window request is answered with).
-  CWebBrowser2* GetApplication() const { return m_pBrowserApp; }
+  CWebBrowser2* GetApplication() const { return Browser(); }
 
   // Events of the control.
   virtual void OnBeforeNavigate2(LPCSTR lpszURL, DWORD nFlags, LPCSTR lpszTargetFrameName, CByteArray& baPostedData,
@@ -59,12 +59,13 @@ class CHtmlView : public CScrollView {
   // S_OK: the view took care of the context menu (none is shown); S_FALSE: the browser's own.
   virtual HRESULT OnShowContextMenu(DWORD dwID, LPPOINT ppt);
 
-  CWebBrowser2* m_pBrowserApp = nullptr;
+  mutable CWebBrowser2* m_pBrowserApp = nullptr;
 
  protected:
   // Makes `pBrowser` the view's control and listens to it (for views that make their
   // control themselves); null forgets it.
   void ConnectBrowser(CWebBrowser2* pBrowser);
+  CWebBrowser2* Browser() const;
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnPaint();
@@ -76,4 +77,5 @@ class CHtmlView : public CScrollView {
  private:
   struct Sink;
   Sink* m_pSink;
+  HWND m_hBrowserWnd = nullptr;
 };

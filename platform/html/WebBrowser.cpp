@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <set>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -22,6 +24,7 @@ const char kOpening[] = "\xD5\xFD\xD4\xDA\xB4\xF2\xBF\xAA\xCD\xF8\xD2\xB3 ";
 const char kDone[] = "\xCD\xEA\xB1\xCF";
 constexpr unsigned kHttpTimeoutMs = 30000;
 constexpr int kLine = 16;
+constexpr size_t kWorkers = 4;
 
 std::string ProgramPath() {
   char path[MAX_PATH] = {};
@@ -58,6 +61,7 @@ struct Job {
   int historyIndex = -1;  // the history entry being revisited, -1 for a new one
   bool subresource = false;
   bool refresh = false;  // a reload tells no NavigateComplete2 or DocumentComplete
+  bool styleSheet = false;
 };
 
 struct HistoryEntry {
@@ -80,6 +84,8 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   std::vector<HistoryEntry> history;
   int index = -1;
   std::map<unsigned, std::shared_ptr<Job>> jobs;
+  std::deque<std::shared_ptr<Job>> waiting;  // web loads not started yet
+  std::set<unsigned> inFlight;               // web loads on a worker
   unsigned mainJob = 0;
   std::map<std::string, std::string> cache;  // subresources fetched over the network
   std::map<std::string, bool> requested;
@@ -104,7 +110,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   void OnPageTitle(const std::string&) override {}
   void OnPageCursor(bool h) override { hand = h; }
 
-  bool LoadSubresource(const std::string& urlUtf8, std::string& bytes) override {
+  bool LoadSubresource(const std::string& urlUtf8, std::string& bytes, bool styleSheet) override {
     if (archive) {
       auto it = archive->parts.find(urlUtf8);
       if (it == archive->parts.end()) {
@@ -138,20 +144,33 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
       auto job = std::make_shared<Job>();
       job->fetch.url = urlUtf8;
       job->subresource = true;
+      job->styleSheet = styleSheet;
       StartHttp(job);
     }
     return false;
   }
 
+  // Web loads run on worker threads, a few at a time; the page goes before its pictures.
   void StartHttp(const std::shared_ptr<Job>& job) {
     job->id = NextJobId();
     jobs[job->id] = job;
-    HWND target = server;
-    UINT msg = LoadedMessage();
-    std::thread([job, target, msg] {
-      qhtml::FetchHttp(job->fetch, kHttpTimeoutMs);
-      PostMessage(target, msg, job->id, 0);
-    }).detach();
+    if (job->subresource) waiting.push_back(job);
+    else waiting.push_front(job);
+    RunWaiting();
+  }
+  void RunWaiting() {
+    while (inFlight.size() < kWorkers && !waiting.empty()) {
+      std::shared_ptr<Job> job = waiting.front();
+      waiting.pop_front();
+      if (!jobs.count(job->id)) continue;  // stopped before it started
+      inFlight.insert(job->id);
+      HWND target = server;
+      UINT msg = LoadedMessage();
+      std::thread([job, target, msg] {
+        qhtml::FetchHttp(job->fetch, kHttpTimeoutMs);
+        PostMessage(target, msg, job->id, 0);
+      }).detach();
+    }
   }
 
   // Navigation.
@@ -184,7 +203,10 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
       if (cancel) return;
     }
     if (SchemeIs(url, "mailto:")) return;  // nothing to load
-    CancelMain();
+    if (mainJob) {  // the load this one replaces ends here
+      CancelMain();
+      Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
+    }
     readyState = READYSTATE_LOADING;
     Fire([](CWebBrowserEvents* s) { s->DownloadBegin(); });
     std::string status = kOpening + url + "...";
@@ -214,6 +236,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   }
 
   void OnLoaded(unsigned id) {
+    if (inFlight.erase(id)) RunWaiting();
     auto it = jobs.find(id);
     if (it == jobs.end()) return;
     std::shared_ptr<Job> job = it->second;
@@ -221,7 +244,10 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     if (job->subresource) {
       if (!job->fetch.ok) return;
       cache[job->fetch.url] = job->fetch.body;
-      if (page) {
+      if (page && job->styleSheet) {
+        page->Rebuild();
+        Layout();
+      } else if (page) {
         page->ImageArrived(job->fetch.url, job->fetch.body);
         UpdateScroll();
         InvalidateRect(server, nullptr, TRUE);
@@ -290,7 +316,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     pageSource = raw;
     charset = cs;
     archive = std::move(ar);
-    std::string base = archive ? archive->pageUrl : (qhtml::IsHttpUrl(url) ? QGbkToUtf8(url) : QGbkToUtf8(url));
+    std::string base = archive ? archive->pageUrl : QGbkToUtf8(url);
     page.reset();
     page = std::make_unique<qhtml::Page>(*this, html, base, cs, zoom);
     sx = sy = 0;
@@ -370,7 +396,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   // Actions of the page: links and forms.
   void Act(const qhtml::PageAction& a) {
     if (a.kind == qhtml::PageAction::None) return;
-    std::string url = qhtml::IsHttpUrl(a.url) ? QUtf8ToGbk(a.url) : QUtf8ToGbk(a.url);
+    std::string url = QUtf8ToGbk(a.url);
     if (a.kind == qhtml::PageAction::Submit && a.post)
       Navigate(url, 0, a.target, a.postData, "Content-Type: application/x-www-form-urlencoded\r\n", -1, true);
     else

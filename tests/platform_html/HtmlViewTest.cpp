@@ -106,6 +106,23 @@ TEST(HtmlView, HostsTheControlChainAndPassesItsEventsToTheView) {
   PumpUntilIdle();
 }
 
+// A control whose window someone else destroyed is gone for the view too.
+TEST(HtmlView, OutlivesItsControl) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE, 20, 20, 320, 240, nullptr,
+                              nullptr));
+  auto* view = new RecordingView;
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &parent, 1, nullptr));
+  ::DestroyWindow(::GetDlgItem(view->m_hWnd, AFX_IDW_PANE_FIRST));
+  EXPECT_EQ(view->GetApplication(), nullptr);
+  view->Navigate2("about:blank");
+  view->GoBack();
+  view->MoveWindow(0, 0, 100, 100);
+  EXPECT_EQ(std::string(view->GetLocationURL()), "");
+  parent.DestroyWindow();
+  PumpUntilIdle();
+}
+
 TEST(HtmlView, ANewWindowRequestIsAnsweredWithAnotherViewsControl) {
   TempDir dir;
   std::string page = dir.Write("n.htm", "<a href=\"b.htm\" target=\"_blank\" style=\"display:block;height:20px\">b</a>");

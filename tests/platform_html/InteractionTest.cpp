@@ -198,9 +198,10 @@ TEST(WebBrowserInteraction, TabMovesThroughFieldsAndLinks) {
 TEST(WebBrowserInteraction, ZoomChangesTheLayoutOfThePage) {
   TempDir dir;
   std::string page = dir.Write("z.htm", "<html><body><table><tr><td nowrap>" + std::string(60, 'W') +
-                                            "</td></tr></table></body></html>");
+                                            "</td></tr></table><input name=\"q\"></body></html>");
   BrowserHost host(300, 200);
   ASSERT_TRUE(host.Go(page));
+  host.browser->SetFieldValue("q", "kept");
   VARIANT out;
   host.browser->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, &out);
   EXPECT_EQ(out.vt, VT_I4);
@@ -216,6 +217,7 @@ TEST(WebBrowserInteraction, ZoomChangesTheLayoutOfThePage) {
   EXPECT_LT(widths[0], widths[1]);
   EXPECT_LT(widths[1], widths[2]);
   EXPECT_EQ(host.browser->GetZoom(), 4);
+  EXPECT_EQ(std::string(host.browser->GetFieldValue("q")), "kept");  // what was typed stays
 }
 
 TEST(WebBrowserInteraction, SelectedTextIsCopiedAsSystemText) {
@@ -245,6 +247,25 @@ TEST(WebBrowserInteraction, SelectedTextIsCopiedAsSystemText) {
   InjectMouse(b.x, b.y, WM_LBUTTONUP);
   PumpUntilIdle();
   EXPECT_EQ(std::string(host.browser->GetSelectedText()), "second");
+}
+
+// Save As writes the page as it came, in its own charset.
+TEST(WebBrowserInteraction, SaveAsWritesThePageAsLoaded) {
+  TempDir dir;
+  const std::string bytes = Gbk("<html><body>保存</body></html>");
+  std::string page = dir.Write("p.htm", bytes);
+  BrowserHost host;
+  ASSERT_TRUE(host.Go(page));
+  VARIANT file;
+  file.vt = VT_BSTR;
+  file.strVal = (dir.path + "/copy.htm").c_str();
+  host.browser->ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DONTPROMPTUSER, &file, nullptr);
+  FILE* f = std::fopen((dir.path + "/copy.htm").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buf[256];
+  size_t n = std::fread(buf, 1, sizeof buf, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf, n), bytes);
 }
 
 TEST(WebBrowserInteraction, KeysAndTheWheelScrollALongPage) {

@@ -9,33 +9,30 @@
 
 namespace {
 
-// Counts the pixels of one colour inside a rectangle of the document window.
-int CountColour(HWND doc, RECT r, COLORREF c) {
+// Counts the pixels inside a rectangle of the document window that pass a test.
+template <class Test>
+int CountPixels(HWND doc, RECT r, Test test) {
   RECT w;
   GetWindowRect(doc, &w);
   HDC screen = GetDC(nullptr);
   int n = 0;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x)
-      if (GetPixel(screen, w.left + x, w.top + y) == c) ++n;
+      if (test(GetPixel(screen, w.left + x, w.top + y))) ++n;
   ReleaseDC(nullptr, screen);
   return n;
 }
 
+int CountColour(HWND doc, RECT r, COLORREF c) {
+  return CountPixels(doc, r, [c](COLORREF p) { return p == c; });
+}
+
 // Pixels of mostly one primary colour (text is smoothed at its edges): 0 red, 1 green, 2 blue.
 int CountPrimary(HWND doc, RECT r, int which) {
-  RECT w;
-  GetWindowRect(doc, &w);
-  HDC screen = GetDC(nullptr);
-  int n = 0;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) {
-      COLORREF c = GetPixel(screen, w.left + x, w.top + y);
-      int v[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
-      if (v[which] > 180 && v[(which + 1) % 3] < 90 && v[(which + 2) % 3] < 90) ++n;
-    }
-  ReleaseDC(nullptr, screen);
-  return n;
+  return CountPixels(doc, r, [which](COLORREF c) {
+    int v[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+    return v[which] > 180 && v[(which + 1) % 3] < 90 && v[(which + 2) % 3] < 90;
+  });
 }
 
 // A 4x4 blue BMP (24-bit, bottom-up).
@@ -75,17 +72,29 @@ TEST(WebBrowserPaint, DrawsATableColouredFontsAndAnImage) {
   EXPECT_EQ(CountColour(doc, RECT{199, 5, 200, 15}, RGB(0x55, 0x55, 0x55)), 10);
 }
 
-// Pictures of a page from a web server come after the page and are laid out when they do.
+// Pictures and style sheets of a page from a web server come after the page and are laid out
+// when they do (the picture is at the corner once the sheet took the body's margin away).
 TEST(WebBrowserPaint, ImagesFromTheServerArriveLater) {
   HttpFixture server;
-  server.Set("/p.htm", {200, "text/html", "<html><body style=\"margin:0\"><img src=\"img/blue.bmp\"></body></html>"});
+  server.Set("/p.htm", {200, "text/html", "<html><head><link rel=\"stylesheet\" href=\"s.css\"></head>"
+                                          "<body><img src=\"img/blue.bmp\"></body></html>"});
+  server.Set("/s.css", {200, "text/css", "body { margin: 0 }"});
   server.Set("/img/blue.bmp", {200, "image/bmp", BlueBmp()});
   BrowserHost host(200, 100);
   ASSERT_TRUE(host.Go(server.Url("/p.htm")));
   ASSERT_TRUE(WaitFor([&] { return CountColour(host.Doc(), RECT{0, 0, 20, 20}, RGB(0, 0, 255)) == 16; }, 5000));
   auto requests = server.Requests();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[1].target, "/img/blue.bmp");
+  ASSERT_EQ(requests.size(), 3u);
+
+  // Many pictures are fetched a few at a time, and all of them come.
+  std::string many = "<html><body style=\"margin:0\">";
+  for (int i = 0; i < 12; ++i) {
+    server.Set("/img/" + std::to_string(i) + ".bmp", {200, "image/bmp", BlueBmp()});
+    many += "<img src=\"img/" + std::to_string(i) + ".bmp\">";
+  }
+  server.Set("/many.htm", {200, "text/html", many + "</body></html>"});
+  ASSERT_TRUE(host.Go(server.Url("/many.htm")));
+  ASSERT_TRUE(WaitFor([&] { return CountColour(host.Doc(), RECT{0, 0, 100, 20}, RGB(0, 0, 255)) == 12 * 16; }, 5000));
 }
 
 // Printing lays the page out for the paper and prints as many pages as it needs.

@@ -7,6 +7,7 @@
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "toolkit/menus/TkBarContentExpandButton.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/menus/TkToolControlBar.h"
 
 namespace {
@@ -205,4 +206,51 @@ TEST_F(Office2003DrawingTest, ChevronSitsAtTheBarsEndInItsGradient) {
         << c.hover << " y " << c.y << " " << std::hex << canvas.Pixel(rc.right - 9, c.y);
     EXPECT_EQ(canvas.Pixel(25, rc.Height() / 2), kCanvas) << "nothing where it was";
   }
+}
+
+TEST_F(Office2003DrawingTest, DockingFrameShowsTheFrameGradientAndLeavesTheInsideAlone) {
+  CTkToolControlBar* bar = ToolBar(AFX_IDW_DOCKBAR_TOP);
+  CRect rcWindow;
+  bar->GetWindowRect(&rcWindow);
+  rcWindow.OffsetRect(-rcWindow.left, -rcWindow.top);
+  TestCanvas canvas(rcWindow.Width(), rcWindow.Height(), kCanvas);
+  CRect inner = rcWindow;
+  inner.DeflateRect(3, 3);
+  pm->PaintDockingFrame(canvas.dc, DockingFramePaintData(bar, 0, rcWindow, inner, false, true, false));
+  EXPECT_NE(canvas.Pixel(1, 1), kCanvas);
+  EXPECT_EQ(canvas.Pixel(inner.CenterPoint().x, inner.CenterPoint().y), kCanvas);
+  // Floating frames keep the flat style's drawing.
+  canvas.Fill(kCanvas);
+  pm->PaintDockingFrame(canvas.dc, DockingFramePaintData(bar, 0, rcWindow, inner, true, true, false));
+  EXPECT_EQ(canvas.Pixel(0, 0), pm->GetColor(COLOR_3DSHADOW));
+}
+
+TEST_F(Office2003DrawingTest, ExpandRowCarriesTheOctagon) {
+  TestCanvas canvas(120, 30, kCanvas);
+  const CRect row(0, 4, 121, 26);  // odd: the right edge moves in by one
+  pm->PaintMenuExpandButton(canvas.dc, row, false, 0, nullptr, 0);
+  const int cx = (120 - 16) / 2, cy = 4 + (22 - 16) / 2;
+  EXPECT_EQ(canvas.Pixel(cx + 8, cy + 1), pm->GetColor(TKCLR_2003_EXPAND_OCTAGON)) << "inside the octagon";
+  EXPECT_NE(canvas.Pixel(cx, cy), pm->GetColor(TKCLR_2003_EXPAND_OCTAGON)) << "its cut corner";
+}
+
+TEST_F(Office2003DrawingTest, AreaJoinedToAParentItemIsPlainAndAButtonsAreaHasTheBarLook) {
+  auto* menu = new CTkPopupMenuWnd;
+  auto* child = new CTkPopupMenuWnd;
+  ASSERT_TRUE(menu->CreatePopupMenu(frame->m_hWnd));
+  ASSERT_TRUE(menu->InsertPopupItem(child, -1, "More"));
+  TestCanvas canvas(100, 60, kCanvas);
+  const CRect area(0, 10, 30, 30), menuRect(29, 0, 100, 60);
+  for (bool bFromItem : {true, false}) {
+    canvas.Fill(kCanvas);
+    child->m_pfnCombinePainter = bFromItem ? &CTkPopupMenuWnd::PaintParentItem : nullptr;
+    // Joined on its left side to the area of the item (or button) that opened it.
+    pm->PaintMenuCombinedArea(canvas.dc, area, menuRect, 4, child, 0);
+    EXPECT_EQ(canvas.Pixel(0, 20), pm->GetColor(TKCLR_XP_MENU_BORDER)) << bFromItem;
+    EXPECT_EQ(canvas.Pixel(10, 10), pm->GetColor(TKCLR_XP_MENU_BORDER)) << bFromItem;
+    EXPECT_EQ(canvas.Pixel(10, 20) == pm->GetColor(TKCLR_XP_BAR), bFromItem) << "plain fill only for an item";
+    EXPECT_EQ(canvas.Pixel(50, 20), kCanvas) << "the menu itself is left alone";
+  }
+  child->m_pfnCombinePainter = nullptr;
+  delete menu;  // deletes its sub-menu
 }

@@ -362,16 +362,7 @@ void CTkPaintManagerOffice2003::PaintMenuExpandButton(CDC& dc, const CRect& rect
   int gutter = 0;
   if (pMenu && pMenu->GetItemCount() > 0 && !pMenu->GetItem(pMenu->GetItemCount() - 1).IsButtonStyle())
     gutter = s_pfnMenuGutterWidth ? s_pfnMenuGutterWidth(pMenu) : 0;
-  if (!bHover) {
-    CRect up = row;
-    up.top -= 1;
-    for (const CRect& r : {up, row})
-      PaintMenuItem(dc, MenuItemPaintData(this, 0, r, gutter, "", "", nullptr, 0, false, false, false, false, false,
-                                          true, false, false, false));
-  } else {
-    PaintPushButton(dc, PaintButtonData(this, 0, row, "", nullptr, 5, nullptr, 0, true, true, false, true, false,
-                                        false, true, false, false, false, false));
-  }
+  PaintExpandRowBackground(dc, row, bHover, gutter);
   // The octagon in the middle of the row, the double chevron on it.
   const CPoint at(row.left + (row.Width() - 16) / 2, row.top + (row.Height() - 16) / 2);
   CRgn octagon;

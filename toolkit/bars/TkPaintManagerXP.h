@@ -51,6 +51,9 @@ class CTkPaintManagerXP : public CTkPaintManager {
   // Fills `rect` with the gradient between two logical colours, or answers false when the
   // pair is not set (either number -1).
   bool FillGradientPair(CDC& dc, const CRect& rect, int nFrom, int nTo, bool bVertical);
+  // The menu's expand row behind its glyph: two empty menu items (the upper one a pixel
+  // higher), or a flat pushed-in button while hovered.
+  void PaintExpandRowBackground(CDC& dc, const CRect& rect, bool bHover, int nGutter);
   // The gutter width of a popup menu's last item, for the expand row; 0 without a menu.
   // The popup menu sets this hook when it is built (the menus depend on the bars, not back).
   static int (*s_pfnMenuGutterWidth)(CTkPopupMenuWnd* pMenu);

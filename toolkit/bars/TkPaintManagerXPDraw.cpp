@@ -32,21 +32,24 @@ void CTkPaintManagerXP::PaintChevronButton(CDC& dc, const CRect& rect, bool bHor
 
 void CTkPaintManagerXP::PaintMenuExpandButton(CDC& dc, const CRect& rect, bool bHover, LPARAM, CTkPopupMenuWnd* pMenu,
                                               LPARAM) {
-  const int gutter = (pMenu && s_pfnMenuGutterWidth) ? s_pfnMenuGutterWidth(pMenu) : 0;
+  PaintExpandRowBackground(dc, rect, bHover, (pMenu && s_pfnMenuGutterWidth) ? s_pfnMenuGutterWidth(pMenu) : 0);
+  CRect at = rect;
+  if (bHover) at.OffsetRect(GetPushedOffset());
+  const COLORREF colors[2] = {0, GetColor(TKCLR_TEXT)};
+  PaintGlyphCentered(dc, at, TkChevronGlyphOf(TKCHEVRON_MARK_CW), colors);
+}
+
+void CTkPaintManagerXP::PaintExpandRowBackground(CDC& dc, const CRect& rect, bool bHover, int nGutter) {
   if (!bHover) {
     CRect up = rect;
     up.top -= 1;
     for (const CRect& row : {up, rect})
-      PaintMenuItem(dc, MenuItemPaintData(this, 0, row, gutter, "", "", nullptr, 0, false, false, false, false, false,
+      PaintMenuItem(dc, MenuItemPaintData(this, 0, row, nGutter, "", "", nullptr, 0, false, false, false, false, false,
                                           true, false, false, false));
   } else {
     PaintPushButton(dc, PaintButtonData(this, 0, rect, "", nullptr, 5, nullptr, 0, true, true, false, true, false,
                                         false, true, false, false, false, false));
   }
-  CRect at = rect;
-  if (bHover) at.OffsetRect(GetPushedOffset());
-  const COLORREF colors[2] = {0, GetColor(TKCLR_TEXT)};
-  PaintGlyphCentered(dc, at, TkChevronGlyphOf(TKCHEVRON_MARK_CW), colors);
 }
 
 void CTkPaintManagerXP::PaintTabItem(CDC& dc, const CRect& rect, bool bHorizontal, bool bTop, bool bSelected,

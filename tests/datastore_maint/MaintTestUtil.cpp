@@ -15,6 +15,7 @@ std::vector<CRecordingFrame::Received> CRecordingFrame::Of(UINT message) const {
 LRESULT CRecordingFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= WM_USER) {
     received.push_back({message, wParam, lParam});
+    if (onReceive) onReceive(received.back());
     return 0;
   }
   return CFrameWnd::WindowProc(message, wParam, lParam);
@@ -73,6 +74,6 @@ void SetDate(HWND d, int id, int ymd) {
   SendDlgItemMessage(d, id, DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&st));
 }
 
-void Click(HWND d, int id) { SendMessage(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(d, id))); }
+void Click(HWND d, int id) { SendDlgItemMessage(d, id, BM_CLICK, 0, 0); }
 
 std::string SystemPath(const std::string& linuxPath) { return QToSystemPath(linuxPath); }

@@ -18,6 +18,8 @@ class CRecordingFrame : public CFrameWnd {
     LPARAM lParam;
   };
   std::vector<Received> received;
+  // Called as each message arrives, while what lParam points to still lives.
+  std::function<void(const Received&)> onReceive;
   // The received messages of one kind.
   std::vector<Received> Of(UINT message) const;
 

@@ -216,14 +216,16 @@ CString CDlgFinanceExRight::AskImportFile(LPCSTR pszFilter) {
 void CDlgFinanceExRight::OnImportExRights() {
   const CString path = AskImportFile("\xB3\xFD\xC8\xA8\xCA\xFD\xBE\xDD (*.PWR)|*.PWR||");  // 除权数据
   if (path.IsEmpty()) return;
-  // The loader replaces the whole table, so the rows must not point into it meanwhile.
+  // The loader replaces the whole table (an unreadable file leaves it empty): neither the
+  // rows nor the charts may keep pointing into the old one, so the charts hear of it before
+  // the message box lets anything repaint.
   m_Entries.DeleteAllItems();
   int nCount = LoadExRightData(path);
+  AnnounceExRightChange(reinterpret_cast<LPARAM>(&nCount));
+  ShowSecurity(m_Key);
   CString text;
   text.Format("\xB5\xBC\xC8\xEB\xC1\xCB %i \xD7\xE9\xB3\xFD\xC8\xA8\xCA\xFD\xBE\xDD!", nCount);  // 导入了 %i 组除权数据!
   ::MessageBox(m_hWnd, text, AfxGetAppName(), MB_OK);
-  ShowSecurity(m_Key);
-  if (nCount != 0) AnnounceExRightChange(reinterpret_cast<LPARAM>(&nCount));
 }
 
 void CDlgFinanceExRight::OnImportFinance() {

@@ -140,10 +140,17 @@ int CKPDataSource::BuildSeries(const KLineRecord* recs, int count, double volume
   if (!recs || count < 0) count = 0;
 
   SeriesBuffer* built[9] = {};
+  // A whole rebuild writes every position: a buffer of the same length is reused as it
+  // is, without first marking its positions missing.
+  auto buffer = [&](int t) {
+    const auto it = m_cache.find(WORD(t));
+    if (!keep && it != m_cache.end() && it->second.values && it->second.count == count) return &it->second;
+    return GetOrCreateSeries(count, convertedCount, t, keep);
+  };
   if (type == SeriesAll) {
-    for (int t = SeriesOpen; t <= SeriesLevel; ++t) built[t] = GetOrCreateSeries(count, convertedCount, t, keep);
+    for (int t = SeriesOpen; t <= SeriesLevel; ++t) built[t] = buffer(t);
   } else if (type >= SeriesOpen && type <= SeriesLevel) {
-    built[type] = GetOrCreateSeries(count, convertedCount, type, keep);
+    built[type] = buffer(type);
   }
   if (options & ReloadExRights) LoadExRights(&request.key);
   if (options & ReloadFinance) LoadFinance(&request.key);
@@ -159,14 +166,42 @@ int CKPDataSource::BuildSeries(const KLineRecord* recs, int count, double volume
     SeriesBuffer* b = built[t];
     if (!b || !b->values) continue;
     const int n = std::min(count, b->count);
-    for (int i = first; i < n; ++i) {
-      const KLineRecord& r = recs[i];
-      double v = FieldValue(r, t, divisor[t] == 0 ? 1.0 : divisor[t]);
-      if (type == SeriesAll) {
-        if (t == SeriesVolume && r.m_lVolume != kMissingField) v = double(DWORD(r.m_lVolume) / volumeDivisor);
-        if (t == SeriesLevel && r.m_lLevel < 1) v = MissingValue;
+    SeriesValue* out = b->values;
+    const double d = divisor[t] == 0 ? 1.0 : divisor[t];
+    // One loop per field, so that each stays a plain conversion.
+    auto convert = [&](INT32 KLineRecord::*field) {
+      // Without a jump: the quotient is taken for every record and dropped where the
+      // field is missing.
+      for (int i = first; i < n; ++i) {
+        const INT32 raw = recs[i].*field;
+        const double q = double(raw) / d;
+        out[i].value = raw == kMissingField ? MissingValue : q;
       }
-      b->values[i].value = v;
+    };
+    switch (t) {
+      case SeriesOpen: convert(&KLineRecord::m_lOpen); break;
+      case SeriesHigh: convert(&KLineRecord::m_lHigh); break;
+      case SeriesLow: convert(&KLineRecord::m_lLow); break;
+      case SeriesClose: convert(&KLineRecord::m_lClose); break;
+      case SeriesAmount: convert(&KLineRecord::m_lAmount); break;
+      case SeriesVolume:
+        if (type != SeriesAll) {
+          convert(&KLineRecord::m_lVolume);
+          break;
+        }
+        for (int i = first; i < n; ++i) {
+          const INT32 raw = recs[i].m_lVolume;
+          out[i].value = raw == kMissingField ? MissingValue : double(DWORD(raw) / volumeDivisor);
+        }
+        break;
+      default:
+        for (int i = first; i < n; ++i) {
+          const KLineRecord& r = recs[i];
+          double v = FieldValue(r, t, d);
+          if (type == SeriesAll && t == SeriesLevel && r.m_lLevel < 1) v = MissingValue;
+          out[i].value = v;
+        }
+        break;
     }
   }
   return 1;

@@ -737,9 +737,9 @@ BYTE* CCutTechAnalysis::BuildKLineRequest(const StockKey& key, BYTE cSequence, B
   CString strCaption;
   int nMultiUnit = 0;
   if (!GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMultiUnit)) return nullptr;
-  // The bars the main figure shows (a short page asks for a screenful), in base records; a
-  // count past 16 bits asks for 32000.
-  int nBars = m_nShownCount;
+  // The bars the main figure shows and the longest window of its group's formulas (a short
+  // page asks for a screenful), in base records; a count past 16 bits asks for 32000.
+  int nBars = m_nShownCount + LongestGroupParameter();
   if (nBars < kShortRequest) nBars = kMinRequestBars;
   const INT64 nBase = (INT64)nBars * nUnits;
   const WORD wNeeded = (WORD)(nBase > 0x7FFF ? 32000 : nBase);
@@ -763,6 +763,23 @@ BYTE* CCutTechAnalysis::BuildKLineRequest(const StockKey& key, BYTE cSequence, B
   WriteLocalKLineRequest(request, pPacket, sizeof request);
   if (pSize) *pSize = (int)sizeof request;
   return pPacket;
+}
+
+int CCutTechAnalysis::LongestGroupParameter() const {
+  CFigureGroup* pGroup = GroupOf(GetMainFigure(), nullptr);
+  double dLongest = 0;
+  for (INT_PTR i = 0; pGroup && i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    const auto* pFormula = static_cast<const CExpression*>(pFigure->GetExpression());
+    if (!pFormula || !pFormula->params || !pGroup->ContainsMember(pFigure->GetId())) continue;
+    for (int j = 0; j < pFormula->params->GetCount(); ++j) {
+      CValue* pValue = pFormula->params->GetAt(j);
+      const double dValue = pValue ? pValue->GetValue(nullptr) : 0;
+      // Parameters of 360 and more are not bar counts.
+      if (dValue < 360 && dValue > dLongest) dLongest = dValue;
+    }
+  }
+  return (int)dLongest;
 }
 
 int CCutTechAnalysis::ReadLocalKLines(FigureDataRecord* pRecord) {
@@ -880,6 +897,7 @@ int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const
     auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
     if (pRecord == pMain || pFigure->GetRecord() == pRecord) pFigure->CalcIndicatorValues();
   }
+  if (pRecord == pMain) UpdatePercentRange();
   if (m_hDataEdit && ::IsWindow(m_hDataEdit)) {
     static const UINT nCompileData = ::RegisterWindowMessage("Compile Data");
     ::SendMessage(m_hDataEdit, nCompileData, 0, (LPARAM)pMain);
@@ -928,16 +946,16 @@ void CCutTechAnalysis::UpdatePercentRange() {
   if (nEnd <= nFirst) return;
   const KLineRecord* pBars = pRecord->LockKLines();
   if (!pBars) return;
-  int nMaxIndex = -1, nMinIndex = -1;
-  INT32 nMax = 0, nMin = 0;
-  pMain->GetRangeExtremes(KFIELD_HIGH, pBars, nFirst, nEnd, &nMaxIndex, &nMinIndex, &nMax, &nMin);
-  int nUnused = -1;
-  INT32 nUnusedMax = 0, nLow = 0;
-  pMain->GetRangeExtremes(KFIELD_LOW, pBars, nFirst, nEnd, &nUnused, &nMinIndex, &nUnusedMax, &nLow);
+  // The highest high and the lowest low; each scan's other extreme is not used.
+  int nHighIndex = -1, nLowIndex = -1, nUnusedIndex = -1;
+  INT32 nHigh = 0, nLow = 0, nUnusedLow = 0, nUnusedHigh = 0;
+  pMain->GetRangeExtremes(KFIELD_HIGH, pBars, nFirst, nEnd, &nHighIndex, &nUnusedIndex, &nHigh, &nUnusedLow);
+  nUnusedIndex = -1;
+  pMain->GetRangeExtremes(KFIELD_LOW, pBars, nFirst, nEnd, &nUnusedIndex, &nLowIndex, &nUnusedHigh, &nLow);
   pRecord->UnlockKLines();
   // Bars without prices leave the range as it was.
-  if (nMaxIndex < 0 || nMinIndex < 0) return;
-  m_dPercentMax = nMax;
+  if (nHighIndex < 0 || nLowIndex < 0) return;
+  m_dPercentMax = nHigh;
   m_dPercentMin = nLow;
 }
 

@@ -151,6 +151,8 @@ class CCutTechAnalysis : public CCutBase {
   // request header with the page as requester, then the period part. Null without a key or
   // a known period; the caller frees it with FreeRequestPacket.
   BYTE* BuildKLineRequest(const StockKey& key, BYTE cSequence, BOOL bMain, int* pSize);
+  // The largest parameter below 360 of the formulas in the main figure's group.
+  int LongestGroupParameter() const;
   // The record's K-lines from the local store, aligned to the main bars; 1 when any were read.
   int ReadLocalKLines(FigureDataRecord* pRecord);
 

@@ -61,35 +61,36 @@ struct ObjectPropertyItem {
 };
 
 // The view hooks without a fixed meaning of their own, which page views give one; each
-// answers 0 in the base.
+// answers 0 in the base. Named by the operations they follow in the interface.
 enum ViewHookId : int {
-  VIEWHOOK_VIEW_A,        // after the page parameters' period operations
-  VIEWHOOK_VIEW_B,
-  VIEWHOOK_VIEW_C,        // before the context menu
-  VIEWHOOK_VIEW_D,        // after a redraw request
-  VIEWHOOK_PAGE_A,        // after the background (three page-view hooks)
-  VIEWHOOK_PAGE_B,
-  VIEWHOOK_PAGE_C,
-  VIEWHOOK_PAGE_D,        // after a page event
-  VIEWHOOK_PAGE_E,        // after the second page event
-  VIEWHOOK_STYLE_A,       // the three style and frame tests
-  VIEWHOOK_STYLE_B,
-  VIEWHOOK_STYLE_C,
-  VIEWHOOK_AFTER_CHANGE,  // after AfterPageChange
-  VIEWHOOK_PAIR_A,        // after IsOneOf (two hooks)
-  VIEWHOOK_PAIR_B,
-  VIEWHOOK_SCROLL,        // after the factory's Gann installation
-  VIEWHOOK_SAVED,         // after SavePage
-  VIEWHOOK_TITLE_A,       // after GetTitle (two hooks, then one)
-  VIEWHOOK_TITLE_B,
-  VIEWHOOK_TITLE_C,
-  VIEWHOOK_LAYOUT_A,      // after OnPageLayout (five layout and redraw hooks)
+  VIEWHOOK_AFTER_PERIODS_A,  // two view hooks after the period steps
+  VIEWHOOK_AFTER_PERIODS_B,
+  VIEWHOOK_AFTER_CLIENT,     // after GetClientArea
+  VIEWHOOK_AFTER_REDRAW,     // after RedrawObject
+  VIEWHOOK_AFTER_BACKGROUND_A,  // three page-view hooks after DrawBackground
+  VIEWHOOK_AFTER_BACKGROUND_B,
+  VIEWHOOK_AFTER_BACKGROUND_C,
+  VIEWHOOK_AFTER_PAGE_EVENT,     // after OnPageEvent
+  VIEWHOOK_AFTER_PAGE_EVENT_EX,  // after OnPageEventEx
+  VIEWHOOK_STYLE_TEST_A,         // the three style and frame tests after IsLocked
+  VIEWHOOK_STYLE_TEST_B,
+  VIEWHOOK_STYLE_TEST_C,
+  VIEWHOOK_AFTER_PAGE_CHANGE,    // after AfterPageChange
+  VIEWHOOK_AFTER_ONE_OF_A,       // two hooks after IsOneOf
+  VIEWHOOK_AFTER_ONE_OF_B,
+  VIEWHOOK_BEFORE_SCROLL,        // before the six page scroll commands
+  VIEWHOOK_AFTER_SAVE_PAGE,      // after SavePage
+  VIEWHOOK_AFTER_TITLE_A,        // the hooks after GetTitle
+  VIEWHOOK_AFTER_TITLE_B,
+  VIEWHOOK_AFTER_TITLE_C,
+  VIEWHOOK_LAYOUT_A,             // five layout and redraw hooks after OnPageLayout
   VIEWHOOK_LAYOUT_B,
   VIEWHOOK_LAYOUT_C,
   VIEWHOOK_LAYOUT_D,
   VIEWHOOK_LAYOUT_E,
-  VIEWHOOK_LAST,          // the last operation of the interface
+  VIEWHOOK_AFTER_NOTIFY,         // after NotifyObjects
 };
+
 
 class CViewObject : public CShortcutHandler {
  public:
@@ -154,7 +155,8 @@ class CViewObject : public CShortcutHandler {
   // Page events and the page-view tests of a page; nothing or 0 in the base.
   virtual void OnPageEvent(WPARAM, LPARAM) {}
   virtual void OnPageEventEx(WPARAM, LPARAM) {}
-  virtual void RefreshPage() {}
+  // Refreshes the page with an update code (page views); 0 in the base.
+  virtual int RefreshPage(WPARAM, LPARAM) { return 0; }
   virtual BOOL IsPageFixedEx() { return 0; }
 
   // ---- Operations the page view base gives the view object ----

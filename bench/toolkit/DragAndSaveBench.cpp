@@ -62,6 +62,12 @@ struct TwentyBars {
     frame->RecalcLayout();
     PumpUntilIdle();
   }
+  // Over the top strip of a docked bar (a new row, then a container) and over its middle.
+  std::vector<CPoint> DragPoints() const {
+    CRect rc;
+    bars[12]->GetWindowRect(&rc);
+    return {{rc.left + 40, rc.top + 5}, {rc.left + 40, rc.top + 20}, rc.CenterPoint()};
+  }
   ~TwentyBars() {
     frame->DestroyWindow();
     PumpUntilIdle();
@@ -69,27 +75,34 @@ struct TwentyBars {
   }
 };
 
+// The reference of the drag step: the frame's layout query that the drop search makes once.
+void LayoutQuery(CFrameWnd* pFrame) {
+  CRect client, rc;
+  pFrame->GetClientRect(&client);
+  pFrame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rc, &client, TRUE);
+}
+
+// The drag state starts over for the bar, as the drag does.
+void StartState(CTkDragState& state, CTkControlBar* pBar) {
+  state.Reset(pBar);
+  state.m_nFlags = 0;
+}
+
 void BM_DragStep(benchmark::State& state) {
   TwentyBars world;
   CTkControlBar* dragged = world.bars[10];
-  CRect rcTarget;
-  world.bars[12]->GetWindowRect(&rcTarget);
-  const CPoint points[3] = {{rcTarget.left + 40, rcTarget.top + 5}, {rcTarget.left + 40, rcTarget.top + 20},
-                            rcTarget.CenterPoint()};
+  const std::vector<CPoint> points = world.DragPoints();
   CTkDragState& previous = CTkDragState::Previous();
   CTkDragState& current = CTkDragState::Current();
   previous.Reset(dragged);
-  current.Reset(dragged);
-  current.m_nFlags = 0;
+  StartState(current, dragged);
   double stepSeconds = 0, referenceSeconds = 0;
   int n = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     dragged->OnDragMove(points[n++ % 3], false);
     const auto t1 = Clock::now();
-    CRect client, rc;
-    world.frame->GetClientRect(&client);
-    world.frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rc, &client, TRUE);
+    LayoutQuery(world.frame);
     const auto t2 = Clock::now();
     stepSeconds += std::chrono::duration<double>(t1 - t0).count();
     referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -108,22 +121,16 @@ BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 void BM_DragSearch(benchmark::State& state) {
   TwentyBars world;
   CTkControlBar* dragged = world.bars[10];
-  CRect rcTarget;
-  world.bars[12]->GetWindowRect(&rcTarget);
-  const CPoint points[3] = {{rcTarget.left + 40, rcTarget.top + 5}, {rcTarget.left + 40, rcTarget.top + 20},
-                            rcTarget.CenterPoint()};
+  const std::vector<CPoint> points = world.DragPoints();
   CTkDragState search;
   double searchSeconds = 0, referenceSeconds = 0;
   int n = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    search.Reset(dragged);
-    search.m_nFlags = 0;
+    StartState(search, dragged);
     search.FindDropTarget(points[n++ % 3], false);
     const auto t1 = Clock::now();
-    CRect client, rc;
-    world.frame->GetClientRect(&client);
-    world.frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rc, &client, TRUE);
+    LayoutQuery(world.frame);
     const auto t2 = Clock::now();
     searchSeconds += std::chrono::duration<double>(t1 - t0).count();
     referenceSeconds += std::chrono::duration<double>(t2 - t1).count();

@@ -77,9 +77,12 @@ void CNegativeIndexTables::GetValue(WORD wMarketType, LPCSTR pszName, CString& s
 
 void CNegativeIndexTables::MarkAvailable(LPCSTR pszName) {
   if (pszName == nullptr || *pszName == 0) return;
+  // "1100" and "1100.ini" both name the value file 1100.ini of the market listed as 1100.
+  CString title = pszName;
+  if (title.GetLength() > 4 && title.Right(4).CompareNoCase(".ini") == 0) title = title.Left(title.GetLength() - 4);
   CString state;
-  if (m_state.Lookup(pszName, state)) m_state.SetAt(pszName, "1");
-  const CString file = CString(pszName) + ".ini";
+  if (m_state.Lookup(title, state)) m_state.SetAt(title, "1");
+  const CString file = title + ".ini";
   for (POSITION pos = m_files.GetStartPosition(); pos != nullptr;) {
     CString key, value;
     m_files.GetNextAssoc(pos, key, value);

@@ -20,8 +20,9 @@ class CNegativeIndexTables {
   int LoadInfo(WORD wMarketType, BOOL bLoad);
   // The value of "<key>-<a>" in the market's loaded table, else empty.
   void GetValue(WORD wMarketType, LPCSTR pszName, CString& strValue) const;
-  // A value file of that name has arrived: the market listed under the name, and every
-  // market whose file is the name + ".ini" (any case), are marked to be loaded afresh.
+  // A value file of that name has arrived: the market listed under the name (without a
+  // ".ini"), and every market whose file is that name + ".ini" (any case), are marked to be
+  // loaded afresh.
   void MarkAvailable(LPCSTR pszName);
 
  private:

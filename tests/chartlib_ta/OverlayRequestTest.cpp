@@ -2,6 +2,8 @@
 // least 80 bars, sent at once.
 #include "chartlib/KPMinuteFigure.h"
 #include "chartlib/RequestDispatcher.h"
+#include "formula/Expression.h"
+#include "formula/NumericValue.h"
 #include "datastore/KLineRequest.h"
 #include "datastore/LocalDataPath.h"
 #include "datastore/LocalDataReader.h"
@@ -105,8 +107,21 @@ TEST(KLineRequestTest, MainRequestCountsBaseRecordsOfTheShownBars) {
     EXPECT_EQ(c.count, request.m_KLine.m_wCount) << c.period << " " << c.shown;
     EXPECT_TRUE(request.m_KLine.m_Key == page.stock.m_Key);
   }
+  // The longest parameter below 360 of the main group's formulas is asked for besides.
+  CExpression macd;
+  macd.AddParam("LONG", new CNumericValue(26));
+  macd.AddParam("YEAR", new CNumericValue(400));
+  t.page->GetMainFigure()->SetExpression(&macd, 0);
+  t.page->SetShownRange(0, 50);
+  int size = 0;
+  BYTE* packet = t.page->BuildKLineRequest(t.stock.m_Key, 1, TRUE, &size);
+  LocalKLineRequest request;
+  ASSERT_TRUE(ReadLocalKLineRequest(packet, (size_t)size, request));
+  FreeRequestPacket(packet);
+  EXPECT_EQ(76, request.m_KLine.m_wCount);
+  t.page->GetMainFigure()->SetExpression(nullptr, 0);
   // No request without a security or for an unknown period.
-  int size = -1;
+  size = -1;
   EXPECT_EQ(nullptr, t.page->BuildKLineRequest(StockKey{}, 1, TRUE, &size));
   EXPECT_EQ(0, size);
   t.page->m_nPeriod = 11;

@@ -109,6 +109,13 @@ TEST(PageStateTest, PercentageRangeComesFromTheShownBarsInNormalCoordinates) {
     EXPECT_EQ(c.max, t.page->GetPercentMax()) << c.first << "," << c.count;
     EXPECT_EQ(c.min, t.page->GetPercentMin()) << c.first << "," << c.count;
   }
+  // Arriving main bars set the range again.
+  main->GetPainter()->SetFlags(PAINTER_NORMAL_COORDINATES, 0);
+  main->SetDataRange(0, 2, FALSE);
+  KLineRecord bars[2] = {{20240108, 90, 95, 80, 85, 0, 0, 0, 0, 0, 0}, {20240109, 85, 99, 70, 75, 0, 0, 0, 0, 0, 0}};
+  ASSERT_EQ(1, t.page->TakeKLineAnswer(GetTechRequestCounter(), t.stock.m_Key, bars, 2));
+  EXPECT_EQ(99, t.page->GetPercentMax());
+  EXPECT_EQ(70, t.page->GetPercentMin());
 }
 
 TEST(PageStateTest, AdjustedPeriodAndFundLikeTests) {

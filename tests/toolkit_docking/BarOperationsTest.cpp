@@ -135,3 +135,26 @@ TEST_F(BarOperationsTest, AnOwnRowFillerStandsAloneAndTakesTheRow) {
   b->MakeOwnRowFiller();
   EXPECT_EQ(Slots(Side(AFX_IDW_DOCKBAR_TOP)), "|7150|7151|");
 }
+
+TEST_F(BarOperationsTest, DockingBesideAnotherBarFollowsTheSideOfTheBarsDockBar) {
+  struct Case {
+    bool bCross, bNear;
+    const char* top;  // the top dock bar afterwards; null: a container holds both
+  } cases[] = {
+      {false, false, "|7161|7160|"},  // above the other bar's row
+      {false, true, "|7160|7161|"},   // below it
+      {true, true, nullptr},          // beside it, in one container
+  };
+  for (const Case& c : cases) {
+    CTkControlBar* other = Docked(0x7160, AFX_IDW_DOCKBAR_TOP);
+    CTkControlBar* bar = Docked(0x7161, AFX_IDW_DOCKBAR_TOP);
+    ASSERT_TRUE(bar->DockAtSide(other, c.bCross, c.bNear));
+    if (c.top) {
+      EXPECT_EQ(Slots(Side(AFX_IDW_DOCKBAR_TOP)), c.top) << c.bCross << c.bNear;
+    } else {
+      ASSERT_TRUE(bar->m_pDockBar && bar->m_pDockBar->IsKindOf(RUNTIME_CLASS(CTkDockDynBar)));
+      EXPECT_EQ(Slots(bar->m_pDockBar), "|7161 7160|");  // the bar at the left of the other
+    }
+    Reset();
+  }
+}

@@ -26,6 +26,14 @@ class CHookBar : public CTkControlBar {
     Step();
     CTkControlBar::OnInRowResizeMove();
   }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kDestroyMe) {
+      DestroyWindow();
+      return 0;
+    }
+    return CTkControlBar::WindowProc(message, wParam, lParam);
+  }
+  static constexpr UINT kDestroyMe = WM_APP + 7;
   void OnDragMove(CPoint pt, bool bNoDock) override {
     if (pt != m_ptLastDrag) ++steps[{pt.x, pt.y}];
     Step();
@@ -219,4 +227,14 @@ TEST_F(TrackingLoopsTest, ADragOutlineThinnerThanTwoFramesIsNotDrawn) {
     a->DrawDragOutline(state);
     EXPECT_EQ(FramePixels(probe, 4), before) << c.nWidth;
   }
+}
+
+TEST_F(TrackingLoopsTest, ABarWhoseWindowGoesDuringADragLeavesNoDragBehind) {
+  TwoRows();
+  a->nPostOnStep = CHookBar::kDestroyMe;
+  const CPoint from = Caption(a);
+  Gesture(from, {from + CSize(40, 40), from + CSize(80, 120)});
+  EXPECT_FALSE(::IsWindow(a->m_hWnd));
+  EXPECT_EQ(CTkControlBar::GetDraggedBar(), nullptr);
+  EXPECT_EQ(::GetCapture(), nullptr);
 }

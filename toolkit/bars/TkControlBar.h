@@ -217,8 +217,6 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
   virtual void LayoutNcButtons();
   virtual int HelpHitTest(CPoint) { return -1; }
   virtual bool OnMouseMoveEx(UINT nFlags, int x, int y);
-  // A tool bar in panel mode floats with a frame whose borders all move it (tool bars answer).
-  virtual bool IsPanelMode() const { return false; }
 
   // ---- Own fields ----
   BYTE m_nBarFlags = barCaptionOnTop | barConstructed | barInLayout | barInBarsMenu;

@@ -200,6 +200,13 @@ void CTkControlBar::RunResizeLoop(BYTE nMode) {
   const HWND hWnd = m_hWnd;
   // The row resize ends on a non-client button release, the in-row one on a press.
   const UINT nNcButton = nMode == trackRowResize ? WM_NCLBUTTONUP : WM_NCLBUTTONDOWN;
+  if (!KeyDown(VK_LBUTTON)) {  // a press sent without the button held: nothing would end the loop
+    if (nMode == trackRowResize)
+      StopRowResize(true);
+    else
+      StopInRowResize(true);
+    return;
+  }
   while (::IsWindow(hWnd) && (m_nTrackFlags & nMode)) {
     ::WaitMessage();
     MSG msg;
@@ -295,6 +302,11 @@ bool CTkControlBar::StartDrag(CPoint pt, CPoint ptGrab) {
       m_ptGrabVert = ptGrab;
   }
   OnDragMove(pt, KeyDown(VK_CONTROL));
+  // Started without the button held (a press sent, not made): nothing would ever end the loop.
+  if (!KeyDown(VK_LBUTTON)) {
+    StopDrag(true);
+    return true;
+  }
 
   const HWND hWnd = m_hWnd;
   while (::IsWindow(hWnd) && (m_nTrackFlags & trackDrag)) {
@@ -343,6 +355,10 @@ bool CTkControlBar::StartDrag(CPoint pt, CPoint ptGrab) {
         break;
       }
     }
+  }
+  if (!::IsWindow(hWnd)) {
+    // The bar's window went during the drag: no drag is left behind.
+    for (CTkDragState* pState : {&previous, &current}) pState->Reset(nullptr);
   }
   return true;
 }

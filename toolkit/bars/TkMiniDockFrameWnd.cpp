@@ -9,6 +9,7 @@
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkMemoryDC.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/TkToolControlBar.h"
 
 IMPLEMENT_DYNCREATE(CTkMiniDockFrameWnd, CMiniDockFrameWnd)
 
@@ -151,7 +152,8 @@ LRESULT CTkMiniDockFrameWnd::HitTest(CPoint pt) {
   }
   pBar->m_nNcState &= BYTE(~CTkControlBar::ncOverButton);
   if (pBar->IsFixedSizeBar()) {
-    if (pBar->IsPanelMode()) {
+    auto* pTool = dynamic_cast<CTkToolControlBar*>(pBar);
+    if (pTool && (pTool->m_nBarOptions & CTkToolControlBar::optPanel)) {
       if (nHit >= HTLEFT && nHit <= HTBOTTOMRIGHT) nHit = HTCAPTION;
     } else if (nHit == HTTOPLEFT || nHit == HTTOPRIGHT) {
       nHit = HTTOP;
@@ -221,6 +223,10 @@ void CTkMiniDockFrameWnd::StartResize(UINT nHitTest, CPoint) {
   BringWindowToTop();
   CTkCaptureHolder::SetCapture(m_hWnd);
   GetWindowRect(&m_rcResizeStart);
+  if (!(::GetKeyState(VK_LBUTTON) & 0x8000)) {  // a press sent without the button held
+    EndResize();
+    return;
+  }
   const HWND hWnd = m_hWnd;
   while (::IsWindow(hWnd) && m_nResizeHitCode != 0) {
     ::WaitMessage();

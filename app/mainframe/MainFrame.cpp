@@ -15,6 +15,7 @@
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
 
 BOOL g_bMainFrameClosing = FALSE;
@@ -559,8 +560,21 @@ void DetachWindowTabs() {
 UINT TrackToolkitPopupMenu(CWnd* pWnd, HMENU hMenu, int x, int y, UINT nFlags) {
   if (!pWnd || !hMenu || !::IsWindow(pWnd->m_hWnd)) return 0;
   // A menu whose first item is a pop-up is shown as that pop-up.
-  if (HMENU hFirst = ::GetSubMenu(hMenu, 0); hFirst && ::GetMenuItemCount(hMenu) == 1) hMenu = hFirst;
-  return UINT(::TrackPopupMenu(hMenu, (nFlags & ~TPM_NONOTIFY) | TPM_RETURNCMD, x, y, 0, pWnd->m_hWnd, nullptr));
+  const bool bTakeFirstSubMenu = ::GetSubMenu(hMenu, 0) != nullptr;
+  auto* pPopup = new CTkPopupMenuWnd;  // the end of the tracking deletes it
+  if (!pPopup->LoadFromMenu(pWnd->m_hWnd, hMenu, bTakeFirstSubMenu)) {
+    delete pPopup;
+    return 0;
+  }
+  // The chosen command is known on return only when the menu is tracked modally; otherwise it
+  // reaches the window as WM_COMMAND once chosen. A menu shown for display only would never be
+  // chosen from nor freed: it is tracked as any other.
+  nFlags &= ~UINT(PMTF_DISPLAY_ONLY);
+  const bool bModal = (nFlags & PMTF_MODAL) != 0;
+  int nResult = 0;
+  // A tracking that fails has destroyed and deleted the popup.
+  if (!pPopup->TrackPopupMenu(nFlags, x, y, nullptr, 0, nullptr, bModal ? &nResult : nullptr)) return 0;
+  return bModal ? UINT(nResult) : 0;
 }
 
 int ShowWindowIfChanged(CWnd* pWnd, int nCmdShow) {

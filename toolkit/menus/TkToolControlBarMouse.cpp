@@ -443,8 +443,7 @@ int CTkBarButton::TrackDropMenu(CPoint point, bool bSelectFirst) {
       g_bTkToolBarMenuTracking = true;
       pBar->SetTrackingIndex(nIndex);
     } else {
-      delete pPopup;
-      CTkToolControlBar::CancelAllTracking();
+      CTkToolControlBar::CancelAllTracking();  // the menu that did not open is deleted
     }
     return -1;
   }
@@ -453,8 +452,7 @@ int CTkBarButton::TrackDropMenu(CPoint point, bool bSelectFirst) {
   const HWND hBar = pBar->m_hWnd;
   if (!pPopup->TrackPopupMenu(dwFlags | PMTF_MODAL | PMTF_NO_COMMANDS, ptScreen.x, ptScreen.y, &rcExclude, cookie,
                               &CTkToolControlBar::PaintTrackedButton, &nResult, true)) {
-    delete pPopup;
-    CTkToolControlBar::CancelAllTracking();
+    CTkToolControlBar::CancelAllTracking();  // the menu that did not open is deleted
     return -1;
   }
   if (nResult != 0 && ::IsWindow(hBar)) {

@@ -100,6 +100,12 @@ LRESULT CTkToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         pFrame->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
       return result;
     }
+    case TB_GETBUTTONINFO:
+      return OnGetButtonInfo(wParam, reinterpret_cast<TBBUTTONINFO*>(lParam));
+    case TB_GETIMAGELIST:
+      if (!m_hCommandImages)
+        for (int i = 0; i < GetButtonsCount(); ++i) RefreshButtonImage(i);
+      return reinterpret_cast<LRESULT>(m_hCommandImages);
     default:
       if (message == g_nMsgTrackButtonMenu) return OnTrackButtonMenu(wParam);
       break;

@@ -16,6 +16,8 @@
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkBarContentExpandButton.h"
 #include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/menus/TkToolControlBar.h"
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -111,6 +113,40 @@ TEST_F(ShellTest, ToolkitIsInstalledInTheMainFrame) {
   PumpUntilIdle();
   EXPECT_TRUE(pBar->IsKeyboardMode());
   EXPECT_EQ(pBar->GetSelectedIndex(), 0);
+}
+
+// The window menu of the menu bar lists the open pages after its own items; the other menus
+// list none.
+TEST_F(ShellTest, WindowMenuListsTheOpenPages) {
+  CMainFrame* pFrame = MakeMainFrame();
+  OpenPage("first page");
+  OpenPage("second page");
+  auto* pBar = static_cast<CTkMenuControlBar*>(pFrame->GetMenuBar());
+  int nWindowMenu = -1;
+  for (int i = 0; i < pBar->GetButtonsCount(); ++i) {
+    const bool bWindowMenu = pBar->GetButton(i)->GetButtonText() == "\xB4\xB0\xBF\xDA(&W)";  // 窗口(&W)
+    if (bWindowMenu) nWindowMenu = i;
+    EXPECT_EQ(pBar->GetButton(i)->AppendsWindowList(), bWindowMenu) << i;
+  }
+  ASSERT_GE(nWindowMenu, 0);
+  // A press on the menu opens it.
+  CPoint pt = pBar->GetButtonArea(nWindowMenu).CenterPoint();
+  pBar->ClientToScreen(&pt);
+  InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+  Pump();
+  InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
+  Pump();
+  CTkPopupMenuWnd* pMenu = TkPopupMenuTrackingState().m_pTopMenu;
+  ASSERT_NE(pMenu, nullptr);
+  std::vector<std::string> windows;
+  for (int i = 0; i < pMenu->GetItemCount(); ++i)
+    if (pMenu->GetItemCmdID(i) >= TKPM_ID_FIRST_MDICHILD && pMenu->GetItemCmdID(i) < TKPM_ID_MORE_WINDOWS)
+      windows.push_back(std::string(pMenu->GetItemText(i)));
+  CancelPopupMenuTracking();
+  PumpUntilIdle();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_NE(windows[0].find("first page"), std::string::npos) << windows[0];
+  EXPECT_NE(windows[1].find("second page"), std::string::npos) << windows[1];
 }
 
 // FilterMenu.cfg can hide the menu bar: [选项] 是否显示菜单条 other than 0.

@@ -402,7 +402,7 @@ void CKPChildFrame::SetPageRecord(const CPageRecord* pRecord, BOOL bRetitle) {
 int CKPChildFrame::SetAllViewsTypeProvider(CView* pView) {
   CWnd* pWnd = pView ? pView : GetCurrentView();
   auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pWnd);
-  return pPage ? pPage->SwitchPageKind(pPage->GetPageType()) : 0;
+  return pPage ? pPage->SwitchPageKind(pPage->GetPageKind(nullptr)) : 0;
 }
 
 CCutPageBox* CKPChildFrame::GetPageBox() {

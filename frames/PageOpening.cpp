@@ -214,12 +214,6 @@ int CKPChildFrame::TemplateIdOfKeyText(LPCSTR pszText, WPARAM nCode) {
   }
 }
 
-static BOOL IsViewClass(CWnd* pView, const char* name) {
-  for (const CRuntimeClass* p = pView ? pView->GetRuntimeClass() : nullptr; p; p = p->m_pBaseClass)
-    if (strcmp(p->m_lpszClassName, name) == 0) return TRUE;
-  return FALSE;
-}
-
 int CKPChildFrame::DragDataNeedsPage(WPARAM nCode, const DragData* pData) {
   if (nCode == 4104 || nCode == 4105 || nCode == 4113) return 1;
   if (nCode == 4108 || nCode == 4109) return 0;
@@ -231,17 +225,17 @@ int CKPChildFrame::DragDataNeedsPage(WPARAM nCode, const DragData* pData) {
   if (!pView) return 1;
   auto* pBase = dynamic_cast<CKPBaseView*>(pView);
   if (rc == 26023 || rc == 28491 || rc == -5) return 0;
-  if (IsViewClass(pView, "CViewCompare")) return 0;
-  if (IsViewClass(pView, "CViewMenuPage")) return 1;
+  if (IsKindOfClassName(pView, "CViewCompare")) return 0;
+  if (IsKindOfClassName(pView, "CViewMenuPage")) return 1;
   if (!pView->IsKindOf(RUNTIME_CLASS(CViewCutPage))) return 1;
   if (pBase->TestStateFlags(0xE00)) return 0;
-  if (IsViewClass(pView, "CViewDetail") || IsViewClass(pView, "CViewInfo") || IsViewClass(pView, "CKPGraphicFinanceView"))
+  if (IsKindOfClassName(pView, "CViewDetail") || IsKindOfClassName(pView, "CViewInfo") || IsKindOfClassName(pView, "CKPGraphicFinanceView"))
     return 0;
-  if (rc == 26236 && IsViewClass(pView, "CViewReport")) return 0;
-  if (IsViewClass(pView, "CKPTabManagerView")) return 0;
+  if (rc == 26236 && IsKindOfClassName(pView, "CViewReport")) return 0;
+  if (IsKindOfClassName(pView, "CKPTabManagerView")) return 0;
   if (!pBase->IsSplitPane()) return 1;
   const WORD wGroup = pData->stock.m_wMarketType & 0xFFF0;
-  if (IsViewClass(pView, "CViewReport")) return rc == 26201 || wGroup == 0x1400 || rc == -1 ? 0 : 1;
+  if (IsKindOfClassName(pView, "CViewReport")) return rc == 26201 || wGroup == 0x1400 || rc == -1 ? 0 : 1;
   if (rc == 26201 || wGroup == 0x1400) return 1;
   if (IsSplitFrame()) return 0;
   return IsStockIndexType(pData->stock.m_wMarketType) ? 1 : 0;

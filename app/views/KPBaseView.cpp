@@ -532,12 +532,6 @@ void CKPBaseView::LayoutTabBar() {
   }
 }
 
-void CKPBaseView::RefreshData() {
-  if (m_pCurrentPage) m_pCurrentPage->Refresh();
-}
-
-void CKPBaseView::FreeDataBuffer() { SetKLineCopy(nullptr, 0); }
-
 CWnd* CKPBaseView::GetTopBarObject() {
   CWnd* pTop = GetTopBar();
   return IsLiveWindow(pTop) ? pTop->GetWindow(GW_CHILD) : nullptr;

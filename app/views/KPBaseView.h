@@ -134,15 +134,11 @@ class CKPBaseView : public CScrollView, public CViewObject {
   virtual CDocument* GetViewDocument();
   // Places the tab bar at the top or bottom edge; hides it with one tab or none.
   virtual void LayoutTabBar();
-  // The view's data again: the current chart page refreshes.
-  virtual void RefreshData();
-  virtual void RefreshViewData() { RefreshData(); }
-  // Frees the view object's data buffer (the K-line copy).
-  virtual void FreeDataBuffer();
+  void RefreshViewData() override { RefreshData(); }
   // The top bar's first child window (its embedded control), or null.
-  virtual CWnd* GetTopBarObject();
-  virtual void InitialUpdateObject() { OnInitialUpdate(); }
-  virtual void SerializeViewObject(CArchive& ar) { Serialize(ar); }
+  CWnd* GetTopBarObject() override;
+  void InitialUpdateObject() override { OnInitialUpdate(); }
+  void SerializeViewObject(CArchive& ar) override { Serialize(ar); }
   // A special state of the view object (0: none); the page frame then looks past the view
   // for the page's current view unless the view is in state 2.
   virtual int GetSpecialState() { return 0; }

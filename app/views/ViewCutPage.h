@@ -22,7 +22,7 @@ class CViewCutPage : public CKPBaseView {
   // A received data packet of a kind; what the page made of it (0 here: nothing).
   virtual int HandleDataPacket(int nKind, const void* pPacket, int nFlag);
   // Refreshes the page with an update code.
-  virtual int RefreshPage(WPARAM wCode, LPARAM lData);
+  int RefreshPage(WPARAM wCode, LPARAM lData) override;
   // Switches the page views of the page to a page kind.
   virtual int SwitchPageKind(int nKind);
   // The page factory: installs the chart page of the parameters' type (0 always).

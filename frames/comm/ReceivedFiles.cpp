@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/DlgPrompt.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
@@ -199,10 +200,14 @@ BOOL CReceivedFileServices::ImportFormulaFile(LPCSTR pszPath) {
   record.pszPath = pszPath;
   return GetFormulaDllLoader().OpenExpress(&record, nullptr) != nullptr;
 }
-void CReceivedFileServices::ShowLatestNotice(const char* pText, int nLength) { (void)pText, (void)nLength; }
+void CReceivedFileServices::ShowLatestNotice(const char* pText, int nLength) {
+  ShowLatestNoticeWindow(AfxGetMainWnd(), pText, nLength);
+}
 void CReceivedFileServices::ShowInfoPrompt(LPCSTR pszKey, LPCSTR pszText) {
-  (void)pszKey;
-  GetDataSideServices().ShowPromptText(pszText);
+  if (CDlgAutoInfoPrompt* pPrompt = ShowAutoInfoPrompt(AfxGetMainWnd()))
+    pPrompt->SetPromptTarget(pszKey, pszText);
+  else
+    GetDataSideServices().ShowPromptText(pszText);
 }
 CReceivedFileServices& GetReceivedFileServices() { return *s_pServices; }
 void SetReceivedFileServices(CReceivedFileServices* pServices) {

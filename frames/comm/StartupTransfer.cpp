@@ -201,7 +201,7 @@ int BuildPluginFileRequests(TransferLists& lists, WORD wLoginType, const CString
 
 int BuildStartupRequests(const TransferContext& context, WORD wLoginType, int nMode, TransferLists& first,
                          TransferLists& second) {
-  if (wLoginType == LOGIN_INFO) return static_cast<int>(second.requests.GetSize());
+  if (wLoginType == LOGIN_INFO) return static_cast<int>(first.requests.GetSize());
   const BYTE cSequence = context.cSequence;
 
   std::vector<BYTE> init;
@@ -268,5 +268,5 @@ int BuildStartupRequests(const TransferContext& context, WORD wLoginType, int nM
     delete[] p;
     second.Add(pCopy, static_cast<int>(pushLengths[i]));
   }
-  return static_cast<int>(second.requests.GetSize());
+  return static_cast<int>(first.requests.GetSize());
 }

@@ -5,7 +5,6 @@
 // OnPrepareDC ends a pass whose page count was not known beforehand.
 #pragma once
 
-#include "platform/afx/AfxRes.h"
 #include "platform/afx/CommonDialogs.h"
 
 class CFrameWnd;

@@ -246,7 +246,6 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* p
   if (!pView) return FALSE;
   if (!pState->lpfnCloseProc) pState->lpfnCloseProc = &PreviewCloseProc;  // installed by OnSetPreviewMode
   pParent->OnSetPreviewMode(TRUE, pState);
-  pView->m_pPreviewState = pState;
   pView->m_pOrigView = this;
 
   CCreateContext context;
@@ -255,11 +254,11 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* p
   context.m_pLastView = this;
   if (!pView->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), pParent, AFX_IDW_PANE_FIRST,
                      &context)) {
+    // The view object went with its window; the caller keeps the state.
     pParent->OnSetPreviewMode(FALSE, pState);
-    pView->m_pPreviewState = nullptr;  // the caller keeps the state
-    if (!pView->m_hWnd) delete pView;
     return FALSE;
   }
+  pView->m_pPreviewState = pState;
   pView->m_pToolBar = new CDialogBar;
   if (!pView->m_pToolBar->Create(pParent, MAKEINTRESOURCE(nIDResource), CBRS_TOP, AFX_IDW_PREVIEW_BAR)) {
     delete pView->m_pToolBar;

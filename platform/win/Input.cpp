@@ -776,6 +776,9 @@ HWND NextInList(const std::vector<QWnd*>& list, HWND from, bool previous, bool (
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   QWndPtr d = QFindWnd(dialog);
   if (!d) return nullptr;
+  // The dialog's children may change on another thread: the list is read and used under the
+  // screen lock (nothing here calls a window procedure).
+  QScreenLock lock(QScreenMutex());
   std::vector<QWnd*> list;
   CollectControls(d.get(), list);
   return NextInList(list, control, previous, [](QWnd* w) { return Tabbable(w) && (w->style & WS_TABSTOP) != 0; });
@@ -784,6 +787,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   QWndPtr d = QFindWnd(dialog);
   if (!d) return nullptr;
+  QScreenLock lock(QScreenMutex());
   std::vector<QWnd*> list;
   CollectControls(d.get(), list);
   // The group runs from a WS_GROUP control to the next one.

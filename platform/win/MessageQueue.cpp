@@ -133,6 +133,7 @@ bool TakeInput(QThreadState& ts, HWND hwnd, UINT lo, UINT hi, UINT remove, MSG* 
 bool TakeTimer(QThreadState& ts, HWND hwnd, UINT lo, UINT hi, UINT remove, MSG* out) {
   if (!InFilter(WM_TIMER, lo, hi)) return false;
   DWORD now = QGetTimerClock().Now();
+  std::lock_guard<std::mutex> lock(ts.mutex);  // another thread may set or kill this thread's timers
   QTimer* best = nullptr;
   for (auto& t : ts.timers) {
     if (static_cast<int32_t>(now - t.due) < 0) continue;
@@ -147,6 +148,7 @@ bool TakeTimer(QThreadState& ts, HWND hwnd, UINT lo, UINT hi, UINT remove, MSG* 
 }
 
 int NextTimerTimeout(QThreadState& ts) {
+  std::lock_guard<std::mutex> lock(ts.mutex);
   if (ts.timers.empty()) return -1;
   QTimerClock& clock = QGetTimerClock();
   if (!clock.IsReal()) return -1;
@@ -552,8 +554,11 @@ DWORD GetQueueStatus(UINT flags) {
               : m.message == WM_MOUSEMOVE                              ? QS_MOUSEMOVE
                                                                        : QS_MOUSEBUTTON;
   DWORD now = QGetTimerClock().Now();
-  for (const auto& t : ts.timers)
-    if (static_cast<int32_t>(now - t.due) >= 0) status |= QS_TIMER;
+  {
+    std::lock_guard<std::mutex> lock(ts.mutex);
+    for (const auto& t : ts.timers)
+      if (static_cast<int32_t>(now - t.due) >= 0) status |= QS_TIMER;
+  }
   if (QFindWindowToPaint(ts, nullptr)) status |= QS_PAINT;
   status &= flags;
   return (status << 16) | status;
@@ -570,9 +575,13 @@ LRESULT DispatchMessage(const MSG* msg) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
     // Only a timer that still exists may be called back.
     QThreadState& ts = QCurrentThread();
-    bool live = std::any_of(ts.timers.begin(), ts.timers.end(), [&](const QTimer& t) {
-      return t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == proc;
-    });
+    bool live;
+    {
+      std::lock_guard<std::mutex> lock(ts.mutex);
+      live = std::any_of(ts.timers.begin(), ts.timers.end(), [&](const QTimer& t) {
+        return t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == proc;
+      });
+    }
     if (live) proc(msg->hwnd, WM_TIMER, msg->wParam, QGetTimerClock().Now());
     return 0;
   }
@@ -630,6 +639,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   if (elapseMs < 10) elapseMs = 10;  // the platform's floor
   if (elapseMs > 0x7FFFFFFF) elapseMs = 0x7FFFFFFF;
   DWORD due = QGetTimerClock().Now() + elapseMs;
+  // The list may be another thread's (a window of that thread): its queue lock guards it.
+  std::unique_lock<std::mutex> lock(ts->mutex);
   if (!hwnd) {
     // Thread timers get a fresh id unless an existing one is named.
     auto it = std::find_if(ts->timers.begin(), ts->timers.end(),
@@ -643,6 +654,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
       it->proc = proc;
       it->due = due;
     }
+    lock.unlock();
     ts->loop->Wake();
     return id;
   }
@@ -655,6 +667,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   } else {
     ts->timers.push_back(QTimer{hwnd, id, elapseMs, proc, due});
   }
+  lock.unlock();
   ts->loop->Wake();
   return id ? id : 1;
 }
@@ -670,13 +683,14 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
       ts = owner.get();
     }
   }
+  std::lock_guard<std::mutex> lock(ts->mutex);
   auto n = std::erase_if(ts->timers, [&](const QTimer& t) { return t.hwnd == hwnd && t.id == id; });
   return n ? TRUE : FALSE;
 }
 
 void QKillWindowTimers(QThreadState& ts, HWND hwnd) {
-  std::erase_if(ts.timers, [&](const QTimer& t) { return t.hwnd == hwnd; });
   std::lock_guard<std::mutex> lock(ts.mutex);
+  std::erase_if(ts.timers, [&](const QTimer& t) { return t.hwnd == hwnd; });
   std::erase_if(ts.posted, [&](const MSG& m) { return m.hwnd == hwnd; });
 }
 

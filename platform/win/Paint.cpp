@@ -82,6 +82,7 @@ CRegion Footprint(const QWnd* w, const QWnd* top) {
 
 // What a window may draw on, in its top-level window's image coordinates.
 CRegion Visible(QWnd* w, bool wholeWindow, bool clipChildren, bool clipSiblings) {
+  QScreenLock lock(QScreenMutex());  // siblings and children may be another thread's
   QWnd* top = QTopLevelOf(w);
   if (!top || !QIsVisibleOnScreen(w)) return CRegion();
   CRegion r(wholeWindow ? WindowInTop(w, top) : ClientInTop(w, top));
@@ -119,6 +120,7 @@ bool HasFrame(const QWnd* w) {
 
 // rgn: in the window's client coordinates; null means all of it.
 void Redraw(QWnd* w, const CRegion* rgn, UINT flags) {
+  QScreenLock lock(QScreenMutex());  // the children may be another thread's
   CRegion area = rgn ? *rgn : CRegion(ClientRect(w));
   area.IntersectRect(ClientRect(w));
   if (flags & RDW_INVALIDATE) {
@@ -378,7 +380,10 @@ static void UpdateTree(QWnd* w) {
   }
   if (!Live(hwnd)) return;
   std::vector<HWND> kids;
-  for (QWnd* c : w->children) kids.push_back(c->hwnd);
+  {
+    QScreenLock lock(QScreenMutex());
+    for (QWnd* c : w->children) kids.push_back(c->hwnd);
+  }
   for (HWND k : kids)
     if (QWnd* c = Live(k)) UpdateTree(c);
 }
@@ -550,11 +555,14 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   }
   if (flags & SW_SCROLLCHILDREN) {
     std::vector<HWND> kids;
-    for (QWnd* c : w->children) {
-      RECT cr = c->rcWindow;
-      OffsetRect(&cr, -w->rcClient.left, -w->rcClient.top);
-      RECT tmp;
-      if (!scroll || IntersectRect(&tmp, &cr, &src)) kids.push_back(c->hwnd);
+    {
+      QScreenLock lock(QScreenMutex());
+      for (QWnd* c : w->children) {
+        RECT cr = c->rcWindow;
+        OffsetRect(&cr, -w->rcClient.left, -w->rcClient.top);
+        RECT tmp;
+        if (!scroll || IntersectRect(&tmp, &cr, &src)) kids.push_back(c->hwnd);
+      }
     }
     for (HWND k : kids) {
       QWnd* c = Live(k);

@@ -163,16 +163,16 @@ struct QThreadState {
   DWORD threadId = 0;
   std::shared_ptr<QEventLoop> loop;
 
-  std::mutex mutex;  // guards posted and sent
+  std::mutex mutex;  // guards posted, sent, replies and timers
   std::deque<MSG> posted;
   std::deque<std::shared_ptr<QSentMessage>> sent;
   std::deque<QSendReply> replies;
+  std::vector<QTimer> timers;  // SetTimer on a window of this thread may come from another
 
   // Owned by the thread itself.
   std::deque<MSG> input;  // mouse and keyboard messages made from raw input
   bool quitPosted = false;
   int quitCode = 0;
-  std::vector<QTimer> timers;
   std::vector<std::shared_ptr<QSentMessage>> receiving;  // sends being handled, innermost last
   DWORD messageTime = 0;
   POINT messagePos{};

@@ -8,6 +8,8 @@
 #include "PageTestUtil.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
+#include "app/startup/PageTemplateMap.h"
+#include "app/views/PageRecord.h"
 #include "app/views/QevCoolTab.h"
 #include "app/views/ViewMenuPage.h"
 #include "datastore/KLineRecord.h"
@@ -16,6 +18,18 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
+
+// The info page's view, known to the page frames by its class name; it counts its refreshes.
+namespace infopage {
+class CViewInfo : public CStateView {
+  DECLARE_DYNCREATE(CViewInfo)
+ public:
+  int RefreshPage(WPARAM, LPARAM) override { return ++m_nRefreshes; }
+  int m_nRefreshes = 0;
+};
+IMPLEMENT_DYNCREATE(CViewInfo, CStateView)
+CRuntimeClass* ViewClass() { return RUNTIME_CLASS(CViewInfo); }
+}  // namespace infopage
 
 namespace {
 
@@ -108,13 +122,7 @@ TEST_F(BaseView, TheSelectionIsAskedBeforeTheObjectsAndHiddenObjectsNever) {
 TEST_F(BaseView, AKeyTakenWhileAnotherWindowHasTheFocusIsOfferedToTheKeyboardWizard) {
   CStateView* pView = ViewOf(OpenPage());
   pView->AddObject(new CKeyObject(1));
-  struct Wizard : CDataSideServices {
-    std::vector<WPARAM> offered;
-    LRESULT ShowKeyboardWizardForKey(CWnd*, const MSG* pMsg) override {
-      if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
-      return 0;
-    }
-  } wizard;
+  WizardRecorder wizard;
   SetDataSideServices(&wizard);
   ::SetFocus(nullptr);
   pView->SendMessage(WM_KEYDOWN, 'K', 1);
@@ -389,6 +397,29 @@ TEST_F(BaseView, OnlyAnActiveMenuPageShowsItsContextMenu) {
     PumpUntilIdle();
   }
   pMenuPage->DestroyWindow();
+}
+
+TEST_F(BaseView, ASettingsChangeRefreshesTheOpenInfoPage) {
+  auto* pInfoTemplate = new CKPMultiDocTemplate(129, RUNTIME_CLASS(CQuelboDoc), RUNTIME_CLASS(CTestPageFrame),
+                                                infopage::ViewClass());
+  m_pApp->AddDocTemplate(pInfoTemplate);
+  RegisterDocTemplateId(28491, pInfoTemplate);
+  CDocument* pInfoDoc = pInfoTemplate->OpenDocumentFile(nullptr, TRUE, nullptr);
+  PumpUntilIdle();
+  auto* pInfo = dynamic_cast<infopage::CViewInfo*>(ViewOf(pInfoDoc));
+  ASSERT_NE(nullptr, pInfo);
+  CPageRecord record;
+  record.m_strName = "\xD7\xCA\xC1\xCF\xE4\xAF\xC0\xC0";  // 资料浏览, the system's info page
+  record.m_nTemplateId = 28491;
+  FrameOf(pInfoDoc)->SetPageRecord(&record, FALSE);
+  CTestPageFrame* pOther = FrameOf(OpenPage());
+  // What re-applying the settings of every page gives the info page by itself.
+  int before = pInfo->m_nRefreshes;
+  FrameOf(pInfoDoc)->ApplySettings();
+  const int nApplied = pInfo->m_nRefreshes - before;
+  before = pInfo->m_nRefreshes;
+  EXPECT_EQ(1, CKPChildFrame::BroadcastSettingsChange(pOther));
+  EXPECT_EQ(nApplied + 1, pInfo->m_nRefreshes - before);
 }
 
 }  // namespace

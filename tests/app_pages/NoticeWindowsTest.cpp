@@ -7,6 +7,7 @@
 #include "app/startup/DlgPrompt.h"
 #include "app/startup/DlgTip.h"
 #include "frames/DataSideServices.h"
+#include "frames/comm/ReceivedFiles.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {
@@ -61,6 +62,19 @@ TEST_F(NoticeWindows, TheLatestNoticeIsOneWindowThatTakesTheNewText) {
   EXPECT_EQ(CString("second"), window->GetNoticeText());
   CloseNoticeWindows();
   EXPECT_EQ(nullptr, CDlgHtmlNews::s_pWindow);
+}
+
+// A received notice file and an info prompt with a link open their windows.
+TEST_F(NoticeWindows, ReceivedNoticeFilesOpenTheirWindows) {
+  GetReceivedFileServices().ShowLatestNotice("server notice", 6);
+  ASSERT_NE(nullptr, CDlgHtmlNews::s_pWindow);
+  EXPECT_TRUE(CDlgHtmlNews::s_pWindow->IsWindowVisible());
+  EXPECT_EQ(CString("server"), CDlgHtmlNews::s_pWindow->GetNoticeText());
+  GetReceivedFileServices().ShowInfoPrompt("K2", "see www.example.com");
+  auto* prompt = static_cast<CDlgAutoInfoPrompt*>(CDlgAutoInfoPrompt::s_pWindow);
+  ASSERT_NE(nullptr, prompt);
+  EXPECT_TRUE(prompt->IsWindowVisible());
+  EXPECT_EQ(CString("K2"), prompt->GetPromptKey());
 }
 
 TEST_F(NoticeWindows, AnInfoPromptAnswerBringsUpThePromptWindowOnce) {

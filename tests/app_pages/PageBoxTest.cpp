@@ -6,6 +6,8 @@
 
 #include "PageTestUtil.h"
 #include "app/views/CutPageBox.h"
+#include "app/views/KPBaseView.h"
+#include "frames/DataSideServices.h"
 #include "core/StockRecord.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -86,6 +88,7 @@ TEST_F(PageBox, DataShowsTheBoxAndNoDataHidesIt) {
   StockRecord record;
   box->SetData(texts.get(), &record, 0x04, m_pView, 0);
   EXPECT_TRUE(box->IsWindowVisible());
+  box->UpdateWindow();  // paints the K-line rows over the page view's background
   ASSERT_EQ(3, box->GetTexts().GetSize());
   EXPECT_EQ(CString("+0.20"), box->GetTexts()[2]);
   EXPECT_EQ(box->GetLineHeight() * 18 + 2, WindowSize().cy);
@@ -112,6 +115,8 @@ TEST_F(PageBox, TheCornerCollapsesTheBoxAndRestoresItWhereItNowIs) {
   box->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(corner.x, corner.y));
   EXPECT_TRUE(box->GetFlags() & BOXSTATE_COLLAPSED);
   EXPECT_EQ(CSize(30, 20), WindowSize());
+  box->ShowWindow(SW_SHOW);
+  box->UpdateWindow();  // a collapsed box paints its frame and corner only
 
   box->SetWindowPos(nullptr, 60, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   box->GetClientRect(&client);
@@ -129,6 +134,27 @@ TEST_F(PageBox, TheCornerCollapsesTheBoxAndRestoresItWhereItNowIs) {
   MSG msg;
   ASSERT_TRUE(::PeekMessage(&msg, box->GetSafeHwnd(), WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
   EXPECT_EQ(WPARAM(HTCAPTION), msg.wParam);
+}
+
+TEST_F(PageBox, ItGivesCharactersToTheKeyboardWizardAndKeysToTheMainWindow) {
+  CCutPageBox* box = MakeChildBox();
+  WizardRecorder wizard;
+  SetDataSideServices(&wizard);
+  box->SendMessage(WM_CHAR, '6', 1);
+  SetDataSideServices(nullptr);
+  EXPECT_EQ(std::vector<WPARAM>{'6'}, wizard.offered);
+
+  // A key sends the focus away to the main window, which hands it on to its page.
+  box->SetFocus();
+  box->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_NE(box->GetSafeHwnd(), ::GetFocus());
+  EXPECT_TRUE(::GetFocus() == m_pMain->GetSafeHwnd() || ::IsChild(m_pMain->GetSafeHwnd(), ::GetFocus()));
+
+  // A restore from the box's system menu shows the page maximised.
+  CTestPageFrame* frame = static_cast<CTestPageFrame*>(m_pView->GetParentFrame());
+  frame->ShowWindow(SW_RESTORE);
+  box->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(frame->IsZoomed());
 }
 
 TEST(PageBoxTime, AKLineTimeSplitsIntoDayAndMinuteUnlessItIsADate) {

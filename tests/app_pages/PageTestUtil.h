@@ -13,6 +13,7 @@
 #include "app/startup/QuelboDoc.h"
 #include "app/views/ViewCutPage.h"
 #include "chartlib/KPBase.h"
+#include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "platform/platform.h"
 
@@ -87,6 +88,15 @@ class CKeyObject : public CKPBase {
   std::vector<CKeyObject*>* m_pOrder;
   std::vector<std::string>* m_pDrawn = nullptr;  // where PaintTo says it was drawn
   std::vector<UINT> m_Keys;
+};
+
+// The services of other parts with a keyboard wizard that records the characters offered.
+struct WizardRecorder : CDataSideServices {
+  std::vector<WPARAM> offered;
+  LRESULT ShowKeyboardWizardForKey(CWnd*, const MSG* pMsg) override {
+    if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
+    return 0;
+  }
 };
 
 // Template ids of the test program.

@@ -155,6 +155,10 @@ class StateView : public CViewCutPage {
  public:
   int GetSpecialState() override { return special; }
   BOOL HasState(int n) override { return n == state; }
+  int SwitchPageKind(int nKind) override {
+    switched.push_back(nKind);
+    return 1;
+  }
   int HandleDataPacket(int nKind, const void* pPacket, int nFlag) override {
     packets.push_back({nKind, pPacket, nFlag});
     return 40 + nKind;
@@ -166,6 +170,7 @@ class StateView : public CViewCutPage {
     int flag;
   };
   std::vector<Packet> packets;
+  std::vector<int> switched;
 };
 
 template <class T>
@@ -217,6 +222,23 @@ TEST_F(PageFrameTest, InfoViewsAndSpecialStatesNameTheCurrentView) {
   frame->SetActiveViewQuiet(nullptr);
   frame->m_pFirstView = nullptr;
   frame->m_pCurrentView = nullptr;
+}
+
+TEST_F(PageFrameTest, APageViewSwitchesToThePageKindItsViewObjectReports) {
+  CKPChildFrame* frame = NewFrame();
+  auto* page = MakeView<StateView>(frame, 1);
+  auto* grid = MakeView<PlainView>(frame, 2);
+  page->SetPageKind(7);
+  PageParams params;
+  params.Clear();
+  params.type = 105;  // a page type is not a page kind
+  page->SetPageParams(&params);
+  EXPECT_EQ(1, frame->SetAllViewsTypeProvider(page));
+  frame->SetActiveViewQuiet(page);
+  EXPECT_EQ(1, frame->SetAllViewsTypeProvider(nullptr));
+  EXPECT_EQ((std::vector<int>{7, 7}), page->switched);
+  EXPECT_EQ(0, frame->SetAllViewsTypeProvider(grid));
+  frame->SetActiveViewQuiet(nullptr);
 }
 
 TEST(PacketDelivery, OnlyAPageViewWithAPacketGetsIt) {

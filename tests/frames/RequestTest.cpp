@@ -71,9 +71,10 @@ TEST_F(RequestTest, TheDownloadWindowTakesTheQuotesTransfersFirstRequests) {
   context.lRequester = GetFrameRequesterKey(frame);
   context.pServerTexts = &GetServerTextList();
   TransferLists first, second;
-  BuildStartupRequests(context, LOGIN_QUOTES, 2, first, second);
+  const int nBuilt = BuildStartupRequests(context, LOGIN_QUOTES, 2, first, second);
   const int nFirst = static_cast<int>(first.requests.GetSize());
   ASSERT_GT(nFirst, 1);
+  EXPECT_EQ(nFirst, nBuilt) << "the count of the first pair, which the download window may take alone";
   ASSERT_GT(second.requests.GetSize(), 0);
 
   // Without the download window everything leaves through the frame's connection.

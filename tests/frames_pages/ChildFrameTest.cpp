@@ -7,6 +7,7 @@
 #include "app/startup/StandIns.h"
 #include "app/views/PageConfig.h"
 #include "app/views/PageRecord.h"
+#include "controls/MenuXP.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -136,6 +137,28 @@ TEST_F(PagesProgram, FramesStayMaximisedAndAnswerTheirPageName) {
   EXPECT_EQ(pSplit->LayoutSearchPanes(), nullptr);
   EXPECT_EQ(pSplit->GetTemplateId(), 28497);
   EXPECT_EQ(g_pFallbackChildFrame, pSplit) << "the newest page frame";
+}
+
+TEST_F(PagesProgram, PageFramesGiveTheirPopupMenusTheXPLook) {
+  AddTemplate(26201);
+  AddTemplate(28497, RUNTIME_CLASS(CChildFrameSplit), RUNTIME_CLASS(CViewNewSplit));
+  for (int id : {26201, 28497}) {
+    CKPChildFrame* pFrame = OpenPageByTemplate(id, TRUE);
+    ASSERT_NE(pFrame, nullptr) << id;
+    EXPECT_TRUE(IsMenuXPWindow(pFrame)) << id;
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, 100, "item");
+    pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.GetSafeHmenu()), 0);
+    EXPECT_TRUE(IsMenuOwnerDrawXP(popup.GetSafeHmenu())) << id;
+    MENUITEMINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    ASSERT_TRUE(::GetMenuItemInfo(popup.GetSafeHmenu(), 0, TRUE, &info));
+    MEASUREITEMSTRUCT measure{ODT_MENU, 0, 100, 0, 0, info.dwItemData};
+    pFrame->SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+    EXPECT_GE(measure.itemHeight, 20u) << id;
+  }
 }
 
 // A page that closes hands the menu to the active page, except while the program ends.

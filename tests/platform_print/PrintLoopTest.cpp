@@ -10,6 +10,7 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/afx/ToolBar.h"
+#include "platform/afx/AfxRes.h"
 #include "platform/platform.h"
 
 namespace {

@@ -317,6 +317,23 @@ void CControlBar::DoPaint(CDC* pDC) {
   DrawGripper(pDC, rect);
 }
 
+// The borders and the gripper of a bar that keeps them outside its client area (tool bars,
+// dock bars), drawn in window coordinates on the button face.
+void AfxPaintBarNonClient(CControlBar* pBar) {
+  CWindowDC dc(pBar);
+  CRect rectClient;
+  pBar->GetClientRect(&rectClient);
+  pBar->ClientToScreen(&rectClient);
+  CRect rectWindow;
+  pBar->GetWindowRect(&rectWindow);
+  rectClient.OffsetRect(-rectWindow.left, -rectWindow.top);
+  rectWindow.OffsetRect(-rectWindow.left, -rectWindow.top);
+  dc.ExcludeClipRect(&rectClient);
+  dc.FillSolidRect(&rectWindow, ::GetSysColor(COLOR_BTNFACE));
+  pBar->DrawBorders(&dc, rectWindow);
+  pBar->DrawGripper(&dc, rectWindow);
+}
+
 void CControlBar::EraseNonClient() {
   // The borders of a bar that keeps them outside its client area (a dock bar).
   RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);

@@ -423,19 +423,11 @@ void CDockBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp) {
   lpncsp->rgrc[0].bottom += rect.bottom;
 }
 
+void AfxPaintBarNonClient(CControlBar* pBar);  // ControlBar.cpp
+
 void CDockBar::OnNcPaint() {
   // The borders, drawn in window coordinates.
-  CWindowDC dc(this);
-  CRect rectClient;
-  GetClientRect(&rectClient);
-  ClientToScreen(&rectClient);
-  CRect rectWindow;
-  GetWindowRect(&rectWindow);
-  rectClient.OffsetRect(-rectWindow.left, -rectWindow.top);
-  rectWindow.OffsetRect(-rectWindow.left, -rectWindow.top);
-  dc.ExcludeClipRect(&rectClient);
-  dc.FillSolidRect(&rectWindow, ::GetSysColor(COLOR_BTNFACE));
-  DrawBorders(&dc, rectWindow);
+  AfxPaintBarNonClient(this);
 }
 
 void CDockBar::OnWindowPosChanging(WINDOWPOS* lpWndPos) {

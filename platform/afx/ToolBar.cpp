@@ -6,7 +6,6 @@
 
 #include "platform/afx/AfxRes.h"
 #include "platform/afx/BarCtrls.h"
-#include "platform/afx/DC.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/WinApp.h"
 #include "platform/res/res.h"
@@ -427,21 +426,9 @@ void CToolBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp) {
   if (lpncsp->rgrc[0].bottom < lpncsp->rgrc[0].top) lpncsp->rgrc[0].bottom = lpncsp->rgrc[0].top;
 }
 
-void CToolBar::OnNcPaint() {
-  // In window coordinates, around the buttons' client area.
-  CWindowDC dc(this);
-  CRect rectClient;
-  GetClientRect(&rectClient);
-  ClientToScreen(&rectClient);
-  CRect rectWindow;
-  GetWindowRect(&rectWindow);
-  rectClient.OffsetRect(-rectWindow.left, -rectWindow.top);
-  rectWindow.OffsetRect(-rectWindow.left, -rectWindow.top);
-  dc.ExcludeClipRect(&rectClient);
-  dc.FillSolidRect(&rectWindow, ::GetSysColor(COLOR_BTNFACE));
-  DrawBorders(&dc, rectWindow);
-  DrawGripper(&dc, rectWindow);
-}
+void AfxPaintBarNonClient(CControlBar* pBar);  // ControlBar.cpp
+
+void CToolBar::OnNcPaint() { AfxPaintBarNonClient(this); }
 
 BOOL CToolBar::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
 

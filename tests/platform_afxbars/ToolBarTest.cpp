@@ -2,11 +2,14 @@
 // its size docked along a side or up one, and a click that reaches the frame's command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 
 #include "platform/platform.h"
 #include "platform/afx/DockBar.h"
+#include "platform/afx/DockState.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/StatusBar.h"
 #include "platform/afx/ToolBar.h"
@@ -343,6 +346,41 @@ TEST_F(ToolBar, AFloatingBarWrapsItsButtonsToTheWidthItIsGiven) {
   bar.GetWindowRect(&rect);
   EXPECT_EQ(rect.Size(), bar.CalcFixedLayout(FALSE, TRUE));
   EXPECT_EQ(rect.Height(), 22 + 4 + 4);
+}
+
+TEST_F(ToolBar, AFloatingBarIsSavedInItsFloatingDockBarsRecord) {
+  frame->FloatControlBar(&bar, CPoint(300, 260));
+  PumpUntilIdle();
+  ASSERT_TRUE(bar.IsFloating());
+  CDockState state;
+  frame->GetDockState(state);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    state.Serialize(ar);
+  }
+  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+
+  // The record as the saved form lays it out, each value a 32-bit little-endian word but the
+  // slot count (16 bits): id, visible, floating, horizontal, position (x, y), MRU width, no
+  // dock context, then the slots: a row break, the bar, a row break.
+  CRect rect;
+  bar.m_pDockBar->GetWindowRect(&rect);
+  std::vector<BYTE> record;
+  auto put32 = [&record](DWORD v) {
+    for (int i = 0; i < 4; ++i) record.push_back(BYTE(v >> (8 * i)));
+  };
+  for (DWORD v : {DWORD(AFX_IDW_DOCKBAR_FLOAT), 1u, 1u, 1u, DWORD(rect.left), DWORD(rect.top), 32767u, 0u}) put32(v);
+  record.push_back(3);
+  record.push_back(0);
+  for (DWORD v : {0u, DWORD(AFX_IDW_TOOLBAR), 0u}) put32(v);
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), record.begin(), record.end()), bytes.end());
+  // Version 2 and this screen's size lead the archive.
+  ASSERT_GE(bytes.size(), 12u);
+  const DWORD head[] = {2, DWORD(::GetSystemMetrics(SM_CXSCREEN)), DWORD(::GetSystemMetrics(SM_CYSCREEN))};
+  EXPECT_EQ(memcmp(bytes.data(), head, sizeof head), 0);
 }
 
 // A bar with tips and fly-by prompts above a status bar: the tips come from the second part

@@ -83,6 +83,6 @@ void BM_MonitorLogs20000Records(benchmark::State& state) {
   state.counters["reference_ms"] = reference / n * 1e3;
   state.counters["ratio"] = monitor / reference;
 }
-BENCHMARK(BM_MonitorLogs20000Records)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MonitorLogs20000Records)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

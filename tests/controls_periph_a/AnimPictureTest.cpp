@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CtlTestUtil.h"
+#include "PixelAt.h"
 #include "TestGif.h"
 #include "controls/AnimPicture.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -21,12 +22,7 @@ using namespace testgif;
 
 COLORREF SurfacePixel(CAnimPicture& picture, int x, int y) { return GetPixel(picture.m_shared->hMemDC, x, y); }
 
-COLORREF ScreenPixel(HWND hwnd, int x, int y) {
-  HDC dc = GetDC(hwnd);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(hwnd, dc);
-  return c;
-}
+COLORREF ScreenPixel(HWND hwnd, int x, int y) { return PixelAt(hwnd, x, y); }
 
 // Two 4x4 frames side by side on an 8x4 screen.
 std::vector<GifFrame> TwoFrames(int firstDisposal = 1) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CtlTestUtil.h"
+#include "PixelAt.h"
 #include "controls/RulCoolOutBarCtrl.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -234,12 +235,7 @@ TEST_F(OutBarTest, ItemClickAndScrollArrows) {
 }
 
 
-COLORREF BarPixel(CWnd& w, int x, int y) {
-  HDC dc = ::GetDC(w.m_hWnd);
-  COLORREF c = GetPixel(dc, x, y);
-  ::ReleaseDC(w.m_hWnd, dc);
-  return c;
-}
+COLORREF BarPixel(CWnd& w, int x, int y) { return PixelAt(w.m_hWnd, x, y); }
 
 TEST_F(OutBarTest, HeaderHoverOutlineAndItsRemovalOnTimerOne) {
   AddThree();

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "CtlTestUtil.h"
+#include "PixelAt.h"
 #include "TestGif.h"
 #include "controls/CustomToolBarCtrl.h"
 #include "controls/LinkStatic.h"
@@ -47,12 +48,7 @@ class CPeriphDemoDlg : public CDialog {
   }
 };
 
-COLORREF Pixel(CWnd& w, int x, int y) {
-  HDC dc = ::GetDC(w.m_hWnd);
-  COLORREF c = GetPixel(dc, x, y);
-  ::ReleaseDC(w.m_hWnd, dc);
-  return c;
-}
+COLORREF Pixel(CWnd& w, int x, int y) { return PixelAt(w.m_hWnd, x, y); }
 
 TEST(PeriphDemoTest, TheControlsWorkTogetherInOneDialogAndCloseWhilePlaying) {
   auto* dialog = new CPeriphDemoDlg;

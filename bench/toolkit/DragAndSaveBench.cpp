@@ -89,14 +89,24 @@ void StartState(CTkDragState& state, CTkControlBar* pBar) {
   state.m_nFlags = 0;
 }
 
+// The drag of the resizable bar that the steps move, started; and left with no drag behind.
+CTkControlBar* BeginDrag(TwentyBars& world) {
+  CTkControlBar* dragged = world.bars[10];
+  CTkDragState::Previous().Reset(dragged);
+  StartState(CTkDragState::Current(), dragged);
+  return dragged;
+}
+void EndDrag() {
+  CTkDragState::Previous().Reset(nullptr);
+  CTkDragState::Current().Reset(nullptr);
+  if (::GetCapture()) ::ReleaseCapture();
+}
+
 void BM_DragStep(benchmark::State& state) {
   TwentyBars world;
-  CTkControlBar* dragged = world.bars[10];
+  CTkControlBar* dragged = BeginDrag(world);
   const std::vector<CPoint> points = world.DragPoints();
   CTkDragState& previous = CTkDragState::Previous();
-  CTkDragState& current = CTkDragState::Current();
-  previous.Reset(dragged);
-  StartState(current, dragged);
   double stepSeconds = 0, referenceSeconds = 0;
   int n = 0;
   for (auto _ : state) {
@@ -110,9 +120,7 @@ void BM_DragStep(benchmark::State& state) {
   }
   // Erase the last outline and leave no drag behind.
   if (!previous.IsIdle()) dragged->DrawDragOutline(previous);
-  previous.Reset(nullptr);
-  current.Reset(nullptr);
-  if (::GetCapture()) ::ReleaseCapture();
+  EndDrag();
   state.counters["ms_per_step"] = stepSeconds / double(state.iterations()) * 1000;
   state.counters["ratio"] = stepSeconds / referenceSeconds;
 }
@@ -157,23 +165,17 @@ void XorOutline(std::vector<uint32_t>& screen, int width, int height, const CRec
 
 void BM_DragOutline(benchmark::State& state) {
   TwentyBars world;
-  CTkControlBar* dragged = world.bars[10];
+  CTkControlBar* dragged = BeginDrag(world);
   const std::vector<CPoint> points = world.DragPoints();
   // The outlines of two steps, taken from the drag itself.
-  CTkDragState& previous = CTkDragState::Previous();
-  CTkDragState& current = CTkDragState::Current();
-  previous.Reset(dragged);
-  StartState(current, dragged);
   CTkDragState first, second;
+  dragged->OnDragMove(points[2], false);
+  first.CopyFrom(CTkDragState::Current());
   dragged->OnDragMove(points[0], false);
-  first.CopyFrom(current);
-  dragged->OnDragMove(points[1], false);
-  second.CopyFrom(current);
+  second.CopyFrom(CTkDragState::Current());
   dragged->DrawDragOutline(second);  // the screen as it was
   dragged->DrawDragOutline(first);   // the first step's outline shows
-  previous.Reset(nullptr);
-  current.Reset(nullptr);
-  if (::GetCapture()) ::ReleaseCapture();
+  EndDrag();
   const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
   std::vector<uint32_t> reference(size_t(width) * size_t(height), 0x808080u);
   double outlineSeconds = 0, referenceSeconds = 0;

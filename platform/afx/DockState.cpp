@@ -1,6 +1,9 @@
 // The saved docking layout: records of bars and dock bars in an archive or in the profile.
 #include "platform/afx/DockState.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/afx/WinApp.h"
 #include "platform/base/Crt.h"
 #include "platform/sys/Archive.h"
@@ -241,13 +244,19 @@ void CDockState::ScalePoint(CPoint& pt) const {
 }
 
 void CDockState::ScaleRectPos(CRect& rect) const {
+  // A damaged state may hold any coordinates: the rectangle is moved in wide arithmetic and
+  // its edges kept within int.
+  LONGLONG x = rect.left, y = rect.top;
+  const LONGLONG cx = LONGLONG(rect.right) - rect.left, cy = LONGLONG(rect.bottom) - rect.top;
   if (m_bScaling) {
     CPoint pt = rect.TopLeft();
     ScalePoint(pt);
-    rect.OffsetRect(pt.x - rect.left, pt.y - rect.top);
+    x = pt.x, y = pt.y;
   }
-  if (rect.left > m_rectClip.right) rect.OffsetRect(m_rectClip.right - rect.left, 0);
-  if (rect.top > m_rectClip.bottom) rect.OffsetRect(0, m_rectClip.bottom - rect.top);
+  x = std::min<LONGLONG>(x, m_rectClip.right);
+  y = std::min<LONGLONG>(y, m_rectClip.bottom);
+  auto edge = [](LONGLONG v) { return int(std::clamp<LONGLONG>(v, INT_MIN, INT_MAX)); };
+  rect.SetRect(edge(x), edge(y), edge(x + cx), edge(y + cy));
 }
 
 void CDockState::Serialize(CArchive& ar) {

@@ -71,7 +71,7 @@ TEST(FinanceStatmentFile, CodesThatNamePathsAndManyCodes) {
   // A code names its file: one that climbs out of the folder writes nothing.
   const std::string dir = Dir("statementcodes");
   std::vector<StatementRecord> records{Statement("..\\..\\", 1, 1), Statement("../../", 1, 1),
-                                       Statement("a:b", 1, 1)};
+                                       Statement("60:000", 1, 1)};
   // More securities than files kept open at once all get their statements.
   for (int i = 0; i < 300; ++i) records.push_back(Statement(std::to_string(600000 + i).c_str(), 20050331, 1));
   Write(dir + "/hisfinance.dat", Packed(20040401, 2, records));

@@ -73,8 +73,10 @@ class CDlgCommStatus : public CQevBaseDialog {
   afx_msg void OnChooseServer();
   DECLARE_MESSAGE_MAP()
 
+  // Logs one notice; a failure inside it is caught by the caller and written to the run log.
+  virtual void HandleNotice(const CommNotify& notice, HWND owner);
+
  private:
-  void HandleNotice(const CommNotify& notice, HWND owner);
   void SendStep(const CommNotify& notice, BYTE* record, long length, HWND owner);
   void ReceiveStep(const CommNotify& notice, BYTE* record, long length, HWND owner);
   // "step<TAB>detail" and a line end, after the tick count when that prefix is on.

@@ -1,24 +1,43 @@
 #include "controls/BufferedDC.h"
 
-CBufferedDC::CBufferedDC(HDC hTarget, const RECT& rc) : m_hTarget(hTarget), m_rc(rc) {
-  if (IsRectEmpty(&m_rc)) GetClipBox(hTarget, &m_rc);
-  int cx = m_rc.right - m_rc.left, cy = m_rc.bottom - m_rc.top;
-  if (cx <= 0 || cy <= 0) return;
-  m_hMem = CreateCompatibleDC(hTarget);
-  m_hBitmap = CreateCompatibleBitmap(hTarget, cx, cy);
-  m_hOldBitmap = SelectObject(m_hMem, m_hBitmap);
+CBufferedDC::CBufferedDC(CDC* pTarget) : m_hTarget(pTarget->GetSafeHdc()) {
+  Init(RECT{}, pTarget->IsPrinting());
+  if (!m_bMemDC) SetAttribDC(pTarget->m_hAttribDC);
+}
+
+CBufferedDC::CBufferedDC(HDC hTarget, const RECT& rc) : m_hTarget(hTarget) { Init(rc, QIsPrinterDC(hTarget)); }
+
+void CBufferedDC::Init(const RECT& rc, bool bPrinting) {
+  m_rect = rc;
+  if (m_rect.IsRectEmpty()) ::GetClipBox(m_hTarget, &m_rect);
+  if (bPrinting || m_rect.IsRectEmpty()) {
+    // A printer has no use for an off-screen copy, and an empty area has nothing to copy back.
+    m_bPrinting = bPrinting;
+    SetOutputDC(m_hTarget);
+    SetAttribDC(m_hTarget);
+    return;
+  }
+  Attach(::CreateCompatibleDC(m_hTarget));
+  m_bitmap.Attach(::CreateCompatibleBitmap(m_hTarget, m_rect.Width(), m_rect.Height()));
+  m_hOldBitmap = ::SelectObject(m_hDC, m_bitmap.GetSafeHandle());
+  m_bMemDC = TRUE;
   // Painting happens in the target's coordinates; start from what the target shows.
-  SetWindowOrgEx(m_hMem, m_rc.left, m_rc.top, nullptr);
-  BitBlt(m_hMem, m_rc.left, m_rc.top, cx, cy, hTarget, m_rc.left, m_rc.top, SRCCOPY);
-  SelectObject(m_hMem, GetCurrentObject(hTarget, OBJ_FONT));
+  ::SetWindowOrgEx(m_hDC, m_rect.left, m_rect.top, nullptr);
+  ::BitBlt(m_hDC, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), m_hTarget, m_rect.left, m_rect.top,
+           SRCCOPY);
+  ::SelectObject(m_hDC, ::GetCurrentObject(m_hTarget, OBJ_FONT));
 }
 
 CBufferedDC::~CBufferedDC() {
-  if (!m_hMem) return;
-  // Only the rectangle goes back: whatever lies left of or above it stays untouched.
-  BitBlt(m_hTarget, m_rc.left, m_rc.top, m_rc.right - m_rc.left, m_rc.bottom - m_rc.top, m_hMem, m_rc.left,
-         m_rc.top, SRCCOPY);
-  SelectObject(m_hMem, m_hOldBitmap);
-  DeleteObject(m_hBitmap);
-  DeleteDC(m_hMem);
+  if (m_bMemDC) {
+    // Only the rectangle goes back: whatever lies outside it stays untouched.
+    ::BitBlt(m_hTarget, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), m_hDC, m_rect.left, m_rect.top,
+             SRCCOPY);
+    ::SelectObject(m_hDC, m_hOldBitmap);
+    DeleteDC();
+  } else {
+    ReleaseOutputDC();
+    ReleaseAttribDC();
+  }
+  m_bitmap.DeleteObject();
 }

@@ -1,26 +1,33 @@
-// CBufferedDC: paints into an off-screen bitmap that covers one rectangle of a target device
-// context (its clip box when the rectangle is empty), in the target's coordinates, and copies
-// the bitmap back in one step when it is destroyed, so that what it paints does not flicker.
+// CBufferedDC: a device context that paints into an off-screen bitmap covering one rectangle of a
+// target device context (its clip box when the rectangle is empty), in the target's coordinates,
+// and copies the bitmap back in one step when it is destroyed, so that what it paints does not
+// flicker. The bitmap starts as a copy of what the target shows, so transparent drawing keeps the
+// background. A printing target (and an empty rectangle) is drawn into directly: the buffered
+// context then shares the target's handles.
 #pragma once
 
 #include "platform/platform.h"
 
-class CBufferedDC {
+class CBufferedDC : public CDC {
  public:
+  explicit CBufferedDC(CDC* pTarget);
   CBufferedDC(HDC hTarget, const RECT& rc);
-  ~CBufferedDC();
+  ~CBufferedDC() override;
   CBufferedDC(const CBufferedDC&) = delete;
   CBufferedDC& operator=(const CBufferedDC&) = delete;
 
-  operator HDC() const { return m_hMem ? m_hMem : m_hTarget; }
-  const RECT& GetRect() const { return m_rc; }
+  const RECT& GetRect() const { return m_rect; }
+  // False when drawing goes straight to the target (printing, or nothing to cover).
+  BOOL IsMemoryDC() const { return m_bMemDC; }
 
  private:
-  HDC m_hTarget;
-  HDC m_hMem = nullptr;
-  HBITMAP m_hBitmap = nullptr;
+  void Init(const RECT& rc, bool bPrinting);
+
+  CBitmap m_bitmap;
   HGDIOBJ m_hOldBitmap = nullptr;
-  RECT m_rc{};
+  HDC m_hTarget;
+  CRect m_rect;
+  BOOL m_bMemDC = FALSE;
 };
 
 // Selectors: each selects one object into a device context and restores the previous one

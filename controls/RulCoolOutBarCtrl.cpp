@@ -498,29 +498,75 @@ void CRulCoolOutBarCtrl::NotifyOwner(WPARAM wParam, LPARAM lParam) {
   if (owner) owner->SendMessage(WM_USER + 1, wParam, lParam);
 }
 
+void CRulCoolOutBarCtrl::PaintFolderArea(CDC* pDC, int nFolder, CRect& inside) {
+  const int sel = m_nSelFolder;
+  m_nSelFolder = nFolder;
+  GetInsideRect(inside);
+  CWnd* child = m_folders[nFolder]->m_pChild;
+  if (child && ::IsWindow(child->m_hWnd)) {
+    // The child paints itself into an off-screen copy, shown for the moment if it was hidden.
+    const bool hidden = !child->IsWindowVisible();
+    child->MoveWindow(&inside, FALSE);
+    if (hidden) child->ShowWindow(SW_SHOWNA);
+    CDC childDC;
+    childDC.CreateCompatibleDC(pDC);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(pDC, std::max(1, inside.Width()), std::max(1, inside.Height()));
+    CBitmap* old = childDC.SelectObject(&bitmap);
+    childDC.FillSolidRect(0, 0, inside.Width(), inside.Height(), m_crBackGroundColor);
+    child->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(childDC.m_hDC));
+    child->SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(childDC.m_hDC));
+    pDC->BitBlt(inside.left, inside.top, inside.Width(), inside.Height(), &childDC, 0, 0, SRCCOPY);
+    childDC.SelectObject(old);
+    if (hidden) child->ShowWindow(SW_HIDE);
+  } else {
+    PaintBar(pDC);
+  }
+  m_nSelFolder = sel;
+}
+
 void CRulCoolOutBarCtrl::AnimateFolderChange(int nFrom, int nTo) {
-  // The headers between the two folders slide one header height per frame.
+  // The headers between the two folders slide as one group, one header height per frame: the
+  // lower-numbered folder's area stays in place above the group, the other one's moves with it.
   CClientDC dc(this);
   CRect client;
   GetClientRect(&client);
-  CRect before, after;
-  GetFolderRect(nTo, before);
-  m_nSelFolder = nTo;
-  GetFolderRect(nTo, after);
-  m_nSelFolder = nFrom;
-  const int step = after.top < before.top ? -m_nFolderHeight : m_nFolderHeight;
-  CDC mem;
+  const int cx = std::max(1, client.Width()), cy = std::max(1, client.Height());
+  const int lower = std::min(nFrom, nTo), upper = std::max(nFrom, nTo);
+  CDC lowerDC, upperDC, mem;
+  CBitmap lowerBitmap, upperBitmap, bitmap;
+  lowerDC.CreateCompatibleDC(&dc);
+  upperDC.CreateCompatibleDC(&dc);
   mem.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, std::max(1, client.Width()), std::max(1, client.Height()));
+  lowerBitmap.CreateCompatibleBitmap(&dc, cx, cy);
+  upperBitmap.CreateCompatibleBitmap(&dc, cx, cy);
+  bitmap.CreateCompatibleBitmap(&dc, cx, cy);
+  CBitmap* oldLower = lowerDC.SelectObject(&lowerBitmap);
+  CBitmap* oldUpper = upperDC.SelectObject(&upperBitmap);
   CBitmap* old = mem.SelectObject(&bitmap);
-  for (int y = before.top + step; step < 0 ? y > after.top : y < after.top; y += step) {
+  CRect lowerInside, upperInside;
+  PaintFolderArea(&lowerDC, lower, lowerInside);
+  PaintFolderArea(&upperDC, upper, upperInside);
+  const int groupHeight = (upper - lower) * m_nFolderHeight;
+  const int topPos = lowerInside.top, bottomPos = upperInside.bottom - groupHeight;
+  const int start = nTo > nFrom ? bottomPos : topPos, end = nTo > nFrom ? topPos : bottomPos;
+  const int step = nTo > nFrom ? -m_nFolderHeight : m_nFolderHeight;
+  for (int y = start + step; step < 0 ? y > end : y < end; y += step) {
     PaintBar(&mem);
-    CRect moving(client.left, y, client.right, y + m_nFolderHeight);
-    DrawFolder(&mem, nTo, moving, FALSE);
+    mem.BitBlt(client.left, topPos, client.Width(), y - topPos, &lowerDC, client.left, topPos, SRCCOPY);
+    for (int k = lower + 1; k <= upper; ++k) {
+      const int top = y + (k - lower - 1) * m_nFolderHeight;
+      DrawFolder(&mem, k, CRect(client.left, top, client.right, top + m_nFolderHeight), FALSE);
+    }
+    const int below = y + groupHeight;
+    if (upperInside.bottom > below)
+      mem.BitBlt(client.left, below, client.Width(), upperInside.bottom - below, &upperDC, client.left,
+                 upperInside.top, SRCCOPY);
     dc.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
     ::Sleep(static_cast<DWORD>(m_nAnimationTickCount));
   }
+  lowerDC.SelectObject(oldLower);
+  upperDC.SelectObject(oldUpper);
   mem.SelectObject(old);
 }
 

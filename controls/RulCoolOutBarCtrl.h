@@ -110,6 +110,9 @@ class CRulCoolOutBarCtrl : public CWnd {
   void TrackItem(int nIndex);
   void TrackArrow(int nCode);
   bool ScrollOne(bool bUp);
+  // Paints what the folder's open area shows (its child window, or its items) at the place the
+  // area takes when that folder is open, and gives that place.
+  void PaintFolderArea(CDC* pDC, int nFolder, CRect& inside);
   void AnimateFolderChange(int nFrom, int nTo);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnPaint();

@@ -1,5 +1,7 @@
 #include "controls/TextProgress.h"
 
+#include "controls/BufferedDC.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,34 +14,6 @@ BEGIN_MESSAGE_MAP(CTextProgress, CProgressCtrl)
   ON_MESSAGE(WM_SETTEXT, OnSetText)
   ON_MESSAGE(WM_GETTEXT, OnGetText)
 END_MESSAGE_MAP()
-
-namespace {
-
-// Draws into a memory bitmap over the paint context's clip box and copies it to the paint
-// context when it goes out of scope.
-class CBufferedDC : public CDC {
- public:
-  explicit CBufferedDC(CDC* pPaintDC) : m_pPaintDC(pPaintDC) {
-    pPaintDC->GetClipBox(&m_rect);
-    CreateCompatibleDC(pPaintDC);
-    m_bitmap.CreateCompatibleBitmap(pPaintDC, std::max(1, m_rect.Width()), std::max(1, m_rect.Height()));
-    m_pOldBitmap = SelectObject(&m_bitmap);
-    SetWindowOrg(m_rect.left, m_rect.top);
-  }
-  ~CBufferedDC() override {
-    m_pPaintDC->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, m_rect.left, m_rect.top,
-                       SRCCOPY);
-    SelectObject(m_pOldBitmap);
-  }
-
- private:
-  CDC* m_pPaintDC;
-  CRect m_rect;
-  CBitmap m_bitmap;
-  CBitmap* m_pOldBitmap = nullptr;
-};
-
-}  // namespace
 
 CTextProgress::CTextProgress()
     : m_clrBar(::GetSysColor(COLOR_HIGHLIGHT)),

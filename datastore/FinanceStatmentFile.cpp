@@ -73,6 +73,9 @@ int CFinanceStatmentFile::OpenStatementFile(LPCSTR pszCode, CFile** ppFile) {
     *ppFile = it->second;
     return 1;
   }
+  // A packed file holds every code: its files are not all kept open at once.
+  constexpr size_t kMostOpen = 64;
+  if (m_files.size() >= kMostOpen && !CloseAll()) return 0;
   auto* file = new CFile;
   CFileException error;
   if (!file->Open(GetStatementPath(pszCode),
@@ -97,6 +100,13 @@ int CFinanceStatmentFile::InstallRecords(const StatementRecord* pRecords, int nC
       const StatementRecord& record = pRecords[i];
       char code[7] = {};
       memcpy(code, record.m_szCode, 6);
+      // The code names the file: one that could name a path leads nowhere.
+      if (strpbrk(code, "\\/:.") != nullptr) {
+        CString text;
+        text.Format("refused statement code %.6s", code);
+        WriteErrorLine(kModule, kSource, __LINE__, text);
+        continue;
+      }
       CFile* file = nullptr;
       if (!OpenStatementFile(code, &file)) continue;
       if (AllNearZero(record)) continue;

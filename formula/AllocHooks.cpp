@@ -1,5 +1,6 @@
 #include "formula/AllocHooks.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -51,23 +52,48 @@ class SeriesBlockCache {
 
 thread_local SeriesBlockCache t_seriesBlocks;
 
-SeriesValue* NewSeriesBlock(INT_PTR n) {
+// A kept block's elements are alive and have no extensions: only their values are
+// written (when fill is given). A fresh block's elements are made.
+SeriesValue* NewSeriesBlock(INT_PTR n, const double* fill) {
   if (n < 1 || size_t(n) > (INT32_MAX - kSeriesHead) / sizeof(SeriesValue)) return nullptr;
   const int32_t count = int32_t(n);
   BYTE* block = t_seriesBlocks.Take(count);
+  const bool kept = block != nullptr;
   if (!block) block = static_cast<BYTE*>(std::malloc(kSeriesHead + size_t(n) * sizeof(SeriesValue)));
   if (!block) return nullptr;
   std::memcpy(block + kSeriesHead - 4, &count, 4);
   SeriesValue* values = reinterpret_cast<SeriesValue*>(block + kSeriesHead);
-  for (INT_PTR i = 0; i < n; ++i) new (values + i) SeriesValue();
+  if (!kept) {
+    const double v = fill ? *fill : MissingValue;
+    for (INT_PTR i = 0; i < n; ++i) new (values + i) SeriesValue(v);
+  } else if (fill) {
+    const double v = *fill;
+    for (INT_PTR i = 0; i < n; ++i) values[i].value = v;
+  }
   return values;
 }
 
 void DeleteSeriesBlock(SeriesValue* values) {
   const int count = SeriesBlockCount(values);
-  for (int i = 0; i < count; ++i) values[i].~SeriesValue();
+  // Extensions are rare: one scan tells whether any element has one.
+  uintptr_t any = 0, any2 = 0;
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    any |= reinterpret_cast<uintptr_t>(values[i].extra);
+    any2 |= reinterpret_cast<uintptr_t>(values[i + 1].extra);
+  }
+  if (i < count) any |= reinterpret_cast<uintptr_t>(values[i].extra);
+  any |= any2;
   BYTE* block = reinterpret_cast<BYTE*>(values) - kSeriesHead;
-  if (!t_seriesBlocks.Keep(block, count)) std::free(block);
+  if (t_seriesBlocks.Keep(block, count)) {
+    // The elements stay alive in the kept block, without extensions.
+    if (any)
+      for (int i = 0; i < count; ++i) values[i].FreeExtra();
+    return;
+  }
+  if (any)
+    for (int i = 0; i < count; ++i) values[i].~SeriesValue();
+  std::free(block);
 }
 
 }  // namespace
@@ -97,8 +123,10 @@ void* DefaultAllocByKind(INT_PTR arg, int kind) {
       extra->CopyFrom(reinterpret_cast<const SeriesValueExtra*>(arg));
       return extra;
     }
-    case 4:
-      return NewSeriesBlock(arg);
+    case 4: {
+      const double missing = MissingValue;
+      return NewSeriesBlock(arg, &missing);
+    }
     case 5:
       return new (std::nothrow) CString();
     case 6: {
@@ -144,4 +172,17 @@ void DefaultFreeByKind(void* object, int kind) {
 void InstallDefaultAllocHooks() {
   AllocByKind = DefaultAllocByKind;
   FreeByKind = DefaultFreeByKind;
+}
+
+SeriesValue* AllocSeriesFilled(int count, double fill) {
+  if (AllocByKind == DefaultAllocByKind) return NewSeriesBlock(count, &fill);
+  SeriesValue* values = AllocSeries(count);
+  if (values)
+    for (int i = 0; i < count; ++i) values[i].value = fill;
+  return values;
+}
+
+SeriesValue* AllocSeriesForWriting(int count) {
+  if (AllocByKind == DefaultAllocByKind) return NewSeriesBlock(count, nullptr);
+  return AllocSeries(count);
 }

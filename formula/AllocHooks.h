@@ -40,3 +40,10 @@ inline void* HookAlloc(INT_PTR arg, int kind) { return AllocByKind ? AllocByKind
 inline void HookFree(void* object, int kind) {
   if (object && FreeByKind) FreeByKind(object, kind);
 }
+
+struct SeriesValue;
+// Kind-4 blocks for the engine's own series: count elements without extensions whose
+// values are all fill, or (ForWriting) whose values the caller writes before reading
+// them. Through the default hooks a block is made in one pass over it, or none.
+SeriesValue* AllocSeriesFilled(int count, double fill);
+SeriesValue* AllocSeriesForWriting(int count);

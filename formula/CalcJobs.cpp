@@ -88,10 +88,8 @@ void LoadItemSeries(CKPDataSource* source, ConditionItem* item, const StockKey& 
   source->LoadFinance(&key);
   const LRESULT unit = source->Send(CKPDataSource::ServicePriceUnit, reinterpret_cast<LPARAM>(&key));
   const LRESULT decimals = source->Send(CKPDataSource::ServicePriceDecimals, reinterpret_cast<LPARAM>(&key));
-  source->ClearCache();
   source->convertedCount = 0;
-  source->BuildSeries(records, count, 1.0, 0, -1, double(unit > 0 ? unit : 1000), unit > 0 ? int(decimals) : 2,
-                      SeriesAll, false);
+  source->PrepareSeries(records, count, 1.0, 0, -1, double(unit > 0 ? unit : 1000), unit > 0 ? int(decimals) : 2);
 }
 
 int FindFirstBarFrom(const KLineRecord* records, int count, int date) {

@@ -1,5 +1,7 @@
 #include "formula/EvalResult.h"
 
+#include "formula/AllocHooks.h"
+
 EvalResult::EvalResult(const EvalResult* parent) {
   if (!parent) return;
   first = parent->first;
@@ -24,11 +26,19 @@ void EvalResult::Resize(int n, double fill) {
   if (count != n || (flags & Borrowed)) {
     if (!(flags & Borrowed)) FreeSeries(series);
     flags &= ~DWORD(Borrowed);
-    series = AllocSeries(n);
+    series = AllocSeriesFilled(n, fill);
     count = series ? n : 0;
+    return;
   }
-  if (series)
-    for (int i = 0; i < n; ++i) series[i].value = fill;
+  for (int i = 0; i < n; ++i) series[i].value = fill;
+}
+
+SeriesValue* EvalResult::Prepare(int n) {
+  Release();
+  if (n <= 0) return nullptr;
+  series = AllocSeriesForWriting(n);
+  count = series ? n : 0;
+  return series;
 }
 
 void EvalResult::FillHead(int n, double fill) {

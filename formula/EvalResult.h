@@ -44,6 +44,9 @@ class EvalResult {
   // Replaces the series by n positions whose value is fill (no extensions); n <= 0 only
   // releases. A borrowed series is never written: a fresh one replaces it.
   void Resize(int n, double fill);
+  // Replaces the series by n positions without extensions whose values the caller
+  // writes, every one of them, before anything reads them; answers the series.
+  SeriesValue* Prepare(int n);
   // When 0 < n < count, the first n values become fill.
   void FillHead(int n, double fill);
   // Lends a series owned elsewhere.

@@ -2,11 +2,13 @@
 
 #include "formula/Expression.h"
 #include "formula/FormulaLexer.h"
+#include "formula/FunctionLibrary.h"
 
 int CFormulaLines::Calculate(CExpression* formula, CKPDataSource* source) {
   m_lines.clear();
   if (!formula || !formula->lines) return 0;
   OrderedValueMap* table = formula->lines;
+  CRepeatedCallScope repeated;
   for (int i = 0; i < table->GetCount(); ++i) {
     auto line = std::make_unique<FormulaLineData>();
     line->name = table->GetKeyAt(i);

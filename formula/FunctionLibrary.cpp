@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 #include <cmath>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "datastore/KLineTime.h"
+#include "formula/AllocHooks.h"
 #include "formula/Expression.h"
 #include "formula/NumericValue.h"
 #include "formula/ExpressionMap.h"
@@ -253,25 +255,6 @@ struct PrefixSums {
   double Sum(int from, int i) const { return sum[size_t(i) + 1] - sum[size_t(from)]; }
 };
 
-// The values of one window, all present.
-struct Window {
-  const Arg& x;
-  int from;
-  int count;
-  int size() const { return count; }
-  double operator[](int k) const { return x.At(from + k); }
-};
-
-// Window functions that need every value of the window present; `rule` sees the window.
-template <class Rule>
-void Windowed(CallFrame& c, Rule rule) {
-  const PrefixSums p(c);
-  ForEachWindow(c, [&](int i, int from) {
-    const int count = i - from + 1;
-    if (p.Present(from, i) == count) c.out[size_t(i)] = rule(Window{c[0], from, count});
-  });
-}
-
 void Ma(CallFrame& c) {
   const Arg& x = c[0];
   if (!c[1].IsSeries()) {
@@ -280,12 +263,22 @@ void Ma(CallFrame& c) {
     if (length <= 0) return;
     double sum = 0;
     int missing = 0;
-    for (int i = 0; i < c.n; ++i) {
-      const double v = x.At(i);
-      if (Valid(v)) sum += v; else ++missing;
-      if (i >= length) {
-        const double old = x.At(i - length);
-        if (Valid(old)) sum -= old; else --missing;
+    // Positions past the end of X are missing: no window reaching them is complete.
+    const int n = x.IsSeries() ? std::min(c.n, x.r.count) : c.n;
+    const SeriesValue* v = x.r.series;
+    auto at = [&](int i) { return v ? v[i].value : x.scalar; };
+    for (int i = 0; i < n; ++i) {
+      const double value = at(i);
+      const double old = i >= length ? at(i - length) : 0.0;
+      const bool in = Valid(value), out = Valid(old);
+      if (in && out) {
+        // One addition on the chain from bar to bar.
+        sum += value - old;
+      } else {
+        if (in) sum += value; else ++missing;
+        if (i >= length) {
+          if (out) sum -= old; else --missing;
+        }
       }
       if (i >= length - 1 && missing == 0) c.out[size_t(i)] = sum / length;
     }
@@ -307,6 +300,24 @@ void Recursive(CallFrame& c, Weight weight) {
   for (size_t k = 1; k < c.args.size(); ++k) constant = constant && !c[k].IsSeries();
   const double fixed = constant ? weight(0) : M;
   if (constant && !Valid(fixed)) return;
+  if (constant && x.IsSeries()) {
+    // The common case, kept short: the recursion is the loop's only chain.
+    const SeriesValue* v = x.r.series;
+    const int n = std::min(c.n, x.r.count);
+    const double keep = 1 - fixed;
+    int i = 0;
+    while (i < n && !Valid(v[i].value)) ++i;
+    if (i == n) return;
+    double y = v[i].value;
+    c.out[size_t(i)] = y;
+    for (++i; i < n; ++i) {
+      const double value = v[i].value;
+      if (!Valid(value)) continue;
+      y = fixed * value + keep * y;
+      c.out[size_t(i)] = y;
+    }
+    return;
+  }
   double y = M;
   for (int i = 0; i < c.n; ++i) {
     const double v = x.At(i);
@@ -339,19 +350,68 @@ void Dma(CallFrame& c) {
   });
 }
 
-void Wma(CallFrame& c) {
-  Windowed(c, [](const Window& w) {
-    double s = 0, weights = 0;
-    for (int k = 0; k < w.size(); ++k) {
-      s += w[k] * double(k + 1);
-      weights += double(k + 1);
+// Sums of x and of j * x over the present values before bar j, in extended precision, so
+// that the difference of two entries keeps the digits of one window's own sums.
+struct IndexedSums {
+  std::vector<long double>& sum;
+  std::vector<long double>& indexed;
+
+  explicit IndexedSums(const CallFrame& c)
+      : sum(Scratch<long double, 0>(size_t(c.n) + 1)), indexed(Scratch<long double, 1>(size_t(c.n) + 1)) {
+    const Arg& x = c[0];
+    sum[0] = indexed[0] = 0;
+    for (int j = 0; j < c.n; ++j) {
+      const double v = x.At(j);
+      const long double y = Valid(v) ? v : 0.0;
+      sum[size_t(j) + 1] = sum[size_t(j)] + y;
+      indexed[size_t(j) + 1] = indexed[size_t(j)] + y * j;
     }
-    return s / weights;
+  }
+  // Over the window [from, i]: the sum of x and the sum of (j - from) * x.
+  void Window(int from, int i, long double& sy, long double& sxy) const {
+    sy = sum[size_t(i) + 1] - sum[size_t(from)];
+    sxy = indexed[size_t(i) + 1] - indexed[size_t(from)] - sy * from;
+  }
+};
+
+// Window functions of the window's length, the sum of its values and their sum weighted
+// by the position inside the window (0 for the oldest): every value must be present.
+template <class Rule>
+void Linear(CallFrame& c, Rule rule) {
+  const PrefixSums p(c);
+  const IndexedSums sums(c);
+  ForEachWindow(c, [&](int i, int from) {
+    const int count = i - from + 1;
+    if (p.Present(from, i) != count) return;
+    long double sy, sxy;
+    sums.Window(from, i, sy, sxy);
+    c.out[size_t(i)] = rule(count, sy, sxy);
   });
-  // A weighted average needs a window of at least one bar: length 0 means all bars.
+}
+
+// A weighted average: weights 1 for the oldest bar up to N for the newest (length 0
+// means all bars).
+void Wma(CallFrame& c) {
+  Linear(c, [](int count, long double sy, long double sxy) {
+    const long double n = count;
+    return double((sxy + sy) / (n * (n + 1) / 2));
+  });
 }
 
 void Ref(CallFrame& c, int direction) {
+  const Arg& x = c[0];
+  if (!c[1].IsSeries() && x.IsSeries()) {
+    // A fixed shift: a plain copy.
+    const int shift = c[1].Int(0);
+    if (shift < 0) return;
+    const SeriesValue* v = x.r.series;
+    const int count = x.r.count;
+    for (int i = 0; i < c.n; ++i) {
+      const int j = i - direction * shift;
+      if (j >= 0 && j < c.n) c.out[size_t(i)] = j < count ? v[j].value : M;
+    }
+    return;
+  }
   for (int i = 0; i < c.n; ++i) {
     const int shift = c[1].Int(i);
     if (shift < 0) continue;
@@ -399,50 +459,76 @@ void Count(CallFrame& c, int mode) {  // 0 count, 1 every, 2 exist
 }
 
 void Sum(CallFrame& c) {
+  if (!c[1].IsSeries() && c[1].Int(0) == 0) {
+    // From the first present value on: a running sum.
+    const Arg& x = c[0];
+    double sum = 0;
+    for (int i = x.FirstValid(c.n); i < c.n; ++i) {
+      const double v = x.At(i);
+      sum += Valid(v) ? v : 0.0;
+      c.out[size_t(i)] = sum;
+    }
+    return;
+  }
   const PrefixSums p(c);
   ForEachWindow(c, [&](int i, int from) {
     if (p.Present(from, i) > 0) c.out[size_t(i)] = p.Sum(from, i);
   });
 }
 
-template <class W>
-double Mean(const W& w) {
-  double s = 0;
-  for (int k = 0; k < w.size(); ++k) s += w[k];
-  return s / double(w.size());
-}
-
-// STD, STDP, VAR and VARP: the mean and the sum of squared deviations of the window,
-// kept by adding and removing values one at a time (Welford's updates, which stay
-// accurate where sums of squares would cancel).
+// STD, STDP, VAR and VARP: running sums of the window's deviations from a shift (a value
+// of the window itself). No division lies on the chain of updates from bar to bar, and
+// the shift keeps the sums small where a sum of squares would cancel. The sums are taken
+// again from the window's values after as many updates as it holds values, and when a
+// deviation far larger than the window's spread has passed through (its rounding would
+// outweigh the spread), so that rounding does not pile up.
 void Variance(CallFrame& c, bool sample, bool root) {
   const Arg& x = c[0];
-  const PrefixSums p(c);
   int lo = 0, hi = -1, k = 0;  // the window [lo, hi] of the present values kept
-  double mean = 0, m2 = 0;
+  int updates = 0;
+  double shift = 0, s1 = 0, s2 = 0, peak = 0;
   auto add = [&](double v) {
-    ++k;
-    const double d = v - mean;
-    mean += d / k;
-    m2 += d * (v - mean);
+    if (k++ == 0) {
+      shift = v;
+      s1 = s2 = peak = 0;
+    }
+    const double d = v - shift;
+    s1 += d;
+    s2 += d * d;
+    peak = std::max(peak, d * d);
+    ++updates;
   };
   auto remove = [&](double v) {
     if (--k == 0) {
-      mean = m2 = 0;
+      s1 = s2 = 0;
       return;
     }
-    const double d = v - mean;
-    mean -= d / k;
-    m2 -= d * (v - mean);
+    const double d = v - shift;
+    s1 -= d;
+    s2 -= d * d;
+    ++updates;
+  };
+  auto refresh = [&] {
+    s1 = s2 = peak = 0;
+    updates = 0;
+    bool first = true;
+    for (int j = hi; j >= lo; --j) {
+      const double v = x.At(j);
+      if (!Valid(v)) continue;
+      if (first) shift = v;
+      first = false;
+      const double d = v - shift;
+      s1 += d;
+      s2 += d * d;
+      peak = std::max(peak, d * d);
+    }
   };
   ForEachWindow(c, [&](int i, int from) {
     const int count = i - from + 1;
-    if (p.Present(from, i) != count) return;
     if (k == 0 || from > hi) {
       lo = from;
       hi = from - 1;
       k = 0;
-      mean = m2 = 0;
     }
     for (; hi < i; ++hi) {
       const double v = x.At(hi + 1);
@@ -456,25 +542,94 @@ void Variance(CallFrame& c, bool sample, bool root) {
       const double v = x.At(lo - 1);
       if (Valid(v)) add(v);
     }
+    if (k > 0 && (updates > std::max(k, 32) || (updates > 0 && s2 < peak * 1e-6))) refresh();
+    // Every value of the window must be present.
+    if (k != count) return;
     if (sample && count < 2) return;
-    const double variance = std::max(0.0, m2) / double(sample ? count - 1 : count);
+    // (s2 - s1 * s1 / k) / (k - 1) or / k, with a single division.
+    const double variance = std::max(0.0, k * s2 - s1 * s1) / (double(k) * double(sample ? k - 1 : k));
     c.out[size_t(i)] = root ? std::sqrt(variance) : variance;
   });
 }
 
 // Least squares over the window with x = 0 .. N-1; answers slope and intercept.
-void Regression(const Window& w, double& slope, double& intercept) {
-  const double n = double(w.size());
-  double sx = 0, sy = 0, sxy = 0, sxx = 0;
-  for (int k = 0; k < w.size(); ++k) {
-    sx += double(k);
-    sy += w[k];
-    sxy += double(k) * w[k];
-    sxx += double(k) * double(k);
-  }
-  const double d = n * sxx - sx * sx;
-  slope = d == 0 ? 0 : (n * sxy - sx * sy) / d;
-  intercept = (sy - slope * sx) / n;
+void Regression(int count, long double sy, long double sxy, double& slope, double& intercept) {
+  const long double n = count;
+  const long double sx = n * (n - 1) / 2, sxx = (n - 1) * n * (2 * n - 1) / 6;
+  const long double d = n * sxx - sx * sx;
+  const long double b = d == 0 ? 0 : (n * sxy - sx * sy) / d;
+  slope = double(b);
+  intercept = double((sy - b * sx) / n);
+}
+
+// AVEDEV: the mean absolute deviation from the window's mean. The window's present
+// values are kept in a tree of counts and sums over their ranks among all values of X,
+// so that the values above and below the mean are summed without a rescan:
+// sum |x - m| = (sum above - m * count above) + (m * count below - sum below).
+void AveDev(CallFrame& c) {
+  const Arg& x = c[0];
+  const IndexedSums sums(c);
+  std::vector<double>& sorted = Scratch<double, 1>(0);
+  for (int j = 0; j < c.n; ++j)
+    if (Valid(x.At(j))) sorted.push_back(x.At(j));
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  const size_t ranks = sorted.size();
+  std::vector<int>& counts = Scratch<int, 3>(0);
+  std::vector<long double>& totals = Scratch<long double, 2>(0);
+  counts.assign(ranks + 1, 0);
+  totals.assign(ranks + 1, 0);
+  // A Fenwick tree over the ranks 1..ranks.
+  auto change = [&](double v, int sign) {
+    for (size_t r = size_t(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin()) + 1; r <= ranks;
+         r += r & (~r + 1)) {
+      counts[r] += sign;
+      totals[r] += sign * static_cast<long double>(v);
+    }
+  };
+  // Count and sum of the kept values of rank 1..r.
+  auto below = [&](size_t r, int& n, long double& total) {
+    n = 0;
+    total = 0;
+    for (; r > 0; r -= r & (~r + 1)) {
+      n += counts[r];
+      total += totals[r];
+    }
+  };
+  int lo = 0, hi = -1, k = 0;  // the window [lo, hi] of the present values kept
+  auto add = [&](int j) {
+    const double v = x.At(j);
+    if (!Valid(v)) return;
+    change(v, 1);
+    ++k;
+  };
+  auto remove = [&](int j) {
+    const double v = x.At(j);
+    if (!Valid(v)) return;
+    change(v, -1);
+    --k;
+  };
+  ForEachWindow(c, [&](int i, int from) {
+    const int count = i - from + 1;
+    if (k == 0 || from > hi) {
+      for (; lo <= hi; ++lo) remove(lo);
+      lo = from;
+      hi = from - 1;
+    }
+    for (; hi < i; ++hi) add(hi + 1);
+    for (; lo < from; ++lo) remove(lo);
+    for (; lo > from; --lo) add(lo - 1);
+    // Every value of the window must be present.
+    if (k != count) return;
+    long double sy, unused;
+    sums.Window(from, i, sy, unused);
+    const long double mean = sy / count;
+    int lower;
+    long double lowerSum;
+    below(size_t(std::upper_bound(sorted.begin(), sorted.end(), double(mean)) - sorted.begin()), lower, lowerSum);
+    const long double deviation = (sy - lowerSum - mean * (count - lower)) + (mean * lower - lowerSum);
+    c.out[size_t(i)] = double(std::max<long double>(0, deviation) / count);
+  });
 }
 
 void Cross(CallFrame& c) {
@@ -593,9 +748,11 @@ const std::vector<LibraryFunction>& Functions() {
       {"EXIST", 2, 0, [](CallFrame& c) { Count(c, 2); }},
       {"IF", 3, 0,
        [](CallFrame& c) {
+         // Both branches are read, so that the choice needs no jump.
          for (int i = 0; i < c.n; ++i) {
-           const double cond = c[0].At(i);
-           if (Valid(cond)) c.out[size_t(i)] = cond != 0 ? c[1].At(i) : c[2].At(i);
+           const double cond = c[0].At(i), yes = c[1].At(i), no = c[2].At(i);
+           const double chosen = cond != 0 ? yes : no;
+           c.out[size_t(i)] = Valid(cond) ? chosen : M;
          }
        }},
       {"MAX", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::max(a, b); }); }},
@@ -608,29 +765,21 @@ const std::vector<LibraryFunction>& Functions() {
       {"STDP", 2, 0, [](CallFrame& c) { Variance(c, false, true); }},
       {"VAR", 2, 0, [](CallFrame& c) { Variance(c, true, false); }},
       {"VARP", 2, 0, [](CallFrame& c) { Variance(c, false, false); }},
-      {"AVEDEV", 2, 0,
-       [](CallFrame& c) {
-         Windowed(c, [](const Window& w) {
-           const double m = Mean(w);
-           double s = 0;
-           for (int k = 0; k < w.size(); ++k) s += std::fabs(w[k] - m);
-           return s / double(w.size());
-         });
-       }},
+      {"AVEDEV", 2, 0, AveDev},
       {"SLOPE", 2, 0,
        [](CallFrame& c) {
-         Windowed(c, [](const Window& w) {
+         Linear(c, [](int count, long double sy, long double sxy) {
            double slope, intercept;
-           Regression(w, slope, intercept);
+           Regression(count, sy, sxy, slope, intercept);
            return slope;
          });
        }},
       {"FORCAST", 2, 0,
        [](CallFrame& c) {
-         Windowed(c, [](const Window& w) {
+         Linear(c, [](int count, long double sy, long double sxy) {
            double slope, intercept;
-           Regression(w, slope, intercept);
-           return intercept + slope * double(w.size() - 1);
+           Regression(count, sy, sxy, slope, intercept);
+           return intercept + slope * double(count - 1);
          });
        }},
       {"BACKSET", 2, 0, BackSet},
@@ -659,15 +808,94 @@ const std::vector<LibraryFunction>& Functions() {
   return table;
 }
 
+// ---- repeated calls ----
+
+// Inside a calculation scope, a window function called again with the same arguments
+// (numbers, and series of the security being calculated) answers the series it computed
+// the first time, lent from here: RSV's two LLV(LOW,N), BOLL's two STD(CLOSE,N). Only
+// the window functions take part: for the others a copy costs as much as computing.
+struct RepeatedCall {
+  size_t function;
+  const CKPDataSource* source;
+  int n;
+  int argCount;
+  const SeriesValue* series[3];
+  double numbers[3];
+  SeriesValue* values;  // kind 4, owned
+
+  bool Matches(const RepeatedCall& other) const {
+    if (function != other.function || source != other.source || n != other.n || argCount != other.argCount)
+      return false;
+    for (int k = 0; k < argCount; ++k)
+      if (series[k] != other.series[k] || (!series[k] && numbers[k] != other.numbers[k])) return false;
+    return true;
+  }
+};
+
+struct RepeatedCalls {
+  int depth = 0;
+  std::vector<RepeatedCall> calls;
+};
+thread_local RepeatedCalls t_repeated;
+
+bool IsWindowFunction(const char* name) {
+  static const char* const names[] = {"HHV", "LLV", "HHVBARS", "LLVBARS", "STD", "STDP", "VAR",
+                                      "VARP", "AVEDEV", "SLOPE", "FORCAST", "WMA"};
+  for (const char* n : names)
+    if (std::strcmp(n, name) == 0) return true;
+  return false;
+}
+
+// The call's key when its result may be shared: every argument a number or a series of
+// the data source's own cache, on the security being calculated.
+bool KeyOf(const CallFrame& c, const CExpression* formula, size_t function, RepeatedCall& key) {
+  if (t_repeated.depth == 0 || c.scalar || !c.result || !c.source || formula->sourceLink) return false;
+  if (c.args.empty() || c.args.size() > 3) return false;
+  key = RepeatedCall{function, c.source, c.n, int(c.args.size()), {}, {}, nullptr};
+  bool anySeries = false;
+  for (size_t k = 0; k < c.args.size(); ++k) {
+    const Arg& a = c[k];
+    if (!a.IsSeries()) {
+      key.numbers[k] = a.scalar;
+      continue;
+    }
+    bool cached = false;
+    for (int t = SeriesOpen; t <= SeriesLevel && !cached; ++t)
+      cached = a.r.series == c.source->GetSeries(t) && a.r.count == c.source->GetSeriesCount(t);
+    if (!cached) return false;
+    key.series[k] = a.r.series;
+    anySeries = true;
+  }
+  return anySeries;
+}
+
 // One routine serves every library function: it finds the function's body by the
 // index kept in the registry entry's flags.
 template <size_t Index>
 void Routine(SeriesValue& value, CExpression* formula, LazyPtrList* args, EvalResult* result, int*) {
   const LibraryFunction& f = Functions()[Index];
+  static const bool window = IsWindowFunction(f.name);
   CallFrame frame(formula, args, result);
-  if (frame.args.size() < f.argCount || !frame.Begin()) return;
+  if (frame.args.size() < f.argCount) return;
+  RepeatedCall key;
+  const bool shared = window && KeyOf(frame, formula, Index, key);
+  if (shared) {
+    for (const RepeatedCall& call : t_repeated.calls) {
+      if (!call.Matches(key)) continue;
+      result->Lend(call.values, call.n);
+      value.value = SeriesResultMarker;
+      return;
+    }
+  }
+  if (!frame.Begin()) return;
   f.body(frame);
   frame.Finish(value);
+  if (shared && !frame.own && result->series && result->count == frame.n) {
+    key.values = AllocSeriesForWriting(frame.n);
+    if (!key.values) return;
+    for (int i = 0; i < frame.n; ++i) key.values[i].value = result->series[i].value;
+    t_repeated.calls.push_back(key);
+  }
 }
 
 template <size_t... I>
@@ -682,6 +910,14 @@ std::unique_ptr<CFunctionMap> g_functions;
 std::unique_ptr<CExpressionMap> g_catalogue;
 
 }  // namespace
+
+CRepeatedCallScope::CRepeatedCallScope() { ++t_repeated.depth; }
+
+CRepeatedCallScope::~CRepeatedCallScope() {
+  if (--t_repeated.depth > 0) return;
+  for (RepeatedCall& call : t_repeated.calls) FreeSeries(call.values);
+  t_repeated.calls.clear();
+}
 
 void AddLibraryNames(CGlobalNameMap& names) {
   const struct {

@@ -23,3 +23,14 @@ void AddLibraryFunctions(CFunctionMap& functions);
 void AddLibraryCatalogue(CExpressionMap& catalogue);
 // Compiles every built-in indicator of the catalogue; answers how many failed.
 int CompileLibraryCatalogue(CExpressionMap& catalogue);
+
+// While one lives on a thread (the outermost one decides), a window function called
+// again with the same numbers and the same series of the security being calculated
+// answers the result of its first call instead of computing it again.
+class CRepeatedCallScope {
+ public:
+  CRepeatedCallScope();
+  ~CRepeatedCallScope();
+  CRepeatedCallScope(const CRepeatedCallScope&) = delete;
+  CRepeatedCallScope& operator=(const CRepeatedCallScope&) = delete;
+};

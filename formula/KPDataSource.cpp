@@ -108,14 +108,17 @@ void CKPDataSource::SetStock(const DataSourceRequest* header, int tagValue) {
 void CKPDataSource::ClearCache() {
   for (auto& [type, buffer] : m_cache) buffer.Free();
   m_cache.clear();
+  m_pending = 0;
 }
 
 SeriesValue* CKPDataSource::GetSeries(int type) const {
+  if (type >= SeriesOpen && type <= SeriesLevel && (m_pending & (1u << type))) ConvertPending(type);
   const auto it = m_cache.find(WORD(type));
   return it == m_cache.end() ? nullptr : it->second.values;
 }
 
 int CKPDataSource::GetSeriesCount(int type) const {
+  if (type >= SeriesOpen && type <= SeriesLevel && (m_pending & (1u << type))) ConvertPending(type);
   const auto it = m_cache.find(WORD(type));
   return it == m_cache.end() || !it->second.values ? 0 : it->second.count;
 }
@@ -138,12 +141,15 @@ int CKPDataSource::BuildSeries(const KLineRecord* recs, int count, double volume
   if (price != 0) priceUnit.value = price;
   if (decimals >= 0) priceDecimals = WORD(decimals);
   if (!recs || count < 0) count = 0;
+  // A series prepared but never converted has nothing to keep.
+  const DWORD wanted = type == SeriesAll ? ~DWORD(0) : type >= SeriesOpen && type <= SeriesLevel ? 1u << type : 0;
+  if (m_pending & wanted) keep = false;
 
   SeriesBuffer* built[9] = {};
   if (type == SeriesAll) {
-    for (int t = SeriesOpen; t <= SeriesLevel; ++t) built[t] = GetOrCreateSeries(count, convertedCount, t, keep);
+    for (int t = SeriesOpen; t <= SeriesLevel; ++t) built[t] = Reusable(t, count, convertedCount, keep);
   } else if (type >= SeriesOpen && type <= SeriesLevel) {
-    built[type] = GetOrCreateSeries(count, convertedCount, type, keep);
+    built[type] = Reusable(type, count, convertedCount, keep);
   }
   if (options & ReloadExRights) LoadExRights(&request.key);
   if (options & ReloadFinance) LoadFinance(&request.key);
@@ -151,25 +157,93 @@ int CKPDataSource::BuildSeries(const KLineRecord* recs, int count, double volume
   const int first = keep && convertedCount < count ? convertedCount : 0;
   convertedCount = count;
   records = recs;
-
-  const double divisor[9] = {1.0, priceUnit.value, priceUnit.value, priceUnit.value, priceUnit.value,
-                             volumeUnit.value, amountUnit.value, 1.0, levelUnit.value};
-  const DWORD volumeDivisor = std::max<DWORD>(1, DWORD(volumeUnit.value));
-  for (int t = SeriesOpen; t <= SeriesLevel; ++t) {
-    SeriesBuffer* b = built[t];
-    if (!b || !b->values) continue;
-    const int n = std::min(count, b->count);
-    for (int i = first; i < n; ++i) {
-      const KLineRecord& r = recs[i];
-      double v = FieldValue(r, t, divisor[t] == 0 ? 1.0 : divisor[t]);
-      if (type == SeriesAll) {
-        if (t == SeriesVolume && r.m_lVolume != kMissingField) v = double(DWORD(r.m_lVolume) / volumeDivisor);
-        if (t == SeriesLevel && r.m_lLevel < 1) v = MissingValue;
-      }
-      b->values[i].value = v;
-    }
-  }
+  if (type == SeriesAll)
+    m_pending = 0;
+  else if (type >= SeriesOpen && type <= SeriesLevel)
+    m_pending &= ~(1u << type);
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t)
+    if (built[t]) Convert(*built[t], t, type == SeriesAll, first, count);
   return 1;
+}
+
+int CKPDataSource::PrepareSeries(const KLineRecord* recs, int count, double volume, double amount, int aux,
+                                 double price, int decimals) {
+  // The units, records and count of a whole build, without converting anything yet.
+  BuildSeries(recs, count, volume, amount, aux, price, decimals, -1, false);
+  m_pending = 0;
+  if (records && convertedCount > 0)
+    for (int t = SeriesOpen; t <= SeriesLevel; ++t) m_pending |= 1u << t;
+  // The units of this moment hold for the later conversions, whatever changes them.
+  m_preparedUnits = {volumeUnit.value, amountUnit.value, priceUnit.value, levelUnit.value};
+  return 1;
+}
+
+SeriesBuffer* CKPDataSource::Reusable(int type, int count, int previousCount, bool keep) const {
+  // A whole rebuild writes every position: a buffer of the same length is reused as it
+  // is, without first marking its positions missing.
+  auto it = m_cache.find(WORD(type));
+  if (!keep && it != m_cache.end() && it->second.values && it->second.count == count) return &it->second;
+  if (it == m_cache.end()) {
+    it = m_cache.emplace(WORD(type), SeriesBuffer()).first;
+    keep = false;
+  }
+  it->second.Resize(count, previousCount, keep);
+  return &it->second;
+}
+
+void CKPDataSource::ConvertPending(int type) const {
+  m_pending &= ~(1u << type);
+  if (!records || convertedCount <= 0) return;
+  const auto it = m_cache.find(WORD(type));
+  const int had = it != m_cache.end() && it->second.values ? it->second.count : 0;
+  Convert(*Reusable(type, convertedCount, had, false), type, true, 0, convertedCount, &m_preparedUnits);
+}
+
+void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int count, const Units* prepared) const {
+  if (!b.values) return;
+  const KLineRecord* recs = records;
+  const Units units = prepared ? *prepared : Units{volumeUnit.value, amountUnit.value, priceUnit.value, levelUnit.value};
+  const double divisor[9] = {1.0, units.price, units.price, units.price, units.price, units.volume, units.amount, 1.0,
+                             units.level};
+  const DWORD volumeDivisor = std::max<DWORD>(1, DWORD(units.volume));
+  const int n = std::min(count, b.count);
+  SeriesValue* out = b.values;
+  const double d = divisor[t] == 0 ? 1.0 : divisor[t];
+  // One loop per field, so that each stays a plain conversion.
+  auto convert = [&](INT32 KLineRecord::*field) {
+    // Without a jump: the quotient is taken for every record and dropped where the
+    // field is missing.
+    for (int i = first; i < n; ++i) {
+      const INT32 raw = recs[i].*field;
+      const double q = double(raw) / d;
+      out[i].value = raw == kMissingField ? MissingValue : q;
+    }
+  };
+  switch (t) {
+    case SeriesOpen: convert(&KLineRecord::m_lOpen); break;
+    case SeriesHigh: convert(&KLineRecord::m_lHigh); break;
+    case SeriesLow: convert(&KLineRecord::m_lLow); break;
+    case SeriesClose: convert(&KLineRecord::m_lClose); break;
+    case SeriesAmount: convert(&KLineRecord::m_lAmount); break;
+    case SeriesVolume:
+      if (!whole) {
+        convert(&KLineRecord::m_lVolume);
+        break;
+      }
+      for (int i = first; i < n; ++i) {
+        const INT32 raw = recs[i].m_lVolume;
+        out[i].value = raw == kMissingField ? MissingValue : double(DWORD(raw) / volumeDivisor);
+      }
+      break;
+    default:
+      for (int i = first; i < n; ++i) {
+        const KLineRecord& r = recs[i];
+        double v = FieldValue(r, t, d);
+        if (whole && t == SeriesLevel && r.m_lLevel < 1) v = MissingValue;
+        out[i].value = v;
+      }
+      break;
+  }
 }
 
 LRESULT CKPDataSource::Send(WPARAM command, LPARAM arg) const { return g_dataService ? g_dataService(command, arg) : 0; }

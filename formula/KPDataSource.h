@@ -107,6 +107,11 @@ class CKPDataSource : public CObject {
   // ones only when not 0 (decimals and aux word: when not negative). Answers 1.
   int BuildSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
                   int decimals, int type, bool keep);
+  // Takes the records and units as a whole build (type 0) does, but converts each series
+  // only when it is first read: a formula builds only the series it reads. The records
+  // must stay alive while the series are read. Answers 1.
+  int PrepareSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
+                    int decimals);
   void LoadFinance(const StockKey* key);
   void LoadExRights(const StockKey* key);
   // Field 11151-11159 and 11172-11199 of the finance record; the lower marker when the
@@ -136,7 +141,21 @@ class CKPDataSource : public CObject {
   void FreeRawBuffer();
 
  private:
-  std::map<WORD, SeriesBuffer> m_cache;
+  // The buffer of a type for count positions (previousCount: as SeriesBuffer::Resize
+  // takes it); a whole rebuild reuses one of that length without marking it missing.
+  SeriesBuffer* Reusable(int type, int count, int previousCount, bool keep) const;
+  // Converts the records into a series of type t from position first on (whole: the
+  // conversions of a whole build).
+  struct Units {
+    double volume, amount, price, level;
+  };
+  void Convert(SeriesBuffer& buffer, int t, bool whole, int first, int count, const Units* prepared = nullptr) const;
+  void ConvertPending(int type) const;
+
+  // The series are converted on first reading after PrepareSeries: reading converts.
+  mutable std::map<WORD, SeriesBuffer> m_cache;
+  mutable DWORD m_pending = 0;  // bit t: type t prepared, not converted yet
+  Units m_preparedUnits{1.0, 1.0, 1.0, 1000.0};
   std::map<WORD, std::vector<BYTE>> m_rawBlocks;
 };
 

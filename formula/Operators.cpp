@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "formula/CompileErrors.h"
 #include "formula/ExpressionBase.h"
@@ -10,21 +12,45 @@ OperatorRoutine OperatorTable[256];
 
 namespace {
 
-// Positions before the first computed one are missing, and all of them when nothing was
-// computed.
-void FinishSeries(EvalResult* result, int firstComputed) {
-  if (firstComputed < 0)
-    result->Resize(result->count, MissingValue);
-  else
-    result->FillHead(firstComputed, MissingValue);
+// The missing marker compared by its bits: a plain integer test, which keeps the
+// operator loops free of branches (a floating compare must also sort out NaN).
+inline bool Present(double v) {
+  uint64_t bits, missing;
+  const double marker = MissingValue;
+  std::memcpy(&bits, &v, 8);
+  std::memcpy(&missing, &marker, 8);
+  return bits != missing;
 }
 
 // ---- binary operators ----
 
-// One pass of a binary operator: scalar fast path, then series by series, series by
-// scalar or scalar by series. A position where an operand is missing is missing; one
-// outside the operator's domain (a divisor of 0) holds 0.0 unless it comes before the
-// first computed position. A result with nothing computed is missing throughout.
+// Writes every position of out in one pass: at(i) answers whether position i has both
+// operands (x, y); the rule is computed where the guard holds and 0.0 stands where it
+// does not, except before the first computed position, which stays missing like every
+// position without its operands (all of them when nothing is computed).
+template <class At, class Rule, class Guard>
+void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard) {
+  int i = 0;
+  double x = 0, y = 0;
+  for (; i < n; ++i) {
+    if (at(i, x, y) && guard(x, y)) break;
+    out[i].value = MissingValue;
+  }
+  // Without branches, so that the loop can be vectorised: the rule is computed for
+  // every position and kept where it applies.
+  for (; i < n; ++i) {
+    const bool present = at(i, x, y);
+    const bool inside = guard(x, y);
+    const double r = rule(x, y);
+    out[i].value = !present ? MissingValue : inside ? r : 0.0;
+  }
+}
+
+// A binary operator: scalar fast path, then series by series, series by scalar or
+// scalar by series, in one pass over the result. A position where an operand is missing
+// is missing; one outside the operator's domain (a divisor of 0) holds 0.0 unless it
+// comes before the first computed position. A result with nothing computed is missing
+// throughout.
 template <class Rule, class Guard>
 double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R, EvalResult* ls,
               EvalResult* rs, Rule rule, Guard guard, bool zeroRightIsNoScalar) {
@@ -38,53 +64,52 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
   }
   if (!result) return 0.0;
   const int n = std::max(leftSeries ? ls->count : 0, rightSeries ? rs->count : 0);
-  result->Resize(n, MissingValue);
-  if (!result->series) return SeriesResultMarker;
-  SeriesValue* out = result->series;
-  int firstComputed = -1;
-  // Positions outside the domain hold 0.0; the rule is computed everywhere else.
-  auto apply = [&](int i, double x, double y) {
-    if (!guard(x, y)) {
-      out[i].value = 0.0;
-      return;
-    }
-    out[i].value = rule(x, y);
-    if (firstComputed < 0) firstComputed = i;
-  };
+  SeriesValue* out = result->Prepare(n);
+  if (!out) return SeriesResultMarker;
 
   if (leftSeries && rightSeries) {
     // Positions beyond the shorter series count as missing.
     const SeriesValue* a = ls->series;
     const SeriesValue* b = rs->series;
     const int both = std::min(ls->count, rs->count);
-    for (int i = 0; i < both; ++i) {
-      const double x = a[i].value, y = b[i].value;
-      if (x != MissingValue && y != MissingValue) apply(i, x, y);
-    }
-  } else {
-    const EvalResult* s = leftSeries ? ls : rs;
-    const SeriesValue* v = s->series;
-    const bool scalarOnLeft = *R == SeriesResultMarker || (zeroRightIsNoScalar && *R == 0.0);
-    if (scalarOnLeft) {
-      const double x = *L;
-      // A missing scalar has nothing to combine with.
-      if (x != SeriesResultMarker && x != MissingValue) {
-        for (int i = 0; i < s->count; ++i) {
-          const double y = v[i].value;
-          if (y != MissingValue) apply(i, x, y);
-        }
-      }
-    } else {
-      const double y = *R;
-      if (y != MissingValue) {
-        for (int i = 0; i < s->count; ++i) {
-          const double x = v[i].value;
-          if (x != MissingValue) apply(i, x, y);
-        }
-      }
-    }
+    WriteBinary(
+        out, both,
+        [a, b](int i, double& x, double& y) {
+          x = a[i].value;
+          y = b[i].value;
+          return Present(x) & Present(y);
+        },
+        rule, guard);
+    for (int i = both; i < n; ++i) out[i].value = MissingValue;
+    return SeriesResultMarker;
   }
-  FinishSeries(result, firstComputed);
+  const EvalResult* s = leftSeries ? ls : rs;
+  const SeriesValue* v = s->series;
+  const bool scalarOnLeft = *R == SeriesResultMarker || (zeroRightIsNoScalar && *R == 0.0);
+  const double number = scalarOnLeft ? *L : *R;
+  // A missing number has nothing to combine with.
+  if (number == MissingValue || (scalarOnLeft && number == SeriesResultMarker)) {
+    for (int i = 0; i < n; ++i) out[i].value = MissingValue;
+    return SeriesResultMarker;
+  }
+  if (scalarOnLeft)
+    WriteBinary(
+        out, s->count,
+        [v, number](int i, double& x, double& y) {
+          x = number;
+          y = v[i].value;
+          return Present(y);
+        },
+        rule, guard);
+  else
+    WriteBinary(
+        out, s->count,
+        [v, number](int i, double& x, double& y) {
+          x = v[i].value;
+          y = number;
+          return Present(x);
+        },
+        rule, guard);
   return SeriesResultMarker;
 }
 
@@ -137,21 +162,15 @@ double Unary(CExprNode* operand, EvalResult* result, CExpressionBase* expr, doub
   if (!result) return 0.0;
   const int n = scratch->count;
   const SeriesValue* v = scratch->series;
-  result->Resize(n, MissingValue);
-  if (!result->series) return SeriesResultMarker;
-  SeriesValue* out = result->series;
-  int firstComputed = -1;
-  for (int i = 0; i < n; ++i) {
-    const double x = v[i].value;
-    if (x == MissingValue) continue;
-    if (!guard(x)) {
-      out[i].value = 0.0;
-      continue;
-    }
-    out[i].value = rule(x);
-    if (firstComputed < 0) firstComputed = i;
-  }
-  FinishSeries(result, firstComputed);
+  SeriesValue* out = result->Prepare(n);
+  if (!out) return SeriesResultMarker;
+  WriteBinary(
+      out, n,
+      [v](int i, double& x, double&) {
+        x = v[i].value;
+        return Present(x);
+      },
+      [rule](double x, double) { return rule(x); }, [guard](double x, double) { return guard(x); });
   return SeriesResultMarker;
 }
 

@@ -265,3 +265,104 @@ put("formula_saved", "parameter-1e300", saved(2, b"MA(C,N);", [(b"N", 1e300)]))
 put("formula_saved", "parameter-without-name", saved(2, b"A:=1;", [(b"", 3)]))
 put("formula_saved", "full-width-end", saved(2, b"A:1\xa3\xbb", []))
 put("formula_saved", "many-parameters", saved(2, b"A:=1;", [(b"N", 5)])[:-60] + struct.pack("<i", 0x7FFFFFFF))
+
+# ---- imported .dad / .vkr files: a byte picks the reader (0 .dad, 1 .vkr), then the file
+def key(market, code):
+    return struct.pack("<H6s", market, code)
+
+
+def dad_block(label, records, time=1109606400):
+    body = b"".join(struct.pack("<i6fi", time + 86400 * i, *r, 0) for i, r in enumerate(records))
+    return struct.pack("<i", -1) + label.ljust(8, b" ") + b"\0" * 20 + body
+
+
+def vkr_block(market, code, records, date=20050301):
+    body = b"".join(struct.pack("<I7I", date + i, 1000 + i, 1010 + i, 990 + i, 1005 + i, 50 + i, 0, 0)[:30]
+                    for i in range(records))
+    return struct.pack("<i", -1) + key(market, code) + b"\0" * 12 + struct.pack("<i", len(body)) + body
+
+
+vkr_head = struct.pack("<iiii", 12344321, 1100000000, 1, 4000)
+vkr_end = struct.pack("<ii", -1, 0)
+put("import_files", "dad-two-codes", b"\0" + b"DADHEAD!" + dad_block(b"SZ0001", [(1, 2, 0.5, 1.5, 100, 200)] * 2)
+    + dad_block(b"sh600000", [(10.5, 11, 10, 10.75, 5000, 1234567.0)]))
+put("import_files", "dad-cut-record", b"\0" + dad_block(b"SH600001", [(1, 1, 1, 1, 1, 1)] * 3)[:-7])
+put("import_files", "vkr-two-codes", b"\1" + vkr_head + vkr_block(0x1100, b"600000", 3)
+    + vkr_block(0x1200, b"000001", 2) + vkr_end)
+put("import_files", "vkr-length-past-end", b"\1" + vkr_head + vkr_block(0x1100, b"600000", 2)[:24]
+    + struct.pack("<i", 0x7FFFFF00) + b"\0" * 30)
+
+# ---- packed finance statements: type, count, version, stamp, then 486-byte records
+def statement(code, report, stamp=1):
+    return code + struct.pack("<Ii", report, stamp) + struct.pack("<118f", *range(118))
+
+
+put("finance_statement", "two-codes", struct.pack("<iiii", 20040401, 3, 2, 7) + statement(b"600000", 20050331)
+    + statement(b"600000", 20050630) + statement(b"000001", 20041231))
+put("finance_statement", "wrong-type", struct.pack("<iiii", 1, 0, 1, 0) + statement(b"600000", 1))
+put("finance_statement", "cut-record", struct.pack("<iiii", 20040401, 1, 2, 7) + statement(b"600000", 1)[:300])
+put("finance_statement", "code-with-slashes", struct.pack("<iiii", 20040401, 1, 2, 7) + statement(b"..\\..\\", 1))
+
+# ---- 0x0505 answers of the download service: the stamp at 16, the path at 224, the length at
+# 416, the file from 420
+def file_answer(path, data, kind=0x0505, length=None):
+    a = bytearray(420)
+    a[0:2] = struct.pack("<H", kind)
+    a[16] = 0x12
+    a[224:224 + len(path)] = path[:191]
+    a[416:420] = struct.pack("<i", len(data) if length is None else length)
+    return bytes(a) + data
+
+
+put("downloaded_file", "setting-file", file_answer(b"Setting\\news.cfg", b"[a]\r\nb=1\r\n"))
+put("downloaded_file", "temp-file", file_answer(b"tool.exe", b"MZ"))
+put("downloaded_file", "escaping-path", file_answer(b"..\\evil.cfg", b"x"))
+put("downloaded_file", "length-past-end", file_answer(b"a.ini", b"abc", length=0x7FFFFFFF))
+put("downloaded_file", "finance", file_answer(b"curfinance.fin", b"\0" * 16 + key(0x1101, b"600000") + b"\0" * 160))
+put("downloaded_file", "exrights-unended", file_answer(b"exright.dat", key(0x1101, b"600000") + b"\x01\x02"))
+
+# ---- web archives (first byte odd) and pages (even: a charset length byte, the charset, the page)
+mht = (b"MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"b1\"\r\n\r\n--b1\r\n"
+       b"Content-Type: text/html; charset=\"gb2312\"\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+       b"Content-Location: http://host/p.htm\r\n\r\n<html><body>=D6=D0=CE=C4 <img src=3D\"a.png\"></body></html>\r\n"
+       b"--b1\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\nContent-Location: a.png\r\n\r\n"
+       b"iVBORw0KGgo=\r\n--b1--\r\n")
+put("web_archive", "archive", b"\x01" + mht)
+put("web_archive", "archive-unended", b"\x01" + mht[:200])
+put("web_archive", "page-gbk", b"\x02\x03gbk" + gbk("<html><head><title>行情</title></head><body><table><tr><td>中文</td></tr></table>"
+                                                    "<form action=\"q\"><input name=\"a\" value=\"1\"></form></body></html>"))
+put("web_archive", "page-unclosed", b"\x02\x00" + b"<div>" * 300 + b"<p>text")
+
+# ---- the saved bar layout: signature, six words (the second 0x202), the window placement text,
+# the dock state, the bar sizes and the bar placements
+def placement(children=b"", count=0):
+    return (struct.pack("<7I", 59419, 59420, 0, 0, 0x1000, 0x11, 0) + struct.pack("<4i", 0, 0, 0, 0)
+            + struct.pack("<8i", 0, 0, 100, 30, 10, 10, 200, 60) + struct.pack("<Ii", 0, 0)
+            + struct.pack("<4i", 0, 0, 100, 30) + struct.pack("<6i", 100, 30, 30, 100, 100, 30)
+            + struct.pack("<I", count) + children)
+
+
+layout_head = astr(b"Toolkit (v. 2.2.1) control bar state") + struct.pack("<6I", 0x02020201, 0x202, 0, 0, 0, 0)
+layout_head += astr(b"0,0,800,600,1,0") + struct.pack("<IH", 1, 0)
+put("bar_layout", "one-bar", layout_head + struct.pack("<I", 0) + struct.pack("<I", 1) + placement())
+put("bar_layout", "nested", layout_head + struct.pack("<II", 0, 1) + placement(placement(), 1))
+put("bar_layout", "huge-counts", layout_head + struct.pack("<II", 0x7FFFFFFF, 0xFFFFFFFF))
+put("bar_layout", "bad-version", astr(b"x") + struct.pack("<6I", 0, 0x203, 0, 0, 0, 0))
+
+# ---- received files: a byte picks the reader (0 transferred files, 1 the configuration text,
+# 2 a block file, 3 a formula file), then the answer
+def config_answer(path, text):
+    a = bytearray(280)
+    a[0:2] = struct.pack("<H", 0x0405)
+    a[20:20 + len(path)] = path
+    a[276:280] = struct.pack("<i", len(text))
+    return bytes(a) + text
+
+
+put("received_files", "hkstatic", b"\0" + file_answer(b"hkstatic.dat", b"data"))
+put("received_files", "finance-file", b"\0" + file_answer(b"x.fin", b"\0" * 40, kind=0x0811))
+put("received_files", "sysblock", b"\0" + file_answer(b"sysblock", b"\0" * 12, kind=0x0806))
+put("received_files", "finance-records", b"\0" + struct.pack("<HHi", 0x0801, 0, 1) + key(0x1101, b"600000") + b"\0" * 20)
+put("received_files", "config", b"\1" + config_answer(b"Setting\\Server.ini", gbk("[版本]\r\nversion=1\r\n")))
+put("received_files", "config-escaping", b"\1" + config_answer(b"..\\x.ini", b"[a]\r\n"))
+put("received_files", "length-past-end", b"\0" + file_answer(b"a", b"", kind=0x0813, length=0x7FFFFFF0))

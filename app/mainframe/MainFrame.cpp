@@ -15,6 +15,7 @@
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
 
 BOOL g_bMainFrameClosing = FALSE;
@@ -32,6 +33,7 @@ namespace {
 #define IDS_SHOW_MENU_BAR "\xCA\xC7\xB7\xF1\xCF\xD4\xCA\xBE\xB2\xCB\xB5\xA5\xCC\xF5"  // 是否显示菜单条
 #define TEXT_BOSS_KEY_PROMPT \
   "\xCF\xB5\xCD\xB3\xBF\xEC\xCB\xD9\xD2\xFE\xB2\xD8\xA3\xAC\xC4\xFA\xBF\xC9\xD2\xD4\xB0\xB4\xCF\xC2\xCF\xE0\xCD\xAC\xB5\xC4\xBF\xEC\xBD\xDD\xBC\xFC\xBB\xB9\xD4\xAD\xB4\xB0\xBF\xDA"  // 系统快速隐藏，您可以按下相同的快捷键还原窗口
+#define TEXT_WINDOW_MENU "\xB4\xB0\xBF\xDA(&W)"  // 窗口(&W)
 #define TEXT_WAIT "\xB5\xC8\xB4\xFD"                                   // 等待
 #define TEXT_COUNTDOWN "\n\xB5\xC8\xB4\xFD\xCA\xB1\xBC\xE4: %i \xC3\xEB"  // \n等待时间: %i 秒
 
@@ -234,6 +236,8 @@ void CMainFrame::CreateCommandImageBar() {
 int CMainFrame::CreateMenuBar() {
   auto* pBar = new CTkMenuControlBar;
   pBar->m_bAutoDelete = TRUE;
+  // Known before the bar builds its buttons: that drop-down lists the document windows.
+  pBar->SetWindowMenuText(TEXT_WINDOW_MENU);
   if (!pBar->Create(nullptr, this, UINT(-1), 0x5000281C)) {
     delete pBar;
     return -1;
@@ -559,8 +563,21 @@ void DetachWindowTabs() {
 UINT TrackToolkitPopupMenu(CWnd* pWnd, HMENU hMenu, int x, int y, UINT nFlags) {
   if (!pWnd || !hMenu || !::IsWindow(pWnd->m_hWnd)) return 0;
   // A menu whose first item is a pop-up is shown as that pop-up.
-  if (HMENU hFirst = ::GetSubMenu(hMenu, 0); hFirst && ::GetMenuItemCount(hMenu) == 1) hMenu = hFirst;
-  return UINT(::TrackPopupMenu(hMenu, (nFlags & ~TPM_NONOTIFY) | TPM_RETURNCMD, x, y, 0, pWnd->m_hWnd, nullptr));
+  const bool bTakeFirstSubMenu = ::GetSubMenu(hMenu, 0) != nullptr;
+  auto* pPopup = new CTkPopupMenuWnd;  // the end of the tracking deletes it
+  if (!pPopup->LoadFromMenu(pWnd->m_hWnd, hMenu, bTakeFirstSubMenu)) {
+    delete pPopup;
+    return 0;
+  }
+  // The chosen command is known on return only when the menu is tracked modally; otherwise it
+  // reaches the window as WM_COMMAND once chosen. A menu shown for display only would never be
+  // chosen from nor freed: it is tracked as any other.
+  nFlags &= ~UINT(PMTF_DISPLAY_ONLY);
+  const bool bModal = (nFlags & PMTF_MODAL) != 0;
+  int nResult = 0;
+  // A tracking that fails has destroyed and deleted the popup.
+  if (!pPopup->TrackPopupMenu(nFlags, x, y, nullptr, 0, nullptr, bModal ? &nResult : nullptr)) return 0;
+  return bModal ? UINT(nResult) : 0;
 }
 
 int ShowWindowIfChanged(CWnd* pWnd, int nCmdShow) {

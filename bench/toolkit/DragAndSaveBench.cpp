@@ -4,8 +4,9 @@
 // the frame's layout query that the step's search makes once; for the save, the framework's own
 // dock state of the frame written to the same kind of stream. "ms_per_step" should stay under
 // 0.2 and "ms_per_save" under 2 headless; "ratio" is the toolkit's time over the reference's.
-// The step draws its outlines through screen device contexts, whose composition of the whole
-// screen dominates it headless; BM_DragSearch times the drop search on its own.
+// BM_DragSearch times the step's drop search on its own; BM_DragOutline the outlines a step
+// draws on the screen (the last one erased, the new one drawn, the windows changed since),
+// against a plain XOR of the same outlines into a buffer of the screen's size.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -139,6 +140,67 @@ void BM_DragSearch(benchmark::State& state) {
   state.counters["ratio"] = searchSeconds / referenceSeconds;
 }
 BENCHMARK(BM_DragSearch)->Unit(benchmark::kMicrosecond);
+
+// The reference of the outlines: their frames XORed into a buffer of the screen's size.
+void XorOutline(std::vector<uint32_t>& screen, int width, int height, const CRect& outline) {
+  const int cx = ::GetSystemMetrics(SM_CXFRAME), cy = ::GetSystemMetrics(SM_CYFRAME);
+  const CRect bands[4] = {{outline.left, outline.top, outline.right, outline.top + cy},
+                          {outline.left, outline.bottom - cy, outline.right, outline.bottom},
+                          {outline.left, outline.top + cy, outline.left + cx, outline.bottom - cy},
+                          {outline.right - cx, outline.top + cy, outline.right, outline.bottom - cy}};
+  for (CRect band : bands) {
+    band.IntersectRect(&band, CRect(0, 0, width, height));
+    for (int y = band.top; y < band.bottom; ++y)
+      for (int x = band.left; x < band.right; ++x) screen[size_t(y) * size_t(width) + size_t(x)] ^= 0xFFFFFFu;
+  }
+}
+
+void BM_DragOutline(benchmark::State& state) {
+  TwentyBars world;
+  CTkControlBar* dragged = world.bars[10];
+  const std::vector<CPoint> points = world.DragPoints();
+  // The outlines of two steps, taken from the drag itself.
+  CTkDragState& previous = CTkDragState::Previous();
+  CTkDragState& current = CTkDragState::Current();
+  previous.Reset(dragged);
+  StartState(current, dragged);
+  CTkDragState first, second;
+  dragged->OnDragMove(points[0], false);
+  first.CopyFrom(current);
+  dragged->OnDragMove(points[1], false);
+  second.CopyFrom(current);
+  dragged->DrawDragOutline(second);  // the screen as it was
+  dragged->DrawDragOutline(first);   // the first step's outline shows
+  previous.Reset(nullptr);
+  current.Reset(nullptr);
+  if (::GetCapture()) ::ReleaseCapture();
+  const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+  std::vector<uint32_t> reference(size_t(width) * size_t(height), 0x808080u);
+  double outlineSeconds = 0, referenceSeconds = 0;
+  bool secondShown = false;
+  for (auto _ : state) {
+    // A window paints between two steps, as windows do during a drag.
+    CDC* pDC = world.frame->GetDC();
+    world.frame->ReleaseDC(pDC);
+    const auto t0 = Clock::now();
+    const CTkDragState& erased = secondShown ? second : first;
+    const CTkDragState& drawn = secondShown ? first : second;
+    dragged->DrawDragOutline(erased);
+    dragged->DrawDragOutline(drawn);
+    const auto t1 = Clock::now();
+    XorOutline(reference, width, height, erased.m_rcOutline);
+    XorOutline(reference, width, height, drawn.m_rcOutline);
+    const auto t2 = Clock::now();
+    secondShown = !secondShown;
+    outlineSeconds += std::chrono::duration<double>(t1 - t0).count();
+    referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  dragged->DrawDragOutline(secondShown ? second : first);
+  benchmark::DoNotOptimize(reference.data());
+  state.counters["ms_per_outline"] = outlineSeconds / double(state.iterations()) * 1000;
+  state.counters["ratio"] = outlineSeconds / referenceSeconds;
+}
+BENCHMARK(BM_DragOutline)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveLayout(benchmark::State& state) {
   TwentyBars world;

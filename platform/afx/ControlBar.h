@@ -112,7 +112,7 @@ class CControlBar : public CWnd {
   virtual BOOL IsDockBar() const { return FALSE; }
   // The tool (button, pane) under a client point, or -1 for the bar's empty space, where a
   // press starts a drag.
-  virtual INT_PTR OnToolHitTest(CPoint point, tagTOOLINFO* pTI) const;
+  INT_PTR OnToolHitTest(CPoint point, tagTOOLINFO* pTI) const override;
   virtual void OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle);
   virtual void DoPaint(CDC* pDC);
   void DrawBorders(CDC* pDC, CRect& rect);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/afx/AfxRes.h"
+#include "platform/afx/BarCtrls.h"
+#include "platform/afx/DC.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/WinApp.h"
 #include "platform/res/res.h"
@@ -158,7 +160,8 @@ BOOL CToolBar::GetButton(int nIndex, TBBUTTON* pButton) const {
 void CToolBar::SetButton(int nIndex, const TBBUTTON& button) {
   TBBUTTON old{};
   if (!GetButton(nIndex, &old)) return;
-  if (old.idCommand == button.idCommand && old.iBitmap == button.iBitmap && old.fsStyle == button.fsStyle) {
+  if (old.idCommand == button.idCommand && old.iBitmap == button.iBitmap && old.fsStyle == button.fsStyle &&
+      old.iString == button.iString) {
     // Only the state changed: the control keeps the button's place.
     if (old.fsState != button.fsState) SendMessage(TB_SETSTATE, WPARAM(button.idCommand), MAKELPARAM(button.fsState, 0));
     return;
@@ -219,18 +222,98 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
   SetButton(nIndex, b);
 }
 
+BOOL CToolBar::SetButtonText(int nIndex, LPCSTR lpszText) {
+  TBBUTTON b;
+  if (!GetButton(nIndex, &b) || lpszText == nullptr) return FALSE;
+  if (GetButtonText(nIndex) == lpszText) return TRUE;
+  INT_PTR iString = -1;  // an empty text takes the text away
+  if (*lpszText != '\0') {
+    // The control takes a list of strings, each ended, the list ended by a second end.
+    std::string list(lpszText);
+    list.push_back('\0');
+    list.push_back('\0');
+    iString = SendMessage(TB_ADDSTRING, 0, reinterpret_cast<LPARAM>(list.data()));
+    if (iString < 0) return FALSE;
+  }
+  b.iString = iString;
+  SetButton(nIndex, b);
+  return TRUE;
+}
+
+CString CToolBar::GetButtonText(int nIndex) const {
+  if (m_hWnd == nullptr || nIndex < 0 || nIndex >= m_nCount) return CString();
+  char buf[1024] = "";
+  TBBUTTONINFO info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_BYINDEX | TBIF_TEXT;
+  info.pszText = buf;
+  info.cchText = int(sizeof buf);
+  if (SendMessage(TB_GETBUTTONINFO, WPARAM(nIndex), reinterpret_cast<LPARAM>(&info)) < 0) return CString();
+  return CString(buf);
+}
+
+CToolBarCtrl& CToolBar::GetToolBarCtrl() const {
+  // The bar's window is the control: a wrapper of the same window speaks to it.
+  return *CWnd::FromHandleAs<CToolBarCtrl>(m_hWnd);
+}
+
 // ---- Layout ----
 
-CSize CToolBar::CalcLayout(BOOL bHorz) {
+namespace {
+
+// Where rows must break so that none is wider than nWidth: the wrap bit of each button
+// (it ends its row). A row holds at least one button; a separator that does not fit starts
+// the next row, keeping its gap before the group that follows.
+std::vector<bool> WrapToWidth(const std::vector<int>& widths, int nWidth, int* pRows) {
+  std::vector<bool> wrap(widths.size(), false);
+  int x = 0, rows = widths.empty() ? 0 : 1;
+  size_t last = 0;  // the last button that takes room: a hidden one cannot end a row
+  for (size_t i = 0; i < widths.size(); ++i) {
+    if (widths[i] == 0) continue;
+    if (x > 0 && x + widths[i] > nWidth) {
+      wrap[last] = true;
+      x = 0;
+      ++rows;
+    }
+    x += widths[i];
+    last = i;
+  }
+  if (pRows != nullptr) *pRows = rows;
+  return wrap;
+}
+
+// The width of each button as the control lays it out (wrapping does not change them).
+std::vector<int> ButtonWidths(const CToolBar& bar) {
+  std::vector<int> widths(size_t(bar.GetCount()), 0);
+  for (int i = 0; i < bar.GetCount(); ++i) {
+    UINT nStyle = bar.GetButtonStyle(i);
+    CRect rect;
+    bar.GetItemRect(i, &rect);
+    widths[size_t(i)] = (nStyle & TBBS_HIDDEN) ? 0 : rect.Width();  // a hidden button takes no room
+  }
+  return widths;
+}
+
+}  // namespace
+
+BOOL CToolBar::IsHorzNow() const {
+  return (m_dwStyle & CBRS_FLOATING) != 0 || (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+}
+
+CSize CToolBar::CalcLayout(BOOL bHorz, int nWidth) {
   // A row: no button wraps. A column: every button ends its row, and a separator between
-  // two buttons lies across.
-  CSize size(0, 0);
+  // two buttons lies across. A width: rows that fit it.
+  std::vector<bool> wrap(static_cast<size_t>(m_nCount), !bHorz);
+  if (nWidth > 0 && m_nCount > 0) {
+    wrap = WrapToWidth(ButtonWidths(*this), nWidth, nullptr);
+  }
   for (int i = 0; i < m_nCount; ++i) {
     TBBUTTON b;
     GetButton(i, &b);
-    BYTE fsState = bHorz ? BYTE(b.fsState & ~TBSTATE_WRAP) : BYTE(b.fsState | TBSTATE_WRAP);
+    BYTE fsState = wrap[size_t(i)] ? BYTE(b.fsState | TBSTATE_WRAP) : BYTE(b.fsState & ~TBSTATE_WRAP);
     if (fsState != b.fsState) SendMessage(TB_SETSTATE, WPARAM(b.idCommand), MAKELPARAM(fsState, 0));
   }
+  CSize size(0, 0);
   for (int i = 0; i < m_nCount; ++i) {
     CRect rect;
     GetItemRect(i, &rect);
@@ -246,16 +329,60 @@ CSize CToolBar::CalcLayout(BOOL bHorz) {
   return size;
 }
 
+CSize CToolBar::CalcLayoutForHeight(int nHeight) {
+  const std::vector<int> widths = ButtonWidths(*this);
+  int total = 0, widest = 1;
+  for (int w : widths) total += w, widest = std::max(widest, w);
+  CRect rectInside(0, 0, 0, 0);
+  CalcInsideRect(rectInside, TRUE);
+  const int cyRows = nHeight + rectInside.Height();
+  CRect first;
+  GetItemRect(0, &first);
+  const int cyRow = std::max<int>(first.Height(), 1);
+  // Rows only grow as the width shrinks: the narrowest width whose rows still fit.
+  int nWidth = total;
+  for (int w = total - 1; w >= widest; --w) {
+    int rows = 0;
+    WrapToWidth(widths, w, &rows);
+    if (rows * cyRow > cyRows) break;
+    nWidth = w;
+  }
+  return CalcLayout(TRUE, std::max(nWidth, 1));
+}
+
 CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   CSize size = CalcLayout(bHorz);
   if (bStretch) (bHorz ? size.cx : size.cy) = 32767;
   return size;
 }
 
-CSize CToolBar::CalcDynamicLayout(int, DWORD nMode) {
-  // Docked left or right it stands up; otherwise it lies along its edge.
-  const BOOL bHorz = (nMode & LM_VERTDOCK) == 0 && ((nMode & (LM_HORZ | LM_HORZDOCK)) != 0);
-  return CalcFixedLayout((nMode & LM_STRETCH) != 0, bHorz);
+CSize CToolBar::CalcDynamicLayout(int nLength, DWORD nMode) {
+  // Docked left or right it stands up; docked along the top or bottom it lies along its edge.
+  if (nMode & (LM_HORZDOCK | LM_VERTDOCK))
+    return CalcFixedLayout((nMode & LM_STRETCH) != 0, (nMode & LM_VERTDOCK) == 0);
+  if ((m_dwStyle & CBRS_SIZE_DYNAMIC) == 0 && (nMode & LM_MRUWIDTH) == 0 && nLength == -1)
+    return CalcFixedLayout((nMode & LM_STRETCH) != 0, (nMode & LM_HORZ) != 0);
+  // Floating: rows that fit the last width the user gave it, or the length asked for.
+  CSize size;
+  if ((nMode & LM_MRUWIDTH) || nLength == -1) {
+    size = CalcLayout(TRUE, int(m_nMRUWidth));
+  } else if (nMode & LM_LENGTHY) {
+    size = CalcLayoutForHeight(nLength);
+  } else {
+    // nLength is the outer width; the rows get what the borders leave.
+    CRect rectInside(0, 0, 0, 0);
+    CalcInsideRect(rectInside, TRUE);
+    size = CalcLayout(TRUE, std::max(1, nLength + rectInside.Width()));
+  }
+  if (nMode & LM_COMMIT) m_nMRUWidth = UINT(size.cx);
+  return size;
+}
+
+void CToolBar::OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) {
+  CControlBar::OnBarStyleChange(dwOldStyle, dwNewStyle);
+  // The borders and the gripper are non-client: a new side or floating remakes them.
+  if (m_hWnd != nullptr && ((dwOldStyle ^ dwNewStyle) & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY | CBRS_FLOATING | CBRS_GRIPPER)))
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {
@@ -284,9 +411,37 @@ INT_PTR CToolBar::OnToolHitTest(CPoint point, tagTOOLINFO*) const {
   return -1;
 }
 
-// ---- Painting: the control draws the buttons ----
+// ---- Painting: the control draws the buttons, the bar its borders and gripper ----
 
 void CToolBar::OnPaint() { Default(); }
+
+void CToolBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp) {
+  CRect rect(0, 0, 0, 0);
+  CalcInsideRect(rect, IsHorzNow());
+  lpncsp->rgrc[0].left += rect.left;
+  lpncsp->rgrc[0].top += rect.top;
+  lpncsp->rgrc[0].right += rect.right;
+  lpncsp->rgrc[0].bottom += rect.bottom;
+  // A bar narrower than its borders keeps an empty client area, never a negative one.
+  if (lpncsp->rgrc[0].right < lpncsp->rgrc[0].left) lpncsp->rgrc[0].right = lpncsp->rgrc[0].left;
+  if (lpncsp->rgrc[0].bottom < lpncsp->rgrc[0].top) lpncsp->rgrc[0].bottom = lpncsp->rgrc[0].top;
+}
+
+void CToolBar::OnNcPaint() {
+  // In window coordinates, around the buttons' client area.
+  CWindowDC dc(this);
+  CRect rectClient;
+  GetClientRect(&rectClient);
+  ClientToScreen(&rectClient);
+  CRect rectWindow;
+  GetWindowRect(&rectWindow);
+  rectClient.OffsetRect(-rectWindow.left, -rectWindow.top);
+  rectWindow.OffsetRect(-rectWindow.left, -rectWindow.top);
+  dc.ExcludeClipRect(&rectClient);
+  dc.FillSolidRect(&rectWindow, ::GetSysColor(COLOR_BTNFACE));
+  DrawBorders(&dc, rectWindow);
+  DrawGripper(&dc, rectWindow);
+}
 
 BOOL CToolBar::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
 
@@ -318,6 +473,8 @@ void CToolBar::OnMouseLeave() {
 BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
+  ON_WM_NCCALCSIZE()
+  ON_WM_NCPAINT()
   ON_WM_MOUSEMOVE()
   ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()

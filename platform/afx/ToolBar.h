@@ -8,6 +8,8 @@
 #include "platform/afx/ControlBar.h"
 #include "platform/controls/ToolBarDefs.h"
 
+class CToolBarCtrl;
+
 #define RT_TOOLBAR MAKEINTRESOURCE(241)
 
 // Button styles as GetButtonStyle answers them: the control's button style in the low word,
@@ -58,9 +60,19 @@ class CToolBar : public CControlBar {
   void SetButtonStyle(int nIndex, UINT nStyle);
   void GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const;
   void SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage);
+  // A text under (or, in a list bar, beside) the button's image; the control makes its
+  // buttons large enough for the longest. FALSE for a bad index or when the text cannot be
+  // stored.
+  BOOL SetButtonText(int nIndex, LPCSTR lpszText);
+  CString GetButtonText(int nIndex) const;
+  void GetButtonText(int nIndex, CString& rString) const { rString = GetButtonText(nIndex); }
+  // The bar is its tool bar control: its messages (extended styles such as
+  // TBSTYLE_EX_DRAWDDARROWS included) go straight to it.
+  CToolBarCtrl& GetToolBarCtrl() const;
 
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
+  void OnBarStyleChange(DWORD dwOldStyle, DWORD dwNewStyle) override;
   void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
   INT_PTR OnToolHitTest(CPoint point, tagTOOLINFO* pTI) const override;
 
@@ -72,11 +84,18 @@ class CToolBar : public CControlBar {
 
   BOOL GetButton(int nIndex, TBBUTTON* pButton) const;
   void SetButton(int nIndex, const TBBUTTON& button);
-  // Lays the buttons out in one row (bHorz) or one column and answers the bar's size.
-  CSize CalcLayout(BOOL bHorz);
+  // Lays the buttons out in one row (bHorz) or one column, or in rows no wider than
+  // nWidth (> 0), and answers the bar's size.
+  CSize CalcLayout(BOOL bHorz, int nWidth = 0);
+  // The narrowest wrapping whose rows fit into nHeight, for a floating bar sized by height.
+  CSize CalcLayoutForHeight(int nHeight);
+  // The inside of the bar (CalcInsideRect) as it lies now: along its edge or floating.
+  BOOL IsHorzNow() const;
 
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+  afx_msg void OnNcPaint();
   afx_msg void OnMouseMove(UINT nFlags, CPoint pt);
   afx_msg void OnMouseLeave();
   // Puts a button's prompt, or the idle prompt for 0, in the owner's message bar.

@@ -14,6 +14,8 @@
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
+void AfxRelayToolTipMessage(MSG* pMsg);  // WndToolTips.cpp
+
 const CWnd CWnd::wndTop(HWND_TOP);
 const CWnd CWnd::wndBottom(HWND_BOTTOM);
 const CWnd CWnd::wndTopMost(HWND_TOPMOST);
@@ -215,7 +217,12 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
   if (AfxGetThreadState()->m_hLockoutNotifyWindow == m_hWnd) return TRUE;
   if (hWndCtrl && ReflectLastMsg(hWndCtrl, pResult)) return TRUE;
   AFX_NOTIFY notify{pResult, pNMHDR};
-  return OnCmdMsg(nID, MAKELONG(nCode, WM_NOTIFY), &notify, nullptr);
+  if (OnCmdMsg(nID, MAKELONG(nCode, WM_NOTIFY), &notify, nullptr)) return TRUE;
+  // A tip names a tool that is a window by its handle, not an id: the window's entry for
+  // id 0 answers the tips of all its tools.
+  if (nID != 0 && pNMHDR->code == TTN_NEEDTEXT)
+    return OnCmdMsg(0, MAKELONG(nCode, WM_NOTIFY), &notify, nullptr);
+  return FALSE;
 }
 
 // ---- Reflection ----
@@ -314,6 +321,7 @@ LRESULT CWnd::OnReflectable(WPARAM, LPARAM) {
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
+  AfxRelayToolTipMessage(pMsg);  // tips see the mouse before anything can eat it
   for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
     if (CWnd* pWnd = FromHandlePermanent(hWnd))
       if (pWnd->PreTranslateMessage(pMsg)) return TRUE;

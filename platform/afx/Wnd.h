@@ -18,6 +18,7 @@ class CFont;
 class CRgn;
 class CScrollBar;
 class CDataExchange;
+struct tagTOOLINFO;
 
 // m_nFlags
 #define WF_TOOLTIPS 0x0001
@@ -200,6 +201,17 @@ class CWnd : public CCmdTarget {
   CWnd* GetSafeOwner(CWnd* pParent = nullptr, HWND* pWndTop = nullptr);
   static HWND GetSafeOwner_(HWND hWnd, HWND* pWndTop);
   virtual BOOL IsFrameWnd() const;
+  // Tips for the tools of a window (its child windows, or what OnToolHitTest finds): the
+  // thread's tip control follows the mouse over the window and asks the window for each
+  // text (WM_NOTIFY TTN_NEEDTEXT, the tool id in idFrom). FALSE when nothing changed.
+  BOOL EnableToolTips(BOOL bEnable = TRUE);
+  // The tool under a client point and its tip record (pTI may be null): by default a visible
+  // child window, whose control id is the answer and whose handle the tool id
+  // (TTF_IDISHWND); -1 when there is none.
+  virtual INT_PTR OnToolHitTest(CPoint point, tagTOOLINFO* pTI) const;
+  // Gives a mouse message over this window (enabled for tips) to the thread's tip control,
+  // making the tool under the mouse its tool first.
+  void FilterToolTipMessage(MSG* pMsg);
   BOOL IsChild(const CWnd* pWnd) const;
   BOOL IsWindowVisible() const;
   BOOL IsWindowEnabled() const;

@@ -74,6 +74,10 @@ struct Transfer {
 
 template <class Fn>
 void ForEachDest(Dc& dc, const RECT& d, Fn&& fn) {
+  if (dc.source) {
+    RECT box = dc.eff.GetBox();
+    if (IntersectRect(&box, &box, &d)) dc.Prepare(box);
+  }
   for (const RECT& c : dc.eff.Rects()) {
     if (c.top >= d.bottom) break;
     int l = std::max(c.left, d.left), r = std::min(c.right, d.right);
@@ -114,6 +118,12 @@ bool MakeTransfer(Dc* dst, Dc* src, int x, int y, int w, int h, int xs, int ys, 
   }
   t.mirrorX = dstFlipX != srcFlipX;
   t.mirrorY = dstFlipY != srcFlipY;
+  // Every path of a transfer reads and writes within these.
+  if (dst->source) {
+    RECT box = dst->eff.GetBox();
+    if (IntersectRect(&box, &box, &t.d)) dst->Prepare(box);
+  }
+  if (src) src->Prepare({t.sx0, t.sy0, t.sx0 + t.sw, t.sy0 + t.sh});
   return true;
 }
 
@@ -212,6 +222,40 @@ bool FastStretch(Dc* dst, Dc* src, const Transfer& t, RowFn row, uint32_t pat, u
   return true;
 }
 
+// A pattern brush (the halftone of drag outlines, for one) copied or XORed onto a colour
+// surface: each row takes its row of the tile, in the destination's colours, round and round.
+bool FastPatternBlt(Dc* dst, const Transfer& t, unsigned code, const Paint& p, uint32_t bits) {
+  if ((code != 0xF0 && code != 0x5A) || p.kind != Paint::Tile || p.bgTransparent) return false;
+  const int tw = p.tile->w, th = p.tile->h;
+  if (tw <= 0 || th <= 0) return false;
+  std::vector<uint32_t> colors(static_cast<size_t>(tw));
+  for (const RECT& c : dst->eff.Rects()) {
+    if (c.top >= t.d.bottom) break;
+    const int l = std::max(c.left, t.d.left), r = std::min(c.right, t.d.right);
+    const int top = std::max(c.top, t.d.top), bottom = std::min(c.bottom, t.d.bottom);
+    if (l >= r) continue;
+    int k0 = (l - p.orgX) % tw;
+    if (k0 < 0) k0 += tw;
+    for (int y = top; y < bottom; ++y) {
+      for (int k = 0; k < tw; ++k) p.At(p.orgX + k, y, colors[size_t(k)]);
+      uint32_t* out = dst->PixelAt(l, y);
+      int k = k0;
+      if (code == 0xF0) {
+        for (int i = 0; i < r - l; ++i) {
+          out[i] = colors[size_t(k)] & bits;
+          if (++k == tw) k = 0;
+        }
+      } else {
+        for (int i = 0; i < r - l; ++i) {
+          out[i] = (colors[size_t(k)] ^ out[i]) & bits;
+          if (++k == tw) k = 0;
+        }
+      }
+    }
+  }
+  return true;
+}
+
 // A transfer without a mask into a colour surface with one of the common operations: row by
 // row over the clip's rectangles, straight from the source rows when it is not stretched.
 // Returns false when the generic path has to do it.
@@ -223,7 +267,7 @@ bool FastBlt(Dc* dst, Dc* src, const Transfer& t, DWORD rop, bool needSrc, uint3
   uint32_t pat = 0;
   if (UsesPattern(rop)) {
     Paint p = BrushPaint(*dst, dst->s.brush);
-    if (p.kind != Paint::Solid) return false;
+    if (p.kind != Paint::Solid) return !needSrc && FastPatternBlt(dst, t, code, p, bits);
     pat = p.color;
   }
   RECT d = t.d;

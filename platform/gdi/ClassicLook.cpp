@@ -211,6 +211,7 @@ void CClassicLook::ScrollTrack(HDC hdc, const RECT& rc, bool pressed) {
   uint32_t a = dc->Color(pressed ? Sys(COLOR_3DDKSHADOW) : Sys(COLOR_BTNHIGHLIGHT));
   uint32_t b = dc->Color(pressed ? Sys(COLOR_BTNSHADOW) : Sys(COLOR_SCROLLBAR));
   // The dither keeps its phase on the surface, so neighbouring pieces line up.
+  dc->Prepare(s);
   for (const RECT& c : dc->eff.Rects()) {
     int l = std::max(c.left, s.left), r = std::min(c.right, s.right);
     int t = std::max(c.top, s.top), bt = std::min(c.bottom, s.bottom);

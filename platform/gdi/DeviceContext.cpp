@@ -6,6 +6,7 @@
 
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/SurfaceSource.h"
 
 namespace gdi {
 
@@ -104,6 +105,7 @@ HDC QCreateSurfaceDC(QSurface* surface, POINT deviceOrigin, const CRegion& clip,
   dc->sysClip = clip;
   dc->hasSysClip = true;
   dc->hwnd = hwnd;
+  dc->source = QSourceOf(*surface);
   dc->UpdateClip();
   return HDC(dc);
 }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/DrawingApi.h"
+#include "platform/gdi/SurfaceSource.h"
 
 namespace gdi {
 namespace {
@@ -63,13 +64,21 @@ Dc* AsDc(HDC hdc) {
   return dc;
 }
 
-DcDraw::DcDraw(HDC hdc) : dc(AsDc(hdc)), m_hdc(hdc), m_mirrored(dc && dc->s.bitmap && dc->s.bitmap->mirror) {}
+DcDraw::DcDraw(HDC hdc)
+    : dc(AsDc(hdc)),
+      m_hdc(hdc),
+      m_mirrored(dc && dc->s.bitmap && dc->s.bitmap->mirror),
+      m_source(dc ? dc->source : nullptr) {
+  if (m_source) m_source->Lock();
+}
 
 DcDraw::~DcDraw() {
-  if (!m_mirrored) return;
-  // The call may have deleted the DC or changed its bitmap: look again.
-  Dc* now = DcOf(m_hdc);
-  if (now && now->s.bitmap) PushDib(now->s.bitmap);
+  if (m_mirrored) {
+    // The call may have deleted the DC or changed its bitmap: look again.
+    Dc* now = DcOf(m_hdc);
+    if (now && now->s.bitmap) PushDib(now->s.bitmap);
+  }
+  if (m_source) m_source->Unlock();
 }
 
 void PullDib(Bitmap* b) {

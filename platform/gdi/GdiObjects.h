@@ -12,6 +12,8 @@
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Surface.h"
 
+class QSurfaceSource;
+
 namespace gdi {
 
 // COLORREF is 0x00BBGGRR, surface pixels are 0x00RRGGBB.
@@ -147,6 +149,7 @@ struct Dc : Object {
   std::vector<DcState> saved;
   CRegion eff;            // effective clip in surface coordinates
   PrintJob* printer = nullptr;  // printer DCs only
+  QSurfaceSource* source = nullptr;  // a surface whose pixels are made on demand (the screen)
 
   void UpdateClip();
   // Logical -> device and device -> logical.
@@ -168,6 +171,12 @@ struct Dc : Object {
     return mono ? MonoOf(p) : p;
   }
   uint32_t* PixelAt(int sx, int sy) const { return surf.bits + ptrdiff_t(sy) * surf.stride + sx; }
+  // Called before the pixels of `box` (surface coordinates) are read or written: a surface
+  // made on demand makes them then (SurfaceSource.h).
+  void Prepare(const RECT& box) const {
+    if (source) PrepareFromSource(box);
+  }
+  void PrepareFromSource(RECT box) const;
 };
 
 // Handle registry: every live object is known, so a stale or foreign handle is refused
@@ -202,7 +211,8 @@ Dc* AsDc(HDC hdc);
   if (!dc) return ret
 
 // Opens a call that draws on a DC: when it returns, a mirrored DIB section selected into
-// the DC gets the drawn pixels written back to its bits.
+// the DC gets the drawn pixels written back to its bits. A DC over a surface made on demand
+// holds the surface's lock meanwhile.
 class DcDraw {
  public:
   explicit DcDraw(HDC hdc);
@@ -214,6 +224,7 @@ class DcDraw {
  private:
   HDC m_hdc;
   bool m_mirrored;
+  QSurfaceSource* m_source;
 };
 #define GDI_DRAW(var, hdcExpr) \
   gdi::DcDraw var##Draw_(hdcExpr); \

@@ -263,6 +263,7 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC hdc, int x, int y, int dx, in
   int blend = (style & ILD_BLEND50) ? 128 : (style & ILD_BLEND25) ? 64 : 0;
   uint32_t blendColor = Pix(fg == CLR_DEFAULT || fg == CLR_NONE ? GetSysColor(COLOR_HIGHLIGHT) : fg);
   bool maskOnly = style & ILD_MASK;
+  dc->Prepare(dc->RectToSurface({x, y, x + w, y + hh}));
   for (int yy = 0; yy < hh; ++yy)
     for (int xx = 0; xx < w; ++xx) {
       size_t i = size_t(yy) * h->cx + xx;

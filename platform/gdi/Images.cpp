@@ -501,6 +501,7 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH 
     RECT r{x, y, x + cx, y + cy};
     FillRect(hdc, &r, flicker);
   }
+  dc->Prepare(dc->RectToSurface({x, y, x + cx, y + cy}));
   for (int yy = 0; yy < cy; ++yy)
     for (int xx = 0; xx < cx; ++xx) {
       size_t i = size_t(yy * ic->h / cy) * ic->w + size_t(xx * ic->w / cx);

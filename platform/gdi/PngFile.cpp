@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gdi/Surface.h"
+#include "platform/gdi/SurfaceSource.h"
 
 namespace {
 struct FileCloser {
@@ -32,6 +32,17 @@ bool QSavePng(const QSurface& s, const char* path, const RECT* part) {
   if (w <= 0 || h <= 0) {
     std::fprintf(stderr, "png: nothing to write to %s\n", path);
     return false;
+  }
+  // A surface made on demand (the screen) makes what is written out, and keeps it still.
+  struct Held {
+    QSurfaceSource* source;
+    ~Held() {
+      if (source) source->Unlock();
+    }
+  } held{QSourceOf(s)};
+  if (held.source) {
+    held.source->Lock();
+    held.source->Prepare(rc);
   }
   FileCloser fc{std::fopen(path, "wb")};
   if (!fc.f) {

@@ -132,6 +132,10 @@ inline void Blend(uint32_t* d, uint32_t v, int rop2, bool mono, uint32_t bits) {
 
 void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2) {
   if (paint.kind == Paint::None || rop2 == R2_NOP) return;
+  if (dc.source) {
+    RECT box = dc.eff.GetBox();
+    if (IntersectRect(&box, &box, &rc)) dc.Prepare(box);
+  }
   uint32_t bits = RopBits(dc);
   for (const RECT& c : dc.eff.Rects()) {
     if (c.top >= rc.bottom) break;
@@ -156,6 +160,7 @@ void FillRegion(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
   if (paint.kind == Paint::None || shape.IsEmpty()) return;
   uint32_t bits = RopBits(dc);
   CRegion clipped = CRegion::Combined(shape, dc.eff, CRegion::kAnd);
+  dc.Prepare(clipped.GetBox());
   for (const RECT& rc : clipped.Rects()) {
     for (int y = rc.top; y < rc.bottom; ++y) {
       uint32_t* row = dc.PixelAt(0, y);
@@ -169,6 +174,7 @@ void FillRegion(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
 
 void PutPixel(Dc& dc, int x, int y, uint32_t color, int rop2) {
   if (!dc.eff.Contains(x, y)) return;
+  dc.Prepare({x, y, x + 1, y + 1});
   Blend(dc.PixelAt(x, y), color, rop2, dc.mono, RopBits(dc));
 }
 
@@ -564,6 +570,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   POINT p = dc->ToSurface(x, y);
   if (!dc->eff.Contains(p.x, p.y)) return CLR_INVALID;
   uint32_t v = dc->Color(color);
+  dc->Prepare({p.x, p.y, p.x + 1, p.y + 1});
   *dc->PixelAt(p.x, p.y) = v;
   return Ref(v);
 }
@@ -574,6 +581,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   GDI_DC_OR(CLR_INVALID);  // reads only
   POINT p = dc->ToSurface(x, y);
   if (!dc->eff.Contains(p.x, p.y)) return CLR_INVALID;
+  dc->Prepare({p.x, p.y, p.x + 1, p.y + 1});
   return Ref(*dc->PixelAt(p.x, p.y) & 0xFFFFFF);
 }
 
@@ -581,6 +589,7 @@ BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
   DC_OR(FALSE);
   POINT p = dc->ToSurface(x, y);
   if (!dc->eff.Contains(p.x, p.y)) return FALSE;
+  dc->Prepare(dc->eff.GetBox());
   uint32_t c = dc->Color(color);
   auto fillable = [&](int px, int py) {
     uint32_t v = *dc->PixelAt(px, py) & 0xFFFFFF;

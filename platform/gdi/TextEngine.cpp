@@ -710,6 +710,13 @@ void PaintLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y, int
 
   // Coverage of the whole line in text space, with room for glyphs that stick out.
   int margin = face.em + 2;
+  if (dc.source) {
+    // All that the line may touch, whatever its angle.
+    int reach = int(std::ceil(std::hypot(width + 2 * margin + std::abs(offX), height + 2 * margin + std::abs(offY)))) + 1;
+    RECT box = esc == 0 ? RECT{x + offX - margin, y + offY - margin, x + offX + width + margin, y + offY + height + margin}
+                        : RECT{x - reach, y - reach, x + reach + 1, y + reach + 1};
+    dc.Prepare(box);
+  }
   if (esc == 0 && PaintUpright(dc, face, line, x + offX, y + offY, margin, bkOpaque, clip, underlineChars, textHidden))
     return;
   int cw = width + 2 * margin, ch = height + 2 * margin;

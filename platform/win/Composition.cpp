@@ -1,8 +1,14 @@
 // The screen composition: popups' first images, the screen DC's overlay, screenshots.
+//
+// The screen image is kept in tiles. A tile is composed when something reads or writes its
+// pixels (a screen DC's drawing call, a screenshot), and again only once the windows' images
+// changed since; drawing an outline on the screen so costs the tiles it crosses.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/gdi/SurfaceSource.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/Composition.h"
 #include "platform/win/WinInternal.h"
@@ -14,20 +20,7 @@ unsigned QTopLevelImagesVersion();
 
 namespace {
 
-struct Screen {
-  // The screen DC draws on `pixels`; `composed` is the composition they were built from, so
-  // pixels ^ composed is what the screen DC drew (zero where it drew nothing or XORed twice).
-  std::vector<uint32_t> pixels, composed;
-  QSurface surface;
-  RECT overlayBox{0, 0, 0, 0};  // where the overlay was not zero when last looked at
-  bool overlayStale = false;    // a screen DC may have drawn since
-  unsigned version = ~0u;       // of the window images composed
-};
-
-Screen& S() {
-  static Screen* s = new Screen;
-  return *s;
-}
+constexpr int kTile = 8;  // pixels a side
 
 bool Shown(const QWnd* t) { return (t->style & WS_VISIBLE) && !t->messageOnly && !t->destroyed; }
 
@@ -40,90 +33,209 @@ CRegion ScreenFootprint(const QWnd* t) {
   return r;
 }
 
-// The composition of `area` (screen coordinates) into out (area-sized rows): the visible
-// top-level windows behind `above` (all of them when null), the desktop colour elsewhere.
-void Compose(const RECT& area, const QWnd* above, uint32_t* out) {
+// The composition of `area` (screen coordinates) into out (rows of `outStride` pixels): the
+// visible top-level windows behind `above` (all of them when null), the desktop colour elsewhere.
+void Compose(const RECT& area, const QWnd* above, uint32_t* out, size_t outStride) {
   int w = area.right - area.left, h = area.bottom - area.top;
   if (w <= 0 || h <= 0) return;
-  std::fill_n(out, size_t(w) * size_t(h), QDESKTOP_COLOR);
+  for (int y = 0; y < h; ++y) std::fill_n(out + size_t(y) * outStride, w, QDESKTOP_COLOR);
   const auto& tops = QDesktop()->children;  // front to back
-  auto begin = tops.begin();
+  auto end = tops.rend();
   if (above) {
-    begin = std::find(tops.begin(), tops.end(), above);
-    if (begin != tops.end()) ++begin;
+    auto at = std::find(tops.begin(), tops.end(), above);
+    end = at == tops.end() ? tops.rbegin() : std::make_reverse_iterator(std::next(at));
   }
-  std::vector<QWnd*> behind(begin, tops.end());
-  for (auto it = behind.rbegin(); it != behind.rend(); ++it) {  // back to front
+  for (auto it = tops.rbegin(); it != end; ++it) {  // back to front
     QWnd* t = *it;
-    if (!Shown(t)) continue;
-    CRegion part = ScreenFootprint(t);
-    part.IntersectRect(area);
-    if (part.IsEmpty()) continue;
+    RECT hit;
+    if (!Shown(t) || !IntersectRect(&hit, &t->rcWindow, &area)) continue;
     const QSurface* img = QTopLevelImage(t);
-    for (const RECT& r : part.Rects())
-      for (int y = r.top; y < r.bottom; ++y) {
-        int iy = y - t->rcWindow.top;
-        if (iy < 0 || iy >= img->height) continue;
-        for (int x = r.left; x < r.right; ++x) {
-          int ix = x - t->rcWindow.left;
-          if (ix < 0 || ix >= img->width) continue;
-          out[size_t(y - area.top) * size_t(w) + size_t(x - area.left)] = img->bits[ptrdiff_t(iy) * img->stride + ix];
+    // What of the window's image lies on the screen here.
+    RECT inImage{t->rcWindow.left, t->rcWindow.top, t->rcWindow.left + img->width, t->rcWindow.top + img->height};
+    if (!IntersectRect(&hit, &hit, &inImage)) continue;
+    auto copy = [&](const RECT& r) {
+      for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(out + size_t(y - area.top) * outStride + size_t(r.left - area.left),
+                    img->bits + ptrdiff_t(y - t->rcWindow.top) * img->stride + (r.left - t->rcWindow.left),
+                    size_t(r.right - r.left) * sizeof(uint32_t));
+    };
+    if (!t->shape) {
+      copy(hit);
+      continue;
+    }
+    CRegion part = ScreenFootprint(t);
+    part.IntersectRect(hit);
+    for (const RECT& r : part.Rects()) copy(r);
+  }
+}
+
+struct Screen final : QSurfaceSource {
+  // Screen DCs draw on `pixels`; `composed` is the composition they were made from, so
+  // pixels ^ composed is what screen DCs drew (zero where they drew nothing or XORed twice).
+  // Both are current in a tile whose stamp is the epoch; pixels ^ composed is right in all.
+  std::vector<uint32_t> pixels, composed;
+  QSurface surface;
+  int tilesX = 0, tilesY = 0;
+  std::vector<unsigned> stamp;   // the epoch each tile was composed at (0: never)
+  std::vector<char> watched;     // the tile is in `watch`
+  std::vector<int> watch;        // tiles where screen DCs may have drawn
+  std::vector<uint32_t> scratch;
+  unsigned epoch = 1;
+  unsigned version = 0;          // of the window images, when the epoch began
+  RECT overlayBox{0, 0, 0, 0};   // where the overlay was not zero when last looked at
+  bool overlayStale = false;     // a screen DC may have drawn since
+
+  void Lock() override { QScreenMutex().lock(); }
+  void Unlock() override { QScreenMutex().unlock(); }
+
+  // Sizes the image to the backend's screen; a new size starts it over.
+  void Fit() {
+    SIZE size = QGetBackend().ScreenSize();
+    int w = std::max<int>(1, size.cx), h = std::max<int>(1, size.cy);
+    if (!pixels.empty() && surface.width == w && surface.height == h) return;
+    if (!pixels.empty()) QSetSurfaceSource(surface, nullptr);
+    pixels.assign(size_t(w) * size_t(h), 0);
+    composed.assign(pixels.size(), 0);
+    surface = QSurface{pixels.data(), w, h, w};
+    tilesX = (w + kTile - 1) / kTile;
+    tilesY = (h + kTile - 1) / kTile;
+    stamp.assign(size_t(tilesX) * size_t(tilesY), 0);
+    watched.assign(stamp.size(), 0);
+    watch.clear();
+    overlayBox = {0, 0, 0, 0};
+    QSetSurfaceSource(surface, this);
+  }
+
+  // The windows' images changed since the epoch began: every tile is old.
+  unsigned Epoch() {
+    unsigned v = QTopLevelImagesVersion();
+    if (v != version) {
+      version = v;
+      if (++epoch == 0) {  // wrapped: no stamp may pass for current
+        std::fill(stamp.begin(), stamp.end(), 0u);
+        epoch = 1;
+      }
+    }
+    return epoch;
+  }
+
+  // Composes `area` again, keeping what screen DCs drew over it.
+  void Recompose(const RECT& area) {
+    int w = area.right - area.left, h = area.bottom - area.top;
+    scratch.resize(size_t(w) * size_t(h));
+    Compose(area, nullptr, scratch.data(), size_t(w));
+    for (int y = 0; y < h; ++y) {
+      size_t at = size_t(area.top + y) * size_t(surface.width) + size_t(area.left);
+      uint32_t* p = &pixels[at];
+      uint32_t* c = &composed[at];
+      const uint32_t* now = &scratch[size_t(y) * size_t(w)];
+      for (int x = 0; x < w; ++x) {
+        p[x] = now[x] ^ ((p[x] ^ c[x]) & 0xFFFFFF);
+        c[x] = now[x];
+      }
+    }
+  }
+
+  // Makes the tiles that `rc` crosses current, composing the old ones in as few rectangles
+  // as a column of equal runs allows.
+  void Prepare(const RECT& rc) override {
+    QScreenLock lock(QScreenMutex());
+    if (pixels.empty()) return;
+    RECT r;
+    RECT all{0, 0, surface.width, surface.height};
+    if (!IntersectRect(&r, &rc, &all)) return;
+    const unsigned now = Epoch();
+    const int tx0 = r.left / kTile, tx1 = (r.right - 1) / kTile;
+    const int ty0 = r.top / kTile, ty1 = (r.bottom - 1) / kTile;
+    struct Run {
+      int x0, x1, y0;  // tiles [x0, x1) from tile row y0 down to the current one
+    };
+    std::vector<Run> open, next;
+    auto flush = [&](const Run& run, int yEnd) {
+      Recompose(RECT{run.x0 * kTile, run.y0 * kTile, std::min(run.x1 * kTile, surface.width),
+                     std::min(yEnd * kTile, surface.height)});
+    };
+    for (int ty = ty0; ty <= ty1; ++ty) {
+      next.clear();
+      for (int tx = tx0; tx <= tx1;) {
+        size_t i = size_t(ty) * size_t(tilesX) + size_t(tx);
+        if (!watched[i]) {
+          watched[i] = 1;
+          watch.push_back(int(i));
+        }
+        if (stamp[i] == now) {
+          ++tx;
+          continue;
+        }
+        int x0 = tx;
+        for (; tx <= tx1; ++tx) {
+          size_t j = size_t(ty) * size_t(tilesX) + size_t(tx);
+          if (stamp[j] == now) break;
+          stamp[j] = now;
+          if (!watched[j]) {
+            watched[j] = 1;
+            watch.push_back(int(j));
+          }
+        }
+        auto same = std::find_if(open.begin(), open.end(), [&](const Run& o) { return o.x0 == x0 && o.x1 == tx; });
+        if (same != open.end()) {
+          next.push_back(*same);
+          open.erase(same);
+        } else {
+          next.push_back(Run{x0, tx, ty});
         }
       }
+      for (const Run& run : open) flush(run, ty);  // runs that stop above this row
+      open.swap(next);
+    }
+    for (const Run& run : open) flush(run, ty1 + 1);
   }
-}
 
-// Where the screen DC has drawn (pixels ^ composed not zero); the display is told to show
-// again what the overlay covered before and covers now.
-void UpdateOverlayBox() {
-  Screen& s = S();
-  int w = s.surface.width, h = s.surface.height;
-  RECT box{w, h, 0, 0};
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* p = &s.pixels[size_t(y) * size_t(w)];
-    const uint32_t* c = &s.composed[size_t(y) * size_t(w)];
-    for (int x = 0; x < w; ++x)
-      if ((p[x] ^ c[x]) & 0xFFFFFF) {
-        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
-               std::max<LONG>(box.bottom, y + 1)};
+  // Where screen DCs have drawn (pixels ^ composed not zero), looked for in the watched
+  // tiles; the display is told to show again what the overlay covered before and covers now.
+  void UpdateOverlayBox() {
+    int w = surface.width;
+    RECT box{surface.width, surface.height, 0, 0};
+    size_t kept = 0;
+    for (int i : watch) {
+      int tx = i % tilesX, ty = i / tilesX;
+      RECT tile{tx * kTile, ty * kTile, std::min((tx + 1) * kTile, surface.width),
+                std::min((ty + 1) * kTile, surface.height)};
+      bool drawn = false;
+      for (int y = tile.top; y < tile.bottom; ++y) {
+        const uint32_t* p = &pixels[size_t(y) * size_t(w)];
+        const uint32_t* c = &composed[size_t(y) * size_t(w)];
+        for (int x = tile.left; x < tile.right; ++x)
+          if ((p[x] ^ c[x]) & 0xFFFFFF) {
+            box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                   std::max<LONG>(box.bottom, y + 1)};
+            drawn = true;
+          }
       }
+      if (drawn)
+        watch[kept++] = i;
+      else
+        watched[size_t(i)] = 0;
+    }
+    watch.resize(kept);
+    if (box.right <= box.left) box = {0, 0, 0, 0};
+    RECT changed;
+    UnionRect(&changed, &box, &overlayBox);
+    overlayBox = box;
+    overlayStale = false;
+    if (IsRectEmpty(&changed)) return;
+    for (QWnd* t : QDesktop()->children) {
+      RECT hit;
+      if (Shown(t) && IntersectRect(&hit, &changed, &t->rcWindow))
+        QTopLevelDirty(t, RECT{hit.left - t->rcWindow.left, hit.top - t->rcWindow.top, hit.right - t->rcWindow.left,
+                               hit.bottom - t->rcWindow.top});
+    }
   }
-  if (box.right <= box.left) box = {0, 0, 0, 0};
-  RECT changed;
-  UnionRect(&changed, &box, &s.overlayBox);
-  s.overlayBox = box;
-  s.overlayStale = false;
-  if (IsRectEmpty(&changed)) return;
-  for (QWnd* t : QDesktop()->children) {
-    RECT hit;
-    if (Shown(t) && IntersectRect(&hit, &changed, &t->rcWindow))
-      QTopLevelDirty(t, RECT{hit.left - t->rcWindow.left, hit.top - t->rcWindow.top, hit.right - t->rcWindow.left,
-                             hit.bottom - t->rcWindow.top});
-  }
-}
+};
 
-// Brings the screen image up to date with the windows, keeping what the screen DC drew.
-// Nothing is done while no window image changed since the last time.
-void Sync() {
-  Screen& s = S();
-  SIZE size = QGetBackend().ScreenSize();
-  size_t n = size_t(std::max<LONG>(1, size.cx)) * size_t(std::max<LONG>(1, size.cy));
-  bool sameSize = s.pixels.size() == n && s.surface.width == size.cx;
-  unsigned version = QTopLevelImagesVersion();
-  if (sameSize && version == s.version) return;
-  RECT all{0, 0, size.cx, size.cy};
-  std::vector<uint32_t> now(n);
-  Compose(all, nullptr, now.data());
-  if (!sameSize) {
-    s.pixels = now;
-    s.overlayBox = {0, 0, 0, 0};
-  } else {
-    for (size_t i = 0; i < n; ++i) s.pixels[i] = now[i] ^ ((s.pixels[i] ^ s.composed[i]) & 0xFFFFFF);
-  }
-  s.composed = std::move(now);
-  s.surface = QSurface{s.pixels.data(), size.cx, size.cy, size.cx};
-  s.version = version;
-  if (sameSize) UpdateOverlayBox();
+Screen& S() {
+  static Screen* s = new Screen;
+  return *s;
 }
 
 }  // namespace
@@ -133,9 +245,10 @@ std::recursive_mutex& QScreenMutex() {
   return *m;
 }
 
+// The screen image that screen DCs draw on. Its pixels are made as they are drawn or read.
 QSurface* QScreenSurface() {
   QScreenLock lock(QScreenMutex());
-  Sync();
+  S().Fit();
   return &S().surface;
 }
 
@@ -149,18 +262,14 @@ void QRefreshOverlay(bool screenDcHeld) {
   QScreenLock lock(QScreenMutex());
   Screen& s = S();
   if (s.pixels.empty()) return;
-  Sync();
-  if (s.overlayStale || screenDcHeld) UpdateOverlayBox();
+  if (s.overlayStale || screenDcHeld) s.UpdateOverlayBox();
 }
 
 void QComposeBeneath(QWnd* top) {
   QScreenLock lock(QScreenMutex());
   QSurface* img = QTopLevelImage(top);
-  std::vector<uint32_t> under(size_t(img->width) * size_t(img->height));
   RECT area{top->rcWindow.left, top->rcWindow.top, top->rcWindow.left + img->width, top->rcWindow.top + img->height};
-  Compose(area, top, under.data());
-  for (int y = 0; y < img->height; ++y)
-    std::copy_n(&under[size_t(y) * size_t(img->width)], img->width, img->bits + ptrdiff_t(y) * img->stride);
+  Compose(area, top, img->bits, size_t(img->stride));
 }
 
 // The image to show for a top-level window: its own, or a copy with the overlay where the
@@ -173,6 +282,8 @@ const QSurface* QWithOverlay(QWnd* top, const QSurface& image, std::vector<uint3
   scratch->assign(size_t(image.width) * size_t(image.height), 0);
   for (int y = 0; y < image.height; ++y)
     std::copy_n(image.bits + ptrdiff_t(y) * image.stride, image.width, scratch->data() + size_t(y) * size_t(image.width));
+  RECT inImage{top->rcWindow.left, top->rcWindow.top, top->rcWindow.left + image.width, top->rcWindow.top + image.height};
+  if (!IntersectRect(&hit, &hit, &inImage)) return &image;
   for (int y = hit.top; y < hit.bottom; ++y)
     for (int x = hit.left; x < hit.right; ++x) {
       size_t si = size_t(y) * size_t(s.surface.width) + size_t(x);

@@ -19,7 +19,11 @@ LRESULT QCtlColorDefault(UINT message, HDC hdc);
 
 namespace {
 thread_local bool t_altAlone = false;
-}
+}  // namespace
+
+// A key between Alt's press and release (a hot key the input path ate included) means Alt was
+// not pressed alone, so its release opens no menu.
+void QForgetAltAlone() { t_altAlone = false; }
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   QWndPtr keep = QFindWnd(hwnd);

@@ -9,6 +9,8 @@
 #include "platform/sys/LastError.h"
 #include "platform/win/WinApi.h"
 
+void QForgetAltAlone();  // DefWindowProc.cpp
+
 namespace {
 struct HotKey {
   HWND hwnd;
@@ -86,6 +88,8 @@ BOOL QDispatchHotKey(UINT vk, BOOL bRepeat) {
     if (bRepeat && it->noRepeat) return TRUE;  // held down: eaten, not repeated
     found = *it;
   }
+  // Alt held for the hot key must not open the menu bar when it is let go.
+  QForgetAltAlone();
   LPARAM lParam = MAKELPARAM(found.modifiers, found.vk);
   // A key registered without a window goes to the thread's queue.
   if (found.hwnd)

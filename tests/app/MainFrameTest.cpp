@@ -14,7 +14,11 @@
 #include "controls/MenuXP.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
+#include "toolkit/menus/TkBarContentExpandButton.h"
 #include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/TkToolControlBar.h"
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/afx/AfxRes.h"
@@ -109,6 +113,40 @@ TEST_F(ShellTest, ToolkitIsInstalledInTheMainFrame) {
   PumpUntilIdle();
   EXPECT_TRUE(pBar->IsKeyboardMode());
   EXPECT_EQ(pBar->GetSelectedIndex(), 0);
+}
+
+// The window menu of the menu bar lists the open pages after its own items; the other menus
+// list none.
+TEST_F(ShellTest, WindowMenuListsTheOpenPages) {
+  CMainFrame* pFrame = MakeMainFrame();
+  OpenPage("first page");
+  OpenPage("second page");
+  auto* pBar = static_cast<CTkMenuControlBar*>(pFrame->GetMenuBar());
+  int nWindowMenu = -1;
+  for (int i = 0; i < pBar->GetButtonsCount(); ++i) {
+    const bool bWindowMenu = pBar->GetButton(i)->GetButtonText() == "\xB4\xB0\xBF\xDA(&W)";  // 窗口(&W)
+    if (bWindowMenu) nWindowMenu = i;
+    EXPECT_EQ(pBar->GetButton(i)->AppendsWindowList(), bWindowMenu) << i;
+  }
+  ASSERT_GE(nWindowMenu, 0);
+  // A press on the menu opens it.
+  CPoint pt = pBar->GetButtonArea(nWindowMenu).CenterPoint();
+  pBar->ClientToScreen(&pt);
+  InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+  Pump();
+  InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
+  Pump();
+  CTkPopupMenuWnd* pMenu = TkPopupMenuTrackingState().m_pTopMenu;
+  ASSERT_NE(pMenu, nullptr);
+  std::vector<std::string> windows;
+  for (int i = 0; i < pMenu->GetItemCount(); ++i)
+    if (pMenu->GetItemCmdID(i) >= TKPM_ID_FIRST_MDICHILD && pMenu->GetItemCmdID(i) < TKPM_ID_MORE_WINDOWS)
+      windows.push_back(std::string(pMenu->GetItemText(i)));
+  CancelPopupMenuTracking();
+  PumpUntilIdle();
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_NE(windows[0].find("first page"), std::string::npos) << windows[0];
+  EXPECT_NE(windows[1].find("second page"), std::string::npos) << windows[1];
 }
 
 // FilterMenu.cfg can hide the menu bar: [选项] 是否显示菜单条 other than 0.
@@ -329,6 +367,58 @@ TEST_F(ShellTest, DrawToolBarFloatsOnFirstUseAndToggles) {
   pFrame->ToggleDrawToolBar();
   PumpUntilIdle();
   EXPECT_FALSE(pBar->IsWindowVisible());
+}
+
+// The bar offers every line-drawing tool in the program's order, each with a glyph, a prompt
+// and a tip.
+TEST_F(ShellTest, DrawToolBarShowsTheToolsWithGlyphsAndTips) {
+  CMainFrame* pFrame = MakeMainFrame();
+  pFrame->ToggleDrawToolBar();
+  PumpUntilIdle();
+  auto* pBar = DYNAMIC_DOWNCAST(CTkToolControlBar, pFrame->GetDrawToolBar());
+  ASSERT_NE(pBar, nullptr);
+  const std::vector<UINT> expected = {30082, 30083, 30084, 30085, 30086, 30087, 30088, 30089,
+                                      30090, 30091, 30092, 30093, 30094, 30098, 30095, 30096,
+                                      30097, 30099, 30100, 30102, 30106, 30107};
+  std::vector<UINT> ids;
+  for (int i = 0; i < pBar->GetButtonsCount(); ++i)
+    if (UINT id = pBar->GetCommandIdAt(i); id && !pBar->GetButton(i)->IsKindOf(RUNTIME_CLASS(CTkBarContentExpandButton)))
+      ids.push_back(id);
+  EXPECT_EQ(ids, expected);
+  LPCSTR profile = TkCmdManager()->GetProfileNameOfWnd(pBar->m_hWnd);
+  ASSERT_NE(profile, nullptr);
+  for (UINT id : expected) {
+    CTkCommandIcon* pIcon = TkCmdManager()->GetCommandIcon(profile, id);
+    ASSERT_TRUE(pIcon && !pIcon->IsEmpty()) << id;
+    EXPECT_EQ(pIcon->GetSize(), CSize(16, 15)) << id;
+  }
+  // Prompt and tip, apart from the Fibonacci tool's lone prompt and the commands without text.
+  struct Case {
+    UINT id;
+    const char* text;
+  } cases[] = {
+      {30084, "\xCF\xDF\xB6\xCE\n\xCF\xDF\xB6\xCE"},                                  // 线段\n线段
+      {30087, "\xBB\xC6\xBD\xF0\xB7\xD6\xB8\xEE\xCF\xDF\n\xBB\xC6\xBD\xF0\xB7\xD6\xB8\xEE"},  // 黄金分割线\n黄金分割
+      {30094, "\xB7\xD1\xB2\xA8\xC0\xAD\xC6\xF5\xCF\xDF"},                           // 费波拉契线
+      {30101, "\xBB\xAD\xCF\xDF\xC1\xD0\xB1\xED\n\xBB\xAD\xCF\xDF\xC1\xD0\xB1\xED"},  // 画线列表\n画线列表
+      {30106, ""},
+  };
+  for (const Case& c : cases) {
+    CString text;
+    AfxLoadString(c.id, text);
+    EXPECT_EQ(text, c.text) << c.id;
+  }
+  CTkCommandItem* pGolden = TkCmdManager()->GetCommand(profile, 30087);
+  ASSERT_NE(pGolden, nullptr);
+  EXPECT_EQ(pGolden->m_strTipText, "\xBB\xC6\xBD\xF0\xB7\xD6\xB8\xEE");  // 黄金分割
+  // The tools' menu lists them by command and clears all studies last.
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(26150));
+  CMenu* pTools = menu.GetSubMenu(0);
+  ASSERT_NE(pTools, nullptr);
+  ASSERT_EQ(pTools->GetMenuItemCount(), 20);
+  for (UINT i = 0; i < 19; ++i) EXPECT_EQ(pTools->GetMenuItemID(int(i)), 30082 + i);
+  EXPECT_EQ(pTools->GetMenuItemID(19), 30102u);
 }
 
 TEST_F(ShellTest, HelpTopicsOpenTheHelpFileOfTheSettingsFolder) {

@@ -16,6 +16,8 @@
 #include "frames/ChildFrame.h"
 #include "frames/DataSideServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 
 // The info page's view, known to the page frames by its class name; it counts its refreshes.
 namespace infopage {
@@ -361,14 +363,13 @@ TEST_F(BaseView, ASplitPaneTakesTheFrameOnlyWhenItsTabChanged) {
   pFrame->DestroyWindow();
 }
 
-// The menu page view's context menu shows on a right-button release of an active view; it
-// is closed by Escape.
+// The menu page view's context menu shows, as a toolkit popup for the page frame, on a
+// right-button release of an active view.
 TEST_F(BaseView, OnlyAnActiveMenuPageShowsItsContextMenu) {
   CTestPageFrame* pFrame = FrameOf(OpenPage());
   auto* pMenuPage = static_cast<CViewMenuPage*>(RUNTIME_CLASS(CViewMenuPage)->CreateObject());
   ASSERT_TRUE(pMenuPage->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pFrame, 7));
   CStateView* pPlain = ViewOf(pFrame->GetActiveDocument());
-  pFrame->SetTimer(999, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
   struct Case {
     const char* name;
     CKPBaseView* view;
@@ -380,19 +381,21 @@ TEST_F(BaseView, OnlyAnActiveMenuPageShowsItsContextMenu) {
       {"active menu page", pMenuPage, 1, true},
   };
   for (const Case& c : cases) {
-    pFrame->m_InitMenus.clear();
     c.view->m_bActive = c.active;
-    InjectKeyPress(VK_ESCAPE);
     c.view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
     PumpUntilIdle();
+    CTkPopupMenuWnd* pMenu = TkPopupMenuTrackingState().m_pTopMenu;
     if (c.shows) {
-      ASSERT_EQ(1u, pFrame->m_InitMenus.size()) << c.name;
-      EXPECT_EQ(UINT(ID_REPORT_PAGE), pFrame->m_InitMenus[0]) << c.name;
+      ASSERT_NE(pMenu, nullptr) << c.name;
+      EXPECT_EQ(pMenu->GetCmdTarget(), pFrame->m_hWnd) << c.name;
+      ASSERT_GT(pMenu->GetItemCount(), 0) << c.name;
+      EXPECT_EQ(ID_REPORT_PAGE, pMenu->GetItemCmdID(0)) << c.name;
     } else {
-      EXPECT_TRUE(pFrame->m_InitMenus.empty()) << c.name;
+      EXPECT_EQ(pMenu, nullptr) << c.name;
     }
+    CancelPopupMenuTracking();
+    PumpUntilIdle();
   }
-  pFrame->KillTimer(999);
   pMenuPage->DestroyWindow();
 }
 

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "commlib/CommMonitor.h"
 #include "commlib/DlgCommStatus.h"
 #include "controls/res/library/CommStatusIds.h"
+#include "core/Paths.h"
+#include "platform/sys/PathMap.h"
 
 namespace {
 
@@ -284,6 +289,35 @@ TEST_F(CommStatusTest, AReceivedTestRecordGetsItsReceiveTime) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], expected);
   EXPECT_EQ(lines[2], "\t\t\t\t(0)(0x301) \"\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6\"");  // \t\t\t\t(0)(0x301) \"分时走势\"
+}
+
+
+// A monitor whose handling of a notice fails, as a damaged notice might make it.
+class CFailingCommStatus : public CDlgCommStatus {
+ public:
+  CFailingCommStatus() : CDlgCommStatus(nullptr, "", nullptr) {}
+  void HandleNotice(const CommNotify&, HWND) override { throw std::runtime_error("damaged notice"); }
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(QMapPath(path.c_str()), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(CommStatusFailureTest, AFailureInsideANoticeIsWrittenToTheRunLogAndTheWindowStays) {
+  auto* failing = new CFailingCommStatus;
+  ASSERT_NE(failing->m_hWnd, nullptr);
+  const std::string log(GetRunLogPath());
+  const size_t before = ReadAll(log).size();
+  CommNotify n{36, nullptr, COMM_SENT, 0x102, COMM_COMPLETE, nullptr, 0, 0, 0, nullptr};
+  EXPECT_EQ(failing->SendMessage(RegisterWindowMessage(kCommDataMessageName), 0, reinterpret_cast<LPARAM>(&n)), 0);
+  const std::string added = ReadAll(log).substr(before);
+  EXPECT_NE(added.find(std::string(FormatErrorLine(MODULE_COMMLIB, "DlgCommStatus", 343,
+                                                   "CommStatus Wnd Comm Notify Press Error 64(40)"))),
+            std::string::npos)
+      << added;
+  EXPECT_TRUE(::IsWindow(failing->m_hWnd));
+  failing->DestroyWindow();
 }
 
 }  // namespace

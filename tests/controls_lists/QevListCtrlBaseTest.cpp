@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CtlTestUtil.h"
 #include "controls/QevListCtrlBase.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "formula/ComponentRecords.h"
 
 namespace {
@@ -17,6 +19,7 @@ struct Report {
   WPARAM wParam;
   std::string text;  // the string object's text, when the report carries one
   LPARAM lParam;
+  POINT point{};  // the cursor position that a drag's report points to
 };
 
 // A framework window that records the list's reports (and reflects its notifications).
@@ -24,6 +27,7 @@ class CRecorder : public CWnd {
  public:
   std::vector<Report>* log = nullptr;
   bool textReports = true;
+  std::function<void(const Report&)> onReport;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -31,9 +35,13 @@ class CRecorder : public CWnd {
       Report r{m_hWnd, message, wParam, "", lParam};
       const bool carriesText = message == CQevListCtrlBase::kReportMessage && lParam > 0x10000 && textReports;
       if (carriesText) r.text = static_cast<LPCSTR>(*reinterpret_cast<CString*>(lParam));
-      if (message == CQevListCtrlBase::DragDataMessage() && lParam > 0x10000)
+      // A drag's moves and drop (wParam 0 and 1) point to the cursor's position, the others to an item.
+      if (message == CQevListCtrlBase::DragDataMessage() && wParam <= 1 && lParam)
+        r.point = *reinterpret_cast<const POINT*>(lParam);
+      else if (message == CQevListCtrlBase::DragDataMessage() && lParam > 0x10000)
         r.text = std::to_string(reinterpret_cast<LVITEM*>(lParam)->iImage);
       log->push_back(r);
+      if (onReport) onReport(r);
       return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -202,6 +210,71 @@ TEST_F(ListTest, LongTextsAreShortenedWithDoubleByteCharactersWhole) {
     EXPECT_STREQ(CQevListCtrlBase::ShortenText(&dc, c.text, width), c.shown) << c.fitting;
   }
   EXPECT_STREQ(CQevListCtrlBase::ShortenText(&dc, latin, 0), latin);
+}
+
+
+TEST_F(ListTest, KindsWithPicturesTakeTheStripOfSixteenPixelImages) {
+  list.SetStyleType(3);
+  CImageList* images = list.GetImageList(LVSIL_SMALL);
+  ASSERT_NE(images, nullptr);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(images->GetSafeHandle(), &cx, &cy);
+  EXPECT_EQ(cx, 16);
+  EXPECT_EQ(cy, 18);
+  EXPECT_EQ(images->GetImageCount(), 8);
+}
+
+TEST_F(ListTest, DraggingASelectedRowOutOfTheListReportsMovesAndTheDrop) {
+  const CPoint inside(20, 20), outside(450, 350);  // in the top window's client area
+  const struct {
+    const char* name;
+    BYTE kind;
+    CPoint drop;
+    std::vector<WPARAM> reports;  // "Compile Drag Data" to the parent, by wParam
+  } cases[] = {
+      {"kind 8 dropped outside", 8, outside, {0, 0, 1}},  // each move outside, then the drop
+      {"kind 8 dropped back inside", 8, inside, {0}},
+      {"another kind reports nothing", 3, outside, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.SetStyleType(c.kind);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetSelectionMark(0);
+    reports.clear();
+    CPoint away = outside, drop = c.drop;
+    grand.ClientToScreen(&away);
+    grand.ClientToScreen(&drop);
+    // The drag's own loop takes the input. Queued moves merge into one, so the way back in is
+    // queued only once the move out has been reported (a kind that reports nothing gets it all
+    // at once).
+    auto finish = [&] {
+      InjectMouse(drop.x, drop.y, WM_MOUSEMOVE);
+      InjectMouse(drop.x, drop.y, WM_LBUTTONUP);
+    };
+    InjectMouse(away.x, away.y, WM_MOUSEMOVE);
+    if (c.reports.empty()) finish();
+    bool finished = c.reports.empty();
+    parent.onReport = [&](const Report& r) {
+      if (r.message == CQevListCtrlBase::DragDataMessage() && r.wParam == 0 && !finished) finished = true, finish();
+    };
+    list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+    parent.onReport = nullptr;
+    std::vector<WPARAM> seen;
+    std::vector<CPoint> where;
+    for (const Report& r : reports) {
+      if (r.message != CQevListCtrlBase::DragDataMessage()) continue;
+      EXPECT_EQ(r.to, parent.m_hWnd);
+      seen.push_back(r.wParam);
+      where.push_back(r.point);
+    }
+    EXPECT_EQ(seen, c.reports);
+    if (!seen.empty()) {
+      EXPECT_EQ(where.back(), seen.back() == 1 ? drop : away);
+    }
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    PumpUntilIdle();
+  }
 }
 
 }  // namespace

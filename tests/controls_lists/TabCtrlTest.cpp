@@ -94,4 +94,38 @@ TEST_F(TabTest, ScrollingWithTheArrowsRepaintsTheWholeControl) {
   EXPECT_EQ(update, client);
 }
 
+
+class COffsetTabs : public CQevDrawTabCtrl {
+ public:
+  void GetTabOffset(SIZE* pOffset) override { pOffset->cx = 10, pOffset->cy = 3; }
+};
+
+TEST_F(TabTest, SizingMovesTheFirstArrowControlInsideByTheTabOffset) {
+  const struct {
+    const char* name;
+    bool ownerDrawn;
+    int tabs;
+    CRect expected;  // the arrows' client rectangle after WM_SIZE (placed at 100,2-140,22)
+  } cases[] = {
+      {"owner-drawn with tabs", true, 3, CRect(100 + 8 + 18, 4, 140 - 8 + 18, 20)},
+      {"no tabs", true, 0, CRect(100, 2, 140, 22)},
+      {"framework-painted", false, 3, CRect(100, 2, 140, 22)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    COffsetTabs tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 310, 40), &host, 7));
+    if (!c.ownerDrawn) tabs.ModifyStyle(TCS_OWNERDRAWFIXED, 0);
+    for (int i = 0; i < c.tabs; ++i) tabs.InsertItem(i, "tab");
+    MakeChild("STATIC", "", WS_CHILD, 0, 0, 10, 10, tabs.m_hWnd, 9);  // not the arrows
+    HWND arrows = MakeChild(UPDOWN_CLASS, "", WS_CHILD, 100, 2, 40, 20, tabs.m_hWnd, 8);
+    tabs.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 30));
+    CRect rc;
+    ::GetWindowRect(arrows, &rc);
+    tabs.ScreenToClient(&rc);
+    EXPECT_EQ(rc, c.expected);
+    tabs.DestroyWindow();
+  }
+}
+
 }  // namespace

@@ -233,4 +233,132 @@ TEST_F(OutBarTest, ItemClickAndScrollArrows) {
   EXPECT_EQ(bar.m_nFirstItem, 0);
 }
 
+
+COLORREF BarPixel(CWnd& w, int x, int y) {
+  HDC dc = ::GetDC(w.m_hWnd);
+  COLORREF c = GetPixel(dc, x, y);
+  ::ReleaseDC(w.m_hWnd, dc);
+  return c;
+}
+
+TEST_F(OutBarTest, HeaderHoverOutlineAndItsRemovalOnTimerOne) {
+  AddThree();
+  CRect header;
+  bar.GetFolderRect(1, header);
+  CPoint over = header.CenterPoint();
+  bar.ClientToScreen(&over);
+  InjectMouse(over.x, over.y, WM_MOUSEMOVE);
+  PumpUntilIdle();
+  EXPECT_EQ(BarPixel(bar, header.left, header.top), bar.m_crHilightBorder);
+  EXPECT_EQ(BarPixel(bar, header.right - 1, header.bottom - 1), bar.m_crShadowBorder);
+  // The cursor leaves for the owner's area: the next tick of timer 1 takes the outline away.
+  CPoint outside(kWidth + 50, 50);
+  bar.ClientToScreen(&outside);
+  InjectMouse(outside.x, outside.y, WM_MOUSEMOVE);
+  PumpUntilIdle();
+  bar.SendMessage(WM_TIMER, 1);
+  EXPECT_EQ(BarPixel(bar, header.right - 1, header.bottom - 1), bar.m_cr3dFace);
+}
+
+TEST_F(OutBarTest, SelectedItemWobblesThroughItsFourPhases) {
+  AddThree();
+  bar.InsertItem(0, -1, "item", 0);
+  const COLORREF icon = RGB(200, 30, 30);
+  CImageList list;
+  ASSERT_TRUE(list.Create(32, 32, ILC_COLOR24, 1, 1));
+  CClientDC screen(&bar);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, 32, 32);
+  {
+    CDC mem;
+    mem.CreateCompatibleDC(&screen);
+    CBitmap* old = mem.SelectObject(&bitmap);
+    mem.FillSolidRect(0, 0, 32, 32, icon);
+    mem.SelectObject(old);
+  }
+  list.Add(&bitmap, RGB(0, 0, 0));
+  bar.SetImageList(&list, 2);
+  bar.m_nAnimatedItem = 0;
+  CRect rc;
+  bar.GetIconRect(0, 0, rc);
+  const COLORREF back = bar.m_crBackGroundColor;
+  const struct {
+    int phaseBefore;
+    COLORREF leftOutside, rightInside, bottomOutside;  // left-1, right-1 and bottom, mid-row
+  } cases[] = {
+      {-1, icon, back, icon},  // phase 0: (-1, +1)
+      {0, back, icon, back},   // phase 1: in place
+      {1, back, icon, icon},   // phase 2: (+1, +1); the right column is covered too
+      {2, back, icon, back},   // phase 3: in place
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phaseBefore);
+    bar.m_nSelAnimTiming = c.phaseBefore;
+    bar.SendMessage(WM_TIMER, 3);
+    EXPECT_EQ(BarPixel(bar, rc.left - 1, rc.top + 10), c.leftOutside);
+    EXPECT_EQ(BarPixel(bar, rc.right - 1, rc.top + 10), c.rightInside);
+    EXPECT_EQ(BarPixel(bar, rc.left + 10, rc.bottom), c.bottomOutside);
+  }
+  bar.m_nSelAnimTiming = 10;
+  bar.SendMessage(WM_TIMER, 3);
+  EXPECT_EQ(bar.m_nSelAnimTiming, -1);
+  bar.SetImageList(nullptr, 2);
+}
+
+// A folder's child window that paints itself one colour, into whatever context it is given.
+class CColourChild : public CWnd {
+ public:
+  explicit CColourChild(COLORREF c) : colour(c) {}
+  COLORREF colour;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if ((message == WM_ERASEBKGND || message == WM_PAINT) && wParam) {
+      CRect rc;
+      GetClientRect(&rc);
+      CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(&rc, colour);
+      return 1;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(OutBarTest, SlideShowsBothFoldersChildWindowsBesideTheMovingHeaders) {
+  CColourChild red(RGB(255, 0, 0)), green(RGB(0, 255, 0)), blue(RGB(0, 0, 255));
+  CColourChild* children[] = {&red, &green, &blue};
+  const char* names[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(children[i]->CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 10, 10), &bar, 100 + i));
+    bar.AddFolderBar(names[i], children[i], 0, nullptr);
+  }
+  bar.SetSelFolder(0);
+  PumpUntilIdle();
+  bar.m_nAnimationTickCount = 0;
+  const int H = bar.m_nFolderHeight;
+  // Opening C from A: headers B and C rise from the bottom (y 256) towards their place under A's
+  // header (y 21) in steps of one header; the last frame has them at 36 (the 235-pixel travel is
+  // no multiple of 22), A's child above them and C's below, moving up with them.
+  const struct {
+    int from, to;
+    int groupTop;  // of the moving headers in the last frame
+    int headerY;   // a row inside one of the moving headers, clear of the newly shown child
+  } cases[] = {
+      {0, 2, 21 + 235 % H, 21 + 235 % H + H / 2},
+      // Back to A: the same headers sink; A's child is revealed above, C's pushed down below.
+      {2, 0, 256 - 235 % H, 256 - 235 % H + H + H / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    ASSERT_EQ(bar.GetSelFolder(), c.from);
+    bar.SetSelFolder(c.to);  // the window still holds the slide's last frame: nothing pumped yet
+    EXPECT_EQ(BarPixel(bar, kWidth / 2, c.groupTop - 2), RGB(255, 0, 0));
+    EXPECT_EQ(BarPixel(bar, kWidth / 2, c.groupTop + 2 * H + 2), RGB(0, 0, 255));
+    const COLORREF header = BarPixel(bar, kWidth / 2, c.headerY);
+    EXPECT_NE(header, RGB(255, 0, 0));
+    EXPECT_NE(header, RGB(0, 0, 255));
+    EXPECT_FALSE(children[c.from]->IsWindowVisible());
+    EXPECT_TRUE(children[c.to]->IsWindowVisible());
+    PumpUntilIdle();
+  }
+  EXPECT_FALSE(green.IsWindowVisible());
+}
+
 }  // namespace

@@ -1,5 +1,11 @@
 // Finance statements: the packed file's checks, the per-security files and a stopped install.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "ImportTestUtil.h"
 #include "core/CommDataManager.h"
@@ -59,6 +65,31 @@ TEST(FinanceStatmentFile, PackedFileTypeVersionAndSize) {
   CString text;
   file.InstallPackedFile(text, (dir + "/none.dat").c_str(), nullptr, nullptr);
   EXPECT_NE(-1, text.Find(Gbk("无法打开指定的文件").c_str()));
+}
+
+TEST(FinanceStatmentFile, CodesThatNamePathsAndManyCodes) {
+  // A code names its file: one that climbs out of the folder writes nothing.
+  const std::string dir = Dir("statementcodes");
+  std::vector<StatementRecord> records{Statement("..\\..\\", 1, 1), Statement("../../", 1, 1),
+                                       Statement("a:b", 1, 1)};
+  // More securities than files kept open at once all get their statements.
+  for (int i = 0; i < 300; ++i) records.push_back(Statement(std::to_string(600000 + i).c_str(), 20050331, 1));
+  Write(dir + "/hisfinance.dat", Packed(20040401, 2, records));
+  // A desktop's usual limit of open files is far below the number of securities.
+  rlimit was{};
+  getrlimit(RLIMIT_NOFILE, &was);
+  rlimit low = was;
+  low.rlim_cur = std::min<rlim_t>(was.rlim_cur, 200);
+  setrlimit(RLIMIT_NOFILE, &low);
+  CFinanceStatmentFile file;
+  CString text;
+  file.InstallPackedFile(text, (dir + "/hisfinance.dat").c_str(), nullptr, nullptr);
+  setrlimit(RLIMIT_NOFILE, &was);
+  EXPECT_FALSE(std::filesystem::exists(TestHome() + "/../.dat"));
+  EXPECT_FALSE(std::filesystem::exists(TestHome() + "/.dat"));
+  for (int code : {600000, 600150, 600299})
+    EXPECT_EQ(std::uintmax_t(STATEMENT_RECORD_SIZE), std::filesystem::file_size(FinanceFolder() + "/" + std::to_string(code) + ".dat"))
+        << code;
 }
 
 TEST(FinanceStatmentFile, StampsOfOneReportKeyAndNearZeroRecords) {

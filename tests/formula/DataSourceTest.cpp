@@ -43,6 +43,41 @@ TEST_F(EngineTest, SeriesFromRecords) {
   EXPECT_EQ(nullptr, s.GetSeries(SeriesOpen));
 }
 
+// Prepared records are converted when a series is first read, with the conversions of a
+// whole build, and a later preparation or keeping build never shows an earlier security's
+// values.
+TEST_F(EngineTest, PreparedSeriesConvertWhenRead) {
+  auto records = [](int count, INT32 close) {
+    std::vector<KLineRecord> recs(size_t(count), KLineRecord{});
+    for (int i = 0; i < count; ++i) {
+      recs[size_t(i)].m_dwTime = 20240102 + DWORD(i);
+      recs[size_t(i)].m_lClose = close + i;
+      recs[size_t(i)].m_lVolume = -1;
+      recs[size_t(i)].m_lLevel = i == 0 ? 0 : 2500;
+    }
+    return recs;
+  };
+  const auto first = records(3, 12000), second = records(4, 20000);
+  CKPDataSource s;
+  EXPECT_EQ(1, s.PrepareSeries(first.data(), 3, 100, 0, -1, 1000, 2));
+  s.volumeUnit.value = 7;  // a unit set after the preparation does not reach its series
+  EXPECT_EQ(3, s.GetSeriesCount(SeriesClose));
+  EXPECT_DOUBLE_EQ(12.002, s.GetSeries(SeriesClose)[2].value);
+  EXPECT_EQ(MissingValue, s.GetSeries(SeriesLevel)[0].value) << "a level below 1 is missing";
+  EXPECT_DOUBLE_EQ(double(0xFFFFFFFFu / 100), s.GetSeries(SeriesVolume)[0].value) << "unsigned, truncating";
+
+  // Close was read for the first security, open never: both show the second one.
+  s.PrepareSeries(second.data(), 4, 0, 0, -1, 0, -1);
+  EXPECT_EQ(4, s.GetSeriesCount(SeriesClose));
+  EXPECT_DOUBLE_EQ(20.003, s.GetSeries(SeriesClose)[3].value);
+  EXPECT_DOUBLE_EQ(0.0, s.GetSeries(SeriesOpen)[3].value);
+
+  // Keeping what was converted keeps nothing of a series never read.
+  s.PrepareSeries(first.data(), 3, 0, 0, -1, 0, -1);
+  EXPECT_EQ(1, s.BuildSeries(second.data(), 4, 0, 0, -1, 0, -1, SeriesClose, true));
+  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ((20000 + i) / 1000.0, s.GetSeries(SeriesClose)[i].value) << i;
+}
+
 LRESULT FinanceService(WPARAM command, LPARAM) {
   static BYTE record[160];
   if (command != CKPDataSource::ServiceFinance) return 0;

@@ -255,6 +255,16 @@ TEST_F(EngineTest, MissingBarsInsideWindows) {
       {std::string("LLVBARS(C,") + p + ")", {0, 0, 0, 0, M, 2, 0, 1}},
       {std::string("COUNT(C>11,") + p + ")", {0, 0, 1, 0, M, 2, 1, 3}},
       {std::string("VARP(C,") + p + ")", {0, 0, 0, 0, M, M, 0, M}},
+      {"WMA(C,2)", {M, 32.0 / 3, 35.0 / 3, 34.0 / 3, M, M, 37.0 / 3, 40.0 / 3}},
+      {"WMA(C,0)", {10, 32.0 / 3, 34.0 / 3, 11.2, M, M, M, M}},
+      {"AVEDEV(C,2)", {M, 0.5, 0.5, 0.5, M, M, 0.5, 1}},
+      {"AVEDEV(C,0)", {0, 0.5, 2.0 / 3, 0.5, M, M, M, M}},
+      {"SLOPE(C,0)", {0, 1, 1, 0.4, M, M, M, M}},
+      {"FORCAST(C,0)", {10, 11, 12, 11.6, M, M, M, M}},
+      {std::string("WMA(C,") + p + ")", {10, 11, 12, 11, M, M, 12, M}},
+      {std::string("AVEDEV(C,") + p + ")", {0, 0, 0, 0, M, M, 0, M}},
+      {std::string("SLOPE(C,") + p + ")", {0, 0, 0, 0, M, M, 0, M}},
+      {std::string("FORCAST(C,") + p + ")", {10, 11, 12, 11, M, M, 12, M}},
   };
   for (const auto& c : cases) {
     CExpression f;
@@ -269,6 +279,54 @@ TEST_F(EngineTest, MissingBarsInsideWindows) {
   ASSERT_EQ(8u, dif.size());
   EXPECT_EQ(M, dif[4]);
   for (size_t i : {3u, 5u}) EXPECT_LT(std::fabs(dif[i]), 1.0) << i;
+}
+
+// A window function called twice with the same arguments in one formula is computed
+// once: both uses see that security's values, never those of the security before.
+TEST_F(EngineTest, RepeatedWindowCallsKeepTheirSecuritysValues) {
+  CExpression f;
+  ASSERT_EQ(0, Compile(f, "A:LLV(L,3); B:LLV(L,3)+0; S:STD(C,3); T:STD(C,3)*1; U:STD(O,3); W:STD(C,2);"));
+  auto alone = [&](const std::string& text) {
+    CExpression g;
+    EXPECT_EQ(0, Compile(g, "X:" + text + ";")) << text;
+    return Line(g, "X");
+  };
+  for (const std::vector<double>& closes : {std::vector<double>{10, 12, 11, 15, 9, 13}, {20, 18, 25, 21, 30, 24}}) {
+    UseBars(closes);
+    const auto low = alone("LLV(L,3)"), std3 = alone("STD(C,3)"), open3 = alone("STD(O,3)"), std2 = alone("STD(C,2)");
+    for (const char* line : {"A", "B"}) ExpectValues(low, Line(f, line), line);
+    for (const char* line : {"S", "T"}) ExpectValues(std3, Line(f, line), line);
+    ExpectValues(open3, Line(f, "U"), "U");
+    ExpectValues(std2, Line(f, "W"), "W");
+  }
+}
+
+// The spread of prices far from zero keeps its digits over many bars, and unchanged
+// prices spread by exactly nothing.
+TEST_F(EngineTest, SpreadOfHighPricesOverManyBars) {
+  std::vector<double> closes;
+  for (int i = 0; i < 3000; ++i) closes.push_back(100000 + 0.001 * ((i * 7) % 13) + (i > 2000 ? 5000 : 0));
+  UseBars(closes);
+  CExpression f;
+  ASSERT_EQ(0, Compile(f, "X:STD(C,20);"));
+  const auto got = Line(f, "X");
+  ASSERT_EQ(closes.size(), got.size());
+  for (size_t i = 19; i < closes.size(); ++i) {
+    // Two passes over each window, from the bars' own prices.
+    double mean = 0, squares = 0;
+    for (size_t j = i - 19; j <= i; ++j) mean += bars[j].m_lClose / 1000.0 / 20;
+    for (size_t j = i - 19; j <= i; ++j) squares += std::pow(bars[j].m_lClose / 1000.0 - mean, 2);
+    ASSERT_NEAR(std::sqrt(squares / 19), got[i], 1e-9) << i;
+  }
+
+  UseBars(std::vector<double>(40, 12345.678));
+  for (const char* text : {"X:STD(C,20);", "X:VAR(C,0);", "X:AVEDEV(C,5);"}) {
+    CExpression flat;
+    ASSERT_EQ(0, Compile(flat, text));
+    const auto values = Line(flat, "X");
+    ASSERT_EQ(40u, values.size());
+    for (size_t i = 20; i < values.size(); ++i) EXPECT_EQ(0.0, values[i]) << text << " at " << i;
+  }
 }
 
 TEST_F(EngineTest, ReferencesToOtherFormulas) {

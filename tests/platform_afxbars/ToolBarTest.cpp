@@ -23,8 +23,13 @@ class CToolsFrame : public CFrameWnd {
  public:
   std::map<UINT, std::function<void(CCmdUI*)>> updates;
   std::vector<UINT> commands;
+  std::vector<int> dropDowns;  // iItem of each TBN_DROPDOWN
 
  protected:
+  afx_msg void OnDropDown(NMHDR* pNMHDR, LRESULT* pResult) {
+    dropDowns.push_back(reinterpret_cast<NMTOOLBAR*>(pNMHDR)->iItem);
+    *pResult = TBDDRET_DEFAULT;
+  }
   afx_msg void OnGo() { commands.push_back(ID_GO); }
   afx_msg void OnStop() { commands.push_back(ID_STOP); }
   afx_msg void OnUpdateTool(CCmdUI* pCmdUI) {
@@ -38,6 +43,7 @@ BEGIN_MESSAGE_MAP(CToolsFrame, CFrameWnd)
   ON_COMMAND(ID_STOP, OnStop)
   ON_UPDATE_COMMAND_UI(ID_GO, OnUpdateTool)
   ON_UPDATE_COMMAND_UI(ID_STOP, OnUpdateTool)
+  ON_NOTIFY(TBN_DROPDOWN, AFX_IDW_TOOLBAR, OnDropDown)
 END_MESSAGE_MAP()
 
 class ToolBar : public ::testing::Test {
@@ -192,6 +198,151 @@ TEST_F(ToolBar, AClickOnAButtonReachesTheFrame) {
   }
   // The disabled button sends nothing.
   EXPECT_EQ(frame->commands, (std::vector<UINT>{ID_GO, ID_STOP}));
+}
+
+TEST_F(ToolBar, BordersAndGripperAreDrawnAroundTheButtons) {
+  CToolBar gripped;
+  ASSERT_TRUE(gripped.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_GRIPPER, 0xE8A1));
+  ASSERT_TRUE(gripped.LoadToolBar(IDR_TOOLS));
+  gripped.EnableDocking(CBRS_ALIGN_ANY);
+  frame->DockControlBar(&gripped, AFX_IDW_DOCKBAR_BOTTOM);  // alone in its dock bar
+  frame->RecalcLayout();
+  gripped.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+  PumpUntilIdle();
+  // The buttons' area starts inside the 3-D border (2), the bar's own border and the
+  // gripper (2 + 3 + 2) at the left, and the border and 2 pixels at the top.
+  CRect window, client;
+  gripped.GetWindowRect(&window);
+  gripped.GetClientRect(&client);
+  gripped.ClientToScreen(&client);
+  EXPECT_EQ(client.TopLeft() - window.TopLeft(), CSize(2 + 1 + 7, 2 + 2));
+  EXPECT_EQ(window.Size(), gripped.CalcFixedLayout(FALSE, TRUE));
+  CRect first;
+  gripped.GetItemRect(0, &first);
+  EXPECT_EQ(first.TopLeft(), CPoint(0, 0));
+
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE), light = ::GetSysColor(COLOR_BTNHIGHLIGHT),
+                 dark = ::GetSysColor(COLOR_BTNSHADOW);
+  HDC dc = ::GetWindowDC(gripped.m_hWnd);
+  struct Pixel {
+    int x, y;
+    COLORREF clr;
+  } pixels[] = {
+      {4, 10, light}, {5, 10, face}, {6, 10, dark},  // the gripper: raised, 3 wide
+      {4, 4, light}, {4, window.Height() - 5, dark},  // from the top border to the bottom one
+      {8, 10, face},
+  };
+  for (const Pixel& p : pixels) EXPECT_EQ(::GetPixel(dc, p.x, p.y), p.clr) << p.x << "," << p.y;
+  ::ReleaseDC(gripped.m_hWnd, dc);
+}
+
+TEST_F(ToolBar, ButtonTextsAreKeptThroughStyleChangesAndMakeTheButtonsTaller) {
+  EXPECT_TRUE(bar.SetButtonText(0, "\xbf\xaa\xca\xbc"));  // 开始
+  EXPECT_EQ(bar.GetButtonText(0), CString("\xbf\xaa\xca\xbc"));
+  CString text;
+  bar.GetButtonText(1, text);
+  EXPECT_EQ(text, CString(""));
+  EXPECT_FALSE(bar.SetButtonText(9, "x"));
+  EXPECT_FALSE(bar.SetButtonText(-1, "x"));
+  EXPECT_EQ(bar.GetButtonText(9), CString(""));
+
+  CRect rect;
+  bar.GetItemRect(1, &rect);
+  EXPECT_GT(rect.Height(), 22) << "room for the text under the images";
+  EXPECT_EQ(bar.CalcFixedLayout(FALSE, TRUE).cy, rect.Height() + 4 + 4);
+  // Styles and ids change without losing the text.
+  bar.SetButtonStyle(0, TBBS_CHECKBOX | TBBS_CHECKED);
+  bar.SetButtonInfo(0, 0x8009, TBBS_BUTTON, 1);
+  EXPECT_EQ(bar.GetButtonText(0), CString("\xbf\xaa\xca\xbc"));
+  // An empty text takes it away and the buttons shrink back.
+  EXPECT_TRUE(bar.SetButtonText(0, ""));
+  EXPECT_EQ(bar.GetButtonText(0), CString(""));
+  bar.GetItemRect(1, &rect);
+  EXPECT_EQ(rect.Height(), 22);
+}
+
+TEST_F(ToolBar, DropDownArrowsWidenTheirButtonAndNotifyTheFrame) {
+  bar.GetToolBarCtrl().SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
+  EXPECT_EQ(bar.GetToolBarCtrl().GetExtendedStyle() & TBSTYLE_EX_DRAWDDARROWS, DWORD(TBSTYLE_EX_DRAWDDARROWS));
+  const CSize before = bar.CalcFixedLayout(FALSE, TRUE);
+  bar.SetButtonStyle(0, TBBS_DROPDOWN);
+  EXPECT_EQ(bar.GetButtonStyle(0), UINT(TBBS_DROPDOWN));
+  CRect go, stop;
+  bar.GetItemRect(0, &go);
+  bar.GetItemRect(1, &stop);
+  const int arrow = go.Width() - 23;
+  EXPECT_GT(arrow, 0);
+  EXPECT_EQ(stop.left, go.right);
+  EXPECT_EQ(bar.CalcFixedLayout(FALSE, TRUE), before + CSize(arrow, 0));
+  frame->RecalcLayout();
+  PumpUntilIdle();
+  IdleUpdate();
+
+  // The arrow drops the menu down (TBN_DROPDOWN to the frame); the face sends the command.
+  struct Click {
+    int x;  // from the button's left
+    size_t dropDowns, commands;
+  } clicks[] = {
+      {go.Width() - arrow / 2, 1, 0},
+      {5, 1, 1},
+  };
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.x);
+    bar.GetItemRect(0, &go);
+    bar.ClientToScreen(&go);
+    CPoint pt(go.left + c.x, go.CenterPoint().y);
+    InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+    InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
+    InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
+    PumpUntilIdle();
+    EXPECT_EQ(frame->dropDowns.size(), c.dropDowns);
+    EXPECT_EQ(frame->commands.size(), c.commands);
+  }
+  EXPECT_EQ(frame->dropDowns, std::vector<int>{int(ID_GO)});
+  EXPECT_EQ(frame->commands, std::vector<UINT>{ID_GO});
+}
+
+TEST_F(ToolBar, AFloatingBarWrapsItsButtonsToTheWidthItIsGiven) {
+  frame->FloatControlBar(&bar, CPoint(300, 300));
+  PumpUntilIdle();
+  ASSERT_TRUE(bar.IsFloating());
+  CRect inside(0, 0, 0, 0);
+  bar.CalcInsideRect(inside, TRUE);
+  const CSize extra(-inside.Width(), -inside.Height());
+  // A floating bar first lies in one row.
+  EXPECT_EQ(bar.CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH), CSize(77, 22) + extra);
+
+  // Buttons 23, 23, a separator 8, 23; rows no wider than the width left inside the borders.
+  struct Case {
+    int width;  // for the buttons
+    CSize size;  // of the buttons' rows
+  } cases[] = {
+      {200, {77, 22}},
+      {77, {77, 22}},      // just fits
+      {76, {54, 44}},      // the last button goes down
+      {50, {46, 44}},      // the separator leads the second row
+      {30, {23, 88}},      // one to a row; the separator makes a row of its own
+      {10, {23, 88}},      // never less than one button a row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(bar.CalcDynamicLayout(c.width + extra.cx, LM_HORZ | LM_COMMIT), c.size + extra);
+    // The width is remembered for the next layout.
+    EXPECT_EQ(bar.m_nMRUWidth, UINT(c.size.cx + extra.cx));
+    EXPECT_EQ(bar.CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH), c.size + extra);
+  }
+  // Sized by height: the narrowest rows that fit.
+  EXPECT_EQ(bar.CalcDynamicLayout(44 + extra.cy, LM_HORZ | LM_LENGTHY), CSize(46, 44) + extra);
+  EXPECT_EQ(bar.CalcDynamicLayout(22 + extra.cy, LM_HORZ | LM_LENGTHY), CSize(77, 22) + extra);
+  EXPECT_EQ(bar.CalcDynamicLayout(1000, LM_HORZ | LM_LENGTHY), CSize(23, 88) + extra);
+  // Docked again, it lies in one row.
+  frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+  frame->RecalcLayout();
+  PumpUntilIdle();
+  CRect rect;
+  bar.GetWindowRect(&rect);
+  EXPECT_EQ(rect.Size(), bar.CalcFixedLayout(FALSE, TRUE));
+  EXPECT_EQ(rect.Height(), 22 + 4 + 4);
 }
 
 // A bar with tips and fly-by prompts above a status bar: the tips come from the second part

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,9 +118,19 @@ class CTestMainFrame : public CMDIFrameWnd {
   std::vector<int> answers;
   std::vector<std::string> boxTexts;
   HWND lastBox = nullptr;
+  // When set, answers a box in its place: works the box and gives the button to press.
+  std::function<int(HWND)> onBox;
 
  protected:
   afx_msg void OnTestMain() { Log().push_back("main"); }
+  // The menu bar's keyboard mode would wait for keys no test sends: it is only recorded.
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == SC_KEYMENU) {
+      Log().push_back("keymenu");
+      return;
+    }
+    CMDIFrameWnd::OnSysCommand(nID, lParam);
+  }
   afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho) {
     CMDIFrameWnd::OnEnterIdle(nWhy, pWho);
     if (nWhy != MSGF_DIALOGBOX || !pWho) return;
@@ -134,6 +145,10 @@ class CTestMainFrame : public CMDIFrameWnd {
       if (strlen(buf) > text.size()) text = buf;
     }
     text = QGbkToUtf8(text);
+    if (onBox) {
+      ::PostMessage(box, WM_COMMAND, onBox(box), 0);
+      return;
+    }
     boxTexts.push_back(text);  // the box keeps its text as the window shows it
     int answer = answers.empty() ? IDCANCEL : answers.front();
     if (!answers.empty()) answers.erase(answers.begin());
@@ -144,6 +159,7 @@ class CTestMainFrame : public CMDIFrameWnd {
 BEGIN_MESSAGE_MAP(CTestMainFrame, CMDIFrameWnd)
   ON_COMMAND(ID_TEST_MAIN, OnTestMain)
   ON_WM_ENTERIDLE()
+  ON_WM_SYSCOMMAND()
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp {
@@ -277,6 +293,58 @@ TEST_F(MdiProgram, TenChildrenAreNumberedAndListedInTheWindowMenu) {
   EXPECT_EQ(MenuText(windowMenu, 0xFF04), "&5 Page6");
   EXPECT_EQ(MenuText(windowMenu, 0xFF08), "&9 Page10");
   EXPECT_EQ(GetMenuState(windowMenu, 0xFF09, MF_BYCOMMAND), UINT(-1));
+}
+
+TEST_F(MdiProgram, MoreWindowsListsEveryChildAndActivatesTheChosenOne) {
+  std::vector<HWND> children;
+  for (int i = 0; i < 11; ++i) children.push_back(NewChild()->m_hWnd);
+  struct Case {
+    int select;     // list row to choose, -1 to keep the box's own choice
+    int button;     // pressed
+    int active;     // child active afterwards
+  };
+  const Case cases[] = {
+      {10, IDOK, 10},    // the box opens on the active window, the last made
+      {3, IDOK, 3},      // a listed one
+      {9, IDOK, 9},      // the tenth, whose id the item shares
+      {1, IDCANCEL, 9},  // cancelled: nothing changes
+      {-1, IDOK, 9},     // OK at once: the active one stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select);
+    std::vector<std::string> titles;
+    std::string caption;
+    int initial = -2;
+    main->onBox = [&](HWND box) {
+      caption = TextOf(box);
+      HWND list = ::FindWindowEx(box, nullptr, "ListBox", nullptr);
+      if (!list) return IDCANCEL;
+      for (int i = 0; i < int(::SendMessage(list, LB_GETCOUNT, 0, 0)); ++i) {
+        char buf[256] = "";
+        ::SendMessage(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buf));
+        titles.push_back(buf);
+      }
+      initial = int(::SendMessage(list, LB_GETCURSEL, 0, 0));
+      if (c.select >= 0) ::SendMessage(list, LB_SETCURSEL, WPARAM(c.select), 0);
+      return c.button;
+    };
+    const int activeBefore = ::GetDlgCtrlID(main->MDIGetActive()->m_hWnd) - 0xFF00;
+    main->SendMessage(WM_COMMAND, 0xFF09, 0);
+    PumpUntilIdle();
+    EXPECT_EQ(caption, "选择窗口");
+    ASSERT_EQ(titles.size(), 11u);
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(titles[size_t(i)], "Page" + std::to_string(i + 1));
+    EXPECT_EQ(initial, activeBefore);
+    EXPECT_EQ(main->MDIGetActive()->m_hWnd, children[size_t(c.active)]);
+  }
+  main->onBox = nullptr;
+  // With nine windows the menu lists them all: the command asks nothing and changes nothing.
+  for (int i : {0, 1}) static_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(children[size_t(i)]))->MDIDestroy();
+  PumpUntilIdle();
+  main->SendMessage(WM_COMMAND, 0xFF09, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(main->boxTexts, std::vector<std::string>{});
+  EXPECT_EQ(main->MDIGetActive()->m_hWnd, children[9]);
 }
 
 TEST_F(MdiProgram, TheFrameMenuFollowsTheActiveChild) {
@@ -609,6 +677,56 @@ TEST_F(MdiProgram, ASecondMdiFrameKeepsItsOwnChildren) {
   other->DestroyWindow();
   PumpUntilIdle();
   EXPECT_EQ(main->MDIGetActive(), mine);
+}
+
+TEST_F(MdiProgram, HotKeysReachTheirWindowFromAnyFocusAndAreNotTyped) {
+  CTestChild* child = NewChild();
+  EXPECT_FALSE(QHotKeysAreSystemWide());
+  ASSERT_TRUE(RegisterHotKey(main->m_hWnd, 7, MOD_CONTROL | MOD_ALT, 'Q'));
+  EXPECT_FALSE(RegisterHotKey(nullptr, 8, MOD_CONTROL | MOD_ALT, 'Q'));  // taken
+  EXPECT_EQ(GetLastError(), 1409u);                                     // ERROR_HOTKEY_ALREADY_REGISTERED
+  ASSERT_TRUE(RegisterHotKey(nullptr, 9, MOD_ALT, VK_F9));              // no window: the thread's queue
+  ::SetFocus(child->GetActiveView()->m_hWnd);
+  PumpUntilIdle();
+  Log().clear();
+  struct Press {
+    std::vector<UINT> keys;  // pressed in order, released in reverse
+    HWND hwnd;
+    WPARAM id;
+    LPARAM lParam;
+  };
+  const Press presses[] = {
+      {{VK_CONTROL, VK_MENU, 'Q'}, main->m_hWnd, 7, MAKELPARAM(MOD_CONTROL | MOD_ALT, 'Q')},
+      {{VK_MENU, VK_F9}, nullptr, 9, MAKELPARAM(MOD_ALT, VK_F9)},
+  };
+  for (const Press& p : presses) {
+    for (UINT vk : p.keys) InjectKey(vk, true);
+    for (auto it = p.keys.rbegin(); it != p.keys.rend(); ++it) InjectKey(*it, false);
+    // Raw input turns into messages as they are asked for: a bounded loop sees them all.
+    std::vector<MSG> hot;
+    MSG msg{};
+    for (int i = 0; i < 200 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+      if (msg.message == WM_HOTKEY) hot.push_back(msg);
+      bool typed = (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == p.keys.back();
+      EXPECT_FALSE(typed) << "the hot key reached the focus";
+      DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(PumpUntilIdle(2000));
+    ASSERT_EQ(hot.size(), 1u) << p.id;
+    EXPECT_EQ(hot[0].hwnd, p.hwnd);
+    EXPECT_EQ(hot[0].wParam, p.id);
+    EXPECT_EQ(hot[0].lParam, p.lParam);
+    // Alt was held for the hot key, not pressed alone: letting it go opens no menu.
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{}) << p.id;
+  }
+  // Alt alone still opens the menu bar.
+  InjectKeyPress(VK_MENU);
+  EXPECT_TRUE(PumpUntilIdle(2000));
+  EXPECT_EQ(TakeLog(), std::vector<std::string>{"keymenu"});
+  EXPECT_TRUE(UnregisterHotKey(main->m_hWnd, 7));
+  EXPECT_FALSE(UnregisterHotKey(main->m_hWnd, 7));
+  EXPECT_EQ(GetLastError(), 1419u);  // ERROR_HOTKEY_NOT_REGISTERED
+  EXPECT_TRUE(UnregisterHotKey(nullptr, 9));
 }
 
 // ---- A picture ----

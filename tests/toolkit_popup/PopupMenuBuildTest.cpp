@@ -168,6 +168,10 @@ TEST_F(PopupMenuTest, WindowListOfAnMdiFrame) {
       EXPECT_TRUE(menu->GetItem(4).m_nFlags2 & TKPMI2_RADIO);
       EXPECT_FALSE(menu->GetItem(2).m_nFlags2 & TKPMI2_RADIO);
       EXPECT_EQ(Profile()->GetCommand(0xFF00)->m_strTipText, CString("Document \"PageA\""));
+      // A list already in the menu (as the MDI client keeps one in its window menu) is
+      // replaced, not repeated.
+      ASSERT_TRUE(menu->UpdateMdiWindowsMenu(frame));
+      EXPECT_EQ(menu->GetItemCount(), 2 + listed);
     }
     if (children >= 10) {
       EXPECT_EQ(menu->GetItemCmdID(10), 0xFF08);

@@ -311,3 +311,32 @@ TEST_F(ToolBarTest, MenuBarWrapsInANarrowFrame) {
   for (int i = 0; i < bar->GetButtonsCount(); ++i) rowBreak |= bar->GetButton(i)->IsRowBreak(0);
   EXPECT_TRUE(rowBreak);
 }
+
+// While the frame previews a print, the keys leave the menu bar alone: no keyboard mode, no
+// menu opened by a mnemonic. After the preview they work again.
+TEST_F(MenuBarKeyTest, KeyboardAccessIsClosedInPrintPreview) {
+  CTkMenuControlBar* bar = NewMenuBar();
+  auto* pPreview = new CPreviewView;  // a window of its own: its end deletes it
+  ASSERT_TRUE(pPreview->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), frame, AFX_IDW_PANE_FIRST + 5));
+  frame->SetFocus();
+  Pump();
+  struct Case {
+    const char* name;
+    CView* pActive;
+    bool bOpens;
+  } cases[] = {
+      {"in preview", pPreview, false},
+      {"after the preview", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    frame->SetActiveView(c.pActive, FALSE);
+    EXPECT_EQ(bar->IsInPrintPreview(), !c.bOpens) << c.name;
+    AltWith(0);
+    EXPECT_EQ(bar->IsKeyboardMode(), c.bOpens) << c.name;
+    Key(VK_ESCAPE);
+    AltWith('F');
+    EXPECT_EQ(OpenMenu() != nullptr, c.bOpens) << c.name;
+    EndMenus();
+  }
+  pPreview->DestroyWindow();
+}

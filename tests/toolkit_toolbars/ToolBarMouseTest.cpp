@@ -1,4 +1,7 @@
 // Pressing and releasing tool bar buttons, drop menus, command states and the chevron's menu.
+#include <algorithm>
+#include <functional>
+
 #include "ToolBarTestSupport.h"
 #include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkStringTable.h"
@@ -169,4 +172,32 @@ TEST_F(ToolBarTest, ToolTips) {
                                            ? CString("Where are buttons?")
                                            : TkLoadString(IDS_TK_WHERE_ARE_BUTTONS));
   free(chevron.lpszText);
+}
+
+// A menu its target refuses to open is freed once: the drop-down button and the menu bar
+// leave no menu and no tracking behind.
+TEST_F(ToolBarTest, AMenuTheTargetRefusesLeavesNothingOpen) {
+  CTkToolControlBar* bar = DockedBar({ID_TB_OPEN});
+  bar->SetDropMenuAt(0, DropMenu(), false, false, true);
+  CTkMenuControlBar* menuBar = NewMenuBar();
+  frame->RecalcLayout();
+  Pump();
+  frame->bRefuseMenus = true;
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  } cases[] = {
+      {"drop-down button", [&] { Click(ButtonCenter(bar, 0)); }},
+      {"menu bar item", [&] { Click(ButtonCenter(menuBar, 0)); }},
+  };
+  for (const Case& c : cases) {
+    BarLog().clear();
+    c.open();
+    Pump();
+    EXPECT_EQ(std::count(BarLog().begin(), BarLog().end(), "menu refused"), 1) << c.name;
+    EXPECT_EQ(OpenMenu(), nullptr) << c.name;
+    EXPECT_FALSE(g_bTkToolBarMenuTracking) << c.name;
+    EXPECT_EQ(bar->GetTrackingIndex(), -1) << c.name;
+  }
+  frame->bRefuseMenus = false;
 }

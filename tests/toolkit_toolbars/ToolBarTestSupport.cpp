@@ -22,6 +22,12 @@ BOOL CToolBarTestFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
     }
     return TRUE;
   }
+  if (message == CTkPopupMenuWnd::g_nMsgPrepareMenu && bRefuseMenus) {
+    reinterpret_cast<PrepareMenuInfo*>(wParam)->nFlags |= PrepareMenuInfo::cancel;
+    BarLog().push_back("menu refused");
+    *pResult = 0;
+    return TRUE;
+  }
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {  // the frame stays
     BarLog().push_back("syscommand " + std::to_string(wParam & 0xFFF0));
     *pResult = 0;

@@ -26,6 +26,7 @@ class CToolBarTestFrame : public CMDIFrameWnd {
  public:
   std::set<UINT> disabled;       // commands whose update handler disables them
   LRESULT nConstructAnswer = 0;  // the answer to a bars-menu request in phase 0
+  bool bRefuseMenus = false;     // menus being prepared for the frame are cancelled
   CTkMenuControlBar* pMenuBar = nullptr;  // offered every message first, as the program's frame does
   BOOL PreTranslateMessage(MSG* pMsg) override;
 

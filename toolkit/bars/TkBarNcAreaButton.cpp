@@ -215,10 +215,8 @@ bool CTkBarNcAreaButtonMenu::OnClick(CPoint point) {
   rcAnchor.InflateRect(1, 1);
   pOwner->SetFocus();
   if (!pPopup->TrackPopupMenu(0x824, rcAnchor.CenterPoint().x, rcAnchor.CenterPoint().y, &rcAnchor,
-                              reinterpret_cast<LPARAM>(this), &CTkBarNcAreaButton::PaintIntoPopup)) {
-    delete pPopup;
-    return false;
-  }
+                              reinterpret_cast<LPARAM>(this), &CTkBarNcAreaButton::PaintIntoPopup))
+    return false;  // the menu that did not open is deleted
   return true;
 }
 

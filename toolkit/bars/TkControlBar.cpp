@@ -211,7 +211,8 @@ bool CTkControlBar::IsSoleBarOfFloatingFrame() const {
 bool CTkControlBar::IsOleInPlaceActive() const { return false; }
 
 bool CTkControlBar::IsPrintPreviewWindow(CFrameWnd* pFrame) {
-  return pFrame && TkIsKindOfClassNamed(pFrame->GetActiveView(), "CPreviewView");
+  CView* pView = pFrame ? pFrame->GetActiveView() : nullptr;
+  return pView && pView->IsKindOf(RUNTIME_CLASS(CPreviewView));
 }
 
 bool CTkControlBar::IsFrameInHelpMode(CWnd* pWnd) {

@@ -537,5 +537,5 @@ void CTkControlBar::ShowContextMenu(short nKind) {
     return;
   }
   pTarget->SetFocus();
-  if (!pPopup->TrackPopupMenu(0x800, pt.x, pt.y)) delete pPopup;
+  pPopup->TrackPopupMenu(0x800, pt.x, pt.y);  // a menu that does not open is deleted
 }

@@ -550,7 +550,7 @@ LRESULT CTkMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
         }
         CPoint ptCursor;
         ::GetCursorPos(&ptCursor);
-        if (!pPopup->TrackPopupMenu(0x800, ptCursor.x, ptCursor.y)) delete pPopup;
+        pPopup->TrackPopupMenu(0x800, ptCursor.x, ptCursor.y);  // a menu that does not open is deleted
         return 0;
       }
       break;

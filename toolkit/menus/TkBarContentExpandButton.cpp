@@ -130,8 +130,7 @@ int CTkBarContentExpandButton::TrackDropMenu(CPoint point, bool bSelectFirst) {
     g_bTkToolBarMenuTracking = true;
     pBar->SetTrackingIndex(nIndex);
   } else {
-    delete pPopup;
-    CTkToolControlBar::CancelAllTracking();
+    CTkToolControlBar::CancelAllTracking();  // the menu that did not open is deleted
   }
   return -1;
 }

@@ -328,8 +328,7 @@ bool CTkMenuControlBar::TrackSystemMenu(HWND hWnd, const CPoint* pPoint, bool bS
     g_bTkToolBarMenuTracking = true;
     return true;
   }
-  delete pPopup;
-  CancelAllTracking();
+  CancelAllTracking();  // the menu that did not open is deleted
   return false;
 }
 
@@ -589,8 +588,10 @@ bool CTkMenuControlBar::OnClientMessage(LRESULT& lResult, HWND hWnd, UINT messag
       ::GetCursorPos(&pt);
       if (!pFrame || !pPopup->CreatePopupMenu(pFrame->m_hWnd) ||
           !FillBarsMenu(pFrame, pPopup, BarMenuRequest::kindMenuBarArea, this, WM_CONTEXTMENU) ||
-          pPopup->GetItemCount() == 0 || !pPopup->TrackPopupMenu(PMTF_OWNERDRAW, pt.x, pt.y))
+          pPopup->GetItemCount() == 0)
         delete pPopup;
+      else
+        pPopup->TrackPopupMenu(PMTF_OWNERDRAW, pt.x, pt.y);  // a menu that does not open is deleted
       lResult = 0;
       return true;
     }

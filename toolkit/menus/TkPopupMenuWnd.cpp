@@ -524,6 +524,11 @@ bool CTkPopupMenuWnd::UpdateMdiWindowsMenu(CWnd* pFrame) {
     if (p->GetParentFrame() == p) break;
   }
   if (!pMdi || !pMdi->m_hWndMDIClient) return false;
+  // A window menu that the MDI client keeps already lists the windows: the fresh list below
+  // takes the place of that copy instead of following it.
+  std::erase_if(m_items, [](const CTkPopupMenuItem& item) {
+    return item.m_nCmdID >= int(TKPM_ID_FIRST_MDICHILD) && item.m_nCmdID <= int(TKPM_ID_MORE_WINDOWS);
+  });
   if (m_items.empty() || !m_items.back().IsSeparator()) {
     CTkPopupMenuItem sep;
     sep.Measure();

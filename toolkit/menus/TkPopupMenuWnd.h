@@ -268,6 +268,7 @@ class CTkPopupMenuWnd : public CTkPopupBaseWnd {
   // Opens the menu at (x, y) or against the exclude area and tracks it; pnResult receives the
   // chosen command id (0 for none) and must live until the tracking has ended. The end of the
   // tracking deletes a tracked menu: it is made with new (a display-only menu is not tracked).
+  // A false answer has deleted a tracked menu too; a display-only menu stays the caller's.
   virtual bool TrackPopupMenu(DWORD dwFlags, int x, int y, const RECT* pExclude = nullptr, LPARAM nCookie = 0,
                               TkCombinePainter pfnPainter = nullptr, int* pnResult = nullptr,
                               bool bCookieIsOwner = false);

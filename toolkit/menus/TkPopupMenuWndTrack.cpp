@@ -54,7 +54,12 @@ bool CTkPopupMenuWnd::TrackPopupMenu(DWORD dwFlags, int x, int y, const RECT* pE
     }
   }
   if (state.m_pTopMenu) {
-    if (state.IsClosing()) return false;
+    if (state.IsClosing()) {
+      // A tracked menu that fails to open is deleted however it failed, so that no caller
+      // has to know which way it went.
+      if (!bDisplayOnly) delete this;
+      return false;
+    }
     state.Done();
   }
   if (HWND hCapture = ::GetCapture()) {

@@ -32,7 +32,10 @@ CTkToolControlBar::CTkToolControlBar() {
   m_dockRecord.nFlags = 1;
 }
 
-CTkToolControlBar::~CTkToolControlBar() { RemoveAllButtons(); }
+CTkToolControlBar::~CTkToolControlBar() {
+  RemoveAllButtons();
+  DestroyCommandImages();
+}
 
 // ---- The button list ----
 

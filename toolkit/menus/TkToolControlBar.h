@@ -146,6 +146,7 @@ class CTkToolControlBar : public CTkControlBar {
   CRect m_rcFreeArea{0, 0, 0, 0};
   CSize m_sizeFixed{0, 0};
   bool m_bReuseMeasures = false;  // set while the trial wraps of one fit run
+  HIMAGELIST m_hCommandImages = nullptr;  // TB_GETIMAGELIST's list, one slot per button index
 
  protected:
   // The message handlers; each answers whether it took the message.
@@ -153,6 +154,13 @@ class CTkToolControlBar : public CTkControlBar {
   virtual bool OnLButtonUp(UINT nFlags, CPoint point);
   virtual void OnCancelMode();
   virtual LRESULT OnTrackButtonMenu(WPARAM wParam);
+  // TB_GETBUTTONINFO: the button of a command (or of an index with TBIF_BYINDEX); answers its
+  // index, or -1 when there is none.
+  LRESULT OnGetButtonInfo(WPARAM wParam, TBBUTTONINFO* pInfo);
+  // Copies the button's command image into m_hCommandImages at the button's index; -1 when
+  // the button shows no image.
+  int RefreshButtonImage(int nIndex);
+  void DestroyCommandImages();
   // Runs the mouse hooks A then B; true when one consumed the message.
   bool OfferToMouseHooks(UINT nFlags, CPoint point, UINT message);
   // The pass of the dynamic layout; `bRefit` marks the re-fit run.

@@ -100,6 +100,12 @@ LRESULT CTkToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         pFrame->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
       return result;
     }
+    case TB_GETBUTTONINFO:
+      return OnGetButtonInfo(wParam, reinterpret_cast<TBBUTTONINFO*>(lParam));
+    case TB_GETIMAGELIST:
+      if (!m_hCommandImages)
+        for (int i = 0; i < GetButtonsCount(); ++i) RefreshButtonImage(i);
+      return reinterpret_cast<LRESULT>(m_hCommandImages);
     default:
       if (message == g_nMsgTrackButtonMenu) return OnTrackButtonMenu(wParam);
       break;
@@ -443,8 +449,7 @@ int CTkBarButton::TrackDropMenu(CPoint point, bool bSelectFirst) {
       g_bTkToolBarMenuTracking = true;
       pBar->SetTrackingIndex(nIndex);
     } else {
-      delete pPopup;
-      CTkToolControlBar::CancelAllTracking();
+      CTkToolControlBar::CancelAllTracking();  // the menu that did not open is deleted
     }
     return -1;
   }
@@ -453,8 +458,7 @@ int CTkBarButton::TrackDropMenu(CPoint point, bool bSelectFirst) {
   const HWND hBar = pBar->m_hWnd;
   if (!pPopup->TrackPopupMenu(dwFlags | PMTF_MODAL | PMTF_NO_COMMANDS, ptScreen.x, ptScreen.y, &rcExclude, cookie,
                               &CTkToolControlBar::PaintTrackedButton, &nResult, true)) {
-    delete pPopup;
-    CTkToolControlBar::CancelAllTracking();
+    CTkToolControlBar::CancelAllTracking();  // the menu that did not open is deleted
     return -1;
   }
   if (nResult != 0 && ::IsWindow(hBar)) {

@@ -1,0 +1,46 @@
+// The page "生成数据" of the data management sheet: chosen markets and securities, a data
+// type and a range of dates or days, and the file to generate; the job goes to the active
+// page frame's install thread.
+#pragma once
+
+#include <vector>
+
+#include "controls/QevListCtrlBase.h"
+#include "controls/QevPropertyPage.h"
+#include "platform/afx/DateTimeCtrl.h"
+
+class StockRecord;
+
+class CDataBuildData : public CQevPropertyPage {
+ public:
+  CDataBuildData();
+
+  BOOL OnInitDialog() override;
+
+  afx_msg void OnBuild();
+  afx_msg void OnBrowse();
+  afx_msg void OnReset();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  afx_msg void OnRangeMode();
+  afx_msg LRESULT OnDragData(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void FillMarkets();
+  void ShowRangeControls();
+
+  CQevListCtrlBase m_List;
+  CString m_strPath;
+  CString m_strDays;
+  CDateTimeCtrl m_From;
+  CDateTimeCtrl m_To;
+  int m_nDataType = 0;   // 0 day, 1 five-minute
+  int m_nRangeMode = 0;  // 0 by dates, 1 by days
+};
+
+// Securities of the checked list entries: a sub-type's entry (item value its market type)
+// gives every security of that sub-type, an added security (item value -2) itself, found
+// by its name. Answers the number of securities.
+int BuildStockRangeList(CQevListCtrlBase& list, std::vector<StockRecord*>& range);

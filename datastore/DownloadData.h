@@ -1,0 +1,28 @@
+// The data management sheet "数据管理": builds data files and installs data through its
+// two pages. Modal; it has no apply button, OK is hidden and cancel reads "退出".
+#pragma once
+
+#include "controls/KPPropertySheetBase.h"
+
+class CDataBuildData;
+class CDataSetupData;
+
+class CDownloadData : public CKPPropertySheetBase {
+ public:
+  CDownloadData(LPCSTR pszCaption, CWnd* pParent = nullptr, UINT nStartPage = 0);
+  ~CDownloadData() override;
+
+  BOOL OnInitDialog() override;
+  CDataBuildData* GetBuildPage() const { return m_pBuild; }
+  CDataSetupData* GetSetupPage() const { return m_pSetup; }
+
+ private:
+  CDataBuildData* m_pBuild;
+  CDataSetupData* m_pSetup;
+};
+
+// "QEV_DOWNLOADDATA_MSG" wParam values of the sheet's jobs.
+#define DOWNLOAD_DATA_INSTALL 4
+#define DOWNLOAD_DATA_BUILD 5
+// Sends a job (an InstallJob) to the active page frame, then closes the sheet holding the page.
+void SendSheetJob(CWnd* pPage, WPARAM wKind, struct InstallJob* pJob);

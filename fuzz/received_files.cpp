@@ -1,0 +1,44 @@
+// The files the start-up transfer receives: the first byte picks the answer's reader (the
+// data and transferred files, the server's configuration text, a block file, a formula file);
+// the rest is the answer. The notice windows and installs stay quiet.
+#include <cstdint>
+#include <vector>
+
+#include "frames/comm/ReceivedFiles.h"
+#include "fuzz/FuzzUtil.h"
+
+namespace {
+
+class QuietServices : public CReceivedFileServices {
+ public:
+  BOOL InstallSystemBlocks(LPCSTR) override { return TRUE; }
+  BOOL InstallFolderArchive(LPCSTR, UINT) override { return TRUE; }
+  BOOL ImportFormulaFile(LPCSTR) override { return FALSE; }
+  void ShowLatestNotice(const char*, int) override {}
+  void ShowInfoPrompt(LPCSTR, LPCSTR) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static QuietServices services;
+  static const bool once = [] {
+    fuzz::Home();
+    SetReceivedFileServices(&services);
+    return true;
+  }();
+  (void)once;
+  fuzz::Input in{data, size};
+  const uint8_t kind = in.Byte();
+  std::vector<BYTE> answer(in.data, in.data + in.size);
+  const BYTE* p = answer.empty() ? nullptr : answer.data();
+  const int n = static_cast<int>(answer.size());
+  ResetReceivedFilesForTest();
+  switch (kind % 4) {
+    case 0: HandleTransferredFileAnswer(p, n); break;
+    case 1: HandleServerConfigAnswer(p, n); break;
+    case 2: SaveBlockFileAnswer(p, n, nullptr); break;
+    case 3: SaveFormulaFileAnswer(p, n); break;
+  }
+  return 0;
+}

@@ -1,0 +1,142 @@
+// The rebar in a frame: bands holding a tool bar and a plain window, their rows, headers and
+// heights, the frame laying the bar out at the control's height, and a tool bar's click that
+// still reaches the frame from inside a band.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/afx/FrameWnd.h"
+#include "platform/afx/ReBar.h"
+#include "platform/afx/ToolBar.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr UINT IDR_TOOLS = 400;
+constexpr UINT ID_GO = 0x8001;
+constexpr UINT ID_BOX = 0x9100;
+
+class CBandsFrame : public CFrameWnd {
+ public:
+  std::vector<UINT> commands;
+
+ protected:
+  afx_msg void OnGo() { commands.push_back(ID_GO); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBandsFrame, CFrameWnd)
+  ON_COMMAND(ID_GO, OnGo)
+END_MESSAGE_MAP()
+
+class ReBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = new CBandsFrame;  // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, "Bands", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(80, 60, 680, 460)));
+    hframe = frame->m_hWnd;
+    ASSERT_TRUE(tools.CreateEx(frame, TBSTYLE_FLAT));
+    ASSERT_TRUE(tools.LoadToolBar(IDR_TOOLS));
+    box = ::CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 20, frame->m_hWnd,
+                           reinterpret_cast<HMENU>(UINT_PTR(ID_BOX)), nullptr, nullptr);
+    ASSERT_TRUE(rebar.Create(frame));
+  }
+  void TearDown() override {
+    if (::IsWindow(hframe)) frame->DestroyWindow();
+    PumpUntilIdle();
+  }
+  CRect Band(UINT i) const {
+    CRect rect;
+    EXPECT_TRUE(rebar.GetReBarCtrl().GetRect(i, &rect));
+    return rect;
+  }
+
+  CBandsFrame* frame = nullptr;
+  HWND hframe = nullptr;
+  CToolBar tools;
+  HWND box = nullptr;
+  CReBar rebar;
+};
+
+TEST_F(ReBar, BandsTakeTheirWindowsInRowsAndTheFrameGivesTheBarItsHeight) {
+  EXPECT_EQ(rebar.GetDlgCtrlID(), AFX_IDW_REBAR);
+  const CSize toolSize = tools.CalcFixedLayout(FALSE, TRUE);
+  ASSERT_TRUE(rebar.AddBar(&tools, "\xb9\xa4\xbe\xdf"));  // 工具
+  CWnd boxWnd;
+  boxWnd.Attach(box);
+  ASSERT_TRUE(rebar.AddBar(&boxWnd, nullptr, nullptr, RBBS_BREAK | RBBS_CHILDEDGE));
+  boxWnd.Detach();
+  EXPECT_FALSE(rebar.AddBar(nullptr));
+  // Adding rows changed the bar's height: the frame lays out again at its next idle time.
+  EXPECT_NE(frame->m_nIdleFlags & CFrameWnd::idleLayout, 0u);
+  frame->RecalcLayout();
+  PumpUntilIdle();
+
+  CReBarCtrl& ctrl = rebar.GetReBarCtrl();
+  EXPECT_EQ(ctrl.GetBandCount(), 2u);
+  EXPECT_EQ(ctrl.GetRowCount(), 2u);
+  // The bands' windows are now the bar's children, placed behind each band's header.
+  EXPECT_EQ(tools.GetParent(), &rebar);
+  EXPECT_EQ(::GetParent(box), rebar.m_hWnd);
+  REBARBANDINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = RBBIM_CHILDSIZE | RBBIM_HEADERSIZE | RBBIM_ID | RBBIM_CHILD;
+  ASSERT_TRUE(ctrl.GetBandInfo(0, &info));
+  EXPECT_EQ(info.hwndChild, tools.m_hWnd);
+  EXPECT_EQ(CSize(int(info.cxMinChild), int(info.cyMinChild)), toolSize);
+  EXPECT_EQ(info.wID, UINT(AFX_IDW_TOOLBAR));
+  const int header = int(info.cxHeader);
+  EXPECT_GT(header, 9) << "the gripper and the text";
+  EXPECT_EQ(ctrl.IDToIndex(ID_BOX), 1);
+  EXPECT_EQ(ctrl.IDToIndex(0x1234), -1);
+
+  // Rows as high as the tallest band (no RBS_VARHEIGHT), an etched line between them; each
+  // last band reaches across.
+  CRect client;
+  rebar.GetClientRect(&client);
+  const int row = std::max(toolSize.cy, 20 + 4);
+  EXPECT_EQ(Band(0), CRect(0, 0, client.right, row));
+  EXPECT_EQ(Band(1), CRect(0, row + 2, client.right, 2 * row + 2));
+  EXPECT_EQ(int(ctrl.GetBarHeight()), 2 * row + 2);
+  CRect tool;
+  tools.GetWindowRect(&tool);
+  rebar.ScreenToClient(&tool);
+  EXPECT_EQ(tool.TopLeft(), CPoint(header, (row - toolSize.cy) / 2));
+  EXPECT_EQ(tool.Height(), toolSize.cy);
+
+  // The frame gives the bar the whole top edge at the control's height.
+  CRect frameClient, bar;
+  frame->GetClientRect(&frameClient);
+  rebar.GetWindowRect(&bar);
+  frame->ScreenToClient(&bar);
+  EXPECT_EQ(bar, CRect(0, 0, frameClient.right, 2 * row + 2));
+
+  // A hidden band takes its row with it, and its height: the tool bar's is the tallest left.
+  EXPECT_TRUE(ctrl.ShowBand(1, FALSE));
+  EXPECT_EQ(ctrl.GetRowCount(), 1u);
+  EXPECT_EQ(int(ctrl.GetBarHeight()), toolSize.cy);
+  EXPECT_FALSE(::IsWindowVisible(box));
+  frame->RecalcLayout();
+  rebar.GetWindowRect(&bar);
+  EXPECT_EQ(bar.Height(), toolSize.cy);
+  EXPECT_FALSE(ctrl.ShowBand(7, TRUE));
+}
+
+TEST_F(ReBar, AToolBarInABandStillSendsItsCommandsToTheFrame) {
+  ASSERT_TRUE(rebar.AddBar(&tools));
+  frame->RecalcLayout();
+  PumpUntilIdle();
+  tools.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+  CRect rect;
+  tools.GetItemRect(0, &rect);
+  tools.ClientToScreen(&rect);
+  CPoint pt = rect.CenterPoint();
+  InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+  InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
+  InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
+  PumpUntilIdle();
+  EXPECT_EQ(frame->commands, std::vector<UINT>{ID_GO});
+}
+
+}  // namespace

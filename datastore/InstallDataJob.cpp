@@ -220,15 +220,17 @@ bool InstallSource(JobRun& run, CDataSourceBase* reader, const CString& source, 
   // installed once its batch is committed.
   constexpr int kBatchFiles = 1024;
   CDataFileBatch batch;
-  std::vector<const StockRecord*> batched;
+  // The stocks written into each file of the batch (two stocks may share one file).
+  std::vector<std::vector<const StockRecord*>> batched;
   auto commit = [&] {
     CommitAfterCloseData(batch);
     for (int b = 0; b < batch.GetCount(); ++b) {
       if (!batch.WasReplaced(b)) continue;
-      const StockRecord* done = batched[static_cast<size_t>(b)];
-      CString line;
-      line.Format(kStockDone, number++, static_cast<LPCSTR>(done->m_Key.GetCode()), done->m_szName);
-      run.log += line;
+      for (const StockRecord* done : batched[static_cast<size_t>(b)]) {
+        CString line;
+        line.Format(kStockDone, number++, static_cast<LPCSTR>(done->m_Key.GetCode()), done->m_szName);
+        run.log += line;
+      }
     }
     batch.Clear();
     batched.clear();
@@ -258,7 +260,10 @@ bool InstallSource(JobRun& run, CDataSourceBase* reader, const CString& source, 
       part.m_nPeriod = 1;
       part.m_wDataType = dataType;
       part.m_Key = stock->m_Key;
-      if (SaveAfterCloseData(&part, records.data(), n, &batch) == 1) batched.push_back(stock);
+      if (SaveAfterCloseData(&part, records.data(), n, &batch) == 1) {
+        batched.resize(static_cast<size_t>(batch.GetCount()));
+        batched[static_cast<size_t>(batch.GetLastIndex())].push_back(stock);
+      }
       if (batch.GetCount() >= kBatchFiles) commit();
     }
     run.Progress(INSTALL_PROGRESS_COUNT, count, i + 1);

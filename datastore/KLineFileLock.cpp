@@ -95,13 +95,16 @@ BOOL CDataFileBatch::Add(const CString& strPath, const void* pData, size_t nLeng
   auto same = std::find_if(m_entries.begin(), m_entries.end(),
                            [&key](const Entry& entry) { return entry.m_strKey == key; });
   if (same != m_entries.end()) {
-    if (WriteTempFile(same->m_strPath, pData, nLength, false)) return TRUE;
-    m_entries.erase(same);
-    return FALSE;
+    m_nLastIndex = static_cast<int>(same - m_entries.begin());
+    // A failed write removes the temporary file: the entry stays, so that the indexes do
+    // not move, but its file is left as it was.
+    same->m_bFailed = !WriteTempFile(same->m_strPath, pData, nLength, false);
+    return !same->m_bFailed;
   }
   auto lock = std::make_unique<CKLineFileLock>(strPath);
   if (!WriteTempFile(strPath, pData, nLength, false)) return FALSE;
-  m_entries.push_back(Entry{strPath, std::move(key), std::move(lock), false});
+  m_entries.push_back(Entry{strPath, std::move(key), std::move(lock), false, false});
+  m_nLastIndex = static_cast<int>(m_entries.size()) - 1;
   return TRUE;
 }
 
@@ -112,15 +115,16 @@ BOOL CDataFileBatch::Commit() {
   // outrun its data.
   std::vector<std::string> temps;
   temps.reserve(m_entries.size());
-  for (const Entry& entry : m_entries) temps.emplace_back(static_cast<LPCSTR>(TempPathOf(entry.m_strPath)));
-  BOOL all = m_entries.empty() || QSyncFileSystems(temps);
+  for (const Entry& entry : m_entries)
+    if (!entry.m_bFailed) temps.emplace_back(static_cast<LPCSTR>(TempPathOf(entry.m_strPath)));
+  BOOL all = temps.empty() || QSyncFileSystems(temps);
   const bool flushed = all != FALSE;
   std::set<std::string> folders;
   for (Entry& entry : m_entries) {
-    entry.m_bReplaced = flushed && MoveFileEx(TempPathOf(entry.m_strPath), entry.m_strPath, MOVEFILE_REPLACE_EXISTING);
+    entry.m_bReplaced = flushed && !entry.m_bFailed && MoveFileEx(TempPathOf(entry.m_strPath), entry.m_strPath, MOVEFILE_REPLACE_EXISTING);
     if (!entry.m_bReplaced) {
       all = FALSE;
-      DeleteFile(TempPathOf(entry.m_strPath));
+      if (!entry.m_bFailed) DeleteFile(TempPathOf(entry.m_strPath));
     } else {
       folders.insert(static_cast<LPCSTR>(FolderOf(entry.m_strPath)));
     }
@@ -137,4 +141,5 @@ void CDataFileBatch::Clear() {
     for (const Entry& entry : m_entries) DeleteFile(TempPathOf(entry.m_strPath));
   m_entries.clear();
   m_bCommitted = false;
+  m_nLastIndex = -1;
 }

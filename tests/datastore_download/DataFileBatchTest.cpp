@@ -88,6 +88,7 @@ TEST(DataFileBatch, ReplacesEveryFileAndReleasesTheLocksAtTheCommit) {
   again.Replace("/batch2/a/z.day", "\\batch2\\A\\z.day");
   ASSERT_TRUE(batch.Add(again, "last", 4));
   EXPECT_EQ(batch.GetCount(), 3);
+  EXPECT_EQ(batch.GetLastIndex(), 0);
   EXPECT_EQ(ReadFile(paths[0]), "old");
   EXPECT_FALSE(std::filesystem::exists(paths[1]));
   EXPECT_TRUE(batch.Commit());

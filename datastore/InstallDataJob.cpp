@@ -15,6 +15,7 @@
 #include "datastore/DadFileReader.h"
 #include "datastore/FinanceStatmentFile.h"
 #include "datastore/InstallProgress.h"
+#include "datastore/KLineFileLock.h"
 #include "datastore/KLineRequest.h"
 #include "datastore/LocalDataReader.h"
 #include "datastore/SaveAfterCloseData.h"
@@ -215,8 +216,28 @@ bool InstallSource(JobRun& run, CDataSourceBase* reader, const CString& source, 
   const WORD dataType = static_cast<WORD>(kind & 0x00F0);
   std::vector<KLineRecord> records;
   int number = 0;
+  // Files are replaced in batches that reach the disk with one flush; a stock counts as
+  // installed once its batch is committed.
+  constexpr int kBatchFiles = 1024;
+  CDataFileBatch batch;
+  // The stocks written into each file of the batch (two stocks may share one file).
+  std::vector<std::vector<const StockRecord*>> batched;
+  auto commit = [&] {
+    CommitAfterCloseData(batch);
+    for (int b = 0; b < batch.GetCount(); ++b) {
+      if (!batch.WasReplaced(b)) continue;
+      for (const StockRecord* done : batched[static_cast<size_t>(b)]) {
+        CString line;
+        line.Format(kStockDone, number++, static_cast<LPCSTR>(done->m_Key.GetCode()), done->m_szName);
+        run.log += line;
+      }
+    }
+    batch.Clear();
+    batched.clear();
+  };
   for (int i = 0; i < count; ++i) {
     if (run.Stopped()) {
+      commit();
       run.log += kStoppedInside;
       return false;
     }
@@ -239,14 +260,15 @@ bool InstallSource(JobRun& run, CDataSourceBase* reader, const CString& source, 
       part.m_nPeriod = 1;
       part.m_wDataType = dataType;
       part.m_Key = stock->m_Key;
-      if (SaveAfterCloseData(&part, records.data(), n) == 1) {
-        CString line;
-        line.Format(kStockDone, number++, static_cast<LPCSTR>(stock->m_Key.GetCode()), stock->m_szName);
-        run.log += line;
+      if (SaveAfterCloseData(&part, records.data(), n, &batch) == 1) {
+        batched.resize(static_cast<size_t>(batch.GetCount()));
+        batched[static_cast<size_t>(batch.GetLastIndex())].push_back(stock);
       }
+      if (batch.GetCount() >= kBatchFiles) commit();
     }
     run.Progress(INSTALL_PROGRESS_COUNT, count, i + 1);
   }
+  commit();
   return true;
 }
 

@@ -1,11 +1,14 @@
 #include "datastore/KLineFileLock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/platform.h"
+#include "platform/sys/FileSystemSync.h"
 
 namespace {
 
@@ -47,18 +50,96 @@ CKLineFileLock::~CKLineFileLock() {
   else it->second.m_Free.notify_one();
 }
 
-BOOL ReplaceDataFile(const CString& strPath, const void* pData, size_t nLength) {
+namespace {
+
+// The temporary file sits beside the target so that the rename stays on one file system.
+CString TempPathOf(const CString& strPath) { return strPath + ".new"; }
+
+// Writes the temporary file of `strPath`, flushed to disk or not; on failure it is removed.
+BOOL WriteTempFile(const CString& strPath, const void* pData, size_t nLength, bool bFlush) {
   if (strPath.IsEmpty() || nLength > 0xFFFFFFFFu) return FALSE;
-  // The temporary file sits beside the target so that the rename stays on one file system.
-  CString strTemp = strPath + ".new";
+  const CString strTemp = TempPathOf(strPath);
   HANDLE file = CreateFile(strTemp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FALSE;
   DWORD written = 0;
   BOOL ok = nLength == 0 || (WriteFile(file, pData, static_cast<DWORD>(nLength), &written, nullptr) &&
                              written == nLength);
-  ok = ok && FlushFileBuffers(file);
-  CloseHandle(file);
-  if (ok) ok = MoveFileEx(strTemp, strPath, MOVEFILE_REPLACE_EXISTING);
+  if (bFlush) ok = ok && FlushFileBuffers(file);
+  if (!CloseHandle(file)) ok = FALSE;
   if (!ok) DeleteFile(strTemp);
   return ok;
+}
+
+CString FolderOf(const CString& strPath) {
+  const int slash = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
+  return slash < 0 ? CString(".") : strPath.Left(slash + 1);
+}
+
+}  // namespace
+
+BOOL ReplaceDataFile(const CString& strPath, const void* pData, size_t nLength) {
+  if (!WriteTempFile(strPath, pData, nLength, true)) return FALSE;
+  const CString strTemp = TempPathOf(strPath);
+  const BOOL ok = MoveFileEx(strTemp, strPath, MOVEFILE_REPLACE_EXISTING);
+  if (!ok) DeleteFile(strTemp);
+  return ok;
+}
+
+CDataFileBatch::~CDataFileBatch() { Clear(); }
+
+BOOL CDataFileBatch::Add(const CString& strPath, const void* pData, size_t nLength) {
+  if (m_bCommitted) Clear();
+  std::string key = LockKeyOf(strPath);
+  // A file already in the batch (two securities sharing a file) is written again under the
+  // lock the batch holds: taking it a second time would wait for ever.
+  auto same = std::find_if(m_entries.begin(), m_entries.end(),
+                           [&key](const Entry& entry) { return entry.m_strKey == key; });
+  if (same != m_entries.end()) {
+    m_nLastIndex = static_cast<int>(same - m_entries.begin());
+    // A failed write removes the temporary file: the entry stays, so that the indexes do
+    // not move, but its file is left as it was.
+    same->m_bFailed = !WriteTempFile(same->m_strPath, pData, nLength, false);
+    return !same->m_bFailed;
+  }
+  auto lock = std::make_unique<CKLineFileLock>(strPath);
+  if (!WriteTempFile(strPath, pData, nLength, false)) return FALSE;
+  m_entries.push_back(Entry{strPath, std::move(key), std::move(lock), false, false});
+  m_nLastIndex = static_cast<int>(m_entries.size()) - 1;
+  return TRUE;
+}
+
+BOOL CDataFileBatch::Commit() {
+  if (m_bCommitted) return FALSE;
+  m_bCommitted = true;
+  // Every temporary file is on disk before the first rename, so that no rename can
+  // outrun its data.
+  std::vector<std::string> temps;
+  temps.reserve(m_entries.size());
+  for (const Entry& entry : m_entries)
+    if (!entry.m_bFailed) temps.emplace_back(static_cast<LPCSTR>(TempPathOf(entry.m_strPath)));
+  BOOL all = temps.empty() || QSyncFileSystems(temps);
+  const bool flushed = all != FALSE;
+  std::set<std::string> folders;
+  for (Entry& entry : m_entries) {
+    entry.m_bReplaced = flushed && !entry.m_bFailed && MoveFileEx(TempPathOf(entry.m_strPath), entry.m_strPath, MOVEFILE_REPLACE_EXISTING);
+    if (!entry.m_bReplaced) {
+      all = FALSE;
+      if (!entry.m_bFailed) DeleteFile(TempPathOf(entry.m_strPath));
+    } else {
+      folders.insert(static_cast<LPCSTR>(FolderOf(entry.m_strPath)));
+    }
+  }
+  for (const std::string& folder : folders)
+    if (!QFlushFolder(folder.c_str())) all = FALSE;
+  // The outcomes stay readable; the locks go now.
+  for (Entry& entry : m_entries) entry.m_pLock.reset();
+  return all;
+}
+
+void CDataFileBatch::Clear() {
+  if (!m_bCommitted)
+    for (const Entry& entry : m_entries) DeleteFile(TempPathOf(entry.m_strPath));
+  m_entries.clear();
+  m_bCommitted = false;
+  m_nLastIndex = -1;
 }

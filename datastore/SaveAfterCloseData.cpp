@@ -26,7 +26,8 @@ BOOL IsStorable(const KLineRequestPart& part) {
 
 }  // namespace
 
-int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount) {
+int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount,
+                       CDataFileBatch* pBatch) {
   if (pPart == nullptr || pRecords == nullptr || nCount <= 0) {
     WriteRunLog(kNoData);
     return 0;
@@ -51,10 +52,27 @@ int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecord
   }
   std::vector<BYTE> bytes(static_cast<size_t>(nCount) * KLINE_RECORD_SIZE);
   WriteKLineRecords(pRecords, nCount, bytes.data(), bytes.size());
+  if (pBatch != nullptr) {
+    if (!pBatch->Add(path, bytes.data(), bytes.size())) {
+      WriteRunLog(CString(kCannotOpen) + path);
+      return 0;
+    }
+    return 1;
+  }
   CKLineFileLock lock(path);
   if (!ReplaceDataFile(path, bytes.data(), bytes.size())) {
     WriteRunLog(CString(kCannotOpen) + path);
     return 0;
   }
   return 1;
+}
+
+int CommitAfterCloseData(CDataFileBatch& batch) {
+  batch.Commit();
+  int replaced = 0;
+  for (int i = 0; i < batch.GetCount(); ++i) {
+    if (batch.WasReplaced(i)) ++replaced;
+    else WriteRunLog(CString(kCannotOpen) + batch.GetPath(i));
+  }
+  return replaced;
 }

@@ -8,6 +8,7 @@
 // ID_FILE_NEW...) are in AfxRes.h, which resource headers include.
 #pragma once
 
+#include "platform/win/Window.h"
 #include "platform/afx/Wnd.h"
 #include "platform/base/List.h"
 

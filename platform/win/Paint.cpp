@@ -142,7 +142,8 @@ void Redraw(QWnd* w, const CRegion* rgn, UINT flags) {
     CRegion part = area;
     part.IntersectRect(c->rcWindow);
     if (part.IsEmpty()) continue;
-    part.Offset(-(c->rcClient.left - w->rcClient.left), -(c->rcClient.top - w->rcClient.top));
+    // A child's client rectangle is kept in its parent's client coordinates.
+    part.Offset(-c->rcClient.left, -c->rcClient.top);
     UINT childFlags = flags;
     if ((flags & RDW_INVALIDATE) && HasFrame(c)) childFlags |= RDW_FRAME;
     Redraw(c, &part, childFlags);

@@ -1,0 +1,114 @@
+// Showing a window paints it and its visible children whole: whatever changed while it was
+// hidden is on the screen after the show, and nothing drawn before a hide is lost.
+#include <gtest/gtest.h>
+
+#include "WinTestUtil.h"
+
+namespace {
+
+// Each window fills its client area with the colour in its user data.
+LRESULT CALLBACK FillProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(h, GWLP_USERDATA)));
+    FillRect(hdc, &rc, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+class ShowRepaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindows();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = FillProc;
+    wc.lpszClassName = "ShowFiller";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClass(&wc);
+  }
+  void TearDown() override { ResetWindows(); }
+
+  HWND Make(DWORD style, int x, int y, int cx, int cy, HWND parent, COLORREF colour) {
+    HWND h = CreateWindowEx(0, "ShowFiller", "", style, x, y, cx, cy, parent, nullptr, nullptr, nullptr);
+    SetWindowLongPtr(h, GWLP_USERDATA, colour);
+    return h;
+  }
+  // A change of state the window shows only when it paints again.
+  static void Recolour(HWND h, COLORREF colour) {
+    SetWindowLongPtr(h, GWLP_USERDATA, colour);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  static void Drain() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+  static COLORREF PixelAt(HWND hwnd, int x, int y) {
+    HDC hdc = GetDC(hwnd);
+    COLORREF c = GetPixel(hdc, x, y);
+    ReleaseDC(hwnd, hdc);
+    return c;
+  }
+};
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+
+// A dialog-like popup built hidden, its child's state set before the first show (and painted
+// once already while hidden, as an UpdateWindow in the initialisation does).
+TEST_F(ShowRepaint, ChildStateSetWhileParentHiddenShowsAfterTheShow) {
+  for (bool paintedHidden : {false, true}) {
+    SCOPED_TRACE(paintedHidden);
+    HWND top = Make(WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN, 100, 100, 200, 150, nullptr, kRed);
+    HWND child = Make(WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, kBlue);
+    Drain();
+    Recolour(child, kGreen);
+    if (paintedHidden) UpdateWindow(child);
+    Drain();
+    ShowWindow(top, SW_SHOW);
+    Drain();
+    EXPECT_EQ(PixelAt(child, 5, 5), kGreen);
+    EXPECT_EQ(PixelAt(top, 100, 80), kRed);
+    DestroyWindow(top);
+    Drain();
+  }
+}
+
+// A child made visible later inside a parent already on the screen.
+TEST_F(ShowRepaint, ChildShownLaterInsideAVisibleParent) {
+  HWND top = Make(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100, 100, 200, 150, nullptr, kRed);
+  HWND child = Make(WS_CHILD, 10, 10, 40, 30, top, kBlue);
+  ShowWindow(top, SW_SHOW);
+  Drain();
+  Recolour(child, kGreen);
+  Drain();
+  ShowWindow(child, SW_SHOW);
+  Drain();
+  EXPECT_EQ(PixelAt(child, 5, 5), kGreen);
+  EXPECT_EQ(PixelAt(top, 100, 80), kRed);
+}
+
+// Hidden then shown again: the contents are there, including a change made while hidden. Like
+// a dialog, the parent does not clip its children: its erasing covers them until they paint.
+TEST_F(ShowRepaint, HiddenThenShownAgainKeepsItsContents) {
+  HWND top = Make(WS_POPUP | WS_CAPTION, 100, 100, 200, 150, nullptr, kRed);
+  HWND child = Make(WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, top, kBlue);
+  HWND other = Make(WS_CHILD | WS_VISIBLE, 60, 10, 40, 30, top, kBlue);
+  ShowWindow(top, SW_SHOW);
+  Drain();
+  ShowWindow(top, SW_HIDE);
+  Drain();
+  Recolour(other, kGreen);
+  Drain();
+  SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+  Drain();
+  EXPECT_EQ(PixelAt(top, 100, 80), kRed);
+  EXPECT_EQ(PixelAt(child, 5, 5), kBlue);
+  EXPECT_EQ(PixelAt(other, 5, 5), kGreen);
+}
+
+}  // namespace

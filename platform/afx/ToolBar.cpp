@@ -281,14 +281,18 @@ std::vector<bool> WrapToWidth(const std::vector<int>& widths, int nWidth, int* p
   return wrap;
 }
 
-// The width of each button as the control lays it out (wrapping does not change them).
+// The width of each button as the control lays it out in a row. A separator alone on a
+// wrapped row lies across it, so its width is its own, not the rectangle's.
 std::vector<int> ButtonWidths(const CToolBar& bar) {
   std::vector<int> widths(size_t(bar.GetCount()), 0);
   for (int i = 0; i < bar.GetCount(); ++i) {
-    UINT nStyle = bar.GetButtonStyle(i);
+    UINT nID = 0, nStyle = 0;
+    int iImage = 0;
+    bar.GetButtonInfo(i, nID, nStyle, iImage);
     CRect rect;
     bar.GetItemRect(i, &rect);
-    widths[size_t(i)] = (nStyle & TBBS_HIDDEN) ? 0 : rect.Width();  // a hidden button takes no room
+    int width = (nStyle & TBBS_SEPARATOR) ? (iImage > 0 ? iImage : kSeparatorWidth) : rect.Width();
+    widths[size_t(i)] = (nStyle & TBBS_HIDDEN) ? 0 : width;  // a hidden button takes no room
   }
   return widths;
 }

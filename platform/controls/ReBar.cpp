@@ -5,7 +5,9 @@
 // leaves 2 pixels above and below the child, and RBS_BANDBORDERS draws an etched line
 // between bands and between rows. Without CCS_NORESIZE the control takes its own height,
 // and any change of height is told to the parent (RBN_HEIGHTCHANGE). Notifications and
-// commands of the children go on to the parent.
+// commands of the children go on to the parent. A band's background bitmap is tiled behind
+// its child area from the band's corner, or with RBBS_FIXEDBMP from the control's, so that
+// one picture runs on unbroken across the bands.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ constexpr int kBorder = 2;       // an etched line between bands and rows
 struct Band {
   UINT style = 0;
   COLORREF fore = CLR_DEFAULT, back = CLR_DEFAULT;
+  HBITMAP bitmap = nullptr;  // the program's: never deleted here
   std::string text;
   int image = -1;
   HWND child = nullptr;
@@ -147,6 +150,7 @@ BOOL SetInfo(HWND hwnd, ReBarState* s, Band& b, const REBARBANDINFO* info) {
   if (info->fMask & RBBIM_COLORS) b.fore = info->clrFore, b.back = info->clrBack;
   if (info->fMask & RBBIM_TEXT) b.text = info->lpText ? info->lpText : "";
   if (info->fMask & RBBIM_IMAGE) b.image = info->iImage;
+  if (info->fMask & RBBIM_BACKGROUND) b.bitmap = info->hbmBack;
   if (info->fMask & RBBIM_CHILD) {
     // The band's window becomes the control's child; a window it held before is hidden.
     if (b.child && b.child != info->hwndChild && IsWindow(b.child)) ShowWindow(b.child, SW_HIDE);
@@ -172,6 +176,7 @@ BOOL GetInfo(HWND hwnd, const ReBarState* s, const Band& b, REBARBANDINFO* info)
     info->lpText[n] = '\0';
   }
   if (info->fMask & RBBIM_IMAGE) info->iImage = b.image;
+  if (info->fMask & RBBIM_BACKGROUND) info->hbmBack = b.bitmap;
   if (info->fMask & RBBIM_CHILD) info->hwndChild = b.child;
   if (info->fMask & RBBIM_CHILDSIZE) info->cxMinChild = b.cxMinChild, info->cyMinChild = b.cyMinChild;
   if (info->fMask & RBBIM_SIZE) info->cx = UINT(std::max<LONG>(LONG(b.cx), b.rect.right - b.rect.left));
@@ -180,6 +185,30 @@ BOOL GetInfo(HWND hwnd, const ReBarState* s, const Band& b, REBARBANDINFO* info)
   if (info->fMask & RBBIM_LPARAM) info->lParam = b.lParam;
   if (info->fMask & RBBIM_HEADERSIZE) info->cxHeader = UINT(HeaderOf(hwnd, s, b));
   return TRUE;
+}
+
+// Tiles the bitmap over area, its tiles laid from origin.
+void TileBitmap(HDC hdc, HBITMAP bitmap, const RECT& area, POINT origin) {
+  BITMAP bm{};
+  if (!GetObject(bitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return;
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  HDC mem = CreateCompatibleDC(hdc);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  auto firstTile = [](int from, int origin, int size) {
+    int k = (from - origin) / size;
+    if (origin + k * size > from) --k;
+    return origin + k * size;
+  };
+  for (int y = firstTile(area.top, origin.y, bm.bmHeight); y < area.bottom; y += bm.bmHeight) {
+    for (int x = firstTile(area.left, origin.x, bm.bmWidth); x < area.right; x += bm.bmWidth) {
+      RECT tile{x, y, x + bm.bmWidth, y + bm.bmHeight}, part;
+      if (!IntersectRect(&part, &tile, &area)) continue;
+      BitBlt(hdc, part.left, part.top, part.right - part.left, part.bottom - part.top, mem, part.left - x,
+             part.top - y, SRCCOPY);
+    }
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
 }
 
 void Paint(HWND hwnd, HDC hdc, ReBarState* s) {
@@ -204,6 +233,11 @@ void Paint(HWND hwnd, HDC hdc, ReBarState* s) {
     if (!Visible(b)) continue;
     const RECT& r = b.rect;
     if (b.back != CLR_DEFAULT) fill(r.left, r.top, r.right - r.left, r.bottom - r.top, b.back);
+    if (b.bitmap) {
+      RECT area{r.left + HeaderOf(hwnd, s, b), r.top, r.right, r.bottom};
+      POINT origin = (b.style & RBBS_FIXEDBMP) ? POINT{rc.left, rc.top} : POINT{r.left, r.top};
+      TileBitmap(hdc, b.bitmap, area, origin);
+    }
     int x = r.left;
     if (ShowsGripper(s, b)) {
       // A raised line: light on its left and top, dark on its right and bottom.

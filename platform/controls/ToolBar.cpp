@@ -155,6 +155,15 @@ void Relayout(HWND hwnd, Bar* b) {
       continue;
     }
     int w = WidthOf(hwnd, b, bt, m, dc);
+    if (bt.separator() && !rowOpen && (bt.state & TBSTATE_WRAP)) {
+      // A separator alone on its row (a bar wrapped into a column) lies across the column:
+      // as wide as a button, as high as the separator is wide.
+      ++rows;
+      bt.rect = RECT{b->indent, y, b->indent + m.width, y + w};
+      right = std::max<int>(right, bt.rect.right);
+      y += w;
+      continue;
+    }
     if (wrapable && rowOpen && x + w > rc.right) {
       x = b->indent;
       y += m.height;
@@ -174,7 +183,7 @@ void Relayout(HWND hwnd, Bar* b) {
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
   b->rows = std::max(1, rows);
-  b->extent = SIZE{right, top + b->rows * m.height};
+  b->extent = SIZE{right, rows == 0 || rowOpen ? y + m.height : y};
   SyncTips(hwnd, b);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -337,7 +346,11 @@ void DrawButton(HWND hwnd, HDC hdc, Bar* b, int index, NMTBCUSTOMDRAW* cd, DWORD
   RECT r = bt.rect;
   bool flat = IsFlat(hwnd);
   if (bt.separator()) {
-    if (flat) {
+    if (!flat) return;
+    if (r.right - r.left > r.bottom - r.top) {  // across a column
+      int y = (r.top + r.bottom) / 2 - 1;
+      EtchedLine(hdc, r.left + 2, y, r.right - 2, y + 1);
+    } else {
       int x = (r.left + r.right) / 2 - 1;
       EtchedLine(hdc, x, r.top + 2, x + 1, r.bottom - 2);
     }

@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/ReBar.h"
 #include "platform/afx/ToolBar.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -137,6 +137,79 @@ TEST_F(ReBar, AToolBarInABandStillSendsItsCommandsToTheFrame) {
   InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
   PumpUntilIdle();
   EXPECT_EQ(frame->commands, std::vector<UINT>{ID_GO});
+}
+
+// A band's background bitmap shows behind its child area, tiled from the band's corner, or
+// with RBBS_FIXEDBMP from the bar's, so that one picture runs on across the bands.
+TEST_F(ReBar, BackgroundBitmapsAreTiledBehindTheBandsChildArea) {
+  constexpr int kW = 7, kH = 5;  // sizes that no band edge falls on a multiple of
+  const COLORREF mark = RGB(200, 0, 0), fill = RGB(0, 150, 0);
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kW, kH);
+  ::ReleaseDC(nullptr, screen);
+  {
+    HDC mem = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(mem, bitmap);
+    RECT all{0, 0, kW, kH};
+    HBRUSH brush = ::CreateSolidBrush(fill);
+    ::FillRect(mem, &all, brush);
+    ::DeleteObject(brush);
+    ::SetPixel(mem, 0, 0, mark);  // each tile's corner
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+  }
+  ::DestroyWindow(box);
+
+  for (UINT fixed : {0u, UINT(RBBS_FIXEDBMP)}) {
+    SCOPED_TRACE(fixed);
+    CReBarCtrl& ctrl = rebar.GetReBarCtrl();
+    while (ctrl.GetBandCount() > 0) ctrl.DeleteBand(0);
+    for (UINT style : {UINT(RBBS_GRIPPERALWAYS), UINT(RBBS_NOGRIPPER)}) {
+      REBARBANDINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = RBBIM_STYLE | RBBIM_BACKGROUND | RBBIM_CHILDSIZE | RBBIM_SIZE;
+      info.fStyle = style | fixed;
+      info.hbmBack = bitmap;
+      info.cyMinChild = 20;
+      info.cx = 60;
+      ASSERT_TRUE(ctrl.InsertBand(UINT(-1), &info));
+    }
+    frame->RecalcLayout();
+    PumpUntilIdle();
+    rebar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    REBARBANDINFO back{};
+    back.cbSize = sizeof back;
+    back.fMask = RBBIM_BACKGROUND;
+    ASSERT_TRUE(ctrl.GetBandInfo(0, &back));
+    EXPECT_EQ(back.hbmBack, bitmap);
+
+    const CRect first = Band(0), second = Band(1);
+    ASSERT_EQ(first.left, 0);
+    ASSERT_NE(second.left % kW, 0);
+    const int header = 9;  // the gripper: the bitmap starts after it
+    HDC dc = ::GetDC(rebar.m_hWnd);
+    struct Probe {
+      const CRect& band;
+      int dx, dy;
+    } probes[] = {
+        {first, 2 * kW, 0},          {first, 2 * kW, kH},  {first, 2 * kW + 1, 0},
+        {first, 3 * kW, 2 * kH + 1}, {second, 0, 0},       {second, 1, kH},
+        {second, kW - second.left % kW, 0},                {second, 2 * kW, 3 * kH},
+    };
+    for (const Probe& p : probes) {
+      const int x = p.band.left + p.dx, y = p.band.top + p.dy;
+      const int ox = fixed ? 0 : p.band.left;
+      const bool corner = (x - ox) % kW == 0 && y % kH == 0;
+      EXPECT_EQ(::GetPixel(dc, x, y), corner ? mark : fill) << x << "," << y;
+    }
+    // The gripper's header keeps the bar's face.
+    EXPECT_EQ(::GetPixel(dc, 1, 1), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(::GetPixel(dc, header - 1, 1), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(::GetPixel(dc, header, 1), fill);
+    ::ReleaseDC(rebar.m_hWnd, dc);
+  }
+  rebar.DestroyWindow();
+  ::DeleteObject(bitmap);
 }
 
 }  // namespace

@@ -169,11 +169,12 @@ TEST_F(ToolBar, IdleUpdatesSetTheButtonsState) {
 TEST_F(ToolBar, ItsSizeFollowsTheSideItIsDockedOn) {
   const CSize horz = bar.CalcFixedLayout(FALSE, TRUE);
   const CSize vert = bar.CalcFixedLayout(FALSE, FALSE);
-  // Three buttons and a separator in a row, one button wide standing up; around them the
-  // docked bar's 3-D borders (2 a side) and its own (1 at the ends, 2 above and below).
+  // Three buttons and a separator in a row, one button wide standing up (the separator lying
+  // across, as high as it is wide in a row); around them the docked bar's 3-D borders (2 a
+  // side) and its own (1 at the ends, 2 above and below).
   EXPECT_EQ(bar.GetBarStyle() & (CBRS_BORDER_ANY | CBRS_BORDER_3D), DWORD(CBRS_BORDER_ANY | CBRS_BORDER_3D));
   EXPECT_EQ(horz, CSize(3 * 23 + 8 + 4 + 2, 22 + 4 + 4));
-  EXPECT_EQ(vert, CSize(23 + 4 + 4, 4 * 22 + 4 + 2));
+  EXPECT_EQ(vert, CSize(23 + 4 + 4, 3 * 22 + 8 + 4 + 2));
   EXPECT_EQ(bar.CalcFixedLayout(TRUE, TRUE).cx, 32767);
 
   CRect rect;
@@ -185,6 +186,36 @@ TEST_F(ToolBar, ItsSizeFollowsTheSideItIsDockedOn) {
   EXPECT_EQ(bar.m_pDockBar, frame->GetDockBar(AFX_IDW_DOCKBAR_LEFT));
   bar.GetWindowRect(&rect);
   EXPECT_EQ(rect.Size(), vert);
+}
+
+TEST_F(ToolBar, ASeparatorInAColumnLiesAcrossIt) {
+  ::SetWindowLong(bar.m_hWnd, GWL_STYLE, ::GetWindowLong(bar.m_hWnd, GWL_STYLE) | TBSTYLE_FLAT);
+  frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+  frame->RecalcLayout();
+  bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  PumpUntilIdle();
+  CRect above, sep, below;
+  bar.GetItemRect(1, &above);
+  bar.GetItemRect(2, &sep);
+  bar.GetItemRect(3, &below);
+  EXPECT_EQ(sep, CRect(0, above.bottom, 23, above.bottom + 8));
+  EXPECT_EQ(below.TopLeft(), CPoint(0, sep.bottom));
+
+  // An etched line across the middle, 2 pixels in from each side; the rest is the face.
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE), light = ::GetSysColor(COLOR_BTNHIGHLIGHT),
+                 dark = ::GetSysColor(COLOR_BTNSHADOW);
+  const int mid = sep.top + 3;
+  HDC dc = ::GetDC(bar.m_hWnd);
+  struct Pixel {
+    int x, y;
+    COLORREF clr;
+  } pixels[] = {
+      {2, mid, dark},      {20, mid, dark},      {11, mid + 1, light}, {11, mid - 1, face},
+      {11, mid + 2, face}, {1, mid, face},       {21, mid, face},      {11, sep.top, face},
+      {11, sep.bottom - 1, face},
+  };
+  for (const Pixel& p : pixels) EXPECT_EQ(::GetPixel(dc, p.x, p.y), p.clr) << p.x << "," << p.y;
+  ::ReleaseDC(bar.m_hWnd, dc);
 }
 
 TEST_F(ToolBar, AClickOnAButtonReachesTheFrame) {
@@ -324,8 +355,8 @@ TEST_F(ToolBar, AFloatingBarWrapsItsButtonsToTheWidthItIsGiven) {
       {77, {77, 22}},      // just fits
       {76, {54, 44}},      // the last button goes down
       {50, {46, 44}},      // the separator leads the second row
-      {30, {23, 88}},      // one to a row; the separator makes a row of its own
-      {10, {23, 88}},      // never less than one button a row
+      {30, {23, 74}},      // one to a row; the separator lies across a row of its own
+      {10, {23, 74}},      // never less than one button a row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -337,7 +368,7 @@ TEST_F(ToolBar, AFloatingBarWrapsItsButtonsToTheWidthItIsGiven) {
   // Sized by height: the narrowest rows that fit.
   EXPECT_EQ(bar.CalcDynamicLayout(44 + extra.cy, LM_HORZ | LM_LENGTHY), CSize(46, 44) + extra);
   EXPECT_EQ(bar.CalcDynamicLayout(22 + extra.cy, LM_HORZ | LM_LENGTHY), CSize(77, 22) + extra);
-  EXPECT_EQ(bar.CalcDynamicLayout(1000, LM_HORZ | LM_LENGTHY), CSize(23, 88) + extra);
+  EXPECT_EQ(bar.CalcDynamicLayout(1000, LM_HORZ | LM_LENGTHY), CSize(23, 74) + extra);
   // Docked again, it lies in one row.
   frame->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
   frame->RecalcLayout();

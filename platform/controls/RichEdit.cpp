@@ -73,6 +73,7 @@ struct RichState {
   std::vector<Format> formats{Format{}};
   std::vector<FontInfo> fonts{FontInfo{}};
   std::vector<Line> lines;
+  size_t textLength = 0;  // bytes of the text as WM_GETTEXT gives it, each break as "\r\n"
   int anchor = 0, caret = 0;
   int insertFmt = -1;  // the format typed text takes at an empty selection, -1: from the text
   LONG limit = kDefaultLimit;
@@ -105,6 +106,14 @@ bool Wraps(HWND hwnd, const RichState* s) {
   return (st & ES_MULTILINE) && !(st & (ES_AUTOHSCROLL | WS_HSCROLL)) && !s->noWrap;
 }
 int Size(const RichState* s) { return static_cast<int>(s->cells.size()); }
+size_t TextLength(const RichState* s, int from, int to) {
+  size_t bytes = 0;
+  for (int i = from; i < to; ++i) {
+    const Cell& c = s->cells[static_cast<size_t>(i)];
+    bytes += c.Is('\r') ? 2 : c.len;
+  }
+  return bytes;
+}
 int SelMin(const RichState* s) { return std::min(s->anchor, s->caret); }
 int SelMax(const RichState* s) { return std::max(s->anchor, s->caret); }
 
@@ -390,9 +399,17 @@ void FinishLine(HWND hwnd, RichState* s, Line& l) {
   s->lines.push_back(l);
 }
 
+// Lines of the old layout that a change left alone: they go back in from the paragraph
+// that now starts at `start`, moved down by the text's change of length.
+struct Tail {
+  std::vector<Line> lines;
+  int start = -1;  // -1: none
+  int shift = 0;   // characters added (or removed, when negative) before them
+};
+
 // Lays the text out in lines. Lines before the paragraph of `from` are kept: nothing
-// before that position changed.
-void Layout(HWND hwnd, RichState* s, int from = 0) {
+// before that position changed; so are the lines of `tail`, moved to their new place.
+void Layout(HWND hwnd, RichState* s, int from = 0, Tail* tail = nullptr) {
   size_t keep = 0;
   if (from > 0 && !s->lines.empty()) {
     int lo = 0, hi = static_cast<int>(s->lines.size()) - 1;
@@ -411,6 +428,16 @@ void Layout(HWND hwnd, RichState* s, int from = 0) {
   bool wrap = Wraps(hwnd, s);
   int pos = keep ? s->lines.back().start + s->lines.back().len + s->lines.back().brk : 0;
   for (;;) {
+    if (tail && pos == tail->start && !tail->lines.empty()) {
+      int y = s->lines.empty() ? 0 : s->lines.back().y + s->lines.back().height;
+      int dy = y - tail->lines.front().y;
+      for (Line l : tail->lines) {
+        l.start += tail->shift;
+        l.y += dy;
+        s->lines.push_back(l);
+      }
+      return;
+    }
     int end = pos;
     while (end < n && !s->cells[static_cast<size_t>(end)].Is('\r')) ++end;
     int brk = end < n ? 1 : 0;
@@ -624,9 +651,9 @@ void SetSel(HWND hwnd, RichState* s, int anchor, int caret, bool scroll = true) 
 }
 
 // A change of the text is over: links, lines, scrolling, the caret and the parent.
-void Changed(HWND hwnd, RichState* s, bool notify, int from = 0) {
+void Changed(HWND hwnd, RichState* s, bool notify, int from = 0, Tail* tail = nullptr) {
   DetectUrls(s, from);
-  Layout(hwnd, s, from);
+  Layout(hwnd, s, from, tail);
   s->firstLine = std::min(s->firstLine, static_cast<int>(s->lines.size()) - 1);
   ScrollCaret(hwnd, s);
   CaretShape(hwnd, s);
@@ -657,19 +684,37 @@ bool ReplaceSel(HWND hwnd, RichState* s, const std::string& text, bool undoable,
     s->undoCaret = s->caret;
     s->canUndo = true;
   }
+  int n = static_cast<int>(insert.size()), oldSize = Size(s);
+  // The first paragraph wholly after the change keeps its lines: a paragraph is laid out
+  // from its own characters alone. One starting right at the change's end joins the
+  // inserted text unless that ends in a break.
+  bool insertEndsPara = a + n == 0 || (n > 0 ? insert.back().Is('\r') : a > 0 && s->cells[static_cast<size_t>(a - 1)].Is('\r'));
+  Tail tail;
+  size_t k = static_cast<size_t>(std::lower_bound(s->lines.begin(), s->lines.end(), b,
+                                                  [](const Line& l, int v) { return l.start < v; }) - s->lines.begin());
+  auto paraStart = [&](size_t i) { return i == 0 || s->lines[i - 1].brk != 0; };
+  while (k < s->lines.size() && (!paraStart(k) || (s->lines[k].start == b && !insertEndsPara))) ++k;
+  if (k < s->lines.size() && s->lines[k].start < oldSize && s->lines[k].start >= b) {
+    tail.lines.assign(s->lines.begin() + static_cast<std::ptrdiff_t>(k), s->lines.end());
+    tail.shift = n - (b - a);
+    tail.start = s->lines[k].start + tail.shift;
+  }
+  s->textLength -= TextLength(s, a, b);
   s->cells.erase(s->cells.begin() + a, s->cells.begin() + b);
   s->cells.insert(s->cells.begin() + a, insert.begin(), insert.end());
-  s->anchor = s->caret = a + static_cast<int>(insert.size());
+  s->textLength += TextLength(s, a, a + n);
+  s->anchor = s->caret = a + n;
   s->insertFmt = -1;
   s->modified = true;
   s->goalX = -1;
-  Changed(hwnd, s, true, a);
+  Changed(hwnd, s, true, a, &tail);
   return true;
 }
 
 void SetText(HWND hwnd, RichState* s, const std::string& text) {
   uint32_t fmt = s->cells.empty() ? 0 : s->cells[0].fmt;
   s->cells = ToCells(text, fmt, Multi(hwnd));
+  s->textLength = TextLength(s, 0, Size(s));
   s->anchor = s->caret = 0;
   s->insertFmt = -1;
   s->firstLine = 0;
@@ -698,6 +743,7 @@ void Clear(HWND hwnd, RichState* s) {
 void Undo(HWND hwnd, RichState* s) {
   if (!s->canUndo || ReadOnly(hwnd)) return;
   std::swap(s->cells, s->undoCells);
+  s->textLength = TextLength(s, 0, Size(s));
   int a = s->anchor, c = s->caret;
   s->anchor = std::min(s->undoAnchor, Size(s));
   s->caret = std::min(s->undoCaret, Size(s));
@@ -1054,17 +1100,20 @@ void SetDefaultFormat(RichState* s, const Format& f) {
 }
 
 LRESULT SetCharFormat(HWND hwnd, RichState* s, WPARAM scope, const CHARFORMATA* cf) {
+  // Only the format of text yet to be typed: no character changes, nor does the layout.
+  bool textChanged = true;
   if (scope & SCF_ALL) {
     ApplyFormat(s, 0, Size(s), cf);
     SetDefaultFormat(s, Merge(s->formats[0], cf));
     s->insertFmt = -1;
   } else if (scope & SCF_SELECTION) {
-    if (SelMin(s) == SelMax(s)) s->insertFmt = static_cast<int>(Intern(s, Merge(s->formats[InsertFormat(s)], cf)));
+    textChanged = SelMin(s) != SelMax(s);
+    if (!textChanged) s->insertFmt = static_cast<int>(Intern(s, Merge(s->formats[InsertFormat(s)], cf)));
     else ApplyFormat(s, SelMin(s), SelMax(s), cf);
   } else {
     SetDefaultFormat(s, Merge(s->formats[0], cf));
   }
-  Layout(hwnd, s);
+  if (textChanged) Layout(hwnd, s);
   s->firstLine = std::min(s->firstLine, static_cast<int>(s->lines.size()) - 1);
   UpdateScrollBars(hwnd, s);
   CaretShape(hwnd, s);
@@ -1149,6 +1198,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s->bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
       s->cells = ToCells(cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0, (cs->style & ES_MULTILINE) != 0);
+      s->textLength = TextLength(s, 0, Size(s));
       Layout(hwnd, s);
       return r;
     }
@@ -1178,7 +1228,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       buf[n] = 0;
       return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(Text(s, 0, Size(s), true).size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->textLength);
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       FontToDefault(s, s->font);

@@ -153,11 +153,11 @@ size_t WriteExRightRecord(const ExRightRecord& rec, BYTE* p, size_t cap) {
   return sizeof rec;
 }
 
-ExRightEntry MakeExRightEntry(const ExRightRecord& rec) {
+ExRightEntry MakeExRightEntry(INT32 nDate, const float values[4]) {
   ExRightEntry e{};
   e.m_bValid = 1;
-  e.m_nDate = TimeToDateNumber(static_cast<time_t>(rec.m_nTime));
-  const float sum = rec.m_fBonusRatio + rec.m_fRightsRatio;
+  e.m_nDate = nDate;
+  const float sum = values[0] + values[1];
   e.m_fFactor = sum == 0 ? 1.0f : 1.0f + sum;
   if (!std::isfinite(sum) || !(e.m_fFactor > 0) || !std::isfinite(e.m_fFactor)) {
     // No share count shrinks to nothing or below: such an event adjusts nothing, and is kept
@@ -166,12 +166,17 @@ ExRightEntry MakeExRightEntry(const ExRightRecord& rec) {
     e.m_bValid = 0;
     e.m_fFactor = 1.0f;
   }
-  e.m_fCash = rec.m_fRightsPrice * rec.m_fRightsRatio - rec.m_fDividend;
-  e.m_fBonusRatio = rec.m_fBonusRatio;
-  e.m_fRightsRatio = rec.m_fRightsRatio;
-  e.m_fRightsPrice = rec.m_fRightsPrice;
-  e.m_fDividend = rec.m_fDividend;
+  e.m_fCash = values[2] * values[1] - values[3];
+  e.m_fBonusRatio = values[0];
+  e.m_fRightsRatio = values[1];
+  e.m_fRightsPrice = values[2];
+  e.m_fDividend = values[3];
   return e;
+}
+
+ExRightEntry MakeExRightEntry(const ExRightRecord& rec) {
+  const float values[4] = {rec.m_fBonusRatio, rec.m_fRightsRatio, rec.m_fRightsPrice, rec.m_fDividend};
+  return MakeExRightEntry(TimeToDateNumber(static_cast<time_t>(rec.m_nTime)), values);
 }
 
 CString GetExRightFilePath() { return GetPathOfType(PATH_SETTING) + EXRIGHT_FILE_NAME; }

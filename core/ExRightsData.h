@@ -67,6 +67,9 @@ using ExRightList = std::vector<ExRightEntry*>;
 
 // An entry from a file record: valid, the local date, F and C in single precision.
 ExRightEntry MakeExRightEntry(const ExRightRecord& rec);
+// The same from a date (YYYYMMDD) and the four values in record order (bonus ratio, rights
+// ratio, rights price, dividend), as other carriers of the events give them.
+ExRightEntry MakeExRightEntry(INT32 nDate, const float values[4]);
 
 CString GetExRightFilePath();
 // With any path but default.PWR's own (compared without regard to case; empty means

@@ -161,16 +161,8 @@ BOOL InstallFinanceOrExRights(const BYTE* pData, int nLength, LPCSTR pszFileName
         memcpy(v, pData + at + 4, sizeof v);
         at += 20;
         if (list == nullptr) continue;
-        auto* entry = new ExRightEntry{};
-        entry->m_bValid = 1;
-        entry->m_nDate = static_cast<INT32>((packed >> 20) * 10000 + ((packed >> 16) & 0xF) * 100 + ((packed >> 11) & 0x1F));
-        const float sum = v[0] + v[1];
-        entry->m_fFactor = sum == 0 ? 1.0f : sum + 1.0f;
-        entry->m_fCash = v[2] * v[1] - v[3];
-        entry->m_fBonusRatio = v[0];
-        entry->m_fRightsRatio = v[1];
-        entry->m_fRightsPrice = v[2];
-        entry->m_fDividend = v[3];
+        auto* entry = new ExRightEntry(MakeExRightEntry(
+            static_cast<INT32>((packed >> 20) * 10000 + ((packed >> 16) & 0xF) * 100 + ((packed >> 11) & 0x1F)), v));
         list->push_back(entry);
       }
       at += 4;  // the list's end

@@ -428,16 +428,7 @@ void ApplyExRightRecords(const BYTE* p, int nLength) {
       std::memcpy(values, q + 4, 16);
       q += 20;
       if (!pList) continue;
-      auto* pEntry = new ExRightEntry{};
-      pEntry->m_bValid = 1;
-      pEntry->m_nDate = lDate;
-      const float fSum = values[0] + values[1];
-      pEntry->m_fFactor = fSum == 0 ? 1.0f : fSum + 1.0f;
-      pEntry->m_fCash = values[2] * values[1] - values[3];
-      pEntry->m_fBonusRatio = values[0];
-      pEntry->m_fRightsRatio = values[1];
-      pEntry->m_fRightsPrice = values[2];
-      pEntry->m_fDividend = values[3];
+      auto* pEntry = new ExRightEntry(MakeExRightEntry(lDate, values));
       pList->push_back(pEntry);
     }
     q += 4;  // the group's end

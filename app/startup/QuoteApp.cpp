@@ -130,7 +130,8 @@ BOOL CQuoteApp::InitInstance() {
   CString strText;
   m_pMainWnd->GetWindowText(strText);
   PublishClientWindowInfo(strText);
-  ShowTipAtStartup();
+  // A screenshot run ends by itself once start-up settles: no modal window may hold it.
+  if (m_strScreenshot.IsEmpty()) ShowTipAtStartup();
 
   if (!m_strScreenshot.IsEmpty()) {
     PumpUntilIdle();

@@ -1123,11 +1123,13 @@ LRESULT SetCharFormat(HWND hwnd, RichState* s, WPARAM scope, const CHARFORMATA* 
   } else {
     SetDefaultFormat(s, Merge(s->formats[0], cf));
   }
-  if (textChanged) Layout(hwnd, s);
-  s->firstLine = std::min(s->firstLine, static_cast<int>(s->lines.size()) - 1);
-  UpdateScrollBars(hwnd, s);
+  if (textChanged) {
+    Layout(hwnd, s);
+    s->firstLine = std::min(s->firstLine, static_cast<int>(s->lines.size()) - 1);
+    UpdateScrollBars(hwnd, s);
+    Redraw(hwnd);
+  }
   CaretShape(hwnd, s);
-  Redraw(hwnd);
   return TRUE;
 }
 

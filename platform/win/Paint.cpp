@@ -310,6 +310,7 @@ void QValidateAfterPaint(HWND hwnd) {
 
 void QPresentDirty() {
   if (QCurrentThreadId() != QInputThreadId()) return;
+  QDrawStaleScrollBars();  // a loop that never asks for WM_PAINT still shows its bars as they are
   QBackend& backend = QGetBackend();
   QScreenLock lock(QScreenMutex());
   QRefreshOverlay(P().screenDcs > 0);  // what screen DCs drew shows on the windows
@@ -685,6 +686,7 @@ LRESULT QCtlColorDefault(UINT message, HDC hdc) {
 // ---- Images ----
 
 bool QSaveWindowImage(HWND hwnd, const char* path) {
+  QDrawStaleScrollBars();
   if (hwnd) {
     QWnd* w = Live(hwnd);
     if (!w) return false;

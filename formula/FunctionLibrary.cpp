@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <cmath>
@@ -22,6 +23,15 @@ namespace {
 
 constexpr double M = MissingValue;
 bool Valid(double v) { return v != MissingValue; }
+// The same test on the bits: an integer compare, which keeps loops free of the
+// floating compare's unordered case.
+inline bool Present(double v) {
+  uint64_t bits, missing;
+  const double marker = M;
+  std::memcpy(&bits, &v, 8);
+  std::memcpy(&missing, &marker, 8);
+  return bits != missing;
+}
 
 // ---- basic series ----
 
@@ -143,16 +153,22 @@ struct CallFrame {
       scalar = true;
     }
   }
-  ~CallFrame() { FreeSeries(own); }
+  ~CallFrame() { FreeSeriesWithoutExtras(own); }
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;
   const Arg& operator[](size_t i) const { return *args[i]; }
 
-  // Makes the n output positions, all missing.
-  bool Begin() {
+  // Makes the n output positions, all missing; or, for a body that writes every one of
+  // them itself, leaves them as they come.
+  bool Begin(bool writesAll) {
     if (!scalar && result) {
-      result->Resize(n, M);
+      if (writesAll)
+        result->Prepare(n);
+      else
+        result->Resize(n, M);
       out.values = result->series;
+      // The bodies write numbers and nothing else.
+      result->MarkValuesOnly();
     }
     if (!out.values) {
       own = AllocSeries(n);
@@ -173,6 +189,12 @@ struct CallFrame {
 };
 
 typedef std::function<void(CallFrame&)> Body;
+// Answers whether the body writes every output position of that call itself.
+typedef bool (*WritesAll)(const CallFrame&);
+
+// Two doubles computed by one instruction where the machine has it: a pair of
+// divisions takes about the time of one.
+typedef double Pair __attribute__((vector_size(16)));
 
 // The series of the data source for the functions that read it themselves.
 const SeriesValue* SourceSeries(CallFrame& c, int type, int& count) {
@@ -255,33 +277,67 @@ struct PrefixSums {
   double Sum(int from, int i) const { return sum[size_t(i) + 1] - sum[size_t(from)]; }
 };
 
+// A fixed length writes every position; a length given as a series only the averaged ones.
+bool MaWritesAll(const CallFrame& c) { return !c[1].IsSeries(); }
+
 void Ma(CallFrame& c) {
   const Arg& x = c[0];
   if (!c[1].IsSeries()) {
     // Rolling sum for a fixed length.
     const int length = c[1].Int(0);
-    if (length <= 0) return;
+    if (length <= 0) {
+      c.out.Fill(M);
+      return;
+    }
     double sum = 0;
     int missing = 0;
     // Positions past the end of X are missing: no window reaching them is complete.
     const int n = x.IsSeries() ? std::min(c.n, x.r.count) : c.n;
     const SeriesValue* v = x.r.series;
     auto at = [&](int i) { return v ? v[i].value : x.scalar; };
-    for (int i = 0; i < n; ++i) {
+    // The sums of two bars are divided together.
+    const Pair divisor = {double(length), double(length)};
+    double held = 0;
+    bool heldAveraged = false;
+    auto emit = [&](int i, bool averaged) {
+      if (!(i & 1)) {
+        held = sum;
+        heldAveraged = averaged;
+        return;
+      }
+      const Pair q = Pair{held, sum} / divisor;
+      c.out[size_t(i) - 1] = heldAveraged ? q[0] : M;
+      c.out[size_t(i)] = averaged ? q[1] : M;
+    };
+    int i = 0;
+    // The first window fills up.
+    for (; i < n && i < length; ++i) {
       const double value = at(i);
-      const double old = i >= length ? at(i - length) : 0.0;
-      const bool in = Valid(value), out = Valid(old);
-      if (in && out) {
-        // One addition on the chain from bar to bar.
-        sum += value - old;
-      } else {
-        if (in) sum += value; else ++missing;
-        if (i >= length) {
+      if (Present(value)) sum += value; else ++missing;
+      emit(i, i == length - 1 && missing == 0);
+    }
+    if (v) {
+      for (; i < n; ++i) {
+        const double value = v[i].value, old = v[i - length].value;
+        const bool in = Present(value), out = Present(old);
+        if (in & out) {
+          // One addition on the chain from bar to bar.
+          sum += value - old;
+        } else {
+          if (in) sum += value; else ++missing;
           if (out) sum -= old; else --missing;
         }
+        emit(i, missing == 0);
       }
-      if (i >= length - 1 && missing == 0) c.out[size_t(i)] = sum / length;
+    } else {
+      for (; i < n; ++i) {
+        // A number: every window holds it.
+        sum += x.scalar - x.scalar;
+        emit(i, missing == 0);
+      }
     }
+    if (n & 1) c.out[size_t(n) - 1] = heldAveraged ? held / length : M;
+    for (i = n; i < c.n; ++i) c.out[size_t(i)] = M;
     return;
   }
   const PrefixSums p(c);
@@ -289,6 +345,13 @@ void Ma(CallFrame& c) {
     const int count = i - from + 1;
     if (p.Present(from, i) == count) c.out[size_t(i)] = p.Sum(from, i) / count;
   });
+}
+
+// Periods given as numbers over a series: the recursion writes every position itself.
+bool RecursiveWritesAll(const CallFrame& c) {
+  for (size_t k = 1; k < c.args.size(); ++k)
+    if (c[k].IsSeries()) return false;
+  return c[0].IsSeries();
 }
 
 // Recursive averages: y = weight * x + (1 - weight) * y', starting at the first present x.
@@ -299,23 +362,31 @@ void Recursive(CallFrame& c, Weight weight) {
   bool constant = true;
   for (size_t k = 1; k < c.args.size(); ++k) constant = constant && !c[k].IsSeries();
   const double fixed = constant ? weight(0) : M;
-  if (constant && !Valid(fixed)) return;
+  if (constant && !Valid(fixed)) {
+    c.out.Fill(M);
+    return;
+  }
   if (constant && x.IsSeries()) {
     // The common case, kept short: the recursion is the loop's only chain.
     const SeriesValue* v = x.r.series;
     const int n = std::min(c.n, x.r.count);
     const double keep = 1 - fixed;
     int i = 0;
-    while (i < n && !Valid(v[i].value)) ++i;
-    if (i == n) return;
-    double y = v[i].value;
-    c.out[size_t(i)] = y;
-    for (++i; i < n; ++i) {
-      const double value = v[i].value;
-      if (!Valid(value)) continue;
-      y = fixed * value + keep * y;
+    for (; i < n && !Valid(v[i].value); ++i) c.out[size_t(i)] = M;
+    if (i < n) {
+      double y = v[i].value;
       c.out[size_t(i)] = y;
+      for (++i; i < n; ++i) {
+        const double value = v[i].value;
+        if (!Valid(value)) {
+          c.out[size_t(i)] = M;
+          continue;
+        }
+        y = fixed * value + keep * y;
+        c.out[size_t(i)] = y;
+      }
     }
+    for (; i < c.n; ++i) c.out[size_t(i)] = M;
     return;
   }
   double y = M;
@@ -398,18 +469,25 @@ void Wma(CallFrame& c) {
   });
 }
 
+// A fixed shift of a series writes every position.
+bool RefWritesAll(const CallFrame& c) { return !c[1].IsSeries() && c[0].IsSeries(); }
+
 void Ref(CallFrame& c, int direction) {
   const Arg& x = c[0];
   if (!c[1].IsSeries() && x.IsSeries()) {
-    // A fixed shift: a plain copy.
+    // A fixed shift: a plain copy, missing where it reaches outside the series.
     const int shift = c[1].Int(0);
-    if (shift < 0) return;
-    const SeriesValue* v = x.r.series;
-    const int count = x.r.count;
-    for (int i = 0; i < c.n; ++i) {
-      const int j = i - direction * shift;
-      if (j >= 0 && j < c.n) c.out[size_t(i)] = j < count ? v[j].value : M;
+    if (shift < 0) {
+      c.out.Fill(M);
+      return;
     }
+    const SeriesValue* v = x.r.series;
+    const int count = std::min(x.r.count, c.n);
+    const int offset = direction * shift;  // the source of i is i - offset
+    const int from = std::clamp(offset, 0, c.n), to = std::clamp(count + offset, from, c.n);
+    for (int i = 0; i < from; ++i) c.out[size_t(i)] = M;
+    for (int i = from; i < to; ++i) c.out[size_t(i)] = v[i - offset].value;
+    for (int i = to; i < c.n; ++i) c.out[size_t(i)] = M;
     return;
   }
   for (int i = 0; i < c.n; ++i) {
@@ -424,8 +502,48 @@ void Ref(CallFrame& c, int direction) {
 // no later value equals or beats: the best of a window is the oldest of them inside it.
 // Windows that start no earlier than the last one (a fixed period, or N = 0) find it by
 // walking a head forward; others search the stack.
+// A fixed period of at least one bar over a series: the window's start moves one bar per
+// bar, so that the stack is a queue read at its head, and every position is written.
+bool ExtremeWritesAll(const CallFrame& c) { return c[0].IsSeries() && !c[1].IsSeries() && c[1].Int(0) >= 1; }
+
+template <class Better>
+void ExtremeOfFixedPeriod(CallFrame& c, Better better, bool bars) {
+  const Arg& x = c[0];
+  const int length = c[1].Int(0);
+  const SeriesValue* v = x.r.series;
+  const int count = std::min(c.n, x.r.count);
+  // The queue keeps each value beside its bar, so that the comparisons read no series.
+  std::vector<int>& at = Scratch<int, 2>(size_t(c.n));
+  std::vector<double>& best = Scratch<double, 2>(size_t(c.n));
+  int first = 0;
+  while (first < count && !Valid(v[first].value)) ++first;
+  size_t head = 0, top = 0;
+  for (int i = 0; i < c.n; ++i) {
+    if (i < count) {
+      const double value = v[i].value;
+      if (Valid(value)) {
+        while (top > head && !better(best[top - 1], value)) --top;
+        at[top] = i;
+        best[top++] = value;
+      }
+    }
+    const int from = i - length + 1;
+    // The window must lie wholly after the first present value.
+    if (from < first || first >= count) {
+      c.out[size_t(i)] = M;
+      continue;
+    }
+    while (head < top && at[head] < from) ++head;
+    c.out[size_t(i)] = head == top ? M : bars ? double(i - at[head]) : best[head];
+  }
+}
+
 template <class Better>
 void Extreme(CallFrame& c, Better better, bool bars) {
+  if (ExtremeWritesAll(c)) {
+    ExtremeOfFixedPeriod(c, better, bars);
+    return;
+  }
   const Arg& x = c[0];
   std::vector<int>& stack = Scratch<int, 2>(size_t(c.n));
   size_t top = 0, head = 0;
@@ -458,12 +576,29 @@ void Count(CallFrame& c, int mode) {  // 0 count, 1 every, 2 exist
   });
 }
 
+// N = 0 writes every position.
+bool SumWritesAll(const CallFrame& c) { return !c[1].IsSeries() && c[1].Int(0) == 0; }
+
 void Sum(CallFrame& c) {
-  if (!c[1].IsSeries() && c[1].Int(0) == 0) {
+  if (SumWritesAll(c)) {
     // From the first present value on: a running sum.
     const Arg& x = c[0];
+    const int first = x.FirstValid(c.n);
+    for (int i = 0; i < first; ++i) c.out[size_t(i)] = M;
     double sum = 0;
-    for (int i = x.FirstValid(c.n); i < c.n; ++i) {
+    if (x.IsSeries()) {
+      const SeriesValue* v = x.r.series;
+      const int count = std::min(c.n, x.r.count);
+      int i = first;
+      for (; i < count; ++i) {
+        const double value = v[i].value;
+        sum += Valid(value) ? value : 0.0;
+        c.out[size_t(i)] = sum;
+      }
+      for (; i < c.n; ++i) c.out[size_t(i)] = sum;
+      return;
+    }
+    for (int i = first; i < c.n; ++i) {
       const double v = x.At(i);
       sum += Valid(v) ? v : 0.0;
       c.out[size_t(i)] = sum;
@@ -726,23 +861,26 @@ struct LibraryFunction {
   WORD argCount;
   DWORD flags;
   Body body;
+  WritesAll writesAll = nullptr;  // null: the body writes only what it computes
 };
 
 const std::vector<LibraryFunction>& Functions() {
   static const std::vector<LibraryFunction> table = {
-      {"MA", 2, 0, Ma},
-      {"EMA", 2, 0, Ema},
-      {"EXPMA", 2, 0, Ema},
-      {"SMA", 3, 0, Sma},
-      {"DMA", 2, 0, Dma},
+      {"MA", 2, 0, Ma, MaWritesAll},
+      {"EMA", 2, 0, Ema, RecursiveWritesAll},
+      {"EXPMA", 2, 0, Ema, RecursiveWritesAll},
+      {"SMA", 3, 0, Sma, RecursiveWritesAll},
+      {"DMA", 2, 0, Dma, RecursiveWritesAll},
       {"WMA", 2, 0, Wma},
-      {"REF", 2, 0, [](CallFrame& c) { Ref(c, 1); }},
-      {"REFX", 2, 0, [](CallFrame& c) { Ref(c, -1); }},
-      {"HHV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, false); }},
-      {"LLV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, false); }},
-      {"HHVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, true); }},
-      {"LLVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, true); }},
-      {"SUM", 2, 0, Sum},
+      {"REF", 2, 0, [](CallFrame& c) { Ref(c, 1); }, RefWritesAll},
+      {"REFX", 2, 0, [](CallFrame& c) { Ref(c, -1); }, RefWritesAll},
+      {"HHV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, false); }, ExtremeWritesAll},
+      {"LLV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, false); }, ExtremeWritesAll},
+      {"HHVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, true); },
+       ExtremeWritesAll},
+      {"LLVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, true); },
+       ExtremeWritesAll},
+      {"SUM", 2, 0, Sum, SumWritesAll},
       {"COUNT", 2, 0, [](CallFrame& c) { Count(c, 0); }},
       {"EVERY", 2, 0, [](CallFrame& c) { Count(c, 1); }},
       {"EXIST", 2, 0, [](CallFrame& c) { Count(c, 2); }},
@@ -754,7 +892,8 @@ const std::vector<LibraryFunction>& Functions() {
            const double chosen = cond != 0 ? yes : no;
            c.out[size_t(i)] = Valid(cond) ? chosen : M;
          }
-       }},
+       },
+       [](const CallFrame&) { return true; }},
       {"MAX", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::max(a, b); }); }},
       {"MIN", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::min(a, b); }); }},
       {"ABS", 1, 0, [](CallFrame& c) { Elementwise(c, [](double a, double, double) { return std::fabs(a); }); }},
@@ -887,7 +1026,7 @@ void Routine(SeriesValue& value, CExpression* formula, LazyPtrList* args, EvalRe
       return;
     }
   }
-  if (!frame.Begin()) return;
+  if (!frame.Begin(f.writesAll && f.writesAll(frame))) return;
   f.body(frame);
   frame.Finish(value);
   if (shared && !frame.own && result->series && result->count == frame.n) {
@@ -915,7 +1054,7 @@ CRepeatedCallScope::CRepeatedCallScope() { ++t_repeated.depth; }
 
 CRepeatedCallScope::~CRepeatedCallScope() {
   if (--t_repeated.depth > 0) return;
-  for (RepeatedCall& call : t_repeated.calls) FreeSeries(call.values);
+  for (RepeatedCall& call : t_repeated.calls) FreeSeriesWithoutExtras(call.values);
   t_repeated.calls.clear();
 }
 

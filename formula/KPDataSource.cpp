@@ -16,6 +16,8 @@ namespace {
 DataServiceProc g_dataService = nullptr;
 StockObjectLookupProc g_stockObjectLookup = nullptr;
 constexpr INT32 kMissingField = 0x7FFFFFFF;
+// Two doubles computed by one instruction where the machine has it.
+typedef double Pair __attribute__((vector_size(16)));
 
 // The day of a time field as YYYYMMDD (minute times included); 0 when unreadable.
 int DayNumber(DWORD time) {
@@ -211,9 +213,18 @@ void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int c
   const double d = divisor[t] == 0 ? 1.0 : divisor[t];
   // One loop per field, so that each stays a plain conversion.
   auto convert = [&](INT32 KLineRecord::*field) {
-    // Without a jump: the quotient is taken for every record and dropped where the
-    // field is missing.
-    for (int i = first; i < n; ++i) {
+    // Two records per division: the divider takes a pair of quotients in about the time
+    // of one, and the division is what bounds this loop. The quotient is taken for every
+    // record and dropped where the field is missing.
+    const Pair divisor = {d, d};
+    int i = first;
+    for (; i + 1 < n; i += 2) {
+      const INT32 r0 = recs[i].*field, r1 = recs[i + 1].*field;
+      const Pair q = Pair{double(r0), double(r1)} / divisor;
+      out[i].value = r0 == kMissingField ? MissingValue : q[0];
+      out[i + 1].value = r1 == kMissingField ? MissingValue : q[1];
+    }
+    for (; i < n; ++i) {
       const INT32 raw = recs[i].*field;
       const double q = double(raw) / d;
       out[i].value = raw == kMissingField ? MissingValue : q;
@@ -228,6 +239,14 @@ void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int c
     case SeriesVolume:
       if (!whole) {
         convert(&KLineRecord::m_lVolume);
+        break;
+      }
+      if (volumeDivisor == 1) {
+        // Volumes counted in shares: nothing to divide.
+        for (int i = first; i < n; ++i) {
+          const INT32 raw = recs[i].m_lVolume;
+          out[i].value = raw == kMissingField ? MissingValue : double(DWORD(raw));
+        }
         break;
       }
       for (int i = first; i < n; ++i) {

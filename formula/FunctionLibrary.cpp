@@ -18,6 +18,7 @@
 #include "formula/FormulaRegistry.h"
 #include "formula/KPDataSource.h"
 #include "formula/LazyPtrList.h"
+#include "formula/NodeHolders.h"
 
 namespace {
 
@@ -400,25 +401,37 @@ void Recursive(CallFrame& c, Weight weight) {
   }
 }
 
+// The weight of the recursive averages from their period arguments (missing where there
+// is none), and at bar i of a call.
+double EmaWeightOf(const double* a) { return Valid(a[0]) && a[0] > -1 ? 2.0 / (a[0] + 1.0) : M; }
+double SmaWeightOf(const double* a) { return Valid(a[0]) && Valid(a[1]) && a[0] != 0 ? a[1] / a[0] : M; }
+double DmaWeightOf(const double* a) { return Valid(a[0]) && a[0] >= 0 && a[0] <= 1 ? a[0] : M; }
+
+double EmaWeight(const CallFrame& c, int i) {
+  const double a[] = {c[1].At(i)};
+  return EmaWeightOf(a);
+}
+
+double SmaWeight(const CallFrame& c, int i) {
+  const double a[] = {c[1].At(i), c[2].At(i)};
+  return SmaWeightOf(a);
+}
+
+double DmaWeight(const CallFrame& c, int i) {
+  const double a[] = {c[1].At(i)};
+  return DmaWeightOf(a);
+}
+
 void Ema(CallFrame& c) {
-  Recursive(c, [&](int i) {
-    const double n = c[1].At(i);
-    return Valid(n) && n > -1 ? 2.0 / (n + 1.0) : M;
-  });
+  Recursive(c, [&](int i) { return EmaWeight(c, i); });
 }
 
 void Sma(CallFrame& c) {
-  Recursive(c, [&](int i) {
-    const double n = c[1].At(i), m = c[2].At(i);
-    return Valid(n) && Valid(m) && n != 0 ? m / n : M;
-  });
+  Recursive(c, [&](int i) { return SmaWeight(c, i); });
 }
 
 void Dma(CallFrame& c) {
-  Recursive(c, [&](int i) {
-    const double a = c[1].At(i);
-    return Valid(a) && a >= 0 && a <= 1 ? a : M;
-  });
+  Recursive(c, [&](int i) { return DmaWeight(c, i); });
 }
 
 // Sums of x and of j * x over the present values before bar j, in extended precision, so
@@ -1010,18 +1023,16 @@ bool KeyOf(const CallFrame& c, const CExpression* formula, size_t function, Repe
 
 // One routine serves every library function: it finds the function's body by the
 // index kept in the registry entry's flags.
-template <size_t Index>
-void Routine(SeriesValue& value, CExpression* formula, LazyPtrList* args, EvalResult* result, int*) {
-  const LibraryFunction& f = Functions()[Index];
-  static const bool window = IsWindowFunction(f.name);
-  CallFrame frame(formula, args, result);
+// A call of the function of that index over its evaluated arguments.
+void RunCall(size_t index, CallFrame& frame, SeriesValue& value, CExpression* formula, bool window) {
+  const LibraryFunction& f = Functions()[index];
   if (frame.args.size() < f.argCount) return;
   RepeatedCall key;
-  const bool shared = window && KeyOf(frame, formula, Index, key);
+  const bool shared = window && KeyOf(frame, formula, index, key);
   if (shared) {
     for (const RepeatedCall& call : t_repeated.calls) {
       if (!call.Matches(key)) continue;
-      result->Lend(call.values, call.n);
+      frame.result->Lend(call.values, call.n);
       value.value = SeriesResultMarker;
       return;
     }
@@ -1029,12 +1040,19 @@ void Routine(SeriesValue& value, CExpression* formula, LazyPtrList* args, EvalRe
   if (!frame.Begin(f.writesAll && f.writesAll(frame))) return;
   f.body(frame);
   frame.Finish(value);
-  if (shared && !frame.own && result->series && result->count == frame.n) {
+  if (shared && !frame.own && frame.result->series && frame.result->count == frame.n) {
     key.values = AllocSeriesForWriting(frame.n);
     if (!key.values) return;
-    for (int i = 0; i < frame.n; ++i) key.values[i].value = result->series[i].value;
+    for (int i = 0; i < frame.n; ++i) key.values[i].value = frame.result->series[i].value;
     t_repeated.calls.push_back(key);
   }
+}
+
+template <size_t Index>
+void Routine(SeriesValue& value, CExpression* formula, LazyPtrList* args, EvalResult* result, int*) {
+  static const bool window = IsWindowFunction(Functions()[Index].name);
+  CallFrame frame(formula, args, result);
+  RunCall(Index, frame, value, formula, window);
 }
 
 template <size_t... I>
@@ -1043,6 +1061,190 @@ constexpr auto MakeRoutines(std::index_sequence<I...>) {
 }
 
 constexpr size_t kMaxFunctions = 64;
+
+const std::array<FormulaFunctionRoutine, kMaxFunctions>& LibraryRoutines() {
+  static const auto routines = MakeRoutines(std::make_index_sequence<kMaxFunctions>());
+  return routines;
+}
+
+// ---- recursive averages side by side ----
+
+// Each recursive average's value hangs on the one before: a loop that keeps one such
+// chain waits for it on every bar. Averages that are combined (EMA(C,12)-EMA(C,26)) are
+// therefore computed in one loop, so that their chains overlap; every value is computed
+// by the same operations as alone.
+
+typedef double (*RecursiveWeight)(const CallFrame&, int);
+
+// The weight rule of a library routine that computes a recursive average, else null.
+RecursiveWeight RecursiveWeightOf(const CExprNode* call) {
+  if (!call || call->op != OpCall || !call->object) return nullptr;
+  const auto* holder = static_cast<const CCallHolder*>(call->object);
+  if (!holder->function || !holder->function->routine) return nullptr;
+  static const std::array<RecursiveWeight, kMaxFunctions> weights = [] {
+    std::array<RecursiveWeight, kMaxFunctions> w{};
+    const auto& table = Functions();
+    for (size_t i = 0; i < table.size() && i < kMaxFunctions; ++i) {
+      const char* name = table[i].name;
+      if (!std::strcmp(name, "EMA") || !std::strcmp(name, "EXPMA")) w[i] = EmaWeight;
+      else if (!std::strcmp(name, "SMA")) w[i] = SmaWeight;
+      else if (!std::strcmp(name, "DMA")) w[i] = DmaWeight;
+    }
+    return w;
+  }();
+  const auto& routines = LibraryRoutines();
+  for (size_t i = 0; i < kMaxFunctions; ++i)
+    if (weights[i] && routines[i] == holder->function->routine) return weights[i];
+  return nullptr;
+}
+
+// One recursive average being computed: its input, weights, output and last value.
+struct Chain {
+  const SeriesValue* x = nullptr;
+  int count = 0;  // present input positions: min(input length, n)
+  int n = 0;      // output positions
+  double weight = 0, keep = 0;
+  SeriesValue* out = nullptr;
+  double y = 0;
+  bool started = false;
+
+  // Bar i < count.
+  void Step(int i) {
+    const double v = x[i].value;
+    if (!Present(v)) {
+      out[i].value = M;
+    } else if (started) {
+      y = weight * v + keep * y;
+      out[i].value = y;
+    } else {
+      y = v;
+      started = true;
+      out[i].value = y;
+    }
+  }
+  // Any bar below n.
+  void StepAny(int i) {
+    if (i < count)
+      Step(i);
+    else
+      out[i].value = M;
+  }
+};
+
+// Opens a call of a recursive average over its evaluated arguments when its weight is one
+// number and its input a series: the output is made, to be written by the caller.
+bool OpenChain(CallFrame& frame, RecursiveWeight weight, Chain& chain) {
+  if (frame.scalar || !frame.result || frame.args.size() < 2 || !RecursiveWritesAll(frame)) return false;
+  if (weight == SmaWeight && frame.args.size() < 3) return false;
+  const double w = weight(frame, 0);
+  if (!Valid(w)) return false;
+  if (!frame.Begin(true)) return false;
+  const Arg& x = frame[0];
+  chain.x = x.r.series;
+  chain.n = frame.n;
+  chain.count = std::min(frame.n, x.r.count);
+  chain.weight = w;
+  chain.keep = 1 - w;
+  chain.out = frame.out.values;
+  return true;
+}
+
+// Runs two chains in one loop.
+void RunChains(Chain& a, Chain& b) {
+  const int both = std::min(a.count, b.count);
+  int i = 0;
+  for (; i < both; ++i) {
+    a.Step(i);
+    b.Step(i);
+  }
+  for (int j = i; j < a.n; ++j) a.StepAny(j);
+  for (int j = i; j < b.n; ++j) b.StepAny(j);
+}
+
+// Runs a chain and, in the same loop, the chain that averages its output.
+void RunChainAndFollower(Chain& a, Chain& follower) {
+  int i = 0;
+  for (; i < a.count; ++i) {
+    a.Step(i);
+    follower.Step(i);
+  }
+  for (; i < a.n; ++i) {
+    a.out[i].value = M;
+    follower.out[i].value = M;
+  }
+}
+
+// Runs two chains of the same length, their combination by rule into d (as the binary
+// operator writes it: missing where either is) and the chain that averages d.
+template <class Rule>
+void RunChains(Chain& a, Chain& b, Rule rule, SeriesValue* d, Chain& follower) {
+  const int both = std::min(a.count, b.count);
+  auto combine = [&](int i) {
+    const double x = a.out[i].value, y = b.out[i].value;
+    d[i].value = Present(x) & Present(y) ? rule(x, y) : M;
+    follower.Step(i);
+  };
+  int i = 0;
+  for (; i < both; ++i) {
+    a.Step(i);
+    b.Step(i);
+    combine(i);
+  }
+  for (; i < a.n; ++i) {
+    a.StepAny(i);
+    b.StepAny(i);
+    combine(i);
+  }
+}
+
+// ---- lines that average an earlier line ----
+
+// Within a formula pass, a line whose formula is a recursive average of an earlier line
+// (DEA:EMA(DIF,9) after DIF:EMA(C,12)-EMA(C,26), D:SMA(K,3,1) after K:SMA(RSV,3,1)) is
+// computed in the loop of that earlier line and handed over when its turn comes.
+struct ChainedLine {
+  const CExprNode* producer = nullptr;  // the earlier line's formula
+  const CValue* producerLine = nullptr;
+  const CExprNode* follower = nullptr;  // the later line's call
+  double weight = 0;
+  SeriesValue* produced = nullptr;  // the earlier line's series as computed
+  SeriesValue* values = nullptr;    // the later line's, owned until handed over
+  int n = 0;
+  bool confirmed = false;  // the earlier line kept the series it computed
+};
+
+// The lines of every pass under way on the thread, the innermost pass's last. A found
+// entry is used before anything else is evaluated: a nested pass may move them.
+thread_local std::vector<ChainedLine> t_chained;
+
+ChainedLine* FindChained(const CExprNode* node, bool asProducer) {
+  for (size_t i = t_chained.size(); i-- > 0;)
+    if ((asProducer ? t_chained[i].producer : t_chained[i].follower) == node) return &t_chained[i];
+  return nullptr;
+}
+
+// Starts the later line's chain over the series the earlier line computes.
+bool OpenFollower(ChainedLine& line, const SeriesValue* x, int n, Chain& chain) {
+  line.values = AllocSeriesForWriting(n);
+  if (!line.values) return false;
+  line.n = n;
+  line.produced = const_cast<SeriesValue*>(x);
+  chain.x = x;
+  chain.count = chain.n = n;
+  chain.weight = line.weight;
+  chain.keep = 1 - line.weight;
+  chain.out = line.values;
+  return true;
+}
+
+// Index of the library function that node calls.
+size_t LibraryIndexOf(const CExprNode* call) {
+  const auto* holder = static_cast<const CCallHolder*>(call->object);
+  const auto& routines = LibraryRoutines();
+  for (size_t i = 0; i < kMaxFunctions; ++i)
+    if (routines[i] == holder->function->routine) return i;
+  return kMaxFunctions;
+}
 
 std::unique_ptr<CGlobalNameMap> g_names;
 std::unique_ptr<CFunctionMap> g_functions;
@@ -1071,8 +1273,158 @@ void AddLibraryNames(CGlobalNameMap& names) {
   names.SetAt("PERIOD", new CPeriodValue());
 }
 
+int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,
+                              EvalResult* ls, EvalResult* rs) {
+  const RecursiveWeight left = RecursiveWeightOf(node->left), right = RecursiveWeightOf(node->right);
+  if (!left || !right) return 0;
+  auto* formula = static_cast<CExpression*>(expr);
+  // The arguments in the order a plain evaluation reads them, left call first.
+  CallFrame a(formula, &static_cast<CCallHolder*>(node->left->object)->args, ls);
+  CallFrame b(formula, &static_cast<CCallHolder*>(node->right->object)->args, rs);
+  Chain ca, cb;
+  SeriesValue va, vb;
+  if (OpenChain(a, left, ca) && OpenChain(b, right, cb)) {
+    ChainedLine* line = FindChained(node, true);
+    if (line && result && ca.n == cb.n && !line->values) {
+      // The line's own series and the later line's average of it, in the same loop.
+      SeriesValue* d = result->Prepare(ca.n);
+      Chain follower;
+      if (d && OpenFollower(*line, d, ca.n, follower)) {
+        result->MarkValuesOnly();
+        switch (node->op) {
+          case OpAdd: RunChains(ca, cb, [](double x, double y) { return x + y; }, d, follower); break;
+          case OpSub: RunChains(ca, cb, [](double x, double y) { return x - y; }, d, follower); break;
+          default: RunChains(ca, cb, [](double x, double y) { return x * y; }, d, follower); break;
+        }
+        a.Finish(va);
+        b.Finish(vb);
+        *L = va.value;
+        *R = vb.value;
+        return 2;
+      }
+    }
+    RunChains(ca, cb);
+    a.Finish(va);
+    b.Finish(vb);
+  } else {
+    // Either computes as it would alone (a half-opened one is simply written again).
+    RunCall(LibraryIndexOf(node->left), a, va, formula, false);
+    RunCall(LibraryIndexOf(node->right), b, vb, formula, false);
+  }
+  *L = va.value;
+  *R = vb.value;
+  return 1;
+}
+
+bool EvaluateChainedCall(CExprNode* node, EvalResult* result, CExpression* formula, double& value) {
+  ChainedLine* line = FindChained(node, false);
+  if (line && line->confirmed && line->values && result) {
+    result->Adopt(line->values, line->n);
+    line->values = nullptr;
+    value = SeriesResultMarker;
+    return true;
+  }
+  line = FindChained(node, true);
+  const RecursiveWeight weight = line ? RecursiveWeightOf(node) : nullptr;
+  if (!weight || line->values || !result) return false;
+  CallFrame frame(formula, &static_cast<CCallHolder*>(node->object)->args, result);
+  Chain chain, follower;
+  SeriesValue out;
+  line = FindChained(node, true);
+  if (line && !line->values && OpenChain(frame, weight, chain) && OpenFollower(*line, chain.out, chain.n, follower)) {
+    RunChainAndFollower(chain, follower);
+    frame.Finish(out);
+  } else {
+    RunCall(LibraryIndexOf(node), frame, out, formula, false);
+  }
+  value = out.value;
+  return true;
+}
+
+CChainedLinesScope::CChainedLinesScope(CExpression* formula) : m_begin(t_chained.size()) {
+  OrderedValueMap* table = formula ? formula->lines : nullptr;
+  if (!table) return;
+  auto rootOf = [](CValue* value) -> CExprNode* {
+    if (!value || !value->TestFlags(CValue::FormulaValue)) return nullptr;
+    CExpression* f = value->GetExpression();
+    return f ? f->root : nullptr;
+  };
+  for (int k = 1; k < table->GetCount(); ++k) {
+    CExprNode* call = rootOf(table->GetAt(k));
+    const RecursiveWeight weight = RecursiveWeightOf(call);
+    if (!weight) continue;
+    const auto* holder = static_cast<const CCallHolder*>(call->object);
+    const int argCount = weight == SmaWeight ? 3 : 2;
+    if (holder->args.GetCount() != argCount) continue;
+    CExpression* own = table->GetAt(k)->GetExpression();
+    // The input is an earlier line by name; the periods are numbers or parameters.
+    auto* input = static_cast<CExprNode*>(holder->args.GetAt(0));
+    if (!input || input->op != OpName || !input->HasText()) continue;
+    int kind = 0;
+    const CValue* earlier = own->Lookup(*input->text, kind, -1);
+    int j = 0;
+    while (j < k && table->GetAt(j) != earlier) ++j;
+    if (kind != 4 || j == k) continue;
+    double periods[2] = {M, M};
+    bool numbers = true;
+    for (int a = 1; a < argCount && numbers; ++a) {
+      auto* arg = static_cast<CExprNode*>(holder->args.GetAt(a));
+      int argKind = 0;
+      if (!arg || (arg->op == OpName && (!arg->HasText() || !own->Lookup(*arg->text, argKind, -1) || argKind != 6)) ||
+          (arg->op != OpName && arg->op != OpNumber)) {
+        numbers = false;
+        break;
+      }
+      EvalResult scratch;
+      periods[a - 1] = own->EvaluateNode(arg, &scratch);
+      numbers = !scratch.HasSeries();
+    }
+    if (!numbers) continue;
+    const double w = weight == EmaWeight ? EmaWeightOf(periods) : weight == SmaWeight ? SmaWeightOf(periods)
+                                                                                        : DmaWeightOf(periods);
+    CExprNode* producer = rootOf(table->GetAt(j));
+    const bool chain = RecursiveWeightOf(producer) ||
+                       (producer && (producer->op == OpAdd || producer->op == OpSub || producer->op == OpMul) &&
+                        RecursiveWeightOf(producer->left) && RecursiveWeightOf(producer->right));
+    if (!Valid(w) || !chain || FindChainedIn(producer)) continue;
+    ChainedLine line;
+    line.producer = producer;
+    line.producerLine = table->GetAt(j);
+    line.follower = call;
+    line.weight = w;
+    t_chained.push_back(line);
+  }
+}
+
+bool CChainedLinesScope::FindChainedIn(const CExprNode* producer) const {
+  for (size_t i = m_begin; i < t_chained.size(); ++i)
+    if (t_chained[i].producer == producer) return true;
+  return false;
+}
+
+void CChainedLinesScope::LineDone(CValue* value) {
+  for (size_t i = m_begin; i < t_chained.size(); ++i) {
+    ChainedLine& line = t_chained[i];
+    if (line.producerLine != value || !line.values || line.confirmed) continue;
+    // Only a series the line kept as its own stays what the later line reads.
+    const bool kept = value->TestFlags(CValue::FormulaValue) &&
+                      static_cast<CExpValue*>(value)->GetCache().values == line.produced;
+    if (kept) {
+      line.confirmed = true;
+    } else {
+      FreeSeriesWithoutExtras(line.values);
+      line.values = nullptr;
+    }
+  }
+}
+
+CChainedLinesScope::~CChainedLinesScope() {
+  for (size_t i = m_begin; i < t_chained.size(); ++i) FreeSeriesWithoutExtras(t_chained[i].values);
+  t_chained.resize(m_begin);
+}
+
 void AddLibraryFunctions(CFunctionMap& functions) {
-  static const auto routines = MakeRoutines(std::make_index_sequence<kMaxFunctions>());
+  const auto& routines = LibraryRoutines();
   const auto& table = Functions();
   for (size_t i = 0; i < table.size() && i < kMaxFunctions; ++i) {
     CFormulaFunction f;

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "formula/CompileErrors.h"
 #include "formula/ExpressionBase.h"
+#include "formula/FunctionLibrary.h"
 
 OperatorRoutine OperatorTable[256];
 
@@ -24,17 +26,38 @@ inline bool Present(double v) {
 
 // ---- binary operators ----
 
+// Two positions computed by one instruction where the machine has it, and the lanes a
+// comparison selects (all bits set or none).
+typedef double Pair __attribute__((vector_size(16)));
+typedef int64_t PairMask __attribute__((vector_size(16)));
+constexpr Pair kMissingPair = {MissingValue, MissingValue};
+
+inline Pair Select(PairMask mask, Pair a, Pair b) { return mask ? a : b; }
+
 // Writes every position of out in one pass: at(i) answers whether position i has both
 // operands (x, y); the rule is computed where the guard holds and 0.0 stands where it
 // does not, except before the first computed position, which stays missing like every
-// position without its operands (all of them when nothing is computed).
-template <class At, class Rule, class Guard>
-void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard) {
+// position without its operands (all of them when nothing is computed). With a pair
+// rule (the rule and its guard over two positions), the positions after the first
+// computed one go two at a time: at2(i) loads the operands of i and i + 1 and answers
+// where both are present.
+template <class At, class Rule, class Guard, class At2 = std::nullptr_t, class PairRule = std::nullptr_t>
+void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2 = nullptr,
+                 PairRule pairRule = nullptr) {
   int i = 0;
   double x = 0, y = 0;
   for (; i < n; ++i) {
     if (at(i, x, y) && guard(x, y)) break;
     out[i].value = MissingValue;
+  }
+  if constexpr (!std::is_same_v<PairRule, std::nullptr_t>) {
+    for (; i + 1 < n; i += 2) {
+      Pair px, py;
+      const PairMask present = at2(i, px, py);
+      const Pair r = Select(present, pairRule(px, py), kMissingPair);
+      out[i].value = r[0];
+      out[i + 1].value = r[1];
+    }
   }
   // Without branches, so that the loop can be vectorised: the rule is computed for
   // every position and kept where it applies.
@@ -51,11 +74,19 @@ void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard) {
 // is missing; one outside the operator's domain (a divisor of 0) holds 0.0 unless it
 // comes before the first computed position. A result with nothing computed is missing
 // throughout.
-template <class Rule, class Guard>
+template <class Rule, class Guard, class PairRule = std::nullptr_t>
 double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R, EvalResult* ls,
-              EvalResult* rs, Rule rule, Guard guard, bool zeroRightIsNoScalar) {
-  *L = expr->EvaluateNode(node->left, ls);
-  *R = expr->EvaluateNode(node->right, rs);
+              EvalResult* rs, Rule rule, Guard guard, bool zeroRightIsNoScalar, PairRule pairRule = nullptr) {
+  switch (EvaluateRecursiveOperands(node, result, expr, L, R, ls, rs)) {
+    case 0:
+      *L = expr->EvaluateNode(node->left, ls);
+      *R = expr->EvaluateNode(node->right, rs);
+      break;
+    case 2:
+      return SeriesResultMarker;
+    default:
+      break;
+  }
   const bool leftSeries = ls->HasSeries();
   const bool rightSeries = rs->HasSeries();
   if (!leftSeries && !rightSeries) {
@@ -80,7 +111,13 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
           y = b[i].value;
           return Present(x) & Present(y);
         },
-        rule, guard);
+        rule, guard,
+        [a, b](int i, Pair& x, Pair& y) {
+          x = Pair{a[i].value, a[i + 1].value};
+          y = Pair{b[i].value, b[i + 1].value};
+          return (x != kMissingPair) & (y != kMissingPair);
+        },
+        pairRule);
     for (int i = both; i < n; ++i) out[i].value = MissingValue;
     return SeriesResultMarker;
   }
@@ -93,6 +130,7 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
     for (int i = 0; i < n; ++i) out[i].value = MissingValue;
     return SeriesResultMarker;
   }
+  const Pair numbers = {number, number};
   if (scalarOnLeft)
     WriteBinary(
         out, s->count,
@@ -101,7 +139,13 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
           y = v[i].value;
           return Present(y);
         },
-        rule, guard);
+        rule, guard,
+        [v, numbers](int i, Pair& x, Pair& y) {
+          x = numbers;
+          y = Pair{v[i].value, v[i + 1].value};
+          return y != kMissingPair;
+        },
+        pairRule);
   else
     WriteBinary(
         out, s->count,
@@ -110,7 +154,13 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
           y = number;
           return Present(x);
         },
-        rule, guard);
+        rule, guard,
+        [v, numbers](int i, Pair& x, Pair& y) {
+          x = Pair{v[i].value, v[i + 1].value};
+          y = numbers;
+          return x != kMissingPair;
+        },
+        pairRule);
   return SeriesResultMarker;
 }
 
@@ -123,9 +173,17 @@ constexpr auto NoGuard = [](double, double) { return true; };
                   false);                                                                            \
   }
 
-BINARY_OPERATOR(OpAddRoutine, x + y)
-BINARY_OPERATOR(OpSubRoutine, x - y)
-BINARY_OPERATOR(OpMulRoutine, x * y)
+// Arithmetic whose rule reads alike for one position and for a pair of them.
+#define ARITHMETIC_OPERATOR(Name, Expr)                                                                \
+  double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,       \
+              EvalResult* ls, EvalResult* rs) {                                                        \
+    return Binary(node, result, expr, L, R, ls, rs, [](double x, double y) { return Expr; }, NoGuard,   \
+                  false, [](Pair x, Pair y) { return Expr; });                                         \
+  }
+
+ARITHMETIC_OPERATOR(OpAddRoutine, x + y)
+ARITHMETIC_OPERATOR(OpSubRoutine, x - y)
+ARITHMETIC_OPERATOR(OpMulRoutine, x * y)
 BINARY_OPERATOR(OpPowerRoutine, std::pow(x, y))
 BINARY_OPERATOR(OpLessRoutine, x < y ? 1.0 : 0.0)
 BINARY_OPERATOR(OpGreaterRoutine, x > y ? 1.0 : 0.0)
@@ -141,7 +199,13 @@ double OpDivRoutine(CExprNode* node, EvalResult* result, CExpressionBase* expr, 
   // Dividing by zero gives 0.0, for numbers and at series positions.
   return Binary(
       node, result, expr, L, R, ls, rs, [](double x, double y) { return y == 0.0 ? 0.0 : x / y; },
-      [](double, double y) { return y != 0.0; }, true);
+      [](double, double y) { return y != 0.0; }, true,
+      [](Pair x, Pair y) {
+        // Zero divisors are replaced before dividing and their quotients by 0.0 after.
+        constexpr Pair zero = {0.0, 0.0}, one = {1.0, 1.0};
+        const PairMask divides = y != zero;
+        return Select(divides, x / Select(divides, y, one), zero);
+      });
 }
 
 // ---- unary operators ----

@@ -551,9 +551,58 @@ void ExtremeOfFixedPeriod(CallFrame& c, Better better, bool bars) {
   }
 }
 
+// The best value of each fixed window without a branch per bar: the bars are cut into
+// blocks of the window's length, so that each window spans the tail of one block and the
+// head of the next; going backward over a block keeps the best of each tail, going
+// forward the best of each head, and each bar's window takes the better of the two.
+// Missing values stand as the worst value. Answers false when a value is not finite (the
+// comparisons would not be an order), to be computed another way.
+template <class Better>
+bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
+  const Arg& x = c[0];
+  const int length = c[1].Int(0);
+  const int n = c.n;
+  const SeriesValue* v = x.r.series;
+  const int count = std::min(n, x.r.count);
+  std::vector<double>& value = Scratch<double, 3>(size_t(n));
+  std::vector<double>& tail = Scratch<double, 4>(size_t(n));
+  auto pick = [&](double a, double b) { return better(a, b) ? a : b; };
+  int first = -1, last = -1;  // the first and the latest present bar so far
+  for (int start = 0; start < n; start += length) {
+    const int stop = std::min(n, start + length);
+    double best = worst;
+    bool finite = true;
+    for (int j = stop; j-- > start;) {
+      const double raw = j < count ? v[j].value : M;
+      const bool ok = Present(raw);
+      finite &= !ok || raw - raw == 0.0;
+      value[size_t(j)] = ok ? raw : worst;
+      tail[size_t(j)] = best = pick(value[size_t(j)], best);
+    }
+    if (!finite) return false;
+    best = worst;
+    for (int i = start; i < stop; ++i) {
+      const double raw = i < count ? v[i].value : M;
+      if (Present(raw)) {
+        last = i;
+        if (first < 0) first = i;
+      }
+      best = pick(value[size_t(i)], best);
+      const int from = i - length + 1;
+      // A window that starts this block is the block's head; others start in the block
+      // before. It must lie wholly after the first present value and hold one.
+      const double window = from == start ? best : pick(tail[size_t(std::max(from, 0))], best);
+      c.out[size_t(i)] = first >= 0 && from >= first && last >= from ? window : M;
+    }
+  }
+  return true;
+}
+
 template <class Better>
 void Extreme(CallFrame& c, Better better, bool bars) {
   if (ExtremeWritesAll(c)) {
+    const double worst = better(1.0, 0.0) ? -HUGE_VAL : HUGE_VAL;
+    if (!bars && ExtremeValuesOfFixedPeriod(c, better, worst)) return;
     ExtremeOfFixedPeriod(c, better, bars);
     return;
   }
@@ -1109,7 +1158,7 @@ struct Chain {
   bool started = false;
 
   // Bar i < count.
-  void Step(int i) {
+  __attribute__((always_inline)) void Step(int i) {
     const double v = x[i].value;
     if (!Present(v)) {
       out[i].value = M;

@@ -216,13 +216,15 @@ void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int c
     // Two records per division: the divider takes a pair of quotients in about the time
     // of one, and the division is what bounds this loop. The quotient is taken for every
     // record and dropped where the field is missing.
-    const Pair divisor = {d, d};
+    const Pair divisor = {d, d}, missing = {MissingValue, MissingValue};
     int i = first;
     for (; i + 1 < n; i += 2) {
-      const INT32 r0 = recs[i].*field, r1 = recs[i + 1].*field;
-      const Pair q = Pair{double(r0), double(r1)} / divisor;
-      out[i].value = r0 == kMissingField ? MissingValue : q[0];
-      out[i + 1].value = r1 == kMissingField ? MissingValue : q[1];
+      // The marker converts to exactly MissingValue, so the test can be made on doubles.
+      const Pair raw = {double(recs[i].*field), double(recs[i + 1].*field)};
+      const Pair q = raw / divisor;
+      const Pair value = raw != missing ? q : missing;
+      out[i].value = value[0];
+      out[i + 1].value = value[1];
     }
     for (; i < n; ++i) {
       const INT32 raw = recs[i].*field;

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "datastore/KLineTime.h"
 #include "formula/AllocHooks.h"
 #include "formula/Expression.h"
@@ -681,6 +685,12 @@ void Sum(CallFrame& c) {
 // outweigh the spread), so that rounding does not pile up.
 void Variance(CallFrame& c, bool sample, bool root) {
   const Arg& x = c[0];
+  // The values straight from the series where there is one.
+  const SeriesValue* series = x.r.series;
+  const int count = series ? x.r.count : 0;
+  auto at = [&](int j) { return series ? (j < count ? series[j].value : M) : x.scalar; };
+  std::vector<unsigned char>& computed = Scratch<unsigned char, 0>(0);
+  if (root) computed.assign(size_t(c.n), 0);
   int lo = 0, hi = -1, k = 0;  // the window [lo, hi] of the present values kept
   int updates = 0;
   double shift = 0, s1 = 0, s2 = 0, peak = 0;
@@ -706,21 +716,26 @@ void Variance(CallFrame& c, bool sample, bool root) {
     ++updates;
   };
   auto refresh = [&] {
-    s1 = s2 = peak = 0;
+    // Summed in locals, so that the sums stay in registers.
+    double a1 = 0, a2 = 0, top = 0, base = shift;
     updates = 0;
     bool first = true;
     for (int j = hi; j >= lo; --j) {
-      const double v = x.At(j);
+      const double v = at(j);
       if (!Valid(v)) continue;
-      if (first) shift = v;
+      if (first) base = v;
       first = false;
-      const double d = v - shift;
-      s1 += d;
-      s2 += d * d;
-      peak = std::max(peak, d * d);
+      const double d = v - base;
+      a1 += d;
+      a2 += d * d;
+      top = std::max(top, d * d);
     }
+    shift = base;
+    s1 = a1;
+    s2 = a2;
+    peak = top;
   };
-  ForEachWindow(c, [&](int i, int from) {
+  auto visit = [&](int i, int from) {
     const int count = i - from + 1;
     if (k == 0 || from > hi) {
       lo = from;
@@ -728,15 +743,15 @@ void Variance(CallFrame& c, bool sample, bool root) {
       k = 0;
     }
     for (; hi < i; ++hi) {
-      const double v = x.At(hi + 1);
+      const double v = at(hi + 1);
       if (Valid(v)) add(v);
     }
     for (; lo < from; ++lo) {
-      const double v = x.At(lo);
+      const double v = at(lo);
       if (Valid(v)) remove(v);
     }
     for (; lo > from; --lo) {
-      const double v = x.At(lo - 1);
+      const double v = at(lo - 1);
       if (Valid(v)) add(v);
     }
     if (k > 0 && (updates > std::max(k, 32) || (updates > 0 && s2 < peak * 1e-6))) refresh();
@@ -745,8 +760,58 @@ void Variance(CallFrame& c, bool sample, bool root) {
     if (sample && count < 2) return;
     // (s2 - s1 * s1 / k) / (k - 1) or / k, with a single division.
     const double variance = std::max(0.0, k * s2 - s1 * s1) / (double(k) * double(sample ? k - 1 : k));
-    c.out[size_t(i)] = root ? std::sqrt(variance) : variance;
-  });
+    c.out[size_t(i)] = variance;
+    if (root) computed[size_t(i)] = 1;
+  };
+  const int length = c[1].IsSeries() ? -1 : c[1].Int(0);
+  if (!series || length < 2) {
+    ForEachWindow(c, visit);
+  } else {
+    // A fixed window of a series moves by one bar: where it only takes the new bar in and
+    // lets the oldest out, both present, the sums change by the same operations as in
+    // visit, without its bookkeeping.
+    const double divisor = double(length) * double(sample ? length - 1 : length);
+    for (int i = x.FirstValid(c.n) + length - 1; i < c.n; ++i) {
+      const int from = i - length + 1;
+      const double fresh = i < count ? series[i].value : M;
+      const double old = from > 0 ? at(from - 1) : M;
+      if (hi != i - 1 || lo != from - 1 || k != length || !Present(fresh) || !Present(old)) {
+        visit(i, from);
+        continue;
+      }
+      double d = fresh - shift;
+      s1 += d;
+      s2 += d * d;
+      peak = std::max(peak, d * d);
+      d = old - shift;
+      s1 -= d;
+      s2 -= d * d;
+      updates += 2;
+      hi = i;
+      lo = from;
+      if (updates > std::max(k, 32) || s2 < peak * 1e-6) refresh();
+      c.out[size_t(i)] = std::max(0.0, k * s2 - s1 * s1) / divisor;
+      if (root) computed[size_t(i)] = 1;
+    }
+  }
+  // The roots are taken apart, in a loop of their own that nothing else waits for, two
+  // at a time where the machine has the instruction (the roots are the same).
+  if (!root) return;
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 1 < c.n; i += 2) {
+    if (!computed[size_t(i)] || !computed[size_t(i) + 1]) {
+      for (int j = i; j < i + 2; ++j)
+        if (computed[size_t(j)]) c.out[size_t(j)] = std::sqrt(c.out[size_t(j)]);
+      continue;
+    }
+    const __m128d roots = _mm_sqrt_pd(_mm_set_pd(c.out[size_t(i) + 1], c.out[size_t(i)]));
+    c.out[size_t(i)] = _mm_cvtsd_f64(roots);
+    c.out[size_t(i) + 1] = _mm_cvtsd_f64(_mm_unpackhi_pd(roots, roots));
+  }
+#endif
+  for (; i < c.n; ++i)
+    if (computed[size_t(i)]) c.out[size_t(i)] = std::sqrt(c.out[size_t(i)]);
 }
 
 // Least squares over the window with x = 0 .. N-1; answers slope and intercept.

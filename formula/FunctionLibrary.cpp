@@ -894,6 +894,33 @@ void AveDev(CallFrame& c) {
   });
 }
 
+// IF: both branches are read, so that the choice needs no jump; two bars at a time where
+// every argument reaches the end.
+void If(CallFrame& c) {
+  const Arg& cond = c[0];
+  const Arg& yes = c[1];
+  const Arg& no = c[2];
+  int i = 0;
+  auto reaches = [&](const Arg& a) { return !a.IsSeries() || a.r.count >= c.n; };
+  if (reaches(cond) && reaches(yes) && reaches(no)) {
+    // Loop-invariant tests: whether each argument is a series.
+    auto at = [](const Arg& a, size_t j) { return a.IsSeries() ? a.r.series[j].value : a.scalar; };
+    constexpr Pair zero = {0.0, 0.0}, missing = {M, M};
+    for (; i + 1 < c.n; i += 2) {
+      const size_t a = size_t(i), b = a + 1;
+      const Pair x = {at(cond, a), at(cond, b)};
+      const Pair chosen = x != zero ? Pair{at(yes, a), at(yes, b)} : Pair{at(no, a), at(no, b)};
+      const Pair r = x != missing ? chosen : missing;
+      c.out[a] = r[0];
+      c.out[b] = r[1];
+    }
+  }
+  for (; i < c.n; ++i) {
+    const double x = cond.At(i), chosen = x != 0 ? yes.At(i) : no.At(i);
+    c.out[size_t(i)] = Valid(x) ? chosen : M;
+  }
+}
+
 void Cross(CallFrame& c) {
   for (int i = 0; i < c.n; ++i) {
     const double a = c[0].At(i), b = c[1].At(i);
@@ -1011,16 +1038,7 @@ const std::vector<LibraryFunction>& Functions() {
       {"COUNT", 2, 0, [](CallFrame& c) { Count(c, 0); }},
       {"EVERY", 2, 0, [](CallFrame& c) { Count(c, 1); }},
       {"EXIST", 2, 0, [](CallFrame& c) { Count(c, 2); }},
-      {"IF", 3, 0,
-       [](CallFrame& c) {
-         // Both branches are read, so that the choice needs no jump.
-         for (int i = 0; i < c.n; ++i) {
-           const double cond = c[0].At(i), yes = c[1].At(i), no = c[2].At(i);
-           const double chosen = cond != 0 ? yes : no;
-           c.out[size_t(i)] = Valid(cond) ? chosen : M;
-         }
-       },
-       [](const CallFrame&) { return true; }},
+      {"IF", 3, 0, If, [](const CallFrame&) { return true; }},
       {"MAX", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::max(a, b); }); }},
       {"MIN", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::min(a, b); }); }},
       {"ABS", 1, 0, [](CallFrame& c) { Elementwise(c, [](double a, double, double) { return std::fabs(a); }); }},

@@ -244,10 +244,11 @@ void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int c
         break;
       }
       if (volumeDivisor == 1) {
-        // Volumes counted in shares: nothing to divide.
+        // Volumes counted in shares: nothing to divide, and no jump.
         for (int i = first; i < n; ++i) {
           const INT32 raw = recs[i].m_lVolume;
-          out[i].value = raw == kMissingField ? MissingValue : double(DWORD(raw));
+          const double value = double(DWORD(raw));
+          out[i].value = raw == kMissingField ? MissingValue : value;
         }
         break;
       }

@@ -185,12 +185,24 @@ ARITHMETIC_OPERATOR(OpAddRoutine, x + y)
 ARITHMETIC_OPERATOR(OpSubRoutine, x - y)
 ARITHMETIC_OPERATOR(OpMulRoutine, x * y)
 BINARY_OPERATOR(OpPowerRoutine, std::pow(x, y))
-BINARY_OPERATOR(OpLessRoutine, x < y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpGreaterRoutine, x > y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpEqualRoutine, x == y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpGreaterEqualRoutine, x >= y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpLessEqualRoutine, x <= y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpNotEqualRoutine, x != y ? 1.0 : 0.0)
+
+// Comparisons answer 1.0 or 0.0, for one position and for a pair of them alike.
+#define COMPARISON_OPERATOR(Name, Test)                                                                  \
+  double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,         \
+              EvalResult* ls, EvalResult* rs) {                                                          \
+    return Binary(node, result, expr, L, R, ls, rs, [](double x, double y) { return Test ? 1.0 : 0.0; }, \
+                  NoGuard, false, [](Pair x, Pair y) {                                                   \
+                    constexpr Pair one = {1.0, 1.0}, zero = {0.0, 0.0};                                  \
+                    return Test ? one : zero;                                                            \
+                  });                                                                                    \
+  }
+
+COMPARISON_OPERATOR(OpLessRoutine, x < y)
+COMPARISON_OPERATOR(OpGreaterRoutine, x > y)
+COMPARISON_OPERATOR(OpEqualRoutine, x == y)
+COMPARISON_OPERATOR(OpGreaterEqualRoutine, x >= y)
+COMPARISON_OPERATOR(OpLessEqualRoutine, x <= y)
+COMPARISON_OPERATOR(OpNotEqualRoutine, x != y)
 BINARY_OPERATOR(OpOrRoutine, (x != 0.0 || y != 0.0) ? 1.0 : 0.0)
 BINARY_OPERATOR(OpAndRoutine, (x != 0.0 && y != 0.0) ? 1.0 : 0.0)
 

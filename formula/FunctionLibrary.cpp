@@ -184,6 +184,13 @@ struct CallFrame {
     return out.values != nullptr;
   }
 
+  // Makes the output positions in values, which the result record borrows.
+  void BeginLent(SeriesValue* values) {
+    result->Lend(values, n);
+    out.values = values;
+    out.n = n;
+  }
+
   void Finish(SeriesValue& value) {
     if (own) {
       value.value = own[n - 1].value;
@@ -1169,15 +1176,21 @@ void RunCall(size_t index, CallFrame& frame, SeriesValue& value, CExpression* fo
       return;
     }
   }
-  if (!frame.Begin(f.writesAll && f.writesAll(frame))) return;
+  const bool writesAll = f.writesAll && f.writesAll(frame);
+  if (shared) {
+    // Computed straight into the block the scope keeps, which this call borrows too.
+    key.values = writesAll ? AllocSeriesForWriting(frame.n) : AllocSeriesFilled(frame.n, M);
+    if (key.values) {
+      frame.BeginLent(key.values);
+      f.body(frame);
+      frame.Finish(value);
+      t_repeated.calls.push_back(key);
+      return;
+    }
+  }
+  if (!frame.Begin(writesAll)) return;
   f.body(frame);
   frame.Finish(value);
-  if (shared && !frame.own && frame.result->series && frame.result->count == frame.n) {
-    key.values = AllocSeriesForWriting(frame.n);
-    if (!key.values) return;
-    for (int i = 0; i < frame.n; ++i) key.values[i].value = frame.result->series[i].value;
-    t_repeated.calls.push_back(key);
-  }
 }
 
 template <size_t Index>

@@ -1101,10 +1101,11 @@ const std::vector<LibraryFunction>& Functions() {
 
 // ---- repeated calls ----
 
-// Inside a calculation scope, a window function called again with the same arguments
-// (numbers, and series of the security being calculated) answers the series it computed
-// the first time, lent from here: RSV's two LLV(LOW,N), BOLL's two STD(CLOSE,N). Only
-// the window functions take part: for the others a copy costs as much as computing.
+// Inside a calculation scope, a window function or shift called again with the same
+// arguments (numbers, and series of the security being calculated) answers the series it
+// computed the first time, lent from here: RSV's two LLV(LOW,N), BOLL's two
+// STD(CLOSE,N), OBV's two REF(CLOSE,1). The first call computes into the block kept here.
+// The others take no part: they cost little more than the lookup.
 struct RepeatedCall {
   size_t function;
   const CKPDataSource* source;
@@ -1130,8 +1131,8 @@ struct RepeatedCalls {
 thread_local RepeatedCalls t_repeated;
 
 bool IsWindowFunction(const char* name) {
-  static const char* const names[] = {"HHV", "LLV", "HHVBARS", "LLVBARS", "STD", "STDP", "VAR",
-                                      "VARP", "AVEDEV", "SLOPE", "FORCAST", "WMA"};
+  static const char* const names[] = {"HHV",  "LLV",    "HHVBARS", "LLVBARS", "STD", "STDP", "VAR",
+                                      "VARP", "AVEDEV", "SLOPE",   "FORCAST", "WMA", "REF",  "REFX"};
   for (const char* n : names)
     if (std::strcmp(n, name) == 0) return true;
   return false;

@@ -23,20 +23,12 @@
 #include "formula/KPDataSource.h"
 #include "formula/LazyPtrList.h"
 #include "formula/NodeHolders.h"
+#include "formula/ValuePairs.h"
 
 namespace {
 
 constexpr double M = MissingValue;
 bool Valid(double v) { return v != MissingValue; }
-// The same test on the bits: an integer compare, which keeps loops free of the
-// floating compare's unordered case.
-inline bool Present(double v) {
-  uint64_t bits, missing;
-  const double marker = M;
-  std::memcpy(&bits, &v, 8);
-  std::memcpy(&missing, &marker, 8);
-  return bits != missing;
-}
 
 // ---- basic series ----
 
@@ -204,9 +196,6 @@ typedef std::function<void(CallFrame&)> Body;
 // Answers whether the body writes every output position of that call itself.
 typedef bool (*WritesAll)(const CallFrame&);
 
-// Two doubles computed by one instruction where the machine has it: a pair of
-// divisions takes about the time of one.
-typedef double Pair __attribute__((vector_size(16)));
 
 // The series of the data source for the functions that read it themselves.
 const SeriesValue* SourceSeries(CallFrame& c, int type, int& count) {
@@ -308,7 +297,7 @@ void Ma(CallFrame& c) {
     const SeriesValue* v = x.r.series;
     auto at = [&](int i) { return v ? v[i].value : x.scalar; };
     // The sums of two bars are divided together.
-    const Pair divisor = {double(length), double(length)};
+    const ValuePair divisor = {double(length), double(length)};
     double held = 0;
     bool heldAveraged = false;
     auto emit = [&](int i, bool averaged) {
@@ -317,7 +306,7 @@ void Ma(CallFrame& c) {
         heldAveraged = averaged;
         return;
       }
-      const Pair q = Pair{held, sum} / divisor;
+      const ValuePair q = ValuePair{held, sum} / divisor;
       c.out[size_t(i) - 1] = heldAveraged ? q[0] : M;
       c.out[size_t(i)] = averaged ? q[1] : M;
     };
@@ -325,13 +314,13 @@ void Ma(CallFrame& c) {
     // The first window fills up.
     for (; i < n && i < length; ++i) {
       const double value = at(i);
-      if (Present(value)) sum += value; else ++missing;
+      if (PresentValue(value)) sum += value; else ++missing;
       emit(i, i == length - 1 && missing == 0);
     }
     if (v) {
       for (; i < n; ++i) {
         const double value = v[i].value, old = v[i - length].value;
-        const bool in = Present(value), out = Present(old);
+        const bool in = PresentValue(value), out = PresentValue(old);
         if (in & out) {
           // One addition on the chain from bar to bar.
           sum += value - old;
@@ -585,7 +574,7 @@ bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
     bool finite = true;
     for (int j = stop; j-- > start;) {
       const double raw = j < count ? v[j].value : M;
-      const bool ok = Present(raw);
+      const bool ok = PresentValue(raw);
       finite &= !ok || raw - raw == 0.0;
       value[size_t(j)] = ok ? raw : worst;
       tail[size_t(j)] = best = pick(value[size_t(j)], best);
@@ -594,7 +583,7 @@ bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
     best = worst;
     for (int i = start; i < stop; ++i) {
       const double raw = i < count ? v[i].value : M;
-      if (Present(raw)) {
+      if (PresentValue(raw)) {
         last = i;
         if (first < 0) first = i;
       }
@@ -782,7 +771,7 @@ void Variance(CallFrame& c, bool sample, bool root) {
       const int from = i - length + 1;
       const double fresh = i < count ? series[i].value : M;
       const double old = from > 0 ? at(from - 1) : M;
-      if (hi != i - 1 || lo != from - 1 || k != length || !Present(fresh) || !Present(old)) {
+      if (hi != i - 1 || lo != from - 1 || k != length || !PresentValue(fresh) || !PresentValue(old)) {
         visit(i, from);
         continue;
       }
@@ -912,12 +901,12 @@ void If(CallFrame& c) {
   if (reaches(cond) && reaches(yes) && reaches(no)) {
     // Loop-invariant tests: whether each argument is a series.
     auto at = [](const Arg& a, size_t j) { return a.IsSeries() ? a.r.series[j].value : a.scalar; };
-    constexpr Pair zero = {0.0, 0.0}, missing = {M, M};
+    constexpr ValuePair zero = {0.0, 0.0}, missing = {M, M};
     for (; i + 1 < c.n; i += 2) {
       const size_t a = size_t(i), b = a + 1;
-      const Pair x = {at(cond, a), at(cond, b)};
-      const Pair chosen = x != zero ? Pair{at(yes, a), at(yes, b)} : Pair{at(no, a), at(no, b)};
-      const Pair r = x != missing ? chosen : missing;
+      const ValuePair x = {at(cond, a), at(cond, b)};
+      const ValuePair chosen = x != zero ? ValuePair{at(yes, a), at(yes, b)} : ValuePair{at(no, a), at(no, b)};
+      const ValuePair r = x != missing ? chosen : missing;
       c.out[a] = r[0];
       c.out[b] = r[1];
     }
@@ -1257,7 +1246,7 @@ struct Chain {
   // Bar i < count.
   __attribute__((always_inline)) void Step(int i) {
     const double v = x[i].value;
-    if (!Present(v)) {
+    if (!PresentValue(v)) {
       out[i].value = M;
     } else if (started) {
       y = weight * v + keep * y;
@@ -1327,7 +1316,7 @@ void RunChains(Chain& a, Chain& b, Rule rule, SeriesValue* d, Chain& follower) {
   const int both = std::min(a.count, b.count);
   auto combine = [&](int i) {
     const double x = a.out[i].value, y = b.out[i].value;
-    d[i].value = Present(x) & Present(y) ? rule(x, y) : M;
+    d[i].value = PresentValue(x) & PresentValue(y) ? rule(x, y) : M;
     follower.Step(i);
   };
   int i = 0;

@@ -11,13 +11,12 @@
 #include "datastore/KLineTime.h"
 #include "datastore/MarketInitFile.h"
 #include "formula/AllocHooks.h"
+#include "formula/ValuePairs.h"
 
 namespace {
 DataServiceProc g_dataService = nullptr;
 StockObjectLookupProc g_stockObjectLookup = nullptr;
 constexpr INT32 kMissingField = 0x7FFFFFFF;
-// Two doubles computed by one instruction where the machine has it.
-typedef double Pair __attribute__((vector_size(16)));
 
 // The day of a time field as YYYYMMDD (minute times included); 0 when unreadable.
 int DayNumber(DWORD time) {
@@ -216,13 +215,13 @@ void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int c
     // Two records per division: the divider takes a pair of quotients in about the time
     // of one, and the division is what bounds this loop. The quotient is taken for every
     // record and dropped where the field is missing.
-    const Pair divisor = {d, d}, missing = {MissingValue, MissingValue};
+    const ValuePair divisor = {d, d}, missing = {MissingValue, MissingValue};
     int i = first;
     for (; i + 1 < n; i += 2) {
       // The marker converts to exactly MissingValue, so the test can be made on doubles.
-      const Pair raw = {double(recs[i].*field), double(recs[i + 1].*field)};
-      const Pair q = raw / divisor;
-      const Pair value = raw != missing ? q : missing;
+      const ValuePair raw = {double(recs[i].*field), double(recs[i + 1].*field)};
+      const ValuePair q = raw / divisor;
+      const ValuePair value = raw != missing ? q : missing;
       out[i].value = value[0];
       out[i + 1].value = value[1];
     }

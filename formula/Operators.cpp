@@ -9,30 +9,17 @@
 #include "formula/CompileErrors.h"
 #include "formula/ExpressionBase.h"
 #include "formula/FunctionLibrary.h"
+#include "formula/ValuePairs.h"
 
 OperatorRoutine OperatorTable[256];
 
 namespace {
 
-// The missing marker compared by its bits: a plain integer test, which keeps the
-// operator loops free of branches (a floating compare must also sort out NaN).
-inline bool Present(double v) {
-  uint64_t bits, missing;
-  const double marker = MissingValue;
-  std::memcpy(&bits, &v, 8);
-  std::memcpy(&missing, &marker, 8);
-  return bits != missing;
-}
-
 // ---- binary operators ----
 
-// Two positions computed by one instruction where the machine has it, and the lanes a
-// comparison selects (all bits set or none).
-typedef double Pair __attribute__((vector_size(16)));
-typedef int64_t PairMask __attribute__((vector_size(16)));
-constexpr Pair kMissingPair = {MissingValue, MissingValue};
+constexpr ValuePair kMissingPair = {MissingValue, MissingValue};
 
-inline Pair Select(PairMask mask, Pair a, Pair b) { return mask ? a : b; }
+inline ValuePair Select(ValuePairMask mask, ValuePair a, ValuePair b) { return mask ? a : b; }
 
 // Writes every position of out in one pass: at(i) answers whether position i has both
 // operands (x, y); the rule is computed where the guard holds and 0.0 stands where it
@@ -52,9 +39,9 @@ void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2
   }
   if constexpr (!std::is_same_v<PairRule, std::nullptr_t>) {
     for (; i + 1 < n; i += 2) {
-      Pair px, py;
-      const PairMask present = at2(i, px, py);
-      const Pair r = Select(present, pairRule(px, py), kMissingPair);
+      ValuePair px, py;
+      const ValuePairMask present = at2(i, px, py);
+      const ValuePair r = Select(present, pairRule(px, py), kMissingPair);
       out[i].value = r[0];
       out[i + 1].value = r[1];
     }
@@ -109,12 +96,12 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
         [a, b](int i, double& x, double& y) {
           x = a[i].value;
           y = b[i].value;
-          return Present(x) & Present(y);
+          return PresentValue(x) & PresentValue(y);
         },
         rule, guard,
-        [a, b](int i, Pair& x, Pair& y) {
-          x = Pair{a[i].value, a[i + 1].value};
-          y = Pair{b[i].value, b[i + 1].value};
+        [a, b](int i, ValuePair& x, ValuePair& y) {
+          x = ValuePair{a[i].value, a[i + 1].value};
+          y = ValuePair{b[i].value, b[i + 1].value};
           return (x != kMissingPair) & (y != kMissingPair);
         },
         pairRule);
@@ -130,19 +117,19 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
     for (int i = 0; i < n; ++i) out[i].value = MissingValue;
     return SeriesResultMarker;
   }
-  const Pair numbers = {number, number};
+  const ValuePair numbers = {number, number};
   if (scalarOnLeft)
     WriteBinary(
         out, s->count,
         [v, number](int i, double& x, double& y) {
           x = number;
           y = v[i].value;
-          return Present(y);
+          return PresentValue(y);
         },
         rule, guard,
-        [v, numbers](int i, Pair& x, Pair& y) {
+        [v, numbers](int i, ValuePair& x, ValuePair& y) {
           x = numbers;
-          y = Pair{v[i].value, v[i + 1].value};
+          y = ValuePair{v[i].value, v[i + 1].value};
           return y != kMissingPair;
         },
         pairRule);
@@ -152,11 +139,11 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
         [v, number](int i, double& x, double& y) {
           x = v[i].value;
           y = number;
-          return Present(x);
+          return PresentValue(x);
         },
         rule, guard,
-        [v, numbers](int i, Pair& x, Pair& y) {
-          x = Pair{v[i].value, v[i + 1].value};
+        [v, numbers](int i, ValuePair& x, ValuePair& y) {
+          x = ValuePair{v[i].value, v[i + 1].value};
           y = numbers;
           return x != kMissingPair;
         },
@@ -178,7 +165,7 @@ constexpr auto NoGuard = [](double, double) { return true; };
   double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,       \
               EvalResult* ls, EvalResult* rs) {                                                        \
     return Binary(node, result, expr, L, R, ls, rs, [](double x, double y) { return Expr; }, NoGuard,   \
-                  false, [](Pair x, Pair y) { return Expr; });                                         \
+                  false, [](ValuePair x, ValuePair y) { return Expr; });                                         \
   }
 
 ARITHMETIC_OPERATOR(OpAddRoutine, x + y)
@@ -191,8 +178,8 @@ BINARY_OPERATOR(OpPowerRoutine, std::pow(x, y))
   double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,         \
               EvalResult* ls, EvalResult* rs) {                                                          \
     return Binary(node, result, expr, L, R, ls, rs, [](double x, double y) { return Test ? 1.0 : 0.0; }, \
-                  NoGuard, false, [](Pair x, Pair y) {                                                   \
-                    constexpr Pair one = {1.0, 1.0}, zero = {0.0, 0.0};                                  \
+                  NoGuard, false, [](ValuePair x, ValuePair y) {                                                   \
+                    constexpr ValuePair one = {1.0, 1.0}, zero = {0.0, 0.0};                                  \
                     return Test ? one : zero;                                                            \
                   });                                                                                    \
   }
@@ -212,10 +199,10 @@ double OpDivRoutine(CExprNode* node, EvalResult* result, CExpressionBase* expr, 
   return Binary(
       node, result, expr, L, R, ls, rs, [](double x, double y) { return y == 0.0 ? 0.0 : x / y; },
       [](double, double y) { return y != 0.0; }, true,
-      [](Pair x, Pair y) {
+      [](ValuePair x, ValuePair y) {
         // Zero divisors are replaced before dividing and their quotients by 0.0 after.
-        constexpr Pair zero = {0.0, 0.0}, one = {1.0, 1.0};
-        const PairMask divides = y != zero;
+        constexpr ValuePair zero = {0.0, 0.0}, one = {1.0, 1.0};
+        const ValuePairMask divides = y != zero;
         return Select(divides, x / Select(divides, y, one), zero);
       });
 }
@@ -246,7 +233,7 @@ double Unary(CExprNode* operand, EvalResult* result, CExpressionBase* expr, doub
       out, n,
       [v](int i, double& x, double&) {
         x = v[i].value;
-        return Present(x);
+        return PresentValue(x);
       },
       [rule](double x, double) { return rule(x); }, [guard](double x, double) { return guard(x); });
   return SeriesResultMarker;

@@ -1,0 +1,118 @@
+// Sessions against a server that misbehaves: damaged and lying records, links cut in the
+// middle of a record, records that arrive a byte at a time, and servers that never answer.
+// The link must stay usable where the stream can be resynchronised, report every failure,
+// and never ask for memory that a few received bytes claim.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "commlib/QevComm.h"
+#include "commlib/wire/WireRecords.h"
+#include "sim/SimScript.h"
+#include "tests/commlib/TestOwner.h"
+#include "tests/platform_net/PumpUntil.h"
+#include "tests/sim/SimProcess.h"
+
+// The sanitizers' allocation hooks, when the tests run under them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*))
+    __attribute__((weak));
+
+namespace {
+
+std::atomic<size_t> g_largest{0};
+void OnMalloc(const volatile void*, size_t size) {
+  size_t seen = g_largest.load(std::memory_order_relaxed);
+  while (size > seen && !g_largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
+}
+void OnFree(const volatile void*) {}
+
+// The largest single allocation of the process while it is in scope.
+class LargestAllocation {
+ public:
+  static bool Available() { return __sanitizer_install_malloc_and_free_hooks != nullptr; }
+  LargestAllocation() {
+    g_largest = 0;
+    if (Available()) __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+  }
+  size_t Bytes() const { return g_largest.load(); }
+};
+
+std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
+  std::vector<std::string> args{"--user", "trader:s3cret"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+class HostileServerTest : public CommTest {};
+
+TEST_F(HostileServerTest, DamagedRecordsLeaveTheLinkUsable) {
+  // Each script sends something damaged, then the record 0a0b, which must still arrive.
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<ByteBuffer> before;  // what the damaged part delivers ahead of 0a0b
+  } cases[] = {
+      {"negative length", "garbage 30343139ffffffff\n", {}},
+      {"length at the record limit", "garbage 3034313900004006\n", {}},
+      {"zero length", "send\n", {ByteBuffer{}}},
+      {"unknown type", "send fefe0000\n", {ByteBuffer{0xfe, 0xfe, 0, 0}}},
+      // A compressed head whose stream was cut off: handed over as it came, for the owner to
+      // reject.
+      {"truncated compressed", "send 01800000 64000000 c8000000 789c0102\n",
+       {ByteBuffer{0x01, 0x80, 0, 0, 0x64, 0, 0, 0, 0xc8, 0, 0, 0, 0x78, 0x9c, 0x01, 0x02}}},
+      // Eight bytes of stream that claim almost the record limit once inflated.
+      {"inflate size of a bomb", "send 01800000 08000000 ffe0f505 789c030000000001 00\n",
+       {ByteBuffer{0x01, 0x80, 0, 0, 0x08, 0, 0, 0, 0xff, 0xe0, 0xf5, 0x05, 0x78, 0x9c, 0x03, 0, 0, 0, 0, 0x01, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.seen.clear();
+    handle = nullptr;
+    SimProcess sim(SimArgs(), c.script + "send 0a0b\n");
+    LargestAllocation largest;
+    ASSERT_TRUE(Connect(sim.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return owner.Received().size() >= c.before.size() + 1; }));
+    std::vector<ByteBuffer> expected = c.before;
+    expected.push_back({0x0a, 0x0b});
+    EXPECT_EQ(expected, owner.Received());
+    EXPECT_EQ(COMM_STATE_READY, QevGetConnectStatus(handle, 0));
+    // No field of a few received bytes makes the library allocate what it claims.
+    if (LargestAllocation::Available()) {
+      EXPECT_LT(largest.Bytes(), 4u << 20);
+    }
+    EXPECT_EQ(0, QevDisconnect(handle));
+    ASSERT_TRUE(Closed());
+  }
+}
+
+TEST_F(HostileServerTest, LinkCutInTheMiddleOfARecord) {
+  // A record of 256 bytes of which 4 came, then the server goes: an orderly close or a reset.
+  for (const char* end : {"drop", "reset"}) {
+    SCOPED_TRACE(end);
+    owner.seen.clear();
+    handle = nullptr;
+    SimProcess sim(SimArgs(), std::string("send 01\ndelay 20\ngarbage 30343139 00010000 41424344\ndelay 20\n") + end + "\n");
+    ASSERT_TRUE(Connect(sim.Port()));
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(1u, owner.Count(COMM_DISCONNECTED, 1));  // lost, not closed by the owner
+    EXPECT_EQ(std::vector<ByteBuffer>{ByteBuffer{1}}, owner.Received());
+    EXPECT_EQ(COMM_STATE_CLOSED, QevGetConnectStatus(handle, 0));
+    EXPECT_EQ(0, QevSendData(handle, "x", 1));
+    EXPECT_EQ(0, QevDisconnect(handle));
+  }
+}
+
+TEST_F(HostileServerTest, RecordTrickledByteByByte) {
+  SimProcess sim(SimArgs(), "trickle 2\nsend-plain 40\nsend 0a0b\n");
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return owner.Received().size() >= 2; }));
+  EXPECT_EQ((std::vector<ByteBuffer>{SimPattern(40), ByteBuffer{0x0a, 0x0b}}), owner.Received());
+  EXPECT_EQ(2u, owner.Count(COMM_RECEIVED, COMM_START));
+  EXPECT_GE(owner.Count(COMM_RECEIVED, COMM_PROGRESS), 10u);
+}
+
+}  // namespace

@@ -176,12 +176,14 @@ void CExSession::SendIdentityRecord() {
 
 void CExSession::OnLoginTimeout() {
   if (m_state != COMM_STATE_HANDSHAKE) return;
+  // A server or proxy that stops answering has not refused anything: code 0, like a failed
+  // connect, so that the owner's watch timer goes on trying (code 1 stops it for good).
   if (m_proxyStage != kNoProxyStage) {
-    ProxyRefused(kProxyTimeoutText);
+    ProxyRefused(kProxyTimeoutText, 0);
     return;
   }
   m_state = COMM_STATE_CLOSED;
-  Fail(1, m_shortAnswerSeen ? kBadLoginAnswerText : kLoginTimeoutText);
+  Fail(0, m_shortAnswerSeen ? kBadLoginAnswerText : kLoginTimeoutText);
   Close();
 }
 
@@ -671,13 +673,13 @@ std::string CExSession::ProxyRefusalText() const {
   return ProxyFailureText(m_proxyReply.data(), m_proxyReply.size(), text);
 }
 
-void CExSession::ProxyRefused(const std::string& text) {
+void CExSession::ProxyRefused(const std::string& text, DWORD code) {
   CCommNoticeWindow::Get().KillLoginTimer(this);
   m_proxyStage = kNoProxyStage;
   ByteBuffer().swap(m_proxyReply);
   if (m_flags & QEV_FLAG_RAW) SendRawSignal(2, static_cast<LPARAM>(text.size()));
   m_state = COMM_STATE_CLOSED;
-  Fail(1, text.c_str());
+  Fail(code, text.c_str());
   Close();
 }
 

@@ -72,7 +72,8 @@ class CExSession : public CSession, private CFrameReader::Sink {
   void QueueHandshake(const ByteBuffer& bytes);
   void OnProxyBytes(const BYTE* data, size_t length);
   void ProxyGranted(size_t replyLength);
-  void ProxyRefused(const std::string& text);
+  // The failed notice (code 1: refused; 0: the proxy did not answer) and the close.
+  void ProxyRefused(const std::string& text, DWORD code = 1);
   std::string ProxyRefusalText() const;
   void ReadTunnel(const BYTE* data, size_t length);
   void ReadFramed(const BYTE* data, size_t length);

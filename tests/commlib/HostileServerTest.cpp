@@ -10,6 +10,7 @@
 
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
+#include "platform/win/TimerClock.h"
 #include "sim/SimScript.h"
 #include "tests/commlib/TestOwner.h"
 #include "tests/platform_net/PumpUntil.h"
@@ -40,6 +41,8 @@ class LargestAllocation {
   }
   size_t Bytes() const { return g_largest.load(); }
 };
+
+const char kLoginTimeoutText[] = "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xb3\xac\xca\xb1";  // 登录应答超时
 
 std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
   std::vector<std::string> args{"--user", "trader:s3cret"};
@@ -113,6 +116,21 @@ TEST_F(HostileServerTest, RecordTrickledByteByByte) {
   EXPECT_EQ((std::vector<ByteBuffer>{SimPattern(40), ByteBuffer{0x0a, 0x0b}}), owner.Received());
   EXPECT_EQ(2u, owner.Count(COMM_RECEIVED, COMM_START));
   EXPECT_GE(owner.Count(COMM_RECEIVED, COMM_PROGRESS), 10u);
+}
+
+// A server that takes the connection and never answers the login fails in time, as a failure
+// the owner may retry (code 0), not as a refusal.
+TEST_F(HostileServerTest, SilentServerTimesOutAsARetryableFailure) {
+  QScopedFakeClock clock;
+  SimProcess sim(SimArgs({"--answer", "silent"}));
+  ASSERT_TRUE(Connect(sim.Port()));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(COMM_STATE_HANDSHAKE, QevGetConnectStatus(handle, 0));
+  clock.Advance(31000);
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
+  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
+  EXPECT_EQ(kLoginTimeoutText, owner.Last(COMM_FAILED, 0)->text);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // middle of a record, records that arrive a byte at a time, and servers that never answer.
 // The link must stay usable where the stream can be resynchronised, report every failure,
 // and never ask for memory that a few received bytes claim.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -42,6 +46,7 @@ class LargestAllocation {
   size_t Bytes() const { return g_largest.load(); }
 };
 
+const char kConnectFailedText[] = "\xc1\xac\xbd\xd3\xd5\xbe\xb5\xe3\xca\xa7\xb0\xdc";  // 连接站点失败
 const char kLoginTimeoutText[] = "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xb3\xac\xca\xb1";  // 登录应答超时
 
 std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
@@ -118,8 +123,9 @@ TEST_F(HostileServerTest, RecordTrickledByteByByte) {
   EXPECT_GE(owner.Count(COMM_RECEIVED, COMM_PROGRESS), 10u);
 }
 
-// A server that takes the connection and never answers the login fails in time, as a failure
-// the owner may retry (code 0), not as a refusal.
+// A server that takes the connection and never answers the login, and one whose address
+// swallows the connect itself: both fail in time, as failures the owner may retry (code 0),
+// not as refusals.
 TEST_F(HostileServerTest, SilentServerTimesOutAsARetryableFailure) {
   QScopedFakeClock clock;
   SimProcess sim(SimArgs({"--answer", "silent"}));
@@ -131,6 +137,37 @@ TEST_F(HostileServerTest, SilentServerTimesOutAsARetryableFailure) {
   EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
   ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
   EXPECT_EQ(kLoginTimeoutText, owner.Last(COMM_FAILED, 0)->text);
+}
+
+TEST_F(HostileServerTest, ConnectThatNeverCompletesTimesOut) {
+  QScopedFakeClock clock;
+  // A listener that accepts nothing, its queue filled: further connects get no answer at all.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a));
+  ASSERT_EQ(0, listen(listener, 0));
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 2; ++i) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(s);
+  }
+  usleep(100 * 1000);
+
+  ASSERT_TRUE(Connect(ntohs(a.sin_port)));
+  PumpUntil([] { return false; }, 300);
+  ASSERT_EQ(COMM_STATE_CONNECTING, QevGetConnectStatus(handle, 0));
+  clock.Advance(31000);
+  ASSERT_TRUE(Closed());
+  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
+  EXPECT_EQ(kConnectFailedText, owner.Last(COMM_FAILED, 0)->text);
+  EXPECT_EQ(COMM_STATE_CLOSED, QevGetConnectStatus(handle, 0));
+  for (int s : fillers) close(s);
+  close(listener);
 }
 
 }  // namespace

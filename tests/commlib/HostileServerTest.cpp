@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "commlib/CommHandleManager.h"
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 #include "platform/win/TimerClock.h"
@@ -53,6 +55,12 @@ std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
   std::vector<std::string> args{"--user", "trader:s3cret"};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
+}
+
+size_t OpenDescriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
 }
 
 class HostileServerTest : public CommTest {};
@@ -168,6 +176,39 @@ TEST_F(HostileServerTest, ConnectThatNeverCompletesTimesOut) {
   EXPECT_EQ(COMM_STATE_CLOSED, QevGetConnectStatus(handle, 0));
   for (int s : fillers) close(s);
   close(listener);
+}
+
+// Connections that end every way a server can end them leave no socket or handle behind.
+TEST_F(HostileServerTest, FailedConnectionsLeaveNothingBehind) {
+  QScopedFakeClock clock;
+  SimProcess refusing(SimArgs({"--answer", "refuse"})), silent(SimArgs({"--answer", "silent"}));
+  SimProcess dropping(SimArgs(), "drop\n"), resetting(SimArgs(), "send 01\nreset\n");
+  int closedPort;
+  {
+    SimProcess gone(SimArgs());
+    closedPort = gone.Port();
+  }
+  auto once = [&](int port, bool timesOut) {
+    owner.seen.clear();
+    handle = nullptr;
+    ASSERT_TRUE(Connect(port));
+    if (timesOut) {
+      PumpUntil([] { return false; }, 50);
+      clock.Advance(31000);
+    }
+    ASSERT_TRUE(Closed());
+    QevDisconnect(handle);
+    ASSERT_EQ(nullptr, CCommHandleManager::Get().Find(handle));
+  };
+  for (int port : {refusing.Port(), silent.Port(), dropping.Port(), resetting.Port(), closedPort})
+    once(port, port == silent.Port());  // the first round opens what stays open for good
+  PumpUntil([] { return false; }, 100);
+  const size_t before = OpenDescriptors();
+  for (int round = 0; round < 5; ++round)
+    for (int port : {refusing.Port(), silent.Port(), dropping.Port(), resetting.Port(), closedPort})
+      once(port, port == silent.Port());
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(before, OpenDescriptors());
 }
 
 }  // namespace

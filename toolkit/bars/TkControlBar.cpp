@@ -117,7 +117,7 @@ void CTkControlBar::PreSubclassWindow() {
       m_nBarFlags |= barNotDockable;
     }
   }
-  // Tooltips (CBRS_TOOLTIPS) come from OnToolHitTest through the frame's tooltip handling.
+  if (m_dwStyle & CBRS_TOOLTIPS) EnableToolTips();
 }
 
 // ---- Docking-state queries ----

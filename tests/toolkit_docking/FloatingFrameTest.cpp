@@ -1,13 +1,10 @@
 // The floating frame as its own window: its hit zones, its resize loop for resizable bars and
 // tool bars, and its caption kept on the work area.
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "DockingFixture.h"
 #include "toolkit/bars/TkBarNcAreaButton.h"
 #include "toolkit/bars/TkDrawHelpers.h"
-#include "platform/win/TimerClock.h"
 
 namespace {
 
@@ -25,22 +22,6 @@ class CWrappingBar : public CTkControlBar {
       nColumns = std::clamp(nLength / 20, 1, 12);
     }
     return CSize(nColumns * 20, (12 + nColumns - 1) / nColumns * 20);
-  }
-};
-
-// A panel with one tool in its client area, whose text the hit test makes on the heap.
-class CToolPanel : public CTkControlBar {
- public:
-  static constexpr RECT kTool{10, 10, 50, 30};
-  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override {
-    if (!::PtInRect(&kTool, point)) return CTkControlBar::OnToolHitTest(point, pTI);
-    if (pTI) {
-      pTI->hwnd = m_hWnd;
-      pTI->uId = 501;
-      pTI->rect = kTool;
-      pTI->lpszText = strdup("panel tool");
-    }
-    return 501;
   }
 };
 
@@ -202,45 +183,12 @@ TEST_F(FloatingFrameTest, TheCloseButtonInTheCaptionHidesTheBar) {
 
 namespace {
 
-// The framework's pump, where tips see the mouse before a message is dispatched.
-void PumpWithTips() {
-  MSG msg;
-  for (int i = 0; i < 500 && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-    if (AfxPreTranslateMessage(&msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-  PumpUntilIdle();
-}
-
-// The texts of the tips shown now, whichever control shows them.
-std::vector<CString> ShownTips() {
-  std::vector<CString> texts;
-  for (HWND h = ::FindWindowEx(nullptr, nullptr, TOOLTIPS_CLASS, nullptr); h;
-       h = ::FindWindowEx(nullptr, h, TOOLTIPS_CLASS, nullptr)) {
-    if (!::IsWindowVisible(h)) continue;
-    char text[256] = "";
-    TOOLINFO ti{};
-    ti.cbSize = sizeof ti;
-    ti.lpszText = text;
-    ::SendMessage(h, TTM_GETCURRENTTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-    texts.emplace_back(text);
-  }
-  return texts;
-}
-
 TEST_F(FloatingFrameTest, TheTipsOfAFloatingBarShowOnceOverItsClientAndInTheFramesCaption) {
   QScopedFakeClock clock;
   CToolPanel* bar = nullptr;
   CTkMiniDockFrameWnd* mini = Floating(bar);
   ASSERT_NE(mini, nullptr);
-  auto restAt = [&](CPoint pt) {
-    InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
-    PumpWithTips();
-    clock.Advance(2000);
-    PumpWithTips();
-    return ShownTips();
-  };
+  auto restAt = [&](CPoint pt) { return RestAt(clock, pt); };
   using Texts = std::vector<CString>;
   CPoint inTool(CToolPanel::kTool.left + 5, CToolPanel::kTool.top + 5);
   bar->ClientToScreen(&inTool);

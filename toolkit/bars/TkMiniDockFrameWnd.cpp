@@ -243,6 +243,7 @@ void CTkMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint pt) {
 
 void CTkMiniDockFrameWnd::StartResize(UINT nHitTest, CPoint) {
   CancelPopupMenuTracking();
+  CWnd::CancelToolTips();
   CTkControlBar* pBar = GetHeldTkBar();
   if (!pBar) return;
   if (!pBar->DocksWhileDragging() && pBar->IsFixedSizeBar()) {
@@ -608,6 +609,7 @@ LRESULT CTkMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case WM_CANCELMODE: {
       LRESULT result = CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
       CancelPopupMenuTracking();
+      CWnd::CancelToolTips();
       EndResize();
       return result;
     }

@@ -20,7 +20,7 @@ const char kWarning[] = "\xBE\xAF\xB8\xE6";  // 警告
 constexpr WPARAM kListDoubleClick = WM_LBUTTONDBLCLK;
 
 // A market's index securities: an exchange named in the type, sub-type 0 or 0xE.
-const UINT s_nMsgDragData = ::RegisterWindowMessage("Compile Drag Data");
+const UINT s_nMsgExRightDragData = ::RegisterWindowMessage("Compile Drag Data");
 
 bool IsIndexType(WORD wType) { return (wType & 0x0F00) != 0 && ((wType & 0xF) == 0 || (wType & 0xF) == 0xE); }
 
@@ -42,7 +42,7 @@ BEGIN_MESSAGE_MAP(CDlgFinanceExRight, CQevBaseDialog)
   ON_BN_CLICKED(IDC_EXRIGHT_IMPORT, OnImportExRights)
   ON_BN_CLICKED(IDC_FINANCE_IMPORT, OnImportFinance)
   ON_NOTIFY(LVN_ITEMCHANGED, IDC_EXRIGHT_STOCKS, OnStockChanged)
-  ON_REGISTERED_MESSAGE(s_nMsgDragData, OnDragData)
+  ON_REGISTERED_MESSAGE(s_nMsgExRightDragData, OnDragData)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 

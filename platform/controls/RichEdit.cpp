@@ -98,7 +98,7 @@ struct RichState {
   int lastSelMin = 0, lastSelMax = 0;  // what EN_SELCHANGE last reported
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 bool Multi(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
 bool ReadOnly(HWND hwnd) { return (StyleOf(hwnd) & ES_READONLY) != 0; }
 bool Wraps(HWND hwnd, const RichState* s) {
@@ -613,7 +613,7 @@ void ScrollCaret(HWND hwnd, RichState* s) {
   PlaceCaret(hwnd, s);
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+using qctl::Redraw;
 
 void CaretShape(HWND hwnd, RichState* s) {
   if (!s->focus) return;
@@ -1563,7 +1563,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(RICHEDIT_CLASS, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
-[[maybe_unused]] const ATOM registered10 = qctl::RegisterControlClass(RICHEDIT_CLASS10A, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredRichEdit = qctl::RegisterControlClass(RICHEDIT_CLASS, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredRichEdit10 = qctl::RegisterControlClass(RICHEDIT_CLASS10A, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
 
 }  // namespace

@@ -33,7 +33,7 @@ struct TrackState {
   POINT pagingPoint{};
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 bool Vertical(HWND hwnd) { return StyleOf(hwnd) & TBS_VERT; }
 
 int ClampPos(const TrackState* s, int p) { return s->high < s->low ? s->low : std::clamp(p, s->low, s->high); }
@@ -480,6 +480,6 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(TRACKBAR_CLASS, TrackBarProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredTrackBar = qctl::RegisterControlClass(TRACKBAR_CLASS, TrackBarProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -99,7 +99,7 @@ struct RichState {
   int lastSelMin = 0, lastSelMax = 0;  // what EN_SELCHANGE last reported
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 bool Multi(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
 bool ReadOnly(HWND hwnd) { return (StyleOf(hwnd) & ES_READONLY) != 0; }
 bool Wraps(HWND hwnd, const RichState* s) {
@@ -614,7 +614,7 @@ void ScrollCaret(HWND hwnd, RichState* s) {
   PlaceCaret(hwnd, s);
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+using qctl::Redraw;
 
 // The caret takes the height of its line. It is made again only when that changes: a caret
 // made anew starts hidden and blinks from the start, so remaking it on every change would
@@ -1577,7 +1577,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(RICHEDIT_CLASS, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
-[[maybe_unused]] const ATOM registered10 = qctl::RegisterControlClass(RICHEDIT_CLASS10A, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredRichEdit = qctl::RegisterControlClass(RICHEDIT_CLASS, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredRichEdit10 = qctl::RegisterControlClass(RICHEDIT_CLASS10A, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
 
 }  // namespace

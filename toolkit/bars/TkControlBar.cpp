@@ -22,7 +22,7 @@ static const char kBarClassName[] = "Tk-ControlBar";
 
 namespace {
 
-bool IsFrameDockBarId(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
+bool IsDockBarIdOfFrame(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
 
 CWnd* PermanentParent(const CWnd* pWnd) {
   HWND hParent = pWnd->m_hWnd ? ::GetParent(pWnd->m_hWnd) : nullptr;
@@ -117,7 +117,7 @@ void CTkControlBar::PreSubclassWindow() {
       m_nBarFlags |= barNotDockable;
     }
   }
-  // Tooltips (CBRS_TOOLTIPS) come from OnToolHitTest through the frame's tooltip handling.
+  if (m_dwStyle & CBRS_TOOLTIPS) EnableToolTips();
 }
 
 // ---- Docking-state queries ----
@@ -148,10 +148,10 @@ bool CTkControlBar::IsDockedVertically() const {
   UINT nID = GetDockBarId();
   return nID == AFX_IDW_DOCKBAR_LEFT || nID == AFX_IDW_DOCKBAR_RIGHT;
 }
-bool CTkControlBar::IsDocked() const { return !m_pDockSite || IsFrameDockBarId(GetDockBarId()); }
+bool CTkControlBar::IsDocked() const { return !m_pDockSite || IsDockBarIdOfFrame(GetDockBarId()); }
 
 bool CTkControlBar::IsFloating() const {
-  return m_pDockSite && !IsFrameDockBarId(GetDockBarId()) && GetParentFrame() != nullptr;
+  return m_pDockSite && !IsDockBarIdOfFrame(GetDockBarId()) && GetParentFrame() != nullptr;
 }
 
 CFrameWnd* CTkControlBar::GetDockingFrame() const {
@@ -399,6 +399,7 @@ LRESULT CTkControlBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, boo
       if (m_nTrackFlags & trackInRowResize) StopInRowResize(true);
       if (m_nTrackFlags & trackDrag) StopDrag(true);
       CancelPopupMenuTracking();
+      CWnd::CancelToolTips();
       if (m_nNcState & ncOverButton) {
         m_nNcState &= BYTE(~ncOverButton);
         PostMessage(WM_NCPAINT);

@@ -32,7 +32,7 @@ constexpr char kGeneralErrorText[] = "\xd2\xbb\xb0\xe3\xd0\xd4\xb4\xed\xce\xf3";
 constexpr char kNoMemoryText[] = "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3";
 constexpr char kAdvancedCaption[] = "\xb8\xdf\xbc\xb6\xc9\xe8\xd6\xc3";  // 高级设置
 
-std::string FieldText(const char* field, size_t width) {
+std::string FieldString(const char* field, size_t width) {
   return std::string(field, strnlen(field, width));
 }
 
@@ -89,9 +89,9 @@ bool CCommHandleManager::ProxyFromSite(const SiteBlock& site, CommProxy& proxy) 
   }
   if (!site.bUseProxy) return false;
   const ProxyEntry& entry = site.proxy;
-  proxy.user = FieldText(entry.szUser, sizeof entry.szUser);
-  proxy.password = FieldText(entry.szPassword, sizeof entry.szPassword);
-  proxy.address = FieldText(entry.szAddress, sizeof entry.szAddress);
+  proxy.user = FieldString(entry.szUser, sizeof entry.szUser);
+  proxy.password = FieldString(entry.szPassword, sizeof entry.szPassword);
+  proxy.address = FieldString(entry.szAddress, sizeof entry.szAddress);
   INT32 port = entry.nPort, kind = entry.nType;
   proxy.port = port;
   proxy.kind = kind;
@@ -112,7 +112,7 @@ int CCommHandleManager::DialUpAndConnect(QevConnectBlock* block) {
     BOOL noNet = FALSE;
     if (!ReadBrowserDialUpEntry(noNet, entry)) entry.Empty();
   } else if (m_site.bUseDialUp) {
-    entry = CString(FieldText(m_site.szDialEntry, sizeof m_site.szDialEntry).c_str());
+    entry = CString(FieldString(m_site.szDialEntry, sizeof m_site.szDialEntry).c_str());
   }
   entry.Trim();
   if (!entry.IsEmpty() && !DialUp(entry)) return 0;
@@ -189,16 +189,16 @@ void CCommHandleManager::OfferHangUp() {
 
 int CCommHandleManager::CreateSessionAndConnect(QevConnectBlock* block) {
   if (!block) return 0;
-  std::string address = FieldText(block->address, sizeof block->address);
+  std::string address = FieldString(block->address, sizeof block->address);
   std::string user, password;
   DWORD flags = static_cast<DWORD>(static_cast<int32_t>(block->flags));
   if (flags & QEV_FLAG_OWN_USER) {
-    user = FieldText(block->user, sizeof block->user);
-    password = FieldText(block->password, sizeof block->password);
+    user = FieldString(block->user, sizeof block->user);
+    password = FieldString(block->password, sizeof block->password);
   } else {
     ReadSiteBlock();
-    user = FieldText(m_site.szCommonUser, sizeof m_site.szCommonUser);
-    password = FieldText(m_site.szCommonPassword, sizeof m_site.szCommonPassword);
+    user = FieldString(m_site.szCommonUser, sizeof m_site.szCommonUser);
+    password = FieldString(m_site.szCommonPassword, sizeof m_site.szCommonPassword);
   }
   SetLastErrorText("");
   if (block->handleSlot) *block->handleSlot = nullptr;

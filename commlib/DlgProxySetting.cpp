@@ -9,16 +9,16 @@
 namespace {
 constexpr char kCaption[] = "\xc9\xe8\xd6\xc3\xb4\xfa\xc0\xed\xb7\xfe\xce\xf1\xc6\xf7";  // 设置代理服务器
 // "请输入代理服务器的IP地址!", "请输入代理服务器的端口号!", "请输入代理服务器的代理名称!"
-constexpr char kNoAddress[] =
+constexpr char kProxyNoAddress[] =
     "\xc7\xeb\xca\xe4\xc8\xeb\xb4\xfa\xc0\xed\xb7\xfe\xce\xf1\xc6\xf7\xb5\xc4IP\xb5\xd8\xd6\xb7!";
-constexpr char kNoPort[] =
+constexpr char kProxyNoPort[] =
     "\xc7\xeb\xca\xe4\xc8\xeb\xb4\xfa\xc0\xed\xb7\xfe\xce\xf1\xc6\xf7\xb5\xc4\xb6\xcb\xbf\xda\xba\xc5!";
-constexpr char kNoName[] =
+constexpr char kProxyNoName[] =
     "\xc7\xeb\xca\xe4\xc8\xeb\xb4\xfa\xc0\xed\xb7\xfe\xce\xf1\xc6\xf7\xb5\xc4\xb4\xfa\xc0\xed\xc3\xfb\xb3\xc6!";
-constexpr char kNameTaken[] = "\xb8\xc3\xc3\xfb\xb3\xc6\xd2\xd1\xbe\xad\xb4\xe6\xd4\xda!";  // 该名称已经存在!
+constexpr char kProxyNameTaken[] = "\xb8\xc3\xc3\xfb\xb3\xc6\xd2\xd1\xbe\xad\xb4\xe6\xd4\xda!";  // 该名称已经存在!
 constexpr char kSwitchSection[] =
     "\xcd\xa8\xd1\xb6\xc9\xe8\xd6\xc3-\xca\xd0\xb3\xa1\xb7\xd6\xc0\xe0\xbf\xaa\xb9\xd8";  // 通讯设置-市场分类开关
-constexpr char kTradingKey[] = "\xbd\xbb\xd2\xd7";                                        // 交易
+constexpr char kProxyTradingKey[] = "\xbd\xbb\xd2\xd7";                                        // 交易
 
 struct KindButton {
   int kind;
@@ -34,7 +34,7 @@ CString ProxySectionName(LPCSTR lpszName) { return CString("\xb4\xfa\xc0\xed" "1
 
 BOOL CDlgProxySetting::TradingConditionHolds() {
   if (CCommHandleManager::Get().SiteData().dwTradingWindow == 0) return FALSE;
-  return ReadIniIntDefault(kSwitchSection, kTradingKey, 0, CommSettings().programProfile.c_str()) != 0;
+  return ReadIniIntDefault(kSwitchSection, kProxyTradingKey, 0, CommSettings().programProfile.c_str()) != 0;
 }
 
 BEGIN_MESSAGE_MAP(CDlgProxySetting, CQevBaseDialog)
@@ -88,9 +88,9 @@ void CDlgProxySetting::OnOK() {
   // A kind the dialog does not show (HTTP<Get> under the trading condition) is not kept.
   for (const KindButton& b : kKindButtons)
     if (IsDlgButtonChecked(b.id) == BST_CHECKED) m_nKind = b.kind;
-  const char* refusal = m_strAddress.IsEmpty() ? kNoAddress
-                        : m_nPort <= 0         ? kNoPort
-                        : m_strName.IsEmpty()  ? kNoName
+  const char* refusal = m_strAddress.IsEmpty() ? kProxyNoAddress
+                        : m_nPort <= 0         ? kProxyNoPort
+                        : m_strName.IsEmpty()  ? kProxyNoName
                                                : nullptr;
   if (refusal) {
     ::MessageBox(m_hWnd, refusal, kCaption, MB_OK | MB_ICONINFORMATION);
@@ -102,7 +102,7 @@ void CDlgProxySetting::OnOK() {
     ReadIniSectionKeys(nullptr, sections, CCommHandleManager::SettingsFile());
     for (int i = 0; i < sections.GetSize(); ++i) {
       if (sections[i].CompareNoCase(m_strSection) == 0) {
-        AfxMessageBox(kNameTaken, MB_OK);
+        AfxMessageBox(kProxyNameTaken, MB_OK);
         GetDlgItem(IDC_PROXY_NAME)->SetFocus();
         return;
       }

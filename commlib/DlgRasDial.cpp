@@ -3,19 +3,12 @@
 #include <cstring>
 
 #include "commlib/CommResources.h"
+#include "commlib/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 
 namespace {
 constexpr char kDefaultNumber[] = "<\xc8\xb1\xca\xa1\xba\xc5\xc2\xeb>";  // <缺省号码>
 constexpr char kDialUpCaption[] = "\xb2\xa6\xba\xc5\xcd\xf8\xc2\xe7";    // 拨号网络
-
-// Input longer than the parameter field is cut, never written past it.
-void CopyField(char* field, size_t width, LPCSTR text) {
-  std::memset(field, 0, width);
-  std::strncpy(field, text ? text : "", width - 1);
-}
-
-CString FieldText(const char* field, size_t width) { return CString(field, static_cast<int>(strnlen(field, width))); }
 
 HICON LoadCommIcon(UINT id) { return ::LoadIcon(CommResourceHandle(), MAKEINTRESOURCE(id)); }
 

@@ -5,6 +5,7 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/CommResources.h"
 #include "commlib/DlgServerAddress.h"
+#include "commlib/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/IniSettings.h"
 #include "core/WriteReadStandardConfig.h"
@@ -18,13 +19,6 @@ constexpr char kPortColumn[] = "\xb6\xcb\xbf\xda";
 constexpr char kDeleteQuestion[] =
     "\xc4\xfa\xd5\xe6\xb5\xc4\xc8\xb7\xb6\xa8\xc9\xbe\xb3\xfd\xd1\xa1\xd6\xd0\xcf\xee\xa3\xbf";
 constexpr char kDeleteCaption[] = "\xcc\xe1\xca\xbe\xa3\xba";
-
-void CopyField(char* field, size_t width, LPCSTR text) {
-  std::memset(field, 0, width);
-  std::strncpy(field, text ? text : "", width - 1);
-}
-
-CString FieldText(const char* field, size_t width) { return CString(field, static_cast<int>(strnlen(field, width))); }
 
 CString SettingsFile() { return CCommHandleManager::SettingsFile(); }
 }  // namespace

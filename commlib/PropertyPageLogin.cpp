@@ -6,6 +6,7 @@
 #include "commlib/CommResources.h"
 #include "commlib/CommSettings.h"
 #include "commlib/DlgServerAddress.h"
+#include "commlib/FixedField.h"
 #include "commlib/SrvTest.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/IniSettings.h"
@@ -25,13 +26,6 @@ constexpr char kGuestValue[] = "vorp";
 constexpr char kFixedValue[] = "plumbvest?>~<}{|:][=-ZDKM";
 constexpr char kPositionSection[] = "LoginPostionSetting";
 enum { HOT_CLOSE = -9999 };
-
-CString FieldText(const char* field, size_t width) { return CString(field, static_cast<int>(strnlen(field, width))); }
-
-void CopyField(char* field, size_t width, LPCSTR text) {
-  std::memset(field, 0, width);
-  std::strncpy(field, text ? text : "", width - 1);
-}
 
 // The site name of a list entry: the text before its last "(" (which holds the address).
 CString ServerNameOf(const CString& text) {

@@ -12,7 +12,7 @@
 
 namespace {
 // "电信宽带", "网通宽带", "其他"
-constexpr const char* kOperators[] = {"\xb5\xe7\xd0\xc5\xbf\xed\xb4\xf8", "\xcd\xf8\xcd\xa8\xbf\xed\xb4\xf8",
+constexpr const char* kSettingOperators[] = {"\xb5\xe7\xd0\xc5\xbf\xed\xb4\xf8", "\xcd\xf8\xcd\xa8\xbf\xed\xb4\xf8",
                                       "\xc6\xe4\xcb\xfb"};
 
 CString Trimmed(const char* text, size_t width) {
@@ -73,7 +73,7 @@ BOOL CPropertyPageSetting::OnInitDialog() {
   CheckDlgButton(IDC_COMMON_USER, site.bCommonUser ? BST_CHECKED : BST_UNCHECKED);
   GetDlgItem(IDC_FASTEST_SITE)->EnableWindow(site.bAutoReconnect != 0);
   GetDlgItem(IDC_COMMON_USER)->ModifyStyle(WS_VISIBLE, 0);
-  for (const char* name : kOperators) m_operatorList.AddString(name);
+  for (const char* name : kSettingOperators) m_operatorList.AddString(name);
   if (site.bOperator < m_operatorList.GetCount()) m_operatorList.SetCurSel(site.bOperator);
   CheckDlgButton(IDC_ASK_OPERATOR, site.bAskOperator ? BST_CHECKED : BST_UNCHECKED);
   // The browser's choices last, so that they show over the stored ones.

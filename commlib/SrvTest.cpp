@@ -8,6 +8,7 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/CommResources.h"
 #include "commlib/DlgServerAddress.h"
+#include "commlib/FixedField.h"
 #include "commlib/PropertyPageAddress.h"
 #include "commlib/QevComm.h"
 #include "commlib/res/CommWindowIds.h"
@@ -26,9 +27,9 @@ constexpr char kStop[] = "\xcd\xa3\xd6\xb9";
 constexpr char kCaptionHead[] = "\xd3\xc5\xd1\xa1\xa3\xba";
 constexpr char kCaptionTail[] = "\xb7\xfe\xce\xf1\xc6\xf7";
 // "服务器名称", "服务器地址", "端口", "测试状态"
-constexpr char kNameColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xfb\xb3\xc6";
-constexpr char kAddressColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xb5\xd8\xd6\xb7";
-constexpr char kPortColumn[] = "\xb6\xcb\xbf\xda";
+constexpr char kTestNameColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xfb\xb3\xc6";
+constexpr char kTestAddressColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xb5\xd8\xd6\xb7";
+constexpr char kTestPortColumn[] = "\xb6\xcb\xbf\xda";
 constexpr char kStateColumn[] = "\xb2\xe2\xca\xd4\xd7\xb4\xcc\xac";
 constexpr int kFailedValue = 0xFFFFFF;
 
@@ -49,13 +50,6 @@ LONGLONG NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-void CopyField(char* field, size_t width, LPCSTR text) {
-  std::memset(field, 0, width);
-  std::strncpy(field, text ? text : "", width - 1);
-}
-
-CString FieldText(const char* field, size_t width) { return CString(field, static_cast<int>(strnlen(field, width))); }
 
 DWORD LoginTypeOf(int id) {
   static const DWORD kTypes[] = {0x102, 0x108, 0x10B, 0x109, 0x107, 0x10A};
@@ -148,9 +142,9 @@ int CSrvTest::AddServerRow(const ServerRecord& record, int nRow, BOOL bInsert) {
 BOOL CSrvTest::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
   m_serverList.SetExtendedStyle(m_serverList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  m_serverList.InsertColumn(0, kNameColumn, LVCFMT_LEFT, 248);
-  m_serverList.InsertColumn(1, kAddressColumn, LVCFMT_LEFT, 104);
-  m_serverList.InsertColumn(2, kPortColumn, LVCFMT_LEFT, 36);
+  m_serverList.InsertColumn(0, kTestNameColumn, LVCFMT_LEFT, 248);
+  m_serverList.InsertColumn(1, kTestAddressColumn, LVCFMT_LEFT, 104);
+  m_serverList.InsertColumn(2, kTestPortColumn, LVCFMT_LEFT, 36);
   m_serverList.InsertColumn(3, kStateColumn, LVCFMT_LEFT, 90);
   CreateRowMarks(m_rowImages);
   m_serverList.SetImageList(&m_rowImages, LVSIL_SMALL);

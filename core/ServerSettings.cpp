@@ -31,7 +31,7 @@
 
 namespace {
 
-const char kSourceName[] = "DOVavir";
+const char kSettingsSourceName[] = "DOVavir";
 const char kSectionHomePage[] = "\xCA\xD7\xD2\xB3\xB3\xAC\xCE\xC4\xB1\xBE";  // 首页超文本
 const char kSectionLinks[] = "\xCD\xE2\xB2\xBF\xB3\xAC\xC1\xAC\xBD\xD3\xC9\xE8\xD6\xC3";  // 外部超连接设置
 const char kSectionTitleButtons[] = "\xB1\xEA\xCC\xE2\xB0\xB4\xC5\xA5";  // 标题按钮
@@ -248,7 +248,7 @@ class IniEdit {
     file.close();
     if (!file || (existed && chmod(temp.c_str(), st.st_mode & 07777) != 0) || rename(temp.c_str(), path_.c_str()) != 0) {
       unlink(temp.c_str());
-      WriteCoreError(kSourceName, __LINE__, ("ProcessServerSettings: cannot write " + path_).c_str());
+      WriteCoreError(kSettingsSourceName, __LINE__, ("ProcessServerSettings: cannot write " + path_).c_str());
     }
   }
 
@@ -453,7 +453,7 @@ int ProcessServerSettings(const BYTE* pRecord, int nLength, CString* pHomePage, 
   // The text is staged before anything is deleted, so that a failure leaves the old files.
   CString tempFile = StageText(folder, pText, nTextLength);
   if (tempFile.IsEmpty()) {
-    WriteCoreError(kSourceName, __LINE__, "\xD1\xCF\xD6\xD8\xB4\xED\xCE\xF3,\xB4\xB4\xBD\xA8\xC1\xD9\xCA\xB1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC,\xCE\xDE\xB7\xA8\xCD\xEA\xB3\xC9\xB3\xF5\xCA\xBC\xBB\xAF\xB2\xD9\xD7\xF7!");  // 严重错误,创建临时文件失败,无法完成初始化操作!
+    WriteCoreError(kSettingsSourceName, __LINE__, "\xD1\xCF\xD6\xD8\xB4\xED\xCE\xF3,\xB4\xB4\xBD\xA8\xC1\xD9\xCA\xB1\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC,\xCE\xDE\xB7\xA8\xCD\xEA\xB3\xC9\xB3\xF5\xCA\xBC\xBB\xAF\xB2\xD9\xD7\xF7!");  // 严重错误,创建临时文件失败,无法完成初始化操作!
     return 0;
   }
   // The staged file shows that the folder takes files; the text itself is read in memory.
@@ -523,7 +523,7 @@ DWORD WINAPI ServerSettingsThread(LPVOID pParam) {
   }
   if (nTextLength > nLength - kServerSettingsTextOffset) {
     // A text longer than the record that carries it is cut where the record ends.
-    WriteCoreError(kSourceName, __LINE__, "ServerSettingsThread: settings text longer than its record");
+    WriteCoreError(kSettingsSourceName, __LINE__, "ServerSettingsThread: settings text longer than its record");
     nTextLength = nLength - kServerSettingsTextOffset;
   }
   // The copy: header, length, text and a terminating zero.

@@ -52,7 +52,7 @@ class CMarketTable {
   CMap<int, int, MarketInfo*, MarketInfo*> m_map;
 };
 
-CMarketTable& Table() {
+CMarketTable& MarketTable() {
   static CMarketTable table;
   return table;
 }
@@ -74,8 +74,8 @@ std::atomic<STOCKLOOKUPHOOK> g_pfnStockLookupHook{nullptr};
 MarketInfo* GetMarketInfo(WORD wType) {
   if (wType == 0) return nullptr;
   CStockListLock lock;
-  if (MarketInfo* p = Table().Lookup(TableKey(wType))) return p;
-  return Table().Lookup(TableKey(GetMarketGroup(wType)));
+  if (MarketInfo* p = MarketTable().Lookup(TableKey(wType))) return p;
+  return MarketTable().Lookup(TableKey(GetMarketGroup(wType)));
 }
 
 BOOL AddMarketInfo(MarketInfo* pInfo) {
@@ -83,12 +83,12 @@ BOOL AddMarketInfo(MarketInfo* pInfo) {
   if (pInfo->m_wTableType == 0) pInfo->m_wTableType = pInfo->m_wType;
   if (pInfo->m_wTableType == 0) return FALSE;
   CStockListLock lock;
-  return Table().Add(TableKey(pInfo->m_wTableType), pInfo) ? TRUE : FALSE;
+  return MarketTable().Add(TableKey(pInfo->m_wTableType), pInfo) ? TRUE : FALSE;
 }
 
 BOOL RemoveMarketInfo(WORD wType) {
   CStockListLock lock;
-  MarketInfo* p = Table().Remove(TableKey((WORD)(wType & 0xFFF0)));
+  MarketInfo* p = MarketTable().Remove(TableKey((WORD)(wType & 0xFFF0)));
   if (!p) return FALSE;
   delete p;
   return TRUE;
@@ -96,7 +96,7 @@ BOOL RemoveMarketInfo(WORD wType) {
 
 void FreeAllMarketInfos() {
   CStockListLock lock;
-  for (MarketInfo* p : Table().TakeAll()) delete p;
+  for (MarketInfo* p : MarketTable().TakeAll()) delete p;
 }
 
 void CreateReservedMarkets() {
@@ -109,12 +109,12 @@ void CreateReservedMarkets() {
 
 std::vector<MarketInfo*> GetAllMarketInfos() {
   CStockListLock lock;
-  return Table().All();
+  return MarketTable().All();
 }
 
 int GetMarketInfosOfGroup(WORD wGroup, std::vector<MarketInfo*>& infos) {
   CStockListLock lock;
-  for (MarketInfo* p : Table().All()) {
+  for (MarketInfo* p : MarketTable().All()) {
     if ((p->GetTableType() & 0xF000) != wGroup) continue;
     auto it = std::find_if(infos.begin(), infos.end(),
                            [&](MarketInfo* q) { return !q || q->GetTableType() > p->GetTableType(); });
@@ -126,7 +126,7 @@ int GetMarketInfosOfGroup(WORD wGroup, std::vector<MarketInfo*>& infos) {
 int GetMarketTypesOfGroup(WORD wGroup, std::vector<WORD>& types) {
   CStockListLock lock;
   int n = 0;
-  for (MarketInfo* p : Table().All()) {
+  for (MarketInfo* p : MarketTable().All()) {
     if ((p->GetTableType() & 0xF000) != wGroup) continue;
     const WORD w = p->GetTableType();
     types.insert(std::find_if(types.begin(), types.end(), [&](WORD q) { return q > w; }), w);
@@ -138,7 +138,7 @@ int GetMarketTypesOfGroup(WORD wGroup, std::vector<WORD>& types) {
 int CollectStocksOfGroup(std::vector<StockRecord*>* pStocks, WORD wGroup) {
   CStockListLock lock;
   int nTotal = 0;
-  for (MarketInfo* p : Table().All()) {
+  for (MarketInfo* p : MarketTable().All()) {
     const WORD w = p->GetTableType();
     if (w == MARKET_RESERVED || w == MARKET_BLOCK) continue;
     if (wGroup != 0 && GetMarketGroup(w) != GetMarketGroup(wGroup)) continue;
@@ -195,7 +195,7 @@ template <class Pred>
 int FindInMarkets(StockRecord** ppRecord, LPCSTR pszText, int nFlags, Pred accept) {
   CStockListLock lock;
   if (ppRecord) *ppRecord = nullptr;
-  for (MarketInfo* p : Table().All()) {
+  for (MarketInfo* p : MarketTable().All()) {
     if (!accept(p->GetTableType())) continue;
     const int i = p->FindStockIndex(pszText, 0, nFlags);
     if (i < 0) continue;
@@ -244,7 +244,7 @@ StockRecord* FindStockAny(LPCSTR pszText, WORD wType, int nFlags) {
 
 StockRecord* FindSpecialMarketStock(LPCSTR pszText, int nFlags) {
   CStockListLock lock;
-  for (MarketInfo* p : Table().All()) {
+  for (MarketInfo* p : MarketTable().All()) {
     if (p->GetTableType() != MARKET_BLOCK) continue;
     const int i = p->FindStockIndex(pszText, 0, nFlags);
     return i < 0 ? nullptr : p->GetStockAt(i);
@@ -310,7 +310,7 @@ BOOL AssignSubTypeCommands(WORD wType) {
   CStockListLock lock;
   int nId = GetGroupCommandBase(wType);
   if (nId < 0) return TRUE;
-  for (MarketInfo* p : Table().All()) {
+  for (MarketInfo* p : MarketTable().All()) {
     if (!IsSameMarket(p->GetTableType(), wType)) continue;
     std::memset(p->m_nCommandIds, 0, sizeof p->m_nCommandIds);
     for (int i = 0; i < MARKET_MAX_SUBTYPES; ++i)
@@ -321,7 +321,7 @@ BOOL AssignSubTypeCommands(WORD wType) {
 
 int GetSubTypeCommand(WORD wMarketType, WORD wSubTypeBits) {
   CStockListLock lock;
-  for (MarketInfo* p : Table().All()) {
+  for (MarketInfo* p : MarketTable().All()) {
     if ((p->GetTableType() & 0xFFF0) != wMarketType) continue;
     const int nId = p->FindSubTypeCommand((WORD)(wMarketType | wSubTypeBits));
     if (nId != -1) return nId;
@@ -331,7 +331,7 @@ int GetSubTypeCommand(WORD wMarketType, WORD wSubTypeBits) {
 
 int GetSubTypeOfCommand(int nCommand) {
   CStockListLock lock;
-  for (MarketInfo* p : Table().All()) {
+  for (MarketInfo* p : MarketTable().All()) {
     const int nType = p->FindCommandSubType(nCommand);
     if (nType != -1) return nType;
   }
@@ -340,8 +340,8 @@ int GetSubTypeOfCommand(int nCommand) {
 
 BOOL AddAllClassesSubTypes(WORD) {
   CStockListLock lock;
-  MarketInfo* r = Table().Lookup(TableKey(MARKET_SH));
-  if (!r) r = Table().Lookup(TableKey(MARKET_SHSZ));
+  MarketInfo* r = MarketTable().Lookup(TableKey(MARKET_SH));
+  if (!r) r = MarketTable().Lookup(TableKey(MARKET_SHSZ));
   if (!r || !r->HasStockArray()) return FALSE;
   static const struct {
     WORD wType;

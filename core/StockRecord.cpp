@@ -7,7 +7,7 @@
 
 namespace {
 
-CString FixedText(const char* p, size_t n) {
+CString RecordFixedText(const char* p, size_t n) {
   size_t len = 0;
   while (len < n && p[len]) ++len;
   return CString(p, (int)len);
@@ -70,7 +70,7 @@ size_t LoadArchiveString(const BYTE* p, size_t len, std::string& s) {
 }
 
 CString StockRecord::GetName() const {
-  CString s = FixedText(m_szName, sizeof m_szName);
+  CString s = RecordFixedText(m_szName, sizeof m_szName);
   s.Trim();
   return s;
 }
@@ -89,7 +89,7 @@ void StockRecord::CopyFrom(const StockRecord* pOther) {
 void StockRecord::Store(std::string& out) const {
   StorePod<WORD>(out, m_Key.m_wMarketType);
   const CString code = GetCode(), name = StockRecord::GetName();
-  const CString pinyin = FixedText(m_szPinyin, sizeof m_szPinyin);
+  const CString pinyin = RecordFixedText(m_szPinyin, sizeof m_szPinyin);
   StoreArchiveString(out, code, (size_t)code.GetLength());
   StoreArchiveString(out, name, (size_t)name.GetLength());
   StoreArchiveString(out, pinyin, (size_t)pinyin.GetLength());
@@ -144,7 +144,7 @@ void StockRecord::Serialize(CArchive& ar) {
 }
 
 CString BlockStockRecord::GetName() const {
-  CString s = FixedText(m_szLongName, sizeof m_szLongName);
+  CString s = RecordFixedText(m_szLongName, sizeof m_szLongName);
   s.Trim();
   return s;
 }
@@ -157,7 +157,7 @@ void BlockStockRecord::CopyFrom(const StockRecord* pOther) {
 
 void BlockStockRecord::Store(std::string& out) const {
   StockRecord::Store(out);
-  const CString longName = FixedText(m_szLongName, sizeof m_szLongName);
+  const CString longName = RecordFixedText(m_szLongName, sizeof m_szLongName);
   StoreArchiveString(out, longName, (size_t)longName.GetLength());
 }
 

@@ -21,7 +21,7 @@ std::atomic<int> g_nOpenDownloads{0};
 BOOL g_bCloseMainWhenDone = 0;
 
 const UINT s_nMsgCommData = RegisterWindowMessage("QEV Comm Data");
-const UINT s_nMsgDragData = RegisterWindowMessage("Compile Drag Data");
+const UINT s_nMsgDownloadDragData = RegisterWindowMessage("Compile Drag Data");
 
 // Item values of the type list.
 enum { TYPE_MIN1 = 102, TYPE_MIN5 = 103, TYPE_DAY = 104 };
@@ -35,7 +35,7 @@ const char kStop[] = "&S\xD6\xD5\xD6\xB9";  // &S终止
 const char kAllMarkets[] = "\xCB\xF9\xD3\xD0\xC6\xB7\xD6\xD6";  // 所有品种
 const char kAskingList[] = "\xC7\xEB\xC7\xF3\xBF\xC9\xCF\xC2\xD4\xD8\xCA\xFD\xBE\xDD\xC1\xD0\xB1\xED...";  // 请求可下载数据列表...
 const char kDeleting[] = "\xD5\xFD\xD4\xDA\xC9\xBE\xB3\xFD\xA3\xBA ";  // 正在删除： 
-const char kDone[] = "\xCB\xB3\xC0\xFB\xCD\xEA\xB3\xC9";  // 顺利完成
+const char kDownloadDone[] = "\xCB\xB3\xC0\xFB\xCD\xEA\xB3\xC9";  // 顺利完成
 const char kNoConnection[] = "\xC3\xBB\xD3\xD0\xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7\xA3\xAC\xC7\xEB\xB9\xD8\xB1\xD5\xD6\xD8\xD0\xC2\xB4\xF2\xBF\xAA!";  // 没有连接服务器，请关闭重新打开!
 const char kNotConnected[] = "\xC3\xBB\xD3\xD0\xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7\xA3\xAC\xC7\xEB\xD6\xD8\xD0\xC2\xC1\xAC\xBD\xD3!";  // 没有连接服务器，请重新连接!
 const char kBadDates[] = "\xC6\xF0\xCA\xBC\xD6\xD5\xD6\xB9\xC8\xD5\xC6\xDA\xB2\xBB\xB6\xD4";  // 起始终止日期不对
@@ -50,7 +50,7 @@ const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
 // reached from here no key is taken.
 BOOL ShowKeyboardWizardForKey(CWnd*, const MSG*) { return FALSE; }
 
-CString CodeOf(const StockKey& key) {
+CString DownloadCodeOf(const StockKey& key) {
   char code[7] = {};
   std::memcpy(code, key.m_szCode, 6);
   CString text(code);
@@ -87,7 +87,7 @@ BEGIN_MESSAGE_MAP(CDataDownload, CQevBaseDialog)
   ON_BN_CLICKED(IDC_DOWNLOAD_NEW, OnNewDownload)
   ON_BN_CLICKED(IDC_DOWNLOAD_HIDE_MAIN, OnHideMain)
   ON_REGISTERED_MESSAGE(s_nMsgCommData, OnCommNotify)
-  ON_REGISTERED_MESSAGE(s_nMsgDragData, OnAddSecurity)
+  ON_REGISTERED_MESSAGE(s_nMsgDownloadDragData, OnAddSecurity)
 END_MESSAGE_MAP()
 
 CDataDownload::CDataDownload(CWnd* pParent) : CQevBaseDialog(IDD_DATA_DOWNLOAD, pParent) { ++g_nOpenDownloads; }
@@ -248,7 +248,7 @@ void CDataDownload::OnAnswer(const BYTE* pData, int nLength) {
       m_Progress.SetPos(m_nAnswers++);
       StockKey key;
       std::memcpy(&key, pData + offsetof(RequestHeader, m_Key), sizeof key);
-      SetStatus(CString(kDeleting) + CodeOf(key));
+      SetStatus(CString(kDeleting) + DownloadCodeOf(key));
       break;
     }
     case DOWNLOAD_ANSWER_DONE:
@@ -257,7 +257,7 @@ void CDataDownload::OnAnswer(const BYTE* pData, int nLength) {
         return;
       }
       SetDlgItemText(IDC_DOWNLOAD_START, kStart);
-      SetStatus(kDone);
+      SetStatus(kDownloadDone);
       SetCounter("");
       m_Progress.SetPos(m_nSecurities);
       EnableControls(TRUE);
@@ -273,7 +273,7 @@ void CDataDownload::SaveKLines(const BYTE* pData, int nLength, BOOL bMerge) {
   const CString strPath = SaveDownloadedKLines(answer, bMerge);
   if (strPath.IsEmpty()) return;
   SetStatus(strPath);
-  SetCounter(CodeOf(answer.m_Key));
+  SetCounter(DownloadCodeOf(answer.m_Key));
 }
 
 void CDataDownload::OnStart() {
@@ -448,7 +448,7 @@ LRESULT CDataDownload::OnAddSecurity(WPARAM wParam, LPARAM lParam) {
   }
   auto* pKey = new StockKey(key);
   m_Keys.push_back(pKey);
-  HTREEITEM hItem = m_Tree.InsertItem(CodeOf(key), m_hRoot, TVI_LAST);
+  HTREEITEM hItem = m_Tree.InsertItem(DownloadCodeOf(key), m_hRoot, TVI_LAST);
   m_Tree.SetItemData(hItem, reinterpret_cast<DWORD_PTR>(pKey));
   m_Tree.SetCheck(hItem, TRUE);
   m_Tree.Expand(m_hRoot, TVE_EXPAND);

@@ -24,10 +24,10 @@ const char kConnecting[] = "\xD5\xFD\xD4\xDA\xC1\xAC\xBD\xD3...";  // 正在连�
 CDataDownloadTempl* GetHiddenDownloadWindow() { return g_pHiddenWindow.load(); }
 
 namespace {
-const UINT s_nMsgCommData = RegisterWindowMessage("QEV Comm Data");
+const UINT s_nMsgTemplCommData = RegisterWindowMessage("QEV Comm Data");
 }  // namespace
 
-UINT GetCommDataMessage() { return s_nMsgCommData; }
+UINT GetCommDataMessage() { return s_nMsgTemplCommData; }
 
 LRESULT PumpDownloadThreadIdle() {
   CWinThread* pThread = AfxGetThread();
@@ -71,7 +71,7 @@ BEGIN_MESSAGE_MAP(CDataDownloadTempl, CQevBaseDialog)
   ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_DOWNLOAD_ARM_CONNECT, OnArmConnectTimer)
-  ON_REGISTERED_MESSAGE(s_nMsgCommData, OnCommData)
+  ON_REGISTERED_MESSAGE(s_nMsgTemplCommData, OnCommData)
 END_MESSAGE_MAP()
 
 CDataDownloadTempl::CDataDownloadTempl(CWnd* pParent, int nConnectFlags)

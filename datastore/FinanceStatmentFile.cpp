@@ -13,23 +13,23 @@
 
 namespace {
 
-const char kModule[] = "DOVavir";
-const char kSource[] = ".\\FinanceStatmentFile";
-const char kSection[] = "LastUpdated";
+const char kFinanceModule[] = "DOVavir";
+const char kFinanceSource[] = ".\\FinanceStatmentFile";
+const char kFinanceSection[] = "LastUpdated";
 const char kKey[] = "hisfinance.dat";
 
-const char kCannotOpen[] = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xD6\xB8\xB6\xA8\xB5\xC4\xCE\xC4\xBC\xFE\xA3\xAC\xC7\xEB\xC8\xB7\xB6\xA8\xCE\xC4\xBC\xFE\xCA\xC7\xB7\xF1\xB4\xE6\xD4\xDA\xBB\xF2\xCA\xC7\xB7\xF1\xD3\xD0\xD7\xE3\xB9\xBB\xB5\xC4\xB7\xC3\xCE\xCA\xC8\xA8\xCF\xDE\xA3\xA1";  // 无法打开指定的文件，请确定文件是否存在或是否有足够的访问权限！
-const char kWrongType[] = "\xCA\xD4\xCD\xBC\xB0\xB2\xD7\xB0\xB4\xED\xCE\xF3\xC0\xE0\xD0\xCD(\xBB\xF2\xB0\xE6\xB1\xBE)\xB5\xC4\xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE,\t\t\t\t\t\t\t\t  \xCA\xA7\xB0\xDC!\r\n\xCE\xC4\xBC\xFE\xC0\xE0\xD0\xCD:%d \xB0\xE6\xB1\xBE:%d";  // 试图安装错误类型(或版本)的数据文件,\t\t\t\t\t\t\t\t  失败!\r\n文件类型:%d 版本:%d
-const char kNoData[] = "\xCA\xD4\xCD\xBC\xB0\xB2\xD7\xB0\xC3\xBB\xD3\xD0\xCA\xFD\xBE\xDD\xB5\xC4\xCE\xC4\xBC\xFE,\xCA\xA7\xB0\xDC!";  // 试图安装没有数据的文件,失败!
+const char kFinanceCannotOpen[] = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xD6\xB8\xB6\xA8\xB5\xC4\xCE\xC4\xBC\xFE\xA3\xAC\xC7\xEB\xC8\xB7\xB6\xA8\xCE\xC4\xBC\xFE\xCA\xC7\xB7\xF1\xB4\xE6\xD4\xDA\xBB\xF2\xCA\xC7\xB7\xF1\xD3\xD0\xD7\xE3\xB9\xBB\xB5\xC4\xB7\xC3\xCE\xCA\xC8\xA8\xCF\xDE\xA3\xA1";  // 无法打开指定的文件，请确定文件是否存在或是否有足够的访问权限！
+const char kFinanceWrongType[] = "\xCA\xD4\xCD\xBC\xB0\xB2\xD7\xB0\xB4\xED\xCE\xF3\xC0\xE0\xD0\xCD(\xBB\xF2\xB0\xE6\xB1\xBE)\xB5\xC4\xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE,\t\t\t\t\t\t\t\t  \xCA\xA7\xB0\xDC!\r\n\xCE\xC4\xBC\xFE\xC0\xE0\xD0\xCD:%d \xB0\xE6\xB1\xBE:%d";  // 试图安装错误类型(或版本)的数据文件,\t\t\t\t\t\t\t\t  失败!\r\n文件类型:%d 版本:%d
+const char kFinanceNoData[] = "\xCA\xD4\xCD\xBC\xB0\xB2\xD7\xB0\xC3\xBB\xD3\xD0\xCA\xFD\xBE\xDD\xB5\xC4\xCE\xC4\xBC\xFE,\xCA\xA7\xB0\xDC!";  // 试图安装没有数据的文件,失败!
 const char kStoppedNothing[] = "\xB1\xBB\xD3\xC3\xBB\xA7\xC7\xBF\xD6\xC6\xD6\xD5\xD6\xB9, \xC3\xBB\xD3\xD0\xB0\xB2\xD7\xB0\xC8\xCE\xBA\xCE\xCA\xFD\xBE\xDD!";  // 被用户强制终止, 没有安装任何数据!
 const char kInstalled[] = "\xB3\xC9\xB9\xA6\xB0\xB2\xD7\xB0\xC1\xCB%d\xB8\xF6\xCA\xFD\xBE\xDD,\xC7\xEB\xB5\xBD%s\xB2\xE9\xBF\xB4\xB0\xB2\xD7\xB0\xBD\xE1\xB9\xFB";  // 成功安装了%d个数据,请到%s查看安装结果
-const char kFailed[] = "\xB0\xB2\xD7\xB0\xCA\xA7\xB0\xDC\xA3\xA1";  // 安装失败！
+const char kFinanceFailed[] = "\xB0\xB2\xD7\xB0\xCA\xA7\xB0\xDC\xA3\xA1";  // 安装失败！
 
 void LogFileError(int nLine, const CFileException* e) {
   CString text;
   text.Format("File:%s, cause:%d, Oserror:%d", e ? static_cast<LPCSTR>(e->m_strFileName) : "", e ? e->m_cause : 0,
               e ? static_cast<int>(e->m_lOsError) : 0);
-  WriteErrorLine(kModule, kSource, nLine, text);
+  WriteErrorLine(kFinanceModule, kFinanceSource, nLine, text);
 }
 
 bool AllNearZero(const StatementRecord& r) {
@@ -61,7 +61,7 @@ CString CFinanceStatmentFile::GetStatementPath(LPCSTR pszCode) const {
 int CFinanceStatmentFile::ReadLastUpdated() const {
   if (m_bKeepStamp) return m_nStamp;
   int value = 0;
-  ReadIniInt(kSection, kKey, value, GetProgramProfileFile());
+  ReadIniInt(kFinanceSection, kKey, value, GetProgramProfileFile());
   return value;
 }
 
@@ -104,7 +104,7 @@ int CFinanceStatmentFile::InstallRecords(const StatementRecord* pRecords, int nC
       if (strpbrk(code, "\\/:.") != nullptr) {
         CString text;
         text.Format("refused statement code %.6s", code);
-        WriteErrorLine(kModule, kSource, __LINE__, text);
+        WriteErrorLine(kFinanceModule, kFinanceSource, __LINE__, text);
         continue;
       }
       CFile* file = nullptr;
@@ -149,7 +149,7 @@ int CFinanceStatmentFile::InstallRecords(const StatementRecord* pRecords, int nC
   if (m_bKeepStamp)
     m_nStamp = stamp;
   else if (stamp != before)
-    WriteIniInt(kSection, kKey, stamp, GetProgramProfileFile());
+    WriteIniInt(kFinanceSection, kKey, stamp, GetProgramProfileFile());
   return 1;
 }
 
@@ -174,7 +174,7 @@ CString& CFinanceStatmentFile::InstallPackedFile(CString& strText, LPCSTR pszPat
                                                  volatile INT32* pContinue) {
   CFile packed;
   if (pszPath == nullptr || !packed.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
-    strText = kCannotOpen;
+    strText = kFinanceCannotOpen;
     return strText;
   }
   const CString finalFolder = GetPathOfType(PATH_FINANCIAL);
@@ -187,18 +187,18 @@ CString& CFinanceStatmentFile::InstallPackedFile(CString& strText, LPCSTR pszPat
     const ULONGLONG length = packed.GetLength();
     if (packed.Read(header, sizeof header) != sizeof header ||
         (header[0] != STATEMENT_PACKED_TYPE && header[2] != STATEMENT_PACKED_VERSION)) {
-      strText.Format(kWrongType, header[0], header[2]);
+      strText.Format(kFinanceWrongType, header[0], header[2]);
       return strText;
     }
     const ULONGLONG records = (length - STATEMENT_PACKED_HEADER) / STATEMENT_RECORD_SIZE;
     if (records < 1) {
-      strText = kNoData;
+      strText = kFinanceNoData;
       return strText;
     }
     // The statements are built in a folder of their own; the old ones stay until it is whole.
     DeleteDirectoryTree(newFolder);
     if (!CreatePathFolders(newFolder, TRUE)) {
-      strText = kFailed;
+      strText = kFinanceFailed;
       return strText;
     }
     m_strFolder = newFolder;
@@ -231,19 +231,19 @@ CString& CFinanceStatmentFile::InstallPackedFile(CString& strText, LPCSTR pszPat
       throw 0;
     }
     DeleteDirectoryTree(oldFolder);
-    WriteIniInt(kSection, kKey, m_nStamp, GetProgramProfileFile());
+    WriteIniInt(kFinanceSection, kKey, m_nStamp, GetProgramProfileFile());
     strText.Format(kInstalled, installed, static_cast<LPCSTR>(finalFolder));
     SendInstallProgress(hProgress, INSTALL_PROGRESS_COUNT, total, total, pszPath);
   } catch (CFileException* e) {
     LogFileError(337, e);
     e->Delete();
-    strText = kFailed;
+    strText = kFinanceFailed;
   } catch (...) {
-    strText = kFailed;
+    strText = kFinanceFailed;
   }
   CloseAll();
   m_bKeepStamp = FALSE;
   m_strFolder = finalFolder;
-  if (strText == kFailed) DeleteDirectoryTree(newFolder);
+  if (strText == kFinanceFailed) DeleteDirectoryTree(newFolder);
   return strText;
 }

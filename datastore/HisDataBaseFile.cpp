@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kSource[] = ".\\HisDataBaseFile";
+const char kHisSource[] = ".\\HisDataBaseFile";
 
 bool IsKeyInUse(INT32 key) { return key > 0 && (key & 0xFFFF) != 0; }
 
@@ -39,7 +39,7 @@ BOOL CHisDataBaseFile::GetKindSizes(INT32 nKind, int& nRecordSize, int& nEntrySi
 
 CHisDataBaseFile::CHisDataBaseFile(LPCSTR pszPath, INT32 nKind) {
   int recordSize = 0, entrySize = 0, capacity = 0;
-  if (!GetKindSizes(nKind, recordSize, entrySize, capacity)) WriteDataStoreError(kSource, 108, "Close file fialed!");
+  if (!GetKindSizes(nKind, recordSize, entrySize, capacity)) WriteDataStoreError(kHisSource, 108, "Close file fialed!");
   m_Header.m_nKind = nKind;
   m_Header.m_tCreated = static_cast<INT32>(time(nullptr));
   m_Header.m_nVersion = HISDB_VERSION;
@@ -65,7 +65,7 @@ void CHisDataBaseFile::CloseFile() {
       m_pFile->Close();
     } catch (CFileException* e) {
       e->Delete();
-      WriteDataStoreError(kSource, 131, "Close file fialed!");
+      WriteDataStoreError(kHisSource, 131, "Close file fialed!");
     }
     delete m_pFile;
     m_pFile = nullptr;
@@ -109,10 +109,10 @@ int CHisDataBaseFile::LoadIndex() {
     m_pFile->Read(m_Index.m_pData, static_cast<UINT>(bytes));
     return 1;
   } catch (CFileException* e) {
-    LogStoreFileException(kSource, 180, e);
+    LogStoreFileException(kHisSource, 180, e);
     e->Delete();
   } catch (const std::bad_alloc&) {
-    LogStoreMemoryException(kSource, 184);
+    LogStoreMemoryException(kHisSource, 184);
   }
   return 0;
 }
@@ -168,10 +168,10 @@ int CHisDataBaseFile::ReadDay(MemBlock* pOut, void* pEntry, int nSelector, SHORT
     }
     return 1;
   } catch (CFileException* e) {
-    LogStoreFileException(kSource, 373, e);
+    LogStoreFileException(kHisSource, 373, e);
     e->Delete();
   } catch (const std::bad_alloc&) {
-    LogStoreMemoryException(kSource, 377);
+    LogStoreMemoryException(kHisSource, 377);
   }
   pOut->Free();
   return 0;
@@ -276,10 +276,10 @@ int CHisDataBaseFile::WriteDay(const void* pRecords, int n, const void* pEntry, 
     m_pFile->Write(m_Index.m_pData, static_cast<UINT>(m_Header.m_nCapacity * m_Header.m_nEntrySize));
     return 1;
   } catch (CFileException* e) {
-    LogStoreFileException(kSource, 546, e);
+    LogStoreFileException(kHisSource, 546, e);
     e->Delete();
   } catch (const std::bad_alloc&) {
-    LogStoreMemoryException(kSource, 550);
+    LogStoreMemoryException(kHisSource, 550);
   }
   return 0;
 }

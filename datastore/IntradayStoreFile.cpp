@@ -15,7 +15,7 @@ namespace {
 // "分时数据文件已损坏：", GBK.
 const char kBrokenStoreFile[] = "\xB7\xD6\xCA\xB1\xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xBA";
 
-std::string CodeOf(const StockKey& key) {
+std::string IntradayCodeOf(const StockKey& key) {
   char code[7] = {};
   key.GetCodeText(code);
   return code;
@@ -180,7 +180,7 @@ int CIntradayStoreFile::BuildIndex(const IntradayStoreHeader& wantedIn, const st
       }
     }
     for (const IntradayEntrySlot& slot : slots) {
-      map[CodeOf(slot.m_Key)] = std::make_shared<IntradayEntryHead>(slot.m_Entry.m_Head);
+      map[IntradayCodeOf(slot.m_Key)] = std::make_shared<IntradayEntryHead>(slot.m_Entry.m_Head);
     }
     return 1;
   });
@@ -190,7 +190,7 @@ IntradayEntryHead* CIntradayStoreFile::FindEntryHead(const StockKey* pKey) const
   if (pKey == nullptr || m_pMarket == nullptr) return nullptr;
   const StockRecord* record = FindStockByCode(pKey, FALSE);
   if (record == nullptr) return nullptr;
-  auto it = m_pMarket->m_mapStoreTexts.find(CodeOf(record->m_Key));
+  auto it = m_pMarket->m_mapStoreTexts.find(IntradayCodeOf(record->m_Key));
   if (it == m_pMarket->m_mapStoreTexts.end()) return nullptr;
   return static_cast<IntradayEntryHead*>(it->second.get());
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kSource[] = ".\\KPDiskWriteData";
+const char kCommentSource[] = ".\\KPDiskWriteData";
 const char kCommentWord[] = "\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC";              // 实时解盘
 const WORD kSectionOrder[] = {LOGIN_HK, LOGIN_FUTURES, LOGIN_FOREX, LOGIN_QUOTES, LOGIN_INFO, LOGIN_OVERSEAS};
 
@@ -129,10 +129,10 @@ int StoreLiveCommentItem(const BYTE* pItem, int nRoom, CString strServer) {
     list.Close();
     return 1;
   } catch (CFileException* e) {
-    LogStoreFileException(kSource, 0, e);
+    LogStoreFileException(kCommentSource, 0, e);
     e->Delete();
   } catch (const std::bad_alloc&) {
-    LogStoreMemoryException(kSource, 0);
+    LogStoreMemoryException(kCommentSource, 0);
   }
   return 0;
 }

@@ -26,7 +26,7 @@ namespace {
 #define HEAD_TICKS 18
 #define MAX_POINTS 1441
 
-const char kWriteSource[] = ".\\KPDiskWriteData";
+const char kAnswerWriteSource[] = ".\\KPDiskWriteData";
 // "实时数据保存:数据头错误", GBK.
 const char kNoAnswer[] = "\xCA\xB5\xCA\xB1\xCA\xFD\xBE\xDD\xB1\xA3\xB4\xE6:\xCA\xFD\xBE\xDD\xCD\xB7\xB4\xED\xCE\xF3";
 // "实时数据保存:应答长度不足,类型%04X,长度%d", GBK.
@@ -126,7 +126,7 @@ void StoreStoredAnswer(const BYTE* answer, int length) {
               static_cast<int>(LoadField<SHORT>(answer, 22)));
   CFile* file = OpenDataFile(path, FALSE);
   if (file == nullptr) {
-    WriteDataStoreError(kWriteSource, 489, kOpenStoredFailed);
+    WriteDataStoreError(kAnswerWriteSource, 489, kOpenStoredFailed);
     return;
   }
   try {
@@ -134,7 +134,7 @@ void StoreStoredAnswer(const BYTE* answer, int length) {
     file->Close();
   } catch (CFileException* e) {
     e->Delete();
-    WriteDataStoreError(kWriteSource, 489, kOpenStoredFailed);
+    WriteDataStoreError(kAnswerWriteSource, 489, kOpenStoredFailed);
   }
   delete file;
 }

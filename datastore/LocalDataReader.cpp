@@ -15,7 +15,7 @@
 
 namespace {
 
-struct InstallSource {
+struct ReaderInstallSource {
   std::mutex lock;
   CString folder;
 };
@@ -24,8 +24,8 @@ struct InstallSource {
 const char kBrokenKLineFile[] =
     "K\xCF\xDF\xCE\xC4\xBC\xFE\xB3\xA4\xB6\xC8\xB2\xBB\xCA\xC7" "40\xB5\xC4\xD5\xFB\xCA\xFD\xB1\xB6\xA3\xBA";
 
-InstallSource& Source() {
-  static InstallSource source;
+ReaderInstallSource& ReaderSource() {
+  static ReaderInstallSource source;
   return source;
 }
 
@@ -181,13 +181,13 @@ KLineBuffer* RequestLocalKLineData(const StockKey* pKey) {
 }
 
 void SetInstallSourceFolder(const CString& strFolder) {
-  std::lock_guard<std::mutex> guard(Source().lock);
-  Source().folder = strFolder;
+  std::lock_guard<std::mutex> guard(ReaderSource().lock);
+  ReaderSource().folder = strFolder;
 }
 
 CString GetInstallSourceFolder() {
-  std::lock_guard<std::mutex> guard(Source().lock);
-  return Source().folder;
+  std::lock_guard<std::mutex> guard(ReaderSource().lock);
+  return ReaderSource().folder;
 }
 
 CFile* OpenDataFile(CString strPath, BOOL bExisting) {

@@ -28,7 +28,7 @@ namespace {
 #define ANSWER_LENGTH 416
 #define ANSWER_TEXT 420
 
-const char kWriteSource[] = ".\\KPDiskWriteData";
+const char kInfoWriteSource[] = ".\\KPDiskWriteData";
 // "资讯应答长度不足:类型%04X,长度%d", GBK.
 const char kShortInfo[] =
     "\xD7\xCA\xD1\xB6\xD3\xA6\xB4\xF0\xB3\xA4\xB6\xC8\xB2\xBB\xD7\xE3:\xC0\xE0\xD0\xCD%04X,\xB3\xA4\xB6\xC8%d";
@@ -161,7 +161,7 @@ BOOL InstallInfoAnswer(const BYTE* pAnswer, int nLength) {
     out.Close();
     return TRUE;
   } catch (CFileException* e) {
-    LogStoreFileException(kWriteSource, 683, e);
+    LogStoreFileException(kInfoWriteSource, 683, e);
     e->Delete();
   }
   return FALSE;

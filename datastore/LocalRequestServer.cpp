@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kSource[] = ".\\KPDisk";
+const char kRequestSource[] = ".\\KPDisk";
 // "打开81文件:%s失败", "81文件长度<=于0:%s失败", "81文件长度不合法:%s失败", "读入81文件:%s失败", GBK.
 const char kOpenFailed[] = "\xB4\xF2\xBF\xAA" "81\xCE\xC4\xBC\xFE:%s\xCA\xA7\xB0\xDC";
 const char kEmptyFile[] = "81\xCE\xC4\xBC\xFE\xB3\xA4\xB6\xC8<=\xD3\xDA" "0:%s\xCA\xA7\xB0\xDC";
@@ -34,7 +34,7 @@ const char kShortRead[] = "\xB6\xC1\xC8\xEB" "81\xCE\xC4\xBC\xFE:%s\xCA\xA7\xB0\
 void LogStoredAnswerError(int nLine, const char* format, const CString& path) {
   CString text;
   text.Format(format, static_cast<LPCSTR>(path));
-  WriteDataStoreError(kSource, nLine, text);
+  WriteDataStoreError(kRequestSource, nLine, text);
 }
 
 // Index pair: the two standard indexes with their entry values.

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kSource[] = ".\\MassDataFile";
+const char kMassSource[] = ".\\MassDataFile";
 
 MassFileHeader FreshHeader(DWORD date) { return MassFileHeader{MASS_FILE_MAGIC, date, MASS_FILE_VERSION, 0}; }
 
@@ -57,10 +57,10 @@ int CMassDataFile::OpenMassDataFile(CFile& file, WORD wMarketType, BOOL bReset) 
     }
     return 1;
   } catch (CFileException* e) {
-    LogStoreFileException(kSource, 246, e);
+    LogStoreFileException(kMassSource, 246, e);
     e->Delete();
   } catch (const std::bad_alloc&) {
-    LogStoreMemoryException(kSource, 250);
+    LogStoreMemoryException(kMassSource, 250);
   }
   file.Abort();
   return 0;
@@ -86,11 +86,11 @@ int CMassDataFile::LoadMassData(MemBlock* pBlock, WORD wMarketType) {
     }
     file.Close();
   } catch (CFileException* e) {
-    LogStoreFileException(kSource, 83, e);
+    LogStoreFileException(kMassSource, 83, e);
     e->Delete();
     file.Abort();
   } catch (const std::bad_alloc&) {
-    LogStoreMemoryException(kSource, 87);
+    LogStoreMemoryException(kMassSource, 87);
     file.Abort();
   }
   return result;
@@ -109,7 +109,7 @@ int CMassDataFile::SaveMassData(const MassRecord* pRecords, int nCount) {
       records.push_back(pRecords[i]);
     }
   } catch (const std::bad_alloc&) {
-    LogStoreMemoryException(kSource, 194);
+    LogStoreMemoryException(kMassSource, 194);
     return 0;
   }
   int result = 1;
@@ -125,7 +125,7 @@ int CMassDataFile::SaveMassData(const MassRecord* pRecords, int nCount) {
       file.Write(records.data(), static_cast<UINT>(records.size() * sizeof(MassRecord)));
       file.Close();
     } catch (CFileException* e) {
-      LogStoreFileException(kSource, 190, e);
+      LogStoreFileException(kMassSource, 190, e);
       e->Delete();
       file.Abort();
       result = 0;

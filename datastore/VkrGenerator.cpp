@@ -16,9 +16,9 @@ namespace {
 
 const char kNoTarget[] = "^_^ \xC7\xEB\xC4\xFA\xB8\xE6\xCB\xDF\xCE\xD2\xC4\xFA\xD2\xAA\xBD\xAB\xBD\xE1\xB9\xFB\xCA\xE4\xB3\xF6\xB5\xBD\xBA\xCE\xB4\xA6?\r\n\r\n\xBB\xF2\xD5\xDF\xC4\xFA\xD6\xB8\xB6\xA8\xB5\xC4\xC8\xD5\xC6\xDA\xCE\xAA\xCE\xDE\xD0\xA7\xC8\xD5\xC6\xDA\r\n\r\n";  // ^_^ 请您告诉我您要将结果输出到何处?\r\n\r\n或者您指定的日期为无效日期\r\n\r\n
 const char kFileFailed[] = ":-( \xB2\xD9\xD7\xF7\xCE\xC4\xBC\xFE:%s\xCA\xA7\xB0\xDC\r\n\r\n";  // :-( 操作文件:%s失败\r\n\r\n
-const char kStopped[] = "O_O \xD3\xC3\xBB\xA7\xD6\xD5\xD6\xB9\xC9\xFA\xB3\xC9%s\r\n\r\n";  // O_O 用户终止生成%s\r\n\r\n
+const char kVkrStopped[] = "O_O \xD3\xC3\xBB\xA7\xD6\xD5\xD6\xB9\xC9\xFA\xB3\xC9%s\r\n\r\n";  // O_O 用户终止生成%s\r\n\r\n
 const char kNothingFound[] = ":-( \xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD\xC8\xCE\xBA\xCE\xCA\xFD\xBE\xDD,\xC9\xFA\xB3\xC9 %s \xCA\xA7\xB0\xDC!\r\n\r\n";  // :-( 没有找到任何数据,生成 %s 失败!\r\n\r\n
-const char kDone[] = "^_^ \xCA\xFD\xBE\xDD\xC9\xFA\xB3\xC9\xB3\xC9\xB9\xA6!\r\n\r\n";  // ^_^ 数据生成成功!\r\n\r\n
+const char kVkrDone[] = "^_^ \xCA\xFD\xBE\xDD\xC9\xFA\xB3\xC9\xB3\xC9\xB9\xA6!\r\n\r\n";  // ^_^ 数据生成成功!\r\n\r\n
 const char kResultFile[] = "^_^ \xBD\xE1\xB9\xFB\xCE\xC4\xBC\xFE:";  // ^_^ 结果文件:
 const char kDoneDates[] = "^_^ \xCA\xFD\xBE\xDD\xC9\xFA\xB3\xC9\xB3\xC9\xB9\xA6,\xBD\xE1\xB9\xFB\xCE\xC4\xBC\xFE:%s\r\n\r\n";  // ^_^ 数据生成成功,结果文件:%s\r\n\r\n
 const char kBroken[] = ":-( \xCA\xFD\xBE\xDD\xC9\xFA\xB3\xC9\xB9\xFD\xB3\xCC\xD6\xD0\xB3\xF6\xCF\xD6\xD2\xEC\xB3\xA3\xB4\xED\xCE\xF3,\xBD\xE1\xB9\xFB\xCE\xC4\xBC\xFE:%s\xBF\xC9\xC4\xDC\xCA\xFD\xBE\xDD\xB2\xBB\xCD\xEA\xD5\xFB!\r\n\r\n";  // :-( 数据生成过程中出现异常错误,结果文件:%s可能数据不完整!\r\n\r\n
@@ -222,7 +222,7 @@ CString CVkrGenerator::Write(const std::vector<int>& dates, int nMode, BOOL bOne
       if (pContinue != nullptr && *pContinue == 0) {
         out.Abort();
         ::DeleteFile(m_strOutput);
-        return Formatted(kStopped, m_strOutput);
+        return Formatted(kVkrStopped, m_strOutput);
       }
       const CString title = TitleOf(m_files[i]);
       // A title that is not a code cannot name the block: the file is left out.
@@ -260,6 +260,6 @@ CString CVkrGenerator::Write(const std::vector<int>& dates, int nMode, BOOL bOne
     out.Abort();
     return Formatted(kBroken, m_strOutput);
   }
-  if (bOneDate) return CString(kDone) + kResultFile + m_strOutput + "!\r\n\r\n";
+  if (bOneDate) return CString(kVkrDone) + kResultFile + m_strOutput + "!\r\n\r\n";
   return Formatted(kDoneDates, m_strOutput);
 }

@@ -3,9 +3,9 @@
 #include "formula/Value.h"
 
 namespace {
-CExpressionMap* g_catalogue = nullptr;
+CExpressionMap* g_registeredCatalogue = nullptr;
 CGlobalNameMap* g_globalNames = nullptr;
-CFunctionMap* g_functions = nullptr;
+CFunctionMap* g_registeredFunctions = nullptr;
 }  // namespace
 
 void CFunctionMap::Add(const CFormulaFunction& function) { m_map[function.name.str()] = function; }
@@ -30,9 +30,9 @@ CValue* CGlobalNameMap::Lookup(const CString& name) const {
   return it == m_map.end() ? nullptr : it->second;
 }
 
-void SetFormulaCatalogue(CExpressionMap* catalogue) { g_catalogue = catalogue; }
-CExpressionMap* GetFormulaCatalogue() { return g_catalogue; }
+void SetFormulaCatalogue(CExpressionMap* catalogue) { g_registeredCatalogue = catalogue; }
+CExpressionMap* GetFormulaCatalogue() { return g_registeredCatalogue; }
 void SetGlobalNames(CGlobalNameMap* names) { g_globalNames = names; }
 CGlobalNameMap* GetGlobalNames() { return g_globalNames; }
-void SetFormulaFunctions(CFunctionMap* functions) { g_functions = functions; }
-CFunctionMap* GetFormulaFunctions() { return g_functions; }
+void SetFormulaFunctions(CFunctionMap* functions) { g_registeredFunctions = functions; }
+CFunctionMap* GetFormulaFunctions() { return g_registeredFunctions; }

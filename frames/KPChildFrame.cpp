@@ -23,7 +23,7 @@
 
 namespace {
 constexpr char kSourceName[] = "KPChildFrame";
-constexpr UINT kFirstPaneId = 0xE900;
+constexpr UINT kKPFirstPaneId = 0xE900;
 constexpr UINT kConnectOnRequestCommand = 30046;
 constexpr int kSearchRightPane = 200;
 constexpr UINT kInfoTreeBarId = 4101;
@@ -121,7 +121,7 @@ int CKPChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CKPChildFrame::StartAutoConnect() {
   if (AutoConnectDoneFlag()) return;
   AutoConnectDoneFlag() = 1;
-  if (GetSafeHwnd()) RepositionBars(0, 0xFFFF, kFirstPaneId);
+  if (GetSafeHwnd()) RepositionBars(0, 0xFFFF, kKPFirstPaneId);
   SiteBlock& site = GetProgramSiteBlock();
   CIniSettings settings;
   if (settings.ReadSiteBlock(&site, GetCommSettingsFile()) && site.bAutoConnect) {
@@ -163,7 +163,7 @@ BOOL CKPChildFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pCon
     WriteQuelboError(kSourceName, __LINE__, "view class is not a window");
     return FALSE;
   }
-  if (!pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kFirstPaneId, pContext)) {
+  if (!pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kKPFirstPaneId, pContext)) {
     // A window that failed to be created has deleted itself (its PostNcDestroy).
     return FALSE;
   }

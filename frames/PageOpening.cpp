@@ -20,7 +20,7 @@
 #include "frames/PageFrameServices.h"
 
 namespace {
-constexpr char kSourceName[] = "KPChildFrame";
+constexpr char kOpeningSource[] = "KPChildFrame";
 
 std::map<std::string, CKPChildFrame*>& PageNameMap() {
   static auto* map = new std::map<std::string, CKPChildFrame*>;
@@ -42,7 +42,7 @@ CKPChildFrame* OpenRecord(CPageRecord& record, BOOL bTouchReady) {
 void ReportPageNotOpened(LPCSTR pszName, int nLine) {
   CString text;
   text.Format("\xD2\xB3\xC3\xE6\xCE\xB4\xC4\xDC\xB4\xF2\xBF\xAA:%s", pszName);  // 页面未能打开:%s
-  WriteQuelboError(kSourceName, nLine, text);
+  WriteQuelboError(kOpeningSource, nLine, text);
 }
 
 // The page document of a frame's main page view, or null.
@@ -101,7 +101,7 @@ BOOL UnregisterPageName(LPCSTR pszName) { return pszName && PageNameMap().erase(
 CKPChildFrame* OpenPageByName(LPCSTR pszName, BOOL bActivate) {
   CString text;
   text.Format("\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6:%s", pszName ? pszName : "");  // 打开页面:%s
-  WriteQuelboError(kSourceName, 7889, text);
+  WriteQuelboError(kOpeningSource, 7889, text);
   CPageRecord record;
   if (!GetPageConfig()->LoadPageInfo(pszName, &record)) return nullptr;
   if (!FindDocTemplate(record.m_nTemplateId)) return nullptr;
@@ -400,7 +400,7 @@ void CKPChildFrame::OnPageCommand(UINT nID) {
         const CStringArray& styles = GetPublicData()->GetPageStyleNames();
         const INT_PTR i = INT_PTR(nID - 40613);
         if (i >= styles.GetSize()) {
-          WriteQuelboError(kSourceName, 4840, "\xB7\xE7\xB8\xF1\xC7\xD0\xBB\xBB\xB3\xF6\xB4\xED\xC1\xCB");  // 风格切换出错了
+          WriteQuelboError(kOpeningSource, 4840, "\xB7\xE7\xB8\xF1\xC7\xD0\xBB\xBB\xB3\xF6\xB4\xED\xC1\xCB");  // 风格切换出错了
           return;
         }
         ::WritePrivateProfileString("\xD2\xB3\xC3\xE6\xB7\xE7\xB8\xF1", "\xB5\xB1\xC7\xB0\xB7\xE7\xB8\xF1", styles[i],  // 页面风格 当前风格

@@ -40,7 +40,7 @@ struct SubType {
   std::vector<Security> securities;
 };
 
-struct Market {
+struct InitMarket {
   const char* name;  // GBK
   WORD type;
   std::vector<SubType> subTypes;
@@ -67,7 +67,7 @@ const char kRegions[] = "\xB1\xB1\xBE\xA9\xC9\xCF\xBA\xA3\xCC\xEC\xBD\xF2\xD6\xD
 class Universe {
  public:
   Universe(unsigned seed, INT32 date) : m_seed(seed), m_date(date) { Build(); }
-  const std::vector<Market>& Markets() const { return m_markets; }
+  const std::vector<InitMarket>& Markets() const { return m_markets; }
   INT32 Date() const { return m_date; }
 
  private:
@@ -152,7 +152,7 @@ class Universe {
 
   unsigned m_seed;
   INT32 m_date;
-  std::vector<Market> m_markets;
+  std::vector<InitMarket> m_markets;
 };
 
 const std::vector<TradePeriod> kStockDay = {{570, 690}, {780, 900}};
@@ -423,7 +423,7 @@ class CSimMarketInit : public CSimModule {
   ByteBuffer Packet(WORD group, const RequestHeader& request, WORD option) const {
     ByteBuffer blocks;
     SHORT count = 0;
-    for (const Market& m : m_universe->Markets())
+    for (const InitMarket& m : m_universe->Markets())
       if ((m.type & 0xF000) == group) {
         AppendBlock(blocks, m);
         ++count;
@@ -438,7 +438,7 @@ class CSimMarketInit : public CSimModule {
     return out;
   }
 
-  void AppendBlock(ByteBuffer& out, const Market& m) const {
+  void AppendBlock(ByteBuffer& out, const InitMarket& m) const {
     std::vector<MarketSubType> subs;
     std::vector<std::pair<WORD, const Security*>> securities;
     uLong crc = crc32(0, nullptr, 0);

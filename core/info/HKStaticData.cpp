@@ -7,7 +7,7 @@
 #include "core/StockKey.h"
 
 namespace {
-const char kSource[] = "StockManager";
+const char kHKSource[] = "StockManager";
 HKStaticData* g_pData = nullptr;
 
 CString CodeOf(const StockKey* pKey) { return pKey ? pKey->GetCode() : CString(); }
@@ -22,7 +22,7 @@ HKStaticData::HKStaticData() = default;
 HKStaticData::~HKStaticData() = default;
 
 BOOL HKStaticData::Fail(int nLine, LPCSTR pszText) {
-  WriteCoreError(kSource, nLine, pszText);
+  WriteCoreError(kHKSource, nLine, pszText);
   return FALSE;
 }
 

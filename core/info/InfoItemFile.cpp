@@ -15,7 +15,7 @@
 namespace {
 const int kEntrySize = sizeof(InfoListEntry);
 const int kRecordSize = sizeof(InfoItemRecord);
-const int kHeaderSize = 16;
+const int kInfoHeaderSize = 16;
 
 BOOL Cancelled(const std::atomic<int>* pCancel, bool bAbortToo) {
   if (!pCancel) return FALSE;
@@ -120,14 +120,14 @@ const InfoListEntry* CheckInfoDataHeader(const BYTE* pBlock, int nLength, int* p
   for (const char* tag : kTags) {
     const int n = (int)std::strlen(tag);
     if (nLength >= n && std::memcmp(pBlock, tag, n) == 0) {
-      if (nLength < kHeaderSize || (nLength - kHeaderSize) % kEntrySize != 0) return nullptr;
-      if (pCount) *pCount = (nLength - kHeaderSize) / kEntrySize;
-      return reinterpret_cast<const InfoListEntry*>(pBlock + kHeaderSize);
+      if (nLength < kInfoHeaderSize || (nLength - kInfoHeaderSize) % kEntrySize != 0) return nullptr;
+      if (pCount) *pCount = (nLength - kInfoHeaderSize) / kEntrySize;
+      return reinterpret_cast<const InfoListEntry*>(pBlock + kInfoHeaderSize);
     }
   }
-  if (nLength % kEntrySize == kHeaderSize) {
-    if (pCount) *pCount = (nLength - kHeaderSize) / kEntrySize;
-    return reinterpret_cast<const InfoListEntry*>(pBlock + kHeaderSize);
+  if (nLength % kEntrySize == kInfoHeaderSize) {
+    if (pCount) *pCount = (nLength - kInfoHeaderSize) / kEntrySize;
+    return reinterpret_cast<const InfoListEntry*>(pBlock + kInfoHeaderSize);
   }
   if (nLength % kEntrySize == 0) {
     if (pCount) *pCount = nLength / kEntrySize;

@@ -6,7 +6,7 @@
 #include "core/StockKey.h"
 
 namespace {
-CString CodeOf(const StockKey* pKey) {
+CString MemoCodeOf(const StockKey* pKey) {
   CString code = pKey ? pKey->GetCode() : CString();
   code.TrimRight();  // a blank-padded code names its folder without the blanks
   return code;
@@ -14,12 +14,12 @@ CString CodeOf(const StockKey* pKey) {
 }  // namespace
 
 CString GetMemoIndexPath(const StockKey* pKey) {
-  const CString code = CodeOf(pKey);
+  const CString code = MemoCodeOf(pKey);
   return GetPathOfType(PATH_MEMO) + code + "\\" + code + ".idx";
 }
 
 int ReadMemoIndex(const StockKey* pKey, CPtrArray& records) {
-  if (CodeOf(pKey).IsEmpty()) return 0;
+  if (MemoCodeOf(pKey).IsEmpty()) return 0;
   for (INT_PTR i = 0; i < records.GetSize(); ++i) delete static_cast<MemoIndexRecord*>(records[i]);
   records.RemoveAll();
   CFile file;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char kSourceName[] = "KPChildFrame";
+constexpr char kAnswerSource[] = "KPChildFrame";
 // "%s:初始化传输完成"
 constexpr char kTransferDoneFormat[] = "%s:\xb3\xf5\xca\xbc\xbb\xaf\xb4\xab\xca\xe4\xcd\xea\xb3\xc9";
 // "修改密码"
@@ -103,7 +103,7 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
   ByteBuffer inflated;
   const BYTE* pAnswer = InflatePacket(pData, pNotify, inflated);
   if (!pAnswer) {
-    WriteQuelboError(kSourceName, __LINE__, kInflateFailedText);
+    WriteQuelboError(kAnswerSource, __LINE__, kInflateFailedText);
     return;
   }
   const int nLength = static_cast<int>(pNotify->done);
@@ -138,27 +138,27 @@ void CKPChildFrame::ProcessBundle(const BYTE* pBundle, int nLength, CommNotify* 
   // Header, n part lengths from offset 18, then the parts back to back; all must lie inside
   // what arrived before any part is handed on.
   if (nLength < 18) {
-    WriteQuelboError(kSourceName, __LINE__, kBadBundleText);
+    WriteQuelboError(kAnswerSource, __LINE__, kBadBundleText);
     return;
   }
   const int nParts = ReadShort(pBundle, 16);
   if (nParts <= 0) return;
   const int nPartsStart = 18 + 2 * nParts;
   if (nPartsStart > nLength) {
-    WriteQuelboError(kSourceName, __LINE__, kBadBundleText);
+    WriteQuelboError(kAnswerSource, __LINE__, kBadBundleText);
     return;
   }
   int nTotal = 0;
   for (int i = 0; i < nParts; ++i) {
     const int nPart = ReadShort(pBundle, 18 + 2 * i);
     if (nPart < 0 || nTotal + nPart > nLength - nPartsStart) {
-      WriteQuelboError(kSourceName, __LINE__, kBadBundleText);
+      WriteQuelboError(kAnswerSource, __LINE__, kBadBundleText);
       return;
     }
     nTotal += nPart;
   }
   if (s_nBundleDepth >= kMaxBundleDepth) {
-    WriteQuelboError(kSourceName, __LINE__, kBundleTooDeepText);
+    WriteQuelboError(kAnswerSource, __LINE__, kBundleTooDeepText);
     return;
   }
   ++s_nBundleDepth;

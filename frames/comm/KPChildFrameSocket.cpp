@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char kSourceName[] = "KPChildFrameSocket2";
+constexpr char kSocketSource[] = "KPChildFrameSocket2";
 // "正在尝试连接..."
 constexpr char kConnectingText[] = "\xd5\xfd\xd4\xda\xb3\xa2\xca\xd4\xc1\xac\xbd\xd3...";
 // "登陆失败,服务器%s:%s" and "登陆失败,服务器%s:请查看网络"
@@ -32,6 +32,8 @@ constexpr char kFailedNoText[] =
     "\xb5\xc7\xc2\xbd\xca\xa7\xb0\xdc,\xb7\xfe\xce\xf1\xc6\xf7%s:\xc7\xeb\xb2\xe9\xbf\xb4\xcd\xf8\xc2\xe7";
 // "出错了"
 constexpr char kErrorText[] = "\xb3\xf6\xb4\xed\xc1\xcb";
+// "登录被服务器拒绝"
+constexpr char kRefusedText[] = "\xb5\xc7\xc2\xbc\xb1\xbb\xb7\xfe\xce\xf1\xc6\xf7\xbe\xdc\xbe\xf8";
 // "连接/断开"
 constexpr char kConnectTipKey[] = "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa";
 // "连接成功"
@@ -60,12 +62,12 @@ CStringArray s_serverGroups;
 CStringArray s_serverTexts;
 LONG s_nIdleCount = 0;
 
-WORD ReadWord(const BYTE* p, int nOffset) {
+WORD SocketReadWord(const BYTE* p, int nOffset) {
   WORD w;
   std::memcpy(&w, p + nOffset, 2);
   return w;
 }
-INT32 ReadInt(const BYTE* p, int nOffset) {
+INT32 SocketReadInt(const BYTE* p, int nOffset) {
   INT32 n;
   std::memcpy(&n, p + nOffset, 4);
   return n;
@@ -141,6 +143,9 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
 
     case COMM_FAILED: {
       const char* pszText = static_cast<const char*>(pNotify->info);
+      // A server may refuse without giving a reason: that is still a refusal, not a network
+      // fault to retry every few seconds with the same login.
+      if (!pszText && pNotify->code != 0) pszText = kRefusedText;
       if (pProgress) {
         try {
           pProgress->SetProgress(1.0f);
@@ -152,7 +157,7 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
           pProgress->AddLine(line);
           pProgress->SetProgress(0.0f);
         } catch (...) {
-          WriteQuelboError(kSourceName, 382, kErrorText);
+          WriteQuelboError(kSocketSource, 382, kErrorText);
         }
       }
       ShowConnectionActivity(-1.0f);
@@ -202,7 +207,7 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
         ProcessAnswer(pNotify);
         return 0;
       }
-      const WORD wType = pNotify->data && pNotify->done >= 2 ? ReadWord(pNotify->data, 0) : 0;
+      const WORD wType = pNotify->data && pNotify->done >= 2 ? SocketReadWord(pNotify->data, 0) : 0;
       const BOOL bAnswerType = wType >= 0x0100 && wType <= 0x8FFF;
       if (bAnswerType && pNotify->total != 0) {
         CWnd* pFormula = GetDataSideServices().GetFormulaOpenWindow();
@@ -252,20 +257,20 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   const BYTE* pRecord = pNotify ? pNotify->data : nullptr;
   int nLength = pNotify ? static_cast<int>(pNotify->total ? pNotify->total : pNotify->done) : 0;
   ByteBuffer inflated;
-  if (pRecord && nLength >= 2 && ReadWord(pRecord, 0) == kCompressedMarker) {
+  if (pRecord && nLength >= 2 && SocketReadWord(pRecord, 0) == kCompressedMarker) {
     pRecord = DecompressPacket(pRecord, static_cast<size_t>(nLength), inflated) ? inflated.data() : nullptr;
     nLength = static_cast<int>(inflated.size());
   }
   // Without a readable record the login cannot be judged: it counts as failed.
   if (!pRecord || nLength < kLoginMinimum) {
-    WriteQuelboError(kSourceName, __LINE__, kUnreadableLoginText);
+    WriteQuelboError(kSocketSource, __LINE__, kUnreadableLoginText);
     ShowConnectionActivity(-1.0f);
     return 0;
   }
 
-  const BOOL bMainLogin = ReadWord(pRecord, 8) == LOGIN_QUOTES;
-  const INT32 nServerId = ReadInt(pRecord, 4);
-  const WORD wFlags = ReadWord(pRecord, 10);
+  const BOOL bMainLogin = SocketReadWord(pRecord, 8) == LOGIN_QUOTES;
+  const INT32 nServerId = SocketReadInt(pRecord, 4);
+  const WORD wFlags = SocketReadWord(pRecord, 10);
   CCommDataManager* pManager = GetCommDataManager();
   int nId = -1;
   CommThreadData* pEntry = nullptr;
@@ -280,7 +285,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
     s_wMainLoginFlags = wFlags;
     SetServerRightsFlags(wFlags);
   }
-  if (ReadWord(pRecord, 0) == LOGIN_HK) {
+  if (SocketReadWord(pRecord, 0) == LOGIN_HK) {
     const signed char nStep = static_cast<signed char>(pRecord[3]);
     s_nHongKongDelay = !(wFlags & 0x80) ? 0 : nStep > 0 ? 10 * nStep : 1;
   }
@@ -289,7 +294,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
     SetServedMarkets(nId, wFlags);
   }
 
-  const BOOL bCompleted = (ReadWord(pRecord, 16) & 0x8000) == 0;
+  const BOOL bCompleted = (SocketReadWord(pRecord, 16) & 0x8000) == 0;
   s_nServerSettingsResult = 0;
   auto* pExtra = new LoginJobExtra;
   pExtra->notice = *pNotify;
@@ -310,7 +315,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   pJob->dwFlags[1] = bCompleted;
   // The worker reports back only when the answer carries a settings text (and there is a
   // window to report to); otherwise the job is completed here.
-  if (pJob->hNotifyWnd && ReadInt(pRecord, 20) > 0)
+  if (pJob->hNotifyWnd && SocketReadInt(pRecord, 20) > 0)
     StartServerSettingsWorker(pJob);
   else
     OnLoginCompleted(pJob);
@@ -318,7 +323,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   if (bCompleted) {
     LoadStatusStripPage();
   } else {
-    const INT32 nText = ReadInt(pRecord, 20);
+    const INT32 nText = SocketReadInt(pRecord, 20);
     if (nText > 0) {
       // The text never reaches beyond what arrived.
       const int nAvailable = nLength - 24;
@@ -383,10 +388,10 @@ void CKPChildFrame::LoadStatusStripPage() {
 void CKPChildFrame::OnServerNotice(const BYTE* pAnswer, CommNotify* pNotify) {
   if (!pAnswer || !pNotify) return;
   const int nLength = static_cast<int>(pNotify->done);
-  switch (ReadWord(pAnswer, 0)) {
+  switch (SocketReadWord(pAnswer, 0)) {
     case 0x104: {
       if (nLength < 20) return;
-      const INT32 nText = ReadInt(pAnswer, 16);
+      const INT32 nText = SocketReadInt(pAnswer, 16);
       if (nText <= 0) return;
       CString text(reinterpret_cast<const char*>(pAnswer + 20), std::min(nText, nLength - 20));
       const int nEnd = text.Find('\0');

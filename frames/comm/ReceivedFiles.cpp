@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr char kSourceName[] = "ReceivedFiles";
+constexpr char kReceivedSource[] = "ReceivedFiles";
 // "站点公共信息", "当前版本号", "强制使用服务器配置"
 constexpr char kSiteSection[] = "\xD5\xBE\xB5\xE3\xB9\xAB\xB9\xB2\xD0\xC5\xCF\xA2";
 constexpr char kVersionKey[] = "\xB5\xB1\xC7\xB0\xB0\xE6\xB1\xBE\xBA\xC5";
@@ -54,12 +54,12 @@ BOOL s_bNoticeShown = FALSE;
 CString s_strLastPromptKey;
 BOOL s_bWritingHkStatic = FALSE;
 
-INT32 ReadInt(const BYTE* p, int nOffset) {
+INT32 FileReadInt(const BYTE* p, int nOffset) {
   INT32 n;
   std::memcpy(&n, p + nOffset, 4);
   return n;
 }
-WORD ReadWord(const BYTE* p, int nOffset) {
+WORD FileReadWord(const BYTE* p, int nOffset) {
   WORD w;
   std::memcpy(&w, p + nOffset, 2);
   return w;
@@ -72,7 +72,7 @@ CString FieldText(const BYTE* p, int nField) {
 }
 
 void Refuse(int nLine, LPCSTR pszText, LPCSTR pszDetail = "") {
-  WriteQuelboError(kSourceName, nLine, CString(pszText) + pszDetail);
+  WriteQuelboError(kReceivedSource, nLine, CString(pszText) + pszDetail);
 }
 
 // The file bytes of an answer whose i32 length stands at nLengthOffset and whose bytes follow
@@ -83,7 +83,7 @@ BOOL FileBytes(const BYTE* pAnswer, int nLength, int nLengthOffset, int nDataOff
     Refuse(__LINE__, kShortAnswerText);
     return FALSE;
   }
-  nFile = ReadInt(pAnswer, nLengthOffset);
+  nFile = FileReadInt(pAnswer, nLengthOffset);
   if (nFile < 0 || nFile > nLength - nDataOffset) {
     Refuse(__LINE__, kShortAnswerText);
     return FALSE;
@@ -143,8 +143,8 @@ const IniSection* FindSection(const std::vector<IniSection>& sections, const std
   return nullptr;
 }
 
-CReceivedFileServices s_leastServices;
-CReceivedFileServices* s_pServices = &s_leastServices;
+CReceivedFileServices s_leastFileServices;
+CReceivedFileServices* s_pFileServices = &s_leastFileServices;
 
 }  // namespace
 
@@ -209,9 +209,9 @@ void CReceivedFileServices::ShowInfoPrompt(LPCSTR pszKey, LPCSTR pszText) {
   else
     GetDataSideServices().ShowPromptText(pszText);
 }
-CReceivedFileServices& GetReceivedFileServices() { return *s_pServices; }
+CReceivedFileServices& GetReceivedFileServices() { return *s_pFileServices; }
 void SetReceivedFileServices(CReceivedFileServices* pServices) {
-  s_pServices = pServices ? pServices : &s_leastServices;
+  s_pFileServices = pServices ? pServices : &s_leastFileServices;
 }
 
 void ResetReceivedFilesForTest() {
@@ -302,7 +302,7 @@ int HandleServerConfigAnswer(const BYTE* pAnswer, int nLength) {
 BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength, CWnd* pFrame) {
   int nFile = 0;
   if (!FileBytes(pAnswer, nLength, 48, 52, nFile)) return FALSE;
-  if (ReadInt(pAnswer, 4) != kBlockFileRequester) return FALSE;
+  if (FileReadInt(pAnswer, 4) != kBlockFileRequester) return FALSE;
   const CString name = FieldText(pAnswer + 16, 32);
   if (!IsPlainFileName(name)) {
     Refuse(__LINE__, kBadNameText, name);
@@ -404,20 +404,20 @@ void ApplyExRightRecords(const BYTE* p, int nLength) {
     Refuse(__LINE__, kShortAnswerText);
     return;
   }
-  const INT32 nBody = ReadInt(p, 16);
+  const INT32 nBody = FileReadInt(p, 16);
   if (nBody < 0 || nBody > nLength - 20) {
     Refuse(__LINE__, kShortAnswerText);
     return;
   }
   const BYTE* q = p + 20;
   const BYTE* pEnd = q + nBody;
-  while (pEnd - q >= 4 && ReadInt(q, 0) != -1) {
+  while (pEnd - q >= 4 && FileReadInt(q, 0) != -1) {
     if (pEnd - q < 16) break;
     StockKey key;
     std::memcpy(&key, q, sizeof key);
     q += 16;
     ExRightList* pList = FindExRightList(&key);
-    while (pEnd - q >= 4 && ReadInt(q, 0) != -1) {
+    while (pEnd - q >= 4 && FileReadInt(q, 0) != -1) {
       if (pEnd - q < 20) {
         Refuse(__LINE__, kShortAnswerText);
         return;
@@ -441,7 +441,7 @@ void ApplyExRightRecords(const BYTE* p, int nLength) {
 
 BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
   if (!pAnswer || nLength < 2) return FALSE;
-  const WORD wType = ReadWord(pAnswer, 0);
+  const WORD wType = FileReadWord(pAnswer, 0);
   int nFile = 0;
   switch (wType) {
     case 0x0801:
@@ -484,14 +484,14 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
     case 0x0808: {
       if (!FileBytes(pAnswer, nLength, 416, kFileHeaderLength, nFile)) return FALSE;
       const CString name = FieldText(pAnswer + 224, 192).Trim();
-      const UINT nPathType = static_cast<UINT>(ReadInt(pAnswer, 28));
+      const UINT nPathType = static_cast<UINT>(FileReadInt(pAnswer, 28));
       if (!IsPlainFileName(name) || !FindFolderArchive(nPathType)) {
         Refuse(__LINE__, kBadNameText, name);
         return FALSE;
       }
       const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, GetPathOfType(PATH_SETTING) + name);
       if (path.IsEmpty() || !GetReceivedFileServices().InstallFolderArchive(path, nPathType)) return FALSE;
-      WriteLastUpdated(name, ReadInt(pAnswer, 16));
+      WriteLastUpdated(name, FileReadInt(pAnswer, 16));
       return TRUE;
     }
     default:
@@ -504,7 +504,7 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
 
 int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue) {
   if (!pAnswer || nLength < 2) return 0;
-  const WORD wType = ReadWord(pAnswer, 0);
+  const WORD wType = FileReadWord(pAnswer, 0);
   if (!(wType >= 0x0501 && wType <= 0x0505) && wType != 0x0A08) {
     CString setting;
     if (GetDataSideServices().GetSetting(kAutoLocalSetting, setting) && (setting.IsEmpty() || setting[0] != '1'))
@@ -525,7 +525,7 @@ int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue) {
   // The file name compared with its terminator: a name that fills the field is none of these.
   const char* pName = reinterpret_cast<const char*>(pAnswer + 224);
   auto nameIs = [pName](const char* psz) { return std::memcmp(pName, psz, std::strlen(psz) + 1) == 0; };
-  const INT32 lFile = ReadInt(pAnswer, 416);
+  const INT32 lFile = FileReadInt(pAnswer, 416);
   if (nameIs("Notice.cfg") && nLength > 450 && !s_bNoticeShown) {
     pLocal->Send(hLocal, &record, sizeof record, 0);
     s_bNoticeShown = TRUE;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kSourceName[] = "StartupTransfer";
+constexpr char kTransferSource[] = "StartupTransfer";
 // "未知"
 constexpr char kUnknownName[] = "\xCE\xB4\xD6\xAA";
 // "%s报表资讯路径"
@@ -25,7 +25,7 @@ constexpr char kReportInfoKey[] = "%s\xB1\xA8\xB1\xED\xD7\xCA\xD1\xB6\xC2\xB7\xB
 // "插件文件名过长,已跳过:"
 constexpr char kNameTooLongText[] = "\xB2\xE5\xBC\xFE\xCE\xC4\xBC\xFE\xC3\xFB\xB9\xFD\xB3\xA4,\xD2\xD1\xCC\xF8\xB9\xFD:";
 // "插件文件名不合法,已跳过:"
-constexpr char kBadNameText[] = "\xB2\xE5\xBC\xFE\xCE\xC4\xBC\xFE\xC3\xFB\xB2\xBB\xBA\xCF\xB7\xA8,\xD2\xD1\xCC\xF8\xB9\xFD:";
+constexpr char kTransferBadNameText[] = "\xB2\xE5\xBC\xFE\xCE\xC4\xBC\xFE\xC3\xFB\xB2\xBB\xBA\xCF\xB7\xA8,\xD2\xD1\xCC\xF8\xB9\xFD:";
 
 constexpr int kPluginRequestLength = 292;
 constexpr int kPluginNameField = 256;
@@ -161,11 +161,11 @@ int BuildPluginFileRequest(LPCSTR pszName, INT32 lRequester, BYTE*& pRequest) {
   const CString name(pszName ? pszName : "");
   if (name.IsEmpty()) return 0;
   if (name.GetLength() > kPluginNameField) {
-    WriteQuelboError(kSourceName, __LINE__, kNameTooLongText + name.Left(64));
+    WriteQuelboError(kTransferSource, __LINE__, kNameTooLongText + name.Left(64));
     return 0;
   }
   if (!IsPlainFileName(name)) {
-    WriteQuelboError(kSourceName, __LINE__, kBadNameText + name);
+    WriteQuelboError(kTransferSource, __LINE__, kTransferBadNameText + name);
     return 0;
   }
   pRequest = NewHeaderRecord(kPluginRequestLength, 0x0708, 0, 272);

@@ -21,7 +21,7 @@ struct ButtonState {
 };
 
 UINT TypeOf(DWORD style) { return style & BS_TYPEMASK; }
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 
 bool IsCheckType(UINT t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
 bool IsRadioType(UINT t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
@@ -50,7 +50,7 @@ void UncheckGroup(HWND self) {
   }
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+using qctl::Redraw;
 
 void Click(HWND hwnd, ButtonState* s) {
   DWORD style = StyleOf(hwnd);
@@ -411,6 +411,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(WC_BUTTON, ButtonProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredButton = qctl::RegisterControlClass(WC_BUTTON, ButtonProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

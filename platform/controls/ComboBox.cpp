@@ -28,7 +28,7 @@ struct ComboState {
   WNDPROC editProc = nullptr;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 UINT Kind(DWORD st) { return st & 3; }
 bool HasEdit(DWORD st) { return Kind(st) == CBS_SIMPLE || Kind(st) == CBS_DROPDOWN; }
 bool DropsDown(DWORD st) { return Kind(st) == CBS_DROPDOWN || Kind(st) == CBS_DROPDOWNLIST; }
@@ -70,7 +70,7 @@ RECT FieldRect(HWND hwnd) {
   return rc;
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+using qctl::Redraw;
 
 // Puts the selected item's text in the edit (or redraws the field).
 void ShowSelection(HWND hwnd, ComboState* s) {
@@ -629,7 +629,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-[[maybe_unused]] const ATOM registered =
+[[maybe_unused]] const ATOM registeredComboBox =
     qctl::RegisterControlClass(WC_COMBOBOX, ComboProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -20,6 +20,10 @@ inline void SetState(HWND hwnd, void* state) { SetWindowLongPtr(hwnd, 0, reinter
 // Registers a global class of the layer; a name already taken is left alone.
 ATOM RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor);
 
+inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+// Repaints the whole control without erasing first (the control paints every pixel).
+inline void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+
 // WM_COMMAND with the notification code to the parent (or, for pop-ups, the owner).
 void NotifyParent(HWND hwnd, int code);
 // WM_NOTIFY with the header filled in; returns the parent's answer.

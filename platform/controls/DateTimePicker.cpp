@@ -37,7 +37,7 @@ struct DtpState {
   bool mcColorSet[6]{};
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 bool UpDown(HWND hwnd) { return (StyleOf(hwnd) & DTS_UPDOWN) != 0; }
 bool ShowNone(HWND hwnd) { return (StyleOf(hwnd) & DTS_SHOWNONE) != 0; }
 bool Editable(Kind k) { return k != kLiteral; }
@@ -693,6 +693,6 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(DATETIMEPICK_CLASS, DateTimeProc, 0, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredDateTimePicker = qctl::RegisterControlClass(DATETIMEPICK_CLASS, DateTimeProc, 0, IDC_ARROW);
 
 }  // namespace

@@ -45,7 +45,7 @@ struct EditState {
   LONG_PTR wordBreakProc = 0;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 bool Multi(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
 bool Wraps(HWND hwnd) {
   DWORD st = StyleOf(hwnd);
@@ -268,7 +268,7 @@ void ScrollCaret(HWND hwnd, EditState* s) {
   PlaceCaret(hwnd, s);
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+using qctl::Redraw;
 
 void SetSel(HWND hwnd, EditState* s, size_t anchor, size_t caret, bool scroll = true) {
   anchor = qctl::CharStart(s->text, std::min(anchor, s->text.size()));
@@ -1054,6 +1054,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(WC_EDIT, EditProc, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredEdit = qctl::RegisterControlClass(WC_EDIT, EditProc, CS_DBLCLKS, IDC_IBEAM);
 
 }  // namespace

@@ -39,7 +39,7 @@ struct HeaderState {
   int dropOrder = -1;      // the position a moved button would take
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 int Count(const HeaderState* s) { return static_cast<int>(s->items.size()); }
 
 int Measure(HWND hwnd, HeaderState* s) {
@@ -569,6 +569,6 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(WC_HEADER, HeaderProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredHeader = qctl::RegisterControlClass(WC_HEADER, HeaderProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -40,7 +40,7 @@ struct ListState {
   DWORD typedTime = 0;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 bool OwnerDraw(DWORD st) { return (st & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool HasStrings(DWORD st) { return !OwnerDraw(st) || (st & LBS_HASSTRINGS); }
 bool Variable(DWORD st) { return (st & LBS_OWNERDRAWVARIABLE) != 0; }
@@ -136,14 +136,14 @@ void UpdateScroll(HWND hwnd, ListState* s) {
   }
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+void RedrawErasing(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 void SetTop(HWND hwnd, ListState* s, int top) {
   top = std::clamp(top, 0, std::max(0, LastTop(hwnd, s)));
   if (top == s->top) return;
   s->top = top;
   UpdateScroll(hwnd, s);
-  Redraw(hwnd);
+  RedrawErasing(hwnd);
 }
 
 void EnsureVisible(HWND hwnd, ListState* s, int i) {
@@ -239,7 +239,7 @@ int Insert(HWND hwnd, ListState* s, int index, LPARAM value, bool sorted) {
   for (int* p : {&s->cur, &s->caret, &s->anchor})
     if (*p >= index) ++*p;
   UpdateScroll(hwnd, s);
-  Redraw(hwnd);
+  RedrawErasing(hwnd);
   return index;
 }
 
@@ -253,7 +253,7 @@ int Delete(HWND hwnd, ListState* s, int index) {
   }
   if (s->top >= Count(s)) s->top = std::max(0, Count(s) - 1);
   UpdateScroll(hwnd, s);
-  Redraw(hwnd);
+  RedrawErasing(hwnd);
   return Count(s);
 }
 
@@ -263,7 +263,7 @@ void ResetContent(HWND hwnd, ListState* s) {
   s->top = 0;
   s->cur = s->caret = s->anchor = -1;
   UpdateScroll(hwnd, s);
-  Redraw(hwnd);
+  RedrawErasing(hwnd);
 }
 
 bool IsSelected(HWND hwnd, ListState* s, int i) {
@@ -278,7 +278,7 @@ bool SelectOne(HWND hwnd, ListState* s, int i) {
   bool changed = s->cur != i;
   s->cur = i;
   if (i >= 0) s->caret = i;
-  if (changed) Redraw(hwnd);
+  if (changed) RedrawErasing(hwnd);
   return changed;
 }
 
@@ -290,7 +290,7 @@ bool SelectRange(HWND hwnd, ListState* s, int a, int b, bool on) {
   bool changed = false;
   for (int i = a; i <= b; ++i)
     if (s->items[i].selected != on) s->items[i].selected = on, changed = true;
-  if (changed) Redraw(hwnd);
+  if (changed) RedrawErasing(hwnd);
   return changed;
 }
 
@@ -404,7 +404,7 @@ void UserSelect(HWND hwnd, ListState* s, int i, bool shift, bool ctrl, bool togg
     s->anchor = i;  // a single-selection list keeps its anchor on the chosen item too
   }
   EnsureVisible(hwnd, s, i);
-  Redraw(hwnd);
+  RedrawErasing(hwnd);
   if (changed) Notify(hwnd, s, LBN_SELCHANGE);
 }
 
@@ -444,7 +444,7 @@ void KeyDown(HWND hwnd, ListState* s, UINT vk) {
     // The caret moves alone (in an extended list, with Ctrl).
     s->caret = to;
     EnsureVisible(hwnd, s, to);
-    Redraw(hwnd);
+    RedrawErasing(hwnd);
     return;
   }
   UserSelect(hwnd, s, to, shift, false, false);
@@ -508,17 +508,17 @@ void MouseMove(HWND hwnd, ListState* s, POINT pt) {
   DWORD st = StyleOf(hwnd);
   if (st & LBS_NOSEL) {
     s->caret = i;
-    Redraw(hwnd);
+    RedrawErasing(hwnd);
   } else if (st & LBS_EXTENDEDSEL) {
     bool changed = SelectRange(hwnd, s, s->anchor, s->caret, !s->trackSelect) |
                    SelectRange(hwnd, s, s->anchor, i, s->trackSelect);
     s->caret = i;
     EnsureVisible(hwnd, s, i);
-    Redraw(hwnd);
+    RedrawErasing(hwnd);
     if (changed) Notify(hwnd, s, LBN_SELCHANGE);
   } else if (st & LBS_MULTIPLESEL) {
     s->caret = i;
-    Redraw(hwnd);
+    RedrawErasing(hwnd);
   } else {
     UserSelect(hwnd, s, i, false, false, false);
   }
@@ -556,7 +556,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (!(st & LBS_OWNERDRAWFIXED)) FitTextItems(s);
       FitIntegralHeight(hwnd, s);
       UpdateScroll(hwnd, s);
-      if (LOWORD(lParam)) Redraw(hwnd);
+      if (LOWORD(lParam)) RedrawErasing(hwnd);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SIZE:
@@ -570,11 +570,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PRINTCLIENT:
       Paint(hwnd, reinterpret_cast<HDC>(wParam), s);
       return 0;
-    case WM_ENABLE: Redraw(hwnd); return 0;
+    case WM_ENABLE: RedrawErasing(hwnd); return 0;
     case WM_SETFOCUS:
       s->focus = true;
       if (s->caret < 0 && Count(s)) s->caret = std::max(0, s->cur);
-      Redraw(hwnd);
+      RedrawErasing(hwnd);
       Notify(hwnd, s, LBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
@@ -586,7 +586,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (GetCapture() == hwnd) ReleaseCapture();
         Notify(hwnd, s, LBN_SELCHANGE);
       }
-      Redraw(hwnd);
+      RedrawErasing(hwnd);
       Notify(hwnd, s, LBN_KILLFOCUS);
       return 0;
     case WM_KEYDOWN:
@@ -697,7 +697,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         s->measured = true;
       }
       UpdateScroll(hwnd, s);
-      Redraw(hwnd);
+      RedrawErasing(hwnd);
       return LB_OKAY;
     }
     case LB_GETITEMRECT: {
@@ -786,7 +786,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       s->caret = i;
       if (!MultiSel(st)) SelectOne(hwnd, s, i);
       if (!LOWORD(lParam)) EnsureVisible(hwnd, s, i);
-      Redraw(hwnd);
+      RedrawErasing(hwnd);
       return LB_OKAY;
     }
     case LB_GETCARETINDEX: return s->caret >= 0 ? s->caret : (s->cur >= 0 ? s->cur : 0);
@@ -813,7 +813,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       int base = qctl::FontMetrics(s->font).cx;
       // Tab stops come in dialog units (a quarter of the average character width).
       for (WPARAM i = 0; t && i < wParam; ++i) s->tabs.push_back(t[i] * base / 4);
-      Redraw(hwnd);
+      RedrawErasing(hwnd);
       return TRUE;
     }
     case LB_SETCOLUMNWIDTH: return 0;
@@ -829,7 +829,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (*p >= n) *p = -1;
       if (s->top >= std::max(1, n)) s->top = std::max(0, n - 1);
       UpdateScroll(hwnd, s);
-      Redraw(hwnd);
+      RedrawErasing(hwnd);
       return LB_OKAY;
     }
     case LB_DIR:
@@ -842,7 +842,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
-[[maybe_unused]] const ATOM registered =
+[[maybe_unused]] const ATOM registeredListBox =
     qctl::RegisterControlClass(WC_LISTBOX, ListBoxProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -1003,7 +1003,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(WC_LISTVIEW, ListViewProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredListView = qctl::RegisterControlClass(WC_LISTVIEW, ListViewProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 

@@ -322,6 +322,6 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(MONTHCAL_CLASS, MonthCalProc, 0, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredMonthCal = qctl::RegisterControlClass(MONTHCAL_CLASS, MonthCalProc, 0, IDC_ARROW);
 
 }  // namespace

@@ -16,7 +16,7 @@ struct ProgressState {
   UINT barState = PBST_NORMAL;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 
 int Clamp(const ProgressState* s, int pos) {
   if (s->high <= s->low) return s->low;
@@ -147,6 +147,6 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(PROGRESS_CLASS, ProgressProc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredProgress = qctl::RegisterControlClass(PROGRESS_CLASS, ProgressProc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 
 }  // namespace

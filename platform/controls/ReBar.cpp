@@ -47,7 +47,7 @@ struct ReBarState {
   HFONT font = nullptr;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 
 bool Visible(const Band& b) { return !(b.style & RBBS_HIDDEN); }
 

@@ -25,7 +25,7 @@ struct Geometry {
   int arrow = 0, trackStart = 0, trackEnd = 0, thumbStart = 0, thumbLen = 0;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & SBS_VERT) != 0; }
 bool SizeBox(HWND hwnd) { return (StyleOf(hwnd) & (SBS_SIZEBOX | SBS_SIZEGRIP)) != 0; }
 
@@ -140,7 +140,7 @@ void Paint(HWND hwnd, HDC hdc, BarState* s) {
   }
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+using qctl::Redraw;
 
 int SetInfo(HWND hwnd, BarState* s, const SCROLLINFO* info, bool redraw) {
   SCROLLINFO& si = s->info;
@@ -314,7 +314,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-[[maybe_unused]] const ATOM registered =
+[[maybe_unused]] const ATOM registeredScrollBarControl =
     qctl::RegisterControlClass(WC_SCROLLBAR, ScrollBarProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -12,7 +12,7 @@ struct StaticState {
   UINT imageType = IMAGE_BITMAP;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 UINT TypeOf(HWND hwnd) { return StyleOf(hwnd) & SS_TYPEMASK; }
 
 bool IsTextType(UINT t) {
@@ -219,7 +219,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-[[maybe_unused]] const ATOM registered =
+[[maybe_unused]] const ATOM registeredStatic =
     qctl::RegisterControlClass(WC_STATIC, StaticProc, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -34,7 +34,7 @@ struct StatusState {
   bool placing = false;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 
 HFONT FontOf(const StatusState* s) {
   return qctl::FontOr(s->font ? s->font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
@@ -366,7 +366,7 @@ LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-[[maybe_unused]] const ATOM registered =
+[[maybe_unused]] const ATOM registeredStatusBar =
     qctl::RegisterControlClass(STATUSCLASSNAME, StatusBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 
 }  // namespace

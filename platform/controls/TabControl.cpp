@@ -45,7 +45,7 @@ struct TabState {
   DWORD exStyle = 0;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 bool Buttons(HWND hwnd) { return StyleOf(hwnd) & TCS_BUTTONS; }
 bool Valid(const TabState* s, WPARAM i) { return static_cast<size_t>(i) < s->tabs.size(); }
 
@@ -674,7 +674,7 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-[[maybe_unused]] const ATOM registered =
+[[maybe_unused]] const ATOM registeredTabControl =
     qctl::RegisterControlClass(WC_TABCONTROL, TabProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 
 }  // namespace

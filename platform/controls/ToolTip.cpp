@@ -47,7 +47,7 @@ struct TipState {
   POINT trackPos{};
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 
 int DelayOf(const TipState* s, int which) {
   int base = static_cast<int>(GetDoubleClickTime());
@@ -618,7 +618,7 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-[[maybe_unused]] const ATOM registered =
+[[maybe_unused]] const ATOM registeredToolTip =
     qctl::RegisterControlClass(TOOLTIPS_CLASS, ToolTipProc, CS_SAVEBITS, IDC_ARROW);
 
 }  // namespace

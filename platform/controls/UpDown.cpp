@@ -30,7 +30,7 @@ struct UpDownState {
   bool hot = false;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using qctl::StyleOf;
 
 bool IsEditClass(HWND hwnd) {
   char cls[32] = {};
@@ -398,7 +398,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(UPDOWN_CLASS, UpDownProc, 0, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredUpDown = qctl::RegisterControlClass(UPDOWN_CLASS, UpDownProc, 0, IDC_ARROW);
 
 }  // namespace
 

@@ -16,14 +16,14 @@ namespace qhtml {
 
 namespace {
 
-std::string Lower(std::string s) {
+std::string LowerAscii(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
   size_t n = std::strlen(prefix);
-  return s.size() >= n && Lower(s.substr(0, n)) == prefix;
+  return s.size() >= n && LowerAscii(s.substr(0, n)) == prefix;
 }
 
 std::string Trim(const std::string& s) {
@@ -35,7 +35,7 @@ std::string Trim(const std::string& s) {
 
 // A parameter of a header value ("text/html; charset=gbk" -> charset), quotes removed.
 std::string HeaderParam(const std::string& value, const char* name) {
-  std::string low = Lower(value);
+  std::string low = LowerAscii(value);
   std::string key = std::string(name) + "=";
   size_t p = low.find(key);
   if (p == std::string::npos) return {};
@@ -52,12 +52,12 @@ std::string HeaderParam(const std::string& value, const char* name) {
 }
 
 std::string MediaType(const std::string& value) {
-  return Lower(Trim(value.substr(0, value.find(';'))));
+  return LowerAscii(Trim(value.substr(0, value.find(';'))));
 }
 
 // The value of a header line in a block of "Name: value" lines (continuations joined).
 std::string HeaderValue(const std::string& block, const char* name) {
-  std::string want = Lower(name) + ":";
+  std::string want = LowerAscii(name) + ":";
   size_t pos = 0;
   while (pos < block.size()) {
     size_t end = block.find('\n', pos);
@@ -79,7 +79,7 @@ std::string HeaderValue(const std::string& block, const char* name) {
 }
 
 std::string TypeByExtension(const std::string& path) {
-  std::string low = Lower(path);
+  std::string low = LowerAscii(path);
   size_t q = low.find_first_of("?#");
   if (q != std::string::npos) low.resize(q);
   auto ends = [&](const char* ext) {
@@ -99,7 +99,7 @@ std::string TypeByExtension(const std::string& path) {
 // The iconv name of a charset label; GB18030 for the GBK family and for labels iconv
 // does not know.
 std::string IconvName(const std::string& label) {
-  std::string l = Lower(Trim(label));
+  std::string l = LowerAscii(Trim(label));
   if (l.empty() || l == "gb2312" || l == "gbk" || l == "gb18030" || l == "x-gbk" || l == "cp936" ||
       l == "euc-cn" || l == "x-euc-cn" || l == "gb_2312-80")
     return "GB18030";
@@ -250,7 +250,7 @@ std::string FormEncode(const std::string& bytes) {
 std::string NormaliseUrl(const std::string& raw) {
   std::string url = Trim(raw);
   if (url.empty()) return url;
-  std::string low = Lower(url);
+  std::string low = LowerAscii(url);
   if (low.rfind("www.", 0) == 0) return "http://" + url;
   // A scheme of two letters or more (one letter is a drive).
   size_t colon = url.find(':');
@@ -291,7 +291,7 @@ std::string ResolveUrl(const std::string& base, const std::string& refRaw) {
   if (ref.empty()) return base;
   size_t colon = ref.find(':');
   if (colon != std::string::npos && colon > 1) {
-    std::string scheme = Lower(ref.substr(0, colon));
+    std::string scheme = LowerAscii(ref.substr(0, colon));
     if (std::all_of(scheme.begin(), scheme.end(), [](char c) { return std::isalnum((unsigned char)c) || c == '+' || c == '-' || c == '.'; }))
       return ref;
   }
@@ -408,7 +408,7 @@ void FetchHttp(Fetch& f, unsigned timeoutMs) {
   }
   std::string type = HeaderValue(resp.headers, "Content-Type");
   f.contentType = type.empty() ? TypeByExtension(f.url) : MediaType(type);
-  f.charset = Lower(HeaderParam(type, "charset"));
+  f.charset = LowerAscii(HeaderParam(type, "charset"));
   f.body = std::move(resp.body);
   if (resp.status >= 400) {
     f.status = static_cast<unsigned>(resp.status);
@@ -437,7 +437,7 @@ std::string DecodeToUtf8(const Fetch& f, std::string* charsetUsed) {
   if (f.body.rfind("\xEF\xBB\xBF", 0) == 0) charset = "utf-8";
   if (charset.empty() && f.contentType == "text/html") {
     // <meta ... charset=xxx> or <meta charset="xxx"> near the start.
-    std::string head = Lower(f.body.substr(0, 4096));
+    std::string head = LowerAscii(f.body.substr(0, 4096));
     size_t p = head.find("charset=");
     if (p != std::string::npos) {
       p += 8;
@@ -489,13 +489,13 @@ bool ParseArchive(const std::string& bytes, Archive& out) {
     std::string ph = part.substr(0, he);
     std::string body = part.substr(he + hl);
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-    std::string enc = Lower(HeaderValue(ph, "Content-Transfer-Encoding"));
+    std::string enc = LowerAscii(HeaderValue(ph, "Content-Transfer-Encoding"));
     if (enc == "base64") body = Base64Decode(body);
     else if (enc == "quoted-printable") body = QuotedPrintableDecode(body);
     Fetch f;
     std::string type = HeaderValue(ph, "Content-Type");
     f.contentType = type.empty() ? "text/html" : MediaType(type);
-    f.charset = Lower(HeaderParam(type, "charset"));
+    f.charset = LowerAscii(HeaderParam(type, "charset"));
     f.body = std::move(body);
     f.ok = true;
     f.url = HeaderValue(ph, "Content-Location");

@@ -22,7 +22,7 @@ static const char kBarClassName[] = "Tk-ControlBar";
 
 namespace {
 
-bool IsFrameDockBarId(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
+bool IsDockBarIdOfFrame(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
 
 CWnd* PermanentParent(const CWnd* pWnd) {
   HWND hParent = pWnd->m_hWnd ? ::GetParent(pWnd->m_hWnd) : nullptr;
@@ -148,10 +148,10 @@ bool CTkControlBar::IsDockedVertically() const {
   UINT nID = GetDockBarId();
   return nID == AFX_IDW_DOCKBAR_LEFT || nID == AFX_IDW_DOCKBAR_RIGHT;
 }
-bool CTkControlBar::IsDocked() const { return !m_pDockSite || IsFrameDockBarId(GetDockBarId()); }
+bool CTkControlBar::IsDocked() const { return !m_pDockSite || IsDockBarIdOfFrame(GetDockBarId()); }
 
 bool CTkControlBar::IsFloating() const {
-  return m_pDockSite && !IsFrameDockBarId(GetDockBarId()) && GetParentFrame() != nullptr;
+  return m_pDockSite && !IsDockBarIdOfFrame(GetDockBarId()) && GetParentFrame() != nullptr;
 }
 
 CFrameWnd* CTkControlBar::GetDockingFrame() const {

@@ -27,7 +27,7 @@ bool IsCommonCancelMessage(UINT message) {
   return false;
 }
 
-bool KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
+bool IsKeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
 HCURSOR SystemCursor(LPCSTR id) { return ::LoadCursor(nullptr, id); }
 
@@ -211,7 +211,7 @@ void CTkControlBar::RunResizeLoop(BYTE nMode) {
   const HWND hWnd = m_hWnd;
   // The row resize ends on a non-client button release, the in-row one on a press.
   const UINT nNcButton = nMode == trackRowResize ? WM_NCLBUTTONUP : WM_NCLBUTTONDOWN;
-  if (!KeyDown(VK_LBUTTON)) {  // a press sent without the button held: nothing would end the loop
+  if (!IsKeyDown(VK_LBUTTON)) {  // a press sent without the button held: nothing would end the loop
     if (nMode == trackRowResize)
       StopRowResize(true);
     else
@@ -294,9 +294,9 @@ bool CTkControlBar::StartDrag(CPoint pt, CPoint ptGrab) {
     else
       m_ptGrabVert = ptGrab;
   }
-  OnDragMove(pt, KeyDown(VK_CONTROL));
+  OnDragMove(pt, IsKeyDown(VK_CONTROL));
   // Started without the button held (a press sent, not made): nothing would ever end the loop.
-  if (!KeyDown(VK_LBUTTON)) {
+  if (!IsKeyDown(VK_LBUTTON)) {
     StopDrag(true);
     return true;
   }
@@ -335,8 +335,8 @@ bool CTkControlBar::StartDrag(CPoint pt, CPoint ptGrab) {
         }
       } else if (!bCancel && !IsKeyboardMessage(msg.message) && msg.message != WM_LBUTTONUP) {
         // The release itself ends the drag through the bar's handler.
-        const bool bHolding = ::GetCapture() == m_hWnd && KeyDown(VK_LBUTTON) && !KeyDown(VK_RBUTTON) &&
-                              !KeyDown(VK_MBUTTON);
+        const bool bHolding = ::GetCapture() == m_hWnd && IsKeyDown(VK_LBUTTON) && !IsKeyDown(VK_RBUTTON) &&
+                              !IsKeyDown(VK_MBUTTON);
         bCancel = !bHolding;
       }
       if (bCancel) {

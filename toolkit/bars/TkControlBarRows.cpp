@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsFrameDockBarId(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
+bool InFrameDockBarRange(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
 
 CTkControlBar* AsTk(void* pSlot) {
   if (!pSlot || CControlBar::IsPlaceHolder(pSlot)) return nullptr;
@@ -74,7 +74,7 @@ CControlBar* CTkControlBar::FindRowEnd(CControlBar* pBar, bool bForward, bool bT
 bool CTkControlBar::IsHorzRow() const {
   if (m_pDockBar) {
     const UINT nID = UINT(m_pDockBar->GetDlgCtrlID());
-    if (IsFrameDockBarId(nID)) return nID == AFX_IDW_DOCKBAR_TOP || nID == AFX_IDW_DOCKBAR_BOTTOM;
+    if (InFrameDockBarRange(nID)) return nID == AFX_IDW_DOCKBAR_TOP || nID == AFX_IDW_DOCKBAR_BOTTOM;
   }
   return (m_dwStyle & 0xAA00) != 0;
 }
@@ -121,7 +121,7 @@ CSize CTkControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
   const bool bModeHorz = (nMode & LM_HORZ) != 0;
   const bool bFloating = !(nMode & (LM_HORZDOCK | LM_VERTDOCK)) ||
                          (m_pDockSite && GetParentFrame() &&
-                          (!m_pDockBar || !IsFrameDockBarId(UINT(m_pDockBar->GetDlgCtrlID()))));
+                          (!m_pDockBar || !InFrameDockBarRange(UINT(m_pDockBar->GetDlgCtrlID()))));
   if (bFloating) {
     if (nLength > 0) ((nMode & LM_LENGTHY) ? m_sizeFloating.cy : m_sizeFloating.cx) = nLength;
     if (nMode & (LM_MRUWIDTH | LM_COMMIT)) return m_sizeFloating;

@@ -17,7 +17,7 @@
 
 namespace {
 
-void Frame(CDC& dc, const CRect& rc, COLORREF color) { dc.Draw3dRect(&rc, color, color); }
+void FrameRect(CDC& dc, const CRect& rc, COLORREF color) { dc.Draw3dRect(&rc, color, color); }
 
 bool IsMenuBar(const CObject* pObject) { return TkIsKindOfClassNamed(pObject, "CTkMenuControlBar"); }
 
@@ -163,7 +163,7 @@ bool CTkPaintManagerOffice2003::PaintDockerBackground(CDC& dc, CWnd* pWnd, LPARA
 
 void CTkPaintManagerOffice2003::PaintControlBarBorders(CDC& dc, const BarBordersPaintData& d) {
   if (d.m_nKind == 2)
-    Frame(dc, d.m_rect, GetColor(TKCLR_2003_BORDER));
+    FrameRect(dc, d.m_rect, GetColor(TKCLR_2003_BORDER));
   else
     PaintBarBorders(dc, d, GetColor(TKCLR_FACE), GetColor(TKCLR_FACE));
 }
@@ -430,14 +430,14 @@ void CTkPaintManagerOffice2003::PaintMenuCombinedArea(CDC& dc, const CRect& rect
                     kBitmapSize / 2, SRCCOPY);
       dc.SetStretchBltMode(oldMode);
     }
-    Frame(dc, rectArea, GetColor(TKCLR_XP_MENU_BORDER));
+    FrameRect(dc, rectArea, GetColor(TKCLR_XP_MENU_BORDER));
   } else {
     CRect area = rectArea;
     if (nSide == 4) area.right -= 1;
     dc.ExcludeClipRect(&menu);
     dc.FillSolidRect(&area, GetColor(TKCLR_XP_BAR));
     dc.SelectClipRgn(nullptr);
-    Frame(dc, rectArea, GetColor(TKCLR_XP_MENU_BORDER));
+    FrameRect(dc, rectArea, GetColor(TKCLR_XP_MENU_BORDER));
   }
   dc.SelectClipRgn(nullptr);
 }
@@ -471,12 +471,12 @@ void CTkPaintManagerOffice2003::PaintComboFrame(CDC& dc, const ControlFramePaint
   const COLORREF window = GetColor(COLOR_WINDOW);
   CRect frameRect = rc;
   frameRect.DeflateRect(1, 1);
-  Frame(dc, frameRect, window);
+  FrameRect(dc, frameRect, window);
   CRect inner(frameRect.left, frameRect.top + 1, frameRect.right - (thumb - 1), frameRect.bottom - 1);
-  Frame(dc, inner, window);
-  for (int k = 1; k <= 3; ++k) Frame(dc, CRect(inner.left, inner.top, inner.right - k, inner.bottom), window);
+  FrameRect(dc, inner, window);
+  for (int k = 1; k <= 3; ++k) FrameRect(dc, CRect(inner.left, inner.top, inner.right - k, inner.bottom), window);
   const bool bHot = d.m_bHover || d.m_bDroppedDown;
-  if (bHot) Frame(dc, frameRect, GetColor(TKCLR_XP_SELFRAME));
+  if (bHot) FrameRect(dc, frameRect, GetColor(TKCLR_XP_SELFRAME));
   CFont glyphFont;
   TkCreateComboGlyphFont(glyphFont, dc);
   CRect button(frameRect.right - thumb, frameRect.top, frameRect.right, frameRect.bottom);

@@ -205,14 +205,16 @@ void CDataBuildData::OnAddSecurity() {
 }
 
 BOOL CDataBuildData::PreTranslateMessage(MSG* pMsg) {
-  // The boxes the user types a path, a day count or a date into keep their keys.
-  const HWND hFocus = ::GetFocus();
-  bool bTextBox = false;
-  for (int nId : {IDC_BUILD_PATH, IDC_BUILD_DAYS, IDC_BUILD_FROM, IDC_BUILD_TO}) {
-    const HWND hBox = ::GetDlgItem(m_hWnd, nId);
-    bTextBox = bTextBox || (hBox && hFocus && (hFocus == hBox || ::IsChild(hBox, hFocus)));
+  if (pMsg->message >= WM_KEYDOWN && pMsg->message <= 0x109) {
+    // The boxes the user types a path, a day count or a date into keep their keys.
+    const HWND hFocus = ::GetFocus();
+    bool bTextBox = false;
+    for (int nId : {IDC_BUILD_PATH, IDC_BUILD_DAYS, IDC_BUILD_FROM, IDC_BUILD_TO}) {
+      const HWND hBox = ::GetDlgItem(m_hWnd, nId);
+      bTextBox = bTextBox || (hBox && hFocus && (hFocus == hBox || ::IsChild(hBox, hFocus)));
+    }
+    if (!bTextBox && OfferKeyToWizard(this, pMsg, m_List.GetSafeHwnd())) return TRUE;
   }
-  if (!bTextBox && OfferKeyToWizard(this, pMsg, m_List.GetSafeHwnd())) return TRUE;
   return CQevPropertyPage::PreTranslateMessage(pMsg);
 }
 

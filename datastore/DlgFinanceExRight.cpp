@@ -26,7 +26,7 @@ bool IsIndexType(WORD wType) { return (wType & 0x0F00) != 0 && ((wType & 0xF) ==
 
 // The edited entry with its factor and cash part made as the loaders make them: an entry
 // whose ratios would erase the shares is kept switched off, any other keeps its state.
-ExRightEntry WithTerms(const ExRightEntry& edited) {
+ExRightEntry EditedEntryWithTerms(const ExRightEntry& edited) {
   const float values[4] = {edited.m_fBonusRatio, edited.m_fRightsRatio, edited.m_fRightsPrice, edited.m_fDividend};
   ExRightEntry entry = MakeExRightEntry(edited.m_nDate, values);
   if (entry.m_bValid) entry.m_bValid = edited.m_bValid;
@@ -174,7 +174,7 @@ void CDlgFinanceExRight::OnAdd() {
   auto later = std::find_if(pList->begin(), pList->end(),
                             [&](const ExRightEntry* e) { return e->m_nDate >= edited.m_nDate; });
   if (later != pList->end() && (*later)->m_nDate == edited.m_nDate) return;
-  auto* pEntry = new ExRightEntry(WithTerms(edited));
+  auto* pEntry = new ExRightEntry(EditedEntryWithTerms(edited));
   const int nIndex = int(later - pList->begin());
   pList->insert(later, pEntry);
   InsertRow(nIndex, pEntry);
@@ -189,7 +189,7 @@ void CDlgFinanceExRight::OnChange() {
   if (dialog.DoModal() != IDOK) return;
   ExRightEntry edited = dialog.GetItem();
   edited.m_nDate = pEntry->m_nDate;
-  edited = WithTerms(edited);
+  edited = EditedEntryWithTerms(edited);
   if (memcmp(&edited, pEntry, sizeof edited) == 0) return;
   *pEntry = edited;
   SetRowTexts(nRow, pEntry);

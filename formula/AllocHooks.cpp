@@ -27,7 +27,8 @@ class SeriesBlockCache {
     for (auto& entry : m_blocks) std::free(entry.block);
   }
   BYTE* Take(int count) {
-    for (size_t i = 0; i < m_blocks.size(); ++i) {
+    // The block freed last first: it is the likeliest still to be in the cache.
+    for (size_t i = m_blocks.size(); i-- > 0;) {
       if (m_blocks[i].count != count) continue;
       BYTE* block = m_blocks[i].block;
       m_blocks[i] = m_blocks.back();

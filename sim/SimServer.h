@@ -76,7 +76,7 @@ class CSimConnection : private CFrameReader::Sink {
  private:
   struct Action {
     SimClock::time_point due;
-    enum Kind { kWrite, kDrop } kind;
+    enum Kind { kWrite, kDrop, kReset } kind;
     ByteBuffer bytes;
   };
 
@@ -94,6 +94,7 @@ class CSimConnection : private CFrameReader::Sink {
   bool m_closeAfterFlush = false;
   bool m_stalled = false;
   long m_splitNext = -1;
+  long m_trickleNext = -1;  // gap in milliseconds between the bytes of the next record
   SimClock::time_point m_scriptTime;
   std::deque<Action> m_actions;
   ByteBuffer m_out;

@@ -97,11 +97,13 @@ TEST_F(SessionTest, ShortAnswerTimesOut) {
   // The short answer is ignored; the session keeps waiting, but not for ever.
   PumpUntil([] { return false; }, 200);
   EXPECT_EQ(COMM_STATE_HANDSHAKE, QevGetConnectStatus(handle, 0));
-  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
+  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 0));
   clock.Advance(31000);
   ASSERT_TRUE(Closed());
-  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 1));
-  EXPECT_EQ(kBadLoginAnswerText, owner.Last(COMM_FAILED, 1)->text);
+  // Not a refusal (code 1): the owner may try again.
+  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
+  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
+  EXPECT_EQ(kBadLoginAnswerText, owner.Last(COMM_FAILED, 0)->text);
 }
 
 TEST_F(SessionTest, RefusedConnect) {

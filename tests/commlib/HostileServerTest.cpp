@@ -139,6 +139,34 @@ TEST_F(HostileServerTest, RecordTrickledByteByByte) {
   EXPECT_GE(owner.Count(COMM_RECEIVED, COMM_PROGRESS), 10u);
 }
 
+// A login answer that comes slowly, over a slow link, is waited for as long as its bytes keep
+// coming: the login time limit counts the server's silence, not the answer's length.
+TEST_F(HostileServerTest, SlowLoginAnswerIsWaitedFor) {
+  QScopedFakeClock clock;
+  SimProcess sim(SimArgs({"--login-trickle", "10"}));
+  ASSERT_TRUE(Connect(sim.Port()));
+  // About a second of the session's time passes between two bytes: the whole answer takes
+  // longer than the limit.
+  auto waiting = [&] {
+    return QevGetConnectStatus(handle, 0) != COMM_STATE_READY && owner.Count(COMM_DISCONNECTED, 0) == 0;
+  };
+  for (int i = 0; i < 300 && waiting(); ++i) {
+    PumpUntil([] { return false; }, 10);
+    clock.Advance(1000);
+  }
+  EXPECT_EQ(COMM_STATE_READY, QevGetConnectStatus(handle, 0));
+  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 0) + owner.Count(COMM_FAILED, 1));
+  // Silence after it is still a dead server.
+  owner.seen.clear();
+  SimProcess silent(SimArgs({"--answer", "silent", "--login-trickle", "10"}));
+  handle = nullptr;
+  ASSERT_TRUE(Connect(silent.Port()));
+  PumpUntil([] { return false; }, 100);
+  clock.Advance(31000);
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(1u, owner.Count(COMM_FAILED, 0));
+}
+
 // A server whose address swallows the connect: the attempt fails in time, as a failure the
 // owner may retry (code 0).
 TEST_F(HostileServerTest, ConnectThatNeverCompletesTimesOut) {

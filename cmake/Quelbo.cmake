@@ -34,6 +34,19 @@ function(quelbo_library name)
     target_link_libraries(${name} PUBLIC ${Q_LIBS})
   endif()
   quelbo_umbrella_pch(${name})
+  quelbo_unity(${name})
+endfunction()
+
+# quelbo_unity(TARGET): with QUELBO_UNITY, TARGET compiles its sources in batches of eight, each
+# batch one compiler run that parses the shared headers once. File-local names (in an anonymous
+# namespace or static) must then differ between the files of a folder.
+function(quelbo_unity target)
+  if(QUELBO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A class of a batched .cpp that holds a file-local type looks to the compiler like a header's
+    # class doing so; each file on its own is checked by the build without batches.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # quelbo_umbrella_pch(TARGET): with QUELBO_PCH, TARGET's C++ sources start from the layer's
@@ -46,10 +59,11 @@ function(quelbo_umbrella_pch target)
   endif()
 endfunction()
 
-# quelbo_test(AREA [LIBS lib...])
-# One GoogleTest executable per test folder, from every .cpp in it; run headless.
+# quelbo_test(AREA [NO_UNITY] [LIBS lib...])
+# One GoogleTest executable per test folder, from every .cpp in it; run headless. NO_UNITY keeps
+# the folder out of unity batches (for files that bring shared helpers in with using-directives).
 function(quelbo_test area)
-  cmake_parse_arguments(Q "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(Q "NO_UNITY" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -61,6 +75,9 @@ function(quelbo_test area)
   # optimisation in its libraries.
   target_compile_options(test_${area} PRIVATE -O0)
   quelbo_umbrella_pch(test_${area})
+  if(NOT Q_NO_UNITY)
+    quelbo_unity(test_${area})
+  endif()
   target_include_directories(test_${area} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(test_${area} PRIVATE
     QUELBO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"

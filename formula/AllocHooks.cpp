@@ -73,16 +73,16 @@ SeriesValue* NewSeriesBlock(INT_PTR n, const double* fill) {
   return values;
 }
 
-void DeleteSeriesBlock(SeriesValue* values) {
+void DeleteSeriesBlock(SeriesValue* values, bool withoutExtras = false) {
   const int count = SeriesBlockCount(values);
   // Extensions are rare: one scan tells whether any element has one.
   uintptr_t any = 0, any2 = 0;
   int i = 0;
-  for (; i + 1 < count; i += 2) {
+  for (; !withoutExtras && i + 1 < count; i += 2) {
     any |= reinterpret_cast<uintptr_t>(values[i].extra);
     any2 |= reinterpret_cast<uintptr_t>(values[i + 1].extra);
   }
-  if (i < count) any |= reinterpret_cast<uintptr_t>(values[i].extra);
+  if (!withoutExtras && i < count) any |= reinterpret_cast<uintptr_t>(values[i].extra);
   any |= any2;
   BYTE* block = reinterpret_cast<BYTE*>(values) - kSeriesHead;
   if (t_seriesBlocks.Keep(block, count)) {
@@ -185,4 +185,12 @@ SeriesValue* AllocSeriesFilled(int count, double fill) {
 SeriesValue* AllocSeriesForWriting(int count) {
   if (AllocByKind == DefaultAllocByKind) return NewSeriesBlock(count, nullptr);
   return AllocSeries(count);
+}
+
+void FreeSeriesWithoutExtras(SeriesValue* values) {
+  if (!values) return;
+  if (FreeByKind == DefaultFreeByKind)
+    DeleteSeriesBlock(values, true);
+  else
+    FreeSeries(values);
 }

@@ -4,6 +4,7 @@
 #include "formula/Expression.h"
 #include "formula/FormulaLineData.h"
 #include "formula/FormulaRegistry.h"
+#include "formula/FunctionLibrary.h"
 #include "formula/KPDataSource.h"
 #include "formula/NodeHolders.h"
 #include "formula/Operators.h"
@@ -65,6 +66,7 @@ double CallFunction(CExprNode* call, EvalResult* result, CExpression* formula) {
     RecordRuntimeError(result, -1009);
     return MissingValue;
   }
+  if (double chained; EvaluateChainedCall(call, result, formula, chained)) return chained;
   SeriesValue value;
   int status = -1;
   holder->function->routine(value, formula, &holder->args, result, &status);

@@ -23,8 +23,8 @@ void AdjustRectangle(CRect& rect, CPoint pt) {
   rect.OffsetRect(dx, dy);
 }
 
-int CxBorder2() { return 2 * ::GetSystemMetrics(SM_CXBORDER); }
-int CyBorder2() { return 2 * ::GetSystemMetrics(SM_CYBORDER); }
+int ContextCxBorder2() { return 2 * ::GetSystemMetrics(SM_CXBORDER); }
+int ContextCyBorder2() { return 2 * ::GetSystemMetrics(SM_CYBORDER); }
 
 }  // namespace
 
@@ -86,8 +86,8 @@ void CDockContext::StartDrag(CPoint pt) {
   // A floating outline is the whole mini frame around the bar.
   CMiniFrameWnd::CalcBorders(&m_rectFrameDragHorz);
   CMiniFrameWnd::CalcBorders(&m_rectFrameDragVert);
-  m_rectFrameDragHorz.InflateRect(-CxBorder2(), -CyBorder2());
-  m_rectFrameDragVert.InflateRect(-CxBorder2(), -CyBorder2());
+  m_rectFrameDragHorz.InflateRect(-ContextCxBorder2(), -ContextCyBorder2());
+  m_rectFrameDragVert.InflateRect(-ContextCxBorder2(), -ContextCyBorder2());
 
   AdjustRectangle(m_rectDragHorz, pt);
   AdjustRectangle(m_rectDragVert, pt);
@@ -157,7 +157,7 @@ void CDockContext::StartResize(int nHitTest, CPoint pt) {
   m_rectActualSize = CRect(rect.TopLeft(), size);
   m_rectActualFrameSize = CRect(rect.TopLeft(), size);
   CMiniFrameWnd::CalcBorders(&m_rectActualFrameSize);
-  m_rectActualFrameSize.InflateRect(-CxBorder2(), -CyBorder2());
+  m_rectActualFrameSize.InflateRect(-ContextCxBorder2(), -ContextCyBorder2());
   m_rectFrameBorders = CRect(CPoint(0, 0), CSize(m_rectActualFrameSize.Width() - m_rectActualSize.Width(),
                                                  m_rectActualFrameSize.Height() - m_rectActualSize.Height()));
   m_dwOverDockStyle = 0;

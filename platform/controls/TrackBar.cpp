@@ -40,7 +40,7 @@ int ClampPos(const TrackState* s, int p) { return s->high < s->low ? s->low : st
 
 // ---- Geometry: worked out along the channel (a) and across it (c), then turned for TBS_VERT ----
 
-struct Layout {
+struct TrackLayout {
   int along = 0, across = 0;  // client size
   int thumbLen = 0;           // across
   int thumbBreadth = 0;       // along
@@ -48,12 +48,12 @@ struct Layout {
   int chanFrom = 0, chanTo = 0;  // the span positions map onto (along)
 };
 
-Layout LayoutOf(HWND hwnd, const TrackState* s) {
+TrackLayout TrackLayoutOf(HWND hwnd, const TrackState* s) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   DWORD style = StyleOf(hwnd);
   bool vertical = style & TBS_VERT;
-  Layout l;
+  TrackLayout l;
   l.along = vertical ? rc.bottom : rc.right;
   l.across = vertical ? rc.right : rc.bottom;
   int ticksSpace = (style & TBS_NOTICKS) ? 0 : 4;
@@ -72,13 +72,13 @@ RECT Turn(bool vertical, int a0, int c0, int a1, int c1) {
   return vertical ? RECT{c0, a0, c1, a1} : RECT{a0, c0, a1, c1};
 }
 
-int AlongOf(const Layout& l, const TrackState* s, int pos) {
+int AlongOf(const TrackLayout& l, const TrackState* s, int pos) {
   if (s->high <= s->low) return l.chanFrom;
   return l.chanFrom + static_cast<int>(static_cast<long long>(pos - s->low) * (l.chanTo - l.chanFrom) /
                                        (static_cast<long long>(s->high) - s->low));
 }
 
-int PosAt(const Layout& l, const TrackState* s, int along) {
+int PosAt(const TrackLayout& l, const TrackState* s, int along) {
   if (s->high <= s->low || l.chanTo <= l.chanFrom) return s->low;
   long long span = static_cast<long long>(s->high) - s->low, width = l.chanTo - l.chanFrom;
   long long p = s->low + ((static_cast<long long>(along - l.chanFrom) * span) * 2 + width) / (2 * width);
@@ -86,13 +86,13 @@ int PosAt(const Layout& l, const TrackState* s, int along) {
 }
 
 RECT ThumbRect(HWND hwnd, const TrackState* s) {
-  Layout l = LayoutOf(hwnd, s);
+  TrackLayout l = TrackLayoutOf(hwnd, s);
   int a = AlongOf(l, s, s->pos) - l.thumbBreadth / 2;
   return Turn(Vertical(hwnd), a, l.thumbTop, a + l.thumbBreadth, l.thumbTop + l.thumbLen);
 }
 
 RECT ChannelRect(HWND hwnd, const TrackState* s) {
-  Layout l = LayoutOf(hwnd, s);
+  TrackLayout l = TrackLayoutOf(hwnd, s);
   int mid = l.thumbTop + l.thumbLen / 2;
   return Turn(Vertical(hwnd), l.chanFrom - 2, mid - 2, l.chanTo + 3, mid + 2);
 }
@@ -193,7 +193,7 @@ void Paint(HWND hwnd, HDC hdc, TrackState* s) {
   bool vertical = style & TBS_VERT;
   HBRUSH bg = qctl::CtlColor(hwnd, hdc, WM_CTLCOLORSTATIC);
   FillRect(hdc, &rc, bg ? bg : GetSysColorBrush(COLOR_3DFACE));
-  Layout l = LayoutOf(hwnd, s);
+  TrackLayout l = TrackLayoutOf(hwnd, s);
 
   NMCUSTOMDRAW cd{};
   cd.hdc = hdc;
@@ -246,7 +246,7 @@ void Paint(HWND hwnd, HDC hdc, TrackState* s) {
 int AlongPoint(HWND hwnd, POINT p) { return Vertical(hwnd) ? p.y : p.x; }
 
 void PageTowards(HWND hwnd, TrackState* s) {
-  Layout l = LayoutOf(hwnd, s);
+  TrackLayout l = TrackLayoutOf(hwnd, s);
   int thumb = AlongOf(l, s, s->pos);
   int at = AlongPoint(hwnd, s->pagingPoint);
   // Paging stops once the thumb reaches the pointer.
@@ -261,13 +261,13 @@ void MouseDown(HWND hwnd, TrackState* s, POINT p) {
   RECT th = ThumbRect(hwnd, s);
   SetCapture(hwnd);
   if (!(StyleOf(hwnd) & TBS_NOTHUMB) && PtInRect(&th, p)) {
-    Layout l = LayoutOf(hwnd, s);
+    TrackLayout l = TrackLayoutOf(hwnd, s);
     s->dragging = true;
     s->dragOffset = AlongOf(l, s, s->pos) - AlongPoint(hwnd, p);
     InvalidateRect(hwnd, nullptr, TRUE);
     return;
   }
-  Layout l = LayoutOf(hwnd, s);
+  TrackLayout l = TrackLayoutOf(hwnd, s);
   s->pagingCode = AlongPoint(hwnd, p) < AlongOf(l, s, s->pos) ? TB_PAGEUP : TB_PAGEDOWN;
   s->pagingPoint = p;
   PageTowards(hwnd, s);
@@ -280,7 +280,7 @@ void MouseMove(HWND hwnd, TrackState* s, POINT p) {
     return;
   }
   if (!s->dragging) return;
-  Layout l = LayoutOf(hwnd, s);
+  TrackLayout l = TrackLayoutOf(hwnd, s);
   int to = PosAt(l, s, AlongPoint(hwnd, p) + s->dragOffset);
   if (to == s->pos) return;
   SetPos(hwnd, s, to);
@@ -417,7 +417,7 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case TBM_GETPTICS: return s->tics.empty() ? 0 : reinterpret_cast<LRESULT>(s->tics.data());
     case TBM_GETTICPOS: {
       if (wParam >= s->tics.size()) return -1;
-      return AlongOf(LayoutOf(hwnd, s), s, static_cast<int>(s->tics[wParam]));
+      return AlongOf(TrackLayoutOf(hwnd, s), s, static_cast<int>(s->tics[wParam]));
     }
     case TBM_SETSEL:
       s->selStart = static_cast<short>(LOWORD(lParam));
@@ -461,7 +461,7 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s->thumbLength = static_cast<int>(wParam);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case TBM_GETTHUMBLENGTH: return LayoutOf(hwnd, s).thumbLen;
+    case TBM_GETTHUMBLENGTH: return TrackLayoutOf(hwnd, s).thumbLen;
     case TBM_SETTOOLTIPS:
       s->tips = reinterpret_cast<HWND>(wParam);
       return 0;

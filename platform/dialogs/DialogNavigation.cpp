@@ -12,7 +12,7 @@
 
 namespace {
 
-LRESULT DlgCode(HWND hwnd, LPMSG msg = nullptr) {
+LRESULT NavDlgCode(HWND hwnd, LPMSG msg = nullptr) {
   return hwnd ? SendMessage(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)) : 0;
 }
 
@@ -58,7 +58,7 @@ void FocusControl(HWND dialog, HWND control) {
     return;
   }
   SetFocus(control);
-  if (DlgCode(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, -1);
+  if (NavDlgCode(control) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, -1);
 }
 
 // Alt+letter, or the letter where the focused control takes no characters: the control
@@ -75,7 +75,7 @@ bool HandleMnemonic(HWND dialog, int ch) {
     if (list[i] == focus) start = i + 1;
   for (size_t k = 0; k < list.size(); ++k) {
     HWND c = list[(start + k) % list.size()];
-    LRESULT code = DlgCode(c);
+    LRESULT code = NavDlgCode(c);
     if ((code & DLGC_STATIC) && (GetWindowLong(c, GWL_STYLE) & SS_NOPREFIX)) continue;
     char buf[256];
     GetWindowText(c, buf, sizeof buf);
@@ -86,7 +86,7 @@ bool HandleMnemonic(HWND dialog, int ch) {
       size_t at = (start + k) % list.size();
       for (size_t j = 1; j < list.size(); ++j) {
         HWND n = list[(at + j) % list.size()];
-        LRESULT ncode = DlgCode(n);
+        LRESULT ncode = NavDlgCode(n);
         if (ncode & DLGC_STATIC || !Usable(n)) continue;
         FocusControl(dialog, n);
         if (ncode & DLGC_BUTTON) SendMessage(n, BM_CLICK, 0, 0);
@@ -114,7 +114,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
   switch (msg->message) {
     case WM_KEYDOWN: {
-      LRESULT code = DlgCode(msg->hwnd, msg);
+      LRESULT code = NavDlgCode(msg->hwnd, msg);
       if (code & DLGC_WANTMESSAGE) break;
       switch (msg->wParam) {
         case VK_TAB:
@@ -137,7 +137,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
           if (next && next != focus) {
             FocusControl(dialog, next);
             // Moving onto an automatic radio button checks it.
-            if ((DlgCode(next) & DLGC_RADIOBUTTON) && (GetWindowLong(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+            if ((NavDlgCode(next) & DLGC_RADIOBUTTON) && (GetWindowLong(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
               SendMessage(next, BM_CLICK, 0, 0);
           }
           return TRUE;
@@ -146,7 +146,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
           HWND focus = GetFocus();
           int id;
           HWND button;
-          if (focus && IsChild(dialog, focus) && (DlgCode(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+          if (focus && IsChild(dialog, focus) && (NavDlgCode(focus) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
             button = focus;
             id = GetDlgCtrlID(focus);
           } else {
@@ -170,7 +170,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
       break;
     }
     case WM_CHAR: {
-      LRESULT code = DlgCode(msg->hwnd, msg);
+      LRESULT code = NavDlgCode(msg->hwnd, msg);
       if (code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE)) break;
       // Tab, Enter and Esc were handled as keys.
       if (msg->wParam == '\t' || msg->wParam == '\r' || msg->wParam == 0x1B) return TRUE;

@@ -13,17 +13,17 @@
 
 namespace {
 
-std::mutex g_lock;
-std::map<uintptr_t, std::vector<ACCEL>>& Tables() {
+std::mutex g_accelLock;
+std::map<uintptr_t, std::vector<ACCEL>>& AccelTables() {
   static std::map<uintptr_t, std::vector<ACCEL>> tables;
   return tables;
 }
 uintptr_t g_next = 0x60000;
 
 HACCEL Store(std::vector<ACCEL> entries) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(g_accelLock);
   g_next += 4;
-  Tables()[g_next] = std::move(entries);
+  AccelTables()[g_next] = std::move(entries);
   return reinterpret_cast<HACCEL>(g_next);
 }
 
@@ -55,14 +55,14 @@ HACCEL CreateAcceleratorTable(LPACCEL entries, int count) {
 }
 
 BOOL DestroyAcceleratorTable(HACCEL accel) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  return Tables().erase(reinterpret_cast<uintptr_t>(accel)) ? TRUE : FALSE;
+  std::lock_guard<std::mutex> lock(g_accelLock);
+  return AccelTables().erase(reinterpret_cast<uintptr_t>(accel)) ? TRUE : FALSE;
 }
 
 int CopyAcceleratorTable(HACCEL accel, LPACCEL entries, int count) {
-  std::lock_guard<std::mutex> lock(g_lock);
-  auto it = Tables().find(reinterpret_cast<uintptr_t>(accel));
-  if (it == Tables().end()) return 0;
+  std::lock_guard<std::mutex> lock(g_accelLock);
+  auto it = AccelTables().find(reinterpret_cast<uintptr_t>(accel));
+  if (it == AccelTables().end()) return 0;
   int n = static_cast<int>(it->second.size());
   if (!entries) return n;
   n = std::min(n, count);
@@ -78,9 +78,9 @@ int TranslateAccelerator(HWND hwnd, HACCEL accel, LPMSG msg) {
   WORD cmd = 0;
   bool found = false;
   {
-    std::lock_guard<std::mutex> lock(g_lock);
-    auto it = Tables().find(reinterpret_cast<uintptr_t>(accel));
-    if (it == Tables().end()) return 0;
+    std::lock_guard<std::mutex> lock(g_accelLock);
+    auto it = AccelTables().find(reinterpret_cast<uintptr_t>(accel));
+    if (it == AccelTables().end()) return 0;
     bool alt = msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR || Down(VK_MENU);
     for (const ACCEL& a : it->second) {
       if (a.fVirt & FVIRTKEY) {

@@ -20,7 +20,7 @@ struct Registered {
   HINSTANCE instance = nullptr;  // worked out on first use: the module may still be loading
 };
 
-std::mutex g_lock;
+std::mutex g_resourceLock;
 std::vector<Registered>& Tables() {
   static std::vector<Registered> tables;
   return tables;
@@ -73,7 +73,7 @@ const QResourceEntry* Find(HINSTANCE instance, LPCSTR name, LPCSTR type, const Q
     return nullptr;
   }
   if (!instance) instance = ProgramInstance();
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(g_resourceLock);
   bool moduleKnown = false, typeKnown = false;
   for (auto& r : Tables()) {
     if (InstanceOf(r) != instance) continue;
@@ -93,7 +93,7 @@ const QResourceEntry* Find(HINSTANCE instance, LPCSTR name, LPCSTR type, const Q
 }
 
 const QResourceTable* OwnerOf(const QResourceEntry* e) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(g_resourceLock);
   for (auto& r : Tables())
     if (e >= r.table->entries && e < r.table->entries + r.table->count) return r.table;
   return nullptr;
@@ -147,12 +147,12 @@ bool StringFromTable(HINSTANCE instance, UINT id, std::string& out) {
 
 void QRegisterResourceTable(const QResourceTable* table) {
   if (!table) return;
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(g_resourceLock);
   Tables().push_back({table, nullptr});
 }
 
 void QUnregisterResourceTable(const QResourceTable* table) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  std::lock_guard<std::mutex> lock(g_resourceLock);
   auto& t = Tables();
   t.erase(std::remove_if(t.begin(), t.end(), [&](const Registered& r) { return r.table == table; }), t.end());
 }
@@ -234,7 +234,7 @@ BOOL QLoadStringAnyModule(UINT id, std::string& out) {
   if (StringFromTable(program, id, out)) return TRUE;
   std::vector<HINSTANCE> others;
   {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(g_resourceLock);
     for (auto& r : Tables())
       if (InstanceOf(r) != program && std::find(others.begin(), others.end(), r.instance) == others.end())
         others.push_back(r.instance);

@@ -23,7 +23,7 @@ namespace {
 
 using qsys::IsLead;
 
-std::string Fold(const std::string& s) { return qsys::FoldCase(s); }
+std::string FoldKey(const std::string& s) { return qsys::FoldCase(s); }
 
 // Components of a key path; a trail byte 0x5C of a double-byte character does not split.
 std::vector<std::string> SplitPath(const char* path) {
@@ -71,7 +71,7 @@ struct Node {
   FILETIME lastWrite = Now();
 
   Value* FindValue(const char* name) {
-    std::string f = Fold(name ? name : "");
+    std::string f = FoldKey(name ? name : "");
     for (auto& v : values)
       if (v.folded == f) return &v;
     return nullptr;
@@ -293,7 +293,7 @@ class Registry {
           continue;
         }
         for (size_t i = 0; !parts.empty() && i < kRootCount; ++i)
-          if (Fold(parts[0]) == Fold(kRoots[i].name)) current = roots_[i];
+          if (FoldKey(parts[0]) == FoldKey(kRoots[i].name)) current = roots_[i];
         if (!current) {
           bad("unknown root key");
           continue;
@@ -359,7 +359,7 @@ class Registry {
         bad("unreadable data");
         continue;
       }
-      v.folded = Fold(v.name);
+      v.folded = FoldKey(v.name);
       if (Value* old = current->FindValue(v.name.c_str()))
         *old = std::move(v);
       else
@@ -370,7 +370,7 @@ class Registry {
  public:
   static std::shared_ptr<Node> Child(const std::shared_ptr<Node>& parent, const std::string& name, bool create,
                                      bool* created = nullptr) {
-    std::string f = Fold(name);
+    std::string f = FoldKey(name);
     auto it = parent->children.find(f);
     if (it != parent->children.end()) return it->second;
     if (!create) return nullptr;
@@ -495,7 +495,7 @@ LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* da
   return WithKey(key, [&](Registry& r, std::shared_ptr<Node> node) -> LONG {
     Value* v = node->FindValue(valueName);
     if (!v) {
-      node->values.push_back(Value{valueName ? valueName : "", Fold(valueName ? valueName : ""), type, {}});
+      node->values.push_back(Value{valueName ? valueName : "", FoldKey(valueName ? valueName : ""), type, {}});
       v = &node->values.back();
     }
     v->type = type;
@@ -525,7 +525,7 @@ LONG RegDeleteKey(HKEY key, LPCSTR subKey) {
     if (!node->children.empty()) return ERROR_ACCESS_DENIED;
     Node* parent = node->parent;
     node->deleted = true;
-    parent->children.erase(Fold(node->name));
+    parent->children.erase(FoldKey(node->name));
     r.Touch(parent);
     return ERROR_SUCCESS;
   });

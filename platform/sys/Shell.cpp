@@ -50,7 +50,7 @@ bool IsAbsolute(const std::string& f) {
   return !f.empty() && (f[0] == '\\' || f[0] == '/' || (f.size() > 1 && f[1] == ':'));
 }
 
-bool HasFolder(const std::string& f) { return f.find_first_of("\\/:") != std::string::npos; }
+bool ShellHasFolder(const std::string& f) { return f.find_first_of("\\/:") != std::string::npos; }
 
 bool Stat(const std::string& linuxPath, struct stat& st) { return stat(linuxPath.c_str(), &st) == 0; }
 
@@ -165,7 +165,7 @@ HINSTANCE ShellExecute(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, L
       struct stat st2;
       if (Stat(bare, st2) && IsProgramFile(bare, st2)) path = bare, st = st2, found = true;
     }
-    if (!found && !HasFolder(f)) {
+    if (!found && !ShellHasFolder(f)) {
       std::string onPath = SearchPath(EndsWithExe(f) ? f.substr(0, f.size() - 4) : f);
       if (!onPath.empty()) path = onPath, found = Stat(path, st);
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-bool Headless() {
+bool SoundHeadless() {
   const char* b = getenv("QUELBO_BACKEND");
   if (b && *b) return strcmp(b, "headless") == 0;
   const char* x = getenv("DISPLAY");
@@ -142,7 +142,7 @@ bool Start(Wav& wav, const std::string& name, const std::string& alias, DWORD fl
     p.playing = true;
     serial = ++p.serial;
   }
-  if (Headless()) {
+  if (SoundHeadless()) {
     // Silent: a single sound is over as soon as it started; a loop plays until stopped.
     std::lock_guard<std::mutex> g(p.lock);
     if (!loop) StopLocked(p);

@@ -233,7 +233,7 @@ struct Screen final : QSurfaceSource {
   }
 };
 
-Screen& S() {
+Screen& TheScreen() {
   static Screen* s = new Screen;
   return *s;
 }
@@ -248,19 +248,19 @@ std::recursive_mutex& QScreenMutex() {
 // The screen image that screen DCs draw on. Its pixels are made as they are drawn or read.
 QSurface* QScreenSurface() {
   QScreenLock lock(QScreenMutex());
-  S().Fit();
-  return &S().surface;
+  TheScreen().Fit();
+  return &TheScreen().surface;
 }
 
 void QScreenDCReleased() {
   QScreenLock lock(QScreenMutex());
-  S().overlayStale = true;
+  TheScreen().overlayStale = true;
 }
 
 // Before the display is updated: what screen DCs drew since is shown on the windows.
 void QRefreshOverlay(bool screenDcHeld) {
   QScreenLock lock(QScreenMutex());
-  Screen& s = S();
+  Screen& s = TheScreen();
   if (s.pixels.empty()) return;
   if (s.overlayStale || screenDcHeld) s.UpdateOverlayBox();
 }
@@ -276,7 +276,7 @@ void QComposeBeneath(QWnd* top) {
 // overlay crosses it.
 const QSurface* QWithOverlay(QWnd* top, const QSurface& image, std::vector<uint32_t>* scratch, QSurface* out) {
   QScreenLock lock(QScreenMutex());
-  Screen& s = S();
+  Screen& s = TheScreen();
   RECT hit;
   if (s.pixels.empty() || !IntersectRect(&hit, &s.overlayBox, &top->rcWindow)) return &image;
   scratch->assign(size_t(image.width) * size_t(image.height), 0);

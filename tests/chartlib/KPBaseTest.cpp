@@ -162,7 +162,7 @@ TEST(KPBaseTest, DefaultDragFollowsTheMouseInItsMoveMode) {
     ::GetClipCursor(&clip);
     ::GetWindowRect(::GetDesktopWindow(), &screen);
     EXPECT_TRUE(::EqualRect(&clip, &screen)) << c.name;  // the cursor is free again
-    Drain();
+    charttest::Drain();
   }
 }
 

@@ -12,19 +12,19 @@
 
 namespace {
 
-const std::string kLibrary = std::string(QUELBO_BINARY_DIR) + "/bin/libCommora.so";
+const std::string kExitLibrary = std::string(QUELBO_BINARY_DIR) + "/bin/libCommora.so";
 
 struct Exports {
   decltype(&QevConnect) connect = nullptr;
   decltype(&QevDisconnect) disconnect = nullptr;
 };
 
-UINT g_commMessage;
-bool g_disconnected;
+UINT g_exitCommMessage;
+bool g_exitDisconnected;
 
-LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == g_commMessage && wParam == 0) {
-    if (reinterpret_cast<const CommNotify*>(lParam)->kind == COMM_DISCONNECTED) g_disconnected = true;
+LRESULT CALLBACK ExitOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == g_exitCommMessage && wParam == 0) {
+    if (reinterpret_cast<const CommNotify*>(lParam)->kind == COMM_DISCONNECTED) g_exitDisconnected = true;
     return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -44,9 +44,9 @@ UINT ConnectionsOnThisThread(LPVOID param) {
     block.connectionCode = 0x102;
     block.owner = owner;
     block.handleSlot = &handle;
-    g_disconnected = false;
+    g_exitDisconnected = false;
     if (x.connect(&block) == 1) {
-      PumpUntil([] { return g_disconnected; });
+      PumpUntil([] { return g_exitDisconnected; });
       x.disconnect(handle);
     }
     PumpUntil([] { return false; }, 50);  // what the release deferred runs
@@ -56,15 +56,15 @@ UINT ConnectionsOnThisThread(LPVOID param) {
 }
 
 void RunAndExit() {
-  void* lib = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* lib = dlopen(kExitLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!lib) std::_Exit(3);
   Exports x;
   x.connect = reinterpret_cast<decltype(&QevConnect)>(dlsym(lib, "QevConnect"));
   x.disconnect = reinterpret_cast<decltype(&QevDisconnect)>(dlsym(lib, "QevDisconnect"));
   if (!x.connect || !x.disconnect) std::_Exit(4);
-  g_commMessage = RegisterWindowMessage(kCommDataMessageName);
+  g_exitCommMessage = RegisterWindowMessage(kCommDataMessageName);
   WNDCLASS wc{};
-  wc.lpfnWndProc = OwnerProc;
+  wc.lpfnWndProc = ExitOwnerProc;
   wc.lpszClassName = "ExitAfterThreadOwner";
   RegisterClass(&wc);
   CWinThread* thread = AfxBeginThread(ConnectionsOnThisThread, &x, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);

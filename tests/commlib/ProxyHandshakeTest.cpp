@@ -11,7 +11,7 @@
 
 namespace {
 
-ByteBuffer Bytes(std::string_view s) { return ByteBuffer(s.begin(), s.end()); }
+ByteBuffer BytesOf(std::string_view s) { return ByteBuffer(s.begin(), s.end()); }
 
 TEST(ProxyHandshake, DottedAddresses) {
   struct Case {
@@ -50,13 +50,13 @@ TEST(ProxyHandshake, RequestsByteForByte) {
       {"socks5 auth", WriteSocks5Auth("ab", "xyz"), {1, 2, 'a', 'b', 3, 'x', 'y', 'z'}},
       {"socks5 connect by address", WriteSocks5Connect("10.1.2.3", 8001), {5, 1, 0, 1, 10, 1, 2, 3, 0x1F, 0x41}},
       {"socks5 connect by name", WriteSocks5Connect("qs", 80), {5, 1, 0, 3, 2, 'q', 's', 0, 80}},
-      {"connect", Bytes(WriteHttpConnectRequest("q.cn", 8001, "", "")),
-       Bytes("CONNECT q.cn:8001 HTTP/1.0\r\nHost: q.cn:8001\r\nProxy-Connection: Keep-Alive\r\n\r\n")},
-      {"connect with user", Bytes(WriteHttpConnectRequest("q.cn", 8001, "Aladdin", "open sesame")),
-       Bytes("CONNECT q.cn:8001 HTTP/1.0\r\nHost: q.cn:8001\r\nProxy-Connection: Keep-Alive\r\n"
+      {"connect", BytesOf(WriteHttpConnectRequest("q.cn", 8001, "", "")),
+       BytesOf("CONNECT q.cn:8001 HTTP/1.0\r\nHost: q.cn:8001\r\nProxy-Connection: Keep-Alive\r\n\r\n")},
+      {"connect with user", BytesOf(WriteHttpConnectRequest("q.cn", 8001, "Aladdin", "open sesame")),
+       BytesOf("CONNECT q.cn:8001 HTTP/1.0\r\nHost: q.cn:8001\r\nProxy-Connection: Keep-Alive\r\n"
              "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n")},
       {"tunnel", WriteHttpTunnelRequest("q.cn", 8001, "", "", ByteBuffer{'0', '4', '1', '9', 1, 0, 0, 0, 7}),
-       Bytes(std::string("POST http://q.cn:8001/ HTTP/1.1\r\nHost: q.cn:8001\r\nProxy-Connection: Keep-Alive\r\n"
+       BytesOf(std::string("POST http://q.cn:8001/ HTTP/1.1\r\nHost: q.cn:8001\r\nProxy-Connection: Keep-Alive\r\n"
                          "Content-Type: application/octet-stream\r\nContent-Length: 9\r\n\r\n0419\x01\0\0\0\x07",
                          150))},
   };

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<std::string>& Log() {
+std::vector<std::string>& NewsLog() {
   static std::vector<std::string> log;
   return log;
 }
@@ -37,7 +37,7 @@ class CNewsView : public CView {
     }
   }
   void OnPrint(CDC* pDC, CPrintInfo* pInfo) override {
-    Log().push_back("print" + std::to_string(pInfo->m_nCurPage));
+    NewsLog().push_back("print" + std::to_string(pInfo->m_nCurPage));
     pDC->SetWindowOrg(-GetPrintPageSetup()->left, -GetPrintPageSetup()->top);
     pDC->FillSolidRect(100, 100, 100, 100, RGB(0, 0, 0));
   }
@@ -45,7 +45,7 @@ class CNewsView : public CView {
 
  protected:
   afx_msg LRESULT OnPrintRequest(WPARAM wParam, LPARAM lParam) {
-    Log().push_back("onprint " + std::to_string(wParam) + "," + std::to_string(lParam));
+    NewsLog().push_back("onprint " + std::to_string(wParam) + "," + std::to_string(lParam));
     return 0;
   }
   DECLARE_MESSAGE_MAP()
@@ -62,7 +62,7 @@ class CMainFrame : public CFrameWnd {
   CMainFrame() = default;
 
  protected:
-  afx_msg void OnFilePrint() { Log().push_back("main print"); }
+  afx_msg void OnFilePrint() { NewsLog().push_back("main print"); }
   DECLARE_MESSAGE_MAP()
 };
 
@@ -73,7 +73,7 @@ END_MESSAGE_MAP()
 class NewsPreview : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log().clear();
+    NewsLog().clear();
     if (!app) app = new CWinApp("NewsPreviewTest");
     main = new CMainFrame;
     ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300)));
@@ -184,11 +184,11 @@ TEST_F(NewsPreview, ANewPreviewEmptiesTheTitleKeepsTheMarginsAndMayLockTheEdits)
     EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id;
   EXPECT_FALSE(::IsWindowVisible(Item(IDC_PREVIEW_RIGHT)));
   // The page buttons still work.
-  Log().clear();
+  NewsLog().clear();
   frame->SendMessage(WM_COMMAND, IDC_PREVIEW_NEXT);
   preview->UpdateWindow();
   EXPECT_EQ(preview->GetCurrentPage(), 2u);
-  EXPECT_EQ(Log(), std::vector<std::string>{"print2"});
+  EXPECT_EQ(NewsLog(), std::vector<std::string>{"print2"});
 }
 
 TEST_F(NewsPreview, EscInTheViewOrTheFrameClosesThePreviewAndTheMainWindowRegainsFocus) {
@@ -197,25 +197,25 @@ TEST_F(NewsPreview, EscInTheViewOrTheFrameClosesThePreviewAndTheMainWindowRegain
     CQevNewsPreView* preview = OpenPreview(TRUE);
     ASSERT_NE(preview, nullptr);
     preview->SetFocus();
-    Log().clear();
+    NewsLog().clear();
     (inView ? static_cast<CWnd*>(preview) : frame)->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
     PumpUntilIdle();
     EXPECT_FALSE(::IsWindow(hPreviewFrame));
     EXPECT_EQ(slot, nullptr);  // the frame cleared its creator's pointer
     // The main window has the focus again (its frame hands it on to its view).
     EXPECT_TRUE(::GetFocus() == main->m_hWnd || ::IsChild(main->m_hWnd, ::GetFocus()));
-    EXPECT_EQ(Log(), std::vector<std::string>{"onprint 0,0"});
+    EXPECT_EQ(NewsLog(), std::vector<std::string>{"onprint 0,0"});
   }
 }
 
 TEST_F(NewsPreview, PrintGoesToTheMainWindowThenThePreviewCloses) {
   CQevNewsPreView* preview = OpenPreview(TRUE);
   ASSERT_NE(preview, nullptr);
-  Log().clear();
+  NewsLog().clear();
   frame->SendMessage(WM_COMMAND, IDC_PREVIEW_PRINT);
   PumpUntilIdle();
-  ASSERT_FALSE(Log().empty());
-  EXPECT_EQ(Log().front(), "main print");
+  ASSERT_FALSE(NewsLog().empty());
+  EXPECT_EQ(NewsLog().front(), "main print");
   EXPECT_FALSE(::IsWindow(hPreviewFrame));
 }
 

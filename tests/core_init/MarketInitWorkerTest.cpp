@@ -175,18 +175,18 @@ TEST_F(MarketInitWorkerTest, RestartRestoresTheListFromSavedFiles) {
   EXPECT_EQ(dwDate, 20261211u);
 }
 
-std::atomic<int> g_applied{0};
+std::atomic<int> g_workerApplied{0};
 
 TEST_F(MarketInitWorkerTest, WorkerTakesQueuedPackets) {
-  SetInitPacketAppliedHook([] { ++g_applied; });
+  SetInitPacketAppliedHook([] { ++g_workerApplied; });
   const std::string a = Packet({Block("上海", 0x1100, 1, kShanghai)}, 1);
   const std::string b = Packet({Block("深圳", 0x1200, 1, kShenzhen)});
   EnqueueInitPacket(InitPacketHolder::Copy(a.data(), (int)a.size()));
   EnqueueInitPacket(InitPacketHolder::Copy("short", 5));  // dropped silently
   EnqueueInitPacket(InitPacketHolder::Copy(b.data(), (int)b.size()));
-  for (int i = 0; i < 200 && (g_applied < 2 || GetQueuedInitPacketCount()); ++i)
+  for (int i = 0; i < 200 && (g_workerApplied < 2 || GetQueuedInitPacketCount()); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(g_applied.load(), 2);
+  EXPECT_EQ(g_workerApplied.load(), 2);
   StockKey k;
   k.Set(0x1200, "000001");
   EXPECT_NE(FindStockByCode(&k, FALSE), nullptr);

@@ -25,7 +25,7 @@ KLineRecord Bar(DWORD time, int i) {
 }
 
 // 5-minute bars of one trading day: 9:35 ... 11:30, 13:05 ... 15:00 (48 bars).
-void AppendFiveMinuteDay(std::vector<KLineRecord>& out, int y, int mo, int d) {
+void AppendFiveMinuteBars(std::vector<KLineRecord>& out, int y, int mo, int d) {
   for (int session = 0; session < 2; ++session) {
     const int open = session == 0 ? 570 : 780;
     for (int m = open + 5; m <= open + 120; m += 5)
@@ -89,8 +89,8 @@ TEST(KLineConverter, MergedBarTakesFirstLastExtremesAndSums) {
 TEST(KLineConverter, MinuteBarsFollowTheSessionsAndNeverJoinDays) {
   // Two trading days across a year end.
   std::vector<KLineRecord> in;
-  AppendFiveMinuteDay(in, 2012, 12, 31);
-  AppendFiveMinuteDay(in, 2013, 1, 4);
+  AppendFiveMinuteBars(in, 2012, 12, 31);
+  AppendFiveMinuteBars(in, 2013, 1, 4);
   in.push_back(Bar(Min(2013, 1, 4, 12, 0), 99));  // outside every session: a bar of its own
   struct Case {
     SHORT period;

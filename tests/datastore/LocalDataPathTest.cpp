@@ -9,7 +9,7 @@
 
 namespace {
 
-StockKey Key(WORD type, const char* code) {
+StockKey PathKey(WORD type, const char* code) {
   StockKey key;
   key.Set(type, code);
   return key;
@@ -33,8 +33,8 @@ TEST(LocalDataPath, RootsComeFromTheProfileAndAreMade) {
 }
 
 TEST(LocalDataPath, PathOfEveryDataTypeAndPeriod) {
-  const StockKey sh = Key(0x1101, "600000"), sz = Key(0x1201, "000001"), szIndex = Key(0x1200, "2A01"),
-                 overseas = Key(0x5001, "DJI");
+  const StockKey sh = PathKey(0x1101, "600000"), sz = PathKey(0x1201, "000001"), szIndex = PathKey(0x1200, "2A01"),
+                 overseas = PathKey(0x5001, "DJI");
   const std::string shFolder = Gbk("国内股票-上证证券") + "\\", szFolder = Gbk("国内股票-深证证券") + "\\";
   struct Case {
     const StockKey* key;
@@ -94,7 +94,7 @@ TEST(LocalDataPath, PathOfEveryDataTypeAndPeriod) {
 }
 
 TEST(LocalDataPath, GivenFolderReplacesTheStore) {
-  const StockKey sh = Key(0x1101, "600000");
+  const StockKey sh = PathKey(0x1101, "600000");
   const CString folder = CString((TestHome() + "/" + Gbk("导入") + "/").c_str());
   CString path;
   GetDataFilePath(path, &sh, KLINE_DATA_DAY, DATA_PATH_NORMAL, folder, nullptr);

@@ -45,7 +45,7 @@ Download Exchange(SimClient& client, const DownloadRequestSpec& spec) {
   return d;
 }
 
-std::vector<KLineRecord> FileRecords(const StockKey& key, WORD period) {
+std::vector<KLineRecord> SimFileRecords(const StockKey& key, WORD period) {
   CString path;
   GetDataFilePath(path, &key, period, DATA_PATH_SUBFOLDER, CString(), nullptr);
   const LONGLONG length = GetDataFileLength(path);
@@ -91,7 +91,7 @@ TEST(SimDownload, MarketListAndKLinesIntoTheStore) {
   EXPECT_EQ(days.notice, "maintenance");
   EXPECT_EQ(days.saved, (std::vector<std::string>{"600000", "600001", "000001"}));
   EXPECT_EQ(days.subCodes, (std::vector<WORD>{1, 1, 1, 0x10, 0x1000}));
-  const std::vector<KLineRecord> day = FileRecords(Key(0x1101, "600000"), KLINE_DATA_DAY);
+  const std::vector<KLineRecord> day = SimFileRecords(Key(0x1101, "600000"), KLINE_DATA_DAY);
   ASSERT_EQ(day.size(), 22u);  // the weekdays of January 2024 from the 2nd
   EXPECT_EQ(day.front().m_dwTime, 20240102u);
 
@@ -102,7 +102,7 @@ TEST(SimDownload, MarketListAndKLinesIntoTheStore) {
   spec.m_Keys = {Key(0x1201, "000001")};
   const Download minutes = Exchange(client, spec);
   ASSERT_EQ(minutes.saved.size(), 1u);
-  const std::vector<KLineRecord> min1 = FileRecords(Key(0x1201, "000001"), KLINE_DATA_MIN1);
+  const std::vector<KLineRecord> min1 = SimFileRecords(Key(0x1201, "000001"), KLINE_DATA_MIN1);
   ASSERT_EQ(min1.size(), 480u);
   EXPECT_EQ(min1.front().m_dwTime, 3401030931u);
   EXPECT_EQ(min1.back().m_dwTime, 3401041500u);
@@ -125,7 +125,7 @@ TEST(SimDownload, MergeAnswersJoinTheStoredBars) {
   EXPECT_EQ(Exchange(client, spec).saved.size(), 1u);
   spec.m_dwStart = 3401040000u, spec.m_dwEnd = 3401052400u;
   EXPECT_EQ(Exchange(client, spec).saved.size(), 1u);
-  const std::vector<KLineRecord> bars = FileRecords(Key(0x1101, "600010"), KLINE_DATA_MIN5);
+  const std::vector<KLineRecord> bars = SimFileRecords(Key(0x1101, "600010"), KLINE_DATA_MIN5);
   ASSERT_EQ(bars.size(), 4u * 48u);
   for (size_t i = 1; i < bars.size(); ++i) ASSERT_LT(bars[i - 1].m_dwTime, bars[i].m_dwTime) << i;
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-void WriteText(const CString& path, const std::string& text) {
+void WriteServedText(const CString& path, const std::string& text) {
   CreatePathFolders(path.Left(path.ReverseFind('\\') + 1), TRUE);
   CFile file(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
   file.Write(text.data(), static_cast<UINT>(text.size()));
@@ -42,8 +42,8 @@ TEST_F(SimServe, AnswersStoredFromTheSimulatorAreAnsweredAgainLocally) {
   for (int i = 0; i < 5; ++i) SetEntry(i, i + 1, prices[i], i < 4 ? 1000 : 0);
   ASSERT_TRUE(SaveMarketInitFileOfMarket(m_pMarket));
   const CString news = GetPathOfType(PATH_INFO_DATA) + "kpinfo\\News\\";
-  WriteText(news + "a.txt", "news of the day");
-  WriteText(GetUsrDefInfoPath() + "mine.txt", "my own text");
+  WriteServedText(news + "a.txt", "news of the day");
+  WriteServedText(GetUsrDefInfoPath() + "mine.txt", "my own text");
 
   Bytes quotes = MakeRequest(0x0201, 20 + 8 * 3, 3, Key(0));
   Put<StockKey>(quotes, 28, Key(2));

@@ -40,7 +40,7 @@ struct ListRow {
   bool operator==(const ListRow&) const = default;
 };
 
-std::vector<ListRow> Rows(HWND page) {
+std::vector<ListRow> SheetRows(HWND page) {
   std::vector<ListRow> rows;
   HWND list = GetDlgItem(page, IDC_BUILD_LIST);
   const int n = int(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
@@ -109,7 +109,7 @@ TEST_F(DownloadDataSheetTest, BuildByDaysSendsTodayAndTheCount) {
         HWND page = Page(sheet);
         okVisible = IsWindowVisible(GetDlgItem(sheet, IDOK));
         cancelText = ItemText(sheet, IDCANCEL);
-        rows = Rows(page);
+        rows = SheetRows(page);
         SetImage(page, 0, 1);
         Click(page, IDC_BUILD_BY_DAYS);
         Click(page, IDC_BUILD_MIN5);
@@ -193,10 +193,43 @@ TEST_F(DownloadDataSheetTest, ASecurityAddedTwiceGivesTwoCheckedEntries) {
           SendMessage(page, RegisterWindowMessage("Compile Drag Data"), sender, LPARAM(&drag));
         drag.SetText("999999");  // no such security
         SendMessage(page, RegisterWindowMessage("Compile Drag Data"), 0x1234, LPARAM(&drag));
-        rows = Rows(page);
+        rows = SheetRows(page);
         PostMessage(sheet, WM_CLOSE, 0, 0);
       }});
   EXPECT_EQ(rows, (std::vector<ListRow>{{"A", 0, 0x1101}, {"S1", 1, -2}, {"S1", 1, -2}}));
+}
+
+TEST_F(DownloadDataSheetTest, KeysOutsideTheBoxesAndTheAddButtonOpenTheWizard) {
+  FakeKeyboardWizard wizard;
+  HWND page = nullptr;
+  std::vector<ListRow> rows;
+  std::string path;
+  Run(0, {[&](HWND sheet) {
+            page = Page(sheet);
+            SetFocus(GetDlgItem(page, IDC_BUILD_LIST));
+            Press('6');
+          },
+          [&](HWND) {
+            Click(page, IDC_BUILD_ADD);
+            SetFocus(GetDlgItem(page, IDC_BUILD_PATH));
+            Press('A');
+          },
+          [&](HWND) {
+            // The space bar in the list checks the marked entry.
+            HWND list = GetDlgItem(page, IDC_BUILD_LIST);
+            SetFocus(list);
+            SendMessage(list, LVM_SETSELECTIONMARK, 0, 0);
+            Press(VK_SPACE);
+          },
+          [&](HWND sheet) {
+            rows = Rows(page);
+            path = ItemText(page, IDC_BUILD_PATH);
+            PostMessage(sheet, WM_CLOSE, 0, 0);
+          }});
+  EXPECT_EQ(wizard.offers, (std::vector<FakeKeyboardWizard::Offer>{{page, WM_KEYDOWN, '6'}, {page, WM_KEYDOWN, 0}}));
+  EXPECT_EQ(path, "a");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].image, 1);
 }
 
 TEST_F(DownloadDataSheetTest, InstallSendsThePathWithTheFormatsFlags) {

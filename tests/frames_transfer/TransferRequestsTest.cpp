@@ -28,7 +28,7 @@ WORD Word(const BYTE* p, int offset) {
   std::memcpy(&w, p + offset, 2);
   return w;
 }
-std::string Bytes(INT32 n) { return std::string(reinterpret_cast<const char*>(&n), 4); }
+std::string IntBytes(INT32 n) { return std::string(reinterpret_cast<const char*>(&n), 4); }
 
 class TransferRequestsTest : public testing::Test {
  protected:
@@ -167,7 +167,7 @@ TEST_F(TransferRequestsTest, ModeTwoAsksForTheDataAgainButArchivesKeepTheirDates
 TEST_F(TransferRequestsTest, PluginRequestsFromTheServerTextList) {
   // A local copy in the saved layout: h, h bytes, the 285-byte part with the version at 20.
   auto saved = [](INT32 h, INT32 version, size_t part) {
-    std::string bytes = Bytes(h) + std::string(h > 0 && h < 100 ? h : 0, 'z');
+    std::string bytes = IntBytes(h) + std::string(h > 0 && h < 100 ? h : 0, 'z');
     std::string header(285, '\0');
     std::memcpy(header.data() + 20, &version, 4);
     return bytes + header.substr(0, part);

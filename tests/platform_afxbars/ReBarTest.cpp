@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr UINT IDR_TOOLS = 400;
-constexpr UINT ID_GO = 0x8001;
+constexpr UINT IDR_REBAR_TOOLS = 400;
+constexpr UINT ID_REBAR_GO = 0x8001;
 constexpr UINT ID_BOX = 0x9100;
 
 class CBandsFrame : public CFrameWnd {
@@ -22,12 +22,12 @@ class CBandsFrame : public CFrameWnd {
   std::vector<UINT> commands;
 
  protected:
-  afx_msg void OnGo() { commands.push_back(ID_GO); }
+  afx_msg void OnGo() { commands.push_back(ID_REBAR_GO); }
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CBandsFrame, CFrameWnd)
-  ON_COMMAND(ID_GO, OnGo)
+  ON_COMMAND(ID_REBAR_GO, OnGo)
 END_MESSAGE_MAP()
 
 class ReBar : public ::testing::Test {
@@ -37,7 +37,7 @@ class ReBar : public ::testing::Test {
     ASSERT_TRUE(frame->Create(nullptr, "Bands", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(80, 60, 680, 460)));
     hframe = frame->m_hWnd;
     ASSERT_TRUE(tools.CreateEx(frame, TBSTYLE_FLAT));
-    ASSERT_TRUE(tools.LoadToolBar(IDR_TOOLS));
+    ASSERT_TRUE(tools.LoadToolBar(IDR_REBAR_TOOLS));
     box = ::CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 20, frame->m_hWnd,
                            reinterpret_cast<HMENU>(UINT_PTR(ID_BOX)), nullptr, nullptr);
     ASSERT_TRUE(rebar.Create(frame));
@@ -136,7 +136,7 @@ TEST_F(ReBar, AToolBarInABandStillSendsItsCommandsToTheFrame) {
   InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
   InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
   PumpUntilIdle();
-  EXPECT_EQ(frame->commands, std::vector<UINT>{ID_GO});
+  EXPECT_EQ(frame->commands, std::vector<UINT>{ID_REBAR_GO});
 }
 
 // A band's background bitmap shows behind its child area, tiled from the band's corner, or

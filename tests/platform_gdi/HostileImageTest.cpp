@@ -11,8 +11,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Put16(Bytes& b, unsigned v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); }
-void Put32(Bytes& b, unsigned v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
+void PutLE16(Bytes& b, unsigned v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); }
+void PutLE32(Bytes& b, unsigned v) { PutLE16(b, v & 0xFFFF), PutLE16(b, v >> 16); }
 void Put32BE(Bytes& b, unsigned v) {
   for (int s = 24; s >= 0; s -= 8) b.push_back((v >> s) & 0xFF);
 }
@@ -36,16 +36,16 @@ void PngChunk(Bytes& b, const char* type, const Bytes& data) {
 
 Bytes Bmp(int w, int h, int bpp, unsigned compression, size_t extra) {
   Bytes b{'B', 'M'};
-  Put32(b, unsigned(54 + extra));
-  Put32(b, 0);
-  Put32(b, 54);
-  Put32(b, 40);
-  Put32(b, unsigned(w));
-  Put32(b, unsigned(h));
-  Put16(b, 1);
-  Put16(b, unsigned(bpp));
-  Put32(b, compression);
-  for (int i = 0; i < 5; ++i) Put32(b, 0);
+  PutLE32(b, unsigned(54 + extra));
+  PutLE32(b, 0);
+  PutLE32(b, 54);
+  PutLE32(b, 40);
+  PutLE32(b, unsigned(w));
+  PutLE32(b, unsigned(h));
+  PutLE16(b, 1);
+  PutLE16(b, unsigned(bpp));
+  PutLE32(b, compression);
+  for (int i = 0; i < 5; ++i) PutLE32(b, 0);
   b.resize(b.size() + extra, 0);
   return b;
 }
@@ -73,13 +73,13 @@ Bytes Jpeg(unsigned w, unsigned h) {
 // A GIF of the given screen with `frames` frames, each a 1x1 pixel image of its own.
 Bytes Gif(unsigned w, unsigned h, int frames, unsigned frameW = 1, unsigned frameH = 1) {
   Bytes b{'G', 'I', 'F', '8', '9', 'a'};
-  Put16(b, w);
-  Put16(b, h);
+  PutLE16(b, w);
+  PutLE16(b, h);
   b.insert(b.end(), {0x80, 0, 0});  // a global table of two colours
   b.insert(b.end(), {0, 0, 0, 255, 255, 255});
   for (int i = 0; i < frames; ++i) {
     b.push_back(0x2C);
-    Put16(b, 0), Put16(b, 0), Put16(b, frameW), Put16(b, frameH);
+    PutLE16(b, 0), PutLE16(b, 0), PutLE16(b, frameW), PutLE16(b, frameH);
     b.push_back(0);
     b.insert(b.end(), {2, 2, 0x44, 0x01, 0});  // clear, index 0, end
   }

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum { kOpen = 101, kSave = 102, kExit = 103, kRecent1 = 201, kRecent2 = 202, kCut = 301, kCopy = 302 };
+enum { kTrackOpen = 101, kTrackSave = 102, kTrackExit = 103, kTrackRecent1 = 201, kTrackRecent2 = 202, kCut = 301, kCopy = 302 };
 
 struct Heard {
   UINT message;
@@ -78,13 +78,13 @@ struct Menus {
   HMENU recent = CreatePopupMenu();
   HMENU edit = CreatePopupMenu();
   Menus() {
-    AppendMenu(recent, MF_STRING, kRecent1, "&1 a.txt");
-    AppendMenu(recent, MF_STRING, kRecent2, "&2 b.txt");
-    AppendMenu(file, MF_STRING, kOpen, "&Open...\tCtrl+O");
-    AppendMenu(file, MF_STRING | MF_GRAYED, kSave, "&Save");
+    AppendMenu(recent, MF_STRING, kTrackRecent1, "&1 a.txt");
+    AppendMenu(recent, MF_STRING, kTrackRecent2, "&2 b.txt");
+    AppendMenu(file, MF_STRING, kTrackOpen, "&Open...\tCtrl+O");
+    AppendMenu(file, MF_STRING | MF_GRAYED, kTrackSave, "&Save");
     AppendMenu(file, MF_SEPARATOR, 0, nullptr);
     AppendMenu(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "&Recent");
-    AppendMenu(file, MF_STRING | MF_CHECKED, kExit, "E&xit");
+    AppendMenu(file, MF_STRING | MF_CHECKED, kTrackExit, "E&xit");
     AppendMenu(edit, MF_STRING, kCut, "Cu&t");
     AppendMenu(edit, MF_STRING, kCopy, "&Copy");
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
@@ -137,14 +137,14 @@ TEST_F(MenuTrack, ReturnCmdChosenByKeys) {
     std::vector<UINT> keys;
     UINT chosen;
   } cases[] = {
-      {"first item", {VK_DOWN, VK_RETURN}, kOpen},
-      {"up wraps to the last", {VK_UP, VK_RETURN}, kExit},
+      {"first item", {VK_DOWN, VK_RETURN}, kTrackOpen},
+      {"up wraps to the last", {VK_UP, VK_RETURN}, kTrackExit},
       {"grayed item is not chosen", {VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE}, 0},
-      {"into the sub-menu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, kRecent2},
-      {"out of the sub-menu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}, kExit},
-      {"home and end", {VK_END, VK_HOME, VK_RETURN}, kOpen},
-      {"mnemonic", {'X'}, kExit},
-      {"mnemonic opens the sub-menu", {'R', '2'}, kRecent2},
+      {"into the sub-menu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, kTrackRecent2},
+      {"out of the sub-menu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}, kTrackExit},
+      {"home and end", {VK_END, VK_HOME, VK_RETURN}, kTrackOpen},
+      {"mnemonic", {'X'}, kTrackExit},
+      {"mnemonic opens the sub-menu", {'R', '2'}, kTrackRecent2},
       {"escape", {VK_ESCAPE}, 0},
   };
   for (const auto& c : cases) {
@@ -175,7 +175,7 @@ TEST_F(MenuTrack, ChosenByMouseAndPostedAsCommand) {
   EXPECT_TRUE(TrackPopupMenu(m.file, 0, 150, 150, 0, owner_, nullptr));
   EXPECT_TRUE(Heard(WM_COMMAND).empty());  // posted, not sent
   PumpUntilIdle();
-  EXPECT_EQ(Heard(WM_COMMAND), (std::vector<UINT>{kRecent1}));
+  EXPECT_EQ(Heard(WM_COMMAND), (std::vector<UINT>{kTrackRecent1}));
 
   // A click on a grayed item chooses nothing; one outside every menu ends it.
   g_onIdle = [&] {
@@ -198,7 +198,7 @@ TEST_F(MenuTrack, ChosenByMouseAndPostedAsCommand) {
       InjectKeyPress(VK_ESCAPE);
     };
     EXPECT_EQ(static_cast<UINT>(TrackPopupMenu(m.file, TPM_RETURNCMD | flags, 150, 150, 0, owner_, nullptr)),
-              flags ? static_cast<UINT>(kOpen) : 0u);
+              flags ? static_cast<UINT>(kTrackOpen) : 0u);
   }
   DestroyMenu(m.bar);
 }
@@ -234,7 +234,7 @@ TEST_F(MenuTrack, NotificationsInOrder) {
   // TPM_NONOTIFY: the owner hears nothing of the menu.
   g_heard.clear();
   Keys({VK_DOWN, VK_RETURN});
-  EXPECT_EQ(TrackPopupMenu(m.file, TPM_RETURNCMD | TPM_NONOTIFY, 150, 150, 0, owner_, nullptr), kOpen);
+  EXPECT_EQ(TrackPopupMenu(m.file, TPM_RETURNCMD | TPM_NONOTIFY, 150, 150, 0, owner_, nullptr), kTrackOpen);
   EXPECT_TRUE(g_heard.empty());
   DestroyMenu(m.bar);
 }
@@ -265,7 +265,7 @@ TEST_F(MenuTrack, MenuBarMakesRoomAndOpensByAltAndMouse) {
     UINT command;
   } cases[] = {
       {"alt, right, down, enter", seq({press(VK_MENU), press(VK_RIGHT), press(VK_DOWN), press(VK_RETURN)}), kCut},
-      {"f10, enter, enter", seq({press(VK_F10), press(VK_RETURN), press(VK_RETURN)}), kOpen},
+      {"f10, enter, enter", seq({press(VK_F10), press(VK_RETURN), press(VK_RETURN)}), kTrackOpen},
       {"alt+e then c", seq({alt('E'), press('C')}), kCopy},
       {"alt+f, left wraps to edit", seq({alt('F'), press(VK_LEFT), press(VK_RETURN)}), kCut},
       {"alt, escape", seq({press(VK_MENU), press(VK_ESCAPE)}), 0},
@@ -291,7 +291,7 @@ TEST_F(MenuTrack, MenuBarMakesRoomAndOpensByAltAndMouse) {
   };
   Click(Center(file));
   ASSERT_TRUE(PumpUntilIdle());
-  EXPECT_EQ(Heard(WM_COMMAND), (std::vector<UINT>{kOpen}));
+  EXPECT_EQ(Heard(WM_COMMAND), (std::vector<UINT>{kTrackOpen}));
   // The bar goes with its window.
   DestroyWindow(owner_);
   EXPECT_FALSE(IsMenu(m.bar));

@@ -53,7 +53,7 @@ HBITMAP MakeBitmap(int bits, int w, int h) {
   return bitmap;
 }
 
-COLORREF PixelOf(HBITMAP bitmap, int x, int y) {
+COLORREF DrawnPixelOf(HBITMAP bitmap, int x, int y) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, bitmap);
   COLORREF c = GetPixel(dc, x, y);
@@ -112,7 +112,7 @@ TEST(DrawHelpers, SerializeBitmapRoundTrip) {
     HBITMAP loaded = nullptr;
     ASSERT_EQ(Load(bytes, &loaded), 1);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < 5; ++x) EXPECT_EQ(PixelOf(loaded, x, y), PixelOf(bitmap, x, y)) << x << "," << y;
+      for (int x = 0; x < 5; ++x) EXPECT_EQ(DrawnPixelOf(loaded, x, y), DrawnPixelOf(bitmap, x, y)) << x << "," << y;
     DeleteObject(loaded);
     DeleteObject(bitmap);
   }
@@ -149,7 +149,7 @@ TEST(DrawHelpers, BitmapColorsAndIcons) {
   EXPECT_EQ(colors.size(), 8u);
   // A part of the bitmap as an icon, with the first pixel's colour transparent.
   const RECT part{1, 0, 3, 2};
-  HICON icon = CreateIconFromBitmap(bitmap, PixelOf(bitmap, 1, 0), &part, false);
+  HICON icon = CreateIconFromBitmap(bitmap, DrawnPixelOf(bitmap, 1, 0), &part, false);
   ASSERT_NE(icon, nullptr);
   SIZE size{};
   QGetIconSize(icon, &size);
@@ -158,7 +158,7 @@ TEST(DrawHelpers, BitmapColorsAndIcons) {
   TestCanvas canvas(4, 4, RGB(1, 2, 3));
   DrawIconEx(canvas.dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
   EXPECT_EQ(canvas.Pixel(0, 0), RGB(1, 2, 3));
-  EXPECT_EQ(canvas.Pixel(1, 0), PixelOf(bitmap, 2, 0));
+  EXPECT_EQ(canvas.Pixel(1, 0), DrawnPixelOf(bitmap, 2, 0));
   DestroyIcon(icon);
   DeleteObject(bitmap);
 }

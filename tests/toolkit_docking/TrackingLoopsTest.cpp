@@ -238,3 +238,27 @@ TEST_F(TrackingLoopsTest, ABarWhoseWindowGoesDuringADragLeavesNoDragBehind) {
   EXPECT_EQ(CTkControlBar::GetDraggedBar(), nullptr);
   EXPECT_EQ(::GetCapture(), nullptr);
 }
+
+TEST_F(TrackingLoopsTest, ADragOrACancelledModeTakesTheTipDownForGood) {
+  QScopedFakeClock clock;
+  CToolPanel* bar = Docked<CToolPanel>(0x7302, AFX_IDW_DOCKBAR_TOP);
+  CPoint inTool(CToolPanel::kTool.left + 5, CToolPanel::kTool.top + 5), offTool(inTool.x + 60, inTool.y);
+  bar->ClientToScreen(&inTool);
+  bar->ClientToScreen(&offTool);
+  using Texts = std::vector<CString>;
+  struct Case {
+    const char* what;
+    void (*cancel)(CToolPanel*);
+  } cases[] = {
+      {"drag begins", [](CToolPanel* p) { p->OnDragBegin(); }},
+      {"bar's cancel mode", [](CToolPanel* p) { p->SendMessage(WM_CANCELMODE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestAt(clock, offTool);
+    ASSERT_EQ(RestAt(clock, inTool), Texts{"panel tool"});
+    c.cancel(bar);
+    EXPECT_EQ(ShownTips(), Texts{});
+    EXPECT_EQ(RestAt(clock, inTool + CSize(1, 1)), Texts{}) << "back while the mouse stays on the tool";
+  }
+}

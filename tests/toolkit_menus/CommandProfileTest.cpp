@@ -15,7 +15,7 @@ namespace {
 std::string S(const CString& s) { return std::string(static_cast<LPCSTR>(s)); }
 
 // A counted command: items are basic (never counted) until told otherwise.
-CTkCommandItem* Counted(CTkCommandProfile& profile, UINT nCmdID, DWORD nCount = 0) {
+CTkCommandItem* CountedItem(CTkCommandProfile& profile, UINT nCmdID, DWORD nCount = 0) {
   CTkCommandItem* item = profile.GetCommand(nCmdID);
   if (!item) item = profile.AllocateCommand(nCmdID);
   item->SetBasic(false);
@@ -182,8 +182,8 @@ TEST(CommandProfile, CheckStatesExcludeEachOtherAndCopiesKeepEveryFlag) {
 
 TEST(CommandProfile, UsageCountingHalvingAndShares) {
   CTkCommandProfile profile;
-  CTkCommandItem* a = Counted(profile, 100, 9);
-  CTkCommandItem* b = Counted(profile, 101, 7);
+  CTkCommandItem* a = CountedItem(profile, 100, 9);
+  CTkCommandItem* b = CountedItem(profile, 101, 7);
   CTkCommandItem* recent = profile.AllocateCommand(0xE110);
   recent->SetBasic(false);  // special ids stay basic
   CTkCommandItem* basic = profile.AllocateCommand(102);
@@ -389,7 +389,7 @@ TEST(CommandItem, PostedCommandsGoAsTheMenuRecordFirstThenTheCommand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     g_seen.clear();
-    CTkCommandItem* item = Counted(profile, c.id);
+    CTkCommandItem* item = CountedItem(profile, c.id);
     item->m_strMenuText = c.text;
     ASSERT_TRUE(item->Deliver(main, false));
     PumpUntilIdle(1000);

@@ -8,9 +8,9 @@
 
 namespace {
 
-CTkPopupMenuWnd* OpenMenu() { return TkPopupMenuTrackingState().m_pTopMenu; }
+CTkPopupMenuWnd* OpenDropMenu() { return TkPopupMenuTrackingState().m_pTopMenu; }
 
-std::vector<std::string> MenuTexts(CTkPopupMenuWnd* menu) {
+std::vector<std::string> DropMenuTexts(CTkPopupMenuWnd* menu) {
   std::vector<std::string> out;
   for (int i = 0; menu && i < menu->GetItemCount(); ++i)
     out.push_back(menu->GetItem(i).IsSeparator() ? "-" : std::string(menu->GetItemText(i)));
@@ -93,8 +93,8 @@ TEST_F(ToolBarTest, DropDownAndSplitButtons) {
   Pump();
   // A plain drop-down button opens on the press and runs nothing on the release.
   Click(ButtonCenter(bar, 0));
-  ASSERT_NE(OpenMenu(), nullptr);
-  EXPECT_EQ(MenuTexts(OpenMenu()), (std::vector<std::string>{"&Find", "Cu&t"}));
+  ASSERT_NE(OpenDropMenu(), nullptr);
+  EXPECT_EQ(DropMenuTexts(OpenDropMenu()), (std::vector<std::string>{"&Find", "Cu&t"}));
   EXPECT_EQ(bar->GetTrackingIndex(), 0);
   EXPECT_TRUE(g_bTkToolBarMenuTracking);
   EXPECT_TRUE(TakeLog().empty());
@@ -114,9 +114,9 @@ TEST_F(ToolBarTest, DropDownAndSplitButtons) {
   bar->ClientToScreen(&ptBody);
   Click(ptBody);
   EXPECT_EQ(TakeLog(), std::vector<std::string>{"command 2002"});
-  EXPECT_EQ(OpenMenu(), nullptr);
+  EXPECT_EQ(OpenDropMenu(), nullptr);
   Click(arrow);
-  EXPECT_NE(OpenMenu(), nullptr);
+  EXPECT_NE(OpenDropMenu(), nullptr);
   EXPECT_TRUE(TakeLog().empty());
 }
 
@@ -126,10 +126,10 @@ TEST_F(ToolBarTest, ChevronMenus) {
   docked->SetWindowText("Tools");
   // Nothing hidden: only the bars sub-menu.
   Click(ButtonCenter(docked, 2));
-  ASSERT_NE(OpenMenu(), nullptr);
-  EXPECT_EQ(MenuTexts(OpenMenu()), std::vector<std::string>{"\xCF\xD4\xCA\xBE/\xD2\xFE\xB2\xD8"});  // 显示/隐藏
-  EXPECT_TRUE(OpenMenu()->GetItem(0).IsButtonStyle());
-  EXPECT_EQ(OpenMenu()->GetItemSubMenu(0)->GetItemCount(), 1);
+  ASSERT_NE(OpenDropMenu(), nullptr);
+  EXPECT_EQ(DropMenuTexts(OpenDropMenu()), std::vector<std::string>{"\xCF\xD4\xCA\xBE/\xD2\xFE\xB2\xD8"});  // 显示/隐藏
+  EXPECT_TRUE(OpenDropMenu()->GetItem(0).IsButtonStyle());
+  EXPECT_EQ(OpenDropMenu()->GetItemSubMenu(0)->GetItemCount(), 1);
   EXPECT_EQ(docked->GetTrackingIndex(), 2);
   EndMenus();
   // Hidden groups with a separator between them; no bars sub-menu outside a frame.
@@ -139,22 +139,22 @@ TEST_F(ToolBarTest, ChevronMenus) {
   CTkToolControlBar* hosted = HostedBar({ID_TB_OPEN, ID_TB_WIDE, 0, ID_TB_SAVE, ID_TB_CHECK}, 100);
   BarLog().clear();
   Click(ButtonCenter(hosted, 5));
-  ASSERT_NE(OpenMenu(), nullptr);
-  EXPECT_EQ(MenuTexts(OpenMenu()), (std::vector<std::string>{"Wide", "-", "Check"}));
+  ASSERT_NE(OpenDropMenu(), nullptr);
+  EXPECT_EQ(DropMenuTexts(OpenDropMenu()), (std::vector<std::string>{"Wide", "-", "Check"}));
   EXPECT_EQ(BarLog(), (std::vector<std::string>{"construct 12 phase 0", "construct 12 phase 1"}));
   EndMenus();
   // A handler of the request replaces the items.
   frame->nConstructAnswer = 1;
   Click(ButtonCenter(hosted, 5));
-  ASSERT_NE(OpenMenu(), nullptr);
-  EXPECT_EQ(MenuTexts(OpenMenu()), std::vector<std::string>{"&Find"});
+  ASSERT_NE(OpenDropMenu(), nullptr);
+  EXPECT_EQ(DropMenuTexts(OpenDropMenu()), std::vector<std::string>{"&Find"});
   EndMenus();
   frame->nConstructAnswer = 0;
   // Outside a frame, with nothing hidden, the chevron is disabled and opens nothing.
   hosted->MoveWindow(0, 0, 500, 26);
   hosted->RecalcButtonLayout();
   Click(ButtonCenter(hosted, 5));
-  EXPECT_EQ(OpenMenu(), nullptr);
+  EXPECT_EQ(OpenDropMenu(), nullptr);
 }
 
 TEST_F(ToolBarTest, ToolTips) {
@@ -195,7 +195,7 @@ TEST_F(ToolBarTest, AMenuTheTargetRefusesLeavesNothingOpen) {
     c.open();
     Pump();
     EXPECT_EQ(std::count(BarLog().begin(), BarLog().end(), "menu refused"), 1) << c.name;
-    EXPECT_EQ(OpenMenu(), nullptr) << c.name;
+    EXPECT_EQ(OpenDropMenu(), nullptr) << c.name;
     EXPECT_FALSE(g_bTkToolBarMenuTracking) << c.name;
     EXPECT_EQ(bar->GetTrackingIndex(), -1) << c.name;
   }

@@ -169,6 +169,7 @@ bool CTkControlBar::OnMouseMoveEx(UINT, int x, int y) {
 // ---- Resizing ----
 
 bool CTkControlBar::StartRowResize() {
+  CWnd::CancelToolTips();
   m_nTrackFlags |= trackRowResize;
   CTkCaptureHolder::SetCapture(m_hWnd);
   m_nTrackStartExtent = IsDockedHorizontally() ? m_sizeHorzDocked.cy : m_sizeVertDocked.cx;
@@ -183,6 +184,7 @@ bool CTkControlBar::StartRowResize() {
 }
 
 bool CTkControlBar::StartInRowResize() {
+  CWnd::CancelToolTips();
   m_nTrackFlags |= trackInRowResize;
   CTkCaptureHolder::SetCapture(m_hWnd);
   if (!IsInRowResizeLive()) {
@@ -416,6 +418,7 @@ void CTkControlBar::OnDragMove(CPoint pt, bool bNoDock) {
 }
 
 void CTkControlBar::OnDragBegin() {
+  CWnd::CancelToolTips();
   CancelPopupMenuTracking();
   CWnd* pOwner = GetOwner();
   if (!pOwner) pOwner = GetParent();

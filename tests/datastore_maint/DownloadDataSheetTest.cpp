@@ -222,7 +222,7 @@ TEST_F(DownloadDataSheetTest, KeysOutsideTheBoxesAndTheAddButtonOpenTheWizard) {
             Press(VK_SPACE);
           },
           [&](HWND sheet) {
-            rows = Rows(page);
+            rows = SheetRows(page);
             path = ItemText(page, IDC_BUILD_PATH);
             PostMessage(sheet, WM_CLOSE, 0, 0);
           }});

@@ -84,6 +84,9 @@ bool CExSession::Connect(const std::string& address, int port, const std::string
   CommNotify notice{16, m_handle, COMM_CONNECTING, m_connectionCode, 0, nullptr, 0, 0, 0, nullptr};
   NotifyOwner(notice);
   m_state = COMM_STATE_CONNECTING;
+  // A server whose address swallows the connect would otherwise keep the connection
+  // "connecting" for as long as the system retries, and the owner's watch timer waits for it.
+  CCommNoticeWindow::Get().SetLoginTimer(this, kConnectTimeoutMs);
   if (connected) OnConnect(TRUE);
   return true;
 }
@@ -124,6 +127,7 @@ void CExSession::Fail(DWORD code, const char* text) {
 }
 
 void CExSession::OnConnect(BOOL succeeded) {
+  CCommNoticeWindow::Get().KillLoginTimer(this);
   if (!succeeded) {
     const char* text = m_proxy ? kProxyUnreachableText : kConnectFailedText;
     if (m_flags & QEV_FLAG_RAW) SendRawSignal(2, static_cast<LPARAM>(std::strlen(text)));
@@ -175,13 +179,22 @@ void CExSession::SendIdentityRecord() {
 }
 
 void CExSession::OnLoginTimeout() {
+  if (m_state == COMM_STATE_CONNECTING) {
+    char line[160];
+    std::snprintf(line, sizeof line, "connect to %s:%d timed out", m_address.c_str(), m_port);
+    CommLogText(line);
+    OnConnect(FALSE);
+    return;
+  }
   if (m_state != COMM_STATE_HANDSHAKE) return;
+  // A server or proxy that stops answering has not refused anything: code 0, like a failed
+  // connect, so that the owner's watch timer goes on trying (code 1 stops it for good).
   if (m_proxyStage != kNoProxyStage) {
-    ProxyRefused(kProxyTimeoutText);
+    ProxyRefused(kProxyTimeoutText, 0);
     return;
   }
   m_state = COMM_STATE_CLOSED;
-  Fail(1, m_shortAnswerSeen ? kBadLoginAnswerText : kLoginTimeoutText);
+  Fail(0, m_shortAnswerSeen ? kBadLoginAnswerText : kLoginTimeoutText);
   Close();
 }
 
@@ -335,6 +348,10 @@ void CExSession::OnReceive() {
     if (error != WSAEWOULDBLOCK && error != WSAEINPROGRESS) OnConnectionLost();
     return;
   }
+  // The login and proxy time limit counts the peer's silence, not the answer's length: a long
+  // answer over a slow link keeps the connection waiting while its bytes come.
+  if (m_state == COMM_STATE_HANDSHAKE && CCommNoticeWindow::Get().HasLoginTimer(this))
+    CCommNoticeWindow::Get().SetLoginTimer(this, kLoginTimeoutMs);
   if (m_handle) {
     const BYTE* data = m_readBuffer.data();
     size_t length = static_cast<size_t>(n);
@@ -671,13 +688,13 @@ std::string CExSession::ProxyRefusalText() const {
   return ProxyFailureText(m_proxyReply.data(), m_proxyReply.size(), text);
 }
 
-void CExSession::ProxyRefused(const std::string& text) {
+void CExSession::ProxyRefused(const std::string& text, DWORD code) {
   CCommNoticeWindow::Get().KillLoginTimer(this);
   m_proxyStage = kNoProxyStage;
   ByteBuffer().swap(m_proxyReply);
   if (m_flags & QEV_FLAG_RAW) SendRawSignal(2, static_cast<LPARAM>(text.size()));
   m_state = COMM_STATE_CLOSED;
-  Fail(1, text.c_str());
+  Fail(code, text.c_str());
   Close();
 }
 

@@ -43,7 +43,7 @@ class CExSession : public CSession, private CFrameReader::Sink {
   LRESULT NotifyOwner(CommNotify& notice, WPARAM wParam = 0);
   // 1 when the reader may go on, 0 when the connection is being closed.
   int ProcessLoginAnswer(const BYTE* data, size_t length);
-  // The login answer (or the proxy's reply) did not come in time.
+  // The connect, the login answer or the proxy's reply did not come in time.
   void OnLoginTimeout();
   // The proxy kind of the connection while it has one, else 0.
   int ProxyKind() const { return m_proxy ? m_proxy->kind : 0; }
@@ -52,8 +52,10 @@ class CExSession : public CSession, private CFrameReader::Sink {
 
   DWORD Serial() const { return m_serial; }
   int DumpMode() const { return m_dump.Mode(); }
-  // How long the login answer may take.
+  // How long the server (or the proxy) may stay silent during the login.
   static constexpr UINT kLoginTimeoutMs = 30000;
+  // How long the connect (to the server or the proxy) may take.
+  static constexpr UINT kConnectTimeoutMs = 30000;
   // Silence after which the idle call reports a dead link.
   static constexpr DWORD kSilenceLimitMs = 50000;
   // How long writes may stay blocked before the link counts as broken.
@@ -72,7 +74,8 @@ class CExSession : public CSession, private CFrameReader::Sink {
   void QueueHandshake(const ByteBuffer& bytes);
   void OnProxyBytes(const BYTE* data, size_t length);
   void ProxyGranted(size_t replyLength);
-  void ProxyRefused(const std::string& text);
+  // The failed notice (code 1: refused; 0: the proxy did not answer) and the close.
+  void ProxyRefused(const std::string& text, DWORD code = 1);
   std::string ProxyRefusalText() const;
   void ReadTunnel(const BYTE* data, size_t length);
   void ReadFramed(const BYTE* data, size_t length);

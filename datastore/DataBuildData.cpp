@@ -10,6 +10,7 @@
 #include "datastore/ActivePageFrame.h"
 #include "datastore/DownloadData.h"
 #include "datastore/InstallDataJob.h"
+#include "datastore/KeyboardWizardHook.h"
 #include "datastore/KLineTime.h"
 #include "datastore/res/DataMaintainIds.h"
 #include "formula/CalcWorker.h"
@@ -59,6 +60,7 @@ BEGIN_MESSAGE_MAP(CDataBuildData, CQevPropertyPage)
   ON_BN_CLICKED(IDC_BUILD_RUN, OnBuild)
   ON_BN_CLICKED(IDC_BUILD_BROWSE, OnBrowse)
   ON_BN_CLICKED(IDC_BUILD_RESET, OnReset)
+  ON_BN_CLICKED(IDC_BUILD_ADD, OnAddSecurity)
   ON_BN_CLICKED(IDC_BUILD_BY_DATES, OnRangeMode)
   ON_BN_CLICKED(IDC_BUILD_BY_DAYS, OnRangeMode)
   ON_REGISTERED_MESSAGE(s_nMsgDragData, OnDragData)
@@ -193,6 +195,27 @@ void CDataBuildData::OnBuild() {
     return;
   }
   SendSheetJob(this, DOWNLOAD_DATA_BUILD, &job);
+}
+
+void CDataBuildData::OnAddSecurity() {
+  MSG msg{};
+  msg.hwnd = m_List.m_hWnd;
+  msg.message = WM_KEYDOWN;
+  OpenKeyboardWizard(this, &msg);
+}
+
+BOOL CDataBuildData::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message >= WM_KEYDOWN && pMsg->message <= 0x109) {
+    // The boxes the user types a path, a day count or a date into keep their keys.
+    const HWND hFocus = ::GetFocus();
+    bool bTextBox = false;
+    for (int nId : {IDC_BUILD_PATH, IDC_BUILD_DAYS, IDC_BUILD_FROM, IDC_BUILD_TO}) {
+      const HWND hBox = ::GetDlgItem(m_hWnd, nId);
+      bTextBox = bTextBox || (hBox && hFocus && (hFocus == hBox || ::IsChild(hBox, hFocus)));
+    }
+    if (!bTextBox && OfferKeyToWizard(this, pMsg, m_List.GetSafeHwnd())) return TRUE;
+  }
+  return CQevPropertyPage::PreTranslateMessage(pMsg);
 }
 
 LRESULT CDataBuildData::OnDragData(WPARAM wParam, LPARAM lParam) {

@@ -145,7 +145,7 @@ LRESULT CDlgDataMaintain::OnCompileData(WPARAM, LPARAM lParam) {
     DestroyWindow();
     return 0;
   }
-  m_pChart = *reinterpret_cast<CMaintainChart* const*>(lParam);
+  if (!m_pChart || !m_pChart->IsOwnNotice(lParam)) m_pChart = *reinterpret_cast<CMaintainChart* const*>(lParam);
   m_bChanged = FALSE;
   Select(-1);
   return 0;

@@ -31,6 +31,12 @@ class CMaintainChart {
   virtual void TakeRecords(const KLineRecord* pRecords, int nCount) = 0;
   virtual void SetSecurity(StockRecord* pStock) = 0;
   virtual void SetRangeMarkers(int nFirst, int nSecond) = 0;
+  // Whether a "Compile Data" record is the chart's own notice of new data (the chart then
+  // names itself in its own way rather than by a record whose first field is the chart).
+  virtual BOOL IsOwnNotice(LPARAM lParam) const {
+    (void)lParam;
+    return FALSE;
+  }
 };
 
 class CDlgDataMaintain : public CQevBaseDialog {

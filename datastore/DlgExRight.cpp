@@ -9,12 +9,6 @@
 BEGIN_MESSAGE_MAP(CDlgExRight, CQevBaseDialog)
 END_MESSAGE_MAP()
 
-void ComputeExRightTerms(ExRightEntry& entry) {
-  const float fSum = entry.m_fBonusRatio + entry.m_fRightsRatio;
-  entry.m_fFactor = fSum == 0 ? 1.0f : 1.0f + fSum;
-  entry.m_fCash = entry.m_fRightsPrice * entry.m_fRightsRatio - entry.m_fDividend;
-}
-
 CDlgExRight::CDlgExRight(CWnd* pParent, int nMode, const ExRightEntry& item)
     : CQevBaseDialog(IDD_EXRIGHT_EDIT, pParent), m_nMode(nMode), m_Item(item) {}
 

@@ -30,6 +30,3 @@ class CDlgExRight : public CQevBaseDialog {
   ExRightEntry m_Item;
   CDateTimeCtrl m_Date;
 };
-
-// Factor and cash part of an entry from its ratios, rights price and dividend.
-void ComputeExRightTerms(ExRightEntry& entry);

@@ -9,6 +9,7 @@
 #include "core/StockRecord.h"
 #include "datastore/ActivePageFrame.h"
 #include "datastore/DlgExRight.h"
+#include "datastore/KeyboardWizardHook.h"
 #include "datastore/res/DataMaintainIds.h"
 #include "formula/DragData.h"
 
@@ -22,6 +23,15 @@ constexpr WPARAM kListDoubleClick = WM_LBUTTONDBLCLK;
 const UINT s_nMsgExRightDragData = ::RegisterWindowMessage("Compile Drag Data");
 
 bool IsIndexType(WORD wType) { return (wType & 0x0F00) != 0 && ((wType & 0xF) == 0 || (wType & 0xF) == 0xE); }
+
+// The edited entry with its factor and cash part made as the loaders make them: an entry
+// whose ratios would erase the shares is kept switched off, any other keeps its state.
+ExRightEntry EditedEntryWithTerms(const ExRightEntry& edited) {
+  const float values[4] = {edited.m_fBonusRatio, edited.m_fRightsRatio, edited.m_fRightsPrice, edited.m_fDividend};
+  ExRightEntry entry = MakeExRightEntry(edited.m_nDate, values);
+  if (entry.m_bValid) entry.m_bValid = edited.m_bValid;
+  return entry;
+}
 
 }  // namespace
 
@@ -164,8 +174,7 @@ void CDlgFinanceExRight::OnAdd() {
   auto later = std::find_if(pList->begin(), pList->end(),
                             [&](const ExRightEntry* e) { return e->m_nDate >= edited.m_nDate; });
   if (later != pList->end() && (*later)->m_nDate == edited.m_nDate) return;
-  auto* pEntry = new ExRightEntry(edited);
-  ComputeExRightTerms(*pEntry);
+  auto* pEntry = new ExRightEntry(EditedEntryWithTerms(edited));
   const int nIndex = int(later - pList->begin());
   pList->insert(later, pEntry);
   InsertRow(nIndex, pEntry);
@@ -180,7 +189,7 @@ void CDlgFinanceExRight::OnChange() {
   if (dialog.DoModal() != IDOK) return;
   ExRightEntry edited = dialog.GetItem();
   edited.m_nDate = pEntry->m_nDate;
-  ComputeExRightTerms(edited);
+  edited = EditedEntryWithTerms(edited);
   if (memcmp(&edited, pEntry, sizeof edited) == 0) return;
   *pEntry = edited;
   SetRowTexts(nRow, pEntry);
@@ -272,3 +281,8 @@ void CDlgFinanceExRight::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CDlgFinanceExRight::OnOK() { OnChange(); }
+
+BOOL CDlgFinanceExRight::PreTranslateMessage(MSG* pMsg) {
+  if (OfferKeyToWizard(this, pMsg, m_Entries.GetSafeHwnd())) return TRUE;
+  return CQevBaseDialog::PreTranslateMessage(pMsg);
+}

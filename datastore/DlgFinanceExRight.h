@@ -31,6 +31,8 @@ class CDlgFinanceExRight : public CQevBaseDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void OnOK() override;
+  // Typed keys open the keyboard wizard, whose choice comes back as a drag record.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   afx_msg LRESULT OnDragData(WPARAM wParam, LPARAM lParam);
   afx_msg void OnStockChanged(NMHDR* pNotify, LRESULT* pResult);
   afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -47,3 +47,6 @@ struct SeriesValue;
 // them. Through the default hooks a block is made in one pass over it, or none.
 SeriesValue* AllocSeriesFilled(int count, double fill);
 SeriesValue* AllocSeriesForWriting(int count);
+// Releases a kind-4 block whose elements are known to have no extensions: through the
+// default hooks without looking at them.
+void FreeSeriesWithoutExtras(SeriesValue* values);

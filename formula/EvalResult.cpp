@@ -10,9 +10,19 @@ EvalResult::EvalResult(const EvalResult* parent) {
   start = parent->start;
 }
 
+namespace {
+void FreeOwned(SeriesValue* series, DWORD flags) {
+  if (flags & EvalResult::Borrowed) return;
+  if (flags & EvalResult::ValuesOnly)
+    FreeSeriesWithoutExtras(series);
+  else
+    FreeSeries(series);
+}
+}  // namespace
+
 void EvalResult::Release() {
-  if (!(flags & Borrowed)) FreeSeries(series);
-  flags &= ~DWORD(Borrowed);
+  FreeOwned(series, flags);
+  flags &= ~DWORD(Borrowed | ValuesOnly);
   series = nullptr;
   count = 0;
   scalar.FreeExtra();
@@ -24,12 +34,14 @@ void EvalResult::Resize(int n, double fill) {
     return;
   }
   if (count != n || (flags & Borrowed)) {
-    if (!(flags & Borrowed)) FreeSeries(series);
-    flags &= ~DWORD(Borrowed);
+    FreeOwned(series, flags);
+    flags &= ~DWORD(Borrowed | ValuesOnly);
     series = AllocSeriesFilled(n, fill);
     count = series ? n : 0;
     return;
   }
+  // Whoever writes the series next decides again whether it holds numbers only.
+  flags &= ~DWORD(ValuesOnly);
   for (int i = 0; i < n; ++i) series[i].value = fill;
 }
 
@@ -58,4 +70,11 @@ void EvalResult::Lend(SeriesValue* values, int n) {
   series = values;
   count = values ? n : 0;
   flags |= Borrowed;
+}
+
+void EvalResult::Adopt(SeriesValue* values, int n) {
+  Release();
+  series = values;
+  count = values ? n : 0;
+  if (values) flags |= ValuesOnly;
 }

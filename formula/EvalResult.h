@@ -15,6 +15,9 @@ class EvalResult {
     SinglePosition = 0x04, // a variable answers only the value at `index`
     HandToLine = 0x100,   // copied into the output line's style
     Borrowed = 0x10000,   // `series` is lent and never freed through this record
+    // The routine that made `series` wrote numbers only: no element has an extension,
+    // so that releasing it need not look for any.
+    ValuesOnly = 0x20000,
   };
 
   int index = 0;
@@ -51,6 +54,13 @@ class EvalResult {
   void FillHead(int n, double fill);
   // Lends a series owned elsewhere.
   void Lend(SeriesValue* values, int n);
+  // Takes over a kind-4 series of n positions whose elements have no extensions.
+  void Adopt(SeriesValue* values, int n);
+  // Marks the owned series as holding numbers only (see ValuesOnly): only a routine that
+  // wrote every element's number and nothing else says so.
+  void MarkValuesOnly() {
+    if (series && !(flags & Borrowed)) flags |= ValuesOnly;
+  }
   int StartIndex(int firstBar) const { return firstBar; }
   // The texts of the extensions of all elements, in order.
   CString JoinTexts() const;

@@ -9,12 +9,14 @@ int CFormulaLines::Calculate(CExpression* formula, CKPDataSource* source) {
   if (!formula || !formula->lines) return 0;
   OrderedValueMap* table = formula->lines;
   CRepeatedCallScope repeated;
+  CChainedLinesScope chained(formula);
   for (int i = 0; i < table->GetCount(); ++i) {
     auto line = std::make_unique<FormulaLineData>();
     line->name = table->GetKeyAt(i);
     line->dataSource = source;
     FormulaLineData* raw = line.get();
     table->GetAt(i)->Calculate(&raw, 0, 0, nullptr);
+    chained.LineDone(table->GetAt(i));
     m_lines.push_back(std::move(line));
   }
   return GetCount();

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "datastore/KLineTime.h"
 #include "formula/AllocHooks.h"
@@ -17,6 +22,8 @@
 #include "formula/FormulaRegistry.h"
 #include "formula/KPDataSource.h"
 #include "formula/LazyPtrList.h"
+#include "formula/NodeHolders.h"
+#include "formula/ValuePairs.h"
 
 namespace {
 
@@ -143,16 +150,22 @@ struct CallFrame {
       scalar = true;
     }
   }
-  ~CallFrame() { FreeSeries(own); }
+  ~CallFrame() { FreeSeriesWithoutExtras(own); }
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;
   const Arg& operator[](size_t i) const { return *args[i]; }
 
-  // Makes the n output positions, all missing.
-  bool Begin() {
+  // Makes the n output positions, all missing; or, for a body that writes every one of
+  // them itself, leaves them as they come.
+  bool Begin(bool writesAll) {
     if (!scalar && result) {
-      result->Resize(n, M);
+      if (writesAll)
+        result->Prepare(n);
+      else
+        result->Resize(n, M);
       out.values = result->series;
+      // The bodies write numbers and nothing else.
+      result->MarkValuesOnly();
     }
     if (!out.values) {
       own = AllocSeries(n);
@@ -161,6 +174,13 @@ struct CallFrame {
     }
     out.n = out.values ? n : 0;
     return out.values != nullptr;
+  }
+
+  // Makes the output positions in values, which the result record borrows.
+  void BeginLent(SeriesValue* values) {
+    result->Lend(values, n);
+    out.values = values;
+    out.n = n;
   }
 
   void Finish(SeriesValue& value) {
@@ -173,6 +193,9 @@ struct CallFrame {
 };
 
 typedef std::function<void(CallFrame&)> Body;
+// Answers whether the body writes every output position of that call itself.
+typedef bool (*WritesAll)(const CallFrame&);
+
 
 // The series of the data source for the functions that read it themselves.
 const SeriesValue* SourceSeries(CallFrame& c, int type, int& count) {
@@ -255,33 +278,67 @@ struct PrefixSums {
   double Sum(int from, int i) const { return sum[size_t(i) + 1] - sum[size_t(from)]; }
 };
 
+// A fixed length writes every position; a length given as a series only the averaged ones.
+bool MaWritesAll(const CallFrame& c) { return !c[1].IsSeries(); }
+
 void Ma(CallFrame& c) {
   const Arg& x = c[0];
   if (!c[1].IsSeries()) {
     // Rolling sum for a fixed length.
     const int length = c[1].Int(0);
-    if (length <= 0) return;
+    if (length <= 0) {
+      c.out.Fill(M);
+      return;
+    }
     double sum = 0;
     int missing = 0;
     // Positions past the end of X are missing: no window reaching them is complete.
     const int n = x.IsSeries() ? std::min(c.n, x.r.count) : c.n;
     const SeriesValue* v = x.r.series;
     auto at = [&](int i) { return v ? v[i].value : x.scalar; };
-    for (int i = 0; i < n; ++i) {
+    // The sums of two bars are divided together.
+    const ValuePair divisor = {double(length), double(length)};
+    double held = 0;
+    bool heldAveraged = false;
+    auto emit = [&](int i, bool averaged) {
+      if (!(i & 1)) {
+        held = sum;
+        heldAveraged = averaged;
+        return;
+      }
+      const ValuePair q = ValuePair{held, sum} / divisor;
+      c.out[size_t(i) - 1] = heldAveraged ? q[0] : M;
+      c.out[size_t(i)] = averaged ? q[1] : M;
+    };
+    int i = 0;
+    // The first window fills up.
+    for (; i < n && i < length; ++i) {
       const double value = at(i);
-      const double old = i >= length ? at(i - length) : 0.0;
-      const bool in = Valid(value), out = Valid(old);
-      if (in && out) {
-        // One addition on the chain from bar to bar.
-        sum += value - old;
-      } else {
-        if (in) sum += value; else ++missing;
-        if (i >= length) {
+      if (PresentValue(value)) sum += value; else ++missing;
+      emit(i, i == length - 1 && missing == 0);
+    }
+    if (v) {
+      for (; i < n; ++i) {
+        const double value = v[i].value, old = v[i - length].value;
+        const bool in = PresentValue(value), out = PresentValue(old);
+        if (in & out) {
+          // One addition on the chain from bar to bar.
+          sum += value - old;
+        } else {
+          if (in) sum += value; else ++missing;
           if (out) sum -= old; else --missing;
         }
+        emit(i, missing == 0);
       }
-      if (i >= length - 1 && missing == 0) c.out[size_t(i)] = sum / length;
+    } else {
+      for (; i < n; ++i) {
+        // A number: every window holds it.
+        sum += x.scalar - x.scalar;
+        emit(i, missing == 0);
+      }
     }
+    if (n & 1) c.out[size_t(n) - 1] = heldAveraged ? held / length : M;
+    for (i = n; i < c.n; ++i) c.out[size_t(i)] = M;
     return;
   }
   const PrefixSums p(c);
@@ -289,6 +346,13 @@ void Ma(CallFrame& c) {
     const int count = i - from + 1;
     if (p.Present(from, i) == count) c.out[size_t(i)] = p.Sum(from, i) / count;
   });
+}
+
+// Periods given as numbers over a series: the recursion writes every position itself.
+bool RecursiveWritesAll(const CallFrame& c) {
+  for (size_t k = 1; k < c.args.size(); ++k)
+    if (c[k].IsSeries()) return false;
+  return c[0].IsSeries();
 }
 
 // Recursive averages: y = weight * x + (1 - weight) * y', starting at the first present x.
@@ -299,23 +363,31 @@ void Recursive(CallFrame& c, Weight weight) {
   bool constant = true;
   for (size_t k = 1; k < c.args.size(); ++k) constant = constant && !c[k].IsSeries();
   const double fixed = constant ? weight(0) : M;
-  if (constant && !Valid(fixed)) return;
+  if (constant && !Valid(fixed)) {
+    c.out.Fill(M);
+    return;
+  }
   if (constant && x.IsSeries()) {
     // The common case, kept short: the recursion is the loop's only chain.
     const SeriesValue* v = x.r.series;
     const int n = std::min(c.n, x.r.count);
     const double keep = 1 - fixed;
     int i = 0;
-    while (i < n && !Valid(v[i].value)) ++i;
-    if (i == n) return;
-    double y = v[i].value;
-    c.out[size_t(i)] = y;
-    for (++i; i < n; ++i) {
-      const double value = v[i].value;
-      if (!Valid(value)) continue;
-      y = fixed * value + keep * y;
+    for (; i < n && !Valid(v[i].value); ++i) c.out[size_t(i)] = M;
+    if (i < n) {
+      double y = v[i].value;
       c.out[size_t(i)] = y;
+      for (++i; i < n; ++i) {
+        const double value = v[i].value;
+        if (!Valid(value)) {
+          c.out[size_t(i)] = M;
+          continue;
+        }
+        y = fixed * value + keep * y;
+        c.out[size_t(i)] = y;
+      }
     }
+    for (; i < c.n; ++i) c.out[size_t(i)] = M;
     return;
   }
   double y = M;
@@ -329,25 +401,37 @@ void Recursive(CallFrame& c, Weight weight) {
   }
 }
 
+// The weight of the recursive averages from their period arguments (missing where there
+// is none), and at bar i of a call.
+double EmaWeightOf(const double* a) { return Valid(a[0]) && a[0] > -1 ? 2.0 / (a[0] + 1.0) : M; }
+double SmaWeightOf(const double* a) { return Valid(a[0]) && Valid(a[1]) && a[0] != 0 ? a[1] / a[0] : M; }
+double DmaWeightOf(const double* a) { return Valid(a[0]) && a[0] >= 0 && a[0] <= 1 ? a[0] : M; }
+
+double EmaWeight(const CallFrame& c, int i) {
+  const double a[] = {c[1].At(i)};
+  return EmaWeightOf(a);
+}
+
+double SmaWeight(const CallFrame& c, int i) {
+  const double a[] = {c[1].At(i), c[2].At(i)};
+  return SmaWeightOf(a);
+}
+
+double DmaWeight(const CallFrame& c, int i) {
+  const double a[] = {c[1].At(i)};
+  return DmaWeightOf(a);
+}
+
 void Ema(CallFrame& c) {
-  Recursive(c, [&](int i) {
-    const double n = c[1].At(i);
-    return Valid(n) && n > -1 ? 2.0 / (n + 1.0) : M;
-  });
+  Recursive(c, [&](int i) { return EmaWeight(c, i); });
 }
 
 void Sma(CallFrame& c) {
-  Recursive(c, [&](int i) {
-    const double n = c[1].At(i), m = c[2].At(i);
-    return Valid(n) && Valid(m) && n != 0 ? m / n : M;
-  });
+  Recursive(c, [&](int i) { return SmaWeight(c, i); });
 }
 
 void Dma(CallFrame& c) {
-  Recursive(c, [&](int i) {
-    const double a = c[1].At(i);
-    return Valid(a) && a >= 0 && a <= 1 ? a : M;
-  });
+  Recursive(c, [&](int i) { return DmaWeight(c, i); });
 }
 
 // Sums of x and of j * x over the present values before bar j, in extended precision, so
@@ -398,18 +482,25 @@ void Wma(CallFrame& c) {
   });
 }
 
+// A fixed shift of a series writes every position.
+bool RefWritesAll(const CallFrame& c) { return !c[1].IsSeries() && c[0].IsSeries(); }
+
 void Ref(CallFrame& c, int direction) {
   const Arg& x = c[0];
   if (!c[1].IsSeries() && x.IsSeries()) {
-    // A fixed shift: a plain copy.
+    // A fixed shift: a plain copy, missing where it reaches outside the series.
     const int shift = c[1].Int(0);
-    if (shift < 0) return;
-    const SeriesValue* v = x.r.series;
-    const int count = x.r.count;
-    for (int i = 0; i < c.n; ++i) {
-      const int j = i - direction * shift;
-      if (j >= 0 && j < c.n) c.out[size_t(i)] = j < count ? v[j].value : M;
+    if (shift < 0) {
+      c.out.Fill(M);
+      return;
     }
+    const SeriesValue* v = x.r.series;
+    const int count = std::min(x.r.count, c.n);
+    const int offset = direction * shift;  // the source of i is i - offset
+    const int from = std::clamp(offset, 0, c.n), to = std::clamp(count + offset, from, c.n);
+    for (int i = 0; i < from; ++i) c.out[size_t(i)] = M;
+    for (int i = from; i < to; ++i) c.out[size_t(i)] = v[i - offset].value;
+    for (int i = to; i < c.n; ++i) c.out[size_t(i)] = M;
     return;
   }
   for (int i = 0; i < c.n; ++i) {
@@ -424,8 +515,97 @@ void Ref(CallFrame& c, int direction) {
 // no later value equals or beats: the best of a window is the oldest of them inside it.
 // Windows that start no earlier than the last one (a fixed period, or N = 0) find it by
 // walking a head forward; others search the stack.
+// A fixed period of at least one bar over a series: the window's start moves one bar per
+// bar, so that the stack is a queue read at its head, and every position is written.
+bool ExtremeWritesAll(const CallFrame& c) { return c[0].IsSeries() && !c[1].IsSeries() && c[1].Int(0) >= 1; }
+
+template <class Better>
+void ExtremeOfFixedPeriod(CallFrame& c, Better better, bool bars) {
+  const Arg& x = c[0];
+  const int length = c[1].Int(0);
+  const SeriesValue* v = x.r.series;
+  const int count = std::min(c.n, x.r.count);
+  // The queue keeps each value beside its bar, so that the comparisons read no series.
+  std::vector<int>& at = Scratch<int, 2>(size_t(c.n));
+  std::vector<double>& best = Scratch<double, 2>(size_t(c.n));
+  int first = 0;
+  while (first < count && !Valid(v[first].value)) ++first;
+  size_t head = 0, top = 0;
+  for (int i = 0; i < c.n; ++i) {
+    if (i < count) {
+      const double value = v[i].value;
+      if (Valid(value)) {
+        while (top > head && !better(best[top - 1], value)) --top;
+        at[top] = i;
+        best[top++] = value;
+      }
+    }
+    const int from = i - length + 1;
+    // The window must lie wholly after the first present value.
+    if (from < first || first >= count) {
+      c.out[size_t(i)] = M;
+      continue;
+    }
+    while (head < top && at[head] < from) ++head;
+    c.out[size_t(i)] = head == top ? M : bars ? double(i - at[head]) : best[head];
+  }
+}
+
+// The best value of each fixed window without a branch per bar: the bars are cut into
+// blocks of the window's length, so that each window spans the tail of one block and the
+// head of the next; going backward over a block keeps the best of each tail, going
+// forward the best of each head, and each bar's window takes the better of the two.
+// Missing values stand as the worst value. Answers false when a value is not finite (the
+// comparisons would not be an order), to be computed another way.
+template <class Better>
+bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
+  const Arg& x = c[0];
+  const int length = c[1].Int(0);
+  const int n = c.n;
+  const SeriesValue* v = x.r.series;
+  const int count = std::min(n, x.r.count);
+  std::vector<double>& value = Scratch<double, 3>(size_t(n));
+  std::vector<double>& tail = Scratch<double, 4>(size_t(n));
+  auto pick = [&](double a, double b) { return better(a, b) ? a : b; };
+  int first = -1, last = -1;  // the first and the latest present bar so far
+  for (int start = 0; start < n; start += length) {
+    const int stop = std::min(n, start + length);
+    double best = worst;
+    bool finite = true;
+    for (int j = stop; j-- > start;) {
+      const double raw = j < count ? v[j].value : M;
+      const bool ok = PresentValue(raw);
+      finite &= !ok || raw - raw == 0.0;
+      value[size_t(j)] = ok ? raw : worst;
+      tail[size_t(j)] = best = pick(value[size_t(j)], best);
+    }
+    if (!finite) return false;
+    best = worst;
+    for (int i = start; i < stop; ++i) {
+      const double raw = i < count ? v[i].value : M;
+      if (PresentValue(raw)) {
+        last = i;
+        if (first < 0) first = i;
+      }
+      best = pick(value[size_t(i)], best);
+      const int from = i - length + 1;
+      // A window that starts this block is the block's head; others start in the block
+      // before. It must lie wholly after the first present value and hold one.
+      const double window = from == start ? best : pick(tail[size_t(std::max(from, 0))], best);
+      c.out[size_t(i)] = first >= 0 && from >= first && last >= from ? window : M;
+    }
+  }
+  return true;
+}
+
 template <class Better>
 void Extreme(CallFrame& c, Better better, bool bars) {
+  if (ExtremeWritesAll(c)) {
+    const double worst = better(1.0, 0.0) ? -HUGE_VAL : HUGE_VAL;
+    if (!bars && ExtremeValuesOfFixedPeriod(c, better, worst)) return;
+    ExtremeOfFixedPeriod(c, better, bars);
+    return;
+  }
   const Arg& x = c[0];
   std::vector<int>& stack = Scratch<int, 2>(size_t(c.n));
   size_t top = 0, head = 0;
@@ -458,12 +638,29 @@ void Count(CallFrame& c, int mode) {  // 0 count, 1 every, 2 exist
   });
 }
 
+// N = 0 writes every position.
+bool SumWritesAll(const CallFrame& c) { return !c[1].IsSeries() && c[1].Int(0) == 0; }
+
 void Sum(CallFrame& c) {
-  if (!c[1].IsSeries() && c[1].Int(0) == 0) {
+  if (SumWritesAll(c)) {
     // From the first present value on: a running sum.
     const Arg& x = c[0];
+    const int first = x.FirstValid(c.n);
+    for (int i = 0; i < first; ++i) c.out[size_t(i)] = M;
     double sum = 0;
-    for (int i = x.FirstValid(c.n); i < c.n; ++i) {
+    if (x.IsSeries()) {
+      const SeriesValue* v = x.r.series;
+      const int count = std::min(c.n, x.r.count);
+      int i = first;
+      for (; i < count; ++i) {
+        const double value = v[i].value;
+        sum += Valid(value) ? value : 0.0;
+        c.out[size_t(i)] = sum;
+      }
+      for (; i < c.n; ++i) c.out[size_t(i)] = sum;
+      return;
+    }
+    for (int i = first; i < c.n; ++i) {
       const double v = x.At(i);
       sum += Valid(v) ? v : 0.0;
       c.out[size_t(i)] = sum;
@@ -484,6 +681,12 @@ void Sum(CallFrame& c) {
 // outweigh the spread), so that rounding does not pile up.
 void Variance(CallFrame& c, bool sample, bool root) {
   const Arg& x = c[0];
+  // The values straight from the series where there is one.
+  const SeriesValue* series = x.r.series;
+  const int count = series ? x.r.count : 0;
+  auto at = [&](int j) { return series ? (j < count ? series[j].value : M) : x.scalar; };
+  std::vector<unsigned char>& computed = Scratch<unsigned char, 0>(0);
+  if (root) computed.assign(size_t(c.n), 0);
   int lo = 0, hi = -1, k = 0;  // the window [lo, hi] of the present values kept
   int updates = 0;
   double shift = 0, s1 = 0, s2 = 0, peak = 0;
@@ -509,21 +712,26 @@ void Variance(CallFrame& c, bool sample, bool root) {
     ++updates;
   };
   auto refresh = [&] {
-    s1 = s2 = peak = 0;
+    // Summed in locals, so that the sums stay in registers.
+    double a1 = 0, a2 = 0, top = 0, base = shift;
     updates = 0;
     bool first = true;
     for (int j = hi; j >= lo; --j) {
-      const double v = x.At(j);
+      const double v = at(j);
       if (!Valid(v)) continue;
-      if (first) shift = v;
+      if (first) base = v;
       first = false;
-      const double d = v - shift;
-      s1 += d;
-      s2 += d * d;
-      peak = std::max(peak, d * d);
+      const double d = v - base;
+      a1 += d;
+      a2 += d * d;
+      top = std::max(top, d * d);
     }
+    shift = base;
+    s1 = a1;
+    s2 = a2;
+    peak = top;
   };
-  ForEachWindow(c, [&](int i, int from) {
+  auto visit = [&](int i, int from) {
     const int count = i - from + 1;
     if (k == 0 || from > hi) {
       lo = from;
@@ -531,15 +739,15 @@ void Variance(CallFrame& c, bool sample, bool root) {
       k = 0;
     }
     for (; hi < i; ++hi) {
-      const double v = x.At(hi + 1);
+      const double v = at(hi + 1);
       if (Valid(v)) add(v);
     }
     for (; lo < from; ++lo) {
-      const double v = x.At(lo);
+      const double v = at(lo);
       if (Valid(v)) remove(v);
     }
     for (; lo > from; --lo) {
-      const double v = x.At(lo - 1);
+      const double v = at(lo - 1);
       if (Valid(v)) add(v);
     }
     if (k > 0 && (updates > std::max(k, 32) || (updates > 0 && s2 < peak * 1e-6))) refresh();
@@ -548,8 +756,58 @@ void Variance(CallFrame& c, bool sample, bool root) {
     if (sample && count < 2) return;
     // (s2 - s1 * s1 / k) / (k - 1) or / k, with a single division.
     const double variance = std::max(0.0, k * s2 - s1 * s1) / (double(k) * double(sample ? k - 1 : k));
-    c.out[size_t(i)] = root ? std::sqrt(variance) : variance;
-  });
+    c.out[size_t(i)] = variance;
+    if (root) computed[size_t(i)] = 1;
+  };
+  const int length = c[1].IsSeries() ? -1 : c[1].Int(0);
+  if (!series || length < 2) {
+    ForEachWindow(c, visit);
+  } else {
+    // A fixed window of a series moves by one bar: where it only takes the new bar in and
+    // lets the oldest out, both present, the sums change by the same operations as in
+    // visit, without its bookkeeping.
+    const double divisor = double(length) * double(sample ? length - 1 : length);
+    for (int i = x.FirstValid(c.n) + length - 1; i < c.n; ++i) {
+      const int from = i - length + 1;
+      const double fresh = i < count ? series[i].value : M;
+      const double old = from > 0 ? at(from - 1) : M;
+      if (hi != i - 1 || lo != from - 1 || k != length || !PresentValue(fresh) || !PresentValue(old)) {
+        visit(i, from);
+        continue;
+      }
+      double d = fresh - shift;
+      s1 += d;
+      s2 += d * d;
+      peak = std::max(peak, d * d);
+      d = old - shift;
+      s1 -= d;
+      s2 -= d * d;
+      updates += 2;
+      hi = i;
+      lo = from;
+      if (updates > std::max(k, 32) || s2 < peak * 1e-6) refresh();
+      c.out[size_t(i)] = std::max(0.0, k * s2 - s1 * s1) / divisor;
+      if (root) computed[size_t(i)] = 1;
+    }
+  }
+  // The roots are taken apart, in a loop of their own that nothing else waits for, two
+  // at a time where the machine has the instruction (the roots are the same).
+  if (!root) return;
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 1 < c.n; i += 2) {
+    if (!computed[size_t(i)] || !computed[size_t(i) + 1]) {
+      for (int j = i; j < i + 2; ++j)
+        if (computed[size_t(j)]) c.out[size_t(j)] = std::sqrt(c.out[size_t(j)]);
+      continue;
+    }
+    const __m128d roots = _mm_sqrt_pd(_mm_set_pd(c.out[size_t(i) + 1], c.out[size_t(i)]));
+    c.out[size_t(i)] = _mm_cvtsd_f64(roots);
+    c.out[size_t(i) + 1] = _mm_cvtsd_f64(_mm_unpackhi_pd(roots, roots));
+  }
+#endif
+  for (; i < c.n; ++i)
+    if (computed[size_t(i)]) c.out[size_t(i)] = std::sqrt(c.out[size_t(i)]);
 }
 
 // Least squares over the window with x = 0 .. N-1; answers slope and intercept.
@@ -630,6 +888,33 @@ void AveDev(CallFrame& c) {
     const long double deviation = (sy - lowerSum - mean * (count - lower)) + (mean * lower - lowerSum);
     c.out[size_t(i)] = double(std::max<long double>(0, deviation) / count);
   });
+}
+
+// IF: both branches are read, so that the choice needs no jump; two bars at a time where
+// every argument reaches the end.
+void If(CallFrame& c) {
+  const Arg& cond = c[0];
+  const Arg& yes = c[1];
+  const Arg& no = c[2];
+  int i = 0;
+  auto reaches = [&](const Arg& a) { return !a.IsSeries() || a.r.count >= c.n; };
+  if (reaches(cond) && reaches(yes) && reaches(no)) {
+    // Loop-invariant tests: whether each argument is a series.
+    auto at = [](const Arg& a, size_t j) { return a.IsSeries() ? a.r.series[j].value : a.scalar; };
+    constexpr ValuePair zero = {0.0, 0.0}, missing = {M, M};
+    for (; i + 1 < c.n; i += 2) {
+      const size_t a = size_t(i), b = a + 1;
+      const ValuePair x = {at(cond, a), at(cond, b)};
+      const ValuePair chosen = x != zero ? ValuePair{at(yes, a), at(yes, b)} : ValuePair{at(no, a), at(no, b)};
+      const ValuePair r = x != missing ? chosen : missing;
+      c.out[a] = r[0];
+      c.out[b] = r[1];
+    }
+  }
+  for (; i < c.n; ++i) {
+    const double x = cond.At(i), chosen = x != 0 ? yes.At(i) : no.At(i);
+    c.out[size_t(i)] = Valid(x) ? chosen : M;
+  }
 }
 
 void Cross(CallFrame& c) {
@@ -726,35 +1011,30 @@ struct LibraryFunction {
   WORD argCount;
   DWORD flags;
   Body body;
+  WritesAll writesAll = nullptr;  // null: the body writes only what it computes
 };
 
 const std::vector<LibraryFunction>& Functions() {
   static const std::vector<LibraryFunction> table = {
-      {"MA", 2, 0, Ma},
-      {"EMA", 2, 0, Ema},
-      {"EXPMA", 2, 0, Ema},
-      {"SMA", 3, 0, Sma},
-      {"DMA", 2, 0, Dma},
+      {"MA", 2, 0, Ma, MaWritesAll},
+      {"EMA", 2, 0, Ema, RecursiveWritesAll},
+      {"EXPMA", 2, 0, Ema, RecursiveWritesAll},
+      {"SMA", 3, 0, Sma, RecursiveWritesAll},
+      {"DMA", 2, 0, Dma, RecursiveWritesAll},
       {"WMA", 2, 0, Wma},
-      {"REF", 2, 0, [](CallFrame& c) { Ref(c, 1); }},
-      {"REFX", 2, 0, [](CallFrame& c) { Ref(c, -1); }},
-      {"HHV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, false); }},
-      {"LLV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, false); }},
-      {"HHVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, true); }},
-      {"LLVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, true); }},
-      {"SUM", 2, 0, Sum},
+      {"REF", 2, 0, [](CallFrame& c) { Ref(c, 1); }, RefWritesAll},
+      {"REFX", 2, 0, [](CallFrame& c) { Ref(c, -1); }, RefWritesAll},
+      {"HHV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, false); }, ExtremeWritesAll},
+      {"LLV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, false); }, ExtremeWritesAll},
+      {"HHVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, true); },
+       ExtremeWritesAll},
+      {"LLVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, true); },
+       ExtremeWritesAll},
+      {"SUM", 2, 0, Sum, SumWritesAll},
       {"COUNT", 2, 0, [](CallFrame& c) { Count(c, 0); }},
       {"EVERY", 2, 0, [](CallFrame& c) { Count(c, 1); }},
       {"EXIST", 2, 0, [](CallFrame& c) { Count(c, 2); }},
-      {"IF", 3, 0,
-       [](CallFrame& c) {
-         // Both branches are read, so that the choice needs no jump.
-         for (int i = 0; i < c.n; ++i) {
-           const double cond = c[0].At(i), yes = c[1].At(i), no = c[2].At(i);
-           const double chosen = cond != 0 ? yes : no;
-           c.out[size_t(i)] = Valid(cond) ? chosen : M;
-         }
-       }},
+      {"IF", 3, 0, If, [](const CallFrame&) { return true; }},
       {"MAX", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::max(a, b); }); }},
       {"MIN", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::min(a, b); }); }},
       {"ABS", 1, 0, [](CallFrame& c) { Elementwise(c, [](double a, double, double) { return std::fabs(a); }); }},
@@ -810,10 +1090,11 @@ const std::vector<LibraryFunction>& Functions() {
 
 // ---- repeated calls ----
 
-// Inside a calculation scope, a window function called again with the same arguments
-// (numbers, and series of the security being calculated) answers the series it computed
-// the first time, lent from here: RSV's two LLV(LOW,N), BOLL's two STD(CLOSE,N). Only
-// the window functions take part: for the others a copy costs as much as computing.
+// Inside a calculation scope, a window function or shift called again with the same
+// arguments (numbers, and series of the security being calculated) answers the series it
+// computed the first time, lent from here: RSV's two LLV(LOW,N), BOLL's two
+// STD(CLOSE,N), OBV's two REF(CLOSE,1). The first call computes into the block kept here.
+// The others take no part: they cost little more than the lookup.
 struct RepeatedCall {
   size_t function;
   const CKPDataSource* source;
@@ -839,8 +1120,8 @@ struct RepeatedCalls {
 thread_local RepeatedCalls t_repeated;
 
 bool IsWindowFunction(const char* name) {
-  static const char* const names[] = {"HHV", "LLV", "HHVBARS", "LLVBARS", "STD", "STDP", "VAR",
-                                      "VARP", "AVEDEV", "SLOPE", "FORCAST", "WMA"};
+  static const char* const names[] = {"HHV",  "LLV",    "HHVBARS", "LLVBARS", "STD", "STDP", "VAR",
+                                      "VARP", "AVEDEV", "SLOPE",   "FORCAST", "WMA", "REF",  "REFX"};
   for (const char* n : names)
     if (std::strcmp(n, name) == 0) return true;
   return false;
@@ -871,31 +1152,42 @@ bool KeyOf(const CallFrame& c, const CExpression* formula, size_t function, Repe
 
 // One routine serves every library function: it finds the function's body by the
 // index kept in the registry entry's flags.
-template <size_t Index>
-void Routine(SeriesValue& value, CExpression* formula, LazyPtrList* args, EvalResult* result, int*) {
-  const LibraryFunction& f = Functions()[Index];
-  static const bool window = IsWindowFunction(f.name);
-  CallFrame frame(formula, args, result);
+// A call of the function of that index over its evaluated arguments.
+void RunCall(size_t index, CallFrame& frame, SeriesValue& value, CExpression* formula, bool window) {
+  const LibraryFunction& f = Functions()[index];
   if (frame.args.size() < f.argCount) return;
   RepeatedCall key;
-  const bool shared = window && KeyOf(frame, formula, Index, key);
+  const bool shared = window && KeyOf(frame, formula, index, key);
   if (shared) {
     for (const RepeatedCall& call : t_repeated.calls) {
       if (!call.Matches(key)) continue;
-      result->Lend(call.values, call.n);
+      frame.result->Lend(call.values, call.n);
       value.value = SeriesResultMarker;
       return;
     }
   }
-  if (!frame.Begin()) return;
+  const bool writesAll = f.writesAll && f.writesAll(frame);
+  if (shared) {
+    // Computed straight into the block the scope keeps, which this call borrows too.
+    key.values = writesAll ? AllocSeriesForWriting(frame.n) : AllocSeriesFilled(frame.n, M);
+    if (key.values) {
+      frame.BeginLent(key.values);
+      f.body(frame);
+      frame.Finish(value);
+      t_repeated.calls.push_back(key);
+      return;
+    }
+  }
+  if (!frame.Begin(writesAll)) return;
   f.body(frame);
   frame.Finish(value);
-  if (shared && !frame.own && result->series && result->count == frame.n) {
-    key.values = AllocSeriesForWriting(frame.n);
-    if (!key.values) return;
-    for (int i = 0; i < frame.n; ++i) key.values[i].value = result->series[i].value;
-    t_repeated.calls.push_back(key);
-  }
+}
+
+template <size_t Index>
+void Routine(SeriesValue& value, CExpression* formula, LazyPtrList* args, EvalResult* result, int*) {
+  static const bool window = IsWindowFunction(Functions()[Index].name);
+  CallFrame frame(formula, args, result);
+  RunCall(Index, frame, value, formula, window);
 }
 
 template <size_t... I>
@@ -904,6 +1196,189 @@ constexpr auto MakeRoutines(std::index_sequence<I...>) {
 }
 
 constexpr size_t kMaxFunctions = 64;
+
+const std::array<FormulaFunctionRoutine, kMaxFunctions>& LibraryRoutines() {
+  static const auto routines = MakeRoutines(std::make_index_sequence<kMaxFunctions>());
+  return routines;
+}
+
+// ---- recursive averages side by side ----
+
+// Each recursive average's value hangs on the one before: a loop that keeps one such
+// chain waits for it on every bar. Averages that are combined (EMA(C,12)-EMA(C,26)) are
+// therefore computed in one loop, so that their chains overlap; every value is computed
+// by the same operations as alone.
+
+typedef double (*RecursiveWeight)(const CallFrame&, int);
+
+// The weight rule of a library routine that computes a recursive average, else null.
+RecursiveWeight RecursiveWeightOf(const CExprNode* call) {
+  if (!call || call->op != OpCall || !call->object) return nullptr;
+  const auto* holder = static_cast<const CCallHolder*>(call->object);
+  if (!holder->function || !holder->function->routine) return nullptr;
+  static const std::array<RecursiveWeight, kMaxFunctions> weights = [] {
+    std::array<RecursiveWeight, kMaxFunctions> w{};
+    const auto& table = Functions();
+    for (size_t i = 0; i < table.size() && i < kMaxFunctions; ++i) {
+      const char* name = table[i].name;
+      if (!std::strcmp(name, "EMA") || !std::strcmp(name, "EXPMA")) w[i] = EmaWeight;
+      else if (!std::strcmp(name, "SMA")) w[i] = SmaWeight;
+      else if (!std::strcmp(name, "DMA")) w[i] = DmaWeight;
+    }
+    return w;
+  }();
+  const auto& routines = LibraryRoutines();
+  for (size_t i = 0; i < kMaxFunctions; ++i)
+    if (weights[i] && routines[i] == holder->function->routine) return weights[i];
+  return nullptr;
+}
+
+// One recursive average being computed: its input, weights, output and last value.
+struct Chain {
+  const SeriesValue* x = nullptr;
+  int count = 0;  // present input positions: min(input length, n)
+  int n = 0;      // output positions
+  double weight = 0, keep = 0;
+  SeriesValue* out = nullptr;
+  double y = 0;
+  bool started = false;
+
+  // The value at bar i < count, missing where the input is.
+  __attribute__((always_inline)) double Next(int i) {
+    const double v = x[i].value;
+    if (!PresentValue(v)) return M;
+    if (started) {
+      y = weight * v + keep * y;
+    } else {
+      y = v;
+      started = true;
+    }
+    return y;
+  }
+  // Writes it.
+  __attribute__((always_inline)) void Step(int i) { out[i].value = Next(i); }
+  // Any bar below n.
+  void StepAny(int i) {
+    if (i < count)
+      Step(i);
+    else
+      out[i].value = M;
+  }
+};
+
+// Opens a call of a recursive average over its evaluated arguments when its weight is one
+// number and its input a series: the output is made (unless not wanted: the chain's
+// values are then only handed to the caller's loop), to be written by the caller.
+bool OpenChain(CallFrame& frame, RecursiveWeight weight, Chain& chain, bool output = true) {
+  if (frame.scalar || !frame.result || frame.args.size() < 2 || !RecursiveWritesAll(frame)) return false;
+  if (weight == SmaWeight && frame.args.size() < 3) return false;
+  const double w = weight(frame, 0);
+  if (!Valid(w)) return false;
+  if (output && !frame.Begin(true)) return false;
+  const Arg& x = frame[0];
+  chain.x = x.r.series;
+  chain.n = frame.n;
+  chain.count = std::min(frame.n, x.r.count);
+  chain.weight = w;
+  chain.keep = 1 - w;
+  chain.out = frame.out.values;
+  return true;
+}
+
+// Runs two chains in one loop.
+void RunChains(Chain& a, Chain& b) {
+  const int both = std::min(a.count, b.count);
+  int i = 0;
+  for (; i < both; ++i) {
+    a.Step(i);
+    b.Step(i);
+  }
+  for (int j = i; j < a.n; ++j) a.StepAny(j);
+  for (int j = i; j < b.n; ++j) b.StepAny(j);
+}
+
+// Runs a chain and, in the same loop, the chain that averages its output.
+void RunChainAndFollower(Chain& a, Chain& follower) {
+  int i = 0;
+  for (; i < a.count; ++i) {
+    a.Step(i);
+    follower.Step(i);
+  }
+  for (; i < a.n; ++i) {
+    a.out[i].value = M;
+    follower.out[i].value = M;
+  }
+}
+
+// Runs two chains of the same length, whose values are not kept, their combination by
+// rule into d (as the binary operator writes it: missing where either is) and the chain
+// that averages d.
+template <class Rule>
+void RunChains(Chain& a, Chain& b, Rule rule, SeriesValue* d, Chain& follower) {
+  const int both = std::min(a.count, b.count);
+  auto combine = [&](int i, double x, double y) {
+    d[i].value = PresentValue(x) & PresentValue(y) ? rule(x, y) : M;
+    follower.Step(i);
+  };
+  int i = 0;
+  for (; i < both; ++i) {
+    const double x = a.Next(i), y = b.Next(i);
+    combine(i, x, y);
+  }
+  for (; i < a.n; ++i) {
+    const double x = i < a.count ? a.Next(i) : M, y = i < b.count ? b.Next(i) : M;
+    combine(i, x, y);
+  }
+}
+
+// ---- lines that average an earlier line ----
+
+// Within a formula pass, a line whose formula is a recursive average of an earlier line
+// (DEA:EMA(DIF,9) after DIF:EMA(C,12)-EMA(C,26), D:SMA(K,3,1) after K:SMA(RSV,3,1)) is
+// computed in the loop of that earlier line and handed over when its turn comes.
+struct ChainedLine {
+  const CExprNode* producer = nullptr;  // the earlier line's formula
+  const CValue* producerLine = nullptr;
+  const CExprNode* follower = nullptr;  // the later line's call
+  double weight = 0;
+  SeriesValue* produced = nullptr;  // the earlier line's series as computed
+  SeriesValue* values = nullptr;    // the later line's, owned until handed over
+  int n = 0;
+  bool confirmed = false;  // the earlier line kept the series it computed
+};
+
+// The lines of every pass under way on the thread, the innermost pass's last. A found
+// entry is used before anything else is evaluated: a nested pass may move them.
+thread_local std::vector<ChainedLine> t_chained;
+
+ChainedLine* FindChained(const CExprNode* node, bool asProducer) {
+  for (size_t i = t_chained.size(); i-- > 0;)
+    if ((asProducer ? t_chained[i].producer : t_chained[i].follower) == node) return &t_chained[i];
+  return nullptr;
+}
+
+// Starts the later line's chain over the series the earlier line computes.
+bool OpenFollower(ChainedLine& line, const SeriesValue* x, int n, Chain& chain) {
+  line.values = AllocSeriesForWriting(n);
+  if (!line.values) return false;
+  line.n = n;
+  line.produced = const_cast<SeriesValue*>(x);
+  chain.x = x;
+  chain.count = chain.n = n;
+  chain.weight = line.weight;
+  chain.keep = 1 - line.weight;
+  chain.out = line.values;
+  return true;
+}
+
+// Index of the library function that node calls.
+size_t LibraryIndexOf(const CExprNode* call) {
+  const auto* holder = static_cast<const CCallHolder*>(call->object);
+  const auto& routines = LibraryRoutines();
+  for (size_t i = 0; i < kMaxFunctions; ++i)
+    if (routines[i] == holder->function->routine) return i;
+  return kMaxFunctions;
+}
 
 std::unique_ptr<CGlobalNameMap> g_names;
 std::unique_ptr<CFunctionMap> g_functions;
@@ -915,7 +1390,7 @@ CRepeatedCallScope::CRepeatedCallScope() { ++t_repeated.depth; }
 
 CRepeatedCallScope::~CRepeatedCallScope() {
   if (--t_repeated.depth > 0) return;
-  for (RepeatedCall& call : t_repeated.calls) FreeSeries(call.values);
+  for (RepeatedCall& call : t_repeated.calls) FreeSeriesWithoutExtras(call.values);
   t_repeated.calls.clear();
 }
 
@@ -932,8 +1407,157 @@ void AddLibraryNames(CGlobalNameMap& names) {
   names.SetAt("PERIOD", new CPeriodValue());
 }
 
+int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,
+                              EvalResult* ls, EvalResult* rs) {
+  const RecursiveWeight left = RecursiveWeightOf(node->left), right = RecursiveWeightOf(node->right);
+  if (!left || !right) return 0;
+  auto* formula = static_cast<CExpression*>(expr);
+  // The arguments in the order a plain evaluation reads them, left call first.
+  CallFrame a(formula, &static_cast<CCallHolder*>(node->left->object)->args, ls);
+  CallFrame b(formula, &static_cast<CCallHolder*>(node->right->object)->args, rs);
+  Chain ca, cb;
+  SeriesValue va, vb;
+  ChainedLine* line = FindChained(node, true);
+  if (line && result && !line->values && OpenChain(a, left, ca, false) && OpenChain(b, right, cb, false) &&
+      ca.n == cb.n) {
+    // The line's own series and the later line's average of it, in the same loop; the
+    // operands' values are used there and not kept.
+    SeriesValue* d = result->Prepare(ca.n);
+    Chain follower;
+    if (d && OpenFollower(*line, d, ca.n, follower)) {
+      result->MarkValuesOnly();
+      switch (node->op) {
+        case OpAdd: RunChains(ca, cb, [](double x, double y) { return x + y; }, d, follower); break;
+        case OpSub: RunChains(ca, cb, [](double x, double y) { return x - y; }, d, follower); break;
+        default: RunChains(ca, cb, [](double x, double y) { return x * y; }, d, follower); break;
+      }
+      *L = *R = SeriesResultMarker;
+      return 2;
+    }
+  }
+  if (OpenChain(a, left, ca) && OpenChain(b, right, cb)) {
+    RunChains(ca, cb);
+    a.Finish(va);
+    b.Finish(vb);
+  } else {
+    // Either computes as it would alone (a half-opened one is simply written again).
+    RunCall(LibraryIndexOf(node->left), a, va, formula, false);
+    RunCall(LibraryIndexOf(node->right), b, vb, formula, false);
+  }
+  *L = va.value;
+  *R = vb.value;
+  return 1;
+}
+
+bool EvaluateChainedCall(CExprNode* node, EvalResult* result, CExpression* formula, double& value) {
+  ChainedLine* line = FindChained(node, false);
+  if (line && line->confirmed && line->values && result) {
+    result->Adopt(line->values, line->n);
+    line->values = nullptr;
+    value = SeriesResultMarker;
+    return true;
+  }
+  line = FindChained(node, true);
+  const RecursiveWeight weight = line ? RecursiveWeightOf(node) : nullptr;
+  if (!weight || line->values || !result) return false;
+  CallFrame frame(formula, &static_cast<CCallHolder*>(node->object)->args, result);
+  Chain chain, follower;
+  SeriesValue out;
+  line = FindChained(node, true);
+  if (line && !line->values && OpenChain(frame, weight, chain) && OpenFollower(*line, chain.out, chain.n, follower)) {
+    RunChainAndFollower(chain, follower);
+    frame.Finish(out);
+  } else {
+    RunCall(LibraryIndexOf(node), frame, out, formula, false);
+  }
+  value = out.value;
+  return true;
+}
+
+CChainedLinesScope::CChainedLinesScope(CExpression* formula) : m_begin(t_chained.size()) {
+  OrderedValueMap* table = formula ? formula->lines : nullptr;
+  if (!table) return;
+  auto rootOf = [](CValue* value) -> CExprNode* {
+    if (!value || !value->TestFlags(CValue::FormulaValue)) return nullptr;
+    CExpression* f = value->GetExpression();
+    return f ? f->root : nullptr;
+  };
+  for (int k = 1; k < table->GetCount(); ++k) {
+    CExprNode* call = rootOf(table->GetAt(k));
+    const RecursiveWeight weight = RecursiveWeightOf(call);
+    if (!weight) continue;
+    const auto* holder = static_cast<const CCallHolder*>(call->object);
+    const int argCount = weight == SmaWeight ? 3 : 2;
+    if (holder->args.GetCount() != argCount) continue;
+    CExpression* own = table->GetAt(k)->GetExpression();
+    // The input is an earlier line by name; the periods are numbers or parameters.
+    auto* input = static_cast<CExprNode*>(holder->args.GetAt(0));
+    if (!input || input->op != OpName || !input->HasText()) continue;
+    int kind = 0;
+    const CValue* earlier = own->Lookup(*input->text, kind, -1);
+    int j = 0;
+    while (j < k && table->GetAt(j) != earlier) ++j;
+    if (kind != 4 || j == k) continue;
+    double periods[2] = {M, M};
+    bool numbers = true;
+    for (int a = 1; a < argCount && numbers; ++a) {
+      auto* arg = static_cast<CExprNode*>(holder->args.GetAt(a));
+      int argKind = 0;
+      if (!arg || (arg->op == OpName && (!arg->HasText() || !own->Lookup(*arg->text, argKind, -1) || argKind != 6)) ||
+          (arg->op != OpName && arg->op != OpNumber)) {
+        numbers = false;
+        break;
+      }
+      EvalResult scratch;
+      periods[a - 1] = own->EvaluateNode(arg, &scratch);
+      numbers = !scratch.HasSeries();
+    }
+    if (!numbers) continue;
+    const double w = weight == EmaWeight ? EmaWeightOf(periods) : weight == SmaWeight ? SmaWeightOf(periods)
+                                                                                        : DmaWeightOf(periods);
+    CExprNode* producer = rootOf(table->GetAt(j));
+    const bool chain = RecursiveWeightOf(producer) ||
+                       (producer && (producer->op == OpAdd || producer->op == OpSub || producer->op == OpMul) &&
+                        RecursiveWeightOf(producer->left) && RecursiveWeightOf(producer->right));
+    if (!Valid(w) || !chain || FindChainedIn(producer)) continue;
+    ChainedLine line;
+    line.producer = producer;
+    line.producerLine = table->GetAt(j);
+    line.follower = call;
+    line.weight = w;
+    t_chained.push_back(line);
+  }
+}
+
+bool CChainedLinesScope::FindChainedIn(const CExprNode* producer) const {
+  for (size_t i = m_begin; i < t_chained.size(); ++i)
+    if (t_chained[i].producer == producer) return true;
+  return false;
+}
+
+void CChainedLinesScope::LineDone(CValue* value) {
+  for (size_t i = m_begin; i < t_chained.size(); ++i) {
+    ChainedLine& line = t_chained[i];
+    if (line.producerLine != value || !line.values || line.confirmed) continue;
+    // Only a series the line kept as its own stays what the later line reads.
+    const bool kept = value->TestFlags(CValue::FormulaValue) &&
+                      static_cast<CExpValue*>(value)->GetCache().values == line.produced;
+    if (kept) {
+      line.confirmed = true;
+    } else {
+      FreeSeriesWithoutExtras(line.values);
+      line.values = nullptr;
+    }
+  }
+}
+
+CChainedLinesScope::~CChainedLinesScope() {
+  for (size_t i = m_begin; i < t_chained.size(); ++i) FreeSeriesWithoutExtras(t_chained[i].values);
+  t_chained.resize(m_begin);
+}
+
 void AddLibraryFunctions(CFunctionMap& functions) {
-  static const auto routines = MakeRoutines(std::make_index_sequence<kMaxFunctions>());
+  const auto& routines = LibraryRoutines();
   const auto& table = Functions();
   for (size_t i = 0; i < table.size() && i < kMaxFunctions; ++i) {
     CFormulaFunction f;

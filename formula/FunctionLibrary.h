@@ -4,7 +4,14 @@
 // into the formula registries.
 #pragma once
 
+#include <cstddef>
+
+class CExprNode;
+class CExpression;
+class CExpressionBase;
+class CValue;
 class CExpressionMap;
+class EvalResult;
 class CFunctionMap;
 class CGlobalNameMap;
 
@@ -33,4 +40,36 @@ class CRepeatedCallScope {
   ~CRepeatedCallScope();
   CRepeatedCallScope(const CRepeatedCallScope&) = delete;
   CRepeatedCallScope& operator=(const CRepeatedCallScope&) = delete;
+};
+
+// Evaluates both operands of a binary operator node when both are calls of recursive
+// averages (EMA, EXPMA, SMA, DMA), in one loop where it can: the operand scalars go to
+// *left and *right and the series to the operand results, exactly as two separate
+// evaluations would leave them. Answers 0, having evaluated nothing, for other operands;
+// 1 when the operands are evaluated; 2 when the node's own series is written into result
+// too (the node then answers SeriesResultMarker).
+int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* left,
+                              double* right, EvalResult* leftResult, EvalResult* rightResult);
+
+// A call node of a line that a calculation pass computes together with another line (see
+// CChainedLinesScope): answers true with the call's scalar in value when it evaluated
+// the call, false when the call is to be evaluated as usual.
+bool EvaluateChainedCall(CExprNode* call, EvalResult* result, CExpression* formula, double& value);
+
+// While one lives on a thread, a line of that formula whose formula is a recursive
+// average of an earlier line by name with numbers for periods (DEA:EMA(DIF,9) after
+// DIF:EMA(C,12)-EMA(C,26)) is computed in the same loop as that earlier line, when the
+// earlier one is itself a recursive average or a sum, difference or product of two.
+// The pass calls LineDone after each line.
+class CChainedLinesScope {
+ public:
+  explicit CChainedLinesScope(CExpression* formula);
+  ~CChainedLinesScope();
+  CChainedLinesScope(const CChainedLinesScope&) = delete;
+  CChainedLinesScope& operator=(const CChainedLinesScope&) = delete;
+  void LineDone(CValue* line);
+
+ private:
+  bool FindChainedIn(const CExprNode* producer) const;
+  size_t m_begin;
 };

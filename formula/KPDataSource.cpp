@@ -11,6 +11,7 @@
 #include "datastore/KLineTime.h"
 #include "datastore/MarketInitFile.h"
 #include "formula/AllocHooks.h"
+#include "formula/ValuePairs.h"
 
 namespace {
 DataServiceProc g_dataService = nullptr;
@@ -211,9 +212,28 @@ void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int c
   const double d = divisor[t] == 0 ? 1.0 : divisor[t];
   // One loop per field, so that each stays a plain conversion.
   auto convert = [&](INT32 KLineRecord::*field) {
-    // Without a jump: the quotient is taken for every record and dropped where the
-    // field is missing.
-    for (int i = first; i < n; ++i) {
+    // Two records per division: the divider takes a pair of quotients in about the time
+    // of one, and the division is what bounds this loop. The quotient is taken for every
+    // record and dropped where the field is missing.
+    const ValuePair divisor = {d, d}, missing = {MissingValue, MissingValue};
+    int i = first;
+    if (d == 1.0) {
+      // Units of one: the quotient is the number itself.
+      for (; i < n; ++i) {
+        const double raw = double(recs[i].*field);
+        out[i].value = raw != MissingValue ? raw : MissingValue;
+      }
+      return;
+    }
+    for (; i + 1 < n; i += 2) {
+      // The marker converts to exactly MissingValue, so the test can be made on doubles.
+      const ValuePair raw = {double(recs[i].*field), double(recs[i + 1].*field)};
+      const ValuePair q = raw / divisor;
+      const ValuePair value = raw != missing ? q : missing;
+      out[i].value = value[0];
+      out[i + 1].value = value[1];
+    }
+    for (; i < n; ++i) {
       const INT32 raw = recs[i].*field;
       const double q = double(raw) / d;
       out[i].value = raw == kMissingField ? MissingValue : q;
@@ -228,6 +248,15 @@ void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int c
     case SeriesVolume:
       if (!whole) {
         convert(&KLineRecord::m_lVolume);
+        break;
+      }
+      if (volumeDivisor == 1) {
+        // Volumes counted in shares: nothing to divide, and no jump.
+        for (int i = first; i < n; ++i) {
+          const INT32 raw = recs[i].m_lVolume;
+          const double value = double(DWORD(raw));
+          out[i].value = raw == kMissingField ? MissingValue : value;
+        }
         break;
       }
       for (int i = first; i < n; ++i) {

@@ -4,37 +4,47 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "formula/CompileErrors.h"
 #include "formula/ExpressionBase.h"
+#include "formula/FunctionLibrary.h"
+#include "formula/ValuePairs.h"
 
 OperatorRoutine OperatorTable[256];
 
 namespace {
 
-// The missing marker compared by its bits: a plain integer test, which keeps the
-// operator loops free of branches (a floating compare must also sort out NaN).
-inline bool Present(double v) {
-  uint64_t bits, missing;
-  const double marker = MissingValue;
-  std::memcpy(&bits, &v, 8);
-  std::memcpy(&missing, &marker, 8);
-  return bits != missing;
-}
-
 // ---- binary operators ----
+
+constexpr ValuePair kMissingPair = {MissingValue, MissingValue};
+
+inline ValuePair Select(ValuePairMask mask, ValuePair a, ValuePair b) { return mask ? a : b; }
 
 // Writes every position of out in one pass: at(i) answers whether position i has both
 // operands (x, y); the rule is computed where the guard holds and 0.0 stands where it
 // does not, except before the first computed position, which stays missing like every
-// position without its operands (all of them when nothing is computed).
-template <class At, class Rule, class Guard>
-void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard) {
+// position without its operands (all of them when nothing is computed). With a pair
+// rule (the rule and its guard over two positions), the positions after the first
+// computed one go two at a time: at2(i) loads the operands of i and i + 1 and answers
+// where both are present.
+template <class At, class Rule, class Guard, class At2 = std::nullptr_t, class PairRule = std::nullptr_t>
+void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2 = nullptr,
+                 PairRule pairRule = nullptr) {
   int i = 0;
   double x = 0, y = 0;
   for (; i < n; ++i) {
     if (at(i, x, y) && guard(x, y)) break;
     out[i].value = MissingValue;
+  }
+  if constexpr (!std::is_same_v<PairRule, std::nullptr_t>) {
+    for (; i + 1 < n; i += 2) {
+      ValuePair px, py;
+      const ValuePairMask present = at2(i, px, py);
+      const ValuePair r = Select(present, pairRule(px, py), kMissingPair);
+      out[i].value = r[0];
+      out[i + 1].value = r[1];
+    }
   }
   // Without branches, so that the loop can be vectorised: the rule is computed for
   // every position and kept where it applies.
@@ -51,11 +61,19 @@ void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard) {
 // is missing; one outside the operator's domain (a divisor of 0) holds 0.0 unless it
 // comes before the first computed position. A result with nothing computed is missing
 // throughout.
-template <class Rule, class Guard>
+template <class Rule, class Guard, class PairRule = std::nullptr_t>
 double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R, EvalResult* ls,
-              EvalResult* rs, Rule rule, Guard guard, bool zeroRightIsNoScalar) {
-  *L = expr->EvaluateNode(node->left, ls);
-  *R = expr->EvaluateNode(node->right, rs);
+              EvalResult* rs, Rule rule, Guard guard, bool zeroRightIsNoScalar, PairRule pairRule = nullptr) {
+  switch (EvaluateRecursiveOperands(node, result, expr, L, R, ls, rs)) {
+    case 0:
+      *L = expr->EvaluateNode(node->left, ls);
+      *R = expr->EvaluateNode(node->right, rs);
+      break;
+    case 2:
+      return SeriesResultMarker;
+    default:
+      break;
+  }
   const bool leftSeries = ls->HasSeries();
   const bool rightSeries = rs->HasSeries();
   if (!leftSeries && !rightSeries) {
@@ -66,6 +84,7 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
   const int n = std::max(leftSeries ? ls->count : 0, rightSeries ? rs->count : 0);
   SeriesValue* out = result->Prepare(n);
   if (!out) return SeriesResultMarker;
+  result->MarkValuesOnly();
 
   if (leftSeries && rightSeries) {
     // Positions beyond the shorter series count as missing.
@@ -77,9 +96,15 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
         [a, b](int i, double& x, double& y) {
           x = a[i].value;
           y = b[i].value;
-          return Present(x) & Present(y);
+          return PresentValue(x) & PresentValue(y);
         },
-        rule, guard);
+        rule, guard,
+        [a, b](int i, ValuePair& x, ValuePair& y) {
+          x = ValuePair{a[i].value, a[i + 1].value};
+          y = ValuePair{b[i].value, b[i + 1].value};
+          return (x != kMissingPair) & (y != kMissingPair);
+        },
+        pairRule);
     for (int i = both; i < n; ++i) out[i].value = MissingValue;
     return SeriesResultMarker;
   }
@@ -92,24 +117,37 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
     for (int i = 0; i < n; ++i) out[i].value = MissingValue;
     return SeriesResultMarker;
   }
+  const ValuePair numbers = {number, number};
   if (scalarOnLeft)
     WriteBinary(
         out, s->count,
         [v, number](int i, double& x, double& y) {
           x = number;
           y = v[i].value;
-          return Present(y);
+          return PresentValue(y);
         },
-        rule, guard);
+        rule, guard,
+        [v, numbers](int i, ValuePair& x, ValuePair& y) {
+          x = numbers;
+          y = ValuePair{v[i].value, v[i + 1].value};
+          return y != kMissingPair;
+        },
+        pairRule);
   else
     WriteBinary(
         out, s->count,
         [v, number](int i, double& x, double& y) {
           x = v[i].value;
           y = number;
-          return Present(x);
+          return PresentValue(x);
         },
-        rule, guard);
+        rule, guard,
+        [v, numbers](int i, ValuePair& x, ValuePair& y) {
+          x = ValuePair{v[i].value, v[i + 1].value};
+          y = numbers;
+          return x != kMissingPair;
+        },
+        pairRule);
   return SeriesResultMarker;
 }
 
@@ -122,16 +160,36 @@ constexpr auto NoGuard = [](double, double) { return true; };
                   false);                                                                            \
   }
 
-BINARY_OPERATOR(OpAddRoutine, x + y)
-BINARY_OPERATOR(OpSubRoutine, x - y)
-BINARY_OPERATOR(OpMulRoutine, x * y)
+// Arithmetic whose rule reads alike for one position and for a pair of them.
+#define ARITHMETIC_OPERATOR(Name, Expr)                                                                \
+  double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,       \
+              EvalResult* ls, EvalResult* rs) {                                                        \
+    return Binary(node, result, expr, L, R, ls, rs, [](double x, double y) { return Expr; }, NoGuard,   \
+                  false, [](ValuePair x, ValuePair y) { return Expr; });                                         \
+  }
+
+ARITHMETIC_OPERATOR(OpAddRoutine, x + y)
+ARITHMETIC_OPERATOR(OpSubRoutine, x - y)
+ARITHMETIC_OPERATOR(OpMulRoutine, x * y)
 BINARY_OPERATOR(OpPowerRoutine, std::pow(x, y))
-BINARY_OPERATOR(OpLessRoutine, x < y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpGreaterRoutine, x > y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpEqualRoutine, x == y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpGreaterEqualRoutine, x >= y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpLessEqualRoutine, x <= y ? 1.0 : 0.0)
-BINARY_OPERATOR(OpNotEqualRoutine, x != y ? 1.0 : 0.0)
+
+// Comparisons answer 1.0 or 0.0, for one position and for a pair of them alike.
+#define COMPARISON_OPERATOR(Name, Test)                                                                  \
+  double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,         \
+              EvalResult* ls, EvalResult* rs) {                                                          \
+    return Binary(node, result, expr, L, R, ls, rs, [](double x, double y) { return Test ? 1.0 : 0.0; }, \
+                  NoGuard, false, [](ValuePair x, ValuePair y) {                                                   \
+                    constexpr ValuePair one = {1.0, 1.0}, zero = {0.0, 0.0};                                  \
+                    return Test ? one : zero;                                                            \
+                  });                                                                                    \
+  }
+
+COMPARISON_OPERATOR(OpLessRoutine, x < y)
+COMPARISON_OPERATOR(OpGreaterRoutine, x > y)
+COMPARISON_OPERATOR(OpEqualRoutine, x == y)
+COMPARISON_OPERATOR(OpGreaterEqualRoutine, x >= y)
+COMPARISON_OPERATOR(OpLessEqualRoutine, x <= y)
+COMPARISON_OPERATOR(OpNotEqualRoutine, x != y)
 BINARY_OPERATOR(OpOrRoutine, (x != 0.0 || y != 0.0) ? 1.0 : 0.0)
 BINARY_OPERATOR(OpAndRoutine, (x != 0.0 && y != 0.0) ? 1.0 : 0.0)
 
@@ -140,7 +198,13 @@ double OpDivRoutine(CExprNode* node, EvalResult* result, CExpressionBase* expr, 
   // Dividing by zero gives 0.0, for numbers and at series positions.
   return Binary(
       node, result, expr, L, R, ls, rs, [](double x, double y) { return y == 0.0 ? 0.0 : x / y; },
-      [](double, double y) { return y != 0.0; }, true);
+      [](double, double y) { return y != 0.0; }, true,
+      [](ValuePair x, ValuePair y) {
+        // Zero divisors are replaced before dividing and their quotients by 0.0 after.
+        constexpr ValuePair zero = {0.0, 0.0}, one = {1.0, 1.0};
+        const ValuePairMask divides = y != zero;
+        return Select(divides, x / Select(divides, y, one), zero);
+      });
 }
 
 // ---- unary operators ----
@@ -164,11 +228,12 @@ double Unary(CExprNode* operand, EvalResult* result, CExpressionBase* expr, doub
   const SeriesValue* v = scratch->series;
   SeriesValue* out = result->Prepare(n);
   if (!out) return SeriesResultMarker;
+  result->MarkValuesOnly();
   WriteBinary(
       out, n,
       [v](int i, double& x, double&) {
         x = v[i].value;
-        return Present(x);
+        return PresentValue(x);
       },
       [rule](double x, double) { return rule(x); }, [guard](double x, double) { return guard(x); });
   return SeriesResultMarker;

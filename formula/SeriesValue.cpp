@@ -99,7 +99,9 @@ SeriesValue* SeriesBuffer::Resize(int newCount, int oldCount, bool keep) {
     Free();
     return nullptr;
   }
-  if (newCount == oldCount && values) {
+  // The caller's previous count may be another series' (the source's last build): only a
+  // block of this very length is reused in place.
+  if (newCount == oldCount && values && count == newCount) {
     for (int i = 0; i < newCount; ++i) values[i].value = MissingValue;
     return values;
   }

@@ -16,6 +16,7 @@
 #include "core/Paths.h"
 #include "core/StockManager.h"
 #include "core/WriteReadStandardConfig.h"
+#include "datastore/KeyboardWizardHook.h"
 #include "frames/DataSideServices.h"
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
@@ -97,6 +98,9 @@ int InitApplicationOnce(HWND /*hOwner*/) {
 
   CWnd* pMain = AfxGetMainWnd();
   s_hMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;
+  // The data store's dialogs reach the keyboard wizard through this hook.
+  SetKeyboardWizardHook(
+      [](CWnd* pWnd, const MSG* pMsg) -> BOOL { return GetDataSideServices().ShowKeyboardWizardForKey(pWnd, pMsg) != 0; });
 
   // Bundles of the request dispatcher go out through the page frames' sending.
   SetRequestPacketSender([](const void* pBuffer, int nLength, int nFlags, int nKind) {

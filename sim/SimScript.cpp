@@ -59,6 +59,9 @@ bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& 
   } else if (word == "split" && ParseNumber(rest, n)) {
     command.kind = SimCommand::kSplit;
     command.value = n;
+  } else if (word == "trickle" && ParseNumber(rest, n)) {
+    command.kind = SimCommand::kTrickle;
+    command.value = n;
   } else if (word == "garbage" && ParseHex(rest, command.bytes)) {
     command.kind = SimCommand::kGarbage;
   } else if (word == "echo" && (rest == "on" || rest == "off")) {
@@ -66,6 +69,8 @@ bool ParseSimCommand(const std::string& line, SimCommand& command, std::string& 
     command.value = rest == "on";
   } else if (word == "drop" && rest.empty()) {
     command.kind = SimCommand::kDrop;
+  } else if (word == "reset" && rest.empty()) {
+    command.kind = SimCommand::kReset;
   } else if (word == "stall" && rest.empty()) {
     command.kind = SimCommand::kStall;
   } else {

@@ -4,9 +4,11 @@
 //   send-size N       one framed record of N pattern bytes (compressed above 148 bytes)
 //   send-plain N      the same, never compressed
 //   split N           the next framed record is written in two parts, cut after N bytes
+//   trickle MS        the next framed record is written one byte at a time, MS milliseconds apart
 //   garbage HEX       raw bytes without a frame
 //   echo on|off       echo every record received after the login
 //   drop              close the connection
+//   reset             abort the connection (the peer reads a reset, not an orderly close)
 //   stall             stop reading from the connection (its buffers fill up)
 #pragma once
 
@@ -16,8 +18,8 @@
 #include "commlib/wire/WireRecords.h"
 
 struct SimCommand {
-  enum Kind { kDelay, kSend, kSplit, kGarbage, kEcho, kDrop, kStall } kind;
-  long value = 0;     // milliseconds, split position, echo switch
+  enum Kind { kDelay, kSend, kSplit, kTrickle, kGarbage, kEcho, kDrop, kReset, kStall } kind;
+  long value = 0;     // milliseconds, split position, trickle gap, echo switch
   ByteBuffer bytes;   // payload or garbage
   bool compress = true;
 };

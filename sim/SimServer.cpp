@@ -96,6 +96,14 @@ void CSimConnection::RunDue(SimClock::time_point now) {
     if (a.kind == Action::kDrop) {
       m_closeAfterFlush = true;
       m_actions.clear();
+    } else if (a.kind == Action::kReset) {
+      // What is still unsent goes out first; a zero linger time then aborts the connection.
+      Flush();
+      linger abort{1, 0};
+      if (m_fd >= 0) setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      Close("reset by script");
+      m_actions.clear();
+      return;
     } else {
       m_out.insert(m_out.end(), a.bytes.begin(), a.bytes.end());
     }
@@ -112,7 +120,12 @@ void CSimConnection::Schedule(Action::Kind kind, ByteBuffer bytes) {
 void CSimConnection::SendRecord(ByteBuffer payload, bool compress) {
   if (compress && payload.size() > kCompressAbove) CompressPacket(payload);
   ByteBuffer frame = BuildFrame(payload.data(), payload.size());
-  if (m_splitNext >= 0 && static_cast<size_t>(m_splitNext) < frame.size()) {
+  if (m_trickleNext >= 0) {
+    for (BYTE b : frame) {
+      Schedule(Action::kWrite, ByteBuffer{b});
+      m_scriptTime += std::chrono::milliseconds(m_trickleNext);
+    }
+  } else if (m_splitNext >= 0 && static_cast<size_t>(m_splitNext) < frame.size()) {
     ByteBuffer tail(frame.begin() + m_splitNext, frame.end());
     frame.resize(m_splitNext);
     Schedule(Action::kWrite, std::move(frame));
@@ -122,6 +135,7 @@ void CSimConnection::SendRecord(ByteBuffer payload, bool compress) {
     Schedule(Action::kWrite, std::move(frame));
   }
   m_splitNext = -1;
+  m_trickleNext = -1;
 }
 
 void CSimConnection::RunCommand(const SimCommand& c) {
@@ -134,6 +148,12 @@ void CSimConnection::RunCommand(const SimCommand& c) {
       break;
     case SimCommand::kSplit:
       m_splitNext = c.value;
+      break;
+    case SimCommand::kTrickle:
+      m_trickleNext = c.value;
+      break;
+    case SimCommand::kReset:
+      Schedule(Action::kReset, {});
       break;
     case SimCommand::kGarbage:
       Schedule(Action::kWrite, c.bytes);
@@ -208,6 +228,7 @@ void CSimConnection::OnLogin(const ByteBuffer& record) {
   }
   if (!answer.empty()) {
     if (good && o.compressLogin) CompressPacket(answer);
+    if (o.loginTrickleMs > 0) m_trickleNext = o.loginTrickleMs;
     SendRecord(answer, false);
   }
   m_loggedIn = good;

@@ -30,6 +30,8 @@ struct SimOptions {
   // A login answer record with bit 15 and this message, sent after the login.
   std::string loginMessage;
   long loginDelayMs = 0;
+  // The login answer written one byte at a time, this many milliseconds apart (0: at once).
+  long loginTrickleMs = 0;
   bool verbose = false;
   std::vector<SimCommand> script;
   // Options of the registered modules, by name ("--init-seed" -> "7").
@@ -76,7 +78,7 @@ class CSimConnection : private CFrameReader::Sink {
  private:
   struct Action {
     SimClock::time_point due;
-    enum Kind { kWrite, kDrop } kind;
+    enum Kind { kWrite, kDrop, kReset } kind;
     ByteBuffer bytes;
   };
 
@@ -94,6 +96,7 @@ class CSimConnection : private CFrameReader::Sink {
   bool m_closeAfterFlush = false;
   bool m_stalled = false;
   long m_splitNext = -1;
+  long m_trickleNext = -1;  // gap in milliseconds between the bytes of the next record
   SimClock::time_point m_scriptTime;
   std::deque<Action> m_actions;
   ByteBuffer m_out;

@@ -71,6 +71,9 @@ bool DecompressPacket(const BYTE* data, size_t length, ByteBuffer& out) {
   if (stream <= 0 || raw <= 0 || raw >= kMaxRecordLength) return false;
   // The stream must lie inside the record.
   if (static_cast<size_t>(stream) > length - sizeof head) return false;
+  // Deflate never expands more than 1032 times: a larger stated length is a lie, and the
+  // buffer it asks for (up to the record limit) is not allocated for a few bytes of stream.
+  if (static_cast<int64_t>(raw) > static_cast<int64_t>(stream) * kMaxInflateRatio) return false;
   ByteBuffer inflated(raw);
   uLongf produced = raw;
   if (uncompress(inflated.data(), &produced, data + sizeof head, stream) != Z_OK ||

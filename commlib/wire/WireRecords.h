@@ -19,6 +19,8 @@ using ByteBuffer = std::vector<BYTE>;
 
 // Limits of a received record's announced length: 0 to kMaxRecordLength - 1.
 inline constexpr int32_t kMaxRecordLength = 104857600;
+// The most that a deflate stream can expand: its bytes times this.
+inline constexpr int64_t kMaxInflateRatio = 1032;
 // Payloads longer than this are compressed before framing.
 inline constexpr size_t kCompressAbove = 148;
 // Payloads shorter than this are never compressed.

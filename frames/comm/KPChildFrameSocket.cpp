@@ -32,6 +32,8 @@ constexpr char kFailedNoText[] =
     "\xb5\xc7\xc2\xbd\xca\xa7\xb0\xdc,\xb7\xfe\xce\xf1\xc6\xf7%s:\xc7\xeb\xb2\xe9\xbf\xb4\xcd\xf8\xc2\xe7";
 // "出错了"
 constexpr char kErrorText[] = "\xb3\xf6\xb4\xed\xc1\xcb";
+// "登录被服务器拒绝"
+constexpr char kRefusedText[] = "\xb5\xc7\xc2\xbc\xb1\xbb\xb7\xfe\xce\xf1\xc6\xf7\xbe\xdc\xbe\xf8";
 // "连接/断开"
 constexpr char kConnectTipKey[] = "\xc1\xac\xbd\xd3/\xb6\xcf\xbf\xaa";
 // "连接成功"
@@ -141,6 +143,9 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
 
     case COMM_FAILED: {
       const char* pszText = static_cast<const char*>(pNotify->info);
+      // A server may refuse without giving a reason: that is still a refusal, not a network
+      // fault to retry every few seconds with the same login.
+      if (!pszText && pNotify->code != 0) pszText = kRefusedText;
       if (pProgress) {
         try {
           pProgress->SetProgress(1.0f);

@@ -212,6 +212,9 @@ class CWnd : public CCmdTarget {
   // Gives a mouse message over this window (enabled for tips) to the thread's tip control,
   // making the tool under the mouse its tool first.
   void FilterToolTipMessage(MSG* pMsg);
+  // Takes the thread's tip down and keeps it down until the mouse reaches another tool; with
+  // bKeys a tip shown at a place given by the program (tracked) goes as well.
+  static void CancelToolTips(BOOL bKeys = FALSE);
   BOOL IsChild(const CWnd* pWnd) const;
   BOOL IsWindowVisible() const;
   BOOL IsWindowEnabled() const;

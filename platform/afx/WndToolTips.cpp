@@ -110,6 +110,7 @@ void CWnd::FilterToolTipMessage(MSG* pMsg) {
       if (ti.lpszText == nullptr) ti.lpszText = LPSTR_TEXTCALLBACK;
       HWND hWndTip = TipControl(m_hWnd);
       if (hWndTip != nullptr && ::SendMessage(hWndTip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti))) {
+        ::SendMessage(hWndTip, TTM_ACTIVATE, TRUE, 0);  // a new tool ends a CancelToolTips
         st.nLastHit = nHit;
         st.hWndOwner = m_hWnd;
         st.lastInfo = TOOLINFO{};
@@ -133,6 +134,15 @@ void CWnd::FilterToolTipMessage(MSG* pMsg) {
   }
   relay.hwnd = hWndTool;
   ::SendMessage(st.hWndTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
+}
+
+void CWnd::CancelToolTips(BOOL bKeys) {
+  const HWND hWndTip = t_tips.hWndTip;
+  if (!::IsWindow(hWndTip)) return;
+  // Switched off, not only hidden: the control would show the tip again once the mouse rests
+  // on the same tool (a drag that has just begun over it, say).
+  ::SendMessage(hWndTip, TTM_ACTIVATE, FALSE, 0);
+  if (bKeys) ::SendMessage(hWndTip, TTM_TRACKACTIVATE, FALSE, 0);
 }
 
 // Called for every message before it is translated (CWnd::WalkPreTranslateTree).

@@ -85,6 +85,7 @@ struct RichState {
   bool noWrap = false;  // EM_SETTARGETDEVICE with a line width of 1
   bool modified = false;
   bool focus = false;
+  int caretHeight = 0;  // of the caret made while focused, 0: none made yet
   bool selecting = false;
   HFONT font = nullptr;
   DWORD bars = 0;  // WS_VSCROLL and WS_HSCROLL as created: the style loses them while a bar is hidden
@@ -615,12 +616,21 @@ void ScrollCaret(HWND hwnd, RichState* s) {
 
 using qctl::Redraw;
 
+// The caret takes the height of its line. It is made again only when that changes: a caret
+// made anew starts hidden and blinks from the start, so remaking it on every change would
+// flicker and cost a redraw each time.
 void CaretShape(HWND hwnd, RichState* s) {
   if (!s->focus) return;
-  DestroyCaret();
-  CreateCaret(hwnd, nullptr, 1, s->lines[static_cast<size_t>(LineFromChar(s, s->caret))].height);
-  PlaceCaret(hwnd, s);
-  ShowCaret(hwnd);
+  int height = s->lines[static_cast<size_t>(LineFromChar(s, s->caret))].height;
+  if (height != s->caretHeight) {
+    DestroyCaret();
+    CreateCaret(hwnd, nullptr, 1, height);
+    s->caretHeight = height;
+    PlaceCaret(hwnd, s);
+    ShowCaret(hwnd);
+  } else {
+    PlaceCaret(hwnd, s);
+  }
 }
 
 void SelChanged(HWND hwnd, RichState* s) {
@@ -1113,11 +1123,13 @@ LRESULT SetCharFormat(HWND hwnd, RichState* s, WPARAM scope, const CHARFORMATA* 
   } else {
     SetDefaultFormat(s, Merge(s->formats[0], cf));
   }
-  if (textChanged) Layout(hwnd, s);
-  s->firstLine = std::min(s->firstLine, static_cast<int>(s->lines.size()) - 1);
-  UpdateScrollBars(hwnd, s);
+  if (textChanged) {
+    Layout(hwnd, s);
+    s->firstLine = std::min(s->firstLine, static_cast<int>(s->lines.size()) - 1);
+    UpdateScrollBars(hwnd, s);
+    Redraw(hwnd);
+  }
   CaretShape(hwnd, s);
-  Redraw(hwnd);
   return TRUE;
 }
 
@@ -1254,6 +1266,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_SETFOCUS:
       s->focus = true;
+      s->caretHeight = 0;  // the caret is the focus window's: make ours
       CaretShape(hwnd, s);
       Redraw(hwnd);
       qctl::NotifyParent(hwnd, EN_SETFOCUS);
@@ -1262,6 +1275,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s->focus = false;
       s->selecting = false;
       s->pendingLead = 0;
+      s->caretHeight = 0;
       DestroyCaret();
       Redraw(hwnd);
       qctl::NotifyParent(hwnd, EN_KILLFOCUS);

@@ -220,6 +220,21 @@ struct QScrollGeometry {
 };
 QScrollGeometry QGetScrollGeometry(const QWnd* w, int bar);
 
+static void DrawScrollBar(QWnd* w, HDC hdc, int bar) {
+  QScrollGeometry g = QGetScrollGeometry(w, bar);
+  CClassicLook::ScrollBar(hdc, g.bar, bar == SB_VERT, g.thumbStart - g.trackStart, g.thumbLen,
+                          w->scroll[bar].disabled == ESB_DISABLE_BOTH || g.thumbLen == 0);
+}
+
+void QPaintScrollBar(QWnd* w, int bar) {
+  w->scroll[bar].stale = false;
+  if (!(w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) return;
+  HDC hdc = GetDCEx(w->hwnd, nullptr, DCX_WINDOW);
+  if (!hdc) return;
+  DrawScrollBar(w, hdc, bar);
+  ReleaseDC(w->hwnd, hdc);
+}
+
 // The classic frame: borders, caption with its buttons, edges, scroll bars and size box.
 LRESULT QNcPaint(QWnd* w, HRGN) {
   HWND hwnd = w->hwnd;
@@ -260,11 +275,9 @@ LRESULT QNcPaint(QWnd* w, HRGN) {
     DrawEdge(hdc, &inner, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   }
   for (int bar = 0; bar < 2; ++bar) {
+    w->scroll[bar].stale = false;
     bool shown = bar == SB_VERT ? (w->style & WS_VSCROLL) != 0 : (w->style & WS_HSCROLL) != 0;
-    if (!shown) continue;
-    QScrollGeometry g = QGetScrollGeometry(w, bar);
-    CClassicLook::ScrollBar(hdc, g.bar, bar == SB_VERT, g.thumbStart - g.trackStart, g.thumbLen,
-                            w->scroll[bar].disabled == ESB_DISABLE_BOTH || g.thumbLen == 0);
+    if (shown) DrawScrollBar(w, hdc, bar);
   }
   if (!IsRectEmpty(&l.sizeBox)) {
     if (thick && w->IsTopLevel() && !(w->style & WS_MAXIMIZE))

@@ -28,6 +28,7 @@ struct PaintState {
   HWND locked = nullptr;              // LockWindowUpdate
   int screenDcs = 0;                  // screen DCs handed out and not released
   unsigned version = 0;               // counts changes of the top-level images
+  std::vector<HWND> staleBars;        // windows with a scroll bar to draw again
 };
 
 PaintState& P() {
@@ -118,13 +119,41 @@ bool HasFrame(const QWnd* w) {
          w->rcClient.right != w->rcWindow.right || w->rcClient.bottom != w->rcWindow.bottom;
 }
 
+// Cuts a region to a rectangle; a region of one rectangle (the usual invalidation) is cut
+// without the general combination.
+void ClipTo(CRegion& r, const RECT& rc) {
+  if (r.Rects().size() != 1) return r.IntersectRect(rc);
+  RECT cut;
+  if (!::IntersectRect(&cut, &r.Rects()[0], &rc)) return r.SetEmpty();
+  r.SetRect(cut);
+}
+
+// Adds to an update region. A window invalidated again and again before it paints (a log
+// that grows line by line) mostly adds what the region holds already.
+void AddTo(CRegion& update, const CRegion& area) {
+  if (area.IsEmpty()) return;
+  if (update.IsEmpty()) {
+    update = area;
+    return;
+  }
+  if (update.Rects().size() == 1 && area.Rects().size() == 1) {
+    const RECT &u = update.Rects()[0], &a = area.Rects()[0];
+    if (u.left <= a.left && u.top <= a.top && u.right >= a.right && u.bottom >= a.bottom) return;
+    if (a.left <= u.left && a.top <= u.top && a.right >= u.right && a.bottom >= u.bottom) {
+      update = area;
+      return;
+    }
+  }
+  update.Union(area);
+}
+
 // rgn: in the window's client coordinates; null means all of it.
 void Redraw(QWnd* w, const CRegion* rgn, UINT flags) {
   QScreenLock lock(QScreenMutex());  // the children may be another thread's
   CRegion area = rgn ? *rgn : CRegion(ClientRect(w));
-  area.IntersectRect(ClientRect(w));
+  ClipTo(area, ClientRect(w));
   if (flags & RDW_INVALIDATE) {
-    Update(w).Union(area);
+    AddTo(Update(w), area);
     if ((flags & RDW_ERASE) && !area.IsEmpty()) w->erasePending = true;
     if (flags & RDW_FRAME) w->ncPaintPending = true;
     if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
@@ -140,7 +169,7 @@ void Redraw(QWnd* w, const CRegion* rgn, UINT flags) {
   for (QWnd* c : w->children) {
     if (!(c->style & WS_VISIBLE)) continue;
     CRegion part = area;
-    part.IntersectRect(c->rcWindow);
+    ClipTo(part, c->rcWindow);
     if (part.IsEmpty()) continue;
     // A child's client rectangle is kept in its parent's client coordinates.
     part.Offset(-c->rcClient.left, -c->rcClient.top);
@@ -220,7 +249,43 @@ void QTopLevelDirty(QWnd* top, const RECT& windowRect) {
 
 // ---- Stages of the loop ----
 
+void QScrollBarStale(QWnd* w, int bar) {
+  QScreenLock lock(QScreenMutex());
+  bool listed = w->scroll[SB_VERT].stale || w->scroll[SB_HORZ].stale;
+  w->scroll[bar].stale = true;
+  if (!listed) P().staleBars.push_back(w->hwnd);
+}
+
+void QDrawStaleScrollBars() {
+  std::vector<HWND> listed;
+  {
+    QScreenLock lock(QScreenMutex());
+    if (P().staleBars.empty()) return;
+    listed.swap(P().staleBars);
+  }
+  DWORD thread = QCurrentThreadId();
+  for (HWND h : listed) {
+    QWnd* w = Live(h);
+    if (!w) continue;  // gone: nothing to draw
+    // Another thread's windows wait for its paint stage; a window with redrawing off keeps
+    // its stale bars until redrawing is back on.
+    if (w->threadId != thread || !RedrawAllowed(w)) {
+      QScreenLock lock(QScreenMutex());
+      P().staleBars.push_back(h);
+      continue;
+    }
+    bool shown = QIsVisibleOnScreen(w);
+    for (int bar : {SB_VERT, SB_HORZ}) {
+      if (!w->scroll[bar].stale) continue;
+      // A hidden window's bars are drawn with its frame when it shows.
+      if (shown) QPaintScrollBar(w, bar);
+      w->scroll[bar].stale = false;
+    }
+  }
+}
+
 HWND QFindWindowToPaint(QThreadState& ts, HWND filter) {
+  QDrawStaleScrollBars();
   QScreenLock lock(QScreenMutex());
   QWnd* w = FindPaint(QDesktop(), ts.threadId, filter, false);
   return w ? w->hwnd : nullptr;
@@ -245,6 +310,7 @@ void QValidateAfterPaint(HWND hwnd) {
 
 void QPresentDirty() {
   if (QCurrentThreadId() != QInputThreadId()) return;
+  QDrawStaleScrollBars();  // a loop that never asks for WM_PAINT still shows its bars as they are
   QBackend& backend = QGetBackend();
   QScreenLock lock(QScreenMutex());
   QRefreshOverlay(P().screenDcs > 0);  // what screen DCs drew shows on the windows
@@ -392,6 +458,9 @@ static void UpdateTree(QWnd* w) {
 BOOL UpdateWindow(HWND hwnd) {
   QWnd* w = Live(hwnd);
   if (!w) return FALSE;
+  // A window inside a hidden parent is not on the screen: it paints when the parent shows.
+  if (!QIsVisibleOnScreen(w)) return TRUE;
+  QDrawStaleScrollBars();
   UpdateTree(w);
   return TRUE;
 }
@@ -558,17 +627,16 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     std::vector<HWND> kids;
     {
       QScreenLock lock(QScreenMutex());
+      // A child's rectangle is kept in this window's client coordinates already.
       for (QWnd* c : w->children) {
-        RECT cr = c->rcWindow;
-        OffsetRect(&cr, -w->rcClient.left, -w->rcClient.top);
         RECT tmp;
-        if (!scroll || IntersectRect(&tmp, &cr, &src)) kids.push_back(c->hwnd);
+        if (!scroll || IntersectRect(&tmp, &c->rcWindow, &src)) kids.push_back(c->hwnd);
       }
     }
     for (HWND k : kids) {
       QWnd* c = Live(k);
       if (!c) continue;
-      SetWindowPos(k, nullptr, c->rcWindow.left - w->rcClient.left + dx, c->rcWindow.top - w->rcClient.top + dy, 0, 0,
+      SetWindowPos(k, nullptr, c->rcWindow.left + dx, c->rcWindow.top + dy, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
   }
@@ -618,6 +686,7 @@ LRESULT QCtlColorDefault(UINT message, HDC hdc) {
 // ---- Images ----
 
 bool QSaveWindowImage(HWND hwnd, const char* path) {
+  QDrawStaleScrollBars();
   if (hwnd) {
     QWnd* w = Live(hwnd);
     if (!w) return false;

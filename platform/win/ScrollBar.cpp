@@ -37,7 +37,16 @@ void SetVisible(QWnd* w, int bar, bool show) {
   SetWindowPos(w->hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+// What a standard bar shows: whether it is there, enabled, and where its thumb is.
+struct BarLook {
+  bool shown = false, disabled = false;
+  int thumbStart = 0, thumbLen = 0, length = 0;
+  bool operator==(const BarLook&) const = default;
+};
+
 }  // namespace
+
+static BarLook LookOf(const QWnd* w, int bar);
 
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (bar == SB_CTL)
@@ -45,6 +54,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   QWnd* w = Live(hwnd);
   if (!w || !info || (bar != SB_VERT && bar != SB_HORZ)) return 0;
   SCROLLINFO& si = w->scroll[bar].info;
+  const BarLook before = LookOf(w, bar);
   if (info->fMask & SIF_RANGE) {
     si.nMin = info->nMin;
     si.nMax = info->nMax;
@@ -61,7 +71,9 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
       SetVisible(w, bar, needed);
     }
   }
-  if (redraw && Live(hwnd)) QRedrawFrame(w);
+  // Values that leave the bar looking the same draw nothing; a changed bar is drawn once at
+  // the paint stage however many calls changed it (a log growing line by line sets it per line).
+  if (redraw && Live(hwnd) && !(before == LookOf(w, bar))) QScrollBarStale(w, bar);
   return si.nPos;
 }
 
@@ -180,6 +192,18 @@ QScrollGeometry QGetScrollGeometry(const QWnd* w, int bar) {
   int pos = si.nPos - si.nMin;
   g.thumbStart = g.trackStart + (span > 0 ? static_cast<int>(static_cast<long long>(track - g.thumbLen) * pos / span) : 0);
   return g;
+}
+
+static BarLook LookOf(const QWnd* w, int bar) {
+  BarLook look;
+  look.shown = (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+  if (!look.shown) return look;
+  QScrollGeometry g = QGetScrollGeometry(w, bar);
+  look.disabled = w->scroll[bar].disabled == ESB_DISABLE_BOTH || g.thumbLen == 0;
+  look.thumbStart = g.thumbStart;
+  look.thumbLen = g.thumbLen;
+  look.length = bar == SB_VERT ? g.bar.bottom - g.bar.top : g.bar.right - g.bar.left;
+  return look;
 }
 
 // Turns a thumb position on the track into a scroll position.

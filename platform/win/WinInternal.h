@@ -40,6 +40,7 @@ struct QScrollState {
   SCROLLINFO info{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0};
   bool visible = false;
   UINT disabled = ESB_ENABLE_BOTH;
+  bool stale = false;  // its drawing is out of date: drawn again at the next paint stage
 };
 
 struct QWndRegion;  // the update region, kept by the paint cycle
@@ -242,5 +243,12 @@ QNcLayout QGetNcLayout(const QWnd* w);
 // Draws the frame again at once (caption state, scroll bars).
 void QRedrawFrame(QWnd* w);
 LRESULT QNcPaint(QWnd* w, HRGN region);
+// Draws one standard scroll bar of the window (SB_VERT or SB_HORZ) at once.
+void QPaintScrollBar(QWnd* w, int bar);
+// A standard scroll bar's look changed: it is drawn again at the next paint stage of the
+// window's thread (before the thread looks for WM_PAINT, and in UpdateWindow).
+void QScrollBarStale(QWnd* w, int bar);
+// Draws the stale scroll bars of the current thread's windows.
+void QDrawStaleScrollBars();
 // Forgets the image of a top-level window that is gone.
 void QWindowImageGone(HWND hwnd);

@@ -245,8 +245,10 @@ TEST_F(ProxySessionTest, SilentProxyTimesOut) {
   EXPECT_EQ(COMM_STATE_HANDSHAKE, QevGetConnectStatus(handle, 0));
   clock.Advance(31000);
   ASSERT_TRUE(Closed());
-  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 1));
-  EXPECT_EQ(kProxyTimeoutText, owner.Last(COMM_FAILED, 1)->text);
+  // A proxy that says nothing has refused nothing: code 0, to be tried again.
+  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
+  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
+  EXPECT_EQ(kProxyTimeoutText, owner.Last(COMM_FAILED, 0)->text);
   close(silent);
 }
 

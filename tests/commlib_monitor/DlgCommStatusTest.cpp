@@ -111,6 +111,25 @@ TEST_F(CommStatusTest, OpensOnceWithItsTemplate) {
   EXPECT_EQ(CCommMonitor::Window(), first);
 }
 
+// The test-record box writes the caller's switch, both ways; without a switch it stays disabled.
+TEST_F(CommStatusTest, TheTestRecordBoxDrivesTheCallersSwitch) {
+  int testSwitch = 1;
+  CCommMonitor::Close();
+  ASSERT_TRUE(CCommMonitor::Show(nullptr, "", &testSwitch));
+  dialog = static_cast<CDlgCommStatus*>(CWnd::FromHandlePermanent(CCommMonitor::Window()));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->GetDlgItem(IDC_COMM_STATUS_TEST_RECORDS)->IsWindowEnabled());
+  EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_COMM_STATUS_TEST_RECORDS), BST_CHECKED);
+  for (int state : {BST_UNCHECKED, BST_CHECKED}) {
+    dialog->CheckDlgButton(IDC_COMM_STATUS_TEST_RECORDS, state);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_COMM_STATUS_TEST_RECORDS, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(dialog->GetDlgItem(IDC_COMM_STATUS_TEST_RECORDS)->m_hWnd));
+    EXPECT_EQ(testSwitch, state == BST_CHECKED ? 1 : 0);
+  }
+  dialog->SetTestSwitch(nullptr);
+  EXPECT_FALSE(dialog->GetDlgItem(IDC_COMM_STATUS_TEST_RECORDS)->IsWindowEnabled());
+}
+
 TEST_F(CommStatusTest, ASendStartedAndCompletedInOneNoticeLogsBothAndCountsOnce) {
   Send(Record(0x0301, 20), COMM_COMPLETE);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"\xB7\xA2\xCB\xCD\xBF\xAA\xCA\xBC\t(0)(0x301) \"\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6\"", "\xB7\xA2\xCB\xCD\xCD\xEA\xB3\xC9\t28\t28\xA1\xA3"}));  // 发送开始\t(0)(0x301) \"分时走势\" 发送完成\t28\t28。

@@ -27,6 +27,7 @@ class CRecorder : public CWnd {
  public:
   std::vector<Report>* log = nullptr;
   bool textReports = true;
+  bool recordForwarded = false;  // also keys, characters and right clicks passed on by the list
   std::function<void(const Report&)> onReport;
 
  protected:
@@ -42,6 +43,10 @@ class CRecorder : public CWnd {
         r.text = std::to_string(reinterpret_cast<LVITEM*>(lParam)->iImage);
       log->push_back(r);
       if (onReport) onReport(r);
+      return 0;
+    }
+    if (recordForwarded && (message == WM_KEYDOWN || message == WM_CHAR || message == WM_RBUTTONUP)) {
+      log->push_back(Report{m_hWnd, message, wParam, "", lParam});
       return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -147,6 +152,67 @@ TEST_F(ListTest, DoubleClickReportsByKind) {
       EXPECT_EQ(r.lParam, c.lParam) << int(c.kind);
     }
   }
+}
+
+// A click reports itself; kind 20 passes keys and right clicks to the grandparent and characters
+// to the main window without handling them; other kinds handle them as a list does.
+TEST_F(ListTest, ClicksKeysCharactersAndRightClicksByKind) {
+  CWinApp app("ListTest");
+  app.m_pMainWnd = &grand;
+  grand.recordForwarded = parent.recordForwarded = true;
+  grand.textReports = parent.textReports = false;  // the selection reports of these kinds carry no text
+  enum Where { kNone, kGrand, kParent };
+  const struct {
+    const char* name;
+    BYTE kind;
+    UINT message;
+    WPARAM wParam;
+    Where to;
+    UINT got;        // the message that arrives there
+    WPARAM gotWParam;
+    LPARAM gotLParam;  // -1: the grandparent's object, -2: the list's object
+    bool listMoves;  // the list handled the key: the selection went down a row
+  } cases[] = {
+      {"click", 1, WM_LBUTTONDOWN, 0, kParent, CQevListCtrlBase::kReportMessage, 24, 0, false},
+      {"key, kind 20", 20, WM_KEYDOWN, VK_DOWN, kGrand, WM_KEYDOWN, VK_DOWN, -1, false},
+      {"key, kind 1", 1, WM_KEYDOWN, VK_DOWN, kNone, 0, 0, 0, true},
+      {"key, kind 21 outside a view", 21, WM_KEYDOWN, VK_DOWN, kNone, 0, 0, 0, true},
+      {"character, kind 20", 20, WM_CHAR, 'x', kGrand, WM_CHAR, 'x', -2, false},
+      {"right click, kind 20", 20, WM_RBUTTONDOWN, 0, kGrand, WM_RBUTTONUP, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.SetStyleType(c.kind);
+    list.SetFocus();
+    list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetSelectionMark(0);
+    reports.clear();
+    CRect row;
+    list.GetItemRect(2, &row, LVIR_LABEL);
+    const LPARAM at = c.message == WM_KEYDOWN || c.message == WM_CHAR ? 1 : MAKELPARAM(row.left + 5, row.CenterPoint().y);
+    list.SendMessage(c.message, c.wParam, at);
+    std::vector<Report> passed;
+    for (const Report& r : reports)
+      if ((r.message == CQevListCtrlBase::kReportMessage && r.wParam == 24) || r.message == WM_KEYDOWN ||
+          r.message == WM_CHAR || r.message == WM_RBUTTONUP)
+        passed.push_back(r);
+    if (c.to == kNone) {
+      EXPECT_TRUE(passed.empty());
+    } else {
+      ASSERT_EQ(passed.size(), 1u);
+      EXPECT_EQ(passed[0].to, c.to == kGrand ? grand.m_hWnd : parent.m_hWnd);
+      EXPECT_EQ(passed[0].message, c.got);
+      EXPECT_EQ(passed[0].wParam, c.gotWParam);
+      const LPARAM want = c.gotLParam == -1   ? reinterpret_cast<LPARAM>(&grand)
+                          : c.gotLParam == -2 ? reinterpret_cast<LPARAM>(&list)
+                                              : c.gotLParam;
+      EXPECT_EQ(passed[0].lParam, want);
+    }
+    if (c.message == WM_KEYDOWN) {
+      EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), c.listMoves ? 1 : 0);
+    }
+  }
+  app.m_pMainWnd = nullptr;
 }
 
 TEST_F(ListTest, CheckListsToggleByClickAndKeys) {

@@ -99,11 +99,11 @@ TEST_F(InstallJobTest, ArchivesByNameOrSignatureAndEscapingEntries) {
 
   // An archive with an entry outside its folder is not unpacked at all.
   ClearStored(0x1101, "600001");
-  Write(dir + "/evil.zip", MakeZip({{"a.vkr", Vkr("600001", 0x1100, 4)}, {"../x", "escaped"}}));
+  Write(dir + "/evil.zip", MakeZip({{"a.vkr", Vkr("600001", 0x1100, 4)}, {"../quelbo_install_escape_probe", "escaped"}}));
   EXPECT_EQ(-1, Run(dir + "/evil.zip"));
   EXPECT_TRUE(Stored(0x1101, "600001").empty());
   EXPECT_TRUE(Logged("无法识别的数据格式"));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / "x"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / "quelbo_install_escape_probe"));
 }
 
 TEST_F(InstallJobTest, DadAmountsUnreadableSourcesStopsAndNoSecurities) {

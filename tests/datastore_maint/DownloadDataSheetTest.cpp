@@ -199,6 +199,39 @@ TEST_F(DownloadDataSheetTest, ASecurityAddedTwiceGivesTwoCheckedEntries) {
   EXPECT_EQ(rows, (std::vector<ListRow>{{"A", 0, 0x1101}, {"S1", 1, -2}, {"S1", 1, -2}}));
 }
 
+TEST_F(DownloadDataSheetTest, KeysOutsideTheBoxesAndTheAddButtonOpenTheWizard) {
+  FakeKeyboardWizard wizard;
+  HWND page = nullptr;
+  std::vector<ListRow> rows;
+  std::string path;
+  Run(0, {[&](HWND sheet) {
+            page = Page(sheet);
+            SetFocus(GetDlgItem(page, IDC_BUILD_LIST));
+            Press('6');
+          },
+          [&](HWND) {
+            Click(page, IDC_BUILD_ADD);
+            SetFocus(GetDlgItem(page, IDC_BUILD_PATH));
+            Press('A');
+          },
+          [&](HWND) {
+            // The space bar in the list checks the marked entry.
+            HWND list = GetDlgItem(page, IDC_BUILD_LIST);
+            SetFocus(list);
+            SendMessage(list, LVM_SETSELECTIONMARK, 0, 0);
+            Press(VK_SPACE);
+          },
+          [&](HWND sheet) {
+            rows = SheetRows(page);
+            path = ItemText(page, IDC_BUILD_PATH);
+            PostMessage(sheet, WM_CLOSE, 0, 0);
+          }});
+  EXPECT_EQ(wizard.offers, (std::vector<FakeKeyboardWizard::Offer>{{page, WM_KEYDOWN, '6'}, {page, WM_KEYDOWN, 0}}));
+  EXPECT_EQ(path, "a");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].image, 1);
+}
+
 TEST_F(DownloadDataSheetTest, InstallSendsThePathWithTheFormatsFlags) {
   // An empty path opens the browse step and sends nothing.
   bool browsed = false;

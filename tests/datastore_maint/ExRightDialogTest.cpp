@@ -18,6 +18,7 @@
 #include "datastore/DlgFinanceExRight.h"
 #include "datastore/KLineTime.h"
 #include "datastore/res/DataMaintainIds.h"
+#include "formula/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/platform_dialogs/DialogTestUtil.h"
 
@@ -30,13 +31,8 @@ StockKey Key(const char* code) {
 }
 
 ExRightEntry* NewEntry(int date, float bonus, float dividend) {
-  auto* e = new ExRightEntry{};
-  e->m_bValid = 1;
-  e->m_nDate = date;
-  e->m_fBonusRatio = bonus;
-  e->m_fDividend = dividend;
-  ComputeExRightTerms(*e);
-  return e;
+  const float values[4] = {bonus, 0, 0, dividend};
+  return new ExRightEntry(MakeExRightEntry(date, values));
 }
 
 std::vector<int> Dates(const StockKey& key) {
@@ -218,6 +214,48 @@ TEST_F(ExRightDialogTest, DeleteAsksAndSwitchingAnEntryOffIsAnnounced) {
   EXPECT_EQ(d->boxes[0], Gbk("您确认要删除该项数据吗(Y/N)？"));
   ASSERT_EQ(Announced().size(), 2u);
   EXPECT_EQ(Announced()[1].lParam, LPARAM(FindExRightList(&key)));
+}
+
+TEST_F(ExRightDialogTest, TypedKeysOpenTheWizardAndItsChoiceIsShown) {
+  const StockKey key = Key("600000"), other = Key("600001");
+  FindExRightList(&key)->push_back(NewEntry(20040510, 0.1f, 0));
+  FindExRightList(&other)->push_back(NewEntry(20030303, 0.3f, 0));
+  FindExRightList(&other)->push_back(NewEntry(20050505, 0.2f, 0));
+  FakeKeyboardWizard wizard;
+  CDrivenFinance* d = Open(key);
+  HWND list = GetDlgItem(d->m_hWnd, IDC_EXRIGHT_LIST);
+  SetFocus(list);
+  Press('6');
+  PumpAsProgram();
+  EXPECT_EQ(wizard.offers, (std::vector<FakeKeyboardWizard::Offer>{{d->m_hWnd, WM_KEYDOWN, '6'}}));
+
+  // The space bar still switches the marked entry.
+  SendMessage(list, LVM_SETSELECTIONMARK, 0, 0);
+  Press(VK_SPACE);
+  PumpAsProgram();
+  EXPECT_EQ(wizard.offers.size(), 1u);
+  EXPECT_EQ(+(*FindExRightList(&key))[0]->m_bValid, 0);
+
+  // The wizard answers with the chosen security.
+  DragData choice;
+  choice.SetData(&other);
+  EXPECT_EQ(d->SendMessage(RegisterWindowMessage("Compile Drag Data"), 0x1234, LPARAM(&choice)), LRESULT(d->m_hWnd));
+  EXPECT_EQ(d->GetSecurity(), other);
+  EXPECT_EQ(Rows(d->m_hWnd).size(), 2u);
+}
+
+TEST_F(ExRightDialogTest, EntriesThatWouldEraseTheSharesStaySwitchedOff) {
+  const StockKey key = Key("600000");
+  FindExRightList(&key)->push_back(NewEntry(20040510, 0.1f, 0));
+  CDrivenFinance* d = Open(key);
+  // 送股 -15 per 10 shares: the share count would turn negative.
+  d->steps = {FillEntry(20050601, "-15", "", "", "")};
+  Click(d->m_hWnd, IDC_EXRIGHT_ADD);
+  ASSERT_EQ(Dates(key).size(), 2u);
+  const ExRightEntry* e = (*FindExRightList(&key))[1];
+  EXPECT_EQ(+e->m_bValid, 0);
+  EXPECT_FLOAT_EQ(+e->m_fFactor, 1.0f);
+  EXPECT_FLOAT_EQ(+e->m_fBonusRatio, -1.5f);
 }
 
 TEST_F(ExRightDialogTest, AFutureDateIsRefusedAndTheDialogStays) {

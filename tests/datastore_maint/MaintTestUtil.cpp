@@ -1,5 +1,6 @@
 #include "MaintTestUtil.h"
 
+#include "datastore/KeyboardWizardHook.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/dialogs/FileDialogApi.h"
 #include "platform/sys/PathMap.h"
@@ -58,6 +59,31 @@ ModalSteps::Step ChooseFile(const std::string& path) {
     SetDlgItemText(dialog, IDC_FILEDLG_NAME, path.c_str());
     Press(VK_RETURN);
   };
+}
+
+namespace {
+FakeKeyboardWizard* s_pWizard = nullptr;
+
+BOOL FakeWizardHook(CWnd* pWnd, const MSG* pMsg) {
+  if (!s_pWizard || (pMsg->message != WM_KEYDOWN && pMsg->message != WM_CHAR)) return FALSE;
+  s_pWizard->offers.push_back({pWnd->GetSafeHwnd(), pMsg->message, pMsg->wParam});
+  return TRUE;
+}
+}  // namespace
+
+FakeKeyboardWizard::FakeKeyboardWizard() {
+  s_pWizard = this;
+  SetKeyboardWizardHook(&FakeWizardHook);
+}
+
+FakeKeyboardWizard::~FakeKeyboardWizard() {
+  SetKeyboardWizardHook(nullptr);
+  s_pWizard = nullptr;
+}
+
+void PumpAsProgram() {
+  MSG msg;
+  while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) AfxPumpMessage();
 }
 
 std::string ItemText(HWND d, int id) {

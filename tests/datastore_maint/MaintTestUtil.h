@@ -60,6 +60,24 @@ ModalSteps::Step AnswerBoxThenCancel(D& dialog) {
 // A step that enters a file name in a file dialog and presses Enter.
 ModalSteps::Step ChooseFile(const std::string& path);
 
+// The keyboard wizard while a test lives: keeps the window and key of every key-down and
+// character it is offered, and takes them.
+class FakeKeyboardWizard {
+ public:
+  struct Offer {
+    HWND window;
+    UINT message;
+    WPARAM key;
+    bool operator==(const Offer&) const = default;
+  };
+  FakeKeyboardWizard();
+  ~FakeKeyboardWizard();
+  std::vector<Offer> offers;
+};
+// Runs the thread's loop as the program does (keys pass the windows' pre-translation)
+// until it is idle.
+void PumpAsProgram();
+
 std::string ItemText(HWND d, int id);
 void SetDate(HWND d, int id, int ymd);
 void Click(HWND d, int id);

@@ -78,6 +78,29 @@ TEST_F(EngineTest, PreparedSeriesConvertWhenRead) {
   for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ((20000 + i) / 1000.0, s.GetSeries(SeriesClose)[i].value) << i;
 }
 
+// Series built one type at a time, over securities of other lengths: each series takes
+// the length of its own build, whatever length another series was built with before.
+TEST_F(EngineTest, SeriesBuiltOneByOneTakeTheirOwnLength) {
+  std::vector<KLineRecord> recs(40, KLineRecord{});
+  for (int i = 0; i < 40; ++i) {
+    recs[size_t(i)].m_dwTime = 20240102 + DWORD(i);
+    recs[size_t(i)].m_lClose = 10000 + i;
+    recs[size_t(i)].m_lVolume = 100 + i;
+  }
+  CKPDataSource s;
+  for (int count : {10, 40, 25, 40}) {
+    // The close and the volume as a caller that knows its formula builds them; the
+    // volume is left out once, so that its series keeps an older length.
+    s.BuildSeries(recs.data(), count, 1, 1, 0, 1000, 2, SeriesClose, false);
+    if (count != 25) s.BuildSeries(recs.data(), count, 1, 1, 0, 1000, 2, SeriesVolume, false);
+    ASSERT_EQ(count, s.GetSeriesCount(SeriesClose)) << count;
+    EXPECT_DOUBLE_EQ(10 + (count - 1) / 1000.0, s.GetSeries(SeriesClose)[count - 1].value) << count;
+    if (count == 25) continue;
+    ASSERT_EQ(count, s.GetSeriesCount(SeriesVolume)) << count;
+    EXPECT_DOUBLE_EQ(100 + count - 1, s.GetSeries(SeriesVolume)[count - 1].value) << count;
+  }
+}
+
 LRESULT FinanceService(WPARAM command, LPARAM) {
   static BYTE record[160];
   if (command != CKPDataSource::ServiceFinance) return 0;

@@ -192,3 +192,43 @@ TEST_F(ToolTips, AToolOfTheWindowsOwnShowsTheTextItsHitTestMade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolTips, ACancelledTipStaysDownUntilTheMouseReachesAnotherTool) {
+  CWnd::CancelToolTips();  // no tip control yet: nothing to do
+  MoveTo(20, 20);
+  Rest();
+  HWND tip = Tip();
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(tip));
+
+  CWnd::CancelToolTips();
+  EXPECT_FALSE(::IsWindowVisible(tip));
+  MoveTo(22, 22);  // resting on the same tool brings nothing back
+  Rest();
+  EXPECT_FALSE(::IsWindowVisible(tip));
+
+  MoveTo(100, 20);
+  Rest();
+  EXPECT_TRUE(::IsWindowVisible(tip));
+  EXPECT_EQ(wnd.asked.back(), reinterpret_cast<UINT_PTR>(second));
+
+  // With the keys' tip: a tip tracked at a place goes too.
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_TRACK;
+  ti.hwnd = wnd.m_hWnd;
+  ti.uId = 9;
+  ti.lpszText = const_cast<LPSTR>("tracked");
+  ASSERT_TRUE(::SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+  ::SendMessage(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  ASSERT_TRUE(::IsWindowVisible(tip));
+  CWnd::CancelToolTips(TRUE);
+  EXPECT_FALSE(::IsWindowVisible(tip));
+  MoveTo(20, 20);  // the tracking ended, so the mouse's tips run again
+  Rest();
+  EXPECT_TRUE(::IsWindowVisible(tip));
+}
+
+}  // namespace

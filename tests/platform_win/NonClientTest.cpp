@@ -88,6 +88,47 @@ TEST_F(NonClient, ScrollBarArrowsTrackAndThumb) {
   EXPECT_EQ(s[2].first, SB_ENDSCROLL);
 }
 
+// A standard scroll bar is drawn again only when what it shows changes, and only when asked
+// to redraw: values that leave the thumb where it was draw nothing.
+TEST_F(NonClient, ScrollBarDrawnAgainOnlyWhenItsLookChanges) {
+  struct Case {
+    const char* name;
+    SCROLLINFO si;
+    BOOL redraw;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"same values", {sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0}, TRUE, false},
+      {"position clamped to where it was", {sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, -5, 0}, TRUE, false},
+      {"thumb moved", {sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 50, 0}, TRUE, true},
+      {"page doubled", {sizeof(SCROLLINFO), SIF_PAGE, 0, 0, 20, 0, 0}, TRUE, true},
+      {"thumb moved without redraw", {sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 50, 0}, FALSE, false},
+  };
+  HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VSCROLL);
+  // The bar's column in window coordinates: right of the client area.
+  RECT wr, client;
+  GetWindowRect(w, &wr);
+  GetClientRect(w, &client);
+  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  OffsetRect(&client, -wr.left, -wr.top);
+  RECT bar{client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom};
+  POINT probe{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCROLLINFO start{sizeof start, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
+    SetScrollInfo(w, SB_VERT, &start, TRUE);
+    PumpUntilIdle();
+    HDC dc = GetWindowDC(w);
+    FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(w, dc);
+    SetScrollInfo(w, SB_VERT, &c.si, c.redraw);
+    PumpUntilIdle();
+    dc = GetWindowDC(w);
+    EXPECT_EQ(GetPixel(dc, probe.x, probe.y) != RGB(0, 0, 0), c.drawn);
+    ReleaseDC(w, dc);
+  }
+}
+
 TEST_F(NonClient, MoveAndSizeLoops) {
   HWND w = Make(WS_OVERLAPPEDWINDOW);
   RECT r0;

@@ -14,18 +14,7 @@ class Paint : public ::testing::Test {
     WNDCLASS wc{};
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       Recorded().push_back({h, m, w, l});
-      if (m == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(h, &ps);
-        RECT rc;
-        GetClientRect(h, &rc);
-        HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(h, GWLP_USERDATA)));
-        FillRect(hdc, &rc, b);
-        DeleteObject(b);
-        EndPaint(h, &ps);
-        return 0;
-      }
-      return DefWindowProc(h, m, w, l);
+      return FillWithUserColour(h, m, w, l);
     };
     wc.lpszClassName = "Painter";
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -51,13 +40,6 @@ class Paint : public ::testing::Test {
       DispatchMessage(&m);
     }
     return out;
-  }
-
-  COLORREF PixelAt(HWND hwnd, int x, int y) {
-    HDC hdc = GetDC(hwnd);
-    COLORREF c = GetPixel(hdc, x, y);
-    ReleaseDC(hwnd, hdc);
-    return c;
   }
 
   HWND top_ = nullptr, child_ = nullptr;
@@ -119,24 +101,24 @@ TEST_F(Paint, UpdateRegionsAccumulateAndValidate) {
 TEST_F(Paint, PixelsLandInTheTopLevelImageClippedToChildren) {
   Drain();
   // The child covers its own area of the parent's client; the parent paints around it.
-  EXPECT_EQ(PixelAt(child_, 5, 5), RGB(0, 0, 255));
-  EXPECT_EQ(PixelAt(top_, 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(ClientPixel(child_, 5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(ClientPixel(top_, 5, 5), RGB(255, 0, 0));
   // The parent clips its child out of what it may touch.
-  EXPECT_EQ(PixelAt(top_, 15, 15), CLR_INVALID);
+  EXPECT_EQ(ClientPixel(top_, 15, 15), CLR_INVALID);
   // UpdateWindow paints at once, without the loop.
   SetWindowLongPtr(top_, GWLP_USERDATA, RGB(0, 255, 0));
   InvalidateRect(top_, nullptr, TRUE);
   UpdateWindow(top_);
-  EXPECT_EQ(PixelAt(top_, 5, 5), RGB(0, 255, 0));
-  EXPECT_EQ(PixelAt(child_, 5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(ClientPixel(top_, 5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(ClientPixel(child_, 5, 5), RGB(0, 0, 255));
   // A DC never reaches outside its window.
   HDC hdc = GetDC(child_);
   RECT huge{-100, -100, 1000, 1000};
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   FillRect(hdc, &huge, black);
   ReleaseDC(child_, hdc);
-  EXPECT_EQ(PixelAt(top_, 5, 5), RGB(0, 255, 0));
-  EXPECT_EQ(PixelAt(child_, 5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(ClientPixel(top_, 5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(ClientPixel(child_, 5, 5), RGB(0, 0, 0));
 }
 
 TEST_F(Paint, WindowRegionCutsDrawingAndTheMouse) {
@@ -144,9 +126,9 @@ TEST_F(Paint, WindowRegionCutsDrawingAndTheMouse) {
   // The child keeps only its left half.
   ASSERT_TRUE(SetWindowRgn(child_, CreateRectRgn(0, 0, 20, 30), TRUE));
   Drain();
-  EXPECT_EQ(PixelAt(child_, 5, 5), RGB(0, 0, 255));
-  EXPECT_EQ(PixelAt(child_, 30, 5), CLR_INVALID);
-  EXPECT_EQ(PixelAt(top_, 10 + 30, 10 + 5), RGB(255, 0, 0));  // the parent shows there again
+  EXPECT_EQ(ClientPixel(child_, 5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(ClientPixel(child_, 30, 5), CLR_INVALID);
+  EXPECT_EQ(ClientPixel(top_, 10 + 30, 10 + 5), RGB(255, 0, 0));  // the parent shows there again
   POINT in{10 + 5, 10 + 5}, out{10 + 30, 10 + 5};
   ClientToScreen(top_, &in);
   ClientToScreen(top_, &out);
@@ -162,7 +144,7 @@ TEST_F(Paint, WindowRegionCutsDrawingAndTheMouse) {
   SetWindowRgn(child_, nullptr, TRUE);
   Drain();
   EXPECT_EQ(GetWindowRgn(child_, copy), ERROR);
-  EXPECT_EQ(PixelAt(child_, 30, 5), RGB(0, 0, 255));
+  EXPECT_EQ(ClientPixel(child_, 30, 5), RGB(0, 0, 255));
   EXPECT_EQ(WindowFromPoint(out), child_);
   DeleteObject(copy);
 }
@@ -192,8 +174,8 @@ TEST_F(Paint, ScrollMovesPixelsAndInvalidatesTheRest) {
   ReleaseDC(top_, hdc);
   RECT uncovered{};
   EXPECT_NE(ScrollWindowEx(top_, 0, 20, nullptr, nullptr, nullptr, &uncovered, SW_INVALIDATE), ERROR);
-  EXPECT_EQ(PixelAt(top_, 10, 27), RGB(0, 255, 0));
-  EXPECT_EQ(PixelAt(top_, 10, 12), RGB(255, 0, 0));
+  EXPECT_EQ(ClientPixel(top_, 10, 27), RGB(0, 255, 0));
+  EXPECT_EQ(ClientPixel(top_, 10, 12), RGB(255, 0, 0));
   RECT client;
   GetClientRect(top_, &client);
   EXPECT_EQ(uncovered.top, 0);
@@ -205,6 +187,72 @@ TEST_F(Paint, ScrollMovesPixelsAndInvalidatesTheRest) {
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetUpdateRgn(top_, rgn, FALSE), SIMPLEREGION);
   DeleteObject(rgn);
+}
+
+// Child windows scrolled with their parent move by exactly (dx, dy) in its client coordinates,
+// wherever the parent itself sits; with a scroll rectangle only the children it touches move.
+TEST_F(Paint, ScrollChildrenMovesThemByTheScrollAmount) {
+  struct Case {
+    const char* name;
+    int dx, dy;
+    bool withRect;     // scroll only {0, 0, 50, 50} of the container
+    POINT first, second;  // where the two children end up
+  };
+  const Case cases[] = {
+      {"down and right", 7, 12, false, {12, 17}, {67, 72}},
+      {"up and left", -3, -20, false, {2, -15}, {57, 40}},
+      {"only what the rectangle touches", 0, 10, true, {5, 15}, {60, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A container away from its parent's corner, inside a framed top-level window: neither
+    // offset may leak into the children's moves.
+    HWND box = CreateWindowEx(0, "Painter", "box", WS_CHILD | WS_VISIBLE, 30, 20, 150, 100, top_, nullptr, nullptr,
+                              nullptr);
+    HWND first = CreateWindowEx(0, "Painter", "a", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, box, nullptr, nullptr, nullptr);
+    HWND second =
+        CreateWindowEx(0, "Painter", "b", WS_CHILD | WS_VISIBLE, 60, 60, 20, 20, box, nullptr, nullptr, nullptr);
+    RECT part{0, 0, 50, 50};
+    ScrollWindowEx(box, c.dx, c.dy, c.withRect ? &part : nullptr, nullptr, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE);
+    for (auto [h, want] : {std::pair{first, c.first}, std::pair{second, c.second}}) {
+      RECT r;
+      GetWindowRect(h, &r);
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+      EXPECT_EQ(r.left, want.x);
+      EXPECT_EQ(r.top, want.y);
+      EXPECT_EQ(r.right - r.left, 20);
+    }
+    DestroyWindow(box);
+    Drain();
+  }
+}
+
+// UpdateWindow paints only a window that is on the screen: one whose parent is hidden
+// waits for the parent's show, as do its own hidden children.
+TEST_F(Paint, UpdateWindowPaintsOnlyWhatIsOnTheScreen) {
+  struct Case {
+    const char* name;
+    bool parentShown, childShown;
+    bool painted;
+  };
+  const Case cases[] = {
+      {"both shown", true, true, true},
+      {"parent hidden", false, true, false},
+      {"child hidden", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowWindow(top_, c.parentShown ? SW_SHOW : SW_HIDE);
+    ShowWindow(child_, c.childShown ? SW_SHOWNA : SW_HIDE);
+    Drain();
+    Recorded().clear();
+    InvalidateRect(child_, nullptr, TRUE);
+    UpdateWindow(child_);
+    bool painted = false;
+    for (const MsgRecord& r : Recorded()) painted |= r.hwnd == child_ && r.message == WM_PAINT;
+    EXPECT_EQ(painted, c.painted);
+  }
 }
 
 // WM_SETREDRAW and LockWindowUpdate hold painting back; it comes once they let go.
@@ -225,7 +273,7 @@ TEST_F(Paint, RedrawOffAndLockedWindowsWait) {
   ReleaseDC(top_, hdc);
   EXPECT_TRUE(Drain().empty());
   ASSERT_TRUE(LockWindowUpdate(nullptr));
-  EXPECT_EQ(PixelAt(top_, 5, 5), RGB(255, 0, 0));  // the drawing went nowhere
+  EXPECT_EQ(ClientPixel(top_, 5, 5), RGB(255, 0, 0));  // the drawing went nowhere
   EXPECT_FALSE(Drain().empty());                   // and the window is painted again
 
   // A locked window that goes away frees the lock.

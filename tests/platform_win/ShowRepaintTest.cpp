@@ -6,28 +6,12 @@
 
 namespace {
 
-// Each window fills its client area with the colour in its user data.
-LRESULT CALLBACK FillProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(h, &ps);
-    RECT rc;
-    GetClientRect(h, &rc);
-    HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(h, GWLP_USERDATA)));
-    FillRect(hdc, &rc, b);
-    DeleteObject(b);
-    EndPaint(h, &ps);
-    return 0;
-  }
-  return DefWindowProc(h, m, w, l);
-}
-
 class ShowRepaint : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindows();
     WNDCLASS wc{};
-    wc.lpfnWndProc = FillProc;
+    wc.lpfnWndProc = FillWithUserColour;
     wc.lpszClassName = "ShowFiller";
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     RegisterClass(&wc);
@@ -48,12 +32,6 @@ class ShowRepaint : public ::testing::Test {
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
   }
-  static COLORREF PixelAt(HWND hwnd, int x, int y) {
-    HDC hdc = GetDC(hwnd);
-    COLORREF c = GetPixel(hdc, x, y);
-    ReleaseDC(hwnd, hdc);
-    return c;
-  }
 };
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
@@ -71,8 +49,8 @@ TEST_F(ShowRepaint, ChildStateSetWhileParentHiddenShowsAfterTheShow) {
     Drain();
     ShowWindow(top, SW_SHOW);
     Drain();
-    EXPECT_EQ(PixelAt(child, 5, 5), kGreen);
-    EXPECT_EQ(PixelAt(top, 100, 80), kRed);
+    EXPECT_EQ(ClientPixel(child, 5, 5), kGreen);
+    EXPECT_EQ(ClientPixel(top, 100, 80), kRed);
     DestroyWindow(top);
     Drain();
   }
@@ -88,8 +66,8 @@ TEST_F(ShowRepaint, ChildShownLaterInsideAVisibleParent) {
   Drain();
   ShowWindow(child, SW_SHOW);
   Drain();
-  EXPECT_EQ(PixelAt(child, 5, 5), kGreen);
-  EXPECT_EQ(PixelAt(top, 100, 80), kRed);
+  EXPECT_EQ(ClientPixel(child, 5, 5), kGreen);
+  EXPECT_EQ(ClientPixel(top, 100, 80), kRed);
 }
 
 // Hidden then shown again: the contents are there, including a change made while hidden. Like
@@ -106,9 +84,9 @@ TEST_F(ShowRepaint, HiddenThenShownAgainKeepsItsContents) {
   Drain();
   SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
   Drain();
-  EXPECT_EQ(PixelAt(top, 100, 80), kRed);
-  EXPECT_EQ(PixelAt(child, 5, 5), kBlue);
-  EXPECT_EQ(PixelAt(other, 5, 5), kGreen);
+  EXPECT_EQ(ClientPixel(top, 100, 80), kRed);
+  EXPECT_EQ(ClientPixel(child, 5, 5), kBlue);
+  EXPECT_EQ(ClientPixel(other, 5, 5), kGreen);
 }
 
 }  // namespace

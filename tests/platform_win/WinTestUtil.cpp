@@ -84,3 +84,23 @@ void ResetWindows() {
   PumpUntilIdle(1000);
   Recorded().clear();
 }
+
+LRESULT CALLBACK FillWithUserColour(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProc(hwnd, message, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hwnd, &ps);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(hwnd, GWLP_USERDATA)));
+  FillRect(hdc, &rc, b);
+  DeleteObject(b);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+COLORREF ClientPixel(HWND hwnd, int x, int y) {
+  HDC hdc = GetDC(hwnd);
+  COLORREF c = GetPixel(hdc, x, y);
+  ReleaseDC(hwnd, hdc);
+  return c;
+}

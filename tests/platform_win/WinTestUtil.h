@@ -26,3 +26,9 @@ void NameWindow(HWND hwnd, const char* name);
 const char* RecorderClass();
 // Destroys every top-level window left and drains the queue.
 void ResetWindows();
+
+// A window procedure that paints its client area in the colour held in its user data
+// (GWLP_USERDATA), so that tests can see by pixels which window painted where.
+LRESULT CALLBACK FillWithUserColour(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The pixel at client point (x, y) of a window, as a DC over it reads it.
+COLORREF ClientPixel(HWND hwnd, int x, int y);

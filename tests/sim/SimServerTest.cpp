@@ -181,6 +181,8 @@ TEST(SimScript, Parsing) {
   } cases[] = {
       {"delay 10\nsend 01 02\nsplit 3\necho on\nstall\ndrop\n", true, 6},
       {"  # comment\n\nsend-plain 300\r\n", true, 1},
+      {"trickle 5\nsend\nreset\n", true, 3},
+      {"reset now", false, 0},
       {"send 0", false, 0},
       {"delay -5", false, 0},
       {"echo maybe", false, 0},

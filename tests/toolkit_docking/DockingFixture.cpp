@@ -58,3 +58,36 @@ void DockingTest::Gesture(CPoint from, const std::vector<CPoint>& path, void (*b
   InjectMouse(last.x, last.y, WM_LBUTTONUP);
   PumpUntilIdle();
 }
+
+void DockingTest::PumpWithTips() {
+  MSG msg;
+  for (int i = 0; i < 500 && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (AfxPreTranslateMessage(&msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessage(&msg);
+  }
+  PumpUntilIdle();
+}
+
+std::vector<CString> DockingTest::ShownTips() {
+  std::vector<CString> texts;
+  for (HWND h = ::FindWindowEx(nullptr, nullptr, TOOLTIPS_CLASS, nullptr); h;
+       h = ::FindWindowEx(nullptr, h, TOOLTIPS_CLASS, nullptr)) {
+    if (!::IsWindowVisible(h)) continue;
+    char text[256] = "";
+    TOOLINFO ti{};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;
+    ::SendMessage(h, TTM_GETCURRENTTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+std::vector<CString> DockingTest::RestAt(QScopedFakeClock& clock, CPoint ptScreen) {
+  InjectMouse(ptScreen.x, ptScreen.y, WM_MOUSEMOVE);
+  PumpWithTips();
+  clock.Advance(2000);
+  PumpWithTips();
+  return ShownTips();
+}

@@ -5,14 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
+#include "platform/win/TimerClock.h"
 #include "toolkit/bars/TkControlBar.h"
 #include "toolkit/bars/TkDockBar.h"
 #include "toolkit/bars/TkMiniDockFrameWnd.h"
+
+// A panel with one tool in its client area, whose text the hit test makes on the heap.
+class CToolPanel : public CTkControlBar {
+ public:
+  static constexpr RECT kTool{10, 10, 50, 30};
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override {
+    if (!::PtInRect(&kTool, point)) return CTkControlBar::OnToolHitTest(point, pTI);
+    if (pTI) {
+      pTI->hwnd = m_hWnd;
+      pTI->uId = 501;
+      pTI->rect = kTool;
+      pTI->lpszText = strdup("panel tool");
+    }
+    return 501;
+  }
+};
 
 class DockingTest : public ::testing::Test {
  protected:
@@ -65,6 +83,13 @@ class DockingTest : public ::testing::Test {
   // Left button pressed at `from`, moved through `path`, released at the last point; `before`
   // is injected just before the release (a key, the right button...).
   static void Gesture(CPoint from, const std::vector<CPoint>& path, void (*before)() = nullptr);
+
+  // The framework's pump, where tips see the mouse before a message is dispatched.
+  static void PumpWithTips();
+  // The texts of the tips shown now, whichever tip control shows them.
+  static std::vector<CString> ShownTips();
+  // The mouse moved to a screen point and rested there (on the given fake clock); the tips then shown.
+  static std::vector<CString> RestAt(QScopedFakeClock& clock, CPoint ptScreen);
 
   CFrameWnd* frame = nullptr;
   std::vector<CTkControlBar*> bars;

@@ -180,3 +180,39 @@ TEST_F(FloatingFrameTest, TheCloseButtonInTheCaptionHidesTheBar) {
   PumpUntilIdle();
   EXPECT_FALSE(bar->IsWindowVisible());
 }
+
+namespace {
+
+TEST_F(FloatingFrameTest, TheTipsOfAFloatingBarShowOnceOverItsClientAndInTheFramesCaption) {
+  QScopedFakeClock clock;
+  CToolPanel* bar = nullptr;
+  CTkMiniDockFrameWnd* mini = Floating(bar);
+  ASSERT_NE(mini, nullptr);
+  auto restAt = [&](CPoint pt) { return RestAt(clock, pt); };
+  using Texts = std::vector<CString>;
+  CPoint inTool(CToolPanel::kTool.left + 5, CToolPanel::kTool.top + 5);
+  bar->ClientToScreen(&inTool);
+  EXPECT_EQ(restAt(inTool), Texts{"panel tool"});
+  CPoint offTool(CToolPanel::kTool.right + 20, CToolPanel::kTool.top + 5);
+  bar->ClientToScreen(&offTool);
+  EXPECT_EQ(restAt(offTool), Texts{});
+
+  // The caption's close button: the frame's own control shows it, the bar giving the button in
+  // the frame's coordinates.
+  ASSERT_FALSE(bar->m_ncButtons.empty());
+  const CRect close = bar->m_ncButtons.front()->m_rect;
+  const CRect rc = WindowRect(mini);
+  const CPoint overClose(rc.left + close.CenterPoint().x, rc.top + close.CenterPoint().y);
+  EXPECT_EQ(restAt(overClose), Texts{"\xB9\xD8\xB1\xD5"});  // 关闭
+  EXPECT_TRUE(mini->m_toolTip.IsWindowVisible());
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  EXPECT_EQ(mini->OnToolHitTest(CPoint(0, 0), &ti), -1);  // never the thread's control's tool
+
+  // A bar without CBRS_TOOLTIPS gives the frame no tips.
+  EXPECT_EQ(restAt(offTool), Texts{});
+  bar->m_dwStyle &= ~CBRS_TOOLTIPS;
+  EXPECT_EQ(restAt(overClose), Texts{});
+}
+
+}  // namespace

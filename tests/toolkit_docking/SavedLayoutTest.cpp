@@ -220,7 +220,8 @@ TEST_F(SavedLayoutTest, ASavedLayoutRebuildsTheSameLayoutInANewFrame) {
     CTkControlBar* c = Docked(0x7642, AFX_IDW_DOCKBAR_TOP);
     CTkControlBar* d = Docked(0x7643, AFX_IDW_DOCKBAR_TOP);
     CTkControlBar* e = Docked(0x7644, AFX_IDW_DOCKBAR_TOP);
-    CRecordBar* tool = Docked<CRecordBar>(0x7645, AFX_IDW_DOCKBAR_TOP, true);
+    // The tool bar carries the floating dock bar's id, as two of the program's tool bars do.
+    CRecordBar* tool = Docked<CRecordBar>(AFX_IDW_DOCKBAR_FLOAT, AFX_IDW_DOCKBAR_TOP, true);
     if (!bArrange) return;
     a->m_sizeHorzDocked.cy = 120;
     b->DockInto(AFX_IDW_DOCKBAR_LEFT, 1);

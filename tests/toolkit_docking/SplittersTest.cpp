@@ -1,6 +1,9 @@
 // The non-client area of a docked resizable bar: its splitter strips by side and the leading
-// splitter that resizes it against the bar before it.
+// splitter that resizes it against the bar before it; its painting through the current style.
 #include "DockingFixture.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/TkBarNcAreaButton.h"
+#include "toolkit/bars/TkPaintManagerXP.h"
 
 namespace {
 
@@ -70,4 +73,83 @@ TEST_F(SplittersTest, TheLeadingSplitterFollowsTheBarBeforeIt) {
   for (CTkControlBar* bar : {a, b, c}) bar->m_sizeHorzDocked.cx = bar->GetMinWidth() + 50;
   const CRect rc = WindowRect(b);
   EXPECT_EQ(b->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.left + 1, rc.top + 40)), HTLEFT);
+}
+
+namespace {
+
+// A style that records what the bars ask of it and paints each part in a colour of its own.
+struct NcPaintLog {
+  std::vector<DockingFramePaintData> frames;
+  std::vector<GripperPaintData> grippers;
+};
+NcPaintLog g_ncLog;
+const COLORREF kFrameColor = RGB(1, 2, 3), kCaptionColor = RGB(4, 5, 6);
+
+class CProbePaintManager : public CTkPaintManagerXP {
+ public:
+  void PaintDockingFrame(CDC& dc, const DockingFramePaintData& data) override {
+    g_ncLog.frames.push_back(data);
+    const int nSaved = dc.SaveDC();
+    dc.ExcludeClipRect(&data.m_rectInner);
+    dc.FillSolidRect(&data.m_rectOuter, kFrameColor);
+    dc.RestoreDC(nSaved);
+  }
+  void PaintGripper(CDC& dc, GripperPaintData& data) override {
+    g_ncLog.grippers.push_back(data);
+    dc.FillSolidRect(&data.m_rect, kCaptionColor);
+  }
+};
+
+COLORREF WindowPixel(CWnd* pWnd, CPoint ptWindow) {
+  HDC hdc = ::GetWindowDC(pWnd->m_hWnd);
+  const COLORREF c = ::GetPixel(hdc, ptWindow.x, ptWindow.y);
+  ::ReleaseDC(pWnd->m_hWnd, hdc);
+  return c;
+}
+
+}  // namespace
+
+TEST_F(SplittersTest, TheNonClientAreaIsPaintedByTheCurrentStyleWithTheRecordsOfTheBarsKind) {
+  TkPaintManagerHolder().SelectPaintManager(new CProbePaintManager);
+  CTkControlBar* panel = Docked(0x7401, AFX_IDW_DOCKBAR_TOP);
+  CTkControlBar* fixed = Docked(0x7402, AFX_IDW_DOCKBAR_TOP, true);
+  g_ncLog = {};
+  panel->SendMessage(WM_NCPAINT);
+  ASSERT_EQ(g_ncLog.frames.size(), 1u);
+  const DockingFramePaintData& frameOfPanel = g_ncLog.frames[0];
+  EXPECT_EQ(frameOfPanel.m_pOwner, panel);
+  EXPECT_FALSE(frameOfPanel.m_bFloating);
+  EXPECT_TRUE(frameOfPanel.m_bFlat);
+  EXPECT_TRUE(frameOfPanel.m_bNoPattern);
+  ASSERT_EQ(g_ncLog.grippers.size(), 1u);
+  const GripperPaintData& caption = g_ncLog.grippers[0];
+  EXPECT_EQ(caption.m_rect, panel->m_rcCaption);
+  EXPECT_TRUE(caption.m_bCaption);
+  EXPECT_FALSE(caption.m_bHorizontalBar);  // the caption is kept on top
+  EXPECT_EQ(caption.m_text, "panel");
+  // The text keeps 2 pixels off the caption's ends and stops short of the caption buttons.
+  EXPECT_EQ(caption.m_textRect.left, panel->m_rcCaption.left + 2);
+  EXPECT_EQ(caption.m_textRect.top, panel->m_rcCaption.top);
+  ASSERT_FALSE(panel->m_ncButtons.empty());
+  EXPECT_LT(caption.m_textRect.right, panel->m_ncButtons.front()->m_rect.left);
+
+  // What the style painted is on the window, around the client area and not over it.
+  const CRect rc = WindowRect(panel);
+  EXPECT_EQ(WindowPixel(panel, panel->m_rcCaption.CenterPoint()), kCaptionColor);
+  EXPECT_EQ(WindowPixel(panel, CPoint(rc.Width() / 2, panel->m_rcRowSplitter.CenterPoint().y)), kFrameColor);
+  CRect client;
+  panel->GetClientRect(&client);
+  panel->ClientToScreen(&client);
+  client.OffsetRect(-rc.TopLeft());
+  EXPECT_NE(WindowPixel(panel, client.CenterPoint()), kFrameColor);
+
+  // A fixed-size bar: a plain frame with its pattern, and no caption.
+  g_ncLog = {};
+  fixed->SendMessage(WM_NCPAINT);
+  ASSERT_EQ(g_ncLog.frames.size(), 1u);
+  EXPECT_FALSE(g_ncLog.frames[0].m_bFlat);
+  EXPECT_FALSE(g_ncLog.frames[0].m_bNoPattern);
+  EXPECT_TRUE(g_ncLog.grippers.empty());
+  TkPaintManagerHolder().SelectPaintManager();
+  g_ncLog = {};
 }

@@ -238,3 +238,56 @@ TEST_F(TrackingLoopsTest, ABarWhoseWindowGoesDuringADragLeavesNoDragBehind) {
   EXPECT_EQ(CTkControlBar::GetDraggedBar(), nullptr);
   EXPECT_EQ(::GetCapture(), nullptr);
 }
+
+TEST_F(TrackingLoopsTest, ADragOrACancelledModeTakesTheTipDownForGood) {
+  QScopedFakeClock clock;
+  CToolPanel* bar = Docked<CToolPanel>(0x7302, AFX_IDW_DOCKBAR_TOP);
+  CPoint inTool(CToolPanel::kTool.left + 5, CToolPanel::kTool.top + 5), offTool(inTool.x + 60, inTool.y);
+  bar->ClientToScreen(&inTool);
+  bar->ClientToScreen(&offTool);
+  using Texts = std::vector<CString>;
+  struct Case {
+    const char* what;
+    void (*cancel)(CToolPanel*);
+  } cases[] = {
+      {"drag begins", [](CToolPanel* p) { p->OnDragBegin(); }},
+      {"bar's cancel mode", [](CToolPanel* p) { p->SendMessage(WM_CANCELMODE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestAt(clock, offTool);
+    ASSERT_EQ(RestAt(clock, inTool), Texts{"panel tool"});
+    c.cancel(bar);
+    EXPECT_EQ(ShownTips(), Texts{});
+    EXPECT_EQ(RestAt(clock, inTool + CSize(1, 1)), Texts{}) << "back while the mouse stays on the tool";
+  }
+}
+
+TEST_F(TrackingLoopsTest, AFloatingOutlineIsDrawnOnTheScreenOverTheDesktopAndTheFrameAlike) {
+  TwoRows();
+  const CRect rcFrame = WindowRect(frame);
+  CTkDragState state;
+  state.Reset(a);
+  state.m_nFlags = 0;
+  state.m_nKind = CTkDragState::kindFloat;
+  // Half over the frame, half over the bare desktop.
+  state.m_rcOutline = CRect(CPoint(rcFrame.right - 60, rcFrame.top + 100), CSize(120, 80));
+  auto screenPixels = [&](CPoint pt) {
+    std::vector<COLORREF> out;
+    HDC hdc = ::GetWindowDC(::GetDesktopWindow());
+    for (int i = 0; i < 4; ++i) out.push_back(::GetPixel(hdc, pt.x + i, pt.y));
+    ::ReleaseDC(::GetDesktopWindow(), hdc);
+    return out;
+  };
+  const CPoint overFrame(state.m_rcOutline.left, state.m_rcOutline.top + 40);
+  const CPoint overDesktop(state.m_rcOutline.right - 4, state.m_rcOutline.top + 40);
+  const auto frameBefore = screenPixels(overFrame), desktopBefore = screenPixels(overDesktop);
+  const auto frameOwn = FramePixels(overFrame, 4);
+  a->DrawDragOutline(state);
+  EXPECT_NE(screenPixels(overFrame), frameBefore);
+  EXPECT_NE(screenPixels(overDesktop), desktopBefore);
+  EXPECT_EQ(FramePixels(overFrame, 4), frameOwn) << "the outline lies over the frame, not in it";
+  a->DrawDragOutline(state);
+  EXPECT_EQ(screenPixels(overFrame), frameBefore);
+  EXPECT_EQ(screenPixels(overDesktop), desktopBefore);
+}

@@ -340,3 +340,47 @@ TEST_F(MenuBarKeyTest, KeyboardAccessIsClosedInPrintPreview) {
   }
   pPreview->DestroyWindow();
 }
+
+namespace {
+
+// Records which system menu a click asks for, and whether with the click's point.
+class CSystemMenuBar : public CTkMenuControlBar {
+ public:
+  std::vector<std::string> tracked;
+  void TrackFrameSystemMenu(const CPoint* pPoint, bool) override { tracked.push_back(pPoint ? "frame@" : "frame"); }
+  void TrackDocumentSystemMenu(const CPoint* pPoint, bool) override {
+    tracked.push_back(pPoint ? "document@" : "document");
+  }
+};
+
+}  // namespace
+
+TEST_F(ToolBarTest, CaptionClicksOpenTheSystemMenuOfTheFrameOrTheDocument) {
+  auto* bar = static_cast<CSystemMenuBar*>(NewMenuBar(new CSystemMenuBar));
+  CMDIChildWnd* child = NewChild("doc");
+  struct Case {
+    bool bDocument, bIconic;
+    UINT message;
+    WPARAM nHit;
+    const char* tracked;  // nullptr: no menu
+  } cases[] = {
+      {false, false, WM_NCRBUTTONDOWN, HTCAPTION, "frame@"},
+      {false, false, WM_NCLBUTTONDOWN, HTSYSMENU, nullptr},  // the box opens its menu on release
+      {false, false, WM_NCLBUTTONUP, HTSYSMENU, "frame"},
+      {false, false, WM_NCRBUTTONUP, HTCAPTION, "frame@"},
+      {true, false, WM_NCRBUTTONDOWN, HTCAPTION, "document@"},
+      {true, false, WM_NCLBUTTONUP, HTSYSMENU, "document"},
+      {true, false, WM_NCRBUTTONUP, HTSYSMENU, "document@"},
+      {true, true, WM_NCLBUTTONDOWN, HTCAPTION, "document@"},  // a minimised document's caption is its box
+      {true, true, WM_NCLBUTTONUP, HTCAPTION, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bDocument << c.bIconic << " " << c.message << " " << c.nHit);
+    child->ShowWindow(c.bIconic ? SW_MINIMIZE : SW_RESTORE);
+    PumpUntilIdle();
+    bar->tracked.clear();
+    CWnd* target = c.bDocument ? static_cast<CWnd*>(child) : frame;
+    target->SendMessage(c.message, c.nHit, MAKELPARAM(40, 20));
+    EXPECT_EQ(bar->tracked, c.tracked ? std::vector<std::string>{c.tracked} : std::vector<std::string>{});
+  }
+}

@@ -117,7 +117,7 @@ void CTkControlBar::PreSubclassWindow() {
       m_nBarFlags |= barNotDockable;
     }
   }
-  // Tooltips (CBRS_TOOLTIPS) come from OnToolHitTest through the frame's tooltip handling.
+  if (m_dwStyle & CBRS_TOOLTIPS) EnableToolTips();
 }
 
 // ---- Docking-state queries ----
@@ -399,6 +399,7 @@ LRESULT CTkControlBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, boo
       if (m_nTrackFlags & trackInRowResize) StopInRowResize(true);
       if (m_nTrackFlags & trackDrag) StopDrag(true);
       CancelPopupMenuTracking();
+      CWnd::CancelToolTips();
       if (m_nNcState & ncOverButton) {
         m_nNcState &= BYTE(~ncOverButton);
         PostMessage(WM_NCPAINT);

@@ -57,6 +57,15 @@ void InvertBand(CDC* pDC, const CRect& rc, bool bFrame) {
   pDC->SelectObject(pOld);
 }
 
+// A tracker band: `rc` cut down across the splitter to the splitter's thickness, centred on
+// the tracked position (`bAcrossY`: the band runs along x and is cut in y).
+CRect TrackerBand(CRect rc, bool bAcrossY, const CRect& rcSplitter, int nPosition) {
+  const int t = bAcrossY ? rcSplitter.Height() : rcSplitter.Width();
+  (bAcrossY ? rc.top : rc.left) = nPosition - t / 2;
+  (bAcrossY ? rc.bottom : rc.right) = nPosition + t / 2;
+  return rc;
+}
+
 }  // namespace
 
 // ---- Messages ----
@@ -169,6 +178,7 @@ bool CTkControlBar::OnMouseMoveEx(UINT, int x, int y) {
 // ---- Resizing ----
 
 bool CTkControlBar::StartRowResize() {
+  CWnd::CancelToolTips();
   m_nTrackFlags |= trackRowResize;
   CTkCaptureHolder::SetCapture(m_hWnd);
   m_nTrackStartExtent = IsDockedHorizontally() ? m_sizeHorzDocked.cy : m_sizeVertDocked.cx;
@@ -183,6 +193,7 @@ bool CTkControlBar::StartRowResize() {
 }
 
 bool CTkControlBar::StartInRowResize() {
+  CWnd::CancelToolTips();
   m_nTrackFlags |= trackInRowResize;
   CTkCaptureHolder::SetCapture(m_hWnd);
   if (!IsInRowResizeLive()) {
@@ -244,32 +255,14 @@ void CTkControlBar::DrawRowResizeTracker() {
   CRect rc;
   m_pDockBar->GetWindowRect(&rc);
   if (rc.IsRectEmpty()) return;
-  if (IsDockedHorizontally()) {
-    const int t = m_rcRowSplitter.Height();
-    rc.top = m_nTrackPosition - t / 2;
-    rc.bottom = m_nTrackPosition + t / 2;
-  } else {
-    const int t = m_rcRowSplitter.Width();
-    rc.left = m_nTrackPosition - t / 2;
-    rc.right = m_nTrackPosition + t / 2;
-  }
-  DrawTracker(rc);
+  DrawTracker(TrackerBand(rc, IsDockedHorizontally(), m_rcRowSplitter, m_nTrackPosition));
 }
 
 void CTkControlBar::DrawInRowResizeTracker() {
   CRect rc;
   GetWindowRect(&rc);
   const CRect& rcSplitter = (m_nNcState & ncLeadingResize) ? m_rcLeadingSplitter : m_rcTrailingSplitter;
-  if (IsDockedHorizontally()) {
-    const int t = rcSplitter.Width();
-    rc.left = m_nTrackPosition - t / 2;
-    rc.right = m_nTrackPosition + t / 2;
-  } else {
-    const int t = rcSplitter.Height();
-    rc.top = m_nTrackPosition - t / 2;
-    rc.bottom = m_nTrackPosition + t / 2;
-  }
-  DrawTracker(rc);
+  DrawTracker(TrackerBand(rc, !IsDockedHorizontally(), rcSplitter, m_nTrackPosition));
 }
 
 // ---- Dragging ----
@@ -416,6 +409,7 @@ void CTkControlBar::OnDragMove(CPoint pt, bool bNoDock) {
 }
 
 void CTkControlBar::OnDragBegin() {
+  CWnd::CancelToolTips();
   CancelPopupMenuTracking();
   CWnd* pOwner = GetOwner();
   if (!pOwner) pOwner = GetParent();

@@ -1,6 +1,7 @@
 #include "toolkit/bars/TkMiniDockFrameWnd.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "toolkit/bars/TkBarNcAreaButton.h"
 #include "toolkit/bars/TkDockDynBar.h"
@@ -48,7 +49,9 @@ BOOL CTkMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle) {
     SetWindowPos(nullptr, 0, 0, 0, 0, kFrameChangedOnly);
   }
   SetTimer(timerLayoutButtons, 1, nullptr);
-  if (m_toolTip.Create(this)) m_toolTip.Activate(TRUE);
+  EnableToolTips();
+  // A floating bar is seldom the active window, and its tips show all the same.
+  if (m_toolTip.Create(this, TTS_ALWAYSTIP)) m_toolTip.Activate(TRUE);
   RecalcCaptionRects();
   return TRUE;
 }
@@ -95,17 +98,46 @@ CControlBar* CTkMiniDockFrameWnd::FirstDockedBar() const {
 
 INT_PTR CTkMiniDockFrameWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const {
   if (!pTI || !m_toolTip.m_hWnd) return -1;
+  auto& tip = const_cast<CToolTipCtrl&>(m_toolTip);
+  // A tool that is no longer under the mouse leaves, or the control would show it again.
+  auto removeTools = [&tip] {
+    for (TOOLINFO each{}; each.cbSize = sizeof each, tip.SendMessage(TTM_ENUMTOOLS, 0, LPARAM(&each));)
+      tip.SendMessage(TTM_DELTOOL, 0, LPARAM(&each));
+  };
   CControlBar* pBar = GetHeldBar();
-  if (pBar && (pBar->m_dwStyle & CBRS_TOOLTIPS)) {
-    TOOLINFO ti{};
-    ti.cbSize = sizeof ti;
-    if (pBar->OnToolHitTest(point, &ti) != -1 && ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK) {
-      auto& tip = const_cast<CToolTipCtrl&>(m_toolTip);
-      tip.DelTool(const_cast<CTkMiniDockFrameWnd*>(this), 1);
-      tip.AddTool(const_cast<CTkMiniDockFrameWnd*>(this), ti.lpszText, &ti.rect, 1);
-    }
-    if (ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK) free(ti.lpszText);
+  if (!pBar || !(pBar->m_dwStyle & CBRS_TOOLTIPS)) {
+    removeTools();
+    return -1;
   }
+  CPoint ptBar = point;  // the bar answers in its own client coordinates
+  ClientToScreen(&ptBar);
+  pBar->ScreenToClient(&ptBar);
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  const bool bHit = pBar->OnToolHitTest(ptBar, &ti) != -1;
+  const bool bText = ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK && !IS_INTRESOURCE(ti.lpszText);
+  if (bHit && bText) {
+    // The tip control knows a tool by the window its mouse messages go to. Over the caption
+    // that is this frame, and the bar gives its caption buttons in this frame's coordinates;
+    // over the bar it is the window the bar names, in whose coordinates the rectangle is.
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    HWND hWndTool = !rcClient.PtInRect(point) ? m_hWnd : (ti.hwnd ? ti.hwnd : pBar->m_hWnd);
+    CWnd* pToolWnd = CWnd::FromHandle(hWndTool);
+    // Put back only when it changed: a new tool starts the tip's wait again.
+    TOOLINFO known{};
+    known.cbSize = sizeof known;
+    CString knownText;
+    const bool bKnown = tip.GetToolInfo(known, pToolWnd, 1) != FALSE;
+    if (bKnown) tip.GetText(knownText, pToolWnd, 1);
+    if (!bKnown || !::EqualRect(&known.rect, &ti.rect) || knownText != ti.lpszText) {
+      removeTools();
+      tip.AddTool(pToolWnd, ti.lpszText, &ti.rect, 1);
+    }
+  } else {
+    removeTools();
+  }
+  if (bText) std::free(ti.lpszText);
   return -1;
 }
 
@@ -211,6 +243,7 @@ void CTkMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint pt) {
 
 void CTkMiniDockFrameWnd::StartResize(UINT nHitTest, CPoint) {
   CancelPopupMenuTracking();
+  CWnd::CancelToolTips();
   CTkControlBar* pBar = GetHeldTkBar();
   if (!pBar) return;
   if (!pBar->DocksWhileDragging() && pBar->IsFixedSizeBar()) {
@@ -576,6 +609,7 @@ LRESULT CTkMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case WM_CANCELMODE: {
       LRESULT result = CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
       CancelPopupMenuTracking();
+      CWnd::CancelToolTips();
       EndResize();
       return result;
     }

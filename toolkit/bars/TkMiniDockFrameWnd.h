@@ -16,7 +16,7 @@ class CTkMiniDockFrameWnd : public CMiniDockFrameWnd, public CTkCaptureHolder {
   BOOL Create(CWnd* pParent, DWORD dwBarStyle) override;
   void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = 0) override;
   // Puts the held bar's tool under the point into the frame's own tooltip; always -1.
-  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const;
+  INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

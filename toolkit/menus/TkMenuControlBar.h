@@ -94,6 +94,9 @@ class CTkMenuControlBar : public CTkToolControlBar, public CTkMessageHook {
   HWND GetMdiClient() const;
   bool OnFrameMessage(LRESULT& lResult, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   bool OnDocumentMessage(LRESULT& lResult, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Clicks on the system-menu box and the caption of the frame or the active document
+  // (bDocument) open that window's system menu; true when the click is the bar's.
+  bool OnCaptionMouse(UINT message, WPARAM wParam, LPARAM lParam, bool bDocument, bool bIconic);
   bool OnClientMessage(LRESULT& lResult, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   // The Next (bNext) or Previous request of an open popup.
   void OnPopupNavigate(bool bNext);

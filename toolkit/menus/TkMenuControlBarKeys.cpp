@@ -405,37 +405,9 @@ bool CTkMenuControlBar::OnFrameMessage(LRESULT& lResult, HWND hWnd, UINT message
     lResult = 0;
     return true;
   }
-  if (bFrameBar) {
-    CPoint pt(short(LOWORD(lParam)), short(HIWORD(lParam)));
-    switch (message) {
-      case WM_NCLBUTTONDOWN:
-      case WM_NCRBUTTONDOWN:
-        if (wParam == HTSYSMENU) {
-          lResult = 0;
-          return true;
-        }
-        if (message == WM_NCRBUTTONDOWN && wParam == HTCAPTION) {
-          g_bTkBarMenusExpanded = false;
-          TrackFrameSystemMenu(&pt, false);
-          lResult = 0;
-          return true;
-        }
-        break;
-      case WM_NCLBUTTONUP:
-        if (wParam == HTSYSMENU) {
-          TrackFrameSystemMenu(nullptr, false);
-          lResult = 0;
-          return true;
-        }
-        break;
-      case WM_NCRBUTTONUP:
-        if (wParam == HTCAPTION || wParam == HTSYSMENU) {
-          TrackFrameSystemMenu(&pt, false);
-          lResult = 0;
-          return true;
-        }
-        break;
-    }
+  if (bFrameBar && OnCaptionMouse(message, wParam, lParam, false, false)) {
+    lResult = 0;
+    return true;
   }
   if (message == CTkPopupMenuWnd::g_nMsgNotifyMenuClosed) {
     m_nKeyState &= BYTE(~systemMenuOpen);
@@ -497,6 +469,38 @@ void CTkMenuControlBar::OnPopupNavigate(bool bNext) {
   if (nIndex >= 0) TrackButtonMenu(nIndex);
 }
 
+bool CTkMenuControlBar::OnCaptionMouse(UINT message, WPARAM wParam, LPARAM lParam, bool bDocument, bool bIconic) {
+  const CPoint pt(short(LOWORD(lParam)), short(HIWORD(lParam)));
+  auto track = [&](const CPoint* pPoint) {
+    if (bDocument)
+      TrackDocumentSystemMenu(pPoint, false);
+    else
+      TrackFrameSystemMenu(pPoint, false);
+  };
+  switch (message) {
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+      if (wParam == HTSYSMENU) return true;  // the menu opens on the button's release
+      if (wParam != HTCAPTION) return false;
+      if (message == WM_NCRBUTTONDOWN) {
+        g_bTkBarMenusExpanded = false;
+        track(&pt);
+        return true;
+      }
+      // A minimised document's caption is its system-menu box.
+      if (bIconic) track(&pt);
+      return bIconic;
+    case WM_NCLBUTTONUP:
+      if (wParam == HTSYSMENU) track(nullptr);
+      return wParam == HTSYSMENU || (wParam == HTCAPTION && bIconic);
+    case WM_NCRBUTTONUP:
+      if (wParam != HTCAPTION && wParam != HTSYSMENU) return false;
+      track(&pt);
+      return true;
+  }
+  return false;
+}
+
 bool CTkMenuControlBar::OnDocumentMessage(LRESULT& lResult, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if ((message == WM_COMMAND && HIWORD(wParam) <= 1) || message == WM_SIZE || message == WM_ACTIVATEAPP ||
       message == WM_WINDOWPOSCHANGED || message == WM_SYSCOMMAND) {
@@ -515,41 +519,9 @@ bool CTkMenuControlBar::OnDocumentMessage(LRESULT& lResult, HWND hWnd, UINT mess
     return true;
   }
   if (IsInPrintPreview()) return false;
-  CPoint pt(short(LOWORD(lParam)), short(HIWORD(lParam)));
-  const bool bIconic = ::IsIconic(hWnd) != FALSE;
-  switch (message) {
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-      if (wParam == HTSYSMENU) {
-        lResult = 0;
-        return true;
-      }
-      if (message == WM_NCRBUTTONDOWN && wParam == HTCAPTION) {
-        g_bTkBarMenusExpanded = false;
-        TrackDocumentSystemMenu(&pt, false);
-        lResult = 0;
-        return true;
-      }
-      if (message == WM_NCLBUTTONDOWN && wParam == HTCAPTION && bIconic) {
-        TrackDocumentSystemMenu(&pt, false);
-        lResult = 0;
-        return true;
-      }
-      break;
-    case WM_NCLBUTTONUP:
-      if (wParam == HTSYSMENU || (wParam == HTCAPTION && bIconic)) {
-        if (wParam == HTSYSMENU) TrackDocumentSystemMenu(nullptr, false);
-        lResult = 0;
-        return true;
-      }
-      break;
-    case WM_NCRBUTTONUP:
-      if (wParam == HTCAPTION || wParam == HTSYSMENU) {
-        TrackDocumentSystemMenu(&pt, false);
-        lResult = 0;
-        return true;
-      }
-      break;
+  if (OnCaptionMouse(message, wParam, lParam, true, ::IsIconic(hWnd) != FALSE)) {
+    lResult = 0;
+    return true;
   }
   if (message == CTkPopupMenuWnd::g_nMsgNotifyMenuClosed) {
     m_nKeyState &= BYTE(~systemMenuOpen);

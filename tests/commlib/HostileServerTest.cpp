@@ -1,0 +1,236 @@
+// Sessions against a server that misbehaves: damaged and lying records, links cut in the
+// middle of a record, records that arrive a byte at a time, and servers that never answer.
+// The link must stay usable where the stream can be resynchronised, report every failure,
+// and never ask for memory that a few received bytes claim.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commlib/CommHandleManager.h"
+#include "commlib/QevComm.h"
+#include "commlib/wire/WireRecords.h"
+#include "platform/win/TimerClock.h"
+#include "sim/SimScript.h"
+#include "tests/commlib/TestOwner.h"
+#include "tests/platform_net/PumpUntil.h"
+#include "tests/sim/SimProcess.h"
+
+// The sanitizers' allocation hooks, when the tests run under them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*))
+    __attribute__((weak));
+
+namespace {
+
+std::atomic<size_t> g_largest{0};
+void OnMalloc(const volatile void*, size_t size) {
+  size_t seen = g_largest.load(std::memory_order_relaxed);
+  while (size > seen && !g_largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
+}
+void OnFree(const volatile void*) {}
+
+// The largest single allocation of the process while it is in scope.
+class LargestAllocation {
+ public:
+  static bool Available() { return __sanitizer_install_malloc_and_free_hooks != nullptr; }
+  LargestAllocation() {
+    g_largest = 0;
+    if (Available()) __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+  }
+  size_t Bytes() const { return g_largest.load(); }
+};
+
+const char kConnectFailedText[] = "\xc1\xac\xbd\xd3\xd5\xbe\xb5\xe3\xca\xa7\xb0\xdc";  // 连接站点失败
+
+std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
+  std::vector<std::string> args{"--user", "trader:s3cret"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+size_t OpenDescriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+class HostileServerTest : public CommTest {};
+
+TEST_F(HostileServerTest, DamagedRecordsLeaveTheLinkUsable) {
+  // Each script sends something damaged, then the record 0a0b, which must still arrive.
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<ByteBuffer> before;  // what the damaged part delivers ahead of 0a0b
+  } cases[] = {
+      {"negative length", "garbage 30343139ffffffff\n", {}},
+      {"length at the record limit", "garbage 3034313900004006\n", {}},
+      {"zero length", "send\n", {ByteBuffer{}}},
+      {"unknown type", "send fefe0000\n", {ByteBuffer{0xfe, 0xfe, 0, 0}}},
+      // A compressed head whose stream was cut off: handed over as it came, for the owner to
+      // reject.
+      {"truncated compressed", "send 01800000 64000000 c8000000 789c0102\n",
+       {ByteBuffer{0x01, 0x80, 0, 0, 0x64, 0, 0, 0, 0xc8, 0, 0, 0, 0x78, 0x9c, 0x01, 0x02}}},
+      // Eight bytes of stream that claim almost the record limit once inflated.
+      {"inflate size of a bomb", "send 01800000 08000000 ffe0f505 789c030000000001 00\n",
+       {ByteBuffer{0x01, 0x80, 0, 0, 0x08, 0, 0, 0, 0xff, 0xe0, 0xf5, 0x05, 0x78, 0x9c, 0x03, 0, 0, 0, 0, 0x01, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.seen.clear();
+    handle = nullptr;
+    SimProcess sim(SimArgs(), c.script + "send 0a0b\n");
+    LargestAllocation largest;
+    ASSERT_TRUE(Connect(sim.Port()));
+    ASSERT_TRUE(PumpUntil([&] { return owner.Received().size() >= c.before.size() + 1; }));
+    std::vector<ByteBuffer> expected = c.before;
+    expected.push_back({0x0a, 0x0b});
+    EXPECT_EQ(expected, owner.Received());
+    EXPECT_EQ(COMM_STATE_READY, QevGetConnectStatus(handle, 0));
+    // No field of a few received bytes makes the library allocate what it claims.
+    if (LargestAllocation::Available()) {
+      EXPECT_LT(largest.Bytes(), 4u << 20);
+    }
+    EXPECT_EQ(0, QevDisconnect(handle));
+    ASSERT_TRUE(Closed());
+  }
+}
+
+TEST_F(HostileServerTest, LinkCutInTheMiddleOfARecord) {
+  // A record of 256 bytes of which 4 came, then the server goes: an orderly close or a reset.
+  for (const char* end : {"drop", "reset"}) {
+    SCOPED_TRACE(end);
+    owner.seen.clear();
+    handle = nullptr;
+    SimProcess sim(SimArgs(), std::string("send 01\ndelay 20\ngarbage 30343139 00010000 41424344\ndelay 20\n") + end + "\n");
+    ASSERT_TRUE(Connect(sim.Port()));
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(1u, owner.Count(COMM_DISCONNECTED, 1));  // lost, not closed by the owner
+    EXPECT_EQ(std::vector<ByteBuffer>{ByteBuffer{1}}, owner.Received());
+    EXPECT_EQ(COMM_STATE_CLOSED, QevGetConnectStatus(handle, 0));
+    EXPECT_EQ(0, QevSendData(handle, "x", 1));
+    EXPECT_EQ(0, QevDisconnect(handle));
+  }
+}
+
+TEST_F(HostileServerTest, RecordsRightBeforeTheCloseAreAllDelivered) {
+  // A server's last words, sent with the close in the same breath.
+  SimProcess sim(SimArgs(), "send 01\nsend-plain 30000\nsend 02\ndrop\n");
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ((std::vector<ByteBuffer>{ByteBuffer{1}, SimPattern(30000), ByteBuffer{2}}), owner.Received());
+  EXPECT_EQ(1u, owner.Count(COMM_DISCONNECTED, 1));
+}
+
+TEST_F(HostileServerTest, RecordTrickledByteByByte) {
+  SimProcess sim(SimArgs(), "trickle 2\nsend-plain 40\nsend 0a0b\n");
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return owner.Received().size() >= 2; }));
+  EXPECT_EQ((std::vector<ByteBuffer>{SimPattern(40), ByteBuffer{0x0a, 0x0b}}), owner.Received());
+  EXPECT_EQ(2u, owner.Count(COMM_RECEIVED, COMM_START));
+  EXPECT_GE(owner.Count(COMM_RECEIVED, COMM_PROGRESS), 10u);
+}
+
+// A login answer that comes slowly, over a slow link, is waited for as long as its bytes keep
+// coming: the login time limit counts the server's silence, not the answer's length.
+TEST_F(HostileServerTest, SlowLoginAnswerIsWaitedFor) {
+  QScopedFakeClock clock;
+  SimProcess sim(SimArgs({"--login-trickle", "10"}));
+  ASSERT_TRUE(Connect(sim.Port()));
+  // About a second of the session's time passes between two bytes: the whole answer takes
+  // longer than the limit.
+  auto waiting = [&] {
+    return QevGetConnectStatus(handle, 0) != COMM_STATE_READY && owner.Count(COMM_DISCONNECTED, 0) == 0;
+  };
+  for (int i = 0; i < 300 && waiting(); ++i) {
+    PumpUntil([] { return false; }, 10);
+    clock.Advance(1000);
+  }
+  EXPECT_EQ(COMM_STATE_READY, QevGetConnectStatus(handle, 0));
+  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 0) + owner.Count(COMM_FAILED, 1));
+  // Silence after it is still a dead server.
+  owner.seen.clear();
+  SimProcess silent(SimArgs({"--answer", "silent", "--login-trickle", "10"}));
+  handle = nullptr;
+  ASSERT_TRUE(Connect(silent.Port()));
+  PumpUntil([] { return false; }, 100);
+  clock.Advance(31000);
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(1u, owner.Count(COMM_FAILED, 0));
+}
+
+// A server whose address swallows the connect: the attempt fails in time, as a failure the
+// owner may retry (code 0).
+TEST_F(HostileServerTest, ConnectThatNeverCompletesTimesOut) {
+  QScopedFakeClock clock;
+  // A listener that accepts nothing, its queue filled: further connects get no answer at all.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a));
+  ASSERT_EQ(0, listen(listener, 0));
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 2; ++i) {
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(s);
+  }
+  usleep(100 * 1000);
+
+  ASSERT_TRUE(Connect(ntohs(a.sin_port)));
+  PumpUntil([] { return false; }, 300);
+  ASSERT_EQ(COMM_STATE_CONNECTING, QevGetConnectStatus(handle, 0));
+  clock.Advance(31000);
+  ASSERT_TRUE(Closed());
+  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
+  EXPECT_EQ(kConnectFailedText, owner.Last(COMM_FAILED, 0)->text);
+  EXPECT_EQ(COMM_STATE_CLOSED, QevGetConnectStatus(handle, 0));
+  for (int s : fillers) close(s);
+  close(listener);
+}
+
+// Connections that end every way a server can end them leave no socket or handle behind.
+TEST_F(HostileServerTest, FailedConnectionsLeaveNothingBehind) {
+  QScopedFakeClock clock;
+  SimProcess refusing(SimArgs({"--answer", "refuse"})), silent(SimArgs({"--answer", "silent"}));
+  SimProcess dropping(SimArgs(), "drop\n"), resetting(SimArgs(), "send 01\nreset\n");
+  int closedPort;
+  {
+    SimProcess gone(SimArgs());
+    closedPort = gone.Port();
+  }
+  auto once = [&](int port, bool timesOut) {
+    owner.seen.clear();
+    handle = nullptr;
+    ASSERT_TRUE(Connect(port));
+    if (timesOut) {
+      PumpUntil([] { return false; }, 50);
+      clock.Advance(31000);
+    }
+    ASSERT_TRUE(Closed());
+    QevDisconnect(handle);
+    ASSERT_EQ(nullptr, CCommHandleManager::Get().Find(handle));
+  };
+  for (int port : {refusing.Port(), silent.Port(), dropping.Port(), resetting.Port(), closedPort})
+    once(port, port == silent.Port());  // the first round opens what stays open for good
+  PumpUntil([] { return false; }, 100);
+  const size_t before = OpenDescriptors();
+  for (int round = 0; round < 5; ++round)
+    for (int port : {refusing.Port(), silent.Port(), dropping.Port(), resetting.Port(), closedPort})
+      once(port, port == silent.Port());
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(before, OpenDescriptors());
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The engine computes some functions and lines together or by shortcuts: averages that
+// are combined or that average an earlier line in one loop, fixed windows by blocks and
+// by moving sums. Each must give what the plain way gives, on every bar.
+#include "EngineFixture.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "formula/ExpressionMap.h"
+
+namespace {
+
+const double M = kMissing;
+
+class CombinedLoopsTest : public EngineTest {
+ protected:
+  // A wave with missing closes at the start and inside.
+  void UseGappedBars(int count, std::vector<int> missing) {
+    std::vector<double> closes;
+    for (int i = 0; i < count; ++i) closes.push_back(std::round((12 + 3 * std::sin(i * 0.7) + (i % 5) * 0.3) * 1000) / 1000);
+    UseBars(closes);
+    for (int i : missing) bars[size_t(i)].m_lClose = 0x7FFFFFFF;
+    source.BuildSeries(bars.data(), int(bars.size()), 1, 1, 0, 1000, 2, SeriesAll, false);
+  }
+
+  std::vector<double> Of(const std::string& text, const char* line) {
+    CExpression f;
+    EXPECT_EQ(0, Compile(f, text)) << text;
+    return Line(f, line);
+  }
+};
+
+// "*1" changes no value and keeps the engine from computing the operands or lines
+// together: both forms must agree exactly.
+TEST_F(CombinedLoopsTest, AveragesComputedTogetherMatchThemComputedAlone) {
+  for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 33, 34}}) {
+    UseGappedBars(60, missing);
+    struct Case {
+      std::string together, alone;
+      std::vector<const char*> lines;
+    } cases[] = {
+        {"DIF:EMA(C,12)-EMA(C,26);DEA:EMA(DIF,9);M:(DIF-DEA)*2;",
+         "DIF:EMA(C,12)-EMA(C,26)*1;DEA:EMA(DIF*1,9);M:(DIF-DEA)*2;",
+         {"DIF", "DEA", "M"}},
+        {"K:SMA(C,3,1);D:SMA(K,3,1);J:3*K-2*D;", "K:SMA(C,3,1);D:SMA(K*1,3,1);J:3*K-2*D;", {"K", "D", "J"}},
+        {"P:EMA(C,5)*SMA(REF(C,3),4,2);Q:DMA(P,0.3);", "P:EMA(C,5)*SMA(REF(C,3),4,2)*1;Q:DMA(P*1,0.3);", {"P", "Q"}},
+        {"S:DMA(C,0.2)+EXPMA(O,7);T:EMA(S,4);", "S:DMA(C,0.2)+EXPMA(O,7)*1;T:EMA(S*1,4);", {"S", "T"}},
+        // Periods that make no weight, and a later line that is not an average.
+        {"A:EMA(C,-5)-EMA(C,3);B:EMA(A,2);", "A:EMA(C,-5)-EMA(C,3)*1;B:EMA(A*1,2);", {"A", "B"}},
+        {"A:SMA(C,0,1);B:SMA(A,3,1);", "A:SMA(C,0,1);B:SMA(A*1,3,1);", {"A", "B"}},
+    };
+    for (const auto& c : cases)
+      for (const char* line : c.lines) {
+        const auto want = Of(c.alone, line), got = Of(c.together, line);
+        ASSERT_EQ(want.size(), got.size()) << c.together << " " << line;
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(want[i], got[i]) << c.together << " " << line << " at " << i;
+      }
+  }
+
+  // The built-in MACD, whose periods are parameters, against the same lines written out.
+  UseGappedBars(60, {5, 6, 40});
+  CExpValue* macd = nullptr;
+  ASSERT_TRUE(GetLibraryCatalogue()->Lookup("MACD", FormulaTech, macd));
+  CExpression* builtIn = macd->GetCompiledExpression();
+  ASSERT_NE(nullptr, builtIn);
+  for (const char* line : {"DIF", "DEA", "MACD"}) {
+    const auto want = Of("DIF:EMA(C,12)-EMA(C,26)*1;DEA:EMA(DIF*1,9);MACD:(DIF-DEA)*2;", line);
+    EXPECT_EQ(want, Line(*builtIn, line)) << line;
+  }
+}
+
+// Fixed windows against a window-by-window scan: every length, missing bars inside, and
+// infinite values (which the block method leaves to the general one).
+TEST_F(CombinedLoopsTest, FixedWindowsMatchAWindowByWindowScan) {
+  UseGappedBars(45, {0, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 30});
+  const auto closes = Of("X:C;", "X");
+  const auto infinite = Of("X:IF(C>14,EXP(1000),IF(C<10,-EXP(1000),C));", "X");
+  const int n = int(closes.size());
+  auto firstPresent = [&](const std::vector<double>& x) {
+    int f = 0;
+    while (f < n && x[size_t(f)] == M) ++f;
+    return f;
+  };
+  // The newest best value of each window, as a value or as its distance in bars.
+  auto scanExtreme = [&](const std::vector<double>& x, int length, bool high, bool bars) {
+    std::vector<double> want(size_t(n), M);
+    const int first = firstPresent(x);
+    for (int i = first + length - 1; i < n; ++i) {
+      int at = -1;
+      for (int j = i - length + 1; j <= i; ++j) {
+        const double v = x[size_t(j)];
+        if (v == M) continue;
+        if (at < 0 || (high ? v >= x[size_t(at)] : v <= x[size_t(at)])) at = j;
+      }
+      if (at >= 0) want[size_t(i)] = bars ? i - at : x[size_t(at)];
+    }
+    return want;
+  };
+  auto scanMoments = [&](const std::vector<double>& x, int length, bool spread) {
+    std::vector<double> want(size_t(n), M);
+    for (int i = length - 1; i < n; ++i) {
+      double sum = 0;
+      bool all = true;
+      for (int j = i - length + 1; j <= i; ++j) {
+        all = all && x[size_t(j)] != M;
+        sum += x[size_t(j)];
+      }
+      if (!all || (spread && length < 2)) continue;
+      const double mean = sum / length;
+      double squares = 0;
+      for (int j = i - length + 1; j <= i; ++j) squares += (x[size_t(j)] - mean) * (x[size_t(j)] - mean);
+      want[size_t(i)] = spread ? std::sqrt(squares / (length - 1)) : mean;
+    }
+    return want;
+  };
+  for (int length = 1; length <= 13; ++length) {
+    const std::string N = std::to_string(length);
+    for (const auto* x : {&closes, &infinite}) {
+      const std::string X = x == &closes ? "C" : "IF(C>14,EXP(1000),IF(C<10,-EXP(1000),C))";
+      EXPECT_EQ(scanExtreme(*x, length, true, false), Of("X:HHV(" + X + "," + N + ");", "X")) << X << " " << N;
+      EXPECT_EQ(scanExtreme(*x, length, false, false), Of("X:LLV(" + X + "," + N + ");", "X")) << X << " " << N;
+      EXPECT_EQ(scanExtreme(*x, length, true, true), Of("X:HHVBARS(" + X + "," + N + ");", "X")) << X << " " << N;
+      EXPECT_EQ(scanExtreme(*x, length, false, true), Of("X:LLVBARS(" + X + "," + N + ");", "X")) << X << " " << N;
+    }
+    ExpectValues(scanMoments(closes, length, false), Of("X:MA(C," + N + ");", "X"), "MA " + N, 1e-9);
+    ExpectValues(scanMoments(closes, length, true), Of("X:STD(C," + N + ");", "X"), "STD " + N, 1e-9);
+    std::vector<double> ref(size_t(n), M), refx(size_t(n), M);
+    for (int i = 0; i < n; ++i) {
+      if (i - length + 1 >= 0) ref[size_t(i)] = closes[size_t(i - length + 1)];
+      if (i + length - 1 < n) refx[size_t(i)] = closes[size_t(i + length - 1)];
+    }
+    EXPECT_EQ(ref, Of("X:REF(C," + std::to_string(length - 1) + ");", "X")) << length - 1;
+    EXPECT_EQ(refx, Of("X:REFX(C," + std::to_string(length - 1) + ");", "X")) << length - 1;
+  }
+  // Shifts past either end leave nothing.
+  EXPECT_EQ(std::vector<double>(size_t(n), M), Of("X:REF(C,45);", "X"));
+  EXPECT_EQ(std::vector<double>(size_t(n), M), Of("X:REFX(C,99);", "X"));
+}
+
+}  // namespace

@@ -154,17 +154,31 @@ BOOL DeleteDC(HDC hdc) {
 
 namespace gdi {
 void DropSelected(Object* gone) {
-  for (Dc* dc : AllDcs()) {
-    auto fix = [&](DcState& s) {
-      if (s.pen == gone) s.pen = static_cast<Pen*>(Lookup(GetStockObject(BLACK_PEN)));
-      if (s.brush == gone) s.brush = static_cast<Brush*>(Lookup(GetStockObject(WHITE_BRUSH)));
-      if (s.font == gone) s.font = static_cast<Font*>(Lookup(GetStockObject(SYSTEM_FONT)));
-      if (s.palette == gone) s.palette = static_cast<Palette*>(Lookup(GetStockObject(DEFAULT_PALETTE)));
-      if (s.bitmap == gone) s.bitmap = nullptr;
-    };
-    fix(dc->s);
-    for (DcState& s : dc->saved) fix(s);
-  }
+  // The defaults are looked up first: the walk holds the registry's lock, which keeps a DC of
+  // another thread from being deleted under it (a snapshot of the DCs did not).
+  struct Defaults {
+    Object* gone;
+    Pen* pen;
+    Brush* brush;
+    Font* font;
+    Palette* palette;
+  } d{gone, static_cast<Pen*>(Lookup(GetStockObject(BLACK_PEN))),
+      static_cast<Brush*>(Lookup(GetStockObject(WHITE_BRUSH))), static_cast<Font*>(Lookup(GetStockObject(SYSTEM_FONT))),
+      static_cast<Palette*>(Lookup(GetStockObject(DEFAULT_PALETTE)))};
+  ForEachDc(
+      [](Dc* dc, void* context) {
+        const Defaults& d = *static_cast<const Defaults*>(context);
+        auto fix = [&](DcState& s) {
+          if (s.pen == d.gone) s.pen = d.pen;
+          if (s.brush == d.gone) s.brush = d.brush;
+          if (s.font == d.gone) s.font = d.font;
+          if (s.palette == d.gone) s.palette = d.palette;
+          if (s.bitmap == d.gone) s.bitmap = nullptr;
+        };
+        fix(dc->s);
+        for (DcState& s : dc->saved) fix(s);
+      },
+      &d);
 }
 }  // namespace gdi
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
+#include <utility>
 
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
@@ -316,61 +317,34 @@ COLORREF GetBkColor(HDC hdc) {
   DC_OR(CLR_INVALID);
   return dc->s.bkColor;
 }
+// The DC's mode attributes: setting answers the old mode, and 0 for a mode out of range.
+static int SetDcMode(HDC hdc, int DcState::*mode, int value, bool valid) {
+  DC_OR(0);
+  if (!valid) return 0;
+  return std::exchange(dc->s.*mode, value);
+}
+static int GetDcMode(HDC hdc, int DcState::*mode) {
+  DC_OR(0);
+  return dc->s.*mode;
+}
 int SetBkMode(HDC hdc, int mode) {
-  DC_OR(0);
-  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  int old = dc->s.bkMode;
-  dc->s.bkMode = mode;
-  return old;
+  return SetDcMode(hdc, &DcState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
-int GetBkMode(HDC hdc) {
-  DC_OR(0);
-  return dc->s.bkMode;
-}
-int SetROP2(HDC hdc, int mode) {
-  DC_OR(0);
-  if (mode < R2_BLACK || mode > R2_WHITE) return 0;
-  int old = dc->s.rop2;
-  dc->s.rop2 = mode;
-  return old;
-}
-int GetROP2(HDC hdc) {
-  DC_OR(0);
-  return dc->s.rop2;
-}
+int GetBkMode(HDC hdc) { return GetDcMode(hdc, &DcState::bkMode); }
+int SetROP2(HDC hdc, int mode) { return SetDcMode(hdc, &DcState::rop2, mode, mode >= R2_BLACK && mode <= R2_WHITE); }
+int GetROP2(HDC hdc) { return GetDcMode(hdc, &DcState::rop2); }
 int SetPolyFillMode(HDC hdc, int mode) {
-  DC_OR(0);
-  if (mode != ALTERNATE && mode != WINDING) return 0;
-  int old = dc->s.polyFill;
-  dc->s.polyFill = mode;
-  return old;
+  return SetDcMode(hdc, &DcState::polyFill, mode, mode == ALTERNATE || mode == WINDING);
 }
-int GetPolyFillMode(HDC hdc) {
-  DC_OR(0);
-  return dc->s.polyFill;
-}
+int GetPolyFillMode(HDC hdc) { return GetDcMode(hdc, &DcState::polyFill); }
 int SetStretchBltMode(HDC hdc, int mode) {
-  DC_OR(0);
-  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  int old = dc->s.stretchMode;
-  dc->s.stretchMode = mode;
-  return old;
+  return SetDcMode(hdc, &DcState::stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE);
 }
-int GetStretchBltMode(HDC hdc) {
-  DC_OR(0);
-  return dc->s.stretchMode;
-}
+int GetStretchBltMode(HDC hdc) { return GetDcMode(hdc, &DcState::stretchMode); }
 int SetArcDirection(HDC hdc, int dir) {
-  DC_OR(0);
-  if (dir != AD_CLOCKWISE && dir != AD_COUNTERCLOCKWISE) return 0;
-  int old = dc->s.arcDir;
-  dc->s.arcDir = dir;
-  return old;
+  return SetDcMode(hdc, &DcState::arcDir, dir, dir == AD_CLOCKWISE || dir == AD_COUNTERCLOCKWISE);
 }
-int GetArcDirection(HDC hdc) {
-  DC_OR(0);
-  return dc->s.arcDir;
-}
+int GetArcDirection(HDC hdc) { return GetDcMode(hdc, &DcState::arcDir); }
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
   DC_OR(FALSE);
   if (old) *old = dc->s.brushOrg;

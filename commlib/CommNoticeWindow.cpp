@@ -85,6 +85,10 @@ void CCommNoticeWindow::KillLoginTimer(CExSession* transport) {
   if (Timers().erase(transport->Serial()) && m_window) KillTimer(m_window, transport->Serial());
 }
 
+bool CCommNoticeWindow::HasLoginTimer(const CExSession* transport) const {
+  return Timers().count(transport->Serial()) != 0;
+}
+
 void CCommNoticeWindow::Forget(CExSession* transport) { KillLoginTimer(transport); }
 
 void CCommNoticeWindow::Destroy() {

@@ -25,6 +25,7 @@ class CCommNoticeWindow {
   void PostDeferred(std::function<void()> action);
   void SetLoginTimer(CExSession* transport, UINT ms);
   void KillLoginTimer(CExSession* transport);
+  bool HasLoginTimer(const CExSession* transport) const;
   void Forget(CExSession* transport);
   // Library exit: the window goes away; notices still pending are dropped.
   void Destroy();

@@ -158,6 +158,9 @@ LRESULT CDlgRasProgress::OnRasProgress(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// Ending here would leave the dial half made while the connect went on as if the line were up.
+void CDlgRasProgress::OnOK() {}
+
 void CDlgRasProgress::OnCancel() {
   if (!m_bConnected && *m_pConnection) {
     CRasApi::HangUp()(*m_pConnection);

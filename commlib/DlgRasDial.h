@@ -51,6 +51,8 @@ class CDlgRasProgress : public CQevBaseDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  // Only the dial's outcome or Cancel ends the window: Enter does nothing.
+  void OnOK() override;
   void OnCancel() override;
   void PostNcDestroy() override;
   afx_msg void OnPaint();

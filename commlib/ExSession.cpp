@@ -348,6 +348,10 @@ void CExSession::OnReceive() {
     if (error != WSAEWOULDBLOCK && error != WSAEINPROGRESS) OnConnectionLost();
     return;
   }
+  // The login and proxy time limit counts the peer's silence, not the answer's length: a long
+  // answer over a slow link keeps the connection waiting while its bytes come.
+  if (m_state == COMM_STATE_HANDSHAKE && CCommNoticeWindow::Get().HasLoginTimer(this))
+    CCommNoticeWindow::Get().SetLoginTimer(this, kLoginTimeoutMs);
   if (m_handle) {
     const BYTE* data = m_readBuffer.data();
     size_t length = static_cast<size_t>(n);

@@ -52,7 +52,7 @@ class CExSession : public CSession, private CFrameReader::Sink {
 
   DWORD Serial() const { return m_serial; }
   int DumpMode() const { return m_dump.Mode(); }
-  // How long the login answer may take.
+  // How long the server (or the proxy) may stay silent during the login.
   static constexpr UINT kLoginTimeoutMs = 30000;
   // How long the connect (to the server or the proxy) may take.
   static constexpr UINT kConnectTimeoutMs = 30000;

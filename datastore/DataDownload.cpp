@@ -11,6 +11,7 @@
 #include "datastore/DataDownloadProtocol.h"
 #include "datastore/DataDownloadTempl.h"
 #include "datastore/DataDownloadThread.h"
+#include "datastore/KeyboardWizardHook.h"
 #include "datastore/KLineRequest.h"
 #include "datastore/res/DataDownloadIds.h"
 #include "formula/DragData.h"
@@ -45,10 +46,6 @@ const char kUserStopped[] = "\xD3\xC3\xBB\xA7\xD6\xD5\xD6\xB9";  // 用户终止
 const char kHideMain[] = "\xD2\xFE\xB2\xD8\xB1\xB3\xBA\xF3\xB4\xB0\xBF\xDA";  // 隐藏背后窗口
 const char kShowMain[] = "\xCF\xD4\xCA\xBE\xB1\xB3\xBA\xF3\xB4\xB0\xBF\xDA";  // 显示背后窗口
 const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
-
-// The keyboard wizard of the page frames takes keys typed on the tree; until it can be
-// reached from here no key is taken.
-BOOL ShowKeyboardWizardForKey(CWnd*, const MSG*) { return FALSE; }
 
 CString DownloadCodeOf(const StockKey& key) {
   char code[7] = {};
@@ -411,7 +408,7 @@ void CDataDownload::OnAddSecurityButton() {
   MSG msg{};
   msg.hwnd = m_Tree.m_hWnd;
   msg.message = WM_CHAR;
-  ShowKeyboardWizardForKey(this, &msg);
+  OpenKeyboardWizard(this, &msg);
 }
 
 void CDataDownload::OnNewDownload() { StartDataDownloadThread(new CDataDownload(nullptr)); }
@@ -426,7 +423,7 @@ void CDataDownload::OnHideMain() {
 
 BOOL CDataDownload::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->hwnd == m_Tree.m_hWnd && pMsg->message >= WM_KEYDOWN && pMsg->message <= 0x109 &&
-      !(pMsg->message == WM_CHAR && pMsg->wParam == ' ') && ShowKeyboardWizardForKey(this, pMsg))
+      !(pMsg->message == WM_CHAR && pMsg->wParam == ' ') && OpenKeyboardWizard(this, pMsg))
     return TRUE;
   return CQevBaseDialog::PreTranslateMessage(pMsg);
 }

@@ -1,5 +1,6 @@
 #include "formula/AllocHooks.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +27,8 @@ class SeriesBlockCache {
     for (auto& entry : m_blocks) std::free(entry.block);
   }
   BYTE* Take(int count) {
-    for (size_t i = 0; i < m_blocks.size(); ++i) {
+    // The block freed last first: it is the likeliest still to be in the cache.
+    for (size_t i = m_blocks.size(); i-- > 0;) {
       if (m_blocks[i].count != count) continue;
       BYTE* block = m_blocks[i].block;
       m_blocks[i] = m_blocks.back();
@@ -73,17 +75,27 @@ SeriesValue* NewSeriesBlock(INT_PTR n, const double* fill) {
   return values;
 }
 
+// Whether any element has an extension. Extensions are rare: one scan tells, reading
+// whole elements (number and pointer) and keeping the pointer half of their union.
+bool AnyExtra(const SeriesValue* values, int count) {
+  static_assert(sizeof(SeriesValue) == 16 && offsetof(SeriesValue, extra) == 8);
+  typedef uint64_t Words __attribute__((vector_size(16)));
+  Words a = {0, 0}, b = {0, 0};
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    Words x, y;
+    std::memcpy(&x, values + i, sizeof x);
+    std::memcpy(&y, values + i + 1, sizeof y);
+    a |= x;
+    b |= y;
+  }
+  const uintptr_t last = i < count ? reinterpret_cast<uintptr_t>(values[i].extra) : 0;
+  return (a[1] | b[1] | last) != 0;
+}
+
 void DeleteSeriesBlock(SeriesValue* values, bool withoutExtras = false) {
   const int count = SeriesBlockCount(values);
-  // Extensions are rare: one scan tells whether any element has one.
-  uintptr_t any = 0, any2 = 0;
-  int i = 0;
-  for (; !withoutExtras && i + 1 < count; i += 2) {
-    any |= reinterpret_cast<uintptr_t>(values[i].extra);
-    any2 |= reinterpret_cast<uintptr_t>(values[i + 1].extra);
-  }
-  if (!withoutExtras && i < count) any |= reinterpret_cast<uintptr_t>(values[i].extra);
-  any |= any2;
+  const bool any = !withoutExtras && AnyExtra(values, count);
   BYTE* block = reinterpret_cast<BYTE*>(values) - kSeriesHead;
   if (t_seriesBlocks.Keep(block, count)) {
     // The elements stay alive in the kept block, without extensions.

@@ -225,6 +225,7 @@ int CExpression::CalcLine(FormulaLineData** linePtr, int first, int end, EvalRes
   if (!line->IsEmpty() || first != 0 || end != 0) {
     int stop = end == r.count ? end : (first < r.count ? std::min(end, r.count) : first);
     stop = std::min(stop, line->count);
+    line->valuesOnly = false;
     for (int i = first; i < stop; ++i) line->values[i].Assign(r.series[i]);
     return 1;
   }
@@ -237,6 +238,7 @@ int CExpression::CalcLine(FormulaLineData** linePtr, int first, int end, EvalRes
     // The series is the root's own: the line takes it over instead of a copy.
     line->values = r.series;
     line->count = line->capacity = r.count;
+    line->valuesOnly = r.TestFlags(EvalResult::ValuesOnly);
     r.series = nullptr;
     r.count = 0;
     if (outer && outer->series)
@@ -244,6 +246,7 @@ int CExpression::CalcLine(FormulaLineData** linePtr, int first, int end, EvalRes
     return 1;
   }
   line->Resize(r.count, 0);
+  line->valuesOnly = false;
   for (int i = 0; i < r.count; ++i) {
     if (outer && outer->series) outer->series[i].Assign(r.series[i]);
     if (line->values) line->values[i].Assign(r.series[i]);

@@ -10,9 +10,13 @@ FormulaLineData::~FormulaLineData() {
 }
 
 void FormulaLineData::FreeValues() {
-  FreeSeries(values);
+  if (valuesOnly)
+    FreeSeriesWithoutExtras(values);
+  else
+    FreeSeries(values);
   values = nullptr;
   count = capacity = 0;
+  valuesOnly = false;
 }
 
 void FormulaLineData::FreeNote() {

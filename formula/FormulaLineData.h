@@ -24,6 +24,10 @@ class FormulaLineData {
   void* dataSource = nullptr;      // the calculation jobs' shared data source
   int index = -1;
   CString* note = nullptr;         // kind 5: display format of the values
+  // The values hold numbers only, no element has an extension: set when the line takes
+  // over a series the engine computed; whoever writes an extension into the values first
+  // clears it.
+  bool valuesOnly = false;
 
   FormulaLineData() = default;
   ~FormulaLineData();

@@ -1243,20 +1243,20 @@ struct Chain {
   double y = 0;
   bool started = false;
 
-  // Bar i < count.
-  __attribute__((always_inline)) void Step(int i) {
+  // The value at bar i < count, missing where the input is.
+  __attribute__((always_inline)) double Next(int i) {
     const double v = x[i].value;
-    if (!PresentValue(v)) {
-      out[i].value = M;
-    } else if (started) {
+    if (!PresentValue(v)) return M;
+    if (started) {
       y = weight * v + keep * y;
-      out[i].value = y;
     } else {
       y = v;
       started = true;
-      out[i].value = y;
     }
+    return y;
   }
+  // Writes it.
+  __attribute__((always_inline)) void Step(int i) { out[i].value = Next(i); }
   // Any bar below n.
   void StepAny(int i) {
     if (i < count)
@@ -1267,13 +1267,14 @@ struct Chain {
 };
 
 // Opens a call of a recursive average over its evaluated arguments when its weight is one
-// number and its input a series: the output is made, to be written by the caller.
-bool OpenChain(CallFrame& frame, RecursiveWeight weight, Chain& chain) {
+// number and its input a series: the output is made (unless not wanted: the chain's
+// values are then only handed to the caller's loop), to be written by the caller.
+bool OpenChain(CallFrame& frame, RecursiveWeight weight, Chain& chain, bool output = true) {
   if (frame.scalar || !frame.result || frame.args.size() < 2 || !RecursiveWritesAll(frame)) return false;
   if (weight == SmaWeight && frame.args.size() < 3) return false;
   const double w = weight(frame, 0);
   if (!Valid(w)) return false;
-  if (!frame.Begin(true)) return false;
+  if (output && !frame.Begin(true)) return false;
   const Arg& x = frame[0];
   chain.x = x.r.series;
   chain.n = frame.n;
@@ -1309,26 +1310,24 @@ void RunChainAndFollower(Chain& a, Chain& follower) {
   }
 }
 
-// Runs two chains of the same length, their combination by rule into d (as the binary
-// operator writes it: missing where either is) and the chain that averages d.
+// Runs two chains of the same length, whose values are not kept, their combination by
+// rule into d (as the binary operator writes it: missing where either is) and the chain
+// that averages d.
 template <class Rule>
 void RunChains(Chain& a, Chain& b, Rule rule, SeriesValue* d, Chain& follower) {
   const int both = std::min(a.count, b.count);
-  auto combine = [&](int i) {
-    const double x = a.out[i].value, y = b.out[i].value;
+  auto combine = [&](int i, double x, double y) {
     d[i].value = PresentValue(x) & PresentValue(y) ? rule(x, y) : M;
     follower.Step(i);
   };
   int i = 0;
   for (; i < both; ++i) {
-    a.Step(i);
-    b.Step(i);
-    combine(i);
+    const double x = a.Next(i), y = b.Next(i);
+    combine(i, x, y);
   }
   for (; i < a.n; ++i) {
-    a.StepAny(i);
-    b.StepAny(i);
-    combine(i);
+    const double x = i < a.count ? a.Next(i) : M, y = i < b.count ? b.Next(i) : M;
+    combine(i, x, y);
   }
 }
 
@@ -1418,26 +1417,25 @@ int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBa
   CallFrame b(formula, &static_cast<CCallHolder*>(node->right->object)->args, rs);
   Chain ca, cb;
   SeriesValue va, vb;
-  if (OpenChain(a, left, ca) && OpenChain(b, right, cb)) {
-    ChainedLine* line = FindChained(node, true);
-    if (line && result && ca.n == cb.n && !line->values) {
-      // The line's own series and the later line's average of it, in the same loop.
-      SeriesValue* d = result->Prepare(ca.n);
-      Chain follower;
-      if (d && OpenFollower(*line, d, ca.n, follower)) {
-        result->MarkValuesOnly();
-        switch (node->op) {
-          case OpAdd: RunChains(ca, cb, [](double x, double y) { return x + y; }, d, follower); break;
-          case OpSub: RunChains(ca, cb, [](double x, double y) { return x - y; }, d, follower); break;
-          default: RunChains(ca, cb, [](double x, double y) { return x * y; }, d, follower); break;
-        }
-        a.Finish(va);
-        b.Finish(vb);
-        *L = va.value;
-        *R = vb.value;
-        return 2;
+  ChainedLine* line = FindChained(node, true);
+  if (line && result && !line->values && OpenChain(a, left, ca, false) && OpenChain(b, right, cb, false) &&
+      ca.n == cb.n) {
+    // The line's own series and the later line's average of it, in the same loop; the
+    // operands' values are used there and not kept.
+    SeriesValue* d = result->Prepare(ca.n);
+    Chain follower;
+    if (d && OpenFollower(*line, d, ca.n, follower)) {
+      result->MarkValuesOnly();
+      switch (node->op) {
+        case OpAdd: RunChains(ca, cb, [](double x, double y) { return x + y; }, d, follower); break;
+        case OpSub: RunChains(ca, cb, [](double x, double y) { return x - y; }, d, follower); break;
+        default: RunChains(ca, cb, [](double x, double y) { return x * y; }, d, follower); break;
       }
+      *L = *R = SeriesResultMarker;
+      return 2;
     }
+  }
+  if (OpenChain(a, left, ca) && OpenChain(b, right, cb)) {
     RunChains(ca, cb);
     a.Finish(va);
     b.Finish(vb);

@@ -217,6 +217,14 @@ void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int c
     // record and dropped where the field is missing.
     const ValuePair divisor = {d, d}, missing = {MissingValue, MissingValue};
     int i = first;
+    if (d == 1.0) {
+      // Units of one: the quotient is the number itself.
+      for (; i < n; ++i) {
+        const double raw = double(recs[i].*field);
+        out[i].value = raw != MissingValue ? raw : MissingValue;
+      }
+      return;
+    }
     for (; i + 1 < n; i += 2) {
       // The marker converts to exactly MissingValue, so the test can be made on doubles.
       const ValuePair raw = {double(recs[i].*field), double(recs[i + 1].*field)};

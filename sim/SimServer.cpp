@@ -228,6 +228,7 @@ void CSimConnection::OnLogin(const ByteBuffer& record) {
   }
   if (!answer.empty()) {
     if (good && o.compressLogin) CompressPacket(answer);
+    if (o.loginTrickleMs > 0) m_trickleNext = o.loginTrickleMs;
     SendRecord(answer, false);
   }
   m_loggedIn = good;

@@ -30,6 +30,8 @@ struct SimOptions {
   // A login answer record with bit 15 and this message, sent after the login.
   std::string loginMessage;
   long loginDelayMs = 0;
+  // The login answer written one byte at a time, this many milliseconds apart (0: at once).
+  long loginTrickleMs = 0;
   bool verbose = false;
   std::vector<SimCommand> script;
   // Options of the registered modules, by name ("--init-seed" -> "7").

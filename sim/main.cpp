@@ -2,7 +2,7 @@
 //
 //   quelbo-sim [--port N] [--user NAME:PASSWORD]... [--users FILE] [--keepalive]
 //              [--answer check|accept|refuse|refuse-field|short|garbled|silent]
-//              [--refuse-text TEXT] [--login-delay MS] [--script FILE] [--verbose]
+//              [--refuse-text TEXT] [--login-delay MS] [--login-trickle MS] [--script FILE] [--verbose]
 //              [--login-id N] [--login-rights N] [--login-message TEXT] [--compress-login]
 //              [options of the service modules, see their sources]
 //
@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
       o.loginMessage = v;
     } else if (arg == "--login-delay") {
       o.loginDelayMs = atol(v);
+    } else if (arg == "--login-trickle") {
+      o.loginTrickleMs = atol(v);
     } else if (arg == "--script") {
       std::string text, error;
       if (!ReadFile(v, text)) return Usage("cannot read the script file");

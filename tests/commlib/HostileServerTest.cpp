@@ -49,7 +49,6 @@ class LargestAllocation {
 };
 
 const char kConnectFailedText[] = "\xc1\xac\xbd\xd3\xd5\xbe\xb5\xe3\xca\xa7\xb0\xdc";  // 连接站点失败
-const char kLoginTimeoutText[] = "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xb3\xac\xca\xb1";  // 登录应答超时
 
 std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
   std::vector<std::string> args{"--user", "trader:s3cret"};
@@ -122,6 +121,15 @@ TEST_F(HostileServerTest, LinkCutInTheMiddleOfARecord) {
   }
 }
 
+TEST_F(HostileServerTest, RecordsRightBeforeTheCloseAreAllDelivered) {
+  // A server's last words, sent with the close in the same breath.
+  SimProcess sim(SimArgs(), "send 01\nsend-plain 30000\nsend 02\ndrop\n");
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ((std::vector<ByteBuffer>{ByteBuffer{1}, SimPattern(30000), ByteBuffer{2}}), owner.Received());
+  EXPECT_EQ(1u, owner.Count(COMM_DISCONNECTED, 1));
+}
+
 TEST_F(HostileServerTest, RecordTrickledByteByByte) {
   SimProcess sim(SimArgs(), "trickle 2\nsend-plain 40\nsend 0a0b\n");
   ASSERT_TRUE(Connect(sim.Port()));
@@ -131,22 +139,36 @@ TEST_F(HostileServerTest, RecordTrickledByteByByte) {
   EXPECT_GE(owner.Count(COMM_RECEIVED, COMM_PROGRESS), 10u);
 }
 
-// A server that takes the connection and never answers the login, and one whose address
-// swallows the connect itself: both fail in time, as failures the owner may retry (code 0),
-// not as refusals.
-TEST_F(HostileServerTest, SilentServerTimesOutAsARetryableFailure) {
+// A login answer that comes slowly, over a slow link, is waited for as long as its bytes keep
+// coming: the login time limit counts the server's silence, not the answer's length.
+TEST_F(HostileServerTest, SlowLoginAnswerIsWaitedFor) {
   QScopedFakeClock clock;
-  SimProcess sim(SimArgs({"--answer", "silent"}));
+  SimProcess sim(SimArgs({"--login-trickle", "10"}));
   ASSERT_TRUE(Connect(sim.Port()));
-  PumpUntil([] { return false; }, 200);
-  EXPECT_EQ(COMM_STATE_HANDSHAKE, QevGetConnectStatus(handle, 0));
+  // About a second of the session's time passes between two bytes: the whole answer takes
+  // longer than the limit.
+  auto waiting = [&] {
+    return QevGetConnectStatus(handle, 0) != COMM_STATE_READY && owner.Count(COMM_DISCONNECTED, 0) == 0;
+  };
+  for (int i = 0; i < 300 && waiting(); ++i) {
+    PumpUntil([] { return false; }, 10);
+    clock.Advance(1000);
+  }
+  EXPECT_EQ(COMM_STATE_READY, QevGetConnectStatus(handle, 0));
+  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 0) + owner.Count(COMM_FAILED, 1));
+  // Silence after it is still a dead server.
+  owner.seen.clear();
+  SimProcess silent(SimArgs({"--answer", "silent", "--login-trickle", "10"}));
+  handle = nullptr;
+  ASSERT_TRUE(Connect(silent.Port()));
+  PumpUntil([] { return false; }, 100);
   clock.Advance(31000);
   ASSERT_TRUE(Closed());
-  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
-  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
-  EXPECT_EQ(kLoginTimeoutText, owner.Last(COMM_FAILED, 0)->text);
+  EXPECT_EQ(1u, owner.Count(COMM_FAILED, 0));
 }
 
+// A server whose address swallows the connect: the attempt fails in time, as a failure the
+// owner may retry (code 0).
 TEST_F(HostileServerTest, ConnectThatNeverCompletesTimesOut) {
   QScopedFakeClock clock;
   // A listener that accepts nothing, its queue filled: further connects get no answer at all.

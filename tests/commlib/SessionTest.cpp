@@ -90,20 +90,33 @@ TEST_F(SessionTest, UninflatableAnswerLogsInStillCompressed) {
   EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
 }
 
-TEST_F(SessionTest, ShortAnswerTimesOut) {
-  QScopedFakeClock clock;
-  SimProcess sim(SimArgs({"--answer", "short"}));
-  ASSERT_TRUE(Connect(sim.Port()));
-  // The short answer is ignored; the session keeps waiting, but not for ever.
-  PumpUntil([] { return false; }, 200);
-  EXPECT_EQ(COMM_STATE_HANDSHAKE, QevGetConnectStatus(handle, 0));
-  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 0));
-  clock.Advance(31000);
-  ASSERT_TRUE(Closed());
-  // Not a refusal (code 1): the owner may try again.
-  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
-  EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
-  EXPECT_EQ(kBadLoginAnswerText, owner.Last(COMM_FAILED, 0)->text);
+TEST_F(SessionTest, UnansweredLoginTimesOut) {
+  // A short answer is ignored and no answer is waited for, but neither for ever; and neither
+  // is a refusal (code 1): the owner may try again.
+  struct Case {
+    const char* answer;
+    std::string text;
+  } cases[] = {
+      {"short", kBadLoginAnswerText},
+      {"silent", "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xb3\xac\xca\xb1"},  // 登录应答超时
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    QScopedFakeClock clock;
+    owner.seen.clear();
+    handle = nullptr;
+    SimProcess sim(SimArgs({"--answer", c.answer}));
+    ASSERT_TRUE(Connect(sim.Port()));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(COMM_STATE_HANDSHAKE, QevGetConnectStatus(handle, 0));
+    EXPECT_EQ(0u, owner.Count(COMM_FAILED, 0));
+    clock.Advance(31000);
+    ASSERT_TRUE(Closed());
+    ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
+    EXPECT_EQ(0u, owner.Count(COMM_FAILED, 1));
+    EXPECT_EQ(c.text, owner.Last(COMM_FAILED, 0)->text);
+    EXPECT_EQ(0, QevDisconnect(handle));
+  }
 }
 
 TEST_F(SessionTest, RefusedConnect) {

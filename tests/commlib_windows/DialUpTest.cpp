@@ -128,6 +128,30 @@ TEST_F(DialUp, DialOutcomes) {
   }
 }
 
+TEST_F(DialUp, EnterWhileDiallingDoesNotEndTheDial) {
+  const DWORD kStates[] = {RASCS_OpenPort, RASCS_PortOpened, RASCS_Authenticate};
+  const std::string authenticating = "\xbc\xec\xd1\xe9\xd3\xc3\xbb\xa7\xc3\xfb\xbc\xb0\xbf\xda\xc1\xee...";
+  FakeRas().scriptDial(kStates, 3, kFakeRasHold);
+  bool stillDialling = false;
+  ModalScript script({[&](HWND d) {
+                        SetText(d, IDC_RAS_USER, "dialer");
+                        PostMessage(d, WM_COMMAND, IDOK, 0);
+                      },
+                      [&](HWND top) {
+                        if (ItemText(top, IDC_RAS_STATUS) != authenticating) return script.Again();
+                        PostMessage(top, WM_COMMAND, IDOK, 0);  // Enter
+                      },
+                      [&](HWND top) {
+                        stillDialling = ItemText(top, IDC_RAS_STATUS) == authenticating;
+                        PostMessage(top, WM_COMMAND, IDCANCEL, 0);  // 取消
+                      }});
+  // No line, so no connection: the half-made dial is hung up.
+  EXPECT_EQ(Connect(), 0);
+  EXPECT_TRUE(stillDialling);
+  EXPECT_EQ(FakeRas().hangUps(), 1);
+  Release();
+}
+
 TEST_F(DialUp, SavedPasswordAndOverLongInput) {
   FakeRas().setStoredParams("Corp", "5551234", "stored", "secret", TRUE);
   const std::string longUser(300, 'u');

@@ -10,6 +10,7 @@
 #include "DownloadTestServer.h"
 #include "SimProcess.h"
 #include "datastore/DataDownload.h"
+#include "datastore/KeyboardWizardHook.h"
 #include "datastore/KLineRequest.h"
 #include "datastore/LocalDataPath.h"
 #include "datastore/LocalDataReader.h"
@@ -134,4 +135,32 @@ TEST_F(DataDownloadDialog, DownloadsTheCheckedMarketIntoTheStore) {
 
   first->SendMessage(WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(CDataDownload::GetOpenCount(), openBefore + 1);
+}
+
+namespace {
+std::vector<UINT> s_wizardOffers;
+BOOL RecordWizardOffer(CWnd*, const MSG* pMsg) {
+  s_wizardOffers.push_back(pMsg->message == WM_CHAR ? static_cast<UINT>(pMsg->wParam) : 0u);
+  return TRUE;
+}
+}  // namespace
+
+TEST_F(DataDownloadDialog, AddingASecurityAndKeysOnTheTreeGoToTheKeyboardWizard) {
+  CDataDownload* pDialog = Open();
+  s_wizardOffers.clear();
+  SetKeyboardWizardHook(&RecordWizardOffer);
+  Click(pDialog, IDC_DOWNLOAD_ADD);
+  ASSERT_EQ(1u, s_wizardOffers.size()) << "the add button opens the wizard with no key";
+
+  MSG msg{};
+  msg.hwnd = TreeOf(pDialog).m_hWnd;
+  msg.message = WM_CHAR;
+  msg.wParam = '6';
+  EXPECT_TRUE(static_cast<CWnd*>(pDialog)->PreTranslateMessage(&msg)) << "a character typed on the tree is the wizard's";
+  msg.wParam = ' ';
+  static_cast<CWnd*>(pDialog)->PreTranslateMessage(&msg);  // space still checks the tree's entry
+  SetKeyboardWizardHook(nullptr);
+  msg.wParam = '7';
+  static_cast<CWnd*>(pDialog)->PreTranslateMessage(&msg);  // without the page frames no key is taken
+  EXPECT_EQ((std::vector<UINT>{0u, '6'}), s_wizardOffers);
 }

@@ -345,17 +345,28 @@ int SetArcDirection(HDC hdc, int dir) {
   return SetDcMode(hdc, &DcState::arcDir, dir, dir == AD_CLOCKWISE || dir == AD_COUNTERCLOCKWISE);
 }
 int GetArcDirection(HDC hdc) { return GetDcMode(hdc, &DcState::arcDir); }
+// The DC's origins (brush, viewport, window): setting and offsetting one answer the old one.
+static BOOL MoveDcOrigin(HDC hdc, POINT DcState::*org, int x, int y, bool offset, LPPOINT old) {
+  DC_OR(FALSE);
+  POINT& p = dc->s.*org;
+  if (old) *old = p;
+  if (offset) {
+    p.x += x;
+    p.y += y;
+  } else {
+    p = {x, y};
+  }
+  return TRUE;
+}
+static BOOL GetDcOrigin(HDC hdc, POINT DcState::*org, LPPOINT out) {
+  DC_OR(FALSE);
+  if (out) *out = dc->s.*org;
+  return TRUE;
+}
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.brushOrg;
-  dc->s.brushOrg = {x, y};
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::brushOrg, x, y, false, old);
 }
-BOOL GetBrushOrgEx(HDC hdc, LPPOINT org) {
-  DC_OR(FALSE);
-  if (org) *org = dc->s.brushOrg;
-  return TRUE;
-}
+BOOL GetBrushOrgEx(HDC hdc, LPPOINT org) { return GetDcOrigin(hdc, &DcState::brushOrg, org); }
 int SetGraphicsMode(HDC hdc, int) {
   DC_OR(0);
   return GM_COMPATIBLE;
@@ -417,40 +428,18 @@ int GetMapMode(HDC hdc) {
   return dc->s.mapMode;
 }
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.vpOrg;
-  dc->s.vpOrg = {x, y};
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::vpOrg, x, y, false, old);
 }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) {
-  DC_OR(FALSE);
-  if (org) *org = dc->s.vpOrg;
-  return TRUE;
-}
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) { return GetDcOrigin(hdc, &DcState::vpOrg, org); }
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.vpOrg;
-  dc->s.vpOrg.x += dx;
-  dc->s.vpOrg.y += dy;
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::vpOrg, dx, dy, true, old);
 }
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.winOrg;
-  dc->s.winOrg = {x, y};
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::winOrg, x, y, false, old);
 }
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) {
-  DC_OR(FALSE);
-  if (org) *org = dc->s.winOrg;
-  return TRUE;
-}
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) { return GetDcOrigin(hdc, &DcState::winOrg, org); }
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.winOrg;
-  dc->s.winOrg.x += dx;
-  dc->s.winOrg.y += dy;
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::winOrg, dx, dy, true, old);
 }
 static void FixIsotropic(Dc* dc) {
   if (dc->s.mapMode != MM_ISOTROPIC) return;

@@ -240,6 +240,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 int SaveDC(HDC hdc) {
   Dc* dc = AsDc(hdc);
   if (!dc) return 0;
+  DcStatesLock lock;
   dc->saved.push_back(dc->s);
   return int(dc->saved.size());
 }
@@ -251,8 +252,11 @@ BOOL RestoreDC(HDC hdc, int which) {
   int index = which < 0 ? n + which : which - 1;  // 0-based entry to restore
   if (index < 0 || index >= n) return FALSE;
   Bitmap* before = dc->s.bitmap;
-  dc->s = dc->saved[size_t(index)];
-  dc->saved.resize(size_t(index));
+  {
+    DcStatesLock lock;
+    dc->s = dc->saved[size_t(index)];
+    dc->saved.resize(size_t(index));
+  }
   if (dc->s.bitmap && dc->s.bitmap != before && Lookup(dc->s.bitmap)) {
     AttachBitmap(dc, dc->s.bitmap);
     if (before) before->selectedInto = nullptr;

@@ -43,6 +43,9 @@ Object* Lookup(HGDIOBJ h) {
   return it == Registry().end() ? nullptr : *it;
 }
 
+DcStatesLock::DcStatesLock() { RegistryLock().lock(); }
+DcStatesLock::~DcStatesLock() { RegistryLock().unlock(); }
+
 void ForEachDc(void (*visit)(Dc*, void* context), void* context) {
   std::lock_guard<std::mutex> lock(RegistryLock());
   for (Object* o : Registry())

@@ -123,4 +123,6 @@ function(quelbo_resources target)
     COMMENT "Compiling the resources of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
+  # Every generated table names its data alike: each compiles on its own.
+  set_source_files_properties(${out} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

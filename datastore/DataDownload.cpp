@@ -210,7 +210,7 @@ void CDataDownload::OnAnswer(const BYTE* pData, int nLength) {
   if (wType == REQ_SERVER_NOTICE) {
     const std::string text = ReadServerNoticeText(pData, len);
     if (text.empty()) return;
-    auto* pPrompt = new CDlgPrompt(text.c_str());
+    auto* pPrompt = new CDownloadPrompt(text.c_str());
     if (!pPrompt->Create(this)) {
       delete pPrompt;
       return;
@@ -469,9 +469,9 @@ void CDataDownload::OnCancel() {
 
 void CDataDownload::OnPostNcDestroyHook() {}
 
-CDlgPrompt::CDlgPrompt(LPCSTR pszText) : m_strText(pszText ? pszText : "") {}
+CDownloadPrompt::CDownloadPrompt(LPCSTR pszText) : m_strText(pszText ? pszText : "") {}
 
-BOOL CDlgPrompt::Create(CWnd* pOwner) {
+BOOL CDownloadPrompt::Create(CWnd* pOwner) {
   if (m_strText.IsEmpty()) return FALSE;
   if (!CreateEx(0, AfxRegisterWndClass(0), kPromptCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 320, 160,
                 pOwner ? pOwner->m_hWnd : nullptr, nullptr))
@@ -482,9 +482,9 @@ BOOL CDlgPrompt::Create(CWnd* pOwner) {
   return TRUE;
 }
 
-BOOL CDlgPrompt::ShowWindow(int nCmdShow) {
+BOOL CDownloadPrompt::ShowWindow(int nCmdShow) {
   if (m_strText.IsEmpty() && nCmdShow != SW_HIDE) return FALSE;
   return CWnd::ShowWindow(nCmdShow);
 }
 
-void CDlgPrompt::PostNcDestroy() { delete this; }
+void CDownloadPrompt::PostNcDestroy() { delete this; }

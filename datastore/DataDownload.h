@@ -11,7 +11,7 @@
 #include "core/StockKey.h"
 #include "datastore/DownloadServerRecord.h"
 
-class CDlgPrompt;
+class CDownloadPrompt;
 
 class CDataDownload : public CQevBaseDialog {
  public:
@@ -81,10 +81,11 @@ class CDataDownload : public CQevBaseDialog {
   BOOL m_bCounted = TRUE;  // counted in the open dialogs until the close
 };
 
-// The least notice window: a caption and the server's text.
-class CDlgPrompt : public CWnd {
+// The least notice window: a caption and the server's text. Named apart from the program's
+// notice window (app/startup), which the store cannot reach: one program links both.
+class CDownloadPrompt : public CWnd {
  public:
-  explicit CDlgPrompt(LPCSTR pszText);
+  explicit CDownloadPrompt(LPCSTR pszText);
   // Makes the window owned by `pOwner`, centred on it; FALSE when the text is empty.
   BOOL Create(CWnd* pOwner);
   // Refuses to show an empty notice.

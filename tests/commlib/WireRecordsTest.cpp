@@ -9,7 +9,7 @@
 
 namespace {
 
-ByteBuffer Bytes(std::string_view s) { return ByteBuffer(s.begin(), s.end()); }
+ByteBuffer WireBytes(std::string_view s) { return ByteBuffer(s.begin(), s.end()); }
 
 ByteBuffer Pattern(size_t n, bool random) {
   ByteBuffer b(n);
@@ -37,14 +37,14 @@ ByteBuffer Concat(std::initializer_list<ByteBuffer> parts) {
 
 TEST(Frame, Layout) {
   ByteBuffer f = BuildFrame(reinterpret_cast<const BYTE*>("abc"), 3);
-  EXPECT_EQ(Bytes(std::string_view("0419\x03\0\0\0abc", 11)), f);
-  EXPECT_EQ(Bytes(std::string_view("0419\x04\0\0\0\x05\x09\0\0", 12)),
+  EXPECT_EQ(WireBytes(std::string_view("0419\x03\0\0\0abc", 11)), f);
+  EXPECT_EQ(WireBytes(std::string_view("0419\x04\0\0\0\x05\x09\0\0", 12)),
             BuildFrame(WriteKeepAlive().data(), 4));
 }
 
 TEST(FrameReader, SplitAtEveryPosition) {
   ByteBuffer a = Pattern(37, true), b = Pattern(5, false);
-  ByteBuffer stream = Concat({Bytes("xx0"), BuildFrame(a.data(), a.size()), Bytes("04"),
+  ByteBuffer stream = Concat({WireBytes("xx0"), BuildFrame(a.data(), a.size()), WireBytes("04"),
                               BuildFrame(nullptr, 0), BuildFrame(b.data(), b.size())});
   for (size_t cut = 0; cut <= stream.size(); ++cut) {
     for (size_t cut2 = cut; cut2 <= stream.size(); cut2 += 7) {
@@ -86,17 +86,17 @@ TEST(FrameReader, GarbageAndBadLengths) {
     ByteBuffer stream;
     size_t records;
   } cases[] = {
-      {"garbage before", Concat({Bytes("0000041x9junk04"), BuildFrame((const BYTE*)"ok", 2)}), 1},
-      {"negative length", Concat({Bytes(std::string_view("0419\xff\xff\xff\xff", 8)), BuildFrame((const BYTE*)"ok", 2)}), 1},
-      {"length at the limit", Concat({Bytes(std::string_view("0419\x00\x00\x40\x06", 8)), BuildFrame((const BYTE*)"ok", 2)}), 1},
-      {"marker broken by a zero", Concat({Bytes("041"), BuildFrame((const BYTE*)"ok", 2)}), 1},
+      {"garbage before", Concat({WireBytes("0000041x9junk04"), BuildFrame((const BYTE*)"ok", 2)}), 1},
+      {"negative length", Concat({WireBytes(std::string_view("0419\xff\xff\xff\xff", 8)), BuildFrame((const BYTE*)"ok", 2)}), 1},
+      {"length at the limit", Concat({WireBytes(std::string_view("0419\x00\x00\x40\x06", 8)), BuildFrame((const BYTE*)"ok", 2)}), 1},
+      {"marker broken by a zero", Concat({WireBytes("041"), BuildFrame((const BYTE*)"ok", 2)}), 1},
   };
   for (auto& c : cases) {
     CFrameReader reader;
     Collect sink;
     reader.Feed(c.stream.data(), c.stream.size(), sink);
     EXPECT_EQ(c.records, sink.records.size()) << c.name;
-    EXPECT_EQ(Bytes("ok"), sink.records.back()) << c.name;
+    EXPECT_EQ(WireBytes("ok"), sink.records.back()) << c.name;
   }
 }
 

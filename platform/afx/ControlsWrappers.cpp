@@ -119,20 +119,27 @@ int CEdit::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const {
 
 // ---- CListBox ----
 
+namespace {
+// Reads the text of a list's item whose length the list told (negative: no such item). Lists
+// without strings copy their item data, which can be longer than its "length".
+template <class Read>
+void ReadItemText(CString& out, int len, Read read) {
+  if (len < 0) {
+    out.Empty();
+    return;
+  }
+  LPSTR buf = out.GetBuffer(len + static_cast<int>(sizeof(ULONG_PTR)) + 1);
+  int got = read(buf);
+  out.ReleaseBuffer(got < 0 ? 0 : got);
+}
+}  // namespace
+
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CWnd::Create(WC_LISTBOX, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
 void CListBox::GetText(int nIndex, CString& rString) const {
-  int n = GetTextLen(nIndex);
-  if (n < 0) {
-    rString.Empty();
-    return;
-  }
-  // Lists without strings copy their item data, which can be longer than its "length".
-  LPSTR buf = rString.GetBuffer(n + static_cast<int>(sizeof(ULONG_PTR)) + 1);
-  int got = GetText(nIndex, buf);
-  rString.ReleaseBuffer(got < 0 ? 0 : got);
+  ReadItemText(rString, GetTextLen(nIndex), [&](LPSTR buf) { return GetText(nIndex, buf); });
 }
 
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
@@ -230,14 +237,7 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 }
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const {
-  int n = GetLBTextLen(nIndex);
-  if (n < 0) {
-    rString.Empty();
-    return;
-  }
-  LPSTR buf = rString.GetBuffer(n + static_cast<int>(sizeof(ULONG_PTR)) + 1);
-  int got = GetLBText(nIndex, buf);
-  rString.ReleaseBuffer(got < 0 ? 0 : got);
+  ReadItemText(rString, GetLBTextLen(nIndex), [&](LPSTR buf) { return GetLBText(nIndex, buf); });
 }
 
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}

@@ -309,6 +309,14 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   CPoint pt(-cxBorder, -cyBorder);
   int nWidth = 0;
   BOOL bWrapped = FALSE;
+  // A bar that moves remembers where it was docked last (for docking it again), unless this is
+  // only a question of the layout's size.
+  auto Place = [&](CControlBar* pBar, CRect& rect, const CRect& rectBar) {
+    if (rect == rectBar || m_bLayoutQuery) return;
+    if (!(pBar->m_dwStyle & CBRS_FLOATING) && pBar->m_pDockContext != nullptr)
+      pBar->m_pDockContext->m_rectMRUDockPos = rect;
+    AfxRepositionWindow(&layout, pBar->m_hWnd, &rect);
+  };
 
   for (int nPos = 0; nPos < m_arrBars.GetSize(); nPos++) {
     CControlBar* pBar = GetDockedControlBar(nPos);
@@ -347,11 +355,7 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
             bWrapped = TRUE;
           }
           if (!bWrapped) {
-            if (rect != rectBar) {
-              if (!m_bLayoutQuery && !(pBar->m_dwStyle & CBRS_FLOATING) && pBar->m_pDockContext != nullptr)
-                pBar->m_pDockContext->m_rectMRUDockPos = rect;
-              if (!m_bLayoutQuery) AfxRepositionWindow(&layout, pBar->m_hWnd, &rect);
-            }
+            Place(pBar, rect, rectBar);
             pt.x = rect.left + sizeBar.cx - cxBorder;
             nWidth = std::max(nWidth, static_cast<int>(sizeBar.cy));
           }
@@ -372,11 +376,7 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
             bWrapped = TRUE;
           }
           if (!bWrapped) {
-            if (rect != rectBar) {
-              if (!m_bLayoutQuery && !(pBar->m_dwStyle & CBRS_FLOATING) && pBar->m_pDockContext != nullptr)
-                pBar->m_pDockContext->m_rectMRUDockPos = rect;
-              if (!m_bLayoutQuery) AfxRepositionWindow(&layout, pBar->m_hWnd, &rect);
-            }
+            Place(pBar, rect, rectBar);
             pt.y = rect.top + sizeBar.cy - cyBorder;
             nWidth = std::max(nWidth, static_cast<int>(sizeBar.cx));
           }

@@ -38,6 +38,23 @@ BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
 
 // ---- CListCtrl ----
 
+namespace {
+// The item record of the overloads that take its fields one by one.
+LVITEM ListCtrlItem(UINT mask, int item, int subItem, LPCSTR text, int image, UINT state, UINT stateMask,
+                    LPARAM lParam) {
+  LVITEM lvi{};
+  lvi.mask = mask;
+  lvi.iItem = item;
+  lvi.iSubItem = subItem;
+  lvi.state = state;
+  lvi.stateMask = stateMask;
+  lvi.pszText = const_cast<LPSTR>(text);
+  lvi.iImage = image;
+  lvi.lParam = lParam;
+  return lvi;
+}
+}  // namespace
+
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
   return CWnd::Create(WC_LISTVIEW, nullptr, dwStyle, rect, pParentWnd, nID);
 }
@@ -59,29 +76,12 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) 
 
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
                         LPARAM lParam) {
-  LVITEM lvi{};
-  lvi.mask = nMask;
-  lvi.iItem = nItem;
-  lvi.iSubItem = nSubItem;
-  lvi.stateMask = nStateMask;
-  lvi.state = nState;
-  lvi.pszText = const_cast<LPSTR>(lpszItem);
-  lvi.iImage = nImage;
-  lvi.lParam = lParam;
-  return SetItem(&lvi);
+  return SetItem(nItem, nSubItem, nMask, lpszItem, nImage, nState, nStateMask, lParam, 0);
 }
 
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
                         LPARAM lParam, int nIndent) {
-  LVITEM lvi{};
-  lvi.mask = nMask;
-  lvi.iItem = nItem;
-  lvi.iSubItem = nSubItem;
-  lvi.stateMask = nStateMask;
-  lvi.state = nState;
-  lvi.pszText = const_cast<LPSTR>(lpszItem);
-  lvi.iImage = nImage;
-  lvi.lParam = lParam;
+  LVITEM lvi = ListCtrlItem(nMask, nItem, nSubItem, lpszItem, nImage, nState, nStateMask, lParam);
   lvi.iIndent = nIndent;
   return SetItem(&lvi);
 }
@@ -204,14 +204,7 @@ int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage) {
 
 int CListCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, UINT nState, UINT nStateMask, int nImage,
                           LPARAM lParam) {
-  LVITEM lvi{};
-  lvi.mask = nMask;
-  lvi.iItem = nItem;
-  lvi.state = nState;
-  lvi.stateMask = nStateMask;
-  lvi.pszText = const_cast<LPSTR>(lpszItem);
-  lvi.iImage = nImage;
-  lvi.lParam = lParam;
+  LVITEM lvi = ListCtrlItem(nMask, nItem, 0, lpszItem, nImage, nState, nStateMask, lParam);
   return InsertItem(&lvi);
 }
 

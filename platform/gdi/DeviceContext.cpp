@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
+#include <utility>
 
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
@@ -154,17 +155,31 @@ BOOL DeleteDC(HDC hdc) {
 
 namespace gdi {
 void DropSelected(Object* gone) {
-  for (Dc* dc : AllDcs()) {
-    auto fix = [&](DcState& s) {
-      if (s.pen == gone) s.pen = static_cast<Pen*>(Lookup(GetStockObject(BLACK_PEN)));
-      if (s.brush == gone) s.brush = static_cast<Brush*>(Lookup(GetStockObject(WHITE_BRUSH)));
-      if (s.font == gone) s.font = static_cast<Font*>(Lookup(GetStockObject(SYSTEM_FONT)));
-      if (s.palette == gone) s.palette = static_cast<Palette*>(Lookup(GetStockObject(DEFAULT_PALETTE)));
-      if (s.bitmap == gone) s.bitmap = nullptr;
-    };
-    fix(dc->s);
-    for (DcState& s : dc->saved) fix(s);
-  }
+  // The defaults are looked up first: the walk holds the registry's lock, which keeps a DC of
+  // another thread from being deleted under it (a snapshot of the DCs did not).
+  struct Defaults {
+    Object* gone;
+    Pen* pen;
+    Brush* brush;
+    Font* font;
+    Palette* palette;
+  } d{gone, static_cast<Pen*>(Lookup(GetStockObject(BLACK_PEN))),
+      static_cast<Brush*>(Lookup(GetStockObject(WHITE_BRUSH))), static_cast<Font*>(Lookup(GetStockObject(SYSTEM_FONT))),
+      static_cast<Palette*>(Lookup(GetStockObject(DEFAULT_PALETTE)))};
+  ForEachDc(
+      [](Dc* dc, void* context) {
+        const Defaults& d = *static_cast<const Defaults*>(context);
+        auto fix = [&](DcState& s) {
+          if (s.pen == d.gone) s.pen = d.pen;
+          if (s.brush == d.gone) s.brush = d.brush;
+          if (s.font == d.gone) s.font = d.font;
+          if (s.palette == d.gone) s.palette = d.palette;
+          if (s.bitmap == d.gone) s.bitmap = nullptr;
+        };
+        fix(dc->s);
+        for (DcState& s : dc->saved) fix(s);
+      },
+      &d);
 }
 }  // namespace gdi
 
@@ -225,6 +240,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 int SaveDC(HDC hdc) {
   Dc* dc = AsDc(hdc);
   if (!dc) return 0;
+  DcStatesLock lock;
   dc->saved.push_back(dc->s);
   return int(dc->saved.size());
 }
@@ -236,8 +252,11 @@ BOOL RestoreDC(HDC hdc, int which) {
   int index = which < 0 ? n + which : which - 1;  // 0-based entry to restore
   if (index < 0 || index >= n) return FALSE;
   Bitmap* before = dc->s.bitmap;
-  dc->s = dc->saved[size_t(index)];
-  dc->saved.resize(size_t(index));
+  {
+    DcStatesLock lock;
+    dc->s = dc->saved[size_t(index)];
+    dc->saved.resize(size_t(index));
+  }
   if (dc->s.bitmap && dc->s.bitmap != before && Lookup(dc->s.bitmap)) {
     AttachBitmap(dc, dc->s.bitmap);
     if (before) before->selectedInto = nullptr;
@@ -302,72 +321,56 @@ COLORREF GetBkColor(HDC hdc) {
   DC_OR(CLR_INVALID);
   return dc->s.bkColor;
 }
+// The DC's mode attributes: setting answers the old mode, and 0 for a mode out of range.
+static int SetDcMode(HDC hdc, int DcState::*mode, int value, bool valid) {
+  DC_OR(0);
+  if (!valid) return 0;
+  return std::exchange(dc->s.*mode, value);
+}
+static int GetDcMode(HDC hdc, int DcState::*mode) {
+  DC_OR(0);
+  return dc->s.*mode;
+}
 int SetBkMode(HDC hdc, int mode) {
-  DC_OR(0);
-  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  int old = dc->s.bkMode;
-  dc->s.bkMode = mode;
-  return old;
+  return SetDcMode(hdc, &DcState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
-int GetBkMode(HDC hdc) {
-  DC_OR(0);
-  return dc->s.bkMode;
-}
-int SetROP2(HDC hdc, int mode) {
-  DC_OR(0);
-  if (mode < R2_BLACK || mode > R2_WHITE) return 0;
-  int old = dc->s.rop2;
-  dc->s.rop2 = mode;
-  return old;
-}
-int GetROP2(HDC hdc) {
-  DC_OR(0);
-  return dc->s.rop2;
-}
+int GetBkMode(HDC hdc) { return GetDcMode(hdc, &DcState::bkMode); }
+int SetROP2(HDC hdc, int mode) { return SetDcMode(hdc, &DcState::rop2, mode, mode >= R2_BLACK && mode <= R2_WHITE); }
+int GetROP2(HDC hdc) { return GetDcMode(hdc, &DcState::rop2); }
 int SetPolyFillMode(HDC hdc, int mode) {
-  DC_OR(0);
-  if (mode != ALTERNATE && mode != WINDING) return 0;
-  int old = dc->s.polyFill;
-  dc->s.polyFill = mode;
-  return old;
+  return SetDcMode(hdc, &DcState::polyFill, mode, mode == ALTERNATE || mode == WINDING);
 }
-int GetPolyFillMode(HDC hdc) {
-  DC_OR(0);
-  return dc->s.polyFill;
-}
+int GetPolyFillMode(HDC hdc) { return GetDcMode(hdc, &DcState::polyFill); }
 int SetStretchBltMode(HDC hdc, int mode) {
-  DC_OR(0);
-  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  int old = dc->s.stretchMode;
-  dc->s.stretchMode = mode;
-  return old;
+  return SetDcMode(hdc, &DcState::stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE);
 }
-int GetStretchBltMode(HDC hdc) {
-  DC_OR(0);
-  return dc->s.stretchMode;
-}
+int GetStretchBltMode(HDC hdc) { return GetDcMode(hdc, &DcState::stretchMode); }
 int SetArcDirection(HDC hdc, int dir) {
-  DC_OR(0);
-  if (dir != AD_CLOCKWISE && dir != AD_COUNTERCLOCKWISE) return 0;
-  int old = dc->s.arcDir;
-  dc->s.arcDir = dir;
-  return old;
+  return SetDcMode(hdc, &DcState::arcDir, dir, dir == AD_CLOCKWISE || dir == AD_COUNTERCLOCKWISE);
 }
-int GetArcDirection(HDC hdc) {
-  DC_OR(0);
-  return dc->s.arcDir;
+int GetArcDirection(HDC hdc) { return GetDcMode(hdc, &DcState::arcDir); }
+// The DC's origins (brush, viewport, window): setting and offsetting one answer the old one.
+static BOOL MoveDcOrigin(HDC hdc, POINT DcState::*org, int x, int y, bool offset, LPPOINT old) {
+  DC_OR(FALSE);
+  POINT& p = dc->s.*org;
+  if (old) *old = p;
+  if (offset) {
+    p.x += x;
+    p.y += y;
+  } else {
+    p = {x, y};
+  }
+  return TRUE;
+}
+static BOOL GetDcOrigin(HDC hdc, POINT DcState::*org, LPPOINT out) {
+  DC_OR(FALSE);
+  if (out) *out = dc->s.*org;
+  return TRUE;
 }
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.brushOrg;
-  dc->s.brushOrg = {x, y};
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::brushOrg, x, y, false, old);
 }
-BOOL GetBrushOrgEx(HDC hdc, LPPOINT org) {
-  DC_OR(FALSE);
-  if (org) *org = dc->s.brushOrg;
-  return TRUE;
-}
+BOOL GetBrushOrgEx(HDC hdc, LPPOINT org) { return GetDcOrigin(hdc, &DcState::brushOrg, org); }
 int SetGraphicsMode(HDC hdc, int) {
   DC_OR(0);
   return GM_COMPATIBLE;
@@ -429,40 +432,18 @@ int GetMapMode(HDC hdc) {
   return dc->s.mapMode;
 }
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.vpOrg;
-  dc->s.vpOrg = {x, y};
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::vpOrg, x, y, false, old);
 }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) {
-  DC_OR(FALSE);
-  if (org) *org = dc->s.vpOrg;
-  return TRUE;
-}
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) { return GetDcOrigin(hdc, &DcState::vpOrg, org); }
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.vpOrg;
-  dc->s.vpOrg.x += dx;
-  dc->s.vpOrg.y += dy;
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::vpOrg, dx, dy, true, old);
 }
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.winOrg;
-  dc->s.winOrg = {x, y};
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::winOrg, x, y, false, old);
 }
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) {
-  DC_OR(FALSE);
-  if (org) *org = dc->s.winOrg;
-  return TRUE;
-}
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) { return GetDcOrigin(hdc, &DcState::winOrg, org); }
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.winOrg;
-  dc->s.winOrg.x += dx;
-  dc->s.winOrg.y += dy;
-  return TRUE;
+  return MoveDcOrigin(hdc, &DcState::winOrg, dx, dy, true, old);
 }
 static void FixIsotropic(Dc* dc) {
   if (dc->s.mapMode != MM_ISOTROPIC) return;

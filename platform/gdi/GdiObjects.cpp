@@ -43,12 +43,13 @@ Object* Lookup(HGDIOBJ h) {
   return it == Registry().end() ? nullptr : *it;
 }
 
-std::vector<Dc*> AllDcs() {
+DcStatesLock::DcStatesLock() { RegistryLock().lock(); }
+DcStatesLock::~DcStatesLock() { RegistryLock().unlock(); }
+
+void ForEachDc(void (*visit)(Dc*, void* context), void* context) {
   std::lock_guard<std::mutex> lock(RegistryLock());
-  std::vector<Dc*> dcs;
   for (Object* o : Registry())
-    if (o->type == OBJ_DC || o->type == OBJ_MEMDC) dcs.push_back(static_cast<Dc*>(o));
-  return dcs;
+    if (o->type == OBJ_DC || o->type == OBJ_MEMDC) visit(static_cast<Dc*>(o), context);
 }
 
 namespace {

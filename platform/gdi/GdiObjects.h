@@ -232,7 +232,18 @@ class DcDraw {
 #define GDI_DRAW_OR(ret) \
   GDI_DRAW(dc, hdc); \
   if (!dc) return ret
-std::vector<Dc*> AllDcs();
+// Calls `visit` for every live DC while holding the handle registry's lock, so that no other
+// thread deletes one of them meanwhile. `visit` must not register, forget or look up objects.
+void ForEachDc(void (*visit)(Dc*, void* context), void* context);
+// Held while a DC's saved states change, so that a walk of ForEachDc on another thread never
+// sees the list half changed. Holds the registry's lock: look nothing up meanwhile.
+class DcStatesLock {
+ public:
+  DcStatesLock();
+  ~DcStatesLock();
+  DcStatesLock(const DcStatesLock&) = delete;
+  DcStatesLock& operator=(const DcStatesLock&) = delete;
+};
 // Replaces references to an object about to be deleted by the stock defaults, so a DC
 // never draws with freed memory when a caller deletes a selected pen, brush or font.
 void DropSelected(Object* gone);

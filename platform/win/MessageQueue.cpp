@@ -22,13 +22,26 @@ std::map<DWORD, std::weak_ptr<QThreadState>>& Threads() {
   return m;
 }
 
+void CompleteSent(QSentMessage& sm, LRESULT result);
+
 struct ThreadHolder {
   std::shared_ptr<QThreadState> state;
   ~ThreadHolder() {
     if (!state) return;
     QDestroyWindowsOfThread(state->threadId);
-    std::lock_guard<std::mutex> lock(ThreadsMutex());
-    Threads().erase(state->threadId);
+    {
+      std::lock_guard<std::mutex> lock(ThreadsMutex());
+      Threads().erase(state->threadId);
+    }
+    // A thread that ends answers nothing more: senders still waiting on it (one may have found
+    // its window just before it was destroyed) are released with 0, as the platform does.
+    std::deque<std::shared_ptr<QSentMessage>> unanswered;
+    {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->ended = true;
+      unanswered.swap(state->sent);
+    }
+    for (auto& sm : unanswered) CompleteSent(*sm, 0);
   }
 };
 thread_local ThreadHolder t_thread;
@@ -314,6 +327,17 @@ static bool WaitForReply(QThreadState& ts, QSentMessage& sm, DWORD timeoutMs) {
   return true;
 }
 
+// Hands a message to another thread's queue; false when that thread has ended.
+static bool QueueSent(QThreadState& target, const std::shared_ptr<QSentMessage>& sm) {
+  {
+    std::lock_guard<std::mutex> lock(target.mutex);
+    if (target.ended) return false;
+    target.sent.push_back(sm);
+  }
+  target.loop->Wake();
+  return true;
+}
+
 static bool SendAcross(const QWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
                        LRESULT* result, const std::function<LRESULT()>* call = nullptr) {
   auto target = QThreadFor(wnd->threadId);
@@ -326,11 +350,7 @@ static bool SendAcross(const QWnd* wnd, UINT message, WPARAM wParam, LPARAM lPar
   sm->lParam = lParam;
   sm->senderLoop = ts.loop;
   sm->call = call;
-  {
-    std::lock_guard<std::mutex> lock(target->mutex);
-    target->sent.push_back(sm);
-  }
-  target->loop->Wake();
+  if (!QueueSent(*target, sm)) return false;
   if (!WaitForReply(ts, *sm, timeoutMs)) {
     // A message the receiver has not taken yet is withdrawn: its parameters may point into
     // the caller's frame, gone once this returns. One already being handled finishes into
@@ -403,12 +423,7 @@ static BOOL SendWithoutWaiting(QWnd* wnd, UINT message, WPARAM wParam, LPARAM lP
     sm->callbackData = data;
     sm->senderThread = QCurrentThread().threadId;
   }
-  {
-    std::lock_guard<std::mutex> lock(target->mutex);
-    target->sent.push_back(sm);
-  }
-  target->loop->Wake();
-  return TRUE;
+  return QueueSent(*target, sm) ? TRUE : FALSE;
 }
 
 BOOL SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

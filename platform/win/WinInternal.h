@@ -169,6 +169,7 @@ struct QThreadState {
   std::deque<std::shared_ptr<QSentMessage>> sent;
   std::deque<QSendReply> replies;
   std::vector<QTimer> timers;  // SetTimer on a window of this thread may come from another
+  bool ended = false;          // the thread has gone: nothing sent to it is taken any more
 
   // Owned by the thread itself.
   std::deque<MSG> input;  // mouse and keyboard messages made from raw input

@@ -49,4 +49,16 @@ inline COLORREF Pixel(HWND hwnd, int x, int y) {
   return c;
 }
 
+// A visible captioned top-level window of a class on the dialog face, whose procedure hears
+// the notifications of the controls a test puts in it; null when the class cannot be made.
+inline HWND MakeHostWindow(const char* className, WNDPROC proc, int x, int y, int w, int h) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
+  wc.lpszClassName = className;
+  RegisterClass(&wc);  // fails harmlessly for every test after the first
+  return CreateWindowEx(0, className, "host", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, x, y, w, h, nullptr, nullptr,
+                        nullptr, nullptr);
+}
+
 }  // namespace cctest

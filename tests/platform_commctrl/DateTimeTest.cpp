@@ -11,6 +11,7 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
+#include "CommCtrlTestUtil.h"
 
 namespace {
 
@@ -51,16 +52,8 @@ std::string Ymd(const SYSTEMTIME& st) {
 class DateTimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = HostProc;
-      wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
-      wc.lpszClassName = "DateTimeTestHost";
-      return RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    host = CreateWindowEx(0, "DateTimeTestHost", "host", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 60, 60, 360, 260,
-                          nullptr, nullptr, nullptr, nullptr);
+    host = cctest::MakeHostWindow("DateTimeTestHost", HostProc, 60, 60, 360, 260);
+    ASSERT_NE(host, nullptr);
     g_changes.clear();
   }
   void TearDown() override {

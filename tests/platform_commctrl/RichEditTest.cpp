@@ -12,6 +12,7 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
+#include "CommCtrlTestUtil.h"
 
 namespace {
 
@@ -46,16 +47,8 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 class RichEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = HostProc;
-      wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
-      wc.lpszClassName = "RichEditTestHost";
-      return RegisterClass(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    host = CreateWindowEx(0, "RichEditTestHost", "host", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 50, 50, 420, 300,
-                          nullptr, nullptr, nullptr, nullptr);
+    host = cctest::MakeHostWindow("RichEditTestHost", HostProc, 50, 50, 420, 300);
+    ASSERT_NE(host, nullptr);
     g_heard.clear();
     g_linkAnswer = 0;
   }

@@ -3,16 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "TreeTabHarness.h"
+#include "tests/WrapperParentWnd.h"
 
 namespace {
-
-class CParentWnd : public CWnd {
- public:
-  BOOL Make() {
-    return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, nullptr, GetSysColorBrush(COLOR_3DFACE)), "wrappers",
-                    WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 420, 320, nullptr, nullptr);
-  }
-};
 
 class CDrawnTabs : public CTabCtrl {
  public:

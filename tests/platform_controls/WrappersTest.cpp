@@ -5,16 +5,9 @@
 
 #include "CtlTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/WrapperParentWnd.h"
 
 namespace {
-
-class CParentWnd : public CWnd {
- public:
-  BOOL Make() {
-    return CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, nullptr, GetSysColorBrush(COLOR_3DFACE)), "wrappers",
-                    WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 420, 320, nullptr, nullptr);
-  }
-};
 
 class COwnerList : public CListBox {
  public:

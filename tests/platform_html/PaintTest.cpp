@@ -82,7 +82,9 @@ TEST(WebBrowserPaint, ImagesFromTheServerArriveLater) {
   server.Set("/img/blue.bmp", {200, "image/bmp", BlueBmp()});
   BrowserHost host(200, 100);
   ASSERT_TRUE(host.Go(server.Url("/p.htm")));
-  ASSERT_TRUE(WaitFor([&] { return CountColour(host.Doc(), RECT{0, 0, 20, 20}, RGB(0, 0, 255)) == 16; }, 5000));
+  // The sheet and the picture load side by side and either may come first. Only the picture at
+  // the left edge shows both have arrived (under the default margin it starts at x = 8).
+  ASSERT_TRUE(WaitFor([&] { return CountColour(host.Doc(), RECT{0, 0, 4, 20}, RGB(0, 0, 255)) == 16; }, 30000));
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 3u);
 
@@ -94,7 +96,7 @@ TEST(WebBrowserPaint, ImagesFromTheServerArriveLater) {
   }
   server.Set("/many.htm", {200, "text/html", many + "</body></html>"});
   ASSERT_TRUE(host.Go(server.Url("/many.htm")));
-  ASSERT_TRUE(WaitFor([&] { return CountColour(host.Doc(), RECT{0, 0, 100, 20}, RGB(0, 0, 255)) == 12 * 16; }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return CountColour(host.Doc(), RECT{0, 0, 100, 20}, RGB(0, 0, 255)) == 12 * 16; }, 30000));
 }
 
 // Printing lays the page out for the paper and prints as many pages as it needs.

@@ -6,25 +6,9 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
+#include "tests/UserColourWindow.h"
 
 namespace {
-
-// Windows that fill themselves with the colour kept in their user data.
-LRESULT CALLBACK Painter(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_ERASEBKGND) return 1;
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    HBRUSH b = CreateSolidBrush(COLORREF(GetWindowLongPtr(hwnd, GWLP_USERDATA)));
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    FillRect(dc, &rc, b);
-    DeleteObject(b);
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
-  return DefWindowProc(hwnd, msg, wp, lp);
-}
 
 const COLORREF kDesktop = RGB((QDESKTOP_COLOR >> 16) & 0xFF, (QDESKTOP_COLOR >> 8) & 0xFF, QDESKTOP_COLOR & 0xFF);
 
@@ -34,7 +18,7 @@ class Composition : public ::testing::Test {
     static bool registered = false;
     if (!registered) {
       WNDCLASS wc{};
-      wc.lpfnWndProc = Painter;
+      wc.lpfnWndProc = PaintUserColourOnly;
       wc.lpszClassName = "CompositionPainter";
       RegisterClass(&wc);
       registered = true;

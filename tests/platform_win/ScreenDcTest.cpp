@@ -8,26 +8,10 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
+#include "tests/UserColourWindow.h"
 #include "tests/platform_win/WinTestUtil.h"
 
 namespace {
-
-// Windows that fill themselves with the colour kept in their user data.
-LRESULT CALLBACK Solid(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_ERASEBKGND) return 1;
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    HBRUSH b = CreateSolidBrush(COLORREF(GetWindowLongPtr(hwnd, GWLP_USERDATA)));
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    FillRect(dc, &rc, b);
-    DeleteObject(b);
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
-  return DefWindowProc(hwnd, msg, wp, lp);
-}
 
 // The screen rectangle the tests look at; the back window covers it all.
 const RECT kArea{50, 50, 450, 350};
@@ -40,7 +24,7 @@ class ScreenDc : public ::testing::Test {
     static bool registered = false;
     if (!registered) {
       WNDCLASS wc{};
-      wc.lpfnWndProc = Solid;
+      wc.lpfnWndProc = PaintUserColourOnly;
       wc.lpszClassName = "ScreenDcSolid";
       RegisterClass(&wc);
       registered = true;

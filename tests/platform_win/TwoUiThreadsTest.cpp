@@ -81,4 +81,45 @@ TEST(TwoUiThreads, MakeShowMoveAndDestroyWindowsAtOnce) {
   EXPECT_EQ(FindWindow("TwoThreadsWnd", nullptr), nullptr) << "every window made was destroyed";
 }
 
+// A thread that ends with a message sent to it not yet taken releases the sender with 0 (the
+// sender found the window just before the thread went), rather than leaving it waiting.
+struct Ending {
+  HANDLE ready = nullptr;
+  HWND hwnd = nullptr;
+};
+
+UINT EndWithASendWaiting(LPVOID param) {
+  auto* e = static_cast<Ending*>(param);
+  e->hwnd = CreateWindowEx(0, "TwoThreadsAnswer", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetEvent(e->ready);
+  // Returns once the send is queued, without taking it.
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
+  return 0;
+}
+
+TEST(TwoUiThreads, SendToAThreadThatEndsReturnsZero) {
+  WNDCLASS wc{};
+  wc.lpszClassName = "TwoThreadsAnswer";
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    return m == WM_USER ? 7 : DefWindowProc(h, m, w, l);
+  };
+  RegisterClass(&wc);
+  Ending e;
+  e.ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  CWinThread* t = AfxBeginThread(EndWithASendWaiting, &e, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(t, nullptr);
+  t->m_bAutoDelete = FALSE;
+  t->ResumeThread();
+  ASSERT_EQ(WaitForSingleObject(e.ready, 60000), WAIT_OBJECT_0);
+  ASSERT_NE(e.hwnd, nullptr);
+  // The bound only turns a sender left waiting into a failure instead of a hang.
+  DWORD_PTR result = 99;
+  EXPECT_NE(SendMessageTimeout(e.hwnd, WM_USER, 0, 0, SMTO_BLOCK, 60000, &result), 0);
+  EXPECT_EQ(result, 0u);
+  EXPECT_EQ(WaitForSingleObject(t->m_hThread, 60000), WAIT_OBJECT_0);
+  delete t;
+  CloseHandle(e.ready);
+  EXPECT_FALSE(IsWindow(e.hwnd));
+}
+
 }  // namespace

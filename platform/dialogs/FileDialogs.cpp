@@ -8,6 +8,7 @@
 
 #include "platform/base/Mbcs.h"
 #include "platform/controls/ControlDefs.h"
+#include "platform/dialogs/CommonDialogKit.h"
 #include "platform/dialogs/DialogApi.h"
 #include "platform/dialogs/DialogInternal.h"
 #include "platform/dialogs/FileDialogApi.h"
@@ -149,8 +150,6 @@ std::string Trim(std::string s) {
 }
 
 // ---- Building the dialogs ----
-
-constexpr DWORD kFileBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 // A control at a place given in dialog units.
 HWND Add(HWND dialog, const char* cls, const char* text, DWORD style, int id, int x, int y, int cx, int cy,
@@ -363,7 +362,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
   fd.folder = WithoutTrailingSeparator(fd.folder);
 
   std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? "\xC1\xED\xB4\xE6\xCE\xAA" : "\xB4\xF2\xBF\xAA";  // 另存为 打开
-  std::vector<WORD> t = QEmptyDialogTemplate(title, kFileBoxStyle, 0, 260, 158);
+  std::vector<WORD> t = QEmptyDialogTemplate(title, commdlg::kBoxStyle, 0, 260, 158);
   INT_PTR r = DialogBoxIndirectParam(ofn->hInstance, reinterpret_cast<LPCDLGTEMPLATE>(t.data()), ofn->hwndOwner,
                                      FileDialogProc, reinterpret_cast<LPARAM>(&fd));
   if (r != IDOK) {
@@ -478,7 +477,7 @@ void QSetCommDlgError(DWORD error) { t_lastError = error; }  // for the other co
 LPITEMIDLIST SHBrowseForFolder(LPBROWSEINFO bi) {
   if (!bi) return nullptr;
   FolderPicker fp{bi, WithoutTrailingSeparator(CurrentFolder())};
-  std::vector<WORD> t = QEmptyDialogTemplate("\xE4\xAF\xC0\xC0\xCE\xC4\xBC\xFE\xBC\xD0", kFileBoxStyle, 0, 200, 158);  // 浏览文件夹
+  std::vector<WORD> t = QEmptyDialogTemplate("\xE4\xAF\xC0\xC0\xCE\xC4\xBC\xFE\xBC\xD0", commdlg::kBoxStyle, 0, 200, 158);  // 浏览文件夹
   INT_PTR r = DialogBoxIndirectParam(nullptr, reinterpret_cast<LPCDLGTEMPLATE>(t.data()), bi->hwndOwner, FolderProc,
                                      reinterpret_cast<LPARAM>(&fp));
   if (r != IDOK) return nullptr;

@@ -18,6 +18,7 @@
 #include "frames/comm/InflatePacket.h"
 #include "frames/comm/PushQuotes.h"
 #include "frames/comm/ReceivedFiles.h"
+#include "frames/comm/RecordReaders.h"
 
 namespace {
 
@@ -35,19 +36,9 @@ constexpr char kBundleTooDeepText[] = "\xca\xfd\xbe\xdd\xb0\xfc\xc7\xb6\xcc\xd7\
 constexpr int kMaxBundleDepth = 4;
 int s_nBundleDepth = 0;
 
-WORD ReadWord(const BYTE* p, int nOffset) {
-  WORD w;
-  std::memcpy(&w, p + nOffset, 2);
-  return w;
-}
 SHORT ReadShort(const BYTE* p, int nOffset) {
   SHORT n;
   std::memcpy(&n, p + nOffset, 2);
-  return n;
-}
-INT32 ReadInt(const BYTE* p, int nOffset) {
-  INT32 n;
-  std::memcpy(&n, p + nOffset, 4);
   return n;
 }
 
@@ -77,7 +68,7 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
   if (!pNotify || pNotify->code != COMM_COMPLETE) return;
   const BYTE* pData = pNotify->data;
   const int nReceived = static_cast<int>(pNotify->done);
-  const WORD wType = pData && nReceived >= 2 ? ReadWord(pData, 0) : 0;
+  const WORD wType = pData && nReceived >= 2 ? ReadRecordWord(pData, 0) : 0;
 
   CCommDataManager* pManager = GetCommDataManager();
   CDlgCalcProgress*& pProgress = ConnectProgressWindow();
@@ -107,7 +98,7 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
     return;
   }
   const int nLength = static_cast<int>(pNotify->done);
-  const WORD wAnswerType = nLength >= 2 ? ReadWord(pAnswer, 0) : 0;
+  const WORD wAnswerType = nLength >= 2 ? ReadRecordWord(pAnswer, 0) : 0;
   BOOL bRoute = FALSE;
 
   if (wAnswerType == 0x0206) {
@@ -182,7 +173,7 @@ void CKPChildFrame::ProcessBundle(const BYTE* pBundle, int nLength, CommNotify* 
 void CKPChildFrame::PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE hHandle) {
   const BYTE* p = pNotify ? pNotify->data : nullptr;
   if (!p || nLength < 2) return;
-  switch (ReadWord(p, 0)) {
+  switch (ReadRecordWord(p, 0)) {
     case 0x0101:
       if (nLength > 0) QueueInitAnswer(p, nLength, hHandle, static_cast<int>(pNotify->connectionCode));
       return;
@@ -195,8 +186,8 @@ void CKPChildFrame::PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE
         const BYTE* r = p + 20 + 32 * i;
         StockKey key;
         std::memcpy(&key, r + 16, sizeof key);
-        const INT32 lReference = ReadInt(r, 24);
-        const INT32 lSecond = ReadInt(r, 28);
+        const INT32 lReference = ReadRecordInt(r, 24);
+        const INT32 lSecond = ReadRecordInt(r, 28);
         // A key the list does not hold is skipped, not applied to the default security.
         StockRecord* pStock = FindStockByCode(&key, FALSE);
         if (!pStock) continue;

@@ -20,6 +20,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/comm/FrameComm.h"
 #include "frames/comm/InflatePacket.h"
+#include "frames/comm/RecordReaders.h"
 
 namespace {
 
@@ -61,17 +62,6 @@ CString s_strHomePage;
 CStringArray s_serverGroups;
 CStringArray s_serverTexts;
 LONG s_nIdleCount = 0;
-
-WORD SocketReadWord(const BYTE* p, int nOffset) {
-  WORD w;
-  std::memcpy(&w, p + nOffset, 2);
-  return w;
-}
-INT32 SocketReadInt(const BYTE* p, int nOffset) {
-  INT32 n;
-  std::memcpy(&n, p + nOffset, 4);
-  return n;
-}
 
 CString ConnectionPrefix(CCommConnection* pConnection) {
   CString prefix;
@@ -207,7 +197,7 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
         ProcessAnswer(pNotify);
         return 0;
       }
-      const WORD wType = pNotify->data && pNotify->done >= 2 ? SocketReadWord(pNotify->data, 0) : 0;
+      const WORD wType = pNotify->data && pNotify->done >= 2 ? ReadRecordWord(pNotify->data, 0) : 0;
       const BOOL bAnswerType = wType >= 0x0100 && wType <= 0x8FFF;
       if (bAnswerType && pNotify->total != 0) {
         CWnd* pFormula = GetDataSideServices().GetFormulaOpenWindow();
@@ -257,7 +247,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   const BYTE* pRecord = pNotify ? pNotify->data : nullptr;
   int nLength = pNotify ? static_cast<int>(pNotify->total ? pNotify->total : pNotify->done) : 0;
   ByteBuffer inflated;
-  if (pRecord && nLength >= 2 && SocketReadWord(pRecord, 0) == kCompressedMarker) {
+  if (pRecord && nLength >= 2 && ReadRecordWord(pRecord, 0) == kCompressedMarker) {
     pRecord = DecompressPacket(pRecord, static_cast<size_t>(nLength), inflated) ? inflated.data() : nullptr;
     nLength = static_cast<int>(inflated.size());
   }
@@ -268,9 +258,9 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
     return 0;
   }
 
-  const BOOL bMainLogin = SocketReadWord(pRecord, 8) == LOGIN_QUOTES;
-  const INT32 nServerId = SocketReadInt(pRecord, 4);
-  const WORD wFlags = SocketReadWord(pRecord, 10);
+  const BOOL bMainLogin = ReadRecordWord(pRecord, 8) == LOGIN_QUOTES;
+  const INT32 nServerId = ReadRecordInt(pRecord, 4);
+  const WORD wFlags = ReadRecordWord(pRecord, 10);
   CCommDataManager* pManager = GetCommDataManager();
   int nId = -1;
   CommThreadData* pEntry = nullptr;
@@ -285,7 +275,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
     s_wMainLoginFlags = wFlags;
     SetServerRightsFlags(wFlags);
   }
-  if (SocketReadWord(pRecord, 0) == LOGIN_HK) {
+  if (ReadRecordWord(pRecord, 0) == LOGIN_HK) {
     const signed char nStep = static_cast<signed char>(pRecord[3]);
     s_nHongKongDelay = !(wFlags & 0x80) ? 0 : nStep > 0 ? 10 * nStep : 1;
   }
@@ -294,7 +284,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
     SetServedMarkets(nId, wFlags);
   }
 
-  const BOOL bCompleted = (SocketReadWord(pRecord, 16) & 0x8000) == 0;
+  const BOOL bCompleted = (ReadRecordWord(pRecord, 16) & 0x8000) == 0;
   s_nServerSettingsResult = 0;
   auto* pExtra = new LoginJobExtra;
   pExtra->notice = *pNotify;
@@ -315,7 +305,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   pJob->dwFlags[1] = bCompleted;
   // The worker reports back only when the answer carries a settings text (and there is a
   // window to report to); otherwise the job is completed here.
-  if (pJob->hNotifyWnd && SocketReadInt(pRecord, 20) > 0)
+  if (pJob->hNotifyWnd && ReadRecordInt(pRecord, 20) > 0)
     StartServerSettingsWorker(pJob);
   else
     OnLoginCompleted(pJob);
@@ -323,7 +313,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   if (bCompleted) {
     LoadStatusStripPage();
   } else {
-    const INT32 nText = SocketReadInt(pRecord, 20);
+    const INT32 nText = ReadRecordInt(pRecord, 20);
     if (nText > 0) {
       // The text never reaches beyond what arrived.
       const int nAvailable = nLength - 24;
@@ -388,10 +378,10 @@ void CKPChildFrame::LoadStatusStripPage() {
 void CKPChildFrame::OnServerNotice(const BYTE* pAnswer, CommNotify* pNotify) {
   if (!pAnswer || !pNotify) return;
   const int nLength = static_cast<int>(pNotify->done);
-  switch (SocketReadWord(pAnswer, 0)) {
+  switch (ReadRecordWord(pAnswer, 0)) {
     case 0x104: {
       if (nLength < 20) return;
-      const INT32 nText = SocketReadInt(pAnswer, 16);
+      const INT32 nText = ReadRecordInt(pAnswer, 16);
       if (nText <= 0) return;
       CString text(reinterpret_cast<const char*>(pAnswer + 20), std::min(nText, nLength - 20));
       const int nEnd = text.Find('\0');

@@ -23,6 +23,7 @@
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/LocalDataInterface.h"
+#include "frames/comm/RecordReaders.h"
 #include "frames/comm/StartupTransfer.h"
 #include "platform/sys/IniText.h"
 
@@ -54,16 +55,6 @@ BOOL s_bNoticeShown = FALSE;
 CString s_strLastPromptKey;
 BOOL s_bWritingHkStatic = FALSE;
 
-INT32 FileReadInt(const BYTE* p, int nOffset) {
-  INT32 n;
-  std::memcpy(&n, p + nOffset, 4);
-  return n;
-}
-WORD FileReadWord(const BYTE* p, int nOffset) {
-  WORD w;
-  std::memcpy(&w, p + nOffset, 2);
-  return w;
-}
 // A zero-padded text field, cut at its first zero byte.
 CString FieldText(const BYTE* p, int nField) {
   const void* pEnd = std::memchr(p, 0, nField);
@@ -83,7 +74,7 @@ BOOL FileBytes(const BYTE* pAnswer, int nLength, int nLengthOffset, int nDataOff
     Refuse(__LINE__, kShortAnswerText);
     return FALSE;
   }
-  nFile = FileReadInt(pAnswer, nLengthOffset);
+  nFile = ReadRecordInt(pAnswer, nLengthOffset);
   if (nFile < 0 || nFile > nLength - nDataOffset) {
     Refuse(__LINE__, kShortAnswerText);
     return FALSE;
@@ -302,7 +293,7 @@ int HandleServerConfigAnswer(const BYTE* pAnswer, int nLength) {
 BOOL SaveBlockFileAnswer(const BYTE* pAnswer, int nLength, CWnd* pFrame) {
   int nFile = 0;
   if (!FileBytes(pAnswer, nLength, 48, 52, nFile)) return FALSE;
-  if (FileReadInt(pAnswer, 4) != kBlockFileRequester) return FALSE;
+  if (ReadRecordInt(pAnswer, 4) != kBlockFileRequester) return FALSE;
   const CString name = FieldText(pAnswer + 16, 32);
   if (!IsPlainFileName(name)) {
     Refuse(__LINE__, kBadNameText, name);
@@ -404,20 +395,20 @@ void ApplyExRightRecords(const BYTE* p, int nLength) {
     Refuse(__LINE__, kShortAnswerText);
     return;
   }
-  const INT32 nBody = FileReadInt(p, 16);
+  const INT32 nBody = ReadRecordInt(p, 16);
   if (nBody < 0 || nBody > nLength - 20) {
     Refuse(__LINE__, kShortAnswerText);
     return;
   }
   const BYTE* q = p + 20;
   const BYTE* pEnd = q + nBody;
-  while (pEnd - q >= 4 && FileReadInt(q, 0) != -1) {
+  while (pEnd - q >= 4 && ReadRecordInt(q, 0) != -1) {
     if (pEnd - q < 16) break;
     StockKey key;
     std::memcpy(&key, q, sizeof key);
     q += 16;
     ExRightList* pList = FindExRightList(&key);
-    while (pEnd - q >= 4 && FileReadInt(q, 0) != -1) {
+    while (pEnd - q >= 4 && ReadRecordInt(q, 0) != -1) {
       if (pEnd - q < 20) {
         Refuse(__LINE__, kShortAnswerText);
         return;
@@ -441,7 +432,7 @@ void ApplyExRightRecords(const BYTE* p, int nLength) {
 
 BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
   if (!pAnswer || nLength < 2) return FALSE;
-  const WORD wType = FileReadWord(pAnswer, 0);
+  const WORD wType = ReadRecordWord(pAnswer, 0);
   int nFile = 0;
   switch (wType) {
     case 0x0801:
@@ -484,14 +475,14 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
     case 0x0808: {
       if (!FileBytes(pAnswer, nLength, 416, kFileHeaderLength, nFile)) return FALSE;
       const CString name = FieldText(pAnswer + 224, 192).Trim();
-      const UINT nPathType = static_cast<UINT>(FileReadInt(pAnswer, 28));
+      const UINT nPathType = static_cast<UINT>(ReadRecordInt(pAnswer, 28));
       if (!IsPlainFileName(name) || !FindFolderArchive(nPathType)) {
         Refuse(__LINE__, kBadNameText, name);
         return FALSE;
       }
       const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, GetPathOfType(PATH_SETTING) + name);
       if (path.IsEmpty() || !GetReceivedFileServices().InstallFolderArchive(path, nPathType)) return FALSE;
-      WriteLastUpdated(name, FileReadInt(pAnswer, 16));
+      WriteLastUpdated(name, ReadRecordInt(pAnswer, 16));
       return TRUE;
     }
     default:
@@ -504,7 +495,7 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
 
 int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue) {
   if (!pAnswer || nLength < 2) return 0;
-  const WORD wType = FileReadWord(pAnswer, 0);
+  const WORD wType = ReadRecordWord(pAnswer, 0);
   if (!(wType >= 0x0501 && wType <= 0x0505) && wType != 0x0A08) {
     CString setting;
     if (GetDataSideServices().GetSetting(kAutoLocalSetting, setting) && (setting.IsEmpty() || setting[0] != '1'))
@@ -525,7 +516,7 @@ int StoreAnswerLocally(const BYTE* pAnswer, int nLength, int nValue) {
   // The file name compared with its terminator: a name that fills the field is none of these.
   const char* pName = reinterpret_cast<const char*>(pAnswer + 224);
   auto nameIs = [pName](const char* psz) { return std::memcmp(pName, psz, std::strlen(psz) + 1) == 0; };
-  const INT32 lFile = FileReadInt(pAnswer, 416);
+  const INT32 lFile = ReadRecordInt(pAnswer, 416);
   if (nameIs("Notice.cfg") && nLength > 450 && !s_bNoticeShown) {
     pLocal->Send(hLocal, &record, sizeof record, 0);
     s_bNoticeShown = TRUE;

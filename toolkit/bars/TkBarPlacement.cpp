@@ -9,8 +9,6 @@
 
 namespace {
 
-bool IsFrameDockBarId(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
-
 void WritePair(CArchive& ar, int32_t a, int32_t b) { ar << a << b; }
 void ReadPoint(CArchive& ar, CPoint& pt) {
   int32_t x = 0, y = 0;
@@ -148,7 +146,7 @@ void CTkBarPlacement::CaptureFromBar(CControlBar* pBar) {
     }
   }
   CWnd* pParentFrame = pBar->GetParentFrame();
-  if (pBar->m_pDockSite && pDock && !IsFrameDockBarId(UINT(pDock->GetDlgCtrlID())) && pParentFrame &&
+  if (pBar->m_pDockSite && pDock && !TkIsFrameDockBarId(UINT(pDock->GetDlgCtrlID())) && pParentFrame &&
       pParentFrame != pBar->m_pDockSite) {
     m_nFlags |= flagOwnFloatingFrame;
     pParentFrame->GetWindowRect(&m_rcFloatingFrame);

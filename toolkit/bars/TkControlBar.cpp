@@ -22,8 +22,6 @@ static const char kBarClassName[] = "Tk-ControlBar";
 
 namespace {
 
-bool IsDockBarIdOfFrame(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
-
 CWnd* PermanentParent(const CWnd* pWnd) {
   HWND hParent = pWnd->m_hWnd ? ::GetParent(pWnd->m_hWnd) : nullptr;
   return hParent ? CWnd::FromHandlePermanent(hParent) : nullptr;
@@ -34,6 +32,17 @@ CFrameWnd* AsFrame(CWnd* pWnd) {
 }
 
 }  // namespace
+
+bool TkIsFrameDockBarId(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
+
+CTkControlBar* TkBarOf(CControlBar* pBar) {
+  return pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkControlBar)) ? static_cast<CTkControlBar*>(pBar) : nullptr;
+}
+
+CTkControlBar* TkBarInSlot(void* pSlot) {
+  if (!pSlot || CControlBar::IsPlaceHolder(pSlot)) return nullptr;
+  return TkBarOf(static_cast<CControlBar*>(pSlot));
+}
 
 // ---- BarMenuRequest ----
 
@@ -148,10 +157,10 @@ bool CTkControlBar::IsDockedVertically() const {
   UINT nID = GetDockBarId();
   return nID == AFX_IDW_DOCKBAR_LEFT || nID == AFX_IDW_DOCKBAR_RIGHT;
 }
-bool CTkControlBar::IsDocked() const { return !m_pDockSite || IsDockBarIdOfFrame(GetDockBarId()); }
+bool CTkControlBar::IsDocked() const { return !m_pDockSite || TkIsFrameDockBarId(GetDockBarId()); }
 
 bool CTkControlBar::IsFloating() const {
-  return m_pDockSite && !IsDockBarIdOfFrame(GetDockBarId()) && GetParentFrame() != nullptr;
+  return m_pDockSite && !TkIsFrameDockBarId(GetDockBarId()) && GetParentFrame() != nullptr;
 }
 
 CFrameWnd* CTkControlBar::GetDockingFrame() const {

@@ -271,6 +271,12 @@ class CTkControlBar : public CControlBar, public CTkCaptureHolder {
 // bar's id), and the frame's dock bar with that id.
 CControlBar* TkFindFrameBar(CFrameWnd* pFrame, UINT nID);
 CDockBar* TkFindDockBar(CFrameWnd* pFrame, UINT nID);
+// Whether the id is one of the frame's four side dock bars' (a floating dock bar's id is not).
+bool TkIsFrameDockBarId(UINT nID);
+// The bar as a toolkit bar; null for null and for the framework's other bars.
+CTkControlBar* TkBarOf(CControlBar* pBar);
+// The toolkit bar in a dock bar's slot; null for an empty slot, a placeholder and other bars.
+CTkControlBar* TkBarInSlot(void* pSlot);
 
 // Sets a frame up for toolkit docking: its four dock bars become CTkDockOuterBar objects (a side
 // already set up is kept) and, when asked, its floating frames CTkMiniDockFrameWnd.

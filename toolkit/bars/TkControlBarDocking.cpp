@@ -21,12 +21,6 @@ CTkDockBar* AsTkDock(CWnd* pWnd) {
   return pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CTkDockBar)) ? static_cast<CTkDockBar*>(pWnd) : nullptr;
 }
 
-CTkControlBar* AsTkBar(void* pSlot) {
-  if (!pSlot || CControlBar::IsPlaceHolder(pSlot)) return nullptr;
-  auto* pBar = static_cast<CControlBar*>(pSlot);
-  return pBar->IsKindOf(RUNTIME_CLASS(CTkControlBar)) ? static_cast<CTkControlBar*>(pBar) : nullptr;
-}
-
 // Removes the bar's placeholder from the first dock bar of the frame that holds one.
 void RemovePlaceHolderInFrame(CFrameWnd* pFrame, CControlBar* pBar) {
   if (!pFrame) return;
@@ -346,14 +340,14 @@ bool CTkControlBar::ApplyDragState(CTkDragState& state) {
   if (nKind == CTkDragState::kindFloat) {
     if (!IsFloating() && m_pDockBar) {
       const bool h = IsHorzRow();
-      auto* pHeir = AsTkBar(FindRowNeighbour(this, true, true, true));
+      auto* pHeir = TkBarInSlot(FindRowNeighbour(this, true, true, true));
       for (auto* p = pHeir; p && !p->IsVisible();) {  // the next visible resizable bar
-        pHeir = AsTkBar(FindRowNeighbour(p, true, true, true));
+        pHeir = TkBarInSlot(FindRowNeighbour(p, true, true, true));
         p = pHeir;
       }
       if (!pHeir) {
-        for (auto* p = AsTkBar(FindRowNeighbour(this, false, true, true)); p;
-             p = AsTkBar(FindRowNeighbour(p, false, true, true)))
+        for (auto* p = TkBarInSlot(FindRowNeighbour(this, false, true, true)); p;
+             p = TkBarInSlot(FindRowNeighbour(p, false, true, true)))
           if (p->IsVisible()) {
             pHeir = p;
             break;
@@ -411,7 +405,7 @@ bool CTkControlBar::ApplyDragState(CTkDragState& state) {
       std::vector<CControlBar*> row;
       pTarget->GetRowBars(row);
       for (CControlBar* p : row) {
-        CTkControlBar* pTk = AsTkBar(p);
+        CTkControlBar* pTk = TkBarInSlot(p);
         if (!pTk || pTk == this || pTk->IsFixedSizeBar()) continue;
         if (bVertKinds)
           pTk->m_sizeHorzDocked.cy = rcOut.Height();

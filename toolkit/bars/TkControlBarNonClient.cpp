@@ -15,14 +15,8 @@
 
 namespace {
 
-CTkControlBar* SlotTkBar(void* pSlot) {
-  if (!pSlot || CControlBar::IsPlaceHolder(pSlot)) return nullptr;
-  auto* pBar = static_cast<CControlBar*>(pSlot);
-  return pBar->IsKindOf(RUNTIME_CLASS(CTkControlBar)) ? static_cast<CTkControlBar*>(pBar) : nullptr;
-}
-
 bool IsResizableTk(void* pSlot) {
-  CTkControlBar* pTk = SlotTkBar(pSlot);
+  CTkControlBar* pTk = TkBarInSlot(pSlot);
   return pTk && !pTk->IsFixedSizeBar();
 }
 
@@ -346,7 +340,7 @@ void CTkControlBar::OnRowResizeMove() {
     std::vector<CControlBar*> row;
     GetRowBars(row);
     for (CControlBar* p : row)
-      if (IsResizableTk(p)) (bHorz ? SlotTkBar(p)->m_sizeHorzDocked.cy : SlotTkBar(p)->m_sizeVertDocked.cx) = nNew;
+      if (IsResizableTk(p)) (bHorz ? TkBarInSlot(p)->m_sizeHorzDocked.cy : TkBarInSlot(p)->m_sizeVertDocked.cx) = nNew;
     pSite->RecalcLayout();
     if (m_pDockBar->IsKindOf(RUNTIME_CLASS(CTkDockBar))) static_cast<CTkDockBar*>(m_pDockBar)->RefreshLayout();
     return;
@@ -368,14 +362,15 @@ void CTkControlBar::StopRowResize(bool bCancel) {
     std::vector<CControlBar*> row;
     GetRowBars(row);
     for (CControlBar* p : row)
-      if (IsResizableTk(p)) (bHorz ? SlotTkBar(p)->m_sizeHorzDocked.cy : SlotTkBar(p)->m_sizeVertDocked.cx) = nNew;
+      if (IsResizableTk(p)) (bHorz ? TkBarInSlot(p)->m_sizeHorzDocked.cy : TkBarInSlot(p)->m_sizeVertDocked.cx) = nNew;
     // The row towards the frame's centre gives or takes the difference.
     const UINT nSide = GetDockBarId();
     const int nDirection = nSide == AFX_IDW_DOCKBAR_TOP || nSide == AFX_IDW_DOCKBAR_LEFT ? 1 : -1;
     std::vector<CControlBar*> next;
     GetAdjacentRowBars(nDirection, next);
     for (CControlBar* p : next)
-      if (IsResizableTk(p)) (bHorz ? SlotTkBar(p)->m_sizeHorzDocked.cy : SlotTkBar(p)->m_sizeVertDocked.cx) += nPresent - nNew;
+      if (IsResizableTk(p))
+        (bHorz ? TkBarInSlot(p)->m_sizeHorzDocked.cy : TkBarInSlot(p)->m_sizeVertDocked.cx) += nPresent - nNew;
     if (m_pDockSite) m_pDockSite->RecalcLayout();
   }
   m_pDockBar->RedrawWindow(nullptr, nullptr, kRedrawDockBar);
@@ -418,7 +413,7 @@ void CTkControlBar::OnInRowResizeMove() {
   int nIndex = -1;
   GetRowBars(row, nullptr, &nIndex);
   auto extentOf = [&](CControlBar* p) {
-    if (IsResizableTk(p)) return SlotTkBar(p)->MinRowExtent(h);
+    if (IsResizableTk(p)) return TkBarInSlot(p)->MinRowExtent(h);
     CRect rc;
     p->GetWindowRect(&rc);
     return h ? rc.Width() : rc.Height();

@@ -11,23 +11,15 @@
 
 namespace {
 
-bool InFrameDockBarRange(UINT nID) { return nID >= AFX_IDW_DOCKBAR_TOP && nID <= AFX_IDW_DOCKBAR_BOTTOM; }
-
-CTkControlBar* AsTk(void* pSlot) {
-  if (!pSlot || CControlBar::IsPlaceHolder(pSlot)) return nullptr;
-  auto* pBar = static_cast<CControlBar*>(pSlot);
-  return pBar->IsKindOf(RUNTIME_CLASS(CTkControlBar)) ? static_cast<CTkControlBar*>(pBar) : nullptr;
-}
-
 bool IsResizable(CControlBar* pBar) {
-  CTkControlBar* pTk = AsTk(pBar);
+  CTkControlBar* pTk = TkBarInSlot(pBar);
   return pTk && !pTk->IsFixedSizeBar();
 }
 
 bool Passes(void* pSlot, bool bToolkitOnly, bool bResizableOnly) {
   if (!pSlot || CControlBar::IsPlaceHolder(pSlot)) return false;
   if (!bToolkitOnly) return true;
-  CTkControlBar* pTk = AsTk(pSlot);
+  CTkControlBar* pTk = TkBarInSlot(pSlot);
   return pTk && (!bResizableOnly || !pTk->IsFixedSizeBar());
 }
 
@@ -74,7 +66,7 @@ CControlBar* CTkControlBar::FindRowEnd(CControlBar* pBar, bool bForward, bool bT
 bool CTkControlBar::IsHorzRow() const {
   if (m_pDockBar) {
     const UINT nID = UINT(m_pDockBar->GetDlgCtrlID());
-    if (InFrameDockBarRange(nID)) return nID == AFX_IDW_DOCKBAR_TOP || nID == AFX_IDW_DOCKBAR_BOTTOM;
+    if (TkIsFrameDockBarId(nID)) return nID == AFX_IDW_DOCKBAR_TOP || nID == AFX_IDW_DOCKBAR_BOTTOM;
   }
   return (m_dwStyle & 0xAA00) != 0;
 }
@@ -121,7 +113,7 @@ CSize CTkControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
   const bool bModeHorz = (nMode & LM_HORZ) != 0;
   const bool bFloating = !(nMode & (LM_HORZDOCK | LM_VERTDOCK)) ||
                          (m_pDockSite && GetParentFrame() &&
-                          (!m_pDockBar || !InFrameDockBarRange(UINT(m_pDockBar->GetDlgCtrlID()))));
+                          (!m_pDockBar || !TkIsFrameDockBarId(UINT(m_pDockBar->GetDlgCtrlID()))));
   if (bFloating) {
     if (nLength > 0) ((nMode & LM_LENGTHY) ? m_sizeFloating.cy : m_sizeFloating.cx) = nLength;
     if (nMode & (LM_MRUWIDTH | LM_COMMIT)) return m_sizeFloating;
@@ -147,7 +139,7 @@ CSize CTkControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
     if (IsResizable(pBar)) {
       if (i < nSelf) return GetSizeForOrientation(bModeHorz);
       ++n;
-      CTkControlBar* pTk = AsTk(pBar);
+      CTkControlBar* pTk = TkBarInSlot(pBar);
       nThick = std::max(nThick, h ? pTk->m_sizeHorzDocked.cy : pTk->m_sizeVertDocked.cx);
     }
     row.push_back(i);
@@ -161,7 +153,7 @@ CSize CTkControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
     int nRest = L, S = 0;
     for (size_t j = 0; j < row.size(); ++j) {
       auto* pBar = static_cast<CControlBar*>(slots[row[j]]);
-      CTkControlBar* pTk = IsResizable(pBar) ? AsTk(pBar) : nullptr;
+      CTkControlBar* pTk = IsResizable(pBar) ? TkBarInSlot(pBar) : nullptr;
       int nExtent;
       if (pTk) {
         pTk->RowExtent(h) = std::max(pTk->RowExtent(h), pTk->MinRowExtent(h));
@@ -194,11 +186,11 @@ CSize CTkControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
     int D = nRest - S;
     std::vector<CTkControlBar*> resizable;
     for (int i : row)
-      if (IsResizable(static_cast<CControlBar*>(slots[i]))) resizable.push_back(AsTk(slots[i]));
+      if (IsResizable(static_cast<CControlBar*>(slots[i]))) resizable.push_back(TkBarInSlot(slots[i]));
     auto minimised = [&](CTkControlBar* p) { return p->RowExtent(h) == p->MinRowExtent(h); };
     const size_t m = size_t(std::count_if(resizable.begin(), resizable.end(), minimised));
     if (m == resizable.size()) {
-      CTkControlBar* pLast = AsTk(FindRowEnd(this, true, true, true));
+      CTkControlBar* pLast = TkBarInSlot(FindRowEnd(this, true, true, true));
       if (pLast && !pLast->IsVisible()) {
         CTkControlBar* pVisible = nullptr;
         const int nLast = pDock->FindBar(pLast);
@@ -234,7 +226,7 @@ CSize CTkControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
     pBar->GetWindowRect(&rc);
     pDock->ScreenToClient(&rc);
     if (IsResizable(pBar)) {
-      const CSize size = h ? AsTk(pBar)->m_sizeHorzDocked : AsTk(pBar)->m_sizeVertDocked;
+      const CSize size = h ? TkBarInSlot(pBar)->m_sizeHorzDocked : TkBarInSlot(pBar)->m_sizeVertDocked;
       rc = CRect(rc.TopLeft(), size);
     }
     h ? rc.OffsetRect(nOffset - rc.left, 0) : rc.OffsetRect(0, nOffset - rc.top);
@@ -258,7 +250,7 @@ void CTkControlBar::ExpandInRow() {
   if (nPos <= 0) return;
   while (slots[nPos - 1]) --nPos;
   for (int i = nPos; i < slots.GetSize() && slots[i]; ++i) {
-    CTkControlBar* pTk = AsTk(slots[i]);
+    CTkControlBar* pTk = TkBarInSlot(slots[i]);
     if (pTk && pTk != this && !pTk->IsFixedSizeBar()) others.push_back(pTk);
   }
   if (others.empty()) return;
@@ -317,7 +309,7 @@ void CTkControlBar::UpdateRowOnVisibility() {
   while (slots[nPos - 1]) --nPos;
   std::vector<CTkControlBar*> row, givers;
   for (int i = nPos; i < slots.GetSize() && slots[i]; ++i) {
-    CTkControlBar* pTk = AsTk(slots[i]);
+    CTkControlBar* pTk = TkBarInSlot(slots[i]);
     if (pTk && !pTk->IsFixedSizeBar()) row.push_back(pTk);
   }
   if (row.size() < 2) return;

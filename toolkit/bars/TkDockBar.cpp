@@ -21,13 +21,9 @@ namespace {
 
 void* IdSlot(UINT nID) { return reinterpret_cast<void*>(static_cast<UINT_PTR>(nID)); }
 
-CTkControlBar* AsTkBar(CControlBar* pBar) {
-  return pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkControlBar)) ? static_cast<CTkControlBar*>(pBar) : nullptr;
-}
-
 // The menu bar and tool bars that ask for it: such a bar always has a row of its own.
 bool HasFixedLayoutSize(CControlBar* pBar) {
-  CTkControlBar* pTk = AsTkBar(pBar);
+  CTkControlBar* pTk = TkBarOf(pBar);
   return pTk && pTk->UsesFrameworkDocking() && pTk->IsLayoutSizeFixed();
 }
 
@@ -199,7 +195,7 @@ void CTkDockBar::SetLayoutLocked(bool bLocked) {
 }
 
 static bool IsDynamicContainer(CControlBar* pBar) {
-  CTkControlBar* pTk = AsTkBar(pBar);
+  CTkControlBar* pTk = TkBarOf(pBar);
   return pTk && TkIsKindOfClassNamed(pTk, "CTkDynControlBar") && !pTk->IsFixedSizeBar() &&
          !pTk->UsesFrameworkDocking();
 }
@@ -487,7 +483,7 @@ void CTkDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect, bool bReposit
 
 bool CTkDockBar::RemoveControlBar(CControlBar* pBar, int nPosExclude, int nPlaceHolder, bool bRecalc) {
   if (!pBar) return false;
-  CTkControlBar* pTk = AsTkBar(pBar);
+  CTkControlBar* pTk = TkBarOf(pBar);
   if (pTk && !pTk->UsesFrameworkDocking()) nPlaceHolder = 0;
   const int nPos = FindBar(pBar, nPosExclude);
   if (nPos > 0) {
@@ -662,7 +658,7 @@ CSize CTkDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
       else if (pBar->m_dwStyle & CBRS_ORIENT_HORZ)
         dwMode = LM_HORZ | LM_HORZDOCK;
       const CSize sizeBar = pBar->CalcDynamicLayout(-1, dwMode);
-      CTkControlBar* pTk = AsTkBar(pBar);
+      CTkControlBar* pTk = TkBarOf(pBar);
       const bool bResizable = pTk && !pTk->IsFixedSizeBar();
       CRect rcWindow, rcClient;
       pBar->GetWindowRect(&rcWindow);

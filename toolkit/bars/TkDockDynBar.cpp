@@ -2,15 +2,12 @@
 
 #include <cstdlib>
 
+#include "toolkit/bars/TkControlBar.h"
 #include "toolkit/bars/TkDynControlBar.h"
 
 IMPLEMENT_DYNAMIC(CTkDockDynBar, CTkDockBar)
 
 namespace {
-
-CTkControlBar* AsTk(CControlBar* pBar) {
-  return pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkControlBar)) ? static_cast<CTkControlBar*>(pBar) : nullptr;
-}
 
 int& Length(CControlBar* pBar, bool h) {
   CTkControlBar* pTk = static_cast<CTkControlBar*>(pBar);
@@ -58,7 +55,7 @@ CTkDockDynBar::Rows CTkDockDynBar::BuildRows() const {
       continue;
     }
     CControlBar* pBar = GetDockedControlBar(i);
-    if (!AsTk(pBar) || !pBar->IsVisible()) continue;
+    if (!TkBarOf(pBar) || !pBar->IsVisible()) continue;
     if (result.rows.empty()) result.rows.emplace_back();
     result.rows.back().bars.push_back(pBar);
   }
@@ -221,7 +218,7 @@ void CTkDockDynBar::OptimizeLayout() {
     const int nPos = pOuter->FindBar(pContainer);
     if (nPos > 0) pOuter->m_arrBars[nPos] = pOnly;
     pOnly->m_pDockBar = pOuter;
-    CTkControlBar* pTk = AsTk(pOnly);
+    CTkControlBar* pTk = TkBarOf(pOnly);
     if (pTk && !pTk->IsFixedSizeBar()) {
       CRect rc;
       pContainer->GetWindowRect(&rc);

@@ -51,14 +51,10 @@ int Along(CSize s, bool h) { return h ? s.cx : s.cy; }
 int Across(CSize s, bool h) { return h ? s.cy : s.cx; }
 CRect SavedRect(const CTkDockRecord* p) { return CRect(p->rcSaved[0], p->rcSaved[1], p->rcSaved[2], p->rcSaved[3]); }
 
-CTkControlBar* OuterAsTk(CControlBar* pBar) {
-  return pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkControlBar)) ? static_cast<CTkControlBar*>(pBar) : nullptr;
-}
-
 }  // namespace
 
 CTkDockRecord* CTkDockOuterBar::RecordOf(CControlBar* pBar) {
-  CTkControlBar* pTk = OuterAsTk(pBar);
+  CTkControlBar* pTk = TkBarOf(pBar);
   return pTk ? static_cast<CTkDockRecord*>(pTk->GetDockRecord()) : nullptr;
 }
 
@@ -74,7 +70,7 @@ CTkDockOuterBar::RowItem CTkDockOuterBar::MakeItem(CControlBar* pBar, CSize size
   item.bVisible = pBar->IsVisible() != FALSE;
   const DWORD dwMode = LayoutMode(pBar);
   item.sizeWanted = pBar->CalcDynamicLayout(-1, dwMode);
-  CTkControlBar* pTk = OuterAsTk(pBar);
+  CTkControlBar* pTk = TkBarOf(pBar);
   if (pTk && pTk->IsLayoutSizeFixed()) {
     if (dwMode & LM_HORZDOCK) item.sizeWanted.cx = sizeAvail.cx;
     if (dwMode & LM_VERTDOCK) item.sizeWanted.cy = sizeAvail.cy;
@@ -134,14 +130,14 @@ std::vector<int> CTkDockOuterBar::OrderItems(std::vector<RowItem>& items, bool b
 void CTkDockOuterBar::EqualizeItems(std::vector<RowItem>& items, int s, int e, bool bHorz) {
   int nCount = 0, nThick = 0;
   for (int i = s; i <= e; ++i) {
-    CTkControlBar* pTk = OuterAsTk(items[size_t(i)].pBar);
+    CTkControlBar* pTk = TkBarOf(items[size_t(i)].pBar);
     if (!pTk || !pTk->CanShrinkInRow()) continue;
     ++nCount;
     nThick = std::max(nThick, Thick(items[size_t(i)].rcPlace, bHorz));
   }
   if (nCount < 2) return;
   for (int i = s; i <= e; ++i) {
-    CTkControlBar* pTk = OuterAsTk(items[size_t(i)].pBar);
+    CTkControlBar* pTk = TkBarOf(items[size_t(i)].pBar);
     if (!pTk || !pTk->CanShrinkInRow()) continue;
     CRect& rc = items[size_t(i)].rcPlace;
     if (bHorz)
@@ -318,7 +314,7 @@ void CTkDockOuterBar::LayoutRow(RowContext& ctx, std::vector<RowItem>& items) {
     RowItem& item = items[size_t(i)];
     placeAt(item, nRun);
     if (nRun < LeadOf(item.rcCurrent, h) && !m_bFloating) Slide(item.rcPlace, LeadOf(item.rcCurrent, h) - nRun, h);
-    CTkControlBar* pTk = OuterAsTk(item.pBar);
+    CTkControlBar* pTk = TkBarOf(item.pBar);
     if (TrailOf(item.rcPlace, h) <= nAvail || (pTk && !pTk->IsFixedSizeBar())) {
       nRun = TrailOf(item.rcPlace, h);
     } else if (SqueezeItems(items, s, i, nAvail, h, ctx.pChanged)) {
@@ -521,7 +517,7 @@ void CTkDockOuterBar::SlideBarInRow(CControlBar* pBar, int nDelta, bool* pChange
   int nStart = nPos;
   while (nStart > 0 && m_arrBars[nStart - 1]) --nStart;
   for (int i = nStart; i < m_arrBars.GetSize() && m_arrBars[i]; ++i) {
-    CTkControlBar* pTk = OuterAsTk(GetDockedControlBar(i));
+    CTkControlBar* pTk = TkBarOf(GetDockedControlBar(i));
     if (pTk && pTk->IsVisible())
       pTk->RedrawWindow(nullptr, nullptr,
                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_NOFRAME);
@@ -537,13 +533,13 @@ bool CTkDockOuterBar::MoveBarWithinRow(CControlBar* pBar, const std::vector<CCon
   for (CControlBar* pOther : rowBars) {
     CRect rc;
     pOther->GetWindowRect(&rc);
-    CTkControlBar* pTk = OuterAsTk(pOther);
+    CTkControlBar* pTk = TkBarOf(pOther);
     nTaken += pTk ? Along(pTk->GetMinSize(), h) : Len(rc, h);
   }
   CRect rcBar;
   pBar->GetWindowRect(&rcBar);
   ScreenToClient(&rcBar);
-  CTkControlBar* pTkBar = OuterAsTk(pBar);
+  CTkControlBar* pTkBar = TkBarOf(pBar);
   if (Len(rcClient, h) - nTaken < (pTkBar ? Along(pTkBar->GetMinSize(), h) : Len(rcBar, h))) return false;
 
   int nTarget = LeadOf(rcBar, h) + nDelta;

@@ -18,10 +18,6 @@ IMPLEMENT_DYNAMIC(CTkFrameBarState, CObject)
 
 namespace {
 
-CTkControlBar* StateAsTk(CControlBar* pBar) {
-  return pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkControlBar)) ? static_cast<CTkControlBar*>(pBar) : nullptr;
-}
-
 bool IsDyn(CWnd* pWnd) { return pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CTkDynControlBar)); }
 
 std::vector<CControlBar*> FrameBars(CFrameWnd* pFrame) {
@@ -227,7 +223,7 @@ void CaptureDockState(CFrameWnd* pFrame, CDockState& state, std::vector<CTkBarSi
     if (pBar->IsKindOf(RUNTIME_CLASS(CTkDockBar)) && static_cast<CTkDockBar*>(pBar)->m_nRingIndex != 0) continue;
     CSize sizeCorrected(0, 0);
     bool bFloatingFixed = false;
-    if (CTkControlBar* pTk = StateAsTk(pBar)) {
+    if (CTkControlBar* pTk = TkBarOf(pBar)) {
       const bool bDocked = !pTk->IsFloating() && pTk->m_pDockBar;
       CTkDockBar* pDockTk = pTk->m_pDockBar && pTk->m_pDockBar->IsKindOf(RUNTIME_CLASS(CTkDockBar))
                                 ? static_cast<CTkDockBar*>(pTk->m_pDockBar) : nullptr;
@@ -351,7 +347,7 @@ void ApplyFrameDockState(CFrameWnd* pFrame, CDockState& state, std::vector<CTkBa
     if (pInfo->m_pBar) pInfo->m_pBar->m_nMRUWidth = pInfo->m_nMRUWidth;
   }
   for (CTkBarSizeInfo& info : sizes) {
-    CTkControlBar* pTk = StateAsTk(TkFindFrameBar(pFrame, info.m_nBarID));
+    CTkControlBar* pTk = TkBarOf(TkFindFrameBar(pFrame, info.m_nBarID));
     if (!pTk) continue;
     pTk->m_ptFloatPosition = info.m_ptFloatPosition;
     pTk->m_sizeHorzDocked = info.m_sizeHorzDocked;
@@ -365,13 +361,14 @@ void ApplyFrameDockState(CFrameWnd* pFrame, CDockState& state, std::vector<CTkBa
       auto* pInfo = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
       CControlBar* pBar = pInfo->m_pBar;
       if (!pBar || (pInfo->m_bDocking && !pBar->m_pDockContext && !pBar->IsDockBar())) continue;
-      if (CTkControlBar* pTk = StateAsTk(pBar); pTk && pTk->m_pDockContext) pTk->m_ptFloatPosition = pInfo->m_ptMRUFloatPos;
+      if (CTkControlBar* pTk = TkBarOf(pBar); pTk && pTk->m_pDockContext)
+        pTk->m_ptFloatPosition = pInfo->m_ptMRUFloatPos;
       pBar->SetBarInfo(pInfo, pFrame);
     }
   }
   for (CTkBarSizeInfo& info : sizes) {
     if (!(info.m_nFlags & CTkBarSizeInfo::flagFloating)) continue;
-    CTkControlBar* pTk = StateAsTk(TkFindFrameBar(pFrame, info.m_nBarID));
+    CTkControlBar* pTk = TkBarOf(TkFindFrameBar(pFrame, info.m_nBarID));
     if (!pTk) continue;
     CRect rc(info.m_ptFloatPosition, info.m_sizeFloating);
     KeepRectOnMonitor(rc, CRect(rc), true);
@@ -397,7 +394,7 @@ void ApplyFrameDockState(CFrameWnd* pFrame, CDockState& state, std::vector<CTkBa
     pMini->RecalcLayout();
     pMini->ShowWindow(SW_SHOWNA);
     for (int j = 0; j < pDock->m_arrBars.GetSize(); ++j)
-      if (CTkControlBar* pTk = StateAsTk(pDock->GetDockedControlBar(j)); pTk && !pTk->IsFixedSizeBar())
+      if (CTkControlBar* pTk = TkBarOf(pDock->GetDockedControlBar(j)); pTk && !pTk->IsFixedSizeBar())
         pTk->RecalcNonClient();
   }
 }
@@ -422,14 +419,14 @@ void CTkFrameBarState::Apply(bool bMoveFrame) {
   for (CControlBar* pBar : FrameBars(pFrame)) {
     if (!pBar->m_hWnd) continue;
     if (IsMiniFrame(pBar->GetParentFrame())) {
-      if (CTkControlBar* pTk = StateAsTk(pBar); pTk && !IsDyn(pTk)) floating.push_back(pTk);
+      if (CTkControlBar* pTk = TkBarOf(pBar); pTk && !IsDyn(pTk)) floating.push_back(pTk);
       continue;
     }
     if (pBar->IsDockBar() || !pBar->m_pDockSite || !pBar->m_pDockContext) continue;
     if (!pBar->m_pDockBar) {
       pFrame->DockControlBar(pBar);
       pBar->DelayShow(FALSE);
-    } else if (CTkControlBar* pTk = StateAsTk(pBar); pTk && !IsDyn(pTk) && !pTk->IsFixedSizeBar()) {
+    } else if (CTkControlBar* pTk = TkBarOf(pBar); pTk && !IsDyn(pTk) && !pTk->IsFixedSizeBar()) {
       auto* pDockTk = dynamic_cast<CTkDockBar*>(pTk->m_pDockBar);
       if (pDockTk && (pDockTk->m_nRingIndex != 0 || pDockTk->IsKindOf(RUNTIME_CLASS(CTkDockDynBar))))
         pTk->DelayShow(FALSE);
@@ -459,7 +456,7 @@ void CTkFrameBarState::Apply(bool bMoveFrame) {
   for (CTkBarPlacement* p : m_placements) {
     p->FinishRestore();
     if ((p->m_nFlags & CTkBarPlacement::flagOwnFloatingFrame) && p->m_pBar) {
-      if (CTkControlBar* pTk = StateAsTk(p->m_pBar)) {
+      if (CTkControlBar* pTk = TkBarOf(p->m_pBar)) {
         pTk->RecalcNonClient();
         pTk->RepositionChild(-1, -1, true);
       }

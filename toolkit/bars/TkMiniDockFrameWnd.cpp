@@ -86,8 +86,7 @@ CControlBar* CTkMiniDockFrameWnd::GetHeldBar() const {
 }
 
 CTkControlBar* CTkMiniDockFrameWnd::GetHeldTkBar() const {
-  CControlBar* pBar = GetHeldBar();
-  return pBar && pBar->IsKindOf(RUNTIME_CLASS(CTkControlBar)) ? static_cast<CTkControlBar*>(pBar) : nullptr;
+  return TkBarOf(GetHeldBar());
 }
 
 CControlBar* CTkMiniDockFrameWnd::FirstDockedBar() const {

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/win/MenuInternal.h"
+#include "platform/win/ScrollGeometry.h"
 
 int QFrameWidth(DWORD style, DWORD exStyle);
 int QCaptionHeight(DWORD style, DWORD exStyle);
@@ -209,16 +210,6 @@ LRESULT QSysCommand(QWnd* w, WPARAM wParam, LPARAM lParam) {
   }
   return 0;
 }
-
-struct QScrollGeometry {
-  RECT bar{};
-  int arrow = 0;
-  int trackStart = 0;
-  int trackEnd = 0;
-  int thumbStart = 0;
-  int thumbLen = 0;
-};
-QScrollGeometry QGetScrollGeometry(const QWnd* w, int bar);
 
 static void DrawScrollBar(QWnd* w, HDC hdc, int bar) {
   QScrollGeometry g = QGetScrollGeometry(w, bar);

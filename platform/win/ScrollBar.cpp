@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/controls/ControlDefs.h"
+#include "platform/win/ScrollGeometry.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
@@ -156,16 +157,6 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
   QRedrawFrame(w);
   return TRUE;
 }
-
-// Geometry of one bar along its axis, in window coordinates.
-struct QScrollGeometry {
-  RECT bar{};
-  int arrow = 0;
-  int trackStart = 0;
-  int trackEnd = 0;
-  int thumbStart = 0;
-  int thumbLen = 0;
-};
 
 QScrollGeometry QGetScrollGeometry(const QWnd* w, int bar) {
   QScrollGeometry g;

@@ -68,7 +68,16 @@ QBackend& QGetBackend() {
   return *backend;
 }
 
+// The keyboard and the mouse belong to the thread that started the window system. When that
+// thread has ended (a user-interface thread that happened to create the first window), they
+// pass to the next thread of the window system that asks, so that input is never left
+// queued for a thread that will not read it again.
 DWORD QInputThreadId() {
   QGetBackend();
+  DWORD owner = g_inputThread.load();
+  if (QEventLoop::ForThread(owner)) return owner;
+  // Only a thread with a loop of its own (one that uses the window system) takes them over.
+  std::shared_ptr<QEventLoop> mine = QEventLoop::ForThread(QCurrentThreadId());
+  if (mine && g_inputThread.compare_exchange_strong(owner, mine->ThreadId())) QGetBackend().Attach(*mine);
   return g_inputThread.load();
 }

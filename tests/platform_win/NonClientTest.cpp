@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,6 +34,48 @@ class NonClient : public ::testing::Test {
   }
 };
 
+// Counts the arrow's line scrolls as the tracking loop has them behind it: each scroll posts
+// a note to the window, and the loop only fetches it after it has set its next timer, so a
+// clock moved after the count is seen always reaches that timer.
+class ArrowSteps {
+ public:
+  explicit ArrowSteps(HWND hwnd) : hwnd_(hwnd) {
+    self_ = this;
+    base_ = reinterpret_cast<WNDPROC>(SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+  ~ArrowSteps() {
+    if (IsWindow(hwnd_)) SetWindowLongPtr(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_));
+    self_ = nullptr;
+  }
+  // Waits (with a generous bound) until n scrolls are behind the loop.
+  bool WaitFor(int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return seen_.wait_for(lock, std::chrono::seconds(10), [&] { return count_ >= n; });
+  }
+
+ private:
+  static constexpr UINT kNote = WM_APP + 71;
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ArrowSteps* s = self_;
+    if (message == kNote) {
+      {
+        std::lock_guard<std::mutex> lock(s->mutex_);
+        ++s->count_;
+      }
+      s->seen_.notify_all();
+      return 0;
+    }
+    if (message == WM_VSCROLL && LOWORD(wParam) == SB_LINEDOWN) PostMessage(hwnd, kNote, 0, 0);
+    return CallWindowProc(s->base_, hwnd, message, wParam, lParam);
+  }
+  static inline ArrowSteps* self_ = nullptr;
+  HWND hwnd_;
+  WNDPROC base_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable seen_;
+  int count_ = 0;
+};
+
 TEST_F(NonClient, ScrollBarArrowsTrackAndThumb) {
   QScopedFakeClock clock;
   HWND w = Make(WS_OVERLAPPEDWINDOW | WS_VSCROLL);
@@ -50,16 +94,19 @@ TEST_F(NonClient, ScrollBarArrowsTrackAndThumb) {
   EXPECT_EQ(Scrolls(w), (std::vector<std::pair<int, int>>{{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
 
   // Held down, the arrow repeats after a pause and then quickly. The tracking loop waits
-  // inside the pump, so time moves and the button comes up from another thread.
+  // inside the pump, so time moves and the button comes up from another thread; that
+  // thread moves the clock only once the loop has sent a scroll and set its next timer.
   Recorded().clear();
+  ArrowSteps steps(w);
   InjectMouse(bottom.x, bottom.y, WM_LBUTTONDOWN);
   std::thread hand([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    bool ok = steps.WaitFor(1);
     clock.Advance(400);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ok = steps.WaitFor(2) && ok;
     clock.Advance(50);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ok = steps.WaitFor(3) && ok;
     InjectMouse(bottom.x, bottom.y, WM_LBUTTONUP);
+    EXPECT_TRUE(ok);
   });
   EXPECT_TRUE(PumpUntilIdle(10000));
   hand.join();

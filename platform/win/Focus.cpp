@@ -18,11 +18,6 @@ FocusState& F() {
   return s;
 }
 
-QWnd* Live(HWND h) {
-  QWndPtr p = QFindWnd(h);
-  return p && !p->destroyed ? p.get() : nullptr;
-}
-
 void SendActivateApp(bool active, HWND other) {
   std::vector<HWND> tops;
   {
@@ -44,9 +39,9 @@ bool Activate(QWnd* wnd, WORD how) {
     if (QCallHooks(WH_CBT, HCBT_ACTIVATE, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) return false;
   }
   HWND old = f.active;
-  if (QWnd* o = Live(old)) {
+  if (QWnd* o = QLiveWnd(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
-    if (Live(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (o->style & WS_MINIMIZE) != 0), reinterpret_cast<LPARAM>(hwnd));
+    if (QLiveWnd(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (o->style & WS_MINIMIZE) != 0), reinterpret_cast<LPARAM>(hwnd));
   }
   f.active = hwnd;
   if (!wnd) {
@@ -61,23 +56,23 @@ bool Activate(QWnd* wnd, WORD how) {
     f.appActive = true;
     SendActivateApp(true, old);
   }
-  if (!Live(hwnd) || f.active != hwnd) return false;
+  if (!QLiveWnd(hwnd) || f.active != hwnd) return false;
   // The active window comes to the front of its kind.
   if (wnd->parent && !wnd->parent->children.empty() && wnd->parent->children.front() != wnd)
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (!Live(hwnd)) return false;
+  if (!QLiveWnd(hwnd)) return false;
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
-  if (Live(hwnd))
+  if (QLiveWnd(hwnd))
     SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, (wnd->style & WS_MINIMIZE) != 0), reinterpret_cast<LPARAM>(old));
   // Focus that stayed outside the new active window leaves it.
-  if (Live(hwnd) && f.active == hwnd && f.focus && f.focus != hwnd && !IsChild(hwnd, f.focus)) SetFocus(nullptr);
+  if (QLiveWnd(hwnd) && f.active == hwnd && f.focus && f.focus != hwnd && !IsChild(hwnd, f.focus)) SetFocus(nullptr);
   return true;
 }
 
 // The window that becomes active when the active one goes away: its owner when visible
 // and enabled, else the front-most visible top-level window.
 QWnd* Successor(QWnd* leaving) {
-  if (QWnd* o = Live(leaving->owner))
+  if (QWnd* o = QLiveWnd(leaving->owner))
     if ((o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) return o;
   QScreenLock lock(QScreenMutex());
   for (QWnd* t : QDesktop()->children) {
@@ -93,7 +88,7 @@ QWnd* Successor(QWnd* leaving) {
 
 HWND GetFocus() {
   HWND h = F().focus;
-  return Live(h) ? h : nullptr;
+  return QLiveWnd(h) ? h : nullptr;
 }
 
 HWND SetFocus(HWND hwnd) {
@@ -106,7 +101,7 @@ HWND SetFocus(HWND hwnd) {
     SendMessage(old, WM_KILLFOCUS, 0, 0);
     return old;
   }
-  QWnd* wnd = Live(hwnd);
+  QWnd* wnd = QLiveWnd(hwnd);
   if (!wnd) return nullptr;
   if (hwnd == old) return old;
   // A window inside a minimised or disabled ancestor cannot take the focus.
@@ -120,24 +115,24 @@ HWND SetFocus(HWND hwnd) {
   QWnd* top = QTopLevelOf(wnd);
   if (top && f.active != top->hwnd) {
     Activate(top, WA_ACTIVE);
-    if (!Live(hwnd)) return nullptr;
+    if (!QLiveWnd(hwnd)) return nullptr;
     old = GetFocus();
     if (old == hwnd) return old;
   }
   f.focus = hwnd;
   if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-  if (f.focus == hwnd && Live(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  if (f.focus == hwnd && QLiveWnd(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
 }
 
 HWND GetActiveWindow() {
   HWND h = F().active;
-  return Live(h) ? h : nullptr;
+  return QLiveWnd(h) ? h : nullptr;
 }
 
 HWND SetActiveWindow(HWND hwnd) {
   HWND old = GetActiveWindow();
-  QWnd* wnd = Live(hwnd);
+  QWnd* wnd = QLiveWnd(hwnd);
   if (hwnd && !wnd) return nullptr;
   if (wnd) wnd = QTopLevelOf(wnd);
   Activate(wnd, WA_ACTIVE);
@@ -145,7 +140,7 @@ HWND SetActiveWindow(HWND hwnd) {
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
-  QWnd* wnd = Live(hwnd);
+  QWnd* wnd = QLiveWnd(hwnd);
   if (!wnd) return FALSE;
   return Activate(QTopLevelOf(wnd), WA_ACTIVE) ? TRUE : FALSE;
 }
@@ -154,12 +149,12 @@ HWND GetForegroundWindow() { return GetActiveWindow(); }
 
 HWND GetCapture() {
   HWND h = F().capture;
-  return Live(h) ? h : nullptr;
+  return QLiveWnd(h) ? h : nullptr;
 }
 
 HWND SetCapture(HWND hwnd) {
   HWND old = GetCapture();
-  if (!Live(hwnd)) return old;
+  if (!QLiveWnd(hwnd)) return old;
   F().capture = hwnd;
   if (old && old != hwnd) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
@@ -180,7 +175,7 @@ void QActivateShown(QWnd* wnd) {
 
 void QFocusAfterHide(QWnd* wnd) {
   // Focus inside a hidden child moves out of it.
-  if (QWnd* fw = Live(F().focus)) {
+  if (QWnd* fw = QLiveWnd(F().focus)) {
     bool inside = fw == wnd || IsChild(wnd->hwnd, fw->hwnd);
     if (inside && !wnd->IsTopLevel()) SetFocus(wnd->parent->hwnd == GetDesktopWindow() ? nullptr : wnd->parent->hwnd);
   }
@@ -194,7 +189,7 @@ void QActivateAfterHide(QWnd* wnd) {
 
 void QWindowDisabled(QWnd* wnd) {
   if (GetCapture() == wnd->hwnd) ReleaseCapture();
-  if (QWnd* fw = Live(F().focus))
+  if (QWnd* fw = QLiveWnd(F().focus))
     if (fw == wnd || IsChild(wnd->hwnd, fw->hwnd)) SetFocus(nullptr);
 }
 

@@ -36,11 +36,6 @@ PaintState& P() {
   return *p;
 }
 
-QWnd* Live(HWND h) {
-  QWndPtr p = QFindWnd(h);
-  return p && !p->destroyed ? p.get() : nullptr;
-}
-
 RECT ClientInTop(const QWnd* w, const QWnd* top) {
   POINT c = QClientOrigin(w), t = QWindowOrigin(top);
   int x = c.x - t.x, y = c.y - t.y;
@@ -265,7 +260,7 @@ void QDrawStaleScrollBars() {
   }
   DWORD thread = QCurrentThreadId();
   for (HWND h : listed) {
-    QWnd* w = Live(h);
+    QWnd* w = QLiveWnd(h);
     if (!w) continue;  // gone: nothing to draw
     // Another thread's windows wait for its paint stage; a window with redrawing off keeps
     // its stale bars until redrawing is back on.
@@ -292,14 +287,14 @@ HWND QFindWindowToPaint(QThreadState& ts, HWND filter) {
 }
 
 void QSendPendingNcPaint(HWND hwnd) {
-  QWnd* w = Live(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !w->ncPaintPending) return;
   w->ncPaintPending = false;
   if (HasFrame(w)) SendMessage(hwnd, WM_NCPAINT, 1, 0);
 }
 
 void QValidateAfterPaint(HWND hwnd) {
-  QWnd* w = Live(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return;
   // A procedure that neither painted nor validated is not asked again and again.
   if (w->update) w->update->rgn.SetEmpty();
@@ -376,7 +371,7 @@ void QWindowImageGone(HWND hwnd) {
 static CRegion FromRect(QWnd* w, const RECT* rect) { return rect ? CRegion(*rect) : CRegion(ClientRect(w)); }
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
-  QWnd* w = hwnd ? Live(hwnd) : QDesktop();
+  QWnd* w = hwnd ? QLiveWnd(hwnd) : QDesktop();
   if (!w) return FALSE;
   if (w == QDesktop()) {
     std::vector<HWND> tops;
@@ -398,7 +393,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 }
 
 BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
-  QWnd* w = Live(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   if (region && !QRegionOf(region)) return FALSE;
   return RedrawWindow(hwnd, nullptr, region, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
@@ -413,7 +408,7 @@ BOOL ValidateRgn(HWND hwnd, HRGN region) {
 }
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
-  QWnd* w = Live(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   RECT box = w->update ? w->update->rgn.GetBox() : RECT{0, 0, 0, 0};
   if (rect) *rect = box;
@@ -427,7 +422,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 }
 
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
-  QWnd* w = Live(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !region) return 0;  // ERROR
   CRegion r = w->update ? w->update->rgn : CRegion();
   QSetRgn(region, r);
@@ -440,23 +435,23 @@ static void UpdateTree(QWnd* w) {
   if (!(w->style & WS_VISIBLE) || !RedrawAllowed(w)) return;
   if (NeedsPaint(w) && w->threadId == QCurrentThreadId()) {
     QSendPendingNcPaint(hwnd);
-    if (Live(hwnd) && NeedsPaint(w)) {
+    if (QLiveWnd(hwnd) && NeedsPaint(w)) {
       SendMessage(hwnd, WM_PAINT, 0, 0);
       QValidateAfterPaint(hwnd);
     }
   }
-  if (!Live(hwnd)) return;
+  if (!QLiveWnd(hwnd)) return;
   std::vector<HWND> kids;
   {
     QScreenLock lock(QScreenMutex());
     for (QWnd* c : w->children) kids.push_back(c->hwnd);
   }
   for (HWND k : kids)
-    if (QWnd* c = Live(k)) UpdateTree(c);
+    if (QWnd* c = QLiveWnd(k)) UpdateTree(c);
 }
 
 BOOL UpdateWindow(HWND hwnd) {
-  QWnd* w = Live(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   // A window inside a hidden parent is not on the screen: it paints when the parent shows.
   if (!QIsVisibleOnScreen(w)) return TRUE;
@@ -469,12 +464,12 @@ BOOL LockWindowUpdate(HWND hwnd) {
   PaintState& p = P();
   if (hwnd) {
     // A window destroyed while locked no longer holds the lock.
-    if (Live(p.locked) || !Live(hwnd)) return FALSE;
+    if (QLiveWnd(p.locked) || !QLiveWnd(hwnd)) return FALSE;
     p.locked = hwnd;
-    if (QWnd* w = Live(hwnd)) w->redraw = false;
+    if (QWnd* w = QLiveWnd(hwnd)) w->redraw = false;
     return TRUE;
   }
-  if (QWnd* w = Live(p.locked)) {
+  if (QWnd* w = QLiveWnd(p.locked)) {
     w->redraw = true;
     Redraw(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
@@ -483,12 +478,12 @@ BOOL LockWindowUpdate(HWND hwnd) {
 }
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
-  QWnd* w = Live(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !ps) return nullptr;
   extern void QHideCaretForPaint(HWND);
   QHideCaretForPaint(hwnd);
   QSendPendingNcPaint(hwnd);
-  if (!Live(hwnd)) return nullptr;
+  if (!QLiveWnd(hwnd)) return nullptr;
   CRegion upd = w->update ? w->update->rgn : CRegion();
   CRegion clip = Visible(w, false, (w->style & WS_CLIPCHILDREN) != 0, (w->style & WS_CLIPSIBLINGS) != 0);
   clip.Intersect(UpdateInTop(w));
@@ -524,7 +519,7 @@ HDC GetDCEx(HWND hwnd, HRGN clipRgn, DWORD flags) {
     }
     return hdc;
   }
-  QWnd* w = Live(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return nullptr;
   bool whole = (flags & DCX_WINDOW) != 0;
   bool clipChildren = (flags & DCX_CLIPCHILDREN) || (!(flags & DCX_WINDOW) && (w->style & WS_CLIPCHILDREN));
@@ -572,7 +567,7 @@ int ReleaseDC(HWND, HDC hdc) {
 
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clipRect, HRGN update,
                    LPRECT updateRect, UINT flags) {
-  QWnd* w = Live(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return 0;
   ++P().version;  // pixels move inside the window's image
   RECT client = ClientRect(w);
@@ -634,7 +629,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
       }
     }
     for (HWND k : kids) {
-      QWnd* c = Live(k);
+      QWnd* c = QLiveWnd(k);
       if (!c) continue;
       SetWindowPos(k, nullptr, c->rcWindow.left + dx, c->rcWindow.top + dy, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
@@ -688,7 +683,7 @@ LRESULT QCtlColorDefault(UINT message, HDC hdc) {
 bool QSaveWindowImage(HWND hwnd, const char* path) {
   QDrawStaleScrollBars();
   if (hwnd) {
-    QWnd* w = Live(hwnd);
+    QWnd* w = QLiveWnd(hwnd);
     if (!w) return false;
     QWnd* top = QTopLevelOf(w);
     TopImage& img = ImageOf(top);

@@ -9,11 +9,6 @@
 
 namespace {
 
-QWnd* LiveBarOwner(HWND h) {
-  QWndPtr p = QFindWnd(h);
-  return p && !p->destroyed ? p.get() : nullptr;
-}
-
 void Normalise(SCROLLINFO& si) {
   if (si.nMax < si.nMin) si.nMax = si.nMin;
   UINT range = static_cast<UINT>(si.nMax - si.nMin + 1);
@@ -51,8 +46,8 @@ static BarLook LookOf(const QWnd* w, int bar);
 
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (bar == SB_CTL)
-    return LiveBarOwner(hwnd) && info ? static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info))) : 0;
-  QWnd* w = LiveBarOwner(hwnd);
+    return QLiveWnd(hwnd) && info ? static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info))) : 0;
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !info || (bar != SB_VERT && bar != SB_HORZ)) return 0;
   SCROLLINFO& si = w->scroll[bar].info;
   const BarLook before = LookOf(w, bar);
@@ -74,14 +69,14 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   }
   // Values that leave the bar looking the same draw nothing; a changed bar is drawn once at
   // the paint stage however many calls changed it (a log growing line by line sets it per line).
-  if (redraw && LiveBarOwner(hwnd) && !(before == LookOf(w, bar))) QScrollBarStale(w, bar);
+  if (redraw && QLiveWnd(hwnd) && !(before == LookOf(w, bar))) QScrollBarStale(w, bar);
   return si.nPos;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
   if (bar == SB_CTL)
-    return LiveBarOwner(hwnd) && info && SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
-  QWnd* w = LiveBarOwner(hwnd);
+    return QLiveWnd(hwnd) && info && SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !info || (bar != SB_VERT && bar != SB_HORZ)) return FALSE;
   const SCROLLINFO& si = w->scroll[bar].info;
   if (info->fMask & SIF_RANGE) {
@@ -95,8 +90,8 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
 }
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
-  if (bar == SB_CTL) return LiveBarOwner(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_SETPOS, pos, redraw)) : 0;
-  QWnd* w = LiveBarOwner(hwnd);
+  if (bar == SB_CTL) return QLiveWnd(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_SETPOS, pos, redraw)) : 0;
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || (bar != SB_VERT && bar != SB_HORZ)) return 0;
   int old = w->scroll[bar].info.nPos;
   SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, pos, 0};
@@ -105,31 +100,31 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
 }
 
 int GetScrollPos(HWND hwnd, int bar) {
-  if (bar == SB_CTL) return LiveBarOwner(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_GETPOS, 0, 0)) : 0;
-  QWnd* w = LiveBarOwner(hwnd);
+  if (bar == SB_CTL) return QLiveWnd(hwnd) ? static_cast<int>(SendMessage(hwnd, SBM_GETPOS, 0, 0)) : 0;
+  QWnd* w = QLiveWnd(hwnd);
   return w && (bar == SB_VERT || bar == SB_HORZ) ? w->scroll[bar].info.nPos : 0;
 }
 
 BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
   if (bar == SB_CTL) {
-    if (!LiveBarOwner(hwnd)) return FALSE;
+    if (!QLiveWnd(hwnd)) return FALSE;
     SendMessage(hwnd, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(minPos), maxPos);
     return TRUE;
   }
   SCROLLINFO si{sizeof si, SIF_RANGE, minPos, maxPos, 0, 0, 0};
-  return LiveBarOwner(hwnd) && SetScrollInfo(hwnd, bar, &si, redraw) >= INT32_MIN;
+  return QLiveWnd(hwnd) && SetScrollInfo(hwnd, bar, &si, redraw) >= INT32_MIN;
 }
 
 BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos) {
   if (bar == SB_CTL) {
-    if (!LiveBarOwner(hwnd)) return FALSE;
+    if (!QLiveWnd(hwnd)) return FALSE;
     int lo = 0, hi = 0;
     SendMessage(hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
     if (minPos) *minPos = lo;
     if (maxPos) *maxPos = hi;
     return TRUE;
   }
-  QWnd* w = LiveBarOwner(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || (bar != SB_VERT && bar != SB_HORZ)) return FALSE;
   if (minPos) *minPos = w->scroll[bar].info.nMin;
   if (maxPos) *maxPos = w->scroll[bar].info.nMax;
@@ -137,19 +132,19 @@ BOOL GetScrollRange(HWND hwnd, int bar, LPINT minPos, LPINT maxPos) {
 }
 
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
-  QWnd* w = LiveBarOwner(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   if (bar == SB_CTL) {
     ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
     return TRUE;
   }
   if (bar == SB_VERT || bar == SB_BOTH) SetVisible(w, SB_VERT, show);
-  if ((bar == SB_HORZ || bar == SB_BOTH) && LiveBarOwner(hwnd)) SetVisible(w, SB_HORZ, show);
+  if ((bar == SB_HORZ || bar == SB_BOTH) && QLiveWnd(hwnd)) SetVisible(w, SB_HORZ, show);
   return TRUE;
 }
 
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
-  QWnd* w = LiveBarOwner(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   if (bar == SB_CTL) return SendMessage(hwnd, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
   if (bar == SB_VERT || bar == SB_BOTH) w->scroll[SB_VERT].disabled = arrows;

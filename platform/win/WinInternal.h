@@ -106,6 +106,8 @@ using QWndPtr = std::shared_ptr<QWnd>;
 
 // Looks a handle up; null when the window does not exist (or is being freed).
 QWndPtr QFindWnd(HWND hwnd);
+// The window behind a handle while it lives; null once it is destroyed (the registry keeps it).
+QWnd* QLiveWnd(HWND hwnd);
 QWnd* QDesktop();
 // Guards what all UI threads share of the screen: the lists of children (above all the
 // top-level windows' Z-order), the top-level windows' rectangles and images, and the screen

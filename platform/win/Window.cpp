@@ -72,14 +72,14 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-QWnd* CheckWnd(HWND hwnd) {
-  QWndPtr p = QFindWnd(hwnd);
-  return p && !p->destroyed ? p.get() : nullptr;
-}
-
 }  // namespace
 
 QWnd::~QWnd() = default;
+
+QWnd* QLiveWnd(HWND hwnd) {
+  QWndPtr p = QFindWnd(hwnd);
+  return p && !p->destroyed ? p.get() : nullptr;
+}
 
 QWndPtr QFindWnd(HWND hwnd) {
   if (!hwnd) return nullptr;
@@ -311,20 +311,20 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
       SetLastError(kErrorTlwWithWsChild);  // a child needs a parent
       return nullptr;
     }
-    parent = CheckWnd(parentHandle);
+    parent = QLiveWnd(parentHandle);
     if (!parent) {
       SetLastError(kErrorInvalidWindowHandle);
       return nullptr;
     }
   } else if ((style & WS_CHILD) && parentHandle) {
     // WS_POPUP|WS_CHILD with a parent lives inside it; without one it is a top-level pop-up.
-    parent = CheckWnd(parentHandle);
+    parent = QLiveWnd(parentHandle);
     if (!parent) {
       SetLastError(kErrorInvalidWindowHandle);
       return nullptr;
     }
   } else if (parentHandle) {
-    QWnd* o = CheckWnd(parentHandle);
+    QWnd* o = QLiveWnd(parentHandle);
     if (!o) return nullptr;
     owner = GetAncestor(o->hwnd, GA_ROOT);
   }
@@ -528,10 +528,10 @@ void QDestroyWindowsOfThread(DWORD threadId) {
 
 // ---- Tree ----
 
-BOOL IsWindow(HWND hwnd) { return CheckWnd(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) { return QLiveWnd(hwnd) != nullptr; }
 
 BOOL IsWindowVisible(HWND hwnd) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   return w && QIsVisibleOnScreen(w);
 }
 
@@ -542,12 +542,12 @@ bool QIsVisibleOnScreen(const QWnd* w) {
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   return w && !(w->style & WS_DISABLED);
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return FALSE;
   if (QIsForeignWindow(w)) {
     LRESULT r = FALSE;
@@ -569,8 +569,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 BOOL IsChild(HWND parent, HWND hwnd) {
-  QWnd* p = CheckWnd(parent);
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* p = QLiveWnd(parent);
+  QWnd* w = QLiveWnd(hwnd);
   if (!p || !w) return FALSE;
   for (QWnd* x = w->parent; x && x->parent; x = x->parent) {
     if (x == p) return TRUE;
@@ -579,19 +579,19 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 }
 
 BOOL IsIconic(HWND hwnd) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   return w && (w->style & WS_MINIMIZE);
 }
 
 BOOL IsZoomed(HWND hwnd) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   return w && (w->style & WS_MAXIMIZE);
 }
 
 HWND GetParent(HWND hwnd) {
   // Read from the style as it is now (SetWindowLong may have changed it since creation): a
   // pop-up answers its owner, a child its parent, anything else nothing.
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !w->parent) return nullptr;
   if (w->style & WS_POPUP) return w->owner;
   if (w->style & WS_CHILD) return w->parent->hwnd;
@@ -599,7 +599,7 @@ HWND GetParent(HWND hwnd) {
 }
 
 HWND GetAncestor(HWND hwnd, UINT flags) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !w->parent) return nullptr;
   switch (flags) {
     case GA_PARENT: return w->parent->hwnd;
@@ -611,7 +611,7 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
       // From the root up through the chain GetParent gives: owners of pop-ups only.
       while (!w->IsTopLevel() && (w->style & WS_CHILD)) w = w->parent;
       for (int guard = 0; guard < 1000; ++guard) {
-        QWnd* next = CheckWnd(GetParent(w->hwnd));
+        QWnd* next = QLiveWnd(GetParent(w->hwnd));
         if (!next || next == QDesktop()) break;
         while (!next->IsTopLevel() && (next->style & WS_CHILD)) next = next->parent;
         if (next == w) break;
@@ -629,8 +629,8 @@ QWnd* QTopLevelOf(QWnd* w) {
 }
 
 HWND SetParent(HWND child, HWND newParent) {
-  QWnd* w = CheckWnd(child);
-  QWnd* p = newParent ? CheckWnd(newParent) : QDesktop();
+  QWnd* w = QLiveWnd(child);
+  QWnd* p = newParent ? QLiveWnd(newParent) : QDesktop();
   if (!w || !p || w == p) return nullptr;
   for (QWnd* x = p; x; x = x->parent)
     if (x == w) return nullptr;  // would make a loop
@@ -651,7 +651,7 @@ HWND SetParent(HWND child, HWND newParent) {
 }
 
 HWND GetWindow(HWND hwnd, UINT cmd) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return nullptr;
   QScreenLock lock(QScreenMutex());
   auto siblings = [&]() -> std::vector<QWnd*>& { return w->parent->children; };
@@ -683,7 +683,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
 HWND GetNextWindow(HWND hwnd, UINT cmd) { return GetWindow(hwnd, cmd); }
 
 HWND GetTopWindow(HWND hwnd) {
-  QWnd* w = hwnd ? CheckWnd(hwnd) : QDesktop();
+  QWnd* w = hwnd ? QLiveWnd(hwnd) : QDesktop();
   QScreenLock lock(QScreenMutex());
   return w && !w->children.empty() ? w->children.front()->hwnd : nullptr;
 }
@@ -692,7 +692,7 @@ HWND GetDesktopWindow() { return QDesktop()->hwnd; }
 
 HWND GetLastActivePopup(HWND hwnd) {
   HWND active = GetActiveWindow();
-  QWnd* a = CheckWnd(active);
+  QWnd* a = QLiveWnd(active);
   if (a && a->owner == hwnd) return active;
   return hwnd;
 }
@@ -718,7 +718,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
 }
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
-  QWnd* p = parent ? CheckWnd(parent) : QDesktop();
+  QWnd* p = parent ? QLiveWnd(parent) : QDesktop();
   if (!p) return FALSE;
   for (HWND h : Snapshot(p, true))
     if (IsWindow(h) && !proc(h, lParam)) return FALSE;
@@ -727,14 +727,14 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
 
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
   for (HWND h : Snapshot(QDesktop(), false)) {
-    QWnd* w = CheckWnd(h);
+    QWnd* w = QLiveWnd(h);
     if (w && w->threadId == threadId && !proc(h, lParam)) return FALSE;
   }
   return TRUE;
 }
 
 HWND FindWindowEx(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
-  QWnd* p = parent ? CheckWnd(parent) : QDesktop();
+  QWnd* p = parent ? QLiveWnd(parent) : QDesktop();
   if (!p) return nullptr;
   bool started = childAfter == nullptr;
   QScreenLock lock(QScreenMutex());
@@ -758,7 +758,7 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-  QWnd* d = CheckWnd(dialog);
+  QWnd* d = QLiveWnd(dialog);
   if (!d) return nullptr;
   for (QWnd* c : d->children)
     if (static_cast<int>(c->id) == id) return c->hwnd;
@@ -766,7 +766,7 @@ HWND GetDlgItem(HWND dialog, int id) {
 }
 
 int GetDlgCtrlID(HWND hwnd) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   return w && !w->IsTopLevel() ? static_cast<int>(w->id) : 0;
 }
 
@@ -778,7 +778,7 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 // ---- Window data ----
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return 0;
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
@@ -802,7 +802,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
 }
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return 0;
   LONG_PTR old = GetWindowLongPtr(hwnd, index);
   switch (index) {
@@ -813,10 +813,10 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       // root window, as at creation).
       if (!w->IsTopLevel()) return reinterpret_cast<LONG_PTR>(SetParent(hwnd, reinterpret_cast<HWND>(value)));
       if (value) {
-        QWnd* o = CheckWnd(reinterpret_cast<HWND>(value));
+        QWnd* o = QLiveWnd(reinterpret_cast<HWND>(value));
         if (!o) return 0;
         HWND root = GetAncestor(o->hwnd, GA_ROOT);
-        for (QWnd* x = CheckWnd(root); x; x = CheckWnd(x->owner))
+        for (QWnd* x = QLiveWnd(root); x; x = QLiveWnd(x->owner))
           if (x == w) return 0;  // would own itself
         w->owner = root;
       } else {
@@ -845,7 +845,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
 
 LONG GetWindowLong(HWND hwnd, int index) {
   if (index >= 0) {
-    QWnd* w = CheckWnd(hwnd);
+    QWnd* w = QLiveWnd(hwnd);
     if (!w || index + sizeof(LONG) > w->extra.size()) return 0;
     LONG v;
     memcpy(&v, w->extra.data() + index, sizeof v);
@@ -856,7 +856,7 @@ LONG GetWindowLong(HWND hwnd, int index) {
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
   if (index >= 0) {
-    QWnd* w = CheckWnd(hwnd);
+    QWnd* w = QLiveWnd(hwnd);
     if (!w || index + sizeof(LONG) > w->extra.size()) return 0;
     LONG old;
     memcpy(&old, w->extra.data() + index, sizeof old);
@@ -869,7 +869,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
 }
 
 WORD GetWindowWord(HWND hwnd, int index) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || index < 0 || index + sizeof(WORD) > w->extra.size()) return 0;
   WORD v;
   memcpy(&v, w->extra.data() + index, sizeof v);
@@ -877,7 +877,7 @@ WORD GetWindowWord(HWND hwnd, int index) {
 }
 
 WORD SetWindowWord(HWND hwnd, int index, WORD value) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || index < 0 || index + sizeof(WORD) > w->extra.size()) return 0;
   WORD old;
   memcpy(&old, w->extra.data() + index, sizeof old);
@@ -890,7 +890,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
 }
 
 BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !name) return FALSE;
   std::string key = PropKey(name);
   for (auto& p : w->props)
@@ -903,7 +903,7 @@ BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
 }
 
 HANDLE GetProp(HWND hwnd, LPCSTR name) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !name) return nullptr;
   std::string key = PropKey(name);
   for (auto& p : w->props)
@@ -912,7 +912,7 @@ HANDLE GetProp(HWND hwnd, LPCSTR name) {
 }
 
 HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w || !name) return nullptr;
   std::string key = PropKey(name);
   for (auto it = w->props.begin(); it != w->props.end(); ++it)
@@ -929,7 +929,7 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return 0;
   if (w->threadId != QCurrentThreadId()) {
     // Another thread's window is read directly, without asking its procedure.
@@ -942,14 +942,14 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
 }
 
 int GetWindowTextLength(HWND hwnd) {
-  QWnd* w = CheckWnd(hwnd);
+  QWnd* w = QLiveWnd(hwnd);
   if (!w) return 0;
   if (w->threadId != QCurrentThreadId()) return static_cast<int>(w->text.size());
   return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text) {
-  if (!CheckWnd(hwnd)) return FALSE;
+  if (!QLiveWnd(hwnd)) return FALSE;
   return static_cast<BOOL>(SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
 }
 

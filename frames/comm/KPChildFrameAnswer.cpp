@@ -36,12 +36,6 @@ constexpr char kBundleTooDeepText[] = "\xca\xfd\xbe\xdd\xb0\xfc\xc7\xb6\xcc\xd7\
 constexpr int kMaxBundleDepth = 4;
 int s_nBundleDepth = 0;
 
-SHORT ReadShort(const BYTE* p, int nOffset) {
-  SHORT n;
-  std::memcpy(&n, p + nOffset, 2);
-  return n;
-}
-
 BOOL IsLoginType(int n) {
   return n == LOGIN_QUOTES || n == LOGIN_HK || n == LOGIN_FUTURES || n == LOGIN_FOREX || n == LOGIN_OVERSEAS ||
          n == LOGIN_INFO;
@@ -102,7 +96,7 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
   BOOL bRoute = FALSE;
 
   if (wAnswerType == 0x0206) {
-    if (nLength >= 18 && IsLoginType(ReadShort(pAnswer, 16))) pManager->EnableTimers(TRUE, ReadShort(pAnswer, 16), TRUE);
+    if (nLength >= 18 && IsLoginType(ReadRecordShort(pAnswer, 16))) pManager->EnableTimers(TRUE, ReadRecordShort(pAnswer, 16), TRUE);
   } else if (wAnswerType == 0x103 || wAnswerType == 0x104 || wAnswerType == 0x10E) {
     OnServerNotice(pAnswer, pNotify);
     bRoute = TRUE;
@@ -132,7 +126,7 @@ void CKPChildFrame::ProcessBundle(const BYTE* pBundle, int nLength, CommNotify* 
     WriteQuelboError(kAnswerSource, __LINE__, kBadBundleText);
     return;
   }
-  const int nParts = ReadShort(pBundle, 16);
+  const int nParts = ReadRecordShort(pBundle, 16);
   if (nParts <= 0) return;
   const int nPartsStart = 18 + 2 * nParts;
   if (nPartsStart > nLength) {
@@ -141,7 +135,7 @@ void CKPChildFrame::ProcessBundle(const BYTE* pBundle, int nLength, CommNotify* 
   }
   int nTotal = 0;
   for (int i = 0; i < nParts; ++i) {
-    const int nPart = ReadShort(pBundle, 18 + 2 * i);
+    const int nPart = ReadRecordShort(pBundle, 18 + 2 * i);
     if (nPart < 0 || nTotal + nPart > nLength - nPartsStart) {
       WriteQuelboError(kAnswerSource, __LINE__, kBadBundleText);
       return;
@@ -155,7 +149,7 @@ void CKPChildFrame::ProcessBundle(const BYTE* pBundle, int nLength, CommNotify* 
   ++s_nBundleDepth;
   const BYTE* pPart = pBundle + nPartsStart;
   for (int i = 0; i < nParts; ++i) {
-    const int nPart = ReadShort(pBundle, 18 + 2 * i);
+    const int nPart = ReadRecordShort(pBundle, 18 + 2 * i);
     CommNotify part{};
     part.size = pNotify->size;
     part.handle = pNotify->handle;
@@ -180,7 +174,7 @@ void CKPChildFrame::PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE
     case 0x0105: {
       if (nLength < 20) return;
       // The count never reaches beyond what arrived.
-      const int nCount = std::min<int>(ReadShort(p, 16), (nLength - 20) / 32);
+      const int nCount = std::min<int>(ReadRecordShort(p, 16), (nLength - 20) / 32);
       int nChanged = 0;
       for (int i = 0; i < nCount; ++i) {
         const BYTE* r = p + 20 + 32 * i;

@@ -12,6 +12,12 @@ inline WORD ReadRecordWord(const BYTE* p, int nOffset) {
   return w;
 }
 
+inline SHORT ReadRecordShort(const BYTE* p, int nOffset) {
+  SHORT n;
+  std::memcpy(&n, p + nOffset, 2);
+  return n;
+}
+
 inline INT32 ReadRecordInt(const BYTE* p, int nOffset) {
   INT32 n;
   std::memcpy(&n, p + nOffset, 4);

@@ -1140,10 +1140,7 @@ bool KeyOf(const CallFrame& c, const CExpression* formula, size_t function, Repe
       key.numbers[k] = a.scalar;
       continue;
     }
-    bool cached = false;
-    for (int t = SeriesOpen; t <= SeriesLevel && !cached; ++t)
-      cached = a.r.series == c.source->GetSeries(t) && a.r.count == c.source->GetSeriesCount(t);
-    if (!cached) return false;
+    if (!c.source->HoldsSeries(a.r.series, a.r.count)) return false;
     key.series[k] = a.r.series;
     anySeries = true;
   }

@@ -124,6 +124,16 @@ int CKPDataSource::GetSeriesCount(int type) const {
   return it == m_cache.end() || !it->second.values ? 0 : it->second.count;
 }
 
+bool CKPDataSource::HoldsSeries(const SeriesValue* values, int count) const {
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t) {
+    if (m_pending & (1u << t)) continue;
+    const auto it = m_cache.find(WORD(t));
+    const SeriesValue* held = it == m_cache.end() ? nullptr : it->second.values;
+    if (values == held && count == (held ? it->second.count : 0)) return true;
+  }
+  return false;
+}
+
 SeriesBuffer* CKPDataSource::GetOrCreateSeries(int count, int previousCount, int type, bool keep) {
   auto it = m_cache.find(WORD(type));
   if (it == m_cache.end()) {

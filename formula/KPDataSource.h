@@ -102,6 +102,10 @@ class CKPDataSource : public CObject {
   // The values of the cached series of that type; null when absent or empty.
   SeriesValue* GetSeries(int type) const;
   int GetSeriesCount(int type) const;
+  // True when the values and count are those of one of the price series already read from
+  // this source. Unlike GetSeries it converts nothing: a series still waiting for its first
+  // reading cannot have been handed out.
+  bool HoldsSeries(const SeriesValue* values, int count) const;
   SeriesBuffer* GetOrCreateSeries(int count, int previousCount, int type, bool keep);
   // Converts records into the series of type (0: all of 1-8). Units replace the stored
   // ones only when not 0 (decimals and aux word: when not negative). Answers 1.

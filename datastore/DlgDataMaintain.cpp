@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "controls/QevFileDialogBase.h"
 #include "core/CommConnection.h"
@@ -14,6 +15,7 @@
 #include "core/RequestHeader.h"
 #include "core/StockManager.h"
 #include "core/StockRecord.h"
+#include "core/info/FileBytes.h"
 #include "datastore/DownloadServerRecord.h"
 #include "datastore/KLineRecord.h"
 #include "datastore/KLineRequest.h"
@@ -47,20 +49,6 @@ CString PriceText(INT32 lValue, int nUnit, int nDecimals) {
 bool SplitMinute(DWORD dwTime, struct tm& parts) {
   const time_t t = DecodePackedTime(dwTime);
   return t != time_t(-1) && localtime_r(&t, &parts) != nullptr;
-}
-
-BOOL ReadWholeFile(LPCSTR pszPath, std::vector<BYTE>& bytes) {
-  HANDLE hFile = ::CreateFile(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (hFile == INVALID_HANDLE_VALUE) return FALSE;
-  const DWORD dwSize = ::GetFileSize(hFile, nullptr);
-  BOOL bOk = dwSize != INVALID_FILE_SIZE;
-  if (bOk) {
-    bytes.resize(dwSize);
-    DWORD dwRead = 0;
-    bOk = dwSize == 0 || (::ReadFile(hFile, bytes.data(), dwSize, &dwRead, nullptr) && dwRead == dwSize);
-  }
-  ::CloseHandle(hFile);
-  return bOk;
 }
 
 BOOL WriteWholeFile(LPCSTR pszPath, const void* pData, size_t nLength) {
@@ -281,8 +269,8 @@ void CDlgDataMaintain::OnLoad() {
   CQevFileDialogBase dialog(TRUE, nullptr, ProposedFile(key, wType, strFolder), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                             kFilter, this);
   if (dialog.DoModal() != IDOK) return;
-  std::vector<BYTE> bytes;
-  if (!ReadWholeFile(dialog.GetPathName(), bytes)) {
+  std::string bytes;
+  if (!ReadFileBytes(dialog.GetPathName(), bytes)) {
     ::MessageBox(m_hWnd, "\xCE\xC4\xBC\xFE\xB2\xBB\xB4\xE6\xD4\xDA\xA3\xA1", AfxGetAppName(), MB_OK);  // 文件不存在！
     return;
   }

@@ -19,9 +19,9 @@ const char kWarning[] = "\xBE\xAF\xB8\xE6";  // 警告
 // A drag record's sender that is not a security (the list's double click).
 constexpr WPARAM kListDoubleClick = WM_LBUTTONDBLCLK;
 
-// A market's index securities: an exchange named in the type, sub-type 0 or 0xE.
 const UINT s_nMsgExRightDragData = ::RegisterWindowMessage("Compile Drag Data");
 
+// A market's index securities: an exchange named in the type, sub-type 0 or 0xE.
 bool IsIndexType(WORD wType) { return (wType & 0x0F00) != 0 && ((wType & 0xF) == 0 || (wType & 0xF) == 0xE); }
 
 // The edited entry with its factor and cash part made as the loaders make them: an entry

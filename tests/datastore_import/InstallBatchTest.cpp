@@ -54,7 +54,8 @@ std::string Vkr(int securities) {
 }  // namespace
 
 TEST(InstallBatch, InstalledFilesAreByteForByteThoseOfSavingEachFileAlone) {
-  // More securities than one batch holds, so that several batches are committed.
+  // Hundreds of securities in one batch (a batch holds up to 1024 files: the job commits it
+  // once, at the end).
   const int securities = 300;
   FreeAllMarketInfos();
   AddTestMarket(0x1200, securities, 1);

@@ -1,7 +1,8 @@
 // Indicators over 5000 securities of 2500 day bars, on one core: the engine (series
 // build included) beside a one-pass plain C++ loop over the same records, with the
-// ratio of their CPU times. OBV also runs over 1250 to 10000 bars with the same total
-// number of bars, so that its time per bar shows whether it stays linear.
+// ratio of their CPU times (the median of seven rounds). OBV also runs over 1250 to 10000
+// bars with the same total number of bars, so that its time per bar shows whether it
+// stays linear.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -169,33 +170,46 @@ void Run(benchmark::State& state, const Indicator& indicator) {
   CFormulaLines lines;
   Plain plain;
   plain.Size(bars);
+  // The two sides alternate by blocks of securities, and the ratio reported is the median
+  // of several rounds: a slower spell of a shared machine then weighs on both sides alike.
+  constexpr int kRounds = 7, kBlock = 250;
+  std::vector<double> ratios;
   double engineSeconds = 0, plainSeconds = 0;
   for (auto _ : state) {
-    double engineSum = 0, plainSum = 0;
-    const double t0 = ThreadSeconds();
-    for (int s = 0; s < securities; ++s) {
-      const auto& recs = data[size_t(s % kDistinct)];
-      for (int type : indicator.series)
-        source.BuildSeries(recs.data(), bars, 1, 1, 0, kPriceUnit, 2, type, false);
-      lines.Calculate(&formula, &source);
-      engineSum += lines.GetAt(lines.GetCount() - 1)->values[bars - 1].value;
+    for (int round = 0; round < kRounds; ++round) {
+      double engineSum = 0, plainSum = 0, engineRound = 0, plainRound = 0;
+      for (int block = 0; block < securities; block += kBlock) {
+        const int end = std::min(securities, block + kBlock);
+        const double t0 = ThreadSeconds();
+        for (int s = block; s < end; ++s) {
+          const auto& recs = data[size_t(s % kDistinct)];
+          for (int type : indicator.series)
+            source.BuildSeries(recs.data(), bars, 1, 1, 0, kPriceUnit, 2, type, false);
+          lines.Calculate(&formula, &source);
+          engineSum += lines.GetAt(lines.GetCount() - 1)->values[bars - 1].value;
+        }
+        const double t1 = ThreadSeconds();
+        for (int s = block; s < end; ++s) plainSum += indicator.plain(data[size_t(s % kDistinct)].data(), bars, plain);
+        const double t2 = ThreadSeconds();
+        engineRound += t1 - t0;
+        plainRound += t2 - t1;
+      }
+      if (std::fabs(engineSum - plainSum) > 1e-6 * std::max(1.0, std::fabs(plainSum))) {
+        state.SkipWithError("the engine and the plain loop disagree");
+        return;
+      }
+      benchmark::DoNotOptimize(engineSum);
+      engineSeconds += engineRound / kRounds;
+      plainSeconds += plainRound / kRounds;
+      ratios.push_back(plainRound > 0 ? engineRound / plainRound : 0);
     }
-    const double t1 = ThreadSeconds();
-    for (int s = 0; s < securities; ++s) plainSum += indicator.plain(data[size_t(s % kDistinct)].data(), bars, plain);
-    const double t2 = ThreadSeconds();
-    engineSeconds += t1 - t0;
-    plainSeconds += t2 - t1;
-    if (std::fabs(engineSum - plainSum) > 1e-6 * std::max(1.0, std::fabs(plainSum))) {
-      state.SkipWithError("the engine and the plain loop disagree");
-      return;
-    }
-    benchmark::DoNotOptimize(engineSum);
   }
   const double iterations = double(state.iterations());
   const double totalBars = double(bars) * securities * iterations;
   state.counters["engine_ms"] = engineSeconds / iterations * 1e3;
   state.counters["plain_ms"] = plainSeconds / iterations * 1e3;
-  state.counters["ratio"] = plainSeconds > 0 ? engineSeconds / plainSeconds : 0;
+  std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2), ratios.end());
+  state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
   state.counters["engine_ns_per_bar"] = engineSeconds / totalBars * 1e9;
 }
 

@@ -57,7 +57,7 @@ class Planner {
   void Operand(CExprNode* node, ElementOperand& op) {
     const LibraryCall call = LibraryCallOf(node);
     if ((call == LibraryCall::Ref || call == LibraryCall::RefX) && ArgumentCount(node) == 2 &&
-        IsFixedNumber(ArgumentOf(node, 1))) {
+        IsFixedNumber(ArgumentOf(node, 1), m_formula)) {
       Shifted(node, call == LibraryCall::Ref ? 1 : -1, op);
       return;
     }
@@ -116,15 +116,6 @@ class Planner {
   }
 
  private:
-  // A number or a parameter: what a shift is given as to be read in place.
-  bool IsFixedNumber(const CExprNode* node) const {
-    if (!node) return false;
-    if (node->op == OpNumber) return true;
-    if (node->op != OpName || !node->HasText()) return false;
-    int kind = 0;
-    return m_formula->Lookup(*node->text, kind, -1) && kind == 6;
-  }
-
   void Evaluate(CExprNode* node, ElementOperand& op) {
     op.owner = std::make_unique<EvalResult>(m_parent);
     op.answered = m_formula->EvaluateNode(node, op.owner.get());
@@ -347,21 +338,29 @@ namespace {
 // one value twice (step 0: a number), then transformed where the operand says so.
 struct PairRead {
   const SeriesValue* values;
-  int offset, step;
+  int offset;
+  ptrdiff_t step;
   bool transformed;
   ValuePair scale, addend;
 
+  // The read moved to start at position from: Values(j) then reads from + j.
+  PairRead From(int from) const {
+    PairRead r = *this;
+    r.values += (from - offset) * step;
+    r.offset = from;
+    return r;
+  }
   // The values; missing where the series is (a transformed value is not the marker).
-  __attribute__((always_inline)) ValuePair Values(int i) const {
-    const SeriesValue* p = values + (i - offset) * step;
+  __attribute__((always_inline)) ValuePair Values(ptrdiff_t j) const {
+    const SeriesValue* p = values + j * step;
     const ValuePair x = {p[0].value, p[step].value};
     if (!transformed) return x;
     constexpr ValuePair missing = {kMissing, kMissing};
     return x != missing ? x * scale + addend : missing;
   }
   // The values and where they are present, for a comparison.
-  __attribute__((always_inline)) ValuePair Values(int i, ValuePairMask& present) const {
-    const SeriesValue* p = values + (i - offset) * step;
+  __attribute__((always_inline)) ValuePair Values(ptrdiff_t j, ValuePairMask& present) const {
+    const SeriesValue* p = values + j * step;
     const ValuePair x = {p[0].value, p[step].value};
     constexpr ValuePair missing = {kMissing, kMissing};
     present = x != missing;
@@ -370,7 +369,8 @@ struct PairRead {
 };
 
 PairRead ReadOf(const ElementOperand& op, const SeriesValue* constant) {
-  const ValuePair scale = {op.scale, op.scale}, addend = {op.addend, op.addend};
+  const double a = op.transformed ? op.scale : 1.0, b = op.transformed ? op.addend : -0.0;
+  const ValuePair scale = {a, a}, addend = {b, b};
   if (op.series && op.values) return PairRead{op.values, op.offset, 1, op.transformed, scale, addend};
   return PairRead{constant, 0, 0, op.transformed, scale, addend};
 }
@@ -391,12 +391,13 @@ struct Test {
 
 struct LevelReads {
   PairRead a, b, yes;
+  LevelReads From(int from) const { return {a.From(from), b.From(from), yes.From(from)}; }
 };
 
 // Positions i and i + 1 of an IF whose condition compares by Op (0: tests an operand):
 // where the condition holds the yes operand, where it fails next, missing where it is.
 template <int Op>
-__attribute__((always_inline)) inline ValuePair Choose(const LevelReads& l, int i, ValuePair next) {
+__attribute__((always_inline)) inline ValuePair Choose(const LevelReads& l, ptrdiff_t i, ValuePair next) {
   constexpr ValuePair missing = {kMissing, kMissing}, zero = {0.0, 0.0};
   if constexpr (Op == 0) {
     const ValuePair x = l.a.Values(i);
@@ -413,7 +414,7 @@ __attribute__((always_inline)) inline ValuePair Choose(const LevelReads& l, int 
 // The same for a second IF whose condition compares the same operands as the first
 // one's by Op: their values are read once.
 template <int Op0, int Op1>
-__attribute__((always_inline)) inline ValuePair ChooseTwice(const LevelReads& l0, const LevelReads& l1, int i,
+__attribute__((always_inline)) inline ValuePair ChooseTwice(const LevelReads& l0, const LevelReads& l1, ptrdiff_t i,
                                                             ValuePair next) {
   constexpr ValuePair missing = {kMissing, kMissing};
   ValuePairMask pa, pb;
@@ -423,35 +424,73 @@ __attribute__((always_inline)) inline ValuePair ChooseTwice(const LevelReads& l0
   return pa & pb ? chosen : missing;
 }
 
-typedef void (*PairLoop)(const LevelReads*, const PairRead&, SeriesValue*, int, int);
+// Writes the pairs of values into a series.
+struct WritePairs {
+  SeriesValue* out;  // at the next position
+  void From(int i) { out += i; }
+  __attribute__((always_inline)) void Put(ValuePair r) {
+    out[0].value = r[0];
+    out[1].value = r[1];
+    out += 2;
+  }
+};
+
+template <class Sink>
+using PairLoop = void (*)(const LevelReads*, const PairRead&, Sink&, int, int);
 
 // One IF or two, whose conditions compare by Op0 and Op1 (Same: the same operands).
-template <int Op0, int Op1, bool Same>
-void PairsOf(const LevelReads* levels, const PairRead& no, SeriesValue* out, int from, int to) {
-  // Local copies: the stores into out cannot change them, so they stay in registers.
-  const LevelReads l0 = levels[0];
-  const PairRead last = no;
+template <int Op0, int Op1, bool Same, class Sink>
+__attribute__((always_inline)) inline void PairsBody(const LevelReads* levels, const PairRead& no, Sink& sink,
+                                                     int from, int to) {
+  // Local copies: the stores the sink makes cannot change them, so they stay in registers.
+  // They read from position from on: j counts the positions after it.
+  const LevelReads l0 = levels[0].From(from);
+  const PairRead last = no.From(from);
+  Sink s = sink;
+  s.From(from);
+  const ptrdiff_t n = to - from;
   if constexpr (Op1 < 0) {
-    for (int i = from; i + 1 < to; i += 2) {
-      const ValuePair r = Choose<Op0>(l0, i, last.Values(i));
-      out[i].value = r[0];
-      out[i + 1].value = r[1];
-    }
+    for (ptrdiff_t j = 0; j + 1 < n; j += 2) s.Put(Choose<Op0>(l0, j, last.Values(j)));
   } else if constexpr (Same) {
-    const LevelReads l1 = levels[1];
-    for (int i = from; i + 1 < to; i += 2) {
-      const ValuePair r = ChooseTwice<Op0, Op1>(l0, l1, i, last.Values(i));
-      out[i].value = r[0];
-      out[i + 1].value = r[1];
-    }
+    const LevelReads l1 = levels[1].From(from);
+    for (ptrdiff_t j = 0; j + 1 < n; j += 2) s.Put(ChooseTwice<Op0, Op1>(l0, l1, j, last.Values(j)));
   } else {
-    const LevelReads l1 = levels[1];
-    for (int i = from; i + 1 < to; i += 2) {
-      const ValuePair r = Choose<Op0>(l0, i, Choose<Op1>(l1, i, last.Values(i)));
-      out[i].value = r[0];
-      out[i + 1].value = r[1];
-    }
+    const LevelReads l1 = levels[1].From(from);
+    for (ptrdiff_t j = 0; j + 1 < n; j += 2) s.Put(Choose<Op0>(l0, j, Choose<Op1>(l1, j, last.Values(j))));
   }
+  sink = s;
+}
+
+template <int Op0, int Op1, bool Same, class Sink>
+void PairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int from, int to) {
+  PairsBody<Op0, Op1, Same>(levels, no, sink, from, to);
+}
+
+// The same loop in the instruction encoding with three operands and one-instruction
+// selects, where the processor has it: the same operations on the same values, with far
+// fewer instructions for the loop to issue.
+#if defined(__x86_64__)
+#define ELEMENT_PLAN_WIDE 1
+template <int Op0, int Op1, bool Same, class Sink>
+__attribute__((target("avx2"))) void WidePairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int from,
+                                                 int to) {
+  PairsBody<Op0, Op1, Same>(levels, no, sink, from, to);
+}
+#else
+#define ELEMENT_PLAN_WIDE 0
+template <int Op0, int Op1, bool Same, class Sink>
+void WidePairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int from, int to) {
+  PairsBody<Op0, Op1, Same>(levels, no, sink, from, to);
+}
+#endif
+
+bool UseWidePairs() {
+#if ELEMENT_PLAN_WIDE
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+#else
+  return false;
+#endif
 }
 
 constexpr int kTests[] = {0, OpLess, OpGreater, OpEqual, OpGreaterEqual, OpLessEqual, OpNotEqual};
@@ -463,20 +502,35 @@ int TestIndex(int op) {
   return 0;
 }
 
-template <int A, bool Same, int... B>
-constexpr std::array<PairLoop, kTestCount> LoopsAfter(std::integer_sequence<int, B...>) {
-  return {&PairsOf<kTests[A], kTests[B], Same>...};
+template <class Sink, bool Wide, int Op0, int Op1, bool Same>
+constexpr PairLoop<Sink> LoopOf() {
+  if constexpr (Wide) return &WidePairsOf<Op0, Op1, Same, Sink>;
+  else return &PairsOf<Op0, Op1, Same, Sink>;
 }
 
-template <bool Same, int... A>
-constexpr std::array<std::array<PairLoop, kTestCount>, kTestCount> TwoLevelLoops(std::integer_sequence<int, A...>) {
-  return {LoopsAfter<A, Same>(std::make_integer_sequence<int, kTestCount>())...};
+template <class Sink, bool Wide, int A, bool Same, int... B>
+constexpr std::array<PairLoop<Sink>, kTestCount> LoopsAfter(std::integer_sequence<int, B...>) {
+  return {LoopOf<Sink, Wide, kTests[A], kTests[B], Same>()...};
 }
 
-template <int... A>
-constexpr std::array<PairLoop, kTestCount> OneLevelLoops(std::integer_sequence<int, A...>) {
-  return {&PairsOf<kTests[A], -1, false>...};
+template <class Sink, bool Wide, bool Same, int... A>
+constexpr std::array<std::array<PairLoop<Sink>, kTestCount>, kTestCount> TwoLevelLoops(
+    std::integer_sequence<int, A...>) {
+  return {LoopsAfter<Sink, Wide, A, Same>(std::make_integer_sequence<int, kTestCount>())...};
 }
+
+template <class Sink, bool Wide, int... A>
+constexpr std::array<PairLoop<Sink>, kTestCount> OneLevelLoops(std::integer_sequence<int, A...>) {
+  return {LoopOf<Sink, Wide, kTests[A], -1, false>()...};
+}
+
+// The loops of a sink: [wide][same operands] for two IFs, [wide] for one.
+template <class Sink, bool Wide>
+struct Loops {
+  static constexpr auto one = OneLevelLoops<Sink, Wide>(std::make_integer_sequence<int, kTestCount>());
+  static constexpr auto two = TwoLevelLoops<Sink, Wide, false>(std::make_integer_sequence<int, kTestCount>());
+  static constexpr auto twoSame = TwoLevelLoops<Sink, Wide, true>(std::make_integer_sequence<int, kTestCount>());
+};
 
 bool SameRead(const PairRead& a, const PairRead& b) {
   return a.values == b.values && a.offset == b.offset && a.step == b.step && a.transformed == b.transformed &&
@@ -484,40 +538,51 @@ bool SameRead(const PairRead& a, const PairRead& b) {
                              std::signbit(a.addend[0]) == std::signbit(b.addend[0])));
 }
 
+// Runs the pair loop of a plan of one or two IFs over [from, to): answers false for
+// longer chains.
+template <class Sink>
+bool RunPairs(const std::vector<ElementLevel>& levels, const ElementOperand& noOperand, Sink& sink, int from, int to) {
+  if (levels.size() > 2) return false;
+  const bool wide = UseWidePairs();
+  const auto& one = wide ? Loops<Sink, true>::one : Loops<Sink, false>::one;
+  const auto& two = wide ? Loops<Sink, true>::two : Loops<Sink, false>::two;
+  const auto& twoSame = wide ? Loops<Sink, true>::twoSame : Loops<Sink, false>::twoSame;
+  // Numbers are read from here, two at a time like series.
+  SeriesValue constants[7];
+  LevelReads reads[2];
+  for (size_t k = 0; k < levels.size(); ++k) {
+    const ElementLevel& l = levels[k];
+    constants[3 * k].value = l.condition.a.number;
+    constants[3 * k + 1].value = l.condition.b.number;
+    constants[3 * k + 2].value = l.yes.number;
+    reads[k] = {ReadOf(l.condition.a, &constants[3 * k]), ReadOf(l.condition.b, &constants[3 * k + 1]),
+                ReadOf(l.yes, &constants[3 * k + 2])};
+  }
+  constants[6].value = noOperand.number;
+  const PairRead no = ReadOf(noOperand, &constants[6]);
+  const size_t t0 = size_t(TestIndex(levels[0].condition.compare));
+  PairLoop<Sink> loop = one[t0];
+  if (levels.size() == 2) {
+    const size_t t1 = size_t(TestIndex(levels[1].condition.compare));
+    // Both conditions comparing the same series (numbers are read from their own slots).
+    const bool same = t0 && t1 && reads[0].a.step && reads[0].b.step && SameRead(reads[0].a, reads[1].a) &&
+                      SameRead(reads[0].b, reads[1].b);
+    loop = same ? twoSame[t0][t1] : two[t0][t1];
+  }
+  loop(reads, no, sink, from, to);
+  return true;
+}
+
 }  // namespace
 
 void ElementPlan::Write(SeriesValue* out) const {
   int i = 0;
   for (; i < m_safeFrom; ++i) out[i].value = At(i);
-  if (m_levels.size() <= 2 && m_safeTo - i >= 2) {
-    static constexpr auto one = OneLevelLoops(std::make_integer_sequence<int, kTestCount>());
-    static constexpr auto two = TwoLevelLoops<false>(std::make_integer_sequence<int, kTestCount>());
-    static constexpr auto twoSame = TwoLevelLoops<true>(std::make_integer_sequence<int, kTestCount>());
-    // Numbers are read from here, two at a time like series.
-    SeriesValue constants[7];
-    LevelReads reads[2];
-    for (size_t k = 0; k < m_levels.size(); ++k) {
-      const ElementLevel& l = m_levels[k];
-      constants[3 * k].value = l.condition.a.number;
-      constants[3 * k + 1].value = l.condition.b.number;
-      constants[3 * k + 2].value = l.yes.number;
-      reads[k] = {ReadOf(l.condition.a, &constants[3 * k]), ReadOf(l.condition.b, &constants[3 * k + 1]),
-                  ReadOf(l.yes, &constants[3 * k + 2])};
-    }
-    constants[6].value = m_no.number;
-    const PairRead no = ReadOf(m_no, &constants[6]);
-    const size_t t0 = size_t(TestIndex(m_levels[0].condition.compare));
-    PairLoop loop = one[t0];
-    if (m_levels.size() == 2) {
-      const size_t t1 = size_t(TestIndex(m_levels[1].condition.compare));
-      // Both conditions comparing the same series (numbers are read from their own slots).
-      const bool same = t0 && t1 && reads[0].a.step && reads[0].b.step && SameRead(reads[0].a, reads[1].a) &&
-                        SameRead(reads[0].b, reads[1].b);
-      loop = same ? twoSame[t0][t1] : two[t0][t1];
-    }
-    loop(reads, no, out, i, m_safeTo);
+  WritePairs sink{out};
+  if (m_safeTo - i >= 2 && RunPairs(m_levels, m_no, sink, i, m_safeTo)) {
     i += (m_safeTo - i) & ~1;
   } else {
+    sink.From(i);
     constexpr ValuePair missing = {kMissing, kMissing}, zero = {0.0, 0.0};
     for (; i + 1 < m_safeTo; i += 2) {
       ValuePair r = OperandPair(m_no, i);
@@ -527,11 +592,25 @@ void ElementPlan::Write(SeriesValue* out) const {
         const ValuePair chosen = x != zero ? OperandPair(l.yes, i) : r;
         r = x != missing ? chosen : missing;
       }
-      out[i].value = r[0];
-      out[i + 1].value = r[1];
+      sink.Put(r);
     }
   }
   for (; i < m_length; ++i) out[i].value = At(i);
+}
+
+int ElementPlan::PutPairs(int from, int to, RunningSumPairs& sum) const {
+  if (from < m_safeFrom) return from;
+  to = std::min(to, m_safeTo);
+  if (to - from < 2 || !RunPairs(m_levels, m_no, sum, from, to)) return from;
+  return from + ((to - from) & ~1);
+}
+
+bool IsFixedNumber(const CExprNode* node, CExpression* formula) {
+  if (!node) return false;
+  if (node->op == OpNumber) return true;
+  if (node->op != OpName || !node->HasText()) return false;
+  int kind = 0;
+  return formula->Lookup(*node->text, kind, -1) && kind == 6;
 }
 
 bool EvaluateIfInPlace(const LazyPtrList* args, CExpression* formula, EvalResult* result, double& value) {

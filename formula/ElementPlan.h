@@ -65,6 +65,43 @@ struct ElementLevel {
   int length = 0;
 };
 
+// SUM(X, 0) of values taken two bars at a time, written to sums, and the moving average
+// of `length` bars of the sums, written to averages: the same additions and divisions as
+// SUM and MA make. Only for bars whose window of sums lies wholly after the first summed
+// bar (every sum it reads is then present).
+struct RunningSumPairs {
+  SeriesValue* sums;      // at the next bar
+  SeriesValue* averages;  // at the next bar
+  int length;
+  double sum;     // of X so far
+  double window;  // of the last `length` sums
+
+  // Starts at bar i.
+  void From(int i) {
+    sums += i;
+    averages += i;
+  }
+  // Takes the values of the next two bars.
+  __attribute__((always_inline)) void Put(ValuePair x) {
+    constexpr ValuePair missing = {MissingValue, MissingValue}, zero = {0.0, 0.0};
+    const ValuePair added = x != missing ? x : zero;
+    const SeriesValue* old = sums - length;
+    sum += added[0];
+    sums[0].value = sum;
+    window += sum - old[0].value;
+    const double held = window;
+    sum += added[1];
+    sums[1].value = sum;
+    window += sum - old[1].value;
+    const ValuePair divisor = {double(length), double(length)};
+    const ValuePair q = ValuePair{held, window} / divisor;
+    averages[0].value = q[0];
+    averages[1].value = q[1];
+    sums += 2;
+    averages += 2;
+  }
+};
+
 class ElementPlan {
  public:
   // Evaluates the arguments of an IF call (a list of three argument trees) into a plan:
@@ -79,6 +116,13 @@ class ElementPlan {
   void Write(SeriesValue* out) const;
   // The value at position i < Length().
   double At(int i) const;
+  // Hands the values of positions from, from + 1, ... two at a time to sum.Put (which
+  // starts at from), as far as they are computed together (at most up to `to`); answers
+  // the first position not handed.
+  int PutPairs(int from, int to, RunningSumPairs& sum) const;
+  // Where the values are computed two at a time.
+  int SafeFrom() const { return m_safeFrom; }
+  int SafeTo() const { return m_safeTo; }
 
  private:
   std::vector<ElementLevel> m_levels;
@@ -89,6 +133,9 @@ class ElementPlan {
   // inside its length: computed two at a time without bounds.
   int m_safeFrom = 0, m_safeTo = 0;
 };
+
+// A number, or a parameter of the formula: evaluating it reads nothing else.
+bool IsFixedNumber(const CExprNode* node, CExpression* formula);
 
 // Evaluates an IF call through a plan when it takes part: answers true with the call's
 // value (SeriesResultMarker when result received the series).

@@ -1475,29 +1475,75 @@ bool RunSumAndFollower(CallFrame& frame, ChainedLine& line) {
     averaged[i].value = average.Add(i) ? average.sum / length : M;
   };
   // From the first bar whose window lies wholly after the first summed bar, every sum
-  // is present: the window takes the new sum in and lets the oldest out without a test,
-  // and two bars share a division, as MA divides them.
+  // is present: the window takes the new sum in and lets the oldest out without a test.
   const int steady = first < n ? first + length : n;
   int i = 0;
   for (; i < steady && i < n; ++i) step(i);
-  const ValuePair divisor = {double(length), double(length)};
-  constexpr ValuePair missing = {M, M}, zero = {0.0, 0.0};
-  double window = average.sum;
-  for (; i + 1 < count; i += 2) {
-    const ValuePair x = {v[i].value, v[i + 1].value};
-    const ValuePair added = x != missing ? x : zero;
-    sum += added[0];
-    out[i].value = sum;
-    window += sum - out[i - length].value;
-    const double held = window;
-    sum += added[1];
-    out[i + 1].value = sum;
-    window += sum - out[i + 1 - length].value;
-    const ValuePair q = ValuePair{held, window} / divisor;
-    averaged[i].value = q[0];
-    averaged[i + 1].value = q[1];
+  RunningSumPairs pairs{out, averaged, length, sum, average.sum};
+  pairs.From(i);
+  for (; i + 1 < count; i += 2) pairs.Put(ValuePair{v[i].value, v[i + 1].value});
+  sum = pairs.sum;
+  average.sum = pairs.window;
+  for (; i < n; ++i) step(i);
+  return true;
+}
+
+// SUM(IF(...), 0) of a line and the later line's moving average of it, the IF's values
+// computed in the same loop (see ElementPlan). Answers false, having evaluated nothing,
+// when the call takes no part.
+bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result, CExpression* formula) {
+  const LazyPtrList& args = static_cast<const CCallHolder*>(node->object)->args;
+  if (line.length < 1 || args.GetCount() != 2) return false;
+  auto* x = static_cast<CExprNode*>(args.GetAt(0));
+  if (LibraryCallOf(x) != LibraryCall::If) return false;
+  // The period must be a number of no bars, known without evaluating the IF; the IF is
+  // a series over the bars of the security, whatever its arguments.
+  auto* period = static_cast<CExprNode*>(args.GetAt(1));
+  CKPDataSource* source = formula->GetOwner();
+  if (!source) source = result->dataSource;
+  if (!IsFixedNumber(period, formula) || !source || source->convertedCount <= 0) return false;
+  EvalResult periodResult(result);
+  const double p = formula->EvaluateNode(period, &periodResult);
+  if (!Valid(p) || SaturatedInt(p, 1 << 30) != 0) return false;
+  EvalResult xResult(result);
+  ElementPlan plan;
+  if (!plan.PlanIf(&static_cast<const CCallHolder*>(x->object)->args, formula, &xResult)) return false;
+  const int n = plan.Length();
+  SeriesValue* sums = n > 0 ? result->Prepare(n) : nullptr;
+  line.values = sums ? AllocSeriesForWriting(n) : nullptr;
+  if (!line.values) {
+    // Nothing to compute over: what SUM makes of a missing argument.
+    result->Release();
+    return true;
   }
-  average.sum = window;
+  result->MarkValuesOnly();
+  line.n = n;
+  line.produced = sums;
+  const int length = line.length;
+  SeriesValue* averaged = line.values;
+  MovingAverage average{sums, averaged, length};
+  int first = 0;
+  while (first < n && !Valid(plan.At(first))) ++first;
+  double sum = 0;
+  auto step = [&](int i) {
+    if (i >= first) {
+      const double value = plan.At(i);
+      sum += Valid(value) ? value : 0.0;
+      sums[i].value = sum;
+    } else {
+      sums[i].value = M;
+    }
+    averaged[i].value = average.Add(i) ? average.sum / length : M;
+  };
+  const int steady = std::max(first < n ? first + length : n, plan.SafeFrom());
+  int i = 0;
+  for (; i < steady && i < n; ++i) step(i);
+  if (i < n) {
+    RunningSumPairs pairs{sums, averaged, length, sum, average.sum};
+    i = plan.PutPairs(i, n, pairs);
+    sum = pairs.sum;
+    average.sum = pairs.window;
+  }
   for (; i < n; ++i) step(i);
   return true;
 }
@@ -1605,6 +1651,10 @@ bool EvaluateChainedCall(CExprNode* node, EvalResult* result, CExpression* formu
   line = FindChained(node, true);
   if (!line || line->values || !result) return false;
   if (LibraryCallOf(node) == LibraryCall::Sum) {
+    if (RunSumOfIfAndAverage(node, *line, result, formula)) {
+      value = result->HasSeries() ? SeriesResultMarker : M;
+      return true;
+    }
     CallFrame frame(formula, &static_cast<CCallHolder*>(node->object)->args, result);
     SeriesValue out;
     line = FindChained(node, true);

@@ -358,13 +358,17 @@ struct PairRead {
     constexpr ValuePair missing = {kMissing, kMissing};
     return x != missing ? x * scale + addend : missing;
   }
-  // The values and where they are present, for a comparison.
+  // The values and where they are present, for a comparison: a transformed value that
+  // is the marker is missing, as it is once a pass has stored it.
   __attribute__((always_inline)) ValuePair Values(ptrdiff_t j, ValuePairMask& present) const {
     const SeriesValue* p = values + j * step;
     const ValuePair x = {p[0].value, p[step].value};
     constexpr ValuePair missing = {kMissing, kMissing};
     present = x != missing;
-    return transformed ? x * scale + addend : x;
+    if (!transformed) return x;
+    const ValuePair t = x * scale + addend;
+    present &= t != missing;
+    return t;
   }
 };
 

@@ -47,7 +47,9 @@ struct ElementOperand {
     present = x != missing;
     if (!transformed) return x;
     const ValuePair scales = {scale, scale}, addends = {addend, addend};
-    return x * scales + addends;
+    const ValuePair t = x * scales + addends;
+    present &= t != missing;
+    return t;
   }
 };
 

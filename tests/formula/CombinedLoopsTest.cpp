@@ -158,6 +158,9 @@ TEST_F(CombinedLoopsTest, IfChainsReadingOperandsInPlaceMatchTheirPartsComputedA
       // Numbers on either side, a condition that is a series itself, and a constant chain.
       {"X:IF(12>C,V*2,IF(C-1,V+1,0-O));", "P:12>C;A:V*2;B:C-1;D:V+1;E:0-O;I:IF(B,D,E);X:IF(P,A,I);"},
       {"X:IF(C>O,V-100,C-O-1);", "P:C>O;A:V-100;B:C-O;D:B-1;X:IF(P,A,D);"},
+      // A value read in place that comes out as the missing marker (on the first bar) is
+      // missing, as it is once stored.
+      {"X:IF(V/100+2147483646>C,1,2);", "A:V/100+2147483646;P:A>C;X:IF(P,1,2);"},
       {"X:IF(C>O,V,IF(1,2,3));", "P:C>O;I:IF(1,2,3);X:IF(P,V,I);"},
       {"X:IF(1>2,C,O);", "X:O;"},
       {"X:IF(C>REF(C,1),V,IF(C<REF(C,1),-V,IF(V>REF(V,1),1,2)));",

@@ -135,7 +135,6 @@ class Planner {
     SeriesValue* out = owner->Prepare(op.length);
     if (!out) return;
     for (int i = 0; i < op.length; ++i) out[i].value = op.At(i);
-    owner->MarkValuesOnly();
     op.owner = std::move(owner);
     op.values = out;
     op.from = op.offset = 0;
@@ -630,7 +629,6 @@ bool EvaluateIfInPlace(const LazyPtrList* args, CExpression* formula, EvalResult
     value = plan.At(plan.Length() - 1);
     return true;
   }
-  result->MarkValuesOnly();
   plan.Write(out);
   return true;
 }

@@ -1516,7 +1516,6 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
     result->Release();
     return true;
   }
-  result->MarkValuesOnly();
   line.n = n;
   line.produced = sums;
   const int length = line.length;
@@ -1616,7 +1615,6 @@ int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBa
     SeriesValue* d = result->Prepare(ca.n);
     Chain follower;
     if (d && OpenFollower(*line, d, ca.n, follower)) {
-      result->MarkValuesOnly();
       switch (node->op) {
         case OpAdd: RunChains(ca, cb, [](double x, double y) { return x + y; }, d, follower); break;
         case OpSub: RunChains(ca, cb, [](double x, double y) { return x - y; }, d, follower); break;

@@ -576,7 +576,11 @@ bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
     for (int j = stop; j-- > start;) {
       const double raw = j < count ? v[j].value : M;
       const bool ok = PresentValue(raw);
-      finite &= !ok || raw - raw == 0.0;
+      // Tested on the bits (infinities and NaN have every exponent bit set), so that the
+      // loop keeps no floating compare and its branch.
+      uint64_t bits;
+      std::memcpy(&bits, &raw, 8);
+      finite &= !ok || (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
       value[size_t(j)] = ok ? raw : worst;
       tail[size_t(j)] = best = pick(value[size_t(j)], best);
     }

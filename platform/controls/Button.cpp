@@ -229,17 +229,8 @@ void Paint(HWND hwnd, HDC hdc, ButtonState* s) {
   SelectObject(hdc, oldFont);
 }
 
-LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<ButtonState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT ButtonProc(HWND hwnd, ButtonState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new ButtonState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_GETDLGCODE: {
       UINT type = TypeOf(StyleOf(hwnd));
       if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -411,6 +402,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-[[maybe_unused]] const ATOM registeredButton = qctl::RegisterControlClass(WC_BUTTON, ButtonProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredButton = qctl::RegisterControlClass(WC_BUTTON, qctl::StateProc<ButtonState, ButtonProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -340,13 +340,10 @@ LRESULT ForwardToList(ComboState* s, UINT lbMessage, WPARAM wParam, LPARAM lPara
   return SendMessage(s->list, lbMessage, wParam, lParam);
 }
 
-LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  ComboState* s = StateOf(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
-  DWORD st = s ? StyleOf(hwnd) : 0;
+LRESULT ComboProc(HWND hwnd, ComboState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD st = StyleOf(hwnd);
   switch (message) {
     case WM_NCCREATE: {
-      qctl::SetState(hwnd, new ComboState);
       // The scroll bar styles are the list's, not the box's.
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs->style & (WS_VSCROLL | WS_HSCROLL))
@@ -363,10 +360,6 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       }
       if (s->list && IsWindow(s->list)) DestroyWindow(s->list);
       s->list = nullptr;
-      return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
       return 0;
     case WM_WINDOWPOSCHANGING: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
@@ -630,7 +623,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 [[maybe_unused]] const ATOM registeredComboBox =
-    qctl::RegisterControlClass(WC_COMBOBOX, ComboProc, CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(WC_COMBOBOX, qctl::StateProc<ComboState, ComboProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 

@@ -17,6 +17,25 @@ T* State(HWND hwnd) {
 }
 inline void SetState(HWND hwnd, void* state) { SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(state)); }
 
+// The window procedure of a control whose state lives as long as its window: a new T is kept
+// before `Proc` sees WM_NCCREATE, and freed once `Proc` has answered WM_NCDESTROY (where it
+// lets go of what the state holds). Messages that come before or after go to DefWindowProc.
+template <class T, LRESULT (*Proc)(HWND, T*, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK StateProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  T* s = State<T>(hwnd);
+  if (!s) {
+    if (message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+    s = new T;
+    SetState(hwnd, s);
+  }
+  LRESULT r = Proc(hwnd, s, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetState(hwnd, nullptr);
+    delete s;
+  }
+  return r;
+}
+
 // Registers a global class of the layer; a name already taken is left alone.
 ATOM RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor);
 

@@ -515,13 +515,9 @@ void Click(HWND hwnd, DtpState* s, POINT pt) {
     }
 }
 
-LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<DtpState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT DateTimeProc(HWND hwnd, DtpState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
-      s = new DtpState;
-      qctl::SetState(hwnd, s);
       GetLocalTime(&s->st);
       s->st.wMilliseconds = 0;
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
@@ -535,10 +531,6 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         s->cal = nullptr;
         DestroyWindow(cal);
       }
-      return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND: return 1;
@@ -693,6 +685,6 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredDateTimePicker = qctl::RegisterControlClass(DATETIMEPICK_CLASS, DateTimeProc, 0, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredDateTimePicker = qctl::RegisterControlClass(DATETIMEPICK_CLASS, qctl::StateProc<DtpState, DateTimeProc>, 0, IDC_ARROW);
 
 }  // namespace

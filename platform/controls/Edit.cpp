@@ -731,14 +731,10 @@ void Scroll(HWND hwnd, EditState* s, int bar, WPARAM wParam) {
   Redraw(hwnd);
 }
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<EditState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT EditProc(HWND hwnd, EditState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      s = new EditState;
-      qctl::SetState(hwnd, s);
       if (cs->style & ES_PASSWORD) s->passwordChar = '*';
       s->lineHeight = qctl::FontMetrics(nullptr).cy;
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
@@ -747,8 +743,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCDESTROY:
       if (s->focus) DestroyCaret();
-      qctl::SetState(hwnd, nullptr);
-      delete s;
       return 0;
     case WM_GETDLGCODE: {
       // A multi-line edit takes every key; asked with a message, it knows it sits in a dialog
@@ -1054,6 +1048,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
-[[maybe_unused]] const ATOM registeredEdit = qctl::RegisterControlClass(WC_EDIT, EditProc, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredEdit = qctl::RegisterControlClass(WC_EDIT, qctl::StateProc<EditState, EditProc>, CS_DBLCLKS, IDC_IBEAM);
 
 }  // namespace

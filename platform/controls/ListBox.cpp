@@ -524,15 +524,11 @@ void MouseMove(HWND hwnd, ListState* s, POINT pt) {
   }
 }
 
-LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<ListState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD st = s ? StyleOf(hwnd) : 0;
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      s = new ListState;
-      qctl::SetState(hwnd, s);
       if (cs->style & LBS_COMBOBOX) s->combo = reinterpret_cast<HWND>(cs->lpCreateParams);
       s->vscroll = (cs->style & WS_VSCROLL) != 0;
       FitTextItems(s);
@@ -545,10 +541,6 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_DESTROY:
       ResetContent(hwnd, s);
-      return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
@@ -843,7 +835,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 [[maybe_unused]] const ATOM registeredListBox =
-    qctl::RegisterControlClass(WC_LISTBOX, ListBoxProc, CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(WC_LISTBOX, qctl::StateProc<ListState, ListBoxProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 

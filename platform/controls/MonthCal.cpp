@@ -209,13 +209,9 @@ void Key(HWND hwnd, CalState* s, UINT vk) {
   Select(hwnd, s, st, true);
 }
 
-LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<CalState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT MonthCalProc(HWND hwnd, CalState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
-      s = new CalState;
-      qctl::SetState(hwnd, s);
       GetLocalTime(&s->today);
       s->sel = s->today;
       s->year = s->sel.wYear, s->month = s->sel.wMonth;
@@ -226,10 +222,6 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s->colors[MCSC_MONTHBK] = GetSysColor(COLOR_WINDOW);
       s->colors[MCSC_TRAILINGTEXT] = GetSysColor(COLOR_GRAYTEXT);
       return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
       qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
@@ -322,6 +314,6 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredMonthCal = qctl::RegisterControlClass(MONTHCAL_CLASS, MonthCalProc, 0, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredMonthCal = qctl::RegisterControlClass(MONTHCAL_CLASS, qctl::StateProc<CalState, MonthCalProc>, 0, IDC_ARROW);
 
 }  // namespace

@@ -79,17 +79,8 @@ void Paint(HWND hwnd, HDC hdc, ProgressState* s) {
   DeleteObject(barBrush);
 }
 
-LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<ProgressState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT ProgressProc(HWND hwnd, ProgressState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new ProgressState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
       qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
@@ -147,6 +138,6 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredProgress = qctl::RegisterControlClass(PROGRESS_CLASS, ProgressProc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredProgress = qctl::RegisterControlClass(PROGRESS_CLASS, qctl::StateProc<ProgressState, ProgressProc>, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 
 }  // namespace

@@ -1199,14 +1199,10 @@ bool LinkNotify(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARAM lPa
   return qctl::NotifyParentNm(hwnd, &link.nmhdr, EN_LINK) != 0;
 }
 
-LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<RichState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      s = new RichState;
-      qctl::SetState(hwnd, s);
       s->bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
       s->cells = ToCells(cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0, (cs->style & ES_MULTILINE) != 0);
@@ -1217,8 +1213,6 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCDESTROY:
       if (s->focus) DestroyCaret();
       for (FontInfo& fi : s->fonts) DropFont(fi);
-      qctl::SetState(hwnd, nullptr);
-      delete s;
       return 0;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -1577,7 +1571,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredRichEdit = qctl::RegisterControlClass(RICHEDIT_CLASS, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
-[[maybe_unused]] const ATOM registeredRichEdit10 = qctl::RegisterControlClass(RICHEDIT_CLASS10A, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredRichEdit = qctl::RegisterControlClass(RICHEDIT_CLASS, qctl::StateProc<RichState, RichEditProc>, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredRichEdit10 = qctl::RegisterControlClass(RICHEDIT_CLASS10A, qctl::StateProc<RichState, RichEditProc>, CS_DBLCLKS, IDC_IBEAM);
 
 }  // namespace

@@ -137,12 +137,9 @@ void Paint(HWND hwnd, HDC hdc, StaticState* s) {
   SelectObject(hdc, oldFont);
 }
 
-LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<StaticState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT StaticProc(HWND hwnd, StaticState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
-      qctl::SetState(hwnd, new StaticState);
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs->style & SS_SUNKEN) SetWindowLong(hwnd, GWL_EXSTYLE, GetWindowLong(hwnd, GWL_EXSTYLE) | WS_EX_STATICEDGE);
       return DefWindowProc(hwnd, message, wParam, lParam);
@@ -159,10 +156,6 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     }
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_NCHITTEST:
       return (StyleOf(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE: return DLGC_STATIC;
@@ -220,6 +213,6 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 [[maybe_unused]] const ATOM registeredStatic =
-    qctl::RegisterControlClass(WC_STATIC, StaticProc, CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(WC_STATIC, qctl::StateProc<StaticState, StaticProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

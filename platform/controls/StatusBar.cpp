@@ -198,23 +198,14 @@ void MouseNotify(HWND hwnd, StatusState* s, LPARAM lParam, UINT code) {
   qctl::NotifyParentNm(hwnd, &nm.hdr, code);
 }
 
-LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<StatusState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT StatusBarProc(HWND hwnd, StatusState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new StatusState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs && cs->lpszName) s->parts[0].text = cs->lpszName;
       Place(hwnd, s);
       return 0;
     }
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
       qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
@@ -367,6 +358,6 @@ LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }
 
 [[maybe_unused]] const ATOM registeredStatusBar =
-    qctl::RegisterControlClass(STATUSCLASSNAME, StatusBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+    qctl::RegisterControlClass(STATUSCLASSNAME, qctl::StateProc<StatusState, StatusBarProc>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 
 }  // namespace

@@ -1085,22 +1085,8 @@ LRESULT OnMessage(HWND hwnd, Bar* b, UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
-LRESULT CALLBACK ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Bar* b = BarOf(hwnd);
-  if (!b && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
-  if (message == WM_NCCREATE) {
-    qctl::SetState(hwnd, new Bar);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  if (message == WM_NCDESTROY) {
-    qctl::SetState(hwnd, nullptr);
-    delete b;
-    return 0;
-  }
-  return OnMessage(hwnd, b, message, wParam, lParam);
-}
-
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(TOOLBARCLASSNAME, ToolBarProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registered =
+    qctl::RegisterControlClass(TOOLBARCLASSNAME, qctl::StateProc<Bar, OnMessage>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 }  // namespace qtb

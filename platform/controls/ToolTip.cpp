@@ -400,20 +400,13 @@ void DeleteTool(HWND tip, TipState* s, int i) {
   }
 }
 
-LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<TipState>(tip);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(tip, message, wParam, lParam);
+LRESULT ToolTipProc(HWND tip, TipState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
-      qctl::SetState(tip, new TipState);
       SetWindowLong(tip, GWL_EXSTYLE, GetWindowLong(tip, GWL_EXSTYLE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
       return DefWindowProc(tip, message, wParam, lParam);
     case WM_DESTROY:
       UnwatchAll(tip);
-      return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(tip, nullptr);
-      delete s;
       return 0;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
@@ -619,6 +612,6 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 [[maybe_unused]] const ATOM registeredToolTip =
-    qctl::RegisterControlClass(TOOLTIPS_CLASS, ToolTipProc, CS_SAVEBITS, IDC_ARROW);
+    qctl::RegisterControlClass(TOOLTIPS_CLASS, qctl::StateProc<TipState, ToolTipProc>, CS_SAVEBITS, IDC_ARROW);
 
 }  // namespace

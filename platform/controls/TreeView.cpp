@@ -882,13 +882,8 @@ void AskFormat(HWND hwnd, Tree* t) {
   t->unicode = parent && SendMessage(parent, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(hwnd), NF_QUERY) == NFR_UNICODE;
 }
 
-LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Tree* t = TreeOf(hwnd);
-  if (!t && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT TreeProc(HWND hwnd, Tree* t, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new Tree);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE:
       AskFormat(hwnd, t);
       ComputeItemHeight(hwnd, t);
@@ -903,7 +898,6 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (t->tips) DestroyWindow(t->tips), t->tips = nullptr;
       return 0;
     case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
       while (t->root.first) {
         Item* it = t->root.first;
         Unlink(it);
@@ -911,7 +905,6 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       }
       if (t->checkImages) ImageList_Destroy(t->checkImages);
       if (t->boldFont) DeleteObject(t->boldFont);
-      delete t;
       return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
@@ -1235,7 +1228,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 [[maybe_unused]] const ATOM registeredTreeView =
-    qctl::RegisterControlClass(WC_TREEVIEW, TreeProc, CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(WC_TREEVIEW, qctl::StateProc<Tree, TreeProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 

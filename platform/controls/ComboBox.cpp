@@ -385,13 +385,10 @@ LRESULT ComboProc(HWND hwnd, ComboState* s, UINT message, WPARAM wParam, LPARAM 
       if (s->list && !DropsDown(st)) EnableWindow(s->list, wParam != 0);
       Redraw(hwnd);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { PaintField(hwnd, hdc, s); });
-      return 0;
     case WM_PRINTCLIENT:
-      PaintField(hwnd, reinterpret_cast<HDC>(wParam), s);
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { PaintField(hwnd, hdc, s); });
     case WM_SETFOCUS:
       if (s->edit) {
         SetFocus(s->edit);

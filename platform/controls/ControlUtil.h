@@ -62,6 +62,17 @@ void PaintMessage(HWND hwnd, WPARAM wParam, PaintFn paint) {
   if (!wParam) EndPaint(hwnd, &ps);
 }
 
+// WM_ERASEBKGND, WM_PAINT and WM_PRINTCLIENT of a control that paints every pixel itself:
+// nothing is erased first, and paint(hdc) draws the whole control into the DC that comes
+// with the message, or that BeginPaint gives for a WM_PAINT without one.
+template <class PaintFn>
+LRESULT PaintMessages(HWND hwnd, UINT message, WPARAM wParam, PaintFn paint) {
+  if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_PRINTCLIENT) paint(reinterpret_cast<HDC>(wParam));
+  else PaintMessage(hwnd, wParam, paint);
+  return 0;
+}
+
 // The font to draw with: the one set by WM_SETFONT, else the system font.
 HFONT FontOr(HFONT font);
 // Sends WM_CTLCOLORxxx to the parent; the default colours when it answers no brush.

@@ -789,13 +789,10 @@ LRESULT EditProc(HWND hwnd, EditState* s, UINT message, WPARAM wParam, LPARAM lP
       Layout(hwnd, s);
       Redraw(hwnd);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
     case WM_PRINTCLIENT:
-      Paint(hwnd, reinterpret_cast<HDC>(wParam), s);
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SETFOCUS:
       s->focus = true;
       CreateCaret(hwnd, nullptr, 1, s->lineHeight);

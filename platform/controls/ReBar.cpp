@@ -274,10 +274,9 @@ LRESULT ReBarProc(HWND hwnd, ReBarState* s, UINT message, WPARAM wParam, LPARAM 
     case WM_SIZE:
       Relayout(hwnd, s);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       Relayout(hwnd, s);

@@ -155,10 +155,9 @@ int SetInfo(HWND hwnd, BarState* s, const SCROLLINFO* info, bool redraw) {
 LRESULT ScrollBarProc(HWND hwnd, BarState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_ENABLE: Redraw(hwnd); return 0;
     case WM_SETFOCUS: s->focus = true; Redraw(hwnd); return 0;
     case WM_KILLFOCUS: s->focus = false; Redraw(hwnd); return 0;

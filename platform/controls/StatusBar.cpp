@@ -206,10 +206,9 @@ LRESULT StatusBarProc(HWND hwnd, StatusState* s, UINT message, WPARAM wParam, LP
       Place(hwnd, s);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SIZE:
       // The parent forwards its own WM_SIZE here; the bar follows the parent's new size.
       Place(hwnd, s);

@@ -793,10 +793,9 @@ LRESULT OnMessage(HWND hwnd, Bar* b, UINT message, WPARAM wParam, LPARAM lParam)
       if (b->ownImages && b->images) ImageList_Destroy(b->images);
       b->images = nullptr;
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, b); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, b); });
     case WM_SIZE:
       if (b->placing) return 0;
       // The parent forwards its own WM_SIZE: the bar follows the parent's edge.

@@ -410,10 +410,9 @@ LRESULT ToolTipProc(HWND tip, TipState* s, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(tip, wParam, [&](HDC hdc) { Paint(tip, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(tip, message, wParam, [&](HDC hdc) { Paint(tip, hdc, s); });
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       return 0;

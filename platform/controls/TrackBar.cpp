@@ -321,10 +321,9 @@ LRESULT TrackBarProc(HWND hwnd, TrackState* s, UINT message, WPARAM wParam, LPAR
     case WM_CREATE:
       AutoTics(hwnd, s);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SIZE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;

@@ -47,6 +47,13 @@ DWORD SendCustomDraw(HWND hwnd, NMCUSTOMDRAW* cd, DWORD stage) {
 
 HFONT FontOr(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
+LRESULT FontMessages(HWND hwnd, HFONT* font, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(*font);
+  *font = reinterpret_cast<HFONT>(wParam);
+  if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
 HBRUSH CtlColor(HWND hwnd, HDC hdc, UINT message) {
   HWND parent = NotifyTarget(hwnd);
   HBRUSH brush = nullptr;

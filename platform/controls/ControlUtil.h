@@ -75,6 +75,9 @@ LRESULT PaintMessages(HWND hwnd, UINT message, WPARAM wParam, PaintFn paint) {
 
 // The font to draw with: the one set by WM_SETFONT, else the system font.
 HFONT FontOr(HFONT font);
+// WM_SETFONT and WM_GETFONT of a control that only draws with its font: the font is kept in
+// *font, and the control is repainted, erasing, when WM_SETFONT asks for it.
+LRESULT FontMessages(HWND hwnd, HFONT* font, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_CTLCOLORxxx to the parent; the default colours when it answers no brush.
 HBRUSH CtlColor(HWND hwnd, HDC hdc, UINT message);
 

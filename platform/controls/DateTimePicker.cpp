@@ -538,10 +538,8 @@ LRESULT DateTimeProc(HWND hwnd, DtpState* s, UINT message, WPARAM wParam, LPARAM
     case WM_PRINTCLIENT:
       return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+      return qctl::FontMessages(hwnd, &s->font, message, wParam, lParam);
     case WM_GETTEXT: {
       auto* buf = reinterpret_cast<LPSTR>(lParam);
       int size = static_cast<int>(wParam);

@@ -227,10 +227,8 @@ LRESULT MonthCalProc(HWND hwnd, CalState* s, UINT message, WPARAM wParam, LPARAM
     case WM_PRINTCLIENT:
       return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+      return qctl::FontMessages(hwnd, &s->font, message, wParam, lParam);
     case WM_MOUSEACTIVATE:
       // Dropped down, the calendar leaves the focus with the picker.
       return (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) ? MA_NOACTIVATE : MA_ACTIVATE;

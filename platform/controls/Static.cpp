@@ -172,10 +172,8 @@ LRESULT StaticProc(HWND hwnd, StaticState* s, UINT message, WPARAM wParam, LPARA
       if (StyleOf(hwnd) & SS_NOTIFY) qctl::NotifyParent(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
       return 0;
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+      return qctl::FontMessages(hwnd, &s->font, message, wParam, lParam);
     case WM_SETTEXT: {
       UINT type = TypeOf(hwnd);
       if (type == SS_ICON || type == SS_BITMAP) {

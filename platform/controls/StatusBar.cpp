@@ -215,10 +215,8 @@ LRESULT StatusBarProc(HWND hwnd, StatusState* s, UINT message, WPARAM wParam, LP
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+      return qctl::FontMessages(hwnd, &s->font, message, wParam, lParam);
     case WM_SETTEXT:
       s->parts[0].text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
       s->parts[0].type = 0;

@@ -628,14 +628,7 @@ LRESULT DateTimeProc(HWND hwnd, DtpState* s, UINT message, WPARAM wParam, LPARAM
       InvalidateRect(hwnd, nullptr, FALSE);
       return TRUE;
     }
-    case DTM_GETRANGE: {
-      auto* r = reinterpret_cast<SYSTEMTIME*>(lParam);
-      if (r) {
-        r[0] = (s->range & GDTR_MIN) ? s->lo : SYSTEMTIME{};
-        r[1] = (s->range & GDTR_MAX) ? s->hi : SYSTEMTIME{};
-      }
-      return s->range;
-    }
+    case DTM_GETRANGE: return qdt::AnswerGetRange(s->range, s->lo, s->hi, lParam);
     case DTM_SETRANGE: {
       auto* r = reinterpret_cast<const SYSTEMTIME*>(lParam);
       DWORD flags = static_cast<DWORD>(wParam) & (GDTR_MIN | GDTR_MAX);

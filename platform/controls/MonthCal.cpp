@@ -266,14 +266,7 @@ LRESULT MonthCalProc(HWND hwnd, CalState* s, UINT message, WPARAM wParam, LPARAM
       Select(hwnd, s, s->sel, false);
       return TRUE;
     }
-    case MCM_GETRANGE: {
-      auto* r = reinterpret_cast<SYSTEMTIME*>(lParam);
-      if (r) {
-        r[0] = (s->range & GDTR_MIN) ? s->lo : SYSTEMTIME{};
-        r[1] = (s->range & GDTR_MAX) ? s->hi : SYSTEMTIME{};
-      }
-      return s->range;
-    }
+    case MCM_GETRANGE: return qdt::AnswerGetRange(s->range, s->lo, s->hi, lParam);
     case MCM_GETMINREQRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (!r) return FALSE;

@@ -32,6 +32,14 @@ void Invalidate(HWND hwnd, Tree* t) {
   if (t->redraw) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// TVM_SETBKCOLOR, TVM_SETTEXTCOLOR and TVM_SETLINECOLOR: the new colour, repainted; the old one.
+COLORREF ReplaceColor(HWND hwnd, Tree* t, COLORREF* color, LPARAM lParam) {
+  COLORREF old = *color;
+  *color = static_cast<COLORREF>(lParam);
+  Invalidate(hwnd, t);
+  return old;
+}
+
 void Changed(HWND hwnd, Tree* t) {
   t->rowsDirty = true;
   t->scrollDirty = true;
@@ -1184,28 +1192,16 @@ LRESULT TreeProc(HWND hwnd, Tree* t, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case TVM_GETITEMHEIGHT:
       return t->itemHeight;
-    case TVM_SETBKCOLOR: {
-      COLORREF old = t->bk;
-      t->bk = static_cast<COLORREF>(lParam);
-      Invalidate(hwnd, t);
-      return static_cast<LRESULT>(static_cast<int>(old));
-    }
-    case TVM_SETTEXTCOLOR: {
-      COLORREF old = t->text;
-      t->text = static_cast<COLORREF>(lParam);
-      Invalidate(hwnd, t);
-      return static_cast<LRESULT>(static_cast<int>(old));
-    }
+    case TVM_SETBKCOLOR:
+      return static_cast<LRESULT>(static_cast<int>(ReplaceColor(hwnd, t, &t->bk, lParam)));
+    case TVM_SETTEXTCOLOR:
+      return static_cast<LRESULT>(static_cast<int>(ReplaceColor(hwnd, t, &t->text, lParam)));
     case TVM_GETBKCOLOR:
       return static_cast<LRESULT>(static_cast<int>(t->bk));
     case TVM_GETTEXTCOLOR:
       return static_cast<LRESULT>(static_cast<int>(t->text));
-    case TVM_SETLINECOLOR: {
-      COLORREF old = t->line;
-      t->line = static_cast<COLORREF>(lParam);
-      Invalidate(hwnd, t);
-      return old;
-    }
+    case TVM_SETLINECOLOR:
+      return ReplaceColor(hwnd, t, &t->line, lParam);
     case TVM_GETLINECOLOR:
       return t->line;
     case TVM_SETSCROLLTIME: {

@@ -354,10 +354,7 @@ LRESULT ButtonProc(HWND hwnd, ButtonState* s, UINT message, WPARAM wParam, LPARA
         Redraw(hwnd);
       }
       // A checked radio button is the one the Tab key reaches in its group.
-      if (IsRadioType(type)) {
-        LONG st = GetWindowLong(hwnd, GWL_STYLE);
-        SetWindowLong(hwnd, GWL_STYLE, v ? (st | WS_TABSTOP) : (st & ~WS_TABSTOP));
-      }
+      if (IsRadioType(type)) qctl::SetStyleBit(hwnd, WS_TABSTOP, v != 0);
       return 0;
     }
     case BM_GETSTATE:

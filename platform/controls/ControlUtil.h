@@ -40,6 +40,11 @@ LRESULT CALLBACK StateProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 ATOM RegisterControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor);
 
 inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+// Sets or clears one style bit, as EM_SETREADONLY and the like do.
+inline void SetStyleBit(HWND hwnd, DWORD bit, bool on) {
+  DWORD st = StyleOf(hwnd);
+  SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(on ? (st | bit) : (st & ~bit)));
+}
 // Repaints the whole control without erasing first (the control paints every pixel).
 inline void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 

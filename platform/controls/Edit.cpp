@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/controls/ControlUtil.h"
+#include "platform/controls/EditCommon.h"
 
 namespace {
 
@@ -257,9 +258,8 @@ void ScrollCaret(HWND hwnd, EditState* s) {
   }
   if (!Wraps(hwnd)) {
     POINT p = PosFromChar(hwnd, s, s->caret);
-    int width = fr.right - fr.left, old = s->xOffset;
-    if (p.x < fr.left) s->xOffset = std::max(0, s->xOffset - (fr.left - p.x) - width / 4);
-    else if (p.x >= fr.right) s->xOffset += p.x - fr.right + 1 + width / 4;
+    int old = s->xOffset;
+    s->xOffset = qctl::OffsetShowing(p.x, fr.left, fr.right, s->xOffset);
     if (old != s->xOffset && multi) qctl::NotifyParent(hwnd, EN_HSCROLL);
   } else {
     s->xOffset = 0;
@@ -882,12 +882,8 @@ LRESULT EditProc(HWND hwnd, EditState* s, UINT message, WPARAM wParam, LPARAM lP
       s->canUndo = false;
       s->undoText.clear();
       return 0;
-    case EM_GETSEL: {
-      auto a = static_cast<DWORD>(SelMin(s)), b = static_cast<DWORD>(SelMax(s));
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-      return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
+    case EM_GETSEL:
+      return qctl::AnswerGetSel(static_cast<DWORD>(SelMin(s)), static_cast<DWORD>(SelMax(s)), wParam, lParam);
     case EM_SETSEL: {
       auto start = static_cast<int>(wParam), end = static_cast<int>(lParam);
       if (start == -1) {
@@ -938,13 +934,8 @@ LRESULT EditProc(HWND hwnd, EditState* s, UINT message, WPARAM wParam, LPARAM lP
       int li = Multi(hwnd) ? static_cast<int>(wParam) : 0;
       auto* buf = reinterpret_cast<LPSTR>(lParam);
       if (!buf || li < 0 || li >= static_cast<int>(s->lines.size())) return 0;
-      WORD size;
-      memcpy(&size, buf, sizeof size);  // the buffer's first word holds its size
       const Line& l = s->lines[li];
-      size_t n = std::min<size_t>(l.len, size);
-      n = qctl::CharStart(s->text.substr(l.start, l.len), n);
-      memcpy(buf, s->text.data() + l.start, n);
-      return static_cast<LRESULT>(n);
+      return qctl::CopyLineOut(s->text.substr(l.start, l.len), buf);
     }
     case EM_LIMITTEXT: {
       UINT v = static_cast<UINT>(wParam);
@@ -957,10 +948,7 @@ LRESULT EditProc(HWND hwnd, EditState* s, UINT message, WPARAM wParam, LPARAM lP
     case EM_SETPASSWORDCHAR:
       if (Multi(hwnd)) return 0;
       s->passwordChar = static_cast<char>(wParam);
-      {
-        LONG st = GetWindowLong(hwnd, GWL_STYLE);
-        SetWindowLong(hwnd, GWL_STYLE, wParam ? (st | ES_PASSWORD) : (st & ~ES_PASSWORD));
-      }
+      qctl::SetStyleBit(hwnd, ES_PASSWORD, wParam != 0);
       ScrollCaret(hwnd, s);
       Redraw(hwnd);
       return 0;
@@ -972,12 +960,10 @@ LRESULT EditProc(HWND hwnd, EditState* s, UINT message, WPARAM wParam, LPARAM lP
         POINT p{FormatRect(hwnd, s).left, 0};
         return static_cast<LRESULT>(CharFromPos(hwnd, s, p));
       }
-    case EM_SETREADONLY: {
-      LONG st = GetWindowLong(hwnd, GWL_STYLE);
-      SetWindowLong(hwnd, GWL_STYLE, wParam ? (st | ES_READONLY) : (st & ~ES_READONLY));
+    case EM_SETREADONLY:
+      qctl::SetStyleBit(hwnd, ES_READONLY, wParam != 0);
       Redraw(hwnd);
       return TRUE;
-    }
     case EM_SETMARGINS: {
       if (wParam & EC_LEFTMARGIN) s->leftMargin = LOWORD(lParam) == EC_USEFONTINFO ? 1 : LOWORD(lParam);
       if (wParam & EC_RIGHTMARGIN) s->rightMargin = HIWORD(lParam) == EC_USEFONTINFO ? 1 : HIWORD(lParam);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/controls/ControlUtil.h"
+#include "platform/controls/EditCommon.h"
 
 namespace {
 
@@ -603,9 +604,8 @@ void ScrollCaret(HWND hwnd, RichState* s) {
   if (!Wraps(hwnd, s)) {
     RECT fr = FormatRect(hwnd);
     POINT p = PosFromChar(hwnd, s, s->caret);
-    int width = fr.right - fr.left, oldX = s->xOffset;
-    if (p.x < fr.left) s->xOffset = std::max(0, s->xOffset - (fr.left - p.x) - width / 4);
-    else if (p.x >= fr.right) s->xOffset += p.x - fr.right + 1 + width / 4;
+    int oldX = s->xOffset;
+    s->xOffset = qctl::OffsetShowing(p.x, fr.left, fr.right, s->xOffset);
     if (oldX != s->xOffset) NotifyCode(hwnd, s, EN_HSCROLL);
   } else {
     s->xOffset = 0;
@@ -1365,12 +1365,8 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
       s->undoCells.clear();
       return 0;
     case EM_CANPASTE: return !ReadOnly(hwnd) && IsClipboardFormatAvailable(CF_TEXT);
-    case EM_GETSEL: {
-      auto a = static_cast<DWORD>(SelMin(s)), b = static_cast<DWORD>(SelMax(s));
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-      return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
+    case EM_GETSEL:
+      return qctl::AnswerGetSel(static_cast<DWORD>(SelMin(s)), static_cast<DWORD>(SelMax(s)), wParam, lParam);
     case EM_EXGETSEL:
       if (lParam) *reinterpret_cast<CHARRANGE*>(lParam) = CHARRANGE{SelMin(s), SelMax(s)};
       return 0;
@@ -1461,13 +1457,8 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
       int li = static_cast<int>(wParam);
       auto* buf = reinterpret_cast<LPSTR>(lParam);
       if (!buf || li < 0 || li >= static_cast<int>(s->lines.size())) return 0;
-      WORD size;
-      memcpy(&size, buf, sizeof size);  // the buffer's first word holds its size
       const Line& l = s->lines[static_cast<size_t>(li)];
-      std::string t = Text(s, l.start, l.start + l.len + l.brk, false);
-      size_t n = qctl::CharStart(t, std::min<size_t>(t.size(), size));
-      memcpy(buf, t.data(), n);
-      return static_cast<LRESULT>(n);
+      return qctl::CopyLineOut(Text(s, l.start, l.start + l.len + l.brk, false), buf);
     }
     case EM_LIMITTEXT:
     case EM_EXLIMITTEXT: {
@@ -1476,12 +1467,10 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
       return 0;
     }
     case EM_GETLIMITTEXT: return s->limit;
-    case EM_SETREADONLY: {
-      LONG st = GetWindowLong(hwnd, GWL_STYLE);
-      SetWindowLong(hwnd, GWL_STYLE, wParam ? (st | ES_READONLY) : (st & ~ES_READONLY));
+    case EM_SETREADONLY:
+      qctl::SetStyleBit(hwnd, ES_READONLY, wParam != 0);
       Redraw(hwnd);
       return TRUE;
-    }
     case EM_GETOPTIONS:
       return StyleOf(hwnd) & (ECO_AUTOVSCROLL | ECO_AUTOHSCROLL | ECO_NOHIDESEL | ECO_READONLY | ECO_WANTRETURN |
                               ECO_SAVESEL | ECO_SELECTIONBAR);

@@ -506,13 +506,7 @@ LRESULT ComboProc(HWND hwnd, ComboState* s, UINT message, WPARAM wParam, LPARAM 
         t = ItemText(s, CurSel(s));
       }
       if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(t.size());
-      auto* buf = reinterpret_cast<LPSTR>(lParam);
-      int size = static_cast<int>(wParam);
-      if (!buf || size <= 0) return 0;
-      size_t n = qctl::CharStart(t, std::min(t.size(), static_cast<size_t>(size - 1)));
-      memcpy(buf, t.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
+      return qctl::CopyTextOut(t, wParam, lParam);
     }
 
     case WM_CUT:

@@ -92,6 +92,16 @@ size_t PrevChar(const std::string& s, size_t i) {
   return last;
 }
 
+LRESULT CopyTextOut(const std::string& text, WPARAM size, LPARAM buffer) {
+  auto* buf = reinterpret_cast<LPSTR>(buffer);
+  int room = static_cast<int>(size);
+  if (!buf || room <= 0) return 0;
+  size_t n = CharStart(text, std::min(text.size(), static_cast<size_t>(room - 1)));
+  memcpy(buf, text.data(), n);
+  buf[n] = 0;
+  return static_cast<LRESULT>(n);
+}
+
 std::string WindowText(HWND hwnd) {
   int n = GetWindowTextLength(hwnd);
   std::string s(static_cast<size_t>(n) + 1, '\0');

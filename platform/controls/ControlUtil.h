@@ -92,6 +92,10 @@ size_t PrevChar(const std::string& s, size_t i);
 // A position moved back onto a character boundary.
 size_t CharStart(const std::string& s, size_t i);
 
+// Answers WM_GETTEXT with `text`: as much of it as a buffer of `size` bytes holds with the
+// terminating zero, never half a double-byte character; the bytes copied.
+LRESULT CopyTextOut(const std::string& text, WPARAM size, LPARAM buffer);
+
 // Text of a window as a string.
 std::string WindowText(HWND hwnd);
 

@@ -540,16 +540,7 @@ LRESULT DateTimeProc(HWND hwnd, DtpState* s, UINT message, WPARAM wParam, LPARAM
     case WM_SETFONT:
     case WM_GETFONT:
       return qctl::FontMessages(hwnd, &s->font, message, wParam, lParam);
-    case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<LPSTR>(lParam);
-      int size = static_cast<int>(wParam);
-      if (!buf || size <= 0) return 0;
-      std::string t = DisplayText(s);
-      size_t n = qctl::CharStart(t, std::min(t.size(), static_cast<size_t>(size - 1)));
-      memcpy(buf, t.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT: return qctl::CopyTextOut(DisplayText(s), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(DisplayText(s).size());
     case WM_STYLECHANGED:
       if (!s->custom) SetFormat(hwnd, s, nullptr);

@@ -761,16 +761,7 @@ LRESULT EditProc(HWND hwnd, EditState* s, UINT message, WPARAM wParam, LPARAM lP
       }
       return TRUE;
     }
-    case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<LPSTR>(lParam);
-      int size = static_cast<int>(wParam);
-      if (!buf || size <= 0) return 0;
-      size_t n = std::min(s->text.size(), static_cast<size_t>(size - 1));
-      n = qctl::CharStart(s->text, n);
-      memcpy(buf, s->text.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT: return qctl::CopyTextOut(s->text, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
     case WM_SETFONT:
       ApplyFont(hwnd, s, reinterpret_cast<HFONT>(wParam));

@@ -1224,16 +1224,7 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
     case WM_SETTEXT:
       SetText(hwnd, s, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
       return TRUE;
-    case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<LPSTR>(lParam);
-      int size = static_cast<int>(wParam);
-      if (!buf || size <= 0) return 0;
-      std::string t = Text(s, 0, Size(s), true);
-      size_t n = qctl::CharStart(t, std::min(t.size(), static_cast<size_t>(size - 1)));
-      memcpy(buf, t.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT: return qctl::CopyTextOut(Text(s, 0, Size(s), true), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->textLength);
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);

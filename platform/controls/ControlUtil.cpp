@@ -102,6 +102,20 @@ LRESULT CopyTextOut(const std::string& text, WPARAM size, LPARAM buffer) {
   return static_cast<LRESULT>(n);
 }
 
+std::optional<int> ScrollCodePos(WPARAM wParam, int pos, int line, int page, std::optional<int> end) {
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: return pos - line;
+    case SB_LINEDOWN: return pos + line;
+    case SB_PAGEUP: return pos - page;
+    case SB_PAGEDOWN: return pos + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return end;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return static_cast<short>(HIWORD(wParam));
+    default: return std::nullopt;
+  }
+}
+
 std::string WindowText(HWND hwnd) {
   int n = GetWindowTextLength(hwnd);
   std::string s(static_cast<size_t>(n) + 1, '\0');

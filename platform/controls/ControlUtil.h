@@ -2,6 +2,7 @@
 // notifications to the parent, fonts and the colours the parent chooses.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -95,6 +96,11 @@ size_t CharStart(const std::string& s, size_t i);
 // Answers WM_GETTEXT with `text`: as much of it as a buffer of `size` bytes holds with the
 // terminating zero, never half a double-byte character; the bytes copied.
 LRESULT CopyTextOut(const std::string& text, WPARAM size, LPARAM buffer);
+
+// The position a scroll-bar code (the low word of WM_VSCROLL or WM_HSCROLL) asks for, from
+// `pos`: a line or a page either way, the start, `end` for SB_BOTTOM (SB_RIGHT) when the
+// control scrolls there, or the thumb's 16-bit position. Nothing for codes that move nothing.
+std::optional<int> ScrollCodePos(WPARAM wParam, int pos, int line, int page, std::optional<int> end);
 
 // Text of a window as a string.
 std::string WindowText(HWND hwnd);

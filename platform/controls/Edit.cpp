@@ -688,40 +688,20 @@ void ApplyFont(HWND hwnd, EditState* s, HFONT font) {
 }
 
 void Scroll(HWND hwnd, EditState* s, int bar, WPARAM wParam) {
-  int code = LOWORD(wParam);
   if (bar == SB_VERT) {
     int page = VisibleLines(hwnd, s), last = std::max(0, static_cast<int>(s->lines.size()) - page);
-    int top = s->firstLine;
-    switch (code) {
-      case SB_LINEUP: --top; break;
-      case SB_LINEDOWN: ++top; break;
-      case SB_PAGEUP: top -= page; break;
-      case SB_PAGEDOWN: top += page; break;
-      case SB_TOP: top = 0; break;
-      case SB_BOTTOM: top = last; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: top = static_cast<short>(HIWORD(wParam)); break;
-      default: return;
-    }
-    top = std::clamp(top, 0, last);
+    std::optional<int> to = qctl::ScrollCodePos(wParam, s->firstLine, 1, page, last);
+    if (!to) return;
+    int top = std::clamp(*to, 0, last);
     if (top == s->firstLine) return;
     s->firstLine = top;
     qctl::NotifyParent(hwnd, EN_VSCROLL);
   } else {
     RECT fr = FormatRect(hwnd, s);
-    int width = fr.right - fr.left, x = s->xOffset;
     int step = std::max<int>(1, qctl::FontMetrics(s->font).cx);
-    switch (code) {
-      case SB_LINELEFT: x -= step; break;
-      case SB_LINERIGHT: x += step; break;
-      case SB_PAGELEFT: x -= width; break;
-      case SB_PAGERIGHT: x += width; break;
-      case SB_LEFT: x = 0; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: x = static_cast<short>(HIWORD(wParam)); break;
-      default: return;
-    }
-    x = std::max(0, x);
+    std::optional<int> to = qctl::ScrollCodePos(wParam, s->xOffset, step, fr.right - fr.left, std::nullopt);
+    if (!to) return;
+    int x = std::max(0, *to);
     if (x == s->xOffset) return;
     s->xOffset = x;
     qctl::NotifyParent(hwnd, EN_HSCROLL);

@@ -621,22 +621,10 @@ LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM
       if (s->combo && reinterpret_cast<HWND>(lParam) != hwnd) qctl::ComboListDone(s->combo, false);
       return 0;
     case WM_MOUSEACTIVATE: return s->combo ? MA_NOACTIVATE : DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_VSCROLL: {
-      int top = s->top, page = PageSize(hwnd, s, s->top);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= page; break;
-        case SB_PAGEDOWN: top += page; break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = Count(s); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = static_cast<short>(HIWORD(wParam)); break;
-        default: return 0;
-      }
-      SetTop(hwnd, s, top);
+    case WM_VSCROLL:
+      if (std::optional<int> top = qctl::ScrollCodePos(wParam, s->top, 1, PageSize(hwnd, s, s->top), Count(s)))
+        SetTop(hwnd, s, *top);
       return 0;
-    }
     case WM_MOUSEWHEEL:
       SetTop(hwnd, s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
       return 0;

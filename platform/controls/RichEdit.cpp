@@ -994,35 +994,15 @@ void ScrollTo(HWND hwnd, RichState* s, int top) {
 }
 
 void VScroll(HWND hwnd, RichState* s, WPARAM wParam) {
-  int page = VisibleLines(hwnd, s), top = s->firstLine;
-  switch (LOWORD(wParam)) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = LastTopLine(hwnd, s); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: top = static_cast<short>(HIWORD(wParam)); break;
-    default: return;
-  }
-  ScrollTo(hwnd, s, top);
+  std::optional<int> top = qctl::ScrollCodePos(wParam, s->firstLine, 1, VisibleLines(hwnd, s), LastTopLine(hwnd, s));
+  if (top) ScrollTo(hwnd, s, *top);
 }
 
 void HScroll(HWND hwnd, RichState* s, WPARAM wParam) {
   RECT fr = FormatRect(hwnd);
-  int width = fr.right - fr.left, x = s->xOffset, step = 8;
-  switch (LOWORD(wParam)) {
-    case SB_LINELEFT: x -= step; break;
-    case SB_LINERIGHT: x += step; break;
-    case SB_PAGELEFT: x -= width; break;
-    case SB_PAGERIGHT: x += width; break;
-    case SB_LEFT: x = 0; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: x = static_cast<short>(HIWORD(wParam)); break;
-    default: return;
-  }
-  x = std::max(0, x);
+  std::optional<int> to = qctl::ScrollCodePos(wParam, s->xOffset, 8, fr.right - fr.left, std::nullopt);
+  if (!to) return;
+  int x = std::max(0, *to);
   if (x == s->xOffset) return;
   s->xOffset = x;
   NotifyCode(hwnd, s, EN_HSCROLL);

@@ -269,15 +269,7 @@ TEST_F(Conform, ComboBoxAnswers) {
   GetWindowRect(empty, &box);
   SendMessage(empty, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
   SendMessage(empty, CB_SHOWDROPDOWN, TRUE, 0);
-  HWND list = nullptr;
-  EnumWindows(
-      [](HWND w, LPARAM out) -> BOOL {
-        char cls[32];
-        GetClassName(w, cls, sizeof cls);
-        if (IsWindowVisible(w) && strcasecmp(cls, WC_LISTBOX) == 0) *reinterpret_cast<HWND*>(out) = w;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&list));
+  HWND list = DroppedComboList();
   ASSERT_TRUE(list);
   RECT lr;
   GetWindowRect(list, &lr);

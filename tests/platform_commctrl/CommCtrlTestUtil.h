@@ -1,7 +1,9 @@
 // What the common-control test harnesses share: closing every top-level window, points on
-// the screen, injected keys, pixels as painted and the folder pictures go to.
+// the screen, injected keys, pixels as painted, the folder pictures go to, and tables of
+// messages with the answers a control must give.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <initializer_list>
@@ -75,6 +77,21 @@ inline HWND MakeChildControl(const char* cls, const char* text, DWORD style, int
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   if (c) SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return c;
+}
+
+// One message to a control and the answer it must give; `what` names the case in a failure.
+struct Answer {
+  const char* what;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result;
+};
+
+// Sends the messages in their order (each may change what the next one finds) and expects
+// each one's answer.
+inline void ExpectAnswers(HWND hwnd, std::initializer_list<Answer> cases) {
+  for (const Answer& c : cases) EXPECT_EQ(SendMessage(hwnd, c.message, c.wParam, c.lParam), c.result) << c.what;
 }
 
 }  // namespace cctest

@@ -106,13 +106,7 @@ TEST_F(ListViewTest, AnswersOfAnEmptyListAndOfBadIndexes) {
   LVHITTESTINFO ht{{5, 40}, 0, 0, 0};
   LVFINDINFO fi{LVFI_STRING, "none", 0, {}, 0};
   int order[2] = {1, 1};
-  struct Case {
-    const char* name;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    LRESULT expected;
-  } cases[] = {
+  cctest::ExpectAnswers(lv, {
       {"count", LVM_GETITEMCOUNT, 0, 0, 0},
       {"selected count", LVM_GETSELECTEDCOUNT, 0, 0, 0},
       {"next from start", LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_ALL, -1},
@@ -146,8 +140,7 @@ TEST_F(ListViewTest, AnswersOfAnEmptyListAndOfBadIndexes) {
       {"bad view", LVM_SETVIEW, 9, 0, -1},
       {"background", LVM_GETBKCOLOR, 0, 0, static_cast<LRESULT>(GetSysColor(COLOR_WINDOW))},
       {"text colour", LVM_GETTEXTCOLOR, 0, 0, static_cast<LRESULT>(GetSysColor(COLOR_WINDOWTEXT))},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SendMessage(lv, c.message, c.wParam, c.lParam), c.expected) << c.name;
+  });
   EXPECT_STREQ(buf, "") << "a text asked of a missing item comes back empty";
   EXPECT_EQ(SendMessage(lv, LVM_GETHEADER, 0, 0) != 0, true);
   EXPECT_EQ(Rec().Events(), (std::vector<UINT>{LVN_DELETEALLITEMS}));

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/controls/ControlUtil.h"
-#include "platform/controls/EditCommon.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <unordered_map>
 
 #include "platform/controls/ControlUtil.h"
-#include "platform/controls/EditCommon.h"
 
 namespace {
 

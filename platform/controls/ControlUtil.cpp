@@ -125,13 +125,18 @@ std::string WindowText(HWND hwnd) {
   return s;
 }
 
-SIZE FontMetrics(HFONT font) {
-  HDC dc = GetDC(nullptr);
+TEXTMETRIC TextMetricsOf(HWND hwnd, HFONT font) {
+  HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, FontOr(font));
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  ReleaseDC(hwnd, dc);
+  return tm;
+}
+
+SIZE FontMetrics(HFONT font) {
+  TEXTMETRIC tm = TextMetricsOf(nullptr, font);
   return SIZE{tm.tmAveCharWidth, tm.tmHeight};
 }
 

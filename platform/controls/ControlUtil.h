@@ -105,6 +105,8 @@ std::optional<int> ScrollCodePos(WPARAM wParam, int pos, int line, int page, std
 // Text of a window as a string.
 std::string WindowText(HWND hwnd);
 
+// The metrics of a font (the system font for none) on a window's DC (the screen's for none).
+TEXTMETRIC TextMetricsOf(HWND hwnd, HFONT font);
 // Average character width and height of a font, as the dialog manager measures them.
 SIZE FontMetrics(HFONT font);
 

@@ -44,13 +44,7 @@ int Count(const HeaderState* s) { return static_cast<int>(s->items.size()); }
 
 int Measure(HWND hwnd, HeaderState* s) {
   if (s->height) return s->height;
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, qctl::FontOr(s->font));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  s->height = tm.tmHeight + 7;
+  s->height = qctl::TextMetricsOf(hwnd, s->font).tmHeight + 7;
   return s->height;
 }
 

@@ -47,13 +47,7 @@ bool HasGrip(HWND hwnd) {
 }
 
 int BarHeight(HWND hwnd, const StatusState* s) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, FontOf(s));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  int text = std::max<int>(tm.tmHeight, GetSystemMetrics(SM_CYSMICON));
+  int text = std::max<int>(qctl::TextMetricsOf(hwnd, FontOf(s)).tmHeight, GetSystemMetrics(SM_CYSMICON));
   int h = std::max(text, s->minHeight) + 2 * kBorderV + 2;
   RECT wr, cr;
   GetWindowRect(hwnd, &wr);

@@ -79,6 +79,13 @@ inline HWND MakeChildControl(const char* cls, const char* text, DWORD style, int
   return c;
 }
 
+// Paints an owner-drawn item as the test parents do: navy when selected, else yellow.
+inline void FillDrawnItem(const DRAWITEMSTRUCT* d) {
+  HBRUSH b = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 0));
+  FillRect(d->hDC, &d->rcItem, b);
+  DeleteObject(b);
+}
+
 // One message to a control and the answer it must give; `what` names the case in a failure.
 struct Answer {
   const char* what;

@@ -8,10 +8,8 @@ using namespace lvtest;
 
 namespace {
 
-class HeaderTest : public ::testing::Test {
+class HeaderTest : public ParentTest {
  protected:
-  void SetUp() override { parent = MakeParent(); }
-  void TearDown() override { DestroyAll(); }
   HWND Make(DWORD style, std::initializer_list<int> widths) {
     HWND h = MakeControl(WC_HEADER, style, parent, 0, 0, 400, 24);
     int i = 0;
@@ -35,7 +33,6 @@ class HeaderTest : public ::testing::Test {
     SendMessage(h, HDM_GETORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(v.data()));
     return v;
   }
-  HWND parent = nullptr;
 };
 
 TEST_F(HeaderTest, ItemsOrderAndBadArguments) {

@@ -10,11 +10,8 @@ using namespace lvtest;
 
 namespace {
 
-class ListViewTest : public ::testing::Test {
+class ListViewTest : public ParentTest {
  protected:
-  void SetUp() override { parent = MakeParent(); }
-  void TearDown() override { DestroyAll(); }
-
   // A report list with columns "name", "code", "price" and the given rows (first-column texts;
   // the sub-items are "c<i>" and "p<i>"), item data 100 + i.
   HWND Report(DWORD style = 0, DWORD ex = 0, int rows = 0, int h = 200) {
@@ -89,7 +86,6 @@ class ListViewTest : public ::testing::Test {
     RECT r = ItemRect(lv, i, LVIR_LABEL);
     Click(lv, r.left + 5, (r.top + r.bottom) / 2, mods);
   }
-  HWND parent = nullptr;
 };
 
 TEST_F(ListViewTest, AnswersOfAnEmptyListAndOfBadIndexes) {

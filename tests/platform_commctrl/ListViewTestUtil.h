@@ -117,9 +117,7 @@ inline LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       r.draws.push_back(*d);
-      HBRUSH b = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 0));
-      FillRect(d->hDC, &d->rcItem, b);
-      DeleteObject(b);
+      cctest::FillDrawnItem(d);
       return TRUE;
     }
     case WM_MEASUREITEM: {
@@ -149,6 +147,14 @@ inline void DestroyAll() {
   cctest::DestroyTopWindows();
   Rec() = Recorder{};
 }
+
+// A test with a fresh recording parent, closed with everything else after the test.
+class ParentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { parent = MakeParent(); }
+  void TearDown() override { DestroyAll(); }
+  HWND parent = nullptr;
+};
 
 inline void Mouse(HWND hwnd, int x, int y, UINT message) {
   POINT p = Screen(hwnd, x, y);

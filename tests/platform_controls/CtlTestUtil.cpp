@@ -37,9 +37,7 @@ static LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       log.draws.push_back({d->CtlType, d->CtlID, d->itemID, d->itemAction, d->itemState, d->itemData, d->rcItem});
-      HBRUSH b = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 0));
-      FillRect(d->hDC, &d->rcItem, b);
-      DeleteObject(b);
+      cctest::FillDrawnItem(d);
       return TRUE;
     }
     case WM_MEASUREITEM: {

@@ -23,6 +23,10 @@ struct AFX_THREAD_STATE {
 
 AFX_THREAD_STATE* AfxGetThreadState();
 
+// The window class of frames and views (double clicks, redrawn when resized, arrow cursor),
+// registered on first use; null when it could not be.
+LPCSTR AfxFrameOrViewClass();
+
 // The thread's main window is going: the thread's loop ends (WM_QUIT) and forgets it.
 void AfxMainWndGone(CWnd* pWnd);
 

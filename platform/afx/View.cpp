@@ -39,18 +39,7 @@ CView::~CView() {
 }
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs) {
-  if (!cs.lpszClass) {
-    static const bool registered = [] {
-      WNDCLASS wc{};
-      wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-      wc.lpfnWndProc = &::DefWindowProc;
-      wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-      wc.lpszClassName = "AfxFrameOrView";
-      return AfxRegisterClass(&wc) != FALSE;
-    }();
-    if (registered) cs.lpszClass = "AfxFrameOrView";
-  }
+  if (!cs.lpszClass) cs.lpszClass = AfxFrameOrViewClass();
   // The sunken edge replaces the plain border.
   if (cs.style & WS_BORDER) {
     cs.dwExStyle |= WS_EX_CLIENTEDGE;

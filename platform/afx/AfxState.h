@@ -27,6 +27,12 @@ AFX_THREAD_STATE* AfxGetThreadState();
 // registered on first use; null when it could not be.
 LPCSTR AfxFrameOrViewClass();
 
+// Brings the item at state.m_nIndex of state.m_pMenu up to date through pTarget's update
+// handlers; state.m_nID is the item's id, -1 for a sub-menu, which answers for its first
+// command and is never disabled for want of a handler. FALSE when there was nothing to update
+// (a separator, or a sub-menu without a command first).
+BOOL AfxUpdateMenuItemUI(CCmdUI& state, CCmdTarget* pTarget, BOOL bAutoDisable);
+
 // The thread's main window is going: the thread's loop ends (WM_QUIT) and forgets it.
 void AfxMainWndGone(CWnd* pWnd);
 

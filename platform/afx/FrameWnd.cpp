@@ -632,18 +632,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT nIndex, BOOL bSysMenu) {
   state.m_nIndexMax = pMenu->GetMenuItemCount();
   for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++) {
     state.m_nID = pMenu->GetMenuItemID(int(state.m_nIndex));
-    if (state.m_nID == 0) continue;  // a separator
-    if (state.m_nID == UINT(-1)) {
-      // A sub-menu answers for its first command; it is never disabled for want of a handler.
-      state.m_pSubMenu = pMenu->GetSubMenu(int(state.m_nIndex));
-      if (!state.m_pSubMenu) continue;
-      state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
-      if (state.m_nID == 0 || state.m_nID == UINT(-1)) continue;
-      state.DoUpdate(this, FALSE);
-    } else {
-      state.m_pSubMenu = nullptr;
-      state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
-    }
+    if (!AfxUpdateMenuItemUI(state, this, m_bAutoMenuEnable)) continue;
     // A handler may have added or removed items (and moved m_nIndex and m_nID to say where
     // it stopped): go on after the item it updated.
     if (!::IsMenu(pMenu->m_hMenu)) return;

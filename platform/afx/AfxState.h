@@ -33,6 +33,16 @@ LPCSTR AfxFrameOrViewClass();
 // (a separator, or a sub-menu without a command first).
 BOOL AfxUpdateMenuItemUI(CCmdUI& state, CCmdTarget* pTarget, BOOL bAutoDisable);
 
+// Hands WM_DRAWITEM, which an owner-drawn control gets back from its parent, to the control's
+// DrawItem; FALSE for any other message, which the control passes on to CWnd.
+template <class Ctrl>
+BOOL AfxReflectDrawItem(Ctrl& ctrl, UINT message, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_DRAWITEM) return FALSE;
+  ctrl.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  if (pResult) *pResult = TRUE;
+  return TRUE;
+}
+
 // The thread's main window is going: the thread's loop ends (WM_QUIT) and forgets it.
 void AfxMainWndGone(CWnd* pWnd);
 

@@ -129,6 +129,19 @@ void ReadItemText(CString& out, int len, Read read) {
   int got = read(buf);
   out.ReleaseBuffer(got < 0 ? 0 : got);
 }
+
+// Hands the owner-draw messages that lists and combos get back from their parent to the
+// control's virtual handlers; false for any other message.
+template <class Ctrl>
+bool ReflectOwnerDrawItem(Ctrl& ctrl, UINT message, LPARAM lParam, LRESULT* r) {
+  switch (message) {
+    case WM_DRAWITEM: ctrl.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); *r = TRUE; return true;
+    case WM_MEASUREITEM: ctrl.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); *r = TRUE; return true;
+    case WM_COMPAREITEM: *r = ctrl.CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); return true;
+    case WM_DELETEITEM: ctrl.DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); *r = TRUE; return true;
+  }
+  return false;
+}
 }  // namespace
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -148,15 +161,12 @@ int CListBox::CharToItem(UINT, UINT) { return -1; }
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT r = 0;
-  switch (message) {
-    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_COMPAREITEM: r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
-    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_VKEYTOITEM: r = VKeyToItem(LOWORD(wParam), HIWORD(wParam)); break;
-    case WM_CHARTOITEM: r = CharToItem(LOWORD(wParam), HIWORD(wParam)); break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  }
+  if (message == WM_VKEYTOITEM)
+    r = VKeyToItem(LOWORD(wParam), HIWORD(wParam));
+  else if (message == WM_CHARTOITEM)
+    r = CharToItem(LOWORD(wParam), HIWORD(wParam));
+  else if (!ReflectOwnerDrawItem(*this, message, lParam, &r))
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
   if (pResult) *pResult = r;
   return TRUE;
 }
@@ -244,13 +254,7 @@ void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT r = 0;
-  switch (message) {
-    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_COMPAREITEM: r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
-    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); r = TRUE; break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  }
+  if (!ReflectOwnerDrawItem(*this, message, lParam, &r)) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
   if (pResult) *pResult = r;
   return TRUE;
 }

@@ -43,6 +43,10 @@ BOOL AfxReflectDrawItem(Ctrl& ctrl, UINT message, LPARAM lParam, LRESULT* pResul
   return TRUE;
 }
 
+// EM_GETLINE into a caller's buffer of nMaxLength bytes (its first word carries the size, as
+// the message wants); the length of the line copied.
+int AfxGetEditLine(const CWnd* pEdit, int nIndex, LPSTR lpszBuffer, int nMaxLength);
+
 // The thread's main window is going: the thread's loop ends (WM_QUIT) and forgets it.
 void AfxMainWndGone(CWnd* pWnd);
 

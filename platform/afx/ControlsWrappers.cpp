@@ -106,12 +106,16 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) 
   return CWnd::Create(WC_EDIT, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
-int CEdit::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const {
+int AfxGetEditLine(const CWnd* pEdit, int nIndex, LPSTR lpszBuffer, int nMaxLength) {
   if (!lpszBuffer || nMaxLength <= 0) return 0;
   WORD size = static_cast<WORD>(std::min(nMaxLength, 0xFFFF));
   if (nMaxLength >= static_cast<int>(sizeof size)) memcpy(lpszBuffer, &size, sizeof size);
   else lpszBuffer[0] = static_cast<char>(nMaxLength);
-  return static_cast<int>(SendMessage(EM_GETLINE, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer)));
+  return static_cast<int>(pEdit->SendMessage(EM_GETLINE, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer)));
+}
+
+int CEdit::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const {
+  return AfxGetEditLine(this, nIndex, lpszBuffer, nMaxLength);
 }
 
 // ---- CListBox ----

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "platform/afx/AfxState.h"
 #include "platform/platform.h"
 
 IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
@@ -58,11 +59,7 @@ CString CRichEditCtrl::GetSelText() const {
 }
 
 int CRichEditCtrl::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const {
-  if (!lpszBuffer || nMaxLength <= 0) return 0;
-  WORD size = static_cast<WORD>(std::min(nMaxLength, 0xFFFF));
-  if (nMaxLength >= static_cast<int>(sizeof size)) memcpy(lpszBuffer, &size, sizeof size);
-  else lpszBuffer[0] = static_cast<char>(nMaxLength);
-  return static_cast<int>(SendMessage(EM_GETLINE, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer)));
+  return AfxGetEditLine(this, nIndex, lpszBuffer, nMaxLength);
 }
 
 DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& cf) const {

@@ -153,6 +153,30 @@ static void AdoptBar(CDockBar* pDock, CControlBar* pBar) {
   pBar->SetBarStyle(dwStyle);
 }
 
+// Puts a bar in place: at a screen rectangle, in its slot nPos if it has one (> 0) or else
+// inserted where the rectangle's middle falls; without a rectangle, at the end in a row of
+// its own unless it has a slot. The slot it has afterwards.
+static int PlaceBar(CDockBar* pDock, CControlBar* pBar, LPCRECT lpRect, int nPos) {
+  if (lpRect != nullptr) {
+    CRect rect(lpRect);
+    pDock->ScreenToClient(&rect);
+    if (nPos < 1) {
+      CPoint ptMid(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+      nPos = pDock->Insert(pBar, rect, ptMid);
+    }
+    pBar->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  } else {
+    if (nPos < 1) {
+      pDock->m_arrBars.Add(pBar);
+      pDock->m_arrBars.Add(nullptr);
+    }
+    pBar->SetWindowPos(nullptr, -CxBorder2(), -CyBorder2(), 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  }
+  return nPos;
+}
+
 void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   if (pBar == nullptr || pBar->m_hWnd == nullptr || pBar == this) return;
   CRect rectBar;
@@ -169,21 +193,7 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
     bShow = TRUE;
   }
 
-  int nPos = -1;
-  if (lpRect != nullptr) {
-    CRect rect(lpRect);
-    ScreenToClient(&rect);
-    CPoint ptMid(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
-    nPos = Insert(pBar, rect, ptMid);
-    pBar->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-  } else {
-    // At the end, in a row of its own.
-    m_arrBars.Add(pBar);
-    m_arrBars.Add(nullptr);
-    pBar->SetWindowPos(nullptr, -CxBorder2(), -CyBorder2(), 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-  }
+  int nPos = PlaceBar(this, pBar, lpRect, -1);
 
   if (pBar->GetParent() != this) pBar->SetParent(this);
   CDockBar* pOld = pBar->m_pDockBar;
@@ -209,24 +219,7 @@ void CDockBar::ReDockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   // The placeholder it left is where it goes back.
   int nPos = FindBar(static_cast<CControlBar*>(IdSlot((UINT)pBar->GetDlgCtrlID())));
   if (nPos > 0) m_arrBars[nPos] = pBar;
-
-  if (lpRect != nullptr) {
-    CRect rect(lpRect);
-    ScreenToClient(&rect);
-    if (nPos < 1) {
-      CPoint ptMid(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
-      nPos = Insert(pBar, rect, ptMid);
-    }
-    pBar->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-  } else {
-    if (nPos < 1) {
-      m_arrBars.Add(pBar);
-      m_arrBars.Add(nullptr);
-    }
-    pBar->SetWindowPos(nullptr, -CxBorder2(), -CyBorder2(), 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-  }
+  PlaceBar(this, pBar, lpRect, nPos);
 
   if (pBar->GetParent() != this) pBar->SetParent(this);
   CDockBar* pOld = pBar->m_pDockBar;

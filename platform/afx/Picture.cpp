@@ -100,13 +100,7 @@ class Picture final : public QComObject<IPicture> {
   // A top-down 32-bit DIB section holding `px` (the whole picture unless a size is given).
   HBITMAP MakeDib(const std::vector<uint32_t>& px, void** bits, int w = -1, int h = -1) {
     if (w < 0) w = pic_.w, h = pic_.h;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = gdi::TopDownDib32(w, h);
     HBITMAP bmp = CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, bits, NULL, 0);
     if (bmp && *bits) memcpy(*bits, px.data(), px.size() * 4);
     return bmp;

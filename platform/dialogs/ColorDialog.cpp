@@ -177,10 +177,7 @@ INT_PTR CALLBACK ColorProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 BOOL ChooseColor(LPCHOOSECOLOR cc) {
-  if (!cc || cc->lStructSize != sizeof(CHOOSECOLOR)) {
-    QSetCommDlgError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!RequestSizeOk(cc)) return FALSE;
   QSetCommDlgError(0);
   ColorBox box{cc};
   box.current = (cc->Flags & CC_RGBINIT) ? (cc->rgbResult & 0xFFFFFF) : RGB(0, 0, 0);

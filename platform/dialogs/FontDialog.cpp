@@ -229,10 +229,7 @@ INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 BOOL ChooseFont(LPCHOOSEFONT cf) {
-  if (!cf || cf->lStructSize != sizeof(CHOOSEFONT)) {
-    QSetCommDlgError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!RequestSizeOk(cf)) return FALSE;
   if ((cf->Flags & CF_LIMITSIZE) && cf->nSizeMax < cf->nSizeMin) {
     QSetCommDlgError(CFERR_MAXLESSTHANMIN);
     return FALSE;

@@ -369,10 +369,7 @@ INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 BOOL PrintDlg(LPPRINTDLG pd) {
-  if (!pd || pd->lStructSize != sizeof(PRINTDLG)) {
-    QSetCommDlgError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!RequestSizeOk(pd)) return FALSE;
   QSetCommDlgError(0);
   PrintBox box{pd, ReadSettings(pd->hDevMode, pd->hDevNames)};
   if (!(pd->Flags & PD_RETURNDEFAULT)) {
@@ -393,10 +390,7 @@ BOOL PrintDlg(LPPRINTDLG pd) {
 }
 
 BOOL PageSetupDlg(LPPAGESETUPDLG psd) {
-  if (!psd || psd->lStructSize != sizeof(PAGESETUPDLG)) {
-    QSetCommDlgError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!RequestSizeOk(psd)) return FALSE;
   QSetCommDlgError(0);
   PageBox box{psd, ReadSettings(psd->hDevMode, psd->hDevNames)};
   // The program's locale measures in millimetres unless the caller asks for inches.

@@ -6,7 +6,7 @@
 #include "commlib/CommResources.h"
 #include "commlib/CommSettings.h"
 #include "commlib/DlgProxySetting.h"
-#include "commlib/FixedField.h"
+#include "core/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/IniSettings.h"
 #include "core/WriteReadStandardConfig.h"

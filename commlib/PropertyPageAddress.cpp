@@ -5,7 +5,7 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/CommResources.h"
 #include "commlib/DlgServerAddress.h"
-#include "commlib/FixedField.h"
+#include "core/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/IniSettings.h"
 #include "core/WriteReadStandardConfig.h"

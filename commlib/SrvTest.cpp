@@ -8,7 +8,7 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/CommResources.h"
 #include "commlib/DlgServerAddress.h"
-#include "commlib/FixedField.h"
+#include "core/FixedField.h"
 #include "commlib/PropertyPageAddress.h"
 #include "commlib/QevComm.h"
 #include "commlib/res/CommWindowIds.h"

@@ -6,6 +6,7 @@
 
 #include "commlib/QevComm.h"
 #include "core/CommConnection.h"
+#include "core/FixedField.h"
 #include "core/IniSettings.h"
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
@@ -284,7 +285,7 @@ void CommThreadData::OnTimer() {
     if (m_strServerName.IsEmpty()) m_strServerName = GetSiteServerName(&site, m_wId);
     ServerRecord record{};
     if (settings.SelectNextServer(m_strServerName, &record, m_wId, file)) {
-      m_strServerName = CString(record.szName, static_cast<int>(strnlen(record.szName, sizeof record.szName)));
+      m_strServerName = FieldText(record.szName, sizeof record.szName);
       c->CopyServerRecord(&record, &site);
       settings.SaveCurrentServer(m_strServerName, m_wId, file);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/Paths.h"
 #include "core/WriteReadStandardConfig.h"
@@ -14,7 +15,6 @@ void CopyField(char* field, size_t width, const CString& text) {
   std::memcpy(field, text.GetString(), std::min(width, (size_t)text.GetLength()));
 }
 
-CString SeatText(const char* code) { return CString(code, (int)strnlen(code, 4)); }
 }  // namespace
 
 BrokerInfo* NewBrokerInfo(int nSeats) {
@@ -74,14 +74,14 @@ int CBrokerTable::Load(LPCSTR pszFile) {
 
 BOOL CBrokerTable::Add(BrokerInfo* pInfo) {
   if (!pInfo) return FALSE;
-  const CString name(pInfo->m_szName, (int)strnlen(pInfo->m_szName, sizeof pInfo->m_szName));
-  const CString second(pInfo->m_szSecondName, (int)strnlen(pInfo->m_szSecondName, sizeof pInfo->m_szSecondName));
+  const CString name = FieldText(pInfo->m_szName, sizeof pInfo->m_szName);
+  const CString second = FieldText(pInfo->m_szSecondName, sizeof pInfo->m_szSecondName);
   void* existing = nullptr;
   if (!name.IsEmpty() && m_map.Lookup(name, existing)) return FALSE;
   m_records.Add(pInfo);
   if (!name.IsEmpty()) m_map.SetAt(name, pInfo);
   if (!second.IsEmpty()) m_map.SetAt(second, pInfo);
-  for (int i = 0; i < pInfo->m_nCount; ++i) m_map.SetAt(SeatText(pInfo->GetSeatCode(i)), pInfo);
+  for (int i = 0; i < pInfo->m_nCount; ++i) m_map.SetAt(FieldText(pInfo->GetSeatCode(i), 4), pInfo);
   return TRUE;
 }
 

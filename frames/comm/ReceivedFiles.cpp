@@ -11,6 +11,7 @@
 #include "app/startup/FormulaDllLoader.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/MarketInfo.h"
 #include "core/Paths.h"
@@ -54,13 +55,6 @@ constexpr int kPluginPartLength = 285;
 BOOL s_bNoticeShown = FALSE;
 CString s_strLastPromptKey;
 BOOL s_bWritingHkStatic = FALSE;
-
-// A zero-padded text field, cut at its first zero byte.
-CString FieldText(const BYTE* p, int nField) {
-  const void* pEnd = std::memchr(p, 0, nField);
-  return CString(reinterpret_cast<const char*>(p),
-                 pEnd ? static_cast<int>(static_cast<const BYTE*>(pEnd) - p) : nField);
-}
 
 void Refuse(int nLine, LPCSTR pszText, LPCSTR pszDetail = "") {
   WriteQuelboError(kReceivedSource, nLine, CString(pszText) + pszDetail);

@@ -1,5 +1,5 @@
-// Text in the fixed-width fields of the settings records: zero-padded, terminated only when
-// shorter than the field.
+// Text in the fixed-width fields of records, answers and settings blocks: zero-padded,
+// terminated only when shorter than the field.
 #pragma once
 
 #include <cstring>
@@ -14,4 +14,9 @@ inline void CopyField(char* field, size_t width, LPCSTR text) {
 
 inline CString FieldText(const char* field, size_t width) {
   return CString(field, static_cast<int>(strnlen(field, width)));
+}
+
+// The same for a field inside an answer's bytes.
+inline CString FieldText(const BYTE* field, size_t width) {
+  return FieldText(reinterpret_cast<const char*>(field), width);
 }

@@ -61,16 +61,6 @@ inline TextTableBlockHeader MakeTextTableBlockHeader(SHORT function, UINT32 text
   h.m_dwTextLength = textLength;
   return h;
 }
-inline BOOL ReadTextTableBlockHeader(const BYTE* p, size_t len, TextTableBlockHeader& h) {
-  if (!p || len < sizeof h) return FALSE;
-  std::memcpy(&h, p, sizeof h);
-  return TRUE;
-}
-inline size_t WriteTextTableBlockHeader(const TextTableBlockHeader& h, BYTE* p, size_t cap) {
-  if (!p || cap < sizeof h) return 0;
-  std::memcpy(p, &h, sizeof h);
-  return sizeof h;
-}
 
 // A reply head for a block of `blockLength` bytes, with its check word.
 inline TextTableReplyHead MakeTextTableReplyHead(UINT32 blockLength, UINT32 value) {
@@ -80,12 +70,17 @@ inline TextTableReplyHead MakeTextTableReplyHead(UINT32 blockLength, UINT32 valu
   h.m_dwCheck = TextTableCheckWord(h.m_dwValue, h.m_dwPacketLength);
   return h;
 }
-inline BOOL ReadTextTableReplyHead(const BYTE* p, size_t len, TextTableReplyHead& h) {
+
+// Reads a block header or a reply head; FALSE when fewer bytes than it takes are there.
+template <class Record>
+BOOL ReadTextTableRecord(const BYTE* p, size_t len, Record& h) {
   if (!p || len < sizeof h) return FALSE;
   std::memcpy(&h, p, sizeof h);
   return TRUE;
 }
-inline size_t WriteTextTableReplyHead(const TextTableReplyHead& h, BYTE* p, size_t cap) {
+// Writes one; the bytes it took, 0 when it does not fit.
+template <class Record>
+size_t WriteTextTableRecord(const Record& h, BYTE* p, size_t cap) {
   if (!p || cap < sizeof h) return 0;
   std::memcpy(p, &h, sizeof h);
   return sizeof h;

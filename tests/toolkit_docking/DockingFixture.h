@@ -12,6 +12,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
+#include "tests/toolkit_docking/DockSlots.h"
 #include "toolkit/bars/TkControlBar.h"
 #include "toolkit/bars/TkDockBar.h"
 #include "toolkit/bars/TkMiniDockFrameWnd.h"
@@ -77,8 +78,7 @@ class DockingTest : public ::testing::Test {
   static CTkMiniDockFrameWnd* FloatingFrameOf(CControlBar* pBar) {
     return dynamic_cast<CTkMiniDockFrameWnd*>(pBar->GetParentFrame());
   }
-  // The slots as text: "|" a row break, "#id" a placeholder, a bar's id otherwise (hex).
-  static std::string Slots(CDockBar* pDock);
+  static std::string Slots(CDockBar* pDock) { return DockSlotsText(pDock); }
 
   // Left button pressed at `from`, moved through `path`, released at the last point; `before`
   // is injected just before the release (a key, the right button...).

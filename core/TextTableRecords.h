@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/RecordBytes.h"
 #include "platform/base/WinTypes.h"
 
 #define TEXT_TABLE_REQUEST_TYPE 0x0C0A
@@ -71,17 +72,3 @@ inline TextTableReplyHead MakeTextTableReplyHead(UINT32 blockLength, UINT32 valu
   return h;
 }
 
-// Reads a block header or a reply head; FALSE when fewer bytes than it takes are there.
-template <class Record>
-BOOL ReadTextTableRecord(const BYTE* p, size_t len, Record& h) {
-  if (!p || len < sizeof h) return FALSE;
-  std::memcpy(&h, p, sizeof h);
-  return TRUE;
-}
-// Writes one; the bytes it took, 0 when it does not fit.
-template <class Record>
-size_t WriteTextTableRecord(const Record& h, BYTE* p, size_t cap) {
-  if (!p || cap < sizeof h) return 0;
-  std::memcpy(p, &h, sizeof h);
-  return sizeof h;
-}

@@ -9,7 +9,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
-#include "tests/toolkit_docking/DockSlots.h"
+#include "tests/toolkit_docking/DockTestSupport.h"
 #include "toolkit/bars/TkControlBar.h"
 #include "toolkit/bars/TkDockOuterBar.h"
 

@@ -12,7 +12,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
-#include "tests/toolkit_docking/DockSlots.h"
+#include "tests/toolkit_docking/DockTestSupport.h"
 #include "toolkit/bars/TkControlBar.h"
 #include "toolkit/bars/TkDockBar.h"
 #include "toolkit/bars/TkMiniDockFrameWnd.h"
@@ -46,13 +46,7 @@ class DockingTest : public ::testing::Test {
   template <class Bar = CTkControlBar>
   Bar* NewBar(UINT nID, bool bFixed = false, LPCSTR text = "panel") {
     auto* pBar = new Bar;
-    bars.push_back(pBar);
-    if (bFixed) {
-      pBar->m_nBarFlags |= CTkControlBar::barFixedSize;
-      pBar->m_nBarFlags &= BYTE(~CTkControlBar::barCaptionOnTop);
-    }
-    EXPECT_TRUE(pBar->Create(text, frame, nID));
-    pBar->EnableDocking(CBRS_ALIGN_ANY);
+    CreateTestBar(pBar, frame, bars, nID, text, bFixed);
     return pBar;
   }
   // The same, docked in a new last row of a frame side, with the frame laid out.

@@ -34,7 +34,7 @@
 #include "core/IniSettings.h"
 #include "core/Paths.h"
 #include "platform/platform.h"
-#include "tests/comm_host/CommoraExports.h"
+#include "tests/comm_host/LibraryExports.h"
 #include "tests/platform_net/PumpUntil.h"
 
 namespace {

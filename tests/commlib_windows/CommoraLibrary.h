@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/comm_host/CommoraExports.h"
+#include "tests/comm_host/LibraryExports.h"
 
 struct CommoraLibrary : CommoraExports {
   void* handle = nullptr;

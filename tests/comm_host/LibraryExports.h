@@ -1,12 +1,17 @@
-// The entry points of libCommora.so that the host program and the tests bind by name, as the
-// terminal binds them.
+// Entry points of loaded libraries bound by name: those of libCommora.so that the host program
+// and the tests bind, as the terminal binds them, and any other.
 #pragma once
 
 #include <dlfcn.h>
 
-#include <type_traits>
-
 #include "commlib/QevComm.h"
+
+// Binds one entry point by name; false when the library has none of that name.
+template <class Slot>
+bool BindExport(void* library, Slot& slot, const char* name) {
+  slot = reinterpret_cast<Slot>(dlsym(library, name));
+  return slot != nullptr;
+}
 
 struct CommoraExports {
   decltype(&QevCommInit) init = nullptr;
@@ -25,8 +30,7 @@ template <class Missing>
 bool BindCommoraExports(void* library, CommoraExports& x, Missing missing) {
   bool all = true;
   auto bind = [&](auto& slot, const char* name) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
-    if (!slot) {
+    if (!BindExport(library, slot, name)) {
       missing(name);
       all = false;
     }

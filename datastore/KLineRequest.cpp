@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/RecordBytes.h"
+#include "datastore/LocalDataPath.h"
+#include "datastore/MonthContractKey.h"
 
 void InitLocalKLineRequest(LocalKLineRequest& req, const StockKey& key) {
   memset(&req, 0, sizeof req);
@@ -23,4 +25,14 @@ BOOL ReadLocalKLineRequest(const BYTE* p, size_t len, LocalKLineRequest& req) { 
 
 size_t WriteLocalKLineRequest(const LocalKLineRequest& req, BYTE* p, size_t cap) {
   return WriteRecordBytes(req, p, cap);
+}
+
+CString GetKLinePartFilePath(const KLineRequestPart& part) {
+  StockKey key = part.m_Key;
+  StockKey monthKey;
+  if (GetMonthContractKey(&key, &monthKey)) key = monthKey;
+  const WORD period = static_cast<WORD>(part.m_nPeriod);
+  CString path;
+  GetDataFilePath(path, &key, part.m_wDataType, DATA_PATH_NORMAL, CString(), &period);
+  return path;
 }

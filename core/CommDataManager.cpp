@@ -49,19 +49,14 @@ WORD ServedMarketBit(int nId) {
   }
 }
 
-void CopyField(char* target, size_t width, const char* source, size_t sourceWidth) {
-  memset(target, 0, width);
-  memcpy(target, source, strnlen(source, std::min(width, sourceWidth)));
-}
-
 void ApplyOverride(QevConnectBlock& block, const ServerOverride* pOverride, BOOL bNonEmptyOnly) {
   ServerOverride o;
   memcpy(&o, pOverride, sizeof o);
-  if (!bNonEmptyOnly || o.szUser[0]) CopyField(block.user, sizeof block.user, o.szUser, sizeof o.szUser);
+  if (!bNonEmptyOnly || o.szUser[0]) FillField(block.user, sizeof block.user, o.szUser, strnlen(o.szUser, sizeof o.szUser));
   if (!bNonEmptyOnly || o.szPassword[0])
-    CopyField(block.password, sizeof block.password, o.szPassword, sizeof o.szPassword);
+    FillField(block.password, sizeof block.password, o.szPassword, strnlen(o.szPassword, sizeof o.szPassword));
   if (!bNonEmptyOnly || o.szAddress[0])
-    CopyField(block.address, sizeof block.address, o.szAddress, sizeof o.szAddress);
+    FillField(block.address, sizeof block.address, o.szAddress, strnlen(o.szAddress, sizeof o.szAddress));
   if (!bNonEmptyOnly || o.wPort) block.port = o.wPort;
 }
 

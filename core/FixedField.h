@@ -2,6 +2,7 @@
 // terminated only when shorter than the field.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -10,6 +11,17 @@
 inline void CopyField(char* field, size_t width, LPCSTR text) {
   std::memset(field, 0, width);
   std::strncpy(field, text ? text : "", width - 1);
+}
+
+// Copies `length` bytes of text into the field, zero-padded; a text as long as the field fills it
+// with no zero at its end (records whose readers stop at the field's end).
+inline void FillField(char* field, size_t width, const char* text, size_t length) {
+  std::memset(field, 0, width);
+  std::memcpy(field, text, std::min(width, length));
+}
+
+inline void FillField(char* field, size_t width, const CString& text) {
+  FillField(field, width, text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
 inline CString FieldText(const char* field, size_t width) {

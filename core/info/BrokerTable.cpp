@@ -11,9 +11,6 @@
 namespace {
 CBrokerTable* g_pTable = nullptr;
 
-void CopyField(char* field, size_t width, const CString& text) {
-  std::memcpy(field, text.GetString(), std::min(width, (size_t)text.GetLength()));
-}
 
 }  // namespace
 
@@ -57,16 +54,16 @@ int CBrokerTable::Load(LPCSTR pszFile) {
     if (seats <= 0 || seats > BROKER_MAX_SEATS) continue;
     BrokerInfo* info = NewBrokerInfo((int)seats);
     if (!info) return -2;
-    CopyField(info->m_szName, sizeof info->m_szName, name);
-    CopyField(info->m_szSecondName, sizeof info->m_szSecondName, second);
-    CopyField(info->m_szTelephone, sizeof info->m_szTelephone, tel);
+    FillField(info->m_szName, sizeof info->m_szName, name);
+    FillField(info->m_szSecondName, sizeof info->m_szSecondName, second);
+    FillField(info->m_szTelephone, sizeof info->m_szTelephone, tel);
     int slot = 0;
     for (long long n = first; n <= last; ++n) {
       char text[16];
       std::snprintf(text, sizeof text, "%04lld", n);
       std::memcpy(info->GetSeatCode(slot++), text, 4);
     }
-    for (INT_PTR k = 0; k < others.GetSize(); ++k) CopyField(info->GetSeatCode(slot++), 4, others[k]);
+    for (INT_PTR k = 0; k < others.GetSize(); ++k) FillField(info->GetSeatCode(slot++), 4, others[k]);
     if (!Add(info)) FreeBrokerInfo(info);
   }
   return GetCount();

@@ -25,6 +25,24 @@ TEST(FixedField, WriteIsCutToLeaveOneZeroAndPadsTheRest) {
   }
 }
 
+TEST(FixedField, FillMayUseTheWholeFieldWithoutAZero) {
+  struct Case {
+    std::string text;
+    std::string bytes;  // the whole 4-byte field after the fill
+  } cases[] = {
+      {"ab", std::string("ab\0\0", 4)},
+      {"abcd", "abcd"},
+      {"abcdef", "abcd"},
+  };
+  for (const Case& c : cases) {
+    char field[4];
+    std::memset(field, 'x', sizeof field);
+    FillField(field, sizeof field, CString(c.text.c_str()));
+    EXPECT_EQ(c.bytes, std::string(field, sizeof field)) << c.text;
+    EXPECT_EQ(CString(c.text.substr(0, 4).c_str()), FieldText(field, sizeof field)) << c.text;  // read back whole
+  }
+}
+
 TEST(FixedField, ReadStopsAtTheFirstZeroOrTheFieldsEnd) {
   const char full[4] = {'a', 'b', 'c', 'd'};  // a sender's field without a terminator
   EXPECT_EQ(CString("abcd"), FieldText(full, sizeof full));

@@ -313,12 +313,7 @@ std::vector<BYTE> BuildSplitPluginFile(const BYTE* pAnswer, int nFile) {
   out.insert(out.end(), pFile, pFile + h);
   const size_t nFirstPart = out.size();
   out.insert(out.end(), pAnswer, pAnswer + kPluginPartLength);
-  if (nFile > 256) {
-    BYTE* pName = out.data() + nFirstPart + 24;
-    std::memset(pName, 0, 256);
-    const void* pZero = std::memchr(pFile, 0, 256);
-    std::memcpy(pName, pFile, pZero ? static_cast<const BYTE*>(pZero) - pFile : 256);
-  }
+  if (nFile > 256) FillField(reinterpret_cast<char*>(out.data() + nFirstPart + 24), 256, FieldText(pFile, 256));
   putInt(nRest);
   out.insert(out.end(), pFile + h, pFile + nFile);
   out.insert(out.end(), pAnswer, pAnswer + kPluginPartLength);

@@ -12,6 +12,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "fuzz/FuzzUtil.h"
+#include "fuzz/QuietFileServices.h"
 #include "fuzz/FuzzWindows.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
@@ -24,18 +25,9 @@ class QuietDataSide : public CDataSideServices {
   void ShowAutoInfoPrompt(CommNotify*) override {}
 };
 
-class QuietFileServices : public CReceivedFileServices {
- public:
-  BOOL InstallSystemBlocks(LPCSTR) override { return TRUE; }
-  BOOL InstallFolderArchive(LPCSTR, UINT) override { return TRUE; }
-  BOOL ImportFormulaFile(LPCSTR) override { return FALSE; }
-  void ShowLatestNotice(const char*, int) override {}
-  void ShowInfoPrompt(LPCSTR, LPCSTR) override {}
-};
-
 struct AnswerProgram {
   QuietDataSide services;
-  QuietFileServices files;
+  fuzz::QuietFileServices files;
   CWinApp* pApp;
   CMDIFrameWnd* pMain;
   CKPChildFrame* pFrame;

@@ -474,3 +474,31 @@ put("frame_answer", "server-change", b"\x00" + answer(0x010E, length=52))
 put("frame_answer", "login-type", b"\x00" + answer(0x0206, 0x102))
 put("frame_answer", "login-answer", b"\x00" + struct.pack("<HHiHH", 0x102, 0, 7, 0x102, 0) + b"\0" * 40)
 put("frame_answer", "push-quotes", b"\x00" + answer(0x0A02, 1, key(0x1101, b"000001") + b"\0" * 24))
+# A quote page whose items name a market without a known record size and whose count is huge:
+# the store's walk stood on the first item for every count (datastore, mending under way).
+put("frame_answer", "quote-items-unknown-market", b"\x00" + answer(0x0201)[:16] + struct.pack("<i", 0x7FFFFFFF)
+    + key(0x3B3B, b";;;;;;") + b"\0" * 40, pending=True)
+
+# ---- the chart library's files: a byte picks the reader (0 a shortcut-key template, 1 a minute
+# figure's line studies), then the file
+def shortcut_template(actions, named, keys):
+    b = struct.pack("<4i", 0, 1, 0, 0) + struct.pack("<i", len(actions))
+    for nid, name, text, mods, vk in actions:
+        b += struct.pack("<i", nid) + astr(name) + astr(text) + struct.pack("<HH", mods, vk)
+    b += struct.pack("<i", len(named)) + b"".join(astr(n) + struct.pack("<i", i) for n, i in named)
+    return b + struct.pack("<i", len(keys)) + b"".join(struct.pack("<ii", k, i) for k, i in keys)
+
+
+def line_study(command, text=b"", rect=(10, 10, 200, 120)):
+    b = struct.pack("<i", command) + struct.pack("<I", 7) + struct.pack("<4i", *rect) * 2
+    b += struct.pack("<iiIB", 0, 0, 0, 1)
+    b += struct.pack("<ddI", 3, 10.5, 20050301) + struct.pack("<ddI", 9, 12.25, 20050308)
+    return b + gbk("趋势线").ljust(32, b"\0") + astr(text) + struct.pack("<I", 0xFF)
+
+
+put("chart_files", "shortcuts", b"\x00" + shortcut_template([(1, gbk("成交明细"), b"F1", 2, 0x70)],
+                                                          [(gbk("成交明细"), 1)], [(0x700002, 1)]))
+put("chart_files", "shortcuts-huge-counts", b"\x00" + struct.pack("<4i", 0, 1, 0, 0) + struct.pack("<i", 0x7FFFFFFF))
+put("chart_files", "studies", b"\x01" + struct.pack("<i", 2) + line_study(30082) + line_study(30100, b"note"))
+put("chart_files", "studies-unknown-tool", b"\x01" + struct.pack("<i", 3) + struct.pack("<i", 5) + line_study(30090))
+put("chart_files", "studies-cut", b"\x01" + struct.pack("<i", 2) + line_study(30082)[:50])

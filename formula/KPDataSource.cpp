@@ -50,10 +50,38 @@ INT32 FieldAt(const KLineRecord* recs, int i, int offset) {
   return raw;
 }
 
+// Divides a field of records [begin, end) by the unit, four records at a time: where the
+// machine divides four doubles at once the divider bounds this loop no more. On x86-64
+// the clone for such machines is chosen when the program loads. Answers where it stopped.
+#if defined(__x86_64__)
+#define KPDATASOURCE_DIVIDER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KPDATASOURCE_DIVIDER_CLONES
+#endif
+typedef double ValueQuad __attribute__((vector_size(32)));
+KPDATASOURCE_DIVIDER_CLONES int DivideFieldQuads(const KLineRecord* recs, int at, double unit, SeriesValue* out,
+                                                 int begin, int end) {
+  const ValueQuad units = {unit, unit, unit, unit};
+  const ValueQuad missing = {MissingValue, MissingValue, MissingValue, MissingValue};
+  int i = begin;
+  for (; i + 3 < end; i += 4) {
+    const ValueQuad raw = {double(FieldAt(recs, i, at)), double(FieldAt(recs, i + 1, at)),
+                           double(FieldAt(recs, i + 2, at)), double(FieldAt(recs, i + 3, at))};
+    const ValueQuad q = raw / units;
+    const ValueQuad value = raw != missing ? q : missing;
+    out[i].value = value[0];
+    out[i + 1].value = value[1];
+    out[i + 2].value = value[2];
+    out[i + 3].value = value[3];
+  }
+  return i;
+}
+#undef KPDATASOURCE_DIVIDER_CLONES
+
 // Converts records [begin, end) of one field. The missing marker converts to exactly
 // MissingValue, so the copies carry it over as they are and the divided rules test it on
 // doubles; each quotient is taken for every record and dropped where the field is missing,
-// which keeps the loops free of jumps and lets two divisions go by one instruction.
+// which keeps the loops free of jumps and lets several divisions go by one instruction.
 void ConvertFieldRange(const KLineRecord* recs, const FieldConversion& c, int begin, int end) {
   SeriesValue* out = c.out;
   const int at = c.offset;
@@ -67,13 +95,7 @@ void ConvertFieldRange(const KLineRecord* recs, const FieldConversion& c, int be
       for (; i < end; ++i) out[i].value = double(DWORD(FieldAt(recs, i, at)));
       return;
     case FieldRule::Divided:
-      for (; i + 1 < end; i += 2) {
-        const ValuePair raw = {double(FieldAt(recs, i, at)), double(FieldAt(recs, i + 1, at))};
-        const ValuePair q = raw / unit;
-        const ValuePair value = raw != missing ? q : missing;
-        out[i].value = value[0];
-        out[i + 1].value = value[1];
-      }
+      i = DivideFieldQuads(recs, at, c.unit, out, begin, end);
       break;
     case FieldRule::Hands:
       // Below 2^32 the quotient of the doubles never rounds up to the next whole number,
@@ -98,7 +120,7 @@ void ConvertFieldRange(const KLineRecord* recs, const FieldConversion& c, int be
       }
       break;
   }
-  // The odd last record of the divided rules.
+  // The last records that make no whole group.
   for (; i < end; ++i) {
     const INT32 raw = FieldAt(recs, i, at);
     double value = c.rule == FieldRule::Hands ? double(INT32(double(DWORD(raw)) / c.unit)) : double(raw) / c.unit;

@@ -200,16 +200,23 @@ void CKPDataSource::ClearCache() {
   m_cache.clear();
   m_pending = 0;
   m_deferred = 0;
+  m_early = 0;
 }
 
 SeriesValue* CKPDataSource::GetSeries(int type) const {
-  if (type >= SeriesOpen && type <= SeriesLevel && (m_pending & (1u << type))) ConvertPending(type);
+  if (type >= SeriesOpen && type <= SeriesLevel) {
+    if (m_pending & (1u << type)) ConvertPending(type);
+    m_readTypes |= 1u << type;
+  }
   const auto it = m_cache.find(WORD(type));
   return it == m_cache.end() ? nullptr : it->second.values;
 }
 
 int CKPDataSource::GetSeriesCount(int type) const {
-  if (type >= SeriesOpen && type <= SeriesLevel && (m_pending & (1u << type))) ConvertPending(type);
+  if (type >= SeriesOpen && type <= SeriesLevel) {
+    if (m_pending & (1u << type)) ConvertPending(type);
+    m_readTypes |= 1u << type;
+  }
   const auto it = m_cache.find(WORD(type));
   return it == m_cache.end() || !it->second.values ? 0 : it->second.count;
 }
@@ -245,6 +252,9 @@ int CKPDataSource::BuildSeries(const KLineRecord* recs, int count, double volume
   if (decimals >= 0) priceDecimals = WORD(decimals);
   if (!recs || count < 0) count = 0;
   const Units units = CurrentUnits();
+  // What was converted ahead of its reading follows these records, as if never converted.
+  m_pending |= m_early & ~m_readTypes;
+  m_early = 0;
   // A single series built afresh waits for its first reading, so that the series a
   // caller builds one by one for a formula are converted together in one pass over the
   // records. Series waiting on other records take their values first.
@@ -289,8 +299,10 @@ int CKPDataSource::PrepareSeries(const KLineRecord* recs, int count, double volu
                                  double price, int decimals) {
   // The units, records and count of a whole build, without converting anything yet.
   BuildSeries(recs, count, volume, amount, aux, price, decimals, -1, false);
-  m_pending = 0;
-  if (records && convertedCount > 0) m_pending = AllSeriesTypes;
+  // Every series waits for its reading; without records, reading leaves it empty.
+  m_pending = AllSeriesTypes;
+  m_predicted = m_readTypes;
+  m_readTypes = 0;
   // The units of this moment hold for the later conversions, whatever changes them.
   m_preparedUnits = CurrentUnits();
   return 1;
@@ -318,15 +330,23 @@ void CKPDataSource::ConvertPending(int type) const {
     ConvertDeferred();
     return;
   }
-  m_pending &= ~(1u << type);
-  if (!records || convertedCount <= 0) return;
-  const auto it = m_cache.find(WORD(type));
-  const int had = it != m_cache.end() && it->second.values ? it->second.count : 0;
+  if (!records || convertedCount <= 0) {
+    // Nothing to convert: the series is left empty, as a build of no records leaves it,
+    // rather than showing the values of an earlier security.
+    m_pending &= ~(1u << type);
+    Reusable(type, 0, 0, false);
+    return;
+  }
+  // With the type read, those the formula read of the security before.
+  const DWORD types = m_pending & ~m_deferred & (m_predicted | 1u << type);
+  m_pending &= ~types;
+  m_early |= types & ~(1u << type);
   SeriesBuffer* built[9] = {};
-  built[type] = Reusable(type, convertedCount, had, false);
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t)
+    if (types & (1u << t)) built[t] = Reusable(t, convertedCount, 0, false);
   const Units& u = m_preparedUnits;
   const Units perType[9] = {u, u, u, u, u, u, u, u, u};
-  ConvertTypes(records, built, 1u << type, perType, 0, convertedCount);
+  ConvertTypes(records, built, types, perType, 0, convertedCount);
 }
 
 void CKPDataSource::ConvertDeferred() const {

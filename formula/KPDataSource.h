@@ -115,8 +115,9 @@ class CKPDataSource : public CObject {
   int BuildSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
                   int decimals, int type, bool keep);
   // Takes the records and units as a whole build (type 0) does, but converts each series
-  // only when it is first read: a formula builds only the series it reads. The records
-  // must stay alive while the series are read. Answers 1.
+  // only when it is first read, together with those read after the preparation before: a
+  // formula builds only the series it reads. The records must stay alive while the series
+  // are read; without records every series reads empty. Answers 1.
   int PrepareSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
                     int decimals);
   void LoadFinance(const StockKey* key);
@@ -169,6 +170,11 @@ class CKPDataSource : public CObject {
   mutable std::map<WORD, SeriesBuffer> m_cache;
   mutable DWORD m_pending = 0;   // bit t: type t prepared or built, not converted yet
   mutable DWORD m_deferred = 0;  // the single builds among them, from their own records
+  // A formula reads the same series of every security: the types read after the last
+  // preparation are converted together when the first of them is read after the next.
+  mutable DWORD m_readTypes = 0;  // read since the last preparation
+  DWORD m_predicted = 0;          // read after the preparation before
+  mutable DWORD m_early = 0;      // converted with another type's first reading
   Units m_preparedUnits{1.0, 1.0, 1.0, 1000.0};
   const KLineRecord* m_deferredRecords = nullptr;
   int m_deferredCount = 0;

@@ -173,6 +173,35 @@ TEST_F(SeriesBuildTest, WaitingSeriesKeepTheirOwnBuild) {
   EXPECT_TRUE(s.HoldsSeries(low, 25));
 }
 
+// Prepared series are converted when read, those a formula read of the security before
+// together with the first of them; one converted ahead of its reading follows a later
+// build's records as if it had waited, and without records nothing is shown at all.
+TEST_F(SeriesBuildTest, PreparedSeriesReadTogetherFollowTheirRecords) {
+  const auto a = AwkwardRecords(25, 0), b = AwkwardRecords(40, 7), c = AwkwardRecords(10, 3);
+  const SeriesUnits u{100, 1, 1000, 1000};
+  const unsigned hlc = 1u << SeriesHigh | 1u << SeriesLow | 1u << SeriesClose;
+  CKPDataSource s;
+  s.PrepareSeries(a.data(), 25, u.volume, u.amount, 0, u.price, 2);
+  ExpectBuiltSeries(s, a, 25, u, true, hlc, "first security");
+  s.PrepareSeries(b.data(), 40, 0, 0, -1, 0, -1);
+  ExpectBuiltSeries(s, b, 40, u, true, 1u << SeriesClose | hlc, "second security");
+
+  s.PrepareSeries(a.data(), 25, 0, 0, -1, 0, -1);
+  ExpectBuiltSeries(s, a, 25, u, true, 1u << SeriesClose, "close read first");
+  s.BuildSeries(c.data(), 10, 0, 0, -1, 0, -1, SeriesOpen, true);
+  ExpectBuiltSeries(s, c, 10, u, true, 1u << SeriesHigh | 1u << SeriesLow, "after a build from other records");
+  ExpectBuiltSeries(s, c, 10, u, false, 1u << SeriesOpen, "the build itself");
+
+  s.PrepareSeries(nullptr, 0, 0, 0, -1, 0, -1);
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t) {
+    EXPECT_EQ(0, s.GetSeriesCount(t)) << t;
+    EXPECT_EQ(nullptr, s.GetSeries(t)) << t;
+  }
+  s.PrepareSeries(a.data(), 25, 0, 0, -1, 0, -1);
+  s.BuildSeries(nullptr, 0, 0, 0, -1, 0, -1, SeriesOpen, false);
+  EXPECT_EQ(0, s.GetSeriesCount(SeriesClose)) << "no records to convert from";
+}
+
 // Securities of other lengths one after another, built whole, single or prepared: every
 // series takes the length and values of its own build, and a block of the same length
 // keeps its place and the extensions hung on its values.

@@ -380,7 +380,7 @@ PairRead ReadOf(const ElementOperand& op, const SeriesValue* constant) {
 
 // The comparisons as types, so that each chain's loop is compiled for its own.
 template <int Op>
-struct Test {
+struct ComparisonTest {
   template <class T>
   static auto Of(T x, T y) {
     if constexpr (Op == OpLess) return x < y;
@@ -409,7 +409,7 @@ __attribute__((always_inline)) inline ValuePair Choose(const LevelReads& l, ptrd
   } else {
     ValuePairMask pa, pb;
     const ValuePair x = l.a.Values(i, pa), y = l.b.Values(i, pb);
-    const ValuePair chosen = Test<Op>::Of(x, y) ? l.yes.Values(i) : next;
+    const ValuePair chosen = ComparisonTest<Op>::Of(x, y) ? l.yes.Values(i) : next;
     return pa & pb ? chosen : missing;
   }
 }
@@ -422,8 +422,8 @@ __attribute__((always_inline)) inline ValuePair ChooseTwice(const LevelReads& l0
   constexpr ValuePair missing = {kMissing, kMissing};
   ValuePairMask pa, pb;
   const ValuePair x = l0.a.Values(i, pa), y = l0.b.Values(i, pb);
-  const ValuePair inner = Test<Op1>::Of(x, y) ? l1.yes.Values(i) : next;
-  const ValuePair chosen = Test<Op0>::Of(x, y) ? l0.yes.Values(i) : inner;
+  const ValuePair inner = ComparisonTest<Op1>::Of(x, y) ? l1.yes.Values(i) : next;
+  const ValuePair chosen = ComparisonTest<Op0>::Of(x, y) ? l0.yes.Values(i) : inner;
   return pa & pb ? chosen : missing;
 }
 

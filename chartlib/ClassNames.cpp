@@ -1,6 +1,7 @@
 #include "chartlib/ClassNames.h"
 
 #include "chartlib/DataProvider.h"
+#include "core/FixedField.h"
 #include "core/StockManager.h"
 #include "formula/PageParams.h"
 
@@ -11,7 +12,7 @@ CString GetMarketClassName(WORD marketType, int subType) {
   for (int i = 0; i < MARKET_MAX_SUBTYPES; ++i) {
     const MarketSubType& sub = market->m_SubTypes[i];
     if ((sub.m_nStockCount > 0 || sub.m_wType != 0) && (sub.m_wType & 0xF) == (subType & 0xF)) {
-      CString name(market->m_szDisplayNames[i], int(strnlen(market->m_szDisplayNames[i], 20)));
+      CString name = FieldText(market->m_szDisplayNames[i], 20);
       name.Trim();
       return name;
     }

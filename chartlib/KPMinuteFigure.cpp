@@ -1,3 +1,4 @@
+#include "core/FixedField.h"
 #include "platform/platform.h"
 #include "chartlib/KPMinuteFigure.h"
 
@@ -137,8 +138,7 @@ void CKPMinuteFigure::MapSegment(const RECT& rect, ValuePoint* pPairs, IntRange*
 void CKPMinuteFigure::SetStudyName(CLineStudy* pStudy, LPCSTR pszText) {
   if (!pStudy) return;
   char* pName = pStudy->GetNameField();
-  std::memset(pName, 0, 33);
-  if (pszText) std::strncpy(pName, pszText, 32);
+  CopyField(pName, 33, pszText);
 }
 
 void CKPMinuteFigure::ClearActiveStudyIfOutside(POINT point) {

@@ -16,6 +16,7 @@
 #include "chartlib/DataProvider.h"
 #include "chartlib/PublicData.h"
 #include "chartlib/ViewObject.h"
+#include "core/FixedField.h"
 #include "core/Paths.h"
 #include "core/PinyinTable.h"
 #include "core/StockManager.h"
@@ -122,7 +123,7 @@ void FillBlockRecord(MarketInfo* market, int index, const CString& blockName) {
   std::memcpy(record->m_szPinyin, initials, 8);
   record->m_lPrevClose = 0;
   record->m_dwAvgVolume = 0;
-  const CString pinyin(record->m_szPinyin, int(strnlen(record->m_szPinyin, sizeof(record->m_szPinyin))));
+  const CString pinyin = FieldText(record->m_szPinyin, sizeof(record->m_szPinyin));
   market->AddStockToIndexes(code, name, pinyin, index);
 }
 

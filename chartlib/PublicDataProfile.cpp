@@ -12,6 +12,7 @@
 #include "chartlib/ProfileHelpers.h"
 #include "chartlib/PublicData.h"
 #include "controls/KPDataTip.h"
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/Paths.h"
 #include "core/PinyinTable.h"
@@ -295,7 +296,7 @@ int LoadFormerNameSection(const CStringArray& codes, LPCSTR section, LPCSTR file
       memset(slot->m_szName, 0, sizeof(slot->m_szName));
       memcpy(slot->m_szName, name.GetString(), std::min<size_t>(name.GetLength(), sizeof(slot->m_szName)));
       char initials[16] = {};
-      CString terminated(slot->m_szName, int(strnlen(slot->m_szName, sizeof(slot->m_szName))));
+      CString terminated = FieldText(slot->m_szName, sizeof(slot->m_szName));
       MakePinyinInitials(terminated, initials, 8);
       memset(slot->m_szPinyin, 0, sizeof(slot->m_szPinyin));
       memcpy(slot->m_szPinyin, initials, 8);
@@ -338,8 +339,7 @@ int LoadFormerNames(BOOL force) {
   sub.m_wType = kFormerNameSubType;
   sub.m_nStockCount = 0;
   sub.m_nFirstIndex = 0;
-  memset(market->m_szName, 0, sizeof(market->m_szName));
-  strncpy(market->m_szName, "\xD4\xF8\xD3\xC3\xC3\xFB", sizeof(market->m_szName));  // 曾用名
+  CopyField(market->m_szName, sizeof(market->m_szName), "\xD4\xF8\xD3\xC3\xC3\xFB");  // 曾用名
   for (size_t i = 0; i < std::size(kFormerNameSections); ++i)
     sub.m_nStockCount = SHORT(sub.m_nStockCount + LoadFormerNameSection(codes[i], kFormerNameSections[i].name, file,
                                                                         kFormerNameSections[i].marketType, market));

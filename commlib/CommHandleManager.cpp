@@ -19,6 +19,7 @@
 #include "commlib/CommResources.h"
 #include "commlib/TreePropSheet.h"
 #include "commlib/res/CommWindowIds.h"
+#include "core/FixedField.h"
 #include "core/WriteReadStandardConfig.h"
 #include "core/GlobalGdi.h"
 #include "core/Paths.h"
@@ -144,7 +145,7 @@ bool CCommHandleManager::DialUp(CString entry) {
   DWORD result = CRasApi::EnumConnections()(connections, &bytes, &count);
   if (result == 0 || result == 603) {
     for (DWORD i = 0; i < count && i < 10; ++i) {
-      if (entry != CString(connections[i].szEntryName, static_cast<int>(strnlen(connections[i].szEntryName, 257))))
+      if (entry != FieldText(connections[i].szEntryName, 257))
         continue;
       RasConnStatus status{};
       status.dwSize = sizeof status;
@@ -156,7 +157,7 @@ bool CCommHandleManager::DialUp(CString entry) {
   }
   RasDialParams params{};
   params.dwSize = sizeof params;
-  std::strncpy(params.szEntryName, entry, sizeof params.szEntryName - 1);
+  CopyField(params.szEntryName, sizeof params.szEntryName, entry);
   BOOL passwordSaved = TRUE;
   CRasApi::GetEntryDialParams()(nullptr, &params, &passwordSaved);
   CDlgRasDial dial(&params);

@@ -25,3 +25,22 @@ BOOL CreateRowMarks(CImageList& images) {
   if (bitmap.GetSafeHandle()) images.Add(&bitmap, RGB(255, 255, 255));
   return TRUE;
 }
+
+void SetUpMarkedList(CListCtrl& list, CImageList& marks, std::initializer_list<ListColumn> columns) {
+  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  int n = 0;
+  for (const ListColumn& column : columns) list.InsertColumn(n++, column.pszText, LVCFMT_LEFT, column.nWidth);
+  CreateRowMarks(marks);
+  list.SetImageList(&marks, LVSIL_SMALL);
+  list.SetImageList(&marks, LVSIL_NORMAL);
+}
+
+bool ConfirmDeleteSelected(HWND hOwner, CListCtrl& list, CArray<int, int>& rows) {
+  // "您真的确定删除选中项？", "提示："
+  static constexpr char kQuestion[] =
+      "\xc4\xfa\xd5\xe6\xb5\xc4\xc8\xb7\xb6\xa8\xc9\xbe\xb3\xfd\xd1\xa1\xd6\xd0\xcf\xee\xa3\xbf";
+  static constexpr char kCaption[] = "\xcc\xe1\xca\xbe\xa3\xba";
+  rows.RemoveAll();
+  for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED)) rows.Add(i);
+  return rows.GetSize() > 0 && ::MessageBox(hOwner, kQuestion, kCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}

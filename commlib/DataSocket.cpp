@@ -3,6 +3,24 @@
 #include "commlib/CommLog.h"
 #include "commlib/Session.h"
 
+namespace {
+// A call made while a blocking call of the same socket waits is refused with WSAEINPROGRESS
+// (-1, never to be taken for a peer that closed) and gets its line in the run log.
+bool RefusedWhileBlocking(bool bBlocking, int line, const char* text) {
+  if (!bBlocking) return false;
+  WSASetLastError(WSAEINPROGRESS);
+  CommLogSocketError(line, text);
+  return true;
+}
+
+// A failed call's line in the run log; the caller still sees the call's own error.
+void LogKeepingError(int line, const char* text) {
+  const int error = WSAGetLastError();
+  CommLogSocketError(line, text);
+  WSASetLastError(error);
+}
+}  // namespace
+
 void CDataSocket::OnReceive(int errorCode) {
   if (errorCode)
     m_session->OnConnectionLost();
@@ -30,49 +48,26 @@ BOOL CDataSocket::ConnectHelper(const SOCKADDR* address, int length) {
 }
 
 int CDataSocket::ReadSome(void* buffer, int length) {
-  if (IsBlocking()) {
-    WSASetLastError(WSAEINPROGRESS);
-    CommLogSocketError(200, "Receive WSAEINPROGRESS");
-    return SOCKET_ERROR;
-  }
-  int n = CAsyncSocket::Receive(buffer, length, 0);
-  if (n < 0 && GetLastError() != WSAEWOULDBLOCK) {
-    int error = GetLastError();
-    CommLogSocketError(216, "SOCKET_ERROR Receive");
-    WSASetLastError(error);
-  }
+  if (RefusedWhileBlocking(IsBlocking(), 200, "Receive WSAEINPROGRESS")) return SOCKET_ERROR;
+  const int n = CAsyncSocket::Receive(buffer, length, 0);
+  if (n < 0 && GetLastError() != WSAEWOULDBLOCK) LogKeepingError(216, "SOCKET_ERROR Receive");
   return n;
 }
 
 int CDataSocket::WriteSome(const void* buffer, int length) {
-  if (IsBlocking()) {
-    WSASetLastError(WSAEINPROGRESS);
-    CommLogSocketError(151, "Send WSAEINPROGRESS");
-    return SOCKET_ERROR;
-  }
-  int n = CAsyncSocket::Send(buffer, length, 0);
-  if (n < 0 && GetLastError() != WSAEWOULDBLOCK) {
-    int error = GetLastError();
-    CommLogSocketError(188, "SOCKET_ERROR SendChunk");
-    WSASetLastError(error);
-  }
+  if (RefusedWhileBlocking(IsBlocking(), 151, "Send WSAEINPROGRESS")) return SOCKET_ERROR;
+  const int n = CAsyncSocket::Send(buffer, length, 0);
+  if (n < 0 && GetLastError() != WSAEWOULDBLOCK) LogKeepingError(188, "SOCKET_ERROR SendChunk");
   return n;
 }
 
 int CDataSocket::Receive(void* buffer, int length, int flags) {
-  if (IsBlocking()) {
-    // Refused, and not to be taken for a peer that closed: -1, not 0.
-    WSASetLastError(WSAEINPROGRESS);
-    CommLogSocketError(200, "Receive WSAEINPROGRESS");
-    return SOCKET_ERROR;
-  }
+  if (RefusedWhileBlocking(IsBlocking(), 200, "Receive WSAEINPROGRESS")) return SOCKET_ERROR;
   for (;;) {
     int n = CAsyncSocket::Receive(buffer, length, flags);
     if (n >= 0) return n;
-    int error = GetLastError();
-    if (error != WSAEWOULDBLOCK) {
-      CommLogSocketError(216, "SOCKET_ERROR Receive");
-      WSASetLastError(error);
+    if (GetLastError() != WSAEWOULDBLOCK) {
+      LogKeepingError(216, "SOCKET_ERROR Receive");
       return SOCKET_ERROR;
     }
     if (!PumpMessages(FD_READ | FD_CLOSE)) {
@@ -83,11 +78,7 @@ int CDataSocket::Receive(void* buffer, int length, int flags) {
 }
 
 int CDataSocket::Send(const void* buffer, int length, int flags) {
-  if (IsBlocking()) {
-    WSASetLastError(WSAEINPROGRESS);
-    CommLogSocketError(151, "Send WSAEINPROGRESS");
-    return SOCKET_ERROR;
-  }
+  if (RefusedWhileBlocking(IsBlocking(), 151, "Send WSAEINPROGRESS")) return SOCKET_ERROR;
   const char* p = static_cast<const char*>(buffer);
   int done = 0;
   while (done < length) {
@@ -102,10 +93,8 @@ int CDataSocket::SendChunk(const void* buffer, int length, int flags) {
   for (;;) {
     int n = CAsyncSocket::Send(buffer, length, flags);
     if (n >= 0) return n;
-    int error = GetLastError();
-    if (error != WSAEWOULDBLOCK) {
-      CommLogSocketError(188, "SOCKET_ERROR SendChunk");
-      WSASetLastError(error);
+    if (GetLastError() != WSAEWOULDBLOCK) {
+      LogKeepingError(188, "SOCKET_ERROR SendChunk");
       return SOCKET_ERROR;
     }
     if (!PumpMessages(FD_WRITE | FD_CLOSE)) {

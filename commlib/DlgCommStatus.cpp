@@ -11,6 +11,7 @@
 #include "commlib/Session.h"
 #include "commlib/wire/WireRecords.h"
 #include "controls/res/library/CommStatusIds.h"
+#include "core/FixedField.h"
 #include "core/Paths.h"
 
 namespace {
@@ -398,7 +399,7 @@ CString CDlgCommStatus::DescribeRecord(BYTE* record, long length, HWND owner, in
         return text;
       }
       const char* name = reinterpret_cast<const char*>(record + 228);
-      text.Format("(%d)\"\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xC7\xEB\xC7\xF3\xB0\xFC:%s\"", s, static_cast<LPCSTR>(CString(name, static_cast<int>(strnlen(name, length - 228)))));  // (%d)\"配置文件请求包:%s\"
+      text.Format("(%d)\"\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xC7\xEB\xC7\xF3\xB0\xFC:%s\"", s, static_cast<LPCSTR>(FieldText(name, length - 228)));  // (%d)\"配置文件请求包:%s\"
       return text;
     }
     case kKeepAliveType:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "commlib/CommResources.h"
-#include "commlib/FixedField.h"
+#include "core/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 
 namespace {

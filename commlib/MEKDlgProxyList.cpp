@@ -6,21 +6,14 @@
 #include "commlib/CommResources.h"
 #include "commlib/CommSettings.h"
 #include "commlib/DlgProxySetting.h"
-#include "commlib/FixedField.h"
+#include "core/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/IniSettings.h"
 #include "core/WriteReadStandardConfig.h"
 
 namespace {
-// "服务器名称", "服务器地址", "端口", "登录用户"
-constexpr char kListNameColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xfb\xb3\xc6";
-constexpr char kListAddressColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xb5\xd8\xd6\xb7";
-constexpr char kListPortColumn[] = "\xb6\xcb\xbf\xda";
-constexpr char kUserColumn[] = "\xb5\xc7\xc2\xbc\xd3\xc3\xbb\xa7";
+constexpr char kUserColumn[] = "\xb5\xc7\xc2\xbc\xd3\xc3\xbb\xa7";  // 登录用户
 constexpr char kProxyPrefix[] = "\xb4\xfa\xc0\xed";  // 代理
-constexpr char kListDeleteQuestion[] =
-    "\xc4\xfa\xd5\xe6\xb5\xc4\xc8\xb7\xb6\xa8\xc9\xbe\xb3\xfd\xd1\xa1\xd6\xd0\xcf\xee\xa3\xbf";  // 您真的确定删除选中项？
-constexpr char kListDeleteCaption[] = "\xcc\xe1\xca\xbe\xa3\xba";  // 提示：
 
 BOOL ReadEntry(LPCSTR section, ProxyEntry& entry) {
   entry = ProxyEntry{};
@@ -83,14 +76,8 @@ BOOL MEKDlgProxyList::IsDefaultRow(int nRow) const {
 
 BOOL MEKDlgProxyList::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
-  m_proxyList.SetExtendedStyle(m_proxyList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  m_proxyList.InsertColumn(0, kListNameColumn, LVCFMT_LEFT, 128);
-  m_proxyList.InsertColumn(1, kListAddressColumn, LVCFMT_LEFT, 104);
-  m_proxyList.InsertColumn(2, kListPortColumn, LVCFMT_LEFT, 36);
-  m_proxyList.InsertColumn(3, kUserColumn, LVCFMT_LEFT, 62);
-  CreateRowMarks(m_rowImages);
-  m_proxyList.SetImageList(&m_rowImages, LVSIL_SMALL);
-  m_proxyList.SetImageList(&m_rowImages, LVSIL_NORMAL);
+  SetUpMarkedList(m_proxyList, m_rowImages,
+                  {{kServerNameColumn, 128}, {kServerAddressColumn, 104}, {kServerPortColumn, 36}, {kUserColumn, 62}});
 
   const ProxyEntry defaults = CCommHandleManager::Get().SiteData().proxy;
   const CString defaultAddress = FieldText(defaults.szAddress, sizeof defaults.szAddress);
@@ -216,10 +203,7 @@ void MEKDlgProxyList::OnModify() {
 
 void MEKDlgProxyList::OnDelete() {
   CArray<int, int> rows;
-  for (int i = m_proxyList.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_proxyList.GetNextItem(i, LVNI_SELECTED))
-    rows.Add(i);
-  if (rows.GetSize() == 0) return;
-  if (::MessageBox(m_hWnd, kListDeleteQuestion, kListDeleteCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (!ConfirmDeleteSelected(m_hWnd, m_proxyList, rows)) return;
   bool lastWasDefault = false;
   int position = rows[0];
   for (INT_PTR i = rows.GetSize() - 1; i >= 0; --i) {

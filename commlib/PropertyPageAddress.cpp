@@ -5,21 +5,12 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/CommResources.h"
 #include "commlib/DlgServerAddress.h"
-#include "commlib/FixedField.h"
+#include "core/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/IniSettings.h"
 #include "core/WriteReadStandardConfig.h"
 
 namespace {
-// "服务器名称", "服务器地址", "端口"
-constexpr char kNameColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xfb\xb3\xc6";
-constexpr char kAddressColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xb5\xd8\xd6\xb7";
-constexpr char kPortColumn[] = "\xb6\xcb\xbf\xda";
-// "您真的确定删除选中项？", "提示："
-constexpr char kDeleteQuestion[] =
-    "\xc4\xfa\xd5\xe6\xb5\xc4\xc8\xb7\xb6\xa8\xc9\xbe\xb3\xfd\xd1\xa1\xd6\xd0\xcf\xee\xa3\xbf";
-constexpr char kDeleteCaption[] = "\xcc\xe1\xca\xbe\xa3\xba";
-
 CString SettingsFile() { return CCommHandleManager::SettingsFile(); }
 }  // namespace
 
@@ -85,19 +76,13 @@ CString CPropertyPageAddress::GetCurrentServerText(int nKind) {
 
 BOOL CPropertyPageAddress::OnInitDialog() {
   CQevPropertyPage::OnInitDialog();
-  m_serverList.SetExtendedStyle(m_serverList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  if (m_serverList.GetHeaderCtrl()->GetItemCount() == 0) {
-    if (m_bShowAddresses) {
-      m_serverList.InsertColumn(0, kNameColumn, LVCFMT_LEFT, 128);
-      m_serverList.InsertColumn(1, kAddressColumn, LVCFMT_LEFT, 104);
-      m_serverList.InsertColumn(2, kPortColumn, LVCFMT_LEFT, 36);
-    } else {
-      m_serverList.InsertColumn(0, kNameColumn, LVCFMT_LEFT, 268);
-    }
-  }
-  CreateRowMarks(m_rowImages);
-  m_serverList.SetImageList(&m_rowImages, LVSIL_SMALL);
-  m_serverList.SetImageList(&m_rowImages, LVSIL_NORMAL);
+  if (m_serverList.GetHeaderCtrl()->GetItemCount() != 0)
+    SetUpMarkedList(m_serverList, m_rowImages, {});
+  else if (m_bShowAddresses)
+    SetUpMarkedList(m_serverList, m_rowImages,
+                    {{kServerNameColumn, 128}, {kServerAddressColumn, 104}, {kServerPortColumn, 36}});
+  else
+    SetUpMarkedList(m_serverList, m_rowImages, {{kServerNameColumn, 268}});
 
   // The sheet's builder has just read the site block; reading it again here would drop what the
   // builder and the pages shown before this one changed in memory.
@@ -283,10 +268,7 @@ void CPropertyPageAddress::OnModify() {
 void CPropertyPageAddress::OnDelete() {
   if (!m_bShowAddresses) return;
   CArray<int, int> rows;
-  for (int i = m_serverList.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_serverList.GetNextItem(i, LVNI_SELECTED))
-    rows.Add(i);
-  if (rows.GetSize() == 0) return;
-  if (::MessageBox(m_hWnd, kDeleteQuestion, kDeleteCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (!ConfirmDeleteSelected(m_hWnd, m_serverList, rows)) return;
   const int mark = m_serverList.GetSelectionMark();
   bool deletedDefault = false;
   int position = rows[0];

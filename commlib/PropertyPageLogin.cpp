@@ -6,7 +6,7 @@
 #include "commlib/CommResources.h"
 #include "commlib/CommSettings.h"
 #include "commlib/DlgServerAddress.h"
-#include "commlib/FixedField.h"
+#include "core/FixedField.h"
 #include "commlib/SrvTest.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/IniSettings.h"

@@ -8,6 +8,7 @@
 #include "commlib/MEKDlgProxyList.h"
 #include "commlib/RasApi.h"
 #include "commlib/res/CommWindowIds.h"
+#include "core/FixedField.h"
 #include "core/IniSettings.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr const char* kSettingOperators[] = {"\xb5\xe7\xd0\xc5\xbf\xed\xb4\xf8",
                                       "\xc6\xe4\xcb\xfb"};
 
 CString Trimmed(const char* text, size_t width) {
-  CString s(text, static_cast<int>(strnlen(text, width)));
+  CString s = FieldText(text, width);
   s.Trim();
   return s;
 }
@@ -146,8 +147,7 @@ void CPropertyPageSetting::StoreShownValues() {
   if (entry >= 0) {
     CString name;
     m_dialUpList.GetLBText(entry, name);
-    std::memset(site.szDialEntry, 0, sizeof site.szDialEntry);
-    std::strncpy(site.szDialEntry, name, sizeof site.szDialEntry - 1);
+    CopyField(site.szDialEntry, sizeof site.szDialEntry, name);
   }
   site.bUseDialUp = Checked(IDC_USE_DIALUP);
   site.bUseProxy = Checked(IDC_USE_PROXY);

@@ -1,5 +1,6 @@
 #include "commlib/RasApi.h"
 
+#include "core/FixedField.h"
 #include "core/IniSettings.h"
 
 BOOL CRasApi::Available() {
@@ -40,6 +41,6 @@ int CRasApi::ListEntries(CStringArray& names) {
   if (result != 0 && result != 603) return 0;
   if (count > 10) count = 10;
   for (DWORD i = 0; i < count; ++i)
-    names.Add(CString(entries[i].szEntryName, static_cast<int>(strnlen(entries[i].szEntryName, 257))));
+    names.Add(FieldText(entries[i].szEntryName, 257));
   return static_cast<int>(names.GetSize());
 }

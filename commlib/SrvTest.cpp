@@ -8,7 +8,7 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/CommResources.h"
 #include "commlib/DlgServerAddress.h"
-#include "commlib/FixedField.h"
+#include "core/FixedField.h"
 #include "commlib/PropertyPageAddress.h"
 #include "commlib/QevComm.h"
 #include "commlib/res/CommWindowIds.h"
@@ -26,11 +26,7 @@ constexpr char kTest[] = "\xb2\xe2\xca\xd4";
 constexpr char kStop[] = "\xcd\xa3\xd6\xb9";
 constexpr char kCaptionHead[] = "\xd3\xc5\xd1\xa1\xa3\xba";
 constexpr char kCaptionTail[] = "\xb7\xfe\xce\xf1\xc6\xf7";
-// "服务器名称", "服务器地址", "端口", "测试状态"
-constexpr char kTestNameColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xfb\xb3\xc6";
-constexpr char kTestAddressColumn[] = "\xb7\xfe\xce\xf1\xc6\xf7\xb5\xd8\xd6\xb7";
-constexpr char kTestPortColumn[] = "\xb6\xcb\xbf\xda";
-constexpr char kStateColumn[] = "\xb2\xe2\xca\xd4\xd7\xb4\xcc\xac";
+constexpr char kStateColumn[] = "\xb2\xe2\xca\xd4\xd7\xb4\xcc\xac";  // 测试状态
 constexpr int kFailedValue = 0xFFFFFF;
 
 // The parameters of the test, written before its thread starts; the window pointer and the
@@ -141,14 +137,8 @@ int CSrvTest::AddServerRow(const ServerRecord& record, int nRow, BOOL bInsert) {
 
 BOOL CSrvTest::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
-  m_serverList.SetExtendedStyle(m_serverList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  m_serverList.InsertColumn(0, kTestNameColumn, LVCFMT_LEFT, 248);
-  m_serverList.InsertColumn(1, kTestAddressColumn, LVCFMT_LEFT, 104);
-  m_serverList.InsertColumn(2, kTestPortColumn, LVCFMT_LEFT, 36);
-  m_serverList.InsertColumn(3, kStateColumn, LVCFMT_LEFT, 90);
-  CreateRowMarks(m_rowImages);
-  m_serverList.SetImageList(&m_rowImages, LVSIL_SMALL);
-  m_serverList.SetImageList(&m_rowImages, LVSIL_NORMAL);
+  SetUpMarkedList(m_serverList, m_rowImages,
+                  {{kServerNameColumn, 248}, {kServerAddressColumn, 104}, {kServerPortColumn, 36}, {kStateColumn, 90}});
   auto mark = [this](int row) {
     m_serverList.EnsureVisible(row, FALSE);
     m_serverList.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

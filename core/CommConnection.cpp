@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/CommInterface.h"
+#include "core/FixedField.h"
 #include "core/IniSettings.h"
 
 namespace {
@@ -127,5 +128,5 @@ BOOL CCommConnection::WriteServerRecord(LPCSTR pszFile) {
 }
 
 CString CCommConnection::GetServerName() const {
-  return CString(m_block.serverName, static_cast<int>(strnlen(m_block.serverName, sizeof m_block.serverName)));
+  return FieldText(m_block.serverName, sizeof m_block.serverName);
 }

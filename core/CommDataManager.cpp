@@ -6,6 +6,7 @@
 
 #include "commlib/QevComm.h"
 #include "core/CommConnection.h"
+#include "core/FixedField.h"
 #include "core/IniSettings.h"
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
@@ -48,19 +49,14 @@ WORD ServedMarketBit(int nId) {
   }
 }
 
-void CopyField(char* target, size_t width, const char* source, size_t sourceWidth) {
-  memset(target, 0, width);
-  memcpy(target, source, strnlen(source, std::min(width, sourceWidth)));
-}
-
 void ApplyOverride(QevConnectBlock& block, const ServerOverride* pOverride, BOOL bNonEmptyOnly) {
   ServerOverride o;
   memcpy(&o, pOverride, sizeof o);
-  if (!bNonEmptyOnly || o.szUser[0]) CopyField(block.user, sizeof block.user, o.szUser, sizeof o.szUser);
+  if (!bNonEmptyOnly || o.szUser[0]) FillField(block.user, sizeof block.user, o.szUser, strnlen(o.szUser, sizeof o.szUser));
   if (!bNonEmptyOnly || o.szPassword[0])
-    CopyField(block.password, sizeof block.password, o.szPassword, sizeof o.szPassword);
+    FillField(block.password, sizeof block.password, o.szPassword, strnlen(o.szPassword, sizeof o.szPassword));
   if (!bNonEmptyOnly || o.szAddress[0])
-    CopyField(block.address, sizeof block.address, o.szAddress, sizeof o.szAddress);
+    FillField(block.address, sizeof block.address, o.szAddress, strnlen(o.szAddress, sizeof o.szAddress));
   if (!bNonEmptyOnly || o.wPort) block.port = o.wPort;
 }
 
@@ -284,7 +280,7 @@ void CommThreadData::OnTimer() {
     if (m_strServerName.IsEmpty()) m_strServerName = GetSiteServerName(&site, m_wId);
     ServerRecord record{};
     if (settings.SelectNextServer(m_strServerName, &record, m_wId, file)) {
-      m_strServerName = CString(record.szName, static_cast<int>(strnlen(record.szName, sizeof record.szName)));
+      m_strServerName = FieldText(record.szName, sizeof record.szName);
       c->CopyServerRecord(&record, &site);
       settings.SaveCurrentServer(m_strServerName, m_wId, file);
     }

@@ -6,6 +6,7 @@
 #include "core/DateHelpers.h"
 #include "core/KLineMarkList.h"
 #include "core/Paths.h"
+#include "core/RecordBytes.h"
 #include "core/StockKeyTable.h"
 #include "core/StockManager.h"
 #include "core/TableFile.h"
@@ -127,31 +128,20 @@ void Mark(KLineRecord* k, ExRightEntry* entry, CKLineMarkList* marks) {
 }  // namespace
 
 BOOL ReadExRightGroupHead(const BYTE* p, size_t len, ExRightGroupHead& head) {
-  if (!p || len < sizeof(ExRightGroupHead)) return FALSE;
-  memcpy(&head, p, sizeof head);
+  if (!ReadRecordBytes(p, len, head)) return FALSE;
   head.m_Key = NormalizeStockKey(head.m_Key);
   return TRUE;
 }
 
 size_t WriteExRightGroupHead(const ExRightGroupHead& head, BYTE* p, size_t cap) {
-  if (!p || cap < sizeof(ExRightGroupHead)) return 0;
   ExRightGroupHead out{};
   out.m_Key = FileStockKey(head.m_Key);
-  memcpy(p, &out, sizeof out);
-  return sizeof out;
+  return WriteRecordBytes(out, p, cap);
 }
 
-BOOL ReadExRightRecord(const BYTE* p, size_t len, ExRightRecord& rec) {
-  if (!p || len < sizeof(ExRightRecord)) return FALSE;
-  memcpy(&rec, p, sizeof rec);
-  return TRUE;
-}
+BOOL ReadExRightRecord(const BYTE* p, size_t len, ExRightRecord& rec) { return ReadRecordBytes(p, len, rec); }
 
-size_t WriteExRightRecord(const ExRightRecord& rec, BYTE* p, size_t cap) {
-  if (!p || cap < sizeof(ExRightRecord)) return 0;
-  memcpy(p, &rec, sizeof rec);
-  return sizeof rec;
-}
+size_t WriteExRightRecord(const ExRightRecord& rec, BYTE* p, size_t cap) { return WriteRecordBytes(rec, p, cap); }
 
 ExRightEntry MakeExRightEntry(INT32 nDate, const float values[4]) {
   ExRightEntry e{};

@@ -6,6 +6,7 @@
 
 #include "core/MarketType.h"
 #include "core/Paths.h"
+#include "core/RecordBytes.h"
 #include "core/StockKeyTable.h"
 #include "core/TableFile.h"
 
@@ -36,20 +37,17 @@ void SaveFinanceTable(LPCSTR pszPath) {
 }  // namespace
 
 BOOL ReadFinanceFileRecord(const BYTE* p, size_t len, FinanceFileRecord& rec) {
-  if (!p || len < sizeof(FinanceFileRecord)) return FALSE;
-  memcpy(&rec, p, sizeof rec);
+  if (!ReadRecordBytes(p, len, rec)) return FALSE;
   // Files name the code zero-padded; the table keys are blank-padded.
   rec.m_Key = NormalizeStockKey(rec.m_Key);
   return TRUE;
 }
 
 size_t WriteFinanceFileRecord(const FinanceFileRecord& rec, BYTE* p, size_t cap) {
-  if (!p || cap < sizeof(FinanceFileRecord)) return 0;
   FinanceFileRecord out = rec;
   out.m_wReserved = 0;
   out.m_Key = FileStockKey(rec.m_Key);
-  memcpy(p, &out, sizeof out);
-  return sizeof out;
+  return WriteRecordBytes(out, p, cap);
 }
 
 CString GetFinanceFilePath() { return GetPathOfType(PATH_SETTING) + FINANCE_FILE_NAME; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commlib/QevComm.h"
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
@@ -51,11 +52,6 @@ BYTE RandomByte() {
 bool StartsWith(const CString& text, LPCSTR prefix) {
   int n = (int)strlen(prefix);
   return text.GetLength() >= n && memcmp((LPCSTR)text, prefix, n) == 0;
-}
-
-void CopyText(char* target, int width, LPCSTR text) {
-  memset(target, 0, width);
-  strncpy(target, text, width - 1);
 }
 
 }  // namespace
@@ -130,8 +126,8 @@ LPCSTR GetIniKeyPrefix() { return "Socket/Http/Https"; }
 // Site block helpers
 
 CString GetSiteServerName(const SiteBlock* site, int kind) {
-  if (kind >= 1 && kind <= 6) return CString(site->szServerName[kind - 1], (int)strnlen(site->szServerName[kind - 1], 128));
-  if (kind == SERVER_KIND_TRADING) return CString(site->szTradingServer, (int)strnlen(site->szTradingServer, 128));
+  if (kind >= 1 && kind <= 6) return FieldText(site->szServerName[kind - 1], 128);
+  if (kind == SERVER_KIND_TRADING) return FieldText(site->szTradingServer, 128);
   return CString();
 }
 
@@ -250,7 +246,7 @@ int CIniSettings::ReadSiteBlock(SiteBlock* block, LPCSTR file) {
     memcpy(block->proxy.szPassword, block->szOldProxyPassword, 64);
     char address[sizeof(block->szOldProxyAddress) + 1] = {};
     memcpy(address, block->szOldProxyAddress, sizeof(block->szOldProxyAddress));
-    CopyText(block->proxy.szAddress, sizeof(block->proxy.szAddress), address);
+    CopyField(block->proxy.szAddress, sizeof(block->proxy.szAddress), address);
     block->proxy.nPort = block->nOldProxyPort;
     block->proxy.nType = block->nOldProxyType;
   }
@@ -319,7 +315,7 @@ BOOL CIniSettings::SaveCurrentServer(LPCSTR name, int kind, LPCSTR file) {
   CString path = FileOrDefault(file);
   SiteBlock site = {};
   if (!ReadSiteBlock(&site, path)) return FALSE;
-  if (kind >= 1 && kind <= 6) CopyText(site.szServerName[kind - 1], 128, name);
+  if (kind >= 1 && kind <= 6) CopyField(site.szServerName[kind - 1], 128, name);
   return WriteSiteBlock(&site, path);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FixedField.h"
 #include "core/HiddenStocks.h"
 #include "core/MarketType.h"
 #include "core/Paths.h"
@@ -40,8 +41,6 @@ WorkerState& State() {
 
 constexpr size_t kBlockHead = sizeof(InitMarketBlockHead);
 constexpr size_t kFileHead = 4 + sizeof(MarketInfoHead) + 4;
-
-CString FixedText(const char* p, size_t n) { return CString(p, (int)strnlen(p, n)); }
 
 size_t RecordSizeOf(const MarketInfo* pInfo) {
   return pInfo->GetTableType() == MARKET_BLOCK ? sizeof(MarketFileBlockRecord) : sizeof(MarketFileRecord);
@@ -109,7 +108,7 @@ BOOL ApplyInitPacketMarket(const BYTE* pBlock, int nBlockLength, int nEntries, M
     pInfo = new MarketInfo(head.m_wType);
     if (!AddMarketInfo(pInfo)) {
       CString strMsg;
-      strMsg.Format("\xB7\xFE\xCE\xF1\xC6\xF7\xB6\xCB\xCE\xDE\xD0\xA7\xB5\xC4\xCA\xD0\xB3\xA1\xC0\xE0\xB1\xF0%s\xA3\xA1", (LPCSTR)FixedText(pInfo->m_szName, 20));  // 服务器端无效的市场类别%s！
+      strMsg.Format("\xB7\xFE\xCE\xF1\xC6\xF7\xB6\xCB\xCE\xDE\xD0\xA7\xB5\xC4\xCA\xD0\xB3\xA1\xC0\xE0\xB1\xF0%s\xA3\xA1", (LPCSTR)FieldText(pInfo->m_szName, 20));  // 服务器端无效的市场类别%s！
       WriteCoreError("StockManager", 4740, strMsg);
       delete pInfo;
       return FALSE;
@@ -182,7 +181,7 @@ int ApplyInitPacket(const BYTE* p, int nLength) {
   std::memcpy(&first, p + sizeof hdr, sizeof first);
   CString strLog;
   strLog.Format("\xCA\xD5\xB5\xBD==%s\xB3\xF5\xCA\xBC\xBB\xAF\xB0\xFC==\xCA\xD0\xB3\xA1\xB8\xF6\xCA\xFD\xA3\xBA%d -\xB0\xFC\xBA\xAC\xCA\xD0\xB3\xA1:%s(%x)", hdr.m_wOption ? "\xD6\xF7\xCD\xC6" : "\xC7\xEB\xC7\xF3", (int)hdr.m_nCount,  // 收到==%s初始化包==市场个数：%d -包含市场:%s(%x) 主推 请求
-                (LPCSTR)FixedText(first.m_szName, 20), (UINT)(INT32)(SHORT)first.m_wType);
+                (LPCSTR)FieldText(first.m_szName, 20), (UINT)(INT32)(SHORT)first.m_wType);
   strLog += "\r\n\t\t\t    \xCA\xD0\xB3\xA1\xD0\xC5\xCF\xA2\xC8\xE7\xCF\xC2:";  // \r\n\t\t\t    市场信息如下:
   int nApplied = 0;
   {
@@ -205,7 +204,7 @@ int ApplyInitPacket(const BYTE* p, int nLength) {
       // A refused block is stepped over: its length is known, so the rest still applies.
       if (ApplyInitPacketMarket(p + off, (int)nBlock, m, &pInfo, TRUE) && pInfo) {
         strLog.AppendFormat("\r\n\t\t\t\t\xCA\xD0\xB3\xA1%d:%s(%x), Date:%d, Count:%d, CRC:%x", i + 1,  // \r\n\t\t\t\t市场%d:%s(%x), Date:%d, Count:%d, CRC:%x
-                            (LPCSTR)FixedText(head.m_szName, 20), (UINT)(INT32)(SHORT)head.m_wType, (int)head.m_lDate,
+                            (LPCSTR)FieldText(head.m_szName, 20), (UINT)(INT32)(SHORT)head.m_wType, (int)head.m_lDate,
                             (int)head.m_nSubTypes, (UINT)head.m_dwCrc);
         if (!IsSameMarket(head.m_wType, wLastType)) {
           AssignSubTypeCommands(head.m_wType);

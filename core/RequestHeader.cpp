@@ -4,20 +4,13 @@
 #include <cstring>
 
 #include "core/MarketType.h"
+#include "core/RecordBytes.h"
 
 static_assert(std::endian::native == std::endian::little, "records are little-endian");
 
-BOOL ReadRequestHeader(const BYTE* p, size_t len, RequestHeader& hdr) {
-  if (!p || len < sizeof(RequestHeader)) return FALSE;
-  std::memcpy(&hdr, p, sizeof(RequestHeader));
-  return TRUE;
-}
+BOOL ReadRequestHeader(const BYTE* p, size_t len, RequestHeader& hdr) { return ReadRecordBytes(p, len, hdr); }
 
-size_t WriteRequestHeader(const RequestHeader& hdr, BYTE* p, size_t cap) {
-  if (!p || cap < sizeof(RequestHeader)) return 0;
-  std::memcpy(p, &hdr, sizeof(RequestHeader));
-  return sizeof(RequestHeader);
-}
+size_t WriteRequestHeader(const RequestHeader& hdr, BYTE* p, size_t cap) { return WriteRecordBytes(hdr, p, cap); }
 
 namespace {
 struct ConnectionKind {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/CommDataManager.h"
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/HiddenStocks.h"
 #include "platform/sys/IniText.h"
@@ -55,11 +56,6 @@ int KindOfServerKey(const CString& key) {
   for (int id : kOrder)
     if (strncmp(key, GetConnectionKindWord(id), 4) == 0) return id;
   return 0;
-}
-
-void CopyText(char* target, int width, const CString& text) {
-  memset(target, 0, width);
-  memcpy(target, static_cast<LPCSTR>(text), std::min(width, text.GetLength()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -351,11 +347,11 @@ void ApplyServerList(const CStringArray& keys, LPCSTR pszSection, StagedText& te
     SplitString(value, ",", parts);
     if (SplitString(parts[0], ":", pieces) < 2) continue;
     ServerRecord record{};
-    CopyText(record.szName, sizeof record.szName, key);
-    CopyText(record.szAddress, sizeof record.szAddress, pieces[0]);
+    FillField(record.szName, sizeof record.szName, key);
+    FillField(record.szAddress, sizeof record.szAddress, pieces[0]);
     record.wPort = static_cast<WORD>(atoi(pieces[1]));
-    if (parts.GetSize() > 2) CopyText(record.szUser, sizeof record.szUser, parts[2]);
-    if (parts.GetSize() > 3) CopyText(record.szPassword, sizeof record.szPassword, parts[3]);
+    if (parts.GetSize() > 2) FillField(record.szUser, sizeof record.szUser, parts[2]);
+    if (parts.GetSize() > 3) FillField(record.szPassword, sizeof record.szPassword, parts[3]);
     servers.SetValue(key, key, EncodeIniBinary(reinterpret_cast<const BYTE*>(&record), sizeof record));
     if (parts.GetSize() > 1 && atoi(parts[1]) != 0) current.emplace_back(key, kind);
   }
@@ -364,7 +360,7 @@ void ApplyServerList(const CStringArray& keys, LPCSTR pszSection, StagedText& te
   edits.Flush(file);
   SiteBlock site{};
   if (current.empty() || !settings.ReadSiteBlock(&site, file)) return;
-  for (const auto& [key, kind] : current) CopyText(site.szServerName[kind - 1], sizeof site.szServerName[0], key);
+  for (const auto& [key, kind] : current) FillField(site.szServerName[kind - 1], sizeof site.szServerName[0], key);
   settings.WriteSiteBlock(&site, file);
 }
 

@@ -1,5 +1,6 @@
 #include "core/StockKey.h"
 
+#include "core/RecordBytes.h"
 #include "core/StockRecord.h"
 
 void StockKey::Set(WORD wMarketType, const char* pszCode) {
@@ -36,14 +37,6 @@ int StockKey::CompareWithRecord(const StockRecord& record) const {
   return n < 0 ? -1 : n > 0 ? 1 : 0;
 }
 
-BOOL ReadStockKey(const BYTE* p, size_t len, StockKey& key) {
-  if (!p || len < sizeof(StockKey)) return FALSE;
-  std::memcpy(&key, p, sizeof(StockKey));
-  return TRUE;
-}
+BOOL ReadStockKey(const BYTE* p, size_t len, StockKey& key) { return ReadRecordBytes(p, len, key); }
 
-size_t WriteStockKey(const StockKey& key, BYTE* p, size_t cap) {
-  if (!p || cap < sizeof(StockKey)) return 0;
-  std::memcpy(p, &key, sizeof(StockKey));
-  return sizeof(StockKey);
-}
+size_t WriteStockKey(const StockKey& key, BYTE* p, size_t cap) { return WriteRecordBytes(key, p, cap); }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/FixedField.h"
+
 std::recursive_mutex& GetStockListMutex() {
   static std::recursive_mutex mutex;
   return mutex;
@@ -358,8 +360,7 @@ BOOL AddAllClassesSubTypes(WORD) {
   for (int k = 0; k < 6; ++k) {
     const int i = 30 + k;
     r->m_SubTypes[i].m_wType = kClasses[k].wType;
-    std::memset(r->m_szDisplayNames[i], 0, sizeof r->m_szDisplayNames[i]);
-    std::strncpy(r->m_szDisplayNames[i], kClasses[k].pszName, sizeof r->m_szDisplayNames[i] - 1);
+    CopyField(r->m_szDisplayNames[i], sizeof r->m_szDisplayNames[i], kClasses[k].pszName);
     r->m_nCommandIds[i] = nBase + 70 + k;
   }
   return TRUE;

@@ -2,21 +2,11 @@
 
 #include <cstring>
 
+#include "core/FixedField.h"
 #include "core/MarketType.h"
 #include "platform/sys/Archive.h"
 
 namespace {
-
-CString RecordFixedText(const char* p, size_t n) {
-  size_t len = 0;
-  while (len < n && p[len]) ++len;
-  return CString(p, (int)len);
-}
-
-void CopyFixed(char* dst, size_t n, const std::string& s) {
-  std::memset(dst, 0, n);
-  std::memcpy(dst, s.data(), s.size() < n ? s.size() : n);
-}
 
 template <class T>
 void StorePod(std::string& out, T v) {
@@ -70,7 +60,7 @@ size_t LoadArchiveString(const BYTE* p, size_t len, std::string& s) {
 }
 
 CString StockRecord::GetName() const {
-  CString s = RecordFixedText(m_szName, sizeof m_szName);
+  CString s = FieldText(m_szName, sizeof m_szName);
   s.Trim();
   return s;
 }
@@ -89,7 +79,7 @@ void StockRecord::CopyFrom(const StockRecord* pOther) {
 void StockRecord::Store(std::string& out) const {
   StorePod<WORD>(out, m_Key.m_wMarketType);
   const CString code = GetCode(), name = StockRecord::GetName();
-  const CString pinyin = RecordFixedText(m_szPinyin, sizeof m_szPinyin);
+  const CString pinyin = FieldText(m_szPinyin, sizeof m_szPinyin);
   StoreArchiveString(out, code, (size_t)code.GetLength());
   StoreArchiveString(out, name, (size_t)name.GetLength());
   StoreArchiveString(out, pinyin, (size_t)pinyin.GetLength());
@@ -116,9 +106,9 @@ size_t StockRecord::Load(const BYTE* p, size_t len) {
   if (!(n = LoadPod(p + used, len - used, lVol))) return 0;
   used += n;
   m_Key.m_wMarketType = wType;
-  CopyFixed(m_Key.m_szCode, sizeof m_Key.m_szCode, code);
-  CopyFixed(m_szName, sizeof m_szName, name);
-  CopyFixed(m_szPinyin, sizeof m_szPinyin, pinyin);
+  FillField(m_Key.m_szCode, sizeof m_Key.m_szCode, code.data(), code.size());
+  FillField(m_szName, sizeof m_szName, name.data(), name.size());
+  FillField(m_szPinyin, sizeof m_szPinyin, pinyin.data(), pinyin.size());
   m_lPrevClose = lPrev;
   m_dwAvgVolume = (UINT32)lVol;
   return used;
@@ -136,15 +126,15 @@ void StockRecord::Serialize(CArchive& ar) {
   INT32 lPrev, lVol;
   ar >> wType >> code >> name >> pinyin >> lPrev >> lVol;
   m_Key.m_wMarketType = wType;
-  CopyFixed(m_Key.m_szCode, sizeof m_Key.m_szCode, std::string(code, (size_t)code.GetLength()));
-  CopyFixed(m_szName, sizeof m_szName, std::string(name, (size_t)name.GetLength()));
-  CopyFixed(m_szPinyin, sizeof m_szPinyin, std::string(pinyin, (size_t)pinyin.GetLength()));
+  FillField(m_Key.m_szCode, sizeof m_Key.m_szCode, code);
+  FillField(m_szName, sizeof m_szName, name);
+  FillField(m_szPinyin, sizeof m_szPinyin, pinyin);
   m_lPrevClose = lPrev;
   m_dwAvgVolume = (UINT32)lVol;
 }
 
 CString BlockStockRecord::GetName() const {
-  CString s = RecordFixedText(m_szLongName, sizeof m_szLongName);
+  CString s = FieldText(m_szLongName, sizeof m_szLongName);
   s.Trim();
   return s;
 }
@@ -157,7 +147,7 @@ void BlockStockRecord::CopyFrom(const StockRecord* pOther) {
 
 void BlockStockRecord::Store(std::string& out) const {
   StockRecord::Store(out);
-  const CString longName = RecordFixedText(m_szLongName, sizeof m_szLongName);
+  const CString longName = FieldText(m_szLongName, sizeof m_szLongName);
   StoreArchiveString(out, longName, (size_t)longName.GetLength());
 }
 
@@ -168,7 +158,7 @@ size_t BlockStockRecord::Load(const BYTE* p, size_t len) {
   std::string longName;
   const size_t n = LoadArchiveString(p + used, len - used, longName);
   if (!n) return 0;
-  CopyFixed(tmp.m_szLongName, sizeof tmp.m_szLongName, longName);
+  FillField(tmp.m_szLongName, sizeof tmp.m_szLongName, longName.data(), longName.size());
   *this = tmp;
   return used + n;
 }
@@ -179,7 +169,7 @@ void BlockStockRecord::Serialize(CArchive& ar) {
   tmp.StockRecord::Serialize(ar);
   CString longName;
   ar >> longName;
-  CopyFixed(tmp.m_szLongName, sizeof tmp.m_szLongName, std::string(longName, (size_t)longName.GetLength()));
+  FillField(tmp.m_szLongName, sizeof tmp.m_szLongName, longName);
   *this = tmp;
 }
 

@@ -86,7 +86,7 @@ int BuildTextTableRequest(const CStringArray& values, LPCSTR pszFormat, std::vec
   const INT32 length = static_cast<INT32>(blockLength);
   memcpy(out.data() + TEXT_TABLE_REQUEST_BLOCK_LENGTH_OFFSET, &length, 4);
   BYTE* block = out.data() + TEXT_TABLE_REQUEST_BLOCK_OFFSET;
-  block += WriteTextTableBlockHeader(MakeTextTableBlockHeader(nFunction, text.GetLength()), block,
+  block += WriteRecordBytes(MakeTextTableBlockHeader(nFunction, text.GetLength()), block,
                                      sizeof(TextTableBlockHeader));
   memcpy(block, (LPCSTR)text, text.GetLength());
   return static_cast<int>(total);
@@ -104,7 +104,7 @@ int ParseTextTableReply(CTextTableColumns& columns, const BYTE* p, size_t len, C
     len -= 8;
   }
   TextTableReplyHead head;
-  if (!ReadTextTableReplyHead(p, len, head)) {
+  if (!ReadRecordBytes(p, len, head)) {
     error = "\xCA\xFD\xBE\xDDTcp\xCD\xB7\xB3\xA4\xB6\xC8\xB4\xED\xCE\xF3";  // 数据Tcp头长度错误
     return -3;
   }
@@ -116,7 +116,7 @@ int ParseTextTableReply(CTextTableColumns& columns, const BYTE* p, size_t len, C
   const BYTE* rows = p + sizeof head + sizeof block;
   // The block header must be there and the rows it announces must lie inside the payload.
   if (SwapBytes32(head.m_dwPacketLength) < sizeof block ||
-      !ReadTextTableBlockHeader(p + sizeof head, len - sizeof head, block)) {
+      !ReadRecordBytes(p + sizeof head, len - sizeof head, block)) {
     error = "\xCA\xFD\xBE\xDD\xB0\xFCPacket\xCA\xFD\xBE\xDD\xB3\xA4\xB6\xC8\xB4\xED\xCE\xF3";  // 数据包Packet数据长度错误
     return -5;
   }

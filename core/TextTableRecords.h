@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/RecordBytes.h"
 #include "platform/base/WinTypes.h"
 
 #define TEXT_TABLE_REQUEST_TYPE 0x0C0A
@@ -61,16 +62,6 @@ inline TextTableBlockHeader MakeTextTableBlockHeader(SHORT function, UINT32 text
   h.m_dwTextLength = textLength;
   return h;
 }
-inline BOOL ReadTextTableBlockHeader(const BYTE* p, size_t len, TextTableBlockHeader& h) {
-  if (!p || len < sizeof h) return FALSE;
-  std::memcpy(&h, p, sizeof h);
-  return TRUE;
-}
-inline size_t WriteTextTableBlockHeader(const TextTableBlockHeader& h, BYTE* p, size_t cap) {
-  if (!p || cap < sizeof h) return 0;
-  std::memcpy(p, &h, sizeof h);
-  return sizeof h;
-}
 
 // A reply head for a block of `blockLength` bytes, with its check word.
 inline TextTableReplyHead MakeTextTableReplyHead(UINT32 blockLength, UINT32 value) {
@@ -80,13 +71,4 @@ inline TextTableReplyHead MakeTextTableReplyHead(UINT32 blockLength, UINT32 valu
   h.m_dwCheck = TextTableCheckWord(h.m_dwValue, h.m_dwPacketLength);
   return h;
 }
-inline BOOL ReadTextTableReplyHead(const BYTE* p, size_t len, TextTableReplyHead& h) {
-  if (!p || len < sizeof h) return FALSE;
-  std::memcpy(&h, p, sizeof h);
-  return TRUE;
-}
-inline size_t WriteTextTableReplyHead(const TextTableReplyHead& h, BYTE* p, size_t cap) {
-  if (!p || cap < sizeof h) return 0;
-  std::memcpy(p, &h, sizeof h);
-  return sizeof h;
-}
+

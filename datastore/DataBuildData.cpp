@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "controls/QevFileDialogBase.h"
+#include "core/FixedField.h"
 #include "core/MarketInfo.h"
 #include "core/StockManager.h"
 #include "core/StockRecord.h"
@@ -25,14 +26,6 @@ constexpr WPARAM kIgnoredSender = 515;
 // The item value of a security added by hand.
 constexpr int kAddedSecurity = -2;
 constexpr int kSecondsPerDay = 86400;
-
-CString TrimmedText(const char* p, size_t nMax) {
-  size_t n = 0;
-  while (n < nMax && p[n]) ++n;
-  CString text(p, int(n));
-  text.Trim();
-  return text;
-}
 
 }  // namespace
 
@@ -98,7 +91,7 @@ void CDataBuildData::FillMarkets() {
     if (!pMarket || pMarket->m_wType == 0x1400 || pMarket->m_wType >= 0xF000) continue;
     for (int i = 0; i < pMarket->m_nSubTypeCount && i < MARKET_MAX_SUBTYPES; ++i) {
       const MarketSubType& sub = pMarket->m_SubTypes[i];
-      CString name = TrimmedText(sub.m_szName, sizeof sub.m_szName);
+      CString name = FieldText(sub.m_szName, sizeof sub.m_szName).Trim();
       if (name.IsEmpty()) continue;
       const int nRow = m_List.InsertItem(m_List.GetItemCount(), name, 0);
       m_List.SetItemData(nRow, DWORD_PTR(sub.m_wType));
@@ -226,7 +219,7 @@ LRESULT CDataBuildData::OnDragData(WPARAM wParam, LPARAM lParam) {
   StockRecord* pStock = pDrag->stock.m_wMarketType ? FindStockByCode(&pDrag->stock, FALSE)
                                                    : FindStock(pDrag->text, 0, FIND_BY_CODE | FIND_NO_DEFAULT, FALSE);
   if (!pStock) return 0;
-  const int nRow = m_List.InsertItem(m_List.GetItemCount(), TrimmedText(pStock->m_szName, sizeof pStock->m_szName), 1);
+  const int nRow = m_List.InsertItem(m_List.GetItemCount(), FieldText(pStock->m_szName, sizeof pStock->m_szName).Trim(), 1);
   m_List.SetItemData(nRow, DWORD_PTR(INT_PTR(kAddedSecurity)));
   return 0;
 }

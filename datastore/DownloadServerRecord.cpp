@@ -1,19 +1,8 @@
 #include "datastore/DownloadServerRecord.h"
 
-#include <cstring>
-
+#include "core/FixedField.h"
 #include "core/IniSettings.h"
 #include "platform/platform.h"
-
-namespace {
-
-void CopyText(char* pTo, size_t nTo, const char* pFrom, size_t nFrom) {
-  const size_t n = strnlen(pFrom, nFrom) < nTo - 1 ? strnlen(pFrom, nFrom) : nTo - 1;
-  std::memcpy(pTo, pFrom, n);
-  std::memset(pTo + n, 0, nTo - n);
-}
-
-}  // namespace
 
 int GetEnabledMarketCount() {
   SiteBlock site{};
@@ -32,8 +21,8 @@ BOOL ReadDownloadServerRecord(DownloadServerRecord* pRecord) {
   CIniSettings settings;
   if (!settings.LoadCurrentServer(&server, GetEnabledMarketCount(), nullptr, GetCommSettingsFile())) return FALSE;
   pRecord->wPort = server.wPort;
-  CopyText(pRecord->szAddress, sizeof pRecord->szAddress, server.szAddress, sizeof server.szAddress);
-  CopyText(pRecord->szUser, sizeof pRecord->szUser, server.szUser, sizeof server.szUser);
-  CopyText(pRecord->szPassword, sizeof pRecord->szPassword, server.szPassword, sizeof server.szPassword);
+  CopyField(pRecord->szAddress, sizeof pRecord->szAddress, FieldText(server.szAddress, sizeof server.szAddress));
+  CopyField(pRecord->szUser, sizeof pRecord->szUser, FieldText(server.szUser, sizeof server.szUser));
+  CopyField(pRecord->szPassword, sizeof pRecord->szPassword, FieldText(server.szPassword, sizeof server.szPassword));
   return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "core/CommDataManager.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/Paths.h"
 #include "core/StockManager.h"
@@ -33,10 +34,6 @@ constexpr int kDataOffset = 420;
 constexpr int kStampOffset = 16;
 
 BYTE s_sysblock[2] = {0, 0};  // [0] the data file, [1] the ini file
-
-CString FieldText(const BYTE* p, int length) {
-  return CString(reinterpret_cast<const char*>(p), static_cast<int>(strnlen(reinterpret_cast<const char*>(p), length)));
-}
 
 // The file name of a server path, or empty when the path could lead outside its folder.
 CString SafeFileName(const CString& path) {

@@ -1,7 +1,8 @@
 #include "datastore/InstallProgress.h"
 
 #include <atomic>
-#include <cstring>
+
+#include "core/FixedField.h"
 
 namespace {
 std::atomic<HWND> s_hProgressWindow{nullptr};
@@ -21,7 +22,7 @@ LRESULT SendInstallProgress(HWND hWnd, int nCode, int nValue, int nCounter, LPCS
   record.m_nCode = nCode;
   record.m_nValue = nValue;
   record.m_nCounter = nCounter;
-  if (pszText != nullptr) strncpy(record.m_szText, pszText, sizeof record.m_szText - 1);
+  CopyField(record.m_szText, sizeof record.m_szText, pszText);
   record.m_nKind = 2;
   return ::SendMessage(hWnd, GetDownloadDataMessage(), INSTALL_MSG_PROGRESS, reinterpret_cast<LPARAM>(&record));
 }

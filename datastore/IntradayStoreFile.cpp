@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Paths.h"
+#include "core/RecordBytes.h"
 #include "core/StockManager.h"
 #include "datastore/MemBlock.h"
 #include "platform/platform.h"
@@ -35,27 +36,17 @@ auto Guarded(int failed, F&& f) -> int {
 }  // namespace
 
 BOOL ReadIntradayStoreHeader(const BYTE* p, size_t len, IntradayStoreHeader& header) {
-  if (p == nullptr || len < sizeof header) return FALSE;
-  memcpy(&header, p, sizeof header);
-  return TRUE;
+  return ReadRecordBytes(p, len, header);
 }
 
 size_t WriteIntradayStoreHeader(const IntradayStoreHeader& header, BYTE* p, size_t cap) {
-  if (p == nullptr || cap < sizeof header) return 0;
-  memcpy(p, &header, sizeof header);
-  return sizeof header;
+  return WriteRecordBytes(header, p, cap);
 }
 
-BOOL ReadIntradayEntryHead(const BYTE* p, size_t len, IntradayEntryHead& head) {
-  if (p == nullptr || len < sizeof head) return FALSE;
-  memcpy(&head, p, sizeof head);
-  return TRUE;
-}
+BOOL ReadIntradayEntryHead(const BYTE* p, size_t len, IntradayEntryHead& head) { return ReadRecordBytes(p, len, head); }
 
 size_t WriteIntradayEntryHead(const IntradayEntryHead& head, BYTE* p, size_t cap) {
-  if (p == nullptr || cap < sizeof head) return 0;
-  memcpy(p, &head, sizeof head);
-  return sizeof head;
+  return WriteRecordBytes(head, p, cap);
 }
 
 CIntradayStoreFile::CIntradayStoreFile() = default;

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "core/RecordBytes.h"
+#include "datastore/LocalDataPath.h"
+#include "datastore/MonthContractKey.h"
+
 void InitLocalKLineRequest(LocalKLineRequest& req, const StockKey& key) {
   memset(&req, 0, sizeof req);
   req.m_Header.m_wType = REQ_LOCAL_KLINE;
@@ -17,14 +21,18 @@ BOOL HasKLinePart(const RequestHeader& header) {
 }
 
 // The records are packed byte images on a little-endian machine.
-BOOL ReadLocalKLineRequest(const BYTE* p, size_t len, LocalKLineRequest& req) {
-  if (p == nullptr || len < sizeof(LocalKLineRequest)) return FALSE;
-  memcpy(&req, p, sizeof req);
-  return TRUE;
-}
+BOOL ReadLocalKLineRequest(const BYTE* p, size_t len, LocalKLineRequest& req) { return ReadRecordBytes(p, len, req); }
 
 size_t WriteLocalKLineRequest(const LocalKLineRequest& req, BYTE* p, size_t cap) {
-  if (p == nullptr || cap < sizeof(LocalKLineRequest)) return 0;
-  memcpy(p, &req, sizeof req);
-  return sizeof req;
+  return WriteRecordBytes(req, p, cap);
+}
+
+CString GetKLinePartFilePath(const KLineRequestPart& part) {
+  StockKey key = part.m_Key;
+  StockKey monthKey;
+  if (GetMonthContractKey(&key, &monthKey)) key = monthKey;
+  const WORD period = static_cast<WORD>(part.m_nPeriod);
+  CString path;
+  GetDataFilePath(path, &key, part.m_wDataType, DATA_PATH_NORMAL, CString(), &period);
+  return path;
 }

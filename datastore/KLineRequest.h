@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/RequestHeader.h"
+#include "platform/platform.h"
 
 // Data types of the K-line files.
 enum : WORD {
@@ -45,3 +46,7 @@ BOOL HasKLinePart(const RequestHeader& header);
 BOOL ReadLocalKLineRequest(const BYTE* p, size_t len, LocalKLineRequest& req);
 // Writes a request into `cap` bytes; the bytes written (44) or 0 when short.
 size_t WriteLocalKLineRequest(const LocalKLineRequest& req, BYTE* p, size_t cap);
+
+// The file that holds the K-lines a request part asks for (a month contract's own file, for the
+// continuous contract).
+CString GetKLinePartFilePath(const KLineRequestPart& part);

@@ -10,7 +10,6 @@
 #include "core/Paths.h"
 #include "datastore/KLineConverter.h"
 #include "datastore/LocalDataPath.h"
-#include "datastore/MonthContractKey.h"
 #include "platform/platform.h"
 
 namespace {
@@ -130,12 +129,7 @@ KLineBuffer* CLocalDataReader::ReadKLineData(const RequestHeader* pHeader, KLine
   const LONGLONG skip = pPart->m_wSkip, count = pPart->m_wCount;
   if (nMode == KLINE_READ_FILE && skip != 0) return nullptr;
 
-  StockKey key = pPart->m_Key;
-  StockKey monthKey;
-  if (GetMonthContractKey(&key, &monthKey)) key = monthKey;
-  const WORD period = static_cast<WORD>(pPart->m_nPeriod);
-  CString path;
-  GetDataFilePath(path, &key, pPart->m_wDataType, DATA_PATH_NORMAL, CString(), &period);
+  const CString path = GetKLinePartFilePath(*pPart);
 
   // The open file tells its length: no separate look at the file beforehand.
   CFile* file = OpenDataFile(path, TRUE);

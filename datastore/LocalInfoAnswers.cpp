@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/InfoProvider.h"
 #include "core/Paths.h"
@@ -32,11 +33,6 @@ const char kInfoWriteSource[] = ".\\KPDiskWriteData";
 // "资讯应答长度不足:类型%04X,长度%d", GBK.
 const char kShortInfo[] =
     "\xD7\xCA\xD1\xB6\xD3\xA6\xB4\xF0\xB3\xA4\xB6\xC8\xB2\xBB\xD7\xE3:\xC0\xE0\xD0\xCD%04X,\xB3\xA4\xB6\xC8%d";
-
-CString FieldText(const BYTE* p, int offset, int width) {
-  const char* text = reinterpret_cast<const char*>(p + offset);
-  return CString(text, static_cast<int>(strnlen(text, static_cast<size_t>(width))));
-}
 
 // The file-name part of a path, cut at its first character that no file name may hold.
 CString ValidFileName(const CString& path) {
@@ -116,8 +112,8 @@ void BuildInfoTextAnswer(const RequestHeader* pRequest, int nLength, const Local
   const BYTE* raw = reinterpret_cast<const BYTE*>(&request);
   const WORD type = request.m_header.m_wType;
   InfoFile file;
-  if (!FindInfoFile(type, request.m_header.m_Key, FieldText(raw, 36, INFO_KEY_FIELD),
-                    FieldText(raw, 164, INFO_TITLE_FIELD), FieldText(raw, 228, INFO_PATH_FIELD), file))
+  if (!FindInfoFile(type, request.m_header.m_Key, FieldText(raw + 36, INFO_KEY_FIELD),
+                    FieldText(raw + 164, INFO_TITLE_FIELD), FieldText(raw + 228, INFO_PATH_FIELD), file))
     return;
   std::string text;
   if (!ReadInfoText(file.folder + file.name, FALSE, 0, 0, text) &&
@@ -150,8 +146,8 @@ BOOL InstallInfoAnswer(const BYTE* pAnswer, int nLength) {
   const StockKey key = LoadField<StockKey>(pAnswer, 8);
   if (type != 0x0504 && FindStockByCode(&key, FALSE) == nullptr) return FALSE;
   InfoFile file;
-  if (!FindInfoFile(type, key, FieldText(pAnswer, ANSWER_KEY, INFO_KEY_FIELD),
-                    FieldText(pAnswer, ANSWER_TITLE, INFO_TITLE_FIELD), FieldText(pAnswer, ANSWER_PATH, INFO_PATH_FIELD),
+  if (!FindInfoFile(type, key, FieldText(pAnswer + ANSWER_KEY, INFO_KEY_FIELD),
+                    FieldText(pAnswer + ANSWER_TITLE, INFO_TITLE_FIELD), FieldText(pAnswer + ANSWER_PATH, INFO_PATH_FIELD),
                     file))
     return FALSE;
   WriteDownloadStamp(pAnswer + ANSWER_STAMP, file.folder, file.name, DOWNLOAD_STAMP_FILE);

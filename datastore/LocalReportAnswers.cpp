@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/FinanceData.h"
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/info/BlockFileReader.h"
 #include "core/Paths.h"
@@ -93,7 +94,7 @@ bool SelectRows(WORD selector, const BYTE* keys, int keyCount, const CString& bl
 CString TextAt(const RequestHeader* pRequest, int nLength, int offset) {
   if (offset >= nLength) return CString();
   const char* p = reinterpret_cast<const char*>(pRequest) + offset;
-  return CString(p, static_cast<int>(strnlen(p, static_cast<size_t>(nLength - offset))));
+  return FieldText(p, nLength - offset);
 }
 
 // Writes one quote item (key, six words, real-time block); the bytes it takes, 0 when the

@@ -5,8 +5,6 @@
 #include "core/Paths.h"
 #include "core/SmallTables.h"
 #include "datastore/KLineFileLock.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/MonthContractKey.h"
 #include "datastore/ProgramOptions.h"
 #include "platform/platform.h"
 
@@ -36,12 +34,7 @@ int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecord
     WriteRunLog(kWrongType);
     return 0;
   }
-  StockKey key = pPart->m_Key;
-  StockKey monthKey;
-  if (GetMonthContractKey(&key, &monthKey)) key = monthKey;
-  const WORD period = static_cast<WORD>(pPart->m_nPeriod);
-  CString path;
-  GetDataFilePath(path, &key, pPart->m_wDataType, DATA_PATH_NORMAL, CString(), &period);
+  const CString path = GetKLinePartFilePath(*pPart);
   if (path.IsEmpty()) {
     WriteRunLog(kNoPath);
     return 0;

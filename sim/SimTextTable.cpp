@@ -41,7 +41,7 @@ class CSimTextTable : public CSimModule {
   void Answer(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {
     TextTableBlockHeader block;
     if (!m_configured || request.size() < TEXT_TABLE_REQUEST_BLOCK_OFFSET ||
-        !ReadTextTableBlockHeader(request.data() + TEXT_TABLE_REQUEST_BLOCK_OFFSET,
+        !ReadRecordBytes(request.data() + TEXT_TABLE_REQUEST_BLOCK_OFFSET,
                                   request.size() - TEXT_TABLE_REQUEST_BLOCK_OFFSET, block)) {
       server.Log(m_configured ? "text-table request too short" : "text-table request without --text-table");
       return;
@@ -57,8 +57,8 @@ class CSimTextTable : public CSimModule {
     const INT32 length = INT32(payloadLength);
     std::memcpy(answer.data() + TEXT_TABLE_REQUEST_BLOCK_LENGTH_OFFSET, &length, 4);
     BYTE* p = answer.data() + TEXT_TABLE_REQUEST_BLOCK_OFFSET;
-    p += WriteTextTableReplyHead(MakeTextTableReplyHead(blockLength, m_counter++), p, sizeof(TextTableReplyHead));
-    p += WriteTextTableBlockHeader(MakeTextTableBlockHeader(block.m_nFunction, UINT32(m_text.size())), p,
+    p += WriteRecordBytes(MakeTextTableReplyHead(blockLength, m_counter++), p, sizeof(TextTableReplyHead));
+    p += WriteRecordBytes(MakeTextTableBlockHeader(block.m_nFunction, UINT32(m_text.size())), p,
                                    sizeof(TextTableBlockHeader));
     std::memcpy(p, m_text.data(), m_text.size());
     server.Log("text-table answer of " + std::to_string(answer.size()) + " bytes");

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/Paths.h"
 #include "core/WriteReadStandardConfig.h"
@@ -10,11 +11,7 @@
 namespace {
 CBrokerTable* g_pTable = nullptr;
 
-void CopyField(char* field, size_t width, const CString& text) {
-  std::memcpy(field, text.GetString(), std::min(width, (size_t)text.GetLength()));
-}
 
-CString SeatText(const char* code) { return CString(code, (int)strnlen(code, 4)); }
 }  // namespace
 
 BrokerInfo* NewBrokerInfo(int nSeats) {
@@ -57,16 +54,16 @@ int CBrokerTable::Load(LPCSTR pszFile) {
     if (seats <= 0 || seats > BROKER_MAX_SEATS) continue;
     BrokerInfo* info = NewBrokerInfo((int)seats);
     if (!info) return -2;
-    CopyField(info->m_szName, sizeof info->m_szName, name);
-    CopyField(info->m_szSecondName, sizeof info->m_szSecondName, second);
-    CopyField(info->m_szTelephone, sizeof info->m_szTelephone, tel);
+    FillField(info->m_szName, sizeof info->m_szName, name);
+    FillField(info->m_szSecondName, sizeof info->m_szSecondName, second);
+    FillField(info->m_szTelephone, sizeof info->m_szTelephone, tel);
     int slot = 0;
     for (long long n = first; n <= last; ++n) {
       char text[16];
       std::snprintf(text, sizeof text, "%04lld", n);
       std::memcpy(info->GetSeatCode(slot++), text, 4);
     }
-    for (INT_PTR k = 0; k < others.GetSize(); ++k) CopyField(info->GetSeatCode(slot++), 4, others[k]);
+    for (INT_PTR k = 0; k < others.GetSize(); ++k) FillField(info->GetSeatCode(slot++), 4, others[k]);
     if (!Add(info)) FreeBrokerInfo(info);
   }
   return GetCount();
@@ -74,14 +71,14 @@ int CBrokerTable::Load(LPCSTR pszFile) {
 
 BOOL CBrokerTable::Add(BrokerInfo* pInfo) {
   if (!pInfo) return FALSE;
-  const CString name(pInfo->m_szName, (int)strnlen(pInfo->m_szName, sizeof pInfo->m_szName));
-  const CString second(pInfo->m_szSecondName, (int)strnlen(pInfo->m_szSecondName, sizeof pInfo->m_szSecondName));
+  const CString name = FieldText(pInfo->m_szName, sizeof pInfo->m_szName);
+  const CString second = FieldText(pInfo->m_szSecondName, sizeof pInfo->m_szSecondName);
   void* existing = nullptr;
   if (!name.IsEmpty() && m_map.Lookup(name, existing)) return FALSE;
   m_records.Add(pInfo);
   if (!name.IsEmpty()) m_map.SetAt(name, pInfo);
   if (!second.IsEmpty()) m_map.SetAt(second, pInfo);
-  for (int i = 0; i < pInfo->m_nCount; ++i) m_map.SetAt(SeatText(pInfo->GetSeatCode(i)), pInfo);
+  for (int i = 0; i < pInfo->m_nCount; ++i) m_map.SetAt(FieldText(pInfo->GetSeatCode(i), 4), pInfo);
   return TRUE;
 }
 

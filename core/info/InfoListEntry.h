@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/FixedField.h"
 #include "platform/platform.h"
 
 #pragma pack(push, 1)
@@ -22,8 +23,8 @@ struct InfoListEntry {
   WORD m_wMarketType;     // +254
 
   // The texts, cut at their fields' ends when the sender left them unterminated.
-  CString GetTitle() const { return CString(m_szTitle, (int)strnlen(m_szTitle, sizeof m_szTitle)); }
-  CString GetPath() const { return CString(m_szPath, (int)strnlen(m_szPath, sizeof m_szPath)); }
+  CString GetTitle() const { return FieldText(m_szTitle, sizeof m_szTitle); }
+  CString GetPath() const { return FieldText(m_szPath, sizeof m_szPath); }
 };
 
 // One record of a local info file (favourites, saved searches, downloaded lists).

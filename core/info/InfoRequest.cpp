@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "commlib/QevComm.h"
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/IniSettings.h"
 #include "core/InfoProvider.h"
@@ -11,11 +12,6 @@
 #include "core/info/InfoItemFile.h"
 
 namespace {
-// Copies a text into a fixed field, always leaving its last byte zero.
-void PutText(char* field, size_t width, const CString& text) {
-  std::memcpy(field, text.GetString(), std::min(width - 1, (size_t)text.GetLength()));
-}
-
 // Config files served by the info connection.
 BOOL IsInfoConnectionConfig(LPCSTR pszConfigFile) {
   if (!pszConfigFile) return FALSE;
@@ -28,7 +24,7 @@ CString TextAt(const BYTE* pBody, int nLength, int nOffset, int nWidth) {
   if (nLength <= nOffset) return CString();
   const size_t width = (size_t)std::min(nLength - nOffset, nWidth);
   const char* text = reinterpret_cast<const char*>(pBody + nOffset);
-  return CString(text, (int)strnlen(text, width));
+  return FieldText(text, width);
 }
 }  // namespace
 
@@ -46,8 +42,8 @@ BYTE* BuildInfoRequest(const StockKey* pKey, BYTE cSequence, int* pSize, WORD wT
     CString address;
     if (!ResolveInfoPath(pKey, pszKeyFormat, &address, nullptr, nullptr, pszProvider, pszKey, pszConfigFile))
       return nullptr;
-    PutText(request->m_szAddress, sizeof request->m_szAddress, address);
-    PutText(request->m_szKey, sizeof request->m_szKey, keyText);
+    CopyField(request->m_szAddress, sizeof request->m_szAddress, address);
+    CopyField(request->m_szKey, sizeof request->m_szKey, keyText);
     if (pKey) request->m_header.m_Key = *pKey;
   } else if (wType == INFO_REQ_ITEM) {
     CString address;
@@ -56,17 +52,17 @@ BYTE* BuildInfoRequest(const StockKey* pKey, BYTE cSequence, int* pSize, WORD wT
       return nullptr;
     routeByMarket = pEntry && pszKey && std::strcmp(pszKey, INFO_KEY_LIVE_COMMENT) == 0 &&
                     (!pszConfigFile || !*pszConfigFile);
-    if (pEntry) PutText(request->m_szTitle, sizeof request->m_szTitle, pEntry->GetTitle());
-    PutText(request->m_szAddress, sizeof request->m_szAddress, address);
-    PutText(request->m_szKey, sizeof request->m_szKey, keyText);
+    if (pEntry) CopyField(request->m_szTitle, sizeof request->m_szTitle, pEntry->GetTitle());
+    CopyField(request->m_szAddress, sizeof request->m_szAddress, address);
+    CopyField(request->m_szKey, sizeof request->m_szKey, keyText);
     if (pKey) request->m_header.m_Key = *pKey;
     if (pEntry) {
       request->m_lRangeStart = pEntry->m_lRangeStart;
       request->m_lRangeEnd = pEntry->m_lRangeStart + pEntry->m_lRangeLength;
     }
   } else {
-    if (pEntry) PutText(request->m_szTitle, sizeof request->m_szTitle, pEntry->GetTitle());
-    PutText(request->m_szAddress, sizeof request->m_szAddress, pszKeyFormat ? pszKeyFormat : "");
+    if (pEntry) CopyField(request->m_szTitle, sizeof request->m_szTitle, pEntry->GetTitle());
+    CopyField(request->m_szAddress, sizeof request->m_szAddress, pszKeyFormat ? pszKeyFormat : "");
     GetUsrDefInfoPath();
   }
   RequestHeader& header = request->m_header;
@@ -96,7 +92,7 @@ BYTE* BuildFileDownloadRequest(LPCSTR pszPath, BYTE cValue, int* pSize, BOOL bSk
   const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
   const CString folder = path.Left(slash + 1);
   const CString name = path.Mid(slash + 1);
-  PutText(request.m_szName, sizeof request.m_szName, name);
+  CopyField(request.m_szName, sizeof request.m_szName, name);
   if (!bSkipStamp) {
     ReadDownloadStamp(request.m_stamp, folder, name, DOWNLOAD_STAMP_FILE);
     const DWORD looked = 1;
@@ -144,7 +140,7 @@ BOOL GetInfoTypePath(int nKind, const CommNotify* pNotify, CPtrArray* pEntries, 
   const LPCSTR format = GetInfoKindKeyFormat(nKind);
   if (!format) return FALSE;
   CString f1, f2, f3, f4;
-  SplitInfoKeyFields(CString(head.m_szKey, (int)strnlen(head.m_szKey, sizeof head.m_szKey)), f1, f2, f3, f4);
+  SplitInfoKeyFields(FieldText(head.m_szKey, sizeof head.m_szKey), f1, f2, f3, f4);
   if (f1.CompareNoCase(format) != 0) return FALSE;
   // The data must lie inside the record that came.
   const int length = head.m_lDataLength;

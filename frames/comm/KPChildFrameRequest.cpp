@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/CommConnection.h"
+#include "core/FixedField.h"
 #include "core/IniSettings.h"
 #include "core/RequestHeader.h"
 #include "frames/DataSide.h"
@@ -125,7 +126,6 @@ namespace {
 CCommConnection* ConnectionOrQuotes(CCommConnection* pConnection) {
   return pConnection ? pConnection : GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
 }
-CString FieldText(const char* p, size_t n) { return CString(p, static_cast<int>(strnlen(p, n))); }
 }  // namespace
 
 CString GetLoginUserName(CCommConnection* pConnection) {

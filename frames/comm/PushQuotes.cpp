@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/FixedField.h"
+
 int CopyPushQuoteForCode(LPCSTR pszCode, PushQuoteFields* pEntry, const BYTE* pAnswer, int nLength) {
   if (!pszCode || !pEntry || !pAnswer || nLength < 20) return 0;
   SHORT nCount = 0;
@@ -12,7 +14,7 @@ int CopyPushQuoteForCode(LPCSTR pszCode, PushQuoteFields* pEntry, const BYTE* pA
   wanted.Trim();
   for (int i = 0; i < n; ++i) {
     const BYTE* r = pAnswer + 20 + 32 * i;
-    CString code(reinterpret_cast<const char*>(r + 2), static_cast<int>(strnlen(reinterpret_cast<const char*>(r + 2), 6)));
+    CString code = FieldText(r + 2, 6);
     code.Trim();
     if (code.CompareNoCase(wanted) != 0) continue;
     std::memcpy(pEntry->values, r + 8, sizeof pEntry->values);

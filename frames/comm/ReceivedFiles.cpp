@@ -11,6 +11,7 @@
 #include "app/startup/FormulaDllLoader.h"
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
+#include "core/FixedField.h"
 #include "core/Folders.h"
 #include "core/MarketInfo.h"
 #include "core/Paths.h"
@@ -54,13 +55,6 @@ constexpr int kPluginPartLength = 285;
 BOOL s_bNoticeShown = FALSE;
 CString s_strLastPromptKey;
 BOOL s_bWritingHkStatic = FALSE;
-
-// A zero-padded text field, cut at its first zero byte.
-CString FieldText(const BYTE* p, int nField) {
-  const void* pEnd = std::memchr(p, 0, nField);
-  return CString(reinterpret_cast<const char*>(p),
-                 pEnd ? static_cast<int>(static_cast<const BYTE*>(pEnd) - p) : nField);
-}
 
 void Refuse(int nLine, LPCSTR pszText, LPCSTR pszDetail = "") {
   WriteQuelboError(kReceivedSource, nLine, CString(pszText) + pszDetail);
@@ -319,12 +313,7 @@ std::vector<BYTE> BuildSplitPluginFile(const BYTE* pAnswer, int nFile) {
   out.insert(out.end(), pFile, pFile + h);
   const size_t nFirstPart = out.size();
   out.insert(out.end(), pAnswer, pAnswer + kPluginPartLength);
-  if (nFile > 256) {
-    BYTE* pName = out.data() + nFirstPart + 24;
-    std::memset(pName, 0, 256);
-    const void* pZero = std::memchr(pFile, 0, 256);
-    std::memcpy(pName, pFile, pZero ? static_cast<const BYTE*>(pZero) - pFile : 256);
-  }
+  if (nFile > 256) FillField(reinterpret_cast<char*>(out.data() + nFirstPart + 24), 256, FieldText(pFile, 256));
   putInt(nRest);
   out.insert(out.end(), pFile + h, pFile + nFile);
   out.insert(out.end(), pAnswer, pAnswer + kPluginPartLength);

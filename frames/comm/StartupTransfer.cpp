@@ -7,6 +7,7 @@
 #include "chartlib/RequestDispatcher.h"
 #include "core/CommConnection.h"
 #include "core/CommDataManager.h"
+#include "core/FixedField.h"
 #include "core/IniSettings.h"
 #include "core/MarketStartup.h"
 #include "core/Paths.h"
@@ -126,7 +127,7 @@ int BuildFolderArchiveRequest(BYTE cSequence, UINT nPathType, LPCSTR pszName, BY
   pRequest = NewHeaderRecord(kArchiveRequestLength, 0x0808, cSequence, 33);
   const INT32 lDate = IsExistingFile(GetPathOfType(PATH_SETTING) + pszName) ? ReadLastUpdated(pszName) : 0;
   PutInt(pRequest, 20, lDate);
-  std::strncpy(reinterpret_cast<char*>(pRequest + 24), pszName, 255);
+  CopyField(reinterpret_cast<char*>(pRequest + 24), 256, pszName);
   PutInt(pRequest, 280, static_cast<INT32>(nPathType));
   return kArchiveRequestLength;
 }

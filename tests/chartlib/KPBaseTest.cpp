@@ -8,23 +8,12 @@
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
 #include "tests/core/Installation.h"
+#include "tests/core/StoredBytes.h"
 #include "tests/core/TestUtil.h"
 
 using namespace charttest;
 
 namespace {
-
-std::vector<BYTE> Stored(CKPBase& object) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    object.Serialize(ar);
-  }
-  std::vector<BYTE> bytes((size_t)file.GetLength());
-  file.SeekToBegin();
-  file.Read(bytes.data(), (UINT)bytes.size());
-  return bytes;
-}
 
 TEST(KPBaseTest, IdsFollowTheCounterAndFixedIdsOnlyAboveIt) {
   CKPBase a, b;

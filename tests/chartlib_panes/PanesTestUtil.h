@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
+#include "tests/core/StoredBytes.h"
 #include "tests/platform_gdi/GdiFixture.h"
 
 namespace panestest {
@@ -109,26 +110,5 @@ class Canvas : public GdiCanvas {
 
   CDC cdc;
 };
-
-// The stored form of an object, and an object loaded from bytes.
-template <class T>
-std::vector<BYTE> Stored(T& object) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    object.Serialize(ar);
-  }
-  std::vector<BYTE> bytes((size_t)file.GetLength());
-  file.SeekToBegin();
-  file.Read(bytes.data(), (UINT)bytes.size());
-  return bytes;
-}
-
-template <class T>
-void LoadFrom(T& object, std::vector<BYTE> bytes) {
-  CMemFile file(bytes.data(), (UINT)bytes.size());
-  CArchive ar(&file, CArchive::load);
-  object.Serialize(ar);
-}
 
 }  // namespace panestest

@@ -34,21 +34,12 @@
 #include "core/IniSettings.h"
 #include "core/Paths.h"
 #include "platform/platform.h"
+#include "tests/comm_host/LibraryExports.h"
 #include "tests/platform_net/PumpUntil.h"
 
 namespace {
 
 using ByteBuffer = std::vector<BYTE>;
-
-struct Exports {
-  decltype(&QevCommInit) init = nullptr;
-  decltype(&QevConnect) connect = nullptr;
-  decltype(&QevSendData) send = nullptr;
-  decltype(&QevDisconnect) disconnect = nullptr;
-  decltype(&QevGetConnectStatus) status = nullptr;
-  decltype(&QevGetLastError) lastError = nullptr;
-  decltype(&QevSetCommOptions) options = nullptr;
-};
 
 struct State {
   UINT message = 0;
@@ -224,15 +215,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "comm-host: %s\n", dlerror());
     return 2;
   }
-  Exports x;
-  auto bind = [&](auto& slot, const char* name) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
-    if (!slot) std::fprintf(stderr, "comm-host: no export %s\n", name);
-    return slot != nullptr;
-  };
-  if (!(bind(x.init, "QevCommInit") & bind(x.connect, "QevConnect") & bind(x.send, "QevSendData") &
-        bind(x.disconnect, "QevDisconnect") & bind(x.status, "QevGetConnectStatus") &
-        bind(x.lastError, "QevGetLastError") & bind(x.options, "QevSetCommOptions")))
+  CommoraExports x;
+  if (!BindCommoraExports(library, x, [](const char* name) { std::fprintf(stderr, "comm-host: no export %s\n", name); }))
     return 2;
 
   g_state.message = RegisterWindowMessage(kCommDataMessageName);

@@ -48,6 +48,15 @@ UINT Listen(CAsyncSocket& server) {
   return port;
 }
 
+// Connects the socket to a loopback server and waits until the server has accepted it as `peer`.
+void ConnectThroughLoopback(CAsyncSocket& server, CAsyncSocket& peer, const Listener& session, CDataSocket& socket) {
+  const UINT port = Listen(server);
+  ASSERT_TRUE(socket.Create());
+  socket.Connect("127.0.0.1", port);
+  ASSERT_TRUE(PumpUntil([&] { return session.Saw("connect"); }));
+  ASSERT_TRUE(PumpUntil([&] { return server.Accept(peer) != FALSE; }));
+}
+
 TEST(DataSocket, ConnectRefusedAndPeerClose) {
   ASSERT_TRUE(AfxSocketInit());
   int before = ErrorLines();
@@ -64,13 +73,9 @@ TEST(DataSocket, ConnectRefusedAndPeerClose) {
   ASSERT_TRUE(PumpUntil([&] { return refused.Saw("connect failed"); }));
 
   CAsyncSocket server, peer;
-  UINT port = Listen(server);
   Listener session;
   CDataSocket b(&session);
-  ASSERT_TRUE(b.Create());
-  b.Connect("127.0.0.1", port);
-  ASSERT_TRUE(PumpUntil([&] { return session.Saw("connect"); }));
-  ASSERT_TRUE(PumpUntil([&] { return server.Accept(peer) != FALSE; }));
+  ASSERT_NO_FATAL_FAILURE(ConnectThroughLoopback(server, peer, session, b));
   peer.Send("hi", 2);
   ASSERT_TRUE(PumpUntil([&] { return session.Saw("receive"); }));
   char buf[8];
@@ -84,13 +89,9 @@ TEST(DataSocket, ConnectRefusedAndPeerClose) {
 TEST(DataSocket, OneLinePerFailure) {
   ASSERT_TRUE(AfxSocketInit());
   CAsyncSocket server, peer;
-  UINT port = Listen(server);
   Listener session;
   CDataSocket s(&session);
-  ASSERT_TRUE(s.Create());
-  s.Connect("127.0.0.1", port);
-  ASSERT_TRUE(PumpUntil([&] { return session.Saw("connect"); }));
-  ASSERT_TRUE(PumpUntil([&] { return server.Accept(peer) != FALSE; }));
+  ASSERT_NO_FATAL_FAILURE(ConnectThroughLoopback(server, peer, session, s));
 
   // The peer resets the link (it closes with unread data); writing then fails.
   s.WriteSome("unread", 6);
@@ -124,13 +125,9 @@ struct Nested {
 TEST(DataSocket, ReadDuringABlockingCall) {
   ASSERT_TRUE(AfxSocketInit());
   CAsyncSocket server, peer;
-  UINT port = Listen(server);
   Listener session;
   CDataSocket s(&session);
-  ASSERT_TRUE(s.Create());
-  s.Connect("127.0.0.1", port);
-  ASSERT_TRUE(PumpUntil([&] { return session.Saw("connect"); }));
-  ASSERT_TRUE(PumpUntil([&] { return server.Accept(peer) != FALSE; }));
+  ASSERT_NO_FATAL_FAILURE(ConnectThroughLoopback(server, peer, session, s));
   Nested::socket = &s;
   Nested::peer = &peer;
   int before = ErrorLines();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fakeras/FakeRas.h"
+#include "tests/comm_host/LibraryExports.h"
 
 struct FakeRasControl {
   decltype(&FakeRasSetEntries) setEntries;
@@ -25,15 +26,14 @@ inline const FakeRasControl& FakeRas() {
     void* lib = dlopen((std::string(QUELBO_BINARY_DIR) + "/bin/fakeras/libRasAPI32.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
     FakeRasControl c{};
     if (!lib) return c;
-    auto bind = [lib](auto& slot, const char* name) { slot = reinterpret_cast<std::decay_t<decltype(slot)>>(dlsym(lib, name)); };
-    bind(c.setEntries, "FakeRasSetEntries");
-    bind(c.addConnection, "FakeRasAddConnection");
-    bind(c.scriptDial, "FakeRasScriptDial");
-    bind(c.hangUps, "FakeRasHangUps");
-    bind(c.lastDial, "FakeRasLastDial");
-    bind(c.lastStored, "FakeRasLastStored");
-    bind(c.setStoredParams, "FakeRasSetStoredParams");
-    bind(c.reset, "FakeRasReset");
+    BindExport(lib, c.setEntries, "FakeRasSetEntries");
+    BindExport(lib, c.addConnection, "FakeRasAddConnection");
+    BindExport(lib, c.scriptDial, "FakeRasScriptDial");
+    BindExport(lib, c.hangUps, "FakeRasHangUps");
+    BindExport(lib, c.lastDial, "FakeRasLastDial");
+    BindExport(lib, c.lastStored, "FakeRasLastStored");
+    BindExport(lib, c.setStoredParams, "FakeRasSetStoredParams");
+    BindExport(lib, c.reset, "FakeRasReset");
     return c;
   }();
   return control;

@@ -26,9 +26,9 @@ void AbcAndFive(CStringArray& out) {
 std::vector<BYTE> Reply(const std::string& rows, SHORT function = 7, bool prefix = false) {
   std::vector<BYTE> out(sizeof(TextTableReplyHead) + sizeof(TextTableBlockHeader) + rows.size());
   BYTE* p = out.data();
-  p += WriteTextTableReplyHead(MakeTextTableReplyHead(UINT32(sizeof(TextTableBlockHeader) + rows.size()), 0x1234567),
+  p += WriteRecordBytes(MakeTextTableReplyHead(UINT32(sizeof(TextTableBlockHeader) + rows.size()), 0x1234567),
                                p, out.size());
-  p += WriteTextTableBlockHeader(MakeTextTableBlockHeader(function, UINT32(rows.size())), p, out.size());
+  p += WriteRecordBytes(MakeTextTableBlockHeader(function, UINT32(rows.size())), p, out.size());
   memcpy(p, rows.data(), rows.size());
   if (prefix) {
     const UINT32 length = UINT32(out.size());
@@ -56,7 +56,7 @@ TEST(TextTable, BuildsTheRequestRecord) {
   memcpy(&blockLength, record.data() + 20, 4);
   EXPECT_EQ(int(19 + text.size()), blockLength);
   TextTableBlockHeader block;
-  ASSERT_TRUE(ReadTextTableBlockHeader(record.data() + 24, record.size() - 24, block));
+  ASSERT_TRUE(ReadRecordBytes(record.data() + 24, record.size() - 24, block));
   const SHORT function = block.m_nFunction;
   const UINT32 textLength = block.m_dwTextLength;
   EXPECT_EQ(1203, function);
@@ -200,7 +200,7 @@ TEST(TextTable, RoundTripWithTheSimulator) {
   EXPECT_EQ((std::vector<CString>{"", ""}), columns["error_info"]);
   EXPECT_EQ("", std::string(error));
   TextTableBlockHeader block;
-  ASSERT_TRUE(ReadTextTableBlockHeader(answer.data() + 24 + 16, answer.size() - 40, block));
+  ASSERT_TRUE(ReadRecordBytes(answer.data() + 24 + 16, answer.size() - 40, block));
   const SHORT function = block.m_nFunction;
   EXPECT_EQ(1203, function);
 }

@@ -1,14 +1,12 @@
 // Replacing many files with one flush: a batch that fails part-way leaves every file whole.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "DatastoreTestUtil.h"
+#include "FileSizeLimit.h"
 #include "datastore/KLineFileLock.h"
 #include "platform/platform.h"
 
@@ -45,18 +43,13 @@ TEST(DataFileBatch, AWriteFailingHalfWayLeavesTheOldFilesAndNoTemporaryFile) {
       paths[i] = folder + "/f" + std::to_string(i) + ".day";
       ASSERT_TRUE(ReplaceDataFile(paths[i].c_str(), "old", 3));
     }
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
     BOOL added[3] = {};
     {
       CDataFileBatch batch;
-      for (int i = 0; i < 3; ++i) added[i] = batch.Add(paths[i].c_str(), sizes[i].data(), sizes[i].size());
-      setrlimit(RLIMIT_FSIZE, &saved);
-      std::signal(SIGXFSZ, oldHandler);
+      {
+        const ScopedFileSizeLimit limit(1000);
+        for (int i = 0; i < 3; ++i) added[i] = batch.Add(paths[i].c_str(), sizes[i].data(), sizes[i].size());
+      }
       // Nothing is replaced before the commit.
       for (const std::string& path : paths) EXPECT_EQ(ReadFile(path), "old");
       if (c.commitAfterFailure) {

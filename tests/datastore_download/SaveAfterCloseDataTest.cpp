@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "DatastoreTestUtil.h"
+#include "FileSizeLimit.h"
 #include "core/Paths.h"
 #include "core/SmallTables.h"
 #include "datastore/LocalDataPath.h"
@@ -146,16 +144,12 @@ TEST(SaveAfterCloseData, AFailedWriteKeepsTheOldFile) {
   ASSERT_EQ(SaveAfterCloseData(&part, old.data(), 50), 1);
   const std::string before = ReadWhole(PathOf(part));
   // A file-size limit below the new file makes its write fail half-way.
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &small);
   const std::vector<KLineRecord> bigger = Records(100, 500);
-  const int result = SaveAfterCloseData(&part, bigger.data(), 100);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  int result;
+  {
+    const ScopedFileSizeLimit limit(1000);
+    result = SaveAfterCloseData(&part, bigger.data(), 100);
+  }
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadWhole(PathOf(part)), before);
   EXPECT_NE(ReadWhole(GetRunLogPath()).find(std::string("\xC5\xCC\xBA\xF3\xCA\xFD\xBE\xDD\xB1\xA3\xB4\xE6:\xCE\xC4\xBC\xFE\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA")), std::string::npos);  // 盘后数据保存:文件不能打开

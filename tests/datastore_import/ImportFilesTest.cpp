@@ -17,27 +17,11 @@ using namespace importtest;
 
 namespace {
 
-std::string VkrHeader() {
-  std::string s;
-  for (INT32 v : {VKR_MAGIC, 1100000000, 1, 4000}) Put(s, v);
-  return s;
-}
-std::string VkrBlock(WORD type, const char* code, int records, INT32 firstDate = 20050301) {
-  std::string body;
-  for (int i = 0; i < records; ++i) body += Records({Bar(DWORD(firstDate + i), 1000 + i, 50 + i)}).substr(0, 30);
-  std::string s;
-  Put(s, INT32(-1));
-  StockKey key;
-  key.Set(type, code);
-  Put(s, key);
-  s += std::string(12, '\0');
-  Put(s, INT32(body.size()));
-  return s + body;
-}
-std::string VkrEnd() {
-  std::string s;
-  Put(s, INT32(-1)), Put(s, INT32(0));
-  return s;
+// A block of `records` days of bars from `firstDate`.
+std::string VkrDays(WORD type, const char* code, int records, INT32 firstDate = 20050301) {
+  std::string bars;
+  for (int i = 0; i < records; ++i) bars += VkrBar(DWORD(firstDate + i), 1000 + i, 50 + i);
+  return VkrBlock(type, code, bars);
 }
 std::string DadBlock(const char* label, const std::vector<std::array<float, 6>>& records, INT32 time = 1109606400) {
   std::string s;
@@ -70,7 +54,7 @@ struct KeyRequest {
 
 TEST(VkrFileReader, OpensOnlyVkrFilesWithTheMagic) {
   const std::string dir = Dir("vkropen");
-  const std::string good = VkrHeader() + VkrBlock(0x1100, "600000", 2) + VkrEnd();
+  const std::string good = VkrHead(1100000000) + VkrDays(0x1100, "600000", 2) + VkrEnd();
   std::string wrongMagic = good;
   wrongMagic[3] = 7;
   struct Case {
@@ -95,8 +79,8 @@ TEST(VkrFileReader, IndexesLongBlocksKeepsTheFirstOfACodeAndStops) {
   const std::string dir = Dir("vkrindex");
   // 1,334 records are 40,020 bytes: more than a 16-bit length can hold.
   const std::string file = dir + "/big.vkr";
-  Write(file, VkrHeader() + VkrBlock(0x1100, "600000", 1334) + VkrBlock(0x1200, "000001", 3) +
-                  VkrBlock(0x1200, "000001", 5) + VkrEnd());
+  Write(file, VkrHead(1100000000) + VkrDays(0x1100, "600000", 1334) + VkrDays(0x1200, "000001", 3) +
+                  VkrDays(0x1200, "000001", 5) + VkrEnd());
   CVkrFileReader reader;
   ASSERT_TRUE(reader.Open(file.c_str(), 0));
   EXPECT_EQ(2, reader.GetIndexCount());

@@ -11,6 +11,8 @@
 
 #include "DatastoreTestUtil.h"
 #include "ZipArchive.h"
+#include "core/StockKey.h"
+#include "datastore/DadFileReader.h"
 #include "datastore/InstallProgress.h"
 #include "datastore/KLineRecord.h"
 #include "platform/platform.h"
@@ -42,6 +44,30 @@ inline std::string Records(const std::vector<KLineRecord>& records) {
 }
 inline KLineRecord Bar(DWORD time, INT32 price, INT32 volume) {
   return KLineRecord{time, price, price + 10, price - 10, price + 5, volume * 7, volume, 0, 0, 0, 0};
+}
+
+// .vkr files: a head of four words, then a block per security (its key and its 30-byte bars),
+// then an end mark.
+inline std::string VkrHead(INT32 second = 0) {
+  std::string s;
+  for (INT32 v : {INT32(VKR_MAGIC), second, 1, 4000}) Put(s, v);
+  return s;
+}
+inline std::string VkrBar(DWORD time, INT32 price, INT32 volume) { return Records({Bar(time, price, volume)}).substr(0, 30); }
+inline std::string VkrBlock(WORD type, const char* code, const std::string& bars) {
+  std::string s;
+  Put(s, INT32(-1));
+  StockKey key;
+  key.Set(type, code);
+  Put(s, key);
+  s += std::string(12, '\0');
+  Put(s, INT32(bars.size()));
+  return s + bars;
+}
+inline std::string VkrEnd() {
+  std::string s;
+  Put(s, INT32(-1)), Put(s, INT32(0));
+  return s;
 }
 
 inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {

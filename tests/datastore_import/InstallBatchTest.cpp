@@ -31,24 +31,15 @@ std::string ReadStored(const StockKey& key) {
 
 // A .vkr file of `securities` Shenzhen blocks, security s with s % 7 + 1 days.
 std::string Vkr(int securities) {
-  std::string s;
-  for (INT32 v : {12344321, 0, 1, 4000}) Put(s, v);
+  std::string s = VkrHead();
   for (int n = 0; n < securities; ++n) {
-    std::string body;
-    for (int d = 0; d <= n % 7; ++d)
-      body += Records({Bar(DWORD(20060101 + d), 500 + n + d, 10 + n)}).substr(0, 30);
-    Put(s, INT32(-1));
-    StockKey key;
+    std::string bars;
+    for (int d = 0; d <= n % 7; ++d) bars += VkrBar(DWORD(20060101 + d), 500 + n + d, 10 + n);
     char code[16];
     snprintf(code, sizeof code, "%06d", 1 + n);
-    key.Set(0x1201, code);
-    Put(s, key);
-    s += std::string(12, '\0');
-    Put(s, INT32(body.size()));
-    s += body;
+    s += VkrBlock(0x1201, code, bars);
   }
-  Put(s, INT32(-1)), Put(s, INT32(0));
-  return s;
+  return s + VkrEnd();
 }
 
 }  // namespace

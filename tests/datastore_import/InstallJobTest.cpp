@@ -34,19 +34,9 @@ void ClearStored(WORD type, const char* code) {
   ::DeleteFile(path);
 }
 std::string Vkr(const char* code, WORD type, int records) {
-  std::string s;
-  for (INT32 v : {12344321, 0, 1, 4000}) Put(s, v);
-  std::string body;
-  for (int i = 0; i < records; ++i) body += Records({Bar(DWORD(20060101 + i), 500 + i, 10)}).substr(0, 30);
-  Put(s, INT32(-1));
-  StockKey key;
-  key.Set(type, code);
-  Put(s, key);
-  s += std::string(12, '\0');
-  Put(s, INT32(body.size()));
-  s += body;
-  Put(s, INT32(-1)), Put(s, INT32(0));
-  return s;
+  std::string bars;
+  for (int i = 0; i < records; ++i) bars += VkrBar(DWORD(20060101 + i), 500 + i, 10);
+  return VkrHead() + VkrBlock(type, code, bars) + VkrEnd();
 }
 
 class InstallJobTest : public testing::Test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TkTestUtil.h"
+#include "tests/core/StoredBytes.h"
 #include "toolkit/bars/TkCommandIcon.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 
@@ -147,18 +148,6 @@ TEST(CommandIcon, LargeIconsKeepTheirSize) {
 }
 
 namespace {
-
-std::vector<BYTE> Stored(CTkCommandIcon& icon) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    icon.Serialize(ar);
-  }
-  std::vector<BYTE> bytes(size_t(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), UINT(bytes.size()));
-  return bytes;
-}
 
 // Loads; false when the archive reported its end.
 bool Loaded(std::vector<BYTE> bytes, CTkCommandIcon& icon) {

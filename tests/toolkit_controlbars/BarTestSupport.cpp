@@ -35,13 +35,7 @@ void ControlBarTest::TearDown() {
 
 CTkControlBar* ControlBarTest::NewBar(UINT nID, LPCSTR text, bool bFixed, CTkControlBar* pBar) {
   if (!pBar) pBar = new CTkControlBar;
-  bars.push_back(pBar);
-  if (bFixed) {
-    pBar->m_nBarFlags |= CTkControlBar::barFixedSize;
-    pBar->m_nBarFlags &= BYTE(~CTkControlBar::barCaptionOnTop);
-  }
-  EXPECT_TRUE(pBar->Create(text, frame, nID));
-  pBar->EnableDocking(CBRS_ALIGN_ANY);
+  CreateTestBar(pBar, frame, bars, nID, text, bFixed);
   return pBar;
 }
 

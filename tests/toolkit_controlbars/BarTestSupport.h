@@ -9,6 +9,7 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
+#include "tests/toolkit_docking/DockTestSupport.h"
 #include "toolkit/bars/TkControlBar.h"
 #include "toolkit/menus/TkCommandManager.h"
 

@@ -9,6 +9,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
+#include "tests/toolkit_docking/DockTestSupport.h"
 #include "toolkit/bars/TkControlBar.h"
 #include "toolkit/bars/TkDockOuterBar.h"
 
@@ -59,25 +60,7 @@ class DockRingsTest : public ::testing::Test {
     return pBar;
   }
   CTkDockBar* Side(UINT nID) { return static_cast<CTkDockBar*>(frame->GetControlBar(nID)); }
-  // The slots as text: "|" a row break, "#id" a placeholder, the bar's id otherwise (in hex).
-  static std::string Slots(CDockBar* pDock) {
-    std::string s;
-    char id[16];
-    for (int i = 0; i < pDock->m_arrBars.GetSize(); ++i) {
-      void* p = pDock->m_arrBars[i];
-      if (!p) {
-        s += "|";
-        continue;
-      }
-      if (!s.empty() && s.back() != '|') s += " ";
-      if (CControlBar::IsPlaceHolder(p))
-        snprintf(id, sizeof id, "#%x", unsigned(UINT_PTR(p)));
-      else
-        snprintf(id, sizeof id, "%x", unsigned(static_cast<CWnd*>(p)->GetDlgCtrlID()));
-      s += id;
-    }
-    return s;
-  }
+  static std::string Slots(CDockBar* pDock) { return DockSlotsText(pDock); }
   int RingCount() {
     int n = 0;
     for (CTkDockBar* p = Side(AFX_IDW_DOCKBAR_LEFT); p; p = p->m_pInnerRing) ++n;

@@ -27,25 +27,6 @@ void DockingTest::JoinRow(CTkControlBar* pBar, CTkControlBar* pOther) {
   Layout();
 }
 
-std::string DockingTest::Slots(CDockBar* pDock) {
-  std::string s;
-  char id[16];
-  for (int i = 0; i < pDock->m_arrBars.GetSize(); ++i) {
-    void* p = pDock->m_arrBars[i];
-    if (!p) {
-      s += "|";
-      continue;
-    }
-    if (!s.empty() && s.back() != '|') s += " ";
-    if (CControlBar::IsPlaceHolder(p))
-      snprintf(id, sizeof id, "#%x", unsigned(UINT_PTR(p)));
-    else
-      snprintf(id, sizeof id, "%x", unsigned(static_cast<CWnd*>(p)->GetDlgCtrlID()));
-    s += id;
-  }
-  return s;
-}
-
 void DockingTest::Gesture(CPoint from, const std::vector<CPoint>& path, void (*before)()) {
   InjectMouse(from.x, from.y, WM_MOUSEMOVE);
   InjectMouse(from.x, from.y, WM_LBUTTONDOWN);

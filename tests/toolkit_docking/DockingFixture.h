@@ -12,6 +12,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
+#include "tests/toolkit_docking/DockTestSupport.h"
 #include "toolkit/bars/TkControlBar.h"
 #include "toolkit/bars/TkDockBar.h"
 #include "toolkit/bars/TkMiniDockFrameWnd.h"
@@ -45,13 +46,7 @@ class DockingTest : public ::testing::Test {
   template <class Bar = CTkControlBar>
   Bar* NewBar(UINT nID, bool bFixed = false, LPCSTR text = "panel") {
     auto* pBar = new Bar;
-    bars.push_back(pBar);
-    if (bFixed) {
-      pBar->m_nBarFlags |= CTkControlBar::barFixedSize;
-      pBar->m_nBarFlags &= BYTE(~CTkControlBar::barCaptionOnTop);
-    }
-    EXPECT_TRUE(pBar->Create(text, frame, nID));
-    pBar->EnableDocking(CBRS_ALIGN_ANY);
+    CreateTestBar(pBar, frame, bars, nID, text, bFixed);
     return pBar;
   }
   // The same, docked in a new last row of a frame side, with the frame laid out.
@@ -77,8 +72,7 @@ class DockingTest : public ::testing::Test {
   static CTkMiniDockFrameWnd* FloatingFrameOf(CControlBar* pBar) {
     return dynamic_cast<CTkMiniDockFrameWnd*>(pBar->GetParentFrame());
   }
-  // The slots as text: "|" a row break, "#id" a placeholder, a bar's id otherwise (hex).
-  static std::string Slots(CDockBar* pDock);
+  static std::string Slots(CDockBar* pDock) { return DockSlotsText(pDock); }
 
   // Left button pressed at `from`, moved through `path`, released at the last point; `before`
   // is injected just before the release (a key, the right button...).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "DockingFixture.h"
+#include "tests/core/StoredBytes.h"
 #include "toolkit/bars/TkBarPlacement.h"
 #include "toolkit/bars/TkDockDynBar.h"
 #include "toolkit/bars/TkDrawHelpers.h"
@@ -141,16 +142,8 @@ TEST_F(SavedLayoutTest, AFloatingContainerWithTwoRowsWritesOneTreeOfPlacements) 
     EXPECT_EQ(p->m_children[i]->m_nFlags & 0xEF, expected[i][1]) << i;
   }
   // The records read back as written.
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    state.Serialize(ar);
-  }
-  const Bytes bytes = Contents(file);
-  CMemFile in(const_cast<BYTE*>(bytes.data()), UINT(bytes.size()));
-  CArchive ar(&in, CArchive::load);
   CTkFrameBarState back(frame);
-  back.Serialize(ar);
+  LoadFrom(back, Stored(state));
   ASSERT_EQ(back.m_placements.size(), 1u);
   ASSERT_EQ(back.m_placements[0]->m_children.size(), 3u);
   EXPECT_EQ(back.m_placements[0]->m_children[2]->m_nFlags, p->m_children[2]->m_nFlags);
@@ -194,12 +187,7 @@ TEST_F(SavedLayoutTest, LoadingWithAPlacementMovesTheFrameToTheSavedPlace) {
     state.Capture();
     state.m_placement.rcNormalPosition = RECT{50, 60, 650, 560};
     state.m_placement.showCmd = c.showCmd;
-    CMemFile file;
-    {
-      CArchive ar(&file, CArchive::store);
-      state.Serialize(ar);
-    }
-    const Bytes bytes = Contents(file);
+    const Bytes bytes = Stored(state);
     frame->SetWindowPos(nullptr, 10, 10, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
     WINDOWPLACEMENT wp{};
     Load(frame, bytes, &wp);

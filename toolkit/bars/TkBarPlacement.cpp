@@ -128,22 +128,7 @@ void CTkBarPlacement::CaptureFromBar(CControlBar* pBar) {
     m_nFlags |= kindBar;
   } else {
     m_nFlags |= kindContainer;
-    if (CTkDockDynBar* pInner = pDyn->m_pInnerDockBar) {
-      bool bBreak = false;
-      for (int i = 1; i < pInner->m_arrBars.GetSize(); ++i) {
-        void* p = pInner->m_arrBars[i];
-        if (!p) {
-          bBreak = true;
-          continue;
-        }
-        if (CControlBar::IsPlaceHolder(p)) continue;
-        auto* pChild = new CTkBarPlacement;
-        pChild->CaptureFromBar(static_cast<CControlBar*>(p));
-        pChild->m_nFlags |= flagInContainer | (bBreak ? flagRowBreakBefore : 0);
-        bBreak = false;
-        m_children.push_back(pChild);
-      }
-    }
+    if (CTkDockDynBar* pInner = pDyn->m_pInnerDockBar) CaptureDockBarSlots(pInner, m_children, flagInContainer);
   }
   CWnd* pParentFrame = pBar->GetParentFrame();
   if (pBar->m_pDockSite && pDock && !TkIsFrameDockBarId(UINT(pDock->GetDlgCtrlID())) && pParentFrame &&
@@ -151,6 +136,24 @@ void CTkBarPlacement::CaptureFromBar(CControlBar* pBar) {
     m_nFlags |= flagOwnFloatingFrame;
     pParentFrame->GetWindowRect(&m_rcFloatingFrame);
     m_dwFloatingFrameStyle = pParentFrame->GetStyle();
+  }
+}
+
+void CTkBarPlacement::CaptureDockBarSlots(CDockBar* pDockBar, std::vector<CTkBarPlacement*>& records,
+                                          uint32_t nFlags) {
+  bool bBreak = false;
+  for (int i = 1; i < pDockBar->m_arrBars.GetSize(); ++i) {
+    void* p = pDockBar->m_arrBars[i];
+    if (!p) {
+      bBreak = true;
+      continue;
+    }
+    if (CControlBar::IsPlaceHolder(p)) continue;
+    auto* pRecord = new CTkBarPlacement;
+    pRecord->CaptureFromBar(static_cast<CControlBar*>(p));
+    pRecord->m_nFlags |= nFlags | (bBreak ? flagRowBreakBefore : 0);
+    bBreak = false;
+    records.push_back(pRecord);
   }
 }
 

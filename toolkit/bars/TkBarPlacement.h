@@ -30,6 +30,9 @@ class CTkBarPlacement {
 
   // Fills the record from a bar standing in a dock bar (a container with its children).
   void CaptureFromBar(CControlBar* pBar);
+  // Adds the records of the bars in a dock bar's slots, in order, each with `nFlags` and marked
+  // when a row break comes before it.
+  static void CaptureDockBarSlots(CDockBar* pDockBar, std::vector<CTkBarPlacement*>& records, uint32_t nFlags);
   // Puts the bar back: looked up (plain bars) or made (containers) and docked where it stood.
   void RestoreBar(CFrameWnd* pFrame, CTkBarPlacement* pParent);
   void RestoreSizes();

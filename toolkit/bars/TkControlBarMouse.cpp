@@ -73,6 +73,18 @@ CRect TrackerBand(CRect rc, bool bAcrossY, const CRect& rcSplitter, int nPositio
 LRESULT CTkControlBar::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& bHandled) {
   bHandled = true;
   const CPoint point(short(LOWORD(lParam)), short(HIWORD(lParam)));
+  // A button released while a row or in-row resize is tracked ends it; true when one was.
+  auto stopResizing = [this] {
+    if (m_nTrackFlags & trackRowResize) {
+      StopRowResize(false);
+      return true;
+    }
+    if (m_nTrackFlags & trackInRowResize) {
+      StopInRowResize(false);
+      return true;
+    }
+    return false;
+  };
   switch (message) {
     case WM_MOUSEMOVE:
       if (OnMouseMoveEx(UINT(wParam), point.x, point.y)) return 0;
@@ -98,14 +110,7 @@ LRESULT CTkControlBar::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_LBUTTONUP:
-      if (m_nTrackFlags & trackRowResize) {
-        StopRowResize(false);
-        return 0;
-      }
-      if (m_nTrackFlags & trackInRowResize) {
-        StopInRowResize(false);
-        return 0;
-      }
+      if (stopResizing()) return 0;
       if (m_nTrackFlags & trackDrag) {
         StopDrag(false);
         return 0;
@@ -132,14 +137,7 @@ LRESULT CTkControlBar::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam
           if (pButton->IsVisible() && pButton->OnClick(pt)) break;
         return 0;
       }
-      if (m_nTrackFlags & trackRowResize) {
-        StopRowResize(false);
-        return 0;
-      }
-      if (m_nTrackFlags & trackInRowResize) {
-        StopInRowResize(false);
-        return 0;
-      }
+      if (stopResizing()) return 0;
       if (m_nTrackFlags & trackDrag) return 0;
       break;
     }
@@ -211,11 +209,14 @@ void CTkControlBar::RunResizeLoop(BYTE nMode) {
   const HWND hWnd = m_hWnd;
   // The row resize ends on a non-client button release, the in-row one on a press.
   const UINT nNcButton = nMode == trackRowResize ? WM_NCLBUTTONUP : WM_NCLBUTTONDOWN;
-  if (!IsKeyDown(VK_LBUTTON)) {  // a press sent without the button held: nothing would end the loop
+  auto cancel = [this, nMode] {
     if (nMode == trackRowResize)
       StopRowResize(true);
     else
       StopInRowResize(true);
+  };
+  if (!IsKeyDown(VK_LBUTTON)) {  // a press sent without the button held: nothing would end the loop
+    cancel();
     return;
   }
   while (::IsWindow(hWnd) && (m_nTrackFlags & nMode)) {
@@ -223,10 +224,7 @@ void CTkControlBar::RunResizeLoop(BYTE nMode) {
     MSG msg;
     while (::IsWindow(hWnd) && (m_nTrackFlags & nMode) && ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       if (IsCommonCancelMessage(msg.message) || IsKeyboardMessage(msg.message) || msg.message == nNcButton) {
-        if (nMode == trackRowResize)
-          StopRowResize(true);
-        else
-          StopInRowResize(true);
+        cancel();
         break;
       }
       if (!AfxPumpMessage()) {

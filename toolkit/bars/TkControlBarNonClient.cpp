@@ -481,11 +481,7 @@ void CTkControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {
 
 void CTkControlBar::OnNcPaint() {
   CRect rcWindow, rcClient;
-  GetWindowRect(&rcWindow);
-  GetClientRect(&rcClient);
-  ClientToScreen(&rcClient);
-  rcClient.OffsetRect(-rcWindow.TopLeft());
-  rcWindow.OffsetRect(-rcWindow.TopLeft());
+  GetNonClientPaintRects(this, rcWindow, rcClient);
   CWindowDC dcWindow(this);
   dcWindow.ExcludeClipRect(&rcClient);
   CTkPaintManager* pm = ToolkitAutoPtrGet();

@@ -47,6 +47,9 @@ void GetMonitorAreaFromWindow(TkMonitorArea& area, HWND hWnd);
 void KeepRectOnMonitor(CRect& rectOut, const CRect& rect, bool bWorkArea);
 // Dispatches the pending WM_NCPAINT, WM_ERASEBKGND and WM_PAINT messages that are asked for.
 void PumpPaintMessages(bool bNcPaint, bool bErase, bool bPaint);
+// The window's rectangle and its client area, both in window coordinates: what the painting of
+// the non-client area works in.
+void GetNonClientPaintRects(CWnd* pWnd, CRect& rcWindow, CRect& rcClient);
 
 // ---- bitmaps ----
 // A copy of `part` of the bitmap (all of it without a part): a 32-bit top-down DIB section

@@ -155,20 +155,7 @@ void CTkFrameBarState::Clear() {
 }
 
 void CTkFrameBarState::AddDockBarPlacements(CDockBar* pDockBar) {
-  bool bBreak = false;
-  for (int i = 1; i < pDockBar->m_arrBars.GetSize(); ++i) {
-    void* p = pDockBar->m_arrBars[i];
-    if (!p) {
-      bBreak = true;
-      continue;
-    }
-    if (CControlBar::IsPlaceHolder(p)) continue;
-    auto* pRecord = new CTkBarPlacement;
-    pRecord->CaptureFromBar(static_cast<CControlBar*>(p));
-    if (bBreak) pRecord->m_nFlags |= CTkBarPlacement::flagRowBreakBefore;
-    bBreak = false;
-    m_placements.push_back(pRecord);
-  }
+  CTkBarPlacement::CaptureDockBarSlots(pDockBar, m_placements, 0);
 }
 
 void CTkFrameBarState::AddFloatingPlacement(CFrameWnd* pFloatingFrame) {

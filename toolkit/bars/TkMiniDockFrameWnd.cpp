@@ -446,11 +446,7 @@ bool CTkMiniDockFrameWnd::KeepCaptionOnWorkArea() {
 
 void CTkMiniDockFrameWnd::OnNcPaint() {
   CRect rcWindow, rcClient;
-  GetWindowRect(&rcWindow);
-  GetClientRect(&rcClient);
-  ClientToScreen(&rcClient);
-  rcClient.OffsetRect(-rcWindow.TopLeft());
-  rcWindow.OffsetRect(-rcWindow.TopLeft());
+  GetNonClientPaintRects(this, rcWindow, rcClient);
   RecalcCaptionRects();
   CWindowDC dcWindow(this);
   dcWindow.ExcludeClipRect(&rcClient);

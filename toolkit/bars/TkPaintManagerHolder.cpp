@@ -1,5 +1,6 @@
 #include "toolkit/bars/TkPaintManagerHolder.h"
 
+#include "core/FixedField.h"
 #include "toolkit/bars/TkDockOuterBar.h"
 #include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkMiniDockFrameWnd.h"
@@ -104,7 +105,7 @@ void CTkPaintManagerHolder::DetectWindowsVersion(const OSVERSIONINFOA& info) {
     default:
       break;
   }
-  CString csd(info.szCSDVersion, int(strnlen(info.szCSDVersion, sizeof info.szCSDVersion)));
+  CString csd = FieldText(info.szCSDVersion, sizeof info.szCSDVersion);
   m_strOsDescription.Format("%s v.%lu.%lu (build %lu) %s", name, (unsigned long)major, (unsigned long)minor,
                             (unsigned long)info.dwBuildNumber, (LPCSTR)csd);
 }

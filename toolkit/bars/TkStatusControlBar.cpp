@@ -1,6 +1,7 @@
 #include "toolkit/bars/TkStatusControlBar.h"
 
 #include "toolkit/bars/TkControlBar.h"
+#include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkPopupMenuTracker.h"
@@ -79,11 +80,7 @@ void CTkStatusControlBar::OnPaint() {
 void CTkStatusControlBar::OnNcPaint() {
   RefreshBackground();
   CRect rcWindow, rcClient;
-  GetWindowRect(&rcWindow);
-  GetClientRect(&rcClient);
-  ClientToScreen(&rcClient);
-  rcClient.OffsetRect(-rcWindow.left, -rcWindow.top);
-  rcWindow.OffsetRect(-rcWindow.left, -rcWindow.top);
+  GetNonClientPaintRects(this, rcWindow, rcClient);
   CWindowDC dc(this);
   dc.ExcludeClipRect(&rcClient);
   DrawBorders(&dc, rcWindow);

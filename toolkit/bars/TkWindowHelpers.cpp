@@ -109,6 +109,14 @@ void KeepRectOnMonitor(CRect& rectOut, const CRect& rect, bool bWorkArea) {
   if (m.top >= rectOut.bottom) rectOut.OffsetRect(0, m.top - rectOut.top);
 }
 
+void GetNonClientPaintRects(CWnd* pWnd, CRect& rcWindow, CRect& rcClient) {
+  pWnd->GetWindowRect(&rcWindow);
+  pWnd->GetClientRect(&rcClient);
+  pWnd->ClientToScreen(&rcClient);
+  rcClient.OffsetRect(-rcWindow.TopLeft());
+  rcWindow.OffsetRect(-rcWindow.TopLeft());
+}
+
 void PumpPaintMessages(bool bNcPaint, bool bErase, bool bPaint) {
   const struct {
     bool wanted;

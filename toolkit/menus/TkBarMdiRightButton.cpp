@@ -1,6 +1,7 @@
 #include "toolkit/menus/TkBarMdiRightButton.h"
 
 #include <algorithm>
+#include <array>
 
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
@@ -8,6 +9,24 @@
 #include "toolkit/menus/TkPopupMenuWnd.h"
 
 IMPLEMENT_DYNCREATE(CTkBarMdiRightButton, CTkBarMdiDocButton)
+
+namespace {
+struct MdiWindowBox {
+  CRect rc;
+  UINT cmd;
+};
+
+// The boxes of the window buttons with their commands; the restore box maximises a main window
+// that is not zoomed.
+std::array<MdiWindowBox, 5> MdiWindowBoxes(const TkWindowButtonsLayout& layout, CWnd* pMain) {
+  const bool bZoomed = pMain && pMain->IsZoomed();
+  return {{{layout.rcHelp, SC_CONTEXTHELP},
+           {layout.rcMin, SC_MINIMIZE},
+           {layout.rcRestore, UINT(bZoomed ? SC_RESTORE : SC_MAXIMIZE)},
+           {layout.rcMax, SC_MAXIMIZE},
+           {layout.rcClose, SC_CLOSE}}};
+}
+}  // namespace
 
 void TkWindowButtonsLayout::PlaceBoxes(const CRect& area, bool bHorizontal) {
   rcClose = rcMax = rcRestore = rcMin = rcHelp = CRect(0, 0, 0, 0);
@@ -50,17 +69,7 @@ CWnd* CTkBarMdiRightButton::GetMainWindow() const {
 UINT CTkBarMdiRightButton::SysCommandAt(CPoint point, CRect* pBox) const {
   TkWindowButtonsLayout layout;
   if (!ComputeLayout(layout)) return 0;
-  CWnd* pMain = GetMainWindow();
-  const bool bZoomed = pMain && pMain->IsZoomed();
-  const struct {
-    const CRect& rc;
-    UINT cmd;
-  } boxes[] = {{layout.rcHelp, SC_CONTEXTHELP},
-               {layout.rcMin, SC_MINIMIZE},
-               {layout.rcRestore, UINT(bZoomed ? SC_RESTORE : SC_MAXIMIZE)},
-               {layout.rcMax, SC_MAXIMIZE},
-               {layout.rcClose, SC_CLOSE}};
-  for (const auto& box : boxes)
+  for (const MdiWindowBox& box : MdiWindowBoxes(layout, GetMainWindow()))
     if (!box.rc.IsRectEmpty() && box.rc.PtInRect(point)) {
       if (pBox) *pBox = box.rc;
       return box.cmd;
@@ -92,19 +101,9 @@ void CTkBarMdiRightButton::Draw(CDC& dc, bool) {
     ::GetCursorPos(&cursor);
     m_pBar->ScreenToClient(&cursor);
   }
-  CWnd* pMain = GetMainWindow();
-  const bool bZoomed = pMain && pMain->IsZoomed();
   const bool bEnabled = !(m_nStyle & TKBS_DISABLED);
-  const struct {
-    const CRect& rc;
-    UINT cmd;
-  } boxes[] = {{layout.rcHelp, SC_CONTEXTHELP},
-               {layout.rcMin, SC_MINIMIZE},
-               {layout.rcRestore, UINT(bZoomed ? SC_RESTORE : SC_MAXIMIZE)},
-               {layout.rcMax, SC_MAXIMIZE},
-               {layout.rcClose, SC_CLOSE}};
   CTkPaintManager* pm = ToolkitAutoPtrGet();
-  for (const auto& box : boxes) {
+  for (const MdiWindowBox& box : MdiWindowBoxes(layout, GetMainWindow())) {
     if (box.rc.IsRectEmpty()) continue;
     const bool bIn = box.rc.PtInRect(cursor) != FALSE;
     const bool bHot = IsHot() && bIn;

@@ -1,5 +1,6 @@
 #include "toolkit/menus/TkPopupMenuInplaceEdit.h"
 
+#include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 
 const UINT CTkPopupMenuWnd::g_nMsgCreateInplaceEdit =
@@ -83,12 +84,8 @@ LRESULT CTkPopupMenuWnd::CInPlaceEditWnd::WindowProc(UINT message, WPARAM wParam
     }
     case WM_NCPAINT: {
       CRect rcWindow, rcClient;
-      GetWindowRect(&rcWindow);
-      GetClientRect(&rcClient);
-      ClientToScreen(&rcClient);
+      GetNonClientPaintRects(this, rcWindow, rcClient);
       if (rcWindow != rcClient) {
-        rcClient.OffsetRect(-rcWindow.left, -rcWindow.top);
-        rcWindow.OffsetRect(-rcWindow.left, -rcWindow.top);
         CWindowDC dc(this);
         dc.ExcludeClipRect(&rcClient);
         dc.FillSolidRect(&rcWindow, ToolkitAutoPtrGet()->GetColor(COLOR_WINDOW));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "formula/Expression.h"
@@ -171,10 +172,18 @@ class Planner {
       op.from = op.to = 0;
       return;
     }
-    const int n0 = op.length;
-    const int from = std::clamp(offset, 0, n0), to = std::clamp(n0 + offset, from, n0);
-    op.from = std::max(from, op.from + offset);
-    op.to = std::max(op.from, std::min(to, op.to + offset));
+    // Each shift is at most 2^30 bars, but shifts of shifts add up: computed wide, and
+    // a range shifted out of the bars is left empty at 0, so that no later shift adds to
+    // it. A range that is not empty keeps the total shift within the bars.
+    const int64_t n0 = op.length, by = offset;
+    const int64_t from = std::clamp<int64_t>(by, 0, n0), to = std::clamp<int64_t>(n0 + by, from, n0);
+    const int64_t first = std::max(from, op.from + by), last = std::min(to, op.to + by);
+    if (first >= last) {
+      op.from = op.to = op.offset = 0;
+      return;
+    }
+    op.from = int(first);
+    op.to = int(last);
     op.offset += offset;
   }
 

@@ -166,6 +166,15 @@ TEST_F(CombinedLoopsTest, IfChainsReadingOperandsInPlaceMatchTheirPartsComputedA
       {"X:IF(1>2,C,O);", "X:O;"},
       {"X:IF(C>REF(C,1),V,IF(C<REF(C,1),-V,IF(V>REF(V,1),1,2)));",
        "P:C>REF(C,1);Q:C<REF(C,1);R:V>REF(V,1);NV:-V;J:IF(R,1,2);I:IF(Q,NV,J);X:IF(P,V,I);"},
+      // Shifts of shifts whose distances together pass the largest int: nothing is left.
+      {"X:IF(REF(REF(REF(C,1000000000),1000000000),1000000000)>C,1,0);",
+       "R:REF(REF(REF(C,1000000000),1000000000),1000000000);P:R>C;X:IF(P,1,0);"},
+      {"X:IF(REFX(REFX(REFX(C,1000000000),1000000000),1000000000)>C,1,0);",
+       "R:REFX(REFX(REFX(C,1000000000),1000000000),1000000000);P:R>C;X:IF(P,1,0);"},
+      {"X:IF(C>O,REF(REF(REF(5,1000000000),1000000000),1000000000),2);",
+       "F:REF(REF(REF(5,1000000000),1000000000),1000000000);P:C>O;X:IF(P,F,2);"},
+      {"X:IF(C>REF(REFX(REF(C,1000000000),1000000000),1000000000),V,REFX(REF(V,3),1000000000));",
+       "R:REF(REFX(REF(C,1000000000),1000000000),1000000000);P:C>R;F:REFX(REF(V,3),1000000000);X:IF(P,V,F);"},
   };
   // The loops' copies for the wider instruction set and the plain ones alike.
   for (bool wide : {false, true}) {

@@ -69,36 +69,47 @@ struct ElementLevel {
 
 // SUM(X, 0) of values taken two bars at a time, written to sums, and the moving average
 // of `length` bars of the sums, written to averages: the same additions and divisions as
-// SUM and MA make. Only for bars whose window of sums lies wholly after the first summed
-// bar (every sum it reads is then present).
+// SUM and MA make. Only for bars whose window lies wholly after the first summed bar. A
+// sum can still come out as the missing marker itself, which MA takes for missing as it
+// does any stored value: `missing` counts those in the window, and no average is written
+// while it is not 0.
 struct RunningSumPairs {
   SeriesValue* sums;      // at the next bar
   SeriesValue* averages;  // at the next bar
   int length;
   double sum;     // of X so far
-  double window;  // of the last `length` sums
+  double window;  // of the present sums among the last `length`
+  int missing;    // among the last `length` sums
 
   // Starts at bar i.
   void From(int i) {
     sums += i;
     averages += i;
   }
+  // Takes the sum of the next bar in and the oldest out, by MA's steps: adding -0 leaves
+  // any window as it is.
+  __attribute__((always_inline)) void Slide(double in, double gone) {
+    const bool added = PresentValue(in), removed = PresentValue(gone);
+    window += added & removed ? in - gone : added ? in : removed ? -gone : -0.0;
+    missing += int(!added) - int(!removed);
+  }
   // Takes the values of the next two bars.
   __attribute__((always_inline)) void Put(ValuePair x) {
-    constexpr ValuePair missing = {MissingValue, MissingValue}, zero = {0.0, 0.0};
-    const ValuePair added = x != missing ? x : zero;
+    constexpr ValuePair missingPair = {MissingValue, MissingValue}, zero = {0.0, 0.0};
+    const ValuePair added = x != missingPair ? x : zero;
     const SeriesValue* old = sums - length;
     sum += added[0];
     sums[0].value = sum;
-    window += sum - old[0].value;
+    Slide(sum, old[0].value);
     const double held = window;
+    const bool heldAveraged = missing == 0;
     sum += added[1];
     sums[1].value = sum;
-    window += sum - old[1].value;
+    Slide(sum, old[1].value);
     const ValuePair divisor = {double(length), double(length)};
     const ValuePair q = ValuePair{held, window} / divisor;
-    averages[0].value = q[0];
-    averages[1].value = q[1];
+    averages[0].value = heldAveraged ? q[0] : MissingValue;
+    averages[1].value = missing == 0 ? q[1] : MissingValue;
     sums += 2;
     averages += 2;
   }

@@ -1468,16 +1468,17 @@ bool RunSumAndFollower(CallFrame& frame, ChainedLine& line) {
     sumAt(i);
     averaged[i].value = average.Add(i) ? average.sum / length : M;
   };
-  // From the first bar whose window lies wholly after the first summed bar, every sum
-  // is present: the window takes the new sum in and lets the oldest out without a test.
+  // From the first bar whose window lies wholly after the first summed bar, the window
+  // is full and the sums are computed two bars at a time.
   const int steady = first < n ? first + length : n;
   int i = 0;
   for (; i < steady && i < n; ++i) step(i);
-  RunningSumPairs pairs{out, averaged, length, sum, average.sum};
+  RunningSumPairs pairs{out, averaged, length, sum, average.sum, average.missing};
   pairs.From(i);
   for (; i + 1 < count; i += 2) pairs.Put(ValuePair{v[i].value, v[i + 1].value});
   sum = pairs.sum;
   average.sum = pairs.window;
+  average.missing = pairs.missing;
   for (; i < n; ++i) step(i);
   return true;
 }
@@ -1532,10 +1533,11 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
   int i = 0;
   for (; i < steady && i < n; ++i) step(i);
   if (i < n) {
-    RunningSumPairs pairs{sums, averaged, length, sum, average.sum};
+    RunningSumPairs pairs{sums, averaged, length, sum, average.sum, average.missing};
     i = plan.PutPairs(i, n, pairs);
     sum = pairs.sum;
     average.sum = pairs.window;
+    average.missing = pairs.missing;
   }
   for (; i < n; ++i) step(i);
   return true;

@@ -210,6 +210,13 @@ TEST_F(CombinedLoopsTest, RunningSumsAndTheirAveragesComputedTogetherMatchThemCo
       {"S:SUM(C,0);M:MA(S,0);", "S:SUM(C,0);M:MA(S*1,0);", {"S", "M"}},
       {"S:SUM(C,3);M:MA(S,2);", "S:SUM(C,3);M:MA(S*1,2);", {"S", "M"}},
       {"S:SUM(C,0);M:MA(S,BARSCOUNT(C));", "S:SUM(C,0);M:MA(S*1,BARSCOUNT(C));", {"S", "M"}},
+      // A running sum that comes out as the missing marker is missing to the average, as
+      // it is to every function that reads it stored: as a new sum, and leaving the window.
+      {"S:SUM(C-C+1073741823.5,0);M:MA(S,1);", "S:SUM(C-C+1073741823.5,0);M:MA(S*1,1);", {"S", "M"}},
+      {"S:SUM(C-C+1073741823.5,0);M:MA(S,2);", "S:SUM(C-C+1073741823.5,0);M:MA(S*1,2);", {"S", "M"}},
+      {"S:SUM(C-C+1073741823.5,0);M:EMA(S,3);", "S:SUM(C-C+1073741823.5,0);M:EMA(S*1,3);", {"S", "M"}},
+      {"S:SUM(IF(C>0,1073741823.5,1),0);M:MA(S,1);", "S:SUM(IF(C>0,1073741823.5,1),0);M:MA(S*1,1);", {"S", "M"}},
+      {"S:SUM(IF(C>0,1073741823.5,1),0);M:MA(S,3);", "S:SUM(IF(C>0,1073741823.5,1),0);M:MA(S*1,3);", {"S", "M"}},
   };
   for (bool wide : {false, true}) {
     SetWideInstructions(wide);

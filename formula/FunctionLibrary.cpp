@@ -1505,21 +1505,15 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
   if (!plan.PlanIf(&static_cast<const CCallHolder*>(x->object)->args, formula, &xResult)) return false;
   const int n = plan.Length();
   SeriesValue* sums = n > 0 ? result->Prepare(n) : nullptr;
-  line.values = sums ? AllocSeriesForWriting(n) : nullptr;
-  if (!line.values) {
+  if (!sums) {
     // Nothing to compute over: what SUM makes of a missing argument.
     result->Release();
     return true;
   }
-  line.n = n;
-  line.produced = sums;
-  const int length = line.length;
-  SeriesValue* averaged = line.values;
-  MovingAverage average{sums, length};
   int first = 0;
   while (first < n && !Valid(plan.At(first))) ++first;
   double sum = 0;
-  auto step = [&](int i) {
+  auto sumAt = [&](int i) {
     if (i >= first) {
       const double value = plan.At(i);
       sum += Valid(value) ? value : 0.0;
@@ -1527,6 +1521,20 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
     } else {
       sums[i].value = M;
     }
+  };
+  line.values = AllocSeriesForWriting(n);
+  if (!line.values) {
+    // No room for the average: the sum alone, which the later line then averages itself.
+    for (int i = 0; i < n; ++i) sumAt(i);
+    return true;
+  }
+  line.n = n;
+  line.produced = sums;
+  const int length = line.length;
+  SeriesValue* averaged = line.values;
+  MovingAverage average{sums, length};
+  auto step = [&](int i) {
+    sumAt(i);
     averaged[i].value = average.Add(i) ? average.sum / length : M;
   };
   const int steady = std::max(first < n ? first + length : n, plan.SafeFrom());

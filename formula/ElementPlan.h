@@ -99,17 +99,31 @@ struct RunningSumPairs {
     const ValuePair added = x != missingPair ? x : zero;
     const SeriesValue* old = sums - length;
     sum += added[0];
-    sums[0].value = sum;
-    Slide(sum, old[0].value);
-    const double held = window;
-    const bool heldAveraged = missing == 0;
+    const double first = sum;
     sum += added[1];
+    sums[0].value = first;
     sums[1].value = sum;
-    Slide(sum, old[1].value);
+    // Read after the new sums are written: with a window of one bar the oldest is one.
+    const ValuePair in = {first, sum}, gone = {old[0].value, old[1].value};
     const ValuePair divisor = {double(length), double(length)};
-    const ValuePair q = ValuePair{held, window} / divisor;
-    averages[0].value = heldAveraged ? q[0] : MissingValue;
-    averages[1].value = missing == 0 ? q[1] : MissingValue;
+    const ValuePairMask marked = (in == missingPair) | (gone == missingPair);
+    if (__builtin_expect(missing == 0 && !(marked[0] | marked[1]), 1)) {
+      // The common case: every sum the window takes in or lets out is present.
+      window += first - gone[0];
+      const double held = window;
+      window += sum - gone[1];
+      const ValuePair q = ValuePair{held, window} / divisor;
+      averages[0].value = q[0];
+      averages[1].value = q[1];
+    } else {
+      Slide(first, gone[0]);
+      const double held = window;
+      const bool heldAveraged = missing == 0;
+      Slide(sum, gone[1]);
+      const ValuePair q = ValuePair{held, window} / divisor;
+      averages[0].value = heldAveraged ? q[0] : MissingValue;
+      averages[1].value = missing == 0 ? q[1] : MissingValue;
+    }
     sums += 2;
     averages += 2;
   }

@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   const uint8_t flags = in.Byte();
   std::vector<BYTE> answer(in.data, in.data + in.size);
-  if (answer.size() >= 2 && answer[0] == 0x01 && answer[1] == 0x01) return 0;
   static int nOther = 0;
   CommNotify n{};
   n.size = 36;
@@ -69,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     n.info = answer.empty() ? nullptr : answer.data();
     program.pFrame->OnCommEvent(0, &n);
   } else {
+    if (answer.size() >= 2 && answer[0] == 0x01 && answer[1] == 0x01) return 0;
     n.kind = COMM_RECEIVED;
     n.code = COMM_COMPLETE;
     n.data = answer.empty() ? nullptr : answer.data();

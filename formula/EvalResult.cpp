@@ -50,6 +50,7 @@ SeriesValue* EvalResult::Prepare(int n) {
   if (n <= 0) return nullptr;
   series = AllocSeriesForWriting(n);
   count = series ? n : 0;
+  MarkValuesOnly();
   return series;
 }
 

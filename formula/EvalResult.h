@@ -47,8 +47,9 @@ class EvalResult {
   // Replaces the series by n positions whose value is fill (no extensions); n <= 0 only
   // releases. A borrowed series is never written: a fresh one replaces it.
   void Resize(int n, double fill);
-  // Replaces the series by n positions without extensions whose values the caller
-  // writes, every one of them, before anything reads them; answers the series.
+  // Replaces the series by n positions without extensions whose numbers the caller
+  // writes, every one of them and nothing else, before anything reads them; the series
+  // is marked as holding numbers only (see ValuesOnly). Answers the series.
   SeriesValue* Prepare(int n);
   // When 0 < n < count, the first n values become fill.
   void FillHead(int n, double fill);
@@ -57,7 +58,7 @@ class EvalResult {
   // Takes over a kind-4 series of n positions whose elements have no extensions.
   void Adopt(SeriesValue* values, int n);
   // Marks the owned series as holding numbers only (see ValuesOnly): only a routine that
-  // wrote every element's number and nothing else says so.
+  // wrote every element's number and nothing else says so (Prepare does it itself).
   void MarkValuesOnly() {
     if (series && !(flags & Borrowed)) flags |= ValuesOnly;
   }

@@ -18,6 +18,7 @@
 #include "formula/AllocHooks.h"
 #include "formula/Expression.h"
 #include "formula/NumericValue.h"
+#include "formula/ElementPlan.h"
 #include "formula/ExpressionMap.h"
 #include "formula/FormulaRegistry.h"
 #include "formula/KPDataSource.h"
@@ -575,7 +576,11 @@ bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
     for (int j = stop; j-- > start;) {
       const double raw = j < count ? v[j].value : M;
       const bool ok = PresentValue(raw);
-      finite &= !ok || raw - raw == 0.0;
+      // Tested on the bits (infinities and NaN have every exponent bit set), so that the
+      // loop keeps no floating compare and its branch.
+      uint64_t bits;
+      std::memcpy(&bits, &raw, 8);
+      finite &= !ok || (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
       value[size_t(j)] = ok ? raw : worst;
       tail[size_t(j)] = best = pick(value[size_t(j)], best);
     }
@@ -685,8 +690,10 @@ void Variance(CallFrame& c, bool sample, bool root) {
   const SeriesValue* series = x.r.series;
   const int count = series ? x.r.count : 0;
   auto at = [&](int j) { return series ? (j < count ? series[j].value : M) : x.scalar; };
+  // Per bar: 0 nothing computed, 1 the variance written, 2 its numerator written, to be
+  // divided by the fixed window's divisor after the loop.
   std::vector<unsigned char>& computed = Scratch<unsigned char, 0>(0);
-  if (root) computed.assign(size_t(c.n), 0);
+  computed.assign(size_t(c.n), 0);
   int lo = 0, hi = -1, k = 0;  // the window [lo, hi] of the present values kept
   int updates = 0;
   double shift = 0, s1 = 0, s2 = 0, peak = 0;
@@ -757,16 +764,17 @@ void Variance(CallFrame& c, bool sample, bool root) {
     // (s2 - s1 * s1 / k) / (k - 1) or / k, with a single division.
     const double variance = std::max(0.0, k * s2 - s1 * s1) / (double(k) * double(sample ? k - 1 : k));
     c.out[size_t(i)] = variance;
-    if (root) computed[size_t(i)] = 1;
+    computed[size_t(i)] = 1;
   };
   const int length = c[1].IsSeries() ? -1 : c[1].Int(0);
+  double divisor = 1;
   if (!series || length < 2) {
     ForEachWindow(c, visit);
   } else {
     // A fixed window of a series moves by one bar: where it only takes the new bar in and
     // lets the oldest out, both present, the sums change by the same operations as in
     // visit, without its bookkeeping.
-    const double divisor = double(length) * double(sample ? length - 1 : length);
+    divisor = double(length) * double(sample ? length - 1 : length);
     for (int i = x.FirstValid(c.n) + length - 1; i < c.n; ++i) {
       const int from = i - length + 1;
       const double fresh = i < count ? series[i].value : M;
@@ -786,28 +794,37 @@ void Variance(CallFrame& c, bool sample, bool root) {
       hi = i;
       lo = from;
       if (updates > std::max(k, 32) || s2 < peak * 1e-6) refresh();
-      c.out[size_t(i)] = std::max(0.0, k * s2 - s1 * s1) / divisor;
-      if (root) computed[size_t(i)] = 1;
+      // The division waits for the loop below, which takes two at a time: nothing in
+      // this loop depends on it.
+      c.out[size_t(i)] = std::max(0.0, k * s2 - s1 * s1);
+      computed[size_t(i)] = 2;
     }
   }
-  // The roots are taken apart, in a loop of their own that nothing else waits for, two
-  // at a time where the machine has the instruction (the roots are the same).
-  if (!root) return;
-  int i = 0;
-#if defined(__SSE2__)
-  for (; i + 1 < c.n; i += 2) {
-    if (!computed[size_t(i)] || !computed[size_t(i) + 1]) {
-      for (int j = i; j < i + 2; ++j)
-        if (computed[size_t(j)]) c.out[size_t(j)] = std::sqrt(c.out[size_t(j)]);
+  // The divisions and roots are taken apart, in a loop of their own that nothing else
+  // waits for, two at a time (the quotients and roots are the same).
+  auto finish = [&](size_t j) {
+    if (computed[j] == 2) c.out[j] = c.out[j] / divisor;
+    if (computed[j] && root) c.out[j] = std::sqrt(c.out[j]);
+  };
+  size_t i = 0;
+  const size_t n = size_t(c.n);
+  const ValuePair divisors = {divisor, divisor};
+  for (; i + 1 < n; i += 2) {
+    if (computed[i] != 2 || computed[i + 1] != 2) {
+      finish(i);
+      finish(i + 1);
       continue;
     }
-    const __m128d roots = _mm_sqrt_pd(_mm_set_pd(c.out[size_t(i) + 1], c.out[size_t(i)]));
-    c.out[size_t(i)] = _mm_cvtsd_f64(roots);
-    c.out[size_t(i) + 1] = _mm_cvtsd_f64(_mm_unpackhi_pd(roots, roots));
-  }
+    ValuePair q = ValuePair{c.out[i], c.out[i + 1]} / divisors;
+#if defined(__SSE2__)
+    if (root) q = ValuePair(_mm_sqrt_pd(__m128d(q)));
+#else
+    if (root) q = ValuePair{std::sqrt(q[0]), std::sqrt(q[1])};
 #endif
-  for (; i < c.n; ++i)
-    if (computed[size_t(i)]) c.out[size_t(i)] = std::sqrt(c.out[size_t(i)]);
+    c.out[i] = q[0];
+    c.out[i + 1] = q[1];
+  }
+  if (i < n) finish(i);
 }
 
 // Least squares over the window with x = 0 .. N-1; answers slope and intercept.
@@ -1006,12 +1023,20 @@ void UpDown(CallFrame& c, bool up) {
 
 // ---- the table ----
 
+// Evaluates a call from its argument trees when it can, before the arguments are
+// evaluated one by one: answers false, having evaluated nothing, when it cannot.
+typedef bool (*InPlace)(const LazyPtrList* args, CExpression* formula, EvalResult* result, double& value);
+
 struct LibraryFunction {
   const char* name;
   WORD argCount;
   DWORD flags;
   Body body;
   WritesAll writesAll = nullptr;  // null: the body writes only what it computes
+  // A window function or shift whose result a repeated call with the same arguments
+  // shares (see RepeatedCall).
+  bool shared = false;
+  InPlace inPlace = nullptr;
 };
 
 const std::vector<LibraryFunction>& Functions() {
@@ -1021,31 +1046,31 @@ const std::vector<LibraryFunction>& Functions() {
       {"EXPMA", 2, 0, Ema, RecursiveWritesAll},
       {"SMA", 3, 0, Sma, RecursiveWritesAll},
       {"DMA", 2, 0, Dma, RecursiveWritesAll},
-      {"WMA", 2, 0, Wma},
-      {"REF", 2, 0, [](CallFrame& c) { Ref(c, 1); }, RefWritesAll},
-      {"REFX", 2, 0, [](CallFrame& c) { Ref(c, -1); }, RefWritesAll},
-      {"HHV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, false); }, ExtremeWritesAll},
-      {"LLV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, false); }, ExtremeWritesAll},
+      {"WMA", 2, 0, Wma, nullptr, true},
+      {"REF", 2, 0, [](CallFrame& c) { Ref(c, 1); }, RefWritesAll, true},
+      {"REFX", 2, 0, [](CallFrame& c) { Ref(c, -1); }, RefWritesAll, true},
+      {"HHV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, false); }, ExtremeWritesAll, true},
+      {"LLV", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, false); }, ExtremeWritesAll, true},
       {"HHVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a > b; }, true); },
-       ExtremeWritesAll},
+       ExtremeWritesAll, true},
       {"LLVBARS", 2, 0, [](CallFrame& c) { Extreme(c, [](double a, double b) { return a < b; }, true); },
-       ExtremeWritesAll},
+       ExtremeWritesAll, true},
       {"SUM", 2, 0, Sum, SumWritesAll},
       {"COUNT", 2, 0, [](CallFrame& c) { Count(c, 0); }},
       {"EVERY", 2, 0, [](CallFrame& c) { Count(c, 1); }},
       {"EXIST", 2, 0, [](CallFrame& c) { Count(c, 2); }},
-      {"IF", 3, 0, If, [](const CallFrame&) { return true; }},
+      {"IF", 3, 0, If, [](const CallFrame&) { return true; }, false, EvaluateIfInPlace},
       {"MAX", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::max(a, b); }); }},
       {"MIN", 2, 0, [](CallFrame& c) { Elementwise(c, [](double a, double b, double) { return std::min(a, b); }); }},
       {"ABS", 1, 0, [](CallFrame& c) { Elementwise(c, [](double a, double, double) { return std::fabs(a); }); }},
       {"CROSS", 2, 0, Cross},
       {"BARSLAST", 1, 0, BarsLast},
       {"BARSCOUNT", 1, 0, BarsCount},
-      {"STD", 2, 0, [](CallFrame& c) { Variance(c, true, true); }},
-      {"STDP", 2, 0, [](CallFrame& c) { Variance(c, false, true); }},
-      {"VAR", 2, 0, [](CallFrame& c) { Variance(c, true, false); }},
-      {"VARP", 2, 0, [](CallFrame& c) { Variance(c, false, false); }},
-      {"AVEDEV", 2, 0, AveDev},
+      {"STD", 2, 0, [](CallFrame& c) { Variance(c, true, true); }, nullptr, true},
+      {"STDP", 2, 0, [](CallFrame& c) { Variance(c, false, true); }, nullptr, true},
+      {"VAR", 2, 0, [](CallFrame& c) { Variance(c, true, false); }, nullptr, true},
+      {"VARP", 2, 0, [](CallFrame& c) { Variance(c, false, false); }, nullptr, true},
+      {"AVEDEV", 2, 0, AveDev, nullptr, true},
       {"SLOPE", 2, 0,
        [](CallFrame& c) {
          Linear(c, [](int count, long double sy, long double sxy) {
@@ -1053,7 +1078,7 @@ const std::vector<LibraryFunction>& Functions() {
            Regression(count, sy, sxy, slope, intercept);
            return slope;
          });
-       }},
+       }, nullptr, true},
       {"FORCAST", 2, 0,
        [](CallFrame& c) {
          Linear(c, [](int count, long double sy, long double sxy) {
@@ -1061,7 +1086,7 @@ const std::vector<LibraryFunction>& Functions() {
            Regression(count, sy, sxy, slope, intercept);
            return intercept + slope * double(count - 1);
          });
-       }},
+       }, nullptr, true},
       {"BACKSET", 2, 0, BackSet},
       {"FILTER", 2, 0, Filter},
       {"BETWEEN", 3, 0,
@@ -1119,14 +1144,6 @@ struct RepeatedCalls {
 };
 thread_local RepeatedCalls t_repeated;
 
-bool IsWindowFunction(const char* name) {
-  static const char* const names[] = {"HHV",  "LLV",    "HHVBARS", "LLVBARS", "STD", "STDP", "VAR",
-                                      "VARP", "AVEDEV", "SLOPE",   "FORCAST", "WMA", "REF",  "REFX"};
-  for (const char* n : names)
-    if (std::strcmp(n, name) == 0) return true;
-  return false;
-}
-
 // The call's key when its result may be shared: every argument a number or a series of
 // the data source's own cache, on the security being calculated.
 bool KeyOf(const CallFrame& c, const CExpression* formula, size_t function, RepeatedCall& key) {
@@ -1182,9 +1199,10 @@ void RunCall(size_t index, CallFrame& frame, SeriesValue& value, CExpression* fo
 
 template <size_t Index>
 void Routine(SeriesValue& value, CExpression* formula, LazyPtrList* args, EvalResult* result, int*) {
-  static const bool window = IsWindowFunction(Functions()[Index].name);
+  static const LibraryFunction& f = Functions()[Index];
+  if (f.inPlace && f.inPlace(args, formula, result, value.value)) return;
   CallFrame frame(formula, args, result);
-  RunCall(Index, frame, value, formula, window);
+  RunCall(Index, frame, value, formula, f.shared);
 }
 
 template <size_t... I>
@@ -1283,7 +1301,11 @@ bool OpenChain(CallFrame& frame, RecursiveWeight weight, Chain& chain, bool outp
 }
 
 // Runs two chains in one loop.
-void RunChains(Chain& a, Chain& b) {
+// The loops below run on local copies of the chains: a store into an output cannot
+// change a local whose address is not taken, so that each chain's last value stays in a
+// register instead of going through memory on every bar.
+void RunChains(Chain& chainA, Chain& chainB) {
+  Chain a = chainA, b = chainB;
   const int both = std::min(a.count, b.count);
   int i = 0;
   for (; i < both; ++i) {
@@ -1292,10 +1314,13 @@ void RunChains(Chain& a, Chain& b) {
   }
   for (int j = i; j < a.n; ++j) a.StepAny(j);
   for (int j = i; j < b.n; ++j) b.StepAny(j);
+  chainA = a;
+  chainB = b;
 }
 
 // Runs a chain and, in the same loop, the chain that averages its output.
-void RunChainAndFollower(Chain& a, Chain& follower) {
+void RunChainAndFollower(Chain& chain, Chain& followerChain) {
+  Chain a = chain, follower = followerChain;
   int i = 0;
   for (; i < a.count; ++i) {
     a.Step(i);
@@ -1305,13 +1330,16 @@ void RunChainAndFollower(Chain& a, Chain& follower) {
     a.out[i].value = M;
     follower.out[i].value = M;
   }
+  chain = a;
+  followerChain = follower;
 }
 
 // Runs two chains of the same length, whose values are not kept, their combination by
 // rule into d (as the binary operator writes it: missing where either is) and the chain
 // that averages d.
 template <class Rule>
-void RunChains(Chain& a, Chain& b, Rule rule, SeriesValue* d, Chain& follower) {
+void RunChains(Chain& chainA, Chain& chainB, Rule rule, SeriesValue* d, Chain& followerChain) {
+  Chain a = chainA, b = chainB, follower = followerChain;
   const int both = std::min(a.count, b.count);
   auto combine = [&](int i, double x, double y) {
     d[i].value = PresentValue(x) & PresentValue(y) ? rule(x, y) : M;
@@ -1326,6 +1354,9 @@ void RunChains(Chain& a, Chain& b, Rule rule, SeriesValue* d, Chain& follower) {
     const double x = i < a.count ? a.Next(i) : M, y = i < b.count ? b.Next(i) : M;
     combine(i, x, y);
   }
+  chainA = a;
+  chainB = b;
+  followerChain = follower;
 }
 
 // ---- lines that average an earlier line ----
@@ -1338,6 +1369,7 @@ struct ChainedLine {
   const CValue* producerLine = nullptr;
   const CExprNode* follower = nullptr;  // the later line's call
   double weight = 0;
+  int length = 0;  // a moving average's period; 0 for a recursive average
   SeriesValue* produced = nullptr;  // the earlier line's series as computed
   SeriesValue* values = nullptr;    // the later line's, owned until handed over
   int n = 0;
@@ -1377,11 +1409,176 @@ size_t LibraryIndexOf(const CExprNode* call) {
   return kMaxFunctions;
 }
 
+// The moving average of a fixed period over a series that another loop writes, one bar
+// after the other: the same sums and the same divisions as MA computes alone.
+struct MovingAverage {
+  const SeriesValue* x = nullptr;
+  SeriesValue* out = nullptr;
+  int length = 0;
+  double sum = 0;
+  int missing = 0;
+
+  // Takes bar i in; answers whether its window is averaged (the sum is then its total).
+  __attribute__((always_inline)) bool Add(int i) {
+    const double value = x[i].value;
+    if (i < length) {
+      if (PresentValue(value)) sum += value; else ++missing;
+      return i == length - 1 && missing == 0;
+    }
+    const double old = x[i - length].value;
+    const bool in = PresentValue(value), gone = PresentValue(old);
+    if (in & gone) {
+      sum += value - old;
+    } else {
+      if (in) sum += value; else ++missing;
+      if (gone) sum -= old; else --missing;
+    }
+    return missing == 0;
+  }
+};
+
+// SUM(X, 0) of a line and, in the same loop, the later line's average of it (a moving
+// average, or a recursive one). The running sum is written as SUM writes it.
+bool RunSumAndFollower(CallFrame& frame, ChainedLine& line) {
+  if (frame.args.size() != 2 || frame.scalar || !frame.result || !frame[0].IsSeries() || !SumWritesAll(frame))
+    return false;
+  if (!frame.Begin(true)) return false;
+  const int n = frame.n;
+  SeriesValue* out = frame.out.values;
+  Chain chain;
+  if (!OpenFollower(line, out, n, chain)) return false;
+  const Arg& x = frame[0];
+  const SeriesValue* v = x.r.series;
+  const int count = std::min(n, x.r.count);
+  const int first = x.FirstValid(n);
+  double sum = 0;
+  // The sum at bar i, written.
+  auto sumAt = [&](int i) {
+    if (i >= first) {
+      if (i < count) {
+        const double value = v[i].value;
+        sum += Valid(value) ? value : 0.0;
+      }
+      out[i].value = sum;
+    } else {
+      out[i].value = M;
+    }
+  };
+  if (line.length <= 0) {
+    for (int i = 0; i < n; ++i) {
+      sumAt(i);
+      chain.Step(i);
+    }
+    return true;
+  }
+  MovingAverage average{out, line.values, line.length};
+  const int length = line.length;
+  SeriesValue* averaged = line.values;
+  auto step = [&](int i) {
+    sumAt(i);
+    averaged[i].value = average.Add(i) ? average.sum / length : M;
+  };
+  // From the first bar whose window lies wholly after the first summed bar, every sum
+  // is present: the window takes the new sum in and lets the oldest out without a test.
+  const int steady = first < n ? first + length : n;
+  int i = 0;
+  for (; i < steady && i < n; ++i) step(i);
+  RunningSumPairs pairs{out, averaged, length, sum, average.sum};
+  pairs.From(i);
+  for (; i + 1 < count; i += 2) pairs.Put(ValuePair{v[i].value, v[i + 1].value});
+  sum = pairs.sum;
+  average.sum = pairs.window;
+  for (; i < n; ++i) step(i);
+  return true;
+}
+
+// SUM(IF(...), 0) of a line and the later line's moving average of it, the IF's values
+// computed in the same loop (see ElementPlan). Answers false, having evaluated nothing,
+// when the call takes no part.
+bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result, CExpression* formula) {
+  const LazyPtrList& args = static_cast<const CCallHolder*>(node->object)->args;
+  if (line.length < 1 || args.GetCount() != 2) return false;
+  auto* x = static_cast<CExprNode*>(args.GetAt(0));
+  if (LibraryCallOf(x) != LibraryCall::If) return false;
+  // The period must be a number of no bars, known without evaluating the IF; the IF is
+  // a series over the bars of the security, whatever its arguments.
+  auto* period = static_cast<CExprNode*>(args.GetAt(1));
+  CKPDataSource* source = formula->GetOwner();
+  if (!source) source = result->dataSource;
+  if (!IsFixedNumber(period, formula) || !source || source->convertedCount <= 0) return false;
+  EvalResult periodResult(result);
+  const double p = formula->EvaluateNode(period, &periodResult);
+  if (!Valid(p) || SaturatedInt(p, 1 << 30) != 0) return false;
+  EvalResult xResult(result);
+  ElementPlan plan;
+  if (!plan.PlanIf(&static_cast<const CCallHolder*>(x->object)->args, formula, &xResult)) return false;
+  const int n = plan.Length();
+  SeriesValue* sums = n > 0 ? result->Prepare(n) : nullptr;
+  line.values = sums ? AllocSeriesForWriting(n) : nullptr;
+  if (!line.values) {
+    // Nothing to compute over: what SUM makes of a missing argument.
+    result->Release();
+    return true;
+  }
+  line.n = n;
+  line.produced = sums;
+  const int length = line.length;
+  SeriesValue* averaged = line.values;
+  MovingAverage average{sums, averaged, length};
+  int first = 0;
+  while (first < n && !Valid(plan.At(first))) ++first;
+  double sum = 0;
+  auto step = [&](int i) {
+    if (i >= first) {
+      const double value = plan.At(i);
+      sum += Valid(value) ? value : 0.0;
+      sums[i].value = sum;
+    } else {
+      sums[i].value = M;
+    }
+    averaged[i].value = average.Add(i) ? average.sum / length : M;
+  };
+  const int steady = std::max(first < n ? first + length : n, plan.SafeFrom());
+  int i = 0;
+  for (; i < steady && i < n; ++i) step(i);
+  if (i < n) {
+    RunningSumPairs pairs{sums, averaged, length, sum, average.sum};
+    i = plan.PutPairs(i, n, pairs);
+    sum = pairs.sum;
+    average.sum = pairs.window;
+  }
+  for (; i < n; ++i) step(i);
+  return true;
+}
+
 std::unique_ptr<CGlobalNameMap> g_names;
 std::unique_ptr<CFunctionMap> g_functions;
 std::unique_ptr<CExpressionMap> g_catalogue;
 
 }  // namespace
+
+LibraryCall LibraryCallOf(const CExprNode* node) {
+  if (!node || node->op != OpCall || !node->object) return LibraryCall::Other;
+  const auto* holder = static_cast<const CCallHolder*>(node->object);
+  if (!holder->function || !holder->function->routine) return LibraryCall::Other;
+  static const std::array<LibraryCall, kMaxFunctions> calls = [] {
+    std::array<LibraryCall, kMaxFunctions> c{};
+    const struct {
+      const char* name;
+      LibraryCall call;
+    } known[] = {{"IF", LibraryCall::If},   {"REF", LibraryCall::Ref}, {"REFX", LibraryCall::RefX},
+                 {"SUM", LibraryCall::Sum}, {"MA", LibraryCall::Ma}};
+    const auto& table = Functions();
+    for (size_t i = 0; i < table.size() && i < kMaxFunctions; ++i)
+      for (const auto& k : known)
+        if (!std::strcmp(table[i].name, k.name)) c[i] = k.call;
+    return c;
+  }();
+  const auto& routines = LibraryRoutines();
+  for (size_t i = 0; i < kMaxFunctions; ++i)
+    if (routines[i] == holder->function->routine) return calls[i];
+  return LibraryCall::Other;
+}
 
 CRepeatedCallScope::CRepeatedCallScope() { ++t_repeated.depth; }
 
@@ -1422,7 +1619,6 @@ int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBa
     SeriesValue* d = result->Prepare(ca.n);
     Chain follower;
     if (d && OpenFollower(*line, d, ca.n, follower)) {
-      result->MarkValuesOnly();
       switch (node->op) {
         case OpAdd: RunChains(ca, cb, [](double x, double y) { return x + y; }, d, follower); break;
         case OpSub: RunChains(ca, cb, [](double x, double y) { return x - y; }, d, follower); break;
@@ -1455,8 +1651,24 @@ bool EvaluateChainedCall(CExprNode* node, EvalResult* result, CExpression* formu
     return true;
   }
   line = FindChained(node, true);
-  const RecursiveWeight weight = line ? RecursiveWeightOf(node) : nullptr;
-  if (!weight || line->values || !result) return false;
+  if (!line || line->values || !result) return false;
+  if (LibraryCallOf(node) == LibraryCall::Sum) {
+    if (RunSumOfIfAndAverage(node, *line, result, formula)) {
+      value = result->HasSeries() ? SeriesResultMarker : M;
+      return true;
+    }
+    CallFrame frame(formula, &static_cast<CCallHolder*>(node->object)->args, result);
+    SeriesValue out;
+    line = FindChained(node, true);
+    if (line && !line->values && RunSumAndFollower(frame, *line))
+      frame.Finish(out);
+    else
+      RunCall(LibraryIndexOf(node), frame, out, formula, false);
+    value = out.value;
+    return true;
+  }
+  const RecursiveWeight weight = RecursiveWeightOf(node);
+  if (!weight) return false;
   CallFrame frame(formula, &static_cast<CCallHolder*>(node->object)->args, result);
   Chain chain, follower;
   SeriesValue out;
@@ -1482,7 +1694,8 @@ CChainedLinesScope::CChainedLinesScope(CExpression* formula) : m_begin(t_chained
   for (int k = 1; k < table->GetCount(); ++k) {
     CExprNode* call = rootOf(table->GetAt(k));
     const RecursiveWeight weight = RecursiveWeightOf(call);
-    if (!weight) continue;
+    const bool movingAverage = !weight && LibraryCallOf(call) == LibraryCall::Ma;
+    if (!weight && !movingAverage) continue;
     const auto* holder = static_cast<const CCallHolder*>(call->object);
     const int argCount = weight == SmaWeight ? 3 : 2;
     if (holder->args.GetCount() != argCount) continue;
@@ -1510,18 +1723,29 @@ CChainedLinesScope::CChainedLinesScope(CExpression* formula) : m_begin(t_chained
       numbers = !scratch.HasSeries();
     }
     if (!numbers) continue;
-    const double w = weight == EmaWeight ? EmaWeightOf(periods) : weight == SmaWeight ? SmaWeightOf(periods)
-                                                                                        : DmaWeightOf(periods);
+    // A moving average's period as MA takes it: at least one bar.
+    const int length = movingAverage && Valid(periods[0]) ? SaturatedInt(periods[0], 1 << 30) : 0;
+    const double w = movingAverage        ? (length >= 1 ? 0.0 : M)
+                     : weight == EmaWeight ? EmaWeightOf(periods)
+                     : weight == SmaWeight ? SmaWeightOf(periods)
+                                           : DmaWeightOf(periods);
     CExprNode* producer = rootOf(table->GetAt(j));
-    const bool chain = RecursiveWeightOf(producer) ||
-                       (producer && (producer->op == OpAdd || producer->op == OpSub || producer->op == OpMul) &&
-                        RecursiveWeightOf(producer->left) && RecursiveWeightOf(producer->right));
+    // A running sum from the first bar computes in a loop of its own that either kind of
+    // average can follow; recursive averages and their combinations are followed by
+    // recursive averages.
+    const bool sum = LibraryCallOf(producer) == LibraryCall::Sum &&
+                     static_cast<const CCallHolder*>(producer->object)->args.GetCount() == 2;
+    const bool chain = sum || (!movingAverage &&
+                               (RecursiveWeightOf(producer) ||
+                                (producer && (producer->op == OpAdd || producer->op == OpSub || producer->op == OpMul) &&
+                                 RecursiveWeightOf(producer->left) && RecursiveWeightOf(producer->right))));
     if (!Valid(w) || !chain || FindChainedIn(producer)) continue;
     ChainedLine line;
     line.producer = producer;
     line.producerLine = table->GetAt(j);
     line.follower = call;
     line.weight = w;
+    line.length = length;
     t_chained.push_back(line);
   }
 }

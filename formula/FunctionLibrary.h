@@ -31,6 +31,10 @@ void AddLibraryCatalogue(CExpressionMap& catalogue);
 // Compiles every built-in indicator of the catalogue; answers how many failed.
 int CompileLibraryCatalogue(CExpressionMap& catalogue);
 
+// The library functions that the engine's own loops recognise in a formula's tree.
+enum class LibraryCall { Other, If, Ref, RefX, Sum, Ma };
+LibraryCall LibraryCallOf(const CExprNode* node);
+
 // While one lives on a thread (the outermost one decides), a window function called
 // again with the same numbers and the same series of the security being calculated
 // answers the result of its first call instead of computing it again.

@@ -1,6 +1,8 @@
 #include "formula/KPDataSource.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,24 +27,111 @@ int DayNumber(DWORD time) {
   return p.m_nYear * 10000 + p.m_nMonth * 100 + p.m_nDay;
 }
 
-double FieldValue(const KLineRecord& r, int type, double divisor) {
-  INT32 raw = 0;
-  switch (type) {
-    case SeriesOpen: raw = r.m_lOpen; break;
-    case SeriesHigh: raw = r.m_lHigh; break;
-    case SeriesLow: raw = r.m_lLow; break;
-    case SeriesClose: raw = r.m_lClose; break;
-    case SeriesVolume: raw = r.m_lVolume; break;
-    case SeriesAmount: raw = r.m_lAmount; break;
-    case SeriesDate:
-      // Minute times pass 2^31: the date word is unsigned.
-      return r.m_dwTime == DWORD(kMissingField) ? MissingValue : double(r.m_dwTime);
-    case SeriesLevel: raw = r.m_lLevel; break;
-    default: return MissingValue;
-  }
-  if (raw == kMissingField) return MissingValue;
-  return double(raw) / divisor;
+// How the numbers of one record field become the values of a series.
+enum class FieldRule {
+  Copy,      // the number itself, signed (a unit of one)
+  Unsigned,  // the number read unsigned (times; volumes counted in shares)
+  Divided,   // the number divided by the unit
+  Hands,     // unsigned, divided by a whole unit of two or more and truncated
+  Level,     // divided by the unit; levels below one are missing
+};
+
+// One series of a conversion pass: the field it reads, its rule and unit, where it goes.
+struct FieldConversion {
+  int offset;
+  FieldRule rule;
+  double unit;
+  SeriesValue* out;
+};
+
+INT32 FieldAt(const KLineRecord* recs, int i, int offset) {
+  INT32 raw;
+  std::memcpy(&raw, reinterpret_cast<const BYTE*>(recs + i) + offset, sizeof raw);
+  return raw;
 }
+
+// Divides a field of records [begin, end) by the unit, four records at a time: where the
+// machine divides four doubles at once the divider bounds this loop no more. On x86-64
+// the clone for such machines is chosen when the program loads. Answers where it stopped.
+#if defined(__x86_64__)
+#define KPDATASOURCE_DIVIDER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KPDATASOURCE_DIVIDER_CLONES
+#endif
+typedef double ValueQuad __attribute__((vector_size(32)));
+KPDATASOURCE_DIVIDER_CLONES int DivideFieldQuads(const KLineRecord* recs, int at, double unit, SeriesValue* out,
+                                                 int begin, int end) {
+  const ValueQuad units = {unit, unit, unit, unit};
+  const ValueQuad missing = {MissingValue, MissingValue, MissingValue, MissingValue};
+  int i = begin;
+  for (; i + 3 < end; i += 4) {
+    const ValueQuad raw = {double(FieldAt(recs, i, at)), double(FieldAt(recs, i + 1, at)),
+                           double(FieldAt(recs, i + 2, at)), double(FieldAt(recs, i + 3, at))};
+    const ValueQuad q = raw / units;
+    const ValueQuad value = raw != missing ? q : missing;
+    out[i].value = value[0];
+    out[i + 1].value = value[1];
+    out[i + 2].value = value[2];
+    out[i + 3].value = value[3];
+  }
+  return i;
+}
+#undef KPDATASOURCE_DIVIDER_CLONES
+
+// Converts records [begin, end) of one field. The missing marker converts to exactly
+// MissingValue, so the copies carry it over as they are and the divided rules test it on
+// doubles; each quotient is taken for every record and dropped where the field is missing,
+// which keeps the loops free of jumps and lets several divisions go by one instruction.
+void ConvertFieldRange(const KLineRecord* recs, const FieldConversion& c, int begin, int end) {
+  SeriesValue* out = c.out;
+  const int at = c.offset;
+  const ValuePair unit = {c.unit, c.unit}, missing = {MissingValue, MissingValue};
+  int i = begin;
+  switch (c.rule) {
+    case FieldRule::Copy:
+      for (; i < end; ++i) out[i].value = double(FieldAt(recs, i, at));
+      return;
+    case FieldRule::Unsigned:
+      for (; i < end; ++i) out[i].value = double(DWORD(FieldAt(recs, i, at)));
+      return;
+    case FieldRule::Divided:
+      i = DivideFieldQuads(recs, at, c.unit, out, begin, end);
+      break;
+    case FieldRule::Hands:
+      // Below 2^32 the quotient of the doubles never rounds up to the next whole number,
+      // so truncating it gives the integer quotient.
+      for (; i + 1 < end; i += 2) {
+        const ValuePair raw = {double(DWORD(FieldAt(recs, i, at))), double(DWORD(FieldAt(recs, i + 1, at)))};
+        const ValuePair q = raw / unit;
+        const ValuePair whole = {double(INT32(q[0])), double(INT32(q[1]))};
+        const ValuePair value = raw != missing ? whole : missing;
+        out[i].value = value[0];
+        out[i + 1].value = value[1];
+      }
+      break;
+    case FieldRule::Level:
+      for (; i + 1 < end; i += 2) {
+        const ValuePair raw = {double(FieldAt(recs, i, at)), double(FieldAt(recs, i + 1, at))};
+        const ValuePair q = raw / unit;
+        const ValuePair one = {1.0, 1.0};
+        const ValuePair value = raw != missing && raw >= one ? q : missing;
+        out[i].value = value[0];
+        out[i + 1].value = value[1];
+      }
+      break;
+  }
+  // The last records that make no whole group.
+  for (; i < end; ++i) {
+    const INT32 raw = FieldAt(recs, i, at);
+    double value = c.rule == FieldRule::Hands ? double(INT32(double(DWORD(raw)) / c.unit)) : double(raw) / c.unit;
+    if (raw == kMissingField || (c.rule == FieldRule::Level && raw < 1)) value = MissingValue;
+    out[i].value = value;
+  }
+}
+
+// The whole unit a whole build divides volumes by: below two nothing is divided (a unit
+// of one, or no sensible unit at all); beyond the range of a volume every quotient is 0.
+double HandsUnit(double unit) { return unit >= 2 ? std::trunc(unit) : 1.0; }
 }  // namespace
 
 // Made by class: no security, the options of a formula's other-security source.
@@ -110,16 +199,24 @@ void CKPDataSource::ClearCache() {
   for (auto& [type, buffer] : m_cache) buffer.Free();
   m_cache.clear();
   m_pending = 0;
+  m_deferred = 0;
+  m_early = 0;
 }
 
 SeriesValue* CKPDataSource::GetSeries(int type) const {
-  if (type >= SeriesOpen && type <= SeriesLevel && (m_pending & (1u << type))) ConvertPending(type);
+  if (type >= SeriesOpen && type <= SeriesLevel) {
+    if (m_pending & (1u << type)) ConvertPending(type);
+    m_readTypes |= 1u << type;
+  }
   const auto it = m_cache.find(WORD(type));
   return it == m_cache.end() ? nullptr : it->second.values;
 }
 
 int CKPDataSource::GetSeriesCount(int type) const {
-  if (type >= SeriesOpen && type <= SeriesLevel && (m_pending & (1u << type))) ConvertPending(type);
+  if (type >= SeriesOpen && type <= SeriesLevel) {
+    if (m_pending & (1u << type)) ConvertPending(type);
+    m_readTypes |= 1u << type;
+  }
   const auto it = m_cache.find(WORD(type));
   return it == m_cache.end() || !it->second.values ? 0 : it->second.count;
 }
@@ -135,6 +232,8 @@ bool CKPDataSource::HoldsSeries(const SeriesValue* values, int count) const {
 }
 
 SeriesBuffer* CKPDataSource::GetOrCreateSeries(int count, int previousCount, int type, bool keep) {
+  // A series built but not read yet takes its values before the caller changes it.
+  if (type >= SeriesOpen && type <= SeriesLevel && (m_deferred & (1u << type))) ConvertDeferred();
   auto it = m_cache.find(WORD(type));
   if (it == m_cache.end()) {
     it = m_cache.emplace(WORD(type), SeriesBuffer()).first;
@@ -152,28 +251,47 @@ int CKPDataSource::BuildSeries(const KLineRecord* recs, int count, double volume
   if (price != 0) priceUnit.value = price;
   if (decimals >= 0) priceDecimals = WORD(decimals);
   if (!recs || count < 0) count = 0;
-  // A series prepared but never converted has nothing to keep.
-  const DWORD wanted = type == SeriesAll ? ~DWORD(0) : type >= SeriesOpen && type <= SeriesLevel ? 1u << type : 0;
-  if (m_pending & wanted) keep = false;
-
-  SeriesBuffer* built[9] = {};
-  if (type == SeriesAll) {
-    for (int t = SeriesOpen; t <= SeriesLevel; ++t) built[t] = Reusable(t, count, convertedCount, keep);
-  } else if (type >= SeriesOpen && type <= SeriesLevel) {
-    built[type] = Reusable(type, count, convertedCount, keep);
-  }
+  const Units units = CurrentUnits();
+  // What was converted ahead of its reading follows these records, as if never converted.
+  m_pending |= m_early & ~m_readTypes;
+  m_early = 0;
+  // A single series built afresh waits for its first reading, so that the series a
+  // caller builds one by one for a formula are converted together in one pass over the
+  // records. Series waiting on other records take their values first.
+  const bool single = type >= SeriesOpen && type <= SeriesLevel;
+  const bool defer = single && !keep && count > 0;
+  if (m_deferred && (!defer || recs != m_deferredRecords || count != m_deferredCount)) ConvertDeferred();
   if (options & ReloadExRights) LoadExRights(&request.key);
   if (options & ReloadFinance) LoadFinance(&request.key);
+  if (defer) {
+    convertedCount = count;
+    records = recs;
+    m_pending |= 1u << type;
+    m_deferred |= 1u << type;
+    m_deferredRecords = recs;
+    m_deferredCount = count;
+    m_deferredUnits[type] = units;
+    return 1;
+  }
+
+  // A series prepared but never converted has nothing to keep.
+  const DWORD wanted = type == SeriesAll ? ~DWORD(0) : single ? 1u << type : 0;
+  if (m_pending & wanted) keep = false;
+  SeriesBuffer* built[9] = {};
+  DWORD types = 0;
+  if (type == SeriesAll)
+    types = AllSeriesTypes;
+  else if (single)
+    types = 1u << type;
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t)
+    if (types & (1u << t)) built[t] = Reusable(t, count, convertedCount, keep);
 
   const int first = keep && convertedCount < count ? convertedCount : 0;
   convertedCount = count;
   records = recs;
-  if (type == SeriesAll)
-    m_pending = 0;
-  else if (type >= SeriesOpen && type <= SeriesLevel)
-    m_pending &= ~(1u << type);
-  for (int t = SeriesOpen; t <= SeriesLevel; ++t)
-    if (built[t]) Convert(*built[t], t, type == SeriesAll, first, count);
+  m_pending &= ~types;
+  const Units perType[9] = {units, units, units, units, units, units, units, units, units};
+  ConvertTypes(recs, built, type == SeriesAll ? types : 0, perType, first, count);
   return 1;
 }
 
@@ -181,12 +299,17 @@ int CKPDataSource::PrepareSeries(const KLineRecord* recs, int count, double volu
                                  double price, int decimals) {
   // The units, records and count of a whole build, without converting anything yet.
   BuildSeries(recs, count, volume, amount, aux, price, decimals, -1, false);
-  m_pending = 0;
-  if (records && convertedCount > 0)
-    for (int t = SeriesOpen; t <= SeriesLevel; ++t) m_pending |= 1u << t;
+  // Every series waits for its reading; without records, reading leaves it empty.
+  m_pending = AllSeriesTypes;
+  m_predicted = m_readTypes;
+  m_readTypes = 0;
   // The units of this moment hold for the later conversions, whatever changes them.
-  m_preparedUnits = {volumeUnit.value, amountUnit.value, priceUnit.value, levelUnit.value};
+  m_preparedUnits = CurrentUnits();
   return 1;
+}
+
+CKPDataSource::Units CKPDataSource::CurrentUnits() const {
+  return {volumeUnit.value, amountUnit.value, priceUnit.value, levelUnit.value};
 }
 
 SeriesBuffer* CKPDataSource::Reusable(int type, int count, int previousCount, bool keep) const {
@@ -203,86 +326,90 @@ SeriesBuffer* CKPDataSource::Reusable(int type, int count, int previousCount, bo
 }
 
 void CKPDataSource::ConvertPending(int type) const {
-  m_pending &= ~(1u << type);
-  if (!records || convertedCount <= 0) return;
-  const auto it = m_cache.find(WORD(type));
-  const int had = it != m_cache.end() && it->second.values ? it->second.count : 0;
-  Convert(*Reusable(type, convertedCount, had, false), type, true, 0, convertedCount, &m_preparedUnits);
+  if (m_deferred & (1u << type)) {
+    ConvertDeferred();
+    return;
+  }
+  if (!records || convertedCount <= 0) {
+    // Nothing to convert: the series is left empty, as a build of no records leaves it,
+    // rather than showing the values of an earlier security.
+    m_pending &= ~(1u << type);
+    Reusable(type, 0, 0, false);
+    return;
+  }
+  // With the type read, those the formula read of the security before.
+  const DWORD types = m_pending & ~m_deferred & (m_predicted | 1u << type);
+  m_pending &= ~types;
+  m_early |= types & ~(1u << type);
+  SeriesBuffer* built[9] = {};
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t)
+    if (types & (1u << t)) built[t] = Reusable(t, convertedCount, 0, false);
+  const Units& u = m_preparedUnits;
+  const Units perType[9] = {u, u, u, u, u, u, u, u, u};
+  ConvertTypes(records, built, types, perType, 0, convertedCount);
 }
 
-void CKPDataSource::Convert(SeriesBuffer& b, int t, bool whole, int first, int count, const Units* prepared) const {
-  if (!b.values) return;
-  const KLineRecord* recs = records;
-  const Units units = prepared ? *prepared : Units{volumeUnit.value, amountUnit.value, priceUnit.value, levelUnit.value};
-  const double divisor[9] = {1.0, units.price, units.price, units.price, units.price, units.volume, units.amount, 1.0,
-                             units.level};
-  const DWORD volumeDivisor = std::max<DWORD>(1, DWORD(units.volume));
-  const int n = std::min(count, b.count);
-  SeriesValue* out = b.values;
-  const double d = divisor[t] == 0 ? 1.0 : divisor[t];
-  // One loop per field, so that each stays a plain conversion.
-  auto convert = [&](INT32 KLineRecord::*field) {
-    // Two records per division: the divider takes a pair of quotients in about the time
-    // of one, and the division is what bounds this loop. The quotient is taken for every
-    // record and dropped where the field is missing.
-    const ValuePair divisor = {d, d}, missing = {MissingValue, MissingValue};
-    int i = first;
-    if (d == 1.0) {
-      // Units of one: the quotient is the number itself.
-      for (; i < n; ++i) {
-        const double raw = double(recs[i].*field);
-        out[i].value = raw != MissingValue ? raw : MissingValue;
-      }
-      return;
-    }
-    for (; i + 1 < n; i += 2) {
-      // The marker converts to exactly MissingValue, so the test can be made on doubles.
-      const ValuePair raw = {double(recs[i].*field), double(recs[i + 1].*field)};
-      const ValuePair q = raw / divisor;
-      const ValuePair value = raw != missing ? q : missing;
-      out[i].value = value[0];
-      out[i + 1].value = value[1];
-    }
-    for (; i < n; ++i) {
-      const INT32 raw = recs[i].*field;
-      const double q = double(raw) / d;
-      out[i].value = raw == kMissingField ? MissingValue : q;
-    }
-  };
-  switch (t) {
-    case SeriesOpen: convert(&KLineRecord::m_lOpen); break;
-    case SeriesHigh: convert(&KLineRecord::m_lHigh); break;
-    case SeriesLow: convert(&KLineRecord::m_lLow); break;
-    case SeriesClose: convert(&KLineRecord::m_lClose); break;
-    case SeriesAmount: convert(&KLineRecord::m_lAmount); break;
-    case SeriesVolume:
-      if (!whole) {
-        convert(&KLineRecord::m_lVolume);
+void CKPDataSource::ConvertDeferred() const {
+  const DWORD types = m_deferred;
+  m_deferred = 0;
+  m_pending &= ~types;
+  SeriesBuffer* built[9] = {};
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t)
+    if (types & (1u << t)) built[t] = Reusable(t, m_deferredCount, 0, false);
+  ConvertTypes(m_deferredRecords, built, 0, m_deferredUnits, 0, m_deferredCount);
+}
+
+void CKPDataSource::ConvertTypes(const KLineRecord* recs, SeriesBuffer* const* built, DWORD whole, const Units* units,
+                                 int first, int count) const {
+  FieldConversion jobs[9];
+  int ends[9];
+  int jobCount = 0, last = first;
+  for (int t = SeriesOpen; t <= SeriesLevel; ++t) {
+    if (!built[t] || !built[t]->values) continue;
+    const Units& u = units[t];
+    const bool asWhole = whole & (1u << t);
+    FieldConversion c{offsetof(KLineRecord, m_lClose), FieldRule::Divided, u.price, built[t]->values};
+    switch (t) {
+      case SeriesOpen: c.offset = offsetof(KLineRecord, m_lOpen); break;
+      case SeriesHigh: c.offset = offsetof(KLineRecord, m_lHigh); break;
+      case SeriesLow: c.offset = offsetof(KLineRecord, m_lLow); break;
+      case SeriesClose: break;
+      case SeriesAmount:
+        c.offset = offsetof(KLineRecord, m_lAmount);
+        c.unit = u.amount;
         break;
-      }
-      if (volumeDivisor == 1) {
-        // Volumes counted in shares: nothing to divide, and no jump.
-        for (int i = first; i < n; ++i) {
-          const INT32 raw = recs[i].m_lVolume;
-          const double value = double(DWORD(raw));
-          out[i].value = raw == kMissingField ? MissingValue : value;
-        }
+      case SeriesVolume:
+        // A whole build counts volumes unsigned and in whole units; a single build divides.
+        c.offset = offsetof(KLineRecord, m_lVolume);
+        c.rule = asWhole ? FieldRule::Hands : FieldRule::Divided;
+        c.unit = asWhole ? HandsUnit(u.volume) : u.volume;
         break;
-      }
-      for (int i = first; i < n; ++i) {
-        const INT32 raw = recs[i].m_lVolume;
-        out[i].value = raw == kMissingField ? MissingValue : double(DWORD(raw) / volumeDivisor);
-      }
-      break;
-    default:
-      for (int i = first; i < n; ++i) {
-        const KLineRecord& r = recs[i];
-        double v = FieldValue(r, t, d);
-        if (whole && t == SeriesLevel && r.m_lLevel < 1) v = MissingValue;
-        out[i].value = v;
-      }
-      break;
+      case SeriesDate:
+        // Minute times pass 2^31: the time word is unsigned.
+        c.offset = offsetof(KLineRecord, m_dwTime);
+        c.rule = FieldRule::Unsigned;
+        c.unit = 1.0;
+        break;
+      default:
+        c.offset = offsetof(KLineRecord, m_lLevel);
+        c.rule = asWhole ? FieldRule::Level : FieldRule::Divided;
+        c.unit = u.level;
+        break;
+    }
+    if (c.unit == 0) c.unit = 1.0;
+    if (c.rule == FieldRule::Divided && c.unit == 1.0) c.rule = FieldRule::Copy;
+    if (c.rule == FieldRule::Hands && c.unit == 1.0) c.rule = FieldRule::Unsigned;
+    jobs[jobCount] = c;
+    ends[jobCount] = std::min(count, built[t]->count);
+    last = std::max(last, ends[jobCount]);
+    ++jobCount;
   }
+  // Block by block, so that the records of a block are read from memory once for all the
+  // series and stay at hand for the others.
+  constexpr int kBlock = 256;
+  for (int begin = first; begin < last; begin += kBlock)
+    for (int j = 0; j < jobCount; ++j)
+      if (begin < ends[j]) ConvertFieldRange(recs, jobs[j], begin, std::min(begin + kBlock, ends[j]));
 }
 
 LRESULT CKPDataSource::Send(WPARAM command, LPARAM arg) const { return g_dataService ? g_dataService(command, arg) : 0; }

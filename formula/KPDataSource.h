@@ -108,12 +108,16 @@ class CKPDataSource : public CObject {
   bool HoldsSeries(const SeriesValue* values, int count) const;
   SeriesBuffer* GetOrCreateSeries(int count, int previousCount, int type, bool keep);
   // Converts records into the series of type (0: all of 1-8). Units replace the stored
-  // ones only when not 0 (decimals and aux word: when not negative). Answers 1.
+  // ones only when not 0 (decimals and aux word: when not negative). A single series built
+  // without keep is converted when it is first read, in one pass with the other single
+  // series built from the same records: those records must stay alive and unchanged until
+  // then, or until a build from other records. Answers 1.
   int BuildSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
                   int decimals, int type, bool keep);
   // Takes the records and units as a whole build (type 0) does, but converts each series
-  // only when it is first read: a formula builds only the series it reads. The records
-  // must stay alive while the series are read. Answers 1.
+  // only when it is first read, together with those read after the preparation before: a
+  // formula builds only the series it reads. The records must stay alive while the series
+  // are read; without records every series reads empty. Answers 1.
   int PrepareSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
                     int decimals);
   void LoadFinance(const StockKey* key);
@@ -145,21 +149,36 @@ class CKPDataSource : public CObject {
   void FreeRawBuffer();
 
  private:
-  // The buffer of a type for count positions (previousCount: as SeriesBuffer::Resize
-  // takes it); a whole rebuild reuses one of that length without marking it missing.
-  SeriesBuffer* Reusable(int type, int count, int previousCount, bool keep) const;
-  // Converts the records into a series of type t from position first on (whole: the
-  // conversions of a whole build).
+  static constexpr DWORD AllSeriesTypes = 0x1FE;  // bits SeriesOpen..SeriesLevel
   struct Units {
     double volume, amount, price, level;
   };
-  void Convert(SeriesBuffer& buffer, int t, bool whole, int first, int count, const Units* prepared = nullptr) const;
+  Units CurrentUnits() const;
+  // The buffer of a type for count positions (previousCount: as SeriesBuffer::Resize
+  // takes it); a whole rebuild reuses one of that length without marking it missing.
+  SeriesBuffer* Reusable(int type, int count, int previousCount, bool keep) const;
+  // Converts the records into every series built[t] that is given, in one pass, from
+  // position first on; units[t] are type t's units, and bit t of whole gives it the
+  // conversions of a whole build.
+  void ConvertTypes(const KLineRecord* recs, SeriesBuffer* const* built, DWORD whole, const Units* units, int first,
+                    int count) const;
   void ConvertPending(int type) const;
+  void ConvertDeferred() const;
 
-  // The series are converted on first reading after PrepareSeries: reading converts.
+  // The series are converted on first reading after PrepareSeries or a single build:
+  // reading converts.
   mutable std::map<WORD, SeriesBuffer> m_cache;
-  mutable DWORD m_pending = 0;  // bit t: type t prepared, not converted yet
+  mutable DWORD m_pending = 0;   // bit t: type t prepared or built, not converted yet
+  mutable DWORD m_deferred = 0;  // the single builds among them, from their own records
+  // A formula reads the same series of every security: the types read after the last
+  // preparation are converted together when the first of them is read after the next.
+  mutable DWORD m_readTypes = 0;  // read since the last preparation
+  DWORD m_predicted = 0;          // read after the preparation before
+  mutable DWORD m_early = 0;      // converted with another type's first reading
   Units m_preparedUnits{1.0, 1.0, 1.0, 1000.0};
+  const KLineRecord* m_deferredRecords = nullptr;
+  int m_deferredCount = 0;
+  Units m_deferredUnits[9] = {};
   std::map<WORD, std::vector<BYTE>> m_rawBlocks;
 };
 

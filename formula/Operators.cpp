@@ -84,7 +84,6 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
   const int n = std::max(leftSeries ? ls->count : 0, rightSeries ? rs->count : 0);
   SeriesValue* out = result->Prepare(n);
   if (!out) return SeriesResultMarker;
-  result->MarkValuesOnly();
 
   if (leftSeries && rightSeries) {
     // Positions beyond the shorter series count as missing.
@@ -228,7 +227,6 @@ double Unary(CExprNode* operand, EvalResult* result, CExpressionBase* expr, doub
   const SeriesValue* v = scratch->series;
   SeriesValue* out = result->Prepare(n);
   if (!out) return SeriesResultMarker;
-  result->MarkValuesOnly();
   WriteBinary(
       out, n,
       [v](int i, double& x, double&) {

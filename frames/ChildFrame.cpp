@@ -39,16 +39,29 @@ static int TemplateIdOfViewClass(const CRuntimeClass* pClass, const char** ppNam
   return -2;
 }
 
+// No screen is this wide or high: a larger page size, or a minimised or maximised position
+// this far out, comes from a damaged file.
+constexpr LONG kMaxPlacementExtent = 0x4000;
+
 void ClampPlacementToScreen(WINDOWPLACEMENT& placement, BOOL bSmallScreen) {
   RECT& rc = placement.rcNormalPosition;
+  const LONG nDefaultWidth = bSmallScreen ? 760 : 984;
+  const LONG nDefaultHeight = bSmallScreen ? 470 : 638;
   if (rc.left < 0 || rc.left > (bSmallScreen ? 800 : 1024)) {
     rc.left = 0;
-    rc.right = bSmallScreen ? 760 : 984;
+    rc.right = nDefaultWidth;
   }
   if (rc.top < 0 || rc.top > (bSmallScreen ? 600 : 768)) {
     rc.top = 0;
-    rc.bottom = bSmallScreen ? 470 : 638;
+    rc.bottom = nDefaultHeight;
   }
+  // Compared as differences only once the edges are known to be small.
+  if (rc.right < rc.left || rc.right - rc.left > kMaxPlacementExtent) rc.right = rc.left + nDefaultWidth;
+  if (rc.bottom < rc.top || rc.bottom - rc.top > kMaxPlacementExtent) rc.bottom = rc.top + nDefaultHeight;
+  for (POINT* pt : {&placement.ptMinPosition, &placement.ptMaxPosition})
+    if (pt->x < -kMaxPlacementExtent * 2 || pt->x > kMaxPlacementExtent || pt->y < -kMaxPlacementExtent * 2 ||
+        pt->y > kMaxPlacementExtent)
+      *pt = POINT{-1, -1};  // the system's own place
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 
 // The window placement of a page file (eleven 32-bit values) bounded by the screen:
 // positions beyond 1024x768 (800x600 on a small screen), or negative, put the page at the
-// edge with the default size.
+// edge with the default size; a size beyond 16384 or below zero becomes the default size,
+// and minimised or maximised positions far beyond any screen become -1 (the system's place).
 void ClampPlacementToScreen(WINDOWPLACEMENT& placement, BOOL bSmallScreen);
 
 class CChildFrame : public CKPChildFrame {

@@ -366,3 +366,139 @@ put("received_files", "finance-records", b"\0" + struct.pack("<HHi", 0x0801, 0, 
 put("received_files", "config", b"\1" + config_answer(b"Setting\\Server.ini", gbk("[版本]\r\nversion=1\r\n")))
 put("received_files", "config-escaping", b"\1" + config_answer(b"..\\x.ini", b"[a]\r\n"))
 put("received_files", "length-past-end", b"\0" + file_answer(b"a", b"", kind=0x0813, length=0x7FFFFFF0))
+
+# ---- page files: a byte picks the page (0 a file the user opens: the split page, 1 the new
+# split page, 2 the default quote page, 3 the data search page with two panes, 4 the report
+# page), then the file: the view count, the format word, each view's kind, mode and page
+# parameters, then the frame's window placement
+def page_params(ptype=0, selector=0, market=0x1101, code=b"600000", name=b"", tail=True):
+    b = struct.pack("<IIH", ptype, selector, market) + astr(code) + name.ljust(32, b"\0")[:32]
+    return b + (struct.pack("<12h", *range(12)) if tail else b"")
+
+
+def page_view(kind=0, mode=0, **params):
+    return struct.pack("<ii", kind, mode) + page_params(**params)
+
+
+def page_frame(rect=(10, 20, 700, 500), show=1):
+    return struct.pack("<11i", 44, 0, show, -1, -1, -1, -1, *rect)
+
+
+def page_file(views, fmt=4):
+    return struct.pack("<hH", len(views), fmt) + b"".join(views) + page_frame()
+
+
+put("page_file", "split-page", b"\x00" + page_file([page_view()]))
+put("page_file", "new-split-page", b"\x01" + page_file([page_view(3, 1, name=gbk("拆分"))]))
+put("page_file", "quote-page", b"\x02" + page_file([page_view(4, 0, ptype=4, name=b"K" * 32)]))
+put("page_file", "search-page", b"\x03" + page_file([page_view(), page_view(ptype=2)]))
+put("page_file", "report-page", b"\x04" + page_file([page_view(ptype=130, selector=0x8100)]))
+put("page_file", "old-format", b"\x00" + struct.pack("<hH", 1, 0) + page_view(tail=False) + page_frame())
+put("page_file", "empty", b"\x00")
+put("page_file", "count-mismatch", b"\x00" + page_file([page_view(), page_view()]))
+put("page_file", "cut-in-view", b"\x01" + page_file([page_view()])[:30])
+put("page_file", "huge-code-length", b"\x00" + struct.pack("<hHiiIIH", 1, 4, 0, 0, 0, 0, 0x1101)
+    + b"\xff\xff\xff\xff\xff\xff\xff")
+put("page_file", "placement-far-out", b"\x00" + struct.pack("<hH", 1, 4) + page_view()
+    + struct.pack("<11i", 44, 0, 3, -1, -1, -1, -1, 5, 5, 0x7FFFFFFF, 0x7FFFFFFF))
+
+# ---- the other saved formula forms: a byte picks the reader (0 a tagged formula value, 1 a
+# stock-selection result, 2 page parameters without and 3 with their tail, 4 a parameter's
+# numbers), then the archive
+def select_item(name=b"MA", period=64, op=1):
+    return astr(name) + struct.pack("<ih", 1, period) + astr(b"MA1") + struct.pack("<B", op) + astr(b"5") + astr(b"")
+
+
+def select_group(items, name=b"g"):
+    return astr(name) + struct.pack("<hhhiBi", 0, 0, 0, 0, 1, len(items)) + b"".join(items)
+
+
+def select_result(groups, title=gbk("选股")):
+    return astr(title) + struct.pack("<i", len(groups)) + b"".join(groups)
+
+
+put("formula_values", "tagged-formula", b"\x00\x01" + saved(2, b"A:=1;", [(b"N", 5)]))
+put("formula_values", "tagged-selection", b"\x00\x02" + select_result([select_group([select_item()])]))
+put("formula_values", "tagged-unknown", b"\x00\x07")
+put("formula_values", "selection", b"\x01" + select_result([select_group([select_item(), select_item(op=255)]),
+                                                           select_group([])]))
+put("formula_values", "selection-huge-count", b"\x01" + astr(b"t") + struct.pack("<i", 0x7FFFFFFF) + select_group([]))
+put("formula_values", "group-negative-count", b"\x01" + select_result([astr(b"g") + struct.pack("<hhhiBi", 1, 2, 3, 4, 0, -5)]))
+put("formula_values", "page-params-old", b"\x02" + page_params(tail=False))
+put("formula_values", "page-params", b"\x03" + page_params(ptype=130, code=b"1234567890", name=b"N" * 32))
+put("formula_values", "numbers", b"\x04" + struct.pack("<ddd", 1.5, -2, 1e300) + astr(gbk("参数")) + struct.pack("<d", 0))
+
+# ---- the tips file: the stored position (i32, big-endian), the number of tips read, the file
+tips = gbk("第一条\t您是否知道\t页脚\r\n第二条\r\n\t\t\r\n第三条\t标题") + b"\r\n"
+put("tips", "from-start", struct.pack(">iB", 0, 3) + tips)
+put("tips", "from-middle", struct.pack(">iB", 12, 2) + tips)
+put("tips", "past-end", struct.pack(">iB", 0x7FFFFFFF, 1) + tips)
+put("tips", "negative-position", struct.pack(">iB", -5, 1) + tips)
+put("tips", "no-line-end", struct.pack(">iB", 0, 5) + b"tip\twith\tmany\ttabs\t\t" + b"x" * 5000)
+put("tips", "zeros", struct.pack(">iB", 2, 4) + b"a\0b\r\n\0\0\n\r\r\n")
+
+# ---- answers in a page frame: a byte (bit 0: on the local store's connection), then the record
+def answer(wtype, count=0, body=b"", length=20):
+    a = bytearray(max(length, 20))
+    a[0:2] = struct.pack("<H", wtype)
+    a[16:18] = struct.pack("<h", count)
+    return bytes(a) + body
+
+
+def squeezed(record):
+    z = zlib.compress(record)
+    return struct.pack("<HHii", 0x8001, 0, len(z), len(record)) + z
+
+
+def bundle(parts, lengths=None):
+    lengths = lengths if lengths is not None else [len(p) for p in parts]
+    head = bytearray(18)
+    head[0:2] = struct.pack("<H", 0x8FFE)
+    head[16:18] = struct.pack("<h", len(lengths))
+    return bytes(head) + b"".join(struct.pack("<h", n) for n in lengths) + b"".join(parts)
+
+
+prev_close = b"".join(b"\0" * 16 + key(0x1101, b"60000%d" % i) + struct.pack("<ii", 1000 + i, 5) for i in range(2))
+put("frame_answer", "quote-answer", b"\x00" + answer(0x0301, length=40))
+put("frame_answer", "local-store-answer", b"\x01" + answer(0x0301, length=40))
+put("frame_answer", "compressed", b"\x00" + squeezed(answer(0x0301, length=200)))
+put("frame_answer", "compressed-wrong-length", b"\x00" + squeezed(answer(0x0301, length=200))[:-4])
+put("frame_answer", "bundle", b"\x00" + bundle([answer(0x0301, length=24), squeezed(answer(0x0302, length=30))]))
+put("frame_answer", "bundle-in-bundle", b"\x00" + bundle([bundle([bundle([answer(0x0301)])])]))
+put("frame_answer", "bundle-lengths-past-end", b"\x00" + bundle([answer(0x0301)], [0x7FFF, 0x7FFF]))
+put("frame_answer", "prev-close", b"\x00" + answer(0x0105, 2, prev_close))
+put("frame_answer", "prev-close-count-past-end", b"\x00" + answer(0x0105, 0x7FFF, prev_close[:40]))
+put("frame_answer", "password-text", b"\x00" + answer(0x010C, length=24) + gbk("密码已修改"))
+put("frame_answer", "notice-length-past-end", b"\x00" + answer(0x0104)[:16] + struct.pack("<i", 0x7FFFFFFF) + gbk("通知"))
+put("frame_answer", "server-change", b"\x00" + answer(0x010E, length=52))
+put("frame_answer", "login-type", b"\x00" + answer(0x0206, 0x102))
+put("frame_answer", "login-answer", b"\x00" + struct.pack("<HHiHH", 0x102, 0, 7, 0x102, 0) + b"\0" * 40)
+put("frame_answer", "push-quotes", b"\x00" + answer(0x0A02, 1, key(0x1101, b"000001") + b"\0" * 24))
+# A quote page whose items name a market without a known record size and whose count is huge:
+# the store's walk stood on the first item for every count (datastore, mending under way).
+put("frame_answer", "quote-items-unknown-market", b"\x00" + answer(0x0201)[:16] + struct.pack("<i", 0x7FFFFFFF)
+    + key(0x3B3B, b";;;;;;") + b"\0" * 40, pending=True)
+
+# ---- the chart library's files: a byte picks the reader (0 a shortcut-key template, 1 a minute
+# figure's line studies), then the file
+def shortcut_template(actions, named, keys):
+    b = struct.pack("<4i", 0, 1, 0, 0) + struct.pack("<i", len(actions))
+    for nid, name, text, mods, vk in actions:
+        b += struct.pack("<i", nid) + astr(name) + astr(text) + struct.pack("<HH", mods, vk)
+    b += struct.pack("<i", len(named)) + b"".join(astr(n) + struct.pack("<i", i) for n, i in named)
+    return b + struct.pack("<i", len(keys)) + b"".join(struct.pack("<ii", k, i) for k, i in keys)
+
+
+def line_study(command, text=b"", rect=(10, 10, 200, 120)):
+    b = struct.pack("<i", command) + struct.pack("<I", 7) + struct.pack("<4i", *rect) * 2
+    b += struct.pack("<iiIB", 0, 0, 0, 1)
+    b += struct.pack("<ddI", 3, 10.5, 20050301) + struct.pack("<ddI", 9, 12.25, 20050308)
+    return b + gbk("趋势线").ljust(32, b"\0") + astr(text) + struct.pack("<I", 0xFF)
+
+
+put("chart_files", "shortcuts", b"\x00" + shortcut_template([(1, gbk("成交明细"), b"F1", 2, 0x70)],
+                                                          [(gbk("成交明细"), 1)], [(0x700002, 1)]))
+put("chart_files", "shortcuts-huge-counts", b"\x00" + struct.pack("<4i", 0, 1, 0, 0) + struct.pack("<i", 0x7FFFFFFF))
+put("chart_files", "studies", b"\x01" + struct.pack("<i", 2) + line_study(30082) + line_study(30100, b"note"))
+put("chart_files", "studies-unknown-tool", b"\x01" + struct.pack("<i", 3) + struct.pack("<i", 5) + line_study(30090))
+put("chart_files", "studies-cut", b"\x01" + struct.pack("<i", 2) + line_study(30082)[:50])

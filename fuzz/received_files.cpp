@@ -6,22 +6,10 @@
 
 #include "frames/comm/ReceivedFiles.h"
 #include "fuzz/FuzzUtil.h"
-
-namespace {
-
-class QuietServices : public CReceivedFileServices {
- public:
-  BOOL InstallSystemBlocks(LPCSTR) override { return TRUE; }
-  BOOL InstallFolderArchive(LPCSTR, UINT) override { return TRUE; }
-  BOOL ImportFormulaFile(LPCSTR) override { return FALSE; }
-  void ShowLatestNotice(const char*, int) override {}
-  void ShowInfoPrompt(LPCSTR, LPCSTR) override {}
-};
-
-}  // namespace
+#include "fuzz/QuietFileServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static QuietServices services;
+  static fuzz::QuietFileServices services;
   static const bool once = [] {
     fuzz::Home();
     SetReceivedFileServices(&services);

@@ -111,6 +111,13 @@ BOOL CKPDoc::OnOpenDocument(LPCSTR lpszPathName) {
     return FALSE;
   }
   SetModifiedFlag(FALSE);
+  if (!m_bLoaded) {
+    // A page file of another page (its view count does not fit): the page does not open, and
+    // the user learns why from the run log.
+    CString text;
+    text.Format("\xD2\xB3\xC3\xE6\xCE\xC4\xBC\xFE\xD3\xEB\xD2\xB3\xC3\xE6\xB2\xBB\xB7\xFB,\xCE\xB4\xC4\xDC\xB4\xF2\xBF\xAA: %s", lpszPathName);  // 页面文件与页面不符,未能打开: %s
+    WriteQuelboError("KPDoc", __LINE__, text);
+  }
   CKPChildFrame* pFallback = g_pFallbackChildFrame;
   CWnd* pMain = AfxGetMainWnd();
   if (pMain && pFallback && pMain->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))

@@ -23,6 +23,30 @@ struct AFX_THREAD_STATE {
 
 AFX_THREAD_STATE* AfxGetThreadState();
 
+// The window class of frames and views (double clicks, redrawn when resized, arrow cursor),
+// registered on first use; null when it could not be.
+LPCSTR AfxFrameOrViewClass();
+
+// Brings the item at state.m_nIndex of state.m_pMenu up to date through pTarget's update
+// handlers; state.m_nID is the item's id, -1 for a sub-menu, which answers for its first
+// command and is never disabled for want of a handler. FALSE when there was nothing to update
+// (a separator, or a sub-menu without a command first).
+BOOL AfxUpdateMenuItemUI(CCmdUI& state, CCmdTarget* pTarget, BOOL bAutoDisable);
+
+// Hands WM_DRAWITEM, which an owner-drawn control gets back from its parent, to the control's
+// DrawItem; FALSE for any other message, which the control passes on to CWnd.
+template <class Ctrl>
+BOOL AfxReflectDrawItem(Ctrl& ctrl, UINT message, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_DRAWITEM) return FALSE;
+  ctrl.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  if (pResult) *pResult = TRUE;
+  return TRUE;
+}
+
+// EM_GETLINE into a caller's buffer of nMaxLength bytes (its first word carries the size, as
+// the message wants); the length of the line copied.
+int AfxGetEditLine(const CWnd* pEdit, int nIndex, LPSTR lpszBuffer, int nMaxLength);
+
 // The thread's main window is going: the thread's loop ends (WM_QUIT) and forgets it.
 void AfxMainWndGone(CWnd* pWnd);
 

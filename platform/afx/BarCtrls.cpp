@@ -1,6 +1,7 @@
 // The bar control wrappers' members that do more than send one message.
 #include "platform/afx/BarCtrls.h"
 
+#include "platform/afx/AfxState.h"
 #include "platform/afx/Controls.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/WinApp.h"
@@ -110,10 +111,8 @@ CString CStatusBarCtrl::GetTipText(int nPane) const {
 void CStatusBarCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CStatusBarCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-  if (pResult) *pResult = TRUE;
-  return TRUE;
+  if (AfxReflectDrawItem(*this, message, lParam, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 // ---- CProgressCtrl, CSliderCtrl ----

@@ -35,11 +35,10 @@ void CColorDialog::SetCurrentColor(COLORREF clr) {
 }
 
 INT_PTR CColorDialog::DoModal() {
-  m_cc.hwndOwner = PreModal();
-  if (m_hWndTop) ::EnableWindow(m_hWndTop, FALSE);
-  BOOL ok = ::ChooseColor(&m_cc);
-  PostModal();
-  return ok ? IDOK : IDCANCEL;
+  return RunCommonDialog([&](HWND hWndOwner) {
+    m_cc.hwndOwner = hWndOwner;
+    return ::ChooseColor(&m_cc);
+  });
 }
 
 // ---- font ----
@@ -63,11 +62,10 @@ CFontDialog::CFontDialog(LPLOGFONT lplfInitial, DWORD dwFlags, CDC* pdcPrinter, 
 }
 
 INT_PTR CFontDialog::DoModal() {
-  m_cf.hwndOwner = PreModal();
-  if (m_hWndTop) ::EnableWindow(m_hWndTop, FALSE);
-  BOOL ok = ::ChooseFont(&m_cf);
-  PostModal();
-  return ok ? IDOK : IDCANCEL;
+  return RunCommonDialog([&](HWND hWndOwner) {
+    m_cf.hwndOwner = hWndOwner;
+    return ::ChooseFont(&m_cf);
+  });
 }
 
 // ---- print ----
@@ -87,11 +85,10 @@ CPrintDialog::~CPrintDialog() {
 }
 
 INT_PTR CPrintDialog::DoModal() {
-  m_pd.hwndOwner = PreModal();
-  if (m_hWndTop) ::EnableWindow(m_hWndTop, FALSE);
-  BOOL ok = ::PrintDlg(&m_pd);
-  PostModal();
-  return ok ? IDOK : IDCANCEL;
+  return RunCommonDialog([&](HWND hWndOwner) {
+    m_pd.hwndOwner = hWndOwner;
+    return ::PrintDlg(&m_pd);
+  });
 }
 
 BOOL CPrintDialog::GetDefaults() {
@@ -143,11 +140,10 @@ CPageSetupDialog::~CPageSetupDialog() {
 }
 
 INT_PTR CPageSetupDialog::DoModal() {
-  m_psd.hwndOwner = PreModal();
-  if (m_hWndTop) ::EnableWindow(m_hWndTop, FALSE);
-  BOOL ok = ::PageSetupDlg(&m_psd);
-  PostModal();
-  return ok ? IDOK : IDCANCEL;
+  return RunCommonDialog([&](HWND hWndOwner) {
+    m_psd.hwndOwner = hWndOwner;
+    return ::PageSetupDlg(&m_psd);
+  });
 }
 
 void CPageSetupDialog::GetMargins(LPRECT lpRectMargins, LPRECT lpRectMinMargins) const {

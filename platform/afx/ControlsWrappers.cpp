@@ -2,6 +2,7 @@
 // dispatch, bitmap buttons, drag lists and tooltips.
 #include "platform/afx/Controls.h"
 
+#include "platform/afx/AfxState.h"
 #include "platform/controls/DragListInternal.h"
 #include "platform/controls/controls.h"
 
@@ -24,10 +25,8 @@ BOOL CStatic::Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pPa
 void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-  if (pResult) *pResult = TRUE;
-  return TRUE;
+  if (AfxReflectDrawItem(*this, message, lParam, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -37,10 +36,8 @@ BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-  if (pResult) *pResult = TRUE;
-  return TRUE;
+  if (AfxReflectDrawItem(*this, message, lParam, pResult)) return TRUE;
+  return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 // ---- CBitmapButton ----
@@ -109,12 +106,16 @@ BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) 
   return CWnd::Create(WC_EDIT, nullptr, dwStyle, rect, pParentWnd, nID);
 }
 
-int CEdit::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const {
+int AfxGetEditLine(const CWnd* pEdit, int nIndex, LPSTR lpszBuffer, int nMaxLength) {
   if (!lpszBuffer || nMaxLength <= 0) return 0;
   WORD size = static_cast<WORD>(std::min(nMaxLength, 0xFFFF));
   if (nMaxLength >= static_cast<int>(sizeof size)) memcpy(lpszBuffer, &size, sizeof size);
   else lpszBuffer[0] = static_cast<char>(nMaxLength);
-  return static_cast<int>(SendMessage(EM_GETLINE, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer)));
+  return static_cast<int>(pEdit->SendMessage(EM_GETLINE, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer)));
+}
+
+int CEdit::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const {
+  return AfxGetEditLine(this, nIndex, lpszBuffer, nMaxLength);
 }
 
 // ---- CListBox ----
@@ -131,6 +132,19 @@ void ReadItemText(CString& out, int len, Read read) {
   LPSTR buf = out.GetBuffer(len + static_cast<int>(sizeof(ULONG_PTR)) + 1);
   int got = read(buf);
   out.ReleaseBuffer(got < 0 ? 0 : got);
+}
+
+// Hands the owner-draw messages that lists and combos get back from their parent to the
+// control's virtual handlers; false for any other message.
+template <class Ctrl>
+bool ReflectOwnerDrawItem(Ctrl& ctrl, UINT message, LPARAM lParam, LRESULT* r) {
+  switch (message) {
+    case WM_DRAWITEM: ctrl.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); *r = TRUE; return true;
+    case WM_MEASUREITEM: ctrl.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); *r = TRUE; return true;
+    case WM_COMPAREITEM: *r = ctrl.CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); return true;
+    case WM_DELETEITEM: ctrl.DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); *r = TRUE; return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -151,15 +165,12 @@ int CListBox::CharToItem(UINT, UINT) { return -1; }
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT r = 0;
-  switch (message) {
-    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_COMPAREITEM: r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
-    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_VKEYTOITEM: r = VKeyToItem(LOWORD(wParam), HIWORD(wParam)); break;
-    case WM_CHARTOITEM: r = CharToItem(LOWORD(wParam), HIWORD(wParam)); break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  }
+  if (message == WM_VKEYTOITEM)
+    r = VKeyToItem(LOWORD(wParam), HIWORD(wParam));
+  else if (message == WM_CHARTOITEM)
+    r = CharToItem(LOWORD(wParam), HIWORD(wParam));
+  else if (!ReflectOwnerDrawItem(*this, message, lParam, &r))
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
   if (pResult) *pResult = r;
   return TRUE;
 }
@@ -247,13 +258,7 @@ void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT r = 0;
-  switch (message) {
-    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); r = TRUE; break;
-    case WM_COMPAREITEM: r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
-    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); r = TRUE; break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-  }
+  if (!ReflectOwnerDrawItem(*this, message, lParam, &r)) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
   if (pResult) *pResult = r;
   return TRUE;
 }

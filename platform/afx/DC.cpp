@@ -15,6 +15,29 @@ void SelectFontIntoAttrib(const CDC* dc, HGDIOBJ h) {
   if (h && dc->m_hAttribDC && dc->m_hAttribDC != dc->m_hDC && ::GetObjectType(h) == OBJ_FONT)
     ::SelectObject(dc->m_hAttribDC, h);
 }
+// An origin or extent read from the attribute DC, which measures for the output DC.
+template <class Result, class Value>
+Result GetMapping(const CDC* dc, BOOL (*get)(HDC, Value*)) {
+  Result value;
+  get(AttribOf(dc), &value);
+  return value;
+}
+// An origin or extent set (or moved) in both DCs, so that they keep measuring alike; the old
+// value is the output DC's.
+template <class Result, class Value>
+Result SetMapping(const CDC* dc, BOOL (*set)(HDC, int, int, Value*), int a, int b) {
+  Result old;
+  if (dc->m_hAttribDC && dc->m_hAttribDC != dc->m_hDC) set(dc->m_hAttribDC, a, b, nullptr);
+  set(dc->m_hDC, a, b, &old);
+  return old;
+}
+// Sizes convert as the vector between two converted points.
+void ConvertSize(const CDC* dc, LPSIZE size, BOOL (*convert)(HDC, LPPOINT, int)) {
+  POINT pts[2] = {{0, 0}, {size->cx, size->cy}};
+  convert(AttribOf(dc), pts, 2);
+  size->cx = abs(pts[1].x - pts[0].x);
+  size->cy = abs(pts[1].y - pts[0].y);
+}
 }  // namespace
 
 // ---- Handles ----
@@ -173,83 +196,30 @@ int CDC::SetMapMode(int nMapMode) {
   if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetMapMode(m_hAttribDC, nMapMode);
   return ::SetMapMode(m_hDC, nMapMode);
 }
-CPoint CDC::GetViewportOrg() const {
-  CPoint point;
-  ::GetViewportOrgEx(AttribOf(this), &point);
-  return point;
-}
-CPoint CDC::SetViewportOrg(int x, int y) {
-  CPoint old;
-  if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetViewportOrgEx(m_hAttribDC, x, y, nullptr);
-  ::SetViewportOrgEx(m_hDC, x, y, &old);
-  return old;
-}
+CPoint CDC::GetViewportOrg() const { return GetMapping<CPoint>(this, ::GetViewportOrgEx); }
+CPoint CDC::SetViewportOrg(int x, int y) { return SetMapping<CPoint>(this, ::SetViewportOrgEx, x, y); }
 CPoint CDC::SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
 CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight) {
-  CPoint old;
-  if (m_hAttribDC && m_hAttribDC != m_hDC) ::OffsetViewportOrgEx(m_hAttribDC, nWidth, nHeight, nullptr);
-  ::OffsetViewportOrgEx(m_hDC, nWidth, nHeight, &old);
-  return old;
+  return SetMapping<CPoint>(this, ::OffsetViewportOrgEx, nWidth, nHeight);
 }
-CSize CDC::GetViewportExt() const {
-  CSize size;
-  ::GetViewportExtEx(AttribOf(this), &size);
-  return size;
-}
-CSize CDC::SetViewportExt(int cx, int cy) {
-  CSize old;
-  if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetViewportExtEx(m_hAttribDC, cx, cy, nullptr);
-  ::SetViewportExtEx(m_hDC, cx, cy, &old);
-  return old;
-}
+CSize CDC::GetViewportExt() const { return GetMapping<CSize>(this, ::GetViewportExtEx); }
+CSize CDC::SetViewportExt(int cx, int cy) { return SetMapping<CSize>(this, ::SetViewportExtEx, cx, cy); }
 CSize CDC::SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
-CPoint CDC::GetWindowOrg() const {
-  CPoint point;
-  ::GetWindowOrgEx(AttribOf(this), &point);
-  return point;
-}
-CPoint CDC::SetWindowOrg(int x, int y) {
-  CPoint old;
-  if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetWindowOrgEx(m_hAttribDC, x, y, nullptr);
-  ::SetWindowOrgEx(m_hDC, x, y, &old);
-  return old;
-}
+CPoint CDC::GetWindowOrg() const { return GetMapping<CPoint>(this, ::GetWindowOrgEx); }
+CPoint CDC::SetWindowOrg(int x, int y) { return SetMapping<CPoint>(this, ::SetWindowOrgEx, x, y); }
 CPoint CDC::SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
 CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight) {
-  CPoint old;
-  if (m_hAttribDC && m_hAttribDC != m_hDC) ::OffsetWindowOrgEx(m_hAttribDC, nWidth, nHeight, nullptr);
-  ::OffsetWindowOrgEx(m_hDC, nWidth, nHeight, &old);
-  return old;
+  return SetMapping<CPoint>(this, ::OffsetWindowOrgEx, nWidth, nHeight);
 }
-CSize CDC::GetWindowExt() const {
-  CSize size;
-  ::GetWindowExtEx(AttribOf(this), &size);
-  return size;
-}
-CSize CDC::SetWindowExt(int cx, int cy) {
-  CSize old;
-  if (m_hAttribDC && m_hAttribDC != m_hDC) ::SetWindowExtEx(m_hAttribDC, cx, cy, nullptr);
-  ::SetWindowExtEx(m_hDC, cx, cy, &old);
-  return old;
-}
+CSize CDC::GetWindowExt() const { return GetMapping<CSize>(this, ::GetWindowExtEx); }
+CSize CDC::SetWindowExt(int cx, int cy) { return SetMapping<CSize>(this, ::SetWindowExtEx, cx, cy); }
 CSize CDC::SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
 void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const { ::DPtoLP(AttribOf(this), lpPoints, nCount); }
 void CDC::DPtoLP(LPRECT lpRect) const { ::DPtoLP(AttribOf(this), reinterpret_cast<LPPOINT>(lpRect), 2); }
 void CDC::LPtoDP(LPPOINT lpPoints, int nCount) const { ::LPtoDP(AttribOf(this), lpPoints, nCount); }
 void CDC::LPtoDP(LPRECT lpRect) const { ::LPtoDP(AttribOf(this), reinterpret_cast<LPPOINT>(lpRect), 2); }
-// Sizes convert as the vector between two converted points.
-void CDC::DPtoLP(LPSIZE lpSize) const {
-  POINT pts[2] = {{0, 0}, {lpSize->cx, lpSize->cy}};
-  ::DPtoLP(AttribOf(this), pts, 2);
-  lpSize->cx = abs(pts[1].x - pts[0].x);
-  lpSize->cy = abs(pts[1].y - pts[0].y);
-}
-void CDC::LPtoDP(LPSIZE lpSize) const {
-  POINT pts[2] = {{0, 0}, {lpSize->cx, lpSize->cy}};
-  ::LPtoDP(AttribOf(this), pts, 2);
-  lpSize->cx = abs(pts[1].x - pts[0].x);
-  lpSize->cy = abs(pts[1].y - pts[0].y);
-}
+void CDC::DPtoLP(LPSIZE lpSize) const { ConvertSize(this, lpSize, ::DPtoLP); }
+void CDC::LPtoDP(LPSIZE lpSize) const { ConvertSize(this, lpSize, ::LPtoDP); }
 
 // ---- Clipping ----
 

@@ -117,6 +117,12 @@ BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWn
 
 HWND CDialog::PreModal() { return CWnd::GetSafeOwner_(AfxHwndOf(m_pParentWnd), &m_hWndTop); }
 
+HWND CDialog::PreCommonDialog() {
+  HWND hWndOwner = PreModal();
+  if (m_hWndTop) ::EnableWindow(m_hWndTop, FALSE);
+  return hWndOwner;
+}
+
 void CDialog::PostModal() {
   if (m_hWndTop && ::IsWindow(m_hWndTop)) ::EnableWindow(m_hWndTop, TRUE);
   m_hWndTop = nullptr;

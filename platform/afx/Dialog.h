@@ -48,6 +48,14 @@ class CDialog : public CWnd {
   // Around the modal loop: the owner to use, and what to undo afterwards.
   virtual HWND PreModal();
   virtual void PostModal();
+  // Runs one of the system's common dialogs: `run` gets the owner to use and says whether the
+  // user chose; the owner is disabled meanwhile. IDOK or IDCANCEL.
+  template <class Run>
+  INT_PTR RunCommonDialog(Run run) {
+    BOOL ok = run(PreCommonDialog());
+    PostModal();
+    return ok ? IDOK : IDCANCEL;
+  }
   BOOL CheckAutoCenter();
 
   afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
@@ -65,6 +73,7 @@ class CDialog : public CWnd {
 
  private:
   std::string m_templateName;  // keeps a named template's name
+  HWND PreCommonDialog();      // PreModal, and the owner disabled
   bool m_bAutoCenter = false;
 
   DECLARE_MESSAGE_MAP()

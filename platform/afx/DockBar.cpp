@@ -153,6 +153,30 @@ static void AdoptBar(CDockBar* pDock, CControlBar* pBar) {
   pBar->SetBarStyle(dwStyle);
 }
 
+// Puts a bar in place: at a screen rectangle, in its slot nPos if it has one (> 0) or else
+// inserted where the rectangle's middle falls; without a rectangle, at the end in a row of
+// its own unless it has a slot. The slot it has afterwards.
+static int PlaceBar(CDockBar* pDock, CControlBar* pBar, LPCRECT lpRect, int nPos) {
+  if (lpRect != nullptr) {
+    CRect rect(lpRect);
+    pDock->ScreenToClient(&rect);
+    if (nPos < 1) {
+      CPoint ptMid(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+      nPos = pDock->Insert(pBar, rect, ptMid);
+    }
+    pBar->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  } else {
+    if (nPos < 1) {
+      pDock->m_arrBars.Add(pBar);
+      pDock->m_arrBars.Add(nullptr);
+    }
+    pBar->SetWindowPos(nullptr, -CxBorder2(), -CyBorder2(), 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  }
+  return nPos;
+}
+
 void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   if (pBar == nullptr || pBar->m_hWnd == nullptr || pBar == this) return;
   CRect rectBar;
@@ -169,21 +193,7 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
     bShow = TRUE;
   }
 
-  int nPos = -1;
-  if (lpRect != nullptr) {
-    CRect rect(lpRect);
-    ScreenToClient(&rect);
-    CPoint ptMid(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
-    nPos = Insert(pBar, rect, ptMid);
-    pBar->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-  } else {
-    // At the end, in a row of its own.
-    m_arrBars.Add(pBar);
-    m_arrBars.Add(nullptr);
-    pBar->SetWindowPos(nullptr, -CxBorder2(), -CyBorder2(), 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-  }
+  int nPos = PlaceBar(this, pBar, lpRect, -1);
 
   if (pBar->GetParent() != this) pBar->SetParent(this);
   CDockBar* pOld = pBar->m_pDockBar;
@@ -209,24 +219,7 @@ void CDockBar::ReDockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   // The placeholder it left is where it goes back.
   int nPos = FindBar(static_cast<CControlBar*>(IdSlot((UINT)pBar->GetDlgCtrlID())));
   if (nPos > 0) m_arrBars[nPos] = pBar;
-
-  if (lpRect != nullptr) {
-    CRect rect(lpRect);
-    ScreenToClient(&rect);
-    if (nPos < 1) {
-      CPoint ptMid(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
-      nPos = Insert(pBar, rect, ptMid);
-    }
-    pBar->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-  } else {
-    if (nPos < 1) {
-      m_arrBars.Add(pBar);
-      m_arrBars.Add(nullptr);
-    }
-    pBar->SetWindowPos(nullptr, -CxBorder2(), -CyBorder2(), 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-  }
+  PlaceBar(this, pBar, lpRect, nPos);
 
   if (pBar->GetParent() != this) pBar->SetParent(this);
   CDockBar* pOld = pBar->m_pDockBar;
@@ -308,6 +301,20 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   const int cyBorder = CyBorder2();
   CPoint pt(-cxBorder, -cyBorder);
   int nWidth = 0;
+  // Bars line up along the dock bar and rows of them stack across it: one set of steps serves
+  // both orientations through these.
+  LONG POINT::*along = bHorz ? &POINT::x : &POINT::y;
+  LONG POINT::*across = bHorz ? &POINT::y : &POINT::x;
+  LONG SIZE::*length = bHorz ? &SIZE::cx : &SIZE::cy;
+  LONG SIZE::*thickness = bHorz ? &SIZE::cy : &SIZE::cx;
+  LONG RECT::*start = bHorz ? &RECT::left : &RECT::top;
+  LONG RECT::*end = bHorz ? &RECT::right : &RECT::bottom;
+  const int alongBorder = bHorz ? cxBorder : cyBorder;
+  const int acrossBorder = bHorz ? cyBorder : cxBorder;
+  auto ShiftAlong = [&](CRect& rect, int by) {
+    if (bHorz) rect.OffsetRect(by, 0);
+    else rect.OffsetRect(0, by);
+  };
   BOOL bWrapped = FALSE;
   // A bar that moves remembers where it was docked last (for docking it again), unless this is
   // only a question of the layout's size.
@@ -335,68 +342,38 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
         CRect rectBar;
         pBar->GetWindowRect(&rectBar);
         ScreenToClient(&rectBar);
-        if (bHorz) {
-          // A bar stays where the user put it when there is room.
-          if (rectBar.left > rect.left && !m_bFloating) rect.OffsetRect(rectBar.left - rect.left, 0);
-          // Past the right edge: right-justified, but not over the previous bar.
-          if (rect.right > sizeMax.cx && !m_bFloating) {
-            int x = rect.Width() - cxBorder;
-            x = std::max(sizeMax.cx - x, static_cast<int>(pt.x));
-            rect.OffsetRect(x - rect.left, 0);
-          }
-          if (bWrapped) {
-            bWrapped = FALSE;
-            rect.OffsetRect(-(rect.left + cxBorder), 0);  // the first of a new row
-          } else if (rect.left >= sizeMax.cx - cxBorder && nPos > 0 && m_arrBars[nPos - 1] != nullptr) {
-            // Entirely out of sight: it starts a new row.
-            m_arrBars.InsertAt(nPos, static_cast<void*>(nullptr));
-            pBar = nullptr;
-            pVoid = nullptr;
-            bWrapped = TRUE;
-          }
-          if (!bWrapped) {
-            Place(pBar, rect, rectBar);
-            pt.x = rect.left + sizeBar.cx - cxBorder;
-            nWidth = std::max(nWidth, static_cast<int>(sizeBar.cy));
-          }
-        } else {
-          if (rectBar.top > rect.top && !m_bFloating) rect.OffsetRect(0, rectBar.top - rect.top);
-          if (rect.bottom > sizeMax.cy && !m_bFloating) {
-            int y = rect.Height() - cyBorder;
-            y = std::max(sizeMax.cy - y, static_cast<int>(pt.y));
-            rect.OffsetRect(0, y - rect.top);
-          }
-          if (bWrapped) {
-            bWrapped = FALSE;
-            rect.OffsetRect(0, -(rect.top + cyBorder));
-          } else if (rect.top >= sizeMax.cy - cyBorder && nPos > 0 && m_arrBars[nPos - 1] != nullptr) {
-            m_arrBars.InsertAt(nPos, static_cast<void*>(nullptr));
-            pBar = nullptr;
-            pVoid = nullptr;
-            bWrapped = TRUE;
-          }
-          if (!bWrapped) {
-            Place(pBar, rect, rectBar);
-            pt.y = rect.top + sizeBar.cy - cyBorder;
-            nWidth = std::max(nWidth, static_cast<int>(sizeBar.cx));
-          }
+        // A bar stays where the user put it when there is room.
+        if (rectBar.*start > rect.*start && !m_bFloating) ShiftAlong(rect, rectBar.*start - rect.*start);
+        // Past the far edge: justified to it, but not over the previous bar.
+        if (rect.*end > sizeMax.*length && !m_bFloating) {
+          int to = rect.*end - rect.*start - alongBorder;
+          to = std::max(sizeMax.*length - to, static_cast<int>(pt.*along));
+          ShiftAlong(rect, to - rect.*start);
+        }
+        if (bWrapped) {
+          bWrapped = FALSE;
+          ShiftAlong(rect, -(rect.*start + alongBorder));  // the first of a new row
+        } else if (rect.*start >= sizeMax.*length - alongBorder && nPos > 0 && m_arrBars[nPos - 1] != nullptr) {
+          // Entirely out of sight: it starts a new row.
+          m_arrBars.InsertAt(nPos, static_cast<void*>(nullptr));
+          pBar = nullptr;
+          pVoid = nullptr;
+          bWrapped = TRUE;
+        }
+        if (!bWrapped) {
+          Place(pBar, rect, rectBar);
+          pt.*along = rect.*start + sizeBar.*length - alongBorder;
+          nWidth = std::max(nWidth, static_cast<int>(sizeBar.*thickness));
         }
       }
       if (!bWrapped && pBar != nullptr) pBar->RecalcDelayShow(&layout);
     }
     if (pBar == nullptr && pVoid == nullptr && nWidth != 0) {
       // The end of a row.
-      if (bHorz) {
-        pt.y += nWidth - cyBorder;
-        sizeFixed.cx = std::max(sizeFixed.cx, pt.x);
-        sizeFixed.cy = std::max(sizeFixed.cy, pt.y);
-        pt.x = -cxBorder;
-      } else {
-        pt.x += nWidth - cxBorder;
-        sizeFixed.cx = std::max(sizeFixed.cx, pt.x);
-        sizeFixed.cy = std::max(sizeFixed.cy, pt.y);
-        pt.y = -cyBorder;
-      }
+      pt.*across += nWidth - acrossBorder;
+      sizeFixed.cx = std::max(sizeFixed.cx, pt.x);
+      sizeFixed.cy = std::max(sizeFixed.cy, pt.y);
+      pt.*along = -alongBorder;
       nWidth = 0;
     }
   }

@@ -53,11 +53,10 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
 CFileDialog::~CFileDialog() = default;
 
 INT_PTR CFileDialog::DoModal() {
-  m_ofn.hwndOwner = PreModal();
-  if (m_hWndTop) ::EnableWindow(m_hWndTop, FALSE);
-  BOOL ok = m_bOpenFileDialog ? ::GetOpenFileName(&m_ofn) : ::GetSaveFileName(&m_ofn);
-  PostModal();
-  return ok ? IDOK : IDCANCEL;
+  return RunCommonDialog([&](HWND hWndOwner) {
+    m_ofn.hwndOwner = hWndOwner;
+    return m_bOpenFileDialog ? ::GetOpenFileName(&m_ofn) : ::GetSaveFileName(&m_ofn);
+  });
 }
 
 CString CFileDialog::GetPathName() const { return CString(m_ofn.lpstrFile ? m_ofn.lpstrFile : ""); }

@@ -48,20 +48,6 @@ void AfxFormatString1(CString& rString, UINT nIDS, LPCSTR lpsz1) { AfxFormatStri
 namespace {
 thread_local CFrameWnd* t_frameList = nullptr;
 
-// The window class of frames and views: double clicks, redrawn when resized, arrow cursor.
-LPCSTR FrameOrViewClass() {
-  static const bool registered = [] {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &::DefWindowProc;
-    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = "AfxFrameOrView";
-    return AfxRegisterClass(&wc) != FALSE;
-  }();
-  return registered ? "AfxFrameOrView" : nullptr;
-}
-
 // Sets a window's text only when it differs, so that the caption does not flicker.
 void SetWindowTextIfChanged(HWND hWnd, LPCSTR lpszNew) {
   char old[512] = "";
@@ -74,6 +60,20 @@ CFrameWnd* FrameOf(CWnd* pWnd) {
   return pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(pWnd) : nullptr;
 }
 }  // namespace
+
+// The window class of frames and views: double clicks, redrawn when resized, arrow cursor.
+LPCSTR AfxFrameOrViewClass() {
+  static const bool registered = [] {
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &::DefWindowProc;
+    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = "AfxFrameOrView";
+    return AfxRegisterClass(&wc) != FALSE;
+  }();
+  return registered ? "AfxFrameOrView" : nullptr;
+}
 
 CFrameWnd* AfxGetFirstFrameWnd() { return t_frameList; }
 
@@ -120,7 +120,7 @@ CFrameWnd::~CFrameWnd() {
 BOOL CFrameWnd::IsFrameWnd() const { return TRUE; }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
-  if (!cs.lpszClass) cs.lpszClass = FrameOrViewClass();
+  if (!cs.lpszClass) cs.lpszClass = AfxFrameOrViewClass();
   // The document's name leads the title, as the shell shows documents.
   if (cs.style & FWS_ADDTOTITLE) cs.style |= FWS_PREFIXTITLE;
   cs.dwExStyle |= WS_EX_CLIENTEDGE;
@@ -632,18 +632,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT nIndex, BOOL bSysMenu) {
   state.m_nIndexMax = pMenu->GetMenuItemCount();
   for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++) {
     state.m_nID = pMenu->GetMenuItemID(int(state.m_nIndex));
-    if (state.m_nID == 0) continue;  // a separator
-    if (state.m_nID == UINT(-1)) {
-      // A sub-menu answers for its first command; it is never disabled for want of a handler.
-      state.m_pSubMenu = pMenu->GetSubMenu(int(state.m_nIndex));
-      if (!state.m_pSubMenu) continue;
-      state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
-      if (state.m_nID == 0 || state.m_nID == UINT(-1)) continue;
-      state.DoUpdate(this, FALSE);
-    } else {
-      state.m_pSubMenu = nullptr;
-      state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
-    }
+    if (!AfxUpdateMenuItemUI(state, this, m_bAutoMenuEnable)) continue;
     // A handler may have added or removed items (and moved m_nIndex and m_nID to say where
     // it stopped): go on after the item it updated.
     if (!::IsMenu(pMenu->m_hMenu)) return;

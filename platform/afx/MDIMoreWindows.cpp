@@ -18,11 +18,9 @@ struct ChooseState {
 };
 
 INT_PTR CALLBACK ChooseProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* st = reinterpret_cast<ChooseState*>(GetWindowLongPtr(hDlg, DWLP_USER));
+  auto* st = QDialogObject<ChooseState>(hDlg, message, lParam);
   switch (message) {
     case WM_INITDIALOG: {
-      st = reinterpret_cast<ChooseState*>(lParam);
-      SetWindowLongPtr(hDlg, DWLP_USER, lParam);
       HWND hList = commdlg::Add(hDlg, "ListBox", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, kIdList,
                                 7, 7, 186, 100);
       for (HWND h : st->windows) {

@@ -1,9 +1,9 @@
 #include "platform/afx/Ole.h"
 
-#include <atomic>
 #include <algorithm>
 #include <cstring>
 
+#include "platform/afx/OleObject.h"
 #include "platform/sys/LastError.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -12,29 +12,10 @@ const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0
 
 namespace {
 
-class GlobalStream final : public IStream {
+class GlobalStream final : public QComObject<IStream> {
  public:
-  GlobalStream(HGLOBAL g, bool own) : global_(g), own_(own) {}
+  GlobalStream(HGLOBAL g, bool own) : QComObject(IID_IStream), global_(g), own_(own) {}
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IStream) {
-      *object = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) {
-      if (own_) GlobalFree(global_);
-      delete this;
-    }
-    return left;
-  }
   HRESULT Read(void* buffer, ULONG size, ULONG* read) override {
     if (read) *read = 0;
     if (!buffer && size) return E_POINTER;
@@ -90,8 +71,9 @@ class GlobalStream final : public IStream {
   HGLOBAL Global() const { return global_; }
 
  private:
-  ~GlobalStream() = default;
-  std::atomic<ULONG> refs_{1};
+  ~GlobalStream() override {
+    if (own_) GlobalFree(global_);
+  }
   HGLOBAL global_;
   bool own_;
   ULONGLONG pos_ = 0;

@@ -1,10 +1,10 @@
 #include "platform/afx/Picture.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
+#include "platform/afx/OleObject.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/ImageCodecs.h"
 
@@ -13,26 +13,10 @@ namespace {
 LONG ToHimetric(int px) { return (LONG)(((long long)px * 2540 + 48) / 96); }
 int ToPixels(LONG him) { return (int)(((long long)him * 96 + (him >= 0 ? 1270 : -1270)) / 2540); }
 
-class Picture final : public IPicture {
+class Picture final : public QComObject<IPicture> {
  public:
-  explicit Picture(gdi::Picture pic) : pic_(std::move(pic)) {}
+  explicit Picture(gdi::Picture pic) : QComObject(IID_IPicture), pic_(std::move(pic)) {}
 
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IPicture) {
-      *object = static_cast<IPicture*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT get_Handle(HBITMAP* handle) override {
     if (!handle) return E_POINTER;
     if (!bitmap_) {
@@ -110,25 +94,18 @@ class Picture final : public IPicture {
   }
 
  private:
-  ~Picture() {
+  ~Picture() override {
     if (bitmap_) DeleteObject(bitmap_);
   }
   // A top-down 32-bit DIB section holding `px` (the whole picture unless a size is given).
   HBITMAP MakeDib(const std::vector<uint32_t>& px, void** bits, int w = -1, int h = -1) {
     if (w < 0) w = pic_.w, h = pic_.h;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = gdi::TopDownDib32(w, h);
     HBITMAP bmp = CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, bits, NULL, 0);
     if (bmp && *bits) memcpy(*bits, px.data(), px.size() * 4);
     return bmp;
   }
 
-  std::atomic<ULONG> refs_{1};
   gdi::Picture pic_;
   HBITMAP bitmap_ = NULL;
 };

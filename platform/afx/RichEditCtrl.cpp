@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "platform/afx/AfxState.h"
 #include "platform/platform.h"
 
 IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
@@ -13,6 +14,13 @@ namespace {
 BOOL LoadOnce(std::once_flag& once, HMODULE& module, const char* name) {
   std::call_once(once, [&] { module = LoadLibrary(name); });
   return module != nullptr;
+}
+
+// Sends a character format, its size filled in, to get or set the format of `which` text.
+template <class Format>
+LRESULT CharFormatMessage(const CWnd* pWnd, UINT message, WPARAM which, Format& cf) {
+  cf.cbSize = sizeof(Format);
+  return pWnd->SendMessage(message, which, reinterpret_cast<LPARAM>(&cf));
 }
 
 }  // namespace
@@ -58,48 +66,35 @@ CString CRichEditCtrl::GetSelText() const {
 }
 
 int CRichEditCtrl::GetLine(int nIndex, LPSTR lpszBuffer, int nMaxLength) const {
-  if (!lpszBuffer || nMaxLength <= 0) return 0;
-  WORD size = static_cast<WORD>(std::min(nMaxLength, 0xFFFF));
-  if (nMaxLength >= static_cast<int>(sizeof size)) memcpy(lpszBuffer, &size, sizeof size);
-  else lpszBuffer[0] = static_cast<char>(nMaxLength);
-  return static_cast<int>(SendMessage(EM_GETLINE, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer)));
+  return AfxGetEditLine(this, nIndex, lpszBuffer, nMaxLength);
 }
 
 DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT& cf) const {
-  cf.cbSize = sizeof(CHARFORMAT);
-  return static_cast<DWORD>(SendMessage(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+  return DWORD(CharFormatMessage(this, EM_GETCHARFORMAT, SCF_DEFAULT, cf));
 }
 DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT& cf) const {
-  cf.cbSize = sizeof(CHARFORMAT);
-  return static_cast<DWORD>(SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+  return DWORD(CharFormatMessage(this, EM_GETCHARFORMAT, SCF_SELECTION, cf));
 }
 DWORD CRichEditCtrl::GetDefaultCharFormat(CHARFORMAT2& cf) const {
-  cf.cbSize = sizeof(CHARFORMAT2);
-  return static_cast<DWORD>(SendMessage(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+  return DWORD(CharFormatMessage(this, EM_GETCHARFORMAT, SCF_DEFAULT, cf));
 }
 DWORD CRichEditCtrl::GetSelectionCharFormat(CHARFORMAT2& cf) const {
-  cf.cbSize = sizeof(CHARFORMAT2);
-  return static_cast<DWORD>(SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+  return DWORD(CharFormatMessage(this, EM_GETCHARFORMAT, SCF_SELECTION, cf));
 }
 BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT& cf) {
-  cf.cbSize = sizeof(CHARFORMAT);
-  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+  return BOOL(CharFormatMessage(this, EM_SETCHARFORMAT, SCF_DEFAULT, cf));
 }
 BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT& cf) {
-  cf.cbSize = sizeof(CHARFORMAT);
-  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+  return BOOL(CharFormatMessage(this, EM_SETCHARFORMAT, SCF_SELECTION, cf));
 }
 BOOL CRichEditCtrl::SetWordCharFormat(CHARFORMAT& cf) {
-  cf.cbSize = sizeof(CHARFORMAT);
-  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, reinterpret_cast<LPARAM>(&cf)));
+  return BOOL(CharFormatMessage(this, EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, cf));
 }
 BOOL CRichEditCtrl::SetDefaultCharFormat(CHARFORMAT2& cf) {
-  cf.cbSize = sizeof(CHARFORMAT2);
-  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf)));
+  return BOOL(CharFormatMessage(this, EM_SETCHARFORMAT, SCF_DEFAULT, cf));
 }
 BOOL CRichEditCtrl::SetSelectionCharFormat(CHARFORMAT2& cf) {
-  cf.cbSize = sizeof(CHARFORMAT2);
-  return static_cast<BOOL>(SendMessage(EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+  return BOOL(CharFormatMessage(this, EM_SETCHARFORMAT, SCF_SELECTION, cf));
 }
 
 CPoint CRichEditCtrl::GetCharPos(long lChar) const {

@@ -13,6 +13,23 @@
 
 namespace {
 
+// The current and minimum size of a row or column; both 0 for one that does not exist.
+void GetRowColInfo(const CSplitterWnd::CRowColInfo* pInfoArray, int nMax, int i, int& nCur, int& nMin) {
+  if (i < 0 || i >= nMax || pInfoArray == nullptr) {
+    nCur = nMin = 0;
+    return;
+  }
+  nCur = pInfoArray[i].nCurSize;
+  nMin = pInfoArray[i].nMinSize;
+}
+
+// The size a row or column should have and its minimum, for the next layout.
+void SetRowColInfo(CSplitterWnd::CRowColInfo* pInfoArray, int nMax, int i, int nIdeal, int nMin) {
+  if (i < 0 || i >= nMax || pInfoArray == nullptr || nIdeal < 0 || nMin < 0) return;
+  pInfoArray[i].nIdealSize = nIdeal;
+  pInfoArray[i].nMinSize = nMin;
+}
+
 // A row or column too small for its minimum is not shown and the previous one takes the
 // room; the last one takes whatever is left.
 void LayoutRowCol(CSplitterWnd::CRowColInfo* pInfoArray, int nMax, int nSize, int nSizeSplitter) {
@@ -209,33 +226,16 @@ BOOL CSplitterWnd::CreateCommon(CWnd* pParentWnd, SIZE sizeMin, DWORD dwStyle, U
 // ---- Row and column information ----
 
 void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const {
-  if (row < 0 || row >= m_nMaxRows || m_pRowInfo == nullptr) {
-    cyCur = cyMin = 0;
-    return;
-  }
-  cyCur = m_pRowInfo[row].nCurSize;
-  cyMin = m_pRowInfo[row].nMinSize;
+  GetRowColInfo(m_pRowInfo, m_nMaxRows, row, cyCur, cyMin);
 }
-
 void CSplitterWnd::SetRowInfo(int row, int cyIdeal, int cyMin) {
-  if (row < 0 || row >= m_nMaxRows || m_pRowInfo == nullptr || cyIdeal < 0 || cyMin < 0) return;
-  m_pRowInfo[row].nIdealSize = cyIdeal;
-  m_pRowInfo[row].nMinSize = cyMin;
+  SetRowColInfo(m_pRowInfo, m_nMaxRows, row, cyIdeal, cyMin);
 }
-
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const {
-  if (col < 0 || col >= m_nMaxCols || m_pColInfo == nullptr) {
-    cxCur = cxMin = 0;
-    return;
-  }
-  cxCur = m_pColInfo[col].nCurSize;
-  cxMin = m_pColInfo[col].nMinSize;
+  GetRowColInfo(m_pColInfo, m_nMaxCols, col, cxCur, cxMin);
 }
-
 void CSplitterWnd::SetColumnInfo(int col, int cxIdeal, int cxMin) {
-  if (col < 0 || col >= m_nMaxCols || m_pColInfo == nullptr || cxIdeal < 0 || cxMin < 0) return;
-  m_pColInfo[col].nIdealSize = cxIdeal;
-  m_pColInfo[col].nMinSize = cxMin;
+  SetRowColInfo(m_pColInfo, m_nMaxCols, col, cxIdeal, cxMin);
 }
 
 DWORD CSplitterWnd::GetScrollStyle() const {

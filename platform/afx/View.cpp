@@ -39,18 +39,7 @@ CView::~CView() {
 }
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs) {
-  if (!cs.lpszClass) {
-    static const bool registered = [] {
-      WNDCLASS wc{};
-      wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-      wc.lpfnWndProc = &::DefWindowProc;
-      wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-      wc.lpszClassName = "AfxFrameOrView";
-      return AfxRegisterClass(&wc) != FALSE;
-    }();
-    if (registered) cs.lpszClass = "AfxFrameOrView";
-  }
+  if (!cs.lpszClass) cs.lpszClass = AfxFrameOrViewClass();
   // The sunken edge replaces the plain border.
   if (cs.style & WS_BORDER) {
     cs.dwExStyle |= WS_EX_CLIENTEDGE;
@@ -151,17 +140,24 @@ const SIZE CScrollView::sizeDefault = {0, 0};
 
 CScrollView::CScrollView() = default;
 
-// The device size of a logical size in a mapping mode (through a screen DC, as drawing would).
-static CSize LogicalToDevice(int nMapMode, SIZE size) {
-  if (nMapMode == MM_TEXT) return CSize(size.cx, size.cy);
+// Runs `convert` on a screen DC in a mapping mode: logical units and pixels convert there as
+// drawing converts them.
+template <class Convert>
+static void ConvertOnScreenDc(int nMapMode, Convert convert) {
   HDC hdc = ::GetDC(nullptr);
   CDC dc;
   dc.Attach(hdc);
   dc.SetMapMode(nMapMode);
-  CSize result(size);
-  dc.LPtoDP(&result);
+  convert(dc);
   dc.Detach();
   ::ReleaseDC(nullptr, hdc);
+}
+
+// The device size of a logical size in a mapping mode.
+static CSize LogicalToDevice(int nMapMode, SIZE size) {
+  if (nMapMode == MM_TEXT) return CSize(size.cx, size.cy);
+  CSize result(size);
+  ConvertOnScreenDc(nMapMode, [&](CDC& dc) { dc.LPtoDP(&result); });
   return CSize(std::abs(result.cx), std::abs(result.cy));
 }
 
@@ -234,15 +230,7 @@ CPoint CScrollView::GetDeviceScrollPosition() const {
 
 CPoint CScrollView::GetScrollPosition() const {
   CPoint pt = GetDeviceScrollPosition();
-  if (m_nMapMode != MM_TEXT && m_nMapMode > 0) {
-    HDC hdc = ::GetDC(nullptr);
-    CDC dc;
-    dc.Attach(hdc);
-    dc.SetMapMode(m_nMapMode);
-    dc.DPtoLP(&pt);
-    dc.Detach();
-    ::ReleaseDC(nullptr, hdc);
-  }
+  if (m_nMapMode != MM_TEXT && m_nMapMode > 0) ConvertOnScreenDc(m_nMapMode, [&](CDC& dc) { dc.DPtoLP(&pt); });
   return pt;
 }
 
@@ -255,13 +243,7 @@ void CScrollView::GetDeviceScrollSizes(int& nMapMode, SIZE& sizeTotal, SIZE& siz
 
 void CScrollView::ScrollToPosition(POINT pt) {
   if (m_nMapMode != MM_TEXT && m_nMapMode > 0) {
-    HDC hdc = ::GetDC(nullptr);
-    CDC dc;
-    dc.Attach(hdc);
-    dc.SetMapMode(m_nMapMode);
-    dc.LPtoDP(&pt);
-    dc.Detach();
-    ::ReleaseDC(nullptr, hdc);
+    ConvertOnScreenDc(m_nMapMode, [&](CDC& dc) { dc.LPtoDP(&pt); });
     pt.x = std::abs(pt.x);
     pt.y = std::abs(pt.y);
   }

@@ -2,6 +2,7 @@
 // procedure; the messages a control may handle for itself are offered to it first.
 #include "platform/afx/Wnd.h"
 
+#include "platform/afx/AfxState.h"
 #include "platform/afx/Menu.h"
 
 int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
@@ -98,6 +99,21 @@ void CWnd::OnFontChange() { Default(); }
 void CWnd::OnPaletteChanged(CWnd*) { Default(); }
 BOOL CWnd::OnQueryNewPalette() { return BOOL(Default()); }
 
+BOOL AfxUpdateMenuItemUI(CCmdUI& state, CCmdTarget* pTarget, BOOL bAutoDisable) {
+  if (state.m_nID == 0) return FALSE;  // a separator
+  if (state.m_nID == UINT(-1)) {
+    state.m_pSubMenu = state.m_pMenu->GetSubMenu(int(state.m_nIndex));
+    if (!state.m_pSubMenu) return FALSE;
+    state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
+    if (state.m_nID == 0 || state.m_nID == UINT(-1)) return FALSE;
+    state.DoUpdate(pTarget, FALSE);
+  } else {
+    state.m_pSubMenu = nullptr;
+    state.DoUpdate(pTarget, bAutoDisable && state.m_nID < 0xF000);
+  }
+  return TRUE;
+}
+
 // A pop-up about to open has its commands brought up to date by the window's update
 // handlers (ON_UPDATE_COMMAND_UI); a frame also disables the commands nothing handles.
 void CWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu) {
@@ -116,18 +132,7 @@ void CWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu) {
     state.m_nIndex = UINT(index);
     state.m_nIndexMax = UINT(count);
     state.m_nID = pPopupMenu->GetMenuItemID(index);
-    if (state.m_nID == 0) continue;  // a separator
-    if (state.m_nID == UINT(-1)) {
-      // A sub-menu answers for its first command; it is never disabled for want of a handler.
-      state.m_pSubMenu = pPopupMenu->GetSubMenu(index);
-      if (!state.m_pSubMenu) continue;
-      state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
-      if (state.m_nID == 0 || state.m_nID == UINT(-1)) continue;
-      state.DoUpdate(this, FALSE);
-    } else {
-      state.m_pSubMenu = nullptr;
-      state.DoUpdate(this, bAutoDisable && state.m_nID < 0xF000);
-    }
+    if (!AfxUpdateMenuItemUI(state, this, bAutoDisable)) continue;
     // A handler that removed items: go on after the item just updated.
     int now = int(pPopupMenu->GetMenuItemCount());
     if (now < 0) return;  // the menu is gone

@@ -51,21 +51,17 @@ time_t QFileTimeToTime(const FILETIME& ft) {
   return (time_t)((LONGLONG)(QFileTimeToUInt64(ft) / kTicksPerSecond) - (LONGLONG)kEpochDelta);
 }
 
-void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
+// The time of day to the millisecond, broken down by `breakDown` (local or universal).
+static void NowAsSystemTime(LPSYSTEMTIME lpSystemTime, struct tm* (*breakDown)(const time_t*, struct tm*)) {
   if (!lpSystemTime) return;
   const struct timespec ts = Now(CLOCK_REALTIME);
   struct tm tm;
-  localtime_r(&ts.tv_sec, &tm);
+  breakDown(&ts.tv_sec, &tm);
   FromTm(tm, (WORD)(ts.tv_nsec / 1000000), lpSystemTime);
 }
 
-void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
-  if (!lpSystemTime) return;
-  const struct timespec ts = Now(CLOCK_REALTIME);
-  struct tm tm;
-  gmtime_r(&ts.tv_sec, &tm);
-  FromTm(tm, (WORD)(ts.tv_nsec / 1000000), lpSystemTime);
-}
+void GetLocalTime(LPSYSTEMTIME lpSystemTime) { NowAsSystemTime(lpSystemTime, localtime_r); }
+void GetSystemTime(LPSYSTEMTIME lpSystemTime) { NowAsSystemTime(lpSystemTime, gmtime_r); }
 
 void GetSystemTimeAsFileTime(LPFILETIME lpFileTime) {
   if (!lpFileTime) return;

@@ -229,17 +229,8 @@ void Paint(HWND hwnd, HDC hdc, ButtonState* s) {
   SelectObject(hdc, oldFont);
 }
 
-LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<ButtonState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT ButtonProc(HWND hwnd, ButtonState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new ButtonState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_GETDLGCODE: {
       UINT type = TypeOf(StyleOf(hwnd));
       if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -363,10 +354,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         Redraw(hwnd);
       }
       // A checked radio button is the one the Tab key reaches in its group.
-      if (IsRadioType(type)) {
-        LONG st = GetWindowLong(hwnd, GWL_STYLE);
-        SetWindowLong(hwnd, GWL_STYLE, v ? (st | WS_TABSTOP) : (st & ~WS_TABSTOP));
-      }
+      if (IsRadioType(type)) qctl::SetStyleBit(hwnd, WS_TABSTOP, v != 0);
       return 0;
     }
     case BM_GETSTATE:
@@ -411,6 +399,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-[[maybe_unused]] const ATOM registeredButton = qctl::RegisterControlClass(WC_BUTTON, ButtonProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredButton = qctl::RegisterControlClass(WC_BUTTON, qctl::StateProc<ButtonState, ButtonProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -340,13 +340,10 @@ LRESULT ForwardToList(ComboState* s, UINT lbMessage, WPARAM wParam, LPARAM lPara
   return SendMessage(s->list, lbMessage, wParam, lParam);
 }
 
-LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  ComboState* s = StateOf(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
-  DWORD st = s ? StyleOf(hwnd) : 0;
+LRESULT ComboProc(HWND hwnd, ComboState* s, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD st = StyleOf(hwnd);
   switch (message) {
     case WM_NCCREATE: {
-      qctl::SetState(hwnd, new ComboState);
       // The scroll bar styles are the list's, not the box's.
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs->style & (WS_VSCROLL | WS_HSCROLL))
@@ -363,10 +360,6 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       }
       if (s->list && IsWindow(s->list)) DestroyWindow(s->list);
       s->list = nullptr;
-      return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
       return 0;
     case WM_WINDOWPOSCHANGING: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
@@ -392,13 +385,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       if (s->list && !DropsDown(st)) EnableWindow(s->list, wParam != 0);
       Redraw(hwnd);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { PaintField(hwnd, hdc, s); });
-      return 0;
     case WM_PRINTCLIENT:
-      PaintField(hwnd, reinterpret_cast<HDC>(wParam), s);
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { PaintField(hwnd, hdc, s); });
     case WM_SETFOCUS:
       if (s->edit) {
         SetFocus(s->edit);
@@ -516,13 +506,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         t = ItemText(s, CurSel(s));
       }
       if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(t.size());
-      auto* buf = reinterpret_cast<LPSTR>(lParam);
-      int size = static_cast<int>(wParam);
-      if (!buf || size <= 0) return 0;
-      size_t n = qctl::CharStart(t, std::min(t.size(), static_cast<size_t>(size - 1)));
-      memcpy(buf, t.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
+      return qctl::CopyTextOut(t, wParam, lParam);
     }
 
     case WM_CUT:
@@ -630,7 +614,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 [[maybe_unused]] const ATOM registeredComboBox =
-    qctl::RegisterControlClass(WC_COMBOBOX, ComboProc, CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(WC_COMBOBOX, qctl::StateProc<ComboState, ComboProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 

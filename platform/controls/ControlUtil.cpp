@@ -1,5 +1,6 @@
 #include "platform/controls/ControlUtil.h"
 
+#include <algorithm>
 #include <cstring>
 
 void InitCommonControls() {}
@@ -47,6 +48,13 @@ DWORD SendCustomDraw(HWND hwnd, NMCUSTOMDRAW* cd, DWORD stage) {
 
 HFONT FontOr(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
+LRESULT FontMessages(HWND hwnd, HFONT* font, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(*font);
+  *font = reinterpret_cast<HFONT>(wParam);
+  if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
 HBRUSH CtlColor(HWND hwnd, HDC hdc, UINT message) {
   HWND parent = NotifyTarget(hwnd);
   HBRUSH brush = nullptr;
@@ -85,6 +93,30 @@ size_t PrevChar(const std::string& s, size_t i) {
   return last;
 }
 
+LRESULT CopyTextOut(const std::string& text, WPARAM size, LPARAM buffer) {
+  auto* buf = reinterpret_cast<LPSTR>(buffer);
+  int room = static_cast<int>(size);
+  if (!buf || room <= 0) return 0;
+  size_t n = CharStart(text, std::min(text.size(), static_cast<size_t>(room - 1)));
+  memcpy(buf, text.data(), n);
+  buf[n] = 0;
+  return static_cast<LRESULT>(n);
+}
+
+std::optional<int> ScrollCodePos(WPARAM wParam, int pos, int line, int page, std::optional<int> end) {
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: return pos - line;
+    case SB_LINEDOWN: return pos + line;
+    case SB_PAGEUP: return pos - page;
+    case SB_PAGEDOWN: return pos + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return end;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return static_cast<short>(HIWORD(wParam));
+    default: return std::nullopt;
+  }
+}
+
 std::string WindowText(HWND hwnd) {
   int n = GetWindowTextLength(hwnd);
   std::string s(static_cast<size_t>(n) + 1, '\0');
@@ -93,14 +125,40 @@ std::string WindowText(HWND hwnd) {
   return s;
 }
 
-SIZE FontMetrics(HFONT font) {
-  HDC dc = GetDC(nullptr);
+TEXTMETRIC TextMetricsOf(HWND hwnd, HFONT font) {
+  HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, FontOr(font));
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
+  ReleaseDC(hwnd, dc);
+  return tm;
+}
+
+SIZE FontMetrics(HFONT font) {
+  TEXTMETRIC tm = TextMetricsOf(nullptr, font);
   return SIZE{tm.tmAveCharWidth, tm.tmHeight};
+}
+
+LRESULT AnswerGetSel(DWORD from, DWORD to, WPARAM wParam, LPARAM lParam) {
+  if (wParam) *reinterpret_cast<DWORD*>(wParam) = from;
+  if (lParam) *reinterpret_cast<DWORD*>(lParam) = to;
+  return MAKELONG(std::min<DWORD>(from, 0xFFFF), std::min<DWORD>(to, 0xFFFF));
+}
+
+LRESULT CopyLineOut(const std::string& line, LPSTR buffer) {
+  WORD size;
+  memcpy(&size, buffer, sizeof size);
+  size_t n = CharStart(line, std::min<size_t>(line.size(), size));
+  memcpy(buffer, line.data(), n);
+  return static_cast<LRESULT>(n);
+}
+
+int OffsetShowing(int x, int left, int right, int offset) {
+  int width = right - left;
+  if (x < left) return std::max(0, offset - (left - x) - width / 4);
+  if (x >= right) return offset + x - right + 1 + width / 4;
+  return offset;
 }
 
 // The edit controls copy and paste CF_TEXT through these two functions.

@@ -63,6 +63,16 @@ inline std::string MonthName(int m) {
   return std::string(k[(m - 1 + 12) % 12]) + "\xD4\xC2";
 }
 
+// DTM_GETRANGE and MCM_GETRANGE: the limits into r[0] and r[1] (zeros for those not set) and
+// the GDTR_ flags of the limits that are set.
+inline DWORD AnswerGetRange(DWORD range, const SYSTEMTIME& lo, const SYSTEMTIME& hi, LPARAM lParam) {
+  if (auto* r = reinterpret_cast<SYSTEMTIME*>(lParam)) {
+    r[0] = (range & GDTR_MIN) ? lo : SYSTEMTIME{};
+    r[1] = (range & GDTR_MAX) ? hi : SYSTEMTIME{};
+  }
+  return range;
+}
+
 // A private message of the month calendar: wParam the window its notifications go to.
 constexpr UINT kMcmSetNotify = WM_USER + 0x7F0;
 

@@ -515,13 +515,9 @@ void Click(HWND hwnd, DtpState* s, POINT pt) {
     }
 }
 
-LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<DtpState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT DateTimeProc(HWND hwnd, DtpState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
-      s = new DtpState;
-      qctl::SetState(hwnd, s);
       GetLocalTime(&s->st);
       s->st.wMilliseconds = 0;
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
@@ -536,33 +532,15 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         DestroyWindow(cal);
       }
       return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
     case WM_PRINTCLIENT:
-      Paint(hwnd, reinterpret_cast<HDC>(wParam), s);
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<LPSTR>(lParam);
-      int size = static_cast<int>(wParam);
-      if (!buf || size <= 0) return 0;
-      std::string t = DisplayText(s);
-      size_t n = qctl::CharStart(t, std::min(t.size(), static_cast<size_t>(size - 1)));
-      memcpy(buf, t.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETFONT:
+      return qctl::FontMessages(hwnd, &s->font, message, wParam, lParam);
+    case WM_GETTEXT: return qctl::CopyTextOut(DisplayText(s), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(DisplayText(s).size());
     case WM_STYLECHANGED:
       if (!s->custom) SetFormat(hwnd, s, nullptr);
@@ -641,14 +619,7 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       InvalidateRect(hwnd, nullptr, FALSE);
       return TRUE;
     }
-    case DTM_GETRANGE: {
-      auto* r = reinterpret_cast<SYSTEMTIME*>(lParam);
-      if (r) {
-        r[0] = (s->range & GDTR_MIN) ? s->lo : SYSTEMTIME{};
-        r[1] = (s->range & GDTR_MAX) ? s->hi : SYSTEMTIME{};
-      }
-      return s->range;
-    }
+    case DTM_GETRANGE: return qdt::AnswerGetRange(s->range, s->lo, s->hi, lParam);
     case DTM_SETRANGE: {
       auto* r = reinterpret_cast<const SYSTEMTIME*>(lParam);
       DWORD flags = static_cast<DWORD>(wParam) & (GDTR_MIN | GDTR_MAX);
@@ -693,6 +664,6 @@ LRESULT CALLBACK DateTimeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredDateTimePicker = qctl::RegisterControlClass(DATETIMEPICK_CLASS, DateTimeProc, 0, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredDateTimePicker = qctl::RegisterControlClass(DATETIMEPICK_CLASS, qctl::StateProc<DtpState, DateTimeProc>, 0, IDC_ARROW);
 
 }  // namespace

@@ -257,9 +257,8 @@ void ScrollCaret(HWND hwnd, EditState* s) {
   }
   if (!Wraps(hwnd)) {
     POINT p = PosFromChar(hwnd, s, s->caret);
-    int width = fr.right - fr.left, old = s->xOffset;
-    if (p.x < fr.left) s->xOffset = std::max(0, s->xOffset - (fr.left - p.x) - width / 4);
-    else if (p.x >= fr.right) s->xOffset += p.x - fr.right + 1 + width / 4;
+    int old = s->xOffset;
+    s->xOffset = qctl::OffsetShowing(p.x, fr.left, fr.right, s->xOffset);
     if (old != s->xOffset && multi) qctl::NotifyParent(hwnd, EN_HSCROLL);
   } else {
     s->xOffset = 0;
@@ -688,40 +687,20 @@ void ApplyFont(HWND hwnd, EditState* s, HFONT font) {
 }
 
 void Scroll(HWND hwnd, EditState* s, int bar, WPARAM wParam) {
-  int code = LOWORD(wParam);
   if (bar == SB_VERT) {
     int page = VisibleLines(hwnd, s), last = std::max(0, static_cast<int>(s->lines.size()) - page);
-    int top = s->firstLine;
-    switch (code) {
-      case SB_LINEUP: --top; break;
-      case SB_LINEDOWN: ++top; break;
-      case SB_PAGEUP: top -= page; break;
-      case SB_PAGEDOWN: top += page; break;
-      case SB_TOP: top = 0; break;
-      case SB_BOTTOM: top = last; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: top = static_cast<short>(HIWORD(wParam)); break;
-      default: return;
-    }
-    top = std::clamp(top, 0, last);
+    std::optional<int> to = qctl::ScrollCodePos(wParam, s->firstLine, 1, page, last);
+    if (!to) return;
+    int top = std::clamp(*to, 0, last);
     if (top == s->firstLine) return;
     s->firstLine = top;
     qctl::NotifyParent(hwnd, EN_VSCROLL);
   } else {
     RECT fr = FormatRect(hwnd, s);
-    int width = fr.right - fr.left, x = s->xOffset;
     int step = std::max<int>(1, qctl::FontMetrics(s->font).cx);
-    switch (code) {
-      case SB_LINELEFT: x -= step; break;
-      case SB_LINERIGHT: x += step; break;
-      case SB_PAGELEFT: x -= width; break;
-      case SB_PAGERIGHT: x += width; break;
-      case SB_LEFT: x = 0; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: x = static_cast<short>(HIWORD(wParam)); break;
-      default: return;
-    }
-    x = std::max(0, x);
+    std::optional<int> to = qctl::ScrollCodePos(wParam, s->xOffset, step, fr.right - fr.left, std::nullopt);
+    if (!to) return;
+    int x = std::max(0, *to);
     if (x == s->xOffset) return;
     s->xOffset = x;
     qctl::NotifyParent(hwnd, EN_HSCROLL);
@@ -731,14 +710,10 @@ void Scroll(HWND hwnd, EditState* s, int bar, WPARAM wParam) {
   Redraw(hwnd);
 }
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<EditState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT EditProc(HWND hwnd, EditState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      s = new EditState;
-      qctl::SetState(hwnd, s);
       if (cs->style & ES_PASSWORD) s->passwordChar = '*';
       s->lineHeight = qctl::FontMetrics(nullptr).cy;
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
@@ -747,8 +722,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCDESTROY:
       if (s->focus) DestroyCaret();
-      qctl::SetState(hwnd, nullptr);
-      delete s;
       return 0;
     case WM_GETDLGCODE: {
       // A multi-line edit takes every key; asked with a message, it knows it sits in a dialog
@@ -767,16 +740,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       }
       return TRUE;
     }
-    case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<LPSTR>(lParam);
-      int size = static_cast<int>(wParam);
-      if (!buf || size <= 0) return 0;
-      size_t n = std::min(s->text.size(), static_cast<size_t>(size - 1));
-      n = qctl::CharStart(s->text, n);
-      memcpy(buf, s->text.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT: return qctl::CopyTextOut(s->text, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
     case WM_SETFONT:
       ApplyFont(hwnd, s, reinterpret_cast<HFONT>(wParam));
@@ -795,13 +759,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       Layout(hwnd, s);
       Redraw(hwnd);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
     case WM_PRINTCLIENT:
-      Paint(hwnd, reinterpret_cast<HDC>(wParam), s);
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SETFOCUS:
       s->focus = true;
       CreateCaret(hwnd, nullptr, 1, s->lineHeight);
@@ -891,12 +852,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       s->canUndo = false;
       s->undoText.clear();
       return 0;
-    case EM_GETSEL: {
-      auto a = static_cast<DWORD>(SelMin(s)), b = static_cast<DWORD>(SelMax(s));
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-      return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
+    case EM_GETSEL:
+      return qctl::AnswerGetSel(static_cast<DWORD>(SelMin(s)), static_cast<DWORD>(SelMax(s)), wParam, lParam);
     case EM_SETSEL: {
       auto start = static_cast<int>(wParam), end = static_cast<int>(lParam);
       if (start == -1) {
@@ -947,13 +904,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       int li = Multi(hwnd) ? static_cast<int>(wParam) : 0;
       auto* buf = reinterpret_cast<LPSTR>(lParam);
       if (!buf || li < 0 || li >= static_cast<int>(s->lines.size())) return 0;
-      WORD size;
-      memcpy(&size, buf, sizeof size);  // the buffer's first word holds its size
       const Line& l = s->lines[li];
-      size_t n = std::min<size_t>(l.len, size);
-      n = qctl::CharStart(s->text.substr(l.start, l.len), n);
-      memcpy(buf, s->text.data() + l.start, n);
-      return static_cast<LRESULT>(n);
+      return qctl::CopyLineOut(s->text.substr(l.start, l.len), buf);
     }
     case EM_LIMITTEXT: {
       UINT v = static_cast<UINT>(wParam);
@@ -966,10 +918,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_SETPASSWORDCHAR:
       if (Multi(hwnd)) return 0;
       s->passwordChar = static_cast<char>(wParam);
-      {
-        LONG st = GetWindowLong(hwnd, GWL_STYLE);
-        SetWindowLong(hwnd, GWL_STYLE, wParam ? (st | ES_PASSWORD) : (st & ~ES_PASSWORD));
-      }
+      qctl::SetStyleBit(hwnd, ES_PASSWORD, wParam != 0);
       ScrollCaret(hwnd, s);
       Redraw(hwnd);
       return 0;
@@ -981,12 +930,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         POINT p{FormatRect(hwnd, s).left, 0};
         return static_cast<LRESULT>(CharFromPos(hwnd, s, p));
       }
-    case EM_SETREADONLY: {
-      LONG st = GetWindowLong(hwnd, GWL_STYLE);
-      SetWindowLong(hwnd, GWL_STYLE, wParam ? (st | ES_READONLY) : (st & ~ES_READONLY));
+    case EM_SETREADONLY:
+      qctl::SetStyleBit(hwnd, ES_READONLY, wParam != 0);
       Redraw(hwnd);
       return TRUE;
-    }
     case EM_SETMARGINS: {
       if (wParam & EC_LEFTMARGIN) s->leftMargin = LOWORD(lParam) == EC_USEFONTINFO ? 1 : LOWORD(lParam);
       if (wParam & EC_RIGHTMARGIN) s->rightMargin = HIWORD(lParam) == EC_USEFONTINFO ? 1 : HIWORD(lParam);
@@ -1054,6 +1001,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
-[[maybe_unused]] const ATOM registeredEdit = qctl::RegisterControlClass(WC_EDIT, EditProc, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredEdit = qctl::RegisterControlClass(WC_EDIT, qctl::StateProc<EditState, EditProc>, CS_DBLCLKS, IDC_IBEAM);
 
 }  // namespace

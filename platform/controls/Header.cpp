@@ -44,13 +44,7 @@ int Count(const HeaderState* s) { return static_cast<int>(s->items.size()); }
 
 int Measure(HWND hwnd, HeaderState* s) {
   if (s->height) return s->height;
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, qctl::FontOr(s->font));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  s->height = tm.tmHeight + 7;
+  s->height = qctl::TextMetricsOf(hwnd, s->font).tmHeight + 7;
   return s->height;
 }
 
@@ -437,17 +431,8 @@ void MouseMove(HWND hwnd, HeaderState* s, POINT pt) {
   }
 }
 
-LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<HeaderState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT HeaderProc(HWND hwnd, HeaderState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new HeaderState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
@@ -569,6 +554,6 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-[[maybe_unused]] const ATOM registeredHeader = qctl::RegisterControlClass(WC_HEADER, HeaderProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredHeader = qctl::RegisterControlClass(WC_HEADER, qctl::StateProc<HeaderState, HeaderProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

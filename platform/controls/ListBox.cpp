@@ -524,15 +524,11 @@ void MouseMove(HWND hwnd, ListState* s, POINT pt) {
   }
 }
 
-LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<ListState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD st = s ? StyleOf(hwnd) : 0;
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      s = new ListState;
-      qctl::SetState(hwnd, s);
       if (cs->style & LBS_COMBOBOX) s->combo = reinterpret_cast<HWND>(cs->lpCreateParams);
       s->vscroll = (cs->style & WS_VSCROLL) != 0;
       FitTextItems(s);
@@ -545,10 +541,6 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_DESTROY:
       ResetContent(hwnd, s);
-      return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
@@ -563,13 +555,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       FitIntegralHeight(hwnd, s);
       UpdateScroll(hwnd, s);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
     case WM_PRINTCLIENT:
-      Paint(hwnd, reinterpret_cast<HDC>(wParam), s);
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_ENABLE: RedrawErasing(hwnd); return 0;
     case WM_SETFOCUS:
       s->focus = true;
@@ -632,22 +621,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (s->combo && reinterpret_cast<HWND>(lParam) != hwnd) qctl::ComboListDone(s->combo, false);
       return 0;
     case WM_MOUSEACTIVATE: return s->combo ? MA_NOACTIVATE : DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_VSCROLL: {
-      int top = s->top, page = PageSize(hwnd, s, s->top);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= page; break;
-        case SB_PAGEDOWN: top += page; break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = Count(s); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = static_cast<short>(HIWORD(wParam)); break;
-        default: return 0;
-      }
-      SetTop(hwnd, s, top);
+    case WM_VSCROLL:
+      if (std::optional<int> top = qctl::ScrollCodePos(wParam, s->top, 1, PageSize(hwnd, s, s->top), Count(s)))
+        SetTop(hwnd, s, *top);
       return 0;
-    }
     case WM_MOUSEWHEEL:
       SetTop(hwnd, s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
       return 0;
@@ -843,7 +820,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 [[maybe_unused]] const ATOM registeredListBox =
-    qctl::RegisterControlClass(WC_LISTBOX, ListBoxProc, CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(WC_LISTBOX, qctl::StateProc<ListState, ListBoxProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 

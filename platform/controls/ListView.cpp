@@ -691,18 +691,13 @@ void ToggleCheck(HWND hwnd, State* s, int i) {
 
 namespace {
 
-LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  State* s = Get(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT ListViewProc(HWND hwnd, State* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE: {
-      auto* st = new State;
-      st->bk = GetSysColor(COLOR_WINDOW);
-      st->text = GetSysColor(COLOR_WINDOWTEXT);
-      st->textBk = GetSysColor(COLOR_WINDOW);
-      qctl::SetState(hwnd, st);
+    case WM_NCCREATE:
+      s->bk = GetSysColor(COLOR_WINDOW);
+      s->text = GetSysColor(COLOR_WINDOWTEXT);
+      s->textBk = GetSysColor(COLOR_WINDOW);
       return DefWindowProc(hwnd, message, wParam, lParam);
-    }
     case WM_CREATE:
       CreateHeader(hwnd, s);
       Layout(hwnd, s);
@@ -712,10 +707,6 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s->destroying = true;
       DeleteAll(hwnd, s);
       return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
@@ -1003,7 +994,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredListView = qctl::RegisterControlClass(WC_LISTVIEW, ListViewProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredListView = qctl::RegisterControlClass(WC_LISTVIEW, qctl::StateProc<State, ListViewProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 

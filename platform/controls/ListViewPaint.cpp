@@ -27,13 +27,7 @@ bool HeaderShown(HWND hwnd, const State* s) {
 
 int MeasureText(HWND hwnd, State* s) {
   if (s->textHeight) return s->textHeight;
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, qctl::FontOr(s->font));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  s->textHeight = std::max(1, static_cast<int>(tm.tmHeight));
+  s->textHeight = std::max(1, static_cast<int>(qctl::TextMetricsOf(hwnd, s->font).tmHeight));
   return s->textHeight;
 }
 

@@ -285,6 +285,16 @@ std::vector<HWND> Arrangeable(HWND parent, UINT how, UINT cKids, const HWND* lpK
   return kids;
 }
 
+// Where TileWindows and CascadeWindows arrange: the rectangle given, else the parent's client area.
+RECT ArrangeArea(HWND parent, const RECT* given) {
+  RECT area;
+  if (given)
+    area = *given;
+  else
+    GetClientRect(parent, &area);
+  return area;
+}
+
 LRESULT CALLBACK MDIClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ClientState* s = StateOf(hwnd);
   switch (msg) {
@@ -568,11 +578,7 @@ HWND CreateMDIWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int
 WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, const HWND* lpKids) {
   std::vector<HWND> kids = Arrangeable(hwndParent, wHow, cKids, lpKids);
   if (kids.empty()) return 0;
-  RECT area;
-  if (lpRect)
-    area = *lpRect;
-  else
-    GetClientRect(hwndParent, &area);
+  RECT area = ArrangeArea(hwndParent, lpRect);
   int n = int(kids.size());
   // A grid as square as the count allows; MDITILE_HORIZONTAL stacks rows first.
   int cols = 1;
@@ -597,11 +603,7 @@ WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, con
 WORD CascadeWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, const HWND* lpKids) {
   std::vector<HWND> kids = Arrangeable(hwndParent, wHow, cKids, lpKids);
   if (kids.empty()) return 0;
-  RECT area;
-  if (lpRect)
-    area = *lpRect;
-  else
-    GetClientRect(hwndParent, &area);
+  RECT area = ArrangeArea(hwndParent, lpRect);
   int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
   int w = (area.right - area.left) * 3 / 4, h = (area.bottom - area.top) * 3 / 4;
   // The active (topmost) window ends up in front: the list is laid out from the back.

@@ -209,13 +209,9 @@ void Key(HWND hwnd, CalState* s, UINT vk) {
   Select(hwnd, s, st, true);
 }
 
-LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<CalState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT MonthCalProc(HWND hwnd, CalState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
-      s = new CalState;
-      qctl::SetState(hwnd, s);
       GetLocalTime(&s->today);
       s->sel = s->today;
       s->year = s->sel.wYear, s->month = s->sel.wMonth;
@@ -226,22 +222,13 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s->colors[MCSC_MONTHBK] = GetSysColor(COLOR_WINDOW);
       s->colors[MCSC_TRAILINGTEXT] = GetSysColor(COLOR_GRAYTEXT);
       return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
     case WM_PRINTCLIENT:
-      Paint(hwnd, reinterpret_cast<HDC>(wParam), s);
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+      return qctl::FontMessages(hwnd, &s->font, message, wParam, lParam);
     case WM_MOUSEACTIVATE:
       // Dropped down, the calendar leaves the focus with the picker.
       return (GetWindowLong(hwnd, GWL_STYLE) & WS_POPUP) ? MA_NOACTIVATE : MA_ACTIVATE;
@@ -279,14 +266,7 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       Select(hwnd, s, s->sel, false);
       return TRUE;
     }
-    case MCM_GETRANGE: {
-      auto* r = reinterpret_cast<SYSTEMTIME*>(lParam);
-      if (r) {
-        r[0] = (s->range & GDTR_MIN) ? s->lo : SYSTEMTIME{};
-        r[1] = (s->range & GDTR_MAX) ? s->hi : SYSTEMTIME{};
-      }
-      return s->range;
-    }
+    case MCM_GETRANGE: return qdt::AnswerGetRange(s->range, s->lo, s->hi, lParam);
     case MCM_GETMINREQRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (!r) return FALSE;
@@ -322,6 +302,6 @@ LRESULT CALLBACK MonthCalProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredMonthCal = qctl::RegisterControlClass(MONTHCAL_CLASS, MonthCalProc, 0, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredMonthCal = qctl::RegisterControlClass(MONTHCAL_CLASS, qctl::StateProc<CalState, MonthCalProc>, 0, IDC_ARROW);
 
 }  // namespace

@@ -79,21 +79,11 @@ void Paint(HWND hwnd, HDC hdc, ProgressState* s) {
   DeleteObject(barBrush);
 }
 
-LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<ProgressState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT ProgressProc(HWND hwnd, ProgressState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new ProgressState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case PBM_SETRANGE: return SetRange(hwnd, s, LOWORD(lParam), HIWORD(lParam));
     case PBM_SETRANGE32: return SetRange(hwnd, s, static_cast<int>(wParam), static_cast<int>(lParam));
     case PBM_GETRANGE: {
@@ -147,6 +137,6 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredProgress = qctl::RegisterControlClass(PROGRESS_CLASS, ProgressProc, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredProgress = qctl::RegisterControlClass(PROGRESS_CLASS, qctl::StateProc<ProgressState, ProgressProc>, CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 
 }  // namespace

@@ -266,27 +266,17 @@ void Paint(HWND hwnd, HDC hdc, ReBarState* s) {
   SelectObject(hdc, oldFont);
 }
 
-LRESULT CALLBACK ReBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<ReBarState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT ReBarProc(HWND hwnd, ReBarState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   auto bandAt = [s](WPARAM index) -> Band* {
     return index < s->bands.size() ? &s->bands[index] : nullptr;
   };
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new ReBarState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_SIZE:
       Relayout(hwnd, s);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       Relayout(hwnd, s);
@@ -381,6 +371,6 @@ LRESULT CALLBACK ReBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 [[maybe_unused]] const ATOM rebarRegistered =
-    qctl::RegisterControlClass(REBARCLASSNAME, ReBarProc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(REBARCLASSNAME, qctl::StateProc<ReBarState, ReBarProc>, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -603,9 +603,8 @@ void ScrollCaret(HWND hwnd, RichState* s) {
   if (!Wraps(hwnd, s)) {
     RECT fr = FormatRect(hwnd);
     POINT p = PosFromChar(hwnd, s, s->caret);
-    int width = fr.right - fr.left, oldX = s->xOffset;
-    if (p.x < fr.left) s->xOffset = std::max(0, s->xOffset - (fr.left - p.x) - width / 4);
-    else if (p.x >= fr.right) s->xOffset += p.x - fr.right + 1 + width / 4;
+    int oldX = s->xOffset;
+    s->xOffset = qctl::OffsetShowing(p.x, fr.left, fr.right, s->xOffset);
     if (oldX != s->xOffset) NotifyCode(hwnd, s, EN_HSCROLL);
   } else {
     s->xOffset = 0;
@@ -994,35 +993,15 @@ void ScrollTo(HWND hwnd, RichState* s, int top) {
 }
 
 void VScroll(HWND hwnd, RichState* s, WPARAM wParam) {
-  int page = VisibleLines(hwnd, s), top = s->firstLine;
-  switch (LOWORD(wParam)) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = LastTopLine(hwnd, s); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: top = static_cast<short>(HIWORD(wParam)); break;
-    default: return;
-  }
-  ScrollTo(hwnd, s, top);
+  std::optional<int> top = qctl::ScrollCodePos(wParam, s->firstLine, 1, VisibleLines(hwnd, s), LastTopLine(hwnd, s));
+  if (top) ScrollTo(hwnd, s, *top);
 }
 
 void HScroll(HWND hwnd, RichState* s, WPARAM wParam) {
   RECT fr = FormatRect(hwnd);
-  int width = fr.right - fr.left, x = s->xOffset, step = 8;
-  switch (LOWORD(wParam)) {
-    case SB_LINELEFT: x -= step; break;
-    case SB_LINERIGHT: x += step; break;
-    case SB_PAGELEFT: x -= width; break;
-    case SB_PAGERIGHT: x += width; break;
-    case SB_LEFT: x = 0; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: x = static_cast<short>(HIWORD(wParam)); break;
-    default: return;
-  }
-  x = std::max(0, x);
+  std::optional<int> to = qctl::ScrollCodePos(wParam, s->xOffset, 8, fr.right - fr.left, std::nullopt);
+  if (!to) return;
+  int x = std::max(0, *to);
   if (x == s->xOffset) return;
   s->xOffset = x;
   NotifyCode(hwnd, s, EN_HSCROLL);
@@ -1199,14 +1178,10 @@ bool LinkNotify(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARAM lPa
   return qctl::NotifyParentNm(hwnd, &link.nmhdr, EN_LINK) != 0;
 }
 
-LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<RichState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      s = new RichState;
-      qctl::SetState(hwnd, s);
       s->bars = static_cast<DWORD>(cs->style) & (WS_VSCROLL | WS_HSCROLL);
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
       s->cells = ToCells(cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "", 0, (cs->style & ES_MULTILINE) != 0);
@@ -1217,8 +1192,6 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCDESTROY:
       if (s->focus) DestroyCaret();
       for (FontInfo& fi : s->fonts) DropFont(fi);
-      qctl::SetState(hwnd, nullptr);
-      delete s;
       return 0;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -1230,16 +1203,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SETTEXT:
       SetText(hwnd, s, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
       return TRUE;
-    case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<LPSTR>(lParam);
-      int size = static_cast<int>(wParam);
-      if (!buf || size <= 0) return 0;
-      std::string t = Text(s, 0, Size(s), true);
-      size_t n = qctl::CharStart(t, std::min(t.size(), static_cast<size_t>(size - 1)));
-      memcpy(buf, t.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT: return qctl::CopyTextOut(Text(s, 0, Size(s), true), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->textLength);
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
@@ -1257,13 +1221,10 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       Layout(hwnd, s);
       Redraw(hwnd);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
     case WM_PRINTCLIENT:
-      Paint(hwnd, reinterpret_cast<HDC>(wParam), s);
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SETFOCUS:
       s->focus = true;
       s->caretHeight = 0;  // the caret is the focus window's: make ours
@@ -1374,12 +1335,8 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       s->undoCells.clear();
       return 0;
     case EM_CANPASTE: return !ReadOnly(hwnd) && IsClipboardFormatAvailable(CF_TEXT);
-    case EM_GETSEL: {
-      auto a = static_cast<DWORD>(SelMin(s)), b = static_cast<DWORD>(SelMax(s));
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = a;
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = b;
-      return MAKELONG(std::min<DWORD>(a, 0xFFFF), std::min<DWORD>(b, 0xFFFF));
-    }
+    case EM_GETSEL:
+      return qctl::AnswerGetSel(static_cast<DWORD>(SelMin(s)), static_cast<DWORD>(SelMax(s)), wParam, lParam);
     case EM_EXGETSEL:
       if (lParam) *reinterpret_cast<CHARRANGE*>(lParam) = CHARRANGE{SelMin(s), SelMax(s)};
       return 0;
@@ -1470,13 +1427,8 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       int li = static_cast<int>(wParam);
       auto* buf = reinterpret_cast<LPSTR>(lParam);
       if (!buf || li < 0 || li >= static_cast<int>(s->lines.size())) return 0;
-      WORD size;
-      memcpy(&size, buf, sizeof size);  // the buffer's first word holds its size
       const Line& l = s->lines[static_cast<size_t>(li)];
-      std::string t = Text(s, l.start, l.start + l.len + l.brk, false);
-      size_t n = qctl::CharStart(t, std::min<size_t>(t.size(), size));
-      memcpy(buf, t.data(), n);
-      return static_cast<LRESULT>(n);
+      return qctl::CopyLineOut(Text(s, l.start, l.start + l.len + l.brk, false), buf);
     }
     case EM_LIMITTEXT:
     case EM_EXLIMITTEXT: {
@@ -1485,12 +1437,10 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case EM_GETLIMITTEXT: return s->limit;
-    case EM_SETREADONLY: {
-      LONG st = GetWindowLong(hwnd, GWL_STYLE);
-      SetWindowLong(hwnd, GWL_STYLE, wParam ? (st | ES_READONLY) : (st & ~ES_READONLY));
+    case EM_SETREADONLY:
+      qctl::SetStyleBit(hwnd, ES_READONLY, wParam != 0);
       Redraw(hwnd);
       return TRUE;
-    }
     case EM_GETOPTIONS:
       return StyleOf(hwnd) & (ECO_AUTOVSCROLL | ECO_AUTOHSCROLL | ECO_NOHIDESEL | ECO_READONLY | ECO_WANTRETURN |
                               ECO_SAVESEL | ECO_SELECTIONBAR);
@@ -1577,7 +1527,7 @@ LRESULT CALLBACK RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredRichEdit = qctl::RegisterControlClass(RICHEDIT_CLASS, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
-[[maybe_unused]] const ATOM registeredRichEdit10 = qctl::RegisterControlClass(RICHEDIT_CLASS10A, RichEditProc, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredRichEdit = qctl::RegisterControlClass(RICHEDIT_CLASS, qctl::StateProc<RichState, RichEditProc>, CS_DBLCLKS, IDC_IBEAM);
+[[maybe_unused]] const ATOM registeredRichEdit10 = qctl::RegisterControlClass(RICHEDIT_CLASS10A, qctl::StateProc<RichState, RichEditProc>, CS_DBLCLKS, IDC_IBEAM);
 
 }  // namespace

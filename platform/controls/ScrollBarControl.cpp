@@ -152,22 +152,12 @@ int SetInfo(HWND hwnd, BarState* s, const SCROLLINFO* info, bool redraw) {
   return si.nPos;
 }
 
-LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<BarState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT ScrollBarProc(HWND hwnd, BarState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new BarState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_ENABLE: Redraw(hwnd); return 0;
     case WM_SETFOCUS: s->focus = true; Redraw(hwnd); return 0;
     case WM_KILLFOCUS: s->focus = false; Redraw(hwnd); return 0;
@@ -315,6 +305,6 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }
 
 [[maybe_unused]] const ATOM registeredScrollBarControl =
-    qctl::RegisterControlClass(WC_SCROLLBAR, ScrollBarProc, CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(WC_SCROLLBAR, qctl::StateProc<BarState, ScrollBarProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -137,12 +137,9 @@ void Paint(HWND hwnd, HDC hdc, StaticState* s) {
   SelectObject(hdc, oldFont);
 }
 
-LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<StaticState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT StaticProc(HWND hwnd, StaticState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
-      qctl::SetState(hwnd, new StaticState);
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs->style & SS_SUNKEN) SetWindowLong(hwnd, GWL_EXSTYLE, GetWindowLong(hwnd, GWL_EXSTYLE) | WS_EX_STATICEDGE);
       return DefWindowProc(hwnd, message, wParam, lParam);
@@ -159,10 +156,6 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     }
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
     case WM_NCHITTEST:
       return (StyleOf(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE: return DLGC_STATIC;
@@ -179,10 +172,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (StyleOf(hwnd) & SS_NOTIFY) qctl::NotifyParent(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
       return 0;
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+      return qctl::FontMessages(hwnd, &s->font, message, wParam, lParam);
     case WM_SETTEXT: {
       UINT type = TypeOf(hwnd);
       if (type == SS_ICON || type == SS_BITMAP) {
@@ -201,13 +192,10 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       InvalidateRect(hwnd, nullptr, TRUE);
       return r;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
     case WM_PRINTCLIENT:
-      Paint(hwnd, reinterpret_cast<HDC>(wParam), s);
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case STM_SETICON: return reinterpret_cast<LRESULT>(SetImage(hwnd, s, IMAGE_ICON, reinterpret_cast<HANDLE>(wParam)));
     case STM_GETICON: return s->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(s->image) : 0;
     case STM_SETIMAGE:
@@ -220,6 +208,6 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 [[maybe_unused]] const ATOM registeredStatic =
-    qctl::RegisterControlClass(WC_STATIC, StaticProc, CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(WC_STATIC, qctl::StateProc<StaticState, StaticProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

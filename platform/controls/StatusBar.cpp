@@ -47,13 +47,7 @@ bool HasGrip(HWND hwnd) {
 }
 
 int BarHeight(HWND hwnd, const StatusState* s) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, FontOf(s));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  int text = std::max<int>(tm.tmHeight, GetSystemMetrics(SM_CYSMICON));
+  int text = std::max<int>(qctl::TextMetricsOf(hwnd, FontOf(s)).tmHeight, GetSystemMetrics(SM_CYSMICON));
   int h = std::max(text, s->minHeight) + 2 * kBorderV + 2;
   RECT wr, cr;
   GetWindowRect(hwnd, &wr);
@@ -198,37 +192,25 @@ void MouseNotify(HWND hwnd, StatusState* s, LPARAM lParam, UINT code) {
   qctl::NotifyParentNm(hwnd, &nm.hdr, code);
 }
 
-LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<StatusState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT StatusBarProc(HWND hwnd, StatusState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new StatusState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs && cs->lpszName) s->parts[0].text = cs->lpszName;
       Place(hwnd, s);
       return 0;
     }
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SIZE:
       // The parent forwards its own WM_SIZE here; the bar follows the parent's new size.
       Place(hwnd, s);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+      return qctl::FontMessages(hwnd, &s->font, message, wParam, lParam);
     case WM_SETTEXT:
       s->parts[0].text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
       s->parts[0].type = 0;
@@ -367,6 +349,6 @@ LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }
 
 [[maybe_unused]] const ATOM registeredStatusBar =
-    qctl::RegisterControlClass(STATUSCLASSNAME, StatusBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+    qctl::RegisterControlClass(STATUSCLASSNAME, qctl::StateProc<StatusState, StatusBarProc>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 
 }  // namespace

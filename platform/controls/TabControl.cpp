@@ -410,20 +410,11 @@ void SetFields(const TabState* s, Tab& t, const TCITEM* item) {
   if (item->mask & TCIF_STATE) t.state = (t.state & ~item->dwStateMask) | (item->dwState & item->dwStateMask);
 }
 
-LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<TabState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT TabProc(HWND hwnd, TabState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new TabState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE:
       Layout(hwnd, s);
       return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND: {
       RECT rc;
       GetClientRect(hwnd, &rc);
@@ -675,6 +666,6 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 [[maybe_unused]] const ATOM registeredTabControl =
-    qctl::RegisterControlClass(WC_TABCONTROL, TabProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
+    qctl::RegisterControlClass(WC_TABCONTROL, qctl::StateProc<TabState, TabProc>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW);
 
 }  // namespace

@@ -793,10 +793,9 @@ LRESULT OnMessage(HWND hwnd, Bar* b, UINT message, WPARAM wParam, LPARAM lParam)
       if (b->ownImages && b->images) ImageList_Destroy(b->images);
       b->images = nullptr;
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, b); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, b); });
     case WM_SIZE:
       if (b->placing) return 0;
       // The parent forwards its own WM_SIZE: the bar follows the parent's edge.
@@ -1085,22 +1084,8 @@ LRESULT OnMessage(HWND hwnd, Bar* b, UINT message, WPARAM wParam, LPARAM lParam)
   }
 }
 
-LRESULT CALLBACK ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Bar* b = BarOf(hwnd);
-  if (!b && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
-  if (message == WM_NCCREATE) {
-    qctl::SetState(hwnd, new Bar);
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  if (message == WM_NCDESTROY) {
-    qctl::SetState(hwnd, nullptr);
-    delete b;
-    return 0;
-  }
-  return OnMessage(hwnd, b, message, wParam, lParam);
-}
-
-[[maybe_unused]] const ATOM registered = qctl::RegisterControlClass(TOOLBARCLASSNAME, ToolBarProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registered =
+    qctl::RegisterControlClass(TOOLBARCLASSNAME, qctl::StateProc<Bar, OnMessage>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 }  // namespace qtb

@@ -157,12 +157,7 @@ void Move(HWND dialog, Customizing& c, int by) {
 
 // The lists show each button's image before its name.
 void MeasureEntry(HWND dialog, const Customizing& c, MEASUREITEMSTRUCT* m) {
-  HDC dc = GetDC(dialog);
-  HGDIOBJ old = SelectObject(dc, qctl::FontOr(reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0))));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(dialog, dc);
+  TEXTMETRIC tm = qctl::TextMetricsOf(dialog, reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0)));
   m->itemHeight = static_cast<UINT>(std::max<int>(c.b->bitmap.cy, tm.tmHeight) + 4);
 }
 

@@ -400,27 +400,19 @@ void DeleteTool(HWND tip, TipState* s, int i) {
   }
 }
 
-LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<TipState>(tip);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(tip, message, wParam, lParam);
+LRESULT ToolTipProc(HWND tip, TipState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
-      qctl::SetState(tip, new TipState);
       SetWindowLong(tip, GWL_EXSTYLE, GetWindowLong(tip, GWL_EXSTYLE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
       return DefWindowProc(tip, message, wParam, lParam);
     case WM_DESTROY:
       UnwatchAll(tip);
       return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(tip, nullptr);
-      delete s;
-      return 0;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(tip, wParam, [&](HDC hdc) { Paint(tip, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(tip, message, wParam, [&](HDC hdc) { Paint(tip, hdc, s); });
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       return 0;
@@ -619,6 +611,6 @@ LRESULT CALLBACK ToolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 [[maybe_unused]] const ATOM registeredToolTip =
-    qctl::RegisterControlClass(TOOLTIPS_CLASS, ToolTipProc, CS_SAVEBITS, IDC_ARROW);
+    qctl::RegisterControlClass(TOOLTIPS_CLASS, qctl::StateProc<TipState, ToolTipProc>, CS_SAVEBITS, IDC_ARROW);
 
 }  // namespace

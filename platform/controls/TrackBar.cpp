@@ -315,25 +315,15 @@ int KeyCode(HWND hwnd, WPARAM vk) {
   return -1;
 }
 
-LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<TrackState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT TrackBarProc(HWND hwnd, TrackState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   bool redraw = wParam != 0;
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new TrackState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE:
       AutoTics(hwnd, s);
       return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
     case WM_PAINT:
-      qctl::PaintMessage(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
-      return 0;
+      return qctl::PaintMessages(hwnd, message, wParam, [&](HDC hdc) { Paint(hwnd, hdc, s); });
     case WM_SIZE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
@@ -480,6 +470,6 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-[[maybe_unused]] const ATOM registeredTrackBar = qctl::RegisterControlClass(TRACKBAR_CLASS, TrackBarProc, CS_DBLCLKS, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredTrackBar = qctl::RegisterControlClass(TRACKBAR_CLASS, qctl::StateProc<TrackState, TrackBarProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace

@@ -32,6 +32,14 @@ void Invalidate(HWND hwnd, Tree* t) {
   if (t->redraw) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// TVM_SETBKCOLOR, TVM_SETTEXTCOLOR and TVM_SETLINECOLOR: the new colour, repainted; the old one.
+COLORREF ReplaceColor(HWND hwnd, Tree* t, COLORREF* color, LPARAM lParam) {
+  COLORREF old = *color;
+  *color = static_cast<COLORREF>(lParam);
+  Invalidate(hwnd, t);
+  return old;
+}
+
 void Changed(HWND hwnd, Tree* t) {
   t->rowsDirty = true;
   t->scrollDirty = true;
@@ -882,13 +890,8 @@ void AskFormat(HWND hwnd, Tree* t) {
   t->unicode = parent && SendMessage(parent, WM_NOTIFYFORMAT, reinterpret_cast<WPARAM>(hwnd), NF_QUERY) == NFR_UNICODE;
 }
 
-LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Tree* t = TreeOf(hwnd);
-  if (!t && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT TreeProc(HWND hwnd, Tree* t, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new Tree);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE:
       AskFormat(hwnd, t);
       ComputeItemHeight(hwnd, t);
@@ -903,7 +906,6 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (t->tips) DestroyWindow(t->tips), t->tips = nullptr;
       return 0;
     case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
       while (t->root.first) {
         Item* it = t->root.first;
         Unlink(it);
@@ -911,7 +913,6 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       }
       if (t->checkImages) ImageList_Destroy(t->checkImages);
       if (t->boldFont) DeleteObject(t->boldFont);
-      delete t;
       return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
@@ -1191,28 +1192,16 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case TVM_GETITEMHEIGHT:
       return t->itemHeight;
-    case TVM_SETBKCOLOR: {
-      COLORREF old = t->bk;
-      t->bk = static_cast<COLORREF>(lParam);
-      Invalidate(hwnd, t);
-      return static_cast<LRESULT>(static_cast<int>(old));
-    }
-    case TVM_SETTEXTCOLOR: {
-      COLORREF old = t->text;
-      t->text = static_cast<COLORREF>(lParam);
-      Invalidate(hwnd, t);
-      return static_cast<LRESULT>(static_cast<int>(old));
-    }
+    case TVM_SETBKCOLOR:
+      return static_cast<LRESULT>(static_cast<int>(ReplaceColor(hwnd, t, &t->bk, lParam)));
+    case TVM_SETTEXTCOLOR:
+      return static_cast<LRESULT>(static_cast<int>(ReplaceColor(hwnd, t, &t->text, lParam)));
     case TVM_GETBKCOLOR:
       return static_cast<LRESULT>(static_cast<int>(t->bk));
     case TVM_GETTEXTCOLOR:
       return static_cast<LRESULT>(static_cast<int>(t->text));
-    case TVM_SETLINECOLOR: {
-      COLORREF old = t->line;
-      t->line = static_cast<COLORREF>(lParam);
-      Invalidate(hwnd, t);
-      return old;
-    }
+    case TVM_SETLINECOLOR:
+      return ReplaceColor(hwnd, t, &t->line, lParam);
     case TVM_GETLINECOLOR:
       return t->line;
     case TVM_SETSCROLLTIME: {
@@ -1235,7 +1224,7 @@ LRESULT CALLBACK TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 [[maybe_unused]] const ATOM registeredTreeView =
-    qctl::RegisterControlClass(WC_TREEVIEW, TreeProc, CS_DBLCLKS, IDC_ARROW);
+    qctl::RegisterControlClass(WC_TREEVIEW, qctl::StateProc<Tree, TreeProc>, CS_DBLCLKS, IDC_ARROW);
 
 }  // namespace
 

@@ -84,13 +84,7 @@ void ComputeItemHeight(HWND hwnd, Tree* t) {
     t->itemHeight = t->customHeight;
     return;
   }
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, qctl::FontOr(t->font));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
-  int h = std::max<int>(tm.tmHeight + 3, 16);
+  int h = std::max<int>(qctl::TextMetricsOf(hwnd, t->font).tmHeight + 3, 16);
   h = std::max(h, static_cast<int>(IconSize(t->images).cy) + 1);
   h = std::max(h, static_cast<int>(IconSize(StateList(t)).cy) + 1);
   if (!(StyleOf(hwnd) & TVS_NONEVENHEIGHT)) h &= ~1;

@@ -171,8 +171,6 @@ void Paint(HWND hwnd, UpDownState* s, HDC hdc) {
                             inactive || downEnd);
 }
 
-LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
 // Arrow keys typed in the buddy move the position (UDS_ARROWKEYS).
 LRESULT CALLBACK BuddyProc(HWND buddy, UINT message, WPARAM wParam, LPARAM lParam) {
   auto old = reinterpret_cast<WNDPROC>(GetProp(buddy, kBuddyProp));
@@ -263,13 +261,8 @@ void Release(HWND hwnd, UpDownState* s) {
   EndScroll(hwnd);
 }
 
-LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = qctl::State<UpDownState>(hwnd);
-  if (!s && message != WM_NCCREATE) return DefWindowProc(hwnd, message, wParam, lParam);
+LRESULT UpDownProc(HWND hwnd, UpDownState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      qctl::SetState(hwnd, new UpDownState);
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE:
       if (StyleOf(hwnd) & UDS_AUTOBUDDY) SetBuddy(hwnd, s, GetWindow(hwnd, GW_HWNDPREV));
       return 0;
@@ -277,10 +270,6 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       Unhook(s);
       KillTimer(hwnd, kRepeatTimer);
       return 0;
-    case WM_NCDESTROY:
-      qctl::SetState(hwnd, nullptr);
-      delete s;
-      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -398,7 +387,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-[[maybe_unused]] const ATOM registeredUpDown = qctl::RegisterControlClass(UPDOWN_CLASS, UpDownProc, 0, IDC_ARROW);
+[[maybe_unused]] const ATOM registeredUpDown = qctl::RegisterControlClass(UPDOWN_CLASS, qctl::StateProc<UpDownState, UpDownProc>, 0, IDC_ARROW);
 
 }  // namespace
 

@@ -113,11 +113,9 @@ bool Click(HWND dialog, ColorBox& box, POINT p) {
 }
 
 INT_PTR CALLBACK ColorProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* box = reinterpret_cast<ColorBox*>(GetWindowLongPtr(dialog, DWLP_USER));
+  auto* box = QDialogObject<ColorBox>(dialog, msg, lp);
   switch (msg) {
     case WM_INITDIALOG: {
-      box = reinterpret_cast<ColorBox*>(lp);
-      SetWindowLongPtr(dialog, DWLP_USER, lp);
       Add(dialog, "Static", "\xBB\xF9\xB1\xBE\xD1\xD5\xC9\xAB(&B):", 0, -1, 6, 6, 130, 9);  // 基本颜色
       Add(dialog, "Static", "\xD7\xD4\xB6\xA8\xD2\xE5\xD1\xD5\xC9\xAB(&C):", 0, -1, 6, 102, 130, 9);  // 自定义颜色
       HWND mix = Add(dialog, "Button", "\xB9\xE6\xB6\xA8\xD7\xD4\xB6\xA8\xD2\xE5\xD1\xD5\xC9\xAB(&D) >>", WS_TABSTOP,
@@ -177,10 +175,7 @@ INT_PTR CALLBACK ColorProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 BOOL ChooseColor(LPCHOOSECOLOR cc) {
-  if (!cc || cc->lStructSize != sizeof(CHOOSECOLOR)) {
-    QSetCommDlgError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!RequestSizeOk(cc)) return FALSE;
   QSetCommDlgError(0);
   ColorBox box{cc};
   box.current = (cc->Flags & CC_RGBINIT) ? (cc->rgbResult & 0xFFFFFF) : RGB(0, 0, 0);

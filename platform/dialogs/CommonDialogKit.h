@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/controls/ControlDefs.h"
+#include "platform/dialogs/CommonDialogApi.h"
 #include "platform/dialogs/DialogApi.h"
 #include "platform/dialogs/DialogInternal.h"
 #include "platform/win/win.h"
@@ -16,6 +17,15 @@ void QSetCommDlgError(DWORD error);
 namespace commdlg {
 
 constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+
+// Whether the caller's request is there and of this structure's size; else the error is
+// CDERR_STRUCTSIZE and the dialog is not shown.
+template <class Request>
+inline bool RequestSizeOk(const Request* request) {
+  if (request && request->lStructSize == sizeof(Request)) return true;
+  QSetCommDlgError(CDERR_STRUCTSIZE);
+  return false;
+}
 
 // A control at a place given in dialog units, in the dialog's font.
 inline HWND Add(HWND dialog, const char* cls, const char* text, DWORD style, int id, int x, int y, int cx, int cy) {

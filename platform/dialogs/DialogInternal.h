@@ -6,7 +6,9 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/controls/ControlDefs.h"
+#include "platform/dialogs/DialogApi.h"
 #include "platform/win/WinDefs.h"
+#include "platform/win/Window.h"
 
 struct QDialogState {
   HFONT font = nullptr;
@@ -19,6 +21,14 @@ struct QDialogState {
   INT_PTR result = 0;
   HWND disabledOwner = nullptr;
 };
+
+// The object a dialog procedure works on, kept in DWLP_USER: WM_INITDIALOG's parameter stores
+// it, every other message reads it back (null before WM_INITDIALOG).
+template <class T>
+T* QDialogObject(HWND dialog, UINT message, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtr(dialog, DWLP_USER, lParam);
+  return reinterpret_cast<T*>(GetWindowLongPtr(dialog, DWLP_USER));
+}
 
 // The state of a window made by the dialog manager; NULL for other windows.
 QDialogState* QFindDialogState(HWND dialog);

@@ -284,11 +284,9 @@ void LayoutFileDialog(HWND dialog, FileDialog& fd) {
 }
 
 INT_PTR CALLBACK FileDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* fd = reinterpret_cast<FileDialog*>(GetWindowLongPtr(dialog, DWLP_USER));
+  auto* fd = QDialogObject<FileDialog>(dialog, msg, lp);
   switch (msg) {
     case WM_INITDIALOG: {
-      fd = reinterpret_cast<FileDialog*>(lp);
-      SetWindowLongPtr(dialog, DWLP_USER, lp);
       LayoutFileDialog(dialog, *fd);
       if (fd->ofn->lpstrFile && *fd->ofn->lpstrFile) {
         std::string first = fd->ofn->lpstrFile;
@@ -423,11 +421,9 @@ bool OpenFolder(HWND dialog, FolderPicker& fp, const std::string& folder) {
 }
 
 INT_PTR CALLBACK FolderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* fp = reinterpret_cast<FolderPicker*>(GetWindowLongPtr(dialog, DWLP_USER));
+  auto* fp = QDialogObject<FolderPicker>(dialog, msg, lp);
   switch (msg) {
     case WM_INITDIALOG:
-      fp = reinterpret_cast<FolderPicker*>(lp);
-      SetWindowLongPtr(dialog, DWLP_USER, lp);
       Add(dialog, "Static", fp->bi->lpszTitle ? fp->bi->lpszTitle : "", SS_NOPREFIX, IDC_FOLDERDLG_TITLE, 7, 6,
           186, 18);
       Add(dialog, "Edit", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, IDC_FOLDERDLG_PATH, 7, 26, 186, 12);

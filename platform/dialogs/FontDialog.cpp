@@ -198,11 +198,9 @@ bool Accept(HWND dialog, FontBox& box) {
 }
 
 INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* box = reinterpret_cast<FontBox*>(GetWindowLongPtr(dialog, DWLP_USER));
+  auto* box = QDialogObject<FontBox>(dialog, msg, lp);
   switch (msg) {
     case WM_INITDIALOG:
-      box = reinterpret_cast<FontBox*>(lp);
-      SetWindowLongPtr(dialog, DWLP_USER, lp);
       InitControls(dialog, *box);
       return TRUE;
     case WM_PAINT:
@@ -229,10 +227,7 @@ INT_PTR CALLBACK FontProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 BOOL ChooseFont(LPCHOOSEFONT cf) {
-  if (!cf || cf->lStructSize != sizeof(CHOOSEFONT)) {
-    QSetCommDlgError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!RequestSizeOk(cf)) return FALSE;
   if ((cf->Flags & CF_LIMITSIZE) && cf->nSizeMax < cf->nSizeMin) {
     QSetCommDlgError(CFERR_MAXLESSTHANMIN);
     return FALSE;

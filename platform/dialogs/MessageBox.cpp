@@ -109,11 +109,9 @@ bool HasButton(const Box& box, int id) {
 }
 
 INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  Box* box = reinterpret_cast<Box*>(GetWindowLongPtr(dialog, DWLP_USER));
+  auto* box = QDialogObject<Box>(dialog, message, lParam);
   switch (message) {
     case WM_INITDIALOG:
-      box = reinterpret_cast<Box*>(lParam);
-      SetWindowLongPtr(dialog, DWLP_USER, lParam);
       Layout(dialog, *box);
       return FALSE;
     case WM_COMMAND: {

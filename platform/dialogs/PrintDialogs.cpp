@@ -213,11 +213,9 @@ bool AcceptPrint(HWND dialog, PrintBox& box) {
 }
 
 INT_PTR CALLBACK PrintProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* box = reinterpret_cast<PrintBox*>(GetWindowLongPtr(dialog, DWLP_USER));
+  auto* box = QDialogObject<PrintBox>(dialog, msg, lp);
   switch (msg) {
     case WM_INITDIALOG:
-      box = reinterpret_cast<PrintBox*>(lp);
-      SetWindowLongPtr(dialog, DWLP_USER, lp);
       InitPrint(dialog, *box);
       return TRUE;
     case WM_COMMAND: {
@@ -347,11 +345,9 @@ bool AcceptPage(HWND dialog, PageBox& box) {
 }
 
 INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* box = reinterpret_cast<PageBox*>(GetWindowLongPtr(dialog, DWLP_USER));
+  auto* box = QDialogObject<PageBox>(dialog, msg, lp);
   switch (msg) {
     case WM_INITDIALOG:
-      box = reinterpret_cast<PageBox*>(lp);
-      SetWindowLongPtr(dialog, DWLP_USER, lp);
       InitPage(dialog, *box);
       return TRUE;
     case WM_COMMAND:
@@ -369,10 +365,7 @@ INT_PTR CALLBACK PageProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 BOOL PrintDlg(LPPRINTDLG pd) {
-  if (!pd || pd->lStructSize != sizeof(PRINTDLG)) {
-    QSetCommDlgError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!RequestSizeOk(pd)) return FALSE;
   QSetCommDlgError(0);
   PrintBox box{pd, ReadSettings(pd->hDevMode, pd->hDevNames)};
   if (!(pd->Flags & PD_RETURNDEFAULT)) {
@@ -393,10 +386,7 @@ BOOL PrintDlg(LPPRINTDLG pd) {
 }
 
 BOOL PageSetupDlg(LPPAGESETUPDLG psd) {
-  if (!psd || psd->lStructSize != sizeof(PAGESETUPDLG)) {
-    QSetCommDlgError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!RequestSizeOk(psd)) return FALSE;
   QSetCommDlgError(0);
   PageBox box{psd, ReadSettings(psd->hDevMode, psd->hDevNames)};
   // The program's locale measures in millimetres unless the caller asks for inches.

@@ -301,36 +301,30 @@ BOOL GdiFlush() { return TRUE; }
 
 #define DC_OR(ret) GDI_DC_OR(ret)
 
-COLORREF SetTextColor(HDC hdc, COLORREF c) {
-  DC_OR(CLR_INVALID);
-  COLORREF old = dc->s.textColor;
-  dc->s.textColor = c & 0xFFFFFF;
-  return old;
+// One attribute of the DC's state, or `failed` for a handle that is not a DC.
+template <class T>
+static T GetDcValue(HDC hdc, T DcState::*field, T failed) {
+  DC_OR(failed);
+  return dc->s.*field;
 }
-COLORREF GetTextColor(HDC hdc) {
+// The DC's colours keep the RGB bytes only; setting one answers the old colour.
+static COLORREF SetDcColor(HDC hdc, COLORREF DcState::*color, COLORREF c) {
   DC_OR(CLR_INVALID);
-  return dc->s.textColor;
+  return std::exchange(dc->s.*color, c & 0xFFFFFF);
 }
-COLORREF SetBkColor(HDC hdc, COLORREF c) {
-  DC_OR(CLR_INVALID);
-  COLORREF old = dc->s.bkColor;
-  dc->s.bkColor = c & 0xFFFFFF;
-  return old;
-}
-COLORREF GetBkColor(HDC hdc) {
-  DC_OR(CLR_INVALID);
-  return dc->s.bkColor;
-}
+static COLORREF GetDcColor(HDC hdc, COLORREF DcState::*color) { return GetDcValue(hdc, color, COLORREF(CLR_INVALID)); }
+
+COLORREF SetTextColor(HDC hdc, COLORREF c) { return SetDcColor(hdc, &DcState::textColor, c); }
+COLORREF GetTextColor(HDC hdc) { return GetDcColor(hdc, &DcState::textColor); }
+COLORREF SetBkColor(HDC hdc, COLORREF c) { return SetDcColor(hdc, &DcState::bkColor, c); }
+COLORREF GetBkColor(HDC hdc) { return GetDcColor(hdc, &DcState::bkColor); }
 // The DC's mode attributes: setting answers the old mode, and 0 for a mode out of range.
 static int SetDcMode(HDC hdc, int DcState::*mode, int value, bool valid) {
   DC_OR(0);
   if (!valid) return 0;
   return std::exchange(dc->s.*mode, value);
 }
-static int GetDcMode(HDC hdc, int DcState::*mode) {
-  DC_OR(0);
-  return dc->s.*mode;
-}
+static int GetDcMode(HDC hdc, int DcState::*mode) { return GetDcValue(hdc, mode, 0); }
 int SetBkMode(HDC hdc, int mode) {
   return SetDcMode(hdc, &DcState::bkMode, mode, mode == TRANSPARENT || mode == OPAQUE);
 }
@@ -362,15 +356,17 @@ static BOOL MoveDcOrigin(HDC hdc, POINT DcState::*org, int x, int y, bool offset
   }
   return TRUE;
 }
-static BOOL GetDcOrigin(HDC hdc, POINT DcState::*org, LPPOINT out) {
+// Reads one origin or extent of the state; a null out pointer only checks the handle.
+template <class T>
+static BOOL GetDcStateField(HDC hdc, T DcState::*field, T* out) {
   DC_OR(FALSE);
-  if (out) *out = dc->s.*org;
+  if (out) *out = dc->s.*field;
   return TRUE;
 }
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT old) {
   return MoveDcOrigin(hdc, &DcState::brushOrg, x, y, false, old);
 }
-BOOL GetBrushOrgEx(HDC hdc, LPPOINT org) { return GetDcOrigin(hdc, &DcState::brushOrg, org); }
+BOOL GetBrushOrgEx(HDC hdc, LPPOINT org) { return GetDcStateField(hdc, &DcState::brushOrg, org); }
 int SetGraphicsMode(HDC hdc, int) {
   DC_OR(0);
   return GM_COMPATIBLE;
@@ -379,26 +375,10 @@ COLORREF GetNearestColor(HDC hdc, COLORREF c) {
   DC_OR(CLR_INVALID);
   return Ref(dc->Color(c));
 }
-COLORREF SetDCBrushColor(HDC hdc, COLORREF c) {
-  DC_OR(CLR_INVALID);
-  COLORREF old = dc->s.dcBrushColor;
-  dc->s.dcBrushColor = c & 0xFFFFFF;
-  return old;
-}
-COLORREF SetDCPenColor(HDC hdc, COLORREF c) {
-  DC_OR(CLR_INVALID);
-  COLORREF old = dc->s.dcPenColor;
-  dc->s.dcPenColor = c & 0xFFFFFF;
-  return old;
-}
-COLORREF GetDCBrushColor(HDC hdc) {
-  DC_OR(CLR_INVALID);
-  return dc->s.dcBrushColor;
-}
-COLORREF GetDCPenColor(HDC hdc) {
-  DC_OR(CLR_INVALID);
-  return dc->s.dcPenColor;
-}
+COLORREF SetDCBrushColor(HDC hdc, COLORREF c) { return SetDcColor(hdc, &DcState::dcBrushColor, c); }
+COLORREF SetDCPenColor(HDC hdc, COLORREF c) { return SetDcColor(hdc, &DcState::dcPenColor, c); }
+COLORREF GetDCBrushColor(HDC hdc) { return GetDcColor(hdc, &DcState::dcBrushColor); }
+COLORREF GetDCPenColor(HDC hdc) { return GetDcColor(hdc, &DcState::dcPenColor); }
 HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL) { return HPALETTE(SelectObject(hdc, pal)); }
 
 // ---- mapping ----
@@ -427,21 +407,18 @@ int SetMapMode(HDC hdc, int mode) {
   }
   return old;
 }
-int GetMapMode(HDC hdc) {
-  DC_OR(0);
-  return dc->s.mapMode;
-}
+int GetMapMode(HDC hdc) { return GetDcValue(hdc, &DcState::mapMode, 0); }
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT old) {
   return MoveDcOrigin(hdc, &DcState::vpOrg, x, y, false, old);
 }
-BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) { return GetDcOrigin(hdc, &DcState::vpOrg, org); }
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT org) { return GetDcStateField(hdc, &DcState::vpOrg, org); }
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
   return MoveDcOrigin(hdc, &DcState::vpOrg, dx, dy, true, old);
 }
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT old) {
   return MoveDcOrigin(hdc, &DcState::winOrg, x, y, false, old);
 }
-BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) { return GetDcOrigin(hdc, &DcState::winOrg, org); }
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT org) { return GetDcStateField(hdc, &DcState::winOrg, org); }
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, LPPOINT old) {
   return MoveDcOrigin(hdc, &DcState::winOrg, dx, dy, true, old);
 }
@@ -453,44 +430,31 @@ static void FixIsotropic(Dc* dc) {
   if (ax > ay) dc->s.vpExt.cx = LONG((sx < 0 ? -ay : ay) * dc->s.winExt.cx);
   else if (ay > ax) dc->s.vpExt.cy = LONG((sy < 0 ? -ax : ax) * dc->s.winExt.cy);
 }
+// Extents only move in the two scalable modes; elsewhere the call reports the old extent and succeeds.
+static BOOL SetDcExtent(HDC hdc, SIZE DcState::*ext, int x, int y, LPSIZE old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->s.*ext;
+  if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  dc->s.*ext = {x, y};
+  FixIsotropic(dc);
+  return TRUE;
+}
 BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->s.vpExt;
-  if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->s.vpExt = {x, y};
-  FixIsotropic(dc);
-  return TRUE;
+  return SetDcExtent(hdc, &DcState::vpExt, x, y, old);
 }
-BOOL GetViewportExtEx(HDC hdc, LPSIZE ext) {
-  DC_OR(FALSE);
-  if (ext) *ext = dc->s.vpExt;
-  return TRUE;
-}
+BOOL GetViewportExtEx(HDC hdc, LPSIZE ext) { return GetDcStateField(hdc, &DcState::vpExt, ext); }
 BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) {
+  return SetDcExtent(hdc, &DcState::winExt, x, y, old);
+}
+BOOL GetWindowExtEx(HDC hdc, LPSIZE ext) { return GetDcStateField(hdc, &DcState::winExt, ext); }
+static BOOL MapDcPoints(HDC hdc, LPPOINT pts, int count, POINT (Dc::*map)(int, int) const) {
   DC_OR(FALSE);
-  if (old) *old = dc->s.winExt;
-  if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->s.winExt = {x, y};
-  FixIsotropic(dc);
+  for (int i = 0; i < count; ++i) pts[i] = (dc->*map)(pts[i].x, pts[i].y);
   return TRUE;
 }
-BOOL GetWindowExtEx(HDC hdc, LPSIZE ext) {
-  DC_OR(FALSE);
-  if (ext) *ext = dc->s.winExt;
-  return TRUE;
-}
-BOOL LPtoDP(HDC hdc, LPPOINT pts, int count) {
-  DC_OR(FALSE);
-  for (int i = 0; i < count; ++i) pts[i] = dc->ToDevice(pts[i].x, pts[i].y);
-  return TRUE;
-}
-BOOL DPtoLP(HDC hdc, LPPOINT pts, int count) {
-  DC_OR(FALSE);
-  for (int i = 0; i < count; ++i) pts[i] = dc->ToLogical(pts[i].x, pts[i].y);
-  return TRUE;
-}
+BOOL LPtoDP(HDC hdc, LPPOINT pts, int count) { return MapDcPoints(hdc, pts, count, &Dc::ToDevice); }
+BOOL DPtoLP(HDC hdc, LPPOINT pts, int count) { return MapDcPoints(hdc, pts, count, &Dc::ToLogical); }
 BOOL GetDCOrgEx(HDC hdc, LPPOINT org) {
   DC_OR(FALSE);
   if (org) *org = dc->origin;

@@ -23,6 +23,18 @@ struct Picture {
 
 using Bytes = std::vector<unsigned char>;
 
+// The header of a top-down 32-bit DIB of w x h pixels, the form decoded pictures take.
+inline BITMAPINFO TopDownDib32(int w, int h) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = w;
+  bmi.bmiHeader.biHeight = -h;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  return bmi;
+}
+
 bool ReadWholeFile(const char* path, Bytes& out);
 bool WriteWholeFile(const char* path, const Bytes& data);
 

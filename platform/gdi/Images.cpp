@@ -39,12 +39,7 @@ QImageResourceLoader g_loader = nullptr;
 Bitmap* BitmapFrom(const Picture& pic, bool dibSection) {
   Bitmap* b = nullptr;
   if (dibSection) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = pic.w;
-    bmi.bmiHeader.biHeight = -pic.h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bmi = TopDownDib32(pic.w, pic.h);
     b = As<Bitmap>(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, nullptr, nullptr, 0), OBJ_BITMAP);
   } else {
     b = NewBitmap(pic.w, pic.h, 32);

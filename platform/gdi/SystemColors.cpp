@@ -94,6 +94,14 @@ BOOL SetSysColors(int count, const INT* indexes, const COLORREF* colors) {
   return TRUE;
 }
 
+// Writes a setting's value where the caller asked for it; FALSE without a place for it.
+template <class T>
+static BOOL AnswerSpi(PVOID data, T value) {
+  if (!data) return FALSE;
+  *static_cast<T*>(data) = value;
+  return TRUE;
+}
+
 BOOL SystemParametersInfo(UINT action, UINT param, PVOID data, UINT) {
   switch (action) {
     case SPI_GETNONCLIENTMETRICS: {
@@ -141,34 +149,20 @@ BOOL SystemParametersInfo(UINT action, UINT param, PVOID data, UINT) {
     }
     case SPI_GETMOUSEHOVERWIDTH:
     case SPI_GETMOUSEHOVERHEIGHT:
-      if (!data) return FALSE;
-      *static_cast<UINT*>(data) = 4;
-      return TRUE;
+      return AnswerSpi<UINT>(data, 4);
     case SPI_GETMOUSEHOVERTIME:
-      if (!data) return FALSE;
-      *static_cast<UINT*>(data) = 400;
-      return TRUE;
+      return AnswerSpi<UINT>(data, 400);
     case SPI_GETWHEELSCROLLLINES:
     case SPI_GETWHEELSCROLLCHARS:
-      if (!data) return FALSE;
-      *static_cast<UINT*>(data) = 3;
-      return TRUE;
+      return AnswerSpi<UINT>(data, 3);
     case SPI_GETMENUSHOWDELAY:
-      if (!data) return FALSE;
-      *static_cast<DWORD*>(data) = 400;
-      return TRUE;
+      return AnswerSpi<DWORD>(data, 400);
     case SPI_GETKEYBOARDDELAY:
-      if (!data) return FALSE;
-      *static_cast<int*>(data) = 1;
-      return TRUE;
+      return AnswerSpi<int>(data, 1);
     case SPI_GETKEYBOARDSPEED:
-      if (!data) return FALSE;
-      *static_cast<DWORD*>(data) = 31;
-      return TRUE;
+      return AnswerSpi<DWORD>(data, 31);
     case SPI_GETBORDER:
-      if (!data) return FALSE;
-      *static_cast<int*>(data) = 1;
-      return TRUE;
+      return AnswerSpi<int>(data, 1);
     case SPI_ICONHORIZONTALSPACING:
     case SPI_ICONVERTICALSPACING:
       if (data) *static_cast<int*>(data) = 75;
@@ -179,9 +173,7 @@ BOOL SystemParametersInfo(UINT action, UINT param, PVOID data, UINT) {
     case SPI_GETDRAGFULLWINDOWS:
     case SPI_GETFONTSMOOTHING:
     case SPI_GETBEEP:
-      if (!data) return FALSE;
-      *static_cast<BOOL*>(data) = action == SPI_GETBEEP ? FALSE : TRUE;
-      return TRUE;
+      return AnswerSpi<BOOL>(data, action == SPI_GETBEEP ? FALSE : TRUE);
     case SPI_GETMENUANIMATION:
     case SPI_GETCOMBOBOXANIMATION:
     case SPI_GETLISTBOXSMOOTHSCROLLING:
@@ -197,9 +189,7 @@ BOOL SystemParametersInfo(UINT action, UINT param, PVOID data, UINT) {
     case SPI_GETUIEFFECTS:
     case SPI_GETCLIENTAREAANIMATION:
     case SPI_GETMENUDROPALIGNMENT:
-      if (!data) return FALSE;
-      *static_cast<BOOL*>(data) = FALSE;
-      return TRUE;
+      return AnswerSpi<BOOL>(data, FALSE);
   }
   (void)param;
   return FALSE;

@@ -68,13 +68,7 @@ struct Image {
 
 void DrawPicture(HDC hdc, Image& img, int x, int y, int w, int h) {
   if (img.pic.w <= 0 || img.pic.h <= 0 || w <= 0 || h <= 0) return;
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = img.pic.w;
-  bmi.bmiHeader.biHeight = -img.pic.h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bmi = gdi::TopDownDib32(img.pic.w, img.pic.h);
   if (!img.pic.hasAlpha) {
     StretchDIBits(hdc, x, y, w, h, 0, 0, img.pic.w, img.pic.h, img.pic.px.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
     return;

@@ -472,27 +472,21 @@ BOOL NameOf(const SOCKADDR_IN& a, CString& address, UINT& port) {
   port = ntohs(a.sin_port);
   return TRUE;
 }
+
+// The address and port of one end of a socket, as `getName` reads them.
+BOOL EndName(SOCKET s, int (*getName)(int, sockaddr*, socklen_t*), CString& address, UINT& port) {
+  SOCKADDR_IN a{};
+  socklen_t len = sizeof a;
+  if (getName(FdOf(s), reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    WSASetLastError(QErrnoToWsaError(errno));
+    return FALSE;
+  }
+  return NameOf(a, address, port);
+}
 }  // namespace
 
-BOOL CAsyncSocket::GetPeerName(CString& address, UINT& port) {
-  SOCKADDR_IN a{};
-  socklen_t len = sizeof a;
-  if (getpeername(FdOf(m_hSocket), reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    WSASetLastError(QErrnoToWsaError(errno));
-    return FALSE;
-  }
-  return NameOf(a, address, port);
-}
-
-BOOL CAsyncSocket::GetSockName(CString& address, UINT& port) {
-  SOCKADDR_IN a{};
-  socklen_t len = sizeof a;
-  if (getsockname(FdOf(m_hSocket), reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    WSASetLastError(QErrnoToWsaError(errno));
-    return FALSE;
-  }
-  return NameOf(a, address, port);
-}
+BOOL CAsyncSocket::GetPeerName(CString& address, UINT& port) { return EndName(m_hSocket, getpeername, address, port); }
+BOOL CAsyncSocket::GetSockName(CString& address, UINT& port) { return EndName(m_hSocket, getsockname, address, port); }
 
 BOOL CAsyncSocket::SetSockOpt(int option, const void* value, int length, int level) {
   if (setsockopt(FdOf(m_hSocket), level, option, value, static_cast<socklen_t>(length)) == 0)

@@ -5,12 +5,14 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <pthread.h>
+#include <strings.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -351,4 +353,23 @@ DWORD GetModuleFileName(HMODULE module, LPSTR fileName, DWORD size) {
   memcpy(fileName, s.c_str(), s.size() + 1);
   SetLastError(ERROR_SUCCESS);
   return (DWORD)s.size();
+}
+
+std::string qsys::FindOnSearchPath(const std::string& name, bool (*accept)(const std::string& linuxPath)) {
+  const char* path = getenv("PATH");
+  std::string rest = path ? path : "/usr/bin:/bin";
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t colon = rest.find(':', pos);
+    std::string dir = rest.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
+    pos = colon == std::string::npos ? rest.size() + 1 : colon + 1;
+    if (dir.empty()) continue;
+    std::string p = dir + "/" + name;
+    if (accept(p)) return p;
+  }
+  return {};
+}
+
+bool qsys::HasExeEnding(const std::string& name) {
+  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0;
 }

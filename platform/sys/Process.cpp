@@ -18,6 +18,7 @@
 #include "platform/sys/KernelObject.h"
 #include "platform/sys/LastError.h"
 #include "platform/sys/PathMap.h"
+#include "platform/sys/PathMapInternal.h"
 #include "platform/sys/SyncInternal.h"
 
 extern char** environ;
@@ -85,7 +86,7 @@ bool HasFolder(const std::string& s) { return s.find_first_of("\\/") != std::str
 // The Linux file of the program to start, "" when none is found.
 std::string FindProgram(const std::string& name) {
   std::vector<std::string> forms = {name};
-  if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0)
+  if (qsys::HasExeEnding(name))
     forms.push_back(name.substr(0, name.size() - 4));
   for (const auto& f : forms) {
     if (HasFolder(f)) {
@@ -97,17 +98,8 @@ std::string FindProgram(const std::string& name) {
       std::string p = QMapPath((dir + "\\" + f).c_str());
       if (IsFile(p)) return p;
     }
-    const char* path = getenv("PATH");
-    std::string rest = path ? path : "/usr/bin:/bin";
-    size_t pos = 0;
-    while (pos <= rest.size()) {
-      size_t colon = rest.find(':', pos);
-      std::string dir = rest.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
-      pos = colon == std::string::npos ? rest.size() + 1 : colon + 1;
-      if (dir.empty()) continue;
-      std::string p = dir + "/" + f;
-      if (IsFile(p)) return p;
-    }
+    std::string onPath = qsys::FindOnSearchPath(f, IsFile);
+    if (!onPath.empty()) return onPath;
   }
   return {};
 }

@@ -16,6 +16,7 @@
 #include "platform/sys/KernelObject.h"
 #include "platform/sys/LastError.h"
 #include "platform/sys/PathMap.h"
+#include "platform/sys/PathMapInternal.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/SysText.h"
 
@@ -65,24 +66,9 @@ bool IsProgramFile(const std::string& linuxPath, const struct stat& st) {
   return strcasecmp(ext.c_str(), ".sh") == 0 || strcasecmp(ext.c_str(), ".exe") == 0;
 }
 
-bool EndsWithExe(const std::string& f) {
-  return f.size() > 4 && strcasecmp(f.c_str() + f.size() - 4, ".exe") == 0;
-}
-
-std::string SearchPath(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::string rest = path ? path : "/usr/bin:/bin";
-  size_t pos = 0;
-  while (pos <= rest.size()) {
-    size_t colon = rest.find(':', pos);
-    std::string dir = rest.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
-    pos = colon == std::string::npos ? rest.size() + 1 : colon + 1;
-    if (dir.empty()) continue;
-    std::string p = dir + "/" + name;
-    struct stat st;
-    if (Stat(p, st) && IsProgramFile(p, st)) return p;
-  }
-  return {};
+bool IsProgramAt(const std::string& linuxPath) {
+  struct stat st;
+  return Stat(linuxPath, st) && IsProgramFile(linuxPath, st);
 }
 
 INT_PTR StartProgram(const QShellRequest& r) {
@@ -160,13 +146,13 @@ HINSTANCE ShellExecute(HWND, LPCSTR operation, LPCSTR file, LPCSTR parameters, L
     struct stat st;
     bool found = Stat(path, st);
     // A program of the platform's naming ("Updater.exe") is the file without the extension.
-    if ((!found || !IsProgramFile(path, st)) && EndsWithExe(full)) {
+    if ((!found || !IsProgramFile(path, st)) && qsys::HasExeEnding(full)) {
       std::string bare = QMapPath(full.substr(0, full.size() - 4).c_str());
       struct stat st2;
       if (Stat(bare, st2) && IsProgramFile(bare, st2)) path = bare, st = st2, found = true;
     }
     if (!found && !ShellHasFolder(f)) {
-      std::string onPath = SearchPath(EndsWithExe(f) ? f.substr(0, f.size() - 4) : f);
+      std::string onPath = qsys::FindOnSearchPath(qsys::HasExeEnding(f) ? f.substr(0, f.size() - 4) : f, IsProgramAt);
       if (!onPath.empty()) path = onPath, found = Stat(path, st);
     }
     if (!found) {

@@ -116,6 +116,41 @@ int CopyText(const std::string& text, LPSTR out, int size) {
   return n;
 }
 
+// One item found by command or position, with the table locked for as long as the caller
+// works on it. False when the menu or the item does not exist.
+struct LockedItem {
+  Lock lock{T().mutex};
+  QMenuPtr owner;
+  int index;
+  LockedItem(HMENU menu, UINT item, UINT flags) : index(QFindMenuItem(menu, item, flags, &owner)) {}
+  explicit operator bool() const { return index >= 0; }
+  QMenuItem& operator*() const { return owner->items[index]; }
+  QMenuItem* operator->() const { return &owner->items[index]; }
+};
+
+// A menu found by handle, with the table locked for as long as the caller works on it.
+struct LockedMenu {
+  Lock lock{T().mutex};
+  QMenuPtr m;
+  explicit LockedMenu(HMENU menu) : m(QFindMenu(menu)) {}
+};
+
+// Where a new item goes: before the item at a position (the end when the position is past it)
+// or before the item with a command, in whichever sub-menu holds it. False when no item has
+// the command.
+bool FindInsertPlace(const QMenuPtr& m, UINT item, bool byPosition, QMenuPtr* owner, size_t* at) {
+  *owner = m;
+  *at = m->items.size();
+  if (byPosition) {
+    if (item < m->items.size()) *at = item;
+    return true;
+  }
+  int found = FindByCommand(m, item, owner, 0);
+  if (found < 0) return false;
+  *at = static_cast<size_t>(found);
+  return true;
+}
+
 }  // namespace
 
 QMenuPtr QFindMenu(HMENU menu) {
@@ -168,22 +203,14 @@ BOOL DestroyMenu(HMENU menu) {
 }
 
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCSTR newItem) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr m = QFindMenu(menu);
-  if (!m) return FALSE;
+  LockedMenu found(menu);
+  if (!found.m) return FALSE;
   if ((flags & MF_POPUP) && !QFindMenu(reinterpret_cast<HMENU>(idNewItem))) return FALSE;
   QMenuItem item;
   SetFromFlags(item, flags, idNewItem, newItem);
-  QMenuPtr owner = m;
-  size_t at = m->items.size();
-  if (flags & MF_BYPOSITION) {
-    if (position < m->items.size()) at = position;
-  } else {
-    int found = FindByCommand(m, position, &owner, 0);
-    if (found < 0) return FALSE;
-    at = static_cast<size_t>(found);
-  }
+  QMenuPtr owner;
+  size_t at = 0;
+  if (!FindInsertPlace(found.m, position, flags & MF_BYPOSITION, &owner, &at)) return FALSE;
   owner->items.insert(owner->items.begin() + static_cast<long>(at), std::move(item));
   return TRUE;
 }
@@ -193,13 +220,10 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCSTR newItem) {
 }
 
 BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCSTR newItem) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int i = QFindMenuItem(menu, position, flags, &owner);
-  if (i < 0) return FALSE;
+  LockedItem found(menu, position, flags);
+  if (!found) return FALSE;
   if ((flags & MF_POPUP) && !QFindMenu(reinterpret_cast<HMENU>(idNewItem))) return FALSE;
-  QMenuItem& it = owner->items[i];
+  QMenuItem& it = *found;
   HMENU oldSub = it.submenu;
   QMenuItem changed = it;
   SetFromFlags(changed, flags, idNewItem, newItem);
@@ -213,13 +237,10 @@ BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCST
 }
 
 static BOOL Remove(HMENU menu, UINT position, UINT flags, bool destroy) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int i = QFindMenuItem(menu, position, flags, &owner);
-  if (i < 0) return FALSE;
-  HMENU sub = owner->items[i].submenu;
-  owner->items.erase(owner->items.begin() + i);
+  LockedItem found(menu, position, flags);
+  if (!found) return FALSE;
+  HMENU sub = found->submenu;
+  found.owner->items.erase(found.owner->items.begin() + found.index);
   if (destroy && sub) DestroyTree(sub, 0);
   return TRUE;
 }
@@ -228,23 +249,19 @@ BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, pos
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, position, flags, false); }
 
 DWORD CheckMenuItem(HMENU menu, UINT idCheckItem, UINT check) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int i = QFindMenuItem(menu, idCheckItem, check, &owner);
-  if (i < 0) return static_cast<DWORD>(-1);
-  QMenuItem& it = owner->items[i];
+  LockedItem found(menu, idCheckItem, check);
+  if (!found) return static_cast<DWORD>(-1);
+  QMenuItem& it = *found;
   DWORD old = it.state & MF_CHECKED;
   it.state = (it.state & ~MF_CHECKED) | (check & MF_CHECKED);
   return old;
 }
 
 BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int from = QFindMenuItem(menu, first, flags, &owner);
-  if (from < 0) return FALSE;
+  LockedItem firstItem(menu, first, flags);
+  if (!firstItem) return FALSE;
+  const QMenuPtr& owner = firstItem.owner;
+  int from = firstItem.index;
   QMenuPtr ownerLast;
   int to = QFindMenuItem(menu, last, flags, &ownerLast);
   if (to < 0 || ownerLast != owner) return FALSE;
@@ -266,12 +283,9 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT idEnableItem, UINT enable) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int i = QFindMenuItem(menu, idEnableItem, enable, &owner);
-  if (i < 0) return -1;
-  QMenuItem& it = owner->items[i];
+  LockedItem found(menu, idEnableItem, enable);
+  if (!found) return -1;
+  QMenuItem& it = *found;
   UINT old = it.state & MFS_GRAYED;
   it.state = (it.state & ~MFS_GRAYED) | (enable & MFS_GRAYED);
   return static_cast<BOOL>(old);
@@ -279,26 +293,19 @@ BOOL EnableMenuItem(HMENU menu, UINT idEnableItem, UINT enable) {
 
 BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT idHiliteItem, UINT hilite) {
   {
-    MenuTable& t = T();
-    Lock lock(t.mutex);
-    QMenuPtr owner;
-    int i = QFindMenuItem(menu, idHiliteItem, hilite, &owner);
-    if (i < 0) return FALSE;
-    QMenuItem& it = owner->items[i];
-    it.state = (it.state & ~MFS_HILITE) | (hilite & MF_HILITE);
+    LockedItem found(menu, idHiliteItem, hilite);
+    if (!found) return FALSE;
+    found->state = (found->state & ~MFS_HILITE) | (hilite & MF_HILITE);
   }
   if (hwnd && GetMenu(hwnd) == menu) DrawMenuBar(hwnd);
   return TRUE;
 }
 
 BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, HBITMAP unchecked, HBITMAP checked) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int i = QFindMenuItem(menu, position, flags, &owner);
-  if (i < 0) return FALSE;
-  owner->items[i].unchecked = unchecked;
-  owner->items[i].checked = checked;
+  LockedItem found(menu, position, flags);
+  if (!found) return FALSE;
+  found->unchecked = unchecked;
+  found->checked = checked;
   return TRUE;
 }
 
@@ -307,9 +314,8 @@ LONG GetMenuCheckMarkDimensions() {
 }
 
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr m = QFindMenu(menu);
+  LockedMenu found(menu);
+  const QMenuPtr& m = found.m;
   if (!m) return FALSE;
   int at = -1;
   if (item != static_cast<UINT>(-1)) {
@@ -327,9 +333,8 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
 }
 
 UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr m = QFindMenu(menu);
+  LockedMenu found(menu);
+  const QMenuPtr& m = found.m;
   if (!m) return static_cast<UINT>(-1);
   for (size_t i = 0; i < m->items.size(); ++i) {
     const QMenuItem& it = m->items[i];
@@ -345,39 +350,33 @@ UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags) {
 }
 
 int GetMenuItemCount(HMENU menu) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr m = QFindMenu(menu);
+  LockedMenu found(menu);
+  const QMenuPtr& m = found.m;
   return m ? static_cast<int>(m->items.size()) : -1;
 }
 
 UINT GetMenuItemID(HMENU menu, int position) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr m = QFindMenu(menu);
+  LockedMenu found(menu);
+  const QMenuPtr& m = found.m;
   if (!m || position < 0 || position >= static_cast<int>(m->items.size())) return static_cast<UINT>(-1);
   const QMenuItem& it = m->items[position];
   return it.submenu ? static_cast<UINT>(-1) : it.id;
 }
 
 HMENU GetSubMenu(HMENU menu, int position) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr m = QFindMenu(menu);
+  LockedMenu found(menu);
+  const QMenuPtr& m = found.m;
   if (!m || position < 0 || position >= static_cast<int>(m->items.size())) return nullptr;
   return m->items[position].submenu;
 }
 
 int GetMenuString(HMENU menu, UINT idItem, LPSTR text, int maxCount, UINT flags) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int i = QFindMenuItem(menu, idItem, flags, &owner);
-  if (i < 0) {
+  LockedItem found(menu, idItem, flags);
+  if (!found) {
     if (text && maxCount > 0) text[0] = 0;
     return 0;
   }
-  const QMenuItem& it = owner->items[i];
+  const QMenuItem& it = *found;
   if (it.type & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW)) {
     if (text && maxCount > 0) text[0] = 0;
     return 0;
@@ -386,12 +385,9 @@ int GetMenuString(HMENU menu, UINT idItem, LPSTR text, int maxCount, UINT flags)
 }
 
 UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int i = QFindMenuItem(menu, id, flags, &owner);
-  if (i < 0) return static_cast<UINT>(-1);
-  const QMenuItem& it = owner->items[i];
+  LockedItem found(menu, id, flags);
+  if (!found) return static_cast<UINT>(-1);
+  const QMenuItem& it = *found;
   UINT state = it.state | (it.type & ~MFT_RADIOCHECK & ~MFT_RIGHTORDER);
   if (it.submenu) {
     QMenuPtr sub = QFindMenu(it.submenu);
@@ -403,12 +399,9 @@ UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
 
 BOOL GetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFO info) {
   if (!info) return FALSE;
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int i = QFindMenuItem(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, &owner);
-  if (i < 0) return FALSE;
-  const QMenuItem& it = owner->items[i];
+  LockedItem found(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+  if (!found) return FALSE;
+  const QMenuItem& it = *found;
   UINT mask = info->fMask;
   if (mask & (MIIM_TYPE | MIIM_FTYPE)) info->fType = it.type;
   if (mask & MIIM_STATE) info->fState = it.state;
@@ -435,14 +428,11 @@ BOOL GetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFO info
 
 BOOL SetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFO info) {
   if (!info) return FALSE;
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr owner;
-  int i = QFindMenuItem(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND, &owner);
-  if (i < 0) return FALSE;
+  LockedItem found(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+  if (!found) return FALSE;
   UINT mask = info->fMask;
   if ((mask & MIIM_SUBMENU) && info->hSubMenu && !QFindMenu(info->hSubMenu)) return FALSE;
-  QMenuItem& it = owner->items[i];
+  QMenuItem& it = *found;
   if (mask & MIIM_TYPE) {
     it.type = info->fType;
     if (info->fType & MFT_BITMAP) {
@@ -468,20 +458,12 @@ BOOL SetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFO inf
 
 BOOL InsertMenuItem(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFO info) {
   if (!info) return FALSE;
-  MenuTable& t = T();
-  Lock lock(t.mutex);
-  QMenuPtr m = QFindMenu(menu);
-  if (!m) return FALSE;
+  LockedMenu found(menu);
+  if (!found.m) return FALSE;
   if ((info->fMask & MIIM_SUBMENU) && info->hSubMenu && !QFindMenu(info->hSubMenu)) return FALSE;
-  QMenuPtr owner = m;
-  size_t at = m->items.size();
-  if (byPosition) {
-    if (item < m->items.size()) at = item;
-  } else {
-    int found = FindByCommand(m, item, &owner, 0);
-    if (found < 0) return FALSE;
-    at = static_cast<size_t>(found);
-  }
+  QMenuPtr owner;
+  size_t at = 0;
+  if (!FindInsertPlace(found.m, item, byPosition, &owner, &at)) return FALSE;
   owner->items.insert(owner->items.begin() + static_cast<long>(at), QMenuItem{});
   return SetMenuItemInfo(owner->handle, static_cast<UINT>(at), TRUE, info);
 }

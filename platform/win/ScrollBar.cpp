@@ -7,9 +7,7 @@
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
-namespace {
-
-void Normalise(SCROLLINFO& si) {
+void QNormaliseScrollInfo(SCROLLINFO& si) {
   if (si.nMax < si.nMin) si.nMax = si.nMin;
   UINT range = static_cast<UINT>(si.nMax - si.nMin + 1);
   if (si.nPage > range) si.nPage = range;
@@ -17,6 +15,8 @@ void Normalise(SCROLLINFO& si) {
   si.nPos = std::clamp(si.nPos, si.nMin, std::max(si.nMin, maxPos));
   si.nTrackPos = std::clamp(si.nTrackPos, si.nMin, std::max(si.nMin, maxPos));
 }
+
+namespace {
 
 bool Needed(const SCROLLINFO& si) {
   return si.nMax > si.nMin && (si.nPage == 0 || si.nPage <= static_cast<UINT>(si.nMax - si.nMin));
@@ -57,7 +57,7 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   }
   if (info->fMask & SIF_PAGE) si.nPage = info->nPage;
   if (info->fMask & SIF_POS) si.nPos = info->nPos;
-  Normalise(si);
+  QNormaliseScrollInfo(si);
   if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
     bool needed = Needed(si);
     if (info->fMask & SIF_DISABLENOSCROLL) {

@@ -19,3 +19,7 @@ struct QScrollGeometry {
 // The bar's geometry (SB_VERT or SB_HORZ) from the window's layout and scroll state; the thumb
 // is empty when the bar cannot scroll.
 QScrollGeometry QGetScrollGeometry(const QWnd* w, int bar);
+
+// Brings a scroll state in range, as the bars keep it: the maximum not below the minimum, the
+// page no larger than the range, and the position and track position where a full page fits.
+void QNormaliseScrollInfo(SCROLLINFO& si);

@@ -90,7 +90,7 @@ TEST_F(PageFile, ASavedPageReopensWithItsViewAndFrameState) {
   EXPECT_FALSE(pOpened->IsModified());
 }
 
-TEST_F(PageFile, AViewCountThatDoesNotFitReadsOnlyTheHeadAndKeepsTheFile) {
+TEST_F(PageFile, AViewCountThatDoesNotFitReadsOnlyTheHeadKeepsTheFileAndIsNamedInTheRunLog) {
   CDocument* pDoc = NewPage(0x0BADF00D, 0x46524D33);
   AddView(pDoc);
   const CString path = Record("CountThree").GetFilePath(".qte");
@@ -101,6 +101,7 @@ TEST_F(PageFile, AViewCountThatDoesNotFitReadsOnlyTheHeadAndKeepsTheFile) {
   EXPECT_EQ(0, ViewOf(pDoc, 1)->m_nReads);
   EXPECT_EQ(0x0BADF00Du, ViewOf(pDoc, 0)->m_dwState);
   EXPECT_TRUE(FileExists(path));
+  EXPECT_NE(std::string::npos, ReadFileBytes(GetRunLogPath()).find("CountThree.qte"));
 
   // Through the template the page does not open at all.
   const int nOpen = OpenPageCount();

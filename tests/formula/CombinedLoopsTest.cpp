@@ -137,4 +137,76 @@ TEST_F(CombinedLoopsTest, FixedWindowsMatchAWindowByWindowScan) {
   EXPECT_EQ(std::vector<double>(size_t(n), M), Of("X:REFX(C,99);", "X"));
 }
 
+// IF chains are computed in one loop that reads shifts, and series combined with a
+// number, in place. Against the same lines computed one node at a time (a comparison,
+// shift or negation outside an IF is computed as its own series): the ends of shifted
+// series, missing values read in place, series of unequal length and numbers in place of
+// series.
+TEST_F(CombinedLoopsTest, IfChainsReadingOperandsInPlaceMatchTheirPartsComputedAlone) {
+  struct Case {
+    std::string together, alone;
+  } cases[] = {
+      {"X:IF(C>REF(C,1),V,IF(C<REF(C,1),-V,0));",
+       "P:C>REF(C,1);Q:C<REF(C,1);NV:-V;I:IF(Q,NV,0);X:IF(P,V,I);"},
+      // Shifts at and past the ends, and forward.
+      {"X:IF(REF(C,3)>=REFX(C,2),REF(V,39),REFX(-V,40));",
+       "R:REF(C,3);F:REFX(C,2);P:R>=F;Y:REF(V,39);N:-V;Z:REFX(N,40);X:IF(P,Y,Z);"},
+      {"X:IF(C<>REF(C,0),1,IF(REF(C,100)=C,2,-REF(REF(V,2),1)));",
+       "R:REF(C,0);P:C<>R;S:REF(C,100);Q:S=C;T:REF(REF(V,2),1);N:-T;I:IF(Q,2,N);X:IF(P,1,I);"},
+      // A shift given as a parameter-like variable, a negative one, a number shifted.
+      {"X:IF(C>REF(C,-1),REF(5,2),100-V);", "R:REF(C,-1);P:C>R;F:REF(5,2);D:100-V;X:IF(P,F,D);"},
+      // Numbers on either side, a condition that is a series itself, and a constant chain.
+      {"X:IF(12>C,V*2,IF(C-1,V+1,0-O));", "P:12>C;A:V*2;B:C-1;D:V+1;E:0-O;I:IF(B,D,E);X:IF(P,A,I);"},
+      {"X:IF(C>O,V-100,C-O-1);", "P:C>O;A:V-100;B:C-O;D:B-1;X:IF(P,A,D);"},
+      // A value read in place that comes out as the missing marker (on the first bar) is
+      // missing, as it is once stored.
+      {"X:IF(V/100+2147483646>C,1,2);", "A:V/100+2147483646;P:A>C;X:IF(P,1,2);"},
+      {"X:IF(C>O,V,IF(1,2,3));", "P:C>O;I:IF(1,2,3);X:IF(P,V,I);"},
+      {"X:IF(1>2,C,O);", "X:O;"},
+      {"X:IF(C>REF(C,1),V,IF(C<REF(C,1),-V,IF(V>REF(V,1),1,2)));",
+       "P:C>REF(C,1);Q:C<REF(C,1);R:V>REF(V,1);NV:-V;J:IF(R,1,2);I:IF(Q,NV,J);X:IF(P,V,I);"},
+  };
+  for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 21, 33, 39}}) {
+    UseGappedBars(40, missing);
+    // Volumes four bars shorter than the prices.
+    for (int length : {40, 36}) {
+      source.BuildSeries(bars.data(), length, 1, 1, 0, 1000, 2, SeriesVolume, false);
+      for (const auto& c : cases) {
+        const auto want = Of(c.alone, "X"), got = Of(c.together, "X");
+        EXPECT_EQ(want, got) << c.together << " with volumes of " << length;
+      }
+    }
+  }
+}
+
+// A running sum from the first bar and a later line's average of it are computed in one
+// loop; "*1" keeps them apart.
+TEST_F(CombinedLoopsTest, RunningSumsAndTheirAveragesComputedTogetherMatchThemComputedAlone) {
+  struct Case {
+    std::string together, alone;
+    std::vector<const char*> lines;
+  } cases[] = {
+      {"OBV:SUM(IF(C>REF(C,1),V,IF(C<REF(C,1),-V,0)),0);M:MA(OBV,5);",
+       "OBV:SUM(IF(C>REF(C,1),V,IF(C<REF(C,1),-V,0)),0);M:MA(OBV*1,5);",
+       {"OBV", "M"}},
+      {"S:SUM(C,0);M:MA(S,1);", "S:SUM(C,0);M:MA(S*1,1);", {"S", "M"}},
+      {"S:SUM(C,0);M:MA(S,50);", "S:SUM(C,0);M:MA(S*1,50);", {"S", "M"}},
+      {"S:SUM(C-O,0);M:EMA(S,4);", "S:SUM(C-O,0);M:EMA(S*1,4);", {"S", "M"}},
+      // Periods that leave the lines apart: no bars, a window of SUM, from a series.
+      {"S:SUM(C,0);M:MA(S,0);", "S:SUM(C,0);M:MA(S*1,0);", {"S", "M"}},
+      {"S:SUM(C,3);M:MA(S,2);", "S:SUM(C,3);M:MA(S*1,2);", {"S", "M"}},
+      {"S:SUM(C,0);M:MA(S,BARSCOUNT(C));", "S:SUM(C,0);M:MA(S*1,BARSCOUNT(C));", {"S", "M"}},
+  };
+  for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 33, 34}, std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}})
+    for (int count : {1, 2, 9, 45}) {
+      std::vector<int> inside;
+      for (int i : missing)
+        if (i < count) inside.push_back(i);
+      UseGappedBars(count, inside);
+      for (const auto& c : cases)
+        for (const char* line : c.lines)
+          EXPECT_EQ(Of(c.alone, line), Of(c.together, line)) << c.together << " " << line << " over " << count;
+    }
+}
+
 }  // namespace

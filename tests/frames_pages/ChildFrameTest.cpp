@@ -57,6 +57,11 @@ TEST(PagePlacement, PositionsBeyondTheScreenGoToTheEdge) {
       {TRUE, {10, 650, 500, 700}, {10, 0, 500, 470}},
       {FALSE, {-5, -1, 300, 200}, {0, 0, 984, 638}},
       {TRUE, {800, 600, 900, 700}, {800, 600, 900, 700}},
+      // Sizes no screen holds, or edges crossed, come from a damaged file: the default size.
+      {FALSE, {5, 5, 0x7FFFFFFF, 0x7FFFFFFF}, {5, 5, 989, 643}},
+      {FALSE, {500, 300, 100, INT32(0x80000000)}, {500, 300, 1484, 938}},
+      {TRUE, {0, 0, 0x4000, 0x4000}, {0, 0, 0x4000, 0x4000}},
+      {TRUE, {0, 0, 0x4001, 200}, {0, 0, 760, 200}},
   };
   for (const Case& c : cases) {
     WINDOWPLACEMENT placement{};
@@ -66,6 +71,22 @@ TEST(PagePlacement, PositionsBeyondTheScreenGoToTheEdge) {
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
               (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
         << c.stored.left << "," << c.stored.top << (c.small ? " small" : "");
+  }
+}
+
+TEST(PagePlacement, MinimisedAndMaximisedPositionsFarOutBecomeTheSystemsOwn) {
+  const POINT cases[][2] = {
+      {{-32000, -32000}, {-32000, -32000}}, {{0x4000, 0}, {0x4000, 0}}, {{0x4001, 0}, {-1, -1}},
+      {{0, INT32(0x80000000)}, {-1, -1}},   {{-1, -1}, {-1, -1}},
+  };
+  for (const auto& c : cases) {
+    WINDOWPLACEMENT placement{};
+    placement.rcNormalPosition = {10, 10, 300, 200};
+    placement.ptMinPosition = placement.ptMaxPosition = c[0];
+    ClampPlacementToScreen(placement, FALSE);
+    EXPECT_EQ(CPoint(placement.ptMinPosition), CPoint(c[1])) << c[0].x << "," << c[0].y;
+    EXPECT_EQ(CPoint(placement.ptMaxPosition), CPoint(c[1])) << c[0].x << "," << c[0].y;
+    EXPECT_EQ(CRect(placement.rcNormalPosition), CRect(10, 10, 300, 200));
   }
 }
 

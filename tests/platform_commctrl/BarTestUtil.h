@@ -96,16 +96,8 @@ inline LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }
 
 inline HWND MakeParent(int w = 400, int h = 300, DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU) {
-  static bool registered = [] {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.hbrBackground = GetSysColorBrush(COLOR_APPWORKSPACE);
-    wc.lpszClassName = "BarTestParent";
-    return RegisterClass(&wc) != 0;
-  }();
-  (void)registered;
-  HWND top = CreateWindowEx(0, "BarTestParent", "bars", style | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, w, h, nullptr,
-                            nullptr, nullptr, nullptr);
+  HWND top = cctest::MakeTopWindow("BarTestParent", ParentProc, "bars", style | WS_CLIPCHILDREN, 100, 100, w, h, 0,
+                                   COLOR_APPWORKSPACE);
   PumpUntilIdle();
   Log() = ParentLog{};
   return top;
@@ -113,9 +105,7 @@ inline HWND MakeParent(int w = 400, int h = 300, DWORD style = WS_OVERLAPPED | W
 
 inline HWND MakeControl(const char* cls, DWORD style, int x, int y, int w, int h, HWND parent, int id,
                         const char* text = nullptr) {
-  HWND c = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-  if (c) SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  HWND c = cctest::MakeChildControl(cls, text, style, x, y, w, h, parent, id);
   PumpUntilIdle();
   return c;
 }

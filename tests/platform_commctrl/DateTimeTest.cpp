@@ -130,13 +130,7 @@ TEST_F(DateTimeTest, MessagesAnswerAsDocumented) {
   SYSTEMTIME feb30 = Day(2010, 2, 30), good = Day(1999, 12, 31);
   SYSTEMTIME bad[2] = {Day(2020, 1, 1), Day(2010, 1, 1)};
   SYSTEMTIME parts[2] = {Day(1978, 1, 1), Day(2038, 1, 1)};
-  struct Case {
-    const char* what;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    LRESULT result;
-  } cases[] = {
+  cctest::ExpectAnswers(p, {
       {"get without a record", DTM_GETSYSTEMTIME, 0, 0, GDT_ERROR},
       {"an impossible date", DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&feb30), FALSE},
       {"no date without DTS_SHOWNONE", DTM_SETSYSTEMTIME, GDT_NONE, 0, FALSE},
@@ -149,8 +143,7 @@ TEST_F(DateTimeTest, MessagesAnswerAsDocumented) {
       {"a range without its record", DTM_SETRANGE, GDTR_MIN, 0, FALSE},
       {"no calendar while closed", DTM_GETMONTHCAL, 0, 0, 0},
       {"a colour index out of range", DTM_SETMCCOLOR, 9, 0, static_cast<LRESULT>(CLR_INVALID)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SendMessage(p, c.message, c.wParam, c.lParam), c.result) << c.what;
+  });
   EXPECT_EQ(Ymd(st), "1999-12-31");
   EXPECT_EQ(st.wDayOfWeek, 5);  // a Friday
 
@@ -352,13 +345,7 @@ TEST_F(DateTimeTest, TheMonthCalendarOnItsOwn) {
   ASSERT_NE(cal, nullptr);
   SYSTEMTIME range[2] = {Day(2000, 1, 1), Day(2000, 12, 31)};
   SYSTEMTIME inside = Day(2000, 2, 29), outside = Day(2001, 1, 1), impossible = Day(2001, 2, 29), got{};
-  struct Case {
-    const char* what;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    LRESULT result;
-  } cases[] = {
+  cctest::ExpectAnswers(cal, {
       {"range", MCM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range), TRUE},
       {"range without a record", MCM_SETRANGE, GDTR_MIN, 0, FALSE},
       {"a day in range", MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&inside), TRUE},
@@ -369,8 +356,7 @@ TEST_F(DateTimeTest, TheMonthCalendarOnItsOwn) {
       {"get", MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&got), TRUE},
       {"the range set", MCM_GETRANGE, 0, 0, GDTR_MIN | GDTR_MAX},
       {"a colour out of range", MCM_SETCOLOR, 6, 0, static_cast<LRESULT>(CLR_INVALID)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SendMessage(cal, c.message, c.wParam, c.lParam), c.result) << c.what;
+  });
   EXPECT_EQ(Ymd(got), "2000-02-29");
   // Keys move the selection and tell the parent; the range stops them.
   SetFocus(cal);

@@ -8,10 +8,8 @@ using namespace lvtest;
 
 namespace {
 
-class HeaderTest : public ::testing::Test {
+class HeaderTest : public ParentTest {
  protected:
-  void SetUp() override { parent = MakeParent(); }
-  void TearDown() override { DestroyAll(); }
   HWND Make(DWORD style, std::initializer_list<int> widths) {
     HWND h = MakeControl(WC_HEADER, style, parent, 0, 0, 400, 24);
     int i = 0;
@@ -35,7 +33,6 @@ class HeaderTest : public ::testing::Test {
     SendMessage(h, HDM_GETORDERARRAY, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(v.data()));
     return v;
   }
-  HWND parent = nullptr;
 };
 
 TEST_F(HeaderTest, ItemsOrderAndBadArguments) {
@@ -54,13 +51,7 @@ TEST_F(HeaderTest, ItemsOrderAndBadArguments) {
   int bad[3] = {0, 0, 1};
   int good[3] = {2, 0, 1};
   HDHITTESTINFO ht{{55, 5}, 0, 0};
-  struct Case {
-    const char* name;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    LRESULT expected;
-  } cases[] = {
+  cctest::ExpectAnswers(h, {
       {"count", HDM_GETITEMCOUNT, 0, 0, 3},
       {"get beyond", HDM_GETITEM, 3, reinterpret_cast<LPARAM>(&hi), FALSE},
       {"get negative", HDM_GETITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&hi), FALSE},
@@ -75,8 +66,7 @@ TEST_F(HeaderTest, ItemsOrderAndBadArguments) {
       {"order to index", HDM_ORDERTOINDEX, 0, 0, 2},
       {"hit test after the reorder", HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&ht), 2},
       {"layout without record", HDM_LAYOUT, 0, 0, FALSE},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SendMessage(h, c.message, c.wParam, c.lParam), c.expected) << c.name;
+  });
   // After the reorder item 2 comes first: item 0 starts at 70.
   EXPECT_TRUE(SendMessage(h, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r)));
   EXPECT_EQ(r.left, 70);

@@ -10,11 +10,8 @@ using namespace lvtest;
 
 namespace {
 
-class ListViewTest : public ::testing::Test {
+class ListViewTest : public ParentTest {
  protected:
-  void SetUp() override { parent = MakeParent(); }
-  void TearDown() override { DestroyAll(); }
-
   // A report list with columns "name", "code", "price" and the given rows (first-column texts;
   // the sub-items are "c<i>" and "p<i>"), item data 100 + i.
   HWND Report(DWORD style = 0, DWORD ex = 0, int rows = 0, int h = 200) {
@@ -89,7 +86,6 @@ class ListViewTest : public ::testing::Test {
     RECT r = ItemRect(lv, i, LVIR_LABEL);
     Click(lv, r.left + 5, (r.top + r.bottom) / 2, mods);
   }
-  HWND parent = nullptr;
 };
 
 TEST_F(ListViewTest, AnswersOfAnEmptyListAndOfBadIndexes) {
@@ -106,13 +102,7 @@ TEST_F(ListViewTest, AnswersOfAnEmptyListAndOfBadIndexes) {
   LVHITTESTINFO ht{{5, 40}, 0, 0, 0};
   LVFINDINFO fi{LVFI_STRING, "none", 0, {}, 0};
   int order[2] = {1, 1};
-  struct Case {
-    const char* name;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    LRESULT expected;
-  } cases[] = {
+  cctest::ExpectAnswers(lv, {
       {"count", LVM_GETITEMCOUNT, 0, 0, 0},
       {"selected count", LVM_GETSELECTEDCOUNT, 0, 0, 0},
       {"next from start", LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_ALL, -1},
@@ -146,8 +136,7 @@ TEST_F(ListViewTest, AnswersOfAnEmptyListAndOfBadIndexes) {
       {"bad view", LVM_SETVIEW, 9, 0, -1},
       {"background", LVM_GETBKCOLOR, 0, 0, static_cast<LRESULT>(GetSysColor(COLOR_WINDOW))},
       {"text colour", LVM_GETTEXTCOLOR, 0, 0, static_cast<LRESULT>(GetSysColor(COLOR_WINDOWTEXT))},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SendMessage(lv, c.message, c.wParam, c.lParam), c.expected) << c.name;
+  });
   EXPECT_STREQ(buf, "") << "a text asked of a missing item comes back empty";
   EXPECT_EQ(SendMessage(lv, LVM_GETHEADER, 0, 0) != 0, true);
   EXPECT_EQ(Rec().Events(), (std::vector<UINT>{LVN_DELETEALLITEMS}));

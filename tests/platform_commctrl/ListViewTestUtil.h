@@ -117,9 +117,7 @@ inline LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       r.draws.push_back(*d);
-      HBRUSH b = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 0));
-      FillRect(d->hDC, &d->rcItem, b);
-      DeleteObject(b);
+      cctest::FillDrawnItem(d);
       return TRUE;
     }
     case WM_MEASUREITEM: {
@@ -133,17 +131,8 @@ inline LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }
 
 inline HWND MakeParent(int w = 480, int h = 360) {
-  static bool registered = [] {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ParentProc;
-    wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
-    wc.lpszClassName = "LvTestParent";
-    return RegisterClass(&wc) != 0;
-  }();
-  (void)registered;
-  HWND top = CreateWindowEx(0, "LvTestParent", "list view", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN,
-                            100, 100, w, h, nullptr, nullptr, nullptr, nullptr);
+  HWND top = cctest::MakeTopWindow("LvTestParent", ParentProc, "list view", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN,
+                                   100, 100, w, h);
   PumpUntilIdle();
   return top;
 }
@@ -151,16 +140,21 @@ inline HWND MakeParent(int w = 480, int h = 360) {
 inline HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 inline HWND MakeControl(const char* cls, DWORD style, HWND parent, int x, int y, int w, int h, int id = 7) {
-  HWND c = CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-  if (c) SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
-  return c;
+  return cctest::MakeChildControl(cls, "", style, x, y, w, h, parent, id);
 }
 
 inline void DestroyAll() {
   cctest::DestroyTopWindows();
   Rec() = Recorder{};
 }
+
+// A test with a fresh recording parent, closed with everything else after the test.
+class ParentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { parent = MakeParent(); }
+  void TearDown() override { DestroyAll(); }
+  HWND parent = nullptr;
+};
 
 inline void Mouse(HWND hwnd, int x, int y, UINT message) {
   POINT p = Screen(hwnd, x, y);

@@ -129,14 +129,7 @@ class TrackBarTest : public testing::Test {
 using Scroll = std::vector<std::pair<int, int>>;
 
 TEST_F(TrackBarTest, DefaultsAndRangeMessages) {
-  struct Case {
-    const char* name;
-    UINT message;
-    WPARAM w;
-    LPARAM l;
-    LRESULT answer;
-  };
-  const Case cases[] = {
+  cctest::ExpectAnswers(track, {
       {"range min", TBM_GETRANGEMIN, 0, 0, 0},
       {"range max", TBM_GETRANGEMAX, 0, 0, 100},
       {"page is a fifth of the range", TBM_GETPAGESIZE, 0, 0, 20},
@@ -148,8 +141,7 @@ TEST_F(TrackBarTest, DefaultsAndRangeMessages) {
       {"set line answers the old line", TBM_SETLINESIZE, 0, 5, 1},
       {"a tick outside the range is refused", TBM_SETTIC, 0, 101, FALSE},
       {"a tick inside is taken", TBM_SETTIC, 0, 50, TRUE},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Send(c.message, c.w, c.l), c.answer) << c.name;
+  });
 
   Send(TBM_SETTICFREQ, 25);
   EXPECT_EQ(Send(TBM_GETNUMTICS), 5);  // 0, 25, 50, 75, 100

@@ -135,13 +135,7 @@ TEST_F(RichEditTest, PositionsCountCharactersAndParagraphsEndInOneBreak) {
   CHARRANGE all{0, -1};
   EXPECT_EQ(SendMessage(e, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all)), 8);
 
-  struct Case {
-    const char* what;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    LRESULT result;
-  } cases[] = {
+  cctest::ExpectAnswers(e, {
       {"line count", EM_GETLINECOUNT, 0, 0, 3},
       {"index of line 1", EM_LINEINDEX, 1, 0, 3},
       {"index of line 2", EM_LINEINDEX, 2, 0, 6},
@@ -158,8 +152,7 @@ TEST_F(RichEditTest, PositionsCountCharactersAndParagraphsEndInOneBreak) {
       {"bad link switch", EM_AUTOURLDETECT, 2, 0, E_INVALIDARG},
       {"format without a record", EM_SETCHARFORMAT, SCF_SELECTION, 0, 0},
       {"text range without a record", EM_GETTEXTRANGE, 0, 0, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SendMessage(e, c.message, c.wParam, c.lParam), c.result) << c.what;
+  });
 
   struct RangeCase {
     LONG a, b;

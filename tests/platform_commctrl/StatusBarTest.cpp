@@ -29,14 +29,7 @@ class StatusBarTest : public testing::Test {
 TEST_F(StatusBarTest, PartsAndTextsAnswerAsDocumented) {
   int rights[3] = {100, 200, -1};
   int tooMany[300] = {};
-  struct Case {
-    const char* name;
-    UINT message;
-    WPARAM w;
-    LPARAM l;
-    LRESULT answer;
-  };
-  const Case cases[] = {
+  cctest::ExpectAnswers(bar, {
       {"a new bar has one part", SB_GETPARTS, 0, 0, 1},
       {"the window text is part 0", SB_GETTEXTLENGTH, 0, 0, MAKELONG(4, 0)},
       {"no parts", SB_SETPARTS, 0, reinterpret_cast<LPARAM>(rights), FALSE},
@@ -55,8 +48,7 @@ TEST_F(StatusBarTest, PartsAndTextsAnswerAsDocumented) {
       {"rect of a part past the end", SB_GETRECT, 3, 0, FALSE},
       {"first background colour", SB_SETBKCOLOR, 0, RGB(0, 0, 128), static_cast<LRESULT>(CLR_DEFAULT)},
       {"second background colour", SB_SETBKCOLOR, 0, RGB(255, 255, 0), RGB(0, 0, 128)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Send(c.message, c.w, c.l), c.answer) << c.name;
+  });
 
   int got[2] = {};
   EXPECT_EQ(Send(SB_GETPARTS, 2, reinterpret_cast<LPARAM>(got)), 3);

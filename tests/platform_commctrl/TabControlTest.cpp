@@ -46,14 +46,7 @@ TEST_F(TabControlTest, EmptyControlAndBadIndexes) {
   TCITEM item{};
   item.mask = TCIF_TEXT;
   TCHITTESTINFO hit{{20, 10}, 0};
-  struct Case {
-    const char* what;
-    UINT msg;
-    WPARAM w;
-    LPARAM l;
-    LRESULT want;
-  };
-  const Case cases[] = {
+  cctest::ExpectAnswers(tab, {
       {"no items", TCM_GETITEMCOUNT, 0, 0, 0},
       {"no selection", TCM_GETCURSEL, 0, 0, -1},
       {"selecting nothing", TCM_SETCURSEL, 0, 0, -1},
@@ -68,8 +61,7 @@ TEST_F(TabControlTest, EmptyControlAndBadIndexes) {
       {"null insert", TCM_INSERTITEM, 0, 0, -1},
       {"extra bytes while empty", TCM_SETITEMEXTRA, 12, 0, TRUE},
       {"one row", TCM_GETROWCOUNT, 0, 0, 1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SendMessage(tab, c.msg, c.w, c.l), c.want) << c.what;
+  });
   EXPECT_EQ(hit.flags, static_cast<UINT>(TCHT_NOWHERE));
   EXPECT_TRUE(P().log.empty());
 }

@@ -237,14 +237,7 @@ TEST_F(ToolBarTest, MixedButtonsShowOnlyTheTextsAskedFor) {
 }
 
 TEST_F(ToolBarTest, StatesByCommand) {
-  struct Case {
-    const char* name;
-    UINT message;
-    WPARAM w;
-    LPARAM l;
-    LRESULT answer;
-  };
-  const Case cases[] = {
+  cctest::ExpectAnswers(bar, {
       {"disable", TB_ENABLEBUTTON, 101, FALSE, TRUE},
       {"is enabled", TB_ISBUTTONENABLED, 101, 0, FALSE},
       {"enable", TB_ENABLEBUTTON, 101, TRUE, TRUE},
@@ -258,8 +251,7 @@ TEST_F(ToolBarTest, StatesByCommand) {
       {"is indeterminate", TB_ISBUTTONINDETERMINATE, 105, 0, TRUE},
       {"state", TB_GETSTATE, 105, 0, kOn | TBSTATE_PRESSED | TBSTATE_INDETERMINATE},
       {"hidden", TB_ISBUTTONHIDDEN, 105, 0, FALSE},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Send(c.message, c.w, c.l), c.answer) << c.name;
+  });
 
   char text[32] = "\xD0\xC2\xBD\xA8";  // 新建
   TBBUTTONINFO set{};

@@ -88,18 +88,8 @@ inline LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }
 
 inline HWND MakeTop(int w = 400, int h = 300) {
-  static bool registered = [] {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ParentProc;
-    wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
-    wc.lpszClassName = "TreeTabTestParent";
-    return RegisterClass(&wc) != 0;
-  }();
-  (void)registered;
-  HWND top = CreateWindowEx(0, "TreeTabTestParent", "common controls",
-                            WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, 50, 50, w, h, nullptr, nullptr,
-                            nullptr, nullptr);
+  HWND top = cctest::MakeTopWindow("TreeTabTestParent", ParentProc, "common controls",
+                                   WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, 50, 50, w, h);
   PumpUntilIdle();
   return top;
 }
@@ -108,10 +98,7 @@ inline HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FO
 
 inline HWND Child(const char* cls, DWORD style, int x, int y, int w, int h, HWND parent, int id, const char* text = "",
                   DWORD exStyle = 0) {
-  HWND c = CreateWindowEx(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-  if (c) SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
-  return c;
+  return cctest::MakeChildControl(cls, text, style, x, y, w, h, parent, id, exStyle);
 }
 
 inline void ResetAll() {

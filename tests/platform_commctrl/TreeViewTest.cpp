@@ -100,14 +100,7 @@ TEST_F(TreeViewTest, EmptyTreeAndBadHandlesFailCleanly) {
   ins.item.pszText = const_cast<char*>("x");
   TVHITTESTINFO hit{{10, 10}, 0, nullptr};
   TVSORTCB sort{TVI_ROOT, nullptr, 0};
-  struct Case {
-    const char* what;
-    UINT msg;
-    WPARAM w;
-    LPARAM l;
-    LRESULT want;
-  };
-  const Case cases[] = {
+  cctest::ExpectAnswers(tree, {
       {"no items", TVM_GETCOUNT, 0, 0, 0},
       {"no root", TVM_GETNEXTITEM, TVGN_ROOT, 0, 0},
       {"no caret", TVM_GETNEXTITEM, TVGN_CARET, 0, 0},
@@ -132,8 +125,7 @@ TEST_F(TreeViewTest, EmptyTreeAndBadHandlesFailCleanly) {
       {"end no edit", TVM_ENDEDITLABELNOW, 0, 0, FALSE},
       {"state of a bad item", TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(bogus), 0xFFFF, 0},
       {"ensure a bad item visible", TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(bogus), FALSE},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SendMessage(tree, c.msg, c.w, c.l), c.want) << c.what;
+  });
   EXPECT_EQ(hit.flags, static_cast<UINT>(TVHT_NOWHERE));
   EXPECT_TRUE(P().Events().empty());
 }

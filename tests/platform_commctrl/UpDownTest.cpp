@@ -31,15 +31,8 @@ TEST_F(UpDownTest, MessagesAnswerAsDocumented) {
   HWND ud = Make(0);
   // The default range runs from 100 down to 0.
   EXPECT_EQ(SendMessage(ud, UDM_GETRANGE, 0, 0), MAKELONG(0, 100));
-  struct Case {
-    const char* what;
-    UINT msg;
-    WPARAM w;
-    LPARAM l;
-    LRESULT want;
-  };
   UDACCEL one{0, 3};
-  const Case cases[] = {
+  cctest::ExpectAnswers(ud, {
       {"16-bit range", UDM_SETRANGE, 0, MAKELONG(50, static_cast<WORD>(-20)), 0},
       {"its read-back", UDM_GETRANGE, 0, 0, MAKELONG(50, static_cast<WORD>(-20))},
       {"position inside", UDM_SETPOS, 0, 30, 0},
@@ -56,8 +49,7 @@ TEST_F(UpDownTest, MessagesAnswerAsDocumented) {
       {"count of accelerators", UDM_GETACCEL, 0, 0, 1},
       {"no buddy", UDM_GETBUDDY, 0, 0, 0},
       {"a bad buddy is none", UDM_SETBUDDY, reinterpret_cast<WPARAM>(HWND(0x1234)), 0, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SendMessage(ud, c.msg, c.w, c.l), c.want) << c.what;
+  });
 
   int lo = 0, hi = 0;
   SendMessage(ud, UDM_SETRANGE32, static_cast<WPARAM>(-100000), 100000);

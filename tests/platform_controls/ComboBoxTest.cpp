@@ -18,19 +18,7 @@ class ComboBoxTest : public ::testing::Test {
     Log().Clear();
     return cb;
   }
-  static HWND DroppedList() {
-    // The pop-up list is the only visible top-level list box.
-    HWND found = nullptr;
-    EnumWindows(
-        [](HWND w, LPARAM out) -> BOOL {
-          char cls[32];
-          GetClassName(w, cls, sizeof cls);
-          if (IsWindowVisible(w) && strcasecmp(cls, WC_LISTBOX) == 0) *reinterpret_cast<HWND*>(out) = w;
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-  }
+  static HWND DroppedList() { return DroppedComboList(); }
   static std::string Text(HWND cb) { return TextOf(cb); }
   HWND parent = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "CtlTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/platform_commctrl/CommCtrlTestUtil.h"
 
 namespace {
 
@@ -189,13 +190,7 @@ TEST_F(Conform, ListBoxReturnValues) {
   for (const char* t : {"a", "b", "c", "d", "e", "f"}) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
   RECT r;
   int h = static_cast<int>(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0));
-  struct Case {
-    const char* name;
-    UINT message;
-    WPARAM w;
-    LPARAM l;
-    LRESULT want;
-  } cases[] = {
+  cctest::ExpectAnswers(lb, {
       {"item rect of a shown item: 1", LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r), 1},
       {"item rect below the window: 0", LB_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&r), 0},
       {"item rect past the end", LB_GETITEMRECT, 6, reinterpret_cast<LPARAM>(&r), LB_ERR},
@@ -203,8 +198,7 @@ TEST_F(Conform, ListBoxReturnValues) {
       {"item data read back", LB_GETITEMDATA, 2, 0, 77},
       {"item data of no item", LB_SETITEMDATA, 9, 77, LB_ERR},
       {"no count without LBS_NODATA", LB_SETCOUNT, 3, 0, LB_ERR},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SendMessage(lb, c.message, c.w, c.l), c.want) << c.name;
+  });
   SendMessage(lb, LB_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&r));
   EXPECT_EQ(r.top, 5 * h);
 
@@ -269,15 +263,7 @@ TEST_F(Conform, ComboBoxAnswers) {
   GetWindowRect(empty, &box);
   SendMessage(empty, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
   SendMessage(empty, CB_SHOWDROPDOWN, TRUE, 0);
-  HWND list = nullptr;
-  EnumWindows(
-      [](HWND w, LPARAM out) -> BOOL {
-        char cls[32];
-        GetClassName(w, cls, sizeof cls);
-        if (IsWindowVisible(w) && strcasecmp(cls, WC_LISTBOX) == 0) *reinterpret_cast<HWND*>(out) = w;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&list));
+  HWND list = DroppedComboList();
   ASSERT_TRUE(list);
   RECT lr;
   GetWindowRect(list, &lr);

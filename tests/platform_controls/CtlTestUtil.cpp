@@ -1,8 +1,9 @@
 #include "CtlTestUtil.h"
 
-#include <sys/stat.h>
+#include <strings.h>
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/platform_commctrl/CommCtrlTestUtil.h"
 
 ParentLog& Log() {
   static ParentLog log;
@@ -36,9 +37,7 @@ static LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       log.draws.push_back({d->CtlType, d->CtlID, d->itemID, d->itemAction, d->itemState, d->itemData, d->rcItem});
-      HBRUSH b = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 0));
-      FillRect(d->hDC, &d->rcItem, b);
-      DeleteObject(b);
+      cctest::FillDrawnItem(d);
       return TRUE;
     }
     case WM_MEASUREITEM: {
@@ -61,17 +60,8 @@ static LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }
 
 HWND MakeParent(int w, int h) {
-  static bool registered = [] {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ParentProc;
-    wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
-    wc.lpszClassName = "CtlTestParent";
-    return RegisterClass(&wc) != 0;
-  }();
-  (void)registered;
-  HWND top = CreateWindowEx(0, "CtlTestParent", "controls", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE |
-                            WS_CLIPCHILDREN, 100, 100, w, h, nullptr, nullptr, nullptr, nullptr);
+  HWND top = cctest::MakeTopWindow("CtlTestParent", ParentProc, "controls",
+                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 100, 100, w, h);
   PumpUntilIdle();
   Log().Clear();
   return top;
@@ -79,49 +69,36 @@ HWND MakeParent(int w, int h) {
 
 HWND MakeChild(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, HWND parent, int id,
                DWORD exStyle) {
-  HWND c = CreateWindowEx(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-  if (c) SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
-  return c;
+  return cctest::MakeChildControl(cls, text, style, x, y, w, h, parent, id, exStyle);
 }
 
 void ResetAll() {
-  for (;;) {
-    HWND top = GetTopWindow(nullptr);
-    if (!top || !DestroyWindow(top)) break;
-  }
-  PumpUntilIdle(1000);
+  cctest::DestroyTopWindows();
   Log() = ParentLog{};
 }
 
-static POINT Screen(HWND hwnd, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(hwnd, &p);
-  return p;
-}
-
 void MouseDown(HWND hwnd, int x, int y) {
-  POINT p = Screen(hwnd, x, y);
+  POINT p = cctest::Screen(hwnd, x, y);
   InjectMouse(p.x, p.y, WM_MOUSEMOVE);
   InjectMouse(p.x, p.y, WM_LBUTTONDOWN);
   PumpUntilIdle();
 }
 
 void MouseUp(HWND hwnd, int x, int y) {
-  POINT p = Screen(hwnd, x, y);
+  POINT p = cctest::Screen(hwnd, x, y);
   InjectMouse(p.x, p.y, WM_MOUSEMOVE);
   InjectMouse(p.x, p.y, WM_LBUTTONUP);
   PumpUntilIdle();
 }
 
 void MoveTo(HWND hwnd, int x, int y) {
-  POINT p = Screen(hwnd, x, y);
+  POINT p = cctest::Screen(hwnd, x, y);
   InjectMouse(p.x, p.y, WM_MOUSEMOVE);
   PumpUntilIdle();
 }
 
 void ClickAt(HWND hwnd, int x, int y, bool doubleClick) {
-  POINT p = Screen(hwnd, x, y);
+  POINT p = cctest::Screen(hwnd, x, y);
   InjectMouse(p.x, p.y, WM_MOUSEMOVE);
   InjectMouse(p.x, p.y, WM_LBUTTONDOWN);
   InjectMouse(p.x, p.y, WM_LBUTTONUP);
@@ -132,12 +109,7 @@ void ClickAt(HWND hwnd, int x, int y, bool doubleClick) {
   PumpUntilIdle();
 }
 
-void Press(UINT vk, std::initializer_list<UINT> mods) {
-  for (UINT m : mods) InjectKey(m, true);
-  InjectKeyPress(vk);
-  for (UINT m : mods) InjectKey(m, false);
-  PumpUntilIdle();
-}
+void Press(UINT vk, std::initializer_list<UINT> mods) { cctest::Key(vk, mods); }
 
 std::string TextOf(HWND hwnd) {
   char buf[512];
@@ -145,10 +117,19 @@ std::string TextOf(HWND hwnd) {
   return std::string(buf, n);
 }
 
+HWND DroppedComboList() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND w, LPARAM out) -> BOOL {
+        char cls[32];
+        GetClassName(w, cls, sizeof cls);
+        if (IsWindowVisible(w) && strcasecmp(cls, WC_LISTBOX) == 0) *reinterpret_cast<HWND*>(out) = w;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
-std::string OutputPath(const char* name) {
-  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
-  mkdir(dir.c_str(), 0755);
-  return dir + "/" + name;
-}
+std::string OutputPath(const char* name) { return cctest::OutputPath(name); }

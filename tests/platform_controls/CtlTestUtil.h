@@ -60,6 +60,8 @@ void MoveTo(HWND hwnd, int x, int y);
 // A key with modifiers held (VK_SHIFT / VK_CONTROL).
 void Press(UINT vk, std::initializer_list<UINT> mods = {});
 std::string TextOf(HWND hwnd);
+// The list of a dropped-down combo box: the only visible top-level list box.
+HWND DroppedComboList();
 HFONT GuiFont();
 // Where test images go.
 std::string OutputPath(const char* name);

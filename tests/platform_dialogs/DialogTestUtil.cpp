@@ -74,40 +74,6 @@ void RegisterStandIns() {
   Register("QtLabel", LabelProc);
 }
 
-ScriptedOwner::ScriptedOwner(std::vector<Step> steps) : steps_(std::move(steps)) {
-  static bool registered = [] {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = &ScriptedOwner::Proc;
-    wc.lpszClassName = "ScriptedOwner";
-    return RegisterClass(&wc) != 0;
-  }();
-  (void)registered;
-  hwnd_ = CreateWindow("ScriptedOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400, nullptr,
-                       nullptr, nullptr, this);
-  SetWindowLongPtr(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  PumpUntilIdle();
-}
-
-ScriptedOwner::~ScriptedOwner() {
-  DestroyWindow(hwnd_);
-  PumpUntilIdle();
-}
-
-LRESULT CALLBACK ScriptedOwner::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<ScriptedOwner*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-  if (msg == WM_ENTERIDLE && self && wp == MSGF_DIALOGBOX) {
-    HWND dialog = reinterpret_cast<HWND>(lp);
-    if (self->next_ < self->steps_.size()) {
-      self->steps_[self->next_++](dialog);
-      PostMessage(dialog, WM_NULL, 0, 0);  // a step that injects nothing still wakes the loop
-    } else {
-      EndDialog(dialog, -2);
-    }
-    return 0;
-  }
-  return DefWindowProc(hwnd, msg, wp, lp);
-}
-
 void MessageBoxReader::AnswerBox(HWND dialog, LPARAM lParam) {
   HWND box = reinterpret_cast<HWND>(lParam);
   if (box == dialog || std::find(seen_.begin(), seen_.end(), box) != seen_.end()) return;

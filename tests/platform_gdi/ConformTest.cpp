@@ -10,6 +10,14 @@
 
 namespace {
 
+// Draws one line with the DC's pen, from (x0, y0) to (x1, y1), the last pixel left out.
+std::function<void(HDC)> LineFromTo(int x0, int y0, int x1, int y1) {
+  return [=](HDC dc) {
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+  };
+}
+
 class Conform : public GdiCanvas {
  protected:
   // The top-left w x h pixels as rows: '.' white, '#' anything else.
@@ -109,36 +117,12 @@ TEST_F(Conform, RectanglesDashesLinesAndHatches) {
         "#............................#", ".............................#", "..............................",
         "..............................", "#.............................", "#............................#",
         "#...###...###...###...###...##"}},
-      {"half slope right and down: ties go up", [](HDC dc) {
-         MoveToEx(dc, 0, 0, nullptr);
-         LineTo(dc, 4, 2);
-       },
-       5, 3, {"##...", "..##.", "....."}},
-      {"the same line drawn back lights the same pixels", [](HDC dc) {
-         MoveToEx(dc, 4, 2, nullptr);
-         LineTo(dc, 0, 0);
-       },
-       5, 3, {".#...", "..##.", "....#"}},
-      {"half slope right and up", [](HDC dc) {
-         MoveToEx(dc, 0, 2, nullptr);
-         LineTo(dc, 4, 0);
-       },
-       5, 3, {"...#.", ".##..", "#...."}},
-      {"half slope left and down", [](HDC dc) {
-         MoveToEx(dc, 4, 0, nullptr);
-         LineTo(dc, 0, 2);
-       },
-       5, 3, {"...##", ".##..", "....."}},
-      {"steep: ties go left", [](HDC dc) {
-         MoveToEx(dc, 0, 0, nullptr);
-         LineTo(dc, 2, 4);
-       },
-       3, 5, {"#..", "#..", ".#.", ".#.", "..."}},
-      {"steep, drawn back", [](HDC dc) {
-         MoveToEx(dc, 2, 4, nullptr);
-         LineTo(dc, 0, 0);
-       },
-       3, 5, {"...", "#..", ".#.", ".#.", "..#"}},
+      {"half slope right and down: ties go up", LineFromTo(0, 0, 4, 2), 5, 3, {"##...", "..##.", "....."}},
+      {"the same line drawn back lights the same pixels", LineFromTo(4, 2, 0, 0), 5, 3, {".#...", "..##.", "....#"}},
+      {"half slope right and up", LineFromTo(0, 2, 4, 0), 5, 3, {"...#.", ".##..", "#...."}},
+      {"half slope left and down", LineFromTo(4, 0, 0, 2), 5, 3, {"...##", ".##..", "....."}},
+      {"steep: ties go left", LineFromTo(0, 0, 2, 4), 3, 5, {"#..", "#..", ".#.", ".#.", "..."}},
+      {"steep, drawn back", LineFromTo(2, 4, 0, 0), 3, 5, {"...", "#..", ".#.", ".#.", "..#"}},
   };
   for (const auto& c : cases) {
     Clear(0xFFFFFF);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/gdi/ImageCodecs.h"
 #include "platform/gdi/gdi.h"
 
 class GdiCanvas : public ::testing::Test {
@@ -16,12 +17,7 @@ class GdiCanvas : public ::testing::Test {
     Free();
     width = w;
     height = h;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bmi = gdi::TopDownDib32(w, h);
     void* p = nullptr;
     bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
     bits = static_cast<uint32_t*>(p);

@@ -14,7 +14,7 @@ TEST(ColorDialog, FullyOpenedDefinesAColourAndAddsItToTheCustomColours) {
   COLORREF custom[16];
   for (COLORREF& c : custom) c = RGB(255, 255, 255);
   custom[3] = RGB(1, 2, 3);
-  DialogScript owner({
+  ScriptedOwner owner({
       [](HWND d) {
         EXPECT_EQ(ItemText(d, COLOR_RED), "10");
         EXPECT_EQ(ItemText(d, COLOR_GREEN), "20");
@@ -49,7 +49,7 @@ TEST(ColorDialog, FullyOpenedDefinesAColourAndAddsItToTheCustomColours) {
 }
 
 TEST(ColorDialog, ABasicColourClickedAndTheFullPartOpenedByItsButton) {
-  DialogScript owner({
+  ScriptedOwner owner({
       [](HWND d) {
         ClickBasic(d, 8);  // the second row starts with pure red
       },
@@ -77,7 +77,7 @@ TEST(ColorDialog, ABasicColourClickedAndTheFullPartOpenedByItsButton) {
 
 TEST(ColorDialog, CancelLeavesEverythingAndBadStructuresAreRefused) {
   COLORREF custom[16] = {};
-  DialogScript owner({
+  ScriptedOwner owner({
       [](HWND d) {
         ClickBasic(d, 8);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, COLOR_MIX)));  // CC_PREVENTFULLOPEN

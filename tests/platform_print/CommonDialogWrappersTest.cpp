@@ -9,7 +9,7 @@
 namespace {
 
 TEST(CommonDialogWrappers, ColourDialogKeepsTheCustomColoursOfTheProcess) {
-  DialogScript owner({[](HWND d) {
+  ScriptedOwner owner({[](HWND d) {
     EXPECT_EQ(ItemText(d, COLOR_GREEN), "128");  // the starting colour
     SendDlgItemMessage(d, COLOR_ADD, BM_CLICK, 0, 0);
     InjectKeyPress(VK_RETURN);
@@ -21,7 +21,7 @@ TEST(CommonDialogWrappers, ColourDialogKeepsTheCustomColoursOfTheProcess) {
 }
 
 TEST(CommonDialogWrappers, FontDialogStartsFromTheGivenFont) {
-  DialogScript owner({[](HWND d) {
+  ScriptedOwner owner({[](HWND d) {
     SetDlgItemText(d, IDC_FONTDLG_SIZE, "9");
     InjectKeyPress(VK_RETURN);
   }});
@@ -55,7 +55,7 @@ TEST(CommonDialogWrappers, PrintDialogDefaultsAndItsPrinterDC) {
   EXPECT_TRUE(QIsPrinterDC(again));
   DeleteDC(again);
 
-  DialogScript owner({[](HWND) { InjectKeyPress(VK_RETURN); }});
+  ScriptedOwner owner({[](HWND) { InjectKeyPress(VK_RETURN); }});
   CPrintDialog shown(FALSE, PD_ALLPAGES | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE |
                                 PD_HIDEPRINTTOFILE,
                      CWnd::FromHandle(owner.hwnd()));
@@ -68,7 +68,7 @@ TEST(CommonDialogWrappers, PrintDialogDefaultsAndItsPrinterDC) {
 }
 
 TEST(CommonDialogWrappers, PageSetupDialogMargins) {
-  DialogScript owner({[](HWND d) {
+  ScriptedOwner owner({[](HWND d) {
     SetDlgItemText(d, IDC_PAGEDLG_TOP, "10");
     InjectKeyPress(VK_RETURN);
   }});

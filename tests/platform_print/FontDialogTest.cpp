@@ -25,7 +25,7 @@ const char kSong[] = "\xCB\xCE\xCC\xE5";  // 宋体
 const char kHei[] = "\xBA\xDA\xCC\xE5";   // 黑体
 
 TEST(FontDialog, TheCallersFontComesInAndTheChoiceGoesOut) {
-  DialogScript owner({
+  ScriptedOwner owner({
       [](HWND d) {
         EXPECT_EQ(Selection(d, IDC_FONTDLG_FACE), kSong);
         EXPECT_EQ(SendDlgItemMessage(d, IDC_FONTDLG_STYLE, CB_GETCURSEL, 0, 0), 2);  // bold
@@ -64,7 +64,7 @@ TEST(FontDialog, TheCallersFontComesInAndTheChoiceGoesOut) {
 }
 
 TEST(FontDialog, ChineseFacesAreListedFirstAndSizesAreChecked) {
-  DialogScript owner({
+  ScriptedOwner owner({
       [](HWND d) {
         EXPECT_EQ(Selection(d, IDC_FONTDLG_FACE), kSong);  // the default face
         EXPECT_EQ(GetDlgItem(d, IDC_FONTDLG_COLOR), nullptr);  // no effects asked for

@@ -19,7 +19,7 @@ std::string DevName(HGLOBAL names, int which) {
 }
 
 TEST(PrintDialog, PageRangeCopiesAndAPrinterDC) {
-  DialogScript owner({
+  ScriptedOwner owner({
       [](HWND d) {
         char name[64] = "";
         SendDlgItemMessage(d, IDC_PRINTDLG_PRINTER, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(name));
@@ -72,7 +72,7 @@ TEST(PrintDialog, PrintToFileWritesThePdfIntoThePrintFolder) {
   std::string folder = ::testing::TempDir() + "print_to_file_" + std::to_string(getpid());
   mkdir(folder.c_str(), 0755);
   QSetPrintFolder(folder.c_str());
-  DialogScript owner({
+  ScriptedOwner owner({
       [](HWND d) {
         SendDlgItemMessage(d, IDC_PRINTDLG_TOFILE, BM_CLICK, 0, 0);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_PRINTDLG_FROM)));  // PD_NOPAGENUMS
@@ -111,7 +111,7 @@ TEST(PrintDialog, DefaultsWithoutADialogAndCancel) {
   GlobalFree(pd.hDevMode);
   GlobalFree(pd.hDevNames);
 
-  DialogScript owner({[](HWND) { InjectKeyPress(VK_ESCAPE); }});
+  ScriptedOwner owner({[](HWND) { InjectKeyPress(VK_ESCAPE); }});
   PRINTDLG cancelled{};
   cancelled.lStructSize = sizeof cancelled;
   cancelled.hwndOwner = owner.hwnd();
@@ -141,7 +141,7 @@ TEST(PageSetupDialog, PaperOrientationAndMarginsInEitherUnit) {
       {"default margins", 0, {0, 0, 0, 0}, "25.4", "25.4", {27940, 21590}, 2540},
   };
   for (const Case& c : cases) {
-    DialogScript owner({
+    ScriptedOwner owner({
         [&](HWND d) {
           EXPECT_EQ(ItemText(d, IDC_PAGEDLG_LEFT), c.leftShown) << c.name;
           SendDlgItemMessage(d, IDC_PAGEDLG_PAPER, CB_SETCURSEL, 4, 0);  // Letter
@@ -176,7 +176,7 @@ TEST(PageSetupDialog, PaperOrientationAndMarginsInEitherUnit) {
 }
 
 TEST(PageSetupDialog, MarginsThatLeaveNoPaperAreRefused) {
-  DialogScript owner({
+  ScriptedOwner owner({
       [](HWND d) {
         SetDlgItemText(d, IDC_PAGEDLG_LEFT, "150");
         SetDlgItemText(d, IDC_PAGEDLG_RIGHT, "70");  // 220 mm of a 210 mm page

@@ -18,62 +18,43 @@ MENUITEMINFO Mii(UINT mask) {
   return mii;
 }
 
-enum { kOpen = 101, kSave = 102, kRecent1 = 201, kRecent2 = 202, kExit = 103 };
-
-// File(&F): Open, Save, separator, Recent > (one, two), Exit
-struct Sample {
-  HMENU bar = CreateMenu();
-  HMENU file = CreatePopupMenu();
-  HMENU recent = CreatePopupMenu();
-  Sample() {
-    AppendMenu(recent, MF_STRING, kRecent1, "&1 a.txt");
-    AppendMenu(recent, MF_STRING, kRecent2, "&2 b.txt");
-    AppendMenu(file, MF_STRING, kOpen, "&Open...\tCtrl+O");
-    AppendMenu(file, MF_STRING | MF_GRAYED, kSave, "&Save");
-    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "&Recent");
-    AppendMenu(file, MF_STRING, kExit, "E&xit");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
-  }
-};
-
 TEST(MenuItems, PositionsCommandsAndStates) {
-  Sample s;
+  SampleFileMenu s;
   EXPECT_TRUE(IsMenu(s.bar));
   EXPECT_EQ(GetMenuItemCount(s.file), 5);
   EXPECT_EQ(GetSubMenu(s.bar, 0), s.file);
-  EXPECT_EQ(GetMenuItemID(s.file, 0), static_cast<UINT>(kOpen));
+  EXPECT_EQ(GetMenuItemID(s.file, 0), static_cast<UINT>(kMenuOpen));
   EXPECT_EQ(GetMenuItemID(s.file, 3), static_cast<UINT>(-1));  // a sub-menu
   EXPECT_EQ(GetMenuItemID(s.file, 9), static_cast<UINT>(-1));
 
   struct Case {
     UINT item, flags, state;
   } cases[] = {
-      {kOpen, MF_BYCOMMAND, MF_ENABLED},
-      {kSave, MF_BYCOMMAND, MF_GRAYED},
+      {kMenuOpen, MF_BYCOMMAND, MF_ENABLED},
+      {kMenuSave, MF_BYCOMMAND, MF_GRAYED},
       {2, MF_BYPOSITION, MF_SEPARATOR},
       {3, MF_BYPOSITION, MF_POPUP | (2u << 8)},  // the item count of the sub-menu in the high byte
-      {kRecent2, MF_BYCOMMAND, MF_ENABLED},      // found inside the sub-menu
+      {kMenuRecent2, MF_BYCOMMAND, MF_ENABLED},      // found inside the sub-menu
       {999, MF_BYCOMMAND, static_cast<UINT>(-1)},
   };
   for (const auto& c : cases) EXPECT_EQ(GetMenuState(s.file, c.item, c.flags), c.state) << c.item;
-  EXPECT_EQ(GetMenuState(s.bar, kRecent2, MF_BYCOMMAND), static_cast<UINT>(MF_ENABLED));  // two levels down
+  EXPECT_EQ(GetMenuState(s.bar, kMenuRecent2, MF_BYCOMMAND), static_cast<UINT>(MF_ENABLED));  // two levels down
 
   // Checks and enables report the old state and reach into sub-menus.
-  EXPECT_EQ(CheckMenuItem(s.bar, kRecent1, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
-  EXPECT_EQ(CheckMenuItem(s.bar, kRecent1, MF_BYCOMMAND | MF_UNCHECKED), static_cast<DWORD>(MF_CHECKED));
-  EXPECT_EQ(EnableMenuItem(s.file, kSave, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+  EXPECT_EQ(CheckMenuItem(s.bar, kMenuRecent1, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(MF_UNCHECKED));
+  EXPECT_EQ(CheckMenuItem(s.bar, kMenuRecent1, MF_BYCOMMAND | MF_UNCHECKED), static_cast<DWORD>(MF_CHECKED));
+  EXPECT_EQ(EnableMenuItem(s.file, kMenuSave, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
   EXPECT_EQ(EnableMenuItem(s.file, 4, MF_BYPOSITION | MF_DISABLED), MF_ENABLED);
-  EXPECT_EQ(GetMenuState(s.file, kExit, MF_BYCOMMAND), static_cast<UINT>(MF_DISABLED));
+  EXPECT_EQ(GetMenuState(s.file, kMenuExit, MF_BYCOMMAND), static_cast<UINT>(MF_DISABLED));
   EXPECT_EQ(CheckMenuItem(s.file, 999, MF_CHECKED), static_cast<DWORD>(-1));
 
   // Radio checks: one item of the range, marked as a radio item.
-  ASSERT_TRUE(CheckMenuRadioItem(s.recent, kRecent1, kRecent2, kRecent2, MF_BYCOMMAND));
+  ASSERT_TRUE(CheckMenuRadioItem(s.recent, kMenuRecent1, kMenuRecent2, kMenuRecent2, MF_BYCOMMAND));
   MENUITEMINFO mii = Mii(MIIM_FTYPE | MIIM_STATE);
-  GetMenuItemInfo(s.recent, kRecent2, FALSE, &mii);
+  GetMenuItemInfo(s.recent, kMenuRecent2, FALSE, &mii);
   EXPECT_TRUE(mii.fType & MFT_RADIOCHECK);
   EXPECT_TRUE(mii.fState & MFS_CHECKED);
-  EXPECT_FALSE(GetMenuState(s.recent, kRecent1, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(s.recent, kMenuRecent1, MF_BYCOMMAND) & MF_CHECKED);
 
   DestroyMenu(s.bar);
   // Destroying a menu destroys its sub-menus.
@@ -82,22 +63,22 @@ TEST(MenuItems, PositionsCommandsAndStates) {
 }
 
 TEST(MenuItems, TextsAndItemInfo) {
-  Sample s;
+  SampleFileMenu s;
   char buf[64];
-  EXPECT_EQ(GetMenuString(s.file, kOpen, buf, sizeof buf, MF_BYCOMMAND), 15);
+  EXPECT_EQ(GetMenuString(s.file, kMenuOpen, buf, sizeof buf, MF_BYCOMMAND), 15);
   EXPECT_STREQ(buf, "&Open...\tCtrl+O");
-  EXPECT_EQ(GetMenuString(s.file, kOpen, buf, 6, MF_BYCOMMAND), 5);  // cut to fit, terminated
+  EXPECT_EQ(GetMenuString(s.file, kMenuOpen, buf, 6, MF_BYCOMMAND), 5);  // cut to fit, terminated
   EXPECT_STREQ(buf, "&Open");
-  EXPECT_EQ(GetMenuString(s.file, kOpen, nullptr, 0, MF_BYCOMMAND), 15);
+  EXPECT_EQ(GetMenuString(s.file, kMenuOpen, nullptr, 0, MF_BYCOMMAND), 15);
 
   // Item info: the length first, then the text; and every field set comes back.
   MENUITEMINFO get = Mii(MIIM_STRING);
-  ASSERT_TRUE(GetMenuItemInfo(s.file, kExit, FALSE, &get));
+  ASSERT_TRUE(GetMenuItemInfo(s.file, kMenuExit, FALSE, &get));
   EXPECT_EQ(get.cch, 5u);
   char text[8];
   get.dwTypeData = text;
   get.cch = sizeof text;
-  ASSERT_TRUE(GetMenuItemInfo(s.file, kExit, FALSE, &get));
+  ASSERT_TRUE(GetMenuItemInfo(s.file, kMenuExit, FALSE, &get));
   EXPECT_STREQ(text, "E&xit");
 
   char gbk[] = "\xCD\xCB\xB3\xF6(&X)";  // "退出(&X)"
@@ -116,11 +97,11 @@ TEST(MenuItems, TextsAndItemInfo) {
   EXPECT_EQ(GetMenuDefaultItem(s.file, FALSE, 0), 555u);
 
   // Insert before a command (in the sub-menu that holds it), modify, delete and remove.
-  ASSERT_TRUE(InsertMenu(s.bar, kRecent2, MF_BYCOMMAND | MF_STRING, 203, "&3 c.txt"));
+  ASSERT_TRUE(InsertMenu(s.bar, kMenuRecent2, MF_BYCOMMAND | MF_STRING, 203, "&3 c.txt"));
   EXPECT_EQ(GetMenuItemID(s.recent, 1), 203u);
-  ASSERT_TRUE(ModifyMenu(s.file, kOpen, MF_BYCOMMAND | MF_STRING | MF_CHECKED, 111, "&Load"));
+  ASSERT_TRUE(ModifyMenu(s.file, kMenuOpen, MF_BYCOMMAND | MF_STRING | MF_CHECKED, 111, "&Load"));
   EXPECT_EQ(GetMenuState(s.file, 111, MF_BYCOMMAND), static_cast<UINT>(MF_CHECKED));
-  EXPECT_EQ(GetMenuState(s.file, kOpen, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_EQ(GetMenuState(s.file, kMenuOpen, MF_BYCOMMAND), static_cast<UINT>(-1));
   HMENU recent = s.recent;
   ASSERT_TRUE(RemoveMenu(s.file, 3, MF_BYPOSITION));  // the sub-menu survives
   EXPECT_TRUE(IsMenu(recent));

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum { kTrackOpen = 101, kTrackSave = 102, kTrackExit = 103, kTrackRecent1 = 201, kTrackRecent2 = 202, kCut = 301, kCopy = 302 };
+enum { kCut = 301, kCopy = 302 };
 
 struct Heard {
   UINT message;
@@ -72,22 +72,12 @@ const char* OwnerClass() {
   return "MenuOwner";
 }
 
-struct Menus {
-  HMENU bar = CreateMenu();
-  HMENU file = CreatePopupMenu();
-  HMENU recent = CreatePopupMenu();
+// The sample bar with Exit checked, and Edit(&E): Cut, Copy.
+struct Menus : SampleFileMenu {
   HMENU edit = CreatePopupMenu();
-  Menus() {
-    AppendMenu(recent, MF_STRING, kTrackRecent1, "&1 a.txt");
-    AppendMenu(recent, MF_STRING, kTrackRecent2, "&2 b.txt");
-    AppendMenu(file, MF_STRING, kTrackOpen, "&Open...\tCtrl+O");
-    AppendMenu(file, MF_STRING | MF_GRAYED, kTrackSave, "&Save");
-    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "&Recent");
-    AppendMenu(file, MF_STRING | MF_CHECKED, kTrackExit, "E&xit");
+  Menus() : SampleFileMenu(MF_CHECKED) {
     AppendMenu(edit, MF_STRING, kCut, "Cu&t");
     AppendMenu(edit, MF_STRING, kCopy, "&Copy");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
   }
 };
@@ -137,14 +127,14 @@ TEST_F(MenuTrack, ReturnCmdChosenByKeys) {
     std::vector<UINT> keys;
     UINT chosen;
   } cases[] = {
-      {"first item", {VK_DOWN, VK_RETURN}, kTrackOpen},
-      {"up wraps to the last", {VK_UP, VK_RETURN}, kTrackExit},
+      {"first item", {VK_DOWN, VK_RETURN}, kMenuOpen},
+      {"up wraps to the last", {VK_UP, VK_RETURN}, kMenuExit},
       {"grayed item is not chosen", {VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE}, 0},
-      {"into the sub-menu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, kTrackRecent2},
-      {"out of the sub-menu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}, kTrackExit},
-      {"home and end", {VK_END, VK_HOME, VK_RETURN}, kTrackOpen},
-      {"mnemonic", {'X'}, kTrackExit},
-      {"mnemonic opens the sub-menu", {'R', '2'}, kTrackRecent2},
+      {"into the sub-menu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, kMenuRecent2},
+      {"out of the sub-menu", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}, kMenuExit},
+      {"home and end", {VK_END, VK_HOME, VK_RETURN}, kMenuOpen},
+      {"mnemonic", {'X'}, kMenuExit},
+      {"mnemonic opens the sub-menu", {'R', '2'}, kMenuRecent2},
       {"escape", {VK_ESCAPE}, 0},
   };
   for (const auto& c : cases) {
@@ -175,7 +165,7 @@ TEST_F(MenuTrack, ChosenByMouseAndPostedAsCommand) {
   EXPECT_TRUE(TrackPopupMenu(m.file, 0, 150, 150, 0, owner_, nullptr));
   EXPECT_TRUE(Heard(WM_COMMAND).empty());  // posted, not sent
   PumpUntilIdle();
-  EXPECT_EQ(Heard(WM_COMMAND), (std::vector<UINT>{kTrackRecent1}));
+  EXPECT_EQ(Heard(WM_COMMAND), (std::vector<UINT>{kMenuRecent1}));
 
   // A click on a grayed item chooses nothing; one outside every menu ends it.
   g_onIdle = [&] {
@@ -198,7 +188,7 @@ TEST_F(MenuTrack, ChosenByMouseAndPostedAsCommand) {
       InjectKeyPress(VK_ESCAPE);
     };
     EXPECT_EQ(static_cast<UINT>(TrackPopupMenu(m.file, TPM_RETURNCMD | flags, 150, 150, 0, owner_, nullptr)),
-              flags ? static_cast<UINT>(kTrackOpen) : 0u);
+              flags ? static_cast<UINT>(kMenuOpen) : 0u);
   }
   DestroyMenu(m.bar);
 }
@@ -234,7 +224,7 @@ TEST_F(MenuTrack, NotificationsInOrder) {
   // TPM_NONOTIFY: the owner hears nothing of the menu.
   g_heard.clear();
   Keys({VK_DOWN, VK_RETURN});
-  EXPECT_EQ(TrackPopupMenu(m.file, TPM_RETURNCMD | TPM_NONOTIFY, 150, 150, 0, owner_, nullptr), kTrackOpen);
+  EXPECT_EQ(TrackPopupMenu(m.file, TPM_RETURNCMD | TPM_NONOTIFY, 150, 150, 0, owner_, nullptr), kMenuOpen);
   EXPECT_TRUE(g_heard.empty());
   DestroyMenu(m.bar);
 }
@@ -265,7 +255,7 @@ TEST_F(MenuTrack, MenuBarMakesRoomAndOpensByAltAndMouse) {
     UINT command;
   } cases[] = {
       {"alt, right, down, enter", seq({press(VK_MENU), press(VK_RIGHT), press(VK_DOWN), press(VK_RETURN)}), kCut},
-      {"f10, enter, enter", seq({press(VK_F10), press(VK_RETURN), press(VK_RETURN)}), kTrackOpen},
+      {"f10, enter, enter", seq({press(VK_F10), press(VK_RETURN), press(VK_RETURN)}), kMenuOpen},
       {"alt+e then c", seq({alt('E'), press('C')}), kCopy},
       {"alt+f, left wraps to edit", seq({alt('F'), press(VK_LEFT), press(VK_RETURN)}), kCut},
       {"alt, escape", seq({press(VK_MENU), press(VK_ESCAPE)}), 0},
@@ -291,7 +281,7 @@ TEST_F(MenuTrack, MenuBarMakesRoomAndOpensByAltAndMouse) {
   };
   Click(Center(file));
   ASSERT_TRUE(PumpUntilIdle());
-  EXPECT_EQ(Heard(WM_COMMAND), (std::vector<UINT>{kTrackOpen}));
+  EXPECT_EQ(Heard(WM_COMMAND), (std::vector<UINT>{kMenuOpen}));
   // The bar goes with its window.
   DestroyWindow(owner_);
   EXPECT_FALSE(IsMenu(m.bar));

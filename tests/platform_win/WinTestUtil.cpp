@@ -104,3 +104,14 @@ COLORREF ClientPixel(HWND hwnd, int x, int y) {
   ReleaseDC(hwnd, hdc);
   return c;
 }
+
+SampleFileMenu::SampleFileMenu(UINT exitFlags) {
+  AppendMenu(recent, MF_STRING, kMenuRecent1, "&1 a.txt");
+  AppendMenu(recent, MF_STRING, kMenuRecent2, "&2 b.txt");
+  AppendMenu(file, MF_STRING, kMenuOpen, "&Open...\tCtrl+O");
+  AppendMenu(file, MF_STRING | MF_GRAYED, kMenuSave, "&Save");
+  AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "&Recent");
+  AppendMenu(file, MF_STRING | exitFlags, kMenuExit, "E&xit");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+}

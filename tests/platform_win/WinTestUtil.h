@@ -27,6 +27,16 @@ const char* RecorderClass();
 // Destroys every top-level window left and drains the queue.
 void ResetWindows();
 
+// The menu bar of the menu tests: File(&F) with "&Open...\tCtrl+O", "&Save" (grayed), a
+// separator, "&Recent" > ("&1 a.txt", "&2 b.txt") and "E&xit" (with `exitFlags`).
+enum { kMenuOpen = 101, kMenuSave = 102, kMenuExit = 103, kMenuRecent1 = 201, kMenuRecent2 = 202 };
+struct SampleFileMenu {
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  HMENU recent = CreatePopupMenu();
+  explicit SampleFileMenu(UINT exitFlags = 0);
+};
+
 // A window procedure that paints its client area in the colour held in its user data
 // (GWLP_USERDATA), so that tests can see by pixels which window painted where.
 LRESULT CALLBACK FillWithUserColour(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,634 @@
+#include "formula/ElementPlan.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "formula/Expression.h"
+#include "formula/FunctionLibrary.h"
+#include "formula/KPDataSource.h"
+#include "formula/LazyPtrList.h"
+#include "formula/NodeHolders.h"
+#include "formula/NumericValue.h"
+
+namespace {
+
+constexpr double kMissing = MissingValue;
+
+bool IsComparison(BYTE op) {
+  return op == OpLess || op == OpGreater || op == OpEqual || op == OpGreaterEqual || op == OpLessEqual ||
+         op == OpNotEqual;
+}
+
+// The comparison of the operator code, for one position and for a pair of them alike.
+template <class T>
+auto Compare(int op, T x, T y) {
+  switch (op) {
+    case OpLess: return x < y;
+    case OpGreater: return x > y;
+    case OpEqual: return x == y;
+    case OpGreaterEqual: return x >= y;
+    case OpLessEqual: return x <= y;
+    default: return x != y;
+  }
+}
+
+const CExprNode* ArgumentOf(const CExprNode* call, int k) {
+  return static_cast<const CExprNode*>(static_cast<const CCallHolder*>(call->object)->args.GetAt(k));
+}
+
+int ArgumentCount(const CExprNode* call) {
+  return static_cast<const CCallHolder*>(call->object)->args.GetCount();
+}
+
+// Evaluates the operands of a plan in the order the nodes would evaluate them.
+class Planner {
+ public:
+  Planner(CExpression* formula, EvalResult* parent) : m_formula(formula), m_parent(parent) {}
+
+  // The bars of the security that a call without series computes over.
+  int Bars() const {
+    CKPDataSource* source = m_formula->GetOwner();
+    if (!source) source = m_parent->dataSource;
+    return source ? source->convertedCount : 0;
+  }
+
+  void Operand(CExprNode* node, ElementOperand& op) {
+    const LibraryCall call = LibraryCallOf(node);
+    if ((call == LibraryCall::Ref || call == LibraryCall::RefX) && ArgumentCount(node) == 2 &&
+        IsFixedNumber(ArgumentOf(node, 1), m_formula)) {
+      Shifted(node, call == LibraryCall::Ref ? 1 : -1, op);
+      return;
+    }
+    if (node && (node->op == OpAdd || node->op == OpSub || node->op == OpMul) && node->left && node->right &&
+        ((node->left->op == OpNumber) != (node->right->op == OpNumber))) {
+      WithNumber(node, op);
+      return;
+    }
+    Evaluate(node, op);
+  }
+
+  void Condition(CExprNode* node, ElementCondition& c) {
+    if (!node || !IsComparison(node->op) || !node->left || !node->right) {
+      Operand(node, c.a);
+      return;
+    }
+    ElementOperand a, b;
+    Operand(node->left, a);
+    Operand(node->right, b);
+    // As the binary operator decides between numbers and series.
+    if (!a.series && !b.series) {
+      const double number = a.answered == kMissing || b.answered == kMissing
+                                ? 0.0
+                                : (Compare(node->op, a.answered, b.answered) ? 1.0 : 0.0);
+      c.a = Number(number);
+      return;
+    }
+    if (a.series && b.series) {
+      c.compare = node->op;
+      c.a = std::move(a);
+      c.b = std::move(b);
+      return;
+    }
+    const bool scalarOnLeft = b.answered == SeriesResultMarker;
+    const double number = scalarOnLeft ? a.answered : b.answered;
+    ElementOperand& s = a.series ? a : b;
+    if (number == kMissing || (scalarOnLeft && number == SeriesResultMarker)) {
+      c.a = std::move(s);
+      c.a.from = c.a.to = 0;
+      return;
+    }
+    c.compare = node->op;
+    if (scalarOnLeft) {
+      c.b = std::move(s);
+      c.a = Number(number);
+    } else {
+      c.a = std::move(s);
+      c.b = Number(number);
+    }
+  }
+
+  static ElementOperand Number(double number) {
+    ElementOperand op;
+    op.number = op.answered = number;
+    return op;
+  }
+
+ private:
+  void Evaluate(CExprNode* node, ElementOperand& op) {
+    op.owner = std::make_unique<EvalResult>(m_parent);
+    op.answered = m_formula->EvaluateNode(node, op.owner.get());
+    if (!op.owner->HasSeries()) {
+      op.number = op.answered;
+      op.owner.reset();
+      return;
+    }
+    op.series = true;
+    op.values = op.owner->series;
+    op.length = op.to = op.owner->count;
+  }
+
+  // Writes a series operand's values into a series of its own, read as they are.
+  void Materialise(ElementOperand& op) {
+    auto owner = std::make_unique<EvalResult>(m_parent);
+    SeriesValue* out = owner->Prepare(op.length);
+    if (!out) return;
+    for (int i = 0; i < op.length; ++i) out[i].value = op.At(i);
+    op.owner = std::move(owner);
+    op.values = out;
+    op.from = op.offset = 0;
+    op.to = op.length;
+    op.transformed = false;
+  }
+
+  // REF(X, N) and REFX(X, N) with N a number: X read N bars earlier or later.
+  void Shifted(CExprNode* node, int direction, ElementOperand& op) {
+    Operand(const_cast<CExprNode*>(ArgumentOf(node, 0)), op);
+    EvalResult scratch(m_parent);
+    const double n = m_formula->EvaluateNode(const_cast<CExprNode*>(ArgumentOf(node, 1)), &scratch);
+    const int shift = n != kMissing ? SaturatedInt(n, 1 << 30) : -1;
+    const int offset = direction * shift;  // the source of i is i - offset
+    if (!op.series) {
+      // A number shifted over the bars of the security, or alone without bars.
+      const int bars = Bars();
+      if (bars <= 0) {
+        op = Number(shift == 0 ? op.number : kMissing);
+        return;
+      }
+      op.series = true;
+      op.values = nullptr;
+      op.length = bars;
+      op.from = shift < 0 ? 0 : std::clamp(offset, 0, bars);
+      op.to = shift < 0 ? 0 : std::clamp(bars + offset, op.from, bars);
+      op.offset = 0;
+      op.answered = SeriesResultMarker;
+      return;
+    }
+    op.answered = SeriesResultMarker;
+    if (shift < 0) {
+      op.from = op.to = 0;
+      return;
+    }
+    const int n0 = op.length;
+    const int from = std::clamp(offset, 0, n0), to = std::clamp(n0 + offset, from, n0);
+    op.from = std::max(from, op.from + offset);
+    op.to = std::max(op.from, std::min(to, op.to + offset));
+    op.offset += offset;
+  }
+
+  // A series and a number by +, - or *, as the binary operator computes it.
+  void WithNumber(CExprNode* node, ElementOperand& op) {
+    const bool numberLeft = node->left->op == OpNumber;
+    // A number node answers its number and does nothing else.
+    double left, right;
+    if (numberLeft) {
+      left = node->left->value;
+      Operand(node->right, op);
+      right = op.answered;
+    } else {
+      Operand(node->left, op);
+      left = op.answered;
+      right = node->right->value;
+    }
+    const BYTE code = node->op;
+    auto rule = [code](double x, double y) { return code == OpAdd ? x + y : code == OpSub ? x - y : x * y; };
+    if (!op.series) {
+      op = Number(left == kMissing || right == kMissing ? 0.0 : rule(left, right));
+      return;
+    }
+    const bool scalarOnLeft = right == SeriesResultMarker;
+    const double number = scalarOnLeft ? left : right;
+    op.answered = SeriesResultMarker;
+    if (number == kMissing || (scalarOnLeft && number == SeriesResultMarker)) {
+      op.from = op.to = 0;
+      return;
+    }
+    // One operation on the value, written as value * scale + addend: with a scale of
+    // +-1 or an addend of -0 the other step changes nothing.
+    if (op.transformed) Materialise(op);
+    op.transformed = true;
+    if (code == OpMul) {
+      op.scale = number;
+      op.addend = -0.0;
+    } else if (code == OpAdd) {
+      op.scale = 1.0;
+      op.addend = number;
+    } else if (scalarOnLeft) {
+      op.scale = -1.0;
+      op.addend = number;
+    } else {
+      op.scale = 1.0;
+      op.addend = -number;
+    }
+  }
+
+  CExpression* m_formula;
+  EvalResult* m_parent;
+};
+
+double ConditionAt(const ElementCondition& c, int i) {
+  if (!c.compare) return c.a.At(i);
+  const double x = c.a.At(i), y = c.b.At(i);
+  return PresentValue(x) & PresentValue(y) ? (Compare(c.compare, x, y) ? 1.0 : 0.0) : kMissing;
+}
+
+ValuePair ConditionPair(const ElementCondition& c, int i) {
+  constexpr ValuePair missing = {kMissing, kMissing}, one = {1.0, 1.0}, zero = {0.0, 0.0};
+  ValuePairMask pa, pb;
+  const ValuePair x = c.a.PairAt(i, pa);
+  if (!c.compare) return pa ? x : missing;
+  const ValuePair y = c.b.PairAt(i, pb);
+  const ValuePairMask test = Compare(c.compare, x, y);
+  return pa & pb ? (test ? one : zero) : missing;
+}
+
+ValuePair OperandPair(const ElementOperand& op, int i) {
+  constexpr ValuePair missing = {kMissing, kMissing};
+  ValuePairMask present;
+  const ValuePair x = op.PairAt(i, present);
+  return present ? x : missing;
+}
+
+// Narrows [from, to) to the positions where a series operand is read inside its range.
+void Narrow(const ElementOperand& op, int& from, int& to) {
+  if (!op.series) return;
+  from = std::max(from, op.from);
+  to = std::min(to, op.to);
+}
+
+}  // namespace
+
+bool ElementPlan::PlanIf(const LazyPtrList* args, CExpression* formula, EvalResult* parent) {
+  if (!args || !formula || !parent || args->GetCount() != 3) return false;
+  Planner planner(formula, parent);
+  // The chain of IFs in the third argument, outermost first.
+  const LazyPtrList* level = args;
+  while (true) {
+    ElementLevel l;
+    planner.Condition(static_cast<CExprNode*>(level->GetAt(0)), l.condition);
+    planner.Operand(static_cast<CExprNode*>(level->GetAt(1)), l.yes);
+    m_levels.push_back(std::move(l));
+    auto* no = static_cast<CExprNode*>(level->GetAt(2));
+    if (LibraryCallOf(no) == LibraryCall::If && ArgumentCount(no) == 3) {
+      level = &static_cast<const CCallHolder*>(no->object)->args;
+      continue;
+    }
+    planner.Operand(no, m_no);
+    break;
+  }
+  // Lengths from the innermost IF out: the longest series argument, else the bars of the
+  // security, else (without bars) the IF is a number.
+  for (size_t k = m_levels.size(); k-- > 0;) {
+    ElementLevel& l = m_levels[k];
+    const bool nextSeries = k + 1 < m_levels.size() || m_no.series;
+    const int nextLength = k + 1 < m_levels.size() ? m_levels[k + 1].length : m_no.length;
+    const ElementCondition& c = l.condition;
+    const bool conditionSeries = c.a.series || c.b.series;
+    const int conditionLength = std::max(c.a.series ? c.a.length : 0, c.b.series ? c.b.length : 0);
+    if (conditionSeries || l.yes.series || nextSeries) {
+      l.length = std::max({conditionSeries ? conditionLength : 0, l.yes.series ? l.yes.length : 0,
+                           nextSeries ? nextLength : 0});
+      continue;
+    }
+    if (const int bars = planner.Bars(); bars > 0) {
+      l.length = bars;
+      continue;
+    }
+    const double x = ConditionAt(c, 0);
+    m_no = Planner::Number(x != kMissing ? (x != 0 ? l.yes.number : m_no.number) : kMissing);
+    m_levels.pop_back();
+  }
+  if (m_levels.empty()) {
+    m_number = m_no.number;
+    return true;
+  }
+  m_length = m_levels[0].length;
+  int from = 0, to = m_length;
+  for (const ElementLevel& l : m_levels) {
+    Narrow(l.condition.a, from, to);
+    if (l.condition.compare) Narrow(l.condition.b, from, to);
+    Narrow(l.yes, from, to);
+    to = std::min(to, l.length);
+  }
+  Narrow(m_no, from, to);
+  m_safeFrom = std::min(from, m_length);
+  m_safeTo = std::max(m_safeFrom, to);
+  return true;
+}
+
+double ElementPlan::At(int i) const {
+  double r = m_no.At(i);
+  for (size_t k = m_levels.size(); k-- > 0;) {
+    const ElementLevel& l = m_levels[k];
+    if (i >= l.length) {
+      r = kMissing;
+      continue;
+    }
+    const double x = ConditionAt(l.condition, i);
+    r = x != kMissing ? (x != 0 ? l.yes.At(i) : r) : kMissing;
+  }
+  return r;
+}
+
+namespace {
+
+// An operand as the pair loop reads it: positions i and i + 1 of a series (step 1), or
+// one value twice (step 0: a number), then transformed where the operand says so.
+struct PairRead {
+  const SeriesValue* values;
+  int offset;
+  ptrdiff_t step;
+  bool transformed;
+  ValuePair scale, addend;
+
+  // The read moved to start at position from: Values(j) then reads from + j.
+  PairRead From(int from) const {
+    PairRead r = *this;
+    r.values += (from - offset) * step;
+    r.offset = from;
+    return r;
+  }
+  // The values; missing where the series is (a transformed value is not the marker).
+  __attribute__((always_inline)) ValuePair Values(ptrdiff_t j) const {
+    const SeriesValue* p = values + j * step;
+    const ValuePair x = {p[0].value, p[step].value};
+    if (!transformed) return x;
+    constexpr ValuePair missing = {kMissing, kMissing};
+    return x != missing ? x * scale + addend : missing;
+  }
+  // The values and where they are present, for a comparison: a transformed value that
+  // is the marker is missing, as it is once a pass has stored it.
+  __attribute__((always_inline)) ValuePair Values(ptrdiff_t j, ValuePairMask& present) const {
+    const SeriesValue* p = values + j * step;
+    const ValuePair x = {p[0].value, p[step].value};
+    constexpr ValuePair missing = {kMissing, kMissing};
+    present = x != missing;
+    if (!transformed) return x;
+    const ValuePair t = x * scale + addend;
+    present &= t != missing;
+    return t;
+  }
+};
+
+PairRead ReadOf(const ElementOperand& op, const SeriesValue* constant) {
+  const double a = op.transformed ? op.scale : 1.0, b = op.transformed ? op.addend : -0.0;
+  const ValuePair scale = {a, a}, addend = {b, b};
+  if (op.series && op.values) return PairRead{op.values, op.offset, 1, op.transformed, scale, addend};
+  return PairRead{constant, 0, 0, op.transformed, scale, addend};
+}
+
+// The comparisons as types, so that each chain's loop is compiled for its own.
+template <int Op>
+struct Test {
+  template <class T>
+  static auto Of(T x, T y) {
+    if constexpr (Op == OpLess) return x < y;
+    else if constexpr (Op == OpGreater) return x > y;
+    else if constexpr (Op == OpEqual) return x == y;
+    else if constexpr (Op == OpGreaterEqual) return x >= y;
+    else if constexpr (Op == OpLessEqual) return x <= y;
+    else return x != y;
+  }
+};
+
+struct LevelReads {
+  PairRead a, b, yes;
+  LevelReads From(int from) const { return {a.From(from), b.From(from), yes.From(from)}; }
+};
+
+// Positions i and i + 1 of an IF whose condition compares by Op (0: tests an operand):
+// where the condition holds the yes operand, where it fails next, missing where it is.
+template <int Op>
+__attribute__((always_inline)) inline ValuePair Choose(const LevelReads& l, ptrdiff_t i, ValuePair next) {
+  constexpr ValuePair missing = {kMissing, kMissing}, zero = {0.0, 0.0};
+  if constexpr (Op == 0) {
+    const ValuePair x = l.a.Values(i);
+    const ValuePair chosen = x != zero ? l.yes.Values(i) : next;
+    return x != missing ? chosen : missing;
+  } else {
+    ValuePairMask pa, pb;
+    const ValuePair x = l.a.Values(i, pa), y = l.b.Values(i, pb);
+    const ValuePair chosen = Test<Op>::Of(x, y) ? l.yes.Values(i) : next;
+    return pa & pb ? chosen : missing;
+  }
+}
+
+// The same for a second IF whose condition compares the same operands as the first
+// one's by Op: their values are read once.
+template <int Op0, int Op1>
+__attribute__((always_inline)) inline ValuePair ChooseTwice(const LevelReads& l0, const LevelReads& l1, ptrdiff_t i,
+                                                            ValuePair next) {
+  constexpr ValuePair missing = {kMissing, kMissing};
+  ValuePairMask pa, pb;
+  const ValuePair x = l0.a.Values(i, pa), y = l0.b.Values(i, pb);
+  const ValuePair inner = Test<Op1>::Of(x, y) ? l1.yes.Values(i) : next;
+  const ValuePair chosen = Test<Op0>::Of(x, y) ? l0.yes.Values(i) : inner;
+  return pa & pb ? chosen : missing;
+}
+
+// Writes the pairs of values into a series.
+struct WritePairs {
+  SeriesValue* out;  // at the next position
+  void From(int i) { out += i; }
+  __attribute__((always_inline)) void Put(ValuePair r) {
+    out[0].value = r[0];
+    out[1].value = r[1];
+    out += 2;
+  }
+};
+
+template <class Sink>
+using PairLoop = void (*)(const LevelReads*, const PairRead&, Sink&, int, int);
+
+// One IF or two, whose conditions compare by Op0 and Op1 (Same: the same operands).
+template <int Op0, int Op1, bool Same, class Sink>
+__attribute__((always_inline)) inline void PairsBody(const LevelReads* levels, const PairRead& no, Sink& sink,
+                                                     int from, int to) {
+  // Local copies: the stores the sink makes cannot change them, so they stay in registers.
+  // They read from position from on: j counts the positions after it.
+  const LevelReads l0 = levels[0].From(from);
+  const PairRead last = no.From(from);
+  Sink s = sink;
+  s.From(from);
+  const ptrdiff_t n = to - from;
+  if constexpr (Op1 < 0) {
+    for (ptrdiff_t j = 0; j + 1 < n; j += 2) s.Put(Choose<Op0>(l0, j, last.Values(j)));
+  } else if constexpr (Same) {
+    const LevelReads l1 = levels[1].From(from);
+    for (ptrdiff_t j = 0; j + 1 < n; j += 2) s.Put(ChooseTwice<Op0, Op1>(l0, l1, j, last.Values(j)));
+  } else {
+    const LevelReads l1 = levels[1].From(from);
+    for (ptrdiff_t j = 0; j + 1 < n; j += 2) s.Put(Choose<Op0>(l0, j, Choose<Op1>(l1, j, last.Values(j))));
+  }
+  sink = s;
+}
+
+template <int Op0, int Op1, bool Same, class Sink>
+void PairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int from, int to) {
+  PairsBody<Op0, Op1, Same>(levels, no, sink, from, to);
+}
+
+// The same loop in the instruction encoding with three operands and one-instruction
+// selects, where the processor has it: the same operations on the same values, with far
+// fewer instructions for the loop to issue.
+#if defined(__x86_64__)
+#define ELEMENT_PLAN_WIDE 1
+template <int Op0, int Op1, bool Same, class Sink>
+__attribute__((target("avx2"))) void WidePairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int from,
+                                                 int to) {
+  PairsBody<Op0, Op1, Same>(levels, no, sink, from, to);
+}
+#else
+#define ELEMENT_PLAN_WIDE 0
+template <int Op0, int Op1, bool Same, class Sink>
+void WidePairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int from, int to) {
+  PairsBody<Op0, Op1, Same>(levels, no, sink, from, to);
+}
+#endif
+
+bool UseWidePairs() {
+#if ELEMENT_PLAN_WIDE
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+#else
+  return false;
+#endif
+}
+
+constexpr int kTests[] = {0, OpLess, OpGreater, OpEqual, OpGreaterEqual, OpLessEqual, OpNotEqual};
+constexpr int kTestCount = 7;
+
+int TestIndex(int op) {
+  for (int k = 0; k < kTestCount; ++k)
+    if (kTests[k] == op) return k;
+  return 0;
+}
+
+template <class Sink, bool Wide, int Op0, int Op1, bool Same>
+constexpr PairLoop<Sink> LoopOf() {
+  if constexpr (Wide) return &WidePairsOf<Op0, Op1, Same, Sink>;
+  else return &PairsOf<Op0, Op1, Same, Sink>;
+}
+
+template <class Sink, bool Wide, int A, bool Same, int... B>
+constexpr std::array<PairLoop<Sink>, kTestCount> LoopsAfter(std::integer_sequence<int, B...>) {
+  return {LoopOf<Sink, Wide, kTests[A], kTests[B], Same>()...};
+}
+
+template <class Sink, bool Wide, bool Same, int... A>
+constexpr std::array<std::array<PairLoop<Sink>, kTestCount>, kTestCount> TwoLevelLoops(
+    std::integer_sequence<int, A...>) {
+  return {LoopsAfter<Sink, Wide, A, Same>(std::make_integer_sequence<int, kTestCount>())...};
+}
+
+template <class Sink, bool Wide, int... A>
+constexpr std::array<PairLoop<Sink>, kTestCount> OneLevelLoops(std::integer_sequence<int, A...>) {
+  return {LoopOf<Sink, Wide, kTests[A], -1, false>()...};
+}
+
+// The loops of a sink: [wide][same operands] for two IFs, [wide] for one.
+template <class Sink, bool Wide>
+struct Loops {
+  static constexpr auto one = OneLevelLoops<Sink, Wide>(std::make_integer_sequence<int, kTestCount>());
+  static constexpr auto two = TwoLevelLoops<Sink, Wide, false>(std::make_integer_sequence<int, kTestCount>());
+  static constexpr auto twoSame = TwoLevelLoops<Sink, Wide, true>(std::make_integer_sequence<int, kTestCount>());
+};
+
+bool SameRead(const PairRead& a, const PairRead& b) {
+  return a.values == b.values && a.offset == b.offset && a.step == b.step && a.transformed == b.transformed &&
+         (!a.transformed || (a.scale[0] == b.scale[0] && a.addend[0] == b.addend[0] &&
+                             std::signbit(a.addend[0]) == std::signbit(b.addend[0])));
+}
+
+// Runs the pair loop of a plan of one or two IFs over [from, to): answers false for
+// longer chains.
+template <class Sink>
+bool RunPairs(const std::vector<ElementLevel>& levels, const ElementOperand& noOperand, Sink& sink, int from, int to) {
+  if (levels.size() > 2) return false;
+  const bool wide = UseWidePairs();
+  const auto& one = wide ? Loops<Sink, true>::one : Loops<Sink, false>::one;
+  const auto& two = wide ? Loops<Sink, true>::two : Loops<Sink, false>::two;
+  const auto& twoSame = wide ? Loops<Sink, true>::twoSame : Loops<Sink, false>::twoSame;
+  // Numbers are read from here, two at a time like series.
+  SeriesValue constants[7];
+  LevelReads reads[2];
+  for (size_t k = 0; k < levels.size(); ++k) {
+    const ElementLevel& l = levels[k];
+    constants[3 * k].value = l.condition.a.number;
+    constants[3 * k + 1].value = l.condition.b.number;
+    constants[3 * k + 2].value = l.yes.number;
+    reads[k] = {ReadOf(l.condition.a, &constants[3 * k]), ReadOf(l.condition.b, &constants[3 * k + 1]),
+                ReadOf(l.yes, &constants[3 * k + 2])};
+  }
+  constants[6].value = noOperand.number;
+  const PairRead no = ReadOf(noOperand, &constants[6]);
+  const size_t t0 = size_t(TestIndex(levels[0].condition.compare));
+  PairLoop<Sink> loop = one[t0];
+  if (levels.size() == 2) {
+    const size_t t1 = size_t(TestIndex(levels[1].condition.compare));
+    // Both conditions comparing the same series (numbers are read from their own slots).
+    const bool same = t0 && t1 && reads[0].a.step && reads[0].b.step && SameRead(reads[0].a, reads[1].a) &&
+                      SameRead(reads[0].b, reads[1].b);
+    loop = same ? twoSame[t0][t1] : two[t0][t1];
+  }
+  loop(reads, no, sink, from, to);
+  return true;
+}
+
+}  // namespace
+
+void ElementPlan::Write(SeriesValue* out) const {
+  int i = 0;
+  for (; i < m_safeFrom; ++i) out[i].value = At(i);
+  WritePairs sink{out};
+  if (m_safeTo - i >= 2 && RunPairs(m_levels, m_no, sink, i, m_safeTo)) {
+    i += (m_safeTo - i) & ~1;
+  } else {
+    sink.From(i);
+    constexpr ValuePair missing = {kMissing, kMissing}, zero = {0.0, 0.0};
+    for (; i + 1 < m_safeTo; i += 2) {
+      ValuePair r = OperandPair(m_no, i);
+      for (size_t k = m_levels.size(); k-- > 0;) {
+        const ElementLevel& l = m_levels[k];
+        const ValuePair x = ConditionPair(l.condition, i);
+        const ValuePair chosen = x != zero ? OperandPair(l.yes, i) : r;
+        r = x != missing ? chosen : missing;
+      }
+      sink.Put(r);
+    }
+  }
+  for (; i < m_length; ++i) out[i].value = At(i);
+}
+
+int ElementPlan::PutPairs(int from, int to, RunningSumPairs& sum) const {
+  if (from < m_safeFrom) return from;
+  to = std::min(to, m_safeTo);
+  if (to - from < 2 || !RunPairs(m_levels, m_no, sum, from, to)) return from;
+  return from + ((to - from) & ~1);
+}
+
+bool IsFixedNumber(const CExprNode* node, CExpression* formula) {
+  if (!node) return false;
+  if (node->op == OpNumber) return true;
+  if (node->op != OpName || !node->HasText()) return false;
+  int kind = 0;
+  return formula->Lookup(*node->text, kind, -1) && kind == 6;
+}
+
+bool EvaluateIfInPlace(const LazyPtrList* args, CExpression* formula, EvalResult* result, double& value) {
+  ElementPlan plan;
+  if (!plan.PlanIf(args, formula, result)) return false;
+  if (!plan.IsSeries()) {
+    value = plan.Number();
+    return true;
+  }
+  SeriesValue* out = result->Prepare(plan.Length());
+  value = SeriesResultMarker;
+  if (!out) {
+    value = plan.At(plan.Length() - 1);
+    return true;
+  }
+  plan.Write(out);
+  return true;
+}

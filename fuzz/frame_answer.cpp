@@ -1,0 +1,72 @@
+// Answers of the servers in a page frame: the first byte picks whether the answer came on the
+// quotes connection or the local store's, the rest is the record as it arrived, compressed or
+// not, single or bundled. Market initialisation answers (0x0101) go to their own worker and
+// target. The services of other parts, the received-file installs and every window they would
+// open stay quiet; message boxes are answered.
+#include <cstdint>
+#include <vector>
+
+#include "commlib/QevComm.h"
+#include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
+#include "frames/KPChildFrame.h"
+#include "frames/comm/ReceivedFiles.h"
+#include "fuzz/FuzzUtil.h"
+#include "fuzz/QuietFileServices.h"
+#include "fuzz/FuzzWindows.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/platform.h"
+
+namespace {
+
+class QuietDataSide : public CDataSideServices {
+ public:
+  void ShowPromptText(LPCSTR) override {}
+  void ShowAutoInfoPrompt(CommNotify*) override {}
+};
+
+struct AnswerProgram {
+  QuietDataSide services;
+  fuzz::QuietFileServices files;
+  CWinApp* pApp;
+  CMDIFrameWnd* pMain;
+  CKPChildFrame* pFrame;
+
+  AnswerProgram() {
+    fuzz::Home();
+    SetDataSideServices(&services);
+    SetReceivedFileServices(&files);
+    AutoConnectDoneFlag() = 1;
+    pApp = new CWinApp("AnswerFuzz");
+    pMain = new CMDIFrameWnd;
+    if (!pMain->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 320, 240))) __builtin_trap();
+    pApp->m_pMainWnd = pMain;
+    pFrame = new CKPChildFrame;
+    if (!pFrame->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), pMain))
+      __builtin_trap();
+    fuzz::AnswerModalDialogs();
+    PumpUntilIdle();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static AnswerProgram program;
+  fuzz::Input in{data, size};
+  const uint8_t flags = in.Byte();
+  std::vector<BYTE> answer(in.data, in.data + in.size);
+  if (answer.size() >= 2 && answer[0] == 0x01 && answer[1] == 0x01) return 0;
+  static int nOther = 0;
+  CommNotify n{};
+  n.size = 36;
+  n.handle = (flags & 1) ? GetLocalDataHandle() : static_cast<QEVHANDLE>(&nOther);
+  n.kind = COMM_RECEIVED;
+  n.code = COMM_COMPLETE;
+  n.total = n.done = static_cast<DWORD>(answer.size());
+  n.data = answer.empty() ? nullptr : answer.data();
+  ResetReceivedFilesForTest();
+  program.pFrame->ProcessAnswer(&n);
+  PumpUntilIdle(2000);
+  return 0;
+}

@@ -1,0 +1,97 @@
+// Page files (*.qte): the input is a page file opened in a headless program of the real page
+// document, frames and views. The first byte picks how and into which page it is opened: a
+// file the user opens from anywhere (the split page), or a page of the page list (the new
+// split page, the default quote page, the data search page with its two panes, the report
+// page). The page is closed again after each input. Message boxes that a damaged file brings
+// up are answered, so that the run goes on.
+#include <cstdint>
+
+#include "app/startup/KPDocManager.h"
+#include "app/startup/KPMultiDocTemplate.h"
+#include "app/startup/PageTemplateMap.h"
+#include "app/startup/QuelboDoc.h"
+#include "app/startup/StandIns.h"
+#include "app/views/PageRecord.h"
+#include "core/Paths.h"
+#include "frames/ChildFrame.h"
+#include "frames/DataSide.h"
+#include "frames/PageFrameServices.h"
+#include "fuzz/FuzzUtil.h"
+#include "fuzz/FuzzWindows.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The template ids of the pages, by the first byte of an input.
+const int kTemplateIds[5] = {PAGE_TEMPLATE_SPLIT, 28497, -1, 26041, 26201};
+
+struct PageProgram {
+  CWinApp* pApp;
+  CMDIFrameWnd* pMain;
+  CKPDocManager* pManager;
+  CKPMultiDocTemplate* templates[5] = {};
+
+  PageProgram() {
+    fuzz::Home();
+    // The data side connects nowhere: the page frames' automatic start counts as done.
+    AutoConnectDoneFlag() = 1;
+    pApp = new CWinApp("PageFuzz");
+    pApp->m_pszProfileName = strdup(GetPathOfType(PATH_SETTING) + "ZindleStar.ini");  // the application frees it
+    std::filesystem::create_directories(fuzz::Home() + "/SelfDir");
+    pManager = new CKPDocManager;
+    pApp->m_pDocManager = pManager;
+    pMain = new CMDIFrameWnd;
+    if (!pMain->Create(nullptr, "Quelbo")) __builtin_trap();
+    pApp->m_pMainWnd = pMain;
+    pMain->MoveWindow(0, 0, 320, 240);  // small: the layer's drawing and scrolling cost by the pixel
+    pMain->ShowWindow(SW_SHOW);
+    CRuntimeClass* const classes[5][2] = {
+        {RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CKPSplitViewBase)},
+        {RUNTIME_CLASS(CChildFrameSplit), RUNTIME_CLASS(CViewNewSplit)},
+        {RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewQuote)},
+        {RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewSearch)},
+        {RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewReport)},
+    };
+    for (int i = 0; i < 5; ++i) {
+      templates[i] = new CKPMultiDocTemplate(129, RUNTIME_CLASS(CQuelboDoc), classes[i][0], classes[i][1]);
+      pApp->AddDocTemplate(templates[i]);
+      RegisterDocTemplateId(kTemplateIds[i], templates[i]);
+    }
+    fuzz::AnswerModalDialogs();
+    PumpUntilIdle();
+  }
+
+  void CloseAllPages() {
+    for (CMDIChildWnd* pChild = pMain->MDIGetActive(); pChild; pChild = pMain->MDIGetActive()) {
+      pChild->MDIDestroy();
+      PumpUntilIdle();
+    }
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static PageProgram program;
+  fuzz::Input in{data, size};
+  const int kind = in.Byte() % 5;
+  CPageRecord record;
+  record.m_strName = "Fuzz";
+  record.m_nTemplateId = kTemplateIds[kind];
+  const CString path = record.GetFilePath(".qte");
+  {
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) __builtin_trap();
+    if (in.size) file.Write(in.data, static_cast<UINT>(in.size));
+  }
+  if (kind == 0)
+    program.pManager->OpenDocumentFile(path);
+  else
+    program.templates[kind]->OpenDocumentFile(path, TRUE, &record);
+  PumpUntilIdle(2000);
+  program.CloseAllPages();
+  PageTrace().clear();
+  StandInTrace().clear();
+  return 0;
+}

@@ -11,6 +11,7 @@
 #include "formula/LazyPtrList.h"
 #include "formula/NodeHolders.h"
 #include "formula/NumericValue.h"
+#include "formula/WideInstructions.h"
 
 namespace {
 
@@ -380,7 +381,7 @@ PairRead ReadOf(const ElementOperand& op, const SeriesValue* constant) {
 
 // The comparisons as types, so that each chain's loop is compiled for its own.
 template <int Op>
-struct Test {
+struct ComparisonTest {
   template <class T>
   static auto Of(T x, T y) {
     if constexpr (Op == OpLess) return x < y;
@@ -409,7 +410,7 @@ __attribute__((always_inline)) inline ValuePair Choose(const LevelReads& l, ptrd
   } else {
     ValuePairMask pa, pb;
     const ValuePair x = l.a.Values(i, pa), y = l.b.Values(i, pb);
-    const ValuePair chosen = Test<Op>::Of(x, y) ? l.yes.Values(i) : next;
+    const ValuePair chosen = ComparisonTest<Op>::Of(x, y) ? l.yes.Values(i) : next;
     return pa & pb ? chosen : missing;
   }
 }
@@ -422,8 +423,8 @@ __attribute__((always_inline)) inline ValuePair ChooseTwice(const LevelReads& l0
   constexpr ValuePair missing = {kMissing, kMissing};
   ValuePairMask pa, pb;
   const ValuePair x = l0.a.Values(i, pa), y = l0.b.Values(i, pb);
-  const ValuePair inner = Test<Op1>::Of(x, y) ? l1.yes.Values(i) : next;
-  const ValuePair chosen = Test<Op0>::Of(x, y) ? l0.yes.Values(i) : inner;
+  const ValuePair inner = ComparisonTest<Op1>::Of(x, y) ? l1.yes.Values(i) : next;
+  const ValuePair chosen = ComparisonTest<Op0>::Of(x, y) ? l0.yes.Values(i) : inner;
   return pa & pb ? chosen : missing;
 }
 
@@ -470,31 +471,20 @@ void PairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int from,
 }
 
 // The same loop in the instruction encoding with three operands and one-instruction
-// selects, where the processor has it: the same operations on the same values, with far
+// selects, where it is used (see WideInstructions.h): the same operations on the same values, with far
 // fewer instructions for the loop to issue.
 #if defined(__x86_64__)
-#define ELEMENT_PLAN_WIDE 1
 template <int Op0, int Op1, bool Same, class Sink>
 __attribute__((target("avx2"))) void WidePairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int from,
                                                  int to) {
   PairsBody<Op0, Op1, Same>(levels, no, sink, from, to);
 }
 #else
-#define ELEMENT_PLAN_WIDE 0
 template <int Op0, int Op1, bool Same, class Sink>
 void WidePairsOf(const LevelReads* levels, const PairRead& no, Sink& sink, int from, int to) {
   PairsBody<Op0, Op1, Same>(levels, no, sink, from, to);
 }
 #endif
-
-bool UseWidePairs() {
-#if ELEMENT_PLAN_WIDE
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-#else
-  return false;
-#endif
-}
 
 constexpr int kTests[] = {0, OpLess, OpGreater, OpEqual, OpGreaterEqual, OpLessEqual, OpNotEqual};
 constexpr int kTestCount = 7;
@@ -546,7 +536,7 @@ bool SameRead(const PairRead& a, const PairRead& b) {
 template <class Sink>
 bool RunPairs(const std::vector<ElementLevel>& levels, const ElementOperand& noOperand, Sink& sink, int from, int to) {
   if (levels.size() > 2) return false;
-  const bool wide = UseWidePairs();
+  const bool wide = UseWideInstructions();
   const auto& one = wide ? Loops<Sink, true>::one : Loops<Sink, false>::one;
   const auto& two = wide ? Loops<Sink, true>::two : Loops<Sink, false>::two;
   const auto& twoSame = wide ? Loops<Sink, true>::twoSame : Loops<Sink, false>::twoSame;

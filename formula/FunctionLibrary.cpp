@@ -279,6 +279,33 @@ struct PrefixSums {
   double Sum(int from, int i) const { return sum[size_t(i) + 1] - sum[size_t(from)]; }
 };
 
+// The sum of a moving window of a fixed length over a series, taken one bar after the
+// other (the series may be written by the same loop up to the bar taken): MA's sums.
+struct MovingAverage {
+  const SeriesValue* x = nullptr;
+  int length = 0;
+  double sum = 0;
+  int missing = 0;
+
+  // Takes bar i in; answers whether its window is averaged (the sum is then its total).
+  __attribute__((always_inline)) bool Add(int i) {
+    const double value = x[i].value;
+    if (i < length) {
+      if (PresentValue(value)) sum += value; else ++missing;
+      return i == length - 1 && missing == 0;
+    }
+    const double old = x[i - length].value;
+    const bool in = PresentValue(value), gone = PresentValue(old);
+    if (in & gone) {
+      sum += value - old;
+    } else {
+      if (in) sum += value; else ++missing;
+      if (gone) sum -= old; else --missing;
+    }
+    return missing == 0;
+  }
+};
+
 // A fixed length writes every position; a length given as a series only the averaged ones.
 bool MaWritesAll(const CallFrame& c) { return !c[1].IsSeries(); }
 
@@ -296,7 +323,6 @@ void Ma(CallFrame& c) {
     // Positions past the end of X are missing: no window reaching them is complete.
     const int n = x.IsSeries() ? std::min(c.n, x.r.count) : c.n;
     const SeriesValue* v = x.r.series;
-    auto at = [&](int i) { return v ? v[i].value : x.scalar; };
     // The sums of two bars are divided together.
     const ValuePair divisor = {double(length), double(length)};
     double held = 0;
@@ -312,28 +338,20 @@ void Ma(CallFrame& c) {
       c.out[size_t(i)] = averaged ? q[1] : M;
     };
     int i = 0;
-    // The first window fills up.
-    for (; i < n && i < length; ++i) {
-      const double value = at(i);
-      if (PresentValue(value)) sum += value; else ++missing;
-      emit(i, i == length - 1 && missing == 0);
-    }
     if (v) {
+      MovingAverage average{v, length};
       for (; i < n; ++i) {
-        const double value = v[i].value, old = v[i - length].value;
-        const bool in = PresentValue(value), out = PresentValue(old);
-        if (in & out) {
-          // One addition on the chain from bar to bar.
-          sum += value - old;
-        } else {
-          if (in) sum += value; else ++missing;
-          if (out) sum -= old; else --missing;
-        }
-        emit(i, missing == 0);
+        const bool averaged = average.Add(i);
+        sum = average.sum;
+        emit(i, averaged);
       }
     } else {
+      // The first window fills up; then every window holds the number.
+      for (; i < n && i < length; ++i) {
+        if (PresentValue(x.scalar)) sum += x.scalar; else ++missing;
+        emit(i, i == length - 1 && missing == 0);
+      }
       for (; i < n; ++i) {
-        // A number: every window holds it.
         sum += x.scalar - x.scalar;
         emit(i, missing == 0);
       }
@@ -1409,34 +1427,6 @@ size_t LibraryIndexOf(const CExprNode* call) {
   return kMaxFunctions;
 }
 
-// The moving average of a fixed period over a series that another loop writes, one bar
-// after the other: the same sums and the same divisions as MA computes alone.
-struct MovingAverage {
-  const SeriesValue* x = nullptr;
-  SeriesValue* out = nullptr;
-  int length = 0;
-  double sum = 0;
-  int missing = 0;
-
-  // Takes bar i in; answers whether its window is averaged (the sum is then its total).
-  __attribute__((always_inline)) bool Add(int i) {
-    const double value = x[i].value;
-    if (i < length) {
-      if (PresentValue(value)) sum += value; else ++missing;
-      return i == length - 1 && missing == 0;
-    }
-    const double old = x[i - length].value;
-    const bool in = PresentValue(value), gone = PresentValue(old);
-    if (in & gone) {
-      sum += value - old;
-    } else {
-      if (in) sum += value; else ++missing;
-      if (gone) sum -= old; else --missing;
-    }
-    return missing == 0;
-  }
-};
-
 // SUM(X, 0) of a line and, in the same loop, the later line's average of it (a moving
 // average, or a recursive one). The running sum is written as SUM writes it.
 bool RunSumAndFollower(CallFrame& frame, ChainedLine& line) {
@@ -1471,7 +1461,7 @@ bool RunSumAndFollower(CallFrame& frame, ChainedLine& line) {
     }
     return true;
   }
-  MovingAverage average{out, line.values, line.length};
+  MovingAverage average{out, line.length};
   const int length = line.length;
   SeriesValue* averaged = line.values;
   auto step = [&](int i) {
@@ -1524,7 +1514,7 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
   line.produced = sums;
   const int length = line.length;
   SeriesValue* averaged = line.values;
-  MovingAverage average{sums, averaged, length};
+  MovingAverage average{sums, length};
   int first = 0;
   while (first < n && !Valid(plan.At(first))) ++first;
   double sum = 0;

@@ -14,6 +14,7 @@
 #include "datastore/MarketInitFile.h"
 #include "formula/AllocHooks.h"
 #include "formula/ValuePairs.h"
+#include "formula/WideInstructions.h"
 
 namespace {
 DataServiceProc g_dataService = nullptr;
@@ -51,16 +52,10 @@ INT32 FieldAt(const KLineRecord* recs, int i, int offset) {
 }
 
 // Divides a field of records [begin, end) by the unit, four records at a time: where the
-// machine divides four doubles at once the divider bounds this loop no more. On x86-64
-// the clone for such machines is chosen when the program loads. Answers where it stopped.
-#if defined(__x86_64__)
-#define KPDATASOURCE_DIVIDER_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KPDATASOURCE_DIVIDER_CLONES
-#endif
+// machine divides four doubles at once the divider bounds this loop no more. Answers where
+// it stopped.
 typedef double ValueQuad __attribute__((vector_size(32)));
-KPDATASOURCE_DIVIDER_CLONES int DivideFieldQuads(const KLineRecord* recs, int at, double unit, SeriesValue* out,
-                                                 int begin, int end) {
+inline int DivideFieldQuadsBody(const KLineRecord* recs, int at, double unit, SeriesValue* out, int begin, int end) {
   const ValueQuad units = {unit, unit, unit, unit};
   const ValueQuad missing = {MissingValue, MissingValue, MissingValue, MissingValue};
   int i = begin;
@@ -76,7 +71,20 @@ KPDATASOURCE_DIVIDER_CLONES int DivideFieldQuads(const KLineRecord* recs, int at
   }
   return i;
 }
-#undef KPDATASOURCE_DIVIDER_CLONES
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int DivideFieldQuadsWide(const KLineRecord* recs, int at, double unit,
+                                                         SeriesValue* out, int begin, int end) {
+  return DivideFieldQuadsBody(recs, at, unit, out, begin, end);
+}
+#endif
+
+int DivideFieldQuads(const KLineRecord* recs, int at, double unit, SeriesValue* out, int begin, int end) {
+#if defined(__x86_64__)
+  if (UseWideInstructions()) return DivideFieldQuadsWide(recs, at, unit, out, begin, end);
+#endif
+  return DivideFieldQuadsBody(recs, at, unit, out, begin, end);
+}
 
 // Converts records [begin, end) of one field. The missing marker converts to exactly
 // MissingValue, so the copies carry it over as they are and the divided rules test it on

@@ -1,6 +1,7 @@
 // Answers of the servers in a page frame: the first byte picks whether the answer came on the
-// quotes connection or the local store's, the rest is the record as it arrived, compressed or
-// not, single or bundled. Market initialisation answers (0x0101) go to their own worker and
+// quotes connection or the local store's (bit 0) and whether it is the login answer that comes
+// with a connection (bit 1); the rest is the record as it arrived, compressed or not, single or
+// bundled. Market initialisation answers (0x0101) go to their own worker and
 // target. The services of other parts, the received-file installs and every window they would
 // open stay quiet; message boxes are answered.
 #include <cstdint>
@@ -56,17 +57,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in{data, size};
   const uint8_t flags = in.Byte();
   std::vector<BYTE> answer(in.data, in.data + in.size);
-  if (answer.size() >= 2 && answer[0] == 0x01 && answer[1] == 0x01) return 0;
   static int nOther = 0;
   CommNotify n{};
   n.size = 36;
   n.handle = (flags & 1) ? GetLocalDataHandle() : static_cast<QEVHANDLE>(&nOther);
-  n.kind = COMM_RECEIVED;
-  n.code = COMM_COMPLETE;
   n.total = n.done = static_cast<DWORD>(answer.size());
-  n.data = answer.empty() ? nullptr : answer.data();
   ResetReceivedFilesForTest();
-  program.pFrame->ProcessAnswer(&n);
+  if (flags & 2) {
+    n.kind = COMM_CONNECTED;
+    n.info = answer.empty() ? nullptr : answer.data();
+    program.pFrame->OnCommEvent(0, &n);
+  } else {
+    if (answer.size() >= 2 && answer[0] == 0x01 && answer[1] == 0x01) return 0;
+    n.kind = COMM_RECEIVED;
+    n.code = COMM_COMPLETE;
+    n.data = answer.empty() ? nullptr : answer.data();
+    program.pFrame->ProcessAnswer(&n);
+  }
   PumpUntilIdle(2000);
   return 0;
 }

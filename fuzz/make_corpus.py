@@ -437,7 +437,8 @@ put("tips", "negative-position", struct.pack(">iB", -5, 1) + tips)
 put("tips", "no-line-end", struct.pack(">iB", 0, 5) + b"tip\twith\tmany\ttabs\t\t" + b"x" * 5000)
 put("tips", "zeros", struct.pack(">iB", 2, 4) + b"a\0b\r\n\0\0\n\r\r\n")
 
-# ---- answers in a page frame: a byte (bit 0: on the local store's connection), then the record
+# ---- answers in a page frame: a byte (bit 0: on the local store's connection, bit 1: the login answer
+# of a connection), then the record
 def answer(wtype, count=0, body=b"", length=20):
     a = bytearray(max(length, 20))
     a[0:2] = struct.pack("<H", wtype)
@@ -473,6 +474,10 @@ put("frame_answer", "notice-length-past-end", b"\x00" + answer(0x0104)[:16] + st
 put("frame_answer", "server-change", b"\x00" + answer(0x010E, length=52))
 put("frame_answer", "login-type", b"\x00" + answer(0x0206, 0x102))
 put("frame_answer", "login-answer", b"\x00" + struct.pack("<HHiHH", 0x102, 0, 7, 0x102, 0) + b"\0" * 40)
+login = struct.pack("<HHiHH", 0x102, 0, 7, 0x102, 0x80) + b"\0" * 4 + struct.pack("<hhi", 0, 0, 4) + b"[a]\0" + b"\0" * 16
+put("frame_answer", "connected-login", b"\x02" + login)
+put("frame_answer", "connected-login-compressed", b"\x02" + squeezed(login))
+put("frame_answer", "connected-login-text-past-end", b"\x02" + login[:20] + struct.pack("<i", 0x7FFFFFFF) + b"x")
 put("frame_answer", "push-quotes", b"\x00" + answer(0x0A02, 1, key(0x1101, b"000001") + b"\0" * 24))
 # A quote page whose items name a market without a known record size and whose count is huge:
 # the store's walk stood on the first item for every count (datastore, mending under way).

@@ -46,7 +46,6 @@ void CKPDoc::Serialize(CArchive& ar) {
     if (pFrame) static_cast<CObject*>(pFrame)->Serialize(ar);
     return;
   }
-  m_bLoaded = TRUE;  // a document read again starts from a fitting file
   short nCount = 0;
   WORD wFormat = 0;
   ar >> nCount >> wFormat;
@@ -89,6 +88,7 @@ BOOL CKPDoc::OnOpenDocument(LPCSTR lpszPathName) {
   }
   DeleteContents();
   SetModifiedFlag(TRUE);
+  m_bLoaded = TRUE;  // a document read again starts from a fitting file (an empty one fits)
   try {
     CWaitCursor wait;
     if (pFile->GetLength() != 0) {

@@ -1,5 +1,6 @@
 // Inside the framework: the state each thread keeps (the message being handled, the window
-// being created, the handle maps, the thread object). Included by the framework's sources only.
+// being created, the handle maps, the thread object), and small helpers the framework's
+// sources share. Included by the framework's sources only.
 #pragma once
 
 #include <vector>

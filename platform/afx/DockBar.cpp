@@ -155,7 +155,7 @@ static void AdoptBar(CDockBar* pDock, CControlBar* pBar) {
 
 // Puts a bar in place: at a screen rectangle, in its slot nPos if it has one (> 0) or else
 // inserted where the rectangle's middle falls; without a rectangle, at the end in a row of
-// its own unless it has a slot. The slot it has afterwards.
+// its own unless it has a slot. Answers the slot a rectangle put it in, else nPos unchanged.
 static int PlaceBar(CDockBar* pDock, CControlBar* pBar, LPCRECT lpRect, int nPos) {
   if (lpRect != nullptr) {
     CRect rect(lpRect);

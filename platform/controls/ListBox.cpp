@@ -525,7 +525,7 @@ void MouseMove(HWND hwnd, ListState* s, POINT pt) {
 }
 
 LRESULT ListBoxProc(HWND hwnd, ListState* s, UINT message, WPARAM wParam, LPARAM lParam) {
-  DWORD st = s ? StyleOf(hwnd) : 0;
+  DWORD st = StyleOf(hwnd);
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/controls/ControlUtil.h"
+#include "platform/win/ScrollGeometry.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ struct Geometry {
 using qctl::StyleOf;
 bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & SBS_VERT) != 0; }
 bool SizeBox(HWND hwnd) { return (StyleOf(hwnd) & (SBS_SIZEBOX | SBS_SIZEGRIP)) != 0; }
-
-void Normalise(SCROLLINFO& si) {
-  if (si.nMax < si.nMin) si.nMax = si.nMin;
-  UINT range = static_cast<UINT>(si.nMax - si.nMin + 1);
-  if (si.nPage > range) si.nPage = range;
-  int maxPos = si.nMax - std::max<int>(static_cast<int>(si.nPage) - 1, 0);
-  si.nPos = std::clamp(si.nPos, si.nMin, std::max(si.nMin, maxPos));
-  si.nTrackPos = std::clamp(si.nTrackPos, si.nMin, std::max(si.nMin, maxPos));
-}
 
 bool Scrollable(HWND hwnd, const BarState* s) {
   return IsWindowEnabled(hwnd) && s->info.nMax > s->info.nMin && s->arrows != ESB_DISABLE_BOTH &&
@@ -147,7 +139,7 @@ int SetInfo(HWND hwnd, BarState* s, const SCROLLINFO* info, bool redraw) {
   if (info->fMask & SIF_RANGE) si.nMin = info->nMin, si.nMax = info->nMax;
   if (info->fMask & SIF_PAGE) si.nPage = info->nPage;
   if (info->fMask & SIF_POS) si.nPos = info->nPos;
-  Normalise(si);
+  QNormaliseScrollInfo(si);
   if (redraw) Redraw(hwnd);
   return si.nPos;
 }

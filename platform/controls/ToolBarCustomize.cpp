@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/controls/ToolBarInternal.h"
+#include "platform/dialogs/CommonDialogKit.h"
 #include "platform/dialogs/DialogInternal.h"
 
 namespace qtb {
@@ -180,15 +181,8 @@ void DrawEntry(const Customizing& c, const DRAWITEMSTRUCT* d) {
   if (d->itemState & ODS_FOCUS) DrawFocusRect(d->hDC, &r);
 }
 
-HWND Add(HWND dialog, const char* cls, const char* text, DWORD style, int id, int x, int y, int cx, int cy) {
-  RECT r{x, y, x + cx, y + cy};
-  MapDialogRect(dialog, &r);
-  HWND h = CreateWindowEx(WS_EX_NOPARENTNOTIFY, cls, text, style | WS_CHILD | WS_VISIBLE, r.left, r.top,
-                          r.right - r.left, r.bottom - r.top, dialog,
-                          reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
-  if (h) SendMessage(h, WM_SETFONT, SendMessage(dialog, WM_GETFONT, 0, 0), FALSE);
-  return h;
-}
+// The dialog places its controls in dialog units as the common dialogs do.
+using commdlg::Add;
 
 INT_PTR CALLBACK CustomizeProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
   auto* c = reinterpret_cast<Customizing*>(GetWindowLongPtr(dialog, DWLP_USER));

@@ -258,7 +258,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveM
   if (!f) return INVALID_SET_FILE_POINTER;
   int64_t d = distanceHigh ? (int64_t)(((uint64_t)(uint32_t)*distanceHigh << 32) | (uint32_t)distance)
                            : (int64_t)distance;
-  int64_t pos;
+  int64_t pos = 0;
   if (!Seek(f, d, moveMethod, &pos)) return INVALID_SET_FILE_POINTER;
   if (distanceHigh) {
     *distanceHigh = (LONG)(pos >> 32);
@@ -275,7 +275,7 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPos
                       DWORD moveMethod) {
   auto f = FileOf(file);
   if (!f) return FALSE;
-  int64_t pos;
+  int64_t pos = 0;
   if (!Seek(f, distance.QuadPart, moveMethod, &pos)) return FALSE;
   if (newPosition) newPosition->QuadPart = pos;
   return TRUE;

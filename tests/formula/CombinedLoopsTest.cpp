@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "formula/ExpressionMap.h"
+#include "formula/WideInstructions.h"
 
 namespace {
 
@@ -166,14 +167,18 @@ TEST_F(CombinedLoopsTest, IfChainsReadingOperandsInPlaceMatchTheirPartsComputedA
       {"X:IF(C>REF(C,1),V,IF(C<REF(C,1),-V,IF(V>REF(V,1),1,2)));",
        "P:C>REF(C,1);Q:C<REF(C,1);R:V>REF(V,1);NV:-V;J:IF(R,1,2);I:IF(Q,NV,J);X:IF(P,V,I);"},
   };
-  for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 21, 33, 39}}) {
-    UseGappedBars(40, missing);
-    // Volumes four bars shorter than the prices.
-    for (int length : {40, 36}) {
-      source.BuildSeries(bars.data(), length, 1, 1, 0, 1000, 2, SeriesVolume, false);
-      for (const auto& c : cases) {
-        const auto want = Of(c.alone, "X"), got = Of(c.together, "X");
-        EXPECT_EQ(want, got) << c.together << " with volumes of " << length;
+  // The loops' copies for the wider instruction set and the plain ones alike.
+  for (bool wide : {false, true}) {
+    SetWideInstructions(wide);
+    for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 21, 33, 39}}) {
+      UseGappedBars(40, missing);
+      // Volumes four bars shorter than the prices.
+      for (int length : {40, 36}) {
+        source.BuildSeries(bars.data(), length, 1, 1, 0, 1000, 2, SeriesVolume, false);
+        for (const auto& c : cases) {
+          const auto want = Of(c.alone, "X"), got = Of(c.together, "X");
+          EXPECT_EQ(want, got) << c.together << " with volumes of " << length << (wide ? ", wide" : "");
+        }
       }
     }
   }
@@ -197,16 +202,21 @@ TEST_F(CombinedLoopsTest, RunningSumsAndTheirAveragesComputedTogetherMatchThemCo
       {"S:SUM(C,3);M:MA(S,2);", "S:SUM(C,3);M:MA(S*1,2);", {"S", "M"}},
       {"S:SUM(C,0);M:MA(S,BARSCOUNT(C));", "S:SUM(C,0);M:MA(S*1,BARSCOUNT(C));", {"S", "M"}},
   };
-  for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 33, 34}, std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}})
-    for (int count : {1, 2, 9, 45}) {
-      std::vector<int> inside;
-      for (int i : missing)
-        if (i < count) inside.push_back(i);
-      UseGappedBars(count, inside);
-      for (const auto& c : cases)
-        for (const char* line : c.lines)
-          EXPECT_EQ(Of(c.alone, line), Of(c.together, line)) << c.together << " " << line << " over " << count;
-    }
+  for (bool wide : {false, true}) {
+    SetWideInstructions(wide);
+    for (const auto& missing :
+         {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 33, 34}, std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}})
+      for (int count : {1, 2, 9, 45}) {
+        std::vector<int> inside;
+        for (int i : missing)
+          if (i < count) inside.push_back(i);
+        UseGappedBars(count, inside);
+        for (const auto& c : cases)
+          for (const char* line : c.lines)
+            EXPECT_EQ(Of(c.alone, line), Of(c.together, line))
+                << c.together << " " << line << " over " << count << (wide ? ", wide" : "");
+      }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "formula/AllocHooks.h"
 #include "formula/KPDataSource.h"
+#include "formula/WideInstructions.h"
 
 namespace {
 
@@ -107,23 +108,29 @@ TEST_F(SeriesBuildTest, EveryTypeFollowsItsRulesUnderEveryBuild) {
       {-5, 1, 100, 1000},            // a negative volume unit: nothing divided
   };
   const auto recs = AwkwardRecords(41, 0);
-  for (const auto& u : cases) {
-    CKPDataSource whole;
-    whole.levelUnit.value = u.level;
-    whole.BuildSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2, SeriesAll, false);
-    ExpectBuiltSeries(whole, recs, 41, u, true, 0x1FE, "whole");
+  // The plain copies of the loops as well as the wider ones, where the processor has them.
+  const bool wide = UseWideInstructions();
+  for (bool useWide : {false, true}) {
+    SetWideInstructions(useWide);
+    for (const auto& u : cases) {
+      CKPDataSource whole;
+      whole.levelUnit.value = u.level;
+      whole.BuildSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2, SeriesAll, false);
+      ExpectBuiltSeries(whole, recs, 41, u, true, 0x1FE, "whole");
 
-    CKPDataSource prepared;
-    prepared.levelUnit.value = u.level;
-    prepared.PrepareSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2);
-    ExpectBuiltSeries(prepared, recs, 41, u, true, 0x1FE, "prepared");
+      CKPDataSource prepared;
+      prepared.levelUnit.value = u.level;
+      prepared.PrepareSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2);
+      ExpectBuiltSeries(prepared, recs, 41, u, true, 0x1FE, "prepared");
 
-    CKPDataSource single;
-    single.levelUnit.value = u.level;
-    for (int t = SeriesOpen; t <= SeriesLevel; ++t)
-      single.BuildSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2, t, false);
-    ExpectBuiltSeries(single, recs, 41, u, false, 0x1FE, "single");
+      CKPDataSource single;
+      single.levelUnit.value = u.level;
+      for (int t = SeriesOpen; t <= SeriesLevel; ++t)
+        single.BuildSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2, t, false);
+      ExpectBuiltSeries(single, recs, 41, u, false, 0x1FE, "single");
+    }
   }
+  SetWideInstructions(wide);
 }
 
 // A unit of 0 leaves the stored one in place; with nothing stored the unit is 1.

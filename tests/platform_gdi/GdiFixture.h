@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/gdi/ImageCodecs.h"
 #include "platform/gdi/gdi.h"
 
 class GdiCanvas : public ::testing::Test {
@@ -17,7 +16,12 @@ class GdiCanvas : public ::testing::Test {
     Free();
     width = w;
     height = h;
-    BITMAPINFO bmi = gdi::TopDownDib32(w, h);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
     void* p = nullptr;
     bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
     bits = static_cast<uint32_t*>(p);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/ImageCodecs.h"
 #include "platform/platform.h"
 
 namespace {
@@ -73,7 +72,12 @@ struct Image {
 
 // The chart drawn into a memory DC of the given size; `scaled` maps it like the printer.
 Image DrawInMemory(int w, int h, bool scaled) {
-  BITMAPINFO bmi = gdi::TopDownDib32(w, h);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = w;
+  bmi.bmiHeader.biHeight = -h;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HDC dc = CreateCompatibleDC(nullptr);

@@ -86,7 +86,7 @@ BOOL CKPMinuteFigure::SerializeDrawLines(LPCSTR pszPath, BOOL bStoring) {
     ar.Close();
   } catch (CException* e) {
     QCaughtException caught(e);
-    WriteRunLog(FormatErrorLine(MODULE_CHARTLIB, __FILE__, __LINE__, CString("cannot write ") + pszPath));
+    WriteRunLog(FormatErrorLine(MODULE_CHARTLIB, __FILE__, __LINE__, CString(bStoring ? "cannot write " : "cannot read ") + pszPath));
     return FALSE;
   }
   return TRUE;

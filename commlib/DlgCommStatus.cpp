@@ -172,6 +172,16 @@ const char* KindOf(QEVHANDLE handle) {
   CSession* session = CCommHandleManager::Get().Find(handle);
   return session ? session->ServerKindName() : "";
 }
+
+// Shows the bytes sent (or received) so far in the item; `base` holds those of the records
+// already complete.
+void ShowByteCount(CWnd& dialog, UINT nId, DWORD& bytes, DWORD& base, const CommNotify& notice) {
+  bytes = base + notice.done;
+  CString text;
+  text.Format("%d B", static_cast<int>(bytes));
+  dialog.SetDlgItemText(nId, text);
+  if (notice.code == COMM_COMPLETE) base = bytes;
+}
 }  // namespace
 
 CString CDlgCommStatus::StepLine(const char* step, const CString& detail) const {
@@ -282,11 +292,7 @@ void CDlgCommStatus::SendStep(const CommNotify& notice, BYTE* record, long lengt
     default:
       break;
   }
-  m_bytesSent = m_sentBase + notice.done;
-  CString bytes;
-  bytes.Format("%d B", static_cast<int>(m_bytesSent));
-  SetDlgItemText(IDC_COMM_STATUS_SENT_BYTES, bytes);
-  if (notice.code == COMM_COMPLETE) m_sentBase = m_bytesSent;
+  ShowByteCount(*this, IDC_COMM_STATUS_SENT_BYTES, m_bytesSent, m_sentBase, notice);
 }
 
 void CDlgCommStatus::ReceiveStep(const CommNotify& notice, BYTE* record, long length, HWND owner) {
@@ -339,11 +345,7 @@ void CDlgCommStatus::ReceiveStep(const CommNotify& notice, BYTE* record, long le
     default:
       break;
   }
-  m_bytesReceived = m_receivedBase + notice.done;
-  CString bytes;
-  bytes.Format("%d B", static_cast<int>(m_bytesReceived));
-  SetDlgItemText(IDC_COMM_STATUS_RECEIVED_BYTES, bytes);
-  if (notice.code == COMM_COMPLETE) m_receivedBase = m_bytesReceived;
+  ShowByteCount(*this, IDC_COMM_STATUS_RECEIVED_BYTES, m_bytesReceived, m_receivedBase, notice);
 }
 
 // ---- Descriptions ----

@@ -36,6 +36,8 @@ const char kShortAnswer[] =
 // "打开81文件失败", GBK.
 const char kOpenStoredFailed[] = "\xB4\xF2\xBF\xAA" "81\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC";
 
+const char kUnknownItemSize[] = "\xCA\xB5\xCA\xB1\xCA\xFD\xBE\xDD\xB1\xA3\xB4\xE6:\xCE\xB4\xD6\xAA\xCA\xD0\xB3\xA1%04X\xB5\xC4\xD0\xD0\xC7\xE9\xCF\xEE,\xC6\xE4\xBA\xF3\xB5\xC4\xCF\xEE\xCE\xDE\xB7\xA8\xB6\xA8\xCE\xBB";  // 实时数据保存:未知市场%04X的行情项,其后的项无法定位
+
 // Whether the answer holds `need` bytes; a short one is logged.
 bool Holds(const BYTE* answer, int length, long long need) {
   if (need <= length) return true;
@@ -80,7 +82,13 @@ void StoreQuoteItems(const BYTE* answer, int length, bool bSkipKeyOnly) {
     if (!Holds(answer, length, at + 8LL)) return;
     const StockKey key = LoadField<StockKey>(answer, at);
     const int s = GetLocalRealTimeSize(key.m_wMarketType);
-    if (s == 0) continue;
+    if (s == 0) {
+      // The item's length is unknown, so neither it nor any item after it can be found.
+      CString text;
+      text.Format(kUnknownItemSize, static_cast<unsigned>(key.m_wMarketType));
+      WriteRunLog(text);
+      return;
+    }
     if (!Holds(answer, length, at + 32LL + s)) return;
     const BYTE* body = answer + at + 8;
     if (bSkipKeyOnly && std::all_of(body, body + 24 + s, [](BYTE b) { return b == 0; })) {

@@ -4,8 +4,6 @@
 // data's length at 416 and the data from 420. A short request is logged and dropped; without a
 // fixture the request is left to the other modules.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "sim/SimServer.h"
@@ -25,12 +23,10 @@ class CSimInfoList : public CSimModule {
   bool Configure(const SimOptions& options, std::string& error) override {
     const auto it = options.extra.find("--info-list");
     if (it == options.extra.end()) return true;
-    std::ifstream file(it->second, std::ios::binary);
-    if (!file) {
+    if (!ReadSimFile(it->second, m_data)) {
       error = "cannot read the info list " + it->second;
       return false;
     }
-    m_data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     m_configured = true;
     // Installed once every module has added its handlers, after whatever another module does
     // with the same request (the transfer log records it), whichever registered first.

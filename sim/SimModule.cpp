@@ -1,5 +1,8 @@
 #include "sim/SimModule.h"
 
+#include <fstream>
+#include <sstream>
+
 bool CSimModule::Configure(const SimOptions&, std::string&) { return true; }
 void CSimModule::AddHandlers(CSimServer&, std::map<WORD, Handler>&) {}
 void CSimModule::OnLoggedIn(CSimConnection&) {}
@@ -14,4 +17,13 @@ bool IsSimModuleOption(const std::string& name) {
     for (const std::string& o : e.options)
       if (o == name) return true;
   return false;
+}
+
+bool ReadSimFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return true;
 }

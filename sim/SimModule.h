@@ -41,6 +41,10 @@ std::vector<SimModuleEntry>& SimModuleRegistry();
 // True when a registered module takes this option.
 bool IsSimModuleOption(const std::string& name);
 
+// The whole of a file the simulator is given (a script, a table, a file to serve); false, with
+// `bytes` untouched, when it cannot be opened.
+bool ReadSimFile(const std::string& path, std::string& bytes);
+
 struct SimModuleRegistrar {
   explicit SimModuleRegistrar(SimModuleEntry entry) { SimModuleRegistry().push_back(std::move(entry)); }
 };

@@ -5,8 +5,6 @@
 //
 //   --settings-text FILE       the text to send after every login (GBK bytes as they are)
 //   --settings-text-type N     the record's type (decimal or 0x hexadecimal; default 0x102)
-#include <fstream>
-#include <sstream>
 
 #include "sim/SimServer.h"
 
@@ -27,14 +25,10 @@ class CSimSettingsText : public CSimModule {
     }
     auto file = options.extra.find("--settings-text");
     if (file == options.extra.end()) return true;
-    std::ifstream in(file->second, std::ios::binary);
-    if (!in) {
+    if (!ReadSimFile(file->second, m_text)) {
       error = "cannot read the settings text file " + file->second;
       return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    m_text = text.str();
     m_enabled = true;
     return true;
   }

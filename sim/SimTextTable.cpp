@@ -4,8 +4,6 @@
 // request is answered with that table under the request's function number; a request
 // that is too short, or any request while no fixture is given, is logged and dropped.
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/TextTableRecords.h"
@@ -18,12 +16,11 @@ class CSimTextTable : public CSimModule {
   bool Configure(const SimOptions& options, std::string& error) override {
     const auto it = options.extra.find("--text-table");
     if (it == options.extra.end()) return true;
-    std::ifstream file(it->second, std::ios::binary);
-    if (!file) {
+    std::string format;
+    if (!ReadSimFile(it->second, format)) {
       error = "cannot read the text table " + it->second;
       return false;
     }
-    const std::string format{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     m_text.clear();
     for (char ch : format) {
       if (ch == '\r' || ch == '\n') continue;

@@ -16,8 +16,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "sim/SimServer.h"
@@ -57,14 +55,6 @@ ByteBuffer AnswerTo(const ByteBuffer& request, size_t length) {
   std::memcpy(r.data(), request.data(), std::min<size_t>(8, request.size()));
   r[3] = 0;
   return r;
-}
-bool ReadFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return true;
 }
 // The file part of a name sent with either slash.
 std::string FilePart(const std::string& name) {
@@ -113,7 +103,7 @@ class CSimTransfer : public CSimModule {
       }
     }
     const std::string config = option("--server-config");
-    if (!config.empty() && !ReadFile(config, m_configText)) {
+    if (!config.empty() && !ReadSimFile(config, m_configText)) {
       error = "cannot read the server configuration " + config;
       return false;
     }
@@ -123,7 +113,7 @@ class CSimTransfer : public CSimModule {
     const std::string block = option("--block-file");
     if (!block.empty()) {
       const size_t colon = block.find(':');
-      if (colon == std::string::npos || colon == 0 || !ReadFile(block.substr(colon + 1), m_blockBytes)) {
+      if (colon == std::string::npos || colon == 0 || !ReadSimFile(block.substr(colon + 1), m_blockBytes)) {
         error = "--block-file takes NAME:FILE of a readable file";
         return false;
       }
@@ -179,7 +169,7 @@ class CSimTransfer : public CSimModule {
   // A name from a request, usable inside the folder.
   bool Load(const std::string& name, std::string& bytes) const {
     if (m_dir.empty() || name.empty() || name.find("..") != std::string::npos) return false;
-    return ReadFile(m_dir + "/" + name, bytes);
+    return ReadSimFile(m_dir + "/" + name, bytes);
   }
   static ByteBuffer FileRecord(const ByteBuffer& request, const std::string& bytes) {
     ByteBuffer r = AnswerTo(request, 420);

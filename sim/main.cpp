@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -29,15 +28,6 @@ bool AddUser(SimOptions& o, const std::string& entry) {
   size_t colon = entry.find(':');
   if (colon == std::string::npos || colon == 0) return false;
   o.users[entry.substr(0, colon)] = entry.substr(colon + 1);
-  return true;
-}
-
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
   return true;
 }
 
@@ -63,7 +53,7 @@ int main(int argc, char** argv) {
       if (!AddUser(o, v)) return Usage("--user takes NAME:PASSWORD");
     } else if (arg == "--users") {
       std::string text, line;
-      if (!ReadFile(v, text)) return Usage("cannot read the users file");
+      if (!ReadSimFile(v, text)) return Usage("cannot read the users file");
       std::istringstream lines(text);
       while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -94,7 +84,7 @@ int main(int argc, char** argv) {
       o.loginTrickleMs = atol(v);
     } else if (arg == "--script") {
       std::string text, error;
-      if (!ReadFile(v, text)) return Usage("cannot read the script file");
+      if (!ReadSimFile(v, text)) return Usage("cannot read the script file");
       if (!ParseSimScript(text, o.script, error)) return Usage(error.c_str());
     } else if (IsSimModuleOption(arg)) {
       o.extra[arg] = v;

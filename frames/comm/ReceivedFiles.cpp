@@ -17,6 +17,7 @@
 #include "core/Paths.h"
 #include "core/RequestHeader.h"
 #include "core/StockManager.h"
+#include "core/TableFile.h"
 #include "core/info/NegativeIndexTables.h"
 #include "datastore/InstallDownloadedFile.h"
 #include "datastore/LocalCommManager.h"
@@ -77,31 +78,16 @@ BOOL FileBytes(const BYTE* pAnswer, int nLength, int nLengthOffset, int nDataOff
 }
 
 BOOL WriteWholeFile(const CString& path, const void* pBytes, int nLength) {
-  CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-    Refuse(__LINE__, kWriteFailedText, path);
-    return FALSE;
-  }
-  try {
-    if (nLength > 0) file.Write(pBytes, static_cast<UINT>(nLength));
-    file.Close();
-  } catch (CException* e) {
-    e->Delete();
-    file.Abort();
-    Refuse(__LINE__, kWriteFailedText, path);
-    return FALSE;
-  }
-  return TRUE;
+  if (WriteTableFile(path, static_cast<const BYTE*>(pBytes), nLength > 0 ? static_cast<size_t>(nLength) : 0))
+    return TRUE;
+  Refuse(__LINE__, kWriteFailedText, path);
+  return FALSE;
 }
 
 std::string ReadWholeFile(const CString& path) {
-  CFile file;
-  std::string bytes;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return bytes;
-  bytes.resize(static_cast<size_t>(file.GetLength()));
-  bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
-  file.Close();
-  return bytes;
+  std::vector<BYTE> bytes;
+  ReadTableFile(path, bytes);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The sections of an ini text in order, each with its keys and values in order.

@@ -1,6 +1,7 @@
 #include "platform/base/Rect.h"
 
 #include <algorithm>
+#include <cstdint>
 
 BOOL SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom) {
   if (!lprc) return FALSE;
@@ -16,15 +17,25 @@ BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc) {
   return TRUE;
 }
 
+// These two only add, as callers expect: a sum past int's range wraps around in 32 bits
+// (defined here, where a plain signed sum would not be).
+static LONG RectWrapped(long long v) { return LONG(uint32_t(v)); }
+
 BOOL InflateRect(LPRECT lprc, int dx, int dy) {
   if (!lprc) return FALSE;
-  lprc->left -= dx, lprc->right += dx, lprc->top -= dy, lprc->bottom += dy;
+  lprc->left = RectWrapped(static_cast<long long>(lprc->left) - dx);
+  lprc->right = RectWrapped(static_cast<long long>(lprc->right) + dx);
+  lprc->top = RectWrapped(static_cast<long long>(lprc->top) - dy);
+  lprc->bottom = RectWrapped(static_cast<long long>(lprc->bottom) + dy);
   return TRUE;
 }
 
 BOOL OffsetRect(LPRECT lprc, int dx, int dy) {
   if (!lprc) return FALSE;
-  lprc->left += dx, lprc->right += dx, lprc->top += dy, lprc->bottom += dy;
+  lprc->left = RectWrapped(static_cast<long long>(lprc->left) + dx);
+  lprc->right = RectWrapped(static_cast<long long>(lprc->right) + dx);
+  lprc->top = RectWrapped(static_cast<long long>(lprc->top) + dy);
+  lprc->bottom = RectWrapped(static_cast<long long>(lprc->bottom) + dy);
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gdi/Region.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -128,13 +129,35 @@ bool CRegion::ContainsRect(const RECT& rc) const {
   return inside.IsEmpty();
 }
 
+bool CRegion::CanOffset(int dx, int dy) const {
+  if (m_rects.empty()) return true;
+  const RECT box = GetBox();
+  auto fits = [](long long v) {
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+  };
+  return fits(static_cast<long long>(box.left) + dx) && fits(static_cast<long long>(box.right) + dx) &&
+         fits(static_cast<long long>(box.top) + dy) && fits(static_cast<long long>(box.bottom) + dy);
+}
+
 void CRegion::Offset(int dx, int dy) {
-  for (RECT& r : m_rects) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
+  if (CanOffset(dx, dy)) {
+    for (RECT& r : m_rects) {
+      r.left += dx;
+      r.right += dx;
+      r.top += dy;
+      r.bottom += dy;
+    }
+    return;
   }
+  // Edges held at int's bounds can make rectangles empty or bands equal: built again.
+  auto held = [](LONG v, int d) {
+    return LONG(std::clamp<long long>(static_cast<long long>(v) + d, std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max()));
+  };
+  CRegion moved;
+  for (const RECT& r : m_rects)
+    moved.UnionRect(RECT{held(r.left, dx), held(r.top, dy), held(r.right, dx), held(r.bottom, dy)});
+  m_rects = std::move(moved.m_rects);
 }
 
 void CRegion::Combine(const CRegion& other, Op op) {

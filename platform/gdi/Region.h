@@ -31,7 +31,11 @@ class CRegion {
   // True when every pixel of rc lies in the region (an empty rc is contained).
   bool ContainsRect(const RECT& rc) const;
 
+  // Moves the region. An edge that would leave int stops at its bound (no surface has
+  // those pixels) and the region stays well formed; CanOffset tells beforehand.
   void Offset(int dx, int dy);
+  // True when Offset(dx, dy) moves every edge by exactly that much.
+  bool CanOffset(int dx, int dy) const;
   void Combine(const CRegion& other, Op op);
   void Union(const CRegion& o) { Combine(o, kOr); }
   void Intersect(const CRegion& o) { Combine(o, kAnd); }

@@ -97,6 +97,8 @@ int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
 int OffsetRgn(HRGN h, int dx, int dy) {
   Rgn* g = RgnOf(h);
   if (!g) return ERROR;
+  // A move past int's range fails and leaves the region as it was.
+  if (!g->r.CanOffset(dx, dy)) return ERROR;
   g->r.Offset(dx, dy);
   return Kind(g->r);
 }

@@ -36,23 +36,36 @@ PaintState& P() {
   return *p;
 }
 
+// Origins and sizes are held by the window manager (kQOriginLimit, kQWindowEdgeLimit), so
+// these sums, and regions moved by them, stay far inside int.
+RECT RectInTop(POINT origin, POINT topOrigin, const RECT& size) {
+  const int x = origin.x - topOrigin.x, y = origin.y - topOrigin.y;
+  return RECT{x, y, x + (size.right - size.left), y + (size.bottom - size.top)};
+}
+
 RECT ClientInTop(const QWnd* w, const QWnd* top) {
-  POINT c = QClientOrigin(w), t = QWindowOrigin(top);
-  int x = c.x - t.x, y = c.y - t.y;
-  return RECT{x, y, x + (w->rcClient.right - w->rcClient.left), y + (w->rcClient.bottom - w->rcClient.top)};
+  return RectInTop(QClientOrigin(w), QWindowOrigin(top), w->rcClient);
 }
 
 RECT WindowInTop(const QWnd* w, const QWnd* top) {
-  POINT o = QWindowOrigin(w), t = QWindowOrigin(top);
-  int x = o.x - t.x, y = o.y - t.y;
-  return RECT{x, y, x + (w->rcWindow.right - w->rcWindow.left), y + (w->rcWindow.bottom - w->rcWindow.top)};
+  return RectInTop(QWindowOrigin(w), QWindowOrigin(top), w->rcWindow);
+}
+
+// The size of a top-level window's image: the window, but no more than twice the largest
+// window a user can size on this screen. A window beyond that (a pop-up moved to a size no
+// screen has) keeps the image's pixels and shows nothing of its far parts, rather than
+// asking for gigabytes.
+SIZE ImageSize(const QWnd* top) {
+  const int w = std::max<int>(1, top->rcWindow.right - top->rcWindow.left);
+  const int h = std::max<int>(1, top->rcWindow.bottom - top->rcWindow.top);
+  return SIZE{std::min(w, 2 * GetSystemMetrics(SM_CXMAXTRACK)), std::min(h, 2 * GetSystemMetrics(SM_CYMAXTRACK))};
 }
 
 TopImage& ImageOf(QWnd* top) {
   QScreenLock lock(QScreenMutex());
   TopImage& img = P().images[top->hwnd];
-  int w = std::max<int>(1, top->rcWindow.right - top->rcWindow.left);
-  int h = std::max<int>(1, top->rcWindow.bottom - top->rcWindow.top);
+  const SIZE size = ImageSize(top);
+  const int w = size.cx, h = size.cy;
   if (img.surface.width != w || img.surface.height != h) {
     ++P().version;
     std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFFFFFF);
@@ -70,7 +83,9 @@ TopImage& ImageOf(QWnd* top) {
 CRegion Footprint(const QWnd* w, const QWnd* top) {
   RECT rc = WindowInTop(w, top);
   if (!w->shape) return CRegion(rc);
+  // Cut to the window first: a region a program gave may lie anywhere.
   CRegion r = *w->shape;
+  r.IntersectRect(RECT{0, 0, rc.right - rc.left, rc.bottom - rc.top});
   r.Offset(rc.left, rc.top);
   r.IntersectRect(rc);
   return r;
@@ -96,7 +111,8 @@ CRegion Visible(QWnd* w, bool wholeWindow, bool clipChildren, bool clipSiblings)
   if (clipChildren)
     for (QWnd* c : w->children)
       if (c->style & WS_VISIBLE) r.Subtract(Footprint(c, top));
-  r.IntersectRect(RECT{0, 0, top->rcWindow.right - top->rcWindow.left, top->rcWindow.bottom - top->rcWindow.top});
+  const SIZE image = ImageSize(top);
+  r.IntersectRect(RECT{0, 0, image.cx, image.cy});
   return r;
 }
 
@@ -531,6 +547,7 @@ HDC GetDCEx(HWND hwnd, HRGN clipRgn, DWORD flags) {
   if (clipRgn && (flags & (DCX_EXCLUDERGN | DCX_INTERSECTRGN))) {
     if (const CRegion* r = QRegionOf(clipRgn)) {
       CRegion rr = *r;
+      rr.IntersectRect(RECT{0, 0, origin.right - origin.left, origin.bottom - origin.top});  // may lie anywhere
       rr.Offset(origin.left, origin.top);
       if (flags & DCX_EXCLUDERGN)
         clip.Subtract(rr);
@@ -570,6 +587,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   QWnd* w = QLiveWnd(hwnd);
   if (!w) return 0;
   ++P().version;  // pixels move inside the window's image
+  // A scroll by more than any window is as good as one by the largest: everything leaves.
+  dx = std::clamp(dx, -2 * kQWindowEdgeLimit, 2 * kQWindowEdgeLimit);
+  dy = std::clamp(dy, -2 * kQWindowEdgeLimit, 2 * kQWindowEdgeLimit);
   RECT client = ClientRect(w);
   RECT src = scroll ? *scroll : client;
   RECT clip = clipRect ? *clipRect : client;

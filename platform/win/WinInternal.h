@@ -222,6 +222,22 @@ void QBackendPoll();
 // SetWindowPos flags only WM_WINDOWPOSCHANGED carries: the client area kept its size, its place.
 constexpr UINT kSwpNoClientSize = 0x0800;
 constexpr UINT kSwpNoClientMove = 0x1000;
+// Window geometry is held in a range where the layer's sums of a few coordinates cannot
+// overflow int, whatever a caller asks for (a saved layout can carry any numbers):
+// - a place or size asked of CreateWindowEx or SetWindowPos (and what WM_WINDOWPOSCHANGING
+//   leaves of it) is held within +-kQWindowPosLimit, a size within [0, kQWindowPosLimit];
+// - every edge of a window or client rectangle (WM_NCCALCSIZE may answer anything) within
+//   +-kQWindowEdgeLimit, so a window is never larger than 2 * kQWindowEdgeLimit;
+// - a screen origin (the sum down the parent chain) within +-kQOriginLimit. A window held
+//   at that bound lies wholly outside its top-level window, as it really does.
+// No screen comes near these numbers, so windows of any real size are untouched.
+constexpr int kQWindowPosLimit = 1 << 24;
+constexpr int kQWindowEdgeLimit = 1 << 25;
+constexpr int kQOriginLimit = 1 << 27;
+// Holds an asked-for place and size: {x, y, x + cx, y + cy}.
+RECT QHeldWindowRect(long long x, long long y, long long cx, long long cy);
+// Holds a rectangle's edges (right not left of left, bottom not above top).
+RECT QHeldEdges(const RECT& r);
 POINT QClientOrigin(const QWnd* wnd);   // screen position of the client area's top-left
 POINT QWindowOrigin(const QWnd* wnd);   // screen position of the window's top-left
 QWnd* QTopLevelOf(QWnd* wnd);           // the top-level window containing wnd

@@ -350,8 +350,13 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 0;
   }
-  if (width < 0) width = 0;
-  if (height < 0) height = 0;
+  {
+    const RECT asked = QHeldWindowRect(x, y, width, height);
+    x = asked.left;
+    y = asked.top;
+    width = asked.right - asked.left;
+    height = asked.bottom - asked.top;
+  }
 
   auto wnd = std::make_shared<QWnd>();
   wnd->threadId = QCurrentThreadId();
@@ -390,7 +395,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     cs.cx = width;
     cs.cy = height;
   }
-  wnd->rcWindow = RECT{x, y, x + width, y + height};
+  wnd->rcWindow = QHeldWindowRect(x, y, width, height);
+  cs.cx = wnd->rcWindow.right - wnd->rcWindow.left;
+  cs.cy = wnd->rcWindow.bottom - wnd->rcWindow.top;
   wnd->rcClient = wnd->rcWindow;
   wnd->normalRect = wnd->rcWindow;
 

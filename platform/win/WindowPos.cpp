@@ -77,7 +77,7 @@ void QSendNcCalcSize(QWnd* wnd, bool calcValid, WINDOWPOS* pos) {
   if (!calcValid) {
     RECT r = wnd->rcWindow;
     SendMessage(wnd->hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
-    wnd->rcClient = r;
+    wnd->rcClient = QHeldEdges(r);
     return;
   }
   NCCALCSIZE_PARAMS p{};
@@ -86,7 +86,7 @@ void QSendNcCalcSize(QWnd* wnd, bool calcValid, WINDOWPOS* pos) {
   p.rgrc[2] = wnd->rcClient;
   p.lppos = pos;
   SendMessage(wnd->hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
-  wnd->rcClient = p.rgrc[0];
+  wnd->rcClient = QHeldEdges(p.rgrc[0]);
 }
 
 void QDefaultMinMax(QWnd* wnd, MINMAXINFO* mmi) {
@@ -104,17 +104,42 @@ void QDefaultMinMax(QWnd* wnd, MINMAXINFO* mmi) {
 
 // ---- Coordinates ----
 
-POINT QClientOrigin(const QWnd* w) {
-  if (!w->parent) return POINT{w->rcClient.left, w->rcClient.top};
-  POINT p = QClientOrigin(w->parent);
-  return POINT{p.x + w->rcClient.left, p.y + w->rcClient.top};
+RECT QHeldWindowRect(long long x, long long y, long long cx, long long cy) {
+  const long long pos = kQWindowPosLimit;
+  x = std::clamp(x, -pos, pos);
+  y = std::clamp(y, -pos, pos);
+  cx = std::clamp(cx, 0LL, pos);
+  cy = std::clamp(cy, 0LL, pos);
+  return RECT{LONG(x), LONG(y), LONG(x + cx), LONG(y + cy)};
 }
 
-POINT QWindowOrigin(const QWnd* w) {
-  if (!w->parent) return POINT{w->rcWindow.left, w->rcWindow.top};
-  POINT p = QClientOrigin(w->parent);
-  return POINT{p.x + w->rcWindow.left, p.y + w->rcWindow.top};
+RECT QHeldEdges(const RECT& r) {
+  auto held = [](LONG v) { return std::clamp<LONG>(v, -kQWindowEdgeLimit, kQWindowEdgeLimit); };
+  RECT h{held(r.left), held(r.top), held(r.right), held(r.bottom)};
+  h.right = std::max(h.right, h.left);
+  h.bottom = std::max(h.bottom, h.top);
+  return h;
 }
+
+namespace {
+
+// The screen position of a corner of w's rectangle (client or window), summed down the
+// parent chain without overflow and held within the origin limit.
+POINT HeldOrigin(const QWnd* w, const RECT QWnd::*rect) {
+  long long x = (w->*rect).left, y = (w->*rect).top;
+  for (const QWnd* p = w->parent; p; p = p->parent) {
+    x += p->rcClient.left;
+    y += p->rcClient.top;
+  }
+  const long long limit = kQOriginLimit;
+  return POINT{LONG(std::clamp(x, -limit, limit)), LONG(std::clamp(y, -limit, limit))};
+}
+
+}  // namespace
+
+POINT QClientOrigin(const QWnd* w) { return HeldOrigin(w, &QWnd::rcClient); }
+
+POINT QWindowOrigin(const QWnd* w) { return HeldOrigin(w, &QWnd::rcWindow); }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   QWndPtr w = QFindWnd(hwnd);
@@ -201,6 +226,10 @@ QWnd* QWindowAt(POINT screen, LRESULT* hit) {
   // With hit, each candidate is asked WM_NCHITTEST on the way down, and one that answers
   // HTTRANSPARENT (a group box, a plain static, a tooltip) lets the window beneath it have
   // the point, as mouse input needs; without, the tree alone decides.
+  // No window reaches past the origin limit: a point further out is held there, so that
+  // moving it into a window's coordinates cannot overflow.
+  screen.x = std::clamp<LONG>(screen.x, -2 * kQOriginLimit, 2 * kQOriginLimit);
+  screen.y = std::clamp<LONG>(screen.y, -2 * kQOriginLimit, 2 * kQOriginLimit);
   auto transparent = [&](QWnd* w) {
     if (!hit) return false;
     *hit = SendMessage(w->hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
@@ -293,8 +322,11 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
   bool visible = (wnd->style & WS_VISIBLE) != 0;
   if ((flags & SWP_SHOWWINDOW) && visible) flags &= ~SWP_SHOWWINDOW;
   if ((flags & SWP_HIDEWINDOW) && !visible) flags &= ~SWP_HIDEWINDOW;
-  if (cx < 0) cx = 0;
-  if (cy < 0) cy = 0;
+  const RECT asked = QHeldWindowRect(x, y, cx, cy);
+  x = asked.left;
+  y = asked.top;
+  cx = asked.right - asked.left;
+  cy = asked.bottom - asked.top;
   RECT old = wnd->rcWindow;
   if (!(flags & SWP_NOSIZE) && cx == old.right - old.left && cy == old.bottom - old.top) flags |= SWP_NOSIZE;
   if (!(flags & SWP_NOMOVE) && x == old.left && y == old.top) flags |= SWP_NOMOVE;
@@ -312,7 +344,12 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
     if (wnd->destroyed) return false;
   }
   flags = wp.flags;
-  // What the procedure left of the request decides.
+  // What the procedure left of the request decides, held like the request itself.
+  const RECT kept = QHeldWindowRect(wp.x, wp.y, wp.cx, wp.cy);
+  wp.x = kept.left;
+  wp.y = kept.top;
+  wp.cx = kept.right - kept.left;
+  wp.cy = kept.bottom - kept.top;
   if (!(flags & SWP_NOMOVE) && wp.x == old.left && wp.y == old.top) flags |= SWP_NOMOVE;
   if (!(flags & SWP_NOSIZE) && wp.cx == old.right - old.left && wp.cy == old.bottom - old.top) flags |= SWP_NOSIZE;
   RECT oldScreen = ScreenRectOf(wnd);
@@ -324,16 +361,17 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
     now.right = now.left + std::max(0, wp.cx);
     now.bottom = now.top + std::max(0, wp.cy);
   }
+  now = QHeldEdges(now);
   {
     QScreenLock lock(QScreenMutex());
     wnd->rcWindow = now;
   }
   if (!(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED)) {
-    wnd->rcClient = Offset(oldClient, now.left - old.left, now.top - old.top);
+    wnd->rcClient = QHeldEdges(Offset(oldClient, now.left - old.left, now.top - old.top));
     QSendNcCalcSize(wnd, true, &wp);
     if (wnd->destroyed) return false;
   } else {
-    wnd->rcClient = Offset(oldClient, now.left - old.left, now.top - old.top);
+    wnd->rcClient = QHeldEdges(Offset(oldClient, now.left - old.left, now.top - old.top));
   }
   bool clientMoved = wnd->rcClient.left != oldClient.left || wnd->rcClient.top != oldClient.top;
   bool clientSized = (wnd->rcClient.right - wnd->rcClient.left) != (oldClient.right - oldClient.left) ||

@@ -1,12 +1,9 @@
 #include "PageTestUtil.h"
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "app/startup/PageTemplateMap.h"
-#include "core/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/core/Installation.h"
 
@@ -65,36 +62,8 @@ LRESULT CTestPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CKPChildFrame::WindowProc(message, wParam, lParam);
 }
 
-void PageProgram::SetUp() {
-  m_pApp = new CWinApp("PagesTest");
-  m_pApp->m_pszProfileName = strdup(GetPathOfType(PATH_SETTING) + "ZindleStar.ini");  // the application frees it
-  m_pManager = new CKPDocManager;
-  m_pApp->m_pDocManager = m_pManager;
-  m_pMain = new CMDIFrameWnd;
-  ASSERT_TRUE(m_pMain->Create(nullptr, "Quelbo"));
-  m_pApp->m_pMainWnd = m_pMain;
-  m_pMain->MoveWindow(0, 0, 800, 600);
-  m_pMain->ShowWindow(SW_SHOW);
-  PumpUntilIdle();
-}
-
-void PageProgram::TearDown() {
-  CloseAllPages();
-  m_pApp->m_pMainWnd = nullptr;
-  if (::IsWindow(m_pMain->m_hWnd)) m_pMain->DestroyWindow();
-  PumpUntilIdle();
-  MSG quit;
-  while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
-  delete m_pApp;  // deletes the document manager, which forgets the template map
-}
-
 CKPMultiDocTemplate* PageProgram::AddTemplate(int nId) {
-  auto* pTemplate = new CKPMultiDocTemplate(129, RUNTIME_CLASS(CQuelboDoc), RUNTIME_CLASS(CTestPageFrame),
-                                            RUNTIME_CLASS(CStateView));
-  m_pApp->AddDocTemplate(pTemplate);
-  RegisterDocTemplateId(nId, pTemplate);
-  return pTemplate;
+  return AddPageTemplate(nId, RUNTIME_CLASS(CTestPageFrame), RUNTIME_CLASS(CStateView));
 }
 
 CTestPageFrame* PageProgram::FrameOf(CDocument* pDoc) {
@@ -120,13 +89,6 @@ CStateView* PageProgram::AddView(CDocument* pDoc) {
 }
 
 int PageProgram::OpenPageCount() { return m_pManager->GetOpenDocumentCount(); }
-
-void PageProgram::CloseAllPages() {
-  for (CMDIChildWnd* pChild = m_pMain->MDIGetActive(); pChild; pChild = m_pMain->MDIGetActive()) {
-    pChild->MDIDestroy();
-    PumpUntilIdle();
-  }
-}
 
 std::string ReadFileBytes(const CString& path) {
   CFile file;

@@ -16,6 +16,7 @@
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "platform/platform.h"
+#include "tests/HeadlessPageProgram.h"
 
 // A page view whose saved state is one 32-bit word after the view base's own part.
 class CStateView : public CViewCutPage {
@@ -102,10 +103,9 @@ struct WizardRecorder : CDataSideServices {
 // Template ids of the test program.
 enum : int { kSplitTemplate = 26043, kReportTemplate = 26201, kQuoteTemplate = -1 };
 
-class PageProgram : public ::testing::Test {
+class PageProgram : public HeadlessPageProgram {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  PageProgram() : HeadlessPageProgram(800, 600) {}
 
   // Adds a template of the test classes and registers it under its id.
   CKPMultiDocTemplate* AddTemplate(int nId);
@@ -115,11 +115,6 @@ class PageProgram : public ::testing::Test {
   // Adds a second view to the frame of a document.
   static CStateView* AddView(CDocument* pDoc);
   int OpenPageCount();
-  void CloseAllPages();
-
-  CWinApp* m_pApp = nullptr;
-  CMDIFrameWnd* m_pMain = nullptr;
-  CKPDocManager* m_pManager = nullptr;
 };
 
 // The bytes of a file of the installation, and writing them.

@@ -269,3 +269,21 @@ TEST_F(LocalStore, HandleInterfaceDeliversNoticesAndKeepsAnswers) {
   g_received = nullptr;
   DestroyWindow(owner);
 }
+
+TEST_F(LocalStore, QuoteItemsStopAtAMarketWhoseItemSizeIsUnknown) {
+  // A stored item, then one of a market with no known real-time size, of an answer that claims
+  // far more items than it holds: the item's length is unknown, so storing stops there at once
+  // (no pass over the claimed count) with a line in the run log; the item before it is kept.
+  Bytes answer = MakeRequest(0x0201, 20 + 144 + 32, 0, Key(0));
+  Put<INT32>(answer, 16, 0x7FFFFFFF);
+  Put<StockKey>(answer, 20, Key(0));
+  for (int k = 0; k < 28; ++k) Put<INT32>(answer, 52 + 4 * k, 9000 + k);
+  Put<StockKey>(answer, 164, Key(1, 0x7000));
+  StoreReceivedAnswer(answer.data(), static_cast<int>(answer.size()), 0);
+  BYTE entry[LOCAL_ENTRY_SIZE];
+  ASSERT_TRUE(ReadLocalEntry(Key(0), entry));
+  EXPECT_EQ(At<INT32>(Bytes(entry, entry + sizeof entry), 40), 9000);
+  std::ifstream log(TestHome() + "/Setting/runlog.dat", std::ios::binary);
+  const std::string logText((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(logText.find(Gbk("未知市场7000的行情项")), std::string::npos);
+}

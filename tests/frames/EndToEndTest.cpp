@@ -28,13 +28,7 @@ void InstallSettings(int port) {
   std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini",
                              Installation::Path("Setting/Communication.ini"),
                              std::filesystem::copy_options::overwrite_existing);
-  CIniSettings settings;
-  CStringArray names;
-  ASSERT_EQ(1, settings.ListServers(names, CONNECTION_QUOTES));
-  ServerRecord record{};
-  ASSERT_EQ(1, settings.ReadServerRecord(names[0], &record, CONNECTION_QUOTES));
-  record.wPort = static_cast<WORD>(port);
-  ASSERT_TRUE(settings.WriteServerRecord(names[0], &record));
+  UseSimulatorPort(port);
 }
 
 class EndToEndTest : public PageProgram {

@@ -150,6 +150,30 @@ class RelayMainFrame : public CMDIFrameWnd {
   }
 };
 
+// Points the installation's quotes server at this run's simulator.
+inline void UseSimulatorPort(int port) {
+  CIniSettings settings;
+  CStringArray names;
+  ASSERT_EQ(1, settings.ListServers(names, CONNECTION_QUOTES));
+  ServerRecord record{};
+  ASSERT_EQ(1, settings.ReadServerRecord(names[0], &record, CONNECTION_QUOTES));
+  record.wPort = static_cast<WORD>(port);
+  ASSERT_TRUE(settings.WriteServerRecord(names[0], &record));
+}
+
+// Puts back the process-wide state a program with page frames leaves behind (connections,
+// served markets, the site block, the data side) and deletes the application.
+inline void ForgetProgramState(CWinApp* app) {
+  GetCommDataManager()->ReleaseAll();
+  GetCommDataManager()->m_bStartTimers = 1;
+  SetServedMarkets(-1, 0);
+  SetMarketConnected(-1, 0);
+  GetProgramSiteBlock() = SiteBlock{};
+  ResetDataSideForTest();
+  SetDataSideServices(nullptr);
+  delete app;
+}
+
 // A program with its main MDI window; page frames are made in it.
 class PageProgram : public testing::Test {
  protected:
@@ -170,14 +194,7 @@ class PageProgram : public testing::Test {
     app->m_pMainWnd = nullptr;
     if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     Drain();
-    GetCommDataManager()->ReleaseAll();
-    GetCommDataManager()->m_bStartTimers = 1;
-    SetServedMarkets(-1, 0);
-    SetMarketConnected(-1, 0);
-    GetProgramSiteBlock() = SiteBlock{};
-    ResetDataSideForTest();
-    SetDataSideServices(nullptr);
-    delete app;
+    ForgetProgramState(app);
   }
   CKPChildFrame* NewFrame() {
     auto* f = new CKPChildFrame;

@@ -2,10 +2,7 @@
 
 #include <fstream>
 
-#include "app/startup/PageTemplateMap.h"
-#include "app/startup/QuelboDoc.h"
 #include "app/views/PageConfig.h"
-#include "core/Paths.h"
 #include "frames/PageFrameServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/sys/PathMap.h"
@@ -33,52 +30,25 @@ LRESULT CCommandPageFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 void PagesProgram::SetUp() {
-  m_pApp = new CWinApp("PagesTest");
-  m_pApp->m_pszProfileName = strdup(GetPathOfType(PATH_SETTING) + "ZindleStar.ini");  // the application frees it
-  m_pManager = new CKPDocManager;
-  m_pApp->m_pDocManager = m_pManager;
-  m_pMain = new CMDIFrameWnd;
-  ASSERT_TRUE(m_pMain->Create(nullptr, "Quelbo"));
-  m_pApp->m_pMainWnd = m_pMain;
-  m_pMain->MoveWindow(0, 0, 1000, 700);
-  m_pMain->ShowWindow(SW_SHOW);
-  PumpUntilIdle();
+  HeadlessPageProgram::SetUp();
   PageTrace().clear();
 }
 
 void PagesProgram::TearDown() {
   g_fnPageDialog = nullptr;
   g_fnPageMessageBox = nullptr;
-  CloseAllPages();
-  m_pApp->m_pMainWnd = nullptr;
-  if (::IsWindow(m_pMain->m_hWnd)) m_pMain->DestroyWindow();
-  PumpUntilIdle();
-  MSG quit;
-  while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
-  delete m_pApp;
+  HeadlessPageProgram::TearDown();
 }
 
 CKPMultiDocTemplate* PagesProgram::AddTemplate(int nId, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass) {
-  auto* pTemplate = new CKPMultiDocTemplate(129, RUNTIME_CLASS(CQuelboDoc),
-                                            pFrameClass ? pFrameClass : RUNTIME_CLASS(CCommandPageFrame),
-                                            pViewClass ? pViewClass : RUNTIME_CLASS(CWordPageView));
-  m_pApp->AddDocTemplate(pTemplate);
-  RegisterDocTemplateId(nId, pTemplate);
-  return pTemplate;
+  return AddPageTemplate(nId, pFrameClass ? pFrameClass : RUNTIME_CLASS(CCommandPageFrame),
+                         pViewClass ? pViewClass : RUNTIME_CLASS(CWordPageView));
 }
 
 void PagesProgram::AddUserPage(LPCSTR pszName, int nTemplateId) {
   CString id;
   id.Format("%d", nTemplateId);
   ::WritePrivateProfileString(pszName, "\xD2\xB3\xC3\xE6ID", id, GetPageConfig()->GetPath());  // 页面ID
-}
-
-void PagesProgram::CloseAllPages() {
-  for (CMDIChildWnd* pChild = m_pMain->MDIGetActive(); pChild; pChild = m_pMain->MDIGetActive()) {
-    pChild->MDIDestroy();
-    PumpUntilIdle();
-  }
 }
 
 std::string ReadBytes(const CString& path) {

@@ -13,6 +13,7 @@
 #include "app/views/ViewCutPage.h"
 #include "frames/ChildFrame.h"
 #include "platform/platform.h"
+#include "tests/HeadlessPageProgram.h"
 
 // A page view whose saved state is one word.
 class CWordPageView : public CViewCutPage {
@@ -32,8 +33,9 @@ class CCommandPageFrame : public CChildFrame {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-class PagesProgram : public ::testing::Test {
+class PagesProgram : public HeadlessPageProgram {
  protected:
+  PagesProgram() : HeadlessPageProgram(1000, 700) {}
   void SetUp() override;
   void TearDown() override;
 
@@ -41,11 +43,6 @@ class PagesProgram : public ::testing::Test {
   CKPMultiDocTemplate* AddTemplate(int nId, CRuntimeClass* pFrameClass = nullptr, CRuntimeClass* pViewClass = nullptr);
   // Writes a user page into the page list: its name and template id.
   static void AddUserPage(LPCSTR pszName, int nTemplateId);
-  void CloseAllPages();
-
-  CWinApp* m_pApp = nullptr;
-  CMDIFrameWnd* m_pMain = nullptr;
-  CKPDocManager* m_pManager = nullptr;
 };
 
 std::string ReadBytes(const CString& path);

@@ -105,28 +105,11 @@ class TransferEndToEndTest : public testing::Test {
     if (::IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    GetCommDataManager()->ReleaseAll();
-    GetCommDataManager()->m_bStartTimers = 1;
-    SetServedMarkets(-1, 0);
-    SetMarketConnected(-1, 0);
-    GetProgramSiteBlock() = SiteBlock{};
-    ResetDataSideForTest();
-    SetDataSideServices(nullptr);
-    delete app;
+    frametest::ForgetProgramState(app);
     // Packets still queued would be applied into the next test's security list.
     for (int i = 0; i < 1000 && !IsInitWorkerIdle(); ++i) Sleep(10);
     SetInitWorkerInterval(1000);
     FreeAllMarketInfos();
-  }
-  // The installation's settings with the port of this run's simulator.
-  static void UsePort(int port) {
-    CIniSettings settings;
-    CStringArray names;
-    ASSERT_EQ(1, settings.ListServers(names, CONNECTION_QUOTES));
-    ServerRecord record{};
-    ASSERT_EQ(1, settings.ReadServerRecord(names[0], &record, CONNECTION_QUOTES));
-    record.wPort = static_cast<WORD>(port);
-    ASSERT_TRUE(settings.WriteServerRecord(names[0], &record));
   }
   std::vector<std::string> Logged(const char* type) const {
     std::vector<std::string> out;
@@ -148,7 +131,7 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
                   "--settings-text", files + "/settings.txt", "--server-config", files + "/config.ini",
                   "--block-file", "MYBLK:" + files + "/block.txt"});
   ASSERT_GT(sim.Port(), 0);
-  UsePort(sim.Port());
+  frametest::UseSimulatorPort(sim.Port());
 
   frame = new CKPChildFrame;
   ASSERT_TRUE(frame->Create(nullptr, "Page", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));

@@ -101,6 +101,11 @@ TEST(CRect, Moves) {
   OffsetRect(&raw, 1, 1);
   InflateRect(&raw, 1, 1);
   EXPECT_EQ(Str(raw), "1,2,5,6");
+  // They only add: past int's range the sum wraps in 32 bits.
+  OffsetRect(&raw, 0x7FFFFFFF, 0);
+  EXPECT_EQ(Str(raw), "-2147483648,2,-2147483644,6");
+  InflateRect(&raw, -0x7FFFFFFF - 1, 0);
+  EXPECT_EQ(Str(raw), "0,2,4,6");
   RECT copy;
   CopyRect(&copy, &raw);
   EXPECT_TRUE(EqualRect(&copy, &raw));

@@ -192,6 +192,19 @@ TEST_F(Conform, ObjectAndClipAnswers) {
   SelectClipRgn(dc, nullptr);
   EXPECT_EQ(GetClipRgn(dc, out), 0);
   DeleteObject(clip);
+  // OffsetRgn past int's range fails and keeps the region; within it, it moves.
+  SetRectRgn(out, 1, 2, 3, 4);
+  EXPECT_EQ(OffsetRgn(out, 0x7FFFFFFF, 0), ERROR);
+  GetRgnBox(out, &box);
+  EXPECT_EQ(box.left, 1);
+  EXPECT_EQ(box.bottom, 4);
+  EXPECT_EQ(OffsetRgn(out, 0x7FFFFFFF - 3, -4), SIMPLEREGION);
+  GetRgnBox(out, &box);
+  EXPECT_EQ(box.right, 0x7FFFFFFF);
+  EXPECT_EQ(box.bottom, 0);
+  EXPECT_EQ(OffsetRgn(out, 0, -0x7FFFFFFF - 1), ERROR);
+  GetRgnBox(out, &box);
+  EXPECT_EQ(box.top, -2);
   DeleteObject(out);
 
   // Polygons beyond the coordinate range make no region.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/gdi/Region.h"
 
 namespace {
@@ -78,6 +80,22 @@ TEST(Region, ContainmentAndOffset) {
   RECT box = r.GetBox();
   EXPECT_EQ(box.left, 100);
   EXPECT_EQ(box.bottom, 60);
+}
+
+// A move past int's range holds the edges at its bounds and keeps the region in its
+// banded form: what falls off is gone, and bands left equal merge.
+TEST(Region, OffsetPastIntsRangeHoldsTheEdges) {
+  const int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  CRegion r(0, 0, 10, 10);
+  r.UnionRect({20, 5, 30, 15});
+  EXPECT_TRUE(r.CanOffset(kMax - 30, kMin));
+  EXPECT_FALSE(r.CanOffset(kMax - 15, 0));
+  r.Offset(kMax - 15, 0);
+  EXPECT_EQ(r, CRegion(kMax - 15, 0, kMax - 5, 10));
+  r.Offset(0, kMin);
+  EXPECT_EQ(r, CRegion(kMax - 15, kMin, kMax - 5, kMin + 10));
+  r.Offset(kMin, kMin);
+  EXPECT_TRUE(r.IsEmpty());
 }
 
 TEST(Region, FromRowsMergesOverlaps) {

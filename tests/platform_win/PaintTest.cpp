@@ -121,6 +121,56 @@ TEST_F(Paint, PixelsLandInTheTopLevelImageClippedToChildren) {
   EXPECT_EQ(ClientPixel(child_, 5, 5), RGB(0, 0, 0));
 }
 
+// A window may be given a size and place no screen has (a saved layout can carry any
+// numbers): its edges do not wrap around, and it paints the part of it that shows.
+TEST_F(Paint, AChildOfAnySizeStillPaintsWhatShows) {
+  Drain();
+  SetWindowPos(child_, nullptr, 10, 10, 0x7FFFFFF0, 0x7FFFFFF0, SWP_NOZORDER);
+  InvalidateRect(child_, nullptr, TRUE);
+  Drain();
+  EXPECT_EQ(ClientPixel(child_, 5, 5), RGB(0, 0, 255));
+  RECT r;
+  GetWindowRect(child_, &r);
+  POINT at{10, 10};
+  ClientToScreen(top_, &at);
+  EXPECT_EQ(r.left, at.x);
+  EXPECT_GT(r.right, r.left + 100000);
+  // Far up and to the left, it covers none of its parent.
+  SetWindowPos(child_, nullptr, -0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFF0, SWP_NOZORDER);
+  InvalidateRect(top_, nullptr, TRUE);
+  Drain();
+  EXPECT_EQ(ClientPixel(top_, 5, 5), RGB(255, 0, 0));
+  GetWindowRect(child_, &r);
+  EXPECT_LE(r.right, at.x - 10);  // the parent's client area starts there
+  // A region or a scroll as far out neither wraps nor reaches the window.
+  HRGN farAway = CreateRectRgn(0x7FFFFF00, 0x7FFFFF00, 0x7FFFFFFF, 0x7FFFFFFF);
+  SetWindowRgn(top_, farAway, TRUE);
+  Drain();
+  SetWindowRgn(top_, nullptr, TRUE);
+  ScrollWindowEx(top_, 0x7FFFFFF0, -0x7FFFFFF0, nullptr, nullptr, nullptr, nullptr,
+                 SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
+  Drain();
+  EXPECT_EQ(ClientPixel(top_, 5, 5), RGB(255, 0, 0));
+}
+
+// A top-level window as large keeps an image of a few screens (not terabytes) and paints
+// its top-left part.
+TEST_F(Paint, ATopLevelWindowOfAnySizePaintsWhatShows) {
+  HWND pop = CreateWindowEx(0, "Painter", "pop", WS_POPUP | WS_VISIBLE, 0, 0, 0x7FFFFFF0, 0x7FFFFFF0, nullptr,
+                            nullptr, nullptr, nullptr);
+  SetWindowLongPtr(pop, GWLP_USERDATA, RGB(0, 255, 0));
+  InvalidateRect(pop, nullptr, TRUE);
+  Drain();
+  EXPECT_EQ(ClientPixel(pop, 5, 5), RGB(0, 255, 0));
+  SetWindowPos(pop, nullptr, -0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFF0, SWP_NOZORDER | SWP_NOACTIVATE);
+  Drain();
+  RECT r;
+  GetWindowRect(pop, &r);
+  EXPECT_LT(r.left, r.right);
+  EXPECT_LT(r.top, r.bottom);
+  DestroyWindow(pop);
+}
+
 TEST_F(Paint, WindowRegionCutsDrawingAndTheMouse) {
   Drain();
   // The child keeps only its left half.

@@ -303,12 +303,23 @@ void CTkControlBar::RequestParentLayout() {
 }
 
 void TkForwardSettingChange(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SYSCOLORCHANGE) {
-    TkPaintManagerHolder().OnSysColorChange(pWnd);
-    TkCommandManagerHolder().OnSysColorChange(pWnd);
-  } else {
-    TkPaintManagerHolder().OnSettingChange(pWnd, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
-    TkCommandManagerHolder().OnSettingChange(pWnd, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
+  switch (message) {
+    case WM_SYSCOLORCHANGE:
+      TkPaintManagerHolder().OnSysColorChange(pWnd);
+      TkCommandManagerHolder().OnSysColorChange(pWnd);
+      break;
+    case WM_DISPLAYCHANGE:
+      TkPaintManagerHolder().OnDisplayChange(pWnd, int(wParam), LOWORD(lParam), HIWORD(lParam));
+      TkCommandManagerHolder().OnDisplayChange(pWnd, int(wParam), LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_THEMECHANGED:
+      TkPaintManagerHolder().OnThemeChanged(pWnd, wParam, lParam);
+      TkCommandManagerHolder().OnThemeChanged(pWnd, wParam, lParam);
+      break;
+    default:
+      TkPaintManagerHolder().OnSettingChange(pWnd, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
+      TkCommandManagerHolder().OnSettingChange(pWnd, UINT(wParam), reinterpret_cast<LPCSTR>(lParam));
+      break;
   }
 }
 
@@ -399,8 +410,7 @@ LRESULT CTkControlBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, boo
     }
     case WM_DISPLAYCHANGE: {
       LRESULT result = CControlBar::WindowProc(message, wParam, lParam);
-      TkPaintManagerHolder().OnDisplayChange(this, int(wParam), LOWORD(lParam), HIWORD(lParam));
-      TkCommandManagerHolder().OnDisplayChange(this, int(wParam), LOWORD(lParam), HIWORD(lParam));
+      TkForwardSettingChange(this, message, wParam, lParam);
       return result;
     }
     case WM_CANCELMODE:

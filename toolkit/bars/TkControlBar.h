@@ -281,7 +281,8 @@ CTkControlBar* TkBarInSlot(void* pSlot);
 // Sets a frame up for toolkit docking: its four dock bars become CTkDockOuterBar objects (a side
 // already set up is kept) and, when asked, its floating frames CTkMiniDockFrameWnd.
 bool EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY, bool bToolkitFloatingFrames = true);
-// Tells the paint manager and the command manager of a colour or setting change a window saw.
+// Tells the paint manager and the command manager of a colour, setting, display or theme change
+// a window saw.
 void TkForwardSettingChange(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Moves the bar's whole row next to the target's row (after it when it lay before it).
 void MoveRowNextTo(CControlBar* pBar, CControlBar* pTarget);

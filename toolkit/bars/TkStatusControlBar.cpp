@@ -128,14 +128,12 @@ void CTkStatusControlBar::OnSettingChange(UINT uFlags, LPCSTR lpszSection) {
 
 LRESULT CTkStatusControlBar::OnDisplayChange(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = Default();
-  TkPaintManagerHolder().OnDisplayChange(this, int(wParam), LOWORD(lParam), HIWORD(lParam));
-  TkCommandManagerHolder().OnDisplayChange(this, int(wParam), LOWORD(lParam), HIWORD(lParam));
+  TkForwardSettingChange(this, WM_DISPLAYCHANGE, wParam, lParam);
   return result;
 }
 
 LRESULT CTkStatusControlBar::OnThemeChanged(WPARAM wParam, LPARAM lParam) {
   const LRESULT result = Default();
-  TkPaintManagerHolder().OnThemeChanged(this, wParam, lParam);
-  TkCommandManagerHolder().OnThemeChanged(this, wParam, lParam);
+  TkForwardSettingChange(this, WM_THEMECHANGED, wParam, lParam);
   return result;
 }

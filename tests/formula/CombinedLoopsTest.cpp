@@ -6,12 +6,20 @@
 #include <algorithm>
 #include <functional>
 
+#include "formula/AllocHooks.h"
 #include "formula/ExpressionMap.h"
 #include "formula/WideInstructions.h"
 
 namespace {
 
 const double M = kMissing;
+
+// Series blocks made through the hook, and the one (counted from 1) that is refused.
+int g_seriesMadeForLoopsTest = 0, g_seriesRefusedForLoopsTest = 0;
+void* RefusingAllocForLoopsTest(INT_PTR arg, int kind) {
+  if (kind == 4 && ++g_seriesMadeForLoopsTest == g_seriesRefusedForLoopsTest) return nullptr;
+  return DefaultAllocByKind(arg, kind);
+}
 
 class CombinedLoopsTest : public EngineTest {
  protected:
@@ -232,6 +240,25 @@ TEST_F(CombinedLoopsTest, RunningSumsAndTheirAveragesComputedTogetherMatchThemCo
             EXPECT_EQ(Of(c.alone, line), Of(c.together, line))
                 << c.together << " " << line << " over " << count << (wide ? ", wide" : "");
       }
+  }
+}
+
+// The running sum of an IF and its average make two series, the sums first: when the
+// average's cannot be made, both lines are still computed, the usual way.
+TEST_F(CombinedLoopsTest, RunningSumOfAnIfWithoutRoomForItsAverageIsComputedTheUsualWay) {
+  UseGappedBars(40, {0, 1, 20});
+  const std::string together = "S:SUM(IF(C>REF(C,1),C,0),0);M:MA(S,3);";
+  const std::string alone = "S:SUM(IF(C>REF(C,1),C,0),0);M:MA(S*1,3);";
+  for (const char* line : {"S", "M"}) {
+    const auto want = Of(alone, line);
+    ASSERT_NE(std::vector<double>(want.size(), M), want) << line;
+    struct Restore {
+      ~Restore() { AllocByKind = DefaultAllocByKind; }
+    } restore;
+    g_seriesMadeForLoopsTest = 0;
+    g_seriesRefusedForLoopsTest = 2;
+    AllocByKind = RefusingAllocForLoopsTest;
+    EXPECT_EQ(want, Of(together, line)) << line;
   }
 }
 

@@ -1,6 +1,7 @@
 // Positions and sizes: the frame around the client area, SetWindowPos and the messages
 // around it, showing, hiding, minimising and maximising, and coordinate mapping.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/backend/Backend.h"
 #include "platform/gdi/Region.h"
@@ -155,12 +156,18 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   return TRUE;
 }
 
+// The mappings only add, as callers expect: a caller's point near int's bounds wraps
+// around in 32 bits (defined here, where a plain signed sum would not be).
+static void MovePoint(POINT& p, long long dx, long long dy) {
+  p.x = LONG(uint32_t(p.x + dx));
+  p.y = LONG(uint32_t(p.y + dy));
+}
+
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
   QWndPtr w = QFindWnd(hwnd);
   if (!w || w->destroyed || !point) return FALSE;
   POINT o = QClientOrigin(w.get());
-  point->x += o.x;
-  point->y += o.y;
+  MovePoint(*point, o.x, o.y);
   return TRUE;
 }
 
@@ -168,8 +175,7 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
   QWndPtr w = QFindWnd(hwnd);
   if (!w || w->destroyed || !point) return FALSE;
   POINT o = QClientOrigin(w.get());
-  point->x -= o.x;
-  point->y -= o.y;
+  MovePoint(*point, -(long long)o.x, -(long long)o.y);
   return TRUE;
 }
 
@@ -186,10 +192,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     b = QClientOrigin(w.get());
   }
   int dx = a.x - b.x, dy = a.y - b.y;
-  for (UINT i = 0; i < count; ++i) {
-    points[i].x += dx;
-    points[i].y += dy;
-  }
+  for (UINT i = 0; i < count; ++i) MovePoint(points[i], dx, dy);
   return MAKELONG(static_cast<SHORT>(dx), static_cast<SHORT>(dy));
 }
 

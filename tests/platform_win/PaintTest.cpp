@@ -2,6 +2,8 @@
 // and painting in order; update regions; device contexts that clip to what a window owns.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "WinTestUtil.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -151,6 +153,16 @@ TEST_F(Paint, AChildOfAnySizeStillPaintsWhatShows) {
                  SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
   Drain();
   EXPECT_EQ(ClientPixel(top_, 5, 5), RGB(255, 0, 0));
+  // Mapping a point only adds, as OffsetRect does: a point at int's bounds wraps around.
+  POINT edge{0x7FFFFFFF, LONG(0x80000000)};
+  ClientToScreen(top_, &edge);
+  EXPECT_EQ(edge.x, LONG(uint32_t(0x7FFFFFFF) + uint32_t(at.x - 10)));
+  ScreenToClient(top_, &edge);
+  EXPECT_EQ(edge.x, 0x7FFFFFFF);
+  EXPECT_EQ(edge.y, LONG(0x80000000));
+  MapWindowPoints(top_, nullptr, &edge, 1);
+  MapWindowPoints(nullptr, top_, &edge, 1);
+  EXPECT_EQ(edge.x, 0x7FFFFFFF);
 }
 
 // A top-level window as large keeps an image of a few screens (not terabytes) and paints

@@ -1427,6 +1427,30 @@ size_t LibraryIndexOf(const CExprNode* call) {
   return kMaxFunctions;
 }
 
+// The running sum's bars (sumAt writes bar i, adding to sum) and, in the same loop, the
+// moving average of `length` sums written to averaged: bar by bar up to `steady`, then two
+// at a time through putPairs (which starts at its bar and answers the first bar it left),
+// then bar by bar again.
+template <class SumAt, class PutPairs>
+void SumWithMovingAverage(SeriesValue* sums, SeriesValue* averaged, int n, int length, int steady, double& sum,
+                          SumAt sumAt, PutPairs putPairs) {
+  MovingAverage average{sums, length};
+  auto step = [&](int i) {
+    sumAt(i);
+    averaged[i].value = average.Add(i) ? average.sum / length : M;
+  };
+  int i = 0;
+  for (; i < steady && i < n; ++i) step(i);
+  if (i < n) {
+    RunningSumPairs pairs{sums, averaged, length, sum, average.sum, average.missing};
+    i = putPairs(i, pairs);
+    sum = pairs.sum;
+    average.sum = pairs.window;
+    average.missing = pairs.missing;
+  }
+  for (; i < n; ++i) step(i);
+}
+
 // SUM(X, 0) of a line and, in the same loop, the later line's average of it (a moving
 // average, or a recursive one). The running sum is written as SUM writes it.
 bool RunSumAndFollower(CallFrame& frame, ChainedLine& line) {
@@ -1461,25 +1485,14 @@ bool RunSumAndFollower(CallFrame& frame, ChainedLine& line) {
     }
     return true;
   }
-  MovingAverage average{out, line.length};
-  const int length = line.length;
-  SeriesValue* averaged = line.values;
-  auto step = [&](int i) {
-    sumAt(i);
-    averaged[i].value = average.Add(i) ? average.sum / length : M;
-  };
   // From the first bar whose window lies wholly after the first summed bar, the window
   // is full and the sums are computed two bars at a time.
-  const int steady = first < n ? first + length : n;
-  int i = 0;
-  for (; i < steady && i < n; ++i) step(i);
-  RunningSumPairs pairs{out, averaged, length, sum, average.sum, average.missing};
-  pairs.From(i);
-  for (; i + 1 < count; i += 2) pairs.Put(ValuePair{v[i].value, v[i + 1].value});
-  sum = pairs.sum;
-  average.sum = pairs.window;
-  average.missing = pairs.missing;
-  for (; i < n; ++i) step(i);
+  const int steady = first < n ? first + line.length : n;
+  SumWithMovingAverage(out, line.values, n, line.length, steady, sum, sumAt, [&](int i, RunningSumPairs& pairs) {
+    pairs.From(i);
+    for (; i + 1 < count; i += 2) pairs.Put(ValuePair{v[i].value, v[i + 1].value});
+    return i;
+  });
   return true;
 }
 
@@ -1530,24 +1543,9 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
   }
   line.n = n;
   line.produced = sums;
-  const int length = line.length;
-  SeriesValue* averaged = line.values;
-  MovingAverage average{sums, length};
-  auto step = [&](int i) {
-    sumAt(i);
-    averaged[i].value = average.Add(i) ? average.sum / length : M;
-  };
-  const int steady = std::max(first < n ? first + length : n, plan.SafeFrom());
-  int i = 0;
-  for (; i < steady && i < n; ++i) step(i);
-  if (i < n) {
-    RunningSumPairs pairs{sums, averaged, length, sum, average.sum, average.missing};
-    i = plan.PutPairs(i, n, pairs);
-    sum = pairs.sum;
-    average.sum = pairs.window;
-    average.missing = pairs.missing;
-  }
-  for (; i < n; ++i) step(i);
+  const int steady = std::max(first < n ? first + line.length : n, plan.SafeFrom());
+  SumWithMovingAverage(sums, line.values, n, line.length, steady, sum, sumAt,
+                       [&](int i, RunningSumPairs& pairs) { return plan.PutPairs(i, n, pairs); });
   return true;
 }
 

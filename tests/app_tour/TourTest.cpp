@@ -26,6 +26,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/QuoteApp.h"
+#include "core/CommConnection.h"
 #include "core/CommDataManager.h"
 #include "core/IniSettings.h"
 #include "core/MarketInitWorker.h"
@@ -34,6 +35,7 @@
 #include "frames/KPChildFrame.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/sys/Shell.h"
 #include "tests/sim/SimProcess.h"
 
 namespace fs = std::filesystem;
@@ -272,9 +274,18 @@ class TourTest : public testing::Test {
     record.wPort = static_cast<WORD>(sim_->Port());
     ASSERT_TRUE(settings.WriteServerRecord(names[0], &record));
     DialogCloser::Get().Install();
+    // Nothing leaves the process: what the program hands to the desktop is only recorded.
+    previousRunner_ = QSetShellRunner([this](const QShellRequest& r) {
+      shellRequests_.push_back(r.verb + " " + r.target);
+      return INT_PTR(42);
+    });
   }
 
   void TearDown() override {
+    // The connections go with the test, not with the process's exit: the communication
+    // library must not be left to release them after the window system is gone.
+    GetCommDataManager()->ReleaseAll();
+    QSetShellRunner(previousRunner_);
     DialogCloser::Get().Uninstall();
     for (int i = 0; i < 500 && !IsInitWorkerIdle(); ++i) Sleep(10);
     sim_.reset();
@@ -329,13 +340,40 @@ class TourTest : public testing::Test {
       char caption[128] = "", cls[64] = "";
       GetWindowText(hwnd, caption, sizeof caption);
       GetClassName(hwnd, cls, sizeof cls);
-      leftOver_.push_back(name + ": " + cls + " \"" + caption + "\"");
+      CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+      CRect rect;
+      GetWindowRect(hwnd, &rect);
+      char where[64];
+      snprintf(where, sizeof where, " at %ld,%ld %ldx%ld", long(rect.left), long(rect.top), long(rect.Width()),
+               long(rect.Height()));
+      leftOver_.push_back(name + ": " + cls + " \"" + caption + "\" " +
+                          (wnd ? wnd->GetRuntimeClass()->m_lpszClassName : "-") + where);
     }
     std::string log = NewLogLines();
     if (!log.empty()) logByStep_.push_back(name + ":\n" + log);
   }
 
+  // A point of the active page's view, in screen coordinates.
+  CPoint ViewPoint(int xPercent, int yPercent) {
+    CKPChildFrame* frame = GetActiveChildFrame();
+    CView* view = frame ? frame->GetActiveView() : nullptr;
+    CRect rect(0, 0, 100, 100);
+    if (view) {
+      view->GetClientRect(&rect);
+      view->ClientToScreen(&rect);
+    }
+    return CPoint(rect.left + rect.Width() * xPercent / 100, rect.top + rect.Height() * yPercent / 100);
+  }
+
+  void Click(CPoint at, UINT down, UINT up) {
+    InjectMouse(at.x, at.y, WM_MOUSEMOVE);
+    InjectMouse(at.x, at.y, down);
+    InjectMouse(at.x, at.y, up);
+  }
+
   std::unique_ptr<SimProcess> sim_;
+  QShellRunner previousRunner_;
+  std::vector<std::string> shellRequests_;
   Watchdog watchdog_;
   bool quit_ = false;
   size_t logSeen_ = 0;
@@ -378,7 +416,104 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     }
   }
 
+  // Disconnected by the last round's disconnect; connected again through the login window.
+  EXPECT_FALSE(GetMarketConnected(CONNECTION_QUOTES)) << "still connected after the disconnect";
+  Step("connect again", [&] { main->SendMessage(WM_COMMAND, ID_CONNECT_MAIN, 0); });
+  {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!GetMarketConnected(CONNECTION_QUOTES) && std::chrono::steady_clock::now() < until) Pump(200);
+    EXPECT_TRUE(GetMarketConnected(CONNECTION_QUOTES)) << "not connected again through the login window";
+  }
+
+  // The menu bar by keyboard: each menu opened, walked and closed, then an item chosen.
+  for (char letter : {'S', 'Q', 'T', 'I', 'O', 'W', 'H'}) {
+    Step(std::string("menu ") + letter, [&] {
+      InjectKey(VK_MENU, true);
+      InjectKeyPress(UINT(letter));
+      InjectKey(VK_MENU, false);
+      for (UINT vk : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_ESCAPE, VK_ESCAPE, VK_ESCAPE}) InjectKeyPress(vk);
+    });
+    if (HasFatalFailure()) return;
+  }
+  Step("menu window new", [&] {
+    InjectKey(VK_MENU, true);
+    InjectKeyPress('W');
+    InjectKey(VK_MENU, false);
+    InjectKeyPress('N');
+  });
+  Step("accelerator Ctrl+X", [&] {
+    InjectKey(VK_CONTROL, true);
+    InjectKeyPress('X');
+    InjectKey(VK_CONTROL, false);
+  });
+  if (HasFatalFailure()) return;
+
+  // Every page, with keys and clicks over it.
+  const int templates[] = {26201, -1, 26043, 28497, 29856, 30121, 28491, 28691, 26040,
+                           26023, 26024, 26025, 26041, 28791, 28496, 30649, 29899};
+  for (int id : templates) {
+    const std::string page = "page " + std::to_string(id);
+    Step(page, [&] { OpenPageByTemplate(id, TRUE); });
+    if (HasFatalFailure()) return;
+    CKPChildFrame* frame = GetActiveChildFrame();
+    EXPECT_NE(frame, nullptr) << page;
+    if (const char* shots = getenv("TOUR_SHOTS")) {
+      QSaveWindowImage(main->m_hWnd, (std::string(shots) + "/" + page + ".png").c_str());
+      CView* view = frame ? frame->GetActiveView() : nullptr;
+      printf("%s: frame %s view %s\n", page.c_str(), frame ? frame->GetRuntimeClass()->m_lpszClassName : "-",
+             view ? view->GetRuntimeClass()->m_lpszClassName : "-");
+    }
+    if (frame) {
+      CString title;
+      frame->GetWindowText(title);
+      EXPECT_TRUE(IsWellFormedGbk(title)) << page;
+    }
+    const UINT keys[] = {VK_DOWN, VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_HOME, VK_END, VK_RIGHT, VK_LEFT,
+                         VK_RETURN, VK_ESCAPE, VK_TAB, VK_F5, VK_F5, VK_F10, VK_ESCAPE, VK_F8, VK_DELETE,
+                         VK_ADD, VK_SUBTRACT, VK_F1, VK_ESCAPE};
+    for (UINT vk : keys) {
+      Step(page + " key " + std::to_string(vk), [&] { InjectKeyPress(vk); });
+      if (HasFatalFailure()) return;
+    }
+    Step(page + " typed code", [&] {
+      InjectText("600000");
+      InjectKeyPress(VK_RETURN);
+    });
+    Step(page + " click", [&] { Click(ViewPoint(30, 30), WM_LBUTTONDOWN, WM_LBUTTONUP); });
+    Step(page + " double click", [&] {
+      Click(ViewPoint(30, 40), WM_LBUTTONDOWN, WM_LBUTTONUP);
+      InjectMouse(ViewPoint(30, 40).x, ViewPoint(30, 40).y, WM_LBUTTONDBLCLK);
+      InjectMouse(ViewPoint(30, 40).x, ViewPoint(30, 40).y, WM_LBUTTONUP);
+    });
+    Step(page + " wheel", [&] {
+      CPoint at = ViewPoint(50, 50);
+      InjectMouse(at.x, at.y, WM_MOUSEWHEEL, -120);
+      InjectMouse(at.x, at.y, WM_MOUSEWHEEL, 120);
+    });
+    Step(page + " right click", [&] { Click(ViewPoint(60, 60), WM_RBUTTONDOWN, WM_RBUTTONUP); });
+    InjectKeyPress(VK_ESCAPE);
+    Pump();
+    if (HasFatalFailure()) return;
+  }
+
+  // The window commands over many pages, then every page closed but the last.
+  for (UINT id : {UINT(ID_WINDOW_CASCADE), UINT(ID_WINDOW_TILE_HORZ), UINT(ID_WINDOW_ARRANGE), UINT(ID_WINDOW_NEW_PAGE),
+                  UINT(ID_WINDOW_CASCADE)}) {
+    Step("window command " + std::to_string(id), [&] { main->SendMessage(WM_COMMAND, id, 0); });
+    if (HasFatalFailure()) return;
+  }
+  for (int i = 0; i < 30; ++i) {
+    CKPChildFrame* frame = GetActiveChildFrame();
+    if (!frame) break;
+    const HWND hwnd = frame->m_hWnd;
+    Step("close page " + std::to_string(i), [&] { frame->SendMessage(WM_CLOSE); });
+    if (HasFatalFailure()) return;
+    if (::IsWindow(hwnd)) break;  // the last page stays
+  }
+  EXPECT_NE(GetActiveChildFrame(), nullptr) << "the last page window stays open";
+
   for (const std::string& s : DialogCloser::Get().seen) printf("dialog: %s\n", s.c_str());
+  for (const std::string& s : shellRequests_) printf("shell: %s\n", s.c_str());
   for (const std::string& s : DialogCloser::Get().stubborn) ADD_FAILURE() << "a dialog that OK and Cancel did not close: " << s;
   for (const std::string& s : leftOver_) printf("left over: %s\n", s.c_str());
   for (const std::string& s : logByStep_) printf("log: %s\n", s.c_str());

@@ -36,7 +36,10 @@
 #include "platform/afx/AfxRes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/sys/Shell.h"
+#include "toolkit/bars/TkMiniDockFrameWnd.h"
+#include "toolkit/menus/TkMenuControlBar.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/TkToolControlBar.h"
 #include "tests/sim/SimProcess.h"
 
 namespace fs = std::filesystem;
@@ -480,6 +483,61 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     InjectKey(VK_CONTROL, false);
   });
   if (HasFatalFailure()) return;
+
+  // The line-drawing bar's buttons clicked one by one, then the bar closed by its close box
+  // and brought back by its key.
+  auto clickBarButtons = [&](CTkToolControlBar* bar, const std::string& name) {
+    for (int i = 0; i < bar->GetButtonsCount(); ++i) {
+      CPoint at = bar->GetButtonArea(i).CenterPoint();
+      bar->ClientToScreen(&at);
+      Step(name + " button " + std::to_string(i), [&] {
+        Click(at, WM_LBUTTONDOWN, WM_LBUTTONUP);
+        PumpFor(30);
+        InjectKeyPress(VK_ESCAPE);  // a button's menu, when it opened one
+      });
+      if (HasFatalFailure()) return;
+    }
+  };
+  auto* drawBar = DYNAMIC_DOWNCAST(CTkToolControlBar, main->GetDrawToolBar());
+  ASSERT_TRUE(drawBar && drawBar->IsWindowVisible()) << "Ctrl+X shows the line-drawing bar";
+  if (const char* shots = getenv("TOUR_SHOTS")) QSaveWindowImage(nullptr, (std::string(shots) + "/draw.png").c_str());
+  {
+    // In front of the main window, where the user sees it.
+    CPoint at = drawBar->GetButtonArea(0).CenterPoint();
+    drawBar->ClientToScreen(&at);
+    EXPECT_EQ(GetAncestor(WindowFromPoint(at), GA_ROOT), drawBar->GetParentFrame()->m_hWnd);
+  }
+  clickBarButtons(drawBar, "draw bar");
+  if (HasFatalFailure()) return;
+  Step("draw bar closed", [&] {
+    auto* floating = DYNAMIC_DOWNCAST(CTkMiniDockFrameWnd, drawBar->GetParentFrame());
+    ASSERT_NE(floating, nullptr);
+    CRect rect;
+    floating->GetWindowRect(&rect);
+    const CPoint box = floating->m_rcCloseButton.CenterPoint() + rect.TopLeft();
+    Click(box, WM_LBUTTONDOWN, WM_LBUTTONUP);
+  });
+  EXPECT_FALSE(drawBar->IsWindowVisible());
+  Step("draw bar again", [&] { main->SendMessage(WM_COMMAND, ID_DRAW_TOOLBAR, 0); });
+  EXPECT_TRUE(drawBar->IsWindowVisible()) << "the bar closed by its box comes back with its command";
+  Step("draw bar hidden", [&] { main->SendMessage(WM_COMMAND, ID_DRAW_TOOLBAR, 0); });
+  EXPECT_FALSE(drawBar->IsWindowVisible());
+
+  // The menu bar by the mouse: each menu opened and closed, then its window buttons.
+  auto* menuBar = DYNAMIC_DOWNCAST(CTkMenuControlBar, main->GetMenuBar());
+  ASSERT_NE(menuBar, nullptr);
+  for (int i = 0; i < menuBar->GetButtonsCount(); ++i) {
+    CPoint at = menuBar->GetButtonArea(i).CenterPoint();
+    menuBar->ClientToScreen(&at);
+    Step("menu bar click " + std::to_string(i), [&] {
+      Click(at, WM_LBUTTONDOWN, WM_LBUTTONUP);
+      PumpFor(250);
+      InjectKeyPress(VK_ESCAPE);
+      PumpFor(30);
+      InjectKeyPress(VK_ESCAPE);
+    });
+    if (HasFatalFailure()) return;
+  }
 
   // Every page, with keys and clicks over it.
   const int templates[] = {26201, -1, 26043, 28497, 29856, 30121, 28491, 28691, 26040,

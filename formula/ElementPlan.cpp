@@ -17,6 +17,8 @@
 namespace {
 
 constexpr double kMissing = MissingValue;
+// Fewer positions than this are written one at a time.
+constexpr int kFewPositions = 6;
 
 bool IsComparison(BYTE op) {
   return op == OpLess || op == OpGreater || op == OpEqual || op == OpGreaterEqual || op == OpLessEqual ||
@@ -775,16 +777,23 @@ int PutSumOfChoice(const std::vector<ElementLevel>& levels, const ElementOperand
 
 }  // namespace
 
-void ElementPlan::Write(SeriesValue* out) const {
-  int i = 0;
-  for (; i < m_safeFrom; ++i) out[i].value = At(i);
+void ElementPlan::Write(SeriesValue* out) const { Write(out, 0, m_length); }
+
+void ElementPlan::Write(SeriesValue* out, int from, int to) const {
+  to = std::min(to, m_length);
+  int i = std::max(from, 0);
+  for (; i < std::min(to, m_safeFrom); ++i) out[i].value = At(i);
+  // A few positions cost less one at a time than setting up the pair loop.
+  const int end = std::min(to, m_safeTo);
   WritePairs sink{out};
-  if (m_safeTo - i >= 2 && RunPairs(m_levels, m_no, sink, i, m_safeTo)) {
-    i += (m_safeTo - i) & ~1;
+  if (end - i < kFewPositions) {
+    // One at a time below.
+  } else if (RunPairs(m_levels, m_no, sink, i, end)) {
+    i += (end - i) & ~1;
   } else {
     sink.From(i);
     constexpr ValuePair missing = {kMissing, kMissing}, zero = {0.0, 0.0};
-    for (; i + 1 < m_safeTo; i += 2) {
+    for (; i + 1 < end; i += 2) {
       ValuePair r = OperandPair(m_no, i);
       for (size_t k = m_levels.size(); k-- > 0;) {
         const ElementLevel& l = m_levels[k];
@@ -795,13 +804,14 @@ void ElementPlan::Write(SeriesValue* out) const {
       sink.Put(r);
     }
   }
-  for (; i < m_length; ++i) out[i].value = At(i);
+  for (; i < to; ++i) out[i].value = At(i);
 }
 
 int ElementPlan::PutPairs(int from, int to, RunningSumPairs& sum) const {
   if (from < m_safeFrom) return from;
   to = std::min(to, m_safeTo);
-  from = PutSumOfChoice(m_levels, m_no, sum, from, to);
+  // The few bars the four-bar loop leaves are not worth another loop's setting up.
+  if (const int next = PutSumOfChoice(m_levels, m_no, sum, from, to); next > from) return next;
   if (to - from < 2 || !RunPairs(m_levels, m_no, sum, from, to)) return from;
   return from + ((to - from) & ~1);
 }

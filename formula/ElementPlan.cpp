@@ -623,8 +623,9 @@ __attribute__((target("avx2"), always_inline)) inline void LoadQuad(const Series
   out = __builtin_shuffle(stored[0].values, stored[1].values, ValueQuadMask{0, 4, 2, 6});
 }
 
-__attribute__((target("avx2"), always_inline)) inline bool AnyLane(const ValueQuadMask& m) {
-  return __builtin_ia32_movmskpd256(reinterpret_cast<const ValueQuad&>(m)) != 0;
+// A bit for each lane that is set.
+__attribute__((target("avx2"), always_inline)) inline int LaneBits(const ValueQuadMask& m) {
+  return __builtin_ia32_movmskpd256(reinterpret_cast<const ValueQuad&>(m));
 }
 
 // The sum's bars from `from` on, four at a time, as RunningSumPairs::Put takes them two at
@@ -683,7 +684,7 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
     in[l3] = s3;
     const ValueQuadMask marked = (in == missing) | (gone == missing);
     ValueQuad windows;
-    if (__builtin_expect(s.missing == 0 && !AnyLane(marked), 1)) {
+    if (__builtin_expect((s.missing | LaneBits(marked)) == 0, 1)) {
       // The common case: every sum the window takes in or lets out is present.
       const ValueQuad change = in - gone;
       s.window += change[l0];

@@ -518,7 +518,9 @@ void CKPDataSource::ConvertTypes(const KLineRecord* recs, SeriesBuffer* const* b
     ++jobCount;
   }
 #if defined(__x86_64__)
-  // Every series of the same length: all in one pass over the records.
+  // The few series a formula reads, of the same length: all in one pass over the records.
+  // More of them (a whole build) go block by block, as their stores then outweigh the
+  // records read.
   bool together = jobCount > 1 && jobCount <= 3 && UseWideInstructions() && ProcessorHasFusedMultiplyAdd();
   for (int j = 0; j < jobCount && together; ++j) together = ends[j] == last && ExactReciprocalUnit(jobs[j].unit);
   if (together) {

@@ -832,34 +832,67 @@ void Variance(CallFrame& c, bool sample, bool root) {
     // lets the oldest out, both present, the sums change by the same operations as in
     // visit, without its bookkeeping.
     divisor = double(length) * double(sample ? length - 1 : length);
-    for (int i = x.FirstValid(c.n) + length - 1; i < c.n; ++i) {
+    SeriesValue* out = c.out.values;
+    unsigned char* done = computed.data();
+    int i = x.FirstValid(c.n) + length - 1;
+    while (i < c.n) {
       const int from = i - length + 1;
       const double fresh = i < count ? series[i].value : M;
       const double old = from > 0 ? at(from - 1) : M;
       if (hi != i - 1 || lo != from - 1 || k != length || !PresentValue(fresh) || !PresentValue(old)) {
         visit(i, from);
+        ++i;
         continue;
       }
-      double d = fresh - shift;
-      s1 += d;
-      s2 += d * d;
-      peak = std::max(peak, d * d);
-      d = old - shift;
-      s1 -= d;
-      s2 -= d * d;
-      updates += 2;
-      hi = i;
-      lo = from;
-      if (updates > std::max(k, 32) || s2 < peak * 1e-6) refresh();
-      // The division waits for the loop below, which takes two at a time: nothing in
-      // this loop depends on it.
-      c.out[size_t(i)] = std::max(0.0, k * s2 - s1 * s1);
-      computed[size_t(i)] = 2;
+      // The window is steady from here: the sums are kept in locals while it moves (the
+      // lambdas keep theirs in memory, which would put a store and a load on the chain
+      // of every bar), and handed back when it stops.
+      double a1 = s1, a2 = s2, top = peak, base = shift;
+      int u = updates;
+      const int limit = std::max(k, 32);
+      const int stop = std::min(c.n, count);
+      for (; i < stop; ++i) {
+        const double in = series[i].value, gone = series[i - length].value;
+        if (!PresentValue(in) || !PresentValue(gone)) break;
+        double d = in - base;
+        a1 += d;
+        a2 += d * d;
+        top = std::max(top, d * d);
+        d = gone - base;
+        a1 -= d;
+        a2 -= d * d;
+        u += 2;
+        if (u > limit || a2 < top * 1e-6) {
+          s1 = a1;
+          s2 = a2;
+          peak = top;
+          hi = i;
+          lo = i - length + 1;
+          refresh();
+          a1 = s1;
+          a2 = s2;
+          top = peak;
+          base = shift;
+          u = updates;
+        }
+        // The division waits for the loop below, which takes two at a time: nothing in
+        // this loop depends on it.
+        out[i].value = std::max(0.0, k * a2 - a1 * a1);
+        done[i] = 2;
+      }
+      s1 = a1;
+      s2 = a2;
+      peak = top;
+      updates = u;
+      hi = i - 1;
+      lo = i - length;
     }
   }
   // The divisions and roots are taken apart, in a loop of their own that nothing else
   // waits for, two at a time (the quotients and roots are the same).
+  // Positions nothing was computed for are missing: every position is written here.
   auto finish = [&](size_t j) {
+    if (!computed[j]) c.out[j] = M;
     if (computed[j] == 2) c.out[j] = c.out[j] / divisor;
     if (computed[j] && root) c.out[j] = std::sqrt(c.out[j]);
   };
@@ -883,6 +916,9 @@ void Variance(CallFrame& c, bool sample, bool root) {
   }
   if (i < n) finish(i);
 }
+
+// For the bodies that write every position whatever their arguments.
+bool WritesEveryPosition(const CallFrame&) { return true; }
 
 // Least squares over the window with x = 0 .. N-1; answers slope and intercept.
 void Regression(int count, long double sy, long double sxy, double& slope, double& intercept) {
@@ -1123,10 +1159,10 @@ const std::vector<LibraryFunction>& Functions() {
       {"CROSS", 2, 0, Cross},
       {"BARSLAST", 1, 0, BarsLast},
       {"BARSCOUNT", 1, 0, BarsCount},
-      {"STD", 2, 0, [](CallFrame& c) { Variance(c, true, true); }, nullptr, true},
-      {"STDP", 2, 0, [](CallFrame& c) { Variance(c, false, true); }, nullptr, true},
-      {"VAR", 2, 0, [](CallFrame& c) { Variance(c, true, false); }, nullptr, true},
-      {"VARP", 2, 0, [](CallFrame& c) { Variance(c, false, false); }, nullptr, true},
+      {"STD", 2, 0, [](CallFrame& c) { Variance(c, true, true); }, WritesEveryPosition, true},
+      {"STDP", 2, 0, [](CallFrame& c) { Variance(c, false, true); }, WritesEveryPosition, true},
+      {"VAR", 2, 0, [](CallFrame& c) { Variance(c, true, false); }, WritesEveryPosition, true},
+      {"VARP", 2, 0, [](CallFrame& c) { Variance(c, false, false); }, WritesEveryPosition, true},
       {"AVEDEV", 2, 0, AveDev, nullptr, true},
       {"SLOPE", 2, 0,
        [](CallFrame& c) {

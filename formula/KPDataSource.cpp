@@ -125,8 +125,18 @@ __attribute__((target("avx2"), always_inline)) inline int ConvertQuadsOf(const K
   FieldConversion c[n];
   for (int j = 0; j < n; ++j) c[j] = jobs[j];
   int i = begin;
-  for (; i + 3 < end; i += 4)
+  for (; i + 3 < end; i += 4) {
+    // Several series take long enough per record for the processor's own prefetching to
+    // fall behind: the records some way ahead are asked for in time. (A single series
+    // goes faster without.)
+    if constexpr (n > 1) {
+      const char* ahead = reinterpret_cast<const char*>(recs + i) + 4096;
+      _mm_prefetch(ahead, _MM_HINT_T1);
+      _mm_prefetch(ahead + 64, _MM_HINT_T1);
+      _mm_prefetch(ahead + 128, _MM_HINT_T1);
+    }
     for (int j = 0; j < n; ++j) StoreFieldQuad(c[j].out, i, ConvertFieldQuad(recs, i, c[j]));
+  }
   return i;
 }
 

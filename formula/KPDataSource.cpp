@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #if defined(__x86_64__)
@@ -130,7 +131,8 @@ __attribute__((target("avx2"), always_inline)) inline int ConvertQuadsOf(const K
     // fall behind: the records some way ahead are asked for in time. (A single series
     // goes faster without.)
     if constexpr (n > 1) {
-      const char* ahead = reinterpret_cast<const char*>(recs + i) + 4096;
+      // By address: the records ahead may lie past the end of the array.
+      const auto* ahead = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(recs + i) + 4096);
       _mm_prefetch(ahead, _MM_HINT_T1);
       _mm_prefetch(ahead + 64, _MM_HINT_T1);
       _mm_prefetch(ahead + 128, _MM_HINT_T1);

@@ -680,30 +680,32 @@ bool ExtremeValuesByDoubling(CallFrame& c, Better better, double worst) {
   std::vector<double>& spare = Scratch<double, 4>(size_t(n));
   double* a = best.data();
   double* b = spare.data();
-  // Two at a time, noting any present value that is 0 (of either sign) or not finite (a
-  // value minus itself is then not 0); only then are the values looked at one by one.
+  // Two at a time, noting whether any value is 0 (of either sign), or not finite (a
+  // value minus itself is then not a number, which stays in the sum); only then are the
+  // values looked at one by one. The marker of a missing value is neither.
   constexpr ValuePair missing = {M, M}, zero = {0.0, 0.0};
   const ValuePair worsts = {worst, worst};
-  ValuePairMask doubtful = {0, 0};
+  ValuePair differences = zero, lowest = {HUGE_VAL, HUGE_VAL};
   int j = 0;
   for (; j + 1 < count; j += 2) {
     const ValuePair raw = {v[j].value, v[j + 1].value};
-    const ValuePairMask ok = raw != missing;
-    doubtful |= ok & ((raw == zero) | ((raw - raw) != zero));
-    const ValuePair dense = ok ? raw : worsts;
+    differences += raw - raw;
+    const ValuePair size = raw < zero ? -raw : raw;
+    lowest = size < lowest ? size : lowest;
+    const ValuePair dense = raw != missing ? raw : worsts;
     a[j] = dense[0];
     a[j + 1] = dense[1];
   }
+  bool doubtful = !(differences[0] == 0.0 && differences[1] == 0.0) || lowest[0] == 0.0 || lowest[1] == 0.0;
   for (; j < count; ++j) {
     const double raw = v[j].value;
     a[j] = PresentValue(raw) ? raw : worst;
-    doubtful[0] |= PresentValue(raw) && (raw == 0.0 || raw - raw != 0.0);
+    doubtful = doubtful || raw == 0.0 || raw - raw != 0.0;
   }
-  if (doubtful[0] | doubtful[1]) {
+  if (doubtful) {
     for (j = 0; j < count; ++j) {
       const double raw = v[j].value;
-      if (PresentValue(raw) && (std::signbit(raw) ? raw == 0.0 : false)) return false;
-      if (PresentValue(raw) && !std::isfinite(raw)) return false;
+      if (PresentValue(raw) && ((raw == 0.0 && std::signbit(raw)) || !std::isfinite(raw))) return false;
     }
   }
   for (j = count; j < n; ++j) a[j] = worst;

@@ -715,7 +715,7 @@ bool ExtremeValuesByDoubling(CallFrame& c, Better better, double worst) {
   // instruction for several bars.
   auto pick = [&](double p, double q) { return better(p, q) ? p : q; };
   int span = 1;
-  for (; span * 2 <= length; span *= 2) {
+  for (; span <= length / 2; span *= 2) {
     for (int i = 0; i < span && i < n; ++i) b[i] = a[i];
     for (int i = span; i < n; ++i) b[i] = pick(a[i], a[i - span]);
     std::swap(a, b);

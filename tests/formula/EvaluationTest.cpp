@@ -376,7 +376,8 @@ TEST_F(EngineTest, ReferencesInACircleFailInsteadOfRecursing) {
 }  // namespace
 
 // HHV and LLV of windows longer than a few bars (several doublings and a remainder)
-// against a scan of each window: missing bars inside, and a window of nothing but them.
+// against a scan of each window: missing bars inside, a window of nothing but them, and
+// windows longer than the series.
 TEST_F(EngineTest, ExtremesOfLongWindows) {
   std::vector<double> closes;
   for (int i = 0; i < 90; ++i) closes.push_back(10 + ((i * 37) % 23) * 0.25 - (i > 60 ? 7 : 0));
@@ -387,12 +388,12 @@ TEST_F(EngineTest, ExtremesOfLongWindows) {
   source.BuildSeries(bars.data(), int(bars.size()), 1, 1, 0, 1000, 2, SeriesAll, false);
   const int n = int(bars.size());
   auto close = [&](int j) { return bars[size_t(j)].m_lClose == 0x7FFFFFFF ? M : bars[size_t(j)].m_lClose / 1000.0; };
-  for (int length : {16, 17, 23, 33}) {
+  for (long long length : {16LL, 17LL, 23LL, 33LL, 91LL, 9999999999LL}) {
     for (bool high : {true, false}) {
       std::vector<double> want(size_t(n), M);
-      for (int i = length - 1; i < n; ++i) {
+      for (int i = int(std::min<long long>(length - 1, n)); i < n; ++i) {
         double best = M;
-        for (int j = i - length + 1; j <= i; ++j)
+        for (int j = i - int(length) + 1; j <= i; ++j)
           if (close(j) != M && (best == M || (high ? close(j) > best : close(j) < best))) best = close(j);
         want[size_t(i)] = best;
       }

@@ -660,10 +660,82 @@ bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
   return true;
 }
 
+// The best value of each fixed window by doubling: after step k, best[i] is the best of
+// the 2^k bars up to bar i, each step taking the better of two such spans; a window of
+// `length` bars is then covered by two spans of the largest power of two p within it,
+// one ending at its bar and one ending length - p bars earlier. Each step is one plain
+// loop over the bars, which the compiler computes several bars at a time. Missing values
+// stand as the worst value. Every value of a window is exact, so that any order of
+// comparing them finds the same one, unless two of them compare equal with other bits:
+// answers false, computing nothing, for a series that holds -0.0 (equal to 0.0) or a
+// value that is not finite (no order at all), to be computed the usual way.
+template <class Better>
+bool ExtremeValuesByDoubling(CallFrame& c, Better better, double worst) {
+  const Arg& x = c[0];
+  const int length = c[1].Int(0);
+  const int n = c.n;
+  const SeriesValue* v = x.r.series;
+  const int count = std::min(n, x.r.count);
+  std::vector<double>& best = Scratch<double, 3>(size_t(n));
+  std::vector<double>& spare = Scratch<double, 4>(size_t(n));
+  double* a = best.data();
+  double* b = spare.data();
+  // Two at a time, noting whether any value is 0 (of either sign), or not finite (a
+  // value minus itself is then not a number, which stays in the sum); only then are the
+  // values looked at one by one. The marker of a missing value is neither.
+  constexpr ValuePair missing = {M, M}, zero = {0.0, 0.0};
+  const ValuePair worsts = {worst, worst};
+  ValuePair differences = zero, lowest = {HUGE_VAL, HUGE_VAL};
+  int j = 0;
+  for (; j + 1 < count; j += 2) {
+    const ValuePair raw = {v[j].value, v[j + 1].value};
+    differences += raw - raw;
+    const ValuePair size = raw < zero ? -raw : raw;
+    lowest = size < lowest ? size : lowest;
+    const ValuePair dense = raw != missing ? raw : worsts;
+    a[j] = dense[0];
+    a[j + 1] = dense[1];
+  }
+  bool doubtful = !(differences[0] == 0.0 && differences[1] == 0.0) || lowest[0] == 0.0 || lowest[1] == 0.0;
+  for (; j < count; ++j) {
+    const double raw = v[j].value;
+    a[j] = PresentValue(raw) ? raw : worst;
+    doubtful = doubtful || raw == 0.0 || raw - raw != 0.0;
+  }
+  if (doubtful) {
+    for (j = 0; j < count; ++j) {
+      const double raw = v[j].value;
+      if (PresentValue(raw) && ((raw == 0.0 && std::signbit(raw)) || !std::isfinite(raw))) return false;
+    }
+  }
+  for (j = count; j < n; ++j) a[j] = worst;
+  int first = 0;
+  while (first < count && !PresentValue(v[first].value)) ++first;
+  // Better-of written as the comparison and its choice, which the compiler turns into one
+  // instruction for several bars.
+  auto pick = [&](double p, double q) { return better(p, q) ? p : q; };
+  int span = 1;
+  for (; span <= length / 2; span *= 2) {
+    for (int i = 0; i < span && i < n; ++i) b[i] = a[i];
+    for (int i = span; i < n; ++i) b[i] = pick(a[i], a[i - span]);
+    std::swap(a, b);
+  }
+  const int rest = length - span;
+  // A window must lie wholly after the first present value and hold a present value.
+  const int from = std::min(n, std::max(first + length - 1, length - 1));
+  for (int i = 0; i < from; ++i) c.out[size_t(i)] = M;
+  for (int i = from; i < n; ++i) {
+    const double window = pick(a[i], a[i - rest]);
+    c.out[size_t(i)] = window != worst ? window : M;
+  }
+  return true;
+}
+
 template <class Better>
 void Extreme(CallFrame& c, Better better, bool bars) {
   if (ExtremeWritesAll(c)) {
     const double worst = better(1.0, 0.0) ? -HUGE_VAL : HUGE_VAL;
+    if (!bars && ExtremeValuesByDoubling(c, better, worst)) return;
     if (!bars && ExtremeValuesOfFixedPeriod(c, better, worst)) return;
     ExtremeOfFixedPeriod(c, better, bars);
     return;

@@ -202,6 +202,27 @@ put("market_file", "other-version", b"\x01\x02\x03\x04garbage-of-another-version
 put("market_file", "empty", b"")
 put("market_file", "counts-only", struct.pack("<iiii", 20261211, 2, 1, 0x7FFFFFFF) + b"\0" * 52)
 
+
+# A whole market file as the program saves it: the version, the market's head (name, type, check
+# value, date, sub-types, display names, commands), the count, then the securities.
+def market_file(subtypes, records):
+    head = struct.pack("<20sHIIh", gbk("上海"), 0x1100, 0xC0DE, 20261211, len(subtypes))
+    subs = b""
+    first = 0
+    for name, wtype, count in subtypes:
+        subs += struct.pack("<20sHhhhhh", name, wtype, count, first, 100, 240, 1) + b"\0" * 48
+        first += count
+    head += subs.ljust(60 * 80, b"\0") + b"".join(n.ljust(20, b"\0") for n, _, _ in subtypes).ljust(60 * 20, b"\0")
+    head += b"\0" * (60 * 4)
+    recs = b"".join(struct.pack("<iH6s16s16siI", 0, 0x1100, code, name, pinyin, close, 500)
+                    for code, name, pinyin, close in records)
+    return struct.pack("<i", 1000) + head + struct.pack("<i", len(records)) + recs
+
+
+put("market_file", "two-stocks", market_file([(gbk("A股"), 0x1101, 2)],
+                                             [(b"601318", gbk("中国平安"), b"ZGPA", 4600),
+                                              (b"600036", gbk("招商银行"), b"ZSYH", 3500)]))
+
 # ---- hidden securities: the file holds the list as hexadecimal text
 def hexed(text):
     return text.encode().hex().upper().encode()
@@ -480,9 +501,9 @@ put("frame_answer", "connected-login-compressed", b"\x02" + squeezed(login))
 put("frame_answer", "connected-login-text-past-end", b"\x02" + login[:20] + struct.pack("<i", 0x7FFFFFFF) + b"x")
 put("frame_answer", "push-quotes", b"\x00" + answer(0x0A02, 1, key(0x1101, b"000001") + b"\0" * 24))
 # A quote page whose items name a market without a known record size and whose count is huge:
-# the store's walk stood on the first item for every count (datastore, mending under way).
+# the store's walk stood on the first item for every count.
 put("frame_answer", "quote-items-unknown-market", b"\x00" + answer(0x0201)[:16] + struct.pack("<i", 0x7FFFFFFF)
-    + key(0x3B3B, b";;;;;;") + b"\0" * 40, pending=True)
+    + key(0x3B3B, b";;;;;;") + b"\0" * 40)
 
 # ---- the chart library's files: a byte picks the reader (0 a shortcut-key template, 1 a minute
 # figure's line studies), then the file

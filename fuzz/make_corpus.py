@@ -2,6 +2,7 @@
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/): small valid inputs made
 from the tests' fixtures or built here, and the hostile inputs that once broke a reader.
 Run it from anywhere; it rewrites the files it makes and leaves others in place."""
+import datetime
 import os
 import shutil
 import struct
@@ -151,6 +152,40 @@ def kline(time, price, volume):
 put("kline", "three-days", b"".join(kline(20240102 + i, 10000 + i, 100) for i in range(3)))
 put("kline", "partial", kline(20240102, 1, 1) + b"\x01\x02\x03")
 put("kline", "extremes", kline(0xFFFFFFFF, -0x80000000, -1) + kline(0, 0x7FFFFFFF, 0x7FFFFFFF))
+
+
+# The same records as a security's file read by the local store: the kind byte (bits 0-1: day,
+# 5-minute, 1-minute, fixed file; bits 2-3: the read mode), the period's index (1, 7, 30, 90,
+# 360, 3, 6, 12, 24, ...), the newest records left out and the records wanted, then the file.
+def kline_request(kind, mode, period, skip, count, records):
+    return struct.pack("<BBHH", kind | mode << 2, period, skip, count) + records
+
+
+def day_records(count):
+    out, d = [], datetime.date(2012, 6, 1)
+    while len(out) < count:
+        if d.weekday() < 5:
+            out.append(kline(d.year * 10000 + d.month * 100 + d.day, 1000 + len(out), 100))
+        d += datetime.timedelta(days=1)
+    return b"".join(out)
+
+
+def minute_records(days, step):
+    out = []
+    for day in days:
+        for open_at in (570, 780):
+            for m in range(open_at + step, open_at + 121, step):
+                out.append(kline((2012 - 1990) * 100000000 + 6 * 1000000 + day * 10000 + (m // 60) * 100 + m % 60,
+                                 500 + len(out), 10))
+    return b"".join(out)
+
+
+days = day_records(300)
+put("kline", "day-file-weeks", kline_request(0, 0, 1, 0, 200, days))
+put("kline", "day-file-all-as-months", kline_request(0, 1, 2, 0, 0, days))
+put("kline", "day-file-years-skipped", kline_request(0, 0, 4, 20, 60000, days))
+put("kline", "five-minute-file-half-hours", kline_request(1, 0, 6, 0, 500, minute_records((4, 5, 6), 5)))
+put("kline", "one-minute-file-as-stored", kline_request(2, 2, 0, 0, 0, minute_records((4,), 1)))
 
 # ---- intraday index file: header, then slots of key + entry head + body
 def slot(code, at, block):

@@ -180,9 +180,7 @@ void CExSession::SendIdentityRecord() {
 
 void CExSession::OnLoginTimeout() {
   if (m_state == COMM_STATE_CONNECTING) {
-    char line[160];
-    std::snprintf(line, sizeof line, "connect to %s:%d timed out", m_address.c_str(), m_port);
-    CommLogText(line);
+    LogServer("did not take the connection in time");
     OnConnect(FALSE);
     return;
   }
@@ -190,9 +188,11 @@ void CExSession::OnLoginTimeout() {
   // A server or proxy that stops answering has not refused anything: code 0, like a failed
   // connect, so that the owner's watch timer goes on trying (code 1 stops it for good).
   if (m_proxyStage != kNoProxyStage) {
+    LogServer("got no answer from its proxy in time");
     ProxyRefused(kProxyTimeoutText, 0);
     return;
   }
+  LogServer(m_shortAnswerSeen ? "gave no readable login answer in time" : "gave no login answer in time");
   m_state = COMM_STATE_CLOSED;
   Fail(0, m_shortAnswerSeen ? kBadLoginAnswerText : kLoginTimeoutText);
   Close();
@@ -240,11 +240,16 @@ int CExSession::IdleCall() {
   return QueueSendData(record.data(), static_cast<int>(record.size()), 0);
 }
 
-void CExSession::LogSilence(const char* what, int32_t silence) const {
-  char line[200];
-  std::snprintf(line, sizeof line, "server %s:%d %s %d s: the link counts as broken",
-                m_address.c_str(), m_port, what, static_cast<int>(silence / 1000));
+void CExSession::LogServer(const char* what) const {
+  char line[320];
+  std::snprintf(line, sizeof line, "server %s:%d %s", m_address.c_str(), m_port, what);
   CommLogText(line);
+}
+
+void CExSession::LogSilence(const char* what, int32_t silence) const {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %d s: the link counts as broken", what, static_cast<int>(silence / 1000));
+  LogServer(text);
 }
 
 void CExSession::TouchKeepAlive() {
@@ -521,6 +526,8 @@ void CExSession::OnClose() {
   m_closePending = false;
   CCommNoticeWindow::Get().KillLoginTimer(this);
   if (!m_socket && m_state == COMM_STATE_CLOSED) return;  // already closed
+  // The owner's own closes are routine; a link that broke is worth its line.
+  if (m_lost) LogServer(m_state == COMM_STATE_READY ? "connection lost" : "connection lost before it was ready");
   if (m_socket) {
     m_socket->Close();
     // The socket may be the caller of this very handler; it goes once the handlers return.

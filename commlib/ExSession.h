@@ -93,6 +93,8 @@ class CExSession : public CSession, private CFrameReader::Sink {
   void SendRawSignal(int n, LPARAM lParam);
   void FatalSendError();
   void TouchKeepAlive();
+  // A line about this connection's server in the run log.
+  void LogServer(const char* what) const;
   void LogSilence(const char* what, int32_t silence) const;
   void CheckPendingClose();
 

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
+#include "core/Paths.h"
+#include "platform/sys/PathMap.h"
 #include "platform/win/TimerClock.h"
 #include "sim/SimScript.h"
 #include "tests/commlib/TestOwner.h"
@@ -58,6 +62,17 @@ std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
   std::vector<std::string> args{"--user", "trader:s3cret"};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
+}
+
+// How many lines of the run log so far hold the text.
+size_t RunLogLinesWith(const std::string& text) {
+  std::ifstream in(QMapPath(GetRunLogPath()), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string log = s.str();
+  size_t n = 0;
+  for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
+  return n;
 }
 
 size_t OpenDescriptors() {
@@ -152,9 +167,11 @@ TEST_F(HostileServerTest, LinkCutInTheMiddleOfARecord) {
     owner.seen.clear();
     handle = nullptr;
     SimProcess sim(SimArgs(), std::string("send 01\ndelay 20\ngarbage 30343139 00010000 41424344\ndelay 20\n") + end + "\n");
+    const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " connection lost";
     ASSERT_TRUE(Connect(sim.Port()));
     ASSERT_TRUE(Closed());
     EXPECT_EQ(1u, owner.Count(COMM_DISCONNECTED, 1));  // lost, not closed by the owner
+    EXPECT_EQ(1u, RunLogLinesWith(line));
     EXPECT_EQ(std::vector<ByteBuffer>{ByteBuffer{1}}, owner.Received());
     EXPECT_EQ(COMM_STATE_CLOSED, QevGetConnectStatus(handle, 0));
     EXPECT_EQ(0, QevSendData(handle, "x", 1));
@@ -241,6 +258,7 @@ TEST_F(HostileServerTest, PeerChatteringInAnotherProtocolTimesOut) {
   ASSERT_TRUE(Closed());
   ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
   EXPECT_EQ(kLoginTimeoutText, owner.Last(COMM_FAILED, 0)->text);
+  EXPECT_EQ(1u, RunLogLinesWith("server 127.0.0.1:" + std::to_string(peer.Port()) + " gave no login answer in time"));
 }
 
 // A record the server breaks off half way holds back every answer behind it. The server owes
@@ -258,6 +276,8 @@ TEST_F(HostileServerTest, RecordBrokenOffHalfWayIsABrokenLink) {
   EXPECT_EQ(1, QevSendData(handle, nullptr, -1));  // a slow server, maybe
   clock.Advance(1000);
   EXPECT_EQ(0, QevSendData(handle, nullptr, -1));
+  EXPECT_EQ(1u, RunLogLinesWith("server 127.0.0.1:" + std::to_string(sim.Port()) +
+                                " sent no more of a record begun for 51 s"));
 }
 
 // A server whose address swallows the connect: the attempt fails in time, as a failure the

@@ -1698,8 +1698,8 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
     plan.Write(sums, head, to);
     head = to;
   };
-  // Where the sums usually become steady (see below), with a few bars to spare.
-  writeUpTo(int(std::min<int64_t>(n, int64_t(std::max(plan.SafeFrom(), 1)) + line.length + 4)));
+  // Where the sums usually become steady (see below).
+  writeUpTo(int(std::min<int64_t>(n, int64_t(plan.SafeFrom()) + line.length)));
   RunningSum running;
   while (running.first < n && !Valid(sums[running.first].value))
     if (++running.first == head) writeUpTo(n);

@@ -10,6 +10,7 @@
 #include "formula/ExpressionBase.h"
 #include "formula/FunctionLibrary.h"
 #include "formula/ValuePairs.h"
+#include "formula/WideInstructions.h"
 
 OperatorRoutine OperatorTable[256];
 
@@ -28,9 +29,9 @@ inline ValuePair Select(ValuePairMask mask, ValuePair a, ValuePair b) { return m
 // rule (the rule and its guard over two positions), the positions after the first
 // computed one go two at a time: at2(i) loads the operands of i and i + 1 and answers
 // where both are present.
-template <class At, class Rule, class Guard, class At2 = std::nullptr_t, class PairRule = std::nullptr_t>
-void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2 = nullptr,
-                 PairRule pairRule = nullptr) {
+template <class At, class Rule, class Guard, class At2, class PairRule>
+__attribute__((always_inline)) inline void WriteBinaryBody(SeriesValue* out, int n, At at, Rule rule, Guard guard,
+                                                           At2 at2, PairRule pairRule) {
   int i = 0;
   double x = 0, y = 0;
   for (; i < n; ++i) {
@@ -54,6 +55,34 @@ void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2
     const double r = rule(x, y);
     out[i].value = !present ? MissingValue : inside ? r : 0.0;
   }
+}
+
+template <class At, class Rule, class Guard, class At2, class PairRule>
+void WriteBinaryPlain(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2, PairRule pairRule) {
+  WriteBinaryBody(out, n, at, rule, guard, at2, pairRule);
+}
+
+// The same loop in the instruction encoding with three operands and one-instruction
+// selects, where it is used (see WideInstructions.h): the same operations on the same
+// values, with fewer instructions for each pair of positions.
+#if defined(__x86_64__)
+template <class At, class Rule, class Guard, class At2, class PairRule>
+__attribute__((target("avx2"))) void WriteBinaryWide(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2,
+                                                     PairRule pairRule) {
+  WriteBinaryBody(out, n, at, rule, guard, at2, pairRule);
+}
+#endif
+
+template <class At, class Rule, class Guard, class At2 = std::nullptr_t, class PairRule = std::nullptr_t>
+void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2 = nullptr,
+                 PairRule pairRule = nullptr) {
+#if defined(__x86_64__)
+  if (UseWideInstructions()) {
+    WriteBinaryWide(out, n, at, rule, guard, at2, pairRule);
+    return;
+  }
+#endif
+  WriteBinaryPlain(out, n, at, rule, guard, at2, pairRule);
 }
 
 // A binary operator: scalar fast path, then series by series, series by scalar or

@@ -8,6 +8,7 @@
 #include "formula/CompileErrors.h"
 #include "formula/ExpressionBase.h"
 #include "formula/Operators.h"
+#include "formula/WideInstructions.h"
 
 namespace {
 
@@ -121,7 +122,11 @@ TEST_F(OperatorsTest, BinaryOverSeries) {
       {"all missing operand", OpSub, 4, -1, 1, {M, M, M}},
       {"domain gaps in the head are missing", OpDiv, -1, 5, 1, {M, M, 0.5, 0, M, 1}},
   };
+  // Both copies of the loops, where the processor has the wider instructions.
+  const bool wideBefore = UseWideInstructions();
+  for (bool wide : {false, true})
   for (const auto& c : cases) {
+    SetWideInstructions(wide);
     SeriesExpression e;
     auto operand = [&](int which) -> CExprNode* {
       switch (which) {
@@ -140,6 +145,7 @@ TEST_F(OperatorsTest, BinaryOverSeries) {
     EXPECT_EQ(SeriesResultMarker, o.scalar) << c.name;
     ExpectSeries(c.want, o.series, c.name);
   }
+  SetWideInstructions(wideBefore);
 }
 
 TEST_F(OperatorsTest, BinaryOverNumbers) {
@@ -183,12 +189,16 @@ TEST_F(OperatorsTest, UnaryOverSeries) {
       {"acos skips outside [-1,1]", OpAcos, {3, 1}, {M, 0}},
       {"atg keeps negatives", OpAtg, {-1, 0}, {std::atan(-1.0), 0}},
   };
+  const bool wideBefore = UseWideInstructions();
+  for (bool wide : {false, true})
   for (const auto& c : cases) {
+    SetWideInstructions(wide);
     SeriesExpression e;
     Outcome o = Evaluate(e, Un(c.op, e.Add(c.in)));
     EXPECT_EQ(SeriesResultMarker, o.scalar) << c.name;
     ExpectSeries(c.want, o.series, c.name);
   }
+  SetWideInstructions(wideBefore);
   EXPECT_EQ(0, GetCompileErrorCount()) << "series skip their domain silently";
 }
 

@@ -1595,7 +1595,8 @@ template <class SumAt, class PutPairs>
 void SumWithMovingAverage(SeriesValue* sums, SeriesValue* averaged, int n, int length, int steady, double& sum,
                           SumAt sumAt, PutPairs putPairs) {
   MovingAverage average{sums, length};
-  auto step = [&](int i) {
+  // Inlined into both loops, so that the sums stay in registers.
+  auto step = [&](int i) __attribute__((always_inline)) {
     sumAt(i);
     averaged[i].value = average.Add(i) ? average.sum / length : M;
   };
@@ -1683,12 +1684,20 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
     result->Release();
     return true;
   }
+  // The IF's values of the bars taken one at a time, ahead of the loop that computes them
+  // together, are written together into the sums' series first: positions below `head`
+  // and from `tail` on. Each bar's sum then replaces its value once read.
+  int head = 0, tail = n;
+  auto valueAt = [&](int i) { return i < head || i >= tail ? sums[i].value : plan.At(i); };
+  // Where the sums usually become steady (see below), with a few bars to spare.
+  head = int(std::min<int64_t>(n, int64_t(std::max(plan.SafeFrom(), 1)) + line.length + 4));
+  plan.Write(sums, 0, head);
   int first = 0;
-  while (first < n && !Valid(plan.At(first))) ++first;
+  while (first < n && !Valid(valueAt(first))) ++first;
   double sum = 0;
   auto sumAt = [&](int i) {
     if (i >= first) {
-      const double value = plan.At(i);
+      const double value = valueAt(i);
       sum += Valid(value) ? value : 0.0;
       sums[i].value = sum;
     } else {
@@ -1704,8 +1713,12 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
   line.n = n;
   line.produced = sums;
   const int steady = std::max(first < n ? first + line.length : n, plan.SafeFrom());
-  SumWithMovingAverage(sums, line.values, n, line.length, steady, sum, sumAt,
-                       [&](int i, RunningSumPairs& pairs) { return plan.PutPairs(i, n, pairs); });
+  SumWithMovingAverage(sums, line.values, n, line.length, steady, sum, sumAt, [&](int i, RunningSumPairs& pairs) {
+    i = plan.PutPairs(i, n, pairs);
+    tail = i;
+    plan.Write(sums, tail, n);
+    return i;
+  });
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #if defined(__x86_64__)
@@ -46,7 +47,6 @@ struct FieldConversion {
   FieldRule rule;
   double unit;
   SeriesValue* out;
-  double reciprocal;  // 1 / unit, for the wider copies
 };
 
 INT32 FieldAt(const KLineRecord* recs, int i, int offset) {
@@ -77,25 +77,8 @@ inline int DivideFieldQuadsBody(const KLineRecord* recs, int at, double unit, Se
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) int DivideFieldQuadsWide(const KLineRecord* recs, int at, double unit,
-                                                         SeriesValue* out, int begin, int end) {
-  return DivideFieldQuadsBody(recs, at, unit, out, begin, end);
-}
-
-// The wider copies of every rule. The quotient is taken without the divider: q = a * y
-// with y the rounded reciprocal of the unit, the remainder r = a - q * unit exactly by a
-// fused multiply-add, and q + r * y rounded once is then the rounded quotient a / unit
-// itself, bit for bit, as long as nothing over- or underflows on the way: units far from
-// one keep the divider (ExactReciprocalUnit).
-bool ProcessorHasFusedMultiplyAdd() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return has;
-}
-
-bool ExactReciprocalUnit(double unit) {
-  const double size = std::fabs(unit);
-  return size >= 0x1p-500 && size <= 0x1p500;
-}
+// The wider copies of every rule: each field of four records is read into one vector,
+// converted (divided) at once and written back value by value.
 
 // A field of records i..i+3.
 __attribute__((target("avx2"), always_inline)) inline __m128i FieldQuadRaw(const KLineRecord* recs, int i, int at) {
@@ -113,8 +96,8 @@ __attribute__((target("avx2"), always_inline)) inline void StoreFieldQuad(Series
 }
 
 // The values of records i..i+3 of one conversion.
-__attribute__((target("avx2,fma"), always_inline)) inline __m256d ConvertFieldQuad(const KLineRecord* recs, int i,
-                                                                                  const FieldConversion& c) {
+__attribute__((target("avx2"), always_inline)) inline __m256d ConvertFieldQuad(const KLineRecord* recs, int i,
+                                                                             const FieldConversion& c) {
   const __m256d missing = _mm256_set1_pd(MissingValue);
   const __m128i raw = FieldQuadRaw(recs, i, c.offset);
   // The number with its top bit flipped is its unsigned value less 2^31, exactly.
@@ -123,9 +106,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d ConvertFieldQu
                                         _mm256_set1_pd(0x1p31))
                         : _mm256_cvtepi32_pd(raw);
   if (c.rule == FieldRule::Copy || c.rule == FieldRule::Unsigned) return a;
-  const __m256d unit = _mm256_set1_pd(c.unit), reciprocal = _mm256_set1_pd(c.reciprocal);
-  const __m256d rough = _mm256_mul_pd(a, reciprocal);
-  __m256d q = _mm256_fmadd_pd(_mm256_fnmadd_pd(rough, unit, a), reciprocal, rough);
+  // Every quotient is taken, and dropped where the field is missing.
+  __m256d q = _mm256_div_pd(a, _mm256_set1_pd(c.unit));
   __m256d kept = _mm256_cmp_pd(a, missing, _CMP_NEQ_UQ);
   // Quotients of numbers below 2^32 by a whole unit of two or more: truncated they are
   // the integer quotients.
@@ -137,20 +119,31 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d ConvertFieldQu
 // Converts records [begin, end) for n conversions in one pass, four records at a time, so
 // that each record is read from memory once for all of them; answers where it stopped.
 template <int n>
-__attribute__((target("avx2,fma"), always_inline)) inline int ConvertQuadsOf(const KLineRecord* recs,
-                                                                             const FieldConversion* jobs, int begin,
-                                                                             int end) {
+__attribute__((target("avx2"), always_inline)) inline int ConvertQuadsOf(const KLineRecord* recs,
+                                                                        const FieldConversion* jobs, int begin,
+                                                                        int end) {
   // Copies the stores cannot alias: the loop keeps them at hand.
   FieldConversion c[n];
   for (int j = 0; j < n; ++j) c[j] = jobs[j];
   int i = begin;
-  for (; i + 3 < end; i += 4)
+  for (; i + 3 < end; i += 4) {
+    // Several series take long enough per record for the processor's own prefetching to
+    // fall behind: the records some way ahead are asked for in time. (A single series
+    // goes faster without.)
+    if constexpr (n > 1) {
+      // By address: the records ahead may lie past the end of the array.
+      const auto* ahead = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(recs + i) + 4096);
+      _mm_prefetch(ahead, _MM_HINT_T1);
+      _mm_prefetch(ahead + 64, _MM_HINT_T1);
+      _mm_prefetch(ahead + 128, _MM_HINT_T1);
+    }
     for (int j = 0; j < n; ++j) StoreFieldQuad(c[j].out, i, ConvertFieldQuad(recs, i, c[j]));
+  }
   return i;
 }
 
-__attribute__((target("avx2,fma"))) int ConvertFieldQuadsFused(const KLineRecord* recs, const FieldConversion* jobs,
-                                                               int jobCount, int begin, int end) {
+__attribute__((target("avx2"))) int ConvertFieldQuadsWide(const KLineRecord* recs, const FieldConversion* jobs,
+                                                          int jobCount, int begin, int end) {
   switch (jobCount) {
     case 1: return ConvertQuadsOf<1>(recs, jobs, begin, end);
     case 2: return ConvertQuadsOf<2>(recs, jobs, begin, end);
@@ -159,13 +152,6 @@ __attribute__((target("avx2,fma"))) int ConvertFieldQuadsFused(const KLineRecord
   }
 }
 #endif
-
-int DivideFieldQuads(const KLineRecord* recs, int at, double unit, SeriesValue* out, int begin, int end) {
-#if defined(__x86_64__)
-  if (UseWideInstructions()) return DivideFieldQuadsWide(recs, at, unit, out, begin, end);
-#endif
-  return DivideFieldQuadsBody(recs, at, unit, out, begin, end);
-}
 
 // Converts records [begin, end) of one field. The missing marker converts to exactly
 // MissingValue, so the copies carry it over as they are and the divided rules test it on
@@ -177,8 +163,8 @@ void ConvertFieldRange(const KLineRecord* recs, const FieldConversion& c, int be
   const ValuePair unit = {c.unit, c.unit}, missing = {MissingValue, MissingValue};
   int i = begin;
 #if defined(__x86_64__)
-  if (UseWideInstructions() && ProcessorHasFusedMultiplyAdd() && ExactReciprocalUnit(c.unit))
-    i = ConvertFieldQuadsFused(recs, &c, 1, begin, end);
+  if (UseWideInstructions())
+    i = ConvertFieldQuadsWide(recs, &c, 1, begin, end);
   else
 #endif
   switch (c.rule) {
@@ -189,7 +175,7 @@ void ConvertFieldRange(const KLineRecord* recs, const FieldConversion& c, int be
       for (; i < end; ++i) out[i].value = double(DWORD(FieldAt(recs, i, at)));
       return;
     case FieldRule::Divided:
-      i = DivideFieldQuads(recs, at, c.unit, out, begin, end);
+      i = DivideFieldQuadsBody(recs, at, c.unit, out, begin, end);
       break;
     case FieldRule::Hands:
       // Below 2^32 the quotient of the doubles never rounds up to the next whole number,
@@ -480,7 +466,7 @@ void CKPDataSource::ConvertTypes(const KLineRecord* recs, SeriesBuffer* const* b
     if (!built[t] || !built[t]->values) continue;
     const Units& u = units[t];
     const bool asWhole = whole & (1u << t);
-    FieldConversion c{offsetof(KLineRecord, m_lClose), FieldRule::Divided, u.price, built[t]->values, 1.0};
+    FieldConversion c{offsetof(KLineRecord, m_lClose), FieldRule::Divided, u.price, built[t]->values};
     switch (t) {
       case SeriesOpen: c.offset = offsetof(KLineRecord, m_lOpen); break;
       case SeriesHigh: c.offset = offsetof(KLineRecord, m_lHigh); break;
@@ -511,7 +497,6 @@ void CKPDataSource::ConvertTypes(const KLineRecord* recs, SeriesBuffer* const* b
     if (c.unit == 0) c.unit = 1.0;
     if (c.rule == FieldRule::Divided && c.unit == 1.0) c.rule = FieldRule::Copy;
     if (c.rule == FieldRule::Hands && c.unit == 1.0) c.rule = FieldRule::Unsigned;
-    c.reciprocal = 1.0 / c.unit;
     jobs[jobCount] = c;
     ends[jobCount] = std::min(count, built[t]->count);
     last = std::max(last, ends[jobCount]);
@@ -521,10 +506,10 @@ void CKPDataSource::ConvertTypes(const KLineRecord* recs, SeriesBuffer* const* b
   // The few series a formula reads, of the same length: all in one pass over the records.
   // More of them (a whole build) go block by block, as their stores then outweigh the
   // records read.
-  bool together = jobCount > 1 && jobCount <= 3 && UseWideInstructions() && ProcessorHasFusedMultiplyAdd();
-  for (int j = 0; j < jobCount && together; ++j) together = ends[j] == last && ExactReciprocalUnit(jobs[j].unit);
+  bool together = jobCount > 1 && jobCount <= 3 && UseWideInstructions();
+  for (int j = 0; j < jobCount && together; ++j) together = ends[j] == last;
   if (together) {
-    const int done = ConvertFieldQuadsFused(recs, jobs, jobCount, first, last);
+    const int done = ConvertFieldQuadsWide(recs, jobs, jobCount, first, last);
     for (int j = 0; j < jobCount; ++j) ConvertFieldRange(recs, jobs[j], done, last);
     return;
   }

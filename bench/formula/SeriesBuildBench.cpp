@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kBuildSecurities = 5000;
 constexpr int kBuildBars = 2500;
-constexpr int kBuildDistinct = 1;
+constexpr int kBuildDistinct = 16;
 constexpr double kBuildPriceUnit = 1000;
 
 enum BuildKind { SingleBuilds, WholeBuild, PreparedBuild };

@@ -106,8 +106,7 @@ TEST_F(SeriesBuildTest, EveryTypeFollowsItsRulesUnderEveryBuild) {
       {0.5, -7, -7, -1000},          // a volume unit below one, negative units
       {1e12, 1, 100, 1000},          // a volume unit beyond every volume: all 0
       {-5, 1, 100, 1000},            // a negative volume unit: nothing divided
-      {7, 0.37, 65536, 0x1p-499},    // quotients taken without the divider, a power of two
-      {0x1p500, 3, 0x1.8p500, 10},   // units at and past the end of that range
+      {7, 0.37, 65536, 0x1p-499},    // a whole odd unit, a power of two, a tiny level unit
   };
   const auto recs = AwkwardRecords(41, 0);
   // The series a formula reads together are converted in one pass; 43 records leave three

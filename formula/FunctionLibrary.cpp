@@ -1769,6 +1769,10 @@ void AddLibraryNames(CGlobalNameMap& names) {
   names.SetAt("PERIOD", new CPeriodValue());
 }
 
+bool AreRecursiveOperands(const CExprNode* node) {
+  return node && RecursiveWeightOf(node->left) && RecursiveWeightOf(node->right);
+}
+
 int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,
                               EvalResult* ls, EvalResult* rs) {
   const RecursiveWeight left = RecursiveWeightOf(node->left), right = RecursiveWeightOf(node->right);

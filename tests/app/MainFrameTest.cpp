@@ -195,6 +195,17 @@ TEST_F(ShellTest, CaptionFollowsTheWindowState) {
   EXPECT_FALSE(pFrame->GetStyle() & WS_CAPTION);
 }
 
+// Closing destroys the frame and deletes it with its window; the mark that the program is
+// closing stays set, and nothing of the deleted frame is read afterwards.
+TEST_F(ShellTest, ClosingTheMainFrameKeepsTheClosingMark) {
+  CMainFrame* pFrame = MakeMainFrame();
+  const HWND hWnd = pFrame->m_hWnd;
+  pFrame->SendMessage(WM_CLOSE);
+  EXPECT_FALSE(::IsWindow(hWnd));
+  EXPECT_TRUE(g_bMainFrameClosing);
+  m_pFrame = nullptr;
+}
+
 TEST(BossKey, SettingGivesModifiersAndKey) {
   struct Case {
     DWORD value;

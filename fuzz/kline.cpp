@@ -1,15 +1,22 @@
-// K-line records: the input read as the day and minute files' records, written back and
-// adjusted by a security's ex-rights events.
+// K-line records: the input read as the day and minute files' records and written back; then,
+// past six bytes that pick the request (the file's kind and the read mode, the period, the
+// newest records left out and the records wanted), as a security's K-line file that the local
+// store reads and converts to the period asked for.
 #include <cstdint>
 #include <vector>
 
 #include "datastore/KLineRecord.h"
+#include "datastore/LocalDataPath.h"
+#include "datastore/LocalDataReader.h"
+#include "fuzz/FuzzUtil.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void ReadAsRecords(const uint8_t* data, size_t size) {
   std::vector<KLineRecord> records(size / sizeof(KLineRecord) + 1);
   const int n = ReadKLineRecords(data, size, records.data(), static_cast<int>(records.size()));
   if (n < -1 || n > static_cast<int>(records.size())) __builtin_trap();  // -1: not whole records
-  if (n < 0) return 0;
+  if (n < 0) return;
   std::vector<BYTE> back(static_cast<size_t>(n) * sizeof(KLineRecord) + 1);
   WriteKLineRecords(records.data(), n, back.data(), back.size());
   for (size_t at = 0; at < size; ++at) {
@@ -17,5 +24,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadKLineRecord(data + at, size - at, one);
     if (at > 64) break;
   }
+}
+
+// The periods a request names: the file's own, groups of days, groups of 5-minute bars, and
+// a few that no request should carry.
+const SHORT kPeriods[16] = {1, 7, 30, 90, 360, 3, 6, 12, 24, 2, 5, 0, -1, 15, 60, 0x7FFF};
+const WORD kDataTypes[3] = {KLINE_DATA_DAY, KLINE_DATA_MIN5, KLINE_DATA_MIN1};
+
+void ReadAsFile(fuzz::Input in) {
+  static const bool ready = (fuzz::Home(), true);
+  (void)ready;
+  const uint8_t kind = in.Byte();
+  const uint8_t period = in.Byte();
+  LocalKLineRequest request;
+  StockKey key;
+  key.Set(0x1101, "600000");
+  InitLocalKLineRequest(request, key);
+  request.m_KLine.m_wDataType = kDataTypes[kind % 3];
+  request.m_KLine.m_nPeriod = kPeriods[period & 15];
+  request.m_KLine.m_wSkip = static_cast<WORD>(in.Byte() | in.Byte() << 8);
+  request.m_KLine.m_wCount = static_cast<WORD>(in.Byte() | in.Byte() << 8);
+  CString path;
+  GetDataFilePath(path, &key, request.m_KLine.m_wDataType, DATA_PATH_NORMAL, CString(), nullptr);
+  CFile* file = OpenDataFile(path, FALSE);
+  if (file == nullptr) __builtin_trap();
+  if (in.size) file->Write(in.data, static_cast<UINT>(in.size));
+  file->Close();
+  delete file;
+  CLocalDataReader reader;
+  reader.ReadKLineData(&request.m_Header, &request.m_KLine, kind / 3 % 3, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ReadAsRecords(data, size);
+  ReadAsFile(fuzz::Input{data, size});
   return 0;
 }

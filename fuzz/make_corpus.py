@@ -2,6 +2,7 @@
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/): small valid inputs made
 from the tests' fixtures or built here, and the hostile inputs that once broke a reader.
 Run it from anywhere; it rewrites the files it makes and leaves others in place."""
+import datetime
 import os
 import shutil
 import struct
@@ -152,6 +153,40 @@ put("kline", "three-days", b"".join(kline(20240102 + i, 10000 + i, 100) for i in
 put("kline", "partial", kline(20240102, 1, 1) + b"\x01\x02\x03")
 put("kline", "extremes", kline(0xFFFFFFFF, -0x80000000, -1) + kline(0, 0x7FFFFFFF, 0x7FFFFFFF))
 
+
+# The same records as a security's file read by the local store: the kind byte (a day, 5-minute
+# or 1-minute file, plus 3 times the read mode), the period's index (1, 7, 30, 90,
+# 360, 3, 6, 12, 24, ...), the newest records left out and the records wanted, then the file.
+def kline_request(kind, mode, period, skip, count, records):
+    return struct.pack("<BBHH", kind + 3 * mode, period, skip, count) + records
+
+
+def day_records(count):
+    out, d = [], datetime.date(2012, 6, 1)
+    while len(out) < count:
+        if d.weekday() < 5:
+            out.append(kline(d.year * 10000 + d.month * 100 + d.day, 1000 + len(out), 100))
+        d += datetime.timedelta(days=1)
+    return b"".join(out)
+
+
+def minute_records(days, step):
+    out = []
+    for day in days:
+        for open_at in (570, 780):
+            for m in range(open_at + step, open_at + 121, step):
+                out.append(kline((2012 - 1990) * 100000000 + 6 * 1000000 + day * 10000 + (m // 60) * 100 + m % 60,
+                                 500 + len(out), 10))
+    return b"".join(out)
+
+
+days = day_records(300)
+put("kline", "day-file-weeks", kline_request(0, 0, 1, 0, 200, days))
+put("kline", "day-file-all-as-months", kline_request(0, 1, 2, 0, 0, days))
+put("kline", "day-file-years-skipped", kline_request(0, 0, 4, 20, 60000, days))
+put("kline", "five-minute-file-half-hours", kline_request(1, 0, 6, 0, 500, minute_records((4, 5, 6), 5)))
+put("kline", "one-minute-file-as-stored", kline_request(2, 2, 0, 0, 0, minute_records((4,), 1)))
+
 # ---- intraday index file: header, then slots of key + entry head + body
 def slot(code, at, block):
     return struct.pack("<H6s", 0x1100, code) + struct.pack("<iiii", 0, at, block, 0) + b"\0" * 294
@@ -201,6 +236,27 @@ put("init_packet", "many-subtypes", packet([block(0x1100, stocks[:1], 40)]))
 put("market_file", "other-version", b"\x01\x02\x03\x04garbage-of-another-version")
 put("market_file", "empty", b"")
 put("market_file", "counts-only", struct.pack("<iiii", 20261211, 2, 1, 0x7FFFFFFF) + b"\0" * 52)
+
+
+# A whole market file as the program saves it: the version, the market's head (name, type, check
+# value, date, sub-types, display names, commands), the count, then the securities.
+def market_file(subtypes, records):
+    head = struct.pack("<20sHIIh", gbk("上海"), 0x1100, 0xC0DE, 20261211, len(subtypes))
+    subs = b""
+    first = 0
+    for name, wtype, count in subtypes:
+        subs += struct.pack("<20sHhhhhh", name, wtype, count, first, 100, 240, 1) + b"\0" * 48
+        first += count
+    head += subs.ljust(60 * 80, b"\0") + b"".join(n.ljust(20, b"\0") for n, _, _ in subtypes).ljust(60 * 20, b"\0")
+    head += b"\0" * (60 * 4)
+    recs = b"".join(struct.pack("<iH6s16s16siI", 0, 0x1100, code, name, pinyin, close, 500)
+                    for code, name, pinyin, close in records)
+    return struct.pack("<i", 1000) + head + struct.pack("<i", len(records)) + recs
+
+
+put("market_file", "two-stocks", market_file([(gbk("A股"), 0x1101, 2)],
+                                             [(b"601318", gbk("中国平安"), b"ZGPA", 4600),
+                                              (b"600036", gbk("招商银行"), b"ZSYH", 3500)]))
 
 # ---- hidden securities: the file holds the list as hexadecimal text
 def hexed(text):
@@ -480,9 +536,9 @@ put("frame_answer", "connected-login-compressed", b"\x02" + squeezed(login))
 put("frame_answer", "connected-login-text-past-end", b"\x02" + login[:20] + struct.pack("<i", 0x7FFFFFFF) + b"x")
 put("frame_answer", "push-quotes", b"\x00" + answer(0x0A02, 1, key(0x1101, b"000001") + b"\0" * 24))
 # A quote page whose items name a market without a known record size and whose count is huge:
-# the store's walk stood on the first item for every count (datastore, mending under way).
+# the store's walk stood on the first item for every count.
 put("frame_answer", "quote-items-unknown-market", b"\x00" + answer(0x0201)[:16] + struct.pack("<i", 0x7FFFFFFF)
-    + key(0x3B3B, b";;;;;;") + b"\0" * 40, pending=True)
+    + key(0x3B3B, b";;;;;;") + b"\0" * 40)
 
 # ---- the chart library's files: a byte picks the reader (0 a shortcut-key template, 1 a minute
 # figure's line studies), then the file

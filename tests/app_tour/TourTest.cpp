@@ -421,7 +421,8 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   CollectMenuCommands(draw.GetSafeHmenu(), ids);
   for (UINT id : {UINT(ID_CONTEXT_HELP), UINT(ID_FILE_NEW), UINT(ID_FILE_OPEN), UINT(ID_FILE_SAVE),
                   UINT(ID_FILE_SAVE_AS), UINT(ID_FILE_PRINT), UINT(ID_FILE_PRINT_PREVIEW), UINT(ID_FILE_PAGE_SETUP),
-                  UINT(ID_FILE_PRINT_SETUP), UINT(ID_WINDOW_NEW), UINT(30101), UINT(30106), UINT(30107)})
+                  UINT(ID_FILE_PRINT_SETUP), UINT(ID_FILE_CLOSE), UINT(ID_WINDOW_NEW), UINT(30101), UINT(30106),
+                  UINT(30107)})
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   ids.erase(std::remove(ids.begin(), ids.end(), UINT(ID_APP_EXIT)), ids.end());
 
@@ -430,6 +431,20 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       char name[64];
       snprintf(name, sizeof name, "command %u (%s)", id, answer == IDOK ? "OK" : "Cancel");
       Step(name, [&] { main->SendMessage(WM_COMMAND, id, 0); }, answer);
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  // The page saved under its own name by Save As with OK opens again.
+  {
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(g_tourHome))
+      if (entry.path().extension() == ".qte") saved.push_back(entry.path());
+    ASSERT_FALSE(saved.empty()) << "Save As with OK saved no page file";
+    for (const fs::path& file : saved) {
+      CDocument* document = nullptr;
+      Step("open " + file.filename().string(), [&] { document = g_tourApp.OpenDocumentFile(file.string().c_str()); });
+      EXPECT_NE(document, nullptr) << file;
       if (HasFatalFailure()) return;
     }
   }
@@ -595,6 +610,11 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   for (UINT id : {UINT(ID_WINDOW_CASCADE), UINT(ID_WINDOW_TILE_HORZ), UINT(ID_WINDOW_ARRANGE), UINT(ID_WINDOW_NEW_PAGE),
                   UINT(ID_WINDOW_CASCADE)}) {
     Step("window command " + std::to_string(id), [&] { main->SendMessage(WM_COMMAND, id, 0); });
+    if (HasFatalFailure()) return;
+  }
+  // The window list of the Window menu: each page brought forward by its item.
+  for (UINT id = 0xFF00; id < 0xFF00 + 9; ++id) {
+    Step("window list " + std::to_string(id - 0xFF00 + 1), [&] { main->SendMessage(WM_COMMAND, id, 0); });
     if (HasFatalFailure()) return;
   }
   for (int i = 0; i < 30; ++i) {

@@ -478,7 +478,10 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     }
   };
   for (char letter : {'S', 'Q', 'T', 'I', 'O', 'W', 'H'}) {
-    main->SetFocus();
+    // As the user meets it: the focus in the page, or in the main window without one.
+    CKPChildFrame* page = GetActiveChildFrame();
+    if (page && page->GetActiveView()) page->GetActiveView()->SetFocus();
+    else main->SetFocus();
     Step(std::string("menu ") + letter, [&] {
       typeKeys({{VK_MENU, 1}, {UINT(letter), -1}, {VK_MENU, 0}});
       EXPECT_EQ(openPopups(), 1) << "menu " << letter << " opened";
@@ -612,6 +615,18 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     Step("window command " + std::to_string(id), [&] { main->SendMessage(WM_COMMAND, id, 0); });
     if (HasFatalFailure()) return;
   }
+  // The boss key hides the program (after its timed question) and brings it back.
+  main->SetFocus();
+  Step("boss key", [&] {
+    InjectKey(VK_CONTROL, true);
+    InjectKeyPress(VK_F11);
+    InjectKey(VK_CONTROL, false);
+  });
+  EXPECT_TRUE(!main->IsWindowVisible() || main->IsIconic()) << "the boss key hides the program";
+  Step("boss key again", [&] { main->SendMessage(WM_HOTKEY, ID_BOSS_KEY, 0); });
+  EXPECT_TRUE(main->IsWindowVisible() && !main->IsIconic()) << "the boss key brings the program back";
+  Step("maximised again", [&] { main->ShowWindow(SW_SHOWMAXIMIZED); });
+
   // The window list of the Window menu: each page brought forward by its item.
   for (UINT id = 0xFF00; id < 0xFF00 + 9; ++id) {
     Step("window list " + std::to_string(id - 0xFF00 + 1), [&] { main->SendMessage(WM_COMMAND, id, 0); });

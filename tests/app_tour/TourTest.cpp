@@ -353,8 +353,12 @@ class TourTest : public testing::Test {
     // The line-drawing bar floats in a window of its own, which its command means to leave.
     CControlBar* drawBar = main->GetDrawToolBar();
     const HWND drawFrame = drawBar && drawBar->GetParentFrame() ? drawBar->GetParentFrame()->m_hWnd : nullptr;
+    // So does the help file's download its progress window.
+    CWnd* helpProgress = CKPChildFrame::GetHelpDownloadProgress();
+    const HWND helpWindow = helpProgress ? helpProgress->m_hWnd : nullptr;
     for (HWND hwnd : TopLevelWindows()) {
-      if (std::find(before.begin(), before.end(), hwnd) != before.end() || hwnd == drawFrame) continue;
+      if (std::find(before.begin(), before.end(), hwnd) != before.end() || hwnd == drawFrame || hwnd == helpWindow)
+        continue;
       char caption[128] = "", cls[64] = "";
       GetWindowText(hwnd, caption, sizeof caption);
       GetClassName(hwnd, cls, sizeof cls);
@@ -457,6 +461,15 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     while (!GetMarketConnected(CONNECTION_QUOTES) && std::chrono::steady_clock::now() < until) Pump(200);
     EXPECT_TRUE(GetMarketConnected(CONNECTION_QUOTES)) << "not connected again through the login window";
   }
+
+  // The missing help file fetched from the server: the request goes out, its progress window
+  // shows until the user closes it.
+  Step("help download", [&] { main->SendMessage(WM_COMMAND, ID_HELP_TOPICS, 0); }, IDYES);
+  CWnd* helpProgress = CKPChildFrame::GetHelpDownloadProgress();
+  ASSERT_NE(helpProgress, nullptr) << "no progress window for the help download";
+  EXPECT_TRUE(helpProgress->IsWindowVisible());
+  Step("help download closed", [&] { helpProgress->SendMessage(WM_CLOSE); });
+  EXPECT_EQ(CKPChildFrame::GetHelpDownloadProgress(), nullptr);
 
   // The menu bar by keyboard: each menu opened, walked and closed, then an item chosen. Keys
   // go one by one, as typed.

@@ -38,6 +38,7 @@
 #include "platform/sys/Shell.h"
 #include "toolkit/bars/TkMiniDockFrameWnd.h"
 #include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/menus/TkToolControlBar.h"
 #include "tests/sim/SimProcess.h"
@@ -483,11 +484,10 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     for (auto [vk, how] : keys) {
       if (how >= 0) InjectKey(vk, how == 1);
       else InjectKeyPress(vk);
-      // As a user types: a menu opens with an animation on its timers (a mnemonic after Alt
-      // opens one, and so do Right and Left), and it takes a key only 20 ms after the last
-      // one (a faster key is a repeat).
-      const bool opens = how == -1 && ((vk >= 'A' && vk <= 'Z') || vk == VK_RIGHT || vk == VK_LEFT);
-      PumpFor(opens ? 250 : 30);
+      // As a user types: a menu takes a key only 20 ms after the last one (a faster key is a
+      // repeat), and none while it opens with an animation on its timers.
+      PumpFor(30);
+      for (int i = 0; i < 100 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++i) PumpFor(20);
     }
   };
   for (char letter : {'S', 'Q', 'T', 'I', 'O', 'W', 'H'}) {
@@ -562,7 +562,8 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     menuBar->ClientToScreen(&at);
     Step("menu bar click " + std::to_string(i), [&] {
       Click(at, WM_LBUTTONDOWN, WM_LBUTTONUP);
-      PumpFor(250);
+      PumpFor(30);
+      for (int k = 0; k < 100 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++k) PumpFor(20);
       InjectKeyPress(VK_ESCAPE);
       PumpFor(30);
       InjectKeyPress(VK_ESCAPE);

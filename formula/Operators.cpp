@@ -526,6 +526,8 @@ double DispatchNode(CExpressionBase* expr, CExprNode* node, EvalResult* result) 
   FillOperatorTable();
   const OperatorRoutine routine = OperatorTable[node->op];
   if (node->op == OpResolve || !routine) return expr->ResolveName(node, result);
+  // A number, as its routine answers it, without making records for operands it has not.
+  if (routine == OpNumberRoutine) return node->value;
   EvalResult leftScratch(result);
   EvalResult rightScratch(result);
   double left = MissingValue, right = MissingValue;

@@ -276,11 +276,11 @@ bool ElementPlan::PlanIf(const LazyPtrList* args, CExpression* formula, EvalResu
   Planner planner(formula, parent);
   // The chain of IFs in the third argument, outermost first.
   const LazyPtrList* level = args;
+  m_levels.reserve(2);  // the usual chain, planned in place
   while (true) {
-    ElementLevel l;
+    ElementLevel& l = m_levels.emplace_back();
     planner.Condition(static_cast<CExprNode*>(level->GetAt(0)), l.condition);
     planner.Operand(static_cast<CExprNode*>(level->GetAt(1)), l.yes);
-    m_levels.push_back(std::move(l));
     auto* no = static_cast<CExprNode*>(level->GetAt(2));
     if (LibraryCallOf(no) == LibraryCall::If && ArgumentCount(no) == 3) {
       level = &static_cast<const CCallHolder*>(no->object)->args;
@@ -623,12 +623,13 @@ __attribute__((target("avx2"), always_inline)) inline void LoadQuad(const Series
   out = __builtin_shuffle(stored[0].values, stored[1].values, ValueQuadMask{0, 4, 2, 6});
 }
 
-__attribute__((target("avx2"), always_inline)) inline bool AnyLane(const ValueQuadMask& m) {
-  return __builtin_ia32_movmskpd256(reinterpret_cast<const ValueQuad&>(m)) != 0;
+// A bit for each lane that is set.
+__attribute__((target("avx2"), always_inline)) inline int LaneBits(const ValueQuadMask& m) {
+  return __builtin_ia32_movmskpd256(reinterpret_cast<const ValueQuad&>(m));
 }
 
-// The sum's bars from `from` on, four at a time, as RunningSumPairs::Put takes them two at
-// a time: answers the first bar not taken. The sink's state lives in registers meanwhile.
+// The sum's bars [from, to), four at a time, as RunningSumPairs::Put takes them two at a
+// time. The sink's state lives in registers meanwhile.
 template <int Op0, int Op1, bool Transformed>
 __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, RunningSumPairs& sink, int from,
                                                      int to) {
@@ -683,7 +684,7 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
     in[l3] = s3;
     const ValueQuadMask marked = (in == missing) | (gone == missing);
     ValueQuad windows;
-    if (__builtin_expect(s.missing == 0 && !AnyLane(marked), 1)) {
+    if (__builtin_expect((s.missing | LaneBits(marked)) == 0, 1)) {
       // The common case: every sum the window takes in or lets out is present.
       const ValueQuad change = in - gone;
       s.window += change[l0];
@@ -711,10 +712,22 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
       for (int k = 0; k < 4; ++k) averages[j + k].value = averaged[k] ? q[kQuadLanes[k]] : M;
     }
   }
+  // The last bars one at a time, by the same operations.
+  for (; j < n; ++j) {
+    const double x = a[j].value, y = b[j].value;
+    double w = other[j].value;
+    if constexpr (Transformed) w = w != M ? w * r.scale + r.addend : M;
+    const double inner = ComparisonTest<Op1>::Of(x, y) ? w : r.no;
+    const double chosen = ComparisonTest<Op0>::Of(x, y) ? yes[j].value : inner;
+    s.sum += x != M && y != M && chosen != M ? chosen : 0.0;
+    sums[j].value = s.sum;
+    s.Slide(s.sum, sums[j - length].value);
+    averages[j].value = s.missing == 0 ? s.window / d : M;
+  }
   sink.sum = s.sum;
   sink.window = s.window;
   sink.missing = s.missing;
-  return from + int(j);
+  return to;
 }
 
 constexpr int kComparisonCount = kTestCount - 1;  // kTests without the operand test

@@ -1587,25 +1587,44 @@ bool OpenFollower(ChainedLine& line, const SeriesValue* x, int n, Chain& chain) 
 // Index of the library function that node calls.
 size_t LibraryIndexOf(const CExprNode* call) { return LibraryIndexOf(static_cast<const CCallHolder*>(call->object)); }
 
-// The running sum's bars (sumAt writes bar i, adding to sum) and, in the same loop, the
-// moving average of `length` sums written to averaged: bar by bar up to `steady`, then two
-// at a time through putPairs (which starts at its bar and answers the first bar it left),
-// then bar by bar again.
-template <class SumAt, class PutPairs>
-void SumWithMovingAverage(SeriesValue* sums, SeriesValue* averaged, int n, int length, int steady, double& sum,
-                          SumAt sumAt, PutPairs putPairs) {
+// SUM(X, 0) bar by bar, as SUM writes it: missing before the first bar with a value, then
+// the sum of the values so far (a missing value adds nothing). valueAt(i) is only asked
+// from that first bar on.
+struct RunningSum {
+  int first = 0;
+  double sum = 0;
+
+  template <class ValueAt>
+  __attribute__((always_inline)) void Write(SeriesValue* sums, int i, ValueAt valueAt) {
+    if (i >= first) {
+      const double value = valueAt(i);
+      sum += Valid(value) ? value : 0.0;
+      sums[i].value = sum;
+    } else {
+      sums[i].value = M;
+    }
+  }
+};
+
+// The running sum's bars and, in the same loop, the moving average of `length` sums
+// written to averaged: bar by bar up to `steady`, then two at a time through putPairs
+// (which starts at its bar and answers the first bar it left), then bar by bar again.
+template <class ValueAt, class PutPairs>
+void SumWithMovingAverage(SeriesValue* sums, SeriesValue* averaged, int n, int length, int steady,
+                          const RunningSum& running, ValueAt valueAt, PutPairs putPairs) {
   MovingAverage average{sums, length};
-  // Inlined into both loops, so that the sums stay in registers.
+  // Copies of the running sums, and a step inlined into both loops: they stay in registers.
+  RunningSum s = running;
   auto step = [&](int i) __attribute__((always_inline)) {
-    sumAt(i);
+    s.Write(sums, i, valueAt);
     averaged[i].value = average.Add(i) ? average.sum / length : M;
   };
   int i = 0;
   for (; i < steady && i < n; ++i) step(i);
   if (i < n) {
-    RunningSumPairs pairs{sums, averaged, length, sum, average.sum, average.missing};
+    RunningSumPairs pairs{sums, averaged, length, s.sum, average.sum, average.missing};
     i = putPairs(i, pairs);
-    sum = pairs.sum;
+    s.sum = pairs.sum;
     average.sum = pairs.window;
     average.missing = pairs.missing;
   }
@@ -1625,31 +1644,20 @@ bool RunSumAndFollower(CallFrame& frame, ChainedLine& line) {
   const Arg& x = frame[0];
   const SeriesValue* v = x.r.series;
   const int count = std::min(n, x.r.count);
-  const int first = x.FirstValid(n);
-  double sum = 0;
-  // The sum at bar i, written.
-  auto sumAt = [&](int i) {
-    if (i >= first) {
-      if (i < count) {
-        const double value = v[i].value;
-        sum += Valid(value) ? value : 0.0;
-      }
-      out[i].value = sum;
-    } else {
-      out[i].value = M;
-    }
-  };
+  RunningSum running{x.FirstValid(n)};
+  auto valueAt = [&](int i) { return i < count ? v[i].value : M; };
   if (line.length <= 0) {
     for (int i = 0; i < n; ++i) {
-      sumAt(i);
+      running.Write(out, i, valueAt);
       chain.Step(i);
     }
     return true;
   }
   // From the first bar whose window lies wholly after the first summed bar, the window
   // is full and the sums are computed two bars at a time.
+  const int first = running.first;
   const int steady = first < n ? first + line.length : n;
-  SumWithMovingAverage(out, line.values, n, line.length, steady, sum, sumAt, [&](int i, RunningSumPairs& pairs) {
+  SumWithMovingAverage(out, line.values, n, line.length, steady, running, valueAt, [&](int i, RunningSumPairs& pairs) {
     pairs.From(i);
     for (; i + 1 < count; i += 2) pairs.Put(ValuePair{v[i].value, v[i + 1].value});
     return i;
@@ -1685,38 +1693,36 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
     return true;
   }
   // The IF's values of the bars taken one at a time, ahead of the loop that computes them
-  // together, are written together into the sums' series first: positions below `head`
-  // and from `tail` on. Each bar's sum then replaces its value once read.
-  int head = 0, tail = n;
-  auto valueAt = [&](int i) { return i < head || i >= tail ? sums[i].value : plan.At(i); };
-  // Where the sums usually become steady (see below), with a few bars to spare.
-  head = int(std::min<int64_t>(n, int64_t(std::max(plan.SafeFrom(), 1)) + line.length + 4));
-  plan.Write(sums, 0, head);
-  int first = 0;
-  while (first < n && !Valid(valueAt(first))) ++first;
-  double sum = 0;
-  auto sumAt = [&](int i) {
-    if (i >= first) {
-      const double value = valueAt(i);
-      sum += Valid(value) ? value : 0.0;
-      sums[i].value = sum;
-    } else {
-      sums[i].value = M;
-    }
+  // together, are written together into the sums' series first (up to `head`, and after
+  // the loop the bars it left); each bar's sum then replaces its value once read. The
+  // steps then call nothing, which keeps the sums in registers.
+  int head = 0;
+  auto writeUpTo = [&](int to) {
+    if (to <= head) return;
+    plan.Write(sums, head, to);
+    head = to;
   };
+  // Where the sums usually become steady (see below).
+  writeUpTo(int(std::min<int64_t>(n, int64_t(plan.SafeFrom()) + line.length)));
+  RunningSum running;
+  while (running.first < n && !Valid(sums[running.first].value))
+    if (++running.first == head) writeUpTo(n);
+  auto valueAt = [sums](int i) { return sums[i].value; };
   line.values = AllocSeriesForWriting(n);
   if (!line.values) {
     // No room for the average: the sum alone, which the later line then averages itself.
-    for (int i = 0; i < n; ++i) sumAt(i);
+    writeUpTo(n);
+    for (int i = 0; i < n; ++i) running.Write(sums, i, valueAt);
     return true;
   }
   line.n = n;
   line.produced = sums;
+  const int first = running.first;
   const int steady = std::max(first < n ? first + line.length : n, plan.SafeFrom());
-  SumWithMovingAverage(sums, line.values, n, line.length, steady, sum, sumAt, [&](int i, RunningSumPairs& pairs) {
+  writeUpTo(std::min(steady, n));
+  SumWithMovingAverage(sums, line.values, n, line.length, steady, running, valueAt, [&](int i, RunningSumPairs& pairs) {
     i = plan.PutPairs(i, n, pairs);
-    tail = i;
-    plan.Write(sums, tail, n);
+    plan.Write(sums, i, n);
     return i;
   });
   return true;

@@ -180,6 +180,8 @@ class DialogCloser {
     state.scheduled = false;
     // Not shown yet, or a dialog of its own is up over it: answered once it can be.
     if (!IsWindowVisible(dialog) || !IsWindowEnabled(dialog)) return 0;
+    if (const char* shots = getenv("TOUR_SHOTS"); shots && state.attempt == 0)
+      QSaveWindowImage(dialog, (std::string(shots) + "/dialog " + std::to_string(self.seen.size()) + ".png").c_str());
     const int answers[] = {self.first_, self.first_ == IDOK ? IDCANCEL : IDOK, IDNO, IDYES, IDABORT};
     if (state.attempt < int(std::size(answers))) {
       PostMessage(dialog, WM_COMMAND, MAKEWPARAM(answers[state.attempt], BN_CLICKED), 0);

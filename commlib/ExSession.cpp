@@ -415,7 +415,6 @@ void CExSession::ReadTunnel(const BYTE* data, size_t length) {
   NotifyMonitor(progress);
   ByteBuffer record;
   while (m_socket && !m_closePending && m_tunnel.Next(record)) {
-    m_answerProgress = true;
     TouchKeepAlive();
     if (m_flags & QEV_FLAG_RAW) continue;  // consumed, not reported
     if (m_state == COMM_STATE_READY) {
@@ -435,7 +434,9 @@ void CExSession::OnRecordStart(size_t length) {
 
 void CExSession::OnRecordBytes() {
   TouchKeepAlive();
-  m_answerProgress = true;
+  // Only a record still coming is an answer on its way: whole records too short or too
+  // strange to be the login answer are no reason to wait longer.
+  if (m_reader.Filled() < m_reader.Expected()) m_answerProgress = true;
 }
 
 void CExSession::DeliverRecord(ByteBuffer& record) {

@@ -13,8 +13,9 @@ int CFormulaLines::Calculate(CExpression* formula, CKPDataSource* source) {
   const size_t count = formula && formula->lines ? size_t(formula->lines->GetCount()) : 0;
   m_lines.resize(std::min(m_lines.size(), count));
   for (auto& line : m_lines) {
+    // Every member has its initial value written in the class: nothing to zero first.
     line->~FormulaLineData();
-    new (line.get()) FormulaLineData();
+    new (line.get()) FormulaLineData;
   }
   if (!count) return 0;
   OrderedValueMap* table = formula->lines;

@@ -609,6 +609,18 @@ void ExtremeOfFixedPeriod(CallFrame& c, Better better, bool bars) {
   }
 }
 
+// A call over a series with a fixed period: the period, the positions, the series and
+// the positions it reaches.
+struct FixedWindow {
+  int length;
+  int n;
+  const SeriesValue* v;
+  int count;
+};
+FixedWindow FixedWindowOf(const CallFrame& c) {
+  return FixedWindow{c[1].Int(0), c.n, c[0].r.series, std::min(c.n, c[0].r.count)};
+}
+
 // The best value of each fixed window without a branch per bar: the bars are cut into
 // blocks of the window's length, so that each window spans the tail of one block and the
 // head of the next; going backward over a block keeps the best of each tail, going
@@ -617,11 +629,7 @@ void ExtremeOfFixedPeriod(CallFrame& c, Better better, bool bars) {
 // comparisons would not be an order), to be computed another way.
 template <class Better>
 bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
-  const Arg& x = c[0];
-  const int length = c[1].Int(0);
-  const int n = c.n;
-  const SeriesValue* v = x.r.series;
-  const int count = std::min(n, x.r.count);
+  const auto [length, n, v, count] = FixedWindowOf(c);
   std::vector<double>& value = Scratch<double, 3>(size_t(n));
   std::vector<double>& tail = Scratch<double, 4>(size_t(n));
   auto pick = [&](double a, double b) { return better(a, b) ? a : b; };
@@ -671,11 +679,7 @@ bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
 // value that is not finite (no order at all), to be computed the usual way.
 template <class Better>
 bool ExtremeValuesByDoubling(CallFrame& c, Better better, double worst) {
-  const Arg& x = c[0];
-  const int length = c[1].Int(0);
-  const int n = c.n;
-  const SeriesValue* v = x.r.series;
-  const int count = std::min(n, x.r.count);
+  const auto [length, n, v, count] = FixedWindowOf(c);
   std::vector<double>& best = Scratch<double, 3>(size_t(n));
   std::vector<double>& spare = Scratch<double, 4>(size_t(n));
   double* a = best.data();
@@ -1769,6 +1773,10 @@ void AddLibraryNames(CGlobalNameMap& names) {
   names.SetAt("DATE", new CTimeSeriesValue(false));
   names.SetAt("TIME", new CTimeSeriesValue(true));
   names.SetAt("PERIOD", new CPeriodValue());
+}
+
+bool AreRecursiveOperands(const CExprNode* node) {
+  return node && RecursiveWeightOf(node->left) && RecursiveWeightOf(node->right);
 }
 
 int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,

@@ -10,6 +10,7 @@
 #include "formula/ExpressionBase.h"
 #include "formula/FunctionLibrary.h"
 #include "formula/ValuePairs.h"
+#include "formula/WideInstructions.h"
 
 OperatorRoutine OperatorTable[256];
 
@@ -28,9 +29,9 @@ inline ValuePair Select(ValuePairMask mask, ValuePair a, ValuePair b) { return m
 // rule (the rule and its guard over two positions), the positions after the first
 // computed one go two at a time: at2(i) loads the operands of i and i + 1 and answers
 // where both are present.
-template <class At, class Rule, class Guard, class At2 = std::nullptr_t, class PairRule = std::nullptr_t>
-void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2 = nullptr,
-                 PairRule pairRule = nullptr) {
+template <class At, class Rule, class Guard, class At2, class PairRule>
+__attribute__((always_inline)) inline void WriteBinaryBody(SeriesValue* out, int n, At at, Rule rule, Guard guard,
+                                                           At2 at2, PairRule pairRule) {
   int i = 0;
   double x = 0, y = 0;
   for (; i < n; ++i) {
@@ -56,11 +57,43 @@ void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2
   }
 }
 
+template <class At, class Rule, class Guard, class At2, class PairRule>
+void WriteBinaryPlain(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2, PairRule pairRule) {
+  WriteBinaryBody(out, n, at, rule, guard, at2, pairRule);
+}
+
+// The same loop in the instruction encoding with three operands and one-instruction
+// selects, where it is used (see WideInstructions.h): the same operations on the same
+// values, with fewer instructions for each pair of positions.
+#if defined(__x86_64__)
+template <class At, class Rule, class Guard, class At2, class PairRule>
+__attribute__((target("avx2"))) void WriteBinaryWide(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2,
+                                                     PairRule pairRule) {
+  WriteBinaryBody(out, n, at, rule, guard, at2, pairRule);
+}
+#endif
+
+template <class At, class Rule, class Guard, class At2 = std::nullptr_t, class PairRule = std::nullptr_t>
+void WriteBinary(SeriesValue* out, int n, At at, Rule rule, Guard guard, At2 at2 = nullptr,
+                 PairRule pairRule = nullptr) {
+#if defined(__x86_64__)
+  if (UseWideInstructions()) {
+    WriteBinaryWide(out, n, at, rule, guard, at2, pairRule);
+    return;
+  }
+#endif
+  WriteBinaryPlain(out, n, at, rule, guard, at2, pairRule);
+}
+
 // A binary operator: scalar fast path, then series by series, series by scalar or
 // scalar by series, in one pass over the result. A position where an operand is missing
 // is missing; one outside the operator's domain (a divisor of 0) holds 0.0 unless it
 // comes before the first computed position. A result with nothing computed is missing
 // throughout.
+template <class Rule, class Guard, class PairRule = std::nullptr_t>
+double Combine(EvalResult* result, const double* L, const double* R, const EvalResult* ls, const EvalResult* rs,
+               Rule rule, Guard guard, bool zeroRightIsNoScalar, PairRule pairRule = nullptr);
+
 template <class Rule, class Guard, class PairRule = std::nullptr_t>
 double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R, EvalResult* ls,
               EvalResult* rs, Rule rule, Guard guard, bool zeroRightIsNoScalar, PairRule pairRule = nullptr) {
@@ -74,6 +107,13 @@ double Binary(CExprNode* node, EvalResult* result, CExpressionBase* expr, double
     default:
       break;
   }
+  return Combine(result, L, R, ls, rs, rule, guard, zeroRightIsNoScalar, pairRule);
+}
+
+// The operator over its evaluated operands: their scalars *L and *R and their records.
+template <class Rule, class Guard, class PairRule>
+double Combine(EvalResult* result, const double* L, const double* R, const EvalResult* ls, const EvalResult* rs,
+               Rule rule, Guard guard, bool zeroRightIsNoScalar, PairRule pairRule) {
   const bool leftSeries = ls->HasSeries();
   const bool rightSeries = rs->HasSeries();
   if (!leftSeries && !rightSeries) {
@@ -159,17 +199,177 @@ constexpr auto NoGuard = [](double, double) { return true; };
                   false);                                                                            \
   }
 
+// ---- an arithmetic node over another, in one pass ----
+
+// +, - and * of numbers, for one position and for a pair of them alike.
+struct AddRule {
+  template <class T>
+  T operator()(T x, T y) const { return x + y; }
+};
+struct SubRule {
+  template <class T>
+  T operator()(T x, T y) const { return x - y; }
+};
+struct MulRule {
+  template <class T>
+  T operator()(T x, T y) const { return x * y; }
+};
+
+bool IsAddSubMul(const CExprNode* node) {
+  return node && (node->op == OpAdd || node->op == OpSub || node->op == OpMul);
+}
+
+// The operand of an arithmetic node that is itself +, - or * of two operands that are
+// not (and not both recursive averages, which are evaluated together): -1 the left, 1
+// the right, 0 neither or both.
+int InnerSideOf(const CExprNode* node) {
+  auto inner = [](const CExprNode* n) {
+    return IsAddSubMul(n) && !IsAddSubMul(n->left) && !IsAddSubMul(n->right) && !AreRecursiveOperands(n);
+  };
+  const bool left = inner(node->left), right = inner(node->right);
+  if (left == right || IsAddSubMul(left ? node->right : node->left)) return 0;
+  return left ? -1 : 1;
+}
+
+// An operand of the pass: a series of n positions, or a number for every position.
+struct PassOperand {
+  const SeriesValue* values;
+  double number;
+  ValuePair Pair(int i) const {
+    return values ? ValuePair{values[i].value, values[i + 1].value} : ValuePair{number, number};
+  }
+  double At(int i) const { return values ? values[i].value : number; }
+};
+
+// out = outer(inner(x, y), z), or outer(z, inner(x, y)) when the inner node is the right
+// operand: missing where the inner operands or z are, and where the inner value is the
+// marker itself, as the two nodes computed one after the other give it.
+template <bool InnerLeft, class Inner, class Outer>
+__attribute__((always_inline)) inline void InnerOuterBody(SeriesValue* out, int n, PassOperand x, PassOperand y,
+                                                          PassOperand z, Inner inner, Outer outer) {
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    const ValuePair a = x.Pair(i), b = y.Pair(i), c = z.Pair(i);
+    const ValuePair t = Select((a != kMissingPair) & (b != kMissingPair), inner(a, b), kMissingPair);
+    const ValuePair r = InnerLeft ? outer(t, c) : outer(c, t);
+    const ValuePair v = Select((t != kMissingPair) & (c != kMissingPair), r, kMissingPair);
+    out[i].value = v[0];
+    out[i + 1].value = v[1];
+  }
+  for (; i < n; ++i) {
+    const double a = x.At(i), b = y.At(i), c = z.At(i);
+    const double t = PresentValue(a) & PresentValue(b) ? inner(a, b) : MissingValue;
+    const double r = InnerLeft ? outer(t, c) : outer(c, t);
+    out[i].value = PresentValue(t) & PresentValue(c) ? r : MissingValue;
+  }
+}
+
+template <bool InnerLeft, class Inner, class Outer>
+void InnerOuterPlain(SeriesValue* out, int n, PassOperand x, PassOperand y, PassOperand z, Inner inner, Outer outer) {
+  InnerOuterBody<InnerLeft>(out, n, x, y, z, inner, outer);
+}
+
+#if defined(__x86_64__)
+template <bool InnerLeft, class Inner, class Outer>
+__attribute__((target("avx2"))) void InnerOuterWide(SeriesValue* out, int n, PassOperand x, PassOperand y,
+                                                     PassOperand z, Inner inner, Outer outer) {
+  InnerOuterBody<InnerLeft>(out, n, x, y, z, inner, outer);
+}
+#endif
+
+template <bool InnerLeft, class Outer>
+void InnerOuter(BYTE innerOp, SeriesValue* out, int n, PassOperand x, PassOperand y, PassOperand z, Outer outer) {
+  auto run = [&](auto inner) {
+#if defined(__x86_64__)
+    if (UseWideInstructions()) {
+      InnerOuterWide<InnerLeft>(out, n, x, y, z, inner, outer);
+      return;
+    }
+#endif
+    InnerOuterPlain<InnerLeft>(out, n, x, y, z, inner, outer);
+  };
+  switch (innerOp) {
+    case OpAdd: run(AddRule()); break;
+    case OpSub: run(SubRule()); break;
+    default: run(MulRule()); break;
+  }
+}
+
+// The operand as the pass reads it, when it can: a series of n positions that its node
+// answered with the marker, or a number other than the two markers (which Combine would
+// take for a series or for nothing).
+bool PassOperandOf(const EvalResult& r, double answered, int& n, PassOperand& operand) {
+  if (r.HasSeries()) {
+    if (answered != SeriesResultMarker || r.count <= 0 || (n && r.count != n)) return false;
+    n = r.count;
+    operand = {r.series, 0.0};
+    return true;
+  }
+  operand = {nullptr, answered};
+  return answered != MissingValue && answered != SeriesResultMarker;
+}
+
+// The inner node as its own routine combines its operands.
+double CombineInner(BYTE op, EvalResult* result, const double* L, const double* R, const EvalResult* ls,
+                    const EvalResult* rs) {
+  auto combine = [&](auto rule) { return Combine(result, L, R, ls, rs, rule, NoGuard, false, rule); };
+  switch (op) {
+    case OpAdd: return combine(AddRule());
+    case OpSub: return combine(SubRule());
+    default: return combine(MulRule());
+  }
+}
+
+// A node of +, - or * whose one operand is such a node over two others, the other
+// operand a series or a number (DIF-DEA)*2, BOLL+2*STD(C,20)): the operands are evaluated
+// in the order the nodes would evaluate them and, where every series has the same length,
+// the result is written in one pass instead of two. Otherwise the two nodes are combined
+// one after the other as usual. Answers false, having evaluated nothing, for another node.
+template <class Outer>
+bool EvaluateInnerOuter(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,
+                        EvalResult* ls, EvalResult* rs, Outer outer, double& value) {
+  const int side = result ? InnerSideOf(node) : 0;
+  if (!side) return false;
+  CExprNode* inner = side < 0 ? node->left : node->right;
+  EvalResult* innerResult = side < 0 ? ls : rs;
+  // The records the inner node's own evaluation would give its operands.
+  EvalResult innerLeft(innerResult), innerRight(innerResult);
+  if (side > 0) *L = expr->EvaluateNode(node->left, ls);
+  const double x = expr->EvaluateNode(inner->left, &innerLeft);
+  const double y = expr->EvaluateNode(inner->right, &innerRight);
+  if (side < 0) *R = expr->EvaluateNode(node->right, rs);
+  EvalResult* other = side < 0 ? rs : ls;
+  int n = 0;
+  PassOperand px, py, pz;
+  const bool pass = PassOperandOf(innerLeft, x, n, px) && PassOperandOf(innerRight, y, n, py) && n > 0 &&
+                    PassOperandOf(*other, side < 0 ? *R : *L, n, pz);
+  if (pass) {
+    SeriesValue* out = result->Prepare(n);
+    if (out) {
+      if (side < 0)
+        InnerOuter<true>(inner->op, out, n, px, py, pz, outer);
+      else
+        InnerOuter<false>(inner->op, out, n, px, py, pz, outer);
+    }
+    value = SeriesResultMarker;
+    return true;
+  }
+  (side < 0 ? *L : *R) = CombineInner(inner->op, innerResult, &x, &y, &innerLeft, &innerRight);
+  value = Combine(result, L, R, ls, rs, outer, NoGuard, false, outer);
+  return true;
+}
+
 // Arithmetic whose rule reads alike for one position and for a pair of them.
-#define ARITHMETIC_OPERATOR(Name, Expr)                                                                \
-  double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,       \
-              EvalResult* ls, EvalResult* rs) {                                                        \
-    return Binary(node, result, expr, L, R, ls, rs, [](double x, double y) { return Expr; }, NoGuard,   \
-                  false, [](ValuePair x, ValuePair y) { return Expr; });                                         \
+#define ARITHMETIC_OPERATOR(Name, Rule)                                                              \
+  double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,     \
+              EvalResult* ls, EvalResult* rs) {                                                      \
+    if (double value; EvaluateInnerOuter(node, result, expr, L, R, ls, rs, Rule(), value)) return value; \
+    return Binary(node, result, expr, L, R, ls, rs, Rule(), NoGuard, false, Rule());                 \
   }
 
-ARITHMETIC_OPERATOR(OpAddRoutine, x + y)
-ARITHMETIC_OPERATOR(OpSubRoutine, x - y)
-ARITHMETIC_OPERATOR(OpMulRoutine, x * y)
+ARITHMETIC_OPERATOR(OpAddRoutine, AddRule)
+ARITHMETIC_OPERATOR(OpSubRoutine, SubRule)
+ARITHMETIC_OPERATOR(OpMulRoutine, MulRule)
 BINARY_OPERATOR(OpPowerRoutine, std::pow(x, y))
 
 // Comparisons answer 1.0 or 0.0, for one position and for a pair of them alike.

@@ -29,7 +29,7 @@ void ReadAsRecords(const uint8_t* data, size_t size) {
 // The periods a request names: the file's own, groups of days, groups of 5-minute bars, and
 // a few that no request should carry.
 const SHORT kPeriods[16] = {1, 7, 30, 90, 360, 3, 6, 12, 24, 2, 5, 0, -1, 15, 60, 0x7FFF};
-const WORD kDataTypes[4] = {KLINE_DATA_DAY, KLINE_DATA_MIN5, KLINE_DATA_MIN1, KLINE_DATA_FIXED};
+const WORD kDataTypes[3] = {KLINE_DATA_DAY, KLINE_DATA_MIN5, KLINE_DATA_MIN1};
 
 void ReadAsFile(fuzz::Input in) {
   static const bool ready = (fuzz::Home(), true);
@@ -40,7 +40,7 @@ void ReadAsFile(fuzz::Input in) {
   StockKey key;
   key.Set(0x1101, "600000");
   InitLocalKLineRequest(request, key);
-  request.m_KLine.m_wDataType = kDataTypes[kind & 3];
+  request.m_KLine.m_wDataType = kDataTypes[kind % 3];
   request.m_KLine.m_nPeriod = kPeriods[period & 15];
   request.m_KLine.m_wSkip = static_cast<WORD>(in.Byte() | in.Byte() << 8);
   request.m_KLine.m_wCount = static_cast<WORD>(in.Byte() | in.Byte() << 8);
@@ -52,7 +52,7 @@ void ReadAsFile(fuzz::Input in) {
   file->Close();
   delete file;
   CLocalDataReader reader;
-  reader.ReadKLineData(&request.m_Header, &request.m_KLine, (kind >> 2) % 3, 0);
+  reader.ReadKLineData(&request.m_Header, &request.m_KLine, kind / 3 % 3, 0);
 }
 
 }  // namespace

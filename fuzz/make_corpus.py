@@ -154,11 +154,11 @@ put("kline", "partial", kline(20240102, 1, 1) + b"\x01\x02\x03")
 put("kline", "extremes", kline(0xFFFFFFFF, -0x80000000, -1) + kline(0, 0x7FFFFFFF, 0x7FFFFFFF))
 
 
-# The same records as a security's file read by the local store: the kind byte (bits 0-1: day,
-# 5-minute, 1-minute, fixed file; bits 2-3: the read mode), the period's index (1, 7, 30, 90,
+# The same records as a security's file read by the local store: the kind byte (a day, 5-minute
+# or 1-minute file, plus 3 times the read mode), the period's index (1, 7, 30, 90,
 # 360, 3, 6, 12, 24, ...), the newest records left out and the records wanted, then the file.
 def kline_request(kind, mode, period, skip, count, records):
-    return struct.pack("<BBHH", kind | mode << 2, period, skip, count) + records
+    return struct.pack("<BBHH", kind + 3 * mode, period, skip, count) + records
 
 
 def day_records(count):

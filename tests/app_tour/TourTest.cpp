@@ -36,6 +36,7 @@
 #include "platform/afx/AfxRes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/sys/Shell.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
 #include "tests/sim/SimProcess.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,8 @@ const std::string g_tourHome = [] {
   // No tip of the day: it would wait for the user before the first step.
   std::ofstream(home / "Setting" / "ZindleStar.ini") << "[Tip]\r\nStartUp=1\r\n";
   setenv("QUELBO_HOME", home.string().c_str(), 1);
+  // The file dialogs start in the current folder: what the tour saves stays in its installation.
+  fs::current_path(home);
   return home.string() + "/";
 }();
 
@@ -314,6 +317,15 @@ class TourTest : public testing::Test {
     }
   }
 
+  // The loop for a time, as the program's loop runs while the user looks on.
+  void PumpFor(DWORD ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      Pump(ms);
+      Sleep(5);
+    }
+  }
+
   // New lines of the run log since the last look.
   std::string NewLogLines() {
     std::string log = ReadWholeFile(GetRunLogPath());
@@ -335,8 +347,11 @@ class TourTest : public testing::Test {
     CString title;
     main->GetWindowText(title);
     EXPECT_TRUE(IsWellFormedGbk(title)) << name;
+    // The line-drawing bar floats in a window of its own, which its command means to leave.
+    CControlBar* drawBar = main->GetDrawToolBar();
+    const HWND drawFrame = drawBar && drawBar->GetParentFrame() ? drawBar->GetParentFrame()->m_hWnd : nullptr;
     for (HWND hwnd : TopLevelWindows()) {
-      if (std::find(before.begin(), before.end(), hwnd) != before.end()) continue;
+      if (std::find(before.begin(), before.end(), hwnd) != before.end() || hwnd == drawFrame) continue;
       char caption[128] = "", cls[64] = "";
       GetWindowText(hwnd, caption, sizeof caption);
       GetClassName(hwnd, cls, sizeof cls);
@@ -425,22 +440,40 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     EXPECT_TRUE(GetMarketConnected(CONNECTION_QUOTES)) << "not connected again through the login window";
   }
 
-  // The menu bar by keyboard: each menu opened, walked and closed, then an item chosen.
+  // The menu bar by keyboard: each menu opened, walked and closed, then an item chosen. Keys
+  // go one by one, as typed.
+  auto openPopups = [] {
+    int n = 0;
+    for (HWND hwnd : TopLevelWindows())
+      if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd); wnd && wnd->IsKindOf(RUNTIME_CLASS(CTkPopupMenuWnd))) ++n;
+    return n;
+  };
+  auto typeKeys = [&](std::initializer_list<std::pair<UINT, int>> keys) {
+    for (auto [vk, how] : keys) {
+      if (how >= 0) InjectKey(vk, how == 1);
+      else InjectKeyPress(vk);
+      // As a user types: a menu opens with an animation on its timers (a mnemonic after Alt
+      // opens one, and so do Right and Left), and it takes a key only 20 ms after the last
+      // one (a faster key is a repeat).
+      const bool opens = how == -1 && ((vk >= 'A' && vk <= 'Z') || vk == VK_RIGHT || vk == VK_LEFT);
+      PumpFor(opens ? 250 : 30);
+    }
+  };
   for (char letter : {'S', 'Q', 'T', 'I', 'O', 'W', 'H'}) {
+    main->SetFocus();
     Step(std::string("menu ") + letter, [&] {
-      InjectKey(VK_MENU, true);
-      InjectKeyPress(UINT(letter));
-      InjectKey(VK_MENU, false);
-      for (UINT vk : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_ESCAPE, VK_ESCAPE, VK_ESCAPE}) InjectKeyPress(vk);
+      typeKeys({{VK_MENU, 1}, {UINT(letter), -1}, {VK_MENU, 0}});
+      EXPECT_EQ(openPopups(), 1) << "menu " << letter << " opened";
+      if (const char* shots = getenv("TOUR_SHOTS"))
+        QSaveWindowImage(nullptr, (std::string(shots) + "/menu " + letter + ".png").c_str());
+      typeKeys({{VK_DOWN, -1}, {VK_DOWN, -1}, {VK_RIGHT, -1}, {VK_LEFT, -1}, {VK_ESCAPE, -1}, {VK_ESCAPE, -1},
+                {VK_ESCAPE, -1}});
+      EXPECT_EQ(openPopups(), 0) << "menu " << letter << " closed";
     });
     if (HasFatalFailure()) return;
   }
-  Step("menu window new", [&] {
-    InjectKey(VK_MENU, true);
-    InjectKeyPress('W');
-    InjectKey(VK_MENU, false);
-    InjectKeyPress('N');
-  });
+  main->SetFocus();
+  Step("menu window new", [&] { typeKeys({{VK_MENU, 1}, {'W', -1}, {VK_MENU, 0}, {'N', -1}}); });
   Step("accelerator Ctrl+X", [&] {
     InjectKey(VK_CONTROL, true);
     InjectKeyPress('X');
@@ -458,6 +491,10 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     CKPChildFrame* frame = GetActiveChildFrame();
     EXPECT_NE(frame, nullptr) << page;
     if (const char* shots = getenv("TOUR_SHOTS")) {
+      CString frameTitle, docTitle;
+      if (frame) frame->GetWindowText(frameTitle);
+      if (frame && frame->GetActiveDocument()) docTitle = frame->GetActiveDocument()->GetTitle();
+      printf("%s: title \"%s\" document \"%s\"\n", page.c_str(), frameTitle.GetString(), docTitle.GetString());
       QSaveWindowImage(main->m_hWnd, (std::string(shots) + "/" + page + ".png").c_str());
       CView* view = frame ? frame->GetActiveView() : nullptr;
       printf("%s: frame %s view %s\n", page.c_str(), frame ? frame->GetRuntimeClass()->m_lpszClassName : "-",
@@ -512,12 +549,14 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   }
   EXPECT_NE(GetActiveChildFrame(), nullptr) << "the last page window stays open";
 
-  for (const std::string& s : DialogCloser::Get().seen) printf("dialog: %s\n", s.c_str());
-  for (const std::string& s : shellRequests_) printf("shell: %s\n", s.c_str());
   for (const std::string& s : DialogCloser::Get().stubborn) ADD_FAILURE() << "a dialog that OK and Cancel did not close: " << s;
-  for (const std::string& s : leftOver_) printf("left over: %s\n", s.c_str());
-  for (const std::string& s : logByStep_) printf("log: %s\n", s.c_str());
-  fflush(stdout);
+  for (const std::string& s : leftOver_) ADD_FAILURE() << "a window left behind: " << s;
+  if (getenv("TOUR_VERBOSE")) {
+    for (const std::string& s : DialogCloser::Get().seen) printf("dialog: %s\n", s.c_str());
+    for (const std::string& s : shellRequests_) printf("shell: %s\n", s.c_str());
+    for (const std::string& s : logByStep_) printf("log: %s\n", s.c_str());
+    fflush(stdout);
+  }
 
   watchdog_.Step("exit");
   main->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);

@@ -81,11 +81,11 @@ size_t OpenDescriptors() {
   return n;
 }
 
-// A peer that talks without end in some other protocol: its one connection gets a line of
-// text every few milliseconds until the test is over.
+// A peer that talks without end: its one connection gets the same bytes every few
+// milliseconds until the test is over.
 class ChatteringPeer {
  public:
-  ChatteringPeer() {
+  explicit ChatteringPeer(std::string bytes) : bytes_(std::move(bytes)) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -98,8 +98,7 @@ class ChatteringPeer {
     thread_ = std::thread([this] {
       int fd = accept(listener_, nullptr, nullptr);  // the shutdown below ends the wait
       if (fd < 0) return;
-      static const char kLine[] = "* OK 0 ready for whatever comes\r\n";
-      while (!stop_ && send(fd, kLine, sizeof kLine - 1, MSG_NOSIGNAL) > 0) usleep(5000);
+      while (!stop_ && send(fd, bytes_.data(), bytes_.size(), MSG_NOSIGNAL) > 0) usleep(5000);
       close(fd);
     });
   }
@@ -112,6 +111,7 @@ class ChatteringPeer {
   int Port() const { return port_; }
 
  private:
+  std::string bytes_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
@@ -168,10 +168,11 @@ TEST_F(HostileServerTest, LinkCutInTheMiddleOfARecord) {
     handle = nullptr;
     SimProcess sim(SimArgs(), std::string("send 01\ndelay 20\ngarbage 30343139 00010000 41424344\ndelay 20\n") + end + "\n");
     const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " connection lost";
+    const size_t lines = RunLogLinesWith(line);
     ASSERT_TRUE(Connect(sim.Port()));
     ASSERT_TRUE(Closed());
     EXPECT_EQ(1u, owner.Count(COMM_DISCONNECTED, 1));  // lost, not closed by the owner
-    EXPECT_EQ(1u, RunLogLinesWith(line));
+    EXPECT_EQ(lines + 1, RunLogLinesWith(line));
     EXPECT_EQ(std::vector<ByteBuffer>{ByteBuffer{1}}, owner.Received());
     EXPECT_EQ(COMM_STATE_CLOSED, QevGetConnectStatus(handle, 0));
     EXPECT_EQ(0, QevSendData(handle, "x", 1));
@@ -245,20 +246,37 @@ TEST_F(HostileServerTest, SlowLoginAnswerIsWaitedFor) {
 }
 
 // Bytes that are no part of any answer do not keep the login waiting: a peer that chatters
-// in another protocol is as good as silent, and the connection fails in time, to be retried.
-TEST_F(HostileServerTest, PeerChatteringInAnotherProtocolTimesOut) {
-  QScopedFakeClock clock;
-  ChatteringPeer peer;
-  ASSERT_TRUE(Connect(peer.Port()));
-  // Lines keep coming while the time passes; the limit is 30 seconds of them.
-  for (DWORD advance : {10000u, 10000u, 20000u}) {
-    ASSERT_FALSE(PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) > 0; }, 50));
-    clock.Advance(advance);
+// in another protocol, or sends record after record too short to be a login answer, is as
+// good as silent, and the connection fails in time, to be retried.
+TEST_F(HostileServerTest, ChatterWithoutALoginAnswerTimesOut) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+  } cases[] = {
+      {"another protocol", "* OK 0 ready for whatever comes\r\n", kLoginTimeoutText},
+      {"short records", std::string("0419\x04\0\0\0\x05\x09\0\0", 12), kBadLoginAnswerText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QScopedFakeClock clock;
+    owner.seen.clear();
+    handle = nullptr;
+    ChatteringPeer peer(c.bytes);
+    const std::string line = "server 127.0.0.1:" + std::to_string(peer.Port()) + " gave no";
+    const size_t lines = RunLogLinesWith(line);
+    ASSERT_TRUE(Connect(peer.Port()));
+    // The bytes keep coming while the time passes; the limit is 30 seconds of them.
+    for (DWORD advance : {10000u, 10000u, 20000u}) {
+      ASSERT_FALSE(PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) > 0; }, 50));
+      clock.Advance(advance);
+    }
+    ASSERT_TRUE(Closed());
+    ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
+    EXPECT_EQ(c.text, owner.Last(COMM_FAILED, 0)->text);
+    EXPECT_EQ(lines + 1, RunLogLinesWith(line));
+    EXPECT_EQ(0, QevDisconnect(handle));
   }
-  ASSERT_TRUE(Closed());
-  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
-  EXPECT_EQ(kLoginTimeoutText, owner.Last(COMM_FAILED, 0)->text);
-  EXPECT_EQ(1u, RunLogLinesWith("server 127.0.0.1:" + std::to_string(peer.Port()) + " gave no login answer in time"));
 }
 
 // A record the server breaks off half way holds back every answer behind it. The server owes
@@ -267,6 +285,8 @@ TEST_F(HostileServerTest, PeerChatteringInAnotherProtocolTimesOut) {
 TEST_F(HostileServerTest, RecordBrokenOffHalfWayIsABrokenLink) {
   QScopedFakeClock clock;
   SimProcess sim(SimArgs(), "send 01\ngarbage 30343139 00010000 41424344\n");
+  const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " sent no more of a record begun for 51 s";
+  const size_t lines = RunLogLinesWith(line);
   ASSERT_TRUE(Connect(sim.Port()));
   ASSERT_TRUE(PumpUntil([&] {
     const Seen* progress = owner.Last(COMM_RECEIVED, COMM_PROGRESS);
@@ -276,8 +296,7 @@ TEST_F(HostileServerTest, RecordBrokenOffHalfWayIsABrokenLink) {
   EXPECT_EQ(1, QevSendData(handle, nullptr, -1));  // a slow server, maybe
   clock.Advance(1000);
   EXPECT_EQ(0, QevSendData(handle, nullptr, -1));
-  EXPECT_EQ(1u, RunLogLinesWith("server 127.0.0.1:" + std::to_string(sim.Port()) +
-                                " sent no more of a record begun for 51 s"));
+  EXPECT_EQ(lines + 1, RunLogLinesWith(line));
 }
 
 // A server whose address swallows the connect: the attempt fails in time, as a failure the

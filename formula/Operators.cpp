@@ -199,7 +199,7 @@ constexpr auto NoGuard = [](double, double) { return true; };
                   false);                                                                            \
   }
 
-// ---- an arithmetic node over another, in one pass ----
+// ---- arithmetic over arithmetic, in one pass ----
 
 // +, - and * of numbers, for one position and for a pair of them alike.
 struct AddRule {
@@ -219,80 +219,81 @@ bool IsAddSubMul(const CExprNode* node) {
   return node && (node->op == OpAdd || node->op == OpSub || node->op == OpMul);
 }
 
-// The operand of an arithmetic node that is itself +, - or * of two operands that are
-// not (and not both recursive averages, which are evaluated together): -1 the left, 1
-// the right, 0 neither or both.
-int InnerSideOf(const CExprNode* node) {
-  auto inner = [](const CExprNode* n) {
-    return IsAddSubMul(n) && !IsAddSubMul(n->left) && !IsAddSubMul(n->right) && !AreRecursiveOperands(n);
-  };
-  const bool left = inner(node->left), right = inner(node->right);
-  if (left == right || IsAddSubMul(left ? node->right : node->left)) return 0;
-  return left ? -1 : 1;
+// An operand that the pass below computes itself: +, - or * of two operands that are not
+// (and not both recursive averages, which are evaluated together).
+bool IsInnerNode(const CExprNode* node) {
+  return IsAddSubMul(node) && !IsAddSubMul(node->left) && !IsAddSubMul(node->right) && !AreRecursiveOperands(node);
 }
 
 // An operand of the pass: a series of n positions, or a number for every position.
 struct PassOperand {
-  const SeriesValue* values;
-  double number;
+  const SeriesValue* values = nullptr;
+  double number = 0.0;
   ValuePair Pair(int i) const {
     return values ? ValuePair{values[i].value, values[i + 1].value} : ValuePair{number, number};
   }
   double At(int i) const { return values ? values[i].value : number; }
 };
 
-// out = outer(inner(x, y), z), or outer(z, inner(x, y)) when the inner node is the right
-// operand: missing where the inner operands or z are, and where the inner value is the
-// marker itself, as the two nodes computed one after the other give it.
-template <bool InnerLeft, class Inner, class Outer>
-__attribute__((always_inline)) inline void InnerOuterBody(SeriesValue* out, int n, PassOperand x, PassOperand y,
-                                                          PassOperand z, Inner inner, Outer outer) {
+// A term of the outer node: an operand as it is, or an inner node over two, missing where
+// either of them is (and where its value is the marker itself, which the outer node
+// then takes for missing like any stored value).
+struct LeafTerm {
+  PassOperand x;
+  ValuePair Pair(int i) const { return x.Pair(i); }
+  double At(int i) const { return x.At(i); }
+};
+template <class Rule>
+struct InnerTerm {
+  PassOperand x, y;
+  ValuePair Pair(int i) const {
+    const ValuePair a = x.Pair(i), b = y.Pair(i);
+    return Select((a != kMissingPair) & (b != kMissingPair), Rule()(a, b), kMissingPair);
+  }
+  double At(int i) const {
+    const double a = x.At(i), b = y.At(i);
+    return PresentValue(a) & PresentValue(b) ? Rule()(a, b) : MissingValue;
+  }
+};
+
+// out = outer(left, right) over n positions, missing where either term is, as the nodes
+// computed one after the other give it.
+template <class Left, class Right, class Outer>
+__attribute__((always_inline)) inline void TermsBody(SeriesValue* out, int n, Left left, Right right, Outer outer) {
   int i = 0;
   for (; i + 1 < n; i += 2) {
-    const ValuePair a = x.Pair(i), b = y.Pair(i), c = z.Pair(i);
-    const ValuePair t = Select((a != kMissingPair) & (b != kMissingPair), inner(a, b), kMissingPair);
-    const ValuePair r = InnerLeft ? outer(t, c) : outer(c, t);
-    const ValuePair v = Select((t != kMissingPair) & (c != kMissingPair), r, kMissingPair);
+    const ValuePair t = left.Pair(i), u = right.Pair(i);
+    const ValuePair v = Select((t != kMissingPair) & (u != kMissingPair), outer(t, u), kMissingPair);
     out[i].value = v[0];
     out[i + 1].value = v[1];
   }
   for (; i < n; ++i) {
-    const double a = x.At(i), b = y.At(i), c = z.At(i);
-    const double t = PresentValue(a) & PresentValue(b) ? inner(a, b) : MissingValue;
-    const double r = InnerLeft ? outer(t, c) : outer(c, t);
-    out[i].value = PresentValue(t) & PresentValue(c) ? r : MissingValue;
+    const double t = left.At(i), u = right.At(i);
+    out[i].value = PresentValue(t) & PresentValue(u) ? outer(t, u) : MissingValue;
   }
 }
 
-template <bool InnerLeft, class Inner, class Outer>
-void InnerOuterPlain(SeriesValue* out, int n, PassOperand x, PassOperand y, PassOperand z, Inner inner, Outer outer) {
-  InnerOuterBody<InnerLeft>(out, n, x, y, z, inner, outer);
+template <class Left, class Right, class Outer>
+void TermsPlain(SeriesValue* out, int n, Left left, Right right, Outer outer) {
+  TermsBody(out, n, left, right, outer);
 }
 
 #if defined(__x86_64__)
-template <bool InnerLeft, class Inner, class Outer>
-__attribute__((target("avx2"))) void InnerOuterWide(SeriesValue* out, int n, PassOperand x, PassOperand y,
-                                                     PassOperand z, Inner inner, Outer outer) {
-  InnerOuterBody<InnerLeft>(out, n, x, y, z, inner, outer);
+template <class Left, class Right, class Outer>
+__attribute__((target("avx2"))) void TermsWide(SeriesValue* out, int n, Left left, Right right, Outer outer) {
+  TermsBody(out, n, left, right, outer);
 }
 #endif
 
-template <bool InnerLeft, class Outer>
-void InnerOuter(BYTE innerOp, SeriesValue* out, int n, PassOperand x, PassOperand y, PassOperand z, Outer outer) {
-  auto run = [&](auto inner) {
+template <class Left, class Right, class Outer>
+void WriteTerms(SeriesValue* out, int n, Left left, Right right, Outer outer) {
 #if defined(__x86_64__)
-    if (UseWideInstructions()) {
-      InnerOuterWide<InnerLeft>(out, n, x, y, z, inner, outer);
-      return;
-    }
-#endif
-    InnerOuterPlain<InnerLeft>(out, n, x, y, z, inner, outer);
-  };
-  switch (innerOp) {
-    case OpAdd: run(AddRule()); break;
-    case OpSub: run(SubRule()); break;
-    default: run(MulRule()); break;
+  if (UseWideInstructions()) {
+    TermsWide(out, n, left, right, outer);
+    return;
   }
+#endif
+  TermsPlain(out, n, left, right, outer);
 }
 
 // The operand as the pass reads it, when it can: a series of n positions that its node
@@ -309,52 +310,88 @@ bool PassOperandOf(const EvalResult& r, double answered, int& n, PassOperand& op
   return answered != MissingValue && answered != SeriesResultMarker;
 }
 
-// The inner node as its own routine combines its operands.
-double CombineInner(BYTE op, EvalResult* result, const double* L, const double* R, const EvalResult* ls,
-                    const EvalResult* rs) {
-  auto combine = [&](auto rule) { return Combine(result, L, R, ls, rs, rule, NoGuard, false, rule); };
-  switch (op) {
-    case OpAdd: return combine(AddRule());
-    case OpSub: return combine(SubRule());
-    default: return combine(MulRule());
-  }
-}
+// An operand of the outer node, evaluated as its node would evaluate it: an inner node's
+// two operands into records of their own (as its routine would make them), another node
+// into the outer node's record for it.
+class OuterOperand {
+ public:
+  OuterOperand(CExprNode* node, EvalResult* record) : m_node(node), m_record(record), m_left(record), m_right(record) {}
 
-// A node of +, - or * whose one operand is such a node over two others, the other
-// operand a series or a number (DIF-DEA)*2, BOLL+2*STD(C,20)): the operands are evaluated
-// in the order the nodes would evaluate them and, where every series has the same length,
-// the result is written in one pass instead of two. Otherwise the two nodes are combined
-// one after the other as usual. Answers false, having evaluated nothing, for another node.
-template <class Outer>
-bool EvaluateInnerOuter(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,
-                        EvalResult* ls, EvalResult* rs, Outer outer, double& value) {
-  const int side = result ? InnerSideOf(node) : 0;
-  if (!side) return false;
-  CExprNode* inner = side < 0 ? node->left : node->right;
-  EvalResult* innerResult = side < 0 ? ls : rs;
-  // The records the inner node's own evaluation would give its operands.
-  EvalResult innerLeft(innerResult), innerRight(innerResult);
-  if (side > 0) *L = expr->EvaluateNode(node->left, ls);
-  const double x = expr->EvaluateNode(inner->left, &innerLeft);
-  const double y = expr->EvaluateNode(inner->right, &innerRight);
-  if (side < 0) *R = expr->EvaluateNode(node->right, rs);
-  EvalResult* other = side < 0 ? rs : ls;
-  int n = 0;
-  PassOperand px, py, pz;
-  const bool pass = PassOperandOf(innerLeft, x, n, px) && PassOperandOf(innerRight, y, n, py) && n > 0 &&
-                    PassOperandOf(*other, side < 0 ? *R : *L, n, pz);
-  if (pass) {
-    SeriesValue* out = result->Prepare(n);
-    if (out) {
-      if (side < 0)
-        InnerOuter<true>(inner->op, out, n, px, py, pz, outer);
-      else
-        InnerOuter<false>(inner->op, out, n, px, py, pz, outer);
+  void Evaluate(CExpressionBase* expr, double& answered) {
+    if (IsInnerNode(m_node)) {
+      m_x = expr->EvaluateNode(m_node->left, &m_left);
+      m_y = expr->EvaluateNode(m_node->right, &m_right);
+    } else {
+      answered = expr->EvaluateNode(m_node, m_record);
     }
+  }
+  bool Inner() const { return IsInnerNode(m_node); }
+  BYTE Op() const { return m_node->op; }
+  // Whether the pass can read it, with every series of n positions.
+  bool Readable(double answered, int& n) {
+    if (!Inner()) return PassOperandOf(*m_record, answered, n, m_a);
+    int own = n;
+    if (!PassOperandOf(m_left, m_x, own, m_a) || !PassOperandOf(m_right, m_y, own, m_b)) return false;
+    // Two numbers make a number, which the inner node answers as a scalar: not for the pass.
+    if (!m_a.values && !m_b.values) return false;
+    n = own;
+    return true;
+  }
+  // Calls f with the term.
+  template <class F>
+  void WithTerm(F f) const {
+    if (!Inner()) return f(LeafTerm{m_a});
+    switch (Op()) {
+      case OpAdd: return f(InnerTerm<AddRule>{m_a, m_b});
+      case OpSub: return f(InnerTerm<SubRule>{m_a, m_b});
+      default: return f(InnerTerm<MulRule>{m_a, m_b});
+    }
+  }
+  // The inner node as its own routine combines its operands, into the outer node's record.
+  double CombineInner() {
+    auto combine = [&](auto rule) { return Combine(m_record, &m_x, &m_y, &m_left, &m_right, rule, NoGuard, false, rule); };
+    switch (Op()) {
+      case OpAdd: return combine(AddRule());
+      case OpSub: return combine(SubRule());
+      default: return combine(MulRule());
+    }
+  }
+
+ private:
+  CExprNode* m_node;
+  EvalResult* m_record;
+  EvalResult m_left, m_right;  // an inner node's operands
+  double m_x = 0.0, m_y = 0.0;
+  PassOperand m_a, m_b;
+};
+
+// A node of +, - or * with an operand that is itself one of them over two others
+// ((DIF-DEA)*2, BOLL+2*STD(C,20), 3*K-2*D): the operands are evaluated in the order the
+// nodes would evaluate them and, where every series has the same length, the result is
+// written in one pass instead of one per node. Otherwise the nodes are combined one after
+// the other as usual. Answers false, having evaluated nothing, for another node.
+template <class Outer>
+bool EvaluateArithmeticOverArithmetic(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L,
+                                      double* R, EvalResult* ls, EvalResult* rs, Outer outer, double& value) {
+  if (!result) return false;
+  const bool leftInner = IsInnerNode(node->left), rightInner = IsInnerNode(node->right);
+  // Deeper trees are left to the nodes.
+  if (!(leftInner || rightInner) || (!leftInner && IsAddSubMul(node->left)) ||
+      (!rightInner && IsAddSubMul(node->right)))
+    return false;
+  OuterOperand left(node->left, ls), right(node->right, rs);
+  left.Evaluate(expr, *L);
+  right.Evaluate(expr, *R);
+  int n = 0;
+  if (left.Readable(*L, n) && right.Readable(*R, n)) {
+    SeriesValue* out = result->Prepare(n);
+    if (out)
+      left.WithTerm([&](auto a) { right.WithTerm([&](auto b) { WriteTerms(out, n, a, b, outer); }); });
     value = SeriesResultMarker;
     return true;
   }
-  (side < 0 ? *L : *R) = CombineInner(inner->op, innerResult, &x, &y, &innerLeft, &innerRight);
+  if (left.Inner()) *L = left.CombineInner();
+  if (right.Inner()) *R = right.CombineInner();
   value = Combine(result, L, R, ls, rs, outer, NoGuard, false, outer);
   return true;
 }
@@ -363,7 +400,8 @@ bool EvaluateInnerOuter(CExprNode* node, EvalResult* result, CExpressionBase* ex
 #define ARITHMETIC_OPERATOR(Name, Rule)                                                              \
   double Name(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,     \
               EvalResult* ls, EvalResult* rs) {                                                      \
-    if (double value; EvaluateInnerOuter(node, result, expr, L, R, ls, rs, Rule(), value)) return value; \
+    if (double value; EvaluateArithmeticOverArithmetic(node, result, expr, L, R, ls, rs, Rule(), value))  \
+      return value;                                                                                     \
     return Binary(node, result, expr, L, R, ls, rs, Rule(), NoGuard, false, Rule());                 \
   }
 
@@ -526,6 +564,8 @@ double DispatchNode(CExpressionBase* expr, CExprNode* node, EvalResult* result) 
   FillOperatorTable();
   const OperatorRoutine routine = OperatorTable[node->op];
   if (node->op == OpResolve || !routine) return expr->ResolveName(node, result);
+  // A number, as its routine answers it, without making records for operands it has not.
+  if (routine == OpNumberRoutine) return node->value;
   EvalResult leftScratch(result);
   EvalResult rightScratch(result);
   double left = MissingValue, right = MissingValue;

@@ -49,6 +49,8 @@ void CKPChildFrame::OnHelpTopics() {
   s_pHelpDownloadProgress = new CDlgCalcProgress(&s_pHelpDownloadProgress);
   // A window that cannot be made deletes its object and clears the pointer.
   if (!s_pHelpDownloadProgress->Create(nullptr)) return;
+  // The file's arrival opens it without closing this window: the user may close it.
+  s_pHelpDownloadProgress->ModifyStyle(0, WS_SYSMENU);
   s_pHelpDownloadProgress->m_nPurpose = 4;
   s_pHelpDownloadProgress->AddLine(TEXT_HELP_DOWNLOADING);
   s_pHelpDownloadProgress->CenterWindow();

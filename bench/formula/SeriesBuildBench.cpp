@@ -2,10 +2,13 @@
 // formula reads them (single builds of the series the formula names, whole builds and
 // prepared ones), beside a one-pass plain loop that converts the same fields into arrays
 // of the same 16-byte values; the ratio of their CPU times is the median of seven rounds.
+// A second reference copies the records (copy_ratio): the least memory traffic a build
+// of them can have.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "bench/formula/BenchBars.h"
@@ -73,6 +76,13 @@ double PlainWholeSeries(const KLineRecord* r, int n, PlainSeries& p) {
   return sum;
 }
 
+// The records copied whole into a buffer of their size: the memory a build must read
+// at the least, at the speed of the library's copy.
+double CopyRecords(const KLineRecord* r, int n, std::vector<KLineRecord>& into) {
+  std::memcpy(into.data(), r, size_t(n) * sizeof(KLineRecord));
+  return double(into[size_t(n - 1)].m_lClose);
+}
+
 struct BuildCase {
   BuildKind kind;
   std::vector<int> series;  // built one by one (single builds) and read
@@ -87,13 +97,14 @@ void RunBuild(benchmark::State& state, const BuildCase& build) {
   CKPDataSource source;
   PlainSeries plain;
   for (auto& v : plain.out) v.resize(size_t(bars));
+  std::vector<KLineRecord> copied(static_cast<size_t>(bars));
 
   constexpr int kRounds = 7, kBlock = 250;
-  std::vector<double> ratios;
-  double engineSeconds = 0, plainSeconds = 0;
+  std::vector<double> ratios, copyRatios;
+  double engineSeconds = 0, plainSeconds = 0, copySeconds = 0, copySum = 0;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
-      double engineSum = 0, plainSum = 0, engineRound = 0, plainRound = 0;
+      double engineSum = 0, plainSum = 0, engineRound = 0, plainRound = 0, copyRound = 0;
       for (int block = 0; block < securities; block += kBlock) {
         const int end = std::min(securities, block + kBlock);
         const double t0 = ThreadSeconds();
@@ -115,8 +126,12 @@ void RunBuild(benchmark::State& state, const BuildCase& build) {
         for (int s = block; s < end; ++s)
           plainSum += build.plain(data[size_t(s % kBuildDistinct)].data(), bars, plain);
         const double t2 = ThreadSeconds();
+        for (int s = block; s < end; ++s)
+          copySum += CopyRecords(data[size_t(s % kBuildDistinct)].data(), bars, copied);
+        const double t3 = ThreadSeconds();
         engineRound += t1 - t0;
         plainRound += t2 - t1;
+        copyRound += t3 - t2;
       }
       if (std::fabs(engineSum - plainSum) > 1e-9 * std::max(1.0, std::fabs(plainSum))) {
         state.SkipWithError("the build and the plain loop disagree");
@@ -124,15 +139,21 @@ void RunBuild(benchmark::State& state, const BuildCase& build) {
       }
       engineSeconds += engineRound / kRounds;
       plainSeconds += plainRound / kRounds;
+      copySeconds += copyRound / kRounds;
       ratios.push_back(plainRound > 0 ? engineRound / plainRound : 0);
+      copyRatios.push_back(copyRound > 0 ? engineRound / copyRound : 0);
     }
   }
+  benchmark::DoNotOptimize(copySum);
   const double iterations = double(state.iterations());
   const double totalBars = double(bars) * securities * iterations;
   state.counters["build_ms"] = engineSeconds / iterations * 1e3;
   state.counters["plain_ms"] = plainSeconds / iterations * 1e3;
   std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2), ratios.end());
   state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["copy_ms"] = copySeconds / iterations * 1e3;
+  std::nth_element(copyRatios.begin(), copyRatios.begin() + ptrdiff_t(copyRatios.size() / 2), copyRatios.end());
+  state.counters["copy_ratio"] = copyRatios.empty() ? 0 : copyRatios[copyRatios.size() / 2];
   state.counters["build_ns_per_bar"] = engineSeconds / totalBars * 1e9;
 }
 

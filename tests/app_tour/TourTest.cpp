@@ -36,7 +36,11 @@
 #include "platform/afx/AfxRes.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/sys/Shell.h"
+#include "toolkit/bars/TkMiniDockFrameWnd.h"
+#include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/TkToolControlBar.h"
 #include "tests/sim/SimProcess.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +180,8 @@ class DialogCloser {
     state.scheduled = false;
     // Not shown yet, or a dialog of its own is up over it: answered once it can be.
     if (!IsWindowVisible(dialog) || !IsWindowEnabled(dialog)) return 0;
+    if (const char* shots = getenv("TOUR_SHOTS"); shots && state.attempt == 0)
+      QSaveWindowImage(dialog, (std::string(shots) + "/dialog " + std::to_string(self.seen.size()) + ".png").c_str());
     const int answers[] = {self.first_, self.first_ == IDOK ? IDCANCEL : IDOK, IDNO, IDYES, IDABORT};
     if (state.attempt < int(std::size(answers))) {
       PostMessage(dialog, WM_COMMAND, MAKEWPARAM(answers[state.attempt], BN_CLICKED), 0);
@@ -350,8 +356,12 @@ class TourTest : public testing::Test {
     // The line-drawing bar floats in a window of its own, which its command means to leave.
     CControlBar* drawBar = main->GetDrawToolBar();
     const HWND drawFrame = drawBar && drawBar->GetParentFrame() ? drawBar->GetParentFrame()->m_hWnd : nullptr;
+    // So does the help file's download its progress window.
+    CWnd* helpProgress = CKPChildFrame::GetHelpDownloadProgress();
+    const HWND helpWindow = helpProgress ? helpProgress->m_hWnd : nullptr;
     for (HWND hwnd : TopLevelWindows()) {
-      if (std::find(before.begin(), before.end(), hwnd) != before.end() || hwnd == drawFrame) continue;
+      if (std::find(before.begin(), before.end(), hwnd) != before.end() || hwnd == drawFrame || hwnd == helpWindow)
+        continue;
       char caption[128] = "", cls[64] = "";
       GetWindowText(hwnd, caption, sizeof caption);
       GetClassName(hwnd, cls, sizeof cls);
@@ -418,7 +428,8 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   CollectMenuCommands(draw.GetSafeHmenu(), ids);
   for (UINT id : {UINT(ID_CONTEXT_HELP), UINT(ID_FILE_NEW), UINT(ID_FILE_OPEN), UINT(ID_FILE_SAVE),
                   UINT(ID_FILE_SAVE_AS), UINT(ID_FILE_PRINT), UINT(ID_FILE_PRINT_PREVIEW), UINT(ID_FILE_PAGE_SETUP),
-                  UINT(ID_FILE_PRINT_SETUP), UINT(ID_WINDOW_NEW), UINT(30101), UINT(30106), UINT(30107)})
+                  UINT(ID_FILE_PRINT_SETUP), UINT(ID_FILE_CLOSE), UINT(ID_WINDOW_NEW), UINT(30101), UINT(30106),
+                  UINT(30107)})
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   ids.erase(std::remove(ids.begin(), ids.end(), UINT(ID_APP_EXIT)), ids.end());
 
@@ -427,6 +438,20 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       char name[64];
       snprintf(name, sizeof name, "command %u (%s)", id, answer == IDOK ? "OK" : "Cancel");
       Step(name, [&] { main->SendMessage(WM_COMMAND, id, 0); }, answer);
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  // The page saved under its own name by Save As with OK opens again.
+  {
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(g_tourHome))
+      if (entry.path().extension() == ".qte") saved.push_back(entry.path());
+    ASSERT_FALSE(saved.empty()) << "Save As with OK saved no page file";
+    for (const fs::path& file : saved) {
+      CDocument* document = nullptr;
+      Step("open " + file.filename().string(), [&] { document = g_tourApp.OpenDocumentFile(file.string().c_str()); });
+      EXPECT_NE(document, nullptr) << file;
       if (HasFatalFailure()) return;
     }
   }
@@ -440,6 +465,15 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     EXPECT_TRUE(GetMarketConnected(CONNECTION_QUOTES)) << "not connected again through the login window";
   }
 
+  // The missing help file fetched from the server: the request goes out, its progress window
+  // shows until the user closes it.
+  Step("help download", [&] { main->SendMessage(WM_COMMAND, ID_HELP_TOPICS, 0); }, IDYES);
+  CWnd* helpProgress = CKPChildFrame::GetHelpDownloadProgress();
+  ASSERT_NE(helpProgress, nullptr) << "no progress window for the help download";
+  EXPECT_TRUE(helpProgress->IsWindowVisible());
+  Step("help download closed", [&] { helpProgress->SendMessage(WM_CLOSE); });
+  EXPECT_EQ(CKPChildFrame::GetHelpDownloadProgress(), nullptr);
+
   // The menu bar by keyboard: each menu opened, walked and closed, then an item chosen. Keys
   // go one by one, as typed.
   auto openPopups = [] {
@@ -452,15 +486,17 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     for (auto [vk, how] : keys) {
       if (how >= 0) InjectKey(vk, how == 1);
       else InjectKeyPress(vk);
-      // As a user types: a menu opens with an animation on its timers (a mnemonic after Alt
-      // opens one, and so do Right and Left), and it takes a key only 20 ms after the last
-      // one (a faster key is a repeat).
-      const bool opens = how == -1 && ((vk >= 'A' && vk <= 'Z') || vk == VK_RIGHT || vk == VK_LEFT);
-      PumpFor(opens ? 250 : 30);
+      // As a user types: a menu takes a key only 20 ms after the last one (a faster key is a
+      // repeat), and none while it opens with an animation on its timers.
+      PumpFor(30);
+      for (int i = 0; i < 100 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++i) PumpFor(20);
     }
   };
   for (char letter : {'S', 'Q', 'T', 'I', 'O', 'W', 'H'}) {
-    main->SetFocus();
+    // As the user meets it: the focus in the page, or in the main window without one.
+    CKPChildFrame* page = GetActiveChildFrame();
+    if (page && page->GetActiveView()) page->GetActiveView()->SetFocus();
+    else main->SetFocus();
     Step(std::string("menu ") + letter, [&] {
       typeKeys({{VK_MENU, 1}, {UINT(letter), -1}, {VK_MENU, 0}});
       EXPECT_EQ(openPopups(), 1) << "menu " << letter << " opened";
@@ -480,6 +516,62 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     InjectKey(VK_CONTROL, false);
   });
   if (HasFatalFailure()) return;
+
+  // The line-drawing bar's buttons clicked one by one, then the bar closed by its close box
+  // and brought back by its key.
+  auto clickBarButtons = [&](CTkToolControlBar* bar, const std::string& name) {
+    for (int i = 0; i < bar->GetButtonsCount(); ++i) {
+      CPoint at = bar->GetButtonArea(i).CenterPoint();
+      bar->ClientToScreen(&at);
+      Step(name + " button " + std::to_string(i), [&] {
+        Click(at, WM_LBUTTONDOWN, WM_LBUTTONUP);
+        PumpFor(30);
+        InjectKeyPress(VK_ESCAPE);  // a button's menu, when it opened one
+      });
+      if (HasFatalFailure()) return;
+    }
+  };
+  auto* drawBar = DYNAMIC_DOWNCAST(CTkToolControlBar, main->GetDrawToolBar());
+  ASSERT_TRUE(drawBar && drawBar->IsWindowVisible()) << "Ctrl+X shows the line-drawing bar";
+  if (const char* shots = getenv("TOUR_SHOTS")) QSaveWindowImage(nullptr, (std::string(shots) + "/draw.png").c_str());
+  {
+    // In front of the main window, where the user sees it.
+    CPoint at = drawBar->GetButtonArea(0).CenterPoint();
+    drawBar->ClientToScreen(&at);
+    EXPECT_EQ(GetAncestor(WindowFromPoint(at), GA_ROOT), drawBar->GetParentFrame()->m_hWnd);
+  }
+  clickBarButtons(drawBar, "draw bar");
+  if (HasFatalFailure()) return;
+  Step("draw bar closed", [&] {
+    auto* floating = DYNAMIC_DOWNCAST(CTkMiniDockFrameWnd, drawBar->GetParentFrame());
+    ASSERT_NE(floating, nullptr);
+    CRect rect;
+    floating->GetWindowRect(&rect);
+    const CPoint box = floating->m_rcCloseButton.CenterPoint() + rect.TopLeft();
+    Click(box, WM_LBUTTONDOWN, WM_LBUTTONUP);
+  });
+  EXPECT_FALSE(drawBar->IsWindowVisible());
+  Step("draw bar again", [&] { main->SendMessage(WM_COMMAND, ID_DRAW_TOOLBAR, 0); });
+  EXPECT_TRUE(drawBar->IsWindowVisible()) << "the bar closed by its box comes back with its command";
+  Step("draw bar hidden", [&] { main->SendMessage(WM_COMMAND, ID_DRAW_TOOLBAR, 0); });
+  EXPECT_FALSE(drawBar->IsWindowVisible());
+
+  // The menu bar by the mouse: each menu opened and closed, then its window buttons.
+  auto* menuBar = DYNAMIC_DOWNCAST(CTkMenuControlBar, main->GetMenuBar());
+  ASSERT_NE(menuBar, nullptr);
+  for (int i = 0; i < menuBar->GetButtonsCount(); ++i) {
+    CPoint at = menuBar->GetButtonArea(i).CenterPoint();
+    menuBar->ClientToScreen(&at);
+    Step("menu bar click " + std::to_string(i), [&] {
+      Click(at, WM_LBUTTONDOWN, WM_LBUTTONUP);
+      PumpFor(30);
+      for (int k = 0; k < 100 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++k) PumpFor(20);
+      InjectKeyPress(VK_ESCAPE);
+      PumpFor(30);
+      InjectKeyPress(VK_ESCAPE);
+    });
+    if (HasFatalFailure()) return;
+  }
 
   // Every page, with keys and clicks over it.
   const int templates[] = {26201, -1, 26043, 28497, 29856, 30121, 28491, 28691, 26040,
@@ -537,6 +629,23 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   for (UINT id : {UINT(ID_WINDOW_CASCADE), UINT(ID_WINDOW_TILE_HORZ), UINT(ID_WINDOW_ARRANGE), UINT(ID_WINDOW_NEW_PAGE),
                   UINT(ID_WINDOW_CASCADE)}) {
     Step("window command " + std::to_string(id), [&] { main->SendMessage(WM_COMMAND, id, 0); });
+    if (HasFatalFailure()) return;
+  }
+  // The boss key hides the program (after its timed question) and brings it back.
+  main->SetFocus();
+  Step("boss key", [&] {
+    InjectKey(VK_CONTROL, true);
+    InjectKeyPress(VK_F11);
+    InjectKey(VK_CONTROL, false);
+  });
+  EXPECT_TRUE(!main->IsWindowVisible() || main->IsIconic()) << "the boss key hides the program";
+  Step("boss key again", [&] { main->SendMessage(WM_HOTKEY, ID_BOSS_KEY, 0); });
+  EXPECT_TRUE(main->IsWindowVisible() && !main->IsIconic()) << "the boss key brings the program back";
+  Step("maximised again", [&] { main->ShowWindow(SW_SHOWMAXIMIZED); });
+
+  // The window list of the Window menu: each page brought forward by its item.
+  for (UINT id = 0xFF00; id < 0xFF00 + 9; ++id) {
+    Step("window list " + std::to_string(id - 0xFF00 + 1), [&] { main->SendMessage(WM_COMMAND, id, 0); });
     if (HasFatalFailure()) return;
   }
   for (int i = 0; i < 30; ++i) {

@@ -255,10 +255,10 @@ TEST_F(OperatorsTest, NestedTreesAndLeaves) {
   EXPECT_EQ(nullptr, OperatorTable[200]);
 }
 
-// An arithmetic node over another, (DIF-DEA)*2 or BOLL+2*STD, is written in one pass where
-// its series are of one length: every position as the two nodes computed one after the
-// other give it, bit for bit. Series of unequal length, a missing number and two numbers
-// are combined one node after the other.
+// An arithmetic node over others, (DIF-DEA)*2, BOLL+2*STD or 3*K-2*D, is written in one
+// pass where its series are of one length: every position as the nodes computed one after
+// the other give it, bit for bit. Series of unequal length, a missing number and two
+// numbers are combined one node after the other.
 TEST_F(OperatorsTest, ArithmeticOverArithmeticMatchesTheNodesOneByOne) {
   // An inner sum that comes out as the missing marker itself is missing.
   const Values U = {2147483646, 1, M, 0.1, 7, -3, 2};
@@ -269,8 +269,14 @@ TEST_F(OperatorsTest, ArithmeticOverArithmeticMatchesTheNodesOneByOne) {
     bool innerLeft;
     int a, b, c;  // the inner operands and the outer one: -1 number, 0 S, 1 T, 2 U, 3 V, 4 short
     double number;
+    BYTE otherInner = 0;  // the outer operand is this operator over c and d instead
+    int d = -1;
   };
   const Case cases[] = {
+      {"3*S-2*T", OpSub, OpMul, true, -1, 0, -1, 3, OpMul, 1},
+      {"(S+T)*(U-V)", OpMul, OpAdd, true, 0, 1, 2, 0, OpSub, 3},
+      {"(S-T)+(S-short)", OpAdd, OpSub, true, 0, 1, 0, 0, OpSub, 4},
+      {"(2*2)-(S*T)", OpSub, OpMul, true, -1, -1, 0, 2, OpMul, 1},
       {"(S-T)*2", OpMul, OpSub, true, 0, 1, -1, 2},
       {"2*(S-T)", OpMul, OpSub, false, 0, 1, -1, 2},
       {"S+2*T", OpAdd, OpMul, false, -1, 1, 0, 2},
@@ -298,16 +304,18 @@ TEST_F(OperatorsTest, ArithmeticOverArithmeticMatchesTheNodesOneByOne) {
           default: return Num(c.number);
         }
       };
+      auto otherOperand = [&] { return c.otherInner ? Bin(c.otherInner, operand(c.c), operand(c.d)) : operand(c.c); };
       auto whole = [&] {
         CExprNode* inner = Bin(c.inner, operand(c.a), operand(c.b));
-        CExprNode* other = operand(c.c);
+        CExprNode* other = otherOperand();
         return c.innerLeft ? Bin(c.outer, inner, other) : Bin(c.outer, other, inner);
       };
       const Outcome together = Evaluate(e, whole());
-      // The inner node alone, then the outer node over its outcome.
+      // The inner nodes alone, then the outer node over their outcomes.
+      auto leafOf = [&](const Outcome& o) { return o.series.empty() ? Num(o.scalar) : e.Add(o.series); };
       const Outcome inner = Evaluate(e, Bin(c.inner, operand(c.a), operand(c.b)));
-      CExprNode* innerLeaf = inner.series.empty() ? Num(inner.scalar) : e.Add(inner.series);
-      CExprNode* other = operand(c.c);
+      CExprNode* innerLeaf = leafOf(inner);
+      CExprNode* other = c.otherInner ? leafOf(Evaluate(e, otherOperand())) : operand(c.c);
       const Outcome apart =
           Evaluate(e, c.innerLeft ? Bin(c.outer, innerLeaf, other) : Bin(c.outer, other, innerLeaf));
       EXPECT_EQ(apart.scalar, together.scalar) << c.name;

@@ -180,9 +180,7 @@ void CExSession::SendIdentityRecord() {
 
 void CExSession::OnLoginTimeout() {
   if (m_state == COMM_STATE_CONNECTING) {
-    char line[160];
-    std::snprintf(line, sizeof line, "connect to %s:%d timed out", m_address.c_str(), m_port);
-    CommLogText(line);
+    LogServer("did not take the connection in time");
     OnConnect(FALSE);
     return;
   }
@@ -190,9 +188,11 @@ void CExSession::OnLoginTimeout() {
   // A server or proxy that stops answering has not refused anything: code 0, like a failed
   // connect, so that the owner's watch timer goes on trying (code 1 stops it for good).
   if (m_proxyStage != kNoProxyStage) {
+    LogServer("got no answer from its proxy in time");
     ProxyRefused(kProxyTimeoutText, 0);
     return;
   }
+  LogServer(m_shortAnswerSeen ? "gave no readable login answer in time" : "gave no login answer in time");
   m_state = COMM_STATE_CLOSED;
   Fail(0, m_shortAnswerSeen ? kBadLoginAnswerText : kLoginTimeoutText);
   Close();
@@ -210,11 +210,21 @@ int CExSession::IdleCall() {
       // ever comes to say so.
       if (Now() - m_lastWrite > kWouldBlockLimitMs) {
         m_wouldBlock = false;
+        LogSilence("took none of the data sent for", static_cast<int32_t>(Now() - m_lastWrite));
         FatalSendError();
         return 0;
       }
       return 1;
     }
+  }
+  if (!m_keepAliveSet) TouchKeepAlive();
+  int32_t silence = static_cast<int32_t>(Now() - m_keepAliveReference);
+  const bool silent = silence > static_cast<int32_t>(kSilenceLimitMs);
+  // A record the server broke off half way holds back every answer behind it, so the link is
+  // dead for the terminal whether or not the server owes keep-alive answers.
+  if (silent && m_reader.InProgress()) {
+    LogSilence("sent no more of a record begun for", silence);
+    return 0;
   }
   // Without the keep-alive the server owes no answers, so its silence proves nothing: the
   // idle record goes out however long it has been quiet.
@@ -222,11 +232,24 @@ int CExSession::IdleCall() {
     ByteBuffer record = WriteIdleRecord();
     return QueueSendData(record.data(), static_cast<int>(record.size()), 0);
   }
-  if (!m_keepAliveSet) TouchKeepAlive();
-  int32_t silence = static_cast<int32_t>(Now() - m_keepAliveReference);
-  if (silence > static_cast<int32_t>(kSilenceLimitMs)) return 0;
+  if (silent) {
+    LogSilence("answered no keep-alive for", silence);
+    return 0;
+  }
   ByteBuffer record = WriteKeepAlive();
   return QueueSendData(record.data(), static_cast<int>(record.size()), 0);
+}
+
+void CExSession::LogServer(const char* what) const {
+  char line[320];
+  std::snprintf(line, sizeof line, "server %s:%d %s", m_address.c_str(), m_port, what);
+  CommLogText(line);
+}
+
+void CExSession::LogSilence(const char* what, int32_t silence) const {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %d s: the link counts as broken", what, static_cast<int>(silence / 1000));
+  LogServer(text);
 }
 
 void CExSession::TouchKeepAlive() {
@@ -349,13 +372,16 @@ void CExSession::OnReceive() {
     return;
   }
   // The login and proxy time limit counts the peer's silence, not the answer's length: a long
-  // answer over a slow link keeps the connection waiting while its bytes come.
-  if (m_state == COMM_STATE_HANDSHAKE && CCommNoticeWindow::Get().HasLoginTimer(this))
-    CCommNoticeWindow::Get().SetLoginTimer(this, kLoginTimeoutMs);
+  // answer over a slow link keeps the connection waiting while its bytes come. Bytes that are
+  // no part of an answer (a peer that chatters in some other protocol) are silence all the
+  // same, or such a peer would hold the connection in its login for good.
+  const bool handshake = m_state == COMM_STATE_HANDSHAKE;
+  m_answerProgress = false;
   if (m_handle) {
     const BYTE* data = m_readBuffer.data();
     size_t length = static_cast<size_t>(n);
     if (m_proxyStage != kNoProxyStage) {
+      m_answerProgress = true;  // a proxy's reply is bounded: it is decided or refused soon
       OnProxyBytes(data, length);
     } else if (m_proxy && IsHttpTunnelKind(m_proxy->kind)) {
       ReadTunnel(data, length);
@@ -365,6 +391,9 @@ void CExSession::OnReceive() {
       ReadFramed(data, length);
     }
   }
+  if (handshake && m_answerProgress && m_state == COMM_STATE_HANDSHAKE &&
+      CCommNoticeWindow::Get().HasLoginTimer(this))
+    CCommNoticeWindow::Get().SetLoginTimer(this, kLoginTimeoutMs);
   CheckPendingClose();
 }
 
@@ -395,13 +424,20 @@ void CExSession::ReadTunnel(const BYTE* data, size_t length) {
       if (!ProcessLoginAnswer(record.data(), record.size())) return;
     }
   }
+  // A response whose header has been read is on its way.
+  if (m_tunnel.InResponse()) m_answerProgress = true;
 }
 
 void CExSession::OnRecordStart(size_t length) {
   NotifyData(COMM_RECEIVED, COMM_START, length, 0, m_reader.Buffer());
 }
 
-void CExSession::OnRecordBytes() { TouchKeepAlive(); }
+void CExSession::OnRecordBytes() {
+  TouchKeepAlive();
+  // Only a record still coming is an answer on its way: whole records too short or too
+  // strange to be the login answer are no reason to wait longer.
+  if (m_reader.Filled() < m_reader.Expected()) m_answerProgress = true;
+}
 
 void CExSession::DeliverRecord(ByteBuffer& record) {
   m_dump.DumpRecord('R', record.data(), record.size());
@@ -491,6 +527,8 @@ void CExSession::OnClose() {
   m_closePending = false;
   CCommNoticeWindow::Get().KillLoginTimer(this);
   if (!m_socket && m_state == COMM_STATE_CLOSED) return;  // already closed
+  // The owner's own closes are routine; a link that broke is worth its line.
+  if (m_lost) LogServer(m_state == COMM_STATE_READY ? "connection lost" : "connection lost before it was ready");
   if (m_socket) {
     m_socket->Close();
     // The socket may be the caller of this very handler; it goes once the handlers return.

@@ -4,6 +4,7 @@
 // the owner window as a CommNotify.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ class CExSession : public CSession, private CFrameReader::Sink {
   void SendRawSignal(int n, LPARAM lParam);
   void FatalSendError();
   void TouchKeepAlive();
+  // A line about this connection's server in the run log.
+  void LogServer(const char* what) const;
+  void LogSilence(const char* what, int32_t silence) const;
   void CheckPendingClose();
 
   CSession* m_handle;
@@ -111,6 +115,7 @@ class CExSession : public CSession, private CFrameReader::Sink {
   DWORD m_keepAliveReference = 0;
   bool m_shortAnswerSeen = false;
   bool m_loginTimer = false;
+  bool m_answerProgress = false;  // the last read brought bytes of an answer or a reply
   CRecordDump m_dump;
   std::vector<BYTE> m_readBuffer;
   std::unique_ptr<CommProxy> m_proxy;

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr double kMissing = MissingValue;
+// Fewer positions than this are written one at a time.
+constexpr int kFewPositions = 6;
 
 bool IsComparison(BYTE op) {
   return op == OpLess || op == OpGreater || op == OpEqual || op == OpGreaterEqual || op == OpLessEqual ||
@@ -274,11 +276,11 @@ bool ElementPlan::PlanIf(const LazyPtrList* args, CExpression* formula, EvalResu
   Planner planner(formula, parent);
   // The chain of IFs in the third argument, outermost first.
   const LazyPtrList* level = args;
+  m_levels.reserve(2);  // the usual chain, planned in place
   while (true) {
-    ElementLevel l;
+    ElementLevel& l = m_levels.emplace_back();
     planner.Condition(static_cast<CExprNode*>(level->GetAt(0)), l.condition);
     planner.Operand(static_cast<CExprNode*>(level->GetAt(1)), l.yes);
-    m_levels.push_back(std::move(l));
     auto* no = static_cast<CExprNode*>(level->GetAt(2));
     if (LibraryCallOf(no) == LibraryCall::If && ArgumentCount(no) == 3) {
       level = &static_cast<const CCallHolder*>(no->object)->args;
@@ -399,6 +401,16 @@ struct ComparisonTest {
     else if constexpr (Op == OpGreaterEqual) return x >= y;
     else if constexpr (Op == OpLessEqual) return x <= y;
     else return x != y;
+  }
+  // The same into out, for vectors of four (see LoadQuad).
+  template <class T, class Mask>
+  __attribute__((always_inline)) static void Of(const T& x, const T& y, Mask& out) {
+    if constexpr (Op == OpLess) out = x < y;
+    else if constexpr (Op == OpGreater) out = x > y;
+    else if constexpr (Op == OpEqual) out = x == y;
+    else if constexpr (Op == OpGreaterEqual) out = x >= y;
+    else if constexpr (Op == OpLessEqual) out = x <= y;
+    else out = x != y;
   }
 };
 
@@ -575,18 +587,226 @@ bool RunPairs(const std::vector<ElementLevel>& levels, const ElementOperand& noO
   return true;
 }
 
+// ---- a running sum of a two-way choice, four bars at a time ----
+
+// The series a sum of IF(A op0 B, YES, IF(A op1 B, OTHER, number)) reads, at its first
+// position, and what it takes of OTHER (value * scale + addend, when transformed).
+struct SumOfChoiceReads {
+  const SeriesValue *a, *b, *yes, *other;
+  double scale, addend;
+  double no;
+};
+
+using SumOfChoiceLoop = int (*)(const SumOfChoiceReads&, RunningSumPairs&, int, int);
+
+#if defined(__x86_64__)
+
+// Four values of a series, or the lanes a comparison of them selects.
+typedef double ValueQuad __attribute__((vector_size(32)));
+typedef int64_t ValueQuadMask __attribute__((vector_size(32)));
+
+// Four doubles as memory holds them, at any address and whatever else is stored there.
+struct __attribute__((packed, may_alias)) StoredQuad {
+  ValueQuad values;
+};
+
+static_assert(sizeof(SeriesValue) == 16, "a series value is its double and the extension's pointer");
+
+// Bars 0 to 3 of a group lie in lanes 0, 2, 1, 3 of a quad: a load takes two positions
+// with their extension pointers, and one shuffle interleaves two such loads.
+constexpr int kQuadLanes[4] = {0, 2, 1, 3};
+
+// Positions p[0] to p[3] (the quads are written out: a vector of four passed by value
+// would pass differently with and without the wider set).
+__attribute__((target("avx2"), always_inline)) inline void LoadQuad(const SeriesValue* p, ValueQuad& out) {
+  const auto* stored = reinterpret_cast<const StoredQuad*>(p);
+  out = __builtin_shuffle(stored[0].values, stored[1].values, ValueQuadMask{0, 4, 2, 6});
+}
+
+// A bit for each lane that is set.
+__attribute__((target("avx2"), always_inline)) inline int LaneBits(const ValueQuadMask& m) {
+  return __builtin_ia32_movmskpd256(reinterpret_cast<const ValueQuad&>(m));
+}
+
+// The sum's bars [from, to), four at a time, as RunningSumPairs::Put takes them two at a
+// time. The sink's state lives in registers meanwhile.
+template <int Op0, int Op1, bool Transformed>
+__attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, RunningSumPairs& sink, int from,
+                                                     int to) {
+  constexpr double M = kMissing;
+  constexpr ValueQuad missing = {M, M, M, M}, zero = {0.0, 0.0, 0.0, 0.0};
+  constexpr int l0 = kQuadLanes[0], l1 = kQuadLanes[1], l2 = kQuadLanes[2], l3 = kQuadLanes[3];
+  const ValueQuad scale = {r.scale, r.scale, r.scale, r.scale}, addend = {r.addend, r.addend, r.addend, r.addend};
+  const ValueQuad no = {r.no, r.no, r.no, r.no};
+  const double d = double(sink.length);
+  const ValueQuad divisor = {d, d, d, d};
+  const SeriesValue *a = r.a, *b = r.b, *yes = r.yes, *other = r.other;
+  SeriesValue* sums = sink.sums + from;
+  SeriesValue* averages = sink.averages + from;
+  const ptrdiff_t length = sink.length, n = to - from;
+  RunningSumPairs s = sink;
+  ptrdiff_t j = 0;
+  for (; j + 3 < n; j += 4) {
+    ValueQuad x, y, v, w;
+    LoadQuad(a + j, x);
+    LoadQuad(b + j, y);
+    LoadQuad(yes + j, v);
+    LoadQuad(other + j, w);
+    if constexpr (Transformed) w = w != missing ? w * scale + addend : missing;
+    ValueQuadMask holds0, holds1;
+    ComparisonTest<Op0>::Of(x, y, holds0);
+    ComparisonTest<Op1>::Of(x, y, holds1);
+    const ValueQuad inner = holds1 ? w : no;
+    const ValueQuad chosen = holds0 ? v : inner;
+    // Missing where a compared value is; the sum takes a missing value as 0.
+    const ValueQuadMask taken = (x != missing) & (y != missing) & (chosen != missing);
+    const ValueQuad added = taken ? chosen : zero;
+    s.sum += added[l0];
+    const double s0 = s.sum;
+    s.sum += added[l1];
+    const double s1 = s.sum;
+    s.sum += added[l2];
+    const double s2 = s.sum;
+    s.sum += added[l3];
+    const double s3 = s.sum;
+    sums[j].value = s0;
+    sums[j + 1].value = s1;
+    sums[j + 2].value = s2;
+    sums[j + 3].value = s3;
+    // Read after the new sums are written: a window shorter than four bars lets some of
+    // them out again.
+    ValueQuad gone;
+    LoadQuad(sums + j - length, gone);
+    ValueQuad in;
+    in[l0] = s0;
+    in[l1] = s1;
+    in[l2] = s2;
+    in[l3] = s3;
+    const ValueQuadMask marked = (in == missing) | (gone == missing);
+    ValueQuad windows;
+    if (__builtin_expect((s.missing | LaneBits(marked)) == 0, 1)) {
+      // The common case: every sum the window takes in or lets out is present.
+      const ValueQuad change = in - gone;
+      s.window += change[l0];
+      windows[l0] = s.window;
+      s.window += change[l1];
+      windows[l1] = s.window;
+      s.window += change[l2];
+      windows[l2] = s.window;
+      s.window += change[l3];
+      windows[l3] = s.window;
+      const ValueQuad q = windows / divisor;
+      averages[j].value = q[l0];
+      averages[j + 1].value = q[l1];
+      averages[j + 2].value = q[l2];
+      averages[j + 3].value = q[l3];
+    } else {
+      bool averaged[4];
+      for (int k = 0; k < 4; ++k) {
+        const int lane = kQuadLanes[k];
+        s.Slide(in[lane], gone[lane]);
+        windows[lane] = s.window;
+        averaged[k] = s.missing == 0;
+      }
+      const ValueQuad q = windows / divisor;
+      for (int k = 0; k < 4; ++k) averages[j + k].value = averaged[k] ? q[kQuadLanes[k]] : M;
+    }
+  }
+  // The last bars one at a time, by the same operations.
+  for (; j < n; ++j) {
+    const double x = a[j].value, y = b[j].value;
+    double w = other[j].value;
+    if constexpr (Transformed) w = w != M ? w * r.scale + r.addend : M;
+    const double inner = ComparisonTest<Op1>::Of(x, y) ? w : r.no;
+    const double chosen = ComparisonTest<Op0>::Of(x, y) ? yes[j].value : inner;
+    s.sum += x != M && y != M && chosen != M ? chosen : 0.0;
+    sums[j].value = s.sum;
+    s.Slide(s.sum, sums[j - length].value);
+    averages[j].value = s.missing == 0 ? s.window / d : M;
+  }
+  sink.sum = s.sum;
+  sink.window = s.window;
+  sink.missing = s.missing;
+  return to;
+}
+
+constexpr int kComparisonCount = kTestCount - 1;  // kTests without the operand test
+using SumOfChoiceRow = std::array<SumOfChoiceLoop, kComparisonCount>;
+
+template <bool Transformed, int A, int... B>
+constexpr SumOfChoiceRow SumOfChoiceRowOf(std::integer_sequence<int, B...>) {
+  return {&SumOfChoiceQuads<kTests[A + 1], kTests[B + 1], Transformed>...};
+}
+
+template <bool Transformed, int... A>
+constexpr std::array<SumOfChoiceRow, kComparisonCount> SumOfChoiceTable(std::integer_sequence<int, A...>) {
+  return {SumOfChoiceRowOf<Transformed, A>(std::make_integer_sequence<int, kComparisonCount>())...};
+}
+
+// [other transformed][op0][op1]
+constexpr std::array<std::array<SumOfChoiceRow, kComparisonCount>, 2> kSumOfChoiceLoops = {
+    SumOfChoiceTable<false>(std::make_integer_sequence<int, kComparisonCount>()),
+    SumOfChoiceTable<true>(std::make_integer_sequence<int, kComparisonCount>())};
+
+SumOfChoiceLoop SumOfChoiceLoopOf(int op0, int op1, bool transformed) {
+  return kSumOfChoiceLoops[transformed][size_t(TestIndex(op0) - 1)][size_t(TestIndex(op1) - 1)];
+}
+
+#else
+
+SumOfChoiceLoop SumOfChoiceLoopOf(int, int, bool) { return nullptr; }
+
+#endif
+
+// A series read as it is stored.
+bool IsStoredRead(const ElementOperand& op) { return op.series && op.values && !op.transformed; }
+
+bool SameStoredRead(const ElementOperand& x, const ElementOperand& y) {
+  return IsStoredRead(x) && IsStoredRead(y) && x.values == y.values && x.offset == y.offset;
+}
+
+// The running sum of the commonest chain (OBV's: two comparisons of the same two series,
+// choosing a series, another one or a number), four bars at a time over [from, to) with
+// the wider instruction set: answers the first bar not taken, from itself when the chain
+// has another form. Elsewhere the pair loop computes the same.
+int PutSumOfChoice(const std::vector<ElementLevel>& levels, const ElementOperand& no, RunningSumPairs& sink, int from,
+                   int to) {
+  if (levels.size() != 2 || to - from < 4 || !UseWideInstructions()) return from;
+  const ElementCondition &c0 = levels[0].condition, &c1 = levels[1].condition;
+  const ElementOperand& other = levels[1].yes;
+  if (!c0.compare || !c1.compare || !SameStoredRead(c0.a, c1.a) || !SameStoredRead(c0.b, c1.b) ||
+      !IsStoredRead(levels[0].yes) || !other.series || !other.values || (no.series && no.values))
+    return from;
+  const SumOfChoiceLoop loop = SumOfChoiceLoopOf(c0.compare, c1.compare, other.transformed);
+  if (!loop) return from;
+  // A number, or a series without values that stands for one: as the pair loop reads it.
+  double number = no.number;
+  if (no.transformed) number = number != kMissing ? number * no.scale + no.addend : kMissing;
+  auto at = [from](const ElementOperand& op) { return op.values + (from - op.offset); };
+  const SumOfChoiceReads reads{at(c0.a),     at(c0.b),     at(levels[0].yes), at(other),
+                               other.scale, other.addend, number};
+  return loop(reads, sink, from, to);
+}
+
 }  // namespace
 
-void ElementPlan::Write(SeriesValue* out) const {
-  int i = 0;
-  for (; i < m_safeFrom; ++i) out[i].value = At(i);
+void ElementPlan::Write(SeriesValue* out) const { Write(out, 0, m_length); }
+
+void ElementPlan::Write(SeriesValue* out, int from, int to) const {
+  to = std::min(to, m_length);
+  int i = std::max(from, 0);
+  for (; i < std::min(to, m_safeFrom); ++i) out[i].value = At(i);
+  // A few positions cost less one at a time than setting up the pair loop.
+  const int end = std::min(to, m_safeTo);
   WritePairs sink{out};
-  if (m_safeTo - i >= 2 && RunPairs(m_levels, m_no, sink, i, m_safeTo)) {
-    i += (m_safeTo - i) & ~1;
+  if (end - i < kFewPositions) {
+    // One at a time below.
+  } else if (RunPairs(m_levels, m_no, sink, i, end)) {
+    i += (end - i) & ~1;
   } else {
     sink.From(i);
     constexpr ValuePair missing = {kMissing, kMissing}, zero = {0.0, 0.0};
-    for (; i + 1 < m_safeTo; i += 2) {
+    for (; i + 1 < end; i += 2) {
       ValuePair r = OperandPair(m_no, i);
       for (size_t k = m_levels.size(); k-- > 0;) {
         const ElementLevel& l = m_levels[k];
@@ -597,12 +817,14 @@ void ElementPlan::Write(SeriesValue* out) const {
       sink.Put(r);
     }
   }
-  for (; i < m_length; ++i) out[i].value = At(i);
+  for (; i < to; ++i) out[i].value = At(i);
 }
 
 int ElementPlan::PutPairs(int from, int to, RunningSumPairs& sum) const {
   if (from < m_safeFrom) return from;
   to = std::min(to, m_safeTo);
+  // The few bars the four-bar loop leaves are not worth another loop's setting up.
+  if (const int next = PutSumOfChoice(m_levels, m_no, sum, from, to); next > from) return next;
   if (to - from < 2 || !RunPairs(m_levels, m_no, sum, from, to)) return from;
   return from + ((to - from) & ~1);
 }

@@ -141,6 +141,8 @@ class ElementPlan {
   double Number() const { return m_number; }
   // Writes the n = Length() positions.
   void Write(SeriesValue* out) const;
+  // Writes positions [from, to) of them.
+  void Write(SeriesValue* out, int from, int to) const;
   // The value at position i < Length().
   double At(int i) const;
   // Hands the values of positions from, from + 1, ... two at a time to sum.Put (which

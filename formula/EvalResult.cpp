@@ -2,14 +2,6 @@
 
 #include "formula/AllocHooks.h"
 
-EvalResult::EvalResult(const EvalResult* parent) {
-  if (!parent) return;
-  first = parent->first;
-  end = parent->end;
-  dataSource = parent->dataSource;
-  start = parent->start;
-}
-
 namespace {
 void FreeOwned(SeriesValue* series, DWORD flags) {
   if (flags & EvalResult::Borrowed) return;

@@ -33,8 +33,17 @@ class EvalResult {
 
   explicit EvalResult(DWORD flagWord = 0) : flags(flagWord) {}
   // A scratch record for an operand: flags 0, the parent's context and start.
-  explicit EvalResult(const EvalResult* parent);
-  ~EvalResult() { Release(); }
+  explicit EvalResult(const EvalResult* parent) {
+    if (!parent) return;
+    first = parent->first;
+    end = parent->end;
+    dataSource = parent->dataSource;
+    start = parent->start;
+  }
+  // Most operand records end without a series of their own or an extension.
+  ~EvalResult() {
+    if (series || scalar.extra) Release();
+  }
   EvalResult(const EvalResult&) = delete;
   EvalResult& operator=(const EvalResult&) = delete;
 

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 class CString;
+class CValue;
 
 // Operator codes of the tree.
 enum ExprCode : BYTE {
@@ -74,6 +75,14 @@ class CExprNode {
     double value = 0.0;
     CString* text;
   };
+  // What a name node resolved to when `resolvedBy` last evaluated it (the value and the
+  // kind its lookup answered), kept while the name tables stay at `resolvedGeneration`
+  // (see NameTables.h): a compiled formula evaluated over many securities looks each of
+  // its names up once. A copied node starts without it.
+  const void* resolvedBy = nullptr;
+  CValue* resolvedValue = nullptr;
+  unsigned resolvedGeneration = 0;
+  int resolvedKind = 0;
 
   CExprNode() = default;
   CExprNode(BYTE code, double number) : op(code), value(number) {}

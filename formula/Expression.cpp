@@ -4,6 +4,7 @@
 
 #include "formula/FormulaLexer.h"
 #include "formula/FormulaTexts.h"
+#include "formula/NameTables.h"
 #include "formula/NodeHolders.h"
 #include "formula/NumericValue.h"
 
@@ -56,6 +57,8 @@ void CExpression::AddLine(const CString& key, CValue* value) {
 }
 
 void CExpression::ClearTree() {
+  // The tree's names are resolved again, even those of a formula without tables.
+  NameTablesChanged();
   FreeTree(root);
   root = nullptr;
   delete lines;
@@ -75,6 +78,8 @@ void CExpression::SetUpSubFormula(CExpression* parentFormula, CExprNode* tree) {
   }
   parent = parentFormula;
   root = tree;
+  // Names of the tree are now looked for in the parent formula's tables too.
+  NameTablesChanged();
 }
 
 void CExpression::ResetContents() {

@@ -6,6 +6,7 @@
 #include "formula/FormulaRegistry.h"
 #include "formula/FunctionLibrary.h"
 #include "formula/KPDataSource.h"
+#include "formula/NameTables.h"
 #include "formula/NodeHolders.h"
 #include "formula/Operators.h"
 
@@ -158,8 +159,18 @@ double CExpression::ResolveName(CExprNode* node, EvalResult* result) {
     RecordRuntimeError(result, -1032);
     return MissingValue;
   }
-  int kind = 0;
-  CValue* value = Lookup(*node->text, kind, -1);
+  // The lookup normalises the text and searches several tables: its answer is kept on
+  // the node for as long as no table changes.
+  const unsigned generation = NameTablesGeneration();
+  if (node->resolvedBy != this || node->resolvedGeneration != generation) {
+    int found = 0;
+    node->resolvedValue = Lookup(*node->text, found, -1);
+    node->resolvedKind = found;
+    node->resolvedBy = this;
+    node->resolvedGeneration = generation;
+  }
+  const int kind = node->resolvedKind;
+  CValue* value = node->resolvedValue;
   if (!value || kind == 0) {
     RecordRuntimeError(result, -1003);
     return MissingValue;

@@ -1,24 +1,35 @@
 #include "formula/FormulaLines.h"
 
+#include <algorithm>
+#include <new>
+
 #include "formula/Expression.h"
 #include "formula/FormulaLexer.h"
 #include "formula/FunctionLibrary.h"
 
 int CFormulaLines::Calculate(CExpression* formula, CKPDataSource* source) {
-  m_lines.clear();
-  if (!formula || !formula->lines) return 0;
+  // A formula runs over one security after the other: the line objects of the last one
+  // are made fresh where they stand instead of being freed and allocated again.
+  const size_t count = formula && formula->lines ? size_t(formula->lines->GetCount()) : 0;
+  m_lines.resize(std::min(m_lines.size(), count));
+  for (auto& line : m_lines) {
+    // Every member has its initial value written in the class: nothing to zero first.
+    line->~FormulaLineData();
+    new (line.get()) FormulaLineData;
+  }
+  if (!count) return 0;
   OrderedValueMap* table = formula->lines;
   CRepeatedCallScope repeated;
   CChainedLinesScope chained(formula);
   for (int i = 0; i < table->GetCount(); ++i) {
-    auto line = std::make_unique<FormulaLineData>();
-    line->name = table->GetKeyAt(i);
-    line->dataSource = source;
-    FormulaLineData* raw = line.get();
+    if (size_t(i) >= m_lines.size()) m_lines.push_back(std::make_unique<FormulaLineData>());
+    FormulaLineData* raw = m_lines[size_t(i)].get();
+    raw->name = table->GetKeyAt(i);
+    raw->dataSource = source;
     table->GetAt(i)->Calculate(&raw, 0, 0, nullptr);
     chained.LineDone(table->GetAt(i));
-    m_lines.push_back(std::move(line));
   }
+  m_lines.resize(size_t(table->GetCount()));
   return GetCount();
 }
 

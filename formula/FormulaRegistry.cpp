@@ -1,5 +1,6 @@
 #include "formula/FormulaRegistry.h"
 
+#include "formula/NameTables.h"
 #include "formula/Value.h"
 
 namespace {
@@ -8,7 +9,10 @@ CGlobalNameMap* g_globalNames = nullptr;
 CFunctionMap* g_registeredFunctions = nullptr;
 }  // namespace
 
-void CFunctionMap::Add(const CFormulaFunction& function) { m_map[function.name.str()] = function; }
+void CFunctionMap::Add(const CFormulaFunction& function) {
+  m_map[function.name.str()] = function;
+  NameTablesChanged();
+}
 
 const CFormulaFunction* CFunctionMap::Lookup(const CString& name) const {
   const auto it = m_map.find(name.str());
@@ -17,12 +21,14 @@ const CFormulaFunction* CFunctionMap::Lookup(const CString& name) const {
 
 CGlobalNameMap::~CGlobalNameMap() {
   for (auto& [name, value] : m_map) delete value;
+  NameTablesChanged();
 }
 
 void CGlobalNameMap::SetAt(const CString& name, CValue* value) {
   auto& slot = m_map[name.str()];
   if (slot != value) delete slot;
   slot = value;
+  NameTablesChanged();
 }
 
 CValue* CGlobalNameMap::Lookup(const CString& name) const {
@@ -32,7 +38,13 @@ CValue* CGlobalNameMap::Lookup(const CString& name) const {
 
 void SetFormulaCatalogue(CExpressionMap* catalogue) { g_registeredCatalogue = catalogue; }
 CExpressionMap* GetFormulaCatalogue() { return g_registeredCatalogue; }
-void SetGlobalNames(CGlobalNameMap* names) { g_globalNames = names; }
+void SetGlobalNames(CGlobalNameMap* names) {
+  g_globalNames = names;
+  NameTablesChanged();
+}
 CGlobalNameMap* GetGlobalNames() { return g_globalNames; }
-void SetFormulaFunctions(CFunctionMap* functions) { g_registeredFunctions = functions; }
+void SetFormulaFunctions(CFunctionMap* functions) {
+  g_registeredFunctions = functions;
+  NameTablesChanged();
+}
 CFunctionMap* GetFormulaFunctions() { return g_registeredFunctions; }

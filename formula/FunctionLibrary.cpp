@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -23,6 +24,7 @@
 #include "formula/FormulaRegistry.h"
 #include "formula/KPDataSource.h"
 #include "formula/LazyPtrList.h"
+#include "formula/NameTables.h"
 #include "formula/NodeHolders.h"
 #include "formula/ValuePairs.h"
 
@@ -117,6 +119,43 @@ struct Arg {
   }
 };
 
+// The evaluated arguments of a call, in order: the first few are kept in place, so that
+// a call allocates nothing for its arguments.
+class ArgList {
+ public:
+  ArgList() = default;
+  ~ArgList() {
+    for (size_t k = std::min(m_count, kInPlace); k-- > 0;) InPlaceAt(k).~Arg();
+  }
+  ArgList(const ArgList&) = delete;
+  ArgList& operator=(const ArgList&) = delete;
+
+  Arg& Add(CExpression* formula, CExprNode* node, EvalResult* parent) {
+    Arg* arg;
+    if (m_count < kInPlace) {
+      arg = new (m_inPlace + m_count * sizeof(Arg)) Arg(formula, node, parent);
+    } else {
+      m_more.push_back(std::make_unique<Arg>(formula, node, parent));
+      arg = m_more.back().get();
+    }
+    ++m_count;
+    return *arg;
+  }
+  size_t size() const { return m_count; }
+  bool empty() const { return m_count == 0; }
+  const Arg& operator[](size_t k) const { return k < kInPlace ? InPlaceAt(k) : *m_more[k - kInPlace]; }
+
+ private:
+  static constexpr size_t kInPlace = 4;
+  Arg& InPlaceAt(size_t k) { return *std::launder(reinterpret_cast<Arg*>(m_inPlace + k * sizeof(Arg))); }
+  const Arg& InPlaceAt(size_t k) const {
+    return *std::launder(reinterpret_cast<const Arg*>(m_inPlace + k * sizeof(Arg)));
+  }
+  alignas(Arg) unsigned char m_inPlace[kInPlace * sizeof(Arg)];
+  size_t m_count = 0;
+  std::vector<std::unique_ptr<Arg>> m_more;
+};
+
 // The values a call computes, written straight into the series that receives them.
 struct OutValues {
   SeriesValue* values = nullptr;
@@ -130,7 +169,7 @@ struct OutValues {
 // The arguments of a call and the series it computes. Without any series argument and
 // without bars to compute over, the call computes one position and answers a number.
 struct CallFrame {
-  std::vector<std::unique_ptr<Arg>> args;
+  ArgList args;
   int n = 0;
   bool scalar = false;
   OutValues out;
@@ -142,8 +181,8 @@ struct CallFrame {
     source = formula->GetOwner();
     if (!source && result) source = result->dataSource;
     for (int i = 0; list && i < list->GetCount(); ++i) {
-      args.push_back(std::make_unique<Arg>(formula, static_cast<CExprNode*>(list->GetAt(i)), result));
-      if (args.back()->IsSeries()) n = std::max(n, args.back()->r.count);
+      const Arg& arg = args.Add(formula, static_cast<CExprNode*>(list->GetAt(i)), result);
+      if (arg.IsSeries()) n = std::max(n, arg.r.count);
     }
     if (n == 0 && source) n = source->convertedCount;
     if (n == 0) {
@@ -154,7 +193,7 @@ struct CallFrame {
   ~CallFrame() { FreeSeriesWithoutExtras(own); }
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;
-  const Arg& operator[](size_t i) const { return *args[i]; }
+  const Arg& operator[](size_t i) const { return args[i]; }
 
   // Makes the n output positions, all missing; or, for a body that writes every one of
   // them itself, leaves them as they come.
@@ -570,6 +609,18 @@ void ExtremeOfFixedPeriod(CallFrame& c, Better better, bool bars) {
   }
 }
 
+// A call over a series with a fixed period: the period, the positions, the series and
+// the positions it reaches.
+struct FixedWindow {
+  int length;
+  int n;
+  const SeriesValue* v;
+  int count;
+};
+FixedWindow FixedWindowOf(const CallFrame& c) {
+  return FixedWindow{c[1].Int(0), c.n, c[0].r.series, std::min(c.n, c[0].r.count)};
+}
+
 // The best value of each fixed window without a branch per bar: the bars are cut into
 // blocks of the window's length, so that each window spans the tail of one block and the
 // head of the next; going backward over a block keeps the best of each tail, going
@@ -578,11 +629,7 @@ void ExtremeOfFixedPeriod(CallFrame& c, Better better, bool bars) {
 // comparisons would not be an order), to be computed another way.
 template <class Better>
 bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
-  const Arg& x = c[0];
-  const int length = c[1].Int(0);
-  const int n = c.n;
-  const SeriesValue* v = x.r.series;
-  const int count = std::min(n, x.r.count);
+  const auto [length, n, v, count] = FixedWindowOf(c);
   std::vector<double>& value = Scratch<double, 3>(size_t(n));
   std::vector<double>& tail = Scratch<double, 4>(size_t(n));
   auto pick = [&](double a, double b) { return better(a, b) ? a : b; };
@@ -621,10 +668,78 @@ bool ExtremeValuesOfFixedPeriod(CallFrame& c, Better better, double worst) {
   return true;
 }
 
+// The best value of each fixed window by doubling: after step k, best[i] is the best of
+// the 2^k bars up to bar i, each step taking the better of two such spans; a window of
+// `length` bars is then covered by two spans of the largest power of two p within it,
+// one ending at its bar and one ending length - p bars earlier. Each step is one plain
+// loop over the bars, which the compiler computes several bars at a time. Missing values
+// stand as the worst value. Every value of a window is exact, so that any order of
+// comparing them finds the same one, unless two of them compare equal with other bits:
+// answers false, computing nothing, for a series that holds -0.0 (equal to 0.0) or a
+// value that is not finite (no order at all), to be computed the usual way.
+template <class Better>
+bool ExtremeValuesByDoubling(CallFrame& c, Better better, double worst) {
+  const auto [length, n, v, count] = FixedWindowOf(c);
+  std::vector<double>& best = Scratch<double, 3>(size_t(n));
+  std::vector<double>& spare = Scratch<double, 4>(size_t(n));
+  double* a = best.data();
+  double* b = spare.data();
+  // Two at a time, noting whether any value is 0 (of either sign), or not finite (a
+  // value minus itself is then not a number, which stays in the sum); only then are the
+  // values looked at one by one. The marker of a missing value is neither.
+  constexpr ValuePair missing = {M, M}, zero = {0.0, 0.0};
+  const ValuePair worsts = {worst, worst};
+  ValuePair differences = zero, lowest = {HUGE_VAL, HUGE_VAL};
+  int j = 0;
+  for (; j + 1 < count; j += 2) {
+    const ValuePair raw = {v[j].value, v[j + 1].value};
+    differences += raw - raw;
+    const ValuePair size = raw < zero ? -raw : raw;
+    lowest = size < lowest ? size : lowest;
+    const ValuePair dense = raw != missing ? raw : worsts;
+    a[j] = dense[0];
+    a[j + 1] = dense[1];
+  }
+  bool doubtful = !(differences[0] == 0.0 && differences[1] == 0.0) || lowest[0] == 0.0 || lowest[1] == 0.0;
+  for (; j < count; ++j) {
+    const double raw = v[j].value;
+    a[j] = PresentValue(raw) ? raw : worst;
+    doubtful = doubtful || raw == 0.0 || raw - raw != 0.0;
+  }
+  if (doubtful) {
+    for (j = 0; j < count; ++j) {
+      const double raw = v[j].value;
+      if (PresentValue(raw) && ((raw == 0.0 && std::signbit(raw)) || !std::isfinite(raw))) return false;
+    }
+  }
+  for (j = count; j < n; ++j) a[j] = worst;
+  int first = 0;
+  while (first < count && !PresentValue(v[first].value)) ++first;
+  // Better-of written as the comparison and its choice, which the compiler turns into one
+  // instruction for several bars.
+  auto pick = [&](double p, double q) { return better(p, q) ? p : q; };
+  int span = 1;
+  for (; span <= length / 2; span *= 2) {
+    for (int i = 0; i < span && i < n; ++i) b[i] = a[i];
+    for (int i = span; i < n; ++i) b[i] = pick(a[i], a[i - span]);
+    std::swap(a, b);
+  }
+  const int rest = length - span;
+  // A window must lie wholly after the first present value and hold a present value.
+  const int from = std::min(n, std::max(first + length - 1, length - 1));
+  for (int i = 0; i < from; ++i) c.out[size_t(i)] = M;
+  for (int i = from; i < n; ++i) {
+    const double window = pick(a[i], a[i - rest]);
+    c.out[size_t(i)] = window != worst ? window : M;
+  }
+  return true;
+}
+
 template <class Better>
 void Extreme(CallFrame& c, Better better, bool bars) {
   if (ExtremeWritesAll(c)) {
     const double worst = better(1.0, 0.0) ? -HUGE_VAL : HUGE_VAL;
+    if (!bars && ExtremeValuesByDoubling(c, better, worst)) return;
     if (!bars && ExtremeValuesOfFixedPeriod(c, better, worst)) return;
     ExtremeOfFixedPeriod(c, better, bars);
     return;
@@ -793,34 +908,67 @@ void Variance(CallFrame& c, bool sample, bool root) {
     // lets the oldest out, both present, the sums change by the same operations as in
     // visit, without its bookkeeping.
     divisor = double(length) * double(sample ? length - 1 : length);
-    for (int i = x.FirstValid(c.n) + length - 1; i < c.n; ++i) {
+    SeriesValue* out = c.out.values;
+    unsigned char* done = computed.data();
+    int i = x.FirstValid(c.n) + length - 1;
+    while (i < c.n) {
       const int from = i - length + 1;
       const double fresh = i < count ? series[i].value : M;
       const double old = from > 0 ? at(from - 1) : M;
       if (hi != i - 1 || lo != from - 1 || k != length || !PresentValue(fresh) || !PresentValue(old)) {
         visit(i, from);
+        ++i;
         continue;
       }
-      double d = fresh - shift;
-      s1 += d;
-      s2 += d * d;
-      peak = std::max(peak, d * d);
-      d = old - shift;
-      s1 -= d;
-      s2 -= d * d;
-      updates += 2;
-      hi = i;
-      lo = from;
-      if (updates > std::max(k, 32) || s2 < peak * 1e-6) refresh();
-      // The division waits for the loop below, which takes two at a time: nothing in
-      // this loop depends on it.
-      c.out[size_t(i)] = std::max(0.0, k * s2 - s1 * s1);
-      computed[size_t(i)] = 2;
+      // The window is steady from here: the sums are kept in locals while it moves (the
+      // lambdas keep theirs in memory, which would put a store and a load on the chain
+      // of every bar), and handed back when it stops.
+      double a1 = s1, a2 = s2, top = peak, base = shift;
+      int u = updates;
+      const int limit = std::max(k, 32);
+      const int stop = std::min(c.n, count);
+      for (; i < stop; ++i) {
+        const double in = series[i].value, gone = series[i - length].value;
+        if (!PresentValue(in) || !PresentValue(gone)) break;
+        double d = in - base;
+        a1 += d;
+        a2 += d * d;
+        top = std::max(top, d * d);
+        d = gone - base;
+        a1 -= d;
+        a2 -= d * d;
+        u += 2;
+        if (u > limit || a2 < top * 1e-6) {
+          s1 = a1;
+          s2 = a2;
+          peak = top;
+          hi = i;
+          lo = i - length + 1;
+          refresh();
+          a1 = s1;
+          a2 = s2;
+          top = peak;
+          base = shift;
+          u = updates;
+        }
+        // The division waits for the loop below, which takes two at a time: nothing in
+        // this loop depends on it.
+        out[i].value = std::max(0.0, k * a2 - a1 * a1);
+        done[i] = 2;
+      }
+      s1 = a1;
+      s2 = a2;
+      peak = top;
+      updates = u;
+      hi = i - 1;
+      lo = i - length;
     }
   }
   // The divisions and roots are taken apart, in a loop of their own that nothing else
   // waits for, two at a time (the quotients and roots are the same).
+  // Positions nothing was computed for are missing: every position is written here.
   auto finish = [&](size_t j) {
+    if (!computed[j]) c.out[j] = M;
     if (computed[j] == 2) c.out[j] = c.out[j] / divisor;
     if (computed[j] && root) c.out[j] = std::sqrt(c.out[j]);
   };
@@ -844,6 +992,9 @@ void Variance(CallFrame& c, bool sample, bool root) {
   }
   if (i < n) finish(i);
 }
+
+// For the bodies that write every position whatever their arguments.
+bool WritesEveryPosition(const CallFrame&) { return true; }
 
 // Least squares over the window with x = 0 .. N-1; answers slope and intercept.
 void Regression(int count, long double sy, long double sxy, double& slope, double& intercept) {
@@ -1084,10 +1235,10 @@ const std::vector<LibraryFunction>& Functions() {
       {"CROSS", 2, 0, Cross},
       {"BARSLAST", 1, 0, BarsLast},
       {"BARSCOUNT", 1, 0, BarsCount},
-      {"STD", 2, 0, [](CallFrame& c) { Variance(c, true, true); }, nullptr, true},
-      {"STDP", 2, 0, [](CallFrame& c) { Variance(c, false, true); }, nullptr, true},
-      {"VAR", 2, 0, [](CallFrame& c) { Variance(c, true, false); }, nullptr, true},
-      {"VARP", 2, 0, [](CallFrame& c) { Variance(c, false, false); }, nullptr, true},
+      {"STD", 2, 0, [](CallFrame& c) { Variance(c, true, true); }, WritesEveryPosition, true},
+      {"STDP", 2, 0, [](CallFrame& c) { Variance(c, false, true); }, WritesEveryPosition, true},
+      {"VAR", 2, 0, [](CallFrame& c) { Variance(c, true, false); }, WritesEveryPosition, true},
+      {"VARP", 2, 0, [](CallFrame& c) { Variance(c, false, false); }, WritesEveryPosition, true},
       {"AVEDEV", 2, 0, AveDev, nullptr, true},
       {"SLOPE", 2, 0,
        [](CallFrame& c) {
@@ -1244,11 +1395,28 @@ const std::array<FormulaFunctionRoutine, kMaxFunctions>& LibraryRoutines() {
 
 typedef double (*RecursiveWeight)(const CallFrame&, int);
 
+// The index of the library function whose routine a call has (kMaxFunctions for a call
+// without one or with another routine), found once and kept on the call while its
+// function and the tables stay the same (a function's routine is only replaced through
+// its table).
+size_t LibraryIndexOf(const CCallHolder* holder) {
+  const unsigned generation = NameTablesGeneration();
+  if (holder->indexedFunction != holder->function || holder->indexedGeneration != generation) {
+    const FormulaFunctionRoutine routine = holder->function ? holder->function->routine : nullptr;
+    const auto& routines = LibraryRoutines();
+    size_t i = 0;
+    while (routine && i < kMaxFunctions && routines[i] != routine) ++i;
+    holder->libraryIndex = routine ? int(i) : int(kMaxFunctions);
+    holder->indexedFunction = holder->function;
+    holder->indexedGeneration = generation;
+  }
+  return size_t(holder->libraryIndex);
+}
+
 // The weight rule of a library routine that computes a recursive average, else null.
 RecursiveWeight RecursiveWeightOf(const CExprNode* call) {
   if (!call || call->op != OpCall || !call->object) return nullptr;
   const auto* holder = static_cast<const CCallHolder*>(call->object);
-  if (!holder->function || !holder->function->routine) return nullptr;
   static const std::array<RecursiveWeight, kMaxFunctions> weights = [] {
     std::array<RecursiveWeight, kMaxFunctions> w{};
     const auto& table = Functions();
@@ -1260,10 +1428,8 @@ RecursiveWeight RecursiveWeightOf(const CExprNode* call) {
     }
     return w;
   }();
-  const auto& routines = LibraryRoutines();
-  for (size_t i = 0; i < kMaxFunctions; ++i)
-    if (weights[i] && routines[i] == holder->function->routine) return weights[i];
-  return nullptr;
+  const size_t index = LibraryIndexOf(holder);
+  return index < kMaxFunctions ? weights[index] : nullptr;
 }
 
 // One recursive average being computed: its input, weights, output and last value.
@@ -1419,32 +1585,46 @@ bool OpenFollower(ChainedLine& line, const SeriesValue* x, int n, Chain& chain) 
 }
 
 // Index of the library function that node calls.
-size_t LibraryIndexOf(const CExprNode* call) {
-  const auto* holder = static_cast<const CCallHolder*>(call->object);
-  const auto& routines = LibraryRoutines();
-  for (size_t i = 0; i < kMaxFunctions; ++i)
-    if (routines[i] == holder->function->routine) return i;
-  return kMaxFunctions;
-}
+size_t LibraryIndexOf(const CExprNode* call) { return LibraryIndexOf(static_cast<const CCallHolder*>(call->object)); }
 
-// The running sum's bars (sumAt writes bar i, adding to sum) and, in the same loop, the
-// moving average of `length` sums written to averaged: bar by bar up to `steady`, then two
-// at a time through putPairs (which starts at its bar and answers the first bar it left),
-// then bar by bar again.
-template <class SumAt, class PutPairs>
-void SumWithMovingAverage(SeriesValue* sums, SeriesValue* averaged, int n, int length, int steady, double& sum,
-                          SumAt sumAt, PutPairs putPairs) {
+// SUM(X, 0) bar by bar, as SUM writes it: missing before the first bar with a value, then
+// the sum of the values so far (a missing value adds nothing). valueAt(i) is only asked
+// from that first bar on.
+struct RunningSum {
+  int first = 0;
+  double sum = 0;
+
+  template <class ValueAt>
+  __attribute__((always_inline)) void Write(SeriesValue* sums, int i, ValueAt valueAt) {
+    if (i >= first) {
+      const double value = valueAt(i);
+      sum += Valid(value) ? value : 0.0;
+      sums[i].value = sum;
+    } else {
+      sums[i].value = M;
+    }
+  }
+};
+
+// The running sum's bars and, in the same loop, the moving average of `length` sums
+// written to averaged: bar by bar up to `steady`, then two at a time through putPairs
+// (which starts at its bar and answers the first bar it left), then bar by bar again.
+template <class ValueAt, class PutPairs>
+void SumWithMovingAverage(SeriesValue* sums, SeriesValue* averaged, int n, int length, int steady,
+                          const RunningSum& running, ValueAt valueAt, PutPairs putPairs) {
   MovingAverage average{sums, length};
-  auto step = [&](int i) {
-    sumAt(i);
+  // Copies of the running sums, and a step inlined into both loops: they stay in registers.
+  RunningSum s = running;
+  auto step = [&](int i) __attribute__((always_inline)) {
+    s.Write(sums, i, valueAt);
     averaged[i].value = average.Add(i) ? average.sum / length : M;
   };
   int i = 0;
   for (; i < steady && i < n; ++i) step(i);
   if (i < n) {
-    RunningSumPairs pairs{sums, averaged, length, sum, average.sum, average.missing};
+    RunningSumPairs pairs{sums, averaged, length, s.sum, average.sum, average.missing};
     i = putPairs(i, pairs);
-    sum = pairs.sum;
+    s.sum = pairs.sum;
     average.sum = pairs.window;
     average.missing = pairs.missing;
   }
@@ -1464,31 +1644,20 @@ bool RunSumAndFollower(CallFrame& frame, ChainedLine& line) {
   const Arg& x = frame[0];
   const SeriesValue* v = x.r.series;
   const int count = std::min(n, x.r.count);
-  const int first = x.FirstValid(n);
-  double sum = 0;
-  // The sum at bar i, written.
-  auto sumAt = [&](int i) {
-    if (i >= first) {
-      if (i < count) {
-        const double value = v[i].value;
-        sum += Valid(value) ? value : 0.0;
-      }
-      out[i].value = sum;
-    } else {
-      out[i].value = M;
-    }
-  };
+  RunningSum running{x.FirstValid(n)};
+  auto valueAt = [&](int i) { return i < count ? v[i].value : M; };
   if (line.length <= 0) {
     for (int i = 0; i < n; ++i) {
-      sumAt(i);
+      running.Write(out, i, valueAt);
       chain.Step(i);
     }
     return true;
   }
   // From the first bar whose window lies wholly after the first summed bar, the window
   // is full and the sums are computed two bars at a time.
+  const int first = running.first;
   const int steady = first < n ? first + line.length : n;
-  SumWithMovingAverage(out, line.values, n, line.length, steady, sum, sumAt, [&](int i, RunningSumPairs& pairs) {
+  SumWithMovingAverage(out, line.values, n, line.length, steady, running, valueAt, [&](int i, RunningSumPairs& pairs) {
     pairs.From(i);
     for (; i + 1 < count; i += 2) pairs.Put(ValuePair{v[i].value, v[i + 1].value});
     return i;
@@ -1523,29 +1692,39 @@ bool RunSumOfIfAndAverage(CExprNode* node, ChainedLine& line, EvalResult* result
     result->Release();
     return true;
   }
-  int first = 0;
-  while (first < n && !Valid(plan.At(first))) ++first;
-  double sum = 0;
-  auto sumAt = [&](int i) {
-    if (i >= first) {
-      const double value = plan.At(i);
-      sum += Valid(value) ? value : 0.0;
-      sums[i].value = sum;
-    } else {
-      sums[i].value = M;
-    }
+  // The IF's values of the bars taken one at a time, ahead of the loop that computes them
+  // together, are written together into the sums' series first (up to `head`, and after
+  // the loop the bars it left); each bar's sum then replaces its value once read. The
+  // steps then call nothing, which keeps the sums in registers.
+  int head = 0;
+  auto writeUpTo = [&](int to) {
+    if (to <= head) return;
+    plan.Write(sums, head, to);
+    head = to;
   };
+  // Where the sums usually become steady (see below).
+  writeUpTo(int(std::min<int64_t>(n, int64_t(plan.SafeFrom()) + line.length)));
+  RunningSum running;
+  while (running.first < n && !Valid(sums[running.first].value))
+    if (++running.first == head) writeUpTo(n);
+  auto valueAt = [sums](int i) { return sums[i].value; };
   line.values = AllocSeriesForWriting(n);
   if (!line.values) {
     // No room for the average: the sum alone, which the later line then averages itself.
-    for (int i = 0; i < n; ++i) sumAt(i);
+    writeUpTo(n);
+    for (int i = 0; i < n; ++i) running.Write(sums, i, valueAt);
     return true;
   }
   line.n = n;
   line.produced = sums;
+  const int first = running.first;
   const int steady = std::max(first < n ? first + line.length : n, plan.SafeFrom());
-  SumWithMovingAverage(sums, line.values, n, line.length, steady, sum, sumAt,
-                       [&](int i, RunningSumPairs& pairs) { return plan.PutPairs(i, n, pairs); });
+  writeUpTo(std::min(steady, n));
+  SumWithMovingAverage(sums, line.values, n, line.length, steady, running, valueAt, [&](int i, RunningSumPairs& pairs) {
+    i = plan.PutPairs(i, n, pairs);
+    plan.Write(sums, i, n);
+    return i;
+  });
   return true;
 }
 
@@ -1558,7 +1737,6 @@ std::unique_ptr<CExpressionMap> g_catalogue;
 LibraryCall LibraryCallOf(const CExprNode* node) {
   if (!node || node->op != OpCall || !node->object) return LibraryCall::Other;
   const auto* holder = static_cast<const CCallHolder*>(node->object);
-  if (!holder->function || !holder->function->routine) return LibraryCall::Other;
   static const std::array<LibraryCall, kMaxFunctions> calls = [] {
     std::array<LibraryCall, kMaxFunctions> c{};
     const struct {
@@ -1572,10 +1750,8 @@ LibraryCall LibraryCallOf(const CExprNode* node) {
         if (!std::strcmp(table[i].name, k.name)) c[i] = k.call;
     return c;
   }();
-  const auto& routines = LibraryRoutines();
-  for (size_t i = 0; i < kMaxFunctions; ++i)
-    if (routines[i] == holder->function->routine) return calls[i];
-  return LibraryCall::Other;
+  const size_t index = LibraryIndexOf(holder);
+  return index < kMaxFunctions ? calls[index] : LibraryCall::Other;
 }
 
 CRepeatedCallScope::CRepeatedCallScope() { ++t_repeated.depth; }
@@ -1597,6 +1773,10 @@ void AddLibraryNames(CGlobalNameMap& names) {
   names.SetAt("DATE", new CTimeSeriesValue(false));
   names.SetAt("TIME", new CTimeSeriesValue(true));
   names.SetAt("PERIOD", new CPeriodValue());
+}
+
+bool AreRecursiveOperands(const CExprNode* node) {
+  return node && RecursiveWeightOf(node->left) && RecursiveWeightOf(node->right);
 }
 
 int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* L, double* R,
@@ -1681,9 +1861,38 @@ bool EvaluateChainedCall(CExprNode* node, EvalResult* result, CExpression* formu
   return true;
 }
 
-CChainedLinesScope::CChainedLinesScope(CExpression* formula) : m_begin(t_chained.size()) {
-  OrderedValueMap* table = formula ? formula->lines : nullptr;
-  if (!table) return;
+namespace {
+
+// A line that may be computed in the loop of an earlier line, as far as the formula's
+// tree and tables tell: whether it is, depends on the numbers its periods have when
+// the pass starts.
+struct ChainCandidate {
+  const CExprNode* call = nullptr;
+  CExpression* own = nullptr;  // the later line's formula, which evaluates the periods
+  CExprNode* producer = nullptr;
+  const CValue* producerLine = nullptr;
+  RecursiveWeight weight = nullptr;  // null for a moving average
+  int argCount = 0;
+  CExprNode* periods[2] = {nullptr, nullptr};
+  bool chain = false;  // the earlier line is one that a later line can follow
+};
+
+// The candidates of a formula, found when a pass over it first starts and kept while
+// the name tables stay the same (recompiling the formula or changing a table changes
+// them): a pass over one security after the other looks its lines up once. A few
+// formulas are kept per thread, so that passes over several in turn keep theirs.
+struct ChainAnalysis {
+  const CExpression* formula = nullptr;
+  unsigned generation = 0;
+  std::vector<ChainCandidate> candidates;
+};
+constexpr size_t kChainAnalyses = 8;
+thread_local std::array<ChainAnalysis, kChainAnalyses> t_chainAnalyses;
+thread_local size_t t_nextChainAnalysis = 0;
+
+void AnalyseChainedLines(CExpression* formula, std::vector<ChainCandidate>& candidates) {
+  candidates.clear();
+  OrderedValueMap* table = formula->lines;
   auto rootOf = [](CValue* value) -> CExprNode* {
     if (!value || !value->TestFlags(CValue::FormulaValue)) return nullptr;
     CExpression* f = value->GetExpression();
@@ -1706,42 +1915,74 @@ CChainedLinesScope::CChainedLinesScope(CExpression* formula) : m_begin(t_chained
     int j = 0;
     while (j < k && table->GetAt(j) != earlier) ++j;
     if (kind != 4 || j == k) continue;
-    double periods[2] = {M, M};
+    ChainCandidate candidate;
     bool numbers = true;
     for (int a = 1; a < argCount && numbers; ++a) {
       auto* arg = static_cast<CExprNode*>(holder->args.GetAt(a));
       int argKind = 0;
-      if (!arg || (arg->op == OpName && (!arg->HasText() || !own->Lookup(*arg->text, argKind, -1) || argKind != 6)) ||
-          (arg->op != OpName && arg->op != OpNumber)) {
-        numbers = false;
-        break;
-      }
-      EvalResult scratch;
-      periods[a - 1] = own->EvaluateNode(arg, &scratch);
-      numbers = !scratch.HasSeries();
+      numbers = arg && !((arg->op == OpName && (!arg->HasText() || !own->Lookup(*arg->text, argKind, -1) || argKind != 6)) ||
+                         (arg->op != OpName && arg->op != OpNumber));
+      candidate.periods[a - 1] = arg;
     }
     if (!numbers) continue;
-    // A moving average's period as MA takes it: at least one bar.
-    const int length = movingAverage && Valid(periods[0]) ? SaturatedInt(periods[0], 1 << 30) : 0;
-    const double w = movingAverage        ? (length >= 1 ? 0.0 : M)
-                     : weight == EmaWeight ? EmaWeightOf(periods)
-                     : weight == SmaWeight ? SmaWeightOf(periods)
-                                           : DmaWeightOf(periods);
     CExprNode* producer = rootOf(table->GetAt(j));
     // A running sum from the first bar computes in a loop of its own that either kind of
     // average can follow; recursive averages and their combinations are followed by
     // recursive averages.
     const bool sum = LibraryCallOf(producer) == LibraryCall::Sum &&
                      static_cast<const CCallHolder*>(producer->object)->args.GetCount() == 2;
-    const bool chain = sum || (!movingAverage &&
-                               (RecursiveWeightOf(producer) ||
-                                (producer && (producer->op == OpAdd || producer->op == OpSub || producer->op == OpMul) &&
-                                 RecursiveWeightOf(producer->left) && RecursiveWeightOf(producer->right))));
-    if (!Valid(w) || !chain || FindChainedIn(producer)) continue;
+    candidate.chain = sum || (!movingAverage &&
+                              (RecursiveWeightOf(producer) ||
+                               (producer && (producer->op == OpAdd || producer->op == OpSub || producer->op == OpMul) &&
+                                RecursiveWeightOf(producer->left) && RecursiveWeightOf(producer->right))));
+    if (!candidate.chain) continue;
+    candidate.call = call;
+    candidate.own = own;
+    candidate.producer = producer;
+    candidate.producerLine = table->GetAt(j);
+    candidate.weight = weight;
+    candidate.argCount = argCount;
+    candidates.push_back(candidate);
+  }
+}
+
+const std::vector<ChainCandidate>& ChainCandidatesOf(CExpression* formula) {
+  const unsigned generation = NameTablesGeneration();
+  for (ChainAnalysis& analysis : t_chainAnalyses)
+    if (analysis.formula == formula && analysis.generation == generation) return analysis.candidates;
+  ChainAnalysis& analysis = t_chainAnalyses[t_nextChainAnalysis++ % kChainAnalyses];
+  analysis.formula = formula;
+  analysis.generation = generation;
+  AnalyseChainedLines(formula, analysis.candidates);
+  return analysis.candidates;
+}
+
+}  // namespace
+
+CChainedLinesScope::CChainedLinesScope(CExpression* formula) : m_begin(t_chained.size()) {
+  if (!formula || !formula->lines) return;
+  for (const ChainCandidate& candidate : ChainCandidatesOf(formula)) {
+    // The periods as they are now: a parameter may have been given another number.
+    double periods[2] = {M, M};
+    bool numbers = true;
+    for (int a = 1; a < candidate.argCount && numbers; ++a) {
+      EvalResult scratch;
+      periods[a - 1] = candidate.own->EvaluateNode(candidate.periods[a - 1], &scratch);
+      numbers = !scratch.HasSeries();
+    }
+    if (!numbers) continue;
+    const bool movingAverage = !candidate.weight;
+    // A moving average's period as MA takes it: at least one bar.
+    const int length = movingAverage && Valid(periods[0]) ? SaturatedInt(periods[0], 1 << 30) : 0;
+    const double w = movingAverage                  ? (length >= 1 ? 0.0 : M)
+                     : candidate.weight == EmaWeight ? EmaWeightOf(periods)
+                     : candidate.weight == SmaWeight ? SmaWeightOf(periods)
+                                                     : DmaWeightOf(periods);
+    if (!Valid(w) || FindChainedIn(candidate.producer)) continue;
     ChainedLine line;
-    line.producer = producer;
-    line.producerLine = table->GetAt(j);
-    line.follower = call;
+    line.producer = candidate.producer;
+    line.producerLine = candidate.producerLine;
+    line.follower = candidate.call;
     line.weight = w;
     line.length = length;
     t_chained.push_back(line);

@@ -55,6 +55,10 @@ class CRepeatedCallScope {
 int EvaluateRecursiveOperands(CExprNode* node, EvalResult* result, CExpressionBase* expr, double* left,
                               double* right, EvalResult* leftResult, EvalResult* rightResult);
 
+// Whether both operands of a binary operator node are calls of recursive averages, which
+// EvaluateRecursiveOperands evaluates.
+bool AreRecursiveOperands(const CExprNode* node);
+
 // A call node of a line that a calculation pass computes together with another line (see
 // CChainedLinesScope): answers true with the call's scalar in value when it evaluated
 // the call, false when the call is to be evaluated as usual.

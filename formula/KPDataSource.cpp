@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/ExRightsData.h"
 #include "core/FinanceData.h"
@@ -73,18 +77,81 @@ inline int DivideFieldQuadsBody(const KLineRecord* recs, int at, double unit, Se
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) int DivideFieldQuadsWide(const KLineRecord* recs, int at, double unit,
-                                                         SeriesValue* out, int begin, int end) {
-  return DivideFieldQuadsBody(recs, at, unit, out, begin, end);
-}
-#endif
+// The wider copies of every rule: each field of four records is read into one vector,
+// converted (divided) at once and written back value by value.
 
-int DivideFieldQuads(const KLineRecord* recs, int at, double unit, SeriesValue* out, int begin, int end) {
-#if defined(__x86_64__)
-  if (UseWideInstructions()) return DivideFieldQuadsWide(recs, at, unit, out, begin, end);
-#endif
-  return DivideFieldQuadsBody(recs, at, unit, out, begin, end);
+// A field of records i..i+3.
+__attribute__((target("avx2"), always_inline)) inline __m128i FieldQuadRaw(const KLineRecord* recs, int i, int at) {
+  return _mm_setr_epi32(FieldAt(recs, i, at), FieldAt(recs, i + 1, at), FieldAt(recs, i + 2, at),
+                        FieldAt(recs, i + 3, at));
 }
+
+// Writes the values of elements i..i+3, their extensions left as they are.
+__attribute__((target("avx2"), always_inline)) inline void StoreFieldQuad(SeriesValue* out, int i, __m256d v) {
+  const __m128d low = _mm256_castpd256_pd128(v), high = _mm256_extractf128_pd(v, 1);
+  _mm_storel_pd(&out[i].value, low);
+  _mm_storeh_pd(&out[i + 1].value, low);
+  _mm_storel_pd(&out[i + 2].value, high);
+  _mm_storeh_pd(&out[i + 3].value, high);
+}
+
+// The values of records i..i+3 of one conversion.
+__attribute__((target("avx2"), always_inline)) inline __m256d ConvertFieldQuad(const KLineRecord* recs, int i,
+                                                                             const FieldConversion& c) {
+  const __m256d missing = _mm256_set1_pd(MissingValue);
+  const __m128i raw = FieldQuadRaw(recs, i, c.offset);
+  // The number with its top bit flipped is its unsigned value less 2^31, exactly.
+  const __m256d a = c.rule == FieldRule::Unsigned || c.rule == FieldRule::Hands
+                        ? _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(raw, _mm_set1_epi32(INT32(0x80000000)))),
+                                        _mm256_set1_pd(0x1p31))
+                        : _mm256_cvtepi32_pd(raw);
+  if (c.rule == FieldRule::Copy || c.rule == FieldRule::Unsigned) return a;
+  // Every quotient is taken, and dropped where the field is missing.
+  __m256d q = _mm256_div_pd(a, _mm256_set1_pd(c.unit));
+  __m256d kept = _mm256_cmp_pd(a, missing, _CMP_NEQ_UQ);
+  // Quotients of numbers below 2^32 by a whole unit of two or more: truncated they are
+  // the integer quotients.
+  if (c.rule == FieldRule::Hands) q = _mm256_round_pd(q, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  if (c.rule == FieldRule::Level) kept = _mm256_and_pd(kept, _mm256_cmp_pd(a, _mm256_set1_pd(1.0), _CMP_GE_OQ));
+  return _mm256_blendv_pd(missing, q, kept);
+}
+
+// Converts records [begin, end) for n conversions in one pass, four records at a time, so
+// that each record is read from memory once for all of them; answers where it stopped.
+template <int n>
+__attribute__((target("avx2"), always_inline)) inline int ConvertQuadsOf(const KLineRecord* recs,
+                                                                        const FieldConversion* jobs, int begin,
+                                                                        int end) {
+  // Copies the stores cannot alias: the loop keeps them at hand.
+  FieldConversion c[n];
+  for (int j = 0; j < n; ++j) c[j] = jobs[j];
+  int i = begin;
+  for (; i + 3 < end; i += 4) {
+    // Several series take long enough per record for the processor's own prefetching to
+    // fall behind: the records some way ahead are asked for in time. (A single series
+    // goes faster without.)
+    if constexpr (n > 1) {
+      // By address: the records ahead may lie past the end of the array.
+      const auto* ahead = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(recs + i) + 4096);
+      _mm_prefetch(ahead, _MM_HINT_T1);
+      _mm_prefetch(ahead + 64, _MM_HINT_T1);
+      _mm_prefetch(ahead + 128, _MM_HINT_T1);
+    }
+    for (int j = 0; j < n; ++j) StoreFieldQuad(c[j].out, i, ConvertFieldQuad(recs, i, c[j]));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int ConvertFieldQuadsWide(const KLineRecord* recs, const FieldConversion* jobs,
+                                                          int jobCount, int begin, int end) {
+  switch (jobCount) {
+    case 1: return ConvertQuadsOf<1>(recs, jobs, begin, end);
+    case 2: return ConvertQuadsOf<2>(recs, jobs, begin, end);
+    case 3: return ConvertQuadsOf<3>(recs, jobs, begin, end);
+    default: return begin;
+  }
+}
+#endif
 
 // Converts records [begin, end) of one field. The missing marker converts to exactly
 // MissingValue, so the copies carry it over as they are and the divided rules test it on
@@ -95,6 +162,11 @@ void ConvertFieldRange(const KLineRecord* recs, const FieldConversion& c, int be
   const int at = c.offset;
   const ValuePair unit = {c.unit, c.unit}, missing = {MissingValue, MissingValue};
   int i = begin;
+#if defined(__x86_64__)
+  if (UseWideInstructions())
+    i = ConvertFieldQuadsWide(recs, &c, 1, begin, end);
+  else
+#endif
   switch (c.rule) {
     case FieldRule::Copy:
       for (; i < end; ++i) out[i].value = double(FieldAt(recs, i, at));
@@ -103,7 +175,7 @@ void ConvertFieldRange(const KLineRecord* recs, const FieldConversion& c, int be
       for (; i < end; ++i) out[i].value = double(DWORD(FieldAt(recs, i, at)));
       return;
     case FieldRule::Divided:
-      i = DivideFieldQuads(recs, at, c.unit, out, begin, end);
+      i = DivideFieldQuadsBody(recs, at, c.unit, out, begin, end);
       break;
     case FieldRule::Hands:
       // Below 2^32 the quotient of the doubles never rounds up to the next whole number,
@@ -131,6 +203,10 @@ void ConvertFieldRange(const KLineRecord* recs, const FieldConversion& c, int be
   // The last records that make no whole group.
   for (; i < end; ++i) {
     const INT32 raw = FieldAt(recs, i, at);
+    if (c.rule == FieldRule::Unsigned) {
+      out[i].value = double(DWORD(raw));
+      continue;
+    }
     double value = c.rule == FieldRule::Hands ? double(INT32(double(DWORD(raw)) / c.unit)) : double(raw) / c.unit;
     if (raw == kMissingField || (c.rule == FieldRule::Level && raw < 1)) value = MissingValue;
     out[i].value = value;
@@ -203,9 +279,30 @@ void CKPDataSource::SetStock(const DataSourceRequest* header, int tagValue) {
   tag = tagValue;
 }
 
+SeriesBuffer* CKPDataSource::Cached(int type) const {
+  const WORD key = WORD(type);
+  if (key <= SeriesLevel) return &m_series[key];
+  const auto it = m_otherSeries.find(key);
+  return it == m_otherSeries.end() ? nullptr : &it->second;
+}
+
+SeriesBuffer& CKPDataSource::Made(int type, bool& fresh) const {
+  const WORD key = WORD(type);
+  if (key > SeriesLevel) {
+    const auto [it, added] = m_otherSeries.emplace(key, SeriesBuffer());
+    fresh = added;
+    return it->second;
+  }
+  fresh = !(m_made & (1u << key));
+  m_made |= 1u << key;
+  return m_series[key];
+}
+
 void CKPDataSource::ClearCache() {
-  for (auto& [type, buffer] : m_cache) buffer.Free();
-  m_cache.clear();
+  for (SeriesBuffer& buffer : m_series) buffer.Free();
+  for (auto& [type, buffer] : m_otherSeries) buffer.Free();
+  m_otherSeries.clear();
+  m_made = 0;
   m_pending = 0;
   m_deferred = 0;
   m_early = 0;
@@ -216,8 +313,8 @@ SeriesValue* CKPDataSource::GetSeries(int type) const {
     if (m_pending & (1u << type)) ConvertPending(type);
     m_readTypes |= 1u << type;
   }
-  const auto it = m_cache.find(WORD(type));
-  return it == m_cache.end() ? nullptr : it->second.values;
+  const SeriesBuffer* held = Cached(type);
+  return held ? held->values : nullptr;
 }
 
 int CKPDataSource::GetSeriesCount(int type) const {
@@ -225,16 +322,15 @@ int CKPDataSource::GetSeriesCount(int type) const {
     if (m_pending & (1u << type)) ConvertPending(type);
     m_readTypes |= 1u << type;
   }
-  const auto it = m_cache.find(WORD(type));
-  return it == m_cache.end() || !it->second.values ? 0 : it->second.count;
+  const SeriesBuffer* held = Cached(type);
+  return !held || !held->values ? 0 : held->count;
 }
 
 bool CKPDataSource::HoldsSeries(const SeriesValue* values, int count) const {
   for (int t = SeriesOpen; t <= SeriesLevel; ++t) {
     if (m_pending & (1u << t)) continue;
-    const auto it = m_cache.find(WORD(t));
-    const SeriesValue* held = it == m_cache.end() ? nullptr : it->second.values;
-    if (values == held && count == (held ? it->second.count : 0)) return true;
+    const SeriesValue* held = m_series[t].values;
+    if (values == held && count == (held ? m_series[t].count : 0)) return true;
   }
   return false;
 }
@@ -242,13 +338,10 @@ bool CKPDataSource::HoldsSeries(const SeriesValue* values, int count) const {
 SeriesBuffer* CKPDataSource::GetOrCreateSeries(int count, int previousCount, int type, bool keep) {
   // A series built but not read yet takes its values before the caller changes it.
   if (type >= SeriesOpen && type <= SeriesLevel && (m_deferred & (1u << type))) ConvertDeferred();
-  auto it = m_cache.find(WORD(type));
-  if (it == m_cache.end()) {
-    it = m_cache.emplace(WORD(type), SeriesBuffer()).first;
-    keep = false;
-  }
-  it->second.Resize(count, previousCount, keep);
-  return &it->second;
+  bool fresh;
+  SeriesBuffer& buffer = Made(type, fresh);
+  buffer.Resize(count, previousCount, keep && !fresh);
+  return &buffer;
 }
 
 int CKPDataSource::BuildSeries(const KLineRecord* recs, int count, double volume, double amount, int aux, double price,
@@ -323,14 +416,11 @@ CKPDataSource::Units CKPDataSource::CurrentUnits() const {
 SeriesBuffer* CKPDataSource::Reusable(int type, int count, int previousCount, bool keep) const {
   // A whole rebuild writes every position: a buffer of the same length is reused as it
   // is, without first marking its positions missing.
-  auto it = m_cache.find(WORD(type));
-  if (!keep && it != m_cache.end() && it->second.values && it->second.count == count) return &it->second;
-  if (it == m_cache.end()) {
-    it = m_cache.emplace(WORD(type), SeriesBuffer()).first;
-    keep = false;
-  }
-  it->second.Resize(count, previousCount, keep);
-  return &it->second;
+  bool fresh;
+  SeriesBuffer& buffer = Made(type, fresh);
+  if (!keep && buffer.values && buffer.count == count) return &buffer;
+  buffer.Resize(count, previousCount, keep && !fresh);
+  return &buffer;
 }
 
 void CKPDataSource::ConvertPending(int type) const {
@@ -412,6 +502,18 @@ void CKPDataSource::ConvertTypes(const KLineRecord* recs, SeriesBuffer* const* b
     last = std::max(last, ends[jobCount]);
     ++jobCount;
   }
+#if defined(__x86_64__)
+  // The few series a formula reads, of the same length: all in one pass over the records.
+  // More of them (a whole build) go block by block, as their stores then outweigh the
+  // records read.
+  bool together = jobCount > 1 && jobCount <= 3 && UseWideInstructions();
+  for (int j = 0; j < jobCount && together; ++j) together = ends[j] == last;
+  if (together) {
+    const int done = ConvertFieldQuadsWide(recs, jobs, jobCount, first, last);
+    for (int j = 0; j < jobCount; ++j) ConvertFieldRange(recs, jobs[j], done, last);
+    return;
+  }
+#endif
   // Block by block, so that the records of a block are read from memory once for all the
   // series and stay at hand for the others.
   constexpr int kBlock = 256;

@@ -165,9 +165,16 @@ class CKPDataSource : public CObject {
   void ConvertPending(int type) const;
   void ConvertDeferred() const;
 
+  // The buffer of a type, null for one never made; Made makes it (an empty one when new).
+  SeriesBuffer* Cached(int type) const;
+  SeriesBuffer& Made(int type, bool& fresh) const;
+
   // The series are converted on first reading after PrepareSeries or a single build:
-  // reading converts.
-  mutable std::map<WORD, SeriesBuffer> m_cache;
+  // reading converts. The nine series types stand in place, as every reading looks one up;
+  // other types (made only through GetOrCreateSeries) by type.
+  mutable SeriesBuffer m_series[9];
+  mutable DWORD m_made = 0;  // bit t: m_series[t] made since the cache was last cleared
+  mutable std::map<WORD, SeriesBuffer> m_otherSeries;
   mutable DWORD m_pending = 0;   // bit t: type t prepared or built, not converted yet
   mutable DWORD m_deferred = 0;  // the single builds among them, from their own records
   // A formula reads the same series of every security: the types read after the last

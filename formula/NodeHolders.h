@@ -13,6 +13,12 @@ class CCallHolder : public CNodeHolder {
  public:
   const CFormulaFunction* function = nullptr;
   LazyPtrList args;
+  // The library's own index of `function` when the engine last asked (see
+  // FunctionLibrary.cpp), kept while the function and the name tables stay the same, so
+  // that the loops that recognise calls need no search for every security.
+  mutable const CFormulaFunction* indexedFunction = nullptr;
+  mutable unsigned indexedGeneration = 0;
+  mutable int libraryIndex = -1;
 };
 
 // Code 171: the private instance of the referenced formula, the line name and the

@@ -1,5 +1,7 @@
 #include "formula/OrderedValueMap.h"
 
+#include "formula/NameTables.h"
+
 int OrderedValueMap::Find(const CString& key) const {
   for (size_t i = 0; i < m_entries.size(); ++i)
     if (m_entries[i].key == key) return int(i);
@@ -8,7 +10,13 @@ int OrderedValueMap::Find(const CString& key) const {
 
 void OrderedValueMap::SetAt(const CString& key, CValue* value) { InsertAt(key, value, GetCount()); }
 
+OrderedValueMap::~OrderedValueMap() {
+  RemoveAll();
+  NameTablesChanged();
+}
+
 void OrderedValueMap::InsertAt(const CString& key, CValue* value, int index) {
+  NameTablesChanged();
   const int old = Find(key);
   if (old >= 0) {
     if (m_entries[size_t(old)].value != value) delete m_entries[size_t(old)].value;
@@ -27,12 +35,14 @@ CValue* OrderedValueMap::Lookup(const CString& key) const {
 bool OrderedValueMap::RemoveKey(const CString& key) {
   const int i = Find(key);
   if (i < 0) return false;
+  NameTablesChanged();
   delete m_entries[size_t(i)].value;
   m_entries.erase(m_entries.begin() + i);
   return true;
 }
 
 void OrderedValueMap::RemoveAll() {
+  if (!m_entries.empty()) NameTablesChanged();
   std::vector<Entry> entries;
   entries.swap(m_entries);
   for (auto& e : entries) delete e.value;

@@ -11,7 +11,7 @@
 class OrderedValueMap {
  public:
   OrderedValueMap() = default;
-  ~OrderedValueMap() { RemoveAll(); }
+  ~OrderedValueMap();
   OrderedValueMap(const OrderedValueMap&) = delete;
   OrderedValueMap& operator=(const OrderedValueMap&) = delete;
 

@@ -62,6 +62,9 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND(30004, OnConnectMainStation)
   ON_COMMAND(30005, OnDisconnectAll)
   ON_COMMAND(30046, OnConnectOnRequest)
+  ON_COMMAND(29797, OnDrawToolBar)
+  ON_UPDATE_COMMAND_UI(29797, OnUpdateDrawToolBar)
+  ON_COMMAND(30448, OnHelpTopics)
   ON_COMMAND_RANGE(29794, 30294, OnLaterCommand)
   ON_COMMAND_RANGE(28752, 28792, OnLaterCommand)
   ON_COMMAND_RANGE(28793, 29793, OnLaterCommand)
@@ -74,7 +77,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND_RANGE(26201, 28401, OnLaterCommand)
   ON_COMMAND_RANGE(41122, 41222, OnLaterCommand)
   ON_COMMAND(26106, OnNoCommand)
-  ON_COMMAND_RANGE(30448, 30450, OnLaterCommand)
+  ON_COMMAND_RANGE(30449, 30450, OnLaterCommand)
   ON_COMMAND(57669, OnNoCommand)
   ON_COMMAND(32737, OnNoCommand)
   ON_COMMAND(512, OnNoCommand)
@@ -136,6 +139,9 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
   switch (wParam - nGetMain) {
     case GETMAIN_LOAD_COMPONENT:
       RebuildKeyboardWizardList();
+      return 0;
+    case GETMAIN_HELP_DOWNLOADED:
+      CloseHelpDownloadProgress();
       return 0;
     case GETMAIN_START_TRANSFER:
       OnLoginsCompleted(lParam);

@@ -23,6 +23,7 @@ struct ServerSettingsParams;
 // Sub-commands of "QEV_GET_QEVMAIN": wParam is the message's own number plus one of these.
 enum : UINT {
   GETMAIN_LOAD_COMPONENT = 0,   // load the formula component, rebuild the keyboard list
+  GETMAIN_HELP_DOWNLOADED = 6,  // the help file arrived: its progress window goes
   GETMAIN_START_TRANSFER = 103, // lParam = (connection code << 16) | rights word
   GETMAIN_REFRESH_PAGE = 104,   // the main station changed its information
   GETMAIN_SERVER_CHANGE = 105,  // lParam = a 52-byte heap record, freed by the handler
@@ -163,6 +164,10 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   BOOL AppendPageSplitMenu(CMenu* pMenu, CWnd* pView, BOOL bForce);
   BOOL IsSameMarketPage(CWnd* pView, WPARAM nCode, const DragData* pData);
 
+  // The process-wide progress window of a help download, or null; closing it clears it.
+  static CWnd* GetHelpDownloadProgress();
+  static void CloseHelpDownloadProgress();
+
   // After colour, font or display changes: every page frame re-applies its settings.
   static int BroadcastSettingsChange(CKPChildFrame* pFrame);
 
@@ -178,6 +183,12 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg void OnConnectMainStation() { ConnectMainStation(); }
   afx_msg void OnDisconnectAll() { DisconnectAll(); }
   afx_msg void OnConnectOnRequest() { ConnectOnRequest(); }
+  // The help file of the installation, asked from the server when it is missing
+  // (KPChildFrameMenuCommands.cpp).
+  afx_msg void OnHelpTopics();
+  // The main frame's line-drawing bar, shown or hidden; its item is checked while it shows.
+  afx_msg void OnDrawToolBar();
+  afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
   // Command ranges whose handlers come with later work: they take the command and do nothing.
   afx_msg void OnLaterCommand(UINT nID);
   afx_msg void OnNoCommand() {}

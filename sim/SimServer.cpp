@@ -21,6 +21,7 @@ namespace {
 // "用户名或密码错误"
 constexpr char kWrongUserText[] = "\xd3\xc3\xbb\xa7\xc3\xfb\xbb\xf2\xc3\xdc\xc2\xeb\xb4\xed\xce\xf3";
 constexpr auto kSplitGap = std::chrono::milliseconds(20);
+constexpr auto kAcceptRest = std::chrono::milliseconds(200);
 
 WORD RecordType(const ByteBuffer& r) { return r.size() >= 2 ? WORD(r[0] | r[1] << 8) : 0xFFFF; }
 
@@ -315,7 +316,15 @@ int CSimServer::Listen() {
 void CSimServer::Accept() {
   for (;;) {
     int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      // Out of descriptors or memory: the waiting connection stays in the backlog and the
+      // listener keeps reporting it, so it rests a while instead of being polled in a loop.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        fprintf(stderr, "quelbo-sim: cannot accept a connection: %s\n", strerror(errno));
+        m_acceptResumes = SimClock::now() + kAcceptRest;
+      }
+      return;
+    }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     Log("connection accepted");
@@ -336,7 +345,9 @@ void CSimServer::Run() {
     }
     std::erase_if(m_connections, [](const auto& c) { return c->Closed(); });
 
-    fds.assign(1, pollfd{m_listen, POLLIN, 0});
+    const bool accepting = now >= m_acceptResumes;
+    if (!accepting) due = std::min(due, m_acceptResumes);
+    fds.assign(1, pollfd{m_listen, short(accepting ? POLLIN : 0), 0});
     for (auto& c : m_connections)
       fds.push_back({c->Fd(), short((c->WantsRead() ? POLLIN : 0) | (c->WantsWrite() ? POLLOUT : 0)), 0});
     int timeout = -1;

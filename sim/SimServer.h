@@ -124,6 +124,7 @@ class CSimServer {
 
   SimOptions m_options;
   int m_listen = -1;
+  SimClock::time_point m_acceptResumes{};  // a failed accept rests the listener until then
   std::vector<std::unique_ptr<CSimConnection>> m_connections;
   std::map<WORD, CSimConnection::Handler> m_handlers;
   std::vector<std::unique_ptr<CSimModule>> m_modules;

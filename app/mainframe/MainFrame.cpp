@@ -353,9 +353,12 @@ void CMainFrame::OnContextHelp() { RelayToActivePageFrame(WM_COMMAND, ID_CONTEXT
 
 void CMainFrame::OnClose() {
   g_bMainFrameClosing = TRUE;
+  // A close that succeeds destroys the window and deletes this frame with it: only the handle,
+  // kept beforehand, may be looked at afterwards.
+  const HWND hWnd = m_hWnd;
   CMDIFrameWnd::OnClose();
   // The close was refused: the frame lives on.
-  if (::IsWindow(m_hWnd)) g_bMainFrameClosing = FALSE;
+  if (::IsWindow(hWnd)) g_bMainFrameClosing = FALSE;
 }
 
 void CMainFrame::OnDestroy() {

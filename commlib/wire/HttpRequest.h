@@ -39,6 +39,8 @@ class CHttpTunnelReader {
   void Reset();
 
   size_t Buffered() const { return m_buffer.size(); }
+  // A response's header has been read and its body is coming.
+  bool InResponse() const { return m_response.Parsed(); }
   // The length of the response in progress (its content length), or what is buffered when
   // none is known yet: the progress of the tunnel.
   size_t Expected() const;

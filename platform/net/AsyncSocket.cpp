@@ -34,12 +34,25 @@ int FdOf(SOCKET s) { return static_cast<int>(s); }
 
 }  // namespace
 
+// Set once the thread's socket sink is destroyed; a plain flag stays readable after that.
+static thread_local bool t_socketSinkEnded = false;
+
 // The calling thread's socket window and the sockets it reports for.
 class QSocketSink {
  public:
   static QSocketSink& Current() {
-    thread_local QSocketSink sink;
-    return sink;
+    // A socket closed while its thread ends, after the thread's sink is gone, finds an empty
+    // sink that is never freed.
+    struct ThreadSink {
+      QSocketSink sink;
+      ~ThreadSink() { t_socketSinkEnded = true; }
+    };
+    if (t_socketSinkEnded) {
+      static QSocketSink* const s_ended = new QSocketSink;
+      return *s_ended;
+    }
+    thread_local ThreadSink threadSink;
+    return threadSink.sink;
   }
 
   HWND Window() {

@@ -20,9 +20,14 @@ std::map<DWORD, std::weak_ptr<QEventLoop>>& Registry() {
   return r;
 }
 
+// Set once the thread's loop is destroyed with the thread's other objects. A plain flag has
+// nothing to destroy, so it can still be read by what is destroyed after the loop.
+thread_local bool t_eventLoopEnded = false;
+
 struct ThreadLoop {
   std::shared_ptr<QEventLoop> loop;
   ~ThreadLoop() {
+    t_eventLoopEnded = true;
     if (!loop) return;
     std::lock_guard<std::mutex> lock(RegistryMutex());
     Registry().erase(loop->ThreadId());
@@ -35,6 +40,13 @@ thread_local ThreadLoop t_loop;
 DWORD QCurrentThreadId() { return GetCurrentThreadId(); }
 
 QEventLoop& QEventLoop::Current() {
+  if (t_eventLoopEnded) {
+    // Asked while the thread ends, after its loop is gone (a socket closed by an object that
+    // outlives the loop, a library unloaded at exit): a loop that watches nothing stands in,
+    // so that forgetting an fd or waking it does no harm. It is never freed.
+    static QEventLoop* const s_ended = new QEventLoop;
+    return *s_ended;
+  }
   if (!t_loop.loop) {
     t_loop.loop = std::make_shared<QEventLoop>();
     std::lock_guard<std::mutex> lock(RegistryMutex());

@@ -24,9 +24,14 @@ std::map<DWORD, std::weak_ptr<QThreadState>>& Threads() {
 
 void CompleteSent(QSentMessage& sm, LRESULT result);
 
+// Set once the thread's window-system state is destroyed with the thread's other objects; a
+// plain flag stays readable by what is destroyed after it.
+thread_local bool t_windowThreadEnded = false;
+
 struct ThreadHolder {
   std::shared_ptr<QThreadState> state;
   ~ThreadHolder() {
+    t_windowThreadEnded = true;
     if (!state) return;
     QDestroyWindowsOfThread(state->threadId);
     {
@@ -220,7 +225,22 @@ bool PeekInternal(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT remove, bool wait)
 
 }  // namespace
 
+// What a thread whose window-system state is gone still reaches: a library unloaded at exit
+// may close its windows and sockets after the main thread's objects were destroyed. Its
+// windows are made and destroyed in a state that answers no sender; it is never freed.
+static const std::shared_ptr<QThreadState>& EndedThreadState() {
+  static const auto* s_ended = new std::shared_ptr<QThreadState>([] {
+    auto st = std::make_shared<QThreadState>();
+    st->threadId = QCurrentThreadId();
+    st->loop = std::make_shared<QEventLoop>();  // the thread's own loop may be gone or going
+    st->ended = true;
+    return st;
+  }());
+  return *s_ended;
+}
+
 QThreadState& QCurrentThread() {
+  if (t_windowThreadEnded) return *EndedThreadState();
   if (!t_thread.state) {
     auto st = std::make_shared<QThreadState>();
     st->threadId = QCurrentThreadId();
@@ -236,7 +256,7 @@ QThreadState& QCurrentThread() {
 std::shared_ptr<QThreadState> QThreadFor(DWORD threadId) {
   if (threadId == QCurrentThreadId()) {
     QCurrentThread();
-    return t_thread.state;
+    return t_windowThreadEnded ? EndedThreadState() : t_thread.state;
   }
   std::lock_guard<std::mutex> lock(ThreadsMutex());
   auto it = Threads().find(threadId);

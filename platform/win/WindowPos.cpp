@@ -314,8 +314,31 @@ static void MoveInZOrder(QWnd* wnd, HWND insertAfter) {
     } else if (pos < firstNormal) {
       pos = firstNormal;
     }
+    // An owned window never goes behind its owner.
+    if (wnd->owner) {
+      auto owner = std::find_if(sib.begin(), sib.end(), [&](QWnd* w) { return w->hwnd == wnd->owner; });
+      if (owner != sib.end() && pos > owner) pos = owner;
+    }
   }
-  sib.insert(pos, wnd);
+  pos = sib.insert(pos, wnd);
+  if (!top) return;
+  // What the window owns, directly or through other owned windows, comes along in front of it
+  // (a floating bar, a modeless dialog), in the order it had.
+  auto ownedByWnd = [&](QWnd* w) {
+    for (HWND owner = w->owner; owner;) {
+      if (owner == wnd->hwnd) return true;
+      auto it = std::find_if(sib.begin(), sib.end(), [&](QWnd* o) { return o->hwnd == owner; });
+      owner = it == sib.end() ? nullptr : (*it)->owner;
+    }
+    return false;
+  };
+  std::vector<QWnd*> behind;
+  for (auto it = pos + 1; it != sib.end(); ++it)
+    if (ownedByWnd(*it)) behind.push_back(*it);
+  if (behind.empty()) return;
+  for (QWnd* w : behind) std::erase(sib, w);
+  pos = std::find(sib.begin(), sib.end(), wnd);
+  sib.insert(pos, behind.begin(), behind.end());
 }
 
 bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {

@@ -195,6 +195,17 @@ TEST_F(ShellTest, CaptionFollowsTheWindowState) {
   EXPECT_FALSE(pFrame->GetStyle() & WS_CAPTION);
 }
 
+// Closing destroys the frame and deletes it with its window; the mark that the program is
+// closing stays set, and nothing of the deleted frame is read afterwards.
+TEST_F(ShellTest, ClosingTheMainFrameKeepsTheClosingMark) {
+  CMainFrame* pFrame = MakeMainFrame();
+  const HWND hWnd = pFrame->m_hWnd;
+  pFrame->SendMessage(WM_CLOSE);
+  EXPECT_FALSE(::IsWindow(hWnd));
+  EXPECT_TRUE(g_bMainFrameClosing);
+  m_pFrame = nullptr;
+}
+
 TEST(BossKey, SettingGivesModifiersAndKey) {
   struct Case {
     DWORD value;
@@ -419,6 +430,101 @@ TEST_F(ShellTest, DrawToolBarShowsTheToolsWithGlyphsAndTips) {
   ASSERT_EQ(pTools->GetMenuItemCount(), 20);
   for (UINT i = 0; i < 19; ++i) EXPECT_EQ(pTools->GetMenuItemID(int(i)), 30082 + i);
   EXPECT_EQ(pTools->GetMenuItemID(19), 30102u);
+}
+
+// The line-drawing bar's command reaches the main frame from the menu and from Ctrl+X while a
+// page is open (the page frames take the commands first), and its item shows whether the bar
+// is up.
+TEST_F(ShellTest, DrawToolBarCommandTogglesTheBarWithAPageOpen) {
+  CMainFrame* pFrame = MakeMainFrame();
+  CRecordingPageFrame* pPage = OpenPage("page");
+  struct CheckProbe : CCmdUI {
+    int checked = -1;
+    void SetCheck(int n) override { checked = n; }
+  };
+  auto checked = [&] {
+    CheckProbe probe;
+    probe.m_nID = ID_DRAW_TOOLBAR;
+    EXPECT_TRUE(pPage->OnCmdMsg(ID_DRAW_TOOLBAR, CN_UPDATE_COMMAND_UI, &probe, nullptr));
+    return probe.checked;
+  };
+  EXPECT_EQ(checked(), 0);
+  pFrame->SendMessage(WM_COMMAND, ID_DRAW_TOOLBAR);
+  PumpUntilIdle();
+  ASSERT_NE(pFrame->GetDrawToolBar(), nullptr);
+  EXPECT_TRUE(pFrame->GetDrawToolBar()->IsWindowVisible());
+  EXPECT_EQ(checked(), 1);
+  pPage->GetActiveView()->SetFocus();
+  InjectKey(VK_CONTROL, true);
+  InjectKeyPress('X');
+  InjectKey(VK_CONTROL, false);
+  Pump();
+  PumpUntilIdle();
+  EXPECT_FALSE(pFrame->GetDrawToolBar()->IsWindowVisible()) << "Ctrl+X hides it again";
+  EXPECT_EQ(checked(), 0);
+}
+
+// With a page open the help command is the page frame's: the help file opens when it is
+// there; otherwise the user is asked whether to fetch it, and told when there is no connection
+// to fetch it through.
+TEST_F(ShellTest, HelpTopicsWithAPageOpenAskToFetchAMissingHelpFile) {
+  static std::vector<std::string> boxes;
+  static int answer;
+  boxes.clear();
+  HHOOK hook = ::SetWindowsHookEx(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && cwp->message == WM_INITDIALOG) {
+          boxes.push_back(WindowText(cwp->hwnd));
+          // A box without that button takes its OK.
+          ::PostMessage(cwp->hwnd, WM_COMMAND, answer, 0);
+          ::PostMessage(cwp->hwnd, WM_COMMAND, IDOK, 0);
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, ::GetCurrentThreadId());
+  std::vector<QShellRequest> requests;
+  QShellRunner previous = QSetShellRunner([&](const QShellRequest& r) {
+    requests.push_back(r);
+    return INT_PTR(42);
+  });
+  CMainFrame* pFrame = MakeMainFrame();
+  OpenPage("page");
+  const std::string help = TestHome() + "Setting/help.chm";
+  const std::string prompt = "\xCC\xE1\xCA\xBE";  // 提示
+  struct Case {
+    const char* name;
+    bool file;
+    int answer;
+    std::vector<std::string> boxes;
+    size_t opened;
+  } cases[] = {
+      {"file there", true, IDYES, {}, 1},
+      {"missing, not fetched", false, IDNO, {prompt}, 0},
+      {"missing, no connection", false, IDYES, {prompt, prompt}, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.file) {
+      std::ofstream(help, std::ios::binary) << "help";
+    } else {
+      std::remove(help.c_str());
+    }
+    boxes.clear();
+    requests.clear();
+    answer = c.answer;
+    pFrame->SendMessage(WM_COMMAND, ID_HELP_TOPICS);
+    PumpUntilIdle();
+    EXPECT_EQ(boxes, c.boxes) << c.name;
+    EXPECT_EQ(requests.size(), c.opened) << c.name;
+    if (!requests.empty()) {
+      EXPECT_EQ(fs::path(requests[0].target), fs::path(help)) << c.name;
+    }
+    EXPECT_EQ(CKPChildFrame::GetHelpDownloadProgress(), nullptr) << c.name;
+  }
+  QSetShellRunner(previous);
+  ::UnhookWindowsHookEx(hook);
+  std::remove(help.c_str());
 }
 
 TEST_F(ShellTest, HelpTopicsOpenTheHelpFileOfTheSettingsFolder) {

@@ -8,14 +8,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commlib/CommHandleManager.h"
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
+#include "core/Paths.h"
+#include "platform/sys/PathMap.h"
 #include "platform/win/TimerClock.h"
 #include "sim/SimScript.h"
 #include "tests/commlib/TestOwner.h"
@@ -49,6 +56,7 @@ class LargestAllocation {
 };
 
 const char kConnectFailedText[] = "\xc1\xac\xbd\xd3\xd5\xbe\xb5\xe3\xca\xa7\xb0\xdc";  // 连接站点失败
+const char kLoginTimeoutText[] = "\xb5\xc7\xc2\xbc\xd3\xa6\xb4\xf0\xb3\xac\xca\xb1";  // 登录应答超时
 
 std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
   std::vector<std::string> args{"--user", "trader:s3cret"};
@@ -56,11 +64,59 @@ std::vector<std::string> SimArgs(std::vector<std::string> extra = {}) {
   return args;
 }
 
+// How many lines of the run log so far hold the text.
+size_t RunLogLinesWith(const std::string& text) {
+  std::ifstream in(QMapPath(GetRunLogPath()), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string log = s.str();
+  size_t n = 0;
+  for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
+  return n;
+}
+
 size_t OpenDescriptors() {
   size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
   return n;
 }
+
+// A peer that talks without end: its one connection gets the same bytes every few
+// milliseconds until the test is over.
+class ChatteringPeer {
+ public:
+  explicit ChatteringPeer(std::string bytes) : bytes_(std::move(bytes)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listener_, 4);
+    socklen_t len = sizeof a;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      int fd = accept(listener_, nullptr, nullptr);  // the shutdown below ends the wait
+      if (fd < 0) return;
+      while (!stop_ && send(fd, bytes_.data(), bytes_.size(), MSG_NOSIGNAL) > 0) usleep(5000);
+      close(fd);
+    });
+  }
+  ~ChatteringPeer() {
+    stop_ = true;
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+  }
+  int Port() const { return port_; }
+
+ private:
+  std::string bytes_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 class HostileServerTest : public CommTest {};
 
@@ -111,14 +167,36 @@ TEST_F(HostileServerTest, LinkCutInTheMiddleOfARecord) {
     owner.seen.clear();
     handle = nullptr;
     SimProcess sim(SimArgs(), std::string("send 01\ndelay 20\ngarbage 30343139 00010000 41424344\ndelay 20\n") + end + "\n");
+    const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " connection lost";
+    const size_t lines = RunLogLinesWith(line);
     ASSERT_TRUE(Connect(sim.Port()));
     ASSERT_TRUE(Closed());
     EXPECT_EQ(1u, owner.Count(COMM_DISCONNECTED, 1));  // lost, not closed by the owner
+    EXPECT_EQ(lines + 1, RunLogLinesWith(line));
     EXPECT_EQ(std::vector<ByteBuffer>{ByteBuffer{1}}, owner.Received());
     EXPECT_EQ(COMM_STATE_CLOSED, QevGetConnectStatus(handle, 0));
     EXPECT_EQ(0, QevSendData(handle, "x", 1));
     EXPECT_EQ(0, QevDisconnect(handle));
   }
+}
+
+// Records still queued when the server goes are dropped with the link: the owner hears of it
+// once, as a lost link, and nothing about them comes after that.
+TEST_F(HostileServerTest, RecordsInFlightWhenTheLinkDrops) {
+  SimProcess sim(SimArgs(), "stall\ndelay 200\nreset\n");
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(Ready());
+  ByteBuffer payload(256 * 1024);
+  std::mt19937 rng(5);
+  for (auto& b : payload) b = static_cast<BYTE>(rng());
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(1, QevSendData(handle, payload.data(), static_cast<int>(payload.size())));
+  ASSERT_TRUE(Closed());
+  PumpUntil([] { return false; }, 100);
+  ASSERT_EQ(1u, owner.Count(COMM_DISCONNECTED, 1));
+  EXPECT_LT(owner.Count(COMM_SENT, COMM_COMPLETE), 64u);
+  auto last = std::find_if(owner.seen.begin(), owner.seen.end(), [](const Seen& s) { return s.kind == COMM_DISCONNECTED; });
+  EXPECT_EQ(owner.seen.end() - 1, last);
+  EXPECT_EQ(0, QevSendData(handle, payload.data(), 1));
 }
 
 TEST_F(HostileServerTest, RecordsRightBeforeTheCloseAreAllDelivered) {
@@ -165,6 +243,60 @@ TEST_F(HostileServerTest, SlowLoginAnswerIsWaitedFor) {
   clock.Advance(31000);
   ASSERT_TRUE(Closed());
   EXPECT_EQ(1u, owner.Count(COMM_FAILED, 0));
+}
+
+// Bytes that are no part of any answer do not keep the login waiting: a peer that chatters
+// in another protocol, or sends record after record too short to be a login answer, is as
+// good as silent, and the connection fails in time, to be retried.
+TEST_F(HostileServerTest, ChatterWithoutALoginAnswerTimesOut) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+  } cases[] = {
+      {"another protocol", "* OK 0 ready for whatever comes\r\n", kLoginTimeoutText},
+      {"short records", std::string("0419\x04\0\0\0\x05\x09\0\0", 12), kBadLoginAnswerText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QScopedFakeClock clock;
+    owner.seen.clear();
+    handle = nullptr;
+    ChatteringPeer peer(c.bytes);
+    const std::string line = "server 127.0.0.1:" + std::to_string(peer.Port()) + " gave no";
+    const size_t lines = RunLogLinesWith(line);
+    ASSERT_TRUE(Connect(peer.Port()));
+    // The bytes keep coming while the time passes; the limit is 30 seconds of them.
+    for (DWORD advance : {10000u, 10000u, 20000u}) {
+      ASSERT_FALSE(PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) > 0; }, 50));
+      clock.Advance(advance);
+    }
+    ASSERT_TRUE(Closed());
+    ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
+    EXPECT_EQ(c.text, owner.Last(COMM_FAILED, 0)->text);
+    EXPECT_EQ(lines + 1, RunLogLinesWith(line));
+    EXPECT_EQ(0, QevDisconnect(handle));
+  }
+}
+
+// A record the server breaks off half way holds back every answer behind it. The server owes
+// no keep-alive here, yet the link counts as broken once nothing more of it has come for the
+// silence limit, so that the owner reconnects.
+TEST_F(HostileServerTest, RecordBrokenOffHalfWayIsABrokenLink) {
+  QScopedFakeClock clock;
+  SimProcess sim(SimArgs(), "send 01\ngarbage 30343139 00010000 41424344\n");
+  const std::string line = "server 127.0.0.1:" + std::to_string(sim.Port()) + " sent no more of a record begun for 51 s";
+  const size_t lines = RunLogLinesWith(line);
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(PumpUntil([&] {
+    const Seen* progress = owner.Last(COMM_RECEIVED, COMM_PROGRESS);
+    return progress && progress->done == 4;
+  }));
+  clock.Advance(50000);
+  EXPECT_EQ(1, QevSendData(handle, nullptr, -1));  // a slow server, maybe
+  clock.Advance(1000);
+  EXPECT_EQ(0, QevSendData(handle, nullptr, -1));
+  EXPECT_EQ(lines + 1, RunLogLinesWith(line));
 }
 
 // A server whose address swallows the connect: the attempt fails in time, as a failure the

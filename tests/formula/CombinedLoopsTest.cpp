@@ -243,6 +243,51 @@ TEST_F(CombinedLoopsTest, RunningSumsAndTheirAveragesComputedTogetherMatchThemCo
   }
 }
 
+// The running sum of a choice between two series and a number by two comparisons of the
+// same two series (OBV's form) takes four bars at a time: every comparison, the second
+// series read as stored or transformed, windows shorter than four bars, missing values
+// inside, series of unequal length, and sums that come out as the missing marker.
+TEST_F(CombinedLoopsTest, RunningSumsOfTwoWayChoicesMatchThemComputedAlone) {
+  const std::string chains[] = {
+      "IF(C>REF(C,1),V,IF(C<REF(C,1),-V,0))",
+      "IF(C>=REF(C,2),V,IF(C<>REF(C,2),O,-1))",
+      "IF(REF(C,1)<=C,C,IF(REF(C,1)>C,100-V,REF(5,2)))",
+      "IF(C=REFX(C,1),O,IF(C<REFX(C,1),V*2,IF(1,3,4)))",
+      // Volumes rise: the second series, with the missing closes, is always chosen.
+      "IF(V>REFX(V,1),V,IF(V<REFX(V,1),C*2,0))",
+      // The first never holds and the second always does, where both are present.
+      "IF(C<>REF(C,0),O,IF(C>=REF(C,0),V,1))",
+      "IF(C<REF(C,0),V,IF(C=REF(C,0),-V,0))",
+      // Two bars of HALF make the missing marker, which the average then leaves out.
+      "IF(C>=REF(C,0),HALF,IF(C<REF(C,0),-HALF,0))",
+      "IF(C>=REF(C,0),HALF,IF(C<REF(C,0),HALF,0))",
+  };
+  for (bool wide : {false, true}) {
+    SetWideInstructions(wide);
+    for (const auto& missing : {std::vector<int>{}, std::vector<int>{0, 1, 2, 20, 21, 33, 39}, std::vector<int>{25}})
+      for (int count : {9, 45, 64}) {
+        std::vector<int> inside;
+        for (int i : missing)
+          if (i < count) inside.push_back(i);
+        UseGappedBars(count, inside);
+        // Volumes as long as the prices, and seven bars shorter.
+        for (int volumes : {count, count - 7}) {
+          source.BuildSeries(bars.data(), volumes, 1, 1, 0, 1000, 2, SeriesVolume, false);
+          for (const auto& chain : chains)
+            for (int window : {1, 2, 3, 4, 5, 30}) {
+              const std::string head = "HALF:C-C+1073741823.5;S:SUM(" + chain + ",0);";
+              const std::string together = head + "M:MA(S," + std::to_string(window) + ");";
+              const std::string alone = head + "M:MA(S*1," + std::to_string(window) + ");";
+              for (const char* line : {"S", "M"})
+                EXPECT_EQ(Of(alone, line), Of(together, line))
+                    << together << " " << line << " over " << count << ", volumes " << volumes
+                    << (wide ? ", wide" : "");
+            }
+        }
+      }
+  }
+}
+
 // The running sum of an IF and its average make two series, the sums first: when the
 // average's cannot be made, both lines are still computed, the usual way.
 TEST_F(CombinedLoopsTest, RunningSumOfAnIfWithoutRoomForItsAverageIsComputedTheUsualWay) {

@@ -374,3 +374,33 @@ TEST_F(EngineTest, ReferencesInACircleFailInsteadOfRecursing) {
 }
 
 }  // namespace
+
+// HHV and LLV of windows longer than a few bars (several doublings and a remainder)
+// against a scan of each window: missing bars inside, a window of nothing but them, and
+// windows longer than the series.
+TEST_F(EngineTest, ExtremesOfLongWindows) {
+  std::vector<double> closes;
+  for (int i = 0; i < 90; ++i) closes.push_back(10 + ((i * 37) % 23) * 0.25 - (i > 60 ? 7 : 0));
+  UseBars(closes);
+  // Bars 2 and 5 and a run of 40 missing bars.
+  for (int i : {2, 5}) bars[size_t(i)].m_lClose = 0x7FFFFFFF;
+  for (int i = 40; i < 80; ++i) bars[size_t(i)].m_lClose = 0x7FFFFFFF;
+  source.BuildSeries(bars.data(), int(bars.size()), 1, 1, 0, 1000, 2, SeriesAll, false);
+  const int n = int(bars.size());
+  auto close = [&](int j) { return bars[size_t(j)].m_lClose == 0x7FFFFFFF ? M : bars[size_t(j)].m_lClose / 1000.0; };
+  for (long long length : {16LL, 17LL, 23LL, 33LL, 91LL, 9999999999LL}) {
+    for (bool high : {true, false}) {
+      std::vector<double> want(size_t(n), M);
+      for (int i = int(std::min<long long>(length - 1, n)); i < n; ++i) {
+        double best = M;
+        for (int j = i - int(length) + 1; j <= i; ++j)
+          if (close(j) != M && (best == M || (high ? close(j) > best : close(j) < best))) best = close(j);
+        want[size_t(i)] = best;
+      }
+      const std::string text = std::string(high ? "X:HHV(C," : "X:LLV(C,") + std::to_string(length) + ");";
+      CExpression f;
+      ASSERT_EQ(0, Compile(f, text));
+      EXPECT_EQ(want, Line(f, "X")) << text;
+    }
+  }
+}

@@ -8,6 +8,7 @@
 #include "formula/CompileErrors.h"
 #include "formula/ExpressionBase.h"
 #include "formula/Operators.h"
+#include "formula/WideInstructions.h"
 
 namespace {
 
@@ -121,7 +122,11 @@ TEST_F(OperatorsTest, BinaryOverSeries) {
       {"all missing operand", OpSub, 4, -1, 1, {M, M, M}},
       {"domain gaps in the head are missing", OpDiv, -1, 5, 1, {M, M, 0.5, 0, M, 1}},
   };
+  // Both copies of the loops, where the processor has the wider instructions.
+  const bool wideBefore = UseWideInstructions();
+  for (bool wide : {false, true})
   for (const auto& c : cases) {
+    SetWideInstructions(wide);
     SeriesExpression e;
     auto operand = [&](int which) -> CExprNode* {
       switch (which) {
@@ -140,6 +145,7 @@ TEST_F(OperatorsTest, BinaryOverSeries) {
     EXPECT_EQ(SeriesResultMarker, o.scalar) << c.name;
     ExpectSeries(c.want, o.series, c.name);
   }
+  SetWideInstructions(wideBefore);
 }
 
 TEST_F(OperatorsTest, BinaryOverNumbers) {
@@ -183,12 +189,16 @@ TEST_F(OperatorsTest, UnaryOverSeries) {
       {"acos skips outside [-1,1]", OpAcos, {3, 1}, {M, 0}},
       {"atg keeps negatives", OpAtg, {-1, 0}, {std::atan(-1.0), 0}},
   };
+  const bool wideBefore = UseWideInstructions();
+  for (bool wide : {false, true})
   for (const auto& c : cases) {
+    SetWideInstructions(wide);
     SeriesExpression e;
     Outcome o = Evaluate(e, Un(c.op, e.Add(c.in)));
     EXPECT_EQ(SeriesResultMarker, o.scalar) << c.name;
     ExpectSeries(c.want, o.series, c.name);
   }
+  SetWideInstructions(wideBefore);
   EXPECT_EQ(0, GetCompileErrorCount()) << "series skip their domain silently";
 }
 
@@ -243,6 +253,78 @@ TEST_F(OperatorsTest, NestedTreesAndLeaves) {
   ASSERT_EQ(1, GetCompileErrorCount());
   EXPECT_EQ(-1011, GetCompileError(0)->code);
   EXPECT_EQ(nullptr, OperatorTable[200]);
+}
+
+// An arithmetic node over others, (DIF-DEA)*2, BOLL+2*STD or 3*K-2*D, is written in one
+// pass where its series are of one length: every position as the nodes computed one after
+// the other give it, bit for bit. Series of unequal length, a missing number and two
+// numbers are combined one node after the other.
+TEST_F(OperatorsTest, ArithmeticOverArithmeticMatchesTheNodesOneByOne) {
+  // An inner sum that comes out as the missing marker itself is missing.
+  const Values U = {2147483646, 1, M, 0.1, 7, -3, 2};
+  const Values V = {1, 2147483646, 5, 0.2, M, 4, 2};
+  struct Case {
+    const char* name;
+    BYTE outer, inner;
+    bool innerLeft;
+    int a, b, c;  // the inner operands and the outer one: -1 number, 0 S, 1 T, 2 U, 3 V, 4 short
+    double number;
+    BYTE otherInner = 0;  // the outer operand is this operator over c and d instead
+    int d = -1;
+  };
+  const Case cases[] = {
+      {"3*S-2*T", OpSub, OpMul, true, -1, 0, -1, 3, OpMul, 1},
+      {"(S+T)*(U-V)", OpMul, OpAdd, true, 0, 1, 2, 0, OpSub, 3},
+      {"(S-T)+(S-short)", OpAdd, OpSub, true, 0, 1, 0, 0, OpSub, 4},
+      {"(2*2)-(S*T)", OpSub, OpMul, true, -1, -1, 0, 2, OpMul, 1},
+      {"(S-T)*2", OpMul, OpSub, true, 0, 1, -1, 2},
+      {"2*(S-T)", OpMul, OpSub, false, 0, 1, -1, 2},
+      {"S+2*T", OpAdd, OpMul, false, -1, 1, 0, 2},
+      {"S-T*0.1", OpSub, OpMul, false, 1, -1, 0, 0.1},
+      {"(U+V)-S", OpSub, OpAdd, true, 2, 3, 0, 0},
+      {"(S*T)+(U)", OpAdd, OpMul, true, 0, 1, 2, 0},
+      {"(3-S)*T", OpMul, OpSub, true, -1, 0, 1, 3},
+      {"unequal lengths", OpAdd, OpSub, true, 0, 4, 1, 0},
+      {"outer operand shorter", OpMul, OpAdd, true, 0, 1, 4, 0},
+      {"missing number", OpMul, OpSub, true, 0, 1, -1, M},
+      {"two numbers inside", OpAdd, OpMul, false, -1, -1, 0, 4},
+  };
+  const bool wideBefore = UseWideInstructions();
+  for (bool wide : {false, true}) {
+    SetWideInstructions(wide);
+    for (const Case& c : cases) {
+      SeriesExpression e;
+      auto operand = [&](int which) -> CExprNode* {
+        switch (which) {
+          case 0: return e.Add(S);
+          case 1: return e.Add(T);
+          case 2: return e.Add(U);
+          case 3: return e.Add(V);
+          case 4: return e.Add({7, 7, 7, 7, 7});
+          default: return Num(c.number);
+        }
+      };
+      auto otherOperand = [&] { return c.otherInner ? Bin(c.otherInner, operand(c.c), operand(c.d)) : operand(c.c); };
+      auto whole = [&] {
+        CExprNode* inner = Bin(c.inner, operand(c.a), operand(c.b));
+        CExprNode* other = otherOperand();
+        return c.innerLeft ? Bin(c.outer, inner, other) : Bin(c.outer, other, inner);
+      };
+      const Outcome together = Evaluate(e, whole());
+      // The inner nodes alone, then the outer node over their outcomes.
+      auto leafOf = [&](const Outcome& o) { return o.series.empty() ? Num(o.scalar) : e.Add(o.series); };
+      const Outcome inner = Evaluate(e, Bin(c.inner, operand(c.a), operand(c.b)));
+      CExprNode* innerLeaf = leafOf(inner);
+      CExprNode* other = c.otherInner ? leafOf(Evaluate(e, otherOperand())) : operand(c.c);
+      const Outcome apart =
+          Evaluate(e, c.innerLeft ? Bin(c.outer, innerLeaf, other) : Bin(c.outer, other, innerLeaf));
+      EXPECT_EQ(apart.scalar, together.scalar) << c.name;
+      ASSERT_EQ(apart.series.size(), together.series.size()) << c.name;
+      for (size_t i = 0; i < apart.series.size(); ++i)
+        EXPECT_EQ(apart.series[i], together.series[i]) << c.name << " at " << i << (wide ? " (wide)" : "");
+    }
+  }
+  SetWideInstructions(wideBefore);
 }
 
 }  // namespace

@@ -106,8 +106,15 @@ TEST_F(SeriesBuildTest, EveryTypeFollowsItsRulesUnderEveryBuild) {
       {0.5, -7, -7, -1000},          // a volume unit below one, negative units
       {1e12, 1, 100, 1000},          // a volume unit beyond every volume: all 0
       {-5, 1, 100, 1000},            // a negative volume unit: nothing divided
+      {7, 0.37, 65536, 0x1p-499},    // a whole odd unit, a power of two, a tiny level unit
   };
   const auto recs = AwkwardRecords(41, 0);
+  // The series a formula reads together are converted in one pass; 43 records leave three
+  // outside the groups of four.
+  const auto recs43 = AwkwardRecords(43, 5);
+  const unsigned together[] = {1u << SeriesClose | 1u << SeriesVolume,
+                               1u << SeriesHigh | 1u << SeriesLow | 1u << SeriesClose,
+                               1u << SeriesVolume | 1u << SeriesDate | 1u << SeriesLevel};
   // The plain copies of the loops as well as the wider ones, where the processor has them.
   const bool wide = UseWideInstructions();
   for (bool useWide : {false, true}) {
@@ -128,6 +135,22 @@ TEST_F(SeriesBuildTest, EveryTypeFollowsItsRulesUnderEveryBuild) {
       for (int t = SeriesOpen; t <= SeriesLevel; ++t)
         single.BuildSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2, t, false);
       ExpectBuiltSeries(single, recs, 41, u, false, 0x1FE, "single");
+
+      for (const unsigned types : together) {
+        CKPDataSource built;
+        built.levelUnit.value = u.level;
+        for (int t = SeriesOpen; t <= SeriesLevel; ++t)
+          if (types & (1u << t)) built.BuildSeries(recs43.data(), 43, u.volume, u.amount, 0, u.price, 2, t, false);
+        ExpectBuiltSeries(built, recs43, 43, u, false, types, "single builds read together");
+
+        // Read after the preparation before: converted together at the first reading.
+        CKPDataSource read;
+        read.levelUnit.value = u.level;
+        read.PrepareSeries(recs.data(), 41, u.volume, u.amount, 0, u.price, 2);
+        ExpectBuiltSeries(read, recs, 41, u, true, types, "prepared");
+        read.PrepareSeries(recs43.data(), 43, 0, 0, -1, 0, -1);
+        ExpectBuiltSeries(read, recs43, 43, u, true, types, "prepared and read together");
+      }
     }
   }
   SetWideInstructions(wide);

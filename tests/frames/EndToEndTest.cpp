@@ -82,5 +82,54 @@ TEST_F(EndToEndTest, AutomaticLoginStartsTheMarketInitialisation) {
   UnregisterDataWindow(&registered);
 }
 
+// The server goes away in the middle of the session and comes back on the same port: the
+// frame shows the link down, the connection is tried again, and once the server is back the
+// login completes again and its start-up transfer is asked for anew.
+TEST_F(EndToEndTest, TheServerGoesAwayAndComesBack) {
+  const std::string logPath = Installation::Path("transfer.log");
+  std::filesystem::remove(logPath);
+  // The main-station request (0x0103) is asked for once per completed login.
+  auto stationRequests = [&] {
+    const std::string text = Installation::Read("transfer.log");
+    size_t n = 0;
+    for (size_t p = text.find("0103 "); p != std::string::npos; p = text.find("0103 ", p + 1)) n += p == 0 || text[p - 1] == '\n';
+    return n;
+  };
+  const std::vector<std::string> args{"--keepalive", "--init-seed", "3", "--transfer-log", logPath};
+  auto sim = std::make_unique<SimProcess>(args);
+  const int port = sim->Port();
+  ASSERT_GT(port, 0);
+  InstallSettings(port);
+  CKPChildFrame* frame = NewFrame();
+  frame->StartAutoConnect();
+  clock_.Advance(1000);
+  ASSERT_TRUE(PumpUntil([] { return GetMarketConnected(CONNECTION_QUOTES) != 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return stationRequests() == 1; }));
+  ASSERT_TRUE(PumpUntil([] { return IsInitWorkerIdle(); }, 15000));
+
+  services.calls.clear();
+  sim.reset();
+  ASSERT_TRUE(PumpUntil([&] { return services.Called("activity:-1"); }));
+  services.calls.clear();
+  auto tick = [&] {
+    clock_.Advance(1000);
+    PumpUntil([] { return false; }, 20);
+  };
+  // The watch timer counts down the ticks left from its last check before it looks again.
+  for (int i = 0; i < 12; ++i) tick();
+  EXPECT_EQ(0, GetMarketConnected(CONNECTION_QUOTES));
+
+  std::vector<std::string> again = args;
+  again.insert(again.end(), {"--port", std::to_string(port)});
+  sim = std::make_unique<SimProcess>(again);
+  ASSERT_EQ(port, sim->Port());
+  // A completed main login rebuilds the information tree.
+  for (int i = 0; i < 30 && !services.Called("info tree"); ++i) tick();
+  ASSERT_TRUE(services.Called("info tree"));
+  EXPECT_TRUE(PumpUntil([&] { return stationRequests() == 2; })) << stationRequests();
+  EXPECT_NE(0, GetMarketConnected(CONNECTION_QUOTES));
+  ASSERT_TRUE(PumpUntil([] { return IsInitWorkerIdle(); }, 15000));
+}
+
 }  // namespace
 }  // namespace frametest

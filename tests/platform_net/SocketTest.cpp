@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PumpUntil.h"
@@ -90,6 +92,32 @@ TEST(AsyncSocket, LoopbackPairDataBothWaysAndPeerClose) {
   char c;
   EXPECT_EQ(0, peer.Receive(&c, 1));
   EXPECT_FALSE(client.Saw("close 0"));  // the closing side is not told
+}
+
+// A socket still open when its thread ends may be closed by an object that the thread
+// destroys after the loop and the socket window (a library unloaded at exit does so): the
+// close then only closes the descriptor.
+TEST(AsyncSocket, ClosedAfterItsThreadsLoopIsGone) {
+  struct ClosesLast {
+    CAsyncSocket* socket = nullptr;
+    ~ClosesLast() {
+      if (!socket) return;
+      socket->Close();
+      delete socket;
+    }
+  };
+  SOCKET closed = INVALID_SOCKET;
+  std::thread([&] {
+    // Made before the loop and the sink, so destroyed after them.
+    thread_local ClosesLast last;
+    ASSERT_TRUE(AfxSocketInit());
+    auto* socket = new CAsyncSocket;
+    ASSERT_TRUE(socket->Create(0, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1"));
+    closed = socket->m_hSocket;
+    last.socket = socket;
+  }).join();
+  ASSERT_NE(closed, INVALID_SOCKET);
+  EXPECT_EQ(fcntl(int(closed), F_GETFD), -1) << "the descriptor is closed";
 }
 
 TEST(AsyncSocket, CloseIsReportedAfterTheDataIsRead) {

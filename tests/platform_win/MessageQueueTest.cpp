@@ -329,6 +329,30 @@ TEST_F(Queue, ReplyEarlyNotifyAndTimeOut) {
   worker.join();
 }
 
+// An object that a thread destroys after its window-system state (as a library unloaded at
+// exit does) may still make, message and destroy a window without touching freed state.
+TEST_F(Queue, WindowsStillWorkAfterTheThreadsStateIsGone) {
+  static bool s_destroyed;
+  s_destroyed = false;
+  struct UsesWindowsLast {
+    ~UsesWindowsLast() {
+      HWND hwnd = CreateWindowEx(0, RecorderClass(), "late", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+      PostMessage(hwnd, WM_USER, 0, 0);
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+      s_destroyed = DestroyWindow(hwnd) != FALSE;
+    }
+  };
+  std::thread([] {
+    // Made before the thread's window-system state, so destroyed after it.
+    thread_local UsesWindowsLast late;
+    (void)late;
+    HWND hwnd = CreateWindowEx(0, RecorderClass(), "w", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(hwnd, nullptr);
+  }).join();
+  EXPECT_TRUE(s_destroyed);
+}
+
 TEST_F(Queue, PostFromOtherThreadsWakesGetMessage) {
   std::thread poster([&] {
     for (int i = 0; i < 100; ++i) PostMessage(wnd_, WM_USER, i, 0);

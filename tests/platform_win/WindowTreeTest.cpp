@@ -107,6 +107,32 @@ TEST_F(WindowTree, OwnersParentsAndDestruction) {
   EXPECT_LT(at("ownedKid:WM_NCDESTROY"), at("popup:WM_NCDESTROY"));
 }
 
+// An owned window stays in front of its owner: raising the owner brings what it owns along
+// (in their order, through owned windows of owned windows), and an owned window sent back
+// stops in front of its owner.
+TEST_F(WindowTree, OwnedWindowsStayInFrontOfTheirOwner) {
+  HWND owner = Top("owner");
+  HWND bar = Top("bar", WS_POPUP | WS_VISIBLE, owner);
+  HWND dialog = Top("dialog", WS_POPUP | WS_VISIBLE, owner);
+  HWND box = Top("box", WS_POPUP | WS_VISIBLE, dialog);
+  HWND other = Top("other");
+  auto order = [] {
+    std::vector<HWND> out;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+      if (IsWindowVisible(h)) out.push_back(h);
+    return out;
+  };
+  EXPECT_EQ(order(), (std::vector<HWND>{other, box, dialog, bar, owner}));
+  SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(order(), (std::vector<HWND>{box, dialog, bar, owner, other}));
+  SetWindowPos(bar, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(order(), (std::vector<HWND>{box, dialog, bar, owner, other}));
+  SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetActiveWindow(owner);
+  EXPECT_EQ(order().back(), other);
+  EXPECT_EQ(order()[3], owner);
+}
+
 TEST_F(WindowTree, WindowsByPoint) {
   HWND top = Top("top");
   HWND a = Kid(top, "a", 10, 10, 1);

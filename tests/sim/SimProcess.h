@@ -56,6 +56,7 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   int Port() const { return m_port; }
+  pid_t Pid() const { return m_pid; }
   // User and system CPU time the simulator has used so far, in clock ticks; -1 if unknown.
   long CpuTicks() const {
     std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");

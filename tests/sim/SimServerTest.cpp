@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "SimClient.h"
 #include "SimProcess.h"
@@ -153,6 +156,46 @@ TEST(SimServer, StalledClientThatResetsIsClosedWithoutSpinning) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_LT(sim.CpuTicks() - before, 20);
   // And it still serves.
+  Client next(sim.Port());
+  next.Login("u", "p");
+  ByteBuffer r;
+  EXPECT_TRUE(next.Read(r));
+}
+
+// Out of descriptors, the simulator rests its listener instead of polling it in a loop, and
+// serves the connections that waited once descriptors are free again.
+TEST(SimServer, RunningOutOfDescriptorsDoesNotSpin) {
+  SimProcess sim({"--user", "u:p"});
+  ASSERT_GT(sim.Port(), 0);
+  size_t open = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(sim.Pid()) + "/fd"))
+    ++open;
+  rlimit saved{};
+  ASSERT_EQ(0, prlimit(sim.Pid(), RLIMIT_NOFILE, nullptr, &saved));
+  rlimit low = saved;
+  low.rlim_cur = open + 3;  // room for three connections
+  ASSERT_EQ(0, prlimit(sim.Pid(), RLIMIT_NOFILE, &low, nullptr));
+  // More connections than that, fewer than the backlog holds; not waited for.
+  std::vector<int> sockets;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(sim.Port()));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 12; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    sockets.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const long before = sim.CpuTicks();
+  ASSERT_GE(before, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LT(sim.CpuTicks() - before, 20);
+  // Descriptors come back (first, so that the sanitizers' runtime has its own when the
+  // connections go).
+  ASSERT_EQ(0, prlimit(sim.Pid(), RLIMIT_NOFILE, &saved, nullptr));
+  for (int fd : sockets) close(fd);
   Client next(sim.Port());
   next.Login("u", "p");
   ByteBuffer r;

@@ -1,0 +1,678 @@
+// The program as a user meets it: started on an installation of its own, logged in to
+// quelbo-sim, then every command of its menus, tool bars and page frames, every page, keys and
+// clicks over the pages, the dialogs closed with OK and with Cancel, and the exit. After each
+// step the program must still run, answer within a few seconds, keep its windows and titles
+// sound and leave no window behind that the step did not mean to leave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/mainframe/MainFrame.h"
+#include "app/res/resource.h"
+#include "app/startup/PageTemplateMap.h"
+#include "app/startup/ProcessControl.h"
+#include "app/startup/QuoteApp.h"
+#include "core/CommConnection.h"
+#include "core/CommDataManager.h"
+#include "core/IniSettings.h"
+#include "core/MarketInitWorker.h"
+#include "core/Paths.h"
+#include "core/StockManager.h"
+#include "frames/KPChildFrame.h"
+#include "platform/afx/AfxRes.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/sys/Shell.h"
+#include "toolkit/bars/TkMiniDockFrameWnd.h"
+#include "toolkit/menus/TkMenuControlBar.h"
+#include "toolkit/menus/TkPopupMenuTracker.h"
+#include "toolkit/menus/TkPopupMenuWnd.h"
+#include "toolkit/menus/TkToolControlBar.h"
+#include "tests/sim/SimProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The installation is chosen before anything asks for a path.
+const std::string g_tourHome = [] {
+  fs::path home = fs::temp_directory_path() / ("quelbo_tour_" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home / "Setting");
+  fs::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", home / "Setting" / "Communication.ini");
+  // No tip of the day: it would wait for the user before the first step.
+  std::ofstream(home / "Setting" / "ZindleStar.ini") << "[Tip]\r\nStartUp=1\r\n";
+  setenv("QUELBO_HOME", home.string().c_str(), 1);
+  // The file dialogs start in the current folder: what the tour saves stays in its installation.
+  fs::current_path(home);
+  return home.string() + "/";
+}();
+
+struct TourEnvironment : testing::Environment {
+  void SetUp() override { SetForceExitEnabled(FALSE); }
+  void TearDown() override { fs::remove_all(g_tourHome); }
+};
+[[maybe_unused]] testing::Environment* const g_tourEnvironment =
+    testing::AddGlobalTestEnvironment(new TourEnvironment);
+
+CQuoteApp g_tourApp;
+
+// ---- Text checks ----
+
+// Whether a text is well-formed GBK: every byte above 0x80 leads a pair with a valid trail.
+bool IsWellFormedGbk(const CString& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.GetString());
+  for (size_t i = 0, n = size_t(text.GetLength()); i < n; ++i) {
+    if (p[i] < 0x80) continue;
+    if (p[i] == 0x80 || p[i] == 0xFF || i + 1 >= n) return false;
+    const unsigned char trail = p[++i];
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+  }
+  return true;
+}
+
+std::string ReadWholeFile(const CString& path) {
+  std::ifstream in(QMapPath(path), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// ---- The dialog closer ----
+
+// Every dialog that opens is answered, as a user would: first with the button the step asks
+// for, then with the other usual answers, and at last by its close box. Answers are posted,
+// so that they arrive through the dialog's own modal loop.
+class DialogCloser {
+ public:
+  static DialogCloser& Get() {
+    static DialogCloser closer;
+    return closer;
+  }
+
+  void Install() {
+    if (hook_) return;
+    static bool registered = [] {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = &DialogCloser::HelperProc;
+      wc.lpszClassName = "TourDialogCloser";
+      return RegisterClass(&wc) != 0;
+    }();
+    (void)registered;
+    helper_ = CreateWindow("TourDialogCloser", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    hook_ = SetWindowsHookEx(WH_CALLWNDPROC, &DialogCloser::CallWndProc, nullptr, GetCurrentThreadId());
+  }
+  void Uninstall() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
+    if (helper_) DestroyWindow(helper_);
+    helper_ = nullptr;
+  }
+
+  // The first answer of the dialogs of the next step.
+  void Answer(int id) { first_ = id; }
+  // Captions of the dialogs seen, and of those that needed their close box or more.
+  std::vector<std::string> seen, stubborn;
+
+ private:
+  static constexpr UINT kNext = WM_APP + 17;
+
+  struct Pending {
+    int attempt = 0;
+    bool scheduled = false;
+  };
+
+  void Schedule(HWND dialog) {
+    auto it = pending_.find(dialog);
+    if (it == pending_.end() || it->second.scheduled) return;
+    it->second.scheduled = true;
+    PostMessage(helper_, kNext, reinterpret_cast<WPARAM>(dialog), 0);
+  }
+
+  static LRESULT CALLBACK CallWndProc(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    DialogCloser& self = Get();
+    if (code == HC_ACTION && self.helper_) {
+      switch (cwp->message) {
+        case WM_INITDIALOG: {
+          char caption[128] = "";
+          GetWindowText(cwp->hwnd, caption, sizeof caption);
+          self.seen.push_back(caption);
+          self.pending_[cwp->hwnd] = Pending{};
+          self.Schedule(cwp->hwnd);
+          break;
+        }
+        case WM_SHOWWINDOW:
+        case WM_ENABLE:
+          if (cwp->wParam) self.Schedule(cwp->hwnd);
+          break;
+        case WM_ENTERIDLE:
+          self.Schedule(reinterpret_cast<HWND>(cwp->lParam));
+          break;
+        case WM_NCDESTROY:
+          self.pending_.erase(cwp->hwnd);
+          break;
+        default:
+          break;
+      }
+    }
+    return CallNextHookEx(self.hook_, code, wParam, lParam);
+  }
+
+  static LRESULT CALLBACK HelperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kNext) return DefWindowProc(hwnd, message, wParam, lParam);
+    DialogCloser& self = Get();
+    HWND dialog = reinterpret_cast<HWND>(wParam);
+    auto it = self.pending_.find(dialog);
+    if (it == self.pending_.end() || !IsWindow(dialog)) return 0;
+    Pending& state = it->second;
+    state.scheduled = false;
+    // Not shown yet, or a dialog of its own is up over it: answered once it can be.
+    if (!IsWindowVisible(dialog) || !IsWindowEnabled(dialog)) return 0;
+    if (const char* shots = getenv("TOUR_SHOTS"); shots && state.attempt == 0)
+      QSaveWindowImage(dialog, (std::string(shots) + "/dialog " + std::to_string(self.seen.size()) + ".png").c_str());
+    const int answers[] = {self.first_, self.first_ == IDOK ? IDCANCEL : IDOK, IDNO, IDYES, IDABORT};
+    if (state.attempt < int(std::size(answers))) {
+      PostMessage(dialog, WM_COMMAND, MAKEWPARAM(answers[state.attempt], BN_CLICKED), 0);
+    } else {
+      if (state.attempt == int(std::size(answers))) {
+        char caption[128] = "";
+        GetWindowText(dialog, caption, sizeof caption);
+        self.stubborn.push_back(caption);
+      }
+      PostMessage(dialog, WM_CLOSE, 0, 0);
+      if (state.attempt > 8) return 0;
+    }
+    ++state.attempt;
+    self.Schedule(dialog);
+    (void)lParam;
+    return 0;
+  }
+
+  std::map<HWND, Pending> pending_;
+  HHOOK hook_ = nullptr;
+  HWND helper_ = nullptr;
+  int first_ = IDOK;
+};
+
+// ---- The watchdog ----
+
+// A step that does not come back within its time ends the run with its name, instead of
+// leaving the test to hang until the test runner's own limit.
+class Watchdog {
+ public:
+  Watchdog() : thread_([this] { Run(); }) {}
+  ~Watchdog() {
+    stop_ = true;
+    thread_.join();
+  }
+  void Step(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    name_ = name;
+    ++steps_;
+  }
+
+ private:
+  void Run() {
+    long last = -1;
+    int still = 0;
+    while (!stop_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (steps_ != last) {
+        last = steps_;
+        still = 0;
+      } else if (++still > 300) {
+        fprintf(stderr, "tour: the step \"%s\" has not come back in 30 s\n", name_.c_str());
+        std::abort();
+      }
+    }
+  }
+  std::mutex mutex_;
+  std::string name_;
+  long steps_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// ---- The tour ----
+
+void CollectMenuCommands(HMENU menu, std::vector<UINT>& ids) {
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      CollectMenuCommands(sub, ids);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    if (id != 0 && id != UINT(-1) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+}
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND hwnd, LPARAM p) {
+        if (IsWindowVisible(hwnd)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+class TourTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--keepalive", "--init-seed", "3"});
+    ASSERT_GT(sim_->Port(), 0);
+    CIniSettings settings;
+    CStringArray names;
+    ASSERT_EQ(1, settings.ListServers(names, CONNECTION_QUOTES));
+    ServerRecord record{};
+    ASSERT_EQ(1, settings.ReadServerRecord(names[0], &record, CONNECTION_QUOTES));
+    record.wPort = static_cast<WORD>(sim_->Port());
+    ASSERT_TRUE(settings.WriteServerRecord(names[0], &record));
+    DialogCloser::Get().Install();
+    // Nothing leaves the process: what the program hands to the desktop is only recorded.
+    previousRunner_ = QSetShellRunner([this](const QShellRequest& r) {
+      shellRequests_.push_back(r.verb + " " + r.target);
+      return INT_PTR(42);
+    });
+  }
+
+  void TearDown() override {
+    // The connections go with the test, not with the process's exit: the communication
+    // library must not be left to release them after the window system is gone.
+    GetCommDataManager()->ReleaseAll();
+    QSetShellRunner(previousRunner_);
+    DialogCloser::Get().Uninstall();
+    for (int i = 0; i < 500 && !IsInitWorkerIdle(); ++i) Sleep(10);
+    sim_.reset();
+  }
+
+  CMainFrame* Main() { return DYNAMIC_DOWNCAST(CMainFrame, g_tourApp.m_pMainWnd); }
+
+  // Runs the program's loop as its own pump does until it is idle.
+  bool Pump(DWORD limitMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    MSG msg;
+    for (;;) {
+      bool any = false;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        any = true;
+        if (msg.message == WM_QUIT) {
+          quit_ = true;
+          continue;
+        }
+        if (g_tourApp.PreTranslateMessage(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      if (!any && PumpUntilIdle(50)) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+    }
+  }
+
+  // The loop for a time, as the program's loop runs while the user looks on.
+  void PumpFor(DWORD ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      Pump(ms);
+      Sleep(5);
+    }
+  }
+
+  // New lines of the run log since the last look.
+  std::string NewLogLines() {
+    std::string log = ReadWholeFile(GetRunLogPath());
+    std::string fresh = log.size() > logSeen_ ? log.substr(logSeen_) : std::string();
+    logSeen_ = log.size();
+    return fresh;
+  }
+
+  // One step: the action, the loop until idle, then the checks that hold after any step.
+  void Step(const std::string& name, const std::function<void()>& action, int answer = IDOK) {
+    SCOPED_TRACE(name);
+    watchdog_.Step(name);
+    const std::vector<HWND> before = TopLevelWindows();
+    DialogCloser::Get().Answer(answer);
+    action();
+    EXPECT_TRUE(Pump(8000)) << name << ": the program is still busy after 8 s";
+    CMainFrame* main = Main();
+    ASSERT_TRUE(main && IsWindow(main->m_hWnd)) << name << ": the main window is gone";
+    CString title;
+    main->GetWindowText(title);
+    EXPECT_TRUE(IsWellFormedGbk(title)) << name;
+    // The line-drawing bar floats in a window of its own, which its command means to leave.
+    CControlBar* drawBar = main->GetDrawToolBar();
+    const HWND drawFrame = drawBar && drawBar->GetParentFrame() ? drawBar->GetParentFrame()->m_hWnd : nullptr;
+    // So does the help file's download its progress window.
+    CWnd* helpProgress = CKPChildFrame::GetHelpDownloadProgress();
+    const HWND helpWindow = helpProgress ? helpProgress->m_hWnd : nullptr;
+    for (HWND hwnd : TopLevelWindows()) {
+      if (std::find(before.begin(), before.end(), hwnd) != before.end() || hwnd == drawFrame || hwnd == helpWindow)
+        continue;
+      char caption[128] = "", cls[64] = "";
+      GetWindowText(hwnd, caption, sizeof caption);
+      GetClassName(hwnd, cls, sizeof cls);
+      CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+      CRect rect;
+      GetWindowRect(hwnd, &rect);
+      char where[64];
+      snprintf(where, sizeof where, " at %ld,%ld %ldx%ld", long(rect.left), long(rect.top), long(rect.Width()),
+               long(rect.Height()));
+      leftOver_.push_back(name + ": " + cls + " \"" + caption + "\" " +
+                          (wnd ? wnd->GetRuntimeClass()->m_lpszClassName : "-") + where);
+    }
+    std::string log = NewLogLines();
+    if (!log.empty()) logByStep_.push_back(name + ":\n" + log);
+  }
+
+  // A point of the active page's view, in screen coordinates.
+  CPoint ViewPoint(int xPercent, int yPercent) {
+    CKPChildFrame* frame = GetActiveChildFrame();
+    CView* view = frame ? frame->GetActiveView() : nullptr;
+    CRect rect(0, 0, 100, 100);
+    if (view) {
+      view->GetClientRect(&rect);
+      view->ClientToScreen(&rect);
+    }
+    return CPoint(rect.left + rect.Width() * xPercent / 100, rect.top + rect.Height() * yPercent / 100);
+  }
+
+  void Click(CPoint at, UINT down, UINT up) {
+    InjectMouse(at.x, at.y, WM_MOUSEMOVE);
+    InjectMouse(at.x, at.y, down);
+    InjectMouse(at.x, at.y, up);
+  }
+
+  std::unique_ptr<SimProcess> sim_;
+  QShellRunner previousRunner_;
+  std::vector<std::string> shellRequests_;
+  Watchdog watchdog_;
+  bool quit_ = false;
+  size_t logSeen_ = 0;
+  std::vector<std::string> leftOver_, logByStep_;
+};
+
+TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
+  watchdog_.Step("start-up");
+  ASSERT_TRUE(g_tourApp.InitInstance());
+  CMainFrame* main = Main();
+  ASSERT_NE(main, nullptr);
+  // The automatic login a second after start-up, and the market initialisation after it.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(GetMarketInfo(0x1100) && GetMarketInfo(0x1100)->GetStockCount() > 0) &&
+         std::chrono::steady_clock::now() < end)
+    Pump(200);
+  ASSERT_TRUE(GetMarketInfo(0x1100) && GetMarketInfo(0x1100)->GetStockCount() > 0) << "no login";
+  NewLogLines();
+
+  std::vector<UINT> ids;
+  CollectMenuCommands(main->GetDefaultMenu(), ids);
+  CMenu context;
+  ASSERT_TRUE(context.LoadMenu(IDR_MENU_PAGE_CONTEXT));
+  CollectMenuCommands(context.GetSafeHmenu(), ids);
+  CMenu draw;
+  ASSERT_TRUE(draw.LoadMenu(26150));
+  CollectMenuCommands(draw.GetSafeHmenu(), ids);
+  for (UINT id : {UINT(ID_CONTEXT_HELP), UINT(ID_FILE_NEW), UINT(ID_FILE_OPEN), UINT(ID_FILE_SAVE),
+                  UINT(ID_FILE_SAVE_AS), UINT(ID_FILE_PRINT), UINT(ID_FILE_PRINT_PREVIEW), UINT(ID_FILE_PAGE_SETUP),
+                  UINT(ID_FILE_PRINT_SETUP), UINT(ID_FILE_CLOSE), UINT(ID_WINDOW_NEW), UINT(30101), UINT(30106),
+                  UINT(30107)})
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  ids.erase(std::remove(ids.begin(), ids.end(), UINT(ID_APP_EXIT)), ids.end());
+
+  for (int answer : {IDOK, IDCANCEL}) {
+    for (UINT id : ids) {
+      char name[64];
+      snprintf(name, sizeof name, "command %u (%s)", id, answer == IDOK ? "OK" : "Cancel");
+      Step(name, [&] { main->SendMessage(WM_COMMAND, id, 0); }, answer);
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  // The page saved under its own name by Save As with OK opens again.
+  {
+    std::vector<fs::path> saved;
+    for (const auto& entry : fs::directory_iterator(g_tourHome))
+      if (entry.path().extension() == ".qte") saved.push_back(entry.path());
+    ASSERT_FALSE(saved.empty()) << "Save As with OK saved no page file";
+    for (const fs::path& file : saved) {
+      CDocument* document = nullptr;
+      Step("open " + file.filename().string(), [&] { document = g_tourApp.OpenDocumentFile(file.string().c_str()); });
+      EXPECT_NE(document, nullptr) << file;
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  // Disconnected by the last round's disconnect; connected again through the login window.
+  EXPECT_FALSE(GetMarketConnected(CONNECTION_QUOTES)) << "still connected after the disconnect";
+  Step("connect again", [&] { main->SendMessage(WM_COMMAND, ID_CONNECT_MAIN, 0); });
+  {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!GetMarketConnected(CONNECTION_QUOTES) && std::chrono::steady_clock::now() < until) Pump(200);
+    EXPECT_TRUE(GetMarketConnected(CONNECTION_QUOTES)) << "not connected again through the login window";
+  }
+
+  // The missing help file fetched from the server: the request goes out, its progress window
+  // shows until the user closes it.
+  Step("help download", [&] { main->SendMessage(WM_COMMAND, ID_HELP_TOPICS, 0); }, IDYES);
+  CWnd* helpProgress = CKPChildFrame::GetHelpDownloadProgress();
+  ASSERT_NE(helpProgress, nullptr) << "no progress window for the help download";
+  EXPECT_TRUE(helpProgress->IsWindowVisible());
+  Step("help download closed", [&] { helpProgress->SendMessage(WM_CLOSE); });
+  EXPECT_EQ(CKPChildFrame::GetHelpDownloadProgress(), nullptr);
+
+  // The menu bar by keyboard: each menu opened, walked and closed, then an item chosen. Keys
+  // go one by one, as typed.
+  auto openPopups = [] {
+    int n = 0;
+    for (HWND hwnd : TopLevelWindows())
+      if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd); wnd && wnd->IsKindOf(RUNTIME_CLASS(CTkPopupMenuWnd))) ++n;
+    return n;
+  };
+  auto typeKeys = [&](std::initializer_list<std::pair<UINT, int>> keys) {
+    for (auto [vk, how] : keys) {
+      if (how >= 0) InjectKey(vk, how == 1);
+      else InjectKeyPress(vk);
+      // As a user types: a menu takes a key only 20 ms after the last one (a faster key is a
+      // repeat), and none while it opens with an animation on its timers.
+      PumpFor(30);
+      for (int i = 0; i < 100 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++i) PumpFor(20);
+    }
+  };
+  for (char letter : {'S', 'Q', 'T', 'I', 'O', 'W', 'H'}) {
+    // As the user meets it: the focus in the page, or in the main window without one.
+    CKPChildFrame* page = GetActiveChildFrame();
+    if (page && page->GetActiveView()) page->GetActiveView()->SetFocus();
+    else main->SetFocus();
+    Step(std::string("menu ") + letter, [&] {
+      typeKeys({{VK_MENU, 1}, {UINT(letter), -1}, {VK_MENU, 0}});
+      EXPECT_EQ(openPopups(), 1) << "menu " << letter << " opened";
+      if (const char* shots = getenv("TOUR_SHOTS"))
+        QSaveWindowImage(nullptr, (std::string(shots) + "/menu " + letter + ".png").c_str());
+      typeKeys({{VK_DOWN, -1}, {VK_DOWN, -1}, {VK_RIGHT, -1}, {VK_LEFT, -1}, {VK_ESCAPE, -1}, {VK_ESCAPE, -1},
+                {VK_ESCAPE, -1}});
+      EXPECT_EQ(openPopups(), 0) << "menu " << letter << " closed";
+    });
+    if (HasFatalFailure()) return;
+  }
+  main->SetFocus();
+  Step("menu window new", [&] { typeKeys({{VK_MENU, 1}, {'W', -1}, {VK_MENU, 0}, {'N', -1}}); });
+  Step("accelerator Ctrl+X", [&] {
+    InjectKey(VK_CONTROL, true);
+    InjectKeyPress('X');
+    InjectKey(VK_CONTROL, false);
+  });
+  if (HasFatalFailure()) return;
+
+  // The line-drawing bar's buttons clicked one by one, then the bar closed by its close box
+  // and brought back by its key.
+  auto clickBarButtons = [&](CTkToolControlBar* bar, const std::string& name) {
+    for (int i = 0; i < bar->GetButtonsCount(); ++i) {
+      CPoint at = bar->GetButtonArea(i).CenterPoint();
+      bar->ClientToScreen(&at);
+      Step(name + " button " + std::to_string(i), [&] {
+        Click(at, WM_LBUTTONDOWN, WM_LBUTTONUP);
+        PumpFor(30);
+        InjectKeyPress(VK_ESCAPE);  // a button's menu, when it opened one
+      });
+      if (HasFatalFailure()) return;
+    }
+  };
+  auto* drawBar = DYNAMIC_DOWNCAST(CTkToolControlBar, main->GetDrawToolBar());
+  ASSERT_TRUE(drawBar && drawBar->IsWindowVisible()) << "Ctrl+X shows the line-drawing bar";
+  if (const char* shots = getenv("TOUR_SHOTS")) QSaveWindowImage(nullptr, (std::string(shots) + "/draw.png").c_str());
+  {
+    // In front of the main window, where the user sees it.
+    CPoint at = drawBar->GetButtonArea(0).CenterPoint();
+    drawBar->ClientToScreen(&at);
+    EXPECT_EQ(GetAncestor(WindowFromPoint(at), GA_ROOT), drawBar->GetParentFrame()->m_hWnd);
+  }
+  clickBarButtons(drawBar, "draw bar");
+  if (HasFatalFailure()) return;
+  Step("draw bar closed", [&] {
+    auto* floating = DYNAMIC_DOWNCAST(CTkMiniDockFrameWnd, drawBar->GetParentFrame());
+    ASSERT_NE(floating, nullptr);
+    CRect rect;
+    floating->GetWindowRect(&rect);
+    const CPoint box = floating->m_rcCloseButton.CenterPoint() + rect.TopLeft();
+    Click(box, WM_LBUTTONDOWN, WM_LBUTTONUP);
+  });
+  EXPECT_FALSE(drawBar->IsWindowVisible());
+  Step("draw bar again", [&] { main->SendMessage(WM_COMMAND, ID_DRAW_TOOLBAR, 0); });
+  EXPECT_TRUE(drawBar->IsWindowVisible()) << "the bar closed by its box comes back with its command";
+  Step("draw bar hidden", [&] { main->SendMessage(WM_COMMAND, ID_DRAW_TOOLBAR, 0); });
+  EXPECT_FALSE(drawBar->IsWindowVisible());
+
+  // The menu bar by the mouse: each menu opened and closed, then its window buttons.
+  auto* menuBar = DYNAMIC_DOWNCAST(CTkMenuControlBar, main->GetMenuBar());
+  ASSERT_NE(menuBar, nullptr);
+  for (int i = 0; i < menuBar->GetButtonsCount(); ++i) {
+    CPoint at = menuBar->GetButtonArea(i).CenterPoint();
+    menuBar->ClientToScreen(&at);
+    Step("menu bar click " + std::to_string(i), [&] {
+      Click(at, WM_LBUTTONDOWN, WM_LBUTTONUP);
+      PumpFor(30);
+      for (int k = 0; k < 100 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++k) PumpFor(20);
+      InjectKeyPress(VK_ESCAPE);
+      PumpFor(30);
+      InjectKeyPress(VK_ESCAPE);
+    });
+    if (HasFatalFailure()) return;
+  }
+
+  // Every page, with keys and clicks over it.
+  const int templates[] = {26201, -1, 26043, 28497, 29856, 30121, 28491, 28691, 26040,
+                           26023, 26024, 26025, 26041, 28791, 28496, 30649, 29899};
+  for (int id : templates) {
+    const std::string page = "page " + std::to_string(id);
+    Step(page, [&] { OpenPageByTemplate(id, TRUE); });
+    if (HasFatalFailure()) return;
+    CKPChildFrame* frame = GetActiveChildFrame();
+    EXPECT_NE(frame, nullptr) << page;
+    if (const char* shots = getenv("TOUR_SHOTS")) {
+      CString frameTitle, docTitle;
+      if (frame) frame->GetWindowText(frameTitle);
+      if (frame && frame->GetActiveDocument()) docTitle = frame->GetActiveDocument()->GetTitle();
+      printf("%s: title \"%s\" document \"%s\"\n", page.c_str(), frameTitle.GetString(), docTitle.GetString());
+      QSaveWindowImage(main->m_hWnd, (std::string(shots) + "/" + page + ".png").c_str());
+      CView* view = frame ? frame->GetActiveView() : nullptr;
+      printf("%s: frame %s view %s\n", page.c_str(), frame ? frame->GetRuntimeClass()->m_lpszClassName : "-",
+             view ? view->GetRuntimeClass()->m_lpszClassName : "-");
+    }
+    if (frame) {
+      CString title;
+      frame->GetWindowText(title);
+      EXPECT_TRUE(IsWellFormedGbk(title)) << page;
+    }
+    const UINT keys[] = {VK_DOWN, VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_HOME, VK_END, VK_RIGHT, VK_LEFT,
+                         VK_RETURN, VK_ESCAPE, VK_TAB, VK_F5, VK_F5, VK_F10, VK_ESCAPE, VK_F8, VK_DELETE,
+                         VK_ADD, VK_SUBTRACT, VK_F1, VK_ESCAPE};
+    for (UINT vk : keys) {
+      Step(page + " key " + std::to_string(vk), [&] { InjectKeyPress(vk); });
+      if (HasFatalFailure()) return;
+    }
+    Step(page + " typed code", [&] {
+      InjectText("600000");
+      InjectKeyPress(VK_RETURN);
+    });
+    Step(page + " click", [&] { Click(ViewPoint(30, 30), WM_LBUTTONDOWN, WM_LBUTTONUP); });
+    Step(page + " double click", [&] {
+      Click(ViewPoint(30, 40), WM_LBUTTONDOWN, WM_LBUTTONUP);
+      InjectMouse(ViewPoint(30, 40).x, ViewPoint(30, 40).y, WM_LBUTTONDBLCLK);
+      InjectMouse(ViewPoint(30, 40).x, ViewPoint(30, 40).y, WM_LBUTTONUP);
+    });
+    Step(page + " wheel", [&] {
+      CPoint at = ViewPoint(50, 50);
+      InjectMouse(at.x, at.y, WM_MOUSEWHEEL, -120);
+      InjectMouse(at.x, at.y, WM_MOUSEWHEEL, 120);
+    });
+    Step(page + " right click", [&] { Click(ViewPoint(60, 60), WM_RBUTTONDOWN, WM_RBUTTONUP); });
+    InjectKeyPress(VK_ESCAPE);
+    Pump();
+    if (HasFatalFailure()) return;
+  }
+
+  // The window commands over many pages, then every page closed but the last.
+  for (UINT id : {UINT(ID_WINDOW_CASCADE), UINT(ID_WINDOW_TILE_HORZ), UINT(ID_WINDOW_ARRANGE), UINT(ID_WINDOW_NEW_PAGE),
+                  UINT(ID_WINDOW_CASCADE)}) {
+    Step("window command " + std::to_string(id), [&] { main->SendMessage(WM_COMMAND, id, 0); });
+    if (HasFatalFailure()) return;
+  }
+  // The boss key hides the program (after its timed question) and brings it back.
+  main->SetFocus();
+  Step("boss key", [&] {
+    InjectKey(VK_CONTROL, true);
+    InjectKeyPress(VK_F11);
+    InjectKey(VK_CONTROL, false);
+  });
+  EXPECT_TRUE(!main->IsWindowVisible() || main->IsIconic()) << "the boss key hides the program";
+  Step("boss key again", [&] { main->SendMessage(WM_HOTKEY, ID_BOSS_KEY, 0); });
+  EXPECT_TRUE(main->IsWindowVisible() && !main->IsIconic()) << "the boss key brings the program back";
+  Step("maximised again", [&] { main->ShowWindow(SW_SHOWMAXIMIZED); });
+
+  // The window list of the Window menu: each page brought forward by its item.
+  for (UINT id = 0xFF00; id < 0xFF00 + 9; ++id) {
+    Step("window list " + std::to_string(id - 0xFF00 + 1), [&] { main->SendMessage(WM_COMMAND, id, 0); });
+    if (HasFatalFailure()) return;
+  }
+  for (int i = 0; i < 30; ++i) {
+    CKPChildFrame* frame = GetActiveChildFrame();
+    if (!frame) break;
+    const HWND hwnd = frame->m_hWnd;
+    Step("close page " + std::to_string(i), [&] { frame->SendMessage(WM_CLOSE); });
+    if (HasFatalFailure()) return;
+    if (::IsWindow(hwnd)) break;  // the last page stays
+  }
+  EXPECT_NE(GetActiveChildFrame(), nullptr) << "the last page window stays open";
+
+  for (const std::string& s : DialogCloser::Get().stubborn) ADD_FAILURE() << "a dialog that OK and Cancel did not close: " << s;
+  for (const std::string& s : leftOver_) ADD_FAILURE() << "a window left behind: " << s;
+  if (getenv("TOUR_VERBOSE")) {
+    for (const std::string& s : DialogCloser::Get().seen) printf("dialog: %s\n", s.c_str());
+    for (const std::string& s : shellRequests_) printf("shell: %s\n", s.c_str());
+    for (const std::string& s : logByStep_) printf("log: %s\n", s.c_str());
+    fflush(stdout);
+  }
+
+  watchdog_.Step("exit");
+  main->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+  Pump(8000);
+  EXPECT_EQ(g_tourApp.m_pMainWnd, nullptr);
+  EXPECT_TRUE(quit_) << "the loop was not told to end";
+  g_tourApp.ExitInstance();
+}
+
+}  // namespace

@@ -230,6 +230,13 @@ MemBlock* CIntradayStoreFile::ReadDataBlock(const StockKey* pKey, MemBlock* pBlo
   IntradayEntryHead* head = FindEntryHead(pKey);
   if (head == nullptr || head->m_nDataOffset <= 0 || head->m_nDataLength <= 0) return nullptr;
   const int ok = Guarded(0, [&] {
+    // The head comes from the file: a length past its end is a damaged index, not a block
+    // to make room for (it would ask for up to 2 GB only to fail the read).
+    if (static_cast<ULONGLONG>(head->m_nDataOffset) + static_cast<ULONGLONG>(head->m_nDataLength) >
+        m_pFile->GetLength()) {
+      WriteDataStoreError(__FILE__, __LINE__, CString(kBrokenStoreFile) + m_strPath);
+      return 0;
+    }
     m_pFile->Seek(head->m_nDataOffset, CFile::begin);
     pBlock->Free();
     if (pBlock->Alloc(head->m_nDataLength) == nullptr) return 0;

@@ -645,8 +645,8 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
   SeriesValue* averages = sink.averages + from;
   const ptrdiff_t length = sink.length, n = to - from;
   RunningSumPairs s = sink;
-  ptrdiff_t j = 0;
-  for (; j + 3 < n; j += 4) {
+  // The sums of a group, and the sums its window takes in and lets out.
+  auto sumsOf = [&](ptrdiff_t j, ValueQuad& in, ValueQuad& gone) __attribute__((always_inline, target("avx2"))) {
     ValueQuad x, y, v, w;
     LoadQuad(a + j, x);
     LoadQuad(b + j, y);
@@ -675,13 +675,15 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
     sums[j + 3].value = s3;
     // Read after the new sums are written: a window shorter than four bars lets some of
     // them out again.
-    ValueQuad gone;
     LoadQuad(sums + j - length, gone);
-    ValueQuad in;
     in[l0] = s0;
     in[l1] = s1;
     in[l2] = s2;
     in[l3] = s3;
+  };
+  // The averages of a group.
+  auto averagesOf = [&](ptrdiff_t j, const ValueQuad& in, const ValueQuad& gone)
+                        __attribute__((always_inline, target("avx2"))) {
     const ValueQuadMask marked = (in == missing) | (gone == missing);
     ValueQuad windows;
     if (__builtin_expect((s.missing | LaneBits(marked)) == 0, 1)) {
@@ -711,7 +713,23 @@ __attribute__((target("avx2"))) int SumOfChoiceQuads(const SumOfChoiceReads& r, 
       const ValueQuad q = windows / divisor;
       for (int k = 0; k < 4; ++k) averages[j + k].value = averaged[k] ? q[kQuadLanes[k]] : M;
     }
+  };
+  // The sums of each group are computed a group ahead of its averages: the two chains of
+  // additions then overlap instead of each waiting on the other.
+  const ptrdiff_t groups = n / 4;
+  if (groups > 0) {
+    ValueQuad in, gone;
+    sumsOf(0, in, gone);
+    for (ptrdiff_t g = 1; g < groups; ++g) {
+      ValueQuad nextIn, nextGone;
+      sumsOf(4 * g, nextIn, nextGone);
+      averagesOf(4 * (g - 1), in, gone);
+      in = nextIn;
+      gone = nextGone;
+    }
+    averagesOf(4 * (groups - 1), in, gone);
   }
+  ptrdiff_t j = 4 * groups;
   // The last bars one at a time, by the same operations.
   for (; j < n; ++j) {
     const double x = a[j].value, y = b[j].value;

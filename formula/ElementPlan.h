@@ -62,6 +62,8 @@ struct ElementCondition {
 
 // One IF of the chain: its condition, the value where it holds, and its length.
 struct ElementLevel {
+  // Provided, so that a new level is not cleared whole before its members are set.
+  ElementLevel() {}
   ElementCondition condition;
   ElementOperand yes;
   int length = 0;

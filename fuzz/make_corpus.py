@@ -188,14 +188,19 @@ put("kline", "five-minute-file-half-hours", kline_request(1, 0, 6, 0, 500, minut
 put("kline", "one-minute-file-as-stored", kline_request(2, 2, 0, 0, 0, minute_records((4,), 1)))
 
 # ---- intraday index file: header, then slots of key + entry head + body
-def slot(code, at, block):
-    return struct.pack("<H6s", 0x1100, code) + struct.pack("<iiii", 0, at, block, 0) + b"\0" * 294
+def slot(code, at, block, length=0, capacity=0):
+    return struct.pack("<H6s", 0x1100, code) + struct.pack("<iiii", capacity, at, block, length) + b"\0" * 294
 
 
 head = struct.pack("<iIii", 12344321, 20121231, 4000, 2)
 put("intraday", "two-entries", head + slot(b"600000", 16 + 8, 0) + slot(b"600001", 16 + 318 + 8, 0))
 put("intraday", "count-too-large", struct.pack("<iIii", 12344321, 20121231, 4000, 0x7FFFFFFF) + slot(b"600000", 24, 0))
 put("intraday", "offsets-outside", head + slot(b"600000", 0x7FFFFFF0, 0x7FFFFFF0) + slot(b"60000\xff", -8, -1))
+block_at = 16 + 2 * 318
+put("intraday", "data-blocks", head + slot(b"600000", 24, block_at, 468, 540) + slot(b"600001", 16 + 318 + 8, block_at + 540, 432, 540)
+    + bytes(range(256)) * 4 + b"\x11" * 56)
+put("intraday", "block-length-past-end", head + slot(b"600000", 24, block_at, 0x7FFFFFF0, 540) + slot(b"600001", 16 + 318 + 8, 0, 0)
+    + b"\x22" * 100)
 
 # ---- finance and ex-rights files
 fin = fixture("core_tables/data/curfinance.fin")

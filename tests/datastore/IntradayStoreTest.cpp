@@ -139,6 +139,44 @@ TEST_F(IntradayStore, DataBlocksKeepTheirPlace) {
   block.Free();
 }
 
+TEST_F(IntradayStore, DataBlockPastTheFileEndIsRefused) {
+  // A damaged index whose block length runs past the end of the file: the block is not
+  // read (nor room made for it) and the run log names the file; a sound block still reads.
+  MarketInfo* market = AddTestMarket(0x1100, 2, 600000);
+  ASSERT_TRUE(SaveMarketInitFile(market, TRUE));
+  CMarketIntradayStore* store = GetMarketIntradayStore(market);
+  const StockKey first = KeyOf(0x1101, "600000"), second = KeyOf(0x1101, "600001");
+  std::vector<BYTE> data(540, 0x5A);
+  ASSERT_EQ(store->WriteDataBlock(&first, data.data(), 468, 540), 1);
+  ASSERT_EQ(store->WriteDataBlock(&second, data.data(), 468, 540), 1);
+  store->Close();
+  struct Damage {
+    size_t at;  // the word of the first slot's head that is changed
+    INT32 value;
+  } damages[] = {{16 + 8 + 12, 0x7FFFFFF0}, {16 + 8 + 12, 541 + 540}, {16 + 8 + 8, 0x7FFFFF00}};
+  for (const Damage& d : damages) {
+    std::vector<BYTE> bytes = FileBytes(FenFile(0x1100));
+    std::vector<BYTE> damaged = bytes;
+    memcpy(damaged.data() + d.at, &d.value, 4);
+    std::ofstream(FenFile(0x1100), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    market->m_mapStoreTexts.clear();
+    ASSERT_TRUE(SaveMarketInitFile(market, FALSE));  // the same market: the file's index is taken
+    MemBlock block;
+    EXPECT_EQ(store->ReadDataBlock(&first, &block, nullptr, 0), nullptr) << d.value;
+    EXPECT_EQ(block.m_pData, nullptr);
+    ASSERT_EQ(store->ReadDataBlock(&second, &block, nullptr, 0), &block);
+    EXPECT_EQ(block.m_nSize, 468);
+    block.Free();
+    store->Close();
+    std::ofstream(FenFile(0x1100), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::ifstream log(TestHome() + "/Setting/runlog.dat", std::ios::binary);
+  const std::string logText((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(logText.find(Gbk("分时数据文件已损坏：")), std::string::npos);
+}
+
 TEST_F(IntradayStore, LargeMarketsEmptyListsAndForeignFiles) {
   MarketInfo* big = AddTestMarket(0x1100, 12000, 100000);
   ASSERT_TRUE(SaveMarketInitFile(big, FALSE));

@@ -273,52 +273,80 @@ int StoreIntradaySeries(const StockKey& key, const void* pRealTime, const void* 
   return 1;
 }
 
+namespace {
+
+// The minute-point answers: the real-time block and six words they carry go to the entry first.
+void StorePointAnswer(WORD type, const StockKey& key, const BYTE* answer, int length) {
+  const PointLayout* layout = FindPointLayout(type);
+  if (FindStockOrDefault(&key) == nullptr) return;
+  if (type == 0x0301 || type == 0x0302) {
+    const int s = std::min(GetLocalRealTimeSize(key.m_wMarketType), 112);
+    if (!Holds(answer, length, 156)) return;
+    UpdateEntryPart(key, answer + 44, 24, s);
+    UpdateEntryPart(key, answer + 20, 0, 24);
+  } else if (layout->shortCount) {
+    if (!Holds(answer, length, 100)) return;
+    UpdateEntryPart(key, answer + 16, 24, 80);
+  }
+  StoreMinutePoints(key, *layout, answer, length);
+}
+
+void StoreTickSeries(WORD, const StockKey& key, const BYTE* answer, int length) {
+  if (!Holds(answer, length, 20)) return;
+  const int k = LoadField<INT32>(answer, 16);
+  if (k > 0 && k <= 0xFFFF && Holds(answer, length, 20LL + TICK_SIZE * k))
+    StoreIntradaySeries(key, nullptr, nullptr, answer + 20, k, nullptr, 0);
+}
+
+// What keeps an answer of one type: (type, the header's key, answer, length).
+using AnswerStoreFn = void (*)(WORD, const StockKey&, const BYTE*, int);
+
+// The store of an answer type; null for the types the store keeps nothing of.
+AnswerStoreFn FindAnswerStore(WORD type) {
+  if (FindPointLayout(type) != nullptr) return StorePointAnswer;
+  switch (type) {
+    case 0x0201:
+    case 0x0203:
+      return [](WORD t, const StockKey&, const BYTE* a, int n) { StoreQuoteItems(a, n, t == 0x0203); };
+    case 0x0202: return [](WORD, const StockKey&, const BYTE* a, int n) { StoreMaskedReport(a, n); };
+    case 0x0205: return [](WORD, const StockKey&, const BYTE* a, int n) { StoreStoredAnswer(a, n); };
+    case 0x0603: return StoreTickSeries;
+    case 0x0304:
+    case 0x0309: return [](WORD, const StockKey& k, const BYTE* a, int n) { StoreTrend(k, a, n); };
+    case 0x0305:
+    case 0x0601:
+    case 0x0605: return [](WORD t, const StockKey& k, const BYTE* a, int n) { StoreTicks(k, t, a, n); };
+    case 0x0602: return [](WORD, const StockKey& k, const BYTE* a, int n) { StoreBso(k, a, n); };
+    case 0x0802: return [](WORD, const StockKey& k, const BYTE* a, int n) { StoreFinance(k, a, n); };
+    case 0x0901: return [](WORD, const StockKey&, const BYTE* a, int n) { StoreMass(a, n); };
+    case REQ_LIVE_COMMENT: return [](WORD, const StockKey&, const BYTE* a, int n) { StoreLiveCommentAnswer(a, n); };
+    case 0x0501:
+    case 0x0502:
+    case 0x0503:
+    case 0x0504: return [](WORD, const StockKey&, const BYTE* a, int n) { InstallInfoAnswer(a, n); };
+    case 0x0505: return [](WORD, const StockKey&, const BYTE* a, int n) { InstallDownloadedFile(a, n); };
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 void StoreReceivedAnswer(const void* pAnswer, int nLength, DWORD dwTag) {
   (void)dwTag;
-  if (pAnswer == nullptr || nLength < 16) {
+  if (pAnswer == nullptr || nLength < 2) {
     WriteRunLog(kNoAnswer);
     return;
   }
   const BYTE* answer = static_cast<const BYTE*>(pAnswer);
   const WORD type = LoadField<WORD>(answer, 0);
-  const StockKey key = LoadField<StockKey>(answer, 8);
-  if (const PointLayout* layout = FindPointLayout(type)) {
-    if (FindStockOrDefault(&key) == nullptr) return;
-    if (type == 0x0301 || type == 0x0302) {
-      const int s = std::min(GetLocalRealTimeSize(key.m_wMarketType), 112);
-      if (!Holds(answer, nLength, 156)) return;
-      UpdateEntryPart(key, answer + 44, 24, s);
-      UpdateEntryPart(key, answer + 20, 0, 24);
-    } else if (layout->shortCount) {
-      if (!Holds(answer, nLength, 100)) return;
-      UpdateEntryPart(key, answer + 16, 24, 80);
-    }
-    StoreMinutePoints(key, *layout, answer, nLength);
+  // Every answer of a connection is offered here, also those that are no data at all: the
+  // server's 4-byte keep-alive (0x0905) and download-end (0x1905) answers come every few
+  // seconds. The store keeps nothing of such types, whatever their length, and says nothing.
+  const AnswerStoreFn store = FindAnswerStore(type);
+  if (store == nullptr) return;
+  if (nLength < 16) {
+    WriteRunLog(kNoAnswer);
     return;
   }
-  switch (type) {
-    case 0x0201:
-    case 0x0203: StoreQuoteItems(answer, nLength, type == 0x0203); break;
-    case 0x0202: StoreMaskedReport(answer, nLength); break;
-    case 0x0205: StoreStoredAnswer(answer, nLength); break;
-    case 0x0603: {
-      if (!Holds(answer, nLength, 20)) return;
-      const int k = LoadField<INT32>(answer, 16);
-      if (k > 0 && k <= 0xFFFF && Holds(answer, nLength, 20LL + TICK_SIZE * k))
-        StoreIntradaySeries(key, nullptr, nullptr, answer + 20, k, nullptr, 0);
-      break;
-    }
-    case 0x0304:
-    case 0x0309: StoreTrend(key, answer, nLength); break;
-    case 0x0305:
-    case 0x0601:
-    case 0x0605: StoreTicks(key, type, answer, nLength); break;
-    case 0x0602: StoreBso(key, answer, nLength); break;
-    case 0x0802: StoreFinance(key, answer, nLength); break;
-    case 0x0901: StoreMass(answer, nLength); break;
-    case REQ_LIVE_COMMENT: StoreLiveCommentAnswer(answer, nLength); break;
-    case 0x0501: case 0x0502: case 0x0503: case 0x0504: InstallInfoAnswer(answer, nLength); break;
-    case 0x0505: InstallDownloadedFile(answer, nLength); break;
-    default: break;
-  }
+  store(type, LoadField<StockKey>(answer, 8), answer, nLength);
 }

@@ -1,5 +1,7 @@
 // Ex-rights file: the input is default.PWR, loaded into the table; the first security's
-// events adjust a few bars both ways; the table is saved and loaded again.
+// events adjust a few bars both ways, and bars on the eve, the day and the morrow of each of
+// its events (at most 64); the table is saved and loaded again.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       ApplyExRightsToRecords(bars.data(), static_cast<int>(bars.size()), &key, mode);
     }
+    ExRightList events;
+    CopyExRightData(&key, events);
+    std::vector<KLineRecord> around;
+    for (size_t i = 0; i < events.size() && i < 64; ++i) {
+      const INT32 date = events[i] ? events[i]->m_nDate : 0;
+      for (INT32 day : {date - 1, date, date + 1}) {
+        KLineRecord bar{};
+        bar.m_dwTime = static_cast<DWORD>(day);
+        bar.m_lOpen = bar.m_lHigh = bar.m_lLow = bar.m_lClose = 1000 + static_cast<INT32>(i);
+        bar.m_lVolume = 100000;
+        bar.m_lAmount = 0x7FFFFFFF;
+        around.push_back(bar);
+      }
+    }
+    std::sort(around.begin(), around.end(),
+              [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; });
+    for (int mode : {EXRIGHT_FORWARD, EXRIGHT_BACKWARD})
+      ApplyExRightsToRecords(around.data(), static_cast<int>(around.size()), &key, mode);
   }
   LoadExRightData(GetExRightFilePath());  // saves the table
   FreeExRightData(TRUE);

@@ -1,5 +1,5 @@
 // The library's application object: start-up when the library is loaded, exit when it is
-// unloaded.
+// unloaded or when the process ends, whichever comes first.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,15 +23,30 @@ class CCommApp {
     }
     CommReadProfileSwitches();
     CCommHandleManager::Get().ReadSiteBlock();
+    // A library still loaded when the process ends is unloaded only after every exit handler
+    // of the process has run, the window system's own among them: its connections, which
+    // close through the notice window, would outlive the window system. An exit handler
+    // registered now runs before the window system that stood when the library was loaded
+    // goes away (every connection needs an owner window, so it stands by then); when the
+    // library is unloaded earlier, the handler runs with that unload.
+    std::atexit(CommLibraryProcessExit);
     return true;
   }
   void ExitInstance() {
+    if (m_bExited) return;
+    m_bExited = true;
     CCommHandleManager::Get().ReleaseAllHandles();
     CCommNoticeWindow::Get().Destroy();
   }
+
+ private:
+  static void CommLibraryProcessExit();
+  bool m_bExited = false;
 };
 
 CCommApp theApp;
+
+void CCommApp::CommLibraryProcessExit() { theApp.ExitInstance(); }
 
 __attribute__((constructor)) void CommLibraryStart() { theApp.InitInstance(); }
 __attribute__((destructor)) void CommLibraryExit() { theApp.ExitInstance(); }

@@ -291,8 +291,9 @@ class TourTest : public testing::Test {
   }
 
   void TearDown() override {
-    // The connections go with the test, not with the process's exit: the communication
-    // library must not be left to release them after the window system is gone.
+    // The connections go with the test, not with the process's exit: with one still up when
+    // the process ends, the market-initialisation worker's stop at exit has been seen to
+    // wait for ever (its wait runs after the main thread's own objects are destroyed).
     GetCommDataManager()->ReleaseAll();
     QSetShellRunner(previousRunner_);
     DialogCloser::Get().Uninstall();

@@ -81,19 +81,26 @@ size_t OpenDescriptors() {
   return n;
 }
 
+// A socket bound to a free port of the loopback address, the address filled in.
+int BoundLoopbackSocket(sockaddr_in& a) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  a = sockaddr_in{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  return fd;
+}
+
 // A peer that talks without end: its one connection gets the same bytes every few
 // milliseconds until the test is over.
 class ChatteringPeer {
  public:
   explicit ChatteringPeer(std::string bytes) : bytes_(std::move(bytes)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    sockaddr_in a;
+    listener_ = BoundLoopbackSocket(a);
     listen(listener_, 4);
-    socklen_t len = sizeof a;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] {
       int fd = accept(listener_, nullptr, nullptr);  // the shutdown below ends the wait
@@ -324,14 +331,9 @@ TEST_F(HostileServerTest, RecordBegunAfterAQuietSpellIsNotBrokenOff) {
 // full time from it, and fails once the rest stays away that long.
 TEST_F(HostileServerTest, LoginAnswerHeaderAloneIsAnswerOnItsWay) {
   QScopedFakeClock clock;
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a));
+  sockaddr_in a;
+  int listener = BoundLoopbackSocket(a);
   ASSERT_EQ(0, listen(listener, 1));
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
   ASSERT_TRUE(Connect(ntohs(a.sin_port)));
   int peer = accept(listener, nullptr, nullptr);
   ASSERT_GE(peer, 0);
@@ -350,13 +352,8 @@ TEST_F(HostileServerTest, LoginAnswerHeaderAloneIsAnswerOnItsWay) {
 
 // A port where nothing listens: the failure the owner may retry, and a line naming the server.
 TEST_F(HostileServerTest, RefusedConnectLeavesALine) {
-  int closed = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(closed, reinterpret_cast<sockaddr*>(&a), sizeof a));
-  socklen_t len = sizeof a;
-  getsockname(closed, reinterpret_cast<sockaddr*>(&a), &len);
+  sockaddr_in a;
+  int closed = BoundLoopbackSocket(a);  // bound, not listening
   const int port = ntohs(a.sin_port);
   const std::string line = "server 127.0.0.1:" + std::to_string(port) + " refused the connection";
   const size_t lines = RunLogLinesWith(line);
@@ -374,14 +371,9 @@ TEST_F(HostileServerTest, RefusedConnectLeavesALine) {
 TEST_F(HostileServerTest, ConnectThatNeverCompletesTimesOut) {
   QScopedFakeClock clock;
   // A listener that accepts nothing, its queue filled: further connects get no answer at all.
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a));
+  sockaddr_in a;
+  int listener = BoundLoopbackSocket(a);
   ASSERT_EQ(0, listen(listener, 0));
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
   std::vector<int> fillers;
   for (int i = 0; i < 2; ++i) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);

@@ -32,9 +32,11 @@ thread_local bool t_windowThreadEnded = false;
 struct ThreadHolder {
   std::shared_ptr<QThreadState> state;
   ~ThreadHolder() {
+    // The thread's windows are destroyed in its own state: while one of their handlers waits
+    // on a send, the thread still answers what is sent to its other windows.
+    if (state) QDestroyWindowsOfThread(state->threadId);
     t_windowThreadEnded = true;
     if (!state) return;
-    QDestroyWindowsOfThread(state->threadId);
     {
       std::lock_guard<std::mutex> lock(ThreadsMutex());
       Threads().erase(state->threadId);
@@ -237,6 +239,8 @@ struct EndedThread {
     st->ended = true;
     return st;
   }();
+  // Windows made this late end with the thread, as every window of a thread does.
+  ~EndedThread() { QDestroyWindowsOfThread(state->threadId); }
 };
 
 static const std::shared_ptr<QThreadState>& EndedThreadState() { return QEndedThreadObject<EndedThread>().state; }

@@ -15,6 +15,7 @@
 #include "commlib/ProxyTexts.h"
 #include "commlib/wire/LoginPassword.h"
 #include "commlib/wire/ProxyHandshake.h"
+#include "core/Paths.h"
 #include "platform/sys/SysInfo.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/win.h"
@@ -127,15 +128,11 @@ void CExSession::Fail(DWORD code, const char* text) {
 }
 
 void CExSession::OnConnect(BOOL succeeded) {
-  CCommNoticeWindow::Get().KillLoginTimer(this);
   if (!succeeded) {
-    const char* text = m_proxy ? kProxyUnreachableText : kConnectFailedText;
-    if (m_flags & QEV_FLAG_RAW) SendRawSignal(2, static_cast<LPARAM>(std::strlen(text)));
-    m_state = COMM_STATE_CLOSED;
-    Fail(0, text);
-    Close();
+    ConnectFailed(__LINE__, "refused the connection");
     return;
   }
+  CCommNoticeWindow::Get().KillLoginTimer(this);
   if (m_state != COMM_STATE_CONNECTING) return;
   m_state = COMM_STATE_HANDSHAKE;
   if (m_proxy) {
@@ -144,6 +141,22 @@ void CExSession::OnConnect(BOOL succeeded) {
   }
   if (!m_handle) return;
   SendFirstRecord();
+}
+
+void CExSession::ConnectFailed(int line, const char* why) {
+  CCommNoticeWindow::Get().KillLoginTimer(this);
+  // With a proxy the connect went to the proxy: the line names both.
+  char reason[320];
+  if (m_proxy)
+    std::snprintf(reason, sizeof reason, "(its proxy %s:%d) %s", m_proxy->address.c_str(), m_proxy->port, why);
+  else
+    std::snprintf(reason, sizeof reason, "%s", why);
+  LogServer(line, reason);
+  const char* text = m_proxy ? kProxyUnreachableText : kConnectFailedText;
+  if (m_flags & QEV_FLAG_RAW) SendRawSignal(2, static_cast<LPARAM>(std::strlen(text)));
+  m_state = COMM_STATE_CLOSED;
+  Fail(0, text);
+  Close();
 }
 
 void CExSession::SendFirstRecord() {
@@ -180,19 +193,18 @@ void CExSession::SendIdentityRecord() {
 
 void CExSession::OnLoginTimeout() {
   if (m_state == COMM_STATE_CONNECTING) {
-    LogServer("did not take the connection in time");
-    OnConnect(FALSE);
+    ConnectFailed(__LINE__, "did not take the connection in time");
     return;
   }
   if (m_state != COMM_STATE_HANDSHAKE) return;
   // A server or proxy that stops answering has not refused anything: code 0, like a failed
   // connect, so that the owner's watch timer goes on trying (code 1 stops it for good).
   if (m_proxyStage != kNoProxyStage) {
-    LogServer("got no answer from its proxy in time");
+    LogServer(__LINE__, "got no answer from its proxy in time");
     ProxyRefused(kProxyTimeoutText, 0);
     return;
   }
-  LogServer(m_shortAnswerSeen ? "gave no readable login answer in time" : "gave no login answer in time");
+  LogServer(__LINE__, m_shortAnswerSeen ? "gave no readable login answer in time" : "gave no login answer in time");
   m_state = COMM_STATE_CLOSED;
   Fail(0, m_shortAnswerSeen ? kBadLoginAnswerText : kLoginTimeoutText);
   Close();
@@ -210,7 +222,7 @@ int CExSession::IdleCall() {
       // ever comes to say so.
       if (Now() - m_lastWrite > kWouldBlockLimitMs) {
         m_wouldBlock = false;
-        LogSilence("took none of the data sent for", static_cast<int32_t>(Now() - m_lastWrite));
+        LogSilence(__LINE__, "took none of the data sent for", static_cast<int32_t>(Now() - m_lastWrite));
         FatalSendError();
         return 0;
       }
@@ -223,7 +235,7 @@ int CExSession::IdleCall() {
   // A record the server broke off half way holds back every answer behind it, so the link is
   // dead for the terminal whether or not the server owes keep-alive answers.
   if (silent && m_reader.InProgress()) {
-    LogSilence("sent no more of a record begun for", silence);
+    LogSilence(__LINE__, "sent no more of a record begun for", silence);
     return 0;
   }
   // Without the keep-alive the server owes no answers, so its silence proves nothing: the
@@ -233,23 +245,23 @@ int CExSession::IdleCall() {
     return QueueSendData(record.data(), static_cast<int>(record.size()), 0);
   }
   if (silent) {
-    LogSilence("answered no keep-alive for", silence);
+    LogSilence(__LINE__, "answered no keep-alive for", silence);
     return 0;
   }
   ByteBuffer record = WriteKeepAlive();
   return QueueSendData(record.data(), static_cast<int>(record.size()), 0);
 }
 
-void CExSession::LogServer(const char* what) const {
-  char line[320];
-  std::snprintf(line, sizeof line, "server %s:%d %s", m_address.c_str(), m_port, what);
-  CommLogText(line);
+void CExSession::LogServer(int line, const char* what) const {
+  char text[480];
+  std::snprintf(text, sizeof text, "server %s:%d %s", m_address.c_str(), m_port, what);
+  WriteCommLibError(".\\ExSession", line, text);
 }
 
-void CExSession::LogSilence(const char* what, int32_t silence) const {
+void CExSession::LogSilence(int line, const char* what, int32_t silence) const {
   char text[160];
   std::snprintf(text, sizeof text, "%s %d s: the link counts as broken", what, static_cast<int>(silence / 1000));
-  LogServer(text);
+  LogServer(line, text);
 }
 
 void CExSession::TouchKeepAlive() {
@@ -429,14 +441,20 @@ void CExSession::ReadTunnel(const BYTE* data, size_t length) {
 }
 
 void CExSession::OnRecordStart(size_t length) {
+  // The marker and length are bytes of the record: its silence counts from here, not from
+  // the record before it.
+  TouchKeepAlive();
+  if (length >= kLoginAnswerMinimum) m_answerProgress = true;
   NotifyData(COMM_RECEIVED, COMM_START, length, 0, m_reader.Buffer());
 }
 
 void CExSession::OnRecordBytes() {
   TouchKeepAlive();
-  // Only a record still coming is an answer on its way: whole records too short or too
-  // strange to be the login answer are no reason to wait longer.
-  if (m_reader.Filled() < m_reader.Expected()) m_answerProgress = true;
+  // Only a record still coming that is long enough to be the login answer is an answer on
+  // its way: whole records, and records too short to be judged, are no reason to wait longer
+  // (a peer sending short records without end would hold the login for good).
+  if (m_reader.Filled() < m_reader.Expected() && m_reader.Expected() >= kLoginAnswerMinimum)
+    m_answerProgress = true;
 }
 
 void CExSession::DeliverRecord(ByteBuffer& record) {
@@ -528,7 +546,7 @@ void CExSession::OnClose() {
   CCommNoticeWindow::Get().KillLoginTimer(this);
   if (!m_socket && m_state == COMM_STATE_CLOSED) return;  // already closed
   // The owner's own closes are routine; a link that broke is worth its line.
-  if (m_lost) LogServer(m_state == COMM_STATE_READY ? "connection lost" : "connection lost before it was ready");
+  if (m_lost) LogServer(__LINE__, m_state == COMM_STATE_READY ? "connection lost" : "connection lost before it was ready");
   if (m_socket) {
     m_socket->Close();
     // The socket may be the caller of this very handler; it goes once the handlers return.

@@ -93,9 +93,12 @@ class CExSession : public CSession, private CFrameReader::Sink {
   void SendRawSignal(int n, LPARAM lParam);
   void FatalSendError();
   void TouchKeepAlive();
-  // A line about this connection's server in the run log.
-  void LogServer(const char* what) const;
-  void LogSilence(const char* what, int32_t silence) const;
+  // An error line (the reporting source line given) about this connection's server.
+  void LogServer(int line, const char* what) const;
+  void LogSilence(int line, const char* what, int32_t silence) const;
+  // The connect (to the server or its proxy) failed: the run-log line, the failed notice
+  // and the close.
+  void ConnectFailed(int line, const char* why);
   void CheckPendingClose();
 
   CSession* m_handle;

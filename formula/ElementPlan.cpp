@@ -620,7 +620,7 @@ constexpr int kQuadLanes[4] = {0, 2, 1, 3};
 // would pass differently with and without the wider set).
 __attribute__((target("avx2"), always_inline)) inline void LoadQuad(const SeriesValue* p, ValueQuad& out) {
   const auto* stored = reinterpret_cast<const StoredQuad*>(p);
-  out = __builtin_shuffle(stored[0].values, stored[1].values, ValueQuadMask{0, 4, 2, 6});
+  out = __builtin_shufflevector(stored[0].values, stored[1].values, 0, 4, 2, 6);
 }
 
 // A bit for each lane that is set.

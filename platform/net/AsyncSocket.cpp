@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/sys/EndedThreadObject.h"
 #include "platform/sys/LastError.h"
 #include "platform/win/EventLoop.h"
 #include "platform/win/win.h"
@@ -42,15 +43,12 @@ class QSocketSink {
  public:
   static QSocketSink& Current() {
     // A socket closed while its thread ends, after the thread's sink is gone, finds an empty
-    // sink that is never freed.
+    // sink of that thread's own.
     struct ThreadSink {
       QSocketSink sink;
       ~ThreadSink() { t_socketSinkEnded = true; }
     };
-    if (t_socketSinkEnded) {
-      static QSocketSink* const s_ended = new QSocketSink;
-      return *s_ended;
-    }
+    if (t_socketSinkEnded) return QEndedThreadObject<QSocketSink>();
     thread_local ThreadSink threadSink;
     return threadSink.sink;
   }

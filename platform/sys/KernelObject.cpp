@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <optional>
 
 #include "platform/sys/LastError.h"
 #include "platform/sys/SyncInternal.h"
@@ -124,6 +125,7 @@ struct QWaiter {
   QWaiter() { fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
   ~QWaiter() {
     if (fd >= 0) close(fd);
+    fd = -1;
   }
   void Wake() {
     uint64_t one = 1;
@@ -163,9 +165,37 @@ void PulseWaiters(QKernelObject* event, bool all) {
 
 namespace {
 
-QWaiter& ThisWaiter() {
-  thread_local QWaiter waiter;
-  return waiter;
+// The calling thread's waiter, made on its first wait and destroyed with the thread's
+// thread-local objects. Waits still happen after that: at process end the main thread runs
+// exit handlers and static destructors (a worker's Stop, say) once its thread-local objects
+// are gone. A destroyed waiter must not be used then: its descriptor is closed and its number
+// may belong to a file or socket by now, so the wait would never wake, and a wake-up would
+// write into that file. The pointer and the flag are plain thread-local values, readable for
+// the thread's whole life; the waiter itself is released by a guard.
+thread_local QWaiter* t_waiter = nullptr;
+thread_local bool t_waiterReleased = false;
+
+struct ThreadWaiterRelease {
+  ~ThreadWaiterRelease() {
+    delete t_waiter;
+    t_waiter = nullptr;
+    t_waiterReleased = true;
+  }
+};
+
+// The thread's own waiter, or null once its thread-local objects are destroyed (then the
+// caller waits through a waiter of its own for that one wait).
+QWaiter* ThisWaiter() {
+  if (t_waiter && t_waiter->fd < 0) {  // no descriptor when it was made: try again
+    delete t_waiter;
+    t_waiter = nullptr;
+  }
+  if (!t_waiter && !t_waiterReleased) {
+    thread_local ThreadWaiterRelease release;
+    (void)release;
+    t_waiter = new QWaiter;
+  }
+  return t_waiter;
 }
 
 constexpr DWORD kNotYet = 0xFFFFFFFEu;
@@ -233,7 +263,13 @@ DWORD QWaitForObjectsOrFds(DWORD count, const HANDLE* handles, BOOL waitAll, DWO
     }
   }
   const DWORD tid = GetCurrentThreadId();
-  QWaiter& w = ThisWaiter();
+  std::optional<QWaiter> lateWaiter;
+  QWaiter* threadWaiter = ThisWaiter();
+  QWaiter& w = threadWaiter ? *threadWaiter : lateWaiter.emplace();
+  if (w.fd < 0 && count > 0) {  // nothing could wake a wait on objects
+    SetLastError(QErrnoToError(errno));
+    return WAIT_FAILED;
+  }
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   bool registered = false;

@@ -1,5 +1,6 @@
 #include "platform/win/EventLoop.h"
 
+#include "platform/sys/EndedThreadObject.h"
 #include "platform/sys/Thread.h"
 
 #include <fcntl.h>
@@ -42,10 +43,9 @@ DWORD QCurrentThreadId() { return GetCurrentThreadId(); }
 QEventLoop& QEventLoop::Current() {
   if (t_eventLoopEnded) {
     // Asked while the thread ends, after its loop is gone (a socket closed by an object that
-    // outlives the loop, a library unloaded at exit): a loop that watches nothing stands in,
-    // so that forgetting an fd or waking it does no harm. It is never freed.
-    static QEventLoop* const s_ended = new QEventLoop;
-    return *s_ended;
+    // outlives the loop, a library unloaded at exit): a loop of the thread's own that watches
+    // nothing stands in, so that forgetting an fd or waking it does no harm.
+    return QEndedThreadObject<QEventLoop>();
   }
   if (!t_loop.loop) {
     t_loop.loop = std::make_shared<QEventLoop>();

@@ -8,6 +8,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/base/SysTime.h"
+#include "platform/sys/EndedThreadObject.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/WinInternal.h"
 
@@ -226,18 +227,19 @@ bool PeekInternal(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT remove, bool wait)
 }  // namespace
 
 // What a thread whose window-system state is gone still reaches: a library unloaded at exit
-// may close its windows and sockets after the main thread's objects were destroyed. Its
-// windows are made and destroyed in a state that answers no sender; it is never freed.
-static const std::shared_ptr<QThreadState>& EndedThreadState() {
-  static const auto* s_ended = new std::shared_ptr<QThreadState>([] {
+// may close its windows and sockets after the thread's objects were destroyed. Its windows are
+// made and destroyed in a state of the thread's own that answers no sender.
+struct EndedThread {
+  std::shared_ptr<QThreadState> state = [] {
     auto st = std::make_shared<QThreadState>();
     st->threadId = QCurrentThreadId();
     st->loop = std::make_shared<QEventLoop>();  // the thread's own loop may be gone or going
     st->ended = true;
     return st;
-  }());
-  return *s_ended;
-}
+  }();
+};
+
+static const std::shared_ptr<QThreadState>& EndedThreadState() { return QEndedThreadObject<EndedThread>().state; }
 
 QThreadState& QCurrentThread() {
   if (t_windowThreadEnded) return *EndedThreadState();

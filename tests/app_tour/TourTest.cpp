@@ -291,10 +291,6 @@ class TourTest : public testing::Test {
   }
 
   void TearDown() override {
-    // The connections go with the test, not with the process's exit: with one still up when
-    // the process ends, the market-initialisation worker's stop at exit has been seen to
-    // wait for ever (its wait runs after the main thread's own objects are destroyed).
-    GetCommDataManager()->ReleaseAll();
     QSetShellRunner(previousRunner_);
     DialogCloser::Get().Uninstall();
     for (int i = 0; i < 500 && !IsInitWorkerIdle(); ++i) Sleep(10);

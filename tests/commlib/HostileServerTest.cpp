@@ -81,19 +81,26 @@ size_t OpenDescriptors() {
   return n;
 }
 
+// A socket bound to a free port of the loopback address, the address filled in.
+int BoundLoopbackSocket(sockaddr_in& a) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  a = sockaddr_in{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  return fd;
+}
+
 // A peer that talks without end: its one connection gets the same bytes every few
 // milliseconds until the test is over.
 class ChatteringPeer {
  public:
   explicit ChatteringPeer(std::string bytes) : bytes_(std::move(bytes)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    sockaddr_in a;
+    listener_ = BoundLoopbackSocket(a);
     listen(listener_, 4);
-    socklen_t len = sizeof a;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] {
       int fd = accept(listener_, nullptr, nullptr);  // the shutdown below ends the wait
@@ -256,6 +263,10 @@ TEST_F(HostileServerTest, ChatterWithoutALoginAnswerTimesOut) {
   } cases[] = {
       {"another protocol", "* OK 0 ready for whatever comes\r\n", kLoginTimeoutText},
       {"short records", std::string("0419\x04\0\0\0\x05\x09\0\0", 12), kBadLoginAnswerText},
+      // Every read ends one byte into the next record: a record in progress, but one too short
+      // ever to be a login answer.
+      {"short records cut between reads", std::string("\x09\0\0" "0419\x04\0\0\0" "\x05", 12),
+       kBadLoginAnswerText},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,19 +310,70 @@ TEST_F(HostileServerTest, RecordBrokenOffHalfWayIsABrokenLink) {
   EXPECT_EQ(lines + 1, RunLogLinesWith(line));
 }
 
+// A record's marker and length are bytes of it: a record that has just begun after a long quiet
+// spell (no keep-alive owed) is not one broken off.
+TEST_F(HostileServerTest, RecordBegunAfterAQuietSpellIsNotBrokenOff) {
+  QScopedFakeClock clock;
+  SimProcess sim(SimArgs(), "send 01\ndelay 300\ngarbage 30343139 00010000\n");
+  ASSERT_TRUE(Connect(sim.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return owner.Received().size() == 1; }));
+  clock.Advance(60000);
+  EXPECT_EQ(1, QevSendData(handle, nullptr, -1));
+  ASSERT_TRUE(PumpUntil([&] {
+    const Seen* start = owner.Last(COMM_RECEIVED, COMM_START);
+    return start && start->total == 256;
+  }));
+  EXPECT_EQ(1, QevSendData(handle, nullptr, -1));
+  EXPECT_EQ(0u, owner.Count(COMM_DISCONNECTED, 1));
+}
+
+// The header of a login answer, read on its own, is an answer on its way: the login waits the
+// full time from it, and fails once the rest stays away that long.
+TEST_F(HostileServerTest, LoginAnswerHeaderAloneIsAnswerOnItsWay) {
+  QScopedFakeClock clock;
+  sockaddr_in a;
+  int listener = BoundLoopbackSocket(a);
+  ASSERT_EQ(0, listen(listener, 1));
+  ASSERT_TRUE(Connect(ntohs(a.sin_port)));
+  int peer = accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  PumpUntil([] { return false; }, 50);  // connected; the login goes out
+  clock.Advance(20000);
+  ASSERT_EQ(8, send(peer, "0419\x28\0\0\0", 8, MSG_NOSIGNAL));  // a 40-byte answer begins
+  PumpUntil([] { return false; }, 50);
+  clock.Advance(20000);  // 40 s after the login, 20 s after the header
+  EXPECT_FALSE(PumpUntil([&] { return owner.Count(COMM_DISCONNECTED, 0) > 0; }, 50));
+  clock.Advance(11000);
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(1u, owner.Count(COMM_FAILED, 0));
+  close(peer);
+  close(listener);
+}
+
+// A port where nothing listens: the failure the owner may retry, and a line naming the server.
+TEST_F(HostileServerTest, RefusedConnectLeavesALine) {
+  sockaddr_in a;
+  int closed = BoundLoopbackSocket(a);  // bound, not listening
+  const int port = ntohs(a.sin_port);
+  const std::string line = "server 127.0.0.1:" + std::to_string(port) + " refused the connection";
+  const size_t lines = RunLogLinesWith(line);
+  ASSERT_TRUE(Connect(port));
+  ASSERT_TRUE(Closed());
+  ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
+  EXPECT_EQ(kConnectFailedText, owner.Last(COMM_FAILED, 0)->text);
+  EXPECT_EQ(lines + 1, RunLogLinesWith(line));
+  EXPECT_EQ(0u, RunLogLinesWith("s3cret"));
+  close(closed);
+}
+
 // A server whose address swallows the connect: the attempt fails in time, as a failure the
 // owner may retry (code 0).
 TEST_F(HostileServerTest, ConnectThatNeverCompletesTimesOut) {
   QScopedFakeClock clock;
   // A listener that accepts nothing, its queue filled: further connects get no answer at all.
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a));
+  sockaddr_in a;
+  int listener = BoundLoopbackSocket(a);
   ASSERT_EQ(0, listen(listener, 0));
-  socklen_t len = sizeof a;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
   std::vector<int> fillers;
   for (int i = 0; i < 2; ++i) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -320,6 +382,9 @@ TEST_F(HostileServerTest, ConnectThatNeverCompletesTimesOut) {
   }
   usleep(100 * 1000);
 
+  const std::string line = "server 127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + " did not take the connection in time";
+  const std::string refused = "server 127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + " refused";
+  const size_t lines = RunLogLinesWith(line), refusedLines = RunLogLinesWith(refused);
   ASSERT_TRUE(Connect(ntohs(a.sin_port)));
   PumpUntil([] { return false; }, 300);
   ASSERT_EQ(COMM_STATE_CONNECTING, QevGetConnectStatus(handle, 0));
@@ -327,6 +392,8 @@ TEST_F(HostileServerTest, ConnectThatNeverCompletesTimesOut) {
   ASSERT_TRUE(Closed());
   ASSERT_EQ(1u, owner.Count(COMM_FAILED, 0));
   EXPECT_EQ(kConnectFailedText, owner.Last(COMM_FAILED, 0)->text);
+  EXPECT_EQ(lines + 1, RunLogLinesWith(line));
+  EXPECT_EQ(refusedLines, RunLogLinesWith(refused));
   EXPECT_EQ(COMM_STATE_CLOSED, QevGetConnectStatus(handle, 0));
   for (int s : fillers) close(s);
   close(listener);

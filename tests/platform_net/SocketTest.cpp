@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -118,6 +121,59 @@ TEST(AsyncSocket, ClosedAfterItsThreadsLoopIsGone) {
   }).join();
   ASSERT_NE(closed, INVALID_SOCKET);
   EXPECT_EQ(fcntl(int(closed), F_GETFD), -1) << "the descriptor is closed";
+}
+
+size_t OpenDescriptorCount() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Threads that end at the same time, each closing and opening sockets after its own loop and
+// socket window are gone, do not share what stands in for them.
+TEST(AsyncSocket, ThreadsEndingTogetherCloseTheirSocketsApart) {
+  constexpr int kThreads = 4, kSockets = 8;
+  struct ClosesLast {
+    std::vector<CAsyncSocket*> sockets;
+    std::vector<SOCKET>* late = nullptr;
+    ~ClosesLast() {
+      for (int i = 0; i < 50; ++i) {
+        CAsyncSocket extra;  // made and closed in the stand-in as well
+        if (extra.Create(0, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1")) late->push_back(extra.m_hSocket);
+      }
+      for (CAsyncSocket* s : sockets) {
+        s->Close();
+        delete s;
+      }
+    }
+  };
+  const size_t before = OpenDescriptorCount();
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::vector<SOCKET>> opened(kThreads), late(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        thread_local ClosesLast last;  // made before the loop and the sink: destroyed after them
+        last.late = &late[t];
+        EXPECT_TRUE(AfxSocketInit());
+        for (int i = 0; i < kSockets; ++i) {
+          auto* socket = new CAsyncSocket;
+          if (socket->Create(0, SOCK_STREAM, FD_ALL_EVENTS, "127.0.0.1")) opened[t].push_back(socket->m_hSocket);
+          last.sockets.push_back(socket);
+        }
+        ++ready;
+        while (ready < kThreads) std::this_thread::yield();  // end together
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+      ASSERT_EQ(size_t(kSockets), opened[t].size());
+      EXPECT_EQ(50u, late[t].size());
+    }
+  }
+  // Every descriptor is closed again, the stand-ins' own included.
+  EXPECT_EQ(before, OpenDescriptorCount());
 }
 
 TEST(AsyncSocket, CloseIsReportedAfterTheDataIsRead) {

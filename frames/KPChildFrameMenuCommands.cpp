@@ -71,6 +71,14 @@ void CKPChildFrame::OnDrawToolBar() {
 }
 
 void CKPChildFrame::OnUpdateDrawToolBar(CCmdUI* pCmdUI) {
+  // Without a page the item is only offered; its check mark stays as it was.
+  CViewCutPage* pPage = GetCurrentCutPage();
+  if (!pPage) {
+    pCmdUI->Enable(TRUE);
+    return;
+  }
+  // The page has the first word on its commands' state.
+  if (pPage->OnCmdMsg(pCmdUI->m_nID, CN_UPDATE_COMMAND_UI, pCmdUI, nullptr)) return;
   CMainFrame* pMain = GetMainFrame();
   CControlBar* pBar = pMain ? pMain->GetDrawToolBar() : nullptr;
   pCmdUI->SetCheck(pBar && ::IsWindow(pBar->GetSafeHwnd()) && pBar->IsWindowVisible() ? 1 : 0);

@@ -168,6 +168,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
       return 0;
     case WM_SHOWWINDOW:
+      // An owned pop-up goes with its owner when it is minimised and comes back, if it went
+      // that way, when the owner is restored.
+      if (lParam == SW_PARENTCLOSING && !wParam && (wnd->style & (WS_VISIBLE | WS_POPUP)) == (WS_VISIBLE | WS_POPUP)) {
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (QLiveWnd(hwnd)) wnd->hiddenWithOwner = true;
+      } else if (lParam == SW_PARENTOPENING && wParam && wnd->hiddenWithOwner && !(wnd->style & WS_VISIBLE)) {
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       return 0;
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();

@@ -79,6 +79,7 @@ struct QWnd {
   RECT normalRect{};        // restore position of a minimised or maximised window
   bool flashed = false;
   bool needSize = false;    // an overlapped window not yet told its size (WM_SIZE at first show)
+  bool hiddenWithOwner = false;  // hidden because its owner was minimised; shown at its restoring
 
   // Painting.
   std::shared_ptr<QWndRegion> update;  // invalid part of the client area (client coordinates)

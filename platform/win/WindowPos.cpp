@@ -289,13 +289,55 @@ HWND WindowFromPoint(POINT pt) {
 
 // ---- SetWindowPos ----
 
-static void MoveInZOrder(QWnd* wnd, HWND insertAfter) {
-  if (!wnd->parent) return;
-  QScreenLock lock(QScreenMutex());
-  auto& sib = wnd->parent->children;
-  bool top = wnd->IsTopLevel();
-  if (top && insertAfter == HWND_TOPMOST) wnd->exStyle |= WS_EX_TOPMOST;
-  if (top && insertAfter == HWND_NOTOPMOST) wnd->exStyle &= ~WS_EX_TOPMOST;
+namespace {
+
+// Where a move in the Z-order leaves the siblings: their new order, the windows owned by the
+// moved one that come along with it, and each top-level window's topmost state afterwards.
+struct QZOrderPlan {
+  std::vector<QWnd*> order;
+  std::vector<QWnd*> carried;  // owned windows whose place or topmost state changes, front first
+  std::vector<std::pair<QWnd*, bool>> topmost;  // windows whose WS_EX_TOPMOST changes
+};
+
+// Reads the tree only (the caller holds the screen lock), so that the windows that will move
+// can be told before anything changes.
+QZOrderPlan PlanZOrderMove(QWnd* wnd, HWND insertAfter) {
+  QZOrderPlan plan;
+  std::vector<QWnd*> sib = wnd->parent->children;
+  const bool top = wnd->IsTopLevel();
+  auto find = [&](HWND h) { return std::find_if(sib.begin(), sib.end(), [&](QWnd* w) { return w->hwnd == h; }); };
+  auto ownedByWnd = [&](QWnd* w) {
+    for (HWND owner = w->owner; owner;) {
+      if (owner == wnd->hwnd) return true;
+      auto it = find(owner);
+      owner = it == sib.end() ? nullptr : (*it)->owner;
+    }
+    return false;
+  };
+  auto isTopmost = [&](QWnd* w) {
+    for (auto& [changed, on] : plan.topmost)
+      if (changed == w) return on;
+    return (w->exStyle & WS_EX_TOPMOST) != 0;
+  };
+  auto setTopmost = [&](QWnd* w, bool on) {
+    if (((w->exStyle & WS_EX_TOPMOST) != 0) != on) plan.topmost.emplace_back(w, on);
+  };
+  if (top) {
+    bool wantTopmost = (wnd->exStyle & WS_EX_TOPMOST) != 0;
+    if (insertAfter == HWND_TOPMOST) wantTopmost = true;
+    if (insertAfter == HWND_NOTOPMOST) wantTopmost = false;
+    // A window owned by a topmost window is topmost itself: it has to stay in front of its owner.
+    if (wnd->owner) {
+      auto owner = find(wnd->owner);
+      if (owner != sib.end() && ((*owner)->exStyle & WS_EX_TOPMOST)) wantTopmost = true;
+    }
+    setTopmost(wnd, wantTopmost);
+    // What a window owns follows it into the topmost band, and out of it when it is made
+    // non-topmost, so that the band never holds a window without the style.
+    if (wantTopmost || insertAfter == HWND_NOTOPMOST)
+      for (QWnd* w : sib)
+        if (w != wnd && ownedByWnd(w)) setTopmost(w, wantTopmost);
+  }
   std::erase(sib, wnd);
   auto pos = sib.begin();
   if (insertAfter == HWND_BOTTOM) {
@@ -303,43 +345,95 @@ static void MoveInZOrder(QWnd* wnd, HWND insertAfter) {
   } else if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
     pos = sib.begin();
   } else {
-    auto it = std::find_if(sib.begin(), sib.end(), [&](QWnd* w) { return w->hwnd == insertAfter; });
+    auto it = find(insertAfter);
     pos = it == sib.end() ? sib.begin() : it + 1;
   }
   if (top) {
     // Topmost windows stay in front of the others.
-    auto firstNormal = std::find_if(sib.begin(), sib.end(), [](QWnd* w) { return !(w->exStyle & WS_EX_TOPMOST); });
-    if (wnd->exStyle & WS_EX_TOPMOST) {
+    // (An owned window changing band is about to come along with the window: it marks no end.)
+    auto firstNormal = std::find_if(sib.begin(), sib.end(), [&](QWnd* w) {
+      return !isTopmost(w) && isTopmost(w) == ((w->exStyle & WS_EX_TOPMOST) != 0);
+    });
+    if (isTopmost(wnd)) {
       if (pos > firstNormal) pos = firstNormal;
     } else if (pos < firstNormal) {
       pos = firstNormal;
     }
     // An owned window never goes behind its owner.
     if (wnd->owner) {
-      auto owner = std::find_if(sib.begin(), sib.end(), [&](QWnd* w) { return w->hwnd == wnd->owner; });
+      auto owner = find(wnd->owner);
       if (owner != sib.end() && pos > owner) pos = owner;
     }
   }
   pos = sib.insert(pos, wnd);
-  if (!top) return;
-  // What the window owns, directly or through other owned windows, comes along in front of it
-  // (a floating bar, a modeless dialog), in the order it had.
-  auto ownedByWnd = [&](QWnd* w) {
-    for (HWND owner = w->owner; owner;) {
-      if (owner == wnd->hwnd) return true;
-      auto it = std::find_if(sib.begin(), sib.end(), [&](QWnd* o) { return o->hwnd == owner; });
-      owner = it == sib.end() ? nullptr : (*it)->owner;
+  if (top) {
+    // What the window owns, directly or through other owned windows, comes along in front of
+    // it (a floating bar, a modeless dialog), in the order it had; so does an owned window
+    // that changes band.
+    for (auto it = sib.begin(); it != sib.end(); ++it) {
+      if (*it == wnd || !ownedByWnd(*it)) continue;
+      bool changesBand = std::any_of(plan.topmost.begin(), plan.topmost.end(), [&](auto& c) { return c.first == *it; });
+      if (it > pos || changesBand) plan.carried.push_back(*it);
     }
-    return false;
-  };
-  std::vector<QWnd*> behind;
-  for (auto it = pos + 1; it != sib.end(); ++it)
-    if (ownedByWnd(*it)) behind.push_back(*it);
-  if (behind.empty()) return;
-  for (QWnd* w : behind) std::erase(sib, w);
-  pos = std::find(sib.begin(), sib.end(), wnd);
-  sib.insert(pos, behind.begin(), behind.end());
+    for (QWnd* w : plan.carried) std::erase(sib, w);
+    sib.insert(std::find(sib.begin(), sib.end(), wnd), plan.carried.begin(), plan.carried.end());
+    // One that ends where it was, behind the same window and in the same band, has not moved.
+    const std::vector<QWnd*>& before = wnd->parent->children;
+    auto previous = [](const std::vector<QWnd*>& in, QWnd* w) {
+      auto it = std::find(in.begin(), in.end(), w);
+      return it == in.begin() || it == in.end() ? nullptr : *(it - 1);
+    };
+    std::erase_if(plan.carried, [&](QWnd* w) {
+      bool changesBand = std::any_of(plan.topmost.begin(), plan.topmost.end(), [&](auto& c) { return c.first == w; });
+      return !changesBand && previous(before, w) == previous(sib, w);
+    });
+  }
+  plan.order = std::move(sib);
+  return plan;
 }
+
+// The owned windows a move will carry along, with the window each will follow.
+std::vector<std::pair<HWND, HWND>> CarriedWithPlaces(const QZOrderPlan& plan) {
+  std::vector<std::pair<HWND, HWND>> out;
+  for (QWnd* w : plan.carried) {
+    auto it = std::find(plan.order.begin(), plan.order.end(), w);
+    HWND after = it == plan.order.begin() ? ((w->exStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP) : (*(it - 1))->hwnd;
+    out.emplace_back(w->hwnd, after);
+  }
+  return out;
+}
+
+std::vector<std::pair<HWND, HWND>> PlannedCarry(QWnd* wnd, HWND insertAfter) {
+  if (!wnd->parent || !wnd->IsTopLevel()) return {};
+  QScreenLock lock(QScreenMutex());
+  return CarriedWithPlaces(PlanZOrderMove(wnd, insertAfter));
+}
+
+// Moves the window and what comes along with it; returns the owned windows carried along.
+std::vector<std::pair<HWND, HWND>> MoveInZOrder(QWnd* wnd, HWND insertAfter) {
+  if (!wnd->parent) return {};
+  QScreenLock lock(QScreenMutex());
+  QZOrderPlan plan = PlanZOrderMove(wnd, insertAfter);
+  for (auto& [w, on] : plan.topmost) {
+    if (on) w->exStyle |= WS_EX_TOPMOST;
+    else w->exStyle &= ~WS_EX_TOPMOST;
+  }
+  wnd->parent->children = plan.order;
+  return CarriedWithPlaces(plan);
+}
+
+// An owned window moved along with its owner hears of it like any window SetWindowPos moves.
+void SendCarriedPosMessage(HWND hwnd, HWND after, UINT msg) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || w->destroyed) return;
+  const RECT& r = w->rcWindow;
+  UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  if (msg == WM_WINDOWPOSCHANGED) flags |= kSwpNoClientMove | kSwpNoClientSize;
+  WINDOWPOS wp{hwnd, after, r.left, r.top, r.right - r.left, r.bottom - r.top, flags};
+  SendMessage(hwnd, msg, 0, reinterpret_cast<LPARAM>(&wp));
+}
+
+}  // namespace
 
 bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   HWND hwnd = wnd->hwnd;
@@ -368,6 +462,12 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
   if (!(flags & SWP_NOSENDCHANGING)) {
     SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
     if (wnd->destroyed) return false;
+    // The owned windows that will come along are asked next, front first.
+    if (!(wp.flags & SWP_NOZORDER))
+      for (auto& [owned, after] : PlannedCarry(wnd, wp.hwndInsertAfter)) {
+        SendCarriedPosMessage(owned, after, WM_WINDOWPOSCHANGING);
+        if (wnd->destroyed) return false;
+      }
   }
   flags = wp.flags;
   // What the procedure left of the request decides, held like the request itself.
@@ -403,8 +503,12 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
   bool clientSized = (wnd->rcClient.right - wnd->rcClient.left) != (oldClient.right - oldClient.left) ||
                      (wnd->rcClient.bottom - wnd->rcClient.top) != (oldClient.bottom - oldClient.top);
 
-  if (!(flags & SWP_NOZORDER)) MoveInZOrder(wnd, wp.hwndInsertAfter);
-  if (flags & SWP_SHOWWINDOW) wnd->style |= WS_VISIBLE;
+  std::vector<std::pair<HWND, HWND>> carried;
+  if (!(flags & SWP_NOZORDER)) carried = MoveInZOrder(wnd, wp.hwndInsertAfter);
+  if (flags & SWP_SHOWWINDOW) {
+    wnd->style |= WS_VISIBLE;
+    wnd->hiddenWithOwner = false;
+  }
   if (flags & SWP_HIDEWINDOW) wnd->style &= ~WS_VISIBLE;
 
   bool shownOrHidden = (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0;
@@ -427,6 +531,10 @@ bool QSetWindowPosInternal(QWnd* wnd, HWND insertAfter, int x, int y, int cx, in
   wp.cx = now.right - now.left;
   wp.cy = now.bottom - now.top;
   SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  for (auto& [owned, after] : carried) {
+    if (QWnd* w = QLiveWnd(owned)) QWindowPosChanged(w, ScreenRectOf(w), false, false, SWP_NOMOVE | SWP_NOSIZE);
+    SendCarriedPosMessage(owned, after, WM_WINDOWPOSCHANGED);
+  }
   // A hidden child gives the focus back to its parent once it is gone from the screen;
   // activation stays where it is (ShowWindow passes it on).
   if ((flags & SWP_HIDEWINDOW) && !wnd->destroyed) QFocusAfterHide(wnd);
@@ -488,6 +596,21 @@ static RECT MinimizedRect(QWnd* wnd) {
   int left = area.left + (index % perRow) * w;
   int bottom = area.bottom - (index / perRow) * h;
   return RECT{left, bottom - h, left + w, bottom};
+}
+
+// A window minimised tells the windows it owns, which hide (WM_SHOWWINDOW's default); one
+// restored tells them again, and those hidden that way show again.
+static void TellOwnedOfOwnerState(HWND owner, bool minimised) {
+  std::vector<HWND> owned;
+  {
+    QScreenLock lock(QScreenMutex());
+    for (QWnd* t : QDesktop()->children) {
+      if (t->owner != owner) continue;
+      if (minimised ? (t->style & WS_VISIBLE) != 0 : t->hiddenWithOwner) owned.push_back(t->hwnd);
+    }
+  }
+  for (HWND h : owned)
+    if (QLiveWnd(h)) SendMessage(h, WM_SHOWWINDOW, !minimised, minimised ? SW_PARENTCLOSING : SW_PARENTOPENING);
 }
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
@@ -588,6 +711,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   }
   QSetWindowPosInternal(wnd, HWND_TOP, target.left, target.top, target.right - target.left,
                         target.bottom - target.top, flags);
+  if (wnd->destroyed) return wasVisible;
+  if (top && stateFlags) TellOwnedOfOwnerState(hwnd, (wnd->style & WS_MINIMIZE) != 0);
   if (wnd->destroyed) return wasVisible;
   if (!show) QActivateAfterHide(wnd);
   // An overlapped window hears of its size and place at its first showing, not at creation.

@@ -433,27 +433,30 @@ TEST_F(ShellTest, DrawToolBarShowsTheToolsWithGlyphsAndTips) {
 }
 
 // The line-drawing bar's command reaches the main frame from the menu and from Ctrl+X while a
-// page is open (the page frames take the commands first), and its item shows whether the bar
-// is up.
+// page is open (the page frames take the commands first); a frame without a page view only
+// offers the item and leaves its check mark alone.
 TEST_F(ShellTest, DrawToolBarCommandTogglesTheBarWithAPageOpen) {
   CMainFrame* pFrame = MakeMainFrame();
   CRecordingPageFrame* pPage = OpenPage("page");
   struct CheckProbe : CCmdUI {
     int checked = -1;
+    BOOL enabled = FALSE;
+    void Enable(BOOL on) override { enabled = on; }
     void SetCheck(int n) override { checked = n; }
   };
   auto checked = [&] {
     CheckProbe probe;
     probe.m_nID = ID_DRAW_TOOLBAR;
     EXPECT_TRUE(pPage->OnCmdMsg(ID_DRAW_TOOLBAR, CN_UPDATE_COMMAND_UI, &probe, nullptr));
+    EXPECT_TRUE(probe.enabled);
     return probe.checked;
   };
-  EXPECT_EQ(checked(), 0);
+  EXPECT_EQ(checked(), -1);
   pFrame->SendMessage(WM_COMMAND, ID_DRAW_TOOLBAR);
   PumpUntilIdle();
   ASSERT_NE(pFrame->GetDrawToolBar(), nullptr);
   EXPECT_TRUE(pFrame->GetDrawToolBar()->IsWindowVisible());
-  EXPECT_EQ(checked(), 1);
+  EXPECT_EQ(checked(), -1);
   pPage->GetActiveView()->SetFocus();
   InjectKey(VK_CONTROL, true);
   InjectKeyPress('X');
@@ -461,7 +464,7 @@ TEST_F(ShellTest, DrawToolBarCommandTogglesTheBarWithAPageOpen) {
   Pump();
   PumpUntilIdle();
   EXPECT_FALSE(pFrame->GetDrawToolBar()->IsWindowVisible()) << "Ctrl+X hides it again";
-  EXPECT_EQ(checked(), 0);
+  EXPECT_EQ(checked(), -1);
 }
 
 // With a page open the help command is the page frame's: the help file opens when it is

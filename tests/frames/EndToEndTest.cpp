@@ -121,8 +121,14 @@ TEST_F(EndToEndTest, TheServerGoesAwayAndComesBack) {
 
   std::vector<std::string> again = args;
   again.insert(again.end(), {"--port", std::to_string(port)});
+  // The port was free while the server was away, so another test's server may hold it for a
+  // moment (tests run side by side): the server comes back once the port is free again.
   sim = std::make_unique<SimProcess>(again);
-  ASSERT_EQ(port, sim->Port());
+  for (int attempt = 0; attempt < 50 && sim->Port() != port; ++attempt) {
+    PumpUntil([] { return false; }, 100);
+    sim = std::make_unique<SimProcess>(again);
+  }
+  ASSERT_EQ(port, sim->Port()) << "the port stayed taken";
   // A completed main login rebuilds the information tree.
   for (int i = 0; i < 30 && !services.Called("info tree"); ++i) tick();
   ASSERT_TRUE(services.Called("info tree"));

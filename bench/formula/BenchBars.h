@@ -1,10 +1,13 @@
 // What the formula benchmarks share: a security's synthetic day bars (a seeded wave, the
-// same for the engine and the plain loops) and the calling thread's CPU clock.
+// same for the engine and the plain loops), the calling thread's CPU clock and the median of
+// the rounds' ratios.
 #pragma once
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "formula/KPDataSource.h"
@@ -30,4 +33,12 @@ inline double ThreadSeconds() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The median of the rounds' ratios (the upper one of an even count), 0 without rounds.
+inline double MedianRatio(std::vector<double> ratios) {
+  if (ratios.empty()) return 0;
+  const auto middle = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  return *middle;
 }

@@ -208,8 +208,7 @@ void Run(benchmark::State& state, const Indicator& indicator) {
   const double totalBars = double(bars) * securities * iterations;
   state.counters["engine_ms"] = engineSeconds / iterations * 1e3;
   state.counters["plain_ms"] = plainSeconds / iterations * 1e3;
-  std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2), ratios.end());
-  state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["ratio"] = MedianRatio(ratios);
   state.counters["engine_ns_per_bar"] = engineSeconds / totalBars * 1e9;
 }
 

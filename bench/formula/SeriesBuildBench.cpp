@@ -149,11 +149,9 @@ void RunBuild(benchmark::State& state, const BuildCase& build) {
   const double totalBars = double(bars) * securities * iterations;
   state.counters["build_ms"] = engineSeconds / iterations * 1e3;
   state.counters["plain_ms"] = plainSeconds / iterations * 1e3;
-  std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2), ratios.end());
-  state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.counters["ratio"] = MedianRatio(ratios);
   state.counters["copy_ms"] = copySeconds / iterations * 1e3;
-  std::nth_element(copyRatios.begin(), copyRatios.begin() + ptrdiff_t(copyRatios.size() / 2), copyRatios.end());
-  state.counters["copy_ratio"] = copyRatios.empty() ? 0 : copyRatios[copyRatios.size() / 2];
+  state.counters["copy_ratio"] = MedianRatio(copyRatios);
   state.counters["build_ns_per_bar"] = engineSeconds / totalBars * 1e9;
 }
 

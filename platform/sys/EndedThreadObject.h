@@ -11,16 +11,17 @@ template <class T>
 T& QEndedThreadObject() {
   static thread_local T* t_object = nullptr;  // a plain pointer: nothing to destroy at exit
   if (!t_object) {
-    static const pthread_key_t key = [] {
-      pthread_key_t k{};
-      pthread_key_create(&k, [](void* object) {
-        t_object = nullptr;
-        delete static_cast<T*>(object);
-      });
-      return k;
-    }();
+    // Without a key of its own (the process ran out of them) the stand-in is never freed,
+    // rather than handed to another key's destructor.
+    static const struct FreeKey {
+      pthread_key_t key{};
+      bool made = pthread_key_create(&key, [](void* object) {
+                    t_object = nullptr;
+                    delete static_cast<T*>(object);
+                  }) == 0;
+    } freeKey;
     t_object = new T;
-    pthread_setspecific(key, t_object);
+    if (freeKey.made) pthread_setspecific(freeKey.key, t_object);
   }
   return *t_object;
 }

@@ -529,8 +529,18 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 void QDestroyWindowsOfThread(DWORD threadId) {
-  for (auto& w : QAllWindows())
-    if (w->threadId == threadId && w->IsTopLevel() && !w->destroying) DestroyWindow(w->hwnd);
+  // A window made by a handler while the others are destroyed is not in the list a pass walks:
+  // passes go on while they find windows (a few at most, should a handler make one at every
+  // destruction).
+  for (int pass = 0; pass < 8; ++pass) {
+    bool found = false;
+    for (auto& w : QAllWindows())
+      if (w->threadId == threadId && w->IsTopLevel() && !w->destroying) {
+        found = true;
+        DestroyWindow(w->hwnd);
+      }
+    if (!found) return;
+  }
 }
 
 // ---- Tree ----

@@ -1,6 +1,6 @@
 // What a thread's end does to its windows and its queue: the windows destroyed at its end
-// still answer sends while the thread waits on its own, a window made after the thread's
-// state is gone does not outlive the thread, and one ended thread's posts stay its own.
+// still answer sends while the thread waits on its own, no window made at or after its end
+// outlives the thread, and one ended thread's posts stay its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -69,6 +69,26 @@ TEST(ThreadEnd, LateWindowIsNotLeftBehind) {
   }).join();
   ASSERT_NE(s_late, nullptr);
   EXPECT_FALSE(IsWindow(s_late)) << "window of an ended thread still exists";
+}
+
+// A window made by another window's WM_DESTROY while the thread's windows are destroyed at
+// its end goes with them.
+TEST(ThreadEnd, WindowMadeWhileTheWindowsGoIsNotLeftBehind) {
+  static HWND s_made;
+  struct Maker {
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+      if (m == WM_DESTROY)
+        s_made = CreateWindowEx(0, "ThreadEndT", "made", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+      return DefWindowProc(h, m, w, l);
+    }
+  };
+  std::thread([] {
+    EndClass("ThreadEndT", EndThreadProc);
+    CreateWindowEx(0, EndClass("ThreadEndMaker", Maker::Proc), "maker", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                   nullptr, nullptr);
+  }).join();
+  ASSERT_NE(s_made, nullptr);
+  EXPECT_FALSE(IsWindow(s_made)) << "a window made at the thread's end outlived it";
 }
 
 // What one ended thread posts to itself is not taken by another ended thread.

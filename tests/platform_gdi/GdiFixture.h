@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
+#include "tests/TestDibSection.h"
 
 class GdiCanvas : public ::testing::Test {
  protected:
@@ -16,14 +17,8 @@ class GdiCanvas : public ::testing::Test {
     Free();
     width = w;
     height = h;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
     void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bitmap = CreateTestDibSection(w, h, &p);
     bits = static_cast<uint32_t*>(p);
     dc = CreateCompatibleDC(nullptr);
     old = SelectObject(dc, bitmap);

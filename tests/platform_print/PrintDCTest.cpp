@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/TestDibSection.h"
 
 namespace {
 
@@ -72,14 +73,8 @@ struct Image {
 
 // The chart drawn into a memory DC of the given size; `scaled` maps it like the printer.
 Image DrawInMemory(int w, int h, bool scaled) {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = w;
-  bmi.bmiHeader.biHeight = -h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateTestDibSection(w, h, &bits);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, bitmap);
   if (scaled) MapToPrinter(dc, 0, 0);

@@ -5,16 +5,11 @@
 #include <cstring>
 
 #include "toolkit/bars/TkPaintManagerHolder.h"
+#include "tests/TestDibSection.h"
 
 TestCanvas::TestCanvas(int w, int h, COLORREF background) : width(w), height(h) {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = w;
-  bmi.bmiHeader.biHeight = -h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bitmap = CreateTestDibSection(w, h, &bits);
   dc.CreateCompatibleDC(nullptr);
   oldBitmap = dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
   Fill(background);

@@ -1,8 +1,8 @@
 #include "chartlib/ClassNames.h"
 
 #include "chartlib/DataProvider.h"
-#include "core/FixedField.h"
-#include "core/StockManager.h"
+#include "core/base/FixedField.h"
+#include "core/securities/StockManager.h"
 #include "formula/PageParams.h"
 
 CString GetMarketClassName(WORD marketType, int subType) {

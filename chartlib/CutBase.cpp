@@ -9,9 +9,9 @@
 #include "chartlib/MarkerObject.h"
 #include "chartlib/PublicData.h"
 #include "chartlib/ViewObject.h"
-#include "core/MarketInfo.h"
-#include "core/StockManager.h"
-#include "core/StockRecord.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "platform/sys/Archive.h"
 
 IMPLEMENT_SERIAL(CCutBase, CKPDrawObj, 0)

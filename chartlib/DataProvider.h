@@ -3,7 +3,7 @@
 // process-wide default provider stands in when no frame is reachable.
 #pragma once
 
-#include "core/CodeHashIndex.h"
+#include "core/securities/CodeHashIndex.h"
 #include "formula/PageParams.h"
 
 class CArchive;

@@ -3,7 +3,7 @@
 // transformation) in movable global memory.
 #pragma once
 
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 #include "platform/platform.h"
 
 class CKPBase;

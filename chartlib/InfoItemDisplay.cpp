@@ -2,7 +2,7 @@
 #include "chartlib/InfoItemDisplay.h"
 
 #include "core/info/InfoListEntry.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 
 namespace {
 InfoItemDisplay g_pDisplay = nullptr;

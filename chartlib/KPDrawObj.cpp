@@ -2,7 +2,7 @@
 #include "chartlib/KPDrawObj.h"
 
 #include "chartlib/ViewObject.h"
-#include "core/StockRecord.h"
+#include "core/securities/StockRecord.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Document.h"
 #include "platform/sys/Archive.h"

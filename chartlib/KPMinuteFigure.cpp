@@ -1,4 +1,4 @@
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 #include "platform/platform.h"
 #include "chartlib/KPMinuteFigure.h"
 
@@ -10,7 +10,7 @@
 #include "chartlib/LineStudy.h"
 #include "chartlib/PublicData.h"
 #include "chartlib/ViewObject.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "datastore/KLineRecord.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 
 const char PLACEHOLDER_TEXT[] = " \xA3\xAD";  //  －
 

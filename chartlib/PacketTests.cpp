@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/RequestHeader.h"
-#include "core/StockRecord.h"
+#include "core/connections/RequestHeader.h"
+#include "core/securities/StockRecord.h"
 #include "platform/base/Array.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Tests on request and answer records and on security keys that receivers and the request
-// dispatcher share. The packet sequence itself lives in core/PacketSequence.h.
+// dispatcher share. The packet sequence itself lives in core/connections/PacketSequence.h.
 #pragma once
 
-#include "core/PacketSequence.h"
-#include "core/StockKey.h"
+#include "core/connections/PacketSequence.h"
+#include "core/securities/StockKey.h"
 
 class CPtrArray;
 class StockRecord;

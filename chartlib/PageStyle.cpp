@@ -3,8 +3,8 @@
 #include "chartlib/PageStyle.h"
 
 #include "chartlib/PublicData.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 

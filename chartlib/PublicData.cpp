@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "core/GlobalGdi.h"
-#include "core/StockManager.h"
+#include "core/base/GlobalGdi.h"
+#include "core/securities/StockManager.h"
 #include "formula/ExpValue.h"
 #include "formula/Expression.h"
 #include "formula/ExpressionMap.h"

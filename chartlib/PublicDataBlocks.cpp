@@ -16,11 +16,11 @@
 #include "chartlib/DataProvider.h"
 #include "chartlib/PublicData.h"
 #include "chartlib/ViewObject.h"
-#include "core/FixedField.h"
-#include "core/Paths.h"
-#include "core/PinyinTable.h"
-#include "core/StockManager.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/FixedField.h"
+#include "core/base/Paths.h"
+#include "core/securities/PinyinTable.h"
+#include "core/securities/StockManager.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "platform/sys/PathMap.h"
 
 const char BLOCK_SYSTEM_CATALOGUE[] = "block.def";

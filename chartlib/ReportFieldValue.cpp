@@ -3,10 +3,10 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/FinanceData.h"
-#include "core/MarketType.h"
-#include "core/StockManager.h"
-#include "core/StockRecord.h"
+#include "core/tables/FinanceData.h"
+#include "core/securities/MarketType.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "chartlib/ArchiveFileHeader.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/afx/ListCtrl.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/File.h"

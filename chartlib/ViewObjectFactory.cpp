@@ -7,10 +7,10 @@
 #include "chartlib/HistoryWindow.h"
 #include "chartlib/PageStandIns.h"
 #include "chartlib/ViewObject.h"
-#include "core/MarketType.h"
-#include "core/Paths.h"
-#include "core/StockManager.h"
-#include "core/StockRecord.h"
+#include "core/securities/MarketType.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "platform/afx/Wnd.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include "commlib/CommResources.h"
 #include "commlib/TreePropSheet.h"
 #include "commlib/res/CommWindowIds.h"
-#include "core/FixedField.h"
-#include "core/WriteReadStandardConfig.h"
-#include "core/GlobalGdi.h"
-#include "core/Paths.h"
+#include "core/base/FixedField.h"
+#include "core/settings/WriteReadStandardConfig.h"
+#include "core/base/GlobalGdi.h"
+#include "core/base/Paths.h"
 #include "platform/win/win.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "commlib/CommProxy.h"
 #include "commlib/QevComm.h"
-#include "core/IniSettings.h"
+#include "core/settings/IniSettings.h"
 
 class CSession;
 

@@ -1,6 +1,6 @@
 #include "commlib/CommLog.h"
 
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 
 void CommLogSocketError(int line, const char* description) {
   WriteCommLibError(".\\DataSocket", line, description);

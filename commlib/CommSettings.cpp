@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/IniSettings.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/settings/IniSettings.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "platform/sys/sys.h"
 
 namespace {

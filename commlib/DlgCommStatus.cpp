@@ -11,8 +11,8 @@
 #include "commlib/Session.h"
 #include "commlib/wire/WireRecords.h"
 #include "controls/res/library/CommStatusIds.h"
-#include "core/FixedField.h"
-#include "core/Paths.h"
+#include "core/base/FixedField.h"
+#include "core/base/Paths.h"
 
 namespace {
 

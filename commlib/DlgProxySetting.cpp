@@ -4,7 +4,7 @@
 #include "commlib/CommResources.h"
 #include "commlib/CommSettings.h"
 #include "commlib/res/CommWindowIds.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 constexpr char kCaption[] = "\xc9\xe8\xd6\xc3\xb4\xfa\xc0\xed\xb7\xfe\xce\xf1\xc6\xf7";  // 设置代理服务器

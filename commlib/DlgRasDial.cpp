@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "commlib/CommResources.h"
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "commlib/CommResources.h"
 #include "commlib/CommSettings.h"
 #include "commlib/res/CommWindowIds.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 // "行情" "期货" "资讯" "外汇" "港股" "外盘" "交易"

@@ -15,7 +15,7 @@
 #include "commlib/ProxyTexts.h"
 #include "commlib/wire/LoginPassword.h"
 #include "commlib/wire/ProxyHandshake.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/sys/SysInfo.h"
 #include "platform/win/TimerClock.h"
 #include "platform/win/win.h"

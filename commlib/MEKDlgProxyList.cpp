@@ -6,10 +6,10 @@
 #include "commlib/CommResources.h"
 #include "commlib/CommSettings.h"
 #include "commlib/DlgProxySetting.h"
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
-#include "core/IniSettings.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/settings/IniSettings.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 constexpr char kUserColumn[] = "\xb5\xc7\xc2\xbc\xd3\xc3\xbb\xa7";  // 登录用户

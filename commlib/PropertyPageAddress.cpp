@@ -5,10 +5,10 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/CommResources.h"
 #include "commlib/DlgServerAddress.h"
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
-#include "core/IniSettings.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/settings/IniSettings.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 CString SettingsFile() { return CCommHandleManager::SettingsFile(); }

@@ -6,12 +6,12 @@
 #include "commlib/CommResources.h"
 #include "commlib/CommSettings.h"
 #include "commlib/DlgServerAddress.h"
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 #include "commlib/SrvTest.h"
 #include "commlib/res/CommWindowIds.h"
-#include "core/IniSettings.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/settings/IniSettings.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 constexpr char kMustAdd[] = "\xb1\xd8\xd0\xeb\xcc\xed\xbc\xd3\xd2\xbb\xb8\xf6\xb5\xd8\xd6\xb7\xa3\xa1";     // 必须添加一个地址！

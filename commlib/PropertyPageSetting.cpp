@@ -8,8 +8,8 @@
 #include "commlib/MEKDlgProxyList.h"
 #include "commlib/RasApi.h"
 #include "commlib/res/CommWindowIds.h"
-#include "core/FixedField.h"
-#include "core/IniSettings.h"
+#include "core/base/FixedField.h"
+#include "core/settings/IniSettings.h"
 
 namespace {
 // "电信宽带", "网通宽带", "其他"

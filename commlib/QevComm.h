@@ -7,8 +7,8 @@
 // handle slot and the extra-data pointer in 32-bit fields of the 828-byte block; here they
 // are pointer-sized fields of their own, and nothing may depend on the size of either record.
 // What goes into files keeps its bytes: the stored server record (830 bytes,
-// core/IniSettings.h ServerRecord) is converted field by field (CopyServerRecord). The colour
-// record of SetControlColor is the caller's CGlobalGdi (core/GlobalGdi.h), read by field.
+// core/settings/IniSettings.h ServerRecord) is converted field by field (CopyServerRecord). The colour
+// record of SetControlColor is the caller's CGlobalGdi (core/base/GlobalGdi.h), read by field.
 #pragma once
 
 #include "platform/base/WinTypes.h"

@@ -1,7 +1,7 @@
 #include "commlib/RasApi.h"
 
-#include "core/FixedField.h"
-#include "core/IniSettings.h"
+#include "core/base/FixedField.h"
+#include "core/settings/IniSettings.h"
 
 BOOL CRasApi::Available() {
   if (!g_RasEntryPoints[0]) {

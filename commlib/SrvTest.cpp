@@ -8,12 +8,12 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/CommResources.h"
 #include "commlib/DlgServerAddress.h"
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 #include "commlib/PropertyPageAddress.h"
 #include "commlib/QevComm.h"
 #include "commlib/res/CommWindowIds.h"
-#include "core/IniSettings.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/settings/IniSettings.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "platform/win/EventLoop.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/DateHelpers.h"
+#include "core/base/DateHelpers.h"
 
 IMPLEMENT_DYNAMIC(CChatRichEd, CRichEditCtrl)
 

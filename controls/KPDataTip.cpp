@@ -4,8 +4,8 @@
 
 #include "controls/QevButton.h"
 #include "controls/res/resource.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 

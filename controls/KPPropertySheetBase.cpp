@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controls/KPDataTip.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 constexpr int kSheetButtons[] = {IDOK, IDCANCEL, ID_APPLY_NOW, IDHELP};

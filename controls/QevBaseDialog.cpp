@@ -4,9 +4,9 @@
 #include "controls/KPDataTip.h"
 #include "controls/QevShadeButton.h"
 #include "controls/res/resource.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/afx/AfxState.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "controls/QevButton.h"
 
 #include "controls/ControlsModule.h"
-#include "core/GlobalGdi.h"
+#include "core/base/GlobalGdi.h"
 
 IMPLEMENT_DYNAMIC(CQevButton, CButton)
 

@@ -1,6 +1,6 @@
 #include "controls/QevTabCtrl.h"
 
-#include "core/GlobalGdi.h"
+#include "core/base/GlobalGdi.h"
 
 IMPLEMENT_DYNCREATE(CQevTabCtrl, CTabCtrl)
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/Folders.h"
+#include "core/base/Folders.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "controls/VerInfoDlg.h"
 
 #include "controls/res/VerInfoIds.h"
-#include "core/Folders.h"
-#include "core/Paths.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
 #include "core/files/DibFile.h"
 #include "core/files/ModuleIdentification.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Folders.h"
-#include "core/Paths.h"
-#include "core/StockKey.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockKey.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "core/info/BlockFileReader.h"
 
 namespace {

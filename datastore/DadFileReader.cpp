@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/MarketType.h"
-#include "core/RequestHeader.h"
+#include "core/securities/MarketType.h"
+#include "core/connections/RequestHeader.h"
 #include "datastore/InstallProgress.h"
 #include "datastore/KLineRecord.h"
 #include "datastore/KLineTime.h"

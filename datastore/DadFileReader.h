@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 #include "datastore/LocalDataReader.h"
 
 #define DAD_HEAD_SIZE 32

@@ -4,10 +4,10 @@
 #include <ctime>
 
 #include "controls/QevFileDialogBase.h"
-#include "core/FixedField.h"
-#include "core/MarketInfo.h"
-#include "core/StockManager.h"
-#include "core/StockRecord.h"
+#include "core/base/FixedField.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "datastore/ActivePageFrame.h"
 #include "datastore/DownloadData.h"
 #include "datastore/InstallDataJob.h"

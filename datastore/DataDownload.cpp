@@ -5,9 +5,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/CommConnection.h"
-#include "core/MarketInfo.h"
-#include "core/StockManager.h"
+#include "core/connections/CommConnection.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
 #include "datastore/DataDownloadProtocol.h"
 #include "datastore/DataDownloadTempl.h"
 #include "datastore/DataDownloadThread.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "controls/QevBaseDialog.h"
-#include "core/CommDataManager.h"
-#include "core/StockKey.h"
+#include "core/connections/CommDataManager.h"
+#include "core/securities/StockKey.h"
 #include "datastore/DownloadServerRecord.h"
 
 class CDownloadPrompt;

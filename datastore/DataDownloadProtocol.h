@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 #include "datastore/KLineRecord.h"
 #include "platform/base/String.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "commlib/wire/WireRecords.h"
-#include "core/CommConnection.h"
+#include "core/connections/CommConnection.h"
 #include "datastore/DataDownloadThread.h"
 #include "datastore/res/DataDownloadIds.h"
 

@@ -9,7 +9,7 @@
 
 #include "controls/QevBaseDialog.h"
 #include "controls/QevEdit.h"
-#include "core/CommDataManager.h"
+#include "core/connections/CommDataManager.h"
 #include "datastore/DownloadServerRecord.h"
 
 // The record that ends a connect's requests; the server answers it with 4 bytes.

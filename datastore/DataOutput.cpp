@@ -1,8 +1,8 @@
 #include "datastore/DataOutput.h"
 
 #include "controls/QevFileDialogBase.h"
-#include "core/Folders.h"
-#include "core/Paths.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
 #include "datastore/res/DataMaintainIds.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/QevBaseDialog.h"
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 
 struct KLineRecord;
 class StockRecord;

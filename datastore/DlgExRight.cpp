@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/DateHelpers.h"
+#include "core/base/DateHelpers.h"
 #include "datastore/KLineTime.h"
 #include "datastore/res/DataMaintainIds.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls/QevBaseDialog.h"
-#include "core/ExRightsData.h"
+#include "core/tables/ExRightsData.h"
 #include "platform/afx/DateTimeCtrl.h"
 
 #define EXRIGHT_MODE_ADD 1

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "controls/QevFileDialogBase.h"
-#include "core/FinanceData.h"
-#include "core/StockManager.h"
-#include "core/StockRecord.h"
+#include "core/tables/FinanceData.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "datastore/ActivePageFrame.h"
 #include "datastore/DlgExRight.h"
 #include "datastore/KeyboardWizardHook.h"

@@ -7,8 +7,8 @@
 
 #include "controls/QevBaseDialog.h"
 #include "controls/QevListCtrlBase.h"
-#include "core/ExRightsData.h"
-#include "core/StockKey.h"
+#include "core/tables/ExRightsData.h"
+#include "core/securities/StockKey.h"
 
 class CDlgFinanceExRight : public CQevBaseDialog {
  public:

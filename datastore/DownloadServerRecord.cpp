@@ -1,7 +1,7 @@
 #include "datastore/DownloadServerRecord.h"
 
-#include "core/FixedField.h"
-#include "core/IniSettings.h"
+#include "core/base/FixedField.h"
+#include "core/settings/IniSettings.h"
 #include "platform/platform.h"
 
 int GetEnabledMarketCount() {

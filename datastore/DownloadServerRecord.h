@@ -2,7 +2,7 @@
 // id that the site block's market switches give.
 #pragma once
 
-#include "core/CommDataManager.h"
+#include "core/connections/CommDataManager.h"
 
 // User, password, port and address of the server, as CCommDataManager::ConnectServer
 // takes them.

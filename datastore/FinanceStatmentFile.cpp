@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/CommDataManager.h"
-#include "core/Folders.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/connections/CommDataManager.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "datastore/InstallProgress.h"
 #include "datastore/RecordSort.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "datastore/LocalDataPath.h"
 #include "datastore/RecordSort.h"
 #include "datastore/StoreErrorLog.h"

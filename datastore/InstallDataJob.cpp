@@ -7,10 +7,10 @@
 #include <mutex>
 #include <vector>
 
-#include "core/Folders.h"
-#include "core/Paths.h"
-#include "core/RequestHeader.h"
-#include "core/StockManager.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
+#include "core/connections/RequestHeader.h"
+#include "core/securities/StockManager.h"
 #include "core/files/QuarnLoader.h"
 #include "datastore/DadFileReader.h"
 #include "datastore/FinanceStatmentFile.h"

@@ -5,14 +5,14 @@
 #include <set>
 #include <string>
 
-#include "core/CommDataManager.h"
-#include "core/ExRightsData.h"
-#include "core/FinanceData.h"
-#include "core/FixedField.h"
-#include "core/Folders.h"
-#include "core/Paths.h"
-#include "core/StockManager.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/connections/CommDataManager.h"
+#include "core/tables/ExRightsData.h"
+#include "core/tables/FinanceData.h"
+#include "core/base/FixedField.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockManager.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "core/info/InfoRequest.h"
 #include "datastore/BlockConvertWorker.h"
 #include "datastore/InstallDataJob.h"

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 
 namespace {
 std::atomic<HWND> s_hProgressWindow{nullptr};

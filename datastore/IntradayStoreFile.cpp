@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "core/Paths.h"
-#include "core/RecordBytes.h"
-#include "core/StockManager.h"
+#include "core/base/Paths.h"
+#include "core/base/RecordBytes.h"
+#include "core/securities/StockManager.h"
 #include "datastore/MemBlock.h"
 #include "platform/platform.h"
 

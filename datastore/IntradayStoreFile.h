@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "core/MarketInfo.h"
+#include "core/securities/MarketInfo.h"
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
 

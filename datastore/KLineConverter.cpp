@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/StockManager.h"
+#include "core/securities/StockManager.h"
 #include "datastore/KLineTime.h"
 #include "datastore/ProgramOptions.h"
 

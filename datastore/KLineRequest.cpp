@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/RecordBytes.h"
+#include "core/base/RecordBytes.h"
 #include "datastore/LocalDataPath.h"
 #include "datastore/MonthContractKey.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 #include "platform/platform.h"
 
 // Data types of the K-line files.

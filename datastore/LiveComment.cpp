@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "core/Folders.h"
-#include "core/InfoProvider.h"
-#include "core/Paths.h"
-#include "core/RequestHeader.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Folders.h"
+#include "core/info/InfoProvider.h"
+#include "core/base/Paths.h"
+#include "core/connections/RequestHeader.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "datastore/LocalAnswerBuilders.h"
 #include "datastore/StoreErrorLog.h"
 #include "platform/platform.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Paths.h"
-#include "core/SmallTables.h"
-#include "core/StockManager.h"
+#include "core/base/Paths.h"
+#include "core/tables/SmallTables.h"
+#include "core/securities/StockManager.h"
 #include "datastore/HisDataBaseFile.h"
 #include "datastore/InstallDownloadedFile.h"
 #include "datastore/IntradayStoreFile.h"

@@ -3,7 +3,7 @@
 // store mirrors an answer layout of the server: the same offsets are read here.
 #pragma once
 
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 #include "platform/base/base.h"
 
 // Writes what the answer carries; answers shorter than their counts say are dropped with

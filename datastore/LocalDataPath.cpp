@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/Folders.h"
-#include "core/Paths.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
 #include "datastore/KLineRequest.h"
 #include "datastore/MarketGroupName.h"
 #include "platform/platform.h"

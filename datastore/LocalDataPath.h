@@ -2,7 +2,7 @@
 // and a period into the path of its file.
 #pragma once
 
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 #include "platform/base/String.h"
 
 // Data types of the local files (the K-line types are in KLineRequest.h).

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "datastore/KLineConverter.h"
 #include "datastore/LocalDataPath.h"
 #include "platform/platform.h"

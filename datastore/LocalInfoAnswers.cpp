@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/FixedField.h"
-#include "core/Folders.h"
-#include "core/InfoProvider.h"
-#include "core/Paths.h"
-#include "core/StockManager.h"
+#include "core/base/FixedField.h"
+#include "core/base/Folders.h"
+#include "core/info/InfoProvider.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockManager.h"
 #include "core/info/InfoRequest.h"
 #include "datastore/LocalAnswerBuilders.h"
 #include "datastore/LocalAnswerStore.h"

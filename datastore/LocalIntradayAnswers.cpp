@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/StockManager.h"
+#include "core/securities/StockManager.h"
 #include "datastore/HisDataBaseFile.h"
 #include "datastore/IntradayStoreFile.h"
 #include "datastore/LocalAnswerBuilders.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/FinanceData.h"
-#include "core/FixedField.h"
-#include "core/Folders.h"
+#include "core/tables/FinanceData.h"
+#include "core/base/FixedField.h"
+#include "core/base/Folders.h"
 #include "core/info/BlockFileReader.h"
-#include "core/Paths.h"
-#include "core/SmallTables.h"
-#include "core/StockManager.h"
+#include "core/base/Paths.h"
+#include "core/tables/SmallTables.h"
+#include "core/securities/StockManager.h"
 #include "datastore/IntradayStoreFile.h"
 #include "datastore/LocalAnswerBuilders.h"
 #include "datastore/MemBlock.h"

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "commlib/QevComm.h"
-#include "core/Paths.h"
-#include "core/SmallTables.h"
-#include "core/StockManager.h"
+#include "core/base/Paths.h"
+#include "core/tables/SmallTables.h"
+#include "core/securities/StockManager.h"
 #include "datastore/IntradayStoreFile.h"
 #include "datastore/KLineRequest.h"
 #include "datastore/LocalAnswerBuilders.h"

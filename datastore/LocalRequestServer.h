@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 #include "platform/base/base.h"
 
 class CLocalDataReader;

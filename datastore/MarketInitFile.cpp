@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/StockManager.h"
+#include "core/securities/StockManager.h"
 #include "datastore/IntradayStoreFile.h"
 
 namespace {

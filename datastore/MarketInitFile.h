@@ -2,7 +2,7 @@
 // one security that the formula side asks for.
 #pragma once
 
-#include "core/MarketInfo.h"
+#include "core/securities/MarketInfo.h"
 
 #pragma pack(push, 1)
 // The fixed part of a security record as the snapshot hands it on: a zero 32-bit slot

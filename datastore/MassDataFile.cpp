@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "core/Folders.h"
-#include "core/StockManager.h"
+#include "core/base/Folders.h"
+#include "core/securities/StockManager.h"
 #include "datastore/LocalDataPath.h"
 #include "datastore/MarketGroupName.h"
 #include "datastore/MemBlock.h"

@@ -2,7 +2,7 @@
 // dated contract in the file of its contract month.
 #pragma once
 
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 
 // Writes the contract-month key of `pKey` into `pOut` and returns 1; returns 0 (and
 // leaves `pOut` alone) for a key that is not a dated futures key of a known exchange.

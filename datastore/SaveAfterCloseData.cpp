@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/Paths.h"
-#include "core/SmallTables.h"
+#include "core/base/Paths.h"
+#include "core/tables/SmallTables.h"
 #include "datastore/KLineFileLock.h"
 #include "datastore/ProgramOptions.h"
 #include "platform/platform.h"

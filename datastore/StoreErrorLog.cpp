@@ -1,6 +1,6 @@
 #include "datastore/StoreErrorLog.h"
 
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/platform.h"
 
 void LogStoreFileException(LPCSTR pszSource, int nLine, const CFileException* pError) {

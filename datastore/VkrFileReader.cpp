@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 #include "datastore/KLineRecord.h"
 
 CVkrFileReader::CVkrFileReader() {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/DateHelpers.h"
-#include "core/StockManager.h"
+#include "core/base/DateHelpers.h"
+#include "core/securities/StockManager.h"
 #include "datastore/DadFileReader.h"
 #include "datastore/InstallProgress.h"
 #include "datastore/KLineRecord.h"

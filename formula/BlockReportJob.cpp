@@ -1,7 +1,7 @@
 // The block report: every output formula evaluated once over the securities of each
 // block of the job's list.
-#include "core/StockManager.h"
-#include "core/StockRecord.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "formula/CalcJobs.h"
 #include "formula/CalcWorker.h"
 #include "formula/SelectJobRecord.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "core/Paths.h"
-#include "core/StockRecord.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockRecord.h"
 #include "datastore/LocalDataReader.h"
 #include "formula/CalcWorker.h"
 #include "formula/KPDataSource.h"

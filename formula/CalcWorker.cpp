@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "datastore/LocalDataReader.h"
 #include "formula/ConditionItem.h"
 #include "formula/FormulaResultSet.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/SmallTables.h"
+#include "core/tables/SmallTables.h"
 #include "formula/CalcWorker.h"
 #include "formula/ExpressionMap.h"
 #include "formula/Expression.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/Paths.h"
-#include "core/SmallTables.h"
+#include "core/base/Paths.h"
+#include "core/tables/SmallTables.h"
 #include "datastore/LocalDataReader.h"
 #include "formula/CalcJobs.h"
 #include "formula/CalcWorker.h"

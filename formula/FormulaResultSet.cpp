@@ -1,6 +1,6 @@
 #include "formula/FormulaResultSet.h"
 
-#include "core/StockRecord.h"
+#include "core/securities/StockRecord.h"
 
 void FormulaResultSet::SetNumber(int id, double value) {
   auto& slot = m_numbers[id];

@@ -1,6 +1,6 @@
 // The table of indicator values over the stock range: one row per security with the last
 // value of every formula of the job's groups and the security's tradable shares.
-#include "core/StockRecord.h"
+#include "core/securities/StockRecord.h"
 #include "datastore/LocalDataReader.h"
 #include "formula/CalcJobs.h"
 #include "formula/CalcWorker.h"

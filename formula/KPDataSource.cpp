@@ -10,9 +10,9 @@
 #include <immintrin.h>
 #endif
 
-#include "core/ExRightsData.h"
-#include "core/FinanceData.h"
-#include "core/QuoteFields.h"
+#include "core/tables/ExRightsData.h"
+#include "core/tables/FinanceData.h"
+#include "core/tables/QuoteFields.h"
 #include "datastore/KLineConverter.h"
 #include "datastore/KLineTime.h"
 #include "datastore/MarketInitFile.h"

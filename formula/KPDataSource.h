@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 #include "datastore/KLineRecord.h"
 #include "formula/SeriesValue.h"
 

@@ -1,7 +1,7 @@
 // The page parameter block that every view keeps and page documents store.
 #pragma once
 
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 #include "platform/platform.h"
 
 class CArchive;

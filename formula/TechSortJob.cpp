@@ -1,6 +1,6 @@
 // The formula column of a report: every formula of the job computed for every security
 // of the stock range at the bar of the job's end date.
-#include "core/StockRecord.h"
+#include "core/securities/StockRecord.h"
 #include "datastore/LocalDataReader.h"
 #include "formula/CalcJobs.h"
 #include "formula/CalcWorker.h"

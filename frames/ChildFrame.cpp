@@ -5,7 +5,7 @@
 #include "app/views/KPSplitterWnd.h"
 #include "app/views/SearchPaneViews.h"
 #include "controls/MenuXP.h"
-#include "core/DateHelpers.h"
+#include "core/base/DateHelpers.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
 

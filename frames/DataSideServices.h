@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 #include "platform/platform.h"
 
 struct CommNotify;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/mainframe/RegisteredMessages.h"
-#include "core/CommDataManager.h"
+#include "core/connections/CommDataManager.h"
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
 #include "chartlib/DataProvider.h"

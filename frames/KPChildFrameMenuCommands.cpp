@@ -2,9 +2,9 @@
 // when it is missing, and the line-drawing bar of the main frame.
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/RequestDispatcher.h"
-#include "core/Folders.h"
-#include "core/PacketSequence.h"
-#include "core/Paths.h"
+#include "core/base/Folders.h"
+#include "core/connections/PacketSequence.h"
+#include "core/base/Paths.h"
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/RequestSender.h"

@@ -2,7 +2,7 @@
 // asked about a market type and a security.
 #include <cstdint>
 
-#include "core/HiddenStocks.h"
+#include "core/securities/HiddenStocks.h"
 #include "fuzz/FuzzUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

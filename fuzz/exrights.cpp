@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/ExRightsData.h"
+#include "core/tables/ExRightsData.h"
 #include "datastore/KLineRecord.h"
 #include "fuzz/FuzzUtil.h"
 

@@ -1,7 +1,7 @@
 // Finance file: the input is curfinance.fin, loaded into the table, saved and loaded again.
 #include <cstdint>
 
-#include "core/FinanceData.h"
+#include "core/tables/FinanceData.h"
 #include "fuzz/FuzzUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 #include "datastore/VkrFileReader.h"
 #include "fuzz/FuzzUtil.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/MarketInitWorker.h"
-#include "core/StockManager.h"
+#include "core/securities/MarketInitWorker.h"
+#include "core/securities/StockManager.h"
 #include "fuzz/FuzzUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/MarketInfo.h"
-#include "core/StockManager.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
 #include "datastore/IntradayStoreFile.h"
 #include "datastore/MarketInitFile.h"
 #include "datastore/MemBlock.h"

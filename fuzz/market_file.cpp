@@ -5,8 +5,8 @@
 #include <ctime>
 #include <vector>
 
-#include "core/MarketInitWorker.h"
-#include "core/StockManager.h"
+#include "core/securities/MarketInitWorker.h"
+#include "core/securities/StockManager.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {

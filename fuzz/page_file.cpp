@@ -12,7 +12,7 @@
 #include "app/startup/QuelboDoc.h"
 #include "app/startup/StandIns.h"
 #include "app/views/PageRecord.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "frames/ChildFrame.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"

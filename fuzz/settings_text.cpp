@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/RequestHeader.h"
-#include "core/ServerSettings.h"
+#include "core/connections/RequestHeader.h"
+#include "core/settings/ServerSettings.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 

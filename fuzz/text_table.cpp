@@ -1,7 +1,7 @@
 // Text tables: the payload of a server's table reply parsed into columns.
 #include <cstdint>
 
-#include "core/TextTable.h"
+#include "core/tables/TextTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CTextTableColumns columns;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/startup/DlgTip.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 

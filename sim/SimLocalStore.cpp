@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/MarketInitWorker.h"
+#include "core/securities/MarketInitWorker.h"
 #include "datastore/LocalRequestServer.h"
 #include "datastore/MarketInitFile.h"
 #include "sim/SimServer.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MarketInitPacket.h"
+#include "core/securities/MarketInitPacket.h"
 #include "sim/SimServer.h"
 
 namespace {

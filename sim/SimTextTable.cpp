@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/TextTableRecords.h"
+#include "core/tables/TextTableRecords.h"
 #include "sim/SimServer.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/QuelboDoc.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 

@@ -8,7 +8,7 @@
 #include "chartlib/PublicData.h"
 #include "controls/MenuXP.h"
 #include "controls/TimedMessageBox.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "datastore/DataDownloadTempl.h"
 #include "datastore/DataDownloadThread.h"
 #include "formula/AllocHooks.h"

@@ -8,7 +8,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/StandIns.h"
 #include "chartlib/PublicData.h"
-#include "core/StockManager.h"
+#include "core/securities/StockManager.h"
 #include "formula/DragData.h"
 
 BOOL g_bFrameListKnown = FALSE;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/IniSettings.h"
-#include "core/RequestHeader.h"
+#include "core/settings/IniSettings.h"
+#include "core/connections/RequestHeader.h"
 
 namespace {
 constexpr char kLoadFailedHead[] = "\xD7\xB0\xD4\xD8\xCA\xA7\xB0\xDC,\xCE\xC4\xBC\xFE";  // 装载失败,文件

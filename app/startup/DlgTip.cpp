@@ -1,7 +1,7 @@
 #include "app/startup/DlgTip.h"
 
 #include "app/res/resource.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/StandIns.h"
 #include "chartlib/PublicData.h"
-#include "core/Folders.h"
-#include "core/Paths.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
 #include "platform/afx/AfxRes.h"
 
 CString g_strProfilePath = "ZindleStar.ini";

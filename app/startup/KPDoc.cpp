@@ -4,7 +4,7 @@
 #include "app/views/KPBaseView.h"
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "formula/PageParams.h"
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"

@@ -11,7 +11,7 @@
 #include "app/views/PageConfig.h"
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "formula/PageParams.h"
 #include "frames/KPChildFrame.h"
 

@@ -6,8 +6,8 @@
 #include "app/res/resource.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/StandIns.h"
-#include "core/Folders.h"
-#include "core/Paths.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/net/WinSock.h"
 

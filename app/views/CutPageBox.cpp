@@ -9,7 +9,7 @@
 #include "chartlib/PublicData.h"
 #include "controls/BufferedDC.h"
 #include "controls/QevButton.h"
-#include "core/StockRecord.h"
+#include "core/securities/StockRecord.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/views/PageRecord.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/views/PageRecord.h"
 
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 
 CPageRecord::CPageRecord() = default;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Folders.h"
+#include "core/base/Folders.h"
 #include "core/info/InfoItemFile.h"
 #include "platform/platform.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/StockManager.h"
+#include "core/securities/StockManager.h"
 #include "datastore/InstallDataJob.h"
 #include "datastore/VkrFileReader.h"
 #include "platform/platform.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/StockManager.h"
+#include "core/securities/StockManager.h"
 #include "datastore/IntradayStoreFile.h"
 #include "datastore/LocalAnswerStore.h"
 #include "datastore/LocalRequestServer.h"

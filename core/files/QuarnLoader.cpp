@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 
 CQuarnLoader::~CQuarnLoader() {
   if (m_hModule) ::FreeLibrary(m_hModule);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 
 namespace {
 const char kStyleSection[] = "\xD2\xB3\xC3\xE6\xB7\xE7\xB8\xF1";  // 页面风格

@@ -2,8 +2,8 @@
 // colour and hot-key templates, default page, default security and index-bar market.
 #pragma once
 
-#include "core/IniSettings.h"
-#include "core/StockKey.h"
+#include "core/settings/IniSettings.h"
+#include "core/securities/StockKey.h"
 
 struct WindowStyleRecord {
   CString strName;

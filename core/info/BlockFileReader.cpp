@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/Folders.h"
+#include "core/base/Folders.h"
 #include "core/info/FileBytes.h"
-#include "core/Paths.h"
-#include "core/StockManager.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockManager.h"
 
 namespace {
 const int kKeySize = sizeof(StockKey);

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "core/FixedField.h"
-#include "core/Folders.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/FixedField.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 CBrokerTable* g_pTable = nullptr;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/Paths.h"
-#include "core/StockKey.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockKey.h"
 
 namespace {
 const char kHKSource[] = "StockManager";

@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/Folders.h"
+#include "core/base/Folders.h"
 #include "core/info/FileBytes.h"
-#include "core/InfoProvider.h"
-#include "core/Paths.h"
+#include "core/info/InfoProvider.h"
+#include "core/base/Paths.h"
 
 namespace {
 const int kEntrySize = sizeof(InfoListEntry);

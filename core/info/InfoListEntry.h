@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 #include "platform/platform.h"
 
 #pragma pack(push, 1)

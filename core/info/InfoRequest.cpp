@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "commlib/QevComm.h"
-#include "core/FixedField.h"
-#include "core/Folders.h"
-#include "core/IniSettings.h"
-#include "core/InfoProvider.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/FixedField.h"
+#include "core/base/Folders.h"
+#include "core/settings/IniSettings.h"
+#include "core/info/InfoProvider.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "core/info/InfoItemFile.h"
 
 namespace {

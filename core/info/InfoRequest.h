@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 #include "core/info/InfoListEntry.h"
 
 struct CommNotify;

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/Paths.h"
-#include "core/StockKey.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockKey.h"
 
 namespace {
 CString MemoCodeOf(const StockKey* pKey) {

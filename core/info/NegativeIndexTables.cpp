@@ -1,8 +1,8 @@
 #include "core/info/NegativeIndexTables.h"
 
-#include "core/Folders.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 CNegativeIndexTables g_tables;

@@ -3,12 +3,12 @@
 // asked for, then delivery to the views, the fixed windows and the data-window registry.
 #include <cstring>
 
-#include "core/CommConnection.h"
-#include "core/MarketStartup.h"
-#include "core/Paths.h"
-#include "core/RequestHeader.h"
-#include "core/StockKey.h"
-#include "core/StockManager.h"
+#include "core/connections/CommConnection.h"
+#include "core/securities/MarketStartup.h"
+#include "core/base/Paths.h"
+#include "core/connections/RequestHeader.h"
+#include "core/securities/StockKey.h"
+#include "core/securities/StockManager.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/DlgCalcProgress.h"

@@ -2,10 +2,10 @@
 // interface, or both; push subscriptions; the login data of the connections.
 #include <cstring>
 
-#include "core/CommConnection.h"
-#include "core/FixedField.h"
-#include "core/IniSettings.h"
-#include "core/RequestHeader.h"
+#include "core/connections/CommConnection.h"
+#include "core/base/FixedField.h"
+#include "core/settings/IniSettings.h"
+#include "core/connections/RequestHeader.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"

@@ -1,9 +1,9 @@
 // The page frame's start-up transfer after a login or on the re-initialise command.
 #include "chartlib/RequestDispatcher.h"
-#include "core/CommConnection.h"
-#include "core/CommDataManager.h"
-#include "core/PacketSequence.h"
-#include "core/RequestHeader.h"
+#include "core/connections/CommConnection.h"
+#include "core/connections/CommDataManager.h"
+#include "core/connections/PacketSequence.h"
+#include "core/connections/RequestHeader.h"
 #include "datastore/DataDownloadTempl.h"
 #include "frames/DataSide.h"
 #include "frames/DlgCalcProgress.h"

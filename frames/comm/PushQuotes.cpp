@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 
 int CopyPushQuoteForCode(LPCSTR pszCode, PushQuoteFields* pEntry, const BYTE* pAnswer, int nLength) {
   if (!pszCode || !pEntry || !pAnswer || nLength < 20) return 0;

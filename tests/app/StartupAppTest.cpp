@@ -7,7 +7,7 @@
 
 #include "ShellFixture.h"
 #include "app/startup/ProcessControl.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

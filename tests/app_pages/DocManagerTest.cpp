@@ -7,7 +7,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/PageConfig.h"
 #include "app/views/PageRecord.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/views/CutPageBox.h"
 #include "app/views/KPBaseView.h"
 #include "frames/DataSideServices.h"
-#include "core/StockRecord.h"
+#include "core/securities/StockRecord.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

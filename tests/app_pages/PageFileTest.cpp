@@ -7,7 +7,7 @@
 #include "PageTestUtil.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/PageRecord.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "formula/PageParams.h"
 #include "frames/DataSide.h"
 #include "platform/backend/headless/HeadlessBackend.h"

@@ -12,9 +12,9 @@
 
 #include "chartlib/RequestDispatcher.h"
 #include "chartlib/ViewObject.h"
-#include "core/RequestHeader.h"
-#include "core/StockManager.h"
-#include "core/StockRecord.h"
+#include "core/connections/RequestHeader.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "platform/platform.h"
 
 namespace charttest {

@@ -3,9 +3,9 @@
 #include "chartlib/BlockFileReader.h"
 #include "chartlib/DataProvider.h"
 #include "ChartTestUtil.h"
-#include "core/HiddenStocks.h"
-#include "core/PacketSequence.h"
-#include "core/StockManager.h"
+#include "core/securities/HiddenStocks.h"
+#include "core/connections/PacketSequence.h"
+#include "core/securities/StockManager.h"
 #include "formula/DragData.h"
 #include "platform/win/TimerClock.h"
 

@@ -12,7 +12,7 @@
 #include "chartlib/DataProvider.h"
 #include "chartlib/PublicData.h"
 #include "chartlib/ViewObject.h"
-#include "core/StockManager.h"
+#include "core/securities/StockManager.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "ControlsTestUtil.h"
 #include "chartlib/PublicData.h"
-#include "core/Paths.h"
-#include "core/StockManager.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockManager.h"
 #include "platform/sys/PathMap.h"
 #include "tests/core/TestUtil.h"
 

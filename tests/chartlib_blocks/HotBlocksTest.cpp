@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "BlockTestUtil.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "chartlib/ReportFieldValue.h"
-#include "core/FinanceData.h"
-#include "core/StockManager.h"
+#include "core/tables/FinanceData.h"
+#include "core/securities/StockManager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "chartlib/KPMinuteFigure.h"
 #include "chartlib/LineStudy.h"
 #include "chartlib/PublicData.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "datastore/KLineRecord.h"
 #include "PanesTestUtil.h"
 #include "platform/sys/Archive.h"

@@ -10,9 +10,9 @@
 
 #include "chartlib/KPBase.h"
 #include "chartlib/ViewObject.h"
-#include "core/MarketInfo.h"
-#include "core/StockManager.h"
-#include "core/StockRecord.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "platform/platform.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"

@@ -7,7 +7,7 @@
 #include "chartlib/FavoriteEntry.h"
 #include "chartlib/FigurePainter.h"
 #include "chartlib/PublicData.h"
-#include "core/StockRecord.h"
+#include "core/securities/StockRecord.h"
 #include "datastore/KLineRecord.h"
 #include "tests/chartlib/ChartTestUtil.h"
 

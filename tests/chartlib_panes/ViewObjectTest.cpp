@@ -4,7 +4,7 @@
 
 #include "chartlib/CutBase.h"
 #include "chartlib/ViewObject.h"
-#include "core/StockRecord.h"
+#include "core/securities/StockRecord.h"
 #include "datastore/KLineRecord.h"
 #include "PanesTestUtil.h"
 #include "platform/base/GlobalMemory.h"

@@ -6,7 +6,7 @@
 
 #include "chartlib/DrawHelpers.h"
 #include "chartlib/PublicData.h"
-#include "core/GlobalGdi.h"
+#include "core/base/GlobalGdi.h"
 #include "platform/platform.h"
 #include "tests/platform_gdi/GdiFixture.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "chartlib/NumberFormat.h"
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "chartlib/PublicData.h"
 #include "controls/KPDataTip.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "core/StockManager.h"
+#include "core/securities/StockManager.h"
 #include "formula/PageParams.h"
 #include "tests/core/TestUtil.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "chartlib/InfoItemDisplay.h"
-#include "core/InfoProvider.h"
+#include "core/info/InfoProvider.h"
 #include "core/info/InfoListEntry.h"
 #include "TaTestUtil.h"
 #include "tests/core/TestUtil.h"

@@ -1,7 +1,7 @@
 // The view object's background and its info-path requests.
 #include "chartlib/ViewObject.h"
-#include "core/InfoProvider.h"
-#include "core/RequestHeader.h"
+#include "core/info/InfoProvider.h"
+#include "core/connections/RequestHeader.h"
 #include "core/info/InfoRequest.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/core/Installation.h"

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "commlib/QevComm.h"
-#include "core/IniSettings.h"
-#include "core/Paths.h"
+#include "core/settings/IniSettings.h"
+#include "core/base/Paths.h"
 #include "platform/platform.h"
 #include "tests/comm_host/LibraryExports.h"
 #include "tests/platform_net/PumpUntil.h"

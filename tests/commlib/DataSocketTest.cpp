@@ -6,7 +6,7 @@
 
 #include "commlib/DataSocket.h"
 #include "commlib/Session.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
 #include "tests/platform_net/PumpUntil.h"
 

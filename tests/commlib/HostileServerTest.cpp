@@ -21,7 +21,7 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
 #include "platform/win/TimerClock.h"
 #include "sim/SimScript.h"

@@ -6,7 +6,7 @@
 
 #include "commlib/CommSettings.h"
 #include "commlib/QevComm.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/sys/sys.h"
 #include "sim/SimScript.h"
 #include "tests/platform_net/PumpUntil.h"

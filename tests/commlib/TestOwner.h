@@ -12,8 +12,8 @@
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 #include "commlib/CommHandleManager.h"
-#include "core/IniSettings.h"
-#include "core/Paths.h"
+#include "core/settings/IniSettings.h"
+#include "core/base/Paths.h"
 #include "platform/platform.h"
 #include "tests/platform_net/PumpUntil.h"
 

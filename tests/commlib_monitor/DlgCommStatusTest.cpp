@@ -12,7 +12,7 @@
 #include "commlib/CommMonitor.h"
 #include "commlib/DlgCommStatus.h"
 #include "controls/res/library/CommStatusIds.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "commlib/QevComm.h"
 #include "controls/res/library/CommStatusIds.h"
-#include "core/CommInterface.h"
+#include "core/connections/CommInterface.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tests/sim/SimProcess.h"

@@ -10,9 +10,9 @@
 #include "commlib/CommHandleManager.h"
 #include "commlib/CommSettings.h"
 #include "commlib/DlgServerAddress.h"
-#include "core/IniSettings.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/settings/IniSettings.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "platform/platform.h"
 
 // GBK texts the tests use: kind words and the page titles they name.

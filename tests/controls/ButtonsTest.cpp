@@ -6,7 +6,7 @@
 #include "controls/QevButton.h"
 #include "controls/QevShadeButton.h"
 #include "controls/res/resource.h"
-#include "core/GlobalGdi.h"
+#include "core/base/GlobalGdi.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "ModalScript.h"
 #include "controls/MessageBoxEx.h"
 #include "controls/TimedMessageBox.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TestUtil.h"
-#include "core/DateHelpers.h"
+#include "core/base/DateHelpers.h"
 
 namespace {
 

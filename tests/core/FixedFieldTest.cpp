@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 
 TEST(FixedField, WriteIsCutToLeaveOneZeroAndPadsTheRest) {
   struct Case {

@@ -6,8 +6,8 @@
 
 #include "Installation.h"
 #include "TestUtil.h"
-#include "core/Folders.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Folders.h"
+#include "core/settings/WriteReadStandardConfig.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/MarketType.h"
-#include "core/StockRecord.h"
+#include "core/securities/MarketType.h"
+#include "core/securities/StockRecord.h"
 
 namespace {
 

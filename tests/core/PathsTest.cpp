@@ -11,8 +11,8 @@
 
 #include "Installation.h"
 #include "TestUtil.h"
-#include "core/Folders.h"
-#include "core/Paths.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
 #include "platform/sys/sys.h"
 
 static testing::Environment* const g_installation = testing::AddGlobalTestEnvironment(new Installation);

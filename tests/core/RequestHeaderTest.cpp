@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "core/PacketSequence.h"
-#include "core/RequestHeader.h"
+#include "core/connections/PacketSequence.h"
+#include "core/connections/RequestHeader.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "core/CodeHashIndex.h"
-#include "core/StockManager.h"
+#include "core/securities/CodeHashIndex.h"
+#include "core/securities/StockManager.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/WorkThread.h"
+#include "core/base/WorkThread.h"
 
 namespace {
 

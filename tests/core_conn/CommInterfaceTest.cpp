@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/CommInterface.h"
+#include "core/connections/CommInterface.h"
 #include "lib/FakeCommState.h"
 #include "platform/platform.h"
 

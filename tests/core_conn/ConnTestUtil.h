@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "commlib/QevComm.h"
-#include "core/CommConnection.h"
-#include "core/CommDataManager.h"
-#include "core/IniSettings.h"
-#include "core/RequestHeader.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/connections/CommConnection.h"
+#include "core/connections/CommDataManager.h"
+#include "core/settings/IniSettings.h"
+#include "core/connections/RequestHeader.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
 #include "tests/core/Installation.h"

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "ConnTestUtil.h"
-#include "core/Paths.h"
-#include "core/RequestHeader.h"
-#include "core/ServerSettings.h"
+#include "core/base/Paths.h"
+#include "core/connections/RequestHeader.h"
+#include "core/settings/ServerSettings.h"
 #include "tests/sim/SimProcess.h"
 
 using namespace conntest;

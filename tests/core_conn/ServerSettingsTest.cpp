@@ -2,9 +2,9 @@
 #include <atomic>
 
 #include "ConnTestUtil.h"
-#include "core/HiddenStocks.h"
-#include "core/Paths.h"
-#include "core/ServerSettings.h"
+#include "core/securities/HiddenStocks.h"
+#include "core/base/Paths.h"
+#include "core/settings/ServerSettings.h"
 
 using namespace conntest;
 

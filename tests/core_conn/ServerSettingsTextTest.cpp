@@ -3,8 +3,8 @@
 #include <map>
 
 #include "ConnTestUtil.h"
-#include "core/Paths.h"
-#include "core/ServerSettings.h"
+#include "core/base/Paths.h"
+#include "core/settings/ServerSettings.h"
 
 using namespace conntest;
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "FilesTestUtil.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "core/files/ExtDataDll.h"
 #include "core/files/QuarnLoader.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/GlobalGdi.h"
+#include "core/base/GlobalGdi.h"
 #include "platform/platform.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Folders.h"
-#include "core/StockManager.h"
+#include "core/base/Folders.h"
+#include "core/securities/StockManager.h"
 #include "core/info/BlockFileReader.h"
 #include "InfoTestUtil.h"
 #include "tests/core/TestUtil.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/CommDataManager.h"
-#include "core/Folders.h"
-#include "core/InfoProvider.h"
-#include "core/StockKey.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/connections/CommDataManager.h"
+#include "core/base/Folders.h"
+#include "core/info/InfoProvider.h"
+#include "core/securities/StockKey.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "core/info/InfoListEntry.h"
 #include "tests/core/Installation.h"
 #include "InfoTestUtil.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "commlib/QevComm.h"
-#include "core/Folders.h"
-#include "core/InfoProvider.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Folders.h"
+#include "core/info/InfoProvider.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "core/info/InfoItemFile.h"
 #include "core/info/InfoRequest.h"
 #include "tests/core/Installation.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/Folders.h"
-#include "core/StockKey.h"
+#include "core/base/Folders.h"
+#include "core/securities/StockKey.h"
 #include "tests/core/TestUtil.h"
 
 inline std::string S(const CString& s) { return std::string(s.GetString()); }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Folders.h"
-#include "core/StockKey.h"
+#include "core/base/Folders.h"
+#include "core/securities/StockKey.h"
 #include "core/info/BrokerTable.h"
 #include "core/info/HKStaticData.h"
 #include "core/info/MemoIndex.h"

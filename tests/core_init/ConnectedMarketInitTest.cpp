@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "commlib/wire/WireRecords.h"
-#include "core/MarketStartup.h"
-#include "core/PacketSequence.h"
-#include "core/StockManager.h"
+#include "core/securities/MarketStartup.h"
+#include "core/connections/PacketSequence.h"
+#include "core/securities/StockManager.h"
 #include "tests/core_conn/ConnTestUtil.h"
 #include "tests/sim/SimProcess.h"
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/Folders.h"
-#include "core/HiddenStocks.h"
+#include "core/base/Folders.h"
+#include "core/securities/HiddenStocks.h"
 #include "platform/sys/PathMap.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "tests/core/Installation.h"
 #include "tests/core/TestUtil.h"
-#include "core/MarketInitWorker.h"
-#include "core/Paths.h"
-#include "core/PinyinTable.h"
-#include "core/StockManager.h"
+#include "core/securities/MarketInitWorker.h"
+#include "core/base/Paths.h"
+#include "core/securities/PinyinTable.h"
+#include "core/securities/StockManager.h"
 
 namespace {
 

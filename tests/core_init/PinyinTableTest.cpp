@@ -8,8 +8,8 @@
 
 #include "tests/core/Installation.h"
 #include "tests/core/TestUtil.h"
-#include "core/Paths.h"
-#include "core/PinyinTable.h"
+#include "core/base/Paths.h"
+#include "core/securities/PinyinTable.h"
 
 static testing::Environment* const g_installation = testing::AddGlobalTestEnvironment(new Installation);
 

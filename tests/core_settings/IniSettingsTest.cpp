@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "commlib/QevComm.h"
-#include "core/IniSettings.h"
+#include "core/settings/IniSettings.h"
 
 namespace fs = std::filesystem;
 

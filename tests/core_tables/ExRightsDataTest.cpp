@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/ExRightsData.h"
-#include "core/KLineMarkList.h"
+#include "core/tables/ExRightsData.h"
+#include "core/tables/KLineMarkList.h"
 #include "datastore/KLineRecord.h"
 #include "platform/sys/Profile.h"
 #include "TablesTestUtil.h"

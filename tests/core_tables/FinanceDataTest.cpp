@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/FinanceData.h"
-#include "core/Paths.h"
+#include "core/tables/FinanceData.h"
+#include "core/base/Paths.h"
 #include "TablesTestUtil.h"
 #include "tests/core/Installation.h"
 

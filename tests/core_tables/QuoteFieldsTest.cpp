@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/QuoteFields.h"
+#include "core/tables/QuoteFields.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/KLineMarkList.h"
-#include "core/Paths.h"
-#include "core/SmallTables.h"
-#include "core/StockRecord.h"
+#include "core/tables/KLineMarkList.h"
+#include "core/base/Paths.h"
+#include "core/tables/SmallTables.h"
+#include "core/securities/StockRecord.h"
 #include "datastore/KLineRecord.h"
 #include "platform/sys/Profile.h"
 #include "platform/win/Menu.h"

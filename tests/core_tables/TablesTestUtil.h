@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 
 // The bytes of a fixture file of tests/core_tables/data.
 inline std::string Fixture(const char* name) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "commlib/wire/WireRecords.h"
-#include "core/RequestHeader.h"
-#include "core/TextTable.h"
+#include "core/connections/RequestHeader.h"
+#include "core/tables/TextTable.h"
 #include "tests/core/TestUtil.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"

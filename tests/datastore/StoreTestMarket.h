@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/StockManager.h"
+#include "core/securities/StockManager.h"
 
 struct TestSession {
   SHORT open, close;

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "DatastoreTestUtil.h"
-#include "core/CommDataManager.h"
-#include "core/IniSettings.h"
-#include "core/StockKey.h"
+#include "core/connections/CommDataManager.h"
+#include "core/settings/IniSettings.h"
+#include "core/securities/StockKey.h"
 #include "platform/platform.h"
 #include "platform/win/TimerClock.h"
 

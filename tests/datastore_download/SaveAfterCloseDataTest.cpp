@@ -5,8 +5,8 @@
 
 #include "DatastoreTestUtil.h"
 #include "FileSizeLimit.h"
-#include "core/Paths.h"
-#include "core/SmallTables.h"
+#include "core/base/Paths.h"
+#include "core/tables/SmallTables.h"
 #include "datastore/LocalDataPath.h"
 #include "datastore/LocalDataReader.h"
 #include "datastore/ProgramOptions.h"

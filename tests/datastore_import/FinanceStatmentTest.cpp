@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ImportTestUtil.h"
-#include "core/CommDataManager.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/connections/CommDataManager.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "datastore/FinanceStatmentFile.h"
 
 using namespace importtest;

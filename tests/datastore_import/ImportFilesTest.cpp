@@ -6,7 +6,7 @@
 
 #include "ImportTestUtil.h"
 #include "StoreTestMarket.h"
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 #include "datastore/InstallDataJob.h"
 #include "datastore/KLineTime.h"
 #include "datastore/LocalDataPath.h"

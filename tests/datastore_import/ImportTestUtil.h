@@ -11,7 +11,7 @@
 
 #include "DatastoreTestUtil.h"
 #include "ZipArchive.h"
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 #include "datastore/DadFileReader.h"
 #include "datastore/InstallProgress.h"
 #include "datastore/KLineRecord.h"

@@ -3,8 +3,8 @@
 
 #include "ImportTestUtil.h"
 #include "StoreTestMarket.h"
-#include "core/RequestHeader.h"
-#include "core/StockManager.h"
+#include "core/connections/RequestHeader.h"
+#include "core/securities/StockManager.h"
 #include "datastore/InstallDataJob.h"
 #include "datastore/LocalDataPath.h"
 #include "datastore/SaveAfterCloseData.h"

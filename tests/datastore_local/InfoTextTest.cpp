@@ -5,9 +5,9 @@
 #include <string>
 
 #include "LocalStoreFixture.h"
-#include "core/Folders.h"
-#include "core/InfoProvider.h"
-#include "core/Paths.h"
+#include "core/base/Folders.h"
+#include "core/info/InfoProvider.h"
+#include "core/base/Paths.h"
 #include "datastore/LocalAnswerStore.h"
 #include "platform/platform.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "LocalStoreFixture.h"
-#include "core/InfoProvider.h"
-#include "core/Paths.h"
+#include "core/info/InfoProvider.h"
+#include "core/base/Paths.h"
 #include "datastore/LiveComment.h"
 #include "platform/platform.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "StoreTestMarket.h"
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 
 using Bytes = std::vector<BYTE>;
 

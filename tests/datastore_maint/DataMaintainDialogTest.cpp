@@ -11,7 +11,7 @@
 #include "DatastoreTestUtil.h"
 #include "MaintTestUtil.h"
 #include "StoreTestMarket.h"
-#include "core/RequestHeader.h"
+#include "core/connections/RequestHeader.h"
 #include "datastore/DlgDataMaintain.h"
 #include "datastore/KLineRecord.h"
 #include "datastore/res/DataMaintainIds.h"

@@ -7,7 +7,7 @@
 
 #include "DatastoreTestUtil.h"
 #include "MaintTestUtil.h"
-#include "core/Folders.h"
+#include "core/base/Folders.h"
 #include "datastore/DataOutput.h"
 #include "datastore/res/DataMaintainIds.h"
 #include "tests/platform_dialogs/DialogTestUtil.h"

@@ -6,7 +6,7 @@
 
 #include "DatastoreTestUtil.h"
 #include "MaintTestUtil.h"
-#include "core/StockKey.h"
+#include "core/securities/StockKey.h"
 #include "datastore/DataOutput.h"
 #include "datastore/DlgDataMaintain.h"
 #include "datastore/DlgFinanceExRight.h"

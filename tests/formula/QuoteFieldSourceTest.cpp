@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/ExRightsData.h"
+#include "core/tables/ExRightsData.h"
 #include "datastore/KLineConverter.h"
 #include "datastore/MarketInitFile.h"
 #include "formula/AllocHooks.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "StoreTestMarket.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
 #include "datastore/LocalDataPath.h"
 #include "datastore/LocalDataReader.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/MarketInfo.h"
+#include "core/securities/MarketInfo.h"
 #include "formula/CalcWorker.h"
 #include "formula/ExpressionMap.h"
 #include "formula/SelectJobRecord.h"

@@ -1,6 +1,6 @@
 #include "BatchFixture.h"
 #include "DatastoreTestUtil.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "formula/CalcJobs.h"
 
 namespace {

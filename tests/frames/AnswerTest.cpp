@@ -1,7 +1,7 @@
 // Answers in the page frame: inflation, bundles, the per-type work and the delivery order.
 #include "FrameTestUtil.h"
-#include "core/MarketInfo.h"
-#include "core/StockManager.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
 #include "frames/comm/DataWindowRegistry.h"
 #include "frames/comm/InflatePacket.h"
 #include "frames/comm/PushQuotes.h"

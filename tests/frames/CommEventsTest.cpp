@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "FrameTestUtil.h"
-#include "core/Paths.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/base/Paths.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "frames/DlgCalcProgress.h"
 #include "platform/win/TimerClock.h"
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "FrameTestUtil.h"
-#include "core/MarketInfo.h"
-#include "core/Paths.h"
-#include "core/StockManager.h"
-#include "core/WriteReadStandardConfig.h"
+#include "core/securities/MarketInfo.h"
+#include "core/base/Paths.h"
+#include "core/securities/StockManager.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/DataWindowRegistry.h"
 #include "platform/win/TimerClock.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "FrameTestUtil.h"
-#include "core/MarketInitWorker.h"
-#include "core/StockManager.h"
+#include "core/securities/MarketInitWorker.h"
+#include "core/securities/StockManager.h"
 #include "frames/comm/DataWindowRegistry.h"
 #include "platform/win/TimerClock.h"
 #include "tests/platform_net/PumpUntil.h"

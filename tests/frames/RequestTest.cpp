@@ -1,7 +1,7 @@
 // Requests leaving through a page frame: server, local data interface or both; push
 // subscriptions; the window data exchange.
 #include "FrameTestUtil.h"
-#include "core/PacketSequence.h"
+#include "core/connections/PacketSequence.h"
 #include "datastore/DataDownloadTempl.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/FrameRequesterKey.h"

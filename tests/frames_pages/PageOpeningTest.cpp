@@ -8,7 +8,7 @@
 #include "app/views/PageConfig.h"
 #include "app/views/PageRecord.h"
 #include "app/views/ViewMenuPage.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "formula/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"

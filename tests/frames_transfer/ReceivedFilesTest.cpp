@@ -10,7 +10,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "commlib/QevComm.h"
 #include "formula/DragData.h"
-#include "core/Paths.h"
+#include "core/base/Paths.h"
 #include "core/info/NegativeIndexTables.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "chartlib/RequestDispatcher.h"
-#include "core/IniSettings.h"
-#include "core/InfoProvider.h"
-#include "core/MarketInfo.h"
-#include "core/Paths.h"
-#include "core/RequestHeader.h"
-#include "core/StockManager.h"
+#include "core/settings/IniSettings.h"
+#include "core/info/InfoProvider.h"
+#include "core/securities/MarketInfo.h"
+#include "core/base/Paths.h"
+#include "core/connections/RequestHeader.h"
+#include "core/securities/StockManager.h"
 #include "frames/comm/StartupTransfer.h"
 #include "tests/core/Installation.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/bars/TkPaintManagerHolder.h"
 
-#include "core/FixedField.h"
+#include "core/base/FixedField.h"
 #include "toolkit/bars/TkDockOuterBar.h"
 #include "toolkit/bars/TkDrawHelpers.h"
 #include "toolkit/bars/TkMiniDockFrameWnd.h"

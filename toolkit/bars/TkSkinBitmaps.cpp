@@ -1,6 +1,6 @@
 #include "toolkit/bars/TkSkinBitmaps.h"
 
-#include "core/Folders.h"
+#include "core/base/Folders.h"
 #include "core/files/DibFile.h"
 
 CString GetProgramFolder() {

@@ -7,7 +7,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/CutPageBox.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "controls/KPDataTip.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"

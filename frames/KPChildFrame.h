@@ -9,7 +9,7 @@
 #include "core/connections/CommDataManager.h"
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
-#include "chartlib/DataProvider.h"
+#include "chartlib/data/DataProvider.h"
 #include "controls/PageToolBarStandIn.h"
 #include "platform/platform.h"
 

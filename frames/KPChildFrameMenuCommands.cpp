@@ -1,7 +1,7 @@
 // The help commands of the page frames: the installation's help file, fetched from the server
 // when it is missing, and the line-drawing bar of the main frame.
 #include "app/mainframe/MainFrame.h"
-#include "chartlib/RequestDispatcher.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "core/base/Folders.h"
 #include "core/connections/PacketSequence.h"
 #include "core/base/Paths.h"

@@ -2,8 +2,8 @@
 // in place of the tables, the line studies drawn on a minute figure); the rest is the file.
 #include <cstdint>
 
-#include "chartlib/KPMinuteFigure.h"
-#include "chartlib/ShortcutKey.h"
+#include "chartlib/panes/KPMinuteFigure.h"
+#include "chartlib/views/ShortcutKey.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 

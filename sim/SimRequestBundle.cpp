@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "chartlib/RequestBundle.h"
+#include "chartlib/data/RequestBundle.h"
 #include "sim/SimServer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/afx/AfxRes.h"
 #include "app/startup/KPControlApp.h"
 #include "app/startup/StandIns.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "controls/MenuXP.h"
 #include "controls/TimedMessageBox.h"
 #include "core/base/Paths.h"

@@ -7,7 +7,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/StandIns.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
 #include "formula/DragData.h"
 

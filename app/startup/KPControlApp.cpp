@@ -3,7 +3,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/StandIns.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "platform/afx/AfxRes.h"

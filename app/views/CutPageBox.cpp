@@ -6,7 +6,7 @@
 #include "app/res/resource.h"
 #include "app/views/KPBaseView.h"
 #include "app/views/ViewCutPage.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "controls/BufferedDC.h"
 #include "controls/QevButton.h"
 #include "core/securities/StockRecord.h"

@@ -7,7 +7,7 @@
 // keeps this message map.
 #pragma once
 
-#include "chartlib/ViewObject.h"
+#include "chartlib/views/ViewObject.h"
 #include "platform/platform.h"
 
 class CControlBar;

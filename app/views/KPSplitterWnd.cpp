@@ -2,7 +2,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/views/ViewCutPage.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "chartlib/DrawHelpers.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/DrawHelpers.h"
+#include "chartlib/display/PublicData.h"
 #include "platform/platform.h"
 
 namespace {

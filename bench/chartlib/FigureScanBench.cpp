@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "chartlib/KPMinuteFigure.h"
+#include "chartlib/panes/KPMinuteFigure.h"
 #include "datastore/KLineRecord.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chartlib/RequestDispatcher.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/base/FixedField.h"

@@ -11,7 +11,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/QuoteApp.h"
 #include "app/startup/StandIns.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 
 struct DragData;
 

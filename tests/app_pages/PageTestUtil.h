@@ -12,7 +12,7 @@
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/QuelboDoc.h"
 #include "app/views/ViewCutPage.h"
-#include "chartlib/KPBase.h"
+#include "chartlib/objects/KPBase.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // The chart device context on a memory DC: what screen, colour printing and monochrome
 // printing draw; and the panel display options.
-#include "chartlib/ChartDC.h"
+#include "chartlib/display/ChartDC.h"
 #include "ChartTestUtil.h"
 
 using namespace charttest;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "chartlib/RequestDispatcher.h"
-#include "chartlib/ViewObject.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/views/ViewObject.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"

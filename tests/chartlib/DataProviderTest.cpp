@@ -1,7 +1,7 @@
 // The data provider: security sets of page selectors over a small security list, the
 // block-member request, the provider lookups and the gold-code check.
-#include "chartlib/BlockFileReader.h"
-#include "chartlib/DataProvider.h"
+#include "chartlib/data/BlockFileReader.h"
+#include "chartlib/data/DataProvider.h"
 #include "ChartTestUtil.h"
 #include "core/securities/HiddenStocks.h"
 #include "core/connections/PacketSequence.h"

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "chartlib/RequestBundle.h"
+#include "chartlib/data/RequestBundle.h"
 #include "ChartTestUtil.h"
 #include "tests/core_conn/ConnTestUtil.h"
 #include "tests/sim/SimProcess.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "chartlib/KPDrawObj.h"
+#include "chartlib/objects/KPDrawObj.h"
 #include "ChartTestUtil.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"

@@ -1,6 +1,6 @@
 // Drawable chart objects: handles, their cursors and hit tests, resizing by a handle, the
 // redraw rules of SetRect and Show, and the owned security record.
-#include "chartlib/KPDrawObj.h"
+#include "chartlib/objects/KPDrawObj.h"
 #include "ChartTestUtil.h"
 
 using namespace charttest;

@@ -1,5 +1,5 @@
 // The tests on records and keys that receivers share with the dispatcher.
-#include "chartlib/PacketTests.h"
+#include "chartlib/data/PacketTests.h"
 #include "ChartTestUtil.h"
 
 using namespace charttest;

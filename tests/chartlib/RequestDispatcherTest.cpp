@@ -1,7 +1,7 @@
 // The request dispatcher: bundle and code-list bytes, and the batching timer on the fake
 // clock with a recording sender.
-#include "chartlib/ConnectionSwitch.h"
-#include "chartlib/RequestBundle.h"
+#include "chartlib/data/ConnectionSwitch.h"
+#include "chartlib/data/RequestBundle.h"
 #include "ChartTestUtil.h"
 #include "platform/win/TimerClock.h"
 

@@ -1,7 +1,7 @@
 // The view object's own state: its object list, the security hand-out to its objects, its
 // state flags, and the view link of the objects it hosts.
-#include "chartlib/DataProvider.h"
-#include "chartlib/KPDrawObj.h"
+#include "chartlib/data/DataProvider.h"
+#include "chartlib/objects/KPDrawObj.h"
 #include "ChartTestUtil.h"
 #include "datastore/KLineRecord.h"
 #include "platform/sys/Archive.h"

@@ -9,9 +9,9 @@
 
 #include "BlockTestUtil.h"
 #include "ControlsTestUtil.h"
-#include "chartlib/DataProvider.h"
-#include "chartlib/PublicData.h"
-#include "chartlib/ViewObject.h"
+#include "chartlib/data/DataProvider.h"
+#include "chartlib/display/PublicData.h"
+#include "chartlib/views/ViewObject.h"
 #include "core/securities/StockManager.h"
 
 namespace {

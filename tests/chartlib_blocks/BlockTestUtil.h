@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ControlsTestUtil.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "platform/sys/PathMap.h"

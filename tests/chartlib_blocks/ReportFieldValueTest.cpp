@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "chartlib/ReportFieldValue.h"
+#include "chartlib/data/ReportFieldValue.h"
 #include "core/tables/FinanceData.h"
 #include "core/securities/StockManager.h"
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestUtil.h"
-#include "chartlib/InfoRightsTable.h"
-#include "chartlib/NewsTreeCtrl.h"
-#include "chartlib/OwnedListArray.h"
-#include "chartlib/TitleTextItem.h"
+#include "chartlib/info/InfoRightsTable.h"
+#include "chartlib/info/NewsTreeCtrl.h"
+#include "chartlib/objects/OwnedListArray.h"
+#include "chartlib/objects/TitleTextItem.h"
 
 // The program's application object: the news tree writes its selection to its profile.
 CWinApp g_testApp("chartlib_blocks");

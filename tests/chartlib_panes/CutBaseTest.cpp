@@ -2,12 +2,12 @@
 // markers and the tip, pending redraws, time labels and its archive form.
 #include <cstring>
 
-#include "chartlib/CutBase.h"
-#include "chartlib/DrawRTable.h"
-#include "chartlib/FigurePainter.h"
-#include "chartlib/KPMinuteFigure.h"
-#include "chartlib/MarkerObject.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/panes/CutBase.h"
+#include "chartlib/panes/DrawRTable.h"
+#include "chartlib/panes/FigurePainter.h"
+#include "chartlib/panes/KPMinuteFigure.h"
+#include "chartlib/objects/MarkerObject.h"
+#include "chartlib/display/PublicData.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"

@@ -1,11 +1,11 @@
 // Lists of items in cells: the grid of items, keyboard navigation around the empty end
 // cells, multiple selection, hit tests and drawing; titles and the in-place study edit.
-#include "chartlib/DrawLEdit.h"
-#include "chartlib/DrawList.h"
-#include "chartlib/DrawTitle.h"
-#include "chartlib/KPMinuteFigure.h"
-#include "chartlib/LineStudy.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/objects/DrawLEdit.h"
+#include "chartlib/objects/DrawList.h"
+#include "chartlib/objects/DrawTitle.h"
+#include "chartlib/panes/KPMinuteFigure.h"
+#include "chartlib/objects/LineStudy.h"
+#include "chartlib/display/PublicData.h"
 #include "formula/ColorItem.h"
 #include "formula/FontItem.h"
 #include "PanesTestUtil.h"

@@ -1,7 +1,7 @@
 // The data records of the technical-analysis page: K-lines kept in movable memory, appended
 // by date, saved and restored, aligned to the main security's dates and inverted.
-#include "chartlib/FigureDataRecord.h"
-#include "chartlib/KPMinuteFigure.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/panes/KPMinuteFigure.h"
 #include "datastore/KLineRecord.h"
 #include "PanesTestUtil.h"
 

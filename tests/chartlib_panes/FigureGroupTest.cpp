@@ -1,8 +1,8 @@
 // Figure groups: members by id sharing one rectangle, broadcasts to the panes, lookups by
 // formula and the restacking of the view's object list.
-#include "chartlib/DrawTechKLine.h"
-#include "chartlib/FigureGroup.h"
-#include "chartlib/FigurePainter.h"
+#include "chartlib/panes/DrawTechKLine.h"
+#include "chartlib/panes/FigureGroup.h"
+#include "chartlib/panes/FigurePainter.h"
 #include "PanesTestUtil.h"
 
 using namespace panestest;

@@ -1,9 +1,9 @@
 // The indicators listed at the bottom of the daily-analysis page: listing and unlisting
 // formulas, the recently used list in the profile, neighbours in the list, and the shared
 // block handed to the formula component.
-#include "chartlib/IndicatorListMap.h"
-#include "chartlib/ProfileHelpers.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/panes/IndicatorListMap.h"
+#include "chartlib/display/ProfileHelpers.h"
+#include "chartlib/display/PublicData.h"
 #include "formula/ExpValue.h"
 #include "formula/Expression.h"
 #include "platform/afx/ImageList.h"

@@ -2,10 +2,10 @@
 // range, the line studies with their archive, their commands and their placement.
 #include <cstring>
 
-#include "chartlib/FigurePainter.h"
-#include "chartlib/KPMinuteFigure.h"
-#include "chartlib/LineStudy.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/panes/FigurePainter.h"
+#include "chartlib/panes/KPMinuteFigure.h"
+#include "chartlib/objects/LineStudy.h"
+#include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "datastore/KLineRecord.h"
 #include "PanesTestUtil.h"

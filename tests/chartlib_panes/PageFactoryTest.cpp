@@ -1,10 +1,10 @@
 // The page factory: security resolution, the type corrections for index securities, the
 // page kinds and the installation of each page, forced intraday pages, windows of type 80,
 // and a Gann page that cannot be allocated.
-#include "chartlib/DataProvider.h"
-#include "chartlib/HistoryWindow.h"
-#include "chartlib/PageStandIns.h"
-#include "chartlib/ViewObject.h"
+#include "chartlib/data/DataProvider.h"
+#include "chartlib/views/HistoryWindow.h"
+#include "chartlib/views/PageStandIns.h"
+#include "chartlib/views/ViewObject.h"
 #include "PanesTestUtil.h"
 #include "tests/core/Installation.h"
 

@@ -1,9 +1,9 @@
 // A page built from the pane objects, driven headless: the mouse reaches the bar between
 // two figures through the page, the drag resizes both figures and their value mapping
 // follows, and a figure is shown maximised and restored.
-#include "chartlib/CutBase.h"
-#include "chartlib/DrawPaneSplitter.h"
-#include "chartlib/KPMinuteFigure.h"
+#include "chartlib/panes/CutBase.h"
+#include "chartlib/panes/DrawPaneSplitter.h"
+#include "chartlib/panes/KPMinuteFigure.h"
 #include "PanesTestUtil.h"
 
 using namespace panestest;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "chartlib/KPBase.h"
-#include "chartlib/ViewObject.h"
+#include "chartlib/objects/KPBase.h"
+#include "chartlib/views/ViewObject.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"

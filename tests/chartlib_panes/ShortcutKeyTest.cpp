@@ -2,8 +2,8 @@
 // the lookup of a pressed key, and the packed time helpers.
 #include <filesystem>
 
-#include "chartlib/PackedTime.h"
-#include "chartlib/ShortcutKey.h"
+#include "chartlib/display/PackedTime.h"
+#include "chartlib/views/ShortcutKey.h"
 #include "PanesTestUtil.h"
 #include "platform/afx/ListCtrl.h"
 #include "platform/win/Input.h"

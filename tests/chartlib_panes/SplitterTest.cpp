@@ -1,7 +1,7 @@
 // Drag bars between panes, driven by injected mouse and key messages: limits set by the
 // neighbours, Escape, neighbour layout, cursors and the bar's white fill.
-#include "chartlib/DrawPaneSplitter.h"
-#include "chartlib/DrawSplitter.h"
+#include "chartlib/panes/DrawPaneSplitter.h"
+#include "chartlib/panes/DrawSplitter.h"
 #include "PanesTestUtil.h"
 #include "platform/win/Input.h"
 

@@ -2,8 +2,8 @@
 // pages, the history with going back, the K-line copy and the saved state.
 #include <cstring>
 
-#include "chartlib/CutBase.h"
-#include "chartlib/ViewObject.h"
+#include "chartlib/panes/CutBase.h"
+#include "chartlib/views/ViewObject.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/KLineRecord.h"
 #include "PanesTestUtil.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ControlsTestUtil.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "platform/sys/Registry.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "chartlib/DrawHelpers.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/DrawHelpers.h"
+#include "chartlib/display/PublicData.h"
 #include "core/base/GlobalGdi.h"
 #include "platform/platform.h"
 #include "tests/platform_gdi/GdiFixture.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "chartlib/NumberFormat.h"
+#include "chartlib/display/NumberFormat.h"
 #include "core/securities/StockKey.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "ControlsTestUtil.h"
-#include "chartlib/ClassNames.h"
-#include "chartlib/DataProvider.h"
-#include "chartlib/PageStyle.h"
-#include "chartlib/ProfileHelpers.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/ClassNames.h"
+#include "chartlib/data/DataProvider.h"
+#include "chartlib/display/PageStyle.h"
+#include "chartlib/display/ProfileHelpers.h"
+#include "chartlib/display/PublicData.h"
 #include "controls/KPDataTip.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "core/securities/StockManager.h"

@@ -1,5 +1,5 @@
 // Dropping chosen items on the technical-analysis page and dragging its figures.
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "formula/DragData.h"
 #include "formula/ExpValue.h"
 #include "formula/Expression.h"

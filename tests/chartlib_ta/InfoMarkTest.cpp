@@ -2,7 +2,7 @@
 // date are shown with the after-hours info path; the info page opens under its title.
 #include <cstring>
 
-#include "chartlib/InfoItemDisplay.h"
+#include "chartlib/info/InfoItemDisplay.h"
 #include "core/info/InfoProvider.h"
 #include "core/info/InfoListEntry.h"
 #include "TaTestUtil.h"

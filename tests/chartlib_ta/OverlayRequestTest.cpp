@@ -1,7 +1,7 @@
 // What an overlaid security asks for: one K-line request under the next request counter, at
 // least 80 bars, sent at once.
-#include "chartlib/KPMinuteFigure.h"
-#include "chartlib/RequestDispatcher.h"
+#include "chartlib/panes/KPMinuteFigure.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "formula/Expression.h"
 #include "formula/NumericValue.h"
 #include "datastore/KLineRequest.h"

@@ -3,9 +3,9 @@
 // range, the period and security tests, the values at a bar and the formula tip.
 #include <algorithm>
 
-#include "chartlib/FigurePainter.h"
-#include "chartlib/LineStudy.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/panes/FigurePainter.h"
+#include "chartlib/objects/LineStudy.h"
+#include "chartlib/display/PublicData.h"
 #include "controls/KPDataTip.h"
 #include "formula/Expression.h"
 #include "TaTestUtil.h"

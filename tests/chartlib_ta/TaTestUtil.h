@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "chartlib/CutTechAnalysis.h"
-#include "chartlib/DrawTechKLine.h"
-#include "chartlib/FigureDataRecord.h"
-#include "chartlib/FigureGroup.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/DrawTechKLine.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/panes/FigureGroup.h"
 #include "datastore/KLineRecord.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 

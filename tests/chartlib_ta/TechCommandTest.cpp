@@ -1,8 +1,8 @@
 // The technical-analysis page's commands: main-chart kinds, the inverse rate, data modes,
 // the expert figures, showing and hiding indicators, the shared indicator order, and the
 // commands handed to the view.
-#include "chartlib/FigurePainter.h"
-#include "chartlib/IndicatorListMap.h"
+#include "chartlib/panes/FigurePainter.h"
+#include "chartlib/panes/IndicatorListMap.h"
 #include "formula/ExpValue.h"
 #include "formula/Expression.h"
 #include "TaTestUtil.h"

@@ -1,5 +1,5 @@
 // The view object's background and its info-path requests.
-#include "chartlib/ViewObject.h"
+#include "chartlib/views/ViewObject.h"
 #include "core/info/InfoProvider.h"
 #include "core/connections/RequestHeader.h"
 #include "core/info/InfoRequest.h"

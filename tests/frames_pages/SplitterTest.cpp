@@ -6,7 +6,7 @@
 #include "PagesFixture.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/KPSplitterWnd.h"
-#include "chartlib/PublicData.h"
+#include "chartlib/display/PublicData.h"
 #include "frames/PageFrameServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chartlib/RequestDispatcher.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "core/settings/IniSettings.h"
 #include "core/info/InfoProvider.h"
 #include "core/securities/MarketInfo.h"

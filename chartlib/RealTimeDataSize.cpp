@@ -1,6 +1,0 @@
-#include "platform/platform.h"
-#include "chartlib/RealTimeDataSize.h"
-
-#include "datastore/LocalRequestServer.h"
-
-int GetRealTimeDataSize(const StockKey* pKey, int) { return pKey ? GetLocalRealTimeSize(pKey->m_wMarketType) : 0; }

@@ -1,0 +1,268 @@
+// The technical-analysis (K-line) page: a main K-line figure and indicator figures stacked in
+// one column, each a CDrawTechKLine pane, grouped under title groups and separated by pane
+// splitters, fed by one data record per security shown (the main security and up to three
+// overlays). Here live the operations of the page that the chart library owns: adding,
+// deleting and moving figures, overlaying securities and the shifts of the shown range. Its
+// drawing, periods and indicator calculation belong to the chart's own part.
+#pragma once
+
+#include "chartlib/panes/CutBase.h"
+#include "chartlib/objects/DataBuffer.h"
+#include "datastore/KLineRecord.h"
+
+class CDrawTechKLine;
+struct DragData;
+class CFigureGroup;
+class FigureDataRecord;
+struct KLineRecord;
+struct StockKey;
+
+// Styles of the page's figures.
+enum : DWORD {
+  FIGSTYLE_MAIN = 0x20000,     // the main K-line figure
+  FIGSTYLE_OVERLAY = 0x40000,  // a figure of an overlaid security
+};
+
+// Painter flag of figures in normal (not percentage) coordinates.
+constexpr DWORD PAINTER_NORMAL_COORDINATES = 0x2000000;
+
+// Drop targets of a moved figure: before the first and after the last group.
+enum : int { MOVE_TO_FIRST = -100, MOVE_TO_LAST = -200 };
+
+// The view command that opens the after-hours info page.
+constexpr UINT VIEWCMD_AFTER_HOURS_INFO = 30010;
+
+// Kinds of items chosen or dragged onto the page.
+enum : int {
+  DROP_INDICATOR = 4,     // an indicator of the page's own lists
+  DROP_FORMULA_NEW = 11,  // a formula for a figure of its own
+  DROP_FORMULA_REPLACE = 12,
+  DROP_STOCK = 13,  // a security to overlay
+  DROP_FORMULA = 14,
+};
+
+// The drop zones of a moved figure: the top of the first group and the bottom of the page.
+constexpr int kDropZoneTop = 20;
+constexpr int kDropZoneBottom = 24;
+
+// Commands of the page.
+enum : UINT {
+  CMD_TECH_PERIOD_STATS = 28716,
+  CMD_TECH_DELETE = 28722,
+  CMD_TECH_KLINE = 28724,  // 28724-28728 and 28731: the main-chart kinds
+  CMD_TECH_EDIT_DATA = 28729,
+  CMD_TECH_MARKS = 28730,
+  CMD_TECH_XO = 28731,
+  CMD_TECH_INVERSE = 28734,
+  CMD_TECH_NORMAL_SCALE = 28732,
+  CMD_TECH_PERCENT_SCALE = 28733,
+  CMD_TECH_QUICK_FORMULA = 28735,
+  CMD_TECH_FLIP_AXIS = 28736,
+  CMD_TECH_TIP_LEFT = 28737,
+  CMD_TECH_TIP_RIGHT = 28738,
+  CMD_TECH_SHIFT_LEFT = 28742,
+  CMD_TECH_SHIFT_RIGHT = 28743,
+  CMD_TECH_AXIS_FIRST = 28744,  // 28744-28747: price axes 4, 8, 5, 7
+  CMD_TECH_AXIS_LAST = 28747,
+  CMD_TECH_DATA_MODE_A = 28748,  // 28748, 28749: the page's data mode
+  CMD_TECH_DATA_MODE_B = 28749,
+  CMD_TECH_DELETE_EXPERT = 28750,
+  CMD_TECH_SHOW_INDICATORS = 28751,
+  CMD_TECH_INDICATOR_FIRST = 28826,  // 28826-28856: the shared indicator order from 28827
+  CMD_TECH_INDICATOR_LAST = 28856,
+  CMD_TECH_ZOOM_IN = 30042,
+  CMD_TECH_ZOOM_OUT = 30043,
+};
+
+// Painter flags of the expert system's figures.
+constexpr DWORD PAINTER_EXPERT = 0x4 | 0x8;
+// Painter flag of the main figure that keeps the records' marks from being drawn.
+constexpr DWORD PAINTER_HIDE_MARKS = 0x80000000;
+
+// What the data tip shows of a bar: the bar, the security with its quote fields and the
+// page's period.
+struct TechBarValues {
+  KLineRecord bar{};
+  const StockRecord* stock = nullptr;
+  int period = 0;
+};
+
+class CCutTechAnalysis : public CCutBase {
+ public:
+  // The group list, when given, names the indicator figures below the main one.
+  CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock, CStringArray* pGroup, int nPeriod, int nPeriodByte,
+                   int nKind, int nFlag);
+  ~CCutTechAnalysis() override;
+
+  // Switches the page to a new period and security.
+  void SetPeriod(int nPeriod, const StockRecord* pStock, CViewObject* pView, int nFlag);
+  // Handled commands answer 1; others go to the selected figure, or to every shown figure
+  // when none is selected, until one takes them.
+  int OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // A double click switches between the initial indicator set and a single figure.
+  int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Replaces the indicator figures by the named ones.
+  void RebuildFigures(const CStringArray& names);
+  void SelectFigure(CDrawTechKLine* pFigure);
+  // The main figure's price-axis kind.
+  int GetPriceAxis() const;
+  BOOL IsInverse() const { return m_bInverse; }
+  // The price unit that inversion keeps fixed (s in s*s/v).
+  void SetInverseScale(INT64 nScale) { m_nInverseScale = nScale; }
+  int GetDataMode() const { return m_nDataMode; }
+  // The data-edit window, focused by command 28729 while it exists.
+  void SetDataEditWindow(HWND hWnd) { m_hDataEdit = hWnd; }
+
+  // A new indicator figure over the main figure's rectangle for the record, at a position
+  // (0 = the end), with its own title group and splitter when asked, registered with the
+  // view when asked.
+  CDrawTechKLine* AddFigure(LPCSTR pszName, FigureDataRecord* pRecord, int nPosition, BOOL bSplitter, BOOL bTitle,
+                            BOOL bAddToView, int nExtra);
+  // Id -1: nothing; -2: the first indicator figure. Flags: 1 ask first, 2 the main figure
+  // may go. 2 when a figure was deleted, else 0.
+  int DeleteChildFigure(int nId, int nFlags);
+  // To another figure's group, or to the place of the first (-100) or last (-200) group.
+  // 1 when something changed.
+  int MoveFigure(int nId, int nTarget, int nFlag);
+  // Overlays a security: mode 1 in a new pane, otherwise on the main figure. 0, or -1 when
+  // refused.
+  int Overlay(const StockRecord* pStock, int nPosition, LPCSTR pszName, int nMode, CDrawTechKLine** ppFigure);
+  // The place a figure dragged to the point goes: -100 and -200 in the drop zones, else the
+  // id of the shown figure there; -1 for none.
+  int FindDropTarget(POINT point) const;
+  // Moves the figure where the mouse is released, tracking the mouse in its own loop with the
+  // mouse captured and confined to the view; Esc cancels. 1 when the figure moved.
+  int DragFigure(CDrawTechKLine* pFigure);
+  // Applies a chosen or dragged item at the point (view coordinates) from the view it comes
+  // from: a security is overlaid, a formula goes to the figure there (or the selected one) or
+  // to a new figure (always with Ctrl). 1 when taken.
+  int ApplyDragData(int nKind, const DragData* pData, CViewObject* pFrom, POINT point, BOOL bCtrl);
+  // Asks for the record's K-lines under the next value of the request counter: the shown
+  // count, at least 80 bars, sent at once with the provider's own requests.
+  void RequestRecordData(FigureDataRecord* pRecord);
+  // K-lines that arrived for a request: taken only for the current request counter or the one
+  // before. The main security's bars realign every overlay; an overlay's bars are aligned
+  // to the main ones. The figures of the record are calculated again and the data-edit
+  // window is told. 1 when taken.
+  int TakeKLineAnswer(BYTE cSequence, const StockKey& key, const KLineRecord* pBars, int nCount);
+  // Whether the first title group shows the named indicator (menu check marks).
+  BOOL IsIndicatorShown(LPCSTR pszName) const;
+  // The page's K-line request for a security (the main one updates the page's counts): the
+  // request header with the page as requester, then the period part. Null without a key or
+  // a known period; the caller frees it with FreeRequestPacket.
+  BYTE* BuildKLineRequest(const StockKey& key, BYTE cSequence, BOOL bMain, int* pSize);
+  // The largest parameter below 360 of the formulas in the main figure's group.
+  int LongestGroupParameter() const;
+  // The record's K-lines from the local store, aligned to the main bars; 1 when any were read.
+  int ReadLocalKLines(FigureDataRecord* pRecord);
+
+  // ---- Values, ranges and tests ----
+  // The bar's record, the security and the period; FALSE outside the main bars.
+  BOOL GetValuesAtBar(int nBar, TechBarValues* pValues) const;
+  // 50 and -50, or in normal coordinates the highest and lowest price of the shown bars.
+  void UpdatePercentRange();
+  double GetPercentMax() const { return m_dPercentMax; }
+  double GetPercentMin() const { return m_dPercentMin; }
+  // Day to several-day periods with an ex-rights adjustment switched on and shown.
+  BOOL IsAdjustedDayPeriod() const;
+  // The main security is a Shanghai or Shenzhen bond, fund or sub-type 8 security.
+  BOOL IsFundLikeMain() const;
+  // The selected figure takes the argument when it is shown; 0 otherwise.
+  int ForwardCommand(LPARAM lArg) override;
+  // The value the view keeps on the page.
+  void KeepPendingValue(LPARAM lValue) override { m_lKeptValue = lValue; }
+  LPARAM GetKeptValue() const { return m_lKeptValue; }
+  // A cursor position plus one puts the cursor there; 0 clears it and refreshes the page.
+  void SetPendingValue(LPARAM lValue) override;
+  int GetCursorIndex() const { return m_nCursor; }
+  // The hover tip "<name> 智能提示" of a figure's formula, with its description.
+  int OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Removing a main-chart formula that the main group shows by dropping it again.
+  void SetKeepMainFormulas(BOOL bKeep) { m_bKeepMainFormulas = bKeep; }
+
+  // ---- After-hours info marks ----
+  // Takes over the date groups of the security's after-hours info items (InfoDateGroup*).
+  void TakeInfoMarks(CPtrArray& groups);
+  BOOL HasInfoMark(int nBar) const;
+  // Shows the info items of the main bar's date; 1 when the bar carries any.
+  int ShowInfoAtBar(int nBar);
+  // A press on a marked bar of the main figure shows its items; other presses go on as usual.
+  int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Opens the after-hours info page (view command 30010) under the title set, or the default.
+  void OnInfoCommand();
+  void SetInfoTitle(LPCSTR pszTitle) { m_strInfoTitle = pszTitle; }
+  // Deletes, without asking, every figure of a record other than the current one.
+  void RemoveExtraFigures();
+  void SetFixedMainStock(const StockRecord* pStock);
+
+  // ---- State ----
+  int m_nPeriod, m_nPeriodByte, m_nKind, m_nFlag;
+  int m_nGroupSize;  // -1 without a group
+  int m_nPeriodSwitches = 0;
+  int GetFigureCount() const { return (int)m_FigureList.GetSize(); }
+  CDrawTechKLine* GetFigure(int nIndex) const;
+  CDrawTechKLine* GetMainFigure() const { return GetFigure(0); }
+  int GetGroupCount() const { return (int)m_Groups.GetSize(); }
+  CFigureGroup* GetGroup(int nIndex) const;
+  int GetRecordCount() const { return (int)m_Records.GetSize(); }
+  FigureDataRecord* GetRecord(int nIndex) const;
+  FigureDataRecord* GetCurrentRecord() const { return m_pCurrentRecord; }
+  int GetSplitterCount() const { return (int)m_Splitters.GetSize(); }
+  CString GetMainKind() const { return m_strMainKind; }
+  // The shown bars of the main figure and the count of the volume figures.
+  void SetShownRange(int nStart, int nCount) {
+    m_nShownStart = nStart;
+    m_nShownCount = nCount;
+  }
+
+ private:
+  CFigureGroup* GroupOf(CKPBase* pFigure, int* pIndex) const;
+  CDrawTechKLine* FindTechFigure(int nId) const;
+  void RemoveGroup(CFigureGroup* pGroup);
+  // Lays every group and the page out again.
+  void Relayout();
+  // Inverts every record's prices (a saved copy kept), or brings the saved prices back.
+  void ApplyInverse(BOOL bInverse);
+  // Gathers the figures that pass the test into the scratch buffer; answers their count.
+  int CollectFigures(BOOL (*pTest)(const CCutTechAnalysis&, CDrawTechKLine*));
+  CDrawTechKLine* CollectedFigure(int nIndex) const { return static_cast<CDrawTechKLine**>(m_Scratch.GetData())[nIndex]; }
+  // A condition, trading-system or coloured-K-line formula of the name, or one whose style
+  // puts it on the main figure; null for others.
+  static const void* FindMainChartFormula(const CString& strName, WORD* pStyle);
+
+  CPtrArray m_Records;  // FigureDataRecord*, owned; the first is the main security's
+  FigureDataRecord* m_pCurrentRecord = nullptr;
+  CPtrArray m_FigureList;  // CDrawTechKLine*, in display order
+  CPtrArray m_Groups;      // CFigureGroup*, owned
+  CPtrArray m_Splitters;   // CDrawPaneSplitter*, among the own objects
+  CDrawTechKLine* m_pLastAdded = nullptr;
+  CDrawTechKLine* m_pSelected = nullptr;
+  StockRecord* m_pFixedMain = nullptr;  // owned copy
+  int m_nShownStart = 0;
+  int m_nShownCount = 0;
+  CString m_strMainKind;
+  BOOL m_bInverse = FALSE;
+  INT64 m_nInverseScale = 1000;
+  int m_nDataMode = 0;
+  HWND m_hDataEdit = nullptr;
+  CPtrArray m_InfoMarks;  // InfoDateGroup*, owned
+  CString m_strInfoTitle;
+  CDataBuffer m_Scratch;  // figure pointers of one operation
+  POINT m_ptLastClick{-1, -1};
+  LPARAM m_lKeptValue = 0;
+  int m_nCursor = -1;
+  double m_dPercentMax = 50.0;
+  double m_dPercentMin = -50.0;
+  BOOL m_bKeepMainFormulas = FALSE;
+  CString m_strTipFormula;  // the formula whose tip is shown
+  // The page's period record of its K-line requests.
+  INT32 m_nReceivedCount = 0;
+  WORD m_wRequestCount = 0;
+};
+
+// The process-wide counter of the pages' data requests (8 bits, wrapping).
+BYTE GetTechRequestCounter();
+
+// Whether the technical-analysis pages show the single-figure set (the double click's toggle).
+BOOL IsSingleIndicatorSet();
+void SetSingleIndicatorSet(BOOL bSingle);

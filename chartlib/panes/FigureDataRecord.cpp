@@ -1,0 +1,190 @@
+#include "platform/platform.h"
+#include "chartlib/panes/FigureDataRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "chartlib/panes/KPMinuteFigure.h"
+#include "datastore/KLineRecord.h"
+#include "datastore/RecordSort.h"
+#include "platform/base/GlobalMemory.h"
+
+namespace {
+
+// A movable block holding a copy of the records; null for none or on failure.
+HGLOBAL CopyKLinesToGlobalMemory(const KLineRecord* pRecords, int nCount) {
+  if (!pRecords || nCount <= 0) return nullptr;
+  const SIZE_T nBytes = (SIZE_T)nCount * sizeof(KLineRecord);
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, nBytes);
+  void* p = h ? ::GlobalLock(h) : nullptr;
+  if (!p) {
+    if (h) ::GlobalFree(h);
+    return nullptr;
+  }
+  std::memcpy(p, pRecords, nBytes);
+  ::GlobalUnlock(h);
+  return h;
+}
+
+void Free(HGLOBAL& h) {
+  if (h) ::GlobalFree(h);
+  h = nullptr;
+}
+
+}  // namespace
+
+void FigureDataRecord::Init(CKPBase* pOwnerPage, SHORT nId, const StockKey& key) {
+  ReleaseBuffers();
+  m_cRequested = 0;
+  m_pOwnerFigure = nullptr;
+  m_nValid = 1;
+  m_pOwnerPage = pOwnerPage;
+  m_nId = nId;
+  m_Key = key;
+}
+
+void FigureDataRecord::ReleaseBuffers() {
+  Free(m_hData);
+  Free(m_hSaved);
+  m_nCount = m_nSavedCount = 0;
+}
+
+void FigureDataRecord::Reset() {
+  ReleaseBuffers();
+  m_cRequested = 0;
+  if (m_pOwnerFigure) m_pOwnerFigure->SetDataRange(0, 0, FALSE);
+}
+
+KLineRecord* FigureDataRecord::LockKLines() const {
+  return m_hData ? static_cast<KLineRecord*>(::GlobalLock(m_hData)) : nullptr;
+}
+
+void FigureDataRecord::UnlockKLines() const {
+  if (m_hData) ::GlobalUnlock(m_hData);
+}
+
+BOOL FigureDataRecord::SetKLines(const KLineRecord* pRecords, int nCount) {
+  Free(m_hData);
+  m_nCount = 0;
+  m_hData = CopyKLinesToGlobalMemory(pRecords, nCount);
+  if (m_hData) m_nCount = nCount;
+  return m_hData != nullptr || nCount == 0;
+}
+
+BOOL FigureDataRecord::SaveCopy() {
+  Free(m_hSaved);
+  m_nSavedCount = 0;
+  const KLineRecord* p = LockKLines();
+  m_hSaved = CopyKLinesToGlobalMemory(p, m_nCount);
+  UnlockKLines();
+  if (m_hSaved) m_nSavedCount = m_nCount;
+  return m_hSaved != nullptr;
+}
+
+BOOL FigureDataRecord::RestoreCopy() {
+  if (!m_hSaved) return FALSE;
+  const auto* p = static_cast<const KLineRecord*>(::GlobalLock(m_hSaved));
+  const BOOL bDone = SetKLines(p, m_nSavedCount);
+  ::GlobalUnlock(m_hSaved);
+  return bDone;
+}
+
+BOOL FigureDataRecord::AppendKLine(const KLineRecord& record) {
+  KLineRecord* p = LockKLines();
+  if (p && m_nCount > 0 && p[m_nCount - 1].m_dwTime == record.m_dwTime) {
+    p[m_nCount - 1] = record;
+    UnlockKLines();
+    return TRUE;
+  }
+  HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, (SIZE_T)(m_nCount + 1) * sizeof(KLineRecord));
+  auto* pNew = h ? static_cast<KLineRecord*>(::GlobalLock(h)) : nullptr;
+  if (!pNew) {
+    UnlockKLines();
+    if (h) ::GlobalFree(h);
+    return FALSE;
+  }
+  if (p) std::memcpy(pNew, p, (size_t)m_nCount * sizeof(KLineRecord));
+  pNew[m_nCount] = record;
+  ::GlobalUnlock(h);
+  UnlockKLines();
+  Free(m_hData);
+  m_hData = h;
+  ++m_nCount;
+  return TRUE;
+}
+
+BOOL FigureDataRecord::AlignTo(const FigureDataRecord& main) {
+  if (m_nCount <= 0 || main.m_nCount <= 0) return FALSE;
+  const SIZE_T nBytes = (SIZE_T)main.m_nCount * sizeof(KLineRecord);
+  HGLOBAL hNew = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nBytes);
+  auto* pNew = hNew ? static_cast<KLineRecord*>(::GlobalLock(hNew)) : nullptr;
+  if (!pNew) {
+    if (hNew) ::GlobalFree(hNew);
+    return FALSE;
+  }
+  const KLineRecord* pMain = main.LockKLines();
+  KLineRecord* pOwn = LockKLines();
+  // Filler records of an earlier alignment break the date order that the search needs; the
+  // block is replaced below, so they are squeezed out in place first.
+  int nOwn = 0;
+  for (int i = 0; i < m_nCount; ++i)
+    if (pOwn[i].m_dwTime != (DWORD)MISSING_INT) pOwn[nOwn++] = pOwn[i];
+  RecordSortSpec spec;
+  spec.data = pOwn;
+  spec.recordSize = sizeof(KLineRecord);
+  spec.keyOffset = offsetof(KLineRecord, m_dwTime);
+  spec.keyType = kKeyInt32;
+  spec.first = 0;
+  spec.last = nOwn - 1;
+  for (int i = 0; i < main.m_nCount; ++i) {
+    const INT32 nDate = (INT32)pMain[i].m_dwTime;
+    const int nAt = nOwn > 0 ? BinarySearchRecords(&spec, &nDate, TRUE) : -1;
+    if (nAt >= 0)
+      pNew[i] = pOwn[nAt];
+    else
+      pNew[i].m_dwTime = (DWORD)MISSING_INT;
+  }
+  UnlockKLines();
+  main.UnlockKLines();
+  ::GlobalUnlock(hNew);
+  Free(m_hData);
+  m_hData = hNew;
+  m_nCount = main.m_nCount;
+  return TRUE;
+}
+
+void FigureDataRecord::InvertPrices(INT64 nScale) {
+  KLineRecord* p = LockKLines();
+  if (!p) return;
+  const INT64 nSquare = nScale * nScale;
+  for (int i = 0; i < m_nCount; ++i)
+    for (INT32* pPrice : {&p[i].m_lOpen, &p[i].m_lHigh, &p[i].m_lLow, &p[i].m_lClose})
+      if (*pPrice != 0 && *pPrice != MISSING_INT) *pPrice = (INT32)(nSquare / *pPrice);
+  UnlockKLines();
+}
+
+BOOL FigureDataRecord::IsRising(int nIndex) const {
+  if (nIndex < 0 || nIndex >= m_nCount) return FALSE;
+  const KLineRecord* p = LockKLines();
+  const KLineRecord& r = p[nIndex];
+  BOOL bRising;
+  if (r.m_lClose != r.m_lOpen)
+    bRising = r.m_lClose > r.m_lOpen;
+  else
+    bRising = r.m_lClose >= (nIndex > 0 ? p[nIndex - 1].m_lClose : r.m_lOpen);
+  UnlockKLines();
+  return bRising;
+}
+
+void FigureDataRecord::CopyBuffersFrom(FigureDataRecord& other) {
+  if (&other == this) return;
+  ReleaseBuffers();
+  m_hData = other.m_hData;
+  m_nCount = other.m_nCount;
+  m_hSaved = other.m_hSaved;
+  m_nSavedCount = other.m_nSavedCount;
+  other.m_hData = other.m_hSaved = nullptr;
+  other.m_nCount = other.m_nSavedCount = 0;
+}
+
+int GetVisibleLimit(int nTotal, int nFirst, int nShown) { return std::min(nTotal, nFirst + nShown); }

@@ -1,0 +1,173 @@
+#include "platform/platform.h"
+#include "chartlib/panes/IndicatorListMap.h"
+
+#include "chartlib/display/ProfileHelpers.h"
+#include "chartlib/display/PublicData.h"
+#include "formula/ExpValue.h"
+#include "formula/Expression.h"
+#include "formula/ExpressionMap.h"
+#include "platform/afx/ImageList.h"
+#include "platform/sys/Profile.h"
+
+namespace {
+// "日线分析" and its key "底部技术指标列表"
+constexpr const char* kSection = "\xC8\xD5\xCF\xDF\xB7\xD6\xCE\xF6";
+constexpr const char* kRecentKey = "\xB5\xD7\xB2\xBF\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA\xC1\xD0\xB1\xED";
+// The style bit of a formula listed at the bottom of the page.
+constexpr DWORD STYLE_LISTED = 0x2;
+// The formula type of indicators.
+constexpr BYTE FORMULA_INDICATOR = 1;
+// The picture list of the formula component.
+constexpr UINT IDB_FORMULA_PICTURES = 28601;
+
+CExpression* FormulaOf(CExpValue* pHolder) { return pHolder ? pHolder->GetExpression() : nullptr; }
+
+CString NameAt(CPtrArray* pOrder, INT_PTR nIndex) {
+  if (!pOrder || nIndex < 0 || nIndex >= pOrder->GetSize()) return CString();
+  CExpression* pFormula = FormulaOf(static_cast<CExpValue*>(pOrder->GetAt(nIndex)));
+  return pFormula ? pFormula->GetName() : CString();
+}
+}  // namespace
+
+// ---- The ordered map ----
+
+void CIndicatorListMap::SetAtOrdered(const CString& strKey, CExpValue* pHolder) {
+  CExpValue* pOld;
+  if (m_Map.Lookup(strKey, pOld)) {
+    RemoveFromOrder(pOld);
+    m_Map.RemoveKey(strKey);
+  }
+  m_Map.SetAt(strKey, pHolder);
+  if (!m_pOrder) m_pOrder = new CPtrArray;
+  m_pOrder->Add(pHolder);
+}
+
+void CIndicatorListMap::RemoveFromOrder(CExpValue* pHolder) {
+  for (INT_PTR i = m_pOrder ? m_pOrder->GetSize() - 1 : -1; i >= 0; --i)
+    if (m_pOrder->GetAt(i) == pHolder) m_pOrder->RemoveAt(i);
+}
+
+void CIndicatorListMap::RemoveName(const CString& strKey) { m_Map.RemoveKey(strKey); }
+
+void CIndicatorListMap::ClearAll() {
+  m_Map.RemoveAll();
+  delete m_pOrder;
+  m_pOrder = nullptr;
+}
+
+BOOL CIndicatorListMap::Lookup(const CString& strKey, CExpValue*& pHolder) const { return m_Map.Lookup(strKey, pHolder); }
+
+CIndicatorListMap* GetIndicatorListMap() {
+  static CIndicatorListMap s_Map;
+  return &s_Map;
+}
+
+// ---- Commands ----
+
+int IndicatorListCommand(CExpValue* pHolder, char cCommand, LPCSTR) {
+  CIndicatorListMap* pMap = GetIndicatorListMap();
+  CExpression* pFormula = FormulaOf(pHolder);
+  const CString strProfile = GetProgramProfilePath();
+  switch (cCommand) {
+    case '!':
+      ::WritePrivateProfileString(kSection, nullptr, nullptr, strProfile);
+      break;
+    case '&': {
+      if (!pHolder) return 0;
+      if (!pFormula) break;
+      const CString strName = pFormula->GetName();
+      char szList[4096] = {};
+      ::GetPrivateProfileString(kSection, kRecentKey, "", szList, sizeof szList, strProfile);
+      CString strList, strOld = szList;
+      int nStart = 0;
+      while (nStart < strOld.GetLength()) {
+        int nEnd = strOld.Find(';', nStart);
+        if (nEnd < 0) nEnd = strOld.GetLength();
+        const CString strPart = strOld.Mid(nStart, nEnd - nStart);
+        if (!strPart.IsEmpty() && strPart.CompareNoCase(strName) != 0) strList += strPart + ";";
+        nStart = nEnd + 1;
+      }
+      strList += strName + ";";
+      ::WritePrivateProfileString(kSection, kRecentKey, strList, strProfile);
+      break;
+    }
+    case '+': {
+      if (!pFormula || pFormula->type != FORMULA_INDICATOR) break;
+      pFormula->SetStyle(STYLE_LISTED);
+      const CString strKey = pFormula->GetKey();
+      CExpValue* pHeld;
+      if (!pMap->Lookup(strKey, pHeld)) pMap->SetAtOrdered(strKey, pHolder);
+      break;
+    }
+    case '-': {
+      if (!pFormula) break;
+      const CString strKey = pFormula->GetKey();
+      CExpValue* pHeld;
+      if (pMap->Lookup(strKey, pHeld)) {
+        pFormula->ClearStyle(STYLE_LISTED);
+        pMap->RemoveName(strKey);
+        pMap->RemoveFromOrder(pHeld);
+      }
+      break;
+    }
+    case 'd':
+      pMap->ClearAll();
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+void GetIndicatorListName(CString& strName, int nIndex) { strName = NameAt(GetIndicatorListMap()->GetOrder(), nIndex); }
+
+void GetAdjacentIndicatorName(CString& strName, LPCSTR pszName, BOOL bForward) {
+  strName.Empty();
+  CPtrArray* pOrder = GetIndicatorListMap()->GetOrder();
+  if (!pOrder || pOrder->GetSize() == 0) return;
+  const INT_PTR nLast = pOrder->GetSize() - 1;
+  INT_PTR nAt = -1;
+  for (INT_PTR i = 0; i <= nLast; ++i) {
+    CExpression* pFormula = FormulaOf(static_cast<CExpValue*>(pOrder->GetAt(i)));
+    if (pFormula && pszName && pFormula->GetName().CompareNoCase(pszName) == 0) {
+      nAt = i;
+      break;
+    }
+  }
+  INT_PTR nAnswer;
+  if (nAt < 0)
+    nAnswer = bForward ? nLast : 0;
+  else if (bForward)
+    nAnswer = nAt == nLast ? 0 : nAt + 1;
+  else
+    nAnswer = nAt == 0 ? nLast : nAt - 1;
+  strName = NameAt(pOrder, nAnswer);
+  if (strName.IsEmpty() && nAt >= 0) strName = NameAt(pOrder, bForward ? nLast : 0);
+}
+
+// ---- The shared block ----
+
+int BuildSharedBlock(CPublicData* pData, void* const* ppExtras) {
+  if (!pData) return 0;
+  CPtrArray& block = *pData->GetSharedBlock();
+  if (block.GetSize() > 0) return (int)block.GetSize();
+  for (CExpressionMap*& pMap : pData->m_pFormulaMaps) {
+    if (!pMap) pMap = new CExpressionMap;
+    block.Add(pMap);
+  }
+  block.Add(reinterpret_cast<void*>(&IndicatorListCommand));
+  block.Add(pData->m_pDataSource);
+  block.Add(&pData->m_DefaultLineColors);
+  if (!pData->m_pPictureList) pData->m_pPictureList = new CImageList;
+  if (!pData->m_pPictureList->GetSafeHandle() &&
+      !pData->m_pPictureList->Create(IDB_FORMULA_PICTURES, 16, 0, RGB(0, 0x80, 0x80))) {
+    // "图片装入不成功,和图片相关的显示将无法进行!"
+    ::MessageBox(nullptr,
+                 "\xCD\xBC\xC6\xAC\xD7\xB0\xC8\xEB\xB2\xBB\xB3\xC9\xB9\xA6,\xBA\xCD\xCD\xBC\xC6\xAC\xCF\xE0\xB9\xD8\xB5\xC4"
+                 "\xCF\xD4\xCA\xBE\xBD\xAB\xCE\xDE\xB7\xA8\xBD\xF8\xD0\xD0!",
+                 nullptr, MB_OK);
+  }
+  block.Add(pData->m_pPictureList);
+  for (void* const* pp = ppExtras; pp && *pp; ++pp) block.Add(*pp);
+  return (int)block.GetSize();
+}

@@ -1,0 +1,240 @@
+// The base of every figure (pane) that plots values against time: intraday trends, K-line
+// and indicator panes, volume and index figures. It adds to a drawable a painter that owns
+// the axes and the plotting rectangle, the shown data range, value scans over K-line
+// records and integer series, the mapping between screen points and (item index, value)
+// pairs, and the line studies that the user draws on the figure.
+#pragma once
+
+#include "chartlib/objects/KPDrawObj.h"
+#include "formula/ColorItem.h"
+#include "formula/SeriesValue.h"
+#include "platform/base/List.h"
+
+#include <vector>
+
+class CFigurePainter;
+class CLineStudy;
+class CWnd;
+struct KLineRecord;
+struct StudyAnchor;
+
+// Value kinds of the K-line scans.
+enum : int {
+  KFIELD_OPEN = 1,
+  KFIELD_HIGH = 2,
+  KFIELD_LOW = 3,
+  KFIELD_CLOSE = 4,
+  KFIELD_VOLUME = 5,  // the value at byte 24
+  KFIELD_AMOUNT = 6,  // the value at byte 20
+};
+
+// The missing value of integer series and K-line fields.
+constexpr INT32 MISSING_INT = 0x7FFFFFFF;
+
+// Bits of the data-state word that mark pending changes of a figure.
+constexpr DWORD FIGURE_PENDING_BITS = 0xE0000000;
+// The style bit that asks for a redraw of the whole view.
+constexpr DWORD KPSTYLE_REDRAW_VIEW = 0x100000;
+
+// View state bits of the placement of a new study.
+enum : DWORD {
+  VIEWSTATE_NO_TITLES = 0x400,
+  VIEWSTATE_PLACING = 0x8000,
+  VIEWSTATE_FIRST_POINT = 0x10000,
+  VIEWSTATE_SECOND_POINT = 0x20000,
+};
+
+// The view command that asks to remove every study of a figure.
+constexpr UINT VIEWCMD_CLEAR_STUDIES = 30101;
+
+struct ValuePoint {
+  double index;
+  double value;
+};
+
+// What maps items and values to the screen: the value range (high at the top of the value
+// axis, low at the bottom; both start missing), the layout rectangle over which the items
+// are spread, the item count and the items' x positions (two floats per item, the first
+// being the position). Kept together so that mapping a bar reads one plain record.
+struct FigureAxes {
+  SeriesValue high;
+  SeriesValue low;
+  CRect layout;
+  int itemCount = 0;
+  std::vector<float> x;
+  // (layout width - 2) / (item count - 1); 0 with fewer than two items. The last value is
+  // kept with the width and count it was made for.
+  double Spacing() const {
+    if (itemCount < 2) return 0;
+    const int nWidth = layout.right - layout.left - 2;
+    if (nWidth != spacingWidth || itemCount != spacingCount) {
+      spacingWidth = nWidth;
+      spacingCount = itemCount;
+      spacing = (double)nWidth / (itemCount - 1);
+    }
+    return spacing;
+  }
+
+ private:
+  mutable int spacingWidth = 0;
+  mutable int spacingCount = 0;
+  mutable double spacing = 0;
+};
+
+// An int32 range of a series scan.
+struct IntRange {
+  INT32 high;
+  INT32 low;
+};
+
+// One entry of an item-position table.
+#pragma pack(push, 1)
+struct ItemPosition {
+  float x;
+  INT32 item;
+};
+#pragma pack(pop)
+static_assert(sizeof(ItemPosition) == 8);
+
+class CKPMinuteFigure : public CKPDrawObj {
+  DECLARE_SERIAL(CKPMinuteFigure)
+
+ public:
+  CKPMinuteFigure();
+  explicit CKPMinuteFigure(const RECT& rect);
+  ~CKPMinuteFigure() override;
+
+  // ---- Overrides ----
+  // The line studies only.
+  void Serialize(CArchive& ar) override;
+  int SetRect(const RECT* pRect, CViewObject* pView) override;
+  // The painter's plot rectangle in screen coordinates.
+  int GetTipRect(RECT* pRect, int x, int y) override;
+  int OnLButtonDown(UINT, int, int, LPARAM) override { return 0; }
+  int OnLButtonDblClk(UINT, int, int, LPARAM) override { return 0; }
+  // The study-handle pseudo-index goes to the active study, the cursor kept in the plot.
+  void MoveHandleTo(int nHandle, int x, int y, CViewObject* pView) override;
+  void OnActivate(WPARAM wArg, LPARAM lArg) override;
+
+  // ---- Own operations ----
+  // An empty rectangle only lays the figure out again (and redraws in mode 2).
+  virtual int SetRectEx(const RECT* pRect, CViewObject* pView, int nMode);
+  virtual void SetPositionCount(int nCount);
+  virtual void SetLayoutValue(int nValue);
+  virtual void SetItemCount(int nCount, CWnd* pWnd);
+  // -1 outside the items.
+  virtual int GetItemX(int nIndex);
+  virtual int GetItemValue(int nIndex);
+  virtual void DrawLineStudies(CDC* pDC, int nFlags);
+  virtual ValuePoint PointToValue(int x, int y);
+  virtual POINT ValueToPoint(double dIndex, double dValue);
+  virtual int IndexAtX(int x, int y, BOOL bBand);
+  // The layout hook of the figures.
+  virtual void OnLayout() {}
+  virtual CRect IndexRangeRect(int nFirst, int nLast);
+  virtual void SetNameText(LPCSTR pszText);
+  virtual int SetActiveStudy(CLineStudy* pStudy, CViewObject* pView, int nType, int nForce);
+  // Types: 0 activate, 1 duplicate, 2 delete key, 3 remove all, 4 ask the view to remove
+  // all, 5 nothing, 6 count.
+  virtual int OnStudyCommand(CViewObject* pView, int nType, int nForce);
+  virtual CLineStudy* DuplicateStudy(CLineStudy* pSource, CViewObject* pView);
+  // The modal placement of a new study of a tool; answers bit 2 of the finishing flags.
+  virtual int TrackStudyPlacement(CViewObject* pView, int nCommand);
+  virtual int FinishPlacement(CViewObject* pView, int nCommand, POINT ptFirst, POINT ptSecond, int nFlags);
+  virtual void SetTitleText(LPCSTR pszText);
+  virtual BOOL HasTitleData();
+  virtual CRect GetPlotRect();
+  virtual int DrawPlacementPreview(CDC* pDC, POINT ptFirst, POINT ptSecond, int nCommand, int nPhase,
+                                   CViewObject* pView);
+  virtual int FindItemAtX(const ItemPosition* pTable, float fSpacing, int x);
+  // The record whose word carries the pending-change bits; none here.
+  virtual DWORD* GetDataState() { return nullptr; }
+  // The K-lines whose dates the items follow, locked until UnlockKLineData; none here (the
+  // K-line panes answer their page's main bars).
+  virtual const KLineRecord* LockKLineData(int* pCount) {
+    if (pCount) *pCount = 0;
+    return nullptr;
+  }
+  virtual void UnlockKLineData() {}
+  virtual void DrawIndicatorTitle(CDC* pDC);
+
+  // ---- Studies ----
+  // A new tool of a command 30082-30100; none for any other command.
+  CLineStudy* CreateLineStudy(int nCommand, const RECT& rect);
+  void AddStudy(CLineStudy* pStudy);
+  int GetStudyCount() const { return (int)m_Studies.GetCount(); }
+  CLineStudy* GetStudyAt(int nIndex) const;
+  CLineStudy* GetActiveStudy() const { return m_pActiveStudy; }
+  BOOL IsActiveStudy(const CLineStudy* pStudy) const { return pStudy && pStudy == m_pActiveStudy; }
+  CLineStudy* HitTestLineStudies(POINT point, CViewObject* pView);
+  void MapStudyPoints(const StudyAnchor* pAnchors, POINT* pPoints);
+  void MapSegment(const RECT& rect, ValuePoint* pPairs, IntRange* pRange);
+  void SetStudyName(CLineStudy* pStudy, LPCSTR pszText);
+  // Sets each dated anchor's item index from its date: the bar of that date, else the first
+  // bar after it, counted from the first shown bar. Nothing without K-lines.
+  void RefreshStudyAnchors();
+  void ClearActiveStudyIfOutside(POINT point);
+  BOOL IsPointOnActiveStudy(POINT point);
+  void RemoveAllStudies();
+  // The ".dawline" file of a security's studies.
+  BOOL SerializeDrawLines(LPCSTR pszPath, BOOL bStoring);
+
+  // ---- Scans ----
+  // Over records first..end-1; see the source for the start values.
+  void GetRangeExtremes(int nKind, const KLineRecord* pRecords, int nFirst, int nEnd, int* pMaxIndex,
+                        int* pMinIndex, INT32* pMax, INT32* pMin);
+  // The sum of a field over first..last; -2147483648.0 when nothing was counted.
+  void GetFieldValue(int nKind, const KLineRecord* pRecords, int nFirst, int nLast, double* pOut);
+  static INT32 ScanMax(const INT32* pSeries, int nFirst, int nEnd, INT32 nStartMax, IntRange* pRange);
+  static INT32 ScanMaxValue(const INT32* pSeries, int nStart, int nEnd, INT32 nStartMax, double* pMin);
+  static SeriesValue* ScanMaxSeries(SeriesValue* pResult, const SeriesValue* pSeries, int nStart, int nEnd,
+                                    double dStartMax, double* pMin);
+  static INT32 MaxAbsDeviation(const INT32* pSeries, int nFirst, int nEnd, INT32 nBase, INT32 nStart);
+  static INT32 MaxDeviationOfPositive(const BYTE* pRecords, int nFirst, int nEnd, INT32 nBase, INT32 nStart);
+  void GetPerItemValue(double dValue, double* pOut) const;
+  static SeriesValue AddToSeriesValue(const SeriesValue& value, double d);
+  static SeriesValue ScaleSeriesValue(double dFactor, const SeriesValue& value);
+  static BOOL ValueEquals(const double* pRecord, double d) { return pRecord && *pRecord == d; }
+
+  // ---- Data and layout ----
+  void RedrawIn(CViewObject* pView);
+  void SetDataRange(int nFirst, int nCount, BOOL bCap);
+  int GetDataFirst() const { return m_nDataFirst; }
+  int GetDataCount() const { return m_nDataCount; }
+  BOOL ContainsText(LPCSTR pszText) const;
+  void SetValueRange(double dHigh, double dLow) {
+    m_Axes.high.value = dHigh;
+    m_Axes.low.value = dLow;
+  }
+  double GetHigh() const { return m_Axes.high.value; }
+  double GetLow() const { return m_Axes.low.value; }
+  void SetLayoutRect(const RECT& rc) { m_Axes.layout = rc; }
+  const CRect& GetLayoutRect() const { return m_Axes.layout; }
+  // The x positions (the first float of each item's pair) and the item values.
+  void SetXPositions(const float* pX, int nCount);
+  void SetItemValues(const float* pValues, int nCount);
+  int GetItemCount() const { return m_Axes.itemCount; }
+  CFigurePainter* GetPainter() const { return m_pPainter; }
+  CString GetTitleText() const { return m_Title.text1; }
+  const CString& GetNameText() const { return m_strName2; }
+  int GetStudyState() const { return m_nStudyState; }
+
+ protected:
+  CPtrList m_Studies;
+  CLineStudy* m_pActiveStudy = nullptr;
+  int m_nStudyState = 0;
+  FigureAxes m_Axes;
+  int m_nLayoutValue = 0;
+  int m_nLayoutCount = 0;
+  CWnd* m_pOwnerWnd = nullptr;
+  int m_nItemValueCount = 0;
+  std::vector<float> m_ItemValues;
+  int m_nDataFirst = 0;
+  int m_nDataCount = 0;
+  CString m_strName2;
+  CFigurePainter* m_pPainter;
+  CIndicatorLineInfo m_Title;
+};
+
+// The pseudo-handle of a study's own handles.
+constexpr int STUDY_HANDLE = -32000;

@@ -1,0 +1,57 @@
+#include "platform/platform.h"
+#include "chartlib/views/PageStandIns.h"
+
+#include <new>
+
+namespace {
+void Take(CCutBase* pPage, CViewObject* pView, const StockRecord* pStock) {
+  pPage->SetOwner(pView);
+  if (pStock) pPage->SetStockRecord(pStock);
+}
+}  // namespace
+
+CCutStockTrend::CCutStockTrend(CViewObject* pView, const StockRecord* pStock, int nMode) : m_nMode(nMode) {
+  Take(this, pView, pStock);
+}
+
+void CCutStockTrend::SetTrendMode(int nMode, int) { m_nTrendMode = nMode; }
+
+CCutMajorIndexTrend::CCutMajorIndexTrend(const StockRecord* pStock, CViewObject* pView) { Take(this, pView, pStock); }
+
+CCutMajorIndexADLBBI::CCutMajorIndexADLBBI(CViewObject* pView, const StockRecord* pStock, WORD wPageType)
+    : m_wPageType(wPageType) {
+  Take(this, pView, pStock);
+}
+
+CCutMulIndex::CCutMulIndex(const StockRecord* pStock, CViewObject* pView) { Take(this, pView, pStock); }
+
+CCutSHSZIndex::CCutSHSZIndex(const StockRecord* pStock, CViewObject* pView) { Take(this, pView, pStock); }
+
+CCutRMainManager::CCutRMainManager(int nPageKind, const StockRecord* pStock, CViewObject* pView)
+    : m_nPageKind(nPageKind) {
+  Take(this, pView, pStock);
+}
+
+CCutStarField::CCutStarField(CViewObject* pView, const StockRecord* pStock, int nMode) : m_nMode(nMode) {
+  Take(this, pView, pStock);
+}
+
+void CCutStarField::SetPageParams(const PageParams* pParams) {
+  if (pParams) m_Params = *pParams;
+}
+
+CCutGannAnalysis::CCutGannAnalysis(CViewObject* pView, const StockRecord* pStock) { Take(this, pView, pStock); }
+
+void CCutGannAnalysis::SetPageParams(const PageParams* pParams) {
+  if (pParams) m_Params = *pParams;
+}
+
+int CCutGannAnalysis::s_nFailAllocations = 0;
+
+void* CCutGannAnalysis::operator new(size_t nSize, const std::nothrow_t&) noexcept {
+  if (s_nFailAllocations > 0) {
+    --s_nFailAllocations;
+    return nullptr;
+  }
+  return ::operator new(nSize, std::nothrow);
+}

@@ -1,0 +1,73 @@
+// Stand-ins for the chart pages that the page factory installs besides the technical-analysis
+// page. The pages themselves belong to the intraday, index, right-hand panel and special-chart
+// parts of the program; until those are built, these keep what the factory hands them so that
+// opening pages can be exercised. Each is a pane container with the constructor the factory
+// uses.
+#pragma once
+
+#include "chartlib/panes/CutBase.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "formula/PageParams.h"
+
+#include <new>
+
+class CCutStockTrend : public CCutBase {
+ public:
+  CCutStockTrend(CViewObject* pView, const StockRecord* pStock, int nMode);
+  void SetTrendMode(int nMode, int nFlag);
+  int m_nMode;
+  int m_nTrendMode = 0;
+};
+
+class CCutMajorIndexTrend : public CCutBase {
+ public:
+  CCutMajorIndexTrend(const StockRecord* pStock, CViewObject* pView);
+};
+
+class CCutMajorIndexADLBBI : public CCutBase {
+ public:
+  CCutMajorIndexADLBBI(CViewObject* pView, const StockRecord* pStock, WORD wPageType);
+  WORD m_wPageType;
+};
+
+class CCutMulIndex : public CCutBase {
+ public:
+  CCutMulIndex(const StockRecord* pStock, CViewObject* pView);
+};
+
+class CCutSHSZIndex : public CCutBase {
+ public:
+  CCutSHSZIndex(const StockRecord* pStock, CViewObject* pView);
+};
+
+class CCutRMainManager : public CCutBase {
+ public:
+  CCutRMainManager(int nPageKind, const StockRecord* pStock, CViewObject* pView);
+  int m_nPageKind;
+};
+
+class CDrawRBasicInfo : public CCutBase {
+ public:
+  CDrawRBasicInfo() = default;
+};
+
+class CCutStarField : public CCutBase {
+ public:
+  CCutStarField(CViewObject* pView, const StockRecord* pStock, int nMode);
+  void SetPageParams(const PageParams* pParams);
+  int m_nMode;
+  PageParams m_Params{};
+};
+
+class CCutGannAnalysis : public CCutBase {
+ public:
+  CCutGannAnalysis(CViewObject* pView, const StockRecord* pStock);
+  void SetPageParams(const PageParams* pParams);
+  PageParams m_Params{};
+
+  // A test switch: the next allocations fail.
+  static void* operator new(size_t nSize, const std::nothrow_t&) noexcept;
+  static void* operator new(size_t nSize) { return ::operator new(nSize); }
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+  static int s_nFailAllocations;
+};

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/securities/StockRecord.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/local/LocalDataReader.h"
 #include "formula/CalcJobs.h"
 #include "formula/CalcWorker.h"
 #include "formula/KPDataSource.h"

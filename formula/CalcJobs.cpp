@@ -4,7 +4,7 @@
 
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/local/LocalDataReader.h"
 #include "formula/CalcWorker.h"
 #include "formula/KPDataSource.h"
 #include "formula/SelectJobRecord.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/base/Paths.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/local/LocalDataReader.h"
 #include "formula/ConditionItem.h"
 #include "formula/FormulaResultSet.h"
 #include "formula/KPDataSource.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "datastore/KLineRequest.h"
+#include "datastore/local/KLineRequest.h"
 #include "formula/Expression.h"
 #include "formula/FormulaLines.h"
 #include "formula/SeriesValue.h"

@@ -5,7 +5,7 @@
 
 #include "core/base/Paths.h"
 #include "core/tables/SmallTables.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/local/LocalDataReader.h"
 #include "formula/CalcJobs.h"
 #include "formula/CalcWorker.h"
 #include "formula/Expression.h"

@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "datastore/KLineTime.h"
+#include "datastore/files/KLineTime.h"
 #include "formula/AllocHooks.h"
 #include "formula/Expression.h"
 #include "formula/NumericValue.h"

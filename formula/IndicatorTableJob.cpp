@@ -1,7 +1,7 @@
 // The table of indicator values over the stock range: one row per security with the last
 // value of every formula of the job's groups and the security's tradable shares.
 #include "core/securities/StockRecord.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/local/LocalDataReader.h"
 #include "formula/CalcJobs.h"
 #include "formula/CalcWorker.h"
 #include "formula/KPDataSource.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/connections/RequestHeader.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "formula/SeriesValue.h"
 
 // The calculation jobs' registry of securities: the job's object of a security, or null.

@@ -1,7 +1,7 @@
 // The formula column of a report: every formula of the job computed for every security
 // of the stock range at the bar of the job's end date.
 #include "core/securities/StockRecord.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/local/LocalDataReader.h"
 #include "formula/CalcJobs.h"
 #include "formula/CalcWorker.h"
 #include "formula/KPDataSource.h"

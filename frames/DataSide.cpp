@@ -16,7 +16,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "datastore/KeyboardWizardHook.h"
+#include "datastore/dialogs/KeyboardWizardHook.h"
 #include "frames/DataSideServices.h"
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"

@@ -12,7 +12,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/PinyinTable.h"
 #include "core/securities/StockManager.h"
-#include "datastore/MarketInitFile.h"
+#include "datastore/files/MarketInitFile.h"
 #include "frames/comm/ReceivedFiles.h"
 
 namespace {

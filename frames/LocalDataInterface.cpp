@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "datastore/LocalCommManager.h"
+#include "datastore/local/LocalCommManager.h"
 
 int CLocalDataInterface::Connect(QevConnectBlock* pBlock) {
   if (!pBlock) return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "datastore/InstallDownloadedFile.h"
+#include "datastore/download/InstallDownloadedFile.h"
 #include "fuzz/FuzzUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

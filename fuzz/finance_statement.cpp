@@ -1,7 +1,7 @@
 // A packed finance statement file installed into the statements folder of the installation.
 #include <cstdint>
 
-#include "datastore/FinanceStatmentFile.h"
+#include "datastore/files/FinanceStatmentFile.h"
 #include "fuzz/FuzzUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/connections/RequestHeader.h"
-#include "datastore/VkrFileReader.h"
+#include "datastore/download/VkrFileReader.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
-#include "datastore/IntradayStoreFile.h"
-#include "datastore/MarketInitFile.h"
-#include "datastore/MemBlock.h"
+#include "datastore/files/IntradayStoreFile.h"
+#include "datastore/files/MarketInitFile.h"
+#include "datastore/files/MemBlock.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {

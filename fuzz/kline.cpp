@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "datastore/KLineRecord.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/files/KLineRecord.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/local/LocalDataReader.h"
 #include "fuzz/FuzzUtil.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "core/securities/MarketInitWorker.h"
-#include "datastore/LocalRequestServer.h"
-#include "datastore/MarketInitFile.h"
+#include "datastore/local/LocalRequestServer.h"
+#include "datastore/files/MarketInitFile.h"
 #include "sim/SimServer.h"
 
 namespace {

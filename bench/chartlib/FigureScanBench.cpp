@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "platform/platform.h"
 
 namespace {

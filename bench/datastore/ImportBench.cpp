@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/securities/StockManager.h"
-#include "datastore/InstallDataJob.h"
-#include "datastore/VkrFileReader.h"
+#include "datastore/download/InstallDataJob.h"
+#include "datastore/download/VkrFileReader.h"
 #include "platform/platform.h"
 
 namespace {

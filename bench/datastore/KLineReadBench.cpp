@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "datastore/KLineConverter.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/files/KLineConverter.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/local/LocalDataReader.h"
 #include "platform/platform.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/securities/StockManager.h"
-#include "datastore/IntradayStoreFile.h"
-#include "datastore/LocalAnswerStore.h"
-#include "datastore/LocalRequestServer.h"
-#include "datastore/MarketInitFile.h"
+#include "datastore/files/IntradayStoreFile.h"
+#include "datastore/local/LocalAnswerStore.h"
+#include "datastore/local/LocalRequestServer.h"
+#include "datastore/files/MarketInitFile.h"
 #include "platform/platform.h"
 
 namespace {

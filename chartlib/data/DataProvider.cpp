@@ -13,7 +13,7 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/local/LocalDataReader.h"
 #include "formula/DragData.h"
 #include "platform/afx/Wnd.h"
 #include "platform/base/Array.h"

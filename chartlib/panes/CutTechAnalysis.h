@@ -8,7 +8,7 @@
 
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/objects/DataBuffer.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 
 class CDrawTechKLine;
 struct DragData;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "datastore/KLineRecord.h"
-#include "datastore/RecordSort.h"
+#include "datastore/files/KLineRecord.h"
+#include "datastore/files/RecordSort.h"
 #include "platform/base/GlobalMemory.h"
 
 namespace {

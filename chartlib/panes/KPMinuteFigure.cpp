@@ -11,7 +11,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/base/Paths.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/base/Mbcs.h"

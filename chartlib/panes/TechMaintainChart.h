@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "chartlib/objects/KPBase.h"
-#include "datastore/DlgDataMaintain.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/dialogs/DlgDataMaintain.h"
+#include "datastore/files/KLineRecord.h"
 
 class CCutTechAnalysis;
 

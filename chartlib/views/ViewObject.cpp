@@ -11,7 +11,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/info/InfoRequest.h"
 #include "platform/afx/DC.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/sys/Archive.h"
 

@@ -14,7 +14,7 @@
 #include "core/securities/MarketInitWorker.h"
 
 // `pfnSaveStore` is the local data store's saving of an applied market
-// (SaveMarketInitFile of datastore/MarketInitFile.h), null for none.
+// (SaveMarketInitFile of datastore/files/MarketInitFile.h), null for none.
 void StartMarketData(PFN_SAVE_MARKET_STORE pfnSaveStore);
 void StopMarketData();
 

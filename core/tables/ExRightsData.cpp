@@ -10,7 +10,7 @@
 #include "core/securities/StockKeyTable.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/TableFile.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "platform/sys/Profile.h"
 #include "platform/win/Message.h"
 

@@ -4,7 +4,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
-#include "datastore/DataDownloadTempl.h"
+#include "datastore/download/DataDownloadTempl.h"
 #include "frames/DataSide.h"
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"

@@ -12,7 +12,7 @@
 #include "app/views/PageRecord.h"
 #include "app/views/QevCoolTab.h"
 #include "app/views/ViewMenuPage.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "frames/ChildFrame.h"
 #include "frames/DataSideServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"

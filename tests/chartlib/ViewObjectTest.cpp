@@ -3,7 +3,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/objects/KPDrawObj.h"
 #include "ChartTestUtil.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
 

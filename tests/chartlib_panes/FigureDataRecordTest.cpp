@@ -2,7 +2,7 @@
 // by date, saved and restored, aligned to the main security's dates and inverted.
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "PanesTestUtil.h"
 
 using namespace panestest;

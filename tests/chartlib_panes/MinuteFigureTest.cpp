@@ -7,7 +7,7 @@
 #include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "PanesTestUtil.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"

@@ -8,7 +8,7 @@
 #include "chartlib/panes/FigurePainter.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "tests/chartlib/ChartTestUtil.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "chartlib/panes/DrawTechKLine.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 
 namespace tatest {

@@ -8,7 +8,7 @@
 
 #include "core/tables/ExRightsData.h"
 #include "core/tables/KLineMarkList.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "platform/sys/Profile.h"
 #include "TablesTestUtil.h"
 #include "tests/core/Installation.h"

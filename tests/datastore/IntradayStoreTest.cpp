@@ -8,9 +8,9 @@
 
 #include "DatastoreTestUtil.h"
 #include "StoreTestMarket.h"
-#include "datastore/IntradayStoreFile.h"
-#include "datastore/MarketInitFile.h"
-#include "datastore/MemBlock.h"
+#include "datastore/files/IntradayStoreFile.h"
+#include "datastore/files/MarketInitFile.h"
+#include "datastore/files/MemBlock.h"
 
 namespace {
 

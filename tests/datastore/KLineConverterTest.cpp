@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "datastore/KLineConverter.h"
-#include "datastore/KLineTime.h"
-#include "datastore/ProgramOptions.h"
+#include "datastore/files/KLineConverter.h"
+#include "datastore/files/KLineTime.h"
+#include "datastore/files/ProgramOptions.h"
 #include "StoreTestMarket.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "datastore/KLineRecord.h"
-#include "datastore/KLineTime.h"
+#include "datastore/files/KLineRecord.h"
+#include "datastore/files/KLineTime.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "DatastoreTestUtil.h"
-#include "datastore/KLineRequest.h"
-#include "datastore/LocalDataPath.h"
+#include "datastore/local/KLineRequest.h"
+#include "datastore/files/LocalDataPath.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "DatastoreTestUtil.h"
-#include "datastore/KLineConverter.h"
-#include "datastore/KLineTime.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/LocalDataReader.h"
-#include "datastore/MemBlock.h"
+#include "datastore/files/KLineConverter.h"
+#include "datastore/files/KLineTime.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/local/LocalDataReader.h"
+#include "datastore/files/MemBlock.h"
 #include "platform/platform.h"
 
 namespace {

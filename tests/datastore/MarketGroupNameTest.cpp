@@ -4,7 +4,7 @@
 #include <string>
 
 #include "DatastoreTestUtil.h"
-#include "datastore/MarketGroupName.h"
+#include "datastore/files/MarketGroupName.h"
 
 TEST(MarketGroupName, NamesByGroupAndHexFallback) {
   struct Case {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "datastore/MonthContractKey.h"
+#include "datastore/files/MonthContractKey.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "datastore/KLineRecord.h"
-#include "datastore/RecordSort.h"
+#include "datastore/files/KLineRecord.h"
+#include "datastore/files/RecordSort.h"
 
 namespace {
 

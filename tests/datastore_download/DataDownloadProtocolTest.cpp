@@ -7,11 +7,11 @@
 
 #include "DatastoreTestUtil.h"
 #include "DownloadTestServer.h"
-#include "datastore/DataDownloadProtocol.h"
-#include "datastore/KLineRequest.h"
-#include "datastore/KLineTime.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/download/DataDownloadProtocol.h"
+#include "datastore/local/KLineRequest.h"
+#include "datastore/files/KLineTime.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/local/LocalDataReader.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "DownloadTestServer.h"
 #include "controls/QevBaseDialog.h"
-#include "datastore/DataDownloadThread.h"
+#include "datastore/download/DataDownloadThread.h"
 #include "datastore/res/DataDownloadIds.h"
 #include "tests/platform_net/PumpUntil.h"
 

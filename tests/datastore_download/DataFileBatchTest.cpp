@@ -7,7 +7,7 @@
 
 #include "DatastoreTestUtil.h"
 #include "FileSizeLimit.h"
-#include "datastore/KLineFileLock.h"
+#include "datastore/files/KLineFileLock.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "FileSizeLimit.h"
 #include "core/base/Paths.h"
 #include "core/tables/SmallTables.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/LocalDataReader.h"
-#include "datastore/ProgramOptions.h"
-#include "datastore/SaveAfterCloseData.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/local/LocalDataReader.h"
+#include "datastore/files/ProgramOptions.h"
+#include "datastore/files/SaveAfterCloseData.h"
 #include "platform/platform.h"
 
 namespace {

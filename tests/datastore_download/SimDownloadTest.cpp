@@ -7,10 +7,10 @@
 #include "DownloadTestServer.h"
 #include "SimClient.h"
 #include "SimProcess.h"
-#include "datastore/DataDownloadProtocol.h"
-#include "datastore/KLineRequest.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/download/DataDownloadProtocol.h"
+#include "datastore/local/KLineRequest.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/local/LocalDataReader.h"
 #include "platform/platform.h"
 
 namespace {

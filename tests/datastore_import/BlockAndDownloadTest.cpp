@@ -11,9 +11,9 @@
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "core/info/InfoRequest.h"
-#include "datastore/BlockConvertWorker.h"
-#include "datastore/InstallDownloadedFile.h"
-#include "datastore/LocalAnswerStore.h"
+#include "datastore/download/BlockConvertWorker.h"
+#include "datastore/download/InstallDownloadedFile.h"
+#include "datastore/local/LocalAnswerStore.h"
 
 using namespace importtest;
 

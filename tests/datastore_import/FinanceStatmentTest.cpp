@@ -11,7 +11,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "datastore/FinanceStatmentFile.h"
+#include "datastore/files/FinanceStatmentFile.h"
 
 using namespace importtest;
 

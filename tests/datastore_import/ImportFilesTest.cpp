@@ -7,11 +7,11 @@
 #include "ImportTestUtil.h"
 #include "StoreTestMarket.h"
 #include "core/connections/RequestHeader.h"
-#include "datastore/InstallDataJob.h"
-#include "datastore/KLineTime.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/VkrFileReader.h"
-#include "datastore/VkrGenerator.h"
+#include "datastore/download/InstallDataJob.h"
+#include "datastore/files/KLineTime.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/download/VkrFileReader.h"
+#include "datastore/download/VkrGenerator.h"
 
 using namespace importtest;
 

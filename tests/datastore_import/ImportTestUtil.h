@@ -12,9 +12,9 @@
 #include "DatastoreTestUtil.h"
 #include "ZipArchive.h"
 #include "core/securities/StockKey.h"
-#include "datastore/DadFileReader.h"
-#include "datastore/InstallProgress.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/download/DadFileReader.h"
+#include "datastore/download/InstallProgress.h"
+#include "datastore/files/KLineRecord.h"
 #include "platform/platform.h"
 
 namespace importtest {

@@ -5,10 +5,10 @@
 #include "StoreTestMarket.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
-#include "datastore/InstallDataJob.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/SaveAfterCloseData.h"
-#include "datastore/VkrFileReader.h"
+#include "datastore/download/InstallDataJob.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/files/SaveAfterCloseData.h"
+#include "datastore/download/VkrFileReader.h"
 
 using namespace importtest;
 

@@ -3,10 +3,10 @@
 
 #include "ImportTestUtil.h"
 #include "StoreTestMarket.h"
-#include "datastore/InstallDataJob.h"
-#include "datastore/KLineRequest.h"
-#include "datastore/LocalDataPath.h"
-#include "datastore/LocalDataReader.h"
+#include "datastore/download/InstallDataJob.h"
+#include "datastore/local/KLineRequest.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/local/LocalDataReader.h"
 
 using namespace importtest;
 

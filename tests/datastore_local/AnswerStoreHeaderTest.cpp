@@ -7,7 +7,7 @@
 
 #include "DatastoreTestUtil.h"
 #include "LocalStoreFixture.h"
-#include "datastore/LocalAnswerStore.h"
+#include "datastore/local/LocalAnswerStore.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "DatastoreTestUtil.h"
 #include "LocalStoreFixture.h"
-#include "datastore/HisDataBaseFile.h"
+#include "datastore/files/HisDataBaseFile.h"
 
 namespace {
 

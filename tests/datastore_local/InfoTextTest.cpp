@@ -8,7 +8,7 @@
 #include "core/base/Folders.h"
 #include "core/info/InfoProvider.h"
 #include "core/base/Paths.h"
-#include "datastore/LocalAnswerStore.h"
+#include "datastore/local/LocalAnswerStore.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "LocalStoreFixture.h"
 #include "core/info/InfoProvider.h"
 #include "core/base/Paths.h"
-#include "datastore/LiveComment.h"
+#include "datastore/local/LiveComment.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "DatastoreTestUtil.h"
-#include "datastore/LocalAnswerStore.h"
-#include "datastore/LocalRequestServer.h"
-#include "datastore/MarketInitFile.h"
+#include "datastore/local/LocalAnswerStore.h"
+#include "datastore/local/LocalRequestServer.h"
+#include "datastore/files/MarketInitFile.h"
 
 StockKey Key(int i, WORD type) {
   StockKey key;

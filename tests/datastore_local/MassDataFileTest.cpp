@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "LocalStoreFixture.h"
-#include "datastore/MassDataFile.h"
-#include "datastore/MemBlock.h"
+#include "datastore/files/MassDataFile.h"
+#include "datastore/files/MemBlock.h"
 #include "platform/platform.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "core/info/InfoProvider.h"
 #include "core/securities/MarketInitWorker.h"
 #include "core/base/Paths.h"
-#include "datastore/LocalAnswerStore.h"
-#include "datastore/MarketInitFile.h"
+#include "datastore/local/LocalAnswerStore.h"
+#include "datastore/files/MarketInitFile.h"
 #include "platform/platform.h"
 #include "sim/SimServer.h"
 

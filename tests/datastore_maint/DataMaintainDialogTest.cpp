@@ -12,8 +12,8 @@
 #include "MaintTestUtil.h"
 #include "StoreTestMarket.h"
 #include "core/connections/RequestHeader.h"
-#include "datastore/DlgDataMaintain.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/dialogs/DlgDataMaintain.h"
+#include "datastore/files/KLineRecord.h"
 #include "datastore/res/DataMaintainIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 

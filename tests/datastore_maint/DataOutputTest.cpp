@@ -8,7 +8,7 @@
 #include "DatastoreTestUtil.h"
 #include "MaintTestUtil.h"
 #include "core/base/Folders.h"
-#include "datastore/DataOutput.h"
+#include "datastore/dialogs/DataOutput.h"
 #include "datastore/res/DataMaintainIds.h"
 #include "tests/platform_dialogs/DialogTestUtil.h"
 

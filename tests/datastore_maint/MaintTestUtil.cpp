@@ -1,6 +1,6 @@
 #include "MaintTestUtil.h"
 
-#include "datastore/KeyboardWizardHook.h"
+#include "datastore/dialogs/KeyboardWizardHook.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/dialogs/FileDialogApi.h"
 #include "platform/sys/PathMap.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/tables/ExRightsData.h"
-#include "datastore/KLineConverter.h"
-#include "datastore/MarketInitFile.h"
+#include "datastore/files/KLineConverter.h"
+#include "datastore/files/MarketInitFile.h"
 #include "formula/AllocHooks.h"
 #include "formula/KPDataSource.h"
 

@@ -3,7 +3,7 @@
 #include "formula/AlertMonitor.h"
 #include "formula/CalcJobs.h"
 #include "formula/DnoExchCalc.h"
-#include "datastore/KLineRecord.h"
+#include "datastore/files/KLineRecord.h"
 #include "formula/Expression.h"
 #include "platform/win/TimerClock.h"
 

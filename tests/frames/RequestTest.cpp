@@ -2,7 +2,7 @@
 // subscriptions; the window data exchange.
 #include "FrameTestUtil.h"
 #include "core/connections/PacketSequence.h"
-#include "datastore/DataDownloadTempl.h"
+#include "datastore/download/DataDownloadTempl.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"

@@ -1,6 +1,0 @@
-#include "datastore/ProgramOptions.h"
-
-DWORD& ProgramOptionWord() {
-  static DWORD options = 0;
-  return options;
-}

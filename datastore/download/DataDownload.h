@@ -1,0 +1,100 @@
+// The download dialog: opens its own connection to the quote server, shows the markets the
+// server can deliver as a checkable tree, sends one download request for the checked
+// markets and securities, and writes every answered security's K-lines into the store.
+// Each dialog runs in its own thread (DataDownloadThread.h); several may be open at once.
+#pragma once
+
+#include <vector>
+
+#include "controls/QevBaseDialog.h"
+#include "core/connections/CommDataManager.h"
+#include "core/securities/StockKey.h"
+#include "datastore/download/DownloadServerRecord.h"
+
+class CDownloadPrompt;
+
+class CDataDownload : public CQevBaseDialog {
+ public:
+  explicit CDataDownload(CWnd* pParent = nullptr);
+  ~CDataDownload() override;
+
+  // Creates the window from its template and shows it animated.
+  BOOL CreateModeless() override;
+  BOOL OnInitDialog() override;
+
+  // Sets the tree, the type list, "全部补充" and the dates on or off.
+  void EnableControls(BOOL bOn);
+  // An answer of the dialog's connection, complete and inflated.
+  void OnAnswer(const BYTE* pData, int nLength);
+
+  CCommDataManager& GetManager() { return m_Manager; }
+  // The number of open download dialogs.
+  static int GetOpenCount();
+  // The program-wide "close the program when all are done" flag.
+  static BOOL& CloseMainWhenDone();
+
+ protected:
+  void OnCancel() override;
+  void OnPostNcDestroyHook() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  afx_msg void OnStart();
+  afx_msg void OnTypeChange();
+  afx_msg void OnAllClicked();
+  afx_msg void OnCloseMainClicked();
+  afx_msg void OnCommSettings();
+  afx_msg void OnReconnect();
+  afx_msg void OnAddSecurityButton();
+  afx_msg void OnNewDownload();
+  afx_msg void OnHideMain();
+  afx_msg LRESULT OnCommNotify(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAddSecurity(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ConnectServer();
+  void SetCaptionFromServer();
+  void ClearTree();
+  void SendMarketListRequest();
+  void StopRequest();
+  int SelectedItemValue();
+  void SaveKLines(const BYTE* pData, int nLength, BOOL bMerge);
+  void SetStatus(LPCSTR pszText);
+  void SetCounter(LPCSTR pszText);
+
+  CCommDataManager m_Manager;
+  DownloadServerRecord m_Server{};
+  CTreeCtrl m_Tree;
+  CComboBox m_TypeList;
+  CDateTimeCtrl m_From;
+  CDateTimeCtrl m_To;
+  CProgressCtrl m_Progress;
+  HTREEITEM m_hRoot = nullptr;
+  std::vector<StockKey*> m_Keys;  // owned by the tree items
+  WORD m_wOperation = 0;
+  INT32 m_nPeriod = 0;
+  DWORD m_dwStart = 0;
+  DWORD m_dwEnd = 0;
+  INT32 m_nPassword = 0;
+  INT32 m_nAnswers = 0;
+  INT32 m_nSecurities = 0;
+  INT32 m_bNoTodaySupplement = 1;
+  BOOL m_bCounted = TRUE;  // counted in the open dialogs until the close
+};
+
+// The least notice window: a caption and the server's text. Named apart from the program's
+// notice window (app/startup), which the store cannot reach: one program links both.
+class CDownloadPrompt : public CWnd {
+ public:
+  explicit CDownloadPrompt(LPCSTR pszText);
+  // Makes the window owned by `pOwner`, centred on it; FALSE when the text is empty.
+  BOOL Create(CWnd* pOwner);
+  // Refuses to show an empty notice.
+  BOOL ShowWindow(int nCmdShow);
+  const CString& GetText() const { return m_strText; }
+
+ protected:
+  void PostNcDestroy() override;
+
+ private:
+  CString m_strText;
+};

@@ -1,0 +1,46 @@
+#include "datastore/download/DataDownloadThread.h"
+
+#include <atomic>
+
+#include "controls/QevBaseDialog.h"
+
+IMPLEMENT_DYNCREATE(CDataDownloadThread, CWinThread)
+
+namespace {
+std::atomic<CWnd*> g_pDownloadMainWnd{nullptr};
+}  // namespace
+
+CWnd* GetDownloadMainWindow() { return g_pDownloadMainWnd.load(); }
+void SetDownloadMainWindow(CWnd* pWnd) { g_pDownloadMainWnd.store(pWnd); }
+
+BOOL CDataDownloadThread::InitInstance() {
+  auto* pDialog = static_cast<CQevBaseDialog*>(m_pThreadParams);
+  m_pThreadParams = nullptr;
+  if (pDialog != nullptr) {
+    pDialog->CreateModeless();
+    // The dialog clears the main-window member when it goes, which ends the thread.
+    pDialog->SetOwnerReference(&m_pMainWnd);
+    m_pMainWnd = pDialog;
+  }
+  return TRUE;
+}
+
+int CDataDownloadThread::ExitInstance() { return CWinThread::ExitInstance(); }
+
+CWinThread* StartDataDownloadThread(CQevBaseDialog* pDialog) {
+  if (g_pDownloadMainWnd.load() == nullptr) {
+    CWinThread* pCaller = AfxGetThread();
+    CWnd* pMain = pCaller != nullptr ? pCaller->GetMainWnd() : nullptr;
+    CWnd* pNone = nullptr;
+    g_pDownloadMainWnd.compare_exchange_strong(pNone, pMain);
+  }
+  auto* pThread = new CDataDownloadThread;
+  pThread->m_pThreadParams = pDialog;
+  if (!pThread->CreateThread(CREATE_SUSPENDED)) {
+    delete pThread;
+    return nullptr;
+  }
+  pThread->SetThreadPriority(THREAD_PRIORITY_HIGHEST);
+  pThread->ResumeThread();
+  return pThread;
+}

@@ -1,0 +1,57 @@
+// Builds the bars of a period from the base records of the local files: weeks and
+// months from days, groups of N days, 15/30/60/120-minute bars from 5-minute records and
+// N-minute bars from 1-minute records, along the trading sessions of the market.
+#pragma once
+
+#include <vector>
+
+#include "datastore/files/KLineRecord.h"
+#include "datastore/local/KLineRequest.h"
+
+struct MarketSubType;
+
+// Adjusts day records in place for a security's ex-rights list; returns the count, or
+// -1 when the security has no list. Installed by the ex-rights service; while it is not
+// installed, day records are converted unadjusted.
+typedef int (*PFN_ADJUST_KLINES_FOR_EX_RIGHTS)(KLineRecord* records, int count, const StockKey* key, int mode);
+extern PFN_ADJUST_KLINES_FOR_EX_RIGHTS g_pfnAdjustKLinesForExRights;
+
+class CKLineConverter {
+ public:
+  // Converts `count` records in time order to the period of `part`. Mode 0 and 2 write
+  // result A, mode 1 result B; a result stays valid until the next conversion into the
+  // same buffer. `flag` non-zero asks for the ex-rights adjustment of day records (in
+  // place). Null when there is nothing to give.
+  KLineBuffer* Convert(KLineRecord* records, int count, const KLineRequestPart* part, int mode, int flag);
+
+  // Merges up to n records from the cursor (never past the last input record) into
+  // the work record, moves the cursor past them and returns the work record.
+  const KLineRecord* MergeRecords(const KLineRecord** cursor, int n);
+  // Number of records from `first` that form one bar of the part's minute period.
+  int CountMinuteGroup(const KLineRecord* first, const KLineRequestPart* part, WORD dataType);
+  // Number of day records from `first` in its week (Monday to Sunday) / its month.
+  int CountWeekGroup(const KLineRecord* first) const;
+  int CountMonthGroup(const KLineRecord* first) const;
+
+  // The minute offset of a time field from the day's opening along the sub-type's trading
+  // periods (or the default 9:30-11:30, 13:00-15:00 without one); FALSE outside them.
+  static BOOL GetMinuteOffset(DWORD time, const MarketSubType* subType, int& offset);
+
+ private:
+  struct Result {
+    std::vector<KLineRecord> records;
+    KLineBuffer buffer;
+  };
+  KLineBuffer* Fill(Result& result, const KLineRecord* records, int count);
+
+  int m_nConsumed = 0;
+  const KLineRecord* m_pLast = nullptr;
+  const MarketSubType* m_pSubType = nullptr;
+  KLineRecord m_Work{};
+  Result m_ResultA;
+  Result m_ResultB;
+};
+
+// Converts through the calling thread's converter (each thread has its own, so the
+// formula workers and the user-interface thread never share a result buffer).
+KLineBuffer* ConvertKLineRecords(KLineRecord* records, int count, const KLineRequestPart* part, int mode, int flag);

@@ -1,0 +1,6 @@
+#include "datastore/files/ProgramOptions.h"
+
+DWORD& ProgramOptionWord() {
+  static DWORD options = 0;
+  return options;
+}

@@ -1,0 +1,21 @@
+// Storing a security's complete K-line array in its local file after the close.
+#pragma once
+
+#include "datastore/files/KLineRecord.h"
+#include "datastore/local/KLineRequest.h"
+
+class CDataFileBatch;
+
+// A stored K-line file holds at most this many records; a longer array keeps its newest.
+#define AFTER_CLOSE_MAX_RECORDS 19999
+
+// Replaces the file of `pPart`'s security, data type and period with `nCount` records.
+// Returns 1 when the file was written, 0 after a line in the run log; the old file stays
+// as it was whenever 0 is returned.
+// With a batch the file is only written to its temporary name and joins the batch (1), to be
+// replaced by CommitAfterCloseData with the batch's other files at the cost of one flush.
+int SaveAfterCloseData(const KLineRequestPart* pPart, const KLineRecord* pRecords, int nCount,
+                       CDataFileBatch* pBatch = nullptr);
+// Commits the batch, with a run-log line for each file that could not be replaced; the
+// number of files replaced.
+int CommitAfterCloseData(CDataFileBatch& batch);

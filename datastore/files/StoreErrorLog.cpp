@@ -1,0 +1,18 @@
+#include "datastore/files/StoreErrorLog.h"
+
+#include "core/base/Paths.h"
+#include "platform/platform.h"
+
+void LogStoreFileException(LPCSTR pszSource, int nLine, const CFileException* pError) {
+  CString text;
+  if (pError != nullptr)
+    text.Format("File:%s, cause:%d, Oserror:%d", static_cast<LPCSTR>(pError->m_strFileName), pError->m_cause,
+                static_cast<int>(pError->m_lOsError));
+  else
+    text = "File:, cause:0, Oserror:0";
+  WriteDataStoreError(pszSource, nLine, text);
+}
+
+void LogStoreMemoryException(LPCSTR pszSource, int nLine) {
+  WriteDataStoreError(pszSource, nLine, "MemoryException");
+}

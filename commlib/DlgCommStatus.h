@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "commlib/QevComm.h"
-#include "controls/ChatRichEd.h"
-#include "controls/QevBaseDialog.h"
+#include "controls/periphery/ChatRichEd.h"
+#include "controls/dialogs/QevBaseDialog.h"
 
 class CSession;
 

@@ -1,7 +1,7 @@
 // The dialog that edits one proxy of the proxy list: name, address, port, kind and account.
 #pragma once
 
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 
 class CDlgProxySetting : public CQevBaseDialog {
  public:

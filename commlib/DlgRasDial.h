@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "commlib/RasApi.h"
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 
 class CDlgRasDial : public CQevBaseDialog {
  public:

@@ -2,7 +2,7 @@
 // the two helpers that build and split the section names of servers ("<kind word>-<name>").
 #pragma once
 
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 
 // Kind ids: the connection ids 1-6 and 7 for the trading connection.
 CString KindWord(int nKind);

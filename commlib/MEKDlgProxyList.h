@@ -2,7 +2,7 @@
 // delete, and choose the default one, which is copied into the site block.
 #pragma once
 
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 
 struct ProxyEntry;
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "controls/QevPropertyPage.h"
+#include "controls/dialogs/QevPropertyPage.h"
 
 struct ServerRecord;
 

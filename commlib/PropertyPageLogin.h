@@ -3,8 +3,8 @@
 #pragma once
 
 #include "commlib/HoverLinkLabel.h"
-#include "controls/QevBaseDialog.h"
-#include "controls/QevButton.h"
+#include "controls/dialogs/QevBaseDialog.h"
+#include "controls/buttons/QevButton.h"
 
 struct QevConnectBlock;
 

@@ -2,7 +2,7 @@
 // (the browser's settings, a dial-up entry, a proxy) and what it does after a lost connection.
 #pragma once
 
-#include "controls/QevPropertyPage.h"
+#include "controls/dialogs/QevPropertyPage.h"
 
 class CPropertyPageSetting : public CQevPropertyPage {
   DECLARE_DYNAMIC(CPropertyPageSetting)

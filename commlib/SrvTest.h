@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "controls/QevBaseDialog.h"
-#include "controls/QevEdit.h"
+#include "controls/dialogs/QevBaseDialog.h"
+#include "controls/periphery/QevEdit.h"
 
 struct ServerRecord;
 struct QevConnectBlock;

@@ -5,7 +5,7 @@
 // and show the empty-page message when selected. Tree mode 0 leaves an ordinary tabbed sheet.
 #pragma once
 
-#include "controls/KPPropertySheetBase.h"
+#include "controls/dialogs/KPPropertySheetBase.h"
 #include "platform/platform.h"
 
 class CSheetPageFrame;

@@ -4,7 +4,7 @@
 #include "app/startup/ClientWindowInfo.h"
 #include "app/views/KPSplitterWnd.h"
 #include "app/views/SearchPaneViews.h"
-#include "controls/MenuXP.h"
+#include "controls/bars/MenuXP.h"
 #include "core/base/DateHelpers.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"

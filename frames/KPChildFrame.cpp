@@ -8,7 +8,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/CutPageBox.h"
 #include "chartlib/display/PublicData.h"
-#include "controls/KPDataTip.h"
+#include "controls/buttons/KPDataTip.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/IniSettings.h"

@@ -10,7 +10,7 @@
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
 #include "chartlib/data/DataProvider.h"
-#include "controls/PageToolBarStandIn.h"
+#include "controls/bars/PageToolBarStandIn.h"
 #include "platform/platform.h"
 
 class CCutPageBox;

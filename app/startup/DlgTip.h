@@ -4,7 +4,7 @@
 // tips file's last-change time ("TimeStamp"), so a new file starts again at its first tip.
 #pragma once
 
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 #include "platform/platform.h"
 
 class CDlgTip : public CQevBaseDialog {

@@ -2,7 +2,7 @@
 // window that opened it.
 #pragma once
 
-#include "controls/QevPropertyPage.h"
+#include "controls/dialogs/QevPropertyPage.h"
 
 class CKPPropertyPageBase : public CQevPropertyPage {
   DECLARE_DYNAMIC(CKPPropertyPageBase)

@@ -10,7 +10,7 @@
 #include "app/views/ViewMenuPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/objects/KPBase.h"
-#include "controls/MenuXP.h"
+#include "controls/bars/MenuXP.h"
 #include "formula/DragData.h"
 #include "frames/DataSideServices.h"
 #include "frames/ChildFrame.h"

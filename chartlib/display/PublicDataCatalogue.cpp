@@ -3,7 +3,7 @@
 // cursors, sounds and display-option flags of the interface.
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
-#include "controls/KPDataTip.h"
+#include "controls/buttons/KPDataTip.h"
 
 namespace {
 

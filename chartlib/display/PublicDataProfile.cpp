@@ -11,7 +11,7 @@
 
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
-#include "controls/KPDataTip.h"
+#include "controls/buttons/KPDataTip.h"
 #include "core/base/FixedField.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"

@@ -16,7 +16,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/views/ViewObject.h"
-#include "controls/KPDataTip.h"
+#include "controls/buttons/KPDataTip.h"
 #include "core/securities/MarketType.h"
 #include "core/tables/SmallTables.h"
 #include "core/securities/StockManager.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "controls/QevFileDialogBase.h"
+#include "controls/dialogs/QevFileDialogBase.h"
 #include "core/base/FixedField.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "controls/QevListCtrlBase.h"
-#include "controls/QevPropertyPage.h"
+#include "controls/lists/QevListCtrlBase.h"
+#include "controls/dialogs/QevPropertyPage.h"
 #include "platform/afx/DateTimeCtrl.h"
 
 class StockRecord;

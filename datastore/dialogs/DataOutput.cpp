@@ -1,6 +1,6 @@
 #include "datastore/dialogs/DataOutput.h"
 
-#include "controls/QevFileDialogBase.h"
+#include "controls/dialogs/QevFileDialogBase.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "datastore/res/DataMaintainIds.h"

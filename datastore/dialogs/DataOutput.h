@@ -3,7 +3,7 @@
 // selected tab.
 #pragma once
 
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 #include "platform/afx/TabCtrl.h"
 
 // The kinds a caller may offer (a bit set).

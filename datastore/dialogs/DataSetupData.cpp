@@ -1,7 +1,7 @@
 #include "datastore/dialogs/DataSetupData.h"
 
-#include "controls/BrowseFolderDialog.h"
-#include "controls/QevFileDialogBase.h"
+#include "controls/dialogs/BrowseFolderDialog.h"
+#include "controls/dialogs/QevFileDialogBase.h"
 #include "datastore/dialogs/DownloadData.h"
 #include "datastore/download/InstallDataJob.h"
 #include "datastore/res/DataMaintainIds.h"

@@ -2,7 +2,7 @@
 // install; the job goes to the active page frame's install thread.
 #pragma once
 
-#include "controls/QevPropertyPage.h"
+#include "controls/dialogs/QevPropertyPage.h"
 
 // Flags of the install record by format, besides INSTALL_JOB_FILE.
 #define SETUP_FLAG_OWN_FORMAT 0x0020

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "controls/QevFileDialogBase.h"
+#include "controls/dialogs/QevFileDialogBase.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/base/Folders.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 #include "core/securities/StockKey.h"
 
 struct KLineRecord;

@@ -2,7 +2,7 @@
 // or changing (mode 2) an entry.
 #pragma once
 
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 #include "core/tables/ExRightsData.h"
 #include "platform/afx/DateTimeCtrl.h"
 

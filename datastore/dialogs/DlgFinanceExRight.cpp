@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controls/QevFileDialogBase.h"
+#include "controls/dialogs/QevFileDialogBase.h"
 #include "core/tables/FinanceData.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"

@@ -5,8 +5,8 @@
 // page frame so that charts recompute.
 #pragma once
 
-#include "controls/QevBaseDialog.h"
-#include "controls/QevListCtrlBase.h"
+#include "controls/dialogs/QevBaseDialog.h"
+#include "controls/lists/QevListCtrlBase.h"
 #include "core/tables/ExRightsData.h"
 #include "core/securities/StockKey.h"
 

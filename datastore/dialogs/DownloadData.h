@@ -2,7 +2,7 @@
 // two pages. Modal; it has no apply button, OK is hidden and cancel reads "退出".
 #pragma once
 
-#include "controls/KPPropertySheetBase.h"
+#include "controls/dialogs/KPPropertySheetBase.h"
 
 class CDataBuildData;
 class CDataSetupData;

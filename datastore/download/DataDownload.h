@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 #include "core/connections/CommDataManager.h"
 #include "core/securities/StockKey.h"
 #include "datastore/download/DownloadServerRecord.h"

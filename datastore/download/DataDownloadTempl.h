@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "controls/QevBaseDialog.h"
-#include "controls/QevEdit.h"
+#include "controls/dialogs/QevBaseDialog.h"
+#include "controls/periphery/QevEdit.h"
 #include "core/connections/CommDataManager.h"
 #include "datastore/download/DownloadServerRecord.h"
 

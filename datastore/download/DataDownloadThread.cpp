@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 
 IMPLEMENT_DYNCREATE(CDataDownloadThread, CWinThread)
 

@@ -11,7 +11,7 @@
 #include "ShellFixture.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
-#include "controls/MenuXP.h"
+#include "controls/bars/MenuXP.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkBarContentExpandButton.h"

@@ -12,7 +12,7 @@
 #include "chartlib/display/PageStyle.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
-#include "controls/KPDataTip.h"
+#include "controls/buttons/KPDataTip.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "core/securities/StockManager.h"
 #include "formula/PageParams.h"

@@ -6,7 +6,7 @@
 #include "chartlib/panes/FigurePainter.h"
 #include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"
-#include "controls/KPDataTip.h"
+#include "controls/buttons/KPDataTip.h"
 #include "formula/Expression.h"
 #include "TaTestUtil.h"
 

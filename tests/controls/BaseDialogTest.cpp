@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "ControlsTestUtil.h"
-#include "controls/KPDataTip.h"
-#include "controls/QevBaseDialog.h"
-#include "controls/QevShadeButton.h"
+#include "controls/buttons/KPDataTip.h"
+#include "controls/dialogs/QevBaseDialog.h"
+#include "controls/buttons/QevShadeButton.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "res/testids.h"
 

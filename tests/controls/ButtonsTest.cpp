@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestUtil.h"
-#include "controls/QevButton.h"
-#include "controls/QevShadeButton.h"
+#include "controls/buttons/QevButton.h"
+#include "controls/buttons/QevShadeButton.h"
 #include "controls/res/resource.h"
 #include "core/base/GlobalGdi.h"
 #include "platform/backend/headless/HeadlessBackend.h"

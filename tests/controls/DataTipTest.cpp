@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "ControlsTestUtil.h"
-#include "controls/KPDataTip.h"
-#include "controls/QevBaseDialog.h"
+#include "controls/buttons/KPDataTip.h"
+#include "controls/dialogs/QevBaseDialog.h"
 #include "platform/afx/AfxState.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "res/testids.h"

@@ -7,9 +7,9 @@
 
 #include "ControlsTestUtil.h"
 #include "ModalScript.h"
-#include "controls/BrowseFolderDialog.h"
-#include "controls/QevMenu.h"
-#include "controls/QevSystemTray.h"
+#include "controls/dialogs/BrowseFolderDialog.h"
+#include "controls/bars/QevMenu.h"
+#include "controls/periphery/QevSystemTray.h"
 #include "controls/res/BrowseFolderIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 

@@ -7,8 +7,8 @@
 
 #include "ControlsTestUtil.h"
 #include "ModalScript.h"
-#include "controls/MessageBoxEx.h"
-#include "controls/TimedMessageBox.h"
+#include "controls/dialogs/MessageBoxEx.h"
+#include "controls/dialogs/TimedMessageBox.h"
 #include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestUtil.h"
-#include "controls/KPDataTip.h"
-#include "controls/KPPropertySheetBase.h"
-#include "controls/QevPropertyPage.h"
-#include "controls/QevShadeButton.h"
+#include "controls/buttons/KPDataTip.h"
+#include "controls/dialogs/KPPropertySheetBase.h"
+#include "controls/dialogs/QevPropertyPage.h"
+#include "controls/buttons/QevShadeButton.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "res/sheetids.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "controls/BufferedDC.h"
+#include "controls/periphery/BufferedDC.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CtlTestUtil.h"
-#include "controls/ChatRichEd.h"
+#include "controls/periphery/ChatRichEd.h"
 
 namespace {
 

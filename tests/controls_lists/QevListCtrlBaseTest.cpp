@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CtlTestUtil.h"
-#include "controls/QevListCtrlBase.h"
+#include "controls/lists/QevListCtrlBase.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "formula/ComponentRecords.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CtlTestUtil.h"
-#include "controls/QevDrawTabCtrl.h"
+#include "controls/lists/QevDrawTabCtrl.h"
 
 namespace {
 

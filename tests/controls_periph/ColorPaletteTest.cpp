@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ControlsTestUtil.h"
-#include "controls/ColorCellObj.h"
-#include "controls/DropColorPaletteWnd.h"
-#include "controls/PalettePopupFrameWnd.h"
+#include "controls/buttons/ColorCellObj.h"
+#include "controls/buttons/DropColorPaletteWnd.h"
+#include "controls/buttons/PalettePopupFrameWnd.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

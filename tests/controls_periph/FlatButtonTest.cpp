@@ -4,8 +4,8 @@
 #include <map>
 
 #include "ControlsTestUtil.h"
-#include "controls/FlatButton.h"
-#include "controls/MenuXP.h"
+#include "controls/buttons/FlatButton.h"
+#include "controls/bars/MenuXP.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

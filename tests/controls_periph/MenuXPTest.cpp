@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestUtil.h"
-#include "controls/MenuXP.h"
+#include "controls/bars/MenuXP.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/PrintPageSetup.h"
-#include "controls/QevNewsPreView.h"
-#include "controls/QevPrintWnd.h"
+#include "controls/periphery/PrintPageSetup.h"
+#include "controls/periphery/QevNewsPreView.h"
+#include "controls/periphery/QevPrintWnd.h"
 #include "controls/res/PrintPreviewIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/afx/AfxRes.h"

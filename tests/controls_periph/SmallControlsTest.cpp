@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestUtil.h"
-#include "controls/GradientProgress.h"
-#include "controls/NotifyScrollBar.h"
+#include "controls/periphery/GradientProgress.h"
+#include "controls/bars/NotifyScrollBar.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

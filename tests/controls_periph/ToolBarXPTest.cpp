@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestUtil.h"
-#include "controls/MenuXP.h"
-#include "controls/ToolBarXP.h"
+#include "controls/bars/MenuXP.h"
+#include "controls/bars/ToolBarXP.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

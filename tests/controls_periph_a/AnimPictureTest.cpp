@@ -13,7 +13,7 @@
 #include "CtlTestUtil.h"
 #include "PixelAt.h"
 #include "TestGif.h"
-#include "controls/AnimPicture.h"
+#include "controls/periphery/AnimPicture.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

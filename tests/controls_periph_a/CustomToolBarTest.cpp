@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "CtlTestUtil.h"
-#include "controls/CustomToolBarCtrl.h"
+#include "controls/bars/CustomToolBarCtrl.h"
 #include "platform/afx/AfxState.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "res/periphids.h"

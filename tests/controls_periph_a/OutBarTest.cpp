@@ -5,7 +5,7 @@
 
 #include "CtlTestUtil.h"
 #include "PixelAt.h"
-#include "controls/RulCoolOutBarCtrl.h"
+#include "controls/lists/RulCoolOutBarCtrl.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

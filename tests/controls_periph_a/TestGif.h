@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "controls/AnimPicture.h"
+#include "controls/periphery/AnimPicture.h"
 
 namespace testgif {
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "CtlTestUtil.h"
-#include "controls/LinkStatic.h"
-#include "controls/Text.h"
-#include "controls/TextProgress.h"
+#include "controls/buttons/LinkStatic.h"
+#include "controls/periphery/Text.h"
+#include "controls/periphery/TextProgress.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "controls/VerInfoDlg.h"
+#include "controls/dialogs/VerInfoDlg.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DownloadTestServer.h"
-#include "controls/QevBaseDialog.h"
+#include "controls/dialogs/QevBaseDialog.h"
 #include "datastore/download/DataDownloadThread.h"
 #include "datastore/res/DataDownloadIds.h"
 #include "tests/platform_net/PumpUntil.h"

@@ -7,7 +7,7 @@
 #include "app/startup/StandIns.h"
 #include "app/views/PageConfig.h"
 #include "app/views/PageRecord.h"
-#include "controls/MenuXP.h"
+#include "controls/bars/MenuXP.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
 #include "platform/backend/headless/HeadlessBackend.h"

@@ -1,6 +1,0 @@
-#include "controls/ControlsModule.h"
-
-HINSTANCE GetControlsResourceHandle() {
-  static const HINSTANCE module = QGetModuleInstance(reinterpret_cast<const void*>(&GetControlsResourceHandle));
-  return module;
-}

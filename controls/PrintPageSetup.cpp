@@ -1,6 +1,0 @@
-#include "controls/PrintPageSetup.h"
-
-PrintPageSetup* GetPrintPageSetup() {
-  static PrintPageSetup setup;
-  return &setup;
-}

@@ -1,3 +1,0 @@
-#include "controls/QevFileDialogBase.h"
-
-IMPLEMENT_DYNAMIC(CQevFileDialogBase, CFileDialog)

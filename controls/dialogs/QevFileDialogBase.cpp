@@ -1,0 +1,3 @@
+#include "controls/dialogs/QevFileDialogBase.h"
+
+IMPLEMENT_DYNAMIC(CQevFileDialogBase, CFileDialog)

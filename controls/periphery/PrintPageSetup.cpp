@@ -1,0 +1,6 @@
+#include "controls/periphery/PrintPageSetup.h"
+
+PrintPageSetup* GetPrintPageSetup() {
+  static PrintPageSetup setup;
+  return &setup;
+}

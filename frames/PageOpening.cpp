@@ -14,7 +14,7 @@
 #include "core/securities/MarketType.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
-#include "formula/DragData.h"
+#include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"

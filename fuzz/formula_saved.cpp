@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "formula/AllocHooks.h"
-#include "formula/CompileErrors.h"
-#include "formula/Expression.h"
-#include "formula/FunctionLibrary.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/compiler/CompileErrors.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/FunctionLibrary.h"
 #include "platform/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

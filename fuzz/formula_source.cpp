@@ -1,10 +1,10 @@
 // Formula source: the input compiled as a formula's text (GBK) with the built-in library.
 #include <cstdint>
 
-#include "formula/AllocHooks.h"
-#include "formula/CompileErrors.h"
-#include "formula/Expression.h"
-#include "formula/FunctionLibrary.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/compiler/CompileErrors.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/FunctionLibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {

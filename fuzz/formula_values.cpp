@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "formula/AllocHooks.h"
-#include "formula/ExpValue.h"
-#include "formula/Expression.h"
-#include "formula/FunctionLibrary.h"
-#include "formula/NumericValue.h"
-#include "formula/PageParams.h"
-#include "formula/SelectResult.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/values/ExpValue.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/NumericValue.h"
+#include "formula/batch/PageParams.h"
+#include "formula/batch/SelectResult.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 

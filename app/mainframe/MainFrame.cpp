@@ -11,7 +11,7 @@
 #include "core/base/Paths.h"
 #include "datastore/download/DataDownloadTempl.h"
 #include "datastore/download/DataDownloadThread.h"
-#include "formula/AllocHooks.h"
+#include "formula/values/AllocHooks.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkMenuControlBar.h"

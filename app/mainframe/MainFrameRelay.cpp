@@ -9,7 +9,7 @@
 #include "app/startup/StandIns.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
-#include "formula/DragData.h"
+#include "formula/batch/DragData.h"
 
 BOOL g_bFrameListKnown = FALSE;
 

@@ -5,7 +5,7 @@
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
 #include "core/base/Paths.h"
-#include "formula/PageParams.h"
+#include "formula/batch/PageParams.h"
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 #include "platform/afx/AfxRes.h"

@@ -12,7 +12,7 @@
 #include "app/views/PageRecord.h"
 #include "app/views/ViewCutPage.h"
 #include "core/base/Paths.h"
-#include "formula/PageParams.h"
+#include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"
 
 IMPLEMENT_DYNAMIC(CKPDocManager, CDocManager)

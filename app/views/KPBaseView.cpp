@@ -11,7 +11,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/objects/KPBase.h"
 #include "controls/bars/MenuXP.h"
-#include "formula/DragData.h"
+#include "formula/batch/DragData.h"
 #include "frames/DataSideServices.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "formula/KPDataSource.h"
+#include "formula/values/KPDataSource.h"
 
 inline std::vector<KLineRecord> SyntheticBars(int seed, int count) {
   std::vector<KLineRecord> bars((size_t(count)));

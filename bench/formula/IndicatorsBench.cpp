@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "bench/formula/BenchBars.h"
-#include "formula/AllocHooks.h"
-#include "formula/Expression.h"
-#include "formula/FormulaLineData.h"
-#include "formula/FormulaLines.h"
-#include "formula/FunctionLibrary.h"
-#include "formula/KPDataSource.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/values/FormulaLineData.h"
+#include "formula/values/FormulaLines.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/KPDataSource.h"
 
 namespace {
 

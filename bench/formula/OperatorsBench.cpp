@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "formula/AllocHooks.h"
-#include "formula/ExpressionBase.h"
-#include "formula/Operators.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/evaluation/ExpressionBase.h"
+#include "formula/evaluation/Operators.h"
 
 namespace {
 

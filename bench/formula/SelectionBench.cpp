@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "bench/formula/BenchBars.h"
-#include "formula/AllocHooks.h"
-#include "formula/CalcJobs.h"
-#include "formula/CalcWorker.h"
-#include "formula/ConditionItem.h"
-#include "formula/ExpressionMap.h"
-#include "formula/FunctionLibrary.h"
-#include "formula/KPDataSource.h"
-#include "formula/SelectResult.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/batch/CalcJobs.h"
+#include "formula/batch/CalcWorker.h"
+#include "formula/batch/ConditionItem.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/KPDataSource.h"
+#include "formula/batch/SelectResult.h"
 
 namespace {
 

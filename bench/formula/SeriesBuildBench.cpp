@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/formula/BenchBars.h"
-#include "formula/AllocHooks.h"
-#include "formula/KPDataSource.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/values/KPDataSource.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/securities/CodeHashIndex.h"
-#include "formula/PageParams.h"
+#include "formula/batch/PageParams.h"
 
 class CArchive;
 class CLocalDataReader;

@@ -3,7 +3,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "core/base/FixedField.h"
 #include "core/securities/StockManager.h"
-#include "formula/PageParams.h"
+#include "formula/batch/PageParams.h"
 
 CString GetMarketClassName(WORD marketType, int subType) {
   if (!GetDataProvider(nullptr)) return "";

@@ -6,11 +6,11 @@
 
 #include "core/base/GlobalGdi.h"
 #include "core/securities/StockManager.h"
-#include "formula/ExpValue.h"
-#include "formula/Expression.h"
-#include "formula/ExpressionMap.h"
-#include "formula/FormulaLineData.h"
-#include "formula/KPDataSource.h"
+#include "formula/values/ExpValue.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/values/FormulaLineData.h"
+#include "formula/values/KPDataSource.h"
 
 DWORD g_DefaultOptionFlags[2] = {0, 0};
 

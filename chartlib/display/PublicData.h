@@ -8,8 +8,8 @@
 
 #include "chartlib/display/OptionItem.h"
 #include "chartlib/display/PageStyle.h"
-#include "formula/ColorItem.h"
-#include "formula/FontItem.h"
+#include "formula/values/ColorItem.h"
+#include "formula/values/FontItem.h"
 #include "platform/platform.h"
 
 class CExpressionMap;

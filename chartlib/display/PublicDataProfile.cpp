@@ -18,7 +18,7 @@
 #include "core/securities/PinyinTable.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/FormulaLexer.h"
+#include "formula/compiler/FormulaLexer.h"
 #include "platform/sys/IniText.h"
 #include "platform/sys/PathMap.h"
 

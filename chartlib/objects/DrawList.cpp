@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "chartlib/views/ViewObject.h"
-#include "formula/ColorItem.h"
-#include "formula/FontItem.h"
+#include "formula/values/ColorItem.h"
+#include "formula/values/FontItem.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/win/Input.h"

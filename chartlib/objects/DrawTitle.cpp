@@ -3,7 +3,7 @@
 
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
-#include "formula/FontItem.h"
+#include "formula/values/FontItem.h"
 #include "platform/afx/DC.h"
 
 IMPLEMENT_DYNAMIC(CDrawTitle, CKPDrawObj)

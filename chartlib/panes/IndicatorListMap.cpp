@@ -3,9 +3,9 @@
 
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
-#include "formula/ExpValue.h"
-#include "formula/Expression.h"
-#include "formula/ExpressionMap.h"
+#include "formula/values/ExpValue.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
 #include "platform/afx/ImageList.h"
 #include "platform/sys/Profile.h"
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "chartlib/objects/KPDrawObj.h"
-#include "formula/ColorItem.h"
-#include "formula/SeriesValue.h"
+#include "formula/values/ColorItem.h"
+#include "formula/values/SeriesValue.h"
 #include "platform/base/List.h"
 
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/panes/CutTechAnalysis.h"
-#include "formula/PageParams.h"
+#include "formula/batch/PageParams.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "formula/ComponentRecords.h"
+#include "formula/batch/ComponentRecords.h"
 
 namespace {
 constexpr UINT kCheckBitmap = 28604;

@@ -14,9 +14,9 @@
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/res/DataMaintainIds.h"
-#include "formula/CalcWorker.h"
-#include "formula/ComponentRecords.h"
-#include "formula/DragData.h"
+#include "formula/batch/CalcWorker.h"
+#include "formula/batch/ComponentRecords.h"
+#include "formula/batch/DragData.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "datastore/dialogs/DlgExRight.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "datastore/res/DataMaintainIds.h"
-#include "formula/DragData.h"
+#include "formula/batch/DragData.h"
 
 namespace {
 

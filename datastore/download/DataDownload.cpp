@@ -14,7 +14,7 @@
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/res/DataDownloadIds.h"
-#include "formula/DragData.h"
+#include "formula/batch/DragData.h"
 
 namespace {
 

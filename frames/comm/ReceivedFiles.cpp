@@ -21,7 +21,7 @@
 #include "core/info/NegativeIndexTables.h"
 #include "datastore/download/InstallDownloadedFile.h"
 #include "datastore/local/LocalCommManager.h"
-#include "formula/DragData.h"
+#include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/LocalDataInterface.h"

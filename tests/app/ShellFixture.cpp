@@ -6,7 +6,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "app/startup/ProcessControl.h"
-#include "formula/DragData.h"
+#include "formula/batch/DragData.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/PageRecord.h"
 #include "core/base/Paths.h"
-#include "formula/PageParams.h"
+#include "formula/batch/PageParams.h"
 #include "frames/DataSide.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 

@@ -6,8 +6,8 @@
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"
-#include "formula/ColorItem.h"
-#include "formula/FontItem.h"
+#include "formula/values/ColorItem.h"
+#include "formula/values/FontItem.h"
 #include "PanesTestUtil.h"
 #include "platform/win/Input.h"
 

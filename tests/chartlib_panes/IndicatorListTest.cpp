@@ -4,8 +4,8 @@
 #include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
-#include "formula/ExpValue.h"
-#include "formula/Expression.h"
+#include "formula/values/ExpValue.h"
+#include "formula/evaluation/Expression.h"
 #include "platform/afx/ImageList.h"
 #include "PanesTestUtil.h"
 

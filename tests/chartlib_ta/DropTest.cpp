@@ -1,9 +1,9 @@
 // Dropping chosen items on the technical-analysis page and dragging its figures.
 #include "chartlib/display/PublicData.h"
-#include "formula/DragData.h"
-#include "formula/ExpValue.h"
-#include "formula/Expression.h"
-#include "formula/ExpressionMap.h"
+#include "formula/batch/DragData.h"
+#include "formula/values/ExpValue.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
 #include "TaTestUtil.h"
 
 using namespace panestest;

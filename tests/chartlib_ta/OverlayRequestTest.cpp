@@ -2,8 +2,8 @@
 // least 80 bars, sent at once.
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/data/RequestDispatcher.h"
-#include "formula/Expression.h"
-#include "formula/NumericValue.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/values/NumericValue.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"

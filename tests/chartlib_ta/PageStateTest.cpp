@@ -7,7 +7,7 @@
 #include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
-#include "formula/Expression.h"
+#include "formula/evaluation/Expression.h"
 #include "TaTestUtil.h"
 
 using namespace panestest;

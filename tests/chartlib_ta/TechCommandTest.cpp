@@ -3,8 +3,8 @@
 // commands handed to the view.
 #include "chartlib/panes/FigurePainter.h"
 #include "chartlib/panes/IndicatorListMap.h"
-#include "formula/ExpValue.h"
-#include "formula/Expression.h"
+#include "formula/values/ExpValue.h"
+#include "formula/evaluation/Expression.h"
 #include "TaTestUtil.h"
 
 namespace {

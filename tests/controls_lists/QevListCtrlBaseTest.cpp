@@ -9,7 +9,7 @@
 #include "CtlTestUtil.h"
 #include "controls/lists/QevListCtrlBase.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "formula/ComponentRecords.h"
+#include "formula/batch/ComponentRecords.h"
 
 namespace {
 

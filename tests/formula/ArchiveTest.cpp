@@ -1,9 +1,9 @@
 // Saved forms compared byte for byte with hand-made archives, and read back.
 #include "EngineFixture.h"
 
-#include "formula/DragData.h"
-#include "formula/NumericValue.h"
-#include "formula/SelectResult.h"
+#include "formula/batch/DragData.h"
+#include "formula/values/NumericValue.h"
+#include "formula/batch/SelectResult.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "formula/AllocHooks.h"
-#include "formula/ExpressionMap.h"
-#include "formula/WideInstructions.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/WideInstructions.h"
 
 namespace {
 

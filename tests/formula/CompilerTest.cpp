@@ -2,8 +2,8 @@
 #include "EngineFixture.h"
 
 #include "Gbk.h"
-#include "formula/FormulaRegistry.h"
-#include "formula/NodeHolders.h"
+#include "formula/evaluation/FormulaRegistry.h"
+#include "formula/compiler/NodeHolders.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "formula/AllocHooks.h"
-#include "formula/CompileErrors.h"
-#include "formula/Expression.h"
-#include "formula/FormulaLines.h"
-#include "formula/FunctionLibrary.h"
-#include "formula/DragData.h"
-#include "formula/KPDataSource.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/compiler/CompileErrors.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/values/FormulaLines.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/batch/DragData.h"
+#include "formula/values/KPDataSource.h"
 
 constexpr double kMissing = MissingValue;
 

@@ -2,7 +2,7 @@
 // indicators.
 #include "EngineFixture.h"
 
-#include "formula/ExpressionMap.h"
+#include "formula/evaluation/ExpressionMap.h"
 
 namespace {
 

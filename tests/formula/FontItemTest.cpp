@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formula/FontItem.h"
+#include "formula/values/FontItem.h"
 #include "platform/platform.h"
 
 namespace {

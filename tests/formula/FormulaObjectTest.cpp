@@ -4,9 +4,9 @@
 #include "EngineFixture.h"
 
 #include "Gbk.h"
-#include "formula/NumericValue.h"
-#include "formula/SelectResult.h"
-#include "formula/ValueTexts.h"
+#include "formula/values/NumericValue.h"
+#include "formula/batch/SelectResult.h"
+#include "formula/batch/ValueTexts.h"
 
 namespace {
 

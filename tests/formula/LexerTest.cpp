@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "Gbk.h"
-#include "formula/CompileErrors.h"
-#include "formula/FormulaLexer.h"
+#include "formula/compiler/CompileErrors.h"
+#include "formula/compiler/FormulaLexer.h"
 
 namespace {
 

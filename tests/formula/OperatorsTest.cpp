@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "formula/AllocHooks.h"
-#include "formula/CompileErrors.h"
-#include "formula/ExpressionBase.h"
-#include "formula/Operators.h"
-#include "formula/WideInstructions.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/compiler/CompileErrors.h"
+#include "formula/evaluation/ExpressionBase.h"
+#include "formula/evaluation/Operators.h"
+#include "formula/evaluation/WideInstructions.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "core/tables/ExRightsData.h"
 #include "datastore/files/KLineConverter.h"
 #include "datastore/files/MarketInitFile.h"
-#include "formula/AllocHooks.h"
-#include "formula/KPDataSource.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/values/KPDataSource.h"
 
 namespace {
 

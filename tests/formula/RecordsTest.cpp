@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "formula/DragData.h"
-#include "formula/SelectResult.h"
+#include "formula/batch/DragData.h"
+#include "formula/batch/SelectResult.h"
 
 namespace {
 

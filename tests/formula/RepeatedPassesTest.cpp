@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "EngineFixture.h"
-#include "formula/FormulaRegistry.h"
-#include "formula/NumericValue.h"
+#include "formula/evaluation/FormulaRegistry.h"
+#include "formula/values/NumericValue.h"
 
 namespace {
 

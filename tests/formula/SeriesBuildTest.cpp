@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "formula/AllocHooks.h"
-#include "formula/KPDataSource.h"
-#include "formula/WideInstructions.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/values/KPDataSource.h"
+#include "formula/evaluation/WideInstructions.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "formula/AllocHooks.h"
-#include "formula/EvalResult.h"
-#include "formula/FormulaLineData.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/values/EvalResult.h"
+#include "formula/values/FormulaLineData.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "platform/sys/PathMap.h"
 #include "datastore/files/LocalDataPath.h"
 #include "datastore/local/LocalDataReader.h"
-#include "formula/AlertMonitor.h"
-#include "formula/AllocHooks.h"
-#include "formula/CalcJobs.h"
-#include "formula/Expression.h"
-#include "formula/FunctionLibrary.h"
-#include "formula/KPDataSource.h"
+#include "formula/batch/AlertMonitor.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/batch/CalcJobs.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/KPDataSource.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/securities/MarketInfo.h"
-#include "formula/CalcWorker.h"
-#include "formula/ExpressionMap.h"
-#include "formula/SelectJobRecord.h"
-#include "formula/SelectResult.h"
+#include "formula/batch/CalcWorker.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/batch/SelectJobRecord.h"
+#include "formula/batch/SelectResult.h"
 
 struct Notice {
   WPARAM command = 0;

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "DatastoreTestUtil.h"
-#include "formula/AllocHooks.h"
-#include "formula/ConditionItem.h"
-#include "formula/KPDataSource.h"
-#include "formula/SelectResult.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/batch/ConditionItem.h"
+#include "formula/values/KPDataSource.h"
+#include "formula/batch/SelectResult.h"
 
 namespace {
 

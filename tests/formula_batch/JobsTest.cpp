@@ -1,10 +1,10 @@
 #include "BatchFixture.h"
 #include "DatastoreTestUtil.h"
-#include "formula/AlertMonitor.h"
-#include "formula/CalcJobs.h"
-#include "formula/DnoExchCalc.h"
+#include "formula/batch/AlertMonitor.h"
+#include "formula/batch/CalcJobs.h"
+#include "formula/batch/DnoExchCalc.h"
 #include "datastore/files/KLineRecord.h"
-#include "formula/Expression.h"
+#include "formula/evaluation/Expression.h"
 #include "platform/win/TimerClock.h"
 
 TEST_F(BatchTest, IndicatorTableSendsARowPerSecurityAndAClosingRow) {

@@ -1,7 +1,7 @@
 #include "BatchFixture.h"
 #include "DatastoreTestUtil.h"
 #include "core/base/Paths.h"
-#include "formula/CalcJobs.h"
+#include "formula/batch/CalcJobs.h"
 
 namespace {
 

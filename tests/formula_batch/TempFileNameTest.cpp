@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "DatastoreTestUtil.h"
-#include "formula/TempFileName.h"
+#include "formula/batch/TempFileName.h"
 
 TEST(TempFileName, UnusableNamesBecomeTheTemporaryName) {
   const std::string temp = Gbk("临时");

@@ -9,7 +9,7 @@
 #include "app/views/PageRecord.h"
 #include "app/views/ViewMenuPage.h"
 #include "core/base/Paths.h"
-#include "formula/DragData.h"
+#include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"

@@ -9,7 +9,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "commlib/QevComm.h"
-#include "formula/DragData.h"
+#include "formula/batch/DragData.h"
 #include "core/base/Paths.h"
 #include "core/info/NegativeIndexTables.h"
 #include "frames/DataSide.h"

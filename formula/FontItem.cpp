@@ -1,5 +1,0 @@
-#include "formula/FontItem.h"
-
-#include "platform/afx/GdiObjects.h"
-
-FontItem::~FontItem() { delete font; }

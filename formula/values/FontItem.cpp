@@ -1,0 +1,5 @@
+#include "formula/values/FontItem.h"
+
+#include "platform/afx/GdiObjects.h"
+
+FontItem::~FontItem() { delete font; }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commlib/CommMonitor.h"
-#include "commlib/DlgCommStatus.h"
+#include "commlib/windows/CommMonitor.h"
+#include "commlib/windows/DlgCommStatus.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommNoticeWindow.h"
-#include "commlib/CommSettings.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/session/CommNoticeWindow.h"
+#include "commlib/session/CommSettings.h"
 #include "platform/net/net.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commlib/ProxyTexts.h"
+#include "commlib/session/ProxyTexts.h"
 #include "commlib/wire/Base64Codec.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/ProxyTexts.h"
+#include "commlib/session/ProxyTexts.h"
 #include "commlib/wire/ProxyHandshake.h"
 #include "tests/commlib/TestProxy.h"
 #include "tests/sim/SimProcess.h"

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "commlib/DataSocket.h"
-#include "commlib/Session.h"
+#include "commlib/session/DataSocket.h"
+#include "commlib/session/Session.h"
 #include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
 #include "tests/platform_net/PumpUntil.h"

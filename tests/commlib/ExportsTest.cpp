@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommMonitor.h"
-#include "commlib/CommSettings.h"
-#include "commlib/ExSession.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/windows/CommMonitor.h"
+#include "commlib/session/CommSettings.h"
+#include "commlib/session/ExSession.h"
 #include "commlib/QevComm.h"
 #include "core/base/GlobalGdi.h"
 #include "core/base/Paths.h"

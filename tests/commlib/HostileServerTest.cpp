@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "commlib/CommHandleManager.h"
+#include "commlib/session/CommHandleManager.h"
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 #include "core/base/Paths.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "commlib/CommSettings.h"
+#include "commlib/session/CommSettings.h"
 #include "commlib/QevComm.h"
 #include "core/base/Paths.h"
 #include "platform/sys/sys.h"

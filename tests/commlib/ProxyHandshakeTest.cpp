@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commlib/wire/HttpRequest.h"
-#include "commlib/ProxyTexts.h"
+#include "commlib/session/ProxyTexts.h"
 #include "commlib/wire/ProxyHandshake.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/ProxyTexts.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/session/ProxyTexts.h"
 #include "commlib/QevComm.h"
 #include "commlib/wire/ProxyHandshake.h"
 #include "core/settings/IniSettings.h"

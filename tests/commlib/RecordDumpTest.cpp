@@ -11,7 +11,7 @@
 #pragma GCC diagnostic pop
 #include <sstream>
 
-#include "commlib/RecordDump.h"
+#include "commlib/session/RecordDump.h"
 #include "commlib/wire/WireRecords.h"
 
 namespace {

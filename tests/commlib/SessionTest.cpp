@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/CommHandleManager.h"
+#include "commlib/session/CommHandleManager.h"
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 #include "platform/win/TimerClock.h"

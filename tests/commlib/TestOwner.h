@@ -11,7 +11,7 @@
 
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
-#include "commlib/CommHandleManager.h"
+#include "commlib/session/CommHandleManager.h"
 #include "core/settings/IniSettings.h"
 #include "core/base/Paths.h"
 #include "platform/platform.h"

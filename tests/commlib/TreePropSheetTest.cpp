@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commlib/SheetPageFrame.h"
-#include "commlib/TreePropSheet.h"
+#include "commlib/windows/SheetPageFrame.h"
+#include "commlib/windows/TreePropSheet.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/dialogs/DialogInternal.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "commlib/CommMonitor.h"
-#include "commlib/DlgCommStatus.h"
+#include "commlib/windows/CommMonitor.h"
+#include "commlib/windows/DlgCommStatus.h"
 #include "controls/res/library/CommStatusIds.h"
 #include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"

@@ -8,8 +8,8 @@
 #include "CommoraLibrary.h"
 #include "ModalScript.h"
 #include "SettingsHome.h"
-#include "commlib/HoverLinkLabel.h"
-#include "commlib/PropertyPageLogin.h"
+#include "commlib/windows/HoverLinkLabel.h"
+#include "commlib/windows/PropertyPageLogin.h"
 #include "commlib/res/CommWindowIds.h"
 
 namespace {

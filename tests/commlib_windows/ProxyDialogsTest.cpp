@@ -4,8 +4,8 @@
 
 #include "ModalScript.h"
 #include "SettingsHome.h"
-#include "commlib/DlgProxySetting.h"
-#include "commlib/MEKDlgProxyList.h"
+#include "commlib/windows/DlgProxySetting.h"
+#include "commlib/windows/MEKDlgProxyList.h"
 #include "commlib/res/CommWindowIds.h"
 
 namespace {

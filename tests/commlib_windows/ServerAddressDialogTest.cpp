@@ -3,7 +3,7 @@
 
 #include "ModalScript.h"
 #include "SettingsHome.h"
-#include "commlib/DlgServerAddress.h"
+#include "commlib/windows/DlgServerAddress.h"
 #include "commlib/res/CommWindowIds.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommSettings.h"
-#include "commlib/DlgServerAddress.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/session/CommSettings.h"
+#include "commlib/windows/DlgServerAddress.h"
 #include "core/settings/IniSettings.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"

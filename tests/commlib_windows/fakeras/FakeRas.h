@@ -4,7 +4,7 @@
 // points, so the loader's search finds it by name.
 #pragma once
 
-#include "commlib/RasApi.h"
+#include "commlib/session/RasApi.h"
 
 extern "C" {
 // The phone book (names copied); clears the stored dial parameters.

@@ -1,4 +1,4 @@
-#include "commlib/RecordDump.h"
+#include "commlib/session/RecordDump.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "commlib/DlgProxySetting.h"
+#include "commlib/windows/DlgProxySetting.h"
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommResources.h"
-#include "commlib/CommSettings.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/windows/CommResources.h"
+#include "commlib/session/CommSettings.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/settings/WriteReadStandardConfig.h"
 

@@ -1,4 +1,4 @@
-#include "commlib/CommMonitor.h"
+#include "commlib/windows/CommMonitor.h"
 
 #include "platform/win/win.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "commlib/CommProxy.h"
-#include "commlib/RecordDump.h"
-#include "commlib/Session.h"
+#include "commlib/session/CommProxy.h"
+#include "commlib/session/RecordDump.h"
+#include "commlib/session/Session.h"
 #include "commlib/wire/FrameReader.h"
 #include "commlib/wire/HttpRequest.h"
 

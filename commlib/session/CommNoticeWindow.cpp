@@ -1,9 +1,9 @@
-#include "commlib/CommNoticeWindow.h"
+#include "commlib/session/CommNoticeWindow.h"
 
 #include <cstdio>
 #include <map>
 
-#include "commlib/ExSession.h"
+#include "commlib/session/ExSession.h"
 #include "platform/win/win.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "commlib/ExSession.h"
+#include "commlib/session/ExSession.h"
 
 #include <netdb.h>
 
@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commlib/CommLog.h"
-#include "commlib/CommMonitor.h"
-#include "commlib/CommNoticeWindow.h"
-#include "commlib/CommSettings.h"
-#include "commlib/DataSocket.h"
-#include "commlib/ProxyTexts.h"
+#include "commlib/session/CommLog.h"
+#include "commlib/windows/CommMonitor.h"
+#include "commlib/session/CommNoticeWindow.h"
+#include "commlib/session/CommSettings.h"
+#include "commlib/session/DataSocket.h"
+#include "commlib/session/ProxyTexts.h"
 #include "commlib/wire/LoginPassword.h"
 #include "commlib/wire/ProxyHandshake.h"
 #include "core/base/Paths.h"

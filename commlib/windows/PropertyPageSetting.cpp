@@ -1,12 +1,12 @@
-#include "commlib/PropertyPageSetting.h"
+#include "commlib/windows/PropertyPageSetting.h"
 
 #include <cstring>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommResources.h"
-#include "commlib/CommSettings.h"
-#include "commlib/MEKDlgProxyList.h"
-#include "commlib/RasApi.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/windows/CommResources.h"
+#include "commlib/session/CommSettings.h"
+#include "commlib/windows/MEKDlgProxyList.h"
+#include "commlib/session/RasApi.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/base/FixedField.h"
 #include "core/settings/IniSettings.h"

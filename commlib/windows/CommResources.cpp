@@ -1,4 +1,4 @@
-#include "commlib/CommResources.h"
+#include "commlib/windows/CommResources.h"
 
 #include "commlib/res/CommWindowIds.h"
 

@@ -1,4 +1,4 @@
-#include "commlib/CommHandleManager.h"
+#include "commlib/session/CommHandleManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,18 +6,18 @@
 #include <memory>
 #include <new>
 
-#include "commlib/CommMonitor.h"
-#include "commlib/CommNoticeWindow.h"
-#include "commlib/CommSettings.h"
-#include "commlib/DlgRasDial.h"
-#include "commlib/ExSession.h"
-#include "commlib/PropertyPageAddress.h"
-#include "commlib/PropertyPageLogin.h"
-#include "commlib/SrvTest.h"
-#include "commlib/PropertyPageSetting.h"
-#include "commlib/RasApi.h"
-#include "commlib/CommResources.h"
-#include "commlib/TreePropSheet.h"
+#include "commlib/windows/CommMonitor.h"
+#include "commlib/session/CommNoticeWindow.h"
+#include "commlib/session/CommSettings.h"
+#include "commlib/windows/DlgRasDial.h"
+#include "commlib/session/ExSession.h"
+#include "commlib/windows/PropertyPageAddress.h"
+#include "commlib/windows/PropertyPageLogin.h"
+#include "commlib/windows/SrvTest.h"
+#include "commlib/windows/PropertyPageSetting.h"
+#include "commlib/session/RasApi.h"
+#include "commlib/windows/CommResources.h"
+#include "commlib/windows/TreePropSheet.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/base/FixedField.h"
 #include "core/settings/WriteReadStandardConfig.h"

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "commlib/RasApi.h"
+#include "commlib/session/RasApi.h"
 #include "controls/dialogs/QevBaseDialog.h"
 
 class CDlgRasDial : public CQevBaseDialog {

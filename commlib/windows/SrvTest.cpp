@@ -1,15 +1,15 @@
-#include "commlib/SrvTest.h"
+#include "commlib/windows/SrvTest.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommResources.h"
-#include "commlib/DlgServerAddress.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/windows/CommResources.h"
+#include "commlib/windows/DlgServerAddress.h"
 #include "core/base/FixedField.h"
-#include "commlib/PropertyPageAddress.h"
+#include "commlib/windows/PropertyPageAddress.h"
 #include "commlib/QevComm.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/settings/IniSettings.h"

@@ -1,11 +1,11 @@
-#include "commlib/MEKDlgProxyList.h"
+#include "commlib/windows/MEKDlgProxyList.h"
 
 #include <cstring>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommResources.h"
-#include "commlib/CommSettings.h"
-#include "commlib/DlgProxySetting.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/windows/CommResources.h"
+#include "commlib/session/CommSettings.h"
+#include "commlib/windows/DlgProxySetting.h"
 #include "core/base/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/settings/IniSettings.h"

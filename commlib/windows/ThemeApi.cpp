@@ -1,4 +1,4 @@
-#include "commlib/ThemeApi.h"
+#include "commlib/windows/ThemeApi.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "commlib/PropertyPageAddress.h"
+#include "commlib/windows/PropertyPageAddress.h"
 
 #include <cstring>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommResources.h"
-#include "commlib/DlgServerAddress.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/windows/CommResources.h"
+#include "commlib/windows/DlgServerAddress.h"
 #include "core/base/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/settings/IniSettings.h"

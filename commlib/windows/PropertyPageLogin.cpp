@@ -1,13 +1,13 @@
-#include "commlib/PropertyPageLogin.h"
+#include "commlib/windows/PropertyPageLogin.h"
 
 #include <cstring>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommResources.h"
-#include "commlib/CommSettings.h"
-#include "commlib/DlgServerAddress.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/windows/CommResources.h"
+#include "commlib/session/CommSettings.h"
+#include "commlib/windows/DlgServerAddress.h"
 #include "core/base/FixedField.h"
-#include "commlib/SrvTest.h"
+#include "commlib/windows/SrvTest.h"
 #include "commlib/res/CommWindowIds.h"
 #include "core/settings/IniSettings.h"
 #include "core/base/Paths.h"

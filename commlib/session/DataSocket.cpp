@@ -1,7 +1,7 @@
-#include "commlib/DataSocket.h"
+#include "commlib/session/DataSocket.h"
 
-#include "commlib/CommLog.h"
-#include "commlib/Session.h"
+#include "commlib/session/CommLog.h"
+#include "commlib/session/Session.h"
 
 namespace {
 // A call made while a blocking call of the same socket waits is refused with WSAEINPROGRESS

@@ -1,8 +1,8 @@
-#include "commlib/DlgRasDial.h"
+#include "commlib/windows/DlgRasDial.h"
 
 #include <cstring>
 
-#include "commlib/CommResources.h"
+#include "commlib/windows/CommResources.h"
 #include "core/base/FixedField.h"
 #include "commlib/res/CommWindowIds.h"
 

@@ -1,6 +1,6 @@
-#include "commlib/SheetPageFrame.h"
+#include "commlib/windows/SheetPageFrame.h"
 
-#include "commlib/ThemeApi.h"
+#include "commlib/windows/ThemeApi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "commlib/HoverLinkLabel.h"
+#include "commlib/windows/HoverLinkLabel.h"
 
 BEGIN_MESSAGE_MAP(CHoverLinkLabel, CStatic)
   ON_WM_PAINT()

@@ -1,14 +1,14 @@
-#include "commlib/DlgCommStatus.h"
+#include "commlib/windows/DlgCommStatus.h"
 
 #include <zlib.h>
 
 #include <cstring>
 #include <vector>
 
-#include "commlib/CommHandleManager.h"
-#include "commlib/CommMonitor.h"
-#include "commlib/ExSession.h"
-#include "commlib/Session.h"
+#include "commlib/session/CommHandleManager.h"
+#include "commlib/windows/CommMonitor.h"
+#include "commlib/session/ExSession.h"
+#include "commlib/session/Session.h"
 #include "commlib/wire/WireRecords.h"
 #include "controls/res/library/CommStatusIds.h"
 #include "core/base/FixedField.h"

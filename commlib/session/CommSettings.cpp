@@ -1,4 +1,4 @@
-#include "commlib/CommSettings.h"
+#include "commlib/session/CommSettings.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "commlib/RasApi.h"
+#include "commlib/session/RasApi.h"
 
 #include "core/base/FixedField.h"
 #include "core/settings/IniSettings.h"

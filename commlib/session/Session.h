@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "commlib/CommProxy.h"
+#include "commlib/session/CommProxy.h"
 #include "commlib/QevComm.h"
 #include "commlib/wire/WireRecords.h"
 

@@ -1,6 +1,6 @@
-#include "commlib/Session.h"
+#include "commlib/session/Session.h"
 
-#include "commlib/ExSession.h"
+#include "commlib/session/ExSession.h"
 
 CSession::CSession(HWND owner, UINT message) : m_owner(owner), m_message(message) {}
 

@@ -1,4 +1,4 @@
-#include "commlib/CommLog.h"
+#include "commlib/session/CommLog.h"
 
 #include "core/base/Paths.h"
 

@@ -1,8 +1,8 @@
-#include "commlib/TreePropSheet.h"
+#include "commlib/windows/TreePropSheet.h"
 
 #include <vector>
 
-#include "commlib/SheetPageFrame.h"
+#include "commlib/windows/SheetPageFrame.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commlib/CommProxy.h"
+#include "commlib/session/CommProxy.h"
 #include "commlib/QevComm.h"
 #include "core/settings/IniSettings.h"
 

@@ -2,7 +2,7 @@
 // name and password and the auto-login switch; OK fills the caller's connect block.
 #pragma once
 
-#include "commlib/HoverLinkLabel.h"
+#include "commlib/windows/HoverLinkLabel.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "controls/buttons/QevButton.h"
 

@@ -10,7 +10,7 @@
 #include "chartlib/display/FavoriteEntry.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/info/InfoItemDisplay.h"
 #include "chartlib/display/PublicData.h"

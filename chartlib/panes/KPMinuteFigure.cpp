@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"

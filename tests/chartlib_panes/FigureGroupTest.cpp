@@ -2,7 +2,7 @@
 // formula and the restacking of the view's object list.
 #include "chartlib/panes/DrawTechKLine.h"
 #include "chartlib/panes/FigureGroup.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "PanesTestUtil.h"
 
 using namespace panestest;

@@ -2,7 +2,7 @@
 // range, the line studies with their archive, their commands and their placement.
 #include <cstring>
 
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"

@@ -5,7 +5,7 @@
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
 #include "chartlib/display/FavoriteEntry.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/files/KLineRecord.h"

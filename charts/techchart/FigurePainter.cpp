@@ -1,5 +1,5 @@
 #include "platform/platform.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/display/PublicData.h"

@@ -239,3 +239,57 @@ TEST(PainterSignals, ExtremeLabelsStayInsideAndSkipOverlays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared image list as 120 blue 16 x 16 pictures, for the test's lifetime.
+struct BluePictures {
+  BluePictures() {
+    images.Create(16, 16, ILC_COLOR24, 0, 0);
+    void* bits = nullptr;
+    HBITMAP strip = CreateTestDibSection(16 * 120, 16, &bits);
+    for (int i = 0; i < 16 * 120 * 16; ++i) static_cast<uint32_t*>(bits)[i] = 0x0000FF;
+    CBitmap bitmap;
+    bitmap.Attach(strip);
+    images.Add(&bitmap, (CBitmap*)nullptr);
+    saved = GetPublicData()->m_pPictureList;
+    GetPublicData()->m_pPictureList = &images;
+  }
+  ~BluePictures() { GetPublicData()->m_pPictureList = saved; }
+  CImageList images;
+  CImageList* saved = nullptr;
+};
+
+TEST(PainterKLine, RecordIconsByTheirFlagBits) {
+  BluePictures pictures;
+  ASSERT_EQ(120, pictures.images.GetImageCount());
+  KLineRecord info = Bar(100, 150, 90, 140), memo = Bar(100, 150, 90, 140), plain = Bar(100, 150, 90, 140);
+  info.m_wFlags = 0x0001;   // byte 32 bit 0: icon 56 at the plot top
+  memo.m_wFlags = 0x0100;   // byte 33 bit 0: icon 22 above the given bottom
+  Chart c({info, memo, plain});
+  c.Draw();
+  EXPECT_EQ(0x0000FFu, c.canvas.At(25, 2));    // over record 0 at the top
+  EXPECT_EQ(0x0000FFu, c.canvas.At(70, 190));  // over record 1 at the bottom
+  EXPECT_EQ(kWhite, c.canvas.At(110, 2));
+  EXPECT_EQ(kWhite, c.canvas.At(110, 190));
+  // Bit 31 of the state's flags keeps the icons off.
+  Chart d({info, memo, plain});
+  d.state.flags = (INT32)0x80000000;
+  d.Draw();
+  EXPECT_EQ(kWhite, d.canvas.At(25, 2));
+}
+
+TEST(PainterKLine, SpacedMarkersKeepTheirGap) {
+  Chart c({});
+  c.p.BeginDraw(&c.canvas.cdc);
+  int last = -1000;
+  std::vector<int> marked;
+  for (int x : {0, 20, 40})
+    if (c.p.DrawSpacedMarker(x + 20, 100, &last, 30)) marked.push_back(x);
+  c.p.EndDraw(&c.canvas.cdc);
+  EXPECT_EQ((std::vector<int>{0, 40}), marked);
+  EXPECT_EQ(0x000000u, c.canvas.At(20, 100));  // an inverted square
+  EXPECT_EQ(kWhite, c.canvas.At(40, 100));
+}
+
+}  // namespace

@@ -11,7 +11,7 @@
 // PainterScales.cpp (scale labels and axis sizes), PainterText.cpp (markers, texts, fonts,
 // images), PainterHitTest.cpp (mark rectangle, containers, hit tests, title buttons),
 // PainterTitles.cpp (title lines), PainterKLine.cpp (K-line records, signal marks and
-// extreme labels).
+// extreme labels), PainterSeries.cpp (formula lines, integer lines and sticks).
 #pragma once
 
 #include "platform/platform.h"
@@ -23,6 +23,7 @@ class ColorItem;
 class FormulaLink;
 class FormulaLineData;
 struct KLineRecord;
+struct SeriesValue;
 struct TitleTextItem;
 
 // Bits of the painter's style word.
@@ -316,6 +317,30 @@ class CFigurePainter : public CFigurePainterBase {
   // Marks a point of the selected series, at least the gap away from the last one marked.
   int DrawSpacedMarker(int x, int y, int* pLastX, int nGap);
 
+  // ---- Series ----
+  // One formula output line in its drawing style (values with formula drawing items excepted).
+  void DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXCount, const SeriesValue* pValues, int nFirst,
+                       int nCount, int nBarWidth, const ColorItem* pLine, const ColorItem* pRiseLine,
+                       const ColorItem* pFallLine, const ColorItem* pRiseFill, const ColorItem* pFallFill,
+                       int nLineIndex, const SHORT* pSideBySide, int nRecordOffset = 0);
+  // The index of the item hit, or -1.
+  int HitTestFormulaLine(DWORD dwStyle, POINT point, const void* pX, int, int nXCount, const SeriesValue* pValues,
+                         int nFirst, int nCount, const KLineRecord* pRecords, int nBarWidth, int nLineIndex,
+                         int nExtra, const SHORT* pSideBySide);
+  // Sticks from the bottom, rising or falling by the 10-byte records' or the integers' order.
+  void DrawSticksByRecord(const void* pX, const BYTE* pRecords, const INT32* pValues, int nCount, INT32 nMax,
+                          INT32 nMin, const ColorItem* pRise, const ColorItem* pFall);
+  void DrawSticksByValue(const void* pX, const INT32* pCompare, const INT32* pValues, int nCount, INT32 nMax,
+                         INT32 nMin, const ColorItem* pRise, const ColorItem* pFall);
+  // Sticks up and down from the middle; x positions are pixels.
+  void DrawCentredSticks(const void* pX, const INT32* pValues, int nCount, INT32 nMax, const ColorItem* pRise,
+                         const ColorItem* pFall);
+  void DrawIntLine(DWORD dwStyle, const void* pX, const INT32* pValues, int nCount, INT32 nMax, INT32 nMin,
+                   const ColorItem* pItem);
+  // Over 10-byte records (value, flag byte): icons after flagged records, spaced markers on request.
+  void DrawMarkedLine(DWORD dwStyle, const void* pX, const BYTE* pRecords, int nCount, INT32 nMax, INT32 nMin,
+                      const ColorItem* pItem, BOOL bSpaced);
+
   // ---- State ----
   DWORD GetStyle() const { return m_style; }
   void SetStyle(DWORD dwStyle) { m_style = dwStyle; }
@@ -358,6 +383,10 @@ class CFigurePainter : public CFigurePainterBase {
   void DrawValueLabelAndTick(int i, int nTickStep, int nTicks, double dMin, double dMax, double dRatio,
                              double dPower, BOOL bRight);
   void DrawCentredScale(BOOL bRight);
+  void DrawSticks(const void* pX, const BYTE* pCompare, int nStride, const INT32* pValues, int nCount, INT32 nMax,
+                  INT32 nMin, const ColorItem* pRise, const ColorItem* pFall);
+  void DrawIntSeries(DWORD dwStyle, const void* pX, const BYTE* pValues, int nStride, int nCount, INT32 nMax,
+                     INT32 nMin, const ColorItem* pItem, BOOL bMarked, BOOL bSpaced);
   int DrawTitleEntries(const TitleTextItem* const* ppItems, int nCount, BOOL bList);
   int ComputeAxisSize(CDC* pDC, CFont* pFont, LPCSTR pszText, BOOL bHeight);
   // The record's bar in the kind, with the pens and brushes of the geometry.

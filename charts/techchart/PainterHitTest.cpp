@@ -55,7 +55,9 @@ int CFigurePainterBase::HitTestShape(DWORD dwStyle, POINT point, RECT rect, int 
     return 1;
   }
   if (dwStyle & (0x80 | 0x04 | 0x200)) return rc.PtInRect(point) ? 1 : 0;
-  return CFigurePainter::NearSegment(rc.TopLeft(), rc.BottomRight(), point) ? 1 : 0;
+  // A segment keeps its two ends as given: a normalised rectangle would turn a line rising to
+  // the right into the other diagonal.
+  return CFigurePainter::NearSegment(CPoint(rect.left, rect.top), CPoint(rect.right, rect.bottom), point) ? 1 : 0;
 }
 
 int CFigurePainter::HitTestShape(DWORD dwStyle, POINT point, RECT rect, int nIndex, int a, int b) {

@@ -11,7 +11,8 @@
 // PainterScales.cpp (scale labels and axis sizes), PainterText.cpp (markers, texts, fonts,
 // images), PainterHitTest.cpp (mark rectangle, containers, hit tests, title buttons),
 // PainterTitles.cpp (title lines), PainterKLine.cpp (K-line records, signal marks and
-// extreme labels), PainterSeries.cpp (formula lines, integer lines and sticks).
+// extreme labels), PainterSeries.cpp (formula lines, integer lines and sticks), PainterItems.cpp (formula drawing
+// items).
 #pragma once
 
 #include "platform/platform.h"
@@ -24,6 +25,7 @@ class FormulaLink;
 class FormulaLineData;
 struct KLineRecord;
 struct SeriesValue;
+struct SeriesValueExtra;
 struct TitleTextItem;
 
 // Bits of the painter's style word.
@@ -341,6 +343,11 @@ class CFigurePainter : public CFigurePainterBase {
   void DrawMarkedLine(DWORD dwStyle, const void* pX, const BYTE* pRecords, int nCount, INT32 nMax, INT32 nMin,
                       const ColorItem* pItem, BOOL bSpaced);
 
+  // ---- Formula drawing items ----
+  // One item with its points (P and Q may be moved); the result is -1.
+  int DrawFormulaItem(int, int, const ColorItem* pLine, POINT& P, POINT& Q, const SeriesValue& value,
+                      const SeriesValueExtra& extra, int& nIndex, int w, const void* pXEntry, POINT& R, POINT& S, int);
+
   // ---- State ----
   DWORD GetStyle() const { return m_style; }
   void SetStyle(DWORD dwStyle) { m_style = dwStyle; }
@@ -383,6 +390,10 @@ class CFigurePainter : public CFigurePainterBase {
   void DrawValueLabelAndTick(int i, int nTickStep, int nTicks, double dMin, double dMax, double dRatio,
                              double dPower, BOOL bRight);
   void DrawCentredScale(BOOL bRight);
+  void DrawItemSeries(const void* pX, int nXCount, const SeriesValue* pValues, int nFirst, int nCount, int nBarWidth,
+                      const ColorItem* pLine);
+  bool DrawSeriesKind(BYTE kind, const SeriesValueExtra* pItem, const SeriesValue* pValues, int nFirst, int i,
+                      int nEnd, const void* pX);
   void DrawSticks(const void* pX, const BYTE* pCompare, int nStride, const INT32* pValues, int nCount, INT32 nMax,
                   INT32 nMin, const ColorItem* pRise, const ColorItem* pFall);
   void DrawIntSeries(DWORD dwStyle, const void* pX, const BYTE* pValues, int nStride, int nCount, INT32 nMax,

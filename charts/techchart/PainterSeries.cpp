@@ -190,9 +190,17 @@ void CFigurePainter::DrawFormulaLine(DWORD dwStyle, const void* pX, int, int nXC
   if (!m_dc || !pX || !pValues || (dwStyle & 0x10000) || nCount < 1 || nXCount < 1 || nFirst < 0 ||
       nFirst >= nCount)
     return;
-  // Values that carry formula drawing items are drawn by the item drawing, which the painter
-  // does not have yet: such lines are left out rather than drawn as plain lines.
-  if (dwStyle & 0x100) return;
+  if (dwStyle & 0x100) {
+    // Values that carry drawing items: each item draws itself with the line's pen.
+    HPEN hItemPen = MakePen(pLine);
+    HGDIOBJ hOld = hItemPen ? m_dc->SelectObject(hItemPen) : nullptr;
+    DrawItemSeries(pX, nXCount, pValues, nFirst, nCount, nBarWidth, pLine);
+    if (hItemPen) {
+      m_dc->SelectObject(hOld);
+      ::DeleteObject(hItemPen);
+    }
+    return;
+  }
   HPEN hLine = MakePen(pLine), hRise = MakePen(pRiseLine), hFall = MakePen(pFallLine);
   HBRUSH hRiseBrush = ::CreateSolidBrush(pRiseFill ? pRiseFill->colour : 0);
   HBRUSH hFallBrush = ::CreateSolidBrush(pFallFill ? pFallFill->colour : 0);

@@ -242,27 +242,9 @@ TEST(PainterSignals, ExtremeLabelsStayInsideAndSkipOverlays) {
 
 namespace {
 
-// The shared image list as 120 blue 16 x 16 pictures, for the test's lifetime.
-struct BluePictures {
-  BluePictures() {
-    images.Create(16, 16, ILC_COLOR24, 0, 0);
-    void* bits = nullptr;
-    HBITMAP strip = CreateTestDibSection(16 * 120, 16, &bits);
-    for (int i = 0; i < 16 * 120 * 16; ++i) static_cast<uint32_t*>(bits)[i] = 0x0000FF;
-    CBitmap bitmap;
-    bitmap.Attach(strip);
-    images.Add(&bitmap, (CBitmap*)nullptr);
-    saved = GetPublicData()->m_pPictureList;
-    GetPublicData()->m_pPictureList = &images;
-  }
-  ~BluePictures() { GetPublicData()->m_pPictureList = saved; }
-  CImageList images;
-  CImageList* saved = nullptr;
-};
-
 TEST(PainterKLine, RecordIconsByTheirFlagBits) {
-  BluePictures pictures;
-  ASSERT_EQ(120, pictures.images.GetImageCount());
+  TestPictures pictures([](int) { return 0x0000FFu; });  // all blue
+  ASSERT_EQ(140, pictures.images.GetImageCount());
   KLineRecord info = Bar(100, 150, 90, 140), memo = Bar(100, 150, 90, 140), plain = Bar(100, 150, 90, 140);
   info.m_wFlags = 0x0001;   // byte 32 bit 0: icon 56 at the plot top
   memo.m_wFlags = 0x0100;   // byte 33 bit 0: icon 22 above the given bottom

@@ -18,6 +18,7 @@
 #include "formula/values/AllocHooks.h"
 #include "formula/values/FormulaLineData.h"
 #include "platform/platform.h"
+#include "tests/TestDibSection.h"
 #include "tests/platform_gdi/GdiFixture.h"
 
 namespace paintertest {
@@ -130,5 +131,27 @@ inline COLORREF NamedColour(const char* name) {
 inline uint32_t Px(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 // A named item's colour as the canvas stores it.
 inline uint32_t NamedPx(const char* name) { return Px(NamedColour(name)); }
+
+// The shared image list as 140 pictures of 16 x 16, picture i in the canvas colour colourOf(i),
+// installed for the object's lifetime.
+struct TestPictures {
+  explicit TestPictures(uint32_t (*colourOf)(int)) {
+    images.Create(16, 16, ILC_COLOR24, 0, 0);
+    void* bits = nullptr;
+    HBITMAP strip = CreateTestDibSection(16 * 140, 16, &bits);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16 * 140; ++x) static_cast<uint32_t*>(bits)[y * 16 * 140 + x] = colourOf(x / 16);
+    CBitmap bitmap;
+    bitmap.Attach(strip);
+    images.Add(&bitmap, (CBitmap*)nullptr);
+    saved = GetPublicData()->m_pPictureList;
+    GetPublicData()->m_pPictureList = &images;
+  }
+  ~TestPictures() { GetPublicData()->m_pPictureList = saved; }
+  TestPictures(const TestPictures&) = delete;
+  TestPictures& operator=(const TestPictures&) = delete;
+  CImageList images;
+  CImageList* saved = nullptr;
+};
 
 }  // namespace paintertest

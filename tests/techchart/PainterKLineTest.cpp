@@ -275,3 +275,57 @@ TEST(PainterKLine, SpacedMarkersKeepTheirGap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every main-chart kind with an MA line, volume sticks, MACD-like sticks and drawing items on
+// the same records; each picture goes to $QUELBO_SNAPSHOT_DIR.
+TEST(PainterKLine, EveryKindWithLinesSticksAndItems) {
+  std::vector<KLineRecord> bars;
+  INT32 price = 100;
+  for (int i = 0; i < 7; ++i) {
+    const INT32 close = price + ((i * 37) % 21) - 10;
+    bars.push_back(Bar(price, std::max(price, close) + 6, std::min(price, close) - 5, close));
+    price = close;
+  }
+  for (int kind : {KIND_CANDLE, KIND_CLOSE_LINE, KIND_OHLC, KIND_TOWER, KIND_COMPRESSED, KIND_NEWPRICE, KIND_OX}) {
+    Chart c(bars, kind);
+    c.state.totalVolume = 100.0 * (double)bars.size();
+    c.Draw();
+    const int afterBars = 300 * 200 - c.canvas.Count(kWhite);
+    std::vector<SeriesValue> ma, macd;
+    std::vector<INT32> volumes;
+    SeriesValueExtra items[7];
+    std::memset(items, 0, sizeof items);
+    std::vector<SeriesValue> marked;
+    for (size_t i = 0; i < bars.size(); ++i) {
+      ma.emplace_back(i < 2 ? 2147483647.0 : (bars[i].m_lClose + bars[i - 1].m_lClose + bars[i - 2].m_lClose) / 3.0);
+      macd.emplace_back(((int)i % 3 - 1) * 8.0);
+      volumes.push_back(30 + (INT32)(i * 13 % 40));
+      items[i].attributes[0] = 5;
+      items[i].attributes[1] = 4;
+      items[i].number = 20;
+      marked.emplace_back(40.0);
+    }
+    // The items belong to the test: attached only once the vector no longer moves.
+    for (size_t i = 0; i < marked.size(); ++i) marked[i].extra = &items[i];
+    ColorItem maColour(RGB(255, 160, 0), 0, 1), itemColour(RGB(128, 0, 128), 0, 1);
+    c.p.BeginDraw(&c.canvas.cdc);
+    const int n = (int)bars.size();
+    c.p.DrawFormulaLine(0, c.positions.data(), 0, n, ma.data(), 0, n, 10, &maColour, &c.riseLine, &c.fallLine,
+                        &c.riseFill, &c.fallFill, 0, nullptr);
+    c.p.DrawFormulaLine(0x2, c.positions.data(), 0, n, macd.data(), 0, n, 10, &maColour, &c.riseLine, &c.fallLine,
+                        &c.riseFill, &c.fallFill, 1, nullptr);
+    c.p.DrawFormulaLine(0x100, c.positions.data(), 0, n, marked.data(), 0, n, 10, &itemColour, &c.riseLine,
+                        &c.fallLine, &c.riseFill, &c.fallFill, 2, nullptr);
+    c.p.DrawSticksByValue(c.positions.data(), volumes.data(), volumes.data(), n, 400, 0, &c.riseLine, &c.fallLine);
+    c.p.EndDraw(&c.canvas.cdc);
+    for (SeriesValue& v : marked) v.extra = nullptr;
+    EXPECT_GT(afterBars, 40) << kind;
+    EXPECT_GT(300 * 200 - c.canvas.Count(kWhite), afterBars) << kind;
+    EXPECT_EQ(Px(RGB(128, 0, 128)), c.canvas.At(30, 170)) << kind;  // the item bar from 40 down to 20
+    c.canvas.Snapshot(("techchart_kind_" + std::to_string(kind)).c_str());
+  }
+}
+
+}  // namespace

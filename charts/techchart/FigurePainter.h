@@ -392,6 +392,7 @@ class CFigurePainter : public CFigurePainterBase {
   void DrawCentredScale(BOOL bRight);
   void DrawItemSeries(const void* pX, int nXCount, const SeriesValue* pValues, int nFirst, int nCount, int nBarWidth,
                       const ColorItem* pLine);
+  void DrawOrderBars(const SeriesValue* pSix);
   bool DrawSeriesKind(BYTE kind, const SeriesValueExtra* pItem, const SeriesValue* pValues, int nFirst, int i,
                       int nEnd, const void* pX);
   void DrawSticks(const void* pX, const BYTE* pCompare, int nStride, const INT32* pValues, int nCount, INT32 nMax,

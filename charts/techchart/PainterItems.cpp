@@ -32,6 +32,9 @@ COLORREF ItemColour(LPCSTR pszName) {
   return pItem ? pItem->colour : 0;
 }
 
+const char kScreenItemName[] = "\xB1\xB3\xBE\xB0";  // 背景
+const char kCloudFontName[] = "\xB3\xC9\xB1\xBE\xB7\xD6\xB2\xBC\xD4\xC6\xCE\xC4\xB1\xBE";  // 成本分布云文本
+
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
@@ -425,8 +428,66 @@ bool CFigurePainter::DrawSeriesKind(BYTE kind, const SeriesValueExtra* pItem, co
                          (COLORREF)(INT64)pItem->values[1].value, (COLORREF)(INT64)pItem->values[0].value);
       return true;
     case 19:
-      // The big and small order bars are not drawn by this painter.
-      return i == nEnd - 1;
+      if (i != nEnd - 1) return false;
+      if (pItem && pItem->count == 6 && pItem->values) DrawOrderBars(pItem->values);
+      return true;
     default: return false;
   }
+}
+
+// The big and small order bars: three pairs of values (small, big, all orders), each pair as two
+// bars with their shares, and a legend of values and shares beside them.
+void CFigurePainter::DrawOrderBars(const SeriesValue* pSix) {
+  const PlotRegion& p = m_plot;
+  const CRect rcPlot(p.left + 1, p.top + 1, p.right, p.bottom);
+  m_dc->FillSolidRect(&rcPlot, ItemColour(kScreenItemName));
+  double dMax = -2147483648.0, dMin = 2147483647.0;
+  for (int k = 0; k < 6; ++k) {
+    dMax = std::max(dMax, pSix[k].value);
+    dMin = std::min(dMin, pSix[k].value);
+  }
+  double shares[6];
+  for (int k = 0; k < 6; k += 2) {
+    double sum = pSix[k].value + pSix[k + 1].value;
+    if (sum == 0) sum = 1;
+    shares[k] = pSix[k].value / sum;
+    shares[k + 1] = pSix[k + 1].value / sum;
+  }
+  auto colourOf = [pSix](int k) { return pSix[k].extra ? (COLORREF)(INT64)pSix[k].extra->number : RGB(255, 255, 0); };
+  CFont* pFont = FindPainterFont(kCloudFontName);
+  CFont* pOldFont = pFont ? m_dc->SelectObject(pFont) : nullptr;
+  const COLORREF crOldText = m_dc->SetTextColor(0x00FFFF);
+  // The groups are a sixth of the plot apart, from the plot's own left edge.
+  const int g = p.width / 6;
+  static const char* const kGroupNames[3] = {"\xD0\xA1\xB5\xA5", "\xB4\xF3\xB5\xA5", "\xC8\xAB\xB2\xBF"};  // 小单 大单 全部
+  int x = p.left + g;
+  for (int k = 0; k < 6; ++k) {
+    const int h = dMax != dMin ? (int)((pSix[k].value - dMin) * p.height / (dMax - dMin)) : 0;
+    const CRect bar(x, p.bottom - h, x + 10, p.bottom);
+    m_dc->FillSolidRect(&bar, colourOf(k));
+    if (shares[k] != 0) {
+      CString text;
+      text.Format("%.f%%", shares[k] * 100);
+      SetTextAlign(0, 8);
+      DrawTextAt(k % 2 == 0 ? x - 23 : x + 10, bar.top, 0, text);
+    }
+    if (k % 2 == 0) {
+      CRect box(x - 30, p.bottom - 15, x + 10, p.bottom);
+      m_dc->DrawText(kGroupNames[k / 2], -1, &box, DT_BOTTOM | DT_SINGLELINE);
+    }
+    x += k % 2 == 0 ? 12 : g - 12;
+  }
+  static const char* const kLegend[3] = {"\xD0\xA1 %.f %.f%%", "\xB4\xF3 %.f %.f%%", "\xC8\xAB %.f %.f%%"};  // 小 大 全
+  const int xLegend = p.left + p.width / 2 + 10, nColumn = std::max(1, (p.width / 2 - 20) / 2);
+  const int nRow = (p.height - 40) / 3;
+  SetTextAlign(0, 4);
+  for (int k = 0; k < 6; ++k) {
+    const int lx = xLegend + (k % 2) * nColumn, ly = p.top + 20 + (k / 2) * nRow;
+    m_dc->FillSolidRect(lx, ly - 5, 10, 10, colourOf(k));
+    CString text;
+    text.Format(kLegend[k / 2], pSix[k].value, shares[k] * 100);
+    DrawTextAt(lx + 14, ly, 0, text);
+  }
+  m_dc->SetTextColor(crOldText);
+  if (pOldFont) m_dc->SelectObject(pOldFont);
 }

@@ -189,3 +189,40 @@ TEST(PainterItems, LinesWhoseValuesCarryItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PainterItems, OrderBarsWithTheirShares) {
+  Items t;
+  // Six values with their colours; the small orders' pair sums to 0.
+  const double six[6] = {0, 0, 30, 10, 60, 20};
+  SeriesValueExtra colours[6];
+  std::memset(colours, 0, sizeof colours);
+  std::vector<SeriesValue> values(6);
+  for (int k = 0; k < 6; ++k) {
+    colours[k].number = RGB(40 * k, 0, 200);
+    values[(size_t)k].value = six[k];
+  }
+  for (int k = 0; k < 6; ++k) values[(size_t)k].extra = &colours[k];
+  SeriesValueExtra item;
+  std::memset(&item, 0, sizeof item);
+  item.attributes[0] = 19;
+  item.count = 6;
+  item.values = values.data();
+  SeriesValue last(1.0);
+  last.extra = &item;
+  const float x = 100;
+  BYTE entry[8] = {};
+  std::memcpy(entry, &x, sizeof x);
+  t.p.DrawFormulaLine(0x100, entry, 0, 1, &last, 0, 1, 8, &t.line, &t.line, &t.line, &t.line, &t.line, 0, nullptr);
+  last.extra = nullptr;
+  for (SeriesValue& v : values) v.extra = nullptr;
+  EXPECT_NE(nullptr, t.canvas.cdc.Find("75%"));
+  EXPECT_NE(nullptr, t.canvas.cdc.Find("25%"));
+  EXPECT_EQ(nullptr, t.canvas.cdc.Find("0%"));  // no share of the pair summing to 0
+  EXPECT_NE(nullptr, t.canvas.cdc.Find("\xC8\xAB 60 75%"));  // the legend
+  // The bars a sixth of the plot apart: the first pair at plot left + 200 / 6.
+  EXPECT_EQ(Px(RGB(80, 0, 200)), t.canvas.At(50 + 33 + 12 + 33 - 12 + 2, 170));  // bar 2 of the big orders
+}
+
+}  // namespace

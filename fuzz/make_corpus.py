@@ -296,7 +296,9 @@ put("text_table", "huge-counts", table_reply(b"99999999999\x0199999999999\x01a")
 for name, text in (("moving-averages", "MA5:MA(C,5);\nMA10:MA(C,10);"), ("assignments", "A:=C*2; B:A+1;"),
                    ("big-constant", "99999999999;"), ("big-period", "MA(C,99999999999)"),
                    ("full-width", "均线：ＭＡ（Ｃ，５）；"), ("unfinished", "1+2+"),
-                   ("nested-calls", "REF(" * 200 + "C" + ",1)" * 200), ("strings", "DRAWTEXT(C>O,L,'上涨');")):
+                   ("nested-calls", "REF(" * 200 + "C" + ",1)" * 200), ("strings", "DRAWTEXT(C>O,L,'上涨');"),
+                   # deeper than the compiler's bound: each once overflowed the stack
+                   ("deep-brackets", "(" * 2000 + "C" + ")" * 2000), ("long-sum", "C" + "+C" * 11999)):
     put("formula_source", name, gbk(text))
 
 # ---- the server's settings text
@@ -523,6 +525,9 @@ def bundle(parts, lengths=None):
 prev_close = b"".join(b"\0" * 16 + key(0x1101, b"60000%d" % i) + struct.pack("<ii", 1000 + i, 5) for i in range(2))
 put("frame_answer", "quote-answer", b"\x00" + answer(0x0301, length=40))
 put("frame_answer", "local-store-answer", b"\x01" + answer(0x0301, length=40))
+# minute answers too short for the count that the store reads first
+put("frame_answer", "short-minute-answer", b"\x00" + answer(0x0303)[:18])
+put("frame_answer", "short-minute-answer-local", b"\x01" + answer(0x060B)[:17])
 put("frame_answer", "compressed", b"\x00" + squeezed(answer(0x0301, length=200)))
 put("frame_answer", "compressed-wrong-length", b"\x00" + squeezed(answer(0x0301, length=200))[:-4])
 put("frame_answer", "bundle", b"\x00" + bundle([answer(0x0301, length=24), squeezed(answer(0x0302, length=30))]))

@@ -590,3 +590,22 @@ put("info_files", "hk-static-count-past-end", b"\x03" + struct.pack("<iiii", 123
 put("info_files", "block", b"\x04" + struct.pack("<i", 888) + key(0x1101, b"600000") + key(0x1201, b"000001"))
 put("info_files", "block-old-format", b"\x04" + struct.pack("<H", 165) + b"\0\0" + b"600000" + b"\0" * 4 + b"\0\0000001")
 put("info_files", "block-cut-key", b"\x04" + struct.pack("<i", 888) + key(0x1101, b"600000")[:5])
+
+# ---- requests to the local request server: a byte (the flag), then the packet
+def local_request(wtype, total=28, units=1, option=0, code=b"600000", body=b""):
+    r = bytearray(max(total, 20))
+    r[0:20] = struct.pack("<HBBi8shH", wtype, 5, 0, 77, key(0x1101, code), units, option)
+    if total >= 28:
+        r[20:28] = key(0x1101, code)
+    return bytes(r) + body
+
+
+for wtype in (0x0301, 0x0302, 0x0303, 0x060B, 0x0702, 0x0703, 0x0704, 0x0705, 0x0706, 0x0603, 0x0601,
+              0x0605, 0x0602, 0x0304, 0x0305, 0x0309, 0x0201, 0x0202, 0x0205, 0x0802, 0x0901, 0x0A08, 0x0501):
+    put("local_request", "type-%04x" % wtype, b"\x01" + local_request(wtype, total=36))
+put("local_request", "sorted-page", b"\x01" + local_request(0x0203, total=36, units=0))
+put("local_request", "info-only-flag", b"\x00" + local_request(0x0301, total=36))
+put("local_request", "units-past-end", b"\x01" + local_request(0x0201, total=28, units=0x7FFF))
+put("local_request", "unknown-security", b"\x01" + local_request(0x0301, total=36, code=b"999999"))
+put("local_request", "bundle", b"\x01" + bundle([local_request(0x0301), local_request(0x0201)]))
+put("local_request", "bundle-lengths-past-end", b"\x01" + bundle([local_request(0x0301)], [0x7FFF]))

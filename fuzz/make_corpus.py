@@ -5,7 +5,9 @@ Run it from anywhere; it rewrites the files it makes and leaves others in place.
 import datetime
 import os
 import shutil
+import io
 import struct
+import zipfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -609,3 +611,21 @@ put("local_request", "units-past-end", b"\x01" + local_request(0x0201, total=28,
 put("local_request", "unknown-security", b"\x01" + local_request(0x0301, total=36, code=b"999999"))
 put("local_request", "bundle", b"\x01" + bundle([local_request(0x0301), local_request(0x0201)]))
 put("local_request", "bundle-lengths-past-end", b"\x01" + bundle([local_request(0x0301)], [0x7FFF]))
+
+# ---- zip archives as the zip library unpacks them
+def zipped(entries):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 5, 9, 30, 0))
+            z.writestr(info, data)
+    return out.getvalue()
+
+
+put("zip", "two-files", zipped([("a.txt", b"abc" * 50), ("sub/b.dat", bytes(range(256)))]))
+put("zip", "backslash-folders", zipped([("sub\\deeper\\c.txt", b"x")]))
+put("zip", "folder-entry", zipped([("only/", b""), ("only/d.txt", b"d")]))
+put("zip", "parent-part", zipped([("ok.txt", b"ok"), ("../evil.txt", b"evil")]))
+put("zip", "absolute-name", zipped([("/tmp/evil.txt", b"evil")]))
+put("zip", "drive-name", zipped([("C:\\evil.txt", b"evil")]))
+put("zip", "cut-short", zipped([("a.txt", b"abc" * 500)])[:200])

@@ -629,3 +629,27 @@ put("zip", "parent-part", zipped([("ok.txt", b"ok"), ("../evil.txt", b"evil")]))
 put("zip", "absolute-name", zipped([("/tmp/evil.txt", b"evil")]))
 put("zip", "drive-name", zipped([("C:\\evil.txt", b"evil")]))
 put("zip", "cut-short", zipped([("a.txt", b"abc" * 500)])[:200])
+
+# ---- files an installation takes from outside: a byte picks the reader
+def bmp(width, height, bits, palette=b"", pixels=None):
+    stride = (width * bits + 31) // 32 * 4
+    pixels = pixels if pixels is not None else b"\x7f" * (stride * abs(height))
+    offset = 14 + 40 + len(palette)
+    info = struct.pack("<iiiHHiiiiii", 40, width, height, 1, bits, 0, len(pixels), 2835, 2835, len(palette) // 4, 0)
+    return b"BM" + struct.pack("<iHHi", offset + len(pixels), 0, 0, offset) + info + palette + pixels
+
+
+put("install_files", "bitmap-24", b"\x00" + bmp(2, 2, 24))
+put("install_files", "bitmap-8-palette", b"\x00" + bmp(4, -2, 8, bytes(range(16)) * 64))
+put("install_files", "bitmap-cut-pixels", b"\x00" + bmp(64, 64, 24)[:100])
+put("install_files", "bitmap-huge-size", b"\x00" + bmp(0x7FFFFFF, 0x7FFFFFF, 32, pixels=b"\0" * 16))
+put("install_files", "program-pe-past-end", b"\x01" + b"MZ" + b"\0" * 58 + struct.pack("<i", 0x7FFFFFF0))
+put("install_files", "program-no-sections", b"\x01" + b"MZ" + b"\0" * 58 + struct.pack("<i", 64) + b"PE\0\0"
+    + struct.pack("<HHIIIHH", 0x14C, 0, 0, 0, 0, 224, 0x102) + b"\0" * 224)
+marker = bytes(c - 1 for c in b"RvfmcpNpevmfJefoujgjdbujpo;9G4B.72E3.D5C8.1F:6.8B24")
+put("install_files", "module-identified", b"\x02" + b"\x7fELF" + b"\0" * 40 + marker + b"\0" + gbk("行情模块")
+    + b"\0" + b"2.0.1.5\0")
+put("install_files", "module-marker-at-end", b"\x02" + b"x" * 10 + marker)
+put("install_files", "dad-file", b"\x03" + b"DADHEAD!" + dad_block(b"SZ0001", [(1, 2, 0.5, 1.5, 100, 200)] * 2))
+put("install_files", "vkr-file", b"\x04" + vkr_head + vkr_block(0x1100, b"600000", 3) + vkr_end)
+put("install_files", "zip-of-day-files", b"\x05" + zipped([("shase/day/600000.day", b"\0" * 64)]))

@@ -41,6 +41,16 @@ class CFigureAnalysisObject {
   virtual FormulaLineData* GetLine(int) const { return nullptr; }
 };
 
+// A point of a special chart with its icon: the value is the horizontal value, the number of
+// its extension the vertical one.
+class CFigureIconItem {
+ public:
+  virtual ~CFigureIconItem() = default;
+  // The icon's index in the shared image list.
+  virtual int GetIconIndex() const = 0;
+  SeriesValue point;
+};
+
 // The hit codes a signal object takes.
 enum : DWORD {
   SIGNAL_HIT_BELOW = 0x20000000,

@@ -20,6 +20,7 @@
 class CKPMinuteFigure;
 class CFigureGroup;
 class CFigureExtremeMark;
+class CFigureIconItem;
 class ColorItem;
 class FormulaLink;
 class FormulaLineData;
@@ -172,6 +173,7 @@ class CFigurePainterBase {
   // 0 miss, 1 hit, 2 the style cannot be hit (stop testing).
   virtual int HitTestShape(DWORD dwStyle, POINT point, RECT rect, int nIndex, int, int);
   virtual void DrawLegendSample(int, COLORREF colour, int nRow, LPCSTR pszText) = 0;
+  virtual void DrawIconsAt(const CFigureIconItem* const* ppItems, int nFirst, int nCount, const ColorItem* pItem) = 0;
   virtual void Reserved2(int) {}
   virtual CPoint WorldToPixel(CPoint* pOut, double x, double y) = 0;
 
@@ -197,6 +199,8 @@ class CFigurePainter : public CFigurePainterBase {
   void DrawMiddleLine(int x1, int y1, int x2, int y2, int nWidth, int nStyle) override;
   int HitTestShape(DWORD dwStyle, POINT point, RECT rect, int nIndex, int a, int b) override;
   void DrawLegendSample(int, COLORREF colour, int nRow, LPCSTR pszText) override;
+  // The icons of the items at their (horizontal, vertical) values, inside the plot.
+  void DrawIconsAt(const CFigureIconItem* const* ppItems, int nFirst, int nCount, const ColorItem* pItem) override;
   CPoint WorldToPixel(CPoint* pOut, double x, double y) override;
   virtual CPoint WorldToPixelF(CPoint* pOut, float x, float y);
   virtual void PixelToWorld(POINT point, float* pX, float* pY);

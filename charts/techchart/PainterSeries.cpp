@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "chartlib/display/DrawHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/KPMinuteFigure.h"
+#include "charts/techchart/FigureLinks.h"
 #include "charts/techchart/FigurePainter.h"
 #include "datastore/files/KLineRecord.h"
 #include "formula/values/SeriesValue.h"
@@ -373,4 +375,28 @@ int CFigurePainter::HitTestFormulaLine(DWORD dwStyle, POINT point, const void* p
     }
   }
   return -1;
+}
+
+// ---- Icons at value points ----
+
+void CFigurePainter::DrawIconsAt(const CFigureIconItem* const* ppItems, int nFirst, int nCount, const ColorItem* pItem) {
+  CImageList* pImages = GetPublicData()->m_pPictureList;
+  if (!m_dc || !ppItems || nCount < 1 || nFirst < 0) return;
+  HPEN hPen = MakePen(pItem);
+  HGDIOBJ hOld = hPen ? m_dc->SelectObject(hPen) : nullptr;
+  // A range too small to divide by counts as 1.
+  auto range = [](double r) { return r > -0.000005 && r < 0.00005 ? 1.0 : r; };
+  const double dH = range(m_hMax - m_hMin), dV = range(m_valueMax - m_valueMin);
+  const PlotRegion& p = m_plot;
+  for (int i = nFirst; i < nCount && pImages; ++i) {
+    const CFigureIconItem* pIcon = ppItems[i];
+    if (!pIcon || pIcon->point.value == kMissingValue || !pIcon->point.extra) continue;
+    const int x = std::max(p.left, p.left + 8 + (int)((pIcon->point.value - m_hMin) / dH * (p.width - 16)));
+    const int y = std::max(p.top, p.bottom - 8 - (int)((pIcon->point.extra->number - m_valueMin) / dV * (p.height - 16)));
+    DrawListImage(pImages, m_dc, pIcon->GetIconIndex(), std::min(x, p.right) - 8, std::min(y, p.bottom) - 8, 1, CRect());
+  }
+  if (hPen) {
+    m_dc->SelectObject(hOld);
+    ::DeleteObject(hPen);
+  }
 }

@@ -226,3 +226,36 @@ TEST(PainterItems, OrderBarsWithTheirShares) {
 }
 
 }  // namespace
+
+namespace {
+
+class Icon : public CFigureIconItem {
+ public:
+  Icon(double h, SeriesValueExtra* v, int icon) : m_icon(icon) {
+    point.value = h;
+    point.extra = v;
+  }
+  ~Icon() override { point.extra = nullptr; }  // the test owns the extension
+  int GetIconIndex() const override { return m_icon; }
+
+ private:
+  int m_icon;
+};
+
+TEST(PainterItems, IconsAtTheirValuePoints) {
+  TestPictures pictures([](int i) { return uint32_t(i) << 8; });
+  Items t;
+  t.p.SetHorizontalRange(0, 100, -1, -1, -1, -1, -1);
+  SeriesValueExtra vertical;
+  std::memset(&vertical, 0, sizeof vertical);
+  vertical.number = 80;
+  Icon middle(50, &vertical, 7), missing(2147483647.0, &vertical, 9), bare(10, nullptr, 11);
+  const CFigureIconItem* items[] = {&bare, &middle, &missing};
+  t.p.DrawIconsAt(items, 0, 3, &t.line);
+  // (50, 80) of (0..100, 0..160): x 58 + 92, y 172 - 72; the icon centred there.
+  EXPECT_EQ(7u << 8, t.canvas.At(143, 93));
+  EXPECT_EQ(7u << 8, t.canvas.At(157, 107));
+  EXPECT_EQ(300 * 200 - 16 * 16, t.canvas.Count(kBlank));
+}
+
+}  // namespace

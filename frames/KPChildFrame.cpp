@@ -6,7 +6,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/CutPageBox.h"
+#include "views/CutPageBox.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
 #include "core/connections/CommConnection.h"

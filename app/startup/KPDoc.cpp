@@ -3,7 +3,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/views/KPBaseView.h"
 #include "app/views/PageRecord.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"
 #include "frames/DataSide.h"

@@ -10,7 +10,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/PageConfig.h"
 #include "app/views/PageRecord.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"

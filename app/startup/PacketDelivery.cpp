@@ -1,6 +1,6 @@
 #include "app/startup/PacketDelivery.h"
 
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 
 int DeliverPacketToView(CWnd* pView, int nKind, const void* pPacket, LPARAM /*lArg1*/, LPARAM /*lArg2*/) {
   auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pView);

@@ -14,7 +14,7 @@
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/QuelboDoc.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "app/views/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"

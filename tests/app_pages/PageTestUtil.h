@@ -11,7 +11,7 @@
 #include "app/startup/KPDocManager.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/QuelboDoc.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/objects/KPBase.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"

@@ -7,7 +7,7 @@
 
 #include "FrameTestUtil.h"
 #include "app/startup/PacketDelivery.h"
-#include "app/views/CutPageBox.h"
+#include "views/CutPageBox.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 

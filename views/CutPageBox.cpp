@@ -1,11 +1,11 @@
-#include "app/views/CutPageBox.h"
+#include "views/CutPageBox.h"
 
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
 #include "app/views/KPBaseView.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/periphery/BufferedDC.h"
 #include "controls/buttons/QevButton.h"

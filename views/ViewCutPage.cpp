@@ -1,4 +1,4 @@
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 
 #include "frames/KPChildFrame.h"
 

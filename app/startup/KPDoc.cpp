@@ -70,7 +70,7 @@ void CKPDoc::Serialize(CArchive& ar) {
     pView->Serialize(ar);
     if (pView->IsKindOf(RUNTIME_CLASS(CViewCutPage))) {
       auto* pPage = static_cast<CViewCutPage*>(pView);
-      if (pPage->GetFrameViewList()) pPage->RebuildFrameViewList();
+      if (pPage->GetFrameViewList()) pPage->ReattachFrameViews();
     }
     if (pViewFrame) pViewFrame->RefreshPageData();
   }

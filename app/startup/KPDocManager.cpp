@@ -142,7 +142,7 @@ void CKPDocManager::OnFileNew() {
     params.stock.m_wMarketType = WORD(strtoul(category, nullptr, 16));
     if (CViewCutPage* pView = pFrame->GetCurrentCutPage()) {
       pView->CreateCutPage(&params, 1, 1, 0, 0);
-      pView->LayoutPage(CRect(0, 0, 0, 0), -1);
+      pView->Layout(CRect(0, 0, 0, 0), -1);
     }
   }
   pFrame->StartAutoConnect();

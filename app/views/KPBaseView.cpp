@@ -325,7 +325,7 @@ CString CKPBaseView::GetPrintSubTitle() {
 }
 
 void CKPBaseView::RestoreInnerFocus() {}
-CKPBaseView* CKPBaseView::GetHostedPageView() { return nullptr; }
+CKPBaseView* CKPBaseView::GetOwnerCutPage() { return nullptr; }
 CWnd* CKPBaseView::GetTopBar() { return m_pTopBar; }
 CControlBar* CKPBaseView::GetControlBar() { return nullptr; }
 

@@ -26,6 +26,7 @@ class CInPlaceEdit;
 class StockRecord;
 struct StockKey;
 struct CPrintInfo;
+struct PageParams;
 
 // Style bits of the grid (the style word).
 enum : DWORD {
@@ -120,6 +121,16 @@ class CGridScrollHost {
   virtual CScrollBar* GetScrollBar(int nBar, CKPGridCtrl* pGrid) = 0;
   // Asked to lay itself out again after the paged bars changed.
   virtual void RelayoutScrollBars() {}
+};
+
+// What the page view of the active page frame does for the function keys of a grid row: F1
+// and F2 open the row's security in two kinds of view, F10 its information page.
+class CGridKeyTarget {
+ public:
+  virtual ~CGridKeyTarget() = default;
+  virtual void OnGridF1(PageParams* pParams) = 0;
+  virtual void OnGridF2(PageParams* pParams) = 0;
+  virtual void OnGridF10() = 0;
 };
 
 class CKPGridCtrl : public CWnd, public CNamedObject {
@@ -321,6 +332,8 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   // ---- Mouse, keys and printing (KPGridMouse.cpp, KPGridKeys.cpp, KPGridPrint.cpp) ----
   void ScrollToCell(int nRow, int nCol, int nLeft = -1, int nRight = -1);
   void Print();
+  // The page loop of a print job on a printer context: TRUE when every page was ended.
+  BOOL RunPrintJob(CDC* pDC);
   void OnEndInPlaceEdit(GV_DISPINFO* pInfo);
   // Sends a notification record to the owner (else the parent) with the style's notify bit.
   LRESULT SendNotify(int nCode, int nRow, int nCol);
@@ -498,9 +511,11 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   CGridRow* GetRow(int nRow) const;
   void ReloadGridLineBits();
   void BeginDragOut();
-  void DropFeedback(CPoint point);
   void HandleAutoScrollTimer();
   void KeyToSelf(UINT vk);
+  void HighlightRow(int nRow, BOOL bOn);
+  BOOL SlidePages(int nDirection);
+  BOOL HandleFunctionKey(UINT nChar);
   int HeaderHeightOfRows(int nRows) const;
 
  public:

@@ -516,6 +516,7 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   void HighlightRow(int nRow, BOOL bOn);
   BOOL SlidePages(int nDirection);
   BOOL HandleFunctionKey(UINT nChar);
+  bool UsesBaseCompare();
   int HeaderHeightOfRows(int nRows) const;
 
  public:

@@ -34,6 +34,7 @@ class CRecordingFrame : public CKPChildFrame {
     if (message == WM_CREATE) return 0;
     return CWnd::WindowProc(message, wParam, lParam);
   }
+  void PostNcDestroy() override {}
 };
 
 // A page view that records what the function keys hand it.
@@ -209,6 +210,7 @@ TEST_F(GridInput, F1HandsTheRowsKeyToThePage) {
 
 TEST_F(GridInput, SizingCursorsAndModesOverHeadingBorders) {
   CTestGrid* grid = MakeFramed(5);
+  grid->AddStyleFlags(GS_ROW_RESIZE);
   const int right = grid->GetColumnWidth(0) + grid->GetColumnWidth(1) - 1;  // column 1's right edge
   grid->SendMessage(WM_MOUSEMOVE, 0, At(right - 1, 10));
   EXPECT_EQ(grid->GetMouseMode(), GMM_OVER_COL_BORDER);
@@ -234,9 +236,11 @@ TEST_F(GridInput, ADoubleClickOnALeftBorderFitsTheColumnToItsLeft) {
 
 TEST_F(GridInput, ARowDraggedShortGetsTwentyPixelsAndTheProfileKeepsIt) {
   CTestGrid* grid = MakeFramed(5);
-  grid->SendMessage(WM_MOUSEMOVE, 0, At(10, 2 * 20 - 1));
+  grid->AddStyleFlags(GS_ROW_RESIZE);
+  grid->SetRowHeightRange(1, -1, 30);
+  grid->SendMessage(WM_MOUSEMOVE, 0, At(10, 20 + 30 - 1));
   ASSERT_EQ(grid->GetMouseMode(), GMM_OVER_ROW_BORDER);
-  grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(10, 2 * 20 - 1));
+  grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(10, 20 + 30 - 1));
   ASSERT_EQ(grid->GetMouseMode(), GMM_SIZING_ROW);
   grid->SendMessage(WM_LBUTTONUP, 0, At(10, 20 + 15));
   EXPECT_EQ(grid->GetRowHeight(1), 20);
@@ -283,9 +287,10 @@ TEST_F(GridInput, MarkerButtonsPostTheirCommands) {
 
 TEST_F(GridInput, ARowDroppedOutsideWithoutADropWindowDoesNothing) {
   CTestGrid* grid = MakeFramed(5);
+  grid->AddColumnRecord(0, 10047, "name");  // rows are dragged by their name
   m_stock.m_Key.Set(0x1100, "600000");
   grid->m_pFocusStock = &m_stock;
-  grid->SetItemText(2, 1, "name");
+  grid->SetItemText(2, 0, "name");
   CPoint press(10, 2 * 20 + 5);
   CPoint screen = press;
   grid->ClientToScreen(&screen);

@@ -255,8 +255,8 @@ BOOL CKPGridCtrl::DrawCellItem(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bE
   }
   // 2. Border.
   if ((pItem->state & GVIS_BORDER) && !printing) {
-    CPen* pOldPen = static_cast<CPen*>(pDC->SelectStockObject(BLACK_PEN));
-    CBrush* pOldBrush = static_cast<CBrush*>(pDC->SelectStockObject(HOLLOW_BRUSH));
+    CGdiObject* pOldPen = pDC->SelectStockObject(BLACK_PEN);
+    CGdiObject* pOldBrush = pDC->SelectStockObject(HOLLOW_BRUSH);
     pDC->Rectangle(&rect);
     pDC->SelectObject(pOldPen);
     pDC->SelectObject(pOldBrush);
@@ -451,8 +451,8 @@ int CKPGridCtrl::DrawBarCell(CDC* pDC, int nRow, int nCol, CRect rect, CGridColu
   if (printing) colour = 0;
   if (!printing && (pItem->state & GVIS_SELLOOK)) pDC->FillSolidRect(&rect, Colour(kSelectionBack, 0));
   if ((pItem->state & GVIS_BORDER) && !printing) {
-    CPen* pOldPen = static_cast<CPen*>(pDC->SelectStockObject(BLACK_PEN));
-    CBrush* pOldBrush = static_cast<CBrush*>(pDC->SelectStockObject(HOLLOW_BRUSH));
+    CGdiObject* pOldPen = pDC->SelectStockObject(BLACK_PEN);
+    CGdiObject* pOldBrush = pDC->SelectStockObject(HOLLOW_BRUSH);
     pDC->Rectangle(&rect);
     pDC->SelectObject(pOldPen);
     pDC->SelectObject(pOldBrush);

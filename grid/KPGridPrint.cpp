@@ -86,7 +86,7 @@ void CKPGridCtrl::PrintTitle(CDC* pDC, CPrintInfo* pInfo) {
   pDC->SelectObject(&bold);
   pDC->DrawText(GetPrintSubTitle(), &rc, 0x826);
   pDC->SelectObject(pOld);
-  CPen* pOldPen = static_cast<CPen*>(pDC->SelectStockObject(BLACK_PEN));
+  CGdiObject* pOldPen = pDC->SelectStockObject(BLACK_PEN);
   pDC->MoveTo(rc.left, rc.bottom);
   pDC->LineTo(rc.right, rc.bottom);
   pDC->SelectObject(pOldPen);

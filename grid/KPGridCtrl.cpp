@@ -630,7 +630,7 @@ void CKPGridCtrl::InvalidateChangedCells() {
   if (!(m_dwStyle & GS_EDITABLE)) return;
   POSITION pos = m_SelectedCellMap.GetStartPosition();
   while (pos) {
-    DWORD key;
+    DWORD key = 0;
     CGridCellPos cell;
     m_SelectedCellMap.GetNextAssoc(pos, key, cell);
     CGridCell* pCell = GetCell(cell.row, cell.col);

@@ -406,7 +406,7 @@ void CKPGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
   if (nFlags & MK_CONTROL) {
     POSITION pos = m_SelectedCellMap.GetStartPosition();
     while (pos) {
-      DWORD key;
+      DWORD key = 0;
       CGridCellPos c;
       m_SelectedCellMap.GetNextAssoc(pos, key, c);
       m_PrevSelectedCellMap.SetAt(key, c);
@@ -414,7 +414,7 @@ void CKPGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
   } else if (m_SelectedCellMap.GetCount() > 0) {
     POSITION pos = m_SelectedCellMap.GetStartPosition();
     while (pos) {
-      DWORD key;
+      DWORD key = 0;
       CGridCellPos c;
       m_SelectedCellMap.GetNextAssoc(pos, key, c);
       if (CGridCell* p = GetCell(c.row, c.col)) p->state &= ~(GVIS_SELECTED | GVIS_SELLOOK);

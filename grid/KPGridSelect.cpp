@@ -81,7 +81,7 @@ CGridCellRange CKPGridCtrl::GetSelectedCellRange() {
   CGridCellRange range(m_nRows, m_nCols, -1, -1);
   POSITION pos = m_SelectedCellMap.GetStartPosition();
   while (pos) {
-    DWORD key;
+    DWORD key = 0;
     CGridCellPos cell;
     m_SelectedCellMap.GetNextAssoc(pos, key, cell);
     range.minRow = std::min(range.minRow, cell.row);
@@ -108,7 +108,7 @@ void CKPGridCtrl::SetSelectedRange(int r1, int c1, int r2, int c2, BOOL bDrawNow
   };
   POSITION pos = m_SelectedCellMap.GetStartPosition();
   while (pos) {
-    DWORD key;
+    DWORD key = 0;
     CGridCellPos cell;
     m_SelectedCellMap.GetNextAssoc(pos, key, cell);
     if (CGridCell* pCell = GetCell(cell.row, cell.col)) pCell->state &= ~(GVIS_SELECTED | GVIS_SELLOOK);
@@ -118,7 +118,7 @@ void CKPGridCtrl::SetSelectedRange(int r1, int c1, int r2, int c2, BOOL bDrawNow
   // Cells selected before the current drag step stay selected.
   pos = m_PrevSelectedCellMap.GetStartPosition();
   while (pos) {
-    DWORD key;
+    DWORD key = 0;
     CGridCellPos cell;
     m_PrevSelectedCellMap.GetNextAssoc(pos, key, cell);
     CGridCell* pCell = GetCell(cell.row, cell.col);
@@ -145,7 +145,7 @@ void CKPGridCtrl::SetSelectedRange(int r1, int c1, int r2, int c2, BOOL bDrawNow
 void CKPGridCtrl::ClearSelection(BOOL bDrawNow) {
   POSITION pos = m_SelectedCellMap.GetStartPosition();
   while (pos) {
-    DWORD key;
+    DWORD key = 0;
     CGridCellPos cell;
     m_SelectedCellMap.GetNextAssoc(pos, key, cell);
     if (CGridCell* pCell = GetCell(cell.row, cell.col)) pCell->state &= ~(GVIS_SELECTED | GVIS_SELLOOK);

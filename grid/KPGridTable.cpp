@@ -849,7 +849,10 @@ void* CKPGridTable::SortSecurityList(int, int, CPtrArray* pList, int nColumnId, 
   if (bFinance) {
     CGridSortCache& cache = m_SortCache;
     if (cache.columnId != nColumnId || cache.source != pList || pList->GetSize() != nLead + cache.count) {
+      // The cache drops the leading entries from the list it reads: they go back in front.
+      std::vector<void*> leading(pList->GetData(), pList->GetData() + nLead);
       cache.Build(pList, nColumnId, nLead);
+      for (int i = 0; i < nLead; ++i) pList->InsertAt(i, leading[i]);
       if (!cache.entries) return nullptr;
       bRebuilt = true;
     }

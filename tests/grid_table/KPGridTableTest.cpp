@@ -347,6 +347,11 @@ TEST_F(ReportTableTest, LocalSortKeepsLeadingEntriesAndItsCache) {
   table->SortSecurityList(0, -1, &list, 10047, FALSE);
   EXPECT_EQ(list[2], &stocks[0]);
   EXPECT_EQ(list[4], &stocks[1]);
+  // A finance column keeps them too.
+  ASSERT_NE(table->SortSecurityList(0, -1, &list, 11151, TRUE), nullptr);
+  ASSERT_EQ(list.GetSize(), 5);
+  EXPECT_EQ(list[0], &lead1);
+  EXPECT_EQ(list[1], &lead2);
   EXPECT_EQ(table->SortSecurityList(0, -1, nullptr, 10047, TRUE), nullptr);
   EXPECT_EQ(table->SortSecurityList(0, -1, &list, 10049, TRUE), nullptr);
 }
@@ -359,6 +364,32 @@ TEST_F(ReportTableTest, TextFilesComeFromTheCells) {
   EXPECT_EQ(GridTableHome::Read("t.txt"), G("代码\t名称\t\r\n600000\t浦发,银行\t\r\n"));
   ASSERT_EQ(table->ExportToCsv(GridTableHome::Path("t.csv").c_str()), 1);
   EXPECT_EQ(GridTableHome::Read("t.csv"), G("代码,名称\r\n600000,\"浦发,银行\"\r\n"));
+}
+
+TEST_F(ReportTableTest, PastedTextFillsRowsFromTheTargetCell) {
+  ShowColumns({10058, 10047, 10048, 10049}, 8);
+  table->AddStyleFlags(GS_EDITABLE);
+  auto paste = [&](const char* text, int row, int col) {
+    COleDataSource source;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+    memcpy(GlobalLock(h), text, strlen(text) + 1);
+    GlobalUnlock(h);
+    source.CacheGlobalData(CF_TEXT, h);
+    COleDataObject object;
+    object.Attach(&source);
+    return table->PasteData(row, col, &object);
+  };
+  ASSERT_TRUE(paste("1\t2\n3", 5, 2));
+  EXPECT_EQ(Text(5, 2), "1");
+  EXPECT_EQ(Text(5, 3), "2");
+  EXPECT_EQ(Text(6, 2), "3");
+  EXPECT_TRUE(table->GetStyleFlags() & GS_MODIFIED);
+  // An empty line between two others clears the first cell of its row.
+  table->SetItemText(7, 2, "old");
+  ASSERT_TRUE(paste("a\n\nb", 6, 2));
+  EXPECT_EQ(Text(6, 2), "a");
+  EXPECT_EQ(Text(7, 2), "");
+  EXPECT_EQ(Text(8, 2), "b");
 }
 
 TEST_F(ReportTableTest, SecurityListExport) {

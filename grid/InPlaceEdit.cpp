@@ -13,7 +13,8 @@ CInPlaceEdit::CInPlaceEdit(CWnd* pParent, const CRect& rect, DWORD dwStyle, UINT
                            LPCSTR text, UINT nFirstChar)
     : m_nRow(nRow), m_nCol(nCol) {
   if (!Create(dwStyle | WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, rect, pParent, nID)) return;
-  if (CWnd* pParentWnd = GetParent()) SetFont(pParentWnd->GetFont());
+  CWnd* pParentWnd = GetParent();
+  if (CFont* pFont = pParentWnd ? pParentWnd->GetFont() : nullptr) SetFont(pFont);
   // A typed character replaces the text; a plain start (character 1 or a moving key) edits it.
   if (nFirstChar >= 0x20 && nFirstChar < 0x100) {
     const char typed[2] = {char(nFirstChar), 0};

@@ -513,9 +513,10 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   void BeginDragOut();
   void HandleAutoScrollTimer();
   void KeyToSelf(UINT vk);
-  void HighlightRow(int nRow, BOOL bOn);
+  void HighlightRow(int nRow, BOOL bOn, UINT nKeyFlags = 0);
   BOOL SlidePages(int nDirection);
   BOOL HandleFunctionKey(UINT nChar);
+  bool UsesBaseCompare();
   int HeaderHeightOfRows(int nRows) const;
 
  public:

@@ -34,10 +34,10 @@ bool KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
 // ---- Helpers ----
 
-void CKPGridCtrl::HighlightRow(int nRow, BOOL bOn) {
+void CKPGridCtrl::HighlightRow(int nRow, BOOL bOn, UINT nKeyFlags) {
   if (nRow < m_nFixedRows || nRow >= m_nRows) return;
   CDC* pDC = GetGridDC();
-  DrawRowRange(pDC, nRow, nRow, bOn, 0);
+  DrawRowRange(pDC, nRow, nRow, bOn, nKeyFlags);
   ReleaseGridDC(pDC);
 }
 
@@ -64,7 +64,7 @@ BOOL CKPGridCtrl::SlidePages(int nDirection) {
   const int R = std::max<int>(1, m_nPaneCount) * m_nRowsPerPane;
   if (!m_bPaged || N <= 0 || m_nRowsPerPane <= 0 || m_Pages.GetSize() <= 1) return FALSE;
   if (nDirection < 0 && m_nCurrentPage == 0) return FALSE;
-  const int listRow = GetFocusListIndex() + m_nFixedRows;
+  const int listRow = GetFocusListIndex();
   auto page = [this](int i) { return GetPageAt(i); };
   // The last page after the others moved: deleted when the page before it already reaches the
   // end, else it takes the rest; a last page grown past a page's rows is split.
@@ -94,7 +94,7 @@ BOOL CKPGridCtrl::SlidePages(int nDirection) {
       if (i < count - 1) p->last = short(std::min<int>(p->last - 1, N - 1));
     }
     fixLast(-1);
-    if (m_Pages.GetSize() > 1 && page(1)->first == page(0)->first) Paginate(N, listRow - m_nFixedRows, 0x1000000);
+    if (m_Pages.GetSize() > 1 && page(1)->first == page(0)->first) Paginate(N, listRow, 0x1000000);
     m_nPageCount = int(m_Pages.GetSize());
     GoToPageOfRow(listRow - 1, TRUE);
   } else {
@@ -250,7 +250,7 @@ void CKPGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         if (!m_bPaged || next.row != capacity) {
           next.row = std::min(lastRow, next.row + 1);
         } else {
-          const bool atEnd = m_nCurrentPage == m_nPageCount - 1 && GetFocusListIndex() + m_nFixedRows >= m_nPagedRows - 1;
+          const bool atEnd = m_nCurrentPage == m_nPageCount - 1 && GetFocusListIndex() >= m_nPagedRows - 1;
           if (!atEnd && SlidePages(1)) return;
         }
         break;
@@ -354,7 +354,8 @@ void CKPGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
     return;
   }
   // 5. A press elsewhere moves the focus.
-  if (m_FocusCell.row >= m_nFixedRows) HighlightRow(m_FocusCell.row, FALSE);
+  // With Ctrl the old row keeps its place in the selection and only loses the look.
+  if (m_FocusCell.row >= m_nFixedRows) HighlightRow(m_FocusCell.row, FALSE, nFlags & MK_CONTROL);
   m_FocusCell = CGridCellPos();
   SetFocusCell(std::max(cell.row, m_nFixedRows), std::max(cell.col, m_nFixedCols));
   // 6. With the right button held the selection is cleared and no new one starts.

@@ -386,19 +386,50 @@ int CKPGridCtrl::CompareCells(LPCSTR a, LPCSTR b) {
   return x > y ? -1 : 1;
 }
 
+// Whether CompareCells is the base one, so that the sort may compare keys read once.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+bool CKPGridCtrl::UsesBaseCompare() {
+  using Fn = int (*)(CKPGridCtrl*, LPCSTR, LPCSTR);
+  return reinterpret_cast<Fn>(this->*(&CKPGridCtrl::CompareCells)) == reinterpret_cast<Fn>(&CKPGridCtrl::CompareCells);
+}
+#pragma GCC diagnostic pop
+
 BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   if (nCol >= m_nCols || nCol < 0) return FALSE;
   if (nFirst < 0) nFirst = m_nFixedRows;
   if (nLast == -1) nLast = m_nRows - 1;
   if (nFirst >= nLast) return FALSE;
-  // The texts are read once; the exchanges follow the classic middle-pivot quicksort, so rows
-  // with equal texts end where that sort leaves them.
+  // Each row's text is read once and the rows are sorted as an index: the exchanges are those
+  // of the classic middle-pivot quicksort, so rows with equal texts end where it leaves them.
   const int n = nLast - nFirst + 1;
-  std::vector<CString> keys(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) keys[size_t(i)] = GetCellText(nFirst + i, nCol);
+  std::vector<CString> texts(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) texts[size_t(i)] = GetCellText(nFirst + i, nCol);
+  // With the base comparison the numbers are read once too.
+  const bool base = UsesBaseCompare();
+  const bool numeric = base && (m_dwCompareFlags & 0x60000);
+  std::vector<double> numbers;
+  if (numeric) {
+    numbers.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const double v = atof(texts[size_t(i)]);
+      numbers[size_t(i)] = (m_dwCompareFlags & 0x800000) ? std::abs(v) : v;
+    }
+  }
+  auto compare = [&](int a, int b) -> int {
+    if (numeric) {
+      const double x = numbers[size_t(a)], y = numbers[size_t(b)];
+      return x == y ? 0 : x > y ? -1 : 1;
+    }
+    if (base) {
+      const int r = strcmp(texts[size_t(a)], texts[size_t(b)]);
+      return r < 0 ? -1 : r > 0 ? 1 : 0;
+    }
+    return CompareCells(texts[size_t(a)], texts[size_t(b)]);
+  };
   std::vector<int> order(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) order[size_t(i)] = i;
-  auto text = [&](int i) -> LPCSTR { return keys[size_t(order[size_t(i - nFirst)])]; };
+  auto key = [&](int row) { return order[size_t(row - nFirst)]; };
   struct Frame {
     int lo, hi;
   };
@@ -406,27 +437,26 @@ BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   while (!stack.empty()) {
     const Frame f = stack.back();
     stack.pop_back();
-    const CString pivot = text((f.lo + f.hi) / 2);
+    const int pivot = key((f.lo + f.hi) / 2);
     int i = f.lo, j = f.hi;
     do {
       if (bAscending) {
-        while (i < f.hi && CompareCells(text(i), pivot) > 0) ++i;
-        while (j > f.lo && CompareCells(text(j), pivot) < 0) --j;
+        while (i < f.hi && compare(key(i), pivot) > 0) ++i;
+        while (j > f.lo && compare(key(j), pivot) < 0) --j;
       } else {
-        while (i < f.hi && CompareCells(text(i), pivot) < 0) ++i;
-        while (j > f.lo && CompareCells(text(j), pivot) > 0) --j;
+        while (i < f.hi && compare(key(i), pivot) < 0) ++i;
+        while (j > f.lo && compare(key(j), pivot) > 0) --j;
       }
       if (i <= j) {
-        if (CompareCells(text(j), text(i)) != 0) std::swap(order[size_t(i - nFirst)], order[size_t(j - nFirst)]);
+        if (compare(key(j), key(i)) != 0) std::swap(order[size_t(i - nFirst)], order[size_t(j - nFirst)]);
         ++i;
         --j;
       }
     } while (i <= j);
-    // The right part is pushed first so that the left part is sorted first, as in the recursion.
     if (i < f.hi) stack.push_back({i, f.hi});
     if (f.lo < j) stack.push_back({f.lo, j});
   }
-  // Apply the order to the rows and their heights.
+  // The rows and their heights take the order.
   std::vector<CObject*> rows(static_cast<size_t>(n));
   std::vector<UINT> heights(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {

@@ -505,7 +505,6 @@ int CKPGridTable::InsertColumn(CGridColumn* pColumn, int nIndex, BOOL bRedraw, i
   if (m_nRows == 0 && !SetRowCount(1)) return -1;
   int nExisting = FindColumnByData(reinterpret_cast<DWORD_PTR>(pColumn));
   int nAt = nIndex < 0 ? m_nCols : nIndex;
-  int nFrom = nExisting >= nAt ? nExisting + 1 : nExisting;
   m_arColWidths.InsertAt(nAt, (UINT)m_nDefColWidth);
   for (int r = 0; r < m_nRows && !m_bVirtualRows; ++r) {
     CGridRow* pRow = GetRow(r);
@@ -515,6 +514,7 @@ int CKPGridTable::InsertColumn(CGridColumn* pColumn, int nIndex, BOOL bRedraw, i
       pCell = GetCellFromColumnDef(r, nAt, pSource);
     } else {
       pCell = CreateCell(r, nAt);
+      // A record shown already: the new column copies its cells.
       if (nExisting >= 0) {
         if (CGridCell* pOld = pRow->GetCell(nExisting)) {
           pCell->state = pOld->state;
@@ -526,11 +526,16 @@ int CKPGridTable::InsertColumn(CGridColumn* pColumn, int nIndex, BOOL bRedraw, i
     }
     pRow->InsertAt(nAt, pCell);
   }
-  (void)nFrom;
   ++m_nCols;
+  // The records stay in step with the columns and are owned by the table: a record shown
+  // already gets a second record of its id.
+  CGridColumn* pRecord = pColumn;
+  if (pColumn && nExisting >= 0) pRecord = NewColumnRecord(pColumn->id);
+  if (pRecord) m_columns.InsertAt(std::min<INT_PTR>(nAt, m_columns.GetSize()), pRecord);
+  ResetColumnIndex("");
   if (CGridCell* pHeader = GetCell(0, nAt)) {
-    pHeader->data = reinterpret_cast<DWORD_PTR>(pColumn);
-    if (pColumn) pHeader->text = pColumn->title;
+    pHeader->data = reinterpret_cast<DWORD_PTR>(pRecord);
+    if (pRecord) pHeader->text = pRecord->title;
   }
   if (m_FocusCell.col >= nAt) ++m_FocusCell.col;
   if (bRedraw && IsLive()) {

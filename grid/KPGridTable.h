@@ -125,6 +125,7 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   virtual int FindColumnByData(DWORD_PTR value);
   virtual void AddCatalogueColumns(WORD wId);
   virtual void ApplyStyleInfo(CGridStyleInfo* pInfo);
+  // Inserts a grid column for a record (taken over by the table; -1 index appends).
   virtual int InsertColumn(CGridColumn* pColumn, int nIndex, BOOL bRedraw, int nUnused, const CGridColumn* pSource,
                            int nUnused2);
   virtual int AddCatalogueColumn(int nPosition, WORD wId);
@@ -229,7 +230,6 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   std::vector<SecurityTextKey> m_sortKeys;
   int m_nSortKeyColumn = -1;
   CPtrArray* m_pSortKeyList = nullptr;
-  int m_nSortKeyListSize = 0;
   int m_nSortKeyAscending = -1;
   // The finance-data source of the local sort, and the list entries it keeps out of the sort.
   void* m_pFinanceSource = nullptr;

@@ -94,6 +94,25 @@ TEST_F(ReportTableTest, LeadingColumnsTakeTheirPlaces) {
   EXPECT_TRUE(*table->FindColumnById(10048, nullptr)->flags & 0x800000);
 }
 
+TEST_F(ReportTableTest, InsertedColumnsTakeTheirRecord) {
+  ShowColumns({10058, 10047}, 2);
+  table->SetItemText(1, 1, "x");
+  auto* price = new CGridColumn(10049);
+  EXPECT_EQ(table->InsertColumn(price, 5, TRUE, 0, nullptr, 0), -1);  // beyond the columns
+  ASSERT_EQ(table->InsertColumn(price, -1, TRUE, 0, nullptr, 0), 2);
+  EXPECT_EQ(table->GetColumnCount(), 3);
+  EXPECT_EQ(table->GetColumnDefAt(2), price);
+  EXPECT_EQ(table->FindColumnByData(reinterpret_cast<DWORD_PTR>(price)), 2);
+  EXPECT_EQ(table->ColumnIndexOfId(10049), 2);
+  EXPECT_EQ(table->GetCell(0, 2)->text, price->title);
+  EXPECT_EQ(Text(1, 2), "");
+  // A record shown already: the new column copies its cells.
+  ASSERT_EQ(table->InsertColumn(table->GetColumnDefAt(1), 0, FALSE, 0, nullptr, 0), 0);
+  EXPECT_EQ(table->GetColumnCount(), 4);
+  EXPECT_EQ(table->GetColumnDefAt(0)->id, 10047);
+  EXPECT_EQ(table->GetCell(1, 0)->text, "x");
+}
+
 TEST_F(ReportTableTest, ColumnRecordsFollowTheCatalogue) {
   CGridColumn name(10047);
   EXPECT_EQ(name.definition, LookupColumnDef(10047));

@@ -17,7 +17,7 @@ extern DWORD DefaultColumnAlign;   // 0x26: right, vertically centred, single li
 // The width in characters of a column without a definition.
 constexpr int kUndefinedColumnChars = 7;
 
-#pragma pack(push, 1)
+// Not packed: it holds strings and an array, which need their alignment.
 class CColumnDef {
  public:
   // -1 for `format` or `align` means the process default.
@@ -34,7 +34,6 @@ class CColumnDef {
   CString caption;        // caption of a compound column, empty for ordinary ones
   std::vector<CColumnDef*> subColumns;  // the columns under the caption (not owned)
 };
-#pragma pack(pop)
 
 enum ColumnGroupKind : BYTE {
   COLUMN_GROUP_ORDINARY = 1,

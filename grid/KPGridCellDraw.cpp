@@ -24,6 +24,7 @@ constexpr COLORREF kPureRed = 0x0000FF;
 
 // The text without its "<sub>" and "</sub>" tags.
 CString StripSubTags(const CString& text) {
+  if (text.Find('<') < 0) return text;
   CString plain = text;
   plain.Replace(kSubOpen, "");
   plain.Replace(kSubClose, "");
@@ -294,10 +295,15 @@ BOOL CKPGridCtrl::DrawCellItem(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bE
   if (arrow && !(format & (DT_RIGHT | DT_CENTER))) rcText.left += 10;
   // 6. Sign cut.
   if (((h & 0x400) && !(h & 0x800)) || (h & 0x100) || (h & 0x200)) text = CutSign(text);
-  const CString shownPlain = StripSubTags(text);
-  const CSize ext = pDC->GetTextExtent(shownPlain, shownPlain.GetLength());
+  // The text's extent places the box and the arrow; plain texts need none.
+  const bool boxed = (pItem->state & GVIS_MARKED) || changed;
+  CSize ext(0, 0);
+  if (boxed || arrow) {
+    const CString shownPlain = StripSubTags(text);
+    ext = pDC->GetTextExtent(shownPlain, shownPlain.GetLength());
+  }
   // 7. Boxed text.
-  if ((pItem->state & GVIS_MARKED) || changed) {
+  if (boxed) {
     CRect box;
     if (format & DT_RIGHT) box.SetRect(rcText.right - ext.cx - 4, rect.top + 1, rcText.right + 2, rect.bottom);
     else box.SetRect(rcText.left - 2, rect.top + 1, rcText.left + ext.cx + 2, rect.bottom);

@@ -10,7 +10,6 @@
 #include "chartlib/display/PublicData.h"
 #include "grid/InPlaceEdit.h"
 #include "grid/KPGridCtrl.h"
-#include "grid/res/resource.h"
 
 namespace {
 

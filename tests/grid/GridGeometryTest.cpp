@@ -113,7 +113,12 @@ TEST_F(GridTest, HorizontalScrollingByColumns) {
   grid->GetTopLeftNonFixedCell(&top);
   EXPECT_EQ(top.col, 2);
   grid->SendMessage(WM_HSCROLL, SB_RIGHT, 0);
-  EXPECT_EQ(grid->GetScrollPos(SB_HORZ), grid->GetScrollLimit(SB_HORZ));
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(grid->GetScrollInfo(SB_HORZ, &si));
+  EXPECT_EQ(si.nMax, grid->GetScrollLimit(SB_HORZ));
+  EXPECT_EQ(grid->GetScrollPos(SB_HORZ), si.nMax - int(si.nPage) + 1) << "the bar keeps its last page in view";
   grid->SendMessage(WM_HSCROLL, SB_LEFT, 0);
   EXPECT_EQ(grid->GetScrollPos(SB_HORZ), 0);
 }

@@ -162,7 +162,8 @@ TEST_F(GridInput, ShiftArrowsExtendFromTheAnchor) {
 
 TEST_F(GridInput, UpAndDownSlideThePagesOfAThreePageList) {
   // 2 panes of 5 rows: pages of 10 list rows; 25 data rows make three pages.
-  CTestGrid* grid = MakeFramed(1, 3, CRect(0, 0, 400, 20 + 5 * 20));
+  // The grid holds the heading and the rows of the page shown.
+  CTestGrid* grid = MakeFramed(11, 3, CRect(0, 0, 400, 20 + 5 * 20));
   grid->SetPaged(TRUE);
   grid->SetPaneCount(2);
   ASSERT_TRUE(grid->Paginate(26, -1, 0));

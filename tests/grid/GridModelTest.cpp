@@ -72,7 +72,9 @@ TEST_F(GridTest, PositionsAndRangesAreValidInsideTheCounts) {
 
 TEST_F(GridTest, RowsCutOffLiveTwoSecondsAndAreNotRevived) {
   QScopedFakeClock clock;
-  auto* grid = MakeGrid<CCountingGrid>(10, 3, 1, 0);
+  // Cells made during construction are the base's; the counted ones come after.
+  auto* grid = MakeGrid<CCountingGrid>(0, 3, 0, 0);
+  ASSERT_TRUE(grid->SetRowCount(10));
   const int before = CountedCell::alive;
   ASSERT_EQ(before, 30);
   grid->SetItemText(7, 1, "old");

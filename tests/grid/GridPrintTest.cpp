@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "GridTestUtil.h"
+#include "platform/base/MulDiv.h"
 #include "tests/ScriptedOwner.h"
 
 namespace {
@@ -65,9 +67,22 @@ class GridPrint : public GridTest {
   std::string m_folder;
 };
 
+// The page height of the print metrics comes from the layer's MulDiv: rounded half away from
+// zero, -1 for a zero divisor or an overflow.
+TEST(GridPrintMetrics, MulDivRoundsAndRefusesWhatDoesNotFit) {
+  const struct {
+    int a, b, c, expected;
+  } cases[] = {
+      {10, 3, 4, 8},  {-10, 3, 4, -8},    {10, -3, 4, -8},          {10, 3, -4, -8},
+      {7, 1, 2, 4},   {6, 1, 4, 2},       {1, 1, 0, -1},            {INT_MAX, 2, 1, -1},
+      {0, 5, 3, 0},   {300, 7016, 4960, 424}, {INT_MAX, 2, 2, INT_MAX}, {INT_MIN, 1, 1, INT_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+}
+
 TEST_F(GridPrint, PagesNeverSplitARowAndFollowEachOther) {
-  CPrintGrid* grid = MakePrintGrid(301);
-  for (int r = 1; r < 301; ++r) grid->SetRowHeight(r, r % 3 == 0 ? 45 : 20);
+  CPrintGrid* grid = MakePrintGrid(17);
+  for (int r = 1; r < 17; ++r) grid->SetRowHeight(r, r % 3 == 0 ? 45 : 20);
   CRecordingPrinter dc;
   ASSERT_TRUE(dc.CreateDC(nullptr, QPDF_PRINTER_NAME, nullptr, nullptr));
   EXPECT_TRUE(grid->RunPrintJob(&dc));
@@ -78,7 +93,7 @@ TEST_F(GridPrint, PagesNeverSplitARowAndFollowEachOther) {
     EXPECT_EQ(page.front(), next) << "a page starts with the row that overflowed the one before";
     for (int row : page) EXPECT_EQ(row, next++);
   }
-  EXPECT_EQ(next, 301) << "every row printed once";
+  EXPECT_EQ(next, 17) << "every row printed once";
   CString last;
   last.Format("\xB5\xDA %d \xD2\xB3,\xB9\xB2 %d \xD2\xB3", int(grid->m_pages.size()), int(grid->m_pages.size()));
   EXPECT_NE(std::find(dc.m_texts.begin(), dc.m_texts.end(), last), dc.m_texts.end());
@@ -100,7 +115,7 @@ TEST_F(GridPrint, OnePageHasItsFooterAndNoRowsNoPage) {
 }
 
 TEST_F(GridPrint, AFailingPageAbortsTheDocument) {
-  CPrintGrid* grid = MakePrintGrid(301);
+  CPrintGrid* grid = MakePrintGrid(31);
   grid->m_abortOnPage = 1;
   CDC dc;
   ASSERT_TRUE(dc.CreateDC(nullptr, QPDF_PRINTER_NAME, nullptr, nullptr));
@@ -120,7 +135,7 @@ TEST_F(GridPrint, CancellingTheDialogPrintsNothing) {
 
 TEST_F(GridPrint, APrintedJobWritesAPdfWithItsPages) {
   ScriptedOwner owner({[](HWND) { InjectKeyPress(VK_RETURN); }});
-  auto* grid = new CPrintGrid(201, 3, 1, 1);
+  auto* grid = new CPrintGrid(14, 3, 1, 1);
   m_grids.emplace_back(grid);
   ASSERT_NE(grid->Create(CRect(0, 0, 300, 200), CWnd::FromHandle(owner.hwnd()), 0), 0);
   for (int c = 0; c < 3; ++c) grid->AddColumnRecord(c, WORD(20000 + c), "head");

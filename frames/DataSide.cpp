@@ -80,6 +80,7 @@ CWnd* GetNewsTickerWindow() { return s_pNewsTicker; }
 void BuildLocalConnectBlock(QevConnectBlock& block, HWND hMainWnd) {
   block = QevConnectBlock{};
   std::strncpy(block.serverName, kLocalSiteName, sizeof block.serverName - 1);
+  std::strncpy(block.settingsPrefix, "Socket/Http/Https", sizeof block.settingsPrefix - 1);
   block.owner = hMainWnd;
   block.handleSlot = &s_hLocalConnection;
 }

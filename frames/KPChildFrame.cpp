@@ -20,6 +20,7 @@
 #include "frames/PageOpening.h"
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/FrameComm.h"
+#include "frames/comm/RequestSender.h"
 
 namespace {
 constexpr char kSourceName[] = "KPChildFrame";
@@ -142,6 +143,9 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       return 0;
     case GETMAIN_HELP_DOWNLOADED:
       CloseHelpDownloadProgress();
+      return 0;
+    case GETMAIN_PUSH_ONLY:
+      SendPushSubscriptions();
       return 0;
     case GETMAIN_START_TRANSFER:
       OnLoginsCompleted(lParam);

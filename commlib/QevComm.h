@@ -51,6 +51,7 @@ enum : int { COMM_STATE_CLOSED = 0, COMM_STATE_HANDSHAKE = 1, COMM_STATE_CONNECT
 
 struct QevConnectBlock {
   char serverName[128];    // +0 in the stored image
+  char settingsPrefix[64]; // +128, the prefix of the settings keys ("Socket/Http/Https")
   BYTE savePassword;       // +192
   char user[64];           // +193, used with QEV_FLAG_OWN_USER
   char password[64];       // +257, used with QEV_FLAG_OWN_USER

@@ -13,6 +13,7 @@
 #include "core/securities/HiddenStocks.h"
 #include "core/settings/IniSettings.h"
 #include "core/securities/MarketInfo.h"
+#include "core/securities/MarketInitWorker.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -71,6 +72,7 @@ CWnd* GetNewsTickerWindow() { return s_pNewsTicker; }
 void BuildLocalConnectBlock(QevConnectBlock& block, HWND hMainWnd) {
   block = QevConnectBlock{};
   std::strncpy(block.serverName, kLocalSiteName, sizeof block.serverName - 1);
+  std::strncpy(block.settingsPrefix, "Socket/Http/Https", sizeof block.settingsPrefix - 1);
   block.owner = hMainWnd;
   block.handleSlot = &s_hLocalConnection;
 }
@@ -101,6 +103,12 @@ int InitApplicationOnce(HWND /*hOwner*/) {
 
   QevConnectBlock block;
   BuildLocalConnectBlock(block, s_hMainWnd);
+  // The securities the pushes watch are known only once the markets are applied: each applied
+  // initialisation packet has the active page send the push subscriptions again.
+  SetInitPacketAppliedHook([] {
+    if (s_hMainWnd && ::IsWindow(s_hMainWnd))
+      ::PostMessage(s_hMainWnd, g_nMsgGetQevMain, g_nMsgGetQevMain + GETMAIN_PUSH_ONLY, 0);
+  });
   if (s_pLocalInterface) s_pLocalInterface->Connect(&block);
 
   // The connection objects come without their watch timers: the automatic start or the

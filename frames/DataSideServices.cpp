@@ -41,6 +41,27 @@ void CDataSideServices::LoadFinanceAndExRights() {
   LoadExRightData("");
 }
 
+void CDataSideServices::CollectTickerKeys(std::vector<StockKey>& keys) {
+  for (int nKind : {18, 27, 16, 27})
+    if (const StockRecord* pIndex = GetIndexStockOfKind(nKind)) {
+      StockKey key;
+      key.SetFromRecord(pIndex);
+      keys.push_back(key);
+    }
+}
+
+void CDataSideServices::ShowMessage(LPCSTR pszText, LPCSTR pszCaption) {
+  CWnd* pMain = AfxGetMainWnd();
+  ::MessageBox(pMain ? pMain->GetSafeHwnd() : nullptr, pszText, pszCaption, MB_OK | MB_ICONWARNING);
+}
+
+BOOL CDataSideServices::GetSetting(int nId, CString& strValue) {
+  const OptionItem* pItem = GetPublicData()->FindCommandEntry(static_cast<DWORD>(nId));
+  if (!pItem) return FALSE;
+  strValue = pItem->defaultValue;
+  return TRUE;
+}
+
 void CDataSideServices::LoadNegativeIndex() { LoadNegativeIndexSettings(); }
 
 void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {

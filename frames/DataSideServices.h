@@ -68,14 +68,16 @@ class CDataSideServices {
   // The keyboard wizard for a key message of a window; its result.
   virtual LRESULT ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg);
   // The securities of the status window's index strip and of the A/H price comparison table.
-  virtual void CollectTickerKeys(std::vector<StockKey>& keys) { (void)keys; }
+  // Without the status window's ticker configuration: its default group, the indices of
+  // kinds 18, 27, 16 and 27, those the security list holds.
+  virtual void CollectTickerKeys(std::vector<StockKey>& keys);
   virtual void CollectPriceComparisonKeys(std::vector<StockKey>& keys) { (void)keys; }
   // A message box the user must answer (password change).
-  virtual void ShowMessage(LPCSTR pszText, LPCSTR pszCaption) { (void)pszText, (void)pszCaption; }
+  virtual void ShowMessage(LPCSTR pszText, LPCSTR pszCaption);
 
   // ---- Public data ----
   // A program setting's text by id; FALSE when the setting does not exist.
-  virtual BOOL GetSetting(int nId, CString& strValue) { (void)nId, (void)strValue; return FALSE; }
+  virtual BOOL GetSetting(int nId, CString& strValue);
   virtual void SetServerTextList(const CStringArray& texts) { (void)texts; }
   // Eight pairs of control colours, in order.
   virtual void GetControlColors(COLORREF colors[16]);

@@ -21,6 +21,7 @@
 #include "frames/PageOpening.h"
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/FrameComm.h"
+#include "frames/comm/RequestSender.h"
 
 namespace {
 constexpr char kSourceName[] = "KPChildFrame";
@@ -146,6 +147,9 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       return 1;
     case GETMAIN_HELP_DOWNLOADED:
       CloseHelpDownloadProgress();
+      return 0;
+    case GETMAIN_PUSH_ONLY:
+      SendPushSubscriptions();
       return 0;
     case GETMAIN_START_TRANSFER:
       OnLoginsCompleted(lParam);

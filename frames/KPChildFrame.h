@@ -24,6 +24,7 @@ struct ServerSettingsParams;
 enum : UINT {
   GETMAIN_LOAD_COMPONENT = 0,   // load the formula component, rebuild the keyboard list
   GETMAIN_HELP_DOWNLOADED = 6,  // the help file arrived: its progress window goes
+  GETMAIN_PUSH_ONLY = 100,      // the push subscriptions sent again (the securities became known)
   GETMAIN_START_TRANSFER = 103, // lParam = (connection code << 16) | rights word
   GETMAIN_REFRESH_PAGE = 104,   // the main station changed its information
   GETMAIN_SERVER_CHANGE = 105,  // lParam = a 52-byte heap record, freed by the handler

@@ -7,6 +7,7 @@
 #include "app/startup/StandIns.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/bars/MenuXP.h"
+#include "controls/buttons/KPDataTip.h"
 #include "controls/dialogs/TimedMessageBox.h"
 #include "core/base/Paths.h"
 #include "datastore/download/DataDownloadTempl.h"
@@ -286,8 +287,13 @@ void CMainFrame::ApplySettings() {
   if (const CString* pLines = SettingText(ITEM_TIP_LINES)) g_nTipMaxLines = atoi(*pLines);
   if (const CString* pDelay = SettingText(ITEM_TIP_DELAY); pDelay && atoi(*pDelay) != 0)
     g_nTipDelayMs = atoi(*pDelay);
+  SetDataTipSettings(static_cast<WORD>(g_nTipDelayMs), static_cast<WORD>(g_nTipMaxLines));
   // The automatic page turn restarts with the new period once page views turn pages.
 }
+
+namespace {
+BOOL s_bBossKeyHidMaximised = FALSE;  // the one main frame was maximised when the boss key hid it
+}  // namespace
 
 LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM) {
   if (wParam != ID_BOSS_KEY) return 0;
@@ -296,11 +302,14 @@ LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM) {
     if (!pPrompt || atoi(*pPrompt) == 1)
       ShowTimedMessageBox(MB_ICONQUESTION, TEXT_BOSS_KEY_PROMPT, TEXT_WAIT, 5000, IDYES, TEXT_COUNTDOWN, this);
     // Hidden only while the key can bring the window back from any program; otherwise the
-    // window is minimised so that the user still reaches it.
+    // window is minimised so that the user still reaches it. A maximised window comes back
+    // maximised.
+    s_bBossKeyHidMaximised = IsZoomed();
     ShowWindow(::QHotKeysAreSystemWide() ? SW_HIDE : SW_MINIMIZE);
   } else {
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
+    ShowWindow(s_bBossKeyHidMaximised ? SW_SHOWMAXIMIZED : IsIconic() ? SW_RESTORE : SW_SHOW);
+    s_bBossKeyHidMaximised = FALSE;
     SetWindowPos(&wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
   return 0;

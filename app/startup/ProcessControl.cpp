@@ -51,7 +51,11 @@ BOOL ForceExit(int nProcessId) {
   }
   char szSelf[MAX_PATH] = "";
   ::GetModuleFileName(nullptr, szSelf, sizeof szSelf);
-  if (nProcessId == 0) nProcessId = int(manager.FindOtherProcess(szSelf));
+  if (nProcessId == 0) {
+    // No other copy running is the ordinary start, not an error: nothing to end, no line.
+    nProcessId = int(manager.FindOtherProcess(szSelf));
+    if (nProcessId == 0) return FALSE;
+  }
 
   // The own process ends at once, with exit code 0.
   if (DWORD(nProcessId) == ::GetCurrentProcessId()) ::TerminateProcess(::GetCurrentProcess(), 0);

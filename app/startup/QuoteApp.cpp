@@ -6,6 +6,7 @@
 #include "app/res/resource.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/StandIns.h"
+#include "controls/periphery/QevSystemTray.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -108,6 +109,8 @@ BOOL CQuoteApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = pMainFrame;
+  // The program's one tray icon object is made with the main window.
+  GetQevSystemTray();
   // 9
   for (int i = 0; i < 17; ++i) {
     PageTemplateClasses classes = TemplateClasses(i);

@@ -460,7 +460,9 @@ BOOL CPublicData::MergeBlockDefinitions() {
     return TRUE;
 
   DeleteFile(arrived);
-  MoveFile(system, arrived);
+  // Without a catalogue yet (a first start) nothing arrived: an empty copy stands for it, so
+  // that it can carry the new catalogue's time like any other.
+  if (!MoveFile(system, arrived)) CreateEmptyFile(arrived);
   CreateEmptyFile(system);
   CreateEmptyFile(BlockFolder() + kBlockInfoFile);
 

@@ -436,18 +436,29 @@ int StartServerTest(CWnd* pOwnerPage, LPCSTR lpszListFile, int nFlags, HWND* pCo
   }
   slot = window;
   g_test.window = window;
+  // The window is modal for the window that started it (the login window or the settings
+  // sheet): that one is disabled for the time of the test and enabled again afterwards.
+  HWND hOwner = pOwnerPage ? pOwnerPage->GetSafeHwnd() : nullptr;
+  while (hOwner && ::GetParent(hOwner)) hOwner = ::GetParent(hOwner);
+  const BOOL bDisabledOwner = hOwner && ::IsWindowEnabled(hOwner) && ::EnableWindow(hOwner, FALSE) == FALSE;
+  int nResult = 1;
   while (!g_test.done) {
     MSG msg;
     if (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
         ::PostQuitMessage(static_cast<int>(msg.wParam));  // the caller's loop still has to end
-        return static_cast<int>(msg.wParam);
+        nResult = static_cast<int>(msg.wParam);
+        break;
       }
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
+      // The framework's pre-translation gives the window its dialog keys (Tab, Enter, Esc).
+      if (!AfxPreTranslateMessage(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+      }
       continue;
     }
     QEventLoop::Current().Wait(5);
   }
-  return 1;
+  if (bDisabledOwner && ::IsWindow(hOwner)) ::EnableWindow(hOwner, TRUE);
+  return nResult;
 }

@@ -94,8 +94,10 @@ void Tick(TimedBox& box, DWORD dwNow) {
     box.strCurrentText = CountdownText(box, (box.dwTimeout - dwElapsed + 100) / 1000);
     ::SetWindowText(box.hStatic, box.strCurrentText);
   } else {
+    // The box ends with the command whether or not it has that button (a box with only
+    // OK still ends with IDYES when that is the command): a click would be ignored there.
     box.bTimedOut = TRUE;
-    ::PostMessage(box.hBox, WM_COMMAND, MAKEWPARAM(box.nCommandId, BN_CLICKED), 0);
+    ::EndDialog(box.hBox, static_cast<INT_PTR>(box.nCommandId));
   }
 }
 

@@ -1,5 +1,6 @@
 // ShowTimedMessageBox: the system's message box with a countdown in its text; when the time
-// runs out the box is pressed by itself with a given command. The boss-key notice uses it.
+// runs out the box ends by itself with a given command, whatever its buttons. The boss-key
+// notice uses it.
 #pragma once
 
 #include "platform/platform.h"

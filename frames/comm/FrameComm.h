@@ -34,6 +34,8 @@ const CStringArray& GetServerGroupTexts();
 // The server's text list of plug-ins of the last completed login ("name:more").
 const CStringArray& GetServerTextList();
 void ResetFrameCommForTest();
+// The run log notes the first push of each kind in a run; forgets which were noted.
+void ForgetNotedPushes();
 
 // Creates the process-wide progress window when there is none (owned by the frame).
 void OpenConnectProgress(CWnd* pOwner);

@@ -51,6 +51,28 @@ BOOL IsUnstoredType(WORD wType) {
   }
 }
 
+// "收到主推数据 %04X: %d 个证券": the first push of each kind in a run goes to the run log,
+// so a run shows that real-time data arrives without a line for every push.
+constexpr char kFirstPushFormat[] =
+    "\xca\xd5\xb5\xbd\xd6\xf7\xcd\xc6\xca\xfd\xbe\xdd %04X: %d \xb8\xf6\xd6\xa4\xc8\xaf";
+BOOL s_bPushLogged[4] = {};
+
+void NoteFirstPush(WORD wType, const BYTE* pAnswer, int nLength) {
+  if (wType < 0x0A01 || wType > 0x0A03 || s_bPushLogged[wType - 0x0A00]) return;
+  s_bPushLogged[wType - 0x0A00] = TRUE;
+  CString line;
+  line.Format(kFirstPushFormat, wType, nLength >= 18 ? ReadRecordShort(pAnswer, 16) : 0);
+  WriteRunLog(line);
+}
+
+}  // namespace
+
+void ForgetNotedPushes() {
+  for (BOOL& bLogged : s_bPushLogged) bLogged = FALSE;
+}
+
+namespace {
+
 void SendCommData(CWnd* pWnd, WPARAM wParam, CommNotify* pNotify) {
   if (pWnd && ::IsWindow(pWnd->GetSafeHwnd()))
     ::SendMessage(pWnd->GetSafeHwnd(), g_nMsgCommData, wParam, reinterpret_cast<LPARAM>(pNotify));
@@ -81,6 +103,8 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
     }
   }
 
+  // Files that arrived before the market record get their dates once it is there.
+  WritePendingMarketDates();
   const BYTE* pSavedData = pNotify->data;
   const DWORD dwSavedTotal = pNotify->total, dwSavedDone = pNotify->done;
   if (wType < 0x0100 || wType > 0x8FFF) return;
@@ -105,6 +129,7 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
   } else if (wAnswerType == LOGIN_QUOTES || (wAnswerType >= LOGIN_HK && wAnswerType <= LOGIN_OVERSEAS)) {
     OnLoginAnswer(pNotify);
   } else {
+    NoteFirstPush(wAnswerType, pAnswer, nLength);
     PreprocessAnswer(pNotify, nLength, pNotify->handle);
     if (!IsUnstoredType(wAnswerType) && pNotify->handle != GetLocalDataHandle())
       GetDataSideServices().StoreAnswerLocally(pAnswer, nLength);

@@ -11,6 +11,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/RequestSender.h"
+#include "chartlib/data/RequestDispatcher.h"
 
 namespace {
 
@@ -118,6 +119,25 @@ int BuildPushSubscriptions(CPtrArray& requests, CDWordArray& lengths) {
     lengths.Add(static_cast<DWORD>(nLength));
   }
   return static_cast<int>(requests.GetSize());
+}
+
+void SendPushSubscriptions() {
+  CPtrArray built;
+  CDWordArray builtLengths;
+  BuildPushSubscriptions(built, builtLengths);
+  CPtrArray packets;
+  CWordArray lengths;
+  for (INT_PTR i = 0; i < built.GetSize(); ++i) {
+    auto* p = static_cast<BYTE*>(built[i]);
+    if (builtLengths[i] > 0 && builtLengths[i] <= 0xFFFF) {
+      BYTE* pCopy = NewRequestPacket(static_cast<int>(builtLengths[i]));
+      std::memcpy(pCopy, p, builtLengths[i]);
+      packets.Add(pCopy);
+      lengths.Add(static_cast<WORD>(builtLengths[i]));
+    }
+    delete[] p;
+  }
+  if (packets.GetSize() > 0) DispatchDataRequests(0, &packets, &lengths, nullptr, 1);
 }
 
 WORD GetConnectedConnectionCount() { return static_cast<WORD>(GetCommDataManager()->GetConnectedCount()); }

@@ -102,6 +102,7 @@ void ResetFrameCommForTest() {
   s_nHongKongDelay = 0;
   s_serverGroups.RemoveAll();
   s_serverTexts.RemoveAll();
+  ForgetNotedPushes();
 }
 
 // ---------------------------------------------------------------------------------------------

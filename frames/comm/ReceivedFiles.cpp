@@ -185,15 +185,37 @@ void SetReceivedFileServices(CReceivedFileServices* pServices) {
   s_pFileServices = pServices ? pServices : &s_leastFileServices;
 }
 
+namespace {
+std::vector<CString> s_pendingDates;  // received files waiting for the market's date
+}  // namespace
+
 void ResetReceivedFilesForTest() {
   s_bNoticeShown = FALSE;
   s_strLastPromptKey.Empty();
   s_bWritingHkStatic = FALSE;
+  s_pendingDates.clear();
 }
 
 INT32 ShanghaiMarketDate() {
   MarketInfo* pShanghai = GetMarketInfo(0x1100);
   return pShanghai ? static_cast<INT32>(pShanghai->m_dwDate) : 0;
+}
+
+void WriteMarketDateWhenKnown(LPCSTR pszName) {
+  if (const INT32 lDate = ShanghaiMarketDate()) {
+    WriteLastUpdated(pszName, lDate);
+    return;
+  }
+  if (std::find(s_pendingDates.begin(), s_pendingDates.end(), CString(pszName)) == s_pendingDates.end())
+    s_pendingDates.push_back(pszName);
+}
+
+void WritePendingMarketDates() {
+  if (s_pendingDates.empty()) return;
+  const INT32 lDate = ShanghaiMarketDate();
+  if (!lDate) return;
+  for (const CString& name : s_pendingDates) WriteLastUpdated(name, lDate);
+  s_pendingDates.clear();
 }
 
 INT32 CommonTradingDate() {
@@ -361,7 +383,7 @@ void ApplyFinanceRecords(const BYTE* p, int nLength) {
     std::memcpy(&record, r + sizeof key, sizeof record);
     SetFinanceData(&key, record);
   }
-  WriteLastUpdated("curfinance.fin", ShanghaiMarketDate());
+  WriteMarketDateWhenKnown("curfinance.fin");
   LoadCurrentFinance(GetFinanceFilePath());
 }
 
@@ -399,7 +421,7 @@ void ApplyExRightRecords(const BYTE* p, int nLength) {
     }
     q += 4;  // the group's end
   }
-  WriteLastUpdated("exright.dat", ShanghaiMarketDate());
+  WriteMarketDateWhenKnown("exright.dat");
   LoadExRightData(GetExRightFilePath());
 }
 
@@ -435,8 +457,7 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
       const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, nullptr);
       if (path.IsEmpty()) return FALSE;
       const int nLoaded = wType == 0x0811 ? LoadCurrentFinance(path) : LoadExRightData(path);
-      const INT32 lDate = ShanghaiMarketDate();
-      if (nLoaded > 0 && lDate) WriteLastUpdated(wType == 0x0811 ? "curfinance.fin" : "exright.dat", lDate);
+      if (nLoaded > 0) WriteMarketDateWhenKnown(wType == 0x0811 ? "curfinance.fin" : "exright.dat");
       return TRUE;
     }
     case 0x0806: {
@@ -444,7 +465,7 @@ BOOL HandleTransferredFileAnswer(const BYTE* pAnswer, int nLength) {
       const CString path = SaveAnswerFile(pAnswer + kFileHeaderLength, nFile, GetPathOfType(PATH_SETTING) + "sysblock");
       if (path.IsEmpty() || !GetReceivedFileServices().InstallSystemBlocks(path)) return FALSE;
       GetDataSideServices().LoadBlocks(0);
-      WriteLastUpdated("sysblock", ShanghaiMarketDate());
+      WriteMarketDateWhenKnown("sysblock");
       return TRUE;
     }
     case 0x0808: {

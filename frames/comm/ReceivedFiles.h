@@ -19,6 +19,12 @@ BOOL IsExistingFile(LPCSTR pszPath);
 INT32 CommonTradingDate();
 // The date of the Shanghai market, 0 without one.
 INT32 ShanghaiMarketDate();
+// Records the Shanghai market's date as the last update of a received data file
+// ("LastUpdated"). A file that arrives before the market record (the finance and ex-rights
+// transfers can come first) waits: its date is written by the first WritePendingMarketDates
+// that finds the market's date, so that a 0 never stands for a file that did arrive.
+void WriteMarketDateWhenKnown(LPCSTR pszName);
+void WritePendingMarketDates();
 
 // What received files need of the local data store and of the notice windows; tests and the
 // real services put another object in place (null: the least one back).

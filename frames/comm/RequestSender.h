@@ -29,6 +29,8 @@ struct WindowDataExchange {
 // that has any, appended as new[] buffers with their lengths; the number of requests in the
 // list. None when the index strip watches nothing.
 int BuildPushSubscriptions(CPtrArray& requests, CDWordArray& lengths);
+// Builds them and hands them to the request dispatcher (nothing when nothing is watched).
+void SendPushSubscriptions();
 
 WORD GetConnectedConnectionCount();
 // The user and password of a connection's connect block (null: the quotes connection); empty

@@ -125,17 +125,19 @@ TEST_F(ForceExitCopies, TheSecondCopyOfAFileEndsTheFirst) {
 
 TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheSameFile) {
   pid_t first = StartWaiting(root_ / "a" / "probe");
+  // A refusal is logged; finding no other copy is the ordinary start and logs nothing.
   struct Case {
     const char* name;
     fs::path program;
     std::vector<std::string> args;
     bool forceExit;
     std::string output;
+    bool logged;
   } cases[] = {
-      {"a copy of another path", root_ / "b" / "probe", {"0"}, true, "0\n"},
-      {"the first copy named by its id, from another path", root_ / "b" / "probe", {std::to_string(first)}, true, "0\n"},
-      {"a process of another program, named by its id", root_ / "a" / "probe", {"child"}, true, "0 1\n"},
-      {"the switch off", root_ / "a" / "probe", {"0"}, false, "0\n"},
+      {"a copy of another path: no other copy", root_ / "b" / "probe", {"0"}, true, "0\n", false},
+      {"the first copy named by its id, from another path", root_ / "b" / "probe", {std::to_string(first)}, true, "0\n", true},
+      {"a process of another program, named by its id", root_ / "a" / "probe", {"child"}, true, "0 1\n", true},
+      {"the switch off", root_ / "a" / "probe", {"0"}, false, "0\n", true},
   };
   for (Case& c : cases) {
     fs::path log = root_ / "case.log";
@@ -143,7 +145,7 @@ TEST_F(ForceExitCopies, NothingEndsWhatIsNotAnotherCopyOfTheSameFile) {
     c.args.insert(c.args.begin(), log.string());
     EXPECT_EQ(Run(c.program, c.args, c.forceExit), c.output) << c.name;
     EXPECT_TRUE(Alive(first)) << c.name;
-    EXPECT_NE(ReadAll(log).find("ForceExit"), std::string::npos) << c.name << ": the refusal is logged";
+    EXPECT_EQ(c.logged, ReadAll(log).find("ForceExit") != std::string::npos) << c.name;
   }
 }
 

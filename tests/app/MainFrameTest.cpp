@@ -225,34 +225,51 @@ TEST(BossKey, SettingGivesModifiersAndKey) {
   }
 }
 
-// A main frame that answers the boxes it owns with Yes and keeps their texts.
-class CAnsweringMainFrame : public CMainFrame {
+// A main frame that keeps the captions of the boxes it owns. With a fake clock it lets their
+// time run (every idle moment of a box moves the clock on by a second, so a timed box must
+// end itself); without one it answers each box at once.
+class CWaitingMainFrame : public CMainFrame {
  public:
   std::vector<std::string> m_boxes;
+  QFakeClock* m_pClock = nullptr;
 
  protected:
   afx_msg LRESULT OnEnterIdle(WPARAM wParam, LPARAM lParam) {
     HWND hBox = reinterpret_cast<HWND>(lParam);
     if (wParam != MSGF_DIALOGBOX || !::IsWindow(hBox)) return 0;
-    char caption[64] = "";
-    ::GetWindowText(hBox, caption, sizeof caption);
-    m_boxes.push_back(caption);
-    ::EndDialog(hBox, IDYES);
-    ::PostMessage(hBox, WM_NULL, 0, 0);
+    if (hBox != m_hLastBox) {
+      char caption[64] = "";
+      ::GetWindowText(hBox, caption, sizeof caption);
+      m_boxes.push_back(caption);
+      m_hLastBox = hBox;
+    }
+    if (!m_pClock || ++m_nIdle > 50) {  // answered, or a timed box that never ends
+      ::EndDialog(hBox, m_pClock ? IDABORT : IDOK);
+      ::PostMessage(hBox, WM_NULL, 0, 0);
+      return 0;
+    }
+    m_pClock->Advance(1000);
     return 0;
   }
+  HWND m_hLastBox = nullptr;
+  int m_nIdle = 0;
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(CAnsweringMainFrame, CMainFrame)
+BEGIN_MESSAGE_MAP(CWaitingMainFrame, CMainFrame)
   ON_MESSAGE(WM_ENTERIDLE, OnEnterIdle)
 END_MESSAGE_MAP()
 
 TEST_F(ShellTest, BossKeyHidesAndRestoresTheProgram) {
   for (const char* prompt : {"1", "0"}) {
     SCOPED_TRACE(prompt);
+    QScopedFakeClock clock;
     SetSetting(26228, "131194");
     SetSetting(26213, prompt);
-    auto* pFrame = static_cast<CAnsweringMainFrame*>(MakeMainFrame(new CAnsweringMainFrame));
+    auto* pFrame = static_cast<CWaitingMainFrame*>(MakeMainFrame(new CWaitingMainFrame));
+    pFrame->m_pClock = &clock;
+    pFrame->ShowWindow(SW_SHOWMAXIMIZED);
+    PumpUntilIdle();
+    ASSERT_TRUE(pFrame->IsZoomed());
     auto pressBossKey = [] {
       InjectKey(VK_CONTROL, true);
       InjectKeyPress(VK_F11);
@@ -267,6 +284,7 @@ TEST_F(ShellTest, BossKeyHidesAndRestoresTheProgram) {
     pressBossKey();
     EXPECT_TRUE(pFrame->IsWindowVisible());
     EXPECT_FALSE(pFrame->IsIconic());
+    EXPECT_TRUE(pFrame->IsZoomed()) << "maximised again as before";
     EXPECT_FALSE(pFrame->GetExStyle() & WS_EX_TOPMOST) << "in front, but not kept on top";
     EXPECT_EQ(pFrame->m_boxes.size(), prompt[0] == '1' ? 1u : 0u) << "no box on the way back";
     TearDown();
@@ -322,7 +340,7 @@ TEST_F(ShellTest, F10GoesToTheActiveViewUnlessCtrlOrAltIsHeld) {
 // Ctrl+Alt+Shift with Enter flips the page-edit switch (with its message), with Backspace
 // does nothing; neither reaches the page.
 TEST_F(ShellTest, CtrlAltShiftKeysAreTakenByTheFrame) {
-  auto* pFrame = static_cast<CAnsweringMainFrame*>(MakeMainFrame(new CAnsweringMainFrame));
+  auto* pFrame = static_cast<CWaitingMainFrame*>(MakeMainFrame(new CWaitingMainFrame));
   CRecordingPageFrame* pPage = OpenPage("page");
   auto* pView = static_cast<CKeyRecordingView*>(pPage->GetActiveView());
   const BOOL before = g_bPageEditMode;

@@ -169,4 +169,20 @@ TEST_F(CatalogueMerge, ANewSystemCatalogueIsMergedOnce) {
   EXPECT_EQ(Names(mine.c_str(), SystemCatalogue()), (std::vector<std::string>{"m", "n"}));
 }
 
+// A first start has no catalogue yet: nothing arrived, no error line, and the next start
+// finds nothing new.
+TEST_F(CatalogueMerge, AFirstStartWithoutACatalogueIsQuiet) {
+  fs::remove(SystemCatalogue());
+  fs::remove(Arrived());
+  WriteFile(UserCatalogue(), "[" + mine + "]\r\nm=\r\n");
+  const std::string log = QMapPath(GetRunLogPath());
+  fs::remove(log);
+  EXPECT_TRUE(GetPublicData()->MergeBlockDefinitions());
+  EXPECT_EQ(ReadFile(log).find("block.def.def"), std::string::npos) << ReadFile(log);
+  EXPECT_EQ(Names(mine.c_str(), SystemCatalogue()), std::vector<std::string>{"m"});
+  WriteFile(Info(), "kept");
+  EXPECT_TRUE(GetPublicData()->MergeBlockDefinitions());
+  EXPECT_EQ(ReadFile(Info()), "kept") << "merged only once";
+}
+
 }  // namespace

@@ -22,28 +22,37 @@ class MessageBoxTest : public ::testing::Test {
   void TearDown() override { ResetAll(); }
 };
 
-TEST_F(MessageBoxTest, TimedBoxCountsDownAndPressesItsCommand) {
-  QScopedFakeClock clock;
-  std::vector<CString> texts;
-  std::vector<ModalScript::Step> steps;
-  for (int i = 0; i < 6; ++i)
-    steps.push_back([&](HWND box) {
-      texts.push_back(ItemText(box, kBoxText));
-      clock.Advance(1000);
-    });
-  ModalScript owner(steps);
-  BOOL answered = TRUE;
-  int result = ShowTimedMessageBox(MB_OKCANCEL, "Boss ", "Quelbo", 5000, IDCANCEL, kWait,
-                                   CWnd::FromHandle(owner.hwnd()), &answered);
-  EXPECT_EQ(result, IDCANCEL);
-  EXPECT_FALSE(answered);
-  std::vector<CString> expected;
-  for (int s = 5; s >= 1; --s) {
-    CString t;
-    t.Format(CString("Boss ") + kWait, s);
-    expected.push_back(t);
+TEST_F(MessageBoxTest, TimedBoxCountsDownAndEndsWithItsCommand) {
+  // The command need not be one of the box's buttons: the boss key's box has only OK and
+  // ends with IDYES.
+  struct Case {
+    UINT type;
+    int command;
+  } cases[] = {{MB_OKCANCEL, IDCANCEL}, {MB_OK | MB_ICONQUESTION, IDYES}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    QScopedFakeClock clock;
+    std::vector<CString> texts;
+    std::vector<ModalScript::Step> steps;
+    for (int i = 0; i < 6; ++i)
+      steps.push_back([&](HWND box) {
+        texts.push_back(ItemText(box, kBoxText));
+        clock.Advance(1000);
+      });
+    ModalScript owner(steps);
+    BOOL answered = TRUE;
+    int result = ShowTimedMessageBox(c.type, "Boss ", "Quelbo", 5000, c.command, kWait,
+                                     CWnd::FromHandle(owner.hwnd()), &answered);
+    EXPECT_EQ(result, c.command);
+    EXPECT_FALSE(answered);
+    std::vector<CString> expected;
+    for (int s = 5; s >= 1; --s) {
+      CString t;
+      t.Format(CString("Boss ") + kWait, s);
+      expected.push_back(t);
+    }
+    EXPECT_EQ(texts, expected);
   }
-  EXPECT_EQ(texts, expected);
 }
 
 TEST_F(MessageBoxTest, TimedBoxAnsweredByTheUser) {
@@ -269,7 +278,10 @@ TEST_F(MessageBoxTest, SystemModalStopBoxIsTheSystemsOwn) {
 }
 
 TEST_F(MessageBoxTest, PictureOfABoxWithIconAndCheckBox) {
-  ModalScript owner({[](HWND box) {
+  bool shown = false;
+  ModalScript owner({[&](HWND box) {
+    shown = true;
+    EXPECT_NE(nullptr, GetDlgItem(box, MSGBOXEX_IDCHECK)) << "the check box is there";
     UpdateWindow(box);
     PumpUntilIdle();
     QSaveWindowImage(box, OutputPath("controls-messagebox-ex.png").c_str());
@@ -283,6 +295,7 @@ TEST_F(MessageBoxTest, PictureOfABoxWithIconAndCheckBox) {
   }});
   ShowMessageBoxEx(owner.hwnd(), "\xCA\xC7\xB7\xF1\xCD\xCB\xB3\xF6\xCF\xB5\xCD\xB3\xA3\xBF", nullptr,  // 是否退出系统？
                    MB_YESNO | MB_ICONQUESTION | MB_EX_DONTASKAGAIN);
+  EXPECT_TRUE(shown) << "the box never appeared";
 }
 
 }  // namespace

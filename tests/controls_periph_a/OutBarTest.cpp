@@ -135,8 +135,22 @@ TEST_F(OutBarTest, ReleaseOverAnotherHeaderOpensItAndTellsTheOwner) {
 
 TEST_F(OutBarTest, AnimatedChangeEndsOnTheNewFolder) {
   AddThree();
+  // The bar's pixels, read before the change's repaint runs: only the animation's own frames
+  // can have changed them by then.
+  auto pixels = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < kHeight; y += 3) out.push_back(PixelAt(bar.m_hWnd, kWidth / 2, y));
+    return out;
+  };
+  bar.m_nAnimationTickCount = -1;  // no animation: nothing drawn before the repaint
+  const std::vector<COLORREF> still = pixels();
+  bar.SetSelFolder(1);
+  EXPECT_EQ(still, pixels());
+  PumpUntilIdle();
+  const std::vector<COLORREF> before = pixels();
   bar.m_nAnimationTickCount = 1;
   bar.SetSelFolder(2);
+  EXPECT_NE(before, pixels()) << "the headers slid before the repaint";
   EXPECT_EQ(bar.GetSelFolder(), 2);
   bar.SetSelFolder(7);  // out of range: ignored
   EXPECT_EQ(bar.GetSelFolder(), 2);

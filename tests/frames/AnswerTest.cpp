@@ -121,12 +121,41 @@ TEST_F(AnswerTest, BundlesAreSplitWithinWhatArrived) {
   EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("KPChildFrame"));
 }
 
+// Notes where each answer that reaches it lies: inside the received buffer, or (inflated) in
+// a buffer of its own.
+class RangeWindow : public CWnd {
+ public:
+  const BYTE* begin = nullptr;
+  const BYTE* end = nullptr;
+  int inside = 0, inflated = 0, outside = 0;
+  std::vector<DWORD> inflatedLengths;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != g_nMsgCommData) return CWnd::WindowProc(message, wParam, lParam);
+    const auto* n = reinterpret_cast<const CommNotify*>(lParam);
+    if (!n || !n->data) return 0;
+    if (n->data >= begin && n->data <= end) {
+      if (n->data + n->done <= end) ++inside;
+      else ++outside;
+    } else {
+      ++inflated;
+      inflatedLengths.push_back(n->done);
+    }
+    return 0;
+  }
+};
+
 TEST_F(AnswerTest, DamagedBundlesNeverReadPastWhatArrived) {
-  // Bytes of a good bundle changed at random, cut at random: whatever is read stays inside
-  // the received bytes (the sanitizer watches every read).
+  // Bytes of a good bundle changed at random, cut at random: every answer handed on lies
+  // inside the received bytes, an inflated one is exactly as long as its part announced (the
+  // sanitizer watches every read besides).
   std::vector<BYTE> part = Header(0x0302, 2, 120);
   const std::vector<BYTE> good = Bundle({Header(0x0301, 0, 24), Compressed(part), Bundle({Header(0x0105, 3, 40)})});
   UnregisterDataWindow(&registered);
+  RangeWindow ranges;
+  ASSERT_TRUE(ranges.CreateEx(0, AfxRegisterWndClass(0), "ranges", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  RegisterDataWindow(&ranges);
   unsigned seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
   for (int i = 0; i < 3000; ++i) {
@@ -134,9 +163,16 @@ TEST_F(AnswerTest, DamagedBundlesNeverReadPastWhatArrived) {
     for (int k = 0, n = 1 + next() % 4; k < n; ++k) damaged[next() % damaged.size()] = static_cast<BYTE>(next());
     damaged.resize(1 + next() % damaged.size());
     std::vector<BYTE> exact(damaged.begin(), damaged.end());  // a buffer of exactly that size
+    ranges.begin = exact.data();
+    ranges.end = exact.data() + exact.size();
     Process(exact);
   }
+  UnregisterDataWindow(&ranges);
+  ranges.DestroyWindow();
   RegisterDataWindow(&registered);
+  EXPECT_EQ(0, ranges.outside);
+  EXPECT_GT(ranges.inside, 100) << "damaged bundles still deliver their intact parts";
+  for (DWORD length : ranges.inflatedLengths) EXPECT_EQ(120u, length);
 }
 
 TEST_F(AnswerTest, LoginAnswersAndNoticesTakeTheirOwnRoad) {

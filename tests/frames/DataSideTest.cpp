@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "FrameTestUtil.h"
+#include "chartlib/display/PublicData.h"
 #include "core/securities/MarketInfo.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
@@ -63,7 +64,13 @@ TEST_F(DataSideTest, TheFirstFrameStartsEverythingOnceInOrder) {
 TEST_F(DataSideTest, LocalConnectBlock) {
   QevConnectBlock block;
   BuildLocalConnectBlock(block, main->GetSafeHwnd());
-  EXPECT_STREQ("\xd0\xd0\xc7\xe9\xd5\xbe\xb5\xe3\xd0\xc5\xcf\xa2", block.serverName);  // 行情站点信息
+  // The site name at +0 and the settings prefix at +128, each zero-padded to its field.
+  static_assert(offsetof(QevConnectBlock, settingsPrefix) == 128);
+  const auto* bytes = reinterpret_cast<const char*>(&block);
+  const std::string site = "\xd0\xd0\xc7\xe9\xd5\xbe\xb5\xe3\xd0\xc5\xcf\xa2";  // 行情站点信息
+  const std::string prefix = "Socket/Http/Https";
+  EXPECT_EQ(site + std::string(128 - site.size(), '\0'), std::string(bytes, 128));
+  EXPECT_EQ(prefix + std::string(64 - prefix.size(), '\0'), std::string(bytes + 128, 64));
   EXPECT_EQ(main->GetSafeHwnd(), block.owner);
   ASSERT_NE(nullptr, block.handleSlot);
   CLocalDataInterface local;
@@ -153,6 +160,18 @@ TEST_F(DataSideTest, BeforeMarketCloseComparesWithTheSecondSession) {
   market->m_SubTypes[0].m_Periods[1].m_nClose = static_cast<SHORT>(minutes);
   EXPECT_FALSE(IsBeforeMarketClose());  // strictly before
   RemoveMarketInfo(0x1100);
+}
+
+// Without other parts the program's own services read the settings of the public data.
+TEST(LeastDataSideServices, SettingsComeFromThePublicData) {
+  GetPublicData()->LoadOptionCatalogue();  // the display options as the program starts with them
+  CDataSideServices least;
+  CString value = "unchanged";
+  ASSERT_TRUE(least.GetSetting(26209, value));  // 自动从本地盘读取数据
+  EXPECT_EQ("1", std::string(value));
+  value = "unchanged";
+  EXPECT_FALSE(least.GetSetting(99999999, value));  // no such setting
+  EXPECT_EQ("unchanged", std::string(value));
 }
 
 }  // namespace

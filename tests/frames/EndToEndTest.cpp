@@ -137,5 +137,59 @@ TEST_F(EndToEndTest, TheServerGoesAwayAndComesBack) {
   ASSERT_TRUE(PumpUntil([] { return IsInitWorkerIdle(); }, 15000));
 }
 
+// Real-time pushes end to end: the start-up transfer subscribes the index strip's securities
+// (0x0A02), a window subscribes the securities it shows (0x0A01) under its own requester key,
+// and the simulator's session, running ten times the default pace (a day in about a minute),
+// pushes both; every push reaches the window
+// with the key it asked with, and the run log notes the first push of each kind.
+TEST_F(EndToEndTest, PushesReachTheWindowThatSubscribed) {
+  SimProcess sim({"--keepalive", "--init-seed", "3", "--session-clock", "10", "--push-interval", "200"});
+  ASSERT_GT(sim.Port(), 0);
+  InstallSettings(sim.Port());
+  std::filesystem::remove(Installation::Path("Setting/runlog.dat"));
+  StockKey composite, shenzhen;
+  composite.Set(0x1100, "1A0001");
+  shenzhen.Set(0x1200, "2A01");
+  services.tickerKeys = {composite, shenzhen};
+  RecordingWindow window;
+  ASSERT_TRUE(window.Create());
+  RegisterDataWindow(&window);
+
+  CKPChildFrame* frame = NewFrame();
+  frame->StartAutoConnect();
+  clock_.Advance(1000);
+  ASSERT_TRUE(PumpUntil([] { return GetMarketConnected(CONNECTION_QUOTES) != 0; }));
+  // Any requester: -1 stands for any.
+  auto pushes = [&](WORD type, INT32 requester) {
+    return std::count_if(window.seen.begin(), window.seen.end(), [&](const RecordingWindow::Seen& s) {
+      return s.type == type && (requester == -1 || s.requester == requester);
+    });
+  };
+  ASSERT_TRUE(PumpUntil([&] { return pushes(0x0A02, -1) >= 2; }, 15000)) << "the strip's pushes keep coming";
+
+  // The window asks for its securities as the chart library does: a code list (0x0A01).
+  const INT32 key = 0x5EED;
+  std::vector<BYTE> list = Header(0x0A01, 0, 20 + 2 * 8 + 8);
+  std::memcpy(&list[4], &key, 4);
+  list[3] = CONNECTION_QUOTES << 2;
+  const SHORT count = 2;
+  std::memcpy(&list[16], &count, 2);
+  std::memcpy(&list[20], &composite, 8);
+  std::memcpy(&list[28], &shenzhen, 8);
+  frame->SendRequest(list.data(), static_cast<int>(list.size()), 0, CONNECTION_QUOTES);
+  ASSERT_TRUE(PumpUntil([&] { return pushes(0x0A01, key) >= 3; }, 15000)) << "the page's pushes keep coming";
+  for (const auto& s : window.seen) {
+    if (s.type == 0x0A01) {
+      EXPECT_EQ(0u, s.wParam) << "from the quotes connection";
+    }
+  }
+
+  const std::string log = Installation::Read("Setting/runlog.dat");
+  EXPECT_NE(std::string::npos, log.find("\xca\xd5\xb5\xbd\xd6\xf7\xcd\xc6\xca\xfd\xbe\xdd 0A01: 2"));  // 收到主推数据
+  EXPECT_NE(std::string::npos, log.find("\xca\xd5\xb5\xbd\xd6\xf7\xcd\xc6\xca\xfd\xbe\xdd 0A02: 2"));
+  EXPECT_EQ(log.find("0A01"), log.rfind("0A01")) << "one line, not one per push";
+  UnregisterDataWindow(&window);
+}
+
 }  // namespace
 }  // namespace frametest

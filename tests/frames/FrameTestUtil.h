@@ -110,6 +110,7 @@ class RecordingWindow : public CWnd {
     WPARAM wParam;
     WORD type;
     DWORD length;
+    INT32 requester;  // the answer's requester key (0 when shorter than 8 bytes)
   };
   std::vector<Seen> seen;
   std::vector<std::string>* order = nullptr;  // shared log of several windows
@@ -127,7 +128,9 @@ class RecordingWindow : public CWnd {
       auto* n = reinterpret_cast<CommNotify*>(lParam);
       WORD type = 0;
       if (n && n->data && n->done >= 2) std::memcpy(&type, n->data, 2);
-      seen.push_back({wParam, type, n ? n->done : 0});
+      INT32 requester = 0;
+      if (n && n->data && n->done >= 8) std::memcpy(&requester, n->data + 4, 4);
+      seen.push_back({wParam, type, n ? n->done : 0, requester});
       if (order) order->push_back(name);
       if (onMessage) onMessage();
       return 0;

@@ -12,6 +12,8 @@
 #include "formula/batch/DragData.h"
 #include "core/base/Paths.h"
 #include "core/info/NegativeIndexTables.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/LocalDataInterface.h"
@@ -209,6 +211,40 @@ TEST_F(ReceivedFilesTest, ArchivesAndBlocksDateOnlyAfterTheirInstall) {
     EXPECT_EQ(installs ? 20240301 : 0, ReadLastUpdated("_selfFace.zip"));
   }
   EXPECT_EQ("archive:28:_selfFace.zip", recorder.calls.back());
+}
+
+// The finance and ex-rights transfers can arrive before the market record: their dates wait
+// for it instead of being stored as 0 (which would ask for the files again at every start).
+TEST_F(ReceivedFilesTest, DataFilesAreDatedOnceTheMarketRecordIsKnown) {
+  FreeAllMarketInfos();
+  WriteLastUpdated("curfinance.fin", 20200101);
+  Bytes finance(20 + 168, 0);
+  finance[0] = 0x01, finance[1] = 0x08;
+  finance[16] = 1;
+  finance[20] = 0x01, finance[21] = 0x11;
+  std::memcpy(&finance[22], "600000", 6);
+  Bytes exRights(20 + 4, 0);
+  exRights[0] = 0x03, exRights[1] = 0x08;
+  PutInt(exRights, 16, 4);
+  PutInt(exRights, 20, -1);
+  EXPECT_TRUE(HandleTransferredFileAnswer(finance.data(), static_cast<int>(finance.size())));
+  EXPECT_TRUE(HandleTransferredFileAnswer(exRights.data(), static_cast<int>(exRights.size())));
+  WritePendingMarketDates();
+  EXPECT_EQ(20200101, ReadLastUpdated("curfinance.fin")) << "not overwritten with 0";
+  EXPECT_EQ(0, ReadLastUpdated("exright.dat"));
+
+  auto* shanghai = new MarketInfo(0x1100);
+  shanghai->m_wType = 0x1100;
+  shanghai->m_dwDate = 20261211;
+  ASSERT_TRUE(AddMarketInfo(shanghai));
+  WritePendingMarketDates();
+  EXPECT_EQ(20261211, ReadLastUpdated("curfinance.fin"));
+  EXPECT_EQ(20261211, ReadLastUpdated("exright.dat"));
+  // Later files take the known date at once.
+  WriteLastUpdated("exright.dat", 0);
+  EXPECT_TRUE(HandleTransferredFileAnswer(exRights.data(), static_cast<int>(exRights.size())));
+  EXPECT_EQ(20261211, ReadLastUpdated("exright.dat"));
+  FreeAllMarketInfos();
 }
 
 // A transferred value file is read again by the next load of the markets that use it.

@@ -1,13 +1,42 @@
 #!/usr/bin/env bash
 # Starts the provider simulator (when built) and the terminal from a build folder.
+# QUELBO_SIM_PORT moves the simulator off 7709; the installation's quotes servers are then
+# pointed at that port, so the terminal connects to the simulator it started.
 set -euo pipefail
 BUILD=$1; shift
 BIN="$BUILD/bin"
 export QUELBO_HOME=${QUELBO_HOME:-$PWD/$BUILD/home}
+SIM_PORT=${QUELBO_SIM_PORT:-7709}
+
+# One byte as the settings files write binary values: two letters, 'A' + the remainder and
+# 'A' + the quotient of the signed byte by 16 (C division, so a negative byte gives letters
+# below 'A').
+letter_pair() {
+  local b=$1
+  [ "$b" -ge 128 ] && b=$((b - 256))
+  printf "\\$(printf %o $((65 + b % 16)))\\$(printf %o $((65 + b / 16)))"
+}
+
+# The port of every quotes server record on this machine (key beginning with 行情, 830 bytes
+# written as 1660 letters, address "127.0.0.1" at byte 358) of Setting/Communication.ini:
+# the 16-bit word at byte 338 of the record. Servers elsewhere keep their ports.
+point_quotes_servers_at() {
+  local file="$QUELBO_HOME/Setting/Communication.ini" port=$1
+  [ -f "$file" ] || return 0
+  if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+    echo "start.sh: QUELBO_SIM_PORT must be a port number (1-65535), not '$port'" >&2
+    exit 2
+  fi
+  local code
+  code="$(letter_pair $((port & 255)))$(letter_pair $((port >> 8)))"
+  local loopback=BDCDHDOCADOCADOCBDAA  # "127.0.0.1" and its terminating zero
+  LC_ALL=C sed -i -E "s/^(\xD0\xD0\xC7\xE9[^=]*=.{676}).{4}(.{36}${loopback}.{924}\r?)$/\1${code}\2/" "$file"
+}
 
 sim_pid=""
 if [ -x "$BIN/quelbo-sim" ]; then
-  "$BIN/quelbo-sim" --port "${QUELBO_SIM_PORT:-7709}" &
+  point_quotes_servers_at "$SIM_PORT"
+  "$BIN/quelbo-sim" --port "$SIM_PORT" &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
 fi

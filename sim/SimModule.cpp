@@ -6,6 +6,9 @@
 bool CSimModule::Configure(const SimOptions&, std::string&) { return true; }
 void CSimModule::AddHandlers(CSimServer&, std::map<WORD, Handler>&) {}
 void CSimModule::OnLoggedIn(CSimConnection&) {}
+void CSimModule::OnClosed(CSimConnection&) {}
+std::chrono::steady_clock::time_point CSimModule::NextDue() const { return std::chrono::steady_clock::time_point::max(); }
+void CSimModule::RunDue(std::chrono::steady_clock::time_point) {}
 
 std::vector<SimModuleEntry>& SimModuleRegistry() {
   static std::vector<SimModuleEntry> entries;

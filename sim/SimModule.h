@@ -4,6 +4,7 @@
 // tests can run servers with different options side by side.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,11 @@ class CSimModule {
   virtual void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers);
   // Called once a connection's login has been accepted, before the script runs.
   virtual void OnLoggedIn(CSimConnection& connection);
+  // Called once for a connection that closed, before it is deleted.
+  virtual void OnClosed(CSimConnection& connection);
+  // A module with work of its own at times (pushes) says when it is next due and does it.
+  virtual std::chrono::steady_clock::time_point NextDue() const;
+  virtual void RunDue(std::chrono::steady_clock::time_point now);
 };
 
 struct SimModuleEntry {

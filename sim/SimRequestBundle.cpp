@@ -1,7 +1,8 @@
 // Takes the chart library's batched requests: a bundle (0x8FFE) is split into its records,
 // plain or behind their 16-byte timing prefix (0x0904), and each record goes to the handler
 // of its type as if it had come alone. The code lists (0x0A01, 0x0209) and the block-member
-// request (0x0F01) are accepted without an answer.
+// request (0x0F01) are logged and go to the module that serves them (the pushes take
+// 0x0A01); without one they are accepted without an answer.
 //
 //   --request-log FILE   append one line per record taken in (alone or from a bundle):
 //                        "TYPE LENGTH seq=S route=R count=N" (type in hexadecimal), so a
@@ -20,6 +21,15 @@ WORD ReadWord(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
 class CSimRequestBundle : public CSimModule {
  public:
   bool Configure(const SimOptions& options, std::string& error) override {
+    // Every module has added its handlers by now: the code lists keep theirs behind the log.
+    for (WORD type : {WORD(REQ_CODE_LIST), WORD(REQ_FUTURES_CODE_LIST), WORD(0x0F01)}) {
+      Handler& handler = (*m_handlers)[type];
+      m_served[type] = handler;
+      handler = [this, type](CSimConnection& c, ByteBuffer& r) {
+        Record(r);
+        if (m_served[type]) m_served[type](c, r);
+      };
+    }
     const auto it = options.extra.find("--request-log");
     if (it == options.extra.end()) return true;
     m_logPath = it->second;
@@ -33,8 +43,7 @@ class CSimRequestBundle : public CSimModule {
 
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {
     handlers[0x8FFE] = [this, &server](CSimConnection& c, ByteBuffer& r) { Split(server, c, r); };
-    for (WORD type : {WORD(REQ_CODE_LIST), WORD(REQ_FUTURES_CODE_LIST), WORD(0x0F01)})
-      handlers[type] = [this](CSimConnection&, ByteBuffer& r) { Record(r); };
+    m_handlers = &handlers;
   }
 
  private:
@@ -85,8 +94,10 @@ class CSimRequestBundle : public CSimModule {
       at += length;
       Record(record);
       const WORD type = record.size() >= 2 ? ReadWord(record.data()) : 0xFFFF;
-      if (IsOwnType(type) || type == 0x8FFE) continue;
-      if (const Handler* h = server.FindHandler(type))
+      if (type == 0x8FFE) continue;
+      if (IsOwnType(type)) {
+        if (m_served[type]) m_served[type](connection, record);
+      } else if (const Handler* h = server.FindHandler(type))
         (*h)(connection, record);
       else
         server.Log("request bundle record of type " + std::to_string(type) + " has no handler");
@@ -94,6 +105,8 @@ class CSimRequestBundle : public CSimModule {
   }
 
   std::string m_logPath;
+  std::map<WORD, Handler>* m_handlers = nullptr;
+  std::map<WORD, Handler> m_served;  // the code lists' own handlers, behind the log
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "commlib/wire/LoginPassword.h"
 #include "sim/SimControl.h"
+#include "sim/SimMarketDay.h"
 
 namespace {
 
@@ -274,6 +275,8 @@ CSimServer::CSimServer(SimOptions options) : m_options(std::move(options)) {
 }
 
 bool CSimServer::Configure(std::string& error) {
+  m_market = ConfigureSimMarket(m_options, error);
+  if (!m_market) return false;
   for (auto& module : m_modules)
     if (!module->Configure(m_options, error)) return false;
   return true;
@@ -281,6 +284,14 @@ bool CSimServer::Configure(std::string& error) {
 
 void CSimServer::OnLoggedIn(CSimConnection& connection) {
   for (auto& module : m_modules) module->OnLoggedIn(connection);
+}
+
+CSimMarket& CSimServer::Market() {
+  if (!m_market) {
+    std::string error;
+    m_market = ConfigureSimMarket(SimOptions{}, error);
+  }
+  return *m_market;
 }
 
 CSimServer::~CSimServer() {
@@ -339,10 +350,17 @@ void CSimServer::Run() {
   for (;;) {
     auto now = SimClock::now();
     SimClock::time_point due = SimClock::time_point::max();
+    for (auto& module : m_modules) {
+      if (module->NextDue() <= now) module->RunDue(now);
+      due = std::min(due, module->NextDue());
+    }
     for (auto& c : m_connections) {
       c->RunDue(now);
       due = std::min(due, c->NextDue());
     }
+    for (auto& c : m_connections)
+      if (c->Closed())
+        for (auto& module : m_modules) module->OnClosed(*c);
     std::erase_if(m_connections, [](const auto& c) { return c->Closed(); });
 
     const bool accepting = now >= m_acceptResumes;

@@ -50,6 +50,7 @@ ByteBuffer WriteSimLoginMessage(WORD type, const std::string& message);
 using SimClock = std::chrono::steady_clock;
 
 class CSimServer;
+class CSimMarket;
 
 class CSimConnection : private CFrameReader::Sink {
  public:
@@ -115,6 +116,9 @@ class CSimServer {
   void Run();
 
   const SimOptions& Options() const { return m_options; }
+  // The one market model of this server (SimMarketDay.h), made from the options by
+  // Configure (with the default options when Configure has not run).
+  CSimMarket& Market();
   const CSimConnection::Handler* FindHandler(WORD type) const;
   void Log(const std::string& line) const;
   void OnLoggedIn(CSimConnection& connection);
@@ -128,4 +132,5 @@ class CSimServer {
   std::vector<std::unique_ptr<CSimConnection>> m_connections;
   std::map<WORD, CSimConnection::Handler> m_handlers;
   std::vector<std::unique_ptr<CSimModule>> m_modules;
+  std::unique_ptr<CSimMarket> m_market;
 };

@@ -3,7 +3,8 @@
 // of the user folders, and, after the login, a server configuration and a block file.
 //
 //   --transfer-dir DIR          files asked for by name (0x0505, 0x0708) come from here; a
-//                               missing one is answered with length 0
+//                               missing one is answered with length 0; a "sysblock" there
+//                               replaces the system blocks made from the market model
 //   --transfer-date YYYYMMDD    the date of the data files and archives (default 20240102);
 //                               a request that already carries it gets no answer
 //   --transfer-log FILE         append one line per transfer request: "TYPE HEX" (the type in
@@ -16,8 +17,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "sim/SimMarketDay.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -62,27 +67,61 @@ std::string FilePart(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-// A zip archive of one stored file.
-std::string StoredZip(const std::string& name, const std::string& data) {
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
-  std::string out;
-  auto u16 = [&out](uint32_t v) { out += char(v & 0xFF), out += char((v >> 8) & 0xFF); };
-  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-  auto common = [&] {
-    u16(10), u16(0), u16(0), u16(0), u16(0x21);
-    u32(crc), u32(uint32_t(data.size())), u32(uint32_t(data.size())), u16(uint32_t(name.size())), u16(0);
-  };
-  u32(0x04034b50);
-  common();
-  out += name + data;
-  const uint32_t central = uint32_t(out.size());
-  u32(0x02014b50), u16(20);
-  common();
-  u16(0), u16(0), u16(0), u32(0), u32(0);
-  out += name;
-  const uint32_t centralSize = uint32_t(out.size()) - central;
-  u32(0x06054b50), u16(0), u16(0), u16(1), u16(1), u32(centralSize), u32(central), u16(0);
+// A zip archive of stored (uncompressed) files.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string out, central;
+  auto u16 = [](std::string& to, uint32_t v) { to += char(v & 0xFF), to += char((v >> 8) & 0xFF); };
+  auto u32 = [&](std::string& to, uint32_t v) { u16(to, v & 0xFFFF), u16(to, v >> 16); };
+  for (const auto& [name, data] : files) {
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+    auto common = [&](std::string& to) {
+      u16(to, 10), u16(to, 0), u16(to, 0), u16(to, 0), u16(to, 0x21);
+      u32(to, crc), u32(to, uint32_t(data.size())), u32(to, uint32_t(data.size())), u16(to, uint32_t(name.size())),
+          u16(to, 0);
+    };
+    const uint32_t local = uint32_t(out.size());
+    u32(out, 0x04034b50);
+    common(out);
+    out += name + data;
+    u32(central, 0x02014b50), u16(central, 20);
+    common(central);
+    u16(central, 0), u16(central, 0), u16(central, 0), u32(central, 0), u32(central, local);
+    central += name;
+  }
+  const uint32_t at = uint32_t(out.size());
+  out += central;
+  u32(out, 0x06054b50), u16(out, 0), u16(out, 0), u16(out, uint32_t(files.size())), u16(out, uint32_t(files.size()));
+  u32(out, uint32_t(central.size())), u32(out, at), u16(out, 0);
   return out;
+}
+std::string StoredZip(const std::string& name, const std::string& data) { return StoredZip({{name, data}}); }
+
+// The system blocks of the market model: one block per trade of the universe's names (the
+// A shares whose name ends with it), listed in block.def under "行业板块", each a .blk file
+// (the magic 888, then the members' keys), packed as the archive the Block folder takes.
+std::string SystemBlocksArchive(const CSimUniverse& universe) {
+  std::map<std::string, std::string> members;  // trade -> keys
+  for (const SimInitMarket& m : universe.Markets())
+    for (const SimSubType& sub : m.subTypes) {
+      if ((sub.record.m_wType & 0xF0FF) != 0x1001) continue;  // the A shares of both exchanges
+      for (const SimSecurity& x : sub.securities) {
+        if (x.name.size() < 4) continue;
+        StockKey key{};
+        key.m_wMarketType = sub.record.m_wType;
+        std::memset(key.m_szCode, ' ', sizeof key.m_szCode);
+        std::memcpy(key.m_szCode, x.code.data(), std::min<size_t>(x.code.size(), sizeof key.m_szCode));
+        members[x.name.substr(x.name.size() - 4)].append(reinterpret_cast<const char*>(&key), sizeof key);
+      }
+    }
+  std::string catalogue = "[\xD0\xD0\xD2\xB5\xB0\xE5\xBF\xE9]\r\n";  // 行业板块
+  std::vector<std::pair<std::string, std::string>> files;
+  const int32_t magic = 888;
+  for (const auto& [trade, keys] : members) {
+    catalogue += trade + "=\r\n";
+    files.push_back({trade + ".blk", std::string(reinterpret_cast<const char*>(&magic), 4) + keys});
+  }
+  files.insert(files.begin(), {"block.def", catalogue});
+  return StoredZip(files);
 }
 
 class CSimTransfer : public CSimModule {
@@ -122,7 +161,8 @@ class CSimTransfer : public CSimModule {
     return true;
   }
 
-  void AddHandlers(CSimServer&, std::map<WORD, Handler>& handlers) override {
+  void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {
+    m_server = &server;
     handlers[0x0505] = [this](CSimConnection& c, ByteBuffer& r) { Logged(r), AnswerFile(c, r); };
     handlers[0x0708] = [this](CSimConnection& c, ByteBuffer& r) { Logged(r), AnswerPlugin(c, r); };
     handlers[0x0806] = [this](CSimConnection& c, ByteBuffer& r) { Logged(r), AnswerSystemBlocks(c, r); };
@@ -202,7 +242,7 @@ class CSimTransfer : public CSimModule {
   void AnswerSystemBlocks(CSimConnection& c, const ByteBuffer& request) {
     if (!Stale(request)) return;
     std::string bytes;
-    if (!Load("sysblock", bytes)) bytes = "[sysblock]\r\ndate=" + std::to_string(m_date) + "\r\n";
+    if (!Load("sysblock", bytes)) bytes = SystemBlocksArchive(m_server->Market().Universe());
     c.SendRecord(FileRecord(request, bytes));
   }
   void AnswerExRights(CSimConnection& c, const ByteBuffer& request) {
@@ -245,6 +285,7 @@ class CSimTransfer : public CSimModule {
     c.SendRecord(std::move(r));
   }
 
+  CSimServer* m_server = nullptr;
   std::string m_dir, m_log;
   int32_t m_date = 20240102;
   bool m_sendConfig = false;

@@ -541,13 +541,29 @@ DWORD WINAPI ServerSettingsThread(LPVOID pParam) {
   return 0;
 }
 
+namespace {
+HANDLE CreateSettingsThread(ServerSettingsRoutine pRoutine, LPVOID pParam) {
+  return CreateThread(nullptr, 0, pRoutine, pParam, 0, nullptr);
+}
+std::atomic<ServerSettingsThreadStarter> s_pfnStartThread{&CreateSettingsThread};
+}  // namespace
+
+void SetServerSettingsThreadStarter(ServerSettingsThreadStarter pStarter) {
+  s_pfnStartThread = pStarter ? pStarter : &CreateSettingsThread;
+}
+
 void StartServerSettingsWorker(ServerSettingsParams* pParams) {
   if (!pParams) return;
   pParams->nHandOver = 1;
-  HANDLE hThread = CreateThread(nullptr, 0, ServerSettingsThread, pParams, 0, nullptr);
-  if (!hThread) return;
+  HANDLE hThread = s_pfnStartThread.load()(ServerSettingsThread, pParams);
+  if (!hThread) {
+    // The job may be freed by its done message: nothing of it is touched after this call.
+    WriteCoreError(kSettingsSourceName, __LINE__, "StartServerSettingsWorker: no worker thread, the settings are applied at once");
+    ServerSettingsThread(pParams);
+    return;
+  }
   CloseHandle(hThread);
-  while (pParams->nHandOver == 1) Sleep(20);
+  while (pParams->nHandOver.load() == 1) Sleep(20);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 // a synchronous message when it is done. Also the two small queries of the info tree.
 #pragma once
 
+#include <atomic>
+
 #include "platform/base/base.h"
 
 // The record that carries the text: a request header whose type is the connection's login
@@ -21,14 +23,21 @@ struct ServerSettingsParams {
   int* pUserClass = nullptr;
   HWND hNotifyWnd = nullptr;  // receives nMessage, wParam nMessage + 112, lParam this block
   UINT nMessage = 0;
-  volatile LONG nHandOver = 0;  // 1 while the creator waits, 2 once the worker has its copy
+  std::atomic<LONG> nHandOver{0};  // 1 while the creator waits, 2 once the worker has its copy
   LPARAM lLoginNotice = 0;      // the page frame's own values, passed through
   DWORD dwFlags[2] = {0, 0};
 };
 
 // Starts the worker and waits (polling every 20 ms) until it holds its own copy of the
-// answer; at once when the thread cannot be made.
+// answer. When the thread cannot be made, the worker's body runs on the calling thread, so
+// the job is completed (and its done message sent) before the call returns: a login never
+// waits for a worker that does not exist.
 void StartServerSettingsWorker(ServerSettingsParams* pParams);
+// How the worker's thread is made (CreateThread's arguments that matter; null on failure).
+// Tests put in one that fails; null puts CreateThread back.
+using ServerSettingsRoutine = DWORD(WINAPI*)(LPVOID);
+using ServerSettingsThreadStarter = HANDLE (*)(ServerSettingsRoutine pRoutine, LPVOID pParam);
+void SetServerSettingsThreadStarter(ServerSettingsThreadStarter pStarter);
 // The worker's body.
 DWORD WINAPI ServerSettingsThread(LPVOID pParam);
 

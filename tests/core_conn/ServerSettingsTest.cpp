@@ -192,7 +192,7 @@ TEST_F(ServerSettingsTest, WorkerCopiesTheAnswerAndReportsWhenDone) {
   params.hNotifyWnd = owner.Hwnd();
   params.nMessage = message;
   StartServerSettingsWorker(&params);
-  EXPECT_EQ(2, params.nHandOver);
+  EXPECT_EQ(2, params.nHandOver.load());
   delete received;  // the notice's buffer is gone once the creator goes on
   ASSERT_TRUE(PumpUntil([&] { return done > 0; }));
   EXPECT_EQ(&params, seen);
@@ -205,10 +205,25 @@ TEST_F(ServerSettingsTest, WorkerCopiesTheAnswerAndReportsWhenDone) {
   params.pAnswer = empty.data();
   params.nAnswerLength = static_cast<int>(empty.size());
   StartServerSettingsWorker(&params);
-  EXPECT_EQ(2, params.nHandOver);
+  EXPECT_EQ(2, params.nHandOver.load());
   Sleep(50);
   Drain();
   EXPECT_EQ(0, done);
+
+  // No thread can be made: the job is done on the calling thread, its message sent, before
+  // the call returns (a login waiting for it would otherwise never complete).
+  done = 0;
+  seen = nullptr;
+  SetServerSettingsThreadStarter([](ServerSettingsRoutine, LPVOID) -> HANDLE { return nullptr; });
+  std::vector<BYTE> again = SettingsRecord("[T]\r\na=2\r\n");
+  params.pAnswer = again.data();
+  params.nAnswerLength = static_cast<int>(again.size());
+  StartServerSettingsWorker(&params);
+  SetServerSettingsThreadStarter(nullptr);
+  EXPECT_EQ(1, done.load());
+  EXPECT_EQ(&params, seen);
+  EXPECT_EQ(2, params.nHandOver.load());
+  EXPECT_EQ("2", Value("InfoTree.ini", "T", "a"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -253,5 +255,49 @@ TEST_F(IniSettingsTest, BrowserProxyByKind) {
     EXPECT_EQ(settings.ReadBrowserProxy(&proxy, c.kind), c.result) << c.server << " kind " << c.kind;
     EXPECT_STREQ(proxy.strAddress, c.address) << c.server;
     EXPECT_EQ(proxy.nPort, c.port) << c.server;
+  }
+}
+
+// scripts/start.sh points the installation's quotes servers on this machine at the port it
+// starts the simulator on (QUELBO_SIM_PORT, 7709 without it); other servers keep theirs, and
+// a port that is not one stops the start with the file unchanged.
+TEST_F(IniSettingsTest, StartScriptPointsTheLocalQuotesServersAtTheSimulator) {
+  const fs::path build = dir_ / "build", home = dir_ / "home";
+  fs::create_directories(build / "bin");
+  fs::create_directories(home / "Setting");
+  for (const char* program : {"quelbo-sim", "quelbo"}) {
+    Write((build / "bin" / program).string(), "#!/bin/sh\nexit 0\n");
+    fs::permissions(build / "bin" / program, fs::perms::owner_all);
+  }
+  AddServer("\xD0\xD0\xC7\xE9-local", "127.0.0.1", 7709);  // 行情-local
+  AddServer("\xD0\xD0\xC7\xE9-far", "10.0.0.1", 7709);     // 行情-far
+  AddServer("\xC6\xDA\xBB\xF5-f", "127.0.0.1", 7710);      // 期货-f
+  const std::string settings = (home / "Setting" / "Communication.ini").string();
+  fs::copy_file(file_, settings);
+  auto start = [&](const char* port) {
+    std::string command = "QUELBO_HOME='" + home.string() + "' ";
+    command += port ? std::string("QUELBO_SIM_PORT='") + port + "' " : std::string("env -u QUELBO_SIM_PORT ");
+    command += "bash " QUELBO_SOURCE_DIR "/scripts/start.sh '" + build.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto port = [&](const char* name) {
+    ServerRecord record = {};
+    CIniSettings reader;
+    EXPECT_EQ(1, reader.ReadServerRecord(name, &record, SERVER_KIND_ANY, settings.c_str())) << name;
+    return static_cast<int>(record.wPort);
+  };
+  struct Case {
+    const char* port;
+    int exit;
+    int local;
+  } cases[] = {{"40000", 0, 40000}, {"7x", 2, 40000},    {"0", 2, 40000},   {"70000", 2, 40000},
+               {"200", 0, 200},     {"65535", 0, 65535}, {nullptr, 0, 7709}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port ? c.port : "unset");
+    EXPECT_EQ(c.exit, start(c.port));
+    EXPECT_EQ(c.local, port("\xD0\xD0\xC7\xE9-local"));
+    EXPECT_EQ(7709, port("\xD0\xD0\xC7\xE9-far"));
+    EXPECT_EQ(7710, port("\xC6\xDA\xBB\xF5-f"));
   }
 }

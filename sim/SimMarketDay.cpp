@@ -1,0 +1,434 @@
+#include "sim/SimMarketDay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "core/securities/MarketType.h"
+#include "core/tables/RealTimeRecords.h"
+#include "datastore/local/LocalRequestServer.h"
+#include "sim/SimServer.h"
+
+namespace {
+
+// Trading seconds of the open market per second of the default pace: a minute every 2 s.
+constexpr double kPacedSecondsPerSecond = 30.0;
+
+std::uint64_t DaySeed(unsigned seed, const StockKey& key) {
+  // FNV-1a over the seed, the type and the code: stable across runs and platforms.
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&](std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(seed);
+  mix(key.m_wMarketType);
+  for (char c : SimCodeOfKey(key)) mix(static_cast<unsigned char>(c));
+  return h;
+}
+
+double Uniform(std::mt19937_64& r, double lo, double hi) {
+  return lo + (hi - lo) * (static_cast<double>(r() >> 11) / 9007199254740992.0);
+}
+
+double Normal(std::mt19937_64& r) {
+  // Box-Muller on our own uniform draws: std::normal_distribution differs between libraries.
+  const double u1 = std::max(Uniform(r, 0, 1), 1e-12), u2 = Uniform(r, 0, 1);
+  return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+}
+
+WORD Group(WORD type) { return type & 0xF000; }
+
+}  // namespace
+
+// ---- The session clock ------------------------------------------------------------------
+
+CSimSessionClock::CSimSessionClock(Mode mode, double factor, int startMinutes, Clock::time_point start)
+    : m_mode(mode), m_factor(factor > 0 ? factor : 1.0), m_startMinutes(std::max(0, startMinutes)), m_start(start) {}
+
+bool CSimSessionClock::Parse(const std::string& text, Mode& mode, double& factor) {
+  factor = 1.0;
+  if (text.empty() || text == "default") {
+    mode = kPaced;
+    return true;
+  }
+  if (text == "wall") {
+    mode = kWall;
+    return true;
+  }
+  char* end = nullptr;
+  const double f = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end || !(f > 0) || f > 1e6) return false;
+  mode = kPaced;
+  factor = f;
+  return true;
+}
+
+void CSimSessionClock::SetTradedSeconds(long seconds) {
+  m_mode = kFixed;
+  m_fixed = seconds;
+}
+
+int SimTradingMinutes(const MarketSubType& s) {
+  int minutes = 0;
+  for (const TradePeriod& p : s.m_Periods)
+    if (p.m_nClose > p.m_nOpen) minutes += p.m_nClose - p.m_nOpen;
+  return std::max(1, minutes);
+}
+
+INT32 SimPriceStep(const MarketSubType& s) {
+  long step = s.m_nPriceUnit > 0 ? s.m_nPriceUnit : 1;
+  for (int i = 0; i < s.m_nDecimals && step > 1; ++i) step /= 10;
+  return static_cast<INT32>(std::max(1L, step));
+}
+
+long CSimSessionClock::TradedSeconds(const MarketSubType& s, Clock::time_point now) const {
+  const long day = SimTradingMinutes(s) * 60L;
+  long traded = 0;
+  if (m_mode == kFixed) {
+    traded = m_fixed;
+  } else if (m_mode == kPaced) {
+    const double elapsed = std::chrono::duration<double>(now - m_start).count();
+    traded = m_startMinutes * 60L + static_cast<long>(std::max(0.0, elapsed) * kPacedSecondsPerSecond * m_factor);
+  } else {
+    // The local time of day on the sessions in their order; a session that closes before it
+    // opens is empty, so a night session over midnight counts from its second part on.
+    const time_t t = time(nullptr);
+    struct tm local;
+    localtime_r(&t, &local);
+    const long second = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    for (const TradePeriod& p : s.m_Periods) {
+      if (p.m_nClose <= p.m_nOpen) continue;
+      if (second < p.m_nOpen * 60L) break;
+      traded += std::min(second, p.m_nClose * 60L) - p.m_nOpen * 60L;
+    }
+  }
+  return std::clamp(traded, 0L, day);
+}
+
+// ---- One security's day -----------------------------------------------------------------
+
+CSimMarketDay::CSimMarketDay(unsigned seed, const StockKey& key, const CSimUniverse::Listing& listing)
+    : m_key(key), m_listing(listing), m_minutes(SimTradingMinutes(listing.subType->record)),
+      m_step(SimPriceStep(listing.subType->record)) {
+  Draw(seed);
+}
+
+bool CSimMarketDay::IsIndex() const {
+  return IsStockIndexType(m_key.m_wMarketType) != FALSE;
+}
+
+bool CSimMarketDay::HasOpenInterest() const {
+  const WORD group = Group(m_key.m_wMarketType);
+  return group == 0x4000 || (group == 0x5000 && m_key.m_wMarketType != 0x5130);
+}
+
+void CSimMarketDay::Draw(unsigned seed) {
+  std::mt19937_64 r(DaySeed(seed, m_key));
+  const SimSecurity& x = Security();
+  const WORD group = Group(m_key.m_wMarketType);
+  const INT32 prevClose = std::max<INT32>(x.close, m_step);
+  const bool stock = group == 0x1000 && !IsIndex();
+  const bool aShare = stock && (m_key.m_wMarketType & 0xF) == 1;
+  // Per-tick volatility and ticks per minute by kind of security.
+  const double vol = IsIndex() ? 0.0005 : group == 0x8000 ? 0.0002 : stock ? 0.0016 : 0.0010;
+  const int maxTicks = IsIndex() ? 2 : group == 0x8000 ? 3 : 4;
+  const UINT32 hand = stock && (m_key.m_wMarketType & 0xF) != 3 ? 100 : 1;
+  const double limit = aShare ? 0.10 : 0.15;
+  const double lo = prevClose * (1 - limit), hi = prevClose * (1 + limit);
+  auto round = [&](double p) {
+    p = std::clamp(p, std::max(lo, double(m_step)), hi);
+    return static_cast<INT32>(std::llround(p / m_step) * m_step);
+  };
+
+  const double trend = Normal(r) * 0.012 / std::max(1, m_minutes);  // drift per minute
+  double price = prevClose * (1 + Normal(r) * 0.006);
+  const double perMinute = std::max(1.0, double(x.volume) / m_minutes);
+  INT32 openInterest = HasOpenInterest() ? static_cast<INT32>(x.volume) * 3 : 0;
+  INT32 lastPrice = round(price);
+  for (int m = 0; m < m_minutes; ++m) {
+    // More trading near the open and the close.
+    const double edge = std::min(m, m_minutes - 1 - m) / double(std::max(1, m_minutes / 2));
+    const double minuteVolume = perMinute * (1.6 - 0.9 * edge) * Uniform(r, 0.4, 1.6);
+    const int n = 1 + static_cast<int>(r() % maxTicks);
+    std::vector<int> seconds;
+    for (int i = 0; i < n; ++i) seconds.push_back(static_cast<int>(r() % 60));
+    std::sort(seconds.begin(), seconds.end());
+    seconds.erase(std::unique(seconds.begin(), seconds.end()), seconds.end());
+    for (int s : seconds) {
+      price *= 1 + trend / seconds.size() + Normal(r) * vol;
+      price = std::clamp(price, lo, hi);
+      const INT32 p = round(price);
+      UINT32 v = static_cast<UINT32>(minuteVolume / seconds.size() * Uniform(r, 0.5, 1.5));
+      v = std::max<UINT32>(hand, v / hand * hand);
+      const bool buy = p > lastPrice || (p == lastPrice && (r() & 1));
+      if (openInterest) openInterest = std::max<INT32>(1, openInterest + static_cast<INT32>(Uniform(r, -0.5, 0.5) * v));
+      m_ticks.push_back({m * 60 + s, p, v, buy, openInterest});
+      lastPrice = p;
+    }
+  }
+
+  const double unit = SubType().m_nPriceUnit > 0 ? SubType().m_nPriceUnit : 1;
+  UINT32 volume = 0, outer = 0;
+  double amount = 0;
+  INT32 high = 0, low = 0;
+  for (const SimTick& t : m_ticks) {
+    volume += t.volume;
+    if (t.buy) outer += t.volume;
+    amount += t.price / unit * t.volume;
+    high = high ? std::max(high, t.price) : t.price;
+    low = low ? std::min(low, t.price) : t.price;
+    m_cumVolume.push_back(volume);
+    m_cumOuter.push_back(outer);
+    m_cumAmount.push_back(amount);
+    m_high.push_back(high);
+    m_low.push_back(low);
+  }
+}
+
+int CSimMarketDay::TicksDone(long tradedSeconds) const {
+  return static_cast<int>(std::lower_bound(m_ticks.begin(), m_ticks.end(), tradedSeconds,
+                                           [](const SimTick& t, long s) { return t.second < s; }) -
+                          m_ticks.begin());
+}
+
+std::vector<SimMinute> CSimMarketDay::Minutes(long tradedSeconds) const {
+  std::vector<SimMinute> out;
+  const long done = std::clamp<long>((tradedSeconds + 59) / 60, 0, m_minutes);
+  const double unit = SubType().m_nPriceUnit > 0 ? SubType().m_nPriceUnit : 1;
+  const int n = TicksDone(tradedSeconds);
+  INT32 price = n ? m_ticks.front().price : Security().close;
+  INT32 average = price;
+  for (int m = 0, i = 0; m < done; ++m) {
+    SimMinute minute{price, average, 0, 0};
+    for (; i < n && m_ticks[i].second < (m + 1) * 60; ++i) {
+      minute.price = price = m_ticks[i].price;
+      minute.volume += m_ticks[i].volume;
+      minute.amount += m_ticks[i].price / unit * m_ticks[i].volume;
+    }
+    if (i > 0 && m_cumVolume[i - 1])
+      average = static_cast<INT32>(std::llround(m_cumAmount[i - 1] / m_cumVolume[i - 1] * unit));
+    minute.average = average;
+    out.push_back(minute);
+  }
+  return out;
+}
+
+SimQuote CSimMarketDay::QuoteAt(long tradedSeconds) const {
+  SimQuote q;
+  q.prevClose = Security().close;
+  q.last = q.prevClose;
+  const int n = TicksDone(tradedSeconds);
+  bool buy = true;
+  if (n > 0) {
+    const SimTick& t = m_ticks[n - 1];
+    q.minute = t.second / 60;
+    q.second = t.second % 60;
+    q.open = m_ticks.front().price;
+    q.high = m_high[n - 1];
+    q.low = m_low[n - 1];
+    q.last = t.price;
+    q.volume = m_cumVolume[n - 1];
+    q.amount = m_cumAmount[n - 1];
+    q.lastVolume = t.volume;
+    q.outer = m_cumOuter[n - 1];
+    q.inner = q.volume - q.outer;
+    q.trades = n;
+    q.openInterest = t.openInterest;
+    buy = t.buy;
+  } else if (HasOpenInterest()) {
+    q.openInterest = static_cast<INT32>(Security().volume) * 3;
+  }
+  // The book around the last price: a trade at the ask leaves the ask there, one at the bid
+  // the bid; level volumes drawn from the key and the number of trades so far.
+  const INT32 ask1 = buy ? q.last : q.last + m_step;
+  const INT32 bid1 = buy ? q.last - m_step : q.last;
+  std::mt19937_64 r(DaySeed(static_cast<unsigned>(n), m_key));
+  const UINT32 lot = Group(m_key.m_wMarketType) == 0x1000 && !IsIndex() ? 100 : 1;
+  for (int k = 0; k < 5; ++k) {
+    q.bid[k].price = std::max<INT32>(0, bid1 - k * m_step);
+    q.ask[k].price = ask1 + k * m_step;
+    q.bid[k].volume = q.bid[k].price ? lot * static_cast<UINT32>(1 + r() % 200) : 0;
+    q.ask[k].volume = lot * static_cast<UINT32>(1 + r() % 200);
+  }
+  return q;
+}
+
+// ---- The model of one simulator ---------------------------------------------------------
+
+CSimMarket::CSimMarket(unsigned seed, INT32 date, CSimSessionClock clock)
+    : m_universe(seed, date), m_clock(clock) {}
+
+const CSimMarketDay* CSimMarket::Day(const StockKey& key) {
+  CSimUniverse::Listing listing;
+  if (!m_universe.Find(key, listing)) return nullptr;
+  auto& day = m_days[{key.m_wMarketType, SimCodeOfKey(key)}];
+  if (!day) day = std::make_unique<CSimMarketDay>(m_universe.Seed(), key, listing);
+  return day.get();
+}
+
+bool CSimMarket::QuoteNow(const StockKey& key, SimQuote& quote) {
+  const CSimMarketDay* day = Day(key);
+  if (!day) return false;
+  quote = day->QuoteAt(TradedSeconds(*day));
+  if (day->IsIndex()) FillBreadth(*day, quote);
+  return true;
+}
+
+std::vector<SimMinute> CSimMarket::MinutesNow(const StockKey& key) {
+  const CSimMarketDay* day = Day(key);
+  return day ? day->Minutes(TradedSeconds(*day)) : std::vector<SimMinute>{};
+}
+
+void CSimMarket::FillBreadth(const CSimMarketDay& index, SimQuote& quote) {
+  // The constituents are the A shares of the index's exchange; how many are up follows the
+  // index's own change, so that a rising index shows a rising majority.
+  CSimUniverse::Listing shares;
+  const WORD aType = static_cast<WORD>((index.Key().m_wMarketType & 0xFF00) | 1);
+  int count = 0;
+  for (const SimInitMarket& m : m_universe.Markets())
+    for (const SimSubType& s : m.subTypes)
+      if (s.record.m_wType == aType) count = static_cast<int>(s.securities.size());
+  if (!count || quote.prevClose <= 0 || !quote.trades) return;
+  const double change = double(quote.last - quote.prevClose) / quote.prevClose;
+  const double upShare = std::clamp(0.5 + change * 25, 0.05, 0.95);
+  quote.constituents = static_cast<SHORT>(count);
+  quote.rising = static_cast<SHORT>(std::lround(count * upShare * 0.9));
+  quote.falling = static_cast<SHORT>(std::lround(count * (1 - upShare) * 0.9));
+}
+
+// ---- Records ----------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+void AppendRecord(ByteBuffer& out, const T& record) {
+  const BYTE* p = reinterpret_cast<const BYTE*>(&record);
+  out.insert(out.end(), p, p + sizeof record);
+}
+
+}  // namespace
+
+void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuote& q) {
+  RealTimeCodeHead head{};
+  head.m_Key = day.Key();
+  head.m_wMinute = static_cast<WORD>(q.minute);
+  head.m_cSecond = static_cast<BYTE>(q.second);
+  head.m_lCurVolume = static_cast<INT32>(q.lastVolume);
+  head.m_lOuterVolume = static_cast<INT32>(q.outer);
+  head.m_lInnerVolume = static_cast<INT32>(q.inner);
+  head.m_lTrades = q.trades;
+  AppendRecord(out, head);
+  const float amount = static_cast<float>(q.amount);
+  const WORD type = day.Key().m_wMarketType;
+  switch (GetLocalRealTimeSize(type)) {
+    case sizeof(RealTimeStockQuote): {
+      RealTimeStockQuote b{};
+      b.m_lOpen = q.open, b.m_lHigh = q.high, b.m_lLow = q.low, b.m_lLast = q.last;
+      b.m_dwVolume = q.volume;
+      b.m_fAmount = amount;
+      for (int k = 0; k < 5; ++k) {
+        b.m_Bid[k] = {q.bid[k].price, q.bid[k].volume};
+        b.m_Ask[k] = {q.ask[k].price, q.ask[k].volume};
+      }
+      b.m_wHandSize = (type & 0xF) == 3 ? 10 : 100;  // bonds trade in tens
+      AppendRecord(out, b);
+      break;
+    }
+    case sizeof(RealTimeIndexQuote): {
+      RealTimeIndexQuote b{};
+      b.m_lOpen = q.open, b.m_lHigh = q.high, b.m_lLow = q.low, b.m_lLast = q.last;
+      b.m_lVolume = static_cast<INT32>(q.volume);
+      b.m_fAmount = amount;
+      b.m_nRising = q.rising, b.m_nFalling = q.falling, b.m_nConstituents = q.constituents;
+      b.m_lBidVolume = static_cast<INT32>(q.inner), b.m_lAskVolume = static_cast<INT32>(q.outer);
+      AppendRecord(out, b);
+      break;
+    }
+    case sizeof(RealTimeHKQuote): {
+      RealTimeHKQuote b{};
+      b.m_lOpen = q.open, b.m_lHigh = q.high, b.m_lLow = q.low, b.m_lNominal = q.last;
+      b.m_dwVolume = q.volume;
+      b.m_fAmount = amount;
+      b.m_lBid = q.bid[0].price, b.m_lAsk = q.ask[0].price;
+      for (int k = 0; k < 5; ++k) {
+        b.m_dwBidVolume[k] = q.bid[k].volume, b.m_dwAskVolume[k] = q.ask[k].volume;
+        b.m_wBidOrders[k] = static_cast<WORD>(1 + q.bid[k].volume % 9);
+        b.m_wAskOrders[k] = static_cast<WORD>(1 + q.ask[k].volume % 9);
+      }
+      b.m_lLotSize = 1000;
+      AppendRecord(out, b);
+      break;
+    }
+    case sizeof(RealTimeFuturesQuote): {
+      RealTimeFuturesQuote b{};
+      b.m_lOpen = q.open, b.m_lHigh = q.high, b.m_lLow = q.low, b.m_lLast = q.last;
+      b.m_dwVolume = q.volume;
+      b.m_lOpenInterest = q.openInterest;
+      b.m_lBid = q.bid[0].price, b.m_dwBidVolume = q.bid[0].volume;
+      b.m_lAsk = q.ask[0].price, b.m_dwAskVolume = q.ask[0].volume;
+      b.m_fAmount = amount;
+      b.m_wHandSize = 10;
+      AppendRecord(out, b);
+      break;
+    }
+    case sizeof(RealTimeForexQuote): {
+      RealTimeForexQuote b{};
+      b.m_lOpen = q.open, b.m_lHigh = q.high, b.m_lLow = q.low, b.m_lLast = q.last;
+      b.m_lBid = q.bid[0].price, b.m_lAsk = q.ask[0].price;
+      AppendRecord(out, b);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void AppendSimStripRecord(ByteBuffer& out, const CSimMarketDay& day, const SimQuote& q) {
+  PushStripRecord r{};
+  r.m_Key = day.Key();
+  r.m_lLast = q.last;
+  r.m_lVolume = static_cast<INT32>(q.volume);
+  r.m_fAmount = static_cast<float>(q.amount);
+  r.m_nWords[0] = q.rising, r.m_nWords[1] = q.falling, r.m_nWords[2] = q.constituents;
+  AppendRecord(out, r);
+}
+
+std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::string& error) {
+  unsigned seed = 1;
+  INT32 date = 0;
+  CSimSessionClock::Mode mode = CSimSessionClock::kPaced;
+  double factor = 1.0;
+  int startMinutes = 30;
+  for (const auto& [name, value] : options.extra) {
+    if (name == "--init-seed") {
+      seed = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (name == "--init-date") {
+      date = static_cast<INT32>(std::strtol(value.c_str(), nullptr, 10));
+      const int month = date / 100 % 100, day = date % 100;
+      if (date < 19700101 || date > 20991231 || month < 1 || month > 12 || day < 1 || day > 31)
+        return error = "--init-date takes YYYYMMDD", nullptr;
+    } else if (name == "--session-clock") {
+      if (!CSimSessionClock::Parse(value, mode, factor))
+        return error = "--session-clock takes default, wall or a factor above 0", nullptr;
+    } else if (name == "--session-start") {
+      char* end = nullptr;
+      const long m = std::strtol(value.c_str(), &end, 10);
+      if (end == value.c_str() || *end || m < 0 || m > 1440)
+        return error = "--session-start takes the minutes already traded (0 to 1440)", nullptr;
+      startMinutes = static_cast<int>(m);
+    }
+  }
+  if (!date) {
+    const time_t now = time(nullptr);
+    struct tm t;
+    localtime_r(&now, &t);
+    date = (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+  }
+  return std::make_unique<CSimMarket>(seed, date, CSimSessionClock(mode, factor, startMinutes));
+}

@@ -1,0 +1,181 @@
+// The simulator's one market model: the universe of the market initialisation, today's
+// seeded market day of each of its securities, and the session clock that says how much of
+// the day has been traded. Every answer and push of the simulator that shows today's market
+// reads it from here, so that a report row, the intraday chart, the order book and a push of
+// the same security tell the same story.
+//
+// A security's day is a list of ticks, drawn once from the universe's seed and the key:
+// the same seed and key give the same day on every run. Everything else is derived from the
+// ticks up to a moment of the session: the minute path, the last quote with its five book
+// levels, the counts of the day.
+//
+// Prices are integers in the price units of the security's sub-type (the unit of the
+// previous close in the market initialisation); volumes are in shares (contracts for
+// futures); amounts in currency units.
+//
+// The session clock (option --session-clock, read by ConfigureSimMarket):
+//   default   half an hour already traded at start, then one trading minute every two seconds
+//   wall      the local time of day placed on each security's trading sessions
+//   N         as the default, N times faster (a number, e.g. 60: a trading minute every 1/30 s)
+//   --session-start M   minutes already traded at start for the paced clocks (default 30)
+// Tests in the same process fix it with CSimSessionClock::SetTradedSeconds.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/SimUniverse.h"
+
+struct SimOptions;
+
+// One trade of the day.
+struct SimTick {
+  INT32 second;   // trading seconds since the open (minute index × 60 + second of the minute)
+  INT32 price;
+  UINT32 volume;
+  bool buy;       // at the ask (outer volume); false: at the bid (inner volume)
+  INT32 openInterest;  // after this trade (futures and overseas futures; 0 elsewhere)
+};
+
+// One traded minute of the path.
+struct SimMinute {
+  INT32 price;    // the last price of the minute (the open's price while nothing traded)
+  INT32 average;  // the average price of the day up to the end of the minute
+  UINT32 volume;  // traded in this minute
+  double amount;  // traded in this minute
+};
+
+struct SimBookLevel {
+  INT32 price;
+  UINT32 volume;
+};
+
+// The last quote of a security at a moment of the session.
+struct SimQuote {
+  INT32 minute = 0;       // minute index of the last trade (0: the first trading minute)
+  INT32 second = 0;       // second of that minute
+  INT32 prevClose = 0;
+  INT32 open = 0;         // 0 while nothing traded
+  INT32 high = 0;
+  INT32 low = 0;
+  INT32 last = 0;         // the previous close while nothing traded
+  UINT32 volume = 0;      // of the day
+  double amount = 0;      // of the day
+  UINT32 lastVolume = 0;  // of the last trade
+  UINT32 outer = 0;       // bought at the ask
+  UINT32 inner = 0;       // sold at the bid
+  INT32 trades = 0;       // ticks of the day so far
+  INT32 openInterest = 0; // futures and overseas futures; 0 elsewhere
+  SimBookLevel bid[5]{};  // best first
+  SimBookLevel ask[5]{};
+  // Indexes: constituents of the index's exchange that are up, down, and all of them.
+  SHORT rising = 0, falling = 0, constituents = 0;
+};
+
+// The session clock shared by every security of one simulator.
+class CSimSessionClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+  enum Mode { kPaced, kWall, kFixed };
+
+  // Paced: startMinutes traded at `start`, then `factor` × 30 trading seconds per second.
+  CSimSessionClock(Mode mode = kPaced, double factor = 1.0, int startMinutes = 30,
+                   Clock::time_point start = Clock::now());
+
+  // Parses the option's text ("", "default", "wall" or a positive factor); false when bad.
+  static bool Parse(const std::string& text, Mode& mode, double& factor);
+
+  // Trading seconds done of a day of these sessions (at most their trading minutes × 60).
+  long TradedSeconds(const MarketSubType& subType, Clock::time_point now = Clock::now()) const;
+  // Fixes the clock at a moment of every day (tests); negative: before the open.
+  void SetTradedSeconds(long seconds);
+  Mode GetMode() const { return m_mode; }
+
+ private:
+  Mode m_mode;
+  double m_factor;
+  int m_startMinutes;
+  Clock::time_point m_start;
+  long m_fixed = 0;
+};
+
+// The trading minutes of a sub-type's day (its sessions; at least 1).
+int SimTradingMinutes(const MarketSubType& subType);
+// The price step of a sub-type: its price unit over ten to the power of its decimals, at least 1.
+INT32 SimPriceStep(const MarketSubType& subType);
+
+class CSimMarketDay {
+ public:
+  CSimMarketDay(unsigned seed, const StockKey& key, const CSimUniverse::Listing& listing);
+
+  const StockKey& Key() const { return m_key; }
+  const MarketSubType& SubType() const { return m_listing.subType->record; }
+  const SimSecurity& Security() const { return *m_listing.security; }
+  int TradingMinutes() const { return m_minutes; }
+  bool IsIndex() const;
+  bool HasOpenInterest() const;
+  // The whole day's ticks in time order.
+  const std::vector<SimTick>& Ticks() const { return m_ticks; }
+
+  // How many ticks are done after `tradedSeconds` of the session.
+  int TicksDone(long tradedSeconds) const;
+  // The minutes traded so far: one entry per minute from the first up to the minute of the
+  // session's moment (none before the open, all of them after the close).
+  std::vector<SimMinute> Minutes(long tradedSeconds) const;
+  // The last quote at the session's moment.
+  SimQuote QuoteAt(long tradedSeconds) const;
+
+ private:
+  void Draw(unsigned seed);
+
+  StockKey m_key;
+  CSimUniverse::Listing m_listing;
+  int m_minutes;
+  INT32 m_step;
+  std::vector<SimTick> m_ticks;
+  // Running values after each tick, so that a quote at any moment is a look-up.
+  std::vector<UINT32> m_cumVolume, m_cumOuter;
+  std::vector<double> m_cumAmount;
+  std::vector<INT32> m_high, m_low;
+};
+
+// The model of one simulator: the universe, the clock and the days drawn so far.
+class CSimMarket {
+ public:
+  CSimMarket(unsigned seed, INT32 date, CSimSessionClock clock = CSimSessionClock());
+
+  const CSimUniverse& Universe() const { return m_universe; }
+  CSimSessionClock& SessionClock() { return m_clock; }
+  const CSimSessionClock& SessionClock() const { return m_clock; }
+
+  // The day of a listed security, drawn on first use; null for a key the universe lacks.
+  const CSimMarketDay* Day(const StockKey& key);
+  // The session's moment for that security's sessions now.
+  long TradedSeconds(const CSimMarketDay& day) const { return m_clock.TradedSeconds(day.SubType()); }
+  // The security's quote and minute path now.
+  bool QuoteNow(const StockKey& key, SimQuote& quote);
+  std::vector<SimMinute> MinutesNow(const StockKey& key);
+
+ private:
+  // Breadth of an index: the A shares of its exchange up and down now.
+  void FillBreadth(const CSimMarketDay& index, SimQuote& quote);
+
+  CSimUniverse m_universe;
+  CSimSessionClock m_clock;
+  std::map<std::pair<WORD, std::string>, std::unique_ptr<CSimMarketDay>> m_days;
+};
+
+using ByteBuffer = std::vector<BYTE>;
+// Appends a security's entry of a real-time quote packet (0x0201 answers, 0x0A01 and 0x0A03
+// pushes): the 32-byte code head and the quote block of its market kind
+// (core/tables/RealTimeRecords.h).
+void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuote& quote);
+// Appends its 32-byte record of the index-strip push (0x0A02).
+void AppendSimStripRecord(ByteBuffer& out, const CSimMarketDay& day, const SimQuote& quote);
+
+// The market of a simulator's options: --init-seed (default 1), --init-date (YYYYMMDD, default
+// today), --session-clock and --session-start; null with a reason when one is bad.
+std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::string& error);

@@ -1,0 +1,60 @@
+// The simulator's universe: the markets of every group (Shanghai, Shenzhen, blocks, Hong
+// Kong, futures, overseas, foreign exchange) with their sub-types, trading sessions and a
+// few thousand securities with GBK names and codes, the same for the same seed. The market
+// initialisation serves it and the market day (SimMarketDay.h) trades it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/securities/MarketSubType.h"
+#include "core/securities/StockKey.h"
+
+struct SimSecurity {
+  std::string code;  // at most 6 characters
+  std::string name;  // GBK, at most 16 bytes
+  INT32 close;       // the previous close, in the sub-type's price units
+  UINT32 volume;     // the average volume of a day
+};
+
+struct SimSubType {
+  MarketSubType record;
+  std::vector<SimSecurity> securities;
+};
+
+struct SimInitMarket {
+  const char* name;  // GBK
+  WORD type;
+  std::vector<SimSubType> subTypes;
+};
+
+class CSimUniverse {
+ public:
+  CSimUniverse(unsigned seed, INT32 date);
+
+  const std::vector<SimInitMarket>& Markets() const { return m_markets; }
+  unsigned Seed() const { return m_seed; }
+  INT32 Date() const { return m_date; }
+
+  struct Listing {
+    const SimInitMarket* market = nullptr;
+    const SimSubType* subType = nullptr;
+    const SimSecurity* security = nullptr;
+  };
+  // The security of a key (the sub-type's full type word and the code, blank-padded or
+  // cut at a zero byte); false when the universe does not list it.
+  bool Find(const StockKey& key, Listing& listing) const;
+  // Every security of the universe, market by market, sub-type by sub-type.
+  std::vector<StockKey> AllKeys() const;
+
+ private:
+  unsigned m_seed;
+  INT32 m_date;
+  std::vector<SimInitMarket> m_markets;
+  std::map<std::pair<WORD, std::string>, Listing> m_index;
+};
+
+// The code of a key as the universe writes it: trailing blanks and what follows a zero byte cut.
+std::string SimCodeOfKey(const StockKey& key);

@@ -1,5 +1,6 @@
 #include "app/views/ViewCutPage.h"
 
+#include "charts/intraday/CutStockTrend.h"
 #include "frames/KPChildFrame.h"
 
 IMPLEMENT_DYNCREATE(CViewCutPage, CKPBaseView)
@@ -37,7 +38,19 @@ int CViewCutPage::RefreshPage(WPARAM, LPARAM) { return 0; }
 
 int CViewCutPage::SwitchPageKind(int) { return 0; }
 
-short CViewCutPage::CreateCutPage(const PageParams* pParams, int, int, LPARAM, LPARAM) {
+short CViewCutPage::CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b) {
+  // The intraday page of a security (type 96) opens through the chart library's page
+  // factory, fills the view and asks for its day.
+  if (pParams && pParams->type == 96) {
+    CViewObject::CreateCutPage(pParams, nStockFlag, nRefreshFlag, a, b);
+    if (auto* pTrend = dynamic_cast<CCutStockTrend*>(GetCurrentPage())) {
+      CRect rc;
+      if (GetSafeHwnd()) GetClientRect(&rc);
+      pTrend->SetRect(&rc, this);
+      pTrend->RequestData();
+    }
+    return 0;
+  }
   SetPageParams(pParams);
   return 0;
 }

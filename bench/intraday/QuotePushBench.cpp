@@ -13,6 +13,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "commlib/QevComm.h"
+#include "core/connections/PacketSequence.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "platform/platform.h"

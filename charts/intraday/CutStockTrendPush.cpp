@@ -2,6 +2,7 @@
 // the multi-day trend, the info marks and the overlays' answers and pushes.
 #include <algorithm>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,39 @@ FigureSeriesUpdate MakeUpdate(int nCount, int nFirst, INT32 lReference, int nSer
   u.seriesCount = nSeries;
   u.series = pSeries;
   return u;
+}
+
+// The record of a key in a quote push (a 32-byte code head and the quote block of its
+// market, entries from +20, their count at +16), with its size; null when the push does not
+// hold it whole. The object's lookup walks the same way; here the block size of a market is
+// looked up once for each run of its entries, which is what a push of a whole market is.
+const BYTE* FindQuoteRecord(const BYTE* p, int nLength, const StockKey& key, int* pSize) {
+  if (!p || nLength < (int)sizeof(RequestHeader)) return nullptr;
+  INT32 nCount;
+  std::memcpy(&nCount, p + 16, 4);
+  long long at = sizeof(RequestHeader);
+  WORD wLastType = 0;
+  int nBlock = -1;
+  for (int i = 0; i < nCount && at + 32 <= nLength; ++i) {
+    StockKey entryKey;
+    std::memcpy(&entryKey, p + at, sizeof entryKey);
+    if (nBlock < 0 || entryKey.m_wMarketType != wLastType) {
+      wLastType = entryKey.m_wMarketType;
+      nBlock = GetRealTimeDataSize(&entryKey, 0);
+    }
+    const long long next = at + 32 + nBlock;
+    if (next > nLength) break;
+    // The same market type and the same code without letter case (as IsSameStockKey).
+    bool bCandidate = entryKey.m_wMarketType == key.m_wMarketType;
+    for (int j = 5; bCandidate && j >= 0; --j)
+      bCandidate = std::toupper((BYTE)entryKey.m_szCode[j]) == std::toupper((BYTE)key.m_szCode[j]);
+    if (bCandidate) {
+      if (pSize) *pSize = 32 + nBlock;
+      return p + at;
+    }
+    at = next;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -157,9 +191,9 @@ void CCutStockTrend::OnQuotePush(const BYTE* p, int nLength) {
   const DWORD dwMarketDate = trend::MarketDate(wType);
   if (HasStyle(TRENDSTYLE_HISTORY) && dayRecord.header.date != 0 && (DWORD)dayRecord.header.date != dwMarketDate)
     return;
-  const BYTE* pEntry = nullptr;
-  if (FindQuoteEntry(p, nLength, nullptr, nullptr, &pEntry) < 0 || !pEntry) return;
-  const int nSize = 32 + GetRealTimeDataSize(&m_pStock->m_Key, 0);
+  int nSize = 0;
+  const BYTE* pEntry = FindQuoteRecord(p, nLength, m_pStock->m_Key, &nSize);
+  if (!pEntry) return;
   QuotePushImage record;
   CopyQuotePushRecord(pEntry, (int)(p + nLength - pEntry), nSize, record);
   if (record.size < 52) return;
@@ -504,10 +538,11 @@ BOOL CCutStockTrend::OnOverlayData(const CommNotify* pNotice, CViewObject* pView
       // An overlay whose minutes have not come yet waits for them; the others go on.
       if (!pOverlay->HasSeries()) continue;
       StockRecord* pStock = pOverlay->GetStockRecord();
-      const BYTE* pEntry = nullptr;
-      if (!pStock || FindQuoteEntry(p, nLength, pStock, nullptr, &pEntry) < 0 || !pEntry) return FALSE;
+      int nSize = 0;
+      const BYTE* pEntry = pStock ? FindQuoteRecord(p, nLength, pStock->m_Key, &nSize) : nullptr;
+      if (!pEntry) return FALSE;
       QuotePushImage record;
-      CopyQuotePushRecord(pEntry, (int)(p + nLength - pEntry), 32 + GetRealTimeDataSize(&pStock->m_Key, 0), record);
+      CopyQuotePushRecord(pEntry, (int)(p + nLength - pEntry), nSize, record);
       if (record.size >= 52) UpdateOverlayFromPush(pOverlay, record);
     }
     return FALSE;

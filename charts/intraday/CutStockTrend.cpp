@@ -204,12 +204,6 @@ int CCutStockTrend::SetRect(const RECT* pRect, CViewObject* pView) {
   return 1;
 }
 
-int CCutStockTrend::AttachToView(CViewObject* pView, LPARAM bAddSelf) {
-  CCutBase::AttachToView(pView, bAddSelf);
-  // The overlays are hidden figures of the page's own list; the view shows them too.
-  return 1;
-}
-
 void CCutStockTrend::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeep) {
   if (!priceFigure) return;
   if (!pView) pView = m_pView;

@@ -70,7 +70,6 @@ class CCutStockTrend : public CCutBase {
   // Lays the figures out in the rectangle; with bKeep the figures keep their proportions.
   void LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeep);
   int SetRect(const RECT* pRect, CViewObject* pView) override;
-  int AttachToView(CViewObject* pView, LPARAM bAddSelf) override;
   int ChangeStock(const StockRecord* pRecord) override;
   void ResetState();
   void RemoveOverlays(INT_PTR nValue, BOOL bRefresh);

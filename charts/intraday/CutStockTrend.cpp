@@ -5,7 +5,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/DrawPaneSplitter.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/res/resource.h"
 #include "core/info/InfoListEntry.h"

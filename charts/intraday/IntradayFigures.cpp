@@ -1,6 +1,6 @@
 #include "charts/intraday/IntradayFigures.h"
 
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/views/ViewObject.h"
 #include "platform/platform.h"
 

@@ -75,7 +75,7 @@ TEST(IntradayRecordsTest, LineFieldRequestSizeFollowsTheFieldCount) {
   }
 }
 
-std::vector<BYTE> TrendAnswer(int count, int extraBytes) {
+std::vector<BYTE> MinuteAnswer(int count, int extraBytes) {
   std::vector<BYTE> b(156 + extraBytes + 8 * count, 0);
   Put<WORD>(b, 0, TREND_DAY);
   Put<SHORT>(b, 16, (SHORT)count);
@@ -92,7 +92,7 @@ TEST(IntradayRecordsTest, TrendAnswerSkipsFurtherEntriesBeforeTheMinutes) {
     int firstAt;
   } cases[] = {{0, 156}, {16, 172}, {8, 164}};
   for (const Case& c : cases) {
-    std::vector<BYTE> b = TrendAnswer(3, c.extra);
+    std::vector<BYTE> b = MinuteAnswer(3, c.extra);
     TrendAnswerView v;
     ASSERT_TRUE(ReadTrendAnswer(b.data(), (int)b.size(), v)) << c.extra;
     EXPECT_EQ(3, v.count);
@@ -103,7 +103,7 @@ TEST(IntradayRecordsTest, TrendAnswerSkipsFurtherEntriesBeforeTheMinutes) {
 }
 
 TEST(IntradayRecordsTest, ReadersRefuseRecordsShorterThanTheirCounts) {
-  std::vector<BYTE> trend = TrendAnswer(3, 0);
+  std::vector<BYTE> trend = MinuteAnswer(3, 0);
   TrendAnswerView tv;
   EXPECT_FALSE(ReadTrendAnswer(trend.data(), (int)trend.size() - 1, tv));
   EXPECT_FALSE(ReadTrendAnswer(trend.data(), 19, tv));

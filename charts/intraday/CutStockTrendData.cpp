@@ -172,7 +172,10 @@ void CCutStockTrend::RequestData() {
   CWordArray lengths;
   CPtrArray stocks;
   // The page's own security is subscribed with the batch, so that the quote pushes name it.
-  stocks.Add(m_pStock);
+  // The batch may wait for its timer beyond the page: it names the security list's records,
+  // not the page's own copies.
+  auto listed = [](const StockRecord* pStock) { return pStock ? FindStockByCode(&pStock->m_Key, FALSE) : nullptr; };
+  if (StockRecord* pListed = listed(m_pStock)) stocks.Add(pListed);
   auto add = [&](BYTE* p, int nLength) {
     if (p && nLength > 0) {
       packets.Add(p);
@@ -198,7 +201,7 @@ void CCutStockTrend::RequestData() {
         if (!pStock) continue;
         int n = 0;
         add(BuildRequest(pStock, cSequence, &n, TREND_MINUTES, &packets, &lengths), n);
-        stocks.Add(pStock);
+        if (StockRecord* pListed = listed(pStock)) stocks.Add(pListed);
       }
   }
   if (packets.GetSize() == 0) return;

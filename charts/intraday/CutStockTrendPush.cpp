@@ -135,7 +135,7 @@ int OpenPoint(CCutStockTrend& page, int t) {
   MinutePoint& point = page.minutePoints[t];
   point.flags = 0;
   point.extra = 0;
-  point.price = t > 0 ? page.minutePoints[t - 1].price : lReference;
+  point.price = t > 0 ? +page.minutePoints[t - 1].price : lReference;
   page.minuteVolumes[t] = 0;
   page.averagePrices[t] = t > 0 ? page.averagePrices[t - 1] : lReference;
   page.filledCount = t + 1;
@@ -470,7 +470,7 @@ void CCutStockTrend::UpdateOverlayFromPush(CDrawTStockOverlay* pOverlay, const Q
   const INT32 lReference = pStock ? pStock->m_lPrevClose : 0;
   const int nOldFilled = pOverlay->filledCount;
   for (int j = pOverlay->filledCount; j <= nMinute; ++j) {
-    pPoints[j] = MinutePoint{j > 0 ? pPoints[j - 1].price : lReference, 0, 0};
+    pPoints[j] = MinutePoint{j > 0 ? +pPoints[j - 1].price : lReference, 0, 0};
     pVolumes[j] = 0;
     pAverages[j] = j > 0 ? pAverages[j - 1] : lReference;
   }
@@ -511,7 +511,7 @@ void CCutStockTrend::MergeOverlayAnswer(CDrawTStockOverlay* pOverlay, const Tren
     }
     pVolumes[i] = trend::ToInt32(d);
     if (e.price <= 0 && d == 0)
-      pPoints[i] = MinutePoint{i > 0 ? pPoints[i - 1].price : lReference, 0, 0};
+      pPoints[i] = MinutePoint{i > 0 ? +pPoints[i - 1].price : lReference, 0, 0};
     else
       pPoints[i] = MinutePoint{e.price, 0, 0};
     amount += d * pPoints[i].price;

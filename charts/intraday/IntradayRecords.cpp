@@ -63,7 +63,10 @@ HGLOBAL FindDayBuffer(DWORD dwNumber) {
 }
 
 void DayRecord::FreeBuffers() {
-  for (DWORD& dwNumber : buffers) {
+  // The record is packed: its numbers are read and written by copy.
+  for (size_t i = 0; i < 6; ++i) {
+    DWORD dwNumber;
+    std::memcpy(&dwNumber, reinterpret_cast<const BYTE*>(this) + offsetof(DayRecord, buffers) + 4 * i, 4);
     if (dwNumber == 0) continue;
     auto it = DayBuffers().find(dwNumber);
     if (it != DayBuffers().end()) {
@@ -71,7 +74,8 @@ void DayRecord::FreeBuffers() {
       ::GlobalFree(it->second);
       DayBuffers().erase(it);
     }
-    dwNumber = 0;
+    const DWORD dwNone = 0;
+    std::memcpy(reinterpret_cast<BYTE*>(this) + offsetof(DayRecord, buffers) + 4 * i, &dwNone, 4);
   }
 }
 

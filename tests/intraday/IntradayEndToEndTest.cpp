@@ -128,7 +128,7 @@ TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
   const std::vector<SimMinute> minutes = model.MinutesNow(key);
   const int n = std::min<int>(page.GetFilledCount(), (int)minutes.size()) - 2;
   ASSERT_GT(n, 10);
-  for (int i = 0; i < n; ++i) EXPECT_EQ(minutes[(size_t)i].price, page.GetPoints()[i].price) << i;
+  for (int i = 0; i < n; ++i) EXPECT_EQ(minutes[(size_t)i].price, +page.GetPoints()[i].price) << i;
 
   const int filled = page.GetFilledCount();
   const double volume = page.GetLastTotalVolume();

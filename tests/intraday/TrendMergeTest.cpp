@@ -21,7 +21,7 @@ class TrendMergeTest : public testing::Test {
   std::vector<INT32> Volumes(int n) const { return {page_->GetVolumes(), page_->GetVolumes() + n}; }
   std::vector<INT32> Prices(int n) const {
     std::vector<INT32> out;
-    for (int i = 0; i < n; ++i) out.push_back(page_->GetPoints()[i].price);
+    for (int i = 0; i < n; ++i) out.push_back(+page_->GetPoints()[i].price);
     return out;
   }
 
@@ -61,7 +61,7 @@ TEST_F(TrendMergeTest, PricelessMinutesRepeatOrTakeTheReference) {
   EXPECT_EQ((std::vector<INT32>{990, 1010, 1010}), Prices(3));
   // Without a reference in the answer, the security's own.
   Deliver(page, TrendAnswer(TREND_DAY, page, key_, {{0, 0}}, 0));
-  EXPECT_EQ(1000, page.GetPoints()[0].price);
+  EXPECT_EQ(1000, +page.GetPoints()[0].price);
   // Forex: the average stays the reference.
   CCutStockTrend& forex = Open(0x8101, "USDJPY");
   Deliver(forex, TrendAnswer(TREND_DAY, forex, key_, {{1100, 5}, {1200, 5}}, 1050));
@@ -141,8 +141,8 @@ TEST_F(TrendPushTest, MinutePushFillsTheGapWithCopies) {
   EXPECT_EQ((std::vector<INT32>{1000, 1010, 1020, 1020, 1020, 1050}), Prices(6));
   EXPECT_EQ((std::vector<INT32>{100, 100, 100, 0, 0, 40}), Volumes(6));
   for (int i : {3, 4}) {
-    EXPECT_EQ(0, page.GetPoints()[i].flags) << "a copied minute has no info item of its own";
-    EXPECT_EQ(0, page.GetPoints()[i].extra);
+    EXPECT_EQ(0, +page.GetPoints()[i].flags) << "a copied minute has no info item of its own";
+    EXPECT_EQ(0, +page.GetPoints()[i].extra);
     EXPECT_EQ(page.GetAverages()[2], page.GetAverages()[i]);
   }
   EXPECT_EQ(2, page.priceFigure->GetUpdate().firstChanged);
@@ -164,7 +164,7 @@ TEST_F(TrendPushTest, EveryTradeOfABlockCounts) {
   other.Set(0x1101, "600000");
   Deliver(page, TickPush({{other, {{3, 9, 9}}}, {key_, {{3, 1030, 5}, {3, 1031, 6}, {4, 1040, 7}}}}));
   ASSERT_EQ(5, page.GetFilledCount());
-  EXPECT_EQ((std::vector<INT32>{1031, 1040}), std::vector<INT32>({page.GetPoints()[3].price, page.GetPoints()[4].price}));
+  EXPECT_EQ((std::vector<INT32>{1031, 1040}), std::vector<INT32>({+page.GetPoints()[3].price, +page.GetPoints()[4].price}));
   EXPECT_EQ((std::vector<INT32>{11, 7}), std::vector<INT32>({page.GetVolumes()[3], page.GetVolumes()[4]}));
 }
 
@@ -172,7 +172,7 @@ TEST_F(TrendPushTest, QuotePushExtendsTheLastMinute) {
   CCutStockTrend& page = ThreeMinutes();
   Deliver(page, QuotePush({{key_, 2, 1025, 350, 112}}));
   EXPECT_EQ(3, page.GetFilledCount());
-  EXPECT_EQ(1025, page.GetPoints()[2].price);
+  EXPECT_EQ(1025, +page.GetPoints()[2].price);
   EXPECT_EQ(150, page.GetVolumes()[2]);
   Deliver(page, QuotePush({{key_, 3, 1030, 360, 112}}));
   EXPECT_EQ(4, page.GetFilledCount());
@@ -183,7 +183,7 @@ TEST_F(TrendPushTest, ForexQuotePushLeavesTheVolume) {
   CCutStockTrend& page = Open(0x8101, "USDJPY");
   Deliver(page, TrendAnswer(TREND_DAY, page, key_, {{1100, 5}}));
   Deliver(page, QuotePush({{key_, 0, 1110, 99, 24}}));
-  EXPECT_EQ(1110, page.GetPoints()[0].price);
+  EXPECT_EQ(1110, +page.GetPoints()[0].price);
   EXPECT_EQ(5, page.GetVolumes()[0]);
 }
 
@@ -201,7 +201,7 @@ TEST_F(TrendPushTest, OverlaysWithoutMinutesWaitWhileTheOthersFollow) {
   EXPECT_EQ(3, page.GetFilledCount()) << "the overlay's minutes are not the page's";
   StockKey stock = waiting->GetStockRecord()->m_Key;
   Deliver(page, QuotePush({{stock, 1, 900, 5, 112}, {futures, 1, 3020, 30, 96}}));
-  EXPECT_EQ(3020, shown->Points()[1].price);
+  EXPECT_EQ(3020, +shown->Points()[1].price);
   EXPECT_EQ(20, shown->Volumes()[1]);
   page.RemoveOverlays(-1, FALSE);
   EXPECT_FALSE(page.HasOverlays());
@@ -224,11 +224,11 @@ TEST_F(TrendPushTest, MultiDayDaysLandInDateOrder) {
   Deliver(page, day(20240304, 2000));
   Deliver(page, day(20240301, 1000));
   ASSERT_EQ(2, page.GetDayCount());
-  EXPECT_EQ(20240301, page.GetDay(0).header.date);
-  EXPECT_EQ(20240304, page.GetDay(1).header.date);
+  EXPECT_EQ(20240301, +page.GetDay(0).header.date);
+  EXPECT_EQ(20240304, +page.GetDay(1).header.date);
   const int n = page.GetPointsPerDay();
-  EXPECT_EQ(1000, page.GetPoints()[0].price);
-  EXPECT_EQ(2000, page.GetPoints()[n].price);
+  EXPECT_EQ(1000, +page.GetPoints()[0].price);
+  EXPECT_EQ(2000, +page.GetPoints()[n].price);
   EXPECT_EQ(20, page.GetVolumes()[n + 1]);
 }
 

@@ -6,7 +6,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/CutPageBox.h"
+#include "views/CutPageBox.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
 #include "core/connections/CommConnection.h"
@@ -16,6 +16,7 @@
 #include "core/connections/RequestHeader.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
 #include "frames/comm/FrameRequesterKey.h"
@@ -41,6 +42,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_CLOSE()
+  ON_WM_CHAR()
   ON_WM_ERASEBKGND()
   ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgInitData, OnInitDataMsg)
@@ -65,6 +67,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND(29797, OnDrawToolBar)
   ON_UPDATE_COMMAND_UI(29797, OnUpdateDrawToolBar)
   ON_COMMAND(30448, OnHelpTopics)
+  ON_COMMAND(30006, OnFormulaManager)
   ON_COMMAND_RANGE(29794, 30294, OnLaterCommand)
   ON_COMMAND_RANGE(28752, 28792, OnLaterCommand)
   ON_COMMAND_RANGE(28793, 29793, OnLaterCommand)
@@ -138,8 +141,9 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
   const UINT nGetMain = g_nMsgGetQevMain;
   switch (wParam - nGetMain) {
     case GETMAIN_LOAD_COMPONENT:
+      StartFormulaComponent();
       RebuildKeyboardWizardList();
-      return 0;
+      return 1;
     case GETMAIN_HELP_DOWNLOADED:
       CloseHelpDownloadProgress();
       return 0;
@@ -205,6 +209,13 @@ void CKPChildFrame::OnDestroy() {
 BOOL CKPChildFrame::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }
 
 void CKPChildFrame::OnLaterCommand(UINT /*nID*/) {}
+
+void CKPChildFrame::OnFormulaManager() { OpenFormulaManager(this); }
+
+void CKPChildFrame::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // A typed character opens the keyboard wizard, which sends the choice to this frame.
+  if (!ShowKeyboardWizardForFrameChar(this, nChar)) CMDIChildWnd::OnChar(nChar, nRepCnt, nFlags);
+}
 
 LRESULT CKPChildFrame::OnRegisteredZero(WPARAM /*wParam*/, LPARAM /*lParam*/) { return 0; }
 
@@ -357,11 +368,10 @@ CWnd* CKPChildFrame::GetCurrentView() {
 CViewCutPage* CKPChildFrame::GetCurrentCutPage() { return DYNAMIC_DOWNCAST(CViewCutPage, GetCurrentView()); }
 
 CWnd* CKPChildFrame::GetMainCutPage() {
-  if (CViewCutPage* pPage = GetCurrentCutPage()) return pPage->GetHostedPageView();
+  if (CViewCutPage* pPage = GetCurrentCutPage()) return pPage->GetOwnerCutPage();
   if (!m_pFrameViews || m_pFrameViews->IsEmpty()) return nullptr;
   auto* pFirst = static_cast<CViewCutPage*>(m_pFrameViews->GetAt(0));
-  CKPBaseView* pHosted = pFirst ? pFirst->GetHostedPageView() : nullptr;
-  return pHosted ? pHosted->GetHostedPageView() : nullptr;
+  return pFirst ? pFirst->GetOwnerCutPage() : nullptr;
 }
 
 void CKPChildFrame::SetActiveView(CView* pViewNew, BOOL bNotify) {

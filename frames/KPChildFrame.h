@@ -8,7 +8,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
 #include "app/views/PageRecord.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "controls/bars/PageToolBarStandIn.h"
 #include "platform/platform.h"
@@ -177,6 +177,9 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();
   afx_msg void OnClose();
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // Formula management (command 30006, Ctrl+F).
+  afx_msg void OnFormulaManager();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnFilePrint() { Print(); }
   afx_msg void OnFilePrintPreview() { PrintPreview(); }

@@ -16,7 +16,8 @@ void RecordingServices::OpenExpress(int nType, void* pRecord) {
   Add("express:" + std::to_string(nType));
   wizardOrder.clear();
   const auto* info = static_cast<const KestromOpenInfo*>(pRecord);
-  for (int i = 0; i < info->nCount; ++i) wizardOrder.push_back(info->pEntries[i].wType);
+  const auto* list = static_cast<const WizardGroupList*>(info->window);
+  for (int i = 0; i < list->nCount; ++i) wizardOrder.push_back(list->pEntries[i].wType);
 }
 
 namespace {

@@ -576,6 +576,25 @@ put("chart_files", "studies", b"\x01" + struct.pack("<i", 2) + line_study(30082)
 put("chart_files", "studies-unknown-tool", b"\x01" + struct.pack("<i", 3) + struct.pack("<i", 5) + line_study(30090))
 put("chart_files", "studies-cut", b"\x01" + struct.pack("<i", 2) + line_study(30082)[:50])
 
+# ---- intraday answers and pushes (charts/intraday/IntradayRecords.h)
+def answer_head(kind, count, size):
+    return struct.pack("<HBBi8shH", kind, 0, 0, 1, b"\x01\x12000002", count, 0) + bytes(size - 20)
+
+
+put("intraday_answers", "day-two-minutes",
+    answer_head(0x301, 2, 156) + struct.pack("<iIiI", 1000, 100, 1010, 300))
+put("intraday_answers", "day-extra-entries",
+    answer_head(0x301, 1, 156) + bytes(16) + struct.pack("<iI", 1000, 100))
+put("intraday_answers", "day-count-past-end", answer_head(0x301, 0x7FFF, 156) + struct.pack("<iI", 1, 1))
+put("intraday_answers", "ticks", answer_head(0x305, 0, 152) + struct.pack("<i", 1) + struct.pack("<HBbiIiii", 570, 0, 3, 1000, 5, 0, 0, 0))
+put("intraday_answers", "ticks-negative", answer_head(0x305, 0, 152) + struct.pack("<i", -1))
+put("intraday_answers", "history-day", bytes(16) + struct.pack("<ii", 20240305, 990) + bytes(112)
+    + struct.pack("<h", 1) + bytes(2) + struct.pack("<iIf", 1000, 10, 0.0) + bytes(8))
+put("intraday_answers", "line-fields", bytes(16) + struct.pack("<ih", 2, 1) + struct.pack("<h", 26) + struct.pack("<ii", 7, 8))
+put("intraday_answers", "line-fields-huge", bytes(16) + struct.pack("<ih", 0x7FFFFFFF, 0x7FFF))
+put("intraday_answers", "tick-push", struct.pack("<HBBi8si", 0xA06, 0, 0, 0, b"\x01\x12000002", 2)
+    + b"\x01\x12000002" + struct.pack("<i", 1) + struct.pack("<HBbiIiii", 3, 0, 0, 1000, 5, 0, 0, 0)
+    + b"\x01\x11600000" + struct.pack("<i", 0x7FFFFFFF))
 # ---- info, memo, Hong Kong static and block files: a byte picks the reader
 put("info_files", "info-items", b"\x00" + (b"A" * 300 + b"\0" * 220) * 2)
 put("info_files", "info-items-odd-length", b"\x00" + b"A" * 700)

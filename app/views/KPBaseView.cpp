@@ -233,10 +233,17 @@ void CKPBaseView::OnRButtonUp(UINT, CPoint) {
   TrackPopupMenu(nullptr, point, pPopup, GetActiveChildFrame());
 }
 
-LRESULT CKPBaseView::OnCommData(WPARAM wParam, LPARAM lParam) {
-  for (POSITION pos = m_ObjectList.GetHeadPosition(); pos;) {
-    auto* pObject = static_cast<CKPBase*>(m_ObjectList.GetNext(pos));
-    if (pObject) pObject->UpdateData(this, wParam, lParam);
+LRESULT CKPBaseView::OnCommData(WPARAM, LPARAM lParam) {
+  // A receiver may change the object list (a page re-attaching its figures): offer the
+  // notification to the objects listed when it arrived.
+  CPtrArray objects;
+  for (POSITION pos = m_ObjectList.GetHeadPosition(); pos;) objects.Add(m_ObjectList.GetNext(pos));
+  const auto* pNotice = reinterpret_cast<const CommNotify*>(lParam);
+  for (INT_PTR i = 0; i < objects.GetSize(); ++i) {
+    auto* pObject = static_cast<CKPBase*>(objects[i]);
+    if (!pObject || !m_ObjectList.Find(pObject)) continue;
+    pObject->OnAnswer(pNotice, this);
+    pObject->OnInfoMarksData(pNotice);
   }
   return 0;
 }

@@ -305,6 +305,11 @@ int CKPBase::OnKeyDown(UINT, UINT, UINT) { return 1; }
 StockRecord* CKPBase::GetStockRecord() { return nullptr; }
 int CKPBase::AttachToView(CViewObject*, LPARAM) { return 0; }
 
+void CKPBase::OnAnswer(const CommNotify*, CViewObject*) {}
+void CKPBase::OnInfoMarksData(const CommNotify*) {}
+int CKPBase::DrawTitle(void*) { return 0; }
+int CKPBase::InsertItem(const void*) { return 0; }
+
 int CKPBase::BuildRequest(CPtrArray*, int, SHORT* pCount, CWordArray*, CPtrArray*, int, LPARAM) {
   if (pCount) *pCount = 0;
   return 0;

@@ -16,6 +16,7 @@ class CMenu;
 class CKPBase;
 class CViewObject;
 class StockRecord;
+struct CommNotify;
 struct StockKey;
 
 // The object's name, a base shared with the grids.
@@ -198,6 +199,17 @@ class CKPBase : public CObject, public CNamedObject {
   // The two notification hooks of the view link; nothing here.
   virtual void OnLinkNotify(WPARAM wParam, LPARAM lParam);
   virtual void OnLinkNotifyEx(WPARAM wParam, LPARAM lParam);
+
+  // ---- The data-receiver interface: every answer and push that reaches the object's view ----
+  // A notification of the communication library (valid only during the call); the
+  // receiver copies what it keeps. Nothing here.
+  virtual void OnAnswer(const CommNotify* pNotice, CViewObject* pView);
+  // The info answers that carry a page's info marks; nothing here.
+  virtual void OnInfoMarksData(const CommNotify* pNotice);
+  // The page draws its title items into a figure's painter while the figure draws; 0 here.
+  virtual int DrawTitle(void* pPainter);
+  // A security, formula or indicator dropped on the object (a 14-byte insert record); 0 here.
+  virtual int InsertItem(const void* pInsert);
 
   // The quote-body search for an explicit key, without an output array.
   int FindQuoteEntryByKey(const BYTE* pBody, int nLength, const StockKey* pKey, const BYTE** ppEntry);

@@ -69,6 +69,10 @@ int CKPDrawObj::Show(int nShow, CViewObject* pView) {
   return nShow;
 }
 
+int CKPDrawObj::ChangeStock(const StockRecord*) { return 0; }
+int CKPDrawObj::HitTest(int, int, CViewObject*, int, LPARAM) { return 0; }
+int CKPDrawObj::GetCursorTexts(void*, int, POINT) { return 0; }
+
 StockRecord* CKPDrawObj::GetStockRecord() { return m_pStock; }
 
 int CKPDrawObj::CopyStockRecord(const StockRecord* pRecord) {

@@ -66,6 +66,13 @@ class CKPDrawObj : public CKPBase {
   // Copies a record into the owned copy, made on first use; null changes nothing.
   virtual void SetStockRecord(const StockRecord* pRecord);
 
+  // Shows another security; the base ignores it and answers 0.
+  virtual int ChangeStock(const StockRecord* pRecord);
+  // The 1-based number of the handle or data point under the point; 0 for none.
+  virtual int HitTest(int x, int y, CViewObject* pView, int nFlag, LPARAM lExtra);
+  // A figure's cursor texts of a point ({int32, four texts, int32}); 0 when it gives none.
+  virtual int GetCursorTexts(void* pRecord, int nPoint, POINT point);
+
   // A 6x6 rectangle around a handle in logical units; empty for a handle without a point.
   CRect GetHandleRect(int nHandle, CViewObject* pView);
   CSelectionLink* GetSelectionLink() { return &m_SelectionLink; }

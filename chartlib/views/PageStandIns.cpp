@@ -10,12 +10,6 @@ void Take(CCutBase* pPage, CViewObject* pView, const StockRecord* pStock) {
 }
 }  // namespace
 
-CCutStockTrend::CCutStockTrend(CViewObject* pView, const StockRecord* pStock, int nMode) : m_nMode(nMode) {
-  Take(this, pView, pStock);
-}
-
-void CCutStockTrend::SetTrendMode(int nMode, int) { m_nTrendMode = nMode; }
-
 CCutMajorIndexTrend::CCutMajorIndexTrend(const StockRecord* pStock, CViewObject* pView) { Take(this, pView, pStock); }
 
 CCutMajorIndexADLBBI::CCutMajorIndexADLBBI(CViewObject* pView, const StockRecord* pStock, WORD wPageType)

@@ -1,5 +1,5 @@
 // Stand-ins for the chart pages that the page factory installs besides the technical-analysis
-// page. The pages themselves belong to the intraday, index, right-hand panel and special-chart
+// and the intraday page. The pages themselves belong to the intraday, index, right-hand panel and special-chart
 // parts of the program; until those are built, these keep what the factory hands them so that
 // opening pages can be exercised. Each is a pane container with the constructor the factory
 // uses.
@@ -10,14 +10,6 @@
 #include "formula/batch/PageParams.h"
 
 #include <new>
-
-class CCutStockTrend : public CCutBase {
- public:
-  CCutStockTrend(CViewObject* pView, const StockRecord* pStock, int nMode);
-  void SetTrendMode(int nMode, int nFlag);
-  int m_nMode;
-  int m_nTrendMode = 0;
-};
 
 class CCutMajorIndexTrend : public CCutBase {
  public:

@@ -61,6 +61,9 @@ int CViewObject::GetHostValue() { return 0; }
 HWND CViewObject::GetSafeHwnd() { return nullptr; }
 CWnd* CViewObject::GetWindow() { return nullptr; }
 UINT CViewObject::TrackPopupMenu(CWnd*, POINT, CMenu*, CWnd*) { return 0; }
+UINT CViewObject::TrackObjectMenu(int, CKPBase*, UINT, CMenu* pMenu, POINT point) {
+  return pMenu ? TrackPopupMenu(GetWindow(), point, pMenu, nullptr) : 0;
+}
 CWnd* CViewObject::GetDataTipOwner() { return nullptr; }
 
 StockRecord* CViewObject::FindCurrentStock() {

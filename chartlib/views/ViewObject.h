@@ -323,6 +323,20 @@ class CViewObject : public CShortcutHandler {
   virtual int RequestInfoPath(int nPageType, CPtrArray* pRequests, CWordArray* pLengths, BYTE cSequence);
   virtual CKPBase* GetIntradayManager() { return m_SinglePages[VIEWPAGE_RMAIN_MANAGER]; }
 
+  // ---- What chart pages tell their view and ask of it ----
+  // The page's cross-hair cursor is shown (1) or hidden (0); nothing in the base.
+  virtual void SetCursorShown(int) {}
+  // The page's current security; nothing in the base.
+  virtual void SetCurrentRecord(const StockRecord*) {}
+  // The smaller of a figure's data limit and its first shown index plus its shown points.
+  virtual int GetVisibleLimit(int nLimit, int nFirst, int nShown) { return nLimit < nFirst + nShown ? nLimit : nFirst + nShown; }
+  // A command of the view's panels (30010 shows a tip); 0 in the base.
+  virtual LRESULT ExecutePanelCommand(int, void*) { return 0; }
+  // Selects an object, or clears the selection with null; nothing in the base.
+  virtual void SetSelection(CKPBase*) {}
+  // Tracks a popup menu for an object through the view's window; the chosen command.
+  virtual UINT TrackObjectMenu(int nCode, CKPBase* pObject, UINT nFlags, CMenu* pMenu, POINT point);
+
   // A rectangle in logical units to screen coordinates of the view's window; FALSE without
   // a window.
   BOOL LogicalRectToScreen(LPRECT pRect);

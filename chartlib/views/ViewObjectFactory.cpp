@@ -6,6 +6,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/views/PageStandIns.h"
+#include "charts/intraday/CutStockTrend.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/MarketType.h"
 #include "core/base/Paths.h"
@@ -198,14 +199,16 @@ int CViewObject::InstallStockTrend(StockRecord* pStock, int) {
   CKPBase* pPage = m_OwnPages[VIEWPAGE_STOCK_TREND];
   if (!pPage) pPage = m_SharedPages[VIEWPAGE_STOCK_TREND];
   const int nMode = m_PageParams.selector & 0xFF;
+  const WORD wGroup = pStock ? (WORD)(pStock->m_Key.m_wMarketType & 0xF000) : 0;
+  const int nShown = wGroup == 0x4000 || wGroup == 0x5000 ? 51 : nMode;
   if (auto* pTrend = dynamic_cast<CCutStockTrend*>(pPage)) {
     pTrend->SetOwner(this);
-    pTrend->SetTrendMode(nMode, 0);
-    pTrend->SetStockRecord(pStock);
+    pTrend->SetTrendMode(nShown, 0);
+    pTrend->ChangeStock(pStock);
+    pTrend->infoListReceived = 0;
   } else {
-    auto* pNew = new CCutStockTrend(this, pStock, 0x3000);
-    const WORD wGroup = pStock ? (WORD)(pStock->m_Key.m_wMarketType & 0xF000) : 0;
-    pNew->SetTrendMode(wGroup == 0x4000 || wGroup == 0x5000 ? 51 : nMode, 0);
+    auto* pNew = new CCutStockTrend(CRect(), this, pStock, 0x3000);
+    pNew->SetTrendMode(nShown, 0);
     m_OwnPages[VIEWPAGE_STOCK_TREND] = pPage = pNew;
   }
   return TakeInstalledPage(pPage);

@@ -4,6 +4,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/views/PageStandIns.h"
+#include "charts/intraday/CutStockTrend.h"
 #include "chartlib/views/ViewObject.h"
 #include "PanesTestUtil.h"
 #include "tests/core/Installation.h"
@@ -113,8 +114,8 @@ TEST(PageFactoryTest, IntradayPagesAndTheirTrendModes) {
     EXPECT_EQ(3, view.GetPageKind(nullptr)) << c.type;
     auto* page = dynamic_cast<CCutStockTrend*>(view.GetCurrentPage());
     ASSERT_NE(nullptr, page) << c.type;
-    EXPECT_EQ(0x3000, page->m_nMode);
-    EXPECT_EQ(c.trendMode, page->m_nTrendMode) << c.type;
+    EXPECT_EQ(0x3000u, page->HasStyle(0x3000));
+    EXPECT_EQ(c.trendMode, page->GetTrendMode()) << c.type;
   }
 }
 

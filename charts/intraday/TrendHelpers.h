@@ -1,0 +1,48 @@
+// Small helpers shared by the intraday page's sources: unaligned reads, the market groups
+// the merge rules tell apart, and a checked double-to-int conversion.
+#pragma once
+
+#include <cstring>
+
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
+#include "platform/base/base.h"
+
+namespace trend {
+
+inline INT32 LoadInt(const void* p, int at) {
+  INT32 v;
+  std::memcpy(&v, static_cast<const BYTE*>(p) + at, 4);
+  return v;
+}
+
+// Truncates toward zero, saturating at the int32 range (NaN gives 0).
+inline INT32 ToInt32(double d) {
+  if (!(d == d)) return 0;
+  if (d >= 2147483647.0) return 0x7FFFFFFF;
+  if (d <= -2147483648.0) return (INT32)0x80000000;
+  return (INT32)d;
+}
+
+inline WORD Group(WORD wType) { return wType & 0xF000; }
+inline bool IsForex(WORD wType) { return wType >= 0x8000; }
+inline bool IsHongKong(WORD wType) { return Group(wType) == 0x2000; }
+inline bool IsOverseas(WORD wType) { return Group(wType) == 0x5000; }
+inline bool Is5900(WORD wType) { return (wType & 0xFF00) == 0x5900; }
+inline bool IsFuturesOr5900(WORD wType) { return Group(wType) == 0x4000 || Is5900(wType); }
+// Forex and overseas securities other than market 0x5900 show no average line.
+inline int PriceSeriesCount(WORD wType) { return (IsForex(wType) || IsOverseas(wType)) && !Is5900(wType) ? 1 : 2; }
+
+inline DWORD MarketDate(WORD wType) {
+  const MarketInfo* pMarket = GetMarketInfo(wType);
+  return pMarket ? pMarket->m_dwDate : 0;
+}
+
+// The sequence byte of the batch that last asked for a page's info marks; info data of
+// another batch is stale. One for every intraday page.
+inline BYTE& InfoMarkSequence() {
+  static BYTE s_cSequence = 0;
+  return s_cSequence;
+}
+
+}  // namespace trend

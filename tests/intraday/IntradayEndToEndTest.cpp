@@ -1,0 +1,140 @@
+// The intraday page against quelbo-sim over a real connection: its requests arrive, its
+// points are the simulator's day, and the quote pushes extend its last minute.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "IntradayTestUtil.h"
+#include "commlib/wire/WireRecords.h"
+#include "sim/SimMarketDay.h"
+#include "tests/core_conn/ConnTestUtil.h"
+#include "tests/sim/SimProcess.h"
+
+using namespace intradaytest;
+
+namespace {
+
+constexpr unsigned kSeed = 7;
+constexpr INT32 kDate = 20240305;
+
+std::vector<std::string> LogLines(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(f, line);) out.push_back(line);
+  return out;
+}
+
+// The terminal's market of one security of the simulator's universe, as its market
+// initialisation would make it.
+void AddSimulatedMarket(const CSimUniverse::Listing& listing, const StockKey& key) {
+  const WORD market = key.m_wMarketType & 0xFFF0;
+  RemoveMarketInfo(market);
+  auto* m = new MarketInfo(market);
+  m->m_dwDate = kDate;
+  const int sub = key.m_wMarketType & 0xF;
+  m->m_nSubTypeCount = (SHORT)(sub + 1);
+  for (int i = 0; i <= sub; ++i) m->m_SubTypes[i] = listing.subType->record;
+  m->m_SubTypes[sub].m_nFirstIndex = 0;
+  m->m_SubTypes[sub].m_nStockCount = 1;
+  m->ResizeStockArray(1);
+  StockRecord* r = m->GetStockAt(0);
+  r->m_Key = key;
+  r->m_lPrevClose = listing.security->close;
+  m->AddStockToIndexes(r->GetCode(), "SIM", "", 0);
+  AddMarketInfo(m);
+}
+
+class IntradayEndToEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    conntest::ClearSettings();
+    char tmpl[] = "/tmp/quelbo-intraday-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    log_ = tmpl;
+    manager_ = GetCommDataManager();
+    manager_->m_bStartTimers = 0;
+  }
+  void TearDown() override {
+    owner_.sink.onNotice = nullptr;
+    SetRequestPacketSender(nullptr);
+    conntest::ResetManager();
+    panestest::Drain();
+    unlink(log_.c_str());
+  }
+
+  QScopedFakeClock clock_;
+  conntest::OwnerWindow owner_;
+  CCommDataManager* manager_ = nullptr;
+  std::string log_;
+};
+
+TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
+  // The simulator's universe and day, made here from the same seed and date.
+  CSimMarket model(kSeed, kDate);
+  StockKey key{};
+  CSimUniverse::Listing listing;
+  for (const StockKey& k : model.Universe().AllKeys()) {
+    const CSimMarketDay* day = model.Day(k);
+    if ((k.m_wMarketType & 0xF000) == 0x1000 && day && !day->IsIndex() && model.Universe().Find(k, listing)) {
+      key = k;
+      break;
+    }
+  }
+  ASSERT_NE(0, key.m_wMarketType);
+  AddSimulatedMarket(listing, key);
+
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate), "--request-log", log_,
+                     "--push-interval", "100"});
+  ASSERT_TRUE(quotes.Port());
+  conntest::AddServer("行情-A", quotes.Port());  // UTF-8: the helpers write it in GBK
+  conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
+  manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
+  manager_->EnableTimers(TRUE, -1, FALSE);
+  conntest::Tick(clock_);
+  ASSERT_TRUE(PumpUntil([&] {
+    CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
+    return c && c->IsConnected();
+  }));
+  SetRequestPacketSender([this](const void* p, int n, int, int kind) {
+    CCommConnection* c = manager_->GetConnection(kind);
+    return c ? c->SendData(p, n) : 0;
+  });
+
+  TrendView view;
+  CCutStockTrend page(CRect(), &view, FindStockOrDefault(&key), TRENDSTYLE_FACTORY);
+  page.infoListReceived = 1;
+  // What the page frame does with every answer: inflate it, then offer it to the page.
+  owner_.sink.onNotice = [&](const CommNotify& n) {
+    if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
+    ByteBuffer record(n.data, n.data + n.total);
+    DecompressRecord(record);
+    CommNotify notice = n;
+    notice.data = record.data();
+    notice.total = notice.done = (DWORD)record.size();
+    page.OnAnswer(&notice, &view);
+  };
+  page.RequestData();
+  clock_.Advance(150);
+  panestest::Drain();
+
+  ASSERT_TRUE(PumpUntil([&] { return page.GetFilledCount() > 0; }, 10000));
+  bool asked = false;
+  for (const std::string& line : LogLines(log_)) asked |= line.rfind("0301 28 ", 0) == 0;
+  EXPECT_TRUE(asked);
+
+  // The minutes that both clocks have finished are the same minutes.
+  const std::vector<SimMinute> minutes = model.MinutesNow(key);
+  const int n = std::min<int>(page.GetFilledCount(), (int)minutes.size()) - 2;
+  ASSERT_GT(n, 10);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(minutes[(size_t)i].price, +page.GetPoints()[i].price) << i;
+
+  const int filled = page.GetFilledCount();
+  const double volume = page.GetLastTotalVolume();
+  EXPECT_TRUE(PumpUntil([&] { return page.GetFilledCount() > filled || page.GetLastTotalVolume() > volume; }, 10000))
+      << "no quote push moved the last minute";
+  RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
+}
+
+}  // namespace

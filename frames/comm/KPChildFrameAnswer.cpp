@@ -253,4 +253,3 @@ CWnd* CKPChildFrame::FindPageView() {
   return nullptr;
 }
 
-void CKPChildFrame::RefreshPageData() {}

@@ -793,7 +793,15 @@ void CKPChildFrame::OnUpdateMainCommand(CCmdUI* pCmdUI) {
       return;
     }
     case 29996: pCmdUI->SetText((dwOptions & kOptionFullScreen) ? TEXT_FULL_SCREEN_OFF : TEXT_FULL_SCREEN_ON); return;
-    case 30005: pCmdUI->Enable(GetCommDataManager()->GetConnectedCount() > 0); return;
+    case 30005: {
+      // Also while a connection is still being tried: the user may stop the attempts.
+      CCommDataManager* pManager = GetCommDataManager();
+      BOOL bOn = pManager->GetConnectedCount() > 0;
+      for (int nId = 1; nId <= 6 && !bOn; ++nId)
+        if (CommThreadData* pEntry = pManager->GetEntry(nId)) bOn = pEntry->m_nTimerId != 0;
+      pCmdUI->Enable(bOn);
+      return;
+    }
     case 30012: pCmdUI->Enable(!(pPage && PageKind(pPage) == 144)); return;
     case 30013: pCmdUI->Enable(pPage != nullptr); return;
     case 30014: {

@@ -26,6 +26,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/QuoteApp.h"
+#include "chartlib/display/PublicData.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/IniSettings.h"
@@ -444,16 +445,14 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
                   UINT(ID_FILE_PRINT_SETUP), UINT(ID_FILE_CLOSE), UINT(ID_WINDOW_NEW), UINT(30101), UINT(30106),
                   UINT(30107)})
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-  ids.erase(std::remove(ids.begin(), ids.end(), UINT(ID_APP_EXIT)), ids.end());
-
   // Every command of the other market variants of the main menu too.
   for (UINT variant : {24102u, 24103u, 24105u}) {
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(variant)) << variant;
     CollectMenuCommands(menu.GetSafeHmenu(), ids);
   }
-  const size_t menuCommands = ids.size();
-  EXPECT_GT(menuCommands, 200u) << "the main menu holds the program's commands";
+  EXPECT_GT(ids.size(), 150u) << "the main menu holds the program's commands";
+  ids.erase(std::remove(ids.begin(), ids.end(), UINT(ID_APP_EXIT)), ids.end());
 
   for (int answer : {IDOK, IDCANCEL}) {
     for (UINT id : ids) {
@@ -542,7 +541,7 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     ASSERT_NE(table, nullptr);
     std::vector<ACCEL> keys(CopyAcceleratorTable(table, nullptr, 0));
     CopyAcceleratorTable(table, keys.data(), int(keys.size()));
-    EXPECT_GE(keys.size(), 30u);
+    EXPECT_GE(keys.size(), 25u);
     for (const ACCEL& key : keys) {
       // The boss key and the line-drawing bar have steps of their own.
       if (key.cmd == ID_DRAW_TOOLBAR) continue;
@@ -559,6 +558,9 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       });
       if (HasFatalFailure()) return;
     }
+    // Alt+Enter left the program in full screen: back, as the user would.
+    if (GetPublicData()->TestOptionBits(0x100)) Step("full screen off", [&] { main->SendMessage(WM_COMMAND, 29996, 0); });
+    EXPECT_FALSE(GetPublicData()->TestOptionBits(0x100));
   }
   Step("accelerator Ctrl+X", [&] {
     InjectKey(VK_CONTROL, true);

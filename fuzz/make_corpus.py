@@ -5,7 +5,9 @@ Run it from anywhere; it rewrites the files it makes and leaves others in place.
 import datetime
 import os
 import shutil
+import io
 import struct
+import zipfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -296,7 +298,9 @@ put("text_table", "huge-counts", table_reply(b"99999999999\x0199999999999\x01a")
 for name, text in (("moving-averages", "MA5:MA(C,5);\nMA10:MA(C,10);"), ("assignments", "A:=C*2; B:A+1;"),
                    ("big-constant", "99999999999;"), ("big-period", "MA(C,99999999999)"),
                    ("full-width", "均线：ＭＡ（Ｃ，５）；"), ("unfinished", "1+2+"),
-                   ("nested-calls", "REF(" * 200 + "C" + ",1)" * 200), ("strings", "DRAWTEXT(C>O,L,'上涨');")):
+                   ("nested-calls", "REF(" * 200 + "C" + ",1)" * 200), ("strings", "DRAWTEXT(C>O,L,'上涨');"),
+                   # deeper than the compiler's bound: each once overflowed the stack
+                   ("deep-brackets", "(" * 2000 + "C" + ")" * 2000), ("long-sum", "C" + "+C" * 11999)):
     put("formula_source", name, gbk(text))
 
 # ---- the server's settings text
@@ -523,6 +527,9 @@ def bundle(parts, lengths=None):
 prev_close = b"".join(b"\0" * 16 + key(0x1101, b"60000%d" % i) + struct.pack("<ii", 1000 + i, 5) for i in range(2))
 put("frame_answer", "quote-answer", b"\x00" + answer(0x0301, length=40))
 put("frame_answer", "local-store-answer", b"\x01" + answer(0x0301, length=40))
+# minute answers too short for the count that the store reads first
+put("frame_answer", "short-minute-answer", b"\x00" + answer(0x0303)[:18])
+put("frame_answer", "short-minute-answer-local", b"\x01" + answer(0x060B)[:17])
 put("frame_answer", "compressed", b"\x00" + squeezed(answer(0x0301, length=200)))
 put("frame_answer", "compressed-wrong-length", b"\x00" + squeezed(answer(0x0301, length=200))[:-4])
 put("frame_answer", "bundle", b"\x00" + bundle([answer(0x0301, length=24), squeezed(answer(0x0302, length=30))]))
@@ -568,3 +575,81 @@ put("chart_files", "shortcuts-huge-counts", b"\x00" + struct.pack("<4i", 0, 1, 0
 put("chart_files", "studies", b"\x01" + struct.pack("<i", 2) + line_study(30082) + line_study(30100, b"note"))
 put("chart_files", "studies-unknown-tool", b"\x01" + struct.pack("<i", 3) + struct.pack("<i", 5) + line_study(30090))
 put("chart_files", "studies-cut", b"\x01" + struct.pack("<i", 2) + line_study(30082)[:50])
+
+# ---- info, memo, Hong Kong static and block files: a byte picks the reader
+put("info_files", "info-items", b"\x00" + (b"A" * 300 + b"\0" * 220) * 2)
+put("info_files", "info-items-odd-length", b"\x00" + b"A" * 700)
+put("info_files", "info-block-tagged", b"\x01" + b"kpinfo" + b"\0" * 10 + (b"20240105" + b"A" * 248) * 2)
+put("info_files", "info-block-plain", b"\x01" + b"\0" * 16 + b"B" * 256)
+put("info_files", "info-block-tag-cut", b"\x01" + b"NewsSend" + b"\0" * 3)
+put("info_files", "memo-index", b"\x02" + b"a" * 335 + b"b" * 335 + b"c" * 30)
+hk_records = b"".join(b"\0" * 124 + struct.pack("<i", 100 * (i + 1)) + b"\0" * 12 for i in range(2))
+hk_index = b"".join(key(0x2001, b"0000%d" % i) + struct.pack("<ii", 16 + 32 + 140 * i, 140) for i in range(2))
+put("info_files", "hk-static", b"\x03" + struct.pack("<iiii", 12344321, 0, 0, 2) + hk_index + hk_records)
+put("info_files", "hk-static-offsets-past-end", b"\x03" + struct.pack("<iiii", 12344321, 0, 0, 2)
+    + key(0x2001, b"00001") + struct.pack("<ii", 0x7FFFFF00, 140) + key(0x2001, b"00002") + struct.pack("<ii", 16, -4))
+put("info_files", "hk-static-count-past-end", b"\x03" + struct.pack("<iiii", 12344321, 0, 0, 0x7FFFFFF))
+put("info_files", "block", b"\x04" + struct.pack("<i", 888) + key(0x1101, b"600000") + key(0x1201, b"000001"))
+put("info_files", "block-old-format", b"\x04" + struct.pack("<H", 165) + b"\0\0" + b"600000" + b"\0" * 4 + b"\0\0000001")
+put("info_files", "block-cut-key", b"\x04" + struct.pack("<i", 888) + key(0x1101, b"600000")[:5])
+
+# ---- requests to the local request server: a byte (the flag), then the packet
+def local_request(wtype, total=28, units=1, option=0, code=b"600000", body=b""):
+    r = bytearray(max(total, 20))
+    r[0:20] = struct.pack("<HBBi8shH", wtype, 5, 0, 77, key(0x1101, code), units, option)
+    if total >= 28:
+        r[20:28] = key(0x1101, code)
+    return bytes(r) + body
+
+
+for wtype in (0x0301, 0x0302, 0x0303, 0x060B, 0x0702, 0x0703, 0x0704, 0x0705, 0x0706, 0x0603, 0x0601,
+              0x0605, 0x0602, 0x0304, 0x0305, 0x0309, 0x0201, 0x0202, 0x0205, 0x0802, 0x0901, 0x0A08, 0x0501):
+    put("local_request", "type-%04x" % wtype, b"\x01" + local_request(wtype, total=36))
+put("local_request", "sorted-page", b"\x01" + local_request(0x0203, total=36, units=0))
+put("local_request", "info-only-flag", b"\x00" + local_request(0x0301, total=36))
+put("local_request", "units-past-end", b"\x01" + local_request(0x0201, total=28, units=0x7FFF))
+put("local_request", "unknown-security", b"\x01" + local_request(0x0301, total=36, code=b"999999"))
+put("local_request", "bundle", b"\x01" + bundle([local_request(0x0301), local_request(0x0201)]))
+put("local_request", "bundle-lengths-past-end", b"\x01" + bundle([local_request(0x0301)], [0x7FFF]))
+
+# ---- zip archives as the zip library unpacks them
+def zipped(entries):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 5, 9, 30, 0))
+            z.writestr(info, data)
+    return out.getvalue()
+
+
+put("zip", "two-files", zipped([("a.txt", b"abc" * 50), ("sub/b.dat", bytes(range(256)))]))
+put("zip", "backslash-folders", zipped([("sub\\deeper\\c.txt", b"x")]))
+put("zip", "folder-entry", zipped([("only/", b""), ("only/d.txt", b"d")]))
+put("zip", "parent-part", zipped([("ok.txt", b"ok"), ("../evil.txt", b"evil")]))
+put("zip", "absolute-name", zipped([("/tmp/evil.txt", b"evil")]))
+put("zip", "drive-name", zipped([("C:\\evil.txt", b"evil")]))
+put("zip", "cut-short", zipped([("a.txt", b"abc" * 500)])[:200])
+
+# ---- files an installation takes from outside: a byte picks the reader
+def bmp(width, height, bits, palette=b"", pixels=None):
+    stride = (width * bits + 31) // 32 * 4
+    pixels = pixels if pixels is not None else b"\x7f" * (stride * abs(height))
+    offset = 14 + 40 + len(palette)
+    info = struct.pack("<iiiHHiiiiii", 40, width, height, 1, bits, 0, len(pixels), 2835, 2835, len(palette) // 4, 0)
+    return b"BM" + struct.pack("<iHHi", offset + len(pixels), 0, 0, offset) + info + palette + pixels
+
+
+put("install_files", "bitmap-24", b"\x00" + bmp(2, 2, 24))
+put("install_files", "bitmap-8-palette", b"\x00" + bmp(4, -2, 8, bytes(range(16)) * 64))
+put("install_files", "bitmap-cut-pixels", b"\x00" + bmp(64, 64, 24)[:100])
+put("install_files", "bitmap-huge-size", b"\x00" + bmp(0x7FFFFFF, 0x7FFFFFF, 32, pixels=b"\0" * 16))
+put("install_files", "program-pe-past-end", b"\x01" + b"MZ" + b"\0" * 58 + struct.pack("<i", 0x7FFFFFF0))
+put("install_files", "program-no-sections", b"\x01" + b"MZ" + b"\0" * 58 + struct.pack("<i", 64) + b"PE\0\0"
+    + struct.pack("<HHIIIHH", 0x14C, 0, 0, 0, 0, 224, 0x102) + b"\0" * 224)
+marker = bytes(c - 1 for c in b"RvfmcpNpevmfJefoujgjdbujpo;9G4B.72E3.D5C8.1F:6.8B24")
+put("install_files", "module-identified", b"\x02" + b"\x7fELF" + b"\0" * 40 + marker + b"\0" + gbk("行情模块")
+    + b"\0" + b"2.0.1.5\0")
+put("install_files", "module-marker-at-end", b"\x02" + b"x" * 10 + marker)
+put("install_files", "dad-file", b"\x03" + b"DADHEAD!" + dad_block(b"SZ0001", [(1, 2, 0.5, 1.5, 100, 200)] * 2))
+put("install_files", "vkr-file", b"\x04" + vkr_head + vkr_block(0x1100, b"600000", 3) + vkr_end)
+put("install_files", "zip-of-day-files", b"\x05" + zipped([("shase/day/600000.day", b"\0" * 64)]))

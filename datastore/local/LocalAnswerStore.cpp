@@ -55,6 +55,7 @@ int PointCapacity(WORD type) {
 
 // The fields an answer carries over the stored points.
 void StoreMinutePoints(const StockKey& key, const PointLayout& layout, const BYTE* answer, int length) {
+  if (!Holds(answer, length, layout.countOffset + (layout.shortCount ? 2LL : 4LL))) return;
   const int n = layout.shortCount ? LoadField<WORD>(answer, layout.countOffset) : LoadField<INT32>(answer, layout.countOffset);
   if (n < 1 || !Holds(answer, length, layout.firstPoint + static_cast<long long>(layout.itemSize) * n)) return;
   IntradaySeries stored;
@@ -329,6 +330,28 @@ AnswerStoreFn FindAnswerStore(WORD type) {
   }
 }
 
+// The least length of an answer of a type the store keeps: every byte its store reads
+// before it has a count to check the rest against. An answer from a server is outside data,
+// so nothing below this length is read at all.
+long long LeastAnswerLength(WORD type) {
+  if (const PointLayout* layout = FindPointLayout(type)) {
+    if (type == 0x0301 || type == 0x0302) return 156;
+    return std::max<long long>(layout->shortCount ? 100 : 20, layout->countOffset + (layout->shortCount ? 2 : 4));
+  }
+  struct Least {
+    WORD type;
+    int length;
+  };
+  static const Least kLeast[] = {
+      {0x0201, 20}, {0x0203, 20}, {0x0202, 28}, {0x0205, 24}, {0x0603, 20}, {0x0304, 140}, {0x0309, 140},
+      {0x0305, 156}, {0x0601, 20}, {0x0605, 20}, {0x0602, 28}, {0x0802, 20}, {0x0901, 148},
+      {REQ_LIVE_COMMENT, 20},
+  };
+  for (const Least& least : kLeast)
+    if (least.type == type) return least.length;
+  return 16;  // the answer header; the info and file installers check the rest themselves
+}
+
 }  // namespace
 
 void StoreReceivedAnswer(const void* pAnswer, int nLength, DWORD dwTag) {
@@ -348,5 +371,6 @@ void StoreReceivedAnswer(const void* pAnswer, int nLength, DWORD dwTag) {
     WriteRunLog(kNoAnswer);
     return;
   }
+  if (!Holds(answer, nLength, LeastAnswerLength(type))) return;
   store(type, LoadField<StockKey>(answer, 8), answer, nLength);
 }

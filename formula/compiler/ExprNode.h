@@ -83,6 +83,9 @@ class CExprNode {
   CValue* resolvedValue = nullptr;
   unsigned resolvedGeneration = 0;
   int resolvedKind = 0;
+  // The height of the tree below and with this node, as the compiler builds it: every walk of
+  // a tree recurses, so the compiler refuses a tree too high for the stack.
+  int height = 1;
 
   CExprNode() = default;
   CExprNode(BYTE code, double number) : op(code), value(number) {}

@@ -1,5 +1,6 @@
 #include "formula/compiler/FormulaParser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "formula/compiler/CompileErrors.h"
@@ -25,6 +26,30 @@ constexpr MathFunction kMathFunctions[] = {
     {"CTG", OpCtg},   {"ASIN", OpAsin}, {"ACOS", OpAcos}, {"ATG", OpAtg}, {"ATAN", OpAtg},
 };
 
+// How deep brackets, signs, negations and calls may nest, and how high a tree may grow (a
+// long chain like C+C+...+C is as high as it has terms): far above any real formula, and
+// low enough that neither the compiler's descent nor the walks of the finished tree (which
+// recurse) run out of stack, also under the sanitizers.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxTreeHeight = 2000;
+
+int HeightOf(const CExprNode* n) { return n ? n->height : 0; }
+
+// The height of a node whose operands were hung on it.
+void UpdateHeight(CExprNode* n) { n->height = 1 + std::max(HeightOf(n->left), HeightOf(n->right)); }
+
+// Counts one level of the descent while it is in scope.
+class NestingLevel {
+ public:
+  explicit NestingLevel(int& depth) : m_depth(depth) { ++m_depth; }
+  ~NestingLevel() { --m_depth; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+ private:
+  int& m_depth;
+};
+
 CString Formatted(LPCSTR format, const CString& a, const CString& b, const CString& c = CString()) {
   CString text;
   text.Format(format, a, b, c);
@@ -37,6 +62,7 @@ CExprNode* MakeNode(BYTE op, CExprNode* left, CExprNode* right) {
   auto* n = new CExprNode(op, 0.0);
   n->left = left;
   n->right = right;
+  UpdateHeight(n);
   return n;
 }
 
@@ -60,6 +86,14 @@ bool CFormulaParser::Failed() const { return GetCompileErrorCount() > 0; }
 
 void CFormulaParser::Error(int code, LPCSTR text) {
   AddCompileError(code, m_lex.SkipBlanks(), m_lex.Length(), text, nullptr);
+}
+
+bool CFormulaParser::TooHigh(CExprNode*& tree) {
+  if (HeightOf(tree) <= kMaxTreeHeight) return false;
+  Error(-1039, FormulaTexts::NestedTooDeep);
+  FreeTree(tree);
+  tree = nullptr;
+  return true;
 }
 
 template <class Next, class Match>
@@ -87,6 +121,7 @@ CExprNode* CFormulaParser::Binary(Next next, Match match) {
       return nullptr;
     }
     left = MakeNode(op, left, right);
+    if (TooHigh(left)) return nullptr;
   }
   return left;
 }
@@ -121,7 +156,7 @@ CExprNode* CFormulaParser::Program() {
     CExprNode* right = Failed() ? nullptr : Line();
     if (right && !Failed()) RegisterAndEvaluate(right);
     left = MakeNode(OpSequence, left, right);
-    if (Failed()) {
+    if (TooHigh(left) || Failed()) {
       FreeTree(left);
       return nullptr;
     }
@@ -153,6 +188,7 @@ CExprNode* CFormulaParser::Statement() {
   }
   head->left = MakeTextNode(OpName, *head->text);
   head->right = value;
+  UpdateHeight(head);
   // The definition is made now, so that later statements find the name.
   m_formula->position = m_lex.SkipBlanks();
   head->kind |= CExprNode::Evaluating;
@@ -240,6 +276,11 @@ CExprNode* CFormulaParser::Power() {
 
 CExprNode* CFormulaParser::Not() {
   if (m_lex.Peek().kind != FormulaToken::Not) return Primary();
+  NestingLevel level(m_nesting);
+  if (m_nesting > kMaxNesting) {
+    Error(-1039, FormulaTexts::NestedTooDeep);
+    return nullptr;
+  }
   m_lex.Next();
   CExprNode* operand = Not();
   if (Failed()) {
@@ -254,6 +295,11 @@ CExprNode* CFormulaParser::Not() {
 }
 
 CExprNode* CFormulaParser::Primary() {
+  NestingLevel level(m_nesting);
+  if (m_nesting > kMaxNesting) {
+    Error(-1039, FormulaTexts::NestedTooDeep);
+    return nullptr;
+  }
   const FormulaToken k = m_lex.Peek().kind;
   if (k == FormulaToken::Minus) {
     // A sign: -1 times the power that follows.
@@ -370,6 +416,7 @@ CExprNode* CFormulaParser::Call(const FormulaTokenInfo& name, const CFormulaFunc
   call->object = holder;
   if (code.IsEmpty()) {
     call->left = args;
+    UpdateHeight(call);
     return call;
   }
   // Another security's data around the call: the arguments hang on the outer node.
@@ -382,6 +429,7 @@ CExprNode* CFormulaParser::Call(const FormulaTokenInfo& name, const CFormulaFunc
   outer->object = source;
   outer->left = args;
   outer->right = call;
+  UpdateHeight(outer);
   return outer;
 }
 
@@ -496,6 +544,7 @@ CExprNode* CFormulaParser::Reference(const FormulaTokenInfo& quoted) {
     other->object = source;
     node->right = other;
   }
+  UpdateHeight(node);
   return node;
 }
 

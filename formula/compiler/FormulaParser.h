@@ -53,6 +53,9 @@ class CFormulaParser {
   bool Failed() const;
   // Records an error at the current position up to the end of the source.
   void Error(int code, LPCSTR text);
+  // Refuses a tree higher than the walks of a finished tree can follow: records the error,
+  // frees the tree and answers true.
+  bool TooHigh(CExprNode*& tree);
   // One level of left-associative binary operators: reads operands with `next` while
   // `match` answers an operator code for the current token.
   template <class Next, class Match>
@@ -72,6 +75,7 @@ class CFormulaParser {
 
   CExpression* m_formula;
   CFormulaLexer m_lex;
+  int m_nesting = 0;  // levels of brackets, signs, negations and calls being read
 };
 
 // Makes a node with a code and operands.

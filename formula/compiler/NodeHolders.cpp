@@ -23,6 +23,7 @@ CExprNode* CopyTree(const CExprNode* node) {
   auto* copy = new CExprNode(node->op, 0.0);
   copy->left = CopyTree(node->left);
   copy->right = CopyTree(node->right);
+  copy->height = node->height;
   copy->kind = node->kind & ~BYTE(CExprNode::CallHolder | CExprNode::ReferenceHolder | CExprNode::SourceHolder |
                                   CExprNode::Evaluating);
   if (node->kind & CExprNode::OwnsText)

@@ -159,4 +159,45 @@ TEST_F(EngineTest, Attributes) {
   EXPECT_EQ(3.0, unnamed->GetAttributes()->GetAt(0)->GetValue(nullptr));
 }
 
+// Texts nested or chained deeper than the compiler's descent and the walks of a finished
+// tree can follow end in an error where the reading stopped, never in a stack overflow; texts
+// of the same kind within the bound compile.
+TEST_F(EngineTest, DeepAndLongTextsEndInAnErrorWhereTheyStop) {
+  const auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    int position;  // of the error; -1: compiles
+  } cases[] = {
+      {"150 brackets", times("(", 150) + "C" + times(")", 150), -1},
+      {"2,000 brackets", times("(", 2000) + "C" + times(")", 2000), 200},
+      {"bars and brackets", times("|(", 1000) + "C" + times(")|", 1000), 200},
+      {"calls", times("ABS(", 2000) + "C" + times(")", 2000), 100 * 4},  // a call and its bracket
+      {"negations", times("!", 2000) + "C", 200},
+      {"signs", times("- ", 2000) + "C", 200 * 2},
+      {"a 1,500-term sum", "C" + times("+C", 1499), -1},
+      {"a 12,000-term sum", "C" + times("+C", 11999), 1 + 2 * 2000},
+      {"a 12,000-term product in brackets", "(" + times("C*", 11999) + "C)", 2 + 2 * 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CExpression f;
+    const int errors = Compile(f, c.text);
+    if (c.position < 0) {
+      EXPECT_EQ(0, errors);
+      EXPECT_TRUE(f.IsCompiled());
+      continue;
+    }
+    ASSERT_EQ(1, errors);
+    EXPECT_EQ(-1039, GetCompileError(0)->code);
+    EXPECT_EQ(Gbk("表达式嵌套太深"), GetCompileError(0)->GetText1().str());
+    EXPECT_EQ(c.position, GetCompileError(0)->position1);
+    EXPECT_FALSE(f.IsCompiled());
+  }
+}
+
 }  // namespace

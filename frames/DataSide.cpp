@@ -222,7 +222,7 @@ void RebuildKeyboardWizardList() {
   std::vector<WizardGroupEntry> entries;
   for (auto& [nPosition, e] : placed) entries.push_back(e);
   entries.insert(entries.end(), appended.begin(), appended.end());
-  KestromOpenInfo info{0x500, static_cast<int>(entries.size()), entries.data()};
+  WizardListInfo info{0x500, static_cast<int>(entries.size()), entries.data()};
   services.OpenExpress(0x500, &info);
 }
 

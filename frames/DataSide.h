@@ -30,7 +30,7 @@ struct WizardGroupEntry {
   MarketInfo* pMarket;
   WORD wType;
 };
-struct KestromOpenInfo {
+struct WizardListInfo {
   int nWindowType;
   int nCount;
   const WizardGroupEntry* pEntries;

@@ -15,7 +15,7 @@ namespace frametest {
 void RecordingServices::OpenExpress(int nType, void* pRecord) {
   Add("express:" + std::to_string(nType));
   wizardOrder.clear();
-  const auto* info = static_cast<const KestromOpenInfo*>(pRecord);
+  const auto* info = static_cast<const WizardListInfo*>(pRecord);
   for (int i = 0; i < info->nCount; ++i) wizardOrder.push_back(info->pEntries[i].wType);
 }
 

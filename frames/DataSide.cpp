@@ -38,16 +38,7 @@ CDlgCalcProgress* s_pProgress = nullptr;
 float s_fLastActivity = 0.0f;
 int s_nTrayStep = 0;
 
-// The control colour block: eight entries of two colours and a brush of the first.
-struct ControlColorEntry {
-  COLORREF crFirst = 0;
-  COLORREF crSecond = 0;
-  HBRUSH hBrush = nullptr;
-};
-struct ControlColorBlock {
-  BYTE reserved[64] = {};
-  ControlColorEntry entries[8];
-} s_colorBlock;
+ControlColorBlock s_colorBlock;
 
 // "行情站点信息"
 constexpr char kLocalSiteName[] = "\xd0\xd0\xc7\xe9\xd5\xbe\xb5\xe3\xd0\xc5\xcf\xa2";
@@ -222,7 +213,10 @@ void RebuildKeyboardWizardList() {
   std::vector<WizardGroupEntry> entries;
   for (auto& [nPosition, e] : placed) entries.push_back(e);
   entries.insert(entries.end(), appended.begin(), appended.end());
-  WizardListInfo info{0x500, static_cast<int>(entries.size()), entries.data()};
+  WizardGroupList list{static_cast<int>(entries.size()), entries.data()};
+  KestromOpenInfo info;
+  info.Init(0x500);
+  info.window = &list;
   services.OpenExpress(0x500, &info);
 }
 

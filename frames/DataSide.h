@@ -6,6 +6,7 @@
 #pragma once
 
 #include "commlib/QevComm.h"
+#include "formula/batch/ComponentRecords.h"
 #include "platform/platform.h"
 
 class CDlgCalcProgress;
@@ -22,19 +23,8 @@ void SetPageReadyFlag(int nReady);
 // Hands eight pairs of control colours to the formula component.
 void RefreshSettingsGdi(int nKind);
 // The keyboard wizard's ordered list of market groups (KeyboardOrder.ini), handed to the
-// formula component's window 0x500.
+// formula component's window 0x500 as a WizardGroupList.
 void RebuildKeyboardWizardList();
-struct WizardGroupEntry {
-  int nFirst;  // index of the group's first security in the market's array
-  int nCount;
-  MarketInfo* pMarket;
-  WORD wType;
-};
-struct WizardListInfo {
-  int nWindowType;
-  int nCount;
-  const WizardGroupEntry* pEntries;
-};
 // -1 disconnected or failed, 0 a request was sent, 0..1 an answer arrives, 1 connected.
 void ShowConnectionActivity(float fValue);
 // Releases the data side's process-wide objects, in a fixed order (main frame's close).

@@ -2,6 +2,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/DlgPrompt.h"
+#include "app/startup/FormulaDllLoader.h"
 #include "app/startup/PromptWindow.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
@@ -13,6 +14,7 @@
 #include "core/securities/PinyinTable.h"
 #include "core/securities/StockManager.h"
 #include "datastore/files/MarketInitFile.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/comm/ReceivedFiles.h"
 
 namespace {
@@ -69,3 +71,19 @@ CString CDataSideServices::GetKeyboardOrderSection() { return "\xbc\xfc\xc5\xcc\
 void CDataSideServices::LoadBlocks(int nFlag) { GetPublicData()->LoadBlocks(nFlag); }
 
 void CDataSideServices::LoadOldNames() { LoadFormerNames(FALSE); }
+
+// ---- The formula component ----
+
+BOOL CDataSideServices::HasFormulaLoader() { return GetFormulaDllLoader().Load(); }
+
+void CDataSideServices::SetControlColor(int nKind, const void* pBlock) { GetFormulaDllLoader().SetControlColor(nKind, pBlock); }
+
+void CDataSideServices::OpenExpress(int nWindowType, void* pRecord) {
+  GetFormulaDllLoader().OpenExpress(reinterpret_cast<void*>(static_cast<INT_PTR>(nWindowType)), pRecord);
+}
+
+void CDataSideServices::CloseFormulaComponent() { GetFormulaDllLoader().CloseCompile(nullptr); }
+
+LRESULT CDataSideServices::ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) {
+  return reinterpret_cast<LRESULT>(::ShowKeyboardWizardForKey(pWnd, pMsg));
+}

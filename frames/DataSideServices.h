@@ -66,7 +66,7 @@ class CDataSideServices {
   // Offers an answer to the local data store (ReceivedFiles.h).
   virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
   // The keyboard wizard for a key message of a window; its result.
-  virtual LRESULT ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) { (void)pWnd, (void)pMsg; return 0; }
+  virtual LRESULT ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg);
   // The securities of the status window's index strip and of the A/H price comparison table.
   virtual void CollectTickerKeys(std::vector<StockKey>& keys) { (void)keys; }
   virtual void CollectPriceComparisonKeys(std::vector<StockKey>& keys) { (void)keys; }
@@ -81,12 +81,13 @@ class CDataSideServices {
   virtual void GetControlColors(COLORREF colors[16]);
 
   // ---- Formula component ----
-  virtual BOOL HasFormulaLoader() { return FALSE; }
-  virtual void SetControlColor(int nKind, const void* pBlock) { (void)nKind, (void)pBlock; }
+  // TRUE when the component's library is loaded (it is loaded on the first question).
+  virtual BOOL HasFormulaLoader();
+  virtual void SetControlColor(int nKind, const void* pBlock);
   // Opens a window of the component (0x500: the keyboard wizard's market list).
-  virtual void OpenExpress(int nWindowType, void* pRecord) { (void)nWindowType, (void)pRecord; }
+  virtual void OpenExpress(int nWindowType, void* pRecord);
   virtual CWnd* GetFormulaOpenWindow() { return nullptr; }
-  virtual void CloseFormulaComponent() {}
+  virtual void CloseFormulaComponent();
   // The security groups of the market menus that FilterMenu.cfg hides.
   virtual BOOL IsMarketFiltered(WORD wType) { (void)wType; return FALSE; }
   // The section of KeyboardOrder.ini.

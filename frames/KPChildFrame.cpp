@@ -16,6 +16,7 @@
 #include "core/connections/RequestHeader.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
 #include "frames/comm/FrameRequesterKey.h"
@@ -41,10 +42,10 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_CLOSE()
+  ON_WM_CHAR()
   ON_WM_ERASEBKGND()
   ON_WM_TIMER()
   ON_WM_KEYDOWN()
-  ON_WM_CHAR()
   ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgInitData, OnInitDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgWindowDataExchange, OnWindowDataExchangeMsg)
@@ -68,6 +69,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND(29797, OnDrawToolBar)
   ON_UPDATE_COMMAND_UI(29797, OnUpdateDrawToolBar)
   ON_COMMAND(30448, OnHelpTopics)
+  ON_COMMAND(30006, OnFormulaManager)
   ON_COMMAND_RANGE(29794, 30294, OnMainCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateMainCommand)
   ON_UPDATE_COMMAND_UI(29115, OnUpdatePageList)
@@ -187,6 +189,13 @@ void CKPChildFrame::OnDestroy() {
 BOOL CKPChildFrame::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }
 
 void CKPChildFrame::OnLaterCommand(UINT /*nID*/) {}
+
+void CKPChildFrame::OnFormulaManager() { OpenFormulaManager(this); }
+
+void CKPChildFrame::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // A typed character opens the keyboard wizard, which sends the choice to this frame.
+  if (!ShowKeyboardWizardForFrameChar(this, nChar)) CMDIChildWnd::OnChar(nChar, nRepCnt, nFlags);
+}
 
 LRESULT CKPChildFrame::OnRegisteredZero(WPARAM /*wParam*/, LPARAM /*lParam*/) { return 0; }
 

@@ -95,8 +95,6 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   BOOL IsAlarmOn();
   void ActivatePreviousPage();
   void FocusWindowAfterMain();
-  // The keyboard wizard of the formula component with a first character.
-  void OpenKeyboardWizard(UINT nChar);
 
   // ---- Data provider ----
   CString GetServerName() override;
@@ -204,6 +202,9 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnDestroy();
   afx_msg void OnClose();
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // Formula management (command 30006, Ctrl+F).
+  afx_msg void OnFormulaManager();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnFilePrint() { Print(); }
   afx_msg void OnFilePrintPreview() { PrintPreview(); }
@@ -221,7 +222,6 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg void OnMainCommandRange(UINT nID);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg LRESULT OnAllMsgData(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDownloadDataMessageMsg(WPARAM wParam, LPARAM lParam) { return OnDownloadDataMessage(wParam, lParam); }
   afx_msg void OnUpdatePageList(CCmdUI* pCmdUI);

@@ -162,6 +162,3 @@ HMENU CreateWindowOperationsMenu() {
   return hMenu;
 }
 
-void RegisterPagesWithKeyWizard(const CPageRecord* pRecord) {
-  Trace(std::string("key wizard ") + (pRecord ? pRecord->m_strName.GetString() : ""));
-}

@@ -110,4 +110,3 @@ class CWindowTabLock {
 HMENU CreatePageSplitMenu();
 // The window operations popup (first submenu of menu 26012); a new menu.
 HMENU CreateWindowOperationsMenu();
-void RegisterPagesWithKeyWizard(const CPageRecord* pRecord);

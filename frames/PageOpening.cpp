@@ -17,6 +17,7 @@
 #include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "frames/commands/FrameCommands.h"
 

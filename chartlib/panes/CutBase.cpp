@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "chartlib/panes/DrawRTable.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/objects/MarkerObject.h"
 #include "chartlib/display/PublicData.h"

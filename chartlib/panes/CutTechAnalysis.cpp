@@ -10,7 +10,7 @@
 #include "chartlib/display/FavoriteEntry.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/info/InfoItemDisplay.h"
 #include "chartlib/display/PublicData.h"
@@ -130,7 +130,7 @@ CDrawTechKLine* CCutTechAnalysis::AddFigure(LPCSTR pszName, FigureDataRecord* pR
   CFigurePainter* pPainter = pFigure->GetPainter();
   if (pMain) pPainter->SetFlags(pMain->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES, 0);
   pPainter->SetFlags(0x20100, 0x40000);
-  pPainter->SetFigureList(&m_FigureList, nullptr);
+  pPainter->SetFigureList(&m_FigureList, &m_Groups);
   pFigure->SetRecord(pRecord, pRecord ? pRecord->GetId() : 0);
   pFigure->SetNameText(pszName);
   pFigure->SetOwner(m_pView);

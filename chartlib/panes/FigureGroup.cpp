@@ -2,7 +2,7 @@
 #include "chartlib/panes/FigureGroup.h"
 
 #include "chartlib/panes/DrawTechKLine.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/views/ViewObject.h"
 
 CFigureGroup::CFigureGroup(const RECT& rect, CViewObject* pView, CKPBase* pParent) : CKPBase(rect) {

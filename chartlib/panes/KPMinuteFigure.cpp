@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
@@ -24,7 +24,15 @@ IMPLEMENT_SERIAL(CKPMinuteFigure, CKPDrawObj, 0)
 CKPMinuteFigure::CKPMinuteFigure() : m_pPainter(new CFigurePainter(this)) {}
 
 CKPMinuteFigure::CKPMinuteFigure(const RECT& rect) : CKPDrawObj(rect), m_pPainter(new CFigurePainter(this)) {
-  m_pPainter->SetRects(rect, rect);
+  LayOutPainter(rect);
+}
+
+// World units are plot pixels: x from the plot's left, y up from its bottom.
+void CKPMinuteFigure::LayOutPainter(const RECT& rect) {
+  m_pPainter->SetRect(rect);
+  const PlotRegion& plot = m_pPainter->GetPlot();
+  m_pPainter->SetWorldRect(0, 0, plot.width, plot.height);
+  m_pPainter->SetRect(rect);
 }
 
 CKPMinuteFigure::~CKPMinuteFigure() {
@@ -319,7 +327,7 @@ int CKPMinuteFigure::SetRect(const RECT* pRect, CViewObject* pView) {
   m_Axes.layout = *pRect;
   if (m_Axes.layout.right < 0) m_Axes.layout.right = 0;
   if (m_Axes.layout.bottom < 0) m_Axes.layout.bottom = 0;
-  m_pPainter->SetRects(*pRect, *pRect);
+  LayOutPainter(*pRect);
   OnLayout();
   return nResult;
 }
@@ -443,10 +451,46 @@ BOOL CKPMinuteFigure::HasTitleData() {
   return !m_Title.text1.IsEmpty();
 }
 
-CRect CKPMinuteFigure::GetPlotRect() { return m_pPainter->GetPlotRect(); }
+CRect CKPMinuteFigure::GetPlotRect() { return m_pPainter->GetDrawRect(); }
 
+void CKPMinuteFigure::Draw(CDC* pDC, int) {
+  if (!pDC) return;
+  // A range still missing draws no scale labels.
+  const double dHigh = m_Axes.high.value, dLow = m_Axes.low.value;
+  const bool bRange = dHigh != MissingValue && dLow != MissingValue;
+  m_pPainter->SetValueRange(bRange ? dLow : 0, bRange ? dHigh : 0, -1, -1, -1, -1, -1);
+  m_pPainter->BeginDraw(pDC);
+  m_pPainter->DrawGrid();
+  m_pPainter->DrawFrame(0);
+  m_pPainter->EndDraw(pDC);
+  DrawIndicatorTitle(pDC);
+}
+
+// The figure's title text as the caption of its title line, in the title's pen colour.
 void CKPMinuteFigure::DrawIndicatorTitle(CDC* pDC) {
-  if (HasTitleData()) m_pPainter->DrawIndicatorTitle(pDC);
+  if (!pDC || !HasTitleData()) return;
+  FormulaLink link;
+  link.name = m_Title.text1;
+  link.colour = m_Title.pen;
+  m_pPainter->BeginDraw(pDC);
+  m_nTitleEnd = m_pPainter->DrawIndicatorTitle(this, &link, nullptr, -1, 0, 0, 0, 0, 0, 0);
+  m_pPainter->EndDraw(pDC);
+}
+
+void CKPMinuteFigure::FormatAxisLabel(CString& text, int nValue, int nKind) {
+  if (nKind == 2) {
+    // A time hhmm, or the month and day of a longer packed value.
+    if (nValue < 10000)
+      text.Format("%02d:%02d", nValue / 100, nValue % 100);
+    else
+      text.Format("%02d/%02d", nValue / 100 % 100, nValue % 100);
+  } else if (nKind == 4 && nValue > 10000000) {
+    text.Format("%04d/%02d/%02d", nValue / 10000, nValue / 100 % 100, nValue % 100);
+  } else if (nValue > 10000000) {
+    text.Format("%02d/%02d", nValue / 100 % 100, nValue % 100);
+  } else {
+    text.Format("%d", nValue);
+  }
 }
 
 void CKPMinuteFigure::RedrawIn(CViewObject* pView) {

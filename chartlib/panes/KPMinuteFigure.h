@@ -12,7 +12,10 @@
 
 #include <vector>
 
+class CFigureAnalysisObject;
+class CFigureExtremeMark;
 class CFigurePainter;
+class CFigureSignalObject;
 class CLineStudy;
 class CWnd;
 struct KLineRecord;
@@ -110,6 +113,8 @@ class CKPMinuteFigure : public CKPDrawObj {
   int SetRect(const RECT* pRect, CViewObject* pView) override;
   // The painter's plot rectangle in screen coordinates.
   int GetTipRect(RECT* pRect, int x, int y) override;
+  // The figure's pass through its painter: grid, frame with its scales, and the title line.
+  void Draw(CDC* pDC, int nFlags) override;
   int OnLButtonDown(UINT, int, int, LPARAM) override { return 0; }
   int OnLButtonDblClk(UINT, int, int, LPARAM) override { return 0; }
   // The study-handle pseudo-index goes to the active study, the cursor kept in the plot.
@@ -157,6 +162,32 @@ class CKPMinuteFigure : public CKPDrawObj {
   }
   virtual void UnlockKLineData() {}
   virtual void DrawIndicatorTitle(CDC* pDC);
+  // Lays the painter out over the rectangle with world units of plot pixels.
+  void LayOutPainter(const RECT& rect);
+
+  // ---- What the painter asks of its figure ----
+  // Bit 0: the frame is closed, the horizontal grid solid and no right value scale is drawn.
+  virtual WORD GetFigureStyle() const { return m_wFigureStyle; }
+  void SetFigureStyle(WORD wStyle) { m_wFigureStyle = wStyle; }
+  // The main chart's signal object, its two extreme-price marks and the pane's analysis
+  // object; none here.
+  virtual CFigureSignalObject* GetSignalObject() { return nullptr; }
+  virtual CFigureExtremeMark* GetExtremeMark(int) { return nullptr; }
+  virtual CFigureAnalysisObject* GetAnalysisObject() { return nullptr; }
+  // Whether the bar at an index rose; the K-line panes answer from their records.
+  virtual BOOL IsRisingAt(int) { return FALSE; }
+  // The object whose style tells multi-day (0x200000) and tick (0x400000) pages: the page.
+  virtual CKPBase* GetHostObject() { return GetParent(); }
+  // The text of a bottom-axis label of a packed date or time: kind 2 a time of a multi-day
+  // or tick page, 3 a date, 4 the last (full) date.
+  virtual void FormatAxisLabel(CString& text, int nValue, int nKind);
+  // Whether the host view shows the alternative caption highlighted; no by default.
+  virtual BOOL IsTitleHighlighted() { return FALSE; }
+  // The figure kind word; 0x20000 keeps the mark rectangle off the title.
+  virtual DWORD GetFigureKind() { return 0; }
+  // Where the figure's indicator title ended, so that an overlaid figure continues it.
+  int GetTitleEnd() const { return m_nTitleEnd; }
+  void SetTitleEnd(int x) { m_nTitleEnd = x; }
 
   // ---- Studies ----
   // A new tool of a command 30082-30100; none for any other command.
@@ -234,6 +265,8 @@ class CKPMinuteFigure : public CKPDrawObj {
   CString m_strName2;
   CFigurePainter* m_pPainter;
   CIndicatorLineInfo m_Title;
+  WORD m_wFigureStyle = 0;
+  int m_nTitleEnd = 0;
 };
 
 // The pseudo-handle of a study's own handles.

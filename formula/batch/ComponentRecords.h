@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/securities/StockKey.h"
 #include "platform/platform.h"
 
 // A request to the formula component: the text handed to it, the calling window's
@@ -22,15 +23,62 @@ struct KestromOpenInfo {
   }
 };
 
+// Option flags of a KestromWindowInfo: the rectangle is valid and the window opens beside it.
+enum : DWORD { KWI_PLACE_BESIDE = 0x0C };
+
 #pragma pack(push, 1)
+// The opening block of a keyboard wizard or an info view: where the calling window stands,
+// who receives the choice and which security it shows. Callers zero what they do not fill.
 struct KestromWindowInfo {
   RECT rect;            // the calling window in screen coordinates
-  BYTE options[27];     // option words set by the caller
+  DWORD options;        // KWI_ flags
+  HWND owner;           // the window that receives the choice
+  StockKey stock;       // the caller's security, when it has one
+  BYTE reserved[7];
 
   void Clear() { std::memset(this, 0, sizeof(*this)); }
 };
 #pragma pack(pop)
 static_assert(sizeof(KestromWindowInfo) == 43);
+
+class MarketInfo;
+
+// One market group of the keyboard wizard's list (window type 0x500 without a text): the
+// group's securities are `nCount` records of the market's array from `nFirst` on.
+struct WizardGroupEntry {
+  int nFirst;
+  int nCount;
+  MarketInfo* pMarket;
+  WORD wType;
+};
+// The whole ordered list handed over with one request; the component copies what it keeps.
+struct WizardGroupList {
+  int nCount = 0;
+  const WizardGroupEntry* pEntries = nullptr;
+};
+
+// A page announced to the keyboard wizard (window type 0x500 whose text points to the
+// 32-bit operation: 0 adds, 1 removes): its shortcut and its name.
+struct CKeyWizardEntry {
+  CString text;   // the shortcut
+  CString name;   // the page name
+  int value = 0;
+  void* pointer = nullptr;
+};
+enum : int { KEY_WIZARD_ADD = 0, KEY_WIZARD_REMOVE = 1 };
+
+// The control colours that the page frames hand to the formula component with
+// SetControlColor: eight entries from the 64th byte on, each two colours (background and
+// text) and a solid brush of the first.
+struct ControlColorEntry {
+  COLORREF crFirst = 0;
+  COLORREF crSecond = 0;
+  HBRUSH hBrush = nullptr;
+};
+struct ControlColorBlock {
+  BYTE reserved[64] = {};
+  ControlColorEntry entries[8];
+};
 
 struct StringIntPair {
   CString text;

@@ -22,6 +22,11 @@ class CExpressionMap {
   bool Remove(const CString& name, int type);
   void RemoveAll();
   int GetCount() const { return int(m_map.size()); }
+  // Calls fn(value) for every value, in key order.
+  template <class F>
+  void ForEach(F fn) const {
+    for (const auto& entry : m_map) fn(entry.second);
+  }
 
  private:
   std::map<std::string, CExpValue*> m_map;

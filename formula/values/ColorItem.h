@@ -35,10 +35,16 @@ class CIndicatorLineInfo {
   ColorItem pen;
 };
 
-// The flag word of a formula link record.
+// The reference of a figure or analysis object to its formula: the formula's name, the
+// display text (its short name once bound), an alternative caption, the flag word (low byte:
+// the formula's kind) and the title colour.
 class FormulaLink {
  public:
+  CString name;
+  CString displayText;
+  CString altCaption;
   WORD flags = 0;
+  ColorItem colour;
 
   bool TestFlags(WORD mask) const { return (flags & mask) != 0; }
   void SetFlags(WORD mask) { flags |= mask; }

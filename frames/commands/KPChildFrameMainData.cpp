@@ -15,6 +15,7 @@
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/FrameComm.h"
@@ -64,7 +65,10 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
   const LRESULT lProvider = reinterpret_cast<LRESULT>(static_cast<CDataProvider*>(this));
   const UINT nGetMain = g_nMsgGetQevMain;
   switch (static_cast<int>(wParam - nGetMain)) {
-    case GETMAIN_LOAD_COMPONENT: RebuildKeyboardWizardList(); return 0;
+    case GETMAIN_LOAD_COMPONENT:
+      StartFormulaComponent();
+      RebuildKeyboardWizardList();
+      return 1;
     case 2: RefreshAllData(TRUE); return lProvider;
     case 4: return 0;  // no table window offers a grid to take the value
     case 5: {

@@ -183,35 +183,6 @@ void CKPChildFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   PassKeyToActiveView(nChar, 1);
 }
 
-void CKPChildFrame::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  (void)nRepCnt, (void)nFlags;
-  if (SkipNextCharFlag()) {
-    SkipNextCharFlag() = FALSE;
-    return;
-  }
-  const BOOL bAlt = ::GetKeyState(VK_MENU) < 0;
-  const BOOL bModifier = bAlt || ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0;
-  if (bAlt) {
-    if (CWnd* pTop = GetTopLevelFrame())
-      pTop->SendMessage(WM_MENUCHAR, nChar, reinterpret_cast<LPARAM>(::GetMenu(pTop->GetSafeHwnd())));
-    return;
-  }
-  if (!bModifier && std::strchr("\r\b\x1b\t\x10*/+-.", int(nChar)) && nChar != 0) return;
-  OpenKeyboardWizard(nChar);
-}
-
-void CKPChildFrame::OpenKeyboardWizard(UINT nChar) {
-  KestromWindowInfo window;
-  window.Clear();
-  CRect rect;
-  GetWindowRect(&rect);
-  window.rect = rect;
-  window.options[0] = 0x0C;
-  char text[4];
-  std::snprintf(text, sizeof text, "%c", int(nChar));
-  GetMainCommandServices().OpenFormulaWindow(0x600, text, &window, 5);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Worker jobs
 

@@ -461,7 +461,8 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       Step(name, [&] {
         const std::vector<HWND> before = TopLevelWindows();
         main->SendMessage(WM_COMMAND, id, 0);
-        CloseOtherThreadWindows(before);
+        // The formula management window is modeless: the user closes it.
+        CloseOtherThreadWindows(before, id == 30006);
       }, answer);
       if (HasFatalFailure()) return;
     }

@@ -4,7 +4,7 @@
 
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/panes/DrawRTable.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/objects/MarkerObject.h"
 #include "chartlib/display/PublicData.h"
@@ -205,7 +205,7 @@ TEST(CutBaseTest, PendingRedrawsAreFlushedOnce) {
 
   cut.SetFigureFlags(0x11, 0);
   cut.SetFigureFlags(0, 0x1);
-  EXPECT_EQ(0x10u, quiet->GetPainter()->GetFlags());
+  EXPECT_EQ(0x50010u, quiet->GetPainter()->GetFlags());  // the painter's initial style, bit 0 cleared
 }
 
 TEST(CutBaseTest, PendingValueIsTakenOnce) {

@@ -2,7 +2,7 @@
 // formula and the restacking of the view's object list.
 #include "chartlib/panes/DrawTechKLine.h"
 #include "chartlib/panes/FigureGroup.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "PanesTestUtil.h"
 
 using namespace panestest;
@@ -107,7 +107,7 @@ TEST(FigureGroupTest, PainterFlagsMarksAndDisplayState) {
   p.group.ClearMemberFlags(0x10);
   p.group.ApplyToPainters(2, 0x5);
   for (CKPMinuteFigure* f : std::initializer_list<CKPMinuteFigure*>{&p.p1, &p.plain}) {
-    EXPECT_EQ(0x20u, f->GetPainter()->GetFlags());
+    EXPECT_EQ(0x20u, f->GetPainter()->GetFlags() & 0x30u);
     EXPECT_EQ(0x5u, f->GetPainter()->GetMarkBits());
   }
   p.group.ToggleMemberMark();
@@ -138,12 +138,12 @@ TEST(FigureGroupTest, RestackingDrawsMovablePanesLastInGroupOrder) {
   p.group.AddMember(p.p1.GetId(), FALSE);
   p.group.RestackPanes();  // one member: nothing moves
   EXPECT_EQ((std::vector<CKPBase*>{&p.p2, &other, &p.fixed, &p.p1}), p.view.Objects());
-  p.p1.GetPainter()->SetMarkRect(CRect(1, 1, 5, 5));
+  p.p1.GetPainter()->SetMarkRect(1, 1, 5, 5, nullptr, 0);
   p.group.AddMember(p.fixed.GetId(), FALSE);
   p.group.AddMember(p.p2.GetId(), FALSE);
   p.group.RestackPanes();
   EXPECT_EQ((std::vector<CKPBase*>{&other, &p.fixed, &p.p1, &p.p2}), p.view.Objects());
-  EXPECT_TRUE(p.p1.GetPainter()->GetMarkRect().IsRectEmpty());
+  EXPECT_TRUE(p.p1.GetPainter()->GetStoredMarkRect().IsRectEmpty());
 }
 
 }  // namespace

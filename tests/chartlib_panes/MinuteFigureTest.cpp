@@ -2,7 +2,7 @@
 // range, the line studies with their archive, their commands and their placement.
 #include <cstring>
 
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"
@@ -75,7 +75,10 @@ TEST(MinuteFigureTest, PointToValueUsesThePlot) {
   const ValuePoint vp = a.figure.PointToValue(60, 25);
   EXPECT_EQ(1, vp.index);
   EXPECT_DOUBLE_EQ(175.0, vp.value);
-  a.figure.GetPainter()->SetRects(CRect(0, 0, 202, 100), CRect(0, 40, 202, 40));
+  CFigurePainter* painter = a.figure.GetPainter();
+  painter->SetStyle(PAINTER_TOP_MARGIN | PAINTER_BOTTOM_MARGIN);
+  painter->SetMargins(0, 40, 0, 60);
+  a.figure.LayOutPainter(CRect(0, 0, 202, 100));
   EXPECT_EQ(0.0, a.figure.PointToValue(60, 25).value);  // a plot less than a pixel high
 }
 

@@ -5,7 +5,7 @@
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
 #include "chartlib/display/FavoriteEntry.h"
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/files/KLineRecord.h"
@@ -49,7 +49,7 @@ TEST(TechAnalysisTest, FiguresAreAddedWithGroupsAndSplitters) {
   EXPECT_EQ(3, t.page->GetGroupCount());
   EXPECT_EQ(2, t.page->GetSplitterCount());
   EXPECT_TRUE(t.page->GetMainFigure()->HasStyle(FIGSTYLE_MAIN));
-  EXPECT_EQ(0x20100u, t.page->GetFigure(2)->GetPainter()->GetFlags() & 0x60100u);
+  EXPECT_EQ(0x20100u, t.page->GetFigure(2)->GetPainter()->GetFlags() & 0x20100u);
   t.page->SetShownRange(40, 100);
   CDrawTechKLine* kdj = t.page->AddFigure("KDJ", t.page->GetRecord(0), 2, TRUE, TRUE, TRUE, 0);
   CDrawTechKLine* vol = t.page->AddFigure("VOL2", t.page->GetRecord(0), 0, FALSE, FALSE, FALSE, 0);

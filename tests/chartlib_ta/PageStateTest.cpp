@@ -3,7 +3,7 @@
 // range, the period and security tests, the values at a bar and the formula tip.
 #include <algorithm>
 
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"

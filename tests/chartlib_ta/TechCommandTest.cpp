@@ -1,7 +1,7 @@
 // The technical-analysis page's commands: main-chart kinds, the inverse rate, data modes,
 // the expert figures, showing and hiding indicators, the shared indicator order, and the
 // commands handed to the view.
-#include "chartlib/panes/FigurePainter.h"
+#include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "formula/values/ExpValue.h"
 #include "formula/evaluation/Expression.h"

@@ -15,8 +15,9 @@ namespace frametest {
 void RecordingServices::OpenExpress(int nType, void* pRecord) {
   Add("express:" + std::to_string(nType));
   wizardOrder.clear();
-  const auto* info = static_cast<const WizardListInfo*>(pRecord);
-  for (int i = 0; i < info->nCount; ++i) wizardOrder.push_back(info->pEntries[i].wType);
+  const auto* info = static_cast<const KestromOpenInfo*>(pRecord);
+  const auto* list = static_cast<const WizardGroupList*>(info->window);
+  for (int i = 0; i < list->nCount; ++i) wizardOrder.push_back(list->pEntries[i].wType);
 }
 
 namespace {

@@ -45,19 +45,6 @@ TEST(HistoryTexts, NeverMoreThanTwentyOne) {
 
 class SmallHandlersTest : public CommandProgram {};
 
-TEST_F(SmallHandlersTest, TypedCharactersOpenTheKeyboardWizard) {
-  frame->SendMessage(WM_CHAR, ',', 0);
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"formula 600 5 ,"});
-  commands.calls.clear();
-  for (char c : {'.', '+', '-', '*', '/', '\r', '\x1b'}) frame->SendMessage(WM_CHAR, WPARAM(c), 0);
-  EXPECT_TRUE(commands.calls.empty());
-  SkipNextCharFlag() = TRUE;
-  frame->SendMessage(WM_CHAR, '6', 0);
-  EXPECT_TRUE(commands.calls.empty()) << "a consumed key's character is dropped";
-  frame->SendMessage(WM_CHAR, '6', 0);
-  EXPECT_EQ(commands.calls, std::vector<std::string>{"formula 600 5 6"});
-}
-
 TEST_F(SmallHandlersTest, FrameTimersStartOncePerProcess) {
   QScopedFakeClock clock;
   WriteProgramFile(GetPathOfType(PATH_SETTING) + "FilterMenu.cfg",

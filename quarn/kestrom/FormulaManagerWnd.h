@@ -1,0 +1,99 @@
+// Formula management: the built-in and the user's formulas in a tree by kind, with new,
+// edit and delete; and the editor of one formula (name, parameters, source), which compiles
+// it with the engine's compiler and shows the first error with its position before it saves.
+// Both are modeless popups over the window that opened them; one of each at a time.
+#pragma once
+
+#include <vector>
+
+#include "platform/platform.h"
+
+class CExpression;
+
+class CFormulaEditorWnd : public CWnd {
+ public:
+  enum { IDC_NAME = 3001, IDC_PARAMS = 3002, IDC_SOURCE = 3003, IDC_STATUS = 3004, IDC_TEST = 3005, IDC_SAVE = 3006,
+         IDC_CANCEL = 3007 };
+  // Opens the editor for a formula (a copy is edited) or, without one, for a new formula of
+  // the type. Null when it cannot be created.
+  static CFormulaEditorWnd* Open(CWnd* pParent, const CExpression* pFormula, int nType);
+  static CFormulaEditorWnd* GetOpen();
+
+  // The formula the fields describe.
+  void BuildFormula(CExpression& formula) const;
+  // Compiles the fields' formula and shows the result; TRUE when it compiles.
+  BOOL Test();
+  // Saves the fields' formula as a user formula and closes (a posted close); FALSE (editor
+  // open, error shown) when it does not compile or cannot be saved.
+  BOOL Save();
+  CString GetStatusText() const;
+
+ protected:
+  CFormulaEditorWnd() = default;
+  void PostNcDestroy() override;
+  afx_msg void OnTest() { Test(); }
+  afx_msg void OnSave() { Save(); }
+  afx_msg void OnCancel() { PostMessage(WM_CLOSE); }
+  afx_msg void OnClose() { DestroyWindow(); }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ShowError(const CString& strError, int nPosition);
+  int m_nType = 1;
+  CEdit m_name, m_params, m_source;
+  CStatic m_status;
+  CButton m_test, m_save, m_cancel;
+  CFont m_font;
+};
+
+class CFormulaManagerWnd : public CWnd {
+ public:
+  enum { IDC_TREE = 2001, IDC_NEW = 2002, IDC_EDIT = 2003, IDC_DELETE = 2004, IDC_CLOSE = 2005, IDC_NOTE = 2006 };
+  static CFormulaManagerWnd* Open(HWND hParent);
+  static CFormulaManagerWnd* GetOpen();
+  static void CloseOpen();
+
+  // Fills the tree again, keeping nothing selected.
+  void Refill();
+  // Selects a formula by name and type; FALSE when the tree does not hold it.
+  BOOL Select(const CString& strName, int nType);
+  // The selected formula (null for a kind or nothing) and the kind of the selection.
+  CExpression* GetSelectedFormula() const;
+  int GetSelectedType() const;
+  void NewFormula();
+  void EditFormula();
+  // Deletes the selected user formula (built-in ones stay); TRUE when one was deleted.
+  BOOL DeleteFormula();
+  // The formula names under a kind, as the tree shows them.
+  std::vector<CString> GetNames(int nType) const;
+
+ protected:
+  CFormulaManagerWnd() = default;
+  void PostNcDestroy() override;
+  afx_msg void OnNew() { NewFormula(); }
+  afx_msg void OnEdit() { EditFormula(); }
+  afx_msg void OnDelete() { DeleteFormula(); }
+  afx_msg void OnCloseButton() { PostMessage(WM_CLOSE); }
+  afx_msg void OnClose() { DestroyWindow(); }
+  afx_msg void OnTreeSelChanged(NMHDR* pNotify, LRESULT* pResult);
+  afx_msg void OnTreeDblClk(NMHDR* pNotify, LRESULT* pResult);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  struct Item {
+    CString name;
+    int type;
+  };
+  CTreeCtrl m_tree;
+  CStatic m_note;
+  CButton m_new, m_edit, m_delete, m_close;
+  CFont m_font;
+  std::vector<Item> m_items;  // tree item data - 1 indexes it; 0 marks a kind
+};
+
+// The kinds of formulas, as the tree shows them.
+struct FormulaKind {
+  int type;
+  const char* title;
+};
+extern const FormulaKind kFormulaKinds[4];

@@ -1,0 +1,182 @@
+#include "quarn/kestrom/FormulaStore.h"
+
+#include <algorithm>
+
+#include "core/base/Paths.h"
+#include "formula/compiler/CompileErrors.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/FormulaRegistry.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/ExpValue.h"
+#include "platform/sys/Archive.h"
+
+namespace {
+
+constexpr DWORD kUserFormulaMagic = 0x4C4D4651;  // "QFML"
+constexpr DWORD kUserFormulaVersion = 1;
+// More formulas than this in the file is a damaged count.
+constexpr DWORD kMaxUserFormulas = 100000;
+
+BOOL SameFormula(const CExpression& f, const CString& strName, int nType) {
+  return f.type == nType && f.name.CompareNoCase(strName) == 0;
+}
+
+}  // namespace
+
+CFormulaStore& CFormulaStore::Get() {
+  static CFormulaStore store;
+  return store;
+}
+
+CString CFormulaStore::GetFilePath() { return GetPathOfType(PATH_SETTING) + "UserFormula.dat"; }
+
+void CFormulaStore::Load() {
+  if (m_bLoaded) return;
+  m_bLoaded = TRUE;
+  InstallFormulaLibrary();
+  CFile file;
+  if (!file.Open(GetFilePath(), CFile::modeRead | CFile::shareDenyWrite)) return;
+  try {
+    CArchive ar(&file, CArchive::load);
+    DWORD magic = 0, version = 0, count = 0;
+    ar >> magic >> version >> count;
+    if (magic != kUserFormulaMagic || version != kUserFormulaVersion || count > kMaxUserFormulas) {
+      WriteQuelboError("FormulaStore", __LINE__, "UserFormula.dat: not a formula file of this version");
+      return;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+      auto formula = std::make_unique<CExpression>();
+      formula->Serialize(ar);
+      if (formula->name.IsEmpty()) continue;
+      EnterInCatalogue(*formula);
+      m_user.push_back(std::move(formula));
+    }
+  } catch (CException* e) {
+    e->Delete();
+    WriteQuelboError("FormulaStore", __LINE__, "UserFormula.dat is damaged: the formulas read so far are kept");
+  } catch (...) {
+    WriteQuelboError("FormulaStore", __LINE__, "UserFormula.dat is damaged: the formulas read so far are kept");
+  }
+}
+
+void CFormulaStore::Unload() {
+  if (CExpressionMap* pCatalogue = GetFormulaCatalogue())
+    for (const auto& f : m_user) pCatalogue->Remove(f->name, f->type);
+  m_user.clear();
+  m_bLoaded = FALSE;
+}
+
+void CFormulaStore::EnterInCatalogue(const CExpression& formula) {
+  CExpressionMap* pCatalogue = GetFormulaCatalogue();
+  if (!pCatalogue) return;
+  auto* pCopy = new CExpression();
+  pCopy->CopyFrom(&formula);
+  pCatalogue->SetAt(pCopy->name, pCopy->type, new CExpValue(pCopy));
+}
+
+std::vector<CFormulaStore::Entry> CFormulaStore::List(int nType) {
+  Load();
+  std::vector<Entry> entries;
+  if (CExpressionMap* pCatalogue = GetFormulaCatalogue()) {
+    pCatalogue->ForEach([&](CExpValue* pValue) {
+      CExpression* f = pValue ? pValue->GetExpression() : nullptr;
+      if (f && f->type == nType) entries.push_back(Entry{f, IsUserFormula(f->name, nType)});
+    });
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.user != b.user) return !a.user;
+    return a.formula->name.CompareNoCase(b.formula->name) < 0;
+  });
+  return entries;
+}
+
+CExpression* CFormulaStore::Find(const CString& strName, int nType) {
+  Load();
+  CExpValue* pValue = nullptr;
+  CExpressionMap* pCatalogue = GetFormulaCatalogue();
+  CString strKey = strName;
+  strKey.MakeUpper();
+  if (pCatalogue && (pCatalogue->Lookup(strName, nType, pValue) || pCatalogue->Lookup(strKey, nType, pValue)) && pValue)
+    return pValue->GetExpression();
+  return nullptr;
+}
+
+BOOL CFormulaStore::IsUserFormula(const CString& strName, int nType) const {
+  return std::any_of(m_user.begin(), m_user.end(), [&](const auto& f) { return SameFormula(*f, strName, nType); });
+}
+
+BOOL CFormulaStore::CompileFormula(CExpression& formula, CString& strError, int& nPosition) {
+  std::lock_guard<std::recursive_mutex> lock(GetCompileLock());
+  formula.ClearTree();
+  const int nErrors = formula.Compile();
+  if (nErrors == 0 && formula.IsCompiled()) {
+    strError.Empty();
+    nPosition = -1;
+    return TRUE;
+  }
+  const CompileErrorRecord* pError = GetCompileError(0);
+  nPosition = pError ? pError->position1 : formula.position;
+  strError = pError ? pError->GetText1() : CString();
+  if (pError && !pError->GetText2().IsEmpty()) strError += " " + pError->GetText2();
+  if (strError.IsEmpty()) strError.Format("%d", pError ? pError->code : -1);
+  return FALSE;
+}
+
+BOOL CFormulaStore::SaveUserFormula(const CExpression& formula, CString& strError, int& nPosition) {
+  Load();
+  nPosition = -1;
+  CString strName = formula.name;
+  strName.Trim();
+  if (strName.IsEmpty()) {
+    strError = "\xB9\xAB\xCA\xBD\xC3\xFB\xB3\xC6\xB2\xBB\xC4\xDC\xCE\xAA\xBF\xD5";  // 公式名称不能为空
+    return FALSE;
+  }
+  if (Find(strName, formula.type) && !IsUserFormula(strName, formula.type)) {
+    strError = "\xCF\xB5\xCD\xB3\xB9\xAB\xCA\xBD\xB2\xBB\xC4\xDC\xB8\xB2\xB8\xC7";  // 系统公式不能覆盖
+    return FALSE;
+  }
+  auto pCopy = std::make_unique<CExpression>();
+  pCopy->CopyFrom(&formula);
+  pCopy->name = strName;
+  if (!CompileFormula(*pCopy, strError, nPosition)) return FALSE;
+  std::erase_if(m_user, [&](const auto& f) { return SameFormula(*f, strName, formula.type); });
+  EnterInCatalogue(*pCopy);
+  m_user.push_back(std::move(pCopy));
+  return WriteFile(strError);
+}
+
+BOOL CFormulaStore::DeleteUserFormula(const CString& strName, int nType) {
+  Load();
+  if (!IsUserFormula(strName, nType)) return FALSE;
+  std::erase_if(m_user, [&](const auto& f) { return SameFormula(*f, strName, nType); });
+  if (CExpressionMap* pCatalogue = GetFormulaCatalogue()) pCatalogue->Remove(strName, nType);
+  CString strError;
+  return WriteFile(strError);
+}
+
+BOOL CFormulaStore::WriteFile(CString& strError) {
+  // Written beside and then moved over the old file, so that a failed write keeps it.
+  const CString strPath = GetFilePath();
+  const CString strTemp = strPath + ".new";
+  CFile file;
+  if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite)) {
+    strError = "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC: " + strPath;  // 保存失败
+    WriteQuelboError("FormulaStore", __LINE__, strError);
+    return FALSE;
+  }
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << kUserFormulaMagic << kUserFormulaVersion << static_cast<DWORD>(m_user.size());
+    for (const auto& f : m_user) f->Serialize(ar);
+    ar.Close();
+  }
+  file.Close();
+  ::DeleteFile(strPath);
+  if (!::MoveFile(strTemp, strPath)) {
+    strError = "\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC: " + strPath;
+    WriteQuelboError("FormulaStore", __LINE__, strError);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,97 @@
+#include "quarn/kestrom/KestromComponent.h"
+
+#include "formula/batch/ComponentRecords.h"
+#include "quarn/kestrom/FormulaManagerWnd.h"
+#include "quarn/kestrom/KeyWizardWnd.h"
+
+namespace {
+
+enum : DWORD {
+  WINDOW_KEY_WIZARD_LIST = 0x500,  // the market groups, or a page announcement
+  WINDOW_KEY_WIZARD = 0x600,
+};
+
+}  // namespace
+
+CKestromComponent& CKestromComponent::Get() {
+  static CKestromComponent component;
+  return component;
+}
+
+CKestromComponent::~CKestromComponent() {
+  if (m_hBackBrush) ::DeleteObject(m_hBackBrush);
+}
+
+void CKestromComponent::Reset() {
+  CKeyWizardWnd::CloseOpen();
+  CFormulaManagerWnd::CloseOpen();
+  m_index = CKeyWizardIndex();
+  m_hMainWnd = nullptr;
+  m_bColorsSet = FALSE;
+  m_crBack = RGB(255, 255, 255);
+  m_crText = RGB(0, 0, 0);
+  if (m_hBackBrush) ::DeleteObject(m_hBackBrush);
+  m_hBackBrush = nullptr;
+}
+
+void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
+  const auto* pInfo = static_cast<const KestromOpenInfo*>(pSecond);
+  if (!pInfo) return nullptr;
+  switch (pInfo->windowType & 0xFFFF) {
+    case WINDOW_KEY_WIZARD_LIST:
+      if (!pInfo->text) {
+        // The ordered market groups of the security list.
+        const auto* pList = static_cast<const WizardGroupList*>(pInfo->window);
+        if (!pList) return nullptr;
+        m_index.SetGroups(pList->pEntries, pList->nCount);
+      } else {
+        // A page: the text points to the operation, the record is the entry.
+        const int nOperation = *reinterpret_cast<const int*>(pInfo->text);
+        const auto* pEntry = static_cast<const CKeyWizardEntry*>(pInfo->window);
+        if (!pEntry) return nullptr;
+        if (nOperation == KEY_WIZARD_REMOVE)
+          m_index.RemovePage(pEntry->text, pEntry->name);
+        else
+          m_index.AddPage(pEntry->text, pEntry->name);
+      }
+      return reinterpret_cast<void*>(1);
+    case WINDOW_KEY_WIZARD: {
+      const auto* pWindowInfo = static_cast<const KestromWindowInfo*>(pInfo->window);
+      const CString strText = pInfo->text ? *pInfo->text : CString();
+      return CKeyWizardWnd::Open(m_index, pWindowInfo, strText);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+int CKestromComponent::OpenCompile(void* pWindow, void* /*pSecond*/, void* pMode) {
+  const HWND hWnd = static_cast<HWND>(pWindow);
+  if (reinterpret_cast<INT_PTR>(pMode) == 2) {
+    m_hMainWnd = hWnd && ::IsWindow(hWnd) ? hWnd : nullptr;
+    return m_hMainWnd ? 1 : 0;
+  }
+  return CFormulaManagerWnd::Open(hWnd) ? 1 : 0;
+}
+
+int CKestromComponent::CloseCompile(void* /*pArg*/) {
+  CKeyWizardWnd::CloseOpen();
+  CFormulaManagerWnd::CloseOpen();
+  return 1;
+}
+
+void CKestromComponent::SetControlColor(int /*nKind*/, const void* pBlock) {
+  if (!pBlock) return;
+  const auto* pColors = static_cast<const ControlColorBlock*>(pBlock);
+  m_crBack = pColors->entries[0].crFirst;
+  m_crText = pColors->entries[0].crSecond;
+  m_bColorsSet = TRUE;
+  if (m_hBackBrush) ::DeleteObject(m_hBackBrush);
+  m_hBackBrush = nullptr;
+  if (CKeyWizardWnd* pWizard = CKeyWizardWnd::GetOpen()) pWizard->Invalidate();
+}
+
+HBRUSH CKestromComponent::GetBackBrush() {
+  if (!m_hBackBrush) m_hBackBrush = ::CreateSolidBrush(m_crBack);
+  return m_hBackBrush;
+}

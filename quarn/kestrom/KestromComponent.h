@@ -1,0 +1,46 @@
+// The formula component's state and the dispatch of its exports: the keyboard wizard's list
+// and window, the colours the page frames hand over and the main window of the program. One
+// object per loaded library; everything runs on the program's user-interface thread.
+#pragma once
+
+#include "platform/platform.h"
+#include "quarn/kestrom/KeyWizardIndex.h"
+
+class CKestromComponent {
+ public:
+  static CKestromComponent& Get();
+
+  // QevOpenExpress: the second argument is the KestromOpenInfo of the request (the first is
+  // the caller's own value); a request without one, or of a window type that is not built
+  // here, answers null. The keyboard wizard answers its window; announcements answer 1.
+  void* OpenExpress(void* pFirst, void* pSecond);
+  // QevOpenCompile (window, 0, mode): mode 2 at the program's start-up only remembers the
+  // main window and answers 1; the other modes open formula management over the window
+  // (1 when it is open).
+  int OpenCompile(void* pWindow, void* pSecond, void* pMode);
+  // QevCloseCompile: closes the component's windows; answers 1.
+  int CloseCompile(void* pArg);
+  // SetControlColor (kind, ControlColorBlock): the windows take its first entry's colours.
+  void SetControlColor(int nKind, const void* pBlock);
+
+  CKeyWizardIndex& GetKeyWizardIndex() { return m_index; }
+  HWND GetMainWindow() const { return m_hMainWnd; }
+  // The colours of the component's windows and a brush of the background.
+  COLORREF GetBackColor() const { return m_crBack; }
+  COLORREF GetTextColor() const { return m_crText; }
+  HBRUSH GetBackBrush();
+
+  // Forgets the list, the colours and the main window (tests).
+  void Reset();
+
+ private:
+  CKestromComponent() = default;
+  ~CKestromComponent();
+
+  CKeyWizardIndex m_index;
+  HWND m_hMainWnd = nullptr;
+  COLORREF m_crBack = RGB(255, 255, 255);
+  COLORREF m_crText = RGB(0, 0, 0);
+  BOOL m_bColorsSet = FALSE;
+  HBRUSH m_hBackBrush = nullptr;
+};

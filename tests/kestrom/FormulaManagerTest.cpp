@@ -1,0 +1,153 @@
+// Formula management driven as a user does: the catalogue in a tree by kind, a new formula
+// written in the editor, its compile error shown with the position, the saved formula found
+// again by the engine after the component starts anew, and deleting it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/FormulaRegistry.h"
+#include "formula/values/ExpValue.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/platform.h"
+#include "quarn/kestrom/FormulaManagerWnd.h"
+#include "quarn/kestrom/FormulaStore.h"
+#include "quarn/kestrom/KestromComponent.h"
+
+namespace {
+
+class FormulaManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::DeleteFile(CFormulaStore::GetFilePath());
+    CFormulaStore::Get().Unload();
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                CRect(0, 0, 800, 600), nullptr, 0));
+  }
+  void TearDown() override {
+    CKestromComponent::Get().CloseCompile(nullptr);
+    parent.DestroyWindow();
+    PumpUntilIdle();
+    CFormulaStore::Get().Unload();
+  }
+  // Opens formula management as command 30006 does and starts a new formula in it.
+  CFormulaEditorWnd* NewFormula(const char* name, const char* params, const char* source) {
+    EXPECT_EQ(1, CKestromComponent::Get().OpenCompile(parent.GetSafeHwnd(), nullptr, nullptr));
+    CFormulaManagerWnd* manager = CFormulaManagerWnd::GetOpen();
+    if (!manager) return nullptr;
+    manager->NewFormula();
+    CFormulaEditorWnd* editor = CFormulaEditorWnd::GetOpen();
+    if (!editor) return nullptr;
+    editor->GetDlgItem(CFormulaEditorWnd::IDC_NAME)->SetWindowText(name);
+    editor->GetDlgItem(CFormulaEditorWnd::IDC_PARAMS)->SetWindowText(params);
+    editor->GetDlgItem(CFormulaEditorWnd::IDC_SOURCE)->SetWindowText(source);
+    return editor;
+  }
+  static bool InCatalogue(const char* name) {
+    CExpValue* value = nullptr;
+    return GetFormulaCatalogue() && GetFormulaCatalogue()->Lookup(name, 1, value) && value &&
+           value->GetCompiledExpression();
+  }
+
+  CWnd parent;
+};
+
+TEST_F(FormulaManagerTest, TheTreeHoldsTheCatalogueByKind) {
+  ASSERT_EQ(1, CKestromComponent::Get().OpenCompile(parent.GetSafeHwnd(), nullptr, nullptr));
+  CFormulaManagerWnd* manager = CFormulaManagerWnd::GetOpen();
+  ASSERT_NE(nullptr, manager);
+  const std::vector<CString> indicators = manager->GetNames(1);
+  EXPECT_NE(indicators.end(), std::find(indicators.begin(), indicators.end(), CString("MACD")));
+  EXPECT_NE(indicators.end(), std::find(indicators.begin(), indicators.end(), CString("KDJ")));
+  EXPECT_TRUE(manager->GetNames(2).empty());
+  // A built-in formula opens in the editor but is neither deleted nor overwritten.
+  ASSERT_TRUE(manager->Select("MACD", 1));
+  EXPECT_FALSE(manager->DeleteFormula());
+  manager->EditFormula();
+  CFormulaEditorWnd* editor = CFormulaEditorWnd::GetOpen();
+  ASSERT_NE(nullptr, editor);
+  CString source;
+  editor->GetDlgItem(CFormulaEditorWnd::IDC_SOURCE)->GetWindowText(source);
+  EXPECT_NE(-1, source.Find("EMA(CLOSE,SHORT)"));
+  EXPECT_FALSE(editor->Save());
+  EXPECT_FALSE(editor->GetStatusText().IsEmpty());
+}
+
+TEST_F(FormulaManagerTest, ACompileErrorIsShownWithItsPosition) {
+  struct Case {
+    const char* source;
+    int position;  // where the error is reported, -1: compiles
+  } cases[] = {
+      {"X:MA(CLOSE,N);", -1},
+      {"X:MA(CLOSE,N;", 12},
+      {"X:CLOSE+;", 8},
+  };
+  for (const Case& c : cases) {
+    CFormulaEditorWnd* editor = NewFormula("MYX", "N=5", c.source);
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(c.position < 0, editor->Test() == TRUE) << c.source;
+    const CString status = editor->GetStatusText();
+    if (c.position >= 0) {
+      CString where;
+      where.Format(" %d)", c.position);
+      EXPECT_NE(-1, status.Find(where)) << c.source << ": " << status.GetString();
+      int start = -1, end = -1;
+      static_cast<CEdit*>(editor->GetDlgItem(CFormulaEditorWnd::IDC_SOURCE))->GetSel(start, end);
+      EXPECT_EQ(c.position, start) << c.source;
+    }
+    // A formula that does not compile is not saved.
+    EXPECT_EQ(c.position < 0, editor->Save() == TRUE) << c.source;
+    CFormulaStore::Get().DeleteUserFormula("MYX", 1);
+  }
+}
+
+TEST_F(FormulaManagerTest, ASavedFormulaIsFoundAgainAfterARestartAndCanBeDeleted) {
+  CFormulaEditorWnd* editor = NewFormula("MYMA", "N=7", "M:MA(CLOSE,N);");
+  ASSERT_NE(nullptr, editor);
+  ASSERT_TRUE(editor->Save());
+  PumpUntilIdle();
+  EXPECT_EQ(nullptr, CFormulaEditorWnd::GetOpen());
+  CFormulaManagerWnd* manager = CFormulaManagerWnd::GetOpen();
+  ASSERT_NE(nullptr, manager);
+  // The tree shows it, selected, and the engine knows it.
+  ASSERT_NE(nullptr, manager->GetSelectedFormula());
+  EXPECT_STREQ("MYMA", manager->GetSelectedFormula()->name);
+  EXPECT_TRUE(InCatalogue("MYMA"));
+
+  // The component starts anew: the formula comes back from its file, parameters and all.
+  CKestromComponent::Get().CloseCompile(nullptr);
+  PumpUntilIdle();
+  CFormulaStore::Get().Unload();
+  EXPECT_FALSE(InCatalogue("MYMA"));
+  CFormulaStore::Get().Load();
+  ASSERT_TRUE(InCatalogue("MYMA"));
+  CExpression* formula = CFormulaStore::Get().Find("MYMA", 1);
+  ASSERT_NE(nullptr, formula);
+  EXPECT_EQ(1, formula->GetParamCount());
+  EXPECT_TRUE(CFormulaStore::Get().IsUserFormula("MYMA", 1));
+
+  ASSERT_EQ(1, CKestromComponent::Get().OpenCompile(parent.GetSafeHwnd(), nullptr, nullptr));
+  manager = CFormulaManagerWnd::GetOpen();
+  ASSERT_TRUE(manager->Select("MYMA", 1));
+  EXPECT_TRUE(manager->DeleteFormula());
+  EXPECT_FALSE(InCatalogue("MYMA"));
+  CFormulaStore::Get().Unload();
+  CFormulaStore::Get().Load();
+  EXPECT_FALSE(InCatalogue("MYMA"));
+}
+
+TEST_F(FormulaManagerTest, ADamagedFileKeepsTheBuiltInFormulas) {
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(CFormulaStore::GetFilePath(), CFile::modeCreate | CFile::modeWrite));
+    const char bytes[] = "QFML\x01\x00\x00\x00\x05\x00\x00\x00garbage";
+    file.Write(bytes, sizeof bytes - 1);
+  }
+  CFormulaStore::Get().Load();
+  EXPECT_NE(nullptr, CFormulaStore::Get().Find("MACD", 1));
+  EXPECT_TRUE(CFormulaStore::Get().List(1).size() > 5);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The keyboard wizard as the program reaches it: the component library loaded by file name,
+// the market groups and pages announced, a typed key opening the wizard beside a window, and
+// the choice coming back to that window.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/FormulaDllLoader.h"
+#include "app/views/PageRecord.h"
+#include "core/securities/MarketInfo.h"
+#include "formula/batch/ComponentRecords.h"
+#include "formula/batch/DragData.h"
+#include "frames/KeyboardWizard.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A window that keeps what the wizard sends it.
+class CDragOwner : public CWnd {
+ public:
+  struct Delivery {
+    WPARAM code;
+    DragData data;
+  };
+  std::vector<Delivery> deliveries;
+
+  BOOL Create() {
+    return CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 400, 300),
+                    nullptr, 0);
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == g_nMsgCompileDragData) {
+      deliveries.push_back({wParam, *reinterpret_cast<const DragData*>(lParam)});
+      return 1;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+MSG KeyMessage(CWnd* pWnd, UINT message, UINT key) {
+  MSG msg{};
+  msg.hwnd = pWnd->GetSafeHwnd();
+  msg.message = message;
+  msg.wParam = key;
+  return msg;
+}
+
+class KeyWizardWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // One market of two groups, handed over as the program does after a market's start-up.
+    market = new MarketInfo(0x1100);
+    market->m_nSubTypeCount = 2;
+    market->m_SubTypes[0].m_wType = 0x1101;
+    std::strcpy(market->m_SubTypes[0].m_szName, "\xC9\xCF\xD6\xA4""A\xB9\xC9");  // 上证A股
+    market->m_SubTypes[1].m_wType = 0x1100;
+    std::strcpy(market->m_SubTypes[1].m_szName, "\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD");  // 上证指数
+    market->SetStockCount(5);
+    const char* rows[][3] = {{"600000", "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0", "PFYH"},
+                             {"600036", "\xD5\xD0\xC9\xCC\xD2\xF8\xD0\xD0", "ZSYH"},
+                             {"601398", "\xB9\xA4\xC9\xCC\xD2\xF8\xD0\xD0", "GSYH"},
+                             {"700001", "\xB2\xE2\xCA\xD4", "CS"},
+                             {"1A0001", "\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD", "SZZS"}};
+    for (int i = 0; i < 5; ++i) {
+      StockRecord* r = market->GetStockAt(i);
+      r->m_Key.m_wMarketType = i < 4 ? 0x1101 : 0x1100;
+      std::memcpy(r->m_Key.m_szCode, rows[i][0], 6);
+      std::strncpy(r->m_szName, rows[i][1], sizeof r->m_szName);
+      std::strncpy(r->m_szPinyin, rows[i][2], sizeof r->m_szPinyin);
+    }
+    const WizardGroupEntry groups[] = {{0, 4, market, 0x1101}, {4, 1, market, 0x1100}};
+    WizardGroupList list{2, groups};
+    KestromOpenInfo info;
+    info.Init(0x500);
+    info.window = &list;
+    ASSERT_TRUE(GetFormulaDllLoader().Load());
+    GetFormulaDllLoader().OpenExpress(reinterpret_cast<void*>(0x500), &info);
+
+    CPageRecord page;
+    page.m_strName = "\xB6\xE0\xB9\xC9\xCD\xAC\xC1\xD0";  // 多股同列
+    page.m_strShortcut = "81";
+    RegisterPagesWithKeyWizard(&page);
+  }
+  static void TearDownTestSuite() {
+    delete market;
+    market = nullptr;
+  }
+
+  void SetUp() override { ASSERT_TRUE(owner.Create()); }
+  void TearDown() override {
+    if (wizard && ::IsWindow(wizard)) ::SendMessage(wizard, WM_CLOSE, 0, 0);
+    owner.DestroyWindow();
+    PumpUntilIdle();
+  }
+
+  // Opens the wizard for a key typed at the owner.
+  void Type(UINT message, UINT key) {
+    const MSG msg = KeyMessage(&owner, message, key);
+    CWnd* pWizard = ShowKeyboardWizardForKey(&owner, &msg);
+    wizard = pWizard ? pWizard->GetSafeHwnd() : nullptr;
+    PumpUntilIdle();
+  }
+  HWND Edit() const { return ::GetDlgItem(wizard, 1001); }
+  HWND List() const { return ::GetDlgItem(wizard, 1002); }
+  std::string Input() const {
+    char text[64] = {};
+    ::GetWindowText(Edit(), text, sizeof text);
+    return text;
+  }
+  // The first column of every row.
+  std::vector<std::string> Codes() const {
+    std::vector<std::string> codes;
+    const int n = static_cast<int>(::SendMessage(List(), LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char row[128] = {};
+      ::SendMessage(List(), LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
+      codes.push_back(std::string(row).substr(0, std::string(row).find('\t')));
+    }
+    return codes;
+  }
+  void KeyToEdit(UINT key) {
+    ::SendMessage(Edit(), WM_KEYDOWN, key, 0);
+    PumpUntilIdle();
+  }
+  void CharToEdit(char c) {
+    ::SendMessage(Edit(), WM_CHAR, static_cast<BYTE>(c), 0);
+    PumpUntilIdle();
+  }
+
+  static MarketInfo* market;
+  CDragOwner owner;
+  HWND wizard = nullptr;
+};
+MarketInfo* KeyWizardWindowTest::market = nullptr;
+
+TEST(KestromLibrary, TheLoaderBindsEveryExport) {
+  CFormulaDllLoader loader;
+  ASSERT_TRUE(loader.Load());
+  EXPECT_NE(nullptr, loader.m_pfnCloseCompile);
+  EXPECT_NE(nullptr, loader.m_pfnOpenExpress);
+  EXPECT_NE(nullptr, loader.m_pfnOpenCompile);
+  EXPECT_NE(nullptr, loader.m_pfnOnMessage);
+  EXPECT_NE(nullptr, loader.m_pfnShowExpression);
+  EXPECT_NE(nullptr, loader.m_pfnFindExpression);
+  EXPECT_NE(nullptr, loader.m_pfnSetControlColor);
+  // Window types the component does not build answer null, as without the library.
+  KestromOpenInfo info;
+  info.Init(0xB00);
+  EXPECT_EQ(nullptr, loader.OpenExpress(nullptr, &info));
+  EXPECT_EQ(nullptr, loader.OpenExpress(nullptr, nullptr));
+}
+
+TEST_F(KeyWizardWindowTest, TypingNarrowsTheListAndEnterSendsTheSecurity) {
+  Type(WM_CHAR, '6');
+  ASSERT_TRUE(wizard && ::IsWindowVisible(wizard));
+  EXPECT_EQ("6", Input());
+  EXPECT_EQ((std::vector<std::string>{"600000", "600036", "601398"}), Codes());
+  CharToEdit('0');
+  EXPECT_EQ("60", Input());
+  EXPECT_EQ((std::vector<std::string>{"600000", "600036", "601398"}), Codes());
+  CharToEdit('0');
+  CharToEdit('0');
+  EXPECT_EQ((std::vector<std::string>{"600000", "600036"}), Codes());
+  KeyToEdit(VK_DOWN);
+  KeyToEdit(VK_RETURN);
+  EXPECT_FALSE(::IsWindow(wizard));
+  ASSERT_EQ(1u, owner.deliveries.size());
+  EXPECT_EQ(0x1000u, owner.deliveries[0].code);
+  EXPECT_EQ(0x1101, owner.deliveries[0].data.stock.m_wMarketType);
+  EXPECT_EQ(0, std::memcmp("600036", owner.deliveries[0].data.stock.m_szCode, 6));
+  EXPECT_FALSE(owner.deliveries[0].data.HasText());
+}
+
+TEST_F(KeyWizardWindowTest, InitialsPagesAndNoMatch) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"SZZS", {"1A0001"}},       // the initials of a name
+      {"81", {"81"}},             // a page by its shortcut
+      {"99", {}},                 // nothing: an empty list
+  };
+  for (const Case& c : cases) {
+    Type(WM_KEYDOWN, c.typed[0]);
+    ASSERT_TRUE(wizard) << c.typed;
+    for (size_t i = 1; i < c.typed.size(); ++i) CharToEdit(c.typed[i]);
+    EXPECT_EQ(c.rows, Codes()) << c.typed;
+  }
+  // Enter on a page sends its name; Enter on an empty list only closes.
+  Type(WM_CHAR, '8');
+  CharToEdit('1');
+  KeyToEdit(VK_RETURN);
+  ASSERT_EQ(1u, owner.deliveries.size());
+  EXPECT_EQ(4104u, owner.deliveries[0].code);
+  EXPECT_STREQ("\xB6\xE0\xB9\xC9\xCD\xAC\xC1\xD0", owner.deliveries[0].data.text);
+  Type(WM_CHAR, '9');
+  KeyToEdit(VK_RETURN);
+  EXPECT_FALSE(::IsWindow(wizard));
+  EXPECT_EQ(1u, owner.deliveries.size());
+}
+
+TEST_F(KeyWizardWindowTest, EscAndLosingTheFocusClose) {
+  Type(WM_CHAR, '6');
+  ASSERT_TRUE(wizard);
+  KeyToEdit(VK_ESCAPE);
+  EXPECT_FALSE(::IsWindow(wizard));
+  Type(WM_CHAR, '6');
+  ASSERT_TRUE(wizard);
+  owner.SetFocus();
+  PumpUntilIdle();
+  EXPECT_FALSE(::IsWindow(wizard));
+  EXPECT_TRUE(owner.deliveries.empty());
+}
+
+TEST_F(KeyWizardWindowTest, KeysThatDoNotOpenIt) {
+  struct Case {
+    UINT message;
+    UINT key;
+    const char* input;  // null: no wizard
+  } cases[] = {
+      {WM_KEYDOWN, VK_NUMPAD5, "5"}, {WM_KEYDOWN, VK_F5, nullptr}, {WM_KEYDOWN, VK_TAB, nullptr},
+      {WM_KEYDOWN, VK_ESCAPE, nullptr}, {WM_KEYDOWN, VK_PRIOR, nullptr}, {WM_CHAR, 'a', "a"},
+      {WM_LBUTTONDOWN, 'a', nullptr},
+  };
+  for (const Case& c : cases) {
+    Type(c.message, c.key);
+    if (!c.input) {
+      EXPECT_EQ(nullptr, wizard) << c.key;
+      continue;
+    }
+    ASSERT_NE(nullptr, wizard) << c.key;
+    EXPECT_EQ(c.input, Input());
+    ::SendMessage(wizard, WM_CLOSE, 0, 0);
+    PumpUntilIdle();
+  }
+  // A new wizard replaces the open one.
+  Type(WM_CHAR, '6');
+  const HWND first = wizard;
+  Type(WM_CHAR, '7');
+  EXPECT_FALSE(::IsWindow(first));
+  EXPECT_EQ((std::vector<std::string>{"700001"}), Codes());
+}
+
+}  // namespace

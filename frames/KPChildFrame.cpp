@@ -6,7 +6,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/CutPageBox.h"
+#include "views/CutPageBox.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
 #include "core/connections/CommConnection.h"
@@ -345,11 +345,10 @@ CWnd* CKPChildFrame::GetCurrentView() {
 CViewCutPage* CKPChildFrame::GetCurrentCutPage() { return DYNAMIC_DOWNCAST(CViewCutPage, GetCurrentView()); }
 
 CWnd* CKPChildFrame::GetMainCutPage() {
-  if (CViewCutPage* pPage = GetCurrentCutPage()) return pPage->GetHostedPageView();
+  if (CViewCutPage* pPage = GetCurrentCutPage()) return pPage->GetOwnerCutPage();
   if (!m_pFrameViews || m_pFrameViews->IsEmpty()) return nullptr;
   auto* pFirst = static_cast<CViewCutPage*>(m_pFrameViews->GetAt(0));
-  CKPBaseView* pHosted = pFirst ? pFirst->GetHostedPageView() : nullptr;
-  return pHosted ? pHosted->GetHostedPageView() : nullptr;
+  return pFirst ? pFirst->GetOwnerCutPage() : nullptr;
 }
 
 void CKPChildFrame::SetActiveView(CView* pViewNew, BOOL bNotify) {

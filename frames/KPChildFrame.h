@@ -8,7 +8,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
 #include "app/views/PageRecord.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "controls/bars/PageToolBarStandIn.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/views/KPBaseView.h"
 #include "app/views/PageRecord.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"
 #include "frames/DataSide.h"
@@ -70,7 +70,7 @@ void CKPDoc::Serialize(CArchive& ar) {
     pView->Serialize(ar);
     if (pView->IsKindOf(RUNTIME_CLASS(CViewCutPage))) {
       auto* pPage = static_cast<CViewCutPage*>(pView);
-      if (pPage->GetFrameViewList()) pPage->RebuildFrameViewList();
+      if (pPage->GetFrameViewList()) pPage->ReattachFrameViews();
     }
     if (pViewFrame) pViewFrame->RefreshPageData();
   }

@@ -10,7 +10,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/PageConfig.h"
 #include "app/views/PageRecord.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"
@@ -142,7 +142,7 @@ void CKPDocManager::OnFileNew() {
     params.stock.m_wMarketType = WORD(strtoul(category, nullptr, 16));
     if (CViewCutPage* pView = pFrame->GetCurrentCutPage()) {
       pView->CreateCutPage(&params, 1, 1, 0, 0);
-      pView->LayoutPage(CRect(0, 0, 0, 0), -1);
+      pView->Layout(CRect(0, 0, 0, 0), -1);
     }
   }
   pFrame->StartAutoConnect();

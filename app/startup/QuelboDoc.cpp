@@ -1,7 +1,7 @@
 #include "app/startup/QuelboDoc.h"
 
 #include "app/views/PageRecord.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "frames/KPChildFrame.h"
 
 IMPLEMENT_DYNCREATE(CQuelboDoc, CKPDoc)

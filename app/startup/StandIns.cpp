@@ -1,5 +1,7 @@
 #include "app/startup/StandIns.h"
 
+#include "views/TableStandIns.h"
+
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
@@ -17,10 +19,10 @@ IMPLEMENT_DYNCREATE(CKPHtmlView, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewInfo, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewSpecial, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
-IMPLEMENT_DYNCREATE(CViewReportAnalysis, CKPBaseView)
+IMPLEMENT_DYNCREATE(CViewReportAnalysis, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewFinanceAnalysis, CKPBaseView)
-IMPLEMENT_DYNCREATE(CViewSearch, CKPBaseView)
-IMPLEMENT_DYNCREATE(CFLHomeView, CKPBaseView)
+IMPLEMENT_DYNCREATE(CViewSearch, CViewCutPage)
+IMPLEMENT_DYNCREATE(CFLHomeView, CViewCutPage)
 IMPLEMENT_DYNCREATE(CInfoTreeDisp, CKPBaseView)
 IMPLEMENT_DYNCREATE(CKPGraphicFinanceView, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewCompare, CKPBaseView)
@@ -28,42 +30,9 @@ IMPLEMENT_DYNCREATE(CViewCompare, CKPBaseView)
 void CKPHtmlView::RunLinkCommand(LPCSTR pszCommand) { StandInTrace().push_back(std::string("link ") + pszCommand); }
 
 void CViewReport::DrawOverObjects(CDC* pDC, CRect) {
-  static const char* const kColumns[] = {
-      "\xB4\xFA\xC2\xEB",          // 代码
-      "\xC3\xFB\xB3\xC6",          // 名称
-      "\xD7\xEE\xD0\xC2",          // 最新
-      "\xD5\xC7\xB5\xF8",          // 涨跌
-      "\xD5\xC7\xB7\xF9",          // 涨幅
-      "\xB3\xC9\xBD\xBB\xC1\xBF",  // 成交量
-      "\xB3\xC9\xBD\xBB\xB6\xEE",  // 成交额
-      "\xD7\xF2\xCA\xD5",          // 昨收
-      "\xBD\xF1\xBF\xAA",          // 今开
-      "\xD7\xEE\xB8\xDF",          // 最高
-      "\xD7\xEE\xB5\xCD",          // 最低
-  };
-  // The columns in pixels, whatever the view's drawing units.
-  int nSaved = pDC->SaveDC();
-  pDC->SetMapMode(MM_TEXT);
-  pDC->SetWindowOrg(0, 0);
-  pDC->SetViewportOrg(0, 0);
   CRect rect;
   GetClientRect(&rect);
-  const int kRow = 22, kColumn = 80;
-  pDC->SelectStockObject(DEFAULT_GUI_FONT);
-  pDC->SetBkMode(TRANSPARENT);
-  pDC->SetTextColor(RGB(192, 192, 192));
-  int x = 8;
-  for (const char* title : kColumns) {
-    pDC->TextOut(x, 4, title, int(strlen(title)));
-    x += kColumn;
-  }
-  CPen grid(PS_SOLID, 1, RGB(128, 0, 0));
-  pDC->SelectObject(&grid);
-  for (int y = kRow; y < rect.bottom; y += kRow) {
-    pDC->MoveTo(0, y);
-    pDC->LineTo(rect.right, y);
-  }
-  pDC->RestoreDC(nSaved);
+  PaintReportStandIn(pDC, rect);
 }
 
 // ---- Shell services ----

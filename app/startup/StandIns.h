@@ -14,7 +14,7 @@
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/QuelboDoc.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "app/views/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
@@ -34,10 +34,10 @@ STAND_IN_VIEW(CViewMulti, CViewCutPage)
 STAND_IN_VIEW(CViewInfo, CViewCutPage)
 STAND_IN_VIEW(CViewSpecial, CKPBaseView)
 STAND_IN_VIEW(CViewDetail, CViewCutPage)
-STAND_IN_VIEW(CViewReportAnalysis, CKPBaseView)
+STAND_IN_VIEW(CViewReportAnalysis, CViewCutPage)
 STAND_IN_VIEW(CViewFinanceAnalysis, CKPBaseView)
-STAND_IN_VIEW(CViewSearch, CKPBaseView)
-STAND_IN_VIEW(CFLHomeView, CKPBaseView)
+STAND_IN_VIEW(CViewSearch, CViewCutPage)
+STAND_IN_VIEW(CFLHomeView, CViewCutPage)
 STAND_IN_VIEW(CInfoTreeDisp, CKPBaseView)
 STAND_IN_VIEW(CKPGraphicFinanceView, CKPBaseView)
 STAND_IN_VIEW(CViewCompare, CKPBaseView)

@@ -5,7 +5,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/views/QevCoolTab.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "app/res/resource.h"
 #include "app/views/ViewMenuPage.h"
 #include "chartlib/data/DataProvider.h"
@@ -325,7 +325,7 @@ CString CKPBaseView::GetPrintSubTitle() {
 }
 
 void CKPBaseView::RestoreInnerFocus() {}
-CKPBaseView* CKPBaseView::GetHostedPageView() { return nullptr; }
+CKPBaseView* CKPBaseView::GetOwnerCutPage() { return nullptr; }
 CWnd* CKPBaseView::GetTopBar() { return m_pTopBar; }
 CControlBar* CKPBaseView::GetControlBar() { return nullptr; }
 

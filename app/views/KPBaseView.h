@@ -95,7 +95,8 @@ class CKPBaseView : public CScrollView, public CViewObject {
   virtual CString GetPrintTitle();
   virtual CString GetPrintSubTitle();
   virtual void RestoreInnerFocus();
-  virtual CKPBaseView* GetHostedPageView();
+  // The page view just below the page frame that holds this view; none in the base.
+  virtual CKPBaseView* GetOwnerCutPage();
   virtual CWnd* GetTopBar();
   virtual CControlBar* GetControlBar();
   // Takes the top bar (when the view places it) and the control bar off the rectangle.

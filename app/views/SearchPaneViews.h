@@ -2,7 +2,7 @@
 // content below. Least forms until the search views come.
 #pragma once
 
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 
 class CViewSearchIndex : public CViewCutPage {
   DECLARE_DYNCREATE(CViewSearchIndex)

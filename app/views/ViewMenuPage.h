@@ -2,7 +2,7 @@
 // itself comes with the page views.
 #pragma once
 
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 
 class CViewMenuPage : public CViewCutPage {
   DECLARE_DYNCREATE(CViewMenuPage)

@@ -2,7 +2,7 @@
 // nothing of its own; its split panes do.
 #pragma once
 
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 
 class CViewNewSplit : public CViewCutPage {
   DECLARE_DYNCREATE(CViewNewSplit)

@@ -16,3 +16,7 @@
 #define IDS_PROFILE_SYSTEM 30549
 #define IDS_PROFILE_FONT_ADD_SIZE 30550
 #define IDS_PROFILE_DEF_BIG_CODE 30551
+// The grids' default row height, column width and header height.
+#define IDS_PROFILE_ROW_HEIGHT 30557
+#define IDS_PROFILE_COLUMN_WIDTH 30558
+#define IDS_PROFILE_HEADER_HEIGHT 30559

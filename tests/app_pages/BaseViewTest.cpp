@@ -151,7 +151,10 @@ TEST_F(BaseView, ServerDataReachesEveryObject) {
   auto* pHidden = new CKeyObject(2, 0);
   pView->AddObject(pShown);
   pView->AddObject(pHidden);
-  EXPECT_EQ(0, pView->SendMessage(::RegisterWindowMessage("QEV Comm Data"), 5, 77));
+  // A page view hands data to its objects while it shows a page object.
+  pView->SetCurrentPage(pShown);
+  EXPECT_EQ(-2, pView->SendMessage(::RegisterWindowMessage("QEV Comm Data"), 5, 77));
+  pView->SetCurrentPage(nullptr);
   const CKeyObject::Data expected{static_cast<CViewObject*>(pView), 5, 77};
   EXPECT_EQ(std::vector<CKeyObject::Data>{expected}, pShown->m_Data);
   EXPECT_EQ(std::vector<CKeyObject::Data>{expected}, pHidden->m_Data);

@@ -61,6 +61,10 @@ TEST_F(PageFile, ATwoViewPageIsItsCountTheFormatTheViewsInOrderAndTheFrame) {
   CDocument* pDoc = NewPage(0x11111111, 0x46524D31);
   CStateView* pSecond = AddView(pDoc);
   ASSERT_NE(nullptr, pSecond);
+  // A page view takes the frame's security when it is created; this one shows none.
+  PageParams none;
+  none.Clear();
+  pSecond->SetPageParams(&none);
   pSecond->m_dwState = 0x22222222;
   PageFormatVersion = 0;
   CPageRecord record = Record("TwoViews");

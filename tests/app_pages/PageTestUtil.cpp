@@ -37,7 +37,9 @@ short CStateView::CreateCutPage(const PageParams* pParams, int nStockFlag, int n
   return CViewCutPage::CreateCutPage(pParams, nStockFlag, nRefreshFlag, a, b);
 }
 
-void CStateView::LayoutPage(const CRect&, int) { ++m_nLayouts; }
+void CStateView::Layout(const CRect&, int nFlags) {
+  if (nFlags == -1) ++m_nLayouts;
+}
 
 IMPLEMENT_DYNCREATE(CTestPageFrame, CKPChildFrame)
 

@@ -11,7 +11,7 @@
 #include "app/startup/KPDocManager.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/QuelboDoc.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/objects/KPBase.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
@@ -24,7 +24,7 @@ class CStateView : public CViewCutPage {
  public:
   void Serialize(CArchive& ar) override;
   short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b) override;
-  void LayoutPage(const CRect& rect, int nFlags) override;
+  void Layout(const CRect& rect, int nFlags) override;
   void DrawUnderObjects(CDC*) override { m_Drawn.push_back("under"); }
   void DrawOverObjects(CDC*, CRect) override { m_Drawn.push_back("over"); }
   void DrawOverlay(CDC*, CRect) override { m_Drawn.push_back("overlay"); }
@@ -34,7 +34,7 @@ class CStateView : public CViewCutPage {
   DWORD m_dwState = 0;
   int m_nReads = 0;
   std::vector<PageParams> m_CreatedPages;
-  int m_nLayouts = 0;
+  int m_nLayouts = 0;  // the layouts of the whole page (flag -1) that callers asked for
   std::vector<std::string> m_Drawn;  // the drawing steps, objects by their key answer
 };
 

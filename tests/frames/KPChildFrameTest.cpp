@@ -7,7 +7,7 @@
 
 #include "FrameTestUtil.h"
 #include "app/startup/PacketDelivery.h"
-#include "app/views/CutPageBox.h"
+#include "views/CutPageBox.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 
@@ -159,9 +159,9 @@ class StateView : public CViewCutPage {
     switched.push_back(nKind);
     return 1;
   }
-  int HandleDataPacket(int nKind, const void* pPacket, int nFlag) override {
-    packets.push_back({nKind, pPacket, nFlag});
-    return 40 + nKind;
+  int OnDataPacket(WPARAM nKind, LPARAM pPacket) override {
+    packets.push_back({int(nKind), reinterpret_cast<const void*>(pPacket), 1});
+    return 40 + int(nKind);
   }
   int special = 0, state = 0;
   struct Packet {

@@ -10,7 +10,7 @@
 
 #include "app/startup/KPDocManager.h"
 #include "app/startup/KPMultiDocTemplate.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "frames/ChildFrame.h"
 #include "platform/platform.h"
 #include "tests/HeadlessPageProgram.h"

@@ -1,11 +1,11 @@
-#include "app/views/CutPageBox.h"
+#include "views/CutPageBox.h"
 
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
 #include "app/views/KPBaseView.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/periphery/BufferedDC.h"
 #include "controls/buttons/QevButton.h"
@@ -485,10 +485,11 @@ void CCutPageBox::OnMoving(UINT nSide, LPRECT lpRect) {
   }
   CWnd* pMain = AfxGetMainWnd();
   if (!lpRect || !IsLive(pMain)) return;
-  // The box stays inside the main window's client area on the screen; a left or top
-  // overflow is corrected before a right or bottom one.
+  // The box stays inside the main window's work area on the screen (its client area less
+  // the docked bars); a left or top overflow is corrected before a right or bottom one.
   CRect rcArea;
-  pMain->GetClientRect(&rcArea);
+  pMain->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rcArea);
+  if (rcArea.IsRectEmpty()) pMain->GetClientRect(&rcArea);
   pMain->ClientToScreen(&rcArea);
   CRect rc(*lpRect);
   if (rc.left < rcArea.left) rc.OffsetRect(rcArea.left - rc.left, 0);

@@ -1,0 +1,8 @@
+#include "grid/MarketInfoTextStandIns.h"
+
+void LoadMarketInfoTexts(WORD, int) {}
+
+void GetMarketInfoText(WORD wMarketType, LPCSTR, CString& strText) {
+  LoadMarketInfoTexts(wMarketType, 1);
+  strText.Empty();
+}

@@ -1,0 +1,300 @@
+// The page view of a page window: the view that a page frame creates for its page template
+// and that hosts the page's content, one of a chart page object made by the chart library's
+// page factory, a report table window, or two child page views split by a splitter (the
+// page's units). It routes mouse, key, timer and data events to its content, keeps the
+// page's data box, and is the base of most views of the program.
+//
+// The operations that derived views refine are virtual; the message map only forwards to
+// them. Every handler first asks whether a table is shown, whether a page object exists and
+// whether the windows it refers to are still windows, and otherwise does nothing.
+#pragma once
+
+#include "app/views/KPBaseView.h"
+
+class CCutPageBox;
+class CKPBase;
+class CTableBaseWnd;
+class ST_SplitterWnd;
+class CKPChildFrame;
+class StockRecord;
+
+// The view's user messages.
+enum : UINT {
+  WM_PAGEVIEW_OPEN_REPORT = WM_USER + 100,  // wParam a report code: the report page opens
+  WM_PAGEVIEW_SHIFT_MODE = WM_USER + 101,
+  WM_PAGEVIEW_TO_PAGE = WM_USER + 102,      // to the page object's message handler
+  WM_PAGEVIEW_DETACH_UNITS = WM_USER + 103,
+  WM_PAGEVIEW_REDRAW = WM_USER + 104,
+  WM_PAGEVIEW_IS_ACTIVE_FRAME = WM_USER + 105,
+};
+
+// Timers of the view: the automatic page turn (the other timer's id is the view's address).
+enum : UINT_PTR { PAGEVIEW_TIMER_PAGE_TURN = 29803 };
+
+// Templates of the table pages.
+enum : int {
+  TEMPLATE_REPORT = 26201,
+  TEMPLATE_DETAIL = 26023,
+  TEMPLATE_REPORT_ANALYSIS = 26024,
+  TEMPLATE_SPLIT_PAGE = 26043,
+  TEMPLATE_MULTI_CHART = 29856,
+  TEMPLATE_INFO = 28491,
+};
+
+// The block that goes with a "Compile Drag Data" code other than 4103 to the page object.
+#pragma pack(push, 1)
+struct PageDragBlock {
+  INT32 nSize;        // 14
+  UINT16 nCode;       // the drag code
+  const void* pData;  // the sender's data
+};
+#pragma pack(pop)
+
+class CViewCutPage : public CKPBaseView {
+  DECLARE_DYNCREATE(CViewCutPage)
+ public:
+  CViewCutPage();
+  ~CViewCutPage() override;
+
+  // ---- Process-wide state ----
+  // The view clicked last (cleared when a view detaches its units or is destroyed).
+  static CViewCutPage* GetLastClickedView() { return s_pLastClicked; }
+  static void SetLastClickedView(CViewCutPage* pView) { s_pLastClicked = pView; }
+  // The modeless ex-rights dialog (owned) and a popup window that a click into a view closes.
+  static CWnd*& ExRightsDialog() { return s_pExRightsDialog; }
+  static CWnd*& PopupWindow() { return s_pPopupWindow; }
+  // The splitter's minimum row height and column width.
+  static int s_nSplitMinRow;
+  static int s_nSplitMinCol;
+
+  // ---- View state ----
+  // Clears the view's own members (the view object's part is the chart library's).
+  virtual void InitViewState();
+  // Frees the menu items, detaches the table, empties the object lists, releases the chart
+  // pages, destroys the splitter, deletes the title strip and destroys the table windows.
+  virtual void ReleaseViewState();
+
+  // ---- Accessors ----
+  // The table window when a table is shown, else null.
+  CTableBaseWnd* GetTableWnd();
+  // The page frame's array of page views, or null outside a page frame.
+  virtual CPtrArray* GetFrameViewList();
+  // The main frame above the page frame, else null.
+  CWnd* GetMainFrame();
+  // The table's data request with the value for page kinds 1 and 2, else 0.
+  int RequestTableData(int nValue);
+  void RequestTableData() override { RequestTableData(0); }
+  // The view that a command about the page's security acts on: the linked view, else this
+  // view when it is auxiliary, else the page frame's first view.
+  CViewCutPage* GetTargetView();
+  CViewCutPage* GetFirstPane() const { return m_pFirstPane; }
+  CViewCutPage* GetSecondPane() const { return m_pSecondPane; }
+  ST_SplitterWnd* GetSplitter() const { return m_pSplitter; }
+  CViewCutPage* GetLinkedView() const { return m_pLinkedView; }
+  void SetLinkedView(CViewCutPage* pView) { m_pLinkedView = pView; }
+  int GetPageId() const { return m_nPageId; }
+  void SetPageId(int nId) { m_nPageId = nId; }
+  // Takes a splitter and its two units (the view owns the splitter).
+  void AttachUnits(ST_SplitterWnd* pSplitter, CViewCutPage* pFirst, CViewCutPage* pSecond, int nLayoutKind);
+  int GetLayoutKind() const { return m_nLayoutKind; }
+
+  // ---- Window-table operations ----
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void OnInitialUpdate() override;
+  void OnDraw(CDC* pDC) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnLButtonDown(UINT nFlags, CPoint point) override;
+  void OnLButtonUp(UINT nFlags, CPoint point) override;
+  void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+  void OnRButtonDown(UINT nFlags, CPoint point) override;
+  void OnContextMenu(CWnd* pWnd, CPoint point) override;
+  // "QEV Comm Data" reaches the content through OnDataPacket.
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  // Offers the data to this view, then to every other live view of the frame, then to the
+  // linked view; exceptions are dropped.
+  virtual void BroadcastData(WPARAM wValue, LPARAM lRecord);
+  // The walk up to the page frame: the window just below it when that is a page view.
+  CKPBaseView* GetOwnerCutPage() override;
+
+  // ---- Own operations ----
+  virtual int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  virtual void OnDestroy();
+  virtual void OnMouseMove(UINT nFlags, CPoint point);
+  virtual void OnSize(UINT nType, int cx, int cy);
+  virtual void OnTimer(UINT_PTR nIDEvent);
+  virtual int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  // "Compile Drag Data".
+  virtual LRESULT OnDragData(WPARAM wCode, LPARAM lData);
+  // The context menu at a screen point (key or button).
+  virtual void OnContextMenuAt(CPoint point);
+  // The general context menu of the view; nothing here.
+  virtual void ShowGeneralContextMenu(CPoint point) { (void)point; }
+  // WM_USER+100 to +105.
+  virtual LRESULT OnOpenReportByCode(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnShiftModeMessage(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnPageObjectMessage(WPARAM wParam, LPARAM lParam);
+  virtual LRESULT OnDetachUnits(WPARAM wParam, LPARAM lParam);
+  // Opens the report page of a report command (26201-26221); 1 when opened.
+  virtual int OpenReportPage(UINT nCommand);
+  // Commands 57602-57604 for the page's printable figure: handled only when there is one.
+  virtual BOOL OnFilePrintCommand(UINT nID);
+  // The page's printable figure; none until the page objects offer one.
+  virtual CKPBase* GetPrintFigure() { return nullptr; }
+  // The frame's view list again: empties it and registers the document's page views of the
+  // frame.
+  virtual void ReattachFrameViews();
+  virtual CKPChildFrame* GetParentChildFrame();
+  virtual CKPChildFrame* GetPageFrame() { return GetParentChildFrame(); }
+  // The page frame's content view, else null.
+  virtual CWnd* GetFrameContentView();
+  // Data for the content: a connection-3 notice of code 4 goes to every object as a notice;
+  // any other record to the shown table (its answer), or to every object that takes data
+  // (-2); -2 without a page object.
+  virtual int OnDataPacket(WPARAM wValue, LPARAM lRecord);
+  // Whether the record is a notice of the info-service connection (connection 3).
+  virtual BOOL IsInfoNotice(LPARAM lRecord);
+  virtual BOOL IsChartPage();
+  virtual BOOL IsChartPageOf() { return IsChartPage(); }
+  virtual BOOL IsActiveUnit();
+  virtual BOOL IsEmptyView();
+  virtual BOOL AreAllUnitsActive();
+  // 1 when the splitter is a live window; a splitter whose window is gone is deleted.
+  virtual BOOL HasSplitter();
+  virtual BOOL IsHiddenUnit() { return FALSE; }
+  virtual void RefreshView(CPoint point);
+  // Removes the first view of the array whose self key is the key; that view or null.
+  static CViewCutPage* RemoveFromList(CPtrArray* pViews, void* pKey);
+  // The page-kind menu of the page type, -1 when none.
+  virtual int GetPageMenuId();
+  // Installs the view's own page parameters, lays out and repaints.
+  virtual void ApplyPageParams();
+  // The table grid when the view is the frame's focus view.
+  virtual CWnd* GetTableGrid();
+  virtual int ForwardTableCommand(int a, int b, int c, int d);
+  virtual BOOL IsAuxiliaryView() { return FALSE; }
+  virtual BOOL IsFocusView();
+  virtual BOOL IsLinkedOrUnitView();
+  // Page frame commands the keys send; 1024 (handled), nothing without a frame.
+  int SendTradeCommand();
+  int SendWatchListCommand();
+
+  // ---- View-object operations ----
+  PageParams* GetPageParams() override;
+  BOOL AcceptsPageType(int) override { return TRUE; }
+  int GetPageKind(const PageParams* pParams) override;
+  BOOL IsTableShown() override;
+  CWnd* GetTableWindow() override;
+  // Passes two values to the shown table; nothing for a page object.
+  void OnTableHook(WPARAM wParam, LPARAM lParam) override;
+  CPtrArray* GetStockList(int nIndex) override;
+  int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
+                   int nFlags, LPARAM lArg) override;
+  // The factory's table pages (1-5, 7: report tables; 9: the comprehensive ranking; 11: the
+  // multi-stock page; 12: the information page's window).
+  LRESULT FactoryHook(int nHook, StockRecord* pStock) override;
+  // The page object takes the rectangle (empty: the client area), or the shown table is moved
+  // to the client area less the margins when its size changed.
+  virtual void Layout(const CRect& rect, int nFlags);
+  virtual void Relayout() { Layout(CRect(0, 0, 0, 0), 0); }
+  virtual void Redraw();
+  virtual void DetachTable(int nArg);
+  virtual void OnActivateTable();
+  virtual void OnShowContent(int nShow);
+  virtual int OpenGannParamDialog(int nRequest, void* pParams);
+  virtual int ShowMultiStockPage(const PageParams* pParams);
+  // Builds a grid of units of a class for a command; 0 here (the multi-chart view builds).
+  virtual int CreateUnitGrid(UINT nCommand, const PageParams* pParams);
+  virtual CString GetContentName();
+  virtual BOOL CanShowPageParams(const PageParams*) { return TRUE; }
+  virtual BOOL IsSpecialPage() { return m_PageParams.type == 272; }
+  virtual BOOL IsNotSelectionMode() { return !IsPageMode2(); }
+  // The data box: the view's own for styles 2 and 0x1000000, else the frame's.
+  virtual CCutPageBox* ShowDataBox(const CStringArray* pTexts, const StockRecord* pRecord, DWORD dwFlags);
+  CCutPageBox* GetOwnDataBox() const { return m_pDataBox; }
+
+  // ---- Table pages ----
+  virtual int ShowReportTable(const PageParams* pParams);
+  virtual int ShowDetailTable(const PageParams* pParams);
+  virtual int ShowAnalysisTable(const PageParams* pParams);
+  virtual int ShowReportTableB(const PageParams* pParams);
+  virtual CViewCutPage* OpenMultiChartPage(const PageParams* pParams);
+  virtual int OpenParamsInTemplate(const PageParams* pParams, int nTemplate, BOOL bRedraw);
+  virtual int ShowParamsInDetailTemplate(const PageParams* pParams, int nTemplate, BOOL bRedraw);
+  virtual CViewCutPage* ShowComprehensiveRanking(const PageParams* pParams);
+  virtual CViewObject* ShowInfoPage(const PageParams* pParams);
+  virtual void OpenBlockPageFromTable(int nCode);
+  // Shows the parameters in a table window of the member (reused when still a window, else
+  // made of the class); 1 when shown.
+  int InstallTablePage(CTableBaseWnd*& pMember, CRuntimeClass* pClass, int nTemplate, const PageParams* pParams);
+  void DestroyTableWindows();
+  // The unit view that the multi-chart view gives for its pane set-up; null here.
+  virtual CViewCutPage* GetUnitView() { return nullptr; }
+  // The page frame of a template, opened or activated (created when needed); null on failure.
+  CKPChildFrame* OpenTemplatePage(int nTemplate) { return OpenTemplateFrame(nTemplate, TRUE); }
+
+  // ---- Kept by earlier callers ----
+  int RefreshPage(WPARAM wCode, LPARAM lData) override;
+  virtual int SwitchPageKind(int nKind);
+  virtual int GetPageType() { return m_PageParams.type; }
+  BOOL IsPageType(int nType) { return GetPageType() == nType; }
+
+ protected:
+  // The page frame that shows a template: the open one (activated), else a new one.
+  virtual CKPChildFrame* OpenTemplateFrame(int nTemplate, BOOL bCreate);
+  // Whether the context-help mode of the display options is on.
+  static BOOL IsContextHelpMode();
+  static BOOL IsLiveWnd(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+
+  afx_msg int OnCreateStub(LPCREATESTRUCT lpCreateStruct) { return OnCreate(lpCreateStruct); }
+  afx_msg void OnDestroyStub() { OnDestroy(); }
+  afx_msg void OnMouseMoveStub(UINT nFlags, CPoint point) { OnMouseMove(nFlags, point); }
+  afx_msg void OnRButtonDownStub(UINT nFlags, CPoint point) { OnRButtonDown(nFlags, point); }
+  afx_msg void OnSizeStub(UINT nType, int cx, int cy) { OnSize(nType, cx, cy); }
+  afx_msg void OnTimerStub(UINT_PTR nIDEvent) { OnTimer(nIDEvent); }
+  afx_msg void OnSetFocusStub(CWnd* pOld) { CKPBaseView::OnSetFocus(pOld); }
+  afx_msg int OnMouseActivateStub(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
+    return OnMouseActivate(pDesktopWnd, nHitTest, message);
+  }
+  afx_msg LRESULT OnDragDataStub(WPARAM wParam, LPARAM lParam) { return OnDragData(wParam, lParam); }
+  afx_msg BOOL OnFilePrintCommandStub(UINT nID) { return OnFilePrintCommand(nID); }
+  afx_msg LRESULT OnOpenReportStub(WPARAM wParam, LPARAM lParam) { return OnOpenReportByCode(wParam, lParam); }
+  afx_msg LRESULT OnShiftModeStub(WPARAM wParam, LPARAM lParam) { return OnShiftModeMessage(wParam, lParam); }
+  afx_msg LRESULT OnPageObjectStub(WPARAM wParam, LPARAM lParam) { return OnPageObjectMessage(wParam, lParam); }
+  afx_msg LRESULT OnDetachUnitsStub(WPARAM wParam, LPARAM lParam) { return OnDetachUnits(wParam, lParam); }
+  afx_msg LRESULT OnRedrawMessage(WPARAM, LPARAM) {
+    Redraw();
+    return 0;
+  }
+  afx_msg LRESULT OnIsActiveFrameMessage(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  // ---- Members, in order ----
+  DWORD m_splitInfo[4] = {};       // the splitter geometry saved in the page document
+  void* m_pSelfKey = nullptr;      // the view's identity in view lists
+  CViewCutPage* m_pFirstPane = nullptr;   // first unit (top or left); owned by the splitter
+  CViewCutPage* m_pSecondPane = nullptr;  // second unit (bottom or right)
+  CViewCutPage* m_pLinkedView = nullptr;  // a view of another frame that follows this one
+  CTableBaseWnd* m_pTableWnd = nullptr;   // the table window shown, or null
+  ST_SplitterWnd* m_pSplitter = nullptr;  // owned
+  CCutPageBox* m_pDataBox = nullptr;      // the view's own data box (owned)
+  CTableBaseWnd* m_pReportTableB = nullptr;   // page type 131 (owned)
+  CTableBaseWnd* m_pReportTableA = nullptr;   // page types 130, 272 and 153 (owned)
+  CTableBaseWnd* m_pExtraTable = nullptr;     // owned
+  CTableBaseWnd* m_pDetailTable = nullptr;    // detail pages (owned)
+  CTableBaseWnd* m_pAnalysisTable = nullptr;  // report analyses (owned)
+  BYTE m_bAutoPageTurn = 0;
+  CWnd* m_pTitleStrip = nullptr;   // made by derived views; deleted at release
+  int m_nPageId = -1;
+  BYTE* m_pMenuItems = nullptr;    // owned
+  int m_nMenuItems = 0;
+  int m_nLayoutKind = 0;           // 0 single content, 1 units above each other, 2 side by side
+
+ private:
+  static CViewCutPage* s_pLastClicked;
+  static CWnd* s_pExRightsDialog;
+  static CWnd* s_pPopupWindow;
+};

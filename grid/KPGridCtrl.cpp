@@ -2,7 +2,7 @@
 // the virtual operations that derived grids fill in.
 #include "grid/KPGridCtrl.h"
 
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
 #include "grid/InPlaceEdit.h"

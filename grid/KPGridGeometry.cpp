@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/views/KPBaseView.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "grid/InPlaceEdit.h"

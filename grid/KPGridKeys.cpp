@@ -7,7 +7,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/views/KPBaseView.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"

@@ -5,7 +5,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/views/KPSplitViewBase.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
 

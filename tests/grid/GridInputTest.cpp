@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "GridTestUtil.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"

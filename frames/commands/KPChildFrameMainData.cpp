@@ -165,7 +165,7 @@ void CKPChildFrame::RefreshPageData() {
   CViewCutPage* pPage = GetCurrentCutPage();
   if (GetTemplateId() == kSplitPageTemplate) {
     if (pPage) {
-      pPage->HandleDataPacket(41, pPage->GetCurrentStock(), 1);
+      pPage->OnDataPacket(41, reinterpret_cast<LPARAM>(pPage->GetCurrentStock()));
       return;
     }
     CPtrArray packets;

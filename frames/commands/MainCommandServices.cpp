@@ -1,7 +1,7 @@
 #include "frames/commands/MainCommandServices.h"
 
 #include "app/startup/FormulaDllLoader.h"
-#include "app/views/ViewCutPage.h"
+#include "views/ViewCutPage.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "datastore/download/DataDownload.h"
 #include "datastore/download/DataDownloadThread.h"

@@ -45,6 +45,8 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_WM_CLOSE()
   ON_WM_CHAR()
   ON_WM_ERASEBKGND()
+  ON_WM_TIMER()
+  ON_WM_KEYDOWN()
   ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgInitData, OnInitDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgWindowDataExchange, OnWindowDataExchangeMsg)
@@ -53,10 +55,10 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_REGISTERED_MESSAGE(g_nMsgCompileUpdateData, OnCompileUpdateDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgGetQevMain, OnGetMainDataMsg)
-  ON_REGISTERED_MESSAGE(g_nMsgDownloadData, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(g_nMsgDownloadData, OnDownloadDataMessageMsg)
   ON_REGISTERED_MESSAGE(g_nMsgAllMenu, OnRegisteredZero)
   ON_REGISTERED_MESSAGE(g_nMsgZiXunDataRequest, OnInfoRequest)
-  ON_REGISTERED_MESSAGE(s_nMsgAllMsgData, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(s_nMsgAllMsgData, OnAllMsgData)
   ON_REGISTERED_MESSAGE(g_nMsgDownloadDataOther, OnRegisteredZero)
   ON_REGISTERED_MESSAGE(g_nMsgMenuSelect, OnRegisteredZero)
   ON_REGISTERED_MESSAGE(s_nMsgStatusBarParent, OnRegisteredZero)
@@ -69,7 +71,12 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_UPDATE_COMMAND_UI(29797, OnUpdateDrawToolBar)
   ON_COMMAND(30448, OnHelpTopics)
   ON_COMMAND(30006, OnFormulaManager)
-  ON_COMMAND_RANGE(29794, 30294, OnLaterCommand)
+  ON_COMMAND_RANGE(29794, 30294, OnMainCommandRange)
+  ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateMainCommand)
+  ON_UPDATE_COMMAND_UI(29115, OnUpdatePageList)
+  ON_UPDATE_COMMAND_UI(29157, OnUpdateWindowList)
+  ON_COMMAND_RANGE(29116, 29156, OnPageListCommand)
+  ON_COMMAND_RANGE(29158, 29178, OnWindowListCommand)
   ON_COMMAND_RANGE(28752, 28792, OnLaterCommand)
   ON_COMMAND_RANGE(28793, 29793, OnLaterCommand)
   ON_COMMAND_RANGE(40821, 41121, OnLaterCommand)
@@ -136,36 +143,6 @@ void CKPChildFrame::StartAutoConnect() {
   } else if (GetSafeHwnd()) {
     PostMessage(WM_COMMAND, kConnectOnRequestCommand, 0);
   }
-}
-
-LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
-  const UINT nGetMain = g_nMsgGetQevMain;
-  switch (wParam - nGetMain) {
-    case GETMAIN_LOAD_COMPONENT:
-      StartFormulaComponent();
-      RebuildKeyboardWizardList();
-      return 1;
-    case GETMAIN_HELP_DOWNLOADED:
-      CloseHelpDownloadProgress();
-      return 0;
-    case GETMAIN_PUSH_ONLY:
-      SendPushSubscriptions();
-      return 0;
-    case GETMAIN_START_TRANSFER:
-      OnLoginsCompleted(lParam);
-      return 0;
-    case GETMAIN_REFRESH_PAGE:
-      RefreshPageData();
-      break;
-    case GETMAIN_SERVER_CHANGE:
-      delete reinterpret_cast<ServerChangeRecord*>(lParam);
-      break;
-    case GETMAIN_LOGIN_DONE:
-      return OnLoginCompleted(reinterpret_cast<ServerSettingsParams*>(lParam));
-    default:
-      break;
-  }
-  return reinterpret_cast<LRESULT>(static_cast<CDataProvider*>(this));
 }
 
 BOOL CKPChildFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext) {
@@ -320,13 +297,10 @@ int CKPChildFrame::RefreshPageViews() {
 }
 void CKPChildFrame::OnReservedNotify(WPARAM, LPARAM, LPARAM) {}
 void CKPChildFrame::OnFrameReset() {}
-BOOL CKPChildFrame::OpenCommandInPage(UINT, LPARAM) { return FALSE; }
 
 void CKPChildFrame::BuildCurrentPageRequests(void*, int, WORD* pCount, void*, void*, int, int) {
   if (pCount) *pCount = 0;
 }
-
-BOOL CKPChildFrame::OnMainCommand(UINT) { return FALSE; }
 
 CString CKPChildFrame::GetServerName() {
   CCommConnection* pQuotes = GetCommDataManager()->GetConnection(CONNECTION_QUOTES);

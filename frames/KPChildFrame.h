@@ -31,6 +31,13 @@ enum : UINT {
   GETMAIN_LOGIN_DONE = 112,     // lParam = the server-settings job, freed by the handler
 };
 
+// The record of sub-commands 5, 107 and 109: a heap record with a heap (new[]) text; the
+// handler frees both.
+struct GetMainTextRecord {
+  char* pszText;
+};
+GetMainTextRecord* NewGetMainTextRecord(LPCSTR pszText);
+
 class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink {
   DECLARE_DYNCREATE(CKPChildFrame)
  public:
@@ -70,8 +77,25 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   virtual int ReservedQuery(WPARAM wParam, LPARAM lParam, LPARAM lArg3, LPARAM lArg4);
   virtual BOOL IsSplitFrame();
 
-  // A command of the main command switch; FALSE when not taken.
+  // A command of the main command switch (29794-30294); FALSE for an id outside it
+  // (commands/KPChildFrameMainCommand.cpp).
   virtual BOOL OnMainCommand(UINT nID);
+  afx_msg void OnUpdateMainCommand(CCmdUI* pCmdUI);
+
+  // ---- Timers, keys, worker jobs and settings windows (commands/) ----
+  // Timers 8, 9 and 10, once per process, after the first completed logins.
+  void StartFrameTimers();
+  // Progress (2), worker jobs (4, 5, 10), prompt texts (8) and the update command (9).
+  virtual LRESULT OnDownloadDataMessage(WPARAM wParam, LPARAM lParam);
+  // A job of the local data store on its worker thread; FALSE when another runs (the user
+  // may stop it) or the thread could not start. The caller may free the job on return.
+  BOOL StartWorkerJob(struct InstallJob* pJob);
+  int OpenSystemSettings(UINT nStartPage);
+  void OpenCommSettings();
+  void CheckForUpdateNow();
+  BOOL IsAlarmOn();
+  void ActivatePreviousPage();
+  void FocusWindowAfterMain();
 
   // ---- Data provider ----
   CString GetServerName() override;
@@ -116,6 +140,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   CWnd* FindPageView();
   // Asks again for the data of the current page.
   virtual void RefreshPageData();
+  int CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray* pSecond, CWordArray* pLengths) override;
 
   // ---- Start-up ----
   // Once per process, after the first page has been laid out: automatic login, or the login
@@ -195,6 +220,15 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
   // Command ranges whose handlers come with later work: they take the command and do nothing.
   afx_msg void OnLaterCommand(UINT nID);
+  afx_msg void OnMainCommandRange(UINT nID);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg LRESULT OnAllMsgData(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDownloadDataMessageMsg(WPARAM wParam, LPARAM lParam) { return OnDownloadDataMessage(wParam, lParam); }
+  afx_msg void OnUpdatePageList(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateWindowList(CCmdUI* pCmdUI);
+  afx_msg void OnPageListCommand(UINT nID);
+  afx_msg void OnWindowListCommand(UINT nID);
   afx_msg void OnNoCommand() {}
   afx_msg LRESULT OnRegisteredZero(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnInfoRequest(WPARAM wParam, LPARAM lParam);
@@ -231,5 +265,25 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   CString m_strDisplayTitle;        // the title the menu bar shows for the page
 
  private:
+  // The steps of the main command switch.
+  void DispatchMainCommand(UINT nID);
+  void OnBarCommand(UINT nID);
+  BOOL OnOptionOrKeyCommand(UINT nID, CViewCutPage* pPage);
+  void OnPeriodCommand(UINT nID, CViewCutPage* pPage);
+  BOOL OnTableCommand(UINT nID, CViewCutPage* pPage);
+  void ApplyExRightsCommand(UINT nID, CViewCutPage* pPage);
+  void OnFullScreenCommand();
+  void ToggleWatchListEntry();
+  void ReinitialiseData();
+  void ShowConnectionMonitor();
+  void ChangePassword();
+  void RestoreDefaultTemplates();
+  void OpenReportAnalysis(UINT nID, CViewCutPage* pPage);
+  void BuildMultiDayMenu(CCmdUI* pCmdUI);
+  LRESULT OnJobProgress(const INT32* pRecord);
+  void RequestNoticeFiles();
+  void ApplyWebButtonAddress();
+  void RefreshAllData(BOOL bWithReport);
+
   BYTE* m_pDownloadBuffer = nullptr;  // the last inflated download block (OnDownloadMessage 1000)
 };

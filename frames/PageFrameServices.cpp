@@ -42,11 +42,6 @@ CKPChildFrame* OpenCurrentStylePage(CKPChildFrame* pFrame) {
   return pFrame;
 }
 
-BOOL MapQuickReportKey(int n) {
-  return (n >= 1 && n <= 7) || n == 9 || n == 31 || (n >= 60 && n <= 69) || (n >= 71 && n <= 76) ||
-         (n >= 80 && n <= 87) || n == 89 || (n >= 8000 && n <= 8699) || (n >= 8900 && n <= 8999);
-}
-
 void AddPageHistory(LPCSTR pszName) { Trace(std::string("history ") + (pszName ? pszName : "")); }
 
 BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand) {

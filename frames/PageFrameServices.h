@@ -33,8 +33,6 @@ CWnd* GetActiveSplitView(CKPChildFrame* pFrame);
 void RestoreFocusView(CKPChildFrame* pFrame);
 // Opens the page of the current page style; the frame it opened (recorded).
 CKPChildFrame* OpenCurrentStylePage(CKPChildFrame* pFrame);
-// TRUE for the numbers of the quick report keys.
-BOOL MapQuickReportKey(int n);
 void AddPageHistory(LPCSTR pszName);
 // A page command run in the frame's page (recorded, then the frame's own operation).
 BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand);

@@ -19,14 +19,15 @@
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
-
-namespace {
-constexpr char kOpeningSource[] = "KPChildFrame";
+#include "frames/commands/FrameCommands.h"
 
 std::map<std::string, CKPChildFrame*>& PageNameMap() {
   static auto* map = new std::map<std::string, CKPChildFrame*>;
   return *map;
 }
+
+namespace {
+constexpr char kOpeningSource[] = "KPChildFrame";
 
 // The frame opened for a record through its template; the page-ready flag is cleared
 // meanwhile when asked.

@@ -2,12 +2,17 @@
 // the opening of a page by its name from the page list.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/platform.h"
 
 class CKPChildFrame;
 
 // The frame registered under the name (compared exactly), or null.
 CKPChildFrame* FindPageFrameByName(LPCSTR pszName);
+// The open pages by name.
+std::map<std::string, CKPChildFrame*>& PageNameMap();
 // Registers the frame under the name, first dropping the frame's old name when it is
 // renamed; a name another frame holds stays with it. The frame now registered under the
 // name; null for a null frame.

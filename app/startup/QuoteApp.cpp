@@ -6,7 +6,9 @@
 #include "app/res/resource.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/StandIns.h"
+#include "controls/dialogs/VerInfoDlg.h"
 #include "controls/periphery/QevSystemTray.h"
+#include "controls/res/VerInfoIds.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -155,7 +157,8 @@ int CQuoteApp::ExitInstance() {
 }
 
 void CQuoteApp::OnAppAbout() {
-  ShowAboutDialog(PathExists(GetPathOfType(PATH_SETTING) + "about.bmp") ? 7108 : 26106);
+  CVerInfoDlg dialog(PathExists(GetPathOfType(PATH_SETTING) + "about.bmp") ? IDD_SPLASH : IDD_VERINFO, m_pMainWnd);
+  dialog.DoModal();
 }
 
 void CQuoteApp::OnUserAgreement() {

@@ -47,11 +47,6 @@ void LoadDisplayTemplates(LPCSTR, LPCSTR, int) {}
 void LoadStyleKeyTemplate(LPCSTR) {}
 void ReleaseMenuXPHook() {}
 
-void ShowAboutDialog(UINT nDialogId) {
-  StandInTrace().push_back("about " + std::to_string(nDialogId));
-  AfxMessageBox("Quelbo", MB_OK | MB_ICONINFORMATION);
-}
-
 int GetMarketCommandId(int nFamilyId, int nMarketClass) {
   switch (nMarketClass) {
     case 0x1000: return nFamilyId + 1;

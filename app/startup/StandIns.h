@@ -64,8 +64,6 @@ void CheckUserAgreement(BYTE* pbAgreed);
 void LoadDisplayTemplates(LPCSTR pszColour, LPCSTR pszFont, int nKind);
 void LoadStyleKeyTemplate(LPCSTR pszName);
 void ReleaseMenuXPHook();
-// The about boxes: 7108 the picture box, 26106 the list of files.
-void ShowAboutDialog(UINT nDialogId);
 // The variant of a menu family for a market class (0x1000 stocks gives id + 1).
 int GetMarketCommandId(int nFamilyId, int nMarketClass);
 

@@ -278,4 +278,3 @@ CWnd* CKPChildFrame::FindPageView() {
   return nullptr;
 }
 
-void CKPChildFrame::RefreshPageData() {}

@@ -121,12 +121,10 @@ int BuildPushSubscriptions(CPtrArray& requests, CDWordArray& lengths) {
   return static_cast<int>(requests.GetSize());
 }
 
-void SendPushSubscriptions() {
+void AddPushSubscriptions(CPtrArray& packets, CWordArray& lengths) {
   CPtrArray built;
   CDWordArray builtLengths;
   BuildPushSubscriptions(built, builtLengths);
-  CPtrArray packets;
-  CWordArray lengths;
   for (INT_PTR i = 0; i < built.GetSize(); ++i) {
     auto* p = static_cast<BYTE*>(built[i]);
     if (builtLengths[i] > 0 && builtLengths[i] <= 0xFFFF) {
@@ -137,6 +135,12 @@ void SendPushSubscriptions() {
     }
     delete[] p;
   }
+}
+
+void SendPushSubscriptions() {
+  CPtrArray packets;
+  CWordArray lengths;
+  AddPushSubscriptions(packets, lengths);
   if (packets.GetSize() > 0) DispatchDataRequests(0, &packets, &lengths, nullptr, 1);
 }
 

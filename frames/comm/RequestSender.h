@@ -29,6 +29,8 @@ struct WindowDataExchange {
 // that has any, appended as new[] buffers with their lengths; the number of requests in the
 // list. None when the index strip watches nothing.
 int BuildPushSubscriptions(CPtrArray& requests, CDWordArray& lengths);
+// Builds them and appends copies in the request dispatcher's own buffers to its lists.
+void AddPushSubscriptions(CPtrArray& packets, CWordArray& lengths);
 // Builds them and hands them to the request dispatcher (nothing when nothing is watched).
 void SendPushSubscriptions();
 

@@ -304,9 +304,9 @@ TEST_F(ShellTest, WithoutTheSettingTheBossKeyIsCtrlF11) {
 }
 
 // A key-down of F10 goes to the active page's view (also with Shift held) and nowhere else;
-// with Ctrl or Alt held it takes the ordinary way to the window it was sent to. The key
-// state comes from injected modifier keys; the F10 messages are posted as another window
-// would receive them.
+// with Ctrl or Alt held it takes the ordinary way, where the main frame's keys take it
+// (Ctrl+F10 the browser, Alt+F10 the ex-rights cycle). The key state comes from injected
+// modifier keys; the F10 messages are posted as another window would receive them.
 TEST_F(ShellTest, F10GoesToTheActiveViewUnlessCtrlOrAltIsHeld) {
   MakeMainFrame();
   CRecordingPageFrame* pPage = OpenPage("page");
@@ -320,8 +320,8 @@ TEST_F(ShellTest, F10GoesToTheActiveViewUnlessCtrlOrAltIsHeld) {
     UINT message;
     int toView, toOther;
   } cases[] = {
-      {0, WM_KEYDOWN, 1, 0},          {VK_SHIFT, WM_KEYDOWN, 1, 0}, {VK_CONTROL, WM_KEYDOWN, 0, 1},
-      {VK_MENU, WM_KEYDOWN, 0, 1},    {0, WM_SYSKEYDOWN, 0, 0},
+      {0, WM_KEYDOWN, 1, 0},          {VK_SHIFT, WM_KEYDOWN, 1, 0}, {VK_CONTROL, WM_KEYDOWN, 0, 0},
+      {VK_MENU, WM_KEYDOWN, 0, 0},    {0, WM_SYSKEYDOWN, 0, 0},
   };
   for (const Case& c : cases) {
     pView->m_keys.clear();

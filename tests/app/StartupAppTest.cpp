@@ -126,13 +126,14 @@ TEST_F(ShellTest, TheKeyUpOfF12NeverReachesTheWindows) {
   MakeMainFrame();
   CRecordingPageFrame* pPage = OpenPage("page");
   auto* pView = static_cast<CKeyRecordingView*>(pPage->GetActiveView());
-  for (UINT vk : {UINT(VK_F12), UINT(VK_F11)}) {
+  // F9 is no key of the main frame's table (F11 is: forward adjustment).
+  for (UINT vk : {UINT(VK_F12), UINT(VK_F9)}) {
     pView->PostMessage(WM_KEYDOWN, vk, 0);
     pView->PostMessage(WM_KEYUP, vk, 0);
   }
   Pump();
-  EXPECT_EQ(pView->m_keys, (std::vector<UINT>{VK_F12, VK_F11}));
-  EXPECT_EQ(pView->m_keysUp, std::vector<UINT>{VK_F11});
+  EXPECT_EQ(pView->m_keys, (std::vector<UINT>{VK_F12, VK_F9}));
+  EXPECT_EQ(pView->m_keysUp, std::vector<UINT>{VK_F9});
 }
 
 // A window whose handler throws what no layer catches.

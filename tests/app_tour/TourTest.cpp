@@ -26,6 +26,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/QuoteApp.h"
+#include "chartlib/display/PublicData.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/IniSettings.h"
@@ -375,6 +376,22 @@ class TourTest : public testing::Test {
     if (!log.empty()) logByStep_.push_back(name + ":\n" + log);
   }
 
+  // Windows that a command started on threads of their own (the data download), or with
+  // `all` every new window (the monitor a key opens), are closed as the user closes them,
+  // and waited for.
+  void CloseOtherThreadWindows(const std::vector<HWND>& before, bool all = false) {
+    for (int round = 0; round < 100; ++round) {
+      PumpFor(20);
+      std::vector<HWND> fresh;
+      for (HWND hwnd : TopLevelWindows())
+        if (std::find(before.begin(), before.end(), hwnd) == before.end() &&
+            (all || GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()))
+          fresh.push_back(hwnd);
+      if (fresh.empty()) return;
+      for (HWND hwnd : fresh) PostMessage(hwnd, WM_CLOSE, 0, 0);
+    }
+  }
+
   // A point of the active page's view, in screen coordinates.
   CPoint ViewPoint(int xPercent, int yPercent) {
     CKPChildFrame* frame = GetActiveChildFrame();
@@ -428,13 +445,25 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
                   UINT(ID_FILE_PRINT_SETUP), UINT(ID_FILE_CLOSE), UINT(ID_WINDOW_NEW), UINT(30101), UINT(30106),
                   UINT(30107)})
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  // Every command of the other market variants of the main menu too.
+  for (UINT variant : {24102u, 24103u, 24105u}) {
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(variant)) << variant;
+    CollectMenuCommands(menu.GetSafeHmenu(), ids);
+  }
+  EXPECT_GT(ids.size(), 150u) << "the main menu holds the program's commands";
   ids.erase(std::remove(ids.begin(), ids.end(), UINT(ID_APP_EXIT)), ids.end());
 
   for (int answer : {IDOK, IDCANCEL}) {
     for (UINT id : ids) {
       char name[64];
       snprintf(name, sizeof name, "command %u (%s)", id, answer == IDOK ? "OK" : "Cancel");
-      Step(name, [&] { main->SendMessage(WM_COMMAND, id, 0); }, answer);
+      Step(name, [&] {
+        const std::vector<HWND> before = TopLevelWindows();
+        main->SendMessage(WM_COMMAND, id, 0);
+        // The formula management window is modeless: the user closes it.
+        CloseOtherThreadWindows(before, id == 30006);
+      }, answer);
       if (HasFatalFailure()) return;
     }
   }
@@ -507,6 +536,33 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   }
   main->SetFocus();
   Step("menu window new", [&] { typeKeys({{VK_MENU, 1}, {'W', -1}, {VK_MENU, 0}, {'N', -1}}); });
+  // Every key of the main frame's table, typed.
+  {
+    HACCEL table = LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME));
+    ASSERT_NE(table, nullptr);
+    std::vector<ACCEL> keys(CopyAcceleratorTable(table, nullptr, 0));
+    CopyAcceleratorTable(table, keys.data(), int(keys.size()));
+    EXPECT_GE(keys.size(), 25u);
+    for (const ACCEL& key : keys) {
+      // The boss key and the line-drawing bar have steps of their own.
+      if (key.cmd == ID_DRAW_TOOLBAR) continue;
+      main->SetFocus();
+      Step("accelerator " + std::to_string(key.cmd), [&] {
+        const std::vector<HWND> before = TopLevelWindows();
+        for (auto [flag, vk] : {std::pair{FCONTROL, VK_CONTROL}, {FSHIFT, VK_SHIFT}, {FALT, VK_MENU}})
+          if (key.fVirt & flag) InjectKey(vk, true);
+        InjectKeyPress(key.key);
+        for (auto [flag, vk] : {std::pair{FCONTROL, VK_CONTROL}, {FSHIFT, VK_SHIFT}, {FALT, VK_MENU}})
+          if (key.fVirt & flag) InjectKey(vk, false);
+        PumpFor(50);
+        CloseOtherThreadWindows(before, true);
+      });
+      if (HasFatalFailure()) return;
+    }
+    // Alt+Enter left the program in full screen: back, as the user would.
+    if (GetPublicData()->TestOptionBits(0x100)) Step("full screen off", [&] { main->SendMessage(WM_COMMAND, 29996, 0); });
+    EXPECT_FALSE(GetPublicData()->TestOptionBits(0x100));
+  }
   Step("accelerator Ctrl+X", [&] {
     InjectKey(VK_CONTROL, true);
     InjectKeyPress('X');

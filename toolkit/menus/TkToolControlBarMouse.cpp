@@ -379,9 +379,12 @@ void CTkToolControlBar::PaintTrackedButton(LPARAM nBar, CDC& dc, CTkPopupBaseWnd
 
 namespace {
 void CollectMenuCommandStates(CMenu* pMenu, CCmdTarget* pTarget) {
-  const int count = pMenu->GetMenuItemCount();
-  for (int i = 0; i < count; ++i) {
-    HMENU hSub = ::GetSubMenu(pMenu->m_hMenu, i);
+  // As the framework's walk: an update handler may replace its placeholder item by several
+  // (or none) and moves the walk's index and limit to match, so both are read back after
+  // each item and the count is taken again.
+  UINT nCount = UINT(pMenu->GetMenuItemCount());
+  for (UINT i = 0; i < nCount; ++i) {
+    HMENU hSub = ::GetSubMenu(pMenu->m_hMenu, int(i));
     if (hSub && ::GetMenuItemCount(hSub) > 0) {
       CMenu sub;
       sub.Attach(hSub);
@@ -391,11 +394,14 @@ void CollectMenuCommandStates(CMenu* pMenu, CCmdTarget* pTarget) {
     }
     CCmdUI ui;
     ui.m_pMenu = pMenu;
-    ui.m_nIndex = UINT(i);
-    ui.m_nIndexMax = UINT(count);
-    ui.m_nID = pMenu->GetMenuItemID(i);
+    ui.m_nIndex = i;
+    ui.m_nIndexMax = nCount;
+    ui.m_nID = pMenu->GetMenuItemID(int(i));
     if (ui.m_nID == 0 || ui.m_nID == UINT(-1)) continue;
     ui.DoUpdate(pTarget, FALSE);
+    i = ui.m_nIndex;
+    nCount = UINT(pMenu->GetMenuItemCount());
+    if (ui.m_nIndexMax < nCount) nCount = ui.m_nIndexMax;
   }
 }
 }  // namespace

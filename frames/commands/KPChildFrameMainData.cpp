@@ -1,0 +1,162 @@
+// "QEV_GET_QEVMAIN": the road from worker threads, outside components and other windows to the
+// page frame on the user-interface thread, one sub-command per wParam; and the frame's
+// gathering and refreshing of its page's requests.
+#include <cstring>
+
+#include "app/mainframe/MainFrame.h"
+#include "app/startup/PageTemplateMap.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "core/base/Paths.h"
+#include "core/connections/CommConnection.h"
+#include "core/connections/CommDataManager.h"
+#include "core/connections/PacketSequence.h"
+#include "core/connections/RequestHeader.h"
+#include "datastore/files/MarketInitFile.h"
+#include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
+#include "frames/KPChildFrame.h"
+#include "frames/KeyboardWizard.h"
+#include "frames/commands/FrameCommands.h"
+#include "frames/commands/MainCommandServices.h"
+#include "frames/comm/FrameComm.h"
+#include "frames/comm/FrameRequesterKey.h"
+#include "frames/comm/RequestSender.h"
+
+namespace {
+constexpr int kSplitPageTemplate = 26043;
+
+// A heap record holding a heap text, as the senders of sub-commands 5, 107 and 109 make it.
+CString TakeTextRecord(LPARAM lParam) {
+  auto* pRecord = reinterpret_cast<GetMainTextRecord*>(lParam);
+  if (!pRecord) return CString();
+  CString strText(pRecord->pszText ? pRecord->pszText : "");
+  delete[] pRecord->pszText;
+  delete pRecord;
+  return strText;
+}
+}  // namespace
+
+GetMainTextRecord* NewGetMainTextRecord(LPCSTR pszText) {
+  auto* pRecord = new GetMainTextRecord;
+  const size_t n = std::strlen(pszText ? pszText : "");
+  pRecord->pszText = new char[n + 1];
+  std::memcpy(pRecord->pszText, pszText ? pszText : "", n + 1);
+  return pRecord;
+}
+
+LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
+  const LRESULT lProvider = reinterpret_cast<LRESULT>(static_cast<CDataProvider*>(this));
+  const UINT nGetMain = g_nMsgGetQevMain;
+  switch (static_cast<int>(wParam - nGetMain)) {
+    case GETMAIN_LOAD_COMPONENT:
+      StartFormulaComponent();
+      RebuildKeyboardWizardList();
+      return 1;
+    case 2: RefreshAllData(TRUE); return lProvider;
+    case 4: return 0;  // no table window offers a grid to take the value
+    case 5: {
+      if (!lParam) return 0;
+      const CString strText = TakeTextRecord(lParam);
+      if (!strText.IsEmpty()) GetDataSideServices().ShowPromptText(strText);
+      return 1;
+    }
+    case GETMAIN_HELP_DOWNLOADED: CloseHelpDownloadProgress(); return 0;
+    case 7: return 0;
+    case 8:
+      if (lParam) SaveMarketInitFile(reinterpret_cast<MarketInfo*>(lParam), TRUE);
+      return lProvider;
+    case 100: {
+      CPtrArray packets;
+      CWordArray lengths;
+      AddPushSubscriptions(packets, lengths);
+      CollectRequests(&packets, nullptr, nullptr, &lengths);
+      if (!packets.IsEmpty()) DispatchDataRequests(0, &packets, &lengths, nullptr, 1);
+      return lProvider;
+    }
+    case 101:
+      ApplyPageMenu();
+      RebuildKeyboardWizardList();
+      return lProvider;
+    case 102: RefreshAllData(FALSE); return lProvider;
+    case GETMAIN_START_TRANSFER:
+      OnLoginsCompleted(lParam);
+      ApplyWebButtonAddress();
+      StartFrameTimers();
+      return 0;
+    case GETMAIN_REFRESH_PAGE: RefreshPageData(); return lProvider;
+    case GETMAIN_SERVER_CHANGE: delete reinterpret_cast<ServerChangeRecord*>(lParam); return lProvider;
+    case 107: {
+      if (!lParam) return lProvider;
+      const CString strText = TakeTextRecord(lParam);
+      CWnd* pMain = AfxGetMainWnd();
+      GetMainCommandServices().ShowMessage(pMain ? pMain : this, strText, "", MB_OK | MB_ICONWARNING);
+      return lProvider;
+    }
+    case 108: GetMainCommandServices().OpenWindow(108, "CDlgInfoGrade", this); return lProvider;
+    case 109: {
+      // Until the close prompt with its countdown exists the text goes to the info grade.
+      if (lParam) TakeTextRecord(lParam);
+      GetMainCommandServices().OpenWindow(109, "CDlgInfoGrade", this);
+      return lProvider;
+    }
+    case 110: return lProvider;
+    case 111:
+      if (!lParam) return -1;
+      GetMainCommandServices().OpenWindow(111, "CDlgResearchReport", this);
+      return lProvider;
+    case GETMAIN_LOGIN_DONE: return OnLoginCompleted(reinterpret_cast<ServerSettingsParams*>(lParam));
+    default: return lProvider;
+  }
+}
+
+void CKPChildFrame::ApplyWebButtonAddress() {
+  if (!GetMainFrame()) return;
+  char szUrl[1024] = "";
+  ::GetPrivateProfileString("WebButton", "Url", "", szUrl, sizeof szUrl,
+                            GetPathOfType(PATH_SETTING) + "TopTitleButton.cfg");
+  CString strUrl(szUrl);
+  if (strUrl.IsEmpty()) return;
+  CCommConnection* pQuotes = GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
+  strUrl.Replace("%username%", pQuotes ? pQuotes->Block().user : "");
+  GetMainCommandServices().RunPageOperation(nullptr, "web button", 103);
+}
+
+void CKPChildFrame::RefreshAllData(BOOL bWithReport) {
+  if (bWithReport) RebuildKeyboardWizardList();
+  const BYTE cSequence = NextPacketSequence(1);
+  CPtrArray packets;
+  CWordArray lengths;
+  if (CKPChildFrame* pActive = GetActiveChildFrame()) pActive->RefreshPageViews();
+  if (bWithReport) {
+    if (CKPChildFrame* pReport = OpenPageByTemplate(26201, FALSE)) pReport->RefreshPageData();
+  }
+  AddPushSubscriptions(packets, lengths);
+  CollectRequests(&packets, nullptr, nullptr, &lengths);
+  if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, nullptr, 2);
+}
+
+// The page views build their requests through their own refresh until they offer them here;
+// the number of packets in the caller's list.
+int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray*, CWordArray*) {
+  const int n = pPackets ? int(pPackets->GetSize()) : 0;
+  if (pCount) *pCount = n;
+  return n;
+}
+
+void CKPChildFrame::RefreshPageData() {
+  if (!IsPageReady()) return;
+  CViewCutPage* pPage = GetCurrentCutPage();
+  if (GetTemplateId() == kSplitPageTemplate) {
+    if (pPage) {
+      pPage->OnDataPacket(41, reinterpret_cast<LPARAM>(pPage->GetCurrentStock()));
+      return;
+    }
+    CPtrArray packets;
+    CWordArray lengths;
+    const BYTE cSequence = NextPacketSequence(1);
+    CollectRequests(&packets, nullptr, nullptr, &lengths);
+    if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, nullptr, 1);
+    return;
+  }
+  if (pPage) pPage->RefreshData();
+}

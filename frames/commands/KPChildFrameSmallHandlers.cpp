@@ -1,0 +1,423 @@
+// The page frame's smaller handlers: the three process-wide timers that start after the first
+// completed login, the keys that open the keyboard wizard, the quick report keys, the worker
+// jobs of "QEV_DOWNLOADDATA_MSG" with their progress window, the settings windows and the
+// dynamic menus of the page list and the window list.
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "app/mainframe/MainFrame.h"
+#include "app/views/PageConfig.h"
+#include "app/views/PageRecord.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "core/base/Paths.h"
+#include "core/connections/CommConnection.h"
+#include "core/connections/CommDataManager.h"
+#include "core/connections/PacketSequence.h"
+#include "core/connections/RequestHeader.h"
+#include "core/settings/IniSettings.h"
+#include "core/settings/WriteReadStandardConfig.h"
+#include "datastore/download/DownloadServerRecord.h"
+#include "datastore/download/InstallDataJob.h"
+#include "datastore/download/InstallProgress.h"
+#include "formula/batch/ComponentRecords.h"
+#include "frames/DataSideServices.h"
+#include "frames/DlgCalcProgress.h"
+#include "frames/KPChildFrame.h"
+#include "frames/PageFrameServices.h"
+#include "frames/PageOpening.h"
+#include "frames/commands/FrameCommands.h"
+#include "frames/commands/MainCommandServices.h"
+#include "frames/comm/RequestSender.h"
+#include "frames/comm/TransferRequests.h"
+
+namespace {
+constexpr char kJobSource[] = "KPChildFrame";
+constexpr UINT kTimerUpdateCheck = 8;
+constexpr UINT kTimerAlarmStart = 9;
+constexpr UINT kTimerNotices = 10;
+constexpr UINT kPageListFirst = 29116;
+constexpr UINT kWindowListFirst = 29158;
+
+#define TEXT_OPTIONS "\xD1\xA1\xCF\xEE"                              // 选项
+#define TEXT_ALARM_SWITCH "\xD4\xA4\xBE\xAF\xBF\xAA\xB9\xD8"         // 预警开关
+#define TEXT_REQUEST_INTERVAL "\xB6\xA8\xCA\xB1\xC7\xEB\xC7\xF3\xBC\xE4\xB8\xF4"  // 定时请求间隔
+#define TEXT_PREPARE "\xD7\xBC\xB1\xB8..."                           // 准备...
+#define TEXT_RUNNING "\xBD\xF8\xD0\xD0\xD6\xD0..."                   // 进行中...
+#define TEXT_RUNNING_COUNT "\xBD\xF8\xD0\xD0\xD6\xD0: %i / %i"       // 进行中: %i / %i
+#define TEXT_STOPPING "\xD6\xD5\xD6\xB9..."                          // 终止...
+#define TEXT_JOB_BUSY "\xB5\xB1\xC7\xB0\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED...\xA3\xAC\xCA\xC7\xB7\xF1\xD6\xD5\xD6\xB9\xA3\xBF"  // 当前正在处理...，是否终止？
+#define TEXT_JOB_CAPTION "\xCC\xE1\xCA\xBE\xA3\xBA"                  // 提示：
+#define TEXT_SETUP_REFUSED "\xB7\xFE\xCE\xF1\xB6\xCB\xCF\xC2\xB7\xA2\xB5\xC4\xB0\xB2\xD7\xB0\xB3\xCC\xD0\xF2\xCE\xB4\xD4\xCB\xD0\xD0"  // 服务端下发的安装程序未运行
+#define TEXT_ITEM_NUMBERED "%i\xA1\xA2%s"                            // %i、%s
+#define TEXT_ITEM_PAGE "%i\xA1\xA2%s\t%s"                            // %i、%s\t%s
+#define TEXT_ITEM_BRACKET "%i\xA1\xA2[%s]%s"                         // %i、[%s]%s
+
+int s_nSkipNextChar = 0;
+CStringArray s_history;
+volatile INT32 s_nWorkerBusy = 0;
+CDlgCalcProgress* s_pWorkerProgress = nullptr;
+BOOL s_bTimersStarted = FALSE;
+BOOL s_bUpdateCheckStarted = FALSE;
+
+struct QuickRow {
+  int nFirst, nLast, nType, nWord;
+  const WORD* pMarkets;  // by n - nFirst
+};
+const WORD kMarkets1To9[] = {0x1101, 0x1102, 0x1201, 0x1202, 0x1103, 0x1203, 0x1208, 0, 0x1206};
+const WORD kMarkets60[] = {0x1141, 0x1101, 0x1102, 0x1201, 0x1202, 0x1103, 0x1203, 0x1104, 0x1204, 0x1206};
+const WORD kMarkets80[] = {0x1141, 0x1101, 0x1102, 0x1201, 0x1202, 0x1103, 0x1203, 0x1208, 0, 0x1206};
+const WORD kMarketsByHundred[] = {0x1141, 0x1101, 0x1102, 0x1201, 0x1202, 0x1103, 0x1203, 0, 0, 0x1206};
+
+// Removes every item from the placeholder's position on, then puts the record's walk at the
+// end of the items inserted there.
+void ClearFromPlaceholder(CCmdUI* pCmdUI) {
+  CMenu* pMenu = pCmdUI->m_pMenu;
+  while (UINT(pMenu->GetMenuItemCount()) > pCmdUI->m_nIndex) pMenu->DeleteMenu(pCmdUI->m_nIndex, MF_BYPOSITION);
+}
+
+void FinishBuiltMenu(CCmdUI* pCmdUI, int nAdded) {
+  pCmdUI->m_nIndexMax = UINT(pCmdUI->m_pMenu->GetMenuItemCount());
+  pCmdUI->m_nIndex += UINT(nAdded > 0 ? nAdded - 1 : 0);
+  if (nAdded == 0 && pCmdUI->m_nIndex > 0) --pCmdUI->m_nIndex;
+}
+}  // namespace
+
+BOOL& SkipNextCharFlag() {
+  static BOOL b = FALSE;
+  return b;
+}
+volatile INT32& WorkerBusyFlag() { return s_nWorkerBusy; }
+CDlgCalcProgress*& WorkerProgressWindow() { return s_pWorkerProgress; }
+BOOL& FrameTimersStarted() { return s_bTimersStarted; }
+BOOL& UpdateCheckStarted() { return s_bUpdateCheckStarted; }
+
+void AppendHistoryText(LPCSTR pszText) {
+  if (s_history.GetSize() > 20) s_history.RemoveAt(0);
+  s_history.Add(pszText);
+}
+const CStringArray& HistoryTexts() { return s_history; }
+
+void ResetFrameCommandsForTest() {
+  s_nSkipNextChar = 0;
+  SkipNextCharFlag() = FALSE;
+  s_history.RemoveAll();
+  s_nWorkerBusy = 0;
+  if (s_pWorkerProgress && ::IsWindow(s_pWorkerProgress->GetSafeHwnd())) s_pWorkerProgress->DestroyWindow();
+  s_pWorkerProgress = nullptr;
+  s_bTimersStarted = FALSE;
+  s_bUpdateCheckStarted = FALSE;
+  SyntheticKeyFlag() = 0;
+  PeriodKeyTag() = 0;
+}
+
+int MapQuickReportKey(QuickReportTarget* pTarget, int n) {
+  if (!pTarget) return 0;
+  auto fill = [&](int nType, int nWord, WORD wMarket) {
+    if (wMarket == 0) return 0;
+    pTarget->nType = nType;
+    pTarget->nWord = nWord;
+    pTarget->wMarket = wMarket;
+    return 1;
+  };
+  if (n >= 1 && n <= 9) return fill(130, 0x8100, kMarkets1To9[n - 1]);
+  if (n == 31) return fill(272, 320, 0x120E);
+  if (n >= 60 && n <= 69) return fill(272, 320, kMarkets60[n - 60]);
+  if (n >= 71 && n <= 76) return fill(80, n + 28443, 28513);
+  if (n >= 80 && n <= 89) return fill(272, 330, kMarkets80[n - 80]);
+  if (n >= 8000 && n <= 8999) return fill(272, ((n % 100) << 24) | 330, kMarketsByHundred[n / 100 - 80]);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers
+
+void CKPChildFrame::StartFrameTimers() {
+  if (FrameTimersStarted()) return;
+  FrameTimersStarted() = TRUE;
+  if (!UpdateCheckStarted()) SetTimer(kTimerUpdateCheck, 30000, nullptr);
+  const CString strFilter = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
+  const int nAlarm = ::GetPrivateProfileInt(TEXT_OPTIONS, TEXT_ALARM_SWITCH, 0, strFilter);
+  if (nAlarm != 0) SetTimer(kTimerAlarmStart, 3000, nullptr);
+  const int nInterval = ::GetPrivateProfileInt(TEXT_OPTIONS, TEXT_REQUEST_INTERVAL, 0, strFilter);
+  if (nInterval >= 1) SetTimer(kTimerNotices, UINT(nInterval) * 1000, nullptr);
+}
+
+void CKPChildFrame::OnTimer(UINT_PTR nIDEvent) {
+  switch (nIDEvent) {
+    case kTimerUpdateCheck:
+      KillTimer(kTimerUpdateCheck);
+      if (!UpdateCheckStarted()) GetMainCommandServices().StartUpdateCheck();
+      break;
+    case kTimerAlarmStart:
+      KillTimer(kTimerAlarmStart);
+      PostMessage(g_nMsgCompileData, 40, 1);
+      break;
+    case kTimerNotices: RequestNoticeFiles(); break;
+    default: break;
+  }
+  CMDIChildWnd::OnTimer(nIDEvent);
+}
+
+// The two settings files that the server may change while the program runs.
+void CKPChildFrame::RequestNoticeFiles() {
+  const BYTE cSequence = NextPacketSequence(0);
+  const CString strFolder = GetPathOfType(PATH_SETTING);
+  for (LPCSTR pszName : {"dynnews.ini", "InfoPrompt.cfg"}) {
+    int nLength = 0;
+    BYTE* pRequest = BuildFileRequest(strFolder + pszName, cSequence, nLength);
+    if (pRequest && nLength > 0) {
+      SetRequestConnection(reinterpret_cast<RequestHeader*>(pRequest), nLength, 0x102);
+      SendRequestAuto(pRequest, nLength, 1, 0);
+    }
+    FreeRequestPacket(pRequest);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+void CKPChildFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // A key that reached the frame belongs to its page when the page is not the active view.
+  (void)nRepCnt, (void)nFlags;
+  PassKeyToActiveView(nChar, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Worker jobs
+
+LRESULT CKPChildFrame::OnAllMsgData(WPARAM, LPARAM) {
+  CWinThread* pThread = AfxGetThread();
+  return pThread ? pThread->Run() : 0;
+}
+
+LRESULT CKPChildFrame::OnDownloadDataMessage(WPARAM wParam, LPARAM lParam) {
+  switch (wParam) {
+    case 2: return OnJobProgress(reinterpret_cast<const INT32*>(lParam));
+    case 4:
+    case 5: StartWorkerJob(reinterpret_cast<InstallJob*>(lParam)); return 0;
+    case INSTALL_MSG_LOG:
+      // The installation's log text, as the local data store's job sends it.
+      if (lParam) GetDataSideServices().ShowPromptText(*reinterpret_cast<const CString*>(lParam));
+      return 0;
+    case 9: SendMessage(WM_COMMAND, 30016, 0); return 1;
+    case 10: {
+      auto* pJob = reinterpret_cast<InstallJob*>(lParam);
+      if (!pJob) return 0;
+      pJob->m_wFlags = INSTALL_JOB_LIST;
+      if (!pJob->m_hWnd) pJob->m_hWnd = GetSafeHwnd();
+      StartWorkerJob(pJob);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+LRESULT CKPChildFrame::OnJobProgress(const INT32* pRecord) {
+  if (!pRecord) return 0;
+  const int nKind = pRecord[0];
+  CDlgCalcProgress*& pProgress = WorkerProgressWindow();
+  switch (nKind) {
+    case 0:
+      if (!pProgress || !::IsWindow(pProgress->GetSafeHwnd())) {
+        pProgress = new CDlgCalcProgress(&pProgress);
+        if (!pProgress->Create(nullptr)) return 0;
+      }
+      pProgress->AddLine(TEXT_PREPARE);
+      pProgress->m_nPurpose = 4;
+      WorkerBusyFlag() = 1;
+      return reinterpret_cast<LRESULT>(&WorkerBusyFlag());
+    case 1:
+      if (pProgress) pProgress->AddLine(TEXT_RUNNING);
+      return 0;
+    case 2:
+      if (pProgress) {
+        pProgress->AddLine(TEXT_STOPPING);
+        if (::IsWindow(pProgress->GetSafeHwnd())) pProgress->DestroyWindow();
+      }
+      pProgress = nullptr;
+      return 0;
+    case 4:
+    case 5: {
+      if (!pProgress || !::IsWindow(pProgress->GetSafeHwnd())) return 0;
+      const UINT nTotal = UINT(pRecord[1]);
+      const UINT nDone = UINT(pRecord[2]);
+      // A job that reports no total has nothing to show yet.
+      const float fFraction = nTotal == 0 ? 0.0f : float(nDone) / float(nTotal);
+      if (!pProgress->IsWindowVisible()) pProgress->ShowWindow(SW_SHOWNOACTIVATE);
+      char text[64];
+      std::snprintf(text, sizeof text, TEXT_RUNNING_COUNT, int(nDone), int(nTotal));
+      pProgress->AddLine(text);
+      pProgress->SetProgress(fFraction);
+      return 0;
+    }
+    case 9:
+      // An installer that the server placed is not started: the program keeps running.
+      WriteQuelboError(kJobSource, __LINE__, TEXT_SETUP_REFUSED);
+      return 0;
+    default: return 0;
+  }
+}
+
+BOOL CKPChildFrame::StartWorkerJob(InstallJob* pJob) {
+  if (!pJob) return FALSE;
+  if (WorkerBusyFlag()) {
+    if (GetMainCommandServices().ShowMessage(this, TEXT_JOB_BUSY, TEXT_JOB_CAPTION,
+                                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+      WorkerBusyFlag() = 0;
+    return FALSE;
+  }
+  pJob->m_wFlags = static_cast<WORD>(pJob->m_wFlags | INSTALL_JOB_NO_WAIT);
+  if (!pJob->m_hWnd || !::IsWindow(pJob->m_hWnd)) pJob->m_hWnd = GetSafeHwnd();
+  // The starter copies the job before the thread runs, so the caller may free it at once and
+  // nothing waits on a thread that might end early.
+  if (!StartInstallThread(pJob)) {
+    pJob->m_wFlags = static_cast<WORD>(pJob->m_wFlags & ~INSTALL_JOB_NO_WAIT);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A command for the page
+
+BOOL CKPChildFrame::OpenCommandInPage(UINT nCommand, LPARAM lParam) {
+  // The callers pass 0 for "no command" (a page opened without one).
+  (void)lParam;
+  if (nCommand == 0) return FALSE;
+  CViewCutPage* pPage = GetCurrentCutPage();
+  if (!pPage) return FALSE;
+  CMainCommandServices& services = GetMainCommandServices();
+  if (nCommand == 29856 || nCommand == 29857) {
+    services.RunPageOperation(pPage, "multi chart page", 29856);
+    return TRUE;
+  }
+  if (nCommand >= 26201 && nCommand <= 28401) {
+    SendMessage(WM_COMMAND, nCommand, 0);
+    return TRUE;
+  }
+  if (nCommand == 30012 || nCommand == 30013 || nCommand == 30024) pPage->SendMessage(WM_COMMAND, nCommand, 0);
+  else services.RunPageOperation(pPage, "page command", nCommand);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings windows and small operations
+
+int CKPChildFrame::OpenSystemSettings(UINT nStartPage) {
+  return int(GetMainCommandServices().RunSystemSettings(this, nStartPage));
+}
+
+void CKPChildFrame::OpenCommSettings() {
+  CCommDataManager* pManager = GetCommDataManager();
+  CCommConnection* pConnection = pManager->GetConnection(GetEnabledMarketCount());
+  if (!pConnection) return;
+  const BYTE bFlag = pManager->m_bStartTimers;
+  pManager->m_bStartTimers = 0;
+  pConnection->OpenSettings(2, nullptr);
+  pManager->m_bStartTimers = bFlag ? bFlag : 1;
+  CIniSettings settings;
+  settings.ReadSiteBlock(&GetProgramSiteBlock(), GetCommSettingsFile());
+}
+
+void CKPChildFrame::CheckForUpdateNow() {
+  UpdateCheckStarted() = TRUE;
+  GetMainCommandServices().StartUpdateCheck();
+}
+
+BOOL CKPChildFrame::IsAlarmOn() {
+  CWnd* pAlarm = AlarmListWindow();
+  return pAlarm && ::IsWindow(pAlarm->GetSafeHwnd()) && pAlarm->SendMessage(g_nMsgCompileData, 5, 0) == 1;
+}
+
+void CKPChildFrame::ActivatePreviousPage() {
+  if (CMDIFrameWnd* pMain = GetMDIFrame(); pMain && pMain->m_hWndMDIClient)
+    ::SendMessage(pMain->m_hWndMDIClient, WM_MDINEXT, 0, 1);
+}
+
+void CKPChildFrame::FocusWindowAfterMain() {
+  if (CWnd* pMain = AfxGetMainWnd()) pMain->SetFocus();
+  SetFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu builders
+
+CString WindowListItemText(int nNumber, const CString& strTitle) {
+  CString strText;
+  const int nDash = strTitle.Find('-');
+  if (nDash >= 0) strText.Format(TEXT_ITEM_BRACKET, nNumber, strTitle.Left(nDash).GetString(), strTitle.Mid(nDash).GetString());
+  else strText.Format(TEXT_ITEM_NUMBERED, nNumber, strTitle.GetString());
+  return strText;
+}
+
+void BuildPageListMenu(CCmdUI* pCmdUI) {
+  if (!pCmdUI->m_pMenu || pCmdUI->m_pSubMenu) return;
+  CMenu* pMenu = pCmdUI->m_pMenu;
+  ClearFromPlaceholder(pCmdUI);
+  CStringArray sections;
+  CPageConfig* pConfig = GetPageConfig();
+  if (pConfig) ReadIniSectionKeys(nullptr, sections, pConfig->GetPath());
+  int nAdded = 0;
+  for (INT_PTR i = 0; i < sections.GetSize(); ++i) {
+    CPageRecord record;
+    if (pConfig->LoadPageInfo(sections[i], &record) != 1 || !record.m_bShowInMainMenu) continue;
+    CString strText;
+    strText.Format(TEXT_ITEM_PAGE, nAdded + 1, record.m_strName.GetString(), record.m_strShortcut.GetString());
+    pMenu->InsertMenu(pCmdUI->m_nIndex + UINT(nAdded), MF_BYPOSITION | MF_STRING, kPageListFirst + UINT(nAdded), strText);
+    ++nAdded;
+  }
+  // The separator that closed the list goes with the placeholder.
+  const int nCount = pMenu->GetMenuItemCount();
+  if (nCount > 0 && pMenu->GetMenuItemID(nCount - 1) == 0) pMenu->DeleteMenu(nCount - 1, MF_BYPOSITION);
+  FinishBuiltMenu(pCmdUI, nAdded);
+}
+
+void BuildWindowListMenu(CCmdUI* pCmdUI) {
+  if (!pCmdUI->m_pMenu || pCmdUI->m_pSubMenu) return;
+  CMenu* pMenu = pCmdUI->m_pMenu;
+  ClearFromPlaceholder(pCmdUI);
+  CMDIFrameWnd* pMain = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());
+  CMDIChildWnd* pActive = pMain ? pMain->MDIGetActive() : nullptr;
+  int nAdded = 0;
+  for (const auto& [strName, pFrame] : PageNameMap()) {
+    if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) continue;
+    CString strTitle;
+    pFrame->GetWindowText(strTitle);
+    const UINT nFlags = MF_BYPOSITION | MF_STRING | (pFrame == pActive ? MF_CHECKED : 0);
+    pMenu->InsertMenu(pCmdUI->m_nIndex + UINT(nAdded), nFlags, kWindowListFirst + UINT(nAdded),
+                      WindowListItemText(nAdded + 1, strTitle));
+    ++nAdded;
+  }
+  FinishBuiltMenu(pCmdUI, nAdded);
+}
+
+void CKPChildFrame::OnUpdatePageList(CCmdUI* pCmdUI) { BuildPageListMenu(pCmdUI); }
+void CKPChildFrame::OnUpdateWindowList(CCmdUI* pCmdUI) { BuildWindowListMenu(pCmdUI); }
+
+void CKPChildFrame::OnPageListCommand(UINT nID) {
+  CStringArray sections;
+  CPageConfig* pConfig = GetPageConfig();
+  if (!pConfig) return;
+  ReadIniSectionKeys(nullptr, sections, pConfig->GetPath());
+  UINT nNext = kPageListFirst;
+  for (INT_PTR i = 0; i < sections.GetSize(); ++i) {
+    CPageRecord record;
+    if (pConfig->LoadPageInfo(sections[i], &record) != 1 || !record.m_bShowInMainMenu) continue;
+    if (nNext++ == nID) {
+      OpenPageWithStock(record.m_strName, nullptr);
+      return;
+    }
+  }
+}
+
+void CKPChildFrame::OnWindowListCommand(UINT nID) {
+  UINT nNext = kWindowListFirst;
+  for (const auto& [strName, pFrame] : PageNameMap()) {
+    if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) continue;
+    if (nNext++ == nID) {
+      pFrame->ActivateFrame(-1);
+      return;
+    }
+  }
+}

@@ -1,0 +1,91 @@
+#include "frames/commands/MainCommandServices.h"
+
+#include "app/startup/FormulaDllLoader.h"
+#include "views/ViewCutPage.h"
+#include "controls/dialogs/MessageBoxEx.h"
+#include "datastore/download/DataDownload.h"
+#include "datastore/download/DataDownloadThread.h"
+#include "formula/batch/ComponentRecords.h"
+#include "frames/commands/SystemSettingsSheet.h"
+
+namespace {
+#define TEXT_FULL_SCREEN                                                                                           \
+  "\xBD\xAB\xC7\xD0\xBB\xBB\xB5\xBD\xC8\xAB\xC6\xC1\xD7\xB4\xCC\xAC\xA1\xA3\n\xBF\xC9\xD3\xC3" "Alt+Enter\xD7\xE9\xBA" \
+  "\xCF\xBC\xFC\xBB\xF2\xCA\xC7\xB5\xA5\xBB\xF7\xD7\xF3\xCF\xC2\xBD\xC7\xB5\xC4\xA1\xB0\xB2\xCB\xB5\xA5\xA1\xB1\xB7" \
+  "\xB5\xBB\xD8\xB5\xBD\xB7\xC7\xC8\xAB\xC6\xC1\xD7\xB4\xCC\xAC!"  // 将切换到全屏状态。\n可用Alt+Enter组合键或是单击左下角的“菜单”返回到非全屏状态!
+#define TEXT_FULL_SCREEN_CAPTION "\xCC\xE1\xCA\xBE"  // 提示
+#define TEXT_FULL_SCREEN_SECTION "\xC7\xD0\xBB\xBB\xB5\xBD\xC8\xAB\xC6\xC1\xD7\xB4\xCC\xAC"  // 切换到全屏状态
+
+CMainCommandServices s_leastCommandServices;
+CMainCommandServices* s_pCommandServices = nullptr;
+
+void Note(const std::string& text) { CommandTrace().push_back(text); }
+}  // namespace
+
+std::vector<std::string>& CommandTrace() {
+  static std::vector<std::string> trace;
+  return trace;
+}
+
+CMainCommandServices& GetMainCommandServices() { return s_pCommandServices ? *s_pCommandServices : s_leastCommandServices; }
+void SetMainCommandServices(CMainCommandServices* pServices) { s_pCommandServices = pServices; }
+
+int CMainCommandServices::GetChartKind(CViewCutPage*) { return -1; }
+int CMainCommandServices::IsMultiChartPage(CViewCutPage*) { return 0; }
+void CMainCommandServices::ApplyMultiChartCommand(CViewCutPage*, UINT nID) {
+  Note("multi chart " + std::to_string(nID));
+}
+BOOL CMainCommandServices::IsChartDisplay(CViewCutPage*) { return TRUE; }
+void CMainCommandServices::OpenSecurityPageFile(CViewCutPage*, StockRecord*) { Note("security page file"); }
+void CMainCommandServices::OpenMenuPage(LPCSTR pszText) { Note(std::string("menu page ") + pszText); }
+void CMainCommandServices::RunPageOperation(CViewCutPage*, LPCSTR pszOperation, UINT nID) {
+  Note(std::string(pszOperation) + " " + std::to_string(nID));
+}
+int CMainCommandServices::GetAutoTurnState(CViewCutPage*) { return 0; }
+
+void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame*) {
+  Note("window " + std::to_string(nID) + " " + pszClass);
+}
+
+int CMainCommandServices::RunMultiDayPrompt(CWnd*) { return 0; }
+
+INT_PTR CMainCommandServices::RunChangePassword(CWnd*, LPCSTR, BYTE*) {
+  Note("window 30057 CDlgChangePassword");
+  return IDCANCEL;
+}
+
+INT_PTR CMainCommandServices::RunSystemSettings(CWnd* pParent, UINT nStartPage) {
+  CSystemSettingsSheet sheet(pParent, nStartPage);
+  return sheet.DoModal();
+}
+
+int CMainCommandServices::ShowMessage(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
+  return ::MessageBox(pOwner ? pOwner->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);
+}
+
+void CMainCommandServices::ShowFullScreenNotice(CWnd* pParent) {
+  ShowMessageBoxEx(pParent ? pParent->GetSafeHwnd() : nullptr, TEXT_FULL_SCREEN, TEXT_FULL_SCREEN_CAPTION,
+                   MB_OK | MB_ICONINFORMATION | MB_EX_DONTSHOWAGAIN, 0, 0, TEXT_FULL_SCREEN_SECTION);
+}
+
+void* CMainCommandServices::OpenFormulaWindow(DWORD dwType, LPCSTR pszPrompt, void* pTarget, int nMode) {
+  CFormulaDllLoader& loader = GetFormulaDllLoader();
+  if (!loader.Load() || !loader.m_pfnOpenExpress) return nullptr;
+  CString strPrompt(pszPrompt ? pszPrompt : "");
+  KestromOpenInfo info;
+  info.Init(static_cast<WORD>(dwType));
+  info.windowType = dwType;
+  info.text = pszPrompt ? &strPrompt : nullptr;
+  info.window = pTarget;
+  return loader.OpenExpress(&info, reinterpret_cast<void*>(static_cast<INT_PTR>(nMode)));
+}
+
+void CMainCommandServices::OpenFormulaManagement(CWnd* pTarget) {
+  CFormulaDllLoader& loader = GetFormulaDllLoader();
+  if (!loader.Load() || !loader.m_pfnOpenCompile) return;
+  loader.OpenCompile(pTarget ? reinterpret_cast<void*>(pTarget->GetSafeHwnd()) : nullptr, nullptr, nullptr);
+}
+
+void CMainCommandServices::StartUpdateCheck() { Note("update check"); }
+
+void CMainCommandServices::StartDataDownload() { StartDataDownloadThread(new CDataDownload(nullptr)); }

@@ -1,0 +1,73 @@
+// What the main command switch asks of windows and page operations that other parts bring
+// (page views, block and alert dialogs, calculators, analysis windows, settings pages). One
+// process-wide object answers; until those parts land each operation does the least that is
+// sound (most only note the request in CommandTrace()), and tests put a recording one in its
+// place.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+class CKPChildFrame;
+class CViewCutPage;
+class StockRecord;
+
+// Every request of the least forms, in order ("window 29815", "menu page 130;768", ...).
+std::vector<std::string>& CommandTrace();
+
+class CMainCommandServices {
+ public:
+  virtual ~CMainCommandServices() = default;
+
+  // ---- Page operations ----
+  // The chart kind of the page's main chart (3 intraday, 4 and 5 technical analysis), 0 none,
+  // -1 when the page does not tell.
+  virtual int GetChartKind(CViewCutPage* pPage);
+  // 1 when the page shows several charts (multi-chart kind).
+  virtual int IsMultiChartPage(CViewCutPage* pPage);
+  // The multi-chart page applies an ex-rights command to each of its charts.
+  virtual void ApplyMultiChartCommand(CViewCutPage* pPage, UINT nID);
+  // Whether the page is in its chart mode or its second display mode.
+  virtual BOOL IsChartDisplay(CViewCutPage* pPage);
+  // The page of the default template loads the page file of a security.
+  virtual void OpenSecurityPageFile(CViewCutPage* pPage, StockRecord* pStock);
+  // The menu page for a text "group;kind".
+  virtual void OpenMenuPage(LPCSTR pszText);
+  // Commands the page carries out itself: multi-day intraday, boxes and layout, automatic
+  // turning, the right information bar, report-analysis and multi-chart set-up.
+  virtual void RunPageOperation(CViewCutPage* pPage, LPCSTR pszOperation, UINT nID);
+  // 1 while the page turns automatically.
+  virtual int GetAutoTurnState(CViewCutPage* pPage);
+
+  // ---- Windows of other parts ----
+  // A dialog or tool window by its command (modal ones run and end here; modeless ones are
+  // created once and shown again by their owner).
+  virtual void OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame);
+  // The multi-day prompt before a multi-day chart: 0 when no prompt is configured, else the
+  // prompt's answer (IDOK or IDCANCEL).
+  virtual int RunMultiDayPrompt(CWnd* pParent);
+  // The change-password dialog, its user-name preset; on IDOK the 192-byte block of its three
+  // 64-character fields.
+  virtual INT_PTR RunChangePassword(CWnd* pParent, LPCSTR pszUser, BYTE block[192]);
+  // The system settings sheet at its start page; the sheet's result.
+  virtual INT_PTR RunSystemSettings(CWnd* pParent, UINT nStartPage);
+  // A message box of the commands; the pressed button.
+  virtual int ShowMessage(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType);
+  // The full-screen notice (with its switch against showing it again).
+  virtual void ShowFullScreenNotice(CWnd* pParent);
+  // A window of the formula component with its prompt text and its target (the frame, or the
+  // keyboard wizard's window record); null when the component is not loaded.
+  virtual void* OpenFormulaWindow(DWORD dwType, LPCSTR pszPrompt, void* pTarget, int nMode);
+  // The formula management window (window handle, 0, 0).
+  virtual void OpenFormulaManagement(CWnd* pTarget);
+  // The update-check thread.
+  virtual void StartUpdateCheck();
+  // The data-download dialog and its thread.
+  virtual void StartDataDownload();
+};
+
+CMainCommandServices& GetMainCommandServices();
+// Installs another object (tests); null puts the least one back. The caller keeps ownership.
+void SetMainCommandServices(CMainCommandServices* pServices);

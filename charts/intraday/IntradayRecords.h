@@ -6,6 +6,8 @@
 // record announces against the bytes that arrived and refuses a record that is too short.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -257,8 +259,15 @@ struct QuotePushImage {
   INT32 Price() const { return Int(44); }
   DWORD Volume() const { return (DWORD)Int(48); }
   INT32 OpenInterest() const { return Int(52); }
-  INT32 BidVolumeSum() const { return Int(60) + Int(68) + Int(76) + Int(84) + Int(92); }
-  INT32 AskVolumeSum() const { return Int(100) + Int(108) + Int(116) + Int(124) + Int(132); }
+  INT32 BidVolumeSum() const { return LevelSum(60); }
+  INT32 AskVolumeSum() const { return LevelSum(100); }
+  // The volumes of five book levels from `at`, 8 bytes apart; a sum past the 32-bit range (which
+  // only a damaged record can hold) stops at its limit.
+  INT32 LevelSum(int at) const {
+    long long sum = 0;
+    for (int level = 0; level < 5; ++level) sum += Int(at + 8 * level);
+    return (INT32)std::clamp<long long>(sum, INT32_MIN, INT32_MAX);
+  }
   SHORT IndexAverageRatio() const { return (SHORT)Word(74); }
   const BYTE* DayValues() const { return bytes + 8; }
   const BYTE* Quote() const { return bytes + 32; }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -74,20 +75,35 @@ BOOL ReadModuleIdentification(LPCSTR lpszPath, char* pScanBuffer) {
   if (!lpszPath || !pScanBuffer || !pScanBuffer[0]) return FALSE;
   CFile file;
   if (!file.Open(lpszPath, CFile::modeRead | CFile::shareDenyNone)) return FALSE;
-  const ULONGLONG length = file.GetLength();
-  if (length > 0x7FFFFFFF) return FALSE;
-  std::vector<BYTE> content(size_t(length) + 1, 0);
-  if (file.Read(content.data(), UINT(length)) != length) return FALSE;
   char marker[MODULE_SCAN_DESCRIPTION] = {};
   std::strncpy(marker, pScanBuffer, sizeof marker - 1);
-  const BYTE* end = content.data() + length;
-  const BYTE* at = FindBytes(content.data(), size_t(length), marker);
-  if (!at) return FALSE;
-  at += std::strlen(marker);
-  if (at < end && *at == 0) ++at;
-  at = TakeText(at, end, pScanBuffer + MODULE_SCAN_DESCRIPTION, MODULE_SCAN_VERSION - MODULE_SCAN_DESCRIPTION);
-  TakeText(at, end, pScanBuffer + MODULE_SCAN_VERSION, MODULE_SCAN_BUFFER_SIZE - MODULE_SCAN_VERSION);
-  return TRUE;
+  const size_t markerLength = std::strlen(marker);
+  // The file is read a block at a time, with the marker's length less one carried over, so
+  // that a folder of large programs is scanned without holding any of them whole.
+  constexpr size_t kBlock = size_t(1) << 20;
+  constexpr size_t kTexts = 64 * 1024;  // room for the texts after the marker
+  std::vector<BYTE> content(kBlock + kTexts + 1);
+  size_t kept = 0;
+  for (;;) {
+    const size_t read = file.Read(content.data() + kept, UINT(kBlock));
+    size_t have = kept + read;
+    const BYTE* at = FindBytes(content.data(), have, marker);
+    if (!at) {
+      if (read == 0) return FALSE;
+      kept = std::min(have, markerLength - 1);
+      std::memmove(content.data(), content.data() + have - kept, kept);
+      continue;
+    }
+    const size_t offset = size_t(at - content.data());
+    have += file.Read(content.data() + have, UINT(std::min(kTexts, content.size() - 1 - have)));
+    content[have] = 0;
+    const BYTE* end = content.data() + have;
+    at = content.data() + offset + markerLength;
+    if (at < end && *at == 0) ++at;
+    at = TakeText(at, end, pScanBuffer + MODULE_SCAN_DESCRIPTION, MODULE_SCAN_VERSION - MODULE_SCAN_DESCRIPTION);
+    TakeText(at, end, pScanBuffer + MODULE_SCAN_VERSION, MODULE_SCAN_BUFFER_SIZE - MODULE_SCAN_VERSION);
+    return TRUE;
+  }
 }
 
 BOOL ScanModuleVersions(LPCSTR lpszPattern, CStringArray& list, int nMode, BOOL bExecutablesOnly) {

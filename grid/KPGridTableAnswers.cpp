@@ -199,9 +199,10 @@ BYTE* CKPGridTable::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLengt
       SortSecurityList(0, (int)m_localSortList.GetSize() - 1, &m_localSortList, nId, GetSortAscending());
       m_rowStocks.SetSize(m_nFixedRows);
       for (INT_PTR i = 0; i < m_localSortList.GetSize(); ++i) m_rowStocks.Add(m_localSortList[i]);
-      ReloadAllRows(pPage);
+      // The list is in the column's order now: the rows and the request take it as it stands.
       const short nSaved = m_nSortColumn;
       m_nSortColumn = -1;
+      ReloadAllRows(pPage);
       BYTE* p = BuildRowRequests(pKey, cSequence, pLength, nMode, pStocks, pRequests, pLengths);
       m_nSortColumn = nSaved;
       return p;
@@ -453,7 +454,9 @@ void CKPGridTable::WalkQuoteEntries(const BYTE* pFirst, int nCount, int nAvailab
   }
   const int nDivisor = bFirstIsHeading ? nCount - 1 : nCount;
   int nFixed = 0;
-  if (!bExact && nDivisor > 0 && nAvailable % nDivisor == 0 && nAvailable / nDivisor >= 32) nFixed = nAvailable / nDivisor;
+  // A size the length gives is taken only when the first entry's own quote fits in it.
+  if (!bExact && nDivisor > 0 && nAvailable % nDivisor == 0 && nAvailable / nDivisor >= 32 + std::max(0, ownSize(0)))
+    nFixed = nAvailable / nDivisor;
   for (int at = 0, k = 0; k < nCount && at + 32 <= nAvailable; ++k) {
     const int s = ownSize(at);
     if (s <= 0) {
@@ -502,14 +505,10 @@ int CKPGridTable::OnAnswer(WPARAM, LPARAM lParam) {
         // The server's list is longer or shorter than ours: the pages follow it.
         if (IsPaged()) {
           m_rowStocks.SetSize(nTotal + m_nFixedRows);
-          Paginate(nTotal + m_nFixedRows, -1, 0x1000000);
-          m_nCurrentPage = std::min(m_nCurrentPage, std::max(0, m_nPageCount - 1));
+          Paginate(nTotal + m_nFixedRows, m_nFixedRows, 0);
         }
       } else if (h.m_nCount < pPage->last - pPage->first + 1) {
-        if (IsPaged()) {
-          Paginate(nFirst + h.m_nCount + m_nFixedRows, -1, 0x1000000);
-          m_nCurrentPage = std::min(m_nCurrentPage, std::max(0, m_nPageCount - 1));
-        }
+        if (IsPaged()) Paginate(nFirst + h.m_nCount + m_nFixedRows, nFirst + h.m_nCount - 1 + m_nFixedRows, 0);
       }
       FillSortedPage(pNotify, &h, pNotify);
       return 1;

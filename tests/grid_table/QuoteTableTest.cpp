@@ -1,0 +1,715 @@
+// The report table with live data: the market quote fillers, the price-offer rows, the
+// request records it builds, the answers and pushes it takes, its sort, row pages, timers and
+// tab headings.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GridTableTestUtil.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/display/NumberFormat.h"
+#include "commlib/QevComm.h"
+#include "core/connections/PacketSequence.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
+#include "core/tables/FinanceData.h"
+#include "grid/ColumnCatalogue.h"
+#include "grid/KPGridTable.h"
+#include "platform/sys/Archive.h"
+#include "platform/sys/MemFile.h"
+#include "platform/win/TimerClock.h"
+
+namespace {
+
+void Pump() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+template <class T>
+void Put(std::vector<BYTE>& b, size_t at, T v) {
+  if (b.size() < at + sizeof v) b.resize(at + sizeof v);
+  std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+// A listed market of one sub-type with its securities (code, previous close).
+void AddMarket(WORD type, int unit, const std::vector<std::pair<const char*, INT32>>& securities) {
+  RemoveMarketInfo(type & 0xFF00);
+  auto* m = new MarketInfo(type & 0xFF00);
+  m->m_dwDate = 20261211;
+  m->m_nSubTypeCount = 1;
+  MarketSubType& s = m->m_SubTypes[0];
+  s.m_wType = type;
+  s.m_nPriceUnit = (short)unit;
+  s.m_nTradeMinutes = 240;
+  s.m_Periods[0] = {570, 690};
+  s.m_Periods[1] = {780, 900};
+  s.m_nStockCount = (short)securities.size();
+  m->ResizeStockArray((int)securities.size());
+  for (size_t i = 0; i < securities.size(); ++i) {
+    StockRecord* r = m->GetStockAt((int)i);
+    r->m_Key.Set(type, securities[i].first);
+    std::snprintf(r->m_szName, sizeof r->m_szName, "N%s", securities[i].first);
+    r->m_lPrevClose = securities[i].second;
+    m->AddStockToIndexes(securities[i].first, r->m_szName, "", (int)i);
+  }
+  AddMarketInfo(m);
+}
+
+StockRecord* Listed(WORD type, const char* code) {
+  StockKey key{};
+  key.Set(type, code);
+  return FindStockByCode(&key, FALSE);
+}
+
+// A quote table whose per-security override texts a test can set.
+class CQuoteTable : public CKPGridTable {
+ public:
+  CQuoteTable() { m_bAutoDelete = 0; }
+  int FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, CString* pText) override {
+    int n = CKPGridTable::FindColumnIndex(nColumnId, code, marketType, pText);
+    if (pText && nColumnId == overrideId) *pText = overrideText;
+    return n;
+  }
+  int ApplyStyleDefault(const PageParams* pParams, int nExtra) override {
+    reloadedAsNew = m_bForceReload;
+    return CKPGridTable::ApplyStyleDefault(pParams, nExtra);
+  }
+  int overrideId = 0;
+  CString overrideText;
+  BOOL reloadedAsNew = FALSE;
+};
+
+class QuoteTableTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    BuildColumnCatalogue();
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                1600, 600, nullptr, nullptr));
+    table = std::make_unique<CQuoteTable>();
+    ASSERT_NE(table->Create(CRect(0, 0, 1600, 600), &parent, 0), 0);
+    Pump();
+  }
+  void TearDown() override {
+    if (::IsWindow(table->m_hWnd)) table->DestroyWindow();
+    table.reset();
+    if (::IsWindow(parent.m_hWnd)) parent.DestroyWindow();
+    Pump();
+  }
+  void ShowColumns(std::initializer_list<WORD> ids, int rows = 3) {
+    for (WORD id : ids) table->AddCatalogueColumns(id);
+    CGridStyleInfo info;
+    info.flags = GSI_REBUILD_COLUMNS;
+    info.rowCount = rows + 1;
+    info.fixedRowCount = 1;
+    table->ApplyStyleInfo(&info);
+  }
+  std::string Cell(int row, int id) {
+    int col = table->ColumnIndexOfId(id);
+    return col < 0 ? "<none>" : std::string((LPCSTR)table->GetCellText(row, col));
+  }
+  void SetCell(int row, int id, LPCSTR text) { table->SetItemText(row, table->ColumnIndexOfId(id), text); }
+
+  CWnd parent;
+  std::unique_ptr<CQuoteTable> table;
+};
+
+// ---- Market fillers ----
+
+struct StockBlock {
+  std::vector<BYTE> b = std::vector<BYTE>(112, 0);
+  std::vector<BYTE> common = std::vector<BYTE>(24, 0);
+  StockBlock& Price(INT32 open, INT32 high, INT32 low, INT32 last) {
+    Put(b, 0, open), Put(b, 4, high), Put(b, 8, low), Put(b, 12, last);
+    return *this;
+  }
+  StockBlock& Volume(UINT32 v) { return Put(b, 16, v), *this; }
+  StockBlock& Hand(INT32 h) { return Put(b, 104, h), *this; }
+  StockBlock& Book(int level, INT32 bid, INT32 bidVolume, INT32 ask, INT32 askVolume) {
+    Put(b, 24 + 8 * level, bid), Put(b, 28 + 8 * level, bidVolume);
+    Put(b, 64 + 8 * level, ask), Put(b, 68 + 8 * level, askVolume);
+    return *this;
+  }
+};
+
+TEST_F(QuoteTableTest, StockFillerWritesChangesVolumesAndRatios) {
+  ShowColumns({10058, 10047, 10049, 10050, 10051, 10057, 10060, 10071, 10072, 10070});
+  StockRecord s;
+  s.m_Key.Set(0x1101, "600000");
+  s.m_lPrevClose = 1000;
+  struct Case {
+    const char* what;
+    StockBlock block;
+    UINT32 average;
+    std::vector<std::pair<int, std::string>> expected;
+  } cases[] = {
+      {"no trade yet: no change, no percentage", StockBlock().Price(0, 0, 0, 0), 0,
+       {{10050, PLACEHOLDER_TEXT}, {10057, PLACEHOLDER_TEXT}, {10049, PLACEHOLDER_TEXT}}},
+      {"a rise", StockBlock().Price(1000, 1100, 990, 1050), 0,
+       {{10049, "+10.50"}, {10050, "+0.50"}, {10057, "+5.00"}, {10070, "+11.00"}}},
+      {"hand 0 shows hundreds", StockBlock().Price(1000, 1000, 1000, 1000).Volume(123456).Hand(0), 0,
+       {{10051, "+1234"}}},
+      {"hand 1 shows shares", StockBlock().Price(1000, 1000, 1000, 1000).Volume(123456).Hand(1), 0,
+       {{10051, "+123456"}}},
+      {"bids 3000 against asks 1000", StockBlock().Price(1000, 1000, 1000, 1000).Book(0, 999, 2000, 1001, 500).Book(4, 995, 1000, 1005, 500).Hand(1), 0,
+       {{10071, "+50.00"}, {10072, "+2000"}}},
+      {"equal book sides", StockBlock().Price(1000, 1000, 1000, 1000).Book(0, 999, 700, 1001, 700), 0,
+       {{10071, PLACEHOLDER_TEXT}}},
+  };
+  for (auto& c : cases) {
+    s.m_dwAvgVolume = c.average;
+    SetCell(1, 10060, "kept");
+    table->FillStockQuoteRow(1, &s, 100, 2, 1000, c.block.b.data(), c.block.common.data(), 0, CELL_FLAGS_ANSWER);
+    for (auto& [id, text] : c.expected) EXPECT_EQ(Cell(1, id), text) << c.what << " column " << id;
+    EXPECT_EQ(Cell(1, 10060), "kept") << "without a five-day average the volume ratio stays";
+  }
+}
+
+TEST_F(QuoteTableTest, VolumeRatioAndOverrides) {
+  ShowColumns({10058, 10049, 10060});
+  StockRecord s;
+  s.m_Key.Set(0x1101, "600000");
+  s.m_lPrevClose = 1000;
+  s.m_dwAvgVolume = 1000;
+  StockBlock block;
+  block.Price(1000, 1000, 1000, 1000).Volume(100);
+  // 100 shares after minute 0 of a 241-point day against 1000 a day: 24.1, in hundredths.
+  AddMarket(0x1101, 100, {{"600000", 1000}});
+  ASSERT_EQ(GetTradeMinuteCount(0x1101), 241);
+  table->FillStockQuoteRow(1, &s, 100, 2, 1000, block.b.data(), block.common.data(), 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10060), "+0.24");
+  table->overrideId = 10049;
+  table->overrideText = "override";
+  table->FillStockQuoteRow(1, &s, 100, 2, 1000, block.b.data(), block.common.data(), 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10049), "override");
+}
+
+TEST_F(QuoteTableTest, HongKongLadderStepsFromTheBestPrices) {
+  ShowColumns({10058, 10102, 10104, 10106, 10108, 10110, 10112, 10114});
+  StockRecord s;
+  s.m_Key.Set(0x2100, "00005");
+  s.m_lPrevClose = 2000;
+  std::vector<BYTE> b(108, 0), common(24, 0);
+  Put(b, 12, 2000), Put(b, 24, INT32(2000)), Put(b, 28, INT32(2000));
+  table->FillHKQuoteRow(1, &s, 1000, 2, 2000, b.data(), common.data(), 0, CELL_FLAGS_ANSWER);
+  // 2.00 has a step of 0.01.
+  EXPECT_EQ(Cell(1, 10102), " 2.00");
+  EXPECT_EQ(Cell(1, 10104), "-1.99");
+  EXPECT_EQ(Cell(1, 10106), "-1.98");
+  EXPECT_EQ(Cell(1, 10108), "-1.97");
+  EXPECT_EQ(Cell(1, 10110), "-1.96");
+  EXPECT_EQ(Cell(1, 10114), "+2.01");
+  // 10.00 lies in the band of 0.05.
+  Put(b, 24, INT32(10000));
+  table->FillHKQuoteRow(1, &s, 1000, 2, 2000, b.data(), common.data(), 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10104), "+9.95");
+}
+
+TEST_F(QuoteTableTest, ForexReciprocalTakesDecimalsBySizeAndNoPriceShowsThePlaceholder) {
+  ShowColumns({10058, 10077, 10057});
+  StockRecord s;
+  s.m_Key.Set(0x8100, "USDJPY");
+  s.m_lPrevClose = 78000;
+  std::vector<BYTE> b(24, 0);
+  Put(b, 12, INT32(78000));
+  table->FillForexQuoteRow(1, &s, 10000, 4, 78000, b.data(), nullptr, 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10077), "-0.1");  // 1282 / 10000 with one decimal, below the close
+  Put(b, 12, INT32(0));
+  table->FillForexQuoteRow(1, &s, 10000, 4, 78000, b.data(), nullptr, 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10077), PLACEHOLDER_TEXT);
+}
+
+TEST_F(QuoteTableTest, FuturesPercentagesAgainstTheSettlement) {
+  ShowColumns({10058, 10049, 10057, 10178, 10191, 10050});
+  StockRecord s;
+  s.m_Key.Set(0x4100, "a2601");
+  std::vector<BYTE> b(96, 0);
+  Put(b, 12, INT32(10150)), Put(b, 40, INT32(10000)), Put(b, 44, INT32(9900));
+  table->FillFuturesQuoteRow(1, &s, 100, 2, 0, b.data(), nullptr, 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10057), "+1.50");
+  EXPECT_EQ(Cell(1, 10178), "+1.50");
+  EXPECT_EQ(Cell(1, 10191), "-1.00");
+  EXPECT_EQ(Cell(1, 10049), "+101.50");
+  Put(b, 12, INT32(9850));
+  table->FillFuturesQuoteRow(1, &s, 100, 2, 0, b.data(), nullptr, 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10057), "-1.50");
+  // Without a previous settlement no percentage is made up.
+  Put(b, 40, INT32(0));
+  table->FillFuturesQuoteRow(1, &s, 100, 2, 0, b.data(), nullptr, 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10057), PLACEHOLDER_TEXT);
+  EXPECT_EQ(Cell(1, 10191), PLACEHOLDER_TEXT);
+  EXPECT_EQ(Cell(1, 10050), PLACEHOLDER_TEXT);
+}
+
+TEST_F(QuoteTableTest, OfferRowsTakeTheirCodeTextsFromTheSettingsFile) {
+  {
+    std::ofstream ini(Installation::Path("Setting/PriceOffer_Code.ini"));
+    ini << "[CODE]\n7=" << G("大连") << "\n[PLACE]\n7=" << G("上海") << "\n[COMMERCE]\n3=" << G("买入")
+        << "\n[CONDITION1]\n4=" << G("限价") << "\n";
+  }
+  ShowColumns({10058, 10076, 10049, 10160, 10161, 10182, 10176, 10191});
+  StockRecord s;
+  s.m_Key.Set(0x4100, "x1");
+  PriceOfferRecord o{};
+  o.price = 500, o.bidVolume = 3, o.askVolume = 4, o.place = 7, o.openInterest = 99, o.time = 0;
+  table->FillOfferRowCoded(1, &s, 100, 2, 500, reinterpret_cast<const BYTE*>(&o), nullptr, 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10076), " ");
+  EXPECT_EQ(QGbkToUtf8(Cell(1, 10160).c_str()), "买入");
+  EXPECT_EQ(QGbkToUtf8(Cell(1, 10161).c_str()), "限价");
+  EXPECT_EQ(QGbkToUtf8(Cell(1, 10182).c_str()), "上海");
+  EXPECT_EQ(Cell(1, 10176), PLACEHOLDER_TEXT) << "a number missing from the file";
+  EXPECT_EQ(Cell(1, 10191), PLACEHOLDER_TEXT) << "no time";
+  table->FillOfferRow(1, &s, 100, 2, 500, reinterpret_cast<const BYTE*>(&o), nullptr, 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(QGbkToUtf8(Cell(1, 10182).c_str()), "大连");
+  EXPECT_EQ(Cell(1, 10160), "+3");
+  o.time = 3600 * 5 + 61;  // a time of day in 1970 (UTC runs)
+  setenv("TZ", "UTC", 1);
+  tzset();
+  table->FillOfferRow(1, &s, 100, 2, 500, reinterpret_cast<const BYTE*>(&o), nullptr, 0, CELL_FLAGS_ANSWER);
+  EXPECT_EQ(Cell(1, 10191), "5:1:1");
+  GridTableHome::Remove("Setting/PriceOffer_Code.ini");
+}
+
+// ---- Requests ----
+
+class ListedTableTest : public QuoteTableTest {
+ protected:
+  void SetUp() override {
+    QuoteTableTest::SetUp();
+    AddMarket(0x1101, 1000, {{"600000", 10000}, {"600004", 20000}, {"600006", 5000}});
+    AddMarket(0x2100, 1000, {{"00005", 60000}});
+    AddMarket(0x5500, 100, {{"GC", 200000}});
+  }
+  void ListStocks(std::vector<StockRecord*> stocks, int rows) {
+    ShowColumns({10073, 10058, 10047, 10049, 10057, 10122}, rows);
+    table->SetStocksFromArray(stocks.data(), (int)stocks.size());
+    for (int r = 1; r <= (int)stocks.size() && r <= rows; ++r) table->RefreshRowCells(r, nullptr, 1);
+  }
+  StockKey KeyAt(const BYTE* p, int entry) {
+    StockKey key;
+    std::memcpy(&key, p + 20 + 8 * entry, 8);
+    return key;
+  }
+};
+
+TEST_F(ListedTableTest, BuildReportRequestListsTheSecuritiesInOrder) {
+  CPtrArray stocks, out;
+  stocks.Add(Listed(0x1101, "600000"));
+  stocks.Add(nullptr);
+  stocks.Add(Listed(0x1101, "600004"));
+  int n = 0;
+  BYTE* p = BuildReportRequest(&stocks, 7, &n, 42, &out);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(n, 20 + 24);
+  std::vector<BYTE> expected(44, 0);
+  Put(expected, 0, WORD(0x0201)), Put(expected, 2, BYTE(7)), Put(expected, 4, INT32(42)), Put(expected, 16, SHORT(3));
+  std::memcpy(expected.data() + 20, &Listed(0x1101, "600000")->m_Key, 8);
+  std::memcpy(expected.data() + 36, &Listed(0x1101, "600004")->m_Key, 8);
+  EXPECT_EQ(std::vector<BYTE>(p, p + n), expected);
+  EXPECT_EQ(out.GetSize(), 2);
+  FreeRequestPacket(p);
+  CPtrArray none;
+  EXPECT_EQ(BuildReportRequest(&none, 7, &n, 42, nullptr), nullptr);
+  EXPECT_EQ(n, 0);
+}
+
+TEST_F(ListedTableTest, VisibleRowsRequestStartsWithTheHeadingRowsZeroEntry) {
+  ListStocks({Listed(0x1101, "600000"), Listed(0x1101, "600004")}, 2);
+  int n = 0;
+  CPtrArray stocks;
+  BYTE* p = table->BuildRowRequests(nullptr, 9, &n, -1, &stocks, nullptr, nullptr);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(n, 20 + 8 * 3);
+  RequestHeader h;
+  std::memcpy(&h, p, sizeof h);
+  EXPECT_EQ(h.m_wType, 0x0201);
+  EXPECT_EQ(h.m_cSequence, 9);
+  EXPECT_EQ(h.m_lRequester, table->GetRequesterKey());
+  EXPECT_EQ(h.m_nCount, 3);
+  EXPECT_EQ(h.m_wOption, 6);
+  EXPECT_EQ(h.m_Key, Listed(0x1101, "600000")->m_Key);
+  EXPECT_TRUE(KeyAt(p, 0).IsEmpty());
+  EXPECT_EQ(KeyAt(p, 1), Listed(0x1101, "600000")->m_Key);
+  EXPECT_EQ(KeyAt(p, 2), Listed(0x1101, "600004")->m_Key);
+  EXPECT_EQ(stocks.GetSize(), 2);
+  FreeRequestPacket(p);
+}
+
+TEST_F(ListedTableTest, MixedBlockAsksEachConnectionApart) {
+  ListStocks({Listed(0x1101, "600000"), Listed(0x2100, "00005"), Listed(0x5500, "GC")}, 3);
+  PageParams params{};
+  params.selector = 0x300;
+  table->SetPageParams(&params);
+  CPtrArray requests;
+  CWordArray lengths;
+  int n = 0;
+  BYTE* pLast = table->BuildRowRequests(nullptr, 1, &n, -1, nullptr, &requests, &lengths);
+  ASSERT_NE(pLast, nullptr);
+  requests.Add(pLast);
+  lengths.Add((WORD)n);
+  ASSERT_EQ(requests.GetSize(), 3);  // quotes, Hong Kong, overseas
+  std::vector<std::pair<WORD, std::string>> firsts, extras;
+  for (INT_PTR i = 0; i < requests.GetSize(); ++i) {
+    auto* p = static_cast<BYTE*>(requests[i]);
+    RequestHeader h;
+    std::memcpy(&h, p, sizeof h);
+    EXPECT_EQ(h.m_nCount, 2);
+    EXPECT_EQ(lengths[i], 36);
+    StockKey first = KeyAt(p, 0), extra = KeyAt(p, 1);
+    firsts.push_back({first.m_wMarketType, (LPCSTR)first.GetCode().Trim()});
+    extras.push_back({extra.m_wMarketType, (LPCSTR)extra.GetCode().Trim()});
+    FreeRequestPacket(p);
+  }
+  EXPECT_EQ(firsts, (std::vector<std::pair<WORD, std::string>>{{0x1101, "600000"}, {0x2100, "00005"}, {0x5500, "GC"}}));
+  EXPECT_EQ(extras, (std::vector<std::pair<WORD, std::string>>{{0, ""}, {0, ""}, {0x5C00, "XGX"}}));
+}
+
+class PagedTableTest : public ListedTableTest {
+ protected:
+  void Page(WORD marketType, int selector, std::vector<StockRecord*> stocks) {
+    ShowColumns({10073, 10058, 10047, 10049, 10057, 10122}, 0);
+    PageParams params{};
+    params.selector = selector;
+    params.stock.m_wMarketType = marketType;
+    table->SetPageParams(&params);
+    table->SetPaged(TRUE);
+    table->SetStocksFromArray(stocks.data(), (int)stocks.size());
+    table->Relayout(FALSE);
+    table->Paginate((int)stocks.size() + 1, -1, 0);
+  }
+  BYTE* SortRequest(int column, int* n) {
+    table->SetSortColumn(table->ColumnIndexOfId(column));
+    table->SetSortAscending(FALSE);
+    return table->BuildRowRequests(nullptr, 3, n, -1, nullptr, nullptr, nullptr);
+  }
+};
+
+TEST_F(PagedTableTest, SortedPageRequestsByKind) {
+  std::vector<StockRecord*> stocks = {Listed(0x1101, "600000"), Listed(0x1101, "600004"), Listed(0x1101, "600006")};
+  FinanceRecord finance{};
+  finance.m_fValues[11157 - 11148 - 1] = 5000.0f;
+  SetFinanceData(&stocks[1]->m_Key, finance);
+
+  Page(0x1101, 0x100, stocks);
+  int n = 0;
+  BYTE* p = SortRequest(10057, &n);
+  ASSERT_NE(p, nullptr);
+  SortPageRequestHead head;
+  std::memcpy(&head, p, sizeof head);
+  EXPECT_EQ(n, 20 + 8 * 3);
+  EXPECT_EQ(head.header.m_wType, 0x0203);
+  EXPECT_EQ(head.header.m_nCount, 3);
+  EXPECT_EQ(head.kind, 0x1101);
+  EXPECT_EQ(head.first, 0);
+  EXPECT_EQ(head.pageSize, 3);
+  EXPECT_EQ(head.descending, 1);
+  EXPECT_EQ(head.column, 10057);
+  EXPECT_EQ(head.listCount, 0);
+  FreeRequestPacket(p);
+
+  // Turnover lists one float per security: the circulating shares, 0 where missing.
+  p = SortRequest(10122, &n);
+  ASSERT_NE(p, nullptr);
+  std::memcpy(&head, p, sizeof head);
+  EXPECT_EQ(head.listCount, 3);
+  EXPECT_EQ(head.header.m_nCount, 3 + 2);
+  std::vector<float> floats(3);
+  std::memcpy(floats.data(), p + 36, 12);
+  EXPECT_EQ(floats[0], 0.0f);
+  EXPECT_GT(floats[1], 0.0f);
+  EXPECT_EQ(floats[2], 0.0f);
+  FreeRequestPacket(p);
+
+  // A user block sends its list.
+  Page(0, 0x300, stocks);
+  p = SortRequest(10049, &n);
+  ASSERT_NE(p, nullptr);
+  std::memcpy(&head, p, sizeof head);
+  EXPECT_EQ(head.kind, SORT_KIND_LIST);
+  EXPECT_EQ(head.listCount, 3);
+  EXPECT_EQ(head.header.m_nCount, 3 + 3);
+  StockKey key;
+  std::memcpy(&key, p + 36 + 16, 8);
+  EXPECT_EQ(key, stocks[2]->m_Key);
+  FreeRequestPacket(p);
+}
+
+TEST_F(PagedTableTest, NameSortIsLocalAndAsksOnlyForTheRows) {
+  std::vector<StockRecord*> stocks = {Listed(0x1101, "600004"), Listed(0x1101, "600000"), Listed(0x1101, "600006")};
+  Page(0x1101, 0x100, stocks);
+  table->SetSortColumn(table->ColumnIndexOfId(10058));
+  table->SetSortAscending(TRUE);
+  int n = 0;
+  BYTE* p = table->BuildRowRequests(nullptr, 3, &n, -1, nullptr, nullptr, nullptr);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(*reinterpret_cast<WORD*>(p), 0x0201);
+  FreeRequestPacket(p);
+  EXPECT_EQ(table->GetRowStockAt(1), stocks[1]);
+  EXPECT_EQ(Cell(1, 10058), "600000");
+  EXPECT_EQ(Cell(3, 10058), "600006");
+}
+
+// ---- Answers and pushes ----
+
+std::vector<BYTE> QuoteEntry(const StockRecord* s, INT32 price, int blockSize) {
+  std::vector<BYTE> e(32 + blockSize, 0);
+  std::memcpy(e.data(), &s->m_Key, 8);
+  Put(e, 32, price), Put(e, 44, price);
+  if (blockSize == 96) Put(e, 32 + 40, s->m_lPrevClose);
+  return e;
+}
+
+std::vector<BYTE> Answer(WORD type, INT32 requester, SHORT count, std::initializer_list<std::vector<BYTE>> entries,
+                         WORD option = 0) {
+  std::vector<BYTE> a(20, 0);
+  Put(a, 0, type), Put(a, 4, requester), Put(a, 16, count), Put(a, 18, option);
+  Put(a, 2, GetPacketSequence());
+  for (const auto& e : entries) a.insert(a.end(), e.begin(), e.end());
+  return a;
+}
+
+void Deliver(CKPGridTable* table, const std::vector<BYTE>& answer, int length = -1) {
+  CommNotify notify{};
+  notify.code = COMM_COMPLETE;
+  notify.data = answer.data();
+  notify.total = notify.done = length < 0 ? (DWORD)answer.size() : (DWORD)length;
+  table->OnAnswer(0, reinterpret_cast<LPARAM>(&notify));
+}
+
+TEST_F(ListedTableTest, AnswersFillTheirRowsAndEndAtBadEntries) {
+  StockRecord* a = Listed(0x1101, "600000");
+  StockRecord* b = Listed(0x2100, "00005");
+  StockRecord* c = Listed(0x1101, "600004");
+  ListStocks({a, b, c}, 3);
+  const INT32 me = table->GetRequesterKey();
+  // A mixed answer read by the entries' own sizes.
+  Deliver(table.get(), Answer(0x0201, me, 4, {QuoteEntry(a, 10500, 112), QuoteEntry(b, 61000, 108), QuoteEntry(c, 19000, 112)}));
+  EXPECT_EQ(Cell(1, 10049), "+10.50");
+  EXPECT_EQ(Cell(2, 10049), "+61.000");  // Hong Kong prices show three decimals
+  EXPECT_EQ(Cell(3, 10049), "-19.00");
+  // Another requester's answer is not ours.
+  Deliver(table.get(), Answer(0x0201, me + 1000, 2, {QuoteEntry(a, 9000, 112)}));
+  EXPECT_EQ(Cell(1, 10049), "+10.50");
+  // An entry of a market without a quote block ends the walk.
+  StockRecord unknown;
+  unknown.m_Key.Set(0x7100, "ZZ");
+  Deliver(table.get(), Answer(0x0201, me, 3, {QuoteEntry(a, 9900, 112), QuoteEntry(&unknown, 1, 112)}));
+  EXPECT_EQ(Cell(1, 10049), "-9.90");
+  // A truncated answer fills what arrived whole.
+  auto truncated = Answer(0x0201, me, 3, {QuoteEntry(a, 10100, 112), QuoteEntry(c, 21000, 112)});
+  Deliver(table.get(), truncated, (int)truncated.size() - 10);
+  EXPECT_EQ(Cell(1, 10049), "+10.10");
+  EXPECT_EQ(Cell(3, 10049), "-19.00");
+}
+
+TEST_F(PagedTableTest, SortedPageTakesTheServersOrderAndItsTotal) {
+  StockRecord* a = Listed(0x1101, "600000");
+  StockRecord* b = Listed(0x1101, "600004");
+  StockRecord* c = Listed(0x1101, "600006");
+  Page(0x1101, 0x100, {a, b});
+  StockRecord stranger;
+  stranger.m_Key.Set(0x1101, "999999");
+  const INT32 me = table->GetRequesterKey();
+  // The server's list has three; the unknown security takes no row.
+  Deliver(table.get(), Answer(0x0203, me, 4,
+                              {QuoteEntry(c, 6000, 112), QuoteEntry(&stranger, 1, 112), QuoteEntry(a, 10100, 112),
+                               QuoteEntry(b, 20000, 112)},
+                              3));
+  EXPECT_EQ(table->GetRowStocks().GetSize(), 4);
+  EXPECT_EQ(Cell(1, 10058), "600006");
+  EXPECT_EQ(Cell(1, 10073), "1");
+  EXPECT_EQ(Cell(1, 10049), "+6.00");
+  EXPECT_EQ(Cell(2, 10058), "600000");
+  EXPECT_EQ(Cell(2, 10073), "2");
+  EXPECT_EQ(Cell(3, 10058), "600004");
+  EXPECT_EQ(Cell(3, 10049), " 20.00");
+}
+
+TEST_F(ListedTableTest, PushesFlashTheirRowsForHalfASecond) {
+  QScopedFakeClock clock;
+  StockRecord* a = Listed(0x1101, "600000");
+  ListStocks({a}, 1);
+  Deliver(table.get(), Answer(0x0201, table->GetRequesterKey(), 2, {QuoteEntry(a, 10000, 112)}));
+  EXPECT_EQ(Cell(1, 10049), " 10.00");
+  auto push = Answer(0x0A01, 0, 1, {QuoteEntry(a, 10300, 112)});
+  Deliver(table.get(), push);
+  EXPECT_EQ(Cell(1, 10049), "+10.30");
+  EXPECT_EQ(table->m_flashingRows.count(1), 1u);
+  clock.Advance(499);
+  Pump();
+  EXPECT_EQ(table->m_flashingRows.count(1), 1u);
+  clock.Advance(1);
+  Pump();
+  EXPECT_EQ(table->m_flashingRows.count(1), 0u);
+}
+
+TEST_F(ListedTableTest, RowsFromAHundredOnDoNotFlash) {
+  StockRecord* a = Listed(0x1101, "600000");
+  std::vector<StockRecord*> stocks(100, Listed(0x1101, "600004"));
+  stocks.push_back(a);
+  ShowColumns({10058, 10049}, 101);
+  table->SetStocksFromArray(stocks.data(), (int)stocks.size());
+  for (int r = 1; r <= 101; ++r) table->RefreshRowCells(r, nullptr, 1);
+  table->SetRowHeightRange(1, -1, 4);  // every row in sight
+  Deliver(table.get(), Answer(0x0A01, 0, 1, {QuoteEntry(a, 10300, 112)}));
+  EXPECT_EQ(Cell(101, 10049), "+10.30");
+  EXPECT_TRUE(table->m_flashingRows.empty());
+}
+
+TEST_F(ListedTableTest, QueueFiguresAndCorrelations) {
+  StockRecord* a = Listed(0x1101, "600000");
+  ListStocks({a}, 1);
+  table->AddCatalogueColumns(10138);
+  table->AddCatalogueColumns(10128);
+  table->AddCatalogueColumns(10130);
+  ShowColumns({}, 1);
+  table->RefreshRowCells(1, nullptr, 1);
+  const INT32 me = table->GetRequesterKey();
+  auto queue = [&](WORD kind, std::vector<BYTE> record) {
+    std::vector<BYTE> q(24, 0);
+    Put(q, 0, WORD(0x0509)), Put(q, 2, GetPacketSequence()), Put(q, 4, me), Put(q, 16, kind), Put(q, 20, INT32(1));
+    q.insert(q.end(), record.begin(), record.end());
+    return q;
+  };
+  std::vector<BYTE> main(20, 0), orders(18, 0);
+  std::memcpy(main.data(), &a->m_Key, 8), std::memcpy(orders.data(), &a->m_Key, 8);
+  Put(main, 8, INT32(321));
+  Put(orders, 8, SHORT(-7));
+  Deliver(table.get(), queue(102, main));
+  EXPECT_EQ(Cell(1, 10138), "");
+  Deliver(table.get(), queue(100, main));
+  EXPECT_EQ(Cell(1, 10138), "321");
+  Deliver(table.get(), queue(101, orders));
+  EXPECT_EQ(Cell(1, 10130), "-7");
+  EXPECT_EQ(Cell(1, 10128), "");
+
+  // The correlation entry: gold's own row always shows 1.000.
+  AddMarket(0x5C00, 100, {{"XAU", 100}, {"XAG", 100}});
+  StockRecord* xau = Listed(0x5C00, "XAU");
+  StockRecord* xag = Listed(0x5C00, "XAG");
+  ListStocks({xau, xag}, 2);
+  table->AddCatalogueColumns(11324);
+  ShowColumns({}, 2);
+  table->RefreshRowCells(1, nullptr, 1);
+  table->RefreshRowCells(2, nullptr, 1);
+  if (table->ColumnIndexOfId(11324) < 0) GTEST_SKIP() << "no correlation column in the catalogue";
+  StockRecord xgx;
+  xgx.m_Key.Set(0x5C00, "XGX");
+  auto entry = QuoteEntry(&xgx, 0, 96);
+  Put(entry, 32 + 12, INT32(1000 + 875));
+  Deliver(table.get(), Answer(0x0201, me, 1, {entry}));
+  EXPECT_EQ(Cell(1, 11324), " 1.000");
+  EXPECT_EQ(Cell(2, 11324), "-0.875");
+}
+
+TEST_F(ListedTableTest, FinanceCellsShowThreeDecimalsWithARoomForTheSign) {
+  StockRecord* a = Listed(0x1101, "600006");
+  FinanceRecord finance{};
+  finance.m_fValues[11195 - 11160 - 1] = -0.5f;
+  SetFinanceData(&a->m_Key, finance);
+  ShowColumns({10058, 11195}, 1);
+  table->SetStocksFromArray(&a, 1);
+  table->RefreshRowCells(1, nullptr, 1);
+  EXPECT_EQ(Cell(1, 11195), " -0.500");
+  finance.m_fValues[11195 - 11160 - 1] = 0;
+  SetFinanceData(&a->m_Key, finance);
+  table->RefreshRowCells(1, nullptr, 1);
+  EXPECT_EQ(Cell(1, 11195), "");
+}
+
+// ---- Sort, pages, timers and headings ----
+
+TEST_F(PagedTableTest, RowNumbersCountFromThePagesFirstIndex) {
+  std::vector<StockRecord*> stocks(90, Listed(0x1101, "600000"));
+  Page(0x1101, 0x100, stocks);
+  CGridRowPage page{61, 90};
+  table->ReloadAllRows(&page);
+  EXPECT_EQ(Cell(1, 10073), "61");
+  table->SetCurrentPageIndex(-1);
+  table->OnSortDone();
+  EXPECT_EQ(Cell(1, 10073), "1");
+}
+
+TEST_F(PagedTableTest, ClearSortReloadsWithoutTouchingTheParameters) {
+  Page(0x1101, 0x100, {Listed(0x1101, "600000")});
+  PageParams before = table->GetPageParams();
+  EXPECT_FALSE(table->ClearSort());
+  table->SetSortColumn(table->ColumnIndexOfId(10057));
+  EXPECT_TRUE(table->ClearSort());
+  EXPECT_TRUE(table->reloadedAsNew);
+  EXPECT_EQ(std::memcmp(&before, &table->GetPageParams(), sizeof before), 0);
+  EXPECT_EQ(table->GetSortColumn(), -1);
+  EXPECT_FALSE(table->m_bForceReload);
+}
+
+TEST_F(PagedTableTest, AutoScrollWrapsAroundThePages) {
+  QScopedFakeClock clock;
+  std::vector<StockRecord*> stocks(200, Listed(0x1101, "600000"));
+  Page(0x1101, 0x100, stocks);
+  ASSERT_GT(table->GetPageCount(), 1);
+  table->SetCurrentPageIndex(table->GetPageCount() - 1);
+  table->StartAutoScroll(3);
+  clock.Advance(1000);
+  Pump();
+  EXPECT_EQ(table->GetCurrentPageIndex(), 0) << "down from the last page goes to the first";
+  table->StartAutoScroll(2);
+  clock.Advance(1000);
+  Pump();
+  EXPECT_EQ(table->GetCurrentPageIndex(), table->GetPageCount() - 1) << "up from the first goes to the last";
+  table->StartAutoScroll(-1);
+}
+
+TEST_F(QuoteTableTest, TabHeadingsBySavedTextAndMarket) {
+  CWinApp* app = AfxGetApp();
+  const char* section = "\xB1\xA8\xB1\xED" "TAB\xB6\xD4\xD3\xA6\xB5\xC4\xCC\xA7\xCD\xB7";
+  struct Case {
+    WORD type;
+    int selector;
+    const char* saved;
+    const char* heading;
+    int result;
+  } cases[] = {
+      {0x2100, 0x100, "", "港股", 0},    {0x1104, 0x100, "", "基金", 0},   {0x1103, 0x100, "", "债券", 0},
+      {0x4100, 0x100, "", "期货", 0},    {0x8100, 0x100, "", "外汇", 0},   {0x1101, 0x300, "", "股票", 0},
+      {0x2100, 0x100, "缺省", "港股", 0}, {0x2100, 0x100, "自选", "自选", 1},
+  };
+  table->SetTabKey("tab1");
+  for (const Case& c : cases) {
+    PageParams params{};
+    params.selector = c.selector;
+    params.stock.m_wMarketType = c.type;
+    table->SetPageParams(&params);
+    app->WriteProfileString(section, "tab1", G(c.saved).c_str());
+    CString text;
+    EXPECT_EQ(table->ReportTabHeadings(text, nullptr), c.result) << c.heading;
+    EXPECT_EQ(QGbkToUtf8((LPCSTR)text), c.heading);
+  }
+  table->SetTabKey("");
+  CString text;
+  EXPECT_EQ(table->ReportTabHeadings(text, nullptr), 0);
+}
+
+TEST_F(QuoteTableTest, SerializeKeepsColumnSetAndTabKey) {
+  table->SetTabKey("tab7");
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    table->Serialize(ar);
+  }
+  file.SeekToBegin();
+  CQuoteTable other;
+  CArchive ar(&file, CArchive::load);
+  other.Serialize(ar);
+  EXPECT_EQ(std::string((LPCSTR)other.GetTabKey()), "tab7");
+  EXPECT_TRUE(other.GetColumnSetName().IsEmpty());
+}
+
+}  // namespace

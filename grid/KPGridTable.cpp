@@ -159,7 +159,8 @@ void CKPGridTable::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CKPGridTable::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  (void)nChar, (void)nRepCnt, (void)nFlags;
+  (void)nRepCnt, (void)nFlags;
+  OnGridSysKey(nChar);
   Default();
 }
 void CKPGridTable::OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -170,7 +171,7 @@ void CKPGridTable::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
   (void)nChar, (void)nRepCnt, (void)nFlags;
   Default();
 }
-void CKPGridTable::OnContextMenu(CWnd* pWnd, CPoint point) { (void)pWnd, (void)point; }
+void CKPGridTable::OnContextMenu(CWnd* pWnd, CPoint point) { ContextMenuAtCursor(pWnd, point); }
 void CKPGridTable::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
   (void)lpwndpos;
   Default();

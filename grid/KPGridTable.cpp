@@ -933,7 +933,7 @@ void CKPGridTable::FormatSignedNumber(int value, int reference, int divisor, sho
   ::FormatSignedNumber(value, reference, divisor, digits, buffer, size, flags);
 }
 
-void CKPGridTable::PaintChangedCell(int, int, LPCSTR, int) {}
+void CKPGridTable::PaintChangedCell(int, int, LPCSTR, LPARAM) {}
 
 namespace {
 

@@ -127,6 +127,18 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   int m_nLastContextMenu = 0;
   GridDropRecord m_dropRecord{};
 
+  // ---- Until the requests, answers and sorting of the report table land ----
+  // (KPGridTableInterim.cpp; their real forms replace these lines.)
+  virtual int RequestSortPage(int nColumn, int nMode, BOOL bRepeat);
+  virtual BYTE* BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLength, int nMode, CPtrArray* pStocks,
+                                 CPtrArray* pRequests, CWordArray* pLengths);
+  void ClearRowStocks();
+  void StartAutoScroll(int nMode);
+  virtual int ReportTabHeadings(CString& strText, CString* pUnused);
+  void SetTabKey(LPCSTR key) { m_tabKey = key ? key : ""; }
+  CString GetTabKey() const { return m_tabKey; }
+  void Serialize(CArchive& ar) override;
+
   // ---- The column catalogue ----
   static CColumnDef* GetColumnDef(WORD wId) { return LookupColumnDef(wId); }
   // Signed number texts (see chartlib/display/NumberFormat.h).
@@ -194,7 +206,7 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   virtual void SaveTabHeading(LPCSTR text);
   virtual void ColumnSetListMenu(CMenu* pMenu, int nUnused);
   // The quote report paints a pushed change before the text is set; nothing in the base.
-  virtual void PaintChangedCell(int nRow, int nCol, LPCSTR text, int nColourStyle);
+  virtual void PaintChangedCell(int nRow, int nCol, LPCSTR text, LPARAM colours);
   // TRUE for the quote report grid, whose header offers the column sets.
   virtual BOOL IsQuoteReportGrid() { return FALSE; }
 

@@ -68,9 +68,9 @@ CKPChildFrame* FrameOf(CWnd* pWnd) {
 
 // ---- Host view ----
 
+// The drop window may be any page view its table window was given; a host is a page view of
+// embedded tables.
 BOOL CKPGridTable::HasHostView() {
-  if (IsLiveWindow(m_pDropWnd)) return TRUE;
-  m_pDropWnd = nullptr;
   for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent()) {
     auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pWnd);
     if (!pView) continue;
@@ -156,7 +156,7 @@ void CKPGridTable::OnRButtonUp(UINT nFlags, CPoint point) {
     HeaderContextMenu(GetItemText(cell.row, cell.col), screen.x, screen.y);
     return;
   }
-  if (HasHostView()) {
+  if (HasHostView() || IsLiveWindow(DYNAMIC_DOWNCAST(CViewCutPage, m_pDropWnd))) {
     auto* pView = static_cast<CViewCutPage*>(m_pDropWnd);
     CPoint screen;
     ::GetCursorPos(&screen);

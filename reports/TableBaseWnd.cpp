@@ -112,9 +112,16 @@ void CTableBaseWnd::ClearTabs(BOOL bDeleteGrid) {
     // A grid whose job is still running is stopped first, so that the job writes no more
     // into it; a window that refuses to go is logged and the grid deleted all the same.
     pGrid->StopBackgroundJob();
-    if (IsLive(pGrid) && !pGrid->DestroyWindow())
-      WriteQuelboError("TableBaseWnd", 961, "\xC9\xBE\xB3\xFD\xB1\xED\xB8\xF1\xB4\xED\xCE\xF3");  // 删除表格错误
-    if (!pGrid->GetSafeHwnd() || !pGrid->m_bAutoDelete) delete pGrid;
+    if (IsLive(pGrid)) {
+      // A grid that deletes itself with its window is gone once the window is.
+      const BOOL bDeletesItself = pGrid->m_bAutoDelete;
+      if (pGrid->DestroyWindow()) {
+        if (bDeletesItself) pGrid = nullptr;
+      } else {
+        WriteQuelboError("TableBaseWnd", 961, "\xC9\xBE\xB3\xFD\xB1\xED\xB8\xF1\xB4\xED\xCE\xF3");  // 删除表格错误
+      }
+    }
+    delete pGrid;
   }
   m_TabEntries.RemoveAll();
 }

@@ -53,18 +53,19 @@ TEST_F(GridKeys, AHostThatTakesAKeySwallowsItAndMayRewriteIt) {
   auto* pGrid = new CGridTableReport;
   ASSERT_TRUE(pGrid->Create(CRect(0, 0, 300, 200), &host, 8, 0x50810000));
   struct Case {
+    UINT key;
     LRESULT answer;
     INT32 rewrite;
     int scrollMode;
-  } cases[] = {{1, 0, -1}, {0, VK_SUBTRACT, 3}, {0, 0, -1}};
+  } cases[] = {{VK_SUBTRACT, 1, 0, -1}, {'A', 0, VK_SUBTRACT, 3}, {'A', 0, 0, -1}, {VK_SUBTRACT, 0, 0, 3}};
   for (const Case& c : cases) {
     pGrid->StartAutoScroll(-1);
     host.answer = c.answer;
     host.rewrite = c.rewrite;
-    pGrid->OnGridKey(VK_SUBTRACT + (c.rewrite ? 1 : 0), 1, 0);
-    EXPECT_EQ(c.scrollMode, pGrid->GetAutoScrollMode()) << c.answer << " " << c.rewrite;
+    pGrid->OnGridKey(c.key, 1, 0);
+    EXPECT_EQ(c.scrollMode, pGrid->GetAutoScrollMode()) << c.key << " " << c.answer << " " << c.rewrite;
   }
-  EXPECT_EQ(3u, host.offered.size());
+  EXPECT_EQ(4u, host.offered.size());
   pGrid->DestroyWindow();
 }
 

@@ -500,7 +500,7 @@ void CKPGridCtrl::DeleteAll(BOOL bRedraw) {
 
 // ---- Texts and items ----
 
-BOOL CKPGridCtrl::SetItemText(int nRow, int nCol, LPCSTR text, UINT flags, int nHint) {
+BOOL CKPGridCtrl::SetItemText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM nHint) {
   if (m_bVirtualRows) return FALSE;
   CGridCell* pCell = GetCell(nRow, nCol);
   if (!pCell) return FALSE;
@@ -757,7 +757,7 @@ CGridColumn* CKPGridCtrl::GetColumnDefAt(int) { return nullptr; }
 void CKPGridCtrl::FillStaticCell(int, int, CGridCell*, StockRecord*, int, int, CDC*) {}
 int CKPGridCtrl::RefreshRowCells(int, StockRecord*, DWORD) { return 0; }
 void CKPGridCtrl::RefreshVisibleRows() {}
-int CKPGridCtrl::FindRowByKey(const StockKey*, int*) { return 0; }
+StockRecord* CKPGridCtrl::FindRowByKey(const StockKey*, int*) { return nullptr; }
 void CKPGridCtrl::ReloadAllRows(CGridRowPage*) {}
 void CKPGridCtrl::FillRows(int, BOOL) {}
 int CKPGridCtrl::RemoveColumnAt(int) { return 0; }

@@ -195,7 +195,9 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   BOOL DeleteRow(int nRow);
   void DeleteDataRows();
   void DeleteAll(BOOL bRedraw);
-  BOOL SetItemText(int nRow, int nCol, LPCSTR text, UINT flags = 0, int nHint = 0);
+  // Flag 4 redraws the cell (and the row's fixed cells) at once, `hint` being the change record
+  // (a CGridChangeRecord*) the drawing shows it with, or 0.
+  BOOL SetItemText(int nRow, int nCol, LPCSTR text, UINT flags = 0, LPARAM hint = 0);
   BOOL GetItem(CGridColumn* pItem);
   BOOL GetItemEx(CGridColumn* pItem, CGridColumn* pColumn, DWORD* pAlignSource);
   BOOL SetItem(const CGridColumn* pItem);
@@ -358,7 +360,7 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
                               CDC* pDC);
   virtual int RefreshRowCells(int nRow, StockRecord* pRecord, DWORD flags);
   virtual void RefreshVisibleRows();
-  virtual int FindRowByKey(const StockKey* pKey, int* pRow);
+  virtual StockRecord* FindRowByKey(const StockKey* pKey, int* pRow);
   virtual void ReloadAllRows(CGridRowPage* pPage);
   virtual void FillRows(int nEnd, BOOL bAll);
   virtual int RemoveColumnAt(int nCol);

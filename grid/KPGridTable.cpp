@@ -116,13 +116,20 @@ void CGridColumn::SetAlignment(DWORD value, BOOL useCatalogue) {
 
 // ---- Construction ----
 
+namespace gridtable {
+INT32 RegisterTable(CKPGridTable* pTable);
+void UnregisterTable(INT32 lKey);
+}  // namespace gridtable
+
 CKPGridTable::CKPGridTable() : CKPGridCtrl(0, 0, 0, 0) {
+  m_lRequesterKey = gridtable::RegisterTable(this);
   BuildColumnCatalogue();
   LoadCursors();
   m_pageParams.Clear();
 }
 
 CKPGridTable::~CKPGridTable() {
+  gridtable::UnregisterTable(m_lRequesterKey);
   s_bDragging = FALSE;
   DeleteColumns(-1, -1);
   m_rowStocks.RemoveAll();
@@ -148,14 +155,6 @@ void CKPGridTable::OnDestroy() {
   }
   m_autoScrollMode = -1;
   KillTimer(TABLE_TIMER_AUTO_SCROLL);
-}
-
-void CKPGridTable::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == TABLE_TIMER_DEFER_LOAD && m_deferTimer) {
-    EndDeferredLoad();
-    return;
-  }
-  CKPGridCtrl::OnTimer(nIDEvent);
 }
 
 void CKPGridTable::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -187,8 +186,6 @@ LRESULT CKPGridTable::OnCommData(WPARAM wParam, LPARAM lParam) {
   OnAnswer(wParam, lParam);
   return 0;
 }
-
-int CKPGridTable::OnAnswer(WPARAM, LPARAM) { return 0; }
 
 void CKPGridTable::RefreshAllCells() {
   m_requestRowCount = m_requestFirstRow = m_requestEndRow = 0;
@@ -733,14 +730,7 @@ BOOL CKPGridTable::GetColumnDefInfo(CGridColumn* pColumn, CGridColumnDefInfo* pI
 
 // ---- Column sets ----
 
-CString CKPGridTable::GetTabHeading() { return m_columnSetName.IsEmpty() ? CString(kDefaultColumnSet) : m_columnSetName; }
-
 void CKPGridTable::SetColumnSetName(LPCSTR name) { m_columnSetName = name ? name : ""; }
-
-void CKPGridTable::SaveTabHeading(LPCSTR text) {
-  if (m_tabKey.IsEmpty() || HasHostView()) return;
-  if (CWinApp* pApp = AfxGetApp()) pApp->WriteProfileString("\xB1\xA8\xB1\xEDTAB\xB6\xD4\xD3\xA6\xB5\xC4\xCC\xA7\xCD\xB7", m_tabKey, text);  // "报表TAB对应的抬头"
-}
 
 int CKPGridTable::SelectColumnSet(LPCSTR name) {
   CString strName = name ? name : "";
@@ -946,7 +936,7 @@ int SetterColumn(CKPGridTable* pTable, int nCol, UINT flags) {
 }  // namespace
 
 int CKPGridTable::SetCellValue(int nRow, int nCol, int nValue, int nReference, int nDivisor, short nDigits,
-                               UINT flags, int nColourStyle) {
+                               UINT flags, LPARAM nColourStyle) {
   if (m_nCols == 0) return -1;
   nCol = SetterColumn(this, nCol, flags);
   if ((UINT)nCol >= (UINT)m_nCols) return 0;
@@ -958,7 +948,7 @@ int CKPGridTable::SetCellValue(int nRow, int nCol, int nValue, int nReference, i
   return 1;
 }
 
-int CKPGridTable::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, int nColourStyle) {
+int CKPGridTable::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM nColourStyle) {
   if (m_nCols == 0) return -1;
   nCol = SetterColumn(this, nCol, flags);
   if ((UINT)nCol >= (UINT)m_nCols) return -1;
@@ -976,7 +966,7 @@ int CKPGridTable::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, int n
 }
 
 int CKPGridTable::SetCellValueText(int nRow, int nCol, const double* pValue, int nReference, int nDivisor,
-                                   short nDigits, UINT flags, int nColourStyle) {
+                                   short nDigits, UINT flags, LPARAM nColourStyle) {
   if (m_nCols == 0) return -1;
   nCol = SetterColumn(this, nCol, flags);
   if ((UINT)nCol >= (UINT)m_nCols) return 0;

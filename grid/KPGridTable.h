@@ -5,7 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <vector>
+
+#include "core/tables/RealTimeRecords.h"
 
 #include "formula/batch/PageParams.h"
 #include "grid/ColumnCatalogue.h"
@@ -15,6 +18,8 @@
 
 class CMenu;
 class CKPGridTable;
+class CArchive;
+struct CommNotify;
 
 // The dialogs the table opens: the display fields (10002), the column properties (10003) and
 // the file name of a security-list export. Each answers IDOK or IDCANCEL; tests answer them.
@@ -56,10 +61,48 @@ constexpr UINT ID_GRID_LAST_COMMAND = 27474;
 // column, 0x40 the quote report paints the change first.
 enum : UINT {
   CELL_BY_ID = 0x01,
+  CELL_REDRAW = 0x04,
   CELL_BY_INDEX = 0x08,
   CELL_GROWS_WIDTH = 0x10,
+  CELL_COLOURED = 0x20,
   CELL_PAINT_CHANGE = 0x40,
 };
+// The flags of the quote fillers: an answer's cells, and a push's (redrawn with its colours).
+constexpr UINT CELL_FLAGS_ANSWER = 0x18;
+constexpr UINT CELL_FLAGS_PUSH = 0x3C;
+
+// The report table's timers besides the deferred load: the flash of a pushed row (the id is
+// the row, 1-99, 500 ms) and the automatic page turn.
+constexpr UINT_PTR TABLE_TIMER_FLASH_LAST = 99;
+constexpr UINT TABLE_FLASH_DELAY = 500;
+// The cell state of the focus row's cells after a refresh.
+constexpr UINT TABLE_FOCUS_ROW_STATE = 0x22;
+// The dispatcher options of the requests a stale sort makes the page frame collect.
+constexpr int TABLE_STALE_SORT_DISPATCH = 0x402;
+
+// Builds a 0x0201 request for the securities of a list (StockRecord*; null entries stay
+// zero): null and a length of 0 for an empty list. The non-null securities are appended to
+// `pOutList` when given; the caller owns the record (FreeRequestPacket).
+BYTE* BuildReportRequest(const CPtrArray* pStocks, BYTE cSequence, int* pLength, INT32 lRequester,
+                         CPtrArray* pOutList);
+
+// "PriceOffer_Code.ini" of the settings folder, which turns the code numbers of price-offer
+// records into texts.
+constexpr char kPriceOfferCodeFile[] = "PriceOffer_Code.ini";
+
+// The 24 fields of a price-offer record.
+#pragma pack(push, 1)
+struct PriceOfferRecord {
+  INT32 open, high, low, price, volume, openInterest;
+  INT32 bid, bidVolume, ask, askVolume;  // the second form: commerce and condition-1 codes in the volumes
+  INT32 settle, prevSettle, settlement, histHigh, histLow, upperLimit, lowerLimit, unused;
+  INT32 change;
+  INT32 time;   // seconds since 1970; 0 or less: none
+  INT32 place;  // the place or code number
+  INT32 openVolume, closeVolume, prevClose;
+};
+#pragma pack(pop)
+static_assert(sizeof(PriceOfferRecord) == 96);
 
 // A key record of the local sort: a security and its name or code.
 #pragma pack(push, 1)
@@ -192,11 +235,12 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   virtual int InsertColumn(CGridColumn* pColumn, int nIndex, BOOL bRedraw, int nUnused, const CGridColumn* pSource,
                            int nUnused2);
   virtual int AddCatalogueColumn(int nPosition, WORD wId);
+  // The colour argument is the change record of a push (a CGridChangeRecord*), or 0.
   virtual int SetCellValue(int nRow, int nCol, int nValue, int nReference, int nDivisor, short nDigits, UINT flags,
-                           int nColourStyle);
-  virtual int SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, int nColourStyle);
+                           LPARAM colours);
+  virtual int SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours);
   virtual int SetCellValueText(int nRow, int nCol, const double* pValue, int nReference, int nDivisor, short nDigits,
-                               UINT flags, int nColourStyle);
+                               UINT flags, LPARAM colours);
   virtual int ApplyStyleDefault(const PageParams* pParams, int nExtra);
   virtual void HeaderContextMenu(LPCSTR text, int x, int y);
   virtual void GridLineMenu(UINT nCommand);
@@ -209,6 +253,91 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   virtual void PaintChangedCell(int nRow, int nCol, LPCSTR text, LPARAM colours);
   // TRUE for the quote report grid, whose header offers the column sets.
   virtual BOOL IsQuoteReportGrid() { return FALSE; }
+
+  // ---- Requests, answers and pushes ----
+  void RequestRowData(int a, int b, int c, int d) override;
+  // Sorts by a column: on the server (0x0203), or locally for names, codes and finance
+  // columns; with nothing built and `bRepeat` the visible rows are requested instead.
+  virtual int RequestSortPage(int nColumn, int nMode, BOOL bRepeat);
+  // The request to send first (the caller owns it), or null; further requests are appended
+  // to the output arrays. Mode -1 leaves out the info request.
+  virtual BYTE* BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLength, int nMode, CPtrArray* pStocks,
+                                 CPtrArray* pRequests, CWordArray* pLengths);
+  // The kind of a 0x0203 request for a page and column: FALSE when the page is not sorted on
+  // the server; `pCount` the floats to list (turnover and price/earnings columns).
+  virtual BOOL GetSortRequestKind(PageParams* pParams, int nColumnId, int* pCount, WORD* pKind);
+  // Mode 1 every listed security, 2 the visible rows, others the selected rows (5 keeps the
+  // selection).
+  virtual int GetRequestStocks(CPtrArray& stocks, int nMode);
+  virtual void FillRowsFromPacket(const RequestHeader* pHeader, const BYTE* pFirst, int nCount, const CommNotify* pNotify);
+  virtual void FillSortedPage(const CommNotify* pUnused, const RequestHeader* pHeader, const CommNotify* pNotify);
+  virtual void OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, int nCount, const CommNotify* pNotify);
+  virtual void OnPacket0509(const CommNotify* pNotify);
+  virtual void FillQueueColumns(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
+                                const void* pHeader, const void* pRecord, LPARAM colours, UINT flags);
+  StockRecord* FindRowByKey(const StockKey* pKey, int* pRow) override;
+  virtual BOOL IsOwnAnswer(const RequestHeader* pHeader);
+  virtual BOOL IsCurrentCodeList(BYTE cSequence, WORD wType);
+  // In answers of {StockKey, int32 k, k x 24 bytes} entries: the byte offset of the security's
+  // entry from the first, -1 when absent (null: the focus row's security).
+  virtual int FindStockOffsetInPacket(const RequestHeader* pHeader, int nLength, const StockRecord* pStock);
+  // In quote answers: the index of the security's first entry (with `pCollect`, all of them
+  // and their count), -1 when absent.
+  virtual int FindStockRecordInPacket(const RequestHeader* pHeader, int nLength, const BYTE** ppEntry,
+                                      const StockRecord* pStock, CPtrArray* pCollect);
+  virtual BOOL IsStockInPacket(const RequestHeader* pHeader, const StockRecord* pStock);
+  // The correlation values of an "XGX" entry's block into column 11324.
+  void FillCorrelationColumn(const BYTE* pBlock, int nSize);
+  // The grid's requester key: a 32-bit id from the registry of report tables.
+  INT32 GetRequesterKey() const { return m_lRequesterKey; }
+  static CKPGridTable* FromRequesterKey(INT32 lKey);
+
+  // ---- Quote cells ----
+  virtual void FillRowByMarket(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
+                               const BYTE* pBlock, const BYTE* pCommon, LPARAM colours, UINT flags);
+  virtual void FillStockQuoteRow(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
+                                 const BYTE* pBlock, const BYTE* pCommon, LPARAM colours, UINT flags);
+  virtual void FillIndexQuoteRow(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
+                                 const BYTE* pBlock, const BYTE* pCommon, LPARAM colours, UINT flags);
+  virtual void FillFuturesQuoteRow(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
+                                   const BYTE* pBlock, const BYTE* pCommon, LPARAM colours, UINT flags);
+  virtual void FillForexQuoteRow(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
+                                 const BYTE* pBlock, const BYTE* pCommon, LPARAM colours, UINT flags);
+  virtual void FillHKQuoteRow(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
+                              const BYTE* pBlock, const BYTE* pCommon, LPARAM colours, UINT flags);
+  // Price-offer rows: `pData` is a PriceOfferRecord.
+  virtual void FillOfferRow(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
+                            const BYTE* pData, const void* pUnused, LPARAM colours, UINT flags);
+  virtual void FillOfferRowCoded(int nRow, StockRecord* pStock, int nDivisor, int nDecimals, int nReference,
+                                 const BYTE* pData, const void* pUnused, LPARAM colours, UINT flags);
+  void FillStaticCell(int nRow, int nCol, CGridCell* pCell, StockRecord* pRecord, int nListIndex, int nRedraw,
+                      CDC* pDC) override;
+  void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+
+  // ---- Sorting, row pages, timers and tab headings ----
+  virtual void SetSortKind(int nColumnId);
+  virtual void SetSortState(int nColumnId, BYTE byDirection);
+  BOOL ClearSort(int nReason = 0) override;
+  BOOL CanSortColumn(int nRow, int nCol) override;
+  void OnSortDone() override;
+  void ReloadAllRows(CGridRowPage* pPage) override;
+  int RefreshRowCells(int nRow, StockRecord* pRecord, DWORD flags) override;
+  void RefreshVisibleRows() override;
+  void ClearRowStocks();
+  // Refreshes only the alert-marker column of the page's rows.
+  void RefreshMarkerColumn(CGridRowPage* pPage);
+  // -1 off, 0 line up, 1 line down, 2 page up, 3 page down (2 and 3 at the set interval).
+  void StartAutoScroll(int nMode);
+  // 1 when the heading came from the column set or the profile, 0 for a default.
+  virtual int ReportTabHeadings(CString& strText, CString* pUnused);
+  virtual CString TabSettingsTitle();
+  void SetTabKey(LPCSTR key) { m_tabKey = key ? key : ""; }
+  CString GetTabKey() const { return m_tabKey; }
+  void Serialize(CArchive& ar) override;
+  // Starts the hosts' deferred timers.
+  void StartRedrawTimer(UINT nDelay);
+  void StartRequestTimer(UINT nDelay);
+  void StartDeferTimer(UINT nDelay, int nArgument);
 
   // ---- Columns ----
   int IndexesOfColumnId(int nId, CDWordArray& indexes);
@@ -261,6 +390,13 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   // Where a leading column goes among the present ones.
   int LeadingColumnPosition(WORD wId);
   void SetGridLineStyle(DWORD dwStyle, LPCSTR text);
+  // One automatic page-turn step.
+  void AutoScrollStep();
+  // Whether the page frame of the grid is the active one.
+  BOOL IsInActiveFrame();
+  // The walk over the quote entries of an answer; see the source.
+  template <class Visit>
+  void WalkQuoteEntries(const BYTE* pFirst, int nCount, int nAvailable, BOOL bFirstIsHeading, Visit visit);
   void LoadListRows(int nCount);
   void EndDeferredLoad();
   void LoadCursors();
@@ -287,6 +423,14 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   CString m_columnSetName;
   int m_sortKind = -1;
   void* m_linkedObject = nullptr;
+
+  INT32 m_lRequesterKey = 0;
+  // The rows that flash after a push, until their timers end.
+  std::set<int> m_flashingRows;
+  // The listed securities while they are sorted here.
+  CPtrArray m_localSortList;
+  // Set by ClearSort: the host reloads the page as a different one.
+  BOOL m_bForceReload = FALSE;
 
   int m_nContextColumn = -1;
   // The local sort's records of a name or code sort and the direction they are in.

@@ -6,3 +6,5 @@ void GetMarketInfoText(WORD wMarketType, LPCSTR, CString& strText) {
   LoadMarketInfoTexts(wMarketType, 1);
   strText.Empty();
 }
+
+LPCSTR GetMarketDisplayName(LPCSTR, WORD) { return nullptr; }

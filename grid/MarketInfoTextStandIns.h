@@ -9,3 +9,5 @@
 void LoadMarketInfoTexts(WORD wMarketType, int nMode);
 // The text under a key, empty when there is none.
 void GetMarketInfoText(WORD wMarketType, LPCSTR pszKey, CString& strText);
+// The display name a market keeps for a code, or null: no market keeps display names yet.
+LPCSTR GetMarketDisplayName(LPCSTR pszCode, WORD wMarketType);

@@ -372,7 +372,17 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
       b.m_lOpenInterest = q.openInterest;
       b.m_lBid = q.bid[0].price, b.m_dwBidVolume = q.bid[0].volume;
       b.m_lAsk = q.ask[0].price, b.m_dwAskVolume = q.ask[0].volume;
+      // The previous close stands for the previous settlement; today's settlement so far is
+      // the day's average; limits are ten percent either side.
+      b.m_lPrevSettle = q.prevClose;
+      const double unit = day.SubType().m_nPriceUnit > 0 ? day.SubType().m_nPriceUnit : 1;
+      b.m_lAverage = q.volume ? static_cast<INT32>(std::lround(q.amount * unit / q.volume)) : 0;
+      b.m_lSettle = b.m_lAverage;
       b.m_fAmount = amount;
+      b.m_lHistHigh = std::max(q.high, q.prevClose + q.prevClose / 4);
+      b.m_lHistLow = q.low ? std::min(q.low, q.prevClose - q.prevClose / 4) : q.prevClose - q.prevClose / 4;
+      b.m_lUpperLimit = q.prevClose + q.prevClose / 10;
+      b.m_lLowerLimit = q.prevClose - q.prevClose / 10;
       b.m_wHandSize = 10;
       AppendRecord(out, b);
       break;

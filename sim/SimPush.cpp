@@ -9,7 +9,7 @@
 // A subscription is answered at once with every one of its securities; later pushes carry
 // only what changed. Each push echoes its subscription's sequence, requester and routing.
 //
-//   --push-interval MS   milliseconds between two pushes (default 2000)
+//   --push-interval MS   milliseconds between two pushes (default 1000)
 //   --session-clock ...  the market model's clock (SimMarketDay.h); --session-start M
 #include <algorithm>
 #include <cstdlib>
@@ -141,7 +141,7 @@ class CSimPush : public CSimModule {
   }
 
   CSimServer* m_server = nullptr;
-  std::chrono::milliseconds m_interval{2000};
+  std::chrono::milliseconds m_interval{1000};
   SimClock::time_point m_due = SimClock::time_point::max();
   std::map<CSimConnection*, std::map<WORD, Subscription>> m_subscriptions;
 };

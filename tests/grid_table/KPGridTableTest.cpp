@@ -33,7 +33,7 @@ class CTestTable : public CKPGridTable {
   CTestTable() { m_bAutoDelete = 0; }
   int GetGridLineSettingKey() override { return 26188; }
   BOOL IsQuoteReportGrid() override { return TRUE; }
-  void PaintChangedCell(int nRow, int nCol, LPCSTR, int) override { painted.emplace_back(nRow, nCol); }
+  void PaintChangedCell(int nRow, int nCol, LPCSTR, LPARAM) override { painted.emplace_back(nRow, nCol); }
   std::vector<std::pair<int, int>> painted;
 };
 

@@ -170,18 +170,6 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   int m_nLastContextMenu = 0;
   GridDropRecord m_dropRecord{};
 
-  // ---- Until the requests, answers and sorting of the report table land ----
-  // (KPGridTableInterim.cpp; their real forms replace these lines.)
-  virtual int RequestSortPage(int nColumn, int nMode, BOOL bRepeat);
-  virtual BYTE* BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLength, int nMode, CPtrArray* pStocks,
-                                 CPtrArray* pRequests, CWordArray* pLengths);
-  void ClearRowStocks();
-  void StartAutoScroll(int nMode);
-  virtual int ReportTabHeadings(CString& strText, CString* pUnused);
-  void SetTabKey(LPCSTR key) { m_tabKey = key ? key : ""; }
-  CString GetTabKey() const { return m_tabKey; }
-  void Serialize(CArchive& ar) override;
-
   // ---- The column catalogue ----
   static CColumnDef* GetColumnDef(WORD wId) { return LookupColumnDef(wId); }
   // Signed number texts (see chartlib/display/NumberFormat.h).

@@ -89,8 +89,9 @@ BOOL CTableBaseWnd::IsTabCaptionUsed(LPCSTR caption) {
 }
 
 ReportTabRecord* CTableBaseWnd::ParseTabEntry(LPCSTR key, LPCSTR value, ReportTabRecord* pParent) {
+  // Fields are positional: an empty one keeps its place.
   CStringArray fields;
-  if (SplitText(CString(value), ";", fields) < 3) return nullptr;
+  if (SplitString(CString(value), ";", fields) < 3) return nullptr;
   auto* pRecord = new ReportTabRecord;
   pRecord->owner = this;
   pRecord->SetCaption(key);

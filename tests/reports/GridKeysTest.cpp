@@ -93,13 +93,11 @@ class WatchList : public GridKeys {
  protected:
   void SetUp() override {
     GridKeys::SetUp();
-    std::error_code ec;
-    std::filesystem::create_directories(std::string(LPCSTR(GetPathOfType(PATH_BLOCK, 0))), ec);
     m_pGrid = GridOfShanghaiA();
     ASSERT_TRUE(m_pGrid);
-    ASSERT_GE(m_pGrid->GetRowCount(), 6);
+    ASSERT_GE(m_pGrid->GetRowCount(), 5);
     CPtrArray all;
-    for (int r = 1; r <= 5; ++r) all.Add(m_pGrid->GetRowStock(r));
+    for (int r = 1; r < m_pGrid->GetRowCount(); ++r) all.Add(m_pGrid->GetRowStock(r));
     ASSERT_TRUE(RewriteBlockSafely("Mine", all));
     g_fnPageMessageBox = [this](LPCSTR text, UINT) {
       messages.push_back(text);
@@ -127,26 +125,30 @@ class WatchList : public GridKeys {
 };
 
 TEST_F(WatchList, DeletedRowsRewriteTheBlockInDisplayOrder) {
-  std::vector<std::string> expected = {m_pGrid->GetRowStock(2)->m_Key.GetCode().GetString(),
-                                       m_pGrid->GetRowStock(4)->m_Key.GetCode().GetString()};
-  for (int r : {1, 3, 5}) Select(r);
+  const int nRows = m_pGrid->GetRowCount();
+  std::vector<std::string> expected;
+  for (int r = 1; r < nRows; ++r)
+    if (r != 1 && r != 2 && r != 4) expected.push_back(m_pGrid->GetRowStock(r)->m_Key.GetCode().GetString());
+  for (int r : {1, 2, 4}) Select(r);
   CString name = "Mine";
   m_pGrid->DeleteSelectedRows(&name);
   EXPECT_EQ(expected, BlockCodes());
+  EXPECT_EQ(nRows - 3, m_pGrid->GetRowCount());
   EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(WatchList, AFailedRewriteKeepsTheBlock) {
   const std::vector<std::string> before = BlockCodes();
-  ASSERT_EQ(5u, before.size());
+  const int nRows = m_pGrid->GetRowCount();
+  ASSERT_EQ(size_t(nRows - 1), before.size());
   // The scratch block cannot be made: a folder stands in its place.
-  std::filesystem::create_directories(std::string(LPCSTR(GetPathOfType(PATH_BLOCK, 0))) + "Mine~new.blk");
+  ASSERT_TRUE(::CreateDirectory(GetPathOfType(PATH_BLOCK, 0) + "Mine~new.blk", nullptr));
   Select(1);
   CString name = "Mine";
   m_pGrid->DeleteSelectedRows(&name);
   EXPECT_EQ(before, BlockCodes());
   EXPECT_EQ(1u, messages.size());
-  EXPECT_EQ(6, m_pGrid->GetRowCount());  // the rows stay as the block does
+  EXPECT_EQ(nRows, m_pGrid->GetRowCount());  // the rows stay as the block does
 }
 
 TEST_F(GridKeys, ABlockSecurityOpensItsBlockReportNotAPage) {

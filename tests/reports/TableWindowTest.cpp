@@ -70,13 +70,14 @@ TEST_F(TableWindow, TheSplitterKeepsTheBarBetweenTwoTabHeightsAndTheClientLessFi
   EXPECT_EQ(client.Width() - 60, pTable->GetBarWidth());
 }
 
+// Twelve markets from 0x5110 in steps of 0x10.
 TEST_F(TableWindow, ATabOfTheOverseasIndexesListsTwelveMarkets) {
   PageParams pp = Report(0x82, 0x100, 0x5110);
   CTableBaseWnd* pTable = NewTable(&pp);
   struct Case {
     int tab;
     WORD first, last;
-  } cases[] = {{0, 0x5110, 0x51B0}, {1, 0, 0}};
+  } cases[] = {{0, 0x5110, 0x51C0}, {1, 0, 0}};
   for (const Case& c : cases) {
     pTable->GetTabBar().SetCurSel(c.tab, TRUE);
     pTable->OnTabChanged(WPARAM(c.tab), 0);
@@ -121,6 +122,9 @@ TEST_F(TableWindow, OneGridIsReTargetedForEveryReport) {
 }
 
 TEST_F(TableWindow, TabStateBeyondTheTabsIsReadButNotApplied) {
+  // Page documents of this version keep the report tails.
+  const short savedVersion = PageFormatVersion;
+  PageFormatVersion = 4;
   PageParams pp = Report(0x82, 0x100, 0x1101);
   CTableBaseWnd* pSource = NewTable(&pp);
   pSource->GetTabBar().InsertItem(COOLTAB_TEXT, -1, "Extra");
@@ -129,6 +133,7 @@ TEST_F(TableWindow, TabStateBeyondTheTabsIsReadButNotApplied) {
     CArchive ar(&file, CArchive::store);
     pSource->Serialize(ar);
     ar << DWORD(0xC0FFEE);
+    ar.Close();
   }
   WriteSetting("ReportTab.ini", "[1000]\nOne=82;100;1101\n");
   CTableBaseWnd* pTarget = NewTable(&pp);
@@ -142,6 +147,7 @@ TEST_F(TableWindow, TabStateBeyondTheTabsIsReadButNotApplied) {
   EXPECT_EQ(0xC0FFEEu, dwAfter);  // the archive stays in step
   EXPECT_EQ(nTabs, pTarget->GetTabBar().GetItemCount());
   EXPECT_EQ(pSource->GetTabBar().GetItemText(0), pTarget->GetTabBar().GetItemText(0));
+  PageFormatVersion = savedVersion;
 }
 
 TEST_F(TableWindow, ABrokenTabStateFailsTheLoadWithAnErrorLine) {
@@ -151,6 +157,7 @@ TEST_F(TableWindow, ABrokenTabStateFailsTheLoadWithAnErrorLine) {
   {
     CArchive ar(&file, CArchive::store);
     ar << UINT32(3);  // three tabs announced, none stored
+    ar.Close();
   }
   file.SeekToBegin();
   CArchive ar(&file, CArchive::load);

@@ -9,6 +9,7 @@
 #include "app/startup/StandIns.h"
 #include "grid/GridLook.h"
 #include "core/base/Paths.h"
+#include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridTable.h"
@@ -33,6 +34,7 @@ BEGIN_MESSAGE_MAP(CTableBaseWnd, CWnd)
   ON_WM_SETFOCUS()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
+  ON_WM_TIMER()
   ON_REGISTERED_MESSAGE(g_nMsgTabChangeActive, OnTabChangedStub)
   ON_REGISTERED_MESSAGE(g_nMsgTabRButtonUp, OnTabRightClickStub)
 END_MESSAGE_MAP()
@@ -533,6 +535,9 @@ int CTableBaseWnd::ShowReport(const PageParams* pp, int nOption, int bReloadOnMa
     bReloadOnMarketChange = FALSE;
   }
   m_Params = *pp;
+  if (ReportClassOf(*pp) == REPORT_CLASS_LIST && (pp->stock.m_wMarketType & 0x0FFF) &&
+      !GetMarketInfoOfType(pp->stock.m_wMarketType))
+    NoteMissingMarket(pp->stock.m_wMarketType);
   // 1. A report of another market group brings that group's tabs.
   if (!IsEmbeddedStyle() && m_pGrid && bReloadOnMarketChange &&
       (pp->stock.m_wMarketType & 0xF000) != (m_pGrid->GetPageParams().stock.m_wMarketType & 0xF000) &&
@@ -729,4 +734,31 @@ std::function<INT_PTR(CStringArray&)> g_fnTabManagerDialog;
 
 INT_PTR RunTabManager(CStringArray& entries) {
   return g_fnTabManagerDialog ? g_fnTabManagerDialog(entries) : IDCANCEL;
+}
+
+// ---- Markets that arrive after the tabs ----
+
+void CTableBaseWnd::NoteMissingMarket(WORD wMarket) {
+  wMarket &= 0xFFF0;
+  for (INT_PTR i = 0; i < m_MissingMarkets.GetSize(); ++i)
+    if (m_MissingMarkets[i] == wMarket) return;
+  m_MissingMarkets.Add(wMarket);
+  if (GetSafeHwnd()) SetTimer(TABLE_TIMER_MARKETS, 1000, nullptr);
+}
+
+void CTableBaseWnd::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == TABLE_TIMER_MARKETS) ReloadForArrivedMarkets();
+}
+
+void CTableBaseWnd::ReloadForArrivedMarkets() {
+  BOOL bArrived = FALSE;
+  for (INT_PTR i = 0; i < m_MissingMarkets.GetSize() && !bArrived; ++i)
+    bArrived = GetMarketInfoOfType(m_MissingMarkets[i]) != nullptr;
+  if (!bArrived) return;
+  m_MissingMarkets.RemoveAll();
+  if (GetSafeHwnd()) KillTimer(TABLE_TIMER_MARKETS);
+  PageParams pp = m_Params;
+  LoadTabs(&pp, 0, "", nullptr, nullptr);
+  ShowReport(&pp, 0, 0);
+  RequestData(-1, -1, 0, 0);
 }

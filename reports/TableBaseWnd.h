@@ -27,6 +27,8 @@ enum : UINT {
 };
 constexpr int TABLE_BAR_WIDTH = 120;  // the horizontal bar's width after construction
 constexpr int TABLE_SPLITTER_WIDTH = 5;
+// The timer that looks for markets still unknown once a second.
+constexpr UINT_PTR TABLE_TIMER_MARKETS = 1;
 
 // The notice codes of a tab change that change nothing (posted by the tab bar's own moves).
 constexpr int TAB_NOTICE_NO_CHANGE[] = {-6, -5, -3, -2};
@@ -157,6 +159,7 @@ class CTableBaseWnd : public CWnd, public CGridScrollHost {
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnTabChangedStub(WPARAM wParam, LPARAM lParam) { return OnTabChanged(wParam, lParam); }
   afx_msg LRESULT OnTabRightClickStub(WPARAM wParam, LPARAM lParam) { return OnTabRightClick(wParam, lParam); }
   DECLARE_MESSAGE_MAP()
@@ -185,6 +188,11 @@ class CTableBaseWnd : public CWnd, public CGridScrollHost {
   CString m_strTabSection;
   // The tab the page saved as selected (-1 none).
   int m_nSavedTab = -1;
+  // Markets that tabs or the report named before the security list knew them: once they are
+  // known the tabs are built and the report shown again.
+  CWordArray m_MissingMarkets;
+  void NoteMissingMarket(WORD wMarket);
+  void ReloadForArrivedMarkets();
   // The start tab's notice: posted with the tab change, so it lives as long as the window.
   CoolTabNotice m_StartNotice{-1, nullptr};
 };

@@ -111,6 +111,7 @@ ReportTabRecord* CTableBaseWnd::ParseTabEntry(LPCSTR key, LPCSTR value, ReportTa
     MarketInfo* pInfo = GetMarketInfo(WORD(wType & 0xFFF0));
     const int nIndex = wType & 0xF;
     if (!pInfo || nIndex >= pInfo->m_nSubTypeCount) {
+      if (!pInfo) NoteMissingMarket(wType);
       delete pRecord;
       return nullptr;
     }

@@ -39,7 +39,9 @@ point_quotes_servers_at() {
 sim_pid=""
 if [ -x "$BIN/quelbo-sim" ]; then
   point_quotes_servers_at "$SIM_PORT"
-  "$BIN/quelbo-sim" --port "$SIM_PORT" &
+  # Each connection besides the quotes one gets its market group at login, so that the report
+  # tabs of every market group are live.
+  "$BIN/quelbo-sim" --port "$SIM_PORT" --init-push own &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
 fi

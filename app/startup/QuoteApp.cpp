@@ -152,15 +152,15 @@ BOOL CQuoteApp::InitInstance() {
 }
 
 // A page that connects to the servers is shown with its first data: the messages run until a
-// connection has been up for a few seconds (its answers and pushes have landed), at most 15 s;
+// connection has been up for a few seconds (its answers and pushes have landed), at most 20 s;
 // without any connection after 3 s the picture is taken at once.
 void CQuoteApp::SettleForScreenshot() {
   const DWORD dwStart = ::GetTickCount();
   DWORD dwConnected = 0;
   for (;;) {
     const DWORD dwNow = ::GetTickCount();
-    if (dwNow - dwStart > 15000) break;
-    if (dwConnected && dwNow - dwConnected > 4000) break;
+    if (dwNow - dwStart > 20000) break;
+    if (dwConnected && dwNow - dwConnected > 8000) break;
     CCommDataManager* pManager = GetCommDataManager();
     int nWaiting = 0;
     const int nConnected = pManager ? pManager->GetConnectedCount(&nWaiting) : 0;

@@ -1,4 +1,5 @@
 #include "frames/KPChildFrame.h"
+#include "frames/ReportPageCommands.h"
 
 #include <zlib.h>
 
@@ -85,6 +86,11 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND_RANGE(28692, 28712, OnLaterCommand)
   ON_COMMAND_RANGE(28464, 28489, OnLaterCommand)
   ON_COMMAND_RANGE(30648, 30654, OnLaterCommand)
+  ON_COMMAND_RANGE(26201, 26201, OnMarketReportCommand)
+  ON_COMMAND_RANGE(26578, 26578, OnMarketReportCommand)
+  ON_COMMAND_RANGE(26580, 26580, OnMarketReportCommand)
+  ON_COMMAND_RANGE(26582, 26582, OnMarketReportCommand)
+  ON_COMMAND_RANGE(26583, 26583, OnMarketReportCommand)
   ON_COMMAND_RANGE(26201, 28401, OnLaterCommand)
   ON_COMMAND_RANGE(41122, 41222, OnLaterCommand)
   ON_COMMAND(26106, OnNoCommand)
@@ -190,6 +196,8 @@ void CKPChildFrame::OnDestroy() {
 BOOL CKPChildFrame::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }
 
 void CKPChildFrame::OnLaterCommand(UINT /*nID*/) {}
+
+void CKPChildFrame::OnMarketReportCommand(UINT nID) { OpenMarketReportPage(nID); }
 
 void CKPChildFrame::OnFormulaManager() { OpenFormulaManager(this); }
 

@@ -81,6 +81,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // (commands/KPChildFrameMainCommand.cpp).
   virtual BOOL OnMainCommand(UINT nID);
   afx_msg void OnUpdateMainCommand(CCmdUI* pCmdUI);
+  // 行情报价 and the system menu's market items: the report page on the market's first tab.
+  afx_msg void OnMarketReportCommand(UINT nID);
 
   // ---- Timers, keys, worker jobs and settings windows (commands/) ----
   // Timers 8, 9 and 10, once per process, after the first completed logins.

@@ -158,7 +158,8 @@ void CKPGridTable::OnDestroy() {
 }
 
 void CKPGridTable::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  (void)nChar, (void)nRepCnt, (void)nFlags;
+  (void)nRepCnt, (void)nFlags;
+  OnGridSysKey(nChar);
   Default();
 }
 void CKPGridTable::OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -169,7 +170,7 @@ void CKPGridTable::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
   (void)nChar, (void)nRepCnt, (void)nFlags;
   Default();
 }
-void CKPGridTable::OnContextMenu(CWnd* pWnd, CPoint point) { (void)pWnd, (void)point; }
+void CKPGridTable::OnContextMenu(CWnd* pWnd, CPoint point) { ContextMenuAtCursor(pWnd, point); }
 void CKPGridTable::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
   (void)lpwndpos;
   Default();

@@ -119,6 +119,57 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   CKPGridTable();
   ~CKPGridTable() override;
 
+  // ---- Keys, mouse, menus, drag and block editing (KPGridTableKeys.cpp) ----
+  // Keys go to the host first ("QEV_PARENT_MSG"), then to the grid, then the page keys.
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  virtual void OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // F10: the company information of the active page.
+  void OnGridSysKey(UINT nChar);
+  void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  virtual void ForwardCharToFrame(UINT nChar, UINT nRepCnt, UINT nFlags);
+  void OnRButtonUp(UINT nFlags, CPoint point) override;
+  void OnMouseMove(UINT nFlags, CPoint point) override;
+  virtual void ContextMenuAtCursor(CWnd* pWnd, CPoint point);
+  virtual void ContextMenu(CPoint point);
+  // The drag of a row's security onto the host page; 1 when handled.
+  virtual int TrackDrag(UINT nFlags, CPoint point);
+  // The drop at the end of a drag from start to end: 1 when dropped.
+  int DropDragged(CPoint start, CPoint end, BOOL bCancelled);
+  StockRecord* GetFocusStock() override;
+  BOOL HasHostView() override;
+  CViewCutPage* GetHostView() override;
+  // The quote of the cell at a point (the current price outside the price columns).
+  struct CellQuoteRecord {
+    StockKey stock;
+    double price;
+  };
+  virtual int GetCellQuote(int x, int y, CellQuoteRecord* pRecord);
+  virtual int RemoveSecurityFromList(BOOL bSave, StockRecord* pStock);
+  virtual int DeleteSelectedRows(CString* pBlockName);
+  int MoveRow(int nFromRow, int nToRow, int nFlag) override;
+  int PushFocusToLinked(BOOL bCheck);
+  virtual CString GetExportFolder();
+  virtual int ExportToText();
+  // The ranking of a command (the quote report's; nothing here).
+  virtual void ApplyRankingCommand(UINT nCommand) { (void)nCommand; }
+  // The host's command and the list of another grid (the quote report's; nothing here).
+  virtual void OnHostCommand(int a, int b, int c) { (void)a, (void)b, (void)c; }
+  virtual void CopyRowStocksFrom(CKPGridTable* pOther, int nUnused) { (void)pOther, (void)nUnused; }
+  // After an answer: subclasses refresh (unless suppressed).
+  virtual BOOL IsAnswerRefreshSuppressed() { return FALSE; }
+  virtual void RefreshAfterAnswer() {}
+  int RefreshAfterAnswerIfAllowed() {
+    if (IsAnswerRefreshSuppressed()) return 0;
+    RefreshAfterAnswer();
+    return 1;
+  }
+  // Stops a calculation job that writes into the grid and waits for its worker (the analysis
+  // grids' jobs; nothing here).
+  virtual void StopBackgroundJob() {}
+  // The context menu the host view was asked for last: 0 its default, 31906 the general one.
+  int m_nLastContextMenu = 0;
+  GridDropRecord m_dropRecord{};
+
   // ---- The column catalogue ----
   static CColumnDef* GetColumnDef(WORD wId) { return LookupColumnDef(wId); }
   // Signed number texts (see chartlib/display/NumberFormat.h).

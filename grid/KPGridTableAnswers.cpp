@@ -24,6 +24,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "grid/GridLook.h"
+#include "grid/GridStockPages.h"
 #include "grid/KPGridTable.h"
 #include "grid/MarketInfoTextStandIns.h"
 
@@ -881,5 +882,5 @@ void CKPGridTable::OnLButtonDblClk(UINT nFlags, CPoint point) {
     if (CKPChildFrame* pFrame = ActiveFrame()) pFrame->PostMessage(WM_COMMAND, ID_TECH_ANALYSIS_CHART, 0);
     return;
   }
-  OpenStockInPage(GetOwnerChildFrame(), pStock);
+  OpenStockInPage(pStock, this, GetHostView(), bKey ? nFlags : 0);
 }

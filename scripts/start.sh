@@ -17,9 +17,10 @@ letter_pair() {
   printf "\\$(printf %o $((65 + b % 16)))\\$(printf %o $((65 + b / 16)))"
 }
 
-# The port of every quotes server record on this machine (key beginning with 行情, 830 bytes
-# written as 1660 letters, address "127.0.0.1" at byte 358) of Setting/Communication.ini:
-# the 16-bit word at byte 338 of the record. Servers elsewhere keep their ports.
+# The port of every quotes server record on this machine (key beginning with 行情) and of every
+# record of the local simulator of any kind (key holding 本机模拟) of Setting/Communication.ini
+# (830 bytes written as 1660 letters, address "127.0.0.1" at byte 358): the 16-bit word at
+# byte 338 of the record. Servers elsewhere keep their ports.
 point_quotes_servers_at() {
   local file="$QUELBO_HOME/Setting/Communication.ini" port=$1
   [ -f "$file" ] || return 0
@@ -30,13 +31,17 @@ point_quotes_servers_at() {
   local code
   code="$(letter_pair $((port & 255)))$(letter_pair $((port >> 8)))"
   local loopback=BDCDHDOCADOCADOCBDAA  # "127.0.0.1" and its terminating zero
-  LC_ALL=C sed -i -E "s/^(\xD0\xD0\xC7\xE9[^=]*=.{676}).{4}(.{36}${loopback}.{924}\r?)$/\1${code}\2/" "$file"
+  LC_ALL=C sed -i -E \
+    "s/^((\xD0\xD0\xC7\xE9[^=]*|[^=]*\xB1\xBE\xBB\xFA\xC4\xA3\xC4\xE2[^=]*)=.{676}).{4}(.{36}${loopback}.{924}\r?)$/\1${code}\3/" \
+    "$file"
 }
 
 sim_pid=""
 if [ -x "$BIN/quelbo-sim" ]; then
   point_quotes_servers_at "$SIM_PORT"
-  "$BIN/quelbo-sim" --port "$SIM_PORT" &
+  # Each connection besides the quotes one gets its market group at login, so that the report
+  # tabs of every market group are live.
+  "$BIN/quelbo-sim" --port "$SIM_PORT" --init-push own &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
 fi

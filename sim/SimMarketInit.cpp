@@ -6,7 +6,8 @@
 //   --init-seed N            the universe (default 1)
 //   --init-date YYYYMMDD     the trading date sent (default: today)
 //   --init-push GROUPS       after the login push the packets of these groups ("1000,8000",
-//                            hexadecimal, or "all")
+//                            hexadecimal, or "all"); "own": each connection besides the
+//                            quotes and info ones gets its own market group's packet
 //   --init-subtypes TYPE:N,...  send market TYPE (hexadecimal) with N sub-type records,
 //                            the places after its own filled with empty sub-types
 #include <zlib.h>
@@ -58,6 +59,18 @@ std::vector<std::string> Split(const std::string& list) {
   return out;
 }
 
+// The market group of a login's connection code; 0 for the info login and unknown codes.
+WORD GroupOfLoginType(WORD type) {
+  switch (type) {
+    case 0x0102: return 0x1000;
+    case 0x0107: return 0x2000;
+    case 0x0108: return 0x4000;
+    case 0x0109: return 0x8000;
+    case 0x010A: return 0x5000;
+    default: return 0;
+  }
+}
+
 WORD GroupOfConnection(int id) {
   static const WORD groups[] = {0, 0x1000, 0x4000, 0, 0x8000, 0x2000, 0x5000};
   return id > 0 && id <= 6 ? groups[id] : 0;
@@ -71,6 +84,10 @@ class CSimMarketInit : public CSimModule {
       if (name == "--init-push") {
         if (value == "all") {
           m_push = {0x1000, 0x2000, 0x4000, 0x5000, 0x8000};
+          continue;
+        }
+        if (value == "own") {
+          m_pushOwn = true;
           continue;
         }
         for (const std::string& item : Split(value)) {
@@ -101,6 +118,8 @@ class CSimMarketInit : public CSimModule {
 
   void OnLoggedIn(CSimConnection& c) override {
     for (WORD g : m_push) c.SendRecord(Packet(g, RequestHeader{}, 3));
+    if (m_pushOwn)
+      if (const WORD g = GroupOfLoginType(c.LoginType()); g && g != 0x1000) c.SendRecord(Packet(g, RequestHeader{}, 3));
   }
 
  private:
@@ -186,6 +205,7 @@ class CSimMarketInit : public CSimModule {
   CSimServer* m_server = nullptr;
   const CSimUniverse* m_universe = nullptr;
   std::vector<WORD> m_push;
+  bool m_pushOwn = false;
   std::map<WORD, int> m_padTo;
 };
 

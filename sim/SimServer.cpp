@@ -194,6 +194,7 @@ void CSimConnection::OnLogin(const ByteBuffer& record) {
     m_server.Log("first record is not a login");
   }
 
+  m_loginType = type;
   m_scriptTime = SimClock::now() + std::chrono::milliseconds(o.loginDelayMs);
   ByteBuffer answer;
   switch (o.answer) {

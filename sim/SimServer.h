@@ -75,6 +75,8 @@ class CSimConnection : private CFrameReader::Sink {
   // Queues a framed record (compressed above 148 bytes when allowed) at the script's time.
   void SendRecord(ByteBuffer payload, bool compress = true);
   void RunCommand(const SimCommand& command);
+  // The connection code of the login (0x0102 quotes, 0x0107 Hong Kong, ...); 0 before it.
+  WORD LoginType() const { return m_loginType; }
 
  private:
   struct Action {
@@ -93,6 +95,7 @@ class CSimConnection : private CFrameReader::Sink {
   int m_fd;
   CFrameReader m_reader;
   bool m_loggedIn = false;
+  WORD m_loginType = 0;
   bool m_echo = false;
   bool m_closeAfterFlush = false;
   bool m_stalled = false;

@@ -123,7 +123,9 @@ void UniverseBuilder::BuildExchange(bool sh) {
   std::mt19937 r = Rng(t);
   std::vector<SimSubType> subs;
 
-  SimSubType index = Sub(t, "\xD6\xB8\xCA\xFD", kStockDay, 1000, 2);  // 指数
+  // Sub-types carry their exchange in the name (上证/深证), as the report tabs show them.
+  const std::string ex = sh ? "\xC9\xCF\xD6\xA4" : "\xC9\xEE\xD6\xA4";  // 上证 深证
+  SimSubType index = Sub(t, (ex + "\xD6\xB8\xCA\xFD").c_str(), kStockDay, 1000, 2);  // 指数
   const std::vector<std::string> shIndexCodes = {"1A0001", "1A0002", "1A0003", "1B0001", "1B0002", "1B0004", "1B0005", "1B0006", "1B0007"};
   const std::vector<std::string> shIndexNames = {"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD", "A\xB9\xC9\xD6\xB8\xCA\xFD", "B\xB9\xC9\xD6\xB8\xCA\xFD", "\xB9\xA4\xD2\xB5\xD6\xB8\xCA\xFD", "\xC9\xCC\xD2\xB5\xD6\xB8\xCA\xFD", "\xB5\xD8\xB2\xFA\xD6\xB8\xCA\xFD", "\xB9\xAB\xD3\xC3\xD6\xB8\xCA\xFD", "\xD7\xDB\xBA\xCF\xD6\xB8\xCA\xFD", "\xC9\xCF\xD6\xA4""180"};  // 上证指数 A股指数 B股指数 工业指数 商业指数 地产指数 公用指数 综合指数 上证180
   const std::vector<std::string> szIndexCodes = {"2A01", "2A02", "2A03", "2C01", "2C02", "2C03"};
@@ -131,19 +133,19 @@ void UniverseBuilder::BuildExchange(bool sh) {
   Fill(index, sh ? shIndexCodes : szIndexCodes, sh ? shIndexNames : szIndexNames, 800000, 5000000);
   subs.push_back(std::move(index));
 
-  SimSubType a = Sub(t + 1, "A\xB9\xC9", kStockDay, 1000, 2);  // A股
+  SimSubType a = Sub(t + 1, (ex + "A\xB9\xC9").c_str(), kStockDay, 1000, 2);  // A股
   std::vector<std::string> codes = sh ? Codes(r, "60", 0, 3999, 900, 4) : Codes(r, "00", 1, 2999, 1200, 4);
   Fill(a, codes, Names(r, kPlaces, kTrades, codes.size()), 2000, 80000);
   subs.push_back(std::move(a));
 
-  SimSubType b = Sub(t + 2, "B\xB9\xC9", kStockDay, 1000, 3);  // B股
+  SimSubType b = Sub(t + 2, (ex + "B\xB9\xC9").c_str(), kStockDay, 1000, 3);  // B股
   codes = sh ? Codes(r, "9009", 1, 99, 50, 2) : Codes(r, "200", 1, 999, 50, 3);
   std::vector<std::string> names = Names(r, kPlaces, "", codes.size());
   for (std::string& n : names) n += "B\xB9\xC9";  // B股
   Fill(b, codes, names, 300, 3000);
   subs.push_back(std::move(b));
 
-  SimSubType bonds = Sub(t + 3, "\xD5\xAE\xC8\xAF", kStockDay, 1000, 2);  // 债券
+  SimSubType bonds = Sub(t + 3, (ex + "\xD5\xAE\xC8\xAF").c_str(), kStockDay, 1000, 2);  // 债券
   codes = sh ? Codes(r, "010", 1, 999, 150, 3) : Codes(r, "10", 1, 9999, 120, 4);
   names.clear();
   for (size_t i = 0; i < codes.size(); ++i) {
@@ -154,7 +156,7 @@ void UniverseBuilder::BuildExchange(bool sh) {
   Fill(bonds, codes, names, 95000, 110000);
   subs.push_back(std::move(bonds));
 
-  SimSubType funds = Sub(t + 4, "\xBB\xF9\xBD\xF0", kStockDay, 1000, 3);  // 基金
+  SimSubType funds = Sub(t + 4, (ex + "\xBB\xF9\xBD\xF0").c_str(), kStockDay, 1000, 3);  // 基金
   codes = sh ? Codes(r, "500", 1, 999, 100, 3) : Codes(r, "15", 0, 9999, 100, 4);
   Fill(funds, codes, Names(r, "\xBB\xF9\xBD\xF0", kPlaces, codes.size()), 500, 3000);  // 基金
   subs.push_back(std::move(funds));

@@ -11,6 +11,7 @@
 #include "controls/res/VerInfoIds.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "core/connections/CommDataManager.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/net/WinSock.h"
 
@@ -140,6 +141,7 @@ BOOL CQuoteApp::InitInstance() {
 
   if (!m_strScreenshot.IsEmpty()) {
     PumpUntilIdle();
+    SettleForScreenshot();
     bool bSaved = QSaveWindowImage(m_pMainWnd->m_hWnd, m_strScreenshot);
     if (!bSaved) fprintf(stderr, "quelbo: cannot write %s\n", static_cast<LPCSTR>(m_strScreenshot));
     m_nExitCode = bSaved ? 0 : 1;
@@ -147,6 +149,32 @@ BOOL CQuoteApp::InitInstance() {
     return FALSE;  // the picture is all that was asked for
   }
   return TRUE;
+}
+
+// A page that connects to the servers is shown with its first data: the messages run until a
+// connection has been up for a few seconds (its answers and pushes have landed), at most 20 s;
+// without any connection after 3 s the picture is taken at once.
+void CQuoteApp::SettleForScreenshot() {
+  const DWORD dwStart = ::GetTickCount();
+  DWORD dwConnected = 0;
+  for (;;) {
+    const DWORD dwNow = ::GetTickCount();
+    if (dwNow - dwStart > 20000) break;
+    if (dwConnected && dwNow - dwConnected > 8000) break;
+    CCommDataManager* pManager = GetCommDataManager();
+    int nWaiting = 0;
+    const int nConnected = pManager ? pManager->GetConnectedCount(&nWaiting) : 0;
+    if (!dwConnected && dwNow - dwStart > 3000 && nConnected == 0 && nWaiting == 0) break;
+    if (!dwConnected && nConnected > 0) dwConnected = dwNow;
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
+    // Sockets and timers are served while the thread waits for messages.
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, 0);
+  }
+  PumpUntilIdle();
 }
 
 int CQuoteApp::ExitInstance() {

@@ -19,6 +19,8 @@ class CQuoteApp : public CKPControlApp {
   int m_nExitCode = 0;
 
  protected:
+  // Runs the messages until the first data of a connecting page has arrived.
+  void SettleForScreenshot();
   afx_msg void OnAppAbout();
   afx_msg void OnUserAgreement();
   afx_msg void OnWindowNewPage();

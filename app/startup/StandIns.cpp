@@ -1,6 +1,9 @@
 #include "app/startup/StandIns.h"
 
-#include "views/TableStandIns.h"
+#include "reports/RankingMenus.h"
+#include "reports/TableBaseWnd.h"
+#include "frames/ReportPageCommands.h"
+#include "grid/KPGridTable.h"
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
@@ -28,12 +31,62 @@ IMPLEMENT_DYNCREATE(CKPGraphicFinanceView, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewCompare, CKPBaseView)
 
 void CKPHtmlView::RunLinkCommand(LPCSTR pszCommand) { StandInTrace().push_back(std::string("link ") + pszCommand); }
+void CKPHtmlView::Navigate(LPCSTR pszFile) { StandInTrace().push_back(std::string("navigate ") + pszFile); }
 
-void CViewReport::DrawOverObjects(CDC* pDC, CRect) {
-  CRect rect;
-  GetClientRect(&rect);
-  PaintReportStandIn(pDC, rect);
+BEGIN_MESSAGE_MAP(CViewReport, CViewCutPage)
+  ON_WM_SETFOCUS()
+  ON_COMMAND_RANGE(ID_RANKING_FIRST, ID_RANKING_LAST, OnRankingCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_RANKING_FIRST, ID_RANKING_LAST, OnUpdateRankingCommand)
+  ON_MESSAGE(WM_REPORT_SHOW_MARKET, OnShowMarket)
+END_MESSAGE_MAP()
+
+void CViewReport::OnInitialUpdate() {
+  CViewCutPage::OnInitialUpdate();
+  PageParams pp = m_PageParams;
+  if (pp.type != 0x82 && pp.type != 0x84 && pp.type != 0x85 && pp.type != 0x110) {
+    // Shanghai A.
+    pp.Clear();
+    pp.type = 0x82;
+    pp.selector = 0x100;
+    pp.stock.m_wMarketType = 0x1101;
+  }
+  ShowReportTable(&pp);
+  if (CTableBaseWnd* pTable = GetTableWnd()) pTable->RequestData(-1, -1, 0, 0);
 }
+
+int CViewReport::ShowMarketReport(WORD wMarketGroup) {
+  PageParams pp{};
+  pp.type = 0x82;
+  pp.selector = 0x100;
+  pp.stock.m_wMarketType = WORD(wMarketGroup & 0xF000);
+  CTableBaseWnd* pTable = GetTableWnd();
+  if (!pTable) return ShowReportTable(&pp);
+  pTable->ShowReport(&pp, 0, 1);
+  pTable->RequestData(-1, -1, 0, 0);
+  return 1;
+}
+
+void CViewReport::OnContextMenuAt(CPoint point) { BuildRankingMenu(this, point, GetPageFrame(), nullptr); }
+
+void CViewReport::OnSetFocus(CWnd*) {
+  if (CTableBaseWnd* pTable = GetTableWnd())
+    if (CWnd* pGrid = pTable->GetTableGrid()) pGrid->SetFocus();
+}
+
+void CViewReport::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (CTableBaseWnd* pTable = GetTableWnd())
+    if (CWnd* pGrid = pTable->GetTableGrid()) {
+      pGrid->SendMessage(WM_KEYDOWN, nChar, MAKELPARAM(nRepCnt, nFlags));
+      return;
+    }
+  CViewCutPage::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CViewReport::OnRankingCommand(UINT nID) {
+  if (CTableBaseWnd* pTable = GetTableWnd()) pTable->OnRankingCommand(nID);
+}
+
+void CViewReport::OnUpdateRankingCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(GetTableWnd() != nullptr); }
 
 // ---- Shell services ----
 std::function<BOOL()> g_fnAgreementAnswer;

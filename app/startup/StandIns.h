@@ -48,14 +48,33 @@ class CKPHtmlView : public CKPBaseView {
   DECLARE_DYNCREATE(CKPHtmlView)
  public:
   virtual void RunLinkCommand(LPCSTR pszCommand);
+  // Shows a page file (recorded).
+  virtual void Navigate(LPCSTR pszFile);
 };
 
-// The quote report page: its column titles and rows over the black page.
+// The least report page: a page view that installs a table window (child id 101) for its
+// parameters (Shanghai A when it has none), gives it the focus and the keys, and passes it
+// "QEV Comm Data" (through the page view) and the ranking commands 27221-27280.
 class CViewReport : public CViewCutPage {
   DECLARE_DYNCREATE(CViewReport)
  public:
-  void DrawOverObjects(CDC* pDC, CRect rcClient) override;
+  void OnInitialUpdate() override;
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  // The report of a market group's first tab (the group in bits 12-15), or of the parameters.
+  int ShowMarketReport(WORD wMarketGroup);
+  // The ranking menu of the profile's ranking items.
+  void OnContextMenuAt(CPoint point) override;
+
+ protected:
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnRankingCommand(UINT nID);
+  afx_msg void OnUpdateRankingCommand(CCmdUI* pCmdUI);
+  afx_msg LRESULT OnShowMarket(WPARAM wParam, LPARAM) { return ShowMarketReport(WORD(wParam)); }
+  DECLARE_MESSAGE_MAP()
 };
+// The first ranking command of the profile's ranking items and the last one a page takes.
+constexpr UINT ID_RANKING_FIRST = 27221;
+constexpr UINT ID_RANKING_LAST = 27280;
 
 // ---- Shell services ----
 // The user agreement: accepted (tests may answer otherwise).

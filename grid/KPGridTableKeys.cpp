@@ -1,0 +1,471 @@
+// The report table's keys, mouse, menus, drag and block editing: keys offered to the host
+// first, function keys that switch pages, page turning, context menus, dragging a security
+// onto the host page, the opening of a row's page and the editing of a watch list.
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/PacketDelivery.h"
+#include "app/startup/PageTemplateMap.h"
+#include "app/views/KPSplitterWnd.h"
+#include "chartlib/display/ProfileHelpers.h"
+#include "chartlib/display/PublicData.h"
+#include "controls/dialogs/QevBaseDialog.h"
+#include "controls/lists/QevTabCtrl.h"
+#include "core/base/Paths.h"
+#include "core/securities/MarketType.h"
+#include "core/securities/StockRecord.h"
+#include "formula/batch/DragData.h"
+#include "frames/DataSide.h"
+#include "frames/KPChildFrame.h"
+#include "frames/PageFrameServices.h"
+#include "grid/GridStockPages.h"
+#include "grid/KPGridTable.h"
+#include "views/ViewCutPage.h"
+
+namespace {
+
+const UINT s_nMsgParentKey = ::RegisterWindowMessage("QEV_PARENT_MSG");
+
+constexpr UINT kDropMessage = WM_USER + 101;
+constexpr int kCorrelationColumn = 11324;
+constexpr DWORD kEmbeddedTables = 0x1000000;
+constexpr int kDefaultPage = -1;
+constexpr int kGeneralMenu = 31906;
+
+BOOL IsLiveWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+
+// The price columns of a quote (else the current price is taken).
+BOOL IsPriceColumn(int nId) {
+  switch (nId) {
+    case 10048: case 10049: case 10053: case 10054: case 10055: case 10056:
+    case 10059: case 10061: case 10063: case 10069:
+      return TRUE;
+    default:
+      return nId >= 10102 && nId <= 10120 && nId % 2 == 0;
+  }
+}
+
+// No standard page names are installed per market: the default page shows the security.
+BOOL GetMarketPageName(WORD, int, CString& name) {
+  name.Empty();
+  return FALSE;
+}
+
+BOOL OpensInCurrentPage() {
+  CPublicData* pData = GetPublicData();
+  return pData && (pData->m_dwOptionFlags[1] & 1) != 0;
+}
+
+CKPChildFrame* FrameOf(CWnd* pWnd) {
+  for (; pWnd; pWnd = pWnd->GetParent())
+    if (auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, pWnd)) return pFrame;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- Host view ----
+
+// The drop window may be any page view its table window was given; a host is a page view of
+// embedded tables.
+BOOL CKPGridTable::HasHostView() {
+  for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent()) {
+    auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pWnd);
+    if (!pView) continue;
+    if (!pView->TestHostStyleEx(kEmbeddedTables)) return FALSE;
+    m_pDropWnd = pView;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+CViewCutPage* CKPGridTable::GetHostView() {
+  if (auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, m_pDropWnd); pView && IsLiveWindow(pView)) return pView;
+  for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent())
+    if (auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pWnd)) return pView;
+  return nullptr;
+}
+
+// ---- Keys ----
+
+void CKPGridTable::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { OnGridKey(nChar, nRepCnt, nFlags); }
+
+void CKPGridTable::OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // 1. Hosts that take keys of their own see them first; they may rewrite the key.
+  CWnd* pParent = GetParent();
+  if (pParent && (pParent->IsKindOf(RUNTIME_CLASS(CKPSplitterWnd)) || pParent->IsKindOf(RUNTIME_CLASS(CQevTabCtrl)) ||
+                  pParent->IsKindOf(RUNTIME_CLASS(CQevBaseDialog)) || IsKindOfClassName(pParent, "CDefRightBase"))) {
+    INT32 record[7] = {};
+    record[2] = WM_KEYDOWN;
+    record[3] = INT32(nChar);
+    if (pParent->SendMessage(s_nMsgParentKey, WPARAM(this), LPARAM(record)) != 0) return;
+    nChar = UINT(record[3]);
+  }
+  // 2. The grid's own keys.
+  CKPGridCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
+  // 3. The page keys.
+  switch (nChar) {
+    case VK_RETURN:
+    case VK_F5:
+      SendMessage(WM_LBUTTONDBLCLK, VK_RETURN, 0);
+      break;
+    case VK_SUBTRACT:
+    case 189:  // the minus key of the main keyboard
+      StartAutoScroll(m_autoScrollMode == -1 ? 3 : -1);
+      break;
+    case VK_F3:
+    case VK_F4:
+      if (CKPChildFrame* pFrame = OpenPageByTemplate(kDefaultPage, TRUE))
+        if (CView* pView = pFrame->GetActiveView()) pView->SendMessage(WM_KEYDOWN, nChar, 0);
+      break;
+    case VK_F6:
+      if (CKPChildFrame* pFrame = OpenPageByTemplate(26201, TRUE))
+        if (CViewCutPage* pView = pFrame->GetCurrentCutPage()) pView->RefreshView(CPoint(0, 0));
+      break;
+    case VK_F12:
+      if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_COMMAND, 28912, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void CKPGridTable::OnGridSysKey(UINT nChar) {
+  if (nChar == VK_F10)
+    if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_COMMAND, 30014, 0);
+}
+
+void CKPGridTable::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) { ForwardCharToFrame(nChar, nRepCnt, nFlags); }
+
+void CKPGridTable::ForwardCharToFrame(UINT nChar, UINT, UINT) {
+  if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_CHAR, nChar, LPARAM(0xFFFF0000));
+}
+
+// ---- Mouse and menus ----
+
+void CKPGridTable::OnRButtonUp(UINT nFlags, CPoint point) {
+  (void)nFlags;
+  if (CViewCutPage* pHost = GetHostView()) SetFrameFocusView(pHost);
+  const CGridCellPos cell = CellFromPoint(point.x, point.y);
+  if (cell.row >= 0 && cell.row < m_nFixedRows) {
+    m_nContextColumn = cell.col;
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    HeaderContextMenu(GetItemText(cell.row, cell.col), screen.x, screen.y);
+    return;
+  }
+  if (HasHostView() || IsLiveWindow(DYNAMIC_DOWNCAST(CViewCutPage, m_pDropWnd))) {
+    auto* pView = static_cast<CViewCutPage*>(m_pDropWnd);
+    CPoint screen;
+    ::GetCursorPos(&screen);
+    m_nLastContextMenu = m_nRows > m_nFixedRows ? 0 : kGeneralMenu;
+    pView->OnContextMenuAt(screen);
+    return;
+  }
+  ContextMenu(point);
+}
+
+void CKPGridTable::ContextMenuAtCursor(CWnd*, CPoint) {
+  CPoint point;
+  ::GetCursorPos(&point);
+  ScreenToClient(&point);
+  OnRButtonUp(0, point);
+}
+
+void CKPGridTable::ContextMenu(CPoint point) {
+  if (IsKindOfClassName(this, "CGridTableDetailBase")) return;
+  CWnd* pParent = GetParent();
+  CWnd* pGrand = pParent ? pParent->GetParent() : nullptr;
+  auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pGrand);
+  if (pParent && IsKindOfClassName(pParent, "CDefRightBase") && pView && pView->IsActiveUnit()) {
+    ClientToScreen(&point);
+    pView->OnContextMenuAt(point);
+    return;
+  }
+  // A grid of a page's table window: the page's own context menu.
+  if (CViewCutPage* pPage = GetHostView()) {
+    ClientToScreen(&point);
+    pPage->OnContextMenuAt(point);
+  }
+}
+
+void CKPGridTable::OnMouseMove(UINT nFlags, CPoint point) {
+  const CGridCellPos cell = CellFromPoint(point.x, point.y);
+  if (cell.row >= 0 && cell.row < m_nFixedRows && cell.col >= 0) {
+    CGridColumn* pColumn = GetColumnDefAt(cell.col);
+    if (pColumn && pColumn->id == kCorrelationColumn) {
+      ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+      CPoint screen = point;
+      ClientToScreen(&screen);
+      ShowTipDialog(screen.x, screen.y, "\xCC\xE1\xCA\xBE",  // 提示
+                    "\xCF\xE0\xB9\xD8\xCF\xB5\xCA\xFD\xCA\xC7\xBC\xDB\xB8\xF1\xD7\xDF\xCA\xC6\xD6\xAE\xBC\xE4\xCF\xE0"
+                    "\xB9\xD8\xB3\xCC\xB6\xC8\xB5\xC4\xD6\xB8\xB1\xEA\xA3\xAC\xC8\xA1\xD6\xB5\xB7\xB6\xCE\xA7\xCE\xAA"
+                    "-1\xD6\xC1" "1\xD6\xAE\xBC\xE4\xA3\xAC\r\n\xB8\xC3\xD6\xB8\xB1\xEA\xBD\xD3\xBD\xFC" "1\xB1\xED\xCA"
+                    "\xBE\xBC\xDB\xB8\xF1\xCD\xAC\xCF\xF2\xB1\xE4\xB6\xAF\xA3\xAC\xB7\xB4\xD6\xAE\xBD\xD3\xBD\xFC-1\xB1"
+                    "\xED\xCA\xBE\xB7\xB4\xCF\xF2\xB1\xE4\xB6\xAF\xA1\xA3",
+                    0, FALSE);
+    }
+  }
+  CKPGridCtrl::OnMouseMove(nFlags, point);
+}
+
+// ---- Drag ----
+
+int CKPGridTable::TrackDrag(UINT, CPoint point) {
+  const CGridCellPos cell = CellFromPoint(point.x, point.y);
+  if (cell.row < m_nFixedRows || cell.col < 0 || cell.col >= m_nFixedCols) return 0;
+  CRect rect;
+  if (!GetCellRect(cell.row, cell.col, &rect)) return 0;
+  rect.DeflateRect(2, 2);
+  if (!rect.PtInRect(point)) return 0;
+  LoadCursors();
+  SetCapture();
+  if (m_nTimerID) {
+    KillTimer(m_nTimerID);
+    m_nTimerID = 0;
+  }
+  CPoint end = point;
+  BOOL bDone = FALSE, bCancelled = FALSE;
+  CRect client;
+  GetClientRect(&client);
+  MSG msg;
+  while (!bDone && ::GetMessage(&msg, nullptr, 0, 0)) {
+    switch (msg.message) {
+      case WM_KEYDOWN:
+        if (msg.wParam == VK_ESCAPE) bDone = bCancelled = TRUE;
+        break;
+      case WM_MOUSEMOVE:
+        end = CPoint(short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam)));
+        if (msg.hwnd != m_hWnd) {
+          ::MapWindowPoints(msg.hwnd, m_hWnd, &end, 1);
+        }
+        ::SetCursor(client.PtInRect(end) ? s_hDragInsideCursor : s_hDragOutsideCursor);
+        break;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+        end = CPoint(short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam)));
+        if (msg.hwnd != m_hWnd) ::MapWindowPoints(msg.hwnd, m_hWnd, &end, 1);
+        bDone = TRUE;
+        break;
+      default:
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+        break;
+    }
+  }
+  ReleaseCapture();
+  return DropDragged(point, end, bCancelled);
+}
+
+int CKPGridTable::DropDragged(CPoint start, CPoint end, BOOL bCancelled) {
+  if (bCancelled || end.x == start.x) return 0;
+  StockRecord* pStock = GetFocusStock();
+  if (!pStock || !IsLiveWindow(m_pDropWnd)) return 0;
+  m_dropRecord = {1, this, pStock};
+  m_pDropWnd->SendMessage(kDropMessage, WPARAM(this), LPARAM(&m_dropRecord));
+  return 1;
+}
+
+StockRecord* CKPGridTable::GetFocusStock() {
+  int nRow = m_LeftClickDownCell.row;
+  if (nRow < m_nFixedRows || nRow >= m_nRows) nRow = m_FocusCell.row;
+  return GetRowStock(nRow);
+}
+
+int CKPGridTable::GetCellQuote(int x, int y, CellQuoteRecord* pRecord) {
+  if (!pRecord) return 0;
+  const CGridCellPos cell = CellFromPoint(x, y);
+  if (cell.row < m_nFixedRows || cell.col < 0) return 0;
+  int nCol = cell.col;
+  CGridColumn* pColumn = GetColumnDefAt(nCol);
+  if (!pColumn || !IsPriceColumn(pColumn->id)) nCol = ColumnIndexOfId(10049);
+  if (nCol < 0) return 0;
+  CString text = GetItemText(cell.row, nCol);
+  text.Remove('+');
+  text.Trim();
+  if (text.IsEmpty()) return 0;
+  StockRecord* pStock = GetRowStock(cell.row);
+  if (!pStock) return 0;
+  memcpy(&pRecord->stock, &pStock->m_Key, sizeof pRecord->stock);
+  pRecord->price = atof(text);
+  return 1;
+}
+
+// ---- Block editing ----
+
+BOOL RewriteBlockSafely(LPCSTR pszBlock, const CPtrArray& stocks) {
+  CPublicData* pData = GetPublicData();
+  const CString name = CString(pszBlock).Trim();
+  if (!pData || name.IsEmpty()) return FALSE;
+  CPtrArray list;
+  for (INT_PTR i = 0; i < stocks.GetSize(); ++i)
+    if (stocks[i]) list.Add(stocks[i]);
+  const CString folder = GetPathOfType(PATH_BLOCK, 0);
+  const CString scratch = name + "~new";
+  BOOL bOk = pData->SaveBlockFile(scratch, BLOCK_CREATE, nullptr, "", FALSE) != 0;
+  if (bOk && list.GetSize() > 0) bOk = pData->SaveBlockFile(scratch, BLOCK_ADD_RECORDS, &list, "", FALSE) != 0;
+  if (bOk) bOk = ::MoveFileEx(folder + scratch + ".blk", folder + name + ".blk", MOVEFILE_REPLACE_EXISTING);
+  if (bOk) return TRUE;
+  ::DeleteFile(folder + scratch + ".blk");
+  CString line;
+  line.Format("\xB0\xE5\xBF\xE9\xD0\xB4\xC8\xEB\xCA\xA7\xB0\xDC: %s", LPCSTR(name));  // 板块写入失败
+  WriteQuelboError("KPGridTableKeys", __LINE__, line);
+  ShowPageMessage(line + "\xA3\xAC\xB0\xE5\xBF\xE9\xB1\xA3\xB3\xD6\xD4\xAD\xD1\xF9\xA1\xA3",  // ，板块保持原样。
+                  MB_OK | MB_ICONWARNING);
+  return FALSE;
+}
+
+int CKPGridTable::RemoveSecurityFromList(BOOL bSave, StockRecord* pStock) {
+  if (!pStock) pStock = GetFocusStock();
+  for (INT_PTR i = m_rowStocks.GetSize() - 1; i >= m_nFixedRows; --i)
+    if (m_rowStocks[i] == pStock) m_rowStocks.RemoveAt(i);
+  const CString block = m_pageParams.GetName();
+  if (bSave && !block.IsEmpty()) RewriteBlockSafely(block, m_rowStocks);
+  CGridStyleInfo info;
+  info.flags = GSI_LOAD_ROWS;
+  info.rowCount = m_nRows;
+  info.fixedRowCount = m_nFixedRows;
+  info.fixedColumnCount = m_nFixedCols;
+  ApplyStyleInfo(&info);
+  RequestRowData(-1, -1, 1, 0);
+  return 1;
+}
+
+int CKPGridTable::DeleteSelectedRows(CString* pBlockName) {
+  CArray<int, int> rows;
+  for (int r = m_nFixedRows; r < m_nRows; ++r)
+    if (IsCellSelected(r, m_nFixedCols)) rows.Add(r);
+  if (rows.GetSize() == 0) return 0;
+  CPtrArray remaining;
+  for (int r = m_nFixedRows; r < m_nRows; ++r) {
+    BOOL bSelected = FALSE;
+    for (INT_PTR k = 0; k < rows.GetSize() && !bSelected; ++k) bSelected = rows[k] == r;
+    if (!bSelected) remaining.Add(GetRowStock(r));
+  }
+  const CString block = pBlockName ? *pBlockName : m_pageParams.GetName();
+  // The old contents stay until the new ones are complete.
+  if (!block.IsEmpty() && !RewriteBlockSafely(block, remaining)) return 0;
+  for (INT_PTR k = rows.GetSize() - 1; k >= 0; --k) {
+    StockRecord* pStock = GetRowStock(rows[k]);
+    DeleteRow(rows[k]);
+    for (INT_PTR i = m_rowStocks.GetSize() - 1; i >= m_nFixedRows; --i)
+      if (m_rowStocks[i] == pStock) {
+        m_rowStocks.RemoveAt(i);
+        break;
+      }
+  }
+  ClearSelection();
+  InvalidateGrid();
+  return 0;
+}
+
+int CKPGridTable::MoveRow(int nFrom, int nTo, int) {
+  const int nSize = int(m_rowStocks.GetSize());
+  if (nFrom == nTo || nFrom < m_nFixedRows || nTo < m_nFixedRows || nFrom >= nSize || nTo > nSize) return 0;
+  void* pEntry = m_rowStocks[nFrom];
+  m_rowStocks.RemoveAt(nFrom);
+  if (nTo > nFrom) --nTo;
+  m_rowStocks.InsertAt(nTo, pEntry);
+  const int nClass = m_pageParams.selector & 0xF00;
+  if ((nClass == 0x200 || nClass == 0x300) && !m_pageParams.GetName().IsEmpty())
+    RewriteBlockSafely(m_pageParams.GetName(), m_rowStocks);
+  if (IsPaged()) Paginate(nSize - m_nFixedRows, nTo, 0);
+  OnPageTurned(0, 0);
+  return 1;
+}
+
+int CKPGridTable::PushFocusToLinked(BOOL bCheck) {
+  auto* pLinked = static_cast<CViewObject*>(m_linkedObject);
+  StockRecord* pStock = GetFocusStock();
+  if (!pLinked || !pStock) return 0;
+  PageParams pp{};
+  pp.type = 272;
+  pp.selector = 0x200;
+  memcpy(pp.name, pStock->GetName(), std::min<size_t>(8, strlen(pStock->GetName())));
+  if (bCheck)
+    if (PageParams* pOld = pLinked->GetPageParams(); pOld && memcmp(pOld->name, pp.name, 8) == 0) return 0;
+  pLinked->SetPageParams(&pp);
+  pLinked->RefreshPage(WPARAM(-1), LPARAM(-1));
+  return 1;
+}
+
+CString CKPGridTable::GetExportFolder() { return GetPathOfType(PATH_SAVE_GRID, 0); }
+
+int CKPGridTable::ExportToText() {
+  CString title = GetGridTitle();
+  title.Trim();
+  if (title.IsEmpty()) title = "Report";
+  return ExportToCsv(GetExportFolder() + title + ".TXT");
+}
+
+// ---- The page of a security ----
+
+CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, UINT nKey) {
+  if (!pStock) return nullptr;
+  const WORD wType = pStock->m_Key.m_wMarketType;
+  // 1. A block opens its block report.
+  if ((wType & 0xFFF0) == 0x1400) {
+    if (nKey != VK_F5)
+      if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
+        DragData drag;
+        drag.command = 4101;
+        drag.SetText(pStock->GetName());
+        pFrame->SendMessage(g_nMsgCompileDragData, 4101, LPARAM(&drag));
+      }
+    return nullptr;
+  }
+  auto* pCut = DYNAMIC_DOWNCAST(CViewCutPage, pView);
+  // 2. A page of embedded tables takes the security itself.
+  if (pCut && pCut->TestHostStyleEx(kEmbeddedTables)) {
+    if (pCut->GetLinkedView()) pCut->SendMessage(WM_COMMAND, 30013, 0);
+    else if (CKPChildFrame* pFrame = FrameOf(pCut)) DeliverPacketToView(pFrame->GetCurrentCutPage(), 13, pStock);
+    return nullptr;
+  }
+  auto* pGrid = DYNAMIC_DOWNCAST(CKPGridTable, pFocus);
+  // 3. A multi-view page passes it to its views.
+  if (pGrid && pCut && nKey != VK_F5 && pGrid->HasHostView()) {
+    CKPChildFrame* pFrame = FrameOf(pCut);
+    CPtrArray* pViews = pFrame ? pFrame->GetFrameViews() : nullptr;
+    if (pViews && pViews->GetSize() > 1) {
+      BOOL bTaken = FALSE;
+      for (INT_PTR i = 0; i < pViews->GetSize(); ++i)
+        bTaken |= DeliverPacketToView(static_cast<CWnd*>(pViews->GetAt(i)), 13, pStock) != 0;
+      if (bTaken) {
+        pFocus->SetFocus();
+        return nullptr;
+      }
+    } else if (OpensInCurrentPage()) {
+      pCut->SendMessage(WM_COMMAND, 30013, 0);
+      return nullptr;
+    }
+  }
+  // 4. and 5. The market's intraday page, or the default page.
+  CKPChildFrame* pOpened = nullptr;
+  const BOOL bIndex = IsStockIndexType(wType);
+  if (!OpensInCurrentPage()) {
+    CKPChildFrame* pFrame = pFocus ? FrameOf(pFocus) : nullptr;
+    if (!pFrame) pFrame = GetActiveChildFrame();
+    CString name;
+    if (!bIndex && pFrame && GetMarketPageName(wType, 30013, name)) pOpened = pFrame->OpenPageWithStock(name, &pStock->m_Key);
+    if (!pOpened) {
+      SetPageReadyFlag(0);
+      pOpened = OpenPageByTemplate(kDefaultPage, TRUE);
+      SetPageReadyFlag(1);
+    }
+  } else {
+    pOpened = OpenPageByTemplate(kDefaultPage, TRUE);
+  }
+  if (!pOpened || !pFocus) return pOpened;
+  if (CViewCutPage* pPage = pOpened->GetCurrentCutPage()) {
+    CPtrArray rows;
+    if (pGrid) pGrid->CollectRowStocks(rows);
+    PageParams pp = *pPage->GetPageParams();
+    pp.stock = pStock->m_Key;
+    pPage->SetStockList(rows.GetSize() ? &rows : nullptr, &pp);
+    pPage->SetCurrentStock(pStock);
+    if (bIndex) pPage->RefreshView(CPoint(0, 0));
+  }
+  return pOpened;
+}

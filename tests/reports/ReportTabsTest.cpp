@@ -1,0 +1,127 @@
+// Report tabs from the report-tab files: the entry format, the user's file before the
+// installation's, market-name keys, menu tabs and the matching of a report to its tab.
+#include "ReportsFixture.h"
+
+namespace {
+
+class ReportTabs : public ReportsPage {
+ protected:
+  void SetUp() override {
+    ReportsPage::SetUp();
+    RemoveSetting("ReportTabUsr.ini");
+    RemoveSetting("ReportTab.ini");
+    RemoveSetting("FilterMenu.cfg");
+  }
+  // The tab texts of a table window created for a Shanghai A report.
+  std::vector<std::string> Tabs(CTableBaseWnd* pTable) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < pTable->GetTabBar().GetItemCount(); ++i)
+      texts.push_back(std::string(LPCSTR(pTable->GetTabBar().GetItemText(i))));
+    return texts;
+  }
+};
+
+TEST_F(ReportTabs, EntriesMakeTabRecords) {
+  WriteSetting("ReportTab.ini",
+               "[1000]\n"
+               "A=82;100;1101\n"
+               "Pair=82;100;1101,1201\n"
+               "Menu=82;100;1101;H;3\n"
+               "Short=82;100\n"
+               "a=82;100;1102\n");
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  CTableBaseWnd* pTable = NewTable(&pp);
+  ASSERT_GE(pTable->GetTabRecordCount(), 3);
+  ReportTabRecord* a = pTable->GetTabRecordAt(0);
+  EXPECT_STREQ("A", a->caption);
+  EXPECT_EQ(0x82, a->report.type);
+  EXPECT_EQ(0x100, a->report.selector);
+  EXPECT_EQ(0x1101, a->report.stock.m_wMarketType);
+  EXPECT_STREQ("", a->heading);
+  EXPECT_FALSE(a->IsMenuTab());
+  ReportTabRecord* pair = pTable->GetTabRecordAt(1);
+  EXPECT_EQ(0, pair->report.stock.m_wMarketType);
+  EXPECT_EQ(0x1101, WORD(pair->report.tail[0]));
+  EXPECT_EQ(0x1201, WORD(pair->report.tail[1]));
+  EXPECT_EQ(0, pair->report.tail[2]);
+  ReportTabRecord* menu = pTable->GetTabRecordAt(2);
+  EXPECT_TRUE(menu->IsMenuTab());
+  EXPECT_STREQ("H", menu->heading);
+  EXPECT_EQ(0, menu->subRecords.GetSize());
+  // "Short" has too few fields and "a" differs from "A" only in case: neither is a tab.
+  const std::vector<std::string> tabs = Tabs(pTable);
+  EXPECT_EQ(0, std::count(tabs.begin(), tabs.end(), "Short"));
+  EXPECT_EQ(0, std::count(tabs.begin(), tabs.end(), "a"));
+}
+
+TEST_F(ReportTabs, TheUserSectionHidesTheInstallationsAndMarketNamesNameTabs) {
+  WriteSetting("ReportTab.ini", "[1000]\nInstalled=82;100;1101\n[2000]\nHK=82;100;2100\n");
+  WriteSetting("ReportTabUsr.ini", "[1000]\n市场名1=82;100;1101\n市场名9=82;100;1109\n[2000]\n");
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  CTableBaseWnd* pTable = NewTable(&pp);
+  // The market names the sub-type; a sub-type the market has not is dropped.
+  EXPECT_EQ(G("上证A股"), std::string(pTable->GetTabRecordAt(0)->caption));
+  for (int i = 0; i < pTable->GetTabRecordCount(); ++i)
+    EXPECT_STRNE("Installed", pTable->GetTabRecordAt(i)->caption);
+  // An empty user section falls back to the installation's.
+  PageParams hk = Report(0x82, 0x100, 0x2100);
+  pTable->LoadTabs(&hk, 0, "", nullptr, nullptr);
+  ASSERT_GE(pTable->GetTabRecordCount(), 1);
+  EXPECT_STREQ("HK", pTable->GetTabRecordAt(0)->caption);
+  EXPECT_EQ(CString("2000"), pTable->GetTabSection());
+}
+
+TEST_F(ReportTabs, MenuTabsReadTheirSubSection) {
+  WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\nMore=82;100;1101;;100;Sub\n[Sub]\nB=82;100;1102\nX=1\n");
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  CTableBaseWnd* pTable = NewTable(&pp);
+  ReportTabRecord* more = pTable->GetTabRecordAt(1);
+  ASSERT_TRUE(more);
+  EXPECT_TRUE(more->IsMenuTab());
+  ASSERT_EQ(1, more->subRecords.GetSize());
+  EXPECT_EQ(0x1102, static_cast<ReportTabRecord*>(more->subRecords[0])->report.stock.m_wMarketType);
+}
+
+TEST_F(ReportTabs, ReportsFindTheirTabs) {
+  WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\nB=82;100;1102\nW=82;300;0\n");
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  CTableBaseWnd* pTable = NewTable(&pp);
+  int nIndex = -1;
+  PageParams b = Report(0x82, 0x100, 0x1102);
+  EXPECT_EQ(pTable->GetTabRecordAt(1), pTable->SelectTabOfParams(&b, &nIndex, "B"));
+  EXPECT_EQ(1, nIndex);
+  // A block of the same kind matches the first block tab whatever its caption.
+  PageParams block = Report(0x82, 0x300, 0, "Mine");
+  EXPECT_EQ(pTable->GetTabRecordAt(2), pTable->SelectTabOfParams(&block, &nIndex, "Mine"));
+  // Kind 0x83 without a matching market falls back to the first tab.
+  PageParams market = Report(0x83, 0x100, 0x1109);
+  EXPECT_EQ(pTable->GetTabRecord(0), pTable->SelectTabOfParams(&market, &nIndex, ""));
+  // A caption no tab has: the scratch tab.
+  int nScratch = -1;
+  ReportTabRecord* pScratch = pTable->FindOrAddTab("Elsewhere", &pp, &nScratch);
+  EXPECT_EQ(&pTable->m_ScratchTab, pScratch);
+  EXPECT_EQ(nScratch, pTable->GetTabBar().GetCurSel());
+  EXPECT_EQ(nScratch, pTable->GetTabBar().FindItemByData(DWORD_PTR(pScratch)));
+}
+
+TEST_F(ReportTabs, CaptionsOfReports) {
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  CTableBaseWnd* pTable = NewTable(&pp);
+  struct Case {
+    int nClass;
+    WORD wMarket;
+    const char* name;
+    const char* caption;
+  } cases[] = {
+      {0x100, 0x1101, nullptr, "上证A股"}, {0x200, 0, "板块一", "板块一"}, {0x300, 0, "自选板块", "自选板块"},
+      {0x700, 0, nullptr, "条件选股"},     {0xA00, 0, nullptr, "股本权息"}, {0xD00, 0, nullptr, "基金周报"},
+      {0x900, 0, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    PageParams report = Report(0x82, c.nClass, c.wMarket, c.name);
+    EXPECT_EQ(G(c.caption), std::string(LPCSTR(pTable->TabCaptionOf(&report, nullptr)))) << std::hex << c.nClass;
+  }
+}
+
+}  // namespace
+

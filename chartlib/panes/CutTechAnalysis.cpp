@@ -6,7 +6,7 @@
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/panes/DrawPaneSplitter.h"
-#include "chartlib/panes/DrawTechKLine.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/display/FavoriteEntry.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"

@@ -1,5 +1,5 @@
 #include "platform/platform.h"
-#include "chartlib/panes/DrawTechKLine.h"
+#include "charts/techchart/DrawTechKLine.h"
 
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"

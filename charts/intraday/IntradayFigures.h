@@ -4,7 +4,7 @@
 // bars and scales belongs to the figures' own drawing code, which builds on this.
 #pragma once
 
-#include "chartlib/panes/DrawTechKLine.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "charts/intraday/IntradayRecords.h"
 
 class CKPDataSource;

@@ -5,6 +5,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/DrawPaneSplitter.h"
+#include "charts/intraday/TrendHelpers.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/res/resource.h"
@@ -110,8 +111,8 @@ void CCutStockTrend::ResetState() {
   dayRecord = DayRecord{};
   infoListReceived = infoListChanged = 0;
   historyLinks = nullptr;
-  scaleRatio = 0;
-  scaleMode = 0;
+  scale = TrendScaleState{};
+  selectedOverlay = -1;
   legendRight = 0;
   isIndexTrend = 0;
   delayTimer = 0;
@@ -162,7 +163,8 @@ void CCutStockTrend::CreateFigures(const StockRecord* pStock, CViewObject* pView
   if (bLayoutOption) priceFigure->ChangePainterOptions(0x2060040, 0x14010);
   if (CFigurePainter* pPainter = priceFigure->GetPainter()) pPainter->SetFigureList(&m_Children, nullptr);
   topFigure = priceFigure;
-  priceFigure->SetScaleRatio(&scaleRatio);
+  priceFigure->SetScaleState(&scale);
+  etfFigure->SetScaleState(&scale);
   screenIndex = priceFigure->GetScreenIndex();
 
   if (HasStyle(TRENDSTYLE_HISTORY))
@@ -286,6 +288,7 @@ void CCutStockTrend::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL b
 
   priceFigure->GetRect(&rcPrice);
   volumeFigure->GetRect(&rcVolume);
+  for (CDrawTStockOverlay* pOverlay : overlayOrder) pOverlay->SetRect(&rcPrice, nullptr);
   if (splitterA) {
     // The splitter between price and volume has no neighbours while the open interest is
     // shown; it takes them again when the page leaves that mode.
@@ -335,6 +338,11 @@ void CCutStockTrend::SetTrendMode(int nMode, int nRequestAgain) {
 int CCutStockTrend::ChangeStock(const StockRecord* pRecord) {
   if (!pRecord) return 0;
   SetStockRecord(pRecord);
+  if (priceFigure) {
+    priceFigure->SetStockRecord(pRecord);
+    etfFigure->SetStockRecord(pRecord);
+    volumeFigure->SetForex(trend::IsForex(pRecord->m_Key.m_wMarketType));
+  }
   const WORD wType = pRecord->m_Key.m_wMarketType;
   const int nPoints = GetTradeMinuteCount(wType);
   pointsPerDay = nPoints > 1 ? nPoints : 241;
@@ -375,8 +383,14 @@ CDrawTStockOverlay* CCutStockTrend::AddOverlay(const StockRecord* pRecord) {
   auto* pOverlay = new CDrawTStockOverlay(CRect(), creation, pRecord);
   pOverlay->SetName(pRecord->GetCode());
   pOverlay->SetNumber((int)overlayOrder.size());
+  pOverlay->SetScaleState(&scale);
+  pOverlay->SetSelectionCell(&selectedOverlay);
   AddFigureObject(pOverlay);
   pOverlay->SetOwner(m_pView);
+  // The overlay is drawn over the price figure, on its grid.
+  CRect rcPrice;
+  priceFigure->GetRect(&rcPrice);
+  pOverlay->SetRect(&rcPrice, nullptr);
   overlays[std::string((LPCSTR)pRecord->GetCode())] = pOverlay;
   overlayOrder.push_back(pOverlay);
   return pOverlay;
@@ -400,7 +414,7 @@ void CCutStockTrend::RemoveOverlays(INT_PTR nValue, BOOL bRefresh) {
     overlayOrder[i]->SetSelected(-1);
     overlayOrder[i]->SetNumber((int)i);
   }
-  scaleMode = 0;
+  scale.mode = TRENDSCALE_PRICE;
   if (m_pView) {
     AttachToView(m_pView, 1);
     m_pView->SetSelection(nullptr);

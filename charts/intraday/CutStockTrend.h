@@ -229,8 +229,8 @@ class CCutStockTrend : public CCutBase {
   BYTE infoListChanged = 0;
   CPtrArray* infoMarks = nullptr;  // InfoDateGroup*, owned
   void* historyLinks = nullptr;
-  double scaleRatio = 0;
-  BYTE scaleMode = 0;
+  TrendScaleState scale;        // the ratio and mode that the trend figures share
+  SHORT selectedOverlay = -1;   // the number of the overlay chosen by its legend
   SHORT legendRight = 0;
   BYTE isIndexTrend = 0;
   UINT delayTimer = 0;

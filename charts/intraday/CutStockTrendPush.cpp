@@ -75,8 +75,8 @@ void CCutStockTrend::UpdateFiguresAfterMerge(const BYTE* pDayQuote) {
   u.dayHigh = trend::LoadInt(pDayQuote, 4);
   u.dayLow = trend::LoadInt(pDayQuote, 8);
   priceFigure->UpdateSeries(u, m_pView);
-  const void* volumes[1] = {minuteVolumes};
-  volumeFigure->UpdateSeries(MakeUpdate(filledCount, 0, referencePrice, 1, volumes), m_pView);
+  const void* volumes[2] = {minuteVolumes, minutePoints};
+  volumeFigure->UpdateSeries(MakeUpdate(filledCount, 0, referencePrice, 2, volumes), m_pView);
   const void* ratios[1] = {volumeRatios};
   volumeRatioFigure->UpdateSeries(MakeUpdate(filledCount, 0, referencePrice, 1, ratios), m_pView);
   if (displayMode == TRENDMODE_RATIO && cursorIndex >= 0) volumeRatioFigure->MoveCursor(cursorIndex, m_pView);
@@ -90,8 +90,8 @@ void CCutStockTrend::UpdateFiguresAfterPush(int nFirstChanged) {
   u.dayHigh = trend::LoadInt(dayRecord.header.quote, 4);
   u.dayLow = trend::LoadInt(dayRecord.header.quote, 8);
   priceFigure->UpdateSeries(u, m_pView);
-  const void* volumes[1] = {minuteVolumes};
-  volumeFigure->UpdateSeries(MakeUpdate(filledCount, nFirstChanged, referencePrice, 1, volumes), m_pView);
+  const void* volumes[2] = {minuteVolumes, minutePoints};
+  volumeFigure->UpdateSeries(MakeUpdate(filledCount, nFirstChanged, referencePrice, 2, volumes), m_pView);
   const void* interests[1] = {openInterests};
   openInterestFigure->UpdateSeries(MakeUpdate(filledCount, nFirstChanged, referencePrice, 1, interests), m_pView);
   const void* ratios[1] = {volumeRatios};
@@ -461,7 +461,7 @@ void CCutStockTrend::OnInfoMarksData(const CommNotify* pNotice) {
 
 void CCutStockTrend::UpdateOverlayFromPush(CDrawTStockOverlay* pOverlay, const QuotePushImage& record) {
   const int nMinute = record.MinuteIndex();
-  const int nCount = pOverlay->GetPointCount();
+  const int nCount = pOverlay->GetBufferCount();
   if (nMinute < 0 || nMinute >= nCount) return;
   MinutePoint* pPoints = pOverlay->Points();
   INT32* pVolumes = pOverlay->Volumes();
@@ -492,7 +492,7 @@ void CCutStockTrend::UpdateOverlayFromPush(CDrawTStockOverlay* pOverlay, const Q
 
 void CCutStockTrend::MergeOverlayAnswer(CDrawTStockOverlay* pOverlay, const TrendAnswerView& answer) {
   if (!pOverlay->AllocateBuffers(minuteCount > 0 ? minuteCount : pointsPerDay)) return;
-  const int n = std::min(answer.count, pOverlay->GetPointCount());
+  const int n = std::min(answer.count, pOverlay->GetBufferCount());
   const StockRecord* pStock = pOverlay->GetStockRecord();
   INT32 lReference = trend::LoadInt(answer.head->quote, 0);
   if (lReference <= 0 && pStock) lReference = pStock->m_lPrevClose;

@@ -16,77 +16,24 @@
 
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
+#include "bench/intraday/IntradayBench.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/techchart/FigurePainter.h"
 #include "commlib/QevComm.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
+#include "bench/PaintSurface.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr WORD kMarket = 0x1201;
 constexpr int kEntries = 2000;
-constexpr int kEntrySize = 32 + 112;
+using intradaybench::Market;
 using Clock = std::chrono::steady_clock;
 
-struct Market {
-  Market() {
-    RemoveMarketInfo(kMarket);
-    auto* m = new MarketInfo(kMarket);
-    m->m_dwDate = 20240305;
-    m->m_nSubTypeCount = 1;
-    MarketSubType& s = m->m_SubTypes[0];
-    s.m_wType = kMarket;
-    s.m_nTradeMinutes = 240;
-    s.m_Periods[0] = {570, 690};
-    s.m_Periods[1] = {780, 900};
-    s.m_nStockCount = 1;
-    m->ResizeStockArray(1);
-    StockRecord* r = m->GetStockAt(0);
-    r->m_Key.Set(kMarket, "000002");
-    r->m_lPrevClose = 10000;
-    m->AddStockToIndexes("000002", "WK", "", 0);
-    AddMarketInfo(m);
-    static bool loaded = false;
-    if (!loaded) GetPublicData()->LoadOptionCatalogue();
-    loaded = true;
-  }
-  ~Market() { RemoveMarketInfo(kMarket); }
-};
-
-struct Surface {
-  Surface() {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bitmap);
-    cdc.Attach(dc);
-    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24, kWidth,
-                                                  kHeight, kWidth * 4);
-    cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(cr, 1.0);
-  }
-  ~Surface() {
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    cdc.Detach();
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  HBITMAP bitmap = nullptr;
-  uint32_t* bits = nullptr;
-  HDC dc = nullptr;
-  HGDIOBJ old = nullptr;
-  CDC cdc;
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
+struct Surface : PaintSurface {
+  Surface() : PaintSurface(kWidth, kHeight) {}
 };
 
 // A view that remembers the objects the figures ask to repaint.
@@ -121,8 +68,7 @@ struct Page {
     Update(5, forces, 2);
   }
   static StockRecord* Stock() {
-    StockKey key{};
-    key.Set(kMarket, "000002");
+    StockKey key = Market::Own();
     return FindStockOrDefault(&key);
   }
   void Update(int nFigure, const void* const* series, int nSeries) {
@@ -256,7 +202,7 @@ double SecondsOf(int reps, F&& f) {
 }
 
 void BM_FullRepaint(benchmark::State& state) {
-  Market market;
+  Market market(10000);
   Surface surface;
   Page page((int)state.range(0));
   const Scene scene = MakeScene(page);
@@ -280,35 +226,15 @@ BENCHMARK(BM_FullRepaint)->Arg(241)->Arg(2651)->Arg(5000)->Unit(benchmark::kMill
 // Pushes of 2,000 records, the page's own security last, each a minute later with more
 // shares; each is merged and the figures it touched repainted.
 void BM_PushAndRepaint(benchmark::State& state) {
-  Market market;
+  Market market(10000);
   Surface surface;
   Page page(241);
   page.page.filledCount = 1;
   const Scene scene = MakeScene(page);
   constexpr int kPushes = 100;
-  std::vector<std::vector<BYTE>> pushes(kPushes);
-  for (int n = 0; n < kPushes; ++n) {
-    std::vector<BYTE>& b = pushes[(size_t)n];
-    b.assign(20 + (size_t)kEntries * kEntrySize, 0);
-    const WORD type = PUSH_QUOTES;
-    const SHORT count = kEntries;
-    std::memcpy(b.data(), &type, 2);
-    std::memcpy(b.data() + 16, &count, 2);
-    for (int i = 0; i < kEntries; ++i) {
-      BYTE* e = b.data() + 20 + (size_t)i * kEntrySize;
-      StockKey key{};
-      char code[8];
-      snprintf(code, sizeof code, "%06d", i == kEntries - 1 ? 2 : 300000 + i);
-      key.Set(kMarket, code);
-      std::memcpy(e, &key, 8);
-      const WORD minute = (WORD)(1 + n % 239);
-      const INT32 price = 10000 + n % 50;
-      const DWORD volume = 100000u + 10u * (DWORD)n;
-      std::memcpy(e + 8, &minute, 2);
-      std::memcpy(e + 44, &price, 4);
-      std::memcpy(e + 48, &volume, 4);
-    }
-  }
+  std::vector<std::vector<BYTE>> pushes;
+  for (int n = 0; n < kPushes; ++n)
+    pushes.push_back(intradaybench::MakeQuotePush(kEntries, (WORD)(1 + n % 239), 10000 + n % 50, 100000u + 10u * (DWORD)n));
   double seconds = 0;
   int64_t delivered = 0;
   for (auto _ : state) {

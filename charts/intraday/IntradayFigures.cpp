@@ -227,7 +227,7 @@ int CIntradayFigure::ShownPoints(int nValid) const {
   return std::min({m_nTotalPoints - m_nFirstShown, m_nShownCount, nValid - m_nFirstShown});
 }
 
-BOOL CIntradayFigure::ShowsTitle() const { return m_pPainter && (m_pPainter->GetFlags() & PAINTER_TOP_MARGIN) != 0; }
+BOOL CIntradayFigure::ShowsTitle() { return HasTitleData(); }
 
 BOOL CIntradayFigure::IsSuppressed() const { return (m_dwStyle & 0x804000) == 0x804000; }
 
@@ -244,6 +244,8 @@ CDrawTStockTrend::CDrawTStockTrend(const RECT& rect, const int creation[4], DWOR
   m_nDecimals = 2;
   RecalAxisScalePos();
   SetName(kTrendName);
+  // The page draws the title strip while the figure draws; the text lets it show.
+  SetTitleText(kTrendName);
 }
 
 void CDrawTStockTrend::SetStockRecord(const StockRecord* pRecord) {
@@ -499,6 +501,7 @@ int CDrawTStockTrend::GetIntervalStatistics(IntervalStatistics* pStats) {
 
 CDrawTStockOverlay::CDrawTStockOverlay(const RECT& rect, const int creation[4], const StockRecord* pStock)
     : CDrawTStockTrend(rect, creation, 0) {
+  SetTitleText("");  // the page's title strip names the overlay
   SetStockRecord(pStock);
 }
 

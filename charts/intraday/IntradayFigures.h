@@ -169,8 +169,8 @@ class CIntradayFigure : public CDrawTechKLine {
   virtual void SetData(const FigureSeriesUpdate& update, CViewObject* pView);
   // Points drawn: min(total - first shown, shown points, valid points - first shown).
   int ShownPoints(int nValid) const;
-  // The title strip shows when the painter keeps a top margin.
-  BOOL ShowsTitle() const;
+  // A title shows with a title text, unless the view hides the titles.
+  BOOL ShowsTitle();
   // The figure is drawn not at all on a history page that shows a past day by date.
   BOOL IsSuppressed() const;
   void LayOut();

@@ -390,6 +390,16 @@ TEST_F(PageDrawingTest, OverlayDrawsInItsColourOverThePriceFigure) {
   EXPECT_TRUE(ColumnHas((int)overlay->GetPointX(0), rcPrice.top, rcPrice.bottom, kOverlayColour));
 }
 
+TEST_F(PageDrawingTest, TitleStripNamesTheSecurityAndItsLines) {
+  Deliver(*page_, TrendAnswer(TREND_DAY, *page_, key_, {{1000, 100}, {1020, 300}}));
+  page_->AddOverlay(Listed(0x1101, "600000"));
+  DrawFigures();
+  const char* expected[] = {"WK 000002", "\xB7\xD6\xCA\xB1" /* 分时 */, "\xBE\xF9\xCF\xDF" /* 均线 */,
+                            "\xB3\xC9\xBD\xBB\xC1\xBF" /* 成交量 */, "PF" /* the overlay */};
+  for (const char* text : expected) EXPECT_TRUE(canvas_.cdc.Find(text)) << text;
+  EXPECT_GT(page_->legendRight, 0);
+}
+
 TEST_F(PageDrawingTest, APushThatWidensNoRangeRepaintsThePlotsOnly) {
   Deliver(*page_, TrendAnswer(TREND_DAY, *page_, key_, {{1000, 100}, {1050, 300}, {1010, 400}}));
   view_.rects.clear();

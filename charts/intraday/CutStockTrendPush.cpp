@@ -150,7 +150,9 @@ void CCutStockTrend::OnTickPush(const BYTE* p, int nLength) {
   CountedView<TrendTickEntry> block;
   if (nOffset < 0 || !ReadTickPushBlock(p, nLength, nOffset, block) || block.count < 1) return;
   const WORD wType = MarketType();
-  const int nShift = HasStyle(TRENDSTYLE_MULTI_DAY) ? minuteCount - GetTradeMinuteCount(wType) : 0;
+  // Today's minutes come after the earlier days (the page's day length, which stands in for a
+  // market that names no trading minutes).
+  const int nShift = HasStyle(TRENDSTYLE_MULTI_DAY) ? minuteCount - pointsPerDay : 0;
   const int nOldFilled = filledCount;
   int nFirst = INT_MAX;
   // Every trade of the block counts, in the order they came.
@@ -221,7 +223,7 @@ void CCutStockTrend::OnQuotePush(const BYTE* p, int nLength) {
     filledCount = t + 1;
   } else {
     int nMinute = record.MinuteIndex();
-    if (HasStyle(TRENDSTYLE_MULTI_DAY)) nMinute += minuteCount - GetTradeMinuteCount(wType);
+    if (HasStyle(TRENDSTYLE_MULTI_DAY)) nMinute += minuteCount - pointsPerDay;
     if (nMinute < 0 || nMinute >= minuteCount) return;
     t = OpenPoint(*this, nMinute);
     MinutePoint& point = minutePoints[t];
@@ -358,8 +360,10 @@ void CCutStockTrend::StoreDayRecord(const HistoryAnswerView& answer) {
       return;  // older than every kept day
     }
   } else if (nPosition < 0) {
-    // Today: the full header, and its points after the earlier days (once).
-    const BOOL bSeen = dayRecord.header.date == lDate && minuteCount >= ((int)days.size() + 1) * nDay;
+    // Today: the full header, and its points after the earlier days. The series hold today's
+    // place from the start (a page opens with one day's points), so it is opened only when
+    // they are shorter than the earlier days and today.
+    const BOOL bSeen = minuteCount >= ((int)days.size() + 1) * nDay;
     std::memcpy(&dayRecord.header, &header, sizeof header);
     dayRecord.header.date = lDate;
     nPosition = (int)days.size() * nDay;

@@ -56,8 +56,8 @@ struct PriceFigure {
 };
 
 TEST(IntradayFiguresTest, PriceHalfRange) {
-  std::vector<MinutePoint> flat = Points({1000, 1000}), wide = Points({1000, 1500}), near = Points({1000, 1080}),
-                           small = Points({1000, 1010});
+  std::vector<MinutePoint> flat = Points({1000, 1000}), wide = Points({1000, 1500}), nearby = Points({1000, 1080}),
+                           slight = Points({1000, 1010});
   std::vector<INT32> averages = {1000, 1200};
   int anyPointer = 1;
   struct Case {
@@ -69,11 +69,11 @@ TEST(IntradayFiguresTest, PriceHalfRange) {
     INT32 halfRange;
   } cases[] = {
       {"one price tick per row at least", nullptr, &flat, 0, 0, false, 60},
-      {"equal high and low: the points alone", &wide, &near, 1100, 1100, false, 80},
-      {"the range never shrinks", &wide, &near, 0, 0, false, 500},
-      {"high and low widen it", nullptr, &small, 1300, 900, false, 300},
-      {"the average widens it when asked", nullptr, &small, 0, 0, true, 200},
-      {"the average is ignored otherwise", nullptr, &small, 0, 0, false, 60},
+      {"equal high and low: the points alone", &wide, &nearby, 1100, 1100, false, 80},
+      {"the range never shrinks", &wide, &nearby, 0, 0, false, 500},
+      {"high and low widen it", nullptr, &slight, 1300, 900, false, 300},
+      {"the average widens it when asked", nullptr, &slight, 0, 0, true, 200},
+      {"the average is ignored otherwise", nullptr, &slight, 0, 0, false, 60},
   };
   for (const Case& c : cases) {
     PriceFigure f;
@@ -329,7 +329,7 @@ class PageDrawingTest : public testing::Test {
     page_->SetRect(&rc, &view_);
   }
   void DrawFigures() {
-    canvas_.Clear();
+    canvas_.Clear(0xFFFFFF);
     for (int i = 0; i < 6; ++i)
       if (page_->GetFigure(i)->IsVisible()) page_->GetFigure(i)->Draw(&canvas_.cdc, 0);
     for (CDrawTStockOverlay* pOverlay : page_->GetOverlays()) pOverlay->Draw(&canvas_.cdc, 0);

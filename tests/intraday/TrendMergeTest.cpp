@@ -235,25 +235,27 @@ TEST_F(TrendPushTest, MultiDayDaysLandInDateOrder) {
 TEST_F(TrendPushTest, TicksOfAMultiDayPageLandInToday) {
   CCutStockTrend& page = Open(0x1201, "000002", 48, TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
   page.SetDayCount(2, TRUE);
-  auto day = [&](INT32 date, INT32 price) {
-    Bytes b = Answer(TREND_HISTORY, page, key_, 140 + 20 * 2, 0);
+  const int n = page.GetPointsPerDay();
+  // A whole day of minutes at one price, and today's first two.
+  auto day = [&](INT32 date, INT32 price, int count) {
+    Bytes b = Answer(TREND_HISTORY, page, key_, 140 + 20 * (size_t)count, 0);
     Put<INT32>(b, 16, date);
     Put<INT32>(b, 20, 990);
-    Put<SHORT>(b, 136, 2);
-    Put<INT32>(b, 140, price);
-    Put<DWORD>(b, 144, 10);
-    Put<INT32>(b, 160, price + 1);
-    Put<DWORD>(b, 164, 30);
+    Put<SHORT>(b, 136, (SHORT)count);
+    for (int i = 0; i < count; ++i) {
+      Put<INT32>(b, 140 + 20 * (size_t)i, price);
+      Put<DWORD>(b, 144 + 20 * (size_t)i, 10u * (DWORD)(i + 1));
+    }
     return b;
   };
-  Deliver(page, day(20240301, 1000));
-  Deliver(page, day(20240304, 2000));
-  Deliver(page, day(0, 3000));  // today, by the market's date
-  const int n = page.GetPointsPerDay();
+  Deliver(page, day(20240301, 1000, n));
+  Deliver(page, day(20240304, 2000, n));
+  Deliver(page, day(0, 3000, 2));  // today, by the market's date
   ASSERT_EQ(3 * n, page.GetMinuteCount());
   Deliver(page, TickPush({{key_, {{1, 3050, 40}}}}));
   EXPECT_EQ(3050, +page.GetPoints()[2 * n + 1].price) << "minute 1 of today, after the two earlier days";
-  EXPECT_EQ(2001, +page.GetPoints()[n + 1].price) << "the earlier days keep their points";
+  EXPECT_EQ(2000, +page.GetPoints()[n + 1].price) << "the earlier days keep their points";
+  EXPECT_EQ(2 * n + 2, page.GetFilledCount());
 }
 
 TEST_F(TrendMergeTest, ForceAnswerFeedsTheForceFigure) {

@@ -44,6 +44,8 @@ constexpr DWORD kPageTicks = 0x400000;
 constexpr DWORD kPageMultiDay = 0x200000;
 // Pixels per value row of the grid.
 constexpr int kRowPixels = 25;
+// Parts of the time axis.
+constexpr int kTimeDivisions = 8;
 
 COLORREF ColourOf(LPCSTR pszName, COLORREF crDefault) {
   const ColorItem* pItem = FindPainterColour(pszName);
@@ -147,6 +149,19 @@ void CIntradayFigure::RecalAxisScalePos() {
   }
   SetXPositions(shown.data(), nShown);
   m_Axes.itemCount = nShown;
+  // The time axis in eight parts (half hours of a four-hour day), labelled by point index.
+  m_pPainter->SetBottomDivisions(kTimeDivisions);
+  m_pPainter->SetHorizontalRange(0, std::max(nShown - 1, 0), -1, m_nFirstShown, std::max(1, (nShown - 1) / kTimeDivisions),
+                                 0, -1);
+}
+
+void CIntradayFigure::FormatAxisLabel(CString& text, int nValue, int nKind) {
+  if (m_pParent) {
+    // The page names the time of a point of its day.
+    m_pParent->FormatTimeLabel(nValue, &text, 3);
+    if (!text.IsEmpty()) return;
+  }
+  CDrawTechKLine::FormatAxisLabel(text, nValue, nKind);
 }
 
 double CIntradayFigure::GetPointX(int nIndex) const {

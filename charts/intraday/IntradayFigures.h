@@ -112,6 +112,8 @@ class CIntradayFigure : public CDrawTechKLine {
   int FindTimeIndex(INT32 nTime, int* pNearest) const;
   void SetTimeData(const INT32* pTimes, int nCount) { m_Times.assign(pTimes, pTimes + std::max(nCount, 0)); }
   double GetPointX(int nIndex) const;
+  // The time axis names the time of a point.
+  void FormatAxisLabel(CString& text, int nValue, int nKind) override;
   const ItemPosition* XTable(int nFirst) const {
     return nFirst >= 0 && nFirst < (int)m_XTable.size() ? &m_XTable[(size_t)nFirst] : nullptr;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chartlib/views/ViewObject.h"
+#include "bench/intraday/IntradayBench.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
@@ -22,67 +23,22 @@ namespace {
 
 constexpr int kPushes = 1000;
 constexpr int kEntries = 2000;
-constexpr int kEntrySize = 32 + 112;
-constexpr WORD kMarket = 0x1201;
 
 using Clock = std::chrono::steady_clock;
 
-// A Shenzhen market trading 09:30-11:30 and 13:00-15:00 with the one security of the page.
-struct Market {
-  Market() {
-    RemoveMarketInfo(kMarket);
-    auto* m = new MarketInfo(kMarket);
-    m->m_dwDate = 20240305;
-    m->m_nSubTypeCount = 1;
-    MarketSubType& s = m->m_SubTypes[0];
-    s.m_wType = kMarket;
-    s.m_nTradeMinutes = 240;
-    s.m_Periods[0] = {570, 690};
-    s.m_Periods[1] = {780, 900};
-    s.m_nStockCount = 1;
-    m->ResizeStockArray(1);
-    StockRecord* r = m->GetStockAt(0);
-    r->m_Key.Set(kMarket, "000002");
-    r->m_lPrevClose = 1000;
-    m->AddStockToIndexes("000002", "WK", "", 0);
-    AddMarketInfo(m);
-  }
-  ~Market() { RemoveMarketInfo(kMarket); }
-};
+using intradaybench::kEntrySize;
 
-// The pushes: every record a stock of its own code, the page's last; each push one minute
-// later with 10 more shares.
+// Each push one minute later with 10 more shares.
 std::vector<std::vector<BYTE>> MakePushes() {
-  std::vector<std::vector<BYTE>> pushes(kPushes);
-  for (int n = 0; n < kPushes; ++n) {
-    std::vector<BYTE>& b = pushes[n];
-    b.assign(20 + (size_t)kEntries * kEntrySize, 0);
-    const WORD type = PUSH_QUOTES;
-    const SHORT count = kEntries;
-    std::memcpy(b.data(), &type, 2);
-    std::memcpy(b.data() + 16, &count, 2);
-    for (int i = 0; i < kEntries; ++i) {
-      BYTE* e = b.data() + 20 + (size_t)i * kEntrySize;
-      StockKey key{};
-      char code[8];
-      snprintf(code, sizeof code, "%06d", i == kEntries - 1 ? 2 : 300000 + i);
-      key.Set(kMarket, code);
-      std::memcpy(e, &key, 8);
-      const WORD minute = (WORD)(n % 240);
-      const INT32 price = 1000 + n % 50;
-      const DWORD volume = 1000u + 10u * (DWORD)n;
-      std::memcpy(e + 8, &minute, 2);
-      std::memcpy(e + 44, &price, 4);
-      std::memcpy(e + 48, &volume, 4);
-    }
-  }
+  std::vector<std::vector<BYTE>> pushes;
+  for (int n = 0; n < kPushes; ++n)
+    pushes.push_back(intradaybench::MakeQuotePush(kEntries, (WORD)(n % 240), 1000 + n % 50, 1000u + 10u * (DWORD)n));
   return pushes;
 }
 
 void BM_QuotePushes(benchmark::State& state) {
-  Market market;
-  StockKey own{};
-  own.Set(kMarket, "000002");
+  intradaybench::Market market(1000);
+  StockKey own = intradaybench::Market::Own();
   StockRecord* stock = FindStockOrDefault(&own);
   CViewObject view;
   CCutStockTrend page(CRect(), &view, stock, TRENDSTYLE_FACTORY);

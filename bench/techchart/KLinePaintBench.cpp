@@ -16,6 +16,7 @@
 #include "charts/techchart/FigurePainter.h"
 #include "datastore/files/KLineRecord.h"
 #include "formula/values/SeriesValue.h"
+#include "bench/PaintSurface.h"
 #include "platform/platform.h"
 
 namespace {
@@ -104,38 +105,8 @@ struct Chart {
                                                                  {RGB(255, 0, 255), 0, 1}};
 };
 
-// A 32-bit DIB section with a memory DC, and a cairo surface over the same pixels.
-struct Surface {
-  Surface() {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bitmap);
-    cdc.Attach(dc);
-    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24, kWidth,
-                                                  kHeight, kWidth * 4);
-    cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(cr, 1.0);
-  }
-  ~Surface() {
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    cdc.Detach();
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  HBITMAP bitmap = nullptr;
-  uint32_t* bits = nullptr;
-  HDC dc = nullptr;
-  HGDIOBJ old = nullptr;
-  CDC cdc;
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
+struct Surface : PaintSurface {
+  Surface() : PaintSurface(kWidth, kHeight) {}
 };
 
 void SetCairoColour(cairo_t* cr, COLORREF c) {

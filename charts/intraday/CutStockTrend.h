@@ -83,6 +83,11 @@ class CCutStockTrend : public CCutBase {
   int GetHistoryLinks() const { return historyLinkValue; }
   void GetSeriesScales(int* pA, int* pB) const;
 
+  // The title strip in the price figure's painter: the security, the chart kind and the
+  // lines shown, the overlays' names; the ETF lines' legend in mode 52. Answers where the
+  // strip ends (kept as legendRight).
+  int DrawTitle(void* pPainter) override;
+
   // ---- Menus and mouse ----
   void UpdateMenu(CMenu* pMenu);
   int ShowContextMenu(CViewObject* pView, int x, int y) override;
@@ -229,8 +234,8 @@ class CCutStockTrend : public CCutBase {
   BYTE infoListChanged = 0;
   CPtrArray* infoMarks = nullptr;  // InfoDateGroup*, owned
   void* historyLinks = nullptr;
-  double scaleRatio = 0;
-  BYTE scaleMode = 0;
+  TrendScaleState scale;        // the ratio and mode that the trend figures share
+  SHORT selectedOverlay = -1;   // the number of the overlay chosen by its legend
   SHORT legendRight = 0;
   BYTE isIndexTrend = 0;
   UINT delayTimer = 0;

@@ -75,8 +75,8 @@ void CCutStockTrend::UpdateFiguresAfterMerge(const BYTE* pDayQuote) {
   u.dayHigh = trend::LoadInt(pDayQuote, 4);
   u.dayLow = trend::LoadInt(pDayQuote, 8);
   priceFigure->UpdateSeries(u, m_pView);
-  const void* volumes[1] = {minuteVolumes};
-  volumeFigure->UpdateSeries(MakeUpdate(filledCount, 0, referencePrice, 1, volumes), m_pView);
+  const void* volumes[2] = {minuteVolumes, minutePoints};
+  volumeFigure->UpdateSeries(MakeUpdate(filledCount, 0, referencePrice, 2, volumes), m_pView);
   const void* ratios[1] = {volumeRatios};
   volumeRatioFigure->UpdateSeries(MakeUpdate(filledCount, 0, referencePrice, 1, ratios), m_pView);
   if (displayMode == TRENDMODE_RATIO && cursorIndex >= 0) volumeRatioFigure->MoveCursor(cursorIndex, m_pView);
@@ -90,8 +90,8 @@ void CCutStockTrend::UpdateFiguresAfterPush(int nFirstChanged) {
   u.dayHigh = trend::LoadInt(dayRecord.header.quote, 4);
   u.dayLow = trend::LoadInt(dayRecord.header.quote, 8);
   priceFigure->UpdateSeries(u, m_pView);
-  const void* volumes[1] = {minuteVolumes};
-  volumeFigure->UpdateSeries(MakeUpdate(filledCount, nFirstChanged, referencePrice, 1, volumes), m_pView);
+  const void* volumes[2] = {minuteVolumes, minutePoints};
+  volumeFigure->UpdateSeries(MakeUpdate(filledCount, nFirstChanged, referencePrice, 2, volumes), m_pView);
   const void* interests[1] = {openInterests};
   openInterestFigure->UpdateSeries(MakeUpdate(filledCount, nFirstChanged, referencePrice, 1, interests), m_pView);
   const void* ratios[1] = {volumeRatios};
@@ -150,7 +150,9 @@ void CCutStockTrend::OnTickPush(const BYTE* p, int nLength) {
   CountedView<TrendTickEntry> block;
   if (nOffset < 0 || !ReadTickPushBlock(p, nLength, nOffset, block) || block.count < 1) return;
   const WORD wType = MarketType();
-  const int nShift = HasStyle(TRENDSTYLE_MULTI_DAY) ? minuteCount - GetTradeMinuteCount(wType) : 0;
+  // Today's minutes come after the earlier days (the page's day length, which stands in for a
+  // market that names no trading minutes).
+  const int nShift = HasStyle(TRENDSTYLE_MULTI_DAY) ? minuteCount - pointsPerDay : 0;
   const int nOldFilled = filledCount;
   int nFirst = INT_MAX;
   // Every trade of the block counts, in the order they came.
@@ -221,7 +223,7 @@ void CCutStockTrend::OnQuotePush(const BYTE* p, int nLength) {
     filledCount = t + 1;
   } else {
     int nMinute = record.MinuteIndex();
-    if (HasStyle(TRENDSTYLE_MULTI_DAY)) nMinute += minuteCount - GetTradeMinuteCount(wType);
+    if (HasStyle(TRENDSTYLE_MULTI_DAY)) nMinute += minuteCount - pointsPerDay;
     if (nMinute < 0 || nMinute >= minuteCount) return;
     t = OpenPoint(*this, nMinute);
     MinutePoint& point = minutePoints[t];
@@ -358,8 +360,10 @@ void CCutStockTrend::StoreDayRecord(const HistoryAnswerView& answer) {
       return;  // older than every kept day
     }
   } else if (nPosition < 0) {
-    // Today: the full header, and its points after the earlier days (once).
-    const BOOL bSeen = dayRecord.header.date == lDate && minuteCount >= ((int)days.size() + 1) * nDay;
+    // Today: the full header, and its points after the earlier days. The series hold today's
+    // place from the start (a page opens with one day's points), so it is opened only when
+    // they are shorter than the earlier days and today.
+    const BOOL bSeen = minuteCount >= ((int)days.size() + 1) * nDay;
     std::memcpy(&dayRecord.header, &header, sizeof header);
     dayRecord.header.date = lDate;
     nPosition = (int)days.size() * nDay;
@@ -461,7 +465,7 @@ void CCutStockTrend::OnInfoMarksData(const CommNotify* pNotice) {
 
 void CCutStockTrend::UpdateOverlayFromPush(CDrawTStockOverlay* pOverlay, const QuotePushImage& record) {
   const int nMinute = record.MinuteIndex();
-  const int nCount = pOverlay->GetPointCount();
+  const int nCount = pOverlay->GetBufferCount();
   if (nMinute < 0 || nMinute >= nCount) return;
   MinutePoint* pPoints = pOverlay->Points();
   INT32* pVolumes = pOverlay->Volumes();
@@ -492,7 +496,7 @@ void CCutStockTrend::UpdateOverlayFromPush(CDrawTStockOverlay* pOverlay, const Q
 
 void CCutStockTrend::MergeOverlayAnswer(CDrawTStockOverlay* pOverlay, const TrendAnswerView& answer) {
   if (!pOverlay->AllocateBuffers(minuteCount > 0 ? minuteCount : pointsPerDay)) return;
-  const int n = std::min(answer.count, pOverlay->GetPointCount());
+  const int n = std::min(answer.count, pOverlay->GetBufferCount());
   const StockRecord* pStock = pOverlay->GetStockRecord();
   INT32 lReference = trend::LoadInt(answer.head->quote, 0);
   if (lReference <= 0 && pStock) lReference = pStock->m_lPrevClose;

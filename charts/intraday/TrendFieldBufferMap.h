@@ -7,9 +7,22 @@
 
 #include "platform/base/base.h"
 
+class ColorItem;
+
+// The number of field numbers (0 price, 1 volume, 2..26 ETF and component lines, 27 and 28
+// cost lines).
+constexpr int TREND_FIELD_COUNT = 29;
+
+// Fills the process-wide line styles of the field numbers, the first time only: colour
+// changes made later stay.
+void InitTrendLineColors();
+// The line style of a field number; null outside the table.
+ColorItem* GetTrendLineStyle(int nField);
+
 struct TrendFieldBuffer {
   INT32* values = nullptr;  // one value per point; null while the entry has no points
   int count = 0;
+  const ColorItem* style = nullptr;  // the field's line style (not owned)
   // A count of 0 or less frees the buffer; an unchanged count keeps it; otherwise a new
   // zero-filled buffer replaces the old one.
   void Resize(int nCount);
@@ -17,11 +30,17 @@ struct TrendFieldBuffer {
 
 class CTrendFieldBufferMap {
  public:
-  CTrendFieldBufferMap() = default;
+  CTrendFieldBufferMap() { InitTrendLineColors(); }
   ~CTrendFieldBufferMap() { RemoveAllFields(); }
   CTrendFieldBufferMap(const CTrendFieldBufferMap&) = delete;
   CTrendFieldBufferMap& operator=(const CTrendFieldBufferMap&) = delete;
 
+  // Calls f(number, buffer) for every entry, in the order of the numbers.
+  template <class F>
+  void ForEach(F f) const {
+    for (const auto& [nField, pEntry] : m_Fields)
+      if (pEntry) f(nField, *pEntry);
+  }
   // Adds an entry for a number that is not yet a key; answers the entry.
   TrendFieldBuffer* AddField(SHORT nField);
   // Removes and deletes the entry; FALSE when the number was not a key.
@@ -41,3 +60,7 @@ class CTrendFieldBufferMap {
   std::map<SHORT, TrendFieldBuffer*> m_Fields;
   SHORT m_nFixed[4] = {};
 };
+
+// Adds an entry for each number not yet a key, up to the number -1; numbers already present
+// keep their entries and buffers.
+void AddTrendFields(CTrendFieldBufferMap* pMap, int nField, ...);

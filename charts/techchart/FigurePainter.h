@@ -342,6 +342,9 @@ class CFigurePainter : public CFigurePainterBase {
   // Sticks up and down from the middle; x positions are pixels.
   void DrawCentredSticks(const void* pX, const INT32* pValues, int nCount, INT32 nMax, const ColorItem* pRise,
                          const ColorItem* pFall);
+  // Sticks up and down from the line at yZero; a value of nSpan is nSpanPixels long.
+  void DrawZeroLineBars(const void* pX, const INT32* pValues, int nCount, INT32 nSpan, int nSpanPixels, int yZero,
+                        const ColorItem* pRise, const ColorItem* pFall);
   void DrawIntLine(DWORD dwStyle, const void* pX, const INT32* pValues, int nCount, INT32 nMax, INT32 nMin,
                    const ColorItem* pItem);
   // Over 10-byte records (value, flag byte): icons after flagged records, spaced markers on request.
@@ -370,6 +373,7 @@ class CFigurePainter : public CFigurePainterBase {
   // The cells of the colour fields, which the figures may point at other items.
   ColorItem** BackgroundCell() const { return m_colBackground; }
   ColorItem** TitleCell() const { return m_colTitle; }
+  ColorItem** AxisTextCell() const { return m_colAxisText; }
 
   // ---- What the page containers keep per figure ----
   void ClearMarkBits() { m_dwMarkBits = 0; }

@@ -103,8 +103,13 @@ void CFigurePainter::DrawSticksByValue(const void* pX, const INT32* pCompare, co
 
 void CFigurePainter::DrawCentredSticks(const void* pX, const INT32* pValues, int nCount, INT32 nMax,
                                        const ColorItem* pRise, const ColorItem* pFall) {
-  if (!m_dc || !pX || !pValues || nCount <= 0 || nMax == 0) return;
   const int yMiddle = m_plot.top + (m_valueDivisions ? m_plot.height / 2 : 0);
+  DrawZeroLineBars(pX, pValues, nCount, nMax, m_plot.height, yMiddle, pRise, pFall);
+}
+
+void CFigurePainter::DrawZeroLineBars(const void* pX, const INT32* pValues, int nCount, INT32 nSpan, int nSpanPixels,
+                                      int yZero, const ColorItem* pRise, const ColorItem* pFall) {
+  if (!m_dc || !pX || !pValues || nCount <= 0 || nSpan == 0) return;
   HPEN hRise = MakePen(pRise), hFall = MakePen(pFall);
   {
     SeriesTools tools(m_dc, hRise, nullptr);
@@ -112,10 +117,10 @@ void CFigurePainter::DrawCentredSticks(const void* pX, const INT32* pValues, int
       const INT32 v = pValues[i];
       const float x = XAt(pX, i);
       if (v == kMissingInt || v == 0 || !IsValidX(x)) continue;
-      const int len = (int)((double)m_plot.height * v / nMax + 0.5);
+      const int len = (int)((double)nSpanPixels * v / nSpan + 0.5);
       tools.Use(v > 0 ? hRise : hFall, nullptr);
-      m_dc->MoveTo((int)x, yMiddle);
-      m_dc->LineTo((int)x, v > 0 ? yMiddle - len - 1 : yMiddle - len + 1);
+      m_dc->MoveTo((int)x, yZero);
+      m_dc->LineTo((int)x, v > 0 ? yZero - len - 1 : yZero - len + 1);
     }
   }
   for (HPEN h : {hRise, hFall})

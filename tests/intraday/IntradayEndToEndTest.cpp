@@ -7,6 +7,7 @@
 #include "IntradayTestUtil.h"
 #include "commlib/wire/WireRecords.h"
 #include "sim/SimMarketDay.h"
+#include "tests/techchart/PainterTestUtil.h"
 #include "tests/core_conn/ConnTestUtil.h"
 #include "tests/sim/SimProcess.h"
 
@@ -129,6 +130,27 @@ TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
   const int n = std::min<int>(page.GetFilledCount(), (int)minutes.size()) - 2;
   ASSERT_GT(n, 10);
   for (int i = 0; i < n; ++i) EXPECT_EQ(minutes[(size_t)i].price, +page.GetPoints()[i].price) << i;
+
+  // The day on screen: the price line passes every point's column in the price figure.
+  paintertest::LoadCatalogue();
+  CRect rcPage(0, 0, 800, 500);
+  page.SetRect(&rcPage, &view);
+  paintertest::Canvas canvas(800, 500);
+  canvas.Clear(0);
+  for (int f = 0; f < 6; ++f)
+    if (page.GetFigure(f)->IsVisible()) page.GetFigure(f)->Draw(&canvas.cdc, 0);
+  canvas.Snapshot("intraday-simulator-day");
+  const ColorItem* pLine = FindPainterColour("\xB7\xD6\xCA\xB1\xCD\xBC, \xBC\xDB\xB8\xF1\xCF\xDF");  // 分时图, 价格线
+  ASSERT_TRUE(pLine);
+  const uint32_t linePixel = (uint32_t)GetRValue(pLine->colour) << 16 | (uint32_t)GetGValue(pLine->colour) << 8 |
+                             GetBValue(pLine->colour);
+  const CRect rcPlot = page.GetFigure(0)->GetPainter()->GetDrawRect();
+  for (int i = 0; i < n; i += 10) {
+    const int x = (int)page.GetFigure(0)->GetPointX(i);
+    bool found = false;
+    for (int y = rcPlot.top + 1; y < rcPlot.bottom && !found; ++y) found = canvas.At(x, y) == linePixel;
+    EXPECT_TRUE(found) << "point " << i;
+  }
 
   const int filled = page.GetFilledCount();
   const double volume = page.GetLastTotalVolume();

@@ -232,4 +232,51 @@ TEST_F(TrendPushTest, MultiDayDaysLandInDateOrder) {
   EXPECT_EQ(20, page.GetVolumes()[n + 1]);
 }
 
+TEST_F(TrendPushTest, TicksOfAMultiDayPageLandInToday) {
+  CCutStockTrend& page = Open(0x1201, "000002", 48, TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
+  page.SetDayCount(2, TRUE);
+  const int n = page.GetPointsPerDay();
+  // A whole day of minutes at one price, and today's first two.
+  auto day = [&](INT32 date, INT32 price, int count) {
+    Bytes b = Answer(TREND_HISTORY, page, key_, 140 + 20 * (size_t)count, 0);
+    Put<INT32>(b, 16, date);
+    Put<INT32>(b, 20, 990);
+    Put<SHORT>(b, 136, (SHORT)count);
+    for (int i = 0; i < count; ++i) {
+      Put<INT32>(b, 140 + 20 * (size_t)i, price);
+      Put<DWORD>(b, 144 + 20 * (size_t)i, 10u * (DWORD)(i + 1));
+    }
+    return b;
+  };
+  Deliver(page, day(20240301, 1000, n));
+  Deliver(page, day(20240304, 2000, n));
+  Deliver(page, day(0, 3000, 2));  // today, by the market's date
+  ASSERT_EQ(3 * n, page.GetMinuteCount());
+  Deliver(page, TickPush({{key_, {{1, 3050, 40}}}}));
+  EXPECT_EQ(3050, +page.GetPoints()[2 * n + 1].price) << "minute 1 of today, after the two earlier days";
+  EXPECT_EQ(2000, +page.GetPoints()[n + 1].price) << "the earlier days keep their points";
+  EXPECT_EQ(2 * n + 2, page.GetFilledCount());
+}
+
+TEST_F(TrendMergeTest, ForceAnswerFeedsTheForceFigure) {
+  CCutStockTrend& page = Open(0x1201, "000002", 49);
+  Deliver(page, TrendAnswer(TREND_DAY, page, key_, {{1000, 100}, {1010, 200}, {1020, 300}}));
+  Bytes b = Answer(TREND_FORCE, page, key_, 20 + 8 * 3, 3);
+  for (int i = 0; i < 3; ++i) {
+    Put<INT32>(b, 20 + 8 * i, 100 * (i + 1));
+    Put<INT32>(b, 24 + 8 * i, 50 * (i + 1));
+  }
+  Deliver(page, b);
+  EXPECT_EQ((std::vector<INT32>{100, 200, 300}), std::vector<INT32>(page.GetBuyForces(), page.GetBuyForces() + 3));
+  EXPECT_EQ((std::vector<INT32>{50, 100, 150}), std::vector<INT32>(page.GetSellForces(), page.GetSellForces() + 3));
+  EXPECT_EQ(3, page.buySellForceFigure->GetPointCount());
+  EXPECT_EQ(300, page.buySellForceFigure->GetTop());
+  EXPECT_EQ(2, page.buySellForceFigure->GetCursor()) << "the cursor on the last point";
+
+  // A short answer is dropped.
+  Bytes cut(b.begin(), b.begin() + 30);
+  Deliver(page, cut);
+  EXPECT_EQ(300, page.GetBuyForces()[2]);
+}
+
 }  // namespace

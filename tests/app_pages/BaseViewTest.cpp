@@ -9,7 +9,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "app/views/QevCoolTab.h"
 #include "app/views/ViewMenuPage.h"
 #include "datastore/files/KLineRecord.h"

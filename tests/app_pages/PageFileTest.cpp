@@ -6,7 +6,7 @@
 
 #include "PageTestUtil.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"
 #include "frames/DataSide.h"

@@ -351,9 +351,6 @@ class CViewCutPage : public CKPBaseView {
   afx_msg void OnTechAnalysisCommand() { OpenPageFile(nullptr); }
   afx_msg void OnIntradayCommandStub() { OnIntradayCommand(); }
   afx_msg void OnPageKindCommand(UINT nID);
-  afx_msg void OnSysKeyDownStub(UINT nChar, UINT nRepCnt, UINT nFlags) { OnSysKeyDown(nChar, nRepCnt, nFlags); }
-  // Alt keys: the view takes them as plain keys.
-  virtual void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   // Installs switched page parameters in this view with the trend styles of a command.
   void InstallSwitchedPage(const PageParams& params, UINT nCommand, BOOL bTrendStyles, BOOL bAllowTick);
   // The view's page parameters rebuilt in another view (the keys' result), keeping its list.

@@ -65,8 +65,6 @@ int GetLinkKind(LPCSTR lpszKeyword) {
   return 0;
 }
 
-void CViewCutPage::OnSysKeyDown(UINT nChar, UINT, UINT) { SendMessage(WM_KEYDOWN, nChar, LPARAM(0xFFFF0000)); }
-
 int CViewCutPage::OnPageKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (!m_pCurrentPage) return 0;
   const int nAnswer = m_pCurrentPage->OnKeyDown(nChar, nRepCnt, nFlags);

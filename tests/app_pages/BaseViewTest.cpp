@@ -300,7 +300,7 @@ TEST_F(BaseView, TheSavedStateCarriesThePageKindAndModeBeforeTheParameters) {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
-    pView->SerializeViewObject(ar);
+    pView->CKPBaseView::Serialize(ar);
   }
   file.SeekToBegin();
   INT32 words[2] = {};

@@ -17,6 +17,7 @@
 #include "core/securities/StockRecord.h"
 #include "formula/batch/DragData.h"
 #include "frames/KPChildFrame.h"
+#include "platform/sys/MemFile.h"
 #include "platform/sys/SysText.h"
 #include "platform/win/Input.h"
 #include "tests/HeadlessPageProgram.h"
@@ -313,3 +314,97 @@ TEST_F(PageKeys, InsertAndF12AreFrameCommands) {
 }
 
 }  // namespace
+
+// ---- Page documents ----
+
+namespace {
+
+// The bytes that a view writes, and a view reading bytes.
+std::string Store(CViewCutPage* pView, short nVersion) {
+  PageFormatVersion = nVersion;
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    pView->Serialize(ar);
+    ar.Close();
+  }
+  const UINT n = UINT(file.GetLength());
+  std::string bytes(n, '\0');
+  file.SeekToBegin();
+  file.Read(bytes.data(), n);
+  return bytes;
+}
+
+void Load(CViewCutPage* pView, const std::string& bytes, short nVersion) {
+  PageFormatVersion = nVersion;
+  CMemFile file(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), UINT(bytes.size()));
+  CArchive ar(&file, CArchive::load);
+  pView->Serialize(ar);
+}
+
+// The view record's head: page kind, layout kind and the page parameters.
+std::string Head(int nKind, int nLayout, const PageParams& params) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    ar << INT32(nKind) << INT32(nLayout);
+    PageParams copy = params;
+    copy.Serialize(ar);
+    ar.Close();
+  }
+  std::string bytes(UINT(file.GetLength()), '\0');
+  file.SeekToBegin();
+  file.Read(bytes.data(), UINT(bytes.size()));
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(PageKeys, ASingleViewWritesAnEmptyClassAndNoLinkGroup) {
+  m_pView->Params().type = 130;
+  const std::string head = Head(m_pView->GetPageKind(nullptr), 0, m_pView->Params());
+  const std::string bytes = Store(m_pView, 4);
+  ASSERT_EQ(bytes.substr(0, head.size()), head);
+  // "" ; no page object ; page id -1 ; no table ; link group 0xFFFF.
+  EXPECT_EQ(bytes.substr(head.size()), std::string("\x00\x00\xFF\xFF\xFF\xFF\x00\xFF\xFF", 9));
+  // A version-3 document has no table flag.
+  EXPECT_EQ(Store(m_pView, 3).size(), bytes.size() - 1);
+  m_pView->SetPageId(7);
+  Load(m_pView, Store(m_pView, 3), 3);
+  EXPECT_EQ(m_pView->GetPageId(), 7);
+  PageFormatVersion = 4;
+}
+
+TEST_F(PageKeys, AnUnknownContentClassStillReadsTheViewState) {
+  PageParams params = m_pView->Params();
+  params.type = 130;
+  std::string bytes = Head(0, 0, params);
+  bytes += std::string("\x07", 1) + "CNoSuch";
+  bytes += std::string("\x00\x05\x00\x00\x00\x00\x02\x00", 8);  // no page, id 5, no table, link group 2
+  Load(m_pView, bytes, 4);
+  EXPECT_EQ(m_pView->GetPageId(), 5);
+  EXPECT_EQ(m_pView->Params().type, 130);
+}
+
+TEST_F(PageKeys, ASplitViewWithoutItsSecondUnitMakesBothPanes) {
+  PageParams params = m_pView->Params();
+  params.type = 130;
+  std::string unit = Head(0, 0, params) + std::string("\x00\x00\x03\x00\x00\x00\x00\xFF\xFF", 9);
+  std::string bytes = Head(0, 2, params);
+  for (DWORD word : {DWORD(0x00100050), DWORD(0x3F000000), DWORD(0x00100060), DWORD(0x00000100)})
+    bytes.append(reinterpret_cast<const char*>(&word), 4);
+  bytes += std::string("\xFF\xFF\x01", 3) + unit + std::string("\x00", 1);
+  Load(m_pView, bytes, 4);
+  ASSERT_TRUE(m_pView->HasSplitter());
+  ASSERT_TRUE(m_pView->GetFirstPane());
+  ASSERT_TRUE(m_pView->GetSecondPane());
+  EXPECT_EQ(m_pView->GetFirstPane()->GetPageId(), 3);
+  EXPECT_EQ(m_pView->GetSecondPane()->GetPageId(), -1);
+  EXPECT_EQ(m_pView->GetLayoutKind(), 2);
+  // Written again: both units now have a record.
+  const std::string again = Store(m_pView, 4);
+  const size_t flags = Head(0, 2, params).size() + 16 + 2;
+  ASSERT_GT(again.size(), flags);
+  EXPECT_EQ(again[flags], 1);
+  EXPECT_EQ(again[again.size() - Store(m_pView->GetSecondPane(), 4).size() - 1], 2);
+}

@@ -156,6 +156,8 @@ int CPageConfig::LoadPageInfo(LPCSTR lpszName, CPageRecord* pRecord) {
     pRecord->m_bShowInMainMenu = 0;
     nResult = -1;
   } else {
+    // A name the list does not know is no page (and no broken one).
+    if (PageExists(lpszName) != 1) return 0;
     pRecord->m_strName = lpszName;
     pRecord->m_strShortcut = GetString(lpszName, kKeyShortcut, "");
     pRecord->m_strDescription = GetString(lpszName, kKeyDescription, "");

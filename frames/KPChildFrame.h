@@ -7,7 +7,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "controls/bars/PageToolBarStandIn.h"

@@ -1,8 +1,7 @@
 #include "frames/KeyboardWizard.h"
 
 #include "app/startup/FormulaDllLoader.h"
-#include "app/views/PageConfig.h"
-#include "app/views/PageRecord.h"
+#include "views/PageConfig.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/ComponentRecords.h"
@@ -66,40 +65,6 @@ CWnd* ShowKeyboardWizardForFrameChar(CWnd* pFrame, UINT nChar) {
   return OpenWizardBeside(pFrame, nChar);
 }
 
-BOOL SendToKeyWizard(const CKeyWizardEntry* pEntry, int nOperation) {
-  if (!pEntry || pEntry->text.IsEmpty()) return FALSE;
-  CFormulaDllLoader& loader = GetFormulaDllLoader();
-  if (!loader.Load()) return FALSE;
-  KestromOpenInfo info;
-  info.Init(0x500);
-  info.window = const_cast<CKeyWizardEntry*>(pEntry);
-  // The component reads the operation through the text pointer.
-  info.text = reinterpret_cast<CString*>(&nOperation);
-  loader.OpenExpress(const_cast<CKeyWizardEntry*>(pEntry), &info);
-  return TRUE;
-}
-
-BOOL RegisterPagesWithKeyWizard(const CPageRecord* pRecord) {
-  CKeyWizardEntry entry;
-  if (pRecord) {
-    entry.text = pRecord->m_strShortcut;
-    entry.name = pRecord->m_strName;
-    SendToKeyWizard(&entry, KEY_WIZARD_ADD);
-    return TRUE;
-  }
-  CPageConfig* pConfig = GetPageConfig();
-  CStringArray sections;
-  if (!pConfig || !ReadIniSectionKeys(nullptr, sections, pConfig->GetPath())) return FALSE;
-  for (INT_PTR i = 0; i < sections.GetSize(); ++i) {
-    CPageRecord record;
-    if (pConfig->LoadPageInfo(sections[i], &record) != 1) continue;
-    entry.text = record.m_strShortcut;
-    entry.name = record.m_strName;
-    SendToKeyWizard(&entry, KEY_WIZARD_ADD);
-  }
-  return TRUE;
-}
-
 void OpenFormulaManager(CWnd* pFrame) {
   GetFormulaDllLoader().Load();
   GetFormulaDllLoader().OpenCompile(pFrame ? pFrame->GetSafeHwnd() : nullptr, nullptr, nullptr);
@@ -116,5 +81,5 @@ void StartFormulaComponent() {
   } else if (GetFormulaDllLoader().Load()) {
     GetFormulaDllLoader().OpenCompile(pMain->GetSafeHwnd(), nullptr, reinterpret_cast<void*>(2));
   }
-  RegisterPagesWithKeyWizard(nullptr);
+  GetPageConfig()->RegisterPagesWithKeyWizard(nullptr);
 }

@@ -5,8 +5,6 @@
 
 #include "platform/platform.h"
 
-class CPageRecord;
-struct CKeyWizardEntry;
 
 // Opens the keyboard wizard for a plain printable key (WM_KEYDOWN or WM_CHAR without Alt,
 // Shift or Ctrl) beside the window, with the key's character as its first input; the
@@ -16,13 +14,6 @@ CWnd* ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg);
 // The page frame's own typed character (its WM_CHAR): the characters 13, 8, 27, 9, 16, "*",
 // "/", "+", "-" and "." never open the wizard; the frame receives the choice.
 CWnd* ShowKeyboardWizardForFrameChar(CWnd* pFrame, UINT nChar);
-
-// Announces one page (its shortcut and name), or without a record every user page of the
-// page list, to the keyboard wizard. FALSE when the page list cannot be read.
-BOOL RegisterPagesWithKeyWizard(const CPageRecord* pRecord);
-// Adds (operation 0) or removes (1) an entry; FALSE without an entry, a shortcut or the
-// component.
-BOOL SendToKeyWizard(const CKeyWizardEntry* pEntry, int nOperation);
 
 // Formula management for a frame (command 30006): the component's window, then the main
 // window takes the focus again.

@@ -1,7 +1,7 @@
 #include "frames/PageFrameServices.h"
 
 #include "app/views/KPSplitViewBase.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "frames/KPChildFrame.h"
 
 std::vector<std::string>& PageTrace() {

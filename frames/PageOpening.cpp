@@ -7,8 +7,8 @@
 #include "app/startup/KPDoc.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/PageConfig.h"
-#include "app/views/PageRecord.h"
+#include "views/PageConfig.h"
+#include "views/PageRecord.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/MarketType.h"
@@ -64,7 +64,7 @@ void SaveFrameDocument(CKPChildFrame* pFrame, int nMode) {
 
 // The overwrite question for a name in use; FALSE when the user says No.
 BOOL MayOverwrite(LPCSTR pszName) {
-  if (GetPageConfig()->PageNameUsed(pszName) == 0) return TRUE;
+  if (GetPageConfig()->PageExists(pszName) == 0) return TRUE;
   CString text;
   text.Format("\xD2\xB3\xC3\xE6\"%s\"\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xAC\xCA\xC7\xB7\xF1\xB8\xB2\xB8\xC7\xA3\xBF", pszName);  // 页面"%s"已经存在，是否覆盖？
   return ShowPageMessage(text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
@@ -140,7 +140,7 @@ CKPChildFrame* CKPChildFrame::OpenPageWithStock(LPCSTR pszName, const StockKey* 
   if (!pszName || !*pszName) return this;
   CPageRecord record;
   CKPChildFrame* pFrame = nullptr;
-  if (GetSystemPageTemplate(pszName) == PAGE_TEMPLATE_SPLIT) {
+  if (GetSystemPageId(pszName) == PAGE_TEMPLATE_SPLIT) {
     record.m_strName = pszName;
     pFrame = OpenPageByTemplate(PAGE_TEMPLATE_SPLIT, TRUE);
     if (pFrame == this) return this;
@@ -382,7 +382,7 @@ void CKPChildFrame::OnPageCommand(UINT nID) {
     case 40504:
       if (!pActive || pActive->m_PageRecord.m_strName.IsEmpty()) return;
       GetPageConfig()->SavePageInfo(&pActive->m_PageRecord, FALSE);
-      RegisterPagesWithKeyWizard(&pActive->m_PageRecord);
+      GetPageConfig()->RegisterPagesWithKeyWizard(&pActive->m_PageRecord);
       SaveFrameDocument(pActive, PAGE_SAVE_UNLESS_PROTECTED);
       return;
     case 40505:
@@ -425,7 +425,7 @@ void CKPChildFrame::OnPageCommand(UINT nID) {
     SaveFrameDocument(pOther, PAGE_SAVE_AND_CLOSE);
   GetPageConfig()->SavePageInfo(&record, TRUE);
   pActive->SetPageRecord(&record, TRUE);
-  RegisterPagesWithKeyWizard(&record);
+  GetPageConfig()->RegisterPagesWithKeyWizard(&record);
   if (auto* pMain = dynamic_cast<CKPBaseView*>(pActive->GetMainCutPage())) pMain->SetStateFlags(2, TRUE);
   if (CKPDoc* pDoc = PageDocumentOf(pActive)) {
     pDoc->SavePageFile(&pActive->m_PageRecord, PAGE_SAVE_ALWAYS);

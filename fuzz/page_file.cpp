@@ -11,7 +11,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/QuelboDoc.h"
 #include "app/startup/StandIns.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "core/base/Paths.h"
 #include "frames/ChildFrame.h"
 #include "frames/DataSide.h"

@@ -58,6 +58,11 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CKPBaseView)
   ON_MESSAGE(WM_PAGEVIEW_DETACH_UNITS, OnDetachUnitsStub)
   ON_MESSAGE(WM_PAGEVIEW_REDRAW, OnRedrawMessage)
   ON_MESSAGE(WM_PAGEVIEW_IS_ACTIVE_FRAME, OnIsActiveFrameMessage)
+  ON_COMMAND(30012, OnTechAnalysisCommand)
+  ON_COMMAND(30013, OnIntradayCommandStub)
+  ON_COMMAND_RANGE(30024, 30024, OnPageKindCommand)
+  ON_COMMAND_RANGE(30038, 30038, OnPageKindCommand)
+  ON_COMMAND_RANGE(30074, 30080, OnPageKindCommand)
 END_MESSAGE_MAP()
 
 // ---- Construction and destruction ----

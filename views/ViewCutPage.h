@@ -17,6 +17,18 @@ class CTableBaseWnd;
 class ST_SplitterWnd;
 class CKPChildFrame;
 class StockRecord;
+struct StockKey;
+
+// The standard page name of a security's market for a page command (26201 report, 28402
+// trade details, 28407 price table, 30012 technical analysis, 30013 intraday, 30014 company
+// information) in the page naming style of the display options; 0 when the command has no
+// standard page for the security (a stock-exchange index, or names switched off): the view
+// then switches in place.
+int GetMarketPageName(const StockKey* pKey, UINT nCommand, CString& strName);
+// The commodity letters of a futures code; 0 outside the futures group or without letters.
+BOOL GetFuturesCommodityCode(const StockKey* pKey, char* pOut, int nSize);
+// "url" 1, "urlie" 2, "txt" 3, "xiadan" 4, "urlnotBar" 5, anything else 0.
+int GetLinkKind(LPCSTR lpszKeyword);
 
 // The view's user messages.
 enum : UINT {
@@ -238,6 +250,73 @@ class CViewCutPage : public CKPBaseView {
   // The page frame of a template, opened or activated (created when needed); null on failure.
   CKPChildFrame* OpenTemplatePage(int nTemplate) { return OpenTemplateFrame(nTemplate, TRUE); }
 
+  // ---- Page kinds and securities ----
+  // Command 30012: the technical-analysis page of a security (null: the view's), in its
+  // market's standard page when there is one, else in place or in the default page.
+  virtual int OpenPageFile(StockRecord* pRecord);
+  // Command 30013: the intraday page of the view's security.
+  virtual void OnIntradayCommand();
+  // The page kind of a command (30013, 30024, 30038, 30074-30080, 29858, 29937-29947) for a
+  // security (null: the view's), in the frame given, else in the default page.
+  virtual BOOL SwitchStockPage(StockRecord* pRecord, UINT nCommand, CKPChildFrame* pFrame);
+  BOOL SwitchPageByCommand(UINT nCommand, CKPChildFrame* pFrame) { return SwitchStockPage(nullptr, nCommand, pFrame); }
+  // The view shows another security; the page kind follows it where the page type says.
+  // 0 while a table is shown or without a record.
+  virtual int ChangeStock(StockRecord* pRecord, DWORD dwFlags, int nIgnored, CPtrArray* pStocks);
+  // F7 and F8: the technical page of the view's security one period back or on.
+  virtual int MakeTechPageParamsPrev(int nIgnored, int a, int b);
+  virtual int MakeTechPageParamsNext(int nIgnored, int a, int b);
+  // The index pages in their order, and the index pages of one exchange in a ring.
+  virtual int NextIndexPage(CViewCutPage* pView);
+  virtual int PrevIndexPage(CViewCutPage* pView);
+  virtual int NextExchangePage(CViewCutPage* pView);
+  virtual int PrevExchangePage(CViewCutPage* pView);
+  CString GetTitle() override;
+  // The page frames show a security's technical page in the view.
+  virtual void ShowTechPageForStock(const StockRecord* pRecord);
+
+  // ---- Keys ----
+  int OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  // A key for the page object; -40003 from it is F5.
+  virtual int OnPageKey(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // F5: the intraday page and the technical page of the security in turn. 1024 when another
+  // page opened, -1 after the intraday command, 1 when the view's page parameters changed
+  // (the caller rebuilds the page), 0 when the page type has none.
+  virtual int ToggleChartKind(int nIgnored);
+  // F6: the watch-list report; 1024.
+  virtual int OpenWatchListPage();
+  // F10: the company information of the security; 1024.
+  virtual int OpenCompanyInfo();
+  // Enter: what the user typed into the keyboard wizard. A result code for OnViewKeyDown.
+  virtual int ExecuteWizardInput();
+  // F1 and F2: the detail page and the price table of the security; 1024.
+  virtual int OpenDetailPage(CViewCutPage* pCur);
+  virtual int OpenPriceTablePage(CViewCutPage* pCur);
+  // F3 and F4: the Shanghai and Shenzhen leading indicators; 1024.
+  virtual int OnHotKeyF3();
+  virtual int OnHotKeyF4();
+  // Esc after the keys had nothing to do; nothing here.
+  virtual void OnEscapeKey(int) {}
+  // Shortcut-key actions that are the page view's keys.
+  int OnToggleDayIntraday(UINT) override { return ToggleChartKind(0); }
+  int OnWatchListBlock(UINT) override { return OpenWatchListPage(); }
+  int OnSecurityProfile(UINT) override { return OpenCompanyInfo(); }
+
+  // ---- Page documents ----
+  void Serialize(CArchive& ar) override;
+  virtual void SerializeViewState(CArchive& ar);
+  virtual void SerializeUnit(CArchive& ar);
+  // Reads a content class name and shows content of that class; the created view or null.
+  virtual CViewCutPage* CreateContentFromArchive(CArchive& ar, int nFlag);
+  virtual int BuildSplitterFromArchive(CArchive& ar, int nLayoutKind);
+  // The view whose page parameters the document keeps; none here.
+  virtual CViewCutPage* GetParamSourceView() { return nullptr; }
+  // A child view of a named class; none here (the tabbed views make one).
+  virtual CViewCutPage* CreateChildViewByClass(CRuntimeClass*, LPCSTR) { return nullptr; }
+  // The enclosing split view's link group, 0xFFFF without one.
+  virtual WORD GetLinkGroup();
+  virtual void SetLinkGroup(WORD wGroup);
+
   // ---- Kept by earlier callers ----
   int RefreshPage(WPARAM wCode, LPARAM lData) override;
   virtual int SwitchPageKind(int nKind);
@@ -272,6 +351,19 @@ class CViewCutPage : public CKPBaseView {
     return 0;
   }
   afx_msg LRESULT OnIsActiveFrameMessage(WPARAM, LPARAM);
+  afx_msg void OnTechAnalysisCommand() { OpenPageFile(nullptr); }
+  afx_msg void OnIntradayCommandStub() { OnIntradayCommand(); }
+  afx_msg void OnPageKindCommand(UINT nID);
+  // Installs switched page parameters in this view with the trend styles of a command.
+  void InstallSwitchedPage(const PageParams& params, UINT nCommand, BOOL bTrendStyles, BOOL bAllowTick);
+  // The view's page parameters rebuilt in another view (the keys' result), keeping its list.
+  void RebuildPageIn(CViewCutPage* pCur);
+  BOOL SwitchStockPageFrom(StockRecord* pRecord, UINT nCommand, CKPChildFrame* pFrame, CKPChildFrame* pActive);
+  // Enter with a security chosen in the keyboard wizard: the page of that security.
+  int ShowWizardStock(CViewCutPage* pCur, StockRecord* pStock);
+  void DeliverStockToLinks(StockRecord* pStock);
+  // Opens a standard page by name for a security; the frame, or null after the message.
+  CKPChildFrame* OpenNamedPage(const CString& strName, const StockKey& key);
   DECLARE_MESSAGE_MAP()
 
  public:

@@ -2,7 +2,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/views/KPBaseView.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"

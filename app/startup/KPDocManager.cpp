@@ -8,8 +8,8 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/PageConfig.h"
-#include "app/views/PageRecord.h"
+#include "views/PageConfig.h"
+#include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"
@@ -150,7 +150,7 @@ void CKPDocManager::OnFileNew() {
 
 BOOL CKPDocManager::OpenStartPage(LPCSTR lpszName, CKPChildFrame** ppFrame) {
   CString name = lpszName ? lpszName : "";
-  if (name.IsEmpty()) name = GetStartPageName();
+  if (name.IsEmpty()) name = GetDefaultPageName();
   if (name == kNoStartPageName) return FALSE;
   CPageRecord record;
   CPageConfig* pConfig = GetPageConfig();

@@ -4,7 +4,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 
@@ -138,7 +138,15 @@ CKPChildFrame* CKPMultiDocTemplate::OpenPage(const CPageRecord* pRecord) {
     SetPageReadyFlag(1);
     return pFrame;
   }
-  if (!OpenDocumentFile(pRecord->GetFilePath(".qte"), TRUE, pRecord)) return nullptr;
+  const CString strPath = pRecord->GetFilePath(".qte");
+  if (pRecord->m_nTemplateId != PAGE_TEMPLATE_SPLIT && ::GetFileAttributes(strPath) == INVALID_FILE_ATTRIBUTES) {
+    // A page of a fixed template builds its views from the template: it needs no document
+    // until the user saves one.
+    CKPChildFrame* pFrame = NewPage(nullptr);
+    if (pFrame) pFrame->SetPageRecord(pRecord, TRUE);
+    return pFrame;
+  }
+  if (!OpenDocumentFile(strPath, TRUE, pRecord)) return nullptr;
   return GetActiveChildFrame();
 }
 

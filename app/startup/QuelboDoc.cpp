@@ -1,6 +1,6 @@
 #include "app/startup/QuelboDoc.h"
 
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
 #include "frames/KPChildFrame.h"
 

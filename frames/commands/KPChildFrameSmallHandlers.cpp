@@ -7,8 +7,8 @@
 #include <map>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/views/PageConfig.h"
-#include "app/views/PageRecord.h"
+#include "views/PageConfig.h"
+#include "views/PageRecord.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommConnection.h"

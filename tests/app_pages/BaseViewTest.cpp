@@ -9,7 +9,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "app/views/QevCoolTab.h"
 #include "app/views/ViewMenuPage.h"
 #include "datastore/files/KLineRecord.h"
@@ -300,7 +300,7 @@ TEST_F(BaseView, TheSavedStateCarriesThePageKindAndModeBeforeTheParameters) {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
-    pView->SerializeViewObject(ar);
+    pView->CKPBaseView::Serialize(ar);
   }
   file.SeekToBegin();
   INT32 words[2] = {};

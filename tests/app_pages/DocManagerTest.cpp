@@ -5,8 +5,8 @@
 
 #include "PageTestUtil.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/PageConfig.h"
-#include "app/views/PageRecord.h"
+#include "views/PageConfig.h"
+#include "views/PageRecord.h"
 #include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -181,7 +181,7 @@ TEST_F(DocManager, AUserStartPageThatFailsKeepsItsDefinitionAndFile) {
   PumpUntilIdle();
   EXPECT_EQ(0, DocumentCount(m_pSplit));
   EXPECT_EQ(1, DocumentCount(m_pReport));  // the report page instead
-  EXPECT_EQ(1, GetPageConfig()->PageNameUsed("\xCE\xD2\xB5\xC4\xD2\xB3\xC3\xE6"));  // 我的页面
+  EXPECT_EQ(1, GetPageConfig()->PageExists("\xCE\xD2\xB5\xC4\xD2\xB3\xC3\xE6"));  // 我的页面
   EXPECT_TRUE(FileExists(path));
   EXPECT_NE(std::string::npos, ReadFileBytes(GetRunLogPath()).find(std::string(record.m_strName)));
 }

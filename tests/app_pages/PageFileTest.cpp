@@ -6,7 +6,7 @@
 
 #include "PageTestUtil.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "core/base/Paths.h"
 #include "formula/batch/PageParams.h"
 #include "frames/DataSide.h"
@@ -26,6 +26,8 @@ std::string EmptyViewBasePart() {
     PageParams params;
     params.Clear();
     params.Serialize(ar);
+    // No content class, no page object, no page id, no table, outside any link group.
+    ar << CString() << BYTE(0) << INT32(-1) << BYTE(0) << WORD(0xFFFF);
   }
   file.SeekToBegin();
   std::string bytes(size_t(file.GetLength()), '\0');

@@ -5,8 +5,8 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/StandIns.h"
-#include "app/views/PageConfig.h"
-#include "app/views/PageRecord.h"
+#include "views/PageConfig.h"
+#include "views/PageRecord.h"
 #include "controls/bars/MenuXP.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
@@ -111,7 +111,7 @@ TEST_F(PagesProgram, PlacementGoesThroughThePageFile) {
     params.type = 4;
     pFrame->GetCurrentCutPage()->SetPageParams(&params);
     pFrame->SendMessage(WM_COMMAND, 40504);  // save page
-    EXPECT_EQ(GetPageConfig()->PageNameUsed(name), 1) << "in the page list";
+    EXPECT_EQ(GetPageConfig()->PageExists(name), 1) << "in the page list";
     const CString path = record.GetFilePath(".qte");
     std::string bytes = ReadBytes(path);
     ASSERT_GE(bytes.size(), 44u) << templateId;

@@ -5,8 +5,8 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/StandIns.h"
-#include "app/views/PageConfig.h"
-#include "app/views/PageRecord.h"
+#include "views/PageConfig.h"
+#include "views/PageRecord.h"
 #include "app/views/ViewMenuPage.h"
 #include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
@@ -193,7 +193,7 @@ TEST_F(PagesProgram, PageThatFailsToOpenIsKept) {
   EXPECT_EQ(OpenPageByName(kThird, TRUE), nullptr);
   StockKey key{};
   EXPECT_EQ(pAny->OpenPageWithStock(kThird, &key), nullptr);
-  EXPECT_EQ(GetPageConfig()->PageNameUsed(kThird), 1);
+  EXPECT_EQ(GetPageConfig()->PageExists(kThird), 1);
   EXPECT_EQ(ReadBytes(PagePath(kThird)), std::string("\x01\x00\x04", 3));
   EXPECT_EQ(IsPageReady(), 1);
   CString line;

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/views/PageConfig.h"
+#include "views/PageConfig.h"
 #include "frames/PageFrameServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/sys/PathMap.h"

@@ -9,7 +9,8 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/FormulaDllLoader.h"
-#include "app/views/PageRecord.h"
+#include "views/PageConfig.h"
+#include "views/PageRecord.h"
 #include "core/securities/MarketInfo.h"
 #include "formula/batch/ComponentRecords.h"
 #include "formula/batch/DragData.h"
@@ -85,7 +86,7 @@ class KeyWizardWindowTest : public ::testing::Test {
     CPageRecord page;
     page.m_strName = "\xB6\xE0\xB9\xC9\xCD\xAC\xC1\xD0";  // 多股同列
     page.m_strShortcut = "81";
-    RegisterPagesWithKeyWizard(&page);
+    GetPageConfig()->RegisterPagesWithKeyWizard(&page);
   }
   static void TearDownTestSuite() {
     delete market;

@@ -1,7 +1,6 @@
 // The page record: one page's settings as the page list keeps them (name, template command
-// id, menu and shortcut fields, options). Page frames, documents and dialogs each hold
-// their own copy. This is the least form the page documents and frames need; the page list
-// fills the rest of it.
+// id, menu and shortcut fields, options, and in its array the market types the page opens
+// for). Page frames, documents, dialogs and window tabs each hold their own copy.
 #pragma once
 
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 
 #include "core/base/Paths.h"
 

@@ -295,8 +295,12 @@ TEST(SimPush, SubscribedSecuritiesArePushedAsTheSessionMoves) {
   EXPECT_LE(strip.m_nWords[0] + strip.m_nWords[1], strip.m_nWords[5]);
   EXPECT_NEAR(1000, strip.m_nWords[2] + strip.m_nWords[3], 2);
   const INT32 prevClose = model.Day(composite)->QuoteAt(0).prevClose;
-  if (strip.m_nWords[4] > 0) EXPECT_GT(strip.m_lLast, prevClose);
-  if (strip.m_nWords[4] < 0) EXPECT_LT(strip.m_lLast, prevClose);
+  if (strip.m_nWords[4] > 0) {
+    EXPECT_GT(strip.m_lLast, prevClose);
+  }
+  if (strip.m_nWords[4] < 0) {
+    EXPECT_LT(strip.m_lLast, prevClose);
+  }
 
   // An empty list ends the 0x0A01 pushes; the strip goes on. A round already on its way
   // (0x0A01 then 0x0A02) may still come first.

@@ -2,7 +2,9 @@
 // bars' commands and sizing, the breadth states, and what the strip paints.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "ShellFixture.h"
@@ -11,9 +13,11 @@
 #include "app/views/IndexTicker.h"
 #include "app/views/StatusWnd.h"
 #include "controls/bars/QevMenu.h"
+#include "core/base/Paths.h"
 #include "core/securities/StockKey.h"
 #include "frames/DataSideServices.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/html/WebBrowser.h"
 
 namespace {
 
@@ -316,6 +320,113 @@ TEST(CopyMenuItems, CopiesItemsAndLeavesFuturesOut) {
     CopyMenuItems(&owners, &empty, &empty, -1, keep);
     EXPECT_EQ(0, owners.GetSize()) << "mode -1 frees the owned menus";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The hypertext strip above the status window: FilterMenu.cfg gives its height and address.
+class StatusStripTest : public StatusBarTest {
+ protected:
+  void WriteOptions(const char* body) {
+    std::ofstream(TestHome() + "Setting/FilterMenu.cfg", std::ios::binary | std::ios::trunc) << body;
+  }
+  void TearDown() override {
+    std::remove((TestHome() + "Setting/FilterMenu.cfg").c_str());
+    StatusBarTest::TearDown();
+  }
+};
+
+TEST_F(StatusStripTest, StripHeightComesFromTheOption) {
+  struct Case {
+    const char* options;
+    int height;
+    bool strip;
+  } cases[] = {
+      {"", 20, false},
+      {"[\xd1\xa1\xcf\xee]\r\n\xca\xc7\xb7\xf1\xca\xb9\xd3\xc3\xb3\xac\xce\xc4\xb1\xbe\xd7\xb4\xcc\xac\xcc\xf5\x5f\xd7\xca\xd1"
+       "\xb6\xe4\xaf\xc0\xc0=30\r\n",
+       50, true},
+      {"[\xd1\xa1\xcf\xee]\r\n\xca\xc7\xb7\xf1\xca\xb9\xd3\xc3\xb3\xac\xce\xc4\xb1\xbe\xd7\xb4\xcc\xac\xcc\xf5\x5f\xd7\xca\xd1"
+       "\xb6\xe4\xaf\xc0\xc0=0\r\n",
+       20, false},
+  };
+  for (const Case& c : cases) {
+    WriteOptions(c.options);
+    CMainFrame* pFrame = MakeMainFrame();
+    CDlgToolBarStatus* pBar = StatusBar();
+    ASSERT_NE(pBar, nullptr);
+    CRect bar, status;
+    pBar->GetClientRect(&bar);
+    EXPECT_EQ(c.height, bar.Height()) << c.options;
+    EXPECT_EQ(c.strip, pBar->m_pStrip != nullptr) << c.options;
+    g_pStatusWnd->GetWindowRect(&status);
+    pBar->ScreenToClient(&status);
+    EXPECT_EQ(bar.bottom - 20 - 3, status.top) << "the status window takes the lowest 20 pixels";
+    if (pBar->m_pStrip) {
+      CRect strip;
+      pBar->m_pStrip->GetWindowRect(&strip);
+      EXPECT_EQ(30, strip.Height());
+    }
+    pBar->ShowHypertextMessage(42);  // nothing without a strip
+    pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+    TestApp().m_pMainWnd = nullptr;
+    PumpUntilIdle();
+  }
+}
+
+TEST_F(StatusStripTest, MessageNumberGoesIntoTheAddress) {
+  const std::string page = TestHome() + "strip.htm";
+  std::ofstream(page) << "<html><body>x</body></html>";
+  for (const char* url : {"file://%s?id=%%msgid%%&x=1", "file://%s"}) {
+    char address[512];
+    std::snprintf(address, sizeof address, url, page.c_str());
+    WriteOptions((std::string("[\xd1\xa1\xcf\xee]\r\n"
+                              "\xca\xc7\xb7\xf1\xca\xb9\xd3\xc3\xb3\xac\xce\xc4\xb1\xbe\xd7\xb4\xcc\xac\xcc\xf5\x5f"
+                              "\xd7\xca\xd1\xb6\xe4\xaf\xc0\xc0=30\r\n"
+                              "\xca\xc7\xb7\xf1\xca\xb9\xd3\xc3\xb3\xac\xce\xc4\xb1\xbe\xd7\xb4\xcc\xac\xcc\xf5\x5f"
+                              "\xd7\xca\xd1\xb6\xe4\xaf\xc0\xc0_URL=") +
+                  address + "\r\n")
+                     .c_str());
+    CMainFrame* pFrame = MakeMainFrame();
+    CDlgToolBarStatus* pBar = StatusBar();
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_NE(pBar->m_pBrowser, nullptr);
+    pBar->ShowHypertextMessage(4711);
+    PumpUntilIdle();
+    CString expected(address);
+    expected.Replace("%msgid%", "4711");
+    EXPECT_EQ(expected, pBar->m_pBrowser->GetLocationURL()) << url;
+    pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+    TestApp().m_pMainWnd = nullptr;
+    PumpUntilIdle();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A rotation faster than a second is slowed to two; the file keeps what it was given.
+TEST_F(StatusBarTest, FastRotationIsSlowedAtStart) {
+  const CString strPath = GetPathOfType(PATH_USER_INDEX_FILE);
+  IndexTickerConfig config(FALSE);
+  config.m_nRotation = 500;
+  ASSERT_TRUE(TickerConfigFile(&config, FALSE));
+  CMainFrame* pFrame = MakeMainFrame();
+  ASSERT_NE(g_pIndexTickerConfig, nullptr);
+  EXPECT_EQ(2000, g_pIndexTickerConfig->m_nRotation);
+  pFrame->DestroyWindow();
+  m_pFrame = nullptr;
+  TestApp().m_pMainWnd = nullptr;
+  PumpUntilIdle();
+  IndexTickerConfig saved(FALSE);
+  ASSERT_TRUE(LoadSaveTickerConfig(&saved, strPath, TRUE));
+  EXPECT_EQ(2000, saved.m_nRotation) << "saved when the status window goes";
+  std::remove(strPath);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/bars/DialogBarMap.h"
 
 #include "app/bars/DlgToolBarBase.h"
+#include "app/bars/DlgToolBarRight.h"
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/MainFrame.h"
 #include "core/securities/StockKey.h"
@@ -69,6 +70,10 @@ CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, W
   CDlgToolBarBase* pBar = nullptr;
   UINT nStyle = 0;
   switch (wType) {
+    case BAR_RIGHT:
+      pBar = new CDlgToolBarRight;
+      nStyle = 0x4108;
+      break;
     case BAR_STATUS:
     case BAR_STATUS2:
       pBar = new CDlgToolBarStatus;

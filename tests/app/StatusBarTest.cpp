@@ -9,6 +9,7 @@
 
 #include "ShellFixture.h"
 #include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarRight.h"
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/views/IndexTicker.h"
 #include "app/views/StatusWnd.h"
@@ -427,6 +428,48 @@ TEST_F(StatusBarTest, FastRotationIsSlowedAtStart) {
   ASSERT_TRUE(LoadSaveTickerConfig(&saved, strPath, TRUE));
   EXPECT_EQ(2000, saved.m_nRotation) << "saved when the status window goes";
   std::remove(strPath);
+}
+
+}  // namespace
+
+namespace {
+
+// The right pane's width per market group, across a restart, and its option bit.
+TEST_F(StatusBarTest, RightBarKeepsAWidthPerMarketGroup) {
+  CMainFrame* pFrame = MakeMainFrame();
+  auto make = [&] {
+    return dynamic_cast<CDlgToolBarRight*>(GetOrCreateDialogBar(&pFrame->m_DialogBars, pFrame, nullptr, BAR_RIGHT));
+  };
+  CDlgToolBarRight* pBar = make();
+  ASSERT_NE(pBar, nullptr);
+  EXPECT_EQ(UINT(BARDOCK_RIGHT | BARDOCK_SIZABLE), pBar->m_nDockFlags);
+  EXPECT_EQ(226, pBar->GetExtent());
+  pBar->OnMarketChanged(0x2101);  // Hong Kong
+  pBar->SetExtent(300);
+  pBar->LayoutChildren();
+  pBar->OnMarketChanged(0x1101);  // Shanghai
+  EXPECT_EQ(300, pBar->GetExtent()) << "a new group starts from the current width";
+  pBar->SetExtent(180);
+  pBar->LayoutChildren();
+  pBar->OnMarketChanged(0x1201);
+  EXPECT_EQ(180, pBar->GetExtent()) << "the same group does not resize";
+  pBar->OnMarketChanged(0x2102);
+  EXPECT_EQ(300, pBar->GetExtent());
+
+  // Open and closed in the option bit that says the pane shows.
+  pBar->ShowBar(0);
+  EXPECT_EQ(1, pBar->GetExtent());
+  EXPECT_FALSE(GetPublicData()->TestOptionBits(0x80));
+  pBar->ShowBar(5);
+  EXPECT_TRUE(GetPublicData()->TestOptionBits(0x80));
+
+  RemoveDialogBar(&pFrame->m_DialogBars, BAR_RIGHT, TRUE);  // saves the widths
+  pBar = make();
+  ASSERT_NE(pBar, nullptr);
+  pBar->OnMarketChanged(0x1100);
+  EXPECT_EQ(180, pBar->GetExtent());
+  pBar->OnMarketChanged(0x2000 | 0x101);
+  EXPECT_EQ(226, pBar->GetExtent()) << "the last width of Hong Kong was the opened default";
 }
 
 }  // namespace

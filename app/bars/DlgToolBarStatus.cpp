@@ -22,6 +22,12 @@ CString FilterMenuFile() { return GetPathOfType(PATH_SETTING) + "FilterMenu.cfg"
 
 int GetStatusStripHeight() { return ReadIniIntDefault(kOptionsSection, kStripKey, 0, FilterMenuFile()); }
 CString GetStatusStripUrl() { return ReadIniStringDefault(kOptionsSection, CString(kStripKey) + "_URL", "", FilterMenuFile()); }
+BOOL IsStatusStripLarge(int nDefault) {
+  return ReadIniIntDefault(kOptionsSection, CString(kStripKey) + "_MAX", nDefault, FilterMenuFile()) != 0;
+}
+void SetStatusStripLarge(BOOL bLarge) {
+  WriteIniString(kOptionsSection, CString(kStripKey) + "_MAX", bLarge ? "1" : "0", FilterMenuFile());
+}
 
 CSize CDlgToolBarStatus::GetDefaultSize() {
   const int h = m_pStrip ? std::max(0, GetStatusStripHeight()) : 0;
@@ -60,7 +66,7 @@ CWnd* CDlgToolBarStatus::CreateHypertextStrip(int nKind) {
   const CString strUrl = GetStatusStripUrl();
   if (m_pBrowser && !strUrl.IsEmpty()) m_pBrowser->Navigate(strUrl);
   m_sizeDefault.cy = kStatusHeight + nHeight;
-  if (!ReadIniIntDefault(kOptionsSection, CString(kStripKey) + "_MAX", 1, FilterMenuFile())) m_sizeDefault.cy = kStatusHeight;
+  if (!IsStatusStripLarge(1)) m_sizeDefault.cy = kStatusHeight;
   LayoutChildren();
   return pStrip;
 }

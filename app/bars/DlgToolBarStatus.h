@@ -31,6 +31,8 @@ class CDlgToolBarStatus : public CDlgToolBarBase {
 };
 
 // The strip's options in FilterMenu.cfg: its height (0: none), its address and whether it
-// starts large.
+// shows large (the default when the option is missing).
 int GetStatusStripHeight();
 CString GetStatusStripUrl();
+BOOL IsStatusStripLarge(int nDefault);
+void SetStatusStripLarge(BOOL bLarge);

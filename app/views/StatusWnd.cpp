@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/views/DlgIndexUserDef.h"
+#include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
@@ -32,17 +33,11 @@ CStatusWnd* g_pStatusWnd = nullptr;
 
 namespace {
 
-constexpr char kOptionsSection[] = "\xd1\xa1\xcf\xee";  // 选项
-// "是否使用超文本状态条_资讯浏览": the hypertext strip's height; "_MAX": shown large.
-constexpr char kStripKey[] = "\xca\xc7\xb7\xf1\xca\xb9\xd3\xc3\xb3\xac\xce\xc4\xb1\xbe\xd7\xb4\xcc\xac\xcc\xf5\x5f\xd7\xca\xd1\xb6\xe4\xaf\xc0\xc0";
 constexpr UINT IDB_BREADTH_STATES = 10043;
 constexpr COLORREF kShadow = 0x808080;
 constexpr int kTickerTextColour = 75;  // the status strip's text
 constexpr short kStatusFont = 2001;    // the index strip's font
 
-CString FilterMenuFile() { return GetPathOfType(PATH_SETTING) + "FilterMenu.cfg"; }
-int StripHeightOption() { return ReadIniIntDefault(kOptionsSection, kStripKey, 0, FilterMenuFile()); }
-CString StripMaxKey() { return CString(kStripKey) + "_MAX"; }
 
 CFont* StatusFont() {
   CPublicData* pData = GetPublicData();
@@ -193,7 +188,7 @@ void CStatusWnd::LayoutFields() {
   GetClientRect(&C);
   const int t = C.top + 2, b = C.bottom + 1;
   const int cx = CharWidth(this, "A");
-  const int H = StripHeightOption();
+  const int H = GetStatusStripHeight();
   CWnd* pNews = NewsTicker();
   const BOOL bNewsChild = pNews && ::IsWindow(pNews->GetSafeHwnd()) && ::IsChild(m_hWnd, pNews->GetSafeHwnd());
   const BOOL N = bNewsChild && pNews->IsWindowVisible() && AreLastTickersOff();
@@ -427,7 +422,7 @@ void CStatusWnd::DrawInfoBox(CDC* pDC) {
   CImageList* pList = pData ? pData->m_pPictureList : nullptr;
   if (!m_rcInfo.IsRectEmpty()) {
     if (m_pInfoMax && m_pInfoMin) {
-      CBitmap* pBitmap = ReadIniIntDefault(kOptionsSection, StripMaxKey(), 0, FilterMenuFile()) ? m_pInfoMax : m_pInfoMin;
+      CBitmap* pBitmap = IsStatusStripLarge(0) ? m_pInfoMax : m_pInfoMin;
       BITMAP bm{};
       pBitmap->GetBitmap(&bm);
       BlitBitmap(nullptr, pBitmap, pDC, m_rcInfo.left + (m_rcInfo.Width() - bm.bmWidth) / 2,
@@ -568,13 +563,12 @@ void CStatusWnd::OnConnectionIcon(CPoint ptScreen) {
 void CStatusWnd::OnLButtonDown(UINT nFlags, CPoint point) {
   if (GetActiveChildFrame()) {
     if (m_rcInfo.PtInRect(point)) {
-      const CString strFile = FilterMenuFile();
-      if (ReadIniIntDefault(kOptionsSection, StripMaxKey(), 0, strFile)) {
-        WriteIniString(kOptionsSection, StripMaxKey(), "0", strFile);
+      if (IsStatusStripLarge(0)) {
+        SetStatusStripLarge(FALSE);
         SetBarHeight(20);
       } else {
-        WriteIniString(kOptionsSection, StripMaxKey(), "1", strFile);
-        SetBarHeight(StripHeightOption() + 20);
+        SetStatusStripLarge(TRUE);
+        SetBarHeight(GetStatusStripHeight() + 20);
       }
     }
   }

@@ -33,7 +33,7 @@ constexpr char kDash[] = "\xa1\xaa";  // —
 
 std::vector<TickerField*> s_fields;
 
-ColorItem* TextColour() {
+ColorItem* TickerTextColourItem() {
   CPublicData* pData = GetPublicData();
   return pData ? pData->FindFieldEntry(75) : nullptr;  // the status strip's text
 }
@@ -227,12 +227,12 @@ void ResetTickerFields(int nGroup) {
       const StockRecord& stock = g_pIndexTickerConfig->Slot(p, nGroup).stock;
       if (!stock.IsBlank()) pName->strText += stock.GetName();
     }
-    pName->pColour = TextColour();
+    pName->pColour = TickerTextColourItem();
     fields[nBase + 1]->strText = CString("     ") + kDash;
     fields[nBase + 2]->strText = CString("    ") + kDash;
     fields[nBase + 2]->bArrow = 1;
     fields[nBase + 4]->strText = CString("    ") + kDash;
-    fields[nBase + 4]->pColour = TextColour();
+    fields[nBase + 4]->pColour = TickerTextColourItem();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/IndexTicker.h"
 #include "chartlib/display/ProfileHelpers.h"
@@ -33,7 +34,6 @@ CStatusWnd* g_pStatusWnd = nullptr;
 
 namespace {
 
-constexpr UINT IDB_BREADTH_STATES = 10043;
 constexpr COLORREF kShadow = 0x808080;
 constexpr int kTickerTextColour = 75;  // the status strip's text
 constexpr short kStatusFont = 2001;    // the index strip's font

@@ -1,9 +1,13 @@
 #include "frames/DataSideServices.h"
 
+#include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/DlgPrompt.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "app/startup/PromptWindow.h"
+#include "app/views/IndexTicker.h"
+#include "app/views/StatusWnd.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "core/info/NegativeIndexTables.h"
@@ -41,13 +45,23 @@ void CDataSideServices::LoadFinanceAndExRights() {
   LoadExRightData("");
 }
 
-void CDataSideServices::CollectTickerKeys(std::vector<StockKey>& keys) {
-  for (int nKind : {18, 27, 16, 27})
-    if (const StockRecord* pIndex = GetIndexStockOfKind(nKind)) {
-      StockKey key;
-      key.SetFromRecord(pIndex);
-      keys.push_back(key);
-    }
+void CDataSideServices::CollectTickerKeys(std::vector<StockKey>& keys) { ::CollectTickerKeys(keys); }
+
+// ---- The status window ----
+
+CWnd* CDataSideServices::GetStatusWindow() { return g_pStatusWnd; }
+
+void CDataSideServices::ShowStatusActivity(float fValue) {
+  if (g_pStatusWnd) g_pStatusWnd->SetConnectionActivity(fValue);
+}
+
+void CDataSideServices::UpdatePushQuotes(const BYTE* pAnswer, int nLength) {
+  UpdateTickersFromPush(pAnswer, nLength);
+  if (g_pStatusWnd) g_pStatusWnd->UpdateMarketBreadth(pAnswer, nLength);
+}
+
+void CDataSideServices::NavigateStatusStrip(LPCSTR pszUrl) {
+  if (auto* pBar = dynamic_cast<CDlgToolBarStatus*>(GetMainFrameDialogBar(BAR_STATUS))) pBar->NavigateStrip(pszUrl);
 }
 
 void CDataSideServices::ShowMessage(LPCSTR pszText, LPCSTR pszCaption) {

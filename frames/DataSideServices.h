@@ -38,10 +38,10 @@ class CDataSideServices {
 
   // ---- Windows of other parts ----
   // The main frame's status window, host of the news ticker; null when there is none.
-  virtual CWnd* GetStatusWindow() { return nullptr; }
+  virtual CWnd* GetStatusWindow();
   virtual CWnd* CreateNewsTicker(CWnd* pHost) { (void)pHost; return nullptr; }
   virtual void CloseNewsTickers() {}
-  virtual void ShowStatusActivity(float fValue) { (void)fValue; }
+  virtual void ShowStatusActivity(float fValue);
   enum TrayIcon { TRAY_NO_CONNECTION, TRAY_IDLE, TRAY_RECEIVING, TRAY_CONNECTED, TRAY_MISSING, TRAY_DISCONNECTED };
   virtual void ShowTrayIcon(TrayIcon nIcon) { (void)nIcon; }
   // The prompt window with a server's message.
@@ -52,9 +52,10 @@ class CDataSideServices {
   // navigation tool bar re-apply colours and fonts, when they exist.
   virtual void ApplyBarDisplaySettings(UINT nBarId) { (void)nBarId; }
   virtual void ApplyNavToolBarDisplaySettings() {}
-  virtual void NavigateStatusStrip(LPCSTR pszUrl) { (void)pszUrl; }
-  // Pushed quotes for the status window's strip (the whole 0x0A02 answer).
-  virtual void UpdatePushQuotes(const BYTE* pAnswer, int nLength) { (void)pAnswer, (void)nLength; }
+  virtual void NavigateStatusStrip(LPCSTR pszUrl);
+  // Pushed quotes for the status window's strip (the whole 0x0A02 answer): each record moves
+  // its ticker, then the indices' records the market breadth.
+  virtual void UpdatePushQuotes(const BYTE* pAnswer, int nLength);
   // The "信息速递" pop-up list and the commentary window with an answer.
   virtual void ShowAutoInfoPrompt(CommNotify* pNotify);
   virtual void ShowCommentary(CWnd* pOwner, CommNotify* pNotify) { (void)pOwner, (void)pNotify; }
@@ -67,9 +68,9 @@ class CDataSideServices {
   virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
   // The keyboard wizard for a key message of a window; its result.
   virtual LRESULT ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg);
-  // The securities of the status window's index strip and of the A/H price comparison table.
-  // Without the status window's ticker configuration: its default group, the indices of
-  // kinds 18, 27, 16 and 27, those the security list holds.
+  // The securities of the status window's index strip (every configured slot; without a
+  // configuration the default indices of kinds 18, 27, 16 and 27) and of the A/H price
+  // comparison table.
   virtual void CollectTickerKeys(std::vector<StockKey>& keys);
   virtual void CollectPriceComparisonKeys(std::vector<StockKey>& keys) { (void)keys; }
   // A message box the user must answer (password change).

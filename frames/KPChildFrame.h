@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 
 class CCutPageBox;
+class CStatusWnd;
 class StockRecord;
 struct CommNotify;
 struct DragData;
@@ -93,6 +94,9 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // may stop it) or the thread could not start. The caller may free the job on return.
   BOOL StartWorkerJob(struct InstallJob* pJob);
   int OpenSystemSettings(UINT nStartPage);
+  // The main frame's status bar (dialog bar 0x1003), made or found, with its status window,
+  // which the process-wide pointer keeps; null when there is no main frame.
+  static CStatusWnd* CreateStatusBar(CFrameWnd* pMainFrame);
   void OpenCommSettings();
   void CheckForUpdateNow();
   BOOL IsAlarmOn();

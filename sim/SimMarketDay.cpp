@@ -404,8 +404,17 @@ void AppendSimStripRecord(ByteBuffer& out, const CSimMarketDay& day, const SimQu
   r.m_Key = day.Key();
   r.m_lLast = q.last;
   r.m_lVolume = static_cast<INT32>(q.volume);
-  r.m_fAmount = static_cast<float>(q.amount);
-  r.m_nWords[0] = q.rising, r.m_nWords[1] = q.falling, r.m_nWords[2] = q.constituents;
+  r.m_fAmount = static_cast<float>(day.IsIndex() ? q.amount / 100 : q.amount);
+  if (day.IsIndex()) {
+    const double volume = q.volume ? double(q.volume) : 1.0;
+    const double change = q.prevClose > 0 ? (q.last - q.prevClose) * 10000.0 / q.prevClose : 0.0;
+    r.m_nWords[0] = q.rising;
+    r.m_nWords[1] = q.falling;
+    r.m_nWords[2] = static_cast<SHORT>(std::lround(q.outer * 1000.0 / volume));
+    r.m_nWords[3] = static_cast<SHORT>(std::lround(q.inner * 1000.0 / volume));
+    r.m_nWords[4] = static_cast<SHORT>(std::clamp(std::lround(change), -32768L, 32767L));
+    r.m_nWords[5] = q.constituents;
+  }
   AppendRecord(out, r);
 }
 

@@ -1,5 +1,6 @@
 #include "app/mainframe/MainFrame.h"
 
+#include "app/bars/DialogBarMap.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "platform/afx/AfxRes.h"
@@ -13,6 +14,7 @@
 #include "datastore/download/DataDownloadTempl.h"
 #include "datastore/download/DataDownloadThread.h"
 #include "formula/values/AllocHooks.h"
+#include "frames/KPChildFrame.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkMenuControlBar.h"
@@ -199,10 +201,7 @@ void CMainFrame::InitTitleAndIcons() {
     SetIcon(hIcon, TRUE);
     SetIcon(hIcon, FALSE);
   }
-  auto* pStatus = new CStandInStatusBar;
-  pStatus->m_bAutoDelete = TRUE;
-  if (pStatus->Create(this, IDW_STATUS_DIALOGBAR)) m_DialogBars.SetAt(WORD(IDW_STATUS_DIALOGBAR), pStatus);
-  else delete pStatus;
+  CKPChildFrame::CreateStatusBar(this);
 }
 
 void CMainFrame::LoadBaseTitle() {
@@ -374,6 +373,7 @@ void CMainFrame::OnDestroy() {
   ::UnregisterHotKey(m_hWnd, ID_BOSS_KEY);
   if (g_pMainToolBar && ::IsWindow(g_pMainToolBar->m_hWnd) && g_pMainToolBar->GetParent() == this)
     g_pMainToolBar = nullptr;
+  DestroyAllDialogBars(&m_DialogBars, TRUE);
   CMDIFrameWnd::OnDestroy();
 }
 

@@ -52,3 +52,10 @@
 #define ID_APP_ABOUT 0xE140
 #define ID_APP_EXIT 0xE141
 #define ID_CONTEXT_HELP 0xE145
+
+// The status strip and the dialog bars.
+#define IDD_DIALOGBAR_EMPTY 103      // the empty child template every dialog bar is made from
+#define IDB_BREADTH_STATES 10043     // the six 6 x 6 pictures of the market-breadth states
+#define IDD_INDEX_USERDEF 26961      // the index strip's settings
+#define IDC_INDEX_ROTATION 1001
+#define IDC_INDEX_SHOW1 1002         // to IDC_INDEX_SHOW1 + 3

@@ -152,19 +152,3 @@ void CFlatToolBarCtrlBase::OnLButtonUp(UINT nFlags, CPoint point) {
 BOOL CFlatToolBarCtrlBase::OnToolTipTextA(UINT, NMHDR*, LRESULT*) { return FALSE; }
 BOOL CFlatToolBarCtrlBase::OnToolTipTextW(UINT, NMHDR*, LRESULT*) { return FALSE; }
 
-// ---- Toolkit bars ----
-namespace {
-BOOL CreateBar(CControlBar* pBar, CWnd* pParent, DWORD dwStyle, UINT nID) {
-  pBar->SetBarStyle(dwStyle & CBRS_ALL);
-  return pBar->Create(AfxControlBarClass(), nullptr, (dwStyle & ~CBRS_ALL) | WS_CHILD, CRect(0, 0, 0, 0), pParent,
-                      nID);
-}
-}  // namespace
-
-IMPLEMENT_DYNAMIC(CStandInStatusBar, CControlBar)
-
-BOOL CStandInStatusBar::Create(CFrameWnd* pFrame, UINT nID) {
-  return CreateBar(this, pFrame, WS_VISIBLE | CBRS_BOTTOM, nID);
-}
-
-CSize CStandInStatusBar::CalcFixedLayout(BOOL, BOOL) { return CSize(32767, 22); }

@@ -112,12 +112,3 @@ class CFlatToolBarCtrlBase : public CToolBarCtrl {
   DECLARE_MESSAGE_MAP()
 };
 
-// ---- Toolkit bars ----
-// The status bar slot at the bottom of the frame (empty until the status window lands).
-class CStandInStatusBar : public CControlBar {
-  DECLARE_DYNAMIC(CStandInStatusBar)
- public:
-  BOOL Create(CFrameWnd* pFrame, UINT nID);
-  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
-};

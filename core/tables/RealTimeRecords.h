@@ -104,8 +104,12 @@ struct PushStripRecord {
   StockKey m_Key;
   INT32 m_lLast;    // price units
   INT32 m_lVolume;  // not shown by the strip
-  float m_fAmount;  // turnover
-  SHORT m_nWords[6];  // indexes: rising, falling and all constituents, then 0
+  float m_fAmount;  // turnover; an index's in hundreds
+  // Indexes' breadth, named by their record offsets: W20 rising, W22 falling constituents,
+  // W24 buying and W26 selling force (per mille of the volume traded at the ask and at the
+  // bid), W28 the change from the previous close in hundredths of a per cent, W30 all
+  // constituents. 0 for other securities.
+  SHORT m_nWords[6];
 };
 static_assert(sizeof(PushStripRecord) == 32);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/bars/DialogBarMap.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/DlgTip.h"
 #include "app/startup/PageTemplateMap.h"
@@ -128,9 +129,15 @@ void SetFrameStyle(CWnd* pWnd, DWORD dwStyle) {
 }
 
 // A bar of the main frame shown when hidden and hidden when shown.
+// A bar of the main frame: its dialog bar of that type, else its control bar of that id.
+CControlBar* MainBar(CFrameWnd* pMain, UINT nBarId) {
+  if (CControlBar* pBar = GetMainFrameDialogBar(WORD(nBarId))) return pBar;
+  return pMain ? pMain->GetControlBar(nBarId) : nullptr;
+}
+
 void ToggleMainBar(UINT nBarId) {
   CFrameWnd* pMain = MainFrameWnd();
-  CControlBar* pBar = pMain ? pMain->GetControlBar(nBarId) : nullptr;
+  CControlBar* pBar = MainBar(pMain, nBarId);
   if (pBar) pMain->ShowControlBar(pBar, !IsBarVisible(pBar), FALSE);
 }
 
@@ -409,7 +416,7 @@ void CKPChildFrame::OnFullScreenCommand() {
     SetOptions(kOptionFullScreen);
     SetFrameStyle(pMain, kFullScreenStyle);
     pMain->ShowWindow(SW_SHOWMAXIMIZED);
-    CControlBar* pBar = pMain->GetControlBar(kStatusBarId);
+    CControlBar* pBar = MainBar(pMain, kStatusBarId);
     if (pBar && !IsBarVisible(pBar)) pMain->ShowControlBar(pBar, TRUE, FALSE);
   } else {
     ClearOptions(kOptionFullScreen);
@@ -743,13 +750,13 @@ void CKPChildFrame::OnUpdateMainCommand(CCmdUI* pCmdUI) {
     case 29798: {
       CWnd* pTicker = GetNewsTickerWindow();
       if (!pTicker || !GetDataSideServices().GetStatusWindow()) return;
-      CControlBar* pBar = pMain ? pMain->GetControlBar(kStatusBarId) : nullptr;
+      CControlBar* pBar = MainBar(pMain, kStatusBarId);
       pCmdUI->Enable(IsBarVisible(pBar));
       pCmdUI->SetCheck(IsBarVisible(pBar) && pTicker->IsWindowVisible() ? 1 : 0);
       return;
     }
     case 29799: {
-      CControlBar* pBar = pMain ? pMain->GetControlBar(kStatusBarId) : nullptr;
+      CControlBar* pBar = MainBar(pMain, kStatusBarId);
       pCmdUI->SetCheck(IsBarVisible(pBar) ? 1 : 0);
       return;
     }

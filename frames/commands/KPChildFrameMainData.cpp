@@ -135,10 +135,34 @@ void CKPChildFrame::RefreshAllData(BOOL bWithReport) {
   if (!packets.IsEmpty()) DispatchDataRequests(cSequence, &packets, &lengths, nullptr, 2);
 }
 
-// The page views build their requests through their own refresh until they offer them here;
-// the number of packets in the caller's list.
-int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray*, CWordArray*) {
-  const int n = pPackets ? int(pPackets->GetSize()) : 0;
+// The requests of the page's views appended to the caller's lists: every view of a split
+// page, else the current cut page. The number of packets in the caller's list.
+int CKPChildFrame::CollectRequests(CPtrArray* pPackets, int* pCount, CPtrArray*, CWordArray* pLengths) {
+  if (!pPackets) return 0;
+  // The requests join the caller's batch, which has taken its sequence already.
+  const BYTE cSequence = GetPacketSequence();
+  auto gather = [&](CViewObject* pObject) {
+    if (!pObject) return;
+    CPtrArray built;
+    CWordArray builtLengths;
+    SHORT nBuilt = 0;
+    pObject->BuildRequest(&built, cSequence, &nBuilt, &builtLengths, nullptr, 0, 0);
+    for (INT_PTR i = 0; i < built.GetSize(); ++i) {
+      pPackets->Add(built[i]);
+      if (pLengths) pLengths->Add(i < builtLengths.GetSize() ? builtLengths[i] : 0);
+    }
+  };
+  CViewCutPage* pPage = GetCurrentCutPage();
+  if (GetTemplateId() == kSplitPageTemplate) {
+    if (m_pFrameViews && !m_pFrameViews->IsEmpty()) {
+      for (INT_PTR i = 0; i < m_pFrameViews->GetSize(); ++i) gather(static_cast<CViewCutPage*>(m_pFrameViews->GetAt(i)));
+    } else {
+      gather(dynamic_cast<CViewCutPage*>(m_pCurrentView));
+    }
+  } else {
+    gather(pPage);
+  }
+  const int n = int(pPackets->GetSize());
   if (pCount) *pCount = n;
   return n;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/bars/DialogBarMap.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "controls/bars/MenuXP.h"
@@ -67,8 +68,9 @@ TEST_F(ShellTest, WindowTreeIdsAndStyles) {
   pMenuBar->GetWindowRect(&bar);
   pFrame->ScreenToClient(&bar);
   EXPECT_EQ(pMenuBar->GetParent()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP) << "docked at the top";
-  CWnd* pStatus = pFrame->GetDlgItem(IDW_STATUS_DIALOGBAR);
+  CWnd* pStatus = GetMainFrameDialogBar(IDW_STATUS_DIALOGBAR);
   ASSERT_NE(pStatus, nullptr);
+  EXPECT_EQ(pStatus->GetParent(), pFrame);
   EXPECT_TRUE(pStatus->IsWindowVisible());
   pStatus->GetWindowRect(&status);
   pFrame->ScreenToClient(&status);

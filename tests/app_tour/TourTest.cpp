@@ -26,6 +26,8 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/QuoteApp.h"
+#include "app/views/IndexTicker.h"
+#include "app/views/StatusWnd.h"
 #include "chartlib/display/PublicData.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
@@ -431,6 +433,34 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     Pump(200);
   ASSERT_TRUE(GetMarketInfo(0x1100) && GetMarketInfo(0x1100)->GetStockCount() > 0) << "no login";
   NewLogLines();
+
+  // The status strip: the pushes of the simulator move the index tickers and the breadth.
+  {
+    auto priced = [] {
+      const std::vector<TickerField*>& f = GetTickerFields();
+      return f.size() == TICKER_FIELDS && f[1]->strText.Find("\xa1\xaa") < 0 && f[6]->strText.Find("\xa1\xaa") < 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!(priced() && g_pStatusWnd && g_pStatusWnd->GetBreadth(0).nWords[5] > 0) &&
+           std::chrono::steady_clock::now() < until)
+      Pump(200);
+    ASSERT_NE(g_pStatusWnd, nullptr);
+    EXPECT_TRUE(priced()) << static_cast<LPCSTR>(GetTickerFields()[1]->strText);
+    EXPECT_EQ(CString(" \xbb\xa6"), GetTickerFields()[0]->strText);  // 沪
+    EXPECT_GT(g_pStatusWnd->GetBreadth(0).nWords[5], 0) << "Shanghai's constituents";
+    EXPECT_GT(g_pStatusWnd->GetBreadth(1).nWords[5], 0) << "Shenzhen's constituents";
+    // The prices are drawn in the colour of their change: red up, green down, black level.
+    g_pStatusWnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = ::GetDC(g_pStatusWnd->GetSafeHwnd());
+    const CRect k = g_pStatusWnd->m_rcTickers;
+    const char marker = GetTickerFields()[1]->strText[0];
+    const COLORREF wanted = marker == '+' ? RGB(255, 0, 0) : marker == '-' ? RGB(0, 0x80, 0) : RGB(0, 0, 0);
+    int coloured = 0;
+    for (int x = k.left; x < g_nTickerX[0]; ++x)
+      for (int y = k.top; y < k.bottom; ++y) coloured += ::GetPixel(dc, x, y) == wanted;
+    ::ReleaseDC(g_pStatusWnd->GetSafeHwnd(), dc);
+    EXPECT_GT(coloured, 20) << "the first ticker's price and change in the colour of its change";
+  }
 
   std::vector<UINT> ids;
   CollectMenuCommands(main->GetDefaultMenu(), ids);

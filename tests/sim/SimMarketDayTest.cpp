@@ -289,7 +289,18 @@ TEST(SimPush, SubscribedSecuritiesArePushedAsTheSessionMoves) {
   std::memcpy(&strip, r.data() + 20, sizeof strip);
   EXPECT_EQ("1A0001", SimCodeOfKey(strip.m_Key));
   EXPECT_GT(strip.m_lLast, 0);
-  EXPECT_GT(strip.m_nWords[2], 0);  // constituents
+  // Breadth: rising and falling within all constituents, buying and selling force in per
+  // mille, the change in hundredths of a per cent as the price says.
+  EXPECT_GT(strip.m_nWords[5], 0);
+  EXPECT_LE(strip.m_nWords[0] + strip.m_nWords[1], strip.m_nWords[5]);
+  EXPECT_NEAR(1000, strip.m_nWords[2] + strip.m_nWords[3], 2);
+  const INT32 prevClose = model.Day(composite)->QuoteAt(0).prevClose;
+  if (strip.m_nWords[4] > 0) {
+    EXPECT_GT(strip.m_lLast, prevClose);
+  }
+  if (strip.m_nWords[4] < 0) {
+    EXPECT_LT(strip.m_lLast, prevClose);
+  }
 
   // An empty list ends the 0x0A01 pushes; the strip goes on. A round already on its way
   // (0x0A01 then 0x0A02) may still come first.

@@ -1,0 +1,134 @@
+#include "app/bars/DialogBarMap.h"
+
+#include "app/bars/DlgToolBarBase.h"
+#include "app/bars/DlgToolBarRight.h"
+#include "app/bars/DlgToolBarStatus.h"
+#include "app/mainframe/MainFrame.h"
+#include "core/securities/StockKey.h"
+
+CWnd* LookupPtrMap(DialogBarMap* pMap, WORD wType) {
+  void* pBar = nullptr;
+  if (!pMap || !pMap->Lookup(wType, pBar)) return nullptr;
+  return static_cast<CWnd*>(pBar);
+}
+
+namespace {
+
+void DestroyBar(CWnd* pBar) {
+  if (!pBar) return;
+  if (auto* pControlBar = dynamic_cast<CControlBar*>(pBar)) {
+    if (CFrameWnd* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, pControlBar->GetParent()))
+      if (POSITION pos = pFrame->m_listControlBars.Find(pControlBar)) pFrame->m_listControlBars.RemoveAt(pos);
+  }
+  if (auto* pDialogBar = dynamic_cast<CDlgToolBarBase*>(pBar)) pDialogBar->DestroyChildren();
+  if (pBar->GetSafeHwnd()) pBar->DestroyWindow();
+  delete pBar;
+}
+
+}  // namespace
+
+void RemoveDialogBar(DialogBarMap* pMap, WORD wType, BOOL bDestroy) {
+  if (!pMap) return;
+  if (bDestroy) DestroyBar(LookupPtrMap(pMap, wType));
+  pMap->RemoveKey(wType);
+}
+
+void DestroyAllDialogBars(DialogBarMap* pMap, BOOL bDestroy) {
+  if (!pMap) return;
+  if (bDestroy) {
+    POSITION pos = pMap->GetStartPosition();
+    while (pos) {
+      WORD wType = 0;
+      void* pBar = nullptr;
+      pMap->GetNextAssoc(pos, wType, pBar);
+      DestroyBar(static_cast<CWnd*>(pBar));
+    }
+  }
+  pMap->RemoveAll();
+}
+
+DialogBarMap* GetBarMapOfParent(CWnd* pBar) {
+  CWnd* pParent = pBar ? pBar->GetParent() : nullptr;
+  if (auto* pMain = dynamic_cast<CMainFrame*>(pParent)) return &pMain->m_DialogBars;
+  return nullptr;
+}
+
+CControlBar* GetMainFrameDialogBar(WORD wType) {
+  CMainFrame* pMain = GetMainFrame();
+  return pMain ? dynamic_cast<CControlBar*>(LookupPtrMap(&pMain->m_DialogBars, wType)) : nullptr;
+}
+
+CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, WORD wType) {
+  (void)pView;
+  if (!pMap) return nullptr;
+  if (CWnd* pBar = LookupPtrMap(pMap, wType)) {
+    if (::IsWindow(pBar->GetSafeHwnd())) return pBar;
+    // Its window went behind the map's back: a fresh bar takes the entry.
+    RemoveDialogBar(pMap, wType, TRUE);
+  }
+  if (!pFrame) return nullptr;
+  CDlgToolBarBase* pBar = nullptr;
+  UINT nStyle = 0;
+  switch (wType) {
+    case BAR_RIGHT:
+      pBar = new CDlgToolBarRight;
+      nStyle = 0x4108;
+      break;
+    case BAR_STATUS:
+    case BAR_STATUS2:
+      pBar = new CDlgToolBarStatus;
+      nStyle = 0x8200;
+      break;
+    default:
+      // The other bars come with the parts of the program that fill them.
+      return nullptr;
+  }
+  pBar->m_sizeDefault = pBar->GetDefaultSize();
+  if (!pBar->Create(pFrame, kDialogBarTemplate, nStyle | WS_CHILD | WS_VISIBLE, kDialogBarId)) {
+    delete pBar;
+    return nullptr;
+  }
+  // The map is the bar's registry: the frame's saved bar state and its look-ups do not see it.
+  if (POSITION pos = pFrame->m_listControlBars.Find(pBar)) pFrame->m_listControlBars.RemoveAt(pos);
+  pMap->SetAt(wType, pBar);
+  return pBar;
+}
+
+int GetRealTimeDataSize(const StockKey* pKey, int nBase) {
+  if (!pKey) return 0;
+  const WORD wType = pKey->m_wMarketType;
+  switch (wType & 0xF000) {
+    case 0x1000: {
+      const BOOL bIndex = (wType & 0x0F00) != 0 && ((wType & 0xF) == 0 || (wType & 0xF) == 0xE);
+      return nBase + (bIndex ? 80 : 112);
+    }
+    case 0x2000: return nBase + 108;
+    case 0x4000:
+    case 0x5000: return nBase + 96;
+    case 0x8000: return nBase + 24;
+    default: return 0;
+  }
+}
+
+// ---- CPageCaptionBar ----
+
+IMPLEMENT_DYNAMIC(CPageCaptionBar, CDialogBarBase)
+
+BEGIN_MESSAGE_MAP(CPageCaptionBar, CDialogBarBase)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+void CPageCaptionBar::OnLButtonDown(UINT, CPoint point) {
+  if (CWnd* pParent = GetParent()) {
+    ClientToScreen(&point);
+    pParent->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+  }
+  Default();
+}
+
+void CPageCaptionBar::OnLButtonDblClk(UINT, CPoint) {
+  if (auto* pChild = dynamic_cast<CMDIChildWnd*>(GetParent()))
+    pChild->SendMessage(WM_SYSCOMMAND, pChild->IsZoomed() ? SC_RESTORE : SC_MAXIMIZE, 0);
+  Default();
+}

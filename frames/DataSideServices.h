@@ -65,8 +65,6 @@ class CDataSideServices {
   }
   // Offers an answer to the local data store (ReceivedFiles.h).
   virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
-  // The keyboard wizard for a key message of a window; its result.
-  virtual LRESULT ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg);
   // The securities of the status window's index strip and of the A/H price comparison table.
   // Without the status window's ticker configuration: its default group, the indices of
   // kinds 18, 27, 16 and 27, those the security list holds.
@@ -90,8 +88,6 @@ class CDataSideServices {
   virtual void OpenExpress(int nWindowType, void* pRecord);
   virtual CWnd* GetFormulaOpenWindow() { return nullptr; }
   virtual void CloseFormulaComponent();
-  // The security groups of the market menus that FilterMenu.cfg hides.
-  virtual BOOL IsMarketFiltered(WORD wType) { (void)wType; return FALSE; }
   // The section of KeyboardOrder.ini.
   virtual CString GetKeyboardOrderSection();
 };

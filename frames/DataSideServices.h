@@ -73,6 +73,9 @@ class CDataSideServices {
   // A message box the user must answer (password change).
   virtual void ShowMessage(LPCSTR pszText, LPCSTR pszCaption);
 
+  // The heading of a report column by its id; empty when the column catalogue does not know it.
+  virtual CString GetColumnName(WORD wId) { (void)wId; return CString(); }
+
   // ---- Public data ----
   // A program setting's text by id; FALSE when the setting does not exist.
   virtual BOOL GetSetting(int nId, CString& strValue);

@@ -305,6 +305,7 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   void ShowIndicatorList(UINT nID);
   void ShowTitleBarMenu(UINT nID, CViewCutPage* pPage);
   void ChooseDisplayTemplate(UINT nID);
+  void ToggleInfoTreeBar();
   void BuildStarMapAxisMenu(CCmdUI* pCmdUI);
   void BuildPageStyleMenu(CCmdUI* pCmdUI);
   void BuildHongKongIndexMenu(CCmdUI* pCmdUI);

@@ -11,7 +11,6 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "grid/DisplayTemplateStandIns.h"
 
 namespace {
 
@@ -142,6 +141,12 @@ BOOL FilterMarketMenus() {
     if (bWholeMarket && bChanged) AssignSubTypeCommands(pMarket->GetTableType());
   }
   return TRUE;
+}
+
+int GetDisplayTemplateNames(CStringArray& names, BOOL bFonts) {
+  names.RemoveAll();
+  ReadIniSectionKeys(nullptr, names, GetPathOfType(PATH_SETTING) + (bFonts ? "FontTempl.cfg" : "ColorTempl.cfg"));
+  return int(names.GetSize());
 }
 
 BOOL IsMarketSubTypeFiltered(WORD wType) { return FilteredSubTypes().count(wType) != 0; }
@@ -325,7 +330,7 @@ void BuildStyleMenu(CCmdUI* pCmdUI, UINT nPlaceholder) {
   if (CPublicData* pData = GetPublicData()) pData->LoadTemplateChoice(strColour, strFont, strKey);
   const BOOL bColour = nPlaceholder == kColourPlaceholder;
   CStringArray names;
-  GetTemplateNames(names, bColour ? TEMPLATE_COLOUR : TEMPLATE_FONT);
+  GetDisplayTemplateNames(names, !bColour);
   if (bColour && names.GetSize() > 0) pMenu->AppendMenu(MF_SEPARATOR);
   const INT_PTR nMax = bColour ? 9 : 10;
   const CString& strCurrent = bColour ? strColour : strFont;

@@ -40,6 +40,10 @@ void BuildStyleMenu(CCmdUI* pCmdUI, UINT nPlaceholder);
 // The window menu without its first two items (new window, cascade), once.
 void TrimWindowArrangeMenu(CCmdUI* pCmdUI);
 
+// The names of the colour (ColorTempl.cfg) or font (FontTempl.cfg) templates: the files'
+// sections, in file order; their number.
+int GetDisplayTemplateNames(CStringArray& names, BOOL bFonts);
+
 // One external program of the profile section "外部程序" under the key of its command id.
 struct ExternalProgramEntry {
   CString strTitle, strCommand, strParameters, strIdentifier, strFolder;

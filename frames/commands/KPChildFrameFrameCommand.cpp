@@ -31,8 +31,7 @@
 #include "frames/PageOpening.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
-#include "grid/ColumnCatalogue.h"
-#include "grid/DisplayTemplateStandIns.h"
+#include "frames/DataSideServices.h"
 
 namespace {
 
@@ -81,7 +80,6 @@ constexpr UINT kHongKongLast = 40930;
 // The top title bar's window rectangle, empty until that bar exists.
 CRect TopTitleBarRect() { return CRect(0, 0, 0, 0); }
 
-CPublicData* Data() { return GetPublicData(); }
 
 void SendItemToActiveFrame(void* pItem) {
   if (!pItem) return;
@@ -195,7 +193,7 @@ void CKPChildFrame::OnFrameCommand(UINT nID) {
     case 29249:
     case 29250:
     case 29252: ShowTitleBarMenu(nID, pPage); return;
-    case 29251: services.RunPageOperation(pPage, "info tree bar", nID); return;
+    case 29251: ToggleInfoTreeBar(); return;
     default: break;
   }
   if (nID >= 28795 && nID <= 28825) {
@@ -228,7 +226,7 @@ void CKPChildFrame::OnFrameCommand(UINT nID) {
   }
   if (nID >= 29253 && nID <= 29257) {
     const NamedIndicator& indicator = kNamedIndicators[nID - 29253];
-    if (CPublicData* pData = Data()) SendItemToActiveFrame(pData->FindNamedItem(indicator.pszName, indicator.nKind));
+    if (CPublicData* pData = GetPublicData()) SendItemToActiveFrame(pData->FindNamedItem(indicator.pszName, indicator.nKind));
     return;
   }
   if (nID >= kHongKongFirst && nID <= kHongKongLast) {
@@ -239,6 +237,18 @@ void CKPChildFrame::OnFrameCommand(UINT nID) {
     data.SetData(&list[n]->m_Key);
     SendMessage(g_nMsgCompileDragData, 4096, reinterpret_cast<LPARAM>(&data));
   }
+}
+
+void CKPChildFrame::ToggleInfoTreeBar() {
+  CMainFrame* pMain = GetMainFrame();
+  void* p = nullptr;
+  if (pMain && pMain->m_DialogBars.Lookup(WORD(4101), p) && p && ::IsWindow(static_cast<CControlBar*>(p)->GetSafeHwnd())) {
+    auto* pBar = static_cast<CControlBar*>(p);
+    pMain->ShowControlBar(pBar, !pBar->IsWindowVisible(), FALSE);
+    return;
+  }
+  // The information tree's bar is made by its own part; until then the request is noted.
+  GetMainCommandServices().RunPageOperation(nullptr, "info tree bar", 29251);
 }
 
 void CKPChildFrame::OpenMarketIndexShortcut(UINT nID, CViewCutPage* pPage) {
@@ -313,7 +323,7 @@ void CKPChildFrame::ShowIndicatorList(UINT nID) {
   menu.GetMenuString(nChosen, strText, MF_BYCOMMAND);
   CStringArray parts;
   if (SplitString(strText, "\t", parts) < 2) return;
-  if (CPublicData* pData = Data()) SendItemToActiveFrame(pData->FindNamedItem(parts[1], 1));
+  if (CPublicData* pData = GetPublicData()) SendItemToActiveFrame(pData->FindNamedItem(parts[1], 1));
 }
 
 UINT CKPChildFrame::TrackFramePopup(CMenu& menu, CPoint point, UINT nFlags) {
@@ -341,9 +351,9 @@ void CKPChildFrame::ShowTitleBarMenu(UINT nID, CViewCutPage* pPage) {
 void CKPChildFrame::ChooseDisplayTemplate(UINT nID) {
   const BOOL bFont = nID >= 28890;
   CStringArray names;
-  GetTemplateNames(names, bFont ? TEMPLATE_FONT : TEMPLATE_COLOUR);
+  GetDisplayTemplateNames(names, bFont);
   const INT_PTR nIndex = INT_PTR(nID) - (bFont ? 28890 : 28880);
-  CPublicData* pData = Data();
+  CPublicData* pData = GetPublicData();
   if (nIndex >= names.GetSize() || !pData) return;
   const CString strChosen = names[nIndex];
   HWND hFocus = ::GetFocus();
@@ -387,7 +397,7 @@ void CKPChildFrame::OnUpdateFrameCommand(CCmdUI* pCmdUI) {
   const UINT nID = pCmdUI->m_nID;
   const BOOL bMenuItem = pCmdUI->m_pMenu && !pCmdUI->m_pSubMenu;
   CViewCutPage* pPage = GetCurrentCutPage();
-  CPublicData* pData = Data();
+  CPublicData* pData = GetPublicData();
   if (nID >= 28763 && nID <= 28767) {
     if (!bMenuItem) return;
     static const WORD kGroups[] = {0x1000, 0x2000, 0x4000, 0x5000, 0x8000};
@@ -408,7 +418,9 @@ void CKPChildFrame::OnUpdateFrameCommand(CCmdUI* pCmdUI) {
     return;
   }
   if (nID == 28826) {
-    if (!bMenuItem) return;
+    // The common indicators fill a popup headed by this item; as an item among others (the
+    // tools menu) it is left alone, so that the items after it are updated too.
+    if (!bMenuItem || pCmdUI->m_nIndex != 0) return;
     const UINT nCount = pCmdUI->m_pMenu->GetMenuItemCount();
     for (UINT n = 28827; n <= 28826 + (nCount > 0 ? nCount - 1 : 0); ++n) pCmdUI->m_pMenu->DeleteMenu(n, MF_BYCOMMAND);
     ResetWalkToCount(pCmdUI);
@@ -420,7 +432,7 @@ void CKPChildFrame::OnUpdateFrameCommand(CCmdUI* pCmdUI) {
   }
   if (nID >= 28880 && nID <= 28889) {
     CStringArray names;
-    GetTemplateNames(names, TEMPLATE_COLOUR);
+    GetDisplayTemplateNames(names, FALSE);
     CString strColour, strFont, strKey;
     if (pData) pData->LoadTemplateChoice(strColour, strFont, strKey);
     const INT_PTR n = INT_PTR(nID - 28880);
@@ -475,10 +487,10 @@ void CKPChildFrame::BuildStarMapAxisMenu(CCmdUI* pCmdUI) {
     CString strKey;
     strKey.Format("%d", int(nBase) + i);
     const int nColumn = atoi(ReadProgramProfileString(pszSection, strKey, "0"));
-    CColumnDef* pColumn = nColumn > 0 && nColumn <= 0xFFFF ? LookupColumnDef(WORD(nColumn)) : nullptr;
-    if (!pColumn) continue;
+    const CString strColumn = nColumn > 0 && nColumn <= 0xFFFF ? GetDataSideServices().GetColumnName(WORD(nColumn)) : CString();
+    if (strColumn.IsEmpty()) continue;
     const UINT nFlags = MF_BYPOSITION | MF_STRING | (i != 0 && i % 10 == 0 ? MF_MENUBREAK : 0);
-    pMenu->InsertMenu(nPosition++, nFlags, nBase + UINT(i), pColumn->name);
+    pMenu->InsertMenu(nPosition++, nFlags, nBase + UINT(i), strColumn);
     if (nColumn == nCurrent) nChecked = nBase + UINT(i);
   }
   if (nChecked) pMenu->CheckMenuRadioItem(nBase, nBase + 20, nChecked, MF_BYCOMMAND);
@@ -487,7 +499,7 @@ void CKPChildFrame::BuildStarMapAxisMenu(CCmdUI* pCmdUI) {
 }
 
 void CKPChildFrame::BuildPageStyleMenu(CCmdUI* pCmdUI) {
-  CPublicData* pData = Data();
+  CPublicData* pData = GetPublicData();
   const CStringArray* pStyles = pData ? &pData->GetPageStyleNames() : nullptr;
   if (!pStyles || pStyles->GetSize() == 0) {
     WriteQuelboError(kFile, 4223, TEXT_NO_STYLES);
@@ -597,7 +609,7 @@ LRESULT CKPChildFrame::OnProviderCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 int CKPChildFrame::DoProviderCommand(UINT nID, void* pArgument) {
-  CPublicData* pData = Data();
+  CPublicData* pData = GetPublicData();
   if (nID == 3089) {
     if (pArgument) GetMainCommandServices().RunPageOperation(nullptr, "after-close data", 3089);
     return 1;

@@ -178,6 +178,25 @@ TEST_F(FrameCommandTest, IndicatorListShowsKeysWithTheirFormulas) {
   EXPECT_TRUE(popup->drags.empty());
 }
 
+TEST_F(FrameCommandTest, UpdatePromptAsksBeforeTheInfoGrade) {
+  const UINT getMain = g_nMsgGetQevMain;
+  const CString profile = GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
+  ::WritePrivateProfileString("GradeYendroPrompt", "YendroPrompt", "0", profile);
+  commands.messageAnswer = IDCANCEL;
+  frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("new version")));
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"message new version"});
+  commands.messageAnswer = IDOK;
+  frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("new version")));
+  EXPECT_EQ(commands.calls.back(), "window 108 CDlgInfoGrade");
+  commands.calls.clear();
+  ::WritePrivateProfileString("GradeYendroPrompt", "YendroPrompt", "1", profile);
+  frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("quiet")));
+  EXPECT_TRUE(commands.calls.empty()) << "the prompt is switched off";
+  frame->SendMessage(getMain, getMain + 109, 0);
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"window 108 CDlgInfoGrade"});
+  ::WritePrivateProfileString("GradeYendroPrompt", nullptr, nullptr, profile);
+}
+
 TEST_F(FrameCommandTest, PeriodPopupKeeps180MinutesForForeignExchangeOnly) {
   auto* popup = new PopupFrame;
   ASSERT_TRUE(popup->Create(nullptr, "Popup", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 200), main));

@@ -177,7 +177,7 @@ void RemoveMissingMarketItems(CMenu* pMenu) {
 namespace {
 struct InfoSection {
   CString strName;
-  CStringArray keys;
+  std::vector<CString> keys;
 };
 
 std::vector<InfoSection> ReadInfoTree(LPCSTR pszFile) {
@@ -187,7 +187,9 @@ std::vector<InfoSection> ReadInfoTree(LPCSTR pszFile) {
   for (INT_PTR i = 0; i < names.GetSize(); ++i) {
     InfoSection section;
     section.strName = names[i];
-    ReadIniSectionKeys(names[i], section.keys, pszFile);
+    CStringArray keys;
+    ReadIniSectionKeys(names[i], keys, pszFile);
+    for (INT_PTR k = 0; k < keys.GetSize(); ++k) section.keys.push_back(keys[k]);
     sections.push_back(std::move(section));
   }
   return sections;
@@ -195,8 +197,8 @@ std::vector<InfoSection> ReadInfoTree(LPCSTR pszFile) {
 
 // Adds a section's keys to a popup: separators for "菜单分割条", items with the next ids.
 // Items placed at the walk's position advance it.
-void AddSectionKeys(CMenu* pMenu, const CStringArray& keys, UINT& nNextId, CCmdUI* pCmdUI, BOOL bAtWalk) {
-  for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
+void AddSectionKeys(CMenu* pMenu, const std::vector<CString>& keys, UINT& nNextId, CCmdUI* pCmdUI, BOOL bAtWalk) {
+  for (size_t k = 0; k < keys.size(); ++k) {
     const BOOL bSeparator = keys[k] == TEXT_SEPARATOR_KEY;
     const UINT nFlags = bSeparator ? MF_SEPARATOR : MF_STRING;
     const UINT_PTR nId = bSeparator ? 0 : nNextId++;
@@ -223,7 +225,7 @@ void BuildNewsMenu(CCmdUI* pCmdUI, LPCSTR pszInfoTree) {
   ++pCmdUI->m_nIndex;
   for (const InfoSection& section : sections) {
     if (StartsWith(section.strName, TEXT_ADD_MAIN_MENU) || StartsWith(section.strName, TEXT_SYSTEM_INFO) ||
-        StartsWith(section.strName, "$$$$$$") || section.keys.GetSize() == 0)
+        StartsWith(section.strName, "$$$$$$") || section.keys.empty())
       continue;
     CMenu* pTarget = pMenu;
     if (section.strName.CompareNoCase(TEXT_ADD_INFO_SUBMENU) != 0) {
@@ -254,7 +256,7 @@ void BuildCustomMenus(CCmdUI* pCmdUI, CMenu* pRoot, LPCSTR pszInfoTree) {
   if (!pRoot) pRoot = pMenu;
   UINT nNextId = kCustomFirst;
   for (const InfoSection* pSection : custom) {
-    if (pSection->keys.GetSize() == 0) continue;
+    if (pSection->keys.empty()) continue;
     CStringArray parts;
     SplitString(pSection->strName, "-", parts);
     CMenu* pTarget = pRoot;

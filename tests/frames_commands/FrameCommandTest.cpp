@@ -7,6 +7,7 @@
 
 #include "CommandTestUtil.h"
 #include "chartlib/display/ProfileHelpers.h"
+#include "core/base/Folders.h"
 #include "core/securities/StockManager.h"
 #include "frames/FrameUtilities.h"
 #include "platform/sys/Shell.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CommandTestUtil.h"
+#include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"
 #include "datastore/files/MemBlock.h"

@@ -294,7 +294,7 @@ void CChildFrame::OnFrameReset() {
 void CChildFrame::ApplyPageMenu() {
   if (IsAppClosing()) return;
   PageTrace().push_back("page menu");
-  // The main frame's menu bar follows the page's market once its settings-built menus come.
+  if (CMainFrame* pMain = GetMainFrame()) pMain->RebuildMainMenu();
 }
 
 void CChildFrame::ToggleEnlarged() {

@@ -17,8 +17,10 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "app/mainframe/MainMenuBuilders.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "frames/DataSideServices.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -93,7 +95,7 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   s_hMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;
   // The data store's dialogs reach the keyboard wizard through this hook.
   SetKeyboardWizardHook(
-      [](CWnd* pWnd, const MSG* pMsg) -> BOOL { return GetDataSideServices().ShowKeyboardWizardForKey(pWnd, pMsg) != 0; });
+      [](CWnd* pWnd, const MSG* pMsg) -> BOOL { return ::ShowKeyboardWizardForKey(pWnd, pMsg) != nullptr; });
 
   // Bundles of the request dispatcher go out through the page frames' sending.
   SetRequestPacketSender([](const void* pBuffer, int nLength, int nFlags, int nKind) {
@@ -178,6 +180,7 @@ BOOL IsWizardExcluded(WORD wType) {
 void RebuildKeyboardWizardList() {
   CDataSideServices& services = GetDataSideServices();
   if (!services.HasFormulaLoader()) return;
+  FilterMarketMenus();
   const CString strFile = GetPathOfType(4) + "KeyboardOrder.ini";
   const CString strSection = services.GetKeyboardOrderSection();
 
@@ -202,7 +205,7 @@ void RebuildKeyboardWizardList() {
     for (int k = 1; k <= n; ++k) {
       const MarketSubType& sub = pMarket->m_SubTypes[k % n];  // the first sub-type last
       if (sub.m_nStockCount < 1) continue;
-      if (LookupTypeMapEntry(sub.m_wType) || services.IsMarketFiltered(sub.m_wType) || IsWizardExcluded(sub.m_wType))
+      if (LookupTypeMapEntry(sub.m_wType) || IsMarketSubTypeFiltered(sub.m_wType) || IsWizardExcluded(sub.m_wType))
         continue;
       WizardGroupEntry e{sub.m_nFirstIndex, sub.m_nStockCount, pMarket, sub.m_wType};
       auto it = positions.find(sub.m_wType);

@@ -119,6 +119,3 @@ void CDataSideServices::OpenExpress(int nWindowType, void* pRecord) {
 
 void CDataSideServices::CloseFormulaComponent() { GetFormulaDllLoader().CloseCompile(nullptr); }
 
-LRESULT CDataSideServices::ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) {
-  return reinterpret_cast<LRESULT>(::ShowKeyboardWizardForKey(pWnd, pMsg));
-}

@@ -66,8 +66,6 @@ class CDataSideServices {
   }
   // Offers an answer to the local data store (ReceivedFiles.h).
   virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
-  // The keyboard wizard for a key message of a window; its result.
-  virtual LRESULT ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg);
   // The securities of the status window's index strip (every configured slot; without a
   // configuration the default indices of kinds 18, 27, 16 and 27) and of the A/H price
   // comparison table.
@@ -75,6 +73,9 @@ class CDataSideServices {
   virtual void CollectPriceComparisonKeys(std::vector<StockKey>& keys) { (void)keys; }
   // A message box the user must answer (password change).
   virtual void ShowMessage(LPCSTR pszText, LPCSTR pszCaption);
+
+  // The heading of a report column by its id; empty when the column catalogue does not know it.
+  virtual CString GetColumnName(WORD wId) { (void)wId; return CString(); }
 
   // ---- Public data ----
   // A program setting's text by id; FALSE when the setting does not exist.
@@ -91,8 +92,6 @@ class CDataSideServices {
   virtual void OpenExpress(int nWindowType, void* pRecord);
   virtual CWnd* GetFormulaOpenWindow() { return nullptr; }
   virtual void CloseFormulaComponent();
-  // The security groups of the market menus that FilterMenu.cfg hides.
-  virtual BOOL IsMarketFiltered(WORD wType) { (void)wType; return FALSE; }
   // The section of KeyboardOrder.ini.
   virtual CString GetKeyboardOrderSection();
 };

@@ -102,6 +102,22 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   BOOL IsAlarmOn();
   void ActivatePreviousPage();
   void FocusWindowAfterMain();
+  // The search page's right pane: 0 hidden, 1 shown (200 pixels), 2 as last asked.
+  void SetSearchPaneMode(int nMode, int nArg);
+  // The current window style's page for the current security, alone among the frames, with
+  // the style's key template.
+  void OpenCurrentStylePage();
+
+  // ---- Frame commands (commands/KPChildFrameFrameCommand.cpp) ----
+  afx_msg void OnFrameCommand(UINT nID);
+  afx_msg void OnUpdateFrameCommand(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateToolCommand(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateUserCommand(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePrintCommand(CCmdUI* pCmdUI);
+  // The data provider's command: after-close data (3089), chart colour schemes and moving
+  // cost (29858), formula windows for a named formula; without an argument the main switch.
+  int DoProviderCommand(UINT nID, void* pArgument);
+  LRESULT OnProviderCommand(WPARAM wParam, LPARAM lParam) override;
 
   // ---- Data provider ----
   CString GetServerName() override;
@@ -289,7 +305,23 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   LRESULT OnJobProgress(const INT32* pRecord);
   void RequestNoticeFiles();
   void ApplyWebButtonAddress();
+  void OnUpdatePrompt(LPARAM lParam);
   void RefreshAllData(BOOL bWithReport);
+  void OpenMarketIndexShortcut(UINT nID, CViewCutPage* pPage);
+  void ShowIndicatorList(UINT nID);
+  void ShowTitleBarMenu(UINT nID, CViewCutPage* pPage);
+  void ChooseDisplayTemplate(UINT nID);
+  void ToggleInfoTreeBar();
+  void BuildStarMapAxisMenu(CCmdUI* pCmdUI);
+  void BuildPageStyleMenu(CCmdUI* pCmdUI);
+  void BuildHongKongIndexMenu(CCmdUI* pCmdUI);
+
+ protected:
+  // A popup of the frame's commands at a screen point; with TPM_RETURNCMD the chosen item's
+  // id, 0 for none. Tests answer here.
+  virtual UINT TrackFramePopup(CMenu& menu, CPoint point, UINT nFlags);
+
+ private:
 
   BYTE* m_pDownloadBuffer = nullptr;  // the last inflated download block (OnDownloadMessage 1000)
 };

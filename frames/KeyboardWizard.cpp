@@ -20,7 +20,13 @@ BOOL IsWizardExcludedKey(UINT nKey) {
          nKey == 91 || nKey == 92 || (nKey >= 112 && nKey <= 135);
 }
 
+KeyboardWizardOpener& Opener() {
+  static KeyboardWizardOpener opener;
+  return opener;
+}
+
 CWnd* OpenWizardBeside(CWnd* pWnd, UINT nChar) {
+  if (Opener()) return Opener()(pWnd, nChar);
   CFormulaDllLoader& loader = GetFormulaDllLoader();
   if (!loader.Load()) return nullptr;
   KestromWindowInfo windowInfo;
@@ -41,16 +47,22 @@ CWnd* OpenWizardBeside(CWnd* pWnd, UINT nChar) {
 
 }  // namespace
 
-CWnd* ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) {
-  if (!pWnd || !pWnd->GetSafeHwnd() || !pMsg) return nullptr;
-  if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_CHAR) return nullptr;
-  if (IsModifierDown()) return nullptr;
+void SetKeyboardWizardOpener(KeyboardWizardOpener opener) { Opener() = std::move(opener); }
+
+UINT KeyboardWizardCharOf(const MSG* pMsg) {
+  if (!pMsg || (pMsg->message != WM_KEYDOWN && pMsg->message != WM_CHAR)) return 0;
+  if (IsModifierDown()) return 0;
   UINT nKey = static_cast<UINT>(pMsg->wParam);
-  if (IsWizardExcludedKey(nKey)) return nullptr;
+  if (IsWizardExcludedKey(nKey)) return 0;
   // The numeric pad's digits type digits.
   if (pMsg->message == WM_KEYDOWN && nKey >= VK_NUMPAD0 && nKey <= VK_NUMPAD9) nKey = '0' + (nKey - VK_NUMPAD0);
-  if (nKey > 0xFF) return nullptr;
-  return OpenWizardBeside(pWnd, nKey);
+  return nKey > 0xFF ? 0 : nKey;
+}
+
+CWnd* ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) {
+  if (!pWnd || !pWnd->GetSafeHwnd()) return nullptr;
+  const UINT nKey = KeyboardWizardCharOf(pMsg);
+  return nKey ? OpenWizardBeside(pWnd, nKey) : nullptr;
 }
 
 CWnd* ShowKeyboardWizardForFrameChar(CWnd* pFrame, UINT nChar) {

@@ -37,11 +37,6 @@ void RestoreFocusView(CKPChildFrame* pFrame) {
   pFrame->SetFocusView(pView ? pView : pFrame->GetCurrentView());
 }
 
-CKPChildFrame* OpenCurrentStylePage(CKPChildFrame* pFrame) {
-  Trace("style page");
-  return pFrame;
-}
-
 void AddPageHistory(LPCSTR pszName) { Trace(std::string("history ") + (pszName ? pszName : "")); }
 
 BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand) {

@@ -31,8 +31,6 @@ int GetPageRecordFlag(CKPChildFrame* pFrame);
 CWnd* GetActiveSplitView(CKPChildFrame* pFrame);
 // On activation: the focus view again, else the current view.
 void RestoreFocusView(CKPChildFrame* pFrame);
-// Opens the page of the current page style; the frame it opened (recorded).
-CKPChildFrame* OpenCurrentStylePage(CKPChildFrame* pFrame);
 void AddPageHistory(LPCSTR pszName);
 // A page command run in the frame's page (recorded, then the frame's own operation).
 BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand);

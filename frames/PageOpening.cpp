@@ -407,7 +407,7 @@ void CKPChildFrame::OnPageCommand(UINT nID) {
         }
         ::WritePrivateProfileString("\xD2\xB3\xC3\xE6\xB7\xE7\xB8\xF1", "\xB5\xB1\xC7\xB0\xB7\xE7\xB8\xF1", styles[i],  // 页面风格 当前风格
                                     GetPathOfType(PATH_SETTING) + "WindowStyle.ini");
-        if (GetPublicData()->LoadCurrentPageStyle()) OpenCurrentStylePage(this);
+        if (GetPublicData()->LoadCurrentPageStyle()) OpenCurrentStylePage();
       }
       return;
   }

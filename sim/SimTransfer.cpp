@@ -124,6 +124,25 @@ std::string SystemBlocksArchive(const CSimUniverse& universe) {
   return StoredZip(files);
 }
 
+// The information tree of the simulated provider: two news popups under one path, items
+// straight in the news menu, a custom popup inside the information menu and a system section
+// that no menu shows.
+const char kInfoTree[] =
+    "[\xBB\xA6\xC9\xEE\xD7\xCA\xD1\xB6-\xB9\xAB\xCB\xBE\xB9\xAB\xB8\xE6]\r\n"  // [沪深资讯-公司公告]
+    "\xBD\xF1\xC8\xD5\xB9\xAB\xB8\xE6=info/gsgg_today.htm;urlie\r\n"
+    "\xB2\xCB\xB5\xA5\xB7\xD6\xB8\xEE\xCC\xF5=\r\n"  // 菜单分割条
+    "\xC0\xFA\xCA\xB7\xB9\xAB\xB8\xE6=info/gsgg_history.htm;urlie\r\n"
+    "[\xBB\xA6\xC9\xEE\xD7\xCA\xD1\xB6-\xD0\xD0\xD2\xB5\xD1\xD0\xBE\xBF]\r\n"  // [沪深资讯-行业研究]
+    "\xD0\xD0\xD2\xB5\xB6\xAF\xCC\xAC=info/hyyj.htm;urlie\r\n"
+    "[\xCC\xED\xBC\xD3\xD7\xCA\xC1\xCF\xD7\xD3\xB2\xCB\xB5\xA5]\r\n"  // [添加资料子菜单]
+    "\xB2\xC6\xBE\xAD\xC8\xD5\xC0\xFA=info/cjrl.htm;urlie\r\n"
+    "[\xCC\xED\xBC\xD3\xD6\xF7\xB2\xCB\xB5\xA5-\xD7\xCA\xD1\xB6(&I)-\xC8\xAF\xC9\xCC\xD1\xD0\xBE\xBF]\r\n"  // [添加主菜单-资讯(&I)-券商研究]
+    "\xB3\xBF\xBB\xE1\xBC\xCD\xD2\xAA=info/chjy.htm;urlie\r\n"
+    "\xB2\xCB\xB5\xA5\xB7\xD6\xB8\xEE\xCC\xF5=\r\n"
+    "\xB2\xDF\xC2\xD4\xD6\xDC\xB1\xA8=info/clzb.htm;urlie\r\n"
+    "[_\xCF\xB5\xCD\xB3\xD0\xC5\xCF\xA2_]\r\n"  // [_系统信息_]
+    "\xB0\xE6\xB1\xBE=1\r\n";
+
 class CSimTransfer : public CSimModule {
  public:
   bool Configure(const SimOptions& options, std::string& error) override {
@@ -221,7 +240,7 @@ class CSimTransfer : public CSimModule {
   void AnswerFile(CSimConnection& c, const ByteBuffer& request) {
     const std::string name = FilePart(ReadText(request, 228, 192));
     std::string bytes;
-    Load(name, bytes);
+    if (!Load(name, bytes) && name == "InfoTree.ini") bytes = kInfoTree;
     ByteBuffer r = FileRecord(request, bytes);
     PutText(r, 224, 192, "Setting\\" + name);
     c.SendRecord(std::move(r));
@@ -278,7 +297,10 @@ class CSimTransfer : public CSimModule {
   void AnswerArchive(CSimConnection& c, const ByteBuffer& request) {
     if (!Stale(request)) return;
     const std::string name = ReadText(request, 24, 256);
-    ByteBuffer r = FileRecord(request, StoredZip("readme.txt", "archive " + name + "\r\n"));
+    std::vector<std::pair<std::string, std::string>> files{{"readme.txt", "archive " + name + "\r\n"}};
+    // The settings archive brings the information tree that the news and custom menus show.
+    if (name == "_selfSetting.zip") files.push_back({"InfoTree.ini", kInfoTree});
+    ByteBuffer r = FileRecord(request, StoredZip(files));
     PutInt(r, 16, m_date);
     PutInt(r, 28, ReadInt(request, 280));
     PutText(r, 224, 192, name);

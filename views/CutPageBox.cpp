@@ -11,6 +11,7 @@
 #include "controls/buttons/QevButton.h"
 #include "core/securities/StockRecord.h"
 #include "frames/DataSideServices.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/KPChildFrame.h"
 
 namespace {
@@ -440,7 +441,7 @@ void CCutPageBox::OnChar(UINT nChar, UINT, UINT) {
   msg.hwnd = m_hWnd;
   msg.message = WM_CHAR;
   msg.wParam = nChar;
-  GetDataSideServices().ShowKeyboardWizardForKey(pFrame, &msg);
+  ::ShowKeyboardWizardForKey(pFrame, &msg);
 }
 
 void CCutPageBox::GiveKeyAway(UINT message, UINT nChar, BOOL bActivatePage) {

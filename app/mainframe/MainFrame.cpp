@@ -6,6 +6,7 @@
 #include "platform/afx/AfxRes.h"
 #include "app/startup/KPControlApp.h"
 #include "app/startup/StandIns.h"
+#include "frames/FrameUtilities.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/bars/MenuXP.h"
 #include "controls/buttons/KPDataTip.h"
@@ -129,6 +130,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_WM_TIMER()
   ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
   ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
+  ON_UPDATE_COMMAND_UI(28513, OnUpdateNewsMenu)
+  ON_UPDATE_COMMAND_UI(28573, OnUpdateCustomMenus)
+  ON_UPDATE_COMMAND_UI(28902, OnUpdateToolsMenu)
+  ON_UPDATE_COMMAND_UI(28878, OnUpdateFontStyles)
+  ON_UPDATE_COMMAND_UI(28879, OnUpdateNothing)
+  ON_UPDATE_COMMAND_UI(57649, OnUpdateWindowArrange)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() {

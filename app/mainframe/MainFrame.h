@@ -90,6 +90,29 @@ class CMainFrame : public CMDIFrameWnd {
   virtual int GetRecordValue(const void* pRecord, int, int, int);
   virtual int ReservedQuery(int);
 
+  // ---- The menu built from settings files ----
+  // The menu bar shows the variant of the main menu for the current page's market, without
+  // the items of market groups that have no market and those FilterMenu.cfg removes; FALSE
+  // without a page frame or a current security.
+  BOOL RebuildMainMenu();
+  // FALSE when FilterMenu.cfg does not exist.
+  BOOL ApplyFilterMenu();
+  // Null menu: the menu bar's menu.
+  BOOL RemoveMenuItemByText(LPCSTR pszText, int nPopup, CMenu* pMenu = nullptr);
+  // The address of the top title bar's web button (after a login, from TopTitleButton.cfg).
+  void SetWebButtonAddress(LPCSTR pszUrl) { m_strWebButtonUrl = pszUrl ? pszUrl : ""; }
+  const CString& GetWebButtonAddress() const { return m_strWebButtonUrl; }
+  // The menu bar's menu, or null.
+  CMenu* GetMenuBarMenu();
+  // Update handlers of the settings-built menus; the page frames call them from theirs.
+  afx_msg void OnUpdateNewsMenu(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateCustomMenus(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateToolsMenu(CCmdUI* pCmdUI);
+  void OnUpdateStyleMenus(CCmdUI* pCmdUI, UINT nPlaceholder);
+  afx_msg void OnUpdateWindowArrange(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateFontStyles(CCmdUI* pCmdUI) { OnUpdateStyleMenus(pCmdUI, 28878); }
+  afx_msg void OnUpdateNothing(CCmdUI*) {}
+
   // The relay's common body: the same message to the active page frame, its answer; 0 and
   // nothing sent when there is none or it would be this frame.
   LRESULT RelayToActivePageFrame(UINT message, WPARAM wParam, LPARAM lParam);
@@ -142,6 +165,10 @@ class CMainFrame : public CMDIFrameWnd {
   WORD m_wFrameFlags = 0;                 // FrameFlags: 0 after construction, 5 after creation
   CString m_strBaseTitle;                 // string 128: the only window text the frame takes
   BOOL m_bLastNcActive = FALSE;           // the activation state last drawn
+  CString m_strWebButtonUrl;              // the top title bar's web button address
+  DWORD m_dwMenuSignature = 0;            // the menu variant and market groups the bar shows
+  BOOL m_bPageEditMode = FALSE;           // Ctrl+Alt+Shift+Enter: pages may be edited
+  BOOL m_bPageEditCompanion = FALSE;      // flipped together with the page-edit switch
 };
 
 // The active page frame of a frame (null: the thread's main window), else the fallback page

@@ -100,28 +100,6 @@ void LoadDisplayTemplates(LPCSTR, LPCSTR, int) {}
 void LoadStyleKeyTemplate(LPCSTR) {}
 void ReleaseMenuXPHook() {}
 
-int GetMarketCommandId(int nFamilyId, int nMarketClass) {
-  switch (nMarketClass) {
-    case 0x1000: return nFamilyId + 1;
-    case 0x2000: return nFamilyId + 2;
-    case 0x4000:
-    case 0x5000: return nFamilyId + 3;
-    case int(0xFFFF8000): return nFamilyId + 5;
-    default: return -1;
-  }
-}
-
-// ---- Page frame services ----
-BOOL g_bPageEditMode = FALSE;
-BOOL g_bPageEditCompanion = FALSE;
-
-void TogglePageEditMode() {
-  g_bPageEditMode = !g_bPageEditMode;
-  g_bPageEditCompanion = !g_bPageEditCompanion;
-  AfxMessageBox(g_bPageEditMode ? "\xB9\xD8\xB1\xD5\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1"    // 关闭页面设置！
-                                : "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1");  // 打开页面设置！
-}
-
 // ---- Base controls ----
 IMPLEMENT_DYNAMIC(CFlatToolBarCtrlBase, CToolBarCtrl)
 BEGIN_MESSAGE_MAP(CFlatToolBarCtrlBase, CToolBarCtrl)

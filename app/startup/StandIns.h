@@ -83,15 +83,6 @@ void CheckUserAgreement(BYTE* pbAgreed);
 void LoadDisplayTemplates(LPCSTR pszColour, LPCSTR pszFont, int nKind);
 void LoadStyleKeyTemplate(LPCSTR pszName);
 void ReleaseMenuXPHook();
-// The variant of a menu family for a market class (0x1000 stocks gives id + 1).
-int GetMarketCommandId(int nFamilyId, int nMarketClass);
-
-// ---- Page frame services ----
-// The page-edit switch of the main frame and its companion flag: flipped, with the message
-// that says what the switch now allows.
-extern BOOL g_bPageEditMode;
-extern BOOL g_bPageEditCompanion;
-void TogglePageEditMode();
 
 // ---- Base controls ----
 // The flat tool-bar control: a click on a button runs its command through

@@ -13,6 +13,7 @@
 #include "controls/bars/MenuXP.h"
 #include "formula/batch/DragData.h"
 #include "frames/DataSideServices.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "platform/afx/AfxRes.h"
@@ -216,7 +217,7 @@ void CKPBaseView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     msg.hwnd = m_hWnd;
     msg.message = WM_CHAR;
     msg.wParam = nChar;
-    GetDataSideServices().ShowKeyboardWizardForKey(pFrame, &msg);
+    ::ShowKeyboardWizardForKey(pFrame, &msg);
   }
 }
 

@@ -41,6 +41,38 @@ void MemBlock::Free() {
   m_nSize = 0;
 }
 
+void MemBlock::Allocate(int n) {
+  if (n <= 0) {
+    Free();
+    return;
+  }
+  if (m_pData && n == m_nSize) {
+    memset(m_pData, 0, static_cast<size_t>(n));
+    return;
+  }
+  Free();
+  if (void* p = Alloc(n)) memset(p, 0, static_cast<size_t>(n));
+}
+
+void MemBlock::Append(const void* pBytes, int n) {
+  if (!pBytes || n <= 0) return;
+  const int nOld = m_pData ? m_nSize : 0;
+  if (nOld > 0) {
+    BYTE* pOld = new (std::nothrow) BYTE[nOld];
+    if (!pOld) return;
+    memcpy(pOld, m_pData, static_cast<size_t>(nOld));
+    Allocate(nOld + n);
+    if (m_pData) {
+      memcpy(m_pData, pOld, static_cast<size_t>(nOld));
+      memcpy(static_cast<BYTE*>(m_pData) + nOld, pBytes, static_cast<size_t>(n));
+    }
+    delete[] pOld;
+    return;
+  }
+  Allocate(n);
+  if (m_pData) memcpy(m_pData, pBytes, static_cast<size_t>(n));
+}
+
 void* ZeroFilledBuffer::Allocate(int n) {
   Free();
   if (n <= 0) return nullptr;

@@ -18,6 +18,11 @@ struct MemBlock {
   void* Alloc(int n);
   // Releases the block the way it was allocated and clears the fields.
   void Free();
+  // Size 0 or less frees the block; the current size only zero-fills it; any other size
+  // gives a new zero-filled block (empty when memory fails).
+  void Allocate(int n);
+  // The bytes go behind the block's data, which grows by their length.
+  void Append(const void* pBytes, int n);
 };
 
 struct ZeroFilledBuffer {

@@ -8,6 +8,7 @@
 #include "core/connections/RequestHeader.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/KPChildFrame.h"
 #include "frames/LocalDataInterface.h"
 #include "frames/comm/RequestSender.h"
@@ -86,8 +87,8 @@ LRESULT CKPChildFrame::OnWindowDataExchange(WPARAM, LPARAM lParam) {
   if (((pRecord->dwCode >> 16) & 0xF) != 1) return 1;
   switch (pRecord->dwCode) {
     case 0x10001:
-      return GetDataSideServices().ShowKeyboardWizardForKey(reinterpret_cast<CWnd*>(pRecord->lFirst),
-                                                            reinterpret_cast<const MSG*>(pRecord->lSecond));
+      return reinterpret_cast<LRESULT>(::ShowKeyboardWizardForKey(reinterpret_cast<CWnd*>(pRecord->lFirst),
+                                                                  reinterpret_cast<const MSG*>(pRecord->lSecond)));
     case 0x10002:
       SendRequestAuto(reinterpret_cast<const void*>(pRecord->lFirst), static_cast<int>(pRecord->lSecond), 2, 0);
       return 0;

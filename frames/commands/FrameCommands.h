@@ -3,9 +3,12 @@
 // window, the frame timers, and the menu builders of the dynamic menus.
 #pragma once
 
+#include <vector>
+
 #include "platform/platform.h"
 
 class CDlgCalcProgress;
+class StockRecord;
 
 // 1 only while a command sends a synthetic key or double click to a page.
 int& SyntheticKeyFlag();
@@ -49,6 +52,31 @@ void BuildPageListMenu(CCmdUI* pCmdUI);
 void BuildWindowListMenu(CCmdUI* pCmdUI);
 // The text of a window-list item: "[before]rest" around the first "-".
 CString WindowListItemText(int nNumber, const CString& strTitle);
+
+// The record of the data provider's formula commands (28719-28735): the formula's name, which
+// loses a trailing "-公式未定义" when only the cut name is known, and its kind.
+struct ProviderFormulaRecord {
+  CString strName;
+  BYTE cKind = 1;
+};
+
+// The securities of the Hong Kong index menu in its order (ids 40831 upwards).
+std::vector<StockRecord*> HongKongIndexList();
+// Loads the display templates again when the colour (font) template is no longer pszPrevious,
+// and every page re-applies its settings; FALSE when nothing changed.
+BOOL ApplyDisplayTemplates(LPCSTR pszPrevious, BOOL bFont);
+
+// The market menus: Shanghai's sub-types (without its all-securities classes), a separator and
+// Shenzhen's; Hong Kong's main board and growth board; the futures market's sub-types with its
+// special block classes. Ids 471 + the sub-type's place (futures: 26576 + place); "无" (or
+// "服务端不支持期货数据源") when there is nothing to list.
+void BuildAShareMarketMenu(CCmdUI* pCmdUI);
+void BuildHongKongMarketMenu(CCmdUI* pCmdUI);
+void BuildFuturesMarketMenu(CCmdUI* pCmdUI);
+
+// The screen rectangle in which a floating chart box may move: the main window without its
+// sizing frame, its docked menu and tool bars, the status bar and the left-hand bars.
+CRect GetMainWorkArea();
 
 // Forgets the process-wide values (tests).
 void ResetFrameCommandsForTest();

@@ -93,12 +93,7 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       return lProvider;
     }
     case 108: GetMainCommandServices().OpenWindow(108, "CDlgInfoGrade", this); return lProvider;
-    case 109: {
-      // Until the close prompt with its countdown exists the text goes to the info grade.
-      if (lParam) TakeTextRecord(lParam);
-      GetMainCommandServices().OpenWindow(109, "CDlgInfoGrade", this);
-      return lProvider;
-    }
+    case 109: OnUpdatePrompt(lParam); return lProvider;
     case 110: return lProvider;
     case 111:
       if (!lParam) return -1;
@@ -110,7 +105,8 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
 }
 
 void CKPChildFrame::ApplyWebButtonAddress() {
-  if (!GetMainFrame()) return;
+  CMainFrame* pMain = GetMainFrame();
+  if (!pMain) return;
   char szUrl[1024] = "";
   ::GetPrivateProfileString("WebButton", "Url", "", szUrl, sizeof szUrl,
                             GetPathOfType(PATH_SETTING) + "TopTitleButton.cfg");
@@ -118,7 +114,24 @@ void CKPChildFrame::ApplyWebButtonAddress() {
   if (strUrl.IsEmpty()) return;
   CCommConnection* pQuotes = GetCommDataManager()->GetConnection(CONNECTION_QUOTES);
   strUrl.Replace("%username%", pQuotes ? pQuotes->Block().user : "");
-  GetMainCommandServices().RunPageOperation(nullptr, "web button", 103);
+  pMain->SetWebButtonAddress(strUrl);
+}
+
+// The automatic update's prompt: the info grade at once without a text, else the text when the
+// user has not switched the prompt off, and the info grade when the user agrees.
+void CKPChildFrame::OnUpdatePrompt(LPARAM lParam) {
+  CMainCommandServices& services = GetMainCommandServices();
+  if (!lParam) {
+    services.OpenWindow(108, "CDlgInfoGrade", this);
+    return;
+  }
+  const CString strText = TakeTextRecord(lParam);
+  const CString strProfile = GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
+  const int nOff = ::GetPrivateProfileInt("GradeYendroPrompt", "YendroPrompt", 0, strProfile);
+  if (nOff != 0) return;
+  CWnd* pMain = AfxGetMainWnd();
+  if (services.ShowMessage(pMain ? pMain : this, strText, "", MB_OKCANCEL | MB_ICONINFORMATION) == IDOK)
+    services.OpenWindow(108, "CDlgInfoGrade", this);
 }
 
 void CKPChildFrame::RefreshAllData(BOOL bWithReport) {

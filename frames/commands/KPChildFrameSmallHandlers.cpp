@@ -7,6 +7,10 @@
 #include <map>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/startup/StandIns.h"
+#include "controls/bars/MenuXP.h"
+#include "core/files/WindowStyleConfig.h"
+#include "frames/FrameUtilities.h"
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "chartlib/data/RequestDispatcher.h"
@@ -15,6 +19,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
+#include "core/securities/StockManager.h"
 #include "core/settings/IniSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "datastore/download/DownloadServerRecord.h"
@@ -405,7 +410,7 @@ void CKPChildFrame::OnPageListCommand(UINT nID) {
     CPageRecord record;
     if (pConfig->LoadPageInfo(sections[i], &record) != 1 || !record.m_bShowInMainMenu) continue;
     if (nNext++ == nID) {
-      OpenPageWithStock(record.m_strName, nullptr);
+      OpenPageDialog(record.m_strName, TRUE);
       return;
     }
   }
@@ -417,7 +422,188 @@ void CKPChildFrame::OnWindowListCommand(UINT nID) {
     if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) continue;
     if (nNext++ == nID) {
       pFrame->ActivateFrame(-1);
+      AddPageHistory(strName.c_str());
+      pFrame->RefreshPageData();
       return;
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Market menus
+
+namespace {
+#define TEXT_NONE_ITEM "\xCE\xDE"  // 无
+#define TEXT_NO_FUTURES_SOURCE "\xB7\xFE\xCE\xF1\xB6\xCB\xB2\xBB\xD6\xA7\xB3\xD6\xC6\xDA\xBB\xF5\xCA\xFD\xBE\xDD\xD4\xB4"  // 服务端不支持期货数据源
+#define TEXT_FUTURES_BLOCKS "@\xC6\xDA\xBB\xF5\xCC\xD8\xB1\xF0\xB7\xD6\xC0\xE0@"  // @期货特别分类@
+constexpr UINT kMarketMenuFirst = 471;
+constexpr UINT kFuturesFirst = 26576;
+
+// The sub-types of a market that a market menu lists: named, with securities, not an index
+// (and for Shanghai not the all-securities classes of bit 0x40); their items go in at the walk.
+int InsertSubTypeItems(CMenu* pMenu, UINT nPosition, WORD wMarket, BOOL bSkipClasses) {
+  CStockListLock lock;
+  MarketInfo* pMarket = GetMarketInfo(wMarket);
+  if (!pMarket || (pMarket->GetTableType() & 0xFFF0) != wMarket) return 0;
+  int nAdded = 0;
+  for (int i = 0; i < pMarket->m_nSubTypeCount && i < MARKET_MAX_SUBTYPES; ++i) {
+    const MarketSubType& sub = pMarket->m_SubTypes[i];
+    CString strName(pMarket->m_szDisplayNames[i], int(strnlen(pMarket->m_szDisplayNames[i], 20)));
+    strName.Trim();
+    if (strName.IsEmpty() || sub.m_nStockCount < 1 || IsStockIndexType(sub.m_wType)) continue;
+    if ((wMarket & 0xF000) == 0x2000 && (sub.m_wType & 0xF) == 0) continue;
+    if (bSkipClasses && (sub.m_wType & 0x40)) continue;
+    pMenu->InsertMenu(nPosition + UINT(nAdded), MF_BYPOSITION | MF_STRING, kMarketMenuFirst + UINT(i), strName);
+    ++nAdded;
+  }
+  return nAdded;
+}
+
+void InsertSeparator(CMenu* pMenu, UINT nPosition) { pMenu->InsertMenu(nPosition, MF_BYPOSITION | MF_SEPARATOR); }
+
+// Two markets' sub-types around a separator, "无" when neither has any.
+void BuildTwoMarketMenu(CCmdUI* pCmdUI, WORD wFirst, WORD wSecond, BOOL bSkipClasses, BOOL bAlwaysSeparate) {
+  if (!pCmdUI->m_pMenu || pCmdUI->m_pSubMenu) return;
+  CMenu* pMenu = pCmdUI->m_pMenu;
+  ClearFromPlaceholder(pCmdUI);
+  const UINT nStart = pCmdUI->m_nIndex;
+  int nAdded = InsertSubTypeItems(pMenu, nStart, wFirst, bSkipClasses);
+  const int nFirst = nAdded;
+  if (nAdded > 0 || bAlwaysSeparate) InsertSeparator(pMenu, nStart + UINT(nAdded++));
+  const int nSecond = InsertSubTypeItems(pMenu, nStart + UINT(nAdded), wSecond, FALSE);
+  nAdded += nSecond;
+  if (nFirst + nSecond == 0) {
+    while (pMenu->GetMenuItemCount() > nStart) pMenu->DeleteMenu(nStart, MF_BYPOSITION);
+    pMenu->InsertMenu(nStart, MF_BYPOSITION | MF_STRING, 0, TEXT_NONE_ITEM);
+    nAdded = 1;
+  }
+  FinishBuiltMenu(pCmdUI, nAdded);
+}
+}  // namespace
+
+void BuildAShareMarketMenu(CCmdUI* pCmdUI) { BuildTwoMarketMenu(pCmdUI, 0x1100, 0x1200, TRUE, FALSE); }
+void BuildHongKongMarketMenu(CCmdUI* pCmdUI) { BuildTwoMarketMenu(pCmdUI, 0x2100, 0x2200, FALSE, TRUE); }
+
+void BuildFuturesMarketMenu(CCmdUI* pCmdUI) {
+  if (!pCmdUI->m_pMenu || pCmdUI->m_pSubMenu) return;
+  CMenu* pMenu = pCmdUI->m_pMenu;
+  ClearFromPlaceholder(pCmdUI);
+  const UINT nStart = pCmdUI->m_nIndex;
+  int nAdded = 0;
+  auto add = [&](UINT nFlags, UINT nId, LPCSTR pszText) {
+    pMenu->InsertMenu(nStart + UINT(nAdded++), MF_BYPOSITION | nFlags, nId, pszText);
+  };
+  int nSubTypes = 0;
+  CString strFirst;
+  {
+    CStockListLock lock;
+    MarketInfo* pMarket = GetMarketInfo(0x4000);
+    nSubTypes = pMarket && (pMarket->GetTableType() & 0xF000) == 0x4000 ? pMarket->m_nSubTypeCount : 0;
+    for (int i = 1; i < nSubTypes && i < MARKET_MAX_SUBTYPES; ++i) {
+      CString strName(pMarket->m_szDisplayNames[i], int(strnlen(pMarket->m_szDisplayNames[i], 20)));
+      strName.Trim();
+      if (!strName.IsEmpty()) add(MF_STRING, kFuturesFirst + UINT(i), strName);
+    }
+    if (nSubTypes > 0) {
+      strFirst = CString(pMarket->m_szDisplayNames[0], int(strnlen(pMarket->m_szDisplayNames[0], 20)));
+      strFirst.Trim();
+    }
+  }
+  if (nSubTypes == 0) {
+    add(MF_STRING, 0, TEXT_NO_FUTURES_SOURCE);
+    FinishBuiltMenu(pCmdUI, nAdded);
+    return;
+  }
+  add(MF_SEPARATOR, 0, nullptr);
+  add(MF_STRING, kFuturesFirst, strFirst);
+  add(MF_SEPARATOR, 0, nullptr);
+  CStringArray blocks;
+  ReadIniSectionKeys(TEXT_FUTURES_BLOCKS, blocks, GetPathOfType(PATH_BLOCK) + "UsrDefblock.def");
+  for (INT_PTR i = 0; i < blocks.GetSize(); ++i) add(MF_STRING, kFuturesFirst + UINT(nSubTypes + i), blocks[i]);
+  add(MF_SEPARATOR, 0, nullptr);
+  FinishBuiltMenu(pCmdUI, nAdded);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The search page's right pane, the current window style's page and the work area
+
+void CKPChildFrame::SetSearchPaneMode(int nMode, int nArg) {
+  void* pEntry = nullptr;
+  if (m_ChildWindows.Lookup(WORD(4096), pEntry) && pEntry) {
+    GetMainCommandServices().RunPageOperation(nullptr, "search pane", UINT(nMode));
+    (void)nArg;
+    return;
+  }
+  if (!m_pSplitter || !::IsWindow(m_pSplitter->GetSafeHwnd()) || m_pSplitter->GetColumnCount() < 2) return;
+  int nApply = nMode;
+  if (nMode == 2) {
+    nApply = m_nSearchPaneState == 1 ? 1 : 0;
+  } else if (nMode == 0 || nMode == 1) {
+    m_nSearchPaneState = nMode;
+  } else {
+    return;
+  }
+  int nWidth = 0, nMin = 0;
+  m_pSplitter->GetColumnInfo(1, nWidth, nMin);
+  // A pane that already has the asked width stays as it is.
+  if (nApply == 0 ? nWidth <= 0 : nWidth > 0) return;
+  CRect rc;
+  GetClientRect(&rc);
+  const int nRight = nApply == 1 ? 200 : 0;
+  m_pSplitter->SetColumnInfo(1, nRight, 100);
+  m_pSplitter->SetColumnInfo(0, rc.Width() - nRight > 0 ? rc.Width() - nRight : 0, 100);
+  m_pSplitter->RecalcLayout();
+}
+
+void CKPChildFrame::OpenCurrentStylePage() {
+  StockKey key{};
+  if (CViewCutPage* pPage = GetCurrentCutPage())
+    if (StockRecord* pStock = pPage->GetCurrentStock()) key = pStock->m_Key;
+  SetMainFrameFlags(5);
+  CloseOtherFrameWindows(this);
+  CWindowStyleConfig styles;
+  WindowStyleRecord record;
+  if (!styles.ReadCurrentStyle(record)) return;
+  CKPChildFrame* pShown = OpenPageWithStock(record.strDefaultPage, key.IsEmpty() ? nullptr : &key);
+  CloseOtherFrameWindows(pShown ? static_cast<CFrameWnd*>(pShown) : this);
+  LoadStyleKeyTemplate(record.strHotKeyTemplate);
+}
+
+CRect GetMainWorkArea() {
+  CRect rcArea(0, 0, 0, 0);
+  CMainFrame* pMain = GetMainFrame();
+  if (!pMain) return rcArea;
+  pMain->GetWindowRect(&rcArea);
+  const int cxFrame = ::GetSystemMetrics(SM_CXSIZEFRAME);
+  const int cyFrame = ::GetSystemMetrics(SM_CYSIZEFRAME);
+  rcArea.DeflateRect(cxFrame, 0);
+  auto visible = [](CControlBar* pBar) { return pBar && ::IsWindow(pBar->GetSafeHwnd()) && pBar->IsWindowVisible(); };
+  DWORD dwSidesTaken = 0;
+  for (CControlBar* pBar : {pMain->GetMenuBar(), dynamic_cast<CControlBar*>(g_pMainToolBar)}) {
+    if (!visible(pBar) || pBar->IsFloating()) continue;
+    const DWORD dwSide = pBar->GetBarStyle() & CBRS_ALIGN_ANY;
+    if (dwSidesTaken & dwSide) continue;
+    dwSidesTaken |= dwSide;
+    CRect rcBar;
+    pBar->GetWindowRect(&rcBar);
+    if (dwSide & CBRS_ALIGN_LEFT) rcArea.left += rcBar.Width();
+    else if (dwSide & CBRS_ALIGN_RIGHT) rcArea.right -= rcBar.Width();
+    else if (dwSide & CBRS_ALIGN_BOTTOM) rcArea.bottom -= rcBar.Height();
+    else if (dwSide & CBRS_ALIGN_TOP) rcArea.top += rcBar.Height();
+  }
+  void* p = nullptr;
+  if (pMain->m_DialogBars.Lookup(WORD(4099), p) && visible(static_cast<CControlBar*>(p))) {
+    CRect rcBar;
+    static_cast<CControlBar*>(p)->GetWindowRect(&rcBar);
+    rcArea.bottom -= rcBar.Height() + cyFrame * 3 / 2;
+  }
+  p = nullptr;
+  pMain->m_DialogBars.Lookup(WORD(4101), p);
+  for (CControlBar* pBar : {GetNavToolBar(FALSE), static_cast<CControlBar*>(p)}) {
+    if (!visible(pBar)) continue;
+    CRect rcBar;
+    pBar->GetWindowRect(&rcBar);
+    rcArea.left += rcBar.Width();
+  }
+  return rcArea;
 }

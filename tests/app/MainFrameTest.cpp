@@ -345,23 +345,23 @@ TEST_F(ShellTest, CtrlAltShiftKeysAreTakenByTheFrame) {
   auto* pFrame = static_cast<CWaitingMainFrame*>(MakeMainFrame(new CWaitingMainFrame));
   CRecordingPageFrame* pPage = OpenPage("page");
   auto* pView = static_cast<CKeyRecordingView*>(pPage->GetActiveView());
-  const BOOL before = g_bPageEditMode;
+  const BOOL before = pFrame->m_bPageEditMode;
   for (UINT vk : {UINT(VK_CONTROL), UINT(VK_MENU), UINT(VK_SHIFT)}) InjectKey(vk, true);
   Pump();
   pView->m_keys.clear();
   pView->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
   Pump();
-  EXPECT_NE(g_bPageEditMode, before);
+  EXPECT_NE(pFrame->m_bPageEditMode, before);
   EXPECT_EQ(pFrame->m_boxes.size(), 1u);
   pView->PostMessage(WM_KEYDOWN, VK_BACK, 0);
   Pump();
   for (UINT vk : {UINT(VK_SHIFT), UINT(VK_MENU), UINT(VK_CONTROL)}) InjectKey(vk, false);
   Pump();
-  EXPECT_NE(g_bPageEditMode, before) << "Backspace changes nothing";
+  EXPECT_NE(pFrame->m_bPageEditMode, before) << "Backspace changes nothing";
   EXPECT_EQ(pFrame->m_boxes.size(), 1u);
   EXPECT_EQ(std::count(pView->m_keys.begin(), pView->m_keys.end(), UINT(VK_RETURN)), 0);
   EXPECT_EQ(std::count(pView->m_keys.begin(), pView->m_keys.end(), UINT(VK_BACK)), 0);
-  g_bPageEditMode = before;
+
 }
 
 TEST_F(ShellTest, OneDownloadTimerForTwoMainFrames) {

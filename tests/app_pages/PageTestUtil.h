@@ -14,6 +14,7 @@
 #include "views/ViewCutPage.h"
 #include "chartlib/objects/KPBase.h"
 #include "frames/DataSideServices.h"
+#include "frames/KeyboardWizard.h"
 #include "frames/KPChildFrame.h"
 #include "platform/platform.h"
 #include "tests/HeadlessPageProgram.h"
@@ -94,10 +95,13 @@ class CKeyObject : public CKPBase {
 // The services of other parts with a keyboard wizard that records the characters offered.
 struct WizardRecorder : CDataSideServices {
   std::vector<WPARAM> offered;
-  LRESULT ShowKeyboardWizardForKey(CWnd*, const MSG* pMsg) override {
-    if (pMsg->message == WM_CHAR) offered.push_back(pMsg->wParam);
-    return 0;
+  WizardRecorder() {
+    SetKeyboardWizardOpener([this](CWnd*, UINT nChar) -> CWnd* {
+      offered.push_back(nChar);
+      return nullptr;
+    });
   }
+  ~WizardRecorder() override { SetKeyboardWizardOpener(nullptr); }
 };
 
 // Template ids of the test program.

@@ -481,6 +481,13 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     ASSERT_TRUE(menu.LoadMenu(variant)) << variant;
     CollectMenuCommands(menu.GetSafeHmenu(), ids);
   }
+  // The items the settings-built menus put in place of their placeholders: news and custom
+  // items of the simulator's information tree, colour and font templates, external programs,
+  // the user pages, the open windows and the Hong Kong indices.
+  for (auto [first, last] : {std::pair{28514u, 28520u}, {28574u, 28577u}, {28880u, 28889u}, {28890u, 28899u},
+                             {28902u, 28911u}, {29116u, 29120u}, {29158u, 29161u}, {40831u, 40834u}})
+    for (UINT id = first; id <= last; ++id)
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   EXPECT_GT(ids.size(), 150u) << "the main menu holds the program's commands";
   ids.erase(std::remove(ids.begin(), ids.end(), UINT(ID_APP_EXIT)), ids.end());
 
@@ -563,6 +570,21 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       EXPECT_EQ(openPopups(), 0) << "menu " << letter << " closed";
     });
     if (HasFatalFailure()) return;
+  }
+  // Opened, the information menu took the news and custom items of the simulator's
+  // information tree.
+  {
+    std::function<bool(HMENU, UINT)> holds = [&](HMENU menu, UINT id) {
+      for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        if (GetMenuItemID(menu, i) == id) return true;
+        if (HMENU sub = GetSubMenu(menu, i); sub && holds(sub, id)) return true;
+      }
+      return false;
+    };
+    CMenu* bar = main->GetMenuBarMenu();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28514)) << "no news item";
+    EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28574)) << "no custom item";
   }
   main->SetFocus();
   Step("menu window new", [&] { typeKeys({{VK_MENU, 1}, {'W', -1}, {VK_MENU, 0}, {'N', -1}}); });

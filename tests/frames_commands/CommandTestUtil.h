@@ -10,6 +10,7 @@
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
+#include "formula/batch/DragData.h"
 #include "formula/batch/PageParams.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
@@ -108,6 +109,16 @@ class RecordingFrame : public CKPChildFrame {
   std::vector<std::pair<WPARAM, LPARAM>> jobs;  // "Compile Data"
   LRESULT OnCompileData(WPARAM w, LPARAM l) override {
     jobs.push_back({w, l});
+    return 0;
+  }
+  // "Compile Drag Data" kept instead of handled: the code and, for 4096, the security's code.
+  bool keepDrags = false;
+  std::vector<std::pair<WPARAM, std::string>> drags;
+  LRESULT OnCompileDragData(WPARAM w, LPARAM l) override {
+    if (!keepDrags) return CKPChildFrame::OnCompileDragData(w, l);
+    std::string code;
+    if (w == 4096 && l) code = reinterpret_cast<const DragData*>(l)->stock.GetCode().GetString();
+    drags.push_back({w, code});
     return 0;
   }
   void SendRequest(const void* p, int n, int flags, int kind) override {

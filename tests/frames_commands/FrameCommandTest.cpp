@@ -1,0 +1,220 @@
+// The page frame's second command handler and its item states: external programs by their
+// own key, the font zoom steps, the colour templates, the period popup, the Hong Kong index
+// list, the market index shortcuts' run-log lines and the indicator list popup.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "CommandTestUtil.h"
+#include "chartlib/display/ProfileHelpers.h"
+#include "core/base/Folders.h"
+#include "core/securities/StockManager.h"
+#include "frames/FrameUtilities.h"
+#include "platform/sys/Shell.h"
+#include "tests/core/Installation.h"
+
+namespace cmdtest {
+namespace {
+
+// A frame whose popups answer a chosen item and keep the texts they showed.
+class PopupFrame : public RecordingFrame {
+ public:
+  UINT answer = 0;
+  std::vector<CString> shown;
+  std::vector<UINT> ids;
+
+ protected:
+  UINT TrackFramePopup(CMenu& menu, CPoint, UINT) override {
+    shown.clear();
+    ids.clear();
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) {
+      CString text;
+      menu.GetMenuString(i, text, MF_BYPOSITION);
+      shown.push_back(text);
+      ids.push_back(menu.GetMenuItemID(int(i)));
+    }
+    return answer;
+  }
+};
+
+class FrameCommandTest : public CommandProgram {
+ protected:
+  void TearDown() override {
+    for (WORD type : added) RemoveMarketInfo(type);
+    CommandProgram::TearDown();
+  }
+  int Update(UINT id) {
+    ItemProbe probe;
+    probe.m_nID = id;
+    frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe.enabled;
+  }
+  std::vector<WORD> added;
+};
+
+TEST_F(FrameCommandTest, ExternalProgramByItsOwnKey) {
+  Installation::Write("first.exe", "1");
+  Installation::Write("fifth.exe", "5");
+  const CString profile = GetProgramProfilePath();
+  const char* section = "\xCD\xE2\xB2\xBF\xB3\xCC\xD0\xF2";  // 外部程序
+  ::WritePrivateProfileString(section, "28902", "First;" + GetAppDirectory() + "first.exe;\xCE\xDE;\xCE\xDE;\xCE\xDE;48", profile);
+  ::WritePrivateProfileString(section, "28905", "Fifth;" + GetAppDirectory() + "fifth.exe;-x;\xCE\xDE;\xCE\xDE;48", profile);
+  std::vector<QShellRequest> shell;
+  QShellRunner previous = QSetShellRunner([&](const QShellRequest& r) -> INT_PTR {
+    shell.push_back(r);
+    return 42;
+  });
+  SetProcessListSource([] { return std::vector<RunningProcess>{}; }, nullptr);
+  Command(28905);
+  Command(28907);  // no entry
+  QSetShellRunner(previous);
+  SetProcessListSource(nullptr, nullptr);
+  ::WritePrivateProfileString(section, nullptr, nullptr, profile);
+  ASSERT_EQ(shell.size(), 1u);
+  EXPECT_NE(shell[0].target.find("fifth.exe"), std::string::npos);
+  EXPECT_EQ(shell[0].parameters, "-x");
+}
+
+TEST_F(FrameCommandTest, FontZoomStepsAtTheirLimits) {
+  CPublicData* data = GetPublicData();
+  data->StepZoom(0);
+  EXPECT_EQ(Update(28773), 1);
+  EXPECT_EQ(Update(28774), 1);
+  data->StepZoom(-3);
+  EXPECT_EQ(Update(28773), 0) << "0.7 cannot step down";
+  EXPECT_EQ(Update(28774), 1);
+  data->StepZoom(6);
+  EXPECT_EQ(Update(28773), 1);
+  EXPECT_EQ(Update(28774), 0) << "1.3 cannot step up";
+  data->StepZoom(0);
+}
+
+TEST_F(FrameCommandTest, TheCurrentColourTemplateChangesNothing) {
+  const CString folder = GetPathOfType(PATH_SETTING);
+  WriteProgramFile(folder + "ColorTempl.cfg", "[Dark]\r\nk=1\r\n[Light]\r\nk=2\r\n");
+  CPublicData* data = GetPublicData();
+  const CString savedName = data->m_PageStyle.name;
+  data->m_PageStyle.name = "Style";
+  data->SaveTemplateChoice("dark", "Font", "");
+  main->ShowWindow(SW_HIDE);
+  Command(28880);
+  CString colour, font, key;
+  data->LoadTemplateChoice(colour, font, key);
+  EXPECT_EQ(colour, "dark");
+  EXPECT_FALSE(main->IsWindowVisible()) << "the main window was not hidden and shown";
+  Command(28881);
+  data->LoadTemplateChoice(colour, font, key);
+  EXPECT_EQ(colour, "Light");
+  EXPECT_TRUE(main->IsWindowVisible()) << "the bars repaint through a hide and show";
+  Command(28889);  // past the list
+  data->LoadTemplateChoice(colour, font, key);
+  EXPECT_EQ(colour, "Light");
+  data->m_PageStyle.name = savedName;
+  std::filesystem::remove(std::string(folder + "ColorTempl.cfg"));
+}
+
+TEST_F(FrameCommandTest, HongKongIndexIdsFollowTheListedSecurities) {
+  auto* market = new MarketInfo(0x2300);
+  market->m_nSubTypeCount = 1;
+  market->m_SubTypes[0].m_wType = 0x2300;
+  market->m_SubTypes[0].m_nFirstIndex = 1;
+  market->m_SubTypes[0].m_nStockCount = 4;
+  market->ResizeStockArray(5);
+  const char* codes[] = {"OTHER", "HSI", nullptr, "HSCEI", "HSCCI"};
+  for (int i = 0; i < 5; ++i)
+    if (codes[i]) {
+      market->GetStockAt(i)->m_Key.Set(0x2300, codes[i]);
+      std::strcpy(market->GetStockAt(i)->m_szName, codes[i]);
+    }
+  ASSERT_TRUE(AddMarketInfo(market));
+  added.push_back(0x2300);
+  // The menu lists three, skipping the empty slot.
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 40822, "none");
+  ItemProbe walk;
+  walk.m_pMenu = &menu;
+  walk.m_nID = 40822;
+  walk.m_nIndexMax = 1;
+  frame->OnCmdMsg(40822, CN_UPDATE_COMMAND_UI, &walk, nullptr);
+  ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+  EXPECT_EQ(menu.GetMenuItemID(1), 40832u);
+  // Each item opens the security it shows; ids past the list open nothing.
+  frame->keepDrags = true;
+  Command(40832);
+  Command(40833);
+  Command(40834);
+  ASSERT_EQ(frame->drags.size(), 2u);
+  EXPECT_EQ(frame->drags[0], (std::pair<WPARAM, std::string>{4096, "HSCEI "}));
+  EXPECT_EQ(frame->drags[1].second, "HSCCI ");
+}
+
+TEST_F(FrameCommandTest, MarketIndexShortcutsWriteTheirRunLogLines) {
+  const CString log = GetPathOfType(PATH_SETTING) + "runlog.dat";
+  std::filesystem::remove(std::string(log));
+  Command(28768);  // no securities market at all
+  auto* market = new MarketInfo(0x8100);
+  market->m_nSubTypeCount = 0;
+  ASSERT_TRUE(AddMarketInfo(market));
+  added.push_back(0x8100);
+  Command(28772);  // too few sub-types
+  const std::string text = ReadProgramFile(log);
+  EXPECT_NE(text.find("5726"), std::string::npos);
+  EXPECT_NE(text.find("5914"), std::string::npos);
+  EXPECT_EQ(text.find("5920"), std::string::npos);
+  EXPECT_EQ(Update(28772), 1);
+  EXPECT_EQ(Update(28769), 0) << "no Hong Kong market";
+}
+
+TEST_F(FrameCommandTest, IndicatorListShowsKeysWithTheirFormulas) {
+  WriteProgramFile(GetPathOfType(PATH_SETTING) + "TechList.ini",
+                   "[\xC7\xF7\xCA\xC6\xD6\xB8\xB1\xEA]\r\nMACD line=MACD\r\nempty=\r\nKDJ=KDJ\r\n");  // [趋势指标]
+  auto* popup = new PopupFrame;
+  ASSERT_TRUE(popup->Create(nullptr, "Popup", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 200), main));
+  frames.push_back(popup);
+  popup->answer = 2;
+  popup->SendMessage(WM_COMMAND, 28775, 0);
+  EXPECT_EQ(popup->shown, (std::vector<CString>{"MACD line\tMACD", "KDJ\tKDJ"}));
+  // A formula that the public data does not know opens nothing.
+  EXPECT_TRUE(popup->drags.empty());
+}
+
+TEST_F(FrameCommandTest, UpdatePromptAsksBeforeTheInfoGrade) {
+  const UINT getMain = g_nMsgGetQevMain;
+  const CString profile = GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
+  ::WritePrivateProfileString("GradeYendroPrompt", "YendroPrompt", "0", profile);
+  commands.messageAnswer = IDCANCEL;
+  frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("new version")));
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"message new version"});
+  commands.messageAnswer = IDOK;
+  frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("new version")));
+  EXPECT_EQ(commands.calls.back(), "window 108 CDlgInfoGrade");
+  commands.calls.clear();
+  ::WritePrivateProfileString("GradeYendroPrompt", "YendroPrompt", "1", profile);
+  frame->SendMessage(getMain, getMain + 109, reinterpret_cast<LPARAM>(NewGetMainTextRecord("quiet")));
+  EXPECT_TRUE(commands.calls.empty()) << "the prompt is switched off";
+  frame->SendMessage(getMain, getMain + 109, 0);
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"window 108 CDlgInfoGrade"});
+  ::WritePrivateProfileString("GradeYendroPrompt", nullptr, nullptr, profile);
+}
+
+TEST_F(FrameCommandTest, PeriodPopupKeeps180MinutesForForeignExchangeOnly) {
+  auto* popup = new PopupFrame;
+  ASSERT_TRUE(popup->Create(nullptr, "Popup", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 200), main));
+  frames.push_back(popup);
+  auto* view = new RecordingPage;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), popup, 1));
+  popup->SetActiveView(view, FALSE);
+  view->stock.m_Key.Set(0x8100, "USDJPY");
+  popup->SendMessage(WM_COMMAND, 29252, 0);
+  const auto has180 = [&] { return std::count(popup->ids.begin(), popup->ids.end(), 29853u) == 1; };
+  ASSERT_FALSE(popup->ids.empty());
+  EXPECT_TRUE(has180());
+  view->stock.m_Key.Set(0x1101, "600000");
+  popup->SendMessage(WM_COMMAND, 29252, 0);
+  ASSERT_FALSE(popup->ids.empty());
+  EXPECT_FALSE(has180());
+}
+
+}  // namespace
+}  // namespace cmdtest

@@ -61,8 +61,6 @@ class CViewReport : public CViewCutPage {
 // The user agreement: accepted (tests may answer otherwise).
 extern std::function<BOOL()> g_fnAgreementAnswer;
 void CheckUserAgreement(BYTE* pbAgreed);
-void LoadDisplayTemplates(LPCSTR pszColour, LPCSTR pszFont, int nKind);
-void LoadStyleKeyTemplate(LPCSTR pszName);
 void ReleaseMenuXPHook();
 // The variant of a menu family for a market class (0x1000 stocks gives id + 1).
 int GetMarketCommandId(int nFamilyId, int nMarketClass);

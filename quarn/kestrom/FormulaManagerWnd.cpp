@@ -195,59 +195,17 @@ CFormulaManagerWnd* CFormulaManagerWnd::Open(HWND hParent) {
 }
 
 void CFormulaManagerWnd::Refill() {
-  m_tree.DeleteAllItems();
-  m_items.clear();
-  for (const FormulaKind& kind : kFormulaKinds) {
-    const HTREEITEM hKind = m_tree.InsertItem(kind.title);
-    m_tree.SetItemData(hKind, 0);
-    for (const CFormulaStore::Entry& e : CFormulaStore::Get().List(kind.type)) {
-      CString strText = e.formula->name;
-      if (!e.formula->description.IsEmpty()) strText += " - " + e.formula->description;
-      if (e.user) strText += " *";
-      m_items.push_back(Item{e.formula->name, kind.type});
-      m_tree.SetItemData(m_tree.InsertItem(strText, hKind), m_items.size());
-    }
-    m_tree.Expand(hKind, TVE_EXPAND);
-  }
+  m_tree.Fill(0x0F);
   m_note.SetWindowText("");
 }
 
-std::vector<CString> CFormulaManagerWnd::GetNames(int nType) const {
-  std::vector<CString> names;
-  for (const Item& item : m_items)
-    if (item.type == nType) names.push_back(item.name);
-  return names;
-}
+std::vector<CString> CFormulaManagerWnd::GetNames(int nType) const { return m_tree.GetNames(nType); }
 
-BOOL CFormulaManagerWnd::Select(const CString& strName, int nType) {
-  for (HTREEITEM hKind = m_tree.GetRootItem(); hKind; hKind = m_tree.GetNextSiblingItem(hKind)) {
-    for (HTREEITEM h = m_tree.GetChildItem(hKind); h; h = m_tree.GetNextSiblingItem(h)) {
-      const DWORD_PTR n = m_tree.GetItemData(h);
-      if (n && n <= m_items.size() && m_items[n - 1].type == nType && m_items[n - 1].name.CompareNoCase(strName) == 0)
-        return m_tree.SelectItem(h);
-    }
-  }
-  return FALSE;
-}
+BOOL CFormulaManagerWnd::Select(const CString& strName, int nType) { return m_tree.Select(strName, nType); }
 
-CExpression* CFormulaManagerWnd::GetSelectedFormula() const {
-  const HTREEITEM h = m_tree.GetSelectedItem();
-  const DWORD_PTR n = h ? m_tree.GetItemData(h) : 0;
-  if (!n || n > m_items.size()) return nullptr;
-  return CFormulaStore::Get().Find(m_items[n - 1].name, m_items[n - 1].type);
-}
+CExpression* CFormulaManagerWnd::GetSelectedFormula() const { return m_tree.GetSelectedFormula(); }
 
-int CFormulaManagerWnd::GetSelectedType() const {
-  HTREEITEM h = m_tree.GetSelectedItem();
-  if (h && m_tree.GetParentItem(h)) h = m_tree.GetParentItem(h);
-  for (HTREEITEM hKind = m_tree.GetRootItem(); h && hKind; hKind = m_tree.GetNextSiblingItem(hKind)) {
-    if (hKind != h) continue;
-    const CString strTitle = m_tree.GetItemText(hKind);
-    for (const FormulaKind& kind : kFormulaKinds)
-      if (strTitle == kind.title) return kind.type;
-  }
-  return kFormulaKinds[0].type;
-}
+int CFormulaManagerWnd::GetSelectedType() const { return m_tree.GetSelectedKind(); }
 
 void CFormulaManagerWnd::NewFormula() { CFormulaEditorWnd::Open(this, nullptr, GetSelectedType()); }
 

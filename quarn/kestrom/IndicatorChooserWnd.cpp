@@ -2,7 +2,6 @@
 
 #include "formula/batch/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
-#include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/KestromComponent.h"
 #include "quarn/kestrom/KestromPopup.h"
@@ -57,62 +56,18 @@ CIndicatorChooserWnd* CIndicatorChooserWnd::Open(const KestromOpenInfo& info) {
   pChooser->m_cancel.Create("\xC8\xA1\xCF\xFB", button, CRect(256, 336, 340, 360), pChooser, IDCANCEL);  // 取消
   CWnd* controls[] = {&pChooser->m_tree, &pChooser->m_note, &pChooser->m_ok, &pChooser->m_cancel};
   for (CWnd* pControl : controls) pControl->SetFont(&pChooser->m_font, FALSE);
-  pChooser->Fill(nKinds);
+  pChooser->m_tree.Fill(nKinds);
   pChooser->m_tree.SetFocus();
   return pChooser;
 }
 
-void CIndicatorChooserWnd::Fill(int nKinds) {
-  m_tree.DeleteAllItems();
-  m_items.clear();
-  for (const FormulaKind& kind : kFormulaKinds) {
-    if (!(nKinds & kind.type)) continue;
-    const HTREEITEM hKind = m_tree.InsertItem(kind.title);
-    m_tree.SetItemData(hKind, 0);
-    for (const CFormulaStore::Entry& e : CFormulaStore::Get().List(kind.type)) {
-      CString strText = e.formula->name;
-      if (!e.formula->fullName.IsEmpty()) strText += " " + e.formula->fullName;
-      if (e.user) strText += " *";
-      m_items.push_back(Item{e.formula->name, kind.type});
-      m_tree.SetItemData(m_tree.InsertItem(strText, hKind), m_items.size());
-    }
-    m_tree.Expand(hKind, TVE_EXPAND);
-  }
-}
+std::vector<int> CIndicatorChooserWnd::GetKinds() const { return m_tree.GetKinds(); }
 
-std::vector<int> CIndicatorChooserWnd::GetKinds() const {
-  std::vector<int> kinds;
-  for (HTREEITEM hKind = m_tree.GetRootItem(); hKind; hKind = m_tree.GetNextSiblingItem(hKind)) {
-    const CString strTitle = m_tree.GetItemText(hKind);
-    for (const FormulaKind& kind : kFormulaKinds)
-      if (strTitle == kind.title) kinds.push_back(kind.type);
-  }
-  return kinds;
-}
+std::vector<CString> CIndicatorChooserWnd::GetNames(int nType) const { return m_tree.GetNames(nType); }
 
-std::vector<CString> CIndicatorChooserWnd::GetNames(int nType) const {
-  std::vector<CString> names;
-  for (const Item& item : m_items)
-    if (item.type == nType) names.push_back(item.name);
-  return names;
-}
+BOOL CIndicatorChooserWnd::Select(const CString& strName, int nType) { return m_tree.Select(strName, nType); }
 
-BOOL CIndicatorChooserWnd::Select(const CString& strName, int nType) {
-  for (HTREEITEM hKind = m_tree.GetRootItem(); hKind; hKind = m_tree.GetNextSiblingItem(hKind))
-    for (HTREEITEM h = m_tree.GetChildItem(hKind); h; h = m_tree.GetNextSiblingItem(h)) {
-      const DWORD_PTR n = m_tree.GetItemData(h);
-      if (n && n <= m_items.size() && m_items[n - 1].type == nType && m_items[n - 1].name.CompareNoCase(strName) == 0)
-        return m_tree.SelectItem(h);
-    }
-  return FALSE;
-}
-
-CExpression* CIndicatorChooserWnd::GetSelectedFormula() const {
-  const HTREEITEM h = m_tree.GetSelectedItem();
-  const DWORD_PTR n = h ? m_tree.GetItemData(h) : 0;
-  if (!n || n > m_items.size()) return nullptr;
-  return CFormulaStore::Get().Find(m_items[n - 1].name, m_items[n - 1].type);
-}
+CExpression* CIndicatorChooserWnd::GetSelectedFormula() const { return m_tree.GetSelectedFormula(); }
 
 BOOL CIndicatorChooserWnd::Choose() {
   CExpression* pFormula = GetSelectedFormula();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "quarn/kestrom/FormulaTree.h"
 
 class CExpression;
 struct KestromOpenInfo;
@@ -48,15 +49,9 @@ class CIndicatorChooserWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void Fill(int nKinds);
-  struct Item {
-    CString name;
-    int type;
-  };
   HWND m_hReceiver = nullptr;
-  CTreeCtrl m_tree;
+  CFormulaTree m_tree;
   CStatic m_note;
   CButton m_ok, m_cancel;
   CFont m_font;
-  std::vector<Item> m_items;  // tree item data - 1 indexes it; 0 marks a kind
 };

@@ -1,9 +1,11 @@
 // The program's entry: its arguments, then the application object's start-up and pump.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/startup/QuoteApp.h"
+#include "platform/sys/PathMap.h"
 
 namespace {
 CQuoteApp theApp;
@@ -20,8 +22,12 @@ int main(int argc, char** argv) {
       fprintf(stderr, "quelbo: unknown argument %s (usage: quelbo [--screenshot FILE] [PAGE-FILE])\n", argv[i]);
       return 2;
     } else {
+      // The page file in the system's form: a Linux path that starts with '/' would read as a
+      // flag of the framework's command line.
+      std::error_code error;
+      std::filesystem::path file = std::filesystem::absolute(argv[i], error);
       if (!commandLine.empty()) commandLine += ' ';
-      commandLine += std::string("\"") + argv[i] + "\"";
+      commandLine += std::string("\"") + QToSystemPath(error ? std::string(argv[i]) : file.string()) + "\"";
     }
   }
   return AfxWinMain(nullptr, nullptr, const_cast<LPSTR>(commandLine.c_str()), SW_SHOW);

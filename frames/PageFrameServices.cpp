@@ -136,12 +136,12 @@ CWindowTabManager*& WindowTabManager() {
   return pManager;
 }
 
-CWindowTabLock::CWindowTabLock() {
-  if (WindowTabManager()) ++WindowTabManager()->m_nBusy;
+CWindowTabLock::CWindowTabLock() : m_pManager(WindowTabManager()) {
+  if (m_pManager) ++m_pManager->m_nBusy;
 }
 
 CWindowTabLock::~CWindowTabLock() {
-  if (WindowTabManager()) --WindowTabManager()->m_nBusy;
+  if (m_pManager && m_pManager == WindowTabManager()) --m_pManager->m_nBusy;
 }
 
 HMENU CreatePageSplitMenu() {

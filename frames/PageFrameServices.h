@@ -97,10 +97,17 @@ class CWindowTabManager {
   int m_nBusy = 0;
 };
 CWindowTabManager*& WindowTabManager();
+// Marks the window-tab manager busy for its lifetime; the mark is taken from the manager
+// that was marked, even when tabs were switched on or off meanwhile.
 class CWindowTabLock {
  public:
   CWindowTabLock();
   ~CWindowTabLock();
+  CWindowTabLock(const CWindowTabLock&) = delete;
+  CWindowTabLock& operator=(const CWindowTabLock&) = delete;
+
+ private:
+  CWindowTabManager* m_pManager;
 };
 
 // ---- Menus ----

@@ -3,16 +3,11 @@
 #include "chartlib/display/OptionItem.h"
 #include "chartlib/display/PublicData.h"
 #include "grid/ColumnCatalogue.h"
-#include "grid/DisplayTemplateStandIns.h"
+#include "tools/DisplayTemplates.h"
 
 const char kDefaultColumnSet[] = "\xC8\xB1\xCA\xA1";  // "缺省"
 
 namespace {
-
-void FreeTemplateEntries(CArray<CStringArray*, CStringArray*>& entries) {
-  for (INT_PTR i = 0; i < entries.GetSize(); ++i) delete entries[i];
-  entries.RemoveAll();
-}
 
 // The bits of a mask that the public option word has set.
 DWORD OptionBitsSet(const CPublicData& data, DWORD dwMask) {

@@ -10,7 +10,7 @@
 #include "frames/KPChildFrame.h"
 #include "grid/CellValueText.h"
 #include "grid/ColumnSets.h"
-#include "grid/DisplayTemplateStandIns.h"
+#include "tools/DisplayTemplates.h"
 #include "grid/MarketInfoTextStandIns.h"
 #include "grid/res/GridTableRes.h"
 

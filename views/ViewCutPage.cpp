@@ -1,5 +1,9 @@
 #include "views/ViewCutPage.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/views/KPSplitViewBase.h"
@@ -409,7 +413,39 @@ void CViewCutPage::OnSize(UINT nType, int cx, int cy) {
   Layout(CRect(0, 0, 0, 0), 0);
 }
 
-void CViewCutPage::OnTimer(UINT_PTR nIDEvent) { CWnd::OnTimer(nIDEvent); }
+void CViewCutPage::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != PAGEVIEW_TIMER_PAGE_TURN) {
+    CWnd::OnTimer(nIDEvent);
+    return;
+  }
+  if (!m_pCurrentPage) return;
+  m_bAutoPageTurn = 0;
+  KillTimer(PAGEVIEW_TIMER_PAGE_TURN);
+  // The page turns as by the user's PageDown, then the timer starts again.
+  OnViewKeyDown(VK_NEXT, 1, 0);
+  EnableAutoPageTurn(1);
+}
+
+int CViewCutPage::EnableAutoPageTurn(int nOn) {
+  if (!m_pCurrentPage) return 0;
+  m_bAutoPageTurn = BYTE(nOn);
+  if (nOn != 1) {
+    KillTimer(PAGEVIEW_TIMER_PAGE_TURN);
+    return 1;
+  }
+  UINT nPeriod = 1000;
+  if (OptionItem* pItem = GetPublicData()->FindCommandEntry(26165)) {
+    const double dSeconds = atof(pItem->defaultValue);
+    // A period below a millisecond (or no number) becomes a second, and the setting says so.
+    if (!(dSeconds * 1000.0 >= 1.0)) {
+      pItem->defaultValue = "1";
+    } else {
+      nPeriod = UINT(std::min(dSeconds * 1000.0, double(UINT_MAX)));
+    }
+  }
+  SetTimer(PAGEVIEW_TIMER_PAGE_TURN, nPeriod, nullptr);
+  return 1;
+}
 
 int CViewCutPage::SendTradeCommand() {
   CKPChildFrame* pFrame = GetPageFrame();

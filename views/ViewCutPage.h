@@ -140,6 +140,9 @@ class CViewCutPage : public CKPBaseView {
   virtual void OnMouseMove(UINT nFlags, CPoint point);
   virtual void OnSize(UINT nType, int cx, int cy);
   virtual void OnTimer(UINT_PTR nIDEvent);
+  // Starts (1) or stops (any other value) the automatic page turn: timer 29803 with the period
+  // of setting 26165 in seconds. 0 without a page object.
+  int EnableAutoPageTurn(int nOn);
   virtual int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   // "Compile Drag Data".
   virtual LRESULT OnDragData(WPARAM wCode, LPARAM lData);

@@ -21,6 +21,7 @@
 #include "toolkit/menus/TkMenuControlBar.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
+#include "views/ViewCutPage.h"
 
 BOOL g_bMainFrameClosing = FALSE;
 BOOL g_bClosingOtherFrames = FALSE;
@@ -294,7 +295,15 @@ void CMainFrame::ApplySettings() {
   if (const CString* pDelay = SettingText(ITEM_TIP_DELAY); pDelay && atoi(*pDelay) != 0)
     g_nTipDelayMs = atoi(*pDelay);
   SetDataTipSettings(static_cast<WORD>(g_nTipDelayMs), static_cast<WORD>(g_nTipMaxLines));
-  // The automatic page turn restarts with the new period once page views turn pages.
+  // A page that turns by itself takes the new period at once.
+  if (const CString* pPeriod = SettingText(ITEM_PAGE_TURN_TIME); pPeriod && atof(*pPeriod) != 0) {
+    auto* pFrame = dynamic_cast<CKPChildFrame*>(MDIGetActiveSafe());
+    CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+    if (pPage && pPage->m_bAutoPageTurn == 1) {
+      pPage->EnableAutoPageTurn(0);
+      pPage->EnableAutoPageTurn(1);
+    }
+  }
 }
 
 namespace {

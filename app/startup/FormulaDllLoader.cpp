@@ -13,9 +13,9 @@ BOOL CFormulaDllLoader::Load() {
   return TRUE;
 }
 
-void* CFormulaDllLoader::OpenExpress(void* pRecord, void* pParent) {
+void* CFormulaDllLoader::OpenExpress(void* pValue, void* pOpenInfo) {
   if (!m_pfnOpenExpress) Load();
-  return m_pfnOpenExpress ? m_pfnOpenExpress(pRecord, pParent) : nullptr;
+  return m_pfnOpenExpress ? m_pfnOpenExpress(pValue, pOpenInfo) : nullptr;
 }
 
 int CFormulaDllLoader::CloseCompile(void* pArg) { return m_pfnCloseCompile ? m_pfnCloseCompile(pArg) : 0; }

@@ -19,7 +19,8 @@ class CFormulaDllLoader : public COutsideLibrary {
   // TRUE when the library is (already) loaded; missing exports stay null.
   BOOL Load();
   // Loads the library first when the export is not bound yet; the component's window or null.
-  void* OpenExpress(void* pRecord, void* pParent);
+  // The callers' own value comes first (0 from the page frames), the KestromOpenInfo second.
+  void* OpenExpress(void* pValue, void* pOpenInfo);
   int CloseCompile(void* pArg);
   int OpenCompile(void* pFirst, void* pSecond, void* pThird);
   int OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,8 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "platform/afx/AfxRes.h"
+#include "tools/DisplayTemplates.h"
+#include "tools/StyleKeyTemplate.h"
 
 CString g_strProfilePath = "ZindleStar.ini";
 ULONGLONG g_qwExRightsViewFlags = 0;
@@ -51,7 +53,7 @@ BOOL CKPControlApp::InitInstance() {
   pData->LoadOptionCatalogue();
   pData->LoadCurrentPageStyle();
   LoadDisplayTemplates("", "", 3);
-  LoadStyleKeyTemplate("");
+  LoadStyleKeyTemplate();
   // P6
   ApplyExRightsMode(int(GetProfileInt(SECTION_SYSTEM, KEY_EX_RIGHTS, 0)));
   return TRUE;

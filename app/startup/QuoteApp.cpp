@@ -9,6 +9,7 @@
 #include "controls/dialogs/VerInfoDlg.h"
 #include "controls/periphery/QevSystemTray.h"
 #include "controls/res/VerInfoIds.h"
+#include "frames/PageFrameServices.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommDataManager.h"
@@ -102,7 +103,9 @@ BOOL CQuoteApp::InitInstance() {
   }
   // 6
   RegisterInstallPath();
-  // 7: the window-tab manager would be marked busy here; there are no window tabs yet.
+  // 7: the window tabs stay still while the main frame and the start page are made; every
+  // return from here on clears the mark.
+  CWindowTabLock tabLock;
   // 8
   auto* pMainFrame = new CMainFrame;
   if (!pMainFrame->LoadFrame(IDR_MAINFRAME, 0xCF8000)) {

@@ -96,8 +96,6 @@ void CheckUserAgreement(BYTE* pbAgreed) {
   *pbAgreed = g_fnAgreementAnswer ? BYTE(g_fnAgreementAnswer() ? 1 : 0) : 1;
 }
 
-void LoadDisplayTemplates(LPCSTR, LPCSTR, int) {}
-void LoadStyleKeyTemplate(LPCSTR) {}
 void ReleaseMenuXPHook() {}
 
 // ---- Base controls ----

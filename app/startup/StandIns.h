@@ -80,8 +80,6 @@ constexpr UINT ID_RANKING_LAST = 27280;
 // The user agreement: accepted (tests may answer otherwise).
 extern std::function<BOOL()> g_fnAgreementAnswer;
 void CheckUserAgreement(BYTE* pbAgreed);
-void LoadDisplayTemplates(LPCSTR pszColour, LPCSTR pszFont, int nKind);
-void LoadStyleKeyTemplate(LPCSTR pszName);
 void ReleaseMenuXPHook();
 
 // ---- Base controls ----

@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "controls/res/resource.h"
 #include "formula/batch/ComponentRecords.h"
 
 namespace {
 constexpr UINT kCheckBitmap = 28604;
 constexpr UINT kPictureBitmap = 28601;
-constexpr UINT kDragInsideCursor = 28547;
-constexpr UINT kDragOutsideCursor = 28548;
+constexpr UINT kDragInsideCursor = IDC_LIST_DRAG_INSIDE;
+constexpr UINT kDragOutsideCursor = IDC_LIST_DRAG_OUTSIDE;
 
 // The drag cursors come from the program's resources; without them the arrow shows.
 void SetDragCursor(HINSTANCE module, UINT id) {

@@ -77,7 +77,8 @@ void* CMainCommandServices::OpenFormulaWindow(DWORD dwType, LPCSTR pszPrompt, vo
   info.windowType = dwType;
   info.text = pszPrompt ? &strPrompt : nullptr;
   info.window = pTarget;
-  return loader.OpenExpress(&info, reinterpret_cast<void*>(static_cast<INT_PTR>(nMode)));
+  // The record goes second: the component reads its request there.
+  return loader.OpenExpress(reinterpret_cast<void*>(static_cast<INT_PTR>(nMode)), &info);
 }
 
 void CMainCommandServices::OpenFormulaManagement(CWnd* pTarget) {

@@ -6,6 +6,7 @@
 #include "formula/values/NumericValue.h"
 #include "formula/values/OrderedValueMap.h"
 #include "quarn/kestrom/FormulaStore.h"
+#include "quarn/kestrom/KestromPopup.h"
 
 // 技术指标 条件选股 交易系统 五彩K线
 const FormulaKind kFormulaKinds[4] = {{1, "\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA"},
@@ -17,30 +18,6 @@ namespace {
 
 CFormulaManagerWnd* s_pManager = nullptr;
 CFormulaEditorWnd* s_pEditor = nullptr;
-
-constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5";  // 宋体
-
-// Creates one of the component's popups with its font; a window that could not be created
-// is deleted here, one that was is deleted by its PostNcDestroy.
-BOOL CreatePopup(CWnd* pWnd, LPCSTR pszTitle, const CRect& rc, CWnd* pParent, CFont& font) {
-  const CString strClass = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
-  if (!pWnd->CreateEx(WS_EX_DLGMODALFRAME, strClass, pszTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, rc,
-                      pParent, 0)) {
-    if (!pWnd->GetSafeHwnd()) delete pWnd;
-    return FALSE;
-  }
-  font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, kSongTi);
-  return TRUE;
-}
-
-// A centred rectangle of the size over the parent (or the screen).
-CRect CentredRect(HWND hParent, int cx, int cy) {
-  CRect rcParent(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-  if (hParent && ::IsWindow(hParent)) ::GetWindowRect(hParent, &rcParent);
-  CRect rc(0, 0, cx, cy);
-  rc.OffsetRect(std::max(0, rcParent.CenterPoint().x - cx / 2), std::max(0, rcParent.CenterPoint().y - cy / 2));
-  return rc;
-}
 
 // "名称=值" items separated by ",": the parameters of the editor's field.
 void ParseParams(const CString& strText, CExpression& formula) {
@@ -54,19 +31,6 @@ void ParseParams(const CString& strText, CExpression& formula) {
   }
 }
 
-CString ParamsText(const CExpression* pFormula) {
-  CString strText;
-  OrderedValueMap* pParams = pFormula ? pFormula->GetParamTable() : nullptr;
-  if (!pParams) return strText;
-  for (int i = 0; i < pParams->GetCount(); ++i) {
-    CValue* pValue = pParams->GetAt(i);
-    CString strItem;
-    strItem.Format("%s=%g", pParams->GetKeyAt(i).GetString(), pValue ? pValue->GetValue(nullptr) : 0.0);
-    if (!strText.IsEmpty()) strText += ",";
-    strText += strItem;
-  }
-  return strText;
-}
 
 }  // namespace
 
@@ -87,7 +51,7 @@ CFormulaEditorWnd* CFormulaEditorWnd::Open(CWnd* pParent, const CExpression* pFo
   pEditor->m_nType = pFormula ? pFormula->type : nType;
   const HWND hParent = pParent ? pParent->GetSafeHwnd() : nullptr;
   // "公式编辑器"
-  if (!CreatePopup(pEditor, "\xB9\xAB\xCA\xBD\xB1\xE0\xBC\xAD\xC6\xF7", CentredRect(hParent, 480, 360), pParent,
+  if (!CreateKestromPopup(pEditor, "\xB9\xAB\xCA\xBD\xB1\xE0\xBC\xAD\xC6\xF7", CentredPopupRect(hParent, 480, 360), pParent,
                    pEditor->m_font))
     return nullptr;
   s_pEditor = pEditor;
@@ -107,7 +71,7 @@ CFormulaEditorWnd* CFormulaEditorWnd::Open(CWnd* pParent, const CExpression* pFo
   for (CWnd* pControl : controls) pControl->SetFont(&pEditor->m_font, FALSE);
   if (pFormula) {
     pEditor->m_name.SetWindowText(pFormula->name);
-    pEditor->m_params.SetWindowText(ParamsText(pFormula));
+    pEditor->m_params.SetWindowText(FormulaParamsText(pFormula));
     pEditor->m_source.SetWindowText(pFormula->source);
   }
   pEditor->m_name.SetFocus();
@@ -210,7 +174,7 @@ CFormulaManagerWnd* CFormulaManagerWnd::Open(HWND hParent) {
   auto* pManager = new CFormulaManagerWnd;
   CWnd* pParent = hParent && ::IsWindow(hParent) ? CWnd::FromHandle(hParent) : nullptr;
   // "公式管理"
-  if (!CreatePopup(pManager, "\xB9\xAB\xCA\xBD\xB9\xDC\xC0\xED", CentredRect(hParent, 400, 380), pParent,
+  if (!CreateKestromPopup(pManager, "\xB9\xAB\xCA\xBD\xB9\xDC\xC0\xED", CentredPopupRect(hParent, 400, 380), pParent,
                    pManager->m_font))
     return nullptr;
   s_pManager = pManager;
@@ -231,59 +195,17 @@ CFormulaManagerWnd* CFormulaManagerWnd::Open(HWND hParent) {
 }
 
 void CFormulaManagerWnd::Refill() {
-  m_tree.DeleteAllItems();
-  m_items.clear();
-  for (const FormulaKind& kind : kFormulaKinds) {
-    const HTREEITEM hKind = m_tree.InsertItem(kind.title);
-    m_tree.SetItemData(hKind, 0);
-    for (const CFormulaStore::Entry& e : CFormulaStore::Get().List(kind.type)) {
-      CString strText = e.formula->name;
-      if (!e.formula->description.IsEmpty()) strText += " - " + e.formula->description;
-      if (e.user) strText += " *";
-      m_items.push_back(Item{e.formula->name, kind.type});
-      m_tree.SetItemData(m_tree.InsertItem(strText, hKind), m_items.size());
-    }
-    m_tree.Expand(hKind, TVE_EXPAND);
-  }
+  m_tree.Fill(0x0F);
   m_note.SetWindowText("");
 }
 
-std::vector<CString> CFormulaManagerWnd::GetNames(int nType) const {
-  std::vector<CString> names;
-  for (const Item& item : m_items)
-    if (item.type == nType) names.push_back(item.name);
-  return names;
-}
+std::vector<CString> CFormulaManagerWnd::GetNames(int nType) const { return m_tree.GetNames(nType); }
 
-BOOL CFormulaManagerWnd::Select(const CString& strName, int nType) {
-  for (HTREEITEM hKind = m_tree.GetRootItem(); hKind; hKind = m_tree.GetNextSiblingItem(hKind)) {
-    for (HTREEITEM h = m_tree.GetChildItem(hKind); h; h = m_tree.GetNextSiblingItem(h)) {
-      const DWORD_PTR n = m_tree.GetItemData(h);
-      if (n && n <= m_items.size() && m_items[n - 1].type == nType && m_items[n - 1].name.CompareNoCase(strName) == 0)
-        return m_tree.SelectItem(h);
-    }
-  }
-  return FALSE;
-}
+BOOL CFormulaManagerWnd::Select(const CString& strName, int nType) { return m_tree.Select(strName, nType); }
 
-CExpression* CFormulaManagerWnd::GetSelectedFormula() const {
-  const HTREEITEM h = m_tree.GetSelectedItem();
-  const DWORD_PTR n = h ? m_tree.GetItemData(h) : 0;
-  if (!n || n > m_items.size()) return nullptr;
-  return CFormulaStore::Get().Find(m_items[n - 1].name, m_items[n - 1].type);
-}
+CExpression* CFormulaManagerWnd::GetSelectedFormula() const { return m_tree.GetSelectedFormula(); }
 
-int CFormulaManagerWnd::GetSelectedType() const {
-  HTREEITEM h = m_tree.GetSelectedItem();
-  if (h && m_tree.GetParentItem(h)) h = m_tree.GetParentItem(h);
-  for (HTREEITEM hKind = m_tree.GetRootItem(); h && hKind; hKind = m_tree.GetNextSiblingItem(hKind)) {
-    if (hKind != h) continue;
-    const CString strTitle = m_tree.GetItemText(hKind);
-    for (const FormulaKind& kind : kFormulaKinds)
-      if (strTitle == kind.title) return kind.type;
-  }
-  return kFormulaKinds[0].type;
-}
+int CFormulaManagerWnd::GetSelectedType() const { return m_tree.GetSelectedKind(); }
 
 void CFormulaManagerWnd::NewFormula() { CFormulaEditorWnd::Open(this, nullptr, GetSelectedType()); }
 

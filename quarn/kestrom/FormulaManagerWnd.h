@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "quarn/kestrom/FormulaTree.h"
 
 class CExpression;
 
@@ -80,15 +81,10 @@ class CFormulaManagerWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  struct Item {
-    CString name;
-    int type;
-  };
-  CTreeCtrl m_tree;
+  CFormulaTree m_tree;
   CStatic m_note;
   CButton m_new, m_edit, m_delete, m_close;
   CFont m_font;
-  std::vector<Item> m_items;  // tree item data - 1 indexes it; 0 marks a kind
 };
 
 // The kinds of formulas, as the tree shows them.

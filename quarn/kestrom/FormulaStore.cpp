@@ -9,6 +9,7 @@
 #include "formula/evaluation/FormulaRegistry.h"
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/ExpValue.h"
+#include "formula/values/OrderedValueMap.h"
 #include "platform/sys/Archive.h"
 
 namespace {
@@ -179,4 +180,18 @@ BOOL CFormulaStore::WriteFile(CString& strError) {
     return FALSE;
   }
   return TRUE;
+}
+
+CString FormulaParamsText(const CExpression* pFormula) {
+  CString strText;
+  OrderedValueMap* pParams = pFormula ? pFormula->GetParamTable() : nullptr;
+  if (!pParams) return strText;
+  for (int i = 0; i < pParams->GetCount(); ++i) {
+    CValue* pValue = pParams->GetAt(i);
+    CString strItem;
+    strItem.Format("%s=%g", pParams->GetKeyAt(i).GetString(), pValue ? pValue->GetValue(nullptr) : 0.0);
+    if (!strText.IsEmpty()) strText += ",";
+    strText += strItem;
+  }
+  return strText;
 }

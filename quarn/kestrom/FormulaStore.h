@@ -53,3 +53,6 @@ class CFormulaStore {
   // The user's formulas as saved; the catalogue holds a copy of each.
   std::vector<std::unique_ptr<CExpression>> m_user;
 };
+
+// The parameters of a formula as the editor shows them: "NAME=value" joined by ",".
+CString FormulaParamsText(const CExpression* pFormula);

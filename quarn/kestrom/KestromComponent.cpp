@@ -2,6 +2,7 @@
 
 #include "formula/batch/ComponentRecords.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
+#include "quarn/kestrom/IndicatorChooserWnd.h"
 #include "quarn/kestrom/KeyWizardWnd.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 enum : DWORD {
   WINDOW_KEY_WIZARD_LIST = 0x500,  // the market groups, or a page announcement
   WINDOW_KEY_WIZARD = 0x600,
+  WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x70F: the low four bits are the formula kinds
 };
 
 }  // namespace
@@ -25,6 +27,7 @@ CKestromComponent::~CKestromComponent() {
 void CKestromComponent::Reset() {
   CKeyWizardWnd::CloseOpen();
   CFormulaManagerWnd::CloseOpen();
+  CIndicatorChooserWnd::CloseOpen();
   m_index = CKeyWizardIndex();
   m_hMainWnd = nullptr;
   m_bColorsSet = FALSE;
@@ -61,6 +64,8 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
       return CKeyWizardWnd::Open(m_index, pWindowInfo, strText);
     }
     default:
+      // The indicator chooser (0x701, 0x711, 0x704, 0x708, 0x70E): its window.
+      if ((pInfo->windowType & 0xFFE0) == WINDOW_FORMULA_CHOOSER) return CIndicatorChooserWnd::Open(*pInfo);
       return nullptr;
   }
 }
@@ -77,6 +82,7 @@ int CKestromComponent::OpenCompile(void* pWindow, void* /*pSecond*/, void* pMode
 int CKestromComponent::CloseCompile(void* /*pArg*/) {
   CKeyWizardWnd::CloseOpen();
   CFormulaManagerWnd::CloseOpen();
+  CIndicatorChooserWnd::CloseOpen();
   return 1;
 }
 
@@ -89,6 +95,7 @@ void CKestromComponent::SetControlColor(int /*nKind*/, const void* pBlock) {
   if (m_hBackBrush) ::DeleteObject(m_hBackBrush);
   m_hBackBrush = nullptr;
   if (CKeyWizardWnd* pWizard = CKeyWizardWnd::GetOpen()) pWizard->Invalidate();
+  if (CIndicatorChooserWnd* pChooser = CIndicatorChooserWnd::GetOpen()) pChooser->Invalidate();
 }
 
 HBRUSH CKestromComponent::GetBackBrush() {

@@ -7,6 +7,8 @@
 
 #include "ShellFixture.h"
 #include "app/startup/ProcessControl.h"
+#include "app/views/PageRecord.h"
+#include "frames/PageFrameServices.h"
 #include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
@@ -23,11 +25,80 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
+// What the start-up had done when the agreement was asked and when the start page opened.
+struct StartUpSnapshot {
+  bool mainWindow = false;
+  bool profileInSettings = false;
+  bool otherCopyLookedFor = false;
+  bool installPathWritten = false;
+  int templates = 0;
+  bool shown = false;
+  int tabsBusy = -1;
+};
+
+StartUpSnapshot TakeSnapshot() {
+  CQuoteApp& app = TestApp();
+  StartUpSnapshot snap;
+  snap.mainWindow = app.m_pMainWnd != nullptr;
+  snap.profileInSettings = CString(app.m_pszProfileName) == GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
+  snap.otherCopyLookedFor =
+      ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "applog.dat").find("ForceExit") != std::string::npos;
+  HKEY hKey = nullptr;
+  snap.installPathWritten = ::RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software\\Tavrin\\KPQuelbo\\FilePath", 0, KEY_READ,
+                                           &hKey) == ERROR_SUCCESS;
+  if (hKey) ::RegCloseKey(hKey);
+  for (int id : g_PageTemplateIds) snap.templates += FindDocTemplate(id) != nullptr;
+  snap.shown = app.m_pMainWnd && app.m_pMainWnd->IsWindowVisible();
+  snap.tabsBusy = WindowTabManager() ? WindowTabManager()->m_nBusy : -1;
+  return snap;
+}
+
+// The start page through the program's document manager, seen as it opens.
+class CSnapshotDocManager : public CKPDocManager {
+ public:
+  void OnFileNew() override {
+    m_atStartPage = TakeSnapshot();
+    CKPDocManager::OnFileNew();
+  }
+  StartUpSnapshot m_atStartPage;
+};
+
 TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
   CQuoteApp& app = TestApp();
   // The tip of the day is switched off: it would wait for the user.
   WritePrivateProfileString("Tip", "StartUp", "1", GetPathOfType(PATH_SETTING) + "ZindleStar.ini");
-  ASSERT_TRUE(app.InitInstance());
+  ::DeleteFile(GetPathOfType(PATH_SETTING) + "applog.dat");
+  ::RegDeleteKey(HKEY_LOCAL_MACHINE, "software\\Tavrin\\KPQuelbo\\FilePath");
+  StartUpSnapshot atAgreement;
+  g_fnAgreementAnswer = [&] {
+    atAgreement = TakeSnapshot();
+    return TRUE;
+  };
+  auto* pManager = new CSnapshotDocManager;
+  app.m_pDocManager = pManager;
+  CWindowTabManager tabs;
+  WindowTabManager() = &tabs;
+  const BOOL bStarted = app.InitInstance();
+  WindowTabManager() = nullptr;
+  g_fnAgreementAnswer = nullptr;
+  ASSERT_TRUE(bStarted);
+  // The agreement comes first of all.
+  EXPECT_FALSE(atAgreement.mainWindow);
+  EXPECT_FALSE(atAgreement.profileInSettings);
+  EXPECT_FALSE(atAgreement.otherCopyLookedFor);
+  EXPECT_FALSE(atAgreement.installPathWritten);
+  EXPECT_EQ(atAgreement.templates, 0);
+  // The start page comes after the other copy, the profile, the registry, the main frame and
+  // all seventeen templates, while the window tabs are held still and before the window shows.
+  const StartUpSnapshot& atStart = pManager->m_atStartPage;
+  EXPECT_TRUE(atStart.mainWindow);
+  EXPECT_TRUE(atStart.profileInSettings);
+  EXPECT_TRUE(atStart.otherCopyLookedFor);
+  EXPECT_TRUE(atStart.installPathWritten);
+  EXPECT_EQ(atStart.templates, 17);
+  EXPECT_EQ(atStart.tabsBusy, 1);
+  EXPECT_FALSE(atStart.shown);
+  EXPECT_EQ(tabs.m_nBusy, 0) << "the window tabs are free again once the start is done";
   EXPECT_EQ(StandInTrace(), (std::vector<std::string>{"agreement"}));
   EXPECT_NE(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "applog.dat").find("ForceExit"), std::string::npos)
       << "the other copy was looked for (the switch is off in tests)";
@@ -167,12 +238,79 @@ TEST_F(ShellTest, AnExceptionThatLeavesTheLoopIsLoggedUnlessTheFrameCloses) {
   wnd.DestroyWindow();
 }
 
+// A start page that comes up only at a given attempt of file-new.
+class CFlakyStartManager : public CKPDocManager {
+ public:
+  explicit CFlakyStartManager(int nSucceedAt) : m_nSucceedAt(nSucceedAt) {}
+  void OnFileNew() override {
+    ++m_nCalls;
+    if (m_nCalls == m_nSucceedAt) TestApp().m_pMainWnd = m_pWindow;
+  }
+  int m_nSucceedAt;
+  int m_nCalls = 0;
+  CWnd* m_pWindow = nullptr;
+};
+
 TEST_F(ShellTest, FileNewRunsOnceMoreWithoutTheLastPage) {
   CQuoteApp& app = TestApp();
-  app.WriteProfileString("System", "LastOpenDoc", "page.qte");
+  CMainFrame* pMain = MakeMainFrame();
+  const struct {
+    const char* name;
+    int succeedAt;  // 0: never
+    int calls;
+    BOOL result;
+  } cases[] = {
+      {"the first start succeeds", 1, 1, TRUE},
+      {"the second start succeeds", 2, 2, TRUE},
+      {"both fail", 0, 2, FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.m_pMainWnd = nullptr;
+    auto* pManager = new CFlakyStartManager(c.succeedAt);
+    pManager->m_pWindow = pMain;
+    delete app.m_pDocManager;
+    app.m_pDocManager = pManager;
+    app.WriteProfileString("System", "LastOpenDoc", "page.qte");
+    CCommandLineInfo info;
+    EXPECT_EQ(app.ProcessShellCommand(info), c.result);
+    EXPECT_EQ(pManager->m_nCalls, c.calls);
+    EXPECT_EQ(app.GetProfileString("System", "LastOpenDoc", "gone"), "gone");
+  }
+}
+
+// A page file named on the command line opens as a split page instead of the start page.
+TEST_F(ShellTest, APageFileOnTheCommandLineOpensThatPage) {
+  CQuoteApp& app = TestApp();
+  WritePrivateProfileString("Tip", "StartUp", "1", GetPathOfType(PATH_SETTING) + "ZindleStar.ini");
+  ASSERT_TRUE(app.InitInstance());
+  CDocument* pDoc = FindDocTemplate(26201)->OpenDocumentFile(nullptr, TRUE);
+  ASSERT_NE(pDoc, nullptr);
+  CPageRecord record;
+  record.m_strName = "FromTheCommandLine";
+  ASSERT_TRUE(static_cast<CKPDoc*>(pDoc)->SavePageFile(&record, PAGE_SAVE_AND_CLOSE));
+  PumpUntilIdle();
+  const CString path = record.GetFilePath(".qte");
+
+  const std::string commandLine = "\"" + std::string(path) + "\"";
+  app.m_lpCmdLine = const_cast<LPSTR>(commandLine.c_str());
   CCommandLineInfo info;
-  EXPECT_FALSE(app.ProcessShellCommand(info)) << "no main window came of it";
-  EXPECT_EQ(app.GetProfileString("System", "LastOpenDoc", "gone"), "gone");
+  app.ParseCommandLine(info);
+  app.m_lpCmdLine = nullptr;
+  EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
+  ASSERT_TRUE(app.ProcessShellCommand(info));
+  PumpUntilIdle();
+  CKPChildFrame* pPage = GetActiveChildFrame();
+  ASSERT_NE(pPage, nullptr);
+  ASSERT_NE(pPage->GetActiveDocument(), nullptr);
+  EXPECT_EQ(pPage->GetActiveDocument()->GetDocTemplate(), static_cast<CDocTemplate*>(FindDocTemplate(26043)));
+  EXPECT_EQ(pPage->GetActiveDocument()->GetPathName().CompareNoCase(path), 0);
+
+  // A file that is not there fails the shell command, and so the start.
+  CCommandLineInfo missing;
+  missing.m_nShellCommand = CCommandLineInfo::FileOpen;
+  missing.m_strFileName = GetPathOfType(PATH_SETTING) + "NoSuchPage.qte";
+  EXPECT_FALSE(app.ProcessShellCommand(missing));
 }
 
 }  // namespace

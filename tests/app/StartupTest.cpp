@@ -5,25 +5,36 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A fresh installation folder that starts without asking: the default connection settings
+// log in automatically (without them a login window comes first), and the tip of the day,
+// a modal window at start-up, has been seen.
+fs::path MakeHome(const std::string& name) {
+  fs::path home = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home / "Setting");
+  fs::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", home / "Setting" / "Communication.ini");
+  std::ofstream(home / "Setting" / "ZindleStar.ini") << "[Tip]\r\nStartUp=1\r\n";
+  return home;
+}
+
+}  // namespace
+
 // The program starts headless on a fresh installation folder, writes its run log there and
 // leaves a picture of its maximised main frame: no caption, the menu bar at the top in the
 // toolkit's colours with its first item's text and the window buttons at its far end, the
-// report page in black with its column titles,
-// the status slot at the bottom.
+// start page over the frame's client area (not the empty MDI background), the status slot at
+// the bottom.
 TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
-  fs::path home = fs::temp_directory_path() / ("quelbo_app_" + std::to_string(::getpid()));
-  fs::remove_all(home);
-  fs::create_directories(home / "Setting");
-  // The default connection settings log in automatically: an installation without them asks
-  // for a login in a modal window first.
-  fs::copy_file(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", home / "Setting" / "Communication.ini");
-  // The tip of the day is a modal window at start-up: this installation has seen it.
-  std::ofstream(home / "Setting" / "ZindleStar.ini") << "[Tip]\r\nStartUp=1\r\n";
+  fs::path home = MakeHome("quelbo_app");
   fs::path shot = home / "shot.png";
   std::string command = "QUELBO_BACKEND=headless QUELBO_HOME='" + home.string() + "' '" QUELBO_BINARY_DIR
                         "/bin/quelbo' --screenshot '" + shot.string() + "'";
@@ -50,10 +61,9 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
   for (int y = 2; y < 2 * barY; ++y)
     for (int x = info.bmWidth - 30; x < info.bmWidth - 4; ++x) glyph += GetRValue(GetPixel(dc, x, y)) < 96;
   EXPECT_GT(glyph, 4) << "the close box";
-  EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight / 2), RGB(0, 0, 0)) << "the report page";
-  int gridLines = 0;
-  for (int y = info.bmHeight / 2; y < info.bmHeight / 2 + 44; ++y) gridLines += GetPixel(dc, 200, y) == RGB(128, 0, 0);
-  EXPECT_EQ(gridLines, 2) << "the report's rows";
+  EXPECT_GE(info.bmWidth, GetSystemMetrics(SM_CXSCREEN)) << "maximised";
+  for (int x : {info.bmWidth / 4, info.bmWidth / 2, 3 * info.bmWidth / 4})
+    EXPECT_NE(GetPixel(dc, x, info.bmHeight / 2), GetSysColor(COLOR_APPWORKSPACE)) << "a page fills the frame at " << x;
   EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight - 12), GetSysColor(COLOR_BTNFACE)) << "the status slot";
   SelectObject(dc, old);
   DeleteDC(dc);
@@ -61,7 +71,27 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
 
   std::ifstream log(home / "Setting" / "runlog.dat", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(log)), {});
-  EXPECT_NE(text.find("Quelbo"), std::string::npos) << text;
+  // The start line names the program and its folder ("Quelbo 启动 <folder>").
+  EXPECT_NE(text.find("Quelbo \xC6\xF4\xB6\xAF "), std::string::npos) << text;
+  fs::remove_all(home);
+}
+
+// A page file on the command line is the program's to open: a Linux path (which starts with
+// '/', a flag to the framework's parser) reaches the page opening, and a page that cannot be
+// opened ends the start with a failure instead of a start page.
+TEST(Startup, APageFileThatCannotBeOpenedFailsTheStart) {
+  fs::path home = MakeHome("quelbo_app_page");
+  fs::path shot = home / "shot.png";
+  std::string command = "QUELBO_BACKEND=headless QUELBO_HOME='" + home.string() + "' timeout 60 '" QUELBO_BINARY_DIR
+                        "/bin/quelbo' --screenshot '" + shot.string() + "' '" + (home / "NoSuchPage.qte").string() + "'";
+  int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_NE(WEXITSTATUS(status), 124) << "the start hung";
+  EXPECT_FALSE(fs::exists(shot));
+  std::ifstream profile(home / "Setting" / "ZindleStar.ini", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(profile)), {});
+  EXPECT_NE(text.find("NoSuchPage.qte"), std::string::npos) << "the page file was asked for: " << text;
   fs::remove_all(home);
 }
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "CtlTestUtil.h"
+#include "chartlib/res/resource.h"
 #include "controls/lists/QevListCtrlBase.h"
+#include "controls/res/resource.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "formula/batch/ComponentRecords.h"
 
@@ -321,7 +323,10 @@ TEST_F(ListTest, DraggingASelectedRowOutOfTheListReportsMovesAndTheDrop) {
     InjectMouse(away.x, away.y, WM_MOUSEMOVE);
     if (c.reports.empty()) finish();
     bool finished = c.reports.empty();
+    HCURSOR outsideCursor = nullptr;
     parent.onReport = [&](const Report& r) {
+      if (r.message == CQevListCtrlBase::DragDataMessage() && r.wParam == 0 && !outsideCursor)
+        outsideCursor = ::GetCursor();
       if (r.message == CQevListCtrlBase::DragDataMessage() && r.wParam == 0 && !finished) finished = true, finish();
     };
     list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
@@ -336,6 +341,12 @@ TEST_F(ListTest, DraggingASelectedRowOutOfTheListReportsMovesAndTheDrop) {
     }
     EXPECT_EQ(seen, c.reports);
     if (!seen.empty()) {
+      // Outside the list the drag shows the lists' own cursor, not the chart library's cursor
+      // of the same number that shares the module's table.
+      HINSTANCE module = AfxGetResourceHandle();
+      ASSERT_NE(::LoadCursor(module, MAKEINTRESOURCE(IDC_LIST_DRAG_OUTSIDE)), nullptr);
+      EXPECT_EQ(outsideCursor, ::LoadCursor(module, MAKEINTRESOURCE(IDC_LIST_DRAG_OUTSIDE)));
+      EXPECT_NE(outsideCursor, ::LoadCursor(module, MAKEINTRESOURCE(IDC_CHART_HAND)));
       EXPECT_EQ(where.back(), seen.back() == 1 ? drop : away);
     }
     EXPECT_EQ(CWnd::GetCapture(), nullptr);

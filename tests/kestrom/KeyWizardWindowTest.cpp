@@ -248,4 +248,48 @@ TEST_F(KeyWizardWindowTest, KeysThatDoNotOpenIt) {
   EXPECT_EQ((std::vector<std::string>{"700001"}), Codes());
 }
 
+// The colours that the page frame hands over (the first entry: background and text) paint
+// the open wizard's list and edit, and a wizard opened later too.
+TEST_F(KeyWizardWindowTest, TheFramesColoursPaintTheWizard) {
+  auto pixelOf = [](HWND hWnd, int x, int y) {
+    ::UpdateWindow(hWnd);
+    HDC dc = ::GetDC(hWnd);
+    COLORREF colour = ::GetPixel(dc, x, y);
+    ::ReleaseDC(hWnd, dc);
+    return colour;
+  };
+  auto background = [&](HWND hWnd) {
+    RECT rc;
+    ::GetClientRect(hWnd, &rc);
+    return pixelOf(hWnd, rc.right - 3, rc.bottom - 3);  // below and beside any text
+  };
+  ControlColorBlock block;
+  block.entries[0].crFirst = RGB(0, 0, 128);
+  block.entries[0].crSecond = RGB(255, 255, 0);
+  block.entries[1].crFirst = RGB(0, 128, 0);  // the other entries are not the wizard's
+  Type(WM_CHAR, '6');
+  ASSERT_TRUE(wizard);
+  EXPECT_NE(RGB(0, 0, 128), background(List()));
+  GetFormulaDllLoader().SetControlColor(0, &block);
+  PumpUntilIdle();
+  EXPECT_EQ(RGB(0, 0, 128), background(List()));
+  EXPECT_EQ(RGB(0, 0, 128), background(Edit()));
+  // The typed text is drawn in the text colour.
+  bool textColour = false;
+  RECT rc;
+  ::GetClientRect(Edit(), &rc);
+  for (int x = 0; x < rc.right && !textColour; ++x)
+    for (int y = 0; y < rc.bottom && !textColour; ++y) textColour = pixelOf(Edit(), x, y) == RGB(255, 255, 0);
+  EXPECT_TRUE(textColour);
+  ::SendMessage(wizard, WM_CLOSE, 0, 0);
+  PumpUntilIdle();
+  Type(WM_CHAR, '7');
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(RGB(0, 0, 128), background(List()));
+  // White on black again for the other tests.
+  block.entries[0].crFirst = RGB(255, 255, 255);
+  block.entries[0].crSecond = RGB(0, 0, 0);
+  GetFormulaDllLoader().SetControlColor(0, &block);
+}
+
 }  // namespace

@@ -1,0 +1,133 @@
+// The indicator chooser as the page frame's commands open it: the kinds of its window type,
+// a formula written in formula management listed with the built-in ones, and the choice sent
+// back to the frame that asked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "formula/batch/ComponentRecords.h"
+#include "formula/evaluation/Expression.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/platform.h"
+#include "quarn/kestrom/FormulaStore.h"
+#include "quarn/kestrom/IndicatorChooserWnd.h"
+#include "quarn/kestrom/KestromComponent.h"
+
+namespace {
+
+// A page frame's window that keeps the formulas it is sent.
+class CFormulaReceiver : public CWnd {
+ public:
+  std::vector<std::pair<WPARAM, std::string>> received;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    static const UINT s_nDragData = ::RegisterWindowMessage("Compile Drag Data");
+    if (message == s_nDragData) {
+      received.emplace_back(wParam, lParam ? reinterpret_cast<const CExpression*>(lParam)->name.GetString() : "");
+      return 1;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class IndicatorChooserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::DeleteFile(CFormulaStore::GetFilePath());
+    CFormulaStore::Get().Unload();
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               CRect(0, 0, 800, 600), nullptr, 0));
+  }
+  void TearDown() override {
+    CKestromComponent::Get().CloseCompile(nullptr);
+    frame.DestroyWindow();
+    PumpUntilIdle();
+    CFormulaStore::Get().Unload();
+    ::DeleteFile(CFormulaStore::GetFilePath());
+  }
+  // Opens the chooser as a command of the page frame does.
+  CIndicatorChooserWnd* Open(DWORD dwType, const char* prompt) {
+    CString strPrompt(prompt ? prompt : "");
+    KestromOpenInfo info;
+    info.Init(WORD(dwType));
+    info.text = prompt ? &strPrompt : nullptr;
+    info.window = &frame;
+    void* pWindow = CKestromComponent::Get().OpenExpress(nullptr, &info);
+    PumpUntilIdle();
+    return static_cast<CIndicatorChooserWnd*>(pWindow);
+  }
+  static bool Has(const std::vector<CString>& names, const char* name) {
+    return std::find(names.begin(), names.end(), CString(name)) != names.end();
+  }
+  CFormulaReceiver frame;
+};
+
+TEST_F(IndicatorChooserTest, TheWindowTypeNamesTheKindsAndThePromptTheTitle) {
+  const struct {
+    DWORD type;
+    std::vector<int> kinds;
+  } cases[] = {
+      {0x701, {1}}, {0x711, {1}}, {0x704, {4}}, {0x708, {8}}, {0x70E, {2, 4, 8}},
+  };
+  for (const auto& c : cases) {
+    CIndicatorChooserWnd* chooser = Open(c.type, "\xCF\xB5\xCD\xB3\xD6\xB8\xCA\xBE");  // 系统指示
+    ASSERT_NE(nullptr, chooser) << std::hex << c.type;
+    EXPECT_EQ(c.kinds, chooser->GetKinds()) << std::hex << c.type;
+    CString title;
+    chooser->GetWindowText(title);
+    EXPECT_STREQ("\xCF\xB5\xCD\xB3\xD6\xB8\xCA\xBE", title);
+  }
+  // Only one chooser at a time: each request replaced the one before.
+  CIndicatorChooserWnd* chooser = Open(0x701, nullptr);
+  ASSERT_NE(nullptr, chooser);
+  EXPECT_EQ(chooser, CIndicatorChooserWnd::GetOpen());
+  CString title;
+  chooser->GetWindowText(title);
+  EXPECT_STREQ("\xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA", title);  // 请选择技术指标
+  EXPECT_TRUE(Has(chooser->GetNames(1), "MACD"));
+  // The chosen formula's description and parameters show below the tree.
+  ASSERT_TRUE(chooser->Select("MACD", 1));
+  CString note;
+  chooser->GetDlgItem(CIndicatorChooserWnd::IDC_NOTE)->GetWindowText(note);
+  EXPECT_NE(-1, note.Find("SHORT=12,LONG=26,MID=9"));
+  // A window type of no kind is not the chooser's.
+  EXPECT_EQ(nullptr, Open(0x700, nullptr));
+}
+
+TEST_F(IndicatorChooserTest, AWrittenFormulaIsListedAndTheChoiceGoesToTheFrame) {
+  CExpression formula;
+  formula.name = "MYIND";
+  formula.type = 1;
+  formula.source = "X:CLOSE-OPEN;";
+  CString error;
+  int position = -1;
+  ASSERT_TRUE(CFormulaStore::Get().SaveUserFormula(formula, error, position)) << error.GetString();
+  // The component starts anew: the formula is read back from its file.
+  CFormulaStore::Get().Unload();
+
+  CIndicatorChooserWnd* chooser = Open(0x701, nullptr);
+  ASSERT_NE(nullptr, chooser);
+  EXPECT_TRUE(Has(chooser->GetNames(1), "MYIND"));
+  EXPECT_FALSE(chooser->Choose()) << "nothing chosen yet";
+  EXPECT_TRUE(frame.received.empty());
+  ASSERT_TRUE(chooser->Select("MYIND", 1));
+  chooser->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  PumpUntilIdle();
+  EXPECT_EQ(nullptr, CIndicatorChooserWnd::GetOpen());
+  ASSERT_EQ(1u, frame.received.size());
+  EXPECT_EQ(WPARAM(4099), frame.received[0].first);
+  EXPECT_EQ("MYIND", frame.received[0].second);
+
+  // Cancel sends nothing.
+  chooser = Open(0x704, nullptr);
+  ASSERT_NE(nullptr, chooser);
+  chooser->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  PumpUntilIdle();
+  EXPECT_EQ(nullptr, CIndicatorChooserWnd::GetOpen());
+  EXPECT_EQ(1u, frame.received.size());
+}
+
+}  // namespace

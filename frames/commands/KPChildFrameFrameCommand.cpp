@@ -11,7 +11,7 @@
 #include "app/startup/FormulaDllLoader.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/StandIns.h"
-#include "app/views/PageConfig.h"
+#include "views/PageConfig.h"
 #include "app/views/ViewMenuPage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"

@@ -7,7 +7,7 @@
 
 #include "ShellFixture.h"
 #include "app/startup/ProcessControl.h"
-#include "app/views/PageRecord.h"
+#include "views/PageRecord.h"
 #include "frames/PageFrameServices.h"
 #include "core/base/Paths.h"
 #include "platform/backend/headless/HeadlessBackend.h"

@@ -184,28 +184,7 @@ CKPBaseView* CViewCutPage::GetOwnerCutPage() {
 // ---- Framework operations ----
 
 BOOL CViewCutPage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
-  // 分时走势: the intraday page of the view's security.
-  if (nID == 30013 && nCode == CN_COMMAND && !pHandlerInfo) return ShowChartOfKind(96);
   return CKPBaseView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-}
-
-int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  // F5 switches between the intraday and the K-line page of the security.
-  if (nChar == VK_F5) {
-    const int t = m_PageParams.type;
-    if (t == 96 && ShowChartOfKind(105)) return 1;
-    if ((t == 80 || t == 105 || t == 114 || t == 116) && ShowChartOfKind(96)) return 1;
-  }
-  return CKPBaseView::OnViewKeyDown(nChar, nRepCnt, nFlags);
-}
-
-BOOL CViewCutPage::ShowChartOfKind(int nType) {
-  PageParams params = m_PageParams;
-  if (StockRecord* pStock = GetCurrentStock()) params.stock = pStock->m_Key;
-  params.type = nType;
-  params.selector = (params.selector & ~0xFF) | (nType == 96 ? 0x30 : 6);
-  CreateCutPage(&params, 1, 1, 0, 0);
-  return TRUE;
 }
 
 BOOL CViewCutPage::PreCreateWindow(CREATESTRUCT& cs) {

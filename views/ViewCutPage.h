@@ -112,9 +112,6 @@ class CViewCutPage : public CKPBaseView {
 
   // ---- Window-table operations ----
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-  int OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
-  // Opens the page of a type (96 intraday, 105 K-line) for the view's security.
-  BOOL ShowChartOfKind(int nType);
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void OnInitialUpdate() override;
   void OnDraw(CDC* pDC) override;

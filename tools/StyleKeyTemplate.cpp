@@ -4,9 +4,9 @@
 #include "chartlib/views/ShortcutKey.h"
 #include "core/base/Paths.h"
 
-void LoadStyleKeyTemplate() {
-  CString strColour, strFont, strKeys;
-  GetPublicData()->LoadTemplateChoice(strColour, strFont, strKeys);
+void LoadStyleKeyTemplate(LPCSTR pszName) {
+  CString strColour, strFont, strKeys(pszName ? pszName : "");
+  if (strKeys.IsEmpty()) GetPublicData()->LoadTemplateChoice(strColour, strFont, strKeys);
   if (strKeys.IsEmpty()) return;
   LoadShortcutKeyTemplate(GetPathOfType(PATH_KEYBOARD) + strKeys, 1);
 }

@@ -2,6 +2,8 @@
 // style's template choice, loaded into the shortcut key table.
 #pragma once
 
-// Loads the key template chosen for the current page style; nothing happens when the style
-// has no name or no key template.
-void LoadStyleKeyTemplate();
+#include "platform/platform.h"
+
+// Loads a key template of the "Keyboard" folder: the one named, or without a name the one
+// chosen for the current page style; nothing happens when neither names a template.
+void LoadStyleKeyTemplate(LPCSTR pszName = nullptr);

@@ -32,6 +32,7 @@
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/DataSideServices.h"
+#include "tools/DisplayTemplates.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "controls/bars/MenuXP.h"
 #include "core/files/WindowStyleConfig.h"
 #include "frames/FrameUtilities.h"
+#include "tools/StyleKeyTemplate.h"
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "chartlib/data/RequestDispatcher.h"

@@ -43,7 +43,6 @@ CString RenamedClass(CString name) {
 
 }  // namespace
 
-CString GetFilterMenuCfgPath() { return SettingFile("FilterMenu.cfg"); }
 CString GetTableColMapPath() { return SettingFile("TableColMap.cfg"); }
 CString GetReportTabIniPath() { return SettingFile("ReportTab.ini"); }
 CString GetUserReportTabIniPath() { return SettingFile("ReportTabUsr.ini"); }

@@ -27,8 +27,6 @@ struct StockKey;
 int GetMarketPageName(const StockKey* pKey, UINT nCommand, CString& strName);
 // The commodity letters of a futures code; 0 outside the futures group or without letters.
 BOOL GetFuturesCommodityCode(const StockKey* pKey, char* pOut, int nSize);
-// "url" 1, "urlie" 2, "txt" 3, "xiadan" 4, "urlnotBar" 5, anything else 0.
-int GetLinkKind(LPCSTR lpszKeyword);
 
 // The view's user messages.
 enum : UINT {

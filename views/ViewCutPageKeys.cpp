@@ -14,6 +14,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/DragData.h"
+#include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/commands/FrameCommands.h"
 #include "views/TableStandIns.h"
@@ -56,14 +57,6 @@ void SetBlockPage(PageParams& params, const CString& strName) {
 }
 
 }  // namespace
-
-int GetLinkKind(LPCSTR lpszKeyword) {
-  static const char* const kKinds[] = {"url", "urlie", "txt", "xiadan", "urlnotBar"};
-  if (!lpszKeyword) return 0;
-  for (int i = 0; i < 5; ++i)
-    if (strcmp(kKinds[i], lpszKeyword) == 0) return i + 1;
-  return 0;
-}
 
 int CViewCutPage::OnPageKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (!m_pCurrentPage) return 0;

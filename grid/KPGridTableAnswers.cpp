@@ -71,6 +71,14 @@ void AddRequest(CPtrArray* pRequests, CWordArray* pLengths, BYTE* p, int nLength
   pLengths->Add((WORD)nLength);
 }
 
+// Reads an entry's key; the correlation entry goes to its column (TRUE).
+bool TakeCorrelationEntry(CKPGridTable* pTable, const BYTE* pEntry, StockKey& key) {
+  std::memcpy(&key, pEntry, 8);
+  if (key.m_wMarketType != CORRELATION_MARKET || GetCodeText(&key).Trim() != CORRELATION_CODE) return false;
+  pTable->FillCorrelationColumn(pEntry + 32, GetRealTimeDataSize(&key));
+  return true;
+}
+
 }  // namespace
 
 // ---- The requester registry ----
@@ -560,11 +568,7 @@ void CKPGridTable::FillRowsFromPacket(const RequestHeader* pHeader, const BYTE* 
   const int nAvailable = (int)pNotify->done - (int)(pFirst - pNotify->data);
   WalkQuoteEntries(pFirst, nCount, nAvailable, pHeader->m_wType == REPORT_QUOTES, [&](const BYTE* pEntry) {
     StockKey key;
-    std::memcpy(&key, pEntry, 8);
-    if (key.m_wMarketType == CORRELATION_MARKET && GetCodeText(&key).Trim() == CORRELATION_CODE) {
-      FillCorrelationColumn(pEntry + 32, GetRealTimeDataSize(&key));
-      return;
-    }
+    if (TakeCorrelationEntry(this, pEntry, key)) return;
     int nRow = -1;
     StockRecord* pStock = FindRowByKey(&key, &nRow);
     if (!pStock || pStock->m_Key.m_wMarketType == 0 || pStock->GetCode().Trim().IsEmpty()) return;
@@ -585,11 +589,7 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   const int nPriceColumn = ColumnIndexOfId(10049);
   WalkQuoteEntries(pFirst, nCount, nAvailable, FALSE, [&](const BYTE* pEntry) {
     StockKey key;
-    std::memcpy(&key, pEntry, 8);
-    if (key.m_wMarketType == CORRELATION_MARKET && GetCodeText(&key).Trim() == CORRELATION_CODE) {
-      FillCorrelationColumn(pEntry + 32, GetRealTimeDataSize(&key));
-      return;
-    }
+    if (TakeCorrelationEntry(this, pEntry, key)) return;
     int nRow = -1;
     StockRecord* pStock = FindRowByKey(&key, &nRow);
     if (!pStock) return;

@@ -28,14 +28,6 @@
 
 namespace {
 
-void Pump() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
-
 template <class T>
 void Put(std::vector<BYTE>& b, size_t at, T v) {
   if (b.size() < at + sizeof v) b.resize(at + sizeof v);

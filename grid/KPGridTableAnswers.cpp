@@ -607,8 +607,11 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
       if (::IsWindow(m_hWnd)) SetTimer((UINT_PTR)nRow, TABLE_FLASH_DELAY, nullptr);
       m_flashingRows.insert(nRow);
     }
+    m_bBatchRowRedraw = TRUE;
     FillRowByMarket(nRow, pStock, nUnit, CheckStockCode(&pStock->m_Key), pStock->m_lPrevClose, pEntry + 32,
                     pEntry + 8, reinterpret_cast<LPARAM>(&colours), CELL_FLAGS_PUSH);
+    m_bBatchRowRedraw = FALSE;
+    EndRowRedraw(nRow, reinterpret_cast<LPARAM>(&colours));
   });
   colours = saved;
 }

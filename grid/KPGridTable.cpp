@@ -925,6 +925,21 @@ void CKPGridTable::FormatSignedNumber(int value, int reference, int divisor, sho
 
 void CKPGridTable::PaintChangedCell(int, int, LPCSTR, LPARAM) {}
 
+BOOL CKPGridTable::SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) {
+  if (!m_bBatchRowRedraw || !(flags & CELL_REDRAW)) return SetItemText(nRow, nCol, text, flags, colours);
+  // While a row is filled from one record its fixed cells are redrawn once, at the end.
+  if (!SetItemText(nRow, nCol, text, flags & ~CELL_REDRAW, colours)) return FALSE;
+  RedrawCell(nRow, nCol, nullptr, colours);
+  m_bRowFixedDirty = TRUE;
+  return TRUE;
+}
+
+void CKPGridTable::EndRowRedraw(int nRow, LPARAM colours) {
+  if (m_bRowFixedDirty)
+    for (int c = 0; c < m_nFixedCols; ++c) RedrawCell(nRow, c, nullptr, c == 0 ? colours : 0);
+  m_bRowFixedDirty = FALSE;
+}
+
 namespace {
 
 // The column a setter names: an id (flag 1 without 8) or an index; -1 when the id is absent.
@@ -944,7 +959,7 @@ int CKPGridTable::SetCellValue(int nRow, int nCol, int nValue, int nReference, i
   FormatSignedNumber(nValue, nReference, nDivisor, nDigits, szText, sizeof(szText), 0);
   if (GetCellText(nRow, nCol) == szText) return 1;
   if ((flags & CELL_PAINT_CHANGE) && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, szText, nColourStyle);
-  if (!SetItemText(nRow, nCol, szText, flags, nColourStyle)) return -1;
+  if (!SetRowCellText(nRow, nCol, szText, flags, nColourStyle)) return -1;
   return 1;
 }
 
@@ -955,7 +970,7 @@ int CKPGridTable::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARA
   CString strText = text ? text : "";
   if (GetCellText(nRow, nCol) == strText) return nRow;
   if ((flags & CELL_PAINT_CHANGE) && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, strText, nColourStyle);
-  if (!SetItemText(nRow, nCol, strText, flags, nColourStyle)) return -1;
+  if (!SetRowCellText(nRow, nCol, strText, flags, nColourStyle)) return -1;
   CString strPlain = strText;
   strPlain.Replace("<sub>", "");
   strPlain.Replace("</sub>", "");
@@ -973,7 +988,7 @@ int CKPGridTable::SetCellValueText(int nRow, int nCol, const double* pValue, int
   char szText[64];
   FormatSignedDouble(pValue ? *pValue : 0.0, nReference, nDivisor, nDigits, szText, sizeof(szText), 0);
   if (GetCellText(nRow, nCol) == szText) return 1;
-  if (!SetItemText(nRow, nCol, szText, flags, nColourStyle)) return -1;
+  if (!SetRowCellText(nRow, nCol, szText, flags, nColourStyle)) return -1;
   GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? (int)strlen(szText) : 0);
   return 1;
 }

@@ -378,6 +378,10 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   // Where a leading column goes among the present ones.
   int LeadingColumnPosition(WORD wId);
   void SetGridLineStyle(DWORD dwStyle, LPCSTR text);
+  // A cell text set by the setters: with flag 4 inside a row's batch only the cell is drawn
+  // now and the row's fixed cells once at EndRowRedraw.
+  BOOL SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours);
+  void EndRowRedraw(int nRow, LPARAM colours);
   // One automatic page-turn step.
   void AutoScrollStep();
   // Whether the page frame of the grid is the active one.
@@ -419,6 +423,8 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   CPtrArray m_localSortList;
   // Set by ClearSort: the host reloads the page as a different one.
   BOOL m_bForceReload = FALSE;
+  BOOL m_bBatchRowRedraw = FALSE;
+  BOOL m_bRowFixedDirty = FALSE;
 
   int m_nContextColumn = -1;
   // The local sort's records of a name or code sort and the direction they are in.

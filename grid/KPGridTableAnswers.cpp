@@ -72,6 +72,14 @@ void AddRequest(CPtrArray* pRequests, CWordArray* pLengths, BYTE* p, int nLength
   pLengths->Add((WORD)nLength);
 }
 
+// Reads an entry's key; the correlation entry goes to its column (TRUE).
+bool TakeCorrelationEntry(CKPGridTable* pTable, const BYTE* pEntry, StockKey& key) {
+  std::memcpy(&key, pEntry, 8);
+  if (key.m_wMarketType != CORRELATION_MARKET || GetCodeText(&key).Trim() != CORRELATION_CODE) return false;
+  pTable->FillCorrelationColumn(pEntry + 32, GetRealTimeDataSize(&key));
+  return true;
+}
+
 }  // namespace
 
 // ---- The requester registry ----
@@ -561,11 +569,7 @@ void CKPGridTable::FillRowsFromPacket(const RequestHeader* pHeader, const BYTE* 
   const int nAvailable = (int)pNotify->done - (int)(pFirst - pNotify->data);
   WalkQuoteEntries(pFirst, nCount, nAvailable, pHeader->m_wType == REPORT_QUOTES, [&](const BYTE* pEntry) {
     StockKey key;
-    std::memcpy(&key, pEntry, 8);
-    if (key.m_wMarketType == CORRELATION_MARKET && GetCodeText(&key).Trim() == CORRELATION_CODE) {
-      FillCorrelationColumn(pEntry + 32, GetRealTimeDataSize(&key));
-      return;
-    }
+    if (TakeCorrelationEntry(this, pEntry, key)) return;
     int nRow = -1;
     StockRecord* pStock = FindRowByKey(&key, &nRow);
     if (!pStock || pStock->m_Key.m_wMarketType == 0 || pStock->GetCode().Trim().IsEmpty()) return;
@@ -586,11 +590,7 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   const int nPriceColumn = ColumnIndexOfId(10049);
   WalkQuoteEntries(pFirst, nCount, nAvailable, FALSE, [&](const BYTE* pEntry) {
     StockKey key;
-    std::memcpy(&key, pEntry, 8);
-    if (key.m_wMarketType == CORRELATION_MARKET && GetCodeText(&key).Trim() == CORRELATION_CODE) {
-      FillCorrelationColumn(pEntry + 32, GetRealTimeDataSize(&key));
-      return;
-    }
+    if (TakeCorrelationEntry(this, pEntry, key)) return;
     int nRow = -1;
     StockRecord* pStock = FindRowByKey(&key, &nRow);
     if (!pStock) return;
@@ -608,8 +608,11 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
       if (::IsWindow(m_hWnd)) SetTimer((UINT_PTR)nRow, TABLE_FLASH_DELAY, nullptr);
       m_flashingRows.insert(nRow);
     }
+    m_bBatchRowRedraw = TRUE;
     FillRowByMarket(nRow, pStock, nUnit, CheckStockCode(&pStock->m_Key), pStock->m_lPrevClose, pEntry + 32,
                     pEntry + 8, reinterpret_cast<LPARAM>(&colours), CELL_FLAGS_PUSH);
+    m_bBatchRowRedraw = FALSE;
+    EndRowRedraw(nRow, reinterpret_cast<LPARAM>(&colours));
   });
   colours = saved;
 }

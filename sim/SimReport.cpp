@@ -22,7 +22,7 @@
 namespace {
 
 template <class T>
-void PutAt(ByteBuffer& b, size_t at, const T& v) {
+void PutValue(ByteBuffer& b, size_t at, const T& v) {
   std::memcpy(b.data() + at, &v, sizeof v);
 }
 
@@ -41,7 +41,7 @@ void AppendHeader(ByteBuffer& out, const RequestHeader& h) {
   WriteRequestHeader(h, out.data() + at, sizeof h);
 }
 
-StockKey KeyOf(WORD type, const std::string& code) {
+StockKey ReportKey(WORD type, const std::string& code) {
   StockKey key{};
   key.Set(type, code.c_str());
   return key;
@@ -57,7 +57,7 @@ std::vector<StockKey> TradeBlockMembers(const CSimUniverse& universe, const std:
       if ((sub.record.m_wType & 0xF0FF) != 0x1001) continue;
       for (const SimSecurity& x : sub.securities)
         if (x.name.size() >= name.size() && x.name.compare(x.name.size() - name.size(), name.size(), name) == 0)
-          keys.push_back(KeyOf(sub.record.m_wType, x.code));
+          keys.push_back(ReportKey(sub.record.m_wType, x.code));
     }
   return keys;
 }
@@ -76,7 +76,7 @@ std::vector<StockKey> MarketMembers(const CSimUniverse& universe, WORD kind) {
   for (const SimInitMarket& m : universe.Markets())
     for (const SimSubType& sub : m.subTypes)
       if (matches(sub.record.m_wType))
-        for (const SimSecurity& x : sub.securities) keys.push_back(KeyOf(sub.record.m_wType, x.code));
+        for (const SimSecurity& x : sub.securities) keys.push_back(ReportKey(sub.record.m_wType, x.code));
   return keys;
 }
 
@@ -129,21 +129,21 @@ class CSimReport : public CSimModule {
   // each stored x 1000 with 1000 added, at the offsets the terminal reads.
   void AppendCorrelationEntry(ByteBuffer& out) {
     CSimMarket& market = m_server->Market();
-    const std::vector<SimMinute> gold = market.MinutesNow(KeyOf(0x5500, "GC"));
+    const std::vector<SimMinute> gold = market.MinutesNow(ReportKey(0x5500, "GC"));
     auto with = [&](WORD type, const char* code) {
-      return CORRELATION_OFFSET + static_cast<INT32>(std::lround(1000 * Correlation(gold, market.MinutesNow(KeyOf(type, code)))));
+      return CORRELATION_OFFSET + static_cast<INT32>(std::lround(1000 * Correlation(gold, market.MinutesNow(ReportKey(type, code)))));
     };
     RealTimeCodeHead head{};
-    head.m_Key = KeyOf(CORRELATION_MARKET, CORRELATION_CODE);
+    head.m_Key = ReportKey(CORRELATION_MARKET, CORRELATION_CODE);
     ByteBuffer block(sizeof(RealTimeFuturesQuote), 0);
     const INT32 self = CORRELATION_OFFSET + 1000;
-    PutAt(block, 0, with(0x5500, "HG"));
-    PutAt(block, 4, self);
-    PutAt(block, 8, with(0x5400, "CL"));
-    PutAt(block, 12, with(0x5500, "SI"));
-    PutAt(block, 24, with(0x5500, "SI"));
-    PutAt(block, 32, with(0x5500, "HG"));
-    PutAt(block, 40, with(0x5130, "SPX"));
+    PutValue(block, 0, with(0x5500, "HG"));
+    PutValue(block, 4, self);
+    PutValue(block, 8, with(0x5400, "CL"));
+    PutValue(block, 12, with(0x5500, "SI"));
+    PutValue(block, 24, with(0x5500, "SI"));
+    PutValue(block, 32, with(0x5500, "HG"));
+    PutValue(block, 40, with(0x5130, "SPX"));
     const BYTE* p = reinterpret_cast<const BYTE*>(&head);
     out.insert(out.end(), p, p + sizeof head);
     out.insert(out.end(), block.begin(), block.end());
@@ -291,7 +291,7 @@ class CSimReport : public CSimModule {
     ByteBuffer out;
     AppendHeader(out, AnswerHeader(request, static_cast<SHORT>(kind), 0));
     out.resize(out.size() + 4);
-    PutAt(out, sizeof(RequestHeader), count);
+    PutValue(out, sizeof(RequestHeader), count);
     out.insert(out.end(), records.begin(), records.end());
     c.SendRecord(std::move(out));
   }

@@ -8,9 +8,19 @@
 #include <string>
 
 #include "platform/base/CodePage.h"
+#include "platform/platform.h"
 #include "tests/core/Installation.h"
 
 inline std::string G(const std::string& utf8) { return QUtf8ToGbk(utf8); }
+
+// Runs the messages waiting in the queue.
+inline void Pump() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
 
 class GridTableHome : public Installation {
  public:

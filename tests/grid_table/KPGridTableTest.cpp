@@ -19,14 +19,6 @@
 
 namespace {
 
-void Pump() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
-
 // A quote table: its grid lines under the quote report's setting, changes painted and counted.
 class CTestTable : public CKPGridTable {
  public:

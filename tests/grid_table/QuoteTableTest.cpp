@@ -3,6 +3,7 @@
 // tab headings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "GridTableTestUtil.h"
+#include "tests/grid_table/ListedMarket.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
 #include "commlib/QevComm.h"
@@ -26,48 +28,10 @@
 
 namespace {
 
-void Pump() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
-
 template <class T>
 void Put(std::vector<BYTE>& b, size_t at, T v) {
   if (b.size() < at + sizeof v) b.resize(at + sizeof v);
   std::memcpy(b.data() + at, &v, sizeof v);
-}
-
-// A listed market of one sub-type with its securities (code, previous close).
-void AddMarket(WORD type, int unit, const std::vector<std::pair<const char*, INT32>>& securities) {
-  RemoveMarketInfo(type & 0xFF00);
-  auto* m = new MarketInfo(type & 0xFF00);
-  m->m_dwDate = 20261211;
-  m->m_nSubTypeCount = 1;
-  MarketSubType& s = m->m_SubTypes[0];
-  s.m_wType = type;
-  s.m_nPriceUnit = (short)unit;
-  s.m_nTradeMinutes = 240;
-  s.m_Periods[0] = {570, 690};
-  s.m_Periods[1] = {780, 900};
-  s.m_nStockCount = (short)securities.size();
-  m->ResizeStockArray((int)securities.size());
-  for (size_t i = 0; i < securities.size(); ++i) {
-    StockRecord* r = m->GetStockAt((int)i);
-    r->m_Key.Set(type, securities[i].first);
-    std::snprintf(r->m_szName, sizeof r->m_szName, "N%s", securities[i].first);
-    r->m_lPrevClose = securities[i].second;
-    m->AddStockToIndexes(securities[i].first, r->m_szName, "", (int)i);
-  }
-  AddMarketInfo(m);
-}
-
-StockRecord* Listed(WORD type, const char* code) {
-  StockKey key{};
-  key.Set(type, code);
-  return FindStockByCode(&key, FALSE);
 }
 
 // A quote table whose per-security override texts a test can set.
@@ -83,6 +47,14 @@ class CQuoteTable : public CKPGridTable {
     reloadedAsNew = m_bForceReload;
     return CKPGridTable::ApplyStyleDefault(pParams, nExtra);
   }
+  BOOL DrawCell(CDC* pDC, int nRow, int nCol, int left, int top, int right, int bottom, double xScale, double yScale,
+                BOOL bEraseBk, DWORD lineState, CGridColumn* pColumn, DWORD* pFormat, CFont* pFont,
+                CFont* pUnderlineFont, CGridChangeRecord* pChange) override {
+    drawn.push_back({nRow, nCol});
+    return CKPGridTable::DrawCell(pDC, nRow, nCol, left, top, right, bottom, xScale, yScale, bEraseBk, lineState,
+                                  pColumn, pFormat, pFont, pUnderlineFont, pChange);
+  }
+  std::vector<std::pair<int, int>> drawn;
   int overrideId = 0;
   CString overrideText;
   BOOL reloadedAsNew = FALSE;
@@ -549,6 +521,23 @@ TEST_F(ListedTableTest, PushesFlashTheirRowsForHalfASecond) {
   clock.Advance(1);
   Pump();
   EXPECT_EQ(table->m_flashingRows.count(1), 0u);
+}
+
+TEST_F(ListedTableTest, APushDrawsOnlyTheCellsItChanged) {
+  StockRecord* a = Listed(0x1101, "600000");
+  ListStocks({a}, 1);
+  auto entry = QuoteEntry(a, 10000, 112);
+  Put(entry, 32 + 16, UINT32(5000));
+  Deliver(table.get(), Answer(0x0201, table->GetRequesterKey(), 2, {entry}));
+  table->UpdateWindow();
+  table->drawn.clear();
+  Put(entry, 32 + 12, INT32(10100));  // only the price moves: price, change and percentage
+  Deliver(table.get(), Answer(0x0A01, 0, 1, {entry}));
+  std::vector<std::pair<int, int>> expected = {{1, table->ColumnIndexOfId(10049)},
+                                               {1, table->ColumnIndexOfId(10057)}};
+  std::sort(table->drawn.begin(), table->drawn.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(table->drawn, expected);
 }
 
 TEST_F(ListedTableTest, RowsFromAHundredOnDoNotFlash) {

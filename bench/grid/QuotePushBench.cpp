@@ -1,0 +1,171 @@
+// A report table following the pushes: 5,000 quote entries (100 pushes of 50) into a paged
+// table of 5,000 securities whose 40 visible rows all change, from the answer handler
+// through the redraw of the changed cells and the next WM_PAINT; beside a reference that
+// looks each key up in a hash map of the visible keys and formats the same values with
+// snprintf into a cell array. Prints the "ratio" (table time over reference time).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "chartlib/display/PublicData.h"
+#include "commlib/QevComm.h"
+#include "core/tables/RealTimeRecords.h"
+#include "grid/ColumnCatalogue.h"
+#include "grid/KPGridTable.h"
+#include "tests/grid_table/ListedMarket.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSecurities = 5000;
+constexpr int kVisible = 40;
+constexpr int kPushes = 100;
+constexpr int kPerPush = 50;
+constexpr int kRowHeight = 20;
+constexpr WORD kType = 0x1101;
+const WORD kColumns[] = {10058, 10047, 10049, 10050, 10057, 10051, 10052, 10053, 10054, 10055, 10056, 10048};
+
+class CBenchTable : public CKPGridTable {
+ public:
+  CBenchTable() { m_bAutoDelete = 0; }
+};
+
+struct Fixture {
+  std::vector<std::string> codes;
+  CWnd parent;
+  CBenchTable table;
+  std::vector<StockRecord*> stocks;
+  // The pushes of one round: each the 40 visible securities and 10 others.
+  std::vector<std::vector<BYTE>> pushes[2];
+
+  Fixture() {
+    static bool loaded = GetPublicData()->LoadOptionCatalogue() != 0;
+    (void)loaded;
+    BuildColumnCatalogue();
+    std::vector<std::pair<const char*, INT32>> listing;
+    for (int i = 0; i < kSecurities; ++i) codes.push_back(std::to_string(600000 + i));
+    for (int i = 0; i < kSecurities; ++i) listing.push_back({codes[i].c_str(), 10000 + i % 500});
+    AddMarket(kType, 1000, listing);
+    for (int i = 0; i < kSecurities; ++i) stocks.push_back(Listed(kType, codes[i].c_str()));
+    const int height = (kVisible + 1) * kRowHeight + 2;
+    parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1600, height, nullptr, nullptr);
+    table.Create(CRect(0, 0, 1600, height), &parent, 0);
+    for (WORD id : kColumns) table.AddCatalogueColumns(id);
+    CGridStyleInfo info;
+    info.flags = GSI_REBUILD_COLUMNS;
+    info.rowCount = 1;
+    info.fixedRowCount = 1;
+    table.ApplyStyleInfo(&info);
+    table.SetDefaultRowHeightValue(kRowHeight);
+    table.SetPaged(TRUE);
+    table.SetStocksFromArray(stocks.data(), kSecurities);
+    table.Relayout(FALSE);
+    table.Paginate(kSecurities + 1, -1, 0);
+    table.SetRowHeightRange(0, -1, kRowHeight);
+    for (int round = 0; round < 2; ++round)
+      for (int p = 0; p < kPushes; ++p) {
+        std::vector<BYTE> push(20, 0);
+        RequestHeader h{};
+        h.m_wType = 0x0A01;
+        h.m_nCount = kPerPush;
+        std::memcpy(push.data(), &h, sizeof h);
+        for (int e = 0; e < kPerPush; ++e) {
+          const int index = e < kVisible ? e : kVisible + (p * 10 + e) % (kSecurities - kVisible);
+          const StockRecord* s = stocks[size_t(index)];
+          std::vector<BYTE> entry(32 + sizeof(RealTimeStockQuote), 0);
+          std::memcpy(entry.data(), &s->m_Key, 8);
+          RealTimeStockQuote q{};
+          // Every push moves every visible row's price.
+          q.m_lLast = s->m_lPrevClose + (round * kPushes + p) % 97 - 48;
+          q.m_lOpen = s->m_lPrevClose, q.m_lHigh = s->m_lPrevClose + 60, q.m_lLow = s->m_lPrevClose - 60;
+          q.m_dwVolume = UINT32(100000 + p * 100 + e);
+          q.m_Bid[0] = {q.m_lLast - 1, 500}, q.m_Ask[0] = {q.m_lLast + 1, 700};
+          q.m_wHandSize = 100;
+          std::memcpy(entry.data() + 32, &q, sizeof q);
+          push.insert(push.end(), entry.begin(), entry.end());
+        }
+        pushes[round].push_back(std::move(push));
+      }
+  }
+  ~Fixture() {
+    table.DestroyWindow();
+    parent.DestroyWindow();
+  }
+  void Deliver(const std::vector<BYTE>& push) {
+    CommNotify notify{};
+    notify.code = COMM_COMPLETE;
+    notify.data = push.data();
+    notify.total = notify.done = DWORD(push.size());
+    table.OnAnswer(0, reinterpret_cast<LPARAM>(&notify));
+  }
+};
+
+// The reference: a hash map of the visible keys and the same values formatted into cells.
+struct Reference {
+  std::unordered_map<std::string, int> rows;
+  std::vector<std::array<char, 32>> cells;
+  explicit Reference(const Fixture& f) : cells(size_t(kVisible) * std::size(kColumns)) {
+    for (int r = 0; r < kVisible; ++r) rows[std::string(f.stocks[size_t(r)]->m_Key.m_szCode, 6)] = r;
+  }
+  void Take(const std::vector<BYTE>& push, const Fixture& f) {
+    const int count = *reinterpret_cast<const SHORT*>(push.data() + 16);
+    const BYTE* p = push.data() + 20;
+    for (int e = 0; e < count; ++e, p += 32 + sizeof(RealTimeStockQuote)) {
+      auto it = rows.find(std::string(reinterpret_cast<const char*>(p + 2), 6));
+      if (it == rows.end()) continue;
+      RealTimeStockQuote q;
+      std::memcpy(&q, p + 32, sizeof q);
+      const int prev = f.stocks[size_t(it->second)]->m_lPrevClose;
+      char* row = cells[size_t(it->second) * std::size(kColumns)].data();
+      const double u = 1000;
+      std::snprintf(row + 64, 32, "%c%.2f", q.m_lLast > prev ? '+' : '-', q.m_lLast / u);
+      std::snprintf(row + 96, 32, "%+.2f", (q.m_lLast - prev) / u);
+      std::snprintf(row + 128, 32, "%+.2f", (q.m_lLast - prev) * 100.0 / prev);
+      std::snprintf(row + 160, 32, "%u", q.m_dwVolume / 100);
+      std::snprintf(row + 192, 32, "%u", 0u);
+      std::snprintf(row + 224, 32, "%.2f", q.m_lHigh / u);
+      std::snprintf(row + 256, 32, "%.2f", q.m_lLow / u);
+      std::snprintf(row + 288, 32, "%.2f", q.m_Bid[0].m_lPrice / u);
+      std::snprintf(row + 320, 32, "%.2f", q.m_Ask[0].m_lPrice / u);
+      std::snprintf(row + 352, 32, "%.2f", q.m_lOpen / u);
+    }
+  }
+};
+
+void BM_QuotePushes(benchmark::State& state) {
+  Fixture f;
+  if (f.table.GetRowCount() < kVisible + 1) {
+    state.SkipWithError("the table shows fewer than 40 rows");
+    return;
+  }
+  Reference reference(f);
+  int round = 0;
+  double tableSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (const auto& push : f.pushes[round]) f.Deliver(push);
+    f.table.UpdateWindow();
+    tableSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    round ^= 1;
+  }
+  const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
+  const auto t0 = Clock::now();
+  for (int64_t i = 0; i < reps; ++i)
+    for (const auto& push : f.pushes[i & 1]) reference.Take(push, f);
+  benchmark::DoNotOptimize(reference.cells.data());
+  const double referenceSeconds = std::chrono::duration<double>(Clock::now() - t0).count() / double(reps);
+  const double perRound = tableSeconds / double(state.iterations());
+  state.counters["table_ms"] = perRound * 1e3;
+  state.counters["reference_ms"] = referenceSeconds * 1e3;
+  state.counters["ratio"] = perRound / referenceSeconds;
+}
+BENCHMARK(BM_QuotePushes)->Unit(benchmark::kMillisecond);
+
+}  // namespace

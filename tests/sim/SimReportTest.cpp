@@ -1,0 +1,170 @@
+// The report answers of the simulator: quotes of listed keys with the correlation entry,
+// pages sorted by a column, and queue figures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "SimClient.h"
+#include "SimProcess.h"
+#include "core/tables/RealTimeRecords.h"
+#include "sim/SimMarketDay.h"
+
+namespace {
+
+StockKey KeyOf(WORD type, const char* code) {
+  StockKey key{};
+  key.Set(type, code);
+  return key;
+}
+
+ByteBuffer Request(WORD type, SHORT count, WORD option, const std::vector<StockKey>& keys) {
+  RequestHeader h{};
+  h.m_wType = type;
+  h.m_cSequence = 5;
+  h.m_lRequester = 77;
+  h.m_nCount = count;
+  h.m_wOption = option;
+  ByteBuffer b(sizeof h);
+  std::memcpy(b.data(), &h, sizeof h);
+  for (const StockKey& k : keys) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(&k);
+    b.insert(b.end(), p, p + sizeof k);
+  }
+  return b;
+}
+
+// The next record of a type (pushes of other kinds may come between).
+bool ReadType(SimClient& client, WORD type, ByteBuffer& r) {
+  for (int i = 0; i < 20; ++i) {
+    if (!client.ReadInflated(r)) return false;
+    if (r.size() >= 2 && (r[0] | r[1] << 8) == type) return true;
+  }
+  return false;
+}
+
+struct Entry {
+  StockKey key;
+  INT32 last;
+};
+
+std::vector<Entry> Entries(const ByteBuffer& r, int count) {
+  std::vector<Entry> out;
+  size_t at = 20;
+  for (int i = 0; i < count && at + 32 <= r.size(); ++i) {
+    Entry e{};
+    std::memcpy(&e.key, r.data() + at, 8);
+    std::memcpy(&e.last, r.data() + at + 44, 4);
+    out.push_back(e);
+    const WORD t = e.key.m_wMarketType;
+    at += 32 + (t >= 0x8000 ? 24 : (t & 0xF000) == 0x5000 || (t & 0xF000) == 0x4000 ? 96 : (t & 0xF000) == 0x2000 ? 108 : (t & 0xF) == 0 ? 80 : 112);
+  }
+  EXPECT_EQ(r.size(), at);
+  return out;
+}
+
+class SimReportTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(sim.Port(), 0);
+    ASSERT_TRUE(client.Login("quelbo", "quelbo"));
+    ByteBuffer r;
+    ASSERT_TRUE(client.Read(r));  // the login answer
+  }
+  SimProcess sim{{"--session-clock", "60", "--init-date", "20261211"}};
+  SimClient client{sim.Port()};
+  CSimMarket model{1, 20261211};
+};
+
+TEST_F(SimReportTest, QuotesAnswerEveryListedKeyAndTheCorrelationEntry) {
+  const std::vector<StockKey> all = model.Universe().AllKeys();
+  StockKey share{}, forex{};
+  for (const StockKey& k : all) {
+    if (share.IsEmpty() && k.m_wMarketType == 0x1101) share = k;
+    if (forex.IsEmpty() && k.m_wMarketType >= 0x8000) forex = k;
+  }
+  ASSERT_TRUE(client.Send(Request(REPORT_QUOTES, 4, 6, {StockKey{}, share, forex, KeyOf(0x5C00, "XGX")})));
+  ByteBuffer r;
+  ASSERT_TRUE(ReadType(client, REPORT_QUOTES, r));
+  RequestHeader h;
+  std::memcpy(&h, r.data(), sizeof h);
+  EXPECT_EQ(h.m_nCount, 4);  // the count as requested
+  EXPECT_EQ(h.m_cSequence, 5);
+  EXPECT_EQ(h.m_lRequester, 77);
+  std::vector<Entry> entries = Entries(r, 3);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].key, share);
+  EXPECT_GT(entries[0].last, 0);
+  EXPECT_EQ(entries[1].key, forex);
+  EXPECT_EQ(SimCodeOfKey(entries[2].key), "XGX");
+  INT32 self = 0;
+  std::memcpy(&self, r.data() + r.size() - 96 + 4, 4);
+  EXPECT_EQ(self, 2000);  // gold against itself, stored with 1000 added
+}
+
+TEST_F(SimReportTest, SortedPagesFollowTheColumnAndCarryTheListLength) {
+  int count = 0;
+  for (const StockKey& k : model.Universe().AllKeys()) count += k.m_wMarketType == 0x1101;
+  ASSERT_GT(count, 12);
+  SortPageRequestHead head{};
+  head.header.m_wType = REPORT_SORTED_PAGE;
+  head.header.m_cSequence = 9;
+  head.header.m_lRequester = 31;
+  head.header.m_nCount = 3;
+  head.kind = 0x1101;
+  head.first = 2;
+  head.pageSize = 10;
+  head.descending = 1;
+  head.column = 10049;
+  ByteBuffer b(sizeof head);
+  std::memcpy(b.data(), &head, sizeof head);
+  ASSERT_TRUE(client.Send(b));
+  ByteBuffer r;
+  ASSERT_TRUE(ReadType(client, REPORT_SORTED_PAGE, r));
+  RequestHeader h;
+  std::memcpy(&h, r.data(), sizeof h);
+  EXPECT_EQ(h.m_nCount, 10);
+  EXPECT_EQ(h.m_wOption, count);
+  EXPECT_EQ(h.m_lRequester, 31);
+  std::vector<Entry> entries = Entries(r, h.m_nCount);
+  ASSERT_EQ(entries.size(), 10u);
+  for (size_t i = 1; i < entries.size(); ++i) EXPECT_GE(entries[i - 1].last, entries[i].last);
+
+  // A list sort answers from the listed keys only.
+  const std::vector<StockKey> all = model.Universe().AllKeys();
+  std::vector<StockKey> listed;
+  for (const StockKey& k : all)
+    if (k.m_wMarketType == 0x1101 && listed.size() < 3) listed.push_back(k);
+  head.kind = SORT_KIND_LIST;
+  head.first = 0;
+  head.descending = 0;
+  head.listCount = 3;
+  head.header.m_nCount = 3 + 3;
+  b.assign(sizeof head, 0);
+  std::memcpy(b.data(), &head, sizeof head);
+  for (const StockKey& k : listed) b.insert(b.end(), reinterpret_cast<const BYTE*>(&k), reinterpret_cast<const BYTE*>(&k) + 8);
+  ASSERT_TRUE(client.Send(b));
+  ASSERT_TRUE(ReadType(client, REPORT_SORTED_PAGE, r));
+  std::memcpy(&h, r.data(), sizeof h);
+  EXPECT_EQ(h.m_nCount, 3);
+  EXPECT_EQ(h.m_wOption, 3);
+  entries = Entries(r, 3);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_LE(entries[0].last, entries[1].last);
+}
+
+TEST_F(SimReportTest, QueueFiguresOfTheTwoKinds) {
+  StockKey share{};
+  for (const StockKey& k : model.Universe().AllKeys())
+    if (share.IsEmpty() && k.m_wMarketType == 0x1101) share = k;
+  ASSERT_TRUE(client.Send(Request(REPORT_QUEUE, 1, QUEUE_KIND_ORDERS, {share})));
+  ByteBuffer r;
+  ASSERT_TRUE(ReadType(client, REPORT_QUEUE, r));
+  QueueAnswerHead head;
+  std::memcpy(&head, r.data(), sizeof head);
+  EXPECT_EQ(head.header.m_nCount, QUEUE_KIND_ORDERS);
+  EXPECT_EQ(head.count, 1);
+  EXPECT_EQ(r.size(), sizeof head + sizeof(QueueOrdersRecord));
+}
+
+}  // namespace

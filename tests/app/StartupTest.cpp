@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 // The program starts headless on a fresh installation folder, writes its run log there and
 // leaves a picture of its maximised main frame: no caption, the menu bar at the top in the
 // toolkit's colours with its first item's text and the window buttons at its far end, the
-// report page in black with its column titles,
+// report page in black with its column titles (no server answers: no rows),
 // the status slot at the bottom.
 TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
   fs::path home = fs::temp_directory_path() / ("quelbo_app_" + std::to_string(::getpid()));
@@ -51,9 +51,13 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
     for (int x = info.bmWidth - 30; x < info.bmWidth - 4; ++x) glyph += GetRValue(GetPixel(dc, x, y)) < 96;
   EXPECT_GT(glyph, 4) << "the close box";
   EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight / 2), RGB(0, 0, 0)) << "the report page";
-  int gridLines = 0;
-  for (int y = info.bmHeight / 2; y < info.bmHeight / 2 + 44; ++y) gridLines += GetPixel(dc, 200, y) == RGB(128, 0, 0);
-  EXPECT_EQ(gridLines, 2) << "the report's rows";
+  int titles = 0;  // light pixels of the report's column titles below the menu bar
+  for (int y = 2 * barY; y < 2 * barY + 40; ++y)
+    for (int x = 0; x < info.bmWidth; x += 2) {
+      const COLORREF c = GetPixel(dc, x, y);
+      titles += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+    }
+  EXPECT_GT(titles, 50) << "the report's column titles";
   EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight - 12), GetSysColor(COLOR_BTNFACE)) << "the status slot";
   SelectObject(dc, old);
   DeleteDC(dc);

@@ -18,7 +18,9 @@ TEST(ReportScreenshot, TheReportPageShowsLiveQuotesOfTheSimulator) {
   fs::copy(QUELBO_BINARY_DIR "/home", home, fs::copy_options::recursive);
   const fs::path shot = home / "shot.png";
   const int port = 20000 + ::getpid() % 20000;
-  const std::string command = "QUELBO_BACKEND=headless QUELBO_HOME='" + home.string() + "' QUELBO_SIM_PORT=" +
+  // The program ends as ./run.sh's does, at once after the picture.
+  const std::string command = "env -u QUELBO_FORCE_EXIT QUELBO_BACKEND=headless QUELBO_HOME='" + home.string() +
+                              "' QUELBO_SIM_PORT=" +
                               std::to_string(port) + " bash " QUELBO_SOURCE_DIR "/scripts/start.sh " QUELBO_BINARY_DIR
                               " --screenshot '" + shot.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(0, std::system(command.c_str()));

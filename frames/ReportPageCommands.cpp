@@ -4,7 +4,7 @@
 #include "frames/KPChildFrame.h"
 
 namespace {
-constexpr int kReportTemplate = 26201;
+constexpr int kMarketReportTemplate = 26201;
 }  // namespace
 
 WORD MarketGroupOfReportCommand(UINT nID) {
@@ -21,7 +21,7 @@ WORD MarketGroupOfReportCommand(UINT nID) {
 CKPChildFrame* OpenMarketReportPage(UINT nID) {
   const WORD wGroup = MarketGroupOfReportCommand(nID);
   if (!wGroup) return nullptr;
-  CKPChildFrame* pFrame = OpenPageByTemplate(kReportTemplate, TRUE);
+  CKPChildFrame* pFrame = OpenPageByTemplate(kMarketReportTemplate, TRUE);
   if (!pFrame) return nullptr;
   if (CWnd* pView = pFrame->GetActiveView()) pView->SendMessage(WM_REPORT_SHOW_MARKET, wGroup, 0);
   return pFrame;

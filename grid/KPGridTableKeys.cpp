@@ -26,18 +26,18 @@
 
 namespace {
 
-const UINT s_nMsgParentKey = ::RegisterWindowMessage("QEV_PARENT_MSG");
+const UINT s_nMsgKeysParent = ::RegisterWindowMessage("QEV_PARENT_MSG");
 
-constexpr UINT kDropMessage = WM_USER + 101;
-constexpr int kCorrelationColumn = 11324;
-constexpr DWORD kEmbeddedTables = 0x1000000;
-constexpr int kDefaultPage = -1;
-constexpr int kGeneralMenu = 31906;
+constexpr UINT kKeysDropMessage = WM_USER + 101;
+constexpr int kKeysCorrelationColumn = 11324;
+constexpr DWORD kKeysEmbeddedTables = 0x1000000;
+constexpr int kKeysDefaultPage = -1;
+constexpr int kKeysGeneralMenu = 31906;
 
-BOOL IsLiveWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+BOOL IsLiveKeysWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
 // The price columns of a quote (else the current price is taken).
-BOOL IsPriceColumn(int nId) {
+BOOL IsQuotePriceColumn(int nId) {
   switch (nId) {
     case 10048: case 10049: case 10053: case 10054: case 10055: case 10056:
     case 10059: case 10061: case 10063: case 10069:
@@ -48,17 +48,17 @@ BOOL IsPriceColumn(int nId) {
 }
 
 // No standard page names are installed per market: the default page shows the security.
-BOOL GetMarketPageName(WORD, int, CString& name) {
+BOOL GetMarketIntradayPageName(WORD, int, CString& name) {
   name.Empty();
   return FALSE;
 }
 
-BOOL OpensInCurrentPage() {
+BOOL OpensStockInCurrentPage() {
   CPublicData* pData = GetPublicData();
   return pData && (pData->m_dwOptionFlags[1] & 1) != 0;
 }
 
-CKPChildFrame* FrameOf(CWnd* pWnd) {
+CKPChildFrame* PageFrameOfWindow(CWnd* pWnd) {
   for (; pWnd; pWnd = pWnd->GetParent())
     if (auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, pWnd)) return pFrame;
   return nullptr;
@@ -74,7 +74,7 @@ BOOL CKPGridTable::HasHostView() {
   for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent()) {
     auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pWnd);
     if (!pView) continue;
-    if (!pView->TestHostStyleEx(kEmbeddedTables)) return FALSE;
+    if (!pView->TestHostStyleEx(kKeysEmbeddedTables)) return FALSE;
     m_pDropWnd = pView;
     return TRUE;
   }
@@ -82,7 +82,7 @@ BOOL CKPGridTable::HasHostView() {
 }
 
 CViewCutPage* CKPGridTable::GetHostView() {
-  if (auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, m_pDropWnd); pView && IsLiveWindow(pView)) return pView;
+  if (auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, m_pDropWnd); pView && IsLiveKeysWindow(pView)) return pView;
   for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent())
     if (auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pWnd)) return pView;
   return nullptr;
@@ -100,7 +100,7 @@ void CKPGridTable::OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
     INT32 record[7] = {};
     record[2] = WM_KEYDOWN;
     record[3] = INT32(nChar);
-    if (pParent->SendMessage(s_nMsgParentKey, WPARAM(this), LPARAM(record)) != 0) return;
+    if (pParent->SendMessage(s_nMsgKeysParent, WPARAM(this), LPARAM(record)) != 0) return;
     nChar = UINT(record[3]);
   }
   // 2. The grid's own keys.
@@ -117,7 +117,7 @@ void CKPGridTable::OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
       break;
     case VK_F3:
     case VK_F4:
-      if (CKPChildFrame* pFrame = OpenPageByTemplate(kDefaultPage, TRUE))
+      if (CKPChildFrame* pFrame = OpenPageByTemplate(kKeysDefaultPage, TRUE))
         if (CView* pView = pFrame->GetActiveView()) pView->SendMessage(WM_KEYDOWN, nChar, 0);
       break;
     case VK_F6:
@@ -156,11 +156,11 @@ void CKPGridTable::OnRButtonUp(UINT nFlags, CPoint point) {
     HeaderContextMenu(GetItemText(cell.row, cell.col), screen.x, screen.y);
     return;
   }
-  if (HasHostView() || IsLiveWindow(DYNAMIC_DOWNCAST(CViewCutPage, m_pDropWnd))) {
+  if (HasHostView() || IsLiveKeysWindow(DYNAMIC_DOWNCAST(CViewCutPage, m_pDropWnd))) {
     auto* pView = static_cast<CViewCutPage*>(m_pDropWnd);
     CPoint screen;
     ::GetCursorPos(&screen);
-    m_nLastContextMenu = m_nRows > m_nFixedRows ? 0 : kGeneralMenu;
+    m_nLastContextMenu = m_nRows > m_nFixedRows ? 0 : kKeysGeneralMenu;
     pView->OnContextMenuAt(screen);
     return;
   }
@@ -195,7 +195,7 @@ void CKPGridTable::OnMouseMove(UINT nFlags, CPoint point) {
   const CGridCellPos cell = CellFromPoint(point.x, point.y);
   if (cell.row >= 0 && cell.row < m_nFixedRows && cell.col >= 0) {
     CGridColumn* pColumn = GetColumnDefAt(cell.col);
-    if (pColumn && pColumn->id == kCorrelationColumn) {
+    if (pColumn && pColumn->id == kKeysCorrelationColumn) {
       ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
       CPoint screen = point;
       ClientToScreen(&screen);
@@ -262,9 +262,9 @@ int CKPGridTable::TrackDrag(UINT, CPoint point) {
 int CKPGridTable::DropDragged(CPoint start, CPoint end, BOOL bCancelled) {
   if (bCancelled || end.x == start.x) return 0;
   StockRecord* pStock = GetFocusStock();
-  if (!pStock || !IsLiveWindow(m_pDropWnd)) return 0;
+  if (!pStock || !IsLiveKeysWindow(m_pDropWnd)) return 0;
   m_dropRecord = {1, this, pStock};
-  m_pDropWnd->SendMessage(kDropMessage, WPARAM(this), LPARAM(&m_dropRecord));
+  m_pDropWnd->SendMessage(kKeysDropMessage, WPARAM(this), LPARAM(&m_dropRecord));
   return 1;
 }
 
@@ -280,7 +280,7 @@ int CKPGridTable::GetCellQuote(int x, int y, CellQuoteRecord* pRecord) {
   if (cell.row < m_nFixedRows || cell.col < 0) return 0;
   int nCol = cell.col;
   CGridColumn* pColumn = GetColumnDefAt(nCol);
-  if (!pColumn || !IsPriceColumn(pColumn->id)) nCol = ColumnIndexOfId(10049);
+  if (!pColumn || !IsQuotePriceColumn(pColumn->id)) nCol = ColumnIndexOfId(10049);
   if (nCol < 0) return 0;
   CString text = GetItemText(cell.row, nCol);
   text.Remove('+');
@@ -418,15 +418,15 @@ CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, U
   }
   auto* pCut = DYNAMIC_DOWNCAST(CViewCutPage, pView);
   // 2. A page of embedded tables takes the security itself.
-  if (pCut && pCut->TestHostStyleEx(kEmbeddedTables)) {
+  if (pCut && pCut->TestHostStyleEx(kKeysEmbeddedTables)) {
     if (pCut->GetLinkedView()) pCut->SendMessage(WM_COMMAND, 30013, 0);
-    else if (CKPChildFrame* pFrame = FrameOf(pCut)) DeliverPacketToView(pFrame->GetCurrentCutPage(), 13, pStock);
+    else if (CKPChildFrame* pFrame = PageFrameOfWindow(pCut)) DeliverPacketToView(pFrame->GetCurrentCutPage(), 13, pStock);
     return nullptr;
   }
   auto* pGrid = DYNAMIC_DOWNCAST(CKPGridTable, pFocus);
   // 3. A multi-view page passes it to its views.
   if (pGrid && pCut && nKey != VK_F5 && pGrid->HasHostView()) {
-    CKPChildFrame* pFrame = FrameOf(pCut);
+    CKPChildFrame* pFrame = PageFrameOfWindow(pCut);
     CPtrArray* pViews = pFrame ? pFrame->GetFrameViews() : nullptr;
     if (pViews && pViews->GetSize() > 1) {
       BOOL bTaken = FALSE;
@@ -436,7 +436,7 @@ CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, U
         pFocus->SetFocus();
         return nullptr;
       }
-    } else if (OpensInCurrentPage()) {
+    } else if (OpensStockInCurrentPage()) {
       pCut->SendMessage(WM_COMMAND, 30013, 0);
       return nullptr;
     }
@@ -444,18 +444,18 @@ CKPChildFrame* OpenStockInPage(StockRecord* pStock, CWnd* pFocus, CWnd* pView, U
   // 4. and 5. The market's intraday page, or the default page.
   CKPChildFrame* pOpened = nullptr;
   const BOOL bIndex = IsStockIndexType(wType);
-  if (!OpensInCurrentPage()) {
-    CKPChildFrame* pFrame = pFocus ? FrameOf(pFocus) : nullptr;
+  if (!OpensStockInCurrentPage()) {
+    CKPChildFrame* pFrame = pFocus ? PageFrameOfWindow(pFocus) : nullptr;
     if (!pFrame) pFrame = GetActiveChildFrame();
     CString name;
-    if (!bIndex && pFrame && GetMarketPageName(wType, 30013, name)) pOpened = pFrame->OpenPageWithStock(name, &pStock->m_Key);
+    if (!bIndex && pFrame && GetMarketIntradayPageName(wType, 30013, name)) pOpened = pFrame->OpenPageWithStock(name, &pStock->m_Key);
     if (!pOpened) {
       SetPageReadyFlag(0);
-      pOpened = OpenPageByTemplate(kDefaultPage, TRUE);
+      pOpened = OpenPageByTemplate(kKeysDefaultPage, TRUE);
       SetPageReadyFlag(1);
     }
   } else {
-    pOpened = OpenPageByTemplate(kDefaultPage, TRUE);
+    pOpened = OpenPageByTemplate(kKeysDefaultPage, TRUE);
   }
   if (!pOpened || !pFocus) return pOpened;
   if (CViewCutPage* pPage = pOpened->GetCurrentCutPage()) {

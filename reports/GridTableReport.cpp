@@ -72,7 +72,8 @@ int CGridTableReport::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL;
   si.nMin = 0;
-  si.nMax = 0x7FFFFFFF;
+  // The widest range whose page arithmetic (maximum + 1) stays inside an int.
+  si.nMax = 0x7FFFFFFE;
   SetScrollInfo(SB_HORZ, &si, FALSE);
   SetScrollInfo(SB_VERT, &si, FALSE);
   ShowScrollBar(SB_BOTH, FALSE);

@@ -22,13 +22,10 @@ UINT ShowMenu(CWnd* pWnd, CMenu* pMenu, CPoint point) {
   return TrackToolkitPopupMenu(pWnd, pMenu->GetSafeHmenu(), point.x, point.y, kPopupFlags);
 }
 
+// A name field that may fill its whole width.
 CString ShownSubTypeName(LPCSTR raw, int nLength) {
   CString name(raw, nLength);
-  name = CString(LPCSTR(name));
-  name.Trim();
-  if (name == "\xB9\xF3\xBD\xF0\xCA\xF4") return "\xC9\xCF\xBA\xA3\xBB\xC6\xBD\xF0";  // 贵金属 → 上海黄金
-  if (name == "LIBOR") return "\xCF\xD6\xBB\xF5\xBB\xC6\xBD\xF0";                     // LIBOR → 现货黄金
-  return name;
+  return RenamedClass(CString(LPCSTR(name)));
 }
 
 BOOL IsExcluded(const CWordArray* pExcluded, WORD wKind) {

@@ -205,5 +205,8 @@ INT_PTR RunTabManager(CStringArray& entries);
 // The full paths of the installation's and the user's report-tab files.
 CString GetReportTabIniPath();
 CString GetUserReportTabIniPath();
+// A class list's or sub-type's name as tabs and menus show it (trimmed; 贵金属 as 上海黄金,
+// LIBOR as 现货黄金).
+CString RenamedClass(CString name);
 // The section of the report-tab files of a report: the market group printed "%hx".
 CString FormatReportTabTitle(const PageParams* pp, CKPChildFrame* pFrame);

@@ -33,15 +33,14 @@ CString ReadTabSectionKeys(LPCSTR section, CStringArray& keys) {
 
 DWORD Hex(CString text) { return DWORD(strtoul(text.Trim(), nullptr, 16)); }
 
-// The renamed class lists.
+}  // namespace
+
 CString RenamedClass(CString name) {
   name.Trim();
   if (name == "\xB9\xF3\xBD\xF0\xCA\xF4") return "\xC9\xCF\xBA\xA3\xBB\xC6\xBD\xF0";  // 贵金属 → 上海黄金
   if (name == "LIBOR") return "\xCF\xD6\xBB\xF5\xBB\xC6\xBD\xF0";                     // LIBOR → 现货黄金
   return name;
 }
-
-}  // namespace
 
 CString GetTableColMapPath() { return SettingFile("TableColMap.cfg"); }
 CString GetReportTabIniPath() { return SettingFile("ReportTab.ini"); }

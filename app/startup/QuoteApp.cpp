@@ -155,8 +155,9 @@ BOOL CQuoteApp::InitInstance() {
 }
 
 // A page that connects to the servers is shown with its first data: the messages run until a
-// connection has been up for a few seconds (its answers and pushes have landed), at most 20 s;
-// without any connection after 3 s the picture is taken at once.
+// connection has been up for eight seconds (its markets, answers and pushes have landed), at
+// most 20 s; without a connection to wait for after 3 s, or none made after 6 s, the picture is
+// taken at once.
 void CQuoteApp::SettleForScreenshot() {
   const DWORD dwStart = ::GetTickCount();
   DWORD dwConnected = 0;
@@ -167,7 +168,7 @@ void CQuoteApp::SettleForScreenshot() {
     CCommDataManager* pManager = GetCommDataManager();
     int nWaiting = 0;
     const int nConnected = pManager ? pManager->GetConnectedCount(&nWaiting) : 0;
-    if (!dwConnected && dwNow - dwStart > 3000 && nConnected == 0 && nWaiting == 0) break;
+    if (!dwConnected && dwNow - dwStart > 3000 && (nWaiting == 0 || dwNow - dwStart > 6000)) break;
     if (!dwConnected && nConnected > 0) dwConnected = dwNow;
     MSG msg;
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {

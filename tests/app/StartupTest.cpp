@@ -31,8 +31,8 @@ fs::path MakeHome(const std::string& name) {
 // The program starts headless on a fresh installation folder, writes its run log there and
 // leaves a picture of its maximised main frame: no caption, the menu bar at the top in the
 // toolkit's colours with its first item's text and the window buttons at its far end, the
-// start page over the frame's client area (not the empty MDI background), the status slot at
-// the bottom.
+// report page over the frame's client area in black with its column titles (no server
+// answers: no rows), the status slot at the bottom.
 TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
   fs::path home = MakeHome("quelbo_app");
   fs::path shot = home / "shot.png";
@@ -62,8 +62,14 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
     for (int x = info.bmWidth - 30; x < info.bmWidth - 4; ++x) glyph += GetRValue(GetPixel(dc, x, y)) < 96;
   EXPECT_GT(glyph, 4) << "the close box";
   EXPECT_GE(info.bmWidth, GetSystemMetrics(SM_CXSCREEN)) << "maximised";
-  for (int x : {info.bmWidth / 4, info.bmWidth / 2, 3 * info.bmWidth / 4})
-    EXPECT_NE(GetPixel(dc, x, info.bmHeight / 2), GetSysColor(COLOR_APPWORKSPACE)) << "a page fills the frame at " << x;
+  EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight / 2), RGB(0, 0, 0)) << "the report page";
+  int titles = 0;  // light pixels of the report's column titles below the menu bar
+  for (int y = 2 * barY; y < 2 * barY + 40; ++y)
+    for (int x = 0; x < info.bmWidth; x += 2) {
+      const COLORREF c = GetPixel(dc, x, y);
+      titles += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+    }
+  EXPECT_GT(titles, 50) << "the report's column titles";
   EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight - 12), GetSysColor(COLOR_BTNFACE)) << "the status slot";
   SelectObject(dc, old);
   DeleteDC(dc);

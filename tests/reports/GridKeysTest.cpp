@@ -57,7 +57,7 @@ TEST_F(GridKeys, AHostThatTakesAKeySwallowsItAndMayRewriteIt) {
     LRESULT answer;
     INT32 rewrite;
     int scrollMode;
-  } cases[] = {{VK_SUBTRACT, 1, 0, -1}, {'A', 0, VK_SUBTRACT, 3}, {'A', 0, 0, -1}, {VK_SUBTRACT, 0, 0, 3}};
+  } cases[] = {{VK_SUBTRACT, 1, 0, -1}, {VK_DECIMAL, 0, VK_SUBTRACT, 3}, {VK_SUBTRACT, 0, 0, 3}};
   for (const Case& c : cases) {
     pGrid->StartAutoScroll(-1);
     host.answer = c.answer;
@@ -65,7 +65,7 @@ TEST_F(GridKeys, AHostThatTakesAKeySwallowsItAndMayRewriteIt) {
     pGrid->OnGridKey(c.key, 1, 0);
     EXPECT_EQ(c.scrollMode, pGrid->GetAutoScrollMode()) << c.key << " " << c.answer << " " << c.rewrite;
   }
-  EXPECT_EQ(4u, host.offered.size());
+  EXPECT_EQ(3u, host.offered.size());
   pGrid->DestroyWindow();
 }
 

@@ -21,7 +21,7 @@ class ReportMenus : public ReportsPage {
   }
   static std::vector<std::string> Items(CMenu& menu) {
     std::vector<std::string> texts;
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
       CString text;
       menu.GetMenuString(UINT(i), text, MF_BYPOSITION);
       texts.push_back(std::string(LPCSTR(text)));

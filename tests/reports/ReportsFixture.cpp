@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/startup/PageTemplateMap.h"
 #include "chartlib/display/PublicData.h"
@@ -12,6 +13,10 @@ struct ReportsInstallation : Installation {
   void SetUp() override {
     Installation::SetUp();
     std::filesystem::create_directories(Path("Setting"));
+    // The default connection settings log in automatically: without them the first page frame
+    // asks for a login in a modal window.
+    std::ifstream in(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", std::ios::binary);
+    Write("Setting/Communication.ini", std::string(std::istreambuf_iterator<char>(in), {}));
     // A market with Shanghai A and B shares for every test.
     AddTestMarket(0x1100, {{"上证指数", {"1A0001"}},
                            {"上证A股", {"600000", "600001", "601000", "603000", "600519"}},

@@ -68,10 +68,9 @@ CKPDataSource* CDrawTechKLine::PrepareDataSource() {
   const DWORD dwLast = pRecords[nCount - 1].m_dwTime ^ (DWORD)pRecords[nCount - 1].m_lClose ^
                        (DWORD)pRecords[nCount - 1].m_lVolume;
   if (pRecords != m_pSourceRecords || nCount != m_nSourceCount || dwLast != m_dwSourceLast) {
-    const StockRecord* pStock = const_cast<CDrawTechKLine*>(this)->GetStockRecord();
-    const int nUnit = pStock ? GetPriceUnit(pStock) : 1000;
-    const int nDecimals = pStock ? GetStockPriceDecimals(pStock) : 2;
-    m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit > 0 ? nUnit : 1000, nDecimals, 0, false);
+    int nUnit = 1000, nDecimals = 2;
+    GetPriceFormat(&nUnit, &nDecimals);
+    m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, false);
     m_pSourceRecords = pRecords;
     m_nSourceCount = nCount;
     m_dwSourceLast = dwLast;

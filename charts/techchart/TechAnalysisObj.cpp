@@ -134,6 +134,8 @@ void CTechAnalysisObj::ResizeLines(int n) {
 }
 
 BOOL CTechAnalysisObj::HoldsValues() const {
+  // The main chart draws the records themselves.
+  if (IsKLineObject()) return m_nBarCount > 0;
   for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i)
     if (!GetLine((int)i)->IsEmpty()) return TRUE;
   return m_nSeriesCount > 0;

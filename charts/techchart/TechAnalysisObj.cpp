@@ -414,7 +414,24 @@ void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* 
     } else if (pFlag && *pFlag == 1) {
       continue;
     }
-    // A fresh evaluation over every bar, kept in the line's buffer sized for the bars.
+    if (nFrom == 0 && nTo == m_nBarCount) {
+      // Every bar: the engine fills the line itself.
+      const DWORD dwStyle = pLine->style;
+      const ColorItem pen = pLine->pen;
+      const CString strName = pLine->name;
+      const WORD wType = pLine->lineType;
+      pLine->~FormulaLineData();
+      new (pLine) FormulaLineData;
+      pLine->style = dwStyle;
+      pLine->pen = pen;
+      pLine->name = strName;
+      pLine->lineType = wType;
+      pLine->dataSource = pSource;
+      pValue->Calculate(&pLine, 0, 0, nullptr);
+      if (pLine->count != m_nBarCount) pLine->Resize(m_nBarCount, std::min(pLine->count, m_nBarCount));
+      continue;
+    }
+    // Part of the bars: a fresh evaluation whose values from..to replace the line's.
     FormulaLineData fresh;
     fresh.dataSource = pSource;
     FormulaLineData* pFresh = &fresh;

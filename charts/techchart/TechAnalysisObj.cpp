@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
@@ -392,14 +394,17 @@ void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* 
   if (!pSource) return;
   int nFlag = 0;
   int nOutput = 0;
+  // The engine's caches point into the lines it filled: every line of the pass stays alive
+  // until the pass ends, so that a later output reads the variables and outputs before it.
+  std::vector<std::unique_ptr<FormulaLineData>> keep;
   // Variables are computed in table order before the outputs that read them.
   for (int i = 0; i < pTable->GetCount(); ++i) {
     CValue* pValue = pTable->GetAt(i);
     if (!pValue) continue;
     if (!pValue->TestFlags(CValue::OutputLine)) {
-      FormulaLineData scratch;
-      scratch.dataSource = pSource;
-      FormulaLineData* pScratch = &scratch;
+      keep.push_back(std::make_unique<FormulaLineData>());
+      FormulaLineData* pScratch = keep.back().get();
+      pScratch->dataSource = pSource;
       pValue->Calculate(&pScratch, 0, 0, nullptr);
       continue;
     }
@@ -432,7 +437,8 @@ void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* 
       continue;
     }
     // Part of the bars: a fresh evaluation whose values from..to replace the line's.
-    FormulaLineData fresh;
+    keep.push_back(std::make_unique<FormulaLineData>());
+    FormulaLineData& fresh = *keep.back();
     fresh.dataSource = pSource;
     FormulaLineData* pFresh = &fresh;
     pValue->Calculate(&pFresh, 0, 0, nullptr);

@@ -596,53 +596,34 @@ int CTechAnalysisObj::AdjustParams() {
 
 // ---- Group extremes and percent ----
 
-SeriesValue CTechAnalysisObj::GetGroupLowest() const {
+// The common extreme of the figures drawn in one band: K-line objects in prices (their values
+// over their figure's divisor), formulas that share the main axis as they are.
+SeriesValue CTechAnalysisObj::GroupExtreme(BOOL bHighest) const {
+  const double dOwn = bHighest ? m_Highest.value : m_Lowest.value;
   CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
   CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
-  if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(m_Lowest.value) ? 0.0 : m_Lowest.value);
-  double dValue = kNoLow;
+  if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(dOwn) ? 0.0 : dOwn);
+  auto better = [bHighest](double a, double b) { return bHighest ? std::max(a, b) : std::min(a, b); };
+  double dValue = bHighest ? kNoHigh : kNoLow;
   int c = 1;
   for (int i = 0; i < pGroup->GetMemberCount(); ++i) {
     auto* pFigure = dynamic_cast<CDrawTechKLine*>(pGroup->MemberAt(i));
     CTechAnalysisObj* pObject = pFigure ? pFigure->GetTechObject() : nullptr;
     if (!pObject) continue;
+    const double dTheirs = bHighest ? pObject->m_Highest.value : pObject->m_Lowest.value;
     if (pObject->IsKLineObject()) {
       c = pFigure->GetDivisor() ? pFigure->GetDivisor() : 1;
-      dValue = std::min(dValue, pObject->m_Lowest.value / c);
+      dValue = better(dValue, dTheirs / c);
     } else if (pObject == this) {
       const CExpression* pFormula = FindExpression();
-      if (!pFormula || !(pFormula->GetStyle() & 8)) return SeriesValue(m_Lowest.value);
+      if (!pFormula || !(pFormula->GetStyle() & 8)) return SeriesValue(dOwn);
     } else {
       const CExpression* pFormula = pObject->FindExpression();
-      if (pFormula && (pFormula->GetStyle() & 8)) dValue = std::min(dValue, pObject->m_Lowest.value);
+      if (pFormula && (pFormula->GetStyle() & 8)) dValue = better(dValue, dTheirs);
     }
   }
-  if ((int)(c * dValue) == 2147483647 || (INT64)(c * dValue) == -2147483648LL) return SeriesValue(0.0);
-  return SeriesValue(IsKLineObject() ? dValue * c : dValue);
-}
-
-SeriesValue CTechAnalysisObj::GetGroupHighest() const {
-  CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
-  CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
-  if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(m_Highest.value) ? 0.0 : m_Highest.value);
-  double dValue = kNoHigh;
-  int c = 1;
-  for (int i = 0; i < pGroup->GetMemberCount(); ++i) {
-    auto* pFigure = dynamic_cast<CDrawTechKLine*>(pGroup->MemberAt(i));
-    CTechAnalysisObj* pObject = pFigure ? pFigure->GetTechObject() : nullptr;
-    if (!pObject) continue;
-    if (pObject->IsKLineObject()) {
-      c = pFigure->GetDivisor() ? pFigure->GetDivisor() : 1;
-      dValue = std::max(dValue, pObject->m_Highest.value / c);
-    } else if (pObject == this) {
-      const CExpression* pFormula = FindExpression();
-      if (!pFormula || !(pFormula->GetStyle() & 8)) return SeriesValue(m_Highest.value);
-    } else {
-      const CExpression* pFormula = pObject->FindExpression();
-      if (pFormula && (pFormula->GetStyle() & 8)) dValue = std::max(dValue, pObject->m_Highest.value);
-    }
-  }
-  if ((INT64)(c * dValue) == 2147483647 || (INT64)(c * dValue) == -2147483648LL) return SeriesValue(0.0);
+  const INT64 nScaled = (INT64)(c * dValue);
+  if (nScaled == 2147483647 || nScaled == -2147483648LL) return SeriesValue(0.0);
   return SeriesValue(IsKLineObject() ? dValue * c : dValue);
 }
 
@@ -714,6 +695,26 @@ CString CTechAnalysisObj::GetValuesText(int nIndex, LPCSTR pszSeparator) const {
   return text;
 }
 
+void CTechAnalysisObj::AppendLineNames(CString& text) const {
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+    const FormulaLineData* pLine = GetLine((int)i);
+    text += (pLine->name.IsEmpty() ? m_Link.name : pLine->name) + "\t";
+  }
+}
+
+void CTechAnalysisObj::AppendLineValues(CString& text, int nIndex) const {
+  CString one;
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+    const FormulaLineData* pLine = GetLine((int)i);
+    if (IsPresent(pLine, nIndex)) {
+      one.Format("%f\t", pLine->values[nIndex].value);
+      text += one;
+    } else {
+      text += "\t";
+    }
+  }
+}
+
 BOOL CTechAnalysisObj::BuildAllText(CString& text) const {
   FigureDataRecord* pData = m_pOwner ? m_pOwner->GetPageData() : nullptr;
   const KLineRecord* pRecords = m_pOwner ? m_pOwner->GetRecords() : nullptr;
@@ -722,23 +723,12 @@ BOOL CTechAnalysisObj::BuildAllText(CString& text) const {
   text = " 时  间  \t";
   CString one;
   if (m_Lines.GetSize() > 0) {
-    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
-      const FormulaLineData* pLine = GetLine((int)i);
-      text += (pLine->name.IsEmpty() ? m_Link.name : pLine->name) + "\t";
-    }
+    AppendLineNames(text);
     text += "\r\n";
     for (int k = 0; k < nCount; ++k) {
       one.Format("%d\t", (int)pRecords[k].m_dwTime);
       text += one;
-      for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
-        const FormulaLineData* pLine = GetLine((int)i);
-        if (IsPresent(pLine, k)) {
-          one.Format("%f\t", pLine->values[k].value);
-          text += one;
-        } else {
-          text += "\t";
-        }
-      }
+      AppendLineValues(text, k);
       text += "\r\n";
     }
     return TRUE;
@@ -818,10 +808,7 @@ int CTechAnalysisObj::CopyRangeToClipboard(CDrawTechKLine* pFigure) {
     return 0;
   }
   CString text = " 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t";
-  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
-    const FormulaLineData* pLine = GetLine((int)i);
-    text += (pLine->name.IsEmpty() ? m_Link.name : pLine->name) + "\t";
-  }
+  AppendLineNames(text);
   text += "\r\n";
   CString one;
   auto price = [&](INT32 v) {
@@ -834,15 +821,7 @@ int CTechAnalysisObj::CopyRangeToClipboard(CDrawTechKLine* pFigure) {
     one.Format("%d\t%s\t%s\t%s\t%s\t%d\t%d\t", (int)r.m_dwTime, (LPCSTR)price(r.m_lOpen), (LPCSTR)price(r.m_lHigh),
                (LPCSTR)price(r.m_lLow), (LPCSTR)price(r.m_lClose), r.m_lVolume, r.m_lAmount);
     text += one;
-    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
-      const FormulaLineData* pLine = GetLine((int)i);
-      if (IsPresent(pLine, k)) {
-        one.Format("%f\t", pLine->values[k].value);
-        text += one;
-      } else {
-        text += "\t";
-      }
-    }
+    AppendLineValues(text, k);
     text += "\r\n";
   }
   if (!PutOnClipboard(text)) return 0;

@@ -125,8 +125,9 @@ class CTechAnalysisObj : public CObject, public CFigureAnalysisObject {
   CString GetValuesText(int nIndex, LPCSTR pszSeparator) const;
 
   // ---- Ranges ----
-  SeriesValue GetGroupLowest() const;
-  SeriesValue GetGroupHighest() const;
+  SeriesValue GetGroupLowest() const { return GroupExtreme(FALSE); }
+  SeriesValue GetGroupHighest() const { return GroupExtreme(TRUE); }
+  SeriesValue GroupExtreme(BOOL bHighest) const;
   SeriesValue PercentToLower(CDrawTechKLine* pFigure, double dPercent) const;
   SeriesValue PercentToUpper(CDrawTechKLine* pFigure, double dPercent) const;
   double GetHighest() const { return m_Highest.value; }
@@ -158,6 +159,10 @@ class CTechAnalysisObj : public CObject, public CFigureAnalysisObject {
   void FreeResultSeries();
   // The text of every bar (lines, else the records); empty without page data.
   BOOL BuildAllText(CString& text) const;
+  // Each line's name (the link's when it has none), then each line's value at a bar (nothing
+  // where it has none), each followed by a tab.
+  void AppendLineNames(CString& text) const;
+  void AppendLineValues(CString& text, int nIndex) const;
   int PutOnClipboard(const CString& text) const;
 
   DWORD m_dwKindFlags = 0;

@@ -22,6 +22,7 @@
 #include "platform/win/Clipboard.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/techchart/PainterTestUtil.h"
+#include "tests/techchart/PaneTestUtil.h"
 
 namespace {
 
@@ -75,15 +76,7 @@ struct ObjectFixture : ::testing::Test {
     paintertest::LoadCatalogue();
     TechChartOptions() = 0;
   }
-  void Feed(Pane& pane, std::vector<KLineRecord>& bars) {
-    data.Init(nullptr, 0, StockKey{});
-    data.SetKLines(bars.data(), (int)bars.size());
-    pane.SetPageData(&data);
-    PaneDataBlock block;
-    block.count = (int)bars.size();
-    block.records = bars.data();
-    pane.SetData(block, nullptr, FALSE);
-  }
+  void Feed(Pane& pane, std::vector<KLineRecord>& bars) { panetest::FeedPane(pane, data, bars, nullptr); }
   FigureDataRecord data;
 };
 

@@ -11,6 +11,7 @@
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "tests/techchart/PainterTestUtil.h"
+#include "tests/techchart/PaneTestUtil.h"
 
 namespace {
 
@@ -63,15 +64,7 @@ struct PaneFixture : ::testing::Test {
     TechChartOptions() = 0;
   }
   // Page data of the bars, handed to the pane as a full block.
-  void Feed(Pane& pane, std::vector<KLineRecord>& bars) {
-    data.Init(nullptr, 0, StockKey{});
-    data.SetKLines(bars.data(), (int)bars.size());
-    pane.SetPageData(&data);
-    PaneDataBlock block;
-    block.count = (int)bars.size();
-    block.records = bars.data();
-    pane.SetData(block, &view, FALSE);
-  }
+  void Feed(Pane& pane, std::vector<KLineRecord>& bars) { panetest::FeedPane(pane, data, bars, &view); }
   FigureDataRecord data;
   DrawnRects view;
 };

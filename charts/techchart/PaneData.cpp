@@ -19,8 +19,6 @@
 #include "formula/values/KPDataSource.h"
 
 namespace {
-constexpr double kNoHigh = -2147483648.0;
-constexpr double kNoLow = 2147483647.0;
 // The view-object state bit of the K-line shift mode.
 constexpr DWORD kShiftMode = 0x8000;
 }  // namespace
@@ -455,15 +453,15 @@ int CDrawTechKLine::GetPercentRange(double* pUpper, double* pLower) {
 }
 
 double CDrawTechKLine::GetWindowExtremes(int nFrom, int nTo, double* pLow) {
-  double dHigh = kNoHigh, dLow = kNoLow;
+  double dHigh = RANGE_NO_HIGH, dLow = RANGE_NO_LOW;
   for (int i = std::max(nFrom, 0); m_pRecords && i < std::min(nTo, m_nTotalPoints); ++i) {
     const KLineRecord& r = m_pRecords[i];
     if (!m_pPainter->AcceptsRecord(r)) continue;
     dHigh = std::max(dHigh, (double)r.m_lHigh);
     dLow = std::min(dLow, (double)r.m_lLow);
   }
-  if (dHigh == kNoHigh) dHigh = 0;
-  if (dLow == kNoLow) dLow = 0;
+  if (dHigh == RANGE_NO_HIGH) dHigh = 0;
+  if (dLow == RANGE_NO_LOW) dLow = 0;
   if (pLow) *pLow = dLow;
   return dHigh;
 }

@@ -36,8 +36,6 @@ IMPLEMENT_DYNCREATE(CTechAnalysisMIKE, CTechAnalysisObj)
 
 namespace {
 
-constexpr double kNoHigh = -2147483648.0;
-constexpr double kNoLow = 2147483647.0;
 
 struct MainKindName {
   const char* name;
@@ -49,7 +47,7 @@ constexpr MainKindName kMainKinds[] = {
     {"XO", KIND_OX},        {"CNDEQV", KIND_COMPRESSED}, {"NEWPRICE", KIND_NEWPRICE},
 };
 
-BOOL IsMarker(double d) { return d == kNoLow || d == kNoHigh; }
+BOOL IsMarker(double d) { return d == RANGE_NO_LOW || d == RANGE_NO_HIGH; }
 
 // The outputs of a compiled formula's line table, in order (variables left out).
 int CollectOutputs(const OrderedValueMap* pTable, CValue** ppOut, int nMax) {
@@ -144,8 +142,8 @@ BOOL CTechAnalysisObj::HoldsValues() const {
 }
 
 void CTechAnalysisObj::ResetRange() {
-  m_Highest = SeriesValue(kNoHigh);
-  m_Lowest = SeriesValue(kNoLow);
+  m_Highest = SeriesValue(RANGE_NO_HIGH);
+  m_Lowest = SeriesValue(RANGE_NO_LOW);
 }
 
 const INT32* CTechAnalysisObj::GetResultSeries(int i) const {
@@ -491,7 +489,7 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
       CKPMinuteFigure::ScanMaxSeries(&maxValue, pLine->values, nFrom, std::min(nTo, pLine->count),
                                      pLine->high.value, &dMin);
       double dMax = maxValue.value;
-      if (dMax == dMin && dMin != kNoLow && nTo == 1) {
+      if (dMax == dMin && dMin != RANGE_NO_LOW && nTo == 1) {
         if (dMax > 0)
           dMin = 0.0;
         else if (dMax == 0) {
@@ -503,9 +501,9 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
       }
       pLine->high.value = dMax;
       pLine->low.value = dMin;
-      if (dMin != kNoHigh && dMin != kNoLow && (IsMarker(m_Lowest.value) || dMin < m_Lowest.value))
+      if (dMin != RANGE_NO_HIGH && dMin != RANGE_NO_LOW && (IsMarker(m_Lowest.value) || dMin < m_Lowest.value))
         m_Lowest.value = dMin;
-      if (dMax != kNoHigh && dMax != kNoLow && (IsMarker(m_Highest.value) || dMax > m_Highest.value))
+      if (dMax != RANGE_NO_HIGH && dMax != RANGE_NO_LOW && (IsMarker(m_Highest.value) || dMax > m_Highest.value))
         m_Highest.value = dMax;
     }
   } else {
@@ -604,7 +602,7 @@ SeriesValue CTechAnalysisObj::GroupExtreme(BOOL bHighest) const {
   CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
   if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(dOwn) ? 0.0 : dOwn);
   auto better = [bHighest](double a, double b) { return bHighest ? std::max(a, b) : std::min(a, b); };
-  double dValue = bHighest ? kNoHigh : kNoLow;
+  double dValue = bHighest ? RANGE_NO_HIGH : RANGE_NO_LOW;
   int c = 1;
   for (int i = 0; i < pGroup->GetMemberCount(); ++i) {
     auto* pFigure = dynamic_cast<CDrawTechKLine*>(pGroup->MemberAt(i));
@@ -665,7 +663,7 @@ namespace {
 // Every present value is written, the line's extremes included.
 BOOL IsPresent(const FormulaLineData* pLine, int nIndex) {
   return pLine && pLine->values && nIndex >= 0 && nIndex < pLine->count &&
-         pLine->values[nIndex].value != MissingValue && pLine->values[nIndex].value != kNoHigh;
+         pLine->values[nIndex].value != MissingValue && pLine->values[nIndex].value != RANGE_NO_HIGH;
 }
 }  // namespace
 
@@ -859,8 +857,8 @@ void CTechAnalysisKLine::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, 
   m_Highest.value = dHigh;
   m_Lowest.value = dLow;
   // The margins as the chart has always drawn them: the low's margin uses the raised high.
-  if (m_Highest.value != kNoHigh) m_Highest.value += (m_Highest.value - m_Lowest.value) * 0.05;
-  if (m_Lowest.value != kNoLow) m_Lowest.value -= (m_Highest.value - m_Lowest.value) * 0.05;
+  if (m_Highest.value != RANGE_NO_HIGH) m_Highest.value += (m_Highest.value - m_Lowest.value) * 0.05;
+  if (m_Lowest.value != RANGE_NO_LOW) m_Lowest.value -= (m_Highest.value - m_Lowest.value) * 0.05;
   if (nMode == 2)
     CalcWindowExtras(pFigure, nFrom, nTo);
   else

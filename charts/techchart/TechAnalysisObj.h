@@ -26,15 +26,6 @@ enum : DWORD {
   TAKIND_MARKS = TAKIND_CONDITION | TAKIND_SYSTEM | TAKIND_COLOUR_KLINE,
 };
 
-// Link flag bits the object sets.
-enum : WORD {
-  LINK_ALT_CAPTION = 0x100,
-  LINK_TITLE_FLAG = 0x400,
-  LINK_INDICATOR = 0x800,
-  LINK_PENDING = 0x1000,
-  LINK_WRONG_PERIOD = 0x2000,
-};
-
 // Line style bits the object reads.
 enum : DWORD {
   LINESTYLE_SHOWN = 0x200000,

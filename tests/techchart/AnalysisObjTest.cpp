@@ -24,7 +24,7 @@
 #include "tests/techchart/PainterTestUtil.h"
 #include "tests/techchart/PaneTestUtil.h"
 
-namespace {
+namespace objecttests {
 
 // Compiled formulas in the public data's first map for one test.
 class Catalogue {
@@ -331,9 +331,9 @@ TEST_F(ObjectFixture, ARefusedClipboardAnswersZero) {
   holder.join();
 }
 
-}  // namespace
+}  // namespace objecttests
 
-namespace {
+namespace objecttests {
 
 // The last bar pushed again computes the same lines as a computation of every bar.
 TEST_F(ObjectFixture, APushedComputationMatchesAFullOne) {
@@ -370,4 +370,4 @@ TEST_F(ObjectFixture, APushedComputationMatchesAFullOne) {
   }
 }
 
-}  // namespace
+}  // namespace objecttests

@@ -19,7 +19,7 @@
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/techchart/PainterTestUtil.h"
 
-namespace {
+namespace pagedrawtests {
 
 class DrawnRects : public charttest::TestView {
  public:
@@ -132,4 +132,4 @@ TEST_F(PageDraw, KLineWithMaVolAndMacdThenAPushRepaintsTheLastBars) {
   delete page;
 }
 
-}  // namespace
+}  // namespace pagedrawtests

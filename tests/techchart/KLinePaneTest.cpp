@@ -13,7 +13,7 @@
 #include "tests/techchart/PainterTestUtil.h"
 #include "tests/techchart/PaneTestUtil.h"
 
-namespace {
+namespace panetests {
 
 // A view that records which rectangle each redraw asked for.
 class DrawnRects : public CViewObject {
@@ -258,4 +258,4 @@ TEST_F(PaneFixture, MinuteDatesPastTwoToTheThirtyFirstSortAfterEarlierOnes) {
   EXPECT_EQ(2, pane.BarsBetweenDates(late, early));
 }
 
-}  // namespace
+}  // namespace panetests

@@ -7,7 +7,10 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/panes/FigureGroup.h"
 #include "chartlib/views/ViewObject.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "datastore/files/KLineRecord.h"
@@ -298,7 +301,10 @@ void CDrawTechKLine::Draw(CDC* pDC, int) {
         (TechChartOptions() & TECHOPT_COST_IN_PANE))
       DrawCostPanel(pDC);
   }
-  if (!HasStyle(FIGSTYLE_OVERLAY)) {
+  // Figures laid over the first of their band draw no grid, frame or scale of their own.
+  CFigureGroup* pBand = m_pPainter->FindFigureContainer(this);
+  const BOOL bLaidOver = pBand && pBand->GetMemberCount() > 1 && pBand->FirstMember() != this;
+  if (!HasStyle(FIGSTYLE_OVERLAY) && !bLaidOver) {
     if (TechChartOptions() & TECHOPT_TIME_GRID) DrawTimeGrid(pDC);
     m_pPainter->DrawGrid();
     m_pPainter->DrawFrame(0);
@@ -442,6 +448,16 @@ void CDrawTechKLine::DrawOffscreen(CDC* pDC, int nCentre, const RECT& rect) {
 
 // ---- What the page asks ----
 
+void CDrawTechKLine::GetPriceFormat(int* pUnit, int* pDecimals) {
+  const StockRecord* pStock = GetStockRecord();
+  if (!pStock)
+    if (CCutTechAnalysis* pPage = GetPage()) pStock = pPage->GetStockRecord();
+  const int nUnit = pStock ? GetPriceUnit(pStock) : 0;
+  *pUnit = nUnit > 0 ? nUnit : 1000;
+  *pDecimals = pStock ? GetStockPriceDecimals(pStock) : 2;
+  if (*pDecimals < 0 || *pDecimals > 6) *pDecimals = 2;
+}
+
 CFigureAnalysisObject* CDrawTechKLine::GetAnalysisObject() { return m_pObject; }
 
 CCutTechAnalysis* CDrawTechKLine::GetPage() const {
@@ -458,15 +474,27 @@ int CDrawTechKLine::GetPeriod() const {
 int CDrawTechKLine::OnTechCommand(LPARAM, LPARAM, int) { return 0; }
 
 void CDrawTechKLine::CalcIndicatorValues() {
-  int nCount = 0;
-  const KLineRecord* pBars = LockKLineData(&nCount);
+  // The figure's own record: an overlay's bars are already laid on the main dates.
+  FigureDataRecord* pRecord = m_pRecord ? m_pRecord : m_pPageData;
+  if (!pRecord) return;
+  if (!m_pPageData) m_pPageData = pRecord;
+  // The K-line values are in the security's price units, the formula series in prices.
+  int nUnit = 1000, nDecimals = 2;
+  GetPriceFormat(&nUnit, &nDecimals);
+  SetValueFormat(nUnit, nDecimals);
+  const KLineRecord* pBars = pRecord->LockKLines();
+  const int nCount = pBars ? pRecord->GetCount() : 0;
+  pRecord->UnlockKLines();
+  if (nCount <= 0) {
+    m_pRecords = nullptr;
+    SetTotalPoints(0);
+    if (m_pView) m_pView->RedrawObject(this);
+    return;
+  }
   PaneDataBlock block;
   block.count = nCount;
   block.records = pBars;
-  if (!m_pPageData) m_pPageData = m_pRecord;
-  m_pRecords = pBars;
-  if (nCount != m_nTotalPoints) SetTotalPoints(nCount);
-  RecalculateAndRedraw(m_pView);
+  SetData(block, m_pView, FALSE);
 }
 
 void CDrawTechKLine::SetExpression(const void* pExpression, WORD wStyle) {

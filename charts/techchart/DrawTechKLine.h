@@ -211,6 +211,8 @@ class CDrawTechKLine : public CKPMinuteFigure {
   // The intraday page's records: a block without records only marks the object as empty.
   void SetIntradayData(int nValue, const PaneDataBlock& block, CViewObject* pView, int nMode);
 
+  // The price unit and decimals of the pane's (else its page's) security; 1000 and 2 without.
+  void GetPriceFormat(int* pUnit, int* pDecimals);
   // The formula series of the shown records, built again when the records changed.
   CKPDataSource* PrepareDataSource();
   // The marked range of the zoom request: bar count and last bar.

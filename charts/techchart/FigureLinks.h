@@ -51,6 +51,20 @@ class CFigureIconItem {
   SeriesValue point;
 };
 
+// Flags of a formula link (FormulaLink::flags; the low byte is the formula's kind).
+enum : WORD {
+  LINK_ALT_CAPTION = 0x100,
+  LINK_NO_CAPTION = 0x200,
+  LINK_TITLE_FLAG = 0x400,
+  LINK_INDICATOR = 0x800,
+  LINK_PENDING = 0x1000,
+  LINK_WRONG_PERIOD = 0x2000,
+};
+
+// The ends of a value range not yet computed.
+constexpr double RANGE_NO_HIGH = -2147483648.0;
+constexpr double RANGE_NO_LOW = 2147483647.0;
+
 // The hit codes a signal object takes.
 enum : DWORD {
   SIGNAL_HIT_BELOW = 0x20000000,

@@ -30,14 +30,6 @@ const char kWrongPeriod[] = "%s \xD6\xB8\xB1\xEA\xB2\xBB\xC4\xDC\xD3\xC3\xD3\xDA
 
 constexpr double MISSING_VALUE = 2147483647.0;
 
-// Flags of a formula link that the title reads.
-enum : WORD {
-  LINK_ALT_CAPTION = 0x100,
-  LINK_NO_CAPTION = 0x200,
-  LINK_INDICATOR = 0x800,
-  LINK_WRONG_PERIOD = 0x2000,
-};
-
 COLORREF NamedColour(LPCSTR pszName, COLORREF fallback) {
   const ColorItem* pItem = FindPainterColour(pszName);
   return pItem ? pItem->colour : fallback;

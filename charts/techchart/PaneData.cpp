@@ -19,8 +19,6 @@
 #include "formula/values/KPDataSource.h"
 
 namespace {
-constexpr double kNoHigh = -2147483648.0;
-constexpr double kNoLow = 2147483647.0;
 // The view-object state bit of the K-line shift mode.
 constexpr DWORD kShiftMode = 0x8000;
 }  // namespace
@@ -68,10 +66,9 @@ CKPDataSource* CDrawTechKLine::PrepareDataSource() {
   const DWORD dwLast = pRecords[nCount - 1].m_dwTime ^ (DWORD)pRecords[nCount - 1].m_lClose ^
                        (DWORD)pRecords[nCount - 1].m_lVolume;
   if (pRecords != m_pSourceRecords || nCount != m_nSourceCount || dwLast != m_dwSourceLast) {
-    const StockRecord* pStock = const_cast<CDrawTechKLine*>(this)->GetStockRecord();
-    const int nUnit = pStock ? GetPriceUnit(pStock) : 1000;
-    const int nDecimals = pStock ? GetStockPriceDecimals(pStock) : 2;
-    m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit > 0 ? nUnit : 1000, nDecimals, 0, false);
+    int nUnit = 1000, nDecimals = 2;
+    GetPriceFormat(&nUnit, &nDecimals);
+    m_pSource->BuildSeries(pRecords, nCount, 1, 1, 0, nUnit, nDecimals, 0, false);
     m_pSourceRecords = pRecords;
     m_nSourceCount = nCount;
     m_dwSourceLast = dwLast;
@@ -456,15 +453,15 @@ int CDrawTechKLine::GetPercentRange(double* pUpper, double* pLower) {
 }
 
 double CDrawTechKLine::GetWindowExtremes(int nFrom, int nTo, double* pLow) {
-  double dHigh = kNoHigh, dLow = kNoLow;
+  double dHigh = RANGE_NO_HIGH, dLow = RANGE_NO_LOW;
   for (int i = std::max(nFrom, 0); m_pRecords && i < std::min(nTo, m_nTotalPoints); ++i) {
     const KLineRecord& r = m_pRecords[i];
     if (!m_pPainter->AcceptsRecord(r)) continue;
     dHigh = std::max(dHigh, (double)r.m_lHigh);
     dLow = std::min(dLow, (double)r.m_lLow);
   }
-  if (dHigh == kNoHigh) dHigh = 0;
-  if (dLow == kNoLow) dLow = 0;
+  if (dHigh == RANGE_NO_HIGH) dHigh = 0;
+  if (dLow == RANGE_NO_LOW) dLow = 0;
   if (pLow) *pLow = dLow;
   return dHigh;
 }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
@@ -34,8 +36,6 @@ IMPLEMENT_DYNCREATE(CTechAnalysisMIKE, CTechAnalysisObj)
 
 namespace {
 
-constexpr double kNoHigh = -2147483648.0;
-constexpr double kNoLow = 2147483647.0;
 
 struct MainKindName {
   const char* name;
@@ -47,7 +47,7 @@ constexpr MainKindName kMainKinds[] = {
     {"XO", KIND_OX},        {"CNDEQV", KIND_COMPRESSED}, {"NEWPRICE", KIND_NEWPRICE},
 };
 
-BOOL IsMarker(double d) { return d == kNoLow || d == kNoHigh; }
+BOOL IsMarker(double d) { return d == RANGE_NO_LOW || d == RANGE_NO_HIGH; }
 
 // The outputs of a compiled formula's line table, in order (variables left out).
 int CollectOutputs(const OrderedValueMap* pTable, CValue** ppOut, int nMax) {
@@ -134,14 +134,16 @@ void CTechAnalysisObj::ResizeLines(int n) {
 }
 
 BOOL CTechAnalysisObj::HoldsValues() const {
+  // The main chart draws the records themselves.
+  if (IsKLineObject()) return m_nBarCount > 0;
   for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i)
     if (!GetLine((int)i)->IsEmpty()) return TRUE;
   return m_nSeriesCount > 0;
 }
 
 void CTechAnalysisObj::ResetRange() {
-  m_Highest = SeriesValue(kNoHigh);
-  m_Lowest = SeriesValue(kNoLow);
+  m_Highest = SeriesValue(RANGE_NO_HIGH);
+  m_Lowest = SeriesValue(RANGE_NO_LOW);
 }
 
 const INT32* CTechAnalysisObj::GetResultSeries(int i) const {
@@ -390,14 +392,17 @@ void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* 
   if (!pSource) return;
   int nFlag = 0;
   int nOutput = 0;
+  // The engine's caches point into the lines it filled: every line of the pass stays alive
+  // until the pass ends, so that a later output reads the variables and outputs before it.
+  std::vector<std::unique_ptr<FormulaLineData>> keep;
   // Variables are computed in table order before the outputs that read them.
   for (int i = 0; i < pTable->GetCount(); ++i) {
     CValue* pValue = pTable->GetAt(i);
     if (!pValue) continue;
     if (!pValue->TestFlags(CValue::OutputLine)) {
-      FormulaLineData scratch;
-      scratch.dataSource = pSource;
-      FormulaLineData* pScratch = &scratch;
+      keep.push_back(std::make_unique<FormulaLineData>());
+      FormulaLineData* pScratch = keep.back().get();
+      pScratch->dataSource = pSource;
       pValue->Calculate(&pScratch, 0, 0, nullptr);
       continue;
     }
@@ -412,8 +417,26 @@ void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* 
     } else if (pFlag && *pFlag == 1) {
       continue;
     }
-    // A fresh evaluation over every bar, kept in the line's buffer sized for the bars.
-    FormulaLineData fresh;
+    if (nFrom == 0 && nTo == m_nBarCount) {
+      // Every bar: the engine fills the line itself.
+      const DWORD dwStyle = pLine->style;
+      const ColorItem pen = pLine->pen;
+      const CString strName = pLine->name;
+      const WORD wType = pLine->lineType;
+      pLine->~FormulaLineData();
+      new (pLine) FormulaLineData;
+      pLine->style = dwStyle;
+      pLine->pen = pen;
+      pLine->name = strName;
+      pLine->lineType = wType;
+      pLine->dataSource = pSource;
+      pValue->Calculate(&pLine, 0, 0, nullptr);
+      if (pLine->count != m_nBarCount) pLine->Resize(m_nBarCount, std::min(pLine->count, m_nBarCount));
+      continue;
+    }
+    // Part of the bars: a fresh evaluation whose values from..to replace the line's.
+    keep.push_back(std::make_unique<FormulaLineData>());
+    FormulaLineData& fresh = *keep.back();
     fresh.dataSource = pSource;
     FormulaLineData* pFresh = &fresh;
     pValue->Calculate(&pFresh, 0, 0, nullptr);
@@ -466,7 +489,7 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
       CKPMinuteFigure::ScanMaxSeries(&maxValue, pLine->values, nFrom, std::min(nTo, pLine->count),
                                      pLine->high.value, &dMin);
       double dMax = maxValue.value;
-      if (dMax == dMin && dMin != kNoLow && nTo == 1) {
+      if (dMax == dMin && dMin != RANGE_NO_LOW && nTo == 1) {
         if (dMax > 0)
           dMin = 0.0;
         else if (dMax == 0) {
@@ -478,9 +501,9 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
       }
       pLine->high.value = dMax;
       pLine->low.value = dMin;
-      if (dMin != kNoHigh && dMin != kNoLow && (IsMarker(m_Lowest.value) || dMin < m_Lowest.value))
+      if (dMin != RANGE_NO_HIGH && dMin != RANGE_NO_LOW && (IsMarker(m_Lowest.value) || dMin < m_Lowest.value))
         m_Lowest.value = dMin;
-      if (dMax != kNoHigh && dMax != kNoLow && (IsMarker(m_Highest.value) || dMax > m_Highest.value))
+      if (dMax != RANGE_NO_HIGH && dMax != RANGE_NO_LOW && (IsMarker(m_Highest.value) || dMax > m_Highest.value))
         m_Highest.value = dMax;
     }
   } else {
@@ -571,53 +594,34 @@ int CTechAnalysisObj::AdjustParams() {
 
 // ---- Group extremes and percent ----
 
-SeriesValue CTechAnalysisObj::GetGroupLowest() const {
+// The common extreme of the figures drawn in one band: K-line objects in prices (their values
+// over their figure's divisor), formulas that share the main axis as they are.
+SeriesValue CTechAnalysisObj::GroupExtreme(BOOL bHighest) const {
+  const double dOwn = bHighest ? m_Highest.value : m_Lowest.value;
   CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
   CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
-  if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(m_Lowest.value) ? 0.0 : m_Lowest.value);
-  double dValue = kNoLow;
+  if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(dOwn) ? 0.0 : dOwn);
+  auto better = [bHighest](double a, double b) { return bHighest ? std::max(a, b) : std::min(a, b); };
+  double dValue = bHighest ? RANGE_NO_HIGH : RANGE_NO_LOW;
   int c = 1;
   for (int i = 0; i < pGroup->GetMemberCount(); ++i) {
     auto* pFigure = dynamic_cast<CDrawTechKLine*>(pGroup->MemberAt(i));
     CTechAnalysisObj* pObject = pFigure ? pFigure->GetTechObject() : nullptr;
     if (!pObject) continue;
+    const double dTheirs = bHighest ? pObject->m_Highest.value : pObject->m_Lowest.value;
     if (pObject->IsKLineObject()) {
       c = pFigure->GetDivisor() ? pFigure->GetDivisor() : 1;
-      dValue = std::min(dValue, pObject->m_Lowest.value / c);
+      dValue = better(dValue, dTheirs / c);
     } else if (pObject == this) {
       const CExpression* pFormula = FindExpression();
-      if (!pFormula || !(pFormula->GetStyle() & 8)) return SeriesValue(m_Lowest.value);
+      if (!pFormula || !(pFormula->GetStyle() & 8)) return SeriesValue(dOwn);
     } else {
       const CExpression* pFormula = pObject->FindExpression();
-      if (pFormula && (pFormula->GetStyle() & 8)) dValue = std::min(dValue, pObject->m_Lowest.value);
+      if (pFormula && (pFormula->GetStyle() & 8)) dValue = better(dValue, dTheirs);
     }
   }
-  if ((int)(c * dValue) == 2147483647 || (INT64)(c * dValue) == -2147483648LL) return SeriesValue(0.0);
-  return SeriesValue(IsKLineObject() ? dValue * c : dValue);
-}
-
-SeriesValue CTechAnalysisObj::GetGroupHighest() const {
-  CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
-  CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
-  if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(m_Highest.value) ? 0.0 : m_Highest.value);
-  double dValue = kNoHigh;
-  int c = 1;
-  for (int i = 0; i < pGroup->GetMemberCount(); ++i) {
-    auto* pFigure = dynamic_cast<CDrawTechKLine*>(pGroup->MemberAt(i));
-    CTechAnalysisObj* pObject = pFigure ? pFigure->GetTechObject() : nullptr;
-    if (!pObject) continue;
-    if (pObject->IsKLineObject()) {
-      c = pFigure->GetDivisor() ? pFigure->GetDivisor() : 1;
-      dValue = std::max(dValue, pObject->m_Highest.value / c);
-    } else if (pObject == this) {
-      const CExpression* pFormula = FindExpression();
-      if (!pFormula || !(pFormula->GetStyle() & 8)) return SeriesValue(m_Highest.value);
-    } else {
-      const CExpression* pFormula = pObject->FindExpression();
-      if (pFormula && (pFormula->GetStyle() & 8)) dValue = std::max(dValue, pObject->m_Highest.value);
-    }
-  }
-  if ((INT64)(c * dValue) == 2147483647 || (INT64)(c * dValue) == -2147483648LL) return SeriesValue(0.0);
+  const INT64 nScaled = (INT64)(c * dValue);
+  if (nScaled == 2147483647 || nScaled == -2147483648LL) return SeriesValue(0.0);
   return SeriesValue(IsKLineObject() ? dValue * c : dValue);
 }
 
@@ -659,7 +663,7 @@ namespace {
 // Every present value is written, the line's extremes included.
 BOOL IsPresent(const FormulaLineData* pLine, int nIndex) {
   return pLine && pLine->values && nIndex >= 0 && nIndex < pLine->count &&
-         pLine->values[nIndex].value != MissingValue && pLine->values[nIndex].value != kNoHigh;
+         pLine->values[nIndex].value != MissingValue && pLine->values[nIndex].value != RANGE_NO_HIGH;
 }
 }  // namespace
 
@@ -689,6 +693,26 @@ CString CTechAnalysisObj::GetValuesText(int nIndex, LPCSTR pszSeparator) const {
   return text;
 }
 
+void CTechAnalysisObj::AppendLineNames(CString& text) const {
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+    const FormulaLineData* pLine = GetLine((int)i);
+    text += (pLine->name.IsEmpty() ? m_Link.name : pLine->name) + "\t";
+  }
+}
+
+void CTechAnalysisObj::AppendLineValues(CString& text, int nIndex) const {
+  CString one;
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+    const FormulaLineData* pLine = GetLine((int)i);
+    if (IsPresent(pLine, nIndex)) {
+      one.Format("%f\t", pLine->values[nIndex].value);
+      text += one;
+    } else {
+      text += "\t";
+    }
+  }
+}
+
 BOOL CTechAnalysisObj::BuildAllText(CString& text) const {
   FigureDataRecord* pData = m_pOwner ? m_pOwner->GetPageData() : nullptr;
   const KLineRecord* pRecords = m_pOwner ? m_pOwner->GetRecords() : nullptr;
@@ -697,23 +721,12 @@ BOOL CTechAnalysisObj::BuildAllText(CString& text) const {
   text = " 时  间  \t";
   CString one;
   if (m_Lines.GetSize() > 0) {
-    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
-      const FormulaLineData* pLine = GetLine((int)i);
-      text += (pLine->name.IsEmpty() ? m_Link.name : pLine->name) + "\t";
-    }
+    AppendLineNames(text);
     text += "\r\n";
     for (int k = 0; k < nCount; ++k) {
       one.Format("%d\t", (int)pRecords[k].m_dwTime);
       text += one;
-      for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
-        const FormulaLineData* pLine = GetLine((int)i);
-        if (IsPresent(pLine, k)) {
-          one.Format("%f\t", pLine->values[k].value);
-          text += one;
-        } else {
-          text += "\t";
-        }
-      }
+      AppendLineValues(text, k);
       text += "\r\n";
     }
     return TRUE;
@@ -793,10 +806,7 @@ int CTechAnalysisObj::CopyRangeToClipboard(CDrawTechKLine* pFigure) {
     return 0;
   }
   CString text = " 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t";
-  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
-    const FormulaLineData* pLine = GetLine((int)i);
-    text += (pLine->name.IsEmpty() ? m_Link.name : pLine->name) + "\t";
-  }
+  AppendLineNames(text);
   text += "\r\n";
   CString one;
   auto price = [&](INT32 v) {
@@ -809,15 +819,7 @@ int CTechAnalysisObj::CopyRangeToClipboard(CDrawTechKLine* pFigure) {
     one.Format("%d\t%s\t%s\t%s\t%s\t%d\t%d\t", (int)r.m_dwTime, (LPCSTR)price(r.m_lOpen), (LPCSTR)price(r.m_lHigh),
                (LPCSTR)price(r.m_lLow), (LPCSTR)price(r.m_lClose), r.m_lVolume, r.m_lAmount);
     text += one;
-    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
-      const FormulaLineData* pLine = GetLine((int)i);
-      if (IsPresent(pLine, k)) {
-        one.Format("%f\t", pLine->values[k].value);
-        text += one;
-      } else {
-        text += "\t";
-      }
-    }
+    AppendLineValues(text, k);
     text += "\r\n";
   }
   if (!PutOnClipboard(text)) return 0;
@@ -855,8 +857,8 @@ void CTechAnalysisKLine::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, 
   m_Highest.value = dHigh;
   m_Lowest.value = dLow;
   // The margins as the chart has always drawn them: the low's margin uses the raised high.
-  if (m_Highest.value != kNoHigh) m_Highest.value += (m_Highest.value - m_Lowest.value) * 0.05;
-  if (m_Lowest.value != kNoLow) m_Lowest.value -= (m_Highest.value - m_Lowest.value) * 0.05;
+  if (m_Highest.value != RANGE_NO_HIGH) m_Highest.value += (m_Highest.value - m_Lowest.value) * 0.05;
+  if (m_Lowest.value != RANGE_NO_LOW) m_Lowest.value -= (m_Highest.value - m_Lowest.value) * 0.05;
   if (nMode == 2)
     CalcWindowExtras(pFigure, nFrom, nTo);
   else

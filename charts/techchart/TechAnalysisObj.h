@@ -26,15 +26,6 @@ enum : DWORD {
   TAKIND_MARKS = TAKIND_CONDITION | TAKIND_SYSTEM | TAKIND_COLOUR_KLINE,
 };
 
-// Link flag bits the object sets.
-enum : WORD {
-  LINK_ALT_CAPTION = 0x100,
-  LINK_TITLE_FLAG = 0x400,
-  LINK_INDICATOR = 0x800,
-  LINK_PENDING = 0x1000,
-  LINK_WRONG_PERIOD = 0x2000,
-};
-
 // Line style bits the object reads.
 enum : DWORD {
   LINESTYLE_SHOWN = 0x200000,
@@ -125,8 +116,9 @@ class CTechAnalysisObj : public CObject, public CFigureAnalysisObject {
   CString GetValuesText(int nIndex, LPCSTR pszSeparator) const;
 
   // ---- Ranges ----
-  SeriesValue GetGroupLowest() const;
-  SeriesValue GetGroupHighest() const;
+  SeriesValue GetGroupLowest() const { return GroupExtreme(FALSE); }
+  SeriesValue GetGroupHighest() const { return GroupExtreme(TRUE); }
+  SeriesValue GroupExtreme(BOOL bHighest) const;
   SeriesValue PercentToLower(CDrawTechKLine* pFigure, double dPercent) const;
   SeriesValue PercentToUpper(CDrawTechKLine* pFigure, double dPercent) const;
   double GetHighest() const { return m_Highest.value; }
@@ -158,6 +150,10 @@ class CTechAnalysisObj : public CObject, public CFigureAnalysisObject {
   void FreeResultSeries();
   // The text of every bar (lines, else the records); empty without page data.
   BOOL BuildAllText(CString& text) const;
+  // Each line's name (the link's when it has none), then each line's value at a bar (nothing
+  // where it has none), each followed by a tab.
+  void AppendLineNames(CString& text) const;
+  void AppendLineValues(CString& text, int nIndex) const;
   int PutOnClipboard(const CString& text) const;
 
   DWORD m_dwKindFlags = 0;

@@ -22,8 +22,9 @@
 #include "platform/win/Clipboard.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/techchart/PainterTestUtil.h"
+#include "tests/techchart/PaneTestUtil.h"
 
-namespace {
+namespace objecttests {
 
 // Compiled formulas in the public data's first map for one test.
 class Catalogue {
@@ -75,15 +76,7 @@ struct ObjectFixture : ::testing::Test {
     paintertest::LoadCatalogue();
     TechChartOptions() = 0;
   }
-  void Feed(Pane& pane, std::vector<KLineRecord>& bars) {
-    data.Init(nullptr, 0, StockKey{});
-    data.SetKLines(bars.data(), (int)bars.size());
-    pane.SetPageData(&data);
-    PaneDataBlock block;
-    block.count = (int)bars.size();
-    block.records = bars.data();
-    pane.SetData(block, nullptr, FALSE);
-  }
+  void Feed(Pane& pane, std::vector<KLineRecord>& bars) { panetest::FeedPane(pane, data, bars, nullptr); }
   FigureDataRecord data;
 };
 
@@ -338,4 +331,43 @@ TEST_F(ObjectFixture, ARefusedClipboardAnswersZero) {
   holder.join();
 }
 
-}  // namespace
+}  // namespace objecttests
+
+namespace objecttests {
+
+// The last bar pushed again computes the same lines as a computation of every bar.
+TEST_F(ObjectFixture, APushedComputationMatchesAFullOne) {
+  Catalogue cat;
+  cat.Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;");
+  cat.Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;");
+  cat.Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);");
+  for (const char* name : {"MACD", "KDJ", "MA"}) {
+    auto bars = Bars(120);
+    Pane pushed(name), full(name);
+    Feed(pushed, bars);
+    bars.back().m_lClose += 321;
+    bars.back().m_lHigh += 400;
+    PaneDataBlock push;
+    push.kind = PANE_BLOCK_PUSHED;
+    push.count = 120;
+    push.firstChanged = 119;
+    push.records = bars.data();
+    pushed.SetData(push, nullptr, FALSE);
+    FigureDataRecord other;
+    other.Init(nullptr, 0, StockKey{});
+    other.SetKLines(bars.data(), 120);
+    full.SetPageData(&other);
+    PaneDataBlock block;
+    block.count = 120;
+    block.records = bars.data();
+    full.SetData(block, nullptr, FALSE);
+    CTechAnalysisObj* a = pushed.GetTechObject();
+    CTechAnalysisObj* b = full.GetTechObject();
+    ASSERT_EQ(b->GetLineCount(), a->GetLineCount());
+    for (int k = 0; k < a->GetLineCount(); ++k)
+      for (int i = 0; i < 120; ++i)
+        ASSERT_DOUBLE_EQ(b->GetLine(k)->values[i].value, a->GetLine(k)->values[i].value) << name << " " << k << " " << i;
+  }
+}
+
+}  // namespace objecttests

@@ -11,8 +11,9 @@
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "tests/techchart/PainterTestUtil.h"
+#include "tests/techchart/PaneTestUtil.h"
 
-namespace {
+namespace panetests {
 
 // A view that records which rectangle each redraw asked for.
 class DrawnRects : public CViewObject {
@@ -63,15 +64,7 @@ struct PaneFixture : ::testing::Test {
     TechChartOptions() = 0;
   }
   // Page data of the bars, handed to the pane as a full block.
-  void Feed(Pane& pane, std::vector<KLineRecord>& bars) {
-    data.Init(nullptr, 0, StockKey{});
-    data.SetKLines(bars.data(), (int)bars.size());
-    pane.SetPageData(&data);
-    PaneDataBlock block;
-    block.count = (int)bars.size();
-    block.records = bars.data();
-    pane.SetData(block, &view, FALSE);
-  }
+  void Feed(Pane& pane, std::vector<KLineRecord>& bars) { panetest::FeedPane(pane, data, bars, &view); }
   FigureDataRecord data;
   DrawnRects view;
 };
@@ -265,4 +258,4 @@ TEST_F(PaneFixture, MinuteDatesPastTwoToTheThirtyFirstSortAfterEarlierOnes) {
   EXPECT_EQ(2, pane.BarsBetweenDates(late, early));
 }
 
-}  // namespace
+}  // namespace panetests

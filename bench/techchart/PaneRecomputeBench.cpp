@@ -1,0 +1,152 @@
+// Four K-line panes (KLINE with MA, VOL, MACD, KDJ) over 2,500 day bars: a full data set and
+// a pushed block that changes the last bar, each beside one-pass plain loops that compute MA
+// 5/10/20, the volume MAs, MACD (12, 26, 9) and KDJ (9, 3, 3) over the same records. The
+// counters "ratio_full" (full over the loops; target at most 3) and "ratio_push" (a push over
+// one full loop pass; target at most 0.1) are printed with the times.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "bench/formula/BenchBars.h"
+#include "chartlib/display/PublicData.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/TechAnalysisObj.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/AllocHooks.h"
+#include "formula/values/ExpValue.h"
+
+namespace {
+
+constexpr int kBars = 2500;
+
+struct Plain {
+  std::vector<double> out[12];
+  double Run(const std::vector<KLineRecord>& r) {
+    const int n = (int)r.size();
+    for (auto& v : out) v.resize((size_t)n);
+    double s5 = 0, s10 = 0, s20 = 0, v5 = 0, v10 = 0;
+    double ema12 = 0, ema26 = 0, dea = 0, k = 50, d = 50;
+    for (int i = 0; i < n; ++i) {
+      const double c = r[(size_t)i].m_lClose / 1000.0, v = r[(size_t)i].m_lVolume;
+      s5 += c;
+      s10 += c;
+      s20 += c;
+      v5 += v;
+      v10 += v;
+      if (i >= 5) s5 -= r[(size_t)i - 5].m_lClose / 1000.0, v5 -= r[(size_t)i - 5].m_lVolume;
+      if (i >= 10) s10 -= r[(size_t)i - 10].m_lClose / 1000.0, v10 -= r[(size_t)i - 10].m_lVolume;
+      if (i >= 20) s20 -= r[(size_t)i - 20].m_lClose / 1000.0;
+      out[0][(size_t)i] = s5 / 5;
+      out[1][(size_t)i] = s10 / 10;
+      out[2][(size_t)i] = s20 / 20;
+      out[3][(size_t)i] = v5 / 5;
+      out[4][(size_t)i] = v10 / 10;
+      ema12 = i ? (2 * c + 11 * ema12) / 13 : c;
+      ema26 = i ? (2 * c + 25 * ema26) / 27 : c;
+      const double dif = ema12 - ema26;
+      dea = i ? (2 * dif + 8 * dea) / 10 : dif;
+      out[5][(size_t)i] = dif;
+      out[6][(size_t)i] = dea;
+      out[7][(size_t)i] = 2 * (dif - dea);
+      INT32 hh = r[(size_t)i].m_lHigh, ll = r[(size_t)i].m_lLow;
+      for (int j = std::max(0, i - 8); j < i; ++j) {
+        hh = std::max(hh, r[(size_t)j].m_lHigh);
+        ll = std::min(ll, r[(size_t)j].m_lLow);
+      }
+      const double rsv = hh == ll ? 0 : (r[(size_t)i].m_lClose - ll) * 100.0 / (hh - ll);
+      k = (rsv + 2 * k) / 3;
+      d = (k + 2 * d) / 3;
+      out[8][(size_t)i] = k;
+      out[9][(size_t)i] = d;
+      out[10][(size_t)i] = 3 * k - 2 * d;
+    }
+    return out[10].back();
+  }
+};
+
+struct Panes {
+  CExpressionMap map;
+  FigureDataRecord data;
+  std::vector<CDrawTechKLine*> panes;
+  Panes() {
+    InstallDefaultAllocHooks();
+    InstallFormulaLibrary();
+    static bool loaded = false;
+    if (!loaded) GetPublicData()->LoadOptionCatalogue();
+    loaded = true;
+    GetPublicData()->m_pFormulaMaps[0] = &map;
+    Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);");
+    Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);");
+    Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;");
+    Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;");
+    for (const char* name : {"KLINE", "MA", "VOL", "MACD", "KDJ"})
+      panes.push_back(new CDrawTechKLine(CRect(0, 0, 1920, 300), nullptr, name, 6, nullptr, nullptr));
+    data.Init(nullptr, 0, StockKey{});
+    for (CDrawTechKLine* p : panes) p->SetPageData(&data);
+  }
+  ~Panes() {
+    for (CDrawTechKLine* p : panes) delete p;
+    GetPublicData()->m_pFormulaMaps[0] = nullptr;
+  }
+  void Add(const char* name, const char* source) {
+    auto* f = new CExpression;
+    f->name = name;
+    f->type = FormulaTech;
+    f->source = source;
+    f->Compile();
+    map.SetAt(name, FormulaTech, new CExpValue(f));
+  }
+  void Feed(const std::vector<KLineRecord>& bars, WORD kind) {
+    PaneDataBlock block;
+    block.kind = kind;
+    block.count = (int)bars.size();
+    block.firstChanged = kind == PANE_BLOCK_PUSHED ? block.count - 1 : 0;
+    block.records = bars.data();
+    for (CDrawTechKLine* p : panes) p->SetData(block, nullptr, FALSE);
+  }
+};
+
+void PaneRecompute(benchmark::State& state) {
+  auto bars = SyntheticBars(3, kBars);
+  Panes panes;
+  Plain plain;
+  // Thread CPU times, the three sides interleaved in every round, the median ratio reported:
+  // a slower spell of a shared machine then weighs on each side alike.
+  std::vector<double> fullRatios, pushRatios;
+  double fullSum = 0, pushSum = 0, plainSum = 0, sink = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    for (CDrawTechKLine* p : panes.panes) p->SetTotalPoints(0);
+    const double t0 = ThreadSeconds();
+    panes.Feed(bars, 0);
+    const double t1 = ThreadSeconds();
+    bars.back().m_lClose += (rounds & 1) ? 10 : -10;
+    panes.Feed(bars, PANE_BLOCK_PUSHED);
+    const double t2 = ThreadSeconds();
+    sink += plain.Run(bars);
+    const double t3 = ThreadSeconds();
+    fullSum += t1 - t0;
+    pushSum += t2 - t1;
+    plainSum += t3 - t2;
+    if (t3 > t2) {
+      fullRatios.push_back((t1 - t0) / (t3 - t2));
+      pushRatios.push_back((t2 - t1) / (t3 - t2));
+    }
+    ++rounds;
+  }
+  benchmark::DoNotOptimize(sink);
+  state.counters["full_ms"] = fullSum / (double)rounds * 1e3;
+  state.counters["push_ms"] = pushSum / (double)rounds * 1e3;
+  state.counters["plain_ms"] = plainSum / (double)rounds * 1e3;
+  state.counters["ratio_full"] = MedianRatio(fullRatios);
+  state.counters["ratio_push"] = MedianRatio(pushRatios);
+}
+BENCHMARK(PaneRecompute)->Unit(benchmark::kMillisecond)->Iterations(41);
+
+}  // namespace

@@ -1,12 +1,13 @@
 #include "platform/platform.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/panes/DrawPaneSplitter.h"
-#include "chartlib/panes/DrawTechKLine.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/display/FavoriteEntry.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
@@ -690,6 +691,7 @@ int CCutTechAnalysis::ApplyDragData(int nKind, const DragData* pData, CViewObjec
   if (pMainFormula && pTarget) {
     pFigure = AddFigure(strName, GetRecord(0), 0, FALSE, FALSE, FALSE, 0);
     pFigure->SetExpression(pMainFormula, wMainStyle);
+    pFigure->ToggleFormula(strName, pMainFormula);
     if (CFigureGroup* pGroup = GroupOf(pTarget, nullptr)) pGroup->AddMember(pFigure->GetId(), FALSE);
   } else if (pTarget && !bCtrl && nKind == DROP_FORMULA_REPLACE && !pTarget->HasStyle(FIGSTYLE_MAIN)) {
     // The new figure takes the target's place in its group.
@@ -1018,4 +1020,25 @@ int CCutTechAnalysis::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
     }
   }
   return pOver ? pOver->OnMouseMove(nFlags, x, y, lExtra) : 0;
+}
+
+int CCutTechAnalysis::NextLabelChange(int nFrom, int nEnd) const {
+  FigureDataRecord* pRecord = GetRecord(0);
+  const KLineRecord* pBars = pRecord ? pRecord->LockKLines() : nullptr;
+  if (!pBars) return -1;
+  nEnd = std::min(nEnd, pRecord->GetCount());
+  // Day-based dates change label with the month, packed minute times with the day.
+  const BOOL bMinutes = m_nPeriod < 6 || m_nPeriod == 10;
+  auto key = [&](DWORD d) { return bMinutes ? d / 10000 : d / 100; };
+  int nFound = -1;
+  if (nFrom >= 0 && nFrom < nEnd) {
+    const DWORD k = key(pBars[nFrom].m_dwTime);
+    for (int i = nFrom + 1; i < nEnd; ++i)
+      if (key(pBars[i].m_dwTime) != k) {
+        nFound = i;
+        break;
+      }
+  }
+  pRecord->UnlockKLines();
+  return nFound;
 }

@@ -195,6 +195,13 @@ class CCutTechAnalysis : public CCutBase {
   void RemoveExtraFigures();
   void SetFixedMainStock(const StockRecord* pStock);
 
+  // 0 full page; 1 small K-line-only page (the wider bar table); 2 reduced page.
+  BYTE GetPageMode() const { return m_cPageMode; }
+  void SetPageMode(BYTE cMode) { m_cPageMode = cMode; }
+  // The first bar after nFrom (below nEnd) whose time-axis label differs: a new month for
+  // day-based periods, a new day for minute periods; -1 when none.
+  int NextLabelChange(int nFrom, int nEnd) const;
+
   // ---- State ----
   int m_nPeriod, m_nPeriodByte, m_nKind, m_nFlag;
   int m_nGroupSize;  // -1 without a group
@@ -254,6 +261,7 @@ class CCutTechAnalysis : public CCutBase {
   double m_dPercentMax = 50.0;
   double m_dPercentMin = -50.0;
   BOOL m_bKeepMainFormulas = FALSE;
+  BYTE m_cPageMode = 0;
   CString m_strTipFormula;  // the formula whose tip is shown
   // The page's period record of its K-line requests.
   INT32 m_nReceivedCount = 0;

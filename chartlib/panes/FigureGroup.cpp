@@ -1,7 +1,7 @@
 #include "platform/platform.h"
 #include "chartlib/panes/FigureGroup.h"
 
-#include "chartlib/panes/DrawTechKLine.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/views/ViewObject.h"
 

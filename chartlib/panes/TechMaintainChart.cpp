@@ -1,7 +1,7 @@
 #include "chartlib/panes/TechMaintainChart.h"
 
 #include "chartlib/panes/CutTechAnalysis.h"
-#include "chartlib/panes/DrawTechKLine.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/views/ViewObject.h"
 

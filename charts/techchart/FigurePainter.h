@@ -242,6 +242,7 @@ class CFigurePainter : public CFigurePainterBase {
   static void CopyColorItem(ColorItem* pDest, const ColorItem* pSource);
   void AddScaleLevel(double dValue, BOOL bClear);
   int GetScaleLevelCount() const { return (int)m_scaleLevels.GetSize(); }
+  double GetScaleLevel(int i) const { return i >= 0 && i < m_scaleLevels.GetSize() ? m_scaleLevels[i] : 0.0; }
   // Null-terminated lists of pointers; false when a value is a missing or unknown marker.
   static BOOL AreIntsValid(const INT32* p, ...);
   static BOOL AreDoublesValid(const double* p, ...);

@@ -1,6 +1,6 @@
 // Figure groups: members by id sharing one rectangle, broadcasts to the panes, lookups by
 // formula and the restacking of the view's object list.
-#include "chartlib/panes/DrawTechKLine.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/panes/FigureGroup.h"
 #include "charts/techchart/FigurePainter.h"
 #include "PanesTestUtil.h"

@@ -1,7 +1,7 @@
 // The technical-analysis page: adding, deleting and moving figures, overlaying securities up
 // to the limit, and shifting the shown bars by quarters.
 #include "chartlib/panes/CutTechAnalysis.h"
-#include "chartlib/panes/DrawTechKLine.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
 #include "chartlib/display/FavoriteEntry.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chartlib/panes/CutTechAnalysis.h"
-#include "chartlib/panes/DrawTechKLine.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
 #include "datastore/files/KLineRecord.h"

@@ -1,0 +1,976 @@
+#include "platform/platform.h"
+#include "charts/techchart/TechAnalysisObj.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+#include "chartlib/data/DataProvider.h"
+#include "chartlib/display/PublicData.h"
+#include "chartlib/objects/KPDrawObj.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "core/securities/StockManager.h"
+#include "datastore/files/KLineRecord.h"
+#include "formula/compiler/ExprNode.h"
+#include "formula/compiler/FormulaLexer.h"
+#include "formula/compiler/NodeHolders.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/FormulaRegistry.h"
+#include "formula/values/ExpValue.h"
+#include "formula/values/FormulaLineData.h"
+#include "formula/values/KPDataSource.h"
+#include "formula/values/OrderedValueMap.h"
+#include "formula/values/Value.h"
+#include "chartlib/views/ViewObject.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/win/Clipboard.h"
+
+IMPLEMENT_DYNCREATE(CTechAnalysisObj, CObject)
+IMPLEMENT_DYNCREATE(CTechAnalysisKLine, CTechAnalysisObj)
+IMPLEMENT_DYNCREATE(CTechAnalysisMIKE, CTechAnalysisObj)
+
+namespace {
+
+constexpr double kNoHigh = -2147483648.0;
+constexpr double kNoLow = 2147483647.0;
+
+struct MainKindName {
+  const char* name;
+  int kind;
+};
+// In the order the factory compares them.
+constexpr MainKindName kMainKinds[] = {
+    {"KLINE", KIND_CANDLE}, {"BAR", KIND_OHLC},     {"CLOSE", KIND_CLOSE_LINE}, {"TWR", KIND_TOWER},
+    {"XO", KIND_OX},        {"CNDEQV", KIND_COMPRESSED}, {"NEWPRICE", KIND_NEWPRICE},
+};
+
+BOOL IsMarker(double d) { return d == kNoLow || d == kNoHigh; }
+
+// The outputs of a compiled formula's line table, in order (variables left out).
+int CollectOutputs(const OrderedValueMap* pTable, CValue** ppOut, int nMax) {
+  int n = 0;
+  for (int i = 0; pTable && i < pTable->GetCount(); ++i) {
+    CValue* pValue = pTable->GetAt(i);
+    if (pValue && pValue->TestFlags(CValue::OutputLine)) {
+      if (n < nMax) ppOut[n] = pValue;
+      ++n;
+    }
+  }
+  return n;
+}
+
+// A number an argument tree stands for: a literal, or a negated literal.
+BOOL NumberOfTree(const CExprNode* pNode, double& d) {
+  if (!pNode) return FALSE;
+  if (pNode->op == OpNumber) {
+    d = pNode->value;
+    return TRUE;
+  }
+  if (pNode->op == OpSub && pNode->right && (!pNode->left || (pNode->left->op == OpNumber && pNode->left->value == 0))) {
+    if (!NumberOfTree(pNode->right, d)) return FALSE;
+    d = -d;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The call an output is written as (its function's name and numeric arguments); FALSE when the
+// output is no call.
+BOOL GetOutputCall(CValue* pOutput, CString& strName, CArray<double, double>& args) {
+  CExpression* pOwn = pOutput ? pOutput->GetExpression() : nullptr;
+  const CExprNode* pRoot = pOwn ? pOwn->root : nullptr;
+  if (!pRoot || pRoot->op != OpCall || !(pRoot->kind & CExprNode::CallHolder) || !pRoot->object) return FALSE;
+  const auto* pHolder = static_cast<const CCallHolder*>(pRoot->object);
+  strName = pHolder->function ? pHolder->function->name : CString();
+  args.RemoveAll();
+  const int nArgs = pHolder->args.GetCount();
+  for (int i = 0; i < nArgs; ++i) {
+    double d = -1;
+    if (!NumberOfTree(static_cast<const CExprNode*>(pHolder->args.GetAt(i)), d)) d = -1;
+    args.Add(d);
+  }
+  return TRUE;
+}
+
+// The copy's message, over the figure's view.
+void ShowCopyMessage(const CDrawTechKLine* pFigure, LPCSTR pszText) {
+  CViewObject* pView = pFigure ? pFigure->GetOwnerView() : nullptr;
+  ::MessageBox(pView ? pView->GetSafeHwnd() : nullptr, pszText, "Quelbo", MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+CTechAnalysisObj::CTechAnalysisObj() {
+  if (ColorItem* pBack = FindPainterColour("背景")) {
+    m_Link.colour = *pBack;
+  }
+}
+
+CTechAnalysisObj::~CTechAnalysisObj() {
+  ResizeLines(0);
+  delete[] m_pParams;
+  m_pParams = nullptr;
+  m_nParamCount = 0;
+  FreeResultSeries();
+  m_nBarCount = 0;
+}
+
+BOOL CTechAnalysisObj::IsOwnKind() const { return TRUE; }
+
+FormulaLineData* CTechAnalysisObj::GetLine(int i) const {
+  return i >= 0 && i < m_Lines.GetSize() ? static_cast<FormulaLineData*>(m_Lines[i]) : nullptr;
+}
+
+void CTechAnalysisObj::ResizeLines(int n) {
+  for (INT_PTR i = m_Lines.GetSize() - 1; i >= std::max(n, 0); --i) {
+    delete static_cast<FormulaLineData*>(m_Lines[i]);
+    m_Lines.RemoveAt(i);
+  }
+}
+
+BOOL CTechAnalysisObj::HoldsValues() const {
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i)
+    if (!GetLine((int)i)->IsEmpty()) return TRUE;
+  return m_nSeriesCount > 0;
+}
+
+void CTechAnalysisObj::ResetRange() {
+  m_Highest = SeriesValue(kNoHigh);
+  m_Lowest = SeriesValue(kNoLow);
+}
+
+const INT32* CTechAnalysisObj::GetResultSeries(int i) const {
+  if (i < 0 || i >= m_nSeriesCount || !m_pSeries || !m_pSeries[i]) return nullptr;
+  return static_cast<const INT32*>(::GlobalLock(m_pSeries[i]));
+}
+
+void CTechAnalysisObj::FreeResultSeries() {
+  for (int i = 0; i < m_nSeriesCount && m_pSeries; ++i) {
+    if (!m_pSeries[i]) continue;
+    while (::GlobalUnlock(m_pSeries[i])) {
+    }
+    ::GlobalFree(m_pSeries[i]);
+  }
+  delete[] m_pSeries;
+  m_pSeries = nullptr;
+  m_nSeriesCount = 0;
+}
+
+void CTechAnalysisObj::AllocateResultSeries(int n) {
+  FreeResultSeries();
+  if (n <= 0 || m_nBarCount <= 0) return;
+  m_pSeries = new (std::nothrow) HGLOBAL[(size_t)n]();
+  if (!m_pSeries) return;
+  m_nSeriesCount = n;
+  for (int i = 0; i < n; ++i) {
+    m_pSeries[i] = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(INT32) * (size_t)m_nBarCount);
+    if (!m_pSeries[i]) {
+      // Without every series nothing is computed.
+      FreeResultSeries();
+      return;
+    }
+  }
+}
+
+// ---- Binding ----
+
+CExpression* CTechAnalysisObj::FindExpression() const {
+  return static_cast<CExpression*>(GetPublicData()->FindNamedItem(m_Link.name, m_Link.flags & 0xFF));
+}
+
+void CTechAnalysisObj::TakeDefaultColour(ColorItem& pen, int& nCounter) {
+  if (ColorItem* pItem = GetPublicData()->GetEntryAt(nCounter++)) {
+    pen = *pItem;
+    return;
+  }
+  pen.penStyle = 0;
+  const int r = std::rand() & 0xFF, g = std::rand() & 0xFF, b = std::rand() & 0xFF;
+  pen.colour = (COLORREF)((r << 16) | (g << 8) | b);
+}
+
+int CTechAnalysisObj::SetFormula(LPCSTR pszName, int nKind) {
+  m_cAccumulate = 0;
+  const CString strName = pszName ? pszName : "";
+  if (strName.IsEmpty()) return 0;
+  if (nKind != 1 && nKind != 2 && nKind != 4 && nKind != 8) return 0;
+  if (!m_Link.name.IsEmpty() && (m_Link.name.CompareNoCase(strName) != 0 || !m_Link.TestFlags((WORD)nKind)))
+    return 0;
+  m_Link.ClearFlags(LINK_PENDING);
+  CPublicData* pData = GetPublicData();
+  auto* pFormula = static_cast<CExpression*>(pData->FindNamedItem(strName, nKind));
+  m_dwKindFlags = (m_dwKindFlags & 0xE0000000) | (DWORD)nKind;
+  m_Link.SetFlags((WORD)nKind);
+  if (pFormula && pFormula->type == FormulaTech) {
+    m_Link.displayText = pFormula->GetName();
+    m_Link.SetFlags(LINK_INDICATOR);
+  }
+  if (m_pOwner && m_pOwner->GetPainter()) m_pOwner->GetPainter()->AddScaleLevel(0, TRUE);
+  const auto* pTable = static_cast<const OrderedValueMap*>(pData->FindNamedItemData(strName, m_Link.flags & 0xFF));
+  if (!pTable) {
+    m_Link.SetFlags(LINK_PENDING);
+  } else {
+    const int nOutputs = CollectOutputs(pTable, nullptr, 0);
+    if (nOutputs == 0) {
+      ResizeLines(0);
+      m_Link.name = strName;
+      return 0;
+    }
+    CArray<CValue*, CValue*> outputs;
+    outputs.SetSize(nOutputs);
+    CollectOutputs(pTable, outputs.GetData(), nOutputs);
+    ResizeLines(nOutputs);
+    int nDefaults = 0;
+    for (int n = 0; pData->GetEntryAt(n); ++n) nDefaults = n + 1;
+    if (nOutputs > nDefaults) std::srand((unsigned)std::time(nullptr));
+    int nCounter = 0;
+    for (int i = 0; i < nOutputs; ++i) {
+      CValue* pOutput = outputs[i];
+      if (!pOutput) continue;
+      if (i == 0 && pFormula) {
+        CString strParams;
+        const OrderedValueMap* pParams = pFormula->GetParamTable();
+        for (int k = 0; pParams && k < pParams->GetCount(); ++k) {
+          CString one;
+          one.Format("%.3f", pParams->GetAt(k)->GetValue(nullptr));
+          if (k) strParams += ",";
+          strParams += TrimDecimalZeros(one);
+        }
+        m_Link.altCaption.Empty();
+        if (!strParams.IsEmpty()) m_Link.altCaption.Format("(%s)", (LPCSTR)strParams);
+      }
+      FormulaLineData* pLine = GetLine(i);
+      if (!pLine) {
+        pLine = new (std::nothrow) FormulaLineData;
+        if (!pLine) continue;
+        m_Lines.Add(pLine);
+      }
+      if (!pOutput->TestFlags(LINESTYLE_SHOWN)) {
+        pLine->RemoveStyle(LINESTYLE_SHOWN);
+        continue;
+      }
+      pLine->SetStyle(LINESTYLE_SHOWN);
+      pLine->name = pOutput->TestFlags(CValue::UnnamedLine) ? CString() : FindKeyOfValue(pTable, pOutput);
+      CString strCall;
+      CArray<double, double> args;
+      const BOOL bCall = GetOutputCall(pOutput, strCall, args);
+      if (bCall && strCall.CompareNoCase("REFLINE") == 0) {
+        pLine->RemoveStyle(LINESTYLE_SHOWN);
+        if (pFormula && !(pFormula->GetStyle() & 8) && m_pOwner && m_pOwner->GetPainter()) {
+          CFigurePainter* pPainter = m_pOwner->GetPainter();
+          for (INT_PTR k = 0; k < args.GetSize(); ++k) pPainter->AddScaleLevel(args[k], FALSE);
+        }
+      } else if (bCall) {
+        ApplyLineArguments(*pLine, args.GetData(), (int)args.GetSize(), nCounter);
+      }
+      if (args.GetSize() < 2) TakeDefaultColour(pLine->pen, nCounter);
+    }
+  }
+  m_Link.name = strName;
+  if (auto* pAgain = static_cast<CExpression*>(pData->FindNamedItem(m_Link.name, m_Link.flags & 0xFF)))
+    m_cAccumulate = (pAgain->GetStyle() & 0x10000000) ? 1 : 0;
+  return 1;
+}
+
+void CTechAnalysisObj::ApplyLineArguments(FormulaLineData& line, const double* pArgs, int nArgs, int& nCounter) {
+  for (int k = 0; k < nArgs && k < 5; ++k) {
+    const double d = pArgs[k];
+    if (k == 4) {
+      line.lineType = (WORD)(INT32)d;
+      continue;
+    }
+    if (d == -1) {
+      if (k == 1) TakeDefaultColour(line.pen, nCounter);
+      continue;
+    }
+    const DWORD dw = (DWORD)(INT64)d;
+    switch (k) {
+      case 0:
+        if (dw & LINESTYLE_HIDE_FLAG) {
+          line.RemoveStyle(LINESTYLE_SHOWN);
+          line.AddStyle(dw & ~LINESTYLE_SHOWN);
+        } else {
+          line.AddStyle(dw);
+        }
+        break;
+      case 1:
+        line.pen.colour = (COLORREF)dw;
+        break;
+      case 2:
+        line.pen.penStyle = (int)dw > 5 ? 0 : (int)dw;
+        break;
+      case 3:
+        line.pen.penWidth = (int)dw > 10 ? 0 : (int)dw;
+        break;
+    }
+  }
+}
+
+int CTechAnalysisObj::BindExpression(const CExpression* pExpression) {
+  if (!pExpression) return 0;
+  return SetFormula(pExpression->GetName(), pExpression->type);
+}
+
+void CTechAnalysisObj::SetBarCount(int nCount) {
+  const auto* pTable =
+      static_cast<const OrderedValueMap*>(GetPublicData()->FindNamedItemData(m_Link.name, m_Link.flags & 0xFF));
+  if (pTable && !m_Link.name.IsEmpty()) {
+    const int nOutputs = CollectOutputs(pTable, nullptr, 0);
+    if (nOutputs == 0) {
+      ResizeLines(0);
+      m_nBarCount = 0;
+      return;
+    }
+    ResizeLines(nOutputs);
+    while (m_Lines.GetSize() < nOutputs) {
+      auto* pLine = new (std::nothrow) FormulaLineData;
+      if (!pLine) break;
+      m_Lines.Add(pLine);
+    }
+    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) GetLine((int)i)->Resize(nCount, m_nBarCount);
+  }
+  m_nBarCount = std::max(nCount, 0);
+}
+
+int CTechAnalysisObj::CheckPeriod(CDrawTechKLine* pFigure) {
+  m_Link.ClearFlags(LINK_WRONG_PERIOD);
+  if (!pFigure) return 0;
+  const CExpression* pFormula = FindExpression();
+  if (!pFormula) return 0;
+  const SHORT nMask = pFormula->flags;
+  if (nMask <= 0) return 0;
+  const int p = pFigure->GetPeriod();
+  if (p < 1 || p > 9) return 0;
+  // A set bit allows the period.
+  if (nMask & (1 << p)) return 0;
+  m_Link.SetFlags(LINK_WRONG_PERIOD);
+  return 1;
+}
+
+void CTechAnalysisObj::LoadParams(LPCSTR pszKey) {
+  if (!pszKey) return;
+  CString strValue;
+  if (!CPublicData::ReadProfileString(m_szParamSection, pszKey, strValue, "", "")) return;
+  CStringArray parts;
+  const int n = CPublicData::SplitText(strValue, ";", parts);
+  for (int i = 0; i < std::min(n, m_nParamCount); ++i) m_pParams[i] = std::atoi(parts[i]);
+  std::strncpy(m_szParamKey, pszKey, sizeof m_szParamKey - 1);
+}
+
+int CTechAnalysisObj::GetMaxParam() const {
+  if (m_nParamCount <= 0 || !m_pParams) return 0;
+  return *std::max_element(m_pParams, m_pParams + m_nParamCount);
+}
+
+// ---- Computing ----
+
+void CTechAnalysisObj::Compute(CKPDataSource* pSource, int nFrom, int nTo, int* pFlag, CDrawTechKLine* pFigure) {
+  const BOOL bWhole = m_cAccumulate && nFrom == 0 && nTo == 0 && !pSource;
+  if (bWhole) {
+    m_nDrawnLines = 0;
+    nTo = m_nBarCount;
+  }
+  if (pFlag && *pFlag != 1) *pFlag = 0;
+  if (!(0 <= nFrom && nFrom < nTo && nTo <= m_nBarCount)) return;
+  if (m_Link.TestFlags(LINK_PENDING)) {
+    const CString strName = m_Link.name;
+    m_Link.name.Empty();
+    SetFormula(strName, m_Link.flags & 0xFF);
+    if (m_Link.name.IsEmpty()) m_Link.name = strName;
+  }
+  CExpression* pFormula = FindExpression();
+  OrderedValueMap* pTable = pFormula ? pFormula->lines : nullptr;
+  if (!pFormula || !pTable) return;
+  CDrawTechKLine* pWho = pFigure ? pFigure : m_pOwner;
+  if (!pSource && pWho) pSource = pWho->PrepareDataSource();
+  if (!pSource) return;
+  int nFlag = 0;
+  int nOutput = 0;
+  // Variables are computed in table order before the outputs that read them.
+  for (int i = 0; i < pTable->GetCount(); ++i) {
+    CValue* pValue = pTable->GetAt(i);
+    if (!pValue) continue;
+    if (!pValue->TestFlags(CValue::OutputLine)) {
+      FormulaLineData scratch;
+      scratch.dataSource = pSource;
+      FormulaLineData* pScratch = &scratch;
+      pValue->Calculate(&pScratch, 0, 0, nullptr);
+      continue;
+    }
+    FormulaLineData* pLine = GetLine(nOutput++);
+    if (!pLine) continue;
+    if ((pLine->lineType & 1) && pWho) {
+      pSource->drawRect = pWho->GetPainter()->GetDrawRect();
+      pSource->drawValues[0] = pWho->GetCursor();
+      pSource->drawValues[1] = pWho->GetFirstIndex();
+      pSource->drawValues[2] = std::min(pWho->GetTotalPoints(), pWho->GetFirstIndex() + pWho->GetShownCount());
+      nFlag = -1;
+    } else if (pFlag && *pFlag == 1) {
+      continue;
+    }
+    // A fresh evaluation over every bar, kept in the line's buffer sized for the bars.
+    FormulaLineData fresh;
+    fresh.dataSource = pSource;
+    FormulaLineData* pFresh = &fresh;
+    pValue->Calculate(&pFresh, 0, 0, nullptr);
+    if (pLine->count != m_nBarCount) pLine->Resize(m_nBarCount, pLine->count);
+    if (!pLine->values) continue;
+    const int nStop = std::min({nTo, fresh.count, pLine->count});
+    for (int k = nFrom; k < nStop; ++k) {
+      pLine->values[k].FreeExtra();
+      pLine->values[k].value = fresh.values[k].value;
+      if (fresh.values[k].extra) {
+        pLine->values[k].extra = fresh.values[k].extra;
+        fresh.values[k].extra = nullptr;
+      }
+    }
+    for (int k = std::max(nFrom, nStop); k < std::min(nTo, pLine->count); ++k) {
+      pLine->values[k].FreeExtra();
+      pLine->values[k].value = MissingValue;
+    }
+    pLine->valuesOnly = false;
+  }
+  if (pFlag) *pFlag = nFlag;
+}
+
+void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, int nMode) {
+  m_nDrawnLines = 0;
+  if (m_nBarCount == 0) {
+    ResetRange();
+    return;
+  }
+  if (!(0 <= nFrom && nFrom < nTo && nTo <= m_nBarCount)) return;
+  if (nMode) ResetRange();
+  if (m_Lines.GetSize() > 0) {
+    CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
+    if (pPainter && pPainter->GetScaleLevelCount() > 0) {
+      ResetRange();
+      for (int k = 0; k < pPainter->GetScaleLevelCount(); ++k) {
+        const double d = pPainter->GetScaleLevel(k);
+        if (IsMarker(m_Highest.value) || d > m_Highest.value) m_Highest.value = d;
+        if (IsMarker(m_Lowest.value) || d < m_Lowest.value) m_Lowest.value = d;
+      }
+    }
+    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+      FormulaLineData* pLine = GetLine((int)i);
+      if (pLine->IsEmpty() || !pLine->TestStyle(LINESTYLE_SHOWN) || pLine->TestStyle(LINESTYLE_OUT_OF_RANGE))
+        continue;
+      ++m_nDrawnLines;
+      pLine->ResetRange();
+      double dMin = pLine->low.value;
+      SeriesValue maxValue;
+      CKPMinuteFigure::ScanMaxSeries(&maxValue, pLine->values, nFrom, std::min(nTo, pLine->count),
+                                     pLine->high.value, &dMin);
+      double dMax = maxValue.value;
+      if (dMax == dMin && dMin != kNoLow && nTo == 1) {
+        if (dMax > 0)
+          dMin = 0.0;
+        else if (dMax == 0) {
+          dMax = 1.0;
+          dMin = -1.0;
+        } else {
+          dMax = 0.0;
+        }
+      }
+      pLine->high.value = dMax;
+      pLine->low.value = dMin;
+      if (dMin != kNoHigh && dMin != kNoLow && (IsMarker(m_Lowest.value) || dMin < m_Lowest.value))
+        m_Lowest.value = dMin;
+      if (dMax != kNoHigh && dMax != kNoLow && (IsMarker(m_Highest.value) || dMax > m_Highest.value))
+        m_Highest.value = dMax;
+    }
+  } else {
+    for (int s = 0; s < m_nSeriesCount; ++s) {
+      const INT32* p = GetResultSeries(s);
+      if (!p) continue;
+      double dLow = m_Lowest.value;
+      const INT32 nMax = CKPMinuteFigure::ScanMaxValue(p, nFrom, nTo, (INT32)std::max(m_Highest.value, -2147483648.0), &dLow);
+      ::GlobalUnlock(m_pSeries[s]);
+      m_Highest.value = std::max(m_Highest.value, (double)nMax);
+      m_Lowest.value = dLow;
+    }
+  }
+  if (pFigure) CalcWindowExtras(pFigure, pFigure->GetFirstIndex(), std::min(m_nBarCount, pFigure->GetFirstIndex() + pFigure->GetShownCount()));
+}
+
+// ---- Drawing and hit tests ----
+
+void CTechAnalysisObj::DrawLines(CDC* pDC, CDrawTechKLine* pFigure, int nFrom, int nCount) {
+  if (!pFigure || (m_dwKindFlags & TAKIND_MARKS)) return;
+  int nDrawn = 0;
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+    FormulaLineData* pLine = GetLine((int)i);
+    if (pLine->IsEmpty() || !pLine->TestStyle(LINESTYLE_SHOWN)) continue;
+    pFigure->DrawFormulaLine(pLine->style, pDC, pLine->pen, pLine->values, nFrom, std::min(nCount, pLine->count - nFrom),
+                             m_cAccumulate ? nDrawn : 0);
+    ++nDrawn;
+  }
+}
+
+int CTechAnalysisObj::DrawTitle(CDC* pDC, CKPMinuteFigure* pFigure, int nBar, int nFlag, int nOffset) {
+  if (!pDC || !pFigure || !pFigure->GetPainter()) return 0;
+  CFigurePainter* pPainter = pFigure->GetPainter();
+  pPainter->BeginDraw(pDC);
+  if (nFlag)
+    m_Link.SetFlags(LINK_TITLE_FLAG);
+  else
+    m_Link.ClearFlags(LINK_TITLE_FLAG);
+  const BOOL bLines = !(m_dwKindFlags & TAKIND_MARKS);
+  const int nEnd = pPainter->DrawIndicatorTitle(pFigure, &m_Link, bLines ? &m_Lines : nullptr, nBar, 0, 3, 0,
+                                                m_nOptionValue ? 0x800 : 0, m_dwKindFlags, nOffset);
+  pPainter->EndDraw(pDC);
+  return nEnd;
+}
+
+void CTechAnalysisObj::SetPainterRange(CFigurePainter* pPainter, double dLower, double dUpper, double dStep,
+                                       double dRef, int nDivisor, int nDecimals, int nThird, int) {
+  if (pPainter) pPainter->SetValueRange(dLower, dUpper, dStep, dRef, nDivisor, nDecimals, nThird);
+}
+
+int CTechAnalysisObj::HitTest(CDrawTechKLine* pFigure, POINT point, int nFrom, int nCount, DWORD dwFlags,
+                              void** ppExtra) {
+  if (!pFigure || !(0 <= nFrom && nFrom < nFrom + nCount && nFrom + nCount <= m_nBarCount)) return -1;
+  if (m_Highest.value == m_Lowest.value) return -1;
+  int nDrawn = 0;
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+    FormulaLineData* pLine = GetLine((int)i);
+    if (pLine->IsEmpty() || !pLine->TestStyle(LINESTYLE_SHOWN)) continue;
+    DWORD dwStyle = pLine->style | dwFlags;
+    if (m_dwKindFlags & TAKIND_MARKS) dwStyle |= 0x40000;
+    const int nHit = pFigure->HitTestFormulaLine(dwStyle, point, pLine->values, nFrom, nCount, m_cAccumulate ? nDrawn : 0);
+    ++nDrawn;
+    if (nHit == -1) continue;
+    if ((dwFlags & TAHIT_RECORD) && ppExtra) {
+      auto* pResult = new (std::nothrow) TechHitResult{nHit, pLine};
+      *ppExtra = pResult;
+      return pResult ? nHit : 0;
+    }
+    return nHit;
+  }
+  return -1;
+}
+
+// ---- Commands ----
+
+int CTechAnalysisObj::Command(int nCommand, LPARAM) {
+  CDataProvider* pProvider = GetDefaultDataProvider();
+  if (!pProvider) return 0;
+  if (nCommand == TACMD_COPY_DATA) return CopyAllToClipboard();
+  return (int)pProvider->OnProviderCommand((WPARAM)nCommand, (LPARAM)&m_Link);
+}
+
+int CTechAnalysisObj::AdjustParams() {
+  CDataProvider* pProvider = GetDefaultDataProvider();
+  if (!pProvider) return 0;
+  return (int)pProvider->OnProviderCommand(TACMD_ADJUST_PARAMS, (LPARAM)&m_Link);
+}
+
+// ---- Group extremes and percent ----
+
+SeriesValue CTechAnalysisObj::GetGroupLowest() const {
+  CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
+  CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
+  if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(m_Lowest.value) ? 0.0 : m_Lowest.value);
+  double dValue = kNoLow;
+  int c = 1;
+  for (int i = 0; i < pGroup->GetMemberCount(); ++i) {
+    auto* pFigure = dynamic_cast<CDrawTechKLine*>(pGroup->MemberAt(i));
+    CTechAnalysisObj* pObject = pFigure ? pFigure->GetTechObject() : nullptr;
+    if (!pObject) continue;
+    if (pObject->IsKLineObject()) {
+      c = pFigure->GetDivisor() ? pFigure->GetDivisor() : 1;
+      dValue = std::min(dValue, pObject->m_Lowest.value / c);
+    } else if (pObject == this) {
+      const CExpression* pFormula = FindExpression();
+      if (!pFormula || !(pFormula->GetStyle() & 8)) return SeriesValue(m_Lowest.value);
+    } else {
+      const CExpression* pFormula = pObject->FindExpression();
+      if (pFormula && (pFormula->GetStyle() & 8)) dValue = std::min(dValue, pObject->m_Lowest.value);
+    }
+  }
+  if ((int)(c * dValue) == 2147483647 || (INT64)(c * dValue) == -2147483648LL) return SeriesValue(0.0);
+  return SeriesValue(IsKLineObject() ? dValue * c : dValue);
+}
+
+SeriesValue CTechAnalysisObj::GetGroupHighest() const {
+  CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
+  CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
+  if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(m_Highest.value) ? 0.0 : m_Highest.value);
+  double dValue = kNoHigh;
+  int c = 1;
+  for (int i = 0; i < pGroup->GetMemberCount(); ++i) {
+    auto* pFigure = dynamic_cast<CDrawTechKLine*>(pGroup->MemberAt(i));
+    CTechAnalysisObj* pObject = pFigure ? pFigure->GetTechObject() : nullptr;
+    if (!pObject) continue;
+    if (pObject->IsKLineObject()) {
+      c = pFigure->GetDivisor() ? pFigure->GetDivisor() : 1;
+      dValue = std::max(dValue, pObject->m_Highest.value / c);
+    } else if (pObject == this) {
+      const CExpression* pFormula = FindExpression();
+      if (!pFormula || !(pFormula->GetStyle() & 8)) return SeriesValue(m_Highest.value);
+    } else {
+      const CExpression* pFormula = pObject->FindExpression();
+      if (pFormula && (pFormula->GetStyle() & 8)) dValue = std::max(dValue, pObject->m_Highest.value);
+    }
+  }
+  if ((INT64)(c * dValue) == 2147483647 || (INT64)(c * dValue) == -2147483648LL) return SeriesValue(0.0);
+  return SeriesValue(IsKLineObject() ? dValue * c : dValue);
+}
+
+namespace {
+double PercentBase(const CTechAnalysisObj& object, CDrawTechKLine* pFigure) {
+  double dBase = pFigure->GetFirstShownOpen();
+  if (dBase == MissingValue) return dBase;
+  if (!object.IsKLineObject()) {
+    const StockRecord* pStock = pFigure->GetStockRecord();
+    int nUnit = pStock ? GetPriceUnit(pStock) : 1000;
+    if (nUnit == 0) nUnit = 1000;
+    dBase /= nUnit;
+  }
+  return dBase;
+}
+}  // namespace
+
+SeriesValue CTechAnalysisObj::PercentToLower(CDrawTechKLine* pFigure, double dPercent) const {
+  CFigurePainter* pPainter = pFigure ? pFigure->GetPainter() : nullptr;
+  if (pPainter && !(pPainter->GetStyle() & PAINTER_PLAIN_VALUES)) {
+    const double dBase = PercentBase(*this, pFigure);
+    if (dBase != MissingValue) return SeriesValue(dBase * (1 + dPercent * 0.01));
+  }
+  return GetGroupLowest();
+}
+
+SeriesValue CTechAnalysisObj::PercentToUpper(CDrawTechKLine* pFigure, double dPercent) const {
+  CFigurePainter* pPainter = pFigure ? pFigure->GetPainter() : nullptr;
+  if (pPainter && !(pPainter->GetStyle() & PAINTER_PLAIN_VALUES) && pPainter->OwnerInFirstContainer()) {
+    const double dBase = PercentBase(*this, pFigure);
+    if (dBase != MissingValue) return SeriesValue(dBase * (1 + dPercent * 0.01));
+  }
+  return GetGroupHighest();
+}
+
+// ---- Texts and the clipboard ----
+
+namespace {
+// Every present value is written, the line's extremes included.
+BOOL IsPresent(const FormulaLineData* pLine, int nIndex) {
+  return pLine && pLine->values && nIndex >= 0 && nIndex < pLine->count &&
+         pLine->values[nIndex].value != MissingValue && pLine->values[nIndex].value != kNoHigh;
+}
+}  // namespace
+
+CString CTechAnalysisObj::GetLineNames(LPCSTR pszSeparator) const {
+  CString text;
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+    const FormulaLineData* pLine = GetLine((int)i);
+    text += m_Link.name;
+    if (!pLine->name.IsEmpty()) text += "." + pLine->name;
+    text += pszSeparator;
+  }
+  return text;
+}
+
+CString CTechAnalysisObj::GetValuesText(int nIndex, LPCSTR pszSeparator) const {
+  CString text;
+  if (nIndex < 0 || nIndex >= m_nBarCount || m_Lines.GetSize() == 0) return text;
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+    const FormulaLineData* pLine = GetLine((int)i);
+    if (IsPresent(pLine, nIndex)) {
+      CString one;
+      one.Format("%-.3f", pLine->values[nIndex].value);
+      text += one;
+    }
+    text += pszSeparator;
+  }
+  return text;
+}
+
+BOOL CTechAnalysisObj::BuildAllText(CString& text) const {
+  FigureDataRecord* pData = m_pOwner ? m_pOwner->GetPageData() : nullptr;
+  const KLineRecord* pRecords = m_pOwner ? m_pOwner->GetRecords() : nullptr;
+  const int nCount = pData ? pData->GetCount() : 0;
+  if (!pRecords || nCount <= 0) return FALSE;
+  text = " 时  间  \t";
+  CString one;
+  if (m_Lines.GetSize() > 0) {
+    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+      const FormulaLineData* pLine = GetLine((int)i);
+      text += (pLine->name.IsEmpty() ? m_Link.name : pLine->name) + "\t";
+    }
+    text += "\r\n";
+    for (int k = 0; k < nCount; ++k) {
+      one.Format("%d\t", (int)pRecords[k].m_dwTime);
+      text += one;
+      for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+        const FormulaLineData* pLine = GetLine((int)i);
+        if (IsPresent(pLine, k)) {
+          one.Format("%f\t", pLine->values[k].value);
+          text += one;
+        } else {
+          text += "\t";
+        }
+      }
+      text += "\r\n";
+    }
+    return TRUE;
+  }
+  text += "开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n";
+  for (int k = 0; k < nCount; ++k) {
+    const KLineRecord& r = pRecords[k];
+    one.Format("%u\t%d\t%d\t%d\t%d\t%d\t%d\t\r\n", (unsigned)r.m_dwTime, r.m_lOpen, r.m_lHigh, r.m_lLow, r.m_lClose,
+               r.m_lVolume, r.m_lAmount);
+    text += one;
+  }
+  return TRUE;
+}
+
+int CTechAnalysisObj::PutOnClipboard(const CString& text) const {
+  const size_t nSize = (size_t)text.GetLength() + 1;
+  HGLOBAL hMem = ::GlobalAlloc(GMEM_MOVEABLE, nSize);
+  void* p = hMem ? ::GlobalLock(hMem) : nullptr;
+  if (!p) {
+    // Nothing was copied: the answer says so.
+    if (hMem) ::GlobalFree(hMem);
+    ::CloseClipboard();
+    return 0;
+  }
+  std::memcpy(p, (LPCSTR)text, nSize);
+  ::GlobalUnlock(hMem);
+  if (!::SetClipboardData(CF_TEXT, hMem)) {
+    ::GlobalFree(hMem);
+    ::CloseClipboard();
+    return 0;
+  }
+  ::CloseClipboard();
+  return 1;
+}
+
+int CTechAnalysisObj::CopyAllToClipboard() {
+  // A clipboard that does not open copies nothing.
+  if (!::OpenClipboard(nullptr)) return 0;
+  if (!::EmptyClipboard()) {
+    ::CloseClipboard();
+    return 0;
+  }
+  CString text;
+  if (!BuildAllText(text)) {
+    ::CloseClipboard();
+    return 0;
+  }
+  if (!PutOnClipboard(text)) return 0;
+  ShowCopyMessage(m_pOwner, "数据已复制到剪贴板上！");
+  return 1;
+}
+
+int CTechAnalysisObj::CopyRangeToClipboard(CDrawTechKLine* pFigure) {
+  if (!pFigure) return 0;
+  double dCount = 0, dLast = 0;
+  pFigure->GetMarkedRange(&dCount, &dLast);
+  int nLast = (int)(dLast + 2.0);
+  int nCount = (int)dCount;
+  int nFirst = nLast - nCount;
+  const int nEnd = std::min(pFigure->GetTotalPoints(), pFigure->GetFirstIndex() + pFigure->GetShownCount());
+  if (nCount < 1 || nFirst >= nEnd) return 0;
+  nFirst = std::max(nFirst, 0);
+  nLast = std::min(nLast, nEnd - 1);
+  nCount = std::min(nCount, nLast - nFirst + 1);
+  const StockRecord* pStock = pFigure->GetStockRecord();
+  int nUnit = pStock ? GetPriceUnit(pStock) : 1000;
+  if (nUnit <= 0) nUnit = 1000;
+  const int nDecimals = pStock ? GetStockPriceDecimals(pStock) : 2;
+  if (!::OpenClipboard(nullptr)) return 0;
+  if (!::EmptyClipboard()) {
+    ::CloseClipboard();
+    return 0;
+  }
+  const KLineRecord* pRecords = pFigure->GetRecords();
+  if (!pRecords || !pFigure->GetPageData()) {
+    ::CloseClipboard();
+    return 0;
+  }
+  CString text = " 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t";
+  for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+    const FormulaLineData* pLine = GetLine((int)i);
+    text += (pLine->name.IsEmpty() ? m_Link.name : pLine->name) + "\t";
+  }
+  text += "\r\n";
+  CString one;
+  auto price = [&](INT32 v) {
+    CString s;
+    s.Format("%.*f", nDecimals, (double)v / nUnit);
+    return s;
+  };
+  for (int k = nFirst; k < nFirst + nCount; ++k) {
+    const KLineRecord& r = pRecords[k];
+    one.Format("%d\t%s\t%s\t%s\t%s\t%d\t%d\t", (int)r.m_dwTime, (LPCSTR)price(r.m_lOpen), (LPCSTR)price(r.m_lHigh),
+               (LPCSTR)price(r.m_lLow), (LPCSTR)price(r.m_lClose), r.m_lVolume, r.m_lAmount);
+    text += one;
+    for (INT_PTR i = 0; i < m_Lines.GetSize(); ++i) {
+      const FormulaLineData* pLine = GetLine((int)i);
+      if (IsPresent(pLine, k)) {
+        one.Format("%f\t", pLine->values[k].value);
+        text += one;
+      } else {
+        text += "\t";
+      }
+    }
+    text += "\r\n";
+  }
+  if (!PutOnClipboard(text)) return 0;
+  CString strMessage;
+  strMessage.Format("已复制%d至%d数据到剪贴板上!", (int)pRecords[nFirst].m_dwTime,
+                    (int)pRecords[nFirst + nCount - 1].m_dwTime);
+  ShowCopyMessage(pFigure, strMessage);
+  return 1;
+}
+
+// ---- The K-line object ----
+
+CTechAnalysisKLine::CTechAnalysisKLine() {
+  m_nClassCode = 3;
+  m_Link.name = "KLINE";
+  m_State.kind = -1;
+  m_State.flags = 0;
+  m_State.totalVolume = 0;
+  m_State.ResetPass();
+  m_State.towerTop = m_State.towerBottom = 0;
+}
+
+BOOL CTechAnalysisKLine::IsOwnKind() const { return TRUE; }
+
+void CTechAnalysisKLine::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, int nMode) {
+  if (m_nBarCount == 0) {
+    ResetRange();
+    return;
+  }
+  if (!(0 <= nFrom && nFrom < nTo && nTo <= m_nBarCount)) return;
+  if (nMode) ResetRange();
+  if (!pFigure) return;
+  double dLow = 0;
+  const double dHigh = pFigure->GetWindowExtremes(nFrom, nTo, &dLow);
+  m_Highest.value = dHigh;
+  m_Lowest.value = dLow;
+  // The margins as the chart has always drawn them: the low's margin uses the raised high.
+  if (m_Highest.value != kNoHigh) m_Highest.value += (m_Highest.value - m_Lowest.value) * 0.05;
+  if (m_Lowest.value != kNoLow) m_Lowest.value -= (m_Highest.value - m_Lowest.value) * 0.05;
+  if (nMode == 2)
+    CalcWindowExtras(pFigure, nFrom, nTo);
+  else
+    CalcWindowExtras(pFigure, pFigure->GetFirstIndex(),
+                     std::min(m_nBarCount, pFigure->GetFirstIndex() + pFigure->GetShownCount()));
+}
+
+void CTechAnalysisKLine::CalcWindowExtras(CDrawTechKLine* pFigure, int nFrom, int nTo) {
+  m_LowestBar.Reset();
+  m_HighestBar.Reset();
+  if (!pFigure) return;
+  PaneWindowStats stats;
+  pFigure->GetWindowStats(nFrom, nTo, &stats);
+  if (stats.lowestIndex >= 0) {
+    m_LowestBar.index = stats.lowestIndex;
+    m_LowestBar.value = stats.lowest;
+  }
+  if (stats.highestIndex >= 0) {
+    m_HighestBar.index = stats.highestIndex;
+    m_HighestBar.value = stats.highest;
+  }
+  m_State.totalVolume = stats.volume;
+  m_State.ResetPass();
+  m_State.towerTop = m_State.towerBottom = 0;
+}
+
+void CTechAnalysisKLine::DrawLines(CDC* pDC, CDrawTechKLine* pFigure, int nFrom, int nCount) {
+  if (pFigure) pFigure->DrawKLineBars(pDC, &m_State, nFrom, nCount);
+}
+
+int CTechAnalysisKLine::HitTest(CDrawTechKLine* pFigure, POINT point, int nFrom, int nCount, DWORD dwFlags,
+                                void** ppExtra) {
+  if (pFigure) {
+    const int nHit = pFigure->HitTestKLineBars(point, nFrom, dwFlags);
+    if (nHit != -1) return nHit;
+  }
+  return CTechAnalysisObj::HitTest(pFigure, point, nFrom, nCount, dwFlags, ppExtra);
+}
+
+// ---- MIKE ----
+
+CTechAnalysisMIKE::CTechAnalysisMIKE() {
+  m_nClassCode = 5;
+  m_Link.name = "MIKE";
+  m_nParamCount = 1;
+  m_pParams = new INT32[1]{25};
+  std::strcpy(m_szName, "MIKE");
+}
+
+BOOL CTechAnalysisMIKE::IsOwnKind() const { return TRUE; }
+
+void CTechAnalysisMIKE::SetBarCount(int nCount) {
+  m_nBarCount = std::max(nCount, 0);
+  AllocateResultSeries(7);
+}
+
+void CTechAnalysisMIKE::Compute(CKPDataSource*, int nFrom, int nTo, int* pFlag, CDrawTechKLine* pFigure) {
+  if (pFlag) *pFlag = 0;
+  CDrawTechKLine* pWho = pFigure ? pFigure : m_pOwner;
+  ComputeFrom(pWho ? pWho->GetRecords() : nullptr, nFrom, nTo);
+}
+
+void CTechAnalysisMIKE::ComputeFrom(const KLineRecord* r, int nFrom, int nTo) {
+  if (!r || !(0 <= nFrom && nFrom < nTo && nTo <= m_nBarCount) || m_nSeriesCount < 7) return;
+  for (int k = 0; k < m_nParamCount; ++k)
+    if (m_pParams[k] <= 0) return;
+  INT32* s[7];
+  for (int k = 0; k < 7; ++k) {
+    s[k] = static_cast<INT32*>(::GlobalLock(m_pSeries[k]));
+    if (!s[k]) {
+      for (int j = 0; j < k; ++j) ::GlobalUnlock(m_pSeries[j]);
+      return;
+    }
+  }
+  const INT64 N = m_pParams[0];
+  for (int i = nFrom; i < nTo; ++i) {
+    if (i < N) {
+      for (auto* p : s) p[i] = 0;
+      continue;
+    }
+    INT64 H = r[i - N].m_lHigh, L = r[i - N].m_lLow, S = 0;
+    for (INT64 j = i - N; j < i; ++j) {
+      H = std::max<INT64>(H, r[j].m_lHigh);
+      L = std::min<INT64>(L, r[j].m_lLow);
+      S += ((INT64)r[j].m_lHigh + r[j].m_lLow + r[j].m_lClose) / 3;
+    }
+    s[0][i] = (INT32)((2 * S - N * L) / N);
+    s[1][i] = (INT32)(((H - L) * N + S) / N);
+    s[2][i] = (INT32)(2 * H - L);
+    s[3][i] = (INT32)((2 * S - N * H) / N);
+    s[4][i] = (INT32)(((L - H) * N + S) / N);
+    s[5][i] = (INT32)(2 * L - H);
+    s[6][i] = r[i].m_lClose;
+  }
+  for (int k = 0; k < 7; ++k) ::GlobalUnlock(m_pSeries[k]);
+}
+
+// ---- The factory ----
+
+int MainChartKindOf(LPCSTR pszName) {
+  if (!pszName) return -1;
+  for (const auto& k : kMainKinds)
+    if (CString(pszName).CompareNoCase(k.name) == 0) return k.kind;
+  return -1;
+}
+
+CTechAnalysisObj* CreateTechAnalysisObj(LPCSTR pszName, BOOL bStrict) {
+  if (!pszName) return new (std::nothrow) CTechAnalysisObj;
+  const int nKind = MainChartKindOf(pszName);
+  if (nKind != -1) {
+    auto* pObject = new (std::nothrow) CTechAnalysisKLine;
+    if (pObject) pObject->SetKind(nKind);
+    return pObject;
+  }
+  if (bStrict) return nullptr;
+  return new (std::nothrow) CTechAnalysisObj;
+}

@@ -1,0 +1,341 @@
+// The analysis objects: the factory, binding to formulas, line colours and drawing arguments,
+// value ranges, the period check, MIKE and the clipboard texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "chartlib/display/PublicData.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/TechAnalysisObj.h"
+#include "datastore/files/KLineRecord.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/ExpValue.h"
+#include "formula/values/FormulaLineData.h"
+#include "formula/values/NumericValue.h"
+#include "platform/win/Clipboard.h"
+#include "tests/chartlib/ChartTestUtil.h"
+#include "tests/techchart/PainterTestUtil.h"
+
+namespace {
+
+// Compiled formulas in the public data's first map for one test.
+class Catalogue {
+ public:
+  Catalogue() {
+    InstallFormulaLibrary();
+    saved = GetPublicData()->m_pFormulaMaps[0];
+    GetPublicData()->m_pFormulaMaps[0] = &map;
+  }
+  ~Catalogue() { GetPublicData()->m_pFormulaMaps[0] = saved; }
+  CExpression* Add(const char* name, const char* source, SHORT periodMask = 0,
+                   std::vector<std::pair<const char*, double>> params = {}) {
+    auto* f = new CExpression;
+    f->name = name;
+    f->type = FormulaTech;
+    f->source = source;
+    f->flags = periodMask;
+    for (auto& [key, value] : params) f->AddParam(key, new CNumericValue(value));
+    EXPECT_EQ(0, f->Compile()) << name;
+    map.SetAt(name, FormulaTech, new CExpValue(f));
+    return f;
+  }
+  CExpressionMap map;
+  CExpressionMap* saved = nullptr;
+};
+
+std::vector<KLineRecord> Bars(int n) {
+  std::vector<KLineRecord> v((size_t)n);
+  for (int i = 0; i < n; ++i) {
+    KLineRecord& r = v[(size_t)i];
+    r.m_dwTime = 20240101 + (DWORD)i;
+    r.m_lOpen = 10000 + 37 * (i % 7) + 11 * i;
+    r.m_lClose = r.m_lOpen + (i % 3 == 0 ? -40 : 55);
+    r.m_lHigh = std::max(r.m_lOpen, r.m_lClose) + 30 + i % 5;
+    r.m_lLow = std::min(r.m_lOpen, r.m_lClose) - 25 - i % 4;
+    r.m_lVolume = 5000 + 13 * i;
+    r.m_lAmount = 70000 + i;
+  }
+  return v;
+}
+
+class Pane : public CDrawTechKLine {
+ public:
+  explicit Pane(LPCSTR name) : CDrawTechKLine(CRect(0, 0, 500, 300), nullptr, name, 6, nullptr, nullptr) {}
+};
+
+struct ObjectFixture : ::testing::Test {
+  void SetUp() override {
+    paintertest::LoadCatalogue();
+    TechChartOptions() = 0;
+  }
+  void Feed(Pane& pane, std::vector<KLineRecord>& bars) {
+    data.Init(nullptr, 0, StockKey{});
+    data.SetKLines(bars.data(), (int)bars.size());
+    pane.SetPageData(&data);
+    PaneDataBlock block;
+    block.count = (int)bars.size();
+    block.records = bars.data();
+    pane.SetData(block, nullptr, FALSE);
+  }
+  FigureDataRecord data;
+};
+
+TEST_F(ObjectFixture, FactoryKnowsTheMainChartKindsInAnyCase) {
+  struct Case {
+    const char* name;
+    int kind;
+  } cases[] = {{"kline", KIND_CANDLE}, {"Xo", KIND_OX}, {"newprice", KIND_NEWPRICE}, {"TWR", KIND_TOWER},
+               {"cndeqv", KIND_COMPRESSED}, {"Bar", KIND_OHLC}, {"close", KIND_CLOSE_LINE}};
+  for (const Case& c : cases) {
+    CTechAnalysisObj* p = CreateTechAnalysisObj(c.name, TRUE);
+    ASSERT_NE(nullptr, p) << c.name;
+    EXPECT_TRUE(p->IsKLineObject());
+    EXPECT_EQ(c.kind, p->GetKind()) << c.name;
+    delete p;
+  }
+  EXPECT_EQ(nullptr, CreateTechAnalysisObj("MACD", TRUE));
+  CTechAnalysisObj* plain = CreateTechAnalysisObj("MACD", FALSE);
+  ASSERT_NE(nullptr, plain);
+  EXPECT_FALSE(plain->IsKLineObject());
+  EXPECT_TRUE(plain->GetLink().name.IsEmpty());
+  delete plain;
+}
+
+TEST_F(ObjectFixture, ABoundObjectTakesOnlyItsOwnFormulaAgain) {
+  Catalogue cat;
+  cat.Add("MACD", "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);DEA:EMA(DIF,M);MACD:(DIF-DEA)*2;", 0,
+          {{"SHORT", 12}, {"LONG", 26}, {"M", 9}});
+  cat.Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;");
+  CTechAnalysisObj object;
+  ASSERT_EQ(1, object.SetFormula("MACD", FormulaTech));
+  EXPECT_EQ(3, object.GetLineCount());
+  EXPECT_STREQ("(12,26,9)", object.GetLink().altCaption);
+  EXPECT_TRUE(object.GetLink().TestFlags(LINK_INDICATOR));
+  EXPECT_EQ(0, object.SetFormula("KDJ", FormulaTech));
+  EXPECT_EQ(1, object.SetFormula("macd", FormulaTech));
+  EXPECT_EQ(0, object.SetFormula("MACD", 3));
+  // A formula not in the catalogue yet leaves the link pending.
+  CTechAnalysisObj later;
+  EXPECT_EQ(1, later.SetFormula("LATER", FormulaTech));
+  EXPECT_TRUE(later.GetLink().TestFlags(LINK_PENDING));
+}
+
+TEST_F(ObjectFixture, OutputsTakeTheDefaultColoursThenRandomOnes) {
+  Catalogue cat;
+  int defaults = 0;
+  while (GetPublicData()->GetEntryAt(defaults)) ++defaults;
+  std::string source;
+  for (int i = 0; i < defaults + 4; ++i) source += "L" + std::to_string(i) + ":CLOSE+" + std::to_string(i) + ";";
+  cat.Add("MANY", source.c_str());
+  CTechAnalysisObj object;
+  ASSERT_EQ(1, object.SetFormula("MANY", FormulaTech));
+  ASSERT_EQ(defaults + 4, object.GetLineCount());
+  for (int i = 0; i < defaults; ++i) EXPECT_EQ(GetPublicData()->GetEntryAt(i)->colour, object.GetLine(i)->pen.colour) << i;
+  for (int i = defaults; i < defaults + 4; ++i) EXPECT_EQ(0, object.GetLine(i)->pen.penStyle) << i;
+  EXPECT_STREQ("L0", object.GetLine(0)->name);
+}
+
+TEST_F(ObjectFixture, DrawingArgumentsOfAnOutput) {
+  CTechAnalysisObj object;
+  FormulaLineData line;
+  line.SetStyle(LINESTYLE_SHOWN);
+  int counter = 0;
+  const double args[] = {0x10, -1, 7, 12, 5};
+  object.ApplyLineArguments(line, args, 5, counter);
+  EXPECT_TRUE(line.TestStyle(0x10 | LINESTYLE_SHOWN));
+  EXPECT_EQ(0, line.pen.penStyle);
+  EXPECT_EQ(0, line.pen.penWidth);
+  EXPECT_EQ(5, line.lineType);
+  ASSERT_NE(nullptr, GetPublicData()->GetEntryAt(0));
+  EXPECT_EQ(GetPublicData()->GetEntryAt(0)->colour, line.pen.colour);  // -1: the next default
+  EXPECT_EQ(1, counter);
+  const double hide[] = {0x100000 | 0x200000, RGB(1, 2, 3), 2, 3};
+  object.ApplyLineArguments(line, hide, 4, counter);
+  EXPECT_FALSE(line.TestStyle(LINESTYLE_SHOWN));
+  EXPECT_TRUE(line.TestStyle(0x100000));
+  EXPECT_EQ(RGB(1, 2, 3), line.pen.colour);
+  EXPECT_EQ(2, line.pen.penStyle);
+  EXPECT_EQ(3, line.pen.penWidth);
+}
+
+TEST_F(ObjectFixture, KLineRangeHasFivePercentMargins) {
+  std::vector<KLineRecord> bars(2);
+  for (auto& r : bars) r = KLineRecord{};
+  bars[0] = {20240102, 10500, 11000, 10200, 10600, 0, 100, 0, 0, 0, 0};
+  bars[1] = {20240103, 10600, 10800, 10000, 10700, 0, 100, 0, 0, 0, 0};
+  Pane pane("KLINE");
+  Feed(pane, bars);
+  CTechAnalysisObj* k = pane.GetTechObject();
+  ASSERT_TRUE(k && k->IsKLineObject());
+  k->CalcRange(&pane, 0, 2, 1);
+  EXPECT_DOUBLE_EQ(11050, k->GetHighest());
+  EXPECT_DOUBLE_EQ(9947.5, k->GetLowest());
+  EXPECT_EQ(1, k->GetLowestBar()->index);
+  EXPECT_EQ(0, k->GetHighestBar()->index);
+}
+
+TEST_F(ObjectFixture, OneBarConstantLinesGetARange) {
+  Catalogue cat;
+  cat.Add("ZERO", "Z:0*CLOSE;");
+  cat.Add("FIVE", "F:0*CLOSE+5;");
+  auto bars = Bars(1);
+  struct Case {
+    const char* name;
+    double low, high;
+  } cases[] = {{"ZERO", -1, 1}, {"FIVE", 0, 5}};
+  for (const Case& c : cases) {
+    Pane pane(c.name);
+    Feed(pane, bars);
+    CTechAnalysisObj* o = pane.GetTechObject();
+    o->CalcRange(&pane, 0, 1, 1);
+    EXPECT_DOUBLE_EQ(c.low, o->GetLowest()) << c.name;
+    EXPECT_DOUBLE_EQ(c.high, o->GetHighest()) << c.name;
+  }
+}
+
+TEST_F(ObjectFixture, LevelsWidenTheRange) {
+  Catalogue cat;
+  cat.Add("RSI6", "R:50+0*CLOSE;");
+  auto bars = Bars(20);
+  Pane pane("RSI6");
+  Feed(pane, bars);
+  pane.GetPainter()->AddScaleLevel(20, FALSE);
+  pane.GetPainter()->AddScaleLevel(80, FALSE);
+  CTechAnalysisObj* o = pane.GetTechObject();
+  o->CalcRange(&pane, 0, 20, 1);
+  EXPECT_DOUBLE_EQ(20, o->GetLowest());
+  EXPECT_DOUBLE_EQ(80, o->GetHighest());
+}
+
+TEST_F(ObjectFixture, PeriodMaskBitsAllowPeriods) {
+  Catalogue cat;
+  cat.Add("DAYONLY", "X:CLOSE;", 0x40);
+  cat.Add("MINONLY", "X:CLOSE;", 0x2);
+  Pane pane("DAYONLY");
+  EXPECT_EQ(PERIOD_DAY, pane.GetPeriod());
+  EXPECT_EQ(0, pane.GetTechObject()->CheckPeriod(&pane));
+  EXPECT_FALSE(pane.GetTechObject()->GetLink().TestFlags(LINK_WRONG_PERIOD));
+  Pane minutes("MINONLY");
+  EXPECT_EQ(1, minutes.GetTechObject()->CheckPeriod(&minutes));
+  EXPECT_TRUE(minutes.GetTechObject()->GetLink().TestFlags(LINK_WRONG_PERIOD));
+}
+
+TEST_F(ObjectFixture, ComputedLinesMatchTheEngine) {
+  Catalogue cat;
+  cat.Add("MA", "MA5:MA(CLOSE,5);");
+  auto bars = Bars(30);
+  Pane pane("MA");
+  Feed(pane, bars);
+  FormulaLineData* line = pane.GetTechObject()->GetLine(0);
+  ASSERT_NE(nullptr, line);
+  ASSERT_EQ(30, line->count);
+  double sum = 0;
+  for (int i = 25; i < 30; ++i) sum += bars[(size_t)i].m_lClose / 1000.0;
+  EXPECT_NEAR(sum / 5, line->values[29].value, 1e-9);
+}
+
+TEST_F(ObjectFixture, MikeSeriesOverTheLookBack) {
+  auto bars = Bars(30);
+  CTechAnalysisMIKE mike;
+  mike.SetBarCount(30);
+  ASSERT_EQ(7, mike.GetResultSeriesCount());
+  mike.ComputeFrom(bars.data(), 0, 30);
+  const INT64 N = 25;
+  for (int i = 0; i < 30; ++i) {
+    INT32 want[7] = {};
+    if (i >= N) {
+      INT64 H = bars[(size_t)(i - N)].m_lHigh, L = bars[(size_t)(i - N)].m_lLow, S = 0;
+      for (int j = i - (int)N; j < i; ++j) {
+        H = std::max<INT64>(H, bars[(size_t)j].m_lHigh);
+        L = std::min<INT64>(L, bars[(size_t)j].m_lLow);
+        S += ((INT64)bars[(size_t)j].m_lHigh + bars[(size_t)j].m_lLow + bars[(size_t)j].m_lClose) / 3;
+      }
+      const INT32 w[7] = {(INT32)((2 * S - N * L) / N), (INT32)(((H - L) * N + S) / N), (INT32)(2 * H - L),
+                          (INT32)((2 * S - N * H) / N), (INT32)(((L - H) * N + S) / N), (INT32)(2 * L - H),
+                          bars[(size_t)i].m_lClose};
+      std::memcpy(want, w, sizeof want);
+    }
+    for (int s = 0; s < 7; ++s) EXPECT_EQ(want[s], mike.GetResultSeries(s)[i]) << "bar " << i << " series " << s;
+  }
+  // Without its series a MIKE object computes nothing (and writes nowhere).
+  CTechAnalysisMIKE empty;
+  empty.ComputeFrom(bars.data(), 0, 0);
+  EXPECT_EQ(0, empty.GetResultSeriesCount());
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE h = ::GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(::GlobalLock(h))) text = p;
+    ::GlobalUnlock(h);
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+TEST_F(ObjectFixture, BothClipboardCopiesWriteEveryValue) {
+  Catalogue cat;
+  cat.Add("TWO", "A:CLOSE;");
+  std::vector<KLineRecord> bars(3);
+  const INT32 closes[3] = {12000, 15000, 9000};  // the middle bar is the highest, the last the lowest
+  for (int i = 0; i < 3; ++i) {
+    bars[(size_t)i] = KLineRecord{};
+    bars[(size_t)i] = {20240102u + (DWORD)i, closes[i], closes[i] + 10, closes[i] - 10, closes[i], 700 + i, 300 + i, 0, 0, 0, 0};
+  }
+  charttest::TestView view;
+  Pane pane("TWO");
+  pane.SetOwner(&view);
+  Feed(pane, bars);
+  CTechAnalysisObj* o = pane.GetTechObject();
+  o->CalcRange(&pane, 0, 3, 1);
+  ASSERT_EQ(1, o->CopyAllToClipboard());
+  EXPECT_EQ(" 时  间  \tA\t\r\n"
+            "20240102\t12.000000\t\r\n"
+            "20240103\t15.000000\t\r\n"
+            "20240104\t9.000000\t\r\n",
+            ClipboardText());
+  ASSERT_EQ(1u, view.wnd.prompts.size());
+  EXPECT_EQ("数据已复制到剪贴板上！", view.wnd.prompts[0]);
+  EXPECT_EQ("15.000\t9.000\t", std::string(o->GetValuesText(1, "\t")) + std::string(o->GetValuesText(2, "\t")));
+
+  // The marked range of the three bars: their dates in the message.
+  pane.SetMarkedRange(3, 0);
+  ASSERT_EQ(1, o->CopyRangeToClipboard(&pane));
+  EXPECT_EQ(" 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\tA\t\r\n"
+            "20240102\t12.00\t12.01\t11.99\t12.00\t300\t700\t12.000000\t\r\n"
+            "20240103\t15.00\t15.01\t14.99\t15.00\t301\t701\t15.000000\t\r\n"
+            "20240104\t9.00\t9.01\t8.99\t9.00\t302\t702\t9.000000\t\r\n",
+            ClipboardText());
+  ASSERT_EQ(2u, view.wnd.prompts.size());
+  EXPECT_EQ("已复制20240102至20240104数据到剪贴板上!", view.wnd.prompts[1]);
+}
+
+TEST_F(ObjectFixture, ARefusedClipboardAnswersZero) {
+  Catalogue cat;
+  cat.Add("ONE", "A:CLOSE;");
+  auto bars = Bars(5);
+  Pane pane("ONE");
+  Feed(pane, bars);
+  // Another thread holds the clipboard open.
+  std::promise<void> opened, done;
+  std::thread holder([&] {
+    ::OpenClipboard(nullptr);
+    opened.set_value();
+    done.get_future().wait();
+    ::CloseClipboard();
+  });
+  opened.get_future().wait();
+  EXPECT_EQ(0, pane.GetTechObject()->CopyAllToClipboard());
+  done.set_value();
+  holder.join();
+}
+
+}  // namespace

@@ -445,6 +445,9 @@ CDrawTStockOverlay* CCutStockTrend::AddOverlay(const StockRecord* pRecord) {
   pOverlay->SetNumber((int)overlayOrder.size());
   pOverlay->SetScaleState(&scale);
   pOverlay->SetSelectionCell(&selectedOverlay);
+  // Securities of other prices share the figure by percentage.
+  SetTrendScaleMode(&scale, TRENDSCALE_PERCENT);
+  priceFigure->RecalAxisScalePos();  // its own percentage joins the ratio
   AddFigureObject(pOverlay);
   pOverlay->SetOwner(m_pView);
   // The overlay is drawn over the price figure, on its grid.

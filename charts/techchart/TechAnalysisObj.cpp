@@ -34,8 +34,8 @@ IMPLEMENT_DYNCREATE(CTechAnalysisMIKE, CTechAnalysisObj)
 
 namespace {
 
-constexpr double kNoHigh = -2147483648.0;
-constexpr double kNoLow = 2147483647.0;
+constexpr double kObjectNoHigh = -2147483648.0;
+constexpr double kObjectNoLow = 2147483647.0;
 
 struct MainKindName {
   const char* name;
@@ -47,7 +47,7 @@ constexpr MainKindName kMainKinds[] = {
     {"XO", KIND_OX},        {"CNDEQV", KIND_COMPRESSED}, {"NEWPRICE", KIND_NEWPRICE},
 };
 
-BOOL IsMarker(double d) { return d == kNoLow || d == kNoHigh; }
+BOOL IsMarker(double d) { return d == kObjectNoLow || d == kObjectNoHigh; }
 
 // The outputs of a compiled formula's line table, in order (variables left out).
 int CollectOutputs(const OrderedValueMap* pTable, CValue** ppOut, int nMax) {
@@ -140,8 +140,8 @@ BOOL CTechAnalysisObj::HoldsValues() const {
 }
 
 void CTechAnalysisObj::ResetRange() {
-  m_Highest = SeriesValue(kNoHigh);
-  m_Lowest = SeriesValue(kNoLow);
+  m_Highest = SeriesValue(kObjectNoHigh);
+  m_Lowest = SeriesValue(kObjectNoLow);
 }
 
 const INT32* CTechAnalysisObj::GetResultSeries(int i) const {
@@ -207,7 +207,7 @@ int CTechAnalysisObj::SetFormula(LPCSTR pszName, int nKind) {
   m_Link.SetFlags((WORD)nKind);
   if (pFormula && pFormula->type == FormulaTech) {
     m_Link.displayText = pFormula->GetName();
-    m_Link.SetFlags(LINK_INDICATOR);
+    m_Link.SetFlags(::LINK_INDICATOR);
   }
   if (m_pOwner && m_pOwner->GetPainter()) m_pOwner->GetPainter()->AddScaleLevel(0, TRUE);
   const auto* pTable = static_cast<const OrderedValueMap*>(pData->FindNamedItemData(strName, m_Link.flags & 0xFF));
@@ -337,7 +337,7 @@ void CTechAnalysisObj::SetBarCount(int nCount) {
 }
 
 int CTechAnalysisObj::CheckPeriod(CDrawTechKLine* pFigure) {
-  m_Link.ClearFlags(LINK_WRONG_PERIOD);
+  m_Link.ClearFlags(::LINK_WRONG_PERIOD);
   if (!pFigure) return 0;
   const CExpression* pFormula = FindExpression();
   if (!pFormula) return 0;
@@ -347,7 +347,7 @@ int CTechAnalysisObj::CheckPeriod(CDrawTechKLine* pFigure) {
   if (p < 1 || p > 9) return 0;
   // A set bit allows the period.
   if (nMask & (1 << p)) return 0;
-  m_Link.SetFlags(LINK_WRONG_PERIOD);
+  m_Link.SetFlags(::LINK_WRONG_PERIOD);
   return 1;
 }
 
@@ -466,7 +466,7 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
       CKPMinuteFigure::ScanMaxSeries(&maxValue, pLine->values, nFrom, std::min(nTo, pLine->count),
                                      pLine->high.value, &dMin);
       double dMax = maxValue.value;
-      if (dMax == dMin && dMin != kNoLow && nTo == 1) {
+      if (dMax == dMin && dMin != kObjectNoLow && nTo == 1) {
         if (dMax > 0)
           dMin = 0.0;
         else if (dMax == 0) {
@@ -478,9 +478,9 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
       }
       pLine->high.value = dMax;
       pLine->low.value = dMin;
-      if (dMin != kNoHigh && dMin != kNoLow && (IsMarker(m_Lowest.value) || dMin < m_Lowest.value))
+      if (dMin != kObjectNoHigh && dMin != kObjectNoLow && (IsMarker(m_Lowest.value) || dMin < m_Lowest.value))
         m_Lowest.value = dMin;
-      if (dMax != kNoHigh && dMax != kNoLow && (IsMarker(m_Highest.value) || dMax > m_Highest.value))
+      if (dMax != kObjectNoHigh && dMax != kObjectNoLow && (IsMarker(m_Highest.value) || dMax > m_Highest.value))
         m_Highest.value = dMax;
     }
   } else {
@@ -575,7 +575,7 @@ SeriesValue CTechAnalysisObj::GetGroupLowest() const {
   CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
   CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
   if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(m_Lowest.value) ? 0.0 : m_Lowest.value);
-  double dValue = kNoLow;
+  double dValue = kObjectNoLow;
   int c = 1;
   for (int i = 0; i < pGroup->GetMemberCount(); ++i) {
     auto* pFigure = dynamic_cast<CDrawTechKLine*>(pGroup->MemberAt(i));
@@ -600,7 +600,7 @@ SeriesValue CTechAnalysisObj::GetGroupHighest() const {
   CFigurePainter* pPainter = m_pOwner ? m_pOwner->GetPainter() : nullptr;
   CFigureGroup* pGroup = pPainter ? pPainter->FindFigureContainer(m_pOwner) : nullptr;
   if (!pGroup || pGroup->GetMemberCount() <= 1) return SeriesValue(IsMarker(m_Highest.value) ? 0.0 : m_Highest.value);
-  double dValue = kNoHigh;
+  double dValue = kObjectNoHigh;
   int c = 1;
   for (int i = 0; i < pGroup->GetMemberCount(); ++i) {
     auto* pFigure = dynamic_cast<CDrawTechKLine*>(pGroup->MemberAt(i));
@@ -659,7 +659,7 @@ namespace {
 // Every present value is written, the line's extremes included.
 BOOL IsPresent(const FormulaLineData* pLine, int nIndex) {
   return pLine && pLine->values && nIndex >= 0 && nIndex < pLine->count &&
-         pLine->values[nIndex].value != MissingValue && pLine->values[nIndex].value != kNoHigh;
+         pLine->values[nIndex].value != MissingValue && pLine->values[nIndex].value != kObjectNoHigh;
 }
 }  // namespace
 
@@ -855,8 +855,8 @@ void CTechAnalysisKLine::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, 
   m_Highest.value = dHigh;
   m_Lowest.value = dLow;
   // The margins as the chart has always drawn them: the low's margin uses the raised high.
-  if (m_Highest.value != kNoHigh) m_Highest.value += (m_Highest.value - m_Lowest.value) * 0.05;
-  if (m_Lowest.value != kNoLow) m_Lowest.value -= (m_Highest.value - m_Lowest.value) * 0.05;
+  if (m_Highest.value != kObjectNoHigh) m_Highest.value += (m_Highest.value - m_Lowest.value) * 0.05;
+  if (m_Lowest.value != kObjectNoLow) m_Lowest.value -= (m_Highest.value - m_Lowest.value) * 0.05;
   if (nMode == 2)
     CalcWindowExtras(pFigure, nFrom, nTo);
   else

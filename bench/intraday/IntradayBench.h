@@ -22,7 +22,7 @@ constexpr int kEntrySize = 32 + 112;
 struct Market {
   explicit Market(INT32 lPrevClose) {
     RemoveMarketInfo(kMarket);
-    auto* m = new MarketInfo(kMarket);
+    auto* m = new MarketInfo(kMarket & 0xFFF0);  // the table key that RemoveMarketInfo finds
     m->m_dwDate = 20240305;
     m->m_nSubTypeCount = 1;
     MarketSubType& s = m->m_SubTypes[0];

@@ -22,12 +22,7 @@ IMPLEMENT_DYNCREATE(CCutStockTrend, CCutBase)
 namespace {
 
 // Object names of the page's figures (GBK).
-constexpr char kTrendName[] = "[\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";                         // [分时走势]
 constexpr char kHistoryTrendName[] = "[\xC0\xFA\xCA\xB7\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";  // [历史分时走势]
-constexpr char kVolumeName[] = "[\xB7\xD6\xCA\xB1\xB3\xC9\xBD\xBB\xC1\xBF]";                // [分时成交量]
-constexpr char kRatioName[] = "[\xC1\xBF\xB1\xC8\xD6\xB8\xB1\xEA]";                         // [量比指标]
-constexpr char kForceName[] = "[\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0]";                         // [买卖力道]
-constexpr char kOpenInterestName[] = "[\xD7\xDC\xB3\xD6\xD6\xB8\xB1\xEA]";                  // [总持指标]
 // "删除叠加\t(Del键删除所有叠加)"
 constexpr char kRemoveOverlayText[] =
     "\xC9\xBE\xB3\xFD\xB5\xFE\xBC\xD3\t(Del\xBC\xFC\xC9\xBE\xB3\xFD\xCB\xF9\xD3\xD0\xB5\xFE\xBC\xD3)";
@@ -142,12 +137,8 @@ void CCutStockTrend::CreateFigures(const StockRecord* pStock, CViewObject* pView
   openInterestFigure = new CDrawTOpenInterest(rcEmpty, creation);
   etfFigure = new CDrawTStockTrend(rcEmpty, creation, 0);
   buySellForceFigure = new CDrawTBuySellForce(rcEmpty, creation);
-  priceFigure->SetName(pView->IsPageKind(2) ? kHistoryTrendName : kTrendName);
-  volumeFigure->SetName(kVolumeName);
-  volumeRatioFigure->SetName(kRatioName);
-  openInterestFigure->SetName(kOpenInterestName);
-  etfFigure->SetName(kTrendName);
-  buySellForceFigure->SetName(kForceName);
+  // The figures name themselves; a history page's price figure says so.
+  if (pView->IsPageKind(2)) priceFigure->SetName(kHistoryTrendName);
   for (CIntradayFigure* pFigure : {(CIntradayFigure*)priceFigure, (CIntradayFigure*)volumeFigure,
                                    (CIntradayFigure*)volumeRatioFigure, (CIntradayFigure*)openInterestFigure,
                                    (CIntradayFigure*)etfFigure, (CIntradayFigure*)buySellForceFigure}) {
@@ -445,6 +436,9 @@ CDrawTStockOverlay* CCutStockTrend::AddOverlay(const StockRecord* pRecord) {
   pOverlay->SetNumber((int)overlayOrder.size());
   pOverlay->SetScaleState(&scale);
   pOverlay->SetSelectionCell(&selectedOverlay);
+  // Securities of other prices share the figure by percentage.
+  SetTrendScaleMode(&scale, TRENDSCALE_PERCENT);
+  priceFigure->RecalAxisScalePos();  // its own percentage joins the ratio
   AddFigureObject(pOverlay);
   pOverlay->SetOwner(m_pView);
   // The overlay is drawn over the price figure, on its grid.

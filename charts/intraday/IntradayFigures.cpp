@@ -44,6 +44,8 @@ constexpr DWORD kPageTicks = 0x400000;
 constexpr DWORD kPageMultiDay = 0x200000;
 // Pixels per value row of the grid.
 constexpr int kRowPixels = 25;
+// The painter's style word as a new painter has it: left scale, left and right margins.
+constexpr DWORD kPainterFirstStyle = 0x50010;
 // Parts of the time axis.
 constexpr int kTimeDivisions = 8;
 
@@ -96,8 +98,15 @@ void SetTrendScaleMode(TrendScaleState* p, int nMode) {
 
 CIntradayFigure::CIntradayFigure(const RECT& rect, const int creation[4], DWORD dwPainterBits)
     : CDrawTechKLine(rect, nullptr, nullptr), m_bNarrow(creation && creation[2] != 0) {
+  // A trading day of 240 minutes and its close until the page says otherwise.
+  m_nTotalPoints = m_nShownCount = 241;
+  m_nDecimals = 0;
+  // The ranges start empty and widen with the data.
+  m_dTop = m_dBottom = m_dStep = 0;
   if (creation) std::memcpy(m_nCreation, creation, sizeof m_nCreation);
-  if (m_pPainter) m_pPainter->SetFlags(dwPainterBits, 0);
+  // The painter's own first word with the figure's bits: the K-line pane's layout of side
+  // scales and title does not apply to the intraday figures.
+  if (m_pPainter) m_pPainter->SetStyle(kPainterFirstStyle | dwPainterBits);
   if (!::IsRectEmpty(&rect)) LayOut();
 }
 
@@ -225,7 +234,7 @@ void CIntradayFigure::RedrawFigure(CViewObject* pView) {
 
 void CIntradayFigure::CalcOverlaySeries(CKPDataSource*, CViewObject*) { ++m_nFormulaRuns; }
 
-void CIntradayFigure::MoveCursor(int nIndex, CViewObject*) {
+void CIntradayFigure::MoveCursor(int nIndex, CViewObject*, CDC*) {
   m_nCursor = nIndex >= 0 && nIndex < m_nTotalPoints ? nIndex : -1;
 }
 

@@ -94,21 +94,21 @@ class CIntradayFigure : public CDrawTechKLine {
 
   // ---- Pane ----
   // The total number of points; 0 clears the cursor.
-  virtual void SetTotalPoints(int nCount);
-  int GetTotalPoints() const { return m_nTotalPoints; }
-  // Rebuilds the rows and the x positions for the figure's size; figures then fix their step.
-  virtual void RecalAxisScalePos();
+  void SetTotalPoints(int nCount) override;
+  // Rebuilds the rows and the x positions of the points for the figure's size (one position
+  // per point, no bar widths); figures then fix their step.
+  void RecalAxisScalePos() override;
   // Recomputes the formula lines of the figure from the page's data source.
-  virtual void CalcOverlaySeries(CKPDataSource* pSource, CViewObject* pView);
+  void CalcOverlaySeries(CKPDataSource* pSource, CViewObject* pView) override;
   // Moves the cursor to a point (-1 hides it).
-  virtual void MoveCursor(int nIndex, CViewObject* pView);
+  void MoveCursor(int nIndex, CViewObject* pView, CDC* pDC = nullptr) override;
   // The point index under an x (-1 outside the points).
-  virtual int PositionOfX(int x, int y, int nFlag);
+  int PositionOfX(int x, int y, int nFlag) override;
   virtual int GetIntervalStatistics(IntervalStatistics*) { return 0; }
   // Direction 0 writes the scale into the record, else takes it; 0 when not taken.
   virtual int ExchangeScaleState(ScaleState*, int) { return 0; }
-  // Index of an exact time; else -1 with the nearest probed index (-1 before the first), -2
-  // without time data.
+  // Index of an exact time of the page's points; else -1 with the nearest probed index (-1
+  // before the first), -2 without time data.
   int FindTimeIndex(INT32 nTime, int* pNearest) const;
   void SetTimeData(const INT32* pTimes, int nCount) { m_Times.assign(pTimes, pTimes + std::max(nCount, 0)); }
   double GetPointX(int nIndex) const;
@@ -136,17 +136,13 @@ class CIntradayFigure : public CDrawTechKLine {
   DWORD GetPainterOptions() const;
   void ChangePainterOptions(DWORD dwSet, DWORD dwClear);
   BOOL IsNarrow() const { return m_bNarrow; }
-  int GetCursor() const { return m_nCursor; }
-  int GetRows() const { return m_nRows; }
   double GetTop() const { return m_dTop; }
   double GetBottom() const { return m_dBottom; }
-  double GetStep() const { return m_dStep; }
   void SetValueBounds(double dTop, double dBottom) {
     m_dTop = dTop;
     m_dBottom = dBottom;
   }
   int GetFirstShown() const { return m_nFirstShown; }
-  int GetShownCount() const { return m_nShownCount; }
   void SetShownRange(int nFirst, int nCount) {
     m_nFirstShown = nFirst;
     m_nShownCount = nCount;
@@ -154,12 +150,6 @@ class CIntradayFigure : public CDrawTechKLine {
   void SetMarkRange(float fEnd, float fLength) {
     m_fMarkEnd = fEnd;
     m_fMarkLength = fLength;
-  }
-  int GetDivisor() const { return m_nDivisor; }
-  int GetDecimals() const { return m_nDecimals; }
-  void SetValueFormat(int nDivisor, int nDecimals) {
-    m_nDivisor = nDivisor > 0 ? nDivisor : 1;
-    m_nDecimals = nDecimals;
   }
   int GetTitleWidth() const { return m_nTitleWidth; }
   void SetEnabled(BOOL b) { m_bEnabled = b; }
@@ -178,23 +168,10 @@ class CIntradayFigure : public CDrawTechKLine {
   void LayOut();
   void RedrawFigure(CViewObject* pView);
 
-  CRect m_rcLayout;
-  double m_dTop = 0;
-  double m_dBottom = 0;
-  double m_dStep = 0;
-  int m_nRows = 0;
-  int m_nTotalPoints = 241;
-  int m_nShownCount = 241;
-  int m_nFirstShown = 0;
-  std::vector<ItemPosition> m_XTable;
-  float m_fBarWidth = 0;
+  // The pane's value range, rows, points, x positions, cursor and value format are the
+  // K-line pane's members; the layout rectangle is the rectangle less the creation margins.
   float m_fMarkLength = 0;
   float m_fMarkEnd = 0;
-  int m_nFigureKind = 0;
-  int m_nDivisor = 1;
-  int m_nDecimals = 0;
-  int m_nCursor = -1;
-  int m_nDrawnCursor = -1;
   int m_nTitleWidth = 0;
   BOOL m_bEnabled = TRUE;
   std::vector<INT32> m_Times;
@@ -344,7 +321,7 @@ class CIntradayIndicator : public CIntradayFigure {
   // The cursor at a point (the last point when negative); with a device context the value
   // title is drawn at once when the figure is tall enough.
   void SetCursor(int nIndex, CViewObject* pView, CDC* pDC);
-  void MoveCursor(int nIndex, CViewObject* pView) override { SetCursor(nIndex, pView, nullptr); }
+  void MoveCursor(int nIndex, CViewObject* pView, CDC* pDC = nullptr) override { SetCursor(nIndex, pView, pDC); }
   virtual void DrawValueTitle(CDC* pDC) = 0;
   int GetPointCount() const { return m_nPointCount; }
 

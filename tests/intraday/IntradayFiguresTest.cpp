@@ -379,12 +379,14 @@ TEST_F(PageDrawingTest, PriceLineAndVolumeBarsAtThePointsX) {
 
 TEST_F(PageDrawingTest, OverlayDrawsInItsColourOverThePriceFigure) {
   Deliver(*page_, TrendAnswer(TREND_DAY, *page_, key_, {{1000, 100}, {1020, 300}}));
+  Listed(0x1101, "600000")->m_lPrevClose = 3000;
   CDrawTStockOverlay* overlay = page_->AddOverlay(Listed(0x1101, "600000"));
   ASSERT_TRUE(overlay);
   Bytes minutes = TrendAnswer(TREND_MINUTES, *page_, overlay->GetStockRecord()->m_Key, {{3000, 10}, {3100, 20}}, 3000);
   Put<INT32>(minutes, 4, (INT32)overlay->GetId());
   Deliver(*page_, minutes);
   ASSERT_EQ(2, overlay->filledCount);
+  EXPECT_EQ(TRENDSCALE_PERCENT, page_->scale.mode) << "an overlay puts the page on the percentage scale";
   DrawFigures();
   const CRect rcPrice = page_->GetFigure(0)->GetPainter()->GetDrawRect();
   EXPECT_TRUE(ColumnHas((int)overlay->GetPointX(0), rcPrice.top, rcPrice.bottom, kOverlayColour));

@@ -94,22 +94,6 @@ CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, W
   return pBar;
 }
 
-int GetRealTimeDataSize(const StockKey* pKey, int nBase) {
-  if (!pKey) return 0;
-  const WORD wType = pKey->m_wMarketType;
-  switch (wType & 0xF000) {
-    case 0x1000: {
-      const BOOL bIndex = (wType & 0x0F00) != 0 && ((wType & 0xF) == 0 || (wType & 0xF) == 0xE);
-      return nBase + (bIndex ? 80 : 112);
-    }
-    case 0x2000: return nBase + 108;
-    case 0x4000:
-    case 0x5000: return nBase + 96;
-    case 0x8000: return nBase + 24;
-    default: return 0;
-  }
-}
-
 // ---- CPageCaptionBar ----
 
 IMPLEMENT_DYNAMIC(CPageCaptionBar, CDialogBarBase)

@@ -3,6 +3,7 @@
 // the map is their registry (they are not in the frame's list of control bars).
 #pragma once
 
+#include "chartlib/data/RealTimeDataSize.h"
 #include "controls/bars/DialogBarBase.h"
 #include "platform/platform.h"
 
@@ -41,10 +42,6 @@ CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, W
 // The main frame's bar of a type, or null.
 CControlBar* GetMainFrameDialogBar(WORD wType);
 
-// The base plus the length of the real-time block that follows a security's code in quote
-// answers (112 shares, 80 indices, 108 Hong Kong, 96 futures and overseas, 24 forex); 0 for
-// any other group and for a null key.
-int GetRealTimeDataSize(const StockKey* pKey, int nBase);
 
 // The caption strip of a page frame without a caption: dragging it drags the frame, a
 // double click toggles the frame between filling the main window and its own rectangle.

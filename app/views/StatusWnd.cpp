@@ -90,6 +90,10 @@ BEGIN_MESSAGE_MAP(CStatusWnd, CWnd)
   ON_WM_GETDLGCODE()
   ON_WM_ENABLE()
   ON_REGISTERED_MESSAGE(g_nMsgCompileData, OnCompileData)
+  ON_WM_INITMENUPOPUP()
+  ON_WM_MEASUREITEM()
+  ON_WM_DRAWITEM()
+  ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
 CStatusWnd::CStatusWnd() {
@@ -658,6 +662,24 @@ void CStatusWnd::OnTimer(UINT_PTR nIDEvent) {
     InvalidateRect(&m_rcClock, FALSE);
     InvalidateRect(&m_rcIcons, FALSE);
   }
+}
+
+void CStatusWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {
+  CWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+  if (pPopupMenu) InitMenuPopupXP(this, pPopupMenu->GetSafeHmenu(), IsMenuXPWindow(this));
+}
+
+void CStatusWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  if (!MeasureItemXP(lpMeasureItemStruct)) CWnd::OnMeasureItem(nIDCtl, lpMeasureItemStruct);
+}
+
+void CStatusWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+  if (!DrawMenuItemXP(lpDrawItemStruct, this)) CWnd::OnDrawItem(nIDCtl, lpDrawItemStruct);
+}
+
+LRESULT CStatusWnd::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu) {
+  if (pMenu && IsMenuOwnerDrawXP(pMenu->GetSafeHmenu())) return MenuCharXP(pMenu->GetSafeHmenu(), nChar, nFlags);
+  return CWnd::OnMenuChar(nChar, nFlags, pMenu);
 }
 
 // ---- Helpers ----

@@ -75,6 +75,11 @@ class CStatusWnd : public CWnd {
   afx_msg UINT OnGetDlgCode() { return 0; }
   afx_msg void OnEnable(BOOL) {}
   afx_msg LRESULT OnCompileData(WPARAM, LPARAM) { return 0; }
+  // The connection menu in the look of the page views' menus.
+  afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+  afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
   DECLARE_MESSAGE_MAP()
 
   MarketBreadth m_Breadth[2];  // 0 Shanghai (index kind 18), 1 Shenzhen (kind 27)

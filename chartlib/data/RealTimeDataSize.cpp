@@ -3,4 +3,7 @@
 
 #include "datastore/local/LocalRequestServer.h"
 
-int GetRealTimeDataSize(const StockKey* pKey, int) { return pKey ? GetLocalRealTimeSize(pKey->m_wMarketType) : 0; }
+int GetRealTimeDataSize(const StockKey* pKey, int nBase) {
+  const int nSize = pKey ? GetLocalRealTimeSize(pKey->m_wMarketType) : 0;
+  return nSize ? nBase + nSize : 0;
+}

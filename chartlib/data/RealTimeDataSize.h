@@ -3,6 +3,7 @@
 
 #include "core/securities/StockKey.h"
 
-// Stocks 112 (80 for index securities), Hong Kong 108, futures and overseas markets 96,
-// foreign exchange 24, anything else 0.
-int GetRealTimeDataSize(const StockKey* pKey, int nReserved = 0);
+// The base plus the block's size: stocks 112 (80 for index securities), Hong Kong 108, futures
+// and overseas markets 96, foreign exchange 24; 0 (not the base) for anything else and for a
+// null key.
+int GetRealTimeDataSize(const StockKey* pKey, int nBase = 0);

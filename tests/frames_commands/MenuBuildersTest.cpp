@@ -2,7 +2,6 @@
 // market groups that have no market, InfoTree.ini's news and custom popups, the external
 // programs and the colour and font templates; the market menus of the page frames.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "CommandTestUtil.h"
@@ -42,7 +41,7 @@ class MenuFiles : public ::testing::Test {
  protected:
   void TearDown() override {
     for (const char* name : {"FilterMenu.cfg", "InfoTree.ini", "ColorTempl.cfg", "FontTempl.cfg"})
-      std::filesystem::remove(std::string(GetPathOfType(PATH_SETTING) + name));
+      ::DeleteFile(GetPathOfType(PATH_SETTING) + name);
     for (WORD type : added) RemoveMarketInfo(type);
     ResetMarketFilterForTest();
   }

@@ -94,7 +94,6 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& fi
   u32(out, uint32_t(central.size())), u32(out, at), u16(out, 0);
   return out;
 }
-std::string StoredZip(const std::string& name, const std::string& data) { return StoredZip({{name, data}}); }
 
 // The system blocks of the market model: one block per trade of the universe's names (the
 // A shares whose name ends with it), listed in block.def under "行业板块", each a .blk file

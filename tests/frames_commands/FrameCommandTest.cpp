@@ -3,7 +3,6 @@
 // list, the market index shortcuts' run-log lines and the indicator list popup.
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include "CommandTestUtil.h"
 #include "chartlib/display/ProfileHelpers.h"
@@ -110,7 +109,7 @@ TEST_F(FrameCommandTest, TheCurrentColourTemplateChangesNothing) {
   data->LoadTemplateChoice(colour, font, key);
   EXPECT_EQ(colour, "Light");
   data->m_PageStyle.name = savedName;
-  std::filesystem::remove(std::string(folder + "ColorTempl.cfg"));
+  ::DeleteFile(folder + "ColorTempl.cfg");
 }
 
 TEST_F(FrameCommandTest, HongKongIndexIdsFollowTheListedSecurities) {
@@ -151,15 +150,16 @@ TEST_F(FrameCommandTest, HongKongIndexIdsFollowTheListedSecurities) {
 
 TEST_F(FrameCommandTest, MarketIndexShortcutsWriteTheirRunLogLines) {
   const CString log = GetPathOfType(PATH_SETTING) + "runlog.dat";
-  std::filesystem::remove(std::string(log));
-  Command(28768);  // no securities market at all
+  ::DeleteFile(log);
+  // A disabled item's command does not come through the menu; called as it is.
+  frame->OnFrameCommand(28769);  // no Hong Kong market at all
   auto* market = new MarketInfo(0x8100);
   market->m_nSubTypeCount = 0;
   ASSERT_TRUE(AddMarketInfo(market));
   added.push_back(0x8100);
   Command(28772);  // too few sub-types
   const std::string text = ReadProgramFile(log);
-  EXPECT_NE(text.find("5726"), std::string::npos);
+  EXPECT_NE(text.find("5768"), std::string::npos) << text;
   EXPECT_NE(text.find("5914"), std::string::npos);
   EXPECT_EQ(text.find("5920"), std::string::npos);
   EXPECT_EQ(Update(28772), 1);

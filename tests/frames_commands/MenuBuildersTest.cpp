@@ -2,7 +2,6 @@
 // market groups that have no market, InfoTree.ini's news and custom popups, the external
 // programs and the colour and font templates; the market menus of the page frames.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "CommandTestUtil.h"
@@ -42,7 +41,7 @@ class MenuFiles : public ::testing::Test {
  protected:
   void TearDown() override {
     for (const char* name : {"FilterMenu.cfg", "InfoTree.ini", "ColorTempl.cfg", "FontTempl.cfg"})
-      std::filesystem::remove(std::string(GetPathOfType(PATH_SETTING) + name));
+      ::DeleteFile(GetPathOfType(PATH_SETTING) + name);
     for (WORD type : added) RemoveMarketInfo(type);
     ResetMarketFilterForTest();
   }
@@ -240,24 +239,25 @@ TEST_F(MenuFiles, ToolsMenuListsTheNamedVisiblePrograms) {
 TEST_F(MenuFiles, MarketMenusOfTheSubTypes) {
   AddMarket(0x1100, {{0x1100, "SH index"}, {0x1101, "A"}, {0x1141, "all A"}, {0x1102, "B"}});
   AddMarket(0x1200, {{0x1201, "D"}});
+  // A popup of one placeholder item, built by a market menu builder.
+  auto build = [](CMenu& menu, void (*builder)(CCmdUI*)) {
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 9999, "placeholder");
+    Walk walk(&menu, 9999);
+    builder(&walk);
+    return std::pair{walk.m_nIndex, walk.m_nIndexMax};
+  };
   CMenu menu;
-  menu.CreatePopupMenu();
-  menu.AppendMenu(MF_STRING, 9999, "placeholder");
-  Walk walk(&menu, 9999);
-  BuildAShareMarketMenu(&walk);
+  const auto walk = build(menu, BuildAShareMarketMenu);
   ASSERT_EQ(menu.GetMenuItemCount(), 4u);
   EXPECT_EQ(menu.GetMenuItemID(0), 472u);
   EXPECT_EQ(menu.GetMenuItemID(1), 474u);
   EXPECT_EQ(menu.GetMenuItemID(2), 0u);
   EXPECT_EQ(menu.GetMenuItemID(3), 471u);
-  EXPECT_EQ(walk.m_nIndex, 3u);
-  EXPECT_EQ(walk.m_nIndexMax, 4u);
+  EXPECT_EQ(walk, (std::pair{3u, 4u}));
 
   CMenu futures;
-  futures.CreatePopupMenu();
-  futures.AppendMenu(MF_STRING, 9999, "placeholder");
-  Walk none(&futures, 9999);
-  BuildFuturesMarketMenu(&none);
+  build(futures, BuildFuturesMarketMenu);
   ASSERT_EQ(futures.GetMenuItemCount(), 1u);
   EXPECT_EQ(futures.GetMenuItemID(0), 0u);
   EXPECT_EQ(Text(&futures, 0), "\xB7\xFE\xCE\xF1\xB6\xCB\xB2\xBB\xD6\xA7\xB3\xD6\xC6\xDA\xBB\xF5\xCA\xFD\xBE\xDD\xD4\xB4");

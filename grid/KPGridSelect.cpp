@@ -14,7 +14,7 @@
 namespace {
 
 // The chart library's no-value text.
-constexpr char kNoValueText[] = " \xA3\xAD";  // " －"
+constexpr char kSelectNoValueText[] = " \xA3\xAD";  // " －": a cell without a value
 // The name of the private clipboard format of an 8-byte security key.
 constexpr char kStockKeyFormat[] = "Quelbo StockKey";
 constexpr double kMissingValue = -2147483648.0;
@@ -494,7 +494,7 @@ void CKPGridCtrl::FindFirstRowMatching(CGridCellPos* pPos, int nCol) {
   int row = m_nFixedRows;
   for (; row < m_nRows; ++row) {
     const CString text = GetCellText(row, nCol);
-    if (!text.IsEmpty() && text == kNoValueText) break;
+    if (!text.IsEmpty() && text == kSelectNoValueText) break;
   }
   if (pPos) *pPos = CGridCellPos(row, nCol);
 }

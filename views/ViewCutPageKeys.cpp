@@ -27,15 +27,11 @@ constexpr LPARAM kRelayedKey = 0x1000;  // a key relayed by another view or the 
 constexpr DWORD kStyleHistoryPage = 0x800000;
 constexpr DWORD kStyleShiftMode = 0x8000;
 constexpr DWORD kStyleBroadcast = 0x1000000;
-constexpr UINT kInsertCommand = 29997;
-constexpr UINT kTradeCommand = 28912;
 constexpr UINT kShanghaiLeaders = 28467;
 constexpr UINT kShenzhenLeaders = 28476;
 
 BOOL IsCtrlDown() { return ::GetKeyState(VK_CONTROL) < 0; }
 BOOL IsShiftDown() { return ::GetKeyState(VK_SHIFT) < 0; }
-
-BOOL IsLive(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
 // The keys whose page change the view passes on to the views that follow it.
 BOOL IsBroadcastKey(UINT nChar) {
@@ -88,7 +84,7 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   // 2.
   CKPChildFrame* pFrame = GetPageFrame();
   CViewCutPage* pCur = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
-  if (!IsLive(pCur)) return 0;
+  if (!IsLiveWnd(pCur)) return 0;
   // 3.
   if (IsPageMode2()) {
     if (nChar != 33 && nChar != 34 && OnPageKey(nChar, nRepCnt, nFlags)) return 1;
@@ -157,16 +153,16 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       case VK_UP: case VK_DOWN: case 107: case 187: case 109: case 189: {
         if ((nChar == VK_UP || nChar == VK_DOWN) && !IsCtrlDown()) break;
         CWnd* pFirst = nullptr;
-        const BOOL bShowing = pFrame->m_ChildWindows.Lookup(4096, reinterpret_cast<void*&>(pFirst)) && IsLive(pFirst) &&
+        const BOOL bShowing = pFrame->m_ChildWindows.Lookup(4096, reinterpret_cast<void*&>(pFirst)) && IsLiveWnd(pFirst) &&
                               pFirst->IsWindowVisible();
-        if (bShowing && IsLive(m_pLinkedView)) {
+        if (bShowing && IsLiveWnd(m_pLinkedView)) {
           const UINT nKey = nChar == 187 ? 107 : nChar == 189 ? 109 : nChar;
           m_pLinkedView->SendMessage(WM_KEYDOWN, nKey, lParam);
           return 1;
         }
         break;
       }
-      case VK_INSERT: pFrame->SendMessage(WM_COMMAND, kInsertCommand, 0); return 1;
+      case VK_INSERT: SendWatchListCommand(); return 1;
       case VK_DELETE: case 106: case 190: nResult = PrevExchangePage(pCur); break;
       case 111: case 191: nResult = NextExchangePage(pCur); break;
       case VK_F1: OpenDetailPage(pCur); return 1;
@@ -178,7 +174,7 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       case VK_F7: nResult = MakeTechPageParamsPrev(0, int(nRepCnt), int(nFlags)); break;
       case VK_F8: nResult = MakeTechPageParamsNext(0, int(nRepCnt), int(nFlags)); if (nResult == kHandled) return 1; break;
       case VK_F10: OpenCompanyInfo(); return 1;
-      case VK_F12: pFrame->SendMessage(WM_COMMAND, kTradeCommand, 0); return 1;
+      case VK_F12: SendTradeCommand(); return 1;
       default: break;
     }
   }
@@ -199,7 +195,7 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         pFrame->PassStockToPageViews(pStock);
       } else {
         for (CViewCutPage* pView : {m_pFirstPane, m_pSecondPane})
-          if (IsLive(pView) && pView != this) pView->NotifyObjects(pStock);
+          if (IsLiveWnd(pView) && pView != this) pView->NotifyObjects(pStock);
       }
     }
   return nResult != 0 ? 1 : 0;
@@ -492,5 +488,5 @@ int CViewCutPage::ShowWizardStock(CViewCutPage* pCur, StockRecord* pStock) {
 }
 
 void CViewCutPage::DeliverStockToLinks(StockRecord* pStock) {
-  if (IsLive(m_pLinkedView)) m_pLinkedView->NotifyObjects(pStock);
+  if (IsLiveWnd(m_pLinkedView)) m_pLinkedView->NotifyObjects(pStock);
 }

@@ -250,6 +250,7 @@ TEST_F(PageKeys, ModifiedF1GoesToTheFrame) {
 }
 
 TEST_F(PageKeys, WizardNumbers) {
+  EXPECT_EQ(Wizard("0"), 30121) << "the start page";
   EXPECT_EQ(Wizard("01"), 241);
   EXPECT_EQ(Wizard("02"), 242);
   // The first user block is the watch list, which is always there.

@@ -7,7 +7,8 @@
 //                     K-lines, info texts, finance and mass data
 //
 // Without the option the module serves nothing. A request type that another module also
-// takes gets that module's handling first, then the store's answers.
+// takes (the market model's quotes and reports) is answered from the store when the store has
+// an answer, else by that module: one answer per request, as a server gives.
 #include <cstdlib>
 #include <filesystem>
 
@@ -45,14 +46,17 @@ class CSimLocalStore : public CSimModule {
     for (WORD type : kServedTypes) {
       Handler previous = (*m_handlers)[type];
       (*m_handlers)[type] = [server, previous](CSimConnection& c, ByteBuffer& r) {
-        if (previous) previous(c, r);
         int answers = 0;
         BuildLocalPacketAnswers(r.data(), static_cast<int>(r.size()), 1, [&](const void* p, int n) {
           const BYTE* bytes = static_cast<const BYTE*>(p);
           c.SendRecord(ByteBuffer(bytes, bytes + n));
           ++answers;
         });
-        if (answers == 0) server->Log("no store answer to a request of " + std::to_string(r.size()) + " bytes");
+        if (answers > 0) return;
+        if (previous)
+          previous(c, r);
+        else
+          server->Log("no store answer to a request of " + std::to_string(r.size()) + " bytes");
       };
     }
     return true;

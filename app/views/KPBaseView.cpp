@@ -484,7 +484,13 @@ void CKPBaseView::ShutdownViewObject() {
     delete m_pPreviewFrame;
     m_pPreviewFrame = nullptr;
   }
-  while (!m_ObjectList.IsEmpty()) delete static_cast<CKPBase*>(m_ObjectList.RemoveHead());
+  while (!m_ObjectList.IsEmpty()) {
+    auto* pObject = static_cast<CKPBase*>(m_ObjectList.RemoveHead());
+    // A page's figure can be listed here beside its page, which deletes it (and takes it off
+    // this list when it goes first).
+    if (CKPBase* pParent = pObject->GetParent(); pParent && m_ObjectList.Find(pParent)) continue;
+    delete pObject;
+  }
   delete m_pTabBar;
   m_pTabBar = nullptr;
   FreeDataBuffer();

@@ -72,8 +72,9 @@ std::string Hex(const std::vector<unsigned char>& b) {
 TEST_F(CommHostTest, LogsInDirectlyAndThroughEveryProxy) {
   SimProcess sim({"--user", "trader:s3cret"}, "echo on\n");
   std::string server = "127.0.0.1:" + std::to_string(sim.Port());
-  // A short record and one long enough to go out compressed and come back inflated.
-  std::vector<unsigned char> small{1, 2, 3, 4, 5}, large(400);
+  // A short record and one long enough to go out compressed and come back inflated; their
+  // leading words are request types that no module of the simulator answers, so both echo.
+  std::vector<unsigned char> small{0xEE, 0xEE, 3, 4, 5}, large(400);
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<unsigned char>(i % 7);
   std::ofstream(records) << "# two records\n" << Hex(small) << "\n" << Hex(large) << "\n";
 

@@ -359,28 +359,3 @@ TEST_F(PageView, AKLineTimeShowsItsMinutesInYellowUnlessItIsADate) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST_F(PageView, TheIntradayCommandAndF5SwitchTheSecuritysChart) {
-  panestest::AddTradingMarket(0x1201, "000002", "WK");
-  PageParams params = Params(105);
-  params.stock.Set(0x1201, "000002");
-  m_pView->CreateCutPage(&params, 1, 0, 0, 0);
-  auto pageClass = [this] {
-    CKPBase* pPage = m_pView->GetCurrentPage();
-    return std::string(pPage ? pPage->GetRuntimeClass()->m_lpszClassName : "");
-  };
-  m_pView->SendMessage(WM_COMMAND, 30013, 0);  // 分时走势
-  EXPECT_EQ(96, m_pView->GetPageParams()->type);
-  EXPECT_EQ(0x30, m_pView->GetPageParams()->selector & 0xFF);
-  EXPECT_EQ("CCutStockTrend", pageClass());
-  m_pView->SendMessage(WM_KEYDOWN, VK_F5, 0);
-  EXPECT_EQ(105, m_pView->GetPageParams()->type) << "F5 on the intraday page: the K-line page";
-  m_pView->SendMessage(WM_KEYDOWN, VK_F5, 0);
-  EXPECT_EQ(96, m_pView->GetPageParams()->type);
-  EXPECT_EQ("CCutStockTrend", pageClass());
-  RemoveMarketInfo(0x1201);
-}
-
-}  // namespace

@@ -104,6 +104,11 @@ void CViewCutPage::InitViewState() {
   m_nPageId = -1;
 }
 
+void CViewCutPage::ShutdownViewObject() {
+  ReleaseViewState();
+  CKPBaseView::ShutdownViewObject();
+}
+
 void CViewCutPage::ReleaseViewState() {
   delete[] m_pMenuItems;
   m_pMenuItems = nullptr;

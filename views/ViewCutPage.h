@@ -83,6 +83,9 @@ class CViewCutPage : public CKPBaseView {
   // Frees the menu items, detaches the table, empties the object lists, releases the chart
   // pages, destroys the splitter, deletes the title strip and destroys the table windows.
   virtual void ReleaseViewState();
+  // A split unit shut down by its splitter lets its pages go through the view state first:
+  // the object list shows the pages the view owns, and they must be deleted once.
+  void ShutdownViewObject() override;
 
   // ---- Accessors ----
   // The table window when a table is shown, else null.

@@ -278,13 +278,22 @@ class TourTest : public testing::Test {
   void SetUp() override {
     sim_ = std::make_unique<SimProcess>(std::vector<std::string>{"--keepalive", "--init-seed", "3"});
     ASSERT_GT(sim_->Port(), 0);
+    // Every connection of the installation (quotes, futures, forex, Hong Kong, overseas) goes to
+    // this simulator, as start.sh points them at the one it starts.
     CIniSettings settings;
-    CStringArray names;
-    ASSERT_EQ(1, settings.ListServers(names, CONNECTION_QUOTES));
-    ServerRecord record{};
-    ASSERT_EQ(1, settings.ReadServerRecord(names[0], &record, CONNECTION_QUOTES));
-    record.wPort = static_cast<WORD>(sim_->Port());
-    ASSERT_TRUE(settings.WriteServerRecord(names[0], &record));
+    for (int kind : {CONNECTION_QUOTES, CONNECTION_FUTURES, CONNECTION_FOREX, CONNECTION_HK, CONNECTION_OVERSEAS}) {
+      CStringArray names;
+      settings.ListServers(names, kind);
+      if (kind == CONNECTION_QUOTES) {
+        ASSERT_EQ(1, names.GetSize());
+      }
+      for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        ServerRecord record{};
+        if (settings.ReadServerRecord(names[i], &record, kind) != 1) continue;
+        record.wPort = static_cast<WORD>(sim_->Port());
+        ASSERT_TRUE(settings.WriteServerRecord(names[i], &record));
+      }
+    }
     DialogCloser::Get().Install();
     // Nothing leaves the process: what the program hands to the desktop is only recorded.
     previousRunner_ = QSetShellRunner([this](const QShellRequest& r) {
@@ -498,8 +507,11 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       Step(name, [&] {
         const std::vector<HWND> before = TopLevelWindows();
         main->SendMessage(WM_COMMAND, id, 0);
-        // The formula management window is modeless: the user closes it.
-        CloseOtherThreadWindows(before, id == 30006);
+        // The formula component's windows (formula management, the indicator chooser of the
+        // indicator, trading-system, coloured K-line and system-sign commands) are modeless:
+        // the user closes them.
+        static const UINT kModeless[] = {30006, 29862, 29874, 29898, 29900, 29901};
+        CloseOtherThreadWindows(before, std::find(std::begin(kModeless), std::end(kModeless), id) != std::end(kModeless));
       }, answer);
       if (HasFatalFailure()) return;
     }

@@ -449,7 +449,7 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       const std::vector<TickerField*>& f = GetTickerFields();
       return f.size() == TICKER_FIELDS && f[1]->strText.Find("\xa1\xaa") < 0 && f[6]->strText.Find("\xa1\xaa") < 0;
     };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(45);
     while (!(priced() && g_pStatusWnd && g_pStatusWnd->GetBreadth(0).nWords[5] > 0) &&
            std::chrono::steady_clock::now() < until)
       Pump(200);

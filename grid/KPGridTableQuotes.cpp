@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "chartlib/display/NumberFormat.h"
+#include "core/base/RecordBytes.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -19,16 +20,8 @@
 
 namespace {
 
-INT32 Int(const BYTE* p, int at) {
-  INT32 v;
-  std::memcpy(&v, p + at, 4);
-  return v;
-}
-float Float(const BYTE* p, int at) {
-  float v;
-  std::memcpy(&v, p + at, 4);
-  return v;
-}
+INT32 Int(const BYTE* p, int at) { return LoadField<INT32>(p, at); }
+float Float(const BYTE* p, int at) { return LoadField<float>(p, at); }
 
 // x + 0.5 above 0, x - 0.5 otherwise, the fraction dropped.
 int Nearest(double x) { return (int)(x > 0 ? x + 0.5 : x - 0.5); }

@@ -3,20 +3,12 @@
 #include <map>
 
 #include "platform/platform.h"
+#include "core/base/RecordBytes.h"
 
 namespace {
 
-INT32 LoadInt32(const BYTE* p, int at) {
-  INT32 v;
-  std::memcpy(&v, p + at, 4);
-  return v;
-}
-
-SHORT LoadInt16(const BYTE* p, int at) {
-  SHORT v;
-  std::memcpy(&v, p + at, 2);
-  return v;
-}
+INT32 LoadInt32(const BYTE* p, int at) { return LoadField<INT32>(p, at); }
+SHORT LoadInt16(const BYTE* p, int at) { return LoadField<SHORT>(p, at); }
 
 // The header's entry count at +16; -1 when the header itself did not arrive.
 int HeaderCount(const BYTE* p, int nLength) {

@@ -21,3 +21,16 @@ size_t WriteRecordBytes(const Record& record, BYTE* p, size_t cap) {
   std::memcpy(p, &record, sizeof record);
   return sizeof record;
 }
+
+// Little-endian field access of answer, request and file images at a byte offset the caller
+// has checked.
+template <typename T>
+inline T LoadField(const void* p, int offset) {
+  T v;
+  std::memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof v);
+  return v;
+}
+template <typename T>
+inline void StoreField(void* p, int offset, T v) {
+  std::memcpy(static_cast<BYTE*>(p) + offset, &v, sizeof v);
+}

@@ -6,21 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/base/RecordBytes.h"  // LoadField, StoreField
 #include "datastore/local/LocalRequestServer.h"
 
 struct MemBlock;
 
-// Little-endian field access of answer and request images.
-template <typename T>
-inline T LoadField(const void* p, int offset) {
-  T v;
-  memcpy(&v, static_cast<const BYTE*>(p) + offset, sizeof v);
-  return v;
-}
-template <typename T>
-inline void StoreField(void* p, int offset, T v) {
-  memcpy(static_cast<BYTE*>(p) + offset, &v, sizeof v);
-}
 
 // Body size of a request in bytes as its header states it (8-byte units, or -n bytes).
 int RequestBodyBytes(const RequestHeader* pRequest);

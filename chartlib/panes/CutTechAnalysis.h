@@ -232,6 +232,11 @@ class CCutTechAnalysis : public CCutBase {
   // Lays the bands out from top to bottom: one band the whole height, two 5/8 and the rest,
   // three 6K, K + K/4 and the rest with K = H/9, more 5K and K each with K = H/(n + 4).
   void Layout(const RECT& rect, CViewObject* pView);
+  // The time axis in the bottom strip of the lowest band: labels of new months (day bars),
+  // years (week, month and multi-day bars) or times of day (minute bars), and the period
+  // caption in the corner on the side of the value scale.
+  void Draw(CDC* pDC, int nFlags) override;
+  void DrawTimeAxis(CDC* pDC);
   int SetRect(const RECT* pRect, CViewObject* pView) override;
 
   // ---- Main-chart types, indicator sets, export ----

@@ -2,6 +2,7 @@
 // security's raw records, the conversion of the raw records to the page's period, the live
 // last bar that follows the quote pushes, and the layout of its bands.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -187,6 +188,81 @@ void CCutTechAnalysis::Layout(const RECT& rect, CViewObject* pView) {
     m_bRequestsBuilt = TRUE;
     RequestAll(-1);
   }
+}
+
+// ---- The time axis ----
+
+void CCutTechAnalysis::Draw(CDC* pDC, int nFlags) {
+  CCutBase::Draw(pDC, nFlags);
+  DrawTimeAxis(pDC);
+}
+
+void CCutTechAnalysis::DrawTimeAxis(CDC* pDC) {
+  CDrawTechKLine* pMain = GetMainFigure();
+  FigureDataRecord* pData = GetRecord(0);
+  CFigureGroup* pLast = GetGroup(GetGroupCount() - 1);
+  if (!pDC || !pMain || !pData || !pLast) return;
+  // The lowest band's first figure carries the strip.
+  CDrawTechKLine* pBottom = nullptr;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize() && !pBottom; ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pLast->ContainsMember(pFigure->GetId()) && pFigure->IsVisible()) pBottom = pFigure;
+  }
+  if (!pBottom) return;
+  CFigurePainter* pPainter = pBottom->GetPainter();
+  const CRect strip = pPainter->GetMarginRect(PAINTER_BOTTOM_MARGIN);
+  if (strip.Height() <= 0) return;
+  const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+  CFont* pOldFont = pDC->SelectObject(pPainter->GetFont(4));
+  const COLORREF crText = pPainter->GetAxisTextColour().colour;
+  const COLORREF crOld = pDC->SetTextColor(crText);
+  CPen pen(PS_SOLID, 1, crText);
+  CPen* pOldPen = pDC->SelectObject(&pen);
+
+  const int nFirst = std::max(0, pMain->GetFirstIndex());
+  const int nEnd = std::min(pData->GetCount(), nFirst + pMain->GetShownCount());
+  const int nStep = std::max(1, (int)(pDC->GetTextExtent("12345").cx / std::max(1.0f, pMain->GetBarWidth())));
+  const KLineRecord* pBars = pData->LockKLines();
+  const CRect rcPlot = pPainter->GetDrawRect();
+  int nLastRight = INT_MIN;
+  for (int i = nFirst; pBars && i < nEnd;) {
+    CString text;
+    const int n = TimeAxisLabel(pBars, nEnd, i, m_nPeriod, &text);
+    if (n < 0) break;
+    const double x = pMain->GetBarX(n);
+    if (x < 0) break;
+    const int nX = (int)x;
+    const int nWidth = pDC->GetTextExtent(text).cx;
+    if (nX + 2 + nWidth > rcPlot.right) break;
+    if (nLastRight == INT_MIN || nX >= nLastRight + 4) {
+      pDC->MoveTo(nX, strip.top);
+      pDC->LineTo(nX, strip.top + 5);
+      pDC->TextOut(nX + 2, strip.top + 1, text);
+      nLastRight = nX + 2 + nWidth;
+    }
+    i = n + nStep;
+  }
+  pData->UnlockKLines();
+
+  // The period box in the corner of the value scale's side.
+  if (m_cPageMode != 1) {
+    const BOOL bLeft = pPainter->GetMargins()[0] > 0;
+    CRect box = strip;
+    if (bLeft)
+      box.right = box.left + pPainter->GetMargins()[0];
+    else
+      box.left = box.right - pPainter->GetMargins()[2];
+    if (box.Width() > 0) {
+      pDC->FillSolidRect(&box, RGB(255, 255, 0));
+      pDC->SetTextColor(RGB(30, 30, 30));
+      pDC->DrawText(PeriodCaption(m_nPeriod), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      pDC->Draw3dRect(&box, RGB(255, 255, 255), RGB(128, 128, 128));
+    }
+  }
+  pDC->SelectObject(pOldPen);
+  pDC->SelectObject(pOldFont);
+  pDC->SetTextColor(crOld);
+  pDC->SetBkMode(nOldMode);
 }
 
 void CCutTechAnalysis::AddDefaultBands(const StockRecord* pStock) {

@@ -211,3 +211,13 @@ CString DateText(int nPeriod, int nMultiUnit, DWORD d) {
   }
   return text;
 }
+
+CString PeriodCaption(int nPeriod) {
+  // "1分钟", "5分钟", "15分钟", "30分钟", "60分钟", "日线", "周线", "月线", "多日线", "180分"
+  static const char* const kCaptions[] = {
+      "1\xB7\xD6\xD6\xD3",  "5\xB7\xD6\xD6\xD3",     "15\xB7\xD6\xD6\xD3", "30\xB7\xD6\xD6\xD3",
+      "60\xB7\xD6\xD6\xD3", "\xC8\xD5\xCF\xDF",     "\xD6\xDC\xCF\xDF",    "\xD4\xC2\xCF\xDF",
+      "\xB6\xE0\xC8\xD5\xCF\xDF", "180\xB7\xD6",
+  };
+  return nPeriod >= 1 && nPeriod <= 10 ? CString(kCaptions[nPeriod - 1]) : CString(kCaptions[5]);
+}

@@ -51,5 +51,7 @@ DWORD PackQuoteTime(int nPeriod, int nMultiUnit, time_t t);
 // The first record from nFirst that starts a new label unit (a month of day bars, a year of
 // week, month and multi-day bars, a time of day of minute bars) with its label; -1 when none.
 int TimeAxisLabel(const KLineRecord* pRecords, int nCount, int nFirst, int nPeriod, CString* pText);
+// The caption of a period: "1分钟" .. "60分钟", "日线", "周线", "月线", "多日线", "180分".
+CString PeriodCaption(int nPeriod);
 // The cursor's text of a packed date; empty for 0.
 CString DateText(int nPeriod, int nMultiUnit, DWORD dwDate);

@@ -229,6 +229,9 @@ class CCutTechAnalysis : public CCutBase {
   INT32 GetReceivedCount() const { return m_nReceivedCount; }
   WORD GetRequestCount() const { return m_wRequestCount; }
   void SetDataMode(int nMode) { m_nDataMode = nMode; }
+  // Shows n bands: surplus bands go from the bottom up (never the main one), new ones take the
+  // indicators of the indicator list in turn. 1 done, 0 when the list has fewer than n.
+  int SetPaneCount(int n);
   // Lays the bands out from top to bottom: one band the whole height, two 5/8 and the rest,
   // three 6K, K + K/4 and the rest with K = H/9, more 5K and K each with K = H/(n + 4).
   void Layout(const RECT& rect, CViewObject* pView);

@@ -3,6 +3,7 @@
 // last bar that follows the quote pushes, and the layout of its bands.
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "chartlib/panes/DrawPaneSplitter.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
+#include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
@@ -29,6 +31,7 @@
 #include "core/tables/RealTimeRecords.h"
 #include "core/tables/SmallTables.h"
 #include "datastore/files/KLineConverter.h"
+#include "datastore/files/SaveAfterCloseData.h"
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/local/KLineRequest.h"
@@ -190,6 +193,35 @@ void CCutTechAnalysis::Layout(const RECT& rect, CViewObject* pView) {
   }
 }
 
+int CCutTechAnalysis::SetPaneCount(int n) {
+  if (n == GetGroupCount()) return 1;
+  CPtrArray* pOrder = GetIndicatorListMap()->GetOrder();
+  if (n < 1 || n > (pOrder ? (int)pOrder->GetSize() : 0)) return 0;
+  CDrawTechKLine* pMain = GetMainFigure();
+  for (int b = GetGroupCount() - 1; b >= n; --b) {
+    CFigureGroup* pGroup = GetGroup(b);
+    if (!pGroup || (pMain && pGroup->ContainsMember(pMain->GetId()))) continue;
+    std::vector<int> ids;
+    for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+      auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+      if (pGroup->ContainsMember(pFigure->GetId())) ids.push_back((int)pFigure->GetId());
+    }
+    for (int id : ids) DeleteChildFigure(id, 0);
+  }
+  for (int b = GetGroupCount(); b < n; ++b) {
+    CString strName;
+    GetIndicatorListName(strName, b - 1);
+    if (strName.IsEmpty()) break;
+    AddFigure(strName, GetRecord(0), 0, TRUE, TRUE, TRUE, 0)->CalcIndicatorValues();
+  }
+  if (m_pView) {
+    m_pView->RemoveAllObjects();
+    AttachToView(m_pView, 1);
+  }
+  Layout(m_rcCurrent, m_pView);
+  return 1;
+}
+
 // ---- The time axis ----
 
 void CCutTechAnalysis::Draw(CDC* pDC, int nFlags) {
@@ -221,7 +253,7 @@ void CCutTechAnalysis::DrawTimeAxis(CDC* pDC) {
 
   const int nFirst = std::max(0, pMain->GetFirstIndex());
   const int nEnd = std::min(pData->GetCount(), nFirst + pMain->GetShownCount());
-  const int nStep = std::max(1, (int)(pDC->GetTextExtent("12345").cx / std::max(1.0f, pMain->GetBarWidth())));
+  const int nStep = std::max(1, (int)(pDC->GetTextExtent(CString("12345")).cx / std::max(1.0f, pMain->GetBarWidth())));
   const KLineRecord* pBars = pData->LockKLines();
   const CRect rcPlot = pPainter->GetDrawRect();
   int nLastRight = INT_MIN;
@@ -376,7 +408,7 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
     TechLiveQuote quote;
     if (!ReadLiveQuote(pEntry, (int)(p + nLength - pEntry), quote)) return;
     const WORD wMarket = pMain->GetKey().m_wMarketType;
-    const MarketInfo* pMarket = GetMarketInfo(wMarket);
+    const MarketInfo* pMarket = GetMarketInfoOfType(wMarket);
     quote.date = pMarket ? pMarket->m_dwDate : 0;
     quote.sharesPerHand = wMarket >= 0x8000 ? 1 : std::max(1, GetSharesPerHand(&pMain->GetKey(), 0));
     quote.amountMultiplier = IsStockIndexType(wMarket) ? 100 : 1;
@@ -493,6 +525,18 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
     }
   }
   MergeRecords(pRecord, records.data(), (int)records.size(), TRUE);
+  // The server's records go to the local store as the base records they are (never under the
+  // period's grouping, which would give a 5-minute file the name of a 15-minute one).
+  if (!bLocal && GetLocalDataObject() && pRecord->GetRawCount() > 1 && wDataType != KLINE_DATA_FIXED) {
+    KLineRequestPart part{};
+    part.m_nPeriod = 1;
+    part.m_wDataType = wDataType;
+    part.m_Key = key;
+    if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
+      SaveAfterCloseData(&part, pRaw, pRecord->GetRawCount());
+      pRecord->UnlockRawKLines();
+    }
+  }
   return 1;
 }
 

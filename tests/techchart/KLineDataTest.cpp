@@ -16,6 +16,7 @@
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/local/KLineRequest.h"
+#include "tests/chartlib/ChartTestUtil.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 
 namespace klinedatatests {
@@ -42,14 +43,14 @@ struct Page {
   Page& operator=(const Page&) = delete;
 
   // An answer of the type with the records, its count field `announced` (-1: the true count).
-  std::vector<BYTE> Answer(WORD type, const std::vector<Bar>& bars, int announced = -1, INT32 total = 0) const {
+  std::vector<BYTE> Answer(WORD type, const std::vector<Bar>& bars, int announced = INT32_MIN, INT32 total = 0) const {
     const size_t first = type == TECH_ANS_KLINE_TOTAL ? 24 : 20;
     std::vector<BYTE> p(first + 32 * bars.size(), 0);
     std::memcpy(p.data(), &type, 2);
     const INT32 me = (INT32)page->GetId();
     std::memcpy(p.data() + 4, &me, 4);
     std::memcpy(p.data() + 8, &stock.m_Key, 8);
-    const INT32 count = announced < 0 ? (INT32)bars.size() : announced;
+    const INT32 count = announced == INT32_MIN ? (INT32)bars.size() : announced;
     std::memcpy(p.data() + 16, &count, 4);
     if (type == TECH_ANS_KLINE_TOTAL) std::memcpy(p.data() + 20, &total, 4);
     for (size_t i = 0; i < bars.size(); ++i) {
@@ -168,7 +169,7 @@ TEST(KLineAnswer, CountsOfTheAnswersSteerTheNextRequest) {
   Page t;
   t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}));
   EXPECT_EQ(2, t.page->GetReceivedCount());
-  t.Deliver(t.Answer(TECH_ANS_KLINE_TOTAL, {{20240301, 9}}, -1, 40));
+  t.Deliver(t.Answer(TECH_ANS_KLINE_TOTAL, {{20240301, 9}}, INT32_MIN, 40));
   EXPECT_EQ(40, t.page->GetReceivedCount());
   EXPECT_EQ(3u, t.Raw().size());
   EXPECT_GT(t.page->MoreHistoryCount(), 0);
@@ -191,9 +192,11 @@ TEST(KLineAnswer, ACountBeyondThePacketTakesTheRecordsPresent) {
   t.Deliver(p);
   EXPECT_EQ(2u, t.Raw().size());
   // A negative count takes nothing, and another page's answer is not taken.
-  Page other;
   t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240306, 12}}, -7));
-  t.Deliver(other.Answer(TECH_ANS_KLINE, {{20240307, 13}}));
+  std::vector<BYTE> other = t.Answer(TECH_ANS_KLINE, {{20240307, 13}});
+  const INT32 someoneElse = (INT32)t.page->GetId() + 1000;
+  std::memcpy(other.data() + 4, &someoneElse, 4);
+  t.Deliver(other);
   EXPECT_EQ(2u, t.Raw().size());
 }
 
@@ -207,8 +210,9 @@ TEST(KLineAnswer, PackedMinuteDatesPast2To31SortUnsigned) {
 }
 
 struct LiveBar : ::testing::Test {
-  void SetUp() override { panestest::AddTradingMarket(0x1101, "600000", "X"); }
-  void TearDown() override { RemoveMarketInfo(0x1101); }
+  // The market of the page's sub-type 0x1101 (found through 0x1100).
+  void SetUp() override { panestest::AddTradingMarket(0x1100, "600000", "X"); }
+  void TearDown() override { RemoveMarketInfo(0x1100); }
   static TechLiveQuote Quote(int minute, INT32 last, UINT32 volume) {
     TechLiveQuote q;
     q.date = 20240305;
@@ -344,6 +348,16 @@ TEST(KLinePage, DefaultBandsFollowTheMarket) {
   }
 }
 
+TEST(KLinePage, APaneCountAlreadyShownOrBeyondTheListChangesNothing) {
+  panestest::RecordingView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
+  ASSERT_EQ(3, page.GetGroupCount());
+  EXPECT_EQ(1, page.SetPaneCount(3));
+  EXPECT_EQ(0, page.SetPaneCount(60));
+  EXPECT_EQ(3, page.GetGroupCount());
+}
+
 }  // namespace klinedatatests
 
 namespace klinedatatests {
@@ -379,10 +393,10 @@ TEST(KLineSets, AnUnknownMainChartTypeLeavesTheMainObject) {
 
 struct Export : ::testing::Test {
   void SetUp() override {
-    panestest::AddTradingMarket(0x1101, "600000", "X");
-    GetMarketInfo(0x1101)->m_SubTypes[0].m_nPriceUnit = 1000;
+    panestest::AddTradingMarket(0x1100, "600000", "X");
+    GetMarketInfo(0x1100)->m_SubTypes[0].m_nPriceUnit = 1000;
   }
-  void TearDown() override { RemoveMarketInfo(0x1101); }
+  void TearDown() override { RemoveMarketInfo(0x1100); }
 };
 
 TEST_F(Export, TheShownBarsAreWrittenFromTheFirstShownBar) {
@@ -403,15 +417,20 @@ TEST_F(Export, TheShownBarsAreWrittenFromTheFirstShownBar) {
   int lines = 0;
   for (int at = text.Find("\r\n"); at >= 0; at = text.Find("\r\n", at + 2)) ++lines;
   EXPECT_EQ(1 + 1 + 80, lines);
-  EXPECT_GE(text.Find("20240131\t12.340\t12.340\t12.340\t12.340\t7\t5.679\t"), 0);
+  EXPECT_GE(text.Find("20240131\t12.340\t12.340\t12.340\t12.340\t7\t5.679\t"), 0) << text.Left(400).GetString();
   EXPECT_LT(text.Find("20240130\t"), 0);
   // No overlay: the text ends with the last bar's line.
   EXPECT_EQ(text.GetLength() - 2, text.ReverseFind('\r'));
 }
 
 TEST_F(Export, AReadOnlyPathFailsAndWritesNothing) {
-  Page t;
-  EXPECT_EQ(-1, t.page->ExportToFile("/proc/no-such-dir/out.txt", 1, 0));
+  charttest::TestView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CStringArray none;
+  CCutTechAnalysis page(&view, &stock, &none, 6, 0, 4, 0);
+  EXPECT_EQ(-1, page.ExportToFile("/proc/no-such-dir/out.txt", 1, 0));
+  ASSERT_EQ(1u, view.wnd.prompts.size());
+  EXPECT_NE(std::string::npos, view.wnd.prompts[0].find("\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC"));  // 保存失败
 }
 
 }  // namespace klinedatatests

@@ -36,8 +36,8 @@ struct SimPage : ::testing::Test {
       }
     ASSERT_NE(0, key.m_wMarketType);
     code = SimCodeOfKey(key);
-    panestest::AddTradingMarket(0x1101, code.c_str(), "X");
-    GetMarketInfo(0x1101)->m_dwDate = 20261211;
+    panestest::AddTradingMarket(0x1100, code.c_str(), "X");
+    GetMarketInfo(0x1100)->m_dwDate = 20261211;
     SetRequestPacketSender([this](const void* p, int n, int, int) {
       const BYTE* b = static_cast<const BYTE*>(p);
       return client.Send(ByteBuffer(b, b + n)) ? 1 : 0;
@@ -45,7 +45,7 @@ struct SimPage : ::testing::Test {
   }
   void TearDown() override {
     SetRequestPacketSender(nullptr);
-    RemoveMarketInfo(0x1101);
+    RemoveMarketInfo(0x1100);
   }
   // Hands every record that arrives within `ms` to the page, as the view does.
   int Pump(CCutTechAnalysis& page, int ms, WORD until = 0) {

@@ -176,7 +176,10 @@ class CSimKLines : public CSimModule {
       }
       bar.close = minutes[last - 1].price;
       previous = bar.close;
-      out.push_back(Record(day.Key(), MinuteStamp(date, MinuteEnd(sub, static_cast<int>(last - 1))), bar.open, bar.high,
+      // A bar still open today carries the end it will have.
+      int end = static_cast<int>(k);
+      for (int i = 1; i < step && !EndsSession(sub, end); ++i) ++end;
+      out.push_back(Record(day.Key(), MinuteStamp(date, MinuteEnd(sub, end)), bar.open, bar.high,
                            bar.low, bar.close, volume, amount));
       k = last;
     }

@@ -561,7 +561,8 @@ SimHistory SimDrawHistory(unsigned seed, INT32 date, const StockKey& key, const 
     double before = close / std::exp(Normal(r) * vol);
     if (before < floor) before = close * std::exp(std::abs(Normal(r)) * vol);
     const double open = before * (1 + Normal(r) * vol * 0.3);
-    b.close = round(close);
+    // The last day closes exactly at the market initialisation's close.
+    b.close = i == n - 1 ? std::max<INT32>(listing.security->close, step) : round(close);
     b.open = round(open);
     b.high = std::max(b.open, b.close) + round(std::abs(Normal(r)) * vol * 0.4 * close) - step;
     b.low = std::max(step, std::min(b.open, b.close) - round(std::abs(Normal(r)) * vol * 0.4 * close) + step);

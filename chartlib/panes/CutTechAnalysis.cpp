@@ -80,10 +80,7 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   pFigure->GetPainter()->SetFlags(PAINTER_NORMAL_COORDINATES, 0);
   m_strMainKind = kMainIndicator;
   pMain->SetOwnerFigure(pFigure);
-  if (pGroup)
-    for (INT_PTR i = 0; i < pGroup->GetSize(); ++i) AddFigure(pGroup->GetAt(i), pMain, 0, TRUE, TRUE, FALSE, 0);
-  else
-    AddDefaultBands(pStock);
+  for (INT_PTR i = 0; pGroup && i < pGroup->GetSize(); ++i) AddFigure(pGroup->GetAt(i), pMain, 0, TRUE, TRUE, FALSE, 0);
   ApplySavedMainChartType("");
 }
 
@@ -113,7 +110,7 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
     m_bMoreRequested = FALSE;
     m_bRequestsBuilt = FALSE;
   }
-  if (!m_bRequestsBuilt && ShownBarsForRequest() > 0) {
+  if (!m_bRequestsBuilt && m_pView && m_pView->GetDataProvider() && ShownBarsForRequest() > 0) {
     m_bRequestsBuilt = TRUE;
     RequestAll(-1);
   }
@@ -121,12 +118,12 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
 
 int CCutTechAnalysis::ShownBarsForRequest() const {
   CDrawTechKLine* pMain = GetMainFigure();
-  if (!pMain) return m_nShownCount;
-  if (pMain->GetShownCount() > 0) return std::max(m_nShownCount, pMain->GetShownCount());
+  if (m_nShownCount > 0 || !pMain) return m_nShownCount;
+  if (pMain->GetShownCount() > 0) return pMain->GetShownCount();
   CRect rc;
   pMain->GetRect(&rc);
   // Before any bars the width tells: bars of the default width, 8 pixels apart.
-  return std::max(m_nShownCount, rc.Width() / 8);
+  return rc.Width() / 8;
 }
 
 CDrawTechKLine* CCutTechAnalysis::GetFigure(int nIndex) const {
@@ -469,7 +466,12 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       // The records are asked for again in the new mode.
       // The shown bars are built again from the records held, in the new mode.
       m_nDataMode = (int)wParam;
-      for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) RecalculateData(static_cast<FigureDataRecord*>(m_Records[i]));
+      for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) {
+        auto* pRecord = static_cast<FigureDataRecord*>(m_Records[i]);
+        RecalculateData(pRecord);
+        // A record without raw bars is asked for again.
+        if (pRecord->GetRawCount() == 0) pRecord->SetRequested(FALSE);
+      }
       RedrawOn(m_pView);
       return 1;
     case CMD_TECH_DELETE_EXPERT: {

@@ -229,6 +229,9 @@ class CCutTechAnalysis : public CCutBase {
   INT32 GetReceivedCount() const { return m_nReceivedCount; }
   WORD GetRequestCount() const { return m_wRequestCount; }
   void SetDataMode(int nMode) { m_nDataMode = nMode; }
+  // Puts the default bands of a new page without a saved set: KLINE (with MA), VOL unless
+  // forex, MACD (OPI for futures), KDJ for forex.
+  void AddDefaultBands(const StockRecord* pStock);
   // Shows n bands: surplus bands go from the bottom up (never the main one), new ones take the
   // indicators of the indicator list in turn. 1 done, 0 when the list has fewer than n.
   int SetPaneCount(int n);
@@ -374,9 +377,6 @@ class CCutTechAnalysis : public CCutBase {
   void ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount);
   // The record of an answer's security, or null.
   FigureDataRecord* RecordOfKey(const StockKey& key) const;
-  // Puts the default bands of the security: KLINE (with MA), VOL unless forex, MACD (OPI for
-  // futures), KDJ for forex.
-  void AddDefaultBands(const StockRecord* pStock);
   // The page's period record of its K-line requests.
   INT32 m_nReceivedCount = 0;
   WORD m_wRequestCount = 0;

@@ -187,7 +187,7 @@ void CCutTechAnalysis::Layout(const RECT& rect, CViewObject* pView) {
   }
   if (pView) pView->RedrawObject(this);
   // The first layout tells how many bars to ask for.
-  if (!m_bRequestsBuilt && m_pView && ShownBarsForRequest() > 0) {
+  if (!m_bRequestsBuilt && m_pView && m_pView->GetDataProvider() && ShownBarsForRequest() > 0) {
     m_bRequestsBuilt = TRUE;
     RequestAll(-1);
   }

@@ -66,7 +66,9 @@ TEST(SimHistory, TenYearsOfWeekdaysEndAtTheInitialisationsClose) {
       ASSERT_GT(b.low, 0);
       ASSERT_GE(b.high, std::max(b.open, b.close));
       ASSERT_LE(b.low, std::min(b.open, b.close));
-      if (i) ASSERT_LT(h->days[i - 1].date, b.date);
+      if (i) {
+        ASSERT_LT(h->days[i - 1].date, b.date);
+      }
     }
   }
   // Every tenth share has 2 or 3 events, and its price drops on each.

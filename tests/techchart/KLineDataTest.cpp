@@ -341,6 +341,7 @@ TEST(KLinePage, DefaultBandsFollowTheMarket) {
     panestest::RecordingView view;
     StockRecord stock = panestest::Stock(c.type, "600000", "X");
     CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
+    page.AddDefaultBands(&stock);
     std::vector<CString> names;
     for (int i = 0; i < page.GetFigureCount(); ++i) names.push_back(page.GetFigure(i)->GetIndicator());
     EXPECT_EQ(c.names, names) << std::hex << c.type;
@@ -352,6 +353,7 @@ TEST(KLinePage, APaneCountAlreadyShownOrBeyondTheListChangesNothing) {
   panestest::RecordingView view;
   StockRecord stock = panestest::Stock(0x1101, "600000", "X");
   CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
+  page.AddDefaultBands(&stock);
   ASSERT_EQ(3, page.GetGroupCount());
   EXPECT_EQ(1, page.SetPaneCount(3));
   EXPECT_EQ(0, page.SetPaneCount(60));

@@ -17,7 +17,13 @@
 #include "core/securities/StockManager.h"
 #include "datastore/files/KLineRecord.h"
 #include "sim/SimMarketDay.h"
+#include "formula/evaluation/Expression.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/ExpValue.h"
+#include "chartlib/display/PublicData.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
+#include "tests/techchart/PainterTestUtil.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
 
@@ -25,6 +31,13 @@ namespace klinesimtests {
 
 struct SimPage : ::testing::Test {
   void SetUp() override {
+    paintertest::LoadCatalogue();
+    InstallFormulaLibrary();
+    saved = GetPublicData()->m_pFormulaMaps[0];
+    GetPublicData()->m_pFormulaMaps[0] = &map;
+    Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);", 8);
+    Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);", 0);
+    Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", 0);
     ASSERT_GT(sim.Port(), 0);
     ASSERT_TRUE(client.Login("quelbo", "quelbo"));
     ByteBuffer r;
@@ -43,7 +56,17 @@ struct SimPage : ::testing::Test {
       return client.Send(ByteBuffer(b, b + n)) ? 1 : 0;
     });
   }
+  void Add(const char* name, const char* source, DWORD style) {
+    auto* f = new CExpression;
+    f->name = name;
+    f->type = FormulaTech;
+    f->source = source;
+    f->style |= style;
+    ASSERT_EQ(0, f->Compile());
+    map.SetAt(name, FormulaTech, new CExpValue(f));
+  }
   void TearDown() override {
+    GetPublicData()->m_pFormulaMaps[0] = saved;
     SetRequestPacketSender(nullptr);
     RemoveMarketInfo(0x1100);
   }
@@ -71,15 +94,19 @@ struct SimPage : ::testing::Test {
   CSimMarket model{1, 20261211};
   StockKey key{};
   std::string code;
+  CExpressionMap map;
+  CExpressionMap* saved = nullptr;
 };
 
 TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   panestest::RecordingView view;
   StockRecord stock = panestest::Stock(0x1101, code.c_str(), "X");
   CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
+  page.AddDefaultBands(&stock);
   page.AttachToView(&view, 1);
   page.SetShownRange(0, 2600);
   page.SetRect(CRect(0, 0, 1200, 800), &view);
+  page.RequestAll(-1);
   Pump(page, 3000, 0x0409);
   FigureDataRecord* main = page.GetRecord(0);
   ASSERT_EQ(2600, main->GetRawCount());
@@ -101,6 +128,15 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   EXPECT_GT(last.m_lVolume, 0);
   EXPECT_GE(last.m_lHigh, last.m_lClose);
 
+  // The page as drawn: candles, MA over them, VOL and MACD with titles, scales and the axis.
+  {
+    paintertest::Canvas canvas(1200, 800);
+    for (int i = 0; i < page.GetFigureCount(); ++i) page.GetFigure(i)->Draw(&canvas.cdc, 0);
+    page.Draw(&canvas.cdc, 0);
+    canvas.Snapshot("kline-sim-page");
+    EXPECT_NE(nullptr, canvas.cdc.Find("MACD"));
+  }
+
   // Past the first bar: the older bar, then nothing more.
   ASSERT_EQ(1, page.RequestMoreHistory());
   Pump(page, 2000, 0x0409);
@@ -112,6 +148,7 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
 
   // Weeks: the page asks again and converts the days.
   page.SetPeriod(7, &stock, &view, 0);
+  page.RequestAll(-1);
   Pump(page, 3000, 0x0409);
   EXPECT_GT(main->GetRawCount(), 500);
   EXPECT_LT(main->GetCount(), main->GetRawCount() / 4);

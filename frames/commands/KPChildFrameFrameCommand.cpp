@@ -461,6 +461,7 @@ void CKPChildFrame::OnUpdateFrameCommand(CCmdUI* pCmdUI) {
   }
   if (nID == 29233) {
     if (!bMenuItem || pCmdUI->m_nIndex + 1 < pCmdUI->m_pMenu->GetMenuItemCount() || !pPage) return;
+    pPage->BuildMaGroupMenu(pCmdUI);
     ResetWalkToCount(pCmdUI);
     return;
   }

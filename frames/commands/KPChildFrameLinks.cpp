@@ -3,6 +3,7 @@
 // the profile, and the opening of one link.
 #include <cstring>
 
+#include "app/bars/DialogBarMap.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainMenuBuilders.h"
 #include "app/mainframe/RegisteredMessages.h"
@@ -12,6 +13,7 @@
 #include "core/connections/PacketSequence.h"
 #include "core/info/InfoProvider.h"
 #include "core/info/InfoRequest.h"
+#include "chartlib/display/ProfileHelpers.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/DragData.h"
 #include "frames/FrameUtilities.h"

@@ -286,6 +286,7 @@ TEST_F(FrameCommandTest, UnitSwitchesAreCheckedOnTheSplitView) {
     return probe.checked;
   };
   for (UINT id : {40510u, 40511u, 40512u, 40513u}) EXPECT_EQ(checked(id), 0) << id;
+  g_pFallbackChildFrame = frame;  // the split commands go to the active page's split view
   Command(40511);
   Command(40513);
   EXPECT_EQ(checked(40510), 0);
@@ -293,10 +294,34 @@ TEST_F(FrameCommandTest, UnitSwitchesAreCheckedOnTheSplitView) {
   EXPECT_EQ(checked(40512), 0);
   EXPECT_EQ(checked(40513), 1);
   Command(40511);
+  g_pFallbackChildFrame = nullptr;
   EXPECT_EQ(checked(40511), 0) << "the second command unlocks";
   // Without a split view the items keep their state.
   frame->SetActiveView(page, FALSE);
   EXPECT_EQ(checked(40513), -1);
+}
+
+TEST_F(FrameCommandTest, MovingAverageGroupsFillTheirMenu) {
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 29234, "not last");
+  menu.AppendMenu(MF_STRING, 29233, "placeholder");
+  ItemProbe probe;
+  probe.m_pMenu = &menu;
+  probe.m_nID = 29233;
+  probe.m_nIndex = 1;
+  probe.m_nIndexMax = 2;
+  frame->OnCmdMsg(29233, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  // No "ma" formula here: the one item says so.
+  ASSERT_EQ(menu.GetMenuItemCount(), 2u);
+  EXPECT_EQ(menu.GetMenuItemID(0), 29234u);
+  EXPECT_EQ(menu.GetMenuItemID(1), 29244u);
+  EXPECT_EQ(probe.m_nIndexMax, 2u);
+  // Not the last item: the menu is not the group list.
+  probe.m_nIndex = 0;
+  probe.m_nID = 29234;
+  frame->OnCmdMsg(29234, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  EXPECT_EQ(menu.GetMenuItemCount(), 2u);
 }
 
 // The information-grade window hears of the user's grade request while it is open.

@@ -42,11 +42,39 @@ class PopupFrame : public RecordingFrame {
   }
 };
 
+// What the program hands to the desktop while it lives, with no process running.
+struct ShellRecorder {
+  std::vector<QShellRequest> shell;
+  QShellRunner previous;
+  ShellRecorder() {
+    previous = QSetShellRunner([this](const QShellRequest& r) -> INT_PTR {
+      shell.push_back(r);
+      return 42;
+    });
+    SetProcessListSource([] { return std::vector<RunningProcess>{}; }, nullptr);
+  }
+  ~ShellRecorder() {
+    QSetShellRunner(previous);
+    SetProcessListSource(nullptr, nullptr);
+  }
+};
+
 class FrameCommandTest : public CommandProgram {
  protected:
   void TearDown() override {
     for (WORD type : added) RemoveMarketInfo(type);
     CommandProgram::TearDown();
+  }
+  // The update of a placeholder that follows one item of a popup, as the menu walk makes it.
+  void UpdatePlaceholder(CMenu& menu, UINT first, UINT placeholder, ItemProbe& probe) {
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, first, "first");
+    menu.AppendMenu(MF_STRING, placeholder, "placeholder");
+    probe.m_pMenu = &menu;
+    probe.m_nID = placeholder;
+    probe.m_nIndex = 1;
+    probe.m_nIndexMax = 2;
+    frame->OnCmdMsg(placeholder, CN_UPDATE_COMMAND_UI, &probe, nullptr);
   }
   int Update(UINT id) {
     ItemProbe probe;
@@ -65,15 +93,12 @@ TEST_F(FrameCommandTest, ExternalProgramByItsOwnKey) {
   ::WritePrivateProfileString(section, "28902", "First;" + GetAppDirectory() + "first.exe;\xCE\xDE;\xCE\xDE;\xCE\xDE;48", profile);
   ::WritePrivateProfileString(section, "28905", "Fifth;" + GetAppDirectory() + "fifth.exe;-x;\xCE\xDE;\xCE\xDE;48", profile);
   std::vector<QShellRequest> shell;
-  QShellRunner previous = QSetShellRunner([&](const QShellRequest& r) -> INT_PTR {
-    shell.push_back(r);
-    return 42;
-  });
-  SetProcessListSource([] { return std::vector<RunningProcess>{}; }, nullptr);
-  Command(28905);
-  Command(28907);  // no entry
-  QSetShellRunner(previous);
-  SetProcessListSource(nullptr, nullptr);
+  {
+    ShellRecorder recorder;
+    Command(28905);
+    Command(28907);  // no entry
+    shell = recorder.shell;
+  }
   ::WritePrivateProfileString(section, nullptr, nullptr, profile);
   ASSERT_EQ(shell.size(), 1u);
   EXPECT_NE(shell[0].target.find("fifth.exe"), std::string::npos);
@@ -232,15 +257,8 @@ TEST_F(FrameCommandTest, RankingPlaceholdersTakeTheReportsItems) {
   std::strcpy(item.secondText, "Down");
   WriteIniBinary(kRankingSection, "10057", &item, sizeof item, profile);
   CMenu menu;
-  menu.CreatePopupMenu();
-  menu.AppendMenu(MF_STRING, 1, "first");
-  menu.AppendMenu(MF_STRING, 30048, "\xCE\xDE");  // 无
   ItemProbe probe;
-  probe.m_pMenu = &menu;
-  probe.m_nID = 30048;
-  probe.m_nIndex = 1;
-  probe.m_nIndexMax = 2;
-  frame->OnCmdMsg(30048, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  UpdatePlaceholder(menu, 1, 30048, probe);
   ::WritePrivateProfileString(kRankingSection, nullptr, nullptr, profile);
   std::vector<UINT> ids;
   for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) ids.push_back(menu.GetMenuItemID(int(i)));
@@ -303,15 +321,8 @@ TEST_F(FrameCommandTest, UnitSwitchesAreCheckedOnTheSplitView) {
 
 TEST_F(FrameCommandTest, MovingAverageGroupsFillTheirMenu) {
   CMenu menu;
-  menu.CreatePopupMenu();
-  menu.AppendMenu(MF_STRING, 29234, "not last");
-  menu.AppendMenu(MF_STRING, 29233, "placeholder");
   ItemProbe probe;
-  probe.m_pMenu = &menu;
-  probe.m_nID = 29233;
-  probe.m_nIndex = 1;
-  probe.m_nIndexMax = 2;
-  frame->OnCmdMsg(29233, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  UpdatePlaceholder(menu, 29234, 29233, probe);
   // No "ma" formula here: the one item says so.
   ASSERT_EQ(menu.GetMenuItemCount(), 2u);
   EXPECT_EQ(menu.GetMenuItemID(0), 29234u);
@@ -359,16 +370,13 @@ TEST_F(FrameCommandTest, NewsItemsOpenTheirLinks) {
   g_pFallbackChildFrame = frame;
   frame->keepDrags = true;
   std::vector<QShellRequest> shell;
-  QShellRunner previous = QSetShellRunner([&](const QShellRequest& r) -> INT_PTR {
-    shell.push_back(r);
-    return 42;
-  });
-  SetProcessListSource([] { return std::vector<RunningProcess>{}; }, nullptr);
-  Command(28514);
-  Command(28515);
-  Command(28530);  // no such item
-  QSetShellRunner(previous);
-  SetProcessListSource(nullptr, nullptr);
+  {
+    ShellRecorder recorder;
+    Command(28514);
+    Command(28515);
+    Command(28530);  // no such item
+    shell = recorder.shell;
+  }
   g_pFallbackChildFrame = nullptr;
   ::DeleteFile(GetPathOfType(PATH_SETTING) + "InfoTree.ini");
   ASSERT_EQ(frame->drags.size(), 1u);

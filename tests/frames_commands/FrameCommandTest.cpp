@@ -248,7 +248,10 @@ TEST_F(FrameCommandTest, PeriodPopupKeeps180MinutesForForeignExchangeOnly) {
 }
 
 TEST_F(FrameCommandTest, RankingPlaceholdersTakeTheReportsItems) {
+  // The ranking items live in the application's profile, which the program points at its own.
   const CString profile = GetProgramProfilePath();
+  LPCSTR previousProfile = AfxGetApp()->m_pszProfileName;
+  AfxGetApp()->m_pszProfileName = profile;
   RankingMenuItem item{};
   item.columnId = 10057;
   item.firstCommand = 27222;
@@ -260,6 +263,7 @@ TEST_F(FrameCommandTest, RankingPlaceholdersTakeTheReportsItems) {
   ItemProbe probe;
   UpdatePlaceholder(menu, 1, 30048, probe);
   ::WritePrivateProfileString(kRankingSection, nullptr, nullptr, profile);
+  AfxGetApp()->m_pszProfileName = previousProfile;
   std::vector<UINT> ids;
   for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) ids.push_back(menu.GetMenuItemID(int(i)));
   EXPECT_EQ(ids, (std::vector<UINT>{1, 27222, 27223, 0})) << "both directions and a separator in place of the placeholder";

@@ -57,6 +57,8 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
     pPage->SwitchPageByCommand(nID, pPage->GetPageFrame());
   } else if (pPage && operation == "escape") {
     pPage->OnEscapeKey(0);
+  } else if (operation == "multi day menu") {
+    // A menu being opened: the chart pages that fill it are not in this build, it stays.
   } else {
     // The page kinds that carry this operation are not in this build.
     char szLine[160];

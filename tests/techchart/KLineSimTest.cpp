@@ -17,12 +17,8 @@
 #include "core/securities/StockManager.h"
 #include "datastore/files/KLineRecord.h"
 #include "sim/SimMarketDay.h"
-#include "formula/evaluation/Expression.h"
-#include "formula/evaluation/ExpressionMap.h"
-#include "formula/evaluation/FunctionLibrary.h"
-#include "formula/values/ExpValue.h"
-#include "chartlib/display/PublicData.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
+#include "tests/techchart/PageFormulas.h"
 #include "tests/techchart/PainterTestUtil.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
@@ -32,12 +28,6 @@ namespace klinesimtests {
 struct SimPage : ::testing::Test {
   void SetUp() override {
     paintertest::LoadCatalogue();
-    InstallFormulaLibrary();
-    saved = GetPublicData()->m_pFormulaMaps[0];
-    GetPublicData()->m_pFormulaMaps[0] = &map;
-    Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);", 8);
-    Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);", 0);
-    Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", 0);
     ASSERT_GT(sim.Port(), 0);
     ASSERT_TRUE(client.Login("quelbo", "quelbo"));
     ByteBuffer r;
@@ -56,17 +46,7 @@ struct SimPage : ::testing::Test {
       return client.Send(ByteBuffer(b, b + n)) ? 1 : 0;
     });
   }
-  void Add(const char* name, const char* source, DWORD style) {
-    auto* f = new CExpression;
-    f->name = name;
-    f->type = FormulaTech;
-    f->source = source;
-    f->style |= style;
-    ASSERT_EQ(0, f->Compile());
-    map.SetAt(name, FormulaTech, new CExpValue(f));
-  }
   void TearDown() override {
-    GetPublicData()->m_pFormulaMaps[0] = saved;
     SetRequestPacketSender(nullptr);
     RemoveMarketInfo(0x1100);
   }
@@ -94,8 +74,7 @@ struct SimPage : ::testing::Test {
   CSimMarket model{1, 20261211};
   StockKey key{};
   std::string code;
-  CExpressionMap map;
-  CExpressionMap* saved = nullptr;
+  paintertest::PageFormulas formulas;
 };
 
 TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {

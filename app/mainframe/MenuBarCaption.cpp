@@ -7,6 +7,8 @@
 #include "app/views/StatusWnd.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
+#include "core/connections/CommDataManager.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
 #include "toolkit/bars/TkSkinBitmaps.h"
 #include "toolkit/menus/TkToolControlBar.h"
@@ -94,7 +96,7 @@ void DrawTextAt(CDC* pDC, CFont* pFont, COLORREF colour, const CString& str, int
 bool SubTitlesOff() {
   CaptionState& state = State();
   if (state.nSubTitleOff < 0)
-    state.nSubTitleOff = AfxGetApp() ? int(AfxGetApp()->GetProfileInt("system", kSubTitleOffKey, 0)) : 0;
+    state.nSubTitleOff = ReadIniIntDefault("system", kSubTitleOffKey, 0, GetProgramProfileFile());
   return state.nSubTitleOff != 0 || state.caption.Get() != nullptr;
 }
 

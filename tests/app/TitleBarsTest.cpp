@@ -12,13 +12,17 @@
 #include "app/mainframe/MainFrmTopTitle.h"
 #include "app/mainframe/MenuBarCaption.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "app/views/StatusWnd.h"
+#include "core/connections/CommDataManager.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/DragData.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A 24-bit picture of one colour (0xRRGGBB) with an optional second colour in its left half.
+// A 24-bit picture of one colour (a COLORREF, as GetPixel answers) with an optional second
+// colour in its left half.
 void WriteBmp(const std::string& path, int cx, int cy, uint32_t rgb, int64_t leftRgb = -1) {
   fs::create_directories(fs::path(path).parent_path());
   const int row = (cx * 3 + 3) & ~3;
@@ -40,7 +44,7 @@ void WriteBmp(const std::string& path, int cx, int cy, uint32_t rgb, int64_t lef
     for (int x = 0; x < cx; ++x) {
       const uint32_t c = (leftRgb >= 0 && x < cx / 2) ? uint32_t(leftRgb) : rgb;
       uint8_t* p = &bytes[54 + y * row + x * 3];
-      p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
+      p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
     }
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
@@ -133,7 +137,7 @@ TEST_F(TitleBarsTest, LoadsButtonsOfASectionSkippingShortLinesAndMissingPictures
   // Command 0 never reacts; a missing file gives no buttons.
   EXPECT_EQ(group.m_buttons[0].get(), group.HitTest(CPoint(5, 7)));
   EXPECT_EQ(nullptr, group.HitTest(CPoint(40, 7)));
-  fs::remove(GetTopTitleFile().GetString());
+  fs::remove(SettingFile(TOP_TITLE_FILE));
   CTitleButtonGroup none;
   LoadTitleButtonGroup(none, "Left", GetTopTitleFile());
   EXPECT_TRUE(none.IsEmpty());
@@ -228,10 +232,10 @@ TEST_F(TitleBarsTest, TopTitleBarShowsTheFileButtonsAndSendsTheirCommands) {
   EXPECT_EQ(0x808080u, dc.GetPixel(rc.Width() / 2, rc.Height() / 2) & 0xFFFFFF);
 
   pPage->m_commands.clear();
-  const CPoint at = rcRight.CenterPoint();
+  const CPoint at = rcLeft.CenterPoint();
   pBar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   ASSERT_EQ(1u, pPage->m_commands.size());
-  EXPECT_EQ(30004u, pPage->m_commands[0]);
+  EXPECT_EQ(29884u, pPage->m_commands[0]);
 }
 
 TEST_F(TitleBarsTest, CaptionDrawsTheSkinTitleAndPageName) {
@@ -255,10 +259,11 @@ TEST_F(TitleBarsTest, CaptionDrawsTheSkinTitleAndPageName) {
   PaintMenuBarCaption(&titleOnly.DC(), CRect(0, 0, 400, 24), g_strClientTitle);
   EXPECT_NE(pair.All(), titleOnly.All());  // the page name is drawn beside the title
   // "子标题不显示" = 1: the client title alone.
-  TestApp().WriteProfileInt("system", "\xd7\xd3\xb1\xea\xcc\xe2\xb2\xbb\xcf\xd4\xca\xbe", 1);
+  const char* kKey = "\xd7\xd3\xb1\xea\xcc\xe2\xb2\xbb\xcf\xd4\xca\xbe";
+  WriteIniInt("system", kKey, 1, GetProgramProfileFile());
   ResetMenuBarCaption();
   PaintMenuBarCaption(&alone.DC(), CRect(0, 0, 400, 24));
-  TestApp().WriteProfileInt("system", "\xd7\xd3\xb1\xea\xcc\xe2\xb2\xbb\xcf\xd4\xca\xbe", 0);
+  WriteIniInt("system", kKey, 0, GetProgramProfileFile());
   EXPECT_EQ(titleOnly.All(), alone.All());
 }
 

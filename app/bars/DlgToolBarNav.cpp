@@ -103,7 +103,7 @@ int CDlgToolBarNav::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_wndTip.Activate(TRUE);
   }
   m_wndFolders.Create(WS_CHILD, CRect(0, 0, 10, 10), this, kFolderBarId, 508);
-  if (AfxGetMainWnd()) m_wndFolders.SetOwner(AfxGetMainWnd());
+  // Its notices (WM_USER+1) come to this bar, which answers them.
   if (CPublicData* pData = GetPublicData(); pData && pData->m_pPictureList) {
     m_wndFolders.SetImageList(pData->m_pPictureList, 0);
     m_wndFolders.SetImageList(pData->m_pPictureList, 1);

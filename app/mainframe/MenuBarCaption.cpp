@@ -20,7 +20,7 @@ constexpr char kSubTitleOffKey[] = "\xd7\xd3\xb1\xea\xcc\xe2\xb2\xbb\xcf\xd4\xca
 
 // The public data's caption and box-title fonts and colours.
 constexpr short kCaptionFont = 2020, kSubTitleFont = 2004, kBoxTitleFontB = 2013, kBoxTitleFontA = 2001;
-constexpr short kCaptionColour = 93, kSubTitleColour = 94, kBoxTitleColourB = 8, kBoxTitleColourA = 46;
+constexpr short kCaptionColour = 2, kSubTitleColour = 3, kBoxTitleColourB = 8, kBoxTitleColourA = 46;
 
 // A picture of the settings folder, read once; empty when it is missing.
 struct CaptionPicture {

@@ -17,6 +17,12 @@ TEST_F(NavBarTest, ShowsItsFoldersOnceWithTheFunctionsTree) {
   ShowNavToolBar(TRUE);
   CDlgToolBarNav* pBar = GetNavigationBar(FALSE);
   ASSERT_TRUE(pBar);
+  // The folders lie under the 19-pixel strip and fill the rest of the bar.
+  CRect rcBar, rcFolders;
+  pBar->GetClientRect(&rcBar);
+  pBar->m_wndFolders.GetWindowRect(&rcFolders);
+  pBar->ScreenToClient(&rcFolders);
+  EXPECT_EQ(CRect(0, 19, rcBar.right, rcBar.bottom), rcFolders);
   EXPECT_TRUE(pBar->IsWindowVisible());
   EXPECT_EQ(pBar, GetNavToolBar(FALSE));
   ASSERT_EQ(3, pBar->m_wndFolders.GetFolderCount());

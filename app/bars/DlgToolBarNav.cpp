@@ -53,6 +53,15 @@ int DefaultBlockList(int nKind, CStringArray& names) {
 
 CDlgToolBarNav* s_pNavBar = nullptr;
 
+// The public background, tree text colour and tree font on a tree.
+void ApplyTreeLook(CTreeCtrl* pTree) {
+  CPublicData* pData = GetPublicData();
+  if (!pData || !pTree || !pTree->GetSafeHwnd()) return;
+  pTree->SetBkColor(pData->GetColorOf(kBackColour, 0xFFFFFF));
+  pTree->SetTextColor(pData->GetColorOf(kTreeTextColour, 0));
+  if (FontItem* pFont = pData->FindListEntry(kTreeFont); pFont && pFont->font) pTree->SetFont(pFont->font);
+}
+
 }  // namespace
 
 // ---- CNavTreeCtrl ----
@@ -234,27 +243,15 @@ void CDlgToolBarNav::AttachFolder(CWnd* pWnd, int nFolder) {
     m_wndFolders.AddFolder(FolderTitle(nFolder), DWORD(nFolder));
     return;
   }
-  if (auto* pTree = dynamic_cast<CTreeCtrl*>(pWnd)) {
-    CPublicData* pData = GetPublicData();
-    if (pData) {
-      pTree->SetBkColor(pData->GetColorOf(kBackColour, 0xFFFFFF));
-      pTree->SetTextColor(pData->GetColorOf(kTreeTextColour, 0));
-      if (FontItem* pFont = pData->FindListEntry(kTreeFont); pFont && pFont->font) pTree->SetFont(pFont->font);
-    }
-  }
+  ApplyTreeLook(dynamic_cast<CTreeCtrl*>(pWnd));
   m_wndFolders.AddFolderBar(FolderTitle(nFolder), pWnd, DWORD(nFolder));
 }
 
 BOOL CDlgToolBarNav::ApplyDisplaySettings(int, int) {
-  CPublicData* pData = GetPublicData();
-  if (!pData) return FALSE;
+  if (!GetPublicData()) return FALSE;
   for (CTreeCtrl* pTree : {static_cast<CTreeCtrl*>(&m_treeFunctions), static_cast<CTreeCtrl*>(&m_treeStocks),
-                           static_cast<CTreeCtrl*>(&m_treeSpare)}) {
-    if (!pTree->GetSafeHwnd()) continue;
-    pTree->SetBkColor(pData->GetColorOf(kBackColour, 0xFFFFFF));
-    pTree->SetTextColor(pData->GetColorOf(kTreeTextColour, 0));
-    if (FontItem* pFont = pData->FindListEntry(kTreeFont); pFont && pFont->font) pTree->SetFont(pFont->font);
-  }
+                           static_cast<CTreeCtrl*>(&m_treeSpare)})
+    ApplyTreeLook(pTree);
   if (m_pFormulaWnd && m_pFormulaWnd->GetSafeHwnd()) m_pFormulaWnd->Invalidate();
   return TRUE;
 }

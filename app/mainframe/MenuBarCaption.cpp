@@ -72,7 +72,7 @@ CFont* PublicFont(short id) {
   return pItem ? pItem->font : nullptr;
 }
 
-COLORREF PublicColour(short id, COLORREF fallback) {
+COLORREF CaptionColour(short id, COLORREF fallback) {
   CPublicData* pData = GetPublicData();
   return pData ? pData->GetColorOf(id, fallback) : fallback;
 }
@@ -165,14 +165,14 @@ LRESULT PaintMenuBarCaption(CDC* pDC, const CRect& rcBarIn, LPCSTR pszTitle, LPC
       pDC->BitBlt(x, rcBar.top + (rcBar.Height() - sizeTitle.cy) / 2, sizeTitle.cx, sizeTitle.cy, &mem, 0, 0, SRCCOPY);
       mem.SelectObject(pOld);
     } else {
-      DrawTextAt(pDC, pTitleFont, PublicColour(kCaptionColour, 0xFFFFFF), strTitle, x, rcBar);
+      DrawTextAt(pDC, pTitleFont, CaptionColour(kCaptionColour, 0xFFFFFF), strTitle, x, rcBar);
     }
   };
   const int cxPair = sizeTitle.cx + sizeSub.cx;
   if (cxPair <= rcBar.Width()) {
     const int x = rcBar.left + (rcBar.Width() - cxPair) / 2;
     drawTitle(x);
-    DrawTextAt(pDC, pSubFont, PublicColour(kSubTitleColour, 0xFFFFFF), strSub, x + sizeTitle.cx, rcBar);
+    DrawTextAt(pDC, pSubFont, CaptionColour(kSubTitleColour, 0xFFFFFF), strSub, x + sizeTitle.cx, rcBar);
   } else if (sizeTitle.cx <= rcBar.Width()) {
     drawTitle(rcBar.left + (rcBar.Width() - sizeTitle.cx) / 2);
   }
@@ -269,9 +269,9 @@ int DrawBoxTitleStrip(CDC* pDC, const CRect& rc, DWORD dwFlags, LPCSTR pszTextA,
   const int nOldBk = pDC->SetBkMode(TRANSPARENT);
   const int x = rc.left + 1;
   if (sizeB.cx <= rc.Width() - 1) {
-    DrawTextAt(pDC, pFontB, PublicColour(kBoxTitleColourB, 0x00FFFF), strB, x, rc);
+    DrawTextAt(pDC, pFontB, CaptionColour(kBoxTitleColourB, 0x00FFFF), strB, x, rc);
     if (sizeB.cx + sizeA.cx <= rc.Width() - 1)
-      DrawTextAt(pDC, pFontA, PublicColour(kBoxTitleColourA, 0xC0C000), strA, x + sizeB.cx, rc);
+      DrawTextAt(pDC, pFontA, CaptionColour(kBoxTitleColourA, 0xC0C000), strA, x + sizeB.cx, rc);
   }
   pDC->SetBkMode(nOldBk);
   pDC->SetStretchBltMode(nOldMode);

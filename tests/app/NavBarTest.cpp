@@ -10,7 +10,7 @@ namespace {
 
 class NavBarTest : public ShellTest {};
 
-CString ItemText(CTreeCtrl& tree, HTREEITEM hItem) { return hItem ? tree.GetItemText(hItem) : CString(); }
+CString NavItemText(CTreeCtrl& tree, HTREEITEM hItem) { return hItem ? tree.GetItemText(hItem) : CString(); }
 
 TEST_F(NavBarTest, ShowsItsFoldersOnceWithTheFunctionsTree) {
   MakeMainFrame();
@@ -40,7 +40,7 @@ TEST_F(NavBarTest, ShowsItsFoldersOnceWithTheFunctionsTree) {
   CTreeCtrl& tree = pBar->m_treeFunctions;
   HTREEITEM hGroup = tree.GetRootItem();
   ASSERT_TRUE(hGroup);
-  EXPECT_STREQ("\xb4\xf3\xc5\xcc\xb7\xd6\xce\xf6", ItemText(tree, hGroup));  // 大盘分析
+  EXPECT_STREQ("\xb4\xf3\xc5\xcc\xb7\xd6\xce\xf6", NavItemText(tree, hGroup));  // 大盘分析
   EXPECT_EQ(0u, CNavTreeCtrl::CommandOf(tree, hGroup));
   HTREEITEM hFirst = tree.GetChildItem(hGroup);
   EXPECT_EQ(26577u, CNavTreeCtrl::CommandOf(tree, hFirst));
@@ -79,7 +79,7 @@ TEST_F(NavBarTest, BlockRootStopsAtTheEndOfTheList) {
   EXPECT_EQ(2, CDlgToolBarNav::FillBlockFolder(tree, 241, hRoot));
   CDlgToolBarNav::s_pfnGetBlockList = pOld;
   HTREEITEM hA = tree.GetChildItem(hRoot);
-  EXPECT_STREQ("A", ItemText(tree, hA));
+  EXPECT_STREQ("A", NavItemText(tree, hA));
   EXPECT_EQ(26237u, CNavTreeCtrl::CommandOf(tree, hA));
   EXPECT_EQ(26238u, CNavTreeCtrl::CommandOf(tree, tree.GetNextSiblingItem(hA)));
   EXPECT_EQ(nullptr, tree.GetNextSiblingItem(tree.GetNextSiblingItem(hA)));

@@ -45,7 +45,7 @@ class CRecordingContainer : public CWnd {
   }
 };
 
-void AddMarket(WORD wType, WORD wSubType, const std::vector<const char*>& codes) {
+void AddTradingMarket(WORD wType, WORD wSubType, const std::vector<const char*>& codes) {
   RemoveMarketInfo(wType);
   auto* m = new MarketInfo(wType);
   m->m_nSubTypeCount = 1;
@@ -100,7 +100,7 @@ class TradingBarTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    AddMarket(0x1100, 0x1101, {"600000", "600001"});
+    AddTradingMarket(0x1100, 0x1101, {"600000", "600001"});
     MakeMainFrame();
     m_pPage = OpenPage("trading");
     m_container.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), m_pFrame, 1);

@@ -16,6 +16,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/DragData.h"
+#include "frames/comm/RequestSender.h"
 
 namespace fs = std::filesystem;
 
@@ -188,7 +189,7 @@ TEST_F(TitleBarsTest, LinkCodeButtonsOfTheTopTitleBar) {
     const char* link;
     int command;
     const char* text;
-  } cases[] = {{"-104", "a.b.c", 0x1012, "a,b,c"}, {"100", "u=%username%", 0x1013, "u="}};
+  } cases[] = {{"-104", "a.b.c", 0x1012, "a,b,c"}, {"100", "u=%username%", 0x1013, nullptr}};
   for (const Case& c : cases) {
     delete pPage->m_pLastDrag;
     pPage->m_pLastDrag = nullptr;
@@ -197,7 +198,9 @@ TEST_F(TitleBarsTest, LinkCodeButtonsOfTheTopTitleBar) {
     EXPECT_EQ(0, m_pFrame->m_pTopTitle->SendMessage(g_nMsgHtmlClickUrl, 0, reinterpret_cast<LPARAM>(&button)));
     ASSERT_TRUE(pPage->m_pLastDrag) << c.code;
     EXPECT_EQ(c.command, pPage->m_pLastDrag->command);
-    EXPECT_STREQ(c.text, pPage->m_pLastDrag->text);
+    // Code 100 puts the login user into the link.
+    const CString strText = c.text ? CString(c.text) : "u=" + GetLoginUserName(nullptr);
+    EXPECT_STREQ(strText, pPage->m_pLastDrag->text);
   }
   // Other codes and a null button do nothing.
   delete pPage->m_pLastDrag;

@@ -16,6 +16,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/DragData.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ class TradingBarTest : public ShellTest {
     ASSERT_TRUE(m_pBar);
   }
   void TearDown() override {
+    // The bar's batch waits for the dispatcher's timer with pointers into this test's market:
+    // it goes out before the next test replaces the market.
+    ::Sleep(kDispatchDelay + 50);
+    PumpUntilIdle();
     g_hBazmotContainer = nullptr;
     m_container.DestroyWindow();
     ShellTest::TearDown();

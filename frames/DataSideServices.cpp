@@ -1,6 +1,7 @@
 #include "frames/DataSideServices.h"
 
 #include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarNav.h"
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/DlgPrompt.h"
@@ -58,6 +59,10 @@ void CDataSideServices::ShowStatusActivity(float fValue) {
 void CDataSideServices::UpdatePushQuotes(const BYTE* pAnswer, int nLength) {
   UpdateTickersFromPush(pAnswer, nLength);
   if (g_pStatusWnd) g_pStatusWnd->UpdateMarketBreadth(pAnswer, nLength);
+}
+
+void CDataSideServices::ApplyNavToolBarDisplaySettings() {
+  if (CDlgToolBarNav* pBar = GetNavigationBar(FALSE)) pBar->RefreshDisplay();
 }
 
 void CDataSideServices::NavigateStatusStrip(LPCSTR pszUrl) {

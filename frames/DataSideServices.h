@@ -51,7 +51,7 @@ class CDataSideServices {
   // After a display change: a bar of the main frame (4101: the information tree) and the
   // navigation tool bar re-apply colours and fonts, when they exist.
   virtual void ApplyBarDisplaySettings(UINT nBarId) { (void)nBarId; }
-  virtual void ApplyNavToolBarDisplaySettings() {}
+  virtual void ApplyNavToolBarDisplaySettings();
   virtual void NavigateStatusStrip(LPCSTR pszUrl);
   // Pushed quotes for the status window's strip (the whole 0x0A02 answer): each record moves
   // its ticker, then the indices' records the market breadth.

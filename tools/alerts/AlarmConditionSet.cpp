@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "chartlib/data/DataProvider.h"
 #include "core/base/Folders.h"
@@ -35,7 +36,7 @@ size_t HashHit(const AlarmHit& hit) {
   std::memcpy(&priceBits, &price, 8);
   UINT64 keyBits;
   std::memcpy(&keyBits, &hit.m_Key, 8);
-  size_t h = std::hash<std::string>()(std::string(hit.m_strReason.GetString(), hit.m_strReason.GetLength()));
+  size_t h = std::hash<std::string_view>()(std::string_view(hit.m_strReason.GetString(), hit.m_strReason.GetLength()));
   for (UINT64 v : {keyBits, priceBits, static_cast<UINT64>(static_cast<UINT32>(hit.m_nTime)),
                    static_cast<UINT64>(static_cast<UINT32>(hit.m_nHands))})
     h ^= std::hash<UINT64>()(v) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
@@ -331,18 +332,31 @@ int AlarmConditionSet::CopyEntries(CPtrArray* pOut) const {
   return static_cast<int>(m_Entries.GetSize());
 }
 
+bool AlarmConditionSet::IsHitListed(const AlarmHit& hit, size_t nHash) const {
+  const auto range = m_HitHashes.equal_range(nHash);
+  for (auto it = range.first; it != range.second; ++it)
+    if (*it->second == hit) return true;
+  return false;
+}
+
 int AlarmConditionSet::AddHit(AlarmHit* pHit) {
   if (!pHit) return 0;
   const size_t h = HashHit(*pHit);
-  if (m_HitHashes.count(h)) {
-    for (INT_PTR i = m_Hits.GetSize() - 1; i >= 0; --i)
-      if (*static_cast<AlarmHit*>(m_Hits[i]) == *pHit) {
-        delete pHit;
-        return 0;
-      }
+  if (IsHitListed(*pHit, h)) {
+    delete pHit;
+    return 0;
   }
   m_Hits.Add(pHit);
-  m_HitHashes.insert(h);
+  m_HitHashes.emplace(h, pHit);
+  return 1;
+}
+
+int AlarmConditionSet::AddHitCopy(const AlarmHit& hit) {
+  const size_t h = HashHit(hit);
+  if (IsHitListed(hit, h)) return 0;
+  auto* pHit = new AlarmHit(hit);
+  m_Hits.Add(pHit);
+  m_HitHashes.emplace(h, pHit);
   return 1;
 }
 

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/securities/StockKey.h"
 #include "platform/platform.h"
@@ -94,6 +93,8 @@ class AlarmConditionSet {
   int CopyEntries(CPtrArray* pOut) const;
   // Takes ownership; 0 (the hit deleted) when an equal hit is already listed.
   int AddHit(AlarmHit* pHit);
+  // A copy of the hit added unless an equal one is listed (nothing is allocated then).
+  int AddHitCopy(const AlarmHit& hit);
   void ClearHits();
 
   // 1 when a condition was met (the hit filled), else 0; 0 for an unwatched security.
@@ -112,12 +113,15 @@ class AlarmConditionSet {
  private:
   void ResetDefaults();
   void RebuildEntryIndex() const;
+  bool IsHitListed(const AlarmHit& hit, size_t nHash) const;
+  // EvaluateQuote with the market's price divisor already known.
+  int EvaluateQuoteWith(const BYTE* pRecord, int nRecordSize, AlarmStockEntry* pEntry, AlarmHit* pHit, double dDivisor);
   // Entry lookup by key, kept in step with m_Entries by the operations above (and rebuilt
   // should the array's size change behind them).
   mutable std::unordered_map<UINT64, int> m_EntryIndex;
   mutable INT_PTR m_nIndexedSize = -1;
-  // Hashes of the listed hits, so that a duplicate is found without a walk.
-  std::unordered_multiset<size_t> m_HitHashes;
+  // The listed hits by hash, so that a duplicate is found without a walk.
+  std::unordered_multimap<size_t, const AlarmHit*> m_HitHashes;
 };
 
 // The process-wide alert state: 0 at program start, 1 while alerting runs, -1 after a stop.

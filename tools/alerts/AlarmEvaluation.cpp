@@ -2,6 +2,7 @@
 // over the records of a quote answer.
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 #include "chartlib/data/RealTimeDataSize.h"
@@ -46,19 +47,51 @@ class QuoteRecord {
   int m_nSize;
 };
 
-void Append(CString& strReason, LPCSTR pszText) {
-  if (!strReason.IsEmpty()) strReason += "|";
-  strReason += pszText;
+// The reason of a quote, built without allocating: the thirteen texts joined fit easily.
+class ReasonText {
+ public:
+  void Append(const char* pszText) {
+    if (m_nLength) Put("|", 1);
+    Put(pszText, std::strlen(pszText));
+  }
+  bool IsEmpty() const { return m_nLength == 0; }
+  // Into a string, reusing its buffer.
+  void CopyTo(CString& str) const {
+    std::memcpy(str.GetBufferSetLength(static_cast<int>(m_nLength)), m_szText, m_nLength);
+    str.ReleaseBuffer(static_cast<int>(m_nLength));
+  }
+
+ private:
+  void Put(const char* p, size_t n) {
+    n = std::min(n, sizeof m_szText - m_nLength);
+    std::memcpy(m_szText + m_nLength, p, n);
+    m_nLength += n;
+  }
+  char m_szText[256];
+  size_t m_nLength = 0;
+};
+
+double DivisorOf(WORD wMarketType) {
+  static const double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const int nDigits = GetPriceDigits(wMarketType);
+  return nDigits >= 0 && nDigits < 10 ? kPowers[nDigits] : std::pow(10.0, nDigits);
 }
 
 }  // namespace
 
 int AlarmConditionSet::EvaluateQuote(const BYTE* pRecord, int nRecordSize, AlarmHit* pHit) {
-  if (!pRecord || !pHit || nRecordSize < static_cast<int>(sizeof(StockKey))) return 0;
+  if (!pRecord || nRecordSize < static_cast<int>(sizeof(StockKey))) return 0;
+  StockKey key;
+  std::memcpy(&key, pRecord, sizeof key);
+  AlarmStockEntry* pEntry = FindEntry(&key);
+  if (!pEntry || !pHit) return 0;
+  return EvaluateQuoteWith(pRecord, nRecordSize, pEntry, pHit, DivisorOf(key.m_wMarketType));
+}
+
+int AlarmConditionSet::EvaluateQuoteWith(const BYTE* pRecord, int nRecordSize, AlarmStockEntry* pEntry, AlarmHit* pHit,
+                                         double dDivisor) {
   const QuoteRecord r(pRecord, nRecordSize);
   const StockKey key = r.Get<StockKey>(0);
-  AlarmStockEntry* pEntry = FindEntry(&key);
-  if (!pEntry) return 0;
 
   const WORD wMinute = r.Get<WORD>(8);
   const UINT32 dwCurVolume = r.Get<UINT32>(12);
@@ -75,7 +108,6 @@ int AlarmConditionSet::EvaluateQuote(const BYTE* pRecord, int nRecordSize, Alarm
   INT32 lHand = r.Get<INT32>(136);
   if (lHand <= 0) lHand = 100;
 
-  const double dDivisor = std::pow(10.0, GetPriceDigits(key.m_wMarketType));
   const StockRecord* pStock = FindStockByCode(&key, FALSE);
   const UINT32 t = dwCurVolume / static_cast<UINT32>(lHand);
   const UINT32 T = dwTotal / static_cast<UINT32>(lHand);
@@ -88,7 +120,7 @@ int AlarmConditionSet::EvaluateQuote(const BYTE* pRecord, int nRecordSize, Alarm
   const double dPercent = bHasReference ? std::fabs(static_cast<double>(nDiff)) * 100.0 / R : 0.0;
   const bool bUp = nDiff >= 0;
   double dVolumeRatio = 0;
-  if (pStock && pStock->m_dwAvgVolume)
+  if (pStock && pStock->m_dwAvgVolume && (m_nFlags & (ALARM_VOLUME_RATIO | ALARM_BIG_TRADE_MOVE)))
     dVolumeRatio = std::trunc(static_cast<double>(dwTotal) * GetTradeMinuteCount(pStock->m_Key.m_wMarketType) * 100.0 /
                               ((wMinute + 1.0) * pStock->m_dwAvgVolume));
   const double dBigShare = t > 0 && T > 0 ? t * 100.0 / T : 0.0;
@@ -96,39 +128,39 @@ int AlarmConditionSet::EvaluateQuote(const BYTE* pRecord, int nRecordSize, Alarm
   const double dBidAskRatio = nBids + nAsks > 0 ? static_cast<double>(nBids - nAsks) * 100.0 / (nBids + nAsks) : 0.0;
   const INT64 nBidAskDiff = (nBids - nAsks) / lHand;
 
-  CString strReason;
+  ReasonText reason;
   if ((m_nFlags & ALARM_HALT) && fAmount == 0.0f && dwTotal == 0 && lThirdPrice == 0 && lFirstPrice == 0 &&
       lLast == 0) {
-    strReason = TEXT_HALT;
+    reason.Append(TEXT_HALT);
   } else {
     const double* th = m_dThresholds;
     if (x > pEntry->m_dBreakUpPrice)
-      Append(strReason, TEXT_BREAK_UP);
+      reason.Append(TEXT_BREAK_UP);
     else if (x < pEntry->m_dBreakDownPrice)
-      Append(strReason, TEXT_BREAK_DOWN);
-    if ((m_nFlags & ALARM_BIG_TRADE_AMOUNT) && dBigAmount > th[ALARM_T_BIG_AMOUNT]) Append(strReason, TEXT_BIG_AMOUNT);
-    if ((m_nFlags & ALARM_BIG_TRADE_SHARE) && dBigShare > th[ALARM_T_BIG_SHARE]) Append(strReason, TEXT_BIG_SHARE);
+      reason.Append(TEXT_BREAK_DOWN);
+    if ((m_nFlags & ALARM_BIG_TRADE_AMOUNT) && dBigAmount > th[ALARM_T_BIG_AMOUNT]) reason.Append(TEXT_BIG_AMOUNT);
+    if ((m_nFlags & ALARM_BIG_TRADE_SHARE) && dBigShare > th[ALARM_T_BIG_SHARE]) reason.Append(TEXT_BIG_SHARE);
     if ((m_nFlags & ALARM_BIG_TRADE_MOVE) && dBigAmount > th[ALARM_T_BIG_AMOUNT] && dVolumeRatio > th[ALARM_T_BIG_MOVE])
-      Append(strReason, TEXT_BIG_MOVE);
-    if ((m_nFlags & ALARM_BID_ASK_DIFF) && nBidAskDiff > th[ALARM_T_BID_ASK_DIFF]) Append(strReason, TEXT_BID_ASK_DIFF);
+      reason.Append(TEXT_BIG_MOVE);
+    if ((m_nFlags & ALARM_BID_ASK_DIFF) && nBidAskDiff > th[ALARM_T_BID_ASK_DIFF]) reason.Append(TEXT_BID_ASK_DIFF);
     if ((m_nFlags & ALARM_BID_ASK_RATIO) && dBidAskRatio > th[ALARM_T_BID_ASK_RATIO])
-      Append(strReason, TEXT_BID_ASK_RATIO);
-    if ((m_nFlags & ALARM_VOLUME_RATIO) && dVolumeRatio > th[ALARM_T_VOLUME_RATIO]) Append(strReason, TEXT_VOLUME_RATIO);
-    if ((m_nFlags & ALARM_RISE) && bHasReference && bUp && dPercent > th[ALARM_T_RISE]) Append(strReason, TEXT_RISE);
-    if ((m_nFlags & ALARM_FALL) && bHasReference && !bUp && dPercent > th[ALARM_T_FALL]) Append(strReason, TEXT_FALL);
+      reason.Append(TEXT_BID_ASK_RATIO);
+    if ((m_nFlags & ALARM_VOLUME_RATIO) && dVolumeRatio > th[ALARM_T_VOLUME_RATIO]) reason.Append(TEXT_VOLUME_RATIO);
+    if ((m_nFlags & ALARM_RISE) && bHasReference && bUp && dPercent > th[ALARM_T_RISE]) reason.Append(TEXT_RISE);
+    if ((m_nFlags & ALARM_FALL) && bHasReference && !bUp && dPercent > th[ALARM_T_FALL]) reason.Append(TEXT_FALL);
     if ((m_nFlags & ALARM_NEW_HIGH) && lLast > pEntry->m_lHighMark) {
       pEntry->m_lHighMark = lLast;
-      Append(strReason, TEXT_NEW_HIGH);
+      reason.Append(TEXT_NEW_HIGH);
     }
     if ((m_nFlags & ALARM_NEW_LOW) && lLast <= pEntry->m_lHighMark && lLast < pEntry->m_lLowMark) {
       pEntry->m_lLowMark = lLast;
-      Append(strReason, TEXT_NEW_LOW);
+      reason.Append(TEXT_NEW_LOW);
     }
   }
 
-  const bool bHit = !strReason.IsEmpty();
+  const bool bHit = !reason.IsEmpty();
   if (bHit) {
-    pHit->m_strReason = strReason;
+    reason.CopyTo(pHit->m_strReason);
     pHit->m_dPrice = x;
     pHit->m_nHands = static_cast<INT32>(t);
     const int m = GetMinuteOfDay(key.m_wMarketType, wMinute, nullptr);
@@ -145,6 +177,16 @@ int AlarmConditionSet::EvaluateAnswer(const BYTE* pAnswer, int nLength) {
   std::memcpy(&nCount, pAnswer + 16, sizeof nCount);
   AlarmHit scratch;
   int nResult = 0;
+  // The divisor of each market type, asked once per answer.
+  std::pair<WORD, double> divisors[16];
+  int nDivisors = 0;
+  auto divisorOf = [&](WORD wType) {
+    for (int i = 0; i < nDivisors; ++i)
+      if (divisors[i].first == wType) return divisors[i].second;
+    const double d = DivisorOf(wType);
+    if (nDivisors < 16) divisors[nDivisors++] = {wType, d};
+    return d;
+  };
   int nAt = kAnswerHeadSize;
   for (INT32 i = 0; i < nCount; ++i) {
     // An answer may name rows it left out (a report's blank heading row): its end is no fault.
@@ -160,9 +202,10 @@ int AlarmConditionSet::EvaluateAnswer(const BYTE* pAnswer, int nLength) {
       WriteQuelboError(__FILE__, __LINE__, strLine);
       break;
     }
-    if (EvaluateQuote(pAnswer + nAt, nSize, &scratch) == 1) {
-      auto* pHit = new AlarmHit(scratch);
-      if (AddHit(pHit) == 1) nResult = 1;
+    // Unwatched securities cost one look-up.
+    AlarmStockEntry* pEntry = FindEntry(&key);
+    if (pEntry && EvaluateQuoteWith(pAnswer + nAt, nSize, pEntry, &scratch, divisorOf(key.m_wMarketType)) == 1) {
+      if (AddHitCopy(scratch) == 1) nResult = 1;
     }
     nAt += nSize;
   }

@@ -7,6 +7,7 @@
 #include "core/securities/MarketInitWorker.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "frames/PageFrameServices.h"
 #include "platform/sys/Sound.h"
 #include "platform/win/TimerClock.h"
@@ -64,8 +65,27 @@ class AlarmEndToEndTest : public PageProgram {
     }, limitMs);
   }
 
+  // Market 0x1100 with the stock 0x1101 "600000" to watch.
+  void AddMarketForAlarms() {
+    auto* m = new MarketInfo(0x1100);
+    m->m_nSubTypeCount = 1;
+    m->m_SubTypes[0].m_wType = 0x1101;
+    m->m_SubTypes[0].m_nStockCount = 1;
+    m->ResizeStockArray(1);
+    StockRecord* r = m->GetStockAt(0);
+    r->m_Key = watched;
+    r->m_lPrevClose = 10000;
+    m->AddStockToIndexes(r->GetCode(), "S", "", 0);
+    AddMarketInfo(m);
+  }
+
   AlarmRoutingServices routing;
   QScopedFakeClock clock_;
+  StockKey watched = [] {
+    StockKey k{};
+    k.Set(0x1101, "600000");
+    return k;
+  }();
 };
 
 TEST_F(AlarmEndToEndTest, APushBreakingTheUpPriceRaisesARowWithTheSoundAndOutlivesAPageFrame) {
@@ -118,6 +138,52 @@ TEST_F(AlarmEndToEndTest, APushBreakingTheUpPriceRaisesARowWithTheSoundAndOutliv
   ASSERT_EQ(list, AlarmListWindow());
   list->m_Set.ClearHits();
   EXPECT_TRUE(PumpWithClock(breaks)) << "alerting goes on";
+}
+
+// The jobs without a server: 40 makes the list and keeps the switch in FilterMenu.cfg, 43
+// sends the watched securities' lists (0x0A03 and its 0x0201 copy) only while alerting runs.
+TEST_F(AlarmEndToEndTest, TheAlertJobsMakeTheListKeepTheSwitchAndListTheWatchedSecurities) {
+  CKPChildFrame* frame = NewFrame();
+  g_pFallbackChildFrame = frame;
+  frame->OnCompileData(40, 0);
+  auto* list = dynamic_cast<CDlgHQAlarmList*>(AlarmListWindow());
+  ASSERT_NE(nullptr, list);
+  EXPECT_FALSE(list->IsWindowVisible());
+  const std::string filter = Installation::Read("Setting/FilterMenu.cfg");
+  EXPECT_NE(std::string::npos, filter.find("\xD4\xA4\xBE\xAF\xBF\xAA\xB9\xD8=0"));  // 预警开关=0
+  EXPECT_FALSE(frame->IsAlarmOn());
+
+  AddMarketForAlarms();
+  StockRecord* pStock = FindStockByCode(&watched, FALSE);
+  ASSERT_NE(nullptr, pStock);
+  auto* entry = new AlarmStockEntry;
+  entry->m_Key = watched;
+  list->m_Set.AddEntry(entry);
+  CPtrArray requests;
+  CWordArray lengths;
+  frame->CollectWatchedStocks(requests, lengths);
+  for (INT_PTR i = 0; i < requests.GetSize(); ++i) {
+    EXPECT_EQ(0, static_cast<const BYTE*>(requests[i])[16]) << "alerting is off: at most an empty list";
+    FreeRequestPacket(requests[i]);
+  }
+  requests.RemoveAll();
+  lengths.RemoveAll();
+  frame->OnMainCommand(29812);  // the menu's switch: on
+  EXPECT_TRUE(frame->IsAlarmOn());
+  EXPECT_NE(std::string::npos, Installation::Read("Setting/FilterMenu.cfg").find("\xD4\xA4\xBE\xAF\xBF\xAA\xB9\xD8=1"));
+  frame->CollectWatchedStocks(requests, lengths);
+  ASSERT_EQ(2, requests.GetSize());
+  const BYTE* push = static_cast<const BYTE*>(requests[0]);
+  const BYTE* quotes = static_cast<const BYTE*>(requests[1]);
+  EXPECT_EQ(0x0A03, push[0] | push[1] << 8);
+  EXPECT_EQ(0x0201, quotes[0] | quotes[1] << 8);
+  EXPECT_EQ(CONNECTION_QUOTES << 2, push[3] & 0xFC);
+  EXPECT_EQ(1, push[16]);
+  EXPECT_EQ(0, std::memcmp(push + 20, &watched, 8));
+  EXPECT_EQ(lengths[0], lengths[1]);
+  for (INT_PTR i = 0; i < requests.GetSize(); ++i) FreeRequestPacket(requests[i]);
+  frame->OnMainCommand(29812);  // off
+  EXPECT_EQ(-1, AlarmState());
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ namespace {
 #define TEXT_CANNOT_OPEN "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA!"  // 无法打开!
 #define TEXT_NO_SET "\xC9\xE8\xD6\xC3\xCA\xFD\xBE\xDD\xB4\xED\xCE\xF3"  // 设置数据错误
 
+constexpr int kBottomMargin = 30;  // pixels between the lowest buttons and the page's bottom
+
 // The condition page's rows: the check box, its flag, and for a condition with a number its
 // edit, threshold and the complaint about a wrong number. Numbered conditions are checked in
 // this order.
@@ -110,6 +112,15 @@ void CHQAlarmSetPageCon::DoDataExchange(CDataExchange* pDX) {
 BOOL CHQAlarmSetPageCon::OnInitDialog() {
   CQevPropertyPage::OnInitDialog();
   FillFromSet();
+  // The defaults button sits 30 pixels above the page's bottom when the page has the room.
+  if (CWnd* pButton = GetDlgItem(IDC_ALARM_DEFAULTS)) {
+    CRect client, rc;
+    GetClientRect(&client);
+    pButton->GetWindowRect(&rc);
+    ScreenToClient(&rc);
+    const int nDown = client.bottom - kBottomMargin - rc.bottom;
+    if (nDown > 0) pButton->SetWindowPos(nullptr, rc.left, rc.top + nDown, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
   return TRUE;
 }
 
@@ -221,6 +232,27 @@ BOOL CHQAlarmSetPageStock::OnInitDialog() {
   for (int i = 0; i < 4; ++i) m_List.InsertColumn(i, kTitles[i], LVCFMT_CENTER, 80);
   FillList();
   UpdateButtons();
+  // The buttons and the check box follow the page's bottom (the add button's bottom 30
+  // pixels above it); the list takes the height they leave.
+  CRect client, add;
+  GetClientRect(&client);
+  if (CWnd* pAdd = GetDlgItem(IDC_ALARM_ADD)) {
+    pAdd->GetWindowRect(&add);
+    ScreenToClient(&add);
+    const int nDown = client.bottom - kBottomMargin - add.bottom;
+    for (int id : {IDC_ALARM_ADD, IDC_ALARM_DELETE, IDC_ALARM_MODIFY, IDC_ALARM_CLEAR_STOCKS, IDC_ALARM_POPUP})
+      if (CWnd* pWnd = GetDlgItem(id)) {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        pWnd->SetWindowPos(nullptr, rc.left, rc.top + nDown, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      }
+    CRect list;
+    m_List.GetWindowRect(&list);
+    ScreenToClient(&list);
+    if (list.Height() + nDown > 0)
+      m_List.SetWindowPos(nullptr, 0, 0, list.Width(), list.Height() + nDown, SWP_NOMOVE | SWP_NOZORDER);
+  }
   return TRUE;
 }
 

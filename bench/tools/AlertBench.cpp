@@ -25,7 +25,7 @@ constexpr int kPackets = 100;
 constexpr int kRecordsPerPacket = 50;
 
 StockKey KeyOf(WORD type, int n) {
-  char code[8];
+  char code[16];
   std::snprintf(code, sizeof code, "%06d", 600000 + n);
   StockKey key{};
   key.Set(type, code);

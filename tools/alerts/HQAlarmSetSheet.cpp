@@ -21,7 +21,7 @@ namespace {
 #define TEXT_OK "\xC8\xB7\xB6\xA8"       // 确定
 #define TEXT_CANCEL "\xC8\xA1\xCF\xFB"   // 取消
 #define TEXT_SELECT_FIRST "\xC7\xEB\xCF\xC8\xD1\xA1\xD4\xF1\xD2\xBB\xD6\xA7\xC9\xCC\xC6\xB7!"  // 请先选择一支商品!
-#define TEXT_CLEAR_ASK \
+#define TEXT_CLEAR_STOCKS_ASK \
   "\xD5\xE6\xB5\xC4\xC7\xE5\xBF\xD5\xCB\xF9\xD3\xD0\xC9\xCC\xC6\xB7\xC2\xF0?"  // 真的清空所有商品吗?
 #define TEXT_ALREADY_THERE \
   "\xBC\xD3\xC8\xEB\xB9\xC9\xC6\xB1%s(%s)\xB2\xBB\xB3\xC9\xB9\xA6:\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA!"  // 加入股票%s(%s)不成功:已经存在!
@@ -378,7 +378,7 @@ void CHQAlarmSetPageStock::OnListDoubleClick(NMHDR*, LRESULT* pResult) {
 }
 
 void CHQAlarmSetPageStock::OnClear() {
-  if (ShowAlarmMessage(this, TEXT_CLEAR_ASK, TEXT_CONFIRM, MB_YESNO | MB_ICONWARNING) != IDYES) return;
+  if (ShowAlarmMessage(this, TEXT_CLEAR_STOCKS_ASK, TEXT_CONFIRM, MB_YESNO | MB_ICONWARNING) != IDYES) return;
   FreeEntries();
   FillList();
   UpdateButtons();

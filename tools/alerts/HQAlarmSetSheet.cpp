@@ -147,9 +147,9 @@ BOOL CHQAlarmSetPageCon::Validate() {
     if (IsThresholdText(strText)) continue;
     ShowAlarmMessage(this, row.pszComplaint, TEXT_PROMPT, MB_OK | MB_ICONWARNING);
     if (CPropertySheet* pSheet = DYNAMIC_DOWNCAST(CPropertySheet, GetParent())) pSheet->SetActivePage(this);
-    if (CEdit* pEdit = static_cast<CEdit*>(GetDlgItem(row.nEdit))) {
-      pEdit->SetFocus();
-      pEdit->SetSel(0, -1);
+    if (HWND hEdit = ::GetDlgItem(m_hWnd, row.nEdit)) {
+      ::SetFocus(hEdit);
+      ::SendMessage(hEdit, EM_SETSEL, 0, -1);
     }
     return FALSE;
   }

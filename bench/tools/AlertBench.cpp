@@ -161,6 +161,7 @@ void BM_AlertBurst(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(set.m_Hits.GetSize());
   state.counters["burst_us"] = 1e6 * project / static_cast<double>(state.iterations());
   state.counters["ratio"] = plain > 0 ? project / plain : 0;
+  FreeAllMarketInfos();
 }
 
 }  // namespace

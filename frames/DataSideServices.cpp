@@ -20,6 +20,7 @@
 #include "core/securities/StockManager.h"
 #include "datastore/files/MarketInitFile.h"
 #include "frames/KeyboardWizard.h"
+#include "frames/PageFrameServices.h"
 #include "frames/comm/ReceivedFiles.h"
 
 namespace {
@@ -82,6 +83,12 @@ BOOL CDataSideServices::GetSetting(int nId, CString& strValue) {
 }
 
 void CDataSideServices::LoadNegativeIndex() { LoadNegativeIndexSettings(); }
+
+void CDataSideServices::RouteToFixedWindows(CWnd*, WPARAM wParam, CommNotify* pNotify) {
+  CWnd* pAlarm = AlarmListWindow();
+  if (pAlarm && ::IsWindow(pAlarm->GetSafeHwnd()) && pAlarm->SendMessage(g_nMsgCompileData, 5, 0) == 1)
+    pAlarm->SendMessage(g_nMsgCommData, wParam, reinterpret_cast<LPARAM>(pNotify));
+}
 
 void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
   ::StoreAnswerLocally(pAnswer, nLength, nLength);

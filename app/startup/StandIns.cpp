@@ -2,6 +2,8 @@
 
 #include "reports/RankingMenus.h"
 #include "reports/TableBaseWnd.h"
+#include "reports/TableBaseWndDetail.h"
+#include "core/securities/StockManager.h"
 #include "frames/ReportPageCommands.h"
 #include "grid/KPGridTable.h"
 
@@ -74,6 +76,71 @@ void CViewReport::OnSetFocus(CWnd*) {
 }
 
 void CViewReport::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (CTableBaseWnd* pTable = GetTableWnd())
+    if (CWnd* pGrid = pTable->GetTableGrid()) {
+      pGrid->SendMessage(WM_KEYDOWN, nChar, MAKELPARAM(nRepCnt, nFlags));
+      return;
+    }
+  CViewCutPage::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CViewReport::OnGridF1(PageParams* pParams) {
+  if (!pParams) return;
+  PageParams params = *pParams;
+  if (CTableBaseWndDetail::SwitchDetailKind(&params, VK_F1)) OpenParamsInTemplate(&params, TEMPLATE_DETAIL, TRUE);
+}
+
+void CViewReport::OnGridF2(PageParams* pParams) {
+  if (!pParams) return;
+  PageParams params = *pParams;
+  if (CTableBaseWndDetail::SwitchDetailKind(&params, VK_F2))
+    ShowParamsInDetailTemplate(&params, TEMPLATE_DETAIL, TRUE);
+}
+
+// ---- The detail page ----
+
+BEGIN_MESSAGE_MAP(CViewDetail, CViewCutPage)
+  ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+void CViewDetail::OnInitialUpdate() {
+  CViewCutPage::OnInitialUpdate();
+  if (GetTableWnd()) return;
+  PageParams pp = m_PageParams;
+  if (pp.type < 97 || pp.type > 104) pp.type = DETAIL_KIND_TICKS;
+  if (pp.stock.IsEmpty())
+    if (StockRecord* pStock = GetDefaultStock()) pp.stock = pStock->m_Key;
+  CTableBaseWndDetail::SwitchDetailKind(&pp, 0);
+  ShowDetailTable(&pp);
+}
+
+int CViewDetail::ShowDetailTable(const PageParams* pParams) {
+  const int nShown = CViewCutPage::ShowDetailTable(pParams);
+  if (CTableBaseWnd* pTable = GetTableWnd()) {
+    pTable->RequestData(-1, -1, 0, 0);
+    if (CWnd* pGrid = pTable->GetTableGrid(); pGrid && GetFocus() == this) pGrid->SetFocus();
+  }
+  return nShown;
+}
+
+BOOL CViewDetail::SwitchKind(const PageParams* pParams, UINT nKey) {
+  CTableBaseWnd* pTable = GetTableWnd();
+  if (!pParams) pParams = pTable ? pTable->GetPageParams() : &m_PageParams;
+  PageParams params = *pParams;
+  if (!CTableBaseWndDetail::SwitchDetailKind(&params, nKey)) return FALSE;
+  m_PageParams = params;
+  ShowDetailTable(&params);
+  return TRUE;
+}
+
+void CViewDetail::OnSetFocus(CWnd*) {
+  if (CTableBaseWnd* pTable = GetTableWnd())
+    if (CWnd* pGrid = pTable->GetTableGrid()) pGrid->SetFocus();
+}
+
+void CViewDetail::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // F1 and F2 here switch the list; the tab's switch popup sends them too.
+  if ((nChar == VK_F1 || nChar == VK_F2) && SwitchKind(nullptr, nChar)) return;
   if (CTableBaseWnd* pTable = GetTableWnd())
     if (CWnd* pGrid = pTable->GetTableGrid()) {
       pGrid->SendMessage(WM_KEYDOWN, nChar, MAKELPARAM(nRepCnt, nFlags));

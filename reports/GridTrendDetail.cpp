@@ -362,7 +362,7 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nP
     struct tm local {};
     localtime_r(&t, &local);
     if (pTick->time == m_nLastShownMinute && pTick->second != 0)
-      std::snprintf(text, sizeof text, "% 3s.%02d", "", pTick->second);
+      std::snprintf(text, sizeof text, "%3s.%02d", "", pTick->second);
     else
       std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
   }

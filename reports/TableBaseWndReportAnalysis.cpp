@@ -7,6 +7,8 @@
 #include "app/mainframe/MainFrame.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "core/base/Paths.h"
+#include "app/views/KPBaseView.h"
+#include "grid/KPGridTable.h"
 #include "reports/TableBaseWndDetail.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
+#include "grid/KPGridCtrl.h"
 #include "platform/platform.h"
 
 // ---- Trace of the stand-in services, in call order (tests read it) ----

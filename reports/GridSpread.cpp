@@ -18,13 +18,9 @@
 
 namespace {
 
-constexpr WORD kForexGroup = 0x8000;
-constexpr WORD kOverseasGroup = 0x5000;
-constexpr WORD kFuturesGroup = 0x4000;
-constexpr WORD kHongKongGroup = 0x2000;
 constexpr int kOuterColumn = 11070;
 constexpr int kInnerColumn = 11068;
-constexpr UINT kCellFlags = 5;
+constexpr UINT kLevelCellFlags = 5;
 // Bar with text in the definitions of the bar columns.
 constexpr DWORD kBarBits = 0x2000000 | 0x4000000;
 constexpr DWORD kBarWithText = 0x8000000;
@@ -33,7 +29,7 @@ constexpr DWORD kNoTickPushStyle = 0x800000;
 // The share of a bar cell the bar may take.
 constexpr double kBarShare = 0.7;
 
-INT32 ReadInt(const BYTE* p, int at) {
+INT32 ReadLevelInt(const BYTE* p, int at) {
   INT32 v;
   std::memcpy(&v, p + at, 4);
   return v;
@@ -93,19 +89,7 @@ BOOL CGridSpread::CanResizeColumn(int, int nCol) {
 
 BYTE* CGridSpread::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLength, int, CPtrArray* pStocks,
                                     CPtrArray* pRequests, CWordArray* pLengths) {
-  if (pLength) *pLength = 0;
-  if (!m_pStock) return nullptr;
-  BYTE* p = BuildDetailTickRequest(DETAIL_TICKS_REQUEST, cSequence, GetRequesterKey(), m_pStock->m_Key);
-  if (!p) return nullptr;
-  if (pStocks) pStocks->Add(m_pStock);
-  if (IsSameMarket(m_pStock->m_Key.m_wMarketType, kHongKongGroup) && pRequests && pLengths)
-    if (BYTE* pPush = BuildDetailTickRequest(DETAIL_TICK_PUSH, cSequence, GetRequesterKey(), m_pStock->m_Key)) {
-      pRequests->Add(pPush);
-      pLengths->Add(WORD(DETAIL_TICK_REQUEST_SIZE));
-    }
-  if (pKey) *pKey = m_pStock->m_Key;
-  if (pLength) *pLength = DETAIL_TICK_REQUEST_SIZE;
-  return p;
+  return BuildDetailTickRequests(this, m_pStock, cSequence, pKey, pLength, pStocks, pRequests, pLengths);
 }
 
 void CGridSpread::ResetColumnIndex(LPCSTR text) {
@@ -137,10 +121,10 @@ int CGridSpread::OnAnswer(WPARAM, LPARAM lParam) {
   const BYTE* pData = pNotify->data;
   const int nLength = int(pNotify->done);
   if (nLength < int(sizeof(RequestHeader)) || !IsCurrentPacket(pData)) return 0;
-  if (GetMarketGroup(m_pStock->m_Key.m_wMarketType) == kForexGroup) return 0;
+  if (GetMarketGroup(m_pStock->m_Key.m_wMarketType) == DETAIL_GROUP_FOREX) return 0;
   RequestHeader h;
   std::memcpy(&h, pData, sizeof h);
-  const bool bHongKong = IsSameMarket(m_pStock->m_Key.m_wMarketType, kHongKongGroup);
+  const bool bHongKong = IsSameMarket(m_pStock->m_Key.m_wMarketType, DETAIL_GROUP_HONG_KONG);
   if (IsCodeListPacket(pData, 0)) {
     if (bHongKong) return 0;
     const BYTE* pEntry = nullptr;
@@ -207,7 +191,7 @@ void CGridSpread::AddTicks(const TickRecord* pTicks, int nCount) {
     const TickRecord& t = pTicks[i];
     if (t.price == 0) continue;
     // 1. Each of these ticks carries its own volume.
-    if (wGroup == kHongKongGroup || wGroup == kOverseasGroup) {
+    if (wGroup == DETAIL_GROUP_HONG_KONG || wGroup == DETAIL_GROUP_OVERSEAS) {
       m_lastCumVolume = 0;
       m_lastTick.volume = 0;
     }
@@ -238,7 +222,7 @@ void CGridSpread::AddQuoteEntry(const BYTE* pEntry, int nSize) {
   if (!pEntry || !m_pStock) return;
   BYTE image[144] = {};
   std::memcpy(image, pEntry, std::clamp(nSize, 0, int(sizeof image)));
-  const INT32 nPrice = ReadInt(image, 44), nVolume = ReadInt(image, 48);
+  const INT32 nPrice = ReadLevelInt(image, 44), nVolume = ReadLevelInt(image, 48);
   // 1. The level of the current price; a push that adds no volume makes none.
   bool bNew = false;
   PriceLevel* pLevel = LevelOfPrice(nPrice, bNew);
@@ -252,9 +236,9 @@ void CGridSpread::AddQuoteEntry(const BYTE* pEntry, int nSize) {
   // 2. The side of the trade, but for indexes.
   if (!IsIndexStock()) {
     const WORD wGroup = GetMarketGroup(m_pStock->m_Key.m_wMarketType);
-    const INT32 nAsk = ReadInt(image, wGroup == kFuturesGroup || wGroup == kOverseasGroup ? 64 : 96);
-    const INT64 g = INT64(nVolume) - ReadInt(m_lastQuote, 16);
-    SplitByDistance(pLevel, nPrice, ReadInt(image, 56), nAsk, g, true);
+    const INT32 nAsk = ReadLevelInt(image, wGroup == DETAIL_GROUP_FUTURES || wGroup == DETAIL_GROUP_OVERSEAS ? 64 : 96);
+    const INT64 g = INT64(nVolume) - ReadLevelInt(m_lastQuote, 16);
+    SplitByDistance(pLevel, nPrice, ReadLevelInt(image, 56), nAsk, g, true);
     std::memcpy(m_lastQuote, image + 32, sizeof m_lastQuote);
   }
   // 3.
@@ -277,19 +261,19 @@ int CGridSpread::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceU
   const int nHand = std::max(1, GetSharesPerHandOfType(m_pStock->m_Key.m_wMarketType, 0));
   char text[64];
   FormatSignedNumber(pLevel->price, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11066, text, kCellFlags, 0);
+  SetCellText(nRow, 11066, text, kLevelCellFlags, 0);
   FormatSignedNumber(pLevel->volume / nHand, 0, 1, 0, text, sizeof text, 0);
-  SetCellText(nRow, 11067, text, kCellFlags, 0);
+  SetCellText(nRow, 11067, text, kLevelCellFlags, 0);
   INT64 nSum = 0;
   for (int k = 0; k < GetLevelCount(); ++k) nSum += GetLevel(k)->volume;
   // Levels that add up to nothing have no share.
   if (nSum != 0) std::snprintf(text, sizeof text, "%4.2f  ", pLevel->volume * 100.0 / double(nSum));
   else text[0] = 0;
-  SetCellText(nRow, 11069, text, kCellFlags, 0);
+  SetCellText(nRow, 11069, text, kLevelCellFlags, 0);
   FormatSignedNumber(pLevel->outer / nHand, 0, 1, 0, text, sizeof text, 0);
-  SetCellText(nRow, kOuterColumn, text, kCellFlags, 0);
+  SetCellText(nRow, kOuterColumn, text, kLevelCellFlags, 0);
   FormatSignedNumber(pLevel->inner / nHand, 0, 1, 0, text, sizeof text, 0);
-  SetCellText(nRow, kInnerColumn, text, kCellFlags, 0);
+  SetCellText(nRow, kInnerColumn, text, kLevelCellFlags, 0);
   return 1;
 }
 

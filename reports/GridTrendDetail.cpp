@@ -20,13 +20,9 @@
 
 namespace {
 
-constexpr WORD kForexGroup = 0x8000;
-constexpr WORD kOverseasGroup = 0x5000;
-constexpr WORD kFuturesGroup = 0x4000;
-constexpr WORD kHongKongGroup = 0x2000;
 // The overseas market whose records may step back within a minute.
 constexpr WORD kSteppingMarket = 0x5900;
-constexpr UINT kCellFlags = 0x15;
+constexpr UINT kTickCellFlags = 0x15;
 
 // The fields of a quote-push entry that make a tick, by offset from the entry's start.
 struct QuotePushFields {
@@ -75,6 +71,23 @@ BYTE* BuildDetailTickRequest(WORD wType, BYTE cSequence, INT32 lRequester, const
   h.m_nCount = 1;
   std::memcpy(p, &h, sizeof h);
   std::memcpy(p + sizeof h, &key, sizeof key);
+  return p;
+}
+
+BYTE* BuildDetailTickRequests(CKPGridTable* pGrid, StockRecord* pStock, BYTE cSequence, StockKey* pKey, int* pLength,
+                              CPtrArray* pStocks, CPtrArray* pRequests, CWordArray* pLengths) {
+  if (pLength) *pLength = 0;
+  if (!pGrid || !pStock) return nullptr;
+  BYTE* p = BuildDetailTickRequest(DETAIL_TICKS_REQUEST, cSequence, pGrid->GetRequesterKey(), pStock->m_Key);
+  if (!p) return nullptr;
+  if (pStocks) pStocks->Add(pStock);
+  if (IsSameMarket(pStock->m_Key.m_wMarketType, DETAIL_GROUP_HONG_KONG) && pRequests && pLengths)
+    if (BYTE* pPush = BuildDetailTickRequest(DETAIL_TICK_PUSH, cSequence, pGrid->GetRequesterKey(), pStock->m_Key)) {
+      pRequests->Add(pPush);
+      pLengths->Add(WORD(DETAIL_TICK_REQUEST_SIZE));
+    }
+  if (pKey) *pKey = pStock->m_Key;
+  if (pLength) *pLength = DETAIL_TICK_REQUEST_SIZE;
   return p;
 }
 
@@ -131,19 +144,7 @@ void CGridTrendDetail::SetPageParams(const PageParams* pParams) {
 
 BYTE* CGridTrendDetail::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLength, int, CPtrArray* pStocks,
                                          CPtrArray* pRequests, CWordArray* pLengths) {
-  if (pLength) *pLength = 0;
-  if (!m_pStock) return nullptr;
-  BYTE* p = BuildDetailTickRequest(DETAIL_TICKS_REQUEST, cSequence, GetRequesterKey(), m_pStock->m_Key);
-  if (!p) return nullptr;
-  if (pStocks) pStocks->Add(m_pStock);
-  if (IsSameMarket(m_pStock->m_Key.m_wMarketType, kHongKongGroup) && pRequests && pLengths)
-    if (BYTE* pPush = BuildDetailTickRequest(DETAIL_TICK_PUSH, cSequence, GetRequesterKey(), m_pStock->m_Key)) {
-      pRequests->Add(pPush);
-      pLengths->Add(WORD(DETAIL_TICK_REQUEST_SIZE));
-    }
-  if (pKey) *pKey = m_pStock->m_Key;
-  if (pLength) *pLength = DETAIL_TICK_REQUEST_SIZE;
-  return p;
+  return BuildDetailTickRequests(this, m_pStock, cSequence, pKey, pLength, pStocks, pRequests, pLengths);
 }
 
 void CGridTrendDetail::ResetColumnIndex(LPCSTR text) {
@@ -151,9 +152,9 @@ void CGridTrendDetail::ResetColumnIndex(LPCSTR text) {
   const WORD wType = m_pStock ? m_pStock->m_Key.m_wMarketType : 0;
   const WORD wGroup = GetMarketGroup(wType);
   for (WORD wId : {11000, 11001, 11002}) AddCatalogueColumns(wId);
-  if (wGroup != kForexGroup) {
+  if (wGroup != DETAIL_GROUP_FOREX) {
     for (WORD wId : {11003, 11004, 11005}) AddCatalogueColumns(wId);
-    if (wGroup == kFuturesGroup)
+    if (wGroup == DETAIL_GROUP_FUTURES)
       for (WORD wId : {11007, 11008}) AddCatalogueColumns(wId);
   } else {
     SetPaneCount(3);
@@ -171,7 +172,7 @@ int CGridTrendDetail::OnAnswer(WPARAM, LPARAM lParam) {
   if (nLength < int(sizeof(RequestHeader)) || !IsCurrentPacket(pData)) return 0;
   RequestHeader h;
   std::memcpy(&h, pData, sizeof h);
-  const bool bHongKong = IsSameMarket(m_pStock->m_Key.m_wMarketType, kHongKongGroup);
+  const bool bHongKong = IsSameMarket(m_pStock->m_Key.m_wMarketType, DETAIL_GROUP_HONG_KONG);
   if (IsCodeListPacket(pData, 0)) {
     if (bHongKong) return 0;
     const BYTE* pEntry = nullptr;
@@ -208,7 +209,7 @@ void CGridTrendDetail::MergeAnswer(const TickRecord* pRecords, int nCount) {
   if (!m_pStock || !pRecords || nCount <= 0) return;
   const WORD wType = m_pStock->m_Key.m_wMarketType;
   const WORD wGroup = GetMarketGroup(wType);
-  if (wGroup == kHongKongGroup) {
+  if (wGroup == DETAIL_GROUP_HONG_KONG) {
     // Hong Kong records carry each trade's own volume.
     const bool bKeepEmpty = (wType & 0xFFF0) == 0x2300;
     for (int i = 0; i < nCount; ++i)
@@ -216,7 +217,7 @@ void CGridTrendDetail::MergeAnswer(const TickRecord* pRecords, int nCount) {
     m_lastCumVolume = 0;
     return;
   }
-  if (wGroup == kForexGroup || wGroup == kOverseasGroup) {
+  if (wGroup == DETAIL_GROUP_FOREX || wGroup == DETAIL_GROUP_OVERSEAS) {
     TickRecord first = pRecords[0];
     first.volume = 0;
     AppendTick(first);
@@ -279,10 +280,10 @@ void CGridTrendDetail::AppendQuoteTick(const BYTE* pEntry, int nSize) {
   const WORD wType = m_pStock->m_Key.m_wMarketType;
   const WORD wGroup = GetMarketGroup(wType);
   const QuotePushFields f = ReadQuotePush(pEntry, nSize);
-  const bool bOpenInterest = wGroup == kFuturesGroup || wGroup == kOverseasGroup;
-  if (wGroup != kForexGroup && wGroup != kOverseasGroup) {
+  const bool bOpenInterest = wGroup == DETAIL_GROUP_FUTURES || wGroup == DETAIL_GROUP_OVERSEAS;
+  if (wGroup != DETAIL_GROUP_FOREX && wGroup != DETAIL_GROUP_OVERSEAS) {
     if (f.volume == m_lastCumVolume || f.volume == 0) return;
-    if (wGroup == kFuturesGroup && INT32(m_lastCumVolume) <= 0) {
+    if (wGroup == DETAIL_GROUP_FUTURES && INT32(m_lastCumVolume) <= 0) {
       // The first push of a futures contract only gives the base of the differences.
       m_lastCumVolume = f.volume;
       return;
@@ -353,7 +354,7 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nP
   const WORD wType = m_pStock->m_Key.m_wMarketType;
   char text[64];
   // 1. The time.
-  if (GetMarketGroup(wType) == kHongKongGroup && pTick->extra != HK_ORDINARY_TRADE) {
+  if (GetMarketGroup(wType) == DETAIL_GROUP_HONG_KONG && pTick->extra != HK_ORDINARY_TRADE) {
     const int m = GetMinuteOfDay(wType, pTick->time, nullptr);
     std::snprintf(text, sizeof text, "%02d:%02d%c", m / 60 % 24, m % 60, char(pTick->extra));
   } else {
@@ -366,18 +367,18 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nP
     else
       std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
   }
-  SetCellText(nRow, 11000, text, kCellFlags, 0);
+  SetCellText(nRow, 11000, text, kTickCellFlags, 0);
   // 2. A trade without a price shows the one before it.
   if (pTick->price == 0) pTick->price = pPrev ? pPrev->price : nReference;
   // 3. Prices.
   FormatSignedNumber(pTick->price, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11001, text, kCellFlags, 0);
+  SetCellText(nRow, 11001, text, kTickCellFlags, 0);
   FormatSignedNumber(pTick->price ? pTick->price - nReference : 0, 0, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11002, text, kCellFlags, 0);
+  SetCellText(nRow, 11002, text, kTickCellFlags, 0);
   FormatSignedNumber(pTick->bid, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11003, text, kCellFlags, 0);
+  SetCellText(nRow, 11003, text, kTickCellFlags, 0);
   FormatSignedNumber(pTick->ask, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11004, text, kCellFlags, 0);
+  SetCellText(nRow, 11004, text, kTickCellFlags, 0);
   // 4. The volume in hands with the trade's side.
   FormatSignedUInt(pTick->volume / UINT32(std::max(1, m_nSharesPerHand)), 0, 1, 0, text, sizeof text, 0);
   char mark = ' ';
@@ -386,18 +387,18 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nP
     else if (pTick->price >= pPrev->ask) mark = '+';
   }
   if (text[0]) text[0] = mark;
-  SetCellText(nRow, 11005, text, kCellFlags, 0);
+  SetCellText(nRow, 11005, text, kTickCellFlags, 0);
   // 5. Futures: the open-interest change and the kind of the trade.
-  if (GetMarketGroup(wType) == kFuturesGroup) {
+  if (GetMarketGroup(wType) == DETAIL_GROUP_FUTURES) {
     if (pPrev) {
       const int nChange = pTick->extra - pPrev->extra;
       FormatSignedNumber(nChange, 0, 1, 0, text, sizeof text, 0);
-      SetCellText(nRow, 11007, text, kCellFlags, 0);
+      SetCellText(nRow, 11007, text, kTickCellFlags, 0);
       std::snprintf(text, sizeof text, " %s", GetOpenCloseText(int(pTick->volume), nChange, pTick->direction));
-      SetCellText(nRow, 11008, text, kCellFlags, 0);
+      SetCellText(nRow, 11008, text, kTickCellFlags, 0);
     } else {
-      SetCellText(nRow, 11007, " ", kCellFlags, 0);
-      SetCellText(nRow, 11008, " ", kCellFlags, 0);
+      SetCellText(nRow, 11007, " ", kTickCellFlags, 0);
+      SetCellText(nRow, 11008, " ", kTickCellFlags, 0);
     }
   }
   m_nLastShownMinute = pTick->time;

@@ -25,12 +25,24 @@ static_assert(sizeof(TickRecord) == 24);
 constexpr WORD DETAIL_TICKS_REQUEST = 0x0601;
 constexpr WORD DETAIL_TICK_PUSH = 0x0A06;
 constexpr int DETAIL_TICK_REQUEST_SIZE = 28;
+// The market groups the detail lists treat apart.
+enum : WORD {
+  DETAIL_GROUP_HONG_KONG = 0x2000,
+  DETAIL_GROUP_FUTURES = 0x4000,
+  DETAIL_GROUP_OVERSEAS = 0x5000,
+  DETAIL_GROUP_FOREX = 0x8000,
+};
 // The Hong Kong trade letter of an ordinary trade.
 constexpr INT32 HK_ORDINARY_TRADE = 65;
 
 // Builds the 28-byte request of a security's ticks (0x0601) or its tick-push subscription
 // (0x0A06); the caller owns it (FreeRequestPacket).
 BYTE* BuildDetailTickRequest(WORD wType, BYTE cSequence, INT32 lRequester, const StockKey& key);
+// A detail grid's requests for a security: the 0x0601 request of its day's ticks (returned,
+// its length into `pLength`) and, for Hong Kong, the 0x0A06 tick-push subscription appended to
+// the push lists. The security is appended to a passed security list.
+BYTE* BuildDetailTickRequests(CKPGridTable* pGrid, StockRecord* pStock, BYTE cSequence, StockKey* pKey, int* pLength,
+                              CPtrArray* pStocks, CPtrArray* pRequests, CWordArray* pLengths);
 // The ticks of a 0x0601 answer inside the bytes that arrived: their number, 0 for none.
 int ReadDetailTickAnswer(const BYTE* pData, int nLength, const TickRecord** ppFirst);
 // The ticks of the security's entry of a 0x0A06 push (`nOffset` as FindStockOffsetInPacket

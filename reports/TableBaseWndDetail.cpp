@@ -25,6 +25,7 @@ IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
 BOOL DestroyTableGrid(CTableBaseWnd* pTable) {
   CKPGridTable* pGrid = pTable ? pTable->m_pGrid : nullptr;
   if (!pGrid) return TRUE;
+  CKPGridTable* const pOld = pGrid;
   pGrid->StopBackgroundJob();
   if (::IsWindow(pGrid->GetSafeHwnd())) {
     const BOOL bDeletesItself = pGrid->m_bAutoDelete;
@@ -34,7 +35,7 @@ BOOL DestroyTableGrid(CTableBaseWnd* pTable) {
   pTable->m_pGrid = nullptr;
   pTable->m_ScratchTab.grid = nullptr;
   for (int i = 0; i < pTable->GetTabRecordCount(); ++i)
-    if (ReportTabRecord* pRecord = pTable->GetTabRecordAt(i); pRecord && pRecord->grid == pTable->m_pGrid)
+    if (ReportTabRecord* pRecord = pTable->GetTabRecordAt(i); pRecord && pRecord->grid == pOld)
       pRecord->grid = nullptr;
   delete pGrid;
   return TRUE;

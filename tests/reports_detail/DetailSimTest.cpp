@@ -120,7 +120,9 @@ TEST_F(DetailSim, TheDaysTicksFillTheListsAndQuotePushesGrowThem) {
   INT64 levelSum = 0;
   for (int i = 0; i < pLevels->GetLevelCount(); ++i) {
     levelSum += pLevels->GetLevel(i)->volume;
-    if (i > 0) EXPECT_GT(pLevels->GetLevel(i - 1)->price, pLevels->GetLevel(i)->price);
+    if (i > 0) {
+      EXPECT_GT(pLevels->GetLevel(i - 1)->price, pLevels->GetLevel(i)->price);
+    }
   }
   EXPECT_EQ(levelSum, pLevels->m_totalVolume);
   const INT32 nLevelTotal = pLevels->m_totalVolume;

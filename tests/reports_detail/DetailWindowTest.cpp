@@ -105,6 +105,8 @@ TEST_F(DetailWindows, TheTabSwitchMenuOffersTheOtherList) {
 }
 
 TEST_F(DetailWindows, AnAnalysisGridThatMustStayKeepsItsPlaceAndIsLogged) {
+  // The notice before a calculation over history is switched off as a user does with its box.
+  WriteSetting("again.ini", "[强弱排序报价分析]\r\n33554432=0\r\n");
   auto* pTable = new CTableBaseWndReportAnalysis;
   m_tables.push_back(pTable);
   PageParams pp = Report(0x87, 0, 0x1101);

@@ -65,7 +65,7 @@ TEST_F(PriceLevels, TicksMakeOneLevelPerPriceHighestFirstWithTheirSides) {
   Deliver(pGrid, TickAnswer(pGrid, m_share,
                             {Tick(0, 1, 1000, 100, 990, 1000),     // at the ask: outer
                              Tick(0, 2, 990, 300, 990, 1000),      // at the bid: inner
-                             Tick(0, 3, 1000, 400, 990, 1010),     // nearer the bid
+                             Tick(0, 3, 1000, 400, 995, 1010),     // nearer the bid
                              Tick(0, 4, 1010, 701, 1000, 1020)}));  // between: halves, the odd share dropped
   EXPECT_EQ((std::vector<INT32>{1010, 1000, 990}), Prices(pGrid));
   const PriceLevel* p1000 = pGrid->GetLevel(1);
@@ -86,17 +86,17 @@ TEST_F(PriceLevels, APushFindsItsLevelByPriceAfterAUserSort) {
                              Tick(0, 3, 1010, 1000, 1000, 1010)}));
   // Sorted by volume, descending: 1000 (500), 1010 (400), 990 (100).
   const int nVolume = pGrid->ColumnIndexOfId(11067);
+  pGrid->SetSortColumn(nVolume);
   pGrid->OnFixedRowClick(CGridCellPos(0, nVolume), 0);
   ASSERT_EQ((std::vector<INT32>{1000, 1010, 990}), Prices(pGrid));
   // An existing price grows its own level; a new price gets one level, in the shown order.
   Deliver(pGrid, QuotePush(m_share, 1, 1, 990, 1300, 990, 1000));
   Deliver(pGrid, QuotePush(m_share, 1, 2, 1020, 1550, 1010, 1020));
-  EXPECT_EQ((std::vector<INT32>{1000, 990, 1010, 1020}).size(), Prices(pGrid).size());
+  EXPECT_EQ((std::vector<INT32>{1000, 1010, 990, 1020}), Prices(pGrid)) << "the new level after the larger ones";
   std::vector<INT32> prices = Prices(pGrid);
   std::sort(prices.begin(), prices.end());
   EXPECT_EQ((std::vector<INT32>{990, 1000, 1010, 1020}), prices) << "one level per price";
-  for (int i = 0; i < pGrid->GetLevelCount(); ++i)
-    if (pGrid->GetLevel(i)->price == 990) EXPECT_EQ(400, pGrid->GetLevel(i)->volume);
+  EXPECT_EQ(400, pGrid->GetLevel(2)->volume) << "990 grew in its own level";
   // A new answer brings the price order back, and a push then goes by price.
   Deliver(pGrid, TickAnswer(pGrid, m_share, {Tick(0, 1, 1000, 500, 990, 1000), Tick(0, 2, 990, 600, 990, 1000)}));
   Deliver(pGrid, QuotePush(m_share, 1, 3, 995, 700, 990, 1000));
@@ -167,12 +167,13 @@ TEST_F(PriceLevels, TheOuterAndInnerBarsMeetAtTheBoundaryOfTheirColumns) {
   const COLORREF rise = gridlook::Colour(gridlook::kRise, RGB(255, 60, 60));
   const COLORREF fall = gridlook::Colour(gridlook::kFall, RGB(0, 230, 0));
   // Both levels' sides are equal (1000 shares each): two full bars that touch.
-  EXPECT_EQ(rise, dib.Pixel(rcOuter.right - 2, y));
-  EXPECT_EQ(rise, dib.Pixel(rcOuter.right - int(rcOuter.Width() * 0.7) + 2, y));
-  EXPECT_NE(rise, dib.Pixel(rcOuter.left + 1, y));
-  EXPECT_EQ(fall, dib.Pixel(rcInner.left + 2, y));
-  EXPECT_EQ(fall, dib.Pixel(rcInner.left + int(rcInner.Width() * 0.7) - 2, y));
-  EXPECT_NE(fall, dib.Pixel(rcInner.right - 2, y));
+  const int nOuterSpan = int(rcOuter.Width() * 0.7), nInnerSpan = int(rcInner.Width() * 0.7);
+  EXPECT_EQ(rise, dib.Pixel(rcOuter.right - 1, y)) << "the outer bar reaches the boundary";
+  EXPECT_EQ(rise, dib.Pixel(rcOuter.right - nOuterSpan + 1, y));
+  EXPECT_NE(rise, dib.Pixel(rcOuter.right - nOuterSpan - 2, y)) << "its text stands in the left 30 %";
+  EXPECT_EQ(fall, dib.Pixel(rcInner.left, y)) << "the inner bar starts at the boundary";
+  EXPECT_EQ(fall, dib.Pixel(rcInner.left + nInnerSpan - 2, y));
+  EXPECT_NE(fall, dib.Pixel(rcInner.left + nInnerSpan + 2, y)) << "its text stands in the right 30 %";
 }
 
 }  // namespace

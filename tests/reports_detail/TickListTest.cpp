@@ -2,6 +2,7 @@
 // day's ticks by market, quote and tick pushes, and the texts of its rows.
 #include "DetailFixture.h"
 
+#include "app/mainframe/MainFrame.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
 
@@ -102,15 +103,15 @@ TEST_F(TickList, EscapeClearsASortElseGoesToTheNextPageWindow) {
   PumpUntilIdle();
   ASSERT_TRUE(pDoc);
   POSITION pos = pDoc->GetFirstViewPosition();
-  CFrameWnd* pSecond = pDoc->GetNextView(pos)->GetParentFrame();
-  ASSERT_EQ(pSecond, GetActiveChildFrame());
+  CWnd* pSecond = pDoc->GetNextView(pos)->GetParentFrame();
+  ASSERT_EQ(pSecond, static_cast<CWnd*>(GetActiveChildFrame()));
   pGrid->SetSortColumn(1);
   EXPECT_TRUE(pGrid->ClearSort(1));
   EXPECT_EQ(-1, pGrid->GetSortColumn());
-  EXPECT_EQ(pSecond, GetActiveChildFrame()) << "clearing a sort is all";
+  EXPECT_EQ(pSecond, static_cast<CWnd*>(GetActiveChildFrame())) << "clearing a sort is all";
   EXPECT_TRUE(pGrid->ClearSort(1));
   PumpUntilIdle();
-  EXPECT_NE(pSecond, GetActiveChildFrame()) << "the next page window is active";
+  EXPECT_NE(pSecond, static_cast<CWnd*>(GetActiveChildFrame())) << "the next page window is active";
   pSecond->DestroyWindow();
   PumpUntilIdle();
 }

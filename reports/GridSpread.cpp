@@ -93,12 +93,12 @@ BYTE* CGridSpread::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLength
 }
 
 void CGridSpread::ResetColumnIndex(LPCSTR text) {
-  DeleteColumns(0, -1);
-  for (WORD wId : {11066, 11067, 11069, kOuterColumn, kInnerColumn}) AddCatalogueColumns(wId);
+  if (m_bReplacingColumns) return CKPGridTable::ResetColumnIndex(text);
+  // The bar columns draw a bar with their text.
   for (WORD wId : {kOuterColumn, kInnerColumn})
     if (CColumnDef* pDef = GetColumnDef(wId))
       pDef->altFormat = int(((pDef->altFormat == -1 ? 0u : DWORD(pDef->altFormat)) & ~kBarBits) | kBarWithText);
-  CKPGridTable::ResetColumnIndex(text);
+  ReplaceColumns({11066, 11067, 11069, kOuterColumn, kInnerColumn}, text);
 }
 
 int CGridSpread::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) {
@@ -124,18 +124,19 @@ int CGridSpread::OnAnswer(WPARAM, LPARAM lParam) {
   if (GetMarketGroup(m_pStock->m_Key.m_wMarketType) == DETAIL_GROUP_FOREX) return 0;
   RequestHeader h;
   std::memcpy(&h, pData, sizeof h);
+  const auto* pPacket = reinterpret_cast<const RequestHeader*>(pData);
   const bool bHongKong = IsSameMarket(m_pStock->m_Key.m_wMarketType, DETAIL_GROUP_HONG_KONG);
   if (IsCodeListPacket(pData, 0)) {
     if (bHongKong) return 0;
     const BYTE* pEntry = nullptr;
-    if (FindStockRecordInPacket(&h, nLength, &pEntry, m_pStock, nullptr) < 0 || !pEntry) return 0;
+    if (FindStockRecordInPacket(pPacket, nLength, &pEntry, m_pStock, nullptr) < 0 || !pEntry) return 0;
     AddQuoteEntry(pEntry, int(pData + nLength - pEntry));
   } else {
     if (!IsStockInPacket(&h, m_pStock) || !IsOwnAnswer(&h)) return 0;
     if (IsPacketType0A06(pData)) {
       if (GetStyleFlags() & kNoTickPushStyle) return 0;
       const TickRecord* pTicks = nullptr;
-      const int n = ReadDetailTickPushEntry(pData, nLength, FindStockOffsetInPacket(&h, nLength, m_pStock), &pTicks);
+      const int n = ReadDetailTickPushEntry(pData, nLength, FindStockOffsetInPacket(pPacket, nLength, m_pStock), &pTicks);
       if (n < 1) return 0;
       AddTicks(pTicks, n);
     } else if (h.m_wType == DETAIL_TICKS_REQUEST) {
@@ -247,6 +248,10 @@ void CGridSpread::AddQuoteEntry(const BYTE* pEntry, int nSize) {
   if (!::IsWindow(m_hWnd)) return;
   if (bNew) {
     m_nPagedRows = GetLevelCount() + m_nFixedRows;
+    if (GetPageCount() == 0) {
+      Paginate(m_nPagedRows, -1, 0);
+      return;
+    }
     if (ExtendColumnPage(1)) return;
   }
   ReloadAllRows(GetCurrentPage());

@@ -48,6 +48,14 @@ void CGridTableDetailBase::SetPageParams(const PageParams* pParams) {
   if (StockRecord* pFound = FindStockByCodeText(&pParams->stock)) m_pStock = new StockRecord(*pFound);
 }
 
+void CGridTableDetailBase::ReplaceColumns(std::initializer_list<WORD> ids, LPCSTR text) {
+  m_bReplacingColumns = TRUE;
+  DeleteColumns(0, -1);
+  m_bReplacingColumns = FALSE;
+  for (WORD wId : ids) AddCatalogueColumns(wId);
+  CKPGridTable::ResetColumnIndex(text);
+}
+
 void CGridTableDetailBase::ContextMenuAtCursor(CWnd*, CPoint) {}
 void CGridTableDetailBase::ContextMenu(CPoint) {}
 void CGridTableDetailBase::HeaderContextMenu(LPCSTR, int, int) {}
@@ -126,7 +134,7 @@ void CGridTableDetailBase::OnFixedRowClick(const CGridCellPos& cell, int nAscend
 BOOL CGridTableDetailBase::ClearSort(int nReason) {
   if (CKPGridCtrl::ClearSort(nReason)) return TRUE;
   // Escape without a sort goes on to the next page window and its Escape.
-  if (CMainFrame* pMain = GetMainFrame()) pMain->MDINext();
+  if (auto* pMain = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())) pMain->MDINext();
   if (CKPChildFrame* pFrame = GetActiveChildFrame())
     if (CViewCutPage* pView = pFrame->GetCurrentCutPage()) pView->OnEscapeKey(1);
   return TRUE;

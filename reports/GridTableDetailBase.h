@@ -4,6 +4,8 @@
 // lays the rows out in side-by-side panes so that a narrow list fills a wide window.
 #pragma once
 
+#include <initializer_list>
+
 #include "grid/KPGridTable.h"
 
 class CKPChildFrame;
@@ -45,6 +47,8 @@ class CGridTableDetailBase : public CKPGridTable {
   static int PaneCountForFrame(int nPanes, CKPChildFrame* pFrame);
 
   CWnd* GetOwnerWnd() const { return m_pOwnerWnd; }
+  // Replaces every column by the catalogue columns of the ids, then indexes them.
+  void ReplaceColumns(std::initializer_list<WORD> ids, LPCSTR text);
   StockRecord* GetStock() const { return m_pStock; }
 
  protected:
@@ -56,4 +60,6 @@ class CGridTableDetailBase : public CKPGridTable {
  public:
   CWnd* m_pOwnerWnd = nullptr;     // not owned
   StockRecord* m_pStock = nullptr; // owned copy
+  // While the columns are replaced: the deletion's own re-indexing only indexes.
+  BOOL m_bReplacingColumns = FALSE;
 };

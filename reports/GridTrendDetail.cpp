@@ -131,11 +131,14 @@ CGridTrendDetail::CGridTrendDetail(CWnd* pOwner) : CGridTableDetailBase(pOwner) 
 CGridTrendDetail::~CGridTrendDetail() { ClearTicks(); }
 
 void CGridTrendDetail::ClearTicks() {
-  for (INT_PTR i = 0; i < m_ticks.GetSize(); ++i) delete static_cast<TickRecord*>(m_ticks[i]);
   m_ticks.RemoveAll();
+  m_tickStore.clear();
 }
 
-void CGridTrendDetail::AppendTick(const TickRecord& tick) { m_ticks.Add(new TickRecord(tick)); }
+void CGridTrendDetail::AppendTick(const TickRecord& tick) {
+  m_tickStore.push_back(tick);
+  m_ticks.Add(&m_tickStore.back());
+}
 
 void CGridTrendDetail::SetPageParams(const PageParams* pParams) {
   CGridTableDetailBase::SetPageParams(pParams);
@@ -148,18 +151,16 @@ BYTE* CGridTrendDetail::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pL
 }
 
 void CGridTrendDetail::ResetColumnIndex(LPCSTR text) {
-  DeleteColumns(0, -1);
-  const WORD wType = m_pStock ? m_pStock->m_Key.m_wMarketType : 0;
-  const WORD wGroup = GetMarketGroup(wType);
-  for (WORD wId : {11000, 11001, 11002}) AddCatalogueColumns(wId);
-  if (wGroup != DETAIL_GROUP_FOREX) {
-    for (WORD wId : {11003, 11004, 11005}) AddCatalogueColumns(wId);
-    if (wGroup == DETAIL_GROUP_FUTURES)
-      for (WORD wId : {11007, 11008}) AddCatalogueColumns(wId);
-  } else {
+  if (m_bReplacingColumns) return CKPGridTable::ResetColumnIndex(text);
+  const WORD wGroup = GetMarketGroup(m_pStock ? m_pStock->m_Key.m_wMarketType : 0);
+  if (wGroup == DETAIL_GROUP_FOREX) {
     SetPaneCount(3);
+    ReplaceColumns({11000, 11001, 11002}, text);
+  } else if (wGroup == DETAIL_GROUP_FUTURES) {
+    ReplaceColumns({11000, 11001, 11002, 11003, 11004, 11005, 11007, 11008}, text);
+  } else {
+    ReplaceColumns({11000, 11001, 11002, 11003, 11004, 11005}, text);
   }
-  CKPGridTable::ResetColumnIndex(text);
 }
 
 // ---- Answers and pushes ----
@@ -172,17 +173,18 @@ int CGridTrendDetail::OnAnswer(WPARAM, LPARAM lParam) {
   if (nLength < int(sizeof(RequestHeader)) || !IsCurrentPacket(pData)) return 0;
   RequestHeader h;
   std::memcpy(&h, pData, sizeof h);
+  const auto* pPacket = reinterpret_cast<const RequestHeader*>(pData);
   const bool bHongKong = IsSameMarket(m_pStock->m_Key.m_wMarketType, DETAIL_GROUP_HONG_KONG);
   if (IsCodeListPacket(pData, 0)) {
     if (bHongKong) return 0;
     const BYTE* pEntry = nullptr;
-    if (FindStockRecordInPacket(&h, nLength, &pEntry, m_pStock, nullptr) < 0 || !pEntry) return 0;
+    if (FindStockRecordInPacket(pPacket, nLength, &pEntry, m_pStock, nullptr) < 0 || !pEntry) return 0;
     AppendQuoteTick(pEntry, int(pData + nLength - pEntry));
     return 1;
   }
   if (IsPacketType0A06(pData)) {
     const TickRecord* pTicks = nullptr;
-    const int n = ReadDetailTickPushEntry(pData, nLength, FindStockOffsetInPacket(&h, nLength, m_pStock), &pTicks);
+    const int n = ReadDetailTickPushEntry(pData, nLength, FindStockOffsetInPacket(pPacket, nLength, m_pStock), &pTicks);
     if (n < 1) return 0;
     m_nSharesPerHand = std::max(1, GetSharesPerHand(&m_pStock->m_Key, 0));
     AppendPushedTicks(pTicks, n);
@@ -207,6 +209,7 @@ void CGridTrendDetail::RefreshAfterAnswer() {
 
 void CGridTrendDetail::MergeAnswer(const TickRecord* pRecords, int nCount) {
   if (!m_pStock || !pRecords || nCount <= 0) return;
+  m_ticks.SetSize(m_ticks.GetSize(), nCount);
   const WORD wType = m_pStock->m_Key.m_wMarketType;
   const WORD wGroup = GetMarketGroup(wType);
   if (wGroup == DETAIL_GROUP_HONG_KONG) {
@@ -229,8 +232,9 @@ void CGridTrendDetail::MergeAnswer(const TickRecord* pRecords, int nCount) {
         if (r.time < prev.time) continue;
         if (r.time == prev.time && r.second < prev.second) {
           // The minute is sent again from its start: its earlier ticks go.
-          while (m_ticks.GetSize() > 0 && static_cast<TickRecord*>(m_ticks[m_ticks.GetSize() - 1])->time == r.time) {
-            delete static_cast<TickRecord*>(m_ticks[m_ticks.GetSize() - 1]);
+          // (A full answer is merged into an empty list: its order is the store's.)
+          while (!m_tickStore.empty() && m_tickStore.back().time == r.time) {
+            m_tickStore.pop_back();
             m_ticks.RemoveAt(m_ticks.GetSize() - 1);
           }
         }
@@ -324,11 +328,16 @@ void CGridTrendDetail::AppendPushedTicks(const TickRecord* pRecords, int nCount)
 void CGridTrendDetail::ShowAppendedTick() {
   m_nPagedRows = GetTickCount() + m_nFixedRows;
   if (!::IsWindow(m_hWnd)) return;
+  // The first tick of an empty list makes its pages.
+  if (GetPageCount() == 0) {
+    Paginate(m_nPagedRows, m_nPagedRows - 1, 0);
+    return;
+  }
   if (ExtendColumnPage(1)) return;
   // Only the last page shows the new tick.
   if (GetCurrentPageIndex() != GetPageCount() - 1) return;
-  const int nRow = InsertRow("");
-  if (nRow < 0) return;
+  const int nRow = m_nRows;
+  if (!SetRowCount(m_nRows + 1)) return;
   int nUnit;
   short nDecimals;
   int nReference;

@@ -4,6 +4,8 @@
 // grows from quote pushes (0x0A01) or, for Hong Kong, from tick pushes (0x0A06).
 #pragma once
 
+#include <deque>
+
 #include "reports/GridTableDetailBase.h"
 
 // One trade: the same 24 bytes in the 0x0601 answer, in 0x0A06 pushes and in the list.
@@ -97,7 +99,9 @@ class CGridTrendDetail : public CGridTableDetailBase {
   DECLARE_MESSAGE_MAP()
 
  public:
-  CPtrArray m_ticks;  // TickRecord*, owned, in display order
+  CPtrArray m_ticks;  // TickRecord*, in display order, owned through the store
+  // The records themselves in the order they came: a day of ticks is thousands of them.
+  std::deque<TickRecord> m_tickStore;
   int m_nSharesPerHand = 1;
   UINT32 m_lastCumVolume = 0;
   SHORT m_nLastShownMinute = -1;

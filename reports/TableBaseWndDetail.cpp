@@ -151,7 +151,7 @@ int CTableBaseWndDetail::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 CKPGridTable* CTableBaseWndDetail::CreateGridForTab(LPCSTR name, const PageParams* pp, ReportTabRecord* pRecord,
                                                     int nId, int, int, LPCSTR) {
-  DestroyTableGrid(this);
+  if (!DestroyTableGrid(this)) return nullptr;
   if (::IsWindow(m_TabBar.GetSafeHwnd())) m_TabBar.ShowWindow(SW_HIDE);
   if (!pp) return nullptr;
   LPCSTR pszClass = nullptr;

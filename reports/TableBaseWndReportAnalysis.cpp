@@ -7,7 +7,6 @@
 #include "app/mainframe/MainFrame.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "core/base/Paths.h"
-#include "app/views/KPBaseView.h"
 #include "grid/KPGridTable.h"
 #include "reports/TableBaseWndDetail.h"
 
@@ -25,6 +24,13 @@ constexpr char kHistoryNotice[] =
 constexpr char kNoticeTitle[] = "\xCC\xE1\xCA\xBE";  // 提示
 
 bool IsAnalysisKind(int nKind) { return (nKind >= 0x86 && nKind <= 0x89) || nKind == 0x90; }
+
+// Whether an object's class is the report-analysis grid base or derives from it.
+bool IsAnalysisGrid(const CObject* pObject) {
+  for (const CRuntimeClass* p = pObject ? pObject->GetRuntimeClass() : nullptr; p; p = p->m_pBaseClass)
+    if (std::strcmp(p->m_lpszClassName, "CGridReportAnalysisBase") == 0) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -88,13 +94,12 @@ ReportTabRecord* CTableBaseWndReportAnalysis::FindOrAddTab(LPCSTR caption, const
 
 CKPGridTable* CTableBaseWndReportAnalysis::CreateGridForTab(LPCSTR name, const PageParams* pp,
                                                             ReportTabRecord* pRecord, int nId, int, int, LPCSTR) {
-  // 1. An analysis grid whose calculation must not be left keeps its place.
-  if (m_pGrid && IsKindOfClassName(m_pGrid, "CGridReportAnalysisBase") && ::IsWindow(m_pGrid->GetSafeHwnd()) &&
-      !DestroyTableGrid(this)) {
-    WriteQuelboError("TableBaseWndReportAnalysis", 147, "\xB9\xD8\xB1\xD5\xB1\xA8\xB1\xED\xB4\xED\xCE\xF3");  // 关闭报表错误
+  // 1. A grid whose calculation must not be left keeps its place.
+  if (!DestroyTableGrid(this)) {
+    if (IsAnalysisGrid(m_pGrid))
+      WriteQuelboError("TableBaseWndReportAnalysis", 147, "\xB9\xD8\xB1\xD5\xB1\xA8\xB1\xED\xB4\xED\xCE\xF3");  // 关闭报表错误
     return nullptr;
   }
-  DestroyTableGrid(this);
   if (!pp) return nullptr;
   // 2.
   CKPGridTable* pGrid = CreateHostedGrid(this, AnalysisGridClass(pp->type), name, pp, pRecord, nId);

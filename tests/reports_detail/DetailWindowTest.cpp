@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/base/Paths.h"
+#include "platform/sys/PathMap.h"
 #include "reports/TableBaseWndReportAnalysis.h"
 
 // A stand-in for an analysis grid, found by the analysis window through its class name, that
@@ -118,7 +119,7 @@ TEST_F(DetailWindows, AnAnalysisGridThatMustStayKeepsItsPlaceAndIsLogged) {
   PageParams other = Report(0x89, 0, 0x1101);
   EXPECT_EQ(nullptr, pTable->CreateGridForTab("", &other, nullptr, -1, -1, -1, ""));
   EXPECT_EQ(pGrid, pTable->GetGrid());
-  std::ifstream log(std::string(GetRunLogPath()), std::ios::binary);
+  std::ifstream log(QMapPath(GetRunLogPath(), false), std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(log), {}};
   EXPECT_NE(std::string::npos, text.find(G("关闭报表错误")));
   // Once the calculation is over the grid goes; kind 0x89 opens no grid.

@@ -119,8 +119,14 @@ TEST_F(PriceLevels, QuotePushesSplitByDistanceAndMakeNoLevelWithoutVolume) {
 }
 
 TEST_F(PriceLevels, IndexesHaveNoSidesAndForexIsEmpty) {
-  CGridSpread* pIndex = LevelGrid(0x1100, "1A0001");
+  // F2 on an index shows its five-minute details: the price table is put in by class here.
+  CTableBaseWndDetail* pTable = NewDetail(DETAIL_KIND_PRICE_TABLE, 0x1101, "600001");
+  PageParams pp = Report(DETAIL_KIND_PRICE_TABLE, 0, 0x1100);
+  pp.stock.Set(0x1100, "1A0001");
+  ASSERT_TRUE(DestroyTableGrid(pTable));
+  auto* pIndex = dynamic_cast<CGridSpread*>(CreateHostedGrid(pTable, "CGridSpread", "", &pp, nullptr, -1));
   ASSERT_TRUE(pIndex);
+  pTable->Layout(0, 1, 1);
   const StockKey index = Key(0x1100, "1A0001");
   Deliver(pIndex, TickAnswer(pIndex, index, {Tick(0, 1, 3000000, 1000, 0, 0)}));
   Deliver(pIndex, QuotePush(index, 1, 1, 3001000, 5000, 3000000, 3002000));

@@ -266,19 +266,19 @@ int CGridSpread::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceU
   const int nHand = std::max(1, GetSharesPerHandOfType(m_pStock->m_Key.m_wMarketType, 0));
   char text[64];
   FormatSignedNumber(pLevel->price, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11066, text, kLevelCellFlags, 0);
+  SetCellText(nRow, 11066, text, RowCellFlags(kLevelCellFlags), 0);
   FormatSignedNumber(pLevel->volume / nHand, 0, 1, 0, text, sizeof text, 0);
-  SetCellText(nRow, 11067, text, kLevelCellFlags, 0);
+  SetCellText(nRow, 11067, text, RowCellFlags(kLevelCellFlags), 0);
   INT64 nSum = 0;
   for (int k = 0; k < GetLevelCount(); ++k) nSum += GetLevel(k)->volume;
   // Levels that add up to nothing have no share.
   if (nSum != 0) std::snprintf(text, sizeof text, "%4.2f  ", pLevel->volume * 100.0 / double(nSum));
   else text[0] = 0;
-  SetCellText(nRow, 11069, text, kLevelCellFlags, 0);
+  SetCellText(nRow, 11069, text, RowCellFlags(kLevelCellFlags), 0);
   FormatSignedNumber(pLevel->outer / nHand, 0, 1, 0, text, sizeof text, 0);
-  SetCellText(nRow, kOuterColumn, text, kLevelCellFlags, 0);
+  SetCellText(nRow, kOuterColumn, text, RowCellFlags(kLevelCellFlags), 0);
   FormatSignedNumber(pLevel->inner / nHand, 0, 1, 0, text, sizeof text, 0);
-  SetCellText(nRow, kInnerColumn, text, kLevelCellFlags, 0);
+  SetCellText(nRow, kInnerColumn, text, RowCellFlags(kLevelCellFlags), 0);
   return 1;
 }
 

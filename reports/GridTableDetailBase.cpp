@@ -97,6 +97,7 @@ void CGridTableDetailBase::ReloadAllRows(CGridRowPage* pPage) {
   int nReference;
   StockScales(nUnit, nDecimals, nReference);
   const int nCapacity = std::max<int>(1, m_nPaneCount) * std::max(1, m_nRowsPerPane);
+  m_bFillingPage = TRUE;
   for (int nRow = m_nFixedRows, nItem = pPage->first; nRow - m_nFixedRows < nCapacity && nItem <= pPage->last &&
                                                       nRow < m_nRows;
        ++nRow, ++nItem) {
@@ -109,6 +110,7 @@ void CGridTableDetailBase::ReloadAllRows(CGridRowPage* pPage) {
     }
     FillItemRow(nRow, nItem, pFrame, nUnit, nDecimals, nReference);
   }
+  m_bFillingPage = FALSE;
   RecalcColumnWidths();
   if (IsLive()) InvalidateGrid();
 }

@@ -47,6 +47,9 @@ class CGridTableDetailBase : public CKPGridTable {
   static int PaneCountForFrame(int nPanes, CKPChildFrame* pFrame);
 
   CWnd* GetOwnerWnd() const { return m_pOwnerWnd; }
+  // The setter flags of a row's cells: a page being filled is drawn once at its end, so its
+  // cells are not each drawn at once.
+  UINT RowCellFlags(UINT flags) const { return m_bFillingPage ? flags & ~UINT(CELL_REDRAW) : flags; }
   // Replaces every column by the catalogue columns of the ids, then indexes them.
   void ReplaceColumns(std::initializer_list<WORD> ids, LPCSTR text);
   StockRecord* GetStock() const { return m_pStock; }
@@ -62,4 +65,5 @@ class CGridTableDetailBase : public CKPGridTable {
   StockRecord* m_pStock = nullptr; // owned copy
   // While the columns are replaced: the deletion's own re-indexing only indexes.
   BOOL m_bReplacingColumns = FALSE;
+  BOOL m_bFillingPage = FALSE;
 };

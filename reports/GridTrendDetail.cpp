@@ -376,18 +376,18 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nP
     else
       std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
   }
-  SetCellText(nRow, 11000, text, kTickCellFlags, 0);
+  SetCellText(nRow, 11000, text, RowCellFlags(kTickCellFlags), 0);
   // 2. A trade without a price shows the one before it.
   if (pTick->price == 0) pTick->price = pPrev ? pPrev->price : nReference;
   // 3. Prices.
   FormatSignedNumber(pTick->price, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11001, text, kTickCellFlags, 0);
+  SetCellText(nRow, 11001, text, RowCellFlags(kTickCellFlags), 0);
   FormatSignedNumber(pTick->price ? pTick->price - nReference : 0, 0, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11002, text, kTickCellFlags, 0);
+  SetCellText(nRow, 11002, text, RowCellFlags(kTickCellFlags), 0);
   FormatSignedNumber(pTick->bid, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11003, text, kTickCellFlags, 0);
+  SetCellText(nRow, 11003, text, RowCellFlags(kTickCellFlags), 0);
   FormatSignedNumber(pTick->ask, nReference, nPriceUnit, nDecimals, text, sizeof text, 0);
-  SetCellText(nRow, 11004, text, kTickCellFlags, 0);
+  SetCellText(nRow, 11004, text, RowCellFlags(kTickCellFlags), 0);
   // 4. The volume in hands with the trade's side.
   FormatSignedUInt(pTick->volume / UINT32(std::max(1, m_nSharesPerHand)), 0, 1, 0, text, sizeof text, 0);
   char mark = ' ';
@@ -396,18 +396,18 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nP
     else if (pTick->price >= pPrev->ask) mark = '+';
   }
   if (text[0]) text[0] = mark;
-  SetCellText(nRow, 11005, text, kTickCellFlags, 0);
+  SetCellText(nRow, 11005, text, RowCellFlags(kTickCellFlags), 0);
   // 5. Futures: the open-interest change and the kind of the trade.
   if (GetMarketGroup(wType) == DETAIL_GROUP_FUTURES) {
     if (pPrev) {
       const int nChange = pTick->extra - pPrev->extra;
       FormatSignedNumber(nChange, 0, 1, 0, text, sizeof text, 0);
-      SetCellText(nRow, 11007, text, kTickCellFlags, 0);
+      SetCellText(nRow, 11007, text, RowCellFlags(kTickCellFlags), 0);
       std::snprintf(text, sizeof text, " %s", GetOpenCloseText(int(pTick->volume), nChange, pTick->direction));
-      SetCellText(nRow, 11008, text, kTickCellFlags, 0);
+      SetCellText(nRow, 11008, text, RowCellFlags(kTickCellFlags), 0);
     } else {
-      SetCellText(nRow, 11007, " ", kTickCellFlags, 0);
-      SetCellText(nRow, 11008, " ", kTickCellFlags, 0);
+      SetCellText(nRow, 11007, " ", RowCellFlags(kTickCellFlags), 0);
+      SetCellText(nRow, 11008, " ", RowCellFlags(kTickCellFlags), 0);
     }
   }
   m_nLastShownMinute = pTick->time;

@@ -84,18 +84,24 @@ void CViewReport::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   CViewCutPage::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
-void CViewReport::OnGridF1(PageParams* pParams) {
-  if (!pParams) return;
-  PageParams params = *pParams;
-  if (CTableBaseWndDetail::SwitchDetailKind(&params, VK_F1)) OpenParamsInTemplate(&params, TEMPLATE_DETAIL, TRUE);
+// The detail page shows the row's security in the kind of the key: a detail page already open
+// switches its list.
+static void OpenDetailOfRow(CViewCutPage* pFrom, const PageParams* pRow, UINT nKey) {
+  if (!pRow) return;
+  PageParams params = *pRow;
+  if (!CTableBaseWndDetail::SwitchDetailKind(&params, nKey)) return;
+  CKPChildFrame* pFrame = pFrom->OpenTemplatePage(TEMPLATE_DETAIL);
+  auto* pDetail = pFrame ? dynamic_cast<CViewDetail*>(pFrame->GetCurrentCutPage()) : nullptr;
+  if (pDetail && pDetail->GetTableWnd()) {
+    pDetail->SwitchKind(&params, 0);
+    return;
+  }
+  pFrom->OpenParamsInTemplate(&params, TEMPLATE_DETAIL, TRUE);
 }
 
-void CViewReport::OnGridF2(PageParams* pParams) {
-  if (!pParams) return;
-  PageParams params = *pParams;
-  if (CTableBaseWndDetail::SwitchDetailKind(&params, VK_F2))
-    ShowParamsInDetailTemplate(&params, TEMPLATE_DETAIL, TRUE);
-}
+void CViewReport::OnGridF1(PageParams* pParams) { OpenDetailOfRow(this, pParams, VK_F1); }
+
+void CViewReport::OnGridF2(PageParams* pParams) { OpenDetailOfRow(this, pParams, VK_F2); }
 
 // ---- The detail page ----
 

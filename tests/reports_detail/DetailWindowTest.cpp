@@ -133,3 +133,57 @@ TEST_F(DetailWindows, AnAnalysisGridThatMustStayKeepsItsPlaceAndIsLogged) {
 }
 
 }  // namespace
+
+#include "app/mainframe/MainFrame.h"
+#include "app/startup/StandIns.h"
+
+namespace {
+
+// The least report and detail pages as the program registers them.
+class DetailPages : public DetailPage {
+ protected:
+  void SetUp() override {
+    DetailPage::SetUp();
+    AddPageTemplate(TEMPLATE_DETAIL, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewDetail));
+    AddPageTemplate(29001, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewReport));
+  }
+  template <class View>
+  View* OpenView(int nTemplate) {
+    auto* pTemplate = FindDocTemplate(nTemplate);
+    if (!pTemplate) return nullptr;
+    POSITION pos = pTemplate->GetFirstDocPosition();
+    CDocument* pDoc = pos ? pTemplate->GetNextDoc(pos) : pTemplate->OpenDocumentFile(nullptr, TRUE, nullptr);
+    PumpUntilIdle();
+    if (!pDoc) return nullptr;
+    POSITION view = pDoc->GetFirstViewPosition();
+    return view ? dynamic_cast<View*>(pDoc->GetNextView(view)) : nullptr;
+  }
+};
+
+TEST_F(DetailPages, F1AndF2OnAReportRowOpenTheDetailPageOfTheRowsSecurity) {
+  auto* pReport = OpenView<CViewReport>(29001);
+  ASSERT_TRUE(pReport);
+  PageParams row = *pReport->GetPageParams();
+  row.stock = Key(0x1101, "600001");
+  pReport->OnGridF1(&row);
+  PumpUntilIdle();
+  auto* pDetail = OpenView<CViewDetail>(TEMPLATE_DETAIL);
+  ASSERT_TRUE(pDetail);
+  ASSERT_TRUE(pDetail->GetTableWnd());
+  auto* pTicks = dynamic_cast<CGridTrendDetail*>(pDetail->GetTableWnd()->GetGrid());
+  ASSERT_TRUE(pTicks) << "F1: the ticks";
+  ASSERT_TRUE(pTicks->GetStock());
+  EXPECT_EQ(Key(0x1101, "600001"), pTicks->GetStock()->m_Key);
+  pReport->OnGridF2(&row);
+  PumpUntilIdle();
+  CKPChildFrame* pActive = GetActiveChildFrame();
+  ASSERT_TRUE(pActive);
+  pDetail = dynamic_cast<CViewDetail*>(pActive->GetCurrentCutPage());
+  ASSERT_TRUE(pDetail && pDetail->GetTableWnd());
+  EXPECT_TRUE(dynamic_cast<CGridSpread*>(pDetail->GetTableWnd()->GetGrid())) << "F2: the price levels";
+  // F1 on the detail page switches back to the ticks.
+  pDetail->SendMessage(WM_KEYDOWN, VK_F1, 0);
+  EXPECT_TRUE(dynamic_cast<CGridTrendDetail*>(pDetail->GetTableWnd()->GetGrid()));
+}
+
+}  // namespace

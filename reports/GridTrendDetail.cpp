@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
+#include "chartlib/data/DataProvider.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
@@ -80,7 +81,10 @@ BYTE* BuildDetailTickRequests(CKPGridTable* pGrid, StockRecord* pStock, BYTE cSe
   if (!pGrid || !pStock) return nullptr;
   BYTE* p = BuildDetailTickRequest(DETAIL_TICKS_REQUEST, cSequence, pGrid->GetRequesterKey(), pStock->m_Key);
   if (!p) return nullptr;
-  if (pStocks) pStocks->Add(pStock);
+  // The pushes are asked for with the security list's record: the batch of requests may
+  // outlive the grid and its own copy.
+  if (pStocks)
+    if (StockRecord* pListed = FindStockByCodeText(&pStock->m_Key)) pStocks->Add(pListed);
   if (IsSameMarket(pStock->m_Key.m_wMarketType, DETAIL_GROUP_HONG_KONG) && pRequests && pLengths)
     if (BYTE* pPush = BuildDetailTickRequest(DETAIL_TICK_PUSH, cSequence, pGrid->GetRequesterKey(), pStock->m_Key)) {
       pRequests->Add(pPush);

@@ -109,6 +109,13 @@ class DetailPage : public ReportsPage {
   Grid* GridOf(CTableBaseWnd* pTable) {
     return dynamic_cast<Grid*>(pTable->GetGrid());
   }
+  // The grid of a new detail window of the kind for the security.
+  template <class Grid>
+  Grid* DetailGrid(int nKind, WORD wType, const char* pszCode) {
+    auto* pGrid = GridOf<Grid>(NewDetail(nKind, wType, pszCode));
+    EXPECT_TRUE(pGrid) << std::hex << nKind << " " << wType << " " << pszCode;
+    return pGrid;
+  }
   static StockKey Key(WORD wType, const char* pszCode) {
     StockKey k{};
     k.Set(wType, pszCode);

@@ -56,10 +56,12 @@ class DetailSim : public DetailPage {
     }
     return StockKey{};
   }
-  // Sends the grid's requests and hands it every answer and push that comes for `ms`.
-  void Run(std::vector<CKPGridTable*> grids, int ms) {
+  // Hands the grids every answer and push that comes until `done` holds, at most `ms`
+  // (a loaded machine may take long).
+  template <class Done>
+  void RunUntil(std::vector<CKPGridTable*> grids, Done done, int ms = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    while (!done() && std::chrono::steady_clock::now() < end) {
       ByteBuffer r;
       if (!m_client.ReadInflated(r, 100)) continue;
       for (CKPGridTable* pGrid : grids) Deliver(pGrid, std::vector<BYTE>(r.begin(), r.end()));
@@ -104,7 +106,7 @@ TEST_F(DetailSim, TheDaysTicksFillTheListsAndQuotePushesGrowThem) {
   const BYTE cSequence = NextPacketSequence(1);
   Ask(pTicks, cSequence);
   Ask(pLevels, cSequence);
-  Run({pTicks, pLevels}, 800);
+  RunUntil({pTicks, pLevels}, [&] { return pTicks->GetTickCount() > 0 && pLevels->GetLevelCount() > 0; });
   const int nFirst = pTicks->GetTickCount();
   ASSERT_GT(nFirst, 10);
   // The list is the model's day: every trade of whole lots, in order.
@@ -128,7 +130,8 @@ TEST_F(DetailSim, TheDaysTicksFillTheListsAndQuotePushesGrowThem) {
   const INT32 nLevelTotal = pLevels->m_totalVolume;
   // Quote pushes carry the trades that followed.
   SubscribeQuotes(key, cSequence);
-  Run({pTicks, pLevels}, 1500);
+  RunUntil({pTicks, pLevels},
+           [&] { return pTicks->GetTickCount() > nFirst && pLevels->m_totalVolume > nLevelTotal; });
   EXPECT_GT(pTicks->GetTickCount(), nFirst);
   EXPECT_GT(pLevels->m_totalVolume, nLevelTotal);
 }
@@ -139,11 +142,11 @@ TEST_F(DetailSim, HongKongTickPushesGrowTheList) {
   auto* pTicks = GridOf<CGridTrendDetail>(NewDetail(DETAIL_KIND_TICKS, key.m_wMarketType, StockCodeText(key)));
   ASSERT_TRUE(pTicks);
   Ask(pTicks, NextPacketSequence(1));
-  Run({pTicks}, 800);
+  RunUntil({pTicks}, [&] { return pTicks->GetTickCount() > 0; });
   const int nFirst = pTicks->GetTickCount();
   ASSERT_GT(nFirst, 10);
   EXPECT_EQ(m_model.Day(key)->Ticks()[0].volume, pTicks->GetTick(0)->volume) << "each trade's own volume";
-  Run({pTicks}, 1500);
+  RunUntil({pTicks}, [&] { return pTicks->GetTickCount() > nFirst; });
   EXPECT_GT(pTicks->GetTickCount(), nFirst);
 }
 

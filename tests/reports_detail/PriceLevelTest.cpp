@@ -46,10 +46,7 @@ class PriceLevels : public DetailPage {
     }
   }
   CGridSpread* LevelGrid(WORD wType, const char* pszCode) {
-    CTableBaseWndDetail* pTable = NewDetail(DETAIL_KIND_PRICE_TABLE, wType, pszCode);
-    auto* pGrid = GridOf<CGridSpread>(pTable);
-    EXPECT_TRUE(pGrid);
-    return pGrid;
+    return DetailGrid<CGridSpread>(DETAIL_KIND_PRICE_TABLE, wType, pszCode);
   }
   static std::vector<INT32> Prices(const CGridSpread* pGrid) {
     std::vector<INT32> v;

@@ -35,10 +35,7 @@ class TickList : public DetailPage {
     if (StockRecord* p = FindStockByCode(&m_share, FALSE)) p->m_lPrevClose = 10000;
   }
   CGridTrendDetail* TickGrid(WORD wType, const char* pszCode) {
-    CTableBaseWndDetail* pTable = NewDetail(DETAIL_KIND_TICKS, wType, pszCode);
-    auto* pGrid = GridOf<CGridTrendDetail>(pTable);
-    EXPECT_TRUE(pGrid);
-    return pGrid;
+    return DetailGrid<CGridTrendDetail>(DETAIL_KIND_TICKS, wType, pszCode);
   }
   static std::vector<UINT32> Volumes(const CGridTrendDetail* pGrid) {
     std::vector<UINT32> v;

@@ -92,7 +92,7 @@ class DetailSim : public DetailPage {
     EXPECT_TRUE(m_client.Send(b));
   }
 
-  SimProcess m_sim{{"--session-clock", "60", "--init-date", std::to_string(kDate), "--push-interval", "100"}};
+  SimProcess m_sim{{"--session-clock", "10", "--init-date", std::to_string(kDate), "--push-interval", "100"}};
   SimClient m_client{m_sim.Port()};
   CSimMarket m_model{1, kDate};
 };

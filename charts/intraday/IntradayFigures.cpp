@@ -188,6 +188,49 @@ int CIntradayFigure::PositionOfX(int x, int, int) {
   return m_nFirstShown + std::clamp(k, 0, nShown - 1);
 }
 
+BOOL CIntradayFigure::IsInPlot(int x, int y) const {
+  if (!m_pPainter) return FALSE;
+  const PlotRegion& p = m_pPainter->GetPlot();
+  return x > p.left && x < p.right && y > p.top && y < p.bottom;
+}
+
+int CIntradayFigure::HitTest(int x, int y, CViewObject*, int, LPARAM) {
+  if (!IsInPlot(x, y)) return 0;
+  const int nIndex = PositionOfX(x, y, 0);
+  return nIndex >= 0 ? nIndex + 1 : 0;
+}
+
+void CIntradayFigure::ShownValueRange(double* pTop, double* pBottom) {
+  *pTop = m_dTop;
+  *pBottom = m_dBottom;
+}
+
+int CIntradayFigure::YOfValue(double dValue) {
+  if (!m_pPainter) return -1;
+  const PlotRegion& p = m_pPainter->GetPlot();
+  double dTop = 0, dBottom = 0;
+  ShownValueRange(&dTop, &dBottom);
+  if (dTop == dBottom) return p.bottom;
+  return p.top + (int)std::lround((dTop - dValue) * p.height / (dTop - dBottom));
+}
+
+double CIntradayFigure::ValueOfY(int y) {
+  if (!m_pPainter) return 0;
+  const PlotRegion& p = m_pPainter->GetPlot();
+  double dTop = 0, dBottom = 0;
+  ShownValueRange(&dTop, &dBottom);
+  if (p.height <= 0) return dBottom;
+  return dTop - (double)(y - p.top) * (dTop - dBottom) / p.height;
+}
+
+int CIntradayFigure::GetCursorTexts(void* pRecord, int, POINT point) {
+  if (!pRecord || !IsInPlot(point.x, point.y)) return 0;
+  auto* pTexts = static_cast<CursorTexts*>(pRecord);
+  const double dValue = ValueOfY(point.y) / (m_nDivisor > 0 ? m_nDivisor : 1);
+  pTexts->texts[3].Format("%.*f", std::max(m_nDecimals, 0), dValue);
+  return 1;
+}
+
 int CIntradayFigure::FindTimeIndex(INT32 nTime, int* pNearest) const {
   if (pNearest) *pNearest = -1;
   if (m_Times.empty()) return -2;
@@ -457,6 +500,13 @@ int CDrawTStockTrend::PositionOfX(int x, int y, int nFlag) {
   return CIntradayFigure::PositionOfX(x, y, nFlag);
 }
 
+void CDrawTStockTrend::ShownValueRange(double* pTop, double* pBottom) {
+  // The drawing keeps one row of room above and below the centred rows.
+  const double h = (m_nRows / 2 + 1) * RowStep();
+  *pTop = m_nReference + h;
+  *pBottom = m_nReference - h;
+}
+
 void CDrawTStockTrend::CentreValueRange() {
   const int nHalfRows = m_nRows / 2;
   SetValueRange((INT32)(m_nReference + nHalfRows * m_dStep + 0.5), (INT32)(m_nReference - nHalfRows * m_dStep + 0.5));
@@ -629,6 +679,11 @@ void CDrawTVolume::SetData(const FigureSeriesUpdate& u, CViewObject* pView) {
     m_rcDrawn = m_rcCurrent;
   }
   RedrawFigure(pView);
+}
+
+void CDrawTVolume::ShownValueRange(double* pTop, double* pBottom) {
+  *pTop = m_dTop;
+  *pBottom = 0;
 }
 
 void CDrawTVolume::RecalAxisScalePos() {

@@ -184,6 +184,16 @@ void CCutStockTrend::CreateFigures(const StockRecord* pStock, CViewObject* pView
   ChangeStock(pStock);
 }
 
+CIntradayFigure* CCutStockTrend::ThirdFigure() const {
+  switch (displayMode) {
+    case TRENDMODE_FORCE: return buySellForceFigure;
+    case TRENDMODE_RATIO: return volumeRatioFigure;
+    case TRENDMODE_OPEN_INTEREST: return openInterestFigure;
+    case TRENDMODE_ETF: return etfFigure;
+    default: return nullptr;
+  }
+}
+
 CIntradayFigure* CCutStockTrend::GetFigure(int n) const {
   switch (n) {
     case 0: return priceFigure;
@@ -210,14 +220,7 @@ void CCutStockTrend::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL b
   volumeFigure->Show(TRUE, nullptr);
   priceFigure->ChangePainterOptions(0, 0x88080);
   CIntradayFigure* indicators[4] = {volumeRatioFigure, buySellForceFigure, openInterestFigure, etfFigure};
-  CIntradayFigure* pThird = nullptr;
-  switch (displayMode) {
-    case TRENDMODE_FORCE: pThird = buySellForceFigure; break;
-    case TRENDMODE_RATIO: pThird = volumeRatioFigure; break;
-    case TRENDMODE_OPEN_INTEREST: pThird = openInterestFigure; break;
-    case TRENDMODE_ETF: pThird = etfFigure; break;
-    default: break;
-  }
+  CIntradayFigure* pThird = ThirdFigure();
   CRect rcPrice, rcVolume;
   priceFigure->GetRect(&rcPrice);
   volumeFigure->GetRect(&rcVolume);

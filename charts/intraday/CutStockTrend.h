@@ -222,6 +222,8 @@ class CCutStockTrend : public CCutBase {
   CTrendFieldBufferMap& GetLineBuffers() { return lineBuffers; }
   CTrendFieldBufferMap& GetEtfLineBuffers() { return etfLineBuffers; }
   CIntradayFigure* GetFigure(int n) const;  // 0 price .. 5 buy/sell force, creation order
+  // The indicator figure of the display mode (none in modes 48 and 53).
+  CIntradayFigure* ThirdFigure() const;
   CDrawPaneSplitter* GetSplitter(int n) const { return n == 0 ? splitterA : splitterB; }
   const std::vector<CDrawTStockOverlay*>& GetOverlays() const { return overlayOrder; }
   void SetWanted(BOOL bForce, BOOL bOpenInterest) {

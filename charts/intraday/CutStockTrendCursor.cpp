@@ -37,16 +37,6 @@ CRect RectOf(CKPBase* pObject) {
   return rc;
 }
 
-struct LocalTime {
-  int month, day, hour, minute, ymd;
-};
-LocalTime Split(time_t t) {
-  struct tm tmLocal {};
-  localtime_r(&t, &tmLocal);
-  return {tmLocal.tm_mon + 1, tmLocal.tm_mday, tmLocal.tm_hour, tmLocal.tm_min,
-          (tmLocal.tm_year + 1900) * 10000 + (tmLocal.tm_mon + 1) * 100 + tmLocal.tm_mday};
-}
-
 CString Signed(INT32 value, INT32 reference, int divisor, int digits, BYTE flags = 0) {
   char buffer[64];
   FormatSignedNumber(value, reference, divisor, (short)digits, buffer, sizeof buffer, flags);
@@ -159,14 +149,7 @@ void CCutStockTrend::SetCursorIndex(int nIndex, int y, CViewObject* pView) {
   cursorIndex = nIndex;
   m_ptCursorLine.y = y;
   if (nIndex < 0) return;
-  CIntradayFigure* pThird = nullptr;
-  switch (displayMode) {
-    case TRENDMODE_FORCE: pThird = buySellForceFigure; break;
-    case TRENDMODE_RATIO: pThird = volumeRatioFigure; break;
-    case TRENDMODE_OPEN_INTEREST: pThird = openInterestFigure; break;
-    case TRENDMODE_ETF: pThird = etfFigure; break;
-    default: break;
-  }
+  CIntradayFigure* pThird = ThirdFigure();
   if (pThird) pThird->MoveCursor(nIndex, pView, dc.get());
   if (priceFigure) priceFigure->MoveCursor(nIndex, pView, dc.get());
   if (volumeFigure) volumeFigure->MoveCursor(nIndex, pView, dc.get());
@@ -309,7 +292,7 @@ void CCutStockTrend::UpdateDataTip() {
   tipRecord.volume = minuteVolumes[i] / nHand;
 
   const time_t t = TimeOfPoint(i);
-  const LocalTime lt = Split(t);
+  const trend::LocalTime lt = trend::Split(t);
   CString time;
   time.Format("+%02d:%02d", lt.hour, lt.minute);
   const INT32 lPrice = tipRecord.price;
@@ -335,7 +318,7 @@ void CCutStockTrend::UpdateDataTip() {
     int nFirst = 0;
     const TradePeriod* pPeriods = GetTradePeriods(wType, &nFirst);
     if (pPeriods && nMinute != 0 && nMinute < pPeriods[0].m_nOpen) tDate += 24 * 3600;
-    const LocalTime ld = Split(tDate);
+    const trend::LocalTime ld = trend::Split(tDate);
     CString date;
     date.Format("+%02d%02d", ld.month, ld.day);
     tipTexts.Add(date);
@@ -427,7 +410,7 @@ int CCutStockTrend::GetIntervalStatistics(IntervalStatistics* pStats) {
     if (pStats->endDate < 19900101) pStats->endDate = TimeToYmd(TimeOfPoint(e));
   }
   auto hhmm = [&](int i) {
-    const LocalTime lt = Split(TimeOfPoint(i));
+    const trend::LocalTime lt = trend::Split(TimeOfPoint(i));
     return lt.hour * 100 + lt.minute;
   };
   if (pStats->startTime < 0) pStats->startTime = hhmm(b);

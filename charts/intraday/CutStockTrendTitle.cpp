@@ -59,16 +59,6 @@ TitleTextItem Item(LPCSTR pszText, double dValue, int nDigits, COLORREF cr, BYTE
   return item;
 }
 
-struct Clock {
-  int month, day, hour, minute, ymd;
-};
-Clock Split(time_t t) {
-  struct tm tmLocal {};
-  localtime_r(&t, &tmLocal);
-  return {tmLocal.tm_mon + 1, tmLocal.tm_mday, tmLocal.tm_hour, tmLocal.tm_min,
-          (tmLocal.tm_year + 1900) * 10000 + (tmLocal.tm_mon + 1) * 100 + tmLocal.tm_mday};
-}
-
 }  // namespace
 
 // ---- The title strip ----
@@ -247,7 +237,7 @@ CString CCutStockTrend::FormatTimeLabel(int i, CString* pText, int nForm) {
     }
     if (i >= filledCount || i >= minuteCount || !m_pStock || !minutePoints) return done();
     if (!GetTimeOfMinuteIndex(t, wType, minutePoints[i].extra, FALSE)) return done();
-    const Clock c = Split(t);
+    const trend::LocalTime c = trend::Split(t);
     text.Format(nForm == 1 ? "%02d/%02d-%02d:%02d" : "%02d%02d%02d%02d", c.month, c.day, c.hour, c.minute);
     return done();
   }
@@ -263,7 +253,7 @@ CString CCutStockTrend::FormatTimeLabel(int i, CString* pText, int nForm) {
       return done();  // a day the market cannot name
     }
     if (!d) return done();
-    const Clock ct = Split(t), cd = Split(d);
+    const trend::LocalTime ct = trend::Split(t), cd = trend::Split(d);
     if (nForm == 0) {
       text.Format("%02d%02d%02d%02d", cd.month, cd.day, ct.hour, ct.minute);
     } else if (nForm == 1) {
@@ -282,7 +272,7 @@ CString CCutStockTrend::FormatTimeLabel(int i, CString* pText, int nForm) {
   }
   if (HasStyle(0x804000)) {
     if (m_pStock && GetTimeOfMinuteIndex(t, wType, i, FALSE)) {
-      const Clock c = Split(t);
+      const trend::LocalTime c = trend::Split(t);
       text.Format("%02d:%02d", c.hour, c.minute);
     }
     return done();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <ctime>
 
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -32,6 +33,17 @@ inline bool Is5900(WORD wType) { return (wType & 0xFF00) == 0x5900; }
 inline bool IsFuturesOr5900(WORD wType) { return Group(wType) == 0x4000 || Is5900(wType); }
 // Forex and overseas securities other than market 0x5900 show no average line.
 inline int PriceSeriesCount(WORD wType) { return (IsForex(wType) || IsOverseas(wType)) && !Is5900(wType) ? 1 : 2; }
+
+// A moment in local time as the time labels show it.
+struct LocalTime {
+  int month, day, hour, minute, ymd;  // ymd: YYYYMMDD
+};
+inline LocalTime Split(time_t t) {
+  struct tm tmLocal {};
+  localtime_r(&t, &tmLocal);
+  return {tmLocal.tm_mon + 1, tmLocal.tm_mday, tmLocal.tm_hour, tmLocal.tm_min,
+          (tmLocal.tm_year + 1900) * 10000 + (tmLocal.tm_mon + 1) * 100 + tmLocal.tm_mday};
+}
 
 inline DWORD MarketDate(WORD wType) {
   const MarketInfo* pMarket = GetMarketInfo(wType);

@@ -8,30 +8,20 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// The rows of the canvas that hold anything but white.
-std::pair<int, int> InkRows(const panestest::Canvas& c, int w, int h) {
+// The first and last rows (or columns) of the canvas that hold anything but white.
+std::pair<int, int> Ink(const panestest::Canvas& c, int w, int h, bool bColumns) {
   int first = -1, last = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (c.At(x, y) != kWhite) {
-        if (first < 0) first = y;
-        last = y;
-        break;
+        const int n = bColumns ? x : y;
+        if (first < 0 || n < first) first = n;
+        last = std::max(last, n);
       }
   return {first, last};
 }
-
-std::pair<int, int> InkColumns(const panestest::Canvas& c, int w, int h) {
-  int first = -1, last = -1;
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (c.At(x, y) != kWhite) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-  return {first, last};
-}
+std::pair<int, int> InkRows(const panestest::Canvas& c, int w, int h) { return Ink(c, w, h, false); }
+std::pair<int, int> InkColumns(const panestest::Canvas& c, int w, int h) { return Ink(c, w, h, true); }
 
 TEST(CursorLabelTest, LabelsNearTheEdgesTurnInward) {
   {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <string>
 
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/intraday/DrawCursorLabel.h"
@@ -238,9 +237,13 @@ int CCutStockTrend::GetPointValue(int x, int y, PointValueRecord* pOut) {
   const int nIndex = HitTest(x, y, m_pView, 0, 0) - 1;
   if (nIndex < 0) return 0;
   std::memset(pOut, 0, sizeof *pOut);
-  std::string image;
-  m_pStock->Store(image);
-  std::memcpy(pOut->stock, image.data(), std::min(image.size(), sizeof pOut->stock));
+  // The record's fields in their order: key, name, initials, reference price, second value.
+  BYTE* p = pOut->stock;
+  std::memcpy(p, &m_pStock->m_Key, sizeof(StockKey));
+  std::memcpy(p + 8, m_pStock->m_szName, 16);
+  std::memcpy(p + 24, m_pStock->m_szPinyin, 16);
+  std::memcpy(p + 40, &m_pStock->m_lPrevClose, 4);
+  std::memcpy(p + 44, &m_pStock->m_dwAvgVolume, 4);
   const int nUnit = GetPriceUnit(m_pStock);
   const INT32 lPrice = minutePoints && nIndex < filledCount ? minutePoints[nIndex].price : 0;
   pOut->price = (float)lPrice / (float)(nUnit > 0 ? nUnit : 1);

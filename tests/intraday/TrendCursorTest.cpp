@@ -135,6 +135,27 @@ TEST(TrendCursorTest, TheCrossHairDrawnTwiceLeavesNoTrace) {
   EXPECT_EQ(400 * 300, canvas.Count(0xFFFFFF)) << "no cursor mode, no cross-hair";
 }
 
+TEST(TrendCursorTest, PointValueAndCursorMode) {
+  Page p;
+  p.Feed(10);
+  PointValueRecord value{};
+  const CPoint pt = p.At(3);
+  ASSERT_EQ(1, p.page.GetPointValue(pt.x, pt.y, &value));
+  EXPECT_FLOAT_EQ(1013.0f / std::max(GetPriceUnit(p.stock), 1), value.price);
+  EXPECT_EQ(0, std::memcmp(value.stock, &p.stock->m_Key, sizeof(StockKey))) << "the record begins with the key";
+  EXPECT_EQ(0, p.page.GetPointValue(pt.x, 299, &value)) << "no point under the volume figure's scale";
+
+  p.page.SetCursorMode(1);
+  EXPECT_EQ(2, p.page.GetCursorMode());
+  p.page.SetCursorIndex(4, 50, &p.view);
+  p.page.SetCursorMode(0);
+  EXPECT_EQ(0, p.page.GetCursorMode());
+  EXPECT_EQ(-1, p.page.GetCursorIndex());
+  Page history(0x1201, "000002", TRENDSTYLE_HISTORY);
+  history.page.SetCursorIndex(4, 50, &history.view);
+  EXPECT_EQ(-1, history.page.GetCursorIndex()) << "a past day has no cursor";
+}
+
 TEST(TrendCursorTest, FigurePointsCoverEveryPointOfThePage) {
   Page minutes;
   minutes.Feed(241);

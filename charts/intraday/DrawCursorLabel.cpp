@@ -47,6 +47,9 @@ int CDrawCursorLabel::SetRect(const RECT* pRect, CViewObject* pView) {
       const ColorItem* pBack = FindPainterColour(kBackground);
       CClientDC dc(pWnd);
       dc.FillSolidRect(&m_rcCurrent, pBack ? pBack->colour : 0);
+      // What lay under the label (a scale text, a line) comes back with the next paint.
+      m_rcDrawn = m_rcCurrent;
+      m_pView->RedrawObject(this);
     }
     return 0;
   }

@@ -196,6 +196,8 @@ int CCutStockTrend::HitTest(int x, int y, CViewObject* pView, int nToggle, LPARA
     } else {
       SetCursorIndex(-1, y, pView);
       cursorIndex = -1;
+      // A cleared cursor stays away until the next click brings it back.
+      SetCursorMode(0);
     }
   }
   if (!pView) pView = m_pView;
@@ -210,7 +212,9 @@ int CCutStockTrend::HitTest(int x, int y, CViewObject* pView, int nToggle, LPARA
   return r;
 }
 
-int CCutStockTrend::OnLButtonDown(UINT, int x, int y, LPARAM) {
+int CCutStockTrend::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
+  // The splitters take their drags first.
+  if (int nAnswer = CCutBase::OnLButtonDown(nFlags, x, y, lExtra)) return nAnswer;
   if (!m_pView || HasStyle(TRENDSTYLE_HISTORY | TRENDSTYLE_HISTORY_DATE)) return 0;
   // A click on a point fixes the cursor there, the next one removes it.
   return HitTest(x, y, m_pView, 1, 0) > 0 ? 1 : 0;

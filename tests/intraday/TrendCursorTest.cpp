@@ -85,6 +85,11 @@ TEST(TrendCursorTest, AClickFixesTheCursorAndTheNextRemovesIt) {
   EXPECT_FALSE(p.page.GetMarker(0)->GetText().IsEmpty()) << "the time label names the point";
   p.page.HitTest(pt.x, pt.y, &p.view, 1, 0);
   EXPECT_EQ(-1, p.page.GetCursorIndex());
+  // The mouse does not bring a cleared cursor back.
+  p.page.OnMouseMove(0, pt.x + 3, pt.y, 0);
+  EXPECT_EQ(-1, p.page.GetCursorIndex());
+  EXPECT_EQ(1, p.page.OnLButtonDown(MK_LBUTTON, pt.x, pt.y, 0)) << "the page's click shows it again";
+  EXPECT_EQ(4, p.page.GetCursorIndex());
 }
 
 TEST(TrendCursorTest, TrackingPastTheLastPointStopsAtIt) {

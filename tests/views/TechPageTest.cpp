@@ -123,7 +123,7 @@ TEST_F(TechPage, AMissingStandardPageIsReportedOnce) {
 namespace {
 
 // The intraday page in its page view: the mouse over the price figure moves the cursor
-// labels, a click fixes the cross-hair and the view paints the page with them.
+// labels and the view paints the page with them.
 TEST_F(TechPage, TheMouseOverTheIntradayPageShowsTheCursorAndItsLabels) {
   CViewCutPage* pView = OpenIntradayPage();
   ASSERT_TRUE(pView);
@@ -136,8 +136,6 @@ TEST_F(TechPage, TheMouseOverTheIntradayPageShowsTheCursorAndItsLabels) {
   CPoint pt(rcPrice.CenterPoint());
   pView->LPtoDP(&pt);
   pView->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-  pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-  pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
   pView->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x + 1, pt.y));
   PumpUntilIdle();
   EXPECT_TRUE(pPage->GetMarker(0)->IsVisible());

@@ -20,16 +20,18 @@
 #include "platform/afx/DC.h"
 #include "platform/platform.h"
 
+using trend::kPriceLine;
+using trend::kAverageLine;
+using trend::kVolumeAxis;
+using trend::kForceAxis;
+using trend::kRatioAxis;
+using trend::kRise;
+using trend::kFall;
+using trend::kBackground;
+using trend::ColourOf;
+
 namespace {
 
-constexpr const char* kBackground = "\xB1\xB3\xBE\xB0";                               // 背景
-constexpr const char* kPriceLine = "\xB7\xD6\xCA\xB1\xCD\xBC, \xBC\xDB\xB8\xF1\xCF\xDF";  // 分时图, 价格线
-constexpr const char* kAverageLine = "\xBE\xF9\xCF\xDF";                               // 均线
-constexpr const char* kVolumeAxis = "\xB3\xC9\xBD\xBB\xC1\xBF\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 成交量纵坐标文本
-constexpr const char* kForceAxis = "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 买卖力道纵坐标文本
-constexpr const char* kRatioAxis = "\xC1\xBF\xB1\xC8\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 量比纵坐标文本
-constexpr const char* kRise = "\xC9\xCF\xD5\xC7";      // 上涨
-constexpr const char* kFall = "\xCF\xC2\xB5\xF8";      // 下跌
 constexpr const char* kLevel = "\xC6\xBD\xC5\xCC";     // 平盘
 constexpr const char* kHandVolume = "\xCF\xD6\xCA\xD6";  // 现手
 constexpr const char* kPriceText = " \xBC\xDB:";        // " 价:"
@@ -38,11 +40,6 @@ constexpr const char* kHandText = " \xCF\xD6\xCA\xD6:";  // " 现手:"
 constexpr DWORD kAxisOptionBits = 0x20020;
 constexpr DWORD kViewEmbedded = 0x1000000;
 constexpr DWORD kViewSpecial = 2;
-
-COLORREF ColourOf(LPCSTR pszName, COLORREF crDefault = 0xCCCC) {
-  const ColorItem* pItem = FindPainterColour(pszName);
-  return pItem ? pItem->colour : crDefault;
-}
 
 COLORREF InverseBackground() {
   const ColorItem* pItem = FindPainterColour(kBackground);

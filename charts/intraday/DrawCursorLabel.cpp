@@ -15,7 +15,7 @@ constexpr UINT kHideDelay = 3000;
 constexpr COLORREF kCursorLabelFill = 0xFF0000;
 constexpr COLORREF kTipFill = 0xFFA850;
 constexpr DWORD kOptionValueLeft = 0x100000;  // value labels keep their text on the left
-constexpr const char* kBackground = "\xB1\xB3\xBE\xB0";                 // 背景
+constexpr const char* kEraseColour = "\xB1\xB3\xBE\xB0";  // 背景
 constexpr const char* kFrameLine = "\xCD\xBC\xD0\xCE\xB1\xDF\xBF\xF2\xCF\xDF";  // 图形边框线
 constexpr const char* kLabelFont = "\xD7\xDD\xCF\xF2\xD7\xF8\xB1\xEA";  // 纵向坐标
 
@@ -44,7 +44,7 @@ int CDrawCursorLabel::SetRect(const RECT* pRect, CViewObject* pView) {
     // Erasing: the label's place takes the background again.
     CWnd* pWnd = m_pView ? m_pView->GetWindow() : nullptr;
     if (pWnd && pWnd->GetSafeHwnd()) {
-      const ColorItem* pBack = FindPainterColour(kBackground);
+      const ColorItem* pBack = FindPainterColour(kEraseColour);
       CClientDC dc(pWnd);
       dc.FillSolidRect(&m_rcCurrent, pBack ? pBack->colour : 0);
       // What lay under the label (a scale text, a line) comes back with the next paint.

@@ -14,24 +14,25 @@
 #include "platform/afx/DC.h"
 #include "platform/platform.h"
 
+using trend::kPriceLine;
+using trend::kAverageLine;
+using trend::kVolumeAxis;
+using trend::kForceAxis;
+using trend::kRatioAxis;
+using trend::kRise;
+using trend::kFall;
+using trend::kBackground;
+using trend::ColourOf;
+
 namespace {
 
 // Display colour items of the figures.
-constexpr const char* kPriceLine = "\xB7\xD6\xCA\xB1\xCD\xBC, \xBC\xDB\xB8\xF1\xCF\xDF";  // 分时图, 价格线
-constexpr const char* kAverageLine = "\xBE\xF9\xCF\xDF";                                     // 均线
 constexpr const char* kVolumeRise = "\xB3\xC9\xBD\xBB\xC1\xBF\xD5\xC7";                       // 成交量涨
 constexpr const char* kVolumeFall = "\xB3\xC9\xBD\xBB\xC1\xBF\xB5\xF8";                       // 成交量跌
-constexpr const char* kVolumeAxis = "\xB3\xC9\xBD\xBB\xC1\xBF\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 成交量纵坐标文本
-constexpr const char* kForceAxis =
-    "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";              // 买卖力道纵坐标文本
-constexpr const char* kRatioAxis = "\xC1\xBF\xB1\xC8\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 量比纵坐标文本
 constexpr const char* kBuyLine = "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD6\xAE\xC2\xF2\xC1\xBF";  // 买卖力道之买量
 constexpr const char* kSellLine = "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD6\xAE\xC2\xF4\xC1\xBF";  // 买卖力道之卖量
 constexpr const char* kDifference = "\xC2\xF2\xC2\xF4\xB2\xEE\xD6\xB5";                       // 买卖差值
 constexpr const char* kRatioLine = "\xC1\xBF\xB1\xC8\xD6\xB8\xB1\xEA";                        // 量比指标
-constexpr const char* kRise = "\xC9\xCF\xD5\xC7";                                             // 上涨
-constexpr const char* kFall = "\xCF\xC2\xB5\xF8";                                             // 下跌
-constexpr const char* kBackground = "\xB1\xB3\xBE\xB0";                                       // 背景
 
 constexpr const char* kTrendName = "[\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";          // [分时走势]
 constexpr const char* kTickName = "[TICK\xCD\xBC]";                               // [TICK图]
@@ -48,11 +49,6 @@ constexpr int kRowPixels = 25;
 constexpr DWORD kPainterFirstStyle = 0x50010;
 // Parts of the time axis.
 constexpr int kTimeDivisions = 8;
-
-COLORREF ColourOf(LPCSTR pszName, COLORREF crDefault) {
-  const ColorItem* pItem = FindPainterColour(pszName);
-  return pItem ? pItem->colour : crDefault;
-}
 
 TitleTextItem MakeItem(LPCSTR pszText, double dValue, LPCSTR pszColour, int nDigits) {
   TitleTextItem item;

@@ -5,11 +5,29 @@
 #include <cstring>
 #include <ctime>
 
+#include "charts/techchart/FigurePainter.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "platform/base/base.h"
 
 namespace trend {
+
+// Display colour items that the page and its figures both name.
+constexpr const char* kPriceLine = "\xB7\xD6\xCA\xB1\xCD\xBC, \xBC\xDB\xB8\xF1\xCF\xDF";  // 分时图, 价格线
+constexpr const char* kAverageLine = "\xBE\xF9\xCF\xDF";                                     // 均线
+constexpr const char* kVolumeAxis = "\xB3\xC9\xBD\xBB\xC1\xBF\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 成交量纵坐标文本
+constexpr const char* kForceAxis =
+    "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 买卖力道纵坐标文本
+constexpr const char* kRatioAxis = "\xC1\xBF\xB1\xC8\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 量比纵坐标文本
+constexpr const char* kRise = "\xC9\xCF\xD5\xC7";        // 上涨
+constexpr const char* kFall = "\xCF\xC2\xB5\xF8";        // 下跌
+constexpr const char* kBackground = "\xB1\xB3\xBE\xB0";  // 背景
+
+// The colour of a display colour item, or the default when the catalogue has none.
+inline COLORREF ColourOf(LPCSTR pszName, COLORREF crDefault = 0xCCCC) {
+  const ColorItem* pItem = FindPainterColour(pszName);
+  return pItem ? pItem->colour : crDefault;
+}
 
 inline INT32 LoadInt(const void* p, int at) {
   INT32 v;

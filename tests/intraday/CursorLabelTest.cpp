@@ -6,14 +6,14 @@ using namespace intradaytest;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kLabelBackground = 0xFFFFFF;
 
 // The first and last rows (or columns) of the canvas that hold anything but white.
 std::pair<int, int> Ink(const panestest::Canvas& c, int w, int h, bool bColumns) {
   int first = -1, last = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (c.At(x, y) != kWhite) {
+      if (c.At(x, y) != kLabelBackground) {
         const int n = bColumns ? x : y;
         if (first < 0 || n < first) first = n;
         last = std::max(last, n);

@@ -39,8 +39,8 @@ struct MoreMarkets {
 };
 
 // A page of 400 x 300 pixels on a view with a window, fed with a day of minutes.
-struct Page {
-  explicit Page(WORD type = 0x1201, const char* code = "000002", DWORD style = TRENDSTYLE_FACTORY, int mode = 48)
+struct CursorPage {
+  explicit CursorPage(WORD type = 0x1201, const char* code = "000002", DWORD style = TRENDSTYLE_FACTORY, int mode = 48)
       : stock(Prepare(type, code)), view(mode), page(CRect(), &view, stock, style) {
     page.AttachToView(&view, 1);
     const CRect rc(0, 0, 400, 300);
@@ -66,14 +66,14 @@ struct Page {
   CCutStockTrend page;
 };
 
-std::vector<std::string> Texts(const CStringArray& a) {
+std::vector<std::string> TipTexts(const CStringArray& a) {
   std::vector<std::string> out;
   for (INT_PTR i = 0; i < a.GetSize(); ++i) out.push_back((LPCSTR)a[i]);
   return out;
 }
 
 TEST(TrendCursorTest, AClickFixesTheCursorAndTheNextRemovesIt) {
-  Page p;
+  CursorPage p;
   p.Feed(10);
   const CPoint pt = p.At(4);
   EXPECT_EQ(5, p.page.HitTest(pt.x, pt.y, &p.view, 1, 0));
@@ -93,7 +93,7 @@ TEST(TrendCursorTest, AClickFixesTheCursorAndTheNextRemovesIt) {
 }
 
 TEST(TrendCursorTest, TrackingPastTheLastPointStopsAtIt) {
-  Page p;
+  CursorPage p;
   p.Feed(10);
   const CPoint pt = p.At(100);
   EXPECT_EQ(1, p.page.TrackMouse(0, pt.x, pt.y, 0, &p.view));
@@ -101,7 +101,7 @@ TEST(TrendCursorTest, TrackingPastTheLastPointStopsAtIt) {
 }
 
 TEST(TrendCursorTest, TheMouseCarriesTheCursorAndItsLabels) {
-  Page p;
+  CursorPage p;
   p.Feed(10);
   p.page.SetCursorMode(1);
   const CPoint pt = p.At(3);
@@ -120,7 +120,7 @@ TEST(TrendCursorTest, TheMouseCarriesTheCursorAndItsLabels) {
 }
 
 TEST(TrendCursorTest, TheCrossHairDrawnTwiceLeavesNoTrace) {
-  Page p;
+  CursorPage p;
   p.Feed(10);
   p.page.SetCursorMode(1);
   p.page.SetCursorIndex(5, 80, &p.view);
@@ -141,7 +141,7 @@ TEST(TrendCursorTest, TheCrossHairDrawnTwiceLeavesNoTrace) {
 }
 
 TEST(TrendCursorTest, PointValueAndCursorMode) {
-  Page p;
+  CursorPage p;
   p.Feed(10);
   PointValueRecord value{};
   const CPoint pt = p.At(3);
@@ -156,13 +156,13 @@ TEST(TrendCursorTest, PointValueAndCursorMode) {
   p.page.SetCursorMode(0);
   EXPECT_EQ(0, p.page.GetCursorMode());
   EXPECT_EQ(-1, p.page.GetCursorIndex());
-  Page history(0x1201, "000002", TRENDSTYLE_HISTORY);
+  CursorPage history(0x1201, "000002", TRENDSTYLE_HISTORY);
   history.page.SetCursorIndex(4, 50, &history.view);
   EXPECT_EQ(-1, history.page.GetCursorIndex()) << "a past day has no cursor";
 }
 
 TEST(TrendCursorTest, FigurePointsCoverEveryPointOfThePage) {
-  Page minutes;
+  CursorPage minutes;
   minutes.Feed(241);
   POINT pt{7, 7};
   EXPECT_EQ(0, minutes.page.GetFigurePoint(241, &pt, minutes.page.priceFigure));
@@ -170,7 +170,7 @@ TEST(TrendCursorTest, FigurePointsCoverEveryPointOfThePage) {
   EXPECT_EQ(1, minutes.page.GetFigurePoint(240, &pt, minutes.page.priceFigure));
   EXPECT_EQ((int)minutes.page.priceFigure->GetPointX(240), pt.x);
 
-  Page ticks(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
+  CursorPage ticks(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
   ticks.page.SetMinuteCount(300);
   ticks.page.filledCount = 300;
   EXPECT_EQ(1, ticks.page.GetFigurePoint(242, &pt, ticks.page.volumeFigure)) << "a tick chart has 300 points";
@@ -190,10 +190,10 @@ TEST(TrendCursorTest, DataTipTextsByKindOfSecurity) {
       {0x8101, "USDJPY", TIPSTYLE_FOREX, 5},     // date, time, price, change, ticks
   };
   for (const Case& c : cases) {
-    Page p(c.type, c.code);
+    CursorPage p(c.type, c.code);
     p.Feed(10);
     p.page.SetCursorIndex(0, 50, &p.view);
-    const std::vector<std::string> texts = Texts(p.page.GetTipTexts());
+    const std::vector<std::string> texts = TipTexts(p.page.GetTipTexts());
     ASSERT_EQ(c.count, texts.size()) << c.code;
     EXPECT_EQ(c.style, p.page.GetTipKind()) << c.code;
     const size_t at = c.style == TIPSTYLE_INDEX ? 0 : 1;
@@ -214,7 +214,7 @@ TEST(TrendCursorTest, TickScreensByMarket) {
     int size;
   } cases[] = {{0x1201, "000002", 30}, {0x4000, "CU0001", 120}, {0x8101, "USDJPY", 240}};
   for (const Case& c : cases) {
-    Page p(c.type, c.code, TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
+    CursorPage p(c.type, c.code, TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
     p.page.SetMinuteCount(250);
     EXPECT_EQ(c.size, p.page.TickScreenSize()) << c.code;
     const int nScreens = (250 + c.size - 1) / c.size;
@@ -229,7 +229,7 @@ TEST(TrendCursorTest, TickScreensByMarket) {
 }
 
 TEST(TrendCursorTest, IntervalStatistics) {
-  Page p;
+  CursorPage p;
   p.Feed(10);  // prices 1010..1019, volumes 100..1000
   p.page.SetActiveFigure(p.page.priceFigure);
   IntervalStatistics s{};
@@ -261,7 +261,7 @@ TEST(TrendCursorTest, IntervalStatistics) {
 }
 
 TEST(TrendCursorTest, ThePriceFigureFindsTheRangeByTheTimesOfThePoints) {
-  Page p;
+  CursorPage p;
   p.Feed(10);
   IntervalStatistics s{};
   s.startDate = (INT32)p.page.TimeOfPoint(2);
@@ -278,7 +278,7 @@ TEST(TrendCursorTest, ThePriceFigureFindsTheRangeByTheTimesOfThePoints) {
 }
 
 TEST(TrendCursorTest, TimeLabels) {
-  Page ticks(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
+  CursorPage ticks(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
   ticks.page.SetMinuteCount(5);
   ticks.page.filledCount = 2;
   ticks.page.minutePoints[1].extra = 30;
@@ -287,11 +287,11 @@ TEST(TrendCursorTest, TimeLabels) {
   EXPECT_EQ("03/05-10:00", std::string(ticks.page.FormatTimeLabel(1, nullptr, 1)));
   EXPECT_EQ("", std::string(ticks.page.FormatTimeLabel(2, nullptr, 1))) << "past the filled points";
 
-  Page history(0x1201, "000002", TRENDSTYLE_HISTORY);
+  CursorPage history(0x1201, "000002", TRENDSTYLE_HISTORY);
   EXPECT_EQ("10:00", std::string(history.page.FormatTimeLabel(30, nullptr, 1)));
   EXPECT_EQ("", std::string(history.page.FormatTimeLabel(-1, nullptr, 1)));
 
-  Page days(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
+  CursorPage days(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
   auto* earlier = new DayRecord(DayRecord::Make());
   earlier->header.date = 20240304;
   days.page.days.push_back(earlier);
@@ -316,22 +316,22 @@ std::vector<std::string> TitleTexts(CCutStockTrend& page) {
 }
 
 TEST(TrendCursorTest, TitleStrip) {
-  Page days(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
+  CursorPage days(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
   days.page.SetDayCount(2, FALSE);
   const auto multi = TitleTexts(days.page);
   ASSERT_GE(multi.size(), 2u);
   EXPECT_EQ("\xD7\xEE\xBD\xFC" "3\xC8\xD5\xB7\xD6\xCA\xB1", multi[1]);  // 最近3日分时
 
-  Page forex(0x8101, "USDJPY");
+  CursorPage forex(0x8101, "USDJPY");
   EXPECT_EQ((std::vector<std::string>{"UJ USDJPY", "\xB7\xD6\xCA\xB1", "\xCC\xF8\xB6\xAF\xC1\xBF"}),
             TitleTexts(forex.page));  // 分时, 跳动量
 
-  Page history(0x1201, "000002", TRENDSTYLE_HISTORY);
+  CursorPage history(0x1201, "000002", TRENDSTYLE_HISTORY);
   EXPECT_TRUE(TitleTexts(history.page).empty());
   history.page.legendRight = 33;
   EXPECT_EQ(33, history.page.DrawTitle(history.page.priceFigure->GetPainter())) << "a history page draws no strip";
 
-  Page etf(0x1201, "000002", TRENDSTYLE_FACTORY, 52);
+  CursorPage etf(0x1201, "000002", TRENDSTYLE_FACTORY, 52);
   etf.page.GetLineBuffers().AddField(26);
   etf.page.GetLineBuffers().AddField(3);
   const auto legend = TitleTexts(etf.page);
@@ -343,7 +343,7 @@ TEST(TrendCursorTest, TitleStrip) {
 }
 
 TEST(TrendCursorTest, CompactQuoteLine) {
-  Page p;
+  CursorPage p;
   std::vector<TitleTextItem> items;
   // Before the first trade: the reference price and dashes.
   EXPECT_EQ(0, p.page.BuildCompactLine(items));
@@ -381,7 +381,7 @@ TEST(TrendCursorTest, CompactQuoteLine) {
 }
 
 TEST(TrendCursorTest, TwoDoubleClicksRestoreTheMode) {
-  Page p(0x1201, "000002", TRENDSTYLE_FACTORY, 50);
+  CursorPage p(0x1201, "000002", TRENDSTYLE_FACTORY, 50);
   ASSERT_EQ(50, p.page.GetTrendMode());
   p.page.OnLButtonDblClk(0, 10, 10, 0);
   EXPECT_EQ(TRENDMODE_PRICE_ONLY, p.page.GetTrendMode());
@@ -393,7 +393,7 @@ TEST(TrendCursorTest, TwoDoubleClicksRestoreTheMode) {
 }
 
 TEST(TrendCursorTest, AxisOption) {
-  Page p;
+  CursorPage p;
   p.page.priceFigure->SetTipText("tip");
   p.page.SetAxisOption(2);
   EXPECT_TRUE(p.page.priceFigure->GetTipText().IsEmpty());
@@ -413,7 +413,7 @@ namespace {
 
 // The page as its view paints it: every shown object of the view's list, bottom to top.
 TEST(TrendCursorTest, ThePaintedPageShowsCrossHairAndLabels) {
-  Page p;
+  CursorPage p;
   const CRect rc(0, 0, 400, 300);
   p.page.SetRect(&rc, nullptr);
   p.Feed(60);

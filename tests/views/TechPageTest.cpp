@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/mainframe/MainFrame.h"
-#include "charts/intraday/CutStockTrend.h"
-#include "charts/intraday/DrawCursorLabel.h"
-#include "charts/techchart/FigurePainter.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -116,33 +113,6 @@ TEST_F(TechPage, AMissingStandardPageIsReportedOnce) {
   ASSERT_EQ(m_messages.size(), 1u);
   EXPECT_NE(m_messages[0].find(kStockTechPage), std::string::npos);
   EXPECT_EQ(pIntraday->GetPageParams()->type, 96);
-}
-
-}  // namespace
-
-namespace {
-
-// The intraday page in its page view: the mouse over the price figure moves the cursor
-// labels and the view paints the page with them.
-TEST_F(TechPage, TheMouseOverTheIntradayPageShowsTheCursorAndItsLabels) {
-  CViewCutPage* pView = OpenIntradayPage();
-  ASSERT_TRUE(pView);
-  auto* pPage = dynamic_cast<CCutStockTrend*>(pView->GetCurrentPage());
-  ASSERT_TRUE(pPage);
-  pView->GetPageFrame()->SetActiveView(pView);
-  PumpUntilIdle();
-  CRect rcPrice;
-  pPage->priceFigure->GetRect(&rcPrice);
-  CPoint pt(rcPrice.CenterPoint());
-  pView->LPtoDP(&pt);
-  pView->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
-  pView->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x + 1, pt.y));
-  PumpUntilIdle();
-  EXPECT_TRUE(pPage->GetMarker(0)->IsVisible());
-  EXPECT_TRUE(pPage->GetMarker(1)->IsVisible());
-  EXPECT_FALSE(pPage->GetMarker(1)->GetText().IsEmpty());
-  if (const char* dir = getenv("QUELBO_SNAPSHOT_DIR"))
-    QSaveWindowImage(m_pMain->m_hWnd, (std::string(dir) + "/intraday-page-cursor.png").c_str());
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ class CViewCutPage : public CKPBaseView {
   virtual CWnd* GetTableGrid();
   virtual int ForwardTableCommand(int a, int b, int c, int d);
   virtual BOOL IsAuxiliaryView() { return FALSE; }
-  virtual BOOL IsFocusView();
+  BOOL IsFocusView() override;
   virtual BOOL IsLinkedOrUnitView();
   // Page frame commands the keys send; 1024 (handled), nothing without a frame.
   int SendTradeCommand();

@@ -10,6 +10,7 @@
 #include "app/views/ViewMenuPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/objects/KPBase.h"
+#include "chartlib/objects/KPDrawObj.h"
 #include "controls/bars/MenuXP.h"
 #include "formula/batch/DragData.h"
 #include "frames/DataSideServices.h"
@@ -146,7 +147,10 @@ void CKPBaseView::OnDraw(CDC* pDC) {
   DrawUnderObjects(pDC);
   for (POSITION pos = m_ObjectList.GetHeadPosition(); pos;) {
     auto* pObject = static_cast<CKPBase*>(m_ObjectList.GetNext(pos));
-    if (pObject && pObject->IsVisible()) pObject->PaintTo(pDC);
+    if (!pObject || !pObject->IsVisible()) continue;
+    // Chart objects draw themselves, bottom to top; the paint hook serves the splitters.
+    if (auto* pDrawn = dynamic_cast<CKPDrawObj*>(pObject)) pDrawn->Draw(pDC, 0);
+    pObject->PaintTo(pDC);
   }
   DrawOverObjects(pDC, rcClient);
   DrawOverlay(pDC, rcClient);

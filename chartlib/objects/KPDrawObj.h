@@ -6,6 +6,14 @@
 
 class CKPDrawObj;
 
+// The cursor texts a figure gives for a point: the fourth text is the value at the mouse's
+// height, which the value cursor label shows.
+struct CursorTexts {
+  INT32 value = 0;
+  CString texts[4];
+  INT32 extra = 0;
+};
+
 // The selection side of a drawable, through which a view treats selectable objects alike.
 class CSelectionLink {
  public:
@@ -70,7 +78,7 @@ class CKPDrawObj : public CKPBase {
   virtual int ChangeStock(const StockRecord* pRecord);
   // The 1-based number of the handle or data point under the point; 0 for none.
   virtual int HitTest(int x, int y, CViewObject* pView, int nFlag, LPARAM lExtra);
-  // A figure's cursor texts of a point ({int32, four texts, int32}); 0 when it gives none.
+  // A figure's cursor texts of a point (a CursorTexts); 0 when it gives none.
   virtual int GetCursorTexts(void* pRecord, int nPoint, POINT point);
 
   // A 6x6 rectangle around a handle in logical units; empty for a handle without a point.

@@ -4,9 +4,9 @@
 #include <ctime>
 
 #include "chartlib/panes/DrawRTable.h"
+#include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "chartlib/objects/MarkerObject.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/MarketInfo.h"
@@ -130,11 +130,16 @@ void CCutBase::DetachFromView(CKPBase* pObject, BOOL bRemoveSelf) {
 }
 
 void CCutBase::CreateMarkers() {
-  CKPDrawObj** slots[] = {&m_pMarkerA, &m_pMarkerB};
+  CDrawCursorLabel** slots[] = {&m_pMarkerA, &m_pMarkerB};
   const DWORD styles[] = {KPSTYLE_MARKER_A, KPSTYLE_MARKER_B};
   for (int i = 0; i < 2; ++i) {
-    if (*slots[i]) continue;
-    auto* pMarker = new CMarkerObject(CRect(0, 0, 0, 0));
+    if (*slots[i]) {
+      // A view that dropped its objects takes the labels again.
+      (*slots[i])->SetOwner(m_pView);
+      if (m_pView) m_pView->AddObject(*slots[i]);
+      continue;
+    }
+    auto* pMarker = new CDrawCursorLabel(CRect(0, 0, 0, 0));
     pMarker->AddStyle(styles[i]);
     pMarker->RemoveStyle(KPSTYLE_HIDDEN);
     pMarker->SetOwner(m_pView);
@@ -146,6 +151,7 @@ void CCutBase::CreateMarkers() {
 void CCutBase::CreateTip() {
   if (m_pTip) {
     m_pTip->SetOwner(m_pView);
+    if (m_pView) m_pView->AddObject(m_pTip);
     return;
   }
   auto* pTable = new CDrawRTable(CRect(0, 0, 0, 0));
@@ -281,8 +287,8 @@ void CCutBase::SetTip(LPARAM lData, int nKind, BOOL bReplace) {
       m_pTip = nullptr;
     }
     m_nTipKind = nKind;
+    // Only the table is new: the view keeps its other objects (a right-hand panel, say).
     if (m_pView) {
-      m_pView->RemoveAllObjects();
       AttachToView(m_pView, 1);
       LayoutMaximised(m_rcCurrent, m_pView);
     }
@@ -369,11 +375,16 @@ void CCutBase::FreeOwned() {
     }
     pArray->RemoveAll();
   }
-  for (CKPDrawObj** pSlot : {&m_pMarkerA, &m_pMarkerB, &m_pTip}) {
+  for (CDrawCursorLabel** pSlot : {&m_pMarkerA, &m_pMarkerB}) {
     if (!*pSlot) continue;
     if (m_pView) m_pView->RemoveObject(*pSlot);
     delete *pSlot;
     *pSlot = nullptr;
+  }
+  if (m_pTip) {
+    if (m_pView) m_pView->RemoveObject(m_pTip);
+    delete m_pTip;
+    m_pTip = nullptr;
   }
 }
 

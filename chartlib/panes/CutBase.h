@@ -10,10 +10,10 @@
 
 #include "chartlib/objects/KPDrawObj.h"
 
+class CDrawCursorLabel;
 class CDrawRTable;
-class CMarkerObject;
 
-// The marker styles of the two marker objects.
+// The styles of the two cursor labels: the time label and the value label.
 enum : DWORD {
   KPSTYLE_MARKER_A = 0x2000,
   KPSTYLE_MARKER_B = 0x4000,
@@ -83,8 +83,16 @@ class CCutBase : public CKPDrawObj {
   // the caller owns it afterwards.
   void ReleaseChild(CKPBase* pObject);
 
+  // With the flag the page gets its two cursor labels when it is attached to a view.
   void SetMarkerFlag(BOOL bOn) { m_cMarkerFlag = bOn ? 1 : 0; }
-  CKPDrawObj* GetMarker(int nWhich) const { return nWhich == 0 ? m_pMarkerA : m_pMarkerB; }
+  // 0 the time label, 1 the value label; null before the page was attached with the flag.
+  CDrawCursorLabel* GetMarker(int nWhich) const { return nWhich == 0 ? m_pMarkerA : m_pMarkerB; }
+  // The cursor mode (0 off, else the mode + 1), the last mouse point and the cross-hair's
+  // position (-1 none), and the axis option (-1 until set).
+  int GetCursorMode() const { return m_nCursorMode; }
+  POINT GetLastMousePoint() const { return m_ptLastMouse; }
+  POINT GetCursorLinePoint() const { return m_ptCursorLine; }
+  int GetAxisOption() const { return m_nAxisOption; }
   CKPDrawObj* GetTip() const { return m_pTip; }
   int GetTipKind() const { return m_nTipKind; }
   void SetTipKind(int nKind) { m_nTipKind = nKind; }
@@ -98,8 +106,12 @@ class CCutBase : public CKPDrawObj {
   void ForgetChild(CKPBase* pObject);
   void FreeOwned();
 
-  CKPDrawObj* m_pMarkerA = nullptr;
-  CKPDrawObj* m_pMarkerB = nullptr;
+  CDrawCursorLabel* m_pMarkerA = nullptr;
+  CDrawCursorLabel* m_pMarkerB = nullptr;
+  int m_nCursorMode = 0;
+  POINT m_ptLastMouse{-1, -1};
+  POINT m_ptCursorLine{-1, -1};
+  int m_nAxisOption = -1;
   CKPDrawObj* m_pTip = nullptr;
   int m_nStateValue = 0;
   CKPBase* m_pMaximised = nullptr;

@@ -326,6 +326,8 @@ class CViewObject : public CShortcutHandler {
   // ---- What chart pages tell their view and ask of it ----
   // The page's cross-hair cursor is shown (1) or hidden (0); nothing in the base.
   virtual void SetCursorShown(int) {}
+  // Whether the view is its page frame's focus view; not in the base.
+  virtual BOOL IsFocusView() { return FALSE; }
   // The page's current security; nothing in the base.
   virtual void SetCurrentRecord(const StockRecord*) {}
   // The smaller of a figure's data limit and its first shown index plus its shown points.

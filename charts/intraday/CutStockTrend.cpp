@@ -4,7 +4,6 @@
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
-#include "chartlib/objects/TitleTextItem.h"
 #include "chartlib/panes/DrawPaneSplitter.h"
 #include "charts/intraday/TrendHelpers.h"
 #include "charts/techchart/FigurePainter.h"
@@ -113,7 +112,11 @@ void CCutStockTrend::ResetState() {
   legendRight = 0;
   isIndexTrend = 0;
   delayTimer = 0;
-  SetMarkerFlag(FALSE);
+  m_ptLastMouse = CPoint(-1, -1);
+  m_ptCursorLine = CPoint(-1, -1);
+  m_nCursorMode = 0;
+  // The page shows its cursor with time and value labels.
+  SetMarkerFlag(TRUE);
 }
 
 void CCutStockTrend::CreateFigures(const StockRecord* pStock, CViewObject* pView) {
@@ -181,6 +184,16 @@ void CCutStockTrend::CreateFigures(const StockRecord* pStock, CViewObject* pView
   ChangeStock(pStock);
 }
 
+CIntradayFigure* CCutStockTrend::ThirdFigure() const {
+  switch (displayMode) {
+    case TRENDMODE_FORCE: return buySellForceFigure;
+    case TRENDMODE_RATIO: return volumeRatioFigure;
+    case TRENDMODE_OPEN_INTEREST: return openInterestFigure;
+    case TRENDMODE_ETF: return etfFigure;
+    default: return nullptr;
+  }
+}
+
 CIntradayFigure* CCutStockTrend::GetFigure(int n) const {
   switch (n) {
     case 0: return priceFigure;
@@ -207,14 +220,7 @@ void CCutStockTrend::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL b
   volumeFigure->Show(TRUE, nullptr);
   priceFigure->ChangePainterOptions(0, 0x88080);
   CIntradayFigure* indicators[4] = {volumeRatioFigure, buySellForceFigure, openInterestFigure, etfFigure};
-  CIntradayFigure* pThird = nullptr;
-  switch (displayMode) {
-    case TRENDMODE_FORCE: pThird = buySellForceFigure; break;
-    case TRENDMODE_RATIO: pThird = volumeRatioFigure; break;
-    case TRENDMODE_OPEN_INTEREST: pThird = openInterestFigure; break;
-    case TRENDMODE_ETF: pThird = etfFigure; break;
-    default: break;
-  }
+  CIntradayFigure* pThird = ThirdFigure();
   CRect rcPrice, rcVolume;
   priceFigure->GetRect(&rcPrice);
   volumeFigure->GetRect(&rcVolume);
@@ -344,6 +350,7 @@ int CCutStockTrend::ChangeStock(const StockRecord* pRecord) {
   isIndexTrend = nKind == 18 || nKind == 27 ? 1 : 0;
   priceDecimals = GetPriceDecimals(&pRecord->m_Key);
   infoListReceived = 0;
+  pointTimes.clear();
   dayRecord.FreeBuffers();
   dayRecord = DayRecord{};
   ResizeSeries(pointsPerDay);
@@ -355,64 +362,6 @@ BOOL CCutStockTrend::IsOverseasOrForexOf(WORD wMarketType) const {
   const StockRecord* pOwn = m_pStock;
   const BOOL bOwn5900 = pOwn && (pOwn->m_Key.m_wMarketType & 0xFF00) == 0x5900;
   return (wGroup == 0x5000 || wGroup >= 0x8000) && !bOwn5900;
-}
-
-int CCutStockTrend::DrawTitle(void* pPainterArg) {
-  auto* pPainter = static_cast<CFigurePainter*>(pPainterArg);
-  if (!pPainter || !m_pStock) return 0;
-  auto colour = [](LPCSTR pszName) {
-    const ColorItem* pItem = FindPainterColour(pszName);
-    return pItem ? pItem->colour : (COLORREF)0xCCCC;
-  };
-  CArray<TitleTextItem, TitleTextItem&> items;
-  auto add = [&items](LPCSTR pszText, COLORREF cr) {
-    TitleTextItem item;
-    item.m_strText = pszText;
-    item.m_crColor = cr;
-    item.m_nDigits = 0;
-    items.Add(item);
-  };
-  if (displayMode == TRENDMODE_ETF) {
-    for (int nField = 0; nField < TREND_FIELD_COUNT; ++nField)
-      if (lineBuffers.Find((SHORT)nField))
-        if (const ColorItem* pStyle = GetTrendLineStyle(nField)) add(pStyle->name, pStyle->colour);
-    pPainter->DrawTitleText(&items);
-    return legendRight;
-  }
-  if (HasStyle(0x804000)) return legendRight;
-  const ColorItem* pBackground = FindPainterColour("\xB1\xB3\xBE\xB0");  // 背景
-  char code[7];
-  m_pStock->m_Key.GetCodeText(code);
-  CString text;
-  text.Format("%.16s %s", m_pStock->m_szName, code);
-  add(text, pBackground ? pBackground->GetInverseColor() : (COLORREF)0xFFFFFF);
-  if (HasStyle(TRENDSTYLE_MULTI_DAY))
-    text.Format("\xD7\xEE\xBD\xFC%d\xC8\xD5\xB7\xD6\xCA\xB1", dayCount + 1);  // 最近%d日分时
-  else
-    text = HasStyle(TRENDSTYLE_TICKS) ? "TICK\xCD\xBC" : "\xB7\xD6\xCA\xB1";  // TICK图, 分时
-  add(text, colour("\xB7\xD6\xCA\xB1\xCD\xBC, \xBC\xDB\xB8\xF1\xCF\xDF"));  // 分时图, 价格线
-  const COLORREF crVolume = colour("\xB3\xC9\xBD\xBB\xC1\xBF\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE");  // 成交量纵坐标文本
-  if (trend::IsForex(MarketType())) {
-    add("\xCC\xF8\xB6\xAF\xC1\xBF", crVolume);  // 跳动量
-  } else {
-    add("\xBE\xF9\xCF\xDF", colour("\xBE\xF9\xCF\xDF"));  // 均线
-    add("\xB3\xC9\xBD\xBB\xC1\xBF", crVolume);            // 成交量
-  }
-  if (displayMode == TRENDMODE_FORCE)
-    add("\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0",
-        colour("\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE"));  // 买卖力道
-  else if (displayMode == TRENDMODE_RATIO)
-    add("\xC1\xBF\xB1\xC8\xD6\xB8\xB1\xEA", colour("\xC1\xBF\xB1\xC8\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE"));  // 量比指标
-  else if (displayMode == TRENDMODE_OPEN_INTEREST)
-    add("\xD7\xDC\xB3\xD6\xD6\xB8\xB1\xEA", crVolume);  // 总持指标
-  for (CDrawTStockOverlay* pOverlay : overlayOrder)
-    if (const StockRecord* pRecord = pOverlay->GetStockRecord()) {
-      text.Format("%.16s", pRecord->m_szName);
-      const ColorItem* pLine = pOverlay->GetColour();
-      add(text, pLine ? pLine->colour : crVolume);
-    }
-  legendRight = (SHORT)pPainter->DrawTitleText(&items);
-  return legendRight;
 }
 
 void CCutStockTrend::GetSeriesScales(int* pA, int* pB) const {

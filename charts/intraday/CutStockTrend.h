@@ -18,6 +18,37 @@
 
 class CDrawPaneSplitter;
 struct CommNotify;
+struct TitleTextItem;
+
+#pragma pack(push, 1)
+// The value of the point under the mouse: the security (its record after the type) and the
+// point's price in units.
+struct PointValueRecord {
+  INT32 reserved;
+  BYTE stock[48];
+  float price;
+};
+static_assert(sizeof(PointValueRecord) == 56);
+
+// The data tip's record of the cursor point.
+struct DataTipRecord {
+  INT32 time;  // MMDDhhmm of the point's time label
+  INT32 price;
+  INT32 average;
+  INT32 openInterest;
+  INT32 volume;  // in hands (shares for stock indexes)
+  INT32 reserved[5];
+};
+static_assert(sizeof(DataTipRecord) == 40);
+#pragma pack(pop)
+
+// The value-text styles of the data tip, by kind of security.
+enum : int {
+  TIPSTYLE_INDEX = 1,
+  TIPSTYLE_STOCK = 2,
+  TIPSTYLE_FOREX = 0x40,
+  TIPSTYLE_FUTURES = 0x102,
+};
 
 // Page kinds, by style bit.
 enum : DWORD {
@@ -100,7 +131,55 @@ class CCutStockTrend : public CCutBase {
   CKPBase* GetTopFigure() const { return topFigure; }
   CKPBase* GetBottomFigure() const { return bottomFigure; }
   int GetCursorIndex() const { return cursorIndex; }
-  void SetCursorIndex(int n) { cursorIndex = n; }
+  // The page's mouse: the click toggles the cursor, the move carries cursor and labels.
+  int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  int OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // The double click shows the price figure alone, and the next one the mode it left.
+  int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // The 1-based point under (x, y) of the figure there (0 none, -1 no figure); with nToggle
+  // a click on a point shows or removes the cursor. Sets the cursor labels' texts.
+  int HitTest(int x, int y, CViewObject* pView, int nToggle, LPARAM lExtra) override;
+  // Forms: 0 MMDDhhmm, 1 the time cursor label, 2 and above the time axis.
+  CString FormatTimeLabel(int nIndex, CString* pText, int nForm) override;
+  // 2 clears the price figure's tip text; else the painter's axis bits follow the value.
+  void SetAxisOption(int nValue);
+  // The figures, then the cross-hair over them.
+  void Draw(CDC* pDC, int nFlags) override;
+
+  // ---- Cursor, data tip and interval statistics ----
+  // n > 0 switches the cursor mode on, 0 off (the cursor goes).
+  void SetCursorMode(int n);
+  // Moves the cross-hair to a point (-1 hides it) at the screen height y.
+  void SetCursorIndex(int nIndex, int y, CViewObject* pView);
+  // Draws the cross-hair in XOR: a second drawing takes it away.
+  void DrawCrossHair(CDC* pDC);
+  // The cursor to the point under the mouse, at most the last filled point; 1.
+  int TrackMouse(int nCode, int x, int y, UINT nKeys, CViewObject* pView);
+  // 1 with the value of the point under (x, y); 0 without a point or security.
+  int GetPointValue(int x, int y, PointValueRecord* pOut);
+  // The screen point of a figure's value at a point; 0 for an index outside the points.
+  int GetFigurePoint(int nIndex, POINT* pOut, CKPBase* pFigure);
+  // The cursor point's values to the page's value texts.
+  void UpdateDataTip();
+  const CStringArray& GetTipTexts() const { return tipTexts; }
+  const DataTipRecord& GetTipRecord() const { return tipRecord; }
+  // Pages a tick chart by whole screens of ticks; 0 when the screen is refused.
+  int ScrollTickScreen(int nDelta, CViewObject* pView);
+  int TickScreenSize() const;
+  int GetScreenIndex() const { return screenIndex; }
+  // 1 with the statistics of the record's range (the active figure's shown points for the
+  // times -1, -1); 0 for an empty range.
+  int GetIntervalStatistics(IntervalStatistics* pStats);
+  // The minute offset of a time of day (hhmm) in the security's market.
+  int MinuteIndexOfTime(int nHHMM) const;
+  // The time (seconds since 1970) of a point; 0 when it has none.
+  time_t TimeOfPoint(int nIndex) const;
+
+  // ---- Title ----
+  // The title list of the strip (the ETF legend in mode 52); FALSE when nothing is drawn.
+  BOOL BuildTitleItems(CArray<TitleTextItem, TitleTextItem&>& items);
+  // The compact quote line of embedded views; answers what DrawTitle answers with it.
+  int BuildCompactLine(std::vector<TitleTextItem>& items);
 
   // ---- Requests and answers ----
   void RequestData();
@@ -143,6 +222,8 @@ class CCutStockTrend : public CCutBase {
   CTrendFieldBufferMap& GetLineBuffers() { return lineBuffers; }
   CTrendFieldBufferMap& GetEtfLineBuffers() { return etfLineBuffers; }
   CIntradayFigure* GetFigure(int n) const;  // 0 price .. 5 buy/sell force, creation order
+  // The indicator figure of the display mode (none in modes 48 and 53).
+  CIntradayFigure* ThirdFigure() const;
   CDrawPaneSplitter* GetSplitter(int n) const { return n == 0 ? splitterA : splitterB; }
   const std::vector<CDrawTStockOverlay*>& GetOverlays() const { return overlayOrder; }
   void SetWanted(BOOL bForce, BOOL bOpenInterest) {
@@ -180,6 +261,12 @@ class CCutStockTrend : public CCutBase {
   void MergeOverlayAnswer(CDrawTStockOverlay* pOverlay, const TrendAnswerView& answer);
   // An answer that could not be read: an error line, nothing merged.
   void ReportShortAnswer(WORD wType, int nLength);
+  // The figures learn the time of every filled point from nFirst on.
+  void HandTimeData(int nFirst);
+  // The figure under a point (the active one first), as a drawable.
+  CKPDrawObj* FigureAt(int x, int y);
+  // Places the two cursor labels for a mouse point in the price figure's plot.
+  void PlaceCursorLabels(int x, int y, CViewObject* pView);
 
  public:
   // ---- The page's fields ----
@@ -242,4 +329,7 @@ class CCutStockTrend : public CCutBase {
   CKPDataSource dataSource;
   CDrawPaneSplitter* splitterA = nullptr;
   CDrawPaneSplitter* splitterB = nullptr;
+  CStringArray tipTexts;               // the value texts of the cursor point
+  DataTipRecord tipRecord{};
+  std::vector<INT32> pointTimes;       // the time of each filled point, as the figures have it
 };

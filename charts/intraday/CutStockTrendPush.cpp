@@ -80,6 +80,7 @@ void CCutStockTrend::UpdateFiguresAfterMerge(const BYTE* pDayQuote) {
   const void* ratios[1] = {volumeRatios};
   volumeRatioFigure->UpdateSeries(MakeUpdate(filledCount, 0, referencePrice, 1, ratios), m_pView);
   if (displayMode == TRENDMODE_RATIO && cursorIndex >= 0) volumeRatioFigure->MoveCursor(cursorIndex, m_pView);
+  HandTimeData(0);
 }
 
 void CCutStockTrend::UpdateFiguresAfterPush(int nFirstChanged) {
@@ -100,6 +101,7 @@ void CCutStockTrend::UpdateFiguresAfterPush(int nFirstChanged) {
   buySellForceFigure->UpdateSeries(MakeUpdate(filledCount, nFirstChanged, referencePrice, 2, forces), m_pView);
   if (displayMode == TRENDMODE_RATIO) volumeRatioFigure->MoveCursor(cursorIndex, m_pView);
   if (displayMode == TRENDMODE_FORCE) buySellForceFigure->MoveCursor(cursorIndex, m_pView);
+  HandTimeData(nFirstChanged);
 }
 
 void CCutStockTrend::FillGapTo(int nIndex) {

@@ -14,24 +14,25 @@
 #include "platform/afx/DC.h"
 #include "platform/platform.h"
 
+using trend::kPriceLine;
+using trend::kAverageLine;
+using trend::kVolumeAxis;
+using trend::kForceAxis;
+using trend::kRatioAxis;
+using trend::kRise;
+using trend::kFall;
+using trend::kBackground;
+using trend::ColourOf;
+
 namespace {
 
 // Display colour items of the figures.
-constexpr const char* kPriceLine = "\xB7\xD6\xCA\xB1\xCD\xBC, \xBC\xDB\xB8\xF1\xCF\xDF";  // 分时图, 价格线
-constexpr const char* kAverageLine = "\xBE\xF9\xCF\xDF";                                     // 均线
 constexpr const char* kVolumeRise = "\xB3\xC9\xBD\xBB\xC1\xBF\xD5\xC7";                       // 成交量涨
 constexpr const char* kVolumeFall = "\xB3\xC9\xBD\xBB\xC1\xBF\xB5\xF8";                       // 成交量跌
-constexpr const char* kVolumeAxis = "\xB3\xC9\xBD\xBB\xC1\xBF\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 成交量纵坐标文本
-constexpr const char* kForceAxis =
-    "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";              // 买卖力道纵坐标文本
-constexpr const char* kRatioAxis = "\xC1\xBF\xB1\xC8\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE";  // 量比纵坐标文本
 constexpr const char* kBuyLine = "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD6\xAE\xC2\xF2\xC1\xBF";  // 买卖力道之买量
 constexpr const char* kSellLine = "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0\xD6\xAE\xC2\xF4\xC1\xBF";  // 买卖力道之卖量
 constexpr const char* kDifference = "\xC2\xF2\xC2\xF4\xB2\xEE\xD6\xB5";                       // 买卖差值
 constexpr const char* kRatioLine = "\xC1\xBF\xB1\xC8\xD6\xB8\xB1\xEA";                        // 量比指标
-constexpr const char* kRise = "\xC9\xCF\xD5\xC7";                                             // 上涨
-constexpr const char* kFall = "\xCF\xC2\xB5\xF8";                                             // 下跌
-constexpr const char* kBackground = "\xB1\xB3\xBE\xB0";                                       // 背景
 
 constexpr const char* kTrendName = "[\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";          // [分时走势]
 constexpr const char* kTickName = "[TICK\xCD\xBC]";                               // [TICK图]
@@ -48,11 +49,6 @@ constexpr int kRowPixels = 25;
 constexpr DWORD kPainterFirstStyle = 0x50010;
 // Parts of the time axis.
 constexpr int kTimeDivisions = 8;
-
-COLORREF ColourOf(LPCSTR pszName, COLORREF crDefault) {
-  const ColorItem* pItem = FindPainterColour(pszName);
-  return pItem ? pItem->colour : crDefault;
-}
 
 TitleTextItem MakeItem(LPCSTR pszText, double dValue, LPCSTR pszColour, int nDigits) {
   TitleTextItem item;
@@ -186,6 +182,49 @@ int CIntradayFigure::PositionOfX(int x, int, int) {
   if (m_fBarWidth <= 0) return m_nFirstShown;
   const int k = (int)std::lround((x - m_XTable[(size_t)m_nFirstShown].x) / m_fBarWidth);
   return m_nFirstShown + std::clamp(k, 0, nShown - 1);
+}
+
+BOOL CIntradayFigure::IsInPlot(int x, int y) const {
+  if (!m_pPainter) return FALSE;
+  const PlotRegion& p = m_pPainter->GetPlot();
+  return x > p.left && x < p.right && y > p.top && y < p.bottom;
+}
+
+int CIntradayFigure::HitTest(int x, int y, CViewObject*, int, LPARAM) {
+  if (!IsInPlot(x, y)) return 0;
+  const int nIndex = PositionOfX(x, y, 0);
+  return nIndex >= 0 ? nIndex + 1 : 0;
+}
+
+void CIntradayFigure::ShownValueRange(double* pTop, double* pBottom) {
+  *pTop = m_dTop;
+  *pBottom = m_dBottom;
+}
+
+int CIntradayFigure::YOfValue(double dValue) {
+  if (!m_pPainter) return -1;
+  const PlotRegion& p = m_pPainter->GetPlot();
+  double dTop = 0, dBottom = 0;
+  ShownValueRange(&dTop, &dBottom);
+  if (dTop == dBottom) return p.bottom;
+  return p.top + (int)std::lround((dTop - dValue) * p.height / (dTop - dBottom));
+}
+
+double CIntradayFigure::ValueOfY(int y) {
+  if (!m_pPainter) return 0;
+  const PlotRegion& p = m_pPainter->GetPlot();
+  double dTop = 0, dBottom = 0;
+  ShownValueRange(&dTop, &dBottom);
+  if (p.height <= 0) return dBottom;
+  return dTop - (double)(y - p.top) * (dTop - dBottom) / p.height;
+}
+
+int CIntradayFigure::GetCursorTexts(void* pRecord, int, POINT point) {
+  if (!pRecord || !IsInPlot(point.x, point.y)) return 0;
+  auto* pTexts = static_cast<CursorTexts*>(pRecord);
+  const double dValue = ValueOfY(point.y) / (m_nDivisor > 0 ? m_nDivisor : 1);
+  pTexts->texts[3].Format("%.*f", std::max(m_nDecimals, 0), dValue);
+  return 1;
 }
 
 int CIntradayFigure::FindTimeIndex(INT32 nTime, int* pNearest) const {
@@ -457,6 +496,13 @@ int CDrawTStockTrend::PositionOfX(int x, int y, int nFlag) {
   return CIntradayFigure::PositionOfX(x, y, nFlag);
 }
 
+void CDrawTStockTrend::ShownValueRange(double* pTop, double* pBottom) {
+  // The drawing keeps one row of room above and below the centred rows.
+  const double h = (m_nRows / 2 + 1) * RowStep();
+  *pTop = m_nReference + h;
+  *pBottom = m_nReference - h;
+}
+
 void CDrawTStockTrend::CentreValueRange() {
   const int nHalfRows = m_nRows / 2;
   SetValueRange((INT32)(m_nReference + nHalfRows * m_dStep + 0.5), (INT32)(m_nReference - nHalfRows * m_dStep + 0.5));
@@ -629,6 +675,11 @@ void CDrawTVolume::SetData(const FigureSeriesUpdate& u, CViewObject* pView) {
     m_rcDrawn = m_rcCurrent;
   }
   RedrawFigure(pView);
+}
+
+void CDrawTVolume::ShownValueRange(double* pTop, double* pBottom) {
+  *pTop = m_dTop;
+  *pBottom = 0;
 }
 
 void CDrawTVolume::RecalAxisScalePos() {

@@ -104,6 +104,17 @@ class CIntradayFigure : public CDrawTechKLine {
   void MoveCursor(int nIndex, CViewObject* pView, CDC* pDC = nullptr) override;
   // The point index under an x (-1 outside the points).
   int PositionOfX(int x, int y, int nFlag) override;
+  // The 1-based number of the point under a point of the plot area, 0 elsewhere.
+  int HitTest(int x, int y, CViewObject* pView, int nFlag, LPARAM lExtra) override;
+  // The value at the point's height as the fourth text (a CursorTexts); 0 outside the plot.
+  int GetCursorTexts(void* pRecord, int nPoint, POINT point) override;
+  // Whether a point lies strictly inside the plot area (between the painter's margins).
+  BOOL IsInPlot(int x, int y) const;
+  // The values at the top and the bottom of the plot area as the figure draws them.
+  virtual void ShownValueRange(double* pTop, double* pBottom);
+  // The screen y of a value and the value of a screen y, through the shown range.
+  int YOfValue(double dValue);
+  double ValueOfY(int y);
   virtual int GetIntervalStatistics(IntervalStatistics*) { return 0; }
   // Direction 0 writes the scale into the record, else takes it; 0 when not taken.
   virtual int ExchangeScaleState(ScaleState*, int) { return 0; }
@@ -152,6 +163,9 @@ class CIntradayFigure : public CDrawTechKLine {
     m_fMarkLength = fLength;
   }
   int GetTitleWidth() const { return m_nTitleWidth; }
+  // The text of the figure's tip (the page's axis option 2 clears it).
+  void SetTipText(LPCSTR pszText) { m_strTipText = pszText ? pszText : ""; }
+  const CString& GetTipText() const { return m_strTipText; }
   void SetEnabled(BOOL b) { m_bEnabled = b; }
   // The layout rectangle: the rectangle less the creation margins.
   const CRect& GetLayout() const { return m_rcLayout; }
@@ -173,6 +187,7 @@ class CIntradayFigure : public CDrawTechKLine {
   float m_fMarkLength = 0;
   float m_fMarkEnd = 0;
   int m_nTitleWidth = 0;
+  CString m_strTipText;
   BOOL m_bEnabled = TRUE;
   std::vector<INT32> m_Times;
   int m_nUnit = 100;
@@ -212,6 +227,7 @@ class CDrawTStockTrend : public CIntradayFigure {
   int ExchangeScaleState(ScaleState* pState, int nDirection) override;
   void SetStockRecord(const StockRecord* pRecord) override;
   int PositionOfX(int x, int y, int nFlag) override;
+  void ShownValueRange(double* pTop, double* pBottom) override;
   int GetIntervalStatistics(IntervalStatistics* pStats) override;
   ValuePoint PointToValue(int x, int y) override;
   POINT ValueToPoint(double dIndex, double dValue) override;
@@ -298,6 +314,7 @@ class CDrawTVolume : public CIntradayFigure {
   void Draw(CDC* pDC, int nFlags) override;
   void DrawThroughInterface(CDC* pDC, int nStart, int nCount);
   int ExchangeScaleState(ScaleState* pState, int nDirection) override;
+  void ShownValueRange(double* pTop, double* pBottom) override;
   // Whether the page's security is a forex pair (the title then names ticks).
   void SetForex(BOOL b) { m_bForex = b; }
 

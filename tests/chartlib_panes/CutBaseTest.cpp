@@ -6,7 +6,7 @@
 #include "chartlib/panes/DrawRTable.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "chartlib/objects/MarkerObject.h"
+#include "charts/intraday/DrawCursorLabel.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -130,7 +130,7 @@ TEST(CutBaseTest, MarkersAndTipAreMadeOnceAndPlaced) {
   cut.AttachToView(&view, 0);
   auto* markerA = cut.GetMarker(0);
   ASSERT_NE(nullptr, markerA);
-  EXPECT_TRUE(markerA->IsKindOf(RUNTIME_CLASS(CMarkerObject)));
+  EXPECT_TRUE(markerA->GetText().IsEmpty()) << "a new cursor label has no text";
   EXPECT_TRUE(markerA->HasStyle(KPSTYLE_MARKER_A));
   EXPECT_TRUE(cut.GetMarker(1)->HasStyle(KPSTYLE_MARKER_B));
   auto* tip = dynamic_cast<CDrawRTable*>(cut.GetTip());

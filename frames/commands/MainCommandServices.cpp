@@ -7,6 +7,8 @@
 #include "datastore/download/DataDownloadThread.h"
 #include "formula/batch/ComponentRecords.h"
 #include "frames/commands/SystemSettingsSheet.h"
+#include "tools/common/Advance.h"
+#include "tools/common/InputMultiPeriod.h"
 
 namespace {
 #define TEXT_FULL_SCREEN                                                                                           \
@@ -43,11 +45,23 @@ void CMainCommandServices::RunPageOperation(CViewCutPage*, LPCSTR pszOperation, 
 }
 int CMainCommandServices::GetAutoTurnState(CViewCutPage*) { return 0; }
 
-void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame*) {
+void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame) {
+  if (nID == 28793) {
+    // The feedback names the program and the site it came through.
+    CAdvance dialog(pFrame);
+    dialog.m_strHeader = CQevBaseDialog::GetModuleShortName();
+    if (pFrame) dialog.m_strHeader += " " + pFrame->GetServerName();
+    dialog.DoModal();
+    return;
+  }
   Note("window " + std::to_string(nID) + " " + pszClass);
 }
 
-int CMainCommandServices::RunMultiDayPrompt(CWnd*) { return 0; }
+int CMainCommandServices::RunMultiDayPrompt(CWnd* pParent) {
+  if (!MultiPeriodPromptFlag()) return 0;
+  CInputMultiPeriod dialog(pParent);
+  return int(dialog.DoModal());
+}
 
 INT_PTR CMainCommandServices::RunChangePassword(CWnd*, LPCSTR, BYTE*) {
   Note("window 30057 CDlgChangePassword");

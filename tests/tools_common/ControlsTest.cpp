@@ -9,6 +9,8 @@
 #include "datastore/files/KLineRecord.h"
 #include "tools/common/Advance.h"
 #include "tools/common/CheckTreeCtrl.h"
+#include "tools/common/ColorListCtrl.h"
+#include "tools/common/KPFloatWnd.h"
 #include "tools/common/InPlaceEdit.h"
 #include "tools/common/res/CommonIds.h"
 
@@ -252,6 +254,47 @@ TEST(KLineBuffer, AllocAndFree) {
   EXPECT_EQ(buffer.m_nCount, 0);
   buffer.Free();
   EXPECT_EQ(buffer.m_nCount, 0);
+}
+
+TEST(ColorList, TakesTheListColourAndItsHeaderIsReplacedAndGiven) {
+  ListBackgroundColor() = RGB(10, 20, 30);
+  CRecordingParent parent;
+  auto* list = new CColorListCtrl;
+  ASSERT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 100), &parent, 7));
+  EXPECT_EQ(list->GetBkColor(), RGB(10, 20, 30));
+  EXPECT_TRUE(list->GetExtendedStyle() & LVS_EX_FULLROWSELECT);
+  EXPECT_TRUE(list->GetExtendedStyle() & LVS_EX_HEADERDRAGDROP);
+  ASSERT_TRUE(list->SubclassHeader(3));
+  ASSERT_NE(list->GetReplacedHeader(), nullptr);
+  EXPECT_EQ(list->GetReplacedHeader()->m_nKind, 3);
+  EXPECT_FALSE(list->SubclassHeader(4)) << "one replacement";
+  list->DestroyWindow();
+  EXPECT_EQ(list->GetReplacedHeader(), nullptr) << "given back and deleted with the list";
+  delete list;
+  ListBackgroundColor() = RGB(255, 255, 255);
+}
+
+TEST(FloatFade, FadesInHoldsAndFadesOutAwayFromTheCursor) {
+  FloatFade fade;
+  int ticks = 0;
+  while (fade.nAlpha < 255) {
+    ASSERT_TRUE(fade.Step(FALSE));
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 26) << "by 10 to 250, then by 5";
+  for (int i = 0; i < 20; ++i) fade.Step(FALSE);
+  EXPECT_TRUE(fade.bFadingIn) << "holding: 20 ticks of 5 reach 100";
+  fade.Step(FALSE);
+  EXPECT_FALSE(fade.bFadingIn) << "past 100 the fade-in ends";
+  EXPECT_EQ(fade.nAlpha, 255);
+  EXPECT_TRUE(fade.Step(FALSE));
+  EXPECT_EQ(fade.nAlpha, 245);
+  EXPECT_TRUE(fade.Step(TRUE));
+  EXPECT_EQ(fade.nAlpha, 255) << "opaque under the cursor";
+  ticks = 0;
+  while (fade.Step(FALSE)) ++ticks;
+  EXPECT_EQ(ticks, 25);
+  EXPECT_LE(fade.nAlpha, 0);
 }
 
 }  // namespace

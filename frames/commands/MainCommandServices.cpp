@@ -6,6 +6,7 @@
 #include "datastore/download/DataDownload.h"
 #include "datastore/download/DataDownloadThread.h"
 #include "formula/batch/ComponentRecords.h"
+#include "frames/KPChildFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
 #include "tools/common/Advance.h"
 #include "tools/common/InputMultiPeriod.h"

@@ -41,11 +41,15 @@ class CRecordingParent : public CWnd {
         const auto* info = reinterpret_cast<const GV_DISPINFO*>(lParam);
         ends.push_back({UINT(hdr->idFrom), int(hdr->code), info->row, info->column, info->mask ? *info->mask : 0,
                         info->text, info->endKey});
-      } else if (int(hdr->code) == NM_CLICK) {
-        ++clicks;
       }
     }
     return CWnd::WindowProc(message, wParam, lParam);
+  }
+  // A notification the control handled itself through reflection does not arrive here.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    if (CWnd::OnNotify(wParam, lParam, pResult)) return TRUE;
+    if (reinterpret_cast<const NMHDR*>(lParam)->code == UINT(NM_CLICK)) ++clicks;
+    return FALSE;
   }
 };
 

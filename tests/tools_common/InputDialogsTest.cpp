@@ -43,7 +43,7 @@ TEST(PublicInput, RefusesWhatItMustAndKeepsTheDialogOpen) {
                          },
                          [&](HWND dialog) {
                            stayed = true;
-                           EndDialog(dialog, IDCANCEL);
+                           Press(dialog, IDCANCEL);
                          }});
     CDlgPublicInput input(CWnd::FromHandle(owner.hwnd()));
     const INT_PTR result = input.DoInput("T", "P", "start", &names, c.style);
@@ -191,7 +191,7 @@ class CRecordingFrame : public CWnd {
   CRecordingFrame() { CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0); }
   ~CRecordingFrame() override { DestroyWindow(); }
   std::vector<std::pair<WPARAM, IntervalSortRequest>> jobs;
-  std::vector<CString> rangeTexts;
+  std::vector<INT_PTR> rangeSizes;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -199,7 +199,7 @@ class CRecordingFrame : public CWnd {
       IntervalSortRequest request{};
       if (wParam == 70) {
         request = *reinterpret_cast<IntervalSortRequest*>(lParam);
-        rangeTexts.push_back(request.pRange ? JoinStockRange(*request.pRange) : CString("-"));
+        rangeSizes.push_back(request.pRange ? request.pRange->GetSize() : -1);
       }
       jobs.emplace_back(wParam, request);
       return 0;
@@ -239,7 +239,7 @@ TEST(DateRange, SendsTheRankingToThePageFrame) {
     EXPECT_EQ(r.nEndDate, 20240301);
     EXPECT_EQ(r.nCommand, 29913);
     EXPECT_EQ(r.nPrecise, 1);
-    EXPECT_EQ(provider.frame.rangeTexts[0].GetLength() > 0, true);
+    EXPECT_EQ(provider.frame.rangeSizes[0], 1) << "the preset range goes with the request";
     ASSERT_TRUE(IntervalSortRange());
     EXPECT_TRUE(IntervalSortRange()->IsEmpty()) << "OK empties the shared range";
   }

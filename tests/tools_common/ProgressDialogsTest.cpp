@@ -60,7 +60,9 @@ TEST(CalcProgress, StopModes) {
     Stop(dialog);
     EXPECT_EQ(boxes.texts.size(), c.asks ? 1u : 0u) << c.name;
     EXPECT_EQ(dialog == nullptr, c.closes) << c.name << ": the window deletes itself and clears the pointer";
-    if (dialog) EXPECT_EQ(!dialog->IsWindowVisible(), c.hides) << c.name;
+    if (dialog) {
+      EXPECT_EQ(!dialog->IsWindowVisible(), c.hides) << c.name;
+    }
     EXPECT_EQ(GetJobState().load(), c.jobState) << c.name;
     EXPECT_EQ(BlockStatisticsRunningFlag(), c.blockFlag) << c.name;
     if (dialog) dialog->DestroyWindow();

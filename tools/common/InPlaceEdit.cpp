@@ -22,13 +22,14 @@ CInPlaceEdit::CInPlaceEdit(CWnd* pParent, const CRect& rect, DWORD dwStyle, UINT
   if (CFont* pFont = pParent ? pParent->GetFont() : nullptr) SetFont(pFont);
   SetWindowText(m_strInitText);
   SetFocus();
+  const int nEnd = m_strInitText.GetLength();
   switch (nFirstChar) {
     case 1:
     case VK_RETURN:
-      SetSel(-1, -1);  // the caret at the end, nothing typed
+      SetSel(nEnd, nEnd);  // the caret at the end, nothing typed
       break;
     case VK_BACK:
-      SetSel(-1, -1);
+      SetSel(nEnd, nEnd);
       SendMessage(WM_CHAR, VK_BACK, 0);
       break;
     default:

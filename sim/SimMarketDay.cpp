@@ -451,3 +451,168 @@ std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::s
   }
   return std::make_unique<CSimMarket>(seed, date, CSimSessionClock(mode, factor, startMinutes));
 }
+
+// ---- History ------------------------------------------------------------------------------
+
+namespace {
+
+// Days since 1970-01-01 of a YYYYMMDD date and back (proleptic Gregorian).
+long DaysOfDate(INT32 ymd) {
+  int y = ymd / 10000;
+  const int m = ymd / 100 % 100, d = ymd % 100;
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+INT32 DateOfDays(long z) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long d = doy - (153 * mp + 2) / 5 + 1;
+  const long m = mp + (mp < 10 ? 3 : -9);
+  const long y = yoe + era * 400 + (m <= 2);
+  return static_cast<INT32>(y * 10000 + m * 100 + d);
+}
+
+// Weekdays of the history: ten years of 260.
+constexpr int kHistoryDays = 2600;
+
+}  // namespace
+
+int SimWeekday(INT32 date) {
+  // 1970-01-01 was a Thursday (3).
+  return static_cast<int>(((DaysOfDate(date) % 7) + 7 + 3) % 7);
+}
+
+namespace {
+
+// The weekdays of a history, oldest first, and its ex-rights events drawn from `r`.
+void DrawHistoryFrame(std::mt19937_64& r, INT32 date, const StockKey& key, const CSimUniverse::Listing& listing,
+                      std::vector<INT32>& dates, std::vector<SimExRights>& events) {
+  for (long day = DaysOfDate(date) - 1; static_cast<int>(dates.size()) < kHistoryDays; --day) {
+    const INT32 d = DateOfDays(day);
+    if (SimWeekday(d) < 5) dates.push_back(d);
+  }
+  std::reverse(dates.begin(), dates.end());
+  const int n = static_cast<int>(dates.size());
+  // Every tenth A share of its sub-type: 2 or 3 events, away from both ends.
+  const auto& list = listing.subType->securities;
+  const size_t position = static_cast<size_t>(listing.security - list.data());
+  const bool stock = Group(key.m_wMarketType) == 0x1000 && !IsStockIndexType(key.m_wMarketType);
+  if (!stock || (key.m_wMarketType & 0xF) != 1 || position % 10 != 0) return;
+  const int count = 2 + static_cast<int>(r() % 2);
+  std::vector<int> at;
+  while (static_cast<int>(at.size()) < count) {
+    const int i = 100 + static_cast<int>(r() % static_cast<unsigned>(n - 120));
+    if (std::find(at.begin(), at.end(), i) == at.end()) at.push_back(i);
+  }
+  std::sort(at.begin(), at.end());
+  for (int i : at) {
+    const float bonus = static_cast<float>(1 + r() % 5) / 10.0f;  // 1 to 5 shares per 10
+    const float dividend = static_cast<float>(r() % 6) / 10.0f;    // 0 to 0.5 per share
+    events.push_back({dates[static_cast<size_t>(i)], bonus, dividend});
+  }
+}
+
+std::uint64_t HistorySeed(unsigned seed, const StockKey& key) { return DaySeed(seed ^ 0x4B4C494Eu, key); }
+
+}  // namespace
+
+std::vector<SimExRights> SimHistoryEvents(unsigned seed, INT32 date, const StockKey& key,
+                                          const CSimUniverse::Listing& listing) {
+  const size_t position = static_cast<size_t>(listing.security - listing.subType->securities.data());
+  if (Group(key.m_wMarketType) != 0x1000 || (key.m_wMarketType & 0xF) != 1 || position % 10 != 0) return {};
+  std::mt19937_64 r(HistorySeed(seed, key));
+  std::vector<INT32> dates;
+  std::vector<SimExRights> events;
+  DrawHistoryFrame(r, date, key, listing, dates, events);
+  return events;
+}
+
+SimHistory SimDrawHistory(unsigned seed, INT32 date, const StockKey& key, const CSimUniverse::Listing& listing) {
+  SimHistory h;
+  const MarketSubType& sub = listing.subType->record;
+  const INT32 step = SimPriceStep(sub);
+  const double unit = sub.m_nPriceUnit > 0 ? sub.m_nPriceUnit : 1;
+  std::mt19937_64 r(HistorySeed(seed, key));
+  const WORD group = Group(key.m_wMarketType);
+  const bool index = IsStockIndexType(key.m_wMarketType) != FALSE;
+  const bool stock = group == 0x1000 && !index;
+  const double vol = index ? 0.012 : group == 0x8000 ? 0.005 : stock ? 0.02 : 0.015;
+  std::vector<INT32> dates;
+  DrawHistoryFrame(r, date, key, listing, dates, h.events);
+  const int n = static_cast<int>(dates.size());
+
+  auto round = [&](double p) { return static_cast<INT32>(std::max<long long>(1, std::llround(p / step)) * step); };
+  const double floor = 5.0 * step;
+  h.days.resize(static_cast<size_t>(n));
+  double close = std::max<double>(listing.security->close, step);
+  size_t nextEvent = h.events.size();
+  for (int i = n - 1; i >= 0; --i) {
+    SimDayBar& b = h.days[static_cast<size_t>(i)];
+    b.date = dates[static_cast<size_t>(i)];
+    double before = close / std::exp(Normal(r) * vol);
+    if (before < floor) before = close * std::exp(std::abs(Normal(r)) * vol);
+    const double open = before * (1 + Normal(r) * vol * 0.3);
+    // The last day closes exactly at the market initialisation's close.
+    b.close = i == n - 1 ? std::max<INT32>(listing.security->close, step) : round(close);
+    b.open = round(open);
+    b.high = std::max(b.open, b.close) + round(std::abs(Normal(r)) * vol * 0.4 * close) - step;
+    b.low = std::max(step, std::min(b.open, b.close) - round(std::abs(Normal(r)) * vol * 0.4 * close) + step);
+    b.high = std::max(b.high, std::max(b.open, b.close));
+    b.low = std::min(b.low, std::min(b.open, b.close));
+    b.volume = static_cast<UINT32>(listing.security->volume * Uniform(r, 0.5, 1.6));
+    b.amount = b.volume * ((b.high + b.low) / 2.0 / unit);
+    // The day before an event closed unadjusted: the event's ratio and dividend above.
+    if (nextEvent > 0 && h.events[nextEvent - 1].date == b.date) {
+      const SimExRights& e = h.events[--nextEvent];
+      before = before * (1 + e.bonus) + e.dividend * unit;
+    }
+    close = before;
+  }
+  return h;
+}
+
+std::vector<SimMinute> SimPastMinutes(unsigned seed, const StockKey& key, const SimDayBar& day, int minutes) {
+  std::vector<SimMinute> out(static_cast<size_t>(std::max(1, minutes)));
+  const int m = static_cast<int>(out.size());
+  std::mt19937_64 r(DaySeed(seed ^ static_cast<unsigned>(day.date), key));
+  std::vector<double> walk(static_cast<size_t>(m));
+  double w = 0;
+  for (double& x : walk) x = (w += Normal(r));
+  const double scale = (day.high - day.low) / (2.0 * std::sqrt(double(m)));
+  std::vector<double> weights(static_cast<size_t>(m));
+  double total = 0;
+  for (double& x : weights) total += (x = Uniform(r, 0.3, 1.7));
+  double volumeLeft = day.volume;
+  INT64 sumPrice = 0;
+  for (int k = 0; k < m; ++k) {
+    const double t = (k + 1.0) / m;
+    double p = day.open + (day.close - day.open) * t + (walk[static_cast<size_t>(k)] - t * w) * scale;
+    p = std::clamp(p, double(day.low), double(day.high));
+    SimMinute& x = out[static_cast<size_t>(k)];
+    x.price = k == m - 1 ? day.close : static_cast<INT32>(std::llround(p));
+    x.volume = k == m - 1 ? static_cast<UINT32>(volumeLeft)
+                          : static_cast<UINT32>(std::min(volumeLeft, day.volume * weights[static_cast<size_t>(k)] / total));
+    volumeLeft -= x.volume;
+    x.amount = day.volume ? day.amount * x.volume / day.volume : 0;
+    sumPrice += x.price;
+    x.average = static_cast<INT32>(sumPrice / (k + 1));
+  }
+  return out;
+}
+
+const SimHistory* CSimMarket::History(const StockKey& key) {
+  CSimUniverse::Listing listing;
+  if (!m_universe.Find(key, listing)) return nullptr;
+  auto& h = m_histories[{key.m_wMarketType, SimCodeOfKey(key)}];
+  if (!h) h = std::make_unique<SimHistory>(SimDrawHistory(m_universe.Seed(), m_universe.Date(), key, listing));
+  return h.get();
+}

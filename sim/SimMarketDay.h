@@ -142,6 +142,41 @@ class CSimMarketDay {
   std::vector<INT32> m_high, m_low;
 };
 
+// One trading day of a security's history.
+struct SimDayBar {
+  INT32 date;  // YYYYMMDD, a weekday
+  INT32 open, high, low, close;
+  UINT32 volume;
+  double amount;
+};
+
+// An ex-rights event of a security's history: from `date` on, each share held has become
+// 1 + bonus shares and has been paid `dividend` in currency units.
+struct SimExRights {
+  INT32 date;
+  float bonus;
+  float dividend;
+};
+
+// A security's history: every weekday of the ten years before the universe's date, a walk
+// seeded by (seed, market, code) whose last close is the market initialisation's close.
+// Every tenth stock of a sub-type of Shanghai and Shenzhen shares has 2 or 3 ex-rights
+// events; the prices before each event are the unadjusted ones (higher by the bonus and
+// the dividend), so the walk drops on the event's day.
+struct SimHistory {
+  std::vector<SimDayBar> days;
+  std::vector<SimExRights> events;  // oldest first
+};
+SimHistory SimDrawHistory(unsigned seed, INT32 date, const StockKey& key, const CSimUniverse::Listing& listing);
+// The ex-rights events of that history alone (without drawing its walk).
+std::vector<SimExRights> SimHistoryEvents(unsigned seed, INT32 date, const StockKey& key,
+                                          const CSimUniverse::Listing& listing);
+// The minutes of a past day of the history: a bridge from the day's open to its close
+// inside its high and low, seeded by the day; price and volume per trading minute.
+std::vector<SimMinute> SimPastMinutes(unsigned seed, const StockKey& key, const SimDayBar& day, int minutes);
+// The weekday of a YYYYMMDD date, 0 Monday .. 6 Sunday.
+int SimWeekday(INT32 date);
+
 // The model of one simulator: the universe, the clock and the days drawn so far.
 class CSimMarket {
  public:
@@ -158,6 +193,8 @@ class CSimMarket {
   // The security's quote and minute path now.
   bool QuoteNow(const StockKey& key, SimQuote& quote);
   std::vector<SimMinute> MinutesNow(const StockKey& key);
+  // The security's history (drawn on first use); null for a key the universe lacks.
+  const SimHistory* History(const StockKey& key);
 
  private:
   // Breadth of an index: the A shares of its exchange up and down now.
@@ -166,6 +203,7 @@ class CSimMarket {
   CSimUniverse m_universe;
   CSimSessionClock m_clock;
   std::map<std::pair<WORD, std::string>, std::unique_ptr<CSimMarketDay>> m_days;
+  std::map<std::pair<WORD, std::string>, std::unique_ptr<SimHistory>> m_histories;
 };
 
 using ByteBuffer = std::vector<BYTE>;

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -263,16 +264,30 @@ class CSimTransfer : public CSimModule {
     if (!Load("sysblock", bytes)) bytes = SystemBlocksArchive(m_server->Market().Universe());
     c.SendRecord(FileRecord(request, bytes));
   }
+  // The ex-rights events of the market model's histories (every tenth A share), one group per
+  // security: its key, 8 zero bytes, 20-byte records (local midnight of the date, bonus
+  // ratio, rights ratio, rights price, dividend) and -1.
   void AnswerExRights(CSimConnection& c, const ByteBuffer& request) {
     if (!Stale(request)) return;
     ByteBuffer r = AnswerTo(request, 20);
-    for (const char* code : {"600000", "000001"}) {
-      ByteBuffer group(16 + 20 + 4, 0);
-      group[0] = 0x01, group[1] = code[0] == '6' ? 0x11 : 0x12;
-      std::memcpy(&group[2], code, 6);
-      PutInt(group, 16, m_date - 10000);
-      PutFloat(group, 20, 0.1f), PutFloat(group, 24, 0.0f), PutFloat(group, 28, 0.0f), PutFloat(group, 32, 0.25f);
-      PutInt(group, 36, -1);
+    const CSimUniverse& universe = m_server->Market().Universe();
+    for (const StockKey& key : universe.AllKeys()) {
+      CSimUniverse::Listing listing;
+      if (!universe.Find(key, listing)) continue;
+      const std::vector<SimExRights> events = SimHistoryEvents(universe.Seed(), universe.Date(), key, listing);
+      if (events.empty()) continue;
+      ByteBuffer group(16 + 20 * events.size() + 4, 0);
+      std::memcpy(group.data(), &key, sizeof key);
+      for (size_t i = 0; i < events.size(); ++i) {
+        const SimExRights& e = events[i];
+        struct tm day {};
+        day.tm_year = e.date / 10000 - 1900, day.tm_mon = e.date / 100 % 100 - 1, day.tm_mday = e.date % 100;
+        day.tm_isdst = -1;
+        PutInt(group, 16 + 20 * i, static_cast<int32_t>(mktime(&day)));
+        PutFloat(group, 20 + 20 * i, e.bonus), PutFloat(group, 24 + 20 * i, 0.0f), PutFloat(group, 28 + 20 * i, 0.0f);
+        PutFloat(group, 32 + 20 * i, e.dividend);
+      }
+      PutInt(group, 16 + 20 * events.size(), -1);
       r.insert(r.end(), group.begin(), group.end());
     }
     r.insert(r.end(), {0xFF, 0xFF, 0xFF, 0xFF});

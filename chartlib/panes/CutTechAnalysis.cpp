@@ -79,7 +79,9 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   pFigure->AddStyle(FIGSTYLE_MAIN);
   pFigure->GetPainter()->SetFlags(PAINTER_NORMAL_COORDINATES, 0);
   m_strMainKind = kMainIndicator;
+  pMain->SetOwnerFigure(pFigure);
   for (INT_PTR i = 0; pGroup && i < pGroup->GetSize(); ++i) AddFigure(pGroup->GetAt(i), pMain, 0, TRUE, TRUE, FALSE, 0);
+  ApplySavedMainChartType("");
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
@@ -90,10 +92,38 @@ CCutTechAnalysis::~CCutTechAnalysis() {
 }
 
 void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewObject* pView, int) {
+  const BOOL bNewPeriod = nPeriod != m_nPeriod;
   m_nPeriod = nPeriod;
   ++m_nPeriodSwitches;
   SetOwner(pView);
   if (pStock) SetStockRecord(pStock);
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pMain) return;
+  const BOOL bNewStock = pStock && !(pMain->GetKey() == pStock->m_Key);
+  if (bNewStock || bNewPeriod) {
+    // Another security or period: the bars held are no longer the page's.
+    for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) static_cast<FigureDataRecord*>(m_Records[i])->Reset();
+    if (bNewStock) pMain->Init(this, pMain->GetId(), pStock->m_Key);
+    for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) static_cast<CDrawTechKLine*>(m_FigureList[i])->SetBarCount(0);
+    m_nReceivedCount = 0;
+    m_wRequestCount = 0;
+    m_bMoreRequested = FALSE;
+    m_bRequestsBuilt = FALSE;
+  }
+  if (!m_bRequestsBuilt && m_pView && m_pView->GetDataProvider() && ShownBarsForRequest() > 0) {
+    m_bRequestsBuilt = TRUE;
+    RequestAll(-1);
+  }
+}
+
+int CCutTechAnalysis::ShownBarsForRequest() const {
+  CDrawTechKLine* pMain = GetMainFigure();
+  if (m_nShownCount > 0 || !pMain) return m_nShownCount;
+  if (pMain->GetShownCount() > 0) return pMain->GetShownCount();
+  CRect rc;
+  pMain->GetRect(&rc);
+  // Before any bars the width tells: bars of the default width, 8 pixels apart.
+  return rc.Width() / 8;
 }
 
 CDrawTechKLine* CCutTechAnalysis::GetFigure(int nIndex) const {
@@ -392,7 +422,7 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       DeleteChildFigure(m_pSelected ? (int)m_pSelected->GetId() : -2, 0);
       return 1;
     case CMD_TECH_XO:
-      m_strMainKind = "XO";
+      ApplyMainChartType("XO", m_pView);
       return 1;
     case CMD_TECH_MARKS:
       if (CDrawTechKLine* pMain = GetMainFigure()) {
@@ -434,11 +464,13 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
     case CMD_TECH_DATA_MODE_A:
     case CMD_TECH_DATA_MODE_B:
       // The records are asked for again in the new mode.
+      // The shown bars are built again from the records held, in the new mode.
       m_nDataMode = (int)wParam;
       for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) {
         auto* pRecord = static_cast<FigureDataRecord*>(m_Records[i]);
-        pRecord->Reset();
-        pRecord->SetRequested(FALSE);
+        RecalculateData(pRecord);
+        // A record without raw bars is asked for again.
+        if (pRecord->GetRawCount() == 0) pRecord->SetRequested(FALSE);
       }
       RedrawOn(m_pView);
       return 1;
@@ -514,7 +546,7 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
   }
   if (wParam >= CMD_TECH_KLINE && wParam < CMD_TECH_KLINE + std::size(kMainKinds)) {
-    m_strMainKind = kMainKinds[wParam - CMD_TECH_KLINE];
+    ApplyMainChartType(kMainKinds[wParam - CMD_TECH_KLINE], m_pView);
     return 1;
   }
   if (wParam >= CMD_TECH_INDICATOR_FIRST && wParam <= CMD_TECH_INDICATOR_LAST) {
@@ -559,6 +591,7 @@ int CCutTechAnalysis::OnLButtonDblClk(UINT, int, int, LPARAM) {
     if (names.GetSize() == 0) ReadFavoriteEntry(kDefaultFavorite, &names);
     SetSingleIndicatorSet(FALSE);
   } else {
+    SaveInitialIndicators();
     if (names.GetSize() > 1) names.SetSize(1);
     SetSingleIndicatorSet(TRUE);
   }
@@ -741,12 +774,10 @@ BYTE* CCutTechAnalysis::BuildKLineRequest(const StockKey& key, BYTE cSequence, B
   if (!GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMultiUnit)) return nullptr;
   // The bars the main figure shows and the longest window of its group's formulas (a short
   // page asks for a screenful), in base records; a count past 16 bits asks for 32000.
-  int nBars = m_nShownCount + LongestGroupParameter();
-  if (nBars < kShortRequest) nBars = kMinRequestBars;
-  const INT64 nBase = (INT64)nBars * nUnits;
-  const WORD wNeeded = (WORD)(nBase > 0x7FFF ? 32000 : nBase);
+  const WORD wNeeded = (WORD)KLineRequestCount(ShownBarsForRequest() + LongestGroupParameter(), nUnits);
   if (bMain && m_nReceivedCount <= 0) {
     m_nReceivedCount = 0;
+    m_bMoreRequested = FALSE;
     m_wRequestCount = wNeeded;
   }
   LocalKLineRequest request{};
@@ -757,7 +788,7 @@ BYTE* CCutTechAnalysis::BuildKLineRequest(const StockKey& key, BYTE cSequence, B
   request.m_Header.m_nCount = 3;
   request.m_Header.m_wOption = 0x0080;
   request.m_KLine.m_nPeriod = (SHORT)nUnits;
-  request.m_KLine.m_dwReserved = (DWORD)m_nReceivedCount;
+  request.m_KLine.m_dwReserved = (DWORD)std::max<INT32>(0, m_nReceivedCount);
   request.m_KLine.m_wCount = m_wRequestCount ? m_wRequestCount : wNeeded;
   request.m_KLine.m_wDataType = wDataType;
   request.m_KLine.m_Key = key;
@@ -889,8 +920,15 @@ int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const
   FigureDataRecord* pRecord = nullptr;
   for (INT_PTR i = 0; i < m_Records.GetSize() && !pRecord; ++i)
     if (static_cast<FigureDataRecord*>(m_Records[i])->GetKey() == key) pRecord = GetRecord((int)i);
-  if (!pRecord || !pRecord->SetKLines(pBars, nCount)) return 0;
+  if (!pRecord) return 0;
   if (pRecord == pMain && nCount > 0) m_nReceivedCount += nCount;
+  ShowRecords(pRecord, pBars, nCount);
+  return 1;
+}
+
+void CCutTechAnalysis::ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount) {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pRecord->SetKLines(pBars, nCount)) return;
   for (INT_PTR i = 1; i < m_Records.GetSize(); ++i) {
     auto* pOverlay = static_cast<FigureDataRecord*>(m_Records[i]);
     if (pRecord == pMain || pOverlay == pRecord) pOverlay->AlignTo(*pMain);
@@ -905,7 +943,6 @@ int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const
     ::SendMessage(m_hDataEdit, nCompileData, 0, (LPARAM)pMain);
   }
   RedrawOn(m_pView);
-  return 1;
 }
 
 BOOL CCutTechAnalysis::IsIndicatorShown(LPCSTR pszName) const {

@@ -11,6 +11,8 @@
 #include "datastore/files/KLineRecord.h"
 
 class CDrawTechKLine;
+class CTechAnalysisObj;
+struct CommNotify;
 struct DragData;
 class CFigureGroup;
 class FigureDataRecord;
@@ -87,6 +89,50 @@ struct TechBarValues {
   int period = 0;
 };
 
+// A live quote of the page's security, as a push or a quote answer gives it.
+struct TechLiveQuote {
+  DWORD date = 0;        // the market's date, YYYYMMDD
+  int minuteIndex = -1;  // trading minute of the last trade (0: the first of the day)
+  INT32 open = 0, high = 0, low = 0, last = 0;
+  UINT32 volume = 0;  // cumulative, in shares
+  double amount = 0;  // cumulative
+  INT32 level = 0;    // open interest and the like
+  int sharesPerHand = 1;
+  int amountMultiplier = 1;
+};
+
+// K-line answer and push types the page takes.
+enum : WORD {
+  TECH_ANS_KLINE_OLD = 0x0400,
+  TECH_ANS_KLINE = 0x0402,
+  TECH_ANS_KLINE_TOTAL = 0x0409,
+  TECH_ANS_QUOTES = 0x0201,
+  TECH_ANS_NO_OLDER = 0x0206,
+  TECH_ANS_RECEIVED = 0x020C,
+  TECH_PUSH_QUOTES = 0x0A01,
+};
+
+// Flag of a record that came from a local-store answer: it never replaces a record of the same
+// date in a merge.
+constexpr WORD TECH_FLAG_LOCAL = 0x0800;
+
+// The data modes of the page: plain bars, or bars merged into rising and falling runs.
+enum : int { TECH_DATA_PLAIN = 28748, TECH_DATA_RUNS = 28749 };
+
+// The base records a request asks for: bars x units per bar in 32 bits, at least 80 bars
+// when fewer than 30 are needed, and 32000 when the product does not fit 15 bits.
+int KLineRequestCount(int nBars, int nUnits);
+// Records merged into rising and falling runs (data mode 28749); the run count.
+int MergeIntoRuns(KLineRecord* pRecords, int nCount);
+
+// The page's indicator set as text: for each band from the top, the names of its figures
+// separated by ",", each band ended by ";" (KLINE,MA;VOL;MACD;). Kept with the page's state.
+class AllindicatorSave : public CObject {
+ public:
+  void Serialize(CArchive& ar) override;
+  CString m_strText;
+};
+
 class CCutTechAnalysis : public CCutBase {
  public:
   // The group list, when given, names the indicator figures below the main one.
@@ -155,6 +201,70 @@ class CCutTechAnalysis : public CCutBase {
   int LongestGroupParameter() const;
   // The record's K-lines from the local store, aligned to the main bars; 1 when any were read.
   int ReadLocalKLines(FigureDataRecord* pRecord);
+
+  // ---- K-line data: answers, merges, the live last bar ----
+  // Answers and pushes of the page's securities; others are ignored.
+  void OnAnswer(const CommNotify* pNotice, CViewObject* pView) override;
+  // A K-line answer (0x0400, 0x0402, 0x0409) of nLength bytes, from the local store or the
+  // server; 1 when its records were taken.
+  int TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal);
+  // Merges records into the record's raw array by date (a local-store record never replaces
+  // one of the same date) and shows the result; 1 when anything changed.
+  int MergeRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount, BOOL bFollowLast);
+  // Rebuilds the shown bars of the record from its raw array: converted to the period,
+  // ex-rights adjusted, merged into runs in data mode 28749.
+  void RecalculateData(FigureDataRecord* pRecord);
+  // A live quote updates the raw last record or starts a new one; 1 when anything changed.
+  int UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuote& quote);
+  // Sends the page's K-line requests (and subscribes its securities to the quote pushes);
+  // a sequence of -1 takes the next packet sequence.
+  void RequestAll(int nSequence);
+  // Requests everything again for the current security.
+  void Reload();
+  // The base records to ask for when the user scrolls past the first bar; 0 when no more
+  // may be asked for.
+  int MoreHistoryCount();
+  // Asks for older records of the main security (MoreHistoryCount); 1 when sent.
+  int RequestMoreHistory();
+  INT32 GetReceivedCount() const { return m_nReceivedCount; }
+  WORD GetRequestCount() const { return m_wRequestCount; }
+  void SetDataMode(int nMode) { m_nDataMode = nMode; }
+  // Puts the default bands of a new page without a saved set: KLINE (with MA), VOL unless
+  // forex, MACD (OPI for futures), KDJ for forex.
+  void AddDefaultBands(const StockRecord* pStock);
+  // Shows n bands: surplus bands go from the bottom up (never the main one), new ones take the
+  // indicators of the indicator list in turn. 1 done, 0 when the list has fewer than n.
+  int SetPaneCount(int n);
+  // Lays the bands out from top to bottom: one band the whole height, two 5/8 and the rest,
+  // three 6K, K + K/4 and the rest with K = H/9, more 5K and K each with K = H/(n + 4).
+  void Layout(const RECT& rect, CViewObject* pView);
+  // The time axis in the bottom strip of the lowest band: labels of new months (day bars),
+  // years (week, month and multi-day bars) or times of day (minute bars), and the period
+  // caption in the corner on the side of the value scale.
+  void Draw(CDC* pDC, int nFlags) override;
+  void DrawTimeAxis(CDC* pDC);
+  int SetRect(const RECT* pRect, CViewObject* pView) override;
+
+  // ---- Main-chart types, indicator sets, export ----
+  // Puts a main-chart object of the name (KLINE, CLOSE, BAR, TWR, CNDEQV, XO) on the main
+  // figure and on the K-line figure of every overlay; an unknown name leaves them as they
+  // are and writes an error line.
+  void ApplyMainChartType(LPCSTR pszName, CViewObject* pView);
+  // Puts an analysis object on the figure (the main one for a main-chart object, else the
+  // figure given or the selected one); the page owns it then. 1 applied, 0 refused.
+  int ApplyAnalysisObject(CTechAnalysisObj* pObject, CViewObject* pView, CDrawTechKLine* pFigure);
+  // An empty name takes the profile's "主图类型"; a name is applied.
+  void ApplySavedMainChartType(LPCSTR pszName);
+  // The indicator-set text of the bands; FALSE (the set unchanged) when it is empty.
+  BOOL BuildIndicatorSetText();
+  const CString& GetIndicatorSetText() const { return m_IndicatorSet.m_strText; }
+  // Writes the set to the profile's "日线初始指标组合"; 1 written.
+  int SaveInitialIndicators();
+  // A graphic export (kind 2) as every page; else a tab-separated text of the shown bars with
+  // the figures' values and the overlays' bars. 1 written, -1 failed ("保存失败").
+  int ExportToFile(CString strPath, int nFormat, LPARAM lArg) override;
+  // The text of that export.
+  CString BuildExportText();
 
   // ---- Values, ranges and tests ----
   // The bar's record, the security and the period; FALSE outside the main bars.
@@ -263,9 +373,19 @@ class CCutTechAnalysis : public CCutBase {
   BOOL m_bKeepMainFormulas = FALSE;
   BYTE m_cPageMode = 0;
   CString m_strTipFormula;  // the formula whose tip is shown
+  // Shows new K-lines of a record: overlays are aligned, figures recalculated.
+  void ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount);
+  // The record of an answer's security, or null.
+  FigureDataRecord* RecordOfKey(const StockKey& key) const;
   // The page's period record of its K-line requests.
   INT32 m_nReceivedCount = 0;
   WORD m_wRequestCount = 0;
+  BOOL m_bMoreRequested = FALSE;
+  AllindicatorSave m_IndicatorSet;
+  // The requests wait for the first layout, which tells how many bars the page shows.
+  BOOL m_bRequestsBuilt = FALSE;
+  // The bars the main figure shows, or what its width holds before it has any.
+  int ShownBarsForRequest() const;
 };
 
 // The process-wide counter of the pages' data requests (8 bits, wrapping).

@@ -46,7 +46,9 @@ void FigureDataRecord::Init(CKPBase* pOwnerPage, SHORT nId, const StockKey& key)
 void FigureDataRecord::ReleaseBuffers() {
   Free(m_hData);
   Free(m_hSaved);
-  m_nCount = m_nSavedCount = 0;
+  Free(m_hRaw);
+  m_nCount = m_nSavedCount = m_nRawCount = 0;
+  m_Quote = FigureQuoteCache{};
 }
 
 void FigureDataRecord::Reset() {
@@ -69,6 +71,24 @@ BOOL FigureDataRecord::SetKLines(const KLineRecord* pRecords, int nCount) {
   m_hData = CopyKLinesToGlobalMemory(pRecords, nCount);
   if (m_hData) m_nCount = nCount;
   return m_hData != nullptr || nCount == 0;
+}
+
+BOOL FigureDataRecord::SetRawKLines(const KLineRecord* pRecords, int nCount) {
+  // A failed copy leaves the records as they were.
+  HGLOBAL h = CopyKLinesToGlobalMemory(pRecords, nCount);
+  if (!h && nCount > 0) return FALSE;
+  Free(m_hRaw);
+  m_hRaw = h;
+  m_nRawCount = h ? nCount : 0;
+  return TRUE;
+}
+
+KLineRecord* FigureDataRecord::LockRawKLines() const {
+  return m_hRaw ? static_cast<KLineRecord*>(::GlobalLock(m_hRaw)) : nullptr;
+}
+
+void FigureDataRecord::UnlockRawKLines() const {
+  if (m_hRaw) ::GlobalUnlock(m_hRaw);
 }
 
 BOOL FigureDataRecord::SaveCopy() {

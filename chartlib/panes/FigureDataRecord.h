@@ -10,6 +10,14 @@ class CKPBase;
 class CKPMinuteFigure;
 struct KLineRecord;
 
+// The last quote's cumulative values of a record's security, for the volume and amount that
+// a live update adds to the open bar.
+struct FigureQuoteCache {
+  BOOL valid = FALSE;
+  UINT32 volume = 0;  // cumulative volume of the day, in shares
+  double amount = 0;  // cumulative amount of the day
+};
+
 class FigureDataRecord {
  public:
   FigureDataRecord() = default;
@@ -23,6 +31,11 @@ class FigureDataRecord {
   // Releases, clears and empties the owner figure's shown range.
   void Reset();
   BOOL SetKLines(const KLineRecord* pRecords, int nCount);
+  // The records as received and merged, before conversion to the page's period.
+  BOOL SetRawKLines(const KLineRecord* pRecords, int nCount);
+  KLineRecord* LockRawKLines() const;
+  void UnlockRawKLines() const;
+  int GetRawCount() const { return m_nRawCount; }
   // Keeps a copy of the K-lines; RestoreCopy puts it back.
   BOOL SaveCopy();
   BOOL RestoreCopy();
@@ -54,6 +67,8 @@ class FigureDataRecord {
   CKPMinuteFigure* GetOwnerFigure() const { return m_pOwnerFigure; }
   void SetOwnerFigure(CKPMinuteFigure* pFigure) { m_pOwnerFigure = pFigure; }
 
+  FigureQuoteCache m_Quote;
+
  private:
   INT32 m_nValid = 0;
   BYTE m_cRequested = 0;
@@ -70,6 +85,8 @@ class FigureDataRecord {
   INT32 m_nSavedCount = 0;
   HGLOBAL m_hSaved = nullptr;
   SHORT m_nReserved5 = 0;
+  INT32 m_nRawCount = 0;
+  HGLOBAL m_hRaw = nullptr;
 };
 
 // The end of the shown bars: the smaller of the total count and first shown + shown count.

@@ -188,8 +188,10 @@ int CViewObject::InstallTechAnalysis(StockRecord* pStock, int nArg) {
   } else {
     CStringArray group;
     const BOOL bGroup = ReadIndicatorGroup(kInitialIndicatorGroup, kInitialIndicatorGroup, &group) > 0;
-    pPage = new CCutTechAnalysis(this, pStock, bGroup ? &group : nullptr, nPeriod, (m_PageParams.selector >> 8) & 0xFF,
-                                 m_PageParams.type == 36 ? 5 : 4, nArg);
+    auto* pNew = new CCutTechAnalysis(this, pStock, bGroup ? &group : nullptr, nPeriod,
+                                      (m_PageParams.selector >> 8) & 0xFF, m_PageParams.type == 36 ? 5 : 4, nArg);
+    if (!bGroup) pNew->AddDefaultBands(pStock);
+    pPage = pNew;
     m_OwnPages[VIEWPAGE_TECH_ANALYSIS] = pPage;
   }
   return TakeInstalledPage(pPage);

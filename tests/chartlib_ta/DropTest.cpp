@@ -26,7 +26,7 @@ TEST(DropTest, DropZonesAndFiguresUnderThePoint) {
       {{10, 5}, MOVE_TO_FIRST},  // top of the first group
       {{10, 19}, MOVE_TO_FIRST},
       {{10, 20}, (int)t.page->GetFigure(0)->GetId()},
-      {{10, 150}, (int)t.page->GetFigure(1)->GetId()},
+      {t.Mid(1), (int)t.page->GetFigure(1)->GetId()},
       {{10, 275}, (int)t.page->GetFigure(2)->GetId()},
       {{10, 276}, MOVE_TO_LAST},  // bottom of the page
       {{500, 50}, -1},
@@ -38,14 +38,14 @@ TEST(DropTest, DraggedFigureMovesWhereReleasedAndEscCancels) {
   TechPage t({"VOL", "MACD"});
   CDrawTechKLine* vol = t.page->GetFigure(1);
   HWND hWnd = t.view.GetSafeHwnd();
-  ::PostMessage(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));
+  ::PostMessage(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, t.Mid(1).y));
   ::PostMessage(hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
   ::PostMessage(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 5));
   EXPECT_EQ(0, t.page->DragFigure(vol));
   EXPECT_EQ(nullptr, ::GetCapture());
   EXPECT_EQ(t.page->GetMainFigure(), t.page->GetGroup(0)->FirstMember());
   Drain();
-  ::PostMessage(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 150));
+  ::PostMessage(hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, t.Mid(1).y));
   ::PostMessage(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 5));
   EXPECT_EQ(1, t.page->DragFigure(vol));
   EXPECT_EQ(nullptr, ::GetCapture());
@@ -56,21 +56,21 @@ TEST(DropTest, FormulasGoToTheFigureThereOrANewOne) {
   TechPage t({"VOL", "MIKE"});
   // The name ends at its first blank; Ctrl always makes a new figure.
   DragData kdj = Formula("KDJ random");
-  EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &kdj, nullptr, POINT{10, 150}, TRUE));
+  EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &kdj, nullptr, t.Mid(1), TRUE));
   EXPECT_EQ((std::vector<CString>{"KLINE", "VOL", "MIKE", "KDJ"}), t.Names());
   EXPECT_TRUE(t.view.Holds(t.page->GetFigure(3)));
   // Replacing keeps the place, the group and the splitters.
   const int splitters = t.page->GetSplitterCount();
   DragData rsi = Formula("RSI");
-  EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA_REPLACE, &rsi, &t.view, POINT{10, 150}, FALSE));
+  EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA_REPLACE, &rsi, &t.view, t.Mid(1), FALSE));
   EXPECT_EQ((std::vector<CString>{"KLINE", "RSI", "MIKE", "KDJ"}), t.Names());
   EXPECT_EQ(t.page->GetFigure(1), t.page->GetGroup(1)->FirstMember());
   EXPECT_EQ(splitters, t.page->GetSplitterCount());
   // Refused: a figure showing MIKE, items of the page's lists from another view, empty names.
   DragData empty = Formula("");
-  EXPECT_EQ(0, t.page->ApplyDragData(DROP_FORMULA, &kdj, nullptr, POINT{10, 250}, FALSE));
-  EXPECT_EQ(0, t.page->ApplyDragData(DROP_FORMULA_NEW, &kdj, nullptr, POINT{10, 150}, FALSE));
-  EXPECT_EQ(0, t.page->ApplyDragData(DROP_FORMULA, &empty, nullptr, POINT{10, 150}, TRUE));
+  EXPECT_EQ(0, t.page->ApplyDragData(DROP_FORMULA, &kdj, nullptr, t.Mid(2), FALSE));
+  EXPECT_EQ(0, t.page->ApplyDragData(DROP_FORMULA_NEW, &kdj, nullptr, t.Mid(1), FALSE));
+  EXPECT_EQ(0, t.page->ApplyDragData(DROP_FORMULA, &empty, nullptr, t.Mid(1), TRUE));
   EXPECT_EQ(4, t.page->GetFigureCount());
 }
 
@@ -138,18 +138,18 @@ TEST(DropTest, MainChartFormulasJoinTheMainFigureAndLeaveWhenDroppedAgain) {
     TechPage t({"VOL"});
     DragData formula = Formula(name);
     // Dropped on the volume pane, even with Ctrl: it joins the main figure's group.
-    EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, POINT{10, 150}, TRUE)) << name;
+    EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, t.Mid(1), TRUE)) << name;
     ASSERT_EQ(3, t.page->GetFigureCount()) << name;
     EXPECT_EQ(2, t.page->GetGroupCount()) << name;
     EXPECT_TRUE(t.page->GetGroup(0)->ContainsMember(t.page->GetFigure(2)->GetId())) << name;
     EXPECT_NE(nullptr, t.page->GetFigure(2)->GetExpression()) << name;
     EXPECT_TRUE(t.view.Holds(t.page->GetFigure(2))) << name;
     // Dropped again it goes, unless the page keeps them.
-    EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, POINT{10, 150}, FALSE)) << name;
+    EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, t.Mid(1), FALSE)) << name;
     EXPECT_EQ((std::vector<CString>{"KLINE", "VOL"}), t.Names()) << name;
-    t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, POINT{10, 150}, FALSE);
+    t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, t.Mid(1), FALSE);
     t.page->SetKeepMainFormulas(TRUE);
-    EXPECT_EQ(0, t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, POINT{10, 150}, FALSE)) << name;
+    EXPECT_EQ(0, t.page->ApplyDragData(DROP_FORMULA, &formula, nullptr, t.Mid(1), FALSE)) << name;
     EXPECT_EQ(3, t.page->GetFigureCount()) << name;
   }
   // Other indicators get a pane of their own, with the main figure's price axis.
@@ -159,9 +159,8 @@ TEST(DropTest, MainChartFormulasJoinTheMainFigureAndLeaveWhenDroppedAgain) {
   EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA, &plain, nullptr, POINT{10, 50}, TRUE));
   EXPECT_EQ(2, t.page->GetGroupCount());
   EXPECT_EQ(5, t.page->GetFigure(1)->GetPriceAxis());
-  t.page->GetGroup(1)->RequestLayout(CRect(0, 100, 400, 200));
   DragData replace = Formula("RSI");
-  EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA_REPLACE, &replace, &t.view, POINT{10, 150}, FALSE));
+  EXPECT_EQ(1, t.page->ApplyDragData(DROP_FORMULA_REPLACE, &replace, &t.view, t.Mid(1), FALSE));
   EXPECT_EQ(0, t.page->GetFigure(1)->GetPriceAxis());  // kind 12 keeps its own scale
 }
 

@@ -41,6 +41,13 @@ struct TechPage {
     }
     page->GetRecord(0)->SetKLines(bars.data(), (int)bars.size());
   }
+  // The middle of a figure's rectangle at x = 10: the page lays its bands out again after
+  // figures come and go.
+  POINT Mid(int nFigure) const {
+    CRect rc;
+    page->GetFigure(nFigure)->GetRect(&rc);
+    return POINT{10, (rc.top + rc.bottom) / 2};
+  }
   // Overlays then ask no question about percentage coordinates.
   void UsePercentages() { page->GetGroup(0)->ClearMemberFlags(PAINTER_NORMAL_COORDINATES); }
   std::vector<CString> Names() const {

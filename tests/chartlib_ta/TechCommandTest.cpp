@@ -142,10 +142,11 @@ TEST(TechCommandTest, AxisFlipsInTheGroupOfTheLastClick) {
   CommandPage t({"VOL", "MACD"});
   t.page->OnCommand(CMD_TECH_FLIP_AXIS, 0);  // no click yet: nothing
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(t.page->GetGroup(i)->IsAxisFlipped());
-  t.page->OnLButtonDown(0, 10, 150, 0);
+  t.page->OnLButtonDown(0, 10, t.Mid(1).y, 0);
   t.page->OnCommand(CMD_TECH_FLIP_AXIS, 0);
   EXPECT_FALSE(t.page->GetGroup(0)->IsAxisFlipped());
   EXPECT_TRUE(t.page->GetGroup(1)->IsAxisFlipped());
+  t.page->OnLButtonDown(0, 10, t.Mid(1).y, 0);  // the bands were laid out again
   t.page->OnCommand(CMD_TECH_FLIP_AXIS, 0);
   EXPECT_FALSE(t.page->GetGroup(1)->IsAxisFlipped());
 }

@@ -17,6 +17,7 @@
 #include "formula/values/FormulaLineData.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
+#include "tests/techchart/PageFormulas.h"
 #include "tests/techchart/PainterTestUtil.h"
 
 namespace pagedrawtests {
@@ -35,25 +36,8 @@ struct PageDraw : ::testing::Test {
   void SetUp() override {
     paintertest::LoadCatalogue();
     TechChartOptions() = 0;
-    InstallFormulaLibrary();
-    saved = GetPublicData()->m_pFormulaMaps[0];
-    GetPublicData()->m_pFormulaMaps[0] = &map;
-    Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);", 8);
-    Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);", 0);
-    Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", 0);
   }
-  void TearDown() override { GetPublicData()->m_pFormulaMaps[0] = saved; }
-  void Add(const char* name, const char* source, DWORD style) {
-    auto* f = new CExpression;
-    f->name = name;
-    f->type = FormulaTech;
-    f->source = source;
-    f->style |= style;
-    ASSERT_EQ(0, f->Compile());
-    map.SetAt(name, FormulaTech, new CExpValue(f));
-  }
-  CExpressionMap map;
-  CExpressionMap* saved = nullptr;
+  paintertest::PageFormulas formulas;
 };
 
 std::vector<KLineRecord> Walk(int n) {

@@ -1,0 +1,679 @@
+// The K-line data of the technical-analysis page: its requests, the answers that fill each
+// security's raw records, the conversion of the raw records to the page's period, the live
+// last bar that follows the quote pushes, and the layout of its bands.
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <cstring>
+#include <vector>
+
+#include "chartlib/data/DataProvider.h"
+#include "chartlib/data/PacketTests.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/DrawPaneSplitter.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/panes/FigureGroup.h"
+#include "chartlib/panes/IndicatorListMap.h"
+#include "chartlib/views/ViewObject.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/FigurePainter.h"
+#include "charts/techchart/TechCalendar.h"
+#include "commlib/QevComm.h"
+#include "core/base/Paths.h"
+#include "core/connections/PacketSequence.h"
+#include "core/connections/RequestHeader.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/MarketType.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
+#include "core/tables/ExRightsData.h"
+#include "core/tables/RealTimeRecords.h"
+#include "core/tables/SmallTables.h"
+#include "datastore/files/KLineConverter.h"
+#include "datastore/files/SaveAfterCloseData.h"
+#include "datastore/files/KLineRecord.h"
+#include "datastore/files/KLineTime.h"
+#include "datastore/local/KLineRequest.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kAnswerRecordSize = 32;
+// Painter style of the band that draws the time axis.
+constexpr DWORD PAINTER_TIME_AXIS = 0x80000;
+// Option bits of the ex-rights adjustment.
+constexpr DWORD TECH_EXRIGHTS_ON = 0x40000;
+constexpr DWORD TECH_EXRIGHTS_BACKWARD = 0x80000;
+
+INT32 ReadInt(const BYTE* p) {
+  INT32 v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+BOOL IsDayBased(int nPeriod, int nMultiUnit) { return (nPeriod >= 6 && nPeriod <= 8) || (nPeriod == 9 && nMultiUnit == 0); }
+
+// Minutes of one raw record of a minute period: 1 for one-minute data, else 5.
+int RawBarMinutes(int nPeriod) { return nPeriod == 1 ? 1 : 5; }
+
+// The packed end of the raw bar that holds trading minute `nIndex` of the market's day.
+DWORD RawBarEnd(WORD wType, int nIndex, int nMinutes) {
+  const int nLast = nIndex - nIndex % nMinutes + nMinutes - 1;
+  time_t t = 0;
+  if (!GetTimeOfMinuteIndex(t, wType, nLast, FALSE) || t <= 0) return 0;
+  t += 60;
+  struct tm local;
+  localtime_r(&t, &local);
+  return PackKLineMinuteTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+}
+
+// The quote fields of a push or quote-answer entry (a 32-byte code head and the real-time
+// block of its market); FALSE when the entry is too short for them.
+BOOL ReadLiveQuote(const BYTE* pEntry, int nAvailable, TechLiveQuote& q) {
+  if (nAvailable < (int)sizeof(RealTimeCodeHead) + 16) return FALSE;
+  StockKey key;
+  std::memcpy(&key, pEntry, sizeof key);
+  const WORD wType = key.m_wMarketType;
+  WORD wMinute;
+  std::memcpy(&wMinute, pEntry + 8, 2);
+  q.minuteIndex = wMinute;
+  const BYTE* b = pEntry + sizeof(RealTimeCodeHead);
+  const int nBlock = nAvailable - (int)sizeof(RealTimeCodeHead);
+  q.open = ReadInt(b), q.high = ReadInt(b + 4), q.low = ReadInt(b + 8), q.last = ReadInt(b + 12);
+  const WORD wGroup = wType & 0xF000;
+  if (wGroup >= 0x8000) return TRUE;  // foreign exchange: prices only
+  if (nBlock < 24) return FALSE;
+  q.volume = (UINT32)ReadInt(b + 16);
+  float f;
+  if (wGroup == 0x4000 || wGroup == 0x5000) {
+    if (nBlock < 52) return FALSE;
+    q.level = ReadInt(b + 20);
+    std::memcpy(&f, b + 48, 4);
+  } else {
+    std::memcpy(&f, b + 20, 4);
+  }
+  q.amount = f;
+  return TRUE;
+}
+
+}  // namespace
+
+int KLineRequestCount(int nBars, int nUnits) {
+  if (nBars < 30) nBars = 80;
+  const long long n = (long long)nBars * std::max(1, nUnits);
+  return n > 0x7FFF ? 32000 : (int)n;
+}
+
+int MergeIntoRuns(KLineRecord* p, int nCount) {
+  if (!p || nCount <= 0) return 0;
+  int nOut = 0;
+  int nLastDirection = 0;
+  INT32 lPreviousClose = 0;
+  for (int i = 0; i < nCount; ++i) {
+    const KLineRecord r = p[i];
+    int nDirection = 0;
+    if (i > 0 && r.m_lClose != 0) nDirection = r.m_lClose > lPreviousClose ? 1 : r.m_lClose < lPreviousClose ? -1 : 0;
+    lPreviousClose = r.m_lClose;
+    // A turn of direction closes the run before the record; the first record opens one.
+    if (i == 0 || (nDirection != 0 && nDirection != nLastDirection)) {
+      p[nOut++] = r;
+    } else {
+      KLineRecord& run = p[nOut - 1];
+      run.m_dwTime = r.m_dwTime;
+      run.m_lHigh = std::max(run.m_lHigh, r.m_lHigh);
+      run.m_lLow = std::min(run.m_lLow, r.m_lLow);
+      run.m_lClose = r.m_lClose;
+      run.m_lAmount += r.m_lAmount;
+      run.m_lVolume += r.m_lVolume;
+    }
+    if (nDirection != 0) nLastDirection = nDirection;
+  }
+  return nOut;
+}
+
+// ---- Layout ----
+
+int CCutTechAnalysis::SetRect(const RECT* pRect, CViewObject* pView) {
+  CCutBase::SetRect(pRect, pView);
+  if (pRect) Layout(*pRect, pView ? pView : m_pView);
+  return 1;
+}
+
+void CCutTechAnalysis::Layout(const RECT& rect, CViewObject* pView) {
+  if (LayoutMaximised(rect, pView)) return;
+  const int n = GetGroupCount();
+  if (n == 0) return;
+  const int nTop = rect.top, nHeight = rect.bottom - rect.top;
+  std::vector<CRect> bands((size_t)n);
+  if (n == 1) {
+    bands[0] = CRect(rect);
+  } else if (n == 2) {
+    const int nSplit = nTop + nHeight / 8 * 5;
+    bands[0] = CRect(rect.left, nTop, rect.right, nSplit);
+    bands[1] = CRect(rect.left, nSplit + 1, rect.right, rect.bottom);
+  } else {
+    const int k = n == 3 ? nHeight / 9 : nHeight / (n + 4);
+    int y = nTop + (n == 3 ? 6 * k : 5 * k);
+    bands[0] = CRect(rect.left, nTop, rect.right, y);
+    for (int i = 1; i < n; ++i) {
+      const int nStart = y + 1;
+      y = i == n - 1 ? rect.bottom : nStart + (n == 3 ? k + k / 4 : k);
+      bands[(size_t)i] = CRect(rect.left, nStart, rect.right, y);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    CFigureGroup* pGroup = GetGroup(i);
+    const BOOL bAxis = i == n - 1;
+    for (INT_PTR j = 0; j < m_FigureList.GetSize(); ++j) {
+      auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[j]);
+      if (!pGroup->ContainsMember(pFigure->GetId())) continue;
+      pFigure->GetPainter()->SetFlags(bAxis ? PAINTER_TIME_AXIS : 0, bAxis ? 0 : PAINTER_TIME_AXIS);
+    }
+    pGroup->RequestLayout(bands[(size_t)i]);
+    // The splitter under a band joins it with the band below.
+    if (i + 1 < n && i < GetSplitterCount()) {
+      auto* pSplitter = static_cast<CDrawPaneSplitter*>(m_Splitters[i]);
+      pSplitter->ResetLinks();
+      CFigureGroup* pBelow = GetGroup(i + 1);
+      for (INT_PTR j = 0; j < m_FigureList.GetSize(); ++j) {
+        auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[j]);
+        if (pGroup->ContainsMember(pFigure->GetId())) pSplitter->AddFirstLinkEx(pFigure->GetId());
+        if (pBelow->ContainsMember(pFigure->GetId())) pSplitter->AddSecondLinkEx(pFigure->GetId());
+      }
+      CRect rcBar(rect.left, bands[(size_t)i].bottom, rect.right, bands[(size_t)i].bottom + 5);
+      pSplitter->SetRect(&rcBar, nullptr);
+    }
+  }
+  if (pView) pView->RedrawObject(this);
+  // The first layout tells how many bars to ask for.
+  if (!m_bRequestsBuilt && m_pView && m_pView->GetDataProvider() && ShownBarsForRequest() > 0) {
+    m_bRequestsBuilt = TRUE;
+    RequestAll(-1);
+  }
+}
+
+int CCutTechAnalysis::SetPaneCount(int n) {
+  if (n == GetGroupCount()) return 1;
+  CPtrArray* pOrder = GetIndicatorListMap()->GetOrder();
+  if (n < 1 || n > (pOrder ? (int)pOrder->GetSize() : 0)) return 0;
+  CDrawTechKLine* pMain = GetMainFigure();
+  for (int b = GetGroupCount() - 1; b >= n; --b) {
+    CFigureGroup* pGroup = GetGroup(b);
+    if (!pGroup || (pMain && pGroup->ContainsMember(pMain->GetId()))) continue;
+    std::vector<int> ids;
+    for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+      auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+      if (pGroup->ContainsMember(pFigure->GetId())) ids.push_back((int)pFigure->GetId());
+    }
+    for (int id : ids) DeleteChildFigure(id, 0);
+  }
+  for (int b = GetGroupCount(); b < n; ++b) {
+    CString strName;
+    GetIndicatorListName(strName, b - 1);
+    if (strName.IsEmpty()) break;
+    AddFigure(strName, GetRecord(0), 0, TRUE, TRUE, TRUE, 0)->CalcIndicatorValues();
+  }
+  if (m_pView) {
+    m_pView->RemoveAllObjects();
+    AttachToView(m_pView, 1);
+  }
+  Layout(m_rcCurrent, m_pView);
+  return 1;
+}
+
+// ---- The time axis ----
+
+void CCutTechAnalysis::Draw(CDC* pDC, int nFlags) {
+  CCutBase::Draw(pDC, nFlags);
+  DrawTimeAxis(pDC);
+}
+
+void CCutTechAnalysis::DrawTimeAxis(CDC* pDC) {
+  CDrawTechKLine* pMain = GetMainFigure();
+  FigureDataRecord* pData = GetRecord(0);
+  CFigureGroup* pLast = GetGroup(GetGroupCount() - 1);
+  if (!pDC || !pMain || !pData || !pLast) return;
+  // The lowest band's first figure carries the strip.
+  CDrawTechKLine* pBottom = nullptr;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize() && !pBottom; ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pLast->ContainsMember(pFigure->GetId()) && pFigure->IsVisible()) pBottom = pFigure;
+  }
+  if (!pBottom) return;
+  CFigurePainter* pPainter = pBottom->GetPainter();
+  const CRect strip = pPainter->GetMarginRect(PAINTER_BOTTOM_MARGIN);
+  if (strip.Height() <= 0) return;
+  const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+  CFont* pOldFont = pDC->SelectObject(pPainter->GetFont(4));
+  const COLORREF crText = pPainter->GetAxisTextColour().colour;
+  const COLORREF crOld = pDC->SetTextColor(crText);
+  CPen pen(PS_SOLID, 1, crText);
+  CPen* pOldPen = pDC->SelectObject(&pen);
+
+  const int nFirst = std::max(0, pMain->GetFirstIndex());
+  const int nEnd = std::min(pData->GetCount(), nFirst + pMain->GetShownCount());
+  const int nStep = std::max(1, (int)(pDC->GetTextExtent(CString("12345")).cx / std::max(1.0f, pMain->GetBarWidth())));
+  const KLineRecord* pBars = pData->LockKLines();
+  const CRect rcPlot = pPainter->GetDrawRect();
+  int nLastRight = INT_MIN;
+  for (int i = nFirst; pBars && i < nEnd;) {
+    CString text;
+    const int n = TimeAxisLabel(pBars, nEnd, i, m_nPeriod, &text);
+    if (n < 0) break;
+    const double x = pMain->GetBarX(n);
+    if (x < 0) break;
+    const int nX = (int)x;
+    const int nWidth = pDC->GetTextExtent(text).cx;
+    if (nX + 2 + nWidth > rcPlot.right) break;
+    if (nLastRight == INT_MIN || nX >= nLastRight + 4) {
+      pDC->MoveTo(nX, strip.top);
+      pDC->LineTo(nX, strip.top + 5);
+      pDC->TextOut(nX + 2, strip.top + 1, text);
+      nLastRight = nX + 2 + nWidth;
+    }
+    i = n + nStep;
+  }
+  pData->UnlockKLines();
+
+  // The period box in the corner of the value scale's side.
+  if (m_cPageMode != 1) {
+    const BOOL bLeft = pPainter->GetMargins()[0] > 0;
+    CRect box = strip;
+    if (bLeft)
+      box.right = box.left + pPainter->GetMargins()[0];
+    else
+      box.left = box.right - pPainter->GetMargins()[2];
+    if (box.Width() > 0) {
+      pDC->FillSolidRect(&box, RGB(255, 255, 0));
+      pDC->SetTextColor(RGB(30, 30, 30));
+      pDC->DrawText(PeriodCaption(m_nPeriod), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      pDC->Draw3dRect(&box, RGB(255, 255, 255), RGB(128, 128, 128));
+    }
+  }
+  pDC->SelectObject(pOldPen);
+  pDC->SelectObject(pOldFont);
+  pDC->SetTextColor(crOld);
+  pDC->SetBkMode(nOldMode);
+}
+
+void CCutTechAnalysis::AddDefaultBands(const StockRecord* pStock) {
+  FigureDataRecord* pMain = GetRecord(0);
+  const WORD wType = pStock ? pStock->m_Key.m_wMarketType : 0;
+  const BOOL bForex = wType >= 0x8000 && wType <= 0x8FFF;
+  const BOOL bFutures = (wType & 0xF000) == 0x4000;
+  if (!bForex) AddFigure("VOL", pMain, 0, TRUE, TRUE, FALSE, 0);
+  m_pSelected = AddFigure(bFutures ? "OPI" : "MACD", pMain, 0, TRUE, TRUE, FALSE, 0);
+  if (bForex) AddFigure("KDJ", pMain, 0, TRUE, TRUE, FALSE, 0);
+  CDrawTechKLine* pAverage = AddFigure("MA", pMain, 0, FALSE, FALSE, FALSE, 0);
+  if (CFigureGroup* pFirst = GetGroup(0)) pFirst->AddMember(pAverage->GetId(), FALSE);
+}
+
+// ---- Requests ----
+
+void CCutTechAnalysis::RequestAll(int nSequence) {
+  if (m_cPageMode == 1 || !m_pView) return;
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pMain || pMain->GetKey().m_wMarketType == 0) return;
+  const BYTE cSequence = nSequence < 0 ? NextPacketSequence(1) : (BYTE)nSequence;
+  CPtrArray packets, stocks;
+  CWordArray lengths;
+  for (int i = 0; i < GetRecordCount(); ++i) {
+    FigureDataRecord* pRecord = GetRecord(i);
+    int nSize = 0;
+    BYTE* pPacket = BuildKLineRequest(pRecord->GetKey(), cSequence, i == 0, &nSize);
+    if (!pPacket) continue;
+    packets.Add(pPacket);
+    lengths.Add((WORD)nSize);
+    pRecord->SetRequested(TRUE);
+    // The quote pushes name the listed records of the page's securities.
+    if (StockRecord* pListed = FindStockByCode(&pRecord->GetKey(), FALSE)) stocks.Add(pListed);
+  }
+  if (packets.IsEmpty()) return;
+  DispatchDataRequests(cSequence, &packets, &lengths, stocks.IsEmpty() ? nullptr : &stocks, 1);
+}
+
+void CCutTechAnalysis::Reload() {
+  if (m_cPageMode == 1) return;
+  m_nReceivedCount = 0;
+  m_wRequestCount = 0;
+  m_bMoreRequested = FALSE;
+  RequestAll(-1);
+}
+
+int CCutTechAnalysis::MoreHistoryCount() {
+  if (m_bMoreRequested || m_nReceivedCount == -1) return 0;
+  int nUnits = 1;
+  switch (m_nPeriod) {
+    case 3: nUnits = 3; break;
+    case 4: nUnits = 6; break;
+    case 5: nUnits = 12; break;
+    case 7: nUnits = 5; break;
+    case 8: nUnits = 30; break;
+    case 10: nUnits = 36; break;
+    case 9: {
+      int nMulti = 1, nKind = 0;
+      WORD wType = 0;
+      CString strCaption;
+      if (GetPeriodInfo(9, &nMulti, &wType, &strCaption, &nKind)) nUnits = std::max(1, nMulti);
+      break;
+    }
+    default: break;
+  }
+  long long n = std::max<long long>((long long)nUnits * 100, m_nReceivedCount / 2);
+  m_bMoreRequested = TRUE;
+  return n >= 32768 ? 32000 : (int)n;
+}
+
+int CCutTechAnalysis::RequestMoreHistory() {
+  const int nCount = MoreHistoryCount();
+  if (nCount <= 0) return 0;
+  m_wRequestCount = (WORD)nCount;
+  FigureDataRecord* pMain = GetRecord(0);
+  int nSize = 0;
+  BYTE* pPacket = pMain ? BuildKLineRequest(pMain->GetKey(), GetPacketSequence(), TRUE, &nSize) : nullptr;
+  if (!pPacket) return 0;
+  CPtrArray packets;
+  CWordArray lengths;
+  packets.Add(pPacket);
+  lengths.Add((WORD)nSize);
+  DispatchDataRequests(GetPacketSequence(), &packets, &lengths, nullptr, DISPATCH_AT_ONCE | DISPATCH_NO_SUBSCRIPTION);
+  return 1;
+}
+
+// ---- Answers ----
+
+FigureDataRecord* CCutTechAnalysis::RecordOfKey(const StockKey& key) const {
+  for (int i = 0; i < GetRecordCount(); ++i)
+    if (IsSameStockKey(&GetRecord(i)->GetKey(), &key)) return GetRecord(i);
+  return nullptr;
+}
+
+void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
+  if (m_cPageMode == 1 || !pNotice || pNotice->code != COMM_COMPLETE || !pNotice->data) return;
+  const BYTE* p = pNotice->data;
+  const int nLength = (int)pNotice->done;
+  if (nLength < (int)sizeof(RequestHeader)) return;
+  WORD wType;
+  std::memcpy(&wType, p, 2);
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pMain) return;
+
+  if (wType == TECH_PUSH_QUOTES || wType == TECH_ANS_QUOTES) {
+    // The live last bar; none for 180-minute bars and an inverted rate.
+    if (m_nPeriod == 10 || m_bInverse) return;
+    const BYTE* pEntry = nullptr;
+    const int nIndex = FindQuoteEntryByKey(p, nLength, &pMain->GetKey(), &pEntry);
+    if (nIndex < 0 || !pEntry) return;
+    TechLiveQuote quote;
+    if (!ReadLiveQuote(pEntry, (int)(p + nLength - pEntry), quote)) return;
+    const WORD wMarket = pMain->GetKey().m_wMarketType;
+    const MarketInfo* pMarket = GetMarketInfoOfType(wMarket);
+    quote.date = pMarket ? pMarket->m_dwDate : 0;
+    quote.sharesPerHand = wMarket >= 0x8000 ? 1 : std::max(1, GetSharesPerHand(&pMain->GetKey(), 0));
+    quote.amountMultiplier = IsStockIndexType(wMarket) ? 100 : 1;
+    if (wType == TECH_ANS_QUOTES) {
+      // A quote answer only primes the cumulative values.
+      pMain->m_Quote = FigureQuoteCache{TRUE, quote.volume, quote.amount};
+      return;
+    }
+    UpdateLastBar(pMain, quote);
+    return;
+  }
+
+  INT32 lRequester;
+  std::memcpy(&lRequester, p + 4, 4);
+  if (lRequester != (INT32)GetId()) return;
+  StockKey key;
+  std::memcpy(&key, p + 8, sizeof key);
+  if (!RecordOfKey(key)) return;
+  switch (wType) {
+    case TECH_ANS_NO_OLDER:
+      m_nReceivedCount = -1;
+      m_bMoreRequested = FALSE;
+      return;
+    case TECH_ANS_RECEIVED:
+      m_nReceivedCount = ReadInt(p + 16);
+      return;
+    case TECH_ANS_KLINE_OLD:
+    case TECH_ANS_KLINE:
+    case TECH_ANS_KLINE_TOTAL:
+      TakeKLinePacket(p, nLength, FALSE);
+      return;
+    default:
+      return;
+  }
+}
+
+int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
+  if (!p || nLength < 20) return 0;
+  WORD wType;
+  std::memcpy(&wType, p, 2);
+  const BOOL bTotal = wType == TECH_ANS_KLINE_TOTAL;
+  const int nFirst = bTotal ? 24 : 20;
+  if (nLength < nFirst) return 0;
+  INT32 nCount = ReadInt(p + 16);
+  const INT32 nRoom = (nLength - nFirst) / kAnswerRecordSize;
+  if (nCount < 0 || nCount > nRoom) {
+    CString text;
+    text.Format("K-line answer 0x%04X announces %d records and holds %d: the records present are taken", wType,
+                nCount, nRoom);
+    WriteChartLibError("CutTechAnalysisData", __LINE__, text);
+    nCount = std::max(0, std::min(nCount, nRoom));
+  }
+  StockKey key;
+  std::memcpy(&key, p + 8, sizeof key);
+  FigureDataRecord* pRecord = RecordOfKey(key);
+  if (!pRecord) return 0;
+  if (!bLocal && pRecord == GetRecord(0)) {
+    m_bMoreRequested = FALSE;
+    m_nReceivedCount = bTotal ? ReadInt(p + 20) : m_nReceivedCount + nCount;
+  }
+  int nUnits = 1, nMulti = 0;
+  WORD wDataType = 0;
+  CString strCaption;
+  GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMulti);
+  if (bLocal && !IsAllowedCycleValue(nUnits) && m_nPeriod >= 3 && m_nPeriod <= 5) return 0;
+
+  std::vector<KLineRecord> records((size_t)nCount);
+  for (int i = 0; i < nCount; ++i) {
+    KLineRecord& r = records[(size_t)i];
+    r = KLineRecord{};
+    std::memcpy(&r, p + nFirst + i * kAnswerRecordSize, kAnswerRecordSize);
+    if (bLocal) r.m_wFlags |= TECH_FLAG_LOCAL;
+  }
+  const WORD wMarket = key.m_wMarketType;
+  if (!bLocal && !records.empty()) {
+    const BOOL bMinutes = records[0].m_dwTime > 100000000u;
+    if (bMinutes) {
+      // Night-session records at or before the first trading minute belong to the next day.
+      time_t tOpen = 0;
+      int nOpen = -1;
+      if (GetTimeOfMinuteIndex(tOpen, wMarket, 0, FALSE) && tOpen > 0) {
+        struct tm local;
+        localtime_r(&tOpen, &local);
+        nOpen = local.tm_hour * 100 + local.tm_min;
+      }
+      for (KLineRecord& r : records) {
+        const int nTime = (int)(r.m_dwTime % 10000);
+        if (nOpen >= 0 && nTime != 0 && nTime <= nOpen) r.m_dwTime = NextPackedDay(r.m_dwTime);
+      }
+    } else {
+      if ((wMarket & 0xFF00) == 0x5900)
+        for (KLineRecord& r : records) r.m_dwTime = (DWORD)NextCalendarDay((int)r.m_dwTime);
+      const size_t n = records.size();
+      const KLineRecord& last = records[n - 1];
+      const int nDate = (int)last.m_dwTime;
+      const int nWeekday = WeekdayOf(nDate / 10000, nDate / 100 % 100, nDate % 100);
+      if (n >= 2 && records[n - 2].m_dwTime == last.m_dwTime)
+        records.pop_back();
+      else if (nWeekday >= 5)
+        records.pop_back();
+      else if ((wMarket & 0xFF00) == 0x5900 && nWeekday == 0 && last.m_lVolume == 0)
+        records.pop_back();
+    }
+  }
+  // The raw last bar gives way to the answer's bar of its date, not to a later one only.
+  if (!records.empty() && pRecord->GetRawCount() > 0) {
+    KLineRecord* pRaw = pRecord->LockRawKLines();
+    const DWORD dwLast = pRaw ? pRaw[pRecord->GetRawCount() - 1].m_dwTime : 0;
+    pRecord->UnlockRawKLines();
+    const BOOL bHeld = std::any_of(records.begin(), records.end(), [&](const KLineRecord& r) { return r.m_dwTime == dwLast; });
+    if (pRaw && dwLast < records.back().m_dwTime && bHeld) {
+      std::vector<KLineRecord> kept(pRaw, pRaw + pRecord->GetRawCount() - 1);
+      pRecord->SetRawKLines(kept.data(), (int)kept.size());
+    }
+  }
+  MergeRecords(pRecord, records.data(), (int)records.size(), TRUE);
+  // The server's records go to the local store as the base records they are (never under the
+  // period's grouping, which would give a 5-minute file the name of a 15-minute one).
+  if (!bLocal && GetLocalDataObject() && pRecord->GetRawCount() > 1 && wDataType != KLINE_DATA_FIXED) {
+    KLineRequestPart part{};
+    part.m_nPeriod = 1;
+    part.m_wDataType = wDataType;
+    part.m_Key = key;
+    if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
+      SaveAfterCloseData(&part, pRaw, pRecord->GetRawCount());
+      pRecord->UnlockRawKLines();
+    }
+  }
+  return 1;
+}
+
+int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount, BOOL) {
+  if (!pRecord || !pRecords || nCount <= 0) return 0;
+  std::vector<KLineRecord> all;
+  all.reserve((size_t)(pRecord->GetRawCount() + nCount));
+  if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
+    all.insert(all.end(), pRaw, pRaw + pRecord->GetRawCount());
+    pRecord->UnlockRawKLines();
+  }
+  all.insert(all.end(), pRecords, pRecords + nCount);
+  // Packed minute dates pass 2^31: the field is compared as the unsigned value it is.
+  std::stable_sort(all.begin(), all.end(), [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; });
+  std::vector<KLineRecord> kept;
+  kept.reserve(all.size());
+  for (const KLineRecord& r : all) {
+    if (r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
+    if (!kept.empty() && kept.back().m_dwTime == r.m_dwTime) {
+      if (!(r.m_wFlags & TECH_FLAG_LOCAL)) kept.back() = r;
+      continue;
+    }
+    kept.push_back(r);
+  }
+  if (!pRecord->SetRawKLines(kept.data(), (int)kept.size())) return 0;
+  RecalculateData(pRecord);
+  return 1;
+}
+
+void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord) {
+  if (!pRecord) return;
+  std::vector<KLineRecord> shown;
+  if (const KLineRecord* pRaw = pRecord->LockRawKLines()) {
+    shown.assign(pRaw, pRaw + pRecord->GetRawCount());
+    pRecord->UnlockRawKLines();
+  }
+  int nUnits = 1, nMulti = 0;
+  WORD wDataType = 0;
+  CString strCaption;
+  const BOOL bPeriod = GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMulti);
+  const StockKey key = pRecord->GetKey();
+  const DWORD dwOptions = TechChartOptions();
+  if (!shown.empty() && (dwOptions & TECH_EXRIGHTS_ON) && IsDayBased(m_nPeriod, nMulti))
+    ApplyExRightsToRecords(shown.data(), (int)shown.size(), &key,
+                           (dwOptions & TECH_EXRIGHTS_BACKWARD) ? EXRIGHT_BACKWARD : EXRIGHT_FORWARD);
+  if (!shown.empty() && bPeriod && nUnits > 1) {
+    KLineRequestPart part{};
+    part.m_nPeriod = (SHORT)nUnits;
+    part.m_wDataType = wDataType;
+    part.m_Key = key;
+    if (KLineBuffer* pBuffer = ConvertKLineRecords(shown.data(), (int)shown.size(), &part, 0, 0);
+        pBuffer && pBuffer->m_pData && pBuffer->m_nCount > 0)
+      shown.assign(pBuffer->m_pData, pBuffer->m_pData + pBuffer->m_nCount);
+  }
+  if (m_nDataMode == TECH_DATA_RUNS) shown.resize((size_t)MergeIntoRuns(shown.data(), (int)shown.size()));
+  ShowRecords(pRecord, shown.data(), (int)shown.size());
+}
+
+// ---- The live last bar ----
+
+int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuote& q) {
+  if (!pRecord || q.last <= 0) return 0;
+  const WORD wMarket = pRecord->GetKey().m_wMarketType;
+  const BOOL bForex = wMarket >= 0x8000;
+  const BOOL bFutures = (wMarket & 0xF000) == 0x4000 || (wMarket & 0xF000) == 0x5000;
+  const int nHand = std::max(1, q.sharesPerHand);
+  int nUnits = 1, nMulti = 0;
+  WORD wDataType = 0;
+  CString strCaption;
+  GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMulti);
+  const BOOL bDays = IsDayBased(m_nPeriod, nMulti);
+
+  const int nRaw = pRecord->GetRawCount();
+  KLineRecord last{};
+  if (nRaw > 0) {
+    KLineRecord* pRaw = pRecord->LockRawKLines();
+    if (pRaw) last = pRaw[nRaw - 1];
+    pRecord->UnlockRawKLines();
+  }
+  // The raw records hold days for the day-based periods and 1- or 5-minute bars otherwise:
+  // the quote belongs to the bar of its day or of its minutes, dated by the bar's end.
+  DWORD dwDate = 0;
+  if (bDays)
+    dwDate = q.date;
+  else if (q.minuteIndex >= 0)
+    dwDate = RawBarEnd(wMarket, q.minuteIndex, RawBarMinutes(m_nPeriod));
+  if (dwDate == 0) return 0;
+  if (nRaw > 0 && dwDate < last.m_dwTime) return 0;  // older than the bars held
+  const BOOL bNew = nRaw == 0 || dwDate > last.m_dwTime;
+
+  const FigureQuoteCache& cache = pRecord->m_Quote;
+  const double dVolumeStep = cache.valid && q.volume >= cache.volume ? double(q.volume - cache.volume) / nHand : 0;
+  const double dAmountStep = cache.valid && q.amount >= cache.amount ? (q.amount - cache.amount) : 0;
+  KLineRecord bar = bNew ? KLineRecord{} : last;
+  bar.m_wFlags = 0;
+  bar.m_dwExtra = 0;
+  bar.m_dwTime = dwDate;
+  bar.m_lClose = q.last;
+  if (bDays) {
+    // A day bar carries the day's own values; a bar held keeps its open.
+    if (bNew) bar.m_lOpen = q.open > 0 ? q.open : q.last;
+    bar.m_lHigh = q.high > 0 ? q.high : q.last;
+    bar.m_lLow = q.low > 0 ? q.low : q.last;
+    if (!bForex) {
+      bar.m_lVolume = (INT32)(q.volume / (UINT32)nHand);
+      bar.m_lAmount = (INT32)(bFutures ? q.amount : q.amountMultiplier * q.amount / std::max(1, GetPriceUnit(&pRecord->GetKey())));
+    }
+  } else {
+    if (bNew) {
+      bar.m_lOpen = bar.m_lHigh = bar.m_lLow = q.last;
+      bar.m_lVolume = 0;
+      bar.m_lAmount = 0;
+    } else {
+      bar.m_lHigh = std::max(bar.m_lHigh, q.last);
+      bar.m_lLow = std::min(bar.m_lLow, q.last);
+    }
+    if (!bForex) {
+      bar.m_lVolume += (INT32)dVolumeStep;
+      bar.m_lAmount += (INT32)(bFutures ? dAmountStep : dAmountStep * q.amountMultiplier * 0.001);
+    }
+  }
+  if (!bForex) {
+    pRecord->m_Quote = FigureQuoteCache{TRUE, q.volume, q.amount};
+    bar.m_lLevel = q.level * 10;
+  }
+  if (!bNew && std::memcmp(&bar, &last, sizeof bar) == 0) return 0;
+  std::vector<KLineRecord> raw((size_t)nRaw);
+  if (nRaw > 0) {
+    const KLineRecord* pRaw = pRecord->LockRawKLines();
+    if (pRaw) std::copy(pRaw, pRaw + nRaw, raw.begin());
+    pRecord->UnlockRawKLines();
+  }
+  if (bNew)
+    raw.push_back(bar);
+  else
+    raw.back() = bar;
+  if (!pRecord->SetRawKLines(raw.data(), (int)raw.size())) return 0;
+  RecalculateData(pRecord);
+  return 1;
+}

@@ -1,0 +1,438 @@
+// The K-line data of the technical-analysis page: request counts, answers merged into the raw
+// records, the live last bar, runs, the layout of the bands and the default bands.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/TechAnalysisObj.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "commlib/QevComm.h"
+#include "core/securities/StockManager.h"
+#include "datastore/files/KLineRecord.h"
+#include "datastore/files/KLineTime.h"
+#include "datastore/local/KLineRequest.h"
+#include "tests/chartlib/ChartTestUtil.h"
+#include "tests/chartlib_panes/PanesTestUtil.h"
+
+namespace klinedatatests {
+
+struct Bar {
+  DWORD date;
+  INT32 close;
+  INT32 volume = 100;
+};
+
+// A day page of 600000 without default bands (an empty band list), laid out 400 x 300.
+struct Page {
+  panestest::RecordingView view;
+  StockRecord stock;
+  CCutTechAnalysis* page;
+  explicit Page(WORD type = 0x1101, int period = 6) {
+    stock = panestest::Stock(type, "600000", "X");
+    CStringArray none;
+    page = new CCutTechAnalysis(&view, &stock, &none, period, 0, 4, 0);
+    page->AttachToView(&view, 1);
+  }
+  ~Page() { delete page; }
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+
+  // An answer of the type with the records, its count field `announced` (-1: the true count).
+  std::vector<BYTE> Answer(WORD type, const std::vector<Bar>& bars, int announced = INT32_MIN, INT32 total = 0) const {
+    const size_t first = type == TECH_ANS_KLINE_TOTAL ? 24 : 20;
+    std::vector<BYTE> p(first + 32 * bars.size(), 0);
+    std::memcpy(p.data(), &type, 2);
+    const INT32 me = (INT32)page->GetId();
+    std::memcpy(p.data() + 4, &me, 4);
+    std::memcpy(p.data() + 8, &stock.m_Key, 8);
+    const INT32 count = announced == INT32_MIN ? (INT32)bars.size() : announced;
+    std::memcpy(p.data() + 16, &count, 4);
+    if (type == TECH_ANS_KLINE_TOTAL) std::memcpy(p.data() + 20, &total, 4);
+    for (size_t i = 0; i < bars.size(); ++i) {
+      const INT32 f[8] = {(INT32)bars[i].date, bars[i].close, bars[i].close + 5, bars[i].close - 5, bars[i].close,
+                          1000, bars[i].volume, 0};
+      std::memcpy(p.data() + first + 32 * i, f, 32);
+    }
+    return p;
+  }
+  void Deliver(const std::vector<BYTE>& packet) const {
+    CommNotify n{};
+    n.code = COMM_COMPLETE;
+    n.data = packet.data();
+    n.done = n.total = (DWORD)packet.size();
+    page->OnAnswer(&n, nullptr);
+  }
+  std::vector<KLineRecord> Raw() const {
+    FigureDataRecord* r = page->GetRecord(0);
+    std::vector<KLineRecord> out;
+    if (const KLineRecord* p = r->LockRawKLines()) out.assign(p, p + r->GetRawCount());
+    r->UnlockRawKLines();
+    return out;
+  }
+  std::vector<DWORD> RawDates() const {
+    std::vector<DWORD> out;
+    for (const KLineRecord& r : Raw()) out.push_back(r.m_dwTime);
+    return out;
+  }
+};
+
+TEST(KLineRequest, CountIsBarsTimesUnitsWithAFloorAndACap) {
+  const struct {
+    int bars, units, expected;
+  } cases[] = {
+      {120, 3, 360},     // 15 minutes
+      {20, 3, 240},      // a short need asks for 80 bars
+      {1000, 36, 32000}, // 180 minutes past 15 bits
+      {1821, 36, 32000}, // would wrap to 20 in 16 bits
+      {200, 1, 200},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, KLineRequestCount(c.bars, c.units)) << c.bars << " x " << c.units;
+}
+
+TEST(KLineRequest, TheRequestCarriesThePeriodPartAndTheReceivedCount) {
+  Page t(0x1101, 3);
+  t.page->SetShownRange(0, 120);
+  int size = 0;
+  BYTE* packet = t.page->BuildKLineRequest(t.stock.m_Key, 7, TRUE, &size);
+  ASSERT_NE(nullptr, packet);
+  ASSERT_EQ(44, size);
+  LocalKLineRequest r;
+  ASSERT_TRUE(ReadLocalKLineRequest(packet, 44, r));
+  FreeRequestPacket(packet);
+  EXPECT_EQ(0x0402, r.m_Header.m_wType);
+  EXPECT_EQ(7, r.m_Header.m_cSequence);
+  EXPECT_EQ(3, r.m_KLine.m_nPeriod);
+  EXPECT_EQ(48, r.m_KLine.m_wDataType);
+  EXPECT_GE(r.m_KLine.m_wCount, 360);
+  EXPECT_EQ(0u, r.m_KLine.m_dwReserved);
+  EXPECT_TRUE(r.m_KLine.m_Key == t.stock.m_Key);
+}
+
+TEST(KLineAnswer, DayAnswersDropAnUnfinishedLastRecord) {
+  const struct {
+    const char* what;
+    WORD market;
+    std::vector<Bar> bars;
+    std::vector<DWORD> kept;
+  } cases[] = {
+      {"a duplicate last day keeps the first", 0x1101, {{20240304, 10}, {20240305, 11}, {20240305, 12}},
+       {20240304, 20240305}},
+      {"a Sunday", 0x1101, {{20240307, 10}, {20240308, 11}, {20240310, 12}}, {20240307, 20240308}},
+      {"a Saturday", 0x1101, {{20240308, 11}, {20240309, 12}}, {20240308}},
+      // 0x5900 dates move a day on: Sunday's record becomes a Monday without volume.
+      {"0x5900 Monday without volume", 0x5900, {{20240307, 10}, {20240310, 12, 0}}, {20240308}},
+      {"0x5900 Monday with volume", 0x5900, {{20240307, 10}, {20240310, 12}}, {20240308, 20240311}},
+      {"a weekday stays", 0x1101, {{20240304, 10}, {20240305, 11}}, {20240304, 20240305}},
+  };
+  for (const auto& c : cases) {
+    Page t(c.market);
+    t.Deliver(t.Answer(TECH_ANS_KLINE, c.bars));
+    EXPECT_EQ(c.kept, t.RawDates()) << c.what;
+  }
+}
+
+TEST(KLineAnswer, RecordsMergeByDateAndALocalRecordNeverReplaces) {
+  Page t;
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}, {20240306, 12}}));
+  ASSERT_EQ(3u, t.Raw().size());
+  // A local answer of an existing date and a new one: the date held keeps its record.
+  std::vector<BYTE> local = t.Answer(TECH_ANS_KLINE, {{20240305, 99}, {20240301, 9}});
+  ASSERT_EQ(1, t.page->TakeKLinePacket(local.data(), (int)local.size(), TRUE));
+  auto raw = t.Raw();
+  ASSERT_EQ(4u, raw.size());
+  EXPECT_EQ(20240301u, raw[0].m_dwTime);
+  EXPECT_EQ(TECH_FLAG_LOCAL, raw[0].m_wFlags & TECH_FLAG_LOCAL);
+  EXPECT_EQ(11, raw[2].m_lClose);
+  // A server record of a held date replaces it; invalid prices never enter.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240305, 21}, {20240302, 0}}));
+  raw = t.Raw();
+  ASSERT_EQ(4u, raw.size());
+  EXPECT_EQ(21, raw[2].m_lClose);
+  // The shown bars follow the raw ones.
+  EXPECT_EQ(4, t.page->GetRecord(0)->GetCount());
+}
+
+TEST(KLineAnswer, TheRawLastBarGoesOnlyForTheAnswersBarOfItsDate) {
+  Page t;
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}));
+  // An answer without 03-05 (a gap in the server's data) keeps the raw last bar.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240301, 9}, {20240306, 12}}));
+  EXPECT_EQ((std::vector<DWORD>{20240301, 20240304, 20240305, 20240306}), t.RawDates());
+}
+
+TEST(KLineAnswer, CountsOfTheAnswersSteerTheNextRequest) {
+  Page t;
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}));
+  EXPECT_EQ(2, t.page->GetReceivedCount());
+  t.Deliver(t.Answer(TECH_ANS_KLINE_TOTAL, {{20240301, 9}}, INT32_MIN, 40));
+  EXPECT_EQ(40, t.page->GetReceivedCount());
+  EXPECT_EQ(3u, t.Raw().size());
+  EXPECT_GT(t.page->MoreHistoryCount(), 0);
+  EXPECT_EQ(0, t.page->MoreHistoryCount());  // once until an answer comes
+  // Nothing older: no more requests.
+  std::vector<BYTE> none(20, 0);
+  const WORD type = TECH_ANS_NO_OLDER;
+  std::memcpy(none.data(), &type, 2);
+  const INT32 me = (INT32)t.page->GetId();
+  std::memcpy(none.data() + 4, &me, 4);
+  std::memcpy(none.data() + 8, &t.stock.m_Key, 8);
+  t.Deliver(none);
+  EXPECT_EQ(-1, t.page->GetReceivedCount());
+  EXPECT_EQ(0, t.page->MoreHistoryCount());
+}
+
+TEST(KLineAnswer, ACountBeyondThePacketTakesTheRecordsPresent) {
+  Page t;
+  std::vector<BYTE> p = t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}, 5000);
+  t.Deliver(p);
+  EXPECT_EQ(2u, t.Raw().size());
+  // A negative count takes nothing, and another page's answer is not taken.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240306, 12}}, -7));
+  std::vector<BYTE> other = t.Answer(TECH_ANS_KLINE, {{20240307, 13}});
+  const INT32 someoneElse = (INT32)t.page->GetId() + 1000;
+  std::memcpy(other.data() + 4, &someoneElse, 4);
+  t.Deliver(other);
+  EXPECT_EQ(2u, t.Raw().size());
+}
+
+TEST(KLineAnswer, PackedMinuteDatesPast2To31SortUnsigned) {
+  Page t(0x1101, 2);
+  const DWORD a = PackKLineMinuteTime(2024, 3, 5, 9, 35), b = PackKLineMinuteTime(2024, 3, 5, 9, 40);
+  ASSERT_GT(a, 0x80000000u);
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{b, 11}}));
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{a, 10}}));
+  EXPECT_EQ((std::vector<DWORD>{a, b}), t.RawDates());
+}
+
+struct LiveBar : ::testing::Test {
+  // The market of the page's sub-type 0x1101 (found through 0x1100).
+  void SetUp() override { panestest::AddTradingMarket(0x1100, "600000", "X"); }
+  void TearDown() override { RemoveMarketInfo(0x1100); }
+  static TechLiveQuote Quote(int minute, INT32 last, UINT32 volume) {
+    TechLiveQuote q;
+    q.date = 20240305;
+    q.minuteIndex = minute;
+    q.open = 100, q.high = 130, q.low = 90, q.last = last;
+    q.volume = volume;
+    q.amount = volume * 10.0;
+    q.sharesPerHand = 100;
+    return q;
+  }
+};
+
+TEST_F(LiveBar, DayQuotesRewriteTheBarOfTheirDateAndOpenTheNext) {
+  Page t;
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240301, 10}, {20240304, 11}, {20240305, 12}}));
+  FigureDataRecord* main = t.page->GetRecord(0);
+  ASSERT_EQ(1, t.page->UpdateLastBar(main, Quote(5, 120, 50000)));
+  auto raw = t.Raw();
+  ASSERT_EQ(3u, raw.size());
+  EXPECT_EQ(20240305u, raw[2].m_dwTime);
+  EXPECT_EQ(120, raw[2].m_lClose);
+  EXPECT_EQ(130, raw[2].m_lHigh);
+  EXPECT_EQ(90, raw[2].m_lLow);
+  EXPECT_EQ(500, raw[2].m_lVolume);  // hands
+  EXPECT_EQ(12, raw[2].m_lOpen);     // the bar held keeps its open
+  // The same quote again changes nothing.
+  EXPECT_EQ(0, t.page->UpdateLastBar(main, Quote(5, 120, 50000)));
+  // The next day opens a bar at the day's open.
+  TechLiveQuote next = Quote(1, 101, 1000);
+  next.date = 20240306;
+  ASSERT_EQ(1, t.page->UpdateLastBar(main, next));
+  raw = t.Raw();
+  ASSERT_EQ(4u, raw.size());
+  EXPECT_EQ(20240306u, raw[3].m_dwTime);
+  EXPECT_EQ(100, raw[3].m_lOpen);
+  EXPECT_EQ(101, raw[3].m_lClose);
+  EXPECT_EQ(4, main->GetCount());
+}
+
+TEST_F(LiveBar, FiveMinuteQuotesUpdateTheOpenBarThenStartTheNext) {
+  Page t(0x1101, 2);
+  const DWORD first = PackKLineMinuteTime(2024, 3, 5, 9, 35);
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{first, 100}}));
+  FigureDataRecord* main = t.page->GetRecord(0);
+  // Minute 3 (09:33) lies in the bar ending 09:35; the first quote only primes the volumes.
+  ASSERT_EQ(1, t.page->UpdateLastBar(main, Quote(3, 120, 10000)));
+  ASSERT_EQ(1, t.page->UpdateLastBar(main, Quote(4, 95, 12000)));
+  auto raw = t.Raw();
+  ASSERT_EQ(1u, raw.size());
+  EXPECT_EQ(95, raw[0].m_lClose);
+  EXPECT_EQ(120, raw[0].m_lHigh);
+  EXPECT_EQ(95, raw[0].m_lLow);
+  EXPECT_EQ(100 + 20, raw[0].m_lVolume);  // 2000 shares more: 20 hands
+  // Minute 5 (09:35-09:36) opens the bar ending 09:40 at the last price.
+  ASSERT_EQ(1, t.page->UpdateLastBar(main, Quote(5, 97, 12500)));
+  raw = t.Raw();
+  ASSERT_EQ(2u, raw.size());
+  EXPECT_EQ(PackKLineMinuteTime(2024, 3, 5, 9, 40), raw[1].m_dwTime);
+  EXPECT_EQ(97, raw[1].m_lOpen);
+  EXPECT_EQ(5, raw[1].m_lVolume);
+}
+
+TEST(KLinePage, InvertedRateShowsUnitSquaredOverPrice) {
+  FigureDataRecord r;
+  r.Init(nullptr, 0, StockKey{});
+  KLineRecord bar{};
+  bar.m_dwTime = 20240305;
+  bar.m_lOpen = bar.m_lHigh = bar.m_lLow = bar.m_lClose = 8000;
+  ASSERT_TRUE(r.SetKLines(&bar, 1));
+  r.InvertPrices(1000);
+  KLineRecord* p = r.LockKLines();
+  EXPECT_EQ(125, p[0].m_lClose);
+  r.UnlockKLines();
+}
+
+TEST(KLinePage, RunsMergeRisingAndFallingBars) {
+  // Closes 10 12 13 11 11 9 14: runs [10] [12 13] [11 11 9] [14].
+  std::vector<KLineRecord> bars;
+  const INT32 closes[] = {10, 12, 13, 11, 11, 9, 14};
+  for (int i = 0; i < 7; ++i) {
+    KLineRecord r{};
+    r.m_dwTime = 20240301 + (DWORD)i;
+    r.m_lOpen = r.m_lHigh = r.m_lLow = r.m_lClose = closes[i];
+    r.m_lVolume = 1;
+    bars.push_back(r);
+  }
+  ASSERT_EQ(4, MergeIntoRuns(bars.data(), 7));
+  EXPECT_EQ(20240301u, bars[0].m_dwTime);
+  EXPECT_EQ(20240303u, bars[1].m_dwTime);
+  EXPECT_EQ(12, bars[1].m_lOpen);
+  EXPECT_EQ(13, bars[1].m_lClose);
+  EXPECT_EQ(3, bars[2].m_lVolume);
+  EXPECT_EQ(9, bars[2].m_lLow);
+  EXPECT_EQ(14, bars[3].m_lClose);
+}
+
+TEST(KLinePage, ThreeBandsOf900SplitSixNinthsAndTheRest) {
+  panestest::RecordingView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CStringArray bands;
+  bands.Add("VOL");
+  bands.Add("MACD");
+  CCutTechAnalysis page(&view, &stock, &bands, 6, 0, 4, 0);
+  page.AttachToView(&view, 1);
+  page.SetRect(CRect(0, 0, 800, 900), &view);
+  const int expected[][2] = {{0, 600}, {601, 726}, {727, 900}};
+  ASSERT_EQ(3, page.GetGroupCount());
+  for (int i = 0; i < 3; ++i) {
+    CRect rc;
+    page.GetGroup(i)->FirstMember()->GetRect(&rc);
+    EXPECT_EQ(expected[i][0], rc.top) << i;
+    EXPECT_EQ(expected[i][1], rc.bottom) << i;
+  }
+}
+
+TEST(KLinePage, DefaultBandsFollowTheMarket) {
+  const struct {
+    WORD type;
+    std::vector<CString> names;
+  } cases[] = {
+      {0x1101, {"KLINE", "VOL", "MACD", "MA"}},
+      {0x4101, {"KLINE", "VOL", "OPI", "MA"}},
+      {0x8101, {"KLINE", "MACD", "KDJ", "MA"}},
+  };
+  for (const auto& c : cases) {
+    panestest::RecordingView view;
+    StockRecord stock = panestest::Stock(c.type, "600000", "X");
+    CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
+    page.AddDefaultBands(&stock);
+    std::vector<CString> names;
+    for (int i = 0; i < page.GetFigureCount(); ++i) names.push_back(page.GetFigure(i)->GetIndicator());
+    EXPECT_EQ(c.names, names) << std::hex << c.type;
+    EXPECT_EQ(c.names.size() - 1, (size_t)page.GetGroupCount());
+  }
+}
+
+TEST(KLinePage, APaneCountAlreadyShownOrBeyondTheListChangesNothing) {
+  panestest::RecordingView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
+  page.AddDefaultBands(&stock);
+  ASSERT_EQ(3, page.GetGroupCount());
+  EXPECT_EQ(1, page.SetPaneCount(3));
+  EXPECT_EQ(0, page.SetPaneCount(60));
+  EXPECT_EQ(3, page.GetGroupCount());
+}
+
+}  // namespace klinedatatests
+
+namespace klinedatatests {
+
+TEST(KLineSets, TheIndicatorSetTextNamesEachBandsFigures) {
+  panestest::RecordingView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CStringArray bands;
+  bands.Add("VOL");
+  bands.Add("KDJ");
+  CCutTechAnalysis page(&view, &stock, &bands, 6, 0, 4, 0);
+  for (const char* name : {"MA", "\xBE\xBB\xD6\xB5"}) {  // MA and 净值 over the K-lines
+    CDrawTechKLine* f = page.AddFigure(name, page.GetRecord(0), 0, FALSE, FALSE, FALSE, 0);
+    page.GetGroup(0)->AddMember(f->GetId(), FALSE);
+  }
+  ASSERT_TRUE(page.BuildIndicatorSetText());
+  EXPECT_STREQ("KLINE,MA,\xBE\xBB\xD6\xB5;VOL;KDJ;", page.GetIndicatorSetText().GetString());
+}
+
+TEST(KLineSets, AnUnknownMainChartTypeLeavesTheMainObject) {
+  panestest::RecordingView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CStringArray none;
+  CCutTechAnalysis page(&view, &stock, &none, 6, 0, 4, 0);
+  CTechAnalysisObj* before = page.GetMainFigure()->GetTechObject();
+  page.ApplyMainChartType("NOSUCH", &view);
+  EXPECT_EQ(before, page.GetMainFigure()->GetTechObject());
+  page.ApplyMainChartType("TWR", &view);
+  ASSERT_NE(nullptr, page.GetMainFigure()->GetTechObject());
+  EXPECT_TRUE(page.GetMainFigure()->GetTechObject()->IsKLineObject());
+  EXPECT_NE(before, page.GetMainFigure()->GetTechObject());
+}
+
+struct Export : ::testing::Test {
+  void SetUp() override {
+    panestest::AddTradingMarket(0x1100, "600000", "X");
+    GetMarketInfo(0x1100)->m_SubTypes[0].m_nPriceUnit = 1000;
+  }
+  void TearDown() override { RemoveMarketInfo(0x1100); }
+};
+
+TEST_F(Export, TheShownBarsAreWrittenFromTheFirstShownBar) {
+  Page t;
+  std::vector<KLineRecord> bars(120);
+  for (int i = 0; i < 120; ++i) {
+    bars[(size_t)i] = KLineRecord{};
+    bars[(size_t)i].m_dwTime = 20240101 + (DWORD)i;
+    bars[(size_t)i].m_lOpen = bars[(size_t)i].m_lHigh = bars[(size_t)i].m_lLow = bars[(size_t)i].m_lClose = 12340;
+    bars[(size_t)i].m_lVolume = 7;
+    bars[(size_t)i].m_lAmount = 56789;
+  }
+  t.page->GetRecord(0)->SetKLines(bars.data(), 120);
+  t.page->GetMainFigure()->SetDataRange(30, 80, FALSE);
+  const CString text = t.page->BuildExportText();
+  const CString head = "\xB9\xC9\xC6\xB1\xC3\xFB:X\t\xB9\xC9\xC6\xB1\xB4\xFA\xC2\xEB:600000\r\n";
+  ASSERT_EQ(0, text.Find(head));
+  int lines = 0;
+  for (int at = text.Find("\r\n"); at >= 0; at = text.Find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(1 + 1 + 80, lines);
+  EXPECT_GE(text.Find("20240131\t12.340\t12.340\t12.340\t12.340\t7\t5.679\t"), 0) << text.Left(400).GetString();
+  EXPECT_LT(text.Find("20240130\t"), 0);
+  // No overlay: the text ends with the last bar's line.
+  EXPECT_EQ(text.GetLength() - 2, text.ReverseFind('\r'));
+}
+
+TEST_F(Export, AReadOnlyPathFailsAndWritesNothing) {
+  charttest::TestView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CStringArray none;
+  CCutTechAnalysis page(&view, &stock, &none, 6, 0, 4, 0);
+  EXPECT_EQ(-1, page.ExportToFile("/proc/no-such-dir/out.txt", 1, 0));
+  ASSERT_EQ(1u, view.wnd.prompts.size());
+  EXPECT_NE(std::string::npos, view.wnd.prompts[0].find("\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC"));  // 保存失败
+}
+
+}  // namespace klinedatatests

@@ -86,12 +86,13 @@ void CDlgCalcProgress::SetStopEnabled(BOOL bEnabled) {
 void CDlgCalcProgress::SetStatusText(LPCSTR pszText) {
   const CString text = pszText ? pszText : "";
   if (::IsWindow(m_status.GetSafeHwnd())) m_status.SetWindowText(text);
-  CEdit* pLog = GetSafeHwnd() ? static_cast<CEdit*>(GetDlgItem(IDC_PROGRESS_LOG)) : nullptr;
-  if (!pLog) return;
-  const int nEnd = pLog->GetWindowTextLength();
-  pLog->SetSel(nEnd, nEnd);
-  pLog->ReplaceSel(text + "\r\n");
-  pLog->LineScroll(pLog->GetLineCount());
+  const HWND hLog = GetSafeHwnd() ? ::GetDlgItem(m_hWnd, IDC_PROGRESS_LOG) : nullptr;
+  if (!hLog) return;
+  const int nEnd = ::GetWindowTextLength(hLog);
+  const CString line = text + "\r\n";
+  ::SendMessage(hLog, EM_SETSEL, WPARAM(nEnd), LPARAM(nEnd));
+  ::SendMessage(hLog, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(line)));
+  ::SendMessage(hLog, EM_LINESCROLL, 0, ::SendMessage(hLog, EM_GETLINECOUNT, 0, 0));
 }
 
 CStringArray& CDlgCalcProgress::Lines() {

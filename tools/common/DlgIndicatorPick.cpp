@@ -45,18 +45,19 @@ void CDlgIndicatorPick::Fill() {
   CString filter;
   GetDlgItemText(IDC_PICK_FILTER, filter);
   filter.MakeUpper();
-  auto* pList = static_cast<CListBox*>(GetDlgItem(IDC_PICK_LIST));
-  if (!pList) return;
-  pList->ResetContent();
+  const HWND hList = ::GetDlgItem(m_hWnd, IDC_PICK_LIST);
+  if (!hList) return;
+  ::SendMessage(hList, LB_RESETCONTENT, 0, 0);
   m_shown.clear();
   for (CExpression* pFormula : m_all) {
     CString name = pFormula->GetName(), full = pFormula->GetFullName();
     name.MakeUpper();
     if (!filter.IsEmpty() && name.Find(filter) < 0 && full.Find(filter) < 0) continue;
     m_shown.push_back(pFormula);
-    pList->AddString(PickText(pFormula));
+    const CString text = PickText(pFormula);
+    ::SendMessage(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(text)));
   }
-  if (!m_shown.empty()) pList->SetCurSel(0);
+  if (!m_shown.empty()) ::SendMessage(hList, LB_SETCURSEL, 0, 0);
 }
 
 void CDlgIndicatorPick::OnFilterChanged() { Fill(); }
@@ -64,8 +65,8 @@ void CDlgIndicatorPick::OnFilterChanged() { Fill(); }
 void CDlgIndicatorPick::OnListDblClk() { OnOK(); }
 
 void CDlgIndicatorPick::OnOK() {
-  auto* pList = static_cast<CListBox*>(GetDlgItem(IDC_PICK_LIST));
-  const int nSel = pList ? pList->GetCurSel() : -1;
+  const HWND hList = ::GetDlgItem(m_hWnd, IDC_PICK_LIST);
+  const int nSel = hList ? int(::SendMessage(hList, LB_GETCURSEL, 0, 0)) : -1;
   if (nSel < 0 || nSel >= int(m_shown.size())) return;  // nothing to choose yet
   m_pChosen = m_shown[size_t(nSel)];
   CQevBaseDialog::OnOK();

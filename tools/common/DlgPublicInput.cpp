@@ -25,20 +25,20 @@ BOOL CDlgPublicInput::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
   if (!m_strCaption.IsEmpty()) SetWindowText(m_strCaption);
   if (!m_strPrompt.IsEmpty()) SetDlgItemText(IDC_PUBLIC_INPUT_PROMPT, m_strPrompt);
-  CEdit* pEdit = static_cast<CEdit*>(GetDlgItem(IDC_PUBLIC_INPUT_EDIT));
+  CWnd* pEdit = GetDlgItem(IDC_PUBLIC_INPUT_EDIT);
   if (!pEdit) return TRUE;
   if (m_nStyle) pEdit->ModifyStyle(0, DWORD(m_nStyle));
   pEdit->SetWindowText(m_strText);
   pEdit->SetFocus();
-  pEdit->SetSel(0, -1);
+  pEdit->SendMessage(EM_SETSEL, 0, -1);
   return FALSE;  // the edit has the focus
 }
 
 void CDlgPublicInput::Refuse(LPCSTR pszText) {
   CommonMessageBox(this, pszText, "\xB4\xED\xCE\xF3", MB_OK | MB_ICONINFORMATION);  // 错误
-  if (CEdit* pEdit = static_cast<CEdit*>(GetDlgItem(IDC_PUBLIC_INPUT_EDIT))) {
+  if (CWnd* pEdit = GetDlgItem(IDC_PUBLIC_INPUT_EDIT)) {
     pEdit->SetFocus();
-    pEdit->SetSel(0, -1);
+    pEdit->SendMessage(EM_SETSEL, 0, -1);
   }
 }
 

@@ -66,9 +66,9 @@ void CInputMultiPeriod::OnOK() {
   // A period of no length would make a chart of nothing: the dialog stays until it is valid.
   if (m_nPeriod < 1 || m_nPeriod > 65535) {
     CommonMessageBox(this, "\xC7\xEB\xCA\xE4\xC8\xEB" "1\xB5\xBD" "65535\xD6\xAE\xBC\xE4\xB5\xC4\xD5\xFB\xCA\xFD\xA1\xA3", "\xCC\xE1\xCA\xBE", MB_OK | MB_ICONWARNING);  // 请输入1到65535之间的整数。, 提示
-    if (CEdit* pEdit = static_cast<CEdit*>(GetDlgItem(IDC_MULTI_PERIOD_EDIT))) {
+    if (CWnd* pEdit = GetDlgItem(IDC_MULTI_PERIOD_EDIT)) {
       pEdit->SetFocus();
-      pEdit->SetSel(0, -1);
+      pEdit->SendMessage(EM_SETSEL, 0, -1);
     }
     return;
   }

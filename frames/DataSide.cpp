@@ -21,7 +21,7 @@
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "frames/DataSideServices.h"
 #include "frames/KeyboardWizard.h"
-#include "frames/DlgCalcProgress.h"
+#include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "frames/LocalDataInterface.h"

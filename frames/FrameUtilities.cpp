@@ -21,16 +21,13 @@
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
 #include "platform/sys/ToolHelp.h"
+#include "tools/common/DlgPublicInput.h"
 
 namespace {
 
 #define TEXT_ERROR_PROMPT "\xB4\xED\xCE\xF3\xCC\xE1\xCA\xBE...\r\n\r\n"  // 错误提示...\r\n\r\n
 #define TEXT_PAGE_EDIT_ON "\xB9\xD8\xB1\xD5\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1"  // 关闭页面设置！
 #define TEXT_PAGE_EDIT_OFF "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6\xC9\xE8\xD6\xC3\xA3\xA1"  // 打开页面设置！
-
-constexpr UINT kInputDialog = 10096;
-constexpr UINT kInputEdit = 10246;
-constexpr UINT kInputPrompt = 10245;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -229,31 +226,10 @@ int ShowErrorPrompt(LPCSTR pszFormat, ...) {
   return 0;
 }
 
-namespace {
-class CDlgInputText : public CDialog {
- public:
-  CDlgInputText(CWnd* pParent, LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszText)
-      : CDialog(kInputDialog, pParent), m_strTitle(pszTitle), m_strPrompt(pszPrompt), m_strText(pszText) {}
-  BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
-    if (!m_strTitle.IsEmpty()) SetWindowText(m_strTitle);
-    if (!m_strPrompt.IsEmpty()) SetDlgItemText(kInputPrompt, m_strPrompt);
-    SetDlgItemText(kInputEdit, m_strText);
-    return TRUE;
-  }
-  void OnOK() override {
-    GetDlgItemText(kInputEdit, m_strText);
-    CDialog::OnOK();
-  }
-  CString m_strTitle, m_strPrompt, m_strText;
-};
-}  // namespace
-
-CString PromptForText(LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszDefault, int, int) {
-  CDlgInputText dialog(AfxGetMainWnd(), pszTitle ? pszTitle : "", pszPrompt ? pszPrompt : "",
-                       pszDefault ? pszDefault : "");
-  if (dialog.DoModal() == IDOK) return dialog.m_strText;
-  return CString(pszDefault ? pszDefault : "");
+CString PromptForText(LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszDefault, const CStringArray* pNames, int nStyle) {
+  CDlgPublicInput dialog(AfxGetMainWnd());
+  if (dialog.DoInput(pszTitle, pszPrompt, pszDefault, pNames, nStyle) == IDOK) return dialog.m_strText;
+  return CString();
 }
 
 // ---- Bars and tool windows ----

@@ -53,7 +53,8 @@ int GetCurrentMarketType(int nMarketWord);
 // message box with the text (0).
 int ShowErrorPrompt(LPCSTR pszFormat, ...);
 // The text-input dialog "输入"; the entered text, or the default when it is cancelled.
-CString PromptForText(LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszDefault, int a = 0, int b = 0);
+CString PromptForText(LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszDefault, const CStringArray* pNames = nullptr,
+                      int nStyle = 0);
 
 // ---- Bars and tool windows ----
 // The navigation tool bar (dialog bar 4112), made on the first call with bCreate.

@@ -5,7 +5,7 @@
 #include "core/base/Folders.h"
 #include "core/connections/PacketSequence.h"
 #include "core/base/Paths.h"
-#include "frames/DlgCalcProgress.h"
+#include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/TransferRequests.h"
@@ -46,13 +46,11 @@ void CKPChildFrame::OnHelpTopics() {
   SendRequestAuto(pRequest, nLength, 1, 0);
   FreeRequestPacket(pRequest);
   CloseHelpDownloadProgress();
-  s_pHelpDownloadProgress = new CDlgCalcProgress(&s_pHelpDownloadProgress);
-  // A window that cannot be made deletes its object and clears the pointer.
-  if (!s_pHelpDownloadProgress->Create(nullptr)) return;
+  if (!CDlgCalcProgress::Open(&s_pHelpDownloadProgress)) return;
   // The file's arrival opens it without closing this window: the user may close it.
   s_pHelpDownloadProgress->ModifyStyle(0, WS_SYSMENU);
   s_pHelpDownloadProgress->m_nPurpose = 4;
-  s_pHelpDownloadProgress->AddLine(TEXT_HELP_DOWNLOADING);
+  s_pHelpDownloadProgress->SetStatusText(TEXT_HELP_DOWNLOADING);
   s_pHelpDownloadProgress->CenterWindow();
   s_pHelpDownloadProgress->ShowWindow(SW_SHOW);
 }

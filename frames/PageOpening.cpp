@@ -20,6 +20,7 @@
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "frames/commands/FrameCommands.h"
+#include "tools/common/InputMultiPeriod.h"
 
 std::map<std::string, CKPChildFrame*>& PageNameMap() {
   static auto* map = new std::map<std::string, CKPChildFrame*>;
@@ -291,6 +292,8 @@ static void OpenPeriodText(const DragData* pData) {
     }
     nCommand = 29852;
   }
+  // The period is stored already: the command must not ask for it again.
+  MultiPeriodPromptGuard guard;
   pActive->SendMessage(WM_COMMAND, nCommand, 0);
 }
 

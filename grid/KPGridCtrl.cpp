@@ -5,7 +5,7 @@
 #include "views/ViewCutPage.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
-#include "grid/InPlaceEdit.h"
+#include "tools/common/InPlaceEdit.h"
 #include "grid/res/resource.h"
 
 namespace {

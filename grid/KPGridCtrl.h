@@ -23,6 +23,7 @@ class CViewCutPage;
 class COleDataSource;
 class COleDataObject;
 class CInPlaceEdit;
+struct GV_DISPINFO;
 class StockRecord;
 struct StockKey;
 struct CPrintInfo;
@@ -97,14 +98,8 @@ struct NM_GRIDVIEW {
   int iColumn;
 };
 
-// The end-of-edit record of the in-place edit (code -106 from the edit with id 8).
-struct GV_DISPINFO {
-  NMHDR hdr;
-  int row;
-  int column;
-  LPCSTR text;
-  UINT endKey;
-};
+// The end-of-edit record of the in-place edit (code -106 from the edit with id 8) is its own,
+// GV_DISPINFO in tools/common/InPlaceEdit.h.
 
 // The record handed to the drop window of a row dropped outside the grid (WM_USER + 101).
 struct GridDropRecord {

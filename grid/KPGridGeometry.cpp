@@ -8,7 +8,7 @@
 #include "views/ViewCutPage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
-#include "grid/InPlaceEdit.h"
+#include "tools/common/InPlaceEdit.h"
 #include "grid/KPGridCtrl.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
 #include "grid/GridLook.h"
-#include "grid/InPlaceEdit.h"
+#include "tools/common/InPlaceEdit.h"
 #include "grid/KPGridCtrl.h"
 
 using namespace gridlook;

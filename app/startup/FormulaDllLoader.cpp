@@ -1,5 +1,8 @@
 #include "app/startup/FormulaDllLoader.h"
 
+#include "formula/batch/ComponentRecords.h"
+#include "tools/common/DlgIndicatorPick.h"
+
 BOOL CFormulaDllLoader::Load() {
   if (IsLoaded()) return TRUE;
   if (!LoadModule()) return FALSE;
@@ -14,6 +17,9 @@ BOOL CFormulaDllLoader::Load() {
 }
 
 void* CFormulaDllLoader::OpenExpress(void* pValue, void* pOpenInfo) {
+  // The component has no picker for a single indicator: the program's own chooser answers.
+  if (auto* pInfo = static_cast<KestromOpenInfo*>(pOpenInfo); pInfo && pInfo->windowType == FORMULA_PICK_INDICATOR)
+    return RunIndicatorPick(pInfo, AfxGetMainWnd());
   if (!m_pfnOpenExpress) Load();
   return m_pfnOpenExpress ? m_pfnOpenExpress(pValue, pOpenInfo) : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/securities/StockKey.h"
 #include "datastore/download/DownloadServerRecord.h"
+#include "tools/common/CheckTreeCtrl.h"
 
 class CDownloadPrompt;
 
@@ -63,7 +64,7 @@ class CDataDownload : public CQevBaseDialog {
 
   CCommDataManager m_Manager;
   DownloadServerRecord m_Server{};
-  CTreeCtrl m_Tree;
+  CCheckTreeCtrl m_Tree;
   CComboBox m_TypeList;
   CDateTimeCtrl m_From;
   CDateTimeCtrl m_To;

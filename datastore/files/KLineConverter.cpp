@@ -1,6 +1,7 @@
 #include "datastore/files/KLineConverter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "core/securities/StockManager.h"
@@ -136,14 +137,11 @@ int CKLineConverter::CountMonthGroup(const KLineRecord* first) const {
 
 KLineBuffer* CKLineConverter::Fill(Result& result, const KLineRecord* records, int count) {
   try {
-    result.records.assign(records, records + count);
+    if (!result.buffer.Alloc(count)) return nullptr;
   } catch (const std::bad_alloc&) {
-    result.records.clear();
-    result.buffer = KLineBuffer{};
-    return nullptr;
+    return nullptr;  // the buffer is empty
   }
-  result.buffer.m_pData = result.records.data();
-  result.buffer.m_nCount = count;
+  std::memcpy(static_cast<void*>(result.buffer.m_pData), records, static_cast<size_t>(count) * sizeof(KLineRecord));
   return &result.buffer;
 }
 
@@ -158,12 +156,12 @@ KLineBuffer* CKLineConverter::Convert(KLineRecord* records, int count, const KLi
   if (part->m_nPeriod == 1 || (ProgramOptionWord() & PROGRAM_OPTION_RAW_PERIODS)) return Fill(*result, records, count);
   if (dataType == KLINE_DATA_FIXED) return nullptr;
 
-  std::vector<KLineRecord>& out = result->records;
+  std::vector<KLineRecord>& out = result->work;
   try {
     out.assign(static_cast<size_t>(count), KLineRecord{});
   } catch (const std::bad_alloc&) {
     out.clear();
-    result->buffer = KLineBuffer{};
+    result->buffer.Free();
     return nullptr;
   }
   m_pLast = records + count - 1;
@@ -188,9 +186,7 @@ KLineBuffer* CKLineConverter::Convert(KLineRecord* records, int count, const KLi
     out[static_cast<size_t>(bars++)] = *MergeRecords(&cursor, n);
   }
   out.resize(static_cast<size_t>(bars));
-  result->buffer.m_pData = out.data();
-  result->buffer.m_nCount = bars;
-  return &result->buffer;
+  return Fill(*result, out.data(), bars);
 }
 
 KLineBuffer* ConvertKLineRecords(KLineRecord* records, int count, const KLineRequestPart* part, int mode, int flag) {

@@ -38,9 +38,14 @@ class CKLineConverter {
   static BOOL GetMinuteOffset(DWORD time, const MarketSubType* subType, int& offset);
 
  private:
+  // The buffer handed out; the merge builds its bars in `work` first.
   struct Result {
-    std::vector<KLineRecord> records;
+    std::vector<KLineRecord> work;
     KLineBuffer buffer;
+    Result() = default;
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    ~Result() { buffer.Free(); }
   };
   KLineBuffer* Fill(Result& result, const KLineRecord* records, int count);
 

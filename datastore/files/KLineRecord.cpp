@@ -51,6 +51,26 @@ void Encode(const KLineRecord& rec, BYTE* p) {
 
 }  // namespace
 
+BOOL KLineBuffer::Alloc(int n) {
+  if (n <= 0) {
+    Free();
+    return 0;
+  }
+  if (n != m_nCount) {
+    Free();
+    m_pData = new KLineRecord[static_cast<size_t>(n)];
+    m_nCount = n;
+  }
+  std::memset(static_cast<void*>(m_pData), 0, static_cast<size_t>(m_nCount) * KLINE_RECORD_SIZE);
+  return 1;
+}
+
+void KLineBuffer::Free() {
+  delete[] m_pData;
+  m_pData = nullptr;
+  m_nCount = 0;
+}
+
 BOOL ReadKLineRecord(const BYTE* p, size_t len, KLineRecord& rec) {
   if (p == nullptr || len < KLINE_RECORD_SIZE) return FALSE;
   Decode(p, rec);

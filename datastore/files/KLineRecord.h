@@ -32,10 +32,16 @@ static_assert(offsetof(KLineRecord, m_wFlags) == 32 && offsetof(KLineRecord, m_d
 
 #define KLINE_RECORD_SIZE 40
 
-// A run of K-line records: what the local readers hand back.
+// An owned run of K-line records: what the local readers hand back. A plain record without a
+// destructor: its owner calls Free before it goes. m_pData is null exactly when m_nCount is 0.
 struct KLineBuffer {
   KLineRecord* m_pData = nullptr;
   INT32 m_nCount = 0;
+
+  // n records, all zero; the array is kept when n equals the count. n <= 0 empties the buffer
+  // and gives 0. A failed allocation throws std::bad_alloc and leaves the buffer empty.
+  BOOL Alloc(int n);
+  void Free();
 };
 
 // Reads one record from `len` bytes (little-endian fields); FALSE when fewer than 40.

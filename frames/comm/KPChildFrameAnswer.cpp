@@ -11,7 +11,7 @@
 #include "core/securities/StockManager.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
-#include "frames/DlgCalcProgress.h"
+#include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/DataWindowRegistry.h"
 #include "frames/comm/FrameComm.h"
@@ -92,7 +92,7 @@ void CKPChildFrame::ProcessAnswer(CommNotify* pNotify) {
     if (CCommConnection* pConnection = pManager->FindConnectionByHandle(pNotify->handle)) {
       CString line;
       line.Format(kTransferDoneFormat, static_cast<LPCSTR>(pConnection->GetServerName()));
-      pProgress->AddLine(line);
+      pProgress->SetStatusText(line);
     }
     if (wType != 0x0A02 && pManager->TakeUnstartedConnection() == -1 && pProgress->m_nPurpose != 999) {
       if (pProgress->GetSafeHwnd())

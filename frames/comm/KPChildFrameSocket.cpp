@@ -16,7 +16,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
-#include "frames/DlgCalcProgress.h"
+#include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/FrameComm.h"
 #include "frames/comm/InflatePacket.h"
@@ -87,9 +87,7 @@ const CStringArray& GetServerTextList() { return s_serverTexts; }
 void OpenConnectProgress(CWnd* pOwner) {
   CDlgCalcProgress*& pProgress = ConnectProgressWindow();
   if (pProgress) return;
-  pProgress = new CDlgCalcProgress(&pProgress);
-  // A window that cannot be made deletes its object and clears the pointer.
-  pProgress->Create(pOwner);
+  CDlgCalcProgress::Open(&pProgress, pOwner);
 }
 
 BOOL ShowQuotesLoginWindow(CCommConnection* pConnection, CWnd* pParent) {
@@ -128,7 +126,7 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
     case COMM_CONNECTING:
       if (bShowsProgress) {
         OpenConnectProgress(this);
-        if (pProgress) pProgress->AddLine(prefix + kConnectingText);
+        if (pProgress) pProgress->SetStatusText(prefix + kConnectingText);
       }
       return 0;
 
@@ -145,7 +143,7 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
             line.Format(kFailedWithText, static_cast<LPCSTR>(prefix), pszText);
           else
             line.Format(kFailedNoText, static_cast<LPCSTR>(prefix));
-          pProgress->AddLine(line);
+          pProgress->SetStatusText(line);
           pProgress->SetProgress(0.0f);
         } catch (...) {
           WriteQuelboError(kSocketSource, 382, kErrorText);
@@ -216,7 +214,7 @@ LRESULT CKPChildFrame::OnCommEvent(WPARAM wParam, CommNotify* pNotify) {
     }
 
     case COMM_STATUS_TEXT:
-      if (bShowsProgress && pProgress && pNotify->info) pProgress->SetCaptionLine(static_cast<const char*>(pNotify->info));
+      if (bShowsProgress && pProgress && pNotify->info) pProgress->m_status.SetWindowText(static_cast<const char*>(pNotify->info));
       return 0;
 
     case COMM_PUMP: {
@@ -348,7 +346,7 @@ LRESULT CKPChildFrame::OnLoginCompleted(ServerSettingsParams* pJob) {
     CDlgCalcProgress* pProgress = ConnectProgressWindow();
     if (pProgress && ::IsWindow(pProgress->GetSafeHwnd())) {
       pProgress->SetProgress(1.0f);
-      pProgress->AddLine(ConnectionPrefix(pConnection) + kConnectedText);
+      pProgress->SetStatusText(ConnectionPrefix(pConnection) + kConnectedText);
     }
     if (pEntry && GetSafeHwnd()) {
       const LPARAM lParam = static_cast<LPARAM>((pExtra->notice.connectionCode << 16) | (pEntry->m_wServedMarkets & 0xFFFF));

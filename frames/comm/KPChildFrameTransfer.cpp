@@ -6,7 +6,7 @@
 #include "core/connections/RequestHeader.h"
 #include "datastore/download/DataDownloadTempl.h"
 #include "frames/DataSide.h"
-#include "frames/DlgCalcProgress.h"
+#include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/FrameComm.h"
 #include "frames/comm/FrameRequesterKey.h"
@@ -35,7 +35,7 @@ void CKPChildFrame::StartInitTransfer(int nMode, WORD wLoginType) {
   }
   if (pProgress && bShowsProgress) {
     if (pProgress->m_nPurpose != kProgressPurposeKept) pProgress->m_nPurpose = kProgressPurposeTransfer;
-    pProgress->AddLine(ConnectionNameOfLoginType(wLoginType) + kTransferringText);
+    pProgress->SetStatusText(ConnectionNameOfLoginType(wLoginType) + kTransferringText);
   }
 
   TransferContext context;

@@ -28,7 +28,7 @@
 #include "formula/batch/PageParams.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
-#include "frames/DlgCalcProgress.h"
+#include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/FrameUtilities.h"

@@ -29,7 +29,7 @@
 #include "datastore/download/InstallProgress.h"
 #include "formula/batch/ComponentRecords.h"
 #include "frames/DataSideServices.h"
-#include "frames/DlgCalcProgress.h"
+#include "tools/common/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
@@ -63,7 +63,6 @@ constexpr UINT kWindowListFirst = 29158;
 
 int s_nSkipNextChar = 0;
 CStringArray s_history;
-volatile INT32 s_nWorkerBusy = 0;
 CDlgCalcProgress* s_pWorkerProgress = nullptr;
 BOOL s_bTimersStarted = FALSE;
 BOOL s_bUpdateCheckStarted = FALSE;
@@ -95,7 +94,7 @@ BOOL& SkipNextCharFlag() {
   static BOOL b = FALSE;
   return b;
 }
-volatile INT32& WorkerBusyFlag() { return s_nWorkerBusy; }
+volatile INT32& WorkerBusyFlag() { return BlockStatisticsRunningFlag(); }
 CDlgCalcProgress*& WorkerProgressWindow() { return s_pWorkerProgress; }
 BOOL& FrameTimersStarted() { return s_bTimersStarted; }
 BOOL& UpdateCheckStarted() { return s_bUpdateCheckStarted; }
@@ -110,7 +109,7 @@ void ResetFrameCommandsForTest() {
   s_nSkipNextChar = 0;
   SkipNextCharFlag() = FALSE;
   s_history.RemoveAll();
-  s_nWorkerBusy = 0;
+  BlockStatisticsRunningFlag() = 0;
   if (s_pWorkerProgress && ::IsWindow(s_pWorkerProgress->GetSafeHwnd())) s_pWorkerProgress->DestroyWindow();
   s_pWorkerProgress = nullptr;
   s_bTimersStarted = FALSE;
@@ -228,19 +227,18 @@ LRESULT CKPChildFrame::OnJobProgress(const INT32* pRecord) {
   switch (nKind) {
     case 0:
       if (!pProgress || !::IsWindow(pProgress->GetSafeHwnd())) {
-        pProgress = new CDlgCalcProgress(&pProgress);
-        if (!pProgress->Create(nullptr)) return 0;
+        if (!CDlgCalcProgress::Open(&pProgress)) return 0;
       }
-      pProgress->AddLine(TEXT_PREPARE);
+      pProgress->SetStatusText(TEXT_PREPARE);
       pProgress->m_nPurpose = 4;
       WorkerBusyFlag() = 1;
       return reinterpret_cast<LRESULT>(&WorkerBusyFlag());
     case 1:
-      if (pProgress) pProgress->AddLine(TEXT_RUNNING);
+      if (pProgress) pProgress->SetStatusText(TEXT_RUNNING);
       return 0;
     case 2:
       if (pProgress) {
-        pProgress->AddLine(TEXT_STOPPING);
+        pProgress->SetStatusText(TEXT_STOPPING);
         if (::IsWindow(pProgress->GetSafeHwnd())) pProgress->DestroyWindow();
       }
       pProgress = nullptr;
@@ -255,7 +253,7 @@ LRESULT CKPChildFrame::OnJobProgress(const INT32* pRecord) {
       if (!pProgress->IsWindowVisible()) pProgress->ShowWindow(SW_SHOWNOACTIVATE);
       char text[64];
       std::snprintf(text, sizeof text, TEXT_RUNNING_COUNT, int(nDone), int(nTotal));
-      pProgress->AddLine(text);
+      pProgress->SetStatusText(text);
       pProgress->SetProgress(fFraction);
       return 0;
     }

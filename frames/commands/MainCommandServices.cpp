@@ -9,7 +9,10 @@
 #include "datastore/download/DataDownload.h"
 #include "datastore/download/DataDownloadThread.h"
 #include "formula/batch/ComponentRecords.h"
+#include "frames/KPChildFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
+#include "tools/common/Advance.h"
+#include "tools/common/InputMultiPeriod.h"
 
 namespace {
 #define TEXT_FULL_SCREEN                                                                                           \
@@ -68,7 +71,15 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
 }
 int CMainCommandServices::GetAutoTurnState(CViewCutPage* pPage) { return pPage ? pPage->m_bAutoPageTurn : 0; }
 
-void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame*) {
+void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame) {
+  if (nID == 28793) {
+    // The feedback names the program and the site it came through.
+    CAdvance dialog(pFrame);
+    dialog.m_strHeader = CQevBaseDialog::GetModuleShortName();
+    if (pFrame) dialog.m_strHeader += " " + pFrame->GetServerName();
+    dialog.DoModal();
+    return;
+  }
   Note("window " + std::to_string(nID) + " " + pszClass);
   // A window this build does not hold: the user is told so, the run log names it.
   char szLine[160];
@@ -79,7 +90,11 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame*)
                MB_OK | MB_ICONINFORMATION);
 }
 
-int CMainCommandServices::RunMultiDayPrompt(CWnd*) { return 0; }
+int CMainCommandServices::RunMultiDayPrompt(CWnd* pParent) {
+  if (!MultiPeriodPromptFlag()) return 0;
+  CInputMultiPeriod dialog(pParent);
+  return int(dialog.DoModal());
+}
 
 INT_PTR CMainCommandServices::RunChangePassword(CWnd*, LPCSTR, BYTE*) {
   Note("window 30057 CDlgChangePassword");

@@ -37,6 +37,8 @@ class QBackend {
     (void)hwnd, (void)screenRect, (void)visible, (void)caption;
   }
   virtual void TopLevelDestroyed(HWND hwnd) { (void)hwnd; }
+  // A layered top-level window's opacity changed (255 opaque).
+  virtual void SetTopLevelOpacity(HWND hwnd, BYTE alpha) { (void)hwnd, (void)alpha; }
   // Parts of a top-level window's image changed (rectangles in window coordinates, already
   // clipped to the image). Called on the input thread when its queue goes idle.
   virtual void Present(HWND hwnd, const QSurface& surface, const RECT* dirty, int count) {

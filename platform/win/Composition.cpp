@@ -22,6 +22,16 @@ namespace {
 
 constexpr int kTile = 8;  // pixels a side
 
+// Each channel of `over` weighed by alpha (0-255) against `under`.
+uint32_t Blend(uint32_t over, uint32_t under, uint32_t alpha) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t a = (over >> shift) & 0xFF, b = (under >> shift) & 0xFF;
+    out |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
+  }
+  return out;
+}
+
 bool Shown(const QWnd* t) { return (t->style & WS_VISIBLE) && !t->messageOnly && !t->destroyed; }
 
 // The screen pixels a top-level window covers: its rectangle, cut to its region.
@@ -53,11 +63,18 @@ void Compose(const RECT& area, const QWnd* above, uint32_t* out, size_t outStrid
     // What of the window's image lies on the screen here.
     RECT inImage{t->rcWindow.left, t->rcWindow.top, t->rcWindow.left + img->width, t->rcWindow.top + img->height};
     if (!IntersectRect(&hit, &hit, &inImage)) continue;
+    const uint32_t alpha = t->Opacity();
     auto copy = [&](const RECT& r) {
-      for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(out + size_t(y - area.top) * outStride + size_t(r.left - area.left),
-                    img->bits + ptrdiff_t(y - t->rcWindow.top) * img->stride + (r.left - t->rcWindow.left),
-                    size_t(r.right - r.left) * sizeof(uint32_t));
+      for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* dst = out + size_t(y - area.top) * outStride + size_t(r.left - area.left);
+        const uint32_t* src = img->bits + ptrdiff_t(y - t->rcWindow.top) * img->stride + (r.left - t->rcWindow.left);
+        if (alpha == 255) {
+          std::memcpy(dst, src, size_t(r.right - r.left) * sizeof(uint32_t));
+          continue;
+        }
+        // A layered window lets what lies beneath show through by its opacity.
+        for (int x = 0; x < r.right - r.left; ++x) dst[x] = Blend(src[x], dst[x], alpha);
+      }
     };
     if (!t->shape) {
       copy(hit);

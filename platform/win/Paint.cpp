@@ -746,6 +746,51 @@ int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw) {
   return 1;
 }
 
+void QLayeredStyleChanged(QWnd* w, DWORD oldExStyle) {
+  if (!((oldExStyle ^ w->exStyle) & WS_EX_LAYERED)) return;
+  {
+    QScreenLock lock(QScreenMutex());
+    // A window that stops being layered forgets its attributes.
+    if (!(w->exStyle & WS_EX_LAYERED)) {
+      w->layeredSet = false;
+      w->layeredFlags = 0;
+      w->layeredAlpha = 255;
+    }
+    ++P().version;  // the screen composes it anew
+  }
+  if (w->IsTopLevel()) QGetBackend().SetTopLevelOpacity(w->hwnd, w->Opacity());
+}
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || w->destroyed || !(w->exStyle & WS_EX_LAYERED)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  {
+    QScreenLock lock(QScreenMutex());
+    w->layeredKey = crKey;
+    w->layeredAlpha = bAlpha;
+    w->layeredFlags = dwFlags;
+    w->layeredSet = true;
+    ++P().version;  // the screen composes the window anew with its opacity
+  }
+  if (w->IsTopLevel()) QGetBackend().SetTopLevelOpacity(hwnd, w->Opacity());
+  return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags) {
+  QWndPtr w = QFindWnd(hwnd);
+  if (!w || w->destroyed || !(w->exStyle & WS_EX_LAYERED) || !w->layeredSet) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (pcrKey) *pcrKey = w->layeredKey;
+  if (pbAlpha) *pbAlpha = w->layeredAlpha;
+  if (pdwFlags) *pdwFlags = w->layeredFlags;
+  return TRUE;
+}
+
 int GetWindowRgn(HWND hwnd, HRGN rgn) {
   QWndPtr w = QFindWnd(hwnd);
   if (!w || !w->shape || !QSetRgn(rgn, *w->shape)) return ERROR;

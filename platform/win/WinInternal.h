@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/win/EventLoop.h"
+#include "platform/win/LayeredWindow.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinDefs.h"
 
@@ -98,12 +99,24 @@ struct QWnd {
 
   bool messageOnly = false;  // made with HWND_MESSAGE as parent: never shown or listed
 
+  // A layered top-level window's attributes (SetLayeredWindowAttributes); the opacity applies
+  // while it has WS_EX_LAYERED and LWA_ALPHA is among the flags.
+  DWORD layeredFlags = 0;
+  BYTE layeredAlpha = 255;
+  COLORREF layeredKey = 0;
+  bool layeredSet = false;
+  // The opacity the screen shows the window with: 255 unless layered with LWA_ALPHA.
+  BYTE Opacity() const { return (exStyle & WS_EX_LAYERED) && (layeredFlags & LWA_ALPHA) ? layeredAlpha : 255; }
+
   // A top-level window sits directly under the desktop (which has no parent).
   bool IsTopLevel() const { return parent && !parent->parent; }
   ~QWnd();
 };
 
 using QWndPtr = std::shared_ptr<QWnd>;
+
+// The window's WS_EX_LAYERED bit may have changed: the screen composes it anew (Paint.cpp).
+void QLayeredStyleChanged(QWnd* w, DWORD oldExStyle);
 
 // Looks a handle up; null when the window does not exist (or is being freed).
 QWndPtr QFindWnd(HWND hwnd);

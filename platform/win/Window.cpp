@@ -845,7 +845,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       STYLESTRUCT ss{static_cast<DWORD>(old), static_cast<DWORD>(value)};
       SendMessage(hwnd, WM_STYLECHANGING, index, reinterpret_cast<LPARAM>(&ss));
       if (w->destroyed) return 0;
+      const DWORD oldExStyle = w->exStyle;
       (index == GWL_STYLE ? w->style : w->exStyle) = ss.styleNew;
+      if (index == GWL_EXSTYLE) QLayeredStyleChanged(w, oldExStyle);
       SendMessage(hwnd, WM_STYLECHANGED, index, reinterpret_cast<LPARAM>(&ss));
       break;
     }

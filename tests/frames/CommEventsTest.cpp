@@ -7,7 +7,7 @@
 #include "FrameTestUtil.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "frames/DlgCalcProgress.h"
+#include "tools/common/DlgCalcProgress.h"
 #include "platform/win/TimerClock.h"
 
 namespace frametest {

@@ -5,7 +5,7 @@
 #include "CommandTestUtil.h"
 #include "datastore/download/InstallDataJob.h"
 #include "frames/DataSide.h"
-#include "frames/DlgCalcProgress.h"
+#include "tools/common/DlgCalcProgress.h"
 #include "frames/PageOpening.h"
 #include "platform/win/TimerClock.h"
 

@@ -10,7 +10,7 @@
 #include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"
-#include "grid/InPlaceEdit.h"
+#include "tools/common/InPlaceEdit.h"
 
 extern CWinApp g_gridTestApp;
 
@@ -318,7 +318,7 @@ TEST_F(GridInput, AnEditEndedWithDownOpensTheCellBelow) {
   grid->Create(CRect(0, 0, 300, 200), &m_frame, 0);
   grid->AddStyleFlags(GS_EDITABLE | GS_NOTIFY);
   grid->SetFocusCell(2, 1);
-  auto* edit = grid->CreateInPlaceEdit(grid, CRect(50, 40, 100, 60), 0, CInPlaceEdit::kEditId, 2, 1, "old", 1);
+  auto* edit = grid->CreateInPlaceEdit(grid, CRect(50, 40, 100, 60), 0, CInPlaceEdit::kEditId, 2, 1, "old", VK_RETURN);
   ASSERT_TRUE(edit && ::IsWindow(edit->m_hWnd));
   edit->SetWindowText("new");
   edit->SendMessage(WM_KEYDOWN, VK_DOWN, 0);

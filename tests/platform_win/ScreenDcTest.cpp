@@ -9,6 +9,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
 #include "tests/UserColourWindow.h"
+#include "platform/win/LayeredWindow.h"
 #include "tests/platform_win/WinTestUtil.h"
 
 namespace {
@@ -244,6 +245,35 @@ TEST_F(ScreenDc, EveryDrawingCallSeesTheWindowsAsTheyAreNow) {
   SelectObject(source, oldSource);
   DeleteDC(source);
   DeleteObject(stripes);
+}
+
+// A layered window shows the windows beneath through it by its opacity, and only while it is
+// layered with LWA_ALPHA.
+TEST_F(ScreenDc, LayeredWindowBlendsByItsOpacity) {
+  auto pixel = [](int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  };
+  const int x = 200, y = 150;  // inside both windows
+  EXPECT_FALSE(SetLayeredWindowAttributes(front, 0, 128, LWA_ALPHA)) << "not a layered window";
+  SetWindowLongPtr(front, GWL_EXSTYLE, GetWindowLongPtr(front, GWL_EXSTYLE) | WS_EX_LAYERED);
+  BYTE alpha = 0;
+  EXPECT_FALSE(GetLayeredWindowAttributes(front, nullptr, &alpha, nullptr)) << "no attributes yet";
+  EXPECT_EQ(pixel(x, y), RGB(30, 160, 60)) << "layered without attributes is opaque";
+  ASSERT_TRUE(SetLayeredWindowAttributes(front, 0, 128, LWA_ALPHA));
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(front, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 128);
+  EXPECT_EQ(flags, DWORD(LWA_ALPHA));
+  // Front RGB(30,160,60) over back RGB(200,30,30) at 128/255, channel by channel.
+  auto mix = [](int f, int b) { return (f * 128 + b * 127 + 127) / 255; };
+  EXPECT_EQ(pixel(x, y), RGB(mix(30, 200), mix(160, 30), mix(60, 30)));
+  ASSERT_TRUE(SetLayeredWindowAttributes(front, 0, 0, LWA_ALPHA));
+  EXPECT_EQ(pixel(x, y), RGB(200, 30, 30)) << "transparent: the back window shows";
+  SetWindowLongPtr(front, GWL_EXSTYLE, GetWindowLongPtr(front, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+  EXPECT_EQ(pixel(x, y), RGB(30, 160, 60)) << "no longer layered";
 }
 
 }  // namespace

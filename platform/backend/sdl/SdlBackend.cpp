@@ -149,6 +149,19 @@ class CSdlBackend : public QBackend {
     if (OnSdlThread()) ApplyPendingLocked();
   }
 
+  void SetTopLevelOpacity(HWND hwnd, BYTE alpha) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto shown = m_windows.find(hwnd);
+    Pending& p = m_pending[hwnd];
+    if (shown != m_windows.end()) {
+      p.rect = shown->second.rect;
+      p.visible = shown->second.visible;
+      p.caption = shown->second.caption;
+    }
+    p.alpha = alpha;
+    if (OnSdlThread()) ApplyPendingLocked();
+  }
+
   void TopLevelDestroyed(HWND hwnd) override {
     std::lock_guard<std::mutex> lock(m_lock);
     m_pending[hwnd].destroyed = true;
@@ -246,11 +259,13 @@ class CSdlBackend : public QBackend {
     bool visible = false;
     bool destroyed = false;
     std::string caption;
+    int alpha = -1;  // a new opacity, -1 none
   };
   struct Shown {
     SDL_Window* window = nullptr;
     RECT rect{};
     bool visible = false;
+    std::string caption;
   };
 
   bool OnSdlThread() const { return std::this_thread::get_id() == m_thread; }
@@ -285,8 +300,10 @@ class CSdlBackend : public QBackend {
         if (p.visible && !s.visible) SDL_ShowWindow(s.window);
         if (!p.visible && s.visible) SDL_HideWindow(s.window);
       }
+      if (p.alpha >= 0) SDL_SetWindowOpacity(s.window, float(p.alpha) / 255.0f);
       s.rect = p.rect;
       s.visible = p.visible;
+      s.caption = p.caption;
     }
     m_pending.clear();
   }

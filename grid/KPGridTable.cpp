@@ -721,6 +721,7 @@ BOOL CKPGridTable::GetColumnDefInfo(CGridColumn* pColumn, CGridColumnDefInfo* pI
   pInfo->caption = pDef->caption;
   pInfo->subColumns = (int)pDef->subColumns.size();
   pInfo->altFormat = (DWORD)pDef->altFormat;
+  pInfo->widthChars = pDef->width;
   CPublicData* pData = GetPublicData();
   ColorItem* pItem = pData ? pData->FindFieldEntry((short)pColumn->id) : nullptr;
   pInfo->hasColour = pItem != nullptr;

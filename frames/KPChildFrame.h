@@ -242,6 +242,13 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
   // Command ranges whose handlers come with later work: they take the command and do nothing.
   afx_msg void OnLaterCommand(UINT nID);
+  // The information menu's commands (28490-28691): its fixed items, the news and custom items
+  // of InfoTree.ini and the profile's links.
+  afx_msg void OnBrowserCommandRange(UINT nID);
+  void OnBrowserCommand(int nID);
+  // Opens one link of InfoTree.ini or of the profile ("target;kind;..."): a program, a page
+  // for the information page, or an information request for its section and key.
+  void OpenWebLink(const CString& strValue, const CString& strSection, const CString& strKey);
   afx_msg void OnMainCommandRange(UINT nID);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -315,6 +322,14 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   void BuildStarMapAxisMenu(CCmdUI* pCmdUI);
   void BuildPageStyleMenu(CCmdUI* pCmdUI);
   void BuildHongKongIndexMenu(CCmdUI* pCmdUI);
+  // The default page (template -1) with the security of the page (the current one when null)
+  // loaded into it; that page, or null when it is this frame's own or did not open.
+  CViewCutPage* OpenDefaultPageForStock(CViewCutPage* pPage);
+  // The report's ranking items in place of a placeholder of the menu walk.
+  void BuildRankingMenuItems(CCmdUI* pCmdUI);
+  // The sub-types of the Hong Kong markets 0x2100 and 0x2200 appended as report commands; 0
+  // when either market record is missing.
+  int BuildHKRankingMenu(CMenu* pMenu);
 
  protected:
   // A popup of the frame's commands at a screen point; with TPM_RETURNCMD the chosen item's

@@ -52,6 +52,11 @@ CWnd*& AlarmListWindow() {
   return s_pWnd;
 }
 
+CWnd*& InfoGradeWindow() {
+  static CWnd* s_pWnd = nullptr;
+  return s_pWnd;
+}
+
 CWnd*& InvestCalcWindow() {
   static CWnd* s_pWnd = nullptr;
   return s_pWnd;

@@ -42,6 +42,8 @@ extern std::function<int(const void* pKey)> g_fnSubTypeCommandId;
 // deletes itself when destroyed clears its pointer then; see CloseProcessToolWindow.
 CWnd*& AlarmListWindow();
 CWnd*& InvestCalcWindow();
+// The info-grade window while it is open; null otherwise.
+CWnd*& InfoGradeWindow();
 // Destroys the window of a pointer and deletes the object unless it deleted itself; the
 // pointer is cleared.
 void CloseProcessToolWindow(CWnd*& pWnd);

@@ -152,6 +152,14 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   virtual int ExportToText();
   // The ranking of a command (the quote report's; nothing here).
   virtual void ApplyRankingCommand(UINT nCommand) { (void)nCommand; }
+  // A value handed in from outside the program's windows: kept, then the cells are filled and
+  // drawn again.
+  virtual void ApplyExternalValue(LPARAM lValue) {
+    m_lExternalValue = lValue;
+    RefreshAllCells();
+    if (::IsWindow(GetSafeHwnd())) Invalidate(FALSE);
+  }
+  LPARAM m_lExternalValue = 0;
   // The host's command and the list of another grid (the quote report's; nothing here).
   virtual void OnHostCommand(int a, int b, int c) { (void)a, (void)b, (void)c; }
   virtual void CopyRowStocksFrom(CKPGridTable* pOther, int nUnused) { (void)pOther, (void)nUnused; }

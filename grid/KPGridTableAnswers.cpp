@@ -469,9 +469,10 @@ void CKPGridTable::WalkQuoteEntries(const BYTE* pFirst, int nCount, int nAvailab
   for (int at = 0, k = 0; k < nCount && at + 32 <= nAvailable; ++k) {
     const int s = ownSize(at);
     if (s <= 0) {
+      WORD wMarket = 0;  // entries need not lie on even addresses
+      std::memcpy(&wMarket, pFirst + at, sizeof wMarket);
       CString line;
-      line.Format("quote answer: entry %d has a market without a quote block (%04X); the rest is dropped", k,
-                  *reinterpret_cast<const WORD*>(pFirst + at));
+      line.Format("quote answer: entry %d has a market without a quote block (%04X); the rest is dropped", k, wMarket);
       WriteQuelboError(kSource, __LINE__, line);
       return;
     }

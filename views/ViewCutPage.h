@@ -255,6 +255,9 @@ class CViewCutPage : public CKPBaseView {
   // Command 30012: the technical-analysis page of a security (null: the view's), in its
   // market's standard page when there is one, else in place or in the default page.
   virtual int OpenPageFile(StockRecord* pRecord);
+  // The moving-average groups of the formulas "ma", "ma1" ... "ma9" as items 29233 upward in
+  // place of the menu's items from the walk's position; "无均线" (29244) when there is none.
+  virtual void BuildMaGroupMenu(CCmdUI* pCmdUI);
   // Command 30013: the intraday page of the view's security.
   virtual void OnIntradayCommand();
   // The page kind of a command (30013, 30024, 30038, 30074-30080, 29858, 29937-29947) for a

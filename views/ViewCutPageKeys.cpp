@@ -490,3 +490,22 @@ int CViewCutPage::ShowWizardStock(CViewCutPage* pCur, StockRecord* pStock) {
 void CViewCutPage::DeliverStockToLinks(StockRecord* pStock) {
   if (IsLiveWnd(m_pLinkedView)) m_pLinkedView->NotifyObjects(pStock);
 }
+
+void CViewCutPage::BuildMaGroupMenu(CCmdUI* pCmdUI) {
+  CMenu* pMenu = pCmdUI ? pCmdUI->m_pMenu : nullptr;
+  if (!pMenu || pCmdUI->m_pSubMenu) return;
+  while (pMenu->GetMenuItemCount() > pCmdUI->m_nIndex) pMenu->DeleteMenu(pCmdUI->m_nIndex, MF_BYPOSITION);
+  CPublicData* pData = GetPublicData();
+  int nAdded = 0;
+  for (int i = 0; i < 10 && pData; ++i) {
+    CString strFormula = "ma", strText = "\xBE\xF9\xCF\xDF\xD7\xE9";  // 均线组
+    if (i > 0) {
+      strFormula.Format("ma%d", i);
+      strText.Format("\xBE\xF9\xCF\xDF\xD7\xE9%d", i);
+    }
+    if (!pData->FindNamedItem(strFormula, 1)) continue;
+    pMenu->AppendMenu(MF_STRING, 29233 + UINT(i), strText);
+    ++nAdded;
+  }
+  if (nAdded == 0) pMenu->AppendMenu(MF_STRING, 29244, "\xCE\xDE\xBE\xF9\xCF\xDF");  // 无均线
+}

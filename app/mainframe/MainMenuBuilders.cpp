@@ -278,6 +278,36 @@ void BuildCustomMenus(CCmdUI* pCmdUI, CMenu* pRoot, LPCSTR pszInfoTree) {
   pCmdUI->m_nIndexMax = pMenu->GetMenuItemCount();
 }
 
+BOOL FindInfoMenuLink(UINT nID, LPCSTR pszInfoTree, CString& strSection, CString& strKey, CString& strValue) {
+  const BOOL bCustom = nID >= kCustomFirst;
+  if (nID < kNewsFirst) return FALSE;
+  // The sections each builder lists, in file order, and their keys but the separators, with
+  // ids from the builder's first one: the same walk that numbered the items.
+  UINT nNextId = bCustom ? kCustomFirst : kNewsFirst;
+  for (const InfoSection& section : ReadInfoTree(pszInfoTree)) {
+    if (section.keys.empty()) continue;
+    const BOOL bCustomSection = StartsWith(section.strName, TEXT_ADD_MAIN_MENU);
+    if (bCustom) {
+      CStringArray parts;
+      SplitString(section.strName, "-", parts);
+      if (!bCustomSection || parts.GetSize() < 2) continue;
+    } else if (bCustomSection || StartsWith(section.strName, TEXT_SYSTEM_INFO) || StartsWith(section.strName, "$$$$$$")) {
+      continue;
+    }
+    for (const CString& strEntry : section.keys) {
+      if (strEntry == TEXT_SEPARATOR_KEY) continue;
+      if (nNextId++ != nID) continue;
+      char szValue[2048] = "";
+      ::GetPrivateProfileString(section.strName, strEntry, "", szValue, sizeof szValue, pszInfoTree);
+      strSection = section.strName;
+      strKey = strEntry;
+      strValue = szValue;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 // ---------------------------------------------------------------------------------------------
 // External programs and templates
 

@@ -33,6 +33,9 @@ void BuildNewsMenu(CCmdUI* pCmdUI, LPCSTR pszInfoTree);
 // Custom popups (placeholder 28573) of InfoTree.ini's "添加主菜单-..." sections, along their
 // paths from the menu bar's menu pRoot; their keys as items 28574 upwards.
 void BuildCustomMenus(CCmdUI* pCmdUI, CMenu* pRoot, LPCSTR pszInfoTree);
+// The InfoTree.ini entry behind a news item (28514...) or a custom item (28574...), counted
+// as the two builders number them; FALSE for an id that no such item carries.
+BOOL FindInfoMenuLink(UINT nID, LPCSTR pszInfoTree, CString& strSection, CString& strKey, CString& strValue);
 void BuildToolsMenu(CCmdUI* pCmdUI);
 // Colour (28879: at most nine, ids 28880...) and font (28878: at most ten, ids 28890...)
 // templates of the current page style, the current one checked.

@@ -73,6 +73,9 @@ BOOL ApplyDisplayTemplates(LPCSTR pszPrevious, BOOL bFont);
 void BuildAShareMarketMenu(CCmdUI* pCmdUI);
 void BuildHongKongMarketMenu(CCmdUI* pCmdUI);
 void BuildFuturesMarketMenu(CCmdUI* pCmdUI);
+// The report tables' market menus of every market group (securities, Hong Kong, futures,
+// overseas, foreign exchange) after the first three items of the menu.
+void BuildMarketGroupMenu(CCmdUI* pCmdUI);
 
 // The screen rectangle in which a floating chart box may move: the main window without its
 // sizing frame, its docked menu and tool bars, the status bar and the left-hand bars.

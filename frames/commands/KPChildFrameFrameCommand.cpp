@@ -11,6 +11,7 @@
 #include "app/startup/FormulaDllLoader.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/StandIns.h"
+#include "app/views/KPSplitViewBase.h"
 #include "views/PageConfig.h"
 #include "app/views/ViewMenuPage.h"
 #include "chartlib/display/ProfileHelpers.h"
@@ -32,6 +33,7 @@
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/DataSideServices.h"
+#include "reports/RankingMenus.h"
 #include "tools/DisplayTemplates.h"
 
 namespace {
@@ -98,26 +100,6 @@ CString ReadProgramProfileString(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszDef
   char szValue[2048] = "";
   ::GetPrivateProfileString(pszSection, pszKey, pszDefault, szValue, sizeof szValue, GetProgramProfilePath());
   return szValue;
-}
-
-// The markets of a group as the report tables' market menu lists them: every named sub-type
-// that has a menu command, market by market.
-void AppendGroupMarketItems(CMenu* pMenu, WORD wGroup) {
-  CStockListLock lock;
-  std::vector<MarketInfo*> markets;
-  GetMarketInfosOfGroup(wGroup, markets);
-  for (MarketInfo* pMarket : markets) {
-    if (pMenu->GetMenuItemCount() > 0 && pMenu->GetMenuItemID(int(pMenu->GetMenuItemCount()) - 1) != 0)
-      pMenu->AppendMenu(MF_SEPARATOR);
-    for (int i = 0; i < MARKET_MAX_SUBTYPES; ++i) {
-      CString strName(pMarket->m_szDisplayNames[i], int(strnlen(pMarket->m_szDisplayNames[i], 20)));
-      strName.Trim();
-      if (strName.IsEmpty() || pMarket->m_nCommandIds[i] <= 0) continue;
-      pMenu->AppendMenu(MF_STRING, UINT(pMarket->m_nCommandIds[i]), strName);
-    }
-  }
-  const int n = int(pMenu->GetMenuItemCount());
-  if (n > 0 && pMenu->GetMenuItemID(n - 1) == 0) pMenu->DeleteMenu(UINT(n - 1), MF_BYPOSITION);
 }
 
 }  // namespace
@@ -248,8 +230,8 @@ void CKPChildFrame::ToggleInfoTreeBar() {
     pMain->ShowControlBar(pBar, !pBar->IsWindowVisible(), FALSE);
     return;
   }
-  // The information tree's bar is made by its own part; until then the request is noted.
-  GetMainCommandServices().RunPageOperation(nullptr, "info tree bar", 29251);
+  // The information tree's bar is made by its own part.
+  GetMainCommandServices().OpenWindow(29251, "CDlgToolBarInfoTree", this);
 }
 
 void CKPChildFrame::OpenMarketIndexShortcut(UINT nID, CViewCutPage* pPage) {
@@ -324,7 +306,23 @@ void CKPChildFrame::ShowIndicatorList(UINT nID) {
   menu.GetMenuString(nChosen, strText, MF_BYCOMMAND);
   CStringArray parts;
   if (SplitString(strText, "\t", parts) < 2) return;
-  if (CPublicData* pData = GetPublicData()) SendItemToActiveFrame(pData->FindNamedItem(parts[1], 1));
+  CPublicData* pData = GetPublicData();
+  void* pItem = pData ? pData->FindNamedItem(parts[1], 1) : nullptr;
+  if (!pItem) return;
+  // The indicator goes to the security's chart page.
+  OpenDefaultPageForStock(nullptr);
+  SendItemToActiveFrame(pItem);
+}
+
+CViewCutPage* CKPChildFrame::OpenDefaultPageForStock(CViewCutPage* pPage) {
+  if (!pPage) pPage = GetCurrentCutPage();
+  StockRecord* pStock = pPage ? pPage->GetCurrentStock() : GetCurrentStock();
+  CKPChildFrame* pFrame = OpenPageByTemplate(-1, TRUE);
+  if (!pFrame || pFrame == this) return nullptr;
+  CViewCutPage* pNew = pFrame->GetCurrentCutPage();
+  if (!pNew) return nullptr;
+  pNew->OpenPageFile(pStock);
+  return pNew;
 }
 
 UINT CKPChildFrame::TrackFramePopup(CMenu& menu, CPoint point, UINT nFlags) {
@@ -404,8 +402,13 @@ void CKPChildFrame::OnUpdateFrameCommand(CCmdUI* pCmdUI) {
     static const WORD kGroups[] = {0x1000, 0x2000, 0x4000, 0x5000, 0x8000};
     CMenu* pMenu = pCmdUI->m_pMenu;
     while (pMenu->GetMenuItemCount() > 0) pMenu->DeleteMenu(0, MF_BYPOSITION);
-    AppendGroupMarketItems(pMenu, kGroups[nID - 28763]);
-    if (pMenu->GetMenuItemCount() == 0) pMenu->AppendMenu(MF_STRING | MF_GRAYED, nID, TEXT_NONE);
+    const WORD wGroup = kGroups[nID - 28763];
+    CStockListLock lock;
+    if (AppendMarketGroupMenu(pMenu, wGroup, FALSE, wGroup != 0x5000, FALSE) == 0) {
+      // Nothing to list yet: the placeholder stays, so the menu fills once the markets come.
+      while (pMenu->GetMenuItemCount() > 0) pMenu->DeleteMenu(0, MF_BYPOSITION);
+      pMenu->AppendMenu(MF_STRING | MF_GRAYED, nID, TEXT_NONE);
+    }
     ResetWalkToCount(pCmdUI);
     return;
   }
@@ -458,11 +461,20 @@ void CKPChildFrame::OnUpdateFrameCommand(CCmdUI* pCmdUI) {
   }
   if (nID == 29233) {
     if (!bMenuItem || pCmdUI->m_nIndex + 1 < pCmdUI->m_pMenu->GetMenuItemCount() || !pPage) return;
+    pPage->BuildMaGroupMenu(pCmdUI);
     ResetWalkToCount(pCmdUI);
     return;
   }
   if (nID == 40504) {
     pCmdUI->Enable(!IsSystemPage(&m_PageRecord));
+    return;
+  }
+  if (nID >= 40510 && nID <= 40513) {
+    // The lock and link switches of the split unit that holds the active view.
+    static const DWORD kUnitFlags[] = {0x0800, 0x2000, 0x4000, 0x8000};
+    CWnd* pSplit = GetActiveSplitView(this);
+    if (IsSplitViewBase(pSplit))
+      pCmdUI->SetCheck(static_cast<CKPSplitViewBase*>(pSplit)->PageHasStyle(kUnitFlags[nID - 40510]) ? 1 : 0);
     return;
   }
   if (nID == 40612) {

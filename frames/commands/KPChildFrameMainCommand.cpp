@@ -68,6 +68,7 @@ constexpr DWORD kWindowedStyle = 0x00CF0000;
 #define TEXT_SYSTEM_SIGNS "\xCF\xB5\xCD\xB3\xD6\xB8\xCA\xBE"                            // 系统指示
 #define TEXT_CAPTION "\xCC\xE1\xCA\xBE"                                                 // 提示
 #define TEXT_LINK_DOWN "\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xB5\xC4\xC1\xAC\xBD\xD3\xD2\xD1\xB6\xCF\xBF\xAA"  // 与服务器的连接已断开
+#define TEXT_NO_HONG_KONG "\xC3\xBB\xD3\xD0\xB8\xDB\xB9\xC9\xCA\xD0\xB3\xA1"  // 没有港股市场
 #define TEXT_DATA_MANAGEMENT "\xCA\xFD\xBE\xDD\xB9\xDC\xC0\xED"  // 数据管理
 #define TEXT_RESTORED \
   "\xBB\xD6\xB8\xB4\xC4\xAC\xC8\xCF\xC9\xE8\xD6\xC3\xB3\xC9\xB9\xA6,\xD6\xD8\xD0\xC2\xD4\xCB\xD0\xD0\xC8\xED\xBC\xFE."  // 恢复默认设置成功,重新运行软件.
@@ -673,7 +674,17 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
       if (CWnd* pProgress = ConnectProgressWindow(); pProgress && ::IsWindow(pProgress->GetSafeHwnd()))
         pProgress->ShowWindow(SW_SHOW);
       return TRUE;
-    case 30049: services.RunPageOperation(pPage, "hong kong sub-types", nID); return TRUE;
+    case 30049: {
+      CMenu menu;
+      if (!menu.CreatePopupMenu() || !BuildHKRankingMenu(&menu) || menu.GetMenuItemCount() == 0) {
+        WriteQuelboError(kMainCommandSource, __LINE__, TEXT_NO_HONG_KONG);
+        return TRUE;
+      }
+      CPoint point;
+      ::GetCursorPos(&point);
+      TrackFramePopup(menu, point, TPM_RIGHTBUTTON);
+      return TRUE;
+    }
     case 29997: ToggleWatchListEntry(); return TRUE;
     case 29894: ReinitialiseData(); return TRUE;
     case 30004:
@@ -776,6 +787,11 @@ void CKPChildFrame::OnUpdateMainCommand(CCmdUI* pCmdUI) {
       else lastRule();
       return;
     case 29858: BuildMultiDayMenu(pCmdUI); return;
+    // The ranking menus: the report's ranking items, and the market menus of every group.
+    case 30036:
+    case 30037:
+    case 30048: BuildRankingMenuItems(pCmdUI); return;
+    case 30047: BuildMarketGroupMenu(pCmdUI); return;
     case 29862:
     case 29863:
     case 29874:

@@ -16,6 +16,10 @@
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
+#include "frames/PageFrameServices.h"
+#include "grid/KPGridTable.h"
+#include "reports/TableBaseWnd.h"
+#include "views/ViewCutPage.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/FrameComm.h"
@@ -53,7 +57,14 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       RebuildKeyboardWizardList();
       return 1;
     case 2: RefreshAllData(TRUE); return lProvider;
-    case 4: return 0;  // no table window offers a grid to take the value
+    case 4: {
+      CKPChildFrame* pActive = GetActiveChildFrame();
+      CViewCutPage* pPage = pActive ? pActive->GetCurrentCutPage() : nullptr;
+      CTableBaseWnd* pTable = pPage ? pPage->GetTableWnd() : nullptr;
+      if (!pTable) return 0;
+      if (CKPGridTable* pGrid = pTable->GetGrid()) pGrid->ApplyExternalValue(lParam);
+      return 1;
+    }
     case 5: {
       if (!lParam) return 0;
       const CString strText = TakeTextRecord(lParam);
@@ -94,7 +105,15 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
     }
     case 108: GetMainCommandServices().OpenWindow(108, "CDlgInfoGrade", this); return lProvider;
     case 109: OnUpdatePrompt(lParam); return lProvider;
-    case 110: return lProvider;
+    case 110: {
+      CWnd* pGrade = InfoGradeWindow();
+      if (pGrade && ::IsWindow(pGrade->GetSafeHwnd())) {
+        static const UINT s_nMsgGradeNotice = ::RegisterWindowMessage("QEV MEK HqjyData");
+        int record[4] = {16, 0, 39, 0};
+        pGrade->SendMessage(s_nMsgGradeNotice, 2, reinterpret_cast<LPARAM>(record));
+      }
+      return lProvider;
+    }
     case 111:
       if (!lParam) return -1;
       GetMainCommandServices().OpenWindow(111, "CDlgResearchReport", this);

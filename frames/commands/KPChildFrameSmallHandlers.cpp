@@ -2,6 +2,7 @@
 // completed login, the keys that open the keyboard wizard, the quick report keys, the worker
 // jobs of "QEV_DOWNLOADDATA_MSG" with their progress window, the settings windows and the
 // dynamic menus of the page list and the window list.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -36,6 +37,7 @@
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/TransferRequests.h"
+#include "reports/RankingMenus.h"
 
 namespace {
 constexpr char kJobSource[] = "KPChildFrame";
@@ -523,6 +525,56 @@ void BuildFuturesMarketMenu(CCmdUI* pCmdUI) {
   for (INT_PTR i = 0; i < blocks.GetSize(); ++i) add(MF_STRING, kFuturesFirst + UINT(nSubTypes + i), blocks[i]);
   add(MF_SEPARATOR, 0, nullptr);
   FinishBuiltMenu(pCmdUI, nAdded);
+}
+
+void BuildMarketGroupMenu(CCmdUI* pCmdUI) {
+  if (!pCmdUI->m_pMenu || pCmdUI->m_pSubMenu) return;
+  CMenu* pMenu = pCmdUI->m_pMenu;
+  while (pMenu->GetMenuItemCount() > 3) pMenu->DeleteMenu(3, MF_BYPOSITION);
+  CStockListLock lock;
+  // A group starts a new column when the group before it listed something; the overseas
+  // markets stay one list and take the futures' column when the futures listed nothing.
+  const int nStocks = AppendMarketGroupMenu(pMenu, 0x1000, FALSE, TRUE, TRUE);
+  const int nHongKong = AppendMarketGroupMenu(pMenu, 0x2000, nStocks > 0, TRUE, TRUE);
+  const int nFutures = AppendMarketGroupMenu(pMenu, 0x4000, nHongKong > 0, TRUE, TRUE);
+  const int nOverseas = AppendMarketGroupMenu(pMenu, 0x5000, nFutures == 0, FALSE, TRUE);
+  const int nForex = AppendMarketGroupMenu(pMenu, 0x8000, FALSE, TRUE, TRUE);
+  const int nCount = int(pMenu->GetMenuItemCount());
+  int nIndex = int(pCmdUI->m_nIndex) + nStocks + nHongKong + nFutures + nOverseas + nForex - 1;
+  // The walk never runs past the menu nor back before its start.
+  pCmdUI->m_nIndex = UINT(std::clamp(nIndex, 0, std::max(nCount - 1, 0)));
+  pCmdUI->m_nIndexMax = UINT(nCount);
+}
+
+void CKPChildFrame::BuildRankingMenuItems(CCmdUI* pCmdUI) {
+  if (!pCmdUI->m_pMenu || pCmdUI->m_pSubMenu) return;
+  RankingMenuUpdate update;
+  update.pMenu = pCmdUI->m_pMenu;
+  update.nIndex = pCmdUI->m_nIndex;
+  update.nCommand = pCmdUI->m_nID;
+  update.nIndexMax = pCmdUI->m_nIndexMax;
+  BuildRankingMenu(this, CPoint(0, 0), this, &update);
+  pCmdUI->m_nIndex = update.nIndex;
+  pCmdUI->m_nIndexMax = update.nIndexMax;
+}
+
+int CKPChildFrame::BuildHKRankingMenu(CMenu* pMenu) {
+  if (!pMenu) return 0;
+  int nSubTypes = 0;
+  {
+    CStockListLock lock;
+    // The lookup falls back to the group's record: only the markets themselves count.
+    MarketInfo* pMain = GetMarketInfo(0x2100);
+    MarketInfo* pGrowth = GetMarketInfo(0x2200);
+    if (!pMain || !pGrowth || (pMain->GetTableType() & 0xFFF0) != 0x2100 || (pGrowth->GetTableType() & 0xFFF0) != 0x2200)
+      return 0;
+    nSubTypes = pMain->m_nSubTypeCount + pGrowth->m_nSubTypeCount;
+  }
+  if (pMenu->GetMenuItemCount() == 0 && nSubTypes == 0) return 1;
+  // Each sub-type as the report command that shows it.
+  AppendMarketSubTypeMenu(pMenu, 0x2100, -1, nullptr);
+  AppendMarketSubTypeMenu(pMenu, 0x2200, -1, nullptr);
+  return 1;
 }
 
 // ---------------------------------------------------------------------------------------------

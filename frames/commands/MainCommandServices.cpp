@@ -1,6 +1,9 @@
 #include "frames/commands/MainCommandServices.h"
 
+#include <cstdio>
+
 #include "app/startup/FormulaDllLoader.h"
+#include "core/base/Paths.h"
 #include "views/ViewCutPage.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "datastore/download/DataDownload.h"
@@ -15,6 +18,11 @@ namespace {
   "\xB5\xBB\xD8\xB5\xBD\xB7\xC7\xC8\xAB\xC6\xC1\xD7\xB4\xCC\xAC!"  // 将切换到全屏状态。\n可用Alt+Enter组合键或是单击左下角的“菜单”返回到非全屏状态!
 #define TEXT_FULL_SCREEN_CAPTION "\xCC\xE1\xCA\xBE"  // 提示
 #define TEXT_FULL_SCREEN_SECTION "\xC7\xD0\xBB\xBB\xB5\xBD\xC8\xAB\xC6\xC1\xD7\xB4\xCC\xAC"  // 切换到全屏状态
+
+#define TEXT_WINDOW_MISSING "\xB4\xCB\xB9\xA6\xC4\xDC\xD4\xDA\xB1\xBE\xB0\xE6\xB1\xBE\xD6\xD0\xC9\xD0\xCE\xB4\xCC\xE1\xB9\xA9\xA1\xA3"  // 此功能在本版本中尚未提供。
+#define TEXT_WINDOW_MISSING_LOG "\xC3\xFC\xC1\xEE %u \xB5\xC4\xB4\xB0\xBF\xDA %s \xC9\xD0\xCE\xB4\xCC\xE1\xB9\xA9"  // 命令 %u 的窗口 %s 尚未提供
+
+#define TEXT_PAGE_OPERATION_MISSING "\xC3\xFC\xC1\xEE %u \xB5\xC4\xD2\xB3\xC3\xE6\xB2\xD9\xD7\xF7 %s \xC9\xD0\xCE\xB4\xCC\xE1\xB9\xA9"  // 命令 %u 的页面操作 %s 尚未提供
 
 CMainCommandServices s_leastCommandServices;
 CMainCommandServices* s_pCommandServices = nullptr;
@@ -36,15 +44,39 @@ void CMainCommandServices::ApplyMultiChartCommand(CViewCutPage*, UINT nID) {
   Note("multi chart " + std::to_string(nID));
 }
 BOOL CMainCommandServices::IsChartDisplay(CViewCutPage*) { return TRUE; }
-void CMainCommandServices::OpenSecurityPageFile(CViewCutPage*, StockRecord*) { Note("security page file"); }
-void CMainCommandServices::OpenMenuPage(LPCSTR pszText) { Note(std::string("menu page ") + pszText); }
-void CMainCommandServices::RunPageOperation(CViewCutPage*, LPCSTR pszOperation, UINT nID) {
-  Note(std::string(pszOperation) + " " + std::to_string(nID));
+void CMainCommandServices::OpenSecurityPageFile(CViewCutPage* pPage, StockRecord* pStock) {
+  if (pPage) pPage->OpenPageFile(pStock);
 }
-int CMainCommandServices::GetAutoTurnState(CViewCutPage*) { return 0; }
+void CMainCommandServices::OpenMenuPage(LPCSTR pszText) { Note(std::string("menu page ") + pszText); }
+void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOperation, UINT nID) {
+  Note(std::string(pszOperation) + " " + std::to_string(nID));
+  const std::string operation(pszOperation);
+  if (pPage && (operation == "auto turn on" || operation == "auto turn off")) {
+    pPage->EnableAutoPageTurn(operation == "auto turn on" ? 1 : 0);
+  } else if (pPage && operation == "multi day") {
+    pPage->SwitchPageByCommand(nID, pPage->GetPageFrame());
+  } else if (pPage && operation == "escape") {
+    pPage->OnEscapeKey(0);
+  } else if (operation == "multi day menu") {
+    // A menu being opened: the chart pages that fill it are not in this build, it stays.
+  } else {
+    // The page kinds that carry this operation are not in this build.
+    char szLine[160];
+    std::snprintf(szLine, sizeof szLine, TEXT_PAGE_OPERATION_MISSING, nID, pszOperation);
+    WriteQuelboError("KPChildFrame", __LINE__, szLine);
+  }
+}
+int CMainCommandServices::GetAutoTurnState(CViewCutPage* pPage) { return pPage ? pPage->m_bAutoPageTurn : 0; }
 
 void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame*) {
   Note("window " + std::to_string(nID) + " " + pszClass);
+  // A window this build does not hold: the user is told so, the run log names it.
+  char szLine[160];
+  std::snprintf(szLine, sizeof szLine, TEXT_WINDOW_MISSING_LOG, nID, pszClass ? pszClass : "");
+  WriteQuelboError("KPChildFrame", __LINE__, szLine);
+  CWnd* pMain = AfxGetMainWnd();
+  ::MessageBox(pMain ? pMain->GetSafeHwnd() : nullptr, TEXT_WINDOW_MISSING, TEXT_FULL_SCREEN_CAPTION,
+               MB_OK | MB_ICONINFORMATION);
 }
 
 int CMainCommandServices::RunMultiDayPrompt(CWnd*) { return 0; }

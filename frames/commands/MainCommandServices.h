@@ -1,8 +1,8 @@
 // What the main command switch asks of windows and page operations that other parts bring
 // (page views, block and alert dialogs, calculators, analysis windows, settings pages). One
 // process-wide object answers; until those parts land each operation does the least that is
-// sound (most only note the request in CommandTrace()), and tests put a recording one in its
-// place.
+// sound (every request is also noted in CommandTrace(); a window this build does not hold
+// tells the user so), and tests put a recording one in its place.
 #pragma once
 
 #include <string>

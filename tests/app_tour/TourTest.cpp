@@ -595,7 +595,8 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
     };
     CMenu* bar = main->GetMenuBarMenu();
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28514)) << "no news item";
+    const bool tree = fs::exists(g_tourHome + "Setting/InfoTree.ini");
+    EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28514)) << "no news item; InfoTree.ini " << (tree ? "there" : "missing");
     EXPECT_TRUE(holds(bar->GetSafeHmenu(), 28574)) << "no custom item";
   }
   main->SetFocus();

@@ -111,13 +111,15 @@ class RecordingFrame : public CKPChildFrame {
     jobs.push_back({w, l});
     return 0;
   }
-  // "Compile Drag Data" kept instead of handled: the code and, for 4096, the security's code.
+  // "Compile Drag Data" kept instead of handled: the code and, for 4096, the security's code,
+  // else the record's text.
   bool keepDrags = false;
   std::vector<std::pair<WPARAM, std::string>> drags;
   LRESULT OnCompileDragData(WPARAM w, LPARAM l) override {
     if (!keepDrags) return CKPChildFrame::OnCompileDragData(w, l);
     std::string code;
     if (w == 4096 && l) code = reinterpret_cast<const DragData*>(l)->stock.GetCode().GetString();
+    else if (l && w >= 4097) code = reinterpret_cast<const DragData*>(l)->text;
     drags.push_back({w, code});
     return 0;
   }

@@ -3,8 +3,14 @@
 // list, the market index shortcuts' run-log lines and the indicator list popup.
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "CommandTestUtil.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/views/KPSplitViewBase.h"
+#include "core/settings/IniSettings.h"
+#include "frames/PageFrameServices.h"
+#include "reports/GridTableReport.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/base/Folders.h"
 #include "core/securities/StockManager.h"
@@ -36,11 +42,39 @@ class PopupFrame : public RecordingFrame {
   }
 };
 
+// What the program hands to the desktop while it lives, with no process running.
+struct ShellRecorder {
+  std::vector<QShellRequest> shell;
+  QShellRunner previous;
+  ShellRecorder() {
+    previous = QSetShellRunner([this](const QShellRequest& r) -> INT_PTR {
+      shell.push_back(r);
+      return 42;
+    });
+    SetProcessListSource([] { return std::vector<RunningProcess>{}; }, nullptr);
+  }
+  ~ShellRecorder() {
+    QSetShellRunner(previous);
+    SetProcessListSource(nullptr, nullptr);
+  }
+};
+
 class FrameCommandTest : public CommandProgram {
  protected:
   void TearDown() override {
     for (WORD type : added) RemoveMarketInfo(type);
     CommandProgram::TearDown();
+  }
+  // The update of a placeholder that follows one item of a popup, as the menu walk makes it.
+  void UpdatePlaceholder(CMenu& menu, UINT first, UINT placeholder, ItemProbe& probe) {
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, first, "first");
+    menu.AppendMenu(MF_STRING, placeholder, "placeholder");
+    probe.m_pMenu = &menu;
+    probe.m_nID = placeholder;
+    probe.m_nIndex = 1;
+    probe.m_nIndexMax = 2;
+    frame->OnCmdMsg(placeholder, CN_UPDATE_COMMAND_UI, &probe, nullptr);
   }
   int Update(UINT id) {
     ItemProbe probe;
@@ -59,15 +93,12 @@ TEST_F(FrameCommandTest, ExternalProgramByItsOwnKey) {
   ::WritePrivateProfileString(section, "28902", "First;" + GetAppDirectory() + "first.exe;\xCE\xDE;\xCE\xDE;\xCE\xDE;48", profile);
   ::WritePrivateProfileString(section, "28905", "Fifth;" + GetAppDirectory() + "fifth.exe;-x;\xCE\xDE;\xCE\xDE;48", profile);
   std::vector<QShellRequest> shell;
-  QShellRunner previous = QSetShellRunner([&](const QShellRequest& r) -> INT_PTR {
-    shell.push_back(r);
-    return 42;
-  });
-  SetProcessListSource([] { return std::vector<RunningProcess>{}; }, nullptr);
-  Command(28905);
-  Command(28907);  // no entry
-  QSetShellRunner(previous);
-  SetProcessListSource(nullptr, nullptr);
+  {
+    ShellRecorder recorder;
+    Command(28905);
+    Command(28907);  // no entry
+    shell = recorder.shell;
+  }
   ::WritePrivateProfileString(section, nullptr, nullptr, profile);
   ASSERT_EQ(shell.size(), 1u);
   EXPECT_NE(shell[0].target.find("fifth.exe"), std::string::npos);
@@ -214,6 +245,148 @@ TEST_F(FrameCommandTest, PeriodPopupKeeps180MinutesForForeignExchangeOnly) {
   popup->SendMessage(WM_COMMAND, 29252, 0);
   ASSERT_FALSE(popup->ids.empty());
   EXPECT_FALSE(has180());
+}
+
+TEST_F(FrameCommandTest, RankingPlaceholdersTakeTheReportsItems) {
+  // The ranking items live in the application's profile, which the program points at its own.
+  const CString profile = GetProgramProfilePath();
+  LPCSTR previousProfile = AfxGetApp()->m_pszProfileName;
+  AfxGetApp()->m_pszProfileName = profile;
+  RankingMenuItem item{};
+  item.columnId = 10057;
+  item.firstCommand = 27222;
+  item.secondCommand = 27223;
+  std::strcpy(item.firstText, "Up");
+  std::strcpy(item.secondText, "Down");
+  WriteIniBinary(kRankingSection, "10057", &item, sizeof item, profile);
+  CMenu menu;
+  ItemProbe probe;
+  UpdatePlaceholder(menu, 1, 30048, probe);
+  ::WritePrivateProfileString(kRankingSection, nullptr, nullptr, profile);
+  AfxGetApp()->m_pszProfileName = previousProfile;
+  std::vector<UINT> ids;
+  for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) ids.push_back(menu.GetMenuItemID(int(i)));
+  EXPECT_EQ(ids, (std::vector<UINT>{1, 27222, 27223, 0})) << "both directions and a separator in place of the placeholder";
+  EXPECT_EQ(probe.m_nIndexMax, 4u);
+  EXPECT_EQ(probe.m_nIndex, 3u);
+}
+
+TEST_F(FrameCommandTest, HongKongRankingPopupListsBothBoards) {
+  auto* popup = new PopupFrame;
+  ASSERT_TRUE(popup->Create(nullptr, "Popup", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 200), main));
+  frames.push_back(popup);
+  // Without the markets no popup: a run-log line says why.
+  const std::string before = ReadProgramFile(GetRunLogPath());
+  popup->SendMessage(WM_COMMAND, 30049, 0);
+  EXPECT_TRUE(popup->shown.empty());
+  EXPECT_GT(ReadProgramFile(GetRunLogPath()).size(), before.size());
+  for (auto [type, sub, name, command] : {std::tuple{WORD(0x2100), WORD(0x2101), "Main", 26700},
+                                          std::tuple{WORD(0x2200), WORD(0x2201), "Growth", 26701}}) {
+    auto* market = new MarketInfo(type);
+    market->m_nSubTypeCount = 1;
+    market->m_SubTypes[0].m_wType = sub;
+    market->m_SubTypes[0].m_nStockCount = 2;
+    std::strcpy(market->m_SubTypes[0].m_szName, name);
+    std::strcpy(market->m_szDisplayNames[0], name);
+    market->m_nCommandIds[0] = command;
+    ASSERT_TRUE(AddMarketInfo(market));
+    added.push_back(type);
+  }
+  popup->SendMessage(WM_COMMAND, 30049, 0);
+  EXPECT_EQ(popup->shown, (std::vector<CString>{"Main", "Growth"}));
+  EXPECT_EQ(popup->ids, (std::vector<UINT>{26700, 26701})) << "each the report command of its sub-type";
+}
+
+TEST_F(FrameCommandTest, UnitSwitchesAreCheckedOnTheSplitView) {
+  auto* split = new CKPSplitViewBase;
+  ASSERT_TRUE(split->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame, 2));
+  frame->SetActiveView(split, FALSE);
+  auto checked = [&](UINT id) {
+    ItemProbe probe;
+    probe.m_nID = id;
+    frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe.checked;
+  };
+  for (UINT id : {40510u, 40511u, 40512u, 40513u}) EXPECT_EQ(checked(id), 0) << id;
+  g_pFallbackChildFrame = frame;  // the split commands go to the active page's split view
+  Command(40511);
+  Command(40513);
+  EXPECT_EQ(checked(40510), 0);
+  EXPECT_EQ(checked(40511), 1);
+  EXPECT_EQ(checked(40512), 0);
+  EXPECT_EQ(checked(40513), 1);
+  Command(40511);
+  g_pFallbackChildFrame = nullptr;
+  EXPECT_EQ(checked(40511), 0) << "the second command unlocks";
+  // Without a split view the items keep their state.
+  frame->SetActiveView(page, FALSE);
+  EXPECT_EQ(checked(40513), -1);
+}
+
+TEST_F(FrameCommandTest, MovingAverageGroupsFillTheirMenu) {
+  CMenu menu;
+  ItemProbe probe;
+  UpdatePlaceholder(menu, 29234, 29233, probe);
+  // No "ma" formula here: the one item says so.
+  ASSERT_EQ(menu.GetMenuItemCount(), 2u);
+  EXPECT_EQ(menu.GetMenuItemID(0), 29234u);
+  EXPECT_EQ(menu.GetMenuItemID(1), 29244u);
+  EXPECT_EQ(probe.m_nIndexMax, 2u);
+  // Not the last item: the menu is not the group list.
+  probe.m_nIndex = 0;
+  probe.m_nID = 29234;
+  frame->OnCmdMsg(29234, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  EXPECT_EQ(menu.GetMenuItemCount(), 2u);
+}
+
+// The information-grade window hears of the user's grade request while it is open.
+TEST_F(FrameCommandTest, GradeNoticeReachesTheOpenGradeWindow) {
+  struct GradeWindow : CWnd {
+    std::vector<int> record;
+    WPARAM code = 0;
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+      if (message == ::RegisterWindowMessage("QEV MEK HqjyData")) {
+        code = w;
+        const int* p = reinterpret_cast<const int*>(l);
+        record.assign(p, p + 4);
+        return 0;
+      }
+      return CWnd::WindowProc(message, w, l);
+    }
+  } grade;
+  const UINT getMain = g_nMsgGetQevMain;
+  frame->SendMessage(getMain, getMain + 110, 0);  // no window: nothing
+  ASSERT_TRUE(grade.CreateEx(0, AfxRegisterWndClass(0), "grade", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0));
+  InfoGradeWindow() = &grade;
+  frame->SendMessage(getMain, getMain + 110, 0);
+  InfoGradeWindow() = nullptr;
+  grade.DestroyWindow();
+  EXPECT_EQ(grade.code, 2u);
+  EXPECT_EQ(grade.record, (std::vector<int>{16, 0, 39, 0}));
+}
+
+// A news item opens the link the news menu shows under its id: a web page goes to the active
+// page frame for the information page, a program link starts the program.
+TEST_F(FrameCommandTest, NewsItemsOpenTheirLinks) {
+  Installation::Write("tools/news.exe", "1");
+  WriteProgramFile(GetPathOfType(PATH_SETTING) + "InfoTree.ini",
+                   "[A-B]\r\nweb=info/a.htm;urlie\r\nprogram=tools/news.exe;EXE\r\nplain=notes\r\n");
+  g_pFallbackChildFrame = frame;
+  frame->keepDrags = true;
+  std::vector<QShellRequest> shell;
+  {
+    ShellRecorder recorder;
+    Command(28514);
+    Command(28515);
+    Command(28530);  // no such item
+    shell = recorder.shell;
+  }
+  g_pFallbackChildFrame = nullptr;
+  ::DeleteFile(GetPathOfType(PATH_SETTING) + "InfoTree.ini");
+  ASSERT_EQ(frame->drags.size(), 1u);
+  EXPECT_EQ(frame->drags[0], (std::pair<WPARAM, std::string>{4115, "info/a.htm"}));
+  ASSERT_EQ(shell.size(), 1u);
+  EXPECT_NE(shell[0].target.find("news.exe"), std::string::npos);
 }
 
 }  // namespace

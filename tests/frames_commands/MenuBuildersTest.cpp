@@ -1,7 +1,9 @@
 // The main menu cut down and filled in from the installation's files: FilterMenu.cfg, the
 // market groups that have no market, InfoTree.ini's news and custom popups, the external
 // programs and the colour and font templates; the market menus of the page frames.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "CommandTestUtil.h"
@@ -261,6 +263,80 @@ TEST_F(MenuFiles, MarketMenusOfTheSubTypes) {
   ASSERT_EQ(futures.GetMenuItemCount(), 1u);
   EXPECT_EQ(futures.GetMenuItemID(0), 0u);
   EXPECT_EQ(Text(&futures, 0), "\xB7\xFE\xCE\xF1\xB6\xCB\xB2\xBB\xD6\xA7\xB3\xD6\xC6\xDA\xBB\xF5\xCA\xFD\xBE\xDD\xD4\xB4");
+}
+
+TEST_F(MenuFiles, MarketGroupMenuListsTheGroupsAfterItsFirstItems) {
+  MarketInfo* sh = AddMarket(0x1100, {{0x1101, "A"}, {0x1102, "B"}});
+  MarketInfo* hk = AddMarket(0x2100, {{0x2101, "H"}});
+  sh->m_nCommandIds[0] = 471;
+  sh->m_nCommandIds[1] = 472;
+  hk->m_nCommandIds[0] = 480;
+  CMenu menu;
+  menu.CreatePopupMenu();
+  for (UINT id : {1u, 2u, 3u}) menu.AppendMenu(MF_STRING, id, "fixed");
+  menu.AppendMenu(MF_STRING, 30047, "placeholder");
+  menu.AppendMenu(MF_STRING, 9, "left from the last fill");
+  Walk walk(&menu, 30047);
+  BuildMarketGroupMenu(&walk);
+  std::vector<UINT> ids;
+  for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) ids.push_back(menu.GetMenuItemID(int(i)));
+  ASSERT_GE(ids.size(), 6u);
+  EXPECT_EQ(std::vector<UINT>(ids.begin(), ids.begin() + 3), (std::vector<UINT>{1, 2, 3})) << "the first items stay";
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 9u), 0) << "the rest is rebuilt";
+  for (UINT id : {471u, 472u, 480u}) EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
+  EXPECT_LT(std::find(ids.begin(), ids.end(), 472u), std::find(ids.begin(), ids.end(), 480u)) << "securities first";
+  // The walk goes on inside the menu, never past it.
+  EXPECT_EQ(walk.m_nIndexMax, menu.GetMenuItemCount());
+  EXPECT_LT(walk.m_nIndex, walk.m_nIndexMax);
+}
+
+// The entry behind each news and custom item is the one the menus show under that id, also
+// where the file mixes news, custom, system and separator entries.
+TEST_F(MenuFiles, InfoMenuLinksFollowTheMenusNumbering) {
+  Write("InfoTree.ini",
+        "[" GBK_ADD_MAIN "-Q-Mine]\r\nm1=v1;url\r\n" GBK_SEPARATOR "=\r\nm2=v2;url\r\n"
+        "[_\xCF\xB5\xCD\xB3\xD0\xC5\xCF\xA2_]\r\nhidden=x\r\n"  // _系统信息_
+        "[A-B]\r\nk1=u1;url\r\n" GBK_SEPARATOR "=\r\nk2=u2;urlie\r\n"
+        "[" GBK_ADD_MAIN "]\r\nnopath=v0;url\r\n"
+        "[A-C]\r\nk3=u3\r\n");
+  const CString file = GetPathOfType(PATH_SETTING) + "InfoTree.ini";
+  CMenu news;
+  news.CreatePopupMenu();
+  news.AppendMenu(MF_STRING, 28513, "placeholder");
+  Walk walk(&news, 28513);
+  BuildNewsMenu(&walk, file);
+  struct Case {
+    UINT id;
+    const char *section, *key, *value;
+  };
+  const Case cases[] = {
+      {28514, "A-B", "k1", "u1;url"},
+      {28515, "A-B", "k2", "u2;urlie"},
+      {28516, "A-C", "k3", "u3"},
+      {28574, GBK_ADD_MAIN "-Q-Mine", "m1", "v1;url"},
+      {28575, GBK_ADD_MAIN "-Q-Mine", "m2", "v2;url"},
+  };
+  for (const Case& c : cases) {
+    CString section, key, value;
+    ASSERT_TRUE(FindInfoMenuLink(c.id, file, section, key, value)) << c.id;
+    EXPECT_EQ(section, c.section) << c.id;
+    EXPECT_EQ(key, c.key) << c.id;
+    EXPECT_EQ(value, c.value) << c.id;
+  }
+  // The news menu holds exactly the news ids the lookup resolves.
+  std::function<bool(CMenu*, UINT)> holds = [&](CMenu* menu, UINT id) {
+    for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+      if (menu->GetMenuItemID(int(i)) == id) return true;
+      if (CMenu* sub = menu->GetSubMenu(int(i)); sub && holds(sub, id)) return true;
+    }
+    return false;
+  };
+  for (UINT id : {28514u, 28515u, 28516u}) EXPECT_TRUE(holds(&news, id)) << id;
+  EXPECT_FALSE(holds(&news, 28517u));
+  CString section, key, value;
+  EXPECT_FALSE(FindInfoMenuLink(28517, file, section, key, value));
+  EXPECT_FALSE(FindInfoMenuLink(28576, file, section, key, value)) << "a custom section without a path shows nothing";
+  EXPECT_FALSE(FindInfoMenuLink(28513, file, section, key, value)) << "the placeholder";
 }
 
 }  // namespace

@@ -67,6 +67,39 @@ std::vector<ColumnSpec> IdRange(WORD first, WORD last) {
   return specs;
 }
 
+// The quote columns whose number is signed: changes, percentages, book imbalances and the
+// money-flow figures. Their texts show the sign they are coloured by; prices, volumes and
+// amounts show the bare number in the colour of its sign.
+bool IsSignedQuoteColumn(WORD id) {
+  switch (id) {
+    case 10050:  // 涨跌
+    case 10057:  // 涨幅%
+    case 10068:  // 涨速
+    case 10071:  // 委比
+    case 10072:  // 委差
+    case 10177:  // 涨跌
+    case 10178:  // 涨幅%
+    case 10181:  // IO差
+    case 10182:  // 持仓差
+    case 10190:  // 涨跌值2
+    case 10191:  // 涨跌幅2
+      return true;
+    default: return id >= 10128 && id <= 10146;
+  }
+}
+
+// The leading columns of a report (name, code, row number, markers): fixed cells, which draw
+// their texts as they are.
+bool IsLeadingQuoteColumn(WORD id) { return id == 10047 || id == 10058 || id == 10073 || id == 10075 || id == 10076; }
+
+// A quote column's format word: bit 0x100 keeps the sign marker of an unsigned value's text
+// from being drawn.
+void SetQuoteSignFormats(std::vector<ColumnSpec>& specs) {
+  for (ColumnSpec& spec : specs)
+    if (spec.format == -1 && !IsSignedQuoteColumn(spec.id) && !IsLeadingQuoteColumn(spec.id))
+      spec.format = (int)(DefaultColumnFormat | 0x100);
+}
+
 std::vector<ColumnSpec> QuoteColumns() {
   std::vector<ColumnSpec> specs = IdRun({10047, 10058, 10048, 10049, 10050, 10051, 10052, 10053, 10054, 10055, 10056,
                                          10057, 10059, 10060, 10061, 10062, 10063, 10064, 10065, 10066, 10067, 10068,
@@ -76,12 +109,14 @@ std::vector<ColumnSpec> QuoteColumns() {
     if (spec.id == 10073) spec.align = 0x26;
     if (spec.id == 10075 || spec.id == 10077) spec.digits = 2;
   }
+  SetQuoteSignFormats(specs);
   return specs;
 }
 
 std::vector<ColumnSpec> ExtendedQuoteColumns() {
   std::vector<ColumnSpec> specs = IdRange(10102, 10127);
   for (int id = 10128; id <= 10146; ++id) specs.push_back({(WORD)id, -1, 0x27});
+  SetQuoteSignFormats(specs);
   return specs;
 }
 
@@ -105,6 +140,7 @@ std::vector<ColumnSpec> DetailColumns() {
 std::vector<ColumnSpec> FuturesColumns() {
   std::vector<ColumnSpec> specs = IdRange(10152, 10161);
   for (const ColumnSpec& spec : IdRange(10170, 10191)) specs.push_back(spec);
+  SetQuoteSignFormats(specs);
   return specs;
 }
 

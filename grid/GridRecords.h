@@ -133,15 +133,17 @@ class CGridColumn {
   DWORD Alignment() const;
 };
 
-// What the cell drawing reads of a column's catalogue definition (the report table answers
-// it, from its column catalogue): the group caption and the number of columns it spans,
-// the alternative format word (bar modes), and the colour the definition names.
+// What the cell drawing and the column widths read of a column's catalogue definition (the
+// report table answers it, from its column catalogue): the group caption and the number of
+// columns it spans, the alternative format word (bar modes), the colour the definition names
+// and its width in characters.
 struct CGridColumnDefInfo {
   CString caption;
   int subColumns = 0;
   DWORD altFormat = 0;
   BOOL hasColour = FALSE;
   COLORREF colour = 0;
+  int widthChars = 0;
 };
 
 // The flash record of a pushed cell: its text and background colours and its font.

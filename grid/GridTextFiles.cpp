@@ -8,11 +8,7 @@ std::function<int(LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnGridTextMe
       CWnd* pMain = AfxGetMainWnd();
       return ::MessageBox(pMain ? pMain->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);
     };
-std::function<void(CFileException& e)> g_fnGridFileErrorBox = [](CFileException& e) {
-  char szMessage[512] = {};
-  e.GetErrorMessage(szMessage, sizeof(szMessage));
-  g_fnGridTextMessageBox(szMessage, nullptr, MB_OK | MB_ICONEXCLAMATION);
-};
+std::function<void(CFileException& e)> g_fnGridFileErrorBox = [](CFileException& e) { e.ReportError(); };
 
 namespace {
 

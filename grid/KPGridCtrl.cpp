@@ -658,11 +658,19 @@ void CKPGridCtrl::SetHeaderTextOverride(WORD columnId, LPCSTR text) {
 
 // ---- Column widths from the column records ----
 
+// A column's width in characters: the width its texts asked for since the last width pass,
+// else its catalogue definition's width (which the width pass sets), else 7.
+int CKPGridCtrl::ColumnWidthChars(CGridColumn* pColumn) {
+  if (pColumn->pendingWidth > 0) return pColumn->pendingWidth;
+  CGridColumnDefInfo info;
+  return GetColumnDefInfo(pColumn, &info) && info.widthChars > 0 ? info.widthChars : 7;
+}
+
 BOOL CKPGridCtrl::SetColumnWidthFromId(int nColumnId) {
   int nIndex = -1;
   CGridColumn* pColumn = FindColumnById(nColumnId, &nIndex);
   if (!pColumn || nIndex < 0) return FALSE;
-  const int nChars = pColumn->pendingWidth > 0 ? pColumn->pendingWidth : 7;
+  const int nChars = ColumnWidthChars(pColumn);
   CFont* pFont = nIndex < m_nFixedCols ? GetRowFont(1) : GetRowFont(2);
   return SetColumnWidth(nIndex, nChars * AverageCharWidth(pFont));
 }
@@ -671,7 +679,7 @@ BOOL CKPGridCtrl::SetColumnWidthFromDef(int nCol) {
   if (nCol < 0 || nCol >= m_nCols) return FALSE;
   auto* pColumn = reinterpret_cast<CGridColumn*>(GetItemData(0, nCol));
   if (!pColumn) return SetColumnWidth(nCol, 7 * AverageCharWidth(GetRowFont(1)));
-  const int nChars = pColumn->pendingWidth > 0 ? pColumn->pendingWidth : 7;
+  const int nChars = ColumnWidthChars(pColumn);
   CFont* pFont = nCol < m_nFixedCols ? GetRowFont(1) : GetRowFont(2);
   return SetColumnWidth(nCol, nChars * AverageCharWidth(pFont) + 1);
 }

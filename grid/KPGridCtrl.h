@@ -255,6 +255,7 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   void AutoSizeColumnsToText(BOOL bResetBars);
   // The average character width (of "0") of a font.
   int AverageCharWidth(CFont* pFont);
+  int ColumnWidthChars(CGridColumn* pColumn);
 
   // ---- Pages and panes (KPGridPages.cpp) ----
   void SetPaneCount(int n);

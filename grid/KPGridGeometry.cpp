@@ -636,7 +636,7 @@ void CKPGridCtrl::AutoSizeColumnsByChars() {
   const int dataWidth = AverageCharWidth(GetRowFont(2));
   for (int c = 0; c < m_nCols; ++c) {
     auto* pColumn = reinterpret_cast<CGridColumn*>(GetItemData(0, c));
-    const int chars = pColumn ? (pColumn->pendingWidth > 0 ? pColumn->pendingWidth : 7) : 7;
+    const int chars = pColumn ? ColumnWidthChars(pColumn) : 7;
     if (!pColumn) m_arColWidths[c] = UINT(7 * captionWidth);
     else m_arColWidths[c] = UINT(chars * (c < m_nFixedCols ? captionWidth : dataWidth));
   }
@@ -670,7 +670,7 @@ void CKPGridCtrl::SetColumnWidthEx(int nCol, int nPixels) {
 int CKPGridCtrl::GetColumnWidthForId(int nColumnId) {
   CGridColumn* pColumn = FindColumnById(nColumnId, nullptr);
   if (!pColumn) return 7 * AverageCharWidth(GetRowFont(1));
-  const int chars = pColumn->pendingWidth > 0 ? pColumn->pendingWidth : 7;
+  const int chars = ColumnWidthChars(pColumn);
   return chars * std::max(AverageCharWidth(GetRowFont(1)), AverageCharWidth(GetRowFont(2)));
 }
 

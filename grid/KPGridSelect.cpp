@@ -346,9 +346,7 @@ int CKPGridCtrl::SaveToTextFile(LPCSTR lpszFileName, int nMode) {
   CFile file;
   CFileException error;
   if (!file.Open(lpszFileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
-    char message[256] = "";
-    error.GetErrorMessage(message, sizeof message);
-    AfxMessageBox(message);
+    error.ReportError();
     return 0;
   }
   CString all;

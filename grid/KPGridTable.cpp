@@ -704,7 +704,7 @@ int CKPGridTable::FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, C
   int nIndex = ColumnIndexOfId(nColumnId);
   if (pText) {
     pText->Empty();
-    if (nIndex >= 0) {
+    if (nIndex >= 0 && HasMarketInfoTexts(marketType)) {
       CString strKey;
       strKey.Format("%s-%d", code ? code : "", nColumnId);
       GetMarketInfoText(marketType, strKey, *pText);
@@ -721,6 +721,7 @@ BOOL CKPGridTable::GetColumnDefInfo(CGridColumn* pColumn, CGridColumnDefInfo* pI
   pInfo->caption = pDef->caption;
   pInfo->subColumns = (int)pDef->subColumns.size();
   pInfo->altFormat = (DWORD)pDef->altFormat;
+  pInfo->widthChars = pDef->width;
   CPublicData* pData = GetPublicData();
   ColorItem* pItem = pData ? pData->FindFieldEntry((short)pColumn->id) : nullptr;
   pInfo->hasColour = pItem != nullptr;
@@ -927,16 +928,17 @@ void CKPGridTable::PaintChangedCell(int, int, LPCSTR, LPARAM) {}
 
 BOOL CKPGridTable::SetRowCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) {
   if (!m_bBatchRowRedraw || !(flags & CELL_REDRAW)) return SetItemText(nRow, nCol, text, flags, colours);
-  // While a row is filled from one record its fixed cells are redrawn once, at the end.
+  // While a row is filled from one record a changed data cell is drawn at once, and a changed
+  // fixed cell with the row's other fixed cells once, at the end.
   if (!SetItemText(nRow, nCol, text, flags & ~CELL_REDRAW, colours)) return FALSE;
-  RedrawCell(nRow, nCol, nullptr, colours);
-  m_bRowFixedDirty = TRUE;
+  if (nCol < m_nFixedCols) m_bRowFixedDirty = TRUE;
+  else RedrawCell(nRow, nCol, m_pBatchDC, colours);
   return TRUE;
 }
 
 void CKPGridTable::EndRowRedraw(int nRow, LPARAM colours) {
   if (m_bRowFixedDirty)
-    for (int c = 0; c < m_nFixedCols; ++c) RedrawCell(nRow, c, nullptr, c == 0 ? colours : 0);
+    for (int c = 0; c < m_nFixedCols; ++c) RedrawCell(nRow, c, m_pBatchDC, c == 0 ? colours : 0);
   m_bRowFixedDirty = FALSE;
 }
 

@@ -433,6 +433,7 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   BOOL m_bForceReload = FALSE;
   BOOL m_bBatchRowRedraw = FALSE;
   BOOL m_bRowFixedDirty = FALSE;
+  CDC* m_pBatchDC = nullptr;  // the one device context the cells of a push are drawn with
 
   int m_nContextColumn = -1;
   // The local sort's records of a name or code sort and the direction they are in.

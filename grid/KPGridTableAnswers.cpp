@@ -589,6 +589,9 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   const CGridChangeRecord saved = colours;
   if ((BigFontSetting() & 0x100000) != 0) colours.font = gridlook::Font(gridlook::kBigFont);
   const int nPriceColumn = ColumnIndexOfId(10049);
+  // Every cell the push changes is drawn with one device context: taking one per cell costs
+  // more than drawing the cell.
+  m_pBatchDC = IsLive() ? GetGridDC() : nullptr;
   WalkQuoteEntries(pFirst, nCount, nAvailable, FALSE, [&](const BYTE* pEntry) {
     StockKey key;
     if (TakeCorrelationEntry(this, pEntry, key)) return;
@@ -615,6 +618,8 @@ void CKPGridTable::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
     m_bBatchRowRedraw = FALSE;
     EndRowRedraw(nRow, reinterpret_cast<LPARAM>(&colours));
   });
+  if (m_pBatchDC) ReleaseGridDC(m_pBatchDC);
+  m_pBatchDC = nullptr;
   colours = saved;
 }
 

@@ -99,13 +99,14 @@ struct StockValues {
 // trunc(U x U) / P: the reciprocal of the price in price units; 0 for no price.
 int Reciprocal(int nUnit, INT32 price) { return price == 0 ? 0 : (int)((long long)nUnit * nUnit / price); }
 
-// Volume ratio: today's volume per minute against the five-day average per minute.
+// Volume ratio: today's volume per minute against the five-day average per minute. Both
+// volumes are in shares and the cell divides by 100, so the ratio is taken in hundredths.
 void WriteVolumeRatio(RowWriter& w, const StockRecord* pStock, UINT32 volume, const BYTE* pCommon, WORD wType) {
   INT32 average = pStock ? (INT32)pStock->m_dwAvgVolume : 0;
   if (average <= 0) return;  // keeps the old text
   int nMinutes = GetTradeMinuteCount(wType);
   int t = pCommon ? *reinterpret_cast<const WORD*>(pCommon) : 0;
-  w.V(10060, Nearest((double)volume * nMinutes / ((double)(t + 1) * average)), 0, 100, 2);
+  w.V(10060, Nearest((double)volume * nMinutes * 100 / ((double)(t + 1) * average)), 0, 100, 2);
 }
 
 // Turnover against the circulating shares (up to 10000 counted in ten thousands).

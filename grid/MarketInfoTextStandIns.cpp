@@ -7,4 +7,9 @@ void GetMarketInfoText(WORD wMarketType, LPCSTR, CString& strText) {
   strText.Empty();
 }
 
+BOOL HasMarketInfoTexts(WORD wMarketType) {
+  LoadMarketInfoTexts(wMarketType, 1);
+  return FALSE;
+}
+
 LPCSTR GetMarketDisplayName(LPCSTR, WORD) { return nullptr; }

@@ -9,5 +9,7 @@
 void LoadMarketInfoTexts(WORD wMarketType, int nMode);
 // The text under a key, empty when there is none.
 void GetMarketInfoText(WORD wMarketType, LPCSTR pszKey, CString& strText);
+// Whether a market has any texts (loaded first): the quote fillers look no key up without.
+BOOL HasMarketInfoTexts(WORD wMarketType);
 // The display name a market keeps for a code, or null: no market keeps display names yet.
 LPCSTR GetMarketDisplayName(LPCSTR pszCode, WORD wMarketType);

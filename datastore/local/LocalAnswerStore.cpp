@@ -75,11 +75,16 @@ void StoreMinutePoints(const StockKey& key, const PointLayout& layout, const BYT
 
 // A sorted page's item of a security without a sort value carries only its key: such an
 // item is skipped, so that it does not wipe the quote stored before.
+//
+// The count is the header's 16-bit count (a sorted page carries its whole list's length in the
+// next two bytes). A quote answer counts the keys it was asked for, its heading row's empty
+// key and keys without a quote included, and carries items only for the others: an answer
+// that ends where an item would begin is whole; one that ends inside an item is short.
 void StoreQuoteItems(const BYTE* answer, int length, bool bSkipKeyOnly) {
   if (!Holds(answer, length, 20)) return;
-  const int count = LoadField<INT32>(answer, 16);
+  const int count = LoadField<WORD>(answer, 16);
   int at = 20;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && at < length; ++i) {
     if (!Holds(answer, length, at + 8LL)) return;
     const StockKey key = LoadField<StockKey>(answer, at);
     const int s = GetLocalRealTimeSize(key.m_wMarketType);

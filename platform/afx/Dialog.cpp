@@ -259,6 +259,13 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
   return r;
 }
 
+int CException::ReportError(UINT nType, UINT nMessageID) {
+  char message[512] = "";
+  if (GetErrorMessage(message, sizeof message) && message[0]) return AfxMessageBox(message, nType);
+  if (nMessageID != 0) return AfxMessageBox(nMessageID, nType);
+  return AfxMessageBox("No error message is available.", nType);
+}
+
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   CString text;
   if (!text.LoadString(nIDPrompt)) fprintf(stderr, "AfxMessageBox: no string %u\n", nIDPrompt);

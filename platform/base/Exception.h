@@ -12,6 +12,10 @@ class CException : public CObject {
   void Delete();
   // Copies the message into lpszError (at most nMaxError bytes with the terminator).
   virtual BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) const;
+  // Shows the message in a message box of type nType (AfxMessageBox); an exception without a
+  // message shows the string nMessageID, or "No error message is available." when that is 0.
+  // Answers the button chosen.
+  virtual int ReportError(UINT nType = 0 /* MB_OK */, UINT nMessageID = 0);
 
   BOOL m_bAutoDelete;
 

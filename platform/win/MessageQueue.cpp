@@ -696,7 +696,6 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
       it->due = due;
     }
     lock.unlock();
-    ts->loop->Wake();
     return id;
   }
   auto it = std::find_if(ts->timers.begin(), ts->timers.end(),
@@ -709,7 +708,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     ts->timers.push_back(QTimer{hwnd, id, elapseMs, proc, due});
   }
   lock.unlock();
-  ts->loop->Wake();
+  // Only another thread may be waiting without this timer; the calling thread takes it into
+  // its next wait.
+  if (owner) owner->loop->Wake();
   return id ? id : 1;
 }
 

@@ -11,6 +11,7 @@
 #include "DatastoreTestUtil.h"
 #include "LocalStoreFixture.h"
 #include "datastore/local/LocalAnswerStore.h"
+#include "datastore/local/LocalRequestServer.h"
 
 namespace {
 
@@ -78,6 +79,49 @@ TEST_F(LocalStore, ShortAnswersOfEveryKeptTypeAreRefusedWithALine) {
       StoreReceivedAnswer(answer.data(), length, 0);
       EXPECT_EQ(CountOf(RunLogText(), line), before + 1);
     }
+  }
+}
+
+// Quote answers as the servers send them: a 0x0201 answer counts the keys it was asked for
+// (the heading row's empty key among them) and carries items only for the others, and a
+// sorted page carries its whole list's length after its 16-bit count. Both are whole and are
+// stored without a line; an answer cut inside an item is short and says so.
+TEST_F(LocalStore, QuoteAnswersAreWalkedByTheirItemsAndCountWord) {
+  const std::string shortLine = Gbk("实时数据保存:应答长度不足");
+  auto quoteAnswer = [](WORD type, SHORT count, WORD option, int items) {
+    Bytes answer = MakeRequest(type, 20 + 144 * static_cast<size_t>(items), 0, Key(0));
+    Put<SHORT>(answer, 16, count);
+    Put<WORD>(answer, 18, option);
+    for (int i = 0; i < items; ++i) {
+      Put<StockKey>(answer, 20 + 144 * i, Key(i));
+      Put<INT32>(answer, 20 + 144 * i + 32 + 12, 7000 + i);  // the latest price
+    }
+    return answer;
+  };
+  struct Case {
+    const char* name;
+    Bytes answer;
+    bool logged;
+  };
+  Bytes cut = quoteAnswer(0x0201, 3, 0, 2);
+  cut.resize(cut.size() - 10);
+  const Case cases[] = {
+      {"quotes counting the empty heading key", quoteAnswer(0x0201, 3, 0, 2), false},
+      {"sorted page with its list's length", quoteAnswer(0x0203, 2, 5, 2), false},
+      {"quotes cut inside the last item", cut, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetEntry(0, 1, 100);
+    SetEntry(1, 1, 100);
+    const size_t before = CountOf(RunLogText(), shortLine);
+    StoreReceivedAnswer(c.answer.data(), static_cast<int>(c.answer.size()), 0);
+    EXPECT_EQ(CountOf(RunLogText(), shortLine), before + (c.logged ? 1 : 0));
+    BYTE entry[LOCAL_ENTRY_SIZE];
+    ASSERT_TRUE(ReadLocalEntry(Key(0), entry));
+    EXPECT_EQ(At<INT32>(Bytes(entry, entry + sizeof entry), 40 + 12), 7000);
+    ASSERT_TRUE(ReadLocalEntry(Key(1), entry));
+    EXPECT_EQ(At<INT32>(Bytes(entry, entry + sizeof entry), 40 + 12), c.logged ? 100 : 7001) << "second item";
   }
 }
 

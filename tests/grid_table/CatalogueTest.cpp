@@ -44,7 +44,7 @@ TEST_F(CatalogueTest, DefinitionsCarryHeadingsAndWords) {
   EXPECT_EQ(Name(10047), "名称");
   EXPECT_EQ(Name(11090), "日期");
   EXPECT_EQ(Name(11091), "送股");
-  EXPECT_EQ(Name(10076), "10076");  // no string-table text
+  EXPECT_EQ(Name(10077), "10077");  // no string-table text
   EXPECT_EQ(Name(11081), "11080");
   EXPECT_EQ(Name(11400), "11400");
   EXPECT_EQ(Name(11171), "无");
@@ -63,6 +63,20 @@ TEST_F(CatalogueTest, DefinitionsCarryHeadingsAndWords) {
   EXPECT_EQ(*GetColumnFlagsById(11400), (int)(0x75 | 0x100));
   EXPECT_EQ(*GetColumnAltAlignById(11400), 0x26);
   EXPECT_EQ(GetColumnFlagsById(10100), nullptr);
+}
+
+TEST_F(CatalogueTest, OnlySignedQuoteColumnsShowTheirSign) {
+  // Bit 0x100 cuts the sign marker when a cell is drawn: a falling price shows as a green
+  // number, not a negative one, while changes and ratios keep their sign.
+  BuildColumnCatalogue();
+  const struct {
+    WORD id;
+    bool signShown;
+  } cases[] = {{10048, false}, {10049, false}, {10051, false}, {10055, false}, {10067, false}, {10102, false},
+               {10170, false}, {10050, true},  {10057, true},  {10071, true},  {10072, true},  {10178, true},
+               {10191, true},  {10138, true},  {10047, true},  {10076, true}};
+  for (const auto& c : cases) EXPECT_EQ((LookupColumnDef(c.id)->format & 0x100) == 0, c.signShown) << c.id;
+  EXPECT_EQ(Name(10076)[0], '!') << "the sign column's heading cell is blank";
 }
 
 TEST_F(CatalogueTest, IdsBetweenTheRangesHaveNoDefinition) {
@@ -121,7 +135,7 @@ TEST_F(CatalogueTest, SavedLinesNeedSevenFields) {
       "11600=别名;1;2;3;4;5;20\r\n");
   BuildColumnCatalogue();
   EXPECT_EQ(Name(10048), "开盘");
-  EXPECT_EQ(LookupColumnDef(10048)->format, 0x75u);
+  EXPECT_EQ(LookupColumnDef(10048)->format, 0x175u) << "the catalogue's own word";
   CColumnDef* price = LookupColumnDef(10049);
   EXPECT_EQ(Name(10049), "最新");
   EXPECT_EQ(price->format, 129u);
@@ -144,7 +158,7 @@ TEST_F(CatalogueTest, WrittenPropertiesReadBack) {
   EXPECT_EQ(price->savedWidth, -3);
   CString line;
   ASSERT_TRUE(ReadColumnProperty(10049, line));
-  EXPECT_EQ(QGbkToUtf8((LPCSTR)line), "现价;117;38;-1;-1;-1;-3");
+  EXPECT_EQ(QGbkToUtf8((LPCSTR)line), "现价;373;38;-1;-1;-1;-3");
   EXPECT_NE(GridTableHome::Read("Setting/ColProperty.cfg").find(G("[股票行情字段]")), std::string::npos);
   EXPECT_FALSE(WriteColumnProperty(10049, nullptr));
 }

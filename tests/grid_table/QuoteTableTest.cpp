@@ -153,11 +153,11 @@ TEST_F(QuoteTableTest, VolumeRatioAndOverrides) {
   s.m_dwAvgVolume = 1000;
   StockBlock block;
   block.Price(1000, 1000, 1000, 1000).Volume(100);
-  // 100 shares after minute 0 of a 241-point day against 1000 a day: 24.1, in hundredths.
+  // 100 shares after minute 0 of a 241-point day against 1000 a day: 24.1 times the average.
   AddMarket(0x1101, 100, {{"600000", 1000}});
   ASSERT_EQ(GetTradeMinuteCount(0x1101), 241);
   table->FillStockQuoteRow(1, &s, 100, 2, 1000, block.b.data(), block.common.data(), 0, CELL_FLAGS_ANSWER);
-  EXPECT_EQ(Cell(1, 10060), "+0.24");
+  EXPECT_EQ(Cell(1, 10060), "+24.10");
   table->overrideId = 10049;
   table->overrideText = "override";
   table->FillStockQuoteRow(1, &s, 100, 2, 1000, block.b.data(), block.common.data(), 0, CELL_FLAGS_ANSWER);

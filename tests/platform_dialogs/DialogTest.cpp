@@ -316,6 +316,36 @@ TEST(MessageBox, AnsweredByKeys) {
   }
 }
 
+TEST(MessageBox, ExceptionsReportTheirMessage) {
+  RegisterStandIns();
+  struct Case {
+    const char* name;
+    CException* error;
+    UINT type;
+    UINT key;
+    std::string text;
+    int answer;
+  } cases[] = {
+      {"file error", new CFileException(CFileException::fileNotFound, ERROR_FILE_NOT_FOUND, "a.txt"), MB_OK,
+       VK_RETURN, "a.txt was not found.", IDOK},
+      {"no message", new CException, MB_OKCANCEL, VK_ESCAPE, "No error message is available.", IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shown;
+    ScriptedOwner owner({[&](HWND d) {
+      char buf[128];
+      GetDlgItemText(d, 0xFFFF, buf, sizeof buf);
+      shown = buf;
+      Press(c.key);
+    }});
+    SetActiveWindow(owner.hwnd());
+    EXPECT_EQ(c.error->ReportError(c.type), c.answer);
+    EXPECT_EQ(shown, c.text);
+    c.error->Delete();
+  }
+}
+
 TEST(MessageBox, ShowsCaptionTextAndButtons) {
   RegisterStandIns();
   std::string caption, text, first, second;

@@ -363,10 +363,13 @@ void CDrawTechKLine::DrawFormulaLine(DWORD dwStyle, CDC* pDC, const ColorItem& p
   if (!pDC || !pValues || nCount <= 0 || m_XTable.empty()) return;
   const ColorItem *pRiseLine = FindPainterColour("上涨线(阳线)"), *pFallLine = FindPainterColour("下跌线(阴线)");
   const ColorItem *pRiseFill = FindPainterColour("上涨填充(阳线)"), *pFallFill = FindPainterColour("下跌填充(阴线)");
+  // The painter addresses values and bar positions by one index: the shown window's values
+  // start at the first shown bar, and the rise test reads the records from there on.
+  if (nFrom < 0) return;
   m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawFormulaLine(dwStyle, m_XTable.data(), 0, (int)m_XTable.size(), pValues, nFrom,
+  m_pPainter->DrawFormulaLine(dwStyle, m_XTable.data(), 0, (int)m_XTable.size(), pValues + nFrom, 0,
                               std::min(nCount, m_nShownCount), (int)m_fBodyWidth, &pen, pRiseLine, pFallLine,
-                              pRiseFill, pFallFill, nLineIndex, nullptr);
+                              pRiseFill, pFallFill, nLineIndex, nullptr, nFrom);
   m_pPainter->EndDraw(pDC);
 }
 
@@ -379,10 +382,12 @@ int CDrawTechKLine::HitTestKLineBars(POINT point, int nIndex, DWORD dwFlags) {
 
 int CDrawTechKLine::HitTestFormulaLine(DWORD dwStyle, POINT point, const SeriesValue* pValues, int nFrom, int nCount,
                                        int nLineIndex) {
-  if (!m_pRecords || nFrom < 0 || m_nFirstShown < 0) return -1;
-  return m_pPainter->HitTestFormulaLine(dwStyle, point, m_XTable.data(), 0, (int)m_XTable.size(), pValues, nFrom,
-                                        std::min(nCount, m_nShownCount), m_pRecords, (int)m_fBodyWidth, nLineIndex,
-                                        0, nullptr);
+  if (!m_pRecords || !pValues || nFrom < 0 || m_nFirstShown < 0) return -1;
+  // As in the drawing: the window's values and records from its first bar; the answer is the bar.
+  const int nHit = m_pPainter->HitTestFormulaLine(dwStyle, point, m_XTable.data(), 0, (int)m_XTable.size(),
+                                                  pValues + nFrom, 0, std::min(nCount, m_nShownCount),
+                                                  m_pRecords + nFrom, (int)m_fBodyWidth, nLineIndex, 0, nullptr);
+  return nHit == -1 ? -1 : nFrom + nHit;
 }
 
 void CDrawTechKLine::DrawIndicatorLines(CDC* pDC, CViewObject* pView, CKPMinuteFigure*, BOOL bNoFrame, int nLimit,

@@ -78,7 +78,7 @@ BOOL NumberOfTree(const CExprNode* pNode, double& d) {
 }
 
 // The call an output is written as (its function's name and numeric arguments); FALSE when the
-// output is no call.
+// output is no call, or a call that computes from series.
 BOOL GetOutputCall(CValue* pOutput, CString& strName, CArray<double, double>& args) {
   CExpression* pOwn = pOutput ? pOutput->GetExpression() : nullptr;
   const CExprNode* pRoot = pOwn ? pOwn->root : nullptr;
@@ -87,9 +87,14 @@ BOOL GetOutputCall(CValue* pOutput, CString& strName, CArray<double, double>& ar
   strName = pHolder->function ? pHolder->function->name : CString();
   args.RemoveAll();
   const int nArgs = pHolder->args.GetCount();
+  // Only a call written with numbers gives drawing parameters: MA(CLOSE,5) computes a line,
+  // its 5 is no colour.
   for (int i = 0; i < nArgs; ++i) {
     double d = -1;
-    if (!NumberOfTree(static_cast<const CExprNode*>(pHolder->args.GetAt(i)), d)) d = -1;
+    if (!NumberOfTree(static_cast<const CExprNode*>(pHolder->args.GetAt(i)), d)) {
+      args.RemoveAll();
+      return FALSE;
+    }
     args.Add(d);
   }
   return TRUE;

@@ -183,8 +183,17 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
     for (int i = 0; i < page.GetFigureCount(); ++i) page.GetFigure(i)->Draw(&canvas.cdc, 0);
     page.Draw(&canvas.cdc, 0);
     canvas.Snapshot("kline-sim-page");
-    EXPECT_NE(nullptr, canvas.cdc.Find("MACD"));
+    // Band captions stand out from the background.
+    for (const char* caption : {"KLINE", "MA", "VOL", "MACD"}) {
+      const paintertest::DrawnText* text = canvas.cdc.Find(caption);
+      ASSERT_NE(nullptr, text) << caption;
+      EXPECT_NE(paintertest::NamedColour("\xB1\xB3\xBE\xB0"), text->colour) << caption;
+    }
     ExpectEveryLineDrawn(page, canvas);
+    // The candles in the scheme's rise and fall colours.
+    const CRect plot = page.GetMainFigure()->GetPainter()->GetDrawRect();
+    for (const char* name : {"\xC9\xCF\xD5\xC7\xCF\xDF(\xD1\xF4\xCF\xDF)", "\xCF\xC2\xB5\xF8\xCF\xDF(\xD2\xF5\xCF\xDF)"})
+      EXPECT_GT(CountIn(canvas, plot, paintertest::Px(paintertest::NamedColour(name))), 500) << name;
     ExpectPricesRead(page, canvas, (double)last.m_lClose / GetPriceUnit(&stock));
   }
 

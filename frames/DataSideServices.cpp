@@ -1,6 +1,7 @@
 #include "frames/DataSideServices.h"
 
 #include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarNav.h"
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/DlgPrompt.h"
@@ -19,6 +20,7 @@
 #include "core/securities/StockManager.h"
 #include "datastore/files/MarketInitFile.h"
 #include "frames/KeyboardWizard.h"
+#include "frames/PageFrameServices.h"
 #include "frames/comm/ReceivedFiles.h"
 
 namespace {
@@ -60,6 +62,10 @@ void CDataSideServices::UpdatePushQuotes(const BYTE* pAnswer, int nLength) {
   if (g_pStatusWnd) g_pStatusWnd->UpdateMarketBreadth(pAnswer, nLength);
 }
 
+void CDataSideServices::ApplyNavToolBarDisplaySettings() {
+  if (CDlgToolBarNav* pBar = GetNavigationBar(FALSE)) pBar->RefreshDisplay();
+}
+
 void CDataSideServices::NavigateStatusStrip(LPCSTR pszUrl) {
   if (auto* pBar = dynamic_cast<CDlgToolBarStatus*>(GetMainFrameDialogBar(BAR_STATUS))) pBar->NavigateStrip(pszUrl);
 }
@@ -77,6 +83,12 @@ BOOL CDataSideServices::GetSetting(int nId, CString& strValue) {
 }
 
 void CDataSideServices::LoadNegativeIndex() { LoadNegativeIndexSettings(); }
+
+void CDataSideServices::RouteToFixedWindows(CWnd*, WPARAM wParam, CommNotify* pNotify) {
+  CWnd* pAlarm = AlarmListWindow();
+  if (pAlarm && ::IsWindow(pAlarm->GetSafeHwnd()) && pAlarm->SendMessage(g_nMsgCompileData, 5, 0) == 1)
+    pAlarm->SendMessage(g_nMsgCommData, wParam, reinterpret_cast<LPARAM>(pNotify));
+}
 
 void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {
   ::StoreAnswerLocally(pAnswer, nLength, nLength);

@@ -51,7 +51,7 @@ class CDataSideServices {
   // After a display change: a bar of the main frame (4101: the information tree) and the
   // navigation tool bar re-apply colours and fonts, when they exist.
   virtual void ApplyBarDisplaySettings(UINT nBarId) { (void)nBarId; }
-  virtual void ApplyNavToolBarDisplaySettings() {}
+  virtual void ApplyNavToolBarDisplaySettings();
   virtual void NavigateStatusStrip(LPCSTR pszUrl);
   // Pushed quotes for the status window's strip (the whole 0x0A02 answer): each record moves
   // its ticker, then the indices' records the market breadth.
@@ -60,10 +60,9 @@ class CDataSideServices {
   virtual void ShowAutoInfoPrompt(CommNotify* pNotify);
   virtual void ShowCommentary(CWnd* pOwner, CommNotify* pNotify) { (void)pOwner, (void)pNotify; }
   // Every answer window outside the page's views: the info browser, alarm list, linked
-  // analysis, broker list and past-date chart windows, when they exist.
-  virtual void RouteToFixedWindows(CWnd* pFrame, WPARAM wParam, CommNotify* pNotify) {
-    (void)pFrame, (void)wParam, (void)pNotify;
-  }
+  // analysis, broker list and past-date chart windows, when they exist. The alert list gets
+  // answers while it says alerting runs.
+  virtual void RouteToFixedWindows(CWnd* pFrame, WPARAM wParam, CommNotify* pNotify);
   // Offers an answer to the local data store (ReceivedFiles.h).
   virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
   // The securities of the status window's index strip (every configured slot; without a

@@ -1,5 +1,7 @@
 #include "frames/FrameUtilities.h"
 
+#include "app/bars/DlgToolBarNav.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -29,8 +31,6 @@ namespace {
 constexpr UINT kInputDialog = 10096;
 constexpr UINT kInputEdit = 10246;
 constexpr UINT kInputPrompt = 10245;
-constexpr UINT kNavToolBarTemplate = 30848;
-constexpr UINT kNavToolBarId = 4112;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -96,7 +96,6 @@ BOOL ActivateProcessWindow(DWORD dwId) {
 std::vector<RunningProcess> (*s_pfnListProcesses)() = ListRunningProcesses;
 BOOL (*s_pfnActivateProcess)(DWORD) = ActivateProcessWindow;
 
-CControlBar* s_pNavToolBar = nullptr;
 
 }  // namespace
 
@@ -259,32 +258,14 @@ CString PromptForText(LPCSTR pszTitle, LPCSTR pszPrompt, LPCSTR pszDefault, int,
 
 // ---- Bars and tool windows ----
 
-CControlBar* GetNavToolBar(BOOL bCreate) {
-  if (s_pNavToolBar && ::IsWindow(s_pNavToolBar->GetSafeHwnd())) return s_pNavToolBar;
-  s_pNavToolBar = nullptr;
-  CMainFrame* pMain = GetMainFrame();
-  if (!bCreate || !pMain) return nullptr;
-  // A plain dialog bar until the navigation bar's folders come.
-  auto* pBar = new CDialogBar;
-  pBar->m_bAutoDelete = TRUE;
-  if (!pBar->Create(pMain, MAKEINTRESOURCE(kNavToolBarTemplate), CBRS_LEFT | 0x1408, kNavToolBarId)) {
-    delete pBar;
-    return nullptr;
-  }
-  s_pNavToolBar = pBar;
-  return pBar;
-}
+CControlBar* GetNavToolBar(BOOL bCreate) { return GetNavigationBar(bCreate); }
 
 CWnd* FindNavToolBarButton(int nFolder) {
-  CControlBar* pBar = GetNavToolBar(FALSE);
-  return pBar ? pBar->GetDlgItem(nFolder) : nullptr;
+  CDlgToolBarNav* pBar = GetNavigationBar(FALSE);
+  return pBar ? pBar->FindFolderWindow(nFolder) : nullptr;
 }
 
-void ShowNavToolBar(BOOL bShow) {
-  CControlBar* pBar = GetNavToolBar(TRUE);
-  CMainFrame* pMain = GetMainFrame();
-  if (pBar && pMain) pMain->ShowControlBar(pBar, bShow, FALSE);
-}
+void ShowNavToolBar(BOOL bShow) { ShowNavigationBar(bShow ? 5 : 0); }
 
 BOOL CenterToolWindow(CWnd* pWnd, int nPosition) {
   auto* pMain = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());

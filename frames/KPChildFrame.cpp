@@ -106,16 +106,19 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND_RANGE(41223, 41437, OnLaterCommand)
 END_MESSAGE_MAP()
 
-CKPChildFrame::CKPChildFrame() : m_pFrameViews(new CPtrArray) {}
+// Page frames alive: the alert list (and its alerting) goes with the last of them.
+static int s_nLivePageFrames = 0;
+
+CKPChildFrame::CKPChildFrame() : m_pFrameViews(new CPtrArray) { ++s_nLivePageFrames; }
 
 CKPChildFrame::~CKPChildFrame() {
   ForgetFrameRequesterKey(this);
-  // Closing any page window also closes the alarm list and the stock calculator.
+  // Closing any page window also closes the stock calculator; the last one the alert list.
   try {
     delete m_pFrameViews;
     m_pFrameViews = nullptr;
     m_pCurrentView = nullptr;
-    CloseProcessToolWindow(AlarmListWindow());
+    if (--s_nLivePageFrames == 0) CloseProcessToolWindow(AlarmListWindow());
     if (m_pSplitter && m_pSplitter->GetSafeHwnd()) m_pSplitter->DestroyWindow();
     delete m_pSplitter;
     m_pSplitter = nullptr;
@@ -221,7 +224,16 @@ LRESULT CKPChildFrame::OnInfoRequest(WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------------------------
 // Own virtual functions
 
-LRESULT CKPChildFrame::OnCompileData(WPARAM, LPARAM) { return 0; }
+LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
+  switch (wParam) {
+    case 23: {
+      const auto* pJob = reinterpret_cast<const KeyboardWizardJob*>(lParam);
+      return pJob ? reinterpret_cast<LRESULT>(ShowKeyboardWizardForKey(pJob->pWnd, pJob->pMsg)) : 0;
+    }
+    case 40: case 41: case 42: case 43: return OnAlarmJob(wParam, lParam);
+    default: return 0;
+  }
+}
 LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
   CViewCutPage* pCurrent = GetCurrentCutPage();
   if (!pCurrent) return 0;

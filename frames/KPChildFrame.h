@@ -100,6 +100,11 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   void OpenCommSettings();
   void CheckForUpdateNow();
   BOOL IsAlarmOn();
+  // "Compile Data" jobs 40-43 of the alert list: switch, show, settings, watched quotes.
+  LRESULT OnAlarmJob(WPARAM wParam, LPARAM lParam);
+  // Appends, per connection kind, the 0x0A03 code list of the watched securities and its
+  // 0x0201 copy.
+  void CollectWatchedStocks(CPtrArray& requests, CWordArray& lengths);
   void ActivatePreviousPage();
   void FocusWindowAfterMain();
   // The search page's right pane: 0 hidden, 1 shown (200 pixels), 2 as last asked.

@@ -61,6 +61,7 @@ UINT KeyboardWizardCharOf(const MSG* pMsg) {
 
 CWnd* ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) {
   if (!pWnd || !pWnd->GetSafeHwnd()) return nullptr;
+  if (pMsg && pMsg->message == WM_CHAR && pMsg->wParam == 0 && !IsModifierDown()) return OpenWizardBeside(pWnd, 0);
   const UINT nKey = KeyboardWizardCharOf(pMsg);
   return nKey ? OpenWizardBeside(pWnd, nKey) : nullptr;
 }

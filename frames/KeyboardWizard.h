@@ -20,7 +20,14 @@ UINT KeyboardWizardCharOf(const MSG* pMsg);
 // Shift or Ctrl) beside the window, with the key's character as its first input; the
 // wizard sends the chosen security back to the window with "Compile Drag Data". The
 // wizard's window, or null when the key does not open it or the component is missing.
+// A character message with code 0 opens it with an empty input.
 CWnd* ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg);
+// The record of the page frame's "Compile Data" job 23: a dialog's key message and the
+// dialog that the wizard answers.
+struct KeyboardWizardJob {
+  const MSG* pMsg;
+  CWnd* pWnd;
+};
 // The page frame's own typed character (its WM_CHAR): the characters 13, 8, 27, 9, 16, "*",
 // "/", "+", "-" and "." never open the wizard; the frame receives the choice.
 CWnd* ShowKeyboardWizardForFrameChar(CWnd* pFrame, UINT nChar);

@@ -342,7 +342,10 @@ class CSimIntraday : public CSimModule {
         e.seconds = (signed char)(t.second % 60);
         e.price = t.price;
         e.volume = cumulative ? total : t.volume;
-        e.extra = day->HasOpenInterest() ? t.openInterest : k + 1;
+        day->TickBook(k, e.bid, e.ask);
+        e.extra = day->HasOpenInterest()                            ? t.openInterest
+                  : (s.keys[i].m_wMarketType & 0xF000) == 0x2000 ? day->TradeLetter(k)
+                                                                  : k + 1;
         PutAt(b, at + sizeof(TickPushBlockHead) + sizeof(TrendTickEntry) * (size_t)(k - s.sent[i]), e);
       }
       s.sent[i] = done;
@@ -354,6 +357,7 @@ class CSimIntraday : public CSimModule {
     h.m_cSequence = s.head.m_cSequence;
     h.m_cRouting = s.head.m_cRouting & REQ_ROUTING_TARGET;
     h.m_lRequester = s.head.m_lRequester;
+    h.m_Key = s.head.m_Key;
     WriteRequestHeader(h, b.data(), b.size());
     PutAt(b, 16, blocks);
     c.SendRecord(std::move(b));

@@ -191,6 +191,18 @@ void CSimMarketDay::Draw(unsigned seed) {
   }
 }
 
+void CSimMarketDay::TickBook(int k, INT32& bid, INT32& ask) const {
+  const SimTick& t = m_ticks[static_cast<size_t>(k)];
+  bid = t.buy ? std::max<INT32>(m_step, t.price - m_step) : t.price;
+  ask = t.buy ? t.price : t.price + m_step;
+}
+
+INT32 CSimMarketDay::TradeLetter(int k) const {
+  if (k % 23 == 11) return 'D';
+  if (k % 37 == 5) return 'P';
+  return 'A';
+}
+
 int CSimMarketDay::TicksDone(long tradedSeconds) const {
   return static_cast<int>(std::lower_bound(m_ticks.begin(), m_ticks.end(), tradedSeconds,
                                            [](const SimTick& t, long s) { return t.second < s; }) -

@@ -120,6 +120,12 @@ class CSimMarketDay {
   // The whole day's ticks in time order.
   const std::vector<SimTick>& Ticks() const { return m_ticks; }
 
+  // The best bid and ask standing at the k-th tick: a buy took the ask, a sell hit the bid,
+  // the other side one price step away.
+  void TickBook(int k, INT32& bid, INT32& ask) const;
+  // The trade letter of the k-th tick of a Hong Kong security: 'A' for an ordinary trade,
+  // now and then an odd-lot ('D') or a pre-opening ('P') trade.
+  INT32 TradeLetter(int k) const;
   // How many ticks are done after `tradedSeconds` of the session.
   int TicksDone(long tradedSeconds) const;
   // The minutes traded so far: one entry per minute from the first up to the minute of the

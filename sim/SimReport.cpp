@@ -6,6 +6,8 @@
 //           block or every security of a market type, sorted now by the column (missing
 //           values last either way), the page from the first index; the whole list's length
 //           at offset 18
+//   0x0207  the trading bar's list of listed keys: a 32-bit count at offset 16, then per known
+//           key a 16-byte entry (the key, the last price and the previous close)
 //   0x0509  main-force (kind 100) or order-queue (kind 101) figures of listed keys
 // Records as core/tables/RealTimeRecords.h gives them.
 #include <algorithm>
@@ -101,6 +103,7 @@ class CSimReport : public CSimModule {
     handlers[REPORT_QUOTES] = [this](CSimConnection& c, ByteBuffer& r) { AnswerQuotes(c, r); };
     handlers[REPORT_SORTED_PAGE] = [this](CSimConnection& c, ByteBuffer& r) { AnswerSortedPage(c, r); };
     handlers[REPORT_QUEUE] = [this](CSimConnection& c, ByteBuffer& r) { AnswerQueue(c, r); };
+    handlers[kTradingListRequest] = [this](CSimConnection& c, ByteBuffer& r) { AnswerTradingList(c, r); };
   }
 
  private:
@@ -169,6 +172,32 @@ class CSimReport : public CSimModule {
       }
       AppendSimQuoteEntry(out, *day, quote);
     }
+    c.SendRecord(std::move(out));
+  }
+
+  static constexpr WORD kTradingListRequest = 0x0207;
+
+  // One entry per known key: the key, the last price and the previous close.
+  void AnswerTradingList(CSimConnection& c, const ByteBuffer& r) {
+    RequestHeader request{};
+    if (!ReadRequestHeader(r.data(), r.size(), request)) return m_server->Log("list request shorter than its header");
+    CSimMarket& market = m_server->Market();
+    ByteBuffer entries;
+    INT32 count = 0;
+    for (const StockKey& key : ListedKeys(r, sizeof request, request.m_nCount)) {
+      SimQuote quote;
+      if (key.IsEmpty() || !market.Day(key) || !market.QuoteNow(key, quote)) continue;
+      ByteBuffer entry(16, 0);
+      std::memcpy(entry.data(), &key, sizeof key);
+      PutValue(entry, 8, quote.last);
+      PutValue(entry, 12, quote.prevClose);
+      entries.insert(entries.end(), entry.begin(), entry.end());
+      ++count;
+    }
+    ByteBuffer out;
+    AppendHeader(out, AnswerHeader(request, 0, 0));
+    PutValue(out, 16, count);  // the count is 32 bits here
+    out.insert(out.end(), entries.begin(), entries.end());
     c.SendRecord(std::move(out));
   }
 

@@ -18,7 +18,8 @@
 #include "frames/KPChildFrame.h"
 #include "views/CutPageBox.h"
 #include "views/STSplitterWnd.h"
-#include "views/TableStandIns.h"
+#include "reports/TableBaseWndDetail.h"
+#include "reports/TableBaseWndReportAnalysis.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/commands/FrameCommands.h"
-#include "views/TableStandIns.h"
+#include "reports/TableBaseWndDetail.h"
+#include "reports/TableBaseWndReportAnalysis.h"
 #include "views/ViewCutPage.h"
 
 namespace {
@@ -318,15 +319,15 @@ int CViewCutPage::OpenCompanyInfo() {
 int CViewCutPage::OpenDetailPage(CViewCutPage* pCur) {
   PageParams params = (pCur ? pCur : this)->m_PageParams;
   if (StockRecord* pStock = (pCur ? pCur : this)->GetCurrentStock()) params.stock = pStock->m_Key;
-  params.type = 112;
-  OpenParamsInTemplate(&params, TEMPLATE_DETAIL, TRUE);
+  if (CTableBaseWndDetail::SwitchDetailKind(&params, VK_F1)) OpenParamsInTemplate(&params, TEMPLATE_DETAIL, TRUE);
   return kHandled;
 }
 
 int CViewCutPage::OpenPriceTablePage(CViewCutPage* pCur) {
   PageParams params = (pCur ? pCur : this)->m_PageParams;
   if (StockRecord* pStock = (pCur ? pCur : this)->GetCurrentStock()) params.stock = pStock->m_Key;
-  ShowDetailTable(&params);
+  if (CTableBaseWndDetail::SwitchDetailKind(&params, VK_F2))
+    ShowParamsInDetailTemplate(&params, TEMPLATE_DETAIL, TRUE);
   return kHandled;
 }
 

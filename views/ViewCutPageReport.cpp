@@ -6,7 +6,8 @@
 #include "app/startup/PageTemplateMap.h"
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"
-#include "views/TableStandIns.h"
+#include "reports/TableBaseWndDetail.h"
+#include "reports/TableBaseWndReportAnalysis.h"
 #include "views/ViewCutPage.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include "formula/batch/PageParams.h"
 #include "views/PageConfig.h"
 #include "views/STSplitterWnd.h"
-#include "views/TableStandIns.h"
+#include "reports/TableBaseWndDetail.h"
+#include "reports/TableBaseWndReportAnalysis.h"
 #include "views/ViewCutPage.h"
 
 namespace {

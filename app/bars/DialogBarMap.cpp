@@ -1,6 +1,7 @@
 #include "app/bars/DialogBarMap.h"
 
 #include "app/bars/DlgToolBarBase.h"
+#include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "app/bars/DlgToolBarRight.h"
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/MainFrame.h"
@@ -16,13 +17,16 @@ namespace {
 
 void DestroyBar(CWnd* pBar) {
   if (!pBar) return;
+  bool bDeletesItself = false;
   if (auto* pControlBar = dynamic_cast<CControlBar*>(pBar)) {
+    bDeletesItself = pControlBar->m_bAutoDelete && pControlBar->GetSafeHwnd();
     if (CFrameWnd* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, pControlBar->GetParent()))
       if (POSITION pos = pFrame->m_listControlBars.Find(pControlBar)) pFrame->m_listControlBars.RemoveAt(pos);
   }
   if (auto* pDialogBar = dynamic_cast<CDlgToolBarBase*>(pBar)) pDialogBar->DestroyChildren();
   if (pBar->GetSafeHwnd()) pBar->DestroyWindow();
-  delete pBar;
+  // A bar that deletes itself with its window (the toolkit bars) is gone now.
+  if (!bDeletesItself) delete pBar;
 }
 
 }  // namespace
@@ -58,6 +62,27 @@ CControlBar* GetMainFrameDialogBar(WORD wType) {
   return pMain ? dynamic_cast<CControlBar*>(LookupPtrMap(&pMain->m_DialogBars, wType)) : nullptr;
 }
 
+namespace {
+// The trading bar is a toolkit bar: docked at the top or the bottom, three eighths of the
+// frame's height high, floating at half the frame's size.
+CWnd* CreateTradingBar(DialogBarMap* pMap, CFrameWnd* pFrame) {
+  auto* pBar = new CDlgToolBarInfoXiaDan;  // owned by the map, as the dialog bars are
+  CRect rc;
+  pFrame->GetClientRect(&rc);
+  pBar->m_sizeHorzDocked = CSize(200, rc.Height() / 8 * 3);
+  pBar->m_sizeVertDocked = CSize(200, rc.Height() / 8 * 3);
+  pBar->m_sizeFloating = CSize(rc.Width() / 2, rc.Height() / 2);
+  if (!pBar->Create(nullptr, pFrame, UINT(-1), 0x5000823C)) {
+    delete pBar;
+    return nullptr;
+  }
+  pBar->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+  pFrame->DockControlBar(pBar);
+  pMap->SetAt(BAR_TRADING, pBar);
+  return pBar;
+}
+}  // namespace
+
 CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, WORD wType) {
   (void)pView;
   if (!pMap) return nullptr;
@@ -67,6 +92,7 @@ CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, W
     RemoveDialogBar(pMap, wType, TRUE);
   }
   if (!pFrame) return nullptr;
+  if (wType == BAR_TRADING) return CreateTradingBar(pMap, pFrame);
   CDlgToolBarBase* pBar = nullptr;
   UINT nStyle = 0;
   switch (wType) {

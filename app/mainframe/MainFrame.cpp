@@ -1,6 +1,10 @@
 #include "app/mainframe/MainFrame.h"
 
+#include <algorithm>
+
 #include "app/bars/DialogBarMap.h"
+#include "app/mainframe/MainFrmTopTitle.h"
+#include "app/mainframe/MenuBarCaption.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/res/resource.h"
 #include "platform/afx/AfxRes.h"
@@ -194,7 +198,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   SetUpCommandProfile();
   CreateCommandImageBar();
   if (CreateMenuBar() == -1) return -1;
-  // The top title bar joins here once it exists.
+  CreateTopTitle();
   SetFrameFlags(MAINFRAME_FLAGS_CREATED);
   g_bFrameListKnown = TRUE;
   InstallDefaultAllocHooks();
@@ -246,6 +250,11 @@ int CMainFrame::CreateMenuBar() {
   pBar->m_bAutoDelete = TRUE;
   // Known before the bar builds its buttons: that drop-down lists the document windows.
   pBar->SetWindowMenuText(TEXT_WINDOW_MENU);
+  // The bar is the window's caption: the frame paints it and takes its free area's mouse.
+  pBar->m_pfnPaintFreeArea = &MenuBarPaintHook;
+  pBar->m_pfnQueryFreeArea = &MenuBarLayoutHook;
+  pBar->m_pfnMouseHookA = &MenuBarButtonMouseHook;
+  pBar->m_pfnMouseHookB = &MenuBarMouseHook;
   if (!pBar->Create(nullptr, this, UINT(-1), 0x5000281C)) {
     delete pBar;
     return -1;
@@ -263,6 +272,22 @@ int CMainFrame::CreateMenuBar() {
   }
   RecalcLayout();
   return 0;
+}
+
+void CMainFrame::CreateTopTitle() {
+  auto* pBar = new CMainFrmTopTitle(0, TOP_TITLE_FILE);
+  pBar->m_bAutoDelete = TRUE;
+  if (!pBar->Create(this, kDialogBarTemplate, 0x2830 | WS_CHILD | WS_VISIBLE, kTopTitleId)) {
+    delete pBar;
+    return;
+  }
+  // As high as its tallest button row, never lower than a button of the skin.
+  int cy = 0;
+  for (const CTitleButtonGroup* pGroup : {&pBar->m_groupLeft, &pBar->m_groupMiddle, &pBar->m_groupRight})
+    cy = std::max(cy, pGroup->m_cyMax);
+  pBar->m_sizeDefault.cy = std::max(cy + 4, 28);
+  m_pTopTitle = pBar;
+  RecalcLayout();
 }
 
 void CMainFrame::SetFrameFlags(WORD wFlags) {

@@ -32,7 +32,10 @@ extern CFrameWnd* g_pHisFrameWnd;
 #define MAINFRAME_FLAGS_CREATED 5          // FrameFlags after creation
 #define IDW_COMMAND_IMAGE_BAR 0xE81F       // the hidden bar that supplies command images
 #define IDW_DRAW_TOOLBAR 0xE81F            // the floating line-drawing tool bar
+constexpr UINT kTopTitleId = 30883;        // the top title bar
 #define IDW_STATUS_DIALOGBAR 0x1003        // the status bar
+
+class CMainFrmTopTitle;
 
 class CMainFrame : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
@@ -127,6 +130,8 @@ class CMainFrame : public CMDIFrameWnd {
   void SetUpCommandProfile();
   void CreateCommandImageBar();
   int CreateMenuBar();
+  // The top title bar under the menu bar: the title buttons and the web button.
+  void CreateTopTitle();
   void PaintMaximizedBorder();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -161,6 +166,7 @@ class CMainFrame : public CMDIFrameWnd {
  public:
   CControlBar* m_pMenuBar = nullptr;      // the menu bar, also the painted caption
   CControlBar* m_pDrawToolBar = nullptr;  // made on first use by ToggleDrawToolBar
+  CMainFrmTopTitle* m_pTopTitle = nullptr;  // the top title bar (owned by its window)
   CMapWordToPtr m_DialogBars;             // dialog bars by 16-bit id
   WORD m_wFrameFlags = 0;                 // FrameFlags: 0 after construction, 5 after creation
   CString m_strBaseTitle;                 // string 128: the only window text the frame takes

@@ -15,4 +15,5 @@ UINT g_nMsgZiXunDataRequest = ::RegisterWindowMessage("QEV_ZiXun_Data_Request");
 UINT g_nMsgAllMenu = ::RegisterWindowMessage("QEV_ALL_MENU_MSG");
 UINT g_nMsgTabChangeActive = ::RegisterWindowMessage("TABM_ONCHANGE_ACTIVE_TAB");
 UINT g_nMsgTabRButtonUp = ::RegisterWindowMessage("TABM_ONRBUP_ACTIVE_TAB");
+UINT g_nMsgHtmlClickUrl = ::RegisterWindowMessage("HTML_MSG_CLICKURL");
 UINT g_nMsgShowSecurity = ::RegisterWindowMessage("WM_USER+6");

@@ -20,6 +20,7 @@ extern UINT g_nMsgZiXunDataRequest;     // "QEV_ZiXun_Data_Request"
 extern UINT g_nMsgAllMenu;              // "QEV_ALL_MENU_MSG"
 extern UINT g_nMsgTabChangeActive;      // "TABM_ONCHANGE_ACTIVE_TAB"
 extern UINT g_nMsgTabRButtonUp;         // "TABM_ONRBUP_ACTIVE_TAB"
+extern UINT g_nMsgHtmlClickUrl;          // "HTML_MSG_CLICKURL": a link button of a title bar was clicked
 extern UINT g_nMsgShowSecurity;         // "WM_USER+6", the same as WM_USER + 6 posted by other programs
 
 // The code of "Compile Drag Data" that says a security was chosen by the keyboard wizard.

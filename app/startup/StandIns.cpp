@@ -2,6 +2,8 @@
 
 #include "reports/RankingMenus.h"
 #include "reports/TableBaseWnd.h"
+#include "reports/TableBaseWndDetail.h"
+#include "core/securities/StockManager.h"
 #include "frames/ReportPageCommands.h"
 #include "grid/KPGridTable.h"
 
@@ -74,6 +76,77 @@ void CViewReport::OnSetFocus(CWnd*) {
 }
 
 void CViewReport::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (CTableBaseWnd* pTable = GetTableWnd())
+    if (CWnd* pGrid = pTable->GetTableGrid()) {
+      pGrid->SendMessage(WM_KEYDOWN, nChar, MAKELPARAM(nRepCnt, nFlags));
+      return;
+    }
+  CViewCutPage::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+// The detail page shows the row's security in the kind of the key: a detail page already open
+// switches its list.
+static void OpenDetailOfRow(CViewCutPage* pFrom, const PageParams* pRow, UINT nKey) {
+  if (!pRow) return;
+  PageParams params = *pRow;
+  if (!CTableBaseWndDetail::SwitchDetailKind(&params, nKey)) return;
+  CKPChildFrame* pFrame = pFrom->OpenTemplatePage(TEMPLATE_DETAIL);
+  auto* pDetail = pFrame ? dynamic_cast<CViewDetail*>(pFrame->GetCurrentCutPage()) : nullptr;
+  if (pDetail && pDetail->GetTableWnd()) {
+    pDetail->SwitchKind(&params, 0);
+    return;
+  }
+  pFrom->OpenParamsInTemplate(&params, TEMPLATE_DETAIL, TRUE);
+}
+
+void CViewReport::OnGridF1(PageParams* pParams) { OpenDetailOfRow(this, pParams, VK_F1); }
+
+void CViewReport::OnGridF2(PageParams* pParams) { OpenDetailOfRow(this, pParams, VK_F2); }
+
+// ---- The detail page ----
+
+BEGIN_MESSAGE_MAP(CViewDetail, CViewCutPage)
+  ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+void CViewDetail::OnInitialUpdate() {
+  CViewCutPage::OnInitialUpdate();
+  if (GetTableWnd()) return;
+  PageParams pp = m_PageParams;
+  if (pp.type < 97 || pp.type > 104) pp.type = DETAIL_KIND_TICKS;
+  if (pp.stock.IsEmpty())
+    if (StockRecord* pStock = GetDefaultStock()) pp.stock = pStock->m_Key;
+  CTableBaseWndDetail::SwitchDetailKind(&pp, 0);
+  ShowDetailTable(&pp);
+}
+
+int CViewDetail::ShowDetailTable(const PageParams* pParams) {
+  const int nShown = CViewCutPage::ShowDetailTable(pParams);
+  if (CTableBaseWnd* pTable = GetTableWnd()) {
+    pTable->RequestData(-1, -1, 0, 0);
+    if (CWnd* pGrid = pTable->GetTableGrid(); pGrid && GetFocus() == this) pGrid->SetFocus();
+  }
+  return nShown;
+}
+
+BOOL CViewDetail::SwitchKind(const PageParams* pParams, UINT nKey) {
+  CTableBaseWnd* pTable = GetTableWnd();
+  if (!pParams) pParams = pTable ? pTable->GetPageParams() : &m_PageParams;
+  PageParams params = *pParams;
+  if (!CTableBaseWndDetail::SwitchDetailKind(&params, nKey)) return FALSE;
+  m_PageParams = params;
+  ShowDetailTable(&params);
+  return TRUE;
+}
+
+void CViewDetail::OnSetFocus(CWnd*) {
+  if (CTableBaseWnd* pTable = GetTableWnd())
+    if (CWnd* pGrid = pTable->GetTableGrid()) pGrid->SetFocus();
+}
+
+void CViewDetail::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // F1 and F2 here switch the list; the tab's switch popup sends them too.
+  if ((nChar == VK_F1 || nChar == VK_F2) && SwitchKind(nullptr, nChar)) return;
   if (CTableBaseWnd* pTable = GetTableWnd())
     if (CWnd* pGrid = pTable->GetTableGrid()) {
       pGrid->SendMessage(WM_KEYDOWN, nChar, MAKELPARAM(nRepCnt, nFlags));

@@ -19,6 +19,7 @@
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
+#include "grid/KPGridCtrl.h"
 #include "platform/platform.h"
 
 // ---- Trace of the stand-in services, in call order (tests read it) ----
@@ -33,7 +34,6 @@ STAND_IN_VIEW(CViewQuote, CViewCutPage)
 STAND_IN_VIEW(CViewMulti, CViewCutPage)
 STAND_IN_VIEW(CViewInfo, CViewCutPage)
 STAND_IN_VIEW(CViewSpecial, CKPBaseView)
-STAND_IN_VIEW(CViewDetail, CViewCutPage)
 STAND_IN_VIEW(CViewReportAnalysis, CViewCutPage)
 STAND_IN_VIEW(CViewFinanceAnalysis, CKPBaseView)
 STAND_IN_VIEW(CViewSearch, CViewCutPage)
@@ -55,10 +55,15 @@ class CKPHtmlView : public CKPBaseView {
 // The least report page: a page view that installs a table window (child id 101) for its
 // parameters (Shanghai A when it has none), gives it the focus and the keys, and passes it
 // "QEV Comm Data" (through the page view) and the ranking commands 27221-27280.
-class CViewReport : public CViewCutPage {
+class CViewReport : public CViewCutPage, public CGridKeyTarget {
   DECLARE_DYNCREATE(CViewReport)
  public:
   void OnInitialUpdate() override;
+  // F1 and F2 on a row open the detail page of the row's security: its ticks, its price
+  // levels; F10 its information.
+  void OnGridF1(PageParams* pParams) override;
+  void OnGridF2(PageParams* pParams) override;
+  void OnGridF10() override { OpenCompanyInfo(); }
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   // The report of a market group's first tab (the group in bits 12-15), or of the parameters.
   int ShowMarketReport(WORD wMarketGroup);
@@ -72,6 +77,26 @@ class CViewReport : public CViewCutPage {
   afx_msg LRESULT OnShowMarket(WPARAM wParam, LPARAM) { return ShowMarketReport(WORD(wParam)); }
   DECLARE_MESSAGE_MAP()
 };
+// The least detail page: a page view that installs a detail table window (child id 101) for
+// the detail kinds 97-104 of its parameters (the ticks of its security when it has none),
+// asks for its data, gives it the focus and the keys; F1 and F2 switch the detail kind.
+class CViewDetail : public CViewCutPage, public CGridKeyTarget {
+  DECLARE_DYNCREATE(CViewDetail)
+ public:
+  void OnInitialUpdate() override;
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  int ShowDetailTable(const PageParams* pParams) override;
+  void OnGridF1(PageParams* pParams) override { SwitchKind(pParams, VK_F1); }
+  void OnGridF2(PageParams* pParams) override { SwitchKind(pParams, VK_F2); }
+  void OnGridF10() override { OpenCompanyInfo(); }
+  // Shows the detail kind of a key for the parameters' security; FALSE when none suits.
+  BOOL SwitchKind(const PageParams* pParams, UINT nKey);
+
+ protected:
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  DECLARE_MESSAGE_MAP()
+};
+
 // The first ranking command of the profile's ranking items and the last one a page takes.
 constexpr UINT ID_RANKING_FIRST = 27221;
 constexpr UINT ID_RANKING_LAST = 27280;

@@ -31,6 +31,7 @@
 #include "frames/DlgCalcProgress.h"
 #include "frames/KPChildFrame.h"
 #include "frames/commands/FrameCommands.h"
+#include "frames/FrameUtilities.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/RequestSender.h"
@@ -598,7 +599,11 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
       return TRUE;
     }
     case 29996: OnFullScreenCommand(); return TRUE;
-    case 29884: ToggleMainBar(29884); return TRUE;
+    case 29884: {
+      CControlBar* pNav = GetNavToolBar(FALSE);
+      ShowNavToolBar(!IsBarVisible(pNav));
+      return TRUE;
+    }
     case 29982:
     case 29983:
     case 29984:
@@ -800,8 +805,7 @@ void CKPChildFrame::OnUpdateMainCommand(CCmdUI* pCmdUI) {
     case 29873: pCmdUI->Enable(GetCurrentStock() != nullptr); return;
     case 29883: return;
     case 29884: {
-      CControlBar* pBar = pMain ? pMain->GetControlBar(29884) : nullptr;
-      pCmdUI->SetCheck(IsBarVisible(pBar) ? 1 : 0);
+      pCmdUI->SetCheck(IsBarVisible(GetNavToolBar(FALSE)) ? 1 : 0);
       return;
     }
     case 29925:

@@ -149,6 +149,8 @@ class DialogCloser {
     if (code == HC_ACTION && self.helper_) {
       switch (cwp->message) {
         case WM_INITDIALOG: {
+          // Dialog bars and property pages are child windows: only their owners get answered.
+          if (GetWindowLong(cwp->hwnd, GWL_STYLE) & WS_CHILD) break;
           char caption[128] = "";
           GetWindowText(cwp->hwnd, caption, sizeof caption);
           self.seen.push_back(caption);

@@ -270,7 +270,8 @@ class SelfDeletingWindow : public CWnd {
 };
 int SelfDeletingWindow::deleted = 0;
 
-TEST_F(PageFrameTest, ClosingAPageClosesTheAlarmListAndTheCalculatorAndItsBox) {
+// The calculator goes with any page frame; the alert list (and alerting) with the last one.
+TEST_F(PageFrameTest, ClosingAPageClosesTheCalculatorAndItsBoxAndTheLastOneTheAlarmList) {
   for (bool selfDeleting : {false, true}) {
     CKPChildFrame* frame = NewFrame();
     CKPChildFrame* other = NewFrame();
@@ -286,13 +287,14 @@ TEST_F(PageFrameTest, ClosingAPageClosesTheAlarmListAndTheCalculatorAndItsBox) {
     const int deleted = SelfDeletingWindow::deleted;
     frame->DestroyWindow();  // the frame deletes itself
     frames.erase(frames.begin());
-    EXPECT_FALSE(::IsWindow(hAlarms)) << selfDeleting;
+    EXPECT_TRUE(::IsWindow(hAlarms)) << selfDeleting;
     EXPECT_FALSE(::IsWindow(hBox)) << selfDeleting;
-    EXPECT_EQ(nullptr, AlarmListWindow());
     EXPECT_EQ(nullptr, InvestCalcWindow());
-    EXPECT_EQ(selfDeleting ? deleted + 1 : deleted, SelfDeletingWindow::deleted);
     other->DestroyWindow();
     frames.clear();
+    EXPECT_FALSE(::IsWindow(hAlarms)) << selfDeleting;
+    EXPECT_EQ(nullptr, AlarmListWindow());
+    EXPECT_EQ(selfDeleting ? deleted + 1 : deleted, SelfDeletingWindow::deleted);
   }
 }
 

@@ -102,6 +102,27 @@ TEST_F(SimReportTest, QuotesAnswerEveryListedKeyAndTheCorrelationEntry) {
   EXPECT_EQ(self, 2000);  // gold against itself, stored with 1000 added
 }
 
+TEST_F(SimReportTest, TradingListAnswersSixteenByteEntriesOfTheKnownKeys) {
+  StockKey share{};
+  for (const StockKey& k : model.Universe().AllKeys())
+    if (share.IsEmpty() && k.m_wMarketType == 0x1101) share = k;
+  ASSERT_TRUE(client.Send(Request(0x0207, 3, 0, {share, KeyOf(0x1101, "NONE"), share})));
+  ByteBuffer r;
+  ASSERT_TRUE(ReadType(client, 0x0207, r));
+  INT32 count = 0;
+  std::memcpy(&count, r.data() + 16, 4);
+  ASSERT_EQ(count, 2);
+  ASSERT_EQ(r.size(), 20u + 2 * 16);
+  StockKey key;
+  std::memcpy(&key, r.data() + 20, 8);
+  EXPECT_EQ(key, share);
+  INT32 last = 0, prev = 0;
+  std::memcpy(&last, r.data() + 28, 4);
+  std::memcpy(&prev, r.data() + 32, 4);
+  EXPECT_GT(last, 0);
+  EXPECT_GT(prev, 0);
+}
+
 TEST_F(SimReportTest, SortedPagesFollowTheColumnAndCarryTheListLength) {
   int count = 0;
   for (const StockKey& k : model.Universe().AllKeys()) count += k.m_wMarketType == 0x1101;

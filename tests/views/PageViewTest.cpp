@@ -18,7 +18,8 @@
 #include "tests/TestDibSection.h"
 #include "views/CutPageBox.h"
 #include "views/STSplitterWnd.h"
-#include "views/TableStandIns.h"
+#include "reports/TableBaseWndDetail.h"
+#include "reports/TableBaseWndReportAnalysis.h"
 #include "views/ViewCutPage.h"
 
 namespace {

@@ -1,0 +1,69 @@
+// CGridTableDetailBase: the base of the grids that list the details of one security (ticks,
+// price levels, bars, index minutes). It keeps its own copy of the security's record, fills
+// its rows page by page from the subclass's item list instead of storing them as cells, and
+// lays the rows out in side-by-side panes so that a narrow list fills a wide window.
+#pragma once
+
+#include <initializer_list>
+
+#include "grid/KPGridTable.h"
+
+class CKPChildFrame;
+
+// The grid-line setting key of every detail grid.
+constexpr int DETAIL_GRID_LINE_KEY = 26190;
+
+class CGridTableDetailBase : public CKPGridTable {
+  DECLARE_DYNCREATE(CGridTableDetailBase)
+ public:
+  CGridTableDetailBase();
+  explicit CGridTableDetailBase(CWnd* pOwner);
+  ~CGridTableDetailBase() override;
+
+  // ---- New virtual operations ----
+  // Writes the cells of a grid row from the item of an item row (item index plus the fixed
+  // rows); nonzero when the row was filled.
+  virtual int FillItemRow(int nRow, int nItemRow, CKPChildFrame* pFrame, int nPriceUnit, short nDecimals,
+                          int nReference);
+  // Reorders the items by a column id; the base redraws the current page.
+  virtual void SortItems(int nColumnId);
+
+  // ---- Overrides ----
+  void ReloadAllRows(CGridRowPage* pPage) override;
+  void OnFixedRowClick(const CGridCellPos& cell, int nAscending) override;
+  int GetGridLineSettingKey() override { return DETAIL_GRID_LINE_KEY; }
+  StockRecord* GetFocusStock() override;
+  BOOL ClearSort(int nReason = 0) override;
+  void SetPageParams(const PageParams* pParams) override;
+  // No report-table menus and no page opening by a double click.
+  void ContextMenuAtCursor(CWnd* pWnd, CPoint point) override;
+  void ContextMenu(CPoint point) override;
+  void HeaderContextMenu(LPCSTR text, int x, int y) override;
+  int CanActivateRow(UINT nCode, int x, int y) override;
+  // Creation and the pane count the hosting frame allows (-1 when the window failed).
+  virtual int OnCreateDetail(LPCREATESTRUCT lpCreateStruct);
+  // The pane count a detail grid keeps in a frame: `nPanes` when the frame allows more than
+  // one, else 1 (frame null: 1).
+  static int PaneCountForFrame(int nPanes, CKPChildFrame* pFrame);
+
+  CWnd* GetOwnerWnd() const { return m_pOwnerWnd; }
+  // The setter flags of a row's cells: a page being filled is drawn once at its end, so its
+  // cells are not each drawn at once.
+  UINT RowCellFlags(UINT flags) const { return m_bFillingPage ? flags & ~UINT(CELL_REDRAW) : flags; }
+  // Replaces every column by the catalogue columns of the ids, then indexes them.
+  void ReplaceColumns(std::initializer_list<WORD> ids, LPCSTR text);
+  StockRecord* GetStock() const { return m_pStock; }
+
+ protected:
+  // The price unit, decimals and reference price of the security (unit 1 without one).
+  void StockScales(int& nUnit, short& nDecimals, int& nReference);
+  afx_msg int OnCreateStub(LPCREATESTRUCT lpCreateStruct) { return OnCreateDetail(lpCreateStruct); }
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  CWnd* m_pOwnerWnd = nullptr;     // not owned
+  StockRecord* m_pStock = nullptr; // owned copy
+  // While the columns are replaced: the deletion's own re-indexing only indexes.
+  BOOL m_bReplacingColumns = FALSE;
+  BOOL m_bFillingPage = FALSE;
+};

@@ -1,0 +1,153 @@
+// The detail lists against quelbo-sim: the day's ticks of the simulator's market model fill
+// the tick list and the price levels, and its quote and Hong Kong tick pushes grow them.
+#include "DetailFixture.h"
+
+#include <chrono>
+
+#include "chartlib/data/RequestDispatcher.h"
+#include "core/securities/StockManager.h"
+#include "sim/SimMarketDay.h"
+#include "tests/sim/SimClient.h"
+#include "tests/sim/SimProcess.h"
+
+using namespace detailtest;
+
+namespace {
+
+constexpr INT32 kDate = 20261211;
+
+// The terminal's market of one security of the simulator's universe.
+void AddSimulatedMarket(const CSimUniverse::Listing& listing, const StockKey& key) {
+  const WORD market = key.m_wMarketType & 0xFFF0;
+  RemoveMarketInfo(market);
+  auto* m = new MarketInfo(market);
+  m->m_dwDate = kDate;
+  const int sub = key.m_wMarketType & 0xF;
+  m->m_nSubTypeCount = SHORT(sub + 1);
+  for (int i = 0; i <= sub; ++i) m->m_SubTypes[i] = listing.subType->record;
+  m->m_SubTypes[sub].m_nFirstIndex = 0;
+  m->m_SubTypes[sub].m_nStockCount = 1;
+  m->ResizeStockArray(1);
+  StockRecord* r = m->GetStockAt(0);
+  r->m_Key = key;
+  r->m_lPrevClose = listing.security->close;
+  m->AddStockToIndexes(r->GetCode(), "SIM", "", 0);
+  AddMarketInfo(m);
+}
+
+class DetailSim : public DetailPage {
+ protected:
+  void SetUp() override {
+    DetailPage::SetUp();
+    ASSERT_GT(m_sim.Port(), 0);
+    ASSERT_TRUE(m_client.Login("quelbo", "quelbo"));
+    ByteBuffer r;
+    ASSERT_TRUE(m_client.Read(r));  // the login answer
+  }
+  // The first security of a market group (not an index) of the model, added to the terminal.
+  StockKey Security(WORD wMarket) {
+    for (const StockKey& k : m_model.Universe().AllKeys()) {
+      CSimUniverse::Listing listing;
+      const CSimMarketDay* day = m_model.Day(k);
+      if ((k.m_wMarketType & 0xFFF0) == wMarket && day && !day->IsIndex() && m_model.Universe().Find(k, listing)) {
+        AddSimulatedMarket(listing, k);
+        return k;
+      }
+    }
+    return StockKey{};
+  }
+  // Hands the grids every answer and push that comes until `done` holds, at most `ms`
+  // (a loaded machine may take long).
+  template <class Done>
+  void RunUntil(std::vector<CKPGridTable*> grids, Done done, int ms = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      ByteBuffer r;
+      if (!m_client.ReadInflated(r, 100)) continue;
+      for (CKPGridTable* pGrid : grids) Deliver(pGrid, std::vector<BYTE>(r.begin(), r.end()));
+    }
+  }
+  void Ask(CKPGridTable* pGrid, BYTE cSequence) {
+    CPtrArray requests, stocks;
+    CWordArray lengths;
+    int nLength = 0;
+    BYTE* p = pGrid->BuildRowRequests(nullptr, cSequence, &nLength, 0, &stocks, &requests, &lengths);
+    ASSERT_TRUE(p);
+    requests.InsertAt(0, p);
+    lengths.InsertAt(0, WORD(nLength));
+    for (INT_PTR i = 0; i < requests.GetSize(); ++i) {
+      auto* q = static_cast<BYTE*>(requests[i]);
+      EXPECT_TRUE(m_client.Send(ByteBuffer(q, q + lengths[i])));
+      FreeRequestPacket(q);
+    }
+  }
+  void SubscribeQuotes(const StockKey& key, BYTE cSequence) {
+    ByteBuffer b(28, 0);
+    RequestHeader h{};
+    h.m_wType = 0x0A01;
+    h.m_cSequence = cSequence;
+    h.m_nCount = 1;
+    std::memcpy(b.data(), &h, sizeof h);
+    std::memcpy(b.data() + 20, &key, 8);
+    EXPECT_TRUE(m_client.Send(b));
+  }
+
+  SimProcess m_sim{{"--session-clock", "10", "--init-date", std::to_string(kDate), "--push-interval", "100"}};
+  SimClient m_client{m_sim.Port()};
+  CSimMarket m_model{1, kDate};
+};
+
+TEST_F(DetailSim, TheDaysTicksFillTheListsAndQuotePushesGrowThem) {
+  const StockKey key = Security(0x1200);
+  ASSERT_NE(0, key.m_wMarketType);
+  auto* pTicks = GridOf<CGridTrendDetail>(NewDetail(DETAIL_KIND_TICKS, key.m_wMarketType, StockCodeText(key)));
+  auto* pLevels = GridOf<CGridSpread>(NewDetail(DETAIL_KIND_PRICE_TABLE, key.m_wMarketType, StockCodeText(key)));
+  ASSERT_TRUE(pTicks && pLevels);
+  const BYTE cSequence = NextPacketSequence(1);
+  Ask(pTicks, cSequence);
+  Ask(pLevels, cSequence);
+  RunUntil({pTicks, pLevels}, [&] { return pTicks->GetTickCount() > 0 && pLevels->GetLevelCount() > 0; });
+  const int nFirst = pTicks->GetTickCount();
+  ASSERT_GT(nFirst, 10);
+  // The list is the model's day: every trade of whole lots, in order.
+  const CSimMarketDay* day = m_model.Day(key);
+  UINT32 sum = 0;
+  for (int i = 0; i < nFirst; ++i) {
+    EXPECT_EQ(day->Ticks()[size_t(i)].price, pTicks->GetTick(i)->price) << i;
+    EXPECT_EQ(day->Ticks()[size_t(i)].volume, pTicks->GetTick(i)->volume) << i;
+    sum += pTicks->GetTick(i)->volume;
+  }
+  EXPECT_EQ(sum, pTicks->GetLastCumVolume());
+  ASSERT_GT(pLevels->GetLevelCount(), 1);
+  INT64 levelSum = 0;
+  for (int i = 0; i < pLevels->GetLevelCount(); ++i) {
+    levelSum += pLevels->GetLevel(i)->volume;
+    if (i > 0) {
+      EXPECT_GT(pLevels->GetLevel(i - 1)->price, pLevels->GetLevel(i)->price);
+    }
+  }
+  EXPECT_EQ(levelSum, pLevels->m_totalVolume);
+  const INT32 nLevelTotal = pLevels->m_totalVolume;
+  // Quote pushes carry the trades that followed.
+  SubscribeQuotes(key, cSequence);
+  RunUntil({pTicks, pLevels},
+           [&] { return pTicks->GetTickCount() > nFirst && pLevels->m_totalVolume > nLevelTotal; });
+  EXPECT_GT(pTicks->GetTickCount(), nFirst);
+  EXPECT_GT(pLevels->m_totalVolume, nLevelTotal);
+}
+
+TEST_F(DetailSim, HongKongTickPushesGrowTheList) {
+  const StockKey key = Security(0x2200);
+  ASSERT_NE(0, key.m_wMarketType);
+  auto* pTicks = GridOf<CGridTrendDetail>(NewDetail(DETAIL_KIND_TICKS, key.m_wMarketType, StockCodeText(key)));
+  ASSERT_TRUE(pTicks);
+  Ask(pTicks, NextPacketSequence(1));
+  RunUntil({pTicks}, [&] { return pTicks->GetTickCount() > 0; });
+  const int nFirst = pTicks->GetTickCount();
+  ASSERT_GT(nFirst, 10);
+  EXPECT_EQ(m_model.Day(key)->Ticks()[0].volume, pTicks->GetTick(0)->volume) << "each trade's own volume";
+  RunUntil({pTicks}, [&] { return pTicks->GetTickCount() > nFirst; });
+  EXPECT_GT(pTicks->GetTickCount(), nFirst);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The detail and analysis table windows: the F1/F2 kind switch, the captions of the kinds,
+// the grid each kind hosts and an analysis grid that must not be closed.
+#include "DetailFixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/base/Paths.h"
+#include "platform/sys/PathMap.h"
+#include "reports/TableBaseWndReportAnalysis.h"
+
+// A stand-in for an analysis grid, found by the analysis window through its class name, that
+// refuses to close while it says a calculation runs.
+class CGridReportAnalysisBase : public CKPGridTable {
+  DECLARE_DYNCREATE(CGridReportAnalysisBase)
+ public:
+  BOOL DestroyWindow() override { return m_bRunning ? FALSE : CKPGridTable::DestroyWindow(); }
+  BOOL m_bRunning = FALSE;
+};
+IMPLEMENT_DYNCREATE(CGridReportAnalysisBase, CKPGridTable)
+class CGridIntensityReport : public CGridReportAnalysisBase {
+  DECLARE_DYNCREATE(CGridIntensityReport)
+};
+IMPLEMENT_DYNCREATE(CGridIntensityReport, CGridReportAnalysisBase)
+
+namespace {
+
+TEST(DetailKinds, SwitchByKeyAndSecurity) {
+  struct Case {
+    int nKind;
+    WORD wMarket;
+    UINT nKey;
+    int nResult, nKindAfter;
+  } cases[] = {
+      {0x62, 0x1101, VK_F1, 1, 0x61},  // price table of a stock, F1: its ticks
+      {0x61, 0x1100, VK_F2, 1, 0x67},  // ticks of an index, F2: five-minute index details
+      {0x61, 0x1101, VK_F2, 1, 0x62},  {0x65, 0x1101, VK_F1, 1, 0x65}, {0x24, 0x1100, VK_F1, 1, 0x65},
+      {0x82, 0x1100, VK_F1, 1, 0x66},  {0x67, 0x1101, 0, 1, 0x62},     {0x61, 0x1100, 0, 1, 0x66},
+      {0x63, 0x1101, 0, 1, 0x63},      {0x70, 0x1101, 0, 1, 0x61},     {0x90, 0x1101, VK_F1, 0, 0x90},
+      {0x90, 0x1100, VK_F2, 0, 0x90},
+  };
+  for (const Case& c : cases) {
+    PageParams pp{};
+    pp.type = c.nKind;
+    pp.stock.Set(c.wMarket, "000001");
+    EXPECT_EQ(c.nResult, CTableBaseWndDetail::SwitchDetailKind(&pp, c.nKey)) << std::hex << c.nKind;
+    EXPECT_EQ(c.nKindAfter, pp.type) << std::hex << c.nKind << " " << c.nKey;
+  }
+  EXPECT_EQ(0, CTableBaseWndDetail::SwitchDetailKind(nullptr, VK_F1));
+}
+
+class DetailWindows : public DetailPage {};
+
+TEST_F(DetailWindows, CaptionsFollowTheKindThatSuitsTheSecurity) {
+  CTableBaseWndDetail* pTable = NewDetail(DETAIL_KIND_PRICE_TABLE, 0x1101, "600000");
+  struct Case {
+    int nKind;
+    WORD wMarket;
+    const char* captionUtf8;
+    int nKindAfter;
+  } cases[] = {
+      {0x61, 0x1101, "成交明细", 0x61},          {0x62, 0x1101, "分价表", 0x62},
+      {0x62, 0x1100, "大盘五分钟成交明细", 0x67}, {0x65, 0x5900, "成交明细", 0x61},
+      {0x65, 0x5C00, "成交明细", 0x61},          {0x65, 0x1101, "日线成交明细", 0x65},
+      {0x68, 0x1101, "买卖盘明细", 0x68},        {0x64, 0x1101, "成交明细", 0x61},
+  };
+  for (const Case& c : cases) {
+    PageParams pp{};
+    pp.type = c.nKind;
+    pp.stock.m_wMarketType = c.wMarket;
+    EXPECT_EQ(G(c.captionUtf8), std::string(pTable->TabCaptionOf(&pp, nullptr))) << std::hex << c.nKind;
+    EXPECT_EQ(c.nKindAfter, pp.type);
+  }
+  EXPECT_EQ("", std::string(pTable->TabCaptionOf(nullptr, nullptr)));
+}
+
+TEST_F(DetailWindows, EachKindHostsItsGridWithTheTabBarHidden) {
+  CTableBaseWndDetail* pTable = NewDetail(DETAIL_KIND_TICKS, 0x1101, "600000");
+  EXPECT_TRUE(dynamic_cast<CGridTrendDetail*>(pTable->GetGrid()));
+  EXPECT_FALSE(pTable->GetTabBar().IsWindowVisible());
+  PageParams pp = *pTable->GetPageParams();
+  ASSERT_EQ(1, CTableBaseWndDetail::SwitchDetailKind(&pp, VK_F2));
+  pTable->ShowReport(&pp, 0, 1);
+  auto* pSpread = dynamic_cast<CGridSpread*>(pTable->GetGrid());
+  ASSERT_TRUE(pSpread);
+  EXPECT_EQ(1, pSpread->GetPaneCount());
+  EXPECT_EQ(1, pTable->GetTabBar().GetItemCount()) << "one tab: the list shown";
+  EXPECT_EQ(DETAIL_GRID_LINE_KEY, pSpread->GetGridLineSettingKey());
+  // An index's one-minute details join with their grid: until then the kind opens none.
+  pp.stock.Set(0x1100, "1A0001");
+  pp.type = DETAIL_KIND_INDEX_MINUTE;
+  pTable->ShowReport(&pp, 0, 1);
+  EXPECT_EQ(nullptr, pTable->GetGrid());
+}
+
+TEST_F(DetailWindows, TheTabSwitchMenuOffersTheOtherList) {
+  CString text;
+  EXPECT_EQ(UINT(VK_F2), CTableBaseWndDetail::SwitchMenuItem(0x61, FALSE, text));
+  EXPECT_EQ(G("分价表"), std::string(text));
+  EXPECT_EQ(UINT(VK_F1), CTableBaseWndDetail::SwitchMenuItem(0x62, FALSE, text));
+  EXPECT_EQ(G("成交明细"), std::string(text));
+  EXPECT_EQ(UINT(VK_F2), CTableBaseWndDetail::SwitchMenuItem(0x65, TRUE, text));
+  EXPECT_EQ(G("大盘五分钟成交明细"), std::string(text));
+  EXPECT_EQ(UINT(VK_F1), CTableBaseWndDetail::SwitchMenuItem(0x67, TRUE, text));
+  EXPECT_EQ(0u, CTableBaseWndDetail::SwitchMenuItem(0x68, FALSE, text));
+}
+
+TEST_F(DetailWindows, AnAnalysisGridThatMustStayKeepsItsPlaceAndIsLogged) {
+  // The notice before a calculation over history is switched off as a user does with its box.
+  WriteSetting("again.ini", "[强弱排序报价分析]\r\n33554432=0\r\n");
+  auto* pTable = new CTableBaseWndReportAnalysis;
+  m_tables.push_back(pTable);
+  PageParams pp = Report(0x87, 0, 0x1101);
+  ASSERT_TRUE(pTable->Create(&pp, CRect(0, 0, 600, 400), m_pView, 101));
+  EXPECT_EQ(G("强弱报表分析"), std::string(pTable->TabCaptionOf(&pp, nullptr)));
+  auto* pGrid = dynamic_cast<CGridReportAnalysisBase*>(pTable->GetGrid());
+  ASSERT_TRUE(pGrid) << "the analysis grid found by its class name";
+  pGrid->m_bRunning = TRUE;
+  PageParams other = Report(0x89, 0, 0x1101);
+  EXPECT_EQ(nullptr, pTable->CreateGridForTab("", &other, nullptr, -1, -1, -1, ""));
+  EXPECT_EQ(pGrid, pTable->GetGrid());
+  std::ifstream log(QMapPath(GetRunLogPath(), false), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_NE(std::string::npos, text.find(G("关闭报表错误")));
+  // Once the calculation is over the grid goes; kind 0x89 opens no grid.
+  pGrid->m_bRunning = FALSE;
+  EXPECT_EQ(nullptr, pTable->CreateGridForTab("", &other, nullptr, -1, -1, -1, ""));
+  EXPECT_EQ(nullptr, pTable->GetGrid());
+  PageParams phase = Report(0x88, 0, 0x1101);
+  const INT32 command = 29914;
+  std::memcpy(reinterpret_cast<BYTE*>(&phase) + 8, &command, 4);
+  EXPECT_EQ(G("区间分析-换手率排名"), std::string(CTableBaseWndReportAnalysis::AnalysisCaption(&phase)));
+}
+
+}  // namespace
+
+#include "app/mainframe/MainFrame.h"
+#include "app/startup/StandIns.h"
+
+namespace {
+
+// The least report and detail pages as the program registers them.
+class DetailPages : public DetailPage {
+ protected:
+  void SetUp() override {
+    DetailPage::SetUp();
+    AddPageTemplate(TEMPLATE_DETAIL, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewDetail));
+    AddPageTemplate(29001, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewReport));
+  }
+  template <class View>
+  View* OpenView(int nTemplate) {
+    auto* pTemplate = FindDocTemplate(nTemplate);
+    if (!pTemplate) return nullptr;
+    POSITION pos = pTemplate->GetFirstDocPosition();
+    CDocument* pDoc = pos ? pTemplate->GetNextDoc(pos) : pTemplate->OpenDocumentFile(nullptr, TRUE, nullptr);
+    PumpUntilIdle();
+    if (!pDoc) return nullptr;
+    POSITION view = pDoc->GetFirstViewPosition();
+    return view ? dynamic_cast<View*>(pDoc->GetNextView(view)) : nullptr;
+  }
+};
+
+TEST_F(DetailPages, F1AndF2OnAReportRowOpenTheDetailPageOfTheRowsSecurity) {
+  auto* pReport = OpenView<CViewReport>(29001);
+  ASSERT_TRUE(pReport);
+  PageParams row = *pReport->GetPageParams();
+  row.stock = Key(0x1101, "600001");
+  pReport->OnGridF1(&row);
+  PumpUntilIdle();
+  auto* pDetail = OpenView<CViewDetail>(TEMPLATE_DETAIL);
+  ASSERT_TRUE(pDetail);
+  ASSERT_TRUE(pDetail->GetTableWnd());
+  auto* pTicks = dynamic_cast<CGridTrendDetail*>(pDetail->GetTableWnd()->GetGrid());
+  ASSERT_TRUE(pTicks) << "F1: the ticks";
+  ASSERT_TRUE(pTicks->GetStock());
+  EXPECT_EQ(Key(0x1101, "600001"), pTicks->GetStock()->m_Key);
+  pReport->OnGridF2(&row);
+  PumpUntilIdle();
+  CKPChildFrame* pActive = GetActiveChildFrame();
+  ASSERT_TRUE(pActive);
+  pDetail = dynamic_cast<CViewDetail*>(pActive->GetCurrentCutPage());
+  ASSERT_TRUE(pDetail && pDetail->GetTableWnd());
+  EXPECT_TRUE(dynamic_cast<CGridSpread*>(pDetail->GetTableWnd()->GetGrid())) << "F2: the price levels";
+  // F1 on the detail page switches back to the ticks.
+  pDetail->SendMessage(WM_KEYDOWN, VK_F1, 0);
+  EXPECT_TRUE(dynamic_cast<CGridTrendDetail*>(pDetail->GetTableWnd()->GetGrid()));
+}
+
+}  // namespace

@@ -1,4 +1,0 @@
-#include "views/TableStandIns.h"
-
-IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
-IMPLEMENT_DYNCREATE(CTableBaseWndReportAnalysis, CTableBaseWnd)

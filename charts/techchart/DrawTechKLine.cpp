@@ -109,7 +109,9 @@ void CDrawTechKLine::Init(LPCSTR pszName, int nLevel, CDrawTechKLine* pSource, c
   if (pSource) {
     m_nCursor = pSource->m_nCursor;
     m_nDrawnCursor = pSource->m_nDrawnCursor;
-    m_nPendingFirst = pSource->m_nFirstShown;
+    // A source without bars has no window yet: its first index 0 would pin this pane to the
+    // oldest bars while the others show the newest.
+    m_nPendingFirst = pSource->m_nTotalPoints > 0 ? pSource->m_nFirstShown : -1;
   } else {
     m_nFirstShown = 0;
     m_nPendingFirst = -1;
@@ -260,14 +262,22 @@ BOOL CDrawTechKLine::FitsLevel(int nLevel) {
   return m_nTotalPoints >= m_nShownCount;
 }
 
+namespace {
+// The scheme's bar colours, by their GBK names.
+const char kPaneRiseLine[] = "\xC9\xCF\xD5\xC7\xCF\xDF(\xD1\xF4\xCF\xDF)";         // 上涨线(阳线)
+const char kPaneFallLine[] = "\xCF\xC2\xB5\xF8\xCF\xDF(\xD2\xF5\xCF\xDF)";         // 下跌线(阴线)
+const char kPaneRiseFill[] = "\xC9\xCF\xD5\xC7\xCC\xEE\xB3\xE4(\xD1\xF4\xCF\xDF)";  // 上涨填充(阳线)
+const char kPaneFallFill[] = "\xCF\xC2\xB5\xF8\xCC\xEE\xB3\xE4(\xD2\xF5\xCF\xDF)";  // 下跌填充(阴线)
+}  // namespace
+
 // ---- Drawing ----
 
 void CDrawTechKLine::DrawCostPeriodText(CDC* pDC) {
   CRect rc = m_rcCurrent;
-  ColorItem* pBack = FindPainterColour("图形背景");
+  ColorItem* pBack = FindPainterColour("\xCD\xBC\xD0\xCE\xB1\xB3\xBE\xB0");  // 图形背景
   pDC->SetTextColor(pBack ? pBack->GetInverseColor() : RGB(255, 255, 255));
   pDC->SetBkMode(TRANSPARENT);
-  pDC->DrawText("移动成本分布\r只能在日线图上显示", -1, &rc, DT_CENTER | DT_VCENTER | DT_WORDBREAK);
+  pDC->DrawText("\xD2\xC6\xB6\xAF\xB3\xC9\xB1\xBE\xB7\xD6\xB2\xBC\r\xD6\xBB\xC4\xDC\xD4\xDA\xC8\xD5\xCF\xDF\xCD\xBC\xC9\xCF\xCF\xD4\xCA\xBE", -1, &rc, DT_CENTER | DT_VCENTER | DT_WORDBREAK);  // 移动成本分布只能在日线图上显示
 }
 
 void CDrawTechKLine::Draw(CDC* pDC, int) {
@@ -345,8 +355,8 @@ void CDrawTechKLine::DrawKLineBars(CDC* pDC, void* pKindState, int nFrom, int nC
   if (!pDC || !m_pRecords || nFrom < 0 || nCount <= 0 || m_XTable.empty()) return;
   auto* pState = static_cast<KLineKindState*>(pKindState);
   if (m_dwStyle & 0x8000000) pState->flags |= (INT32)0x80000000;
-  const ColorItem *pRiseLine = FindPainterColour("上涨线(阳线)"), *pFallLine = FindPainterColour("下跌线(阴线)");
-  const ColorItem *pRiseFill = FindPainterColour("上涨填充(阳线)"), *pFallFill = FindPainterColour("下跌填充(阴线)");
+  const ColorItem *pRiseLine = FindPainterColour(kPaneRiseLine), *pFallLine = FindPainterColour(kPaneFallLine);
+  const ColorItem *pRiseFill = FindPainterColour(kPaneRiseFill), *pFallFill = FindPainterColour(kPaneFallFill);
   if (HasStyle(FIGSTYLE_OVERLAY) && m_pObject && m_pObject->GetOverlayColour()) {
     pState->flags |= 0x2000;
     pRiseLine = pFallLine = pRiseFill = pFallFill = m_pObject->GetOverlayColour();
@@ -361,12 +371,15 @@ void CDrawTechKLine::DrawKLineBars(CDC* pDC, void* pKindState, int nFrom, int nC
 void CDrawTechKLine::DrawFormulaLine(DWORD dwStyle, CDC* pDC, const ColorItem& pen, const SeriesValue* pValues,
                                      int nFrom, int nCount, int nLineIndex) {
   if (!pDC || !pValues || nCount <= 0 || m_XTable.empty()) return;
-  const ColorItem *pRiseLine = FindPainterColour("上涨线(阳线)"), *pFallLine = FindPainterColour("下跌线(阴线)");
-  const ColorItem *pRiseFill = FindPainterColour("上涨填充(阳线)"), *pFallFill = FindPainterColour("下跌填充(阴线)");
+  const ColorItem *pRiseLine = FindPainterColour(kPaneRiseLine), *pFallLine = FindPainterColour(kPaneFallLine);
+  const ColorItem *pRiseFill = FindPainterColour(kPaneRiseFill), *pFallFill = FindPainterColour(kPaneFallFill);
+  // The painter addresses values and bar positions by one index: the shown window's values
+  // start at the first shown bar, and the rise test reads the records from there on.
+  if (nFrom < 0) return;
   m_pPainter->BeginDraw(pDC);
-  m_pPainter->DrawFormulaLine(dwStyle, m_XTable.data(), 0, (int)m_XTable.size(), pValues, nFrom,
+  m_pPainter->DrawFormulaLine(dwStyle, m_XTable.data(), 0, (int)m_XTable.size(), pValues + nFrom, 0,
                               std::min(nCount, m_nShownCount), (int)m_fBodyWidth, &pen, pRiseLine, pFallLine,
-                              pRiseFill, pFallFill, nLineIndex, nullptr);
+                              pRiseFill, pFallFill, nLineIndex, nullptr, nFrom);
   m_pPainter->EndDraw(pDC);
 }
 
@@ -379,10 +392,12 @@ int CDrawTechKLine::HitTestKLineBars(POINT point, int nIndex, DWORD dwFlags) {
 
 int CDrawTechKLine::HitTestFormulaLine(DWORD dwStyle, POINT point, const SeriesValue* pValues, int nFrom, int nCount,
                                        int nLineIndex) {
-  if (!m_pRecords || nFrom < 0 || m_nFirstShown < 0) return -1;
-  return m_pPainter->HitTestFormulaLine(dwStyle, point, m_XTable.data(), 0, (int)m_XTable.size(), pValues, nFrom,
-                                        std::min(nCount, m_nShownCount), m_pRecords, (int)m_fBodyWidth, nLineIndex,
-                                        0, nullptr);
+  if (!m_pRecords || !pValues || nFrom < 0 || m_nFirstShown < 0) return -1;
+  // As in the drawing: the window's values and records from its first bar; the answer is the bar.
+  const int nHit = m_pPainter->HitTestFormulaLine(dwStyle, point, m_XTable.data(), 0, (int)m_XTable.size(),
+                                                  pValues + nFrom, 0, std::min(nCount, m_nShownCount),
+                                                  m_pRecords + nFrom, (int)m_fBodyWidth, nLineIndex, 0, nullptr);
+  return nHit == -1 ? -1 : nFrom + nHit;
 }
 
 void CDrawTechKLine::DrawIndicatorLines(CDC* pDC, CViewObject* pView, CKPMinuteFigure*, BOOL bNoFrame, int nLimit,

@@ -142,7 +142,9 @@ void CFigurePainter::DrawValueLabelAndTick(int i, int nStep, int nTicks, double 
     text.Format("%.2f%%", dPercent);
     crLabel = DirectionColour(v, m_valueRef, crCurrent);
   } else {
-    text.Format("%s%.2f", v < m_valueRef ? "-" : "", std::fabs(v - m_valueRef));
+    // Values are in the security's price units: the difference reads in prices too.
+    const double dDiff = std::fabs(v - m_valueRef);
+    text.Format("%s%.2f", v < m_valueRef ? "-" : "", m_valueDivisor ? dDiff / m_valueDivisor : dDiff);
     crLabel = DirectionColour(v, m_valueRef, crCurrent);
   }
   m_dc->SetTextColor(crLabel);

@@ -306,7 +306,7 @@ void CDrawTechKLine::OnFormulaNotify(CDC*, UINT nMessage, const void* pExpressio
   const BOOL bUpdate = nMessage == nUpdate || nMessage == nUpdate - 1;
   if (!pExpression) {
     if (!HasStyle(FIGSTYLE_OVERLAY))
-      if (ColorItem* pBack = FindPainterColour("图形背景")) m_pObject->GetLink().colour.colour = pBack->GetInverseColor();
+      if (ColorItem* pBack = FindPainterColour("\xCD\xBC\xD0\xCE\xB1\xB3\xBE\xB0")) m_pObject->GetLink().colour.colour = pBack->GetInverseColor();  // 图形背景
     return;
   }
   if (!m_pPageData) return;

@@ -78,7 +78,7 @@ BOOL NumberOfTree(const CExprNode* pNode, double& d) {
 }
 
 // The call an output is written as (its function's name and numeric arguments); FALSE when the
-// output is no call.
+// output is no call, or a call that computes from series.
 BOOL GetOutputCall(CValue* pOutput, CString& strName, CArray<double, double>& args) {
   CExpression* pOwn = pOutput ? pOutput->GetExpression() : nullptr;
   const CExprNode* pRoot = pOwn ? pOwn->root : nullptr;
@@ -87,9 +87,14 @@ BOOL GetOutputCall(CValue* pOutput, CString& strName, CArray<double, double>& ar
   strName = pHolder->function ? pHolder->function->name : CString();
   args.RemoveAll();
   const int nArgs = pHolder->args.GetCount();
+  // Only a call written with numbers gives drawing parameters: MA(CLOSE,5) computes a line,
+  // its 5 is no colour.
   for (int i = 0; i < nArgs; ++i) {
     double d = -1;
-    if (!NumberOfTree(static_cast<const CExprNode*>(pHolder->args.GetAt(i)), d)) d = -1;
+    if (!NumberOfTree(static_cast<const CExprNode*>(pHolder->args.GetAt(i)), d)) {
+      args.RemoveAll();
+      return FALSE;
+    }
     args.Add(d);
   }
   return TRUE;
@@ -106,8 +111,10 @@ void ShowCopyMessage(const CDrawTechKLine* pFigure, LPCSTR pszText) {
 // ---- Construction ----
 
 CTechAnalysisObj::CTechAnalysisObj() {
-  if (ColorItem* pBack = FindPainterColour("背景")) {
+  if (ColorItem* pBack = FindPainterColour("\xB1\xB3\xBE\xB0")) {  // 背景
     m_Link.colour = *pBack;
+    // The caption is written over that background: in its complement, not invisibly in it.
+    m_Link.colour.colour = pBack->GetInverseColor();
   }
 }
 
@@ -718,7 +725,7 @@ BOOL CTechAnalysisObj::BuildAllText(CString& text) const {
   const KLineRecord* pRecords = m_pOwner ? m_pOwner->GetRecords() : nullptr;
   const int nCount = pData ? pData->GetCount() : 0;
   if (!pRecords || nCount <= 0) return FALSE;
-  text = " 时  间  \t";
+  text = " \xCA\xB1  \xBC\xE4  \t";  // 时 间
   CString one;
   if (m_Lines.GetSize() > 0) {
     AppendLineNames(text);
@@ -731,7 +738,7 @@ BOOL CTechAnalysisObj::BuildAllText(CString& text) const {
     }
     return TRUE;
   }
-  text += "开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t\r\n";
+  text += "\xBF\xAA\xC5\xCC\xBC\xDB\t\xD7\xEE\xB8\xDF\xBC\xDB\t\xD7\xEE\xB5\xCD\xBC\xDB\t\xCA\xD5\xC5\xCC\xBC\xDB\t\xB3\xC9\xBD\xBB\xC1\xBF\t\xB3\xC9\xBD\xBB\xB6\xEE\t\r\n";  // 开盘价 最高价 最低价 收盘价 成交量 成交额
   for (int k = 0; k < nCount; ++k) {
     const KLineRecord& r = pRecords[k];
     one.Format("%u\t%d\t%d\t%d\t%d\t%d\t%d\t\r\n", (unsigned)r.m_dwTime, r.m_lOpen, r.m_lHigh, r.m_lLow, r.m_lClose,
@@ -775,7 +782,7 @@ int CTechAnalysisObj::CopyAllToClipboard() {
     return 0;
   }
   if (!PutOnClipboard(text)) return 0;
-  ShowCopyMessage(m_pOwner, "数据已复制到剪贴板上！");
+  ShowCopyMessage(m_pOwner, "\xCA\xFD\xBE\xDD\xD2\xD1\xB8\xB4\xD6\xC6\xB5\xBD\xBC\xF4\xCC\xF9\xB0\xE5\xC9\xCF\xA3\xA1");  // 数据已复制到剪贴板上！
   return 1;
 }
 
@@ -805,7 +812,7 @@ int CTechAnalysisObj::CopyRangeToClipboard(CDrawTechKLine* pFigure) {
     ::CloseClipboard();
     return 0;
   }
-  CString text = " 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\t";
+  CString text = " \xCA\xB1  \xBC\xE4  \t\xBF\xAA\xC5\xCC\xBC\xDB\t\xD7\xEE\xB8\xDF\xBC\xDB\t\xD7\xEE\xB5\xCD\xBC\xDB\t\xCA\xD5\xC5\xCC\xBC\xDB\t\xB3\xC9\xBD\xBB\xC1\xBF\t\xB3\xC9\xBD\xBB\xB6\xEE\t";  // 时 间 开盘价 最高价 最低价 收盘价 成交量 成交额
   AppendLineNames(text);
   text += "\r\n";
   CString one;
@@ -824,7 +831,7 @@ int CTechAnalysisObj::CopyRangeToClipboard(CDrawTechKLine* pFigure) {
   }
   if (!PutOnClipboard(text)) return 0;
   CString strMessage;
-  strMessage.Format("已复制%d至%d数据到剪贴板上!", (int)pRecords[nFirst].m_dwTime,
+  strMessage.Format("\xD2\xD1\xB8\xB4\xD6\xC6%d\xD6\xC1%d\xCA\xFD\xBE\xDD\xB5\xBD\xBC\xF4\xCC\xF9\xB0\xE5\xC9\xCF!", (int)pRecords[nFirst].m_dwTime,  // 已复制%d至%d数据到剪贴板上!
                     (int)pRecords[nFirst + nCount - 1].m_dwTime);
   ShowCopyMessage(pFigure, strMessage);
   return 1;

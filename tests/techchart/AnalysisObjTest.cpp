@@ -290,25 +290,25 @@ TEST_F(ObjectFixture, BothClipboardCopiesWriteEveryValue) {
   CTechAnalysisObj* o = pane.GetTechObject();
   o->CalcRange(&pane, 0, 3, 1);
   ASSERT_EQ(1, o->CopyAllToClipboard());
-  EXPECT_EQ(" 时  间  \tA\t\r\n"
+  EXPECT_EQ(" \xCA\xB1  \xBC\xE4  \tA\t\r\n"
             "20240102\t12.000000\t\r\n"
             "20240103\t15.000000\t\r\n"
             "20240104\t9.000000\t\r\n",
             ClipboardText());
   ASSERT_EQ(1u, view.wnd.prompts.size());
-  EXPECT_EQ("数据已复制到剪贴板上！", view.wnd.prompts[0]);
+  EXPECT_EQ("\xCA\xFD\xBE\xDD\xD2\xD1\xB8\xB4\xD6\xC6\xB5\xBD\xBC\xF4\xCC\xF9\xB0\xE5\xC9\xCF\xA3\xA1", view.wnd.prompts[0]);
   EXPECT_EQ("15.000\t9.000\t", std::string(o->GetValuesText(1, "\t")) + std::string(o->GetValuesText(2, "\t")));
 
   // The marked range of the three bars: their dates in the message.
   pane.SetMarkedRange(3, 0);
   ASSERT_EQ(1, o->CopyRangeToClipboard(&pane));
-  EXPECT_EQ(" 时  间  \t开盘价\t最高价\t最低价\t收盘价\t成交量\t成交额\tA\t\r\n"
+  EXPECT_EQ(" \xCA\xB1  \xBC\xE4  \t\xBF\xAA\xC5\xCC\xBC\xDB\t\xD7\xEE\xB8\xDF\xBC\xDB\t\xD7\xEE\xB5\xCD\xBC\xDB\t\xCA\xD5\xC5\xCC\xBC\xDB\t\xB3\xC9\xBD\xBB\xC1\xBF\t\xB3\xC9\xBD\xBB\xB6\xEE\tA\t\r\n"
             "20240102\t12.00\t12.01\t11.99\t12.00\t300\t700\t12.000000\t\r\n"
             "20240103\t15.00\t15.01\t14.99\t15.00\t301\t701\t15.000000\t\r\n"
             "20240104\t9.00\t9.01\t8.99\t9.00\t302\t702\t9.000000\t\r\n",
             ClipboardText());
   ASSERT_EQ(2u, view.wnd.prompts.size());
-  EXPECT_EQ("已复制20240102至20240104数据到剪贴板上!", view.wnd.prompts[1]);
+  EXPECT_EQ("\xD2\xD1\xB8\xB4\xD6\xC6" "20240102\xD6\xC1" "20240104\xCA\xFD\xBE\xDD\xB5\xBD\xBC\xF4\xCC\xF9\xB0\xE5\xC9\xCF!", view.wnd.prompts[1]);
 }
 
 TEST_F(ObjectFixture, ARefusedClipboardAnswersZero) {

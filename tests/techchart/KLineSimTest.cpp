@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/FigurePainter.h"
+#include "charts/techchart/TechAnalysisObj.h"
 #include "commlib/QevComm.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -24,6 +30,63 @@
 #include "tests/sim/SimProcess.h"
 
 namespace klinesimtests {
+
+constexpr int kWidth = 1200, kHeight = 800;
+
+int CountIn(const paintertest::Canvas& canvas, const CRect& r, uint32_t pixel) {
+  int n = 0;
+  for (int y = std::max(0, (int)r.top); y < std::min(kHeight, (int)r.bottom); ++y)
+    for (int x = std::max(0, (int)r.left); x < std::min(kWidth, (int)r.right); ++x) n += canvas.At(x, y) == pixel;
+  return n;
+}
+
+// Every shown output line of every band's formula is named in its title and leaves pixels of
+// its colour inside its pane's plot (each line's colour is its own in its band).
+void ExpectEveryLineDrawn(CCutTechAnalysis& page, const paintertest::Canvas& canvas) {
+  std::set<std::string> seen;
+  for (int i = 0; i < page.GetFigureCount(); ++i) {
+    CDrawTechKLine* figure = page.GetFigure(i);
+    CTechAnalysisObj* object = figure ? figure->GetTechObject() : nullptr;
+    if (!object || object->IsKLineObject()) continue;
+    CRect plot = figure->GetPainter()->GetDrawRect();
+    plot.DeflateRect(1, 1);
+    std::set<COLORREF> colours;
+    for (int k = 0; k < object->GetLineCount(); ++k) {
+      const FormulaLineData* line = object->GetLine(k);
+      if (!line || !line->TestStyle(LINESTYLE_SHOWN)) continue;
+      const std::string name = (LPCSTR)line->name;
+      seen.insert(name);
+      EXPECT_TRUE(colours.insert(line->pen.colour).second) << name << " shares its colour";
+      EXPECT_GT(CountIn(canvas, plot, paintertest::Px(line->pen.colour)), plot.Width() / 4) << name;
+      EXPECT_NE(nullptr, canvas.cdc.Find(name + ":")) << name;
+    }
+  }
+  for (const char* name : {"MA5", "MA10", "MA20", "VOLUME", "MAVOL1", "MAVOL2", "DIF", "DEA", "MACD"})
+    EXPECT_EQ(1u, seen.count(name)) << name;
+}
+
+// The title's values and the main pane's scale read in prices, not in stored price units.
+void ExpectPricesRead(CCutTechAnalysis& page, const paintertest::Canvas& canvas, double lastPrice) {
+  const auto& texts = canvas.cdc.texts;
+  int titles = 0;
+  for (size_t i = 0; i + 1 < texts.size(); ++i)
+    if (texts[i].text == "MA5:") {
+      ++titles;
+      EXPECT_NEAR(lastPrice, std::atof(texts[i + 1].text.c_str()), lastPrice * 0.3) << texts[i + 1].text;
+    }
+  EXPECT_GT(titles, 0);
+  const CRect plot = page.GetMainFigure()->GetPainter()->GetDrawRect();
+  int labels = 0;
+  for (const auto& t : texts) {
+    if (t.x >= plot.left || t.y < plot.top || t.y > plot.bottom) continue;
+    char* end = nullptr;
+    const double v = std::strtod(t.text.c_str(), &end);
+    if (end == t.text.c_str()) continue;
+    ++labels;
+    EXPECT_LT(std::fabs(v), lastPrice * 4) << t.text;
+  }
+  EXPECT_GT(labels, 2);
+}
 
 struct SimPage : ::testing::Test {
   void SetUp() override {
@@ -41,6 +104,13 @@ struct SimPage : ::testing::Test {
     code = SimCodeOfKey(key);
     panestest::AddTradingMarket(0x1100, code.c_str(), "X");
     GetMarketInfo(0x1100)->m_dwDate = 20261211;
+    // The sub-type's price format as the initialisation brings it.
+    CSimUniverse::Listing listing;
+    ASSERT_TRUE(model.Universe().Find(key, listing));
+    MarketSubType& sub = GetMarketInfo(0x1100)->m_SubTypes[0];
+    sub.m_nPriceUnit = listing.subType->record.m_nPriceUnit;
+    sub.m_nDecimals = listing.subType->record.m_nDecimals;
+    ASSERT_GT(sub.m_nPriceUnit, 1);
     SetRequestPacketSender([this](const void* p, int n, int, int) {
       const BYTE* b = static_cast<const BYTE*>(p);
       return client.Send(ByteBuffer(b, b + n)) ? 1 : 0;
@@ -84,7 +154,7 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   page.AddDefaultBands(&stock);
   page.AttachToView(&view, 1);
   page.SetShownRange(0, 2600);
-  page.SetRect(CRect(0, 0, 1200, 800), &view);
+  page.SetRect(CRect(0, 0, kWidth, kHeight), &view);
   page.RequestAll(-1);
   Pump(page, 3000, 0x0409);
   FigureDataRecord* main = page.GetRecord(0);
@@ -92,9 +162,7 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   EXPECT_EQ(2600, main->GetCount());
   const KLineRecord* raw = main->LockRawKLines();
   EXPECT_EQ(20261211u, raw[2599].m_dwTime);
-  const INT32 firstClose = raw[2599].m_lClose;
   main->UnlockRawKLines();
-  (void)firstClose;
 
   // The pushes of the subscription move the last bar to the model's price.
   Pump(page, 2500);
@@ -107,13 +175,26 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   EXPECT_GT(last.m_lVolume, 0);
   EXPECT_GE(last.m_lHigh, last.m_lClose);
 
-  // The page as drawn: candles, MA over them, VOL and MACD with titles, scales and the axis.
+  // The page as drawn over the scheme's background: candles, MA over them, VOL and MACD with
+  // titles, scales and the axis.
   {
-    paintertest::Canvas canvas(1200, 800);
+    paintertest::Canvas canvas(kWidth, kHeight);
+    canvas.Clear(paintertest::Px(paintertest::NamedColour("\xB1\xB3\xBE\xB0")));  // 背景
     for (int i = 0; i < page.GetFigureCount(); ++i) page.GetFigure(i)->Draw(&canvas.cdc, 0);
     page.Draw(&canvas.cdc, 0);
     canvas.Snapshot("kline-sim-page");
-    EXPECT_NE(nullptr, canvas.cdc.Find("MACD"));
+    // Band captions stand out from the background.
+    for (const char* caption : {"KLINE", "MA", "VOL", "MACD"}) {
+      const paintertest::DrawnText* text = canvas.cdc.Find(caption);
+      ASSERT_NE(nullptr, text) << caption;
+      EXPECT_NE(paintertest::NamedColour("\xB1\xB3\xBE\xB0"), text->colour) << caption;
+    }
+    ExpectEveryLineDrawn(page, canvas);
+    // The candles in the scheme's rise and fall colours.
+    const CRect plot = page.GetMainFigure()->GetPainter()->GetDrawRect();
+    for (const char* name : {"\xC9\xCF\xD5\xC7\xCF\xDF(\xD1\xF4\xCF\xDF)", "\xCF\xC2\xB5\xF8\xCF\xDF(\xD2\xF5\xCF\xDF)"})
+      EXPECT_GT(CountIn(canvas, plot, paintertest::Px(paintertest::NamedColour(name))), 500) << name;
+    ExpectPricesRead(page, canvas, (double)last.m_lClose / GetPriceUnit(&stock));
   }
 
   // Past the first bar: the older bar, then nothing more.

@@ -151,6 +151,10 @@ class DialogCloser {
         case WM_INITDIALOG: {
           // Dialog bars and property pages are child windows: only their owners get answered.
           if (GetWindowLong(cwp->hwnd, GWL_STYLE) & WS_CHILD) break;
+          // The help download's progress window stays until the user closes it: the tour
+          // checks it and closes it itself.
+          if (CWnd* wnd = CWnd::FromHandlePermanent(cwp->hwnd); wnd && wnd == CKPChildFrame::GetHelpDownloadProgress())
+            break;
           char caption[128] = "";
           GetWindowText(cwp->hwnd, caption, sizeof caption);
           self.seen.push_back(caption);

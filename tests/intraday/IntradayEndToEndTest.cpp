@@ -10,6 +10,7 @@
 #include "tests/techchart/PainterTestUtil.h"
 #include "tests/core_conn/ConnTestUtil.h"
 #include "tests/sim/SimProcess.h"
+#include "tests/sim/SimulatedMarket.h"
 
 using namespace intradaytest;
 
@@ -23,26 +24,6 @@ std::vector<std::string> LogLines(const std::string& path) {
   std::vector<std::string> out;
   for (std::string line; std::getline(f, line);) out.push_back(line);
   return out;
-}
-
-// The terminal's market of one security of the simulator's universe, as its market
-// initialisation would make it.
-void AddSimulatedMarket(const CSimUniverse::Listing& listing, const StockKey& key) {
-  const WORD market = key.m_wMarketType & 0xFFF0;
-  RemoveMarketInfo(market);
-  auto* m = new MarketInfo(market);
-  m->m_dwDate = kDate;
-  const int sub = key.m_wMarketType & 0xF;
-  m->m_nSubTypeCount = (SHORT)(sub + 1);
-  for (int i = 0; i <= sub; ++i) m->m_SubTypes[i] = listing.subType->record;
-  m->m_SubTypes[sub].m_nFirstIndex = 0;
-  m->m_SubTypes[sub].m_nStockCount = 1;
-  m->ResizeStockArray(1);
-  StockRecord* r = m->GetStockAt(0);
-  r->m_Key = key;
-  r->m_lPrevClose = listing.security->close;
-  m->AddStockToIndexes(r->GetCode(), "SIM", "", 0);
-  AddMarketInfo(m);
 }
 
 class IntradayEndToEndTest : public testing::Test {
@@ -84,7 +65,7 @@ TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
     }
   }
   ASSERT_NE(0, key.m_wMarketType);
-  AddSimulatedMarket(listing, key);
+  AddSimulatedMarket(listing, key, kDate);
 
   SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate), "--request-log", log_,
                      "--push-interval", "100"});

@@ -9,31 +9,13 @@
 #include "sim/SimMarketDay.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
+#include "tests/sim/SimulatedMarket.h"
 
 using namespace detailtest;
 
 namespace {
 
 constexpr INT32 kDate = 20261211;
-
-// The terminal's market of one security of the simulator's universe.
-void AddSimulatedMarket(const CSimUniverse::Listing& listing, const StockKey& key) {
-  const WORD market = key.m_wMarketType & 0xFFF0;
-  RemoveMarketInfo(market);
-  auto* m = new MarketInfo(market);
-  m->m_dwDate = kDate;
-  const int sub = key.m_wMarketType & 0xF;
-  m->m_nSubTypeCount = SHORT(sub + 1);
-  for (int i = 0; i <= sub; ++i) m->m_SubTypes[i] = listing.subType->record;
-  m->m_SubTypes[sub].m_nFirstIndex = 0;
-  m->m_SubTypes[sub].m_nStockCount = 1;
-  m->ResizeStockArray(1);
-  StockRecord* r = m->GetStockAt(0);
-  r->m_Key = key;
-  r->m_lPrevClose = listing.security->close;
-  m->AddStockToIndexes(r->GetCode(), "SIM", "", 0);
-  AddMarketInfo(m);
-}
 
 class DetailSim : public DetailPage {
  protected:
@@ -50,7 +32,7 @@ class DetailSim : public DetailPage {
       CSimUniverse::Listing listing;
       const CSimMarketDay* day = m_model.Day(k);
       if ((k.m_wMarketType & 0xFFF0) == wMarket && day && !day->IsIndex() && m_model.Universe().Find(k, listing)) {
-        AddSimulatedMarket(listing, k);
+        AddSimulatedMarket(listing, k, kDate);
         return k;
       }
     }

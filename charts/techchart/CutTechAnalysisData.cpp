@@ -663,17 +663,22 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
     bar.m_lLevel = q.level * 10;
   }
   if (!bNew && std::memcmp(&bar, &last, sizeof bar) == 0) return 0;
-  std::vector<KLineRecord> raw((size_t)nRaw);
-  if (nRaw > 0) {
-    const KLineRecord* pRaw = pRecord->LockRawKLines();
-    if (pRaw) std::copy(pRaw, pRaw + nRaw, raw.begin());
+  if (bNew) {
+    // A new bar grows the raw array; the bar held is rewritten where it lies.
+    std::vector<KLineRecord> raw((size_t)nRaw + 1);
+    if (nRaw > 0) {
+      const KLineRecord* pRaw = pRecord->LockRawKLines();
+      if (pRaw) std::copy(pRaw, pRaw + nRaw, raw.begin());
+      pRecord->UnlockRawKLines();
+    }
+    raw.back() = bar;
+    if (!pRecord->SetRawKLines(raw.data(), (int)raw.size())) return 0;
+  } else {
+    KLineRecord* pRaw = pRecord->LockRawKLines();
+    if (!pRaw) return 0;
+    pRaw[nRaw - 1] = bar;
     pRecord->UnlockRawKLines();
   }
-  if (bNew)
-    raw.push_back(bar);
-  else
-    raw.back() = bar;
-  if (!pRecord->SetRawKLines(raw.data(), (int)raw.size())) return 0;
   RecalculateData(pRecord);
   return 1;
 }

@@ -210,6 +210,21 @@ void AddSectionKeys(CMenu* pMenu, const std::vector<CString>& keys, UINT& nNextI
     }
   }
 }
+
+// The sections of InfoTree.ini that each menu lists: the news menu takes the plain sections,
+// the custom popups the "添加主菜单-..." ones with a path below the main menu. The builders and
+// the lookup of an item's link walk the same sections, so that ids agree.
+bool IsNewsSection(const InfoSection& section) {
+  return !section.keys.empty() && !StartsWith(section.strName, TEXT_ADD_MAIN_MENU) &&
+         !StartsWith(section.strName, TEXT_SYSTEM_INFO) && !StartsWith(section.strName, "$$$$$$");
+}
+
+bool IsCustomSection(const InfoSection& section) {
+  if (section.keys.empty() || !StartsWith(section.strName, TEXT_ADD_MAIN_MENU)) return false;
+  CStringArray parts;
+  SplitString(section.strName, "-", parts);
+  return parts.GetSize() >= 2;
+}
 }  // namespace
 
 void BuildNewsMenu(CCmdUI* pCmdUI, LPCSTR pszInfoTree) {
@@ -224,9 +239,7 @@ void BuildNewsMenu(CCmdUI* pCmdUI, LPCSTR pszInfoTree) {
   pMenu->InsertMenu(pCmdUI->m_nIndex, MF_BYPOSITION | MF_SEPARATOR);
   ++pCmdUI->m_nIndex;
   for (const InfoSection& section : sections) {
-    if (StartsWith(section.strName, TEXT_ADD_MAIN_MENU) || StartsWith(section.strName, TEXT_SYSTEM_INFO) ||
-        StartsWith(section.strName, "$$$$$$") || section.keys.empty())
-      continue;
+    if (!IsNewsSection(section)) continue;
     CMenu* pTarget = pMenu;
     if (section.strName.CompareNoCase(TEXT_ADD_INFO_SUBMENU) != 0) {
       CStringArray parts;
@@ -256,7 +269,7 @@ void BuildCustomMenus(CCmdUI* pCmdUI, CMenu* pRoot, LPCSTR pszInfoTree) {
   if (!pRoot) pRoot = pMenu;
   UINT nNextId = kCustomFirst;
   for (const InfoSection* pSection : custom) {
-    if (pSection->keys.empty()) continue;
+    if (!IsCustomSection(*pSection)) continue;
     CStringArray parts;
     SplitString(pSection->strName, "-", parts);
     CMenu* pTarget = pRoot;
@@ -285,15 +298,7 @@ BOOL FindInfoMenuLink(UINT nID, LPCSTR pszInfoTree, CString& strSection, CString
   // ids from the builder's first one: the same walk that numbered the items.
   UINT nNextId = bCustom ? kCustomFirst : kNewsFirst;
   for (const InfoSection& section : ReadInfoTree(pszInfoTree)) {
-    if (section.keys.empty()) continue;
-    const BOOL bCustomSection = StartsWith(section.strName, TEXT_ADD_MAIN_MENU);
-    if (bCustom) {
-      CStringArray parts;
-      SplitString(section.strName, "-", parts);
-      if (!bCustomSection || parts.GetSize() < 2) continue;
-    } else if (bCustomSection || StartsWith(section.strName, TEXT_SYSTEM_INFO) || StartsWith(section.strName, "$$$$$$")) {
-      continue;
-    }
+    if (!(bCustom ? IsCustomSection(section) : IsNewsSection(section))) continue;
     for (const CString& strEntry : section.keys) {
       if (strEntry == TEXT_SEPARATOR_KEY) continue;
       if (nNextId++ != nID) continue;

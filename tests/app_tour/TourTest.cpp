@@ -743,9 +743,14 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
       InjectMouse(at.x, at.y, WM_MOUSEWHEEL, -120);
       InjectMouse(at.x, at.y, WM_MOUSEWHEEL, 120);
     });
-    Step(page + " right click", [&] { Click(ViewPoint(60, 60), WM_RBUTTONDOWN, WM_RBUTTONUP); });
-    InjectKeyPress(VK_ESCAPE);
-    Pump();
+    // The context menu a right click opens is closed inside the step, once its opening
+    // animation is over: a loaded machine may still be animating it at the step's checks.
+    Step(page + " right click", [&] {
+      Click(ViewPoint(60, 60), WM_RBUTTONDOWN, WM_RBUTTONUP);
+      PumpFor(30);
+      for (int k = 0; k < 100 && TkPopupMenuTrackingState().m_pAnimatingMenu; ++k) PumpFor(20);
+      InjectKeyPress(VK_ESCAPE);
+    });
     if (HasFatalFailure()) return;
   }
 

@@ -140,4 +140,65 @@ TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
   RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
 }
 
+TEST_F(IntradayEndToEndTest, ThreeDayTrendTakesTwoEarlierDaysInDateOrder) {
+  CSimMarket model(kSeed, kDate);
+  StockKey key{};
+  CSimUniverse::Listing listing;
+  for (const StockKey& k : model.Universe().AllKeys()) {
+    const CSimMarketDay* day = model.Day(k);
+    if ((k.m_wMarketType & 0xF000) == 0x1000 && day && !day->IsIndex() && model.Universe().Find(k, listing)) {
+      key = k;
+      break;
+    }
+  }
+  ASSERT_NE(0, key.m_wMarketType);
+  AddSimulatedMarket(listing, key, kDate);
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
+                     "--request-log", log_});
+  ASSERT_TRUE(quotes.Port());
+  conntest::AddServer("行情-A", quotes.Port());
+  conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
+  manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
+  manager_->EnableTimers(TRUE, -1, FALSE);
+  conntest::Tick(clock_);
+  ASSERT_TRUE(PumpUntil([&] {
+    CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
+    return c && c->IsConnected();
+  }));
+  SetRequestPacketSender([this](const void* p, int n, int, int kind) {
+    CCommConnection* c = manager_->GetConnection(kind);
+    return c ? c->SendData(p, n) : 0;
+  });
+  TrendView view;
+  CCutStockTrend page(CRect(), &view, FindStockOrDefault(&key), TRENDSTYLE_FACTORY);
+  page.infoListReceived = 1;
+  owner_.sink.onNotice = [&](const CommNotify& n) {
+    if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
+    ByteBuffer record(n.data, n.data + n.total);
+    DecompressRecord(record);
+    CommNotify notice = n;
+    notice.data = record.data();
+    notice.total = notice.done = (DWORD)record.size();
+    page.OnAnswer(&notice, &view);
+  };
+  page.RequestData();
+  clock_.Advance(150);
+  panestest::Drain();
+  ASSERT_TRUE(PumpUntil([&] { return page.GetFilledCount() > 0; }, 10000));
+
+  // Down twice: two days, then three.
+  page.OnKeyDown(VK_DOWN, 1, 0);
+  page.OnKeyDown(VK_DOWN, 1, 0);
+  EXPECT_EQ(2, page.dayCount);
+  clock_.Advance(150);
+  panestest::Drain();
+  ASSERT_TRUE(PumpUntil([&] { return page.GetDayCount() == 2; }, 10000));
+  EXPECT_LT(page.GetDay(0).header.date, page.GetDay(1).header.date);
+  EXPECT_LT(page.GetDay(1).header.date, kDate);
+  int offsets = 0;
+  for (const std::string& line : LogLines(log_)) offsets += line.rfind("0304 40 ", 0) == 0 ? 1 : 0;
+  EXPECT_GE(offsets, 2) << "one request for each earlier day";
+  RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
+}
+
 }  // namespace

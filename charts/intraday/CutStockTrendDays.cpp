@@ -44,6 +44,12 @@ FigureSeriesUpdate EmptyUpdate(INT32 lReference, int nSeries, const void* const*
   return u;
 }
 
+// The market of a security's type: its market record, else the record of its sub-type.
+const MarketInfo* MarketOf(WORD wType) {
+  const MarketInfo* pMarket = GetMarketInfoOfType(wType);
+  return pMarket ? pMarket : GetMarketInfo(wType);
+}
+
 BOOL IsFutures(WORD wType) { return (wType & 0xF000) == 0x4000; }
 // Forex and the overseas group keep the volume figure alone.
 BOOL HasNoModeCycle(WORD wType) { return trend::IsForex(wType) || (wType & 0xF000) == 0x5000; }
@@ -115,7 +121,7 @@ void CCutStockTrend::ArmDeferredRequest() {
 CString CCutStockTrend::FormatDayTitle() const {
   INT32 lDate = dayRecord.header.date;
   if (lDate < 0 && m_pStock)
-    if (const MarketInfo* pMarket = GetMarketInfoOfType(MarketType())) lDate = (INT32)pMarket->m_dwDate;
+    if (const MarketInfo* pMarket = MarketOf(MarketType())) lDate = (INT32)pMarket->m_dwDate;
   const time_t t = PackedDateToTime(lDate, 0);
   struct tm tmLocal {};
   localtime_r(&t, &tmLocal);
@@ -130,7 +136,7 @@ void CCutStockTrend::OpenHistoryTrend(const DayHeader* pDay) {
     dayRecord.FreeBuffers();
     std::memset(&dayRecord, 0, sizeof dayRecord);
     if (m_pStock && m_pView && GetDataProvider(m_pView))
-      if (const MarketInfo* pMarket = GetMarketInfoOfType(MarketType())) dayRecord.header.date = (INT32)pMarket->m_dwDate;
+      if (const MarketInfo* pMarket = MarketOf(MarketType())) dayRecord.header.date = (INT32)pMarket->m_dwDate;
     return;
   }
   std::memcpy(&dayRecord.header, pDay, sizeof(DayHeader));
@@ -151,7 +157,7 @@ int CCutStockTrend::ResetForStock(const StockRecord* pRecord) {
   etfFigure->SetValueFormat((int)amountDivisor, priceDecimals);
   volumeFigure->SetForex(trend::IsForex(wType));
   // 3. The series for the market's day.
-  const MarketInfo* pMarket = GetMarketInfoOfType(wType);
+  const MarketInfo* pMarket = MarketOf(wType);
   if (!pMarket) return 0;
   const int nMinutes = GetTradeMinuteCount(wType);
   ResizeSeries(nMinutes > 1 ? nMinutes : 241);
@@ -211,7 +217,7 @@ int CCutStockTrend::ResetForStock(const StockRecord* pRecord) {
   infoListReceived = infoListChanged = 0;
   SetInfoMarks(nullptr);
   screenIndex = -1;
-  ScrollTickScreen(0, m_pView);
+  if (HasStyle(TRENDSTYLE_TICKS)) ScrollTickScreen(0, m_pView);
   return 1;
 }
 
@@ -224,7 +230,9 @@ int CCutStockTrend::ChangeStock(const StockRecord* pRecord) {
   if (!m_pView || !GetDataProvider(m_pView)) return 0;
   const int nPoints = GetTradeMinuteCount(pRecord->m_Key.m_wMarketType);
   pointsPerDay = nPoints > 0 ? nPoints : 241;
-  if (HasStyle(TRENDSTYLE_MULTI_DAY)) OnCommand(kCmdToday, 0);
+  // A multi-day page that changes its security starts again from today; a page made as a
+  // multi-day page keeps its kind for its first security.
+  if (HasStyle(TRENDSTYLE_MULTI_DAY) && m_pStock) OnCommand(kCmdToday, 0);
   SetStockRecord(pRecord);
   if (CDrawTStockOverlay* pOverlay = FindOverlayByCode(pRecord)) RemoveOverlays((INT_PTR)pOverlay->GetStockRecord(), 0);
   const int nKind = GetIndexKindOfStock(&pRecord->m_Key);

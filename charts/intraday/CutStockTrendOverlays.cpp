@@ -109,7 +109,7 @@ CDrawTStockOverlay* CCutStockTrend::AddOverlay(const StockRecord* pRecord, CView
   pOverlay->SetRect(&rcPrice, nullptr);
   AddOverlayToMap(pOverlay->GetStockRecord(), pOverlay);
   screenIndex = -1;
-  ScrollTickScreen(0, pView);
+  if (HasStyle(TRENDSTYLE_TICKS)) ScrollTickScreen(0, pView);
   return pOverlay;
 }
 
@@ -167,7 +167,7 @@ int CCutStockTrend::InsertItem(const void* pInsert) {
       pTarget->ToggleIndicator(r.item, m_pView);
       recalc();
       screenIndex = -1;
-      ScrollTickScreen(0, m_pView);
+      if (HasStyle(TRENDSTYLE_TICKS)) ScrollTickScreen(0, m_pView);
       return 0;
     }
     case INSERT_SECURITY: {
@@ -197,7 +197,9 @@ int CCutStockTrend::FindMarkedMinute(int c) const {
     return pGroup && pGroup->m_list.GetSize() > 0;
   };
   if (marked(c)) return c;
-  for (int i = std::max(c - 3, 0); i < std::min(c + 3, filledCount); ++i)
+  // Three minutes either side: a point three minutes after the mark finds it as one three
+  // minutes before it does.
+  for (int i = std::max(c - 3, 0); i <= std::min(c + 3, filledCount - 1); ++i)
     if (marked(i)) return i;
   return -1;
 }

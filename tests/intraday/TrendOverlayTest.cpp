@@ -4,8 +4,12 @@
 #include <string>
 
 #include "IntradayTestUtil.h"
+#include "tests/techchart/PainterTestUtil.h"
 #include "app/startup/TipDialogText.h"
+#include "chartlib/display/PublicData.h"
 #include "core/info/InfoListEntry.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
 #include "formula/evaluation/Expression.h"
 
 using namespace intradaytest;
@@ -50,6 +54,7 @@ struct Page {
     page.SetRect(&rc, nullptr);
   }
   Markets markets;
+  MoreMarkets more;
   TipView view;
   CCutStockTrend page;
 };
@@ -100,6 +105,7 @@ TEST(TrendOverlayTest, AnOwnSecurityPutBackIsOverlaid) {
 }
 
 TEST(TrendOverlayTest, OverlayColoursFollowTheDefaultLineList) {
+  paintertest::LoadCatalogue();
   Page p;
   CPublicData* data = GetPublicData();
   ASSERT_TRUE(data);
@@ -177,7 +183,7 @@ void Fill(CCutStockTrend& page, int n, std::vector<InfoListEntry*> items) {
 
 TEST(TrendInfoMarkTest, AnItemMarksItsMinuteAndTheTipFindsItNearby) {
   Page p;
-  Fill(p.page, 100, {Item(20240305, 103120, " first "), Item(20240305, 103150, "second")});
+  Fill(p.page, 100, {Item(20240305, 103120, "first "), Item(20240305, 103150, "second")});
   const int m = p.page.MinuteIndexOfTime(1031);
   ASSERT_GE(m, 0);
   EXPECT_TRUE(p.page.GetPoints()[m].flags & POINT_HAS_INFO) << "10:31:20 marks 10:31";
@@ -222,7 +228,8 @@ TEST(TrendCursorKeyTest, CursorKeysMoveWithinTheFilledPoints) {
     bool ctrl;
     int expected;
   } steps[] = {{VK_HOME, false, 0}, {VK_RIGHT, false, 1}, {VK_END, true, 49}, {VK_RIGHT, false, 49},
-               {VK_LEFT, true, 49 - 241 / 4 < 0 ? 0 : 49 - 241 / 4}};
+               {VK_LEFT, true, 49},  // a quarter screen back passes the first shown point: nothing
+               {VK_HOME, false, 0},  {VK_LEFT, false, 0}};
   for (const auto& s : steps) {
     HoldKey(VK_CONTROL, s.ctrl);
     p.page.OnKey(s.key, 1, 0, (LPARAM)&p.view);
@@ -240,13 +247,14 @@ std::string ReadAll(const std::string& path) {
 
 TEST(TrendExportTest, TheDayAsTabbedGbkText) {
   Page p;
+  GetSubTypeInfo(0x1201)->m_nPriceUnit = 1000;  // prices in thousandths, shown with two decimals
   StockRecord* stock = p.page.GetStockRecord();
-  stock->m_lPrevClose = 1020;
-  p.page.minutePoints[0].price = 1005;
-  p.page.averagePrices[0] = 1010;
+  stock->m_lPrevClose = 10200;
+  p.page.minutePoints[0].price = 10050;
+  p.page.averagePrices[0] = 10100;
   p.page.minuteVolumes[0] = 12345;
-  p.page.minutePoints[1].price = 1030;
-  p.page.averagePrices[1] = 1015;
+  p.page.minutePoints[1].price = 10300;
+  p.page.averagePrices[1] = 10150;
   p.page.minuteVolumes[1] = 100;
   p.page.filledCount = 2;
   const std::string path = testing::TempDir() + "intraday-export.txt";

@@ -44,12 +44,6 @@ FigureSeriesUpdate EmptyUpdate(INT32 lReference, int nSeries, const void* const*
   return u;
 }
 
-// The market of a security's type: its market record, else the record of its sub-type.
-const MarketInfo* MarketOf(WORD wType) {
-  const MarketInfo* pMarket = GetMarketInfoOfType(wType);
-  return pMarket ? pMarket : GetMarketInfo(wType);
-}
-
 BOOL IsFutures(WORD wType) { return (wType & 0xF000) == 0x4000; }
 // Forex and the overseas group keep the volume figure alone.
 BOOL HasNoModeCycle(WORD wType) { return trend::IsForex(wType) || (wType & 0xF000) == 0x5000; }
@@ -121,7 +115,7 @@ void CCutStockTrend::ArmDeferredRequest() {
 CString CCutStockTrend::FormatDayTitle() const {
   INT32 lDate = dayRecord.header.date;
   if (lDate < 0 && m_pStock)
-    if (const MarketInfo* pMarket = MarketOf(MarketType())) lDate = (INT32)pMarket->m_dwDate;
+    if (const MarketInfo* pMarket = trend::MarketOf(MarketType())) lDate = (INT32)pMarket->m_dwDate;
   const time_t t = PackedDateToTime(lDate, 0);
   struct tm tmLocal {};
   localtime_r(&t, &tmLocal);
@@ -136,7 +130,7 @@ void CCutStockTrend::OpenHistoryTrend(const DayHeader* pDay) {
     dayRecord.FreeBuffers();
     std::memset(&dayRecord, 0, sizeof dayRecord);
     if (m_pStock && m_pView && GetDataProvider(m_pView))
-      if (const MarketInfo* pMarket = MarketOf(MarketType())) dayRecord.header.date = (INT32)pMarket->m_dwDate;
+      if (const MarketInfo* pMarket = trend::MarketOf(MarketType())) dayRecord.header.date = (INT32)pMarket->m_dwDate;
     return;
   }
   std::memcpy(&dayRecord.header, pDay, sizeof(DayHeader));
@@ -157,7 +151,7 @@ int CCutStockTrend::ResetForStock(const StockRecord* pRecord) {
   etfFigure->SetValueFormat((int)amountDivisor, priceDecimals);
   volumeFigure->SetForex(trend::IsForex(wType));
   // 3. The series for the market's day.
-  const MarketInfo* pMarket = MarketOf(wType);
+  const MarketInfo* pMarket = trend::MarketOf(wType);
   if (!pMarket) return 0;
   const int nMinutes = GetTradeMinuteCount(wType);
   ResizeSeries(nMinutes > 1 ? nMinutes : 241);

@@ -314,7 +314,7 @@ void CCutStockTrend::OnLineFieldAnswer(WORD wType, const BYTE* p, int nLength) {
 void CCutStockTrend::StoreDayRecord(const HistoryAnswerView& answer) {
   if (!m_pStock || answer.count <= 0) return;
   const WORD wType = MarketType();
-  if (!GetMarketInfo(wType)) return;
+  if (!trend::MarketOf(wType)) return;
   const INT32 lMarketDate = (INT32)trend::MarketDate(wType);
   const DayHeader& header = answer.head->day;
   const INT32 lDate = header.date <= 0 ? lMarketDate : header.date;

@@ -165,8 +165,9 @@ TEST_F(IntradayEndToEndTest, ThreeDayTrendTakesTwoEarlierDaysInDateOrder) {
     CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
     return c && c->IsConnected();
   }));
-  SetRequestPacketSender([this](const void* p, int n, int, int kind) {
-    CCommConnection* c = manager_->GetConnection(kind);
+  // Past days travel on the history connection, which the one simulator also serves.
+  SetRequestPacketSender([this](const void* p, int n, int, int) {
+    CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
     return c ? c->SendData(p, n) : 0;
   });
   TrendView view;

@@ -119,6 +119,10 @@ class CViewCutPage : public CKPBaseView {
   int GetLayoutKind() const { return m_nLayoutKind; }
 
   // ---- Window-table operations ----
+  // A pane's zoom request (WM_KEYDOWN with key 0x400 or 0x401, lParam the address of its
+  // first request node) goes whole to the page's notification operation: the key message's
+  // repeat count and flags could not carry the address.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void OnInitialUpdate() override;

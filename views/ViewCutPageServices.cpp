@@ -21,6 +21,8 @@ namespace {
 constexpr UINT kForwardedWheel = 0xF000;  // a wheel another view passed on
 constexpr DWORD kShiftModeBit = 0x8000;   // the K-line shift mode
 constexpr DWORD kShiftArmedBit = 0x20000;  // the shift mode is armed
+constexpr WPARAM kZoomShiftKey = 0x400;    // a pane asks to shift or restore its bars
+constexpr WPARAM kZoomRangeKey = 0x401;    // a pane asks to show a range of bars
 
 }  // namespace
 
@@ -298,4 +300,12 @@ int CViewCutPage::OnViewCommand(UINT nCommand, LPARAM lArg) {
     }
     default: return CKPBaseView::OnViewCommand(nCommand, lArg);
   }
+}
+
+// ---- Zoom requests of the panes ----
+
+LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && (wParam == kZoomShiftKey || wParam == kZoomRangeKey))
+    return m_pCurrentPage ? m_pCurrentPage->OnNotify(wParam, lParam) : 0;
+  return CKPBaseView::WindowProc(message, wParam, lParam);
 }

@@ -1,6 +1,7 @@
 // The units of a page view: a view cut by a splitter into two page views, one above the other
 // or side by side, each of which may be cut again; maximising and restoring a unit, closing
 // one, and the numbering of the units that the link groups go by.
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/views/KPSplitterWnd.h"
@@ -68,6 +69,7 @@ int CViewCutPage::CreateDefaultSplit(int nLayoutKind) {
   if (pSplitter->GetColumnCount() == 2) {
     pSplitter->SetColumnInfo(1, kDefaultSecondColumn, s_nSplitMinCol);
     pSplitter->SetColumnInfo(0, std::max(0, int(rc.Width()) - kDefaultSecondColumn), s_nSplitMinCol);
+    pSplitter->SetSplitRatio(rc.Width() > 0 ? float(std::max(0, int(rc.Width()) - kDefaultSecondColumn)) / float(rc.Width()) : 0.5f);
   } else {
     pSplitter->SetColumnInfo(0, rc.Width(), s_nSplitMinCol);
   }
@@ -94,6 +96,7 @@ int CViewCutPage::SplitUnit(int nLayoutKind) {
   const int nRows = pSplitter->GetRowCount(), nCols = pSplitter->GetColumnCount();
   for (int row = 0; row < nRows; ++row) pSplitter->SetRowInfo(row, rc.Height() / nRows, 0);
   for (int col = 0; col < nCols; ++col) pSplitter->SetColumnInfo(col, rc.Width() / nCols, 0);
+  pSplitter->SetSplitRatio(0.5f);
   pSplitter->MoveWindow(&rc);
   pSplitter->RecalcLayout();
   for (CViewCutPage* pUnit : {m_pFirstPane, m_pSecondPane})
@@ -127,6 +130,7 @@ int CViewCutPage::MaximisePane(CViewCutPage* pPane, int nFlag) {
     m_pSplitter->SetColumnInfo(0, bFirstFull ? rc.Width() : 0, s_nSplitMinCol);
     m_pSplitter->SetColumnInfo(1, bFirstFull ? 0 : rc.Width(), s_nSplitMinCol);
   }
+  m_pSplitter->SetSplitRatio(bFirstFull ? 1.0f : 0.0f);
   m_pSplitter->RecalcLayout();
   return 1;
 }

@@ -330,6 +330,13 @@ TEST_F(PageView, TheUsersMouseWheelAndKeysReachTheHostedPage) {
   PumpUntilIdle();
   EXPECT_EQ(1, page->menus);
 
+  // A pane's zoom request reaches the page with its node's address whole.
+  BYTE node[16] = {};
+  m_pView->SendMessage(WM_KEYDOWN, 0x401, reinterpret_cast<LPARAM>(node));
+  ASSERT_FALSE(page->notices.empty());
+  EXPECT_EQ(0x401u, page->notices.back().first);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(node), page->notices.back().second);
+
   // While a drawing tool is chosen the press is the tool's, not the page's.
   m_pView->SetDrawTool(30084);
   m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
@@ -442,9 +449,11 @@ TEST_F(PageView, TheGoldBlockStepsOnlyItsOwnSecurities) {
   list.Add(&next);
   PageParams params = Params(105);
   params.stock = other.m_Key;
+  m_pView->stock = &other;
   m_pView->SetStockList(&list, &params);
   EXPECT_EQ(&next, m_pView->NextStock(&other, TRUE));
   m_pView->m_GoldList.RemoveAll();
+  m_pView->stock = nullptr;
 }
 
 TEST_F(PageView, TabGroupsComeFromTheirProfileText) {

@@ -525,6 +525,28 @@ TEST_F(PageView, UnitsAreNumberedDepthFirstFromTwo) {
   EXPECT_EQ(5, counter);
 }
 
+TEST_F(PageView, DeletingAUnitPutsTheOtherInItsContainersPlace) {
+  m_pView->MoveWindow(0, 0, 600, 400);
+  ASSERT_EQ(1, m_pView->SplitUnit(2));
+  CViewCutPage* container = m_pView->GetFirstPane();
+  ASSERT_EQ(1, container->SplitUnit(1));
+  CViewCutPage* gone = container->GetFirstPane();
+  CViewCutPage* remaining = container->GetSecondPane();
+  const int nId = container->GetDlgCtrlID();
+  const HWND hContainer = container->GetSafeHwnd();
+  ASSERT_EQ(1, gone->DeleteUnit());
+  EXPECT_EQ(remaining, m_pView->GetFirstPane());
+  EXPECT_EQ(m_pView->GetSplitter(), remaining->GetParent());
+  EXPECT_EQ(nId, remaining->GetDlgCtrlID());
+  EXPECT_FALSE(::IsWindow(hContainer));
+  EXPECT_FALSE(remaining->HasSplitter());
+  // The unit menu cuts the unit clicked last.
+  CViewCutPage::SetLastClickedView(remaining);
+  EXPECT_EQ(1, m_pView->OnUnitCommand(29985));
+  EXPECT_TRUE(remaining->HasSplitter());
+  EXPECT_EQ(1, remaining->GetLayoutKind());
+}
+
 TEST_F(PageView, TheMultiStockGridFollowsItsSetting) {
   const struct {
     const char* setting;

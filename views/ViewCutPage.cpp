@@ -370,8 +370,9 @@ void CViewCutPage::OnRButtonDown(UINT nFlags, CPoint point) {
 
 void CViewCutPage::OnRButtonUp(UINT nFlags, CPoint point) {
   CKPBaseView::OnRButtonUp(nFlags, point);
-  // The release asks for the context menu (WM_CONTEXTMENU), which the page may take.
-  Default();
+  // The release asks for the context menu (WM_CONTEXTMENU), which the page may take; the
+  // menu page has shown its own.
+  if (!IsKindOfClassName(this, "CViewMenuPage")) Default();
 }
 
 void CViewCutPage::OnContextMenu(CWnd*, CPoint point) { OnContextMenuAt(point); }

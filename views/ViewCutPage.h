@@ -321,9 +321,9 @@ class CViewCutPage : public CKPBaseView {
   // F3 and F4: the Shanghai and Shenzhen leading indicators; 1024.
   virtual int OnHotKeyF3();
   virtual int OnHotKeyF4();
-  // Esc after the keys had nothing to do, the first step that applies: the page's own Esc,
-  // hiding a shown data box, a table's Esc, company information back to its market's report,
-  // else the next page window. Non-zero when something took the key.
+  // Esc after the keys had nothing to do, the first step that applies: hiding a shown data
+  // box, a table's Esc, company information back to its market's report, else the next page
+  // window. Non-zero when something took the key.
   virtual int OnEscapeKey(int nArg);
   // Shortcut-key actions that are the page view's keys.
   int OnToggleDayIntraday(UINT) override { return ToggleChartKind(0); }

@@ -67,9 +67,8 @@ BOOL CViewCutPage::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
 // ---- Esc ----
 
 int CViewCutPage::OnEscapeKey(int) {
-  // The page's own Esc first: the K-line page leaves its shift mode or undoes a zoom.
-  if (m_pCurrentPage)
-    if (int nAnswer = m_pCurrentPage->OnKeyDown(VK_ESCAPE, 1, 0)) return nAnswer;
+  // The pages see Esc only in the K-line shift mode (the key table gives it them there): a
+  // page answers every key it does not know as taken, and would stop the chain here.
   CKPChildFrame* pFrame = GetPageFrame();
   CCutPageBox* pBox = m_pDataBox;
   if (!IsLiveWnd(pBox) && pFrame) pBox = pFrame->m_pPageBox;

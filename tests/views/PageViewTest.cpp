@@ -356,12 +356,12 @@ TEST_F(PageView, EscHidesAShownBoxBeforeAnythingElse) {
   EXPECT_EQ(1, m_pView->OnEscapeKey(1));
   EXPECT_FALSE(box->IsWindowVisible());
   EXPECT_EQ(pActive, m_pMain->MDIGetActive());
-  // The page had the first word: a page that takes Esc keeps the box as it is.
-  EXPECT_EQ(std::vector<UINT>{VK_ESCAPE}, page->keys);
+  // A page that answers every key as taken does not stop the chain.
   page->escAnswer = 1;
   box->ShowBox(TRUE);
   EXPECT_EQ(1, m_pView->OnEscapeKey(1));
-  EXPECT_TRUE(box->IsWindowVisible());
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_TRUE(page->keys.empty());
 }
 
 TEST_F(PageView, ExportAsksBeforeWritingAndOverwriting) {

@@ -61,6 +61,8 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
   } else if (pPage && operation == "page" && nID == 29881) {
     // The ten-percent scale of the intraday chart: asked again, it goes back.
     if (CKPBase* pCurrent = pPage->GetCurrentPage()) pCurrent->OnCommand(nID, 2);
+  } else if (pPage && operation == "page" && nID >= 29982 && nID <= 29987) {
+    pPage->OnUnitCommand(nID);
   } else if (pPage && operation == "escape") {
     pPage->OnEscapeKey(0);
   } else if (operation == "multi day menu") {

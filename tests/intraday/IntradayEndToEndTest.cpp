@@ -46,6 +46,52 @@ class IntradayEndToEndTest : public testing::Test {
     unlink(log_.c_str());
   }
 
+  // A stock of the simulator's universe (made here from the same seed and date), listed in
+  // the terminal's markets; a zero key when there is none.
+  StockKey ListStock(CSimMarket& model) {
+    CSimUniverse::Listing listing;
+    for (const StockKey& k : model.Universe().AllKeys()) {
+      const CSimMarketDay* day = model.Day(k);
+      if ((k.m_wMarketType & 0xF000) == 0x1000 && day && !day->IsIndex() && model.Universe().Find(k, listing)) {
+        AddSimulatedMarket(listing, k, kDate);
+        return k;
+      }
+    }
+    return StockKey{};
+  }
+  // Connects to the simulator; its one connection carries every request.
+  bool Connect(const SimProcess& quotes) {
+    if (!quotes.Port()) return false;
+    conntest::AddServer("行情-A", quotes.Port());  // UTF-8: the helpers write it in GBK
+    conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
+    manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
+    manager_->EnableTimers(TRUE, -1, FALSE);
+    conntest::Tick(clock_);
+    if (!PumpUntil([&] {
+          CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
+          return c && c->IsConnected();
+        }))
+      return false;
+    SetRequestPacketSender([this](const void* p, int n, int, int) {
+      CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
+      return c ? c->SendData(p, n) : 0;
+    });
+    return true;
+  }
+  // What the page frame does with every answer: inflate it, then offer it to the page.
+  void Follow(CCutStockTrend& page, TrendView& view) {
+    page.infoListReceived = 1;
+    owner_.sink.onNotice = [&page, &view](const CommNotify& n) {
+      if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
+      ByteBuffer record(n.data, n.data + n.total);
+      DecompressRecord(record);
+      CommNotify notice = n;
+      notice.data = record.data();
+      notice.total = notice.done = (DWORD)record.size();
+      page.OnAnswer(&notice, &view);
+    };
+  }
+
   QScopedFakeClock clock_;
   conntest::OwnerWindow owner_;
   CCommDataManager* manager_ = nullptr;
@@ -53,50 +99,15 @@ class IntradayEndToEndTest : public testing::Test {
 };
 
 TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
-  // The simulator's universe and day, made here from the same seed and date.
   CSimMarket model(kSeed, kDate);
-  StockKey key{};
-  CSimUniverse::Listing listing;
-  for (const StockKey& k : model.Universe().AllKeys()) {
-    const CSimMarketDay* day = model.Day(k);
-    if ((k.m_wMarketType & 0xF000) == 0x1000 && day && !day->IsIndex() && model.Universe().Find(k, listing)) {
-      key = k;
-      break;
-    }
-  }
+  const StockKey key = ListStock(model);
   ASSERT_NE(0, key.m_wMarketType);
-  AddSimulatedMarket(listing, key, kDate);
-
   SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate), "--request-log", log_,
                      "--push-interval", "100"});
-  ASSERT_TRUE(quotes.Port());
-  conntest::AddServer("行情-A", quotes.Port());  // UTF-8: the helpers write it in GBK
-  conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
-  manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
-  manager_->EnableTimers(TRUE, -1, FALSE);
-  conntest::Tick(clock_);
-  ASSERT_TRUE(PumpUntil([&] {
-    CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
-    return c && c->IsConnected();
-  }));
-  SetRequestPacketSender([this](const void* p, int n, int, int kind) {
-    CCommConnection* c = manager_->GetConnection(kind);
-    return c ? c->SendData(p, n) : 0;
-  });
-
+  ASSERT_TRUE(Connect(quotes));
   TrendView view;
   CCutStockTrend page(CRect(), &view, FindStockOrDefault(&key), TRENDSTYLE_FACTORY);
-  page.infoListReceived = 1;
-  // What the page frame does with every answer: inflate it, then offer it to the page.
-  owner_.sink.onNotice = [&](const CommNotify& n) {
-    if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
-    ByteBuffer record(n.data, n.data + n.total);
-    DecompressRecord(record);
-    CommNotify notice = n;
-    notice.data = record.data();
-    notice.total = notice.done = (DWORD)record.size();
-    page.OnAnswer(&notice, &view);
-  };
+  Follow(page, view);
   page.RequestData();
   clock_.Advance(150);
   panestest::Drain();
@@ -142,46 +153,14 @@ TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
 
 TEST_F(IntradayEndToEndTest, ThreeDayTrendTakesTwoEarlierDaysInDateOrder) {
   CSimMarket model(kSeed, kDate);
-  StockKey key{};
-  CSimUniverse::Listing listing;
-  for (const StockKey& k : model.Universe().AllKeys()) {
-    const CSimMarketDay* day = model.Day(k);
-    if ((k.m_wMarketType & 0xF000) == 0x1000 && day && !day->IsIndex() && model.Universe().Find(k, listing)) {
-      key = k;
-      break;
-    }
-  }
+  const StockKey key = ListStock(model);
   ASSERT_NE(0, key.m_wMarketType);
-  AddSimulatedMarket(listing, key, kDate);
   SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
                      "--request-log", log_});
-  ASSERT_TRUE(quotes.Port());
-  conntest::AddServer("行情-A", quotes.Port());
-  conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
-  manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
-  manager_->EnableTimers(TRUE, -1, FALSE);
-  conntest::Tick(clock_);
-  ASSERT_TRUE(PumpUntil([&] {
-    CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
-    return c && c->IsConnected();
-  }));
-  // Past days travel on the history connection, which the one simulator also serves.
-  SetRequestPacketSender([this](const void* p, int n, int, int) {
-    CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
-    return c ? c->SendData(p, n) : 0;
-  });
+  ASSERT_TRUE(Connect(quotes));
   TrendView view;
   CCutStockTrend page(CRect(), &view, FindStockOrDefault(&key), TRENDSTYLE_FACTORY);
-  page.infoListReceived = 1;
-  owner_.sink.onNotice = [&](const CommNotify& n) {
-    if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
-    ByteBuffer record(n.data, n.data + n.total);
-    DecompressRecord(record);
-    CommNotify notice = n;
-    notice.data = record.data();
-    notice.total = notice.done = (DWORD)record.size();
-    page.OnAnswer(&notice, &view);
-  };
+  Follow(page, view);
   page.RequestData();
   clock_.Advance(150);
   panestest::Drain();

@@ -181,4 +181,27 @@ TEST_F(IntradayEndToEndTest, ThreeDayTrendTakesTwoEarlierDaysInDateOrder) {
   RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
 }
 
+// The info items of a day that the simulator answers the info marks with: a few, in time
+// order inside the trading day, each with its clock time in the day's sessions.
+TEST(SimInfoItemsTest, ItemsFallInsideTheTradingDay) {
+  CSimMarket model(kSeed, kDate);
+  int checked = 0;
+  for (const StockKey& k : model.Universe().AllKeys()) {
+    const CSimMarketDay* day = model.Day(k);
+    if (!day || (k.m_wMarketType & 0xF000) != 0x1000 || checked >= 5) continue;
+    ++checked;
+    const auto items = day->InfoItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(day->ClockTimeOf(0), day->ClockTimeOf(-5)) << "nothing before the open";
+    INT32 previous = -1;
+    for (const auto& item : items) {
+      EXPECT_GT(item.second, previous);
+      EXPECT_LT(item.second, day->TradingMinutes() * 60);
+      EXPECT_FALSE(item.title.empty());
+      previous = item.second;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 }  // namespace

@@ -10,7 +10,7 @@ using namespace intradaytest;
 namespace {
 
 // A view whose security list steps through two securities.
-class ListView : public TrendView {
+class StepView : public TrendView {
  public:
   StockRecord* NextStock(const StockRecord*, BOOL bForward) override {
     asked.push_back(bForward);
@@ -19,19 +19,19 @@ class ListView : public TrendView {
   std::vector<BOOL> asked;
 };
 
-struct Page {
-  explicit Page(DWORD style = TRENDSTYLE_FACTORY, WORD type = 0x1201, const char* code = "000002")
+struct DaysPage {
+  explicit DaysPage(DWORD style = TRENDSTYLE_FACTORY, WORD type = 0x1201, const char* code = "000002")
       : page(CRect(), &view, Listed(type, code), style) {
     const CRect rc(0, 0, 400, 300);
     page.SetRect(&rc, nullptr);
   }
   Markets markets;
   SentRecords sent;
-  ListView view;
+  StepView view;
   CCutStockTrend page;
 };
 
-DayHeader DayOf(INT32 date) {
+DayHeader DayHeaderOf(INT32 date) {
   DayHeader day{};
   day.date = date;
   day.pointCount = 241;
@@ -39,7 +39,7 @@ DayHeader DayOf(INT32 date) {
 }
 
 TEST(TrendDaysTest, HistoryTitleNamesTheDateAndWeekday) {
-  Page p;
+  DaysPage p;
   struct {
     INT32 date;
     const char* title;
@@ -48,7 +48,7 @@ TEST(TrendDaysTest, HistoryTitleNamesTheDateAndWeekday) {
       {20060319, "2006/03/19 \xC8\xD5"},  // 日
   };
   for (const auto& c : cases) {
-    DayHeader day = DayOf(c.date);
+    DayHeader day = DayHeaderOf(c.date);
     p.page.OpenHistoryTrend(&day);
     EXPECT_STREQ(c.title, (LPCSTR)p.page.GetTitleText());
     EXPECT_EQ(c.date, p.page.GetDayRecord().header.date);
@@ -58,7 +58,7 @@ TEST(TrendDaysTest, HistoryTitleNamesTheDateAndWeekday) {
 }
 
 TEST(TrendDaysTest, DaysCommandOnATickChartStartsAMultiDayPageWithToday) {
-  Page p(TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
+  DaysPage p(TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
   p.page.OnCommand(29940, 0);
   EXPECT_TRUE(p.page.HasStyle(TRENDSTYLE_MULTI_DAY));
   EXPECT_FALSE(p.page.HasStyle(TRENDSTYLE_TICKS));
@@ -67,7 +67,7 @@ TEST(TrendDaysTest, DaysCommandOnATickChartStartsAMultiDayPageWithToday) {
 }
 
 TEST(TrendDaysTest, FewerDaysDropTheOldestDaysAndTheirPoints) {
-  Page p(TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
+  DaysPage p(TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
   const int P = p.page.GetPointsPerDay();
   p.page.dayCount = 5;
   for (int d = 0; d < 5; ++d) {
@@ -93,7 +93,7 @@ TEST(TrendDaysTest, FewerDaysDropTheOldestDaysAndTheirPoints) {
 }
 
 TEST(TrendDaysTest, UpAndDownStepTheDays) {
-  Page p;
+  DaysPage p;
   p.page.OnKeyDown(VK_DOWN, 1, 0);
   EXPECT_TRUE(p.page.HasStyle(TRENDSTYLE_MULTI_DAY));
   EXPECT_EQ(1, p.page.dayCount) << "two days";
@@ -121,7 +121,7 @@ TEST(TrendDaysTest, EndAndHomeCycleTheDisplayModes) {
       {0x8101, "USDJPY", TRENDSTYLE_FACTORY, VK_END, {48}},
   };
   for (const Case& c : cases) {
-    Page p(c.style, c.type, c.code);
+    DaysPage p(c.style, c.type, c.code);
     for (size_t i = 0; i < c.modes.size(); ++i) {
       EXPECT_EQ(1, p.page.OnKeyDown(c.key, 1, 0));
       EXPECT_EQ(c.modes[i], p.page.GetTrendMode()) << c.code << " step " << i;
@@ -130,7 +130,7 @@ TEST(TrendDaysTest, EndAndHomeCycleTheDisplayModes) {
 }
 
 TEST(TrendDaysTest, PageDownAsksForTheNewSecurityAfter150ms) {
-  Page p;
+  DaysPage p;
   p.sent.Advance(1000);
   p.sent.bundles.clear();
   EXPECT_EQ(1, p.page.OnKeyDown(VK_NEXT, 1, 0));
@@ -147,7 +147,7 @@ TEST(TrendDaysTest, PageDownAsksForTheNewSecurityAfter150ms) {
 TEST(TrendDaysTest, APageGoneBeforeItsDeferredRequestIsNotCalled) {
   Markets markets;
   SentRecords sent;
-  ListView view;
+  StepView view;
   auto* page = new CCutStockTrend(CRect(), &view, Listed(0x1201, "000002"), TRENDSTYLE_FACTORY);
   page->OnKeyDown(VK_NEXT, 1, 0);
   delete page;
@@ -157,7 +157,7 @@ TEST(TrendDaysTest, APageGoneBeforeItsDeferredRequestIsNotCalled) {
 }
 
 TEST(TrendDaysTest, TabSwitchesToTheTickChartAndBack) {
-  Page p(TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
+  DaysPage p(TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
   p.page.dayCount = 3;
   EXPECT_EQ(1, p.page.OnKeyDown(VK_TAB, 1, 0));
   EXPECT_TRUE(p.page.HasStyle(TRENDSTYLE_TICKS));
@@ -168,7 +168,7 @@ TEST(TrendDaysTest, TabSwitchesToTheTickChartAndBack) {
 }
 
 TEST(TrendDaysTest, F1AndF2AskTheViewForTheDetailWindows) {
-  struct DetailView : ListView {
+  struct DetailStepView : StepView {
     LRESULT ExecutePanelCommand(int nCommand, void* pBlock) override {
       if ((UINT)nCommand == GetOpenDetailReportMessage()) kinds.push_back(static_cast<CreateWndParam*>(pBlock)->kind);
       return 1;
@@ -176,7 +176,7 @@ TEST(TrendDaysTest, F1AndF2AskTheViewForTheDetailWindows) {
     std::vector<int> kinds;
   };
   Markets markets;
-  DetailView view;
+  DetailStepView view;
   CCutStockTrend page(CRect(), &view, Listed(0x1201, "000002"), TRENDSTYLE_FACTORY);
   page.OnKeyDown(VK_F1, 1, 0);
   page.OnKeyDown(VK_F2, 1, 0);
@@ -185,7 +185,7 @@ TEST(TrendDaysTest, F1AndF2AskTheViewForTheDetailWindows) {
 
 TEST(TrendDaysTest, SavedStateRoundTripsTheLineFields) {
   for (UINT version : {2u, 3u}) {
-    Page p;
+    DaysPage p;
     AddTrendFields(&p.page.GetLineBuffers(), 5, 9, -1);
     CExpression gone;  // a formula the loading side does not know
     gone.SetName("NOSUCH");
@@ -196,7 +196,7 @@ TEST(TrendDaysTest, SavedStateRoundTripsTheLineFields) {
       p.page.Serialize(ar);
     }
     file.SeekToBegin();
-    Page q;
+    DaysPage q;
     q.page.GetLineBuffers().RemoveAllFields();
     CArchive ar(&file, CArchive::load);
     ar.SetObjectSchema(version);

@@ -16,15 +16,15 @@ using namespace intradaytest;
 
 namespace {
 
-void HoldKey(int vk, bool down) {
+void HoldTrendKey(int vk, bool down) {
   BYTE state[256];
   ::GetKeyboardState(state);
   state[vk] = down ? 0x80 : 0;
   ::SetKeyboardState(state);
 }
 
-struct Boxes {
-  Boxes() {
+struct TrendBoxes {
+  TrendBoxes() {
     g_fnTrendMessageBox = [this](HWND, LPCSTR text, LPCSTR caption, UINT type) {
       texts.emplace_back(text ? text : "");
       captions.emplace_back(caption ? caption : "");
@@ -32,13 +32,13 @@ struct Boxes {
       return IDOK;
     };
   }
-  ~Boxes() { g_fnTrendMessageBox = nullptr; }
+  ~TrendBoxes() { g_fnTrendMessageBox = nullptr; }
   std::vector<std::string> texts, captions;
   std::vector<UINT> types;
 };
 
 // A view that keeps the tips shown through it.
-class TipView : public TrendView {
+class InfoTipView : public TrendView {
  public:
   LRESULT ExecutePanelCommand(int nCommand, void* pData) override {
     if (nCommand == 30010) tips.push_back(static_cast<TipDialogText*>(pData)->strMessage);
@@ -47,21 +47,21 @@ class TipView : public TrendView {
   std::vector<CString> tips;
 };
 
-struct Page {
-  explicit Page(WORD type = 0x1201, const char* code = "000002", DWORD style = TRENDSTYLE_FACTORY)
+struct OverlayPage {
+  explicit OverlayPage(WORD type = 0x1201, const char* code = "000002", DWORD style = TRENDSTYLE_FACTORY)
       : page(CRect(), &view, Listed(type, code), style) {
     const CRect rc(0, 0, 400, 300);
     page.SetRect(&rc, nullptr);
   }
   Markets markets;
   MoreMarkets more;
-  TipView view;
+  InfoTipView view;
   CCutStockTrend page;
 };
 
 TEST(TrendOverlayTest, TheFourthOverlayIsRefusedWithTheMessage) {
-  Boxes boxes;
-  Page p;
+  TrendBoxes boxes;
+  OverlayPage p;
   EXPECT_EQ(nullptr, p.page.AddOverlay(Listed(0x1201, "000002"))) << "the page's own security";
   EXPECT_TRUE(boxes.texts.empty());
   ASSERT_TRUE(p.page.AddOverlay(Listed(0x1101, "600000")));
@@ -79,8 +79,8 @@ TEST(TrendOverlayTest, TheFourthOverlayIsRefusedWithTheMessage) {
 }
 
 TEST(TrendOverlayTest, APendingOverlayComesBackPastTheLimit) {
-  Boxes boxes;
-  Page p;
+  TrendBoxes boxes;
+  OverlayPage p;
   p.page.AddOverlay(Listed(0x1101, "600000"));
   p.page.AddOverlay(Listed(0x4101, "IF0001"));
   p.page.AddOverlay(Listed(0x2101, "00700"));
@@ -95,7 +95,7 @@ TEST(TrendOverlayTest, APendingOverlayComesBackPastTheLimit) {
 }
 
 TEST(TrendOverlayTest, AnOwnSecurityPutBackIsOverlaid) {
-  Page p;
+  OverlayPage p;
   p.page.AddOverlay(Listed(0x1101, "600000"));
   p.page.SetPendingOverlay(Listed(0x1101, "600000"));
   p.page.ChangeStock(Listed(0x1101, "600000"));
@@ -106,7 +106,7 @@ TEST(TrendOverlayTest, AnOwnSecurityPutBackIsOverlaid) {
 
 TEST(TrendOverlayTest, OverlayColoursFollowTheDefaultLineList) {
   paintertest::LoadCatalogue();
-  Page p;
+  OverlayPage p;
   CPublicData* data = GetPublicData();
   ASSERT_TRUE(data);
   const char* codes[] = {"600000", "IF0001", "00700"};
@@ -123,14 +123,14 @@ TEST(TrendOverlayTest, OverlayColoursFollowTheDefaultLineList) {
 }
 
 TEST(TrendOverlayTest, ChangingToAnOverlaidSecurityRemovesItsOverlay) {
-  Page p;
+  OverlayPage p;
   p.page.AddOverlay(Listed(0x1101, "600000"));
   p.page.ChangeStock(Listed(0x1101, "600000"));
   EXPECT_FALSE(p.page.HasOverlays());
 }
 
 TEST(TrendOverlayTest, DroppedIndicatorsGoToTheirFigureAndToggle) {
-  Page p;
+  OverlayPage p;
   CExpression priceFormula, other;
   priceFormula.SetStyle(8);
   other.ClearStyle(8);
@@ -146,13 +146,13 @@ TEST(TrendOverlayTest, DroppedIndicatorsGoToTheirFigureAndToggle) {
   EXPECT_EQ(&other, p.page.volumeFigure->GetIndicatorFormula());
   p.page.InsertItem(&r);
   EXPECT_EQ(nullptr, p.page.volumeFigure->GetIndicatorFormula()) << "the same formula again goes";
-  Page ticks(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
+  OverlayPage ticks(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_TICKS);
   ticks.page.InsertItem(&r);
   EXPECT_EQ(nullptr, ticks.page.volumeFigure->GetIndicatorFormula()) << "nothing on a tick chart";
 }
 
 TEST(TrendOverlayTest, DeleteRemovesEveryOverlayWithoutTheCursor) {
-  Page p;
+  OverlayPage p;
   p.page.AddOverlay(Listed(0x1101, "600000"));
   p.page.AddOverlay(Listed(0x4101, "IF0001"));
   EXPECT_EQ(1, p.page.OnKey(VK_DELETE, 1, 0, (LPARAM)&p.view));
@@ -161,7 +161,7 @@ TEST(TrendOverlayTest, DeleteRemovesEveryOverlayWithoutTheCursor) {
 
 // ---- Info marks ----
 
-InfoListEntry* Item(INT32 date, DWORD hhmmss, const char* title) {
+InfoListEntry* InfoItemOf(INT32 date, DWORD hhmmss, const char* title) {
   auto* e = new InfoListEntry{};
   e->m_lDate = date;
   e->m_dwId = hhmmss;
@@ -170,7 +170,7 @@ InfoListEntry* Item(INT32 date, DWORD hhmmss, const char* title) {
 }
 
 // Fills n minutes and gives the page one group of items.
-void Fill(CCutStockTrend& page, int n, std::vector<InfoListEntry*> items) {
+void FillWithMarks(CCutStockTrend& page, int n, std::vector<InfoListEntry*> items) {
   for (int i = 0; i < n; ++i) page.minutePoints[i].price = 1000;
   page.filledCount = n;
   auto* groups = new CPtrArray;
@@ -182,8 +182,8 @@ void Fill(CCutStockTrend& page, int n, std::vector<InfoListEntry*> items) {
 }
 
 TEST(TrendInfoMarkTest, AnItemMarksItsMinuteAndTheTipFindsItNearby) {
-  Page p;
-  Fill(p.page, 100, {Item(20240305, 103120, "first "), Item(20240305, 103150, "second")});
+  OverlayPage p;
+  FillWithMarks(p.page, 100, {InfoItemOf(20240305, 103120, "first "), InfoItemOf(20240305, 103150, "second")});
   const int m = p.page.MinuteIndexOfTime(1031);
   ASSERT_GE(m, 0);
   EXPECT_TRUE(p.page.GetPoints()[m].flags & POINT_HAS_INFO) << "10:31:20 marks 10:31";
@@ -195,10 +195,10 @@ TEST(TrendInfoMarkTest, AnItemMarksItsMinuteAndTheTipFindsItNearby) {
 }
 
 TEST(TrendInfoMarkTest, TheSecondDayOfAMultiDayPageListsTheMinuteOfTheDay) {
-  Page p(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
+  OverlayPage p(0x1201, "000002", TRENDSTYLE_FACTORY | TRENDSTYLE_MULTI_DAY);
   const int P = p.page.GetPointsPerDay();
   p.page.ResizeSeries(3 * P);
-  Fill(p.page, 3 * P, {Item(20240305, 100000, "news")});
+  FillWithMarks(p.page, 3 * P, {InfoItemOf(20240305, 100000, "news")});
   const int m = p.page.MinuteIndexOfTime(1000);
   // The second day's point of that minute carries the group.
   p.page.minutePoints[P + m].flags |= POINT_HAS_INFO;
@@ -207,17 +207,17 @@ TEST(TrendInfoMarkTest, TheSecondDayOfAMultiDayPageListsTheMinuteOfTheDay) {
 }
 
 TEST(TrendInfoMarkTest, CtrlEnterWithoutAListAnswersTwo) {
-  Page p;
+  OverlayPage p;
   p.page.SetCursorMode(1);
-  HoldKey(VK_CONTROL, true);
+  HoldTrendKey(VK_CONTROL, true);
   EXPECT_EQ(2, p.page.OnKey(VK_RETURN, 1, 0, (LPARAM)&p.view));
-  HoldKey(VK_CONTROL, false);
+  HoldTrendKey(VK_CONTROL, false);
 }
 
 // ---- Cursor keys ----
 
 TEST(TrendCursorKeyTest, CursorKeysMoveWithinTheFilledPoints) {
-  Page p;
+  OverlayPage p;
   for (int i = 0; i < 50; ++i) p.page.minutePoints[i].price = 1000 + i;
   p.page.filledCount = 50;
   EXPECT_EQ(1, p.page.OnKey(VK_LEFT, 1, 0, (LPARAM)&p.view)) << "without the cursor: the last point";
@@ -231,22 +231,22 @@ TEST(TrendCursorKeyTest, CursorKeysMoveWithinTheFilledPoints) {
                {VK_LEFT, true, 49},  // a quarter screen back passes the first shown point: nothing
                {VK_HOME, false, 0},  {VK_LEFT, false, 0}};
   for (const auto& s : steps) {
-    HoldKey(VK_CONTROL, s.ctrl);
+    HoldTrendKey(VK_CONTROL, s.ctrl);
     p.page.OnKey(s.key, 1, 0, (LPARAM)&p.view);
-    HoldKey(VK_CONTROL, false);
+    HoldTrendKey(VK_CONTROL, false);
     EXPECT_EQ(s.expected, p.page.GetCursorIndex()) << s.key;
   }
 }
 
 // ---- Export ----
 
-std::string ReadAll(const std::string& path) {
+std::string ReadExport(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(TrendExportTest, TheDayAsTabbedGbkText) {
-  Page p;
+  OverlayPage p;
   GetSubTypeInfo(0x1201)->m_nPriceUnit = 1000;  // prices in thousandths, shown with two decimals
   StockRecord* stock = p.page.GetStockRecord();
   stock->m_lPrevClose = 10200;
@@ -268,11 +268,11 @@ TEST(TrendExportTest, TheDayAsTabbedGbkText) {
                                "\xC1\xBF\t\r\n" +
                                std::string((LPCSTR)t0) + "\t10.05\t-0.15\t10.10\t123\t\r\n" + (LPCSTR)t1 +
                                "\t10.30\t0.10\t10.15\t1\t\r\n";
-  EXPECT_EQ(expected, ReadAll(path));
+  EXPECT_EQ(expected, ReadExport(path));
 }
 
 TEST(TrendExportTest, AnIndexWritesItsVolumesUndivided) {
-  Page p(0x1101, "600000");
+  OverlayPage p(0x1101, "600000");
   // Market 0x1101 sub-type 1 is no index: the page's own test decides by type 0x1100.
   Markets markets;
   panestest::AddTradingMarket(0x1100, "000001", "IDX");
@@ -282,15 +282,15 @@ TEST(TrendExportTest, AnIndexWritesItsVolumesUndivided) {
   index.filledCount = 1;
   const std::string path = testing::TempDir() + "intraday-index.txt";
   ASSERT_EQ(1, index.ExportToFile(path.c_str(), 0, 0));
-  const std::string text = ReadAll(path);
+  const std::string text = ReadExport(path);
   EXPECT_NE(std::string::npos, text.find("\t12345\t\r\n")) << text;
   EXPECT_EQ(0u, text.find("\xB9\xC9\xC6\xB1\xC3\xFB\xB3\xC6:IDX\t")) << "kind 0 has no tab after the colon";
   RemoveMarketInfo(0x1100);
 }
 
 TEST(TrendExportTest, ABadPathSaysSaveFailed) {
-  Boxes boxes;
-  Page p;
+  TrendBoxes boxes;
+  OverlayPage p;
   EXPECT_EQ(0, p.page.ExportToFile("/nonexistent-dir/x.txt", 0, 0));
   ASSERT_EQ(1u, boxes.texts.size());
   EXPECT_EQ("\xB1\xA3\xB4\xE6\xCA\xA7\xB0\xDC", boxes.texts[0]);

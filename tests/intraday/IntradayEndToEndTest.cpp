@@ -173,8 +173,8 @@ TEST_F(IntradayEndToEndTest, ThreeDayTrendTakesTwoEarlierDaysInDateOrder) {
   clock_.Advance(150);
   panestest::Drain();
   ASSERT_TRUE(PumpUntil([&] { return page.GetDayCount() == 2; }, 10000));
-  EXPECT_LT(page.GetDay(0).header.date, page.GetDay(1).header.date);
-  EXPECT_LT(page.GetDay(1).header.date, kDate);
+  EXPECT_LT(+page.GetDay(0).header.date, +page.GetDay(1).header.date);
+  EXPECT_LT(+page.GetDay(1).header.date, kDate);
   int offsets = 0;
   for (const std::string& line : LogLines(log_)) offsets += line.rfind("0304 40 ", 0) == 0 ? 1 : 0;
   EXPECT_GE(offsets, 2) << "one request for each earlier day";

@@ -51,10 +51,10 @@ TEST(TrendDaysTest, HistoryTitleNamesTheDateAndWeekday) {
     DayHeader day = DayHeaderOf(c.date);
     p.page.OpenHistoryTrend(&day);
     EXPECT_STREQ(c.title, (LPCSTR)p.page.GetTitleText());
-    EXPECT_EQ(c.date, p.page.GetDayRecord().header.date);
+    EXPECT_EQ(c.date, +p.page.GetDayRecord().header.date);
   }
   p.page.OpenHistoryTrend(nullptr);
-  EXPECT_EQ(20240305, p.page.GetDayRecord().header.date) << "a cleared day takes the market's date";
+  EXPECT_EQ(20240305, +p.page.GetDayRecord().header.date) << "a cleared day takes the market's date";
 }
 
 TEST(TrendDaysTest, DaysCommandOnATickChartStartsAMultiDayPageWithToday) {
@@ -84,7 +84,7 @@ TEST(TrendDaysTest, FewerDaysDropTheOldestDaysAndTheirPoints) {
   p.page.OnCommand(29938, 0);  // three days shown: two earlier days and today
   EXPECT_EQ(2, p.page.dayCount);
   ASSERT_EQ(2, p.page.GetDayCount());
-  EXPECT_EQ(20240229, p.page.GetDay(0).header.date) << "the oldest went";
+  EXPECT_EQ(20240229, +p.page.GetDay(0).header.date) << "the oldest went";
   EXPECT_EQ(3 * P, p.page.GetMinuteCount());
   EXPECT_EQ(3 * P, p.page.GetFilledCount());
   EXPECT_EQ(1000 + 3 * P, +p.page.GetPoints()[0].price);

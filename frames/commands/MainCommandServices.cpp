@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/startup/FormulaDllLoader.h"
+#include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
 #include "views/ViewCutPage.h"
 #include "controls/dialogs/MessageBoxEx.h"

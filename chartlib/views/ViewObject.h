@@ -336,6 +336,12 @@ class CViewObject : public CShortcutHandler {
   virtual LRESULT ExecutePanelCommand(int, void*) { return 0; }
   // Selects an object, or clears the selection with null; nothing in the base.
   virtual void SetSelection(CKPBase*) {}
+  // A view embedded in another window (a panel of its own); not in the base.
+  virtual BOOL IsEmbeddedView() { return FALSE; }
+  // Places (bPlace) or clears a view-level area such as an auxiliary window's; nothing here.
+  virtual void SetExtraArea(BOOL, const RECT*) {}
+  // Lays the page out again (bFull: with its right-hand column); nothing in the base.
+  virtual void RecalcLayout(BOOL) {}
   // Tracks a popup menu for an object through the view's window; the chosen command.
   virtual UINT TrackObjectMenu(int nCode, CKPBase* pObject, UINT nFlags, CMenu* pMenu, POINT point);
 

@@ -7,6 +7,8 @@
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/views/PageStandIns.h"
 #include "charts/intraday/CutStockTrend.h"
+#include "charts/panels/CutRMainManager.h"
+#include "charts/panels/DrawRBasicInfo.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/MarketType.h"
 #include "core/base/Paths.h"

@@ -482,8 +482,8 @@ void CCutRBottom::RequestData() {
   CWordArray lengths;
   int nLength = 0;
   StockRecord* pStock = nullptr;
-  AppendRecord(BuildPaneRequest(&pStock, cSequence, &nLength, PANEL_CMD_QUOTE, 0, &packets, &lengths), nLength,
-               &packets, &lengths);
+  BYTE* p = BuildPaneRequest(&pStock, cSequence, &nLength, PANEL_CMD_QUOTE, 0, &packets, &lengths);
+  AppendRecord(p, nLength, &packets, &lengths);
   if (packets.GetSize() == 0) return;
   DispatchDataRequests(cSequence, &packets, &lengths, &stocks, 0x801);
 }
@@ -495,8 +495,8 @@ int CCutRBottom::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount,
   const INT_PTR nBefore = pPackets->GetSize();
   int nLength = 0;
   StockRecord* pStock = nullptr;
-  AppendRecord(BuildPaneRequest(&pStock, (BYTE)nSequence, &nLength, PANEL_CMD_QUOTE, 0, pPackets, pLengths), nLength,
-               pPackets, pLengths);
+  BYTE* p = BuildPaneRequest(&pStock, (BYTE)nSequence, &nLength, PANEL_CMD_QUOTE, 0, pPackets, pLengths);
+  AppendRecord(p, nLength, pPackets, pLengths);
   // The quote table's security is subscribed with the page's batch.
   if (pStocks && m_pQuote && m_pQuote->GetStockRecord()) {
     StockRecord* pListed = FindStockByCode(&m_pQuote->GetStockRecord()->m_Key, FALSE);

@@ -162,6 +162,11 @@ CString NumberD(double value, int reference, int divisor, short digits, BYTE fla
   return buf;
 }
 
+// A percentage; a missing value is the placeholder alone, without the '%'.
+CString Percent(double value, int divisor, short digits) {
+  return value == 0 ? CString(PLACEHOLDER_TEXT) : NumberD(value, 0, divisor, digits, FMT_PERCENT);
+}
+
 }  // namespace
 
 CString FormatBigNumber(double dValue) {
@@ -253,14 +258,13 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
   const double dTotal = dBid + dAsk;
   const INT32 lImbalance = dTotal == 0 || dBid == dAsk ? 0 : RoundHalfAway((dBid - dAsk) * 10000.0 / dTotal);
   int r = 0;
-  SetRow(r++, Number(lImbalance, 0, 100, 2, FMT_PERCENT), pDC);
+  SetRow(r++, Percent(lImbalance, 100, 2), pDC);
   for (int i = 4; i >= 0; --i) SetRow(r++, price(q.m_Ask[i].m_lPrice), pDC);
   for (int i = 0; i < 5; ++i) SetRow(r++, price(q.m_Bid[i].m_lPrice), pDC);
   SetRow(r++, price(q.m_lLast), pDC);
   const BOOL bChange = q.m_lLast >= 1 && lPrev >= 1;
   SetRow(r++, bChange ? Number(q.m_lLast - lPrev, 0, nDivisor, nDecimals) : CString(PLACEHOLDER_TEXT), pDC);
-  SetRow(r++, bChange ? NumberD((q.m_lLast - lPrev) * 100.0 / lPrev, 0, 1, 2, FMT_PERCENT) : CString(PLACEHOLDER_TEXT),
-         pDC);
+  SetRow(r++, bChange ? Percent((q.m_lLast - lPrev) * 100.0 / lPrev, 1, 2) : CString(PLACEHOLDER_TEXT), pDC);
   SetRow(r++, FormatBigNumber((double)q.m_dwVolume / h), pDC);
 
   // Turnover against the circulating shares of the finance record.
@@ -270,7 +274,7 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
     double t = 0;
     if (s != FINANCE_INVALID_VALUE && s != 0)
       t = s > 10000 ? q.m_dwVolume / (h * s * 0.0001) : q.m_dwVolume / (h * s);
-    turnover = NumberD(t, 0, 100, 2, FMT_PERCENT);
+    turnover = Percent(t, 100, 2);
   }
   SetRow(r++, turnover, pDC);
 
@@ -425,6 +429,7 @@ void CDrawRStockInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
       UINT32 dwDate;
       std::memcpy(&dwDate, p + 16, 4);
       const MarketInfo* pMarket = GetMarketInfoOfType(pStock->m_Key.m_wMarketType);
+      if (!pMarket) pMarket = GetMarketInfo(pStock->m_Key.m_wMarketType);
       if (!HasStyle(RTS_HISTORY) && !(pMarket && pMarket->m_dwDate == dwDate)) return;
       // The page's intraday chart shows one day: an answer of another day is not its.
       if (auto* pTrend = dynamic_cast<CCutStockTrend*>(pView ? pView->GetCurrentPage() : nullptr))

@@ -1,6 +1,7 @@
 // The stock, bond and fund quote table: cells from synthetic quotes, the answers it takes and
 // the ones it leaves.
 #include "PanelsTestUtil.h"
+#include "tests/chartlib/ChartTestUtil.h"
 
 #include "chartlib/display/NumberFormat.h"
 #include "charts/panels/DrawRStockInfo.h"
@@ -18,13 +19,17 @@ class StockInfoTest : public testing::Test {
  protected:
   void SetUp() override {
     paintertest::LoadCatalogue();
-    panestest::AddTradingMarket(0x1101, "600000", "PF");
-    panestest::AddTradingMarket(0x1103, "010001", "BD");
-    panestest::AddTradingMarket(0x1104, "500001", "FD");
+    // Shanghai stocks, bonds and funds priced in hundredths, shown with two decimals.
+    charttest::AddMarket(0x1100, {{1, {"600000"}}, {3, {"010001"}}, {4, {"500001"}}});
+    MarketInfo* m = GetMarketInfo(0x1100);
+    m->m_dwDate = 20240305;
+    for (int i : {1, 3, 4}) {
+      m->m_SubTypes[i].m_nPriceUnit = 100;
+      m->m_SubTypes[i].m_nDecimals = 2;
+      m->m_SubTypes[i].m_nTradeMinutes = 240;
+    }
   }
-  void TearDown() override {
-    for (WORD t : {0x1101, 0x1103, 0x1104}) RemoveMarketInfo(t);
-  }
+  void TearDown() override { RemoveMarketInfo(0x1100); }
 
   std::unique_ptr<CDrawRStockInfo> Make(int kind, WORD type, const char* code, INT32 prevClose = 1000) {
     auto t = std::make_unique<CDrawRStockInfo>(CRect(), kind);

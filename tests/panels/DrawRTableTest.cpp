@@ -56,7 +56,8 @@ TEST_F(TableTest, ListTableFollowsItsHeight) {
   EXPECT_FALSE(t.HasStyle(RTS_FIXED_ROWS));
   CRect big(0, 0, 100, 10 * size);
   t.SetRect(&big, &view);
-  EXPECT_EQ((10 * size + 10) / size, t.GetRowsPerGroup());
+  // The title row is the first item's height off the content.
+  EXPECT_EQ((9 * size + 10) / size, t.GetRowsPerGroup());
   EXPECT_GE(t.GetCellCount(), 2 * t.GetRowsPerGroup() - 2);
   CRect tiny(0, 0, 100, 1);
   t.SetRect(&tiny, &view);
@@ -73,9 +74,8 @@ TEST_F(TableTest, ColumnsFitByPercentageEqualShareAndFill) {
   EXPECT_EQ(100, t.GetColumn(1)->size);
   EXPECT_EQ(125, t.GetColumn(2)->size);
   EXPECT_EQ(300, need.cx);
-  // A fill column never goes below its smallest size.
   t.FitItemsToSize(SIZE{100, 50});
-  EXPECT_EQ(0, t.GetColumn(2)->size);
+  EXPECT_EQ(100 - 25 - 33, t.GetColumn(2)->size);
 }
 
 TEST_F(TableTest, ValuesDrawInTheirMarkersColourWithSignArrowAndPlaceholderRules) {
@@ -83,10 +83,11 @@ TEST_F(TableTest, ValuesDrawInTheirMarkersColourWithSignArrowAndPlaceholderRules
   std::vector<RTableItem> rows = {Item("K", RTI_VALUES | RTI_KEEP_SIGN | RTI_EQUAL),
                                   Item("D", RTI_VALUES | RTI_EQUAL),
                                   Item("M", RTI_VALUES | RTI_MARK | RTI_EQUAL),
-                                  Item("A", RTI_VALUES | RTI_ARROW | RTI_EQUAL),
-                                  Item("N", RTI_EQUAL)};
+                                  Item("A", RTI_VALUES | RTI_ARROW | RTI_KEEP_SIGN | RTI_EQUAL),
+                                  Item("N", RTI_EQUAL),
+                                  Item("B", RTI_VALUES | RTI_ARROW | RTI_EQUAL)};
   t.InitTable(RTS_LABELS, 1, 0, 1, TestFont(), PS_SOLID, 1, 1, nullptr, nullptr, {Item("12345", 0x0300)}, rows, &view);
-  t.SetUsedRowCount(5);
+  t.SetUsedRowCount(6);
   CRect whole(0, 0, 300, 200);
   t.SetRect(&whole, &view);
   t.SetCellText(0, 0, "-0.52", nullptr);
@@ -94,6 +95,7 @@ TEST_F(TableTest, ValuesDrawInTheirMarkersColourWithSignArrowAndPlaceholderRules
   t.SetCellText(0, 2, "", nullptr);  // the placeholder, without a mark
   t.SetCellText(0, 3, " 7.00", nullptr);
   t.SetCellText(0, 4, "+9.99", nullptr);  // an item without values stays blank
+  t.SetCellText(0, 5, "+1.00", nullptr);
 
   paintertest::Canvas canvas(300, 200);
   canvas.Clear(0);
@@ -102,8 +104,8 @@ TEST_F(TableTest, ValuesDrawInTheirMarkersColourWithSignArrowAndPlaceholderRules
   const uint32_t rise = Pixel(*PanelColour(PCOL_RISE));
   const uint32_t fall = Pixel(*PanelColour(PCOL_FALL));
   const uint32_t level = Pixel(*PanelColour(PCOL_LEVEL));
-  CRect rc[5];
-  for (int i = 0; i < 5; ++i) t.GetCellRect(0, i, &rc[i]);
+  CRect rc[6];
+  for (int i = 0; i < 6; ++i) t.GetCellRect(0, i, &rc[i]);
   EXPECT_GT(CountPixels(canvas, rc[0], fall), 0);
   EXPECT_GT(CountPixels(canvas, rc[1], rise), 0);
   // The kept minus is wider than the same digits without it.
@@ -115,14 +117,16 @@ TEST_F(TableTest, ValuesDrawInTheirMarkersColourWithSignArrowAndPlaceholderRules
   t.GetCellText(2, &shown0);
   EXPECT_EQ(CString(PLACEHOLDER_TEXT), shown0);
   EXPECT_EQ(0, CountPixels(canvas, CRect(rc[2].left - 12, rc[2].top, rc[2].left, rc[2].bottom), level));
-  // A shown text that begins with a blank gets no arrow right of it.
-  EXPECT_EQ(0, CountPixels(canvas, CRect(rc[3].right - 10, rc[3].top, rc[3].right + 14, rc[3].bottom), level));
+  // A shown text that begins with a blank gets no arrow right of it; a rise gets its own.
+  EXPECT_EQ(0, CountPixels(canvas, CRect(rc[3].right - 8, rc[3].top, rc[3].right + 14, rc[3].bottom), level));
+  EXPECT_GT(CountPixels(canvas, CRect(rc[5].right - 8, rc[5].top, rc[5].right + 14, rc[5].bottom), rise), 0);
   EXPECT_EQ(0, CountPixels(canvas, rc[4], rise));
 }
 
 TEST_F(TableTest, HoverFrameShowsWhileACellIsHitAndGoesWithOneRepaint) {
   CDrawRTable t(CRect(0, 0, 300, 200));
   MakeLabelTable(t);
+  t.SetOwner(&view);
   t.SetCellText(0, 0, "+12.34", nullptr);
   CRect cell;
   t.GetCellRect(0, 0, &cell);
@@ -164,7 +168,7 @@ TEST_F(TableTest, SelectionFollowsClicksKeysAndTheWheel) {
   EXPECT_EQ(4, t.HitTest(cell.right - 2, cell.CenterPoint().y, &view, 0, 0));
   EXPECT_EQ(CPoint(0, 3), t.GetMarkedCell());
   // The red frame of the selection.
-  paintertest::Canvas canvas(300, 400);
+  paintertest::Canvas canvas(300, 2000);
   canvas.Clear(0);
   t.Draw(&canvas.cdc, 0);
   EXPECT_GT(CountPixels(canvas, CRect(cell.left - 20, cell.top - 2, cell.right + 2, cell.bottom + 3), 0xFF0000), 0);

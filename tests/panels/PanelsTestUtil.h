@@ -109,8 +109,8 @@ inline uint32_t Pixel(COLORREF c) {
 
 inline int CountPixels(const paintertest::Canvas& canvas, const RECT& r, uint32_t pixel) {
   int n = 0;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) n += canvas.At(x, y) == pixel;
+  for (int y = std::max(0, (int)r.top); y < r.bottom; ++y)
+    for (int x = std::max(0, (int)r.left); x < r.right; ++x) n += canvas.At(x, y) == pixel;
   return n;
 }
 

@@ -352,25 +352,31 @@ void CDrawRStockInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
   if (!pStock || nLength < (int)sizeof(RequestHeader) || !IsCurrentPacket(p)) return;
   if (!pView) pView = m_pView;
   const BYTE* pEnd = p + nLength;
-  CClientDC dc(pView ? pView->GetWindow() : nullptr);
-  CFont* pOld = TableFont() ? dc.SelectObject(TableFont()) : nullptr;
-  struct FontBack {
-    CDC& dc;
-    CFont* pOld;
-    ~FontBack() {
-      if (pOld) dc.SelectObject(pOld);
-    }
-  } back{dc, pOld};
+  // Storing a cell's text measures nothing: no device context is needed for it.
+  CDC* pDC = nullptr;
 
   // The security's entry among the quote entries of a push or a 0x0201 answer (count at 16).
+  BOOL bLetters = FALSE;
+  for (char c : pStock->m_Key.m_szCode) bLetters |= (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   auto findEntry = [&](const BYTE* pPacket) -> const BYTE* {
     SHORT nCount;
     std::memcpy(&nCount, pPacket + 16, 2);
     const BYTE* at = pPacket + 20;
+    // Entries of one market type follow each other: their size is looked up once a run.
+    WORD wLastType = 0;
+    int nSize = 0;
     for (int i = 0; i < nCount && at + 32 <= pEnd; ++i) {
-      const int nSize = GetRealTimeDataSize(reinterpret_cast<const StockKey*>(at), 0);
+      WORD wType;
+      std::memcpy(&wType, at, 2);
+      if (i == 0 || wType != wLastType) {
+        nSize = GetRealTimeDataSize(reinterpret_cast<const StockKey*>(at), 0);
+        wLastType = wType;
+      }
       if (at + 32 + nSize > pEnd) break;
-      if (IsSameStockKey(reinterpret_cast<const StockKey*>(at), &pStock->m_Key)) return at;
+      // The bytes as they are first; the code's letter case only when they differ.
+      if (std::memcmp(at, &pStock->m_Key, sizeof(StockKey)) == 0 ||
+          (bLetters && IsSameStockKey(reinterpret_cast<const StockKey*>(at), &pStock->m_Key)))
+        return at;
       if (nSize <= 0) break;
       at += 32 + nSize;
     }
@@ -387,9 +393,9 @@ void CDrawRStockInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
     if (!pEntry) return;
     BOOL bFilled;
     if (m_nKind == RSTOCK_ETF_BASKET)
-      bFilled = (FillEtfValues(pEntry, (int)(pEnd - pEntry), &dc, 0), TRUE);
+      bFilled = (FillEtfValues(pEntry, (int)(pEnd - pEntry), pDC, 0), TRUE);
     else
-      bFilled = FillFromEntry(pEntry, pEnd, &dc, 0);
+      bFilled = FillFromEntry(pEntry, pEnd, pDC, 0);
     if (bFilled && IsVisible()) redraw();
     return;
   }
@@ -403,16 +409,16 @@ void CDrawRStockInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
       const BYTE* pEntry = findEntry(p);
       if (!pEntry) return;
       if (m_nKind == RSTOCK_ETF_BASKET) {
-        FillEtfValues(pEntry, (int)(pEnd - pEntry), &dc, 0);
+        FillEtfValues(pEntry, (int)(pEnd - pEntry), pDC, 0);
         bFilled = TRUE;
       } else {
-        bFilled = FillFromEntry(pEntry, pEnd, &dc, 0);
+        bFilled = FillFromEntry(pEntry, pEnd, pDC, 0);
       }
       break;
     }
     case 0x0307:
       if (m_nKind != RSTOCK_ETF_BASKET) return;
-      FillEtfValues(p, nLength, &dc, 0);
+      FillEtfValues(p, nLength, pDC, 0);
       bFilled = TRUE;
       break;
     case 0x0301:
@@ -420,7 +426,7 @@ void CDrawRStockInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
       if (HasStyle(RTS_HISTORY)) return;
       const int nHead = wType == 0x0301 ? 20 : 16;
       if (nLength < nHead + 24 + (int)sizeof(RealTimeStockQuote)) return;
-      bFilled = FillFromEntry(p + nHead - 8, pEnd, &dc, 0);
+      bFilled = FillFromEntry(p + nHead - 8, pEnd, pDC, 0);
       break;
     }
     case 0x0304:
@@ -441,7 +447,7 @@ void CDrawRStockInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
       std::memcpy(&quote, p + 24, sizeof quote);
       RealTimeCommonBlock head{};
       std::memcpy(&head.m_wMinute, p + 136, 2);
-      FillQuoteValues(quote, head, &dc, lPrev);
+      FillQuoteValues(quote, head, pDC, lPrev);
       bFilled = TRUE;
       break;
     }

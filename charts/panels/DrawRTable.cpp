@@ -146,10 +146,12 @@ int CDrawRTable::InitTable(WORD wStyleBits, int nColumns, int nRowsPerGroup, int
   TEXTMETRIC tm{};
   dc->GetTextMetrics(&tm);
   m_nLabelWidth = 0;
+  m_LabelWidths.clear();
   for (const RTableItem& t : rows) {
     auto* p = new RTableItem(t);
     // The label is measured with one character more, so that it never touches its cell.
     const CSize sz = dc->GetTextExtent(p->text, (int)std::strlen(p->text) + 1);
+    m_LabelWidths.push_back((int)dc->GetTextExtent(p->text, (int)std::strlen(p->text)).cx);
     if (p->size < tm.tmHeight) {
       p->size = sz.cy + 2 * (sz.cy / 5);
       p->minSize = sz.cy + 1;
@@ -502,8 +504,10 @@ void CDrawRTable::DrawFrame(CDC* pDC, const RECT*) {
       const RTableItem* p = m_Rows.GetAtClamped(g * m_nRowsPerGroup + k);
       if (!p) break;
       if (HasStyle(RTS_LABELS)) {
-        const CSize sz = pDC->GetTextExtent(p->text, (int)std::strlen(p->text));
-        CRect label(nAreaLeft + 2, y, nAreaLeft + 2 + sz.cx, y + p->size);
+        // The labels were measured with the table font when the table was set up.
+        const int nItem = g * m_nRowsPerGroup + k < (int)m_LabelWidths.size() ? g * m_nRowsPerGroup + k : 0;
+        const int cx = m_LabelWidths.empty() ? 0 : m_LabelWidths[(size_t)nItem];
+        CRect label(nAreaLeft + 2, y, nAreaLeft + 2 + cx, y + p->size);
         const COLORREF crOld = pDC->GetTextColor();
         if (p->labelColour) pDC->SetTextColor(*p->labelColour);
         pDC->DrawText(p->text, -1, &label, DT_LEFT | DT_SINGLELINE | DT_VCENTER);

@@ -236,6 +236,7 @@ class CDrawRTable : public CKPDrawObj {
   int m_nHoverCell = -1;
   std::vector<StockRecord> m_Stocks;        // the owned list (the first also as m_pStock)
   std::vector<float> m_ColumnFractions;     // for tables that size columns by fractions
+  std::vector<int> m_LabelWidths;           // of the row labels, measured by InitTable
   int m_nTipKind = 0;
   LPARAM m_lTipData = 0;
 };

@@ -28,7 +28,7 @@ namespace {
 // "[个股-右小图基本信息]"
 const char kPaneName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xBB\xF9\xB1\xBE\xD0\xC5\xCF\xA2]";
 const char kTrendName[] = "[\xC9\xCC\xC6\xB7-\xD3\xD2\xD0\xA1\xCD\xBC\xCA\xC6]";       // [商品-右小图势]
-const char kIndexTrendName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xD6\xB8]";  // [个股-右小图指]
+const char kIndexTrendPaneName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xD6\xB8]";  // [个股-右小图指]
 
 constexpr DWORD kViewStyleSpecial = 2;
 constexpr DWORD kViewStyleExpanded = 0x800000;
@@ -213,7 +213,7 @@ CCutStockTrend* CCutRBottom::IndexTrendPane() {
   const StockRecord* pIndex = GetIndexStockOfKind(w >= 0x1100 && w <= 0x110F ? 17 : 26);
   if (!pIndex) pIndex = m_pStock;
   m_pIndexTrend = new CCutStockTrend(CRect(), m_pView, pIndex, TRENDSTYLE_FACTORY | TRENDSTYLE_NO_MENU);
-  m_pIndexTrend->SetName(kIndexTrendName);
+  m_pIndexTrend->SetName(kIndexTrendPaneName);
   m_pIndexTrend->AddStyle(KPSTYLE_UNMARKED);
   AddPane(m_pIndexTrend);
   return m_pIndexTrend;

@@ -13,7 +13,7 @@
 IMPLEMENT_SERIAL(CCutRMainManager, CCutBase, 0)
 
 namespace {
-constexpr DWORD kViewStyleSpecial = 2;
+constexpr DWORD kManagerStyleSpecial = 2;
 
 BOOL IsLowerPaneMode(int nMode) { return nMode == 3 || nMode == 4 || nMode == 15 || nMode == 17; }
 }  // namespace
@@ -74,7 +74,7 @@ int CCutRMainManager::SetMode(int nMode) {
   Detach();
   if (m_pView) m_pView->SetExtraArea(FALSE, nullptr);
   m_nMode = nMode;
-  const BOOL bStyle2 = m_pView && m_pView->TestHostStyle(kViewStyleSpecial);
+  const BOOL bStyle2 = m_pView && m_pView->TestHostStyle(kManagerStyleSpecial);
   CCutBase* pPane = SubPaneOfMode(nMode, bStyle2);
   // An unknown mode leaves no sub-pane current: the one before is detached now.
   m_pCurrent = pPane;
@@ -89,7 +89,7 @@ int CCutRMainManager::SetMode(int nMode) {
 }
 
 int CCutRMainManager::SwitchSubPane(int nCommand) {
-  if (!m_pCurrent || (m_pView && m_pView->TestHostStyle(kViewStyleSpecial))) {
+  if (!m_pCurrent || (m_pView && m_pView->TestHostStyle(kManagerStyleSpecial))) {
     Detach();
     if (m_pView) m_pView->SetExtraArea(FALSE, nullptr);
     const BOOL bLower = nCommand >= 40000 && nCommand <= 40040 && nCommand != 40009 && nCommand != 40011 &&

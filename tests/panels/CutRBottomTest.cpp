@@ -2,6 +2,7 @@
 // commands, the layout with and without the enlarged sub-pane, refusals in embedded views and
 // the manager's modes.
 #include "PanelsTestUtil.h"
+#include "tests/chartlib/ChartTestUtil.h"
 
 #include "chartlib/display/ChartDC.h"
 #include "charts/intraday/CutStockTrend.h"
@@ -292,6 +293,39 @@ TEST_F(PaneTest, ManagerComparesKeysAndKeepsItsModeInDocuments) {
   EXPECT_EQ(loaded.GetBottomCut(), loaded.GetCurrentSubPane());
   EXPECT_EQ(PANEL_CMD_TREND, loaded.GetBottomCut()->GetCommand());
   view.RemoveAllObjects();
+}
+
+TEST_F(PaneTest, TheIntradayPageShowsTheColumnBesideIt) {
+  charttest::AddMarket(0x1100, {{1, {"600000"}}});
+  PageParams params{};
+  params.type = 96;
+  params.stock.Set(0x1101, "600000");
+  view.SetPageParams(&params);
+  view.InstallStockTrend(FindStockOrDefault(&params.stock), 0);
+  ASSERT_TRUE(dynamic_cast<CCutStockTrend*>(view.GetCurrentPage()));
+  auto* manager = dynamic_cast<CCutRMainManager*>(view.GetSinglePage(VIEWPAGE_RMAIN_MANAGER));
+  ASSERT_TRUE(manager);
+  EXPECT_EQ(manager->GetBottomCut(), manager->GetCurrentSubPane());
+  RECT page{0, 0, 800, 600};
+  view.PlaceRightColumn(page);
+  EXPECT_EQ(560, page.right);
+  CRect column;
+  manager->GetRect(&column);
+  EXPECT_EQ(CRect(560, 0, 800, 600), column);
+  CDrawRTable* quote = manager->GetBottomCut()->GetQuoteTable();
+  ASSERT_TRUE(quote);
+  EXPECT_TRUE(view.Holds(quote));
+  // The page's batch carries the column's quote request.
+  const std::vector<Request> reqs = Requests(*manager);
+  ASSERT_FALSE(reqs.empty());
+  EXPECT_EQ(0x0201, reqs[0].type);
+  // A page too narrow for both keeps the whole width.
+  RECT narrow{0, 0, 400, 600};
+  view.PlaceRightColumn(narrow);
+  EXPECT_EQ(400, narrow.right);
+  view.ClearObjects(TRUE);
+  view.ReleasePages();
+  RemoveMarketInfo(0x1100);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "chartlib/objects/KPDrawObj.h"
 #include "core/securities/StockRecord.h"
 #include "platform/base/String.h"
+#include "platform/gdi/GdiTypes.h"
 
 class CDC;
+class CFont;
 class FontItem;
 
 // Item flags: the high byte of RTableItem::flags (the low byte is a percentage).

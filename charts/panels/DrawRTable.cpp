@@ -372,6 +372,8 @@ SIZE CDrawRTable::FitItemsToSize(SIZE size) {
 
 int CDrawRTable::SetRect(const RECT* pRect, CViewObject* pView) {
   if (!pRect) return 0;
+  // A table not set up yet has nothing to fit: it takes the rectangle as it is.
+  if (m_Columns.GetSize() == 0 && m_Rows.GetSize() == 0) return CKPDrawObj::SetRect(pRect, pView);
   const RECT content = ContentRectFromRect(*pRect);
   const SIZE need = FitItemsToSize(SIZE{content.right - content.left, content.bottom - content.top});
   const RECT fitted{content.left, content.top, content.left + need.cx, content.top + need.cy};

@@ -349,6 +349,16 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
         b.m_Ask[k] = {q.ask[k].price, q.ask[k].volume};
       }
       b.m_wHandSize = (type & 0xF) == 3 ? 10 : 100;  // bonds trade in tens
+      if ((type & 0xF000) == 0x1000) {
+        const double unit = day.SubType().m_nPriceUnit > 0 ? day.SubType().m_nPriceUnit : 1;
+        if ((type & 0xF) == 3) {
+          // A bond's accrued interest (x 100), between 1.00 and 3.99 per hundred of face value.
+          b.m_lNetValue = 100 + q.prevClose % 300;
+        } else if ((type & 0xF) == 4 || (type & 0xF) == 8) {
+          // A fund's net asset value (x 10000): half a per cent under its previous close.
+          b.m_lNetValue = static_cast<INT32>(std::lround(q.prevClose * 10000.0 / unit * 0.995));
+        }
+      }
       AppendRecord(out, b);
       break;
     }

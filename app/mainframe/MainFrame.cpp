@@ -506,6 +506,15 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 void CMainFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
   // The texts are built as always; the window procedure keeps the base title.
   CMDIFrameWnd::OnUpdateFrameTitle(bAddToTitle);
+  // The skinned caption names the active page: it is painted again when that name changes.
+  static CString s_strCaptionPage;
+  CString strPage;
+  if (CKPChildFrame* pFrame = GetActiveChildFrame())
+    strPage = pFrame->m_strDisplayTitle.IsEmpty() ? pFrame->m_strPageName : pFrame->m_strDisplayTitle;
+  if (strPage != s_strCaptionPage) {
+    s_strCaptionPage = strPage;
+    if (m_pMenuBar && ::IsWindow(m_pMenuBar->GetSafeHwnd())) m_pMenuBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  }
 }
 
 void CMainFrame::OnUpdateFrameMenu(HMENU hMenuAlt) {

@@ -511,13 +511,16 @@ void CToolBarEx::TrackChevronMenu(CPoint ptScreen) {
   }
 }
 
+BOOL CToolBarEx::ClickChevron(CPoint point) {
+  if (!InChevron(point)) return FALSE;
+  CPoint ptScreen = point;
+  ClientToScreen(&ptScreen);
+  TrackChevronMenu(ptScreen);
+  return TRUE;
+}
+
 void CToolBarEx::OnLButtonDown(UINT, CPoint point) {
-  if (InChevron(point)) {
-    CPoint ptScreen = point;
-    ClientToScreen(&ptScreen);
-    TrackChevronMenu(ptScreen);
-    return;
-  }
+  if (ClickChevron(point)) return;
   // A docked bar hit beside its buttons starts the dock drag.
   if (m_pDockContext && !IsFloating() && SendMessage(TB_HITTEST, 0, LPARAM(&point)) < 0) {
     CPoint ptScreen = point;
@@ -943,12 +946,6 @@ END_MESSAGE_MAP()
 BOOL CPageToolBar::LoadToolBar(UINT nIDResource) { return CToolBarEx::LoadToolBar(nIDResource); }
 
 void CPageToolBar::OnLButtonDown(UINT, CPoint point) {
-  if (InChevron(point)) {
-    CPoint ptScreen = point;
-    ClientToScreen(&ptScreen);
-    TrackChevronMenu(ptScreen);
-    return;
-  }
   // Never the dock drag: the control presses its button.
-  Default();
+  if (!ClickChevron(point)) Default();
 }

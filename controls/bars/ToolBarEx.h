@@ -97,6 +97,8 @@ class CToolBarEx : public CToolBar {
   // The chevron popup: the buttons beyond the bar's end.
   void TrackChevronMenu(CPoint ptScreen);
   BOOL InChevron(CPoint point) const;
+  // Tracks the chevron popup when the click lies on the chevron.
+  BOOL ClickChevron(CPoint point);
 
   afx_msg void OnPaint();
   afx_msg void OnNcPaint();

@@ -32,7 +32,7 @@ constexpr int kMaxSavedBytes = 260;
 
 const char* const kTextOptionNames[] = {"\xCF\xD4\xCA\xBE\xCE\xC4\xD7\xD6\xB1\xEA\xC7\xA9", "\xD1\xA1\xD4\xF1\xD0\xD4\xB5\xD8\xBD\xAB\xCE\xC4\xD7\xD6\xD6\xC3\xD3\xDA\xD3\xD2\xB2\xE0", "\xCE\xDE\xCE\xC4\xD7\xD6\xB1\xEA\xC7\xA9"};  // 显示文字标签 选择性地将文字置于右侧 无文字标签
 
-CSize IconSize(int nIconOptions) { return nIconOptions == TOOLBAR_ICONS_LARGE ? CSize(24, 24) : CSize(16, 15); }
+CSize ToolIconSize(int nIconOptions) { return nIconOptions == TOOLBAR_ICONS_LARGE ? CSize(24, 24) : CSize(16, 15); }
 
 CString ProfileFile() {
   CWinApp* pApp = AfxGetApp();
@@ -215,7 +215,7 @@ void CToolBarEx::SetTextOptions(int nTextOptions, BOOL bRedraw) {
 void CToolBarEx::SetIconOptions(int nIconOptions, BOOL bRedraw) {
   s_nIconOptions = nIconOptions == TOOLBAR_ICONS_LARGE ? TOOLBAR_ICONS_LARGE : TOOLBAR_ICONS_SMALL;
   if (!m_hWnd) return;
-  const CSize size = IconSize(s_nIconOptions);
+  const CSize size = ToolIconSize(s_nIconOptions);
   m_sizeImage = size;
   ReloadButtonBitmap();
   SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(size.cx, size.cy));
@@ -282,7 +282,7 @@ BOOL CToolBarEx::ReloadButtonBitmap() {
   for (const ToolButtonDef& def : m_Definitions)
     if (!(def.tbinfo.fsStyle & TBSTYLE_SEP)) ++nImages;
   if (nImages == 0) nImages = std::max(1, nCount);
-  const CSize size = IconSize(s_nIconOptions);
+  const CSize size = ToolIconSize(s_nIconOptions);
   HDC hScreen = ::GetDC(nullptr);
   HDC hMem = ::CreateCompatibleDC(hScreen);
   HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, nImages * size.cx, size.cy);
@@ -783,7 +783,7 @@ void CCustomizeDialog::LoadColours() {
   m_crButtonHighlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
 }
 
-int CCustomizeDialog::ItemHeight() const { return IconSize(m_nIconOptions).cy + 6; }
+int CCustomizeDialog::ItemHeight() const { return ToolIconSize(m_nIconOptions).cy + 6; }
 
 void CCustomizeDialog::SetOptions(int nTextOptions, int nIconOptions) {
   m_nTextOptions = nTextOptions;
@@ -828,7 +828,7 @@ void CCustomizeDialog::DrawItem(const DRAWITEMSTRUCT* pDraw) {
   if (pDraw->itemID == UINT(-1) || !m_pToolBar) return;
   CDC* pDC = CDC::FromHandle(pDraw->hDC);
   const CRect rcItem = pDraw->rcItem;
-  const CSize icon = IconSize(m_nIconOptions);
+  const CSize icon = ToolIconSize(m_nIconOptions);
   const BOOL bSelected = (pDraw->itemState & ODS_SELECTED) != 0;
   const int nImage = int(static_cast<LONG_PTR>(pDraw->itemData));
   const BOOL bSeparator = nImage < 0;

@@ -357,7 +357,35 @@ void CToolBarEx::Layout() {
 }
 
 CSize CToolBarEx::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
-  CSize size = CToolBar::CalcFixedLayout(bStretch, bHorz);
+  // Docked: one row, or one column along a side. Each button is measured as the bar reports
+  // it (TB_GETBUTTON through the window, so that derived bars may leave placeholders out);
+  // hidden buttons take no room.
+  const DWORD dwSize = DWORD(SendMessage(TB_GETBUTTONSIZE));
+  const int cxButton = LOWORD(dwSize), cyButton = HIWORD(dwSize);
+  int along = 0, across = 0;
+  const int nCount = int(SendMessage(TB_BUTTONCOUNT));
+  for (int i = 0; i < nCount; ++i) {
+    TBBUTTON b{};
+    SendMessage(TB_GETBUTTON, WPARAM(i), LPARAM(&b));
+    if (b.fsState & TBSTATE_HIDDEN) continue;
+    const BOOL bSep = (b.fsStyle & TBSTYLE_SEP) != 0;
+    CRect rcItem;
+    SendMessage(TB_GETITEMRECT, WPARAM(i), LPARAM(&rcItem));
+    along += bHorz ? rcItem.Width() : (bSep ? 8 : cyButton);
+    if (!bSep) across = std::max(across, bHorz ? cyButton : cxButton);
+  }
+  CSize size = bHorz ? CSize(along, across) : CSize(across, along);
+  // The borders around the buttons, and the gripper's room when the bar has one.
+  CRect rcInside(0, 0, 0, 0);
+  CalcInsideRect(rcInside, bHorz);
+  const CRect rcBorders = GetBorders();
+  const BOOL bGripper = (m_dwStyle & CBRS_GRIPPER) != 0;
+  size.cx += bGripper ? -rcInside.Width() : rcBorders.left + rcBorders.right;
+  size.cy += bGripper ? -rcInside.Height() : rcBorders.top + rcBorders.bottom;
+  if (bStretch) {
+    if (bHorz) size.cx = std::max<int>(size.cx, 32767);
+    else size.cy = std::max<int>(size.cy, 32767);
+  }
   if (m_nBarId == kBarSpecial && bHorz) {
     const DWORD dwButton = DWORD(SendMessage(TB_GETBUTTONSIZE));
     size.cx = LOWORD(dwButton) * int(SendMessage(TB_BUTTONCOUNT)) + 32;
@@ -369,10 +397,8 @@ CSize CToolBarEx::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 
 CSize CToolBarEx::CalcDynamicLayout(int nLength, DWORD nMode) {
   // Docked bars take the fixed layout; floating ones the class library's dynamic one.
-  if ((nMode & LM_VERTDOCK) || (nMode & LM_HORZDOCK)) {
-    CSize size = CalcFixedLayout(nMode & LM_STRETCH, (nMode & LM_HORZ) || (nMode & LM_HORZDOCK) ? TRUE : FALSE);
-    return size;
-  }
+  if (nLength == -1 && !(nMode & (LM_MRUWIDTH | LM_COMMIT)) && (nMode & (LM_VERTDOCK | LM_HORZDOCK)))
+    return CalcFixedLayout(nMode & LM_STRETCH, (nMode & LM_HORZDOCK) ? TRUE : FALSE);
   return CToolBar::CalcDynamicLayout(nLength, nMode);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/afx/DataExchange.h"
+#include "platform/afx/DateTimeExchange.h"
 
 #include <cerrno>
 #include <cfloat>

@@ -5,7 +5,6 @@
 
 #include "platform/base/String.h"
 
-class CTime;
 class CWnd;
 
 class CDataExchange {
@@ -37,8 +36,6 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value);
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
-// A date-time picker's time: saving keeps the value when the picker shows no time.
-void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value);
 // Subclasses the control into `rControl` the first time.
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 

@@ -58,9 +58,15 @@ CGridTechDetail::~CGridTechDetail() = default;
 
 void CGridTechDetail::SetPageParams(const PageParams* pParams) {
   CGridTableDetailBase::SetPageParams(pParams);
-  if (pParams) m_nPeriod = pParams->selector & 0xFF;
+  // A page whose class word names no period (a list opened from a report row) shows days.
+  if (pParams) {
+    const int nPeriod = pParams->selector & 0xFF;
+    m_nPeriod = nPeriod >= 1 && nPeriod <= 10 && GetPeriodInfo(nPeriod, nullptr, nullptr, nullptr, nullptr) ? nPeriod : 6;
+  }
   m_Block.m_dwReserved = DWORD(-1);
   m_Block.m_wSkip = 0;
+  SetBlockPeriod();
+  if (m_pStock) m_Block.m_Key = m_pStock->m_Key;
   m_bNeedMore = TRUE;
   m_nRememberedRow = -1;
 }
@@ -72,15 +78,19 @@ void CGridTechDetail::ResetColumnIndex(LPCSTR text) {
 
 // ---- Requests and answers ----
 
-BYTE* CGridTechDetail::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLength, int, CPtrArray*, CPtrArray*,
-                                        CWordArray*) {
-  if (pLength) *pLength = 0;
-  if (!m_pStock) return nullptr;
+void CGridTechDetail::SetBlockPeriod() {
   int nMultiplier = 1;
   WORD wBase = 0;
   GetPeriodInfo(m_nPeriod, &nMultiplier, &wBase, &m_strPeriodName, nullptr);
   m_Block.m_nPeriod = SHORT(nMultiplier);
   m_Block.m_wDataType = wBase;
+}
+
+BYTE* CGridTechDetail::BuildRowRequests(StockKey* pKey, BYTE cSequence, int* pLength, int, CPtrArray*, CPtrArray*,
+                                        CWordArray*) {
+  if (pLength) *pLength = 0;
+  if (!m_pStock) return nullptr;
+  SetBlockPeriod();
   int nWanted;
   if (INT32(m_Block.m_dwReserved) > 0) {
     nWanted = m_nRows - m_nFixedRows;

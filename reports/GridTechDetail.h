@@ -70,6 +70,8 @@ class CGridTechDetail : public CGridTableDetailBase {
  protected:
   // The items from the raw bars (converted when the grid lives under the main frame).
   void RebuildItems();
+  // The period's base kind, multiplier and name into the request block.
+  void SetBlockPeriod();
   afx_msg int OnCreateStub(LPCREATESTRUCT lpCreateStruct) { return OnCreateDetail(lpCreateStruct); }
   DECLARE_MESSAGE_MAP()
 

@@ -13,6 +13,7 @@
 #include "reports/GridSpread.h"
 #include "reports/GridTrendDetail.h"
 #include "reports/TableBaseWndDetail.h"
+#include "tests/TestDibSection.h"
 
 namespace detailtest {
 
@@ -80,6 +81,30 @@ inline std::vector<BYTE> QuotePush(const StockKey& key, WORD minute, WORD second
   std::memcpy(e + 96, &ask, 4);  // the others
   return b;
 }
+
+// A 32-bit canvas for the drawing of cells.
+struct Canvas {
+  Canvas(int w, int h) : width(w) {
+    bitmap = CreateTestDibSection(w, h, &bits);
+    dc.CreateCompatibleDC(nullptr);
+    old = ::SelectObject(dc.GetSafeHdc(), bitmap);
+    dc.FillSolidRect(0, 0, w, h, RGB(0, 0, 0));
+  }
+  ~Canvas() {
+    ::SelectObject(dc.GetSafeHdc(), old);
+    ::DeleteObject(bitmap);
+  }
+  COLORREF Pixel(int x, int y) {
+    ::GdiFlush();
+    const DWORD d = static_cast<const DWORD*>(bits)[y * width + x];
+    return RGB((d >> 16) & 0xFF, (d >> 8) & 0xFF, d & 0xFF);
+  }
+  int width;
+  void* bits = nullptr;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  CDC dc;
+};
 
 inline int Deliver(CKPGridTable* pGrid, const std::vector<BYTE>& record) {
   CommNotify n{};

@@ -34,12 +34,6 @@ constexpr int kBookLines = 4;
 
 std::atomic<INT32> g_alarmRunState{-1};
 
-template <class T>
-T ReadAt(const BYTE* p, int nOffset, int nSize) {
-  T v{};
-  if (p && nOffset >= 0 && nOffset + int(sizeof v) <= nSize) std::memcpy(&v, p + nOffset, sizeof v);
-  return v;
-}
 
 // A volume line: its sign position shows the volume colour.
 CString VolumeLine(UINT nVolume, int nHand) {
@@ -65,10 +59,10 @@ int ReadBookAnswer(const BYTE* pData, int nLength, INT32 nReference, SHORT nHand
   out.clear();
   if (pDate) *pDate = 0;
   if (!pData || nLength < 28) return 0;
-  const WORD wType = ReadAt<WORD>(pData, 0, nLength);
-  if (pDate) *pDate = ReadAt<INT32>(pData, 20, nLength);
+  const WORD wType = ReadRecordField<WORD>(pData, 0, nLength);
+  if (pDate) *pDate = ReadRecordField<INT32>(pData, 20, nLength);
   if (wType == DETAIL_BOOK_ANSWER_HONG_KONG) {
-    const int n = std::min<int>(ReadAt<SHORT>(pData, 24, nLength), (nLength - 28) / int(sizeof(HongKongBookSnapshot)));
+    const int n = std::min<int>(ReadRecordField<SHORT>(pData, 24, nLength), (nLength - 28) / int(sizeof(HongKongBookSnapshot)));
     for (int i = 0; i < n; ++i) {
       HongKongBookSnapshot h;
       std::memcpy(&h, pData + 28 + i * int(sizeof h), sizeof h);
@@ -87,7 +81,7 @@ int ReadBookAnswer(const BYTE* pData, int nLength, INT32 nReference, SHORT nHand
       out.push_back(s);
     }
   } else {
-    const int n = std::min<int>(ReadAt<INT32>(pData, 24, nLength), (nLength - 28) / int(sizeof(BookSnapshot)));
+    const int n = std::min<int>(ReadRecordField<INT32>(pData, 24, nLength), (nLength - 28) / int(sizeof(BookSnapshot)));
     if (n > 0) {
       out.resize(size_t(n));
       std::memcpy(out.data(), pData + 28, sizeof(BookSnapshot) * size_t(n));
@@ -181,16 +175,8 @@ BYTE* CGridHisBuySellOrder::BuildRowRequests(StockKey* pKey, BYTE cSequence, int
   if (wGroup == 0x1000 || wGroup == DETAIL_GROUP_HONG_KONG) wType = DETAIL_BOOK_REQUEST;
   else if (wGroup == DETAIL_GROUP_FUTURES || wGroup == DETAIL_GROUP_OVERSEAS) wType = DETAIL_BOOK_REQUEST_FUTURES;
   else return nullptr;
-  BYTE* p = NewRequestPacket(DETAIL_BOOK_REQUEST_SIZE);
+  BYTE* p = NewSecurityRequest(DETAIL_BOOK_REQUEST_SIZE, wType, cSequence, SHORT(0xFFF0));
   if (!p) return nullptr;
-  RequestHeader h{};
-  h.m_wType = wType;
-  h.m_cSequence = cSequence;
-  h.m_lRequester = GetRequesterKey();
-  h.m_Key = m_pStock->m_Key;
-  h.m_nCount = SHORT(0xFFF0);
-  std::memcpy(p, &h, sizeof h);
-  std::memcpy(p + 20, &m_pStock->m_Key, sizeof(StockKey));
   const SHORT nAll = -1;
   std::memcpy(p + 28, &nAll, 2);
   const INT32 nDate = IsToday() ? 0 : m_nDate;
@@ -259,7 +245,7 @@ int CGridHisBuySellOrder::OnAnswer(WPARAM, LPARAM lParam) {
 }
 
 void CGridHisBuySellOrder::AppendPushedSnapshot(const BYTE* pEntry, int nSize) {
-  if (!m_pStock || ReadAt<INT32>(pEntry, 12, nSize) == 0) {
+  if (!m_pStock || ReadRecordField<INT32>(pEntry, 12, nSize) == 0) {
     WriteQuelboError(".\\GridHisBuySellOrder", 597,
                      "\xC0\xFA\xCA\xB7\xC2\xF2\xC2\xF4\xC5\xCC\xCA\xD5\xB5\xBD\xB4\xED\xCE\xF3\xB5\xC4\xD6\xF7\xCD\xC6"
                      "\xCA\xB5\xCA\xB1\xCA\xFD\xBE\xDD\xB0\xFC");  // 历史买卖盘收到错误的主推实时数据包
@@ -267,21 +253,21 @@ void CGridHisBuySellOrder::AppendPushedSnapshot(const BYTE* pEntry, int nSize) {
   }
   if (!IsToday()) return;
   BookSnapshot s{};
-  s.time = ReadAt<SHORT>(pEntry, 8, nSize);
-  s.volume = ReadAt<UINT32>(pEntry, 48, nSize);
-  s.price = ReadAt<INT32>(pEntry, 44, nSize);
+  s.time = ReadRecordField<SHORT>(pEntry, 8, nSize);
+  s.volume = ReadRecordField<UINT32>(pEntry, 48, nSize);
+  s.price = ReadRecordField<INT32>(pEntry, 44, nSize);
   s.reference = m_pStock->m_lPrevClose;
   if (GetMarketGroup(m_pStock->m_Key.m_wMarketType) == DETAIL_GROUP_HONG_KONG) {
     // The Hong Kong quote carries the best prices and the volumes of five levels.
-    s.hand = SHORT(std::clamp(ReadAt<INT32>(pEntry, 136, nSize), 0, 0x7FFF));
-    s.buy[0].price = ReadAt<INT32>(pEntry, 56, nSize);
-    s.sell[0].price = ReadAt<INT32>(pEntry, 60, nSize);
+    s.hand = SHORT(std::clamp(ReadRecordField<INT32>(pEntry, 136, nSize), 0, 0x7FFF));
+    s.buy[0].price = ReadRecordField<INT32>(pEntry, 56, nSize);
+    s.sell[0].price = ReadRecordField<INT32>(pEntry, 60, nSize);
     for (int k = 0; k < 5; ++k) {
-      s.buy[k].volume = ReadAt<INT32>(pEntry, 68 + 4 * k, nSize);
-      s.sell[k].volume = ReadAt<INT32>(pEntry, 88 + 4 * k, nSize);
+      s.buy[k].volume = ReadRecordField<INT32>(pEntry, 68 + 4 * k, nSize);
+      s.sell[k].volume = ReadRecordField<INT32>(pEntry, 88 + 4 * k, nSize);
     }
   } else {
-    s.hand = ReadAt<SHORT>(pEntry, 136, nSize);
+    s.hand = ReadRecordField<SHORT>(pEntry, 136, nSize);
     if (56 + 80 <= nSize) std::memcpy(&s.buy[0], pEntry + 56, 80);
   }
   if (!m_snapshots.empty() && std::memcmp(&m_snapshots.back(), &s, sizeof s) == 0) return;

@@ -22,12 +22,6 @@ namespace {
 constexpr UINT kIndexCellFlags = 0x15;
 constexpr DWORD kIndexStyleFlag = 0x200000;
 
-template <class T>
-T ReadAt(const BYTE* p, int nOffset, int nSize) {
-  T v{};
-  if (nOffset + int(sizeof v) <= nSize) std::memcpy(&v, p + nOffset, sizeof v);
-  return v;
-}
 
 }  // namespace
 
@@ -72,16 +66,8 @@ BYTE* CGridMajorIndexDetail::BuildRowRequests(StockKey* pKey, BYTE cSequence, in
                                               CPtrArray*, CWordArray*) {
   if (pLength) *pLength = 0;
   if (!m_pStock) return nullptr;
-  BYTE* p = NewRequestPacket(DETAIL_INDEX_MINUTES_REQUEST_SIZE);
+  BYTE* p = NewSecurityRequest(DETAIL_INDEX_MINUTES_REQUEST_SIZE, DETAIL_INDEX_MINUTES_REQUEST, cSequence, 1);
   if (!p) return nullptr;
-  RequestHeader h{};
-  h.m_wType = DETAIL_INDEX_MINUTES_REQUEST;
-  h.m_cSequence = cSequence;
-  h.m_lRequester = GetRequesterKey();
-  h.m_Key = m_pStock->m_Key;
-  h.m_nCount = 1;
-  std::memcpy(p, &h, sizeof h);
-  std::memcpy(p + sizeof h, &m_pStock->m_Key, sizeof(StockKey));
   if (pStocks)
     if (StockRecord* pListed = FindStockByCodeText(&m_pStock->m_Key)) pStocks->Add(pListed);
   if (pKey) *pKey = m_pStock->m_Key;
@@ -155,13 +141,13 @@ void CGridMajorIndexDetail::RefreshAfterAnswer() {
 
 void CGridMajorIndexDetail::TakePushedMinute(const BYTE* pEntry, int nSize) {
   if (!m_pStock || !pEntry) return;
-  const SHORT nMinute = SHORT(ReadAt<WORD>(pEntry, 8, nSize));
+  const SHORT nMinute = SHORT(ReadRecordField<WORD>(pEntry, 8, nSize));
   IndexMinuteItem item{};
-  item.value = ReadAt<INT32>(pEntry, 44, nSize);
-  item.volume = ReadAt<UINT32>(pEntry, 48, nSize);
-  item.turnover = ReadAt<float>(pEntry, 52, nSize);
-  item.rising = ReadAt<SHORT>(pEntry, 56, nSize);
-  item.falling = ReadAt<SHORT>(pEntry, 58, nSize);
+  item.value = ReadRecordField<INT32>(pEntry, 44, nSize);
+  item.volume = ReadRecordField<UINT32>(pEntry, 48, nSize);
+  item.turnover = ReadRecordField<float>(pEntry, 52, nSize);
+  item.rising = ReadRecordField<SHORT>(pEntry, 56, nSize);
+  item.falling = ReadRecordField<SHORT>(pEntry, 58, nSize);
   item.minute = nMinute;
   if (item.volume == m_lastVolume) return;
   if (!m_items.empty() && m_items.back().minute == nMinute) return;
@@ -174,23 +160,7 @@ void CGridMajorIndexDetail::TakePushedMinute(const BYTE* pEntry, int nSize) {
   m_lastRising = item.rising;
   m_lastFalling = item.falling;
   m_items.push_back(item);
-  m_nPagedRows = GetItemCount() + m_nFixedRows;
-  if (!::IsWindow(m_hWnd)) return;
-  if (GetPageCount() == 0) {
-    Paginate(m_nPagedRows, m_nPagedRows - 1, 0);
-    return;
-  }
-  if (ExtendColumnPage(1)) return;
-  // Only the last page shows the new minute.
-  if (GetCurrentPageIndex() != GetPageCount() - 1) return;
-  const int nRow = m_nRows;
-  if (!SetRowCount(m_nRows + 1)) return;
-  int nUnit;
-  short nDecimals;
-  int nReference;
-  StockScales(nUnit, nDecimals, nReference);
-  FillItemRow(nRow, GetItemCount() - 1 + m_nFixedRows, GetActiveChildFrame(), nUnit, nDecimals, nReference);
-  if (IsLive()) InvalidateGrid();
+  ShowAppendedItem(GetItemCount());
 }
 
 int CGridMajorIndexDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceUnit, short nDecimals,

@@ -329,26 +329,7 @@ void CGridTrendDetail::AppendPushedTicks(const TickRecord* pRecords, int nCount)
   }
 }
 
-void CGridTrendDetail::ShowAppendedTick() {
-  m_nPagedRows = GetTickCount() + m_nFixedRows;
-  if (!::IsWindow(m_hWnd)) return;
-  // The first tick of an empty list makes its pages.
-  if (GetPageCount() == 0) {
-    Paginate(m_nPagedRows, m_nPagedRows - 1, 0);
-    return;
-  }
-  if (ExtendColumnPage(1)) return;
-  // Only the last page shows the new tick.
-  if (GetCurrentPageIndex() != GetPageCount() - 1) return;
-  const int nRow = m_nRows;
-  if (!SetRowCount(m_nRows + 1)) return;
-  int nUnit;
-  short nDecimals;
-  int nReference;
-  StockScales(nUnit, nDecimals, nReference);
-  FillItemRow(nRow, GetTickCount() - 1 + m_nFixedRows, GetActiveChildFrame(), nUnit, nDecimals, nReference);
-  if (IsLive()) InvalidateGrid();
-}
+void CGridTrendDetail::ShowAppendedTick() { ShowAppendedItem(GetTickCount()); }
 
 // ---- Rows ----
 

@@ -5,6 +5,7 @@
 // and hands each list its block (DistributeRankingAnswer).
 #pragma once
 
+#include "frames/PageFrameServices.h"
 #include "grid/KPGridTable.h"
 
 class CQevGridTableSpe;
@@ -47,7 +48,7 @@ SHORT GetRankingRowCount();
 // the number of lists filled. Entries past the bytes that came are not read.
 int DistributeRankingAnswer(const BYTE* pData, int nLength);
 
-class CQevGridTableSpe : public CKPGridTable {
+class CQevGridTableSpe : public CKPGridTable, public CRankingRowTaker {
   DECLARE_DYNCREATE(CQevGridTableSpe)
  public:
   CQevGridTableSpe();
@@ -60,7 +61,7 @@ class CQevGridTableSpe : public CKPGridTable {
   void FillFromRankingBlock(const BYTE* pBlock, int nLength, UINT32 nKind);
   // Moves the focus mark over from another list (the key: arrow down or up, or 0); TRUE
   // when it moved.
-  BOOL MoveFocusMark(CWnd* pPrevious, UINT nKey);
+  BOOL MoveFocusMark(CWnd* pPrevious, UINT nKey) override;
 
   // ---- Overrides ----
   void ResetColumnIndex(LPCSTR text) override;

@@ -10,43 +10,21 @@
 #include <ctime>
 #include <vector>
 
+#include "BenchMarket.h"
 #include "chartlib/display/PublicData.h"
-#include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "grid/ColumnCatalogue.h"
 #include "reports/GridTechDetail.h"
 
-namespace {
+// Named, so that a unity build can join it with the other report benchmarks.
+namespace bar_merge_bench {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBars = 2500;
 constexpr int kOverlap = 500;
 constexpr WORD kType = 0x1101;
-
-void AddShareMarket() {
-  RemoveMarketInfo(0x1100);
-  auto* m = new MarketInfo(0x1100);
-  m->m_dwDate = 20261211;
-  m->m_nSubTypeCount = 2;
-  for (int k = 0; k < 2; ++k) {
-    MarketSubType& s = m->m_SubTypes[k];
-    s.m_wType = WORD(0x1100 + k);
-    s.m_nPriceUnit = 1000;
-    s.m_nTradeMinutes = 240;
-    s.m_Periods[0] = {570, 690};
-    s.m_Periods[1] = {780, 900};
-  }
-  m->m_SubTypes[1].m_nStockCount = 1;
-  m->ResizeStockArray(1);
-  StockRecord* r = m->GetStockAt(0);
-  r->m_Key.Set(kType, "600000");
-  std::strcpy(r->m_szName, "BENCH");
-  r->m_lPrevClose = 10000;
-  m->AddStockToIndexes("600000", r->m_szName, "", 0);
-  AddMarketInfo(m);
-}
 
 // Weekdays from 2010 on, a walk of closes.
 std::vector<KLineRecord> DayBars(int n) {
@@ -83,7 +61,7 @@ void BM_BarMerge(benchmark::State& state) {
   static bool loaded = GetPublicData()->LoadOptionCatalogue() != 0;
   (void)loaded;
   BuildColumnCatalogue();
-  AddShareMarket();
+  AddBenchMarket(kType, "600000", 10000);
   CWnd parent;
   parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr);
   app.m_pMainWnd = &parent;
@@ -146,4 +124,4 @@ void BM_BarMerge(benchmark::State& state) {
 }
 BENCHMARK(BM_BarMerge)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace bar_merge_bench

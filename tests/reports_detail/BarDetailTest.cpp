@@ -39,13 +39,7 @@ std::vector<KLineRecord> Days(int nFirst, int n, INT32 close = 1000) {
 
 // A 0x0402 answer of the grid's own request: the count at 16, 32-byte bars from 20.
 std::vector<BYTE> BarAnswer(CKPGridTable* pGrid, const StockKey& key, const std::vector<KLineRecord>& bars) {
-  std::vector<BYTE> b(20 + DETAIL_BAR_WIRE_SIZE * bars.size(), 0);
-  RequestHeader h{};
-  h.m_wType = DETAIL_BARS_REQUEST;
-  h.m_cSequence = GetPacketSequence();
-  h.m_lRequester = pGrid->GetRequesterKey();
-  h.m_Key = key;
-  std::memcpy(b.data(), &h, sizeof h);
+  std::vector<BYTE> b = OwnAnswer(pGrid, key, DETAIL_BARS_REQUEST, 20 + DETAIL_BAR_WIRE_SIZE * bars.size());
   const INT32 n = INT32(bars.size());
   std::memcpy(b.data() + 16, &n, 4);
   for (size_t i = 0; i < bars.size(); ++i) std::memcpy(b.data() + 20 + DETAIL_BAR_WIRE_SIZE * i, &bars[i], 32);

@@ -35,17 +35,11 @@ BookSnapshot Snapshot(SHORT minute, UINT32 volume, INT32 price, INT32 bid = 990,
 
 // A 0x0602 answer: the date at 20, an i32 count at 24, 96-byte records from 28.
 std::vector<BYTE> BookAnswer(CKPGridTable* pGrid, const StockKey& key, INT32 date, const std::vector<BookSnapshot>& v) {
-  std::vector<BYTE> b(28 + sizeof(BookSnapshot) * v.size(), 0);
-  RequestHeader h{};
-  h.m_wType = DETAIL_BOOK_REQUEST;
-  h.m_cSequence = GetPacketSequence();
-  h.m_lRequester = pGrid->GetRequesterKey();
-  h.m_Key = key;
-  std::memcpy(b.data(), &h, sizeof h);
+  std::vector<BYTE> b = OwnAnswer(pGrid, key, DETAIL_BOOK_REQUEST, 28 + sizeof(BookSnapshot) * v.size());
   std::memcpy(b.data() + 20, &date, 4);
   const INT32 n = INT32(v.size());
   std::memcpy(b.data() + 24, &n, 4);
-  if (!v.empty()) std::memcpy(b.data() + 28, v.data(), sizeof(BookSnapshot) * v.size());
+  PutRecords(b, 28, v.data(), v.size());
   return b;
 }
 
@@ -175,13 +169,7 @@ TEST_F(BidAsk, HongKongAnswersAreReadInTheirOwnFormWithinTheirBytes) {
   const StockKey hk = Key(0x2100, "00005");
   CGridHisBuySellOrder* pGrid = BookGrid(0x2100, "00005");
   ASSERT_TRUE(pGrid);
-  std::vector<BYTE> b(28 + 3 * sizeof(HongKongBookSnapshot), 0);
-  RequestHeader h{};
-  h.m_wType = DETAIL_BOOK_ANSWER_HONG_KONG;
-  h.m_cSequence = GetPacketSequence();
-  h.m_lRequester = pGrid->GetRequesterKey();
-  h.m_Key = hk;
-  std::memcpy(b.data(), &h, sizeof h);
+  std::vector<BYTE> b = OwnAnswer(pGrid, hk, DETAIL_BOOK_ANSWER_HONG_KONG, 28 + 3 * sizeof(HongKongBookSnapshot));
   const SHORT n = 3;
   std::memcpy(b.data() + 24, &n, 2);
   for (int i = 0; i < 3; ++i) {

@@ -31,18 +31,31 @@ inline TickRecord Tick(SHORT minute, BYTE second, INT32 price, UINT32 volume, IN
   return t;
 }
 
-// A 0x0601 answer of a grid's own request for its security.
-inline std::vector<BYTE> TickAnswer(CKPGridTable* pGrid, const StockKey& key, const std::vector<TickRecord>& ticks) {
-  std::vector<BYTE> b(20 + 24 * ticks.size(), 0);
+// An answer of `nSize` bytes to the grid's own request of a type for the security: the header
+// with the current sequence, the rest zero.
+inline std::vector<BYTE> OwnAnswer(CKPGridTable* pGrid, const StockKey& key, WORD wType, size_t nSize) {
+  std::vector<BYTE> b(nSize, 0);
   RequestHeader h{};
-  h.m_wType = DETAIL_TICKS_REQUEST;
+  h.m_wType = wType;
   h.m_cSequence = GetPacketSequence();
   h.m_lRequester = pGrid->GetRequesterKey();
   h.m_Key = key;
   std::memcpy(b.data(), &h, sizeof h);
+  return b;
+}
+
+// Copies `n` records into an answer from an offset.
+template <class T>
+void PutRecords(std::vector<BYTE>& b, size_t at, const T* p, size_t n) {
+  if (n) std::memcpy(b.data() + at, p, sizeof(T) * n);
+}
+
+// A 0x0601 answer of a grid's own request for its security.
+inline std::vector<BYTE> TickAnswer(CKPGridTable* pGrid, const StockKey& key, const std::vector<TickRecord>& ticks) {
+  std::vector<BYTE> b = OwnAnswer(pGrid, key, DETAIL_TICKS_REQUEST, 20 + 24 * ticks.size());
   const INT32 n = INT32(ticks.size());
   std::memcpy(b.data() + 16, &n, 4);
-  if (!ticks.empty()) std::memcpy(b.data() + 20, ticks.data(), 24 * ticks.size());
+  PutRecords(b, 20, ticks.data(), ticks.size());
   return b;
 }
 

@@ -15,16 +15,10 @@ IndexMinuteRecord Minute(INT32 value, UINT32 volume, float turnover, SHORT risin
 
 // A 0x0605 answer of the grid's own request: an i16 count at 16, 16-byte records from 20.
 std::vector<BYTE> MinuteAnswer(CKPGridTable* pGrid, const StockKey& key, const std::vector<IndexMinuteRecord>& records) {
-  std::vector<BYTE> b(20 + sizeof(IndexMinuteRecord) * records.size(), 0);
-  RequestHeader h{};
-  h.m_wType = DETAIL_INDEX_MINUTES_REQUEST;
-  h.m_cSequence = GetPacketSequence();
-  h.m_lRequester = pGrid->GetRequesterKey();
-  h.m_Key = key;
-  std::memcpy(b.data(), &h, sizeof h);
+  std::vector<BYTE> b = OwnAnswer(pGrid, key, DETAIL_INDEX_MINUTES_REQUEST, 20 + sizeof(IndexMinuteRecord) * records.size());
   const SHORT n = SHORT(records.size());
   std::memcpy(b.data() + 16, &n, 2);
-  if (!records.empty()) std::memcpy(b.data() + 20, records.data(), sizeof(IndexMinuteRecord) * records.size());
+  PutRecords(b, 20, records.data(), records.size());
   return b;
 }
 

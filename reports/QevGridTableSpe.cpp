@@ -106,7 +106,11 @@ void CQevGridTableSpe::SetCategory(RankingCategory* pCategory) {
 }
 
 void CQevGridTableSpe::ResetColumnIndex(LPCSTR text) {
+  // The deletion indexes what is left through this operation: that call only indexes.
+  if (m_bReplacingColumns) return CKPGridTable::ResetColumnIndex(text);
+  m_bReplacingColumns = TRUE;
   DeleteColumns(0, -1);
+  m_bReplacingColumns = FALSE;
   AddCatalogueColumns(10047);
   AddCatalogueColumns(10049);
   AddCatalogueColumns(WORD(m_nValueColumn));

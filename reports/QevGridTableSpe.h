@@ -95,4 +95,5 @@ class CQevGridTableSpe : public CKPGridTable, public CRankingRowTaker {
  public:
   RankingCategory* m_pCategory = nullptr;
   int m_nValueColumn = 10067;
+  BOOL m_bReplacingColumns = FALSE;
 };

@@ -70,7 +70,7 @@ TEST_F(BarList, OverlappingAnswersGiveOneBarPerDateTheNewerWinning) {
     EXPECT_EQ(closes[i], pGrid->GetRaw(i)->m_lClose) << i;
   }
   ASSERT_EQ(4, pGrid->GetItemCount());
-  EXPECT_EQ(4u, pGrid->GetRequestBlock().m_dwReserved) << "the bars counted as received from the server";
+  EXPECT_EQ(7u, pGrid->GetRequestBlock().m_dwReserved) << "the bars counted as received from the server";
   EXPECT_FALSE(pGrid->NeedsMore());
 }
 

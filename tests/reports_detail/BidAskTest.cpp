@@ -3,6 +3,8 @@
 // answer form, the four coloured lines of a cell and the alert run state.
 #include "DetailFixture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -206,15 +208,31 @@ TEST_F(BidAsk, EachLineOfACellHasTheColourOfItsMark) {
   Canvas dib(rc.right + 10, rc.bottom + 10);
   pGrid->DrawCell(&dib.dc, 1, nCol, rc.left, rc.top, rc.right, rc.bottom, 1, 1, TRUE, 0, nullptr, nullptr, nullptr,
                   nullptr, nullptr);
-  // Sell price above the reference, its volume, buy price below, its volume.
+  // Sell price above the reference (rise), its volume, buy price below (fall), its volume.
   const COLORREF colours[] = {gridlook::Colour(gridlook::kRise, 0), gridlook::Colour(gridlook::kVolume, 0),
-                              gridlook::Colour(gridlook::kFall, 0), gridlook::Colour(gridlook::kVolume, 0)};
+                              gridlook::Colour(gridlook::kFall, 0)};
+  // Text pixels may be blended with the background: each drawn pixel counts for the colour
+  // it is nearest to, and a line's count is led by its own colour.
+  auto distance = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+  };
+  const COLORREF back = dib.Pixel(rc.left + 1, rc.top + 1);
   const int nLine = (rc.Height() - 4) / 4;
   for (int k = 0; k < 4; ++k) {
-    bool bFound = false;
-    for (int y = rc.top + 2 + k * nLine; y < rc.top + 2 + (k + 1) * nLine && !bFound; ++y)
-      for (int x = rc.left; x < rc.right && !bFound; ++x) bFound = dib.Pixel(x, y) == colours[k];
-    EXPECT_TRUE(bFound) << "line " << k;
+    int counts[3] = {};
+    for (int y = rc.top + 2 + k * nLine; y < rc.top + 2 + (k + 1) * nLine; ++y)
+      for (int x = rc.left + 1; x < rc.right - 1; ++x) {
+        const COLORREF c = dib.Pixel(x, y);
+        if (distance(c, back) < 60) continue;
+        int nearest = 0;
+        for (int i = 1; i < 3; ++i)
+          if (distance(c, colours[i]) < distance(c, colours[nearest])) nearest = i;
+        ++counts[nearest];
+      }
+    const int expected = k == 0 ? 0 : k == 2 ? 2 : 1;
+    EXPECT_GT(counts[expected], 0) << "line " << k;
+    EXPECT_EQ(counts[expected], *std::max_element(counts, counts + 3)) << "line " << k;
   }
 }
 

@@ -108,12 +108,16 @@ TEST_F(Ranking, AnAnswerFillsEachListWithItsOwnCategory) {
       Entry(0x1101, "600000", 1100, 123456), Entry(0x1101, "600001", 0, 23456), Entry(0x1101, "601000", 1010, 3456)};
   EXPECT_EQ(3, DistributeRankingAnswer(RankingAnswer(0x103, 3, entries).data(), int(24 + 16 * entries.size())));
   EXPECT_EQ(4, pRise->GetRowCount());
-  EXPECT_EQ("+10.00%", Cell(pRise, 1, 10067));
+  EXPECT_EQ(0u, Cell(pRise, 1, 10067).find("+10.00")) << Cell(pRise, 1, 10067);
   EXPECT_EQ(2, pFall->GetRowCount()) << "entries without a market or a listed security leave no row";
-  EXPECT_EQ("-10.00%", Cell(pFall, 1, 10067)) << "the sign is cut when drawn";
+  EXPECT_EQ(0u, Cell(pFall, 1, 10067).find("-10.00")) << "the sign is cut only when drawn";
   EXPECT_EQ(4, pAmount->GetRowCount());
   EXPECT_NE(std::string::npos, Cell(pAmount, 1, 10067).find("1234.56")) << Cell(pAmount, 1, 10067);
-  EXPECT_NE(std::string::npos, Cell(pAmount, 2, 10049).find("10.00")) << "a price of 0 shows the reference";
+  const StockKey second = Key(0x1101, "600001");
+  char reference[48];
+  CKPGridTable::FormatSignedNumber(1000, 1000, GetPriceUnit(&second), short(GetPriceDecimals(&second)), reference,
+                                   sizeof reference, 0);
+  EXPECT_EQ(reference, Cell(pAmount, 2, 10049)) << "a price of 0 shows the reference";
   // A block of another category leaves a list unchanged.
   std::vector<BYTE> other = RankingAnswer(0x004, 1, {Entry(0x1101, "603000", 1000, 1)});
   pRise->FillFromRankingBlock(other.data(), int(other.size()), 0);

@@ -11,7 +11,6 @@
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
-#include "core/base/DateHelpers.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -34,12 +33,7 @@ END_MESSAGE_MAP()
 CGridMajorIndexDetail::CGridMajorIndexDetail() : CGridMajorIndexDetail(nullptr) {}
 
 CGridMajorIndexDetail::CGridMajorIndexDetail(CWnd* pOwner) : CGridTableDetailBase(pOwner) {
-  if (IsSmallScreen()) {
-    m_dwStyle |= GS_STRETCH;
-    SetPaneCount(1);
-  } else {
-    SetPaneCount(2);
-  }
+  SetPanesForScreen();
 }
 
 CGridMajorIndexDetail::~CGridMajorIndexDetail() = default;
@@ -215,10 +209,7 @@ void CGridMajorIndexDetail::SortItems(int nColumnId) {
         default: return 0;
       }
     };
-    const bool bAscending = GetSortAscending() != FALSE;
-    std::stable_sort(m_items.begin(), m_items.end(), [&](const IndexMinuteItem& a, const IndexMinuteItem& b) {
-      return bAscending ? value(a) < value(b) : value(a) > value(b);
-    });
+    SortItemsByValue(m_items, value);
   }
   CGridTableDetailBase::SortItems(nColumnId);
 }

@@ -10,6 +10,7 @@
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/RequestHeader.h"
 #include "chartlib/display/PublicData.h"
+#include "core/base/DateHelpers.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
@@ -180,4 +181,13 @@ BYTE* CGridTableDetailBase::NewSecurityRequest(int nSize, WORD wType, BYTE cSequ
   std::memcpy(p, &h, sizeof h);
   std::memcpy(p + sizeof h, &m_pStock->m_Key, sizeof(StockKey));
   return p;
+}
+
+void CGridTableDetailBase::SetPanesForScreen() {
+  if (IsSmallScreen()) {
+    m_dwStyle |= GS_STRETCH;
+    SetPaneCount(1);
+  } else {
+    SetPaneCount(2);
+  }
 }

@@ -4,8 +4,10 @@
 // lays the rows out in side-by-side panes so that a narrow list fills a wide window.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "grid/KPGridTable.h"
 
@@ -62,6 +64,17 @@ class CGridTableDetailBase : public CKPGridTable {
   // Replaces every column by the catalogue columns of the ids, then indexes them.
   void ReplaceColumns(std::initializer_list<WORD> ids, LPCSTR text);
   StockRecord* GetStock() const { return m_pStock; }
+  // A screen at most 800 pixels wide: one pane whose columns fill the width; else two panes.
+  void SetPanesForScreen();
+  // Sorts the items by a value of each, ascending when the grid's ascending flag is set;
+  // equal values keep their order.
+  template <class Item, class Value>
+  void SortItemsByValue(std::vector<Item>& items, Value value) {
+    const bool bAscending = GetSortAscending() != FALSE;
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      return bAscending ? value(a) < value(b) : value(a) > value(b);
+    });
+  }
   // The row of a list's new last item, or a new page when the last one is full.
   void ShowAppendedItem(int nItems);
   // A request of the security: the header (requester, key, count word) and the key again;

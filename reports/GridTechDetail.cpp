@@ -12,7 +12,6 @@
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
-#include "core/base/DateHelpers.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/SmallTables.h"
@@ -45,12 +44,7 @@ CGridTechDetail::CGridTechDetail() : CGridTechDetail(nullptr) {}
 
 CGridTechDetail::CGridTechDetail(CWnd* pOwner) : CGridTableDetailBase(pOwner) {
   m_Block.m_dwReserved = DWORD(-1);
-  if (IsSmallScreen()) {
-    m_dwStyle |= GS_STRETCH;
-    SetPaneCount(1);
-  } else {
-    SetPaneCount(2);
-  }
+  SetPanesForScreen();
   CNamedObject::SetName("[F1\xC8\xD5\xCF\xDF\xB3\xC9\xBD\xBB\xC3\xF7\xCF\xB8]");  // [F1日线成交明细]
 }
 
@@ -302,10 +296,7 @@ void CGridTechDetail::SortItems(int nColumnId) {
         default: return 0;
       }
     };
-    const bool bAscending = GetSortAscending() != FALSE;
-    std::stable_sort(m_items.begin(), m_items.end(), [&](const TechDetailItem& a, const TechDetailItem& b) {
-      return bAscending ? value(a) < value(b) : value(a) > value(b);
-    });
+    SortItemsByValue(m_items, value);
   }
   CGridTableDetailBase::SortItems(nColumnId);
 }

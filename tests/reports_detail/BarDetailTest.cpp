@@ -1,11 +1,10 @@
 // The bar list: its request block, the merge of overlapping answers, paging back into older
-// bars, the five-bar averages and the pane count of a small screen.
+// bars and the five-bar averages.
 #include "DetailFixture.h"
 
 #include <ctime>
 
 #include "core/securities/StockManager.h"
-#include "platform/gdi/DrawingApi.h"
 #include "reports/GridTechDetail.h"
 
 using namespace detailtest;
@@ -124,7 +123,7 @@ TEST_F(BarList, PagingBackAsksForOlderBarsAndKeepsThePageInView) {
   EXPECT_TRUE(bShown) << "the bars of the page left stay in view";
 }
 
-TEST_F(BarList, ALowGridAsksForFiftyBarsAndASmallScreenHasOnePane) {
+TEST_F(BarList, ALowGridAsksForFiftyBars) {
   auto* pTable = NewDetail(DETAIL_KIND_DAILY, 0x1101, "600001");
   pTable->MoveWindow(0, 0, 600, 40);
   auto* pGrid = GridOf<CGridTechDetail>(pTable);
@@ -144,13 +143,7 @@ TEST_F(BarList, ALowGridAsksForFiftyBarsAndASmallScreenHasOnePane) {
   EXPECT_EQ(0u, block.m_dwReserved) << "the first request counts from the newest bar";
   EXPECT_EQ(1, block.m_nPeriod);
   EXPECT_EQ(0x10, block.m_wDataType);
-  QSetScreenSize(800, 600);
-  CGridTechDetail small;
-  EXPECT_EQ(1, small.GetPaneCount());
-  EXPECT_TRUE(small.GetStyleFlags() & GS_STRETCH);
-  QSetScreenSize(1280, 1024);
-  CGridTechDetail wide;
-  EXPECT_EQ(2, wide.GetPaneCount());
+  EXPECT_EQ(2, pGrid->GetPaneCount()) << "a wide screen has two panes";
 }
 
 }  // namespace

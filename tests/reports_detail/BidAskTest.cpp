@@ -209,8 +209,9 @@ TEST_F(BidAsk, EachLineOfACellHasTheColourOfItsMark) {
   pGrid->DrawCell(&dib.dc, 1, nCol, rc.left, rc.top, rc.right, rc.bottom, 1, 1, TRUE, 0, nullptr, nullptr, nullptr,
                   nullptr, nullptr);
   // Sell price above the reference (rise), its volume, buy price below (fall), its volume.
-  const COLORREF colours[] = {gridlook::Colour(gridlook::kRise, 0), gridlook::Colour(gridlook::kVolume, 0),
-                              gridlook::Colour(gridlook::kFall, 0)};
+  const COLORREF colours[] = {gridlook::Colour(gridlook::kRise, RGB(255, 60, 60)),
+                              gridlook::Colour(gridlook::kVolume, RGB(196, 196, 0)),
+                              gridlook::Colour(gridlook::kFall, RGB(0, 230, 0))};
   // Text pixels may be blended with the background: each drawn pixel counts for the colour
   // it is nearest to, and a line's count is led by its own colour.
   auto distance = [](COLORREF a, COLORREF b) {
@@ -231,7 +232,7 @@ TEST_F(BidAsk, EachLineOfACellHasTheColourOfItsMark) {
         ++counts[nearest];
       }
     const int expected = k == 0 ? 0 : k == 2 ? 2 : 1;
-    EXPECT_GT(counts[expected], 0) << "line " << k;
+    EXPECT_GT(counts[expected], 0) << "line " << k << ": " << counts[0] << " " << counts[1] << " " << counts[2];
     EXPECT_EQ(counts[expected], *std::max_element(counts, counts + 3)) << "line " << k;
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReportsFixture.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"

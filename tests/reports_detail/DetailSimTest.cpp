@@ -97,7 +97,7 @@ class DetailSim : public DetailPage {
       StockRecord* r = m->GetStockAt(int(i));
       r->m_Key.Set(key.m_wMarketType, securities[i].code.c_str());
       r->m_lPrevClose = securities[i].close;
-      m->AddStockToIndexes(r->GetCode(), "SIM", "", 0);
+      m->AddStockToIndexes(r->GetCode(), "SIM", "", int(i));
     }
     AddMarketInfo(m);
   }

@@ -58,13 +58,13 @@ TEST_F(IndexMinutes, TheFiveMinuteListKeepsEveryFifthMinuteAndTheLast) {
   ASSERT_EQ(4, pGrid->GetItemCount());
   const SHORT minutes[] = {0, 5, 10, 11};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(minutes[i], pGrid->GetItem(i)->minute) << i;
-  EXPECT_EQ(5000u, pGrid->GetItem(1)->intervalVolume) << "the interval since the minute taken before";
+  EXPECT_EQ(5000u, UINT32(pGrid->GetItem(1)->intervalVolume)) << "the interval since the minute taken before";
   // Pushes: minute 13 is not a fifth; minute 15 is; a second push of the minute adds nothing.
   Deliver(pGrid, IndexPush(m_index, 13, 3000020, 14000, 1.4e7f));
   EXPECT_EQ(4, pGrid->GetItemCount());
   Deliver(pGrid, IndexPush(m_index, 15, 3000030, 16000, 1.6e7f));
   ASSERT_EQ(5, pGrid->GetItemCount());
-  EXPECT_EQ(4000u, pGrid->GetItem(4)->intervalVolume);
+  EXPECT_EQ(4000u, UINT32(pGrid->GetItem(4)->intervalVolume));
   Deliver(pGrid, IndexPush(m_index, 15, 3000031, 16500, 1.65e7f));
   EXPECT_EQ(5, pGrid->GetItemCount());
 }
@@ -77,9 +77,9 @@ TEST_F(IndexMinutes, AnEmptyMinuteIsSkippedAndTheNextCountsFromTheOneBefore) {
                               {Minute(3000000, 1000, 20000.f), Minute(3000100, 0, 0.f), Minute(3000200, 3000, 50000.f)}));
   ASSERT_EQ(2, pGrid->GetItemCount());
   EXPECT_EQ(2, pGrid->GetItem(1)->minute);
-  EXPECT_EQ(2000u, pGrid->GetItem(1)->intervalVolume);
-  EXPECT_FLOAT_EQ(30000.f, pGrid->GetItem(1)->intervalTurnover);
-  EXPECT_EQ(1000u, pGrid->GetItem(0)->intervalVolume) << "the first minute's interval is its own";
+  EXPECT_EQ(2000u, UINT32(pGrid->GetItem(1)->intervalVolume));
+  EXPECT_FLOAT_EQ(30000.f, float(pGrid->GetItem(1)->intervalTurnover));
+  EXPECT_EQ(1000u, UINT32(pGrid->GetItem(0)->intervalVolume)) << "the first minute's interval is its own";
   // Turnover: the cumulative one × 100 / 10000, the interval one / 10000; volumes in hundreds.
   auto cell = [&](int nId) { return std::string(pGrid->GetCellText(2, pGrid->ColumnIndexOfId(nId))); };
   EXPECT_NE(std::string::npos, cell(11046).find("500")) << cell(11046);

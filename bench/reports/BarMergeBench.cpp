@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "BenchMarket.h"
-#include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "grid/ColumnCatalogue.h"
 #include "reports/GridTechDetail.h"
 
 // Named, so that a unity build can join it with the other report benchmarks.
@@ -58,9 +56,7 @@ struct Hosted : CGridTechDetail {
 
 void BM_BarMerge(benchmark::State& state) {
   static CWinApp app("bench_reports");
-  static bool loaded = GetPublicData()->LoadOptionCatalogue() != 0;
-  (void)loaded;
-  BuildColumnCatalogue();
+  PrepareBenchCatalogues();
   AddBenchMarket(kType, "600000", 10000);
   CWnd parent;
   parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr);

@@ -1,11 +1,14 @@
-// What the report benchmarks share: a market of one security with two sessions of 120 minutes.
+// What the report benchmarks share: the option and column catalogues, built once, and a market of
+// one security with two sessions of 120 minutes.
 #pragma once
 
 #include <cstring>
 
+#include "chartlib/display/PublicData.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
+#include "grid/ColumnCatalogue.h"
 
 // The market of `wType` (a sub-type) holding the one security `pszCode`, prices in thousandths.
 inline void AddBenchMarket(WORD wType, const char* pszCode, INT32 nPrevClose) {
@@ -31,4 +34,14 @@ inline void AddBenchMarket(WORD wType, const char* pszCode, INT32 nPrevClose) {
   r->m_lPrevClose = nPrevClose;
   m->AddStockToIndexes(pszCode, r->m_szName, "", 0);
   AddMarketInfo(m);
+}
+
+// The public data's options and the column catalogue, once for all benchmarks of the run.
+inline void PrepareBenchCatalogues() {
+  static const bool ready = [] {
+    GetPublicData()->LoadOptionCatalogue();
+    BuildColumnCatalogue();
+    return true;
+  }();
+  (void)ready;
 }

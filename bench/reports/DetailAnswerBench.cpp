@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "BenchMarket.h"
-#include "chartlib/display/PublicData.h"
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "grid/ColumnCatalogue.h"
 #include "reports/GridSpread.h"
 #include "reports/GridTrendDetail.h"
 
@@ -42,9 +40,7 @@ struct Fixture {
   std::vector<BYTE> answers[2];
 
   Fixture() {
-    static bool loaded = GetPublicData()->LoadOptionCatalogue() != 0;
-    (void)loaded;
-    BuildColumnCatalogue();
+    PrepareBenchCatalogues();
     AddBenchMarket(kType, "000001", kPrevClose);
     parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr);
     PageParams pp{};

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
@@ -352,14 +351,15 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nP
     const int m = GetMinuteOfDay(wType, pTick->time, nullptr);
     std::snprintf(text, sizeof text, "%02d:%02d%c", m / 60 % 24, m % 60, char(pTick->extra));
   } else {
-    time_t t = 0;
-    if (!GetTimeOfMinuteIndex(t, wType, pTick->time, FALSE)) return 0;
-    struct tm local {};
-    localtime_r(&t, &local);
+    // The clock minute from the sessions alone: a time value and its local time cost more per
+    // row than the rest of the row.
+    const MarketSubType* pSub = GetMarketInfoOfType(wType) ? GetSubTypeInfo(wType) : nullptr;
+    const int nClock = pSub ? GetMinuteOfIndex(*pSub, pTick->time) : -1;
+    if (nClock < 0) return 0;
     if (pTick->time == m_nLastShownMinute && pTick->second != 0)
       std::snprintf(text, sizeof text, "%3s.%02d", "", pTick->second);
     else
-      std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
+      std::snprintf(text, sizeof text, "%02d:%02d", nClock / 60 % 24, nClock % 60);
   }
   SetCellText(nRow, 11000, text, RowCellFlags(kTickCellFlags), 0);
   // 2. A trade without a price shows the one before it.

@@ -14,7 +14,6 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 
@@ -140,10 +139,9 @@ void CGridTableDetailBase::OnFixedRowClick(const CGridCellPos& cell, int nAscend
 
 BOOL CGridTableDetailBase::ClearSort(int nReason) {
   if (CKPGridCtrl::ClearSort(nReason)) return TRUE;
-  // Escape without a sort goes on to the next page window and its Escape.
+  // Escape without a sort goes on to the next page window. (The page's own Escape steps to the
+  // next window too: calling it there as well would step twice and come back.)
   if (auto* pMain = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())) pMain->MDINext();
-  if (CKPChildFrame* pFrame = GetActiveChildFrame())
-    if (CViewCutPage* pView = pFrame->GetCurrentCutPage()) pView->OnEscapeKey(1);
   return TRUE;
 }
 

@@ -297,6 +297,16 @@ std::vector<SimMinute> CSimMarket::MinutesNow(const StockKey& key) {
   return day ? day->Minutes(TradedSeconds(*day)) : std::vector<SimMinute>{};
 }
 
+void CSimMarket::BreadthAt(const CSimMarketDay& index, INT32 last, SHORT& rising, SHORT& falling) {
+  SimQuote q;
+  q.prevClose = index.Security().close;
+  q.last = last;
+  q.trades = 1;
+  FillBreadth(index, q);
+  rising = q.rising;
+  falling = q.falling;
+}
+
 void CSimMarket::FillBreadth(const CSimMarketDay& index, SimQuote& quote) {
   // The constituents are the A shares of the index's exchange; how many are up follows the
   // index's own change, so that a rising index shows a rising majority.

@@ -210,6 +210,8 @@ class CSimMarket {
   std::vector<SimMinute> MinutesNow(const StockKey& key);
   // The security's history (drawn on first use); null for a key the universe lacks.
   const SimHistory* History(const StockKey& key);
+  // The constituents of an index up and down when the index stands at `last`.
+  void BreadthAt(const CSimMarketDay& index, INT32 last, SHORT& rising, SHORT& falling);
 
  private:
   // Breadth of an index: the A shares of its exchange up and down now.

@@ -1,0 +1,258 @@
+// The web page in a headless program: its navigation filter over a table of addresses (what
+// is cancelled and which action the page frame or the owner gets), the browser's own events
+// going through the filter from the first one on, and pages opened from a query.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/PageTemplateMap.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
+#include "formula/batch/DragData.h"
+#include "frames/ChildFrame.h"
+#include "info/web/KPHtmlView.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/HeadlessPageProgram.h"
+#include "tests/core/Installation.h"
+#include "views/PageConfig.h"
+#include "views/ViewCutPage.h"
+
+namespace {
+const testing::Environment* const g_home = testing::AddGlobalTestEnvironment(new Installation);
+
+// What the page frames and views were asked to do, in order.
+std::vector<std::string>& Actions() {
+  static std::vector<std::string> actions;
+  return actions;
+}
+}  // namespace
+
+// A page frame that records link records and main commands instead of acting on them.
+class CWebTestFrame : public CChildFrame {
+  DECLARE_DYNCREATE(CWebTestFrame)
+ public:
+  LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam) override {
+    const auto* pData = reinterpret_cast<const DragData*>(lParam);
+    Actions().push_back("drag " + std::to_string(wParam) + " " + std::to_string(pData->command) + " " + pData->text);
+    return 0;
+  }
+  BOOL OnMainCommand(UINT nID) override {
+    Actions().push_back("command " + std::to_string(nID));
+    return TRUE;
+  }
+};
+IMPLEMENT_DYNCREATE(CWebTestFrame, CChildFrame)
+
+// A page view that records the pages it is asked to build.
+class CWebTestPageView : public CViewCutPage {
+  DECLARE_DYNCREATE(CWebTestPageView)
+ public:
+  short CreateCutPage(const PageParams* p, int, int, LPARAM, LPARAM) override {
+    char text[96];
+    snprintf(text, sizeof text, "page %d %X %X %.6s %s", p->type, unsigned(p->selector), p->stock.m_wMarketType,
+             p->stock.m_szCode, std::string(p->name, strnlen(p->name, 32)).c_str());
+    Actions().push_back(text);
+    return 1;
+  }
+};
+IMPLEMENT_DYNCREATE(CWebTestPageView, CViewCutPage)
+
+// The owner dialog of an embedded page: answers the offered addresses and records commands.
+class CWebTestOwner : public CWnd, public CKPHtmlOwner {
+ public:
+  LRESULT m_lVeto = 0;
+  CWnd* GetOwnerWnd() override { return this; }
+  void RunExpressCommand(LPCSTR arg) override { Actions().push_back(std::string("express ") + arg); }
+  void RunAddUserCommand(LPCSTR arg) override { Actions().push_back(std::string("adduser ") + arg); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == g_nMsgHtmlClickUrl) {
+      Actions().push_back(wParam == 0 ? std::string("offer ") + reinterpret_cast<LPCSTR>(lParam) : "complete");
+      return wParam == 0 ? m_lVeto : 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class WebPage : public HeadlessPageProgram {
+ protected:
+  WebPage() : HeadlessPageProgram(1000, 700) {}
+  void SetUp() override {
+    HeadlessPageProgram::SetUp();
+    AddPageTemplate(30121, RUNTIME_CLASS(CWebTestFrame), RUNTIME_CLASS(CKPHtmlView));
+    AddPageTemplate(26201, RUNTIME_CLASS(CWebTestFrame), RUNTIME_CLASS(CWebTestPageView));
+    AddPageTemplate(-1, RUNTIME_CLASS(CWebTestFrame), RUNTIME_CLASS(CWebTestPageView));
+    AddPageTemplate(29856, RUNTIME_CLASS(CWebTestFrame), RUNTIME_CLASS(CWebTestPageView));
+    Installation::Write("SelfMenu/webmenu.htm", "<html><title>menu</title><body>menu</body></html>");
+    ASSERT_NE(OpenPageByTemplate(30121, TRUE), nullptr);
+    m_pWebFrame = GetActiveChildFrame();
+    m_pView = DYNAMIC_DOWNCAST(CKPHtmlView, m_pWebFrame->GetActiveView());
+    ASSERT_NE(m_pView, nullptr);
+    PumpUntilIdle();
+    Actions().clear();
+  }
+  void TearDown() override {
+    QueryPageStockChooser() = nullptr;
+    if (m_Owner.m_hWnd) m_Owner.DestroyWindow();
+    HeadlessPageProgram::TearDown();
+  }
+  // The filter's verdict on an address, with the web page's frame active again afterwards.
+  BOOL Filter(CKPHtmlView* pView, const char* url) {
+    CByteArray post;
+    BOOL bCancel = FALSE;
+    pView->OnBeforeNavigate2(url, 0, "", post, "", &bCancel);
+    m_pWebFrame->MDIActivate();
+    PumpUntilIdle();
+    return bCancel;
+  }
+  CKPChildFrame* m_pWebFrame = nullptr;
+  CKPHtmlView* m_pView = nullptr;
+  CWebTestOwner m_Owner;
+};
+
+TEST_F(WebPage, FilterTurnsLinksAndCommandWordsIntoActions) {
+  const std::string app = std::string(GetAppDirectory());
+  struct Case {
+    const char* url;
+    BOOL cancelled;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {"x&report&1101", TRUE, {"page 130 8100 1101  "}},
+      {"x&report&1201&list", TRUE, {"page 130 8300 1201  list"}},
+      {"x&file&SelfMenu\\a.htm\xA3\xBFk=1", TRUE, {"drag 4115 1 " + app + "SelfMenu\\a.htm?k=1"}},
+      {"x&file&..\\..\\etc\\passwd", TRUE, {}},
+      {"x&file&/etc/passwd", TRUE, {}},
+      {"x&url&h.cn/a\xA3\xBF" "b=1", TRUE, {"drag 4115 1 http://h.cn/a?b=1"}},
+      {"x&urlie&h.cn", TRUE, {"drag 4115 2 http://h.cn"}},
+      {"x&txt&h.cn", TRUE, {"drag 4115 3 http://h.cn"}},
+      {"x&xiadan&h.cn", TRUE, {"drag 4115 4 http://h.cn"}},
+      {"x&urlNotBar&h.cn", TRUE, {"drag 4115 5 http://h.cn"}},
+      // Not links: ordinary pages load.
+      {"x&y", FALSE, {}},
+      {"x&foo&bar", FALSE, {}},
+      {"http://h.cn/list.aspx?page=2&size=20&sort=1", FALSE, {}},
+      {"http://h.cn/q.aspx?a=1&b=2", FALSE, {}},
+      {"p.htm?QevHttpConnectCommand=&a", TRUE, {"command 30034"}},
+      {"p.htm?QevHttpConnectCommand&a", FALSE, {}},
+      {"p.htm?QevDownIndexCommand1&ABCD", TRUE, {}},
+      // Without an owner the owner's commands are cancelled and nothing is sent.
+      {"p.htm?QevAddUsrCommand=1&user=a&password=b", TRUE, {}},
+      {"p.htm?QevExpressCommandIHJHKH", TRUE, {}},
+  };
+  for (const Case& c : cases) {
+    Actions().clear();
+    EXPECT_EQ(Filter(m_pView, c.url), c.cancelled) << c.url;
+    EXPECT_EQ(Actions(), c.actions) << c.url;
+  }
+  EXPECT_NE(Installation::Read("Setting/runlog.dat").find("/etc/passwd"), std::string::npos) << "a refused file link leaves an error line";
+}
+
+TEST_F(WebPage, OwnerIsOfferedOtherAddressesAndRunsItsCommands) {
+  ASSERT_TRUE(m_Owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  auto* pView = new CKPHtmlView;
+  ASSERT_TRUE(pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &m_Owner, 10163, nullptr));
+  pView->m_pOwner = &m_Owner;
+  pView->m_strOwnUrl = "http://h.cn/Index.htm";
+  struct Case {
+    LRESULT veto;
+    const char* url;
+    BOOL cancelled;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {1, "HTTP://H.CN/index.htm", FALSE, {}},  // its own address is not offered
+      {1, "http://h.cn/other.htm", TRUE, {"offer http://h.cn/other.htm"}},
+      {0, "http://h.cn/other.htm", FALSE, {"offer http://h.cn/other.htm"}},
+      {0, "p.htm?QevAddUsrCommand=1&user=a", TRUE,
+       {"offer p.htm?QevAddUsrCommand=1&user=a", "adduser QevAddUsrCommand=1&user=a"}},
+      {0, "p.htm?QevExpressCommandIHJHKH&KH", TRUE,
+       {"offer p.htm?QevExpressCommandIHJHKH&KH", "express IHJHKH&KH"}},
+  };
+  for (const Case& c : cases) {
+    Actions().clear();
+    m_Owner.m_lVeto = c.veto;
+    EXPECT_EQ(Filter(pView, c.url), c.cancelled) << c.url;
+    EXPECT_EQ(Actions(), c.actions) << c.url;
+  }
+  Actions().clear();
+  pView->OnDocumentComplete("http://h.cn/Index.htm");
+  EXPECT_EQ(Actions(), std::vector<std::string>{"complete"});
+  pView->DestroyWindow();
+}
+
+TEST_F(WebPage, EveryBrowserNavigationIsFilteredFromTheFirstOn) {
+  // A fresh view's first navigation is a link: it must run, not load.
+  CKPBrowseWnd::FirstEventSeen() = FALSE;
+  m_pView->Navigate2("x&url&h.cn/first");
+  PumpUntilIdle();
+  EXPECT_EQ(Actions(), std::vector<std::string>{"drag 4115 1 http://h.cn/first"});
+  EXPECT_EQ(CKPBrowseWnd::NavigationUrl(), "x&url&h.cn/first");
+  EXPECT_TRUE(CKPBrowseWnd::FirstEventSeen());
+  EXPECT_EQ(m_pView->GetLocationURL().Find("x&url"), -1) << "the link address was not loaded";
+}
+
+TEST_F(WebPage, HomePageIsTheUserMenuUnlessTheProfileNamesOne) {
+  EXPECT_EQ(CKPHtmlView::HomePageUrl(), GetPathOfType(PATH_SELF_MENU) + "webmenu.htm");
+  EXPECT_NE(m_pView->GetLocationURL().Find("webmenu.htm"), -1);
+  EXPECT_STREQ(m_pView->GetLocationName(), "menu");
+}
+
+TEST_F(WebPage, HostReachesPastTheViewByAClientEdge) {
+  CRect view, host, browser;
+  m_pView->GetClientRect(&view);
+  m_pView->m_pBrowseWnd->GetWindowRect(&host);
+  m_pView->ScreenToClient(&host);
+  RECT expected = view;
+  ::AdjustWindowRectEx(&expected, m_pView->m_pBrowseWnd->GetStyle(), FALSE, WS_EX_CLIENTEDGE);
+  EXPECT_EQ(host, CRect(expected));
+  ::GetClientRect(::GetDlgItem(m_pView->m_pBrowseWnd->m_hWnd, 0xE900), &browser);
+  EXPECT_EQ(browser.Size(), host.Size());
+}
+
+TEST_F(WebPage, QueryPagesChooseTheirSecurityAndTemplate) {
+  std::vector<UINT> modes;
+  BOOL bAccept = TRUE;
+  QueryPageStockChooser() = [&](UINT nMode, PageParams* p) {
+    modes.push_back(nMode);
+    if (bAccept) p->stock.Set(p->stock.m_wMarketType ? p->stock.m_wMarketType : 0x1101, "600000");
+    return bAccept;
+  };
+  struct Case {
+    const char* query;
+    int result;
+    UINT mode;
+    int templateId;
+    const char* page;
+  } cases[] = {
+      {"36;4353", 1, 0x800, -1, "page 36 1101 1101 600000 "},
+      {"96", 1, 0x800, -1, "page 96 30 1101 600000 "},
+      {"80;5", 1, 0, -1, "page 80 5 0  "},
+      {"80", 0, 0, 0, nullptr},
+      {"130", 1, 0x1000, 26201, "page 130 8100 1101 600000 "},
+      {"130;512", 1, 0x1000, 26201, "page 130 8200 1101 600000 "},
+      {"256", 1, 0x1000, 29856, "page 256 8100 1101  "},
+      {"272;74", 1, 0x1000, 29856, "page 272 14A 1101 600000 "},
+      {"272", 1, 0x1000, 26201, "page 272 140 1101 600000 "},
+      {"999", 0, 0, 0, nullptr},
+      {"", 0, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    Actions().clear();
+    modes.clear();
+    EXPECT_EQ(m_pView->OpenPageFromQuery(c.query), c.result) << c.query;
+    EXPECT_EQ(modes, c.mode ? std::vector<UINT>{c.mode} : std::vector<UINT>{}) << c.query;
+    if (c.page) {
+      EXPECT_EQ(Actions(), std::vector<std::string>{c.page}) << c.query;
+      EXPECT_EQ(GetActiveChildFrame()->GetTemplateId(), c.templateId) << c.query;
+    }
+    m_pWebFrame->MDIActivate();
+    PumpUntilIdle();
+  }
+  bAccept = FALSE;
+  Actions().clear();
+  EXPECT_EQ(m_pView->OpenPageFromQuery("130"), 0) << "a cancelled choice opens nothing";
+  EXPECT_TRUE(Actions().empty());
+}

@@ -50,7 +50,7 @@ class CKPHtmlView : public CHtmlView {
 
   using CHtmlView::Create;
   BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-              UINT nID, void* pContext) override;
+              UINT nID, void* pContext = nullptr) override;
   void OnInitialUpdate() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
 

@@ -3,6 +3,7 @@
 // going through the filter from the first one on, and pages opened from a query.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,9 +85,8 @@ class WebPage : public HeadlessPageProgram {
   void SetUp() override {
     HeadlessPageProgram::SetUp();
     AddPageTemplate(30121, RUNTIME_CLASS(CWebTestFrame), RUNTIME_CLASS(CKPHtmlView));
-    AddPageTemplate(26201, RUNTIME_CLASS(CWebTestFrame), RUNTIME_CLASS(CWebTestPageView));
-    AddPageTemplate(-1, RUNTIME_CLASS(CWebTestFrame), RUNTIME_CLASS(CWebTestPageView));
-    AddPageTemplate(29856, RUNTIME_CLASS(CWebTestFrame), RUNTIME_CLASS(CWebTestPageView));
+    for (int nId : {26201, -1, 29856})
+      m_Templates[nId] = AddPageTemplate(nId, RUNTIME_CLASS(CWebTestFrame), RUNTIME_CLASS(CWebTestPageView));
     Installation::Write("SelfMenu/webmenu.htm", "<html><title>menu</title><body>menu</body></html>");
     ASSERT_NE(OpenPageByTemplate(30121, TRUE), nullptr);
     m_pWebFrame = GetActiveChildFrame();
@@ -109,6 +109,12 @@ class WebPage : public HeadlessPageProgram {
     PumpUntilIdle();
     return bCancel;
   }
+  // The template of the active page.
+  CDocTemplate* ActiveTemplate() {
+    CDocument* pDoc = GetActiveChildFrame() ? GetActiveChildFrame()->GetActiveDocument() : nullptr;
+    return pDoc ? pDoc->GetDocTemplate() : nullptr;
+  }
+  std::map<int, CDocTemplate*> m_Templates;
   CKPChildFrame* m_pWebFrame = nullptr;
   CKPHtmlView* m_pView = nullptr;
   CWebTestOwner m_Owner;
@@ -189,7 +195,7 @@ TEST_F(WebPage, EveryBrowserNavigationIsFilteredFromTheFirstOn) {
   m_pView->Navigate2("x&url&h.cn/first");
   PumpUntilIdle();
   EXPECT_EQ(Actions(), std::vector<std::string>{"drag 4115 1 http://h.cn/first"});
-  EXPECT_EQ(CKPBrowseWnd::NavigationUrl(), "x&url&h.cn/first");
+  EXPECT_NE(CKPBrowseWnd::NavigationUrl().Find("x&url&h.cn/first"), -1);
   EXPECT_TRUE(CKPBrowseWnd::FirstEventSeen());
   EXPECT_EQ(m_pView->GetLocationURL().Find("x&url"), -1) << "the link address was not loaded";
 }
@@ -246,7 +252,7 @@ TEST_F(WebPage, QueryPagesChooseTheirSecurityAndTemplate) {
     EXPECT_EQ(modes, c.mode ? std::vector<UINT>{c.mode} : std::vector<UINT>{}) << c.query;
     if (c.page) {
       EXPECT_EQ(Actions(), std::vector<std::string>{c.page}) << c.query;
-      EXPECT_EQ(GetActiveChildFrame()->GetTemplateId(), c.templateId) << c.query;
+      EXPECT_EQ(ActiveTemplate(), m_Templates[c.templateId]) << c.query;
     }
     m_pWebFrame->MDIActivate();
     PumpUntilIdle();

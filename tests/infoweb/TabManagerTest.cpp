@@ -179,25 +179,38 @@ TEST_F(TabContainer, CodeLinkageGivesTheActiveTabOnlyALinkedSecurity) {
   EXPECT_EQ(StockTrace(), (std::vector<std::string>{"1:600001", "2:600001"}));
 }
 
-TEST_F(TabContainer, SavedStateKeepsFlagsAndTheSelectedTab) {
+// The container's part follows the page view's: its flags, then the tab bar's mark and state.
+TEST_F(TabContainer, SavedStateAddsFlagsAndTheSelectedTab) {
   Add("a");
   Add("b");
   m_pTabs->ActivateTab(0);
   m_pTabs->UpdateTabBar(TABVIEW_TABS_AT_TOP);
-  CMemFile file;
-  {
+  auto store = [&](bool bWhole) {
+    CMemFile file;
     CArchive ar(&file, CArchive::store);
-    m_pTabs->Serialize(ar);
-  }
-  const DWORD dwFlags = m_pTabs->TestStateFlags(0xFFFFFFFF);
-  m_pTabs->UpdateTabBar(TABVIEW_TABS_AT_TOP);
-  m_pTabs->ActivateTab(1);
-  file.SeekToBegin();
-  {
-    CArchive ar(&file, CArchive::load);
-    m_pTabs->Serialize(ar);
-  }
-  EXPECT_EQ(m_pTabs->TestStateFlags(0xFFFFFFFF), dwFlags);
-  EXPECT_TRUE(m_pTabs->TestStateFlags(TABVIEW_TABS_AT_TOP));
-  EXPECT_EQ(m_pTabs->GetTabBar()->GetCurSel(), 0);
+    if (bWhole)
+      m_pTabs->Serialize(ar);
+    else
+      m_pTabs->CViewCutPage::Serialize(ar);
+    ar.Close();
+    const ULONGLONG n = file.GetLength();
+    std::string bytes(size_t(n), '\0');
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(n));
+    return bytes;
+  };
+  const std::string base = store(false);
+  const std::string whole = store(true);
+  ASSERT_EQ(whole.substr(0, base.size()), base);
+  const std::string tail = whole.substr(base.size());
+  ASSERT_EQ(tail.size(), 9u);
+  DWORD dwFlags = 0;
+  INT32 nSel = -1;
+  memcpy(&dwFlags, tail.data(), 4);
+  memcpy(&nSel, tail.data() + 5, 4);
+  EXPECT_EQ(dwFlags, m_pTabs->TestStateFlags(0xFFFFFFFF));
+  EXPECT_TRUE(dwFlags & TABVIEW_TABS_AT_TOP);
+  EXPECT_TRUE(dwFlags & TABVIEW_BAR_SHOWN);
+  EXPECT_EQ(tail[4], 1) << "a tab bar follows";
+  EXPECT_EQ(nSel, 0);
 }

@@ -14,7 +14,9 @@
 #include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
 #include "frames/ChildFrame.h"
+#include "info/web/KPHtmlManView.h"
 #include "info/web/KPHtmlView.h"
+#include "info/web/KPIEView.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
@@ -43,6 +45,12 @@ class CWebTestFrame : public CChildFrame {
   BOOL OnMainCommand(UINT nID) override {
     Actions().push_back("command " + std::to_string(nID));
     return TRUE;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CHAR) Actions().push_back("char " + std::to_string(wParam));
+    return CChildFrame::WindowProc(message, wParam, lParam);
   }
 };
 IMPLEMENT_DYNCREATE(CWebTestFrame, CChildFrame)
@@ -261,4 +269,105 @@ TEST_F(WebPage, QueryPagesChooseTheirSecurityAndTemplate) {
   Actions().clear();
   EXPECT_EQ(m_pView->OpenPageFromQuery("130"), 0) << "a cancelled choice opens nothing";
   EXPECT_TRUE(Actions().empty());
+}
+
+// ---- Browser pages in the tabbed browser ----
+
+class BrowserPages : public WebPage {
+ protected:
+  void SetUp() override {
+    WebPage::SetUp();
+    m_pBrowser = new CKPHtmlManView;
+    ASSERT_TRUE(m_pBrowser->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), m_pWebFrame, 1001, nullptr));
+    m_pPage = m_pBrowser->OpenNewTab(TRUE);
+    ASSERT_NE(m_pPage, nullptr);
+  }
+  // A page file of the settings folder, by its system path.
+  CString Page(const char* name, const std::string& html) {
+    Installation::Write(std::string("Setting/") + name, html);
+    return GetPathOfType(PATH_SETTING) + name;
+  }
+  // Pumps until the condition holds, at most five seconds.
+  template <class F>
+  bool PumpFor(F condition) {
+    for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 5000;) {
+      PumpUntilIdle();
+      if (condition()) return true;
+      ::Sleep(10);
+    }
+    return condition();
+  }
+  CKPHtmlManView* m_pBrowser = nullptr;
+  CKPIEView* m_pPage = nullptr;
+};
+
+TEST_F(BrowserPages, BlockedAddressesAreNeverOpened) {
+  const CString first = Page("first.htm", "<title>first</title>");
+  m_pPage->NavigateTo(Page("blocked.htm", "<title>blocked</title>"));
+  PumpUntilIdle();
+  const CString blocked = m_pPage->GetLocationURL();  // the address as the browser names it
+  m_pPage->NavigateTo(first);
+  PumpUntilIdle();
+  AfxGetApp()->WriteProfileInt("\xB9\xFD\xC2\xCB\xB5\xD8\xD6\xB7", blocked, 1);  // 过滤地址
+  m_pPage->NavigateTo(blocked);
+  PumpUntilIdle();
+  EXPECT_EQ(m_pPage->GetTitle(), "first");
+  AfxGetApp()->WriteProfileInt("\xB9\xFD\xC2\xCB\xB5\xD8\xD6\xB7", blocked, 0);
+  m_pPage->NavigateTo(blocked);
+  PumpUntilIdle();
+  EXPECT_EQ(m_pPage->GetTitle(), "blocked");
+}
+
+TEST_F(BrowserPages, CloseWindowOnTheOnlyTabLeavesOneBlankTab) {
+  m_pPage->NavigateTo(Page("a.htm", "<title>a</title>"));
+  PumpUntilIdle();
+  m_pPage->NavigateTo(Page("x_closewindow.htm", "<title>never</title>"));
+  PumpUntilIdle();
+  ASSERT_EQ(m_pBrowser->GetTabCount(), 1);
+  ASSERT_NE(m_pBrowser->GetActivePage(), nullptr);
+  EXPECT_EQ(m_pBrowser->GetActivePage()->GetLocationURL(), "about:blank");
+  EXPECT_NE(m_pBrowser->GetActivePage()->GetTitle(), "never");
+}
+
+TEST_F(BrowserPages, RefusedConnectionShowsTheLocalFallbackPage) {
+  Page("default.htm", "<title>fallback</title>");
+  m_pPage->NavigateTo("http://127.0.0.1:1/nothing.htm");
+  EXPECT_TRUE(PumpFor([&] { return m_pPage->GetTitle() == "fallback"; })) << (LPCSTR)m_pPage->GetTitle();
+}
+
+TEST_F(BrowserPages, LongTitlesAreCutInTheTab) {
+  m_pPage->NavigateTo(Page("t.htm", "<title>ABCDEFGHIJKLMNOPQRSTU</title>"));
+  PumpUntilIdle();
+  EXPECT_EQ(m_pPage->GetTitle(), "ABCDEFGHIJKLMNOPQRSTU");
+  EXPECT_EQ(m_pBrowser->GetTabBar()->GetItemText(0), "ABCDEFGHIJKLMNOPQRST...");
+}
+
+TEST_F(BrowserPages, NewWindowsOpenAsTabs) {
+  m_pPage->Navigate2(Page("n.htm", "<title>new</title>"), navOpenInNewWindow);
+  PumpUntilIdle();
+  ASSERT_EQ(m_pBrowser->GetTabCount(), 2);
+  auto* pNew = DYNAMIC_DOWNCAST(CKPIEView, m_pBrowser->GetTabView(1));
+  ASSERT_NE(pNew, nullptr);
+  EXPECT_EQ(pNew->GetTitle(), "new");
+  EXPECT_EQ(m_pBrowser->GetTabBar()->GetItemText(1), "new");
+}
+
+TEST_F(BrowserPages, CharactersOutsideTextFieldsGoToThePageFrame) {
+  m_pPage->NavigateTo(Page("k.htm", "<title>k</title><body>text</body>"));
+  PumpUntilIdle();
+  Actions().clear();
+  MSG msg{m_pPage->GetApplication()->GetDocumentWnd(), WM_CHAR, '6', 0, 0, {}};
+  EXPECT_TRUE(m_pPage->PreTranslateMessage(&msg));
+  EXPECT_EQ(Actions(), std::vector<std::string>{"char 54"});
+  m_pPage->OnStatusTextChange("\xCD\xEA\xB1\xCF");  // 完毕
+  EXPECT_EQ(m_pPage->m_strStatus, "");
+}
+
+TEST(BrowserPageFiles, UrlShortcutPrefersTheBaseAddress) {
+  Installation::Write("a.url", "[InternetShortcut]\r\nURL=http://a.cn/\r\n");
+  Installation::Write("b.url", "[DEFAULT]\r\nBASEURL=http://b.cn/\r\n[InternetShortcut]\r\nURL=http://c.cn/\r\n");
+  Installation::Write("c.url", "[Other]\r\nX=1\r\n");
+  EXPECT_EQ(CKPIEView::ReadUrlShortcut(GetAppDirectory() + "a.url"), "http://a.cn/");
+  EXPECT_EQ(CKPIEView::ReadUrlShortcut(GetAppDirectory() + "b.url"), "http://b.cn/");
+  EXPECT_EQ(CKPIEView::ReadUrlShortcut(GetAppDirectory() + "c.url"), "");
 }

@@ -24,13 +24,6 @@ constexpr UINT kBrowseWndId = 0xE901;
 constexpr int kReportTemplate = 26201;
 constexpr int kMultiWindowTemplate = 29856;
 
-void SplitQuery(const CString& strText, CStringArray& tokens) {
-  tokens.RemoveAll();
-  int nStart = 0;
-  for (int nAt; (nAt = strText.Find(';', nStart)) >= 0; nStart = nAt + 1) tokens.Add(strText.Mid(nStart, nAt - nStart));
-  tokens.Add(strText.Mid(nStart));
-}
-
 // A link text for the page frame, as a drag record of the link's kind.
 void SendLinkRecord(CKPChildFrame* pFrame, int nCommand, const CString& strText) {
   DragData record;
@@ -273,7 +266,7 @@ int CKPHtmlView::OpenReportLink(const std::vector<CString>& parts) {
 int CKPHtmlView::OpenPageFromQuery(LPCSTR pszQuery) {
   if (!pszQuery || !*pszQuery || !GetTargetFrame()) return 0;
   CStringArray tokens;
-  SplitQuery(pszQuery, tokens);
+  SplitUrlText(pszQuery, ';', tokens);
   PageParams params;
   params.Clear();
   params.type = atoi(tokens[0]);

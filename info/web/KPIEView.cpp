@@ -6,6 +6,7 @@
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"
 #include "info/web/KPHtmlManView.h"
+#include "info/web/UrlCommands.h"
 
 const UINT g_nMsgOnTitleChange = ::RegisterWindowMessage("OnTitleChange");
 
@@ -94,11 +95,13 @@ void CKPIEView::OnBeforeNavigate2(LPCSTR lpszURL, DWORD nFlags, LPCSTR lpszTarge
   if (HasWord(strUpper, "KPINFOKPURL")) {
     *pbCancel = TRUE;
     CStringArray parts;
-    int nStart = 0;
-    for (int nAt; (nAt = strUrl.Find('&', nStart)) >= 0; nStart = nAt + 1) parts.Add(strUrl.Mid(nStart, nAt - nStart));
-    parts.Add(strUrl.Mid(nStart));
+    SplitUrlText(strUrl, '&', parts);
     if (parts.GetSize() < 2) return;
-    if (const AttachmentDownloadFn& fn = AttachmentDownloader()) fn(strUrl, parts[parts.GetSize() - 2]);
+    if (const AttachmentDownloadFn& fn = AttachmentDownloader())
+      fn(strUrl, parts[parts.GetSize() - 2]);
+    else
+      WriteQuelboError("KPIEView.cpp", __LINE__,
+                       "\xB8\xBD\xBC\xFE\xCF\xC2\xD4\xD8\xB4\xB0\xBF\xDA\xC9\xD0\xB2\xBB\xBF\xC9\xD3\xC3\xA3\xBA" + strUrl);  // 附件下载窗口尚不可用：
     return;
   }
   if (HasWord(strUpper, "KPINFOATTATCH") || HasWord(strUpper, "KPINFOQUICKUPDATE") ||

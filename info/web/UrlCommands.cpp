@@ -1,25 +1,11 @@
 #include "info/web/UrlCommands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/settings/IniSettings.h"
 
 namespace {
-
-// The parts of a text between separators, empty ones kept.
-void SplitText(const CString& strText, char chSeparator, CStringArray& parts) {
-  parts.RemoveAll();
-  int nStart = 0;
-  for (;;) {
-    const int nAt = strText.Find(chSeparator, nStart);
-    if (nAt < 0) {
-      parts.Add(strText.Mid(nStart));
-      return;
-    }
-    parts.Add(strText.Mid(nStart, nAt - nStart));
-    nStart = nAt + 1;
-  }
-}
 
 BOOL StartsWithNoCase(const CString& strText, LPCSTR pszPrefix) {
   const int n = int(strlen(pszPrefix));
@@ -38,16 +24,32 @@ BYTE ParamByte(const CUrlParamList& list, LPCSTR pszKey, BYTE byNoValue) {
 void CopyParamText(const CUrlParamList& list, LPCSTR pszKey, char* pField, size_t nSize) {
   const CUrlParamList::Item* pItem = list.Find(pszKey);
   if (!pItem || !pItem->bHasValue) return;
-  strncpy(pField, pItem->strValue, nSize);
+  // Fixed-width fields: a value that fills the field has no terminator.
+  memcpy(pField, pItem->strValue, std::min(size_t(pItem->strValue.GetLength()), nSize));
 }
 
 }  // namespace
+
+// The parts of a text between separators, empty ones kept.
+void SplitUrlText(const CString& strText, char chSeparator, CStringArray& parts) {
+  parts.RemoveAll();
+  int nStart = 0;
+  for (;;) {
+    const int nAt = strText.Find(chSeparator, nStart);
+    if (nAt < 0) {
+      parts.Add(strText.Mid(nStart));
+      return;
+    }
+    parts.Add(strText.Mid(nStart, nAt - nStart));
+    nStart = nAt + 1;
+  }
+}
 
 void CUrlParamList::Parse(LPCSTR pszArgument) {
   m_Items.clear();
   if (!pszArgument || !*pszArgument) return;
   CStringArray parts;
-  SplitText(pszArgument, '&', parts);
+  SplitUrlText(pszArgument, '&', parts);
   for (INT_PTR i = 0; i < parts.GetSize(); ++i) {
     Item item;
     item.strText = parts[i];
@@ -157,7 +159,7 @@ AddUserRequest BuildAddUserRequest(LPCSTR pszArgument) {
 WebLink ParseWebLink(LPCSTR pszUrl) {
   WebLink link;
   CStringArray parts;
-  SplitText(pszUrl ? pszUrl : "", '&', parts);
+  SplitUrlText(pszUrl ? pszUrl : "", '&', parts);
   for (INT_PTR i = 0; i < parts.GetSize(); ++i) link.parts.push_back(parts[i]);
   if (link.parts.size() < 3) return link;
   static const char* const kUrlKinds[] = {"url", "urlie", "txt", "xiadan", "urlnotBar"};

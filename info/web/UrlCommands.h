@@ -7,6 +7,9 @@
 
 #include "platform/platform.h"
 
+// The parts of a text between separators, empty ones kept.
+void SplitUrlText(const CString& strText, char chSeparator, CStringArray& parts);
+
 // The '&'-separated items of a command argument, in order. Each keeps its whole text, its
 // key (before the first '=') and its value (after it; absent without '=').
 class CUrlParamList {

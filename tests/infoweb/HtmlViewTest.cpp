@@ -371,3 +371,29 @@ TEST(BrowserPageFiles, UrlShortcutPrefersTheBaseAddress) {
   EXPECT_EQ(CKPIEView::ReadUrlShortcut(GetAppDirectory() + "b.url"), "http://b.cn/");
   EXPECT_EQ(CKPIEView::ReadUrlShortcut(GetAppDirectory() + "c.url"), "");
 }
+
+TEST_F(WebPage, TypedCodesGoToThePageFrameAndRightClicksAreTaken) {
+  const HWND hDoc = m_pView->GetApplication()->GetDocumentWnd();
+  struct Case {
+    UINT message;
+    WPARAM key;
+    BOOL taken;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {WM_CHAR, '6', TRUE, {"char 54"}},
+      {WM_CHAR, 13, FALSE, {}},
+      {WM_CHAR, 27, FALSE, {}},
+      {WM_RBUTTONDOWN, 0, TRUE, {}},
+      {WM_RBUTTONUP, 0, TRUE, {}},
+  };
+  for (const Case& c : cases) {
+    Actions().clear();
+    MSG msg{hDoc, c.message, c.key, 0, 0, {}};
+    EXPECT_EQ(m_pView->PreTranslateMessage(&msg), c.taken) << c.message << " " << c.key;
+    EXPECT_EQ(Actions(), c.actions) << c.message << " " << c.key;
+  }
+  // Arrow keys move between the page's links as Tab does.
+  MSG down{hDoc, WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+  m_pView->PreTranslateMessage(&down);
+  EXPECT_EQ(down.wParam, WPARAM(VK_TAB));
+}

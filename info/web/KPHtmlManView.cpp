@@ -1,6 +1,10 @@
 #include "info/web/KPHtmlManView.h"
 
 #include "app/mainframe/RegisteredMessages.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
+#include "info/web/MekReplaceText.h"
+#include "info/web/UrlCommands.h"
 #include "info/web/KPIEView.h"
 
 namespace {
@@ -70,7 +74,30 @@ LRESULT CKPHtmlManView::OnPageRequest(WPARAM wParam, LPARAM lParam) {
     CloseCurrentTab();
     return 0;
   }
-  (void)lParam;
+  if (!lParam) return 1;
+  const CString strUrl = reinterpret_cast<LPCSTR>(lParam);
+  CString strUpper = strUrl;
+  strUpper.MakeUpper();
+  const int nWord = strUpper.Find("KPINFOKPURL");
+  if (nWord < 2) return 1;
+  CStringArray parts;
+  SplitUrlText(strUrl, '&', parts);
+  if (parts.GetSize() < 2) return 0;
+  // The name comes from the server: it names a file of the folder, never a path.
+  CString strName = parts[parts.GetSize() - 1];
+  const int nCut = strName.FindOneOf("/\\:*?\"<>|");
+  if (nCut >= 0) strName = strName.Left(nCut);
+  if (strName.IsEmpty() || strName == "." || strName == "..") {
+    WriteQuelboError("KPHtmlManView.cpp", __LINE__,
+                     "\xD7\xCA\xD1\xB6\xCE\xC4\xB1\xBE\xC3\xFB\xB3\xC6\xCE\xDE\xD0\xA7\xA3\xBA" + strUrl);  // 资讯文本名称无效：
+    return 0;
+  }
+  const CString strFolder = GetPathOfType(PATH_SETTING) + "OutTxt\\";
+  CreatePathFolders(strFolder, TRUE);
+  CString strFile = strFolder + strName + ".txt";
+  MakeValidFileName(strFile);
+  if (CMekReplaceText::GetFromWeb(strUrl.Left(nWord - 1), strFile, FALSE, FALSE, TRUE).IsEmpty()) return 0;
+  Navigate("file:\\" + strFile);
   return 1;
 }
 

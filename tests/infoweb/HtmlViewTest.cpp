@@ -3,7 +3,13 @@
 // going through the filter from the first one on, and pages opened from a query.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -396,4 +402,59 @@ TEST_F(WebPage, TypedCodesGoToThePageFrameAndRightClicksAreTaken) {
   MSG down{hDoc, WM_KEYDOWN, VK_DOWN, 0, 0, {}};
   m_pView->PreTranslateMessage(&down);
   EXPECT_EQ(down.wParam, WPARAM(VK_TAB));
+}
+
+// One answer of a loopback HTTP server: the body, to the first request.
+class OneAnswerServer {
+ public:
+  explicit OneAnswerServer(std::string body) : m_body(std::move(body)) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(m_fd, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_nPort = ntohs(addr.sin_port);
+    m_thread = std::thread([this] {
+      const int client = ::accept(m_fd, nullptr, nullptr);
+      if (client < 0) return;
+      char request[4096];
+      const ssize_t n = ::recv(client, request, sizeof request - 1, 0);
+      if (n > 0) m_request.assign(request, size_t(n));
+      const std::string answer = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(m_body.size()) + "\r\n\r\n" + m_body;
+      ::send(client, answer.data(), answer.size(), 0);
+      ::close(client);
+    });
+  }
+  ~OneAnswerServer() {
+    ::shutdown(m_fd, SHUT_RDWR);
+    ::close(m_fd);
+    m_thread.join();
+  }
+  int m_nPort = 0;
+  std::string m_request;
+
+ private:
+  std::string m_body;
+  int m_fd = -1;
+  std::thread m_thread;
+};
+
+TEST_F(BrowserPages, InfoTextsAreDownloadedAndShownAsLocalFiles) {
+  OneAnswerServer server("news text");
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.m_nPort) + "/t.asp";
+  const std::string url = base + "?KPINFOKPURL&x&news";
+  EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM(url.c_str())), 1);
+  EXPECT_NE(server.m_request.find("GET /t.asp "), std::string::npos) << server.m_request;
+  EXPECT_EQ(Installation::Read("Setting/OutTxt/news.txt"), "news text");
+  PumpUntilIdle();
+  EXPECT_NE(m_pBrowser->GetActivePage()->GetLocationURL().Find("news.txt"), -1);
+  // The word at the second character is no info text; other addresses are left to the page.
+  EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM("xKPINFOKPURL&a&b")), 1);
+  EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM(nullptr)), 1);
+  // A name from the server that climbs out of the folder is refused.
+  EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM("http://h/aKPINFOKPURL&x&..")), 0);
+  EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM("http://h/aKPINFOKPURL&x&/etc/passwd")), 0);
 }

@@ -384,14 +384,19 @@ void CKPTabManagerView::Serialize(CArchive& ar) {
     ar << BYTE(m_pTabBar ? 1 : 0);
     if (m_pTabBar) ar << INT32(m_pTabBar->GetCurSel());
   } else {
-    DWORD dwFlags = 0;
+    // A page saved by another page view has no container part: the defaults stay.
+    DWORD dwFlags = m_dwStateFlags;
     BYTE byBar = 0;
-    ar >> dwFlags >> byBar;
-    m_dwStateFlags = dwFlags;
-    if (byBar) {
-      INT32 nSel = -1;
-      ar >> nSel;
-      if (m_pTabBar && nSel >= 0 && nSel < m_pTabBar->GetItemCount()) m_pTabBar->SetCurSel(nSel, TRUE);
+    INT32 nSel = -1;
+    try {
+      ar >> dwFlags >> byBar;
+      if (byBar) ar >> nSel;
+    } catch (CArchiveException* e) {
+      if (e->m_cause != CArchiveException::endOfFile) throw;
+      e->Delete();
+      return;
     }
+    m_dwStateFlags = dwFlags;
+    if (m_pTabBar && nSel >= 0 && nSel < m_pTabBar->GetItemCount()) m_pTabBar->SetCurSel(nSel, TRUE);
   }
 }

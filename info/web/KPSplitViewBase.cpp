@@ -210,19 +210,20 @@ int CKPSplitViewBase::RestoreSplitter() {
   return 1;
 }
 
-void CKPSplitViewBase::OnUnitCommand(UINT nCommand) {
+int CKPSplitViewBase::OnUnitCommand(UINT nCommand) {
+  if (nCommand >= 29982 && nCommand <= 29987) return CViewCutPage::OnUnitCommand(nCommand);
   switch (nCommand) {
     case 40508:
       LockPaneSize(0, 0, TRUE);
       LockPaneSize(0, 0, FALSE);
       CloseUnit();
-      return;
+      return 1;
     case 40509:
       EditLinkedUnits();
-      return;
+      return 1;
     case 40510:
       ToggleUnitLock();
-      return;
+      return 1;
     case 40511:
     case 40512: {
       const DWORD dwFlag = nCommand == 40511 ? UNIT_WIDTH_LOCKED : UNIT_HEIGHT_LOCKED;
@@ -231,20 +232,21 @@ void CKPSplitViewBase::OnUnitCommand(UINT nCommand) {
       else
         SetStateFlags(dwFlag, FALSE);
       LockPaneSize(0, TestStateFlags(dwFlag), nCommand == 40511);
-      return;
+      return 1;
     }
     case 40513:
       if (TestStateFlags(UNIT_CODE_LINKAGE))
         ClearStateFlags(UNIT_CODE_LINKAGE, FALSE);
       else
         SetStateFlags(UNIT_CODE_LINKAGE, FALSE);
-      return;
+      return 1;
     default:
-      InsertUnit(nCommand);
+      InsertUnitKind(nCommand);
+      return 1;
   }
 }
 
-void CKPSplitViewBase::InsertUnit(UINT nCommand) {
+void CKPSplitViewBase::InsertUnitKind(UINT nCommand) {
   // A kind that cannot be shown leaves the unit as it is.
   const UnitKind* pKind = FindUnitKind(nCommand);
   if (!pKind || !pKind->pClass) return;

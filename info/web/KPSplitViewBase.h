@@ -55,8 +55,10 @@ class CKPSplitViewBase : public CKPTabManagerView {
   void SetUnitNumber(WORD w) { m_wUnitNumber = w; }
   // "分析单元：%i" while the band shows, else the active unit's title; empty without one.
   CString GetUnitTitle();
-  // The unit commands 40508-40513 and the unit kinds of the unit table.
-  virtual void OnUnitCommand(UINT nCommand);
+  // The unit commands 40508-40513 and the unit kinds of the unit table; the page view's own
+  // unit commands (29982-29987) go to the page view.
+  int OnUnitCommand(UINT nCommand) override;
+  using CViewCutPage::CloseUnit;
   void CloseUnit();
   void ToggleUnitLock();
   // Fixes (size 0 or less: the current size) or frees this pane's width or height in the
@@ -99,5 +101,5 @@ class CKPSplitViewBase : public CKPTabManagerView {
   void OnContextMenuAt(CPoint point) override;
 
  protected:
-  void InsertUnit(UINT nCommand);
+  void InsertUnitKind(UINT nCommand);
 };

@@ -628,3 +628,38 @@ const SimHistory* CSimMarket::History(const StockKey& key) {
   if (!h) h = std::make_unique<SimHistory>(SimDrawHistory(m_universe.Seed(), m_universe.Date(), key, listing));
   return h.get();
 }
+
+std::vector<CSimMarketDay::InfoItem> CSimMarketDay::InfoItems() const {
+  // 公司公告, 行业动态, 机构观点, 交易提示
+  static const char* const kTitles[] = {"\xB9\xAB\xCB\xBE\xB9\xAB\xB8\xE6", "\xD0\xD0\xD2\xB5\xB6\xAF\xCC\xAC",
+                                        "\xBB\xFA\xB9\xB9\xB9\xDB\xB5\xE3", "\xBD\xBB\xD2\xD7\xCC\xE1\xCA\xBE"};
+  unsigned h = 2166136261u;
+  for (char c : std::string(m_key.m_szCode, sizeof m_key.m_szCode)) h = (h ^ (BYTE)c) * 16777619u;
+  h ^= m_key.m_wMarketType;
+  std::vector<InfoItem> items;
+  const long day = m_minutes * 60L;
+  // Early in the session, then spread over the day: the first ones are seen soon after the open.
+  const long at[] = {(long)(3 + h % 7) * 60 + 20, (long)(15 + (h >> 4) % 10) * 60 + 5, day / 3 + (long)(h % 600),
+                     day * 2 / 3 + (long)((h >> 8) % 900)};
+  for (size_t i = 0; i < 4; ++i) {
+    if (at[i] >= day) break;
+    items.push_back({(INT32)at[i], std::string(kTitles[(h + i) % 4]) + " " + std::to_string(i + 1)});
+  }
+  return items;
+}
+
+INT32 CSimMarketDay::ClockTimeOf(long tradingSecond) const {
+  long left = std::max(0L, tradingSecond);
+  int lastClose = 0;
+  for (const TradePeriod& p : SubType().m_Periods) {
+    if (p.m_nClose <= p.m_nOpen) continue;
+    const long span = (p.m_nClose - p.m_nOpen) * 60L;
+    if (left < span) {
+      const long second = p.m_nOpen * 60L + left;
+      return (INT32)((second / 3600) * 10000 + (second / 60 % 60) * 100 + second % 60);
+    }
+    left -= span;
+    lastClose = p.m_nClose;
+  }
+  return (INT32)((lastClose / 60) * 10000 + (lastClose % 60) * 100);
+}

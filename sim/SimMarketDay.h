@@ -133,6 +133,15 @@ class CSimMarketDay {
   std::vector<SimMinute> Minutes(long tradedSeconds) const;
   // The last quote at the session's moment.
   SimQuote QuoteAt(long tradedSeconds) const;
+  // The news items of the day (a few, drawn from the key): each with its moment in trading
+  // seconds, in time order, and a GBK title.
+  struct InfoItem {
+    INT32 second;
+    std::string title;
+  };
+  std::vector<InfoItem> InfoItems() const;
+  // The local time of day hhmmss of a trading second of the sub-type's sessions.
+  INT32 ClockTimeOf(long tradingSecond) const;
 
  private:
   void Draw(unsigned seed);

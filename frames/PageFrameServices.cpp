@@ -73,12 +73,12 @@ void CloseProcessToolWindow(CWnd*& pWnd) {
 
 BOOL IsSplitViewBase(CWnd* pWnd) { return pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CKPSplitViewBase)); }
 
-void ShowSplitViewContextMenu(CWnd* pSplitView, UINT, CPoint) {
-  if (IsSplitViewBase(pSplitView)) Trace("split view menu");
+void ShowSplitViewContextMenu(CWnd* pSplitView, UINT, CPoint point) {
+  if (IsSplitViewBase(pSplitView)) static_cast<CKPSplitViewBase*>(pSplitView)->OnContextMenuAt(point);
 }
 
 void SendSplitCommand(CWnd* pSplitView, UINT nCommand) {
-  if (IsSplitViewBase(pSplitView)) static_cast<CKPSplitViewBase*>(pSplitView)->OnSplitCommand(nCommand, 0, 0);
+  if (IsSplitViewBase(pSplitView)) static_cast<CKPSplitViewBase*>(pSplitView)->OnUnitCommand(nCommand);
 }
 
 BOOL IsRankingGrid(CWnd* pWnd) { return dynamic_cast<CRankingRowTaker*>(pWnd) != nullptr; }
@@ -143,11 +143,7 @@ CWindowTabLock::~CWindowTabLock() {
   if (m_pManager && m_pManager == WindowTabManager()) --m_pManager->m_nBusy;
 }
 
-HMENU CreatePageSplitMenu() {
-  HMENU hMenu = ::CreatePopupMenu();
-  ::AppendMenu(hMenu, MF_STRING, 40531, "\xB1\xA8\xBC\xDB");  // 报价
-  return hMenu;
-}
+HMENU CreatePageSplitMenu() { return CKPSplitViewBase::CreatePageSplitMenu(); }
 
 HMENU CreateWindowOperationsMenu() {
   HMENU hMenu = ::CreatePopupMenu();

@@ -128,8 +128,7 @@ int CKPControlApp::OnWebPageRequest(int nCode, void* pData) {
     CKPChildFrame* pFrame = FindWebPageFrame();
     auto* pView = pFrame ? DYNAMIC_DOWNCAST(CKPHtmlView, pFrame->GetActiveView()) : nullptr;
     if (!pView) return 0;
-    pView->RunLinkCommand(strLink.Mid(nQuery + 1));
-    return 1;
+    return pView->OpenPageFromQuery(strLink.Mid(nQuery + 1));
   }
   const MSG* pMsg = static_cast<const MSG*>(pData);
   CKPChildFrame* pFrame = FindWebPageFrame();

@@ -20,7 +20,6 @@ std::vector<std::string>& StandInTrace() {
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
-IMPLEMENT_DYNCREATE(CKPHtmlView, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewInfo, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewSpecial, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
@@ -31,9 +30,6 @@ IMPLEMENT_DYNCREATE(CFLHomeView, CViewCutPage)
 IMPLEMENT_DYNCREATE(CInfoTreeDisp, CKPBaseView)
 IMPLEMENT_DYNCREATE(CKPGraphicFinanceView, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewCompare, CKPBaseView)
-
-void CKPHtmlView::RunLinkCommand(LPCSTR pszCommand) { StandInTrace().push_back(std::string("link ") + pszCommand); }
-void CKPHtmlView::Navigate(LPCSTR pszFile) { StandInTrace().push_back(std::string("navigate ") + pszFile); }
 
 BEGIN_MESSAGE_MAP(CViewReport, CViewCutPage)
   ON_WM_SETFOCUS()

@@ -20,6 +20,7 @@
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
+#include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 
 // ---- Trace of the stand-in services, in call order (tests read it) ----
@@ -42,15 +43,6 @@ STAND_IN_VIEW(CInfoTreeDisp, CKPBaseView)
 STAND_IN_VIEW(CKPGraphicFinanceView, CKPBaseView)
 STAND_IN_VIEW(CViewCompare, CKPBaseView)
 #undef STAND_IN_VIEW
-
-// The web page: runs the commands that links carry.
-class CKPHtmlView : public CKPBaseView {
-  DECLARE_DYNCREATE(CKPHtmlView)
- public:
-  virtual void RunLinkCommand(LPCSTR pszCommand);
-  // Shows a page file (recorded).
-  virtual void Navigate(LPCSTR pszFile);
-};
 
 // The least report page: a page view that installs a table window (child id 101) for its
 // parameters (Shanghai A when it has none), gives it the focus and the keys, and passes it

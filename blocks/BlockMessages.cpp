@@ -2,6 +2,9 @@
 
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "chartlib/data/DataProvider.h"
+#include "core/securities/StockManager.h"
+#include "formula/batch/PageParams.h"
 
 std::function<int(LPCSTR, LPCSTR, UINT)> g_fnBlockMessageBox;
 
@@ -52,4 +55,24 @@ void ReportBlockWriteFailure(CWnd* pOwner, const CString& strName) {
   strText.Format("\xB1\xA3\xB4\xE6\xB0\xE5\xBF\xE9%s\xCA\xA7\xB0\xDC\xA3\xAC\xD4\xAD\xCE\xC4\xBC\xFE\xCE\xB4\xB8\xC4\xB6\xAF\xA1\xA3",
                  strName.GetString());
   BlockMessageBox(pOwner, strText, BLOCK_TEXT_PROMPT, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int ExpandSubType(CDataProvider* pProvider, WORD wMarketType, CPtrArray& stocks) {
+  const INT_PTR nBefore = stocks.GetSize();
+  if (pProvider) {
+    PageParams selector{};
+    selector.Clear();
+    selector.selector = 0x8100;
+    selector.stock.m_wMarketType = wMarketType;
+    int nCount = 0;
+    pProvider->GetStockSet(&selector, &nCount, &stocks, nullptr);
+    return int(stocks.GetSize() - nBefore);
+  }
+  CStockListLock lock;
+  MarketInfo* pMarket = GetMarketInfoOfType(wMarketType);
+  const int nFirst = GetSubTypeStartIndex(wMarketType);
+  const int nCount = GetSubTypeStockCount(wMarketType);
+  for (int i = nFirst; pMarket && nFirst >= 0 && i < nFirst + nCount; ++i)
+    if (StockRecord* pStock = pMarket->GetStockAt(i)) stocks.Add(pStock);
+  return int(stocks.GetSize() - nBefore);
 }

@@ -1,4 +1,5 @@
-// The block dialogs' messages to the user and the rules of block names that they share.
+// The block dialogs' messages to the user, the rules of block names that they share, and the
+// securities of a market sub-type.
 #pragma once
 
 #include <functional>
@@ -26,3 +27,8 @@ BOOL CheckNewBlockName(CWnd* pOwner, CString& strName, const CStringArray& shown
 
 // "保存板块%s失败，原文件未改动。" for a block whose write failed.
 void ReportBlockWriteFailure(CWnd* pOwner, const CString& strName);
+
+class CDataProvider;
+// Appends the securities of a market sub-type (the provider's expansion of a sub-type page;
+// without a provider, the sub-type's run of the security list); their number.
+int ExpandSubType(CDataProvider* pProvider, WORD wMarketType, CPtrArray& stocks);

@@ -271,13 +271,8 @@ CString MEKBlockPPageT::DisplayText(const StockRecord* pStock) {
 }
 
 void MEKBlockPPageT::AddFound(WORD wMarketType, BOOL bFilter, int nSearchBy, const CString& strText) {
-  PageParams selector{};
-  selector.Clear();
-  selector.selector = 0x8100;
-  selector.stock.m_wMarketType = WORD(wMarketType | m_nGroup);
   CPtrArray stocks;
-  int nCount = 0;
-  if (CDataProvider* pProvider = GetDataProvider(nullptr)) pProvider->GetStockSet(&selector, &nCount, &stocks, nullptr);
+  ExpandSubType(GetDataProvider(nullptr), WORD(wMarketType | m_nGroup), stocks);
   m_listFound.SetRedraw(FALSE);
   for (INT_PTR i = 0; i < stocks.GetSize(); ++i) {
     auto* pStock = static_cast<StockRecord*>(stocks[i]);

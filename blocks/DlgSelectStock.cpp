@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "blocks/BlockMessages.h"
 #include "blocks/res/BlockIds.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
@@ -73,12 +74,14 @@ void SelectRow(CListCtrl& list, int row) {
 
 }  // namespace
 
+static const UINT s_nSelectDragMessage = RegisterWindowMessage("Compile Drag Data");
+
 BEGIN_MESSAGE_MAP(CDlgSelectStock, CQevBaseDialog)
   ON_WM_SIZE()
   ON_NOTIFY(TCN_SELCHANGE, IDC_SELECT_TABS, OnTabSelChange)
   ON_NOTIFY(TVN_SELCHANGED, IDC_SELECT_TREE, OnTreeSelChanged)
   ON_MESSAGE(CQevListCtrlBase::kReportMessage, OnListNotify)
-  ON_REGISTERED_MESSAGE(DragMessage(), OnDragData)
+  ON_REGISTERED_MESSAGE(s_nSelectDragMessage, OnDragData)
 END_MESSAGE_MAP()
 
 CDlgSelectStock::CDlgSelectStock(CWnd* pParent) : CQevBaseDialog(IDD_SELECT_STOCK, pParent) {}
@@ -97,11 +100,17 @@ void CDlgSelectStock::DoDataExchange(CDataExchange* pDX) {
 
 void SetSelectStockHooks(const SelectStockHooks& hooks) { g_hooks = hooks; }
 
-CWnd* CDlgSelectStock::GetTargetFrame() {
+CWnd* GetHookedActiveFrame() {
   if (g_hooks.activeFrame) return g_hooks.activeFrame();
   CDataProvider* pProvider = GetDataProvider(nullptr);
   return pProvider ? pProvider->GetProviderWindow() : nullptr;
 }
+
+BOOL OfferKeyToKeyboardWizard(CWnd* pDialog, const MSG* pMsg) {
+  return g_hooks.keyboardWizard && g_hooks.keyboardWizard(pDialog, pMsg);
+}
+
+CWnd* CDlgSelectStock::GetTargetFrame() { return GetHookedActiveFrame(); }
 
 CWnd* CDlgSelectStock::GetTargetView() { return g_hooks.currentView ? g_hooks.currentView() : nullptr; }
 
@@ -325,13 +334,8 @@ LRESULT CDlgSelectStock::OnListNotify(WPARAM wParam, LPARAM lParam) {
       SelectRow(m_listStocks, 0);
     } else {
       m_listStocks.DeleteAllItems();
-      PageParams selector{};
-      selector.Clear();
-      selector.selector = 0x8100;
-      selector.stock.m_wMarketType = wData;
       CPtrArray stocks;
-      int nCount = 0;
-      if (CDataProvider* pProvider = GetTargetProvider()) pProvider->GetStockSet(&selector, &nCount, &stocks, nullptr);
+      ExpandSubType(GetTargetProvider(), wData, stocks);
       for (INT_PTR i = 0; i < stocks.GetSize(); ++i) ListStock(static_cast<StockRecord*>(stocks[i]), TRUE);
       SelectRow(m_listStocks, 0);
     }
@@ -422,7 +426,7 @@ void CDlgSelectStock::OnOK() {
 BOOL CDlgSelectStock::PreTranslateMessage(MSG* pMsg) {
   // Typing a code or initials opens the keyboard wizard, whose answer closes the dialog.
   if (pMsg->message == WM_KEYDOWN && ::IsChild(m_hWnd, pMsg->hwnd) &&
-      ::GetDlgCtrlID(pMsg->hwnd) != IDC_SELECT_TREE && g_hooks.keyboardWizard && g_hooks.keyboardWizard(this, pMsg))
+      ::GetDlgCtrlID(pMsg->hwnd) != IDC_SELECT_TREE && OfferKeyToKeyboardWizard(this, pMsg))
     return TRUE;
   return CQevBaseDialog::PreTranslateMessage(pMsg);
 }

@@ -40,6 +40,10 @@ struct SelectStockHooks {
   BOOL (*keyboardWizard)(CWnd* pWnd, const MSG* pMsg) = nullptr;
 };
 void SetSelectStockHooks(const SelectStockHooks& hooks);
+// The active page frame as the hooks (or the data provider) give it; null without one.
+CWnd* GetHookedActiveFrame();
+// Offers a key message typed into a dialog to the keyboard wizard; TRUE when it took it.
+BOOL OfferKeyToKeyboardWizard(CWnd* pDialog, const MSG* pMsg);
 
 class CDlgSelectStock : public CQevBaseDialog {
  public:

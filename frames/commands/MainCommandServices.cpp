@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/startup/FormulaDllLoader.h"
+#include "blocks/DlgAddToBlock.h"
 #include "blocks/DlgSelectStock.h"
 #include "core/base/Paths.h"
 #include "views/ViewCutPage.h"
@@ -107,6 +108,12 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     dialog.m_flags = nID == 29878 ? SELECT_SHOW : SELECT_OVERLAY;
     const StockRecord* pStock = pFrame ? pFrame->GetCurrentStock() : nullptr;
     dialog.m_marketFilter = pStock ? WORD(pStock->m_Key.m_wMarketType & 0xF000) : 0;
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 29998 || nID == 30023) {
+    // Add to a block (the current view's securities on OK) or keep the user's blocks.
+    CDlgAddToBlock dialog(nID == 29998 ? 2 : 8, nullptr);
     dialog.DoModal();
     return;
   }

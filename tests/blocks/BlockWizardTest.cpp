@@ -159,7 +159,10 @@ TEST_F(BlockWizardTest, MovingSecuritiesNeverDuplicatesAndFiltersByCodeOrName) {
     ClickButton(page.GetSafeHwnd(), IDC_WIZ_FILTER);
     EXPECT_EQ(3, page.m_listFound.GetCount());
     page.m_editFind.SetWindowText("0000");
-    EXPECT_EQ(3, page.m_listFound.GetCount()) << "600000, 000001, 000002";
+    EXPECT_EQ(5, page.m_listFound.GetCount()) << "the A shares of both exchanges, not the indices";
+    page.m_comboSearchBy.SetCurSel(0);
+    page.m_editFind.SetWindowText("1A");
+    EXPECT_EQ((std::vector<std::string>{"1A0001 N1A0001"}), ListTexts(page.m_listFound));
     ClickButton(hwnd, IDCANCEL);
   }});
 }
@@ -187,7 +190,7 @@ TEST_F(BlockWizardTest, ANewNameFollowsTheBlockNameRules) {
       Add("600002");
       ClickButton(hwnd, IDOK);
       stayed = ::IsWindowVisible(hwnd);
-      ClickButton(hwnd, IDCANCEL);
+      if (!c.closes) ClickButton(hwnd, IDCANCEL);
     }});
     EXPECT_EQ(c.closes ? IDOK : IDCANCEL, result) << c.name;
     if (c.message) {
@@ -196,10 +199,13 @@ TEST_F(BlockWizardTest, ANewNameFollowsTheBlockNameRules) {
     } else {
       EXPECT_TRUE(messages.empty()) << c.name;
     }
-    if (!c.closes) EXPECT_TRUE(stayed);
+    if (!c.closes) {
+      EXPECT_TRUE(stayed);
+    }
   }
-  EXPECT_EQ(BlockBytes({Key(0x1101, "600002")}), ReadFile(Blk(Gbk("银行")))) << "overwritten after Yes";
-  EXPECT_EQ(BlockBytes({Key(0x1201, "000001")}), ReadFile(Blk(Gbk("我的"))));
+  // After Yes the block holds what the list showed: its old securities and the one added.
+  EXPECT_EQ(BlockBytes({Key(0x1101, "600000"), Key(0x1101, "600001"), Key(0x1101, "600002")}), ReadFile(Blk("银行")));
+  EXPECT_EQ(BlockBytes({Key(0x1201, "000001")}), ReadFile(Blk("我的")));
 }
 
 TEST_F(BlockWizardTest, AnEmptiedBlockIsWrittenEmpty) {
@@ -211,24 +217,24 @@ TEST_F(BlockWizardTest, AnEmptiedBlockIsWrittenEmpty) {
     ClickButton(hwnd, IDOK);
   }});
   EXPECT_EQ(IDOK, result);
-  EXPECT_EQ(BlockBytes({}), ReadFile(Blk(Gbk("银行"))));
+  EXPECT_EQ(BlockBytes({}), ReadFile(Blk("银行")));
 }
 
 TEST_F(BlockWizardTest, AFailedWriteKeepsTheOldBlockAndSaysSo) {
-  const std::string before = ReadFile(Blk(Gbk("银行")));
+  const std::string before = ReadFile(Blk("银行"));
   const INT_PTR result = Run({[&](HWND hwnd) {
     Select(Page1().m_listCategories, Gbk("行业板块"));
     Select(Page1().m_listBlocks, Gbk("银行"));
     ClickButton(hwnd, IDC_WIZARD_NEXT);
     Add("000002");
     // A read-only block file cannot be replaced (the layer refuses it even to root).
-    chmod(Blk(Gbk("银行")).c_str(), 0444);
+    chmod(Blk("银行").c_str(), 0444);
     ClickButton(hwnd, IDOK);
-    chmod(Blk(Gbk("银行")).c_str(), 0644);
+    chmod(Blk("银行").c_str(), 0644);
     ClickButton(hwnd, IDCANCEL);
   }});
   EXPECT_EQ(IDCANCEL, result) << "the wizard stays open";
-  EXPECT_EQ(before, ReadFile(Blk(Gbk("银行"))));
+  EXPECT_EQ(before, ReadFile(Blk("银行")));
   ASSERT_EQ(1u, messages.size());
   EXPECT_EQ(Gbk("保存板块银行失败，原文件未改动。"), messages[0]);
   EXPECT_NE(ReadFile(SettingFile("runlog.dat")).find(Gbk("保存板块银行失败")), std::string::npos);

@@ -4,6 +4,8 @@
 #include "formula/batch/DragData.h"
 #include "formula/batch/PageParams.h"
 
+CWinApp g_blocksTestApp("blocks");
+
 namespace blockstest {
 
 std::string BlockBytes(const std::vector<StockKey>& keys) {
@@ -36,7 +38,7 @@ LRESULT RecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message == WM_USER + 101 && lParam) {
     const auto* request = reinterpret_cast<const OverlayRequest*>(lParam);
-    sent.push_back({message, wParam, lParam, request->stock ? std::string(request->stock->GetCode()) : "",
+    sent.push_back({message, wParam, lParam, request->stock ? std::string(request->stock->GetCode().Trim()) : "",
                     request->view, request->kind});
     return 1;
   }
@@ -59,6 +61,7 @@ void AddMarket(WORD type, const std::vector<std::pair<std::string, std::vector<c
     sub.m_nFirstIndex = SHORT(index);
     market->m_nCommandIds[s] = INT32(100 + s);
     std::strncpy(market->m_szDisplayNames[s], subTypes[s].first.c_str(), 19);
+    std::strncpy(sub.m_szName, subTypes[s].first.c_str(), 19);
     for (const char* code : subTypes[s].second) {
       StockRecord* r = market->GetStockAt(index);
       r->m_Key.Set(subTypeTypes[s], code);
@@ -74,6 +77,9 @@ void AddMarket(WORD type, const std::vector<std::pair<std::string, std::vector<c
 
 void BlocksTest::SetUp() {
   TestHome();
+  free(const_cast<char*>(g_blocksTestApp.m_pszProfileName));
+  g_blocksTestApp.m_pszProfileName = strdup(SettingFile("blocks.ini").c_str());
+  std::filesystem::remove(SettingFile("blocks.ini"));
   std::error_code ec;
   std::filesystem::remove_all(BlockFolder(), ec);
   std::filesystem::create_directories(BlockFolder());

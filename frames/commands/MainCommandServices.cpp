@@ -6,6 +6,7 @@
 #include "blocks/DlgAddToBlock.h"
 #include "blocks/DlgSelectStock.h"
 #include "core/base/Paths.h"
+#include "core/securities/StockRecord.h"
 #include "views/ViewCutPage.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "datastore/download/DataDownload.h"

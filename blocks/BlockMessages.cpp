@@ -1,5 +1,7 @@
 #include "blocks/BlockMessages.h"
 
+#include <cstring>
+
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "chartlib/data/DataProvider.h"
@@ -75,4 +77,27 @@ int ExpandSubType(CDataProvider* pProvider, WORD wMarketType, CPtrArray& stocks)
   for (int i = nFirst; pMarket && nFirst >= 0 && i < nFirst + nCount; ++i)
     if (StockRecord* pStock = pMarket->GetStockAt(i)) stocks.Add(pStock);
   return int(stocks.GetSize() - nBefore);
+}
+
+void FitListColumn(CListCtrl& list) {
+  if (!list.GetSafeHwnd()) return;
+  CRect client;
+  list.GetClientRect(&client);
+  if (list.GetHeaderCtrl() && list.GetHeaderCtrl()->GetItemCount() == 0)
+    list.InsertColumn(0, "", LVCFMT_LEFT, client.Width());
+  else
+    list.SetColumnWidth(0, client.Width());
+}
+
+void SelectListRow(CListCtrl& list, int row) {
+  if (row < 0 || row >= list.GetItemCount()) return;
+  list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  list.SetSelectionMark(row);
+  list.EnsureVisible(row, FALSE);
+}
+
+CString SubTypeDisplayName(const MarketInfo& market, int index) {
+  CString name(market.m_szDisplayNames[index], int(strnlen(market.m_szDisplayNames[index], sizeof market.m_szDisplayNames[index])));
+  name.Trim();
+  return name;
 }

@@ -32,3 +32,11 @@ class CDataProvider;
 // Appends the securities of a market sub-type (the provider's expansion of a sub-type page;
 // without a provider, the sub-type's run of the security list); their number.
 int ExpandSubType(CDataProvider* pProvider, WORD wMarketType, CPtrArray& stocks);
+
+class MarketInfo;
+// The one column of a list in report mode spans the list (made when missing).
+void FitListColumn(CListCtrl& list);
+// Selects, focuses and shows a row, as a click would, so that the list reports it.
+void SelectListRow(CListCtrl& list, int row);
+// A sub-type's display name, trimmed.
+CString SubTypeDisplayName(const MarketInfo& market, int index);

@@ -47,11 +47,6 @@ void AddRow(CListCtrl& list, const CString& text) {
   list.InsertItem(LVIF_TEXT | LVIF_IMAGE, list.GetItemCount(), text, 0, 0, kBlockImage, 0);
 }
 
-void FitColumn(CListCtrl& list) {
-  CRect client;
-  list.GetClientRect(&client);
-  if (list.GetHeaderCtrl() && list.GetHeaderCtrl()->GetItemCount() == 0) list.InsertColumn(0, "", LVCFMT_LEFT, client.Width());
-}
 
 std::string Lower(const CString& text) {
   std::string s(text.GetString());
@@ -60,11 +55,6 @@ std::string Lower(const CString& text) {
   return s;
 }
 
-CString SubTypeName(const MarketInfo& market, int i) {
-  CString name(market.m_szDisplayNames[i], int(strnlen(market.m_szDisplayNames[i], sizeof market.m_szDisplayNames[i])));
-  name.Trim();
-  return name;
-}
 
 }  // namespace
 
@@ -88,8 +78,8 @@ BOOL MEKBlockPPageBlock::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
   m_listCategories.SetStyleType(0x10);
   m_listBlocks.SetStyleType(8);
-  FitColumn(m_listCategories);
-  FitColumn(m_listBlocks);
+  FitListColumn(m_listCategories);
+  FitListColumn(m_listBlocks);
   LoadBlockFiles();
   return TRUE;
 }
@@ -247,7 +237,7 @@ void MEKBlockPPageT::FillMarkets() {
   m_comboMarket.SetItemData(m_comboMarket.AddString(TEXT_ALL), 0);
   auto offer = [&](const MarketInfo& market, int i) {
     const MarketSubType& sub = market.m_SubTypes[i];
-    const CString strName = SubTypeName(market, i);
+    const CString strName = SubTypeDisplayName(market, i);
     if (strName.IsEmpty() || sub.m_nStockCount <= 0 || !IsSameMarket(m_nGroup, sub.m_wType) || market.m_nCommandIds[i] <= 0)
       return;
     m_comboMarket.SetItemData(m_comboMarket.AddString(strName), sub.m_wType);

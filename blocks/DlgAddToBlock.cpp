@@ -79,18 +79,7 @@ void AddRow(CListCtrl& list, const CString& text) {
   list.InsertItem(LVIF_TEXT | LVIF_IMAGE, list.GetItemCount(), text, 0, 0, kImage, 0);
 }
 
-void SelectRow(CListCtrl& list, int row) {
-  if (row < 0 || row >= list.GetItemCount()) return;
-  list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  list.SetSelectionMark(row);
-  list.EnsureVisible(row, FALSE);
-}
 
-void FitColumn(CListCtrl& list) {
-  CRect client;
-  list.GetClientRect(&client);
-  if (list.GetHeaderCtrl() && list.GetHeaderCtrl()->GetItemCount() == 0) list.InsertColumn(0, "", LVCFMT_LEFT, client.Width());
-}
 
 CString HeadingOf(const CString& strBlock) {
   CWinApp* pApp = AfxGetApp();
@@ -207,9 +196,9 @@ BOOL CDlgAddToBlock::OnInitDialog() {
     blockList.ModifyStyle(LVS_SORTASCENDING | LVS_SORTDESCENDING, 0);
   blockList.ModifyStyle(0, LVS_EDITLABELS);
   blockList.SetStyleType(8);
-  FitColumn(blockList);
-  FitColumn(codeList);
-  FitColumn(categoryList);
+  FitListColumn(blockList);
+  FitListColumn(codeList);
+  FitListColumn(categoryList);
   CPublicData::ReadSectionKeys(nullptr, systemCategories, SystemCatalogue(), "");
 
   LPCSTR pszCaption = kOtherCaption;
@@ -246,7 +235,7 @@ void CDlgAddToBlock::FillCategoryList() {
       if (!systemCategories[i].IsEmpty() && systemCategories[i] != BLOCK_TEXT_USER_CATEGORY)
         AddRow(categoryList, systemCategories[i]);
   }
-  SelectRow(categoryList, 0);
+  SelectListRow(categoryList, 0);
   const int nMark = categoryList.GetSelectionMark();
   currentCategory = nMark >= 0 ? categoryList.GetItemText(nMark, 0) : CString();
   FillBlockList(currentCategory);
@@ -270,7 +259,7 @@ void CDlgAddToBlock::FillBlockList(CString strCategory) {
     for (INT_PTR i = 0; i < keys.GetSize(); ++i)
       if (!keys[i].IsEmpty()) AddRow(blockList, keys[i]);
   }
-  SelectRow(blockList, 0);
+  SelectListRow(blockList, 0);
   FillCodeList(nullptr);
 }
 
@@ -291,7 +280,7 @@ void CDlgAddToBlock::FillCodeList(LPCSTR pszBlock) {
   GetPublicData()->ReadBlockFile(nullptr, strBlock, FALSE, nullptr, &codeList, nullptr);
   countText.Format(TEXT_COUNT, strBlock.GetString(), codeList.GetItemCount());
   SetDlgItemText(IDC_ATB_COUNT, countText);
-  SelectRow(codeList, 0);
+  SelectListRow(codeList, 0);
   const CString strHeading = HeadingOf(strBlock);
   const int nFound = strHeading.IsEmpty() ? 0 : headingCombo.FindString(0, strHeading);
   headingCombo.SetCurSel(nFound < 0 ? 0 : nFound);
@@ -450,7 +439,7 @@ LRESULT CDlgAddToBlock::DropOnCategory(CPoint screenPoint) {
     GetPublicData()->SaveBlockFile(strBlock, BLOCK_REMOVE_FROM_CATEGORY, nullptr, strSource, FALSE);
     GetPublicData()->SaveBlockFile(strBlock, BLOCK_ADD_TO_CATEGORY, nullptr, strTarget, FALSE);
   }
-  SelectRow(categoryList, nItem);
+  SelectListRow(categoryList, nItem);
   return 1;
 }
 
@@ -474,7 +463,7 @@ void CDlgAddToBlock::OnNewBlock() {
   AddRow(blockList, strName);
   const int nRow = blockList.GetItemCount() - 1;
   for (int i = 0; i < nRow; ++i) blockList.SetItemState(i, 0, LVIS_SELECTED);
-  SelectRow(blockList, nRow);
+  SelectListRow(blockList, nRow);
   FillCodeList(strName);
   Announce();
   GetDlgItem(IDC_ATB_EMPTY)->EnableWindow(TRUE);
@@ -581,7 +570,7 @@ void CDlgAddToBlock::OnDeleteBlock() {
   }
   SetDlgItemText(IDC_ATB_COUNT, "");
   codeList.DeleteAllItems();
-  SelectRow(blockList, 0);
+  SelectListRow(blockList, 0);
   UpdateButtons();
   Announce();
 }
@@ -625,7 +614,7 @@ void CDlgAddToBlock::SelectCode(StockRecord* pStock) {
     codeList.InsertItem(LVIF_TEXT | LVIF_PARAM, nRow, pStock->GetName(), 0, 0, 0, LPARAM(pStock));
   }
   for (int i = 0; i < codeList.GetItemCount(); ++i) codeList.SetItemState(i, 0, LVIS_SELECTED);
-  SelectRow(codeList, nRow);
+  SelectListRow(codeList, nRow);
   ShowCount(TEXT_COUNT);
 }
 
@@ -665,7 +654,7 @@ void CDlgAddToBlock::OnRemoveCode() {
     return;
   }
   codeList.DeleteItem(nMark);
-  SelectRow(codeList, std::min(nMark, codeList.GetItemCount() - 1));
+  SelectListRow(codeList, std::min(nMark, codeList.GetItemCount() - 1));
   ShowCount(TEXT_COUNT);
   UpdateButtons();
 }

@@ -37,26 +37,11 @@ UINT DragMessage() {
   return message;
 }
 
-// The one column of a list in report mode spans the list.
-void FitColumn(CListCtrl& list) {
-  if (!list.GetSafeHwnd()) return;
-  CRect client;
-  list.GetClientRect(&client);
-  if (list.GetHeaderCtrl() && list.GetHeaderCtrl()->GetItemCount() == 0)
-    list.InsertColumn(0, "", LVCFMT_LEFT, client.Width());
-  else
-    list.SetColumnWidth(0, client.Width());
-}
 
 void AddGroup(CListCtrl& list, const CString& text, LPARAM data) {
   list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, list.GetItemCount(), text, 0, 0, kGroupImage, data);
 }
 
-CString SubTypeName(const MarketInfo& market, int i) {
-  CString name(market.m_szDisplayNames[i], int(strnlen(market.m_szDisplayNames[i], sizeof market.m_szDisplayNames[i])));
-  name.Trim();
-  return name;
-}
 
 BOOL Excluded(const CWordArray* pExcluded, WORD wType) {
   for (INT_PTR i = 0; pExcluded && i < pExcluded->GetSize(); ++i)
@@ -64,13 +49,6 @@ BOOL Excluded(const CWordArray* pExcluded, WORD wType) {
   return FALSE;
 }
 
-// Selects and focuses a row of a list as a click would, so that the list reports it.
-void SelectRow(CListCtrl& list, int row) {
-  if (row < 0 || row >= list.GetItemCount()) return;
-  list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  list.SetSelectionMark(row);
-  list.EnsureVisible(row, FALSE);
-}
 
 }  // namespace
 
@@ -128,8 +106,8 @@ BOOL CDlgSelectStock::OnInitDialog() {
   m_tree.MoveWindow(&groups);
   m_tree.ShowWindow(SW_HIDE);
   if (m_flags & SELECT_SEVERAL) m_listStocks.ModifyStyle(LVS_SINGLESEL, 0);
-  FitColumn(m_listGroups);
-  FitColumn(m_listStocks);
+  FitListColumn(m_listGroups);
+  FitListColumn(m_listStocks);
 
   m_listGroups.SetStyleType(4);
   if (m_flags & SELECT_DATA_SET)
@@ -186,7 +164,7 @@ BOOL CDlgSelectStock::OnInitDialog() {
       default:
         break;
     }
-    SelectRow(m_listGroups, 0);
+    SelectListRow(m_listGroups, 0);
   } else {
     m_tab.InsertItem(0, TEXT_SYSTEM_CLASSES);
     m_tab.InsertItem(1, TEXT_SYSTEM_BLOCKS);
@@ -219,7 +197,7 @@ void CDlgSelectStock::FillMarketList(const CWordArray* pExcluded) {
     if (m_marketFilter != 0 && !IsSameMarket(m_marketFilter, wTable)) continue;
     for (int i = 0; i < pMarket->m_nSubTypeCount && i < MARKET_MAX_SUBTYPES; ++i) {
       const MarketSubType& sub = pMarket->m_SubTypes[i];
-      const CString strName = SubTypeName(*pMarket, i);
+      const CString strName = SubTypeDisplayName(*pMarket, i);
       // A sub-type is offered when it is named and holds securities (the first sub-type of a
       // market starts at index 0, so the start index says nothing).
       if (strName.IsEmpty() || sub.m_nStockCount <= 0 || Excluded(pExcluded, sub.m_wType)) continue;
@@ -295,7 +273,7 @@ void CDlgSelectStock::OnTabChange() {
       FillMarketList(nullptr);
       break;
   }
-  SelectRow(m_listGroups, 0);
+  SelectListRow(m_listGroups, 0);
   EnableOK();
 }
 
@@ -331,13 +309,13 @@ LRESULT CDlgSelectStock::OnListNotify(WPARAM wParam, LPARAM lParam) {
       if (m_pPageParams) m_pPageParams->stock.m_wMarketType = wData;
     } else if (m_tab.GetCurSel() == 2) {
       ListBlock(strText);
-      SelectRow(m_listStocks, 0);
+      SelectListRow(m_listStocks, 0);
     } else {
       m_listStocks.DeleteAllItems();
       CPtrArray stocks;
       ExpandSubType(GetTargetProvider(), wData, stocks);
       for (INT_PTR i = 0; i < stocks.GetSize(); ++i) ListStock(static_cast<StockRecord*>(stocks[i]), TRUE);
-      SelectRow(m_listStocks, 0);
+      SelectListRow(m_listStocks, 0);
     }
   } else if (wKind == 8) {
     if ((m_flags & SELECT_OVERLAY) && strText == TEXT_OVERLAY_INDEX) {
@@ -350,7 +328,7 @@ LRESULT CDlgSelectStock::OnListNotify(WPARAM wParam, LPARAM lParam) {
       LPCSTR pszWanted = wMarket == 0x1100 ? "1A0001" : wMarket == 0x1200 ? "2A01" : nullptr;
       for (int i = 0; pszWanted && i < m_listStocks.GetItemCount(); ++i) {
         const auto* pIndex = reinterpret_cast<const StockRecord*>(m_listStocks.GetItemData(i));
-        if (StockCodeText(pIndex->m_Key).Trim() == pszWanted) SelectRow(m_listStocks, i);
+        if (StockCodeText(pIndex->m_Key).Trim() == pszWanted) SelectListRow(m_listStocks, i);
       }
     } else if (!(m_flags & SELECT_DATA_SET)) {
       ListBlock(strText);
@@ -482,8 +460,8 @@ void CDlgSelectStock::LayOut() {
   m_tree.MoveWindow(6, top, groupsWidth, height);
   const int stocksLeft = m_nGroupsWidth + 10;
   m_listStocks.MoveWindow(stocksLeft, top, std::max(0, cx - 6 - stocksLeft), height);
-  FitColumn(m_listGroups);
-  FitColumn(m_listStocks);
+  FitListColumn(m_listGroups);
+  FitListColumn(m_listStocks);
   const int buttonTop = cy - m_nButtonHeight - 6;
   pCancel->MoveWindow(cx - 6 - m_nButtonWidth, buttonTop, m_nButtonWidth, m_nButtonHeight);
   pOK->MoveWindow(cx - 6 - 2 * m_nButtonWidth - 6, buttonTop, m_nButtonWidth, m_nButtonHeight);

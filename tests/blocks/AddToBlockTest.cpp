@@ -47,17 +47,6 @@ class AnsweringParent : public CParentWnd {
 
 class AddToBlockTest : public BlocksTest {
  protected:
-  void SetUp() override {
-    BlocksTest::SetUp();
-    g_fnBlockMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
-      messages.push_back(text);
-      return answer;
-    };
-  }
-  void TearDown() override {
-    g_fnBlockMessageBox = nullptr;
-    BlocksTest::TearDown();
-  }
   INT_PTR Run(int mode, std::vector<ModalScript::Step> steps, CWnd* parentWnd = nullptr) {
     ModalScript owner(std::move(steps));
     CDlgAddToBlock dialog(mode, CWnd::FromHandle(owner.hwnd()));
@@ -69,8 +58,6 @@ class AddToBlockTest : public BlocksTest {
     return result;
   }
   CDlgAddToBlock* dlg = nullptr;
-  std::vector<std::string> messages;
-  int answer = IDYES;
 };
 
 TEST_F(AddToBlockTest, TheModeDecidesCaptionWatchListAndSecuritiesList) {

@@ -37,17 +37,6 @@ std::string Caption(HWND dialog) {
 
 class BlockWizardTest : public BlocksTest {
  protected:
-  void SetUp() override {
-    BlocksTest::SetUp();
-    g_fnBlockMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
-      messages.push_back(text);
-      return answer;
-    };
-  }
-  void TearDown() override {
-    g_fnBlockMessageBox = nullptr;
-    BlocksTest::TearDown();
-  }
   INT_PTR Run(std::vector<ModalScript::Step> steps) {
     ModalScript owner(std::move(steps));
     MEKBlockWIZDlg dialog(CWnd::FromHandle(owner.hwnd()));
@@ -76,8 +65,6 @@ class BlockWizardTest : public BlocksTest {
 
   MEKBlockWIZDlg* wizard = nullptr;
   std::string block;
-  std::vector<std::string> messages;
-  int answer = IDYES;
 };
 
 TEST_F(BlockWizardTest, ANewBlockOfThreeSecuritiesIsWrittenAndJoinsItsCategory) {

@@ -1,5 +1,6 @@
 #include "BlocksTestUtil.h"
 
+#include "blocks/BlockMessages.h"
 #include "blocks/DlgSelectStock.h"
 #include "formula/batch/DragData.h"
 #include "formula/batch/PageParams.h"
@@ -93,9 +94,16 @@ void BlocksTest::SetUp() {
   WriteFile(Blk("银行"), BlockBytes({Key(0x1101, "600000"), Key(0x1101, "600001")}));
   WriteFile(Blk("我的"), BlockBytes({Key(0x1201, "000001")}));
   std::filesystem::remove(SettingFile("runlog.dat"), ec);
+  g_fnBlockMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
+    messages.push_back(text);
+    return answer;
+  };
 }
 
-void BlocksTest::TearDown() { FreeAllMarketInfos(); }
+void BlocksTest::TearDown() {
+  g_fnBlockMessageBox = nullptr;
+  FreeAllMarketInfos();
+}
 
 StockRecord* BlocksTest::Stock(const char* code) { return FindStock(code, 0, FIND_BY_CODE | FIND_NO_DEFAULT, FALSE); }
 

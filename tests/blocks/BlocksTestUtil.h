@@ -63,6 +63,9 @@ class BlocksTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
   static StockRecord* Stock(const char* code);
+  // The block dialogs' messages, answered with `answer`.
+  std::vector<std::string> messages;
+  int answer = IDYES;
 };
 
 std::vector<std::string> ListTexts(CListCtrl& list);

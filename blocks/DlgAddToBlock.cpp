@@ -296,7 +296,7 @@ void CDlgAddToBlock::UpdateButtons() {
   if (mode != 0) {
     blockList.ModifyStyle(0, LVS_SINGLESEL);
     const BOOL bBlocks = blockList.GetItemCount() > 0;
-    if (IsUserCategory() && !(mode & 4))
+    if (IsUserCategory())
       for (UINT id : {IDC_ATB_NEW, IDC_ATB_RENAME, IDC_ATB_EMPTY, IDC_ATB_DELETE, IDC_ATB_ADD_CODES, IDC_ATB_REMOVE_CODE})
         GetDlgItem(id)->EnableWindow(TRUE);
     GetDlgItem(IDC_ATB_EMPTY)->EnableWindow(codeList.GetItemCount() > 0 && (!IsUserCategory() || bBlocks));

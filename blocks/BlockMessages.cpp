@@ -101,3 +101,11 @@ CString SubTypeDisplayName(const MarketInfo& market, int index) {
   name.Trim();
   return name;
 }
+
+CString BlockFolderPath() { return GetPathOfType(PATH_BLOCK, 0); }
+CString UserCataloguePath() { return BlockFolderPath() + "UsrDefblock.def"; }
+CString SystemCataloguePath() { return BlockFolderPath() + "block.def"; }
+
+void AddBlockRow(CListCtrl& list, const CString& text) {
+  list.InsertItem(LVIF_TEXT | LVIF_IMAGE, list.GetItemCount(), text, 0, 0, 9, 0);
+}

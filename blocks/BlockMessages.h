@@ -40,3 +40,10 @@ void FitListColumn(CListCtrl& list);
 void SelectListRow(CListCtrl& list, int row);
 // A sub-type's display name, trimmed.
 CString SubTypeDisplayName(const MarketInfo& market, int index);
+
+// The block folder and its two catalogues.
+CString BlockFolderPath();
+CString UserCataloguePath();
+CString SystemCataloguePath();
+// Appends a row with the block image.
+void AddBlockRow(CListCtrl& list, const CString& text);

@@ -21,7 +21,6 @@ namespace {
 #define TEXT_ALL "\xC8\xAB\xB2\xBF"                            // 全部
 #define TEXT_ASK_BLOCK "\xC7\xEB\xCA\xE4\xC8\xEB\xBB\xF2\xD1\xA1\xD4\xF1\xCE\xAC\xBB\xA4\xB5\xC4\xB0\xE5\xBF\xE9"  // 请输入或选择维护的板块
 
-constexpr int kBlockImage = 9;
 // The all-securities classes of the Shanghai record, offered after the markets' own sub-types.
 constexpr WORD kClassesMarket = 0x1140;
 constexpr int kFirstClass = 30;
@@ -39,13 +38,7 @@ const CategoryRow kCategories[] = {
     {"\xCD\xE2\xBB\xE3", 0x8000},  // 外汇
 };
 
-CString BlockFolder() { return GetPathOfType(PATH_BLOCK, 0); }
-CString UserCatalogue() { return BlockFolder() + "UsrDefblock.def"; }
-CString SystemCatalogue() { return BlockFolder() + "block.def"; }
 
-void AddRow(CListCtrl& list, const CString& text) {
-  list.InsertItem(LVIF_TEXT | LVIF_IMAGE, list.GetItemCount(), text, 0, 0, kBlockImage, 0);
-}
 
 
 std::string Lower(const CString& text) {
@@ -87,7 +80,7 @@ BOOL MEKBlockPPageBlock::OnInitDialog() {
 void MEKBlockPPageBlock::LoadBlockFiles() {
   m_blockFiles.RemoveAll();
   WIN32_FIND_DATA data;
-  HANDLE search = FindFirstFile(BlockFolder() + "*.blk", &data);
+  HANDLE search = FindFirstFile(BlockFolderPath() + "*.blk", &data);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -102,13 +95,13 @@ void MEKBlockPPageBlock::LoadBlockFiles() {
 
 void MEKBlockPPageBlock::FillCategories() {
   m_listCategories.DeleteAllItems();
-  AddRow(m_listCategories, BLOCK_TEXT_USER_CATEGORY);
-  AddRow(m_listCategories, BLOCK_TEXT_ALL_BLOCKS);
+  AddBlockRow(m_listCategories, BLOCK_TEXT_USER_CATEGORY);
+  AddBlockRow(m_listCategories, BLOCK_TEXT_ALL_BLOCKS);
   CStringArray sections;
-  CPublicData::ReadSectionKeys(nullptr, sections, SystemCatalogue(), "");
+  CPublicData::ReadSectionKeys(nullptr, sections, SystemCataloguePath(), "");
   for (INT_PTR i = 0; i < sections.GetSize(); ++i)
     if (!sections[i].IsEmpty() && sections[i] != BLOCK_TEXT_USER_CATEGORY && sections[i] != BLOCK_TEXT_ALL_BLOCKS)
-      AddRow(m_listCategories, sections[i]);
+      AddBlockRow(m_listCategories, sections[i]);
   int nRow = 0;
   for (int i = 0; i < m_listCategories.GetItemCount(); ++i)
     if (m_listCategories.GetItemText(i, 0) == m_strCategory) nRow = i;
@@ -128,7 +121,7 @@ void MEKBlockPPageBlock::FillBlocks(CString strCategory) {
   if (strCategory.CompareNoCase(BLOCK_TEXT_USER_CATEGORY) == 0) {
     names.Add(BLOCK_TEXT_OWN);
     CStringArray keys;
-    CPublicData::ReadSectionKeys(BLOCK_TEXT_USER_CATEGORY, keys, UserCatalogue(), "");
+    CPublicData::ReadSectionKeys(BLOCK_TEXT_USER_CATEGORY, keys, UserCataloguePath(), "");
     for (INT_PTR i = 0; i < keys.GetSize(); ++i)
       if (!keys[i].IsEmpty() && keys[i] != BLOCK_TEXT_OWN) names.Add(keys[i]);
   } else if (strCategory == BLOCK_TEXT_ALL_BLOCKS) {
@@ -136,11 +129,11 @@ void MEKBlockPPageBlock::FillBlocks(CString strCategory) {
     names.Append(m_blockFiles);
   } else {
     CStringArray keys;
-    CPublicData::ReadSectionKeys(strCategory, keys, SystemCatalogue(), "");
+    CPublicData::ReadSectionKeys(strCategory, keys, SystemCataloguePath(), "");
     for (INT_PTR i = 0; i < keys.GetSize(); ++i)
       if (!keys[i].IsEmpty()) names.Add(keys[i]);
   }
-  for (INT_PTR i = 0; i < names.GetSize(); ++i) AddRow(m_listBlocks, names[i]);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) AddBlockRow(m_listBlocks, names[i]);
   if (m_strBlock.IsEmpty()) return;
   for (int i = 0; i < m_listBlocks.GetItemCount(); ++i) {
     if (m_listBlocks.GetItemText(i, 0) != m_strBlock) continue;

@@ -42,7 +42,6 @@ namespace {
 #define TEXT_NEW_BLOCK_CAPTION "\xD0\xC2\xBD\xA8\xB0\xE5\xBF\xE9"  // 新建板块
 #define TEXT_NEW_BLOCK_NAME "\xB0\xE5\xBF\xE9"  // 板块
 
-constexpr int kImage = 9;
 
 struct ModeCaption {
   int mode;
@@ -62,7 +61,7 @@ UINT CompileDataMessage() {
   static const UINT message = RegisterWindowMessage("Compile Data");
   return message;
 }
-UINT DragMessage() {
+UINT BlockDragMessage() {
   static const UINT message = RegisterWindowMessage("Compile Drag Data");
   return message;
 }
@@ -71,13 +70,7 @@ UINT DownloadMessage() {
   return message;
 }
 
-CString BlockFolder() { return GetPathOfType(PATH_BLOCK, 0); }
-CString UserCatalogue() { return BlockFolder() + "UsrDefblock.def"; }
-CString SystemCatalogue() { return BlockFolder() + "block.def"; }
 
-void AddRow(CListCtrl& list, const CString& text) {
-  list.InsertItem(LVIF_TEXT | LVIF_IMAGE, list.GetItemCount(), text, 0, 0, kImage, 0);
-}
 
 
 
@@ -199,7 +192,7 @@ BOOL CDlgAddToBlock::OnInitDialog() {
   FitListColumn(blockList);
   FitListColumn(codeList);
   FitListColumn(categoryList);
-  CPublicData::ReadSectionKeys(nullptr, systemCategories, SystemCatalogue(), "");
+  CPublicData::ReadSectionKeys(nullptr, systemCategories, SystemCataloguePath(), "");
 
   LPCSTR pszCaption = kOtherCaption;
   for (const ModeCaption& row : kCaptions)
@@ -230,10 +223,10 @@ void CDlgAddToBlock::FillHeadingCombo() {
 void CDlgAddToBlock::FillCategoryList() {
   categoryList.DeleteAllItems();
   if (mode & 0x7F) {
-    AddRow(categoryList, BLOCK_TEXT_USER_CATEGORY);
+    AddBlockRow(categoryList, BLOCK_TEXT_USER_CATEGORY);
     for (INT_PTR i = 0; i < systemCategories.GetSize(); ++i)
       if (!systemCategories[i].IsEmpty() && systemCategories[i] != BLOCK_TEXT_USER_CATEGORY)
-        AddRow(categoryList, systemCategories[i]);
+        AddBlockRow(categoryList, systemCategories[i]);
   }
   SelectListRow(categoryList, 0);
   const int nMark = categoryList.GetSelectionMark();
@@ -250,14 +243,14 @@ void CDlgAddToBlock::FillBlockList(CString strCategory) {
   blockList.DeleteAllItems();
   CStringArray keys;
   if (strCategory.CompareNoCase(BLOCK_TEXT_USER_CATEGORY) == 0) {
-    if (mode & 0x7B) AddRow(blockList, BLOCK_TEXT_OWN);
-    CPublicData::ReadSectionKeys(BLOCK_TEXT_USER_CATEGORY, keys, UserCatalogue(), "");
+    if (mode & 0x7B) AddBlockRow(blockList, BLOCK_TEXT_OWN);
+    CPublicData::ReadSectionKeys(BLOCK_TEXT_USER_CATEGORY, keys, UserCataloguePath(), "");
     for (INT_PTR i = 0; i < keys.GetSize(); ++i)
-      if (!keys[i].IsEmpty() && keys[i].CompareNoCase(BLOCK_TEXT_OWN) != 0) AddRow(blockList, keys[i]);
+      if (!keys[i].IsEmpty() && keys[i].CompareNoCase(BLOCK_TEXT_OWN) != 0) AddBlockRow(blockList, keys[i]);
   } else {
-    CPublicData::ReadSectionKeys(strCategory, keys, SystemCatalogue(), "");
+    CPublicData::ReadSectionKeys(strCategory, keys, SystemCataloguePath(), "");
     for (INT_PTR i = 0; i < keys.GetSize(); ++i)
-      if (!keys[i].IsEmpty()) AddRow(blockList, keys[i]);
+      if (!keys[i].IsEmpty()) AddBlockRow(blockList, keys[i]);
   }
   SelectListRow(blockList, 0);
   FillCodeList(nullptr);
@@ -328,7 +321,7 @@ void CDlgAddToBlock::UpdateButtons() {
 }
 
 void CDlgAddToBlock::EnsureWatchListFile() {
-  const CString strFolder = BlockFolder();
+  const CString strFolder = BlockFolderPath();
   if (strFolder.IsEmpty()) return;
   CString strPath;
   strPath.Format("%s%s.blk", strFolder.GetString(), BLOCK_TEXT_OWN);
@@ -354,7 +347,7 @@ BOOL CDlgAddToBlock::ShowSecurityInActivePage(StockRecord* pStock) {
   if (!pStock || !pFrame) return FALSE;
   DragData record;
   record.SetData(&pStock->m_Key);
-  pFrame->SendMessage(DragMessage(), 0x1000, reinterpret_cast<LPARAM>(&record));
+  pFrame->SendMessage(BlockDragMessage(), 0x1000, reinterpret_cast<LPARAM>(&record));
   return TRUE;
 }
 
@@ -460,7 +453,7 @@ void CDlgAddToBlock::OnNewBlock() {
     return;
   }
   GetPublicData()->SaveBlockFile(strName, BLOCK_ADD_TO_CATEGORY, nullptr, currentCategory, FALSE);
-  AddRow(blockList, strName);
+  AddBlockRow(blockList, strName);
   const int nRow = blockList.GetItemCount() - 1;
   for (int i = 0; i < nRow; ++i) blockList.SetItemState(i, 0, LVIS_SELECTED);
   SelectListRow(blockList, nRow);
@@ -510,8 +503,8 @@ BOOL CDlgAddToBlock::RenameBlock(int nItem, CString strNew) {
     BlockMessageBox(this, TEXT_RENAME_REPEAT, BLOCK_TEXT_PROMPT, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
   }
-  const CString strOldPath = BlockFolder() + editOldName + ".blk";
-  const CString strNewPath = BlockFolder() + strNew + ".blk";
+  const CString strOldPath = BlockFolderPath() + editOldName + ".blk";
+  const CString strNewPath = BlockFolderPath() + strNew + ".blk";
   if (PathExists(strNewPath) || !MoveFile(strOldPath, strNewPath)) {
     // The list keeps the old name: nothing was renamed.
     blockList.SetItemText(nItem, 0, editOldName);
@@ -525,8 +518,8 @@ BOOL CDlgAddToBlock::RenameBlock(int nItem, CString strNew) {
   const int nMark = categoryList.GetSelectionMark();
   const CString strCategory = nMark >= 0 ? categoryList.GetItemText(nMark, 0) : CString();
   const CString strFile =
-      strCategory.CompareNoCase(BLOCK_TEXT_USER_CATEGORY) != 0 && IsSystemCategory(strCategory) ? SystemCatalogue()
-                                                                                                 : UserCatalogue();
+      strCategory.CompareNoCase(BLOCK_TEXT_USER_CATEGORY) != 0 && IsSystemCategory(strCategory) ? SystemCataloguePath()
+                                                                                                 : UserCataloguePath();
   CPublicData::EditProfileKey(editOldName, nullptr, strFile, 6, strNew, "");
   // The block's report heading goes with it.
   const CString strHeading = HeadingOf(editOldName);
@@ -596,9 +589,9 @@ void CDlgAddToBlock::DeleteCategory() {
   blockList.DeleteAllItems();
   codeList.DeleteAllItems();
   if (strName.CompareNoCase(BLOCK_TEXT_USER_CATEGORY) == 0)
-    WritePrivateProfileString(BLOCK_TEXT_USER_CATEGORY, nullptr, nullptr, UserCatalogue());
+    WritePrivateProfileString(BLOCK_TEXT_USER_CATEGORY, nullptr, nullptr, UserCataloguePath());
   systemCategories.RemoveAll();
-  CPublicData::ReadSectionKeys(nullptr, systemCategories, SystemCatalogue(), "");
+  CPublicData::ReadSectionKeys(nullptr, systemCategories, SystemCataloguePath(), "");
   FillCategoryList();
   UpdateButtons();
 }

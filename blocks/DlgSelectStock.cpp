@@ -32,7 +32,7 @@ constexpr WORD kBlockDataSet = 0x1401;
 
 SelectStockHooks g_hooks;
 
-UINT DragMessage() {
+UINT SelectDragMessage() {
   static const UINT message = RegisterWindowMessage("Compile Drag Data");
   return message;
 }
@@ -379,7 +379,7 @@ void CDlgSelectStock::DeliverChoice(StockRecord* pStock) {
     if (!pFrame || !pStock) return;
     DragData record;
     record.SetData(&pStock->m_Key);
-    pFrame->SendMessage(DragMessage(), kShowStockCommand, reinterpret_cast<LPARAM>(&record));
+    pFrame->SendMessage(SelectDragMessage(), kShowStockCommand, reinterpret_cast<LPARAM>(&record));
   } else if (m_flags & SELECT_SEVERAL) {
     if (!m_pResult) return;
     m_pResult->RemoveAll();

@@ -14,19 +14,7 @@ using namespace blockstest;
 
 namespace {
 
-std::string Caption(HWND dialog) {
-  char text[64] = "";
-  ::GetWindowText(dialog, text, sizeof text);
-  return text;
-}
 
-void Select(CListCtrl& list, const std::string& text) {
-  for (int i = 0; i < list.GetItemCount(); ++i) {
-    const bool hit = std::string(list.GetItemText(i, 0)) == text;
-    list.SetItemState(i, hit ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
-    if (hit) list.SetSelectionMark(i);
-  }
-}
 
 // The parent of a dialog that answers "Compile Data" 2 with a fixed value.
 class AnsweringParent : public CParentWnd {
@@ -87,12 +75,12 @@ TEST_F(AddToBlockTest, TheModeDecidesCaptionWatchListAndSecuritiesList) {
 TEST_F(AddToBlockTest, RenamesFollowTheNameRulesAndTakeTheHeadingAlong) {
   AfxGetApp()->WriteProfileString("\xB1\xA8\xB1\xED" "TAB\xB6\xD4\xD3\xA6\xB5\xC4\xCC\xA7\xCD\xB7", Gbk("我的").c_str(), "G1");
   Run(8, {[&](HWND hwnd) {
-    Select(dlg->blockList, Gbk("自选板块"));
+    SelectText(dlg->blockList, Gbk("自选板块"));
     ClickButton(hwnd, IDC_ATB_RENAME);
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(Gbk("对不起,自选板块不能进行改名!"), messages[0]);
     messages.clear();
-    Select(dlg->blockList, Gbk("我的"));
+    SelectText(dlg->blockList, Gbk("我的"));
     dlg->editOldName = Gbk("我的").c_str();
     EXPECT_FALSE(dlg->RenameBlock(1, std::string(33, 'x').c_str()));
     EXPECT_FALSE(dlg->RenameBlock(1, Gbk("自选板块").c_str()));
@@ -125,11 +113,11 @@ TEST_F(AddToBlockTest, TheWatchListIsNeverDeletedAndACategoryDeleteKeepsItShown)
     EXPECT_EQ(Gbk("对不起,自选板块不能删除!"), messages[1]);
     EXPECT_TRUE(std::filesystem::exists(Blk("我的"))) << "nothing deleted after the refusal";
     messages.clear();
-    Select(dlg->categoryList, Gbk("行业板块"));
+    SelectText(dlg->categoryList, Gbk("行业板块"));
     dlg->DeleteCategory();
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(Gbk("对不起，“行业板块”分类不能删除！"), messages[0]);
-    Select(dlg->categoryList, Gbk("自定义板块"));
+    SelectText(dlg->categoryList, Gbk("自定义板块"));
     dlg->DeleteCategory();
     EXPECT_EQ((std::vector<std::string>{Gbk("自定义板块"), Gbk("行业板块")}), ListTexts(dlg->categoryList));
     EXPECT_EQ((std::vector<std::string>{Gbk("自选板块")}), ListTexts(dlg->blockList));
@@ -143,7 +131,7 @@ TEST_F(AddToBlockTest, OkHandsTheBlockToAParentThatTakesIt) {
   ASSERT_TRUE(parentWnd.Make());
   parentWnd.answer = 1;
   const INT_PTR result = Run(2, {[&](HWND hwnd) {
-    Select(dlg->blockList, Gbk("我的"));
+    SelectText(dlg->blockList, Gbk("我的"));
     ClickButton(hwnd, IDOK);
   }}, &parentWnd);
   EXPECT_EQ(IDOK, result);
@@ -155,7 +143,7 @@ TEST_F(AddToBlockTest, OkHandsTheBlockToAParentThatTakesIt) {
 TEST_F(AddToBlockTest, RemovingASecurityKeepsTheKeysTheListDoesNotKnow) {
   WriteFile(Blk("我的"), BlockBytes({Key(0x1201, "000001"), Key(0x1101, "699999"), Key(0x1101, "600000")}));
   Run(8, {[&](HWND hwnd) {
-    Select(dlg->blockList, Gbk("我的"));
+    SelectText(dlg->blockList, Gbk("我的"));
     dlg->FillCodeList(Gbk("我的").c_str());
     EXPECT_EQ((std::vector<std::string>{"N000001", "N600000"}), ListTexts(dlg->codeList));
     dlg->codeList.SetSelectionMark(1);
@@ -174,7 +162,7 @@ TEST_F(AddToBlockTest, RemovingASecurityKeepsTheKeysTheListDoesNotKnow) {
 
 TEST_F(AddToBlockTest, DroppingABlockOnASystemCategoryChangesNothing) {
   Run(8, {[&](HWND hwnd) {
-    Select(dlg->blockList, Gbk("我的"));
+    SelectText(dlg->blockList, Gbk("我的"));
     CRect rect;
     dlg->categoryList.GetItemRect(1, &rect, LVIR_LABEL);
     CPoint point = rect.CenterPoint();

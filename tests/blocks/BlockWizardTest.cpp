@@ -14,26 +14,12 @@ using namespace blockstest;
 
 namespace {
 
-void Select(CListCtrl& list, const std::string& text) {
-  for (int i = 0; i < list.GetItemCount(); ++i) {
-    if (std::string(list.GetItemText(i, 0)) != text) continue;
-    list.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    list.SetSelectionMark(i);
-    return;
-  }
-  ADD_FAILURE() << "no row " << text;
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
 }
 
-std::string Caption(HWND dialog) {
-  char text[64] = "";
-  ::GetWindowText(dialog, text, sizeof text);
-  return text;
-}
 
 class BlockWizardTest : public BlocksTest {
  protected:
@@ -57,7 +43,7 @@ class BlockWizardTest : public BlocksTest {
     ClickButton(Page2().GetSafeHwnd(), IDC_WIZ_ADD);
   }
   void NewBlock(HWND hwnd, const std::string& name, const char* category = "自定义板块") {
-    Select(Page1().m_listCategories, Gbk(category));
+    SelectText(Page1().m_listCategories, Gbk(category));
     ClickButton(Page1().GetSafeHwnd(), IDC_WIZ_NEW_BLOCK);
     ::SetDlgItemText(Page1().GetSafeHwnd(), IDC_WIZ_NAME, name.c_str());
     ClickButton(hwnd, IDC_WIZARD_NEXT);
@@ -74,7 +60,7 @@ TEST_F(BlockWizardTest, ANewBlockOfThreeSecuritiesIsWrittenAndJoinsItsCategory) 
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(hwnd, IDOK)));
     EXPECT_EQ((std::vector<std::string>{Gbk("自定义板块"), Gbk("全部板块"), Gbk("行业板块")}), ListTexts(Page1().m_listCategories));
     EXPECT_EQ((std::vector<std::string>{Gbk("自选板块"), Gbk("我的")}), ListTexts(Page1().m_listBlocks));
-    Select(Page1().m_listCategories, Gbk("全部板块"));
+    SelectText(Page1().m_listCategories, Gbk("全部板块"));
     EXPECT_EQ(Sorted({Gbk("我的"), Gbk("银行")}), Sorted(ListTexts(Page1().m_listBlocks))) << "never 自选板块";
     ClickButton(hwnd, IDC_WIZARD_NEXT);
     EXPECT_EQ(1u, messages.size()) << "no name yet";
@@ -99,7 +85,7 @@ TEST_F(BlockWizardTest, ANewBlockOfThreeSecuritiesIsWrittenAndJoinsItsCategory) 
 
 TEST_F(BlockWizardTest, GoingBackKeepsTheListAndAnotherBlockReloadsIt) {
   Run({[&](HWND hwnd) {
-    Select(Page1().m_listBlocks, Gbk("我的"));
+    SelectText(Page1().m_listBlocks, Gbk("我的"));
     ClickButton(hwnd, IDC_WIZARD_NEXT);
     EXPECT_EQ((std::vector<std::string>{"000001 N000001"}), ListTexts(Page2().m_listSelected));
     Add("600001");
@@ -108,8 +94,8 @@ TEST_F(BlockWizardTest, GoingBackKeepsTheListAndAnotherBlockReloadsIt) {
     ClickButton(hwnd, IDC_WIZARD_NEXT);
     EXPECT_EQ(2, Page2().m_listSelected.GetCount()) << "the same block keeps what was chosen";
     ClickButton(hwnd, IDC_WIZARD_BACK);
-    Select(Page1().m_listCategories, Gbk("行业板块"));
-    Select(Page1().m_listBlocks, Gbk("银行"));
+    SelectText(Page1().m_listCategories, Gbk("行业板块"));
+    SelectText(Page1().m_listBlocks, Gbk("银行"));
     ClickButton(hwnd, IDC_WIZARD_NEXT);
     EXPECT_EQ((std::vector<std::string>{"600000 N600000", "600001 N600001"}), ListTexts(Page2().m_listSelected));
     ClickButton(hwnd, IDCANCEL);
@@ -119,7 +105,7 @@ TEST_F(BlockWizardTest, GoingBackKeepsTheListAndAnotherBlockReloadsIt) {
 
 TEST_F(BlockWizardTest, MovingSecuritiesNeverDuplicatesAndFiltersByCodeOrName) {
   Run({[&](HWND hwnd) {
-    Select(Page1().m_listBlocks, Gbk("我的"));
+    SelectText(Page1().m_listBlocks, Gbk("我的"));
     ClickButton(hwnd, IDC_WIZARD_NEXT);
     MEKBlockPPageT& page = Page2();
     EXPECT_EQ(7, page.m_listFound.GetCount()) << "every stock of the stock markets";
@@ -197,8 +183,8 @@ TEST_F(BlockWizardTest, ANewNameFollowsTheBlockNameRules) {
 
 TEST_F(BlockWizardTest, AnEmptiedBlockIsWrittenEmpty) {
   const INT_PTR result = Run({[&](HWND hwnd) {
-    Select(Page1().m_listCategories, Gbk("行业板块"));
-    Select(Page1().m_listBlocks, Gbk("银行"));
+    SelectText(Page1().m_listCategories, Gbk("行业板块"));
+    SelectText(Page1().m_listBlocks, Gbk("银行"));
     ClickButton(hwnd, IDC_WIZARD_NEXT);
     ClickButton(Page2().GetSafeHwnd(), IDC_WIZ_REMOVE_ALL);
     ClickButton(hwnd, IDOK);
@@ -210,8 +196,8 @@ TEST_F(BlockWizardTest, AnEmptiedBlockIsWrittenEmpty) {
 TEST_F(BlockWizardTest, AFailedWriteKeepsTheOldBlockAndSaysSo) {
   const std::string before = ReadFile(Blk("银行"));
   const INT_PTR result = Run({[&](HWND hwnd) {
-    Select(Page1().m_listCategories, Gbk("行业板块"));
-    Select(Page1().m_listBlocks, Gbk("银行"));
+    SelectText(Page1().m_listCategories, Gbk("行业板块"));
+    SelectText(Page1().m_listBlocks, Gbk("银行"));
     ClickButton(hwnd, IDC_WIZARD_NEXT);
     Add("000002");
     // A read-only block file cannot be replaced (the layer refuses it even to root).

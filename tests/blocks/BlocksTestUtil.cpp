@@ -113,6 +113,23 @@ std::vector<std::string> ListTexts(CListCtrl& list) {
   return texts;
 }
 
+std::string Caption(HWND window) {
+  char text[64] = "";
+  ::GetWindowText(window, text, sizeof text);
+  return text;
+}
+
+void SelectText(CListCtrl& list, const std::string& text) {
+  bool found = false;
+  for (int i = 0; i < list.GetItemCount(); ++i) {
+    const bool hit = std::string(list.GetItemText(i, 0)) == text;
+    list.SetItemState(i, hit ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (hit) list.SetSelectionMark(i);
+    found |= hit;
+  }
+  if (!found) ADD_FAILURE() << "no row " << text;
+}
+
 std::vector<std::string> ListTexts(CListBox& list) {
   std::vector<std::string> texts;
   for (int i = 0; i < list.GetCount(); ++i) {

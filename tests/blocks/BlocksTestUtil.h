@@ -69,6 +69,9 @@ class BlocksTest : public testing::Test {
 };
 
 std::vector<std::string> ListTexts(CListCtrl& list);
+std::string Caption(HWND window);
+// Selects the row of a text alone (every other row loses its selection).
+void SelectText(CListCtrl& list, const std::string& text);
 std::vector<std::string> ListTexts(CListBox& list);
 
 }  // namespace blockstest

@@ -27,24 +27,19 @@ class TestSelect : public CDlgSelectStock {
   StockRecord* GetCurrentStock() override { return current; }
 };
 
-void Select(CListCtrl& list, int row) {
+void SelectAt(CListCtrl& list, int row) {
   list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   list.SetSelectionMark(row);
 }
 
 void DoubleClick(CListCtrl& list, int row) {
-  Select(list, row);
+  SelectAt(list, row);
   CRect rect;
   list.GetItemRect(row, &rect, LVIR_LABEL);
   const LPARAM at = MAKELPARAM(rect.CenterPoint().x, rect.CenterPoint().y);
   list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
 }
 
-std::string Caption(HWND dialog) {
-  char text[64] = "";
-  ::GetWindowText(dialog, text, sizeof text);
-  return text;
-}
 
 std::vector<std::string> Tabs(CTabCtrl& tab) {
   std::vector<std::string> texts;
@@ -93,11 +88,11 @@ TEST_F(SelectStockTest, ShowModeSendsEachChosenKeyToTheFrameAndStaysOpen) {
     // Sub-types in the market table's order; those of the futures market too without a filter.
     EXPECT_EQ((std::vector<std::string>{Gbk("上证指数"), Gbk("上证A股"), Gbk("期货"), Gbk("深证指数"), Gbk("深证A股")}),
               ListTexts(dialog.m_listGroups));
-    Select(dialog.m_listGroups, 1);
+    SelectAt(dialog.m_listGroups, 1);
     EXPECT_EQ((std::vector<std::string>{"N600000", "N600001", "N600002"}), ListTexts(dialog.m_listStocks));
     DoubleClick(dialog.m_listStocks, 1);
     open = ::IsWindowVisible(hwnd);
-    Select(dialog.m_listStocks, 2);
+    SelectAt(dialog.m_listStocks, 2);
     ClickButton(hwnd, IDOK);
   }});
   EXPECT_EQ(IDOK, result);
@@ -159,9 +154,9 @@ TEST_F(SelectStockTest, SeveralFillsTheCreatorsArrayInListOrder) {
   dialog.m_flags = SELECT_SEVERAL;
   dialog.m_pResult = &result;
   const INT_PTR code = Run(dialog, {[&](HWND hwnd) {
-    Select(dialog.m_listGroups, 1);
-    Select(dialog.m_listStocks, 2);
-    Select(dialog.m_listStocks, 0);
+    SelectAt(dialog.m_listGroups, 1);
+    SelectAt(dialog.m_listStocks, 2);
+    SelectAt(dialog.m_listStocks, 0);
     ClickButton(hwnd, IDOK);
   }});
   EXPECT_EQ(IDOK, code);
@@ -176,7 +171,7 @@ TEST_F(SelectStockTest, PickOneWritesTheKeyIntoThePageParametersAndCloses) {
   dialog.m_flags = SELECT_PICK_ONE;
   dialog.m_pPageParams = &params;
   const INT_PTR code = Run(dialog, {[&](HWND) {
-    Select(dialog.m_listGroups, 4);
+    SelectAt(dialog.m_listGroups, 4);
     DoubleClick(dialog.m_listStocks, 1);
   }});
   EXPECT_EQ(IDOK, code);
@@ -190,7 +185,7 @@ TEST_F(SelectStockTest, TheBlocksTabsListTheirBlocksSecurities) {
     dialog.m_tab.SetCurSel(2);
     dialog.OnTabChange();
     EXPECT_EQ((std::vector<std::string>{Gbk("自选板块"), Gbk("我的")}), ListTexts(dialog.m_listGroups));
-    Select(dialog.m_listGroups, 1);
+    SelectAt(dialog.m_listGroups, 1);
     EXPECT_EQ((std::vector<std::string>{"N000001"}), ListTexts(dialog.m_listStocks));
     dialog.m_tab.SetCurSel(1);
     dialog.OnTabChange();

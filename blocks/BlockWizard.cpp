@@ -176,7 +176,7 @@ void MEKBlockPPageBlock::OnNewBlock() {
   pEdit->EnableWindow(TRUE);
   pEdit->SetWindowText(TEXT_NEW_BLOCK);
   pEdit->SetFocus();
-  static_cast<CEdit*>(pEdit)->SetSel(0, -1);
+  pEdit->SendMessage(EM_SETSEL, 0, -1);
   m_strBlock.Empty();
   m_bNewBlock = 1;
 }

@@ -126,11 +126,11 @@ BOOL CDlgNewName::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
   GetDlgItem(IDC_NEW_NAME_OWN)->ShowWindow(SW_HIDE);
   GetDlgItem(IDC_NEW_NAME_BLOCK)->ShowWindow(SW_HIDE);
-  auto* pEdit = static_cast<CEdit*>(GetDlgItem(IDC_NEW_NAME_EDIT));
-  pEdit->SetLimitText(kMaxBlockNameBytes);
+  CWnd* pEdit = GetDlgItem(IDC_NEW_NAME_EDIT);
+  pEdit->SendMessage(EM_LIMITTEXT, kMaxBlockNameBytes, 0);
   name = TEXT_NEW_BLOCK_NAME;
   pEdit->SetWindowText(name);
-  pEdit->SetSel(0, -1);
+  pEdit->SendMessage(EM_SETSEL, 0, -1);
   pEdit->SetFocus();
   SetWindowText(TEXT_NEW_BLOCK_CAPTION);
   return FALSE;

@@ -12,6 +12,9 @@
 
 struct CommNotify;
 
+// The watch list's code set (blocks/DlgAddToBlock.h).
+void LoadWatchListCodeSet(int nIgnored);
+
 class CDataSideServices {
  public:
   virtual ~CDataSideServices() = default;
@@ -33,7 +36,7 @@ class CDataSideServices {
   virtual void FreeColumnCatalogue() {}
   virtual void LoadFinanceAndExRights();
   virtual void LoadNegativeIndex();
-  virtual void LoadWatchListCodeSet() {}
+  virtual void LoadWatchListCodeSet() { ::LoadWatchListCodeSet(0); }
   virtual void ReleasePublicData() {}
 
   // ---- Windows of other parts ----

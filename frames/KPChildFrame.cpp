@@ -7,6 +7,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
+#include "blocks/DlgAddToBlock.h"
 #include "views/CutPageBox.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
@@ -231,6 +232,12 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       const auto* pJob = reinterpret_cast<const KeyboardWizardJob*>(lParam);
       return pJob ? reinterpret_cast<LRESULT>(ShowKeyboardWizardForKey(pJob->pWnd, pJob->pMsg)) : 0;
     }
+    case 1: {
+      // The block dialog picks a block for the window that asked.
+      CDlgAddToBlock dialog(0x40, reinterpret_cast<CWnd*>(lParam));
+      dialog.DoModal();
+      return 0;
+    }
     case 40: case 41: case 42: case 43: return OnAlarmJob(wParam, lParam);
     default: return 0;
   }
@@ -249,6 +256,11 @@ LRESULT CKPChildFrame::OnDragDataCommand(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnInitData(WPARAM, LPARAM) { return 0; }
 
 LRESULT CKPChildFrame::OnDownloadMessage(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 2) {
+    // A block was created, renamed or deleted: the block lists are read again.
+    GetPublicData()->LoadBlocks(TRUE);
+    return 0;
+  }
   if (wParam != 1000 || !lParam) return 0;
   // {reserved, compressed length, uncompressed length, compressed bytes}
   const BYTE* p = reinterpret_cast<const BYTE*>(lParam);

@@ -1,6 +1,7 @@
 #include "tools/DisplayTemplates.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "chartlib/display/PublicData.h"
@@ -11,6 +12,7 @@
 namespace {
 
 #define SECTION_SYSTEM "system"
+#define TEXT_DEFAULT_TEMPLATE "\xC8\xB1\xCA\xA1"  // 缺省
 #define TEXT_PROGRAM_LINKS "\xCD\xE2\xB2\xBF\xB3\xCC\xD0\xF2"  // 外部程序
 
 // A value is read with at most this many characters.
@@ -156,16 +158,49 @@ int GetTemplateEntries(CString strName, TemplateEntries& entries, int nKind) {
     char szValue[kMaxValueLength + 1] = {};
     GetPrivateProfileString(strName, strKey, "", szValue, sizeof szValue, strPath);
     auto* pFields = new CStringArray;
-    SplitText(CString(szValue), ";", *pFields);
+    // An option entry keeps its empty fields: a value option with an empty text would
+    // otherwise lose its text field and never be applied.
+    if (std::strncmp(szValue, "8;", 2) == 0)
+      SplitString(CString(szValue), ";", *pFields);
+    else
+      SplitText(CString(szValue), ";", *pFields);
     entries.Add(pFields);
   }
   return int(entries.GetSize());
 }
 
 BOOL WriteTemplateEntry(LPCSTR pszKey, LPCSTR pszValue, int nKind) {
+  // The target: the template the profile names, else the chosen one of the file, else the
+  // default template, which then becomes the chosen one, so that the entry is read again at
+  // the next start.
   CString strTemplate = GetTargetTemplateName(nKind);
-  if (strTemplate.IsEmpty()) return FALSE;
+  if (strTemplate.IsEmpty() && (nKind & (TEMPLATE_COLOUR | TEMPLATE_FONT))) {
+    CString strColour, strFont, strKeys;
+    GetPublicData()->LoadTemplateChoice(strColour, strFont, strKeys);
+    strTemplate = (nKind & TEMPLATE_COLOUR) ? strColour : strFont;
+    if (strTemplate.IsEmpty()) {
+      strTemplate = TEXT_DEFAULT_TEMPLATE;
+      if (nKind & TEMPLATE_COLOUR) GetPublicData()->SaveTemplateChoice(strTemplate, "", "");
+      else GetPublicData()->SaveTemplateChoice("", strTemplate, "");
+    }
+  }
+  if (strTemplate.IsEmpty()) strTemplate = TEXT_DEFAULT_TEMPLATE;
   return WritePrivateProfileString(strTemplate, pszKey, pszValue, GetTemplateFilePath(nKind));
+}
+
+BOOL OptionItem::SaveToTemplate(int nEntryKind, const CString& strText) {
+  if (kind != KIND_FLAG) defaultValue = strText;
+  CString strKey, strValue;
+  strKey.Format("%s-%i", name.GetString(), int(id));
+  if (kind == KIND_FLAG)
+    strValue.Format("%i;%i;%i;%i", nEntryKind, int(id), 1, int(key & GetPublicData()->m_dwOptionFlags[0]));
+  else
+    strValue.Format("%i;%i;%i;%s", nEntryKind, int(id), int(kind), defaultValue.GetString());
+  return WriteTemplateEntry(strKey, strValue, TEMPLATE_COLOUR);
+}
+
+BOOL OptionItem::FirstCharEquals(CString strText) const {
+  return !defaultValue.IsEmpty() && !strText.IsEmpty() && defaultValue[0] == strText[0];
 }
 
 int LoadDisplayTemplates(CString strColour, CString strFont, int nKinds, TemplateEntries* pEntries) {

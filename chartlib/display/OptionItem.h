@@ -17,4 +17,10 @@ class OptionItem {
   OptionItem() = default;
   OptionItem(short i, LPCSTR n, DWORD k, BYTE kd, LPCSTR value)
       : name(n), id(i), kind(kd), key(k), defaultValue(value) {}
+
+  // Writes the option as an entry of the target colour template (a value option first takes
+  // the text); what the write answered.
+  BOOL SaveToTemplate(int nEntryKind, const CString& strText);
+  // Whether the option's text and the given text both have a first byte, the same one.
+  BOOL FirstCharEquals(CString strText) const;
 };

@@ -4,6 +4,8 @@
 // component. Other code reaches the members by name, so their order stays as it is.
 #pragma once
 
+#include <vector>
+
 #include <memory>
 
 #include "chartlib/display/OptionItem.h"
@@ -190,6 +192,11 @@ class CPublicData {
   // or a CPtrArray of them (add records). `systemCatalogue` picks block.def for the
   // category operations, else UsrDefblock.def.
   int SaveBlockFile(CString name, int op, void* data, CString category, BOOL systemCatalogue);
+  // Writes the block anew: the magic and the keys go to a new file of the block folder, which
+  // then replaces the block's file. A failure keeps the old file, writes an error line and
+  // answers 0; else 1.
+  int ReplaceBlockFile(CString name, const CPtrArray* records);
+  int ReplaceBlockKeys(CString name, const std::vector<StockKey>& keys);
   // Appends the blocks that hold the security (of a category, else every block file);
   // the array's size.
   int GetBlocksOfStock(const StockRecord* stock, CStringArray& names, LPCSTR category);

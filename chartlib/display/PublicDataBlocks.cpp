@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chartlib/data/BlockFileReader.h"
+#include "core/info/BlockFileReader.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
@@ -77,7 +78,15 @@ BOOL ReadBlockEntries(const CString& path, std::string& entries) {
   INT32 magic = 0;
   if (bytes.size() < sizeof(magic)) return TRUE;
   std::memcpy(&magic, bytes.data(), sizeof(magic));
-  if (magic != kBlockMagic) return TRUE;
+  if (magic != kBlockMagic) {
+    // The earlier form is read (and converted) by the core reader; anything else is damaged.
+    if (WORD(magic & 0xFFFF) != BLOCK_FILE_OLD_MAGIC) {
+      CString line;
+      line.Format("\xB0\xE5\xBF\xE9\xCE\xC4\xBC\xFE%s\xB8\xF1\xCA\xBD\xB2\xBB\xB6\xD4", path.GetString());  // 板块文件%s格式不对
+      WriteChartLibError("PublicDataBlocks", __LINE__, line);
+    }
+    return TRUE;
+  }
   const size_t count = (bytes.size() - sizeof(magic)) / sizeof(StockKey);
   entries.assign(bytes, sizeof(magic), count * sizeof(StockKey));
   return TRUE;
@@ -320,42 +329,78 @@ int CPublicData::SaveBlockFile(CString name, int op, void* data, CString categor
   }
   const int count = records ? int(records->GetSize()) : 0;
 
+  // The block is written anew from its old keys and the new ones it does not hold yet, so
+  // that a failed write leaves the old file as it was.
   const CString path = BlockFilePath(name);
-  const UINT mode = CFile::modeReadWrite | CFile::shareDenyNone | CFile::typeBinary;
-  CFile file;
-  if (!file.Open(path, mode) && (op != BLOCK_ADD_RECORDS || !file.Open(path, mode | CFile::modeCreate))) return 0;
-
-  try {
-    const ULONGLONG length = file.GetLength();
-    INT32 magic = kBlockMagic;
-    if (length == 0) {
-      file.Write(&magic, sizeof(magic));
-    } else if (length <= 2) {
-      // Too short to hold even the magic: start the block afresh.
-      file.SetLength(0);
-      file.Write(&magic, sizeof(magic));
-    } else if (file.Read(&magic, sizeof(magic)) != sizeof(magic) || magic != kBlockMagic) {
+  std::string entries;
+  BOOL exists = FALSE;
+  // A block of the earlier form is converted to the current one before it grows.
+  ReadBlockStocks(nullptr, name);
+  {
+    CFile file;
+    if (file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
+      exists = TRUE;
+      const ULONGLONG length = file.GetLength();
+      INT32 magic = 0;
+      const bool damaged = length > 2 && (file.Read(&magic, sizeof(magic)) != sizeof(magic) || magic != kBlockMagic);
       file.Close();
-      return 0;
+      if (damaged) {
+        CString line;
+        line.Format("\xB0\xE5\xBF\xE9\xCE\xC4\xBC\xFE%s\xB8\xF1\xCA\xBD\xB2\xBB\xB6\xD4\xA3\xAC\xCE\xB4\xD0\xB4\xC8\xEB", path.GetString());  // 板块文件%s格式不对，未写入
+        WriteChartLibError("PublicDataBlocks", __LINE__, line);
+        return 0;
+      }
+      ReadBlockEntries(path, entries);
     }
-    std::string entries;
-    ReadBlockEntries(path, entries);
-    std::unordered_set<uint64_t> held;
-    for (size_t i = 0; i + sizeof(StockKey) <= entries.size(); i += sizeof(StockKey))
-      held.insert(KeyBits(entries.data() + i));
-    file.SeekToEnd();
-    for (int i = 0; i < count; ++i) {
-      const auto* record = static_cast<const StockRecord*>(records->GetAt(i));
-      if (!record || !held.insert(KeyBits(&record->m_Key)).second) continue;
-      file.Write(&record->m_Key, sizeof(StockKey));
-    }
+  }
+  if (!exists && op != BLOCK_ADD_RECORDS) return 0;
+  std::vector<StockKey> keys(entries.size() / sizeof(StockKey));
+  if (!keys.empty()) std::memcpy(keys.data(), entries.data(), keys.size() * sizeof(StockKey));
+  std::unordered_set<uint64_t> held;
+  for (const StockKey& key : keys) held.insert(KeyBits(&key));
+  for (int i = 0; i < count; ++i) {
+    const auto* record = static_cast<const StockRecord*>(records->GetAt(i));
+    if (!record || !held.insert(KeyBits(&record->m_Key)).second) continue;
+    keys.push_back(record->m_Key);
+  }
+  if (!ReplaceBlockKeys(name, keys)) return 0;
+  return count;
+}
+
+int CPublicData::ReplaceBlockFile(CString name, const CPtrArray* records) {
+  std::vector<StockKey> keys;
+  for (INT_PTR i = 0; records && i < records->GetSize(); ++i)
+    if (const auto* record = static_cast<const StockRecord*>(records->GetAt(i))) keys.push_back(record->m_Key);
+  return ReplaceBlockKeys(name, keys);
+}
+
+int CPublicData::ReplaceBlockKeys(CString name, const std::vector<StockKey>& keys) {
+  name.Trim();
+  if (name.IsEmpty()) return 0;
+  const CString path = BlockFilePath(name);
+  const CString fresh = path + ".new";
+  auto fail = [&](int line) {
+    DeleteFile(fresh);
+    CString text;
+    text.Format("\xB1\xA3\xB4\xE6\xB0\xE5\xBF\xE9%s\xCA\xA7\xB0\xDC\xA3\xAC\xD4\xAD\xCE\xC4\xBC\xFE\xCE\xB4\xB8\xC4\xB6\xAF\xA1\xA3 (%s)", name.GetString(), path.GetString());  // 保存板块%s失败，原文件未改动。
+    WriteChartLibError("PublicDataBlocks", line, text);
+    return 0;
+  };
+  CFile file;
+  if (!file.Open(fresh, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeBinary))
+    return fail(__LINE__);
+  try {
+    const INT32 magic = kBlockMagic;
+    file.Write(&magic, sizeof(magic));
+    if (!keys.empty()) file.Write(keys.data(), UINT(keys.size() * sizeof(StockKey)));
     file.Close();
   } catch (CFileException* e) {
     e->Delete();
     file.Abort();
-    return 0;
+    return fail(__LINE__);
   }
-  return count;
+  if (!MoveFileEx(fresh, path, MOVEFILE_REPLACE_EXISTING)) return fail(__LINE__);
+  return 1;
 }
 
 int CPublicData::GetBlocksOfStock(const StockRecord* stock, CStringArray& names, LPCSTR category) {

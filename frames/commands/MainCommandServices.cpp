@@ -3,14 +3,19 @@
 #include <cstdio>
 
 #include "app/startup/FormulaDllLoader.h"
+#include "blocks/DlgAddToBlock.h"
+#include "blocks/DlgSelectStock.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
+#include "core/securities/StockRecord.h"
 #include "views/ViewCutPage.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "datastore/download/DataDownload.h"
 #include "datastore/download/DataDownloadThread.h"
 #include "formula/batch/ComponentRecords.h"
 #include "frames/KPChildFrame.h"
+#include "frames/KeyboardWizard.h"
+#include "app/mainframe/MainFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
 #include "tools/common/Advance.h"
 #include "tools/common/InputMultiPeriod.h"
@@ -29,6 +34,24 @@ namespace {
 #define TEXT_PAGE_OPERATION_MISSING "\xC3\xFC\xC1\xEE %u \xB5\xC4\xD2\xB3\xC3\xE6\xB2\xD9\xD7\xF7 %s \xC9\xD0\xCE\xB4\xCC\xE1\xB9\xA9"  // 命令 %u 的页面操作 %s 尚未提供
 
 CMainCommandServices s_leastCommandServices;
+
+// The security picker delivers to the active page frame, its current page view and the
+// keyboard wizard.
+const bool g_selectStockHooked = [] {
+  SelectStockHooks hooks;
+  hooks.activeFrame = []() -> CWnd* { return GetActiveChildFrame(); };
+  hooks.currentView = []() -> CWnd* {
+    CKPChildFrame* pFrame = GetActiveChildFrame();
+    return pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+  };
+  hooks.currentStock = []() -> StockRecord* {
+    CKPChildFrame* pFrame = GetActiveChildFrame();
+    return pFrame ? pFrame->GetCurrentStock() : nullptr;
+  };
+  hooks.keyboardWizard = [](CWnd* pWnd, const MSG* pMsg) -> BOOL { return ShowKeyboardWizardForKey(pWnd, pMsg) != nullptr; };
+  SetSelectStockHooks(hooks);
+  return true;
+}();
 CMainCommandServices* s_pCommandServices = nullptr;
 
 void Note(const std::string& text) { CommandTrace().push_back(text); }
@@ -83,6 +106,21 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     CAdvance dialog(pFrame);
     dialog.m_strHeader = CQevBaseDialog::GetModuleShortName();
     if (pFrame) dialog.m_strHeader += " " + pFrame->GetServerName();
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 29878 || nID == 29879) {
+    // Show or overlay a security, offered from the current security's market group.
+    CDlgSelectStock dialog(pFrame);
+    dialog.m_flags = nID == 29878 ? SELECT_SHOW : SELECT_OVERLAY;
+    const StockRecord* pStock = pFrame ? pFrame->GetCurrentStock() : nullptr;
+    dialog.m_marketFilter = pStock ? WORD(pStock->m_Key.m_wMarketType & 0xF000) : 0;
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 29998 || nID == 30023) {
+    // Add to a block (the current view's securities on OK) or keep the user's blocks.
+    CDlgAddToBlock dialog(nID == 29998 ? 2 : 8, nullptr);
     dialog.DoModal();
     return;
   }

@@ -103,8 +103,9 @@ TEST_F(BlockFiles, AppendingWritesEachKeyOnceAndAnswersTheNumberOffered) {
       {"an empty file gets the magic", true, "", BLOCK_ADD_RECORD, {a}, 1, Magic(888) + ka},
       {"a held key is not written again", true, Magic(888) + ka, BLOCK_ADD_RECORDS, {a, b}, 2, Magic(888) + ka + kb},
       {"the same key twice in one call", true, Magic(888), BLOCK_ADD_RECORDS, {b, nullptr, b}, 3, Magic(888) + kb},
-      {"trailing bytes stay before the appended key", true, Magic(888) + ka + "z", BLOCK_ADD_RECORD, {b}, 1,
-       Magic(888) + ka + "z" + kb},
+      // A part-key at the end would put the new key out of step: the block is written whole.
+      {"a trailing part-key gives way to the appended key", true, Magic(888) + ka + "z", BLOCK_ADD_RECORD, {b}, 1,
+       Magic(888) + ka + kb},
       {"another magic is refused", true, Magic(7) + ka, BLOCK_ADD_RECORDS, {b}, 0, Magic(7) + ka},
       {"one record on a missing file", false, "", BLOCK_ADD_RECORD, {a}, 0, ""},
       {"a file too short for the magic starts afresh", true, "\x01", BLOCK_ADD_RECORD, {a}, 1, Magic(888) + ka},

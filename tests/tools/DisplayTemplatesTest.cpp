@@ -197,16 +197,57 @@ TEST_F(DisplayTemplates, ColumnGroupsReadInKeyOrderAndSaveOnlyKnownColumns) {
   EXPECT_NE(ReadFile(SettingFile("TableColGroup.cfg")).find("[Mine]\r\n0=10047\r\n2=10075\r\n"), std::string::npos);
 }
 
-TEST_F(DisplayTemplates, AnEntryIsWrittenOnlyIntoTheTemplateTheProfileNames) {
-  EXPECT_FALSE(WriteTemplateEntry("k-1", "8;1;2;x", TEMPLATE_COLOUR));
-  EXPECT_EQ(ReadFile(SettingFile("ColorTempl.cfg")), "");
+TEST_F(DisplayTemplates, ASingleEntryLandsInTheProfilesTargetElseTheChosenElseTheDefaultTemplate) {
+  // Nothing named or chosen: the default template takes it and becomes the chosen one.
+  EXPECT_TRUE(WriteTemplateEntry("k-1", "8;1;2;x", TEMPLATE_COLOUR));
+  EXPECT_EQ(ReadFile(SettingFile("ColorTempl.cfg")), Gbk("[缺省]\r\nk-1=8;1;2;x\r\n"));
+  CString colour, font, keys;
+  data->LoadTemplateChoice(colour, font, keys);
+  EXPECT_EQ(std::string(colour), Gbk("缺省"));
+  // The chosen template.
+  data->SaveTemplateChoice("Light", "", "");
+  EXPECT_TRUE(WriteTemplateEntry("k-2", "8;2;2;y", TEMPLATE_COLOUR));
+  EXPECT_NE(ReadFile(SettingFile("ColorTempl.cfg")).find("[Light]\r\nk-2=8;2;2;y\r\n"), std::string::npos);
+  // The profile's target wins.
   g_testApp.WriteProfileString("system", "ColorTempl.cfg", "Dark");
   EXPECT_TRUE(WriteTemplateEntry("k-1", "8;1;2;x", TEMPLATE_COLOUR));
-  EXPECT_EQ(ReadFile(SettingFile("ColorTempl.cfg")), "[Dark]\r\nk-1=8;1;2;x\r\n");
+  EXPECT_NE(ReadFile(SettingFile("ColorTempl.cfg")).find("[Dark]\r\nk-1=8;1;2;x\r\n"), std::string::npos);
   // An empty list removes that target from the profile and says so in the run log.
   SaveDisplayTemplate("Dark", &list, TEMPLATE_COLOUR);
   EXPECT_EQ(std::string(g_testApp.GetProfileString("system", "ColorTempl.cfg", "")), "");
   EXPECT_NE(ReadFile(SettingFile("runlog.dat")).find(Gbk("色彩出错喽")), std::string::npos);
+}
+
+TEST_F(DisplayTemplates, AValueOptionSavedWithAnEmptyTextIsAppliedEmpty) {
+  OptionItem* option = nullptr;
+  for (INT_PTR i = 0; i < data->m_OptionList.GetSize() && !option; ++i)
+    if (data->m_OptionList.GetAt(i)->kind != OptionItem::KIND_FLAG) option = data->m_OptionList.GetAt(i);
+  ASSERT_NE(option, nullptr);
+  data->SaveTemplateChoice("Opt", "", "");
+  ASSERT_TRUE(option->SaveToTemplate(TEMPLATE_ENTRY_OPTION, ""));
+  TemplateEntries entries;
+  ASSERT_EQ(GetTemplateEntries("Opt", entries, TEMPLATE_COLOUR), 1);
+  EXPECT_EQ(entries[0]->GetSize(), 4) << "the empty text stays a field";
+  FreeTemplateEntries(entries);
+  option->defaultValue = "1";
+  EXPECT_TRUE(option->FirstCharEquals("1x"));
+  EXPECT_EQ(LoadDisplayTemplates("", "", 1), 0);
+  EXPECT_EQ(std::string(option->defaultValue), "");
+  EXPECT_FALSE(option->FirstCharEquals("1"));
+  EXPECT_FALSE(option->FirstCharEquals(""));
+}
+
+TEST_F(DisplayTemplates, AFaceNameTooLongForTheFontIsCutAtAWholeCharacter) {
+  FontItem* font = data->GetFontList()->GetAt(0);
+  // 29 single bytes and then double-byte characters: byte 31 would split one.
+  const std::string face = std::string(29, 'a') + Gbk("宋体宋体宋体");
+  WriteFile(SettingFile("FontTempl.cfg"), "[Long]\r\nf=2;" + std::to_string(font->id) + ";-20;0;0;0;400;0;0;0;0;0;0;0;0;" + face + "\r\n");
+  data->SaveTemplateChoice("Dark", "Long", "");
+  EXPECT_EQ(LoadDisplayTemplates("", "", 3), 0);
+  ASSERT_NE(font->font, nullptr);
+  LOGFONT lf{};
+  font->font->GetLogFont(&lf);
+  EXPECT_EQ(std::string(lf.lfFaceName), face.substr(0, 31)) << "29 bytes and one whole character";
 }
 
 }  // namespace

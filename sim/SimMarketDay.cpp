@@ -628,3 +628,15 @@ const SimHistory* CSimMarket::History(const StockKey& key) {
   if (!h) h = std::make_unique<SimHistory>(SimDrawHistory(m_universe.Seed(), m_universe.Date(), key, listing));
   return h.get();
 }
+
+SimShareCapital SimShareCapitalOf(unsigned seed, const StockKey& key, const CSimUniverse::Listing& listing) {
+  if (IsStockIndexType(key.m_wMarketType) || !listing.security) return {0, 0};
+  // Daily turnover of the tradable shares, and the tradable part of the capital.
+  static const struct {
+    double rate, tradable;
+  } kRows[] = {{0.004, 0.35}, {0.006, 0.5}, {0.008, 0.6}, {0.01, 0.75},
+               {0.015, 0.8}, {0.02, 0.9}, {0.03, 1.0}, {0.05, 1.0}};
+  const auto& row = kRows[DaySeed(seed ^ 0x43415049u, key) % (sizeof kRows / sizeof kRows[0])];
+  const double tradable = std::max(1.0, listing.security->volume / row.rate / 10000.0);
+  return {static_cast<float>(tradable / row.tradable), static_cast<float>(tradable)};
+}

@@ -418,6 +418,9 @@ int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR p
 
 int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch ((UINT)wParam) {
+    case CMD_TECH_COST_DISTRIBUTION:
+      ToggleCostDistribution();
+      return 1;
     case CMD_TECH_DELETE:
       DeleteChildFigure(m_pSelected ? (int)m_pSelected->GetId() : -2, 0);
       return 1;

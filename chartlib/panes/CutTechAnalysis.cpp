@@ -907,6 +907,15 @@ int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
       if (nShown >= 0 && ShowInfoAtBar(pMain->GetDataFirst() + nShown)) return 1;
     }
   }
+  // A click on a bar puts the cursor there.
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    CRect rc;
+    pFigure->GetRect(&rc);
+    if (!pFigure->IsVisible() || !rc.PtInRect(CPoint(x, y))) continue;
+    if (const int nBar = pFigure->BarAtPoint(x, y, TRUE); nBar >= 0) SetCursor(nBar, y, m_pView);
+    break;
+  }
   return CCutBase::OnLButtonDown(nFlags, x, y, lExtra);
 }
 
@@ -1037,6 +1046,8 @@ constexpr const char* kFormulaTipTitle = "%s \xD6\xC7\xC4\xDC\xCC\xE1\xCA\xBE";
 
 int CCutTechAnalysis::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
   const CPoint point(x, y);
+  // The cursor follows the pointer over the panes.
+  OnPointerMove(point, nFlags & (MK_LBUTTON | MK_RBUTTON));
   CDrawTechKLine* pOver = nullptr;
   for (INT_PTR i = 0; i < m_FigureList.GetSize() && !pOver; ++i) {
     auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);

@@ -302,6 +302,9 @@ class CCutTechAnalysis : public CCutBase {
   int OnPointerMove(POINT point, UINT nFlags);
   // The menu of a right click at the point.
   int ContextMenuId(POINT point);
+  // The period menu on the time axis, a pane's own menus on its scale band and title values;
+  // 0 leaves the page's menu to the view.
+  int ShowContextMenu(CViewObject* pView, int x, int y) override;
   // Zooms every figure by a level step; a negative step undoes the newest zoom record first.
   int ShiftZoomLevel(int nDelta, CViewObject* pView, BOOL bForce);
   // Undoes the newest zoom record, else shows the newest bars again; 1 when a record was undone.

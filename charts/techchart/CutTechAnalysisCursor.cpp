@@ -11,6 +11,7 @@
 #include "charts/techchart/TechAnalysisObj.h"
 #include "charts/techchart/TechCalendar.h"
 #include "chartlib/display/NumberFormat.h"
+#include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/views/ViewObject.h"
@@ -18,6 +19,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/tables/FinanceData.h"
 #include "platform/afx/DC.h"
+#include "platform/afx/Menu.h"
 #include "platform/afx/Wnd.h"
 #include "platform/win/Input.h"
 
@@ -32,6 +34,27 @@ constexpr const char* kZoomReturn = "\xB7\xB5\xBB\xD8(&B)";                     
 
 constexpr DWORD kViewNoCursor = 0x10000;  // the view's style: the page draws no cursor
 constexpr int kLargestLevel = 16;
+constexpr UINT kPeriod180Command = 29853;
+
+// The cross cursor follows the chart's option word and the main menu's option bit alike.
+BOOL CrossCursorOn() {
+  if (TechChartOptions() & TECHOPT_CROSS_CURSOR) return TRUE;
+  CPublicData* pData = GetPublicData();
+  return pData && pData->TestOptionBits(TECHOPT_CROSS_CURSOR);
+}
+
+void SetCrossCursor(BOOL bOn) {
+  if (bOn)
+    TechChartOptions() |= TECHOPT_CROSS_CURSOR;
+  else
+    TechChartOptions() &= ~TECHOPT_CROSS_CURSOR;
+  if (CPublicData* pData = GetPublicData()) {
+    if (bOn)
+      pData->SetOptionBits(TECHOPT_CROSS_CURSOR, 0);
+    else
+      pData->ClearOptionBits(TECHOPT_CROSS_CURSOR, 0);
+  }
+}
 
 CRect RectOf(CKPBase* p) {
   CRect rc;
@@ -106,7 +129,7 @@ void CCutTechAnalysis::DrawCrossCursor(CDC* pDC) {
     pDC->MoveTo((int)x, m_rcCurrent.top + top[1] + 1);
     pDC->LineTo((int)x, m_rcCurrent.bottom - bottom[3]);
   }
-  if (m_cPageMode != 1 && m_cPageMode != 2 && m_nCrossY >= 0 && (TechChartOptions() & TECHOPT_CROSS_CURSOR)) {
+  if (m_cPageMode != 1 && m_cPageMode != 2 && m_nCrossY >= 0 && CrossCursorOn()) {
     pDC->MoveTo(m_rcCurrent.left + top[0] + 1, m_nCrossY);
     pDC->LineTo(m_rcCurrent.right - bottom[2], m_nCrossY);
   }
@@ -116,7 +139,7 @@ void CCutTechAnalysis::DrawCrossCursor(CDC* pDC) {
 
 void CCutTechAnalysis::SetCursor(int nIndex, int y, CViewObject* pView) {
   if (!pView) pView = m_pView;
-  const BOOL bCross = (TechChartOptions() & TECHOPT_CROSS_CURSOR) != 0;
+  const BOOL bCross = CrossCursorOn();
   if (bCross) {
     CDrawTechKLine *pTop, *pBottom;
     EdgeFigures(*this, &pTop, &pBottom);
@@ -155,16 +178,16 @@ void CCutTechAnalysis::ToggleCrossCursor(int nCode, CViewObject* pView) {
     m_pHover->RefreshRange(nCode, pView);
     return;
   }
-  if (TechChartOptions() & TECHOPT_CROSS_CURSOR) {
+  if (CrossCursorOn()) {
     SetCursor(-1, -1, pView);
     m_bCursorShown = FALSE;
-    TechChartOptions() &= ~TECHOPT_CROSS_CURSOR;
+    SetCrossCursor(FALSE);
     if (pView) pView->RedrawObject(this);
     return;
   }
   m_bCursorShown = TRUE;
   m_nCursor = -1;
-  TechChartOptions() |= TECHOPT_CROSS_CURSOR;
+  SetCrossCursor(TRUE);
   // A pointer move places the cursor.
   POINT pt;
   if (GetCursorPos(&pt)) SetCursorPos(pt.x, pt.y + 1);
@@ -284,7 +307,7 @@ int CCutTechAnalysis::OnPointerMove(POINT point, UINT nFlags) {
     m_strCursorValue.Empty();
     return 1;
   }
-  if ((TechChartOptions() & TECHOPT_CROSS_CURSOR) && (nFlags == 0 || m_bCursorShown)) SetCursor(nBar, point.y, m_pView);
+  if (CrossCursorOn() && (nFlags == 0 || m_bCursorShown)) SetCursor(nBar, point.y, m_pView);
   FigureDataRecord* pData = GetRecord(0);
   if (const KLineRecord* pBars = pData ? pData->LockKLines() : nullptr) {
     if (nBar < pData->GetCount()) m_strCursorTime = DateText(m_nPeriod, 0, pBars[nBar].m_dwTime);
@@ -546,4 +569,31 @@ void CCutTechAnalysis::ToggleCostDistribution() {
     o = (o & ~(TECHOPT_FLAME_MODE | TECHOPT_ACTIVITY_MODE)) | kShown;
   SelectChartColorScheme();
   if (m_pView) m_pView->RedrawObject(this);
+}
+
+// ---- Menus ----
+
+int CCutTechAnalysis::ShowContextMenu(CViewObject* pView, int x, int y) {
+  if (!pView) pView = m_pView;
+  if (!pView) return 0;
+  const CPoint point(x, y);
+  if (ContextMenuId(point) == TECHMENU_PERIOD) {
+    CMenu menu;
+    CMenu* pPopup = menu.LoadMenu(TECHMENU_PERIOD) ? menu.GetSubMenu(0) : nullptr;
+    if (!pPopup) return 0;
+    // 180-minute bars are a foreign-exchange period.
+    const StockRecord* pStock = GetStockRecord();
+    if (!pStock || GetMarketGroup(pStock->m_Key.m_wMarketType) != MARKET_FOREX)
+      pPopup->DeleteMenu(kPeriod180Command, MF_BYCOMMAND);
+    CRect rc(point, CSize(1, 1));
+    pView->LogicalRectToScreen(&rc);
+    pView->TrackPopupMenu(pView->GetWindow(), rc.TopLeft(), pPopup, pView->GetWindow());
+    return 1;
+  }
+  for (int i = 0; i < GetFigureCount(); ++i) {
+    CDrawTechKLine* p = GetFigure(i);
+    if (p && p->IsVisible() && !(p->GetPaneFlags() & PANE_COST) && RectOf(p).PtInRect(point))
+      return p->OnContextMenu(0, point, pView);
+  }
+  return 0;
 }

@@ -276,6 +276,12 @@ class CDrawTechKLine : public CKPMinuteFigure {
   int OnCommand(WPARAM wParam, LPARAM lParam) override;
   // The rectangle of the title's values of the cursor bar.
   CRect GetTitleValueRect();
+  // The menu of a right click at the point (key 0x26: the marked range), shown through the
+  // view; 1 when one was shown.
+  int OnContextMenu(UINT nKey, POINT point, CViewObject* pView);
+  // The menu a point of the pane asks for: the scale menu on the value-scale band, the
+  // figure's menu on the title values; 0 for none.
+  int MenuAtPoint(POINT point, UINT nKey) const;
 
   // ---- Tips, range statistics and mark hints ----
   // The tip of a K-line bar: title the object's name, body the prices, volume, amount, change
@@ -289,8 +295,8 @@ class CDrawTechKLine : public CKPMinuteFigure {
   // The statistics of the range the record names (both dates -1: the marked range); 1 when
   // the range holds bars.
   int GetRangeStats(TechRangeStats* pStats);
-  // The bar carrying a mark of the flags: the bar itself (with all of them when bAll), else the
-  // nearest of the three bars on either side carrying any; -1 for none.
+  // The bar carrying a mark of any of the flags: the bar itself, else the first of the two bars
+  // on either side that does; -1 for none.
   int FindMarkBar(int nBar, WORD wFlags, BOOL bAll) const;
 
   // ---- Accessors ----

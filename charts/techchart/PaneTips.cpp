@@ -73,8 +73,9 @@ CString FormatExRightsHint(INT32 nDate, float fBonus, float fRights, float fRigh
 
 int CDrawTechKLine::FindMarkBar(int nBar, WORD wFlags, BOOL bAll) const {
   if (!m_pRecords || nBar < 0 || nBar >= m_nTotalPoints) return -1;
-  const WORD w = m_pRecords[nBar].m_wFlags;
-  if (bAll ? (w & wFlags) == wFlags : (w & wFlags) != 0) return nBar;
+  // The pointed bar answers its own mark, whichever of the flags it carries.
+  (void)bAll;
+  if (m_pRecords[nBar].m_wFlags & wFlags) return nBar;
   for (int i = std::max(nBar - 2, 0); i < std::min(nBar + 3, m_nTotalPoints); ++i)
     if (m_pRecords[i].m_wFlags & wFlags) return i;
   return -1;

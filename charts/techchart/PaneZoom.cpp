@@ -7,6 +7,8 @@
 #include "charts/techchart/TechAnalysisObj.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"
+#include "core/securities/StockRecord.h"
+#include "platform/afx/Menu.h"
 #include "platform/afx/Wnd.h"
 
 namespace {
@@ -15,6 +17,20 @@ constexpr UINT kCmdZoomIn = 28714;
 constexpr UINT kCmdCopyRange = 28739;
 constexpr UINT kRangeMenuKey = 0x26;
 constexpr int kTitleBandPixels = 14;
+
+// Menus of the pane.
+enum : int {
+  MENU_RANGE = 26005,
+  MENU_INDICATOR = 26006,
+  MENU_MAIN_CHART = 26009,
+  MENU_SCALE = 26010,
+  MENU_STUDY = 26015,
+  MENU_OVERLAY = 26080,
+};
+constexpr UINT kCmdInverse = 28734, kCmdBackward = 29926, kCmdFlip = 28736, kCmdStudyProperties = 30103;
+constexpr UINT kCmdNormalAxis = 28732, kCmdPercentAxis = 28733;
+constexpr UINT kCmdScaleLeft = 28737, kCmdScaleRight = 28738;
+constexpr UINT kMainKindFirst = 28724, kMainKindLast = 28728;
 
 float BodyOf(float fBarWidth) {
   float fBody = fBarWidth - 1;
@@ -127,9 +143,7 @@ int CDrawTechKLine::ZoomByDrag(POINT ptStart, POINT ptEnd, int nCode) {
   SetMarkedRange(nCount, nLast);
   if (nCode == 12 || nCode == 13) {
     // A right-button selection offers the marked-range menu.
-    CWnd* pWnd = m_pView ? m_pView->GetWindow() : nullptr;
-    if (pWnd && pWnd->GetSafeHwnd())
-      pWnd->SendMessage(WM_RBUTTONUP, kRangeMenuKey, MAKELPARAM(ptEnd.x, ptEnd.y));
+    OnContextMenu(kRangeMenuKey, ptEnd, m_pView);
     return 1;
   }
   SendZoomRequest(ZOOM_KEY_RANGE);
@@ -205,4 +219,64 @@ CRect CDrawTechKLine::GetTitleValueRect() {
   }
   nLeft += m_nCursorLabelOffset;
   return CRect(nLeft, rcPlot.top - kTitleBandPixels, std::max(nLeft, m_nTitleEnd), rcPlot.top);
+}
+
+int CDrawTechKLine::MenuAtPoint(POINT point, UINT nKey) const {
+  const DWORD dwSide = (TechChartOptions() & TECHOPT_SCALE_RIGHT) ? PAINTER_RIGHT_MARGIN : PAINTER_LEFT_MARGIN;
+  if (m_pPainter->GetMarginRect(dwSide).PtInRect(point)) return MENU_SCALE;
+  if (nKey == 0x26) return MENU_RANGE;
+  if (m_pObject && const_cast<CDrawTechKLine*>(this)->GetTitleValueRect().PtInRect(point))
+    return HasStyle(FIGSTYLE_OVERLAY) ? MENU_OVERLAY : m_pObject->IsKLineObject() ? MENU_MAIN_CHART : MENU_INDICATOR;
+  return 0;
+}
+
+int CDrawTechKLine::OnContextMenu(UINT nKey, POINT point, CViewObject* pView) {
+  if (!pView) pView = m_pView;
+  if (!pView) return 0;
+  int nMenu = MenuAtPoint(point, nKey);
+  if (!nMenu && m_pActiveStudy) nMenu = MENU_STUDY;
+  if (!nMenu) return 0;
+  CMenu menu;
+  if (!menu.LoadMenu(nMenu)) return 0;
+  CMenu* pPopup = menu.GetSubMenu(0);
+  if (!pPopup) return 0;
+  CCutTechAnalysis* pPage = GetPage();
+  const StockRecord* pStock = pPage ? pPage->GetStockRecord() : nullptr;
+  const BOOL bForex = pStock && (pStock->m_Key.m_wMarketType & 0xF000) == 0x8000;
+  switch (nMenu) {
+    case MENU_SCALE: {
+      if (!bForex) pPopup->DeleteMenu(kCmdInverse, MF_BYCOMMAND);
+      const int nAxis = m_nPriceAxis;
+      const UINT axisCommands[] = {28744, 28745, 28746, 28747};  // kinds 4, 8, 5, 7
+      const int axisKinds[] = {4, 8, 5, 7};
+      UINT nChecked = (m_pPainter->GetStyle() & 0x2000000) ? kCmdNormalAxis : kCmdPercentAxis;
+      for (int i = 0; i < 4; ++i)
+        if (nAxis == axisKinds[i]) nChecked = axisCommands[i];
+      pPopup->CheckMenuItem(nChecked, MF_BYCOMMAND | MF_CHECKED);
+      if (TechChartOptions() & TECHOPT_EXRIGHTS_BACKWARD) pPopup->CheckMenuItem(kCmdBackward, MF_BYCOMMAND | MF_CHECKED);
+      const UINT nSide = (TechChartOptions() & TECHOPT_SCALE_RIGHT) ? kCmdScaleRight : kCmdScaleLeft;
+      pPopup->CheckMenuRadioItem(kCmdScaleLeft, kCmdScaleRight, nSide, MF_BYCOMMAND);
+      if (m_wPaneFlags & PANE_FLIPPED) pPopup->CheckMenuItem(kCmdFlip, MF_BYCOMMAND | MF_CHECKED);
+      if (pPage && pPage->IsInverse()) pPopup->CheckMenuItem(kCmdInverse, MF_BYCOMMAND | MF_CHECKED);
+      break;
+    }
+    case MENU_MAIN_CHART:
+    case MENU_OVERLAY:
+      if (m_pObject) {
+        const int nKind = m_pObject->GetKind();
+        if (nKind >= (int)kMainKindFirst && nKind <= (int)kMainKindLast)
+          pPopup->CheckMenuRadioItem(kMainKindFirst, kMainKindLast, (UINT)nKind, MF_BYCOMMAND);
+      }
+      break;
+    case MENU_STUDY:
+      pPopup->SetDefaultItem(kCmdStudyProperties, FALSE);
+      break;
+    default:
+      break;
+  }
+  CRect rc(point.x, point.y, point.x + 1, point.y + 1);
+  pView->LogicalRectToScreen(&rc);
+  CWnd* pWnd = pView->GetWindow();
+  pView->TrackPopupMenu(pWnd, rc.TopLeft(), pPopup, pWnd);
+  return 1;
 }

@@ -189,10 +189,11 @@ int ComputeCostDistribution(CFigurePainter* pPainter, const KLineRecord* pRecord
       const UINT64 v = volume / (UINT64)std::max(rl - rh + 1, 1);
       for (int row = rh; row < rl; ++row) pRow[row] += (double)v;
     } else {
-      const INT64 span = rl - rh, m = (rh + rl) / 2;
-      const INT64 v = (INT64)volume;
-      for (INT64 row = rh; row < m; ++row) pRow[row] += (double)(4 * v * (row - rh) / span / span);
-      for (INT64 row = m; row < rl; ++row) pRow[row] += (double)(4 * v * (rl - row) / span / span);
+      // Two truncating divisions by the span are one by its square.
+      const INT64 span2 = (INT64)(rl - rh) * (rl - rh), m = (rh + rl) / 2;
+      const INT64 v4 = 4 * (INT64)volume;
+      for (INT64 row = rh; row < m; ++row) pRow[row] += (double)(v4 * (row - rh) / span2);
+      for (INT64 row = m; row < rl; ++row) pRow[row] += (double)(v4 * (rl - row) / span2);
     }
   }
   // Accumulation: the total band holds every band's share.

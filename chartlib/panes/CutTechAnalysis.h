@@ -127,6 +127,13 @@ enum : int { TECHACT_FIGURE_NOTICE = 1024, TECHACT_ZOOM_NOTICE = 1025, TECHACT_P
 // Answers of the page's key handling beside 1: handled with a window shown, and the
 // intraday-history request (negative: the cursor is on the last bar).
 enum : int { TECHKEY_WINDOW_SHOWN = 2, TECHKEY_HISTORY = 40003 };
+// What the page hands its view with command 40003: the day whose intraday history to show.
+struct TechHistoryRequest {
+  INT32 code = TECHKEY_HISTORY;
+  INT32 date = 0;
+  const StockRecord* stock = nullptr;
+  int cursor = -1;
+};
 // The menus the page chooses for a right click.
 enum : int {
   TECHMENU_SMALL_PAGE = 26034,
@@ -463,6 +470,7 @@ class CCutTechAnalysis : public CCutBase {
   CString m_strCursorValue;
   CStringArray m_LastTip;
   CostDistState m_CostState;
+  INT32 m_nHistoryDate = -1;
   int m_nCostBar = -1;
   // Moves the cursor to a bar after a cursor key: the cross at the bar's close, the title
   // values, the labels.

@@ -14,6 +14,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockRecord.h"
@@ -475,8 +476,16 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       const BOOL bDays = m_nPeriod >= PERIOD_DAY && m_nPeriod <= PERIOD_MULTI;
       if (!bDays || !m_bCursorShown || m_nCursor < 0 || nCount <= 0) return 0;
       if (m_nCursor >= nCount - 1) return -TECHKEY_HISTORY;
-      if (CWnd* pWnd = m_pView ? m_pView->GetWindow() : nullptr; pWnd && pWnd->GetSafeHwnd())
-        pWnd->SendMessage(WM_COMMAND, TECHKEY_HISTORY, 0);
+      // The view's history window takes the day, the security and the cursor.
+      FigureDataRecord* pMainData = GetRecord(0);
+      const KLineRecord* pBars = pMainData ? pMainData->LockKLines() : nullptr;
+      TechHistoryRequest request;
+      request.date = pBars ? (INT32)pBars[m_nCursor].m_dwTime : 0;
+      if (pBars) pMainData->UnlockKLines();
+      request.stock = GetStockRecord();
+      request.cursor = m_nCursor;
+      m_nHistoryDate = request.date;
+      if (m_pView) m_pView->OnViewCommand(TECHKEY_HISTORY, reinterpret_cast<LPARAM>(&request));
       return TECHKEY_HISTORY;
     }
     case VK_ESCAPE:
@@ -524,6 +533,25 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       OnAction((int)nChar, 0, 0);
       if (m_bCursorShown && m_nCursor >= 0) nBar = std::min(m_nCursor, nCount - 1);
       break;
+    case VK_MULTIPLY:
+    case 190:  // '.'
+    case VK_DIVIDE:
+    case 191: {  // '/'
+      // The first indicator pane steps through the indicator list.
+      CDrawTechKLine* pFigure = nullptr;
+      for (int i = 0; i < GetFigureCount() && !pFigure; ++i) {
+        CDrawTechKLine* p = GetFigure(i);
+        if (p && p->GetTechObject() && !p->GetTechObject()->IsKLineObject() && !p->HasStyle(FIGSTYLE_OVERLAY) &&
+            p->IsVisible())
+          pFigure = p;
+      }
+      if (!pFigure) return 0;
+      CString strName;
+      GetAdjacentIndicatorName(strName, pFigure->GetIndicator(), nChar == VK_MULTIPLY || nChar == 190);
+      if (!strName.IsEmpty() && strName != pFigure->GetIndicator())
+        ApplyAnalysisObject(CreateTechAnalysisObj(strName, FALSE), m_pView, pFigure);
+      return 1;
+    }
     default:
       (void)nRepCnt;
       (void)nFlags;

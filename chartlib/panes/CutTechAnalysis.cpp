@@ -68,6 +68,7 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
       m_nFlag(nFlag),
       m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
   SetOwner(pView);
+  SetMarkerFlag(TRUE);  // the cursor's time and value labels
   if (pStock) SetStockRecord(pStock);
   auto* pMain = new FigureDataRecord;
   StockKey key{};

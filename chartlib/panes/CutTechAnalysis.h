@@ -475,6 +475,8 @@ class CCutTechAnalysis : public CCutBase {
   // Moves the cursor to a bar after a cursor key: the cross at the bar's close, the title
   // values, the labels.
   void PlaceKeyCursor(int nBar, int nOldFirst);
+  // The time and value labels beside the cursor, hidden without one.
+  void PlaceCursorLabels(CViewObject* pView);
   void ApplyZoomToFigures(const ZoomRequestNode* pNode);
   // The bars the main figure shows, or what its width holds before it has any.
   int ShownBarsForRequest() const;

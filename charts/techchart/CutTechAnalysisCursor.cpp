@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
@@ -166,11 +167,56 @@ void CCutTechAnalysis::SetCursor(int nIndex, int y, CViewObject* pView) {
   m_nCursor = nIndex;
   m_nCrossY = bCross ? y : -1;
   m_bCursorShown = nIndex >= 0;
-  if (nIndex < 0) return;
+  if (nIndex < 0) {
+    PlaceCursorLabels(pView);
+    return;
+  }
   for (int i = 0; i < GetFigureCount(); ++i)
     if (CDrawTechKLine* p = GetFigure(i)) p->MoveCursor(nIndex, pView, dc.get());
   if (dc) DrawCrossCursor(dc.get());
   UpdateCursorTip(pView, dc.get());
+  PlaceCursorLabels(pView);
+}
+
+void CCutTechAnalysis::PlaceCursorLabels(CViewObject* pView) {
+  CDrawTechKLine* pMain = GetMainFigure();
+  if (!pView || !pMain || !m_pMarkerA || !m_pMarkerB) return;
+  auto hide = [&](CDrawCursorLabel* pLabel) {
+    if (!pLabel->IsVisible()) return;
+    pLabel->SetRect(nullptr, nullptr);
+    pLabel->Show(0, pView);
+  };
+  const double x = m_bCursorShown && m_nCursor >= 0 ? pMain->GetBarX(m_nCursor) : -1;
+  if (x < 0 || m_cPageMode == 1 || m_cPageMode == 2) {
+    hide(m_pMarkerA);
+    hide(m_pMarkerB);
+    return;
+  }
+  CDrawTechKLine *pTop, *pBottom;
+  EdgeFigures(*this, &pTop, &pBottom);
+  if (!pBottom) return;
+  // The time label in the time-axis strip under the lowest pane.
+  const CRect strip = pBottom->GetPainter()->GetMarginRect(PAINTER_BOTTOM_MARGIN);
+  m_pMarkerA->SetText(m_strCursorTime);
+  const CRect rcTime((int)x, strip.top + 1, strip.right, strip.bottom);
+  m_pMarkerA->SetRect(nullptr, nullptr);
+  m_pMarkerA->SetRect(&rcTime, pView);
+  if (!m_pMarkerA->IsVisible()) m_pMarkerA->Show(1, pView);
+  // The value label on the main pane's value scale at the cross's height.
+  const CRect plot = pMain->GetPainter()->GetDrawRect();
+  if (m_nCrossY < plot.top || m_nCrossY > plot.bottom || plot.Height() <= 0 || pMain->GetUpper() == pMain->GetLower()) {
+    hide(m_pMarkerB);
+    return;
+  }
+  const double v = pMain->GetLower() + (plot.bottom - m_nCrossY) * (pMain->GetUpper() - pMain->GetLower()) / plot.Height();
+  m_strCursorValue.Format("%.*f", pMain->GetDecimals(), v / std::max(pMain->GetDivisor(), 1));
+  m_pMarkerB->SetText(m_strCursorValue);
+  const BOOL bRight = (TechChartOptions() & TECHOPT_SCALE_RIGHT) != 0;
+  const CRect scale = pMain->GetPainter()->GetMarginRect(bRight ? PAINTER_RIGHT_MARGIN : PAINTER_LEFT_MARGIN);
+  const CRect rcValue(scale.left, m_nCrossY - 8, scale.right, plot.bottom);
+  m_pMarkerB->SetRect(nullptr, nullptr);
+  m_pMarkerB->SetRect(&rcValue, pView);
+  if (!m_pMarkerB->IsVisible()) m_pMarkerB->Show(1, pView);
 }
 
 void CCutTechAnalysis::ToggleCrossCursor(int nCode, CViewObject* pView) {

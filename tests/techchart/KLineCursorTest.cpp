@@ -7,6 +7,7 @@
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
+#include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "core/tables/FinanceData.h"
@@ -101,6 +102,11 @@ TEST_F(Cursor, LeftAndRightShowTheCursorAtTheWindowsEndsAndStopAtTheFirstBar) {
   EXPECT_TRUE(page->IsCursorShown());
   EXPECT_EQ(LastShown(), page->GetCursorIndex());
   EXPECT_EQ(LastShown(), main->GetCursor());
+  // The time label shows the bar's date at the time axis.
+  ASSERT_NE(nullptr, page->GetMarker(0));
+  EXPECT_TRUE(page->GetMarker(0)->IsVisible());
+  EXPECT_EQ(page->GetCursorTimeText(), page->GetMarker(0)->GetText());
+  EXPECT_FALSE(page->GetCursorTimeText().IsEmpty());
   EXPECT_EQ(1, page->OnKeyDown(VK_LEFT, 1, 0));
   EXPECT_EQ(LastShown() - 1, page->GetCursorIndex());
   EXPECT_EQ(1, page->OnKeyDown(VK_HOME, 1, 0));

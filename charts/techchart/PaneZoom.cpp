@@ -81,7 +81,10 @@ int CDrawTechKLine::ApplyZoomRequest(const ZoomRequestNode* pNode) {
     default:
       break;
   }
+  // A range of bars fills the whole width.
+  m_bFullWidthLayout = pNode->kind == ZOOM_BARS;
   RecalcLayout();
+  m_bFullWidthLayout = FALSE;
   if (m_pView) RedrawIn(m_pView);
   return 0;
 }

@@ -280,10 +280,16 @@ TEST_F(Cost, ThePanelDrawsRowsAndItsStatistics) {
     EXPECT_NE(t.end(), std::find(t.begin(), t.end(), std::string(profit)));
     // Legends of the flame bands in use: 10 and 20 days of the 60 traded.
     EXPECT_NE(t.end(), std::find(t.begin(), t.end(), std::string("10\xCC\xEC\xC7\xB0" "83.33%")));
-    // The longest row reaches a third of the plot left of its right edge.
-    const int row = 300 - 130;
-    EXPECT_NE(0xFFFFFFu, canvas.At(300 - 100 + 2, row) & 0xFFFFFF);
-    EXPECT_EQ(0xFFFFFFu, canvas.At(10, row) & 0xFFFFFF);
+    // A row reaches left of the plot's right edge by its share of the longest row times a third
+    // of the width (band 0 is drawn on every third row, above the close in band 10's colour).
+    int row = -1;
+    for (int i = 0; i < GetCostDistStats().closeRow && row < 0; i += 3)
+      if (CostRow(0, i) > 0) row = i;
+    ASSERT_GE(row, 0);
+    const int x = (int)(300 - CostRow(0, row) / state.maxRowTotal * 100);
+    EXPECT_NE(0xFFFFFFu, canvas.At(x + 1, row) & 0xFFFFFF);
+    EXPECT_EQ(0xFFFFFFu, canvas.At(x - 2, row) & 0xFFFFFF);
+    EXPECT_EQ(0xFFFFFFu, canvas.At(300 - 100 - 2, row) & 0xFFFFFF);
   }
   CostDistState notReady;
   TextCanvas canvas(300, 500);

@@ -96,7 +96,7 @@ TEST_F(Cursor, TheCrossDrawnTwiceLeavesThePixelsAsTheyWere) {
 }
 
 TEST_F(Cursor, LeftAndRightShowTheCursorAtTheWindowsEndsAndStopAtTheFirstBar) {
-  Make(300);
+  Make(1000);
   ASSERT_FALSE(page->IsCursorShown());
   EXPECT_EQ(1, page->OnKeyDown(VK_LEFT, 1, 0));
   EXPECT_TRUE(page->IsCursorShown());
@@ -118,11 +118,12 @@ TEST_F(Cursor, LeftAndRightShowTheCursorAtTheWindowsEndsAndStopAtTheFirstBar) {
   EXPECT_EQ(0, page->OnKeyDown(VK_LEFT, 1, 0));
   EXPECT_EQ(0, page->GetCursorIndex());
   EXPECT_EQ(1, page->OnKeyDown(VK_END, 1, 0));
-  EXPECT_EQ(LastShown(), page->GetCursorIndex());
+  const int end = page->GetCursorIndex();
+  EXPECT_EQ(LastShown(), end);
   // Right past the window scrolls it so that the bar is last.
   EXPECT_EQ(1, page->OnKeyDown(VK_RIGHT, 1, 0));
+  EXPECT_EQ(end + 1, page->GetCursorIndex());
   EXPECT_EQ(LastShown(), page->GetCursorIndex());
-  EXPECT_EQ(main->GetFirstIndex() + main->GetShownCount() - 1, page->GetCursorIndex());
 }
 
 TEST_F(Cursor, UpAndDownStepTheSharedLevel) {
@@ -194,7 +195,7 @@ TEST_F(Cursor, ASelectionOfOneBarOrAtTheWidestBarsOnlyRedraws) {
   Make(300);
   const float w0 = main->GetBarWidth();
   const int x = XOf(LastShown() - 3);
-  EXPECT_EQ(0, main->ZoomByDrag(CPoint(x, 100), CPoint(x + 1, 100), 0));
+  EXPECT_EQ(0, main->ZoomByDrag(CPoint(x, 100), CPoint(x, 100), 0));
   EXPECT_EQ(w0, main->GetBarWidth());
   EXPECT_EQ(0, page->GetZoomRecordCount());
   page->SetScaleLevel(15);
@@ -266,7 +267,7 @@ TEST_F(Cursor, TheBarTipReadsUnitsOfVolumeAmountAndTurnover) {
   EXPECT_STREQ("0.00%", texts[7]);
   // 100000 traded of 1,000,000 tradable: 10 %.
   FinanceRecord withShares = finance;
-  for (float& v : withShares.m_fValues) v = 1000000;
+  for (float& v : withShares.m_fValues) v = 10000;  // ten thousands
   SetFinanceData(&stock.m_Key, withShares);
   ASSERT_EQ(1000000, GetCirculatingShares(GetFinanceData(&stock.m_Key), &stock.m_Key));
   page->BuildBarTip(bars[10], bars[9].m_lClose, &texts, nullptr);

@@ -69,6 +69,9 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
       m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
   SetOwner(pView);
   SetMarkerFlag(TRUE);  // the cursor's time and value labels
+  // The saved cost-distribution settings are read when the first page starts.
+  static const int s_costSettingsLoaded = LoadCostDistSettings();
+  (void)s_costSettingsLoaded;
   if (pStock) SetStockRecord(pStock);
   auto* pMain = new FigureDataRecord;
   StockKey key{};

@@ -283,3 +283,38 @@ TEST_F(Cursor, TheBarTipReadsUnitsOfVolumeAmountAndTurnover) {
 }
 
 }  // namespace klinecursortests
+
+namespace klinecursortests {
+
+TEST_F(Cursor, CostDistributionFromItsCommandDrawsBesideTheCandles) {
+  Make(300);
+  FinanceRecord finance{};
+  finance.m_nFlag = 1;
+  for (float& v : finance.m_fValues) v = 300;  // 3,000,000 shares: about thirty days' volume
+  SetFinanceData(&stock.m_Key, finance);
+  ASSERT_EQ(1, page->OnCommand(CMD_TECH_COST_DISTRIBUTION, 0));
+  EXPECT_TRUE(TechChartOptions() & TECHOPT_COST_IN_PANE);
+  page->OnKeyDown(VK_END, 1, 0);
+  paintertest::Canvas canvas(800, 600);
+  canvas.cdc.FillSolidRect(0, 0, 800, 600, paintertest::NamedColour("\xB1\xB3\xBE\xB0"));  // 背景
+  for (int i = 0; i < page->GetFigureCount(); ++i) page->GetFigure(i)->Draw(&canvas.cdc, 0);
+  TechChartOptions() |= TECHOPT_CROSS_CURSOR;
+  page->SetCursor(page->GetCursorIndex() - 10, 150, &view);
+  page->Draw(&canvas.cdc, 0);
+  canvas.Snapshot("kline-cursor-cost");
+  ASSERT_EQ(1, page->GetCostState().ready);
+  // The rows in the cost colour lie in the right third of the main pane's plot.
+  const CRect plot = main->GetPainter()->GetDrawRect();
+  const uint32_t cost = paintertest::Px(GetCostColourScheme().bands[4].colour);
+  int inThird = 0, outside = 0;
+  for (int y = plot.top; y < plot.bottom; ++y)
+    for (int x = plot.left; x < plot.right; ++x)
+      if (canvas.At(x, y) == cost) (x >= plot.right - plot.Width() / 3 - 1 ? inThird : outside)++;
+  EXPECT_GT(inThird, 50);
+  EXPECT_EQ(0, outside);
+  FreeFinanceData(FALSE);
+  ASSERT_EQ(1, page->OnCommand(CMD_TECH_COST_DISTRIBUTION, 0));
+  EXPECT_FALSE(TechChartOptions() & TECHOPT_COST_IN_PANE);
+}
+
+}  // namespace klinecursortests

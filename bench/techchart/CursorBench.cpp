@@ -12,6 +12,7 @@
 
 #include "bench/PaintSurface.h"
 #include "bench/formula/BenchBars.h"
+#include "bench/techchart/BenchFormulas.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureGroup.h"
@@ -20,11 +21,6 @@
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "core/securities/StockRecord.h"
-#include "formula/evaluation/Expression.h"
-#include "formula/evaluation/ExpressionMap.h"
-#include "formula/evaluation/FunctionLibrary.h"
-#include "formula/values/AllocHooks.h"
-#include "formula/values/ExpValue.h"
 
 namespace {
 
@@ -36,34 +32,8 @@ class QuietView : public CViewObject {
   void RedrawObject(CKPBase*) override {}
 };
 
-struct Formulas {
-  CExpressionMap map;
-  Formulas() {
-    InstallDefaultAllocHooks();
-    InstallFormulaLibrary();
-    static bool loaded = false;
-    if (!loaded) GetPublicData()->LoadOptionCatalogue();
-    loaded = true;
-    GetPublicData()->m_pFormulaMaps[0] = &map;
-    Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);", 8);
-    Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);", 0);
-    Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", 0);
-    Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;", 0);
-  }
-  ~Formulas() { GetPublicData()->m_pFormulaMaps[0] = nullptr; }
-  void Add(const char* name, const char* source, DWORD style) {
-    auto* f = new CExpression;
-    f->name = name;
-    f->type = FormulaTech;
-    f->source = source;
-    f->style |= style;
-    f->Compile();
-    map.SetAt(name, FormulaTech, new CExpValue(f));
-  }
-};
-
 void CursorMove(benchmark::State& state) {
-  Formulas formulas;
+  BenchFormulas formulas;
   QuietView view;
   StockRecord stock;
   stock.m_Key.Set(0x1101, "600000");

@@ -279,6 +279,9 @@ class CDrawTechKLine : public CKPMinuteFigure {
   // The menu of a right click at the point (key 0x26: the marked range), shown through the
   // view; 1 when one was shown.
   int OnContextMenu(UINT nKey, POINT point, CViewObject* pView);
+  // A click on a title button: the delete box takes the pane off its page (the pane is gone
+  // then), the others go to the view as command 28741 with the button. 1 when one was hit.
+  int OnTitleButton(POINT point);
   // The menu a point of the pane asks for: the scale menu on the value-scale band, the
   // figure's menu on the title values; 0 for none.
   int MenuAtPoint(POINT point, UINT nKey) const;

@@ -31,6 +31,7 @@ constexpr UINT kCmdInverse = 28734, kCmdBackward = 29926, kCmdFlip = 28736, kCmd
 constexpr UINT kCmdNormalAxis = 28732, kCmdPercentAxis = 28733;
 constexpr UINT kCmdScaleLeft = 28737, kCmdScaleRight = 28738;
 constexpr UINT kMainKindFirst = 28724, kMainKindLast = 28728;
+constexpr UINT kCmdTitleButton = 28741;
 
 float BodyOf(float fBarWidth) {
   float fBody = fBarWidth - 1;
@@ -281,5 +282,19 @@ int CDrawTechKLine::OnContextMenu(UINT nKey, POINT point, CViewObject* pView) {
   pView->LogicalRectToScreen(&rc);
   CWnd* pWnd = pView->GetWindow();
   pView->TrackPopupMenu(pWnd, rc.TopLeft(), pPopup, pWnd);
+  return 1;
+}
+
+int CDrawTechKLine::OnTitleButton(POINT point) {
+  const DWORD dwButtons = m_wPaneFlags & PANE_TITLE_BUTTONS;
+  if (!m_pObject || !dwButtons) return 0;
+  const int nButton = m_pPainter->HitTestTitleButtons(point.x, point.y, dwButtons);
+  if (nButton < 0) return 0;
+  CCutTechAnalysis* pPage = GetPage();
+  if (nButton == TITLEBUTTON_ICON_A && pPage && m_pPageData) {
+    pPage->DeleteChildFigure((int)GetId(), 0);
+    return 1;
+  }
+  if (nButton != TITLEBUTTON_NEXT && m_pView) m_pView->OnViewCommand(kCmdTitleButton, nButton);
   return 1;
 }

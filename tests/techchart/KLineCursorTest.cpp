@@ -318,3 +318,23 @@ TEST_F(Cursor, CostDistributionFromItsCommandDrawsBesideTheCandles) {
 }
 
 }  // namespace klinecursortests
+
+namespace klinecursortests {
+
+TEST_F(Cursor, AClickOnTheDeleteBoxTakesThePaneOff) {
+  Make(300);
+  CDrawTechKLine* macd = nullptr;
+  for (int i = 0; i < page->GetFigureCount(); ++i)
+    if (page->GetFigure(i)->GetIndicator() == "MACD") macd = page->GetFigure(i);
+  ASSERT_NE(nullptr, macd);
+  const int before = page->GetFigureCount();
+  macd->SetPaneFlags(macd->GetPaneFlags() | TITLEBUTTON_ICON_A);
+  const CRect box = macd->GetPainter()->GetCornerRect(2);
+  // Beside the box the click only places the cursor.
+  EXPECT_EQ(0, macd->OnTitleButton(CPoint(box.left + 20, box.top + 4)));
+  page->OnLButtonDown(0, box.left + 4, box.top + 4, 0);
+  EXPECT_EQ(before - 1, page->GetFigureCount());
+  for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_NE("MACD", page->GetFigure(i)->GetIndicator());
+}
+
+}  // namespace klinecursortests

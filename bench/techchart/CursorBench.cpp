@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080, kBars = 2500;
+constexpr int kPageWidth = 1920, kPageHeight = 1080, kPageBars = 2500;
 
 // A view that draws nothing itself: the benchmark draws into its own surface.
 class QuietView : public CViewObject {
@@ -40,13 +40,13 @@ void CursorMove(benchmark::State& state) {
   CStringArray group;
   for (const char* name : {"VOL", "MACD", "KDJ"}) group.Add(name);
   auto* page = new CCutTechAnalysis(&view, &stock, &group, 6, 0, 4, 0);
-  page->SetRect(CRect(0, 0, kWidth, kHeight), nullptr);
+  page->SetRect(CRect(0, 0, kPageWidth, kPageHeight), nullptr);
   page->AttachToView(&view, 1);
-  page->Layout(CRect(0, 0, kWidth, kHeight), &view);
-  auto bars = SyntheticBars(5, kBars);
-  page->TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), kBars);
+  page->Layout(CRect(0, 0, kPageWidth, kPageHeight), &view);
+  auto bars = SyntheticBars(5, kPageBars);
+  page->TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), kPageBars);
   TechChartOptions() |= TECHOPT_CROSS_CURSOR;
-  PaintSurface s(kWidth, kHeight);
+  PaintSurface s(kPageWidth, kPageHeight);
   CDrawTechKLine* main = page->GetMainFigure();
   const int first = main->GetFirstIndex(), shown = std::max(main->GetShownCount(), 1);
   int step = 0;
@@ -67,9 +67,9 @@ void CursorMove(benchmark::State& state) {
     const int rop = SetROP2(s.dc, R2_XORPEN);
     for (int k = 0; k < 2; ++k) {
       MoveToEx(s.dc, x, 0, nullptr);
-      LineTo(s.dc, x, kHeight);
+      LineTo(s.dc, x, kPageHeight);
       MoveToEx(s.dc, 0, y, nullptr);
-      LineTo(s.dc, kWidth, y);
+      LineTo(s.dc, kPageWidth, y);
     }
     SetROP2(s.dc, rop);
     SelectObject(s.dc, old);
@@ -100,40 +100,40 @@ void CursorMove(benchmark::State& state) {
 BENCHMARK(CursorMove)->Unit(benchmark::kMillisecond)->Iterations(301);
 
 void CostDistribution(benchmark::State& state) {
-  constexpr int kRows = 600;
+  constexpr int kCostRows = 600;
   static bool loaded = false;
   if (!loaded) GetPublicData()->LoadOptionCatalogue();
   loaded = true;
   TechChartOptions() = TECHOPT_COST_MODE;
-  const auto bars = SyntheticBars(7, kBars);
+  const auto bars = SyntheticBars(7, kPageBars);
   CDrawTechKLine pane;
-  pane.SetRect(CRect(0, 0, 400, kRows + 100), nullptr);
+  pane.SetRect(CRect(0, 0, 400, kCostRows + 100), nullptr);
   CFigurePainter& p = *pane.GetPainter();
   p.SetMargins(0, 0, 0, 0);
-  p.SetRect(CRect(0, 0, 400, kRows));
+  p.SetRect(CRect(0, 0, 400, kCostRows));
   INT32 lo = bars[0].m_lLow, hi = bars[0].m_lHigh;
   for (const KLineRecord& r : bars) lo = std::min(lo, r.m_lLow), hi = std::max(hi, r.m_lHigh);
   p.SetValueRange(lo, hi, 0, 0, 1, 2, -1);
   CostDistState cost;
   // The reference: each record's volume spread over its rows of one table.
-  std::vector<double> rows((size_t)kRows);
+  std::vector<double> rows((size_t)kCostRows);
   const double range = std::max(hi - lo, 1);
   auto loop = [&] {
     std::fill(rows.begin(), rows.end(), 0.0);
     for (const KLineRecord& r : bars) {
-      const int a = std::clamp((int)((hi - r.m_lHigh) / range * kRows), 0, kRows - 1);
-      const int b = std::clamp((int)((hi - r.m_lLow) / range * kRows), a, kRows - 1);
+      const int a = std::clamp((int)((hi - r.m_lHigh) / range * kCostRows), 0, kCostRows - 1);
+      const int b = std::clamp((int)((hi - r.m_lLow) / range * kCostRows), a, kCostRows - 1);
       const double v = (double)(UINT32)r.m_lVolume / (b - a + 1);
       for (int i = a; i <= b; ++i) rows[(size_t)i] += v;
     }
-    return rows[kRows / 2];
+    return rows[kCostRows / 2];
   };
   std::vector<double> ratios;
   double costSum = 0, loopSum = 0, sink = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
     const double t0 = ThreadSeconds();
-    ComputeCostDistribution(&p, bars.data(), kBars, &cost, 1e15, kBars - 1);
+    ComputeCostDistribution(&p, bars.data(), kPageBars, &cost, 1e15, kPageBars - 1);
     const double t1 = ThreadSeconds();
     sink += loop();
     const double t2 = ThreadSeconds();

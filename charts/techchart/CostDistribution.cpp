@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr const char* kSection = "UserData";
-constexpr const char* kEntry = "MoveCostData";
+constexpr const char* kCostSection = "UserData";
+constexpr const char* kCostEntry = "MoveCostData";
 constexpr const char* kFlameItem = "\xBB\xF0\xD1\xE6\xC9\xBD";       // 火焰山
 constexpr const char* kActivityItem = "\xBB\xEE\xD4\xBE\xB6\xC8";    // 活跃度
 constexpr const char* kCostItem = "\xB3\xC9\xB1\xBE\xB7\xD6\xB2\xBC";  // 成本分布
-constexpr const char* kBackground = "\xB1\xB3\xBE\xB0";              // 背景
+constexpr const char* kCostBackgroundItem = "\xB1\xB3\xBE\xB0";              // 背景
 constexpr const char* kTextFont = "\xB3\xC9\xB1\xBE\xB7\xD6\xB2\xBC\xD4\xC6\xCE\xC4\xB1\xBE";  // 成本分布云文本
 
 enum CostMode { MODE_NONE, MODE_COST, MODE_FLAME, MODE_ACTIVITY };
@@ -57,7 +57,7 @@ struct RowTable {
   }
 };
 
-RowTable& Rows() {
+RowTable& CostRows() {
   static RowTable s_rows;
   return s_rows;
 }
@@ -89,7 +89,7 @@ int LoadCostDistSettings() {
   if (!pApp) return 0;
   LPBYTE pData = nullptr;
   UINT nBytes = 0;
-  if (!pApp->GetProfileBinary(kSection, kEntry, &pData, &nBytes)) return 0;
+  if (!pApp->GetProfileBinary(kCostSection, kCostEntry, &pData, &nBytes)) return 0;
   std::unique_ptr<BYTE[]> owned(pData);
   if (nBytes != sizeof(CostDistSettings)) return 0;
   CostDistSettings s;
@@ -102,7 +102,7 @@ int LoadCostDistSettings() {
 
 int SaveCostDistSettings() {
   CWinApp* pApp = AfxGetApp();
-  return pApp && pApp->WriteProfileBinary(kSection, kEntry, reinterpret_cast<LPBYTE>(GetCostDistSettings()),
+  return pApp && pApp->WriteProfileBinary(kCostSection, kCostEntry, reinterpret_cast<LPBYTE>(GetCostDistSettings()),
                                           sizeof(CostDistSettings))
              ? 1
              : 0;
@@ -111,12 +111,12 @@ int SaveCostDistSettings() {
 const CostDistStats& GetCostDistStats() { return Stats(); }
 
 double CostRow(int nBand, int nRow) {
-  RowTable& t = Rows();
+  RowTable& t = CostRows();
   if (nBand < 0 || nBand >= kCostBands || nRow < 0 || nRow >= t.rows) return 0;
   return t.Band(nBand)[nRow];
 }
 
-int CostRowCapacity() { return Rows().rows; }
+int CostRowCapacity() { return CostRows().rows; }
 
 double CostTurnoverBase(const StockKey* pKey) {
   const FinanceRecord* pRecord = pKey ? GetFinanceData(pKey) : nullptr;
@@ -150,7 +150,7 @@ int ComputeCostDistribution(CFigurePainter* pPainter, const KLineRecord* pRecord
   const int s = std::max(a - d, 0);
   const int H = pPainter->GetDrawRect().Height();
   if (H <= 0) return 0;
-  RowTable& table = Rows();
+  RowTable& table = CostRows();
   table.Prepare(H);
   const double dMax = pPainter->GetValueMax();
   double dRange = dMax - pPainter->GetValueMin();
@@ -266,7 +266,7 @@ void SetBandColour(CostBandColour* pBand, BYTE red, BYTE green, BYTE blue) {
       break;
     case MODE_COST:
       if (k == 10) {
-        const ColorItem* pBack = FindPainterColour(kBackground);
+        const ColorItem* pBack = FindPainterColour(kCostBackgroundItem);
         pBand->colour = pBack ? pBack->colour : 0;
       } else {
         pBand->colour = RGB((BYTE)(red - 25 * k), (BYTE)(green - 25 * k), (BYTE)(blue - 25 * k));
@@ -314,7 +314,7 @@ int DrawCostDistribution(CFigurePainter* pPainter, CDC* pDC, const CostDistState
   const double M = state.maxRowTotal > 0 ? state.maxRowTotal : 1.0;
   auto xOf = [&](int b, int i) { return (int)(X0 - CostRow(b, i) / M * W); };
   const CostColourScheme& scheme = GetCostColourScheme();
-  const ColorItem* pBack = FindPainterColour(kBackground);
+  const ColorItem* pBack = FindPainterColour(kCostBackgroundItem);
   const COLORREF back = pBack ? pBack->colour : 0;
   const COLORREF inverse = back ^ 0xFFFFFF;
   std::vector<std::unique_ptr<CPen>> pens;

@@ -917,7 +917,7 @@ int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
     CRect rc;
     pFigure->GetRect(&rc);
     if (!pFigure->IsVisible() || !rc.PtInRect(CPoint(x, y))) continue;
-    if (pFigure->OnTitleButton(CPoint(x, y))) return 1;
+    if (pFigure->OnTitleButton(CPoint(x, y)) || pFigure->OnMarkClick(x, y, nFlags, m_pView)) return 1;
     if (const int nBar = pFigure->BarAtPoint(x, y, TRUE); nBar >= 0) SetCursor(nBar, y, m_pView);
     break;
   }

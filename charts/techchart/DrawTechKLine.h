@@ -298,6 +298,10 @@ class CDrawTechKLine : public CKPMinuteFigure {
   // The statistics of the range the record names (both dates -1: the marked range); 1 when
   // the range holds bars.
   int GetRangeStats(TechRangeStats* pStats);
+  // A click on a mark band of the K-line pane opens the mark's window: the ex-rights data
+  // (view command 30019) below, the memo (29804) above it, the info items at the top. 1 when a
+  // mark answered.
+  int OnMarkClick(int x, int y, UINT nFlags, CViewObject* pView);
   // The bar carrying a mark of any of the flags: the bar itself, else the first of the two bars
   // on either side that does; -1 for none.
   int FindMarkBar(int nBar, WORD wFlags, BOOL bAll) const;

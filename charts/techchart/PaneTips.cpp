@@ -8,6 +8,7 @@
 #include "charts/techchart/TechAnalysisObj.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/views/ViewObject.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/FinanceData.h"
 
@@ -233,4 +234,31 @@ int CDrawTechKLine::ShowRangeStatsFromDates(CStringArray* pControls) {
   m_nFirstShown = nOldFirst;
   m_nShownCount = nOldShown;
   return nResult;
+}
+
+int CDrawTechKLine::OnMarkClick(int x, int y, UINT, CViewObject* pView) {
+  if (!pView) pView = m_pView;
+  if (!m_pObject || !m_pObject->IsKLineObject() || !m_pRecords || !pView) return 0;
+  CCutTechAnalysis* pPage = GetPage();
+  int nBar = m_pPageData && pPage ? pPage->GetCursorIndex() : -1;
+  if (nBar < 0) nBar = BarAtPoint(x, y, TRUE);
+  if (nBar < 0 || nBar >= m_nTotalPoints) return 0;
+  const CRect plot = m_pPainter->GetDrawRect();
+  if (x < plot.left || x >= plot.right) return 0;
+  constexpr UINT kCmdExRights = 30019, kCmdMemo = 29804;
+  if (y >= plot.bottom - 17 && y < plot.bottom) {
+    if (FindMarkBar(nBar, 0x0080, FALSE) < 0) return 0;
+    pView->OnViewCommand(kCmdExRights, 0);
+    return 1;
+  }
+  if (y >= plot.bottom - 34 && y < plot.bottom - 17) {
+    if (!(m_pRecords[nBar].m_wFlags & 0x0400)) return 0;
+    pView->OnViewCommand(kCmdMemo, 0);
+    return 1;
+  }
+  if (y >= plot.top && y < plot.top + 16) {
+    const int nInfo = FindMarkBar(nBar, 0x0001, FALSE);
+    return nInfo >= 0 && pPage && pPage->ShowInfoAtBar(nInfo) ? 1 : 0;
+  }
+  return 0;
 }

@@ -144,3 +144,53 @@ TEST_F(Tips, AmountUnitsAndThePreviousCloseOfTheRange) {
 }
 
 }  // namespace klinetipstests
+
+namespace klinetipstests {
+
+// A view that keeps the commands it is given.
+class CommandView : public charttest::TestView {
+ public:
+  int OnViewCommand(UINT nCommand, LPARAM) override {
+    commands.push_back(nCommand);
+    return 1;
+  }
+  std::vector<UINT> commands;
+};
+
+TEST(TipsMarks, AClickOnAnExRightsMarkOpensTheExRightsData) {
+  paintertest::LoadCatalogue();
+  paintertest::PageFormulas formulas;
+  CommandView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
+  page.SetRect(CRect(0, 0, 800, 600), nullptr);
+  page.AttachToView(&view, 1);
+  page.GetGroup(0)->RequestLayout(CRect(0, 0, 800, 600));
+  std::vector<KLineRecord> bars(40);
+  for (int i = 0; i < 40; ++i) {
+    bars[(size_t)i].m_dwTime = 20240101 + (DWORD)i;
+    bars[(size_t)i].m_lOpen = bars[(size_t)i].m_lClose = 10000;
+    bars[(size_t)i].m_lHigh = 10100;
+    bars[(size_t)i].m_lLow = 9900;
+  }
+  bars[20].m_wFlags = 0x0080;
+  bars[30].m_wFlags = 0x0400;
+  ASSERT_EQ(1, page.TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), 40));
+  CDrawTechKLine* main = page.GetMainFigure();
+  const CRect plot = main->GetPainter()->GetDrawRect();
+  const int lower = plot.bottom - 5, middle = plot.bottom - 25;
+  auto click = [&](int bar, int y) {
+    page.SetCursor(bar, -1, &view);
+    view.commands.clear();
+    const int answer = main->OnMarkClick((int)main->GetBarX(bar), y, 0, &view);
+    return answer ? (view.commands.empty() ? 1u : view.commands[0]) : 0u;
+  };
+  EXPECT_EQ(30019u, click(20, lower));
+  EXPECT_EQ(30019u, click(22, lower)) << "two bars away";
+  EXPECT_EQ(0u, click(25, lower));
+  EXPECT_EQ(29804u, click(30, middle));
+  EXPECT_EQ(0u, click(20, middle));
+  EXPECT_EQ(0u, click(20, plot.top + (plot.Height()) / 2));
+}
+
+}  // namespace klinetipstests

@@ -36,6 +36,8 @@ class ST_SplitterWnd : public CKPSplitterWnd {
   // The proportion of a mode-5 split from the current sizes (rect: the client rectangle when
   // empty or null).
   virtual void UpdateRatio(const CRect* pRect);
+  // The share of the first pane in a mode-5 split (0 to 1).
+  void SetSplitRatio(float fRatio) { m_fSplitRatio = fRatio < 0.0f ? 0.0f : fRatio > 1.0f ? 1.0f : fRatio; }
 
   void RecalcLayout() override;
   // The layout of a mode-5 two-pane split (bKeepSizes: the current sizes stay); 1 when laid

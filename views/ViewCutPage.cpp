@@ -16,6 +16,7 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
+#include "datastore/dialogs/DlgFinanceExRight.h"
 #include "views/CutPageBox.h"
 #include "views/STSplitterWnd.h"
 #include "reports/TableBaseWndDetail.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr DWORD kContextHelpFlag = 0x10000000;  // display options: the context-help mode
 constexpr UINT kContextHelpCommand = 57669;
 constexpr UINT kHelpCursor = 32651;
-constexpr DWORD kStyleOwnBox = 2;
 constexpr DWORD kStyleNoMouse = 0x10000;
 constexpr DWORD kStateShiftMode = 0x8000;
 constexpr DWORD kStateShiftArmed = 0x20000;
@@ -40,7 +40,7 @@ constexpr int kKeyHandled = 1024;
 }  // namespace
 
 CViewCutPage* CViewCutPage::s_pLastClicked = nullptr;
-CWnd* CViewCutPage::s_pExRightsDialog = nullptr;
+CDlgFinanceExRight* CViewCutPage::s_pExRightsDialog = nullptr;
 CWnd* CViewCutPage::s_pPopupWindow = nullptr;
 int CViewCutPage::s_nSplitMinRow = 0;
 int CViewCutPage::s_nSplitMinCol = 0;
@@ -54,6 +54,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CKPBaseView)
   QUELBO_ON_WM(WM_RBUTTONDOWN, Mouse, OnRButtonDownStub)
   QUELBO_ON_WM(WM_SIZE, Size, OnSizeStub)
   QUELBO_ON_WM(WM_TIMER, Timer, OnTimerStub)
+  QUELBO_ON_WM(WM_MOUSEWHEEL, MouseWheel, OnMouseWheelStub)
   QUELBO_ON_WM(WM_MOUSEACTIVATE, MouseActivate, OnMouseActivateStub)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnDragDataStub)
   ON_COMMAND_EX_RANGE(57602, 57604, OnFilePrintCommandStub)
@@ -65,6 +66,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CKPBaseView)
   ON_MESSAGE(WM_PAGEVIEW_IS_ACTIVE_FRAME, OnIsActiveFrameMessage)
   ON_COMMAND(30012, OnTechAnalysisCommand)
   ON_COMMAND(30013, OnIntradayCommandStub)
+  ON_COMMAND(30072, OnRebuildPeriodData)
   ON_COMMAND_RANGE(30024, 30024, OnPageKindCommand)
   ON_COMMAND_RANGE(30038, 30038, OnPageKindCommand)
   ON_COMMAND_RANGE(30074, 30080, OnPageKindCommand)
@@ -80,7 +82,11 @@ CViewCutPage::CViewCutPage() {
 }
 
 CViewCutPage::~CViewCutPage() {
-  delete s_pExRightsDialog;
+  // The modeless window deletes itself when its window goes, and clears the pointer.
+  if (IsLiveWnd(s_pExRightsDialog))
+    s_pExRightsDialog->DestroyWindow();
+  else
+    delete s_pExRightsDialog;
   s_pExRightsDialog = nullptr;
   if (IsLiveWnd(s_pPopupWindow)) s_pPopupWindow->DestroyWindow();
   s_pPopupWindow = nullptr;
@@ -269,7 +275,6 @@ BOOL CViewCutPage::IsContextHelpMode() {
 
 void CViewCutPage::OnLButtonDown(UINT nFlags, CPoint point) {
   if (!GetPageFrame() || IsContextHelpMode()) return;
-  s_pLastClicked = this;
   if (IsLiveWnd(s_pPopupWindow) && !(s_pPopupWindow->GetStyle() & 0x400)) {
     ClearStateFlags(1, FALSE);
     s_pPopupWindow->DestroyWindow();
@@ -280,21 +285,26 @@ void CViewCutPage::OnLButtonDown(UINT nFlags, CPoint point) {
       pGrid->SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
     return;
   }
-  const BOOL bFirstClick = m_bClickArmed == 0;
+  // A press that the tool cursor disarmed only re-arms the view.
+  const BOOL bConsumed = m_bClickArmed == 0;
   CKPBaseView::OnLButtonDown(nFlags, point);
-  if (bFirstClick) {
+  if (bConsumed) {
     m_bClickArmed = 1;
     return;
   }
+  s_pLastClicked = this;
   CPoint pt = point;
   DPtoLP(&pt);
   if (IsAuxiliaryView() || IsPageMode2()) {
-    if (TestHostStyle(kStyleOwnBox)) ActivateSplitPane();
+    if (IsLocked()) ActivateSplitPane();
     if (!m_pCurrentPage || !m_pCurrentPage->OnLButtonDown(nFlags, pt.x, pt.y, 0)) SetFocus();
     return;
   }
   ActivateSplitPane();
-  if (m_pCurrentPage && TestStateFlags(0xFFFFFFFF) == 0 && m_pCurrentPage->OnLButtonDown(nFlags, pt.x, pt.y, 0)) return;
+  // The keys follow the page the user clicked into.
+  SetFocus();
+  // While a drawing tool is chosen the press draws; otherwise the page takes it.
+  if (m_pCurrentPage && GetDrawTool() == 0 && m_pCurrentPage->OnLButtonDown(nFlags, pt.x, pt.y, 0)) return;
   RestoreFocus();
 }
 
@@ -312,7 +322,8 @@ void CViewCutPage::OnLButtonUp(UINT nFlags, CPoint point) {
     return;
   }
   CKPBaseView::OnLButtonUp(nFlags, point);
-  RestoreFocus();
+  // The pages take the release inside their own drag loops; the view keeps its focus.
+  if (!m_pCurrentPage) RestoreFocus();
 }
 
 void CViewCutPage::OnLButtonDblClk(UINT nFlags, CPoint point) {
@@ -344,13 +355,24 @@ void CViewCutPage::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CViewCutPage::OnRButtonDown(UINT nFlags, CPoint point) {
   if (!GetPageFrame() || IsContextHelpMode() || TestHostStyle(kStyleNoMouse)) return;
-  CPoint pt = point;
-  DPtoLP(&pt);
-  if ((IsAuxiliaryView() || IsPageMode2()) && !TestHostStyle(kStyleOwnBox)) return;
+  if (IsAuxiliaryView() || IsPageMode2()) {
+    if (IsLocked()) {
+      ActivateSplitPane();
+      s_pLastClicked = this;
+    }
+    return;
+  }
   ActivateSplitPane();
   s_pLastClicked = this;
-  (void)pt;
   (void)nFlags;
+  (void)point;
+}
+
+void CViewCutPage::OnRButtonUp(UINT nFlags, CPoint point) {
+  CKPBaseView::OnRButtonUp(nFlags, point);
+  // The release asks for the context menu (WM_CONTEXTMENU), which the page may take; the
+  // menu page has shown its own.
+  if (!IsKindOfClassName(this, "CViewMenuPage")) Default();
 }
 
 void CViewCutPage::OnContextMenu(CWnd*, CPoint point) { OnContextMenuAt(point); }
@@ -489,7 +511,6 @@ int CViewCutPage::OpenReportPage(UINT nCommand) {
   return 1;
 }
 
-LRESULT CViewCutPage::OnShiftModeMessage(WPARAM, LPARAM) { return 0; }
 
 LRESULT CViewCutPage::OnPageObjectMessage(WPARAM wParam, LPARAM lParam) {
   return m_pCurrentPage ? m_pCurrentPage->OnNotify(wParam, lParam) : -1;

@@ -12,6 +12,7 @@
 #include "app/views/KPBaseView.h"
 
 class CCutPageBox;
+class CDlgFinanceExRight;
 class CKPBase;
 class CTableBaseWnd;
 class ST_SplitterWnd;
@@ -60,6 +61,12 @@ struct PageDragBlock {
 };
 #pragma pack(pop)
 
+// A group of tab items: its name and its members, from a profile text "name,a,b;name2,c".
+struct TabGroup {
+  CString strName;
+  CStringArray members;
+};
+
 class CViewCutPage : public CKPBaseView {
   DECLARE_DYNCREATE(CViewCutPage)
  public:
@@ -71,7 +78,7 @@ class CViewCutPage : public CKPBaseView {
   static CViewCutPage* GetLastClickedView() { return s_pLastClicked; }
   static void SetLastClickedView(CViewCutPage* pView) { s_pLastClicked = pView; }
   // The modeless ex-rights dialog (owned) and a popup window that a click into a view closes.
-  static CWnd*& ExRightsDialog() { return s_pExRightsDialog; }
+  static CDlgFinanceExRight*& ExRightsDialog() { return s_pExRightsDialog; }
   static CWnd*& PopupWindow() { return s_pPopupWindow; }
   // The splitter's minimum row height and column width.
   static int s_nSplitMinRow;
@@ -112,6 +119,10 @@ class CViewCutPage : public CKPBaseView {
   int GetLayoutKind() const { return m_nLayoutKind; }
 
   // ---- Window-table operations ----
+  // A pane's zoom request (WM_KEYDOWN with key 0x400 or 0x401, lParam the address of its
+  // first request node) goes whole to the page's notification operation: the key message's
+  // repeat count and flags could not carry the address.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void OnInitialUpdate() override;
@@ -123,6 +134,8 @@ class CViewCutPage : public CKPBaseView {
   void OnLButtonUp(UINT nFlags, CPoint point) override;
   void OnLButtonDblClk(UINT nFlags, CPoint point) override;
   void OnRButtonDown(UINT nFlags, CPoint point) override;
+  // After the base, the release asks for the context menu as the system does.
+  void OnRButtonUp(UINT nFlags, CPoint point) override;
   void OnContextMenu(CWnd* pWnd, CPoint point) override;
   // "QEV Comm Data" reaches the content through OnDataPacket.
   LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
@@ -138,6 +151,10 @@ class CViewCutPage : public CKPBaseView {
   virtual void OnMouseMove(UINT nFlags, CPoint point);
   virtual void OnSize(UINT nType, int cx, int cy);
   virtual void OnTimer(UINT_PTR nIDEvent);
+  // The wheel: passed to the page view under the mouse (marked 0xF000 so that it is not
+  // passed on again); on a chart page one PageUp or PageDown per notch, on a table one Up or
+  // Down.
+  virtual BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   // Starts (1) or stops (any other value) the automatic page turn: timer 29803 with the period
   // of setting 26165 in seconds. 0 without a page object.
   int EnableAutoPageTurn(int nOn);
@@ -179,7 +196,8 @@ class CViewCutPage : public CKPBaseView {
   virtual BOOL AreAllUnitsActive();
   // 1 when the splitter is a live window; a splitter whose window is gone is deleted.
   virtual BOOL HasSplitter();
-  virtual BOOL IsHiddenUnit() { return FALSE; }
+  // A unit whose row or column is at its minimum, or inside such a container.
+  virtual BOOL IsHiddenUnit();
   virtual void RefreshView(CPoint point);
   // Removes the first view of the array whose self key is the key; that view or null.
   static CViewCutPage* RemoveFromList(CPtrArray* pViews, void* pKey);
@@ -191,6 +209,10 @@ class CViewCutPage : public CKPBaseView {
   virtual CWnd* GetTableGrid();
   virtual int ForwardTableCommand(int a, int b, int c, int d);
   virtual BOOL IsAuxiliaryView() { return FALSE; }
+  // The drawing tool the user chose: 0 when none, else 1-4 or a line-study command
+  // 30081-30100. While a tool is chosen a press draws instead of reaching the page.
+  int GetDrawTool() const { return m_nDrawTool; }
+  void SetDrawTool(int nTool) { m_nDrawTool = nTool; }
   BOOL IsFocusView() override;
   virtual BOOL IsLinkedOrUnitView();
   // Page frame commands the keys send; 1024 (handled), nothing without a frame.
@@ -299,12 +321,71 @@ class CViewCutPage : public CKPBaseView {
   // F3 and F4: the Shanghai and Shenzhen leading indicators; 1024.
   virtual int OnHotKeyF3();
   virtual int OnHotKeyF4();
-  // Esc after the keys had nothing to do; nothing here.
-  virtual void OnEscapeKey(int) {}
+  // Esc after the keys had nothing to do, the first step that applies: hiding a shown data
+  // box, a table's Esc, company information back to its market's report, else the next page
+  // window. Non-zero when something took the key.
+  virtual int OnEscapeKey(int nArg);
   // Shortcut-key actions that are the page view's keys.
   int OnToggleDayIntraday(UINT) override { return ToggleChartKind(0); }
   int OnWatchListBlock(UINT) override { return OpenWatchListPage(); }
   int OnSecurityProfile(UINT) override { return OpenCompanyInfo(); }
+
+  // ---- Units ----
+  // The view becomes a container of two page views (1 above each other, 2 side by side):
+  // the first shows the view's page, a second column gets 180 pixels. 1 when made.
+  virtual int CreateDefaultSplit(int nLayoutKind);
+  // An empty view is cut into two equal empty units. 1 when made.
+  virtual int SplitUnit(int nLayoutKind);
+  // The container's unit pointer to the old view points at the new one; 1 when replaced.
+  virtual int ReplacePane(CViewCutPage* pOld, CViewCutPage* pNew);
+  // The pane takes the whole container (flag 1), or gives it to the other unit (0).
+  virtual int MaximisePane(CViewCutPage* pPane, int nFlag);
+  // Every container up from the view maximises the unit the view is in.
+  virtual void MaximiseUnitChain();
+  // The container closes: the remaining unit takes its place and the other goes.
+  virtual int CloseUnit(CViewCutPage* pRemaining);
+  // The view cut in two with its page moved into the unit that stays (first when bAfter);
+  // the new empty unit, or null.
+  virtual CViewCutPage* InsertUnit(int nLayoutKind, BOOL bAfter);
+  // The unit goes and the other unit of its container takes the container's place.
+  virtual int DeleteUnit();
+  // The unit is maximised, or restored, in every splitter up to the page frame.
+  void ToggleUnitMaximised();
+  // The unit menu (29982 left, 29983 right, 29984 above, 29985 below, 29986 delete, 29987
+  // maximise or restore) on the unit the user clicked last in this page, else this view.
+  virtual int OnUnitCommand(UINT nCommand);
+  // The units depth first, first before second: numbered from nCounter + 1 and listed (or
+  // taken off the frame's view list).
+  void AttachUnitsTo(CPtrArray* pList, BOOL bAttach, int& nCounter);
+  // The multi-stock grid setting "rows*columns": fewer than two numbers give 2 x 3, a
+  // single cell 1 x 2. FALSE when the setting was not two numbers.
+  static BOOL ParseGridSetting(const CString& strSetting, int& nRows, int& nCols);
+  // The rows and columns of a unit-grid command (26227/27331 3 x 3, 29856 setting 26187,
+  // 29857 2 x 4); FALSE for other commands.
+  static BOOL GetUnitGridSize(UINT nCommand, int& nRows, int& nCols);
+
+  // ---- Services ----
+  // The export dialog, the confirmation, then the table's text, the view's picture or the
+  // page's own export.
+  void ExportToFile() override;
+  // Command 30072 on a K-line page: the local file of the period is deleted and asked anew.
+  afx_msg void OnRebuildPeriodData();
+  // The local data type and multiplier of a period; FALSE for periods without a file.
+  static BOOL GetPeriodDataType(int nPeriod, WORD& wType, WORD& wMultiplier);
+  // The neighbouring security: a security of the gold block steps through that block, any
+  // other through the page's list.
+  StockRecord* NextStock(const StockRecord* pFrom, BOOL bForward) override;
+  // The groups of a profile text under a section and key, appended as TabGroup objects;
+  // the number of groups.
+  virtual int LoadTabGroups(LPCSTR pszSection, LPCSTR pszKey, CPtrArray* pGroups);
+  static int ParseTabGroups(const CString& strText, CPtrArray* pGroups);
+  // Mode 1: the finance and ex-rights dialog, modal; else the one modeless "高级复权"
+  // window of the program, given the security. 0 without a security.
+  virtual int ShowExRightsDialog(int nMode, StockRecord* pStock);
+  // A page's request to its view: 30019 the ex-rights window, 26006/26009/26080 a menu at
+  // the cursor; others as the base.
+  int OnViewCommand(UINT nCommand, LPARAM lArg) override;
+  static void FreeTabGroups(CPtrArray& groups);
 
   // ---- Page documents ----
   void Serialize(CArchive& ar) override;
@@ -340,6 +421,7 @@ class CViewCutPage : public CKPBaseView {
   afx_msg void OnRButtonDownStub(UINT nFlags, CPoint point) { OnRButtonDown(nFlags, point); }
   afx_msg void OnSizeStub(UINT nType, int cx, int cy) { OnSize(nType, cx, cy); }
   afx_msg void OnTimerStub(UINT_PTR nIDEvent) { OnTimer(nIDEvent); }
+  afx_msg BOOL OnMouseWheelStub(UINT nFlags, short zDelta, CPoint pt) { return OnMouseWheel(nFlags, zDelta, pt); }
   afx_msg void OnSetFocusStub(CWnd* pOld) { CKPBaseView::OnSetFocus(pOld); }
   afx_msg int OnMouseActivateStub(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
     return OnMouseActivate(pDesktopWnd, nHitTest, message);
@@ -366,6 +448,14 @@ class CViewCutPage : public CKPBaseView {
   // Enter with a security chosen in the keyboard wizard: the page of that security.
   int ShowWizardStock(CViewCutPage* pCur, StockRecord* pStock);
   void DeliverStockToLinks(StockRecord* pStock);
+  // A splitter of two page views in the view (the first of the class); null on failure.
+  ST_SplitterWnd* MakeUnitSplitter(int nLayoutKind, CRuntimeClass* pFirstClass);
+  // The export's file dialog and its confirmation; tests answer them.
+  virtual BOOL AskExportFile(CString& strPath, int& nType);
+  virtual int AskExportQuestion(const CString& strQuestion);
+  virtual void ShowShiftModePrompt();
+  // The securities of the gold block, read once.
+  CPtrArray& GoldList();
   // Opens a standard page by name for a security; the frame, or null after the message.
   CKPChildFrame* OpenNamedPage(const CString& strName, const StockKey& key);
   DECLARE_MESSAGE_MAP()
@@ -391,9 +481,12 @@ class CViewCutPage : public CKPBaseView {
   BYTE* m_pMenuItems = nullptr;    // owned
   int m_nMenuItems = 0;
   int m_nLayoutKind = 0;           // 0 single content, 1 units above each other, 2 side by side
+  int m_nDrawTool = 0;             // the chosen drawing tool, 0 none
+  CPtrArray m_GoldList;            // the gold block's securities (not owned)
+  BYTE m_bGoldListRead = 0;
 
  private:
   static CViewCutPage* s_pLastClicked;
-  static CWnd* s_pExRightsDialog;
+  static CDlgFinanceExRight* s_pExRightsDialog;
   static CWnd* s_pPopupWindow;
 };

@@ -58,6 +58,8 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
     pPage->EnableAutoPageTurn(operation == "auto turn on" ? 1 : 0);
   } else if (pPage && operation == "multi day") {
     pPage->SwitchPageByCommand(nID, pPage->GetPageFrame());
+  } else if (pPage && operation == "page" && nID >= 29982 && nID <= 29987) {
+    pPage->OnUnitCommand(nID);
   } else if (pPage && operation == "escape") {
     pPage->OnEscapeKey(0);
   } else if (operation == "multi day menu") {

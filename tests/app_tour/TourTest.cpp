@@ -450,6 +450,9 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   NewLogLines();
 
   // The status strip: the pushes of the simulator move the index tickers and the breadth.
+  // A step of its own for the watchdog: on a loaded machine the login alone may take most of
+  // the watchdog's time.
+  watchdog_.Step("start-up: tickers");
   {
     auto priced = [] {
       const std::vector<TickerField*>& f = GetTickerFields();

@@ -12,7 +12,10 @@
 #include "chartlib/objects/KPBase.h"
 #include "commlib/QevComm.h"
 #include "core/base/Paths.h"
+#include "core/securities/StockRecord.h"
+#include "datastore/files/LocalDataPath.h"
 #include "frames/KPChildFrame.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/TestDibSection.h"
@@ -49,7 +52,33 @@ class RecordingPage : public CKPBase {
     ++clicks;
     return 1;
   }
+  int OnLButtonDblClk(UINT, int, int, LPARAM) override {
+    ++doubleClicks;
+    return 1;
+  }
+  int OnMouseMove(UINT, int x, int y, LPARAM) override {
+    lastMove = CPoint(x, y);
+    ++moves;
+    return 1;
+  }
+  int OnKeyDown(UINT nChar, UINT, UINT) override {
+    keys.push_back(nChar);
+    return nChar == VK_ESCAPE ? escAnswer : 1;
+  }
+  int ExportToFile(CString strPath, int nFormat, LPARAM) override {
+    exports.push_back({strPath, nFormat});
+    return 1;
+  }
+  std::vector<std::pair<CString, int>> exports;
+  int escAnswer = 0;
+  int ShowContextMenu(CViewObject*, int, int) override {
+    ++menus;
+    return 1;
+  }
   std::vector<std::pair<WPARAM, LPARAM>> notices, data;
+  std::vector<UINT> keys;
+  CPoint lastMove{-1, -1};
+  int doubleClicks = 0, moves = 0, menus = 0;
   std::vector<CRect> rects;
   std::vector<UINT> figureCommands;
   int clicks = 0;
@@ -63,8 +92,24 @@ class CTestCutPage : public CViewCutPage {
  public:
   BOOL IsInfoNotice(LPARAM lRecord) override { return lRecord && lRecord == infoRecord; }
   CKPBase* GetPrintFigure() override { return printFigure; }
+  StockRecord* GetCurrentStock() override { return stock ? stock : CViewCutPage::GetCurrentStock(); }
+  // The export's dialog and question answer as the test says.
+  BOOL AskExportFile(CString& strPath, int& nType) override {
+    strPath = exportPath;
+    nType = exportType;
+    return !exportPath.IsEmpty();
+  }
+  int AskExportQuestion(const CString& strQuestion) override {
+    questions.push_back(strQuestion);
+    return answer;
+  }
   LPARAM infoRecord = 0;
   CKPBase* printFigure = nullptr;
+  StockRecord* stock = nullptr;
+  CString exportPath;
+  int exportType = 0;
+  int answer = IDYES;
+  std::vector<CString> questions;
 };
 IMPLEMENT_DYNCREATE(CTestCutPage, CViewCutPage)
 
@@ -241,6 +286,286 @@ TEST_F(PageView, CloseAndSaveCommandsGoOnWithoutAPrintFigure) {
   EXPECT_EQ((std::vector<UINT>{57602, 57604}), page->figureCommands);
   EXPECT_TRUE(::IsWindow(m_pFrame->GetSafeHwnd()));
   m_pView->printFigure = nullptr;
+}
+
+// The user's mouse and keys, through the platform's input, reach the page the view hosts.
+TEST_F(PageView, TheUsersMouseWheelAndKeysReachTheHostedPage) {
+  RecordingPage* page = ShowPage();
+  PageParams params = Params(105);
+  m_pView->SetPageParams(&params);
+  m_pView->SetPageKind(4);
+  CPoint pt(200, 150);
+  m_pView->ClientToScreen(&pt);
+  InjectMouse(pt.x, pt.y, WM_MOUSEMOVE);
+  PumpUntilIdle();
+  EXPECT_GT(page->moves, 0);
+  CPoint logical(200, 150);
+  m_pView->DPtoLP(&logical);
+  EXPECT_EQ(logical, page->lastMove);
+
+  InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
+  InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
+  PumpUntilIdle();
+  EXPECT_EQ(1, page->clicks);
+  EXPECT_EQ(m_pView, CViewCutPage::GetLastClickedView());
+  // The second press of a double click comes as WM_LBUTTONDBLCLK.
+  InjectMouse(pt.x, pt.y, WM_LBUTTONDOWN);
+  InjectMouse(pt.x, pt.y, WM_LBUTTONUP);
+  PumpUntilIdle();
+  EXPECT_EQ(1, page->doubleClicks);
+
+  // The click gave the view the focus: keys and the wheel come to it.
+  EXPECT_EQ(m_pView, CWnd::GetFocus());
+  InjectKeyPress(VK_LEFT);
+  PumpUntilIdle();
+  EXPECT_EQ(std::vector<UINT>{VK_LEFT}, page->keys);
+  page->keys.clear();
+  InjectMouse(pt.x, pt.y, WM_MOUSEWHEEL, -240);
+  PumpUntilIdle();
+  EXPECT_EQ((std::vector<UINT>{VK_NEXT, VK_NEXT}), page->keys);
+
+  // The right button's release asks the page for its context menu.
+  InjectMouse(pt.x, pt.y, WM_RBUTTONDOWN);
+  InjectMouse(pt.x, pt.y, WM_RBUTTONUP);
+  PumpUntilIdle();
+  EXPECT_EQ(1, page->menus);
+
+  // A pane's zoom request reaches the page with its node's address whole.
+  BYTE node[16] = {};
+  m_pView->SendMessage(WM_KEYDOWN, 0x401, reinterpret_cast<LPARAM>(node));
+  ASSERT_FALSE(page->notices.empty());
+  EXPECT_EQ(0x401u, page->notices.back().first);
+  EXPECT_EQ(reinterpret_cast<LPARAM>(node), page->notices.back().second);
+
+  // While a drawing tool is chosen the press is the tool's, not the page's.
+  m_pView->SetDrawTool(30084);
+  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  EXPECT_EQ(1, page->clicks);
+  m_pView->SetDrawTool(0);
+}
+
+// ---- Services ----
+
+TEST_F(PageView, EscHidesAShownBoxBeforeAnythingElse) {
+  RecordingPage* page = ShowPage();
+  CCutPageBox* box = m_pFrame->GetPageBox();
+  ASSERT_TRUE(box);
+  box->ShowBox(TRUE);
+  ASSERT_TRUE(box->IsWindowVisible());
+  CMDIChildWnd* pActive = m_pMain->MDIGetActive();
+  EXPECT_EQ(1, m_pView->OnEscapeKey(1));
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_EQ(pActive, m_pMain->MDIGetActive());
+  // A page that answers every key as taken does not stop the chain.
+  page->escAnswer = 1;
+  box->ShowBox(TRUE);
+  EXPECT_EQ(1, m_pView->OnEscapeKey(1));
+  EXPECT_FALSE(box->IsWindowVisible());
+  EXPECT_TRUE(page->keys.empty());
+}
+
+TEST_F(PageView, ExportAsksBeforeWritingAndOverwriting) {
+  RecordingPage* page = ShowPage();
+  char dir[MAX_PATH];
+  ::GetTempPath(MAX_PATH, dir);
+  const CString path = CString(dir) + "pageview_export.txt";
+  ::DeleteFile(path);
+  m_pView->exportPath = path;
+  m_pView->answer = IDNO;
+  m_pView->ExportToFile();
+  ASSERT_EQ(1u, m_pView->questions.size());
+  EXPECT_NE(-1, m_pView->questions[0].Find("\xC8\xB7\xB6\xA8\xCA\xE4\xB3\xF6"));  // 确定输出
+  EXPECT_TRUE(page->exports.empty());
+  m_pView->answer = IDYES;
+  m_pView->exportType = 1;
+  m_pView->ExportToFile();
+  ASSERT_EQ(1u, page->exports.size());
+  EXPECT_EQ(path, page->exports[0].first);
+  EXPECT_EQ(1, page->exports[0].second);
+  // An existing file is named as one to overwrite.
+  CFile file(path, CFile::modeCreate | CFile::modeWrite);
+  file.Close();
+  m_pView->ExportToFile();
+  ASSERT_EQ(3u, m_pView->questions.size());
+  EXPECT_NE(-1, m_pView->questions[2].Find("\xD2\xD1\xB4\xE6\xD4\xDA"));  // 已存在
+  // A cancelled dialog asks nothing.
+  m_pView->exportPath.Empty();
+  m_pView->ExportToFile();
+  EXPECT_EQ(3u, m_pView->questions.size());
+  ::DeleteFile(path);
+}
+
+TEST_F(PageView, RebuildingAPeriodDeletesItsLocalFile) {
+  ShowPage();
+  StockRecord stock{};
+  stock.m_Key.Set(0x1101, "600000");
+  m_pView->stock = &stock;
+  const struct {
+    int period;
+    WORD type;
+    WORD multiplier;
+  } cases[] = {{1, 0xC0, 1}, {3, 0x30, 3}, {5, 0x30, 12}, {6, 0x10, 1}, {8, 0x10, 30}};
+  for (const auto& c : cases) {
+    WORD wType = 0, wMultiplier = 0;
+    ASSERT_TRUE(CViewCutPage::GetPeriodDataType(c.period, wType, wMultiplier)) << c.period;
+    EXPECT_EQ(c.type, wType) << c.period;
+    EXPECT_EQ(c.multiplier, wMultiplier) << c.period;
+    CString path;
+    GetDataFilePath(path, &stock.m_Key, wType, DATA_PATH_NORMAL, CString(), wMultiplier == 1 ? nullptr : &wMultiplier);
+    CFile file(path, CFile::modeCreate | CFile::modeWrite);
+    file.Close();
+    PageParams params = Params(105);
+    params.selector = c.period;
+    m_pView->SetPageParams(&params);
+    // Only a K-line page rebuilds.
+    m_pView->SetPageKind(3);
+    m_pView->SendMessage(WM_COMMAND, 30072, 0);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributes(path)) << c.period;
+    m_pView->SetPageKind(4);
+    m_pView->SendMessage(WM_COMMAND, 30072, 0);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributes(path)) << c.period;
+  }
+  WORD wType = 0, wMultiplier = 0;
+  EXPECT_FALSE(CViewCutPage::GetPeriodDataType(9, wType, wMultiplier));
+  m_pView->stock = nullptr;
+}
+
+TEST_F(PageView, TheGoldBlockStepsOnlyItsOwnSecurities) {
+  StockRecord gold[3]{}, other{};
+  gold[0].m_Key.Set(0x4101, "AU01");
+  gold[1].m_Key.Set(0x4101, "AU02");
+  gold[2].m_Key.Set(0x4101, "AU03");
+  other.m_Key.Set(0x1101, "600000");
+  for (StockRecord& s : gold) m_pView->m_GoldList.Add(&s);
+  m_pView->m_bGoldListRead = 1;
+  EXPECT_EQ(&gold[0], m_pView->NextStock(&gold[2], TRUE));
+  EXPECT_EQ(&gold[2], m_pView->NextStock(&gold[0], FALSE));
+  EXPECT_EQ(&gold[2], m_pView->NextStock(&gold[1], TRUE));
+  // Another security follows the page's own list.
+  CPtrArray list;
+  StockRecord next{};
+  next.m_Key.Set(0x1101, "600004");
+  list.Add(&other);
+  list.Add(&next);
+  PageParams params = Params(105);
+  params.stock = other.m_Key;
+  m_pView->stock = &other;
+  m_pView->SetStockList(&list, &params);
+  EXPECT_EQ(&next, m_pView->NextStock(&other, TRUE));
+  m_pView->m_GoldList.RemoveAll();
+  m_pView->stock = nullptr;
+}
+
+TEST_F(PageView, TabGroupsComeFromTheirProfileText) {
+  CPtrArray groups;
+  EXPECT_EQ(2, CViewCutPage::ParseTabGroups("MA,MA5,MA10;;KDJ", &groups));
+  ASSERT_EQ(2, groups.GetSize());
+  const auto* first = static_cast<TabGroup*>(groups[0]);
+  EXPECT_EQ(CString("MA"), first->strName);
+  ASSERT_EQ(2, first->members.GetSize());
+  EXPECT_EQ(CString("MA10"), first->members[1]);
+  EXPECT_EQ(0, static_cast<TabGroup*>(groups[1])->members.GetSize());
+  CViewCutPage::FreeTabGroups(groups);
+  EXPECT_EQ(0, CViewCutPage::ParseTabGroups("", &groups));
+  EXPECT_TRUE(groups.IsEmpty());
+}
+
+// ---- Units ----
+
+TEST_F(PageView, OnlyAnEmptyViewIsCutIntoEqualUnits) {
+  m_pView->MoveWindow(0, 0, 600, 400);
+  ShowPage();
+  EXPECT_EQ(0, m_pView->SplitUnit(2));
+  m_pView->SetCurrentPage(nullptr);
+  m_pView->RemoveAllObjects();
+  EXPECT_EQ(0, m_pView->SplitUnit(0));
+  ASSERT_EQ(1, m_pView->SplitUnit(2));
+  ASSERT_TRUE(m_pView->HasSplitter());
+  ASSERT_TRUE(m_pView->GetFirstPane());
+  ASSERT_TRUE(m_pView->GetSecondPane());
+  CRect first, second;
+  m_pView->GetFirstPane()->GetWindowRect(&first);
+  m_pView->GetSecondPane()->GetWindowRect(&second);
+  EXPECT_NEAR(300, first.Width(), 4);
+  EXPECT_NEAR(300, second.Width(), 4);
+  EXPECT_EQ(0, m_pView->SplitUnit(1));  // a container is cut once
+}
+
+TEST_F(PageView, ADefaultSplitGivesTheSecondColumn180Pixels) {
+  m_pView->MoveWindow(0, 0, 500, 300);
+  ASSERT_EQ(1, m_pView->CreateDefaultSplit(2));
+  CRect first, second;
+  m_pView->GetFirstPane()->GetWindowRect(&first);
+  m_pView->GetSecondPane()->GetWindowRect(&second);
+  EXPECT_NEAR(180, second.Width(), 4);
+  EXPECT_NEAR(320, first.Width(), 8);
+  EXPECT_EQ(0, m_pView->CreateDefaultSplit(2));
+  // Maximising the first unit leaves the second nothing, and back.
+  ASSERT_EQ(1, m_pView->MaximisePane(m_pView->GetFirstPane(), 1));
+  EXPECT_TRUE(m_pView->GetSecondPane()->IsHiddenUnit());
+  EXPECT_FALSE(m_pView->GetFirstPane()->IsHiddenUnit());
+  ASSERT_EQ(1, m_pView->MaximisePane(m_pView->GetFirstPane(), 0));
+  EXPECT_TRUE(m_pView->GetFirstPane()->IsHiddenUnit());
+}
+
+TEST_F(PageView, UnitsAreNumberedDepthFirstFromTwo) {
+  m_pView->MoveWindow(0, 0, 600, 400);
+  ASSERT_EQ(1, m_pView->SplitUnit(2));
+  CViewCutPage* first = m_pView->GetFirstPane();
+  CViewCutPage* second = m_pView->GetSecondPane();
+  ASSERT_EQ(1, first->SplitUnit(1));
+  CPtrArray list;
+  int counter = 1;
+  m_pView->AttachUnitsTo(&list, TRUE, counter);
+  ASSERT_EQ(4, list.GetSize());
+  EXPECT_EQ(first, list[0]);
+  EXPECT_EQ(first->GetFirstPane(), list[1]);
+  EXPECT_EQ(first->GetSecondPane(), list[2]);
+  EXPECT_EQ(second, list[3]);
+  EXPECT_EQ(5, counter);
+}
+
+TEST_F(PageView, DeletingAUnitPutsTheOtherInItsContainersPlace) {
+  m_pView->MoveWindow(0, 0, 600, 400);
+  ASSERT_EQ(1, m_pView->SplitUnit(2));
+  CViewCutPage* container = m_pView->GetFirstPane();
+  ASSERT_EQ(1, container->SplitUnit(1));
+  CViewCutPage* gone = container->GetFirstPane();
+  CViewCutPage* remaining = container->GetSecondPane();
+  const int nId = container->GetDlgCtrlID();
+  const HWND hContainer = container->GetSafeHwnd();
+  ASSERT_EQ(1, gone->DeleteUnit());
+  EXPECT_EQ(remaining, m_pView->GetFirstPane());
+  EXPECT_EQ(m_pView->GetSplitter(), remaining->GetParent());
+  EXPECT_EQ(nId, remaining->GetDlgCtrlID());
+  EXPECT_FALSE(::IsWindow(hContainer));
+  EXPECT_FALSE(remaining->HasSplitter());
+  // The unit menu cuts the unit clicked last.
+  CViewCutPage::SetLastClickedView(remaining);
+  EXPECT_EQ(1, m_pView->OnUnitCommand(29985));
+  EXPECT_TRUE(remaining->HasSplitter());
+  EXPECT_EQ(1, remaining->GetLayoutKind());
+}
+
+TEST_F(PageView, TheMultiStockGridFollowsItsSetting) {
+  const struct {
+    const char* setting;
+    int rows, cols;
+  } cases[] = {{"2*2", 2, 2}, {"1*1", 1, 2}, {"3", 2, 3}, {"3*4", 3, 4}, {"", 2, 3}};
+  for (const auto& c : cases) {
+    int rows = 0, cols = 0;
+    CViewCutPage::ParseGridSetting(c.setting, rows, cols);
+    EXPECT_EQ(c.rows, rows) << c.setting;
+    EXPECT_EQ(c.cols, cols) << c.setting;
+  }
+  int rows = 0, cols = 0;
+  EXPECT_TRUE(CViewCutPage::GetUnitGridSize(27331, rows, cols));
+  EXPECT_EQ(3, rows);
+  EXPECT_EQ(3, cols);
+  EXPECT_TRUE(CViewCutPage::GetUnitGridSize(29857, rows, cols));
+  EXPECT_EQ(2, rows);
+  EXPECT_EQ(4, cols);
+  EXPECT_FALSE(CViewCutPage::GetUnitGridSize(26201, rows, cols));
 }
 
 // ---- Table pages ----

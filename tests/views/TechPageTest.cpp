@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/mainframe/MainFrame.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
@@ -49,6 +50,10 @@ class TechPage : public HeadlessPageProgram {
   void TearDown() override {
     g_fnPageMessageBox = nullptr;
     HeadlessPageProgram::TearDown();
+    // The pages' last requests wait in the dispatcher's batch; they go out (and let go of the
+    // market's records) before the market does.
+    ::Sleep(kDispatchDelay + 50);
+    PumpUntilIdle();
     ::WritePrivateProfileString(kStockTechPage, nullptr, nullptr, GetPageConfig()->GetPath());
     RemoveMarketInfo(0x1100);
   }

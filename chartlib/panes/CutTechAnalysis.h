@@ -322,6 +322,8 @@ class CCutTechAnalysis : public CCutBase {
   // 1 handled, 2 handled with a window shown, 40003 / -40003 the intraday history, 0 not.
   int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   int OnMouseWheel(UINT nFlags, short zDelta, int x, int y) override;
+  // A pane's zoom request as the view hands it on (key 0x400 or 0x401, the first node).
+  int OnNotify(WPARAM wParam, LPARAM lParam) override;
   // Brings the cost distribution up to the cursor bar (-1: the cursor, past the end: the last
   // bar) in the pane or the cost panel that shows it.
   void UpdateCostDistribution(FigureDataRecord* pRecord, int nIndex);

@@ -607,6 +607,12 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   return 1;
 }
 
+int CCutTechAnalysis::OnNotify(WPARAM wParam, LPARAM lParam) {
+  if ((wParam != ZOOM_KEY_SHIFT && wParam != ZOOM_KEY_RANGE) || !lParam) return CCutBase::OnNotify(wParam, lParam);
+  const auto* pNode = reinterpret_cast<const ZoomRequestNode*>(lParam);
+  return OnAction(wParam == ZOOM_KEY_RANGE ? TECHACT_ZOOM_NOTICE : TECHACT_FIGURE_NOTICE, pNode->kind, lParam);
+}
+
 int CCutTechAnalysis::OnMouseWheel(UINT, short zDelta, int, int) {
   if (zDelta == 0) return 0;
   return OnAction(zDelta > 0 ? VK_UP : VK_DOWN, 0, 0);

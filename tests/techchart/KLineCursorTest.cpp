@@ -189,6 +189,10 @@ TEST_F(Cursor, SelectionsZoomInAndEscUndoesThemOneByOne) {
   EXPECT_EQ(0, page->GetZoomRecordCount());
   EXPECT_STREQ("\xB7\xB5\xBB\xD8(&B)", page->ZoomBackCaption());  // 返回(&B)
   EXPECT_EQ(0, page->OnKeyDown(VK_ESCAPE, 1, 0)) << "nothing left to undo, no cursor";
+  // The same request as the page view hands it on from the pane's key-down message.
+  ZoomRequestNode width{ZOOM_WIDTH, 6, (float)LastShown(), nullptr};
+  EXPECT_EQ(1, page->OnNotify(ZOOM_KEY_RANGE, reinterpret_cast<LPARAM>(&width)));
+  for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_EQ(6, page->GetFigure(i)->GetBarWidth());
 }
 
 TEST_F(Cursor, ASelectionOfOneBarOrAtTheWidestBarsOnlyRedraws) {

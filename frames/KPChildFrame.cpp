@@ -73,6 +73,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND(30448, OnHelpTopics)
   ON_COMMAND(30006, OnFormulaManager)
   ON_COMMAND_RANGE(29794, 30294, OnMainCommandRange)
+  ON_COMMAND_RANGE(26577, 26577, OnMainCommandRange)  // 沪深排名
   ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateMainCommand)
   ON_UPDATE_COMMAND_UI(29115, OnUpdatePageList)
   ON_UPDATE_COMMAND_UI(29157, OnUpdateWindowList)

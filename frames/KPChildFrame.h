@@ -10,7 +10,7 @@
 #include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
 #include "chartlib/data/DataProvider.h"
-#include "controls/bars/PageToolBarStandIn.h"
+#include "controls/bars/ToolBarEx.h"
 #include "platform/platform.h"
 
 class CCutPageBox;

@@ -81,17 +81,11 @@ void SendSplitCommand(CWnd* pSplitView, UINT nCommand) {
   if (IsSplitViewBase(pSplitView)) static_cast<CKPSplitViewBase*>(pSplitView)->OnSplitCommand(nCommand, 0, 0);
 }
 
-IMPLEMENT_DYNAMIC(CQevGridTableSpe, CWnd)
-
-BOOL CQevGridTableSpe::TakeOverRow(CWnd*, UINT nKey) {
-  Trace("grid row " + std::to_string(nKey));
-  return m_bAcceptRow;
-}
-
-BOOL IsRankingGrid(CWnd* pWnd) { return pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CQevGridTableSpe)); }
+BOOL IsRankingGrid(CWnd* pWnd) { return dynamic_cast<CRankingRowTaker*>(pWnd) != nullptr; }
 
 BOOL TakeOverSelectedRow(CWnd* pGrid, CWnd* pFrom, UINT nKey) {
-  return IsRankingGrid(pGrid) && static_cast<CQevGridTableSpe*>(pGrid)->TakeOverRow(pFrom, nKey);
+  auto* pTaker = dynamic_cast<CRankingRowTaker*>(pGrid);
+  return pTaker && pTaker->MoveFocusMark(pFrom, nKey);
 }
 
 void ShowInfoPage(CWnd*, LPCSTR pszText, BOOL bShow) {

@@ -52,13 +52,12 @@ void CloseProcessToolWindow(CWnd*& pWnd);
 BOOL IsSplitViewBase(CWnd* pWnd);
 void ShowSplitViewContextMenu(CWnd* pSplitView, UINT nFlags, CPoint ptScreen);
 void SendSplitCommand(CWnd* pSplitView, UINT nCommand);
-// The comprehensive ranking grid: takes the selected row over from another pane.
-class CQevGridTableSpe : public CWnd {
-  DECLARE_DYNAMIC(CQevGridTableSpe)
+// What a pane of the comprehensive ranking page does when the focus comes to it from another
+// pane: it takes the focus mark over (the lists of reports/QevGridTableSpe.h); TRUE when it did.
+class CRankingRowTaker {
  public:
-  // Whether the grid accepts a row (tests set it).
-  BOOL m_bAcceptRow = TRUE;
-  virtual BOOL TakeOverRow(CWnd* pFrom, UINT nKey);
+  virtual ~CRankingRowTaker() = default;
+  virtual BOOL MoveFocusMark(CWnd* pPrevious, UINT nKey) = 0;
 };
 BOOL IsRankingGrid(CWnd* pWnd);
 BOOL TakeOverSelectedRow(CWnd* pGrid, CWnd* pFrom, UINT nKey);

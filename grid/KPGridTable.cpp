@@ -658,11 +658,13 @@ void CKPGridTable::RecalcColumnWidths() {
   int nSum = 0;
   for (CGridColumn* pColumn : m_columns) nSum += pColumn->pendingWidth ? pColumn->pendingWidth : GetColumnWidthChars(pColumn);
   int nSpare = 0;
-  if (CDC* pDC = GetGridDC()) {
-    CFont* pOld = pDC->SelectObject(GetRowFont(2));
-    int cx = pDC->GetTextExtent("0", 1).cx;
-    pDC->SelectObject(pOld);
-    ReleaseGridDC(pDC);
+  // The digit is measured on a memory context: a window's context per page fill costs more
+  // than the fill (the window's surface is prepared for drawing each time).
+  CDC measure;
+  if (::IsWindow(m_hWnd) && measure.CreateCompatibleDC(nullptr)) {
+    CFont* pOld = measure.SelectObject(GetRowFont(2));
+    int cx = measure.GetTextExtent("0", 1).cx;
+    measure.SelectObject(pOld);
     if (cx >= 1) {
       CRect rect;
       GetGridClientRect(&rect);

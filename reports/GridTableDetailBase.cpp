@@ -4,12 +4,16 @@
 #include "reports/GridTableDetailBase.h"
 
 #include "app/mainframe/MainFrame.h"
+#include <cstring>
+
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/data/RequestDispatcher.h"
+#include "core/connections/RequestHeader.h"
 #include "chartlib/display/PublicData.h"
+#include "core/base/DateHelpers.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
-#include "views/ViewCutPage.h"
 
 namespace {
 
@@ -135,9 +139,53 @@ void CGridTableDetailBase::OnFixedRowClick(const CGridCellPos& cell, int nAscend
 
 BOOL CGridTableDetailBase::ClearSort(int nReason) {
   if (CKPGridCtrl::ClearSort(nReason)) return TRUE;
-  // Escape without a sort goes on to the next page window and its Escape.
+  // Escape without a sort goes on to the next page window. (The page's own Escape steps to the
+  // next window too: calling it there as well would step twice and come back.)
   if (auto* pMain = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd())) pMain->MDINext();
-  if (CKPChildFrame* pFrame = GetActiveChildFrame())
-    if (CViewCutPage* pView = pFrame->GetCurrentCutPage()) pView->OnEscapeKey(1);
   return TRUE;
+}
+
+void CGridTableDetailBase::ShowAppendedItem(int nItems) {
+  m_nPagedRows = nItems + m_nFixedRows;
+  if (!::IsWindow(m_hWnd)) return;
+  // The first item of an empty list makes its pages.
+  if (GetPageCount() == 0) {
+    Paginate(m_nPagedRows, m_nPagedRows - 1, 0);
+    return;
+  }
+  if (ExtendColumnPage(1)) return;
+  // Only the last page shows the new item.
+  if (GetCurrentPageIndex() != GetPageCount() - 1) return;
+  const int nRow = m_nRows;
+  if (!SetRowCount(m_nRows + 1)) return;
+  int nUnit;
+  short nDecimals;
+  int nReference;
+  StockScales(nUnit, nDecimals, nReference);
+  FillItemRow(nRow, nItems - 1 + m_nFixedRows, GetActiveChildFrame(), nUnit, nDecimals, nReference);
+  if (IsLive()) InvalidateGrid();
+}
+
+BYTE* CGridTableDetailBase::NewSecurityRequest(int nSize, WORD wType, BYTE cSequence, SHORT nCount) {
+  if (!m_pStock || nSize < int(sizeof(RequestHeader) + sizeof(StockKey))) return nullptr;
+  BYTE* p = NewRequestPacket(nSize);
+  if (!p) return nullptr;
+  RequestHeader h{};
+  h.m_wType = wType;
+  h.m_cSequence = cSequence;
+  h.m_lRequester = GetRequesterKey();
+  h.m_Key = m_pStock->m_Key;
+  h.m_nCount = nCount;
+  std::memcpy(p, &h, sizeof h);
+  std::memcpy(p + sizeof h, &m_pStock->m_Key, sizeof(StockKey));
+  return p;
+}
+
+void CGridTableDetailBase::SetPanesForScreen() {
+  if (IsSmallScreen()) {
+    m_dwStyle |= GS_STRETCH;
+    SetPaneCount(1);
+  } else {
+    SetPaneCount(2);
+  }
 }

@@ -4,11 +4,22 @@
 // lays the rows out in side-by-side panes so that a narrow list fills a wide window.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "grid/KPGridTable.h"
 
 class CKPChildFrame;
+
+// A field of a record inside `nSize` bytes; zero when it lies past their end.
+template <class T>
+T ReadRecordField(const BYTE* p, int nOffset, int nSize) {
+  T v{};
+  if (p && nOffset >= 0 && nOffset + int(sizeof v) <= nSize) std::memcpy(&v, p + nOffset, sizeof v);
+  return v;
+}
 
 // The grid-line setting key of every detail grid.
 constexpr int DETAIL_GRID_LINE_KEY = 26190;
@@ -53,6 +64,22 @@ class CGridTableDetailBase : public CKPGridTable {
   // Replaces every column by the catalogue columns of the ids, then indexes them.
   void ReplaceColumns(std::initializer_list<WORD> ids, LPCSTR text);
   StockRecord* GetStock() const { return m_pStock; }
+  // A screen at most 800 pixels wide: one pane whose columns fill the width; else two panes.
+  void SetPanesForScreen();
+  // Sorts the items by a value of each, ascending when the grid's ascending flag is set;
+  // equal values keep their order.
+  template <class Item, class Value>
+  void SortItemsByValue(std::vector<Item>& items, Value value) {
+    const bool bAscending = GetSortAscending() != FALSE;
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      return bAscending ? value(a) < value(b) : value(a) > value(b);
+    });
+  }
+  // The row of a list's new last item, or a new page when the last one is full.
+  void ShowAppendedItem(int nItems);
+  // A request of the security: the header (requester, key, count word) and the key again;
+  // `nSize` bytes, the rest zero; null without a security.
+  BYTE* NewSecurityRequest(int nSize, WORD wType, BYTE cSequence, SHORT nCount);
 
  protected:
   // The price unit, decimals and reference price of the security (unit 1 without one).

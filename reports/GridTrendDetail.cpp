@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
@@ -329,26 +328,7 @@ void CGridTrendDetail::AppendPushedTicks(const TickRecord* pRecords, int nCount)
   }
 }
 
-void CGridTrendDetail::ShowAppendedTick() {
-  m_nPagedRows = GetTickCount() + m_nFixedRows;
-  if (!::IsWindow(m_hWnd)) return;
-  // The first tick of an empty list makes its pages.
-  if (GetPageCount() == 0) {
-    Paginate(m_nPagedRows, m_nPagedRows - 1, 0);
-    return;
-  }
-  if (ExtendColumnPage(1)) return;
-  // Only the last page shows the new tick.
-  if (GetCurrentPageIndex() != GetPageCount() - 1) return;
-  const int nRow = m_nRows;
-  if (!SetRowCount(m_nRows + 1)) return;
-  int nUnit;
-  short nDecimals;
-  int nReference;
-  StockScales(nUnit, nDecimals, nReference);
-  FillItemRow(nRow, GetTickCount() - 1 + m_nFixedRows, GetActiveChildFrame(), nUnit, nDecimals, nReference);
-  if (IsLive()) InvalidateGrid();
-}
+void CGridTrendDetail::ShowAppendedTick() { ShowAppendedItem(GetTickCount()); }
 
 // ---- Rows ----
 
@@ -371,14 +351,15 @@ int CGridTrendDetail::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nP
     const int m = GetMinuteOfDay(wType, pTick->time, nullptr);
     std::snprintf(text, sizeof text, "%02d:%02d%c", m / 60 % 24, m % 60, char(pTick->extra));
   } else {
-    time_t t = 0;
-    if (!GetTimeOfMinuteIndex(t, wType, pTick->time, FALSE)) return 0;
-    struct tm local {};
-    localtime_r(&t, &local);
+    // The clock minute from the sessions alone: a time value and its local time cost more per
+    // row than the rest of the row.
+    const MarketSubType* pSub = GetMarketInfoOfType(wType) ? GetSubTypeInfo(wType) : nullptr;
+    const int nClock = pSub ? GetMinuteOfIndex(*pSub, pTick->time) : -1;
+    if (nClock < 0) return 0;
     if (pTick->time == m_nLastShownMinute && pTick->second != 0)
       std::snprintf(text, sizeof text, "%3s.%02d", "", pTick->second);
     else
-      std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
+      std::snprintf(text, sizeof text, "%02d:%02d", nClock / 60 % 24, nClock % 60);
   }
   SetCellText(nRow, 11000, text, RowCellFlags(kTickCellFlags), 0);
   // 2. A trade without a price shows the one before it.

@@ -5,7 +5,11 @@
 #include "app/mainframe/MainFrame.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketType.h"
+#include "core/securities/StockRecord.h"
+#include "reports/GridHisBuySellOrder.h"
+#include "reports/GridMajorIndexDetail.h"
 #include "reports/GridSpread.h"
+#include "reports/GridTechDetail.h"
 #include "reports/GridTrendDetail.h"
 
 namespace {
@@ -155,14 +159,20 @@ CKPGridTable* CTableBaseWndDetail::CreateGridForTab(LPCSTR name, const PageParam
   if (::IsWindow(m_TabBar.GetSafeHwnd())) m_TabBar.ShowWindow(SW_HIDE);
   if (!pp) return nullptr;
   LPCSTR pszClass = nullptr;
+  // The classes are named through their run-time records, so that the program links them.
   switch (pp->type) {
-    case DETAIL_KIND_TICKS: case DETAIL_KIND_MINUTE_TICKS: pszClass = "CGridTrendDetail"; break;
-    case DETAIL_KIND_PRICE_TABLE: pszClass = "CGridSpread"; break;
-    case DETAIL_KIND_DAILY: pszClass = "CGridTechDetail"; break;
-    case DETAIL_KIND_INDEX_MINUTE: case DETAIL_KIND_INDEX_FIVE_MINUTES: pszClass = "CGridMajorIndexDetail"; break;
-    case DETAIL_KIND_BID_ASK: pszClass = "CGridHisBuySellOrder"; break;
+    case DETAIL_KIND_TICKS: case DETAIL_KIND_MINUTE_TICKS:
+      pszClass = RUNTIME_CLASS(CGridTrendDetail)->m_lpszClassName;
+      break;
+    case DETAIL_KIND_PRICE_TABLE: pszClass = RUNTIME_CLASS(CGridSpread)->m_lpszClassName; break;
+    case DETAIL_KIND_DAILY: pszClass = RUNTIME_CLASS(CGridTechDetail)->m_lpszClassName; break;
+    case DETAIL_KIND_INDEX_MINUTE: case DETAIL_KIND_INDEX_FIVE_MINUTES:
+      pszClass = RUNTIME_CLASS(CGridMajorIndexDetail)->m_lpszClassName;
+      break;
+    case DETAIL_KIND_BID_ASK: pszClass = RUNTIME_CLASS(CGridHisBuySellOrder)->m_lpszClassName; break;
     default: return nullptr;
   }
+  m_strDetailTitle.Empty();
   CKPGridTable* pGrid = CreateHostedGrid(this, pszClass, name, pp, pRecord, nId);
   if (pGrid && pp->type == DETAIL_KIND_INDEX_MINUTE)
     pGrid->CNamedObject::SetName("[\xB4\xF3\xC5\xCC-\xD2\xBB\xB7\xD6\xD6\xD3\xB3\xC9\xBD\xBB\xC3\xF7\xCF\xB8]");  // [大盘-一分钟成交明细]
@@ -222,4 +232,58 @@ LRESULT CTableBaseWndDetail::OnTabRightClick(WPARAM wParam, LPARAM lParam) {
   const UINT nChosen = UINT(menu.TrackPopupMenu(kSwitchMenuFlags, point.x, point.y, this));
   if (nChosen == nKey) pParent->SendMessage(WM_KEYDOWN, nKey, 0);
   return 0;
+}
+
+// ---- Title and menu ----
+
+void CTableBaseWndDetail::SetDetailTitle(LPCSTR text, const StockKey& key) {
+  m_strDetailTitle = text;
+  m_TitleKey = key;
+  if (::IsWindow(m_hWnd)) Invalidate();
+}
+
+CString CTableBaseWndDetail::GetTitle() {
+  return m_strDetailTitle.IsEmpty() ? CTableBaseWnd::GetTitle() : m_strDetailTitle;
+}
+
+void CTableBaseWndDetail::BuildHostMenu(CMenu& menu, CUIntArray* pCommands) {
+  auto add = [&](UINT nFlags, UINT nCommand, LPCSTR text) {
+    menu.AppendMenu(nFlags, nCommand, text);
+    if (pCommands) pCommands->Add(nFlags & MF_SEPARATOR ? 0 : nCommand);
+  };
+  const PageParams* pp = GetPageParams();
+  const WORD wGroup = pp ? GetMarketGroup(pp->stock.m_wMarketType) : 0;
+  if (pp && pp->type != DETAIL_KIND_BID_ASK && !IsIndexParams(pp) && (wGroup == 0x1000 || wGroup == DETAIL_GROUP_HONG_KONG))
+    add(MF_STRING, ID_BOOK_DETAIL_PAGE, "\xC2\xF2\xC2\xF4\xC5\xCC\xC3\xF7\xCF\xB8");  // 买卖盘明细
+  auto* pBook = dynamic_cast<CGridHisBuySellOrder*>(m_pGrid);
+  if (!pBook) return;
+  if (menu.GetMenuItemCount() > 0) add(MF_SEPARATOR, 0, nullptr);
+  add(MF_STRING, ID_BOOK_CHOOSE_DATE, "\xD1\xA1\xD4\xF1\xC8\xD5\xC6\xDA");  // 选择日期
+  // A later day only while the list shows one before the market's date.
+  if (pBook->GetDate() < pBook->MarketDate()) add(MF_STRING, ID_BOOK_NEXT_DAY, "\xBA\xF3\xD2\xBB\xC8\xD5");  // 后一日
+  add(MF_STRING, ID_BOOK_PREVIOUS_DAY, "\xC7\xB0\xD2\xBB\xC8\xD5");  // 前一日
+}
+
+BOOL CTableBaseWndDetail::RunHostCommand(UINT nCommand) {
+  if (nCommand == ID_BOOK_DETAIL_PAGE) {
+    const PageParams* pp = GetPageParams();
+    if (!pp) return FALSE;
+    PageParams params = *pp;
+    params.type = DETAIL_KIND_BID_ASK;
+    ShowReport(&params, 0, 1);
+    RequestData(-1, -1, 0, 0);
+    return TRUE;
+  }
+  auto* pBook = dynamic_cast<CGridHisBuySellOrder*>(m_pGrid);
+  return pBook && pBook->OnDateCommand(nCommand);
+}
+
+UINT CTableBaseWndDetail::ShowHostMenu(int, CPoint point) {
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return 0;
+  BuildHostMenu(menu, nullptr);
+  if (menu.GetMenuItemCount() == 0) return 0;
+  const UINT nChosen = UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, this));
+  if (nChosen) RunHostCommand(nChosen);
+  return nChosen;
 }

@@ -39,6 +39,22 @@ class CTableBaseWndDetail : public CTableBaseWnd {
   int ShowDetail(const PageParams* pp, int a, int b, int c, BOOL bShow) override;
   // The kind-switch popup of a tab's kind: its item text and key (0 for none).
   static UINT SwitchMenuItem(int nKind, BOOL bIndex, CString& strText);
+
+  // The title of the list shown (the bid/ask list's day) with its security.
+  void SetDetailTitle(LPCSTR text, const StockKey& key);
+  CString GetTitle() override;
+  const StockKey& GetTitleKey() const { return m_TitleKey; }
+  // The window's own menu at a screen point: the bid/ask list of a share and, while it is
+  // shown, its day commands. The command chosen runs; 0 when none was.
+  virtual UINT ShowHostMenu(int nUnused, CPoint point);
+  // Builds that menu; the commands it offers in order (separators as 0).
+  void BuildHostMenu(CMenu& menu, CUIntArray* pCommands);
+  // Runs one of its commands; FALSE when it was not one.
+  BOOL RunHostCommand(UINT nCommand);
+
+ protected:
+  CString m_strDetailTitle;
+  StockKey m_TitleKey{};
 };
 
 // Deletes a table window's grid (its window first); FALSE when the window stayed.

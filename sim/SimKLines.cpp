@@ -10,7 +10,8 @@
 // delivered so far counted from the newest (int32 at 20: the count the terminal sends as
 // received next time), then 32-byte records (date, open, high, low, close, amount in
 // thousands, volume in hands, level). With nothing older than what was received the answer
-// is 0x0206, a head alone. Minute records carry the packed minute time of their end.
+// is 0x0206, a head alone. Minute records carry the packed minute time of their end. The bar
+// detail list's request (option word 0) gets 0x0402: the count at 16 and the records from 20.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -100,7 +101,11 @@ class CSimKLines : public CSimModule {
         return m_server->Log("K-line request of data type " + std::to_string(request.m_KLine.m_wDataType) +
                              ": no such records");
     }
-    const long received = std::max<long>(0, static_cast<INT32>(request.m_KLine.m_dwReserved));
+    // The detail list's form (option word 0) counts the bars it received from the server and
+    // from local data, and wants its answer as 0x0402 with the bars from offset 20.
+    const bool detailForm = request.m_Header.m_wOption == 0;
+    const long received = std::max<long>(0, static_cast<INT32>(request.m_KLine.m_dwReserved)) +
+                          (detailForm ? request.m_KLine.m_wSkip : 0);
     const long total = static_cast<long>(records.size());
     const long end = total - received;
     RequestHeader head = request.m_Header;
@@ -116,6 +121,14 @@ class CSimKLines : public CSimModule {
     const long wanted = request.m_KLine.m_wCount ? request.m_KLine.m_wCount : total;
     const long begin = std::max(0L, end - wanted);
     const INT32 count = static_cast<INT32>(end - begin);
+    if (detailForm) {
+      head.m_wType = REQ_LOCAL_KLINE;
+      ByteBuffer b(20 + sizeof(WireKLine) * static_cast<size_t>(count), 0);
+      WriteRequestHeader(head, b.data(), b.size());
+      std::memcpy(b.data() + 16, &count, 4);
+      std::memcpy(b.data() + 20, records.data() + begin, sizeof(WireKLine) * static_cast<size_t>(count));
+      return c.SendRecord(std::move(b));
+    }
     head.m_wType = kKLineAnswer;
     ByteBuffer b(24 + sizeof(WireKLine) * static_cast<size_t>(count), 0);
     WriteRequestHeader(head, b.data(), b.size());

@@ -297,6 +297,16 @@ std::vector<SimMinute> CSimMarket::MinutesNow(const StockKey& key) {
   return day ? day->Minutes(TradedSeconds(*day)) : std::vector<SimMinute>{};
 }
 
+void CSimMarket::BreadthAt(const CSimMarketDay& index, INT32 last, SHORT& rising, SHORT& falling) {
+  SimQuote q;
+  q.prevClose = index.Security().close;
+  q.last = last;
+  q.trades = 1;
+  FillBreadth(index, q);
+  rising = q.rising;
+  falling = q.falling;
+}
+
 void CSimMarket::FillBreadth(const CSimMarketDay& index, SimQuote& quote) {
   // The constituents are the A shares of the index's exchange; how many are up follows the
   // index's own change, so that a rising index shows a rising majority.
@@ -349,6 +359,16 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
         b.m_Ask[k] = {q.ask[k].price, q.ask[k].volume};
       }
       b.m_wHandSize = (type & 0xF) == 3 ? 10 : 100;  // bonds trade in tens
+      if ((type & 0xF000) == 0x1000) {
+        const double unit = day.SubType().m_nPriceUnit > 0 ? day.SubType().m_nPriceUnit : 1;
+        if ((type & 0xF) == 3) {
+          // A bond's accrued interest (x 100), between 1.00 and 3.99 per hundred of face value.
+          b.m_lNetValue = 100 + q.prevClose % 300;
+        } else if ((type & 0xF) == 4 || (type & 0xF) == 8) {
+          // A fund's net asset value (x 10000): half a per cent under its previous close.
+          b.m_lNetValue = static_cast<INT32>(std::lround(q.prevClose * 10000.0 / unit * 0.995));
+        }
+      }
       AppendRecord(out, b);
       break;
     }
@@ -639,4 +659,39 @@ SimShareCapital SimShareCapitalOf(unsigned seed, const StockKey& key, const CSim
   const auto& row = kRows[DaySeed(seed ^ 0x43415049u, key) % (sizeof kRows / sizeof kRows[0])];
   const double tradable = std::max(1.0, listing.security->volume / row.rate / 10000.0);
   return {static_cast<float>(tradable / row.tradable), static_cast<float>(tradable)};
+}
+
+std::vector<CSimMarketDay::InfoItem> CSimMarketDay::InfoItems() const {
+  // 公司公告, 行业动态, 机构观点, 交易提示
+  static const char* const kTitles[] = {"\xB9\xAB\xCB\xBE\xB9\xAB\xB8\xE6", "\xD0\xD0\xD2\xB5\xB6\xAF\xCC\xAC",
+                                        "\xBB\xFA\xB9\xB9\xB9\xDB\xB5\xE3", "\xBD\xBB\xD2\xD7\xCC\xE1\xCA\xBE"};
+  unsigned h = 2166136261u;
+  for (char c : std::string(m_key.m_szCode, sizeof m_key.m_szCode)) h = (h ^ (BYTE)c) * 16777619u;
+  h ^= m_key.m_wMarketType;
+  std::vector<InfoItem> items;
+  const long day = m_minutes * 60L;
+  // Early in the session, then spread over the day: the first ones are seen soon after the open.
+  const long at[] = {(long)(3 + h % 7) * 60 + 20, (long)(15 + (h >> 4) % 10) * 60 + 5, day / 3 + (long)(h % 600),
+                     day * 2 / 3 + (long)((h >> 8) % 900)};
+  for (size_t i = 0; i < 4; ++i) {
+    if (at[i] >= day) break;
+    items.push_back({(INT32)at[i], std::string(kTitles[(h + i) % 4]) + " " + std::to_string(i + 1)});
+  }
+  return items;
+}
+
+INT32 CSimMarketDay::ClockTimeOf(long tradingSecond) const {
+  long left = std::max(0L, tradingSecond);
+  int lastClose = 0;
+  for (const TradePeriod& p : SubType().m_Periods) {
+    if (p.m_nClose <= p.m_nOpen) continue;
+    const long span = (p.m_nClose - p.m_nOpen) * 60L;
+    if (left < span) {
+      const long second = p.m_nOpen * 60L + left;
+      return (INT32)((second / 3600) * 10000 + (second / 60 % 60) * 100 + second % 60);
+    }
+    left -= span;
+    lastClose = p.m_nClose;
+  }
+  return (INT32)((lastClose / 60) * 10000 + (lastClose % 60) * 100);
 }

@@ -133,6 +133,15 @@ class CSimMarketDay {
   std::vector<SimMinute> Minutes(long tradedSeconds) const;
   // The last quote at the session's moment.
   SimQuote QuoteAt(long tradedSeconds) const;
+  // The news items of the day (a few, drawn from the key): each with its moment in trading
+  // seconds, in time order, and a GBK title.
+  struct InfoItem {
+    INT32 second;
+    std::string title;
+  };
+  std::vector<InfoItem> InfoItems() const;
+  // The local time of day hhmmss of a trading second of the sub-type's sessions.
+  INT32 ClockTimeOf(long tradingSecond) const;
 
  private:
   void Draw(unsigned seed);
@@ -209,6 +218,8 @@ class CSimMarket {
   std::vector<SimMinute> MinutesNow(const StockKey& key);
   // The security's history (drawn on first use); null for a key the universe lacks.
   const SimHistory* History(const StockKey& key);
+  // The constituents of an index up and down when the index stands at `last`.
+  void BreadthAt(const CSimMarketDay& index, INT32 last, SHORT& rising, SHORT& falling);
 
  private:
   // Breadth of an index: the A shares of its exchange up and down now.

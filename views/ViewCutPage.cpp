@@ -756,6 +756,7 @@ void CViewCutPage::Layout(const CRect& rect, int) {
   if (m_pCurrentPage) {
     CRect rc = rect;
     if (rc.IsRectEmpty()) GetClientArea(&rc);
+    PlaceRightColumn(rc);
     m_pCurrentPage->SetRect(&rc, this);
     SetViewRect(&rc);
     return;

@@ -13,6 +13,7 @@
 #include "frames/FrameUtilities.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/bars/MenuXP.h"
+#include "controls/bars/ToolBarEx.h"
 #include "controls/buttons/KPDataTip.h"
 #include "controls/dialogs/TimedMessageBox.h"
 #include "core/base/Paths.h"
@@ -199,6 +200,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   CreateCommandImageBar();
   if (CreateMenuBar() == -1) return -1;
   CreateTopTitle();
+  CreateMainToolBar();
   SetFrameFlags(MAINFRAME_FLAGS_CREATED);
   g_bFrameListKnown = TRUE;
   InstallDefaultAllocHooks();
@@ -288,6 +290,25 @@ void CMainFrame::CreateTopTitle() {
   pBar->m_sizeDefault.cy = std::max(cy + 4, 28);
   m_pTopTitle = pBar;
   RecalcLayout();
+}
+
+void CMainFrame::CreateMainToolBar() {
+  auto* pBar = new CToolBarEx;
+  pBar->m_bAutoDelete = TRUE;
+  const DWORD dwStyle = WS_CHILD | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+  if (!pBar->Create(this, dwStyle, IDR_MAIN_TOOLBAR)) {
+    delete pBar;
+    return;
+  }
+  if (!pBar->LoadToolBar(IDR_MAIN_TOOLBAR)) {
+    WriteQuelboError("MainFrm", __LINE__, "the main tool bar's buttons cannot be loaded");
+    pBar->DestroyWindow();
+    return;
+  }
+  pBar->SetWindowText("\xD6\xF7\xB9\xA4\xBE\xDF\xCC\xF5");  // 主工具条
+  pBar->EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(pBar, AFX_IDW_DOCKBAR_TOP);
+  ShowControlBar(pBar, FALSE, FALSE);
 }
 
 void CMainFrame::SetFrameFlags(WORD wFlags) {
@@ -485,6 +506,15 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
 void CMainFrame::OnUpdateFrameTitle(BOOL bAddToTitle) {
   // The texts are built as always; the window procedure keeps the base title.
   CMDIFrameWnd::OnUpdateFrameTitle(bAddToTitle);
+  // The skinned caption names the active page: it is painted again when that name changes.
+  static CString s_strCaptionPage;
+  CString strPage;
+  if (CKPChildFrame* pFrame = GetActiveChildFrame())
+    strPage = pFrame->m_strDisplayTitle.IsEmpty() ? pFrame->m_strPageName : pFrame->m_strDisplayTitle;
+  if (strPage != s_strCaptionPage) {
+    s_strCaptionPage = strPage;
+    if (m_pMenuBar && ::IsWindow(m_pMenuBar->GetSafeHwnd())) m_pMenuBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  }
 }
 
 void CMainFrame::OnUpdateFrameMenu(HMENU hMenuAlt) {

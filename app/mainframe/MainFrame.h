@@ -132,6 +132,8 @@ class CMainFrame : public CMDIFrameWnd {
   int CreateMenuBar();
   // The top title bar under the menu bar: the title buttons and the web button.
   void CreateTopTitle();
+  // The main tool bar (29796), docked at the top and hidden until its command shows it.
+  void CreateMainToolBar();
   void PaintMaximizedBorder();
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

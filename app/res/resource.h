@@ -7,6 +7,7 @@
 #define IDR_MAINMENU_STOCK 24101
 #define IDR_COMMAND_IMAGES 26151 // the tool bar that supplies command images
 #define IDR_DRAW_TOOLBAR 10162   // the line-drawing tool bar
+#define IDR_MAIN_TOOLBAR 29796   // the main tool bar, also its bar id
 #define IDR_MENU_PAGE_CONTEXT 26037  // the menu page view's context menu
 #define IDD_TIP 113              // the tip of the day
 #define IDB_TIP 112              // its picture

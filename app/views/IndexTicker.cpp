@@ -223,9 +223,15 @@ void ResetTickerFields(int nGroup) {
     if (static_cast<int>(fields.size()) < nBase + 5) return;
     TickerField* pName = fields[nBase];
     pName->strText = " ";
+    // The name field remembers the security the position shows, so that its pushes reach it
+    // while a later group leaves the position as it is.
+    pName->stock = StockRecord();
     if (g_pIndexTickerConfig && IsGroupShown(nGroup)) {
       const StockRecord& stock = g_pIndexTickerConfig->Slot(p, nGroup).stock;
-      if (!stock.IsBlank()) pName->strText += stock.GetName();
+      if (!stock.IsBlank()) {
+        pName->strText += stock.GetName();
+        pName->stock.CopyFrom(&stock);
+      }
     }
     pName->pColour = TickerTextColourItem();
     fields[nBase + 1]->strText = CString("     ") + kDash;
@@ -268,12 +274,24 @@ void UpdateIndexTicker(const StockKey* pKey, const TickerQuote* pQuote) {
       }
   const int g = config.m_nCurrentGroup;
   if (!IsGroupShown(g)) return;
+  // A position shows its slot of the current group; where that slot is empty it keeps the
+  // security it showed before, and that security's pushes go on moving it.
+  std::vector<TickerField*>& fields = GetTickerFields();
+  TickerSlot* pFirst = nullptr;
+  FindTickerSlot(pKey, &pFirst);
   BOOL bShown = FALSE;
   for (int p = 1; p <= TICKER_POSITIONS; ++p) {
     TickerSlot& slot = config.Slot(p, g);
-    if (slot.stock.IsBlank() || !IsSameStockKey(&slot.stock.m_Key, pKey)) continue;
-    ShowSlot((p - 1) * 5, *pStock, slot.quote);
-    bShown = TRUE;
+    const int nBase = (p - 1) * 5;
+    if (!slot.stock.IsBlank()) {
+      if (!IsSameStockKey(&slot.stock.m_Key, pKey)) continue;
+      ShowSlot(nBase, *pStock, slot.quote);
+      bShown = TRUE;
+    } else if (pFirst && static_cast<int>(fields.size()) > nBase && !fields[nBase]->stock.IsBlank() &&
+               IsSameStockKey(&fields[nBase]->stock.m_Key, pKey)) {
+      ShowSlot(nBase, *pStock, pFirst->quote);
+      bShown = TRUE;
+    }
   }
   if (bShown) InvalidateTickers();
 }

@@ -653,6 +653,7 @@ void CStatusWnd::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   if (nIDEvent == m_nClockTimer && m_nClockTimer) {
+    SubscribeDefaultTickers();
     const time_t now = time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
@@ -662,6 +663,15 @@ void CStatusWnd::OnTimer(UINT_PTR nIDEvent) {
     InvalidateRect(&m_rcClock, FALSE);
     InvalidateRect(&m_rcIcons, FALSE);
   }
+}
+
+void CStatusWnd::SubscribeDefaultTickers() {
+  // A fresh installation knows no securities when the login sends the first subscriptions;
+  // as soon as the default indices are known the tickers take them and subscribe.
+  if (!g_pIndexTickerConfig || !g_pIndexTickerConfig->Slot(1, 0).stock.IsBlank()) return;
+  if (!GetIndexStockOfKind(18) || GetCommDataManager()->GetConnectedCount() <= 0) return;
+  RequestTickerData();
+  ResetTickerFields(0);
 }
 
 void CStatusWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu) {

@@ -10,14 +10,12 @@
 #include <random>
 #include <vector>
 
-#include "chartlib/display/PublicData.h"
+#include "BenchMarket.h"
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
-#include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
-#include "grid/ColumnCatalogue.h"
 #include "reports/GridSpread.h"
 #include "reports/GridTrendDetail.h"
 
@@ -28,30 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTicks = 4800;
 constexpr WORD kType = 0x1201;
 constexpr INT32 kPrevClose = 10000;
-
-// A Shenzhen A-share market of one security with two sessions of 120 minutes.
-void AddShareMarket() {
-  RemoveMarketInfo(0x1200);
-  auto* m = new MarketInfo(0x1200);
-  m->m_dwDate = 20261211;
-  m->m_nSubTypeCount = 2;
-  for (int k = 0; k < 2; ++k) {
-    MarketSubType& s = m->m_SubTypes[k];
-    s.m_wType = WORD(0x1200 + k);
-    s.m_nPriceUnit = 1000;
-    s.m_nTradeMinutes = 240;
-    s.m_Periods[0] = {570, 690};
-    s.m_Periods[1] = {780, 900};
-  }
-  m->m_SubTypes[1].m_nStockCount = 1;
-  m->ResizeStockArray(1);
-  StockRecord* r = m->GetStockAt(0);
-  r->m_Key.Set(kType, "000001");
-  std::strcpy(r->m_szName, "BENCH");
-  r->m_lPrevClose = kPrevClose;
-  m->AddStockToIndexes("000001", r->m_szName, "", 0);
-  AddMarketInfo(m);
-}
 
 template <class Grid>
 struct Hosted : Grid {
@@ -66,10 +40,8 @@ struct Fixture {
   std::vector<BYTE> answers[2];
 
   Fixture() {
-    static bool loaded = GetPublicData()->LoadOptionCatalogue() != 0;
-    (void)loaded;
-    BuildColumnCatalogue();
-    AddShareMarket();
+    PrepareBenchCatalogues();
+    AddBenchMarket(kType, "000001", kPrevClose);
     parent.CreateEx(0, AfxRegisterWndClass(0), "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 700, nullptr, nullptr);
     PageParams pp{};
     pp.stock.Set(kType, "000001");

@@ -256,6 +256,12 @@ class CPublicData {
   CArray<OptionItem*, OptionItem*> m_DefaultOptions;  // owned
   PageStyle m_PageStyle;
 
+  // The display-option flag word of the right-hand panels (1 table borders, 4 fewer grid
+  // lines, 0x80 Hong Kong text quotes): the bits of the argument that are set.
+  DWORD TestDisplayFlags(DWORD dwBits) const { return m_dwDisplayFlags & dwBits; }
+  void SetDisplayFlags(DWORD dwFlags) { m_dwDisplayFlags = dwFlags; }
+  DWORD m_dwDisplayFlags = 0;
+
  private:
   void FreeCatalogue();
   // Catalogue registration: the record of a colour or font table row, and the three entry

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "chartlib/panes/DrawRTable.h"
+#include "charts/panels/DrawRTable.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"

@@ -21,11 +21,6 @@ CCutMulIndex::CCutMulIndex(const StockRecord* pStock, CViewObject* pView) { Take
 
 CCutSHSZIndex::CCutSHSZIndex(const StockRecord* pStock, CViewObject* pView) { Take(this, pView, pStock); }
 
-CCutRMainManager::CCutRMainManager(int nPageKind, const StockRecord* pStock, CViewObject* pView)
-    : m_nPageKind(nPageKind) {
-  Take(this, pView, pStock);
-}
-
 CCutStarField::CCutStarField(CViewObject* pView, const StockRecord* pStock, int nMode) : m_nMode(nMode) {
   Take(this, pView, pStock);
 }

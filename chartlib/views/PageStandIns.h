@@ -1,5 +1,5 @@
 // Stand-ins for the chart pages that the page factory installs besides the technical-analysis
-// and the intraday page. The pages themselves belong to the intraday, index, right-hand panel and special-chart
+// and the intraday page. The pages themselves belong to the index and special-chart
 // parts of the program; until those are built, these keep what the factory hands them so that
 // opening pages can be exercised. Each is a pane container with the constructor the factory
 // uses.
@@ -30,17 +30,6 @@ class CCutMulIndex : public CCutBase {
 class CCutSHSZIndex : public CCutBase {
  public:
   CCutSHSZIndex(const StockRecord* pStock, CViewObject* pView);
-};
-
-class CCutRMainManager : public CCutBase {
- public:
-  CCutRMainManager(int nPageKind, const StockRecord* pStock, CViewObject* pView);
-  int m_nPageKind;
-};
-
-class CDrawRBasicInfo : public CCutBase {
- public:
-  CDrawRBasicInfo() = default;
 };
 
 class CCutStarField : public CCutBase {

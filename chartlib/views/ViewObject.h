@@ -278,6 +278,12 @@ class CViewObject : public CShortcutHandler {
   virtual int InstallRBasicInfo(StockRecord* pStock, int nArg);
   virtual int InstallStarField(StockRecord* pStock, int nArg);
   virtual int InstallGannAnalysis(StockRecord* pStock, int nArg);
+  // The right-hand column beside the intraday page of a security that is not an exchange
+  // index, in a plain page view: the panel manager, made once and given the security.
+  virtual void ShowRightColumn(StockRecord* pStock);
+  // Takes the right-hand column's width off the right of a page rectangle and lays the
+  // column out there, while the intraday page shows it.
+  void PlaceRightColumn(RECT& rect);
   // The twelve installations of the page views, by number (10 runs before the right-hand
   // manager is installed, 12 answers a window); 0 in the base.
   virtual LRESULT FactoryHook(int, StockRecord*) { return 0; }
@@ -336,6 +342,12 @@ class CViewObject : public CShortcutHandler {
   virtual LRESULT ExecutePanelCommand(int, void*) { return 0; }
   // Selects an object, or clears the selection with null; nothing in the base.
   virtual void SetSelection(CKPBase*) {}
+  // A view embedded in another window (a panel of its own); not in the base.
+  virtual BOOL IsEmbeddedView() { return FALSE; }
+  // Places (bPlace) or clears a view-level area such as an auxiliary window's; nothing here.
+  virtual void SetExtraArea(BOOL, const RECT*) {}
+  // Lays the page out again (bFull: with its right-hand column); nothing in the base.
+  virtual void RecalcLayout(BOOL) {}
   // Tracks a popup menu for an object through the view's window; the chosen command.
   virtual UINT TrackObjectMenu(int nCode, CKPBase* pObject, UINT nFlags, CMenu* pMenu, POINT point);
 
@@ -385,6 +397,7 @@ class CViewObject : public CShortcutHandler {
   BYTE m_bEnabled = 1;
   INT32 m_nReserved2 = 0;
   CDataProvider* m_pDataProvider = nullptr;
+  BYTE m_bRightColumn = 0;  // the intraday page shows the right-hand column
 };
 
 // The process-wide chart background: a solid colour, or a gradient from the top colour to the

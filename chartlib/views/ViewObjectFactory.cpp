@@ -7,6 +7,8 @@
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/views/PageStandIns.h"
 #include "charts/intraday/CutStockTrend.h"
+#include "charts/panels/CutRMainManager.h"
+#include "charts/panels/DrawRBasicInfo.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/securities/MarketType.h"
 #include "core/base/Paths.h"
@@ -213,7 +215,38 @@ int CViewObject::InstallStockTrend(StockRecord* pStock, int) {
     pNew->SetTrendMode(nShown, 0);
     m_OwnPages[VIEWPAGE_STOCK_TREND] = pPage = pNew;
   }
-  return TakeInstalledPage(pPage);
+  const int nInstalled = TakeInstalledPage(pPage);
+  ShowRightColumn(pStock);
+  return nInstalled;
+}
+
+namespace {
+// The width of the right-hand column and the narrowest page that keeps one.
+constexpr int kRightColumnWidth = 240;
+constexpr int kRightColumnMinPage = 2 * kRightColumnWidth;
+}  // namespace
+
+void CViewObject::ShowRightColumn(StockRecord* pStock) {
+  m_bRightColumn = 0;
+  if (!pStock || !IsViewKind(1) || IsLocked() || IsStockIndexType(pStock->m_Key.m_wMarketType)) return;
+  auto* pPanel = dynamic_cast<CCutRMainManager*>(m_SinglePages[VIEWPAGE_RMAIN_MANAGER]);
+  if (!pPanel) {
+    if (m_SinglePages[VIEWPAGE_RMAIN_MANAGER]) return;
+    m_SinglePages[VIEWPAGE_RMAIN_MANAGER] = pPanel = new CCutRMainManager(GetPageKind(&m_PageParams), pStock, this);
+  } else if (pPanel->CompareStockKey(pStock) != 0) {
+    pPanel->ChangeStock(pStock);
+  }
+  pPanel->AttachToView(this, 0);
+  m_bRightColumn = 1;
+}
+
+void CViewObject::PlaceRightColumn(RECT& rect) {
+  CKPBase* pPanel = m_SinglePages[VIEWPAGE_RMAIN_MANAGER];
+  if (!m_bRightColumn || !pPanel || !dynamic_cast<CCutStockTrend*>(m_pCurrentPage)) return;
+  if (rect.right - rect.left < kRightColumnMinPage) return;
+  CRect column(rect.right - kRightColumnWidth, rect.top, rect.right, rect.bottom);
+  rect.right = column.left;
+  pPanel->SetRect(&column, this);
 }
 
 int CViewObject::InstallMajorIndexTrend(StockRecord* pStock, int) {

@@ -64,6 +64,9 @@ CCutStockTrend::CCutStockTrend(const RECT& rect, CViewObject* pView, const Stock
 }
 
 CCutStockTrend::~CCutStockTrend() {
+  // The deferred request must not find the page gone.
+  if (delayTimer && m_pView)
+    if (HWND hWnd = m_pView->GetSafeHwnd()) ::KillTimer(hWnd, reinterpret_cast<UINT_PTR>(this));
   // The figures go with the base's children; they need not hear that the series go.
   priceFigure = etfFigure = nullptr;
   volumeFigure = nullptr;
@@ -181,7 +184,15 @@ void CCutStockTrend::CreateFigures(const StockRecord* pStock, CViewObject* pView
   AddFigureObject(splitterA);
   AddFigureObject(splitterB);
 
-  ChangeStock(pStock);
+  if (ChangeStock(pStock) == 0 && pStock && !m_pStock) {
+    // Without a data provider the page still names its security and sizes its day.
+    SetStockRecord(pStock);
+    priceFigure->SetStockRecord(pStock);
+    etfFigure->SetStockRecord(pStock);
+    const int nPoints = GetTradeMinuteCount(pStock->m_Key.m_wMarketType);
+    pointsPerDay = nPoints > 0 ? nPoints : 241;
+    ResizeSeries(pointsPerDay);
+  }
 }
 
 CIntradayFigure* CCutStockTrend::ThirdFigure() const {
@@ -334,29 +345,6 @@ void CCutStockTrend::SetTrendMode(int nMode, int nRequestAgain) {
   }
 }
 
-int CCutStockTrend::ChangeStock(const StockRecord* pRecord) {
-  if (!pRecord) return 0;
-  SetStockRecord(pRecord);
-  if (priceFigure) {
-    priceFigure->SetStockRecord(pRecord);
-    etfFigure->SetStockRecord(pRecord);
-    volumeFigure->SetForex(trend::IsForex(pRecord->m_Key.m_wMarketType));
-  }
-  const WORD wType = pRecord->m_Key.m_wMarketType;
-  const int nPoints = GetTradeMinuteCount(wType);
-  pointsPerDay = nPoints > 1 ? nPoints : 241;
-  sharesPerHand = GetSharesPerHand(&pRecord->m_Key, 0);
-  const int nKind = GetIndexKindOfStock(&pRecord->m_Key);
-  isIndexTrend = nKind == 18 || nKind == 27 ? 1 : 0;
-  priceDecimals = GetPriceDecimals(&pRecord->m_Key);
-  infoListReceived = 0;
-  pointTimes.clear();
-  dayRecord.FreeBuffers();
-  dayRecord = DayRecord{};
-  ResizeSeries(pointsPerDay);
-  return 1;
-}
-
 BOOL CCutStockTrend::IsOverseasOrForexOf(WORD wMarketType) const {
   const WORD wGroup = wMarketType & 0xF000;
   const StockRecord* pOwn = m_pStock;
@@ -375,28 +363,6 @@ CDrawTStockOverlay* CCutStockTrend::FindOverlayByCode(const StockRecord* pRecord
   if (!pRecord) return nullptr;
   auto it = overlays.find(std::string((LPCSTR)pRecord->GetCode()));
   return it == overlays.end() ? nullptr : it->second;
-}
-
-CDrawTStockOverlay* CCutStockTrend::AddOverlay(const StockRecord* pRecord) {
-  if (!pRecord || FindOverlayByCode(pRecord)) return nullptr;
-  const int creation[4] = {0, 0, narrowSplitters, 0};
-  auto* pOverlay = new CDrawTStockOverlay(CRect(), creation, pRecord);
-  pOverlay->SetName(pRecord->GetCode());
-  pOverlay->SetNumber((int)overlayOrder.size());
-  pOverlay->SetScaleState(&scale);
-  pOverlay->SetSelectionCell(&selectedOverlay);
-  // Securities of other prices share the figure by percentage.
-  SetTrendScaleMode(&scale, TRENDSCALE_PERCENT);
-  priceFigure->RecalAxisScalePos();  // its own percentage joins the ratio
-  AddFigureObject(pOverlay);
-  pOverlay->SetOwner(m_pView);
-  // The overlay is drawn over the price figure, on its grid.
-  CRect rcPrice;
-  priceFigure->GetRect(&rcPrice);
-  pOverlay->SetRect(&rcPrice, nullptr);
-  overlays[std::string((LPCSTR)pRecord->GetCode())] = pOverlay;
-  overlayOrder.push_back(pOverlay);
-  return pOverlay;
 }
 
 void CCutStockTrend::RemoveOverlays(INT_PTR nValue, BOOL bRefresh) {

@@ -5,7 +5,9 @@
 // pushes into its point series and hands the series to its figures.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@
 #include "datastore/files/KLineRecord.h"
 #include "formula/values/KPDataSource.h"
 
+class CArchive;
 class CDrawPaneSplitter;
 struct CommNotify;
+struct PageParams;
 struct TitleTextItem;
 
 #pragma pack(push, 1)
@@ -40,7 +44,43 @@ struct DataTipRecord {
   INT32 reserved[5];
 };
 static_assert(sizeof(DataTipRecord) == 40);
+// The block that asks the view for the detail windows of a security (F1 and F2).
+struct CreateWndParam {
+  INT32 kind;  // 97 the trade details, 98 the price statistics
+  INT32 reserved;
+  PageParams* params;
+  const StockRecord* stock;
+  BYTE unused[12];
+};
+static_assert(sizeof(CreateWndParam) == 36);
+
+// What a security, formula or indicator dropped on the page (or restored with it) asks of
+// it: a formula for a given figure, an indicator for the figure that fits it, a security to
+// overlay. In memory only.
+struct TrendInsertRecord {
+  INT32 code;     // INSERT_FORMULA, INSERT_INDICATOR or INSERT_SECURITY
+  void* figure;   // INSERT_FORMULA: the figure
+  void* item;     // the formula (CExpression); INSERT_SECURITY: the dropped code item
+  SHORT zero;
+};
 #pragma pack(pop)
+
+enum : INT32 {
+  INSERT_FORMULA = -9999,
+  INSERT_SECURITY = 13,
+  INSERT_INDICATOR = 14,
+};
+
+// The page's message boxes go here when set (tests), else to the message box.
+extern std::function<int(HWND hOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType)> g_fnTrendMessageBox;
+
+// Two records of one security with the same name, reference and average volume.
+bool IsSameStockRecord(const StockRecord* pA, const StockRecord* pB);
+
+// Zero-fills the create-window block.
+void InitCreateWndParam(CreateWndParam* pBlock);
+// The registered message that carries the create-window block to the view.
+UINT GetOpenDetailReportMessage();
 
 // The value-text styles of the data tip, by kind of security.
 enum : int {
@@ -95,6 +135,44 @@ class CCutStockTrend : public CCutBase {
   CCutStockTrend(const RECT& rect, CViewObject* pView, const StockRecord* pStock, DWORD dwStyle);
   ~CCutStockTrend() override;
 
+  // ---- Days, keys and commands ----
+  // Shows one past day (its 124-byte day header); null clears the shown day to the
+  // market's date.
+  void OpenHistoryTrend(const DayHeader* pDay);
+  // Resets the series, figures and state for the security and the shown day; 0 without a
+  // security, data provider or market.
+  int ResetForStock(const StockRecord* pRecord);
+  // "%04d/%02d/%02d %s" with the shown day's date and weekday.
+  CString FormatDayTitle() const;
+  int OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The page keys: chart kind, security, display mode, days, detail windows.
+  int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  // The cursor keys (the view in lArg): cursor moves, info items, Delete.
+  int OnKey(UINT nChar, UINT nRepCnt, UINT nFlags, LPARAM lArg) override;
+  void Serialize(CArchive& ar) override;
+  // The day's minutes as text (kinds 0 and 1) or the page as a picture (2).
+  int ExportToFile(CString strPath, int nFormat, LPARAM lArg) override;
+  // Drops the first n points of every series (days that went from a multi-day page).
+  void DropFrontPoints(int n);
+  // The timer that asks for the data of a security switched to by PageUp or PageDown.
+  void ArmDeferredRequest();
+
+  // ---- Overlays and drops ----
+  int InsertItem(const void* pInsert) override;
+  void AddOverlayToMap(const StockRecord* pRecord, CDrawTStockOverlay* pOverlay);
+  // Takes the overlay of a security out, to be put back by AddPendingOverlay.
+  void SetPendingOverlay(const StockRecord* pRecord);
+  void AddPendingOverlay();
+  const StockRecord* GetPendingOverlay() const { return pendingOverlay; }
+
+  // ---- Info marks ----
+  // The minute near c (within three) that has info items; -1 when none.
+  int FindMarkedMinute(int c) const;
+  // The hover tip of the info items at the point; the tip's result or 0.
+  int ShowInfoMarkTip(UINT nFlags, int x, int y);
+  // The text of the items of a marked minute, one "%i、%s" line each.
+  CString InfoMarkText(int nMinute) const;
+
   // ---- The page ----
   void SetTrendMode(int nMode, int nRequestAgain);
   int GetTrendMode() const { return displayMode; }
@@ -107,7 +185,7 @@ class CCutStockTrend : public CCutBase {
   CDrawTStockOverlay* FindOverlayByCode(const StockRecord* pRecord) const;
   // Adds an overlay of a security (its series come with its 0x302 answer); null when the
   // page has one of it already.
-  CDrawTStockOverlay* AddOverlay(const StockRecord* pRecord);
+  CDrawTStockOverlay* AddOverlay(const StockRecord* pRecord, CViewObject* pView = nullptr);
   BOOL HasOverlays() const { return !overlays.empty(); }
   BOOL IsOverseasOrForexOf(WORD wMarketType) const;
   void SetHistoryLinks(void* pLinks) { historyLinks = pLinks; }
@@ -155,6 +233,8 @@ class CCutStockTrend : public CCutBase {
   void DrawCrossHair(CDC* pDC);
   // The cursor to the point under the mouse, at most the last filled point; 1.
   int TrackMouse(int nCode, int x, int y, UINT nKeys, CViewObject* pView);
+  // The end of a drag: a handle of the active figure (negative codes) takes the last point.
+  int EndTrackMouse(int nCode, int x, int y, CViewObject* pView);
   // 1 with the value of the point under (x, y); 0 without a point or security.
   int GetPointValue(int x, int y, PointValueRecord* pOut);
   // The screen point of a figure's value at a point; 0 for an index outside the points.
@@ -332,4 +412,11 @@ class CCutStockTrend : public CCutBase {
   CStringArray tipTexts;               // the value texts of the cursor point
   DataTipRecord tipRecord{};
   std::vector<INT32> pointTimes;       // the time of each filled point, as the figures have it
+  std::unique_ptr<StockRecord> pendingOverlayRecord;  // the copy pendingOverlay names
+  const StockRecord* pendingOverlay = nullptr;  // an overlay taken out to be put back
+  BYTE ownOverlayAllowed = 0;                   // while a pending overlay is put back
 };
+
+// The timer procedure of one-shot deferred requests: the timer's id is the address of the
+// page; it is killed, then the page asks for its data. A page kills its timer when it goes.
+void CALLBACK DeferredCallTimerProc(HWND hWnd, UINT nMessage, UINT_PTR nId, DWORD dwTime);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "charts/intraday/CutStockTrend.h"
+#include "datastore/local/LocalRequestServer.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/intraday/TrendHelpers.h"
 #include "charts/techchart/FigurePainter.h"
@@ -163,7 +164,12 @@ CKPDrawObj* CCutStockTrend::FigureAt(int x, int y) {
 }
 
 int CCutStockTrend::TrackMouse(int nCode, int x, int y, UINT, CViewObject* pView) {
-  if (nCode < 0) return 0;
+  if (nCode < 0) {
+    // A drag of one of the active figure's handles is the figure's.
+    auto* pActive = dynamic_cast<CKPDrawObj*>(activeFigure);
+    if (pActive) pActive->MoveHandleTo(nCode, x, y, pView);
+    return pActive ? 1 : 0;
+  }
   CKPDrawObj* pFigure = FigureAt(x, y);
   if (!pFigure) return 1;
   int p = pFigure->HitTest(x, y, pView, 0, 0);
@@ -175,6 +181,17 @@ int CCutStockTrend::TrackMouse(int nCode, int x, int y, UINT, CViewObject* pView
       SetCursorIndex(p - 1, y, pView);
     }
   }
+  return 1;
+}
+
+int CCutStockTrend::EndTrackMouse(int nCode, int x, int y, CViewObject* pView) {
+  if (nCode >= 0) return 0;
+  auto* pActive = dynamic_cast<CKPDrawObj*>(activeFigure);
+  if (!pActive) return 0;
+  // The drag ends where the mouse was let go; the page shows the result.
+  pActive->MoveHandleTo(nCode, x, y, pView);
+  m_rcDrawn = m_rcCurrent;
+  if (CViewObject* pOwner = pView ? pView : m_pView) pOwner->RedrawObject(this);
   return 1;
 }
 
@@ -451,5 +468,8 @@ int CCutStockTrend::GetIntervalStatistics(IntervalStatistics* pStats) {
     pStats->volume = dVolume;
   }
   pStats->averageSum = dAverages;
+  // The local store's value for the security (its entry's first word), for the dialog.
+  BYTE entry[LOCAL_ENTRY_SIZE];
+  if (ReadLocalEntry(m_pStock->m_Key, entry)) std::memcpy(&pStats->storeValue, entry, 4);
   return 1;
 }

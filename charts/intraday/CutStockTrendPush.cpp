@@ -52,10 +52,13 @@ const BYTE* FindQuoteRecord(const BYTE* p, int nLength, const StockKey& key, int
     }
     const long long next = at + 32 + nBlock;
     if (next > nLength) break;
-    // The same market type and the same code without letter case (as IsSameStockKey).
+    // The same market type and the same code without letter case (as IsSameStockKey). Two
+    // code bytes that differ by more than the case bit cannot match: most entries end there.
     bool bCandidate = entryKey.m_wMarketType == key.m_wMarketType;
-    for (int j = 5; bCandidate && j >= 0; --j)
-      bCandidate = std::toupper((BYTE)entryKey.m_szCode[j]) == std::toupper((BYTE)key.m_szCode[j]);
+    for (int j = 5; bCandidate && j >= 0; --j) {
+      const BYTE a = (BYTE)entryKey.m_szCode[j], b = (BYTE)key.m_szCode[j];
+      if (a != b) bCandidate = (a ^ b) == 0x20 && std::toupper(a) == std::toupper(b);
+    }
     if (bCandidate) {
       if (pSize) *pSize = 32 + nBlock;
       return p + at;
@@ -311,7 +314,7 @@ void CCutStockTrend::OnLineFieldAnswer(WORD wType, const BYTE* p, int nLength) {
 void CCutStockTrend::StoreDayRecord(const HistoryAnswerView& answer) {
   if (!m_pStock || answer.count <= 0) return;
   const WORD wType = MarketType();
-  if (!GetMarketInfo(wType)) return;
+  if (!trend::MarketOf(wType)) return;
   const INT32 lMarketDate = (INT32)trend::MarketDate(wType);
   const DayHeader& header = answer.head->day;
   const INT32 lDate = header.date <= 0 ? lMarketDate : header.date;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/display/NumberFormat.h"
 #include "chartlib/objects/TitleTextItem.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
@@ -209,14 +210,6 @@ int CCutStockTrend::HitTest(int x, int y, CViewObject* pView, int nToggle, LPARA
   return r;
 }
 
-int CCutStockTrend::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
-  // The splitters take their drags first.
-  if (int nAnswer = CCutBase::OnLButtonDown(nFlags, x, y, lExtra)) return nAnswer;
-  if (!m_pView || HasStyle(TRENDSTYLE_HISTORY | TRENDSTYLE_HISTORY_DATE)) return 0;
-  // A click on a point fixes the cursor there, the next one removes it.
-  return HitTest(x, y, m_pView, 1, 0) > 0 ? 1 : 0;
-}
-
 // ---- Time labels ----
 
 CString CCutStockTrend::FormatTimeLabel(int i, CString* pText, int nForm) {
@@ -313,6 +306,23 @@ void CCutStockTrend::SetAxisOption(int nValue) {
 }
 
 void CCutStockTrend::Draw(CDC* pDC, int) {
+  // A past day names its date (or its security) over the price figure.
+  if (pDC && priceFigure && HasStyle(TRENDSTYLE_HISTORY) && !HasStyle(TRENDSTYLE_HISTORY_DATE) &&
+      !(m_pView && m_pView->TestHostStyleEx(0x1000000)) && !titleText.IsEmpty())
+    if (CFigurePainter* pPainter = priceFigure->GetPainter()) {
+      pPainter->BeginDraw(pDC);
+      if (HasStyle(TRENDSTYLE_NO_MENU)) {
+        if (m_pStock)
+          titleText.Format("%s-%s", (LPCSTR)m_pStock->GetName(), (LPCSTR)GetCodeText(&m_pStock->m_Key));
+        else
+          titleText.Empty();
+      }
+      TitleTextItem item;
+      item.m_strText = titleText;
+      item.m_crColor = trend::ColourOf("\xC8\xD5\xC6\xDA/\xCA\xB1\xBC\xE4", 0xFFFFFF);  // 日期/时间
+      pPainter->DrawTitleItems(&item, nullptr);
+      pPainter->EndDraw(pDC);
+    }
   // The figures draw themselves before the page; the cross-hair goes over them.
   DrawCrossHair(pDC);
 }

@@ -273,6 +273,11 @@ void CIntradayFigure::RedrawFigure(CViewObject* pView) {
 
 void CIntradayFigure::CalcOverlaySeries(CKPDataSource*, CViewObject*) { ++m_nFormulaRuns; }
 
+void CIntradayFigure::ToggleIndicator(const void* pFormula, CViewObject* pView) {
+  m_pIndicatorFormula = pFormula == m_pIndicatorFormula ? nullptr : pFormula;
+  RedrawFigure(pView);
+}
+
 void CIntradayFigure::MoveCursor(int nIndex, CViewObject*, CDC*) {
   m_nCursor = nIndex >= 0 && nIndex < m_nTotalPoints ? nIndex : -1;
 }

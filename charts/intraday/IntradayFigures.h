@@ -100,6 +100,10 @@ class CIntradayFigure : public CDrawTechKLine {
   void RecalAxisScalePos() override;
   // Recomputes the formula lines of the figure from the page's data source.
   void CalcOverlaySeries(CKPDataSource* pSource, CViewObject* pView) override;
+  // Gives the figure the indicator of a formula (a CExpression), or takes it away when the
+  // figure shows that formula already.
+  void ToggleIndicator(const void* pFormula, CViewObject* pView);
+  const void* GetIndicatorFormula() const { return m_pIndicatorFormula; }
   // Moves the cursor to a point (-1 hides it).
   void MoveCursor(int nIndex, CViewObject* pView, CDC* pDC = nullptr) override;
   // The point index under an x (-1 outside the points).
@@ -197,6 +201,7 @@ class CIntradayFigure : public CDrawTechKLine {
   int m_nFormulaRuns = 0;
   BOOL m_bNarrow = FALSE;
   int m_nCreation[4] = {0, 0, 0, 0};
+  const void* m_pIndicatorFormula = nullptr;
 };
 
 // The price trend: price and average lines on a value axis centred on the reference price,

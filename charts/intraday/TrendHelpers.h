@@ -63,8 +63,15 @@ inline LocalTime Split(time_t t) {
           (tmLocal.tm_year + 1900) * 10000 + (tmLocal.tm_mon + 1) * 100 + tmLocal.tm_mday};
 }
 
+// The market of a security's type: the record of its market (type & 0xFFF0), else the one
+// its own type finds.
+inline const MarketInfo* MarketOf(WORD wType) {
+  const MarketInfo* pMarket = GetMarketInfoOfType(wType);
+  return pMarket ? pMarket : GetMarketInfo(wType);
+}
+
 inline DWORD MarketDate(WORD wType) {
-  const MarketInfo* pMarket = GetMarketInfo(wType);
+  const MarketInfo* pMarket = MarketOf(wType);
   return pMarket ? pMarket->m_dwDate : 0;
 }
 

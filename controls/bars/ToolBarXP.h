@@ -3,7 +3,7 @@
 // in a vertically docked bar.
 #pragma once
 
-#include "controls/bars/PageToolBarStandIn.h"
+#include "controls/bars/ToolBarEx.h"
 
 class CToolBarXP : public CPageToolBar {
  public:

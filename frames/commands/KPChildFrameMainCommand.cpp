@@ -211,7 +211,7 @@ WORD& PeriodKeyTag() {
 void CKPChildFrame::OnMainCommandRange(UINT nID) { OnMainCommand(nID); }
 
 BOOL CKPChildFrame::OnMainCommand(UINT nID) {
-  if (nID < 29794 || nID > 30294) return FALSE;
+  if ((nID < 29794 || nID > 30294) && nID != 26577) return FALSE;
   try {
     DispatchMainCommand(nID);
   } catch (...) {
@@ -638,6 +638,7 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
     case 30056: return TRUE;
     case 29856:
     case 29857:
+    case 26577:  // 沪深排名: the comprehensive ranking page
     case 29899:
     case 30062:
     case 30054: {

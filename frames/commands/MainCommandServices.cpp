@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/startup/FormulaDllLoader.h"
+#include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
 #include "views/ViewCutPage.h"
 #include "controls/dialogs/MessageBoxEx.h"
@@ -58,6 +59,9 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
     pPage->EnableAutoPageTurn(operation == "auto turn on" ? 1 : 0);
   } else if (pPage && operation == "multi day") {
     pPage->SwitchPageByCommand(nID, pPage->GetPageFrame());
+  } else if (pPage && operation == "page" && nID == 29881) {
+    // The ten-percent scale of the intraday chart: asked again, it goes back.
+    if (CKPBase* pCurrent = pPage->GetCurrentPage()) pCurrent->OnCommand(nID, 2);
   } else if (pPage && operation == "page" && nID >= 29982 && nID <= 29987) {
     pPage->OnUnitCommand(nID);
   } else if (pPage && operation == "escape") {

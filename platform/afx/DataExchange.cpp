@@ -1,4 +1,5 @@
 #include "platform/afx/DataExchange.h"
+#include "platform/afx/DateTimeExchange.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -8,6 +9,7 @@
 
 #include "platform/afx/Dialog.h"
 #include "platform/controls/ControlDefs.h"
+#include "platform/controls/DateTimeDefs.h"
 #include "platform/platform.h"
 
 namespace {
@@ -224,6 +226,16 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
   HWND hWnd = pDX->PrepareCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) index = static_cast<int>(::SendMessage(hWnd, CB_GETCURSEL, 0, 0));
   else ::SendMessage(hWnd, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, CTime& value) {
+  HWND hWnd = pDX->PrepareCtrl(nIDC);
+  SYSTEMTIME st{};
+  if (pDX->m_bSaveAndValidate) {
+    if (::SendMessage(hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) == GDT_VALID) value = CTime(st);
+  } else if (value.GetAsSystemTime(st)) {
+    ::SendMessage(hWnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+  }
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {

@@ -29,7 +29,7 @@ bool IsFlat(HWND hwnd) { return StyleOf(hwnd) & TBSTYLE_FLAT; }
 bool HasDivider(HWND hwnd) { return !(StyleOf(hwnd) & CCS_NODIVIDER); }
 
 bool ShowsText(HWND hwnd, const Bar* b, const Button& bt) {
-  if (bt.text.empty() || bt.separator()) return false;
+  if (bt.text.empty() || bt.separator() || b->maxTextRows <= 0) return false;
   // Mixed buttons in a list bar show only the texts asked for; the rest serve as tips.
   if ((b->exStyle & TBSTYLE_EX_MIXEDBUTTONS) && IsList(hwnd)) return bt.style & BTNS_SHOWTEXT;
   return true;
@@ -1034,7 +1034,11 @@ LRESULT OnMessage(HWND hwnd, Bar* b, UINT message, WPARAM wParam, LPARAM lParam)
       Relayout(hwnd, b);
       return 0;
     case TB_GETSTYLE: return StyleOf(hwnd);
-    case TB_GETTEXTROWS: return 1;
+    case TB_GETTEXTROWS: return b->maxTextRows;
+    case TB_SETMAXTEXTROWS:
+      b->maxTextRows = std::max<int>(0, static_cast<int>(wParam));
+      Relayout(hwnd, b);
+      return TRUE;
     case TB_GETBUTTONINFO: return GetButtonInfo(b, wParam, reinterpret_cast<TBBUTTONINFO*>(lParam));
     case TB_SETBUTTONINFO: return SetButtonInfo(hwnd, b, wParam, reinterpret_cast<const TBBUTTONINFO*>(lParam));
     case TB_HITTEST: return HitTest(b, reinterpret_cast<const POINT*>(lParam));

@@ -16,15 +16,17 @@ namespace {
 
 constexpr int kMaxOffered = 4096;  // a parent that never says FALSE still ends the list
 
+// The ids the system's dialog gives its controls: owners that subclass the dialog find its
+// two lists by them.
 enum {
   IDC_TBC_AVAILABLE = 201,
-  IDC_TBC_CURRENT,
-  IDC_TBC_ADD,
-  IDC_TBC_REMOVE,
-  IDC_TBC_RESET,
-  IDC_TBC_HELP,
-  IDC_TBC_UP,
-  IDC_TBC_DOWN,
+  IDC_TBC_RESET = 202,
+  IDC_TBC_CURRENT = 203,
+  IDC_TBC_REMOVE = 204,
+  IDC_TBC_HELP = 205,
+  IDC_TBC_UP = 206,
+  IDC_TBC_DOWN = 207,
+  IDC_TBC_ADD = 208,
 };
 
 const char kSeparatorName[] = "\xB7\xD6\xB8\xF4\xB7\xFB";  // 分隔符
@@ -308,11 +310,32 @@ bool Decode(const std::vector<BYTE>& bytes, std::vector<SavedButton>* out) {
   return true;
 }
 
-bool Save(Bar* b, const TBSAVEPARAMS* where) {
+// The parent's data in front of the layout (TBN_SAVE with iItem -1).
+std::vector<BYTE> ParentPrefix(HWND hwnd, Bar* b) {
+  NMTBSAVE nm{};
+  nm.hdr = NMHDR{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), TBN_SAVE};
+  nm.cbData = 0;
+  nm.pData = static_cast<DWORD*>(LocalAlloc(LPTR, sizeof(DWORD)));
+  nm.pCurrent = nm.pData;
+  nm.iItem = -1;
+  nm.cButtons = static_cast<int>(b->buttons.size());
+  if (HWND target = NotifyWindow(hwnd, b)) SendMessage(target, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+  std::vector<BYTE> prefix;
+  const auto* begin = reinterpret_cast<const BYTE*>(nm.pData);
+  const auto* end = reinterpret_cast<const BYTE*>(nm.pCurrent);
+  // Only what lies inside the block the parent reports is taken.
+  if (nm.pData && end > begin && static_cast<size_t>(end - begin) <= nm.cbData) prefix.assign(begin, end);
+  if (nm.pData) LocalFree(nm.pData);
+  return prefix;
+}
+
+bool Save(HWND hwnd, Bar* b, const TBSAVEPARAMS* where) {
   HKEY key = nullptr;
   if (RegCreateKeyEx(where->hkr, where->pszSubKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
-  std::vector<BYTE> bytes = Encode(b);
+  std::vector<BYTE> bytes = ParentPrefix(hwnd, b);
+  const std::vector<BYTE> layout = Encode(b);
+  bytes.insert(bytes.end(), layout.begin(), layout.end());
   LONG r = RegSetValueEx(key, where->pszValueName, 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size()));
   RegCloseKey(key);
   return r == ERROR_SUCCESS;
@@ -326,8 +349,30 @@ bool Restore(HWND hwnd, Bar* b, const TBSAVEPARAMS* where) {
   std::vector<BYTE> bytes(size);
   if (r == ERROR_SUCCESS && size) r = RegQueryValueEx(key, where->pszValueName, nullptr, &type, bytes.data(), &size);
   RegCloseKey(key);
+  if (r != ERROR_SUCCESS || type != REG_BINARY) return false;
+  // The parent takes its data from the front (TBN_RESTORE with iItem -1); the layout follows.
+  if (!bytes.empty()) {
+    std::vector<BYTE> copy = bytes;
+    copy.resize(copy.size() + sizeof(DWORD));  // a parent that reads one word too far stays inside
+    NMTBRESTORE nm{};
+    nm.hdr = NMHDR{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), TBN_RESTORE};
+    nm.pData = reinterpret_cast<DWORD*>(copy.data());
+    nm.pCurrent = nm.pData;
+    nm.cbData = static_cast<UINT>(bytes.size());
+    nm.iItem = -1;
+    nm.cbBytesPerRecord = sizeof(SavedButton);
+    nm.cButtons = static_cast<int>((bytes.size() - std::min(bytes.size(), sizeof(SavedBar))) / sizeof(SavedButton));
+    HWND target = NotifyWindow(hwnd, b);
+    if (target && SendMessage(target, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm))) return false;
+    if (!IsWindow(hwnd)) return false;
+    const auto* begin = reinterpret_cast<const BYTE*>(nm.pData);
+    const auto* at = reinterpret_cast<const BYTE*>(nm.pCurrent);
+    if (nm.pData != reinterpret_cast<DWORD*>(copy.data()) || at < begin || static_cast<size_t>(at - begin) > bytes.size())
+      return false;
+    bytes.erase(bytes.begin(), bytes.begin() + (at - begin));
+  }
   std::vector<SavedButton> saved;
-  if (r != ERROR_SUCCESS || type != REG_BINARY || !Decode(bytes, &saved)) return false;
+  if (!Decode(bytes, &saved)) return false;
   // Texts and data come from the buttons on the bar, else from what the parent offers.
   std::vector<Button> was = b->buttons;
   std::vector<Offer> offers;
@@ -407,7 +452,7 @@ LRESULT Customize(HWND hwnd, Bar* b) {
 
 LRESULT SaveRestore(HWND hwnd, Bar* b, bool save, const TBSAVEPARAMS* where) {
   if (!where || !where->hkr || !where->pszValueName) return FALSE;
-  return (save ? Save(b, where) : Restore(hwnd, b, where)) ? TRUE : FALSE;
+  return (save ? Save(hwnd, b, where) : Restore(hwnd, b, where)) ? TRUE : FALSE;
 }
 
 }  // namespace qtb

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls/ControlUtil.h"
+#include "platform/controls/ToolBarSaveDefs.h"
 
 namespace qtb {
 
@@ -40,6 +41,7 @@ struct Bar {
   HFONT font = nullptr;
   UINT structSize = sizeof(TBBUTTON);
   int rows = 1;
+  int maxTextRows = 1;  // TB_SETMAXTEXTROWS; 0: texts are not shown
   SIZE extent{0, 0};  // of all buttons as laid out
   int hot = -1;
   int pressed = -1;   // the button held down by the mouse

@@ -164,6 +164,21 @@ TEST_F(IndexTickerTest, HiddenGroupsQuoteWaitsForItsTurn) {
   EXPECT_EQ(1, g_pIndexTickerConfig->m_nCurrentGroup) << "six groups in a ring";
 }
 
+TEST_F(IndexTickerTest, PositionLeftByAnEmptyGroupGoesOnMovingWithItsSecurity) {
+  std::vector<StockKey> keys;
+  CollectTickerKeys(keys);
+  ResetTickerFields(0);
+  // Only group 0 is configured: the rotation moves to groups 1-5, whose slots are empty.
+  RotateTickerGroup(-1);
+  RotateTickerGroup(-1);
+  ASSERT_EQ(2, g_pIndexTickerConfig->m_nCurrentGroup);
+  const std::vector<BYTE> a = PushAnswer({{Key(0x1100, "1A0001"), 3100000, 1.5e9f, {}}});
+  UpdateTickersFromPush(a.data(), int(a.size()));
+  EXPECT_EQ(CString(" \xbb\xa6"), Text(0));
+  EXPECT_EQ(CString("+3100.00 "), Text(1)) << "the pushes keep the position live";
+  EXPECT_EQ(CString(" \xa1\xaa").Right(2), Text(6).Right(2)) << "position 2 waits for its own security";
+}
+
 class TickerFileTest : public IndexTickerTest {
  protected:
   void SetUp() override {

@@ -39,7 +39,7 @@ struct Bar {
     bar.Create(&host, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR);
     const UINT ids[] = {101, 102, 0, 150, 103, 104};
     bar.SetButtons(ids, 6);
-    bar.SetPlaceholder(kPlaceholder, 150, 80);
+    bar.SetButtonInfo(kPlaceholder, 150, TBBS_SEPARATOR, 80);
     bar.SendMessage(TB_SETIMAGELIST, 0, LPARAM(MakeImages()));
     bar.SendMessage(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
     TBBUTTONINFO tbi{};

@@ -76,6 +76,16 @@ class CKeyPageView : public CWordPageView {
 };
 IMPLEMENT_DYNCREATE(CKeyPageView, CWordPageView)
 
+// A pane of the ranking page that records the rows offered to it and takes them when told.
+class RankingPane : public CWnd, public CRankingRowTaker {
+ public:
+  BOOL m_bAcceptRow = TRUE;
+  BOOL MoveFocusMark(CWnd*, UINT nKey) override {
+    PageTrace().push_back("grid row " + std::to_string(nKey));
+    return m_bAcceptRow;
+  }
+};
+
 }  // namespace
 
 TEST(Splitter, BoxesKeepTheirProportionWhenThePageIsResized) {
@@ -223,7 +233,7 @@ TEST_F(PagesProgram, PlainKeysOfOtherWindowsMoveIntoTheRankingGrid) {
   splitter.SetSplitterMode(SPLITTER_MODE_FRAME, nullptr);
   ASSERT_TRUE(splitter.CreateStatic(pHost, 2, 1));
   ASSERT_TRUE(splitter.CreateView(0, 0, RUNTIME_CLASS(CWordPageView), CSize(400, 150), nullptr));
-  auto* pGrid = new CQevGridTableSpe;
+  auto* pGrid = new RankingPane;
   ASSERT_TRUE(pGrid->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &splitter,
                             splitter.IdFromRowCol(1, 0)));
   CWnd* pTop = splitter.GetPane(0, 0);

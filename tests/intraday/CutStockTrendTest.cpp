@@ -111,18 +111,16 @@ TEST(CutStockTrendTest, ContextMenusByViewModeAndStyle) {
 TEST(CutStockTrendTest, EtfLinesMenuTogglesLinesAndReturnsToTheFrame) {
   SentRecords sent;
   Page p(52);
-  p.view.menuChoice = 26;  // "IOPV曲线"
+  // The IOPV line (26) is on from the start.
+  p.view.menuChoice = 3;
   EXPECT_EQ(TREND_MENU_HANDLED, p.page.ShowContextMenu(&p.view, 10, 10));
   EXPECT_EQ((UINT)(TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY), p.view.trackedFlags);
-  EXPECT_TRUE(p.view.checked.empty());
-  ASSERT_NE(nullptr, p.page.GetLineBuffers().Find(26));
-  EXPECT_EQ(p.page.GetMinuteCount(), p.page.GetLineBuffers().Find(26)->count);
-
-  p.view.menuChoice = 3;
-  p.page.ShowContextMenu(&p.view, 10, 10);
   EXPECT_EQ(std::vector<UINT>{26}, p.view.checked) << "the lines that are on are checked";
+  ASSERT_NE(nullptr, p.page.GetLineBuffers().Find(3));
+  EXPECT_EQ(p.page.GetMinuteCount(), p.page.GetLineBuffers().Find(3)->count);
   p.view.menuChoice = 26;
   p.page.ShowContextMenu(&p.view, 10, 10);
+  EXPECT_EQ((std::vector<UINT>{3, 26}), p.view.checked);
   EXPECT_EQ(nullptr, p.page.GetLineBuffers().Find(26));
   EXPECT_NE(nullptr, p.page.GetLineBuffers().Find(3));
 

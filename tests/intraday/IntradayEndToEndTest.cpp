@@ -46,6 +46,52 @@ class IntradayEndToEndTest : public testing::Test {
     unlink(log_.c_str());
   }
 
+  // A stock of the simulator's universe (made here from the same seed and date), listed in
+  // the terminal's markets; a zero key when there is none.
+  StockKey ListStock(CSimMarket& model) {
+    CSimUniverse::Listing listing;
+    for (const StockKey& k : model.Universe().AllKeys()) {
+      const CSimMarketDay* day = model.Day(k);
+      if ((k.m_wMarketType & 0xF000) == 0x1000 && day && !day->IsIndex() && model.Universe().Find(k, listing)) {
+        AddSimulatedMarket(listing, k, kDate);
+        return k;
+      }
+    }
+    return StockKey{};
+  }
+  // Connects to the simulator; its one connection carries every request.
+  bool Connect(const SimProcess& quotes) {
+    if (!quotes.Port()) return false;
+    conntest::AddServer("行情-A", quotes.Port());  // UTF-8: the helpers write it in GBK
+    conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
+    manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
+    manager_->EnableTimers(TRUE, -1, FALSE);
+    conntest::Tick(clock_);
+    if (!PumpUntil([&] {
+          CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
+          return c && c->IsConnected();
+        }))
+      return false;
+    SetRequestPacketSender([this](const void* p, int n, int, int) {
+      CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
+      return c ? c->SendData(p, n) : 0;
+    });
+    return true;
+  }
+  // What the page frame does with every answer: inflate it, then offer it to the page.
+  void Follow(CCutStockTrend& page, TrendView& view) {
+    page.infoListReceived = 1;
+    owner_.sink.onNotice = [&page, &view](const CommNotify& n) {
+      if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
+      ByteBuffer record(n.data, n.data + n.total);
+      DecompressRecord(record);
+      CommNotify notice = n;
+      notice.data = record.data();
+      notice.total = notice.done = (DWORD)record.size();
+      page.OnAnswer(&notice, &view);
+    };
+  }
+
   QScopedFakeClock clock_;
   conntest::OwnerWindow owner_;
   CCommDataManager* manager_ = nullptr;
@@ -53,50 +99,15 @@ class IntradayEndToEndTest : public testing::Test {
 };
 
 TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
-  // The simulator's universe and day, made here from the same seed and date.
   CSimMarket model(kSeed, kDate);
-  StockKey key{};
-  CSimUniverse::Listing listing;
-  for (const StockKey& k : model.Universe().AllKeys()) {
-    const CSimMarketDay* day = model.Day(k);
-    if ((k.m_wMarketType & 0xF000) == 0x1000 && day && !day->IsIndex() && model.Universe().Find(k, listing)) {
-      key = k;
-      break;
-    }
-  }
+  const StockKey key = ListStock(model);
   ASSERT_NE(0, key.m_wMarketType);
-  AddSimulatedMarket(listing, key, kDate);
-
   SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate), "--request-log", log_,
                      "--push-interval", "100"});
-  ASSERT_TRUE(quotes.Port());
-  conntest::AddServer("行情-A", quotes.Port());  // UTF-8: the helpers write it in GBK
-  conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
-  manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
-  manager_->EnableTimers(TRUE, -1, FALSE);
-  conntest::Tick(clock_);
-  ASSERT_TRUE(PumpUntil([&] {
-    CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
-    return c && c->IsConnected();
-  }));
-  SetRequestPacketSender([this](const void* p, int n, int, int kind) {
-    CCommConnection* c = manager_->GetConnection(kind);
-    return c ? c->SendData(p, n) : 0;
-  });
-
+  ASSERT_TRUE(Connect(quotes));
   TrendView view;
   CCutStockTrend page(CRect(), &view, FindStockOrDefault(&key), TRENDSTYLE_FACTORY);
-  page.infoListReceived = 1;
-  // What the page frame does with every answer: inflate it, then offer it to the page.
-  owner_.sink.onNotice = [&](const CommNotify& n) {
-    if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
-    ByteBuffer record(n.data, n.data + n.total);
-    DecompressRecord(record);
-    CommNotify notice = n;
-    notice.data = record.data();
-    notice.total = notice.done = (DWORD)record.size();
-    page.OnAnswer(&notice, &view);
-  };
+  Follow(page, view);
   page.RequestData();
   clock_.Advance(150);
   panestest::Drain();
@@ -138,6 +149,59 @@ TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
   EXPECT_TRUE(PumpUntil([&] { return page.GetFilledCount() > filled || page.GetLastTotalVolume() > volume; }, 10000))
       << "no quote push moved the last minute";
   RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
+}
+
+TEST_F(IntradayEndToEndTest, ThreeDayTrendTakesTwoEarlierDaysInDateOrder) {
+  CSimMarket model(kSeed, kDate);
+  const StockKey key = ListStock(model);
+  ASSERT_NE(0, key.m_wMarketType);
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
+                     "--request-log", log_});
+  ASSERT_TRUE(Connect(quotes));
+  TrendView view;
+  CCutStockTrend page(CRect(), &view, FindStockOrDefault(&key), TRENDSTYLE_FACTORY);
+  Follow(page, view);
+  page.RequestData();
+  clock_.Advance(150);
+  panestest::Drain();
+  ASSERT_TRUE(PumpUntil([&] { return page.GetFilledCount() > 0; }, 10000));
+
+  // Down twice: two days, then three.
+  page.OnKeyDown(VK_DOWN, 1, 0);
+  page.OnKeyDown(VK_DOWN, 1, 0);
+  EXPECT_EQ(2, page.dayCount);
+  clock_.Advance(150);
+  panestest::Drain();
+  ASSERT_TRUE(PumpUntil([&] { return page.GetDayCount() == 2; }, 10000));
+  EXPECT_LT(+page.GetDay(0).header.date, +page.GetDay(1).header.date);
+  EXPECT_LT(+page.GetDay(1).header.date, kDate);
+  int offsets = 0;
+  for (const std::string& line : LogLines(log_)) offsets += line.rfind("0304 40 ", 0) == 0 ? 1 : 0;
+  EXPECT_GE(offsets, 2) << "one request for each earlier day";
+  RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
+}
+
+// The info items of a day that the simulator answers the info marks with: a few, in time
+// order inside the trading day, each with its clock time in the day's sessions.
+TEST(SimInfoItemsTest, ItemsFallInsideTheTradingDay) {
+  CSimMarket model(kSeed, kDate);
+  int checked = 0;
+  for (const StockKey& k : model.Universe().AllKeys()) {
+    const CSimMarketDay* day = model.Day(k);
+    if (!day || (k.m_wMarketType & 0xF000) != 0x1000 || checked >= 5) continue;
+    ++checked;
+    const auto items = day->InfoItems();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(day->ClockTimeOf(0), day->ClockTimeOf(-5)) << "nothing before the open";
+    INT32 previous = -1;
+    for (const auto& item : items) {
+      EXPECT_GT(item.second, previous);
+      EXPECT_LT(item.second, day->TradingMinutes() * 60);
+      EXPECT_FALSE(item.title.empty());
+      previous = item.second;
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -382,6 +382,7 @@ TEST_F(PageDrawingTest, OverlayDrawsInItsColourOverThePriceFigure) {
   Listed(0x1101, "600000")->m_lPrevClose = 3000;
   CDrawTStockOverlay* overlay = page_->AddOverlay(Listed(0x1101, "600000"));
   ASSERT_TRUE(overlay);
+  overlay->SetColour(FindPainterColour(kOverlayLine));  // a colour that no grid uses
   Bytes minutes = TrendAnswer(TREND_MINUTES, *page_, overlay->GetStockRecord()->m_Key, {{3000, 10}, {3100, 20}}, 3000);
   Put<INT32>(minutes, 4, (INT32)overlay->GetId());
   Deliver(*page_, minutes);

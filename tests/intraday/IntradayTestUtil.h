@@ -49,6 +49,31 @@ struct Markets {
                                    {0x1101, "600000", "PF"},  {0x5101, "DJI", "DJ"}};
 };
 
+// The same markets under their group types as well, so that the sub-type of each is found
+// (its trading minutes, the minute of a time).
+struct MoreMarkets {
+  MoreMarkets() {
+    panestest::AddTradingMarket(0x1100, "1A0001", "SZ");
+    panestest::AddTradingMarket(0x4000, "CU0001", "CU");
+    for (const auto& m : Markets::kAll) {
+      auto* x = new MarketInfo((WORD)(m.type & 0xFFF0));
+      x->m_dwDate = 20240305;
+      x->m_nSubTypeCount = 1;
+      MarketSubType& s = x->m_SubTypes[0];
+      s.m_wType = m.type;
+      s.m_nTradeMinutes = 240;
+      s.m_Periods[0] = {570, 690};
+      s.m_Periods[1] = {780, 900};
+      AddMarketInfo(x);
+    }
+  }
+  ~MoreMarkets() {
+    RemoveMarketInfo(0x1100);
+    RemoveMarketInfo(0x4000);
+    for (const auto& m : Markets::kAll) RemoveMarketInfo(m.type);
+  }
+};
+
 // A frame window that notes the commands sent to it.
 class CommandWindow : public CWnd {
  public:

@@ -15,29 +15,6 @@ namespace {
 
 // A stock index and a market of type 0x4000; and for every market of the test securities
 // its exchange record (type without sub-type), through which times of minutes are found.
-struct MoreMarkets {
-  MoreMarkets() {
-    panestest::AddTradingMarket(0x1100, "1A0001", "SZ");
-    panestest::AddTradingMarket(0x4000, "CU0001", "CU");
-    for (const auto& m : Markets::kAll) {
-      auto* x = new MarketInfo((WORD)(m.type & 0xFFF0));
-      x->m_dwDate = 20240305;
-      x->m_nSubTypeCount = 1;
-      MarketSubType& s = x->m_SubTypes[0];
-      s.m_wType = m.type;
-      s.m_nTradeMinutes = 240;
-      s.m_Periods[0] = {570, 690};
-      s.m_Periods[1] = {780, 900};
-      AddMarketInfo(x);
-    }
-  }
-  ~MoreMarkets() {
-    RemoveMarketInfo(0x1100);
-    RemoveMarketInfo(0x4000);
-    for (const auto& m : Markets::kAll) RemoveMarketInfo(m.type);
-  }
-};
-
 // A page of 400 x 300 pixels on a view with a window, fed with a day of minutes.
 struct CursorPage {
   explicit CursorPage(WORD type = 0x1201, const char* code = "000002", DWORD style = TRENDSTYLE_FACTORY, int mode = 48)
@@ -332,11 +309,10 @@ TEST(TrendCursorTest, TitleStrip) {
   EXPECT_EQ(33, history.page.DrawTitle(history.page.priceFigure->GetPainter())) << "a history page draws no strip";
 
   CursorPage etf(0x1201, "000002", TRENDSTYLE_FACTORY, 52);
-  etf.page.GetLineBuffers().AddField(26);
-  etf.page.GetLineBuffers().AddField(3);
+  etf.page.GetLineBuffers().AddField(3);  // beside the price and IOPV lines of a new page
   const auto legend = TitleTexts(etf.page);
-  ASSERT_EQ(2u, legend.size());
-  EXPECT_EQ(std::string(GetTrendLineStyle(3)->name), legend[0]) << "field order";
+  ASSERT_EQ(3u, legend.size());
+  EXPECT_EQ(std::string(GetTrendLineStyle(3)->name), legend[1]) << "field order";
   etf.page.legendRight = 77;
   EXPECT_EQ(77, etf.page.DrawTitle(etf.page.priceFigure->GetPainter()));
   EXPECT_EQ(77, etf.page.legendRight);

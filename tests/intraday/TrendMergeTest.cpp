@@ -72,13 +72,14 @@ TEST_F(TrendMergeTest, PricelessMinutesRepeatOrTakeTheReference) {
 TEST_F(TrendMergeTest, AverageAndVolumeRatio) {
   CCutStockTrend& page = Open(0x1101, "600000");
   page.GetStockRecord()->m_dwAvgVolume = 100;
+  const int runs = page.priceFigure->GetFormulaRuns();
   Deliver(page, TrendAnswer(TREND_DAY, page, key_, {{1000, 100}, {1100, 200}}));
   EXPECT_EQ(1050, page.GetAverages()[1]);  // (1000*100 + 1100*100) / 200
   // (N - 1) x T x 100 / ((i + 1) x average volume) with N = 241.
   EXPECT_EQ(240 * 200 * 100 / (2 * 100), page.GetVolumeRatios()[1]);
   EXPECT_EQ(2, page.priceFigure->GetUpdate().pointCount);
   EXPECT_EQ(page.GetPoints(), page.priceFigure->GetSeries(0));
-  EXPECT_EQ(1, page.priceFigure->GetFormulaRuns()) << "a day answer recomputes the formula lines";
+  EXPECT_EQ(runs + 1, page.priceFigure->GetFormulaRuns()) << "a day answer recomputes the formula lines";
 }
 
 TEST_F(TrendMergeTest, AnswersOfOthersOrTooShortAreDropped) {

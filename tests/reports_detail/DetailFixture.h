@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "ReportsFixture.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "reports/GridSpread.h"
 #include "reports/GridTrendDetail.h"
 #include "reports/TableBaseWndDetail.h"
+#include "tests/TestDibSection.h"
 
 namespace detailtest {
 
@@ -30,18 +32,31 @@ inline TickRecord Tick(SHORT minute, BYTE second, INT32 price, UINT32 volume, IN
   return t;
 }
 
-// A 0x0601 answer of a grid's own request for its security.
-inline std::vector<BYTE> TickAnswer(CKPGridTable* pGrid, const StockKey& key, const std::vector<TickRecord>& ticks) {
-  std::vector<BYTE> b(20 + 24 * ticks.size(), 0);
+// An answer of `nSize` bytes to the grid's own request of a type for the security: the header
+// with the current sequence, the rest zero.
+inline std::vector<BYTE> OwnAnswer(CKPGridTable* pGrid, const StockKey& key, WORD wType, size_t nSize) {
+  std::vector<BYTE> b(nSize, 0);
   RequestHeader h{};
-  h.m_wType = DETAIL_TICKS_REQUEST;
+  h.m_wType = wType;
   h.m_cSequence = GetPacketSequence();
   h.m_lRequester = pGrid->GetRequesterKey();
   h.m_Key = key;
   std::memcpy(b.data(), &h, sizeof h);
+  return b;
+}
+
+// Copies `n` records into an answer from an offset.
+template <class T>
+void PutRecords(std::vector<BYTE>& b, size_t at, const T* p, size_t n) {
+  if (n) std::memcpy(b.data() + at, p, sizeof(T) * n);
+}
+
+// A 0x0601 answer of a grid's own request for its security.
+inline std::vector<BYTE> TickAnswer(CKPGridTable* pGrid, const StockKey& key, const std::vector<TickRecord>& ticks) {
+  std::vector<BYTE> b = OwnAnswer(pGrid, key, DETAIL_TICKS_REQUEST, 20 + 24 * ticks.size());
   const INT32 n = INT32(ticks.size());
   std::memcpy(b.data() + 16, &n, 4);
-  if (!ticks.empty()) std::memcpy(b.data() + 20, ticks.data(), 24 * ticks.size());
+  PutRecords(b, 20, ticks.data(), ticks.size());
   return b;
 }
 
@@ -80,6 +95,30 @@ inline std::vector<BYTE> QuotePush(const StockKey& key, WORD minute, WORD second
   std::memcpy(e + 96, &ask, 4);  // the others
   return b;
 }
+
+// A 32-bit canvas for the drawing of cells.
+struct Canvas {
+  Canvas(int w, int h) : width(w) {
+    bitmap = CreateTestDibSection(w, h, &bits);
+    dc.CreateCompatibleDC(nullptr);
+    old = ::SelectObject(dc.GetSafeHdc(), bitmap);
+    dc.FillSolidRect(0, 0, w, h, RGB(0, 0, 0));
+  }
+  ~Canvas() {
+    ::SelectObject(dc.GetSafeHdc(), old);
+    ::DeleteObject(bitmap);
+  }
+  COLORREF Pixel(int x, int y) {
+    ::GdiFlush();
+    const DWORD d = static_cast<const DWORD*>(bits)[y * width + x];
+    return RGB((d >> 16) & 0xFF, (d >> 8) & 0xFF, d & 0xFF);
+  }
+  int width;
+  void* bits = nullptr;
+  HBITMAP bitmap;
+  HGDIOBJ old;
+  CDC dc;
+};
 
 inline int Deliver(CKPGridTable* pGrid, const std::vector<BYTE>& record) {
   CommNotify n{};

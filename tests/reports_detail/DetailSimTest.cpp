@@ -1,11 +1,15 @@
 // The detail lists against quelbo-sim: the day's ticks of the simulator's market model fill
-// the tick list and the price levels, and its quote and Hong Kong tick pushes grow them.
+// the tick list and the price levels, and its quote and Hong Kong tick pushes grow them; an
+// earlier day's order book, the day bars and the nine ranking lists of a market.
 #include "DetailFixture.h"
 
 #include <chrono>
 
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/securities/StockManager.h"
+#include "reports/GridHisBuySellOrder.h"
+#include "reports/GridTechDetail.h"
+#include "reports/RankingPanes.h"
 #include "sim/SimMarketDay.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
@@ -74,6 +78,30 @@ class DetailSim : public DetailPage {
     EXPECT_TRUE(m_client.Send(b));
   }
 
+  // Every security of the sub-type of a key, listed in the terminal's market.
+  void ListSubType(const StockKey& key) {
+    CSimUniverse::Listing listing;
+    ASSERT_TRUE(m_model.Universe().Find(key, listing));
+    const WORD market = key.m_wMarketType & 0xFFF0;
+    const int sub = key.m_wMarketType & 0xF;
+    const auto& securities = listing.subType->securities;
+    RemoveMarketInfo(market);
+    auto* m = new MarketInfo(market);
+    m->m_dwDate = kDate;
+    m->m_nSubTypeCount = SHORT(sub + 1);
+    for (int i = 0; i <= sub; ++i) m->m_SubTypes[i] = listing.subType->record;
+    m->m_SubTypes[sub].m_nFirstIndex = 0;
+    m->m_SubTypes[sub].m_nStockCount = SHORT(securities.size());
+    m->ResizeStockArray(WORD(securities.size()));
+    for (size_t i = 0; i < securities.size(); ++i) {
+      StockRecord* r = m->GetStockAt(int(i));
+      r->m_Key.Set(key.m_wMarketType, securities[i].code.c_str());
+      r->m_lPrevClose = securities[i].close;
+      m->AddStockToIndexes(r->GetCode(), "SIM", "", int(i));
+    }
+    AddMarketInfo(m);
+  }
+
   SimProcess m_sim{{"--session-clock", "10", "--init-date", std::to_string(kDate), "--push-interval", "100"}};
   SimClient m_client{m_sim.Port()};
   CSimMarket m_model{1, kDate};
@@ -130,6 +158,81 @@ TEST_F(DetailSim, HongKongTickPushesGrowTheList) {
   EXPECT_EQ(m_model.Day(key)->Ticks()[0].volume, pTicks->GetTick(0)->volume) << "each trade's own volume";
   RunUntil({pTicks}, [&] { return pTicks->GetTickCount() > nFirst; });
   EXPECT_GT(pTicks->GetTickCount(), nFirst);
+}
+
+TEST_F(DetailSim, YesterdaysOrderBookComesMinuteByMinute) {
+  const StockKey key = Security(0x1200);
+  ASSERT_NE(0, key.m_wMarketType);
+  auto* pBook = GridOf<CGridHisBuySellOrder>(NewDetail(DETAIL_KIND_BID_ASK, key.m_wMarketType, StockCodeText(key)));
+  ASSERT_TRUE(pBook);
+  ASSERT_EQ(kDate, pBook->GetDate());
+  pBook->m_nDate = 20261210;
+  Ask(pBook, NextPacketSequence(1));
+  RunUntil({pBook}, [&] { return pBook->GetSnapshotCount() > 0; });
+  const CSimMarketDay* day = m_model.Day(key);
+  ASSERT_EQ(day->TradingMinutes(), pBook->GetSnapshotCount()) << "one snapshot per minute of the day";
+  EXPECT_EQ(20261210, pBook->GetDate());
+  for (int i = 1; i < pBook->GetSnapshotCount(); ++i) {
+    EXPECT_GE(pBook->GetSnapshot(i)->volume, pBook->GetSnapshot(i - 1)->volume) << i;
+    EXPECT_GT(pBook->GetSnapshot(i)->sell[0].price, pBook->GetSnapshot(i)->buy[0].price) << i;
+  }
+  EXPECT_GT(pBook->GetRowCount(), 1);
+}
+
+TEST_F(DetailSim, TheDayBarsOfTheHistoryFillTheBarList) {
+  const StockKey key = Security(0x1200);
+  ASSERT_NE(0, key.m_wMarketType);
+  auto* pBars = GridOf<CGridTechDetail>(NewDetail(DETAIL_KIND_DAILY, key.m_wMarketType, StockCodeText(key)));
+  ASSERT_TRUE(pBars);
+  Ask(pBars, NextPacketSequence(1));
+  RunUntil({pBars}, [&] { return pBars->GetItemCount() > 0; });
+  const int nFirst = pBars->GetRawCount();
+  ASSERT_GE(nFirst, 50);
+  const SimHistory* history = m_model.History(key);
+  ASSERT_TRUE(history);
+  EXPECT_EQ(kDate, INT32(pBars->GetRaw(nFirst - 1)->m_dwTime)) << "today's bar is the last";
+  const SimDayBar& yesterday = history->days.back();
+  EXPECT_EQ(yesterday.date, INT32(pBars->GetRaw(nFirst - 2)->m_dwTime));
+  EXPECT_EQ(yesterday.close, pBars->GetRaw(nFirst - 2)->m_lClose);
+  // Older bars follow from the offsets reached.
+  Ask(pBars, NextPacketSequence(1));
+  RunUntil({pBars}, [&] { return pBars->GetRawCount() > nFirst; });
+  EXPECT_GT(pBars->GetRawCount(), nFirst);
+  for (int i = 1; i < pBars->GetRawCount(); ++i) EXPECT_LT(pBars->GetRaw(i - 1)->m_dwTime, pBars->GetRaw(i)->m_dwTime);
+}
+
+TEST_F(DetailSim, TheNineRankingListsOfAMarket) {
+  const StockKey key = Security(0x1200);
+  ASSERT_NE(0, key.m_wMarketType);
+  ListSubType(key);
+  PageParams pp = Report(0x20, 0, key.m_wMarketType);
+  CRankingPanes panes;
+  ASSERT_TRUE(panes.Create(m_pView, &pp, 300));
+  panes.Layout(CRect(0, 0, 600, 480));
+  int nLength = 0;
+  BYTE* p = panes.BuildRequest(NextPacketSequence(1), &nLength);
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(m_client.Send(ByteBuffer(p, p + nLength)));
+  FreeRequestPacket(p);
+  const int nRows = GetRankingRowCount();
+  ASSERT_GT(nRows, 2);
+  bool bAnswered = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!bAnswered && std::chrono::steady_clock::now() < end) {
+    ByteBuffer r;
+    if (!m_client.ReadInflated(r, 100) || r.size() < 24 || (r[0] | r[1] << 8) != RANKING_REQUEST) continue;
+    CommNotify n{};
+    n.code = COMM_COMPLETE;
+    n.data = r.data();
+    n.total = n.done = DWORD(r.size());
+    EXPECT_EQ(RANKING_CATEGORY_COUNT, panes.OnAnswer(&n));
+    bAnswered = true;
+  }
+  ASSERT_TRUE(bAnswered);
+  for (int i = 0; i < RANKING_CATEGORY_COUNT; ++i)
+    EXPECT_EQ(nRows + 1, panes.GetList(i)->GetRowCount()) << GetRankingCategory(i)->bit;
+  // The rise list descends and the fall list ascends: they start with different securities.
+  EXPECT_NE(panes.GetList(0)->GetRowStock(1), panes.GetList(3)->GetRowStock(1));
 }
 
 }  // namespace

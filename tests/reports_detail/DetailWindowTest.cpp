@@ -7,6 +7,7 @@
 
 #include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
+#include "reports/GridMajorIndexDetail.h"
 #include "reports/TableBaseWndReportAnalysis.h"
 
 // A stand-in for an analysis grid, found by the analysis window through its class name, that
@@ -86,11 +87,11 @@ TEST_F(DetailWindows, EachKindHostsItsGridWithTheTabBarHidden) {
   EXPECT_EQ(1, pSpread->GetPaneCount());
   EXPECT_EQ(1, pTable->GetTabBar().GetItemCount()) << "one tab: the list shown";
   EXPECT_EQ(DETAIL_GRID_LINE_KEY, pSpread->GetGridLineSettingKey());
-  // An index's one-minute details join with their grid: until then the kind opens none.
+  // An index shows its minutes.
   pp.stock.Set(0x1100, "1A0001");
   pp.type = DETAIL_KIND_INDEX_MINUTE;
   pTable->ShowReport(&pp, 0, 1);
-  EXPECT_EQ(nullptr, pTable->GetGrid());
+  EXPECT_TRUE(dynamic_cast<CGridMajorIndexDetail*>(pTable->GetGrid()));
 }
 
 TEST_F(DetailWindows, TheTabSwitchMenuOffersTheOtherList) {

@@ -5,35 +5,10 @@
 
 #include "core/securities/StockManager.h"
 #include "grid/GridLook.h"
-#include "tests/TestDibSection.h"
 
 using namespace detailtest;
 
 namespace {
-
-// A 32-bit canvas for the drawing of cells.
-struct Canvas {
-  Canvas(int w, int h) : width(w) {
-    bitmap = CreateTestDibSection(w, h, &bits);
-    dc.CreateCompatibleDC(nullptr);
-    old = ::SelectObject(dc.GetSafeHdc(), bitmap);
-    dc.FillSolidRect(0, 0, w, h, RGB(0, 0, 0));
-  }
-  ~Canvas() {
-    ::SelectObject(dc.GetSafeHdc(), old);
-    ::DeleteObject(bitmap);
-  }
-  COLORREF Pixel(int x, int y) {
-    ::GdiFlush();
-    const DWORD d = static_cast<const DWORD*>(bits)[y * width + x];
-    return RGB((d >> 16) & 0xFF, (d >> 8) & 0xFF, d & 0xFF);
-  }
-  int width;
-  void* bits = nullptr;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  CDC dc;
-};
 
 class PriceLevels : public DetailPage {
  protected:

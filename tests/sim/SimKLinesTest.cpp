@@ -24,6 +24,7 @@ ByteBuffer KLineRequest(const StockKey& key, WORD dataType, INT32 received, WORD
   r.m_Header.m_lRequester = 55;
   r.m_Header.m_Key = key;
   r.m_Header.m_nCount = 3;
+  r.m_Header.m_wOption = 0x0080;  // the chart's form (option 0 is the bar detail list's)
   r.m_KLine.m_nPeriod = 1;
   r.m_KLine.m_dwReserved = (DWORD)received;
   r.m_KLine.m_wCount = count;

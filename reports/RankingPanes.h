@@ -1,0 +1,33 @@
+// CRankingPanes: the nine lists of the comprehensive ranking page laid out three by three in a
+// page window (category i × 3 + j in row i, column j), asked for with one request and filled
+// from its answer. A page view owns one and forwards its size, its data requests and its
+// answers.
+#pragma once
+
+#include "reports/QevGridTableSpe.h"
+
+struct CommNotify;
+
+class CRankingPanes {
+ public:
+  CRankingPanes() = default;
+  CRankingPanes(const CRankingPanes&) = delete;
+  CRankingPanes& operator=(const CRankingPanes&) = delete;
+  ~CRankingPanes();
+
+  // Creates the nine lists in the parent for the market of the parameters; FALSE when a list
+  // failed.
+  BOOL Create(CWnd* pParent, const PageParams* pp, UINT nFirstId = 100);
+  void Destroy();
+  // Lays the lists out in three rows of three in the rectangle.
+  void Layout(const CRect& rect);
+  // The one request of the nine categories (owned by the caller, FreeRequestPacket), null
+  // before the lists exist.
+  BYTE* BuildRequest(BYTE cSequence, int* pLength);
+  // Splits an answer (0x0205 of the current sequence) into the lists; the lists filled.
+  int OnAnswer(const CommNotify* pNotify);
+  CQevGridTableSpe* GetList(int i) const { return i >= 0 && i < RANKING_CATEGORY_COUNT ? m_lists[i] : nullptr; }
+
+ private:
+  CQevGridTableSpe* m_lists[RANKING_CATEGORY_COUNT] = {};
+};

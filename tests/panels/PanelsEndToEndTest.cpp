@@ -1,0 +1,143 @@
+// The lower right pane against quelbo-sim over a real connection: the quote table fills from
+// the simulator's 0x0201 answer, the trade-detail request goes out, and the quote pushes move
+// the table.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "PanelsTestUtil.h"
+#include "chartlib/data/PacketTests.h"
+#include "chartlib/display/NumberFormat.h"
+#include "charts/panels/CutRBottom.h"
+#include "charts/panels/DrawRStockInfo.h"
+#include "commlib/wire/WireRecords.h"
+#include "sim/SimMarketDay.h"
+#include "tests/core_conn/ConnTestUtil.h"
+#include "tests/sim/SimProcess.h"
+#include "tests/sim/SimulatedMarket.h"
+
+using namespace panelstest;
+
+namespace {
+
+constexpr unsigned kSeed = 11;
+constexpr INT32 kDate = 20240305;
+
+std::vector<std::string> LogLines(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(f, line);) out.push_back(line);
+  return out;
+}
+
+class PanelsEndToEndTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    conntest::ClearSettings();
+    char tmpl[] = "/tmp/quelbo-panels-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    log_ = tmpl;
+    manager_ = GetCommDataManager();
+    manager_->m_bStartTimers = 0;
+  }
+  void TearDown() override {
+    owner_.sink.onNotice = nullptr;
+    SetRequestPacketSender(nullptr);
+    conntest::ResetManager();
+    panestest::Drain();
+    unlink(log_.c_str());
+  }
+
+  QScopedFakeClock clock_;
+  conntest::OwnerWindow owner_;
+  CCommDataManager* manager_ = nullptr;
+  std::string log_;
+};
+
+TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
+  paintertest::LoadCatalogue();
+  CSimMarket model(kSeed, kDate);
+  StockKey key{};
+  CSimUniverse::Listing listing;
+  for (const StockKey& k : model.Universe().AllKeys()) {
+    const CSimMarketDay* day = model.Day(k);
+    if ((k.m_wMarketType & 0xF00F) == 0x1001 && day && !day->IsIndex() && model.Universe().Find(k, listing)) {
+      key = k;
+      break;
+    }
+  }
+  ASSERT_NE(0, key.m_wMarketType);
+  AddSimulatedMarket(listing, key, kDate);
+
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
+                     "--request-log", log_, "--push-interval", "100"});
+  ASSERT_TRUE(quotes.Port());
+  conntest::AddServer("行情-A", quotes.Port());  // UTF-8: the helpers write it in GBK
+  conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
+  manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
+  manager_->EnableTimers(TRUE, -1, FALSE);
+  conntest::Tick(clock_);
+  ASSERT_TRUE(PumpUntil([&] {
+    CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
+    return c && c->IsConnected();
+  }));
+  SetRequestPacketSender([this](const void* p, int n, int, int kind) {
+    CCommConnection* c = manager_->GetConnection(kind);
+    return c ? c->SendData(p, n) : 0;
+  });
+
+  PanelView view;
+  CCutRBottom pane(CRect(), FindStockOrDefault(&key), &view);
+  pane.SetPanelMode(3);
+  CRect rc(0, 0, 240, 700);
+  pane.SetRect(&rc, &view);
+  auto* table = dynamic_cast<CDrawRStockInfo*>(pane.GetQuoteTable());
+  ASSERT_TRUE(table);
+  owner_.sink.onNotice = [&](const CommNotify& n) {
+    if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
+    ByteBuffer record(n.data, n.data + n.total);
+    DecompressRecord(record);
+    CommNotify notice = n;
+    notice.data = record.data();
+    notice.total = notice.done = (DWORD)record.size();
+    pane.OnAnswer(&notice, &view);
+  };
+
+  // The page's batch: the pane's requests, with the security subscribed for pushes.
+  CPtrArray packets, stocks;
+  CWordArray lengths;
+  SHORT count = 0;
+  const BYTE sequence = NextPacketSequence(1);
+  pane.BuildRequest(&packets, sequence, &count, &lengths, &stocks, 0, 0);
+  ASSERT_EQ(2, count);
+  DispatchDataRequests(sequence, &packets, &lengths, &stocks, 1);
+  clock_.Advance(150);
+  panestest::Drain();
+
+  auto cell = [&](int row) {
+    CString s;
+    table->GetCellText(row, &s);
+    return s;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return !cell(11).IsEmpty() && cell(11) != PLACEHOLDER_TEXT; }, 10000));
+  bool quoteAsked = false, ticksAsked = false;
+  for (const std::string& line : LogLines(log_)) {
+    quoteAsked |= line.rfind("0201 28 ", 0) == 0;
+    ticksAsked |= line.rfind("0603 36 ", 0) == 0;
+  }
+  EXPECT_TRUE(quoteAsked);
+  EXPECT_TRUE(ticksAsked);
+  // The order book is the model's: five asks above five bids.
+  SimQuote q;
+  ASSERT_TRUE(model.QuoteNow(key, q));
+  EXPECT_NE(CString(PLACEHOLDER_TEXT), cell(5));
+  EXPECT_NE(CString(PLACEHOLDER_TEXT), cell(6));
+
+  const CString volume = cell(14);
+  EXPECT_TRUE(PumpUntil([&] { return cell(14) != volume; }, 15000)) << "no push moved the table";
+  RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
+}
+
+}  // namespace

@@ -649,6 +649,18 @@ const SimHistory* CSimMarket::History(const StockKey& key) {
   return h.get();
 }
 
+SimShareCapital SimShareCapitalOf(unsigned seed, const StockKey& key, const CSimUniverse::Listing& listing) {
+  if (IsStockIndexType(key.m_wMarketType) || !listing.security) return {0, 0};
+  // Daily turnover of the tradable shares, and the tradable part of the capital.
+  static const struct {
+    double rate, tradable;
+  } kRows[] = {{0.004, 0.35}, {0.006, 0.5}, {0.008, 0.6}, {0.01, 0.75},
+               {0.015, 0.8}, {0.02, 0.9}, {0.03, 1.0}, {0.05, 1.0}};
+  const auto& row = kRows[DaySeed(seed ^ 0x43415049u, key) % (sizeof kRows / sizeof kRows[0])];
+  const double tradable = std::max(1.0, listing.security->volume / row.rate / 10000.0);
+  return {static_cast<float>(tradable / row.tradable), static_cast<float>(tradable)};
+}
+
 std::vector<CSimMarketDay::InfoItem> CSimMarketDay::InfoItems() const {
   // 公司公告, 行业动态, 机构观点, 交易提示
   static const char* const kTitles[] = {"\xB9\xAB\xCB\xBE\xB9\xAB\xB8\xE6", "\xD0\xD0\xD2\xB5\xB6\xAF\xCC\xAC",

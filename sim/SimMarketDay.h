@@ -186,6 +186,14 @@ SimHistory SimDrawHistory(unsigned seed, INT32 date, const StockKey& key, const 
 // The ex-rights events of that history alone (without drawing its walk).
 std::vector<SimExRights> SimHistoryEvents(unsigned seed, INT32 date, const StockKey& key,
                                           const CSimUniverse::Listing& listing);
+// The share capital of a stock of the universe, in ten thousands of shares, from one table of
+// daily turnover rates and tradable fractions chosen by (seed, market, code): the tradable
+// shares turn over at the row's rate at the security's typical volume. Zero for an index.
+struct SimShareCapital {
+  float total;
+  float tradable;
+};
+SimShareCapital SimShareCapitalOf(unsigned seed, const StockKey& key, const CSimUniverse::Listing& listing);
 // The minutes of a past day of the history: a bridge from the day's open to its close
 // inside its high and low, seeded by the day; price and volume per trading minute.
 std::vector<SimMinute> SimPastMinutes(unsigned seed, const StockKey& key, const SimDayBar& day, int minutes);

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/securities/MarketType.h"
 #include "sim/SimMarketDay.h"
 #include "sim/SimServer.h"
 
@@ -294,18 +295,29 @@ class CSimTransfer : public CSimModule {
     PutInt(r, 16, int32_t(r.size() - 20));
     c.SendRecord(std::move(r));
   }
+  // The share capital of every stock of the market model: total shares (field 11151) and the
+  // tradable A or B shares (11157, 11155) in ten thousands; the other fields fixed numbers.
   void AnswerFinance(CSimConnection& c, const ByteBuffer& request) {
     if (!Stale(request)) return;
     ByteBuffer r = AnswerTo(request, 20);
-    const char* codes[] = {"600000", "000001"};
-    for (const char* code : codes) {
+    const CSimUniverse& universe = m_server->Market().Universe();
+    int count = 0;
+    for (const StockKey& key : universe.AllKeys()) {
+      CSimUniverse::Listing listing;
+      if (!universe.Find(key, listing) || IsStockIndexType(key.m_wMarketType) || count == 32767) continue;
+      const SimShareCapital capital = SimShareCapitalOf(universe.Seed(), key, listing);
       ByteBuffer record(168, 0);
-      record[0] = 0x01, record[1] = code[0] == '6' ? 0x11 : 0x12;
-      std::memcpy(&record[2], code, 6);
+      std::memcpy(record.data(), &key, sizeof key);
+      record[8] = 0x01;  // the record's flag word
       for (int i = 0; i < 39; ++i) PutFloat(record, 12 + 4 * i, float(1000 + i));
+      const bool bShares = (key.m_wMarketType & 0xF) == 2;
+      PutFloat(record, 12 + 4 * (3 - 1), capital.total);
+      PutFloat(record, 12 + 4 * (7 - 1), bShares ? capital.tradable : 0.0f);
+      PutFloat(record, 12 + 4 * (9 - 1), bShares ? 0.0f : capital.tradable);
       r.insert(r.end(), record.begin(), record.end());
+      ++count;
     }
-    PutShort(r, 16, 2);
+    PutShort(r, 16, int16_t(count));
     c.SendRecord(std::move(r));
   }
   void AnswerArchive(CSimConnection& c, const ByteBuffer& request) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/formula/BenchBars.h"
+#include "bench/techchart/BenchFormulas.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
@@ -71,20 +72,10 @@ struct Plain {
 };
 
 struct Panes {
-  CExpressionMap map;
+  BenchFormulas formulas;
   FigureDataRecord data;
   std::vector<CDrawTechKLine*> panes;
   Panes() {
-    InstallDefaultAllocHooks();
-    InstallFormulaLibrary();
-    static bool loaded = false;
-    if (!loaded) GetPublicData()->LoadOptionCatalogue();
-    loaded = true;
-    GetPublicData()->m_pFormulaMaps[0] = &map;
-    Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);");
-    Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);");
-    Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;");
-    Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;");
     for (const char* name : {"KLINE", "MA", "VOL", "MACD", "KDJ"})
       panes.push_back(new CDrawTechKLine(CRect(0, 0, 1920, 300), nullptr, name, 6, nullptr, nullptr));
     data.Init(nullptr, 0, StockKey{});
@@ -92,15 +83,6 @@ struct Panes {
   }
   ~Panes() {
     for (CDrawTechKLine* p : panes) delete p;
-    GetPublicData()->m_pFormulaMaps[0] = nullptr;
-  }
-  void Add(const char* name, const char* source) {
-    auto* f = new CExpression;
-    f->name = name;
-    f->type = FormulaTech;
-    f->source = source;
-    f->Compile();
-    map.SetAt(name, FormulaTech, new CExpValue(f));
   }
   void Feed(const std::vector<KLineRecord>& bars, WORD kind) {
     PaneDataBlock block;

@@ -68,6 +68,10 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
       m_nFlag(nFlag),
       m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
   SetOwner(pView);
+  SetMarkerFlag(TRUE);  // the cursor's time and value labels
+  // The saved cost-distribution settings are read when the first page starts.
+  static const int s_costSettingsLoaded = LoadCostDistSettings();
+  (void)s_costSettingsLoaded;
   if (pStock) SetStockRecord(pStock);
   auto* pMain = new FigureDataRecord;
   StockKey key{};
@@ -418,6 +422,9 @@ int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR p
 
 int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch ((UINT)wParam) {
+    case CMD_TECH_COST_DISTRIBUTION:
+      ToggleCostDistribution();
+      return 1;
     case CMD_TECH_DELETE:
       DeleteChildFigure(m_pSelected ? (int)m_pSelected->GetId() : -2, 0);
       return 1;
@@ -904,6 +911,16 @@ int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
       if (nShown >= 0 && ShowInfoAtBar(pMain->GetDataFirst() + nShown)) return 1;
     }
   }
+  // A click on a bar puts the cursor there.
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    CRect rc;
+    pFigure->GetRect(&rc);
+    if (!pFigure->IsVisible() || !rc.PtInRect(CPoint(x, y))) continue;
+    if (pFigure->OnTitleButton(CPoint(x, y)) || pFigure->OnMarkClick(x, y, nFlags, m_pView)) return 1;
+    if (const int nBar = pFigure->BarAtPoint(x, y, TRUE); nBar >= 0) SetCursor(nBar, y, m_pView);
+    break;
+  }
   return CCutBase::OnLButtonDown(nFlags, x, y, lExtra);
 }
 
@@ -1034,6 +1051,8 @@ constexpr const char* kFormulaTipTitle = "%s \xD6\xC7\xC4\xDC\xCC\xE1\xCA\xBE";
 
 int CCutTechAnalysis::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
   const CPoint point(x, y);
+  // The cursor follows the pointer over the panes.
+  OnPointerMove(point, nFlags & (MK_LBUTTON | MK_RBUTTON));
   CDrawTechKLine* pOver = nullptr;
   for (INT_PTR i = 0; i < m_FigureList.GetSize() && !pOver; ++i) {
     auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);

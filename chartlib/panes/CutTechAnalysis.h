@@ -9,6 +9,10 @@
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/objects/DataBuffer.h"
 #include "datastore/files/KLineRecord.h"
+#include "charts/techchart/CostDistribution.h"
+#include "charts/techchart/ZoomRequest.h"
+
+#include <vector>
 
 class CDrawTechKLine;
 class CTechAnalysisObj;
@@ -74,6 +78,7 @@ enum : UINT {
   CMD_TECH_INDICATOR_LAST = 28856,
   CMD_TECH_ZOOM_IN = 30042,
   CMD_TECH_ZOOM_OUT = 30043,
+  CMD_TECH_COST_DISTRIBUTION = 40008,
 };
 
 // Painter flags of the expert system's figures.
@@ -115,6 +120,28 @@ enum : WORD {
 // Flag of a record that came from a local-store answer: it never replaces a record of the same
 // date in a merge.
 constexpr WORD TECH_FLAG_LOCAL = 0x0800;
+
+// Action codes the view routes to the page besides the virtual-key codes: a pane's shift or
+// restore request, its bar-range request, and a new pane count.
+enum : int { TECHACT_FIGURE_NOTICE = 1024, TECHACT_ZOOM_NOTICE = 1025, TECHACT_PANE_COUNT = 1026 };
+// Answers of the page's key handling beside 1: handled with a window shown, and the
+// intraday-history request (negative: the cursor is on the last bar).
+enum : int { TECHKEY_WINDOW_SHOWN = 2, TECHKEY_HISTORY = 40003 };
+// What the page hands its view with command 40003: the day whose intraday history to show.
+struct TechHistoryRequest {
+  INT32 code = TECHKEY_HISTORY;
+  INT32 date = 0;
+  const StockRecord* stock = nullptr;
+  int cursor = -1;
+};
+// The menus the page chooses for a right click.
+enum : int {
+  TECHMENU_SMALL_PAGE = 26034,
+  TECHMENU_PERIOD = 26033,
+  TECHMENU_FIGURE = 24400,
+  TECHMENU_FIGURE_STATE1 = 31900,
+  TECHMENU_FIGURE_STATE1_ALT = 24410,
+};
 
 // The data modes of the page: plain bars, or bars merged into rising and falling runs.
 enum : int { TECH_DATA_PLAIN = 28748, TECH_DATA_RUNS = 28749 };
@@ -266,6 +293,56 @@ class CCutTechAnalysis : public CCutBase {
   // The text of that export.
   CString BuildExportText();
 
+  // ---- Cursor, data tip, zoom and keys ----
+  // Switches the cross cursor on or off (a code below 1 goes to the figure under the pointer).
+  void ToggleCrossCursor(int nCode, CViewObject* pView);
+  // Moves the bar cursor (and the cross's horizontal line) to a bar; -1 hides it.
+  void SetCursor(int nIndex, int y, CViewObject* pView);
+  // The cross cursor in XOR: drawn a second time it is gone.
+  void DrawCrossCursor(CDC* pDC);
+  // The data tip of the cursor bar (and the cost distribution when it follows the cursor).
+  void UpdateCursorTip(CViewObject* pView, CDC* pDC);
+  // The texts of the data tip of a bar: date, open, high, low, close, volume, amount, change,
+  // turnover, level value, amplitude and the value label; the tip flags in *pFlags.
+  CStringArray* BuildBarTip(const KLineRecord& bar, INT32 lReference, CStringArray* pTexts, DWORD* pFlags);
+  // The figure under the pointer follows it; with the cross cursor the cursor goes along.
+  int OnPointerMove(POINT point, UINT nFlags);
+  // The menu of a right click at the point.
+  int ContextMenuId(POINT point);
+  // The period menu on the time axis, a pane's own menus on its scale band and title values;
+  // 0 leaves the page's menu to the view.
+  int ShowContextMenu(CViewObject* pView, int x, int y) override;
+  // Zooms every figure by a level step; a negative step undoes the newest zoom record first.
+  int ShiftZoomLevel(int nDelta, CViewObject* pView, BOOL bForce);
+  // Undoes the newest zoom record, else shows the newest bars again; 1 when a record was undone.
+  int ZoomBack();
+  CString ZoomBackCaption() const;
+  // Keys and notices the view routes to the page; 1 handled, 0 not.
+  int OnAction(int nCode, WPARAM wArg, LPARAM lArg);
+  // 1 handled, 2 handled with a window shown, 40003 / -40003 the intraday history, 0 not.
+  int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  int OnMouseWheel(UINT nFlags, short zDelta, int x, int y) override;
+  // A pane's zoom request as the view hands it on (key 0x400 or 0x401, the first node).
+  int OnNotify(WPARAM wParam, LPARAM lParam) override;
+  // Brings the cost distribution up to the cursor bar (-1: the cursor, past the end: the last
+  // bar) in the pane or the cost panel that shows it.
+  void UpdateCostDistribution(FigureDataRecord* pRecord, int nIndex);
+  BOOL IsCursorShown() const { return m_bCursorShown; }
+  int GetScaleLevel() const { return m_nScaleLevel; }
+  void SetScaleLevel(int nLevel) { m_nScaleLevel = nLevel; }
+  int GetZoomRecordCount() const { return (int)m_ZoomStack.size(); }
+  int GetCrossY() const { return m_nCrossY; }
+  // The time and value texts of the cursor bar.
+  const CString& GetCursorTimeText() const { return m_strCursorTime; }
+  const CStringArray& GetLastTip() const { return m_LastTip; }
+  // The figure that shows the cost distribution: the pane of flag 0x0004, or null.
+  CDrawTechKLine* GetCostFigure() const;
+  CostDistState& GetCostState() { return m_CostState; }
+  // The bar the cost distribution shows: the cursor bar, else the last one; -1 without bars.
+  int GetCostBar() const;
+  // Shows the cost distribution beside the candles, or takes it away (command 40008).
+  void ToggleCostDistribution();
+
   // ---- Values, ranges and tests ----
   // The bar's record, the security and the period; FALSE outside the main bars.
   BOOL GetValuesAtBar(int nBar, TechBarValues* pValues) const;
@@ -384,6 +461,25 @@ class CCutTechAnalysis : public CCutBase {
   AllindicatorSave m_IndicatorSet;
   // The requests wait for the first layout, which tells how many bars the page shows.
   BOOL m_bRequestsBuilt = FALSE;
+  // Cursor and zoom.
+  int m_nScaleLevel = -1;
+  std::vector<ZoomRequestNode> m_ZoomStack;  // the states to return to, newest last
+  int m_nCrossY = -1;
+  BOOL m_bCursorShown = FALSE;
+  BOOL m_bKeyboardCursor = FALSE;
+  CDrawTechKLine* m_pHover = nullptr;
+  CString m_strCursorTime;
+  CString m_strCursorValue;
+  CStringArray m_LastTip;
+  CostDistState m_CostState;
+  INT32 m_nHistoryDate = -1;
+  int m_nCostBar = -1;
+  // Moves the cursor to a bar after a cursor key: the cross at the bar's close, the title
+  // values, the labels.
+  void PlaceKeyCursor(int nBar, int nOldFirst);
+  // The time and value labels beside the cursor, hidden without one.
+  void PlaceCursorLabels(CViewObject* pView);
+  void ApplyZoomToFigures(const ZoomRequestNode* pNode);
   // The bars the main figure shows, or what its width holds before it has any.
   int ShownBarsForRequest() const;
 };

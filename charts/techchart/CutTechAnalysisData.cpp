@@ -227,6 +227,7 @@ int CCutTechAnalysis::SetPaneCount(int n) {
 void CCutTechAnalysis::Draw(CDC* pDC, int nFlags) {
   CCutBase::Draw(pDC, nFlags);
   DrawTimeAxis(pDC);
+  if (!m_pView || !m_pView->TestHostStyle(0x10000)) DrawCrossCursor(pDC);
 }
 
 void CCutTechAnalysis::DrawTimeAxis(CDC* pDC) {

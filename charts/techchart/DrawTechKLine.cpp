@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 #include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/CostDistribution.h"
+#include "core/tables/FinanceData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,7 +220,7 @@ void CDrawTechKLine::RecalAxisScalePos() {
       m_fBarWidth = nCount > 0 ? (float)(nWidth - 2) / nCount : 2.0f;
       m_fBodyWidth = m_fBarWidth - 1;
     }
-    m_nShownCount = m_fBarWidth > 0 ? (int)(0.96 * (nWidth - 2) / m_fBarWidth) : 0;
+    m_nShownCount = m_fBarWidth > 0 ? (int)((m_bFullWidthLayout ? 1.0 : 0.96) * (nWidth - 2) / m_fBarWidth) : 0;
     if (m_nShownCount < 1) {
       m_nShownCount = 0;
       m_Axes.itemCount = 0;
@@ -347,8 +349,22 @@ void CDrawTechKLine::DrawCornerButtons(CDC* pDC) {
   }
 }
 
-void CDrawTechKLine::DrawCostPanel(CDC*) {
-  // The cost distribution belongs to the cost panel; the pane only hosts it.
+void CDrawTechKLine::DrawCostPanel(CDC* pDC) {
+  CCutTechAnalysis* pPage = GetPage();
+  FigureDataRecord* pData = pPage ? pPage->GetRecord(0) : nullptr;
+  const KLineRecord* pBars = pDC && pData ? pData->LockKLines() : nullptr;
+  if (!pBars) return;
+  CostDistState& state = pPage->GetCostState();
+  if (m_wPaneFlags & PANE_COST)
+    if (CDrawTechKLine* pMain = pPage->GetMainFigure())
+      m_pPainter->SetValueRange(pMain->GetLower(), pMain->GetUpper(), 0, 0, 1, m_nDecimals, -1);
+  const StockRecord* pStock = pPage->GetStockRecord();
+  const StockKey* pKey = pStock ? &pStock->m_Key : nullptr;
+  // The rows follow the plot's current value range: computed for every drawing.
+  ComputeCostDistribution(m_pPainter, pBars, pData->GetCount(), &state, CostTurnoverBase(pKey), pPage->GetCostBar());
+  pData->UnlockKLines();
+  const double dShares = pKey ? GetCirculatingShares(GetFinanceData(pKey), pKey) : FINANCE_INVALID_VALUE;
+  DrawCostDistribution(m_pPainter, pDC, state, m_rcCurrent, dShares);
 }
 
 void CDrawTechKLine::DrawKLineBars(CDC* pDC, void* pKindState, int nFrom, int nCount) {

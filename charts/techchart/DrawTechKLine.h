@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "chartlib/panes/KPMinuteFigure.h"
+#include "charts/techchart/ZoomRequest.h"
+#include "core/securities/StockKey.h"
 
 class CCutTechAnalysis;
 class CKPDataSource;
@@ -87,6 +89,31 @@ enum : int {
   RECOMPUTE_WINDOW_ONLY = 0x11,
   RECOMPUTE_DRAG_ALL = 0x12,
 };
+
+// The figures of a range of bars for the range-statistics window.
+struct TechRangeStats {
+  INT32 startDate = -1;  // in: both -1 for the marked range; out: the range's dates
+  INT32 endDate = -1;
+  StockKey key{};
+  INT32 count = 0;
+  INT32 firstOpen = 0;
+  DWORD firstTime = 0;
+  INT32 highest = 0;
+  DWORD highestTime = 0;
+  INT32 lowest = 0;
+  DWORD lowestTime = 0;
+  INT32 lastClose = 0;
+  DWORD lastTime = 0;
+  INT32 previousClose = 0;
+  double volume = 0;
+  double amount = 0;
+  double closeTotal = 0;
+  double tradableShares = 0;
+};
+
+// The body of an ex-rights day's hint: the date, then per ten shares the bonus, rights shares,
+// rights price and dividend that are not zero.
+CString FormatExRightsHint(INT32 nDate, float fBonus, float fRights, float fRightsPrice, float fDividend);
 
 // The statistics of a window of bars.
 struct PaneWindowStats {
@@ -225,6 +252,60 @@ class CDrawTechKLine : public CKPMinuteFigure {
     m_dMarkLast = dLast;
   }
 
+  // ---- Zoom and mouse ----
+  // The page's request applied to this pane; the step zoom's result, else 0.
+  int ApplyZoomRequest(const ZoomRequestNode* pNode);
+  // Widens or narrows the bars by a pixel delta spread over the shown bars; 1 when the width
+  // changed.
+  int StepZoom(const ZoomRequestNode& node);
+  // A drag (codes 9, 10, 0x12 carry a pixel distance in the start x) or a selection of bars
+  // turned into a zoom request to the page; 1 when one was sent.
+  int ZoomByDrag(POINT ptStart, POINT ptEnd, int nCode);
+  // Pans the page's panes by the bars between the two points (vertically by the pixels); 1
+  // when the window moved.
+  int OnDrag(POINT ptStart, POINT ptEnd, int nCode);
+  // The bar (absolute index) at a point: with the test flag only inside a bar's cell, else
+  // by the x position alone; -1 outside.
+  int BarAtPoint(int x, int y, BOOL bTest);
+  // The request the pane last made (its first node; the second one chained behind it).
+  const ZoomRequestNode& GetZoomRequest() const { return m_Zoom; }
+  // Hands the pane's request to its page as the key-down of the key code would.
+  int SendZoomRequest(UINT nKey);
+  // 28714 zoom into the marked range, 28739 copy the range's data; others go to the analysis
+  // object while it holds a hit.
+  int OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The rectangle of the title's values of the cursor bar.
+  CRect GetTitleValueRect();
+  // The menu of a right click at the point (key 0x26: the marked range), shown through the
+  // view; 1 when one was shown.
+  int OnContextMenu(UINT nKey, POINT point, CViewObject* pView);
+  // A click on a title button: the delete box takes the pane off its page (the pane is gone
+  // then), the others go to the view as command 28741 with the button. 1 when one was hit.
+  int OnTitleButton(POINT point);
+  // The menu a point of the pane asks for: the scale menu on the value-scale band, the
+  // figure's menu on the title values; 0 for none.
+  int MenuAtPoint(POINT point, UINT nKey) const;
+
+  // ---- Tips, range statistics and mark hints ----
+  // The tip of a K-line bar: title the object's name, body the prices, volume, amount, change
+  // and turnover; 1 when filled.
+  int BuildKLineTip(int nBar, CString* pTitle, CString* pBody);
+  // Fills the texts of the range-statistics dialog's 22 controls from the marked range; a
+  // shorter list is left alone. 1 when filled.
+  int FillRangeStats(CStringArray* pControls);
+  // The same from the dates in controls 20 and 21 (YYYYMMDD).
+  int ShowRangeStatsFromDates(CStringArray* pControls);
+  // The statistics of the range the record names (both dates -1: the marked range); 1 when
+  // the range holds bars.
+  int GetRangeStats(TechRangeStats* pStats);
+  // A click on a mark band of the K-line pane opens the mark's window: the ex-rights data
+  // (view command 30019) below, the memo (29804) above it, the info items at the top. 1 when a
+  // mark answered.
+  int OnMarkClick(int x, int y, UINT nFlags, CViewObject* pView);
+  // The bar carrying a mark of any of the flags: the bar itself, else the first of the two bars
+  // on either side that does; -1 for none.
+  int FindMarkBar(int nBar, WORD wFlags, BOOL bAll) const;
+
   // ---- Accessors ----
   CFigureAnalysisObject* GetAnalysisObject() override;
   CTechAnalysisObj* GetTechObject() const { return m_pObject; }
@@ -345,6 +426,10 @@ class CDrawTechKLine : public CKPMinuteFigure {
   double m_dPanValue = 0;
   double m_dMarkCount = 0;
   double m_dMarkLast = 0;
+  ZoomRequestNode m_Zoom{};
+  ZoomRequestNode m_Zoom2{};
+  // The step zoom lays the bars over the whole width, without the reserve at the right.
+  BOOL m_bFullWidthLayout = FALSE;
 
   CString m_strIndicator;
   CKPMinuteFigure* m_pMainFigure = nullptr;

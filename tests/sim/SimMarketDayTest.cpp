@@ -7,6 +7,7 @@
 #include "SimProcess.h"
 #include "chartlib/data/RequestBundle.h"
 #include "core/connections/RequestHeader.h"
+#include "core/securities/MarketType.h"
 #include "core/tables/RealTimeRecords.h"
 #include "sim/SimMarketDay.h"
 
@@ -139,6 +140,33 @@ TEST(SimMarketDay, KindsOfSecuritiesAndUnknownKeys) {
     std::memcpy(&last, entry.data() + 32 + 12, 4);  // the last price of every form
     EXPECT_EQ(q.last, last) << SimCodeOfKey(c.key);
   }
+}
+
+TEST(SimMarketDay, EveryStockHasShareCapitalAndIndicesNone) {
+  CSimMarket market(1, kDate);
+  const CSimUniverse& universe = market.Universe();
+  int stocks = 0;
+  for (const StockKey& key : universe.AllKeys()) {
+    CSimUniverse::Listing listing;
+    ASSERT_TRUE(universe.Find(key, listing));
+    const SimShareCapital capital = SimShareCapitalOf(universe.Seed(), key, listing);
+    if (IsStockIndexType(key.m_wMarketType)) {
+      EXPECT_EQ(0, capital.total) << SimCodeOfKey(key);
+      continue;
+    }
+    ++stocks;
+    // Tradable shares in ten thousands turn over a few per cent a day at the usual volume.
+    EXPECT_GT(capital.tradable, 0) << SimCodeOfKey(key);
+    EXPECT_GE(capital.total, capital.tradable) << SimCodeOfKey(key);
+    const double turnover = listing.security->volume / (capital.tradable * 10000.0);
+    EXPECT_LE(turnover, 0.05 + 1e-6) << SimCodeOfKey(key);
+  }
+  EXPECT_GT(stocks, 100);
+  // One seed, one table: the same answer twice.
+  const StockKey first = FirstOf(universe, 0x1101);
+  CSimUniverse::Listing listing;
+  ASSERT_TRUE(universe.Find(first, listing));
+  EXPECT_EQ(SimShareCapitalOf(1, first, listing).total, SimShareCapitalOf(1, first, listing).total);
 }
 
 TEST(SimSessionClock, PaceWallAndFixed) {

@@ -1,0 +1,264 @@
+// A K-line pane's texts about its bars: the tip of a candle, the figures of a marked range for
+// the range-statistics window, and the hints of the marks above and below the bars.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/TechAnalysisObj.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/views/ViewObject.h"
+#include "core/securities/StockRecord.h"
+#include "core/tables/FinanceData.h"
+
+namespace {
+
+constexpr int kRangeControls = 22;
+
+// "%.3f" without the zeros after the point (and without a lone point).
+CString Trimmed(double v, const char* pszFormat = "%.3f") {
+  CString s;
+  s.Format(pszFormat, v);
+  if (s.Find('.') >= 0) {
+    int n = s.GetLength();
+    while (n > 0 && s[n - 1] == '0') --n;
+    if (n > 0 && s[n - 1] == '.') --n;
+    s = s.Left(n);
+  }
+  return s;
+}
+
+CString DateOf(DWORD d) {
+  CString s;
+  s.Format("%04d-%02d-%02d", (int)(d / 10000), (int)(d / 100 % 100), (int)(d % 100));
+  return s;
+}
+
+// The amount total (kept in thousands) with its unit.
+CString AmountText(double dAmount) {
+  CString s;
+  if (dAmount > 99999999)
+    s.Format("%.2f\xC7\xA7\xD2\xDA", dAmount / 100000000);  // 千亿
+  else if (dAmount > 99999)
+    s.Format("%.2f\xD2\xDA", dAmount / 100000);  // 亿
+  else
+    s.Format("%.2f\xCD\xF2", dAmount / 10);  // 万
+  return s;
+}
+
+}  // namespace
+
+CString FormatExRightsHint(INT32 nDate, float fBonus, float fRights, float fRightsPrice, float fDividend) {
+  CString s;
+  // %04d年%02d月%02d日除权(每十股:
+  s.Format("%04d\xC4\xEA%02d\xD4\xC2%02d\xC8\xD5\xB3\xFD\xC8\xA8(\xC3\xBF\xCA\xAE\xB9\xC9:", nDate / 10000,
+           nDate / 100 % 100, nDate % 100);
+  const struct {
+    double value;
+    const char *prefix, *suffix;
+  } parts[] = {
+      {fBonus * 10.0, "\xCB\xCD", "\xB9\xC9,"},                    // 送 .. 股,
+      {fRights * 10.0, "\xC5\xE4", "\xB9\xC9,"},                   // 配 .. 股,
+      {fRightsPrice, "\xC5\xE4\xB9\xC9\xBC\xDB", ","},             // 配股价 .. ,
+      {fDividend * 10.0, "\xBA\xEC\xC0\xFB", "\xD4\xAA"},          // 红利 .. 元
+  };
+  for (const auto& p : parts)
+    if (p.value != 0) {
+      // The float's own digits: 0.15 per share reads 1.5 per ten.
+      s += p.prefix + Trimmed((float)p.value) + p.suffix;
+    }
+  if (!s.IsEmpty() && s[s.GetLength() - 1] == ',') s = s.Left(s.GetLength() - 1);
+  return s + ")";
+}
+
+int CDrawTechKLine::FindMarkBar(int nBar, WORD wFlags, BOOL bAll) const {
+  if (!m_pRecords || nBar < 0 || nBar >= m_nTotalPoints) return -1;
+  // The pointed bar answers its own mark, whichever of the flags it carries.
+  (void)bAll;
+  if (m_pRecords[nBar].m_wFlags & wFlags) return nBar;
+  for (int i = std::max(nBar - 2, 0); i < std::min(nBar + 3, m_nTotalPoints); ++i)
+    if (m_pRecords[i].m_wFlags & wFlags) return i;
+  return -1;
+}
+
+int CDrawTechKLine::BuildKLineTip(int nBar, CString* pTitle, CString* pBody) {
+  if (!pTitle || !pBody || !m_pRecords || nBar < 0 || nBar >= m_nTotalPoints) return 0;
+  CCutTechAnalysis* pPage = GetPage();
+  if (pPage && pPage->GetPageMode() == 1) return 0;
+  const KLineRecord& r = m_pRecords[nBar];
+  const double dDivisor = m_nDivisor > 0 ? m_nDivisor : 1;
+  CString strNumber;
+  strNumber.Format("%%s%%-10.%dlf  \r\n", m_nDecimals);
+  *pTitle = m_strIndicator;
+  CString body, line;
+  DWORD dwDate = r.m_dwTime;
+  if (IsMinuteForm(GetPeriod(), MULTI_DAYS)) dwDate %= 1000000;
+  line.Format("\xC8\xD5   \xC6\xDA:  %i \r\n", (int)dwDate);  // 日   期:
+  body += line;
+  const char* labels[] = {"\xBF\xAA   \xC5\xCC: ", "\xD7\xEE   \xB8\xDF: ", "\xD7\xEE   \xB5\xCD: ",
+                          "\xCA\xD5   \xC5\xCC: "};  // 开 盘, 最 高, 最 低, 收 盘
+  const INT32 prices[] = {r.m_lOpen, r.m_lHigh, r.m_lLow, r.m_lClose};
+  for (int i = 0; i < 4; ++i) {
+    line.Format(strNumber, labels[i], prices[i] / dDivisor);
+    body += line;
+  }
+  line.Format("%s%d  \r\n", "\xB3\xC9\xBD\xBB\xC1\xBF: ", r.m_lVolume);  // 成交量:
+  body += line;
+  line.Format(strNumber, "\xB3\xC9\xBD\xBB\xB6\xEE(\xCD\xF2): ", (double)(r.m_lAmount / 10));  // 成交额(万):
+  body += line;
+  // The first bar has no previous close: its change reads the formatter's zero text.
+  CString strChange = "0.00%";
+  if (nBar > 0 && m_pRecords[nBar - 1].m_lClose != 0) {
+    const double dPrev = m_pRecords[nBar - 1].m_lClose;
+    strChange.Format("%+.2f%%", (r.m_lClose - dPrev) * 100.0 / dPrev);
+  }
+  line.Format("%s%s  \r\n", "\xD5\xC7\xB5\xF8\xB7\xF9: ", strChange.GetString());  // 涨跌幅:
+  body += line;
+  CString strTurnover;
+  if (const StockRecord* pStock = pPage ? pPage->GetStockRecord() : GetStockRecord()) {
+    const double dShares = GetCirculatingShares(GetFinanceData(&pStock->m_Key), &pStock->m_Key);
+    if (dShares != FINANCE_INVALID_VALUE && dShares > 0) strTurnover.Format("%.3f%%", r.m_lVolume * 100.0 / dShares);
+  }
+  line.Format("%s%s  \r\n", "\xBB\xBB\xCA\xD6\xC2\xCA: ", strTurnover.GetString());  // 换手率:
+  body += line;
+  *pBody = body.Left(body.GetLength() - 2);
+  return 1;
+}
+
+int CDrawTechKLine::GetRangeStats(TechRangeStats* pStats) {
+  if (!pStats || !m_pRecords || m_nTotalPoints <= 0) return 0;
+  int nFirst, nLast;
+  if (pStats->startDate == -1 && pStats->endDate == -1) {
+    nLast = std::min((int)m_dMarkLast, WindowEnd() - 1);
+    nFirst = std::max(nLast - (int)m_dMarkCount + 1, std::max(m_nFirstShown, 0));
+  } else {
+    int nNear = -1;
+    nFirst = FindTimeIndex((DWORD)pStats->startDate, &nNear);
+    if (nFirst < 0) nFirst = std::max(nNear, 0);
+    nLast = FindTimeIndex((DWORD)pStats->endDate, &nNear);
+    if (nLast < 0) nLast = nNear;
+  }
+  if (nLast < 0 || nFirst > nLast || nLast >= m_nTotalPoints ||
+      (m_dMarkCount < 1 && pStats->startDate == -1))
+    return 0;
+  TechRangeStats& s = *pStats;
+  const KLineRecord* r = m_pRecords;
+  if (CCutTechAnalysis* pPage = GetPage())
+    if (const StockRecord* pStock = pPage->GetStockRecord()) {
+      s.key = pStock->m_Key;
+      s.tradableShares = GetCirculatingShares(GetFinanceData(&s.key), &s.key);
+    }
+  s.count = nLast - nFirst + 1;
+  s.startDate = s.startDate < 19900101 ? (INT32)r[nFirst].m_dwTime : s.startDate;
+  s.endDate = s.endDate < 19900101 ? (INT32)r[nLast].m_dwTime : s.endDate;
+  s.firstOpen = r[nFirst].m_lOpen;
+  s.firstTime = r[nFirst].m_dwTime;
+  s.lastClose = r[nLast].m_lClose;
+  s.lastTime = r[nLast].m_dwTime;
+  // The close of the bar before the range; at the data's first bar its own open.
+  s.previousClose = nFirst > 0 ? r[nFirst - 1].m_lClose : r[nFirst].m_lOpen;
+  s.highest = r[nFirst].m_lHigh;
+  s.lowest = r[nFirst].m_lLow;
+  s.highestTime = s.lowestTime = r[nFirst].m_dwTime;
+  s.volume = s.amount = s.closeTotal = 0;
+  for (int i = nFirst; i <= nLast; ++i) {
+    if (r[i].m_lHigh > s.highest) s.highest = r[i].m_lHigh, s.highestTime = r[i].m_dwTime;
+    if (r[i].m_lLow < s.lowest) s.lowest = r[i].m_lLow, s.lowestTime = r[i].m_dwTime;
+    s.volume += (UINT32)r[i].m_lVolume;
+    s.amount += r[i].m_lAmount;
+    s.closeTotal += r[i].m_lClose;
+  }
+  return 1;
+}
+
+int CDrawTechKLine::FillRangeStats(CStringArray* pControls) {
+  if (!pControls || pControls->GetSize() < kRangeControls || !m_pRecords) return 0;
+  TechRangeStats s;
+  if (!GetRangeStats(&s)) return 0;
+  CStringArray& c = *pControls;
+  const double dDivisor = m_nDivisor > 0 ? m_nDivisor : 1;
+  auto price = [&](double v) {
+    CString t;
+    t.Format("%.*f", m_nDecimals, v / dDivisor);
+    return t;
+  };
+  c[19].Format("\xB9\xB2%d\xD7\xE9\xCA\xFD\xBE\xDD", s.count);  // 共%d组数据
+  c[0] = price(s.firstOpen);
+  c[13] = DateOf(s.firstTime);
+  c[1] = price(s.highest);
+  c[14] = DateOf(s.highestTime);
+  c[2] = price(s.lowest);
+  c[15] = DateOf(s.lowestTime);
+  c[3] = price(s.lastClose);
+  c[16] = DateOf(s.lastTime);
+  c[4].Format("%.0f", s.volume);
+  c[5] = AmountText(s.amount);
+  c[10] = price(s.closeTotal / s.count);
+  if (s.volume > 0) c[11].Format("%.2f", s.amount / s.volume * 10000);
+  c[20].Format("%u", (unsigned)s.firstTime);
+  c[21].Format("%u", (unsigned)s.lastTime);
+  if (s.tradableShares != FINANCE_INVALID_VALUE && s.tradableShares != 0) {
+    c[6] = Trimmed(s.tradableShares);
+    c[12] = Trimmed(s.volume / s.tradableShares * 100) + "%";
+  }
+  if (s.firstOpen != 0) {
+    c[7].Format("%+.2f%%", (s.lastClose - s.firstOpen) * 100.0 / s.firstOpen);
+    c[8].Format("% .3f", (s.highest - s.lowest) * 100.0 / s.firstOpen);
+  }
+  c[9].Format("%+.*f", m_nDecimals, (s.lastClose - s.firstOpen) / dDivisor);
+  return 1;
+}
+
+int CDrawTechKLine::ShowRangeStatsFromDates(CStringArray* pControls) {
+  if (!pControls || pControls->GetSize() < kRangeControls || !m_pRecords || m_nTotalPoints <= 0) return 0;
+  const DWORD dwStart = (DWORD)std::strtoul((*pControls)[20], nullptr, 10);
+  const DWORD dwEnd = (DWORD)std::strtoul((*pControls)[21], nullptr, 10);
+  int nNear = -1;
+  int nLast = FindTimeIndex(dwEnd, &nNear);
+  if (nLast < 0) nLast = nNear;
+  if (nLast < 0) return 0;
+  int nFirst = FindTimeIndex(dwStart, &nNear);
+  if (nFirst < 0) nFirst = std::max(nNear, 0);
+  if (nFirst > nLast) return 0;
+  const double dOldCount = m_dMarkCount, dOldLast = m_dMarkLast;
+  const int nOldFirst = m_nFirstShown, nOldShown = m_nShownCount;
+  // The dates' range, whether shown or not.
+  m_dMarkCount = nLast - nFirst + 1;
+  m_dMarkLast = nLast;
+  m_nFirstShown = nFirst;
+  m_nShownCount = nLast - nFirst + 1;
+  const int nResult = FillRangeStats(pControls);
+  m_dMarkCount = dOldCount;
+  m_dMarkLast = dOldLast;
+  m_nFirstShown = nOldFirst;
+  m_nShownCount = nOldShown;
+  return nResult;
+}
+
+int CDrawTechKLine::OnMarkClick(int x, int y, UINT, CViewObject* pView) {
+  if (!pView) pView = m_pView;
+  if (!m_pObject || !m_pObject->IsKLineObject() || !m_pRecords || !pView) return 0;
+  CCutTechAnalysis* pPage = GetPage();
+  int nBar = m_pPageData && pPage ? pPage->GetCursorIndex() : -1;
+  if (nBar < 0) nBar = BarAtPoint(x, y, TRUE);
+  if (nBar < 0 || nBar >= m_nTotalPoints) return 0;
+  const CRect plot = m_pPainter->GetDrawRect();
+  if (x < plot.left || x >= plot.right) return 0;
+  constexpr UINT kCmdExRights = 30019, kCmdMemo = 29804;
+  if (y >= plot.bottom - 17 && y < plot.bottom) {
+    if (FindMarkBar(nBar, 0x0080, FALSE) < 0) return 0;
+    pView->OnViewCommand(kCmdExRights, 0);
+    return 1;
+  }
+  if (y >= plot.bottom - 34 && y < plot.bottom - 17) {
+    if (!(m_pRecords[nBar].m_wFlags & 0x0400)) return 0;
+    pView->OnViewCommand(kCmdMemo, 0);
+    return 1;
+  }
+  if (y >= plot.top && y < plot.top + 16) {
+    const int nInfo = FindMarkBar(nBar, 0x0001, FALSE);
+    return nInfo >= 0 && pPage && pPage->ShowInfoAtBar(nInfo) ? 1 : 0;
+  }
+  return 0;
+}

@@ -1,0 +1,344 @@
+// The K-line page's cursor, keys and zoom, and its panes' drags, as the page view hands them
+// over: keys through OnKeyDown, mouse gestures through the panes' drag and zoom operations.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/panes/FigureGroup.h"
+#include "charts/intraday/DrawCursorLabel.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/FigurePainter.h"
+#include "core/tables/FinanceData.h"
+#include "datastore/files/KLineRecord.h"
+#include "tests/chartlib/ChartTestUtil.h"
+#include "tests/chartlib_panes/PanesTestUtil.h"
+#include "tests/techchart/PageFormulas.h"
+#include "tests/techchart/PainterTestUtil.h"
+
+namespace klinecursortests {
+
+std::vector<KLineRecord> Walk(int n) {
+  std::vector<KLineRecord> v((size_t)n);
+  INT32 close = 10000;
+  unsigned seed = 11;
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    KLineRecord& r = v[(size_t)i];
+    r = KLineRecord{};
+    r.m_dwTime = 20230101 + (DWORD)(i / 28) * 100 + (DWORD)(i % 28);
+    r.m_lOpen = close;
+    close = std::max(1000, close + (INT32)((seed >> 16) % 401) - 200);
+    r.m_lClose = close;
+    r.m_lHigh = std::max(r.m_lOpen, r.m_lClose) + 30;
+    r.m_lLow = std::min(r.m_lOpen, r.m_lClose) - 30;
+    r.m_lVolume = 100000;
+    r.m_lAmount = 1000000;
+  }
+  return v;
+}
+
+struct Cursor : ::testing::Test {
+  void SetUp() override {
+    paintertest::LoadCatalogue();
+    TechChartOptions() = 0;
+  }
+  void TearDown() override {
+    delete page;
+    TechChartOptions() = 0;
+  }
+  // A page of VOL and MACD under the candles over n day bars.
+  void Make(int n) {
+    stock = panestest::Stock(0x1101, "600000", "X");
+    CStringArray group;
+    group.Add("VOL");
+    group.Add("MACD");
+    page = new CCutTechAnalysis(&view, &stock, &group, 6, 0, 4, 0);
+    page->SetRect(CRect(0, 0, 800, 600), nullptr);
+    page->AttachToView(&view, 1);
+    const int bands[][2] = {{0, 360}, {360, 480}, {480, 600}};
+    for (int i = 0; i < page->GetGroupCount() && i < 3; ++i)
+      page->GetGroup(i)->RequestLayout(CRect(0, bands[i][0], 800, bands[i][1]));
+    bars = Walk(n);
+    ASSERT_EQ(1, page->TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), n));
+    main = page->GetMainFigure();
+    ASSERT_NE(nullptr, main);
+    ASSERT_GT(main->GetShownCount(), 10);
+  }
+  int LastShown() const { return std::min(main->GetFirstIndex() + main->GetShownCount(), (int)bars.size()) - 1; }
+  // The x centre of a shown bar.
+  int XOf(int nBar) const { return (int)main->GetBarX(nBar); }
+
+  charttest::TestView view;
+  paintertest::PageFormulas formulas;
+  StockRecord stock;
+  std::vector<KLineRecord> bars;
+  CCutTechAnalysis* page = nullptr;
+  CDrawTechKLine* main = nullptr;
+};
+
+TEST_F(Cursor, TheCrossDrawnTwiceLeavesThePixelsAsTheyWere) {
+  Make(300);
+  TechChartOptions() |= TECHOPT_CROSS_CURSOR;
+  page->SetCursor(LastShown() - 5, 200, &view);
+  ASSERT_TRUE(page->IsCursorShown());
+  EXPECT_EQ(200, page->GetCrossY());
+  paintertest::Canvas canvas(800, 600);
+  for (int i = 0; i < page->GetFigureCount(); ++i) page->GetFigure(i)->Draw(&canvas.cdc, 0);
+  const std::vector<uint32_t> before(canvas.bits, canvas.bits + 800 * 600);
+  page->DrawCrossCursor(&canvas.cdc);
+  const int x = XOf(LastShown() - 5);
+  EXPECT_NE(before[(size_t)(300 * 800 + x)], canvas.At(x, 300)) << "the vertical line";
+  EXPECT_NE(before[(size_t)(200 * 800 + 400)], canvas.At(400, 200)) << "the horizontal line";
+  page->DrawCrossCursor(&canvas.cdc);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), canvas.bits));
+}
+
+TEST_F(Cursor, LeftAndRightShowTheCursorAtTheWindowsEndsAndStopAtTheFirstBar) {
+  Make(1000);
+  ASSERT_FALSE(page->IsCursorShown());
+  EXPECT_EQ(1, page->OnKeyDown(VK_LEFT, 1, 0));
+  EXPECT_TRUE(page->IsCursorShown());
+  EXPECT_EQ(LastShown(), page->GetCursorIndex());
+  EXPECT_EQ(LastShown(), main->GetCursor());
+  // The time label shows the bar's date at the time axis.
+  ASSERT_NE(nullptr, page->GetMarker(0));
+  EXPECT_TRUE(page->GetMarker(0)->IsVisible());
+  EXPECT_EQ(page->GetCursorTimeText(), page->GetMarker(0)->GetText());
+  EXPECT_FALSE(page->GetCursorTimeText().IsEmpty());
+  EXPECT_EQ(1, page->OnKeyDown(VK_LEFT, 1, 0));
+  EXPECT_EQ(LastShown() - 1, page->GetCursorIndex());
+  EXPECT_EQ(1, page->OnKeyDown(VK_HOME, 1, 0));
+  EXPECT_EQ(main->GetFirstIndex(), page->GetCursorIndex());
+  // Moving before the window scrolls it; at bar 0 of the data the key is left to the view.
+  page->SetCursor(0, -1, &view);
+  EXPECT_EQ(0, main->GetFirstIndex());
+  for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_EQ(0, page->GetFigure(i)->GetFirstIndex());
+  EXPECT_EQ(0, page->OnKeyDown(VK_LEFT, 1, 0));
+  EXPECT_EQ(0, page->GetCursorIndex());
+  EXPECT_EQ(1, page->OnKeyDown(VK_END, 1, 0));
+  const int end = page->GetCursorIndex();
+  EXPECT_EQ(LastShown(), end);
+  // Right past the window scrolls it so that the bar is last.
+  EXPECT_EQ(1, page->OnKeyDown(VK_RIGHT, 1, 0));
+  EXPECT_EQ(end + 1, page->GetCursorIndex());
+  EXPECT_EQ(LastShown(), page->GetCursorIndex());
+}
+
+TEST_F(Cursor, UpAndDownStepTheSharedLevel) {
+  Make(300);
+  struct Case {
+    int from;
+    UINT key;
+    int to;
+  } cases[] = {{-1, VK_UP, 1}, {-1, VK_DOWN, 9}, {0, VK_DOWN, 0}, {16, VK_UP, 16}, {5, VK_UP, 6}, {5, VK_DOWN, 4}};
+  for (const Case& c : cases) {
+    page->SetScaleLevel(c.from);
+    EXPECT_EQ(1, page->OnKeyDown(c.key, 1, 0));
+    EXPECT_EQ(c.to, page->GetScaleLevel()) << c.from << " " << c.key;
+    if (c.to != c.from) {
+      EXPECT_EQ(GetLevelBarWidth(c.to, FALSE), main->GetBarWidth());
+    }
+  }
+  // Down at level 0 applies level 0 again: a pane that left it comes back.
+  page->SetScaleLevel(0);
+  main->SetScaleLevel(7, nullptr, nullptr, -1);
+  page->OnKeyDown(VK_DOWN, 1, 0);
+  EXPECT_EQ(0, main->GetScaleLevel());
+}
+
+TEST_F(Cursor, UpLeavesOlderBarsToBeAskedForAndDownAsksWhenTheWindowOutgrowsTheData) {
+  Make(60);
+  page->SetScaleLevel(5);
+  page->OnKeyDown(VK_UP, 1, 0);
+  // Zooming in asked for nothing: the older bars may still be asked for.
+  EXPECT_GT(page->MoreHistoryCount(), 0);
+  // Fresh page: Down widens the window past the 60 bars and asks for older ones.
+  delete page;
+  page = nullptr;
+  Make(60);
+  page->SetScaleLevel(5);
+  page->OnKeyDown(VK_DOWN, 1, 0);
+  EXPECT_EQ(4, page->GetScaleLevel());
+  EXPECT_EQ(0, page->MoreHistoryCount()) << "already asked for";
+}
+
+TEST_F(Cursor, SelectionsZoomInAndEscUndoesThemOneByOne) {
+  Make(300);
+  const float w0 = main->GetBarWidth();
+  const int last = LastShown();
+  // Selecting bars from the pane: the page shows them over the whole width.
+  ASSERT_EQ(1, main->ZoomByDrag(CPoint(XOf(last - 60), 100), CPoint(XOf(last), 100), 0));
+  EXPECT_EQ(1, page->GetZoomRecordCount());
+  const float w1 = main->GetBarWidth();
+  EXPECT_GT(w1, w0);
+  for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_EQ(w1, page->GetFigure(i)->GetBarWidth());
+  EXPECT_GE(main->GetShownCount(), 61);
+  EXPECT_LE(main->GetFirstIndex(), last - 60);
+  EXPECT_GE(LastShown(), last);
+  const int last1 = LastShown();
+  ASSERT_EQ(1, main->ZoomByDrag(CPoint(XOf(last1 - 20), 100), CPoint(XOf(last1), 100), 0));
+  EXPECT_EQ(2, page->GetZoomRecordCount());
+  EXPECT_GT(main->GetBarWidth(), w1);
+  EXPECT_STREQ("\xC8\xA1\xCF\xFB\xB7\xC5\xB4\xF3(&B)", page->ZoomBackCaption());  // 取消放大(&B)
+  EXPECT_EQ(1, page->OnKeyDown(VK_ESCAPE, 1, 0));
+  EXPECT_EQ(w1, main->GetBarWidth());
+  EXPECT_EQ(1, page->OnKeyDown(VK_ESCAPE, 1, 0));
+  EXPECT_EQ(w0, main->GetBarWidth());
+  EXPECT_EQ(0, page->GetZoomRecordCount());
+  EXPECT_STREQ("\xB7\xB5\xBB\xD8(&B)", page->ZoomBackCaption());  // 返回(&B)
+  EXPECT_EQ(0, page->OnKeyDown(VK_ESCAPE, 1, 0)) << "nothing left to undo, no cursor";
+  // The same request as the page view hands it on from the pane's key-down message.
+  ZoomRequestNode width{ZOOM_WIDTH, 6, (float)LastShown(), nullptr};
+  EXPECT_EQ(1, page->OnNotify(ZOOM_KEY_RANGE, reinterpret_cast<LPARAM>(&width)));
+  for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_EQ(6, page->GetFigure(i)->GetBarWidth());
+}
+
+TEST_F(Cursor, ASelectionOfOneBarOrAtTheWidestBarsOnlyRedraws) {
+  Make(300);
+  const float w0 = main->GetBarWidth();
+  const int x = XOf(LastShown() - 3);
+  EXPECT_EQ(0, main->ZoomByDrag(CPoint(x, 100), CPoint(x, 100), 0));
+  EXPECT_EQ(w0, main->GetBarWidth());
+  EXPECT_EQ(0, page->GetZoomRecordCount());
+  page->SetScaleLevel(15);
+  page->OnKeyDown(VK_UP, 1, 0);
+  ASSERT_EQ(GetMaxBarWidth(FALSE), main->GetBarWidth());
+  view.redrawn.clear();
+  EXPECT_EQ(0, main->ZoomByDrag(CPoint(XOf(LastShown() - 3), 100), CPoint(XOf(LastShown()), 100), 0));
+  EXPECT_EQ(0, page->GetZoomRecordCount());
+  EXPECT_FALSE(view.redrawn.empty());
+}
+
+TEST_F(Cursor, AStepZoomKeepsTheCursorOnTheLastBar) {
+  Make(300);
+  page->OnKeyDown(VK_END, 1, 0);
+  const float w0 = main->GetBarWidth();
+  // A pixel drag of 200 spread over the shown bars.
+  ASSERT_EQ(1, main->ZoomByDrag(CPoint(200, 0), CPoint(0, 0), RECOMPUTE_DRAG_A));
+  EXPECT_GT(main->GetBarWidth(), w0);
+  EXPECT_EQ(main->GetBarWidth(), page->GetFigure(1)->GetBarWidth());
+  EXPECT_LT(main->GetCursor(), 300);
+  EXPECT_EQ(299, main->GetCursor());
+}
+
+TEST_F(Cursor, ADragPansTheWindowDownToBarZero) {
+  Make(300);
+  page->SetCursor(5, -1, &view);
+  for (int i = 0; i < page->GetFigureCount(); ++i) page->GetFigure(i)->SetFirstIndex(nullptr, 5);
+  ASSERT_EQ(5, main->GetFirstIndex());
+  // Five bars to the right: the first bar of the data comes into view.
+  const CPoint a(XOf(10), 100), b(XOf(15), 100);
+  EXPECT_EQ(1, main->OnDrag(a, b, 0));
+  for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_EQ(0, page->GetFigure(i)->GetFirstIndex());
+  // Further right would go before bar 0.
+  EXPECT_EQ(0, main->OnDrag(a, b, 0));
+  EXPECT_EQ(0, main->GetFirstIndex());
+}
+
+TEST_F(Cursor, TheBarTipReadsUnitsOfVolumeAmountAndTurnover) {
+  Make(30);
+  FinanceRecord finance{};
+  finance.m_nFlag = 1;
+  for (float& v : finance.m_fValues) v = (float)FINANCE_INVALID_VALUE;
+  struct Case {
+    INT32 volume, amount;
+    const char *volumeText, *amountText;
+  } cases[] = {
+      {1500000000, 99, "15.00\xD2\xDA", "9.90\xCD\xF2"},          // 亿, 万
+      {2500000, 150000, "250.00\xCD\xF2", "1.50\xD2\xDA"},         // 万, 亿
+      {999999, 200000000, "999999", "2.00\xC7\xA7\xD2\xDA"},      // plain, 千亿
+      {10, 5, "10", "5"},
+  };
+  for (const Case& c : cases) {
+    KLineRecord bar = bars[10];
+    bar.m_lVolume = c.volume;
+    bar.m_lAmount = c.amount;
+    CStringArray texts;
+    DWORD flags = 0;
+    page->BuildBarTip(bar, bars[9].m_lClose, &texts, &flags);
+    ASSERT_GE(texts.GetSize(), 9);
+    EXPECT_EQ(4u, flags);
+    EXPECT_STREQ(c.volumeText, texts[5]);
+    EXPECT_STREQ(c.amountText, texts[6]);
+    // Without tradable shares the turnover reads 0.
+    EXPECT_STREQ("0.00", texts[8]);
+  }
+  // The first bar is measured against its own close.
+  CStringArray texts;
+  page->BuildBarTip(bars[0], 0, &texts, nullptr);
+  EXPECT_STREQ("0.00%", texts[7]);
+  // 100000 traded of 1,000,000 tradable: 10 %.
+  FinanceRecord withShares = finance;
+  for (float& v : withShares.m_fValues) v = 10000;  // ten thousands
+  SetFinanceData(&stock.m_Key, withShares);
+  ASSERT_EQ(1000000, GetCirculatingShares(GetFinanceData(&stock.m_Key), &stock.m_Key));
+  page->BuildBarTip(bars[10], bars[9].m_lClose, &texts, nullptr);
+  EXPECT_STREQ("10%", texts[8]);
+  FreeFinanceData(FALSE);
+  // Foreign exchange shows neither volume nor amount.
+  StockRecord forex = panestest::Stock(0x8101, "EURUSD", "E");
+  CCutTechAnalysis fx(&view, &forex, nullptr, 6, 0, 4, 0);
+  DWORD flags = 0;
+  fx.BuildBarTip(bars[10], bars[9].m_lClose, &texts, &flags);
+  EXPECT_EQ(4u | 0x40u, flags);
+  EXPECT_EQ(8, texts.GetSize());
+}
+
+}  // namespace klinecursortests
+
+namespace klinecursortests {
+
+TEST_F(Cursor, CostDistributionFromItsCommandDrawsBesideTheCandles) {
+  Make(300);
+  FinanceRecord finance{};
+  finance.m_nFlag = 1;
+  for (float& v : finance.m_fValues) v = 300;  // 3,000,000 shares: about thirty days' volume
+  SetFinanceData(&stock.m_Key, finance);
+  ASSERT_EQ(1, page->OnCommand(CMD_TECH_COST_DISTRIBUTION, 0));
+  EXPECT_TRUE(TechChartOptions() & TECHOPT_COST_IN_PANE);
+  page->OnKeyDown(VK_END, 1, 0);
+  paintertest::Canvas canvas(800, 600);
+  canvas.cdc.FillSolidRect(0, 0, 800, 600, paintertest::NamedColour("\xB1\xB3\xBE\xB0"));  // 背景
+  for (int i = 0; i < page->GetFigureCount(); ++i) page->GetFigure(i)->Draw(&canvas.cdc, 0);
+  TechChartOptions() |= TECHOPT_CROSS_CURSOR;
+  page->SetCursor(page->GetCursorIndex() - 10, 150, &view);
+  page->Draw(&canvas.cdc, 0);
+  canvas.Snapshot("kline-cursor-cost");
+  ASSERT_EQ(1, page->GetCostState().ready);
+  // The rows in the cost colour lie in the right third of the main pane's plot.
+  const CRect plot = main->GetPainter()->GetDrawRect();
+  const uint32_t cost = paintertest::Px(GetCostColourScheme().bands[4].colour);
+  int inThird = 0, outside = 0;
+  for (int y = plot.top; y < plot.bottom; ++y)
+    for (int x = plot.left; x < plot.right; ++x)
+      if (canvas.At(x, y) == cost) (x >= plot.right - plot.Width() / 3 - 1 ? inThird : outside)++;
+  EXPECT_GT(inThird, 50);
+  EXPECT_EQ(0, outside);
+  FreeFinanceData(FALSE);
+  ASSERT_EQ(1, page->OnCommand(CMD_TECH_COST_DISTRIBUTION, 0));
+  EXPECT_FALSE(TechChartOptions() & TECHOPT_COST_IN_PANE);
+}
+
+}  // namespace klinecursortests
+
+namespace klinecursortests {
+
+TEST_F(Cursor, AClickOnTheDeleteBoxTakesThePaneOff) {
+  Make(300);
+  CDrawTechKLine* macd = nullptr;
+  for (int i = 0; i < page->GetFigureCount(); ++i)
+    if (page->GetFigure(i)->GetIndicator() == "MACD") macd = page->GetFigure(i);
+  ASSERT_NE(nullptr, macd);
+  const int before = page->GetFigureCount();
+  macd->SetPaneFlags(macd->GetPaneFlags() | TITLEBUTTON_ICON_A);
+  const CRect box = macd->GetPainter()->GetCornerRect(2);
+  // Beside the box the click only places the cursor.
+  EXPECT_EQ(0, macd->OnTitleButton(CPoint(box.left + 20, box.top + 4)));
+  page->OnLButtonDown(0, box.left + 4, box.top + 4, 0);
+  EXPECT_EQ(before - 1, page->GetFigureCount());
+  for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_NE("MACD", page->GetFigure(i)->GetIndicator());
+}
+
+}  // namespace klinecursortests

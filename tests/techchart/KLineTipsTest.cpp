@@ -1,0 +1,196 @@
+// A K-line pane's texts: the candle tip, the range statistics and the mark hints.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/FigureGroup.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "datastore/files/KLineRecord.h"
+#include "tests/chartlib/ChartTestUtil.h"
+#include "tests/chartlib_panes/PanesTestUtil.h"
+#include "tests/techchart/PageFormulas.h"
+#include "tests/techchart/PainterTestUtil.h"
+
+namespace klinetipstests {
+
+struct Tips : ::testing::Test {
+  void SetUp() override {
+    paintertest::LoadCatalogue();
+    TechChartOptions() = 0;
+    stock = panestest::Stock(0x1101, "600000", "X");
+    page = new CCutTechAnalysis(&view, &stock, nullptr, 6, 0, 4, 0);
+    page->SetRect(CRect(0, 0, 800, 600), nullptr);
+    page->AttachToView(&view, 1);
+    page->GetGroup(0)->RequestLayout(CRect(0, 0, 800, 600));
+    for (int i = 0; i < 40; ++i) {
+      KLineRecord r{};
+      r.m_dwTime = 20240101 + (DWORD)i;
+      r.m_lOpen = 10000 + 10 * i;
+      r.m_lHigh = r.m_lOpen + 200;
+      r.m_lLow = r.m_lOpen - 100;
+      r.m_lClose = r.m_lOpen + 50;
+      r.m_lVolume = 1000;
+      r.m_lAmount = 20000;
+      bars.push_back(r);
+    }
+    ASSERT_EQ(1, page->TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), 40));
+    main = page->GetMainFigure();
+  }
+  void TearDown() override { delete page; }
+  charttest::TestView view;
+  paintertest::PageFormulas formulas;
+  StockRecord stock;
+  std::vector<KLineRecord> bars;
+  CCutTechAnalysis* page = nullptr;
+  CDrawTechKLine* main = nullptr;
+};
+
+TEST_F(Tips, TheCandleTipOfTheFirstBarReadsTheZeroChange) {
+  CString title, body;
+  ASSERT_EQ(1, main->BuildKLineTip(0, &title, &body));
+  EXPECT_NE(-1, body.Find("\xD5\xC7\xB5\xF8\xB7\xF9: 0.00%"));  // 涨跌幅:
+  EXPECT_NE(-1, body.Find("20240101"));
+  EXPECT_NE("\r\n", body.Right(2));
+  ASSERT_EQ(1, main->BuildKLineTip(1, &title, &body));
+  EXPECT_NE(-1, body.Find("\xD5\xC7\xB5\xF8\xB7\xF9: +0.10%")) << body.GetString();
+  EXPECT_EQ(0, main->BuildKLineTip(40, &title, &body));
+}
+
+TEST_F(Tips, ExRightsHintsListPerTenShares) {
+  const CString onlyDividend = FormatExRightsHint(20240315, 0, 0, 0, 0.15f);
+  EXPECT_EQ("2024\xC4\xEA" "03\xD4\xC2" "15\xC8\xD5\xB3\xFD\xC8\xA8(\xC3\xBF\xCA\xAE\xB9\xC9:\xBA\xEC\xC0\xFB" "1.5\xD4\xAA)",
+            onlyDividend);  // 2024年03月15日除权(每十股:红利1.5元)
+  const CString both = FormatExRightsHint(20240315, 0.3f, 0, 0, 0);
+  EXPECT_EQ("\xCB\xCD" "3\xB9\xC9)", both.Right(6));  // 送3股) without the comma
+}
+
+TEST_F(Tips, MarksAnswerFromTwoBarsAwayAndThePointedBarFirst) {
+  bars[12].m_wFlags = 0x0080;
+  bars[10].m_wFlags = 0x0100;
+  ASSERT_EQ(1, page->TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), 40));
+  EXPECT_EQ(12, main->FindMarkBar(14, 0x0180, TRUE));
+  EXPECT_EQ(12, main->FindMarkBar(12, 0x0180, TRUE)) << "its own mark with one flag";
+  EXPECT_EQ(10, main->FindMarkBar(11, 0x0180, TRUE));
+  EXPECT_EQ(-1, main->FindMarkBar(15, 0x0180, TRUE));
+  EXPECT_EQ(-1, main->FindMarkBar(20, 0x0001, FALSE));
+}
+
+TEST_F(Tips, RangeStatisticsOfTheMarkedBars) {
+  const int unit = main->GetDivisor(), decimals = main->GetDecimals();
+  auto price = [&](double v, const char* sign = "") {
+    CString t;
+    t.Format(CString("%") + sign + ".*f", decimals, v / unit);
+    return t;
+  };
+  CStringArray c;
+  c.SetSize(22);
+  main->SetMarkedRange(5, 14);
+  ASSERT_EQ(1, main->FillRangeStats(&c));
+  EXPECT_STREQ("\xB9\xB2" "5\xD7\xE9\xCA\xFD\xBE\xDD", c[19]);  // 共5组数据
+  EXPECT_EQ(price(10100), c[0]);
+  EXPECT_STREQ("2024-01-11", c[13]);
+  EXPECT_EQ(price(10340), c[1]);
+  EXPECT_STREQ("2024-01-15", c[14]);
+  EXPECT_EQ(price(10000), c[2]);
+  EXPECT_EQ(price(10190), c[3]);
+  EXPECT_STREQ("5000", c[4]);
+  EXPECT_STREQ("1.00\xD2\xDA", c[5]);  // 100,000 thousands: 亿
+  EXPECT_STREQ("20240111", c[20]);
+  EXPECT_STREQ("20240115", c[21]);
+  EXPECT_STREQ("+0.89%", c[7]);
+  EXPECT_EQ(price(90, "+"), c[9]);
+  // The same range read from the date controls.
+  CStringArray d;
+  d.SetSize(22);
+  d[20] = "20240111";
+  d[21] = "20240115";
+  ASSERT_EQ(1, main->ShowRangeStatsFromDates(&d));
+  for (int i = 0; i < 22; ++i) EXPECT_EQ(c[i], d[i]) << i;
+  // A list shorter than the dialog's does nothing.
+  CStringArray shorter;
+  shorter.SetSize(21);
+  EXPECT_EQ(0, main->FillRangeStats(&shorter));
+}
+
+TEST_F(Tips, AmountUnitsAndThePreviousCloseOfTheRange) {
+  const struct {
+    INT32 amount;
+    const char* text;
+  } cases[] = {{1999, "999.50\xCD\xF2"}, {20000, "1.00\xD2\xDA"}, {5000000, "250.00\xD2\xDA"},
+               {25000000, "1.25\xC7\xA7\xD2\xDA"}};
+  for (const auto& k : cases) {
+    for (auto& b : bars) b.m_lAmount = k.amount;
+    bars[0].m_wFlags = 0x2080;  // marks do not make a previous close
+    page->TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), 40);
+    CStringArray c;
+    c.SetSize(22);
+    c[20] = "20240101";
+    c[21] = "20240105";
+    ASSERT_EQ(1, main->ShowRangeStatsFromDates(&c));
+    EXPECT_STREQ(k.text, c[5]) << k.amount * 5;
+  }
+  TechRangeStats s;
+  s.startDate = 20240101;
+  s.endDate = 20240105;
+  ASSERT_EQ(1, main->GetRangeStats(&s));
+  EXPECT_EQ(bars[0].m_lOpen, s.previousClose);
+  EXPECT_EQ(5, s.count);
+  s = TechRangeStats{};
+  s.startDate = 20240103;
+  s.endDate = 20240110;
+  ASSERT_EQ(1, main->GetRangeStats(&s));
+  EXPECT_EQ(bars[1].m_lClose, s.previousClose);
+}
+
+}  // namespace klinetipstests
+
+namespace klinetipstests {
+
+// A view that keeps the commands it is given.
+class CommandView : public charttest::TestView {
+ public:
+  int OnViewCommand(UINT nCommand, LPARAM) override {
+    commands.push_back(nCommand);
+    return 1;
+  }
+  std::vector<UINT> commands;
+};
+
+TEST(TipsMarks, AClickOnAnExRightsMarkOpensTheExRightsData) {
+  paintertest::LoadCatalogue();
+  paintertest::PageFormulas formulas;
+  CommandView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
+  page.SetRect(CRect(0, 0, 800, 600), nullptr);
+  page.AttachToView(&view, 1);
+  page.GetGroup(0)->RequestLayout(CRect(0, 0, 800, 600));
+  std::vector<KLineRecord> bars(40);
+  for (int i = 0; i < 40; ++i) {
+    bars[(size_t)i].m_dwTime = 20240101 + (DWORD)i;
+    bars[(size_t)i].m_lOpen = bars[(size_t)i].m_lClose = 10000;
+    bars[(size_t)i].m_lHigh = 10100;
+    bars[(size_t)i].m_lLow = 9900;
+  }
+  bars[20].m_wFlags = 0x0080;
+  bars[30].m_wFlags = 0x0400;
+  ASSERT_EQ(1, page.TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), 40));
+  CDrawTechKLine* main = page.GetMainFigure();
+  const CRect plot = main->GetPainter()->GetDrawRect();
+  const int lower = plot.bottom - 5, middle = plot.bottom - 25;
+  auto click = [&](int bar, int y) {
+    page.SetCursor(bar, -1, &view);
+    view.commands.clear();
+    const int answer = main->OnMarkClick((int)main->GetBarX(bar), y, 0, &view);
+    return answer ? (view.commands.empty() ? 1u : view.commands[0]) : 0u;
+  };
+  EXPECT_EQ(30019u, click(20, lower));
+  EXPECT_EQ(30019u, click(22, lower)) << "two bars away";
+  EXPECT_EQ(0u, click(25, lower));
+  EXPECT_EQ(29804u, click(30, middle));
+  EXPECT_EQ(0u, click(20, middle));
+  EXPECT_EQ(0u, click(20, plot.top + (plot.Height()) / 2));
+}
+
+}  // namespace klinetipstests

@@ -77,9 +77,15 @@ int CViewCutPage::OnEscapeKey(int) {
     return 1;
   }
   if (IsLocked()) return 1;
-  if (IsTableShown())
+  // The table takes Esc first (it may undo a sort); a table with nothing to undo hands Esc back
+  // as the next-window command, which comes here again and goes on down the chain.
+  static CViewCutPage* s_pEscapingTable = nullptr;
+  if (IsTableShown() && s_pEscapingTable != this)
     if (CWnd* pGrid = m_pTableWnd->GetTableGrid()) {
+      CViewCutPage* pOuter = s_pEscapingTable;
+      s_pEscapingTable = this;
       pGrid->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+      s_pEscapingTable = pOuter;
       return 1;
     }
   auto* pMain = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());

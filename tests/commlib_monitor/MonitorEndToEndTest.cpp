@@ -136,7 +136,7 @@ TEST_F(MonitorEndToEndTest, MirrorsASessionWithTheSimulatorLineByLine) {
   ASSERT_TRUE(PumpUntil([] { return g_seen.connected || g_seen.failed; }, 10000));
   ASSERT_TRUE(g_seen.connected);
   std::vector<BYTE> record(20, 0);
-  record[0] = 0x02, record[1] = 0x06;  // a book request: no module of the simulator answers it, so it comes back
+  record[0] = 0x09, record[1] = 0x06;  // a Hong Kong panel request: no module of the simulator answers it, so it comes back
   ASSERT_TRUE(library.SendData(handle, record.data(), static_cast<int>(record.size())));
   ASSERT_TRUE(PumpUntil([] { return g_seen.received >= 1; }, 10000));
 
@@ -158,7 +158,7 @@ TEST_F(MonitorEndToEndTest, MirrorsASessionWithTheSimulatorLineByLine) {
   // The login and its answer, then the request and its echo, between the connection's events.
   const std::string at = "127.0.0.1 : " + std::to_string(sim.Port());
   const std::string login = "(0)(0x102) \"\xBF\xCD\xBB\xA7\xB6\xCB\xB5\xC7\xC2\xBC\"";  // 客户端登录
-  const std::string minute = "(0)(0x602) \"\xB8\xF6\xB9\xC9\xC2\xF2\xC2\xF4\xC5\xCC\"";  // 个股买卖盘
+  const std::string minute = "(0)(0x609) \"\xD3\xD2\xD0\xA1\xCD\xBC\xA1\xB0\xD6\xB5\xA1\xB1(\xB8\xDB\xB9\xC9)\"";  // 右小图“值”(港股)
   EXPECT_EQ(LogLines(monitor), (std::vector<std::string>{
                                    "\xBF\xAA\xCA\xBC\xC1\xAC\xBD\xD3(\xB9\xC9\xC6\xB1) " + at,  // 开始连接(股票)
                                    "\xB7\xA2\xCB\xCD\xBF\xAA\xCA\xBC\t" + login,                // 发送开始

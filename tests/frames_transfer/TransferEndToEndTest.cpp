@@ -16,6 +16,7 @@
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "core/info/NegativeIndexTables.h"
 #include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
@@ -173,7 +174,14 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   EXPECT_EQ(1010u, ReadPluginFileHeader("a.dll")) << "the server's version comes back next time";
   EXPECT_FALSE(std::filesystem::exists(Installation::Path("ExternDll/k.fun"))) << "imported, then deleted";
 
-  ASSERT_TRUE(PumpUntil([] { StockKey key{0x1101, {'6', '0', '0', '0', '0', '0'}}; return GetFinanceData(&key) != nullptr; }));
+  // The finance answer covers the simulator's stocks: the first Shanghai A share the market
+  // initialisation listed has its figures.
+  ASSERT_TRUE(PumpUntil([] {
+    MarketInfo* m = GetMarketInfo(0x1100);
+    for (int i = 0; m && i < m->GetStockCount(); ++i)
+      if (StockRecord* r = m->GetStockAt(i); r && r->m_Key.m_wMarketType == 0x1101) return GetFinanceData(&r->m_Key) != nullptr;
+    return false;
+  }));
   // The archives and the system blocks are unpacked into their folders and dated, so that
   // the next start does not ask for them again.
   ASSERT_TRUE(PumpUntil([] { return ReadLastUpdated("_selfFace.zip") == 20240102; }));

@@ -49,8 +49,10 @@ TEST_F(ColumnSetsTest, MenuListsTheSetsAndChecksTheCurrentOne) {
 
 TEST(GridLineSettingTest, SavedChoiceGoesToTheCurrentColourTemplate) {
   CWinApp& app = *AfxGetApp();
-  // Without a current colour template nothing is written.
-  EXPECT_FALSE(SaveGridSettingText(26188, G("4,无表格线").c_str()));
+  // Without a chosen colour template the choice goes to "缺省", which becomes the chosen one.
+  app.WriteProfileString("system", "ColorTempl.cfg", nullptr);
+  EXPECT_TRUE(SaveGridSettingText(26188, G("4,无表格线").c_str()));
+  EXPECT_NE(GridTableHome::Read("Setting/ColorTempl.cfg").find(G("[缺省]")), std::string::npos);
   app.WriteProfileString("system", "ColorTempl.cfg", G("我的").c_str());
 
   ASSERT_TRUE(SaveGridSettingText(26188, G("1,横向表格线").c_str()));

@@ -9,6 +9,7 @@
 #include "sim/SimMarketDay.h"
 #include "tests/techchart/PainterTestUtil.h"
 #include "tests/core_conn/ConnTestUtil.h"
+#include "tests/sim/SimEndToEndFixture.h"
 #include "tests/sim/SimProcess.h"
 #include "tests/sim/SimulatedMarket.h"
 
@@ -19,33 +20,8 @@ namespace {
 constexpr unsigned kSeed = 7;
 constexpr INT32 kDate = 20240305;
 
-std::vector<std::string> LogLines(const std::string& path) {
-  std::ifstream f(path);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(f, line);) out.push_back(line);
-  return out;
-}
-
-class IntradayEndToEndTest : public testing::Test {
+class IntradayEndToEndTest : public SimEndToEndTest {
  protected:
-  void SetUp() override {
-    conntest::ClearSettings();
-    char tmpl[] = "/tmp/quelbo-intraday-XXXXXX";
-    const int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    log_ = tmpl;
-    manager_ = GetCommDataManager();
-    manager_->m_bStartTimers = 0;
-  }
-  void TearDown() override {
-    owner_.sink.onNotice = nullptr;
-    SetRequestPacketSender(nullptr);
-    conntest::ResetManager();
-    panestest::Drain();
-    unlink(log_.c_str());
-  }
-
   // A stock of the simulator's universe (made here from the same seed and date), listed in
   // the terminal's markets; a zero key when there is none.
   StockKey ListStock(CSimMarket& model) {
@@ -59,43 +35,11 @@ class IntradayEndToEndTest : public testing::Test {
     }
     return StockKey{};
   }
-  // Connects to the simulator; its one connection carries every request.
-  bool Connect(const SimProcess& quotes) {
-    if (!quotes.Port()) return false;
-    conntest::AddServer("行情-A", quotes.Port());  // UTF-8: the helpers write it in GBK
-    conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
-    manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
-    manager_->EnableTimers(TRUE, -1, FALSE);
-    conntest::Tick(clock_);
-    if (!PumpUntil([&] {
-          CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
-          return c && c->IsConnected();
-        }))
-      return false;
-    SetRequestPacketSender([this](const void* p, int n, int, int) {
-      CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
-      return c ? c->SendData(p, n) : 0;
-    });
-    return true;
-  }
   // What the page frame does with every answer: inflate it, then offer it to the page.
   void Follow(CCutStockTrend& page, TrendView& view) {
     page.infoListReceived = 1;
-    owner_.sink.onNotice = [&page, &view](const CommNotify& n) {
-      if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
-      ByteBuffer record(n.data, n.data + n.total);
-      DecompressRecord(record);
-      CommNotify notice = n;
-      notice.data = record.data();
-      notice.total = notice.done = (DWORD)record.size();
-      page.OnAnswer(&notice, &view);
-    };
+    FollowAnswers([&page, &view](CommNotify* notice) { page.OnAnswer(notice, &view); });
   }
-
-  QScopedFakeClock clock_;
-  conntest::OwnerWindow owner_;
-  CCommDataManager* manager_ = nullptr;
-  std::string log_;
 };
 
 TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
@@ -114,7 +58,7 @@ TEST_F(IntradayEndToEndTest, PageAsksFollowsAndShowsTheSimulatorsDay) {
 
   ASSERT_TRUE(PumpUntil([&] { return page.GetFilledCount() > 0; }, 10000));
   bool asked = false;
-  for (const std::string& line : LogLines(log_)) asked |= line.rfind("0301 28 ", 0) == 0;
+  for (const std::string& line : LogLines()) asked |= line.rfind("0301 28 ", 0) == 0;
   EXPECT_TRUE(asked);
 
   // The minutes that both clocks have finished are the same minutes.
@@ -176,7 +120,7 @@ TEST_F(IntradayEndToEndTest, ThreeDayTrendTakesTwoEarlierDaysInDateOrder) {
   EXPECT_LT(+page.GetDay(0).header.date, +page.GetDay(1).header.date);
   EXPECT_LT(+page.GetDay(1).header.date, kDate);
   int offsets = 0;
-  for (const std::string& line : LogLines(log_)) offsets += line.rfind("0304 40 ", 0) == 0 ? 1 : 0;
+  for (const std::string& line : LogLines()) offsets += line.rfind("0304 40 ", 0) == 0 ? 1 : 0;
   EXPECT_GE(offsets, 2) << "one request for each earlier day";
   RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
 }

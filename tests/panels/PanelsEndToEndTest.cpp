@@ -13,6 +13,7 @@
 #include "commlib/wire/WireRecords.h"
 #include "sim/SimMarketDay.h"
 #include "tests/core_conn/ConnTestUtil.h"
+#include "tests/sim/SimEndToEndFixture.h"
 #include "tests/sim/SimProcess.h"
 #include "tests/sim/SimulatedMarket.h"
 
@@ -23,38 +24,7 @@ namespace {
 constexpr unsigned kSeed = 11;
 constexpr INT32 kDate = 20240305;
 
-std::vector<std::string> LogLines(const std::string& path) {
-  std::ifstream f(path);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(f, line);) out.push_back(line);
-  return out;
-}
-
-class PanelsEndToEndTest : public testing::Test {
- protected:
-  void SetUp() override {
-    conntest::ClearSettings();
-    char tmpl[] = "/tmp/quelbo-panels-XXXXXX";
-    const int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    log_ = tmpl;
-    manager_ = GetCommDataManager();
-    manager_->m_bStartTimers = 0;
-  }
-  void TearDown() override {
-    owner_.sink.onNotice = nullptr;
-    SetRequestPacketSender(nullptr);
-    conntest::ResetManager();
-    panestest::Drain();
-    unlink(log_.c_str());
-  }
-
-  QScopedFakeClock clock_;
-  conntest::OwnerWindow owner_;
-  CCommDataManager* manager_ = nullptr;
-  std::string log_;
-};
+class PanelsEndToEndTest : public SimEndToEndTest {};
 
 TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
   paintertest::LoadCatalogue();
@@ -73,20 +43,7 @@ TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
 
   SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
                      "--request-log", log_, "--push-interval", "100"});
-  ASSERT_TRUE(quotes.Port());
-  conntest::AddServer("行情-A", quotes.Port());  // UTF-8: the helpers write it in GBK
-  conntest::WriteSite(conntest::MakeSite({{1, "行情-A"}}, 1));
-  manager_->StartConnections(owner_.Hwnd(), 0, 1, 0, 0, 0, 0, 0, FALSE, nullptr);
-  manager_->EnableTimers(TRUE, -1, FALSE);
-  conntest::Tick(clock_);
-  ASSERT_TRUE(PumpUntil([&] {
-    CCommConnection* c = manager_->GetConnection(CONNECTION_QUOTES);
-    return c && c->IsConnected();
-  }));
-  SetRequestPacketSender([this](const void* p, int n, int, int kind) {
-    CCommConnection* c = manager_->GetConnection(kind);
-    return c ? c->SendData(p, n) : 0;
-  });
+  ASSERT_TRUE(Connect(quotes));
 
   PanelView view;
   CCutRBottom pane(CRect(), FindStockOrDefault(&key), &view);
@@ -95,15 +52,7 @@ TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
   pane.SetRect(&rc, &view);
   auto* table = dynamic_cast<CDrawRStockInfo*>(pane.GetQuoteTable());
   ASSERT_TRUE(table);
-  owner_.sink.onNotice = [&](const CommNotify& n) {
-    if (n.kind != COMM_RECEIVED || n.code != COMM_COMPLETE || !n.data) return;
-    ByteBuffer record(n.data, n.data + n.total);
-    DecompressRecord(record);
-    CommNotify notice = n;
-    notice.data = record.data();
-    notice.total = notice.done = (DWORD)record.size();
-    pane.OnAnswer(&notice, &view);
-  };
+  FollowAnswers([&](CommNotify* notice) { pane.OnAnswer(notice, &view); });
 
   // The page's batch: the pane's requests, with the security subscribed for pushes.
   CPtrArray packets, stocks;
@@ -123,7 +72,7 @@ TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
   };
   ASSERT_TRUE(PumpUntil([&] { return !cell(11).IsEmpty() && cell(11) != PLACEHOLDER_TEXT; }, 10000));
   bool quoteAsked = false, ticksAsked = false;
-  for (const std::string& line : LogLines(log_)) {
+  for (const std::string& line : LogLines()) {
     quoteAsked |= line.rfind("0201 28 ", 0) == 0;
     ticksAsked |= line.rfind("0603 36 ", 0) == 0;
   }

@@ -1,5 +1,7 @@
 #include "sim/SimMarketDay.h"
 
+#include "datastore/files/KLineTime.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -489,16 +491,7 @@ std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::s
 namespace {
 
 // Days since 1970-01-01 of a YYYYMMDD date and back (proleptic Gregorian).
-long DaysOfDate(INT32 ymd) {
-  int y = ymd / 10000;
-  const int m = ymd / 100 % 100, d = ymd % 100;
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+long DaysOfDate(INT32 ymd) { return DaysFromCivil(ymd / 10000, ymd / 100 % 100, ymd % 100); }
 
 INT32 DateOfDays(long z) {
   z += 719468;

@@ -108,8 +108,7 @@ int CCutTechAnalysis::ApplyAnalysisObject(CTechAnalysisObj* pObject, CViewObject
   }
   pFigure->CalcIndicatorValues();
   if (pView) pView->RedrawObject(this);
-  if (BuildIndicatorSetText() && AfxGetApp())
-    AfxGetApp()->WriteProfileString(kSetSection, kSetSection, m_IndicatorSet.m_strText);
+  SaveInitialIndicators();
   return 1;
 }
 

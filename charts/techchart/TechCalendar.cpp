@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/base/DateHelpers.h"
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 
@@ -59,12 +60,7 @@ int WeekdayOf(int y, int m, int d) {
   return (d + 2 * m + (3 * m + 3) / 5 + y + y / 4 - y / 100 + y / 400) % 7;
 }
 
-int DaysInMonth(int y, int m) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12) return 0;
-  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
-  return kDays[m - 1];
-}
+int DaysInMonth(int y, int m) { return m < 1 || m > 12 ? 0 : GetDaysInMonth(y, m - 1); }
 
 int AddMonths(int nDate, int n) {
   int y = nDate / 10000, m = nDate / 100 % 100 - 1 + n;

@@ -57,6 +57,9 @@ CString ButtonPrompt(UINT nID) {
 
 RGBQUAD Quad(COLORREF cr) { return RGBQUAD{GetBValue(cr), GetGValue(cr), GetRValue(cr), 0}; }
 
+// The bars alive: the chevron images they share go with the last of them.
+int s_nLiveBars = 0;
+
 }  // namespace
 
 // ---- Construction ----
@@ -68,6 +71,7 @@ CToolBarEx::CToolBarEx() : m_strKey(kRegistryKey) {
   s_nTextOptions = nText;
   s_nIconOptions = TOOLBAR_ICONS_SMALL;
   m_crHighlight = m_crShadow = m_crSeparator = ::GetSysColor(COLOR_BTNFACE);
+  ++s_nLiveBars;
   if (!s_hChevronImages) {
     s_hChevronImages = ImageList_Create(9, 9, ILC_COLOR24 | ILC_MASK, 22, 0);
     HBITMAP hBitmap = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(kChevronBitmap));
@@ -88,7 +92,7 @@ CToolBarEx::~CToolBarEx() {
     delete pControl;
   }
   m_Controls.clear();
-  if (s_hChevronImages) {
+  if (--s_nLiveBars == 0 && s_hChevronImages) {
     ImageList_Destroy(s_hChevronImages);
     s_hChevronImages = nullptr;
   }
@@ -716,19 +720,16 @@ void CToolBarEx::SaveLayout() {
   SendMessage(TB_SAVERESTORE, TRUE, LPARAM(&params));
   // The profile keeps a copy, read first at the next start.
   const CString strProfile = ProfileFile();
-  try {
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyEx(HKEY_CURRENT_USER, m_strKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return;
-    BYTE data[kMaxSavedBytes] = {};
-    DWORD cb = sizeof data, dwType = 0;
-    const LONG r = ::RegQueryValueEx(hKey, strValue, nullptr, &dwType, data, &cb);
-    ::RegCloseKey(hKey);
-    if (r != ERROR_SUCCESS || strProfile.IsEmpty()) return;
-    WriteIniBinary(kSavedSection, strValue, data, int(cb), strProfile);
-    ::WritePrivateProfileString(kSavedSection, "TextOptions", std::to_string(s_nTextOptions).c_str(), strProfile);
-    ::WritePrivateProfileString(kSavedSection, "IconOptions", std::to_string(s_nIconOptions).c_str(), strProfile);
-  } catch (...) {
-  }
+  HKEY hKey = nullptr;
+  if (::RegOpenKeyEx(HKEY_CURRENT_USER, m_strKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS) return;
+  BYTE data[kMaxSavedBytes] = {};
+  DWORD cb = sizeof data, dwType = 0;
+  const LONG r = ::RegQueryValueEx(hKey, strValue, nullptr, &dwType, data, &cb);
+  ::RegCloseKey(hKey);
+  if (r != ERROR_SUCCESS || strProfile.IsEmpty()) return;
+  WriteIniBinary(kSavedSection, strValue, data, int(cb), strProfile);
+  ::WritePrivateProfileString(kSavedSection, "TextOptions", std::to_string(s_nTextOptions).c_str(), strProfile);
+  ::WritePrivateProfileString(kSavedSection, "IconOptions", std::to_string(s_nIconOptions).c_str(), strProfile);
 }
 
 BOOL CToolBarEx::RestoreLayout() {

@@ -42,6 +42,9 @@ BOOL& FrameTimersStarted();
 BOOL& UpdateCheckStarted();
 
 // At most 21 texts: the oldest goes first.
+// A value of the program's profile file (at most 2047 bytes), else the default.
+CString ReadProgramProfileString(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszDefault);
+
 void AppendHistoryText(LPCSTR pszText);
 const CStringArray& HistoryTexts();
 

@@ -96,13 +96,13 @@ void ResetWalkToCount(CCmdUI* pCmdUI) {
   pCmdUI->m_nIndexMax = nCount;
 }
 
+}  // namespace
+
 CString ReadProgramProfileString(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszDefault) {
   char szValue[2048] = "";
   ::GetPrivateProfileString(pszSection, pszKey, pszDefault, szValue, sizeof szValue, GetProgramProfilePath());
   return szValue;
 }
-
-}  // namespace
 
 // The Hong Kong indices as the menu lists them: from the sub-type's first security on,
 // skipping empty slots, so that an item's id and the security it opens always agree.

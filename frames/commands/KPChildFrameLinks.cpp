@@ -20,6 +20,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "frames/comm/FrameRequesterKey.h"
+#include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 
 namespace {
@@ -36,19 +37,13 @@ namespace {
 
 constexpr int kInfoPageTemplate = 28691;
 
-CString ReadProfileText(LPCSTR pszSection, LPCSTR pszKey) {
-  char szValue[2048] = "";
-  ::GetPrivateProfileString(pszSection, pszKey, "", szValue, sizeof szValue, GetProgramProfilePath());
-  return szValue;
-}
-
 // The index-th key with a value of one profile section, with its key name.
 CString FindProfileLink(int nIndex, CString& strKey, LPCSTR pszSection) {
   CStringArray keys;
   ReadIniSectionKeys(pszSection, keys, GetProgramProfilePath());
   int n = 0;
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
-    const CString strValue = ReadProfileText(pszSection, keys[i]);
+    const CString strValue = ReadProgramProfileString(pszSection, keys[i], "");
     if (strValue.IsEmpty()) continue;
     if (n++ == nIndex) {
       strKey = keys[i];
@@ -77,7 +72,7 @@ void CKPChildFrame::OnBrowserCommand(int nID) {
   switch (nID) {
     case 28490: {
       CKPChildFrame* pFrame = OpenPageByTemplate(kInfoPageTemplate, TRUE);
-      const CString strAddress = ReadProfileText(TEXT_BROWSER_SECTION, TEXT_ADDRESS);
+      const CString strAddress = ReadProgramProfileString(TEXT_BROWSER_SECTION, TEXT_ADDRESS, "");
       if (pFrame && !strAddress.IsEmpty()) ShowInfoPage(pFrame->GetCurrentView(), strAddress, FALSE);
       return;
     }
@@ -110,7 +105,7 @@ void CKPChildFrame::OnBrowserCommand(int nID) {
   if (nID == 28586 || nID == 28579) {
     strSection = TEXT_SINGLE_LINKS;
     strKey = nID == 28586 ? "Url" : "Url2";
-    strLink = ReadProfileText(strSection, strKey);
+    strLink = ReadProgramProfileString(strSection, strKey, "");
   } else if (FindInfoMenuLink(UINT(nID), GetPathOfType(PATH_SETTING) + "InfoTree.ini", strSection, strKey, strLink)) {
     // The item the news or custom menu shows under this id.
   } else if (nID >= 28575 && nID <= 28578) {

@@ -94,6 +94,8 @@ TEST_F(DialUp, DialOutcomes) {
                           PostMessage(d, WM_COMMAND, IDOK, 0);
                         },
                         [&](HWND top) {
+                          // On a slow machine the dialling window can still be on top.
+                          if (c.box && GetDlgItem(top, IDC_RAS_STATUS)) return script.Again();
                           if (c.box) return script.AnswerBox()(top);
                           if (c.error != kFakeRasHold) return;
                           status = ItemText(top, IDC_RAS_STATUS);

@@ -530,6 +530,9 @@ void CKPChildFrame::OpenReportAnalysis(UINT nID, CViewCutPage* pPage) {
   if (nKind == 0) return;
   params.type = nKind;
   params.tail[0] = static_cast<short>(nID);
+  // The analysis report reads its command from the third field.
+  const INT32 nCommand = INT32(nID);
+  std::memcpy(reinterpret_cast<BYTE*>(&params) + 8, &nCommand, sizeof nCommand);
   CViewCutPage* pNew = pFrame->GetCurrentCutPage();
   if (nID != 29872 && pNew) pNew->SetPageParams(&params);
   pFrame->ActivateFrame(-1);

@@ -1,0 +1,107 @@
+// The values of the analysis reports: kind-0 texts with units, the number each sorts by and
+// the archive form of a security's values.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/base/CodePage.h"
+#include "platform/sys/Archive.h"
+#include "platform/sys/MemFile.h"
+#include "reports/ReportCellValue.h"
+
+namespace {
+
+std::string G(const std::string& utf8) { return QUtf8ToGbk(utf8); }
+
+TEST(AnalysisValues, NumbersTakeTheirUnitAndSortBackByIt) {
+  struct Case {
+    double value;
+    const char* number;
+    const char* unitUtf8;
+    double sortValue;
+  } cases[] = {
+      {100000000.0, "1.00", "亿", 1e8},  {-1500.0, "-1.50", "千", -1500}, {999.99, "999.99", "", 999.99},
+      {123456.0, "12.35", "万", 123500}, {0.0, "0.00", "", 0},             {-250000000.0, "-2.50", "亿", -2.5e8},
+  };
+  for (const Case& c : cases) {
+    CReportValueMap map;
+    SetNumberValue(&map, 11400, c.value);
+    const ReportCellValue* p = map.Find(11400);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(0, p->isText);
+    EXPECT_STREQ(c.number, p->number) << c.value;
+    EXPECT_EQ(G(c.unitUtf8), std::string(p->unit)) << c.value;
+    EXPECT_DOUBLE_EQ(c.sortValue, ValueForSort(&map, 11400)) << c.value;
+  }
+}
+
+TEST(AnalysisValues, SortValuesOfTimesTextsMissingEntriesAndUnknownUnits) {
+  CReportValueMap map;
+  SetValue(&map, kTimeColumnId, "09:35", "", 0);
+  SetValue(&map, 11401, "abc", "", 1);
+  SetValue(&map, 11402, "3.5", "X", 0);
+  SetValue(&map, 11403, "2", G("万").c_str(), 0);
+  SetNumberValue(&map, 11404, kReportMissingValue);
+  EXPECT_DOUBLE_EQ(935, ValueForSort(&map, kTimeColumnId));
+  EXPECT_DOUBLE_EQ(0, ValueForSort(&map, 11401));
+  EXPECT_DOUBLE_EQ(0, ValueForSort(&map, 11402)) << "an unknown unit";
+  EXPECT_DOUBLE_EQ(20000, ValueForSort(&map, 11403));
+  EXPECT_EQ("", std::string(map.Find(11404)->GetText())) << "a missing value shows nothing";
+  EXPECT_DOUBLE_EQ(0, ValueForSort(&map, 99)) << "no entry";
+  EXPECT_DOUBLE_EQ(0, ValueForSort(nullptr, 11401));
+}
+
+TEST(AnalysisValues, ArchiveRoundTripKeepsEveryFieldAndLongTexts) {
+  CReportValueMap map;
+  SetValue(&map, 11324, "+1.25", G("亿").c_str(), 0);
+  SetValue(&map, 11325, CString('x', 300), "", 1);    // 0xFF and a 16-bit length
+  SetValue(&map, 11326, CString('y', 70000), "", 1);  // 0xFF 0xFFFF and a 32-bit length
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    map.Serialize(ar);
+  }
+  file.SeekToBegin();
+  CReportValueMap loaded;
+  SetValue(&loaded, 1, "stale", "", 0);
+  {
+    CArchive ar(&file, CArchive::load);
+    loaded.Serialize(ar);
+  }
+  ASSERT_EQ(3, loaded.GetCount()) << "loading replaces what was there";
+  for (UINT id : {11324u, 11325u, 11326u}) {
+    const ReportCellValue* a = map.Find(id);
+    const ReportCellValue* b = loaded.Find(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_EQ(a->isText, b->isText);
+    EXPECT_EQ(std::string(a->number), std::string(b->number));
+    EXPECT_EQ(std::string(a->unit), std::string(b->unit));
+  }
+}
+
+TEST(AnalysisValues, ATruncatedArchiveThrowsAndKeepsWhatWasRead) {
+  CReportValueMap map;
+  SetValue(&map, 11324, "1.00", "", 0);
+  SetValue(&map, 11325, "2.00", "", 0);
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    map.Serialize(ar);
+  }
+  const ULONGLONG nFull = file.GetLength();
+  file.SetLength(nFull - 3);
+  file.SeekToBegin();
+  CReportValueMap loaded;
+  bool bThrown = false;
+  try {
+    CArchive ar(&file, CArchive::load);
+    loaded.Serialize(ar);
+  } catch (CException* e) {
+    e->Delete();
+    bThrown = true;
+  }
+  EXPECT_TRUE(bThrown);
+  EXPECT_EQ(1, loaded.GetCount());
+}
+
+}  // namespace

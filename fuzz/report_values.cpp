@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (CException* e) {
     e->Delete();
   }
-  for (const auto& [id, value] : map.Entries()) (void)ValueForSort(&map, id);
+  for (const CReportValueMap::Entry& e : map.Entries()) (void)ValueForSort(&map, e.id);
   return 0;
 }

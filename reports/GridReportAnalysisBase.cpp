@@ -638,13 +638,21 @@ void CGridReportAnalysisBase::StoreResultValues(const AnalysisProgress& result) 
   if (!pMap) return;
   const int nDivisor = std::max(1, GetPriceUnit(pStock));
   const int nAmountId = FindColumnId(kAmountTitle);
+  // The kind of a column is the same for every value of the call.
+  std::vector<std::pair<int, int>> kinds;
+  auto kindOf = [&](int nId) {
+    for (const auto& [id, kind] : kinds)
+      if (id == nId) return kind;
+    kinds.emplace_back(nId, GetColumnKind(nId));
+    return kinds.back().second;
+  };
   for (const FormulaResultSet* pSet : result.results) {
     for (const auto& [id, name] : pSet->names) {
       if (const SeriesValue* pNumber = pSet->GetNumber(id)) {
         double value = pNumber->value;
         if (value == kReportMissingValue || value == MissingValue) continue;
         if (id == nAmountId) value *= nDivisor;
-        const int nKind = GetColumnKind(id);
+        const int nKind = kindOf(id);
         if (nKind == 0) {
           SetNumberValue(pMap, id, value);
           continue;
@@ -678,7 +686,7 @@ CString CGridReportAnalysisBase::GetValueText(const CReportValueMap* pMap, int n
 void CGridReportAnalysisBase::FillRowValues(StockRecord* pKey, int nRow) {
   const CReportValueMap* pMap = pKey ? FindRowValues(pKey) : nullptr;
   if (!pMap) return;
-  for (const auto& [id, pValue] : pMap->Entries()) SetCellText(nRow, int(id), pValue->GetText(), 21, 0);
+  for (const CReportValueMap::Entry& e : pMap->Entries()) SetCellText(nRow, int(e.id), e.value.GetText(), 21, 0);
 }
 
 void CGridReportAnalysisBase::SortByColumn(int nColumnId) {

@@ -1,5 +1,6 @@
 #include "reports/ReportCellValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,25 +15,25 @@ constexpr char kUnitQian[] = "\xC7\xA7"; // 千
 
 }  // namespace
 
-ReportCellValue* CReportValueMap::Find(UINT nId) const {
-  auto it = m_values.find(nId);
-  return it == m_values.end() ? nullptr : it->second.get();
+ReportCellValue* CReportValueMap::Find(UINT nId) {
+  auto it = std::lower_bound(m_values.begin(), m_values.end(), nId, [](const Entry& e, UINT id) { return e.id < id; });
+  return it != m_values.end() && it->id == nId ? &it->value : nullptr;
 }
 
 ReportCellValue* CReportValueMap::FindOrAdd(UINT nId) {
-  auto& slot = m_values[nId];
-  if (!slot) slot = std::make_unique<ReportCellValue>();
-  return slot.get();
+  auto it = std::lower_bound(m_values.begin(), m_values.end(), nId, [](const Entry& e, UINT id) { return e.id < id; });
+  if (it == m_values.end() || it->id != nId) it = m_values.insert(it, Entry{nId, ReportCellValue()});
+  return &it->value;
 }
 
 void CReportValueMap::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << DWORD(m_values.size());
-    for (const auto& [id, value] : m_values) {
-      ar << DWORD(id);
-      ar << value->isText;
-      ar << value->number;
-      ar << value->unit;
+    for (const Entry& e : m_values) {
+      ar << DWORD(e.id);
+      ar << e.value.isText;
+      ar << e.value.number;
+      ar << e.value.unit;
     }
     return;
   }
@@ -57,6 +58,29 @@ void SetValue(CReportValueMap* pMap, UINT nId, LPCSTR text, LPCSTR unit, BYTE is
   pValue->isText = isText;
   pValue->number = text ? text : "";
   pValue->unit = unit ? unit : "";
+}
+
+int FormatTwoDecimals(double value, char* out) {
+  const double scaled = value * 100.0;
+  const double hundredths = std::nearbyint(scaled);
+  // Near a half the product's rounding may decide wrongly, and large numbers are not exact:
+  // the C library writes those (it rounds the exact binary value).
+  if (!std::isfinite(hundredths) || std::fabs(hundredths) >= 1.0e13 ||
+      std::fabs(std::fabs(scaled - hundredths) - 0.5) < 1e-6)
+    return std::snprintf(out, 32, "%.2f", value);
+  long long n = static_cast<long long>(hundredths);
+  char* p = out;
+  if (n < 0 || (n == 0 && value < 0)) *p++ = '-';
+  if (n < 0) n = -n;
+  char digits[24];
+  int k = 0;
+  for (long long whole = n / 100; whole > 0 || k == 0; whole /= 10) digits[k++] = char('0' + whole % 10);
+  while (k) *p++ = digits[--k];
+  *p++ = '.';
+  *p++ = char('0' + n / 10 % 10);
+  *p++ = char('0' + n % 10);
+  *p = 0;
+  return int(p - out);
 }
 
 double UnitScaleOf(double value, LPCSTR* ppszUnit) {
@@ -86,7 +110,7 @@ void SetNumberValue(CReportValueMap* pMap, UINT nId, double value) {
   LPCSTR pszUnit = "";
   const double scale = UnitScaleOf(value, &pszUnit);
   char szText[64];
-  std::snprintf(szText, sizeof szText, "%.2f", value * scale);
+  FormatTwoDecimals(value * scale, szText);
   SetValue(pMap, nId, szText, pszUnit, 0);
 }
 

@@ -3,8 +3,7 @@
 // filled from these texts and sorted by the numbers read back from them.
 #pragma once
 
-#include <map>
-#include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -18,14 +17,20 @@ struct ReportCellValue {
   CString GetText() const { return number + unit; }
 };
 
-// The values of one security (or block), by column id.
+// The values of one security (or block), by column id. A security has a handful of values:
+// they are kept inline in id order.
 class CReportValueMap {
  public:
-  ReportCellValue* Find(UINT nId) const;
+  struct Entry {
+    UINT id;
+    ReportCellValue value;
+  };
+  ReportCellValue* Find(UINT nId);
+  const ReportCellValue* Find(UINT nId) const { return const_cast<CReportValueMap*>(this)->Find(nId); }
   ReportCellValue* FindOrAdd(UINT nId);
   int GetCount() const { return int(m_values.size()); }
   void RemoveAll() { m_values.clear(); }
-  const std::map<UINT, std::unique_ptr<ReportCellValue>>& Entries() const { return m_values; }
+  const std::vector<Entry>& Entries() const { return m_values; }
 
   // u32 count, then per entry u32 id, u8 isText, counted texts number and unit. Loading
   // empties the map first. A truncated or corrupt archive throws the archive's exception;
@@ -33,7 +38,7 @@ class CReportValueMap {
   void Serialize(CArchive& ar);
 
  private:
-  std::map<UINT, std::unique_ptr<ReportCellValue>> m_values;
+  std::vector<Entry> m_values;
 };
 
 // Sets the three fields of the column's value (made when missing).
@@ -41,6 +46,8 @@ void SetValue(CReportValueMap* pMap, UINT nId, LPCSTR text, LPCSTR unit, BYTE is
 // A plain number with its unit and no sign: 1.00亿, -1.50千, 999.99. A missing value
 // (0x7FFFFFFF) leaves both texts empty.
 void SetNumberValue(CReportValueMap* pMap, UINT nId, double value);
+// "%.2f" of a value, written into `out` (at least 32 characters); the length.
+int FormatTwoDecimals(double value, char* out);
 // The unit step of a magnitude: the scale (1e-8, 1e-4, 1e-3 or 1) and the unit text.
 double UnitScaleOf(double value, LPCSTR* ppszUnit);
 // The number a value sorts by: the time column (11000) without its ':' (09:35 -> 935); texts

@@ -2,7 +2,11 @@
 // the archive form of a security's values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/base/CodePage.h"
 #include "platform/sys/Archive.h"
@@ -32,6 +36,22 @@ TEST(AnalysisValues, NumbersTakeTheirUnitAndSortBackByIt) {
     EXPECT_STREQ(c.number, p->number) << c.value;
     EXPECT_EQ(G(c.unitUtf8), std::string(p->unit)) << c.value;
     EXPECT_DOUBLE_EQ(c.sortValue, ValueForSort(&map, 11400)) << c.value;
+  }
+}
+
+TEST(AnalysisValues, TwoDecimalsAreWrittenAsTheCLibraryWritesThem) {
+  std::mt19937 r(5);
+  std::vector<double> values = {0, -0.001, 0.125, 0.375, 2.675, -1.005, 999.995, 1e12, -123456.789, 9.0e13};
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, double(int(r() % 12)) - 4);
+    values.push_back((double(r()) / double(r.max()) - 0.5) * scale);
+    values.push_back(double(int(r() % 2000000) - 1000000) / 1000.0);  // prices in thousandths
+  }
+  for (double v : values) {
+    char expected[64], actual[64];
+    std::snprintf(expected, sizeof expected, "%.2f", v);
+    FormatTwoDecimals(v, actual);
+    ASSERT_STREQ(expected, actual) << v;
   }
 }
 

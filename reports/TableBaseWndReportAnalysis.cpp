@@ -39,6 +39,7 @@ IMPLEMENT_DYNCREATE(CTableBaseWndReportAnalysis, CTableBaseWnd)
 
 BEGIN_MESSAGE_MAP(CTableBaseWndReportAnalysis, CTableBaseWnd)
   ON_MESSAGE(kReportCommandMessage, OnReportCommand)
+  ON_COMMAND_RANGE(29919, 29921, OnGridCommand)
 END_MESSAGE_MAP()
 
 LPCSTR CTableBaseWndReportAnalysis::AnalysisGridClass(int nKind) {
@@ -146,4 +147,8 @@ void CTableBaseWndReportAnalysis::ApplyKindTabs(const PageParams* pp, int) {
 
 LRESULT CTableBaseWndReportAnalysis::OnReportCommand(WPARAM wParam, LPARAM lParam) {
   return HasGrid() ? m_pGrid->SendMessage(kReportCommandMessage, wParam, lParam) : 0;
+}
+
+void CTableBaseWndReportAnalysis::OnGridCommand(UINT nID) {
+  if (HasGrid()) m_pGrid->SendMessage(WM_COMMAND, nID, 0);
 }

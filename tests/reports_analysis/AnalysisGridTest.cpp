@@ -92,6 +92,7 @@ TEST_F(AnalysisGrids, AJobsResultsArriveFromItsWorkerAndEndSortedByTheLastColumn
   EXPECT_EQ(G("进行中: 3 / 10 ") + std::string(Stock(3)->GetName()), std::string(lines[lines.GetSize() - 2]));
   EXPECT_GE(pGrid->ColumnIndexOfId(11364), 0) << "the announced column";
   EXPECT_EQ(std::string("MA.A"), std::string(GetColumnName(11364)));
+  EXPECT_EQ(std::string("NOTE"), std::string(pGrid->GetCellText(0, pGrid->ColumnIndexOfId(11365))));
 
   FromWorker([&] { ::SendMessage(hGrid, message, CalcNoticeEnd, 0); });
   EXPECT_FALSE(pGrid->IsRunning());

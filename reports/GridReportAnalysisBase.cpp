@@ -252,20 +252,20 @@ void CGridReportAnalysisBase::OnFixedRowClick(const CGridCellPos& cell, int nAsc
   CGridColumn* pClicked = GetColumnDefAt(cell.col);
   if (pClicked && (pClicked->id == kSerialColumn || pClicked->id == kMarkerColumn)) return;
   CWaitCursor wait;
-  if (nAscending == -1) {
-    if (cell.col == GetSortColumn()) {
-      SetSortAscending(!GetSortAscending());
-    } else {
-      SetSortColumn(cell.col);
-      SetSortAscending(FALSE);
-    }
-  } else {
-    SetSortColumn(cell.col);
-    SetSortAscending(nAscending != 0);
-  }
-  if (IsLive()) InvalidateGrid();
+  SetSortFromClick(cell, nAscending);
   CGridColumn* pColumn = GetColumnDefAt(GetSortColumn());
   if (pColumn) SortByColumn(pColumn->id);
+}
+
+void CGridReportAnalysisBase::SetSortFromClick(const CGridCellPos& cell, int nAscending) {
+  // A click on the sorted column turns the direction; another column starts descending.
+  if (nAscending == -1 && cell.col == GetSortColumn()) {
+    SetSortAscending(!GetSortAscending());
+  } else {
+    SetSortColumn(cell.col);
+    SetSortAscending(nAscending != -1 && nAscending != 0);
+  }
+  if (IsLive()) InvalidateGrid();
 }
 
 BOOL CGridReportAnalysisBase::ClearSort(int) { return FALSE; }

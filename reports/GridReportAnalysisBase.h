@@ -155,6 +155,9 @@ class CGridReportAnalysisBase : public CKPGridTable {
   afx_msg LRESULT OnReportCommandMsg(WPARAM wParam, LPARAM lParam) { return OnReportCommand(wParam, lParam); }
   afx_msg LRESULT OnDataBlockMsg(WPARAM wParam, LPARAM lParam) { return OnDataBlock(wParam, lParam); }
   afx_msg LRESULT OnDragDataMsg(WPARAM wParam, LPARAM lParam);
+  // The sort column and direction a heading click asks for (-1: turn the direction of the
+  // sorted column), then the grid is drawn again.
+  void SetSortFromClick(const CGridCellPos& cell, int nAscending);
   void DeleteRangeList();
   void AddRangeEntry(LPCSTR text, INT32 value);
   void DeleteDataRows();

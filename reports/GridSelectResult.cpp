@@ -34,18 +34,7 @@ CGridSelectResult::CGridSelectResult() = default;
 void CGridSelectResult::OnFixedRowClick(const CGridCellPos& cell, int nAscending) {
   if (PreFixedRowClick(cell)) return;
   CWaitCursor wait;
-  if (nAscending == -1) {
-    if (cell.col == GetSortColumn()) {
-      SetSortAscending(!GetSortAscending());
-    } else {
-      SetSortColumn(cell.col);
-      SetSortAscending(FALSE);
-    }
-  } else {
-    SetSortColumn(cell.col);
-    SetSortAscending(nAscending != 0);
-  }
-  if (IsLive()) InvalidateGrid();
+  SetSortFromClick(cell, nAscending);
   RequestSortPage(GetSortColumn(), -1, TRUE);
 }
 

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr UINT kReportCommandMessage = WM_USER + 10;
+constexpr UINT kAnalysisCommandMessage = WM_USER + 10;
 const UINT s_nMsgDragData = ::RegisterWindowMessage("Compile Drag Data");
 constexpr WPARAM kDragFormula = 4099;
 constexpr WORD kSerialColumn = 10073;  // 序
@@ -83,11 +83,6 @@ CString SubTypeName(WORD wType) {
   name.Trim();
   return name;
 }
-
-struct SortEntry {
-  StockRecord* key;
-  double value;
-};
 
 }  // namespace
 
@@ -157,7 +152,7 @@ IMPLEMENT_DYNCREATE(CGridReportAnalysisBase, CKPGridTable)
 
 BEGIN_MESSAGE_MAP(CGridReportAnalysisBase, CKPGridTable)
   QUELBO_ON_WM(WM_CREATE, Create, OnCreateAnalysis)
-  ON_MESSAGE(kReportCommandMessage, OnReportCommandMsg)
+  ON_MESSAGE(kAnalysisCommandMessage, OnReportCommandMsg)
   ON_REGISTERED_MESSAGE(g_nMsgCompileData, OnDataBlockMsg)
   ON_REGISTERED_MESSAGE(s_nMsgDragData, OnDragDataMsg)
 END_MESSAGE_MAP()

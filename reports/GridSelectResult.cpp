@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr char kDefaultSet[] = "\xC8\xB1\xCA\xA1";  // 缺省
 const WORD kDefaultColumns[] = {10073, 10075, 10058, 10047, 10048, 10049, 10050, 10051, 10052, 10053,
                                 10054, 10055, 10056, 10057, 10067, 10122, 10070, 10059, 10060};
 
@@ -51,13 +50,13 @@ void CGridSelectResult::RebuildColumns(LPCSTR text) {
   if (set.IsEmpty()) ReportTabHeadings(set, nullptr);
   m_columnSetArg = set;
   std::vector<WORD> ids;
-  if (!set.IsEmpty() && set != kDefaultSet) {
+  if (!set.IsEmpty() && set != kDefaultColumnSet) {
     CWordArray setIds;
     if (LoadColumnSet(set, setIds))
       for (INT_PTR i = 0; i < setIds.GetSize(); ++i) ids.push_back(setIds[i]);
   }
   if (ids.empty()) {
-    SaveTabHeading(kDefaultSet);
+    SaveTabHeading(kDefaultColumnSet);
     ids.assign(std::begin(kDefaultColumns), std::end(kDefaultColumns));
   }
   for (WORD wId : ids) AddCatalogueColumns(wId);

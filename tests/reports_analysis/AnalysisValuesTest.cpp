@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string G(const std::string& utf8) { return QUtf8ToGbk(utf8); }
+std::string Gbk(const std::string& utf8) { return QUtf8ToGbk(utf8); }
 
 TEST(AnalysisValues, NumbersTakeTheirUnitAndSortBackByIt) {
   struct Case {
@@ -34,7 +34,7 @@ TEST(AnalysisValues, NumbersTakeTheirUnitAndSortBackByIt) {
     ASSERT_TRUE(p);
     EXPECT_EQ(0, p->isText);
     EXPECT_STREQ(c.number, p->number) << c.value;
-    EXPECT_EQ(G(c.unitUtf8), std::string(p->unit)) << c.value;
+    EXPECT_EQ(Gbk(c.unitUtf8), std::string(p->unit)) << c.value;
     EXPECT_DOUBLE_EQ(c.sortValue, ValueForSort(&map, 11400)) << c.value;
   }
 }
@@ -60,7 +60,7 @@ TEST(AnalysisValues, SortValuesOfTimesTextsMissingEntriesAndUnknownUnits) {
   SetValue(&map, kTimeColumnId, "09:35", "", 0);
   SetValue(&map, 11401, "abc", "", 1);
   SetValue(&map, 11402, "3.5", "X", 0);
-  SetValue(&map, 11403, "2", G("万").c_str(), 0);
+  SetValue(&map, 11403, "2", Gbk("万").c_str(), 0);
   SetNumberValue(&map, 11404, kReportMissingValue);
   EXPECT_DOUBLE_EQ(935, ValueForSort(&map, kTimeColumnId));
   EXPECT_DOUBLE_EQ(0, ValueForSort(&map, 11401));
@@ -73,7 +73,7 @@ TEST(AnalysisValues, SortValuesOfTimesTextsMissingEntriesAndUnknownUnits) {
 
 TEST(AnalysisValues, ArchiveRoundTripKeepsEveryFieldAndLongTexts) {
   CReportValueMap map;
-  SetValue(&map, 11324, "+1.25", G("亿").c_str(), 0);
+  SetValue(&map, 11324, "+1.25", Gbk("亿").c_str(), 0);
   SetValue(&map, 11325, CString('x', 300), "", 1);    // 0xFF and a 16-bit length
   SetValue(&map, 11326, CString('y', 70000), "", 1);  // 0xFF 0xFFFF and a 32-bit length
   CMemFile file;

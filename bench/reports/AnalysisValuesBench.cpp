@@ -70,6 +70,11 @@ struct Fixture {
       progress.results.assign(1, results[size_t(i)].get());
       grid.StoreResultValues(progress);
     }
+    // As at the end of a job: the rows paged for the count, then the sort.
+    CGridStyleInfo rows;
+    rows.flags = 0x200000;
+    rows.rowCount = int(grid.m_rowValues.size());
+    grid.ApplyStyleInfo(&rows);
     grid.SetSortAscending(FALSE);
     grid.SortByColumn(kFirstId + 2);
   }

@@ -12,6 +12,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "reports/GridSelectResult.h"
 #include "reports/GridTechSortResult.h"
+#include "frames/commands/MainCommandServices.h"
 #include "tools/common/DlgCalcProgress.h"
 
 namespace {
@@ -268,6 +269,41 @@ TEST_F(AnalysisGrids, IndicatorRunsKeepOneItemPerNameAndRefuseSettingsWhileRunni
   for (UINT nCommand : {29919u, 29920u, 29921u}) EXPECT_EQ(-1, pGrid->OnAnalysisCommand(0, nCommand));
   ASSERT_EQ(3u, m_messages.size());
   EXPECT_EQ(G("对不起，只有在停止当前运行的计算才可更改设置！"), m_messages[0]);
+}
+
+}  // namespace
+
+namespace {
+
+class AnalysisMenu : public ReportsPage {};
+
+TEST_F(AnalysisMenu, TheIndicatorRankingCommandOpensItsGridInTheAnalysisPage) {
+  // The notice before a calculation over history is switched off as a user does with its box.
+  WriteSetting("again.ini", "[指标排序报价分析]\r\n33554432=0\r\n");
+  AddPageTemplate(26024, RUNTIME_CLASS(CKPChildFrame), RUNTIME_CLASS(CViewCutPage));
+  m_pFrame->SendMessage(WM_COMMAND, 29870, 0);
+  PumpUntilIdle();
+  auto* pFrame = DYNAMIC_DOWNCAST(CKPChildFrame, m_pMain->MDIGetActive());
+  ASSERT_TRUE(pFrame);
+  ASSERT_NE(m_pFrame, pFrame) << "the analysis page of its own template";
+  CViewCutPage* pPage = pFrame->GetCurrentCutPage();
+  ASSERT_TRUE(pPage);
+  ASSERT_TRUE(pPage->GetTableWnd()) << "the analysis table";
+  auto* pGrid = dynamic_cast<CGridTechSortResult*>(pPage->GetTableWnd()->GetTableGrid());
+  ASSERT_TRUE(pGrid) << pPage->GetTableWnd()->GetRuntimeClass()->m_lpszClassName;
+  EXPECT_EQ(29870, pGrid->GetReportCommand());
+  // The report's menu commands reach the grid: while it runs they are refused.
+  std::vector<std::string> messages;
+  g_fnAnalysisMessageBox = [&](LPCSTR text, LPCSTR, UINT) {
+    messages.push_back(text);
+    return IDOK;
+  };
+  pGrid->SetRunning();
+  CMainCommandServices().RunPageOperation(pPage, "report command", 29921);
+  pGrid->ClearRunning();
+  g_fnAnalysisMessageBox = nullptr;
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_EQ(G("对不起，只有在停止当前运行的计算才可更改设置！"), messages[0]);
 }
 
 }  // namespace

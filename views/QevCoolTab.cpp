@@ -83,7 +83,7 @@ constexpr ButtonSpec kButtons[] = {
     {1208, COOLTAB_SHOW_SETTINGS, "\xC9\xE8\xD6\xC3", 3},              // 设置
 };
 
-BOOL IsLive(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+BOOL IsLiveBar(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
 }  // namespace
 
@@ -448,11 +448,11 @@ void CQevCoolTab::RefreshFont() {
 
 void CQevCoolTab::ShowCompanion(BOOL bShown, CWnd* pLayoutTarget) {
   m_bCompanionShown = bShown;
-  if (IsLive(m_pLinkedBar) && bool(m_pLinkedBar->IsWindowVisible()) != bool(bShown)) {
+  if (IsLiveBar(m_pLinkedBar) && bool(m_pLinkedBar->IsWindowVisible()) != bool(bShown)) {
     m_pLinkedBar->ShowWindow(bShown ? SW_SHOW : SW_HIDE);
     m_pLinkedBar->EnableWindow(bShown);
   }
-  if (IsLive(pLayoutTarget)) {
+  if (IsLiveBar(pLayoutTarget)) {
     CRect rect;
     pLayoutTarget->GetClientRect(&rect);
     pLayoutTarget->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rect.Width(), rect.Height()));
@@ -525,7 +525,7 @@ void CQevCoolTab::LayoutButtons() {
   int x = client.right;
   m_nButtonStrip = 0;
   for (CCoolTabButton* pButton : m_RightButtons) {
-    if (!IsLive(pButton)) continue;
+    if (!IsLiveBar(pButton)) continue;
     const int nWidth = pButton->m_rcLayout.Width();
     x -= nWidth;
     pButton->MoveWindow(x, nTop, nWidth, std::max(0, nBottom - nTop));
@@ -572,7 +572,7 @@ void CQevCoolTab::OnSize(UINT nType, int cx, int cy) {
   m_nFirstVisible = 0;
   EnsureVisible(m_nCurSel);
   LayoutButtons();
-  if (IsLive(m_pEmbedded)) m_pEmbedded->MoveWindow(400, 3, std::max(0, cx - RightAreaWidth() - 3 - 400), std::max(0, cy - 5));
+  if (IsLiveBar(m_pEmbedded)) m_pEmbedded->MoveWindow(400, 3, std::max(0, cx - RightAreaWidth() - 3 - 400), std::max(0, cy - 5));
 }
 
 // ---- Hit tests ----
@@ -869,7 +869,7 @@ void CQevCoolTab::OnTimer(UINT_PTR nIDEvent) {
   // A held 1201/1202 repeats its press.
   if (nIDEvent == 1201 || nIDEvent == 1202) {
     KillTimer(nIDEvent);
-    if (CCoolTabButton* pButton = GetButton(int(nIDEvent)); IsLive(pButton) && (::GetKeyState(VK_LBUTTON) & 0x8000)) {
+    if (CCoolTabButton* pButton = GetButton(int(nIDEvent)); IsLiveBar(pButton) && (::GetKeyState(VK_LBUTTON) & 0x8000)) {
       CPoint point;
       ::GetCursorPos(&point);
       pButton->ScreenToClient(&point);
@@ -883,7 +883,7 @@ void CQevCoolTab::OnTimer(UINT_PTR nIDEvent) {
 void CQevCoolTab::OnButton(int nId) {
   CCoolTabButton* pButton = GetButton(nId);
   CRect rc(0, 0, 0, 0);
-  if (IsLive(pButton)) pButton->GetWindowRect(&rc);
+  if (IsLiveBar(pButton)) pButton->GetWindowRect(&rc);
   switch (nId) {
     case 1201:
     case 1202: {

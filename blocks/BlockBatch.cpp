@@ -11,8 +11,8 @@
 namespace {
 
 ReportRowsSource g_reportRows = nullptr;
-const UINT s_nCompileData = RegisterWindowMessage("Compile Data");
-const UINT s_nTickMessage = RegisterWindowMessage("Compile Drag Data");
+const UINT s_nBatchCompileData = RegisterWindowMessage("Compile Data");
+const UINT s_nBatchTickMessage = RegisterWindowMessage("Compile Drag Data");
 
 }  // namespace
 
@@ -24,8 +24,8 @@ BEGIN_MESSAGE_MAP(CBlockBatch, CQevBaseDialog)
   ON_BN_CLICKED(IDC_BATCH_ADD, OnAdd)
   ON_BN_CLICKED(IDC_BATCH_ALL, OnTickAll)
   ON_BN_CLICKED(IDC_BATCH_NONE, OnTickNone)
-  ON_REGISTERED_MESSAGE(s_nCompileData, OnCompileData)
-  ON_REGISTERED_MESSAGE(s_nTickMessage, OnTickChanged)
+  ON_REGISTERED_MESSAGE(s_nBatchCompileData, OnCompileData)
+  ON_REGISTERED_MESSAGE(s_nBatchTickMessage, OnTickChanged)
 END_MESSAGE_MAP()
 
 CBlockBatch::CBlockBatch(CWnd* pParent) : CQevBaseDialog(IDD_BLOCK_BATCH, pParent) {}

@@ -20,7 +20,7 @@ namespace {
 
 const char* const kOperations[] = {"\xB2\xA2\xBC\xAF (+)", "\xB2\xEE\xBC\xAF (-)", "\xBD\xBB\xBC\xAF (*)"};  // 并集 差集 交集
 
-const UINT s_nCompileData = RegisterWindowMessage("Compile Data");
+const UINT s_nCalcCompileData = RegisterWindowMessage("Compile Data");
 
 BOOL BlockHolds(const CString& strBlock, const StockRecord* pStock) {
   return GetPublicData()->ReadBlockFile(nullptr, strBlock, TRUE, &pStock->m_Key, nullptr, nullptr) == 1;
@@ -37,7 +37,7 @@ BEGIN_MESSAGE_MAP(CBlockCalDlg, CQevBaseDialog)
   ON_BN_CLICKED(IDC_CALC_RUN, OnCompute)
   ON_BN_CLICKED(IDC_CALC_REMOVE, OnRemove)
   ON_BN_CLICKED(IDC_CALC_SAVE, OnSave)
-  ON_REGISTERED_MESSAGE(s_nCompileData, OnCompileData)
+  ON_REGISTERED_MESSAGE(s_nCalcCompileData, OnCompileData)
 END_MESSAGE_MAP()
 
 CBlockCalDlg::CBlockCalDlg(CWnd* pParent) : CQevBaseDialog(IDD_BLOCK_CALC, pParent) {}
@@ -47,6 +47,7 @@ void CBlockCalDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_CALC_LABEL1, group1Label);
   DDX_Control(pDX, IDC_CALC_LABEL2, group2Label);
   DDX_Control(pDX, IDC_CALC_RESULT, resultList);
+  DDX_Control(pDX, IDC_CALC_OPERATION, operationCombo);
 }
 
 void CBlockCalDlg::Enable(int nId, BOOL bEnable) {
@@ -58,9 +59,8 @@ BOOL CBlockCalDlg::OnInitDialog() {
   resultList.ShowWindow(SW_SHOW);
   if (!imageList.GetSafeHandle()) imageList.Create(IDB_BLOCK_CALC, 16, 0, RGB(0, 128, 128));
   resultList.SetImageList(&imageList, LVSIL_SMALL);
-  auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_CALC_OPERATION));
-  for (const char* pszText : kOperations) pCombo->AddString(pszText);
-  pCombo->SetCurSel(0);
+  for (const char* pszText : kOperations) operationCombo.AddString(pszText);
+  operationCombo.SetCurSel(0);
   resultList.InsertColumn(0, "\xB9\xC9\xC6\xB1\xB4\xFA\xC2\xEB", LVCFMT_CENTER, 80);  // 股票代码
   resultList.InsertColumn(1, "\xB9\xC9\xC6\xB1\xC3\xFB\xB3\xC6", LVCFMT_CENTER, 80);  // 股票名称
   resultList.SetExtendedStyle(resultList.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -98,7 +98,7 @@ void CBlockCalDlg::OnChooseGroup2() {
 
 void CBlockCalDlg::OnOperationChange() {
   Enable(IDC_CALC_RUN, TRUE);
-  const int nIndex = static_cast<CComboBox*>(GetDlgItem(IDC_CALC_OPERATION))->GetCurSel();
+  const int nIndex = operationCombo.GetCurSel();
   if (nIndex >= 0 && nIndex <= 2) operation = BYTE(nIndex);
 }
 

@@ -19,6 +19,7 @@ class CBlockCalDlg : public CQevBaseDialog {
   CStatic group1Label;
   CStatic group2Label;
   CListCtrl resultList;
+  CComboBox operationCombo;
   CImageList imageList;
 
   BOOL OnInitDialog() override;

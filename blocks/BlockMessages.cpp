@@ -10,6 +10,18 @@
 
 std::function<int(LPCSTR, LPCSTR, UINT)> g_fnBlockMessageBox;
 
+unsigned long long StockKeyBits(const StockKey& key) {
+  unsigned long long bits = 0;
+  static_assert(sizeof bits == sizeof key);
+  std::memcpy(&bits, &key, sizeof bits);
+  return bits;
+}
+
+UINT BlockCompileDataMessage() {
+  static const UINT message = RegisterWindowMessage("Compile Data");
+  return message;
+}
+
 int BlockMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
   if (g_fnBlockMessageBox) return g_fnBlockMessageBox(pszText, pszCaption, nType);
   return ::MessageBox(pOwner ? pOwner->GetSafeHwnd() : nullptr, pszText, pszCaption, nType);

@@ -18,11 +18,6 @@ namespace {
 #define TEXT_NOTHING_TICKED \
   "\xB6\xD4\xB2\xBB\xC6\xF0\xA3\xAC\xC4\xFA\xBB\xB9\xC3\xBB\xD3\xD0\xD1\xA1\xC8\xA1\xB7\xD6\xC0\xE0\xA3\xAC\xC7\xEB\xD6\xD8\xD0\xC2\xD1\xA1\xD4\xF1\xA3\xA1"
 
-UINT CompileDataMessage() {
-  static const UINT message = RegisterWindowMessage("Compile Data");
-  return message;
-}
-
 constexpr WPARAM kRangeResult = 1;
 constexpr WPARAM kRangeQuery = 3;
 
@@ -47,7 +42,7 @@ BOOL CDlgSelectRange::OnInitDialog() {
   }
   // The parent's range is read at once: it stays the parent's.
   const auto* pRange = reinterpret_cast<const CPtrArray*>(
-      pParent->SendMessage(CompileDataMessage(), kRangeQuery, reinterpret_cast<LPARAM>(this)));
+      pParent->SendMessage(BlockCompileDataMessage(), kRangeQuery, reinterpret_cast<LPARAM>(this)));
   FillRangeList();
   if (pRange && pRange->GetSize() > 0) TickRange(*pRange);
   return TRUE;
@@ -125,7 +120,7 @@ void CDlgSelectRange::OnOK() {
     return;
   }
   BuildStockRangeList(&range, nullptr);
-  pParent->SendMessage(CompileDataMessage(), kRangeResult, reinterpret_cast<LPARAM>(&range));
+  pParent->SendMessage(BlockCompileDataMessage(), kRangeResult, reinterpret_cast<LPARAM>(&range));
   FreeStockRange(range);
   EndDialog(IDOK);
 }

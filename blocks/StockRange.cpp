@@ -4,6 +4,8 @@
 
 #include "blocks/BlockMessages.h"
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/display/PublicData.h"
+#include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -14,12 +16,6 @@
 namespace {
 
 constexpr WORD kBlockByName = 0x200;
-
-uint64_t KeyBits(const StockKey& key) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &key, sizeof bits);
-  return bits;
-}
 
 // The provider that expands blocks and sub-types: the active page frame's, else the plain
 // expansion of the security list and the block files.
@@ -32,7 +28,7 @@ CDataProvider* RangeProvider() {
 }  // namespace
 
 BOOL CRangeSeen::Add(StockRecord* pStock) {
-  if (!pStock || !m_keys.insert(KeyBits(pStock->m_Key)).second) return FALSE;
+  if (!pStock || !m_keys.insert(StockKeyBits(pStock->m_Key)).second) return FALSE;
   char code[7];
   pStock->m_Key.GetCodeText(code);
   m_buckets[QHashString(code) % kBuckets].push_back(pStock);

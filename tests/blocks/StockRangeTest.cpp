@@ -168,8 +168,9 @@ TEST_F(SelectRangeTest, TheListOffersSubTypesThenBlocksAndTicksThePreviousRangeE
   Run(CDlgSelectRange::kModeRange, {[&](HWND hwnd) {
     const std::vector<std::string> items = ListTexts(dlg->m_list);
     ASSERT_GE(items.size(), 6u);
-    // Sub-types that start their market's list are not offered.
-    EXPECT_EQ((std::vector<std::string>{Gbk("上证A股"), Gbk("深证A股"), Gbk("港股"), Gbk("自选板块")}),
+    // In the market map's order (0x1100, 0x2000, 0x1200 by their buckets); sub-types that start
+    // their market's list are not offered.
+    EXPECT_EQ((std::vector<std::string>{Gbk("上证A股"), Gbk("港股"), Gbk("深证A股"), Gbk("自选板块")}),
               std::vector<std::string>(items.begin(), items.begin() + 4));
     EXPECT_EQ((std::vector<std::string>{Gbk("上证A股"), Gbk("银行")}), Ticked());
     ClickButton(hwnd, IDCANCEL);
@@ -194,7 +195,7 @@ TEST_F(SelectRangeTest, NothingTickedWarnsAndCtrlATicksEverything) {
   EXPECT_EQ(Gbk("上证A股"), parent.result[0].text);
   EXPECT_EQ(0x1101, parent.result[0].kind);
   EXPECT_EQ(kRangeBlock, parent.result[3].kind);
-  EXPECT_EQ(9u, GetStockRangeList().size()) << "built before the parent hears of it";
+  EXPECT_EQ(7u, GetStockRangeList().size()) << "built before the parent hears of it";
 }
 
 TEST_F(SelectRangeTest, CommonBlocksAreSavedInTheUserCatalogueAndReadBackFromIt) {

@@ -96,7 +96,10 @@ struct Universe {
       range.Add(entry);
     }
   }
-  ~Universe() { FreeStockRange(range); }
+  ~Universe() {
+    FreeStockRange(range);
+    FreeAllMarketInfos();
+  }
 };
 
 uint64_t Bits(const StockKey& key) {

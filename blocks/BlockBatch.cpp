@@ -53,7 +53,7 @@ BOOL CBlockBatch::OnInitDialog() {
 void CBlockBatch::AddRow(StockRecord* pStock) {
   const int nRow = checkList.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, checkList.GetItemCount(), pStock->GetCode(),
                                         0, 0, 0, reinterpret_cast<LPARAM>(pStock));
-  checkList.SetItemText(nRow, 1, CString(pStock->m_szName, int(strnlen(pStock->m_szName, 8))));
+  checkList.SetItemText(nRow, 1, ShortStockName(*pStock));
 }
 
 void CBlockBatch::TickAll(int nImage) {

@@ -139,7 +139,7 @@ void CBlockCalDlg::Combine(const CString& strName1, const CString& strName2, int
 void CBlockCalDlg::AddResultRow(StockRecord* pStock) {
   const int nRow = resultList.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, resultList.GetItemCount(),
                                          pStock->GetCode(), 0, 0, 3, reinterpret_cast<LPARAM>(pStock));
-  resultList.SetItemText(nRow, 1, CString(pStock->m_szName, int(strnlen(pStock->m_szName, 8))));
+  resultList.SetItemText(nRow, 1, ShortStockName(*pStock));
 }
 
 void CBlockCalDlg::OnCompute() {

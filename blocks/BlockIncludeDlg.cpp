@@ -80,7 +80,7 @@ BOOL CBlockIncludeDlg::SetSecurity(StockRecord* pSecurity) {
 
 void CBlockIncludeDlg::Refresh() {
   if (!security) return;
-  const CString strName(security->m_szName, int(strnlen(security->m_szName, 8)));
+  const CString strName = ShortStockName(*security);
   SetWindowText(strName + "(" + security->GetCode() + ")" + TEXT_BELONGS);
   blockList.DeleteAllItems();
   CStringArray names;

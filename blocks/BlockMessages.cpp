@@ -6,6 +6,7 @@
 #include "core/base/Paths.h"
 #include "chartlib/data/DataProvider.h"
 #include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
 
 std::function<int(LPCSTR, LPCSTR, UINT)> g_fnBlockMessageBox;
@@ -106,6 +107,10 @@ void SelectListRow(CListCtrl& list, int row) {
   list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   list.SetSelectionMark(row);
   list.EnsureVisible(row, FALSE);
+}
+
+CString ShortStockName(const StockRecord& stock) {
+  return CString(stock.m_szName, int(strnlen(stock.m_szName, 8)));
 }
 
 CString SubTypeDisplayName(const MarketInfo& market, int index) {

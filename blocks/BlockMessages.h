@@ -44,6 +44,9 @@ class MarketInfo;
 void FitListColumn(CListCtrl& list);
 // Selects, focuses and shows a row, as a click would, so that the list reports it.
 void SelectListRow(CListCtrl& list, int row);
+class StockRecord;
+// The first 8 bytes of a security's name, as the block tools show it.
+CString ShortStockName(const StockRecord& stock);
 // A sub-type's display name, trimmed.
 CString SubTypeDisplayName(const MarketInfo& market, int index);
 

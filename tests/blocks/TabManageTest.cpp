@@ -11,16 +11,6 @@ using namespace blockstest;
 
 namespace {
 
-std::vector<std::string> Items(CListBox& list) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < list.GetCount(); ++i) {
-    CString text;
-    list.GetText(i, text);
-    texts.emplace_back(text);
-  }
-  return texts;
-}
-
 class TabManageTest : public BlocksTest {
  protected:
   void SetUp() override {
@@ -76,7 +66,7 @@ TEST_F(TabManageTest, CategoriesFallBackToTheSystemFileAndOkRewritesTheSection) 
     EXPECT_EQ(Gbk("定义常用TAB页"), Caption(hwnd));
     EXPECT_EQ(2, d.m_comboCategory.GetCount()) << "股票风格 is no category";
     EXPECT_EQ(Gbk("沪深股票"), std::string(d.m_strCategory));
-    EXPECT_EQ((std::vector<std::string>{Gbk("上证A股"), Gbk("深证A股")}), Items(d.m_listTabs))
+    EXPECT_EQ((std::vector<std::string>{Gbk("上证A股"), Gbk("深证A股")}), ListTexts(d.m_listTabs))
         << "市场名 shows the sub-type; a short definition is skipped";
     // Add a block from the tree, and again: the second selects the first.
     HTREEITEM root = d.m_treeSource.GetRootItem();
@@ -108,7 +98,7 @@ TEST_F(TabManageTest, DeletesSelectTheNextItemAndListModeRoundTrips) {
     tabs.Add(t);
   EXPECT_EQ(IDOK, Run(1, "", [&](HWND hwnd, CMekTabManageSet& d) {
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(hwnd, IDC_TABMAN_CATEGORY)));
-    EXPECT_EQ((std::vector<std::string>{"A", "B", "C", "D"}), Items(d.m_listTabs));
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C", "D"}), ListTexts(d.m_listTabs));
     d.m_listTabs.SetCurSel(1);
     ClickButton(hwnd, IDC_TABMAN_DELETE);
     EXPECT_EQ(2, d.m_listTabs.GetCurSel()) << "the item after the one that moved up";

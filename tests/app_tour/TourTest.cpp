@@ -163,6 +163,10 @@ class DialogCloser {
           break;
         }
         case WM_SHOWWINDOW:
+          // A modeless window that hides when closed is answered afresh when it shows again.
+          if (!cwp->wParam)
+            if (auto it = self.pending_.find(cwp->hwnd); it != self.pending_.end()) it->second.attempt = 0;
+          [[fallthrough]];
         case WM_ENABLE:
           if (cwp->wParam) self.Schedule(cwp->hwnd);
           break;
@@ -380,6 +384,11 @@ class TourTest : public testing::Test {
       char caption[128] = "", cls[64] = "";
       GetWindowText(hwnd, caption, sizeof caption);
       GetClassName(hwnd, cls, sizeof cls);
+      // The indicator chooser waits for the user's pick; the user dismisses it with Esc.
+      if (std::string(caption) == "\xC7\xEB\xD1\xA1\xD4\xF1\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA") {  // 请选择技术指标
+        SendMessage(hwnd, WM_CLOSE, 0, 0);
+        continue;
+      }
       CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
       CRect rect;
       GetWindowRect(hwnd, &rect);

@@ -592,6 +592,10 @@ TEST_F(PageView, ASecondReportTableReusesItsWindowAndEnablesIt) {
 }
 
 TEST_F(PageView, TheFactoryPutsTablePagesIntoTheView) {
+  // The indicator ranking first reminds of complete history; a user who switched that notice
+  // off gets the page at once.
+  ::WritePrivateProfileString("\xD6\xB8\xB1\xEA\xC5\xC5\xD0\xF2\xB1\xA8\xBC\xDB\xB7\xD6\xCE\xF6", "33554432", "0",
+                              GetPathOfType(PATH_SETTING) + "again.ini");  // 指标排序报价分析
   const PageParams params = Params(134);
   m_pView->CreateCutPage(&params, 1, 0, 0, 0);
   ASSERT_TRUE(m_pView->GetTableWnd());

@@ -69,6 +69,7 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
       m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
   SetOwner(pView);
   SetMarkerFlag(TRUE);  // the cursor's time and value labels
+  SetTipKind(4);        // the cursor value table of bars
   // The saved cost-distribution settings are read when the first page starts.
   static const int s_costSettingsLoaded = LoadCostDistSettings();
   (void)s_costSettingsLoaded;
@@ -919,6 +920,7 @@ int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
     if (!pFigure->IsVisible() || !rc.PtInRect(CPoint(x, y))) continue;
     if (pFigure->OnTitleButton(CPoint(x, y)) || pFigure->OnMarkClick(x, y, nFlags, m_pView)) return 1;
     if (const int nBar = pFigure->BarAtPoint(x, y, TRUE); nBar >= 0) SetCursor(nBar, y, m_pView);
+    if (TrackPaneGesture(pFigure, CPoint(x, y), FALSE)) return 1;
     break;
   }
   return CCutBase::OnLButtonDown(nFlags, x, y, lExtra);

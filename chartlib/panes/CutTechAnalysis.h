@@ -302,6 +302,9 @@ class CCutTechAnalysis : public CCutBase {
   void DrawCrossCursor(CDC* pDC);
   // The data tip of the cursor bar (and the cost distribution when it follows the cursor).
   void UpdateCursorTip(CViewObject* pView, CDC* pDC);
+  // Shows or hides the cursor value table over the page (below the top pane's title band
+  // of the rectangle; the page's own rectangle when none is given).
+  void ShowFloatingObjects(BOOL bShow, const RECT* pRect);
   // The texts of the data tip of a bar: date, open, high, low, close, volume, amount, change,
   // turnover, level value, amplitude and the value label; the tip flags in *pFlags.
   CStringArray* BuildBarTip(const KLineRecord& bar, INT32 lReference, CStringArray* pTexts, DWORD* pFlags);
@@ -373,8 +376,15 @@ class CCutTechAnalysis : public CCutBase {
   BOOL HasInfoMark(int nBar) const;
   // Shows the info items of the main bar's date; 1 when the bar carries any.
   int ShowInfoAtBar(int nBar);
-  // A press on a marked bar of the main figure shows its items; other presses go on as usual.
+  // A press on a marked bar of the main figure shows its items; other presses place the
+  // cursor and may start a gesture.
   int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // A right press on a pane may start a range selection; a click leaves the menu to the view.
+  int OnRButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Follows a drag that starts at the point on the pane: across the bars a selection (the
+  // left button zooms into it, the right one offers the range menu), along the time axis a
+  // stretch of the bars, in the view's K-line shift mode a pan. 1 when the press was a drag.
+  int TrackPaneGesture(CDrawTechKLine* pPane, POINT ptStart, BOOL bRight);
   // Opens the after-hours info page (view command 30010) under the title set, or the default.
   void OnInfoCommand();
   void SetInfoTitle(LPCSTR pszTitle) { m_strInfoTitle = pszTitle; }

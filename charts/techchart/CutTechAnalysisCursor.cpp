@@ -11,6 +11,7 @@
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "charts/techchart/TechCalendar.h"
+#include "chartlib/data/DataProvider.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -37,6 +38,7 @@ constexpr const char* kZoomReturn = "\xB7\xB5\xBB\xD8(&B)";                     
 constexpr DWORD kViewNoCursor = 0x10000;  // the view's style: the page draws no cursor
 constexpr int kLargestLevel = 16;
 constexpr UINT kPeriod180Command = 29853;
+constexpr UINT kShiftEnterCommand = 29875;
 
 // The cross cursor follows the chart's option word and the main menu's option bit alike.
 BOOL CrossCursorOn() {
@@ -530,6 +532,13 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   int nBar = -1;
   switch (nChar) {
     case VK_RETURN: {
+      if (GetKeyState(VK_SHIFT) < 0) {
+        // Shift+Enter asks the page frame for the window of the security's data.
+        CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
+        if (CWnd* pWnd = pProvider ? pProvider->GetProviderWindow() : nullptr; pWnd && pWnd->GetSafeHwnd())
+          pWnd->SendMessage(WM_COMMAND, kShiftEnterCommand, 0);
+        return 1;
+      }
       if (bCtrl) {
         if (m_bCursorShown && m_nCursor >= 0) ShowInfoAtBar(m_nCursor);
         return TECHKEY_WINDOW_SHOWN;
@@ -595,6 +604,17 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       OnAction((int)nChar, 0, 0);
       if (m_bCursorShown && m_nCursor >= 0) nBar = std::min(m_nCursor, nCount - 1);
       break;
+    case VK_DELETE: {
+      // The overlaid securities go first; then the pane the user selected, unless it is the
+      // main one, with its band when that empties.
+      const BOOL bOverlays = GetRecordCount() > 1;
+      RemoveExtraFigures();
+      if (!bOverlays && m_pSelected && !m_pSelected->HasStyle(FIGSTYLE_MAIN))
+        DeleteChildFigure((int)m_pSelected->GetId(), 0);
+      Relayout();
+      if (m_pView) m_pView->RedrawObject(this);
+      return 1;
+    }
     case VK_MULTIPLY:
     case 190:  // '.'
     case VK_DIVIDE:

@@ -437,3 +437,20 @@ TEST(CursorValueTable, CaptionsFollowTheFlagsOfEachPage) {
 }
 
 }  // namespace klinecursortests
+
+namespace klinecursortests {
+
+TEST_F(Cursor, DeleteTakesOffTheSelectedPaneButNeverTheMainOne) {
+  Make(60);
+  const int nFigures = page->GetFigureCount();
+  page->SelectFigure(main);
+  EXPECT_EQ(1, page->OnKeyDown(VK_DELETE, 1, 0));
+  EXPECT_EQ(nFigures, page->GetFigureCount());
+  CDrawTechKLine* pMacd = page->GetFigure(nFigures - 1);
+  page->SelectFigure(pMacd);
+  EXPECT_EQ(1, page->OnKeyDown(VK_DELETE, 1, 0));
+  EXPECT_EQ(nFigures - 1, page->GetFigureCount());
+  for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_NE(pMacd, page->GetFigure(i));
+}
+
+}  // namespace klinecursortests

@@ -280,6 +280,9 @@ class CCutTechAnalysis : public CCutBase {
   // Puts an analysis object on the figure (the main one for a main-chart object, else the
   // figure given or the selected one); the page owns it then. 1 applied, 0 refused.
   int ApplyAnalysisObject(CTechAnalysisObj* pObject, CViewObject* pView, CDrawTechKLine* pFigure);
+  // The user's choice of a main-chart type: applied, and kept as the profile's "主图类型" for
+  // the pages opened later.
+  void ChooseMainChartType(LPCSTR pszName);
   // An empty name takes the profile's "主图类型"; a name is applied.
   void ApplySavedMainChartType(LPCSTR pszName);
   // The indicator-set text of the bands; FALSE (the set unchanged) when it is empty.

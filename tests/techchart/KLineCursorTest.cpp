@@ -9,6 +9,7 @@
 #include "chartlib/panes/FigureGroup.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/panels/DrawRCursorValues.h"
+#include "charts/panels/PanelRecords.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "core/tables/FinanceData.h"
@@ -407,6 +408,17 @@ TEST_F(Cursor, TheCursorBarsValuesShowInTheValueTableUnderTheirCaptions) {
   table->GetRect(&rc);
   EXPECT_GT(rc.Width(), 8);
   EXPECT_GT(rc.Height(), 0);
+  // Drawn over the panes, the table covers its rectangle with the background and its texts.
+  paintertest::Canvas canvas(800, 600);
+  for (int i = 0; i < page->GetFigureCount(); ++i) page->GetFigure(i)->Draw(&canvas.cdc, 0);
+  page->Draw(&canvas.cdc, 0);
+  table->Draw(&canvas.cdc, 0);
+  canvas.Snapshot("kline-cursor-values");
+  int nText = 0;
+  for (int y = rc.top + 1; y < rc.bottom - 1; ++y)
+    for (int x = rc.left + 1; x < rc.right - 1; ++x)
+      if (canvas.At(x, y) != paintertest::Px(*PanelColour(PCOL_BACKGROUND))) ++nText;
+  EXPECT_GT(nText, 50);
   page->SetCursor(-1, -1, &view);
   EXPECT_EQ(0, table->IsVisible());
 }

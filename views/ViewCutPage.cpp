@@ -368,8 +368,9 @@ void CViewCutPage::OnRButtonDown(UINT nFlags, CPoint point) {
   }
   ActivateSplitPane();
   s_pLastClicked = this;
-  (void)nFlags;
-  (void)point;
+  CPoint pt = point;
+  DPtoLP(&pt);
+  if (m_pCurrentPage) m_pCurrentPage->OnRButtonDown(nFlags, pt.x, pt.y, 0);
 }
 
 void CViewCutPage::OnRButtonUp(UINT nFlags, CPoint point) {

@@ -11,7 +11,10 @@
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "views/ViewCutPage.h"
+#include "chartlib/data/DataProvider.h"
 #include "core/base/Paths.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
 #include "frames/KPChildFrame.h"
 
@@ -22,6 +25,7 @@ namespace {
 const int kReportTemplate = 26201;     // the quote report page
 const UINT kReportStartCommand = 26203;
 const UINT kIntradayCommand = 30013;
+const UINT kTechCommand = 30012;
 const char kNoStartPageName[] = "\xB6\xAF\xCC\xAC\xCF\xD4\xCA\xBE\xC5\xC6";  // the report page: never opened as the start page
 
 // The page frame of a document's first view that has one, or null.
@@ -40,6 +44,36 @@ CString ReadStartReportCategory() {
   char value[64] = "";
   ::GetPrivateProfileString("\xC6\xF4\xB6\xAF\xCA\xD7\xD2\xB3", "\xB1\xA8\xBC\xDB\xC0\xE0\xB1\xF0", "", value, sizeof value, path);  // 启动首页 报价类别
   return value;
+}
+
+// A market's standard chart page ("股票技术", "股票分时" and the like) opened by its name without
+// a document of its own shows the current security (the program's default one when no page
+// shows any) in its chart: the technical-analysis page or the intraday page the name stands for.
+void ShowStandardPageSecurity(CKPChildFrame* pFrame, const CString& strName) {
+  CViewCutPage* pView = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+  if (!pView || pView->GetCurrentPage() || pView->IsTableShown()) return;
+  StockRecord* pStock = FindStockByCodeText(nullptr);
+  const StockKey key = pStock ? pStock->m_Key : GetDefaultStock()->m_Key;
+  CString strTech, strTrend;
+  GetMarketPageName(&key, kTechCommand, strTech);
+  GetMarketPageName(&key, kIntradayCommand, strTrend);
+  PageParams params;
+  params.Clear();
+  if (!strTech.IsEmpty() && strName.CompareNoCase(strTech) == 0) {
+    params.type = 105;
+    params.selector = 0x30006;
+  } else if (!strTrend.IsEmpty() && strName.CompareNoCase(strTrend) == 0) {
+    params.type = 96;
+    params.selector = 0x30030;
+  } else {
+    return;
+  }
+  params.stock = key;
+  // Without the security in the list yet the view keeps the parameters: the page is built
+  // once the markets are known.
+  pView->SetPageParams(&params);
+  pView->CreateCutPage(&params, 1, 1, 0, 0);
+  pView->Layout(CRect(0, 0, 0, 0), -1);
 }
 
 // Runs the report page's start command in a frame.
@@ -176,6 +210,7 @@ BOOL CKPDocManager::OpenStartPage(LPCSTR lpszName, CKPChildFrame** ppFrame) {
     if (record.m_nTemplateId == kReportTemplate) RunReportStartCommand(pFrame);
   }
   pFrame->SetPageRecord(&record, TRUE);
+  ShowStandardPageSecurity(pFrame, name);
   pFrame->StartAutoConnect();
   if (ppFrame) *ppFrame = pFrame;
   return TRUE;

@@ -291,6 +291,7 @@ int CKPBase::OnLButtonDown(UINT, int x, int y, LPARAM) {
 }
 
 int CKPBase::OnLButtonDblClk(UINT, int, int, LPARAM) { return 0; }
+int CKPBase::OnRButtonDown(UINT, int, int, LPARAM) { return 0; }
 BOOL CKPBase::CanFocus(UINT, int, int, LPARAM) { return IsVisible(); }
 
 int CKPBase::OnMouseMove(UINT, int, int, LPARAM) {

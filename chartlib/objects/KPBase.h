@@ -159,6 +159,8 @@ class CKPBase : public CObject, public CNamedObject {
   // The default drag: see the source. 1 when the object moved.
   virtual int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra);
   virtual int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra);
+  // A right-button press; 0 here (the view's context menu follows the release).
+  virtual int OnRButtonDown(UINT nFlags, int x, int y, LPARAM lExtra);
   virtual BOOL CanFocus(UINT nFlags, int x, int y, LPARAM lExtra);
   virtual int OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra);
   virtual int PrepareContextMenu(CMenu* pMenu, int x, int y, UINT nFlags, LPARAM lExtra);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "charts/panels/DrawRTable.h"
+#include "charts/panels/DrawRCursorValues.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
@@ -154,9 +155,10 @@ void CCutBase::CreateTip() {
     if (m_pView) m_pView->AddObject(m_pTip);
     return;
   }
-  auto* pTable = new CDrawRTable(CRect(0, 0, 0, 0));
+  auto* pTable = new CDrawRCursorValues(CRect(0, 0, 0, 0));
   pTable->SetOwner(m_pView);
   pTable->Init(m_nTipKind, m_pView);
+  pTable->InitLayout(m_pView, m_nTipKind);
   m_pTip = pTable;
   if (m_pView) m_pView->AddObject(pTable);
 }
@@ -297,6 +299,9 @@ void CCutBase::SetTip(LPARAM lData, int nKind, BOOL bReplace) {
   if (bReplace) {
     PlaceTip(1, m_rcCurrent.left, m_rcCurrent.top, m_rcCurrent.right, m_rcCurrent.bottom);
     if (auto* pTable = dynamic_cast<CDrawRTable*>(m_pTip)) pTable->SetData(lData);
+    // The data is the page's array of value texts, one under each caption.
+    if (auto* pValues = dynamic_cast<CDrawRCursorValues*>(m_pTip); pValues && lData && m_pView)
+      pValues->SetValueTexts(*reinterpret_cast<const CStringArray*>(lData), m_pView, nullptr);
   } else if (m_pView) {
     m_pView->RedrawObject(m_pTip);
   }

@@ -69,6 +69,7 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
       m_nGroupSize(pGroup ? (int)pGroup->GetSize() : -1) {
   SetOwner(pView);
   SetMarkerFlag(TRUE);  // the cursor's time and value labels
+  SetTipKind(4);        // the cursor value table of bars
   // The saved cost-distribution settings are read when the first page starts.
   static const int s_costSettingsLoaded = LoadCostDistSettings();
   (void)s_costSettingsLoaded;
@@ -387,7 +388,7 @@ int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR p
   pRecord->Init(this, nId, pStock->m_Key);
   // What the local store holds shows at once; the server's answer completes it.
   ReadLocalKLines(pRecord);
-  if (m_Records.GetSize() == 1) OnCommand(CMD_TECH_KLINE, 0);
+  if (m_Records.GetSize() == 1) ApplyMainChartType(kMainKinds[0], m_pView);
   m_Records.Add(pRecord);
   CDrawTechKLine* pFigure = AddFigure(pszName, pRecord, nMode == 1 ? nPosition : 0, TRUE, TRUE, TRUE, 0);
   pFigure->AddStyle(FIGSTYLE_OVERLAY);
@@ -429,7 +430,7 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       DeleteChildFigure(m_pSelected ? (int)m_pSelected->GetId() : -2, 0);
       return 1;
     case CMD_TECH_XO:
-      ApplyMainChartType("XO", m_pView);
+      ChooseMainChartType("XO");
       return 1;
     case CMD_TECH_MARKS:
       if (CDrawTechKLine* pMain = GetMainFigure()) {
@@ -553,7 +554,7 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
   }
   if (wParam >= CMD_TECH_KLINE && wParam < CMD_TECH_KLINE + std::size(kMainKinds)) {
-    ApplyMainChartType(kMainKinds[wParam - CMD_TECH_KLINE], m_pView);
+    ChooseMainChartType(kMainKinds[wParam - CMD_TECH_KLINE]);
     return 1;
   }
   if (wParam >= CMD_TECH_INDICATOR_FIRST && wParam <= CMD_TECH_INDICATOR_LAST) {
@@ -919,6 +920,7 @@ int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
     if (!pFigure->IsVisible() || !rc.PtInRect(CPoint(x, y))) continue;
     if (pFigure->OnTitleButton(CPoint(x, y)) || pFigure->OnMarkClick(x, y, nFlags, m_pView)) return 1;
     if (const int nBar = pFigure->BarAtPoint(x, y, TRUE); nBar >= 0) SetCursor(nBar, y, m_pView);
+    if (TrackPaneGesture(pFigure, CPoint(x, y), FALSE)) return 1;
     break;
   }
   return CCutBase::OnLButtonDown(nFlags, x, y, lExtra);

@@ -280,6 +280,9 @@ class CCutTechAnalysis : public CCutBase {
   // Puts an analysis object on the figure (the main one for a main-chart object, else the
   // figure given or the selected one); the page owns it then. 1 applied, 0 refused.
   int ApplyAnalysisObject(CTechAnalysisObj* pObject, CViewObject* pView, CDrawTechKLine* pFigure);
+  // The user's choice of a main-chart type: applied, and kept as the profile's "主图类型" for
+  // the pages opened later.
+  void ChooseMainChartType(LPCSTR pszName);
   // An empty name takes the profile's "主图类型"; a name is applied.
   void ApplySavedMainChartType(LPCSTR pszName);
   // The indicator-set text of the bands; FALSE (the set unchanged) when it is empty.
@@ -302,6 +305,9 @@ class CCutTechAnalysis : public CCutBase {
   void DrawCrossCursor(CDC* pDC);
   // The data tip of the cursor bar (and the cost distribution when it follows the cursor).
   void UpdateCursorTip(CViewObject* pView, CDC* pDC);
+  // Shows or hides the cursor value table over the page (below the top pane's title band
+  // of the rectangle; the page's own rectangle when none is given).
+  void ShowFloatingObjects(BOOL bShow, const RECT* pRect);
   // The texts of the data tip of a bar: date, open, high, low, close, volume, amount, change,
   // turnover, level value, amplitude and the value label; the tip flags in *pFlags.
   CStringArray* BuildBarTip(const KLineRecord& bar, INT32 lReference, CStringArray* pTexts, DWORD* pFlags);
@@ -373,8 +379,15 @@ class CCutTechAnalysis : public CCutBase {
   BOOL HasInfoMark(int nBar) const;
   // Shows the info items of the main bar's date; 1 when the bar carries any.
   int ShowInfoAtBar(int nBar);
-  // A press on a marked bar of the main figure shows its items; other presses go on as usual.
+  // A press on a marked bar of the main figure shows its items; other presses place the
+  // cursor and may start a gesture.
   int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // A right press on a pane may start a range selection; a click leaves the menu to the view.
+  int OnRButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Follows a drag that starts at the point on the pane: across the bars a selection (the
+  // left button zooms into it, the right one offers the range menu), along the time axis a
+  // stretch of the bars, in the view's K-line shift mode a pan. 1 when the press was a drag.
+  int TrackPaneGesture(CDrawTechKLine* pPane, POINT ptStart, BOOL bRight);
   // Opens the after-hours info page (view command 30010) under the title set, or the default.
   void OnInfoCommand();
   void SetInfoTitle(LPCSTR pszTitle) { m_strInfoTitle = pszTitle; }

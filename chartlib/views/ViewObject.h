@@ -290,6 +290,9 @@ class CViewObject : public CShortcutHandler {
   virtual void OnBeforePageChange(const PageParams*, int, LPARAM, LPARAM) {}
   virtual BOOL IsPageFixed() { return 0; }
   virtual int OnPageLayout() { return 0; }
+  // A security page (technical analysis or intraday) asked for before the list knew its
+  // security is built once the markets are known; 1 when it was built now.
+  int BuildPendingPage();
   virtual void AfterPageChange() {}
   virtual void NotifyPageChanged(int) {}
   // The factory installed a page showing the given security.

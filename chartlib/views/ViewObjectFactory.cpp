@@ -106,6 +106,16 @@ short CViewObject::RunPageFactory(const PageParams* pIn, int nStockFlag, int nRe
   return 0;
 }
 
+int CViewObject::BuildPendingPage() {
+  if (m_pCurrentPage || IsTableShown()) return 0;
+  const int t = m_PageParams.type;
+  if (t != 105 && t != 36 && !IsIntradayType(t)) return 0;
+  if (m_PageParams.stock.IsEmpty() || !FindStockByCode(&m_PageParams.stock, FALSE)) return 0;
+  const PageParams params = m_PageParams;
+  CreateCutPage(&params, 1, 1, 0, 0);
+  return m_pCurrentPage != nullptr;
+}
+
 void CViewObject::InstallByType(const PageParams& params, StockRecord* pStock) {
   const int t = params.type;
   switch (t) {

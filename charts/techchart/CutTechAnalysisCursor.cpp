@@ -11,6 +11,7 @@
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "charts/techchart/TechCalendar.h"
+#include "chartlib/data/DataProvider.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -37,6 +38,7 @@ constexpr const char* kZoomReturn = "\xB7\xB5\xBB\xD8(&B)";                     
 constexpr DWORD kViewNoCursor = 0x10000;  // the view's style: the page draws no cursor
 constexpr int kLargestLevel = 16;
 constexpr UINT kPeriod180Command = 29853;
+constexpr UINT kShiftEnterCommand = 29875;
 
 // The cross cursor follows the chart's option word and the main menu's option bit alike.
 BOOL CrossCursorOn() {
@@ -169,6 +171,7 @@ void CCutTechAnalysis::SetCursor(int nIndex, int y, CViewObject* pView) {
   m_bCursorShown = nIndex >= 0;
   if (nIndex < 0) {
     PlaceCursorLabels(pView);
+    ShowFloatingObjects(FALSE, nullptr);
     return;
   }
   for (int i = 0; i < GetFigureCount(); ++i)
@@ -240,6 +243,12 @@ void CCutTechAnalysis::ToggleCrossCursor(int nCode, CViewObject* pView) {
   if (GetCursorPos(&pt)) SetCursorPos(pt.x, pt.y + 1);
 }
 
+void CCutTechAnalysis::ShowFloatingObjects(BOOL bShow, const RECT* pRect) {
+  CRect rc = pRect && !::IsRectEmpty(pRect) ? CRect(*pRect) : m_rcCurrent;
+  if (CDrawTechKLine* pTop = GetMainFigure(); pTop && pTop->IsVisible() && !pRect) rc.top = RectOf(pTop).top;
+  PlaceTip(bShow && m_cPageMode != 1 && m_cPageMode != 2, rc.left, rc.top, rc.right, rc.bottom);
+}
+
 void CCutTechAnalysis::UpdateCursorTip(CViewObject* pView, CDC*) {
   if (m_cPageMode == 1 || m_cPageMode == 2 || m_nCursor < 0) return;
   FigureDataRecord* pData = GetRecord(0);
@@ -250,8 +259,12 @@ void CCutTechAnalysis::UpdateCursorTip(CViewObject* pView, CDC*) {
     const INT32 lReference = m_nCursor > 0 ? pBars[m_nCursor - 1].m_lClose : 0;
     DWORD dwFlags = 0;
     BuildBarTip(bar, lReference, &m_LastTip, &dwFlags);
+    pData->UnlockKLines();
+    // The values go into the page's cursor value table; new flags lay out a new table.
+    SetTip((LPARAM)&m_LastTip, (int)dwFlags, pView != nullptr);
+  } else {
+    pData->UnlockKLines();
   }
-  pData->UnlockKLines();
   if ((TechChartOptions() & TECHOPT_COST_FOLLOWS_CURSOR) && pView) UpdateCostDistribution(nullptr, m_nCursor);
 }
 
@@ -270,49 +283,53 @@ CStringArray* CCutTechAnalysis::BuildBarTip(const KLineRecord& bar, INT32 lRefer
   DWORD dwFlags = wGroup == MARKET_HK ? 516 : 4;
   if (bForex) dwFlags |= 0x40;
   if (bFutures) dwFlags |= 0x100;
+  // Every text leads with its marker: the sign of a value against its reference, else a blank.
   CString s;
-  s.Format("%06u", (unsigned)(bar.m_dwTime % 1000000));
+  s.Format(" %06u", (unsigned)(bar.m_dwTime % 1000000));
   pTexts->Add(s);
   for (INT32 v : {bar.m_lOpen, bar.m_lHigh, bar.m_lLow, bar.m_lClose}) pTexts->Add(SignedText(v, lRef, nUnit, nDecimals));
   // Volume.
   const double dVolume = (double)(UINT32)bar.m_lVolume;
   if (!bForex) {
     if (dVolume >= 1e9)
-      s.Format("%.2f%s", dVolume / 1e8, kYi);
+      s.Format(" %.2f%s", dVolume / 1e8, kYi);
     else if (dVolume >= 1e6)
-      s.Format("%.2f%s", dVolume / 1e4, kWan);
+      s.Format(" %.2f%s", dVolume / 1e4, kWan);
     else
-      s.Format("%.0f", dVolume);
+      s.Format(" %.0f", dVolume);
     pTexts->Add(s);
   }
   // Amount, kept in thousands.
   if (!bForex) {
     const double dAmount = (double)bar.m_lAmount;
     if (bFutures)
-      s.Format("%.0f", dAmount);
+      s.Format(" %.0f", dAmount);
     else if (dAmount >= 1e8)
-      s.Format("%.*f%s", nDecimals, dAmount / 1e8, kQianYi);
+      s.Format(" %.*f%s", nDecimals, dAmount / 1e8, kQianYi);
     else if (dAmount >= 1e5)
-      s.Format("%.2f%s", dAmount / 1e5, kYi);
+      s.Format(" %.2f%s", dAmount / 1e5, kYi);
     else if (dAmount >= 10)
-      s.Format("%.2f%s", dAmount / 10, kWan);
+      s.Format(" %.2f%s", dAmount / 10, kWan);
     else
-      s.Format("%.0f", dAmount);
+      s.Format(" %.0f", dAmount);
     pTexts->Add(s);
   }
   // Change.
   if (wType == 0x5900)
     s = SignedText(bar.m_lClose - lReference, 0, nUnit, nDecimals);
-  else
-    s.Format("%.2f%%", bar.m_lClose == 0 || lRef == 0 ? 0.0 : (bar.m_lClose - lRef) * 100.0 / lRef);
+  else {
+    const double dChange = bar.m_lClose == 0 || lRef == 0 ? 0.0 : (bar.m_lClose - lRef) * 100.0 / lRef;
+    s.Format("%c%.2f%%", dChange > 0 ? '+' : dChange < 0 ? '-' : ' ', std::fabs(dChange));
+  }
   pTexts->Add(s);
   // Turnover of stocks, from the tradable shares of the finance figures.
   if (wGroup == MARKET_SHSZ && pStock) {
     const double dShares = GetCirculatingShares(GetFinanceData(&pStock->m_Key), &pStock->m_Key);
     if (dShares == FINANCE_INVALID_VALUE || dShares < 0.0001)
-      s = "0.00";
+      s = " 0.00";
     else
-      s = TrimZeros([&] {
+      s = " " +
+          TrimZeros([&] {
             CString t;
             t.Format("%.2f", dVolume / dShares * 100);
             return t;
@@ -322,7 +339,7 @@ CStringArray* CCutTechAnalysis::BuildBarTip(const KLineRecord& bar, INT32 lRefer
     const int nSub = GetSubTypeIndex(wType);
     if (nSub == SUBTYPE_FUNDS || nSub == 8 || nSub == SUBTYPE_BONDS) {
       dwFlags = nSub == SUBTYPE_BONDS ? 32 : 16;
-      s.Format("%.3f", bar.m_lLevel > 0 ? bar.m_lLevel / 1000.0 : 0.0);
+      s.Format(" %.3f", bar.m_lLevel > 0 ? bar.m_lLevel / 1000.0 : 0.0);
       pTexts->Add(s);
     }
   }
@@ -330,9 +347,9 @@ CStringArray* CCutTechAnalysis::BuildBarTip(const KLineRecord& bar, INT32 lRefer
   if (wType == 0x5900)
     s.Empty();
   else if (lRef != 0)
-    s.Format("%.2f%%", (bar.m_lHigh - bar.m_lLow) * 100.0 / lRef);
+    s.Format(" %.2f%%", (bar.m_lHigh - bar.m_lLow) * 100.0 / lRef);
   else
-    s = "0.00%";
+    s = " 0.00%";
   pTexts->Add(s);
   pTexts->Add(" " + m_strCursorValue);
   if (pFlags) *pFlags = dwFlags;
@@ -424,6 +441,7 @@ int CCutTechAnalysis::ZoomBack() {
     return 1;
   }
   m_bCursorShown = FALSE;
+  ShowFloatingObjects(FALSE, nullptr);
   FigureDataRecord* pData = GetRecord(0);
   if (pData && pData->GetCount() > 0)
     for (int i = 0; i < GetFigureCount(); ++i)
@@ -514,6 +532,13 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   int nBar = -1;
   switch (nChar) {
     case VK_RETURN: {
+      if (GetKeyState(VK_SHIFT) < 0) {
+        // Shift+Enter asks the page frame for the window of the security's data.
+        CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
+        if (CWnd* pWnd = pProvider ? pProvider->GetProviderWindow() : nullptr; pWnd && pWnd->GetSafeHwnd())
+          pWnd->SendMessage(WM_COMMAND, kShiftEnterCommand, 0);
+        return 1;
+      }
       if (bCtrl) {
         if (m_bCursorShown && m_nCursor >= 0) ShowInfoAtBar(m_nCursor);
         return TECHKEY_WINDOW_SHOWN;
@@ -579,6 +604,17 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       OnAction((int)nChar, 0, 0);
       if (m_bCursorShown && m_nCursor >= 0) nBar = std::min(m_nCursor, nCount - 1);
       break;
+    case VK_DELETE: {
+      // The overlaid securities go first; then the pane the user selected, unless it is the
+      // main one, with its band when that empties.
+      const BOOL bOverlays = GetRecordCount() > 1;
+      RemoveExtraFigures();
+      if (!bOverlays && m_pSelected && !m_pSelected->HasStyle(FIGSTYLE_MAIN))
+        DeleteChildFigure((int)m_pSelected->GetId(), 0);
+      Relayout();
+      if (m_pView) m_pView->RedrawObject(this);
+      return 1;
+    }
     case VK_MULTIPLY:
     case 190:  // '.'
     case VK_DIVIDE:

@@ -65,6 +65,11 @@ void AllindicatorSave::Serialize(CArchive& ar) {
 
 // ---- Main-chart types ----
 
+void CCutTechAnalysis::ChooseMainChartType(LPCSTR pszName) {
+  ApplyMainChartType(pszName, m_pView);
+  if (pszName && *pszName && AfxGetApp()) AfxGetApp()->WriteProfileString(kSetSection, kMainTypeKey, pszName);
+}
+
 void CCutTechAnalysis::ApplyMainChartType(LPCSTR pszName, CViewObject* pView) {
   if (!pszName || !*pszName) return;
   if (CDrawTechKLine* pMain = GetMainFigure()) {

@@ -77,6 +77,10 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       if (lParam) SaveMarketInitFile(reinterpret_cast<MarketInfo*>(lParam), TRUE);
       return lProvider;
     case 100: {
+      // A start page that waited for its security's market shows it now.
+      if (CKPChildFrame* pActive = GetActiveChildFrame())
+        if (CViewCutPage* pView = pActive->GetCurrentCutPage(); pView && pView->BuildPendingPage())
+          pView->Layout(CRect(0, 0, 0, 0), -1);
       CPtrArray packets;
       CWordArray lengths;
       AddPushSubscriptions(packets, lengths);

@@ -8,6 +8,8 @@
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
 #include "core/base/Paths.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 
 namespace {
@@ -167,6 +169,37 @@ TEST_F(DocManager, ASystemStartPageOpensByItsTemplate) {
   ASSERT_EQ(1, DocumentCount(m_pQuote));
   EXPECT_EQ(FrameOf(OnlyDocument(m_pQuote)), pFrame);
   EXPECT_FALSE(m_pManager->OpenStartPage("\xC3\xBB\xD3\xD0\xD5\xE2\xB8\xF6\xD2\xB3\xC3\xE6", nullptr));  // 没有这个页面
+}
+
+TEST_F(DocManager, AMarketsStandardChartPageShowsTheCurrentSecurity) {
+  struct Case {
+    const char* name;
+    int type;
+  } cases[] = {
+      {"\xB9\xC9\xC6\xB1\xBC\xBC\xCA\xF5", 105},  // 股票技术: the technical-analysis page
+      {"\xB9\xC9\xC6\xB1\xB7\xD6\xCA\xB1", 96},   // 股票分时: the intraday page
+      {"\xCE\xD2\xB5\xC4\xD2\xB3\xC3\xE6", 0},    // 我的页面: a page of the user's, left as it is
+  };
+  for (const Case& c : cases) {
+    ::WritePrivateProfileString(c.name, "\xD2\xB3\xC3\xE6ID", "-1", GetPageConfig()->GetPath());  // 页面ID
+    SetStartPage(c.name);
+    CKPChildFrame* pFrame = nullptr;
+    ASSERT_TRUE(m_pManager->OpenStartPage("", &pFrame)) << c.name;
+    PumpUntilIdle();
+    auto* pView = DYNAMIC_DOWNCAST(CStateView, pFrame->GetCurrentCutPage());
+    ASSERT_NE(nullptr, pView);
+    if (c.type == 0) {
+      EXPECT_TRUE(pView->m_CreatedPages.empty());
+    } else {
+      ASSERT_EQ(1u, pView->m_CreatedPages.size()) << c.name;
+      EXPECT_EQ(c.type, pView->m_CreatedPages[0].type);
+      // No page shows a security yet: the program's default one.
+      EXPECT_EQ(GetDefaultStock()->m_Key.GetCode(), pView->m_CreatedPages[0].stock.GetCode());
+      // The security is kept for when the list knows it.
+      EXPECT_EQ(c.type, pView->GetPageParams()->type);
+    }
+    CloseAllPages();
+  }
 }
 
 TEST_F(DocManager, AUserStartPageThatFailsKeepsItsDefinitionAndFile) {

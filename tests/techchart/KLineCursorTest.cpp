@@ -8,6 +8,8 @@
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
 #include "charts/intraday/DrawCursorLabel.h"
+#include "charts/panels/DrawRCursorValues.h"
+#include "charts/panels/PanelRecords.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
 #include "core/tables/FinanceData.h"
@@ -246,10 +248,10 @@ TEST_F(Cursor, TheBarTipReadsUnitsOfVolumeAmountAndTurnover) {
     INT32 volume, amount;
     const char *volumeText, *amountText;
   } cases[] = {
-      {1500000000, 99, "15.00\xD2\xDA", "9.90\xCD\xF2"},          // 亿, 万
-      {2500000, 150000, "250.00\xCD\xF2", "1.50\xD2\xDA"},         // 万, 亿
-      {999999, 200000000, "999999", "2.00\xC7\xA7\xD2\xDA"},      // plain, 千亿
-      {10, 5, "10", "5"},
+      {1500000000, 99, " 15.00\xD2\xDA", " 9.90\xCD\xF2"},          // 亿, 万
+      {2500000, 150000, " 250.00\xCD\xF2", " 1.50\xD2\xDA"},         // 万, 亿
+      {999999, 200000000, " 999999", " 2.00\xC7\xA7\xD2\xDA"},      // plain, 千亿
+      {10, 5, " 10", " 5"},
   };
   for (const Case& c : cases) {
     KLineRecord bar = bars[10];
@@ -263,19 +265,19 @@ TEST_F(Cursor, TheBarTipReadsUnitsOfVolumeAmountAndTurnover) {
     EXPECT_STREQ(c.volumeText, texts[5]);
     EXPECT_STREQ(c.amountText, texts[6]);
     // Without tradable shares the turnover reads 0.
-    EXPECT_STREQ("0.00", texts[8]);
+    EXPECT_STREQ(" 0.00", texts[8]);
   }
   // The first bar is measured against its own close.
   CStringArray texts;
   page->BuildBarTip(bars[0], 0, &texts, nullptr);
-  EXPECT_STREQ("0.00%", texts[7]);
+  EXPECT_STREQ(" 0.00%", texts[7]);
   // 100000 traded of 1,000,000 tradable: 10 %.
   FinanceRecord withShares = finance;
   for (float& v : withShares.m_fValues) v = 10000;  // ten thousands
   SetFinanceData(&stock.m_Key, withShares);
   ASSERT_EQ(1000000, GetCirculatingShares(GetFinanceData(&stock.m_Key), &stock.m_Key));
   page->BuildBarTip(bars[10], bars[9].m_lClose, &texts, nullptr);
-  EXPECT_STREQ("10%", texts[8]);
+  EXPECT_STREQ(" 10%", texts[8]);
   FreeFinanceData(FALSE);
   // Foreign exchange shows neither volume nor amount.
   StockRecord forex = panestest::Stock(0x8101, "EURUSD", "E");
@@ -339,6 +341,128 @@ TEST_F(Cursor, AClickOnTheDeleteBoxTakesThePaneOff) {
   page->OnLButtonDown(0, box.left + 4, box.top + 4, 0);
   EXPECT_EQ(before - 1, page->GetFigureCount());
   for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_NE("MACD", page->GetFigure(i)->GetIndicator());
+}
+
+}  // namespace klinecursortests
+
+namespace klinecursortests {
+
+// The mouse reaches the page as the view hands it on: the press, then the moves and the release
+// that wait in the window's queue.
+void QueueDrag(HWND hWnd, CPoint to, UINT nUp) {
+  ::PostMessage(hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  ::PostMessage(hWnd, nUp, 0, MAKELPARAM(to.x, to.y));
+}
+
+TEST_F(Cursor, ALeftDragAcrossTheBarsZoomsIntoThemAndEscReturns) {
+  Make(300);
+  const int nFirst = main->GetFirstIndex();
+  const int nShown = main->GetShownCount();
+  QueueDrag(view.GetSafeHwnd(), CPoint(XOf(nFirst + 30), 100), WM_LBUTTONUP);
+  EXPECT_EQ(1, page->OnLButtonDown(0, XOf(nFirst + 10), 100, 0));
+  EXPECT_EQ(1, page->GetZoomRecordCount());
+  EXPECT_LT(main->GetShownCount(), nShown / 2);
+  EXPECT_LE(main->GetFirstIndex(), nFirst + 11);  // the position search counts cells from one
+  EXPECT_GE(main->GetFirstIndex() + main->GetShownCount(), nFirst + 30);
+  EXPECT_EQ(main->GetBarWidth(), page->GetFigure(1)->GetBarWidth()) << "every pane follows";
+  EXPECT_EQ(1, page->OnKeyDown(VK_ESCAPE, 1, 0));
+  EXPECT_EQ(0, page->GetZoomRecordCount());
+  EXPECT_EQ(nShown, main->GetShownCount());
+}
+
+TEST_F(Cursor, APressWithoutADragOnlyPlacesTheCursor) {
+  Make(300);
+  const int nBar = main->GetFirstIndex() + 12;
+  const float fWidth = main->GetBarWidth();
+  QueueDrag(view.GetSafeHwnd(), CPoint(XOf(nBar) + 1, 101), WM_LBUTTONUP);
+  page->OnLButtonDown(0, XOf(nBar), 100, 0);
+  EXPECT_EQ(nBar, page->GetCursorIndex());
+  EXPECT_EQ(fWidth, main->GetBarWidth());
+  EXPECT_EQ(0, page->GetZoomRecordCount());
+}
+
+TEST_F(Cursor, ADragAlongTheTimeAxisStretchesTheBars) {
+  Make(300);
+  CDrawTechKLine* pBottom = page->GetFigure(page->GetFigureCount() - 1);
+  const CRect axis = pBottom->GetPainter()->GetMarginRect(PAINTER_BOTTOM_MARGIN);
+  ASSERT_GT(axis.Height(), 0);
+  const float fWidth = main->GetBarWidth();
+  const int y = (axis.top + axis.bottom) / 2;
+  QueueDrag(view.GetSafeHwnd(), CPoint(axis.left + 260, y), WM_LBUTTONUP);
+  EXPECT_EQ(1, page->OnLButtonDown(0, axis.left + 200, y, 0));
+  EXPECT_GT(main->GetBarWidth(), fWidth);
+  EXPECT_EQ(main->GetBarWidth(), pBottom->GetBarWidth());
+}
+
+TEST_F(Cursor, TheCursorBarsValuesShowInTheValueTableUnderTheirCaptions) {
+  Make(30);
+  page->SetCursor(10, -1, &view);
+  auto* table = dynamic_cast<CDrawRCursorValues*>(page->GetTip());
+  ASSERT_NE(nullptr, table);
+  EXPECT_EQ(4, table->GetLayoutFlags());
+  EXPECT_EQ(1, table->IsVisible());
+  CString date;
+  table->GetCellText(1, &date);  // the value line under "日期"
+  EXPECT_EQ(page->GetLastTip()[0], date);
+  CRect rc;
+  table->GetRect(&rc);
+  EXPECT_GT(rc.Width(), 8);
+  EXPECT_GT(rc.Height(), 0);
+  // Drawn over the panes, the table covers its rectangle with the background and its texts.
+  paintertest::Canvas canvas(800, 600);
+  for (int i = 0; i < page->GetFigureCount(); ++i) page->GetFigure(i)->Draw(&canvas.cdc, 0);
+  page->Draw(&canvas.cdc, 0);
+  table->Draw(&canvas.cdc, 0);
+  canvas.Snapshot("kline-cursor-values");
+  int nText = 0;
+  for (int y = rc.top + 1; y < rc.bottom - 1; ++y)
+    for (int x = rc.left + 1; x < rc.right - 1; ++x)
+      if (canvas.At(x, y) != paintertest::Px(*PanelColour(PCOL_BACKGROUND))) ++nText;
+  EXPECT_GT(nText, 50);
+  page->SetCursor(-1, -1, &view);
+  EXPECT_EQ(0, table->IsVisible());
+}
+
+TEST(CursorValueTable, CaptionsFollowTheFlagsOfEachPage) {
+  struct Case {
+    int flags;
+    const char* captions;  // joined by '|'
+  } cases[] = {
+      {1, "\xC8\xD5\xC6\xDA|\xD6\xB8\xCA\xFD|\xD5\xC7\xB5\xF8|\xB3\xC9\xBD\xBB"},  // 日期 指数 涨跌 成交
+      {2, "\xC8\xD5\xC6\xDA|\xCA\xB1\xBC\xE4|\xD7\xEE\xD0\xC2|\xD5\xC7\xB5\xF8|\xBE\xF9\xBC\xDB|\xCA\xD6\xCA\xFD"},
+      {0x102, "\xC8\xD5\xC6\xDA|\xCA\xB1\xBC\xE4|\xD7\xEE\xD0\xC2|\xD5\xC7\xB5\xF8|\xBE\xF9\xBC\xDB|\xCA\xD6\xCA\xFD|"
+              "\xD7\xDC\xB3\xD6"},
+      {0x40, "\xC8\xD5\xC6\xDA|\xCA\xB1\xBC\xE4|\xD7\xEE\xD0\xC2|\xD5\xC7\xB5\xF8    |\xCC\xF8\xB6\xAF\xC1\xBF"},
+      {4, "\xC8\xD5\xC6\xDA|\xBF\xAA\xC5\xCC|\xD7\xEE\xB8\xDF|\xD7\xEE\xB5\xCD|\xCA\xD5\xC5\xCC|\xB3\xC9\xBD\xBB|"
+          "\xBD\xF0\xB6\xEE|\xD5\xC7\xB5\xF8|\xBB\xBB\xCA\xD6|\xD5\xF1\xB7\xF9|\xCA\xFD\xD6\xB5"},
+      // Foreign exchange bars: no time, no volume, no amount, no turnover.
+      {0x44, "\xC8\xD5\xC6\xDA|\xBF\xAA\xC5\xCC|\xD7\xEE\xB8\xDF|\xD7\xEE\xB5\xCD|\xCA\xD5\xC5\xCC|\xD5\xC7\xB5\xF8|"
+             "\xD5\xF1\xB7\xF9|\xCA\xFD\xD6\xB5"},
+  };
+  for (const Case& c : cases) {
+    CStringArray captions;
+    CDrawRCursorValues::CaptionsOfFlags(c.flags, &captions);
+    CString joined;
+    for (INT_PTR i = 0; i < captions.GetSize(); ++i) joined += (i ? "|" : "") + captions[i];
+    EXPECT_EQ(CString(c.captions), joined) << std::hex << c.flags;
+  }
+}
+
+}  // namespace klinecursortests
+
+namespace klinecursortests {
+
+TEST_F(Cursor, DeleteTakesOffTheSelectedPaneButNeverTheMainOne) {
+  Make(60);
+  const int nFigures = page->GetFigureCount();
+  page->SelectFigure(main);
+  EXPECT_EQ(1, page->OnKeyDown(VK_DELETE, 1, 0));
+  EXPECT_EQ(nFigures, page->GetFigureCount());
+  CDrawTechKLine* pMacd = page->GetFigure(nFigures - 1);
+  page->SelectFigure(pMacd);
+  EXPECT_EQ(1, page->OnKeyDown(VK_DELETE, 1, 0));
+  EXPECT_EQ(nFigures - 1, page->GetFigureCount());
+  for (int i = 0; i < page->GetFigureCount(); ++i) EXPECT_NE(pMacd, page->GetFigure(i));
 }
 
 }  // namespace klinecursortests

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
 #include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
+#include "platform/afx/WinApp.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
 #include "core/securities/StockManager.h"
@@ -391,6 +397,34 @@ TEST(KLineSets, AnUnknownMainChartTypeLeavesTheMainObject) {
   ASSERT_NE(nullptr, page.GetMainFigure()->GetTechObject());
   EXPECT_TRUE(page.GetMainFigure()->GetTechObject()->IsKLineObject());
   EXPECT_NE(before, page.GetMainFigure()->GetTechObject());
+}
+
+TEST(KLineSets, TheChosenMainChartTypeIsTheNextPagesType) {
+  namespace fs = std::filesystem;
+  const fs::path ini = fs::temp_directory_path() / ("quelbo_maintype_" + std::to_string(getpid()) + ".ini");
+  fs::remove(ini);
+  CWinApp* pApp = AfxGetApp();
+  std::unique_ptr<CWinApp> own;
+  if (!pApp) {
+    own = std::make_unique<CWinApp>("MainTypeTest");
+    pApp = own.get();
+  }
+  const char* oldName = pApp->m_pszProfileName;
+  pApp->m_pszProfileName = strdup(ini.c_str());
+  panestest::RecordingView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  CStringArray none;
+  {
+    CCutTechAnalysis first(&view, &stock, &none, 6, 0, 4, 0);
+    EXPECT_EQ(KIND_CANDLE, first.GetMainFigure()->GetTechObject()->GetKind());
+    EXPECT_EQ(1, first.OnCommand(KIND_TOWER, 0));
+    EXPECT_EQ(KIND_TOWER, first.GetMainFigure()->GetTechObject()->GetKind());
+  }
+  CCutTechAnalysis next(&view, &stock, &none, 6, 0, 4, 0);
+  EXPECT_EQ(KIND_TOWER, next.GetMainFigure()->GetTechObject()->GetKind());
+  free(const_cast<char*>(pApp->m_pszProfileName));
+  pApp->m_pszProfileName = oldName;
+  fs::remove(ini);
 }
 
 struct Export : ::testing::Test {

@@ -1,5 +1,5 @@
 // The detail lists' answer from the one market model (SimMarketDay.h): 0x0601, the day's ticks
-// so far, one 24-byte record each: minute index, open/close direction, second, price,
+// so far (0x0603: only the latest n of them; 0x0604: a past day's, one per minute), one 24-byte record each: minute index, open/close direction, second, price,
 // cumulative day volume (each trade's own volume for Hong Kong), bid and ask at the trade,
 // and the open interest (futures and overseas markets) or the trade letter (Hong Kong).
 // The Hong Kong tick pushes that follow a 0x0A06 subscription come from SimIntraday.cpp.
@@ -22,6 +22,8 @@
 namespace {
 
 constexpr WORD kDetailTicks = 0x0601;
+constexpr WORD kLatestTicks = 0x0603;
+constexpr WORD kPastTicks = 0x0604;
 constexpr WORD kBookHistory = 0x0602;
 constexpr WORD kBookHistoryHongKong = 0x0607;
 constexpr WORD kBookHistoryFutures = 0x0608;
@@ -134,6 +136,8 @@ class CSimDetail : public CSimModule {
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {
     m_server = &server;
     handlers[kDetailTicks] = [this](CSimConnection& c, ByteBuffer& r) { Answer(c, r); };
+    handlers[kLatestTicks] = [this](CSimConnection& c, ByteBuffer& r) { Answer(c, r); };
+    handlers[kPastTicks] = [this](CSimConnection& c, ByteBuffer& r) { AnswerPastTicks(c, r); };
     handlers[kBookHistory] = [this](CSimConnection& c, ByteBuffer& r) { AnswerBook(c, r); };
     handlers[kBookHistoryFutures] = [this](CSimConnection& c, ByteBuffer& r) { AnswerBook(c, r); };
     handlers[kIndexMinutes] = [this](CSimConnection& c, ByteBuffer& r) { AnswerIndexMinutes(c, r); };
@@ -150,7 +154,15 @@ class CSimDetail : public CSimModule {
     CSimMarket& market = m_server->Market();
     const CSimMarketDay* day = market.Day(key);
     if (!day) return m_server->Log("0601 request for an unknown security " + SimCodeOfKey(key));
-    const int n = day->TicksDone(market.TradedSeconds(*day));
+    const int done = day->TicksDone(market.TradedSeconds(*day));
+    // 0x0603 asks for the latest ticks only: the count wanted is the int16 at 28.
+    int first = 0;
+    if (h.m_wType == kLatestTicks) {
+      SHORT wanted = 0;
+      if (r.size() >= 30) std::memcpy(&wanted, r.data() + 28, 2);
+      if (wanted > 0) first = std::max(0, done - wanted);
+    }
+    const int n = done - first;
     const WORD group = key.m_wMarketType & 0xF000;
     const bool hongKong = group == 0x2000;
     ByteBuffer b(sizeof h + sizeof(SimTickRecord) * static_cast<size_t>(n), 0);
@@ -161,9 +173,10 @@ class CSimDetail : public CSimModule {
     const INT32 count = n;
     std::memcpy(b.data() + 16, &count, 4);
     UINT32 cumulative = 0;
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < done; ++k) {
       const SimTick& t = day->Ticks()[static_cast<size_t>(k)];
       cumulative += t.volume;
+      if (k < first) continue;
       SimTickRecord e{};
       e.time = static_cast<SHORT>(t.second / 60);
       e.second = static_cast<BYTE>(t.second % 60);
@@ -172,7 +185,40 @@ class CSimDetail : public CSimModule {
       e.volume = hongKong ? t.volume : cumulative;
       day->TickBook(k, e.bid, e.ask);
       e.extra = hongKong ? day->TradeLetter(k) : day->HasOpenInterest() ? t.openInterest : 0;
-      std::memcpy(b.data() + sizeof h + sizeof e * static_cast<size_t>(k), &e, sizeof e);
+      std::memcpy(b.data() + sizeof h + sizeof e * static_cast<size_t>(k - first), &e, sizeof e);
+    }
+    c.SendRecord(std::move(b));
+  }
+
+  // 0x0604: the ticks of a past day of the history (date at 32), one per minute of that day,
+  // with the book a rising minute traded at the ask and a falling one at the bid.
+  void AnswerPastTicks(CSimConnection& c, const ByteBuffer& r) {
+    RequestHeader h{};
+    if (!ReadRequestHeader(r.data(), r.size(), h) || r.size() < 36)
+      return m_server->Log("0604 request of " + std::to_string(r.size()) + " bytes, shorter than 36");
+    StockKey key = h.m_Key;
+    if (key.IsEmpty()) std::memcpy(&key, r.data() + sizeof h, sizeof key);
+    INT32 date = 0;
+    std::memcpy(&date, r.data() + 32, 4);
+    CSimMarket& market = m_server->Market();
+    const CSimMarketDay* day = market.Day(key);
+    if (!day) return m_server->Log("0604 request for an unknown security " + SimCodeOfKey(key));
+    std::vector<SimBookSnapshot> snapshots;
+    if (date == 0 || date == market.Universe().Date()) TodaysBook(*day, snapshots);
+    else PastBook(*day, date, snapshots);
+    ByteBuffer b(sizeof h + sizeof(SimTickRecord) * snapshots.size(), 0);
+    WriteRequestHeader(AnswerHead(h, key, kPastTicks), b.data(), b.size());
+    Put(b, 16, static_cast<INT32>(snapshots.size()));
+    for (size_t k = 0; k < snapshots.size(); ++k) {
+      const SimBookSnapshot& s = snapshots[k];
+      SimTickRecord e{};
+      e.time = s.time;
+      e.second = 0;
+      e.price = s.price;
+      e.volume = s.volume;
+      e.bid = s.buy[0].price;
+      e.ask = s.sell[0].price;
+      Put(b, sizeof h + sizeof e * k, e);
     }
     c.SendRecord(std::move(b));
   }

@@ -398,8 +398,9 @@ void CDrawRTable::ColumnSpanByFraction(int nColumn, RECT* pOut) const {
   if (!pOut || m_ColumnFractions.empty() || nColumn < 0 || nColumn >= m_nColumnCount ||
       nColumn >= (int)m_ColumnFractions.size())
     return;
+  // Counted from the table's own left edge, wherever the table stands in its view.
   const int nWidth = m_rcCurrent.Width();
-  int nLeft = 0;
+  int nLeft = m_rcCurrent.left;
   for (int c = 0; c < nColumn; ++c) nLeft += (int)(nWidth * m_ColumnFractions[(size_t)c]);
   pOut->left = nLeft;
   pOut->right = (int)(nLeft + nWidth * m_ColumnFractions[(size_t)nColumn]);

@@ -192,7 +192,7 @@ void CDrawRStockTitle::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
   if (IsCodeListPacket(p, 0)) {
     if (bHistory) return;
     const BYTE* pEntry = nullptr;
-    if (FindQuoteEntryByKey(p + 20, nLength - 20, &pStock->m_Key, &pEntry) < 0 || !pEntry) return;
+    if (FindQuoteEntryByKey(p, nLength, &pStock->m_Key, &pEntry) < 0 || !pEntry) return;
     flagsAt(pEntry + 28);
     if (IsVisible()) redraw();
     return;

@@ -445,7 +445,7 @@ void CDrawRTradeDetail::OnAnswer(const CommNotify* pNotice, CViewObject* pView) 
       return;
     }
     const BYTE* pEntry = nullptr;
-    if (FindQuoteEntryByKey(p + 20, nLength - 20, &pStock->m_Key, &pEntry) < 0 || !pEntry) return;
+    if (FindQuoteEntryByKey(p, nLength, &pStock->m_Key, &pEntry) < 0 || !pEntry) return;
     const BYTE* pEnd = p + nLength;
     const BYTE* q = pEntry + 32;
     auto field = [&](int nAt) -> INT32 {

@@ -1,8 +1,6 @@
 // The trade-detail tables and the title strip: rows from tick lists and pushes, the trade
 // direction marks, the Hong Kong forms, the futures columns, the index list request, and
 // the info flags of the title.
-#include <fstream>
-
 #include "PanelsTestUtil.h"
 #include "tests/chartlib/ChartTestUtil.h"
 
@@ -126,13 +124,26 @@ TEST_F(TradeDetailTest, HandsFromCumulativeVolumesAndTheDirectionMarks) {
   Deliver(*t, TickPush({{key, {Tick(5, 1005, 200, 1000, 1010)}}}), &view);
   EXPECT_EQ(3, t->GetUsedRowCount());
   EXPECT_EQ(200u, t->GetLastVolume());
+  // A quote push of a new price is a trade too: 1700 - 200 shares between bid and ask.
+  QuoteSpec q;
+  q.head.m_Key = key;
+  q.head.m_wMinute = 6;
+  q.quote.m_lLast = 1007;
+  q.quote.m_dwVolume = 1700;
+  q.quote.m_Bid[0] = {1000, 100};
+  q.quote.m_Ask[0] = {1010, 100};
+  q.quote.m_wHandSize = 100;
+  Deliver(*t, QuotePacket(0x0A01, 0, {q}), &view);
+  ASSERT_EQ(4, t->GetUsedRowCount());
+  EXPECT_EQ(CString(" 15"), Cell(*t, 2, 3));
+  EXPECT_EQ(CString("09:36:00"), Cell(*t, 0, 3));
 
   // An answer without entries, or another security's, changes nothing.
   Deliver(*t, TickList(TICKS_LATEST, t->GetId(), key, {}), &view);
   StockKey other{};
   other.Set(0x1101, "600001");
   Deliver(*t, TickList(TICKS_LATEST, t->GetId(), other, {Tick(0, 1010, 5000, 1000, 1010)}), &view);
-  EXPECT_EQ(3, t->GetUsedRowCount());
+  EXPECT_EQ(4, t->GetUsedRowCount());
 }
 
 TEST_F(TradeDetailTest, ListAnswersAndPushBlocks) {
@@ -279,7 +290,7 @@ class StockTitleTest : public TradeDetailTest {
   }
   static void Paint(CDrawRStockTitle& t) {
     paintertest::Canvas canvas(240, 30);
-    t.Draw(canvas.dc(), 0);
+    t.Draw(&canvas.cdc, 0);
   }
 };
 
@@ -296,12 +307,11 @@ TEST_F(StockTitleTest, InfoFlagsMarksAndTip) {
   EXPECT_FALSE(t->GetInfoRect().IsRectEmpty());
 
   const CString ini = GetPathOfType(PATH_SETTING) + "sjsxxn.ini";
-  {
-    std::ofstream f(static_cast<LPCSTR>(ini), std::ios::binary);
-    f << "[\xB5\xDA\xD2\xBB\xCE\xBB]\r\nA=first\r\n[\xB5\xDA\xC8\xFD\xCE\xBB]\r\nB=third\r\n";
-  }
+  // The sections of the first and third positions.
+  ::WritePrivateProfileString("\xB5\xDA\xD2\xBB\xCE\xBB", "A", "first", ini);
+  ::WritePrivateProfileString("\xB5\xDA\xC8\xFD\xCE\xBB", "B", "third", ini);
   EXPECT_EQ(CString("[A] first\r\n[B] third\r\n"), t->BuildInfoTip());
-  std::remove(static_cast<LPCSTR>(ini));
+  ::DeleteFile(ini);
 
   // Four dots: no marks, so clicks there show nothing.
   t->SetInfoFlags(0x2E2E2E2E);

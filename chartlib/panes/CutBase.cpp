@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "charts/panels/DrawRTable.h"
+#include "charts/panels/DrawRCursorValues.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
@@ -154,7 +154,7 @@ void CCutBase::CreateTip() {
     if (m_pView) m_pView->AddObject(m_pTip);
     return;
   }
-  auto* pTable = new CDrawRTable(CRect(0, 0, 0, 0));
+  auto* pTable = new CDrawRCursorValues(CRect(0, 0, 0, 0));
   pTable->SetOwner(m_pView);
   pTable->Init(m_nTipKind, m_pView);
   m_pTip = pTable;
@@ -296,7 +296,7 @@ void CCutBase::SetTip(LPARAM lData, int nKind, BOOL bReplace) {
   if (!m_pTip) return;
   if (bReplace) {
     PlaceTip(1, m_rcCurrent.left, m_rcCurrent.top, m_rcCurrent.right, m_rcCurrent.bottom);
-    if (auto* pTable = dynamic_cast<CDrawRTable*>(m_pTip)) pTable->SetData(lData);
+    if (auto* pTable = dynamic_cast<CDrawRCursorValues*>(m_pTip)) pTable->SetData(lData);
   } else if (m_pView) {
     m_pView->RedrawObject(m_pTip);
   }

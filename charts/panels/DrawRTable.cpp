@@ -108,15 +108,6 @@ CDrawRTable::~CDrawRTable() = default;
 
 void CDrawRTable::Serialize(CArchive&) {}
 
-void CDrawRTable::Init(int nKind, CViewObject* pView) {
-  m_nTipKind = nKind;
-  SetOwner(pView);
-}
-
-void CDrawRTable::SetData(LPARAM lData) {
-  m_lTipData = lData;
-  RedrawOn(m_pView);
-}
 
 CFont* CDrawRTable::TableFont() const { return m_pFontItem ? m_pFontItem->font : nullptr; }
 

@@ -92,6 +92,12 @@ TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
   CString time;
   trade->GetCellText(0, &time);
   EXPECT_EQ(8, time.GetLength()) << static_cast<LPCSTR>(time);
+  // The column as it shows: title, quote table and trade details (QUELBO_SNAPSHOT_DIR keeps it).
+  paintertest::Canvas canvas(240, 700);
+  canvas.Clear(0);
+  for (int i = 0; i < pane.GetSubPaneCount(); ++i)
+    if (auto* p = dynamic_cast<CKPDrawObj*>(pane.GetSubPane(i)); p && p->IsVisible()) p->Draw(&canvas.cdc, 0);
+  canvas.Snapshot("panels-column-simulator");
 
   const CString volume = cell(14);
   EXPECT_TRUE(PumpUntil([&] { return cell(14) != volume; }, 15000)) << "no push moved the table";

@@ -1,5 +1,6 @@
 // The detail lists' answer from the one market model (SimMarketDay.h): 0x0601, the day's ticks
-// so far (0x0603: only the latest n of them; 0x0604: a past day's, one per minute), one 24-byte record each: minute index, open/close direction, second, price,
+// so far (0x0603: only the latest n of them; 0x0604: a past day's, one per minute; 0x060A, the
+// price statistics of its history), one 24-byte record each: minute index, open/close direction, second, price,
 // cumulative day volume (each trade's own volume for Hong Kong), bid and ask at the trade,
 // and the open interest (futures and overseas markets) or the trade letter (Hong Kong).
 // The Hong Kong tick pushes that follow a 0x0A06 subscription come from SimIntraday.cpp.
@@ -24,6 +25,7 @@ namespace {
 constexpr WORD kDetailTicks = 0x0601;
 constexpr WORD kLatestTicks = 0x0603;
 constexpr WORD kPastTicks = 0x0604;
+constexpr WORD kPriceStatistics = 0x060A;
 constexpr WORD kBookHistory = 0x0602;
 constexpr WORD kBookHistoryHongKong = 0x0607;
 constexpr WORD kBookHistoryFutures = 0x0608;
@@ -138,6 +140,7 @@ class CSimDetail : public CSimModule {
     handlers[kDetailTicks] = [this](CSimConnection& c, ByteBuffer& r) { Answer(c, r); };
     handlers[kLatestTicks] = [this](CSimConnection& c, ByteBuffer& r) { Answer(c, r); };
     handlers[kPastTicks] = [this](CSimConnection& c, ByteBuffer& r) { AnswerPastTicks(c, r); };
+    handlers[kPriceStatistics] = [this](CSimConnection& c, ByteBuffer& r) { AnswerStatistics(c, r); };
     handlers[kBookHistory] = [this](CSimConnection& c, ByteBuffer& r) { AnswerBook(c, r); };
     handlers[kBookHistoryFutures] = [this](CSimConnection& c, ByteBuffer& r) { AnswerBook(c, r); };
     handlers[kIndexMinutes] = [this](CSimConnection& c, ByteBuffer& r) { AnswerIndexMinutes(c, r); };
@@ -220,6 +223,51 @@ class CSimDetail : public CSimModule {
       e.ask = s.sell[0].price;
       Put(b, sizeof h + sizeof e * k, e);
     }
+    c.SendRecord(std::move(b));
+  }
+
+  // 0x060A: a security's price statistics from its history before today: the previous close
+  // as the reference (28), the 10-, 20- and 50-day average closes (52-60), the month's high and
+  // low (64, 68) and those of the last 52 weeks (72, 76).
+  void AnswerStatistics(CSimConnection& c, const ByteBuffer& r) {
+    RequestHeader h{};
+    if (!ReadRequestHeader(r.data(), r.size(), h)) return m_server->Log("060A request shorter than its header");
+    StockKey key = h.m_Key;
+    if (key.IsEmpty() && r.size() >= sizeof h + sizeof key) std::memcpy(&key, r.data() + sizeof h, sizeof key);
+    CSimMarket& market = m_server->Market();
+    const CSimMarketDay* day = market.Day(key);
+    if (!day) return m_server->Log("060A request for an unknown security " + SimCodeOfKey(key));
+    const INT32 today = market.Universe().Date();
+    std::vector<SimDayBar> past;
+    if (const SimHistory* history = market.History(key))
+      for (const SimDayBar& bar : history->days)
+        if (bar.date < today) past.push_back(bar);
+    ByteBuffer b(80, 0);
+    WriteRequestHeader(AnswerHead(h, key, kPriceStatistics), b.data(), b.size());
+    Put(b, 16, INT32{1});
+    Put(b, 28, day->QuoteAt(0).prevClose);
+    auto average = [&](size_t n) {
+      n = std::min(n, past.size());
+      if (n == 0) return INT32{0};
+      long long sum = 0;
+      for (size_t i = past.size() - n; i < past.size(); ++i) sum += past[i].close;
+      return static_cast<INT32>(sum / static_cast<long long>(n));
+    };
+    auto range = [&](size_t n, size_t at) {
+      n = std::min(n, past.size());
+      INT32 high = 0, low = 0;
+      for (size_t i = past.size() - n; i < past.size(); ++i) {
+        high = std::max(high, past[i].high);
+        low = low == 0 ? past[i].low : std::min(low, past[i].low);
+      }
+      Put(b, at, high);
+      Put(b, at + 4, low);
+    };
+    Put(b, 52, average(10));
+    Put(b, 56, average(20));
+    Put(b, 60, average(50));
+    range(22, 64);   // about a month of trading days
+    range(250, 72);  // about 52 weeks
     c.SendRecord(std::move(b));
   }
 

@@ -175,11 +175,10 @@ int CDrawRStockTitle::OnLButtonDown(UINT nFlags, int x, int y, LPARAM) {
 }
 
 void CDrawRStockTitle::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
-  if (!pNotice || pNotice->code != COMM_COMPLETE || !pNotice->data) return;
+  int nLength = 0;
+  const BYTE* p = TakenPacket(pNotice, &nLength);
   const StockRecord* pStock = GetStockAt(0);
-  const BYTE* p = pNotice->data;
-  const int nLength = (int)pNotice->done;
-  if (!pStock || nLength < 20 || !IsCurrentPacket(p)) return;
+  if (!p || !pStock) return;
   if (!pView) pView = m_pView;
   const BOOL bHistory = HasStyle(RTS_HISTORY) != 0;
   auto flagsAt = [&](const BYTE* q) {

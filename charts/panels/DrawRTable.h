@@ -207,6 +207,11 @@ class CDrawRTable : public CKPDrawObj {
   CFont* TableFont() const;
   CFont* ValueFont() const;
   void RedrawCell(int nColumn, int nRow, CViewObject* pView);
+  // Appends a built request to the batch's lists (1), or frees it without lists (0).
+  static int AppendRequest(BYTE* pRecord, int nLength, CPtrArray* pPackets, CWordArray* pLengths);
+  // The packet of a completed receive that a table of a security may take (of the current
+  // batch, at least a header long), with its length; null for any other notice.
+  const BYTE* TakenPacket(const CommNotify* pNotice, int* pLength) const;
   void RedrawTable(CViewObject* pView);
 
   std::vector<CString> m_CellTexts;

@@ -358,13 +358,7 @@ int CDrawRTradeDetail::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* p
   if (pCount) *pCount = 0;
   int nLength = 0;
   BYTE* p = BuildIndexListRequest(nullptr, (BYTE)nSequence, &nLength, pStocks);
-  if (!p) return 0;
-  if (!pPackets || !pLengths) {
-    FreeRequestPacket(p);
-    return 0;
-  }
-  pPackets->Add(p);
-  pLengths->Add((WORD)nLength);
+  if (!AppendRequest(p, nLength, pPackets, pLengths)) return 0;
   if (pCount) *pCount = 1;
   return 1;
 }
@@ -423,11 +417,10 @@ void CDrawRTradeDetail::TakeTickList(const TickEntry* pEntries, int n, CViewObje
 }
 
 void CDrawRTradeDetail::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
-  if (!pNotice || pNotice->code != COMM_COMPLETE || !pNotice->data) return;
+  int nLength = 0;
+  const BYTE* p = TakenPacket(pNotice, &nLength);
   const StockRecord* pStock = GetStockAt(0);
-  const BYTE* p = pNotice->data;
-  const int nLength = (int)pNotice->done;
-  if (!pStock || nLength < 20 || !IsCurrentPacket(p)) return;
+  if (!p || !pStock) return;
   if (!pView) pView = m_pView;
   const WORD w = pStock->m_Key.m_wMarketType;
   const BOOL bHistory = HasStyle(RTS_HISTORY) != 0;

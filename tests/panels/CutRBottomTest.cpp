@@ -327,12 +327,7 @@ TEST_F(PaneTest, TheIntradayPageShowsTheColumnBesideIt) {
   q.quote.m_lLast = 1234;
   q.quote.m_wHandSize = 100;
   const Bytes answer = QuotePacket(0x0201, quote->GetId(), {q});
-  CommNotify notice{};
-  notice.size = sizeof notice;
-  notice.kind = COMM_RECEIVED;
-  notice.code = COMM_COMPLETE;
-  notice.total = notice.done = (DWORD)answer.size();
-  notice.data = answer.data();
+  const CommNotify notice = Received(answer);
   OfferAnswerToObjects(&view, &notice);
   CString last;
   quote->GetCellText(11, &last);

@@ -83,6 +83,16 @@ TEST(CursorValuesTest, WidthAndRelayText) {
   CRect rc;
   t.GetRect(&rc);
   EXPECT_EQ(10, rc.left);
+  EXPECT_GT(rc.Height(), 40);
+  // Hidden it draws nothing; shown, its captions and values.
+  paintertest::Canvas canvas(300, 400);
+  canvas.Clear(0);
+  t.Draw(&canvas.cdc, 0);
+  EXPECT_EQ(300 * 400, CountPixels(canvas, CRect(0, 0, 300, 400), 0));
+  t.Show(1, &view);
+  t.Draw(&canvas.cdc, 0);
+  canvas.Snapshot("panels-cursor-values");
+  EXPECT_LT(CountPixels(canvas, rc, 0), rc.Width() * rc.Height());
 
   RelayWindow relay;
   SetRelayWindowHandle(relay.GetSafeHwnd());

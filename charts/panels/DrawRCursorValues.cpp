@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr short kColourCode = 7;      // "代码文本"
-constexpr short kColourRatio = 35;    // "量比指标"
 constexpr short kFontAxis = 2011;     // "纵向坐标"
 constexpr DWORD kStyleBits = 0x9F42;  // row labels, fixed rows, borders, background, and bit 2
 constexpr DWORD kTipAtRight = 0x100000;
@@ -28,8 +26,8 @@ struct Caption {
 std::vector<Caption> CaptionsOf(int f) {
   const bool k = (f & 4) || (f & 0x30);
   std::vector<Caption> c;
-  c.push_back({"\xC8\xD5\xC6\xDA", 0x0A00, kColourCode});  // 日期
-  if ((f & 2) || f == 0x40) c.push_back({"\xCA\xB1\xBC\xE4", 0x0A00, kColourCode});  // 时间
+  c.push_back({"\xC8\xD5\xC6\xDA", 0x0A00, PCOL_CODE_TEXT});  // 日期
+  if ((f & 2) || f == 0x40) c.push_back({"\xCA\xB1\xBC\xE4", 0x0A00, PCOL_CODE_TEXT});  // 时间
   c.push_back({k ? "\xBF\xAA\xC5\xCC"                      // 开盘
                : (f & 0x80)          ? "\xCA\xD0\xD6\xB5"  // 市值
                : (f & 2) || (f & 0x40) ? "\xD7\xEE\xD0\xC2"  // 最新
@@ -52,8 +50,8 @@ std::vector<Caption> CaptionsOf(int f) {
                  : (f & 0x40) ? "\xCC\xF8\xB6\xAF\xC1\xBF"  // 跳动量
                  : (f & 1)    ? "\xB3\xC9\xBD\xBB"       // 成交
                               : "\xCA\xD6\xCA\xFD",      // 手数
-                 0x0A00, kColourCode});
-  if ((f & 2) && (f & 0x100)) c.push_back({"\xD7\xDC\xB3\xD6", 0x0A00, kColourRatio});  // 总持
+                 0x0A00, PCOL_CODE_TEXT});
+  if ((f & 2) && (f & 0x100)) c.push_back({"\xD7\xDC\xB3\xD6", 0x0A00, PCOL_RATIO});  // 总持
   if (k && !(f & 0x40))
     c.push_back({(f & 0x100) ? "\xD7\xDC\xB3\xD6" : "\xBD\xF0\xB6\xEE", 0x0A00, 0});  // 总持 / 金额
   if (k) c.push_back({"\xD5\xC7\xB5\xF8", 0x0A00, 0});  // 涨跌
@@ -80,14 +78,14 @@ CDrawRCursorValues::CDrawRCursorValues(const RECT& rect) : CDrawRTable(rect) {
 int CDrawRCursorValues::InitLayout(CViewObject* pView, int nFlags) {
   AddStyle(kStyleBits);
   RTableItem column;
-  column.Init(0, "", RTI_FILL, DT_CENTER, PanelColour(kColourCode), nullptr, 0);
+  column.Init(0, "", RTI_FILL, DT_CENTER, PanelColour(PCOL_CODE_TEXT), nullptr, 0);
   std::vector<RTableItem> rows;
   m_Captions.RemoveAll();
   for (const Caption& c : CaptionsOf(nFlags)) {
     RTableItem caption;
-    caption.Init(0, c.text, RTI_EQUAL, DT_RIGHT, PanelColour(kColourCode), nullptr, 0);
+    caption.Init(0, c.text, RTI_EQUAL, DT_RIGHT, PanelColour(PCOL_CODE_TEXT), nullptr, 0);
     RTableItem value;
-    value.Init(0, "", c.valueFlags, DT_RIGHT, PanelColour(kColourCode), c.valueColour ? PanelColour(c.valueColour) : nullptr,
+    value.Init(0, "", c.valueFlags, DT_RIGHT, PanelColour(PCOL_CODE_TEXT), c.valueColour ? PanelColour(c.valueColour) : nullptr,
                0);
     rows.push_back(caption);
     rows.push_back(value);

@@ -26,7 +26,6 @@ const char kFlagFile[] = "sjsxxn.ini";
 const char* const kPositions[4] = {"\xB5\xDA\xD2\xBB\xCE\xBB", "\xB5\xDA\xB6\xFE\xCE\xBB", "\xB5\xDA\xC8\xFD\xCE\xBB",
                                    "\xB5\xDA\xCB\xC4\xCE\xBB"};
 
-constexpr short kColourCode = 7;          // "代码文本"
 constexpr short kFontNameTitle = 2004;    // "名称标题文本"
 constexpr short kFontCodeTitle = 2020;    // "标题代码字体"
 constexpr COLORREF kMarkColour = 0xFF0000;
@@ -48,7 +47,7 @@ int CDrawRStockTitle::InitLayout(CViewObject* pView) {
   RTableItem column;
   column.Init(0, kStockName, 0x0900, DT_RIGHT, PanelColour(PCOL_NAME_TEXT), nullptr, 0);
   RTableItem row;
-  row.Init(0, kStockCode, 0x8A00, DT_LEFT, PanelColour(PCOL_NAME_TEXT), PanelColour(kColourCode), 0);
+  row.Init(0, kStockCode, 0x8A00, DT_LEFT, PanelColour(PCOL_NAME_TEXT), PanelColour(PCOL_CODE_TEXT), 0);
   m_nUsedRowCount = 1;
   InitTable(0xFFFF, 1, 1, 1, PanelFont(kFontNameTitle), 6, 1, 1, PanelColour(PCOL_HLINE), PanelColour(PCOL_VLINE),
             {column}, {row}, pView);

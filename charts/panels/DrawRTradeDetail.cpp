@@ -22,10 +22,9 @@
 
 namespace {
 
-const char kObjectName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xC3\xF7]";  // [个股-右小图明]
+const char kDetailObjectName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xC3\xF7]";  // [个股-右小图明]
 const char kPosition[] = "\xB2\xD6";                                                // 仓
 
-constexpr short kColourTime = 15;  // "日期/时间"
 
 struct ColumnSpec {
   const char* text;
@@ -37,34 +36,34 @@ struct ColumnSpec {
 // The columns of each mode; every value not listed uses mode 0's.
 const std::vector<ColumnSpec>& ColumnsOfMode(int nMode) {
   static const std::vector<ColumnSpec> kPlain = {
-      {"  \xCA\xB1\xBC\xE4", 0x8A00, DT_LEFT, kColourTime},       // "  时间"
+      {"  \xCA\xB1\xBC\xE4", 0x8A00, DT_LEFT, PCOL_TIME_TEXT},       // "  时间"
       {"\xD7\xEE\xD0\xC2\xBC\xDB", 0x0300, DT_RIGHT, 0},           // "最新价"
       {"    \xCA\xD6\xCA\xFD", 0x1A00, DT_RIGHT, PCOL_CURRENT_HANDS},  // "    手数"
   };
   static const std::vector<ColumnSpec> kTrades = {
-      {"\xCA\xB1\xBC\xE4", 0x8A00, DT_LEFT, kColourTime},         // "时间"
+      {"\xCA\xB1\xBC\xE4", 0x8A00, DT_LEFT, PCOL_TIME_TEXT},         // "时间"
       {"\xD7\xEE\xD0\xC2", 0x0300, DT_RIGHT, 0},                   // "最新"
       {"    \xCA\xD6", 0x1A00, DT_RIGHT, PCOL_CURRENT_HANDS},        // "    手"
       {"   \xB1\xCA", 0x8A00, DT_RIGHT, 0},                          // "   笔"
   };
   static const std::vector<ColumnSpec> kFutures = {
-      {"\xCA\xB1\xBC\xE4       \xCA\xB1\xBC\xE4", 0x8A00, DT_LEFT, kColourTime},  // "时间       时间"
+      {"\xCA\xB1\xBC\xE4       \xCA\xB1\xBC\xE4", 0x8A00, DT_LEFT, PCOL_TIME_TEXT},  // "时间       时间"
       {"\xD7\xEE\xD0\xC2\xBC\xDB", 0x0A00, DT_RIGHT, 0},                          // "最新价"
       {"\xCA\xD6\xCA\xFD", 0x1A00, DT_RIGHT, 0},                                  // "手数"
       {"\xD4\xF6\xB2\xD6", 0x8200, DT_RIGHT, 0},                                  // "增仓"
       {"\xBF\xAA\xC6\xBD", 0x8300, DT_RIGHT, 0},                                  // "开平"
   };
   static const std::vector<ColumnSpec> kChange = {
-      {"  \xCA\xB1\xBC\xE4", 0x8300, DT_LEFT, kColourTime},               // "  时间"
+      {"  \xCA\xB1\xBC\xE4", 0x8300, DT_LEFT, PCOL_TIME_TEXT},               // "  时间"
       {"    \xD7\xEE\xD0\xC2\xBC\xDB", 0x0A00, DT_RIGHT, 0},               // "    最新价"
       {"    \xD5\xC7\xB5\xF8", 0x1A00, DT_RIGHT, PCOL_CURRENT_HANDS},        // "    涨跌"
   };
   static const std::vector<ColumnSpec> kPriceOnly = {
-      {"  \xCA\xB1\xBC\xE4", 0x8A00, DT_LEFT, kColourTime},             // "  时间"
+      {"  \xCA\xB1\xBC\xE4", 0x8A00, DT_LEFT, PCOL_TIME_TEXT},             // "  时间"
       {"\xD7\xEE\xD0\xC2\xBC\xDB", 0x0A00, DT_RIGHT, PCOL_CURRENT_HANDS},  // "最新价"
   };
   static const std::vector<ColumnSpec> kIndexList = {
-      {"  \xC3\xFB\xB3\xC6", 0x8300, DT_LEFT, kColourTime},        // "  名称"
+      {"  \xC3\xFB\xB3\xC6", 0x8300, DT_LEFT, PCOL_TIME_TEXT},        // "  名称"
       {"\xD7\xEE\xD0\xC2\xBC\xDB", 0x0A00, DT_RIGHT, 0},            // "最新价"
       {"  \xD5\xC7\xB5\xF8", 0x1A00, DT_RIGHT, PCOL_CURRENT_HANDS},  // "  涨跌"
   };
@@ -86,7 +85,7 @@ BOOL IsType2300(WORD w) { return (w & 0xFFF0) == 0x2300; }
 CDrawRTradeDetail::CDrawRTradeDetail(const RECT& rect) : CDrawRTable(rect) {
   AddStyle(KPSTYLE_UNMARKED);
   if (!TestPanelDisplayFlags(1)) RemoveStyle(RTS_BORDER_TOP);
-  SetName(kObjectName);
+  SetName(kDetailObjectName);
 }
 
 int CDrawRTradeDetail::SetMode(CViewObject* pView, int nMode) {

@@ -6,7 +6,7 @@
 
 using namespace panelstest;
 
-namespace {
+namespace cursor_values_test {
 
 std::string Join(const CStringArray& a) {
   std::string s;
@@ -103,4 +103,4 @@ TEST(CursorValuesTest, WidthAndRelayText) {
   EXPECT_EQ("|\xC8\xD5\xC6\xDA=0305|\xD6\xB8\xCA\xFD=+3051.20|\xB3\xC9\xBD\xBB= 12345", relay.texts[0]);
 }
 
-}  // namespace
+}  // namespace cursor_values_test

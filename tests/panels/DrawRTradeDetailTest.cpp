@@ -12,7 +12,7 @@
 
 using namespace panelstest;
 
-namespace {
+namespace trade_detail_test {
 
 TickEntry Tick(int minute, INT32 price, UINT32 volume, INT32 bid, INT32 ask, INT32 third = 0, int second = 0) {
   TickEntry e{};
@@ -336,4 +336,4 @@ TEST_F(StockTitleTest, TheBoxesSendTheirCodes) {
   EXPECT_EQ(0, t->OnLButtonDown(40001, r.right - 20, y, 0));
 }
 
-}  // namespace
+}  // namespace trade_detail_test

@@ -10,7 +10,7 @@
 #include "core/connections/RequestHeader.h"
 #include "sim/SimMarketDay.h"
 
-namespace {
+namespace sim_ticklists {
 
 ByteBuffer Request(WORD type, const StockKey& key, size_t length) {
   ByteBuffer b(length, 0);
@@ -107,4 +107,4 @@ TEST_F(SimTickListsTest, PastDayTicksAndPriceStatistics) {
   EXPECT_LE(At<INT32>(r, 76), At<INT32>(r, 68));
 }
 
-}  // namespace
+}  // namespace sim_ticklists

@@ -42,7 +42,9 @@ TEST(CursorValuesTest, CaptionsFollowTheFlags) {
     EXPECT_EQ(c.captions, Join(t.GetCaptions())) << std::hex << c.flags;
     EXPECT_EQ(2 * t.GetCaptions().GetSize(), t.GetUsedRowCount());
     // The high's value line: no mark for the bars alone, a mark with net values or rates.
-    if (c.flags == 4) EXPECT_EQ(0x0A00, t.GetRow(5)->flags);
+    if (c.flags == 4) {
+      EXPECT_EQ(0x0A00, t.GetRow(5)->flags);
+    }
   }
   CDrawRCursorValues t{CRect()};
   t.InitLayout(&view, 0x14);

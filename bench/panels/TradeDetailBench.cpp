@@ -77,7 +77,7 @@ std::vector<BYTE> Push(int round) {
 
 void BM_TradeDetailTickPush(benchmark::State& state) {
   GetPublicData()->LoadOptionCatalogue();
-  auto* market = new MarketInfo(0x1101);
+  auto* market = new MarketInfo(0x1100);
   market->m_dwDate = 20240305;
   market->m_nSubTypeCount = 2;
   for (int s = 0; s < 2; ++s) {

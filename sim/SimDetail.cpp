@@ -1,5 +1,6 @@
 // The detail lists' answer from the one market model (SimMarketDay.h): 0x0601, the day's ticks
-// so far, one 24-byte record each: minute index, open/close direction, second, price,
+// so far (0x0603: only the latest n of them; 0x0604: a past day's, one per minute; 0x060A, the
+// price statistics of its history), one 24-byte record each: minute index, open/close direction, second, price,
 // cumulative day volume (each trade's own volume for Hong Kong), bid and ask at the trade,
 // and the open interest (futures and overseas markets) or the trade letter (Hong Kong).
 // The Hong Kong tick pushes that follow a 0x0A06 subscription come from SimIntraday.cpp.
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr WORD kDetailTicks = 0x0601;
+constexpr WORD kLatestTicks = 0x0603;
+constexpr WORD kPastTicks = 0x0604;
+constexpr WORD kPriceStatistics = 0x060A;
 constexpr WORD kBookHistory = 0x0602;
 constexpr WORD kBookHistoryHongKong = 0x0607;
 constexpr WORD kBookHistoryFutures = 0x0608;
@@ -134,6 +138,9 @@ class CSimDetail : public CSimModule {
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {
     m_server = &server;
     handlers[kDetailTicks] = [this](CSimConnection& c, ByteBuffer& r) { Answer(c, r); };
+    handlers[kLatestTicks] = [this](CSimConnection& c, ByteBuffer& r) { Answer(c, r); };
+    handlers[kPastTicks] = [this](CSimConnection& c, ByteBuffer& r) { AnswerPastTicks(c, r); };
+    handlers[kPriceStatistics] = [this](CSimConnection& c, ByteBuffer& r) { AnswerStatistics(c, r); };
     handlers[kBookHistory] = [this](CSimConnection& c, ByteBuffer& r) { AnswerBook(c, r); };
     handlers[kBookHistoryFutures] = [this](CSimConnection& c, ByteBuffer& r) { AnswerBook(c, r); };
     handlers[kIndexMinutes] = [this](CSimConnection& c, ByteBuffer& r) { AnswerIndexMinutes(c, r); };
@@ -150,7 +157,15 @@ class CSimDetail : public CSimModule {
     CSimMarket& market = m_server->Market();
     const CSimMarketDay* day = market.Day(key);
     if (!day) return m_server->Log("0601 request for an unknown security " + SimCodeOfKey(key));
-    const int n = day->TicksDone(market.TradedSeconds(*day));
+    const int done = day->TicksDone(market.TradedSeconds(*day));
+    // 0x0603 asks for the latest ticks only: the count wanted is the int16 at 28.
+    int first = 0;
+    if (h.m_wType == kLatestTicks) {
+      SHORT wanted = 0;
+      if (r.size() >= 30) std::memcpy(&wanted, r.data() + 28, 2);
+      if (wanted > 0) first = std::max(0, done - wanted);
+    }
+    const int n = done - first;
     const WORD group = key.m_wMarketType & 0xF000;
     const bool hongKong = group == 0x2000;
     ByteBuffer b(sizeof h + sizeof(SimTickRecord) * static_cast<size_t>(n), 0);
@@ -161,9 +176,10 @@ class CSimDetail : public CSimModule {
     const INT32 count = n;
     std::memcpy(b.data() + 16, &count, 4);
     UINT32 cumulative = 0;
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < done; ++k) {
       const SimTick& t = day->Ticks()[static_cast<size_t>(k)];
       cumulative += t.volume;
+      if (k < first) continue;
       SimTickRecord e{};
       e.time = static_cast<SHORT>(t.second / 60);
       e.second = static_cast<BYTE>(t.second % 60);
@@ -172,8 +188,86 @@ class CSimDetail : public CSimModule {
       e.volume = hongKong ? t.volume : cumulative;
       day->TickBook(k, e.bid, e.ask);
       e.extra = hongKong ? day->TradeLetter(k) : day->HasOpenInterest() ? t.openInterest : 0;
-      std::memcpy(b.data() + sizeof h + sizeof e * static_cast<size_t>(k), &e, sizeof e);
+      std::memcpy(b.data() + sizeof h + sizeof e * static_cast<size_t>(k - first), &e, sizeof e);
     }
+    c.SendRecord(std::move(b));
+  }
+
+  // 0x0604: the ticks of a past day of the history (date at 32), one per minute of that day,
+  // with the book a rising minute traded at the ask and a falling one at the bid.
+  void AnswerPastTicks(CSimConnection& c, const ByteBuffer& r) {
+    RequestHeader h{};
+    if (!ReadRequestHeader(r.data(), r.size(), h) || r.size() < 36)
+      return m_server->Log("0604 request of " + std::to_string(r.size()) + " bytes, shorter than 36");
+    StockKey key = h.m_Key;
+    if (key.IsEmpty()) std::memcpy(&key, r.data() + sizeof h, sizeof key);
+    INT32 date = 0;
+    std::memcpy(&date, r.data() + 32, 4);
+    CSimMarket& market = m_server->Market();
+    const CSimMarketDay* day = market.Day(key);
+    if (!day) return m_server->Log("0604 request for an unknown security " + SimCodeOfKey(key));
+    std::vector<SimBookSnapshot> snapshots;
+    if (date == 0 || date == market.Universe().Date()) TodaysBook(*day, snapshots);
+    else PastBook(*day, date, snapshots);
+    ByteBuffer b(sizeof h + sizeof(SimTickRecord) * snapshots.size(), 0);
+    WriteRequestHeader(AnswerHead(h, key, kPastTicks), b.data(), b.size());
+    Put(b, 16, static_cast<INT32>(snapshots.size()));
+    for (size_t k = 0; k < snapshots.size(); ++k) {
+      const SimBookSnapshot& s = snapshots[k];
+      SimTickRecord e{};
+      e.time = s.time;
+      e.second = 0;
+      e.price = s.price;
+      e.volume = s.volume;
+      e.bid = s.buy[0].price;
+      e.ask = s.sell[0].price;
+      Put(b, sizeof h + sizeof e * k, e);
+    }
+    c.SendRecord(std::move(b));
+  }
+
+  // 0x060A: a security's price statistics from its history before today: the previous close
+  // as the reference (28), the 10-, 20- and 50-day average closes (52-60), the month's high and
+  // low (64, 68) and those of the last 52 weeks (72, 76).
+  void AnswerStatistics(CSimConnection& c, const ByteBuffer& r) {
+    RequestHeader h{};
+    if (!ReadRequestHeader(r.data(), r.size(), h)) return m_server->Log("060A request shorter than its header");
+    StockKey key = h.m_Key;
+    if (key.IsEmpty() && r.size() >= sizeof h + sizeof key) std::memcpy(&key, r.data() + sizeof h, sizeof key);
+    CSimMarket& market = m_server->Market();
+    const CSimMarketDay* day = market.Day(key);
+    if (!day) return m_server->Log("060A request for an unknown security " + SimCodeOfKey(key));
+    const INT32 today = market.Universe().Date();
+    std::vector<SimDayBar> past;
+    if (const SimHistory* history = market.History(key))
+      for (const SimDayBar& bar : history->days)
+        if (bar.date < today) past.push_back(bar);
+    ByteBuffer b(80, 0);
+    WriteRequestHeader(AnswerHead(h, key, kPriceStatistics), b.data(), b.size());
+    Put(b, 16, INT32{1});
+    Put(b, 28, day->QuoteAt(0).prevClose);
+    auto average = [&](size_t n) {
+      n = std::min(n, past.size());
+      if (n == 0) return INT32{0};
+      long long sum = 0;
+      for (size_t i = past.size() - n; i < past.size(); ++i) sum += past[i].close;
+      return static_cast<INT32>(sum / static_cast<long long>(n));
+    };
+    auto range = [&](size_t n, size_t at) {
+      n = std::min(n, past.size());
+      INT32 high = 0, low = 0;
+      for (size_t i = past.size() - n; i < past.size(); ++i) {
+        high = std::max(high, past[i].high);
+        low = low == 0 ? past[i].low : std::min(low, past[i].low);
+      }
+      Put(b, at, high);
+      Put(b, at + 4, low);
+    };
+    Put(b, 52, average(10));
+    Put(b, 56, average(20));
+    Put(b, 60, average(50));
+    range(22, 64);   // about a month of trading days
+    range(250, 72);  // about 52 weeks
     c.SendRecord(std::move(b));
   }
 

@@ -338,6 +338,19 @@ void AppendRecord(ByteBuffer& out, const T& record) {
 
 }  // namespace
 
+INT32 SimInfoFlags(const StockKey& key) {
+  const WORD type = key.m_wMarketType;
+  if ((type & 0xF000) != 0x1000 || (type & 0xF) != 1) return 0;
+  unsigned sum = 0;
+  for (char c : key.m_szCode) sum += static_cast<unsigned char>(c);
+  // About one share in four carries flags: four characters, '.' where a position has none.
+  static const char* const kWords[] = {"R...", ".S..", "R.T.", "...N"};
+  if (sum % 4 != 0) return 0;
+  INT32 flags;
+  std::memcpy(&flags, kWords[(sum / 4) % 4], 4);
+  return flags;
+}
+
 void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuote& q) {
   RealTimeCodeHead head{};
   head.m_Key = day.Key();
@@ -347,6 +360,7 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
   head.m_lOuterVolume = static_cast<INT32>(q.outer);
   head.m_lInnerVolume = static_cast<INT32>(q.inner);
   head.m_lTrades = q.trades;
+  head.m_lFlags = SimInfoFlags(day.Key());
   AppendRecord(out, head);
   const float amount = static_cast<float>(q.amount);
   const WORD type = day.Key().m_wMarketType;

@@ -236,6 +236,9 @@ using ByteBuffer = std::vector<BYTE>;
 // pushes): the 32-byte code head and the quote block of its market kind
 // (core/tables/RealTimeRecords.h).
 void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuote& quote);
+// The info flag word of a security's quote entries (four characters, '.' for none; 0 for none
+// at all): some of the exchanges' shares carry flags.
+INT32 SimInfoFlags(const StockKey& key);
 // Appends its 32-byte record of the index-strip push (0x0A02).
 void AppendSimStripRecord(ByteBuffer& out, const CSimMarketDay& day, const SimQuote& quote);
 

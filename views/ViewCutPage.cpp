@@ -10,6 +10,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
+#include "charts/panels/PanelRouting.h"
 #include "commlib/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
@@ -592,6 +593,8 @@ int CViewCutPage::OnDataPacket(WPARAM wValue, LPARAM lRecord) {
     auto* pObject = static_cast<CKPBase*>(m_ObjectList.GetNext(pos));
     if (pObject) pObject->UpdateData(this, wValue, lRecord);
   }
+  // The chart objects and the right-hand column take the answer through their data handlers.
+  OfferAnswerToObjects(this, reinterpret_cast<const CommNotify*>(lRecord));
   return -2;
 }
 

@@ -72,11 +72,13 @@ std::vector<BYTE> Push(int round) {
 
 void BM_QuoteTablePush(benchmark::State& state) {
   GetPublicData()->LoadOptionCatalogue();
-  auto* market = new MarketInfo(0x1101);
+  auto* market = new MarketInfo(0x1100);
   market->m_dwDate = 20240305;
-  market->m_nSubTypeCount = 1;
-  market->m_SubTypes[0].m_wType = 0x1101;
-  market->m_SubTypes[0].m_nTradeMinutes = 240;
+  market->m_nSubTypeCount = 2;
+  for (int s = 0; s < 2; ++s) {
+    market->m_SubTypes[s].m_wType = (WORD)(0x1100 | s);
+    market->m_SubTypes[s].m_nTradeMinutes = 240;
+  }
   AddMarketInfo(market);
 
   PaintSurface surface(kWidth, kHeight);

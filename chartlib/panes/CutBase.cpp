@@ -3,7 +3,6 @@
 
 #include <ctime>
 
-#include "charts/panels/DrawRTable.h"
 #include "charts/panels/DrawRCursorValues.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/FigurePainter.h"
@@ -158,7 +157,6 @@ void CCutBase::CreateTip() {
   auto* pTable = new CDrawRCursorValues(CRect(0, 0, 0, 0));
   pTable->SetOwner(m_pView);
   pTable->Init(m_nTipKind, m_pView);
-  pTable->InitLayout(m_pView, m_nTipKind);
   m_pTip = pTable;
   if (m_pView) m_pView->AddObject(pTable);
 }
@@ -298,10 +296,7 @@ void CCutBase::SetTip(LPARAM lData, int nKind, BOOL bReplace) {
   if (!m_pTip) return;
   if (bReplace) {
     PlaceTip(1, m_rcCurrent.left, m_rcCurrent.top, m_rcCurrent.right, m_rcCurrent.bottom);
-    if (auto* pTable = dynamic_cast<CDrawRTable*>(m_pTip)) pTable->SetData(lData);
-    // The data is the page's array of value texts, one under each caption.
-    if (auto* pValues = dynamic_cast<CDrawRCursorValues*>(m_pTip); pValues && lData && m_pView)
-      pValues->SetValueTexts(*reinterpret_cast<const CStringArray*>(lData), m_pView, nullptr);
+    if (auto* pTable = dynamic_cast<CDrawRCursorValues*>(m_pTip)) pTable->SetData(lData);
   } else if (m_pView) {
     m_pView->RedrawObject(m_pTip);
   }

@@ -167,12 +167,12 @@ CDrawRFuturesDetail* CCutRBottom::FuturesDetail() {
     Finish(m_pFuturesDetail, *this, m_SubPanes, m_pView, m_pStock);
   }
   // The overseas markets but 0x5900 show three columns of their own.
-  static const float kWidths[] = {70, 60, 50, 50, 40};
+  static const int kWidths[] = {70, 60, 50, 50, 40};
   const WORD w = m_pStock ? m_pStock->m_Key.m_wMarketType : 0;
   if (w == 0x5100 || (GetMarketGroup(w) == 0x5000 && w != 0x5900))
-    m_pFuturesDetail->SetColumnShares(m_pView, 3, nullptr);
+    m_pFuturesDetail->SetColumnShares(m_pView, 3, nullptr, 0);
   else
-    m_pFuturesDetail->SetColumnShares(m_pView, 2, kWidths);
+    m_pFuturesDetail->SetColumnShares(m_pView, 2, kWidths, 5);
   return m_pFuturesDetail;
 }
 
@@ -582,52 +582,26 @@ BYTE* CCutRBottom::BuildTickRequest(StockRecord** ppStock, BYTE cSequence, int* 
   CDrawRTable* pTrade = m_pTrade;
   if (!pTrade) return nullptr;
   StockRecord* pStock = pTrade->GetStockRecord();
-  RequestHeader h{};
-  h.m_cSequence = cSequence;
-  h.m_lRequester = (INT32)pTrade->GetId();
+  const DWORD dwRequester = pTrade->GetId();
   if (m_pView && m_pView->IsPageKind(2)) {
     // A past day: the ticks of the day the page's intraday chart shows.
     if (!pStock) return nullptr;
     pTrade->SetStockList(pStock, 1, m_pView);
     pStock = pTrade->GetStockRecord();
-    BYTE* p = NewRequestPacket(44);
-    h.m_wType = 0x0604;
-    h.m_Key = pStock->m_Key;
-    h.m_nCount = 3;
-    WriteRequestHeader(h, p, 44);
-    std::memcpy(p + 20, &pStock->m_Key, 8);
-    const SHORT nAll = -1;
-    std::memcpy(p + 28, &nAll, 2);
-    INT32 nDate = 0;
+    UINT32 dwDate = 0;
     if (auto* pTrend = dynamic_cast<CCutStockTrend*>(m_pView->GetCurrentPage()))
-      nDate = pTrend->GetDayRecord().header.date;
-    std::memcpy(p + 32, &nDate, 4);
-    if (pLength) *pLength = 44;
-    return p;
+      dwDate = (UINT32)pTrend->GetDayRecord().header.date;
+    return ::BuildTickRequest(TICKS_PAST_DAY, pStock->m_Key, dwRequester, cSequence, pLength, 0, dwDate);
   }
   if (ppStock) *ppStock = pStock;
-  BYTE* p = NewRequestPacket(36);
-  h.m_wType = 0x0603;
-  if (pStock) h.m_Key = pStock->m_Key;
-  h.m_nCount = 2;
-  WriteRequestHeader(h, p, 36);
-  if (pStock) std::memcpy(p + 20, &pStock->m_Key, 8);
+  const StockKey key = pStock ? pStock->m_Key : StockKey{};
   const int nRows = pTrade->GetRowsPerGroup();
-  const SHORT nWanted = (SHORT)(nRows > 1 ? nRows + 2 : 18);
-  std::memcpy(p + 28, &nWanted, 2);
+  BYTE* p = ::BuildTickRequest(TICKS_LATEST, key, dwRequester, cSequence, pLength, (SHORT)(nRows > 1 ? nRows + 2 : 18));
   if (pStock && IsSameMarket(pStock->m_Key.m_wMarketType, 0x2000) && pPackets && pLengths) {
-    BYTE* s = NewRequestPacket(28);
-    RequestHeader sub{};
-    sub.m_wType = 0x0A06;
-    sub.m_cSequence = cSequence;
-    sub.m_lRequester = (INT32)pTrade->GetId();
-    sub.m_Key = pStock->m_Key;
-    sub.m_nCount = 1;
-    WriteRequestHeader(sub, s, 28);
-    std::memcpy(s + 20, &pStock->m_Key, 8);
-    AppendRecord(s, 28, pPackets, pLengths);
+    int nLength = 0;
+    BYTE* s = ::BuildTickRequest(TICK_PUSH, pStock->m_Key, dwRequester, cSequence, &nLength);
+    AppendRecord(s, nLength, pPackets, pLengths);
   }
   AddQuoteExtras(cSequence, pPackets, pLengths);
-  if (pLength) *pLength = 36;
   return p;
 }

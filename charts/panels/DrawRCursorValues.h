@@ -1,35 +1,41 @@
-// The cursor value table: the small one-column table a chart page lays over itself to list the
-// values under its cursor, each as a caption line ("日期", "开盘", "涨跌" ...) with its value on
-// the line below. The page's data-window flags choose the captions: 1 a stock index, 2 an
-// ordinary security, 0x102 futures and 0x40 foreign exchange on the intraday pages; 4 (with
-// 0x10, 0x20, 0x40, 0x100 or 0x200 added) the bars of the technical-analysis page.
+// The small table a chart page lays over itself to list the values under the cursor: for each
+// item a caption line ("日期", "开盘", "涨跌" ...) with its value on the line below. The page's
+// data-window flags choose the captions. With a relay window set, the pairs go to that
+// window as text instead of being drawn.
 #pragma once
 
 #include "charts/panels/DrawRTable.h"
-
-class CStringArray;
+#include "platform/base/Array.h"
 
 class CDrawRCursorValues : public CDrawRTable {
  public:
   explicit CDrawRCursorValues(const RECT& rect);
-  ~CDrawRCursorValues() override;
 
-  // Lays the table out for the flags: one column, a caption line and a value line per
-  // caption. Answers what the table set-up answers.
+  // The captions of the flags (1 stock index, 2 security, 0x102 futures, 0x40 forex, 4 bars).
   int InitLayout(CViewObject* pView, int nFlags);
-  // Writes the values under their captions and fits the width to the widest value plus 8
-  // pixels (growing to the left when the table stands at a bar page's right edge), then
-  // draws the table with the device context, or through the view without one.
+  // Writes the values under their captions and fits the width to the widest value + 8.
   void SetValueTexts(const CStringArray& values, CViewObject* pView, CDC* pDC);
-  // Nothing while hidden.
   void Draw(CDC* pDC, int nFlags) override;
 
+  // The page's side: the table of a kind, and the cursor texts handed to it (a CStringArray).
+  void Init(int nKind, CViewObject* pView);
+  void SetData(LPARAM lData);
+  int GetKind() const { return m_nLayoutFlags; }
   int GetLayoutFlags() const { return m_nLayoutFlags; }
+  LPARAM GetData() const { return m_lData; }
   const CStringArray& GetCaptions() const { return m_Captions; }
   // The captions a table of these flags shows, in order.
   static void CaptionsOfFlags(int nFlags, CStringArray* pCaptions);
+  // The relay text of the last values ("|caption=value" for each non-empty pair).
+  CString BuildRelayText(const CStringArray& values) const;
 
  private:
   int m_nLayoutFlags = 1;
   CStringArray m_Captions;
+  LPARAM m_lData = 0;
 };
+
+// The window that the program's requests and the cursor values are relayed through when it
+// runs inside a host program; none (0) for a program of its own.
+HWND RelayWindowHandle();
+void SetRelayWindowHandle(HWND hWnd);

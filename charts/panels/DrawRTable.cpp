@@ -108,15 +108,6 @@ CDrawRTable::~CDrawRTable() = default;
 
 void CDrawRTable::Serialize(CArchive&) {}
 
-void CDrawRTable::Init(int nKind, CViewObject* pView) {
-  m_nTipKind = nKind;
-  SetOwner(pView);
-}
-
-void CDrawRTable::SetData(LPARAM lData) {
-  m_lTipData = lData;
-  RedrawOn(m_pView);
-}
 
 CFont* CDrawRTable::TableFont() const { return m_pFontItem ? m_pFontItem->font : nullptr; }
 
@@ -398,8 +389,9 @@ void CDrawRTable::ColumnSpanByFraction(int nColumn, RECT* pOut) const {
   if (!pOut || m_ColumnFractions.empty() || nColumn < 0 || nColumn >= m_nColumnCount ||
       nColumn >= (int)m_ColumnFractions.size())
     return;
+  // Counted from the table's own left edge, wherever the table stands in its view.
   const int nWidth = m_rcCurrent.Width();
-  int nLeft = 0;
+  int nLeft = m_rcCurrent.left;
   for (int c = 0; c < nColumn; ++c) nLeft += (int)(nWidth * m_ColumnFractions[(size_t)c]);
   pOut->left = nLeft;
   pOut->right = (int)(nLeft + nWidth * m_ColumnFractions[(size_t)nColumn]);

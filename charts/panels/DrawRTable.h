@@ -196,12 +196,6 @@ class CDrawRTable : public CKPDrawObj {
     return i >= 0 && i < (int)m_Stocks.size() ? &m_Stocks[(size_t)i] : nullptr;
   }
   FontItem* GetFontItem() const { return m_pFontItem; }
-  // Until the cursor value table has a class of its own, the tip of a chart page is a plain
-  // table that keeps its kind and the last values handed to it.
-  void Init(int nKind, CViewObject* pView);
-  void SetData(LPARAM lData);
-  int GetKind() const { return m_nTipKind; }
-  LPARAM GetData() const { return m_lTipData; }
 
  protected:
   // The item that governs a cell: its row item with row labels, else its column item.
@@ -213,6 +207,11 @@ class CDrawRTable : public CKPDrawObj {
   CFont* TableFont() const;
   CFont* ValueFont() const;
   void RedrawCell(int nColumn, int nRow, CViewObject* pView);
+  // Appends a built request to the batch's lists (1), or frees it without lists (0).
+  static int AppendRequest(BYTE* pRecord, int nLength, CPtrArray* pPackets, CWordArray* pLengths);
+  // The packet of a completed receive that a table of a security may take (of the current
+  // batch, at least a header long), with its length; null for any other notice.
+  const BYTE* TakenPacket(const CommNotify* pNotice, int* pLength) const;
   void RedrawTable(CViewObject* pView);
 
   std::vector<CString> m_CellTexts;
@@ -239,8 +238,6 @@ class CDrawRTable : public CKPDrawObj {
   std::vector<StockRecord> m_Stocks;        // the owned list (the first also as m_pStock)
   std::vector<float> m_ColumnFractions;     // for tables that size columns by fractions
   std::vector<int> m_LabelWidths;           // of the row labels, measured by InitTable
-  int m_nTipKind = 0;
-  LPARAM m_lTipData = 0;
 };
 
 // Draws a drawable on its drawn rectangle with a device context, else asks the view to redraw;

@@ -11,6 +11,7 @@
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/panels/DrawRTable.h"
+#include "commlib/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -68,13 +69,7 @@ int CDrawRTable::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount,
   if (pCount) *pCount = 0;
   int nLength = 0;
   BYTE* p = BuildQuoteRequest(GetStockRecord(), GetId(), (BYTE)nSequence, &nLength);
-  if (!p) return 0;
-  if (!pPackets || !pLengths) {
-    FreeRequestPacket(p);
-    return 0;
-  }
-  pPackets->Add(p);
-  pLengths->Add((WORD)nLength);
+  if (!AppendRequest(p, nLength, pPackets, pLengths)) return 0;
   // The security is subscribed with the batch, so that the quote pushes name it.
   if (pStocks) {
     StockRecord* pListed = FindStockByCode(&GetStockRecord()->m_Key, FALSE);
@@ -245,4 +240,23 @@ HCURSOR CDrawRTable::GetCursor() {
 BOOL CDrawRTable::IsTableStock(const StockKey* pKey) {
   const StockRecord* pStock = GetStockRecord();
   return pStock && IsSameStockKey(&pStock->m_Key, pKey);
+}
+
+int CDrawRTable::AppendRequest(BYTE* pRecord, int nLength, CPtrArray* pPackets, CWordArray* pLengths) {
+  if (!pRecord) return 0;
+  if (!pPackets || !pLengths) {
+    FreeRequestPacket(pRecord);
+    return 0;
+  }
+  pPackets->Add(pRecord);
+  pLengths->Add((WORD)nLength);
+  return 1;
+}
+
+const BYTE* CDrawRTable::TakenPacket(const CommNotify* pNotice, int* pLength) const {
+  if (!pNotice || pNotice->code != COMM_COMPLETE || !pNotice->data || m_Stocks.empty()) return nullptr;
+  const int nLength = (int)pNotice->done;
+  if (nLength < 20 || !IsCurrentPacket(pNotice->data)) return nullptr;
+  if (pLength) *pLength = nLength;
+  return pNotice->data;
 }

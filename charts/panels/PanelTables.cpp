@@ -8,7 +8,6 @@
 
 namespace {
 
-const char kDetailName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xC3\xF7]";  // [个股-右小图明]
 const char kIndexInfoName[] =
     "[\xB4\xF3\xC5\xCC-\xD3\xD2\xD0\xA1\xCD\xBC\xBB\xF9\xB1\xBE\xD0\xC5\xCF\xA2]";  // [大盘-右小图基本信息]
 const char kFuturesInfoName[] =
@@ -26,47 +25,7 @@ void InitTitledTable(CDrawRTable& table, LPCSTR pszHeader, WORD wColumnFlags, CV
                   PanelColour(PCOL_VLINE), {column}, {row}, pView);
 }
 
-// The code and name of the first record as the header text of a titled table.
-void ShowTitleOf(CDrawRTable& table, const StockRecord* pRecords, int nCount) {
-  if (!pRecords || nCount < 1) return;
-  char name[17] = {};
-  std::memcpy(name, pRecords[0].m_szName, 16);
-  const CString text = pRecords[0].GetCode() + " " + name;
-  if (const RTableItem* pColumn = table.GetColumn(0)) const_cast<RTableItem*>(pColumn)->SetText(text);
-}
-
 }  // namespace
-
-CDrawRStockTitle::CDrawRStockTitle(const RECT& rect) : CDrawRTable(rect) {}
-
-void CDrawRStockTitle::InitLayout(CViewObject* pView) { InitTitledTable(*this, "", RTI_FILL, pView); }
-
-void CDrawRStockTitle::SetStockList(const StockRecord* pRecords, int nCount, CViewObject* pView) {
-  CDrawRTable::SetStockList(pRecords, nCount, pView);
-  ShowTitleOf(*this, pRecords, nCount);
-}
-
-CDrawRTradeDetail::CDrawRTradeDetail(const RECT& rect) : CDrawRTable(rect) {
-  SetName(kDetailName);
-  AddStyle(KPSTYLE_UNMARKED);
-}
-
-void CDrawRTradeDetail::SetMode(CViewObject* pView, int nMode) {
-  m_nMode = nMode;
-  RTableItem column;
-  column.Init(0, "", RTI_FILL | RTI_VALUES, DT_RIGHT, nullptr, nullptr, 0);
-  RTableItem row;
-  row.Init(0, "", 0, DT_RIGHT, nullptr, nullptr, 0);
-  InitTable(0, 1, 1, 1, PanelFont(PFONT_FIXED_TEXT), PS_INSIDEFRAME, 1, 1, PanelColour(PCOL_HLINE),
-            PanelColour(PCOL_VLINE), {column}, {row}, pView);
-}
-
-void CDrawRFuturesDetail::SetColumnShares(CViewObject* pView, int nColumns, const float* pWidths) {
-  m_ColumnFractions.clear();
-  if (pWidths)
-    for (int i = 0; i < nColumns; ++i) m_ColumnFractions.push_back(pWidths[i] / 270.0f);
-  SetMode(pView, GetMode());
-}
 
 CDrawRIndexInfo::CDrawRIndexInfo(const RECT& rect) : CDrawRTable(rect) { SetName(kIndexInfoName); }
 

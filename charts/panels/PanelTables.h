@@ -6,34 +6,8 @@
 
 #include "chartlib/panes/CutBase.h"
 #include "charts/panels/DrawRTable.h"
-
-// The title strip of the column: code and name of the security.
-class CDrawRStockTitle : public CDrawRTable {
- public:
-  explicit CDrawRStockTitle(const RECT& rect);
-  void InitLayout(CViewObject* pView);
-  void SetStockList(const StockRecord* pRecords, int nCount, CViewObject* pView) override;
-};
-
-// The trade details of a security ("[个股-右小图明]"): a list of rows that follows its height.
-class CDrawRTradeDetail : public CDrawRTable {
- public:
-  explicit CDrawRTradeDetail(const RECT& rect);
-  void SetMode(CViewObject* pView, int nMode);
-  int GetMode() const { return m_nMode; }
-  // The rows the table shows: the length of the tick list it asks for.
-  int GetRowCount() const { return m_nRowsPerGroup; }
-
- private:
-  int m_nMode = 0;
-};
-
-// The futures trade details, columns by shares of the width.
-class CDrawRFuturesDetail : public CDrawRTradeDetail {
- public:
-  explicit CDrawRFuturesDetail(const RECT& rect) : CDrawRTradeDetail(rect) {}
-  void SetColumnShares(CViewObject* pView, int nColumns, const float* pWidths);
-};
+#include "charts/panels/DrawRStockTitle.h"
+#include "charts/panels/DrawRTradeDetail.h"
 
 // The quote tables of indexes, futures and foreign exchange: a title row of the security.
 class CDrawRIndexInfo : public CDrawRTable {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "charts/panels/PanelRecords.h"
 #include "core/connections/CommConnection.h"
 #include "core/settings/IniSettings.h"
 #include "core/securities/MarketStartup.h"
@@ -277,6 +278,7 @@ int CKPChildFrame::OnLoginAnswer(CommNotify* pNotify) {
   if (ReadRecordWord(pRecord, 0) == LOGIN_HK) {
     const signed char nStep = static_cast<signed char>(pRecord[3]);
     s_nHongKongDelay = !(wFlags & 0x80) ? 0 : nStep > 0 ? 10 * nStep : 1;
+    SetHongKongQuoteDelay(s_nHongKongDelay);
   }
   if (pEntry) {
     pEntry->m_wServedMarkets = wFlags;

@@ -4,6 +4,7 @@
 
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/panes/DrawRTable.h"
+#include "charts/panels/DrawRCursorValues.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/intraday/DrawCursorLabel.h"
@@ -133,7 +134,7 @@ TEST(CutBaseTest, MarkersAndTipAreMadeOnceAndPlaced) {
   EXPECT_TRUE(markerA->GetText().IsEmpty()) << "a new cursor label has no text";
   EXPECT_TRUE(markerA->HasStyle(KPSTYLE_MARKER_A));
   EXPECT_TRUE(cut.GetMarker(1)->HasStyle(KPSTYLE_MARKER_B));
-  auto* tip = dynamic_cast<CDrawRTable*>(cut.GetTip());
+  auto* tip = dynamic_cast<CDrawRCursorValues*>(cut.GetTip());
   ASSERT_NE(nullptr, tip);
   EXPECT_EQ(4, tip->GetKind());
   cut.AttachToView(&view, 0);
@@ -159,19 +160,19 @@ TEST(CutBaseTest, MarkersAndTipAreMadeOnceAndPlaced) {
     cut.PlaceTip(0, 200, 20, 300, 120);
     CRect rc;
     cut.GetTip()->GetRect(&rc);
-    // The table keeps the height of its caption and value lines and fits its width to them.
+    // The table fits its height to its caption lines: the corner is the place.
     EXPECT_EQ(k.expected.TopLeft(), rc.TopLeft()) << k.right << k.kind;
-    EXPECT_LE(rc.right, k.expected.right) << k.right << k.kind;
-    EXPECT_GT(rc.Height(), 0) << k.right << k.kind;
+    EXPECT_GT(rc.Height(), 0);
     EXPECT_EQ(0, cut.GetTip()->IsVisible());
   }
   data.ClearOptionBits(OPTION_TIP_AT_RIGHT, 0);
 
-  // A new kind replaces the tip and hands it the data.
+  // A new kind replaces the tip and hands it the values.
   CStringArray values;
-  values.Add(" 240105");
+  values.Add("0305");
+  values.Add("10.50");
   cut.SetTip((LPARAM)&values, 5, TRUE);
-  tip = dynamic_cast<CDrawRTable*>(cut.GetTip());
+  tip = dynamic_cast<CDrawRCursorValues*>(cut.GetTip());
   ASSERT_NE(nullptr, tip);
   EXPECT_EQ(5, tip->GetKind());
   EXPECT_EQ((LPARAM)&values, tip->GetData());

@@ -6,6 +6,7 @@
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/objects/TitleTextItem.h"
 #include "chartlib/panes/DrawRTable.h"
+#include "charts/panels/DrawRCursorValues.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/FigurePainter.h"
 
@@ -178,7 +179,7 @@ TEST(TrendCursorTest, DataTipTextsByKindOfSecurity) {
     // The price's marker against the reference the page keeps (a future's answer brings its own).
     const char marker = p.page.GetStockRecord()->m_lPrevClose < 1010 ? '+' : ' ';
     EXPECT_EQ(marker, texts[at + 1][0]) << c.code << ": " << texts[at + 1];
-    auto* table = dynamic_cast<CDrawRTable*>(p.page.GetTip());
+    auto* table = dynamic_cast<CDrawRCursorValues*>(p.page.GetTip());
     ASSERT_NE(nullptr, table) << c.code;
     EXPECT_EQ((LPARAM)&p.page.GetTipTexts(), table->GetData());
   }

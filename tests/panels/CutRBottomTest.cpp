@@ -5,8 +5,10 @@
 #include "tests/chartlib/ChartTestUtil.h"
 
 #include "chartlib/display/ChartDC.h"
+#include "chartlib/display/NumberFormat.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRBottom.h"
+#include "charts/panels/PanelRouting.h"
 #include "charts/panels/CutRMainManager.h"
 #include "charts/panels/DrawRStockInfo.h"
 #include "charts/panels/PanelTables.h"
@@ -319,6 +321,18 @@ TEST_F(PaneTest, TheIntradayPageShowsTheColumnBesideIt) {
   const std::vector<Request> reqs = Requests(*manager);
   ASSERT_FALSE(reqs.empty());
   EXPECT_EQ(0x0201, reqs[0].type);
+  // The view hands its answers on: the column's tables get theirs through the manager.
+  QuoteSpec q;
+  q.head.m_Key = params.stock;
+  q.quote.m_lLast = 1234;
+  q.quote.m_wHandSize = 100;
+  const Bytes answer = QuotePacket(0x0201, quote->GetId(), {q});
+  const CommNotify notice = Received(answer);
+  OfferAnswerToObjects(&view, &notice);
+  CString last;
+  quote->GetCellText(11, &last);
+  EXPECT_FALSE(last.IsEmpty());
+  EXPECT_NE(CString(PLACEHOLDER_TEXT), last);
   // A page too narrow for both keeps the whole width.
   RECT narrow{0, 0, 400, 600};
   view.PlaceRightColumn(narrow);

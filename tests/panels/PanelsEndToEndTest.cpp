@@ -10,6 +10,7 @@
 #include "chartlib/display/NumberFormat.h"
 #include "charts/panels/CutRBottom.h"
 #include "charts/panels/DrawRStockInfo.h"
+#include "charts/panels/DrawRTradeDetail.h"
 #include "commlib/wire/WireRecords.h"
 #include "sim/SimMarketDay.h"
 #include "tests/core_conn/ConnTestUtil.h"
@@ -83,6 +84,20 @@ TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
   ASSERT_TRUE(model.QuoteNow(key, q));
   EXPECT_NE(CString(PLACEHOLDER_TEXT), cell(5));
   EXPECT_NE(CString(PLACEHOLDER_TEXT), cell(6));
+
+  // The trade details fill from the simulator's latest ticks, oldest at the top.
+  auto* trade = dynamic_cast<CDrawRTradeDetail*>(pane.GetTradeTable());
+  ASSERT_TRUE(trade);
+  ASSERT_TRUE(PumpUntil([&] { return trade->GetUsedRowCount() > 0; }, 10000));
+  CString time;
+  trade->GetCellText(0, &time);
+  EXPECT_EQ(8, time.GetLength()) << static_cast<LPCSTR>(time);
+  // The column as it shows: title, quote table and trade details (QUELBO_SNAPSHOT_DIR keeps it).
+  paintertest::Canvas canvas(240, 700);
+  canvas.Clear(0);
+  for (int i = 0; i < pane.GetSubPaneCount(); ++i)
+    if (auto* p = dynamic_cast<CKPDrawObj*>(pane.GetSubPane(i)); p && p->IsVisible()) p->Draw(&canvas.cdc, 0);
+  canvas.Snapshot("panels-column-simulator");
 
   const CString volume = cell(14);
   EXPECT_TRUE(PumpUntil([&] { return cell(14) != volume; }, 15000)) << "no push moved the table";

@@ -69,14 +69,20 @@ class PanelView : public panestest::RecordingView {
   HintProvider provider;
 };
 
-// Offers a record to an object as a completed receive.
-inline void Deliver(CKPBase& object, const Bytes& record, CViewObject* pView) {
+// A record as the notice of a completed receive.
+inline CommNotify Received(const Bytes& record) {
   CommNotify notice{};
   notice.size = sizeof notice;
   notice.kind = COMM_RECEIVED;
   notice.code = COMM_COMPLETE;
   notice.total = notice.done = (DWORD)record.size();
   notice.data = record.data();
+  return notice;
+}
+
+// Offers a record to an object as a completed receive.
+inline void Deliver(CKPBase& object, const Bytes& record, CViewObject* pView) {
+  const CommNotify notice = Received(record);
   object.OnAnswer(&notice, pView);
 }
 

@@ -32,6 +32,10 @@ FigureSeriesUpdate MakeUpdate(int nCount, int nFirst, INT32 lReference, int nSer
   return u;
 }
 
+}  // namespace
+
+namespace trend {
+
 // The record of a key in a quote push (a 32-byte code head and the quote block of its
 // market, entries from +20, their count at +16), with its size; null when the push does not
 // hold it whole. The object's lookup walks the same way; here the block size of a market is
@@ -68,7 +72,7 @@ const BYTE* FindQuoteRecord(const BYTE* p, int nLength, const StockKey& key, int
   return nullptr;
 }
 
-}  // namespace
+}  // namespace trend
 
 void CCutStockTrend::UpdateFiguresAfterMerge(const BYTE* pDayQuote) {
   if (!priceFigure) return;
@@ -199,7 +203,7 @@ void CCutStockTrend::OnQuotePush(const BYTE* p, int nLength) {
   if (HasStyle(TRENDSTYLE_HISTORY) && dayRecord.header.date != 0 && (DWORD)dayRecord.header.date != dwMarketDate)
     return;
   int nSize = 0;
-  const BYTE* pEntry = FindQuoteRecord(p, nLength, m_pStock->m_Key, &nSize);
+  const BYTE* pEntry = trend::FindQuoteRecord(p, nLength, m_pStock->m_Key, &nSize);
   if (!pEntry) return;
   QuotePushImage record;
   CopyQuotePushRecord(pEntry, (int)(p + nLength - pEntry), nSize, record);
@@ -548,7 +552,7 @@ BOOL CCutStockTrend::OnOverlayData(const CommNotify* pNotice, CViewObject* pView
       if (!pOverlay->HasSeries()) continue;
       StockRecord* pStock = pOverlay->GetStockRecord();
       int nSize = 0;
-      const BYTE* pEntry = pStock ? FindQuoteRecord(p, nLength, pStock->m_Key, &nSize) : nullptr;
+      const BYTE* pEntry = pStock ? trend::FindQuoteRecord(p, nLength, pStock->m_Key, &nSize) : nullptr;
       if (!pEntry) return FALSE;
       QuotePushImage record;
       CopyQuotePushRecord(pEntry, (int)(p + nLength - pEntry), nSize, record);

@@ -70,7 +70,7 @@ class CSimIntraday : public CSimModule {
 
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {
     m_server = &server;
-    for (WORD type : {TREND_DAY, TREND_MINUTES, TREND_FORCE, TREND_HISTORY, TREND_INDEX_HISTORY, TREND_TICKS,
+    for (WORD type : std::initializer_list<WORD>{TREND_DAY, TREND_MINUTES, TREND_FORCE, TREND_HISTORY, TREND_INDEX_HISTORY, TREND_TICKS,
                       TREND_LINE_FIELDS, TREND_ETF_FIELDS, TREND_OPEN_INTEREST, INDEX_LEAD, INDEX_TREND, INDEX_ADL,
                       INDEX_LONG_SHORT, INDEX_FORCE})
       handlers[type] = [this](CSimConnection& c, ByteBuffer& r) { Answer(c, r); };

@@ -564,17 +564,7 @@ void CCutMajorIndexTrend::OnInfoMarksData(const CommNotify* pNotice) {
   WORD wType;
   std::memcpy(&wType, p, 2);
   if (p[2] != trend::InfoMarkSequence() || (wType & 0x0F0F) != 0x0103) return;
-  COutDataBuffer input;
-  input.Resize((int)pNotice->done);
-  if (!input.IsValid()) return;
-  std::memcpy(input.m_pData, p, pNotice->done);
-  auto* pGroups = new CPtrArray;
-  if (GetInfoDataDll()->GetOutData(&input, pGroups, 257) != 0) {
-    SetInfoMarks(pGroups);
-    return;
-  }
-  FreeInfoGroupList(*pGroups);
-  delete pGroups;
+  if (CPtrArray* pGroups = trend::ReadInfoLibraryMarks(p, (int)pNotice->done)) SetInfoMarks(pGroups);
 }
 
 // ---- Drawing ----

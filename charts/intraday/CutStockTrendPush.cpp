@@ -72,6 +72,19 @@ const BYTE* FindQuoteRecord(const BYTE* p, int nLength, const StockKey& key, int
   return nullptr;
 }
 
+CPtrArray* ReadInfoLibraryMarks(const BYTE* p, int nLength) {
+  COutDataBuffer input;
+  input.Resize(nLength);
+  if (!input.IsValid()) return nullptr;
+  std::memcpy(input.m_pData, p, (size_t)nLength);
+  auto* pGroups = new CPtrArray;
+  // The info library fills the list; an absent library answers 0 and the marks stay.
+  if (GetInfoDataDll()->GetOutData(&input, pGroups, 257) != 0) return pGroups;
+  FreeInfoGroupList(*pGroups);
+  delete pGroups;
+  return nullptr;
+}
+
 }  // namespace trend
 
 void CCutStockTrend::UpdateFiguresAfterMerge(const BYTE* pDayQuote) {
@@ -456,18 +469,7 @@ void CCutStockTrend::OnInfoMarksData(const CommNotify* pNotice) {
   std::memcpy(&wType, p, 2);
   if (p[2] != trend::InfoMarkSequence() || (wType & 0x0F0F) != 0x0103) return;
   if ((m_pView && m_pView->IsLocked()) || HasStyle(0xE04000)) return;
-  COutDataBuffer input;
-  input.Resize((int)pNotice->done);
-  if (!input.IsValid()) return;
-  std::memcpy(input.m_pData, p, pNotice->done);
-  auto* pGroups = new CPtrArray;
-  // The info library fills the list; an absent library answers 0 and the marks stay.
-  if (GetInfoDataDll()->GetOutData(&input, pGroups, 257) != 0) {
-    SetInfoMarks(pGroups);
-    return;
-  }
-  FreeInfoGroupList(*pGroups);
-  delete pGroups;
+  if (CPtrArray* pGroups = trend::ReadInfoLibraryMarks(p, (int)pNotice->done)) SetInfoMarks(pGroups);
 }
 
 // ---- Overlays ----

@@ -167,9 +167,8 @@ void CDrawTMajorIndexTrend::DrawSeries(int nFirst, int nCount) {
                             FindPainterColour(trend::kAverageLine));
 }
 
-void CDrawTMajorIndexTrend::Draw(CDC* pDC, int) {
+void CDrawTMajorIndexTrend::DrawRange(CDC* pDC, int nFirst, int nCount) {
   if (!pDC || !m_bEnabled || m_nRows < 1 || m_nTotalPoints < 1 || !m_pPainter) return;
-  const int n = ShownPoints(m_nPointCount);
   double dTop = 0, dBottom = 0;
   ShownValueRange(&dTop, &dBottom);
   m_pPainter->BeginDraw(pDC);
@@ -177,25 +176,19 @@ void CDrawTMajorIndexTrend::Draw(CDC* pDC, int) {
   m_pPainter->SetValueDivisions(m_nRows);
   m_pPainter->DrawGrid();
   m_pPainter->DrawFrame(0);
-  DrawSeries(m_nFirstShown, n);
+  DrawSeries(nFirst, nCount);
   m_nTitleWidth = m_pParent ? m_pParent->DrawTitle(m_pPainter) : 0;
   m_pPainter->EndDraw(pDC);
-  DrawIndicatorTitle(pDC);
+}
+
+void CDrawTMajorIndexTrend::Draw(CDC* pDC, int) {
+  DrawRange(pDC, m_nFirstShown, ShownPoints(m_nPointCount));
+  if (pDC && m_pPainter) DrawIndicatorTitle(pDC);
 }
 
 void CDrawTMajorIndexTrend::DrawThroughInterface(CDC* pDC, int nStart, int nCount) {
-  if (!pDC || !m_bEnabled || m_nRows < 1 || m_nTotalPoints < 1 || !m_pPainter) return;
-  double dTop = 0, dBottom = 0;
-  ShownValueRange(&dTop, &dBottom);
-  m_pPainter->BeginDraw(pDC);
-  m_pPainter->SetValueRange(dBottom, dTop, m_dStep, m_nReference, m_nDivisor, m_nDecimals, 0);
-  m_pPainter->SetValueDivisions(m_nRows);
-  m_pPainter->DrawGrid();
-  m_pPainter->DrawFrame(0);
   const int nStartAt = std::max(nStart, 0);
-  DrawSeries(nStartAt, std::min(nCount, m_nPointCount - nStartAt));
-  m_nTitleWidth = m_pParent ? m_pParent->DrawTitle(m_pPainter) : 0;
-  m_pPainter->EndDraw(pDC);
+  DrawRange(pDC, nStartAt, std::min(nCount, m_nPointCount - nStartAt));
 }
 
 // ---- Long/short and ADL ----

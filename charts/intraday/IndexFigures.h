@@ -39,6 +39,8 @@ class CDrawTMajorIndexTrend : public CIntradayFigure {
   void SetData(const FigureSeriesUpdate& update, CViewObject* pView) override;
   void Update(const FigureSeriesUpdate& update, CViewObject* pView);
   void DrawSeries(int nFirst, int nCount);
+  // Grid, frame, the series from nFirst and the parent's title.
+  void DrawRange(CDC* pDC, int nFirst, int nCount);
 
   INT32 m_nLargest = 0;
   double m_dHalfRange = 0;

@@ -74,6 +74,10 @@ inline const MarketInfo* MarketOf(WORD wType) {
 // market), with its size; null when the push does not hold it whole.
 const BYTE* FindQuoteRecord(const BYTE* p, int nLength, const StockKey& key, int* pSize);
 
+// The info marks that the info library reads from an info answer (a new list the caller owns),
+// or null when it gives none.
+CPtrArray* ReadInfoLibraryMarks(const BYTE* p, int nLength);
+
 inline DWORD MarketDate(WORD wType) {
   const MarketInfo* pMarket = MarketOf(wType);
   return pMarket ? pMarket->m_dwDate : 0;

@@ -313,6 +313,7 @@ const std::vector<SimBreadth>& CSimMarket::DayBreadth(const CSimMarketDay& index
     for (const SimSubType& sub : market.subTypes) {
       if (sub.record.m_wType != aType) continue;
       for (const SimSecurity& x : sub.securities) {
+        if (count == kSimIndexConstituents) break;
         StockKey key{};
         key.Set(aType, x.code.c_str());
         CSimUniverse::Listing listing;

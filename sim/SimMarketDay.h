@@ -78,8 +78,12 @@ struct SimQuote {
   INT32 adl = 0, buyForce = 0, sellForce = 0;
 };
 
-// The breadth of an index's exchange at the end of a trading minute, from the day of every A
-// share of the exchange (the index's constituents).
+// The constituents of an exchange's indexes: its first A shares in the list's order (a bound
+// that keeps the breadth of a day quick to draw).
+constexpr int kSimIndexConstituents = 100;
+
+// The breadth of an index's exchange at the end of a trading minute, from the days of the
+// index's constituents.
 struct SimBreadth {
   SHORT rising = 0, falling = 0;  // constituents above and below their previous closes
   SHORT constituents = 0;
@@ -240,7 +244,7 @@ class CSimMarket {
   SimBreadth BreadthNow(const CSimMarketDay& index, long tradedSeconds);
 
  private:
-  // Breadth of an index: the A shares of its exchange now.
+  // Breadth of an index: its constituents now.
   void FillBreadth(const CSimMarketDay& index, SimQuote& quote);
 
   CSimUniverse m_universe;

@@ -33,39 +33,39 @@ IMPLEMENT_DYNCREATE(CCutMajorIndexTrend, CCutBase)
 
 namespace {
 
-constexpr char kPageName[] = "[\xB4\xF3\xC5\xCC-\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";  // [大盘-分时走势]
-constexpr char kTrendText[] = "\xB7\xD6\xCA\xB1";                                      // 分时
-constexpr char kAverageText[] = "\xBE\xF9\xCF\xDF";                                    // 均线
-constexpr char kLeadText[] = "\xC1\xEC\xCF\xC8";                                       // 领先
-constexpr char kVolumeText[] = "\xB3\xC9\xBD\xBB\xC1\xBF";                             // 成交量
-constexpr char kCursorLine[] = "\xD2\xC6\xB6\xAF\xB9\xE2\xB1\xEA\xCF\xDF";             // 移动光标线
-constexpr char kInfoTipTitle[] = "\xB4\xF3\xC5\xCC\xD0\xC5\xCF\xA2\xB5\xD8\xC0\xD7";   // 大盘信息地雷
-constexpr char kInfoPathKey[] = "%s\xB7\xD6\xCA\xB1\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s分时资讯路径
-constexpr char kInfoPathFile[] = "infopath.ini";
-constexpr char kItemLine[] = "%i\xA1\xA2%s";  // %i、%s
-constexpr int kSlots = 241;
-constexpr int kShowTipCommand = 30010;
-constexpr UINT kCmdProviderDetail = 29875;
-constexpr int kTitleStripHeight = 17;
-constexpr int kPageCursor = 28550;
-constexpr int kIndexTipStyle = 1;
-constexpr DWORD kLeadPainterBit = 0x20000;
+constexpr char kIxPageName[] = "[\xB4\xF3\xC5\xCC-\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";  // [大盘-分时走势]
+constexpr char kIxTrendText[] = "\xB7\xD6\xCA\xB1";                                      // 分时
+constexpr char kIxAverageText[] = "\xBE\xF9\xCF\xDF";                                    // 均线
+constexpr char kIxLeadText[] = "\xC1\xEC\xCF\xC8";                                       // 领先
+constexpr char kIxVolumeText[] = "\xB3\xC9\xBD\xBB\xC1\xBF";                             // 成交量
+constexpr char kIxCursorLine[] = "\xD2\xC6\xB6\xAF\xB9\xE2\xB1\xEA\xCF\xDF";             // 移动光标线
+constexpr char kIxInfoTipTitle[] = "\xB4\xF3\xC5\xCC\xD0\xC5\xCF\xA2\xB5\xD8\xC0\xD7";   // 大盘信息地雷
+constexpr char kIxInfoPathKey[] = "%s\xB7\xD6\xCA\xB1\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s分时资讯路径
+constexpr char kIxInfoPathFile[] = "infopath.ini";
+constexpr char kIxItemLine[] = "%i\xA1\xA2%s";  // %i、%s
+constexpr int kIxSlots = 241;
+constexpr int kIxShowTipCommand = 30010;
+constexpr UINT kIxCmdProviderDetail = 29875;
+constexpr int kIxTitleStripHeight = 17;
+constexpr int kIxPageCursor = 28550;
+constexpr int kIxIndexTipStyle = 1;
+constexpr DWORD kIxLeadPainterBit = 0x20000;
 
-BOOL KeyHeld(int nKey) { return ::GetKeyState(nKey) < 0; }
+BOOL IxKeyHeld(int nKey) { return ::GetKeyState(nKey) < 0; }
 
-CString Signed(INT32 value, INT32 reference, int divisor, int digits) {
+CString IxSigned(INT32 value, INT32 reference, int divisor, int digits) {
   char buffer[64];
   FormatSignedNumber(value, reference, divisor, (short)digits, buffer, sizeof buffer, 0);
   return buffer;
 }
 
-const InfoDateGroup* GroupOf(const CPtrArray* pGroups, const MinutePoint& point) {
+const InfoDateGroup* IxGroupOf(const CPtrArray* pGroups, const MinutePoint& point) {
   if (!pGroups || !(point.flags & POINT_HAS_INFO)) return nullptr;
   if (point.extra < 0 || point.extra >= pGroups->GetSize()) return nullptr;
   return static_cast<const InfoDateGroup*>(pGroups->GetAt(point.extra));
 }
 
-void AppendPacket(BYTE* p, int nLength, CPtrArray& packets, CWordArray& lengths) {
+void IxAppendPacket(BYTE* p, int nLength, CPtrArray& packets, CWordArray& lengths) {
   if (p && nLength > 0) {
     packets.Add(p);
     lengths.Add((WORD)nLength);
@@ -105,7 +105,7 @@ void CCutMajorIndexTrend::ResetOwnState() {
   captured = nullptr;
   infoMarksLoaded = FALSE;
   SetMarkerFlag(TRUE);
-  SetName(kPageName);
+  SetName(kIxPageName);
 }
 
 void CCutMajorIndexTrend::TakeRecord(const StockRecord* pStock) {
@@ -121,7 +121,7 @@ void CCutMajorIndexTrend::TakeRecord(const StockRecord* pStock) {
 
 void CCutMajorIndexTrend::SetPageType(int nType) {
   leadPage = nType == 18 || nType == 27;
-  if (trendFigure) trendFigure->ChangePainterOptions(leadPage ? kLeadPainterBit : 0, leadPage ? 0 : kLeadPainterBit);
+  if (trendFigure) trendFigure->ChangePainterOptions(leadPage ? kIxLeadPainterBit : 0, leadPage ? 0 : kIxLeadPainterBit);
 }
 
 void CCutMajorIndexTrend::BuildFigures(const StockRecord* pStock, CViewObject* pView) {
@@ -151,7 +151,7 @@ void CCutMajorIndexTrend::BuildFigures(const StockRecord* pStock, CViewObject* p
   AddFigureObject(splitter);
 
   if (!pStock || !TakeMarket(pStock)) return;
-  AllocateMinuteBuffers(kSlots);
+  AllocateMinuteBuffers(kIxSlots);
   referencePrice = pStock->m_lPrevClose;
   trendFigure->SetFigureAuxValue(referencePrice);
 }
@@ -188,7 +188,7 @@ int CCutMajorIndexTrend::ChangeStock(const StockRecord* pStock) {
     m_pView->SetCurrentRecord(m_pStock);
   }
   if (TakeMarket(pStock)) {
-    AllocateMinuteBuffers(kSlots);
+    AllocateMinuteBuffers(kIxSlots);
     referencePrice = pStock->m_lPrevClose;
     trendFigure->SetFigureAuxValue(referencePrice);
     points.Clear();
@@ -301,7 +301,7 @@ void CCutMajorIndexTrend::RequestData() {
   int nLength = 0;
   const StockRecord* pStock = m_pStock;
   BYTE* pOwn = BuildRequest(&pStock, cSequence, &nLength, &packets, &lengths);
-  AppendPacket(pOwn, nLength, packets, lengths);
+  IxAppendPacket(pOwn, nLength, packets, lengths);
   if (CKPBase* pPanel = m_pView->GetIntradayManager()) {
     SHORT nCount = 0;
     pPanel->BuildRequest(&packets, cSequence, &nCount, &lengths, &stocks, 0, 0);
@@ -513,7 +513,7 @@ int CCutMajorIndexTrend::FindMarkedMinute(int c) const {
   if (!points || !infoMarks) return -1;
   auto marked = [&](int i) {
     if (i < 0 || i >= filledCount) return false;
-    const InfoDateGroup* pGroup = GroupOf(infoMarks, points[i]);
+    const InfoDateGroup* pGroup = IxGroupOf(infoMarks, points[i]);
     return pGroup && pGroup->m_list.GetSize() > 0;
   };
   if (marked(c)) return c;
@@ -525,7 +525,7 @@ int CCutMajorIndexTrend::FindMarkedMinute(int c) const {
 CString CCutMajorIndexTrend::InfoMarkText(int nMinute) const {
   CString text;
   if (nMinute < 0 || nMinute >= slotCount || !points) return text;
-  const InfoDateGroup* pGroup = GroupOf(infoMarks, points[nMinute]);
+  const InfoDateGroup* pGroup = IxGroupOf(infoMarks, points[nMinute]);
   if (!pGroup) return text;
   const WORD wType = m_pStock ? m_pStock->m_Key.m_wMarketType : 0;
   int nNumber = 0;
@@ -534,7 +534,7 @@ CString CCutMajorIndexTrend::InfoMarkText(int nMinute) const {
     const auto* pItem = static_cast<const InfoListEntry*>(pGroup->m_list.GetAt(j));
     if (!pItem || GetMinuteIndexOfTime(wType, (int)(pItem->m_dwId / 100)) != nMinute) continue;
     CString line;
-    line.Format(kItemLine, ++nNumber, (LPCSTR)pItem->GetTitle());
+    line.Format(kIxItemLine, ++nNumber, (LPCSTR)pItem->GetTitle());
     line.Trim();
     text += line;
     if (j + 1 < nItems) text += "\r\n";
@@ -547,15 +547,15 @@ int CCutMajorIndexTrend::ShowInfoMarkTip(UINT, int x, int y) {
   CFigurePainter* pPainter = trendFigure->GetPainter();
   if (!pPainter) return 0;
   CRect rcDraw = pPainter->GetDrawRect();
-  rcDraw.top += kTitleStripHeight;
+  rcDraw.top += kIxTitleStripHeight;
   if (!rcDraw.PtInRect(CPoint(x, y))) return 0;
   const int c = trendFigure->HitTest(x, y, m_pView, 0, 0) - 1;
   const CString text = InfoMarkText(FindMarkedMinute(c));
   if (text.IsEmpty()) return 0;
   TipDialogText tip;
-  tip.strKey = kInfoTipTitle;
+  tip.strKey = kIxInfoTipTitle;
   tip.strMessage = text;
-  return (int)m_pView->ExecutePanelCommand(kShowTipCommand, &tip);
+  return (int)m_pView->ExecutePanelCommand(kIxShowTipCommand, &tip);
 }
 
 void CCutMajorIndexTrend::OnInfoMarksData(const CommNotify* pNotice) {
@@ -581,12 +581,12 @@ int CCutMajorIndexTrend::DrawTitle(void* pPainterArg) {
   };
   const ColorItem* pBackground = FindPainterColour(trend::kBackground);
   add(m_pStock->GetName(), pBackground ? pBackground->GetInverseColor() : 0xFFFFFF);
-  add(kTrendText, trend::ColourOf(trend::kPriceLine, 0xFFFFFF));
+  add(kIxTrendText, trend::ColourOf(trend::kPriceLine, 0xFFFFFF));
   if (leadPage) {
-    add(kAverageText, trend::ColourOf(trend::kAverageLine, 0xFFFF));
-    add(kLeadText, trend::ColourOf(trend::kRise, 0x0000FF));
+    add(kIxAverageText, trend::ColourOf(trend::kAverageLine, 0xFFFF));
+    add(kIxLeadText, trend::ColourOf(trend::kRise, 0x0000FF));
   }
-  add(kVolumeText, trend::ColourOf(trend::kVolumeAxis, 0xCCCC));
+  add(kIxVolumeText, trend::ColourOf(trend::kVolumeAxis, 0xCCCC));
   return pPainter->DrawTitleText(&items);
 }
 
@@ -600,7 +600,7 @@ void CCutMajorIndexTrend::DrawCursorLine(CDC* pDC) {
   const int nBottom = m_rcCurrent.bottom - (pBottom ? pBottom->GetMargins()[3] : 0);
   const double x = volumeFigure->GetPointX(cursor);
   if (x < 0) return;
-  const ColorItem* pPen = FindPainterColour(kCursorLine);
+  const ColorItem* pPen = FindPainterColour(kIxCursorLine);
   CPen pen(pPen ? pPen->penStyle : PS_SOLID, pPen ? pPen->penWidth : 1, pPen ? pPen->colour : (COLORREF)0x808080);
   CPen* pOldPen = pDC->SelectObject(&pen);
   const int nOldRop = pDC->SetROP2(R2_XORPEN);
@@ -651,10 +651,10 @@ void CCutMajorIndexTrend::UpdateCursorValues() {
   const INT32 lPrice = points[cursor].price;
   cursorTexts.RemoveAll();
   cursorTexts.Add(time);
-  cursorTexts.Add(Signed(lPrice, R, nUnit, nDecimals));
-  cursorTexts.Add(Signed(lPrice > 0 ? lPrice - R : 0, 0, nUnit, nDecimals));
-  cursorTexts.Add(Signed(volumes[cursor], 0, 1, 0));
-  SetTip((LPARAM)&cursorTexts, kIndexTipStyle, m_pView != nullptr);
+  cursorTexts.Add(IxSigned(lPrice, R, nUnit, nDecimals));
+  cursorTexts.Add(IxSigned(lPrice > 0 ? lPrice - R : 0, 0, nUnit, nDecimals));
+  cursorTexts.Add(IxSigned(volumes[cursor], 0, 1, 0));
+  SetTip((LPARAM)&cursorTexts, kIxIndexTipStyle, m_pView != nullptr);
 }
 
 // ---- Mouse ----
@@ -691,7 +691,7 @@ int CCutMajorIndexTrend::EndTrackMouse(int nCode, int x, int y, CViewObject* pVi
 HCURSOR CCutMajorIndexTrend::GetCursor(int nCode) {
   auto* pFigure = dynamic_cast<CKPDrawObj*>(captured);
   if (nCode < 0 && pFigure) return pFigure->GetHandleCursor(nCode);
-  return ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kPageCursor));
+  return ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kIxPageCursor));
 }
 
 int CCutMajorIndexTrend::OnLButtonDblClk(UINT, int x, int y, LPARAM) {
@@ -699,13 +699,13 @@ int CCutMajorIndexTrend::OnLButtonDblClk(UINT, int x, int y, LPARAM) {
   CFigurePainter* pPainter = trendFigure->GetPainter();
   if (!pPainter) return 0;
   CRect rcDraw = pPainter->GetDrawRect();
-  rcDraw.top += kTitleStripHeight;
+  rcDraw.top += kIxTitleStripHeight;
   if (!rcDraw.PtInRect(CPoint(x, y))) return 0;
   const int m = FindMarkedMinute(cursor);
   if (m < 0) return 0;
-  const InfoDateGroup* pGroup = GroupOf(infoMarks, points[m]);
+  const InfoDateGroup* pGroup = IxGroupOf(infoMarks, points[m]);
   if (!pGroup || pGroup->m_list.GetSize() == 0) return 0;
-  return ShowInfoItem(static_cast<const InfoListEntry*>(pGroup->m_list.GetAt(0)), kInfoPathKey, kInfoPathFile) ? 1 : 0;
+  return ShowInfoItem(static_cast<const InfoListEntry*>(pGroup->m_list.GetAt(0)), kIxInfoPathKey, kIxInfoPathFile) ? 1 : 0;
 }
 
 // ---- Keys ----
@@ -744,7 +744,7 @@ int CCutMajorIndexTrend::OnKey(UINT nChar, UINT nRepCnt, UINT nFlags, LPARAM lAr
     if (int n = pCaptured->OnKey(nChar, nRepCnt, nFlags, lArg)) return n;
   if (!trendFigure) return 0;
   const BOOL bShown = m_nCursorMode != 0;
-  const BOOL bCtrl = KeyHeld(VK_CONTROL);
+  const BOOL bCtrl = IxKeyHeld(VK_CONTROL);
   const int F = trendFigure->GetFirstShown();
   const int W = trendFigure->GetShownCount();
   const int L = pView ? pView->GetVisibleLimit(trendFigure->GetTotalPoints(), F, W) : F + W;
@@ -752,17 +752,17 @@ int CCutMajorIndexTrend::OnKey(UINT nChar, UINT nRepCnt, UINT nFlags, LPARAM lAr
   int nIndex;
   switch (nChar) {
     case VK_RETURN:
-      if (KeyHeld(VK_SHIFT)) {
+      if (IxKeyHeld(VK_SHIFT)) {
         CDataProvider* pProvider = GetDataProvider(pView);
         CWnd* pWnd = pProvider ? pProvider->GetProviderWindow() : nullptr;
-        if (pWnd && pWnd->GetSafeHwnd()) pWnd->SendMessage(WM_COMMAND, kCmdProviderDetail, 0);
+        if (pWnd && pWnd->GetSafeHwnd()) pWnd->SendMessage(WM_COMMAND, kIxCmdProviderDetail, 0);
         return 1;
       }
       if (bCtrl) {
         if (infoMarks && cursor >= 0 && cursor < filledCount) {
-          const InfoDateGroup* pGroup = GroupOf(infoMarks, points[cursor]);
+          const InfoDateGroup* pGroup = IxGroupOf(infoMarks, points[cursor]);
           if (pGroup && pGroup->m_list.GetSize() > 0)
-            ShowInfoItem(static_cast<const InfoListEntry*>(pGroup->m_list.GetAt(0)), kInfoPathKey, kInfoPathFile);
+            ShowInfoItem(static_cast<const InfoListEntry*>(pGroup->m_list.GetAt(0)), kIxInfoPathKey, kIxInfoPathFile);
         }
         return 2;
       }

@@ -16,15 +16,15 @@ using trend::ColourOf;
 
 namespace {
 
-constexpr char kTrendName[] = "[\xB4\xF3\xC5\xCC-\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";  // [大盘-分时走势]
-constexpr char kUpdateError[] = "void CDrawTMajorIndexTrend::OnUpdate(void* pNewData, CKPView* pView)";
-constexpr char kRecalError[] = "void CDrawTMajorIndexTrend::RecalAxisScalePos()";
+constexpr char kIxTrendName[] = "[\xB4\xF3\xC5\xCC-\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";  // [大盘-分时走势]
+constexpr char kIxUpdateError[] = "void CDrawTMajorIndexTrend::OnUpdate(void* pNewData, CKPView* pView)";
+constexpr char kIxRecalError[] = "void CDrawTMajorIndexTrend::RecalAxisScalePos()";
 // The lead bars: a difference of this many securities is one grid row high.
-constexpr INT32 kBarSpan = 200;
+constexpr INT32 kIxBarSpan = 200;
 
-void LogError(const char* pszText) { AppendErrorRecord(pszText, (int)std::strlen(pszText)); }
+void IxLogError(const char* pszText) { AppendErrorRecord(pszText, (int)std::strlen(pszText)); }
 
-TitleTextItem Item(LPCSTR pszText, double dValue, COLORREF crColour, int nDigits) {
+TitleTextItem IxItem(LPCSTR pszText, double dValue, COLORREF crColour, int nDigits) {
   TitleTextItem item;
   item.m_strText = pszText;
   item.m_dValue = dValue;
@@ -33,7 +33,7 @@ TitleTextItem Item(LPCSTR pszText, double dValue, COLORREF crColour, int nDigits
   return item;
 }
 
-const CDrawTMajorIndexLine::Texts kBbiTexts = {
+const CDrawTMajorIndexLine::Texts kIxBbiTexts = {
     "[\xB4\xF3\xC5\xCC-\xB6\xE0\xBF\xD5\xD6\xB8\xB1\xEA]",           // [大盘-多空指标]
     "\xB6\xE0\xBF\xD5\xD6\xB8\xB1\xEA\xCF\xDF",                        // 多空指标线
     "\xB6\xE0\xBF\xD5\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE",        // 多空纵坐标文本
@@ -41,7 +41,7 @@ const CDrawTMajorIndexLine::Texts kBbiTexts = {
     " \xB6\xE0\xBF\xD5\xA3\xBA",                                        // 多空：
     0x6000,
     TRUE};
-const CDrawTMajorIndexLine::Texts kAdlTexts = {
+const CDrawTMajorIndexLine::Texts kIxAdlTexts = {
     "[\xB4\xF3\xC5\xCC-ADL\xD6\xB8\xB1\xEA]",                           // [大盘-ADL指标]
     "\xA3\xC1\xA3\xC4\xA3\xCC\xD6\xB8\xB1\xEA\xCF\xDF",                 // ＡＤＬ指标线
     "\xA3\xC1\xA3\xC4\xA3\xCC\xD7\xDD\xD7\xF8\xB1\xEA\xCE\xC4\xB1\xBE", // ＡＤＬ纵坐标文本
@@ -68,7 +68,7 @@ CDrawTMajorIndexTrend::CDrawTMajorIndexTrend(const RECT& rect, const int creatio
     pAxes[1].minSize = pAxes[1].maxSize = 20;
   }
   RecalAxisScalePos();
-  SetName(kTrendName);
+  SetName(kIxTrendName);
 }
 
 double CDrawTMajorIndexTrend::RoundHalfRange(INT32 R, INT32& D) {
@@ -85,10 +85,10 @@ void CDrawTMajorIndexTrend::SetData(const FigureSeriesUpdate& u, CViewObject* pV
   try {
     Update(u, pView);
   } catch (const std::exception&) {
-    LogError(kUpdateError);
+    IxLogError(kIxUpdateError);
   } catch (CException* e) {
     e->Delete();
-    LogError(kUpdateError);
+    IxLogError(kIxUpdateError);
   }
 }
 
@@ -133,10 +133,10 @@ void CDrawTMajorIndexTrend::RecalAxisScalePos() {
     CIntradayFigure::RecalAxisScalePos();
     if (m_nTotalPoints != 0 && m_nRows > 0) m_dStep = 2.0 * m_dHalfRange / m_nRows;
   } catch (const std::exception&) {
-    LogError(kRecalError);
+    IxLogError(kIxRecalError);
   } catch (CException* e) {
     e->Delete();
-    LogError(kRecalError);
+    IxLogError(kIxRecalError);
   }
 }
 
@@ -158,7 +158,7 @@ void CDrawTMajorIndexTrend::DrawSeries(int nFirst, int nCount) {
   if (m_pBars) {
     const PlotRegion& plot = m_pPainter->GetPlot();
     const int nRowPixels = m_nRows > 0 ? plot.height / m_nRows : plot.height;
-    m_pPainter->DrawZeroLineBars(XTable(nFirst), m_pBars + nFirst, nCount, kBarSpan, nRowPixels,
+    m_pPainter->DrawZeroLineBars(XTable(nFirst), m_pBars + nFirst, nCount, kIxBarSpan, nRowPixels,
                                  plot.top + plot.height / 2, FindPainterColour(trend::kRise),
                                  FindPainterColour(trend::kFall));
   }
@@ -248,9 +248,9 @@ void CDrawTMajorIndexLine::DrawValueTitle(CDC* pDC) {
   if (!pDC || m_nCursor < 0 || !m_pValues || m_nCursor >= m_nPointCount || !m_pPainter) return;
   EraseTitleIfMoved(pDC);
   const double dDivisor = m_nDivisor > 0 ? m_nDivisor : 1;
-  const TitleTextItem name = Item(m_Texts.title, 0.0, ColourOf(m_Texts.axisColour, 0xCCCC), 0);
+  const TitleTextItem name = IxItem(m_Texts.title, 0.0, ColourOf(m_Texts.axisColour, 0xCCCC), 0);
   const TitleTextItem value =
-      Item(m_Texts.label, m_pValues[m_nCursor] / dDivisor, ColourOf(m_Texts.lineColour, 0xFFFFFF), m_nDecimals);
+      IxItem(m_Texts.label, m_pValues[m_nCursor] / dDivisor, ColourOf(m_Texts.lineColour, 0xFFFFFF), m_nDecimals);
   m_pPainter->BeginDraw(pDC);
   m_pPainter->DrawTitleItems(&name, &value, nullptr);
   m_pPainter->EndDraw(pDC);
@@ -258,7 +258,7 @@ void CDrawTMajorIndexLine::DrawValueTitle(CDC* pDC) {
 }
 
 CDrawTMajorIndexBBI::CDrawTMajorIndexBBI(const RECT& rect, const int creation[4])
-    : CDrawTMajorIndexLine(rect, creation, kBbiTexts) {}
+    : CDrawTMajorIndexLine(rect, creation, kIxBbiTexts) {}
 
 CDrawTMajorIndexADL::CDrawTMajorIndexADL(const RECT& rect, const int creation[4])
-    : CDrawTMajorIndexLine(rect, creation, kAdlTexts) {}
+    : CDrawTMajorIndexLine(rect, creation, kIxAdlTexts) {}

@@ -16,10 +16,10 @@ using namespace intradaytest;
 
 namespace {
 
-constexpr unsigned kSeed = 7;
-constexpr INT32 kDate = 20240305;
+constexpr unsigned kIndexSeed = 7;
+constexpr INT32 kIndexDate = 20240305;
 
-uint32_t Pixel(LPCSTR pszColour) {
+uint32_t ColourPixel(LPCSTR pszColour) {
   const ColorItem* p = FindPainterColour(pszColour);
   return p ? (uint32_t)GetRValue(p->colour) << 16 | (uint32_t)GetGValue(p->colour) << 8 | GetBValue(p->colour)
            : 0xFFFFFFFF;
@@ -32,7 +32,7 @@ class IndexEndToEndTest : public SimEndToEndTest {
     key.Set(0x1100, "1A0001");
     CSimUniverse::Listing listing;
     if (!model.Universe().Find(key, listing)) return StockKey{};
-    AddSimulatedMarket(listing, key, kDate);
+    AddSimulatedMarket(listing, key, kIndexDate);
     return key;
   }
   void Run(int type, CSimMarket& model, const StockKey& key, TrendView& view,
@@ -49,10 +49,10 @@ class IndexEndToEndTest : public SimEndToEndTest {
 };
 
 TEST_F(IndexEndToEndTest, LeadPageShowsTheSimulatorsIndexDayWithItsLeadLines) {
-  CSimMarket model(kSeed, kDate);
+  CSimMarket model(kIndexSeed, kIndexDate);
   const StockKey key = ListComposite(model);
   ASSERT_NE(0, key.m_wMarketType);
-  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kIndexSeed), "--init-date", std::to_string(kIndexDate),
                      "--request-log", log_, "--push-interval", "100"});
   ASSERT_TRUE(Connect(quotes));
   TrendView view;
@@ -86,9 +86,9 @@ TEST_F(IndexEndToEndTest, LeadPageShowsTheSimulatorsIndexDayWithItsLeadLines) {
   canvas.Snapshot("index-lead-page");
   const CRect plot = page->GetTrendFigure()->GetPainter()->GetDrawRect();
   int price = 0, average = 0, rise = 0, fall = 0;
-  const uint32_t pxPrice = Pixel("\xB7\xD6\xCA\xB1\xCD\xBC, \xBC\xDB\xB8\xF1\xCF\xDF");  // 分时图, 价格线
-  const uint32_t pxAverage = Pixel("\xBE\xF9\xCF\xDF");                               // 均线
-  const uint32_t pxRise = Pixel("\xC9\xCF\xD5\xC7"), pxFall = Pixel("\xCF\xC2\xB5\xF8");  // 上涨 下跌
+  const uint32_t pxPrice = ColourPixel("\xB7\xD6\xCA\xB1\xCD\xBC, \xBC\xDB\xB8\xF1\xCF\xDF");  // 分时图, 价格线
+  const uint32_t pxAverage = ColourPixel("\xBE\xF9\xCF\xDF");                               // 均线
+  const uint32_t pxRise = ColourPixel("\xC9\xCF\xD5\xC7"), pxFall = ColourPixel("\xCF\xC2\xB5\xF8");  // 上涨 下跌
   for (int x = plot.left + 1; x < plot.right; ++x)
     for (int y = plot.top + 1; y < plot.bottom; ++y) {
       const uint32_t c = canvas.At(x, y);
@@ -110,10 +110,10 @@ TEST_F(IndexEndToEndTest, LeadPageShowsTheSimulatorsIndexDayWithItsLeadLines) {
 }
 
 TEST_F(IndexEndToEndTest, PlainPageAsksForThePlainTrend) {
-  CSimMarket model(kSeed, kDate);
+  CSimMarket model(kIndexSeed, kIndexDate);
   const StockKey key = ListComposite(model);
   ASSERT_NE(0, key.m_wMarketType);
-  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kIndexSeed), "--init-date", std::to_string(kIndexDate),
                      "--request-log", log_});
   ASSERT_TRUE(Connect(quotes));
   TrendView view;

@@ -13,14 +13,14 @@ using namespace intradaytest;
 
 namespace {
 
-StockKey Key(WORD type, const char* code, int n = 6) {
+StockKey IndexKey(WORD type, const char* code, int n = 6) {
   StockKey k{};
   k.m_wMarketType = type;
   std::memcpy(k.m_szCode, code, (size_t)n);
   return k;
 }
 
-void HoldKey(int vk, bool down) {
+void HoldIndexKey(int vk, bool down) {
   BYTE state[256];
   ::GetKeyboardState(state);
   state[vk] = down ? 0x80 : 0;
@@ -34,14 +34,14 @@ TEST(IndexRecordsTest, TwinCodesOfTheMainIndexes) {
     const char* twin;
     int result;
   } cases[] = {
-      {"Shanghai composite", Key(0x1100, "1A0001"), "000001", 1},
-      {"Shenzhen component with NULs", Key(0x1200, "2A01\0\0"), "399001", 1},
-      {"Shenzhen component blank-padded", Key(0x1200, "2A01  "), "399001", 1},
-      {"second index sub-type", Key(0x110E, "1A0001"), "000001", 1},
-      {"lower-case letter", Key(0x1100, "1a0001"), "000001", 1},
-      {"a stock code", Key(0x1100, "600000"), "600000", 0},
-      {"not an index type", Key(0x1101, "1A0001"), "1A0001", 0},
-      {"longer Shenzhen code", Key(0x1200, "2A01X\0"), "2A01X", 0},
+      {"Shanghai composite", IndexKey(0x1100, "1A0001"), "000001", 1},
+      {"Shenzhen component with NULs", IndexKey(0x1200, "2A01\0\0"), "399001", 1},
+      {"Shenzhen component blank-padded", IndexKey(0x1200, "2A01  "), "399001", 1},
+      {"second index sub-type", IndexKey(0x110E, "1A0001"), "000001", 1},
+      {"lower-case letter", IndexKey(0x1100, "1a0001"), "000001", 1},
+      {"a stock code", IndexKey(0x1100, "600000"), "600000", 0},
+      {"not an index type", IndexKey(0x1101, "1A0001"), "1A0001", 0},
+      {"longer Shenzhen code", IndexKey(0x1200, "2A01X\0"), "2A01X", 0},
   };
   for (const Case& c : cases) {
     StockKey twin{};
@@ -49,8 +49,8 @@ TEST(IndexRecordsTest, TwinCodesOfTheMainIndexes) {
     EXPECT_EQ(c.key.m_wMarketType, twin.m_wMarketType) << c.name;
     EXPECT_EQ(0, std::memcmp(twin.m_szCode, c.twin, std::strlen(c.twin))) << c.name;
   }
-  StockKey untouched = Key(0x1100, "XXXXXX");
-  const StockKey key = Key(0x1100, "1A0001");
+  StockKey untouched = IndexKey(0x1100, "XXXXXX");
+  const StockKey key = IndexKey(0x1100, "1A0001");
   EXPECT_EQ(0, GetTwinIndexKey(nullptr, &untouched));
   EXPECT_EQ(0, GetTwinIndexKey(&key, nullptr));
   EXPECT_EQ(0, std::memcmp(untouched.m_szCode, "XXXXXX", 6));
@@ -66,7 +66,7 @@ Bytes IndexAnswer(WORD type, const CKPBase& page, const StockKey& key, int count
 
 TEST(IndexRecordsTest, AnswerReaderBoundsTheCountByTheBytes) {
   CKPBase owner;
-  const StockKey key = Key(0x1100, "1A0001");
+  const StockKey key = IndexKey(0x1100, "1A0001");
   IndexAnswerView view;
   Bytes full = IndexAnswer(INDEX_ADL, owner, key, 2, 2);
   ASSERT_TRUE(ReadIndexAnswer(full.data(), (int)full.size(), view));
@@ -351,16 +351,16 @@ TEST(IndexPageTest, CursorKeysAndPageKeys) {
   EXPECT_EQ(1, p.page->GetCursorIndex());
   ASSERT_EQ(4, (int)p.page->GetCursorTexts().GetSize());
   // Ctrl+Left at minute 1 with the whole day shown from minute 0: not handled.
-  HoldKey(VK_CONTROL, true);
+  HoldIndexKey(VK_CONTROL, true);
   const int nCtrlLeft = p.page->OnKey(VK_LEFT, 1, 0, lView);
-  HoldKey(VK_CONTROL, false);
+  HoldIndexKey(VK_CONTROL, false);
   EXPECT_EQ(0, nCtrlLeft);
   EXPECT_EQ(1, p.page->GetCursorIndex());
   EXPECT_EQ(1, p.page->OnKey(VK_LEFT, 1, 0, lView));
   EXPECT_EQ(0, p.page->GetCursorIndex());
-  HoldKey(VK_CONTROL, true);
+  HoldIndexKey(VK_CONTROL, true);
   EXPECT_EQ(1, p.page->OnKey(VK_END, 1, 0, lView));
-  HoldKey(VK_CONTROL, false);
+  HoldIndexKey(VK_CONTROL, false);
   EXPECT_EQ(49, p.page->GetCursorIndex());
   EXPECT_EQ(1, p.page->OnKey(VK_RIGHT, 1, 0, lView));
   EXPECT_EQ(49, p.page->GetCursorIndex());  // the last filled minute holds

@@ -101,7 +101,7 @@ TEST(SimMarketDay, KindsOfSecuritiesAndUnknownKeys) {
   // The Shanghai composite: an index whose breadth is that of its exchange's shares.
   ASSERT_TRUE(market.QuoteNow(Key(0x1100, "1A0001"), q));
   EXPECT_TRUE(market.Day(Key(0x1100, "1A0001"))->IsIndex());
-  EXPECT_EQ(900, q.constituents);
+  EXPECT_EQ(kSimIndexConstituents, q.constituents);
   EXPECT_LE(q.rising + q.falling, q.constituents);
   const SimBreadth b = market.BreadthNow(*market.Day(Key(0x1100, "1A0001")), 3600);
   EXPECT_EQ(b.rising, q.rising);
@@ -156,7 +156,7 @@ TEST(SimMarketDay, IndexBreadthCountsTheExchangesShares) {
   int rising = 0, falling = 0, count = 0;
   double change = 0;
   for (const StockKey& k : market.Universe().AllKeys()) {
-    if (k.m_wMarketType != 0x1201) continue;
+    if (k.m_wMarketType != 0x1201 || count == kSimIndexConstituents) continue;
     const SimQuote q = market.Day(k)->QuoteAt((m + 1) * 60L);
     rising += q.last > q.prevClose;
     falling += q.last < q.prevClose;

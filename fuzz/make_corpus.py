@@ -692,3 +692,25 @@ put("install_files", "module-marker-at-end", b"\x02" + b"x" * 10 + marker)
 put("install_files", "dad-file", b"\x03" + b"DADHEAD!" + dad_block(b"SZ0001", [(1, 2, 0.5, 1.5, 100, 200)] * 2))
 put("install_files", "vkr-file", b"\x04" + vkr_head + vkr_block(0x1100, b"600000", 3) + vkr_end)
 put("install_files", "zip-of-day-files", b"\x05" + zipped([("shase/day/600000.day", b"\0" * 64)]))
+
+# ---- report_values: an analysis report's values of one security (count, then id, isText,
+# counted number and unit texts)
+def counted(b):
+    if len(b) < 255:
+        return bytes([len(b)]) + b
+    if len(b) < 0xFFFF:
+        return b"\xff" + struct.pack("<H", len(b)) + b
+    return b"\xff\xff\xff" + struct.pack("<I", len(b)) + b
+
+
+def value_map(entries):
+    out = struct.pack("<I", len(entries))
+    for vid, is_text, number, unit in entries:
+        out += struct.pack("<IB", vid, is_text) + counted(number) + counted(unit)
+    return out
+
+
+put("report_values", "numbers", value_map([(11324, 0, b"+1.25", gbk("亿")), (11000, 0, b"09:35", b"")]))
+put("report_values", "text-and-long", value_map([(11325, 1, b"x" * 300, b""), (11326, 0, b"-3.00", gbk("千"))]))
+put("report_values", "count-past-end", struct.pack("<I", 0xFFFFFFFF) + value_map([(1, 0, b"1", b"")])[4:])
+put("report_values", "huge-string-length", struct.pack("<IIB", 1, 11324, 0) + b"\xff\xff\xff" + struct.pack("<I", 0x7FFFFFF0))

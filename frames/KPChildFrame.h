@@ -84,6 +84,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg void OnUpdateMainCommand(CCmdUI* pCmdUI);
   // 行情报价 and the system menu's market items: the report page on the market's first tab.
   afx_msg void OnMarketReportCommand(UINT nID);
+  // The index analysis menu (28465-28483): the market-index page of type id - 28449.
+  afx_msg void OnIndexPageCommand(UINT nID);
 
   // ---- Timers, keys, worker jobs and settings windows (commands/) ----
   // Timers 8, 9 and 10, once per process, after the first completed logins.

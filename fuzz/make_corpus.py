@@ -595,6 +595,26 @@ put("intraday_answers", "line-fields-huge", bytes(16) + struct.pack("<ih", 0x7FF
 put("intraday_answers", "tick-push", struct.pack("<HBBi8si", 0xA06, 0, 0, 0, b"\x01\x12000002", 2)
     + b"\x01\x12000002" + struct.pack("<i", 1) + struct.pack("<HBbiIiii", 3, 0, 0, 1000, 5, 0, 0, 0)
     + b"\x01\x11600000" + struct.pack("<i", 0x7FFFFFFF))
+# ---- index answers 0x702-0x706 and index push entries
+def index_head(kind, count):
+    return (struct.pack("<HBBi8s", kind, 0, 0, 1, b"\x00\x111A0001") + struct.pack("<iii", 3000000, 3010000, 2990000)
+            + bytes(64) + struct.pack("<h", 0) + bytes(2) + struct.pack("<h", count) + bytes(2))
+
+
+put("index_answers", "trend-two-minutes", index_head(0x703, 2) + struct.pack("<iIiI", 3000000, 100, 3001000, 300))
+put("index_answers", "adl", index_head(0x704, 1) + struct.pack("<iIi", 3000000, 100, -12))
+put("index_answers", "lead", index_head(0x702, 2) + struct.pack("<iIhhhh", 3000000, 100, 15, 400, 300, 0)
+    + struct.pack("<iIhhhh", 0, 0, 0, 410, 290, 0))
+put("index_answers", "long-short", index_head(0x705, 1) + struct.pack("<iIhhhh", 3000000, 100, 0, 100, 700, 0))
+put("index_answers", "force", index_head(0x706, 1) + struct.pack("<iIii", 3000000, 100, 5000, 4000))
+put("index_answers", "count-past-end", index_head(0x704, 0x7FFF) + struct.pack("<iIi", 1, 1, 1))
+put("index_answers", "count-negative", index_head(0x706, -5))
+put("index_answers", "head-cut", index_head(0x703, 1)[:60])
+put("index_answers", "push-entry", b"\x00\x111A0001" + struct.pack("<HBB", 12, 30, 0) + bytes(20)
+    + struct.pack("<iiiiIf", 3000000, 3010000, 2990000, 3005000, 123456, 1.0) + bytes(8)
+    + struct.pack("<ii", 5000, 4000) + bytes(2) + struct.pack("<hhh", 15, 400, 300) + bytes(12) + struct.pack("<i", -7) + bytes(16))
+put("index_answers", "twin-lower-case", b"\x00\x122a01\x00\x00")
+
 # ---- info, memo, Hong Kong static and block files: a byte picks the reader
 put("info_files", "info-items", b"\x00" + (b"A" * 300 + b"\0" * 220) * 2)
 put("info_files", "info-items-odd-length", b"\x00" + b"A" * 700)

@@ -419,7 +419,9 @@ class CSimDetail : public CSimModule {
       e.value = minutes[m].price;
       e.volume = volume;
       e.turnover = static_cast<float>(amount);
-      market.BreadthAt(*day, e.value, e.rising, e.falling);
+      const SimBreadth breadth = market.BreadthAt(*day, static_cast<int>(m));
+      e.rising = breadth.rising;
+      e.falling = breadth.falling;
       Put(b, 20 + sizeof e * m, e);
     }
     c.SendRecord(std::move(b));

@@ -1,7 +1,8 @@
 // The intraday chart's answers, from the one market model (SimMarketDay.h): the day's minutes
 // with the quote (0x301, 0x302), the buy/sell force (0x303), past days and the days of the
 // multi-day trend (0x304, 0x309), the ticks (0x305), the chosen line fields (0x306, 0x308),
-// the open interest (0x60B) and the index day (0x703); and the tick push 0x0A06 of the
+// the open interest (0x60B) and the index days (0x702-0x706, their breadth from the model's
+// constituents); and the tick push 0x0A06 of the
 // securities a connection subscribed, every few seconds (--push-interval, as the quote
 // pushes). Records as charts/intraday/IntradayRecords.h gives them.
 //
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/intraday/IndexRecords.h"
 #include "charts/intraday/IntradayRecords.h"
 #include "platform/platform.h"
 #include "core/tables/RealTimeRecords.h"
@@ -68,8 +70,9 @@ class CSimIntraday : public CSimModule {
 
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {
     m_server = &server;
-    for (WORD type : {TREND_DAY, TREND_MINUTES, TREND_FORCE, TREND_HISTORY, TREND_INDEX_HISTORY, TREND_TICKS,
-                      TREND_LINE_FIELDS, TREND_ETF_FIELDS, TREND_OPEN_INTEREST, TREND_INDEX_DAY})
+    for (WORD type : std::initializer_list<WORD>{TREND_DAY, TREND_MINUTES, TREND_FORCE, TREND_HISTORY, TREND_INDEX_HISTORY, TREND_TICKS,
+                      TREND_LINE_FIELDS, TREND_ETF_FIELDS, TREND_OPEN_INTEREST, INDEX_LEAD, INDEX_TREND, INDEX_ADL,
+                      INDEX_LONG_SHORT, INDEX_FORCE})
       handlers[type] = [this](CSimConnection& c, ByteBuffer& r) { Answer(c, r); };
     handlers[PUSH_TICKS] = [this](CSimConnection& c, ByteBuffer& r) { Subscribe(c, r); };
   }
@@ -112,7 +115,11 @@ class CSimIntraday : public CSimModule {
       case TREND_INDEX_HISTORY: return c.SendRecord(HistoryAnswer(h, r, *day));
       case TREND_LINE_FIELDS:
       case TREND_ETF_FIELDS: return c.SendRecord(LineFieldAnswer(h, r, *day, market.TradedSeconds(*day)));
-      case TREND_INDEX_DAY: return c.SendRecord(IndexDayAnswer(h, *day, market.TradedSeconds(*day)));
+      case INDEX_LEAD:
+      case INDEX_TREND:
+      case INDEX_ADL:
+      case INDEX_LONG_SHORT:
+      case INDEX_FORCE: return c.SendRecord(IndexAnswer(h, *day, market.TradedSeconds(*day)));
       default: return;
     }
   }
@@ -281,14 +288,39 @@ class CSimIntraday : public CSimModule {
     return b;
   }
 
-  ByteBuffer IndexDayAnswer(const RequestHeader& h, const CSimMarketDay& day, long seconds) {
+  // An index day: the index's quote block, then per minute its value and cumulative volume
+  // with, by type, the breadth of its exchange at the end of the minute.
+  ByteBuffer IndexAnswer(const RequestHeader& h, const CSimMarketDay& day, long seconds) {
     const std::vector<SimMinute> minutes = day.Minutes(seconds);
-    ByteBuffer b = AnswerHead(h, sizeof(IndexDayAnswerHead) + 8 * minutes.size(), 0);
-    PutAt(b, offsetof(IndexDayAnswerHead, count), (SHORT)minutes.size());
+    const size_t size = (size_t)IndexEntrySize(h.m_wType);
+    ByteBuffer b = AnswerHead(h, sizeof(IndexAnswerHead) + size * minutes.size(), 0);
+    SimQuote quote;
+    m_server->Market().QuoteNow(day.Key(), quote);
+    ByteBuffer entry;
+    AppendSimQuoteEntry(entry, day, quote);
+    entry.resize(32 + 80, 0);
+    std::memcpy(b.data() + 16, entry.data() + 32, 80);
+    PutAt(b, offsetof(IndexAnswerHead, sharesPerHand), (SHORT)0);
+    PutAt(b, offsetof(IndexAnswerHead, count), (SHORT)minutes.size());
     UINT32 cumulative = 0;
     for (size_t i = 0; i < minutes.size(); ++i) {
       cumulative += minutes[i].volume;
-      PutAt(b, sizeof(IndexDayAnswerHead) + 8 * i, TrendEntry{minutes[i].price, cumulative});
+      const size_t at = sizeof(IndexAnswerHead) + size * i;
+      PutAt(b, at, IndexTrendEntry{minutes[i].price, cumulative});
+      if (h.m_wType == INDEX_TREND) continue;
+      const SimBreadth breadth = m_server->Market().BreadthAt(day, (int)i);
+      switch (h.m_wType) {
+        case INDEX_ADL: PutAt(b, at + 8, breadth.adl); break;
+        case INDEX_FORCE:
+          PutAt(b, at + 8, breadth.buy);
+          PutAt(b, at + 12, breadth.sell);
+          break;
+        default:  // the lead value (0x702) and the counts up and down
+          PutAt(b, at + 8, breadth.lead);
+          PutAt(b, at + 10, breadth.rising);
+          PutAt(b, at + 12, breadth.falling);
+          break;
+      }
     }
     return b;
   }

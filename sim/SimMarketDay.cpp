@@ -1,5 +1,7 @@
 #include "sim/SimMarketDay.h"
 
+#include "charts/intraday/IndexRecords.h"
+
 #include "datastore/files/KLineTime.h"
 
 #include <algorithm>
@@ -299,31 +301,90 @@ std::vector<SimMinute> CSimMarket::MinutesNow(const StockKey& key) {
   return day ? day->Minutes(TradedSeconds(*day)) : std::vector<SimMinute>{};
 }
 
-void CSimMarket::BreadthAt(const CSimMarketDay& index, INT32 last, SHORT& rising, SHORT& falling) {
-  SimQuote q;
-  q.prevClose = index.Security().close;
-  q.last = last;
-  q.trades = 1;
-  FillBreadth(index, q);
-  rising = q.rising;
-  falling = q.falling;
+const std::vector<SimBreadth>& CSimMarket::DayBreadth(const CSimMarketDay& index) {
+  const WORD aType = static_cast<WORD>((index.Key().m_wMarketType & 0xFF00) | 1);
+  auto found = m_breadth.find(aType);
+  if (found != m_breadth.end()) return found->second;
+  const int minutes = index.TradingMinutes();
+  std::vector<int> rising(minutes), falling(minutes), advancing(minutes), declining(minutes);
+  std::vector<double> change(minutes), buy(minutes), sell(minutes);
+  int count = 0;
+  for (const SimInitMarket& market : m_universe.Markets())
+    for (const SimSubType& sub : market.subTypes) {
+      if (sub.record.m_wType != aType) continue;
+      for (const SimSecurity& x : sub.securities) {
+        if (count == kSimIndexConstituents) break;
+        StockKey key{};
+        key.Set(aType, x.code.c_str());
+        CSimUniverse::Listing listing;
+        if (!m_universe.Find(key, listing)) continue;
+        // Drawn as Day() draws it, but not kept: a whole exchange is too much to hold.
+        const CSimMarketDay day(m_universe.Seed(), key, listing);
+        const INT32 prevClose = x.close;
+        INT32 price = prevClose, before = prevClose;
+        double outer = 0, inner = 0;
+        size_t k = 0;
+        const std::vector<SimTick>& ticks = day.Ticks();
+        for (int m = 0; m < minutes; ++m) {
+          for (; k < ticks.size() && ticks[k].second < (m + 1) * 60L; ++k) {
+            price = ticks[k].price;
+            (ticks[k].buy ? outer : inner) += ticks[k].volume;
+          }
+          rising[m] += price > prevClose;
+          falling[m] += price < prevClose;
+          advancing[m] += price > before;
+          declining[m] += price < before;
+          if (prevClose > 0) change[m] += double(price - prevClose) / prevClose;
+          buy[m] += outer / 100;
+          sell[m] += inner / 100;
+          before = price;
+        }
+        ++count;
+      }
+    }
+  std::vector<SimBreadth>& out = m_breadth[aType];
+  out.assign(static_cast<size_t>(minutes), SimBreadth{});
+  long long adl = 0;
+  auto int32 = [](double v) { return static_cast<INT32>(std::clamp(v, -2147483647.0, 2147483647.0)); };
+  for (int m = 0; m < minutes; ++m) {
+    SimBreadth& b = out[static_cast<size_t>(m)];
+    adl += advancing[m] - declining[m];
+    b.rising = static_cast<SHORT>(rising[m]);
+    b.falling = static_cast<SHORT>(falling[m]);
+    b.constituents = static_cast<SHORT>(count);
+    b.lead = count ? static_cast<SHORT>(std::clamp(std::lround(change[m] / count * 10000), -32767L, 32767L)) : 0;
+    b.adl = int32(static_cast<double>(adl));
+    b.buy = int32(buy[m]);
+    b.sell = int32(sell[m]);
+  }
+  return out;
+}
+
+SimBreadth CSimMarket::BreadthAt(const CSimMarketDay& index, int minute) {
+  const std::vector<SimBreadth>& day = DayBreadth(index);
+  if (minute < 0 || day.empty()) {
+    SimBreadth none;
+    none.constituents = day.empty() ? 0 : day.front().constituents;
+    return none;
+  }
+  return day[static_cast<size_t>(std::min<int>(minute, static_cast<int>(day.size()) - 1))];
+}
+
+SimBreadth CSimMarket::BreadthNow(const CSimMarketDay& index, long tradedSeconds) {
+  // The minute the moment is in, as the minute path counts its minutes.
+  const long done = std::clamp<long>((tradedSeconds + 59) / 60, 0, index.TradingMinutes());
+  return BreadthAt(index, static_cast<int>(done) - 1);
 }
 
 void CSimMarket::FillBreadth(const CSimMarketDay& index, SimQuote& quote) {
-  // The constituents are the A shares of the index's exchange; how many are up follows the
-  // index's own change, so that a rising index shows a rising majority.
-  CSimUniverse::Listing shares;
-  const WORD aType = static_cast<WORD>((index.Key().m_wMarketType & 0xFF00) | 1);
-  int count = 0;
-  for (const SimInitMarket& m : m_universe.Markets())
-    for (const SimSubType& s : m.subTypes)
-      if (s.record.m_wType == aType) count = static_cast<int>(s.securities.size());
-  if (!count || quote.prevClose <= 0 || !quote.trades) return;
-  const double change = double(quote.last - quote.prevClose) / quote.prevClose;
-  const double upShare = std::clamp(0.5 + change * 25, 0.05, 0.95);
-  quote.constituents = static_cast<SHORT>(count);
-  quote.rising = static_cast<SHORT>(std::lround(count * upShare * 0.9));
-  quote.falling = static_cast<SHORT>(std::lround(count * (1 - upShare) * 0.9));
+  const SimBreadth b = BreadthNow(index, TradedSeconds(index));
+  quote.rising = b.rising;
+  quote.falling = b.falling;
+  quote.constituents = b.constituents;
+  quote.lead = b.lead;
+  quote.adl = b.adl;
+  quote.buyForce = b.buy;
+  quote.sellForce = b.sell;
 }
 
 // ---- Records ----------------------------------------------------------------------------
@@ -394,8 +455,14 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
       b.m_lVolume = static_cast<INT32>(q.volume);
       b.m_fAmount = amount;
       b.m_nRising = q.rising, b.m_nFalling = q.falling, b.m_nConstituents = q.constituents;
-      b.m_lBidVolume = static_cast<INT32>(q.inner), b.m_lAskVolume = static_cast<INT32>(q.outer);
+      b.m_lBidVolume = q.buyForce, b.m_lAskVolume = q.sellForce;
       AppendRecord(out, b);
+      // The index pages' fields of the entry: the lead value, the counts up and down, the ADL.
+      BYTE* pEntry = out.data() + out.size() - kIndexPushEntrySize;
+      std::memcpy(pEntry + 74, &q.lead, 2);
+      std::memcpy(pEntry + 76, &q.rising, 2);
+      std::memcpy(pEntry + 78, &q.falling, 2);
+      std::memcpy(pEntry + 92, &q.adl, 4);
       break;
     }
     case sizeof(RealTimeHKQuote): {

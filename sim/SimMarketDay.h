@@ -71,8 +71,26 @@ struct SimQuote {
   INT32 openInterest = 0; // futures and overseas futures; 0 elsewhere
   SimBookLevel bid[5]{};  // best first
   SimBookLevel ask[5]{};
-  // Indexes: constituents of the index's exchange that are up, down, and all of them.
+  // Indexes: constituents of the index's exchange that are up, down, and all of them; the
+  // rest of the breadth of the moment (SimBreadth).
   SHORT rising = 0, falling = 0, constituents = 0;
+  SHORT lead = 0;
+  INT32 adl = 0, buyForce = 0, sellForce = 0;
+};
+
+// The constituents of an exchange's indexes: its first A shares in the list's order (a bound
+// that keeps the breadth of a day quick to draw).
+constexpr int kSimIndexConstituents = 100;
+
+// The breadth of an index's exchange at the end of a trading minute, from the days of the
+// index's constituents.
+struct SimBreadth {
+  SHORT rising = 0, falling = 0;  // constituents above and below their previous closes
+  SHORT constituents = 0;
+  SHORT lead = 0;      // the constituents' mean change from their previous closes, in ten-thousandths
+  INT32 adl = 0;       // the running sum of the constituents up minus those down from the minute before
+  INT32 buy = 0;       // hands bought at the ask so far, over all constituents
+  INT32 sell = 0;      // hands sold at the bid so far
 };
 
 // The session clock shared by every security of one simulator.
@@ -218,17 +236,22 @@ class CSimMarket {
   std::vector<SimMinute> MinutesNow(const StockKey& key);
   // The security's history (drawn on first use); null for a key the universe lacks.
   const SimHistory* History(const StockKey& key);
-  // The constituents of an index up and down when the index stands at `last`.
-  void BreadthAt(const CSimMarketDay& index, INT32 last, SHORT& rising, SHORT& falling);
+  // The breadth of an index's exchange at the end of each trading minute of the day (drawn
+  // once per exchange); the breadth of minute `minute` (nothing traded: all zero but the
+  // number of constituents); the breadth at a moment of the session (of the minute it is in).
+  const std::vector<SimBreadth>& DayBreadth(const CSimMarketDay& index);
+  SimBreadth BreadthAt(const CSimMarketDay& index, int minute);
+  SimBreadth BreadthNow(const CSimMarketDay& index, long tradedSeconds);
 
  private:
-  // Breadth of an index: the A shares of its exchange up and down now.
+  // Breadth of an index: its constituents now.
   void FillBreadth(const CSimMarketDay& index, SimQuote& quote);
 
   CSimUniverse m_universe;
   CSimSessionClock m_clock;
   std::map<std::pair<WORD, std::string>, std::unique_ptr<CSimMarketDay>> m_days;
   std::map<std::pair<WORD, std::string>, std::unique_ptr<SimHistory>> m_histories;
+  std::map<WORD, std::vector<SimBreadth>> m_breadth;  // by the constituents' type
 };
 
 using ByteBuffer = std::vector<BYTE>;

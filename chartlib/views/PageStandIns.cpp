@@ -10,8 +10,6 @@ void Take(CCutBase* pPage, CViewObject* pView, const StockRecord* pStock) {
 }
 }  // namespace
 
-CCutMajorIndexTrend::CCutMajorIndexTrend(const StockRecord* pStock, CViewObject* pView) { Take(this, pView, pStock); }
-
 CCutMajorIndexADLBBI::CCutMajorIndexADLBBI(CViewObject* pView, const StockRecord* pStock, WORD wPageType)
     : m_wPageType(wPageType) {
   Take(this, pView, pStock);

@@ -11,11 +11,6 @@
 
 #include <new>
 
-class CCutMajorIndexTrend : public CCutBase {
- public:
-  CCutMajorIndexTrend(const StockRecord* pStock, CViewObject* pView);
-};
-
 class CCutMajorIndexADLBBI : public CCutBase {
  public:
   CCutMajorIndexADLBBI(CViewObject* pView, const StockRecord* pStock, WORD wPageType);

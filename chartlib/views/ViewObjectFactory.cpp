@@ -6,6 +6,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/views/PageStandIns.h"
+#include "charts/intraday/CutMajorIndexTrend.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRMainManager.h"
 #include "charts/panels/DrawRBasicInfo.h"
@@ -262,11 +263,16 @@ void CViewObject::PlaceRightColumn(RECT& rect) {
 int CViewObject::InstallMajorIndexTrend(StockRecord* pStock, int) {
   CKPBase* pPage = m_OwnPages[VIEWPAGE_INDEX_TREND];
   if (!pPage) pPage = m_SharedPages[VIEWPAGE_INDEX_TREND];
-  if (auto* pTrend = dynamic_cast<CCutBase*>(pPage))
-    pTrend->SetStockRecord(pStock);
-  else
-    m_OwnPages[VIEWPAGE_INDEX_TREND] = pPage = new CCutMajorIndexTrend(pStock, this);
-  return TakeInstalledPage(pPage);
+  auto* pTrend = dynamic_cast<CCutMajorIndexTrend*>(pPage);
+  if (pTrend) {
+    pTrend->SetOwner(this);
+    pTrend->ChangeStock(pStock);
+  } else {
+    m_OwnPages[VIEWPAGE_INDEX_TREND] = pPage = pTrend = new CCutMajorIndexTrend(CRect(), pStock, this);
+  }
+  const int nInstalled = TakeInstalledPage(pPage);
+  pTrend->RequestData();
+  return nInstalled;
 }
 
 int CViewObject::InstallMajorIndexADLBBI(StockRecord* pStock, int) {

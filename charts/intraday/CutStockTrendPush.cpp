@@ -32,6 +32,10 @@ FigureSeriesUpdate MakeUpdate(int nCount, int nFirst, INT32 lReference, int nSer
   return u;
 }
 
+}  // namespace
+
+namespace trend {
+
 // The record of a key in a quote push (a 32-byte code head and the quote block of its
 // market, entries from +20, their count at +16), with its size; null when the push does not
 // hold it whole. The object's lookup walks the same way; here the block size of a market is
@@ -68,7 +72,20 @@ const BYTE* FindQuoteRecord(const BYTE* p, int nLength, const StockKey& key, int
   return nullptr;
 }
 
-}  // namespace
+CPtrArray* ReadInfoLibraryMarks(const BYTE* p, int nLength) {
+  COutDataBuffer input;
+  input.Resize(nLength);
+  if (!input.IsValid()) return nullptr;
+  std::memcpy(input.m_pData, p, (size_t)nLength);
+  auto* pGroups = new CPtrArray;
+  // The info library fills the list; an absent library answers 0 and the marks stay.
+  if (GetInfoDataDll()->GetOutData(&input, pGroups, 257) != 0) return pGroups;
+  FreeInfoGroupList(*pGroups);
+  delete pGroups;
+  return nullptr;
+}
+
+}  // namespace trend
 
 void CCutStockTrend::UpdateFiguresAfterMerge(const BYTE* pDayQuote) {
   if (!priceFigure) return;
@@ -199,7 +216,7 @@ void CCutStockTrend::OnQuotePush(const BYTE* p, int nLength) {
   if (HasStyle(TRENDSTYLE_HISTORY) && dayRecord.header.date != 0 && (DWORD)dayRecord.header.date != dwMarketDate)
     return;
   int nSize = 0;
-  const BYTE* pEntry = FindQuoteRecord(p, nLength, m_pStock->m_Key, &nSize);
+  const BYTE* pEntry = trend::FindQuoteRecord(p, nLength, m_pStock->m_Key, &nSize);
   if (!pEntry) return;
   QuotePushImage record;
   CopyQuotePushRecord(pEntry, (int)(p + nLength - pEntry), nSize, record);
@@ -452,18 +469,7 @@ void CCutStockTrend::OnInfoMarksData(const CommNotify* pNotice) {
   std::memcpy(&wType, p, 2);
   if (p[2] != trend::InfoMarkSequence() || (wType & 0x0F0F) != 0x0103) return;
   if ((m_pView && m_pView->IsLocked()) || HasStyle(0xE04000)) return;
-  COutDataBuffer input;
-  input.Resize((int)pNotice->done);
-  if (!input.IsValid()) return;
-  std::memcpy(input.m_pData, p, pNotice->done);
-  auto* pGroups = new CPtrArray;
-  // The info library fills the list; an absent library answers 0 and the marks stay.
-  if (GetInfoDataDll()->GetOutData(&input, pGroups, 257) != 0) {
-    SetInfoMarks(pGroups);
-    return;
-  }
-  FreeInfoGroupList(*pGroups);
-  delete pGroups;
+  if (CPtrArray* pGroups = trend::ReadInfoLibraryMarks(p, (int)pNotice->done)) SetInfoMarks(pGroups);
 }
 
 // ---- Overlays ----
@@ -548,7 +554,7 @@ BOOL CCutStockTrend::OnOverlayData(const CommNotify* pNotice, CViewObject* pView
       if (!pOverlay->HasSeries()) continue;
       StockRecord* pStock = pOverlay->GetStockRecord();
       int nSize = 0;
-      const BYTE* pEntry = pStock ? FindQuoteRecord(p, nLength, pStock->m_Key, &nSize) : nullptr;
+      const BYTE* pEntry = pStock ? trend::FindQuoteRecord(p, nLength, pStock->m_Key, &nSize) : nullptr;
       if (!pEntry) return FALSE;
       QuotePushImage record;
       CopyQuotePushRecord(pEntry, (int)(p + nLength - pEntry), nSize, record);

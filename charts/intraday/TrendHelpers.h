@@ -70,6 +70,14 @@ inline const MarketInfo* MarketOf(WORD wType) {
   return pMarket ? pMarket : GetMarketInfo(wType);
 }
 
+// The record of a key in a quote push (its 32-byte code head and the quote block of its
+// market), with its size; null when the push does not hold it whole.
+const BYTE* FindQuoteRecord(const BYTE* p, int nLength, const StockKey& key, int* pSize);
+
+// The info marks that the info library reads from an info answer (a new list the caller owns),
+// or null when it gives none.
+CPtrArray* ReadInfoLibraryMarks(const BYTE* p, int nLength);
+
 inline DWORD MarketDate(WORD wType) {
   const MarketInfo* pMarket = MarketOf(wType);
   return pMarket ? pMarket->m_dwDate : 0;

@@ -21,6 +21,7 @@
 #include "core/connections/CommDataManager.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
+#include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/ExRightsData.h"
 #include "datastore/dialogs/DlgFinanceExRight.h"
@@ -891,4 +892,15 @@ void CKPChildFrame::OnUpdateMainCommand(CCmdUI* pCmdUI) {
 void CKPChildFrame::BuildMultiDayMenu(CCmdUI* pCmdUI) {
   if (!pCmdUI->m_pMenu) return;
   GetMainCommandServices().RunPageOperation(GetCurrentCutPage(), "multi day menu", 29858);
+}
+
+void CKPChildFrame::OnIndexPageCommand(UINT nID) {
+  CViewCutPage* pView = GetCurrentCutPage();
+  if (nID < 28465 || nID > 28483 || !pView) return;
+  PageParams params{};
+  if (const PageParams* pCurrent = pView->GetPageParams()) params = *pCurrent;
+  params.type = static_cast<int>(nID) - 28449;
+  if (const StockRecord* pIndex = GetIndexStockOfKind(params.type)) params.stock = pIndex->m_Key;
+  pView->CreateCutPage(&params, 1, 1, 0, 0);
+  pView->Layout(CRect(0, 0, 0, 0), -1);
 }

@@ -98,12 +98,15 @@ TEST(SimMarketDay, KindsOfSecuritiesAndUnknownKeys) {
   EXPECT_FALSE(market.QuoteNow(Key(0x1101, "999999"), q));
   EXPECT_EQ(nullptr, market.Day(Key(0x1100, "NOPE")));
 
-  // The Shanghai composite: an index with breadth that follows its change.
+  // The Shanghai composite: an index whose breadth is that of its exchange's shares.
   ASSERT_TRUE(market.QuoteNow(Key(0x1100, "1A0001"), q));
   EXPECT_TRUE(market.Day(Key(0x1100, "1A0001"))->IsIndex());
-  EXPECT_EQ(900, q.constituents);
+  EXPECT_EQ(kSimIndexConstituents, q.constituents);
   EXPECT_LE(q.rising + q.falling, q.constituents);
-  EXPECT_EQ(q.last > q.prevClose, q.rising > q.falling);
+  const SimBreadth b = market.BreadthNow(*market.Day(Key(0x1100, "1A0001")), 3600);
+  EXPECT_EQ(b.rising, q.rising);
+  EXPECT_EQ(b.falling, q.falling);
+  EXPECT_EQ(b.adl, q.adl);
 
   // A futures contract carries open interest; forex has no hands but a book.
   const StockKey contract = FirstOf(market.Universe(), 0x4200);
@@ -140,6 +143,35 @@ TEST(SimMarketDay, KindsOfSecuritiesAndUnknownKeys) {
     std::memcpy(&last, entry.data() + 32 + 12, 4);  // the last price of every form
     EXPECT_EQ(q.last, last) << SimCodeOfKey(c.key);
   }
+}
+
+TEST(SimMarketDay, IndexBreadthCountsTheExchangesShares) {
+  CSimMarket market(1, kDate);
+  const CSimMarketDay* index = market.Day(Key(0x1200, "2A01"));
+  ASSERT_TRUE(index);
+  const std::vector<SimBreadth>& day = market.DayBreadth(*index);
+  ASSERT_EQ((size_t)index->TradingMinutes(), day.size());
+  // Minute 30 from the shares' own days: up and down from their previous closes, the mean change.
+  const int m = 30;
+  int rising = 0, falling = 0, count = 0;
+  double change = 0;
+  for (const StockKey& k : market.Universe().AllKeys()) {
+    if (k.m_wMarketType != 0x1201 || count == kSimIndexConstituents) continue;
+    const SimQuote q = market.Day(k)->QuoteAt((m + 1) * 60L);
+    rising += q.last > q.prevClose;
+    falling += q.last < q.prevClose;
+    change += double(q.last - q.prevClose) / q.prevClose;
+    ++count;
+  }
+  EXPECT_EQ(count, day[m].constituents);
+  EXPECT_EQ(rising, day[m].rising);
+  EXPECT_EQ(falling, day[m].falling);
+  EXPECT_NEAR(change / count * 10000, day[m].lead, 1);
+  EXPECT_GE(day[m].buy, day[m - 1].buy);  // cumulative
+  // Before the open nothing has traded.
+  const SimBreadth none = market.BreadthNow(*index, 0);
+  EXPECT_EQ(0, none.rising + none.falling + none.adl);
+  EXPECT_EQ(count, none.constituents);
 }
 
 TEST(SimMarketDay, EveryStockHasShareCapitalAndIndicesNone) {

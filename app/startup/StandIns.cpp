@@ -20,7 +20,6 @@ std::vector<std::string>& StandInTrace() {
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
-IMPLEMENT_DYNCREATE(CViewInfo, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewSpecial, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReportAnalysis, CViewCutPage)

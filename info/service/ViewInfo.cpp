@@ -16,6 +16,7 @@
 #include "core/info/InfoListEntry.h"
 #include "core/info/InfoProvider.h"
 #include "core/info/InfoRequest.h"
+#include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -49,6 +50,18 @@ COLORREF PublicColour(short nId, COLORREF crDefault) {
   CPublicData* pData = GetPublicData();
   const ColorItem* pItem = pData ? pData->FindFieldEntry(nId) : nullptr;
   return pItem ? pItem->colour : crDefault;
+}
+
+// The first share of the markets, for a page that was given no security.
+StockRecord* FirstListedShare() {
+  for (WORD wMarket : {WORD(0x1100), WORD(0x1200)}) {
+    MarketInfo* pMarket = GetMarketInfo(wMarket);
+    for (int i = 0; pMarket && i < pMarket->GetStockCount(); ++i) {
+      StockRecord* pStock = pMarket->GetStockAt(i);
+      if (pStock && (pStock->m_Key.m_wMarketType & 0xF) == 1) return pStock;
+    }
+  }
+  return nullptr;
 }
 
 CString SixCharCode(const StockKey& key) {
@@ -318,12 +331,27 @@ int CViewInfo::ChangeStock(StockRecord* pRecord, DWORD dwFlags, int, CPtrArray*)
 BYTE* CViewInfo::MakeRequest(int* pLength, BYTE cSequence) {
   if (pLength) *pLength = 0;
   if (!GetActiveChildFrame()) return nullptr;
+  if (m_PageParams.selector == 0) {
+    // Opened by its template alone: the profile of the security the program shows.
+    CKPChildFrame* pFrame = GetActiveChildFrame();
+    StockRecord* pStock = pFrame ? pFrame->GetCurrentStock() : nullptr;
+    if (!pStock) pStock = FindStockByCode(&GetDefaultStock()->m_Key, FALSE);
+    if (!pStock) pStock = FirstListedShare();
+    if (!pStock) return nullptr;
+    m_PageParams.type = kInfoPageType;
+    m_PageParams.selector = INFOPAGE_F10;
+    m_PageParams.stock = pStock->m_Key;
+  }
   const int nPage = m_PageParams.selector;
   if (nPage == INFOPAGE_F10 || nPage == INFOPAGE_F10_LIST || m_nF10Mode) {
     const InfoListEntry* pTitle = GetSelectedTitle();
     const WORD wKind = pTitle ? INFO_ANSWER_TEXT : INFO_ANSWER_LIST;
     StockRecord* pStock = FindStockByCode(&m_PageParams.stock, FALSE);
+    // The program's default security stands for none; a page that names a security the list
+    // does not hold shows nothing.
+    if (!pStock && m_PageParams.stock == GetDefaultStock()->m_Key) pStock = FirstListedShare();
     if (!pStock) return nullptr;
+    m_PageParams.stock = pStock->m_Key;
     m_strStockName = pStock->GetName();
     m_nWebMode = 0;
     RecalcLayout();
@@ -372,6 +400,29 @@ BYTE* CViewInfo::MakeRequest(int* pLength, BYTE cSequence) {
   const StockKey key = GetTwinIndexKey(m_PageParams.stock);
   return BuildInfoRequest(&key, cSequence, pLength, INFO_ANSWER_USER_FILE, strEntry, m_lRequesterKey, nullptr,
                           nullptr, nullptr, kInfoPathFile);
+}
+
+int CViewInfo::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray*, int,
+                            LPARAM) {
+  if (pCount) *pCount = 0;
+  int nLength = 0;
+  BYTE* pRecord = MakeRequest(&nLength, BYTE(nSequence));
+  if (!pRecord) return 0;
+  if (!pPackets || nLength <= 0) {
+    delete[] pRecord;
+    return 0;
+  }
+  pPackets->Add(pRecord);
+  if (pLengths) pLengths->Add(WORD(nLength));
+  if (pCount) *pCount = 1;
+  return 1;
+}
+
+void CViewInfo::SetPageParams(const PageParams* pParams) {
+  CViewCutPage::SetPageParams(pParams);
+  ClearTitles();
+  m_nRememberedTitle = -1;
+  if (m_hWnd && m_pTextCtrl) RefreshData();
 }
 
 void CViewInfo::SendInfoRequest(BYTE* pRecord, int nLength, int nFlags) {

@@ -53,6 +53,11 @@ class CViewInfo : public CViewCutPage {
   // A new request record (delete[]) and its length, or null.
   BYTE* MakeRequest(int* pLength, BYTE cSequence);
   void RefreshData() override;
+  // The page frame's batch of requests (after a login, a refresh of every page).
+  int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
+                   int nFlags, LPARAM lArg) override;
+  // New page parameters: the titles go and, once the view is shown, the page is asked anew.
+  void SetPageParams(const PageParams* pParams) override;
   INT32 GetRequesterKey() const { return m_lRequesterKey; }
 
   // ---- Titles ----

@@ -516,7 +516,8 @@ void CViewInfo::RequestSelectedTitle() {
   }
   if (m_pTextCtrl) m_pTextCtrl->SendMessage(WM_INFOTEXT_NOTE, INFOTEXT_CLEAR);
   int nLength = 0;
-  SendInfoRequest(MakeRequest(&nLength, NextPacketSequence(1)), nLength, 1);
+  BYTE* pRecord = MakeRequest(&nLength, NextPacketSequence(1));
+  SendInfoRequest(pRecord, nLength, 1);
 }
 
 void CViewInfo::SelectTitle(int nIndex) {

@@ -97,7 +97,8 @@ class CViewInfo : public CViewCutPage {
   int m_nRememberedTitle = -1;
 
  protected:
-  void SendInfoRequest(BYTE* pRecord, int nLength, int nFlags);
+  // Hands a request to the active page frame and frees it.
+  virtual void SendInfoRequest(BYTE* pRecord, int nLength, int nFlags);
   void PopupTitleList(CPoint point);
   void PopupProviderMenu(CPoint point);
   void Reload();

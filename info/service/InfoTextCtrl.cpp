@@ -16,9 +16,6 @@
 #include "platform/controls/RichEditDefs.h"
 
 namespace {
-constexpr short kInfoBackColour = 83;
-constexpr short kInfoTextColour = 84;
-constexpr short kInfoFont = 2009;
 constexpr int kF10PageTemplate = 28491;
 constexpr UINT kPageTurnItem = 26165;
 const char kSystemSection[] = "system";
@@ -33,17 +30,17 @@ COLORREF ProfileColour(LPCSTR pszKey, COLORREF crDefault) {
   return RGB(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
 }
 
-COLORREF PublicColour(short nId, COLORREF crDefault) {
-  CPublicData* pData = GetPublicData();
-  const ColorItem* pItem = pData ? pData->FindFieldEntry(nId) : nullptr;
-  return pItem ? pItem->colour : crDefault;
-}
-
 BOOL OnF10Page(CWnd* pWnd) {
   CKPChildFrame* pFrame = pWnd ? dynamic_cast<CKPChildFrame*>(pWnd->GetParentFrame()) : nullptr;
   return pFrame && pFrame->GetTemplateId() == kF10PageTemplate;
 }
 }  // namespace
+
+COLORREF GetInfoPublicColour(short nId, COLORREF crDefault) {
+  CPublicData* pData = GetPublicData();
+  const ColorItem* pItem = pData ? pData->FindFieldEntry(nId) : nullptr;
+  return pItem ? pItem->colour : crDefault;
+}
 
 // ---- CRichEditViewExt ----
 
@@ -150,20 +147,20 @@ CString CInfoTextCtrl::GetInfoText() const {
 
 COLORREF CInfoTextCtrl::TextColour() const {
   if (m_bPrintColours) return RGB(0, 0, 0);
-  const COLORREF crPublic = PublicColour(kInfoTextColour, RGB(255, 255, 0));
+  const COLORREF crPublic = GetInfoPublicColour(INFO_TEXT_COLOUR, RGB(255, 255, 0));
   return OnF10Page(const_cast<CInfoTextCtrl*>(this)) ? ProfileColour(kF10TextKey, crPublic) : crPublic;
 }
 
 COLORREF CInfoTextCtrl::BackColour() const {
   if (m_bPrintColours) return RGB(255, 255, 255);
-  const COLORREF crPublic = PublicColour(kInfoBackColour, RGB(0, 0, 0));
+  const COLORREF crPublic = GetInfoPublicColour(INFO_BACK_COLOUR, RGB(0, 0, 0));
   return OnF10Page(const_cast<CInfoTextCtrl*>(this)) ? ProfileColour(kF10BackKey, crPublic) : crPublic;
 }
 
 void CInfoTextCtrl::ApplyTextColour() {
   if (!m_hWnd) return;
   CPublicData* pData = GetPublicData();
-  if (FontItem* pFont = pData ? pData->FindListEntry(kInfoFont) : nullptr)
+  if (FontItem* pFont = pData ? pData->FindListEntry(INFO_FONT) : nullptr)
     if (pFont->font) SetFont(pFont->font, FALSE);
   CHARFORMAT cf{};
   cf.cbSize = sizeof cf;

@@ -7,6 +7,10 @@
 
 class CViewInfo;
 
+// The info colours and font of the display settings.
+enum : short { INFO_BACK_COLOUR = 83, INFO_TEXT_COLOUR = 84, INFO_FONT = 2009 };
+COLORREF GetInfoPublicColour(short nId, COLORREF crDefault);
+
 // What the info view tells its text pane (wParam of WM_INFOTEXT_NOTE).
 constexpr UINT WM_INFOTEXT_NOTE = WM_USER + 10003;
 enum : WPARAM { INFOTEXT_CLEAR = 11027, INFOTEXT_STOCK_KEY = 11028 };

@@ -28,9 +28,6 @@
 #include "info/web/KPTabManagerView.h"
 
 namespace {
-constexpr short kInfoBackColour = 83;
-constexpr short kInfoTextColour = 84;
-constexpr short kInfoFont = 2009;
 constexpr int kInfoPageType = 80;
 const char kInfoPathFile[] = "infopath.ini";
 const char kUserInfoFile[] = "userdefinfo.ini";
@@ -45,12 +42,6 @@ INT32 NextRequesterKey() {
 }
 
 CString SettingFile(LPCSTR pszName) { return GetPathOfType(PATH_SETTING) + pszName; }
-
-COLORREF PublicColour(short nId, COLORREF crDefault) {
-  CPublicData* pData = GetPublicData();
-  const ColorItem* pItem = pData ? pData->FindFieldEntry(nId) : nullptr;
-  return pItem ? pItem->colour : crDefault;
-}
 
 // The first share of the markets, for a page that was given no security.
 StockRecord* FirstListedShare() {
@@ -267,11 +258,11 @@ void CViewInfo::WriteInfoHtml(const CString& strRaw, int nMode, LPCSTR pszTitle)
   }
   if (m_nWebMode) {
     InfoHtmlHead head;
-    head.crText = PublicColour(kInfoTextColour, RGB(255, 255, 0));
-    head.crBack = PublicColour(kInfoBackColour, RGB(0, 0, 0));
+    head.crText = GetInfoPublicColour(INFO_TEXT_COLOUR, RGB(255, 255, 0));
+    head.crBack = GetInfoPublicColour(INFO_BACK_COLOUR, RGB(0, 0, 0));
     if (pszTitle) head.strTitle = pszTitle;
     CPublicData* pData = GetPublicData();
-    if (FontItem* pFont = pData ? pData->FindListEntry(kInfoFont) : nullptr) {
+    if (FontItem* pFont = pData ? pData->FindListEntry(INFO_FONT) : nullptr) {
       LOGFONT lf{};
       if (pFont->font && pFont->font->GetLogFont(&lf)) {
         head.strFace = lf.lfFaceName;

@@ -2,7 +2,9 @@
 // entry named ("f10-N.txt" a section of the company profile, "news-N.txt" a news item of the
 // day), and a user-defined info file (0x0504) by its path. The answer is the request's header,
 // the text's length at 416 and the text from 420. A short request is logged and dropped; a
-// file that names nothing of the model gets an empty text.
+// file that names nothing of the model gets an empty text. A text query (0x0506) is answered
+// with the shares of the model's universe that fit it, one line "type,exchange,code,remark"
+// each, from byte 280 of the answer.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +16,9 @@ namespace {
 
 constexpr WORD kTextRequest = 0x0503;
 constexpr WORD kUserFileRequest = 0x0504;
+constexpr WORD kTextQueryRequest = 0x0506;
+constexpr size_t kQueryHead = 28;
+constexpr size_t kQueryAnswerText = 280;
 constexpr size_t kRequestLength = 420;
 constexpr size_t kTitleOffset = 164;
 constexpr size_t kAddressOffset = 228;
@@ -37,6 +42,7 @@ class CSimInfoText : public CSimModule {
     CSimServer* s = &server;
     handlers[kTextRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerText(*s, c, r); };
     handlers[kUserFileRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerUserFile(*s, c, r); };
+    handlers[kTextQueryRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerQuery(*s, c, r); };
   }
 
  private:
@@ -77,6 +83,33 @@ class CSimInfoText : public CSimModule {
       }
     }
     Send(server, connection, request, text, "info-text answer");
+  }
+
+  // The shares of the two exchanges, every other one for a non-empty query, at most ten.
+  static void AnswerQuery(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {
+    if (request.size() < kQueryHead) {
+      server.Log("text query too short");
+      return;
+    }
+    INT32 length = 0;
+    std::memcpy(&length, request.data() + 24, 4);
+    const bool narrowed = length > 0;
+    std::string lines;
+    int n = 0, listed = 0;
+    for (const StockKey& key : server.Market().Universe().AllKeys()) {
+      const WORD exchange = key.m_wMarketType & 0xFF00;
+      if ((key.m_wMarketType & 0xF) != 1 || (exchange != 0x1100 && exchange != 0x1200)) continue;
+      if (narrowed && n++ % 2) continue;
+      const std::string code(key.m_szCode, strnlen(key.m_szCode, 6));
+      lines += std::string("A,") + (exchange == 0x1100 ? "SH," : "SZ,") + code +
+               (listed % 3 == 0 ? ",\xC8\xC8\xB5\xE3" : "") + "\r\n";  // 热点
+      if (++listed == 10) break;
+    }
+    ByteBuffer answer(kQueryAnswerText + lines.size() + 1, 0);
+    std::memcpy(answer.data(), request.data(), 20);
+    std::memcpy(answer.data() + kQueryAnswerText, lines.data(), lines.size());
+    server.Log("text-query answer of " + std::to_string(listed) + " lines");
+    connection.SendRecord(std::move(answer));
   }
 
   static void AnswerUserFile(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {

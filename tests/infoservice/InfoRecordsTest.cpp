@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/info/BlockFileReader.h"
 #include "core/settings/IniSettings.h"
+#include "info/service/InfoQueryBlock.h"
 #include "info/service/InfoRecords.h"
+#include "tests/core/Installation.h"
+#include "tests/formula/Gbk.h"
+#include "tests/grid_table/ListedMarket.h"
 
 namespace {
 
@@ -78,6 +83,26 @@ TEST(InfoAnswers, QueryAnswerLinesNeedThreeFields) {
   EXPECT_EQ("000001", lines[1].code);
   EXPECT_EQ("", lines[1].remark);
   EXPECT_FALSE(ReadQueryAnswerLines(record.data(), 279, lines));
+}
+
+TEST(InfoQueryBlocks, AnswerLinesBecomeABlockTheReadersOpen) {
+  AddMarket(0x1101, 100, {{"600000", 1000}, {"600003", 2000}});
+  Installation::Write("Setting/SelectStockType.ini", Gbk("[交易所代码]\r\nSH=1101\r\n"));
+  const std::string text = "A,SH,600000,hot\r\nA,SH,699999\r\nA,SZ,600003\r\nB,SH,600003\r\n";
+  std::vector<BYTE> record(280 + text.size(), 0);
+  std::memcpy(record.data() + 280, text.data(), text.size());
+  // The server's name gives only a file name.
+  const CString name = WriteQueryBlock("..\\hot/picks", record.data(), int(record.size()));
+  EXPECT_EQ("picks", name);
+  CByteArray keys;
+  ASSERT_EQ(2, ReadBlockKeys(keys, name)) << "unknown securities and exchanges are left out";
+  StockKey first;
+  std::memcpy(&first, keys.GetData(), sizeof first);
+  EXPECT_EQ("600000", first.GetCode());
+  EXPECT_EQ(0x1101, first.m_wMarketType);
+  EXPECT_EQ("", WriteQueryBlock("", record.data(), int(record.size())));
+  EXPECT_EQ("", WriteQueryBlock("a/..", record.data(), int(record.size())));
+  EXPECT_EQ("", WriteQueryBlock("x", record.data(), 100));
 }
 
 TEST(InfoTexts, ClassifiedAsPageAddressOrText) {

@@ -155,3 +155,38 @@ TEST(InfoTexts, MarginsOfAnythingButSixteenBytesAreTheDefaults) {
 }
 
 }  // namespace
+
+// ---- The info tree's user items ----
+
+#include "chartlib/info/NewsTreeCtrl.h"
+
+namespace {
+
+TEST(InfoTree, UserItemsGoUnderTheirGroupOnce) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, CRect(0, 0, 300, 300), nullptr, 0));
+  auto* tree = new CNewsTreeCtrl;
+  ASSERT_TRUE(tree->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host, 1));
+  HTREEITEM mine = tree->InsertItem(Gbk("我的资讯").c_str());
+  HTREEITEM first = tree->AddUserItem(Gbk("我的资讯").c_str(), "notes", 5, "notes.fav", TRUE);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(tree->GetParentItem(first), mine);
+  EXPECT_EQ(tree->GetSelectedItem(), first);
+  EXPECT_EQ(nullptr, tree->AddUserItem(Gbk("我的资讯").c_str(), "notes", 5, "other.fav", FALSE)) << "the same name twice";
+  ASSERT_NE(tree->GetInfoItem(first), nullptr);
+  EXPECT_EQ(5, tree->GetInfoItem(first)->kind);
+  EXPECT_EQ("notes.fav", tree->GetInfoItem(first)->file);
+  // Without its group the item goes to the root.
+  HTREEITEM loose = tree->AddUserItem("none", "loose", 6, "", FALSE);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(tree->GetParentItem(loose), nullptr);
+  tree->ExpandAll(nullptr, TVE_COLLAPSE);
+  EXPECT_FALSE(tree->GetItemState(mine, TVIS_EXPANDED) & TVIS_EXPANDED);
+  tree->FreeItemData(nullptr);
+  EXPECT_EQ(tree->GetInfoItem(first), nullptr);
+  tree->DestroyWindow();
+  delete tree;
+  host.DestroyWindow();
+}
+
+}  // namespace

@@ -14,20 +14,20 @@
 
 namespace {
 
-constexpr WORD kTextRequest = 0x0503;
-constexpr WORD kUserFileRequest = 0x0504;
-constexpr WORD kTextQueryRequest = 0x0506;
-constexpr size_t kQueryHead = 28;
-constexpr size_t kQueryAnswerText = 280;
-constexpr size_t kRequestLength = 420;
-constexpr size_t kTitleOffset = 164;
-constexpr size_t kAddressOffset = 228;
-constexpr size_t kAddressWidth = 192;
-constexpr size_t kAnswerLengthOffset = 416;
-constexpr size_t kAnswerTextOffset = 420;
+constexpr WORD kInfoTextTextRequest = 0x0503;
+constexpr WORD kInfoTextUserFileRequest = 0x0504;
+constexpr WORD kInfoTextTextQueryRequest = 0x0506;
+constexpr size_t kInfoTextQueryHead = 28;
+constexpr size_t kInfoTextQueryAnswerText = 280;
+constexpr size_t kInfoTextRequestLength = 420;
+constexpr size_t kInfoTextTitleOffset = 164;
+constexpr size_t kInfoTextAddressOffset = 228;
+constexpr size_t kInfoTextAddressWidth = 192;
+constexpr size_t kInfoTextAnswerLengthOffset = 416;
+constexpr size_t kInfoTextAnswerTextOffset = 420;
 
 // The number after "word-" in the address, or -1.
-long FileNumber(const std::string& address, const char* word) {
+long InfoTextFileNumber(const std::string& address, const char* word) {
   const size_t at = address.rfind(word);
   if (at == std::string::npos) return -1;
   const char* digits = address.c_str() + at + std::strlen(word);
@@ -40,30 +40,30 @@ class CSimInfoText : public CSimModule {
  public:
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {
     CSimServer* s = &server;
-    handlers[kTextRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerText(*s, c, r); };
-    handlers[kUserFileRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerUserFile(*s, c, r); };
-    handlers[kTextQueryRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerQuery(*s, c, r); };
+    handlers[kInfoTextTextRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerText(*s, c, r); };
+    handlers[kInfoTextUserFileRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerUserFile(*s, c, r); };
+    handlers[kInfoTextTextQueryRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerQuery(*s, c, r); };
   }
 
  private:
   static void Send(CSimServer& server, CSimConnection& connection, const ByteBuffer& request, const std::string& text,
                    const char* what) {
-    ByteBuffer answer(kAnswerTextOffset + text.size(), 0);
+    ByteBuffer answer(kInfoTextAnswerTextOffset + text.size(), 0);
     std::memcpy(answer.data(), request.data(), 20);
     const INT32 length = INT32(text.size());
-    std::memcpy(answer.data() + kAnswerLengthOffset, &length, 4);
-    std::memcpy(answer.data() + kAnswerTextOffset, text.data(), text.size());
+    std::memcpy(answer.data() + kInfoTextAnswerLengthOffset, &length, 4);
+    std::memcpy(answer.data() + kInfoTextAnswerTextOffset, text.data(), text.size());
     server.Log(std::string(what) + " of " + std::to_string(text.size()) + " bytes");
     connection.SendRecord(std::move(answer));
   }
 
   static std::string Address(const ByteBuffer& request) {
-    const char* p = reinterpret_cast<const char*>(request.data() + kAddressOffset);
-    return std::string(p, strnlen(p, kAddressWidth));
+    const char* p = reinterpret_cast<const char*>(request.data() + kInfoTextAddressOffset);
+    return std::string(p, strnlen(p, kInfoTextAddressWidth));
   }
 
   static void AnswerText(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {
-    if (request.size() < kRequestLength) {
+    if (request.size() < kInfoTextRequestLength) {
       server.Log("info-text request too short");
       return;
     }
@@ -73,8 +73,8 @@ class CSimInfoText : public CSimModule {
     const std::string address = Address(request);
     std::string text;
     if (day) {
-      const long section = FileNumber(address, "f10-");
-      const long item = FileNumber(address, "news-");
+      const long section = InfoTextFileNumber(address, "f10-");
+      const long item = InfoTextFileNumber(address, "news-");
       if (section >= 0) {
         const auto sections = day->ProfileSections();
         if (size_t(section) < sections.size()) text = sections[size_t(section)].text;
@@ -87,7 +87,7 @@ class CSimInfoText : public CSimModule {
 
   // The shares of the two exchanges, every other one for a non-empty query, at most ten.
   static void AnswerQuery(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {
-    if (request.size() < kQueryHead) {
+    if (request.size() < kInfoTextQueryHead) {
       server.Log("text query too short");
       return;
     }
@@ -105,19 +105,19 @@ class CSimInfoText : public CSimModule {
                (listed % 3 == 0 ? ",\xC8\xC8\xB5\xE3" : "") + "\r\n";  // 热点
       if (++listed == 10) break;
     }
-    ByteBuffer answer(kQueryAnswerText + lines.size() + 1, 0);
+    ByteBuffer answer(kInfoTextQueryAnswerText + lines.size() + 1, 0);
     std::memcpy(answer.data(), request.data(), 20);
-    std::memcpy(answer.data() + kQueryAnswerText, lines.data(), lines.size());
+    std::memcpy(answer.data() + kInfoTextQueryAnswerText, lines.data(), lines.size());
     server.Log("text-query answer of " + std::to_string(listed) + " lines");
     connection.SendRecord(std::move(answer));
   }
 
   static void AnswerUserFile(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {
-    if (request.size() < kRequestLength) {
+    if (request.size() < kInfoTextRequestLength) {
       server.Log("user-info request too short");
       return;
     }
-    const char* title = reinterpret_cast<const char*>(request.data() + kTitleOffset);
+    const char* title = reinterpret_cast<const char*>(request.data() + kInfoTextTitleOffset);
     // 用户资讯 <path>: 本文件由行情模拟器提供。
     const std::string text = "\xD3\xC3\xBB\xA7\xD7\xCA\xD1\xB6 " + Address(request) + "\r\n" +
                              std::string(title, strnlen(title, 64)) +

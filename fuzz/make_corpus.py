@@ -698,3 +698,25 @@ put("info_answers", "page-text", info_answer(0x0503, b"<P>page</P>"))
 put("info_answers", "negative-length", info_answer(0x0504, b"abc", stated=-5))
 put("info_answers", "query-lines", b"\x06\x05" + b"\0" * 278 + b"A,SH,600000,hot\r\nB,SZ\r\nC,SZ,000001\r\n")
 put("info_answers", "short", b"\x03\x05\x01")
+
+# ---- report_values: an analysis report's values of one security (count, then id, isText,
+# counted number and unit texts)
+def counted(b):
+    if len(b) < 255:
+        return bytes([len(b)]) + b
+    if len(b) < 0xFFFF:
+        return b"\xff" + struct.pack("<H", len(b)) + b
+    return b"\xff\xff\xff" + struct.pack("<I", len(b)) + b
+
+
+def value_map(entries):
+    out = struct.pack("<I", len(entries))
+    for vid, is_text, number, unit in entries:
+        out += struct.pack("<IB", vid, is_text) + counted(number) + counted(unit)
+    return out
+
+
+put("report_values", "numbers", value_map([(11324, 0, b"+1.25", gbk("亿")), (11000, 0, b"09:35", b"")]))
+put("report_values", "text-and-long", value_map([(11325, 1, b"x" * 300, b""), (11326, 0, b"-3.00", gbk("千"))]))
+put("report_values", "count-past-end", struct.pack("<I", 0xFFFFFFFF) + value_map([(1, 0, b"1", b"")])[4:])
+put("report_values", "huge-string-length", struct.pack("<IIB", 1, 11324, 0) + b"\xff\xff\xff" + struct.pack("<I", 0x7FFFFFF0))

@@ -7,7 +7,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/QevCoolTab.h"
+#include "views/QevCoolTab.h"
 #include "chartlib/display/PublicData.h"
 #include "commlib/QevComm.h"
 #include "core/base/Folders.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/mainframe/MainFrame.h"
-#include "app/views/QevCoolTab.h"
+#include "views/QevCoolTab.h"
 #include "commlib/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"

@@ -111,11 +111,11 @@ void CViewInfo::CreateInfoControls() {
     delete m_pTitleBar;
     m_pTitleBar = nullptr;
   } else {
-    m_pTitleBar->InsertItem(COOLTAB_TEXT | COOLTAB_PARAM | COOLTAB_MENU, 0, "^", -1, INFOTAB_TITLES, 0);
+    m_pTitleBar->InsertItem(COOLTAB_TEXT | COOLTAB_PARAM | COOLTAB_RECLICK, 0, "^", -1, INFOTAB_TITLES, 0);
     CStringArray providers;
     ReadIniSectionKeys(nullptr, providers, SettingFile(kInfoPathFile));
     if (providers.GetSize() > 1)
-      m_pTitleBar->InsertItem(COOLTAB_TEXT | COOLTAB_PARAM | COOLTAB_MENU, 1, kProviderTabText, -1, INFOTAB_PROVIDER, 0);
+      m_pTitleBar->InsertItem(COOLTAB_TEXT | COOLTAB_PARAM | COOLTAB_RECLICK, 1, kProviderTabText, -1, INFOTAB_PROVIDER, 0);
     m_pTitleBar->m_dwValue |= 0x4000;
   }
   m_strKeyFormat = INFO_KEY_F10;

@@ -693,6 +693,32 @@ put("install_files", "dad-file", b"\x03" + b"DADHEAD!" + dad_block(b"SZ0001", [(
 put("install_files", "vkr-file", b"\x04" + vkr_head + vkr_block(0x1100, b"600000", 3) + vkr_end)
 put("install_files", "zip-of-day-files", b"\x05" + zipped([("shase/day/600000.day", b"\0" * 64)]))
 
+# ---- info answers: the request's head echoed, the data's length at 416, the data from 420
+def info_answer(kind, data, stated=None, requester=0x100001, key=b""):
+    head = struct.pack("<HBBi", kind, 1, 4, requester) + b"\0" * 12 + b"\0" * 12
+    head += key.ljust(384, b"\0")
+    return head + struct.pack("<i", len(data) if stated is None else stated) + data
+
+
+def title_entry(title, path, big5=0):
+    e = bytearray(256)
+    e[11:11 + len(title)] = title
+    e[75:75 + len(path)] = path
+    e[199] = big5
+    return bytes(e)
+
+
+profile_key = gbk("%sF10资讯路径; ; ;infopath.ini")
+put("info_answers", "profile-list", info_answer(0x0502, b"\0" * 16 + title_entry(gbk("公司概况"), b"f10-0.txt")
+                                                + title_entry(gbk("港澳资讯"), b"f10-3.txt", 1), key=profile_key))
+put("info_answers", "list-past-end", info_answer(0x0502, b"\0" * 16 + title_entry(b"x", b"y"), stated=10000,
+                                                 key=profile_key))
+put("info_answers", "plain-text", info_answer(0x0503, gbk("【公司概况】\r\n公司名称：测试")))
+put("info_answers", "page-text", info_answer(0x0503, b"<P>page</P>"))
+put("info_answers", "negative-length", info_answer(0x0504, b"abc", stated=-5))
+put("info_answers", "query-lines", b"\x06\x05" + b"\0" * 278 + b"A,SH,600000,hot\r\nB,SZ\r\nC,SZ,000001\r\n")
+put("info_answers", "short", b"\x03\x05\x01")
+
 # ---- report_values: an analysis report's values of one security (count, then id, isText,
 # counted number and unit texts)
 def counted(b):

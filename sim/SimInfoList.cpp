@@ -1,10 +1,13 @@
-// Answers info-list requests (0x0502) with the list of a fixture file given by --info-list:
-// the file is the answer's data block as it travels (an optional 16-byte header, then
-// 256-byte entries). The answer is the request's header, the request's key text at 32, the
-// data's length at 416 and the data from 420. A short request is logged and dropped. Without
-// a fixture the intraday charts' info-mark lists (key text "%s分时资讯路径") are answered from
-// the market model: the items of the security's day published so far; other kinds are left
-// to the other modules.
+// Answers info-list requests (0x0501, 0x0502) with the list of a fixture file given by
+// --info-list: the file is the answer's data block as it travels (an optional 16-byte header,
+// then 256-byte entries). The answer is the request's header, the request's key text at 32,
+// the data's length at 416 and the data from 420. A short request is logged and dropped.
+// Without a fixture the lists come from the market model: the intraday info marks (key text
+// "%s分时资讯路径", the items of the security's day published so far), the after-hours info
+// ("%s盘后资讯路径", all of the day's items) and the company profile ("%sF10资讯路径", its
+// sections). Each entry names its text by its file ("f10-N.txt", "news-N.txt"), by which
+// the text requests (0x0503) are answered from the same model; other kinds are left to the
+// other modules.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -15,6 +18,7 @@
 namespace {
 
 constexpr WORD kInfoListRequest = 0x0502;
+constexpr WORD kSecretListRequest = 0x0501;
 constexpr size_t kRequestLength = 420;
 constexpr size_t kRequestKeyOffset = 36;
 constexpr size_t kRequestKeyWidth = 128;
@@ -24,6 +28,15 @@ constexpr size_t kAnswerDataOffset = 420;
 constexpr size_t kDataHeader = 16;
 constexpr size_t kEntrySize = 256;
 constexpr char kIntradayKey[] = "%s\xB7\xD6\xCA\xB1\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s分时资讯路径
+constexpr char kAfterHoursKey[] = "%s\xC5\xCC\xBA\xF3\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s盘后资讯路径
+constexpr char kProfileKey[] = "%sF10\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %sF10资讯路径
+constexpr size_t kEntryPathOffset = 75;
+constexpr size_t kEntryBig5Offset = 199;
+
+bool KeyStartsWith(const char* key, size_t length, const char* format) {
+  const size_t n = std::strlen(format);
+  return length >= n && std::memcmp(key, format, n) == 0;
+}
 
 class CSimInfoList : public CSimModule {
  public:
@@ -38,17 +51,18 @@ class CSimInfoList : public CSimModule {
     }
     // Installed once every module has added its handlers, after whatever another module does
     // with the same request (the transfer log records it), whichever registered first.
-    if (m_handlers && m_server) {
-      Handler previous = (*m_handlers)[kInfoListRequest];
-      CSimServer* server = m_server;
-      (*m_handlers)[kInfoListRequest] = [this, server, previous](CSimConnection& c, ByteBuffer& r) {
-        if (previous) previous(c, r);
-        if (m_configured)
-          Answer(*server, c, r);
-        else
-          AnswerInfoMarks(*server, c, r);
-      };
-    }
+    if (m_handlers && m_server)
+      for (WORD type : {kInfoListRequest, kSecretListRequest}) {
+        Handler previous = (*m_handlers)[type];
+        CSimServer* server = m_server;
+        (*m_handlers)[type] = [this, server, previous](CSimConnection& c, ByteBuffer& r) {
+          if (previous) previous(c, r);
+          if (m_configured)
+            Answer(*server, c, r);
+          else
+            AnswerInfoMarks(*server, c, r);
+        };
+      }
     return true;
   }
 
@@ -74,7 +88,7 @@ class CSimInfoList : public CSimModule {
     connection.SendRecord(std::move(answer));
   }
 
-  // The items of the asked security's day up to the session's moment, as a list answer.
+  // The asked security's list from the market model, by the request's key text.
   void AnswerInfoMarks(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {
     if (request.size() < kRequestLength) {
       server.Log("info-list request too short");
@@ -82,32 +96,48 @@ class CSimInfoList : public CSimModule {
     }
     const char* key = reinterpret_cast<const char*>(request.data() + kRequestKeyOffset);
     const size_t keyLength = strnlen(key, kRequestKeyWidth);
-    if (keyLength < sizeof kIntradayKey - 1 || std::memcmp(key, kIntradayKey, sizeof kIntradayKey - 1) != 0) return;
+    const bool intraday = KeyStartsWith(key, keyLength, kIntradayKey);
+    const bool afterHours = KeyStartsWith(key, keyLength, kAfterHoursKey);
+    const bool profile = KeyStartsWith(key, keyLength, kProfileKey);
+    if (!intraday && !afterHours && !profile) return;
     StockKey stock;
     std::memcpy(&stock, request.data() + 8, sizeof stock);
     const CSimMarketDay* day = server.Market().Day(stock);
-    std::vector<CSimMarketDay::InfoItem> items;
-    if (day) {
+    struct Row {
+      INT32 time;
+      std::string title, path;
+      bool big5;
+    };
+    std::vector<Row> rows;
+    if (day && profile) {
+      const auto sections = day->ProfileSections();
+      for (size_t i = 0; i < sections.size(); ++i)
+        rows.push_back({0, sections[i].title, "f10-" + std::to_string(i) + ".txt", sections[i].big5});
+    } else if (day) {
       const long traded = server.Market().TradedSeconds(*day);
-      for (const auto& item : day->InfoItems())
-        if (item.second <= traded) items.push_back(item);
+      const auto items = day->InfoItems();
+      for (size_t i = 0; i < items.size(); ++i)
+        if (afterHours || items[i].second <= traded)
+          rows.push_back({day->ClockTimeOf(items[i].second), items[i].title, "news-" + std::to_string(i) + ".txt", false});
     }
-    const size_t dataLength = kDataHeader + kEntrySize * items.size();
+    const size_t dataLength = kDataHeader + kEntrySize * rows.size();
     ByteBuffer answer(kAnswerDataOffset + dataLength, 0);
     std::memcpy(answer.data(), request.data(), 20);
     std::memcpy(answer.data() + kAnswerKeyOffset, key, keyLength);
     const INT32 length = INT32(dataLength);
     std::memcpy(answer.data() + kAnswerLengthOffset, &length, 4);
     const INT32 date = server.Market().Universe().Date();
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < rows.size(); ++i) {
       BYTE* entry = answer.data() + kAnswerDataOffset + kDataHeader + kEntrySize * i;
-      const DWORD time = (DWORD)day->ClockTimeOf(items[i].second);
+      const DWORD time = (DWORD)rows[i].time;
       std::memcpy(entry + 3, &date, 4);
       std::memcpy(entry + 7, &time, 4);
-      std::memcpy(entry + 11, items[i].title.data(), std::min<size_t>(items[i].title.size(), 63));
+      std::memcpy(entry + 11, rows[i].title.data(), std::min<size_t>(rows[i].title.size(), 63));
+      std::memcpy(entry + kEntryPathOffset, rows[i].path.data(), std::min<size_t>(rows[i].path.size(), 79));
+      entry[kEntryBig5Offset] = rows[i].big5 ? 1 : 0;
       std::memcpy(entry + 254, &stock.m_wMarketType, 2);
     }
-    server.Log("info-mark answer of " + std::to_string(items.size()) + " items");
+    server.Log((profile ? "profile list answer of " : "info-mark answer of ") + std::to_string(rows.size()) + " items");
     connection.SendRecord(std::move(answer));
   }
 

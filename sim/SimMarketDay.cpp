@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -752,6 +753,48 @@ std::vector<CSimMarketDay::InfoItem> CSimMarketDay::InfoItems() const {
     items.push_back({(INT32)at[i], std::string(kTitles[(h + i) % 4]) + " " + std::to_string(i + 1)});
   }
   return items;
+}
+
+std::string CSimMarketDay::InfoItemText(size_t i) const {
+  const std::vector<InfoItem> items = InfoItems();
+  if (i >= items.size()) return std::string();
+  const SimSecurity& security = Security();
+  // 【%s】 %s(%s)今日消息：%s。本消息由行情模拟器生成，仅供测试。
+  return "\xA1\xBE" + items[i].title + "\xA1\xBF\r\n" + security.name + "(" + security.code +
+         ")\xBD\xF1\xC8\xD5\xCF\xFB\xCF\xA2\xA3\xBA" + items[i].title +
+         "\xA1\xA3\r\n\xB1\xBE\xCF\xFB\xCF\xA2\xD3\xC9\xD0\xD0\xC7\xE9\xC4\xA3\xC4\xE2\xC6\xF7"
+         "\xC9\xFA\xB3\xC9\xA3\xAC\xBD\xF6\xB9\xA9\xB2\xE2\xCA\xD4\xA1\xA3";
+}
+
+std::vector<CSimMarketDay::ProfileSection> CSimMarketDay::ProfileSections() const {
+  const SimSecurity& security = Security();
+  const INT32 unit = std::max<INT32>(1, SubType().m_nPriceUnit);
+  char price[32];
+  std::snprintf(price, sizeof price, "%.2f", double(security.close) / unit);
+  const std::string who = security.name + "(" + security.code + ")";
+  std::vector<ProfileSection> sections;
+  // 公司概况: 公司名称 / 证券代码 / 昨日收盘 / 日均成交
+  sections.push_back({"\xB9\xAB\xCB\xBE\xB8\xC5\xBF\xF6",
+                      "\xA1\xBE\xB9\xAB\xCB\xBE\xB8\xC5\xBF\xF6\xA1\xBF\r\n"
+                      "\xB9\xAB\xCB\xBE\xC3\xFB\xB3\xC6\xA3\xBA" + security.name + "\r\n"
+                      "\xD6\xA4\xC8\xAF\xB4\xFA\xC2\xEB\xA3\xBA" + security.code + "\r\n"
+                      "\xD7\xF2\xC8\xD5\xCA\xD5\xC5\xCC\xA3\xBA" + price + "\r\n"
+                      "\xC8\xD5\xBE\xF9\xB3\xC9\xBD\xBB\xA3\xBA" + std::to_string(security.volume) + "\r\n",
+                      false});
+  // 财务分析 as a page
+  sections.push_back({"\xB2\xC6\xCE\xF1\xB7\xD6\xCE\xF6",
+                      "<P><B>" + who + " \xB2\xC6\xCE\xF1\xB7\xD6\xCE\xF6</B></P><P>\xD7\xF2\xC8\xD5\xCA\xD5\xC5\xCC " +
+                          price + "</P>",
+                      false});
+  // 股东研究
+  sections.push_back({"\xB9\xC9\xB6\xAB\xD1\xD0\xBE\xBF",
+                      "\xA1\xBE\xB9\xC9\xB6\xAB\xD1\xD0\xBE\xBF\xA1\xBF\r\n" + who +
+                          " \xB9\xC9\xB6\xAB\xC8\xCB\xCA\xFD\xA3\xBA" + std::to_string(1000 + security.volume % 9000) + "\r\n",
+                      false});
+  // 港澳资讯, marked BIG5
+  sections.push_back({"\xB8\xDB\xB0\xC4\xD7\xCA\xD1\xB6",
+                      "<P>" + who + " \xB8\xDB\xB0\xC4\xD7\xCA\xD1\xB6</P>", true});
+  return sections;
 }
 
 INT32 CSimMarketDay::ClockTimeOf(long tradingSecond) const {

@@ -158,6 +158,17 @@ class CSimMarketDay {
     std::string title;
   };
   std::vector<InfoItem> InfoItems() const;
+  // The text of the i-th news item of the day (an empty text past the last one).
+  std::string InfoItemText(size_t i) const;
+  // The company profile (F10) of the security: its sections, each a GBK title and text drawn
+  // from the listing; a text may be a page ("<P>..."), and a section's title may be marked as
+  // BIG5 (the record's flag; the text itself stays GBK).
+  struct ProfileSection {
+    std::string title;
+    std::string text;
+    bool big5 = false;
+  };
+  std::vector<ProfileSection> ProfileSections() const;
   // The local time of day hhmmss of a trading second of the sub-type's sessions.
   INT32 ClockTimeOf(long tradingSecond) const;
 

@@ -186,7 +186,10 @@ CViewObject* CViewCutPage::ShowInfoPage(const PageParams* pParams) {
   if (IsKindOfClassName(this, "CViewInfo") && IsLinkedOrUnitView() && !TestHostStyle(kStyleNoInfoReuse)) {
     pReceiver = this;
   } else if (CKPChildFrame* pFrame = OpenTemplateFrame(TEMPLATE_INFO, TRUE)) {
-    if (pFrame != GetActiveChildFrame() && pFrame->GetFrameViews() && pFrame->GetFrameViews()->GetSize() > 0)
+    CWnd* pOpened = pFrame->GetCurrentView();
+    if (IsKindOfClassName(pOpened, "CViewInfo"))
+      pReceiver = static_cast<CViewCutPage*>(pOpened);
+    else if (pFrame != GetActiveChildFrame() && pFrame->GetFrameViews() && pFrame->GetFrameViews()->GetSize() > 0)
       pReceiver = static_cast<CViewCutPage*>(pFrame->GetFrameViews()->GetAt(0));
     else
       pReceiver = this;

@@ -19,7 +19,6 @@ std::vector<std::string>& StandInTrace() {
 // ---- Page views ----
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
-IMPLEMENT_DYNCREATE(CViewInfo, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewSpecial, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReportAnalysis, CViewCutPage)

@@ -21,6 +21,7 @@
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
+#include "info/service/ViewInfo.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 
@@ -33,7 +34,6 @@ std::vector<std::string>& StandInTrace();
     DECLARE_DYNCREATE(name)       \
   };
 STAND_IN_VIEW(CViewQuote, CViewCutPage)
-STAND_IN_VIEW(CViewInfo, CViewCutPage)
 STAND_IN_VIEW(CViewSpecial, CKPBaseView)
 STAND_IN_VIEW(CViewReportAnalysis, CViewCutPage)
 STAND_IN_VIEW(CViewFinanceAnalysis, CKPBaseView)

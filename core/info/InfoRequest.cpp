@@ -33,24 +33,26 @@ BYTE* BuildInfoRequest(const StockKey* pKey, BYTE cSequence, int* pSize, WORD wT
                        LPCSTR pszConfigFile) {
   if (pSize) *pSize = 0;
   if ((wType & 0x1F00) != 0x0500) return nullptr;
-  if (wType != INFO_REQ_LIST && wType != INFO_REQ_USER_FILE && wType != INFO_REQ_ITEM) return nullptr;
+  if (wType != INFO_REQ_SECRET_LIST && wType != INFO_REQ_LIST && wType != INFO_REQ_TEXT && wType != INFO_REQ_USER_FILE &&
+      wType != INFO_REQ_ITEM)
+    return nullptr;
   auto request = std::make_unique<InfoRequest>();
   std::memset(request.get(), 0, sizeof(InfoRequest));
   const CString keyText = JoinInfoKeyFields(pszKeyFormat, pszProvider, pszKey, pszConfigFile);
   BOOL routeByMarket = FALSE;
-  if (wType == INFO_REQ_LIST) {
+  if (wType == INFO_REQ_LIST || wType == INFO_REQ_SECRET_LIST) {
     CString address;
     if (!ResolveInfoPath(pKey, pszKeyFormat, &address, nullptr, nullptr, pszProvider, pszKey, pszConfigFile))
       return nullptr;
     CopyField(request->m_szAddress, sizeof request->m_szAddress, address);
     CopyField(request->m_szKey, sizeof request->m_szKey, keyText);
     if (pKey) request->m_header.m_Key = *pKey;
-  } else if (wType == INFO_REQ_ITEM) {
+  } else if (wType == INFO_REQ_ITEM || wType == INFO_REQ_TEXT) {
     CString address;
     if (!ResolveInfoItemPath(pKey, pEntry, pszKeyFormat, &address, nullptr, pszProvider, pszKey, pszConfigFile,
                              nullptr))
       return nullptr;
-    routeByMarket = pEntry && pszKey && std::strcmp(pszKey, INFO_KEY_LIVE_COMMENT) == 0 &&
+    routeByMarket = wType == INFO_REQ_ITEM && pEntry && pszKey && std::strcmp(pszKey, INFO_KEY_LIVE_COMMENT) == 0 &&
                     (!pszConfigFile || !*pszConfigFile);
     if (pEntry) CopyField(request->m_szTitle, sizeof request->m_szTitle, pEntry->GetTitle());
     CopyField(request->m_szAddress, sizeof request->m_szAddress, address);

@@ -1,4 +1,5 @@
-// The info requests (lists 0x0502, user-defined files 0x0504, item ranges 0x0507), the file
+// The info requests (lists 0x0501/0x0502, item texts 0x0503, user-defined files 0x0504, item
+// ranges 0x0507), the file
 // download request 0x0505 with its per-file stamp in DownLoadCfg.cfg, and the reading of
 // info list answers into entry and date-group lists.
 #pragma once
@@ -11,7 +12,9 @@
 struct CommNotify;
 
 enum : WORD {
+  INFO_REQ_SECRET_LIST = 0x0501,
   INFO_REQ_LIST = 0x0502,
+  INFO_REQ_TEXT = 0x0503,
   INFO_REQ_USER_FILE = 0x0504,
   INFO_REQ_FILE_DOWNLOAD = 0x0505,
   INFO_REQ_ITEM = 0x0507,

@@ -18,6 +18,8 @@
 #include "formula/batch/DragData.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
+#include "views/ViewCutPage.h"
+#include "core/securities/StockRecord.h"
 #include "frames/PageFrameServices.h"
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/commands/FrameCommands.h"
@@ -67,15 +69,43 @@ BOOL ToggleMainDialogBar(WORD wType) {
 
 void CKPChildFrame::OnBrowserCommandRange(UINT nID) { OnBrowserCommand(int(nID)); }
 
+namespace {
+// The info page of a frame shows its page (96 a security's profile, 28490 the browser) for the
+// security.
+void ShowInfoPageOf(CKPChildFrame* pFrame, int nPage, StockRecord* pStock) {
+  auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pFrame->GetCurrentView());
+  if (pView) {
+    PageParams params;
+    params.Clear();
+    params.type = 80;
+    params.selector = nPage;
+    if (pStock) params.stock = pStock->m_Key;
+    pView->SetPageParams(&params);
+  }
+  pFrame->ActivateFrame(-1);
+}
+}  // namespace
+
 void CKPChildFrame::OnBrowserCommand(int nID) {
   CMainCommandServices& services = GetMainCommandServices();
   switch (nID) {
     case 28490: {
       CKPChildFrame* pFrame = OpenPageByTemplate(kInfoPageTemplate, TRUE);
+      if (pFrame) ShowInfoPageOf(pFrame, nID, nullptr);
       const CString strAddress = ReadProgramProfileString(TEXT_BROWSER_SECTION, TEXT_ADDRESS, "");
       if (pFrame && !strAddress.IsEmpty()) ShowInfoPage(pFrame->GetCurrentView(), strAddress, FALSE);
       return;
     }
+    case 28491:
+    case 28691: {
+      // The company profile of the security shown here, in the info page of the template.
+      StockRecord* pStock = GetCurrentStock();
+      if (CKPChildFrame* pFrame = OpenPageByTemplate(nID, TRUE)) ShowInfoPageOf(pFrame, 96, pStock);
+      return;
+    }
+    case 28496:
+      if (CKPChildFrame* pFrame = OpenPageByTemplate(28496, TRUE)) pFrame->ActivateFrame(-1);
+      return;
     case 28497:
       if (CKPChildFrame* pFrame = OpenPageByTemplate(28497, TRUE)) pFrame->ActivateFrame(-1);
       return;

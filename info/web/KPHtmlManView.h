@@ -30,7 +30,14 @@ class CKPHtmlManView : public CKPTabManagerView {
   // failure.
   CKPIEView* OpenNewTab(BOOL bActivate);
 
+  // The address pattern ("%s" for the security code) by which an info page follows its
+  // security; empty when none was learnt.
+  CString GetAssociationString() const { return m_strAssociation; }
+
   CString m_strAddress;
+  CString m_strAssociation;
+  // The info kind of the page that hosts the browser.
+  int m_nInfoKind = 1;
 
  protected:
   CKPIEView* AddPageTab(BOOL bSelect, int nImage);

@@ -235,7 +235,15 @@ TEST_F(InfoRequests, RequestBytesOfEachType) {
   EXPECT_TRUE(PathExists(GetAppDirectory() + "InfoData\\UsrDefInfo"));
   delete[] p;
 
-  for (WORD type : {WORD(0x0503), WORD(0x0505), WORD(0x1502), WORD(0x0602)}) {
+  // An item's text is asked by the item's own path, at its range.
+  p = BuildInfoRequest(&key, 3, &size, INFO_REQ_TEXT, nullptr, 6, &entry, "A", "K", "SecretTree.INI");
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(0x0503, p[0] | p[1] << 8);
+  EXPECT_EQ("Title", Text(p + 164));
+  EXPECT_EQ("t/" + std::string(entry.m_szPath).substr(5), Text(p + 228));
+  delete[] p;
+
+  for (WORD type : {WORD(0x0505), WORD(0x1502), WORD(0x0602)}) {
     EXPECT_EQ(nullptr, BuildInfoRequest(&key, 1, &size, type, INFO_KEY_FEATURED, 0, &entry, "A", "", "infopath.ini"));
     EXPECT_EQ(0, size);
   }

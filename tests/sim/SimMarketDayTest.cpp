@@ -382,3 +382,23 @@ TEST(SimPush, BadOptionsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimMarketDay, ProfileAndNewsTextsNameTheSecurity) {
+  CSimMarket market(1, kDate);
+  const StockKey share = FirstOf(market.Universe(), 0x1101);
+  const CSimMarketDay* day = market.Day(share);
+  ASSERT_NE(day, nullptr);
+  const std::string code(share.m_szCode, strnlen(share.m_szCode, 6));
+  const auto sections = day->ProfileSections();
+  ASSERT_GE(sections.size(), 2u);
+  EXPECT_NE(std::string::npos, sections[0].text.find(code));
+  EXPECT_TRUE(std::any_of(sections.begin(), sections.end(), [](const auto& s) { return s.text.rfind("<P>", 0) == 0; }));
+  EXPECT_TRUE(std::any_of(sections.begin(), sections.end(), [](const auto& s) { return s.big5; }));
+  const auto items = day->InfoItems();
+  for (size_t i = 0; i < items.size(); ++i) EXPECT_NE(std::string::npos, day->InfoItemText(i).find(items[i].title));
+  EXPECT_EQ("", day->InfoItemText(items.size()));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The info page of a security: its company profile (F10), after-hours and intraday info, a
+// web page or a user-defined info page. Where a security's info lives comes from
+// infopath.ini under the current provider: a web address goes to the embedded tabbed
+// browser; anything else is asked of the info server, whose title list fills the title bar
+// and whose texts show in the text pane or, as HTML, in the browser.
+#pragma once
+
+#include "core/securities/StockKey.h"
+#include "views/ViewCutPage.h"
+
+class CInfoTextCtrl;
+class CKPHtmlManView;
+class CQevCoolTab;
+struct CommNotify;
+struct InfoListEntry;
+
+// Ids of the info view's parts and pages.
+enum : int {
+  INFOVIEW_TEXT_ID = 256,
+  INFOPAGE_BROWSER = 28490,
+  INFOPAGE_EMBEDDED = 104,
+  INFOPAGE_F10 = 96,
+  INFOPAGE_F10_LIST = 101,
+  INFOPAGE_USER_FIRST = 28513,
+  INFOPAGE_USER_LAST = 28690,
+};
+// The fixed tabs of the title bar: the titles' list "^" and the provider menu "配置^".
+enum : DWORD_PTR { INFOTAB_TITLES = 0x1000, INFOTAB_PROVIDER = 0x4000 };
+// "设置..." of the provider menu.
+constexpr UINT ID_INFO_PROVIDER_SETTINGS = 1024;
+
+class CViewInfo : public CViewCutPage {
+  DECLARE_DYNCREATE(CViewInfo)
+ public:
+  CViewInfo();
+  ~CViewInfo() override;
+
+  // ---- Operations of the other windows ----
+  // Shows an address in the browser; 0 when there is no browser.
+  int ShowInfoPage(LPCSTR pszAddress, int nInfoKind);
+  using CViewCutPage::ShowInfoPage;
+  void SetInfoKind(int nKind);
+  // An info text: a page that starts "<P" (or a short address) in the browser, written to
+  // the page's html file; else plain text in the text pane.
+  void WriteInfoHtml(const CString& strText, int nMode, LPCSTR pszTitle);
+  void SetF10Mode(int nMode) { m_nF10Mode = nMode; }
+  int GetF10Mode() const { return m_nF10Mode; }
+  BOOL IsWebMode() const { return m_nWebMode != 0; }
+
+  // ---- The security and the requests ----
+  void SetStock(const StockKey& key, DWORD dwFlags, const PageParams* pFrom);
+  int ChangeStock(StockRecord* pRecord, DWORD dwFlags, int nIgnored, CPtrArray* pStocks) override;
+  // A new request record (delete[]) and its length, or null.
+  BYTE* MakeRequest(int* pLength, BYTE cSequence);
+  void RefreshData() override;
+  // The page frame's batch of requests (after a login, a refresh of every page).
+  int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
+                   int nFlags, LPARAM lArg) override;
+  // New page parameters: the titles go and, once the view is shown, the page is asked anew.
+  void SetPageParams(const PageParams* pParams) override;
+  INT32 GetRequesterKey() const { return m_lRequesterKey; }
+
+  // ---- Titles ----
+  void OnTitleListAnswer(const CommNotify* pNotify);
+  void FillTitles(BOOL bRequest);
+  void ClearTitles();
+  void RequestSelectedTitle();
+  // The selected title's record, or null.
+  const InfoListEntry* GetSelectedTitle() const;
+  int GetTitleCount() const { return int(m_Titles.GetSize()); }
+  CQevCoolTab* GetTitleBar() const { return m_pTitleBar; }
+  // The "^" tab's text and the key the title bar keeps.
+  void SetTitleTabText(LPCSTR pszText);
+  void SetTitleBarKey(const StockKey& key) { m_TitleKey = key; }
+  // Picks a title as a click on its tab does.
+  void SelectTitle(int nIndex);
+
+  // ---- Panes ----
+  void CreateInfoControls();
+  CKPHtmlManView* GetBrowser(BOOL bCreate);
+  CInfoTextCtrl* GetTextCtrl() const { return m_pTextCtrl; }
+  void RecalcLayout();
+  int TogglePanes(int nMode);
+  // F1-F6 of the text pane: the default quote page with the security and the key.
+  void OpenQuotePageWithKey(UINT nChar);
+  CString GetTitle() override;
+  // The file that WriteInfoHtml writes: "%d.htm" of the page id, else "content.htm".
+  CString GetHtmlFileName() const;
+
+  CString m_strStockName;
+  CString m_strKeyFormat;
+  CString m_strHomeAddress;
+  CString m_strMemoText;
+  int m_nInfoKind = 1;
+  int m_nF10Mode = 0;
+  int m_nWebMode = 0;
+  int m_nRememberedTitle = -1;
+
+ protected:
+  // Hands a request to the active page frame and frees it.
+  virtual void SendInfoRequest(BYTE* pRecord, int nLength, int nFlags);
+  void PopupTitleList(CPoint point);
+  void PopupProviderMenu(CPoint point);
+  void Reload();
+
+  void OnInitialUpdate() override;
+  int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+  void OnSize(UINT nType, int cx, int cy) override;
+  void OnDestroy() override;
+  LRESULT OnCommData(WPARAM wParam, LPARAM lParam) override;
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  LRESULT OnDragData(WPARAM wCode, LPARAM lData) override;
+  void SerializeViewState(CArchive& ar) override;
+  afx_msg LRESULT OnTitleBarChange(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  DECLARE_MESSAGE_MAP()
+
+  CQevCoolTab* m_pTitleBar = nullptr;
+  CInfoTextCtrl* m_pTextCtrl = nullptr;
+  CKPHtmlManView* m_pBrowser = nullptr;
+  CPtrArray m_Titles;  // InfoListEntry copies, owned
+  StockKey m_TitleKey{};
+  INT32 m_lRequesterKey = 0;
+};
+
+// The twin of an exchange index for info requests: "1A0001" asks as "000001", "2A01" as
+// "399001"; other keys stay.
+StockKey GetTwinIndexKey(const StockKey& key);
+// The n-th (from 0) key with a non-empty value of userdefinfo.ini, counting section by
+// section in file order; FALSE when there is none.
+BOOL ReadUserInfoEntry(int nIndex, CString* pName, CString* pValue);

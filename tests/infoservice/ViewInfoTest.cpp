@@ -1,0 +1,203 @@
+// The info page in a headless program: its requests by provider and page, the answers it takes
+// (only its own, only of the current sequence), the title bar and the text shown as text or
+// as a written page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/mainframe/MainFrame.h"
+#include "views/QevCoolTab.h"
+#include "commlib/QevComm.h"
+#include "core/base/Paths.h"
+#include "core/connections/PacketSequence.h"
+#include "core/info/InfoProvider.h"
+#include "frames/ChildFrame.h"
+#include "info/service/InfoTextCtrl.h"
+#include "info/service/ViewInfo.h"
+#include "tests/HeadlessPageProgram.h"
+#include "tests/core/Installation.h"
+#include "tests/formula/Gbk.h"
+#include "tests/grid_table/ListedMarket.h"
+
+namespace {
+const testing::Environment* const g_home = testing::AddGlobalTestEnvironment(new Installation);
+
+// The requests the views sent, as bytes.
+std::vector<std::vector<BYTE>>& Sent() {
+  static std::vector<std::vector<BYTE>> sent;
+  return sent;
+}
+}  // namespace
+
+class CTestViewInfo : public CViewInfo {
+  DECLARE_DYNCREATE(CTestViewInfo)
+ protected:
+  void SendInfoRequest(BYTE* pRecord, int nLength, int) override {
+    if (pRecord && nLength > 0) Sent().emplace_back(pRecord, pRecord + nLength);
+    delete[] pRecord;
+  }
+};
+IMPLEMENT_DYNCREATE(CTestViewInfo, CViewInfo)
+
+namespace {
+
+class InfoPage : public HeadlessPageProgram {
+ protected:
+  InfoPage() : HeadlessPageProgram(900, 600) {}
+  void SetUp() override {
+    HeadlessPageProgram::SetUp();
+    AddMarket(0x1101, 100, {{"600000", 1000}, {"600003", 2000}});
+    Installation::Write("Setting/infopath.ini",
+                        Gbk("[server]\r\n上证F10资讯路径=f10\\$code.lst;f10\\%s;txt\r\n"
+                            "[web]\r\n上证F10资讯路径=http://127.0.0.1:1/f10/%s.htm\r\n"
+                            "[half]\r\n上证F10资讯路径=http://127.0.0.1:1/f10/index.htm\r\n"));
+    SetInfoProviderConfig("server", FALSE);
+    AddPageTemplate(28491, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CTestViewInfo));
+    ASSERT_NE(OpenPageByTemplate(28491, TRUE), nullptr);
+    PumpUntilIdle();
+    CWnd* pView = GetActiveChildFrame()->GetActiveView();
+    m_pView = dynamic_cast<CViewInfo*>(pView);
+    if (!m_pView && pView) m_pView = dynamic_cast<CViewInfo*>(pView->GetParent());
+    ASSERT_NE(m_pView, nullptr);
+    Sent().clear();
+  }
+  void TearDown() override {
+    SetInfoProviderConfig("", FALSE);
+    HeadlessPageProgram::TearDown();
+  }
+  void ShowProfileOf(const char* code) {
+    PageParams params;
+    params.Clear();
+    params.type = 80;
+    params.selector = INFOPAGE_F10;
+    params.stock.Set(0x1101, code);
+    m_pView->SetPageParams(&params);
+    PumpUntilIdle();
+  }
+  // An answer to a request as the info server gives it: the request's head, the data's length
+  // at 416 and the data from 420.
+  std::vector<BYTE> AnswerTo(const std::vector<BYTE>& request, const std::string& data, WORD wType = 0) {
+    std::vector<BYTE> answer(420 + data.size(), 0);
+    std::memcpy(answer.data(), request.data(), 20);
+    if (wType) std::memcpy(answer.data(), &wType, 2);
+    std::memcpy(answer.data() + 32, request.data() + 36, 128);
+    const INT32 length = INT32(data.size());
+    std::memcpy(answer.data() + 416, &length, 4);
+    std::memcpy(answer.data() + 420, data.data(), data.size());
+    return answer;
+  }
+  void Deliver(const std::vector<BYTE>& answer) {
+    CommNotify notice{};
+    notice.size = sizeof notice;
+    notice.code = COMM_COMPLETE;
+    notice.total = notice.done = DWORD(answer.size());
+    notice.data = answer.data();
+    m_pView->GetTextCtrl()->OnCommData(0, reinterpret_cast<LPARAM>(&notice));
+    PumpUntilIdle();
+  }
+  static std::string Titles(const std::vector<std::string>& titles) {
+    std::string data(16, '\0');
+    int n = 0;
+    for (const std::string& title : titles) {
+      std::string entry(256, '\0');
+      std::memcpy(&entry[11], title.data(), title.size());
+      const std::string path = "f10-" + std::to_string(n++) + ".txt";
+      std::memcpy(&entry[75], path.data(), path.size());
+      data += entry;
+    }
+    return data;
+  }
+  static std::string Text(const std::vector<BYTE>& record, size_t offset) {
+    return std::string(reinterpret_cast<const char*>(record.data() + offset));
+  }
+  CViewInfo* m_pView = nullptr;
+};
+
+TEST_F(InfoPage, ProfileAsksTitlesThenTheSelectedTitlesText) {
+  ShowProfileOf("600000");
+  ASSERT_EQ(1u, Sent().size());
+  const std::vector<BYTE> list = Sent()[0];
+  ASSERT_EQ(420u, list.size());
+  EXPECT_EQ(0x0502, list[0] | list[1] << 8);
+  EXPECT_EQ(Gbk("%sF10资讯路径; ; ;infopath.ini"), Text(list, 36));
+  EXPECT_EQ("f10\\600000.lst", Text(list, 228));
+
+  Sent().clear();
+  Deliver(AnswerTo(list, Titles({Gbk("公司概况"), Gbk("财务分析")})));
+  ASSERT_EQ(2, m_pView->GetTitleCount());
+  // The "^" tab, the two titles, the provider tab of the three providers.
+  EXPECT_EQ(4, m_pView->GetTitleBar()->GetItemCount());
+  ASSERT_EQ(1u, Sent().size()) << "the first title is asked at once";
+  const std::vector<BYTE> text = Sent()[0];
+  EXPECT_EQ(0x0503, text[0] | text[1] << 8);
+  EXPECT_EQ(Gbk("公司概况"), Text(text, 164));
+  EXPECT_EQ("f10\\f10-0.txt", Text(text, 228));
+
+  Deliver(AnswerTo(text, Gbk("【公司概况】\r\n浦发")));
+  EXPECT_FALSE(m_pView->IsWebMode());
+  EXPECT_EQ(Gbk("【公司概况】\r\n浦发"), std::string(m_pView->GetTextCtrl()->GetInfoText()));
+}
+
+TEST_F(InfoPage, AnswersOfOtherViewsAndOlderRequestsChangeNothing) {
+  ShowProfileOf("600000");
+  ASSERT_EQ(1u, Sent().size());
+  std::vector<BYTE> list = Sent()[0];
+  // Another view's title list.
+  std::vector<BYTE> other = AnswerTo(list, Titles({"x"}));
+  const INT32 stranger = m_pView->GetRequesterKey() + 1;
+  std::memcpy(other.data() + 4, &stranger, 4);
+  Deliver(other);
+  EXPECT_EQ(0, m_pView->GetTitleCount());
+  // An older request's list.
+  std::vector<BYTE> older = AnswerTo(list, Titles({"x"}));
+  older[2] = BYTE(NextPacketSequence(0) - 1);
+  Deliver(older);
+  EXPECT_EQ(0, m_pView->GetTitleCount());
+  // Another view's text.
+  other = AnswerTo(list, "other view", 0x0503);
+  std::memcpy(other.data() + 4, &stranger, 4);
+  Deliver(other);
+  EXPECT_EQ("", std::string(m_pView->GetTextCtrl()->GetInfoText()));
+}
+
+TEST_F(InfoPage, PlainTextHidesTheTitleBarUntilTheNextTitles) {
+  ShowProfileOf("600000");
+  const std::vector<BYTE> list = Sent()[0];
+  Deliver(AnswerTo(list, "plain", 0x0503));
+  EXPECT_FALSE(m_pView->GetTitleBar()->IsWindowVisible());
+  Deliver(AnswerTo(list, Titles({"a", "b"})));
+  EXPECT_TRUE(m_pView->GetTitleBar()->IsWindowVisible()) << "the bar is back with the titles";
+}
+
+TEST_F(InfoPage, PagesAreWrittenToThePagesFile) {
+  ShowProfileOf("600000");
+  const std::vector<BYTE> list = Sent()[0];
+  Deliver(AnswerTo(list, Titles({"a"})));
+  const std::vector<BYTE> text = Sent().back();
+  Deliver(AnswerTo(text, "<P>page</P>"));
+  EXPECT_TRUE(m_pView->IsWebMode());
+  const std::string page = Installation::Read("html/96.htm");
+  EXPECT_EQ(0u, page.find("<HEAD><meta http-equiv=Content-Type content=text/html;charset=gb2312>")) << page;
+  EXPECT_NE(std::string::npos, page.find("</body><P>page</P>"));
+}
+
+TEST_F(InfoPage, WebProvidersNeedTheCodesPlace) {
+  // With "%s" the provider's page of the security opens and nothing is asked.
+  SetInfoProviderConfig("web", FALSE);
+  ShowProfileOf("600003");
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(m_pView->IsWebMode());
+  EXPECT_EQ("http://127.0.0.1:1/f10/600003.htm", std::string(m_pView->m_strHomeAddress));
+  // Without it the info server is asked.
+  SetInfoProviderConfig("half", FALSE);
+  ShowProfileOf("600003");
+  EXPECT_EQ(1u, Sent().size());
+  // A security the list does not hold asks nothing.
+  Sent().clear();
+  ShowProfileOf("699999");
+  EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace

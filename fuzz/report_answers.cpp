@@ -89,6 +89,13 @@ void Pump() {
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
 }
 
+// Destroys a list's window and the list, which may delete itself with its window.
+void DestroyGrid(CKPGridTable* pGrid) {
+  const BOOL bDeletesItself = pGrid->m_bAutoDelete;
+  pGrid->DestroyWindow();
+  if (!bDeletesItself) delete pGrid;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,10 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(flags & 0x80) && record.size() > 2) record[2] = GetPacketSequence();
     DistributeRankingAnswer(record.empty() ? nullptr : record.data(), static_cast<int>(record.size()));
     Pump();
-    for (CQevGridTableSpe* list : lists) {
-      list->DestroyWindow();
-      delete list;
-    }
+    for (CQevGridTableSpe* list : lists) DestroyGrid(list);
+    Pump();
     return 0;
   }
   CGridTableDetailBase* pGrid;
@@ -140,9 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CommNotify notice = Notice(record);
   pGrid->OnAnswer(0, reinterpret_cast<LPARAM>(&notice));
   Pump();
-  const BOOL bDeletesItself = pGrid->m_bAutoDelete;
-  pGrid->DestroyWindow();
-  if (!bDeletesItself) delete pGrid;
+  DestroyGrid(pGrid);
   Pump();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "chartlib/display/PublicData.h"
+#include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"

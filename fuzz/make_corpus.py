@@ -431,6 +431,10 @@ put("received_files", "finance-records", b"\0" + struct.pack("<HHi", 0x0801, 0, 
 put("received_files", "config", b"\1" + config_answer(b"Setting\\Server.ini", gbk("[版本]\r\nversion=1\r\n")))
 put("received_files", "config-escaping", b"\1" + config_answer(b"..\\x.ini", b"[a]\r\n"))
 put("received_files", "length-past-end", b"\0" + file_answer(b"a", b"", kind=0x0813, length=0x7FFFFFF0))
+# plug-in files (kind 4): the length of what stands before the saved header, the header's version at +20
+put("received_files", "plugin", b"\4" + struct.pack("<i", 8) + b"MZ" + bytes(6) + bytes(20) + struct.pack("<I", 0x01020304) + bytes(261))
+put("received_files", "plugin-header-past-end", b"\4" + struct.pack("<i", 0x7FFFFFFF) + bytes(80))
+put("received_files", "plugin-cut-short", b"\4" + struct.pack("<i", 4) + bytes(10))
 
 # ---- page files: a byte picks the page (0 a file the user opens: the split page, 1 the new
 # split page, 2 the default quote page, 3 the data search page with two panes, 4 the report

@@ -577,6 +577,11 @@ put("chart_files", "shortcuts", b"\x00" + shortcut_template([(1, gbk("成交明�
                                                           [(gbk("成交明细"), 1)], [(0x700002, 1)]))
 put("chart_files", "shortcuts-huge-counts", b"\x00" + struct.pack("<4i", 0, 1, 0, 0) + struct.pack("<i", 0x7FFFFFFF))
 put("chart_files", "studies", b"\x01" + struct.pack("<i", 2) + line_study(30082) + line_study(30100, b"note"))
+# the former names (kind 2) and the program profile's texts (kind 3)
+put("chart_files", "former-names", b"\x02" + gbk("[股票曾用名]\r\n600000=浦发,浦东发展,,\r\n600001=" + "旧名," * 40
+                                               + "\r\n999999=无\r\n[港股曾用名]\r\n00700=腾\r\n"))
+put("chart_files", "profile-recent", b"\x03" + gbk("[日线分析]\r\n底部技术指标列表=1;2;;x;-5;99999999999\r\n"
+                                                 "技术指标=MACD;KDJ\r\n\r\n[其他]\r\na=b\r\n"))
 put("chart_files", "studies-unknown-tool", b"\x01" + struct.pack("<i", 3) + struct.pack("<i", 5) + line_study(30090))
 put("chart_files", "studies-cut", b"\x01" + struct.pack("<i", 2) + line_study(30082)[:50])
 

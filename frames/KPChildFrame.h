@@ -251,9 +251,13 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // of InfoTree.ini and the profile's links.
   afx_msg void OnBrowserCommandRange(UINT nID);
   void OnBrowserCommand(int nID);
+
+ public:
   // Opens one link of InfoTree.ini or of the profile ("target;kind;..."): a program, a page
   // for the information page, or an information request for its section and key.
   void OpenWebLink(const CString& strValue, const CString& strSection, const CString& strKey);
+
+ protected:
   afx_msg void OnMainCommandRange(UINT nID);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);

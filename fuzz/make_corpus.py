@@ -847,3 +847,24 @@ put("answer_store", "mass", b"\x07" + own(0x0901, 1, 148, bytes(64)))
 put("answer_store", "info-list", b"\x00" + own(0x0501, 1, body=struct.pack("<ii", 20121231, 1) + gbk("公告") + bytes(40)))
 put("answer_store", "info-text", b"\x00" + own(0x0502, 0, 28)[:24] + struct.pack("<i", 8) + gbk("正文内容"))
 put("answer_store", "keep-alive", b"\x07" + struct.pack("<HH", 0x0905, 0))
+# ---- report_values: an analysis report's values of one security (count, then id, isText,
+# counted number and unit texts)
+def counted(b):
+    if len(b) < 255:
+        return bytes([len(b)]) + b
+    if len(b) < 0xFFFF:
+        return b"\xff" + struct.pack("<H", len(b)) + b
+    return b"\xff\xff\xff" + struct.pack("<I", len(b)) + b
+
+
+def value_map(entries):
+    out = struct.pack("<I", len(entries))
+    for vid, is_text, number, unit in entries:
+        out += struct.pack("<IB", vid, is_text) + counted(number) + counted(unit)
+    return out
+
+
+put("report_values", "numbers", value_map([(11324, 0, b"+1.25", gbk("亿")), (11000, 0, b"09:35", b"")]))
+put("report_values", "text-and-long", value_map([(11325, 1, b"x" * 300, b""), (11326, 0, b"-3.00", gbk("千"))]))
+put("report_values", "count-past-end", struct.pack("<I", 0xFFFFFFFF) + value_map([(1, 0, b"1", b"")])[4:])
+put("report_values", "huge-string-length", struct.pack("<IIB", 1, 11324, 0) + b"\xff\xff\xff" + struct.pack("<I", 0x7FFFFFF0))

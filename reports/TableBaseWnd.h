@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "app/views/QevCoolTab.h"
+#include "views/QevCoolTab.h"
 #include "controls/bars/NotifyScrollBar.h"
 #include "grid/KPGridCtrl.h"
 #include "reports/ReportTabRecord.h"

@@ -8,6 +8,7 @@
 #include "controls/dialogs/MessageBoxEx.h"
 #include "core/base/Paths.h"
 #include "grid/KPGridTable.h"
+#include "reports/GridTechSortResult.h"
 #include "reports/TableBaseWndDetail.h"
 
 namespace {
@@ -38,11 +39,12 @@ IMPLEMENT_DYNCREATE(CTableBaseWndReportAnalysis, CTableBaseWnd)
 
 BEGIN_MESSAGE_MAP(CTableBaseWndReportAnalysis, CTableBaseWnd)
   ON_MESSAGE(kReportCommandMessage, OnReportCommand)
+  ON_COMMAND_RANGE(29919, 29921, OnGridCommand)
 END_MESSAGE_MAP()
 
 LPCSTR CTableBaseWndReportAnalysis::AnalysisGridClass(int nKind) {
   switch (nKind) {
-    case 0x86: return "CGridTechSortResult";
+    case 0x86: return RUNTIME_CLASS(CGridTechSortResult)->m_lpszClassName;
     case 0x87: return "CGridIntensityReport";
     case 0x88: return "CGridPhaseReport";
     case 0x90: return "CGridBlockReport";
@@ -104,6 +106,14 @@ CKPGridTable* CTableBaseWndReportAnalysis::CreateGridForTab(LPCSTR name, const P
   // 2.
   CKPGridTable* pGrid = CreateHostedGrid(this, AnalysisGridClass(pp->type), name, pp, pRecord, nId);
   if (!pGrid) return nullptr;
+  // 3. The page's title strip shows the report, its range and its period.
+  if (auto* pAnalysis = dynamic_cast<CGridReportAnalysisBase*>(pGrid)) {
+    pAnalysis->SetCaptionItem(10223, "");
+    pAnalysis->SetCaptionItem(10225, "");
+    pAnalysis->SetCaptionItem(10058, AnalysisCaption(pp));
+    pAnalysis->SetCaptionItem(10221, pAnalysis->BuildRangeText());
+    pAnalysis->ShowTimeCaption();
+  }
   ApplyViewStyle(0, 0);
   // 4. The calculations over history ask for complete history first.
   LPCSTR pszAgainKey = nullptr;
@@ -137,4 +147,8 @@ void CTableBaseWndReportAnalysis::ApplyKindTabs(const PageParams* pp, int) {
 
 LRESULT CTableBaseWndReportAnalysis::OnReportCommand(WPARAM wParam, LPARAM lParam) {
   return HasGrid() ? m_pGrid->SendMessage(kReportCommandMessage, wParam, lParam) : 0;
+}
+
+void CTableBaseWndReportAnalysis::OnGridCommand(UINT nID) {
+  if (HasGrid()) m_pGrid->SendMessage(WM_COMMAND, nID, 0);
 }

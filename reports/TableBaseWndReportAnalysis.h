@@ -23,5 +23,7 @@ class CTableBaseWndReportAnalysis : public CTableBaseWnd {
 
  protected:
   afx_msg LRESULT OnReportCommand(WPARAM wParam, LPARAM lParam);
+  // The report menu's commands (添加分析指标, 时间股票设置, 更改分析指标) go to the grid.
+  afx_msg void OnGridCommand(UINT nID);
   DECLARE_MESSAGE_MAP()
 };

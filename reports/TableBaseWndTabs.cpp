@@ -139,7 +139,9 @@ ReportTabRecord* CTableBaseWnd::ParseTabEntry(LPCSTR key, LPCSTR value, ReportTa
     return nullptr;
   }
   m_TabRecords.Add(pRecord);
-  m_TabBar.InsertItem(pRecord->IsMenuTab() ? (COOLTAB_MENU | COOLTAB_TEXT | COOLTAB_PARAM)
+  // A menu tab opens its menu on every click, also on the current tab: the bar notifies again
+  // for such tabs. (0x10000000 is the record's own mark; to the bar it would mean a fixed tab.)
+  m_TabBar.InsertItem(pRecord->IsMenuTab() ? (COOLTAB_RECLICK | COOLTAB_TEXT | COOLTAB_PARAM)
                                            : (COOLTAB_TEXT | COOLTAB_PARAM),
                       m_TabBar.GetItemCount(), pRecord->caption, nImage, DWORD_PTR(pRecord), 0);
   return pRecord;

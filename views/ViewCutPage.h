@@ -164,7 +164,14 @@ class CViewCutPage : public CKPBaseView {
   // The context menu at a screen point (key or button).
   virtual void OnContextMenuAt(CPoint point);
   // The general context menu of the view; nothing here.
-  virtual void ShowGeneralContextMenu(CPoint point) { (void)point; }
+  // Without a page object: on a table page, the detail commands of its security ("买卖盘明细"
+  // and, on the bid/ask history, its day commands).
+  virtual void ShowGeneralContextMenu(CPoint point);
+  // 26233 (Ctrl+P): the bid/ask history of the table's security (else the view's) in the
+  // detail page.
+  virtual int OpenBookDetail();
+  // 26217, 26234, 26235 for a bid/ask history shown in the view's table; FALSE otherwise.
+  virtual BOOL OnBookDayCommand(UINT nID);
   // WM_USER+100 to +105.
   virtual LRESULT OnOpenReportByCode(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnShiftModeMessage(WPARAM wParam, LPARAM lParam);
@@ -438,6 +445,9 @@ class CViewCutPage : public CKPBaseView {
   }
   afx_msg LRESULT OnIsActiveFrameMessage(WPARAM, LPARAM);
   afx_msg void OnTechAnalysisCommand() { OpenPageFile(nullptr); }
+  afx_msg void OnBookDetailCommand() { OpenBookDetail(); }
+  afx_msg BOOL OnBookDayCommandStub(UINT nID) { return OnBookDayCommand(nID); }
+  afx_msg void OnUpdateBookDayCommand(CCmdUI* pCmdUI);
   afx_msg void OnIntradayCommandStub() { OnIntradayCommand(); }
   afx_msg void OnPageKindCommand(UINT nID);
   // Installs switched page parameters in this view with the trend styles of a command.

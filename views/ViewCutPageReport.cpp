@@ -6,6 +6,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"
+#include "reports/GridHisBuySellOrder.h"
 #include "reports/TableBaseWndDetail.h"
 #include "reports/TableBaseWndReportAnalysis.h"
 #include "views/ViewCutPage.h"
@@ -205,4 +206,52 @@ void CViewCutPage::OpenBlockPageFromTable(int nCode) {
   CreateCutPage(&m_PageParams, 1, 1, 0, 0);
   Layout(CRect(0, 0, 0, 0), 0);
   Redraw();
+}
+
+// ---- The bid/ask history of a table's security ----
+
+namespace {
+
+CGridHisBuySellOrder* BookGridOf(CViewCutPage* pView) {
+  if (!pView->IsTableShown()) return nullptr;
+  return DYNAMIC_DOWNCAST(CGridHisBuySellOrder, pView->GetTableGrid());
+}
+
+}  // namespace
+
+int CViewCutPage::OpenBookDetail() {
+  PageParams pp{};
+  if (IsTableShown())
+    if (const PageParams* pRow = m_pTableWnd->GetGridStockInfo()) pp.stock = pRow->stock;
+  if (pp.stock.IsEmpty()) pp.stock = m_PageParams.stock;
+  if (pp.stock.IsEmpty()) return 0;
+  pp.type = DETAIL_KIND_BID_ASK;
+  return ShowParamsInDetailTemplate(&pp, TEMPLATE_DETAIL, TRUE);
+}
+
+BOOL CViewCutPage::OnBookDayCommand(UINT nID) {
+  CGridHisBuySellOrder* pGrid = BookGridOf(this);
+  return pGrid ? pGrid->OnDateCommand(nID) : FALSE;
+}
+
+void CViewCutPage::OnUpdateBookDayCommand(CCmdUI* pCmdUI) {
+  CGridHisBuySellOrder* pGrid = BookGridOf(this);
+  // No day after the market's own.
+  pCmdUI->Enable(pGrid && (pCmdUI->m_nID != ID_BOOK_NEXT_DAY || pGrid->GetDate() < pGrid->MarketDate()));
+}
+
+void CViewCutPage::ShowGeneralContextMenu(CPoint point) {
+  if (!IsTableShown()) return;
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  if (CGridHisBuySellOrder* pGrid = BookGridOf(this)) {
+    menu.AppendMenu(MF_STRING, ID_BOOK_PREVIOUS_DAY, "\xC7\xB0\xD2\xBB\xC8\xD5");  // 前一日
+    if (pGrid->GetDate() < pGrid->MarketDate())
+      menu.AppendMenu(MF_STRING, ID_BOOK_NEXT_DAY, "\xBA\xF3\xD2\xBB\xC8\xD5");  // 后一日
+    menu.AppendMenu(MF_STRING, ID_BOOK_CHOOSE_DATE, "\xD1\xA1\xD4\xF1\xC8\xD5\xC6\xDA");  // 选择日期
+  } else {
+    menu.AppendMenu(MF_STRING, ID_BOOK_DETAIL_PAGE, "\xC2\xF2\xC2\xF4\xC5\xCC\xC3\xF7\xCF\xB8\tCtrl+P");  // 买卖盘明细
+  }
+  const UINT nCommand = TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), point.x, point.y, TPM_RETURNCMD);
+  if (nCommand != 0) SendMessage(WM_COMMAND, nCommand, 0);
 }

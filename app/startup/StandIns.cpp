@@ -18,7 +18,6 @@ std::vector<std::string>& StandInTrace() {
 
 // ---- Page views ----
 IMPLEMENT_DYNCREATE(CViewQuote, CViewCutPage)
-IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewInfo, CViewCutPage)
 IMPLEMENT_DYNCREATE(CViewSpecial, CKPBaseView)

@@ -15,6 +15,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "app/startup/QuelboDoc.h"
 #include "views/ViewCutPage.h"
+#include "views/ViewMulti.h"
 #include "app/views/KPSplitViewBase.h"
 #include "app/views/ViewNewSplit.h"
 #include "frames/ChildFrame.h"
@@ -32,7 +33,6 @@ std::vector<std::string>& StandInTrace();
     DECLARE_DYNCREATE(name)       \
   };
 STAND_IN_VIEW(CViewQuote, CViewCutPage)
-STAND_IN_VIEW(CViewMulti, CViewCutPage)
 STAND_IN_VIEW(CViewInfo, CViewCutPage)
 STAND_IN_VIEW(CViewSpecial, CKPBaseView)
 STAND_IN_VIEW(CViewReportAnalysis, CViewCutPage)

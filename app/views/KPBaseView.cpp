@@ -4,7 +4,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
-#include "app/views/QevCoolTab.h"
+#include "views/QevCoolTab.h"
 #include "views/ViewCutPage.h"
 #include "app/res/resource.h"
 #include "app/views/ViewMenuPage.h"

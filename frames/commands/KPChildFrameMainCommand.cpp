@@ -180,6 +180,17 @@ const WindowRow kWindowRows[] = {
     {30064, "CExportBlockText"},
 };
 
+// The grid class of an analysis report kind (the analysis table creates it by this name).
+LPCSTR AnalysisGridOfKind(int nKind) {
+  switch (nKind) {
+    case 134: return "CGridTechSortResult";
+    case 135: return "CGridIntensityReport";
+    case 136: return "CGridPhaseReport";
+    case 144: return "CGridBlockReport";
+    default: return nullptr;
+  }
+}
+
 int ReportKindOf(UINT nID) {
   switch (nID) {
     case 29870: return 134;
@@ -530,9 +541,18 @@ void CKPChildFrame::OpenReportAnalysis(UINT nID, CViewCutPage* pPage) {
   if (nKind == 0) return;
   params.type = nKind;
   params.tail[0] = static_cast<short>(nID);
+  // The analysis report reads its command from the third field.
+  const INT32 nCommand = INT32(nID);
+  std::memcpy(reinterpret_cast<BYTE*>(&params) + 8, &nCommand, sizeof nCommand);
   CViewCutPage* pNew = pFrame->GetCurrentCutPage();
   if (nID != 29872 && pNew) pNew->SetPageParams(&params);
   pFrame->ActivateFrame(-1);
+  // A report whose grid is in the program opens in the page's analysis table.
+  const LPCSTR pszGrid = AnalysisGridOfKind(nKind);
+  if (pNew && pszGrid && CRuntimeClass::FromName(pszGrid)) {
+    pNew->ShowAnalysisTable(&params);
+    return;
+  }
   GetMainCommandServices().RunPageOperation(pNew, "report analysis", nID);
 }
 

@@ -89,6 +89,11 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
     pPage->OnUnitCommand(nID);
   } else if (pPage && operation == "escape") {
     pPage->OnEscapeKey(0);
+  } else if (pPage && operation == "report command") {
+    // The analysis table of the page hands the report's commands to its grid.
+    if (CWnd* pTable = pPage->GetDlgItem(101)) pTable->SendMessage(WM_COMMAND, nID, 0);
+  } else if (pPage && operation == "set up page" && pPage->CreateUnitGrid(nID, nullptr)) {
+    // The multi-chart page made the combination of the command.
   } else if (operation == "multi day menu") {
     // A menu being opened: the chart pages that fill it are not in this build, it stays.
   } else {

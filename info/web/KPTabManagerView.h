@@ -2,7 +2,7 @@
 // tab bar: the base of the split view of analysis units and of the tabbed web browser.
 #pragma once
 
-#include "app/views/QevCoolTab.h"
+#include "views/QevCoolTab.h"
 #include "views/ViewCutPage.h"
 
 struct StockRecord;

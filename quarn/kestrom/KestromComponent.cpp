@@ -10,7 +10,8 @@ namespace {
 enum : DWORD {
   WINDOW_KEY_WIZARD_LIST = 0x500,  // the market groups, or a page announcement
   WINDOW_KEY_WIZARD = 0x600,
-  WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x70F: the low four bits are the formula kinds
+  WINDOW_FORMULA_CHOOSER = 0x700,  // 0x701-0x73F: the low four bits are the formula kinds (0x72x and
+                                   // 0x73x: an analysis report changes or adds its indicator)
 };
 
 }  // namespace
@@ -65,7 +66,7 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
     }
     default:
       // The indicator chooser (0x701, 0x711, 0x704, 0x708, 0x70E): its window.
-      if ((pInfo->windowType & 0xFFE0) == WINDOW_FORMULA_CHOOSER) return CIndicatorChooserWnd::Open(*pInfo);
+      if ((pInfo->windowType & 0xFFC0) == WINDOW_FORMULA_CHOOSER) return CIndicatorChooserWnd::Open(*pInfo);
       return nullptr;
   }
 }

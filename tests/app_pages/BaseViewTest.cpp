@@ -10,7 +10,7 @@
 #include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
 #include "views/PageRecord.h"
-#include "app/views/QevCoolTab.h"
+#include "views/QevCoolTab.h"
 #include "app/views/ViewMenuPage.h"
 #include "datastore/files/KLineRecord.h"
 #include "frames/ChildFrame.h"

@@ -71,6 +71,7 @@ TEST_F(IndicatorChooserTest, TheWindowTypeNamesTheKindsAndThePromptTheTitle) {
     std::vector<int> kinds;
   } cases[] = {
       {0x701, {1}}, {0x711, {1}}, {0x704, {4}}, {0x708, {8}}, {0x70E, {2, 4, 8}},
+      {0x721, {1}}, {0x731, {1}},  // an analysis report changes or adds its indicator
   };
   for (const auto& c : cases) {
     CIndicatorChooserWnd* chooser = Open(c.type, "\xCF\xB5\xCD\xB3\xD6\xB8\xCA\xBE");  // 系统指示

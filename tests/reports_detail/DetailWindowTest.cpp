@@ -8,17 +8,11 @@
 #include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
 #include "reports/GridMajorIndexDetail.h"
+#include "reports/GridReportAnalysisBase.h"
 #include "reports/TableBaseWndReportAnalysis.h"
 
-// A stand-in for an analysis grid, found by the analysis window through its class name, that
-// refuses to close while it says a calculation runs.
-class CGridReportAnalysisBase : public CKPGridTable {
-  DECLARE_DYNCREATE(CGridReportAnalysisBase)
- public:
-  BOOL DestroyWindow() override { return m_bRunning ? FALSE : CKPGridTable::DestroyWindow(); }
-  BOOL m_bRunning = FALSE;
-};
-IMPLEMENT_DYNCREATE(CGridReportAnalysisBase, CKPGridTable)
+// The analysis window finds its grids by class name: a grid of one more kind on the real base,
+// which refuses to close while a calculation runs and the page frame does not let it go.
 class CGridIntensityReport : public CGridReportAnalysisBase {
   DECLARE_DYNCREATE(CGridIntensityReport)
 };
@@ -116,7 +110,7 @@ TEST_F(DetailWindows, AnAnalysisGridThatMustStayKeepsItsPlaceAndIsLogged) {
   EXPECT_EQ(G("强弱报表分析"), std::string(pTable->TabCaptionOf(&pp, nullptr)));
   auto* pGrid = dynamic_cast<CGridReportAnalysisBase*>(pTable->GetGrid());
   ASSERT_TRUE(pGrid) << "the analysis grid found by its class name";
-  pGrid->m_bRunning = TRUE;
+  pGrid->SetRunning();
   PageParams other = Report(0x89, 0, 0x1101);
   EXPECT_EQ(nullptr, pTable->CreateGridForTab("", &other, nullptr, -1, -1, -1, ""));
   EXPECT_EQ(pGrid, pTable->GetGrid());
@@ -124,7 +118,7 @@ TEST_F(DetailWindows, AnAnalysisGridThatMustStayKeepsItsPlaceAndIsLogged) {
   const std::string text{std::istreambuf_iterator<char>(log), {}};
   EXPECT_NE(std::string::npos, text.find(G("关闭报表错误")));
   // Once the calculation is over the grid goes; kind 0x89 opens no grid.
-  pGrid->m_bRunning = FALSE;
+  pGrid->ClearRunning();
   EXPECT_EQ(nullptr, pTable->CreateGridForTab("", &other, nullptr, -1, -1, -1, ""));
   EXPECT_EQ(nullptr, pTable->GetGrid());
   PageParams phase = Report(0x88, 0, 0x1101);

@@ -22,6 +22,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/values/AllocHooks.h"
+#include "fuzz/FuzzMarket.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 
@@ -42,32 +43,7 @@ class QuietView : public CViewObject {
   CWnd wnd;
 };
 
-// One market of a stock and an index, trading 09:30-11:30 and 13:00-15:00.
-void AddMarket() {
-  auto* m = new MarketInfo(0x1100);
-  m->m_dwDate = 20240305;
-  m->m_nSubTypeCount = 2;
-  const WORD types[2] = {0x1101, 0x1100};
-  const char* codes[2] = {"600000", "1A0001"};
-  m->ResizeStockArray(2);
-  for (int i = 0; i < 2; ++i) {
-    MarketSubType& s = m->m_SubTypes[i];
-    s.m_wType = types[i];
-    s.m_nTradeMinutes = 240;
-    s.m_Periods[0] = {570, 690};
-    s.m_Periods[1] = {780, 900};
-    s.m_nStockCount = 1;
-    s.m_nPriceUnit = 100;
-    s.m_nDecimals = 2;
-    StockRecord* r = m->GetStockAt(i);
-    r->m_Key.Set(types[i], codes[i]);
-    std::strncpy(r->m_szName, "X", sizeof r->m_szName);
-    r->m_lPrevClose = 1000;
-    m->AddStockToIndexes(codes[i], r->m_szName, "", i);
-  }
-  AddMarketInfo(m);
-}
-
+// The stock or the index of the market.
 StockRecord* Listed(bool index) {
   StockKey key{};
   key.Set(index ? 0x1100 : 0x1101, index ? "1A0001" : "600000");
@@ -79,7 +55,7 @@ struct Program {
     fuzz::Home();
     InstallDefaultAllocHooks();
     GetPublicData()->LoadOptionCatalogue();
-    AddMarket();
+    fuzz::AddChartMarket();
   }
   QuietView view;
 };

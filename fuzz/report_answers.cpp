@@ -15,6 +15,7 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
+#include "fuzz/FuzzMarket.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "reports/GridHisBuySellOrder.h"
@@ -25,35 +26,10 @@
 
 namespace {
 
-void AddMarket() {
-  auto* m = new MarketInfo(0x1100);
-  m->m_dwDate = 20240305;
-  m->m_nSubTypeCount = 2;
-  const WORD types[2] = {0x1101, 0x1100};
-  const char* codes[2] = {"600000", "1A0001"};
-  m->ResizeStockArray(2);
-  for (int i = 0; i < 2; ++i) {
-    MarketSubType& s = m->m_SubTypes[i];
-    s.m_wType = types[i];
-    s.m_nTradeMinutes = 240;
-    s.m_Periods[0] = {570, 690};
-    s.m_Periods[1] = {780, 900};
-    s.m_nStockCount = 1;
-    s.m_nPriceUnit = 100;
-    s.m_nDecimals = 2;
-    StockRecord* r = m->GetStockAt(i);
-    r->m_Key.Set(types[i], codes[i]);
-    std::strncpy(r->m_szName, "X", sizeof r->m_szName);
-    r->m_lPrevClose = 1000;
-    m->AddStockToIndexes(codes[i], r->m_szName, "", i);
-  }
-  AddMarketInfo(m);
-}
-
 struct Program {
   Program() {
     fuzz::Home();
-    AddMarket();
+    fuzz::AddChartMarket();
     parent.CreateEx(0, AfxRegisterWndClass(0), "lists", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr);
   }
   CWnd parent;

@@ -17,6 +17,7 @@
 #include "core/securities/StockRecord.h"
 #include "datastore/download/BlockConvertWorker.h"
 #include "formula/values/AllocHooks.h"
+#include "fuzz/FuzzMarket.h"
 #include "fuzz/FuzzUtil.h"
 #include "platform/platform.h"
 #include "tools/DisplayTemplates.h"
@@ -30,31 +31,6 @@ CString PutAt(const CString& path, const uint8_t* data, size_t size) {
   rel.Replace('\\', '/');
   fuzz::WriteFile(rel.GetString(), data, size);
   return path;
-}
-
-void AddMarket() {
-  auto* m = new MarketInfo(0x1100);
-  m->m_dwDate = 20240305;
-  m->m_nSubTypeCount = 1;
-  MarketSubType& s = m->m_SubTypes[0];
-  s.m_wType = 0x1101;
-  s.m_nTradeMinutes = 240;
-  s.m_Periods[0] = {570, 690};
-  s.m_Periods[1] = {780, 900};
-  s.m_nStockCount = 2;
-  s.m_nPriceUnit = 100;
-  s.m_nDecimals = 2;
-  m->ResizeStockArray(2);
-  for (int i = 0; i < 2; ++i) {
-    StockRecord* r = m->GetStockAt(i);
-    char code[8];
-    std::snprintf(code, sizeof code, "%06d", 600000 + i);
-    r->m_Key.Set(0x1101, code);
-    std::strncpy(r->m_szName, "X", sizeof r->m_szName);
-    r->m_lPrevClose = 1000;
-    m->AddStockToIndexes(code, r->m_szName, "", i);
-  }
-  AddMarketInfo(m);
 }
 
 void ReadAlarms(const fuzz::Input& in) {
@@ -145,7 +121,7 @@ void ConvertSystemBlocks(fuzz::Input in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (fuzz::Home(), InstallDefaultAllocHooks(), AddMarket(), true);
+  static const bool ready = (fuzz::Home(), InstallDefaultAllocHooks(), fuzz::AddStoreMarket(), true);
   (void)ready;
   fuzz::Input in{data, size};
   switch (in.Byte() % 8) {

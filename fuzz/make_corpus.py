@@ -692,7 +692,7 @@ put("web_archive", "address-www", b"\x04www.example.com/a%zz")
 put("web_archive", "page-with-image", b"\x02\x00<html><body><img src=\"a.bmp\" width=4><p>x</p></body></html>\0"
     + bmp(2, 2, 24))
 put("web_archive", "page-with-style", b"\x02\x00<html><head><link rel=stylesheet href=s.css></head><body><p class=a>x"
-    b"</p></body></html>\0p.a{color:red;font-size:99999px}")
+    b"</p></body></html>\0p.a{color:red;font-size:40px}")
 
 
 # ---- answers to the chart objects of a page: a byte picks the object (0 K-line days, 1 K-line

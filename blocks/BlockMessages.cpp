@@ -6,9 +6,22 @@
 #include "core/base/Paths.h"
 #include "chartlib/data/DataProvider.h"
 #include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "formula/batch/PageParams.h"
 
 std::function<int(LPCSTR, LPCSTR, UINT)> g_fnBlockMessageBox;
+
+unsigned long long StockKeyBits(const StockKey& key) {
+  unsigned long long bits = 0;
+  static_assert(sizeof bits == sizeof key);
+  std::memcpy(&bits, &key, sizeof bits);
+  return bits;
+}
+
+UINT BlockCompileDataMessage() {
+  static const UINT message = RegisterWindowMessage("Compile Data");
+  return message;
+}
 
 int BlockMessageBox(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType) {
   if (g_fnBlockMessageBox) return g_fnBlockMessageBox(pszText, pszCaption, nType);
@@ -94,6 +107,10 @@ void SelectListRow(CListCtrl& list, int row) {
   list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   list.SetSelectionMark(row);
   list.EnsureVisible(row, FALSE);
+}
+
+CString ShortStockName(const StockRecord& stock) {
+  return CString(stock.m_szName, int(strnlen(stock.m_szName, 8)));
 }
 
 CString SubTypeDisplayName(const MarketInfo& market, int index) {

@@ -12,6 +12,12 @@
 #define BLOCK_TEXT_USER_CATEGORY "\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9"  // 自定义板块
 #define BLOCK_TEXT_ALL_BLOCKS "\xC8\xAB\xB2\xBF\xB0\xE5\xBF\xE9"  // 全部板块
 
+struct StockKey;
+// The 8 bytes of a security key as one number, for sets keyed by the whole key.
+unsigned long long StockKeyBits(const StockKey& key);
+// The registered message "Compile Data" of the block dialogs and their parents.
+UINT BlockCompileDataMessage();
+
 // The longest block name, in bytes.
 constexpr int kMaxBlockNameBytes = 32;
 
@@ -38,6 +44,9 @@ class MarketInfo;
 void FitListColumn(CListCtrl& list);
 // Selects, focuses and shows a row, as a click would, so that the list reports it.
 void SelectListRow(CListCtrl& list, int row);
+class StockRecord;
+// The first 8 bytes of a security's name, as the block tools show it.
+CString ShortStockName(const StockRecord& stock);
 // A sub-type's display name, trimmed.
 CString SubTypeDisplayName(const MarketInfo& market, int index);
 

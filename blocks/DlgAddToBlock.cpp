@@ -57,10 +57,6 @@ const ModeCaption kCaptions[] = {
 };
 const char kOtherCaption[] = "\xB0\xE5\xBF\xE9\xC9\xE8\xD6\xC3";  // 板块设置
 
-UINT CompileDataMessage() {
-  static const UINT message = RegisterWindowMessage("Compile Data");
-  return message;
-}
 UINT BlockDragMessage() {
   static const UINT message = RegisterWindowMessage("Compile Drag Data");
   return message;
@@ -83,11 +79,6 @@ void WriteHeading(const CString& strBlock, LPCSTR pszHeading) {
   if (CWinApp* pApp = AfxGetApp()) pApp->WriteProfileString(SECTION_HEADINGS, strBlock, pszHeading);
 }
 
-uint64_t KeyBits(const StockKey& key) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &key, sizeof bits);
-  return bits;
-}
 
 std::unordered_set<uint64_t>& WatchListKeys() {
   static std::unordered_set<uint64_t> keys;
@@ -107,10 +98,10 @@ void LoadWatchListCodeSet(int) {
   CPtrArray stocks;
   GetPublicData()->ReadBlockFile(&stocks, BLOCK_TEXT_OWN, FALSE, nullptr, nullptr, nullptr);
   for (INT_PTR i = 0; i < stocks.GetSize(); ++i)
-    if (const auto* pStock = static_cast<const StockRecord*>(stocks[i])) keys.insert(KeyBits(pStock->m_Key));
+    if (const auto* pStock = static_cast<const StockRecord*>(stocks[i])) keys.insert(StockKeyBits(pStock->m_Key));
 }
 
-BOOL IsWatchListStock(const StockKey& key) { return WatchListKeys().count(KeyBits(key)) != 0; }
+BOOL IsWatchListStock(const StockKey& key) { return WatchListKeys().count(StockKeyBits(key)) != 0; }
 
 // ---- The name dialog -------------------------------------------------------------------------
 
@@ -676,7 +667,7 @@ void CDlgAddToBlock::OnOK() {
   if (!strBlock.IsEmpty()) {
     LRESULT nAnswer = 0;
     if (parent && parent->GetSafeHwnd())
-      nAnswer = parent->SendMessage(CompileDataMessage(), 2, reinterpret_cast<LPARAM>(&strBlock));
+      nAnswer = parent->SendMessage(BlockCompileDataMessage(), 2, reinterpret_cast<LPARAM>(&strBlock));
     // Adding to a block without a caller that takes the name: the current view's securities.
     if (mode == 2 && nAnswer != 1) GetPublicData()->SaveBlockFile(strBlock, BLOCK_ADD_RECORD, nullptr, "", FALSE);
   }

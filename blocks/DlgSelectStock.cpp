@@ -84,6 +84,8 @@ CWnd* GetHookedActiveFrame() {
   return pProvider ? pProvider->GetProviderWindow() : nullptr;
 }
 
+StockRecord* GetHookedCurrentStock() { return g_hooks.currentStock ? g_hooks.currentStock() : nullptr; }
+
 BOOL OfferKeyToKeyboardWizard(CWnd* pDialog, const MSG* pMsg) {
   return g_hooks.keyboardWizard && g_hooks.keyboardWizard(pDialog, pMsg);
 }

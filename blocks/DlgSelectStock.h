@@ -42,6 +42,8 @@ struct SelectStockHooks {
 void SetSelectStockHooks(const SelectStockHooks& hooks);
 // The active page frame as the hooks (or the data provider) give it; null without one.
 CWnd* GetHookedActiveFrame();
+// The active page's current security as the hooks give it; null without one.
+StockRecord* GetHookedCurrentStock();
 // Offers a key message typed into a dialog to the keyboard wizard; TRUE when it took it.
 BOOL OfferKeyToKeyboardWizard(CWnd* pDialog, const MSG* pMsg);
 

@@ -8,6 +8,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "blocks/DlgAddToBlock.h"
+#include "blocks/DlgSelectRange.h"
 #include "views/CutPageBox.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
@@ -235,6 +236,12 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
     case 1: {
       // The block dialog picks a block for the window that asked.
       CDlgAddToBlock dialog(0x40, reinterpret_cast<CWnd*>(lParam));
+      dialog.DoModal();
+      return 0;
+    }
+    case 2: {
+      // The stock range of a batch job, exchanged with the window that asked.
+      CDlgSelectRange dialog(reinterpret_cast<CWnd*>(lParam));
       dialog.DoModal();
       return 0;
     }

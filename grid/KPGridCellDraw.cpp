@@ -10,6 +10,7 @@
 #include "chartlib/display/PublicData.h"
 #include "grid/GridLook.h"
 #include "grid/KPGridCtrl.h"
+#include "core/securities/StockRecord.h"
 
 using namespace gridlook;
 
@@ -64,7 +65,10 @@ BOOL CKPGridCtrl::DrawFixedCell(CDC* pDC, int nRow, int nCol, CRect rect, BOOL b
   // The starting colour, then the sign and the overrides.
   COLORREF colour;
   if (headerRow) colour = Colour(kHeaderText, 0xE5E5E5);
-  else colour = IsWatchListCode(CutSign(plain)) ? Colour(kHeaderText, 0xE5E5E5) : Colour(kFixedText, 0xE5E5E5);
+  else {
+    const StockRecord* pRowStock = GetRowStock(nRow);
+    colour = pRowStock && IsWatchListCode(&pRowStock->m_Key) ? Colour(kHeaderText, 0xE5E5E5) : Colour(kFixedText, 0xE5E5E5);
+  }
   bool blank = false;
   switch (plain.IsEmpty() ? ' ' : plain[0]) {
     case '+': colour = Colour(kRise, 0x3C3CFF); break;

@@ -3,6 +3,7 @@
 #include "grid/KPGridCtrl.h"
 
 #include "views/ViewCutPage.h"
+#include "blocks/DlgAddToBlock.h"
 #include "chartlib/display/PublicData.h"
 #include "frames/KPChildFrame.h"
 #include "tools/common/InPlaceEdit.h"
@@ -48,15 +49,7 @@ DWORD CGridColumn::Alignment() const { return alignment ? *alignment : GRID_DEFA
 DWORD* GetGridDefaultAlignmentWord() { return &g_dwDefaultAlignment; }
 COLORREF* GetGridDefaultColourMarker() { return &g_crDefaultColourMarker; }
 
-CMapStringToPtr& GetWatchListCodeSet() {
-  static CMapStringToPtr set;
-  return set;
-}
-
-BOOL IsWatchListCode(LPCSTR code) {
-  void* p = nullptr;
-  return code && *code && GetWatchListCodeSet().Lookup(code, p);
-}
+BOOL IsWatchListCode(const StockKey* pKey) { return pKey && IsWatchListStock(*pKey); }
 
 // ---- Construction ----
 

@@ -438,6 +438,8 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   virtual BOOL HasVertScrollBar();
   virtual BOOL HasHorzScrollBar();
   virtual StockRecord* GetRowStockAt(int nIndex);
+  // The security of a data row; none in the plain grid.
+  virtual StockRecord* GetRowStock(int nRow) { (void)nRow; return nullptr; }
   virtual StockRecord* GetFocusStock();
   virtual int FindColumnIndex(int nColumnId, LPCSTR code, WORD marketType, CString* pText);
   virtual int ColumnIndexOfId(int nId);
@@ -573,6 +575,5 @@ class CKPGridCtrl : public CWnd, public CNamedObject {
   DECLARE_MESSAGE_MAP()
 };
 
-// The process-wide set of watch-list codes and its lookup.
-CMapStringToPtr& GetWatchListCodeSet();
-BOOL IsWatchListCode(LPCSTR code);
+// Whether the security of a key is on the watch list (the block dialog's set, by the whole key).
+BOOL IsWatchListCode(const StockKey* pKey);

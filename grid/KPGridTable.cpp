@@ -3,11 +3,13 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "blocks/BlockBatch.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/files/RecordSort.h"
 #include "frames/KPChildFrame.h"
+#include "views/ViewCutPage.h"
 #include "grid/CellValueText.h"
 #include "grid/ColumnSets.h"
 #include "tools/DisplayTemplates.h"
@@ -116,6 +118,16 @@ void CGridColumn::SetAlignment(DWORD value, BOOL useCatalogue) {
 
 // ---- Construction ----
 
+namespace {
+// The rows the active page's report shows, for the batch of blocks.
+int ShownRowsOfActivePage(CPtrArray& stocks) {
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  CViewCutPage* pPage = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+  auto* pTable = pPage ? dynamic_cast<CKPGridTable*>(pPage->GetTableGrid()) : nullptr;
+  return pTable ? pTable->GetRequestStocks(stocks, 2) : 0;
+}
+}  // namespace
+
 namespace gridtable {
 INT32 RegisterTable(CKPGridTable* pTable);
 void UnregisterTable(INT32 lKey);
@@ -123,6 +135,7 @@ void UnregisterTable(INT32 lKey);
 
 CKPGridTable::CKPGridTable() : CKPGridCtrl(0, 0, 0, 0) {
   m_lRequesterKey = gridtable::RegisterTable(this);
+  SetReportRowsSource(&ShownRowsOfActivePage);
   BuildColumnCatalogue();
   LoadCursors();
   m_pageParams.Clear();

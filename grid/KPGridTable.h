@@ -210,7 +210,7 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   BOOL GetColumnDefInfo(CGridColumn* pColumn, CGridColumnDefInfo* pInfo) override;
 
   // ---- New virtual operations ----
-  virtual StockRecord* GetRowStock(int nRow);
+  StockRecord* GetRowStock(int nRow) override;
   virtual LRESULT OnUserRefresh(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
   virtual int OnAnswer(WPARAM wParam, LPARAM lParam);

@@ -849,7 +849,7 @@ void CKPGridTable::FillStaticCell(int nRow, int nCol, CGridCell* pCell, StockRec
         text.Format("%i", nListIndex == -1 ? nRow - m_nFixedRows + 1 : nListIndex);
         break;
       case 10075:
-        text = pRecord && IsWatchListCode(GetCodeText(&pRecord->m_Key)) ? "*" : " ";
+        text = pRecord && IsWatchListCode(&pRecord->m_Key) ? "*" : " ";
         break;
       case 10076:
         text = "!";

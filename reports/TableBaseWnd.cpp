@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "blocks/TabManageSet.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/StandIns.h"
@@ -733,7 +734,14 @@ LRESULT CTableBaseWnd::OpenMenuTab(ReportTabRecord* pRecord, int nIndex) {
 std::function<INT_PTR(CStringArray&)> g_fnTabManagerDialog;
 
 INT_PTR RunTabManager(CStringArray& entries) {
-  return g_fnTabManagerDialog ? g_fnTabManagerDialog(entries) : IDCANCEL;
+  if (g_fnTabManagerDialog) return g_fnTabManagerDialog(entries);
+  // The window's own tab list, edited in the tab-bar definition dialog.
+  CMekTabManageSet dialog(AfxGetMainWnd());
+  dialog.m_nMode = 1;
+  dialog.m_arrTabs.Copy(entries);
+  const INT_PTR nResult = dialog.DoModal();
+  if (nResult == IDOK) entries.Copy(dialog.m_arrTabs);
+  return nResult;
 }
 
 // ---- Markets that arrive after the tabs ----

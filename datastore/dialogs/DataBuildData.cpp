@@ -17,6 +17,8 @@
 #include "formula/batch/CalcWorker.h"
 #include "formula/batch/ComponentRecords.h"
 #include "formula/batch/DragData.h"
+#include "blocks/StockRange.h"
+#include "tools/common/StockRangeCopy.h"
 
 namespace {
 
@@ -29,24 +31,16 @@ constexpr int kSecondsPerDay = 86400;
 
 }  // namespace
 
-int BuildStockRangeList(CQevListCtrlBase& list, std::vector<StockRecord*>& range) {
-  range.clear();
-  CPtrArray checked;
-  list.GetCheckedItems(checked);
-  for (int i = 0; i < checked.GetSize(); ++i) {
-    auto* pPair = static_cast<StringIntPair*>(checked[i]);
-    if (pPair->value == kAddedSecurity) {
-      if (StockRecord* pStock = FindStock(pPair->text, 0, FIND_BY_NAME | FIND_NO_DEFAULT, FALSE)) range.push_back(pStock);
-    } else if (pPair->value > 0) {
-      const WORD wType = WORD(pPair->value);
-      MarketInfo* pMarket = GetMarketInfoOfType(wType);
-      const int nFirst = GetSubTypeStartIndex(wType), nCount = GetSubTypeStockCount(wType);
-      for (int k = 0; pMarket && nFirst >= 0 && k < nCount; ++k)
-        if (StockRecord* pStock = pMarket->GetStockAt(nFirst + k)) range.push_back(pStock);
-    }
-    delete pPair;
+int CollectBuildRange(CQevListCtrlBase& list, CPtrArray& range) {
+  list.GetCheckedItems(range);
+  for (INT_PTR i = 0; i < range.GetSize(); ++i) {
+    auto* pPair = static_cast<StringIntPair*>(range[i]);
+    if (pPair->value != kAddedSecurity) continue;
+    // An added security is listed by its name; the range names it by its code.
+    StockRecord* pStock = FindStock(pPair->text, 0, FIND_BY_NAME | FIND_NO_DEFAULT, FALSE);
+    pPair->text = pStock ? pStock->GetCode() : CString();
   }
-  return int(range.size());
+  return int(range.GetSize());
 }
 
 BEGIN_MESSAGE_MAP(CDataBuildData, CQevPropertyPage)
@@ -151,8 +145,11 @@ void CDataBuildData::OnBuild() {
                            "\xFE\xBD\xAB\xB1\xBB\xB8\xB2\xB8\xC7\xA3\xAC\xBC\xCC\xD0\xF8\xC2\xF0\xA3\xBF";
     if (::MessageBox(m_hWnd, strAsk, AfxGetAppName(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   }
-  std::vector<StockRecord*>& range = GetStockRangeList();
-  BuildStockRangeList(m_List, range);
+  CPtrArray ticked;
+  CollectBuildRange(m_List, ticked);
+  BuildStockRangeList(&ticked, nullptr);
+  FreeStockRange(ticked);
+  const std::vector<StockRecord*> range = CopyStockRangeList();
   const time_t now = time(nullptr);
   const int nToday = TimeToYmd(now);
   InstallJob job;

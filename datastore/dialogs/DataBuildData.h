@@ -3,8 +3,6 @@
 // page frame's install thread.
 #pragma once
 
-#include <vector>
-
 #include "controls/lists/QevListCtrlBase.h"
 #include "controls/dialogs/QevPropertyPage.h"
 #include "platform/afx/DateTimeCtrl.h"
@@ -44,7 +42,7 @@ class CDataBuildData : public CQevPropertyPage {
   int m_nRangeMode = 0;  // 0 by dates, 1 by days
 };
 
-// Securities of the checked list entries: a sub-type's entry (item value its market type)
-// gives every security of that sub-type, an added security (item value -2) itself, found
-// by its name. Answers the number of securities.
-int BuildStockRangeList(CQevListCtrlBase& list, std::vector<StockRecord*>& range);
+// The checked list entries as a stock range: a sub-type's entry (item value its market
+// type) as it stands, an added security (item value -2) by its code. The caller owns the
+// entries. Answers their number.
+int CollectBuildRange(CQevListCtrlBase& list, CPtrArray& range);

@@ -212,7 +212,7 @@ UINT RunSelection(std::atomic<int>* state, bool intelligent) {
       // Per item, the securities where it held (the intelligent selection's file).
       std::vector<std::vector<CString>> itemCodes;
       std::vector<StockRecord*> selection;
-      const std::vector<StockRecord*> range = GetStockRangeList();
+      const std::vector<StockRecord*> range = CopyStockRangeList();
       const int total = int(range.size());
       for (int i = 0; i < total && *state == WorkerRunning; ++i) {
         StockRecord* stock = range[size_t(i)];

@@ -117,6 +117,23 @@ LRESULT NotifyJobFrame(WPARAM command, LPARAM arg) {
 
 std::vector<StockRecord*>& GetStockRangeList() { return g_stockRange; }
 
+namespace {
+std::mutex& StockRangeLock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
+std::vector<StockRecord*> CopyStockRangeList() {
+  std::lock_guard<std::mutex> guard(StockRangeLock());
+  return g_stockRange;
+}
+
+void SwapStockRangeList(std::vector<StockRecord*>& list) {
+  std::lock_guard<std::mutex> guard(StockRangeLock());
+  g_stockRange.swap(list);
+}
+
 void SetCalcThreadMaker(CalcThreadMaker maker) { g_threadMaker = maker; }
 
 void CalcPause(DWORD ms) {

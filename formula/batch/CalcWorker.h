@@ -63,8 +63,11 @@ LRESULT NotifyJobFrame(WPARAM command, LPARAM arg);
 BOOL JobFrameExists();
 
 // The process-wide list of securities a job runs over (the frame expands the chosen
-// ranges into it before starting).
+// ranges into it before starting). Workers read it through CopyStockRangeList: a range
+// built while a job runs is swapped in whole under the same lock.
 std::vector<StockRecord*>& GetStockRangeList();
+std::vector<StockRecord*> CopyStockRangeList();
+void SwapStockRangeList(std::vector<StockRecord*>& list);
 
 typedef UINT (*CalcRoutine)(LPVOID stateWord);
 // State 1, the thread, then a 20 ms poll while the state stays 1. 0 without a thread.

@@ -30,7 +30,7 @@ UINT IndicatorTableJob(LPVOID stateWord) {
   *state = WorkerRunning;
   const SelectJobRecord* job = GetCalcJobContext().job;
   auto& sets = GetJobConditionSets();
-  const std::vector<StockRecord*> range = GetStockRangeList();
+  const std::vector<StockRecord*> range = CopyStockRangeList();
   const int total = int(range.size());
   try {
     ClearJobLists();

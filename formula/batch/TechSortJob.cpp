@@ -78,7 +78,7 @@ UINT TechSortJob(LPVOID stateWord) {
       sets.push_back(std::move(set));
       AnnounceResultIds(resultSet, output->references);
       CreateJobObjects();
-      const std::vector<StockRecord*> range = GetStockRangeList();
+      const std::vector<StockRecord*> range = CopyStockRangeList();
       for (size_t j = 0; j < range.size() && *state == WorkerRunning; ++j) {
         if (!JobFrameExists()) {
           WriteCalcLog(4319, kWindowGone);

@@ -3,7 +3,11 @@
 #include <cstdio>
 
 #include "app/startup/FormulaDllLoader.h"
+#include "blocks/BlockBatch.h"
+#include "blocks/BlockCalDlg.h"
+#include "blocks/BlockIncludeDlg.h"
 #include "blocks/DlgAddToBlock.h"
+#include "blocks/DlgSelectRange.h"
 #include "blocks/DlgSelectStock.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
@@ -126,6 +130,30 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
   if (nID == 29998 || nID == 30023) {
     // Add to a block (the current view's securities on OK) or keep the user's blocks.
     CDlgAddToBlock dialog(nID == 29998 ? 2 : 8, nullptr);
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 29810) {
+    // Blocks combined into a result that can be saved as a block.
+    CBlockCalDlg dialog(nullptr);
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 30045) {
+    // The blocks of the current security, in the one window kept for them.
+    CBlockIncludeDlg::ShowFor(pFrame ? pFrame->GetCurrentStock() : nullptr, pFrame);
+    return;
+  }
+  if (nID == 30039) {
+    // Ticked rows of the active report added to a block.
+    CBlockBatch dialog(nullptr);
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 29890) {
+    // The user's common blocks.
+    CDlgSelectRange dialog(pFrame);
+    dialog.m_mode = CDlgSelectRange::kModeCommonBlocks;
     dialog.DoModal();
     return;
   }

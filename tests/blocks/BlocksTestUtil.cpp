@@ -46,7 +46,6 @@ LRESULT RecordingWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CWnd::WindowProc(message, wParam, lParam);
 }
 
-namespace {
 void AddMarket(WORD type, const std::vector<std::pair<std::string, std::vector<const char*>>>& subTypes,
                const std::vector<WORD>& subTypeTypes) {
   auto* market = new MarketInfo(type);
@@ -74,7 +73,6 @@ void AddMarket(WORD type, const std::vector<std::pair<std::string, std::vector<c
   }
   ASSERT_TRUE(AddMarketInfo(market));
 }
-}  // namespace
 
 void BlocksTest::SetUp() {
   TestHome();

@@ -33,6 +33,9 @@ inline StockKey Key(WORD type, const char* code) {
   key.Set(type, code);
   return key;
 }
+// Adds a market of named sub-types (their codes) with their market types.
+void AddMarket(WORD type, const std::vector<std::pair<std::string, std::vector<const char*>>>& subTypes,
+               const std::vector<WORD>& subTypeTypes);
 // Block file bytes: the magic and the keys.
 std::string BlockBytes(const std::vector<StockKey>& keys);
 std::vector<StockKey> BlockKeys(const std::string& bytes);

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int at = 20; at < n; at += 37) {
     QuotePushImage image;
     CopyQuotePushRecord(p + at, n - at, 144, image);
-    g_nSink += image.Price() + image.BidVolumeSum() + image.AskVolumeSum();
+    g_nSink += static_cast<int64_t>(image.Price()) + image.BidVolumeSum() + image.AskVolumeSum();
   }
   g_nKept = g_nSink;
   return 0;

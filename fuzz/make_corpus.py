@@ -431,6 +431,10 @@ put("received_files", "finance-records", b"\0" + struct.pack("<HHi", 0x0801, 0, 
 put("received_files", "config", b"\1" + config_answer(b"Setting\\Server.ini", gbk("[版本]\r\nversion=1\r\n")))
 put("received_files", "config-escaping", b"\1" + config_answer(b"..\\x.ini", b"[a]\r\n"))
 put("received_files", "length-past-end", b"\0" + file_answer(b"a", b"", kind=0x0813, length=0x7FFFFFF0))
+# plug-in files (kind 4): the length of what stands before the saved header, the header's version at +20
+put("received_files", "plugin", b"\4" + struct.pack("<i", 8) + b"MZ" + bytes(6) + bytes(20) + struct.pack("<I", 0x01020304) + bytes(261))
+put("received_files", "plugin-header-past-end", b"\4" + struct.pack("<i", 0x7FFFFFFF) + bytes(80))
+put("received_files", "plugin-cut-short", b"\4" + struct.pack("<i", 4) + bytes(10))
 
 # ---- page files: a byte picks the page (0 a file the user opens: the split page, 1 the new
 # split page, 2 the default quote page, 3 the data search page with two panes, 4 the report
@@ -573,6 +577,11 @@ put("chart_files", "shortcuts", b"\x00" + shortcut_template([(1, gbk("成交明�
                                                           [(gbk("成交明细"), 1)], [(0x700002, 1)]))
 put("chart_files", "shortcuts-huge-counts", b"\x00" + struct.pack("<4i", 0, 1, 0, 0) + struct.pack("<i", 0x7FFFFFFF))
 put("chart_files", "studies", b"\x01" + struct.pack("<i", 2) + line_study(30082) + line_study(30100, b"note"))
+# the former names (kind 2) and the program profile's texts (kind 3)
+put("chart_files", "former-names", b"\x02" + gbk("[股票曾用名]\r\n600000=浦发,浦东发展,,\r\n600001=" + "旧名," * 40
+                                               + "\r\n999999=无\r\n[港股曾用名]\r\n00700=腾\r\n"))
+put("chart_files", "profile-recent", b"\x03" + gbk("[日线分析]\r\n底部技术指标列表=1;2;;x;-5;99999999999\r\n"
+                                                 "技术指标=MACD;KDJ\r\n\r\n[其他]\r\na=b\r\n"))
 put("chart_files", "studies-unknown-tool", b"\x01" + struct.pack("<i", 3) + struct.pack("<i", 5) + line_study(30090))
 put("chart_files", "studies-cut", b"\x01" + struct.pack("<i", 2) + line_study(30082)[:50])
 
@@ -718,6 +727,172 @@ put("info_answers", "page-text", info_answer(0x0503, b"<P>page</P>"))
 put("info_answers", "negative-length", info_answer(0x0504, b"abc", stated=-5))
 put("info_answers", "query-lines", b"\x06\x05" + b"\0" * 278 + b"A,SH,600000,hot\r\nB,SZ\r\nC,SZ,000001\r\n")
 put("info_answers", "short", b"\x03\x05\x01")
+
+# ---- web pages: an address typed into the view (kind 4; "~" is the installation folder) and a
+# page whose style sheets and images are the bytes after its first zero byte
+put("web_archive", "address-file", b"\x04~/Html/page.htm")
+put("web_archive", "address-backslashes", b"\x04~\\Html\\..\\Html\\page.htm")
+put("web_archive", "address-resource", b"\x04res://quelbo.exe/101")
+put("web_archive", "address-about", b"\x04about:blank")
+put("web_archive", "address-www", b"\x04www.example.com/a%zz")
+put("web_archive", "page-with-image", b"\x02\x00<html><body><img src=\"a.bmp\" width=4><p>x</p></body></html>\0"
+    + bmp(2, 2, 24))
+put("web_archive", "page-with-style", b"\x02\x00<html><head><link rel=stylesheet href=s.css></head><body><p class=a>x"
+    b"</p></body></html>\0p.a{color:red;font-size:40px}")
+
+
+# ---- answers to the chart objects of a page: a byte picks the object (0 K-line days, 1 K-line
+# minutes, 2 intraday today, 3 intraday past days, 4 the right-hand quote table, 5 its lower
+# pane; the bits above pick the period, the style or the table kind), a byte of flags (bit 0:
+# the index, bit 7: the record as it stands, else made the object's own), then the record
+def own(wtype, count=0, size=20, body=b""):
+    a = bytearray(max(size, 20))
+    a[0:2] = struct.pack("<H", wtype)
+    a[8:16] = key(0x1101, b"600000")
+    a[16:20] = struct.pack("<i", count)
+    return bytes(a) + body
+
+
+def bar(date, close, volume=100):
+    return struct.pack("<I7i", date, close, close + 5, close - 5, close, 1000, volume, 0)
+
+
+quote_entry = key(0x1101, b"600000") + bytes(24) + struct.pack("<7i", 1000, 990, 1060, 980, 1050, 500000, 0) + bytes(84)
+put("chart_answers", "kline-days", b"\x00\x00" + own(0x0402, 3, body=bar(20240301, 1000) + bar(20240304, 1010)
+                                                    + bar(20240305, 1020)))
+put("chart_answers", "kline-total", b"\x00\x00" + own(0x0409, 1, 24, bar(20240305, 1000)))
+put("chart_answers", "kline-count-past-end", b"\x00\x00" + own(0x0402, 0x7FFFFFFF, body=bar(20240305, 1000)))
+put("chart_answers", "kline-minutes", b"\x09\x00" + own(0x0402, 2, body=bar(2403050931, 1000) + bar(2403050932, 1001)))
+put("chart_answers", "kline-received", b"\x00\x00" + own(0x020C, 77))
+put("chart_answers", "kline-live-quote", b"\x00\x00" + own(0x0201, 1, body=quote_entry))
+put("chart_answers", "kline-push", b"\x00\x80" + own(0x0A01, 1, body=quote_entry))
+put("chart_answers", "trend-day", b"\x02\x00" + own(0x0301, 2, 156, struct.pack("<iIiI", 1000, 100, 1010, 300)))
+put("chart_answers", "trend-day-short", b"\x02\x00" + own(0x0301, 5, 60))
+put("chart_answers", "trend-force", b"\x02\x00" + own(0x0303, 2, body=struct.pack("<4i", 1, 2, 3, 4)))
+put("chart_answers", "trend-open-interest", b"\x02\x00" + own(0x060B, 3, body=struct.pack("<3i", 5, 6, 7)))
+put("chart_answers", "trend-line-fields", b"\x02\x00" + bytes(16) + struct.pack("<ih", 2, 1) + struct.pack("<h", 26)
+    + struct.pack("<ii", 7, 8))
+put("chart_answers", "trend-ticks", b"\x1b\x00" + own(0x0305, 0, 152) + struct.pack("<i", 1)
+    + struct.pack("<HBbiIiii", 570, 0, 3, 1000, 5, 0, 0, 0))
+put("chart_answers", "trend-past-day", b"\x03\x00" + own(0x0304, 0, 16) + struct.pack("<ii", 20240304, 990) + bytes(112)
+    + struct.pack("<h", 1) + bytes(2) + struct.pack("<iIf", 1000, 10, 0.0) + bytes(8))
+put("chart_answers", "trend-several-days", b"\x13\x00" + own(0x0304, 0, 16) + struct.pack("<ii", 20240304, 990)
+    + bytes(112) + struct.pack("<h", 0x7FFF) + bytes(2) + struct.pack("<iIf", 1000, 10, 0.0))
+put("chart_answers", "trend-index-day", b"\x13\x01" + own(0x0703, 2, 100) + struct.pack("<iIiI", 1000, 1, 1001, 2))
+put("chart_answers", "trend-info-marks", b"\x02\x00" + own(0x0501, 1, body=struct.pack("<ii", 20240305, 1) + gbk("公告")
+                                                         + bytes(40)))
+put("chart_answers", "trend-tick-push", b"\x02\x80" + struct.pack("<HBBi8si", 0xA06, 0, 0, 0, key(0x1101, b"600000"), 1)
+    + key(0x1101, b"600000") + struct.pack("<i", 1) + struct.pack("<HBbiIiii", 3, 0, 0, 1000, 5, 0, 0, 0))
+put("chart_answers", "stock-info-quote", b"\x0c\x00" + own(0x0201, 1, body=quote_entry))
+put("chart_answers", "stock-info-count-past-end", b"\x0c\x00" + own(0x0201, 0x7FFF, body=quote_entry[:40]))
+put("chart_answers", "stock-info-past-day", b"\x0c\x00" + own(0x0304, 0, 16) + struct.pack("<ii", 20240305, 990)
+    + bytes(120))
+put("chart_answers", "stock-info-etf", b"\x24\x00" + own(0x0307, 0, 80))
+put("chart_answers", "bottom-ticks", b"\x0d\x00" + own(0x0603, 1, body=struct.pack("<HBbiIiii", 570, 0, 3, 1000, 5, 0, 0, 0)))
+put("chart_answers", "bottom-levels", b"\x0d\x00" + own(0x0604, 2, body=struct.pack("<iIiI", 1000, 10, 1010, 20)))
+put("chart_answers", "bottom-quote", b"\x05\x00" + own(0x0201, 1, body=quote_entry))
+put("chart_answers", "bottom-tick-push", b"\x05\x80" + struct.pack("<HBBi8si", 0xA06, 0, 0, 0, key(0x1101, b"600000"), 1)
+    + key(0x1101, b"600000") + struct.pack("<i", 2) + struct.pack("<HBbiIiii", 3, 0, 0, 1000, 5, 0, 0, 0))
+
+
+# ---- answers to the detail and ranking lists: a byte picks the list (0 daily bars, 1 price
+# levels of a day, 2 index minutes, 3 ticks, 4 the nine ranking lists), a byte of flags (bit 0:
+# the index, bit 7: the record as it stands), then the record
+book = struct.pack("<hh", 570, 0) + struct.pack("<23i", *range(1000, 1023))
+put("report_answers", "bars", b"\x00\x00" + own(0x0402, 2, body=bar(20240304, 1000) + bar(20240305, 1010)))
+put("report_answers", "bars-old", b"\x00\x00" + own(0x0400, 0x7FFFFFFF, body=bar(20240305, 1000)))
+put("report_answers", "book", b"\x01\x00" + own(0x0602, 0, 20) + struct.pack("<ii", 20240305, 1) + book[:96].ljust(96, b"\0"))
+put("report_answers", "book-hong-kong", b"\x01\x00" + own(0x0607, 0, 20) + struct.pack("<ihh", 20240305, 1, 0) + bytes(84))
+put("report_answers", "book-count-past-end", b"\x01\x00" + own(0x0602, 0, 20) + struct.pack("<ii", 20240305, 0x7FFFFFFF)
+    + bytes(50))
+put("report_answers", "book-push", b"\x01\x80" + own(0x0A01, 1, body=quote_entry))
+put("report_answers", "index-minutes", b"\x02\x01" + own(0x0605, 2, body=struct.pack("<iIfhh", 1000, 10, 5.0, 3, 4) * 2))
+put("report_answers", "index-minutes-negative", b"\x02\x01" + own(0x0605, -5, body=bytes(40)))
+put("report_answers", "index-push", b"\x02\x81" + own(0x0A01, 1)[:8] + key(0x1100, b"1A0001") + struct.pack("<i", 1)
+    + key(0x1100, b"1A0001") + bytes(24) + struct.pack("<iIfhh", 1000, 10, 5.0, 3, 4) + bytes(96))
+put("report_answers", "ticks", b"\x03\x00" + own(0x0601, 2, body=struct.pack("<HBbiIiii", 570, 0, 3, 1000, 5, 0, 0, 0) * 2))
+put("report_answers", "tick-push", b"\x03\x00" + struct.pack("<HBBi8si", 0xA06, 0, 0, 0, key(0x1101, b"600000"), 1)
+    + key(0x1101, b"600000") + struct.pack("<i", 0x7FFF) + struct.pack("<HBbiIiii", 3, 0, 0, 1000, 5, 0, 0, 0))
+ranking = b"".join(struct.pack("<H6sii", 0x1101, b"60000%d" % i, 1000 + i, 50 - i) for i in range(3))
+put("report_answers", "ranking", b"\x04\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 0x1FF, 1) + bytes(4)
+    + ranking * 3)
+put("report_answers", "ranking-cut-short", b"\x04\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 0x1FF, 0x7FFF)
+    + bytes(4) + ranking)
+
+
+# ---- files the user keeps: a byte picks the file (0 the alert file, 1-3 the colour, font and
+# column-group templates, 4 a block file, 5-6 the system and user block catalogues, 7 the two
+# downloaded system-block files, the definition's length in two bytes first)
+def alarm_file(entries, flags=0, popup=1):
+    b = struct.pack("<8d", *[1.0] * 8) + struct.pack("<iii", len(entries), flags, 0)
+    for code, low, high in entries:
+        b += bytes([len(code)]) + code + struct.pack("<Hdd3i", 0x1101, high, low, 1000, 900, 5)
+    return b + struct.pack("<i", popup)
+
+
+put("user_files", "alarms", b"\x00" + alarm_file([(b"600000", 9.0, 10.5), (b"600001", 8.0, 12.0)]))
+put("user_files", "alarms-count-past-end", b"\x00" + alarm_file([(b"600000", 9.0, 10.5)])[:64] + struct.pack("<i", 0x7FFFFFFF))
+put("user_files", "alarms-long-code", b"\x00" + alarm_file([(b"6000001234", 9.0, 10.5)]))
+put("user_files", "colour-template", b"\x01" + gbk("[经典]\r\n背景=1;0;0;0\r\n文字=1;1;255;255\r\n选项=8;3;1\r\n[空]\r\n"))
+put("user_files", "font-template", b"\x02" + gbk("[大字]\r\n标题=2;0;宋体;16;700\r\n数字=2;1;;-5;\r\n"))
+put("user_files", "column-group", b"\x03" + gbk("[常用]\r\n1=10001\r\n2=10002;abc;;\r\n3=\r\n"))
+put("user_files", "block", b"\x04" + struct.pack("<i", 888) + key(0x1101, b"600001") + key(0x1101, b"600000"))
+put("user_files", "block-odd-length", b"\x04" + struct.pack("<i", 888) + key(0x1101, b"600001") + b"\x01\x11")
+put("user_files", "block-old-form", b"\x04" + b"600001\r\n600000\r\n")
+put("user_files", "block-catalogue", b"\x05" + gbk("[地区板块]\r\n上海=0,2\r\n深圳=2,-1\r\n[行业板块]\r\n银行=99999,99999\r\n"))
+put("user_files", "user-catalogue", b"\x06" + gbk("[自定义板块]\r\nfuzz=\r\n自选板块=\r\n"))
+definition = gbk("[行业]\r\n银行=0,2\r\n钢铁=2,1\r\n越界=3,99\r\n负数=-1,2\r\n")
+put("user_files", "system-blocks", b"\x07" + struct.pack("<H", len(definition)) + definition
+    + b"".join(key(0x1101, b"60000%d" % i) + bytes(4) for i in range(3)))
+
+
+# ---- the toolkit's own saved streams and skin pictures: a byte picks the reader (0-1 a saved
+# bitmap without or with its size, 2 the command profile, 3 the profile in the registry with the
+# stored size in the next four bytes, 4 a skin picture)
+def profile_stream(counts, fmt=0x202):
+    sig = b"Toolkit (v. 2.2.2.1) command profile"
+    b = bytes([len(sig)]) + sig + struct.pack("<II", 0x02020201, fmt) + bytes(16) + struct.pack("<I", 9)
+    return b + b"".join(struct.pack("<II", i, n) for i, n in counts) + struct.pack("<I", 0)
+
+
+put("toolkit_files", "saved-bitmap", b"\x00" + bmp(3, 2, 24))
+put("toolkit_files", "saved-bitmap-sized", b"\x01" + bmp(3, 2, 24)[14:])
+put("toolkit_files", "saved-bitmap-8", b"\x00" + bmp(4, 2, 8, bytes(range(4)) * 256))
+put("toolkit_files", "saved-bitmap-huge", b"\x01" + bmp(0x7FFFFFF, 0x7FFFFFF, 32, pixels=b"\0" * 16)[14:])
+put("toolkit_files", "profile", b"\x02" + profile_stream([(100, 3), (200, 1)]))
+put("toolkit_files", "profile-cut-short", b"\x02" + profile_stream([(100, 3)])[:40])
+put("toolkit_files", "registry-profile", b"\x03" + struct.pack("<I", 70) + profile_stream([(100, 3), (57600, 2)]))
+put("toolkit_files", "registry-size-past-end", b"\x03" + struct.pack("<I", 0xFFFFFFF0) + profile_stream([(100, 3)]))
+put("toolkit_files", "skin-picture", b"\x04" + bmp(4, 4, 8, bytes(range(4)) * 256))
+put("toolkit_files", "skin-picture-cut", b"\x04" + bmp(64, 64, 24)[:90])
+
+
+# ---- answers the local store writes: a byte picks the security (0-4; above: the key as it
+# stands), then the answer
+put("answer_store", "quotes", b"\x00" + own(0x0201, 1, body=quote_entry))
+put("answer_store", "quotes-count-past-end", b"\x00" + own(0x0201, 0x7FFF, body=quote_entry[:50]))
+put("answer_store", "sorted-quotes", b"\x01" + own(0x0203, 2, body=quote_entry * 2))
+put("answer_store", "report", b"\x00" + own(0x0202, 1, 28, quote_entry))
+put("answer_store", "ranking", b"\x00" + own(0x0205, 0, 24)[:16] + struct.pack("<Hh", 3, 1) + bytes(4) + ranking[:32])
+put("answer_store", "day-minutes", b"\x02" + own(0x0301, 2, 156, struct.pack("<iIiI", 1000, 100, 1010, 300)))
+put("answer_store", "day-minutes-short", b"\x02" + own(0x0302, 9, 156))
+put("answer_store", "force", b"\x03" + own(0x0303, 2, body=struct.pack("<4i", 1, 2, 3, 4)))
+put("answer_store", "force-short", b"\x03" + own(0x0303, 2)[:18])
+put("answer_store", "open-interest", b"\x03" + own(0x060B, 2, body=struct.pack("<2i", 1, 2)))
+put("answer_store", "past-day", b"\x04" + own(0x0304, 0, 16) + struct.pack("<ii", 20121230, 990) + bytes(116)
+    + struct.pack("<i", 1) + struct.pack("<iIf", 1000, 10, 0.0) + bytes(8))
+put("answer_store", "past-day-count-past-end", b"\x04" + own(0x0309, 0, 16) + bytes(124) + struct.pack("<i", 0x7FFFFFFF))
+put("answer_store", "ticks", b"\x00" + own(0x0305, 0, 152) + struct.pack("<i", 2)
+    + struct.pack("<HBbiIiii", 570, 0, 3, 1000, 5, 0, 0, 0) * 2)
+put("answer_store", "detail-ticks", b"\x00" + own(0x0601, 1, body=struct.pack("<HBbiIiii", 570, 0, 3, 1000, 5, 0, 0, 0)))
+put("answer_store", "index-ticks", b"\x00" + own(0x0605, 2, body=struct.pack("<iIfhh", 1000, 10, 5.0, 3, 4) * 2))
+put("answer_store", "tick-series", b"\x00" + own(0x0603, 2, body=struct.pack("<iIiI", 1000, 10, 1010, 20)))
+put("answer_store", "book", b"\x01" + own(0x0602, 1, 28, bytes(96)))
+put("answer_store", "finance", b"\x01" + own(0x0802, 1, body=bytes(200)))
+put("answer_store", "mass", b"\x07" + own(0x0901, 1, 148, bytes(64)))
+put("answer_store", "info-list", b"\x00" + own(0x0501, 1, body=struct.pack("<ii", 20121231, 1) + gbk("公告") + bytes(40)))
+put("answer_store", "info-text", b"\x00" + own(0x0502, 0, 28)[:24] + struct.pack("<i", 8) + gbk("正文内容"))
+put("answer_store", "keep-alive", b"\x07" + struct.pack("<HH", 0x0905, 0))
 
 # ---- report_values: an analysis report's values of one security (count, then id, isText,
 # counted number and unit texts)

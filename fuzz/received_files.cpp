@@ -1,10 +1,12 @@
 // The files the start-up transfer receives: the first byte picks the answer's reader (the
-// data and transferred files, the server's configuration text, a block file, a formula file);
-// the rest is the answer. The notice windows and installs stay quiet.
+// data and transferred files, the server's configuration text, a block file, a formula file)
+// or a plug-in file whose saved header names the version that the start-up request sends;
+// the rest is the answer or the file. The notice windows and installs stay quiet.
 #include <cstdint>
 #include <vector>
 
 #include "frames/comm/ReceivedFiles.h"
+#include "frames/comm/StartupTransfer.h"
 #include "fuzz/FuzzUtil.h"
 #include "fuzz/QuietFileServices.h"
 
@@ -22,11 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BYTE* p = answer.empty() ? nullptr : answer.data();
   const int n = static_cast<int>(answer.size());
   ResetReceivedFilesForTest();
-  switch (kind % 4) {
+  switch (kind % 5) {
     case 0: HandleTransferredFileAnswer(p, n); break;
     case 1: HandleServerConfigAnswer(p, n); break;
     case 2: SaveBlockFileAnswer(p, n, nullptr); break;
     case 3: SaveFormulaFileAnswer(p, n); break;
+    case 4: {
+      fuzz::WriteFile("ExternDll/fuzz.dll", in.data, in.size);
+      ReadPluginFileHeader("fuzz.dll");
+      break;
+    }
   }
   return 0;
 }

@@ -384,7 +384,10 @@ int CKPGridCtrl::CompareCells(LPCSTR a, LPCSTR b) {
   return x > y ? -1 : 1;
 }
 
-// Whether CompareCells is the base one, so that the sort may compare keys read once.
+// Whether CompareCells is the base one, so that the sort may compare keys read once. Only
+// GCC can name the function a virtual call reaches; other compilers (the clang build of the
+// fuzz targets) take the general path, which calls CompareCells for every comparison.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
 bool CKPGridCtrl::UsesBaseCompare() {
@@ -392,6 +395,9 @@ bool CKPGridCtrl::UsesBaseCompare() {
   return reinterpret_cast<Fn>(this->*(&CKPGridCtrl::CompareCells)) == reinterpret_cast<Fn>(&CKPGridCtrl::CompareCells);
 }
 #pragma GCC diagnostic pop
+#else
+bool CKPGridCtrl::UsesBaseCompare() { return false; }
+#endif
 
 BOOL CKPGridCtrl::SortRows(int nCol, BOOL bAscending, int nFirst, int nLast) {
   if (nCol >= m_nCols || nCol < 0) return FALSE;

@@ -258,11 +258,10 @@ int StoreIntradaySeries(const StockKey& key, const void* pRealTime, const void* 
     const int k = std::min(nTicks, HEAD_TICKS);
     memcpy(series.data(), static_cast<const BYTE*>(pTicks) + static_cast<size_t>(nTicks - k) * TICK_SIZE,
            static_cast<size_t>(k) * TICK_SIZE);
-    // The minute points already stored stay.
-    if (have) {
-      points = std::min(stored.count, d);
+    // The minute points already stored stay (a block of ticks alone has none).
+    if (have) points = std::min(stored.count, d);
+    if (points > 0)
       memcpy(series.data() + INTRADAY_BLOCK_HEAD_SIZE, stored.points.data(), static_cast<size_t>(points) * POINT_SIZE);
-    }
   } else {
     if (pPoints == nullptr || nPoints < 1) return 0;
     points = std::min(nPoints, d);

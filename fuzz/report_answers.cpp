@@ -1,0 +1,127 @@
+// Answers and pushes of the quote servers as the detail lists and the ranking lists take them:
+// the first byte picks the list (the daily bars 0x0402, the price levels of a day
+// 0x0602/0x0607/0x0608, the index minutes 0x0605, the ticks 0x0601 and their pushes 0x0A06,
+// the nine ranking lists of one 0x0205 answer); the second byte, when its top bit is clear,
+// makes the record the list's own (the current sequence, the list as requester and its
+// security); the rest is the record. The lists are made anew for each input, each in a window
+// of its own, over one market of a stock and an index.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "commlib/QevComm.h"
+#include "core/connections/PacketSequence.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
+#include "formula/batch/PageParams.h"
+#include "fuzz/FuzzMarket.h"
+#include "fuzz/FuzzUtil.h"
+#include "platform/platform.h"
+#include "reports/GridHisBuySellOrder.h"
+#include "reports/GridMajorIndexDetail.h"
+#include "reports/GridTechDetail.h"
+#include "reports/GridTrendDetail.h"
+#include "reports/QevGridTableSpe.h"
+
+namespace {
+
+struct Program {
+  Program() {
+    fuzz::Home();
+    fuzz::AddChartMarket();
+    parent.CreateEx(0, AfxRegisterWndClass(0), "lists", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr);
+  }
+  CWnd parent;
+};
+
+// A detail list of a class for the security, made as its table window makes it.
+CKPGridTable* NewDetail(CGridTableDetailBase* pGrid, CWnd* pParent, WORD wType, const char* pszCode) {
+  if (!pGrid->Create(CRect(0, 0, 600, 400), pParent, 101, 0x50810000)) __builtin_trap();
+  PageParams pp;
+  pp.Clear();
+  pp.stock.Set(wType, pszCode);
+  pGrid->SetPageParams(&pp);
+  CGridStyleInfo style;
+  style.flags = GSI_REBUILD_COLUMNS;
+  style.rowCount = 1;
+  style.fixedRowCount = 1;
+  pGrid->ApplyStyleInfo(&style);
+  return pGrid;
+}
+
+CommNotify Notice(const std::vector<BYTE>& record) {
+  CommNotify n{};
+  n.size = sizeof n;
+  n.kind = COMM_RECEIVED;
+  n.code = COMM_COMPLETE;
+  n.total = n.done = static_cast<DWORD>(record.size());
+  n.data = record.empty() ? nullptr : record.data();
+  return n;
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+}
+
+// Destroys a list's window and the list, which may delete itself with its window.
+void DestroyGrid(CKPGridTable* pGrid) {
+  const BOOL bDeletesItself = pGrid->m_bAutoDelete;
+  pGrid->DestroyWindow();
+  if (!bDeletesItself) delete pGrid;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Program program;
+  fuzz::Input in{data, size};
+  const uint8_t kind = in.Byte();
+  const uint8_t flags = in.Byte();
+  std::vector<BYTE> record(in.data, in.data + in.size);
+  const bool index = flags & 1;
+  const WORD wType = index ? 0x1100 : 0x1101;
+  const char* pszCode = index ? "1A0001" : "600000";
+  if (kind % 5 == 4) {
+    // The nine ranking lists, each bound to its category.
+    CQevGridTableSpe* lists[RANKING_CATEGORY_COUNT];
+    for (int i = 0; i < RANKING_CATEGORY_COUNT; ++i) {
+      lists[i] = new CQevGridTableSpe;
+      if (!lists[i]->Create(CRect(0, 0, 300, 200), &program.parent, UINT(200 + i), 0x50810000)) __builtin_trap();
+      lists[i]->SetCategory(GetRankingCategory(i));
+      CGridStyleInfo style;
+      style.flags = GSI_REBUILD_COLUMNS;
+      style.rowCount = 1;
+      lists[i]->ApplyStyleInfo(&style);
+    }
+    if (!(flags & 0x80) && record.size() > 2) record[2] = GetPacketSequence();
+    DistributeRankingAnswer(record.empty() ? nullptr : record.data(), static_cast<int>(record.size()));
+    Pump();
+    for (CQevGridTableSpe* list : lists) DestroyGrid(list);
+    Pump();
+    return 0;
+  }
+  CGridTableDetailBase* pGrid;
+  switch (kind % 5) {
+    case 0: pGrid = new CGridTechDetail; break;
+    case 1: pGrid = new CGridHisBuySellOrder; break;
+    case 2: pGrid = new CGridMajorIndexDetail; break;
+    default: pGrid = new CGridTrendDetail; break;
+  }
+  NewDetail(pGrid, &program.parent, wType, pszCode);
+  if (!(flags & 0x80)) {
+    if (record.size() > 2) record[2] = GetPacketSequence();
+    const INT32 requester = pGrid->GetRequesterKey();
+    if (record.size() >= 8) std::memcpy(record.data() + 4, &requester, 4);
+    StockKey key{};
+    key.Set(wType, pszCode);
+    if (record.size() >= 16) std::memcpy(record.data() + 8, &key, 8);
+  }
+  const CommNotify notice = Notice(record);
+  pGrid->OnAnswer(0, reinterpret_cast<LPARAM>(&notice));
+  Pump();
+  DestroyGrid(pGrid);
+  Pump();
+  return 0;
+}

@@ -3,6 +3,7 @@
 // column widths and row heights fitted to texts.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/views/KPBaseView.h"
 #include "views/ViewCutPage.h"
@@ -386,6 +387,14 @@ void CKPGridCtrl::ResetScrollBars() {
     return;
   }
   if (!IsLive() || m_nCols <= 0) return;
+  // Showing or hiding a bar resizes the grid, whose size handler lands here again; a bar that
+  // the new size no longer needs would then be hidden and shown without end.
+  static std::vector<const CKPGridCtrl*> s_resetting;
+  if (std::find(s_resetting.begin(), s_resetting.end(), this) != s_resetting.end()) return;
+  s_resetting.push_back(this);
+  struct Done {
+    ~Done() { s_resetting.pop_back(); }
+  } done;
   CRect rcPane;
   GetGridClientRect(&rcPane);
   const int fixedWidth = GetFixedColumnWidth(), fixedHeight = GetFixedRowHeight();

@@ -88,6 +88,7 @@ TEST_F(DialUp, DialOutcomes) {
     FakeRas().scriptDial(kStates, 3, c.error);
     std::string entryShown, phoneShown, status;
     ModalScript script({[&](HWND d) {
+                          if (!GetDlgItem(d, IDC_RAS_USER)) return script.Again();
                           entryShown = ItemText(d, IDC_RAS_ENTRY);
                           phoneShown = ItemText(d, IDC_RAS_PHONE);
                           SetText(d, IDC_RAS_USER, "dialer");
@@ -160,6 +161,7 @@ TEST_F(DialUp, SavedPasswordAndOverLongInput) {
   bool saveShown = false;
   std::string phoneShown;
   ModalScript script({[&](HWND d) {
+    if (!GetDlgItem(d, IDC_RAS_USER)) return script.Again();  // the dial dialog is not up yet
     saveShown = Checked(d, IDC_RAS_SAVE_PASSWORD);
     phoneShown = ItemText(d, IDC_RAS_PHONE);
     SetText(d, IDC_RAS_USER, longUser.c_str());

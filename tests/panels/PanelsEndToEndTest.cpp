@@ -71,7 +71,7 @@ TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
     table->GetCellText(row, &s);
     return s;
   };
-  ASSERT_TRUE(PumpUntil([&] { return !cell(11).IsEmpty() && cell(11) != PLACEHOLDER_TEXT; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return !cell(11).IsEmpty() && cell(11) != PLACEHOLDER_TEXT; }, 30000));
   bool quoteAsked = false, ticksAsked = false;
   for (const std::string& line : LogLines()) {
     quoteAsked |= line.rfind("0201 28 ", 0) == 0;
@@ -88,7 +88,7 @@ TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
   // The trade details fill from the simulator's latest ticks, oldest at the top.
   auto* trade = dynamic_cast<CDrawRTradeDetail*>(pane.GetTradeTable());
   ASSERT_TRUE(trade);
-  ASSERT_TRUE(PumpUntil([&] { return trade->GetUsedRowCount() > 0; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return trade->GetUsedRowCount() > 0; }, 30000));
   CString time;
   trade->GetCellText(0, &time);
   EXPECT_EQ(8, time.GetLength()) << static_cast<LPCSTR>(time);

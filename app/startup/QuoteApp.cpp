@@ -13,6 +13,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommDataManager.h"
+#include "core/securities/MarketInitWorker.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/net/WinSock.h"
 
@@ -155,16 +156,19 @@ BOOL CQuoteApp::InitInstance() {
 }
 
 // A page that connects to the servers is shown with its first data: the messages run until a
-// connection has been up for eight seconds (its markets, answers and pushes have landed), at
-// most 20 s; without a connection to wait for after 3 s, or none made after 6 s, the picture is
-// taken at once.
+// connection has been up for eight seconds and the market tables have been applied for two (the
+// worker applies one packet a second, and the page asks again once they land), at most 30 s;
+// without a connection to wait for after 3 s, or none made after 6 s, the picture is taken at once.
 void CQuoteApp::SettleForScreenshot() {
   const DWORD dwStart = ::GetTickCount();
   DWORD dwConnected = 0;
+  DWORD dwIdleSince = 0;
   for (;;) {
     const DWORD dwNow = ::GetTickCount();
-    if (dwNow - dwStart > 20000) break;
-    if (dwConnected && dwNow - dwConnected > 8000) break;
+    if (dwNow - dwStart > 30000) break;
+    if (!IsInitWorkerIdle()) dwIdleSince = 0;
+    else if (!dwIdleSince) dwIdleSince = dwNow;
+    if (dwConnected && dwNow - dwConnected > 8000 && dwIdleSince && dwNow - dwIdleSince > 2000) break;
     CCommDataManager* pManager = GetCommDataManager();
     int nWaiting = 0;
     const int nConnected = pManager ? pManager->GetConnectedCount(&nWaiting) : 0;

@@ -138,6 +138,8 @@ class CMainFrame : public CMDIFrameWnd {
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
+  // Writes the docking layout and the command profile into the bar-layout file.
+  void SaveBarLayout();
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnPaint();

@@ -156,13 +156,6 @@ void CViewReport::OnRankingCommand(UINT nID) {
 void CViewReport::OnUpdateRankingCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(GetTableWnd() != nullptr); }
 
 // ---- Shell services ----
-std::function<BOOL()> g_fnAgreementAnswer;
-
-void CheckUserAgreement(BYTE* pbAgreed) {
-  StandInTrace().push_back("agreement");
-  *pbAgreed = g_fnAgreementAnswer ? BYTE(g_fnAgreementAnswer() ? 1 : 0) : 1;
-}
-
 void ReleaseMenuXPHook() {}
 
 // ---- Base controls ----

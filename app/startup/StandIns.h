@@ -94,9 +94,6 @@ constexpr UINT ID_RANKING_FIRST = 27221;
 constexpr UINT ID_RANKING_LAST = 27280;
 
 // ---- Shell services ----
-// The user agreement: accepted (tests may answer otherwise).
-extern std::function<BOOL()> g_fnAgreementAnswer;
-void CheckUserAgreement(BYTE* pbAgreed);
 void ReleaseMenuXPHook();
 
 // ---- Base controls ----

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/startup/FormulaDllLoader.h"
+#include "app/startup/UpdateCheck.h"
 #include "blocks/BlockBatch.h"
 #include "blocks/BlockCalDlg.h"
 #include "blocks/BlockIncludeDlg.h"
@@ -211,6 +212,6 @@ void CMainCommandServices::OpenFormulaManagement(CWnd* pTarget) {
   loader.OpenCompile(pTarget ? reinterpret_cast<void*>(pTarget->GetSafeHwnd()) : nullptr, nullptr, nullptr);
 }
 
-void CMainCommandServices::StartUpdateCheck() { Note("update check"); }
+void CMainCommandServices::StartUpdateCheck() { ::StartUpdateCheck(); }
 
 void CMainCommandServices::StartDataDownload() { StartDataDownloadThread(new CDataDownload(nullptr)); }

@@ -11,6 +11,7 @@
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
+#include "charts/intraday/IntradayRecords.h"
 #include "charts/intraday/TrendHelpers.h"
 #include "charts/techchart/FigurePainter.h"
 #include "commlib/QevComm.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+constexpr char kIpTrendText[] = "\xB7\xD6\xCA\xB1";                        // 分时
 constexpr char kIpCursorLine[] = "\xD2\xC6\xB6\xAF\xB9\xE2\xB1\xEA\xCF\xDF";  // 移动光标线
 constexpr int kIpPageCursor = 28550;
 constexpr int kIpIndexTipStyle = 1;
@@ -112,7 +114,62 @@ void CCutIndexPage::DrawCursorLine(CDC* pDC) {
   pDC->SelectObject(pOldPen);
 }
 
+// ---- Layout ----
+
+int CCutIndexPage::SetRect(const RECT* pRect, CViewObject* pView) {
+  const CRect rcOld = m_rcCurrent;
+  CKPDrawObj::SetRect(pRect, pView);
+  if (pRect && !rcOld.EqualRect(pRect)) LayoutChildren(*pRect, pView, FALSE);
+  return 1;
+}
+
+void CCutIndexPage::SetAxisOption(int nValue) {
+  if ((nValue == m_nAxisOption && m_nAxisOption != -1) || !trendFigure) return;
+  m_nAxisOption = nValue;
+  if (nValue)
+    trendFigure->ChangePainterOptions(0x20020, 0);
+  else
+    trendFigure->ChangePainterOptions(0, 0x20020);
+  LayoutChildren(m_rcCurrent, m_pView, TRUE);
+}
+
+// ---- Title ----
+
+void CCutIndexPage::AddTitleItem(CArray<TitleTextItem, TitleTextItem&>& items, LPCSTR pszText, COLORREF crColour) {
+  TitleTextItem item;
+  item.m_strText = pszText;
+  item.m_crColor = crColour;
+  items.Add(item);
+}
+
+void CCutIndexPage::BeginTitle(CArray<TitleTextItem, TitleTextItem&>& items) const {
+  const ColorItem* pBackground = FindPainterColour(trend::kBackground);
+  AddTitleItem(items, m_pStock ? (LPCSTR)m_pStock->GetName() : "",
+               pBackground ? pBackground->GetInverseColor() : 0xFFFFFF);
+  AddTitleItem(items, kIpTrendText, trend::ColourOf(trend::kPriceLine, 0xFFFFFF));
+}
+
 // ---- Requests ----
+
+BYTE* CCutIndexPage::BuildRequest(const StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray* pPackets,
+                                  CWordArray* pLengths) {
+  if (pLength) *pLength = 0;
+  const StockRecord* pStock = ppStock ? *ppStock : nullptr;
+  if (!pStock) {
+    pStock = m_pStock;
+    if (ppStock) *ppStock = pStock;
+  }
+  if (!pStock) return nullptr;
+  const WORD wType = RequestTypeFor(cSequence, pPackets, pLengths);
+  if (!wType) return nullptr;
+  std::vector<BYTE> record;
+  WriteTrendRequest(record, wType, (INT32)GetId(), pStock->m_Key, cSequence);
+  BYTE* p = NewRequestPacket((int)record.size());
+  if (!p) return nullptr;
+  std::memcpy(p, record.data(), record.size());
+  if (pLength) *pLength = (int)record.size();
+  return p;
+}
 
 void CCutIndexPage::RequestData() {
   if (!m_pView || !m_pStock) return;
@@ -126,7 +183,7 @@ void CCutIndexPage::RequestData() {
   if (StockRecord* pListed = FindStockByCode(&m_pStock->m_Key, FALSE)) stocks.Add(pListed);
   int nLength = 0;
   const StockRecord* pStock = m_pStock;
-  BYTE* pOwn = BuildIndexRequest(&pStock, cSequence, &nLength, &packets, &lengths);
+  BYTE* pOwn = BuildRequest(&pStock, cSequence, &nLength, &packets, &lengths);
   if (pOwn && nLength > 0) {
     packets.Add(pOwn);
     lengths.Add((WORD)nLength);

@@ -4,6 +4,7 @@
 // marks the title of the focus view's page.
 #pragma once
 
+#include "chartlib/objects/TitleTextItem.h"
 #include "chartlib/panes/CutBase.h"
 #include "charts/intraday/IndexFigures.h"
 #include "charts/intraday/IndexPageBuffers.h"
@@ -39,11 +40,17 @@ class CCutIndexPage : public CCutBase {
   // ---- Requests ----
   // Sends the page's request with its right-hand panel's in one batch.
   void RequestData();
-  // The 28-byte request for the record (the page's own when *ppStock is null, stored there).
+  // The 28-byte request for the record (the page's own when *ppStock is null, stored there);
+  // null when the page asks for nothing.
   BYTE* BuildRequest(const StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray* pPackets,
-                     CWordArray* pLengths) {
-    return BuildIndexRequest(ppStock, cSequence, pLength, pPackets, pLengths);
-  }
+                     CWordArray* pLengths);
+
+  // ---- Layout ----
+  // Lays the figures out again when the rectangle changed.
+  int SetRect(const RECT* pRect, CViewObject* pView) override;
+  virtual int LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare) = 0;
+  // The trend figure's side axes (0x20020) on or off; the page is laid out again.
+  virtual void SetAxisOption(int nValue);
 
   // ---- Mouse, keys and cursor ----
   int HitTest(int x, int y, CViewObject* pView, int nMoveCursor, LPARAM lExtra) override;
@@ -70,8 +77,11 @@ class CCutIndexPage : public CCutBase {
   double GetLastCumulative() const { return lastCumulative; }
 
  protected:
-  virtual BYTE* BuildIndexRequest(const StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray* pPackets,
-                                  CWordArray* pLengths) = 0;
+  // The type of the page's request (0 none); the lists take requests that go before it.
+  virtual WORD RequestTypeFor(BYTE cSequence, CPtrArray* pPackets, CWordArray* pLengths) = 0;
+  // The title's first items: the security's name and the trend.
+  void BeginTitle(CArray<TitleTextItem, TitleTextItem&>& items) const;
+  static void AddTitleItem(CArray<TitleTextItem, TitleTextItem&>& items, LPCSTR pszText, COLORREF crColour);
   // A key that the cursor keys do not know; 0 not handled.
   virtual int OnOtherKey(UINT, CViewObject*) { return 0; }
   // The lowest figure: the time axis and the cursor line's end lie on it.

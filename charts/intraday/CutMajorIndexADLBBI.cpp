@@ -22,7 +22,6 @@ IMPLEMENT_DYNCREATE(CCutMajorIndexADLBBI, CCutIndexPage)
 namespace {
 
 constexpr char kAbPageName[] = "[\xB4\xF3\xC5\xCC-\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";  // [大盘-分时走势]
-constexpr char kAbTrendText[] = "\xB7\xD6\xCA\xB1";                                      // 分时
 constexpr char kAbVolumeText[] = "\xB3\xC9\xBD\xBB\xC1\xBF";                             // 成交量
 constexpr char kAbForceText[] = "\xC2\xF2\xC2\xF4\xC1\xA6\xB5\xC0";                      // 买卖力道
 constexpr char kAbLongShortText[] = "\xB6\xE0\xBF\xD5\xD6\xB8\xB1\xEA";                  // 多空指标
@@ -228,13 +227,6 @@ void CCutMajorIndexADLBBI::UpdateFigures(int nCount, int nFirst, INT32 lHigh, IN
 
 // ---- Layout ----
 
-int CCutMajorIndexADLBBI::SetRect(const RECT* pRect, CViewObject* pView) {
-  const CRect rcOld = m_rcCurrent;
-  CKPDrawObj::SetRect(pRect, pView);
-  if (pRect && !rcOld.EqualRect(pRect)) LayoutChildren(*pRect, pView, FALSE);
-  return 1;
-}
-
 int CCutMajorIndexADLBBI::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare) {
   if (!pView) pView = m_pView;
   if (!trendFigure) {
@@ -279,37 +271,6 @@ int CCutMajorIndexADLBBI::LayoutChildren(const RECT& rect, CViewObject* pView, B
   m_rcDrawn = m_rcCurrent;
   if (pView) pView->RedrawObject(this);
   return 1;
-}
-
-void CCutMajorIndexADLBBI::SetAxisOption(int nValue) {
-  if ((nValue == m_nAxisOption && m_nAxisOption != -1) || !trendFigure) return;
-  m_nAxisOption = nValue;
-  if (nValue)
-    trendFigure->ChangePainterOptions(0x20020, 0);
-  else
-    trendFigure->ChangePainterOptions(0, 0x20020);
-  LayoutChildren(m_rcCurrent, m_pView, TRUE);
-}
-
-// ---- Requests ----
-
-BYTE* CCutMajorIndexADLBBI::BuildIndexRequest(const StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray*,
-                                              CWordArray*) {
-  if (pLength) *pLength = 0;
-  const StockRecord* pStock = ppStock ? *ppStock : nullptr;
-  if (!pStock) {
-    pStock = m_pStock;
-    if (ppStock) *ppStock = pStock;
-  }
-  // A page without an indicator asks for nothing.
-  if (!pStock || !requestType) return nullptr;
-  std::vector<BYTE> record;
-  WriteTrendRequest(record, requestType, (INT32)GetId(), pStock->m_Key, cSequence);
-  BYTE* p = NewRequestPacket((int)record.size());
-  if (!p) return nullptr;
-  std::memcpy(p, record.data(), record.size());
-  if (pLength) *pLength = (int)record.size();
-  return p;
 }
 
 // ---- Answers ----
@@ -389,22 +350,14 @@ int CCutMajorIndexADLBBI::DrawTitle(void* pPainterArg) {
   auto* pPainter = static_cast<CFigurePainter*>(pPainterArg);
   if (!m_pStock || !pPainter) return 0;
   CArray<TitleTextItem, TitleTextItem&> items;
-  auto add = [&](LPCSTR pszText, COLORREF cr) {
-    TitleTextItem item;
-    item.m_strText = pszText;
-    item.m_crColor = cr;
-    items.Add(item);
-  };
-  const ColorItem* pBackground = FindPainterColour(trend::kBackground);
-  add(m_pStock->GetName(), pBackground ? pBackground->GetInverseColor() : 0xFFFFFF);
-  add(kAbTrendText, trend::ColourOf(trend::kPriceLine, 0xFFFFFF));
-  add(kAbVolumeText, trend::ColourOf(trend::kVolumeAxis));
+  BeginTitle(items);
+  AddTitleItem(items, kAbVolumeText, trend::ColourOf(trend::kVolumeAxis));
   if (forceFigure)
-    add(kAbForceText, trend::ColourOf(trend::kForceAxis));
+    AddTitleItem(items, kAbForceText, trend::ColourOf(trend::kForceAxis));
   else if (longShortFigure)
-    add(kAbLongShortText, trend::ColourOf(kAbLongShortAxis));
+    AddTitleItem(items, kAbLongShortText, trend::ColourOf(kAbLongShortAxis));
   else if (adlFigure)
-    add(kAbAdlText, trend::ColourOf(kAbAdlAxis));
+    AddTitleItem(items, kAbAdlText, trend::ColourOf(kAbAdlAxis));
   return pPainter->DrawTitleText(&items);
 }
 

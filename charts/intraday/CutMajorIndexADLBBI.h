@@ -24,9 +24,7 @@ class CCutMajorIndexADLBBI : public CCutIndexPage {
   void BuildFigures(CViewObject* pView, const StockRecord* pStock);
   void AllocateMinuteBuffers(int n);
   int ChangeStock(const StockRecord* pStock) override;
-  int SetRect(const RECT* pRect, CViewObject* pView) override;
-  int LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare);
-  void SetAxisOption(int nValue);
+  int LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare) override;
 
   // ---- Answers ----
   void OnAnswer(const CommNotify* pNotice, CViewObject* pView) override;
@@ -52,8 +50,8 @@ class CCutMajorIndexADLBBI : public CCutIndexPage {
 
  protected:
   void ResetState();
-  BYTE* BuildIndexRequest(const StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray* pPackets,
-                          CWordArray* pLengths) override;
+  // The kind's type; a page without an indicator asks for nothing.
+  WORD RequestTypeFor(BYTE, CPtrArray*, CWordArray*) override { return requestType; }
   // Every figure its series from the buffers.
   void UpdateFigures(int nCount, int nFirst, INT32 lHigh, INT32 lLow);
   void AddFigure(CIntradayFigure* pFigure, CViewObject* pView, BOOL bParent);

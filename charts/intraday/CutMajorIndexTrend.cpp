@@ -34,7 +34,6 @@ IMPLEMENT_DYNCREATE(CCutMajorIndexTrend, CCutIndexPage)
 namespace {
 
 constexpr char kIxPageName[] = "[\xB4\xF3\xC5\xCC-\xB7\xD6\xCA\xB1\xD7\xDF\xCA\xC6]";  // [大盘-分时走势]
-constexpr char kIxTrendText[] = "\xB7\xD6\xCA\xB1";                                      // 分时
 constexpr char kIxAverageText[] = "\xBE\xF9\xCF\xDF";                                    // 均线
 constexpr char kIxLeadText[] = "\xC1\xEC\xCF\xC8";                                       // 领先
 constexpr char kIxVolumeText[] = "\xB3\xC9\xBD\xBB\xC1\xBF";                             // 成交量
@@ -194,18 +193,11 @@ int CCutMajorIndexTrend::ChangeStock(const StockRecord* pStock) {
 
 // ---- Layout ----
 
-int CCutMajorIndexTrend::SetRect(const RECT* pRect, CViewObject* pView) {
-  const CRect rcOld = m_rcCurrent;
-  CKPDrawObj::SetRect(pRect, pView);
-  if (pRect && !rcOld.EqualRect(pRect)) LayoutChildren(*pRect, pView, FALSE);
-  return 1;
-}
-
-void CCutMajorIndexTrend::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare) {
+int CCutMajorIndexTrend::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare) {
   if (!pView) pView = m_pView;
   if (!trendFigure || !volumeFigure) {
     PlaceTip(0, rect.left, rect.top, rect.right, rect.bottom);
-    return;
+    return 1;
   }
   const CRect r(rect);
   const int H = r.Height();
@@ -228,16 +220,11 @@ void CCutMajorIndexTrend::LayoutChildren(const RECT& rect, CViewObject* pView, B
   PlaceTip(0, 0, r.top + (margins ? margins[1] : 0), r.right, r.bottom);
   m_rcDrawn = m_rcCurrent;
   if (pView) pView->RedrawObject(this);
+  return 1;
 }
 
 void CCutMajorIndexTrend::SetAxisOption(int nValue) {
-  if (leadPage || (nValue == m_nAxisOption && m_nAxisOption != -1) || !trendFigure) return;
-  m_nAxisOption = nValue;
-  if (nValue)
-    trendFigure->ChangePainterOptions(0x20020, 0);
-  else
-    trendFigure->ChangePainterOptions(0, 0x20020);
-  LayoutChildren(m_rcCurrent, m_pView, TRUE);
+  if (!leadPage) CCutIndexPage::SetAxisOption(nValue);
 }
 
 void CCutMajorIndexTrend::SetCursorMode(int nValue) {
@@ -251,25 +238,11 @@ void CCutMajorIndexTrend::SetCursorMode(int nValue) {
 
 // ---- Requests ----
 
-BYTE* CCutMajorIndexTrend::BuildIndexRequest(const StockRecord** ppStock, BYTE cSequence, int* pLength,
-                                             CPtrArray* pPackets, CWordArray* pLengths) {
-  if (pLength) *pLength = 0;
-  const StockRecord* pStock = ppStock ? *ppStock : nullptr;
-  if (!pStock) {
-    pStock = m_pStock;
-    if (ppStock) *ppStock = pStock;
-  }
-  if (!pStock) return nullptr;
+WORD CCutMajorIndexTrend::RequestTypeFor(BYTE cSequence, CPtrArray* pPackets, CWordArray* pLengths) {
   if (!infoMarksLoaded && pPackets && pLengths && m_pView && m_pView->IsLocked() != 1) {
     if (m_pView->RequestInfoPath(96, pPackets, pLengths, cSequence)) trend::InfoMarkSequence() = cSequence;
   }
-  std::vector<BYTE> record;
-  WriteTrendRequest(record, leadPage ? INDEX_LEAD : INDEX_TREND, (INT32)GetId(), pStock->m_Key, cSequence);
-  BYTE* p = NewRequestPacket((int)record.size());
-  if (!p) return nullptr;
-  std::memcpy(p, record.data(), record.size());
-  if (pLength) *pLength = (int)record.size();
-  return p;
+  return leadPage ? INDEX_LEAD : INDEX_TREND;
 }
 
 // ---- Answers ----
@@ -496,20 +469,12 @@ int CCutMajorIndexTrend::DrawTitle(void* pPainterArg) {
   auto* pPainter = static_cast<CFigurePainter*>(pPainterArg);
   if (!m_pStock || !pPainter) return 0;
   CArray<TitleTextItem, TitleTextItem&> items;
-  auto add = [&](LPCSTR pszText, COLORREF cr) {
-    TitleTextItem item;
-    item.m_strText = pszText;
-    item.m_crColor = cr;
-    items.Add(item);
-  };
-  const ColorItem* pBackground = FindPainterColour(trend::kBackground);
-  add(m_pStock->GetName(), pBackground ? pBackground->GetInverseColor() : 0xFFFFFF);
-  add(kIxTrendText, trend::ColourOf(trend::kPriceLine, 0xFFFFFF));
+  BeginTitle(items);
   if (leadPage) {
-    add(kIxAverageText, trend::ColourOf(trend::kAverageLine, 0xFFFF));
-    add(kIxLeadText, trend::ColourOf(trend::kRise, 0x0000FF));
+    AddTitleItem(items, kIxAverageText, trend::ColourOf(trend::kAverageLine, 0xFFFF));
+    AddTitleItem(items, kIxLeadText, trend::ColourOf(trend::kRise, 0x0000FF));
   }
-  add(kIxVolumeText, trend::ColourOf(trend::kVolumeAxis, 0xCCCC));
+  AddTitleItem(items, kIxVolumeText, trend::ColourOf(trend::kVolumeAxis, 0xCCCC));
   return pPainter->DrawTitleText(&items);
 }
 

@@ -22,13 +22,13 @@ class CCutMajorIndexTrend : public CCutIndexPage {
   void BuildFigures(const StockRecord* pStock, CViewObject* pView);
   int ChangeStock(const StockRecord* pStock) override;
   void AllocateMinuteBuffers(int n);
-  int SetRect(const RECT* pRect, CViewObject* pView) override;
-  void LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare);
+  int LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare) override;
   BOOL IsLeadPage() const { return leadPage; }
   // Takes the lead form from a page type (18 and 27 lead pages).
   void SetPageType(int nType);
   int GetAxisOption() const { return leadPage ? 1 : m_nAxisOption; }
-  void SetAxisOption(int nValue);
+  // The lead pages keep their side axes.
+  void SetAxisOption(int nValue) override;
   void SetCursorMode(int nValue);
 
   // ---- Answers ----
@@ -65,10 +65,8 @@ class CCutMajorIndexTrend : public CCutIndexPage {
   // The market of the security has a trading day: sets the figures' value formats.
   BOOL TakeMarket(const StockRecord* pStock);
   void TakeRecord(const StockRecord* pStock);
-  // The 28-byte request (0x702 on a lead page, else 0x703); with both lists the info-mark
-  // request joins first.
-  BYTE* BuildIndexRequest(const StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray* pPackets,
-                          CWordArray* pLengths) override;
+  // 0x702 on a lead page, else 0x703; with both lists the info-mark request joins first.
+  WORD RequestTypeFor(BYTE cSequence, CPtrArray* pPackets, CWordArray* pLengths) override;
   // Return with Shift: the provider's detail; with Ctrl: the cursor minute's info mark.
   int OnOtherKey(UINT nChar, CViewObject* pView) override;
 

@@ -190,6 +190,8 @@ int CCutIndexGrid::BuildRequests(CPtrArray* pPackets, CWordArray* pLengths, CPtr
 
 void CCutIndexGrid::RequestData() {
   if (!m_pView || !recordsReady) return;
+  // A page read before it had a view sets its days up now, so that the answers find room.
+  if (!records.empty() && IgHasCode(records[0]) && slots[0].count == 0) ResetIndexes();
   const BYTE cSequence = NextPacketSequence(1);
   CPtrArray packets;
   CWordArray lengths;

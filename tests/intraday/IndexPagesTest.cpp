@@ -486,18 +486,18 @@ TEST(ShanghaiShenzhenPageTest, AnswersWithVolumesAndASavedPageThatRequests) {
   }
   file.SeekToBegin();
   CCutSHSZIndex loaded;
-  loaded.SetOwner(&view);
   CArchive ar(&file, CArchive::load);
-  loaded.Serialize(ar);
+  loaded.Serialize(ar);  // read before it has a view
   ASSERT_EQ(2, loaded.GetIndexCount());
   ASSERT_NE(nullptr, loaded.GetVolumeFigure(1));
   EXPECT_TRUE(loaded.AreRecordsReady());
-  EXPECT_EQ(241, loaded.GetSlot(1).count);
+  loaded.SetOwner(&view);
   loaded.SetRect(&rc, &view);
   const LPARAM lView = reinterpret_cast<LPARAM>(static_cast<CViewObject*>(&view));
   loaded.OnKey(VK_RIGHT, 1, 0, lView);
   EXPECT_EQ(-1, loaded.GetCursorIndex());  // no minute yet
   loaded.RequestData();
+  EXPECT_EQ(241, loaded.GetSlot(1).count);
   sent.Advance(1000);
   int asked = 0;
   for (const Bytes& bundle : sent.bundles)

@@ -214,8 +214,8 @@ void CCutIndexPage::FillPrice(int i, INT32 lPrice, INT32 lFirstPrice) {
   }
 }
 
-int CCutIndexPage::MergePushMinute(const IndexPushFields& e) {
-  if (filledCount == 0 || !points) return -1;
+int CCutIndexPage::MergePushMinute(const BYTE* pEntry, int nAvailable, IndexPushFields& e) {
+  if (filledCount == 0 || !points || !ReadIndexPushFields(pEntry, nAvailable, e)) return -1;
   const int m = e.minute;
   if (m >= slotCount) return -1;
   const int nOld = filledCount;

@@ -90,9 +90,10 @@ class CCutIndexPage : public CCutBase {
   // Minute i's price: its value when it traded or has one; else minute 0 the first-minute
   // price (the reference without one) and later minutes the minute before.
   void FillPrice(int i, INT32 lPrice, INT32 lFirstPrice);
-  // A push's price and volume: the minute again, or the minutes the pushes skipped (the price
-  // before them, no volume) and the new one. The old filled count; -1 when nothing was taken.
-  int MergePushMinute(const IndexPushFields& e);
+  // A push entry's price and volume (its fields read into e): the minute again, or the minutes
+  // the pushes skipped (the price before them, no volume) and the new one. The old filled
+  // count; -1 when nothing was taken (no day yet, a short entry, a minute past the slots).
+  int MergePushMinute(const BYTE* pEntry, int nAvailable, IndexPushFields& e);
 
   CDrawTMajorIndexTrend* trendFigure = nullptr;
   CDrawTVolume* volumeFigure = nullptr;

@@ -321,10 +321,8 @@ void CCutMajorIndexADLBBI::MergeAnswer(const IndexAnswerView& answer) {
 }
 
 void CCutMajorIndexADLBBI::MergePush(const BYTE* pEntry, int nAvailable) {
-  if (filledCount == 0 || !points) return;
   IndexPushFields e;
-  if (!ReadIndexPushFields(pEntry, nAvailable, e)) return;
-  const int nOld = MergePushMinute(e);
+  const int nOld = MergePushMinute(pEntry, nAvailable, e);
   if (nOld < 0) return;
   const int m = e.minute;
   // The long/short line takes the entry's own counts (it would otherwise dip to 0 until the

@@ -338,10 +338,8 @@ void CCutMajorIndexTrend::MergeLeadAnswer(const IndexAnswerView& answer) {
 }
 
 void CCutMajorIndexTrend::MergePush(const BYTE* pEntry, int nAvailable) {
-  if (filledCount == 0 || !points) return;
   IndexPushFields e;
-  if (!ReadIndexPushFields(pEntry, nAvailable, e)) return;
-  const int nOld = MergePushMinute(e);
+  const int nOld = MergePushMinute(pEntry, nAvailable, e);
   if (nOld < 0) return;
   const int m = e.minute;
   const INT32 R = referencePrice;

@@ -28,8 +28,6 @@ const char kSell[] = "\xC2\xF4";  // 卖
 const char kBuy[] = "\xC2\xF2";   // 买
 const char* const kCircled[] = {"\xA2\xD9", "\xA2\xDA", "\xA2\xDB", "\xA2\xDC", "\xA2\xDD"};  // ①-⑤
 
-using Field = CDrawRFuturesInfo::Field;
-
 struct RowDef {
   CString label;
   int field;          // a Field, or -1 for a value-only row

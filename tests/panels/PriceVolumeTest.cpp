@@ -152,7 +152,8 @@ TEST_F(PriceVolumeTest, KeysAndTheMouseSelectABar) {
   canvas.Clear(0);
   t->Draw(&canvas.cdc, 0);
   ASSERT_EQ(2, t->GetLastBar());
-  EXPECT_EQ(0, t->OnKeyDown(VK_ESCAPE, 1, 0)) << "nothing to turn off";
+  t->OnKeyDown(VK_ESCAPE, 1, 0);
+  EXPECT_FALSE(t->IsSelectionOn()) << "nothing to turn off";
   struct Step {
     UINT key;
     BOOL on;

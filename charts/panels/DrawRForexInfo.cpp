@@ -14,19 +14,19 @@
 
 namespace {
 
-CString Scaled(INT32 v, int nDivisor, INT32 lReference, int nDecimals, BYTE flags = 0) {
+CString ForexScaled(INT32 v, int nDivisor, INT32 lReference, int nDecimals, BYTE flags = 0) {
   char buf[64];
   FormatSignedScaled(v, nDivisor, lReference, (short)nDecimals, buf, sizeof buf, flags);
   return buf;
 }
 
-CString Percent(double value) {
+CString ForexPercent(double value) {
   char buf[64];
   FormatNumberText(value, 0, 1, 2, buf, sizeof buf, FMT_PERCENT);
   return buf;
 }
 
-void InitOneColumn(std::vector<RTableItem>& columns, LPCSTR pszText) {
+void InitForexColumn(std::vector<RTableItem>& columns, LPCSTR pszText) {
   columns.resize(1);
   columns[0].Init(0, pszText, 0x0300, DT_RIGHT, PanelColour(PCOL_FIXED_TEXT), nullptr, 0);
 }
@@ -51,7 +51,7 @@ int CDrawRForexInfo::InitLayout(CViewObject* pView) {
       "\xC2\xF4\xB3\xF6", "\xD7\xF2\xCA\xD5", "\xBF\xAA\xC5\xCC", "\xD7\xEE\xB8\xDF", "\xD7\xEE\xB5\xCD",  // 卖出 昨收 开盘 最高 最低
   };
   std::vector<RTableItem> columns;
-  InitOneColumn(columns, "12345");
+  InitForexColumn(columns, "12345");
   std::vector<RTableItem> rows(10);
   for (int i = 0; i < 10; ++i)
     rows[(size_t)i].Init(0, kLabels[i], 0x0A00, DT_RIGHT, PanelColour(PCOL_FIXED_TEXT), nullptr, 0);
@@ -72,16 +72,16 @@ void CDrawRForexInfo::FillQuoteValues(const RealTimeStockQuote& quote, const Rea
   const int U = GetPriceUnit(&pStock->m_Key);
   const int D = CheckStockCode(&pStock->m_Key);
   auto set = [&](int nRow, const CString& text) { SetCellText(0, nRow, text, pDC); };
-  set(0, Scaled(q.m_lLast, U, R, D));
-  set(1, q.m_lLast <= 0 ? CString(PLACEHOLDER_TEXT) : Scaled(q.m_lLast - R, U, 0, D));
-  set(2, q.m_lLast < 1 || R < 1 ? CString(PLACEHOLDER_TEXT) : Percent((double)(q.m_lLast - R) * 100.0 / R));
-  set(3, Percent((double)(q.m_lHigh - q.m_lLow) * 100.0 / q.m_lLow));
-  set(4, Scaled(q.m_lBid, U, R, D));
-  set(5, Scaled(q.m_lAsk, U, R, D));
-  set(6, Scaled(R, U, R, D));
-  set(7, Scaled(q.m_lOpen, U, R, D));
-  set(8, Scaled(q.m_lHigh, U, R, D));
-  set(9, Scaled(q.m_lLow, U, R, D));
+  set(0, ForexScaled(q.m_lLast, U, R, D));
+  set(1, q.m_lLast <= 0 ? CString(PLACEHOLDER_TEXT) : ForexScaled(q.m_lLast - R, U, 0, D));
+  set(2, q.m_lLast < 1 || R < 1 ? CString(PLACEHOLDER_TEXT) : ForexPercent((double)(q.m_lLast - R) * 100.0 / R));
+  set(3, ForexPercent((double)(q.m_lHigh - q.m_lLow) * 100.0 / q.m_lLow));
+  set(4, ForexScaled(q.m_lBid, U, R, D));
+  set(5, ForexScaled(q.m_lAsk, U, R, D));
+  set(6, ForexScaled(R, U, R, D));
+  set(7, ForexScaled(q.m_lOpen, U, R, D));
+  set(8, ForexScaled(q.m_lHigh, U, R, D));
+  set(9, ForexScaled(q.m_lLow, U, R, D));
 }
 
 // ---- Price statistics ----
@@ -99,7 +99,7 @@ int CDrawRPriceStat::InitLayout(CViewObject* pView) {
   };
   const BOOL bIndent = TestPanelDisplayFlags(4) != 0;
   std::vector<RTableItem> columns;
-  InitOneColumn(columns, "");
+  InitForexColumn(columns, "");
   std::vector<RTableItem> rows(7);
   for (int i = 0; i < 7; ++i) {
     const CString label = bIndent ? CString("  ") + kLabels[i] : CString(kLabels[i]);
@@ -164,7 +164,7 @@ void CDrawRPriceStat::FillStatistics(const BYTE* p, int nLength, CDC* pDC) {
   for (int i = 0; i < 7; ++i) {
     INT32 v;
     std::memcpy(&v, p + 52 + 4 * i, 4);
-    SetCellText(0, i, Scaled(v, U, lReference, D), pDC);
+    SetCellText(0, i, ForexScaled(v, U, lReference, D), pDC);
   }
 }
 

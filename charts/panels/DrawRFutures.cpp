@@ -24,11 +24,11 @@ namespace {
 
 // "[期货-右小图基本信息]"
 const char kFuturesName[] = "[\xC6\xDA\xBB\xF5-\xD3\xD2\xD0\xA1\xCD\xBC\xBB\xF9\xB1\xBE\xD0\xC5\xCF\xA2]";
-const char kSell[] = "\xC2\xF4";  // 卖
-const char kBuy[] = "\xC2\xF2";   // 买
-const char* const kCircled[] = {"\xA2\xD9", "\xA2\xDA", "\xA2\xDB", "\xA2\xDC", "\xA2\xDD"};  // ①-⑤
+const char kFuturesSell[] = "\xC2\xF4";  // 卖
+const char kFuturesBuy[] = "\xC2\xF2";   // 买
+const char* const kFuturesCircled[] = {"\xA2\xD9", "\xA2\xDA", "\xA2\xDB", "\xA2\xDC", "\xA2\xDD"};  // ①-⑤
 
-struct RowDef {
+struct FuturesRowDef {
   CString label;
   int field;          // a Field, or -1 for a value-only row
   WORD flags;
@@ -36,124 +36,124 @@ struct RowDef {
   BOOL line;
 };
 
-RowDef Row(const char* label, int field, short colour = 0, WORD flags = 0x0A00) {
+FuturesRowDef FuturesRow(const char* label, int field, short colour = 0, WORD flags = 0x0A00) {
   return {label, field, flags, colour, FALSE};
 }
 
 // The plain left and right rows.
-void PlainLeft(std::vector<RowDef>& rows) {
-  rows.push_back(Row("\xD5\xC7\xB5\xF8", CDrawRFuturesInfo::F_CHANGE, 0, 0x2A00));  // 涨跌
-  rows.push_back(Row("\xD7\xEE\xD0\xC2", CDrawRFuturesInfo::F_LAST));              // 最新
-  rows.push_back(Row("\xD7\xEE\xB5\xCD", CDrawRFuturesInfo::F_LOW));               // 最低
-  rows.push_back(Row("\xD7\xEE\xB8\xDF", CDrawRFuturesInfo::F_HIGH));              // 最高
-  rows.push_back(Row("\xC2\xF4\xBC\xDB", CDrawRFuturesInfo::F_ASK));               // 卖价
-  rows.push_back(Row("\xC2\xF2\xBC\xDB", CDrawRFuturesInfo::F_BID));               // 买价
+void FuturesPlainLeft(std::vector<FuturesRowDef>& rows) {
+  rows.push_back(FuturesRow("\xD5\xC7\xB5\xF8", CDrawRFuturesInfo::F_CHANGE, 0, 0x2A00));  // 涨跌
+  rows.push_back(FuturesRow("\xD7\xEE\xD0\xC2", CDrawRFuturesInfo::F_LAST));              // 最新
+  rows.push_back(FuturesRow("\xD7\xEE\xB5\xCD", CDrawRFuturesInfo::F_LOW));               // 最低
+  rows.push_back(FuturesRow("\xD7\xEE\xB8\xDF", CDrawRFuturesInfo::F_HIGH));              // 最高
+  rows.push_back(FuturesRow("\xC2\xF4\xBC\xDB", CDrawRFuturesInfo::F_ASK));               // 卖价
+  rows.push_back(FuturesRow("\xC2\xF2\xBC\xDB", CDrawRFuturesInfo::F_BID));               // 买价
 }
 
-void PlainRight(std::vector<RowDef>& rows) {
-  rows.push_back(Row(" \xD5\xC7\xB7\xF9", CDrawRFuturesInfo::F_RATE));                                // 涨幅
-  rows.push_back(Row(" \xBF\xAA\xC5\xCC", CDrawRFuturesInfo::F_OPEN));                                // 开盘
-  rows.push_back(Row(" \xD7\xF2\xBD\xE1", CDrawRFuturesInfo::F_PREV_SETTLE));                         // 昨结
-  rows.push_back(Row(" \xBE\xF9\xBC\xDB", CDrawRFuturesInfo::F_AVERAGE));                             // 均价
-  rows.push_back(Row(" \xC2\xF4\xC1\xBF", CDrawRFuturesInfo::F_ASK_VOLUME, PCOL_CURRENT_HANDS));      // 卖量
-  rows.push_back(Row(" \xC2\xF2\xC1\xBF", CDrawRFuturesInfo::F_BID_VOLUME));                          // 买量
+void FuturesPlainRight(std::vector<FuturesRowDef>& rows) {
+  rows.push_back(FuturesRow(" \xD5\xC7\xB7\xF9", CDrawRFuturesInfo::F_RATE));                                // 涨幅
+  rows.push_back(FuturesRow(" \xBF\xAA\xC5\xCC", CDrawRFuturesInfo::F_OPEN));                                // 开盘
+  rows.push_back(FuturesRow(" \xD7\xF2\xBD\xE1", CDrawRFuturesInfo::F_PREV_SETTLE));                         // 昨结
+  rows.push_back(FuturesRow(" \xBE\xF9\xBC\xDB", CDrawRFuturesInfo::F_AVERAGE));                             // 均价
+  rows.push_back(FuturesRow(" \xC2\xF4\xC1\xBF", CDrawRFuturesInfo::F_ASK_VOLUME, PCOL_CURRENT_HANDS));      // 卖量
+  rows.push_back(FuturesRow(" \xC2\xF2\xC1\xBF", CDrawRFuturesInfo::F_BID_VOLUME));                          // 买量
 }
 
 // 卖n … 卖①, 买① … 买n.
-void Book(std::vector<RowDef>& rows, int nLevels) {
+void FuturesBook(std::vector<FuturesRowDef>& rows, int nLevels) {
   for (int i = nLevels - 1; i >= 0; --i) {
-    RowDef r = Row("", CDrawRFuturesInfo::F_ASK1 + i);
-    r.label = CString(kSell) + kCircled[i];
+    FuturesRowDef r = FuturesRow("", CDrawRFuturesInfo::F_ASK1 + i);
+    r.label = CString(kFuturesSell) + kFuturesCircled[i];
     r.line = i == 0;
     rows.push_back(r);
   }
   for (int i = 0; i < nLevels; ++i) {
-    RowDef r = Row("", CDrawRFuturesInfo::F_BID1 + i);
-    r.label = CString(kBuy) + kCircled[i];
+    FuturesRowDef r = FuturesRow("", CDrawRFuturesInfo::F_BID1 + i);
+    r.label = CString(kFuturesBuy) + kFuturesCircled[i];
     r.line = i == nLevels - 1;
     rows.push_back(r);
   }
 }
 
-void BlankRows(std::vector<RowDef>& rows, int n, int nAskOneAt) {
+void FuturesBlankRows(std::vector<FuturesRowDef>& rows, int n, int nAskOneAt) {
   for (int i = 0; i < n; ++i) {
-    RowDef r = Row("", -1, PCOL_CURRENT_HANDS);
+    FuturesRowDef r = FuturesRow("", -1, PCOL_CURRENT_HANDS);
     r.line = i == nAskOneAt || i == n - 1;
     rows.push_back(r);
   }
 }
 
-std::vector<RowDef> Arrangement(int nLayout) {
-  std::vector<RowDef> rows;
+std::vector<FuturesRowDef> FuturesArrangement(int nLayout) {
+  std::vector<FuturesRowDef> rows;
   if (nLayout == CDrawRFuturesInfo::LAYOUT_GOLD) {
-    Book(rows, 5);
-    rows.push_back(Row("\xD5\xC7\xB5\xF8", CDrawRFuturesInfo::F_CHANGE, 0, 0x2A00));       // 涨跌
-    rows.push_back(Row("\xD7\xEE\xD0\xC2", CDrawRFuturesInfo::F_LAST));                   // 最新
-    rows.push_back(Row("\xD7\xEE\xB5\xCD", CDrawRFuturesInfo::F_LOW));                    // 最低
-    rows.push_back(Row("\xD7\xEE\xB8\xDF", CDrawRFuturesInfo::F_HIGH));                   // 最高
-    rows.push_back(Row("\xD7\xDC\xCA\xD6", CDrawRFuturesInfo::F_TOTAL, PCOL_TOTAL_HANDS));  // 总手
-    rows.push_back(Row("\xCF\xD6\xCA\xD6", CDrawRFuturesInfo::F_CURRENT, PCOL_CURRENT_HANDS));  // 现手
-    rows.push_back(Row("\xD5\xC7\xCD\xA3", CDrawRFuturesInfo::F_UP_LIMIT, PCOL_RISE));    // 涨停
-    rows.push_back(Row("\xCD\xE2\xC5\xCC", CDrawRFuturesInfo::F_OUTER, PCOL_RISE));       // 外盘
-    BlankRows(rows, 10, 4);
-    rows.push_back(Row(" \xD5\xC7\xB7\xF9", CDrawRFuturesInfo::F_RATE));                  // 涨幅
-    rows.push_back(Row(" \xBF\xAA\xC5\xCC", CDrawRFuturesInfo::F_OPEN));                  // 开盘
-    rows.push_back(Row(" \xD7\xF2\xBD\xE1", CDrawRFuturesInfo::F_PREV_SETTLE));           // 昨结
-    rows.push_back(Row(" \xBE\xF9\xBC\xDB", CDrawRFuturesInfo::F_AVERAGE));               // 均价
-    rows.push_back(Row(" \xCE\xAF\xB1\xC8", CDrawRFuturesInfo::F_IMBALANCE));             // 委比
-    rows.push_back(Row(" \xCE\xAF\xB2\xEE", CDrawRFuturesInfo::F_DIFFERENCE));            // 委差
-    rows.push_back(Row(" \xB5\xF8\xCD\xA3", CDrawRFuturesInfo::F_DOWN_LIMIT, PCOL_FALL));  // 跌停
-    rows.push_back(Row(" \xC4\xDA\xC5\xCC", CDrawRFuturesInfo::F_INNER, PCOL_FALL));       // 内盘
+    FuturesBook(rows, 5);
+    rows.push_back(FuturesRow("\xD5\xC7\xB5\xF8", CDrawRFuturesInfo::F_CHANGE, 0, 0x2A00));       // 涨跌
+    rows.push_back(FuturesRow("\xD7\xEE\xD0\xC2", CDrawRFuturesInfo::F_LAST));                   // 最新
+    rows.push_back(FuturesRow("\xD7\xEE\xB5\xCD", CDrawRFuturesInfo::F_LOW));                    // 最低
+    rows.push_back(FuturesRow("\xD7\xEE\xB8\xDF", CDrawRFuturesInfo::F_HIGH));                   // 最高
+    rows.push_back(FuturesRow("\xD7\xDC\xCA\xD6", CDrawRFuturesInfo::F_TOTAL, PCOL_TOTAL_HANDS));  // 总手
+    rows.push_back(FuturesRow("\xCF\xD6\xCA\xD6", CDrawRFuturesInfo::F_CURRENT, PCOL_CURRENT_HANDS));  // 现手
+    rows.push_back(FuturesRow("\xD5\xC7\xCD\xA3", CDrawRFuturesInfo::F_UP_LIMIT, PCOL_RISE));    // 涨停
+    rows.push_back(FuturesRow("\xCD\xE2\xC5\xCC", CDrawRFuturesInfo::F_OUTER, PCOL_RISE));       // 外盘
+    FuturesBlankRows(rows, 10, 4);
+    rows.push_back(FuturesRow(" \xD5\xC7\xB7\xF9", CDrawRFuturesInfo::F_RATE));                  // 涨幅
+    rows.push_back(FuturesRow(" \xBF\xAA\xC5\xCC", CDrawRFuturesInfo::F_OPEN));                  // 开盘
+    rows.push_back(FuturesRow(" \xD7\xF2\xBD\xE1", CDrawRFuturesInfo::F_PREV_SETTLE));           // 昨结
+    rows.push_back(FuturesRow(" \xBE\xF9\xBC\xDB", CDrawRFuturesInfo::F_AVERAGE));               // 均价
+    rows.push_back(FuturesRow(" \xCE\xAF\xB1\xC8", CDrawRFuturesInfo::F_IMBALANCE));             // 委比
+    rows.push_back(FuturesRow(" \xCE\xAF\xB2\xEE", CDrawRFuturesInfo::F_DIFFERENCE));            // 委差
+    rows.push_back(FuturesRow(" \xB5\xF8\xCD\xA3", CDrawRFuturesInfo::F_DOWN_LIMIT, PCOL_FALL));  // 跌停
+    rows.push_back(FuturesRow(" \xC4\xDA\xC5\xCC", CDrawRFuturesInfo::F_INNER, PCOL_FALL));       // 内盘
   } else {
     const int nLevels = nLayout == CDrawRFuturesInfo::LAYOUT_FIVE ? 5 : nLayout == CDrawRFuturesInfo::LAYOUT_THREE ? 3 : 0;
-    PlainLeft(rows);
+    FuturesPlainLeft(rows);
     if (nLevels) {
       rows.back().line = TRUE;  // the row before the book
-      Book(rows, nLevels);
+      FuturesBook(rows, nLevels);
     }
-    PlainRight(rows);
+    FuturesPlainRight(rows);
     if (nLevels) {
       rows.back().line = TRUE;
-      BlankRows(rows, 2 * nLevels, nLevels - 1);
+      FuturesBlankRows(rows, 2 * nLevels, nLevels - 1);
     }
   }
   rows.back().line = TRUE;  // under the table's last row
   return rows;
 }
 
-CString Text(const char* p) { return p; }
+CString PlainText(const char* p) { return p; }
 
-CString Price(INT32 v, INT32 lReference, int nUnit, int nDecimals) {
+CString FuturesPrice(INT32 v, INT32 lReference, int nUnit, int nDecimals) {
   char buf[64];
   FormatSignedScaled(v, nUnit, lReference, (short)nDecimals, buf, sizeof buf, 0);
   return buf;
 }
 
 // A volume in hands, signed against 0.
-CString Hands(double v, int nPerHand) {
+CString FuturesHands(double v, int nPerHand) {
   char buf[64];
   FormatNumberText(v, 0, nPerHand > 0 ? nPerHand : 1, 0, buf, sizeof buf, 0);
   return buf;
 }
 
 // An unsigned volume in hands (the blank marker).
-CString UHands(UINT32 v, int nPerHand) {
+CString FuturesUHands(UINT32 v, int nPerHand) {
   char buf[64];
   FormatSignedUInt(v / (UINT32)(nPerHand > 0 ? nPerHand : 1), 0, 0, buf, sizeof buf, FMT_NO_PLUS);
   return buf;
 }
 
-CString Percent(double value, double divisor) {
+CString FuturesPercent(double value, double divisor) {
   if (divisor == 0) return PLACEHOLDER_TEXT;
   char buf[64];
   FormatNumberText(value / divisor, 0, 1, 2, buf, sizeof buf, FMT_PERCENT);
   return buf;
 }
 
-INT32 RoundHalfAway(double d) { return (INT32)(d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5)); }
+INT32 FuturesRound(double d) { return (INT32)(d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5)); }
 
 // The page's intraday chart shows one day: a history answer of another day is not its.
-BOOL IsShownDay(CViewObject* pView, UINT32 dwDate) {
+BOOL IsFuturesShownDay(CViewObject* pView, UINT32 dwDate) {
   if (auto* pTrend = dynamic_cast<CCutStockTrend*>(pView ? pView->GetCurrentPage() : nullptr))
     return (UINT32)pTrend->GetDayRecord().header.date == dwDate;
   return TRUE;
@@ -250,11 +250,11 @@ int CDrawRFuturesInfo::InitLayout(CViewObject* pView, const StockRecord* pStock)
   const COLORREF* pFixed = PanelColour(PCOL_FIXED_TEXT);
   std::vector<RTableItem> columns(1);
   columns[0].Init(0, "1234.7890", 0x0300, DT_CENTER, pFixed, nullptr, 0);
-  const std::vector<RowDef> defs = Arrangement(m_nLayout);
+  const std::vector<FuturesRowDef> defs = FuturesArrangement(m_nLayout);
   std::vector<RTableItem> rows(defs.size());
   for (int& r : m_nRowOf) r = -1;
   for (size_t i = 0; i < defs.size(); ++i) {
-    const RowDef& d = defs[i];
+    const FuturesRowDef& d = defs[i];
     rows[i].Init(0, d.label, d.flags, DT_RIGHT, pFixed, d.valueColour ? PanelColour(d.valueColour) : nullptr, 0);
     if (d.line) rows[i].SetLine(PS_INSIDEFRAME, PanelColour(PCOL_HLINE), PanelColour(PCOL_VLINE));
     if (d.field >= 0) m_nRowOf[d.field] = (int)i;
@@ -316,11 +316,11 @@ void CDrawRFuturesInfo::WriteValues(const FuturesQuoteView& q, CDC* pDC, BOOL bT
   const int D = CheckStockCode(&key);
   int S = GetSharesPerHand(&key, (SHORT)q.HandSize());
   if (S <= 0) S = 1;
-  auto price = [&](INT32 v) { return Price(v, R, U, D); };
+  auto price = [&](INT32 v) { return FuturesPrice(v, R, U, D); };
   const BOOL bGold = m_nLayout == LAYOUT_GOLD;
 
   const INT32 last = q.Q(12), prev = q.Q(40);
-  SetField(F_CHANGE, last <= 0 || prev <= 0 ? Text(PLACEHOLDER_TEXT) : Price(last - prev, 0, U, 2), pDC);
+  SetField(F_CHANGE, last <= 0 || prev <= 0 ? PlainText(PLACEHOLDER_TEXT) : FuturesPrice(last - prev, 0, U, 2), pDC);
   SetField(F_LAST, price(last), pDC);
   SetField(F_LOW, price(q.Q(8)), pDC);
   SetField(F_HIGH, price(q.Q(4)), pDC);
@@ -328,8 +328,8 @@ void CDrawRFuturesInfo::WriteValues(const FuturesQuoteView& q, CDC* pDC, BOOL bT
   SetField(F_BID, price(q.Q(24)), pDC);
   SetField(F_ASK1, price(q.Q(32)), pDC);
   SetField(F_BID1, price(q.Q(24)), pDC);
-  SetBeside(F_ASK1, Hands(q.Q(36), S), pDC);
-  SetBeside(F_BID1, Hands(q.Q(28), S), pDC);
+  SetBeside(F_ASK1, FuturesHands(q.Q(36), S), pDC);
+  SetBeside(F_BID1, FuturesHands(q.Q(28), S), pDC);
 
   double b, s;
   if (bTrend) {
@@ -340,9 +340,9 @@ void CDrawRFuturesInfo::WriteValues(const FuturesQuoteView& q, CDC* pDC, BOOL bT
     s = (double)q.Q(36) + q.Q(52) + q.Q(76);
   }
   if (bGold || bTrend) {
-    SetField(F_TOTAL, UHands((UINT32)q.Q(16), S), pDC);
-    SetField(F_CURRENT, UHands((UINT32)q.H(4), S), pDC);
-    SetField(F_OUTER, UHands((UINT32)q.H(8), S), pDC);
+    SetField(F_TOTAL, FuturesUHands((UINT32)q.Q(16), S), pDC);
+    SetField(F_CURRENT, FuturesUHands((UINT32)q.H(4), S), pDC);
+    SetField(F_OUTER, FuturesUHands((UINT32)q.H(8), S), pDC);
     if (!bTrend) {
       // The limits are prices like the others.
       SetField(F_UP_LIMIT, price(q.Q(60)), pDC);
@@ -351,16 +351,16 @@ void CDrawRFuturesInfo::WriteValues(const FuturesQuoteView& q, CDC* pDC, BOOL bT
     CString imbalance = PLACEHOLDER_TEXT;
     if (b + s != 0 && b != s) {
       char buf[64];
-      FormatSignedNumber(RoundHalfAway((b - s) * 10000.0 / (b + s)), 0, 100, 2, buf, sizeof buf, FMT_PERCENT);
+      FormatSignedNumber(FuturesRound((b - s) * 10000.0 / (b + s)), 0, 100, 2, buf, sizeof buf, FMT_PERCENT);
       imbalance = buf;
     }
     SetField(F_IMBALANCE, imbalance, pDC);
-    SetField(F_DIFFERENCE, Hands(b - s, S), pDC);
+    SetField(F_DIFFERENCE, FuturesHands(b - s, S), pDC);
     const UINT32 inner = GetInnerVolumeSwitch() ? (UINT32)q.H(12) : (UINT32)(q.Q(16) - q.H(8));
-    SetField(F_INNER, UHands(inner, S), pDC);
+    SetField(F_INNER, FuturesUHands(inner, S), pDC);
   }
   SetField(F_RATE,
-           last <= 0 || R <= 0 || prev <= 0 ? Text(PLACEHOLDER_TEXT) : Percent((double)(last - prev) * 100.0, prev),
+           last <= 0 || R <= 0 || prev <= 0 ? PlainText(PLACEHOLDER_TEXT) : FuturesPercent((double)(last - prev) * 100.0, prev),
            pDC);
   SetField(F_OPEN, price(q.Q(0)), pDC);
   SetField(F_PREV_SETTLE, price(prev), pDC);
@@ -372,8 +372,8 @@ void CDrawRFuturesInfo::WriteValues(const FuturesQuoteView& q, CDC* pDC, BOOL bT
   }
   SetField(F_AVERAGE, price(average), pDC);
   if (!bGold) {
-    SetField(F_ASK_VOLUME, Hands(q.Q(36), S), pDC);
-    SetField(F_BID_VOLUME, Hands(q.Q(28), S), pDC);
+    SetField(F_ASK_VOLUME, FuturesHands(q.Q(36), S), pDC);
+    SetField(F_BID_VOLUME, FuturesHands(q.Q(28), S), pDC);
   }
 }
 
@@ -391,10 +391,10 @@ void CDrawRFuturesInfo::FillDepth(const BYTE* pRecord, CDC* pDC) {
     std::memcpy(bid, pRecord + 8 + 8 * (level - 2), 8);
     std::memcpy(ask, pRecord + 48 + 8 * (level - 2), 8);
     const Field fAsk = (Field)(F_ASK1 + level - 1), fBid = (Field)(F_BID1 + level - 1);
-    SetField(fAsk, Price(ask[0], R, U, D), pDC);
-    SetBeside(fAsk, Hands(ask[1], S), pDC);
-    SetField(fBid, Price(bid[0], R, U, D), pDC);
-    SetBeside(fBid, Hands(bid[1], S), pDC);
+    SetField(fAsk, FuturesPrice(ask[0], R, U, D), pDC);
+    SetBeside(fAsk, FuturesHands(ask[1], S), pDC);
+    SetField(fBid, FuturesPrice(bid[0], R, U, D), pDC);
+    SetBeside(fBid, FuturesHands(bid[1], S), pDC);
   }
 }
 
@@ -429,7 +429,7 @@ void CDrawRFuturesInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) 
     if (!bHistory || nLength < 138 || !IsAnswerForObject(p, nLength, nullptr)) return;
     UINT32 dwDate;
     std::memcpy(&dwDate, p + 16, 4);
-    if (!IsShownDay(pView, dwDate)) return;
+    if (!IsFuturesShownDay(pView, dwDate)) return;
     std::memcpy(&HistoryPrevClose, p + 20, 4);
     FuturesQuoteView q;
     std::memcpy(q.quote, p + 24, sizeof q.quote);
@@ -461,12 +461,12 @@ void CDrawRFuturesInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) 
 // ---- The position table ----
 
 namespace {
-struct PositionRow {
+struct FuturesPositionRow {
   const char* label;
   WORD flags;
   BOOL line;
 };
-const PositionRow kPositionRows[14] = {
+const FuturesPositionRow kPositionRows[14] = {
     {"\xD7\xDC\xC1\xBF", 0x0A00, FALSE},                   // 总量
     {"\xB3\xD6\xB2\xD6", 0x0A00, FALSE},                   // 持仓
     {"\xCF\xD6\xBD\xE1", 0x8A00, FALSE},                   // 现结
@@ -522,14 +522,14 @@ void CDrawRFuturesPosition::FillValues(const BYTE* pQuote, const BYTE* pHeader, 
   const int D = CheckStockCode(&key);
   auto set = [&](int nRow, const CString& text) { SetCellText(0, nRow, text, pDC); };
   const INT32 oi = q.Q(20);
-  set(0, UHands((UINT32)q.Q(16), S));
-  set(1, UHands((UINT32)oi, S));
-  set(2, Price(q.Q(44), q.Q(40), U, D));
-  set(3, UHands((UINT32)q.H(16), S));
-  set(4, UHands((UINT32)q.Q(76), S));
-  set(5, UHands((UINT32)q.Q(84), S));
-  set(6, UHands((UINT32)q.H(8), S));
-  set(7, UHands((UINT32)q.H(4), S));
+  set(0, FuturesUHands((UINT32)q.Q(16), S));
+  set(1, FuturesUHands((UINT32)oi, S));
+  set(2, FuturesPrice(q.Q(44), q.Q(40), U, D));
+  set(3, FuturesUHands((UINT32)q.H(16), S));
+  set(4, FuturesUHands((UINT32)q.Q(76), S));
+  set(5, FuturesUHands((UINT32)q.Q(84), S));
+  set(6, FuturesUHands((UINT32)q.H(8), S));
+  set(7, FuturesUHands((UINT32)q.H(4), S));
   // The change of open interest since the previous quote; 0 for the first one.
   const INT32 change = m_lLastOpenInterest > 0 ? oi - m_lLastOpenInterest : 0;
   char buf[64];
@@ -537,11 +537,11 @@ void CDrawRFuturesPosition::FillValues(const BYTE* pQuote, const BYTE* pHeader, 
   set(8, buf);
   m_lLastOpenInterest = oi;
   set(9, " ");
-  set(10, UHands((UINT32)q.H(20), S));
-  set(11, UHands((UINT32)q.Q(80), S));
-  set(12, UHands((UINT32)q.Q(88), S));
+  set(10, FuturesUHands((UINT32)q.H(20), S));
+  set(11, FuturesUHands((UINT32)q.Q(80), S));
+  set(12, FuturesUHands((UINT32)q.Q(88), S));
   const UINT32 inner = GetInnerVolumeSwitch() ? (UINT32)q.H(12) : (UINT32)(q.Q(16) - q.H(8));
-  set(13, UHands(inner, S));
+  set(13, FuturesUHands(inner, S));
 }
 
 void CDrawRFuturesPosition::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
@@ -556,7 +556,7 @@ void CDrawRFuturesPosition::OnAnswer(const CommNotify* pNotice, CViewObject* pVi
     if (!HasStyle(RTS_HISTORY) || nLength < 138 || !IsAnswerForObject(p, nLength, nullptr)) return;
     UINT32 dwDate;
     std::memcpy(&dwDate, p + 16, 4);
-    if (!IsShownDay(pView, dwDate)) return;
+    if (!IsFuturesShownDay(pView, dwDate)) return;
     std::memcpy(&HistoryPrevClose, p + 20, 4);
     BYTE header[24] = {};
     std::memcpy(header, p + 136, 2);

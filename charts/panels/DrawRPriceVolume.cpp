@@ -25,7 +25,7 @@
 namespace {
 
 // "[个股-右小图价]"
-const char kName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xBC\xDB]";
+const char kPriceVolumeName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xBC\xDB]";
 
 constexpr short kColourCursorLine = 55;  // "移动光标线"
 constexpr short kColourFrame = 21;       // "图形边框线"
@@ -35,20 +35,20 @@ constexpr DWORD kStyleNoLevels = 8;
 constexpr DWORD kStyleBorders = 0x400;
 constexpr DWORD kStyleGroupMask = 0xF000;
 
-const ColorItem* Colour(short nId) { return GetPublicData()->FindFieldEntry(nId); }
-COLORREF ColourOf(short nId) {
-  const ColorItem* p = Colour(nId);
+const ColorItem* PvColour(short nId) { return GetPublicData()->FindFieldEntry(nId); }
+COLORREF PvColourOf(short nId) {
+  const ColorItem* p = PvColour(nId);
   return p ? p->colour : 0;
 }
 
-double Pow10(int n) {
+double PvPow10(int n) {
   double d = 1;
   for (int i = 0; i < n; ++i) d *= 10;
   return d;
 }
 
 // Deflates a rectangle by insets; a side pair that would cross collapses to 0, 0.
-CRect Deflated(const CRect& r, const CRect& insets) {
+CRect PvDeflated(const CRect& r, const CRect& insets) {
   CRect g(r.left + insets.left, r.top + insets.top, r.right - insets.right, r.bottom - insets.bottom);
   if (g.left > g.right) g.left = g.right = 0;
   if (g.top > g.bottom) g.top = g.bottom = 0;
@@ -56,7 +56,7 @@ CRect Deflated(const CRect& r, const CRect& insets) {
 }
 
 // count + 1 lines from `from` towards `to` in steps of (to - from) / count, rounded.
-std::vector<int> Lines(int from, int to, int count) {
+std::vector<int> PvLines(int from, int to, int count) {
   std::vector<int> lines((size_t)count + 1, 0);
   lines[0] = from;
   const float step = (float)(to - from) / (float)count;
@@ -74,9 +74,9 @@ std::vector<int> Lines(int from, int to, int count) {
 CDrawRPriceVolume::CDrawRPriceVolume(const RECT& rect, const RECT& insets) : CKPDrawObj(rect), m_rcInsets(insets) {
   StockRecord zero;
   CKPDrawObj::SetStockRecord(&zero);
-  m_rcGrid = Deflated(m_rcCurrent, m_rcInsets);
+  m_rcGrid = PvDeflated(m_rcCurrent, m_rcInsets);
   if (!TestPanelDisplayFlags(1)) RemoveStyle(kStyleBorders);
-  SetName(kName);
+  SetName(kPriceVolumeName);
   m_Levels.reserve(100);
 }
 
@@ -267,7 +267,7 @@ void CDrawRPriceVolume::OnTickList(int nCount, WORD wType, const TickEntry* pEnt
   }
   INT32 lMinimum;
   if (m_nDecimals > 0)
-    lMinimum = (INT32)((m_nDivisor / Pow10(m_nDecimals)) * (m_nRowCount / 2) + m_lReference + 0.5) - m_lReference;
+    lMinimum = (INT32)((m_nDivisor / PvPow10(m_nDecimals)) * (m_nRowCount / 2) + m_lReference + 0.5) - m_lReference;
   else
     lMinimum = (INT32)(m_nRowCount / 2 + m_lReference + 0.5) - m_lReference;
   m_lLargestVolume = lLargest;
@@ -278,7 +278,7 @@ void CDrawRPriceVolume::OnTickList(int nCount, WORD wType, const TickEntry* pEnt
 
 // ---- Grid ----
 
-void CDrawRPriceVolume::DeflateGrid() { m_rcGrid = Deflated(m_rcCurrent, m_rcInsets); }
+void CDrawRPriceVolume::DeflateGrid() { m_rcGrid = PvDeflated(m_rcCurrent, m_rcInsets); }
 
 int CDrawRPriceVolume::SetRect(const RECT* pRect, CViewObject* pView) {
   const int n = CKPDrawObj::SetRect(pRect, pView);
@@ -297,14 +297,14 @@ void CDrawRPriceVolume::LayoutGrid() {
   else
     m_nColumnCount = m_nColumnWidth > 0 ? W / m_nColumnWidth : 0;
   if (m_nColumnCount <= 0) return;
-  m_ColumnLines = Lines(m_rcGrid.left, m_rcGrid.right, m_nColumnCount);
+  m_ColumnLines = PvLines(m_rcGrid.left, m_rcGrid.right, m_nColumnCount);
   const int H = m_rcGrid.bottom - m_rcGrid.top;
   if (m_bRowCountFixed)
     m_nRowHeight = m_nRowCount > 0 ? H / m_nRowCount : m_nRowHeight;
   else
     m_nRowCount = m_nRowHeight > 0 ? H / m_nRowHeight : 0;
   if (m_nRowCount <= 0) return;
-  m_RowLines = Lines(m_rcGrid.bottom, m_rcGrid.top, m_nRowCount);
+  m_RowLines = PvLines(m_rcGrid.bottom, m_rcGrid.top, m_nRowCount);
 }
 
 void CDrawRPriceVolume::SetRowHeight(int nHeight) {
@@ -394,7 +394,7 @@ CPoint CDrawRPriceVolume::GetBarPosition(INT32 P, INT32 lVolume, int nSide) cons
 CString CDrawRPriceVolume::PriceText(INT32 lPrice) const {
   CString text;
   if (m_nDecimals > 0) {
-    const int nFraction = (int)((long long)(std::abs(lPrice) % m_nDivisor) * (long long)Pow10(m_nDecimals) / m_nDivisor);
+    const int nFraction = (int)((long long)(std::abs(lPrice) % m_nDivisor) * (long long)PvPow10(m_nDecimals) / m_nDivisor);
     text.Format("%01d.%0*d", lPrice / m_nDivisor, m_nDecimals, nFraction);
   } else {
     text.Format("%ld", (long)(lPrice / m_nDivisor));
@@ -411,7 +411,7 @@ void CDrawRPriceVolume::Draw(CDC* pDC, int) {
     if (m_pView)
       m_pView->DrawBackground(pDC, &m_rcCurrent);
     else
-      pDC->FillSolidRect(&m_rcCurrent, ColourOf(PCOL_BACKGROUND));
+      pDC->FillSolidRect(&m_rcCurrent, PvColourOf(PCOL_BACKGROUND));
   }
   if (m_Levels.empty()) {
     AddStyle(kStyleNoLevels);
@@ -420,8 +420,8 @@ void CDrawRPriceVolume::Draw(CDC* pDC, int) {
   RemoveStyle(kStyleNoLevels);
   if (dwGroup == 0x1000) {
     KeepMinimumSize();
-    pDC->FillSolidRect(&m_rcCurrent, ColourOf(PCOL_BACKGROUND));
-    CPen pen(PS_SOLID, 2, ColourOf(kColourFrame));
+    pDC->FillSolidRect(&m_rcCurrent, PvColourOf(PCOL_BACKGROUND));
+    CPen pen(PS_SOLID, 2, PvColourOf(kColourFrame));
     CPen* pOld = pDC->SelectObject(&pen);
     CBrush* pOldBrush = (CBrush*)pDC->SelectStockObject(NULL_BRUSH);
     pDC->Rectangle(&m_rcCurrent);
@@ -437,7 +437,7 @@ void CDrawRPriceVolume::Draw(CDC* pDC, int) {
   if (m_RowLines.empty() || m_ColumnLines.empty()) return;
   m_rcDrawn = m_rcCurrent;
   const int rows = m_nRowCount;
-  m_dPricePerRow = std::max(2.0 * m_lHalfRange / rows, m_nDivisor / Pow10(m_nDecimals));
+  m_dPricePerRow = std::max(2.0 * m_lHalfRange / rows, m_nDivisor / PvPow10(m_nDecimals));
   m_lTopPrice = (INT32)(m_lReference + (rows / 2) * m_dPricePerRow + 0.5);
   m_lBottomPrice = (INT32)(m_lReference - (rows / 2) * m_dPricePerRow + 0.5);
   const int nWanted = std::max(1, m_rcGrid.Height() / 140);
@@ -460,8 +460,8 @@ void CDrawRPriceVolume::DrawGrid(CDC* pDC) {
   const int rows = m_nRowCount, cols = m_nColumnCount;
   const CRect& g = m_rcGrid;
   {
-    CPen pen(PS_SOLID, m_nLineWidth, ColourOf(PCOL_HLINE));
-    CPen dotted(PS_DOT, 1, ColourOf(PCOL_HLINE));
+    CPen pen(PS_SOLID, m_nLineWidth, PvColourOf(PCOL_HLINE));
+    CPen dotted(PS_DOT, 1, PvColourOf(PCOL_HLINE));
     CPen* pOld = pDC->SelectObject(&pen);
     for (int j = 0; j <= rows; ++j) {
       pDC->MoveTo(g.left, m_RowLines[(size_t)j]);
@@ -492,7 +492,7 @@ void CDrawRPriceVolume::DrawGrid(CDC* pDC) {
     if (price < 0) continue;
     const int yy = m_RowLines[(size_t)j];
     CRect r(m_rcCurrent.left, yy - 10, g.left - 3, yy + 10);
-    pDC->SetTextColor(ColourOf(j < rows / 2 ? PCOL_FALL : j == rows / 2 ? PCOL_LEVEL : PCOL_RISE));
+    pDC->SetTextColor(PvColourOf(j < rows / 2 ? PCOL_FALL : j == rows / 2 ? PCOL_LEVEL : PCOL_RISE));
     pDC->DrawText(PriceText(price), &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
   }
   const double dPerHand = std::max(1, m_nSharesPerHand);
@@ -503,7 +503,7 @@ void CDrawRPriceVolume::DrawGrid(CDC* pDC) {
     text.Format("%ld", (long)(int)(v + 0.5));
     const int x = m_ColumnLines[(size_t)i];
     CRect r(x - 40, g.bottom + 13, x + 40, g.bottom + 13 + 20);
-    pDC->SetTextColor(i == (cols + 1) / 2 ? RGB(255, 255, 255) : ColourOf(kColourVolumeText));
+    pDC->SetTextColor(i == (cols + 1) / 2 ? RGB(255, 255, 255) : PvColourOf(kColourVolumeText));
     pDC->DrawText(text, &r, DT_CENTER | DT_TOP | DT_SINGLELINE);
   }
   if (pOldFont) pDC->SelectObject(pOldFont);
@@ -533,14 +533,14 @@ void CDrawRPriceVolume::DrawBars(CDC* pDC) {
       const CPoint pt = GetBarPosition(row.price, row.bidVolume, 1);
       // A level with no place on the chart (above its top line) is not drawn.
       if (pt != CPoint(-1, -1)) {
-        bar(M + 2, pt.x - 2, pt.y, ColourOf(PCOL_FALL));
+        bar(M + 2, pt.x - 2, pt.y, PvColourOf(PCOL_FALL));
         m_BarCentres[i] = pt.y;
       }
     }
     if (row.askVolume > 0) {
       const CPoint pt = GetBarPosition(row.price, row.askVolume, 2);
       if (pt != CPoint(-1, -1)) {
-        bar(pt.x + 2, M - 2, pt.y, ColourOf(PCOL_RISE));
+        bar(pt.x + 2, M - 2, pt.y, PvColourOf(PCOL_RISE));
         m_BarCentres[i] = pt.y;
       }
     }
@@ -551,7 +551,7 @@ void CDrawRPriceVolume::DrawBars(CDC* pDC) {
 void CDrawRPriceVolume::DrawSelection(CDC* pDC) {
   if (!m_bSelection || m_BarCentres.empty()) return;
   m_nSelectedBar = std::clamp(m_nSelectedBar, 0, std::max(0, m_nLastBar));
-  const ColorItem* pItem = Colour(kColourCursorLine);
+  const ColorItem* pItem = PvColour(kColourCursorLine);
   CPen pen(pItem && pItem->penStyle >= 0 ? pItem->penStyle : PS_SOLID, pItem ? std::max(1, pItem->penWidth) : 1,
            pItem ? pItem->colour : RGB(128, 128, 128));
   CPen* pOld = pDC->SelectObject(&pen);
@@ -573,7 +573,7 @@ void CDrawRPriceVolume::DrawHeader(CDC* pDC) {
   const int w = band.Width() / 3;
   FontItem* pFixed = PanelFont(PFONT_FIXED_TEXT);
   CFont* pOldFont = pFixed && pFixed->font ? pDC->SelectObject(pFixed->font) : nullptr;
-  pDC->SetTextColor(ColourOf(PCOL_FIXED_TEXT));
+  pDC->SetTextColor(PvColourOf(PCOL_FIXED_TEXT));
   for (int i = 0; i < 3; ++i) {
     CRect r(band.left + i * w, band.top, band.left + (i + 1) * w, band.bottom);
     pDC->DrawText(bCompact ? kShort[i] : kWide[i], &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -591,8 +591,8 @@ void CDrawRPriceVolume::DrawHeader(CDC* pDC) {
     texts[1].Format("%ld", (long)(ask / nPerHand));
     texts[2].Format("%ld", (long)(bid / nPerHand));
     const COLORREF colours[3] = {
-        ColourOf(price > m_lReference ? PCOL_RISE : price < m_lReference ? PCOL_FALL : PCOL_LEVEL),
-        ColourOf(PCOL_RISE), ColourOf(PCOL_FALL)};
+        PvColourOf(price > m_lReference ? PCOL_RISE : price < m_lReference ? PCOL_FALL : PCOL_LEVEL),
+        PvColourOf(PCOL_RISE), PvColourOf(PCOL_FALL)};
     for (int i = 0; i < 3; ++i) {
       const int nGap = i == 0 && m_nDecimals <= 0 ? 2 : 4;
       CRect r(band.left + i * w, band.top, band.left + (i + 1) * w - nGap, band.bottom);

@@ -20,7 +20,9 @@ CString ForexScaled(INT32 v, int nDivisor, INT32 lReference, int nDecimals, BYTE
   return buf;
 }
 
+// A percentage; a zero one is the placeholder alone, without the '%'.
 CString ForexPercent(double value) {
+  if (value == 0) return PLACEHOLDER_TEXT;
   char buf[64];
   FormatNumberText(value, 0, 1, 2, buf, sizeof buf, FMT_PERCENT);
   return buf;

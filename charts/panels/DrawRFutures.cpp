@@ -144,7 +144,7 @@ CString FuturesUHands(UINT32 v, int nPerHand) {
 }
 
 CString FuturesPercent(double value, double divisor) {
-  if (divisor == 0) return PLACEHOLDER_TEXT;
+  if (divisor == 0 || value == 0) return PLACEHOLDER_TEXT;
   char buf[64];
   FormatNumberText(value / divisor, 0, 1, 2, buf, sizeof buf, FMT_PERCENT);
   return buf;

@@ -163,7 +163,9 @@ TEST_F(PriceVolumeTest, KeysAndTheMouseSelectABar) {
   for (const Step& s : steps) {
     EXPECT_EQ(1, t->OnKeyDown(s.key, 1, 0)) << s.key;
     EXPECT_EQ(s.on, t->IsSelectionOn()) << s.key;
-    if (s.on) EXPECT_EQ(s.bar, t->GetSelectedBar()) << s.key;
+    if (s.on) {
+      EXPECT_EQ(s.bar, t->GetSelectedBar()) << s.key;
+    }
   }
   // A click at the lowest bar's height selects it.
   t->OnKeyDown(VK_ESCAPE, 1, 0);

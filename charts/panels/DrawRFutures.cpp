@@ -150,14 +150,22 @@ CString FuturesPercent(double value, double divisor) {
   return buf;
 }
 
-INT32 FuturesRound(double d) { return (INT32)(d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5)); }
-
-// The page's intraday chart shows one day: a history answer of another day is not its.
-BOOL IsFuturesShownDay(CViewObject* pView, UINT32 dwDate) {
+// A history trend answer (0x0304, 0x0309) of the day the page shows, taken by a table in
+// history mode: HistoryPrevClose takes the previous close at 20, and the 24 header bytes hold
+// only the 16-bit value at 136. The quote block follows at 24.
+BOOL TakeHistoryQuote(CKPBase& table, CViewObject* pView, const BYTE* p, int nLength, BYTE* pHeader) {
+  if (!table.HasStyle(RTS_HISTORY) || nLength < 138 || !table.IsAnswerForObject(p, nLength, nullptr)) return FALSE;
+  UINT32 dwDate;
+  std::memcpy(&dwDate, p + 16, 4);
   if (auto* pTrend = dynamic_cast<CCutStockTrend*>(pView ? pView->GetCurrentPage() : nullptr))
-    return (UINT32)pTrend->GetDayRecord().header.date == dwDate;
+    if ((UINT32)pTrend->GetDayRecord().header.date != dwDate) return FALSE;
+  std::memcpy(&HistoryPrevClose, p + 20, 4);
+  std::memset(pHeader, 0, 24);
+  std::memcpy(pHeader, p + 136, 2);
   return TRUE;
 }
+
+INT32 FuturesRound(double d) { return (INT32)(d < 0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5)); }
 
 }  // namespace
 
@@ -426,16 +434,10 @@ void CDrawRFuturesInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) 
     return;
   }
   if (wType == 0x0304 || wType == 0x0309) {
-    if (!bHistory || nLength < 138 || !IsAnswerForObject(p, nLength, nullptr)) return;
-    UINT32 dwDate;
-    std::memcpy(&dwDate, p + 16, 4);
-    if (!IsFuturesShownDay(pView, dwDate)) return;
-    std::memcpy(&HistoryPrevClose, p + 20, 4);
     FuturesQuoteView q;
+    if (!TakeHistoryQuote(*this, pView, p, nLength, q.header)) return;
     std::memcpy(q.quote, p + 24, sizeof q.quote);
-    std::memset(m_quoteHeader, 0, sizeof m_quoteHeader);
-    std::memcpy(m_quoteHeader, p + 136, 2);
-    std::memcpy(q.header, m_quoteHeader, sizeof q.header);
+    std::memcpy(m_quoteHeader, q.header, sizeof m_quoteHeader);
     WriteValues(q, pDC, TRUE);
     RedrawTable(pView);
     return;
@@ -553,13 +555,8 @@ void CDrawRFuturesPosition::OnAnswer(const CommNotify* pNotice, CViewObject* pVi
   WORD wType;
   std::memcpy(&wType, p, 2);
   if (wType == 0x0304 || wType == 0x0309) {
-    if (!HasStyle(RTS_HISTORY) || nLength < 138 || !IsAnswerForObject(p, nLength, nullptr)) return;
-    UINT32 dwDate;
-    std::memcpy(&dwDate, p + 16, 4);
-    if (!IsFuturesShownDay(pView, dwDate)) return;
-    std::memcpy(&HistoryPrevClose, p + 20, 4);
-    BYTE header[24] = {};
-    std::memcpy(header, p + 136, 2);
+    BYTE header[24];
+    if (!TakeHistoryQuote(*this, pView, p, nLength, header)) return;
     FillValues(p + 24, header, nullptr);
     RedrawTable(pView);
     return;

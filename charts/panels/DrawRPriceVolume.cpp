@@ -421,12 +421,13 @@ void CDrawRPriceVolume::Draw(CDC* pDC, int) {
   if (dwGroup == 0x1000) {
     KeepMinimumSize();
     pDC->FillSolidRect(&m_rcCurrent, PvColourOf(PCOL_BACKGROUND));
-    CPen pen(PS_SOLID, 2, PvColourOf(kColourFrame));
-    CPen* pOld = pDC->SelectObject(&pen);
-    CBrush* pOldBrush = (CBrush*)pDC->SelectStockObject(NULL_BRUSH);
-    pDC->Rectangle(&m_rcCurrent);
-    pDC->SelectObject(pOldBrush);
-    pDC->SelectObject(pOld);
+    // A solid frame two pixels wide along the rectangle.
+    const COLORREF frame = PvColourOf(kColourFrame);
+    const CRect& r = m_rcCurrent;
+    pDC->FillSolidRect(r.left, r.top, r.Width(), 2, frame);
+    pDC->FillSolidRect(r.left, r.bottom - 2, r.Width(), 2, frame);
+    pDC->FillSolidRect(r.left, r.top, 2, r.Height(), frame);
+    pDC->FillSolidRect(r.right - 2, r.top, 2, r.Height(), frame);
   }
   m_nRowHeight = 18;
   m_nColumnWidth = 36;

@@ -8,6 +8,7 @@
 #include "charts/panels/DrawRForexInfo.h"
 #include "charts/panels/DrawRFutures.h"
 #include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
 
 using namespace panelstest;
 
@@ -325,6 +326,39 @@ TEST_F(FuturesTest, PriceStatisticsLabelsAndValues) {
   EXPECT_EQ(0x060A, type);
   EXPECT_EQ(1, stocks.GetSize());
   FreeRequestPacket(packets[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// The intraday answer 0x0305 carries a quote whose later fields mean other things: its values
+// go to the rows of the same meaning, and rows without a counterpart keep their texts.
+TEST_F(FuturesTest, TrendAnswersFillRowsByMeaning) {
+  auto t = Futures(0x5900, "AGTD");
+  Quote live = Sample();
+  live.Set(60, 4400);  // the upper limit
+  t->FillQuote(live.b, nullptr, nullptr);
+  const CString limit = At(*t, CDrawRFuturesInfo::F_UP_LIMIT);
+  ASSERT_NE(CString(PLACEHOLDER_TEXT), limit);
+  Quote trend = Sample();
+  trend.Set(12, 4070);
+  trend.Set(60, 1);
+  trend.Set(88, 0);  // no average: that of open, high, low and last
+  Bytes answer(16 + 24 + 96, 0);
+  Put<WORD>(answer, 0, 0x0305);
+  answer[2] = GetPacketSequence();
+  std::memcpy(answer.data() + 8, &t->GetStockRecord()->m_Key, 8);
+  std::memcpy(answer.data() + 40, trend.b, 96);
+  Deliver(*t, answer, &view);
+  EXPECT_EQ(limit, At(*t, CDrawRFuturesInfo::F_UP_LIMIT));
+  char last[64], average[64];
+  FormatSignedScaled(4070, GetPriceUnit(&t->GetStockRecord()->m_Key), 4000,
+                     (short)CheckStockCode(&t->GetStockRecord()->m_Key), last, sizeof last, 0);
+  FormatSignedScaled((3990 + 4100 + 3950 + 4070) / 4, GetPriceUnit(&t->GetStockRecord()->m_Key), 4000,
+                     (short)CheckStockCode(&t->GetStockRecord()->m_Key), average, sizeof average, 0);
+  EXPECT_EQ(CString(last), At(*t, CDrawRFuturesInfo::F_LAST));
+  EXPECT_EQ(CString(average), At(*t, CDrawRFuturesInfo::F_AVERAGE));
 }
 
 }  // namespace

@@ -515,17 +515,19 @@ void CDrawRPriceVolume::DrawBars(CDC* pDC) {
   m_BarCentres.assign(n, 0);
   m_BarPrices.assign(n, 0);
   const int M = m_ColumnLines[(size_t)(m_nColumnCount + 1) / 2];
+  // One pen a side for all the bars.
+  const COLORREF fall = PvColourOf(PCOL_FALL), rise = PvColourOf(PCOL_RISE);
+  CPen fallPen(PS_SOLID, 1, fall), risePen(PS_SOLID, 1, rise);
+  CPen* pOldPen = pDC->SelectObject(&fallPen);
   auto bar = [&](int x1, int x2, int yy, COLORREF colour) {
     CRect r(x1, yy - m_nBarThickness / 2, x2, yy - m_nBarThickness / 2 + m_nBarThickness);
     r.NormalizeRect();
     if (r.Width() < 1) r.right = r.left + 1;
     if (r.Height() < 1) r.bottom = r.top + 1;
     pDC->FillSolidRect(&r, colour);
-    CPen pen(PS_SOLID, 1, colour);
-    CPen* pOld = pDC->SelectObject(&pen);
+    pDC->SelectObject(colour == fall ? &fallPen : &risePen);
     pDC->MoveTo(r.left, r.top);
     pDC->LineTo(r.right, r.top);
-    pDC->SelectObject(pOld);
   };
   for (size_t i = 0; i < n; ++i) {
     const PriceVolumeRow& row = m_Levels[i];
@@ -534,18 +536,19 @@ void CDrawRPriceVolume::DrawBars(CDC* pDC) {
       const CPoint pt = GetBarPosition(row.price, row.bidVolume, 1);
       // A level with no place on the chart (above its top line) is not drawn.
       if (pt != CPoint(-1, -1)) {
-        bar(M + 2, pt.x - 2, pt.y, PvColourOf(PCOL_FALL));
+        bar(M + 2, pt.x - 2, pt.y, fall);
         m_BarCentres[i] = pt.y;
       }
     }
     if (row.askVolume > 0) {
       const CPoint pt = GetBarPosition(row.price, row.askVolume, 2);
       if (pt != CPoint(-1, -1)) {
-        bar(pt.x + 2, M - 2, pt.y, PvColourOf(PCOL_RISE));
+        bar(pt.x + 2, M - 2, pt.y, rise);
         m_BarCentres[i] = pt.y;
       }
     }
   }
+  pDC->SelectObject(pOldPen);
   m_nLastBar = (int)n - 1;
 }
 

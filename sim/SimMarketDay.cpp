@@ -423,6 +423,13 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
   head.m_lInnerVolume = static_cast<INT32>(q.inner);
   head.m_lTrades = q.trades;
   head.m_lFlags = SimInfoFlags(day.Key());
+  if (GetLocalRealTimeSize(day.Key().m_wMarketType) == sizeof(RealTimeFuturesQuote)) {
+    // A futures head carries the positions opened and closed today in its last two fields.
+    const long long change = (long long)q.openInterest - day.QuoteAt(0).openInterest;
+    const long long opened = std::clamp<long long>(((long long)q.volume + change) / 2, 0, q.volume);
+    head.m_lTrades = (INT32)opened;
+    head.m_lFlags = (INT32)((long long)q.volume - opened);
+  }
   AppendRecord(out, head);
   const float amount = static_cast<float>(q.amount);
   const WORD type = day.Key().m_wMarketType;
@@ -500,6 +507,17 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
       b.m_lUpperLimit = q.prevClose + q.prevClose / 10;
       b.m_lLowerLimit = q.prevClose - q.prevClose / 10;
       b.m_wHandSize = 10;
+      // Positions of the day: of the volume, the part that did not close opened (the open
+      // interest's change counts twice: opened less closed); the long side of each is the
+      // share bought at the ask. The open interest at the start stands at 72.
+      const INT32 startInterest = day.QuoteAt(0).openInterest;
+      const long long change = (long long)q.openInterest - startInterest;
+      const long long opened = std::clamp<long long>(((long long)q.volume + change) / 2, 0, q.volume);
+      const long long closed = (long long)q.volume - opened;
+      const double buyShare = q.outer + q.inner ? (double)q.outer / (q.outer + q.inner) : 0.5;
+      const INT32 longOpen = (INT32)std::llround(opened * buyShare), longClose = (INT32)std::llround(closed * (1 - buyShare));
+      const INT32 fields[5] = {startInterest, longOpen, longClose, (INT32)(opened - longOpen), (INT32)(closed - longClose)};
+      std::memcpy(reinterpret_cast<BYTE*>(&b) + 72, fields, sizeof fields);
       AppendRecord(out, b);
       break;
     }

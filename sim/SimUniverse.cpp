@@ -213,6 +213,7 @@ void UniverseBuilder::BuildFutures() {
     bool shortYear;  // Zhengzhou writes the year with one digit
     std::vector<Product> products;
     std::vector<TradePeriod> periods;
+    WORD subType = 0;  // the securities' market type when it is not the market's
   };
   const std::vector<TradePeriod> commodity = {{540, 615}, {630, 690}, {810, 900}};
   const std::vector<Exchange> exchanges = {
@@ -225,7 +226,9 @@ void UniverseBuilder::BuildFutures() {
       {"\xD6\xA3\xD6\xDD\xC6\xDA\xBB\xF5", 0x4300, true,  // 郑州期货
        {{"WS", "\xC7\xBF\xC2\xF3", 1700, 2300}, {"CF", "\xD6\xA3\xC3\xDE", 12000, 18000}, {"SR", "\xB0\xD7\xCC\xC7", 3500, 5500}},  // 强麦 郑棉 白糖
        commodity},
-      {"\xB9\xC9\xD6\xB8\xC6\xDA\xBB\xF5", 0x4500, false, {{"IF", "\xBB\xA6\xC9\xEE", 2500, 5000}}, {{555, 690}, {780, 915}}},  // 股指期货 沪深
+      // The stock-index futures quote a five-level book, the energy futures a three-level one.
+      {"\xB9\xC9\xD6\xB8\xC6\xDA\xBB\xF5", 0x4500, false, {{"IF", "\xBB\xA6\xC9\xEE", 2500, 5000}}, {{555, 690}, {780, 915}}, 0x4501},  // 股指期货 沪深
+      {"\xC4\xDC\xD4\xB4\xC6\xDA\xBB\xF5", 0x4400, false, {{"SC", "\xD4\xAD\xD3\xCD", 3000, 6000}}, commodity, 0x4401},  // 能源期货 原油
   };
   const int year = m_date / 10000, month = m_date / 100 % 100;
   for (const Exchange& e : exchanges) {
@@ -242,7 +245,7 @@ void UniverseBuilder::BuildFutures() {
         codes.emplace_back(code);
         names.emplace_back(name);
       }
-    SimSubType s = Sub(e.type, e.name, e.periods, 1, 0);
+    SimSubType s = Sub(e.subType ? e.subType : e.type, e.name, e.periods, 1, 0);
     std::mt19937 r = Rng(e.type);
     for (size_t i = 0; i < codes.size(); ++i) {
       const Product& p = e.products[i / 12];
@@ -262,6 +265,11 @@ void UniverseBuilder::BuildOverseas() {
   SimSubType nymex = Sub(0x5400, "NYMEX", night, 100, 2);
   Fill(nymex, {"CL", "NG", "HO"}, {"\xC5\xA6\xD4\xBC\xD4\xAD\xD3\xCD", "\xCC\xEC\xC8\xBB\xC6\xF8", "\xC8\xA1\xC5\xAF\xD3\xCD"}, 200, 15000);  // 纽约原油 天然气 取暖油
   Add("NYMEX", 0x5400, {nymex});
+
+  // Silver deferred delivery, traded day and night, with a five-level book.
+  SimSubType gold = Sub(0x5900, "\xBB\xC6\xBD\xF0\xD1\xD3\xC6\xDA", {{540, 690}, {810, 930}, {1260, 1440}}, 1, 0);  // 黄金延期
+  Fill(gold, {"AGTD", "AGT+D"}, {"\xB0\xD7\xD2\xF8\xD1\xD3\xC6\xDA", "\xB0\xD7\xD2\xF8T+D"}, 3500, 6500);  // 白银延期 白银T+D
+  Add("\xBB\xC6\xBD\xF0\xD1\xD3\xC6\xDA", 0x5900, {gold});  // 黄金延期
 
   SimSubType comex = Sub(0x5500, "COMEX", night, 100, 2);
   Fill(comex, {"GC", "SI", "HG"}, {"\xC5\xA6\xD4\xBC\xBB\xC6\xBD\xF0", "\xC5\xA6\xD4\xBC\xB0\xD7\xD2\xF8", "\xC5\xA6\xD4\xBC\xCD\xAD"}, 300, 150000);  // 纽约黄金 纽约白银 纽约铜

@@ -75,6 +75,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CKPBaseView)
   ON_COMMAND_RANGE(30024, 30024, OnPageKindCommand)
   ON_COMMAND_RANGE(30038, 30038, OnPageKindCommand)
   ON_COMMAND_RANGE(30074, 30080, OnPageKindCommand)
+  ON_COMMAND_RANGE(40000, 40041, OnPanelCommand)
 END_MESSAGE_MAP()
 
 // ---- Construction and destruction ----
@@ -574,6 +575,9 @@ BOOL CViewCutPage::IsInfoNotice(LPARAM lRecord) {
   return pNotify && pInfo && pInfo->GetHandle() && pNotify->handle == pInfo->GetHandle();
 }
 
+// The display commands of the right-hand column switch its sub-pane.
+void CViewCutPage::OnPanelCommand(UINT nID) { SwitchPanelCommand(this, nID); }
+
 int CViewCutPage::OnDataPacket(WPARAM wValue, LPARAM lRecord) {
   if (IsInfoNotice(lRecord)) {
     // A notice of the info service counts only when its transfer is complete.
@@ -589,12 +593,9 @@ int CViewCutPage::OnDataPacket(WPARAM wValue, LPARAM lRecord) {
   }
   if (IsTableShown()) return m_pTableWnd->OnDataPacket(wValue, lRecord);
   if (!m_pCurrentPage) return -2;
-  for (POSITION pos = m_ObjectList.GetHeadPosition(); pos;) {
-    auto* pObject = static_cast<CKPBase*>(m_ObjectList.GetNext(pos));
-    if (pObject) pObject->UpdateData(this, wValue, lRecord);
-  }
-  // The chart objects and the right-hand column take the answer through their data handlers.
-  OfferAnswerToObjects(this, reinterpret_cast<const CommNotify*>(lRecord));
+  // One pass: the chart objects take the packet through their update hooks and data handlers,
+  // the right-hand column once through its manager.
+  OfferAnswerToObjects(this, wValue, lRecord);
   return -2;
 }
 

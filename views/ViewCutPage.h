@@ -450,6 +450,7 @@ class CViewCutPage : public CKPBaseView {
   afx_msg void OnUpdateBookDayCommand(CCmdUI* pCmdUI);
   afx_msg void OnIntradayCommandStub() { OnIntradayCommand(); }
   afx_msg void OnPageKindCommand(UINT nID);
+  afx_msg void OnPanelCommand(UINT nID);
   // Installs switched page parameters in this view with the trend styles of a command.
   void InstallSwitchedPage(const PageParams& params, UINT nCommand, BOOL bTrendStyles, BOOL bAllowTick);
   // The view's page parameters rebuilt in another view (the keys' result), keeping its list.

@@ -388,6 +388,10 @@ void CCutRBottom::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL) {
     case 40005:
       ShowSubPanes(nullptr, nullptr, pView, c, CRect(0, T.bottom, 0, 20));
       return;
+    case PANEL_CMD_PRICE_VOLUME: case PANEL_CMD_COST: case PANEL_CMD_PRICE_STAT: case PANEL_CMD_POSITION:
+    case PANEL_CMD_KLINE:
+      LayoutOwnPane(c, W, pView);
+      return;
     default:
       return;
   }
@@ -455,6 +459,7 @@ int CCutRBottom::SwitchCommand(int nCommand) {
       ForexTable();
       break;
     default:
+      bRequest = BuildOwnPane(nCommand);
       break;
   }
   if (bRequest) RequestData();
@@ -521,6 +526,8 @@ BYTE* CCutRBottom::BuildPaneRequest(StockRecord** ppStock, BYTE cSequence, int* 
   auto quoteRequest = [&](int* pLen) -> BYTE* {
     if (!m_pQuote) return nullptr;
     if (ppStock) *ppStock = m_pQuote->GetStockRecord();
+    // A futures depth market asks for its book with its quote.
+    if (auto* pFutures = dynamic_cast<CDrawRFuturesInfo*>(m_pQuote)) pFutures->AppendDepthRequest(cSequence, pPackets, pLengths);
     return BuildQuoteRequest(m_pQuote->GetStockRecord(), m_pQuote->GetId(), cSequence, pLen);
   };
   const int c = m_nCommand;
@@ -548,6 +555,12 @@ BYTE* CCutRBottom::BuildPaneRequest(StockRecord** ppStock, BYTE cSequence, int* 
       AddQuoteExtras(cSequence, pPackets, pLengths);
       return p;
     }
+    case PANEL_CMD_PRICE_VOLUME: case PANEL_CMD_COST: case PANEL_CMD_PRICE_STAT: case PANEL_CMD_POSITION:
+    case PANEL_CMD_KLINE: {
+      BYTE* p = nullptr;
+      BuildOwnPaneRequest(c, ppStock, cSequence, pLength, &p);
+      return p;
+    }
     case PANEL_CMD_INDEX_TREND:
       if (!m_pIndexTrend) return nullptr;
       if (ppStock) *ppStock = m_pIndexTrend->GetStockRecord();
@@ -570,11 +583,10 @@ BYTE* CCutRBottom::BuildPaneRequest(StockRecord** ppStock, BYTE cSequence, int* 
 }
 
 void CCutRBottom::AddQuoteExtras(BYTE cSequence, CPtrArray* pPackets, CWordArray* pLengths) {
-  if (!TestPanelDisplayFlags(1) || !m_pQuote || !m_pStock || !pPackets || !pLengths) return;
+  if (!m_pQuote || !m_pStock || !pPackets || !pLengths) return;
   const WORD w = m_pStock->m_Key.m_wMarketType;
-  if (w != 0x4401 && w != 0x4501) return;
-  SHORT n = 0;
-  m_pQuote->BuildRequest(pPackets, cSequence, &n, pLengths, nullptr, 0, 0);
+  if (auto* pFutures = dynamic_cast<CDrawRFuturesInfo*>(m_pQuote)) pFutures->AppendDepthRequest(cSequence, pPackets, pLengths);
+  (void)w;
 }
 
 BYTE* CCutRBottom::BuildTickRequest(StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray* pPackets,

@@ -7,6 +7,7 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRBottom.h"
+#include "charts/panels/DrawRPriceVolume.h"
 #include "charts/panels/DrawRStockInfo.h"
 #include "charts/panels/PanelTables.h"
 #include "core/securities/MarketType.h"
@@ -53,6 +54,7 @@ void CCutRBottom::DeleteContents() {
   m_pTrend = m_pIndexTrend = nullptr;
   m_pCurrentFigure = nullptr;
   m_pQuote = m_pTrade = nullptr;
+  ForgetOwnPanes();
   // The children (every table and pane) go with the pane container's contents.
   CCutBase::DeleteContents();
 }
@@ -75,6 +77,7 @@ int CCutRBottom::ChangeStock(const StockRecord* pRecord) {
   if (m_pQuote) m_pQuote->SetStockList(pRecord, 1, m_pView);
   if (m_pTrade) m_pTrade->SetStockList(pRecord, 1, m_pView);
   if (m_pTrend) m_pTrend->ChangeStock(pRecord);
+  ChangeOwnPanes(pRecord);
   PanelCommandBlock block = CommandBlock();
   if (m_pView) m_pView->ExecutePanelCommand(m_nCommand, &block);
   if (!m_pView || !m_pView->IsEmbeddedView() || m_nCommand == PANEL_CMD_TITLE_ONLY)
@@ -88,6 +91,8 @@ int CCutRBottom::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
   if (m_pTitle && m_pTitle->OnLButtonDown((UINT)m_nCommand, x, y, lExtra)) return 1;
   if (m_pQuote && m_pQuote->OnLButtonDown(nFlags, x, y, lExtra)) return 1;
   if (m_pTrade && m_pTrade->OnLButtonDown(nFlags, x, y, lExtra)) return 1;
+  // A click on the volume-by-price chart selects the bar under it.
+  if (m_pPriceVolume && m_nCommand == PANEL_CMD_PRICE_VOLUME) m_pPriceVolume->HitTest(x, y, m_pView, 1, 0);
   return 0;
 }
 
@@ -106,6 +111,8 @@ int CCutRBottom::PrepareContextMenu(CMenu* pMenu, int x, int y, UINT nFlags, LPA
 int CCutRBottom::OnSetCursor(UINT, int, int) { return 0; }
 
 int CCutRBottom::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  int nResult = 0;
+  if (OwnPaneKey(nChar, nRepCnt, nFlags, &nResult)) return nResult;
   switch (m_nCommand) {
     case PANEL_CMD_DETAIL: case PANEL_CMD_DETAIL_ONLY: case PANEL_CMD_FUTURES_DETAIL:
       return m_pTrade ? m_pTrade->OnKeyDown(nChar, nRepCnt, nFlags, m_pView) : 0;
@@ -119,6 +126,7 @@ int CCutRBottom::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 int CCutRBottom::OnMouseWheel(UINT nFlags, short zDelta, int x, int y) {
+  if (CKPBase* pOwn = OwnPaneOf(m_nCommand)) return pOwn->OnMouseWheel(nFlags, zDelta, x, y);
   switch (m_nCommand) {
     case PANEL_CMD_DETAIL: case PANEL_CMD_DETAIL_ONLY: case PANEL_CMD_FUTURES_DETAIL:
       return m_pTrade ? m_pTrade->OnMouseWheel(nFlags, zDelta, x, y) : 0;

@@ -88,28 +88,16 @@ class CSimHongKong : public CSimModule {
     PutHK(b, 36, static_cast<INT32>(8000 + q.prevClose % 12000));
     PutHK(b, 40, static_cast<INT32>(1000 + q.prevClose % 5000));
     PutHK(b, 44, static_cast<INT32>(q.prevClose % 3000));
-    auto average = [&](size_t n) {
-      n = std::min(n, past.size());
-      if (n == 0) return INT32{0};
-      long long sum = 0;
-      for (size_t i = past.size() - n; i < past.size(); ++i) sum += past[i].close;
-      return static_cast<INT32>(sum / static_cast<long long>(n));
-    };
-    PutHK(b, 48, average(10));
-    PutHK(b, 52, average(20));
-    PutHK(b, 56, average(50));
-    auto extremes = [&](size_t n, size_t at) {
-      n = std::min(n, past.size());
-      INT32 high = 0, low = 0;
-      for (size_t i = past.size() - n; i < past.size(); ++i) {
-        high = std::max(high, past[i].high);
-        low = low == 0 ? past[i].low : std::min(low, past[i].low);
-      }
-      PutHK(b, at, high);
-      PutHK(b, at + 4, low);
-    };
-    extremes(22, 60);
-    extremes(250, 68);
+    PutHK(b, 48, SimAverageClose(past, 10));
+    PutHK(b, 52, SimAverageClose(past, 20));
+    PutHK(b, 56, SimAverageClose(past, 50));
+    INT32 high, low;
+    SimHighLow(past, 22, high, low);  // about a month of trading days
+    PutHK(b, 60, high);
+    PutHK(b, 64, low);
+    SimHighLow(past, 250, high, low);  // about 52 weeks
+    PutHK(b, 68, high);
+    PutHK(b, 72, low);
     // Historical volatility: the mean daily range of the last month, in thousandths of a per cent.
     long long range = 0;
     const size_t n = std::min<size_t>(22, past.size());

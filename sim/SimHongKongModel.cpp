@@ -76,3 +76,20 @@ std::vector<SimQueueEntry> SimBrokerQueue(const CSimMarketDay& day, long tradedS
   if (out.size() > 80) out.resize(80);
   return out;
 }
+
+INT32 SimAverageClose(const std::vector<SimDayBar>& days, size_t n) {
+  n = std::min(n, days.size());
+  if (n == 0) return 0;
+  long long sum = 0;
+  for (size_t i = days.size() - n; i < days.size(); ++i) sum += days[i].close;
+  return static_cast<INT32>(sum / static_cast<long long>(n));
+}
+
+void SimHighLow(const std::vector<SimDayBar>& days, size_t n, INT32& high, INT32& low) {
+  n = std::min(n, days.size());
+  high = low = 0;
+  for (size_t i = days.size() - n; i < days.size(); ++i) {
+    high = std::max(high, days[i].high);
+    low = low == 0 ? days[i].low : std::min(low, days[i].low);
+  }
+}

@@ -300,3 +300,7 @@ struct SimQueueEntry {
 // The broker queues of both sides at a moment of the session: seats of the broker table at
 // three levels a side, moving with the traded minute; at most 80 entries.
 std::vector<SimQueueEntry> SimBrokerQueue(const CSimMarketDay& day, long tradedSeconds);
+// The mean close of the last n days of a history (0 without days), and their highest high and
+// lowest low.
+INT32 SimAverageClose(const std::vector<SimDayBar>& days, size_t n);
+void SimHighLow(const std::vector<SimDayBar>& days, size_t n, INT32& high, INT32& low);

@@ -105,6 +105,15 @@ float StaticFloat(const StockKey& key, int nOffset) {
 
 CString HKPriceScale::Price(INT32 v) const { return HKNumber(v, prevClose, unit, decimals); }
 
+CString HKPriceScale::Change(INT32 v) const {
+  return v > 0 && prevClose > 0 ? HKNumber(v - prevClose, 0, unit, decimals) : CString(PLACEHOLDER_TEXT);
+}
+
+CString HKPriceScale::ChangePercent(INT32 v) const {
+  return v > 0 && prevClose > 0 ? HKNumberD((v - prevClose) * 100.0 / prevClose, 0, 1, 2, FMT_PERCENT)
+                                : CString(PLACEHOLDER_TEXT);
+}
+
 BOOL OfferHKAnswer(CDrawRTable& table, const CommNotify* pNotice, const HKQuoteFill& quote,
                    const HKStatisticsFill& statistics) {
   if (!pNotice || pNotice->code != COMM_COMPLETE || !pNotice->data) return FALSE;
@@ -234,13 +243,8 @@ void CDrawRHKTextQuote::FillFromQuote(const RealTimeHKQuote& q, const RealTimeCo
   SetCellText(0, r++, s.Price(q.m_lLow), pDC);
   SetCellText(0, r++, s.Price(s.prevClose), pDC);
   SetCellText(0, r++, s.Price(q.m_lNominal), pDC);
-  const BOOL bChange = q.m_lNominal > 0 && s.prevClose > 0;
-  SetCellText(0, r++, bChange ? HKNumber(q.m_lNominal - s.prevClose, 0, s.unit, s.decimals) : CString(PLACEHOLDER_TEXT),
-              pDC);
-  SetCellText(0, r++,
-              bChange ? HKNumberD((q.m_lNominal - s.prevClose) * 100.0 / s.prevClose, 0, 1, 2, FMT_PERCENT)
-                      : CString(PLACEHOLDER_TEXT),
-              pDC);
+  SetCellText(0, r++, s.Change(q.m_lNominal), pDC);
+  SetCellText(0, r++, s.ChangePercent(q.m_lNominal), pDC);
   SetCellText(0, r++, FormatQuantityKM(q.m_dwVolume), pDC);
   SetCellText(0, r++, FormatQuantityKM(q.m_fAmount), pDC);
   SetCellText(0, r++, FormatQuantityKM(TailInt(tail, 16)), pDC);
@@ -497,13 +501,8 @@ void CDrawRHKStockQuote::FillHKQuote(const RealTimeHKQuote& q, const RealTimeCom
   for (int k = 0; k < 5; ++k)
     SetCellText(0, r++, q.m_lBid > 0 ? s.Price(q.m_lBid - k * lBidStep) : CString(PLACEHOLDER_TEXT), pDC);
   SetCellText(0, r++, s.Price(q.m_lNominal), pDC);
-  const BOOL bChange = q.m_lNominal > 0 && s.prevClose > 0;
-  SetCellText(0, r++, bChange ? HKNumber(q.m_lNominal - s.prevClose, 0, s.unit, s.decimals) : CString(PLACEHOLDER_TEXT),
-              pDC);
-  SetCellText(0, r++,
-              bChange ? HKNumberD((q.m_lNominal - s.prevClose) * 100.0 / s.prevClose, 0, 1, 2, FMT_PERCENT)
-                      : CString(PLACEHOLDER_TEXT),
-              pDC);
+  SetCellText(0, r++, s.Change(q.m_lNominal), pDC);
+  SetCellText(0, r++, s.ChangePercent(q.m_lNominal), pDC);
   SetCellText(0, r++, FormatQuantityWanYi(q.m_dwVolume), pDC);
   SetCellText(0, r++, HKNumber(tail.m_lCurVolume, 0, 1, 0), pDC);
   SetCellText(0, r++, HKNumber(q.m_lIEP, s.prevClose, s.unit, s.decimals, FMT_NO_PLUS | FMT_NO_MINUS), pDC);

@@ -28,6 +28,10 @@ struct HKPriceScale {
   short decimals = 0;
   INT32 prevClose = 0;
   CString Price(INT32 v) const;  // against the previous close
+  // The change of a price from the previous close, and as a percentage; the placeholder
+  // unless both are positive.
+  CString Change(INT32 v) const;
+  CString ChangePercent(INT32 v) const;
 };
 
 class CDrawRHKTextQuote : public CDrawRTable {

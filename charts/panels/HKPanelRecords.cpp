@@ -7,6 +7,7 @@
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
+#include "charts/panels/DrawRTable.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
@@ -34,18 +35,9 @@ CString ScaledQuantity(double dValue, double dBig, const char* pszBig, double dS
 }  // namespace
 
 BYTE* BuildHKRequest(WORD wType, const StockRecord* pStock, DWORD dwRequester, BYTE cSequence, int* pLength) {
-  if (pLength) *pLength = 0;
-  if (!pStock) return nullptr;
-  BYTE* p = NewRequestPacket(28);
-  RequestHeader h{};
-  h.m_wType = wType;
-  h.m_cSequence = cSequence;
-  h.m_lRequester = (INT32)dwRequester;
-  h.m_Key = pStock->m_Key;
-  h.m_nCount = 1;
-  WriteRequestHeader(h, p, 28);
-  std::memcpy(p + 20, &pStock->m_Key, 8);
-  if (pLength) *pLength = 28;
+  // The quote request's layout with the record's own type.
+  BYTE* p = BuildQuoteRequest(pStock, dwRequester, cSequence, pLength);
+  if (p) std::memcpy(p, &wType, 2);
   return p;
 }
 

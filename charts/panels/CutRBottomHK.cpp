@@ -36,8 +36,8 @@ int SlotOfCommand(int nCommand) {
   return nCommand >= 40012 && nCommand <= 40023 ? kSlots[nCommand - 40012] : -1;
 }
 
-constexpr DWORD kViewStyleSpecial = 2;
-constexpr DWORD kViewStyleLocked = 0x1000000;
+constexpr DWORD kHKViewStyleSpecial = 2;
+constexpr DWORD kHKViewStyleLocked = 0x1000000;
 
 }  // namespace
 
@@ -97,7 +97,7 @@ CDrawRTable* CCutRBottom::HKTable(int nSlot) {
       break;
     }
     case HK_STOCK_QUOTE: {
-      if (TestPanelDisplayFlags(0x84) && pView && pView->TestHostStyle(kViewStyleSpecial) && m_nCommand != PANEL_CMD_TREND)
+      if (TestPanelDisplayFlags(0x84) && pView && pView->TestHostStyle(kHKViewStyleSpecial) && m_nCommand != PANEL_CMD_TREND)
         return nullptr;
       auto* p = new CDrawRHKStockQuote(pView);
       AddTable(p);
@@ -126,7 +126,7 @@ void CCutRBottom::LayoutHKCommandTable(int nCommand, const RECT& work, CViewObje
   if (!pTable) return;
   const BOOL bKeepHeight = nCommand >= 40014 && nCommand <= 40018;
   const BOOL bHideQuote = pTable->HasStyle(RTS_HISTORY) || GetDisplayOptionState((UINT)nCommand, m_pView) != 0 ||
-                          (pView && (pView->TestHostStyle(kViewStyleSpecial) || pView->TestHostStyle(kViewStyleLocked)));
+                          (pView && (pView->TestHostStyle(kHKViewStyleSpecial) || pView->TestHostStyle(kHKViewStyleLocked)));
   CRect w = work;
   const int nBottom = w.top + CRect(pTable->GetFittedRect()).Height();
   if (w.bottom < nBottom || bKeepHeight) w.bottom = nBottom;

@@ -21,8 +21,11 @@
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "core/tables/RealTimeRecords.h"
-#include "core/tables/SmallTables.h"
 #include "platform/win/Input.h"
+
+// The price step of a market at a price (core's small tables; their header is not taken in
+// here, its period macros meet the chart pages' names).
+float GetPriceSpread(float fPrice, WORD wMarketType);
 
 namespace {
 

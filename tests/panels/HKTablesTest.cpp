@@ -20,7 +20,7 @@ using namespace panelstest;
 
 namespace {
 
-const char kWan[] = "\xCD\xF2";  // 万
+const char kHKWanText[] = "\xCD\xF2";  // 万
 
 class HKTest : public testing::Test {
  protected:
@@ -151,7 +151,7 @@ TEST_F(HKTest, StockQuoteSynthesisesLevelsAndKeepsTheQuotesLotSize) {
   }
   Deliver(t, QuoteAnswer("00002", q), &view);
   EXPECT_EQ(CString("+50.00%"), Cell(t, 0));
-  EXPECT_EQ(CString("+150.00") + kWan, Cell(t, 14));
+  EXPECT_EQ(CString("+150.00") + kHKWanText, Cell(t, 14));
   // The ask levels rise by the price step from the best ask; the bids fall from the best bid.
   EXPECT_EQ(CString("+51.000"), Cell(t, 5));
   EXPECT_EQ(CString("+50.950"), Cell(t, 6));

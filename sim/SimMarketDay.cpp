@@ -429,6 +429,11 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
     const long long opened = std::clamp<long long>(((long long)q.volume + change) / 2, 0, q.volume);
     head.m_lTrades = (INT32)opened;
     head.m_lFlags = (INT32)((long long)q.volume - opened);
+  } else if ((day.Key().m_wMarketType & 0xF000) == 0x2000) {
+    // Hong Kong: the ask and bid spreads (one price step) and the P/E x 100 in place of the
+    // outer and inner volumes and the flags.
+    head.m_lOuterVolume = head.m_lInnerVolume = SimPriceStep(day.SubType());
+    head.m_lFlags = 800 + q.prevClose % 2400;
   }
   AppendRecord(out, head);
   const float amount = static_cast<float>(q.amount);
@@ -484,7 +489,12 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
         b.m_wBidOrders[k] = static_cast<WORD>(1 + q.bid[k].volume % 9);
         b.m_wAskOrders[k] = static_cast<WORD>(1 + q.ask[k].volume % 9);
       }
-      b.m_lLotSize = 1000;
+      // The yield (price units), the indicative equilibrium price and volume of the auction
+      // (the open, or the previous close before it) and the board lot.
+      b.m_lYield = q.prevClose / 40;
+      b.m_lIEP = q.open ? q.open : q.prevClose;
+      b.m_lIEV = static_cast<INT32>(q.volume / 20);
+      b.m_lLotSize = SimHKLotSize(day.Key());
       AppendRecord(out, b);
       break;
     }

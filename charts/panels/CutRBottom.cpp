@@ -234,9 +234,12 @@ void CCutRBottom::ChooseTables() {
     m_pQuote = ForexTable();
     m_pTrade = DetailTable(4);
   } else if (g == 0x2000) {
-    // The Hong Kong quote tables come with their own work; until then the column shows the
-    // trade details under the title.
-    m_pQuote = nullptr;
+    // The text quote in the layouts of display flags 0x84 in a special view, else the Hong
+    // Kong stock quote (slots 8, 7 and 11 of CutRBottomHK.cpp).
+    if (TestPanelDisplayFlags(0x84) && m_pView && m_pView->TestHostStyle(kViewStyleSpecial))
+      m_pQuote = HKTable((w & 0xF) == 3 ? 8 : 7);
+    else
+      m_pQuote = HKTable(11);
     m_pTrade = DetailTable(0);
   } else if (g == 0x1000) {
     const int nSub = w & 0xF;
@@ -254,7 +257,8 @@ void CCutRBottom::ChooseTables() {
 
 void CCutRBottom::HideQuoteTables(CKPBase* pKeep) {
   CDrawRTable* tables[] = {m_pStockInfo[0], m_pStockInfo[1], m_pStockInfo[2], m_pFuturesInfo[0],
-                           m_pFuturesInfo[1], m_pFuturesInfo[2], m_pIndexInfo,     m_pForexInfo};
+                           m_pFuturesInfo[1], m_pFuturesInfo[2], m_pIndexInfo,     m_pForexInfo,
+                           m_pHK[11],         m_pHK[8]};
   for (CDrawRTable* p : tables)
     if (p && p != pKeep) p->Show(FALSE, m_pView);
 }
@@ -392,6 +396,10 @@ void CCutRBottom::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL) {
     case PANEL_CMD_KLINE:
       LayoutOwnPane(c, W, pView);
       return;
+    case 40012: case 40013: case 40014: case 40015: case 40016: case 40017: case 40018: case 40019: case 40020:
+    case 40021: case 40022: case 40023:
+      LayoutHKCommandTable(c, W, pView);
+      return;
     default:
       return;
   }
@@ -457,6 +465,13 @@ int CCutRBottom::SwitchCommand(int nCommand) {
       break;
     case 40027:
       ForexTable();
+      break;
+    case 40013: case 40014: case 40015: case 40016: case 40017: case 40019: case 40020: case 40022: case 40023:
+      HKCommandTable(nCommand);
+      bRequest = TRUE;
+      break;
+    case 40018:
+      HKCommandTable(nCommand);
       break;
     default:
       bRequest = BuildOwnPane(nCommand);
@@ -565,6 +580,18 @@ BYTE* CCutRBottom::BuildPaneRequest(StockRecord** ppStock, BYTE cSequence, int* 
       if (!m_pIndexTrend) return nullptr;
       if (ppStock) *ppStock = m_pIndexTrend->GetStockRecord();
       return m_pIndexTrend->BuildRequest(m_pIndexTrend->GetStockRecord(), cSequence, pLength, 0, pPackets, pLengths);
+    case 40013: case 40014: case 40015: case 40016: case 40017: case 40019: case 40020: case 40022: case 40023: {
+      // The table appends its own record; the tables that show quote fields also ask the
+      // quote of the security.
+      CDrawRTable* pTable = HKCommandTable(c);
+      if (!pTable) return nullptr;
+      if (ppStock) *ppStock = pTable->GetStockRecord();
+      SHORT n = 0;
+      pTable->BuildRequest(pPackets, cSequence, &n, pLengths, nullptr, 0, 0);
+      if (c != 40014 && c != 40015 && c != 40016 && c != 40017)
+        return BuildQuoteRequest(pTable->GetStockRecord(), pTable->GetId(), cSequence, pLength);
+      return nullptr;
+    }
     case 40031: case 40033: case 40034: {
       if (ppStock) *ppStock = m_pStock;
       PanelCommandBlock block = CommandBlock();

@@ -22,6 +22,7 @@ class CDrawRStockInfo;
 class CDrawRStockTitle;
 class CDrawRTable;
 class CDrawRTradeDetail;
+class CDrawRHKBrokerQueue;
 
 // The display commands of the column.
 enum : int {
@@ -129,6 +130,14 @@ class CCutRBottom : public CCutBase {
   CDrawRStockTitle* TitleTable();
   CCutStockTrend* TrendPane();
   CCutStockTrend* IndexTrendPane();
+  // The Hong Kong tables (CutRBottomHK.cpp): by slot, built on demand; the table of a command
+  // 40012-40023 (none for another command); its layout under the quote table.
+  CDrawRTable* HKTable(int nSlot);
+  CDrawRTable* HKCommandTable(int nCommand);
+  CDrawRHKBrokerQueue* HKBrokerTable(int nCommand);
+  void LayoutHKCommandTable(int nCommand, const RECT& work, CViewObject* pView);
+  int OnHKLanguageCommand(int nId);
+  void SwitchHKCommand(int nCommand);
   void AddTable(CDrawRTable* pTable);
   void AddPane(CCutStockTrend* pPane);
   BOOL IsEmbedded() const;
@@ -168,6 +177,7 @@ class CCutRBottom : public CCutBase {
   CDrawRPriceStat* m_pPriceStat = nullptr;
   CDrawRPriceVolume* m_pPriceVolume = nullptr;
   CCutRKLine* m_pKLine[2] = {};
+  CDrawRTable* m_pHK[13] = {};  // the Hong Kong tables, by the slots of CutRBottomHK.cpp
 };
 
 // Run-time class test of the lower pane.

@@ -121,7 +121,7 @@ void ResolveBlockCommand(PageParams* pParams, UINT nCommand, WORD wKind, LPCSTR 
 
 int FindMenuItemByText(CMenu* pMenu, LPCSTR pszText, BOOL bExact, BOOL bRecurse, HMENU* ppFoundIn) {
   if (!pMenu || !pszText || !::IsMenu(pMenu->GetSafeHmenu())) return -1;
-  const int nCount = pMenu->GetMenuItemCount();
+  const int nCount = int(pMenu->GetMenuItemCount());
   for (int i = 0; i < nCount; ++i) {
     if (bRecurse)
       if (CMenu* pSub = pMenu->GetSubMenu(i)) {
@@ -138,7 +138,7 @@ int FindMenuItemByText(CMenu* pMenu, LPCSTR pszText, BOOL bExact, BOOL bRecurse,
 
 CMenu* FindSubMenuByText(CMenu* pMenu, LPCSTR pszText) {
   if (!pMenu || !pszText || !::IsMenu(pMenu->GetSafeHmenu())) return nullptr;
-  const int nCount = pMenu->GetMenuItemCount();
+  const int nCount = int(pMenu->GetMenuItemCount());
   for (int i = 0; i < nCount; ++i)
     if (ItemText(pMenu, i).CompareNoCase(pszText) == 0) return pMenu->GetSubMenu(i);
   return nullptr;
@@ -240,7 +240,7 @@ void DeleteMadeMenus(CPtrArray& menus) {
 
 void UpdateMenuCommandStates(CMenu* pMenu, CCmdTarget* pTarget, BOOL bAll) {
   if (!pTarget || !pMenu || !::IsMenu(pMenu->GetSafeHmenu())) return;
-  const int nCount = pMenu->GetMenuItemCount();
+  const int nCount = int(pMenu->GetMenuItemCount());
   if (nCount <= 0) return;
   CCmdUI state;
   state.m_pMenu = pMenu;
@@ -255,18 +255,18 @@ void UpdateMenuCommandStates(CMenu* pMenu, CCmdTarget* pTarget, BOOL bAll) {
     state.DoUpdate(pTarget, TRUE);
   }
   if (!bAll) return;
-  for (int i = 0; i < pMenu->GetMenuItemCount(); ++i)
+  for (int i = 0; i < int(pMenu->GetMenuItemCount()); ++i)
     if (CMenu* pSub = pMenu->GetSubMenu(i)) UpdateMenuCommandStates(pSub, pTarget, TRUE);
 }
 
 void FlattenMenu(CMenu* pMenu, int nLevel, CArray<MenuItemRecord, const MenuItemRecord&>& items) {
   if (!pMenu || !::IsMenu(pMenu->GetSafeHmenu())) return;
-  const int nCount = pMenu->GetMenuItemCount();
+  const int nCount = int(pMenu->GetMenuItemCount());
   for (int i = 0; i < nCount; ++i) {
     MenuItemRecord record{};
     CString text;
     pMenu->GetMenuString(UINT(i), text, MF_BYPOSITION);
-    strncpy(record.szText, text, sizeof record.szText);
+    memcpy(record.szText, LPCSTR(text), std::min<size_t>(size_t(text.GetLength()), sizeof record.szText));
     CMenu* pSub = pMenu->GetSubMenu(i);
     record.nId = pSub ? -1 : INT32(pMenu->GetMenuItemID(i));
     record.nLevel = INT16(pSub ? -1 : nLevel);

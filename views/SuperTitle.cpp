@@ -105,6 +105,11 @@ CSuperTitle::~CSuperTitle() {
   for (auto it = OwnerMap().begin(); it != OwnerMap().end();)
     it = it->second == this ? OwnerMap().erase(it) : std::next(it);
   if (::IsWindow(GetSafeHwnd())) DestroyWindow();
+  DeleteButtons();
+  delete m_pToolBar;
+}
+
+void CSuperTitle::DeleteButtons() {
   POSITION pos = m_buttons.GetStartPosition();
   while (pos) {
     WORD wId;
@@ -113,7 +118,6 @@ CSuperTitle::~CSuperTitle() {
     delete pButton;
   }
   m_buttons.RemoveAll();
-  delete m_pToolBar;
 }
 
 CSuperTitle* CSuperTitle::FindStripOf(HWND hOwner) {
@@ -618,13 +622,6 @@ void CSuperTitle::OnDestroy() {
   if (m_pOwner) OwnerMap().erase(m_pOwner->GetSafeHwnd());
   for (auto it = OwnerMap().begin(); it != OwnerMap().end();)
     it = it->second == this ? OwnerMap().erase(it) : std::next(it);
-  POSITION pos = m_buttons.GetStartPosition();
-  while (pos) {
-    WORD wId;
-    CTkButton* pButton;
-    m_buttons.GetNextAssoc(pos, wId, pButton);
-    delete pButton;
-  }
-  m_buttons.RemoveAll();
+  DeleteButtons();
   CQevBaseDialog::OnDestroy();
 }

@@ -107,6 +107,7 @@ class CSuperTitle : public CQevBaseDialog {
   // Keys go to the current view of the active page frame.
   BOOL ForwardKey(MSG* pMsg);
   void PaintStrip(CDC* pDC);
+  void DeleteButtons();
   DECLARE_MESSAGE_MAP()
 
  public:

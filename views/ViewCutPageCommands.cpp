@@ -165,15 +165,14 @@ void CViewCutPage::OnIndexPageCommand(UINT nID) {
 // ---- Indicators ----
 
 void CViewCutPage::OnCommonIndicatorCommand(UINT nID) {
+  // A view without a chart of its own gives the command to the default page's view.
   CViewCutPage* pTarget = this;
   CKPChildFrame* pActive = GetActiveChildFrame();
-  for (int nGuard = 0; pActive && nGuard < 4; ++nGuard) {
-    CViewCutPage* pShown = pActive->OpenDefaultPageForStock(pTarget);
-    CKPChildFrame* pNext = GetActiveChildFrame();
-    if (!pShown || pNext == pActive) break;
-    pTarget = pShown;
-    pActive = pNext;
-  }
+  if (!m_pCurrentPage && nID != 28826)
+    if (CKPChildFrame* pDefault = DefaultPageFrame()) {
+      pActive = pDefault;
+      pTarget = pDefault->GetCurrentCutPage();
+    }
   if (nID == 28826) {
     if (pActive) pActive->OpenSystemSettings(30849);
     return;

@@ -61,24 +61,24 @@ BOOL IsFamilyMenu(UINT nId) {
 }
 
 BOOL InsertItemAt(CMenu* pMenu, int nPos, UINT nFlags, UINT nId, LPCSTR pszText) {
-  const int nCount = pMenu->GetMenuItemCount();
+  const int nCount = int(pMenu->GetMenuItemCount());
   if (nPos >= nCount) return pMenu->AppendMenu(nFlags, nId, pszText);
   return pMenu->InsertMenu(UINT(nPos), MF_BYPOSITION | nFlags, nId, pszText);
 }
 
 int PositionOf(CMenu* pMenu, UINT nId) {
-  for (int i = 0; i < pMenu->GetMenuItemCount(); ++i)
+  for (int i = 0; i < int(pMenu->GetMenuItemCount()); ++i)
     if (!pMenu->GetSubMenu(i) && pMenu->GetMenuItemID(i) == nId) return i;
   return -1;
 }
 
 void InsertBefore(CMenu* pMenu, UINT nBeforeId, UINT nId, LPCSTR pszText) {
   const int nPos = PositionOf(pMenu, nBeforeId);
-  InsertItemAt(pMenu, nPos < 0 ? pMenu->GetMenuItemCount() : nPos, MF_STRING, nId, pszText);
+  InsertItemAt(pMenu, nPos < 0 ? int(pMenu->GetMenuItemCount()) : nPos, MF_STRING, nId, pszText);
 }
 
 void DeleteAt(CMenu* pMenu, int nPos) {
-  if (nPos >= 0 && nPos < pMenu->GetMenuItemCount()) pMenu->DeleteMenu(UINT(nPos), MF_BYPOSITION);
+  if (nPos >= 0 && nPos < int(pMenu->GetMenuItemCount())) pMenu->DeleteMenu(UINT(nPos), MF_BYPOSITION);
 }
 
 struct GridItem {
@@ -223,7 +223,7 @@ void CViewCutPage::AddGridItems(CMenu* pPopup, CWnd* pGrid, UINT nHint) {
   if (bBlockGrid) {
     // Seven items after the first and the item before the last two make room.
     for (int i = 0; i < 7; ++i) DeleteAt(pPopup, 1);
-    DeleteAt(pPopup, pPopup->GetMenuItemCount() - 3);
+    DeleteAt(pPopup, int(pPopup->GetMenuItemCount()) - 3);
     if (!bAlone) pPopup->DeleteMenu(ID_BATCH_ADD, MF_BYCOMMAND);
   }
   const int nAt = bAlone ? 1 : 10;
@@ -265,19 +265,20 @@ void CViewCutPage::ShowChartContextMenu(int x, int y, int nExtra) {
   } else {
     switch (nKind) {
       case 3:
-        nMenu = nAnswer == 0 ? MENU_INTRADAY_PAGE : nAnswer == -1 ? (IsLinkedOrUnitView() ? MENU_RIGHT_PANEL : 0) : UINT(nAnswer);
+        nMenu = nAnswer == 0 ? UINT(MENU_INTRADAY_PAGE) : UINT(nAnswer);
+        if (nAnswer == -1) nMenu = IsLinkedOrUnitView() ? UINT(MENU_RIGHT_PANEL) : 0u;
         break;
       case 4:
       case 5:
-        nMenu = nAnswer == 0 ? MENU_KLINE_PAGE : UINT(nAnswer);
-        if (nAnswer == -1) nMenu = nKind == 4 && IsLinkedOrUnitView() ? MENU_RIGHT_PANEL : 0;
+        nMenu = nAnswer == 0 ? UINT(MENU_KLINE_PAGE) : UINT(nAnswer);
+        if (nAnswer == -1) nMenu = nKind == 4 && IsLinkedOrUnitView() ? UINT(MENU_RIGHT_PANEL) : 0u;
         if (nMenu == MENU_PERIODS) return;
         break;
       case 6: case 7: case 8: case 9:
         nMenu = MENU_INDEX_PAGE;
         break;
       case 15:
-        nMenu = IsLinkedOrUnitView() ? MENU_RIGHT_PANEL : nAnswer > 0 ? UINT(nAnswer) : 0;
+        nMenu = IsLinkedOrUnitView() ? UINT(MENU_RIGHT_PANEL) : nAnswer > 0 ? UINT(nAnswer) : 0u;
         break;
       case 17:
         nMenu = nAnswer > 0 ? UINT(nAnswer) : 0;

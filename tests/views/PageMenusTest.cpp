@@ -1,6 +1,7 @@
 // The page view's right-button menus, built and inspected without tracking them, their block
 // lists, and the chart, indicator and report commands that their items send.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "tests/HeadlessPageProgram.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "views/PageMenus.h"
+#include "platform/win/Paint.h"
+#include "views/SuperTitle.h"
 #include "views/ViewCutPage.h"
 
 namespace {
@@ -51,6 +54,11 @@ class CMenuTestView : public CViewCutPage {
     templates.push_back(nTemplate);
     return 1;
   }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) keys.push_back(UINT(wParam));
+    return CViewCutPage::WindowProc(message, wParam, lParam);
+  }
+  std::vector<UINT> keys;
   StockRecord* stock = nullptr;
   BOOL locked = FALSE;
   std::vector<CString> refusals;
@@ -467,6 +475,105 @@ TEST_F(PageMenus, APriceTablePageDisablesTheDetailAndPriceTable) {
     m_pView->OnUpdateQuickAnalysis(&state);
     EXPECT_EQ(nID == 28403 ? -1 : 0, state.enabled) << nID;
   }
+}
+
+// ---- The caption strip ----
+
+class CaptionStrip : public PageMenus {
+ protected:
+  void TearDown() override {
+    delete m_pStrip;
+    m_pStrip = nullptr;
+    if (CPublicData* pData = GetPublicData()) pData->SetDisplayFlags(m_dwFlags);
+    PageMenus::TearDown();
+  }
+  CSuperTitle* MakeStrip(BOOL bPopup) {
+    CPublicData* pData = GetPublicData();
+    m_dwFlags = pData->TestDisplayFlags(0xFFFFFFFF);
+    pData->SetDisplayFlags(bPopup ? (m_dwFlags | 0x40000000) : (m_dwFlags & ~0x40000000u));
+    m_pStrip = new CSuperTitle(m_pView, DLG_CAPTION_STRIP, SUPERTITLE_STRIP);
+    return m_pStrip;
+  }
+  CRect ButtonRect(UINT nId) {
+    CRect rc;
+    m_pStrip->GetStripButton(nId)->GetWindowRect(&rc);
+    m_pStrip->ScreenToClient(&rc);
+    return rc;
+  }
+  CSuperTitle* m_pStrip = nullptr;
+  DWORD m_dwFlags = 0;
+};
+
+TEST_F(CaptionStrip, ButtonsAndBoxesSitAtTheRightEnd) {
+  MakeStrip(FALSE);
+  ASSERT_TRUE(::IsWindow(m_pStrip->GetSafeHwnd()));
+  EXPECT_EQ(m_pStrip, CSuperTitle::FindStripOf(m_pView->GetSafeHwnd()));
+  m_pStrip->MoveWindow(0, 0, 400, kStripHeight);
+  m_pStrip->ShowToolBar(TOOLBAR_STRIP_KLINE);
+  EXPECT_EQ(TOOLBAR_STRIP_KLINE, m_pStrip->GetToolBarId());
+  EXPECT_EQ(CRect(323, 1, 365, 21), ButtonRect(ID_STRIP_WINDOW));
+  EXPECT_EQ(CRect(279, 1, 321, 21), ButtonRect(ID_STRIP_CHART));
+  EXPECT_EQ(CRect(235, 1, 277, 21), ButtonRect(ID_STRIP_MENU));
+  CRect rcBar;
+  m_pStrip->GetToolBar()->GetWindowRect(&rcBar);
+  m_pStrip->ScreenToClient(&rcBar);
+  EXPECT_EQ(233, rcBar.right) << "the tool bar ends two pixels before the menu button";
+  EXPECT_GE(rcBar.left, 0);
+
+  m_pStrip->ShowWindow(SW_SHOW);
+  m_pStrip->Invalidate();
+  m_pStrip->UpdateWindow();
+  std::string dir = std::string(QUELBO_BINARY_DIR) + "/test-output";
+  mkdir(dir.c_str(), 0755);
+  EXPECT_TRUE(QSaveWindowImage(m_pStrip->m_hWnd, (dir + "/caption_strip.png").c_str()));
+
+  // The close box hides the strip and leaves the unit as it was.
+  m_pStrip->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(395, 5));
+  EXPECT_FALSE(m_pStrip->IsWindowVisible());
+  EXPECT_TRUE(m_pStrip->GetStyleWord() & SUPERTITLE_UNIT_NORMAL);
+}
+
+TEST_F(CaptionStrip, ATitleWithoutAKnownSecurityIsTheTextAlone) {
+  m_pStrip = new CSuperTitle(m_pView, DLG_DETAIL_TITLE, SUPERTITLE_TITLE_STATIC);
+  StockKey key{};
+  key.m_wMarketType = 0x1101;
+  m_pStrip->SetTitle("text", &key);
+  EXPECT_EQ(CString("text"), m_pStrip->GetTitle());
+  m_pStrip->SetTitle("more", nullptr);
+  EXPECT_EQ(CString("more"), m_pStrip->GetTitle());
+}
+
+TEST_F(CaptionStrip, APopupStripShowsOnlyAtTheTopEdgeOfItsUnit) {
+  MakeStrip(TRUE);
+  ASSERT_TRUE(CSuperTitle::IsMouseHookInstalled());
+  EXPECT_FALSE(m_pStrip->IsWindowVisible());
+  CRect rcUnit;
+  m_pView->GetWindowRect(&rcUnit);
+  auto hook = [](CPoint point) {
+    MOUSEHOOKSTRUCT info{};
+    info.pt = point;
+    CSuperTitle::MouseHook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&info));
+  };
+  hook(CPoint(rcUnit.left + 50, rcUnit.top + 10));
+  EXPECT_FALSE(m_pStrip->IsWindowVisible()) << "below the band";
+  hook(CPoint(rcUnit.left + 50, rcUnit.top + 2));
+  EXPECT_TRUE(m_pStrip->IsWindowVisible()) << "within the top four pixels";
+  CRect rcStrip;
+  m_pStrip->GetWindowRect(&rcStrip);
+  EXPECT_EQ(rcUnit.top, rcStrip.top);
+  EXPECT_EQ(rcUnit.right, rcStrip.right);
+  hook(CPoint(rcUnit.left + 10, rcUnit.bottom - 10));
+  EXPECT_FALSE(m_pStrip->IsWindowVisible()) << "outside the band and the strip";
+}
+
+TEST_F(CaptionStrip, KeysOnTheStripReachTheCurrentView) {
+  MakeStrip(FALSE);
+  MSG msg{};
+  msg.hwnd = m_pStrip->GetSafeHwnd();
+  msg.message = WM_KEYDOWN;
+  msg.wParam = VK_F5;
+  EXPECT_TRUE(m_pStrip->PreTranslateMessage(&msg));
+  EXPECT_EQ(std::vector<UINT>{VK_F5}, m_pView->keys);
 }
 
 }  // namespace

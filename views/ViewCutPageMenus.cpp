@@ -93,13 +93,15 @@ std::function<UINT(CViewCutPage*, CMenu*, CPoint)>& CViewCutPage::PageMenuTracke
 
 UINT CViewCutPage::TrackPageMenu(CMenu* pPopup, CPoint point) {
   if (!pPopup) return 0;
-  UINT nCommand = 0;
-  if (s_fnTrackPageMenu)
-    nCommand = s_fnTrackPageMenu(this, pPopup, point);
-  else
-    nCommand = TrackToolkitPopupMenu(this, pPopup->GetSafeHmenu(), point.x, point.y, 0x801 | TPM_RETURNCMD);
-  if (nCommand != 0) RunMenuCommand(nCommand);
-  return nCommand;
+  if (s_fnTrackPageMenu) {
+    const UINT nCommand = s_fnTrackPageMenu(this, pPopup, point);
+    if (nCommand != 0) RunMenuCommand(nCommand);
+    return nCommand;
+  }
+  // The chosen command reaches the page frame, which offers it to its active view (the view
+  // the click activated) before its own handlers.
+  CWnd* pTarget = GetPageFrame();
+  return TrackToolkitPopupMenu(pTarget ? pTarget : this, pPopup->GetSafeHmenu(), point.x, point.y, 0x801);
 }
 
 void CViewCutPage::RunMenuCommand(UINT nCommand) {
@@ -387,8 +389,8 @@ void CViewCutPage::IsPageObjectCommandEnabled(CCmdUI* pCmdUI) {
 
 void CViewCutPage::FillIndicatorSubMenus(CMenu* pMenu) {
   if (!m_pCurrentPage || !pMenu) return;
-  CString first;
-  if (m_pCurrentPage->GetTitleTexts(&first, nullptr, 30009) > 0 && !first.IsEmpty())
+  CString first, unused;
+  if (m_pCurrentPage->GetTitleTexts(&first, &unused, ID_BACK) > 0 && !first.IsEmpty())
     pMenu->ModifyMenu(ID_BACK, MF_BYCOMMAND | MF_STRING, ID_BACK, first);
   if (CMenu* pSub = FindSubMenuByText(pMenu, TEXT_COMMON_INDICATORS)) FillCommonIndicatorMenu(pSub);
   if (CMenu* pSub = FindSubMenuByText(pMenu, TEXT_MA_GROUPS)) FillMaGroupMenu(pSub);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "views/PageMenus.h"
 #include "platform/win/Paint.h"
+#include "toolkit/menus/TkToolControlBar.h"
 #include "views/SuperTitle.h"
 #include "views/ViewCutPage.h"
 
@@ -108,8 +108,13 @@ const ShownItem* FindId(const std::vector<ShownItem>& items, int nId) {
   return nullptr;
 }
 
-void WriteFile(const CString& path, const std::string& text) {
-  std::ofstream(std::string(LPCSTR(path)), std::ios::binary) << text;
+// Through the platform's files: the paths are the installation's.
+void WriteText(const CString& path, const std::string& text) {
+  HANDLE hFile = ::CreateFile(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
+  DWORD nWritten = 0;
+  ::WriteFile(hFile, text.data(), DWORD(text.size()), &nWritten, nullptr);
+  ::CloseHandle(hFile);
 }
 
 class PageMenus : public HeadlessPageProgram {
@@ -162,7 +167,7 @@ class PageMenus : public HeadlessPageProgram {
 // ---- Chart menus ----
 
 TEST_F(PageMenus, TheKLineMenuOffersCompanyInformationOnlyForAStockPage) {
-  StockRecord stock = Stock(0x1101, "600000", "PF");
+  StockRecord stock = panestest::Stock(0x1101, "600000", "PF");
   m_pView->stock = &stock;
   ShowPage(4, 36);
   ShowChartMenu();
@@ -181,7 +186,7 @@ TEST_F(PageMenus, TheKLineMenuOffersCompanyInformationOnlyForAStockPage) {
 }
 
 TEST_F(PageMenus, APageObjectDecidesWhetherAndWhichMenuShows) {
-  StockRecord stock = Stock(0x1101, "600000", "PF");
+  StockRecord stock = panestest::Stock(0x1101, "600000", "PF");
   m_pView->stock = &stock;
   MenuPage* page = ShowPage(4, 36);
   page->answer = MENU_PERIODS;
@@ -213,7 +218,7 @@ TEST_F(PageMenus, TheIndexMenuChecksTheIndexPageShown) {
 }
 
 TEST_F(PageMenus, TheWatchListItemOffersRemovalForAMember) {
-  StockRecord stock = Stock(0x1101, "600000", "PF");
+  StockRecord stock = panestest::Stock(0x1101, "600000", "PF");
   m_pView->stock = &stock;
   ShowPage(3, 96);
   ShowChartMenu();
@@ -225,7 +230,7 @@ TEST_F(PageMenus, TheWatchListItemOffersRemovalForAMember) {
   const INT32 magic = 888;
   memcpy(block.data(), &magic, 4);
   block.append(reinterpret_cast<const char*>(&stock.m_Key), sizeof stock.m_Key);
-  WriteFile(GetPathOfType(PATH_BLOCK) + T_OWN_BLOCK ".blk", block);
+  WriteText(GetPathOfType(PATH_BLOCK) + T_OWN_BLOCK ".blk", block);
   ShowChartMenu();
   ASSERT_TRUE(FindId(m_shown, 29997));
   EXPECT_EQ(CString("\xB4\xD3\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9\xC9\xBE\xB3\xFD\tIns"), FindId(m_shown, 29997)->text);
@@ -311,7 +316,8 @@ TEST_F(PageMenus, TheItemListIsFlatWithLevels) {
   ASSERT_TRUE(pItems);
   ASSERT_GT(nCount, 5);
   const auto* pRecords = reinterpret_cast<const MenuItemRecord*>(pItems);
-  EXPECT_EQ(30009, pRecords[0].nId);
+  EXPECT_EQ(-1, pRecords[0].nId) << "the popup of the page kind";
+  EXPECT_EQ(30009, pRecords[1].nId);
   BOOL bNested = FALSE;
   for (int i = 0; i < nCount; ++i) bNested |= pRecords[i].nLevel == 1;
   EXPECT_TRUE(bNested);
@@ -325,8 +331,8 @@ class BlockMenus : public PageMenus {
     PageMenus::SetUp();
     std::string user = "[" T_CUSTOM "]\n";
     for (int i = 0; i < 25; ++i) user += "U" + std::to_string(i) + "=\n";
-    WriteFile(GetPathOfType(PATH_BLOCK) + "UsrDefblock.def", user);
-    WriteFile(GetPathOfType(PATH_BLOCK) + "block.def",
+    WriteText(GetPathOfType(PATH_BLOCK) + "UsrDefblock.def", user);
+    WriteText(GetPathOfType(PATH_BLOCK) + "block.def",
               "[A]\nA1=\nA2=\n[" T_CUSTOM "]\nX1=\n[Empty]\n[B]\nB1=\nB2=\nB3=\n");
   }
   void TearDown() override {
@@ -358,7 +364,7 @@ TEST_F(BlockMenus, SystemBlocksSkipTheCustomCategoryAndGreyEmptyOnes) {
   std::vector<CString> texts;
   for (const auto& item : items) texts.push_back(item.text);
   const std::vector<CString> expected = {"A", "A1", "A2", "Empty", "B", "B1", "B2", "B3"};
-  EXPECT_EQ(expected, texts);
+  ASSERT_EQ(expected, texts);
   EXPECT_EQ(26265, items[1].id);
   EXPECT_EQ(26266, items[2].id);
   EXPECT_EQ(26267, items[5].id) << "X1 of the custom category is not counted";
@@ -387,7 +393,7 @@ TEST_F(BlockMenus, TheAlternativeNumberingMapsOntoTheOrdinaryOne) {
 }
 
 TEST_F(BlockMenus, TheReportTabEntryNamesTheBlocksMarket) {
-  WriteFile(GetUserReportTabIniPath(), "[0]\nU1=a;b;1101\nU2=a;b;1101,1102\n");
+  WriteText(GetUserReportTabIniPath(), "[0]\nU1=a;b;1101\nU2=a;b;1101,1102\n");
   PageParams params{};
   params.Clear();
   AppendBlockMenu(&params, nullptr, 26239, nullptr, BLOCK_MENU_USER, nullptr, 0, "", "block.def");

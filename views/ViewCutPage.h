@@ -420,6 +420,8 @@ class CViewCutPage : public CKPBaseView {
   UINT TrackPageMenu(CMenu* pPopup, CPoint point);
   void RunMenuCommand(UINT nCommand);
   static std::function<UINT(CViewCutPage*, CMenu*, CPoint)>& PageMenuTracker();
+  // The caption strip of a split unit over the unit's content; the pixels it takes.
+  int PlaceCaptionStrip(CWnd* pContent);
 
   // ---- Chart, indicator and report commands ----
   // Market, block, category and special reports, ranking pages and their page commands.

@@ -17,6 +17,7 @@
 #include "reports/GridHisBuySellOrder.h"
 #include "reports/TableBaseWnd.h"
 #include "views/PageMenus.h"
+#include "views/SuperTitle.h"
 #include "views/ViewCutPage.h"
 
 namespace {
@@ -90,6 +91,8 @@ std::function<UINT(CViewCutPage*, CMenu*, CPoint)> s_fnTrackPageMenu;
 }  // namespace
 
 std::function<UINT(CViewCutPage*, CMenu*, CPoint)>& CViewCutPage::PageMenuTracker() { return s_fnTrackPageMenu; }
+
+int CViewCutPage::PlaceCaptionStrip(CWnd* pContent) { return CSuperTitle::PlaceUnitStrip(this, pContent); }
 
 UINT CViewCutPage::TrackPageMenu(CMenu* pPopup, CPoint point) {
   if (!pPopup) return 0;

@@ -10,7 +10,6 @@
 #include "frames/commands/FrameCommands.h"
 #include "reports/TableBaseWndDetail.h"
 #include "views/STSplitterWnd.h"
-#include "views/SuperTitle.h"
 
 namespace {
 
@@ -174,7 +173,7 @@ void CKPSplitViewBase::OnSize(UINT nType, int cx, int cy) {
   CKPTabManagerView::OnSize(nType, cx, cy);
   // The unit's caption strip takes its top unless the strips pop up.
   if (!TestStateFlags(UNIT_TITLE_BAND) && m_pActiveView && ::IsWindow(m_pActiveView->m_hWnd))
-    if (const int nStrip = CSuperTitle::PlaceUnitStrip(this, m_pActiveView)) {
+    if (const int nStrip = PlaceCaptionStrip(m_pActiveView)) {
       CRect rc;
       m_pActiveView->GetWindowRect(&rc);
       ScreenToClient(&rc);

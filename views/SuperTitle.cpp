@@ -266,7 +266,12 @@ void CSuperTitle::LayoutStrip(const RECT* pRect, BOOL bKeep) {
   }
   int nToolWidth = 0;
   if (m_pToolBar && m_nToolBarId != -1 && ::IsWindow(m_pToolBar->GetSafeHwnd()))
-    nToolWidth = m_pToolBar->CalcFixedLayout(FALSE, TRUE).cx + 12;
+  {
+    // The bar's own width, or its buttons' when it has not laid them out yet.
+    int nButtons = 0;
+    for (int i = 0; i < m_pToolBar->GetButtonsCount(); ++i) nButtons += m_pToolBar->GetCommandIdAt(i) ? 23 : 8;
+    nToolWidth = std::max<int>(int(m_pToolBar->CalcFixedLayout(FALSE, TRUE).cx), nButtons) + 12;
+  }
   if (pRect && PopupStrips()) {
     CRect rc(pRect->right - nToolWidth - kStripPopupExtra, pRect->top, pRect->right, pRect->top + kStripHeight);
     if (rc.left < pRect->left) rc.left = pRect->left;

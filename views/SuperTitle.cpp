@@ -44,7 +44,7 @@ BOOL PopupStrips() {
   return pData && pData->TestDisplayFlags(kPopupStrips);
 }
 
-BOOL IsLive(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+BOOL IsLiveWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
 // The page view of a strip's unit: the split view's shown view, else the owner itself.
 CViewCutPage* UnitViewOf(CWnd* pOwner) {
@@ -87,7 +87,7 @@ END_MESSAGE_MAP()
 
 CSuperTitle::CSuperTitle(CWnd* pOwner, UINT nTemplate, WORD wStyle)
     : CQevBaseDialog(nTemplate, pOwner), m_wStyle(wStyle), m_pOwner(pOwner) {
-  if (!IsLive(pOwner)) return;
+  if (!IsLiveWindow(pOwner)) return;
   if (IsStripMode()) {
     // A strip starts with no unit maximised.
     if (!(m_wStyle & 0x3000)) m_wStyle |= SUPERTITLE_UNIT_NORMAL;
@@ -139,7 +139,7 @@ int CSuperTitle::ToolBarOfPageMenu(int nPageMenuId) {
 }
 
 int CSuperTitle::PlaceUnitStrip(CViewCutPage* pUnit, CWnd* pContent) {
-  if (!IsLive(pUnit) || !IsLive(pContent)) return 0;
+  if (!IsLiveWindow(pUnit) || !IsLiveWindow(pContent)) return 0;
   auto* pStrip = dynamic_cast<CSuperTitle*>(pUnit->m_pTitleStrip);
   if (!pStrip) {
     pStrip = new CSuperTitle(pUnit, DLG_CAPTION_STRIP, SUPERTITLE_STRIP);
@@ -467,7 +467,7 @@ LRESULT CALLBACK CSuperTitle::MouseHook(int nCode, WPARAM wParam, LPARAM lParam)
       }
     if (pStrip) s_pCurrent = pStrip;
     pStrip = s_pCurrent;
-    if (pStrip && IsLive(pStrip) && IsLive(pStrip->m_pOwner) && hUnder) {
+    if (pStrip && IsLiveWindow(pStrip) && IsLiveWindow(pStrip->m_pOwner) && hUnder) {
       CWnd* pOwner = pStrip->m_pOwner;
       CRect rcOwner;
       pOwner->GetWindowRect(&rcOwner);
@@ -553,7 +553,7 @@ BOOL CSuperTitle::OnToolBarCommand(UINT nID) {
     if (CViewCutPage* pView = UnitViewOf(m_pOwner))
       if (pFrame) {
         pFrame->SetFocusView(pView);
-        if (IsLive(pView)) pView->SetFocus();
+        if (IsLiveWindow(pView)) pView->SetFocus();
       }
     if (PopupStrips()) ShowWindow(SW_HIDE);
   }
@@ -611,7 +611,7 @@ BOOL CSuperTitle::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 BOOL CSuperTitle::ForwardKey(MSG* pMsg) {
   CKPChildFrame* pFrame = GetActiveChildFrame();
   CViewCutPage* pView = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
-  if (!IsLive(pView)) return FALSE;
+  if (!IsLiveWindow(pView)) return FALSE;
   pFrame->SetActiveView(pView);
   pView->SetFocus();
   pView->SendMessage(pMsg->message, pMsg->wParam, pMsg->lParam);

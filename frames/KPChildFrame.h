@@ -258,6 +258,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
   // Command ranges whose handlers come with later work: they take the command and do nothing.
   afx_msg void OnLaterCommand(UINT nID);
+  // Report, block and ranking commands: the current page view opens their pages.
+  afx_msg void OnReportPageCommand(UINT nID);
   // The information menu's commands (28490-28691): its fixed items, the news and custom items
   // of InfoTree.ini and the profile's links.
   afx_msg void OnBrowserCommandRange(UINT nID);

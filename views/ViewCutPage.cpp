@@ -75,7 +75,19 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CKPBaseView)
   ON_COMMAND_RANGE(30024, 30024, OnPageKindCommand)
   ON_COMMAND_RANGE(30038, 30038, OnPageKindCommand)
   ON_COMMAND_RANGE(30074, 30080, OnPageKindCommand)
-  ON_COMMAND_RANGE(40000, 40041, OnPanelCommand)
+  ON_COMMAND_RANGE(28402, 28412, OnQuickAnalysisStub)
+  ON_UPDATE_COMMAND_UI_RANGE(28402, 28412, OnUpdateQuickAnalysisStub)
+  ON_COMMAND_RANGE(28413, 28463, OnPageObjectCommandStub)
+  ON_COMMAND_RANGE(28713, 28751, OnPageObjectCommandStub)
+  ON_COMMAND_RANGE(30042, 30043, OnPageObjectCommandStub)
+  ON_UPDATE_COMMAND_UI_RANGE(28713, 28751, OnUpdateChartCommandStub)
+  ON_COMMAND_RANGE(28464, 28489, OnIndexPageCommandStub)
+  ON_COMMAND_RANGE(28826, 28856, OnCommonIndicatorStub)
+  ON_COMMAND_RANGE(28857, 28877, OnIndicatorChartStub)
+  ON_COMMAND_RANGE(29233, 29244, OnMaGroupStub)
+  ON_COMMAND_RANGE(40000, 40040, OnRightPanelStub)
+  ON_UPDATE_COMMAND_UI_RANGE(40000, 40040, OnUpdateRightPanelStub)
+  ON_COMMAND(40041, OnPanelCommand)
 END_MESSAGE_MAP()
 
 // ---- Construction and destruction ----
@@ -398,13 +410,13 @@ void CViewCutPage::OnContextMenuAt(CPoint point) {
     if (TestStateFlags(kStateShiftArmed)) ClearStateFlags(kStateShiftMode | kStateShiftArmed, FALSE);
     return;
   }
-  if (m_pCurrentPage) {
-    CPoint pt = point;
-    ScreenToClient(&pt);
-    DPtoLP(&pt);
-    if (m_pCurrentPage->ShowContextMenu(this, pt.x, pt.y)) return;
-  }
-  ShowGeneralContextMenu(point);
+  if (ShowPageRecordMenu(point)) return;
+  if (m_pCurrentPage)
+    ShowChartContextMenu(point.x, point.y, 1);
+  else if (IsTableShown())
+    ShowTableContextMenu(0, point.x, point.y);
+  else
+    ShowGeneralContextMenu(point);
 }
 
 int CViewCutPage::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {

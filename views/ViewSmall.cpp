@@ -31,8 +31,6 @@ IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
 namespace {
 constexpr UINT kHotspotSplitterId = 59648;
 constexpr DWORD kStyleOwnDataBox = 2;
-
-BOOL IsLive(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 }  // namespace
 
 // ---- Page-view helpers ----
@@ -62,7 +60,7 @@ CCutPageBox* CViewCutPage::GetDataBox() {
 // ---- CFLHomeView ----
 
 CViewCutPage* CFLHomeView::GetPaneView(int row, int col) const {
-  if (!m_pSplitter || !IsLive(m_pSplitter)) return nullptr;
+  if (!m_pSplitter || !IsLiveWnd(m_pSplitter)) return nullptr;
   return dynamic_cast<CViewCutPage*>(m_pSplitter->GetPane(row, col));
 }
 
@@ -80,7 +78,7 @@ void CFLHomeView::OnInitialUpdate() {
                      pSplitter->CreateView(1, 1, RUNTIME_CLASS(CViewBlockPage), CSize(100, 300), &context);
   if (!bMade) {
     WriteQuelboError("ViewSmall", __LINE__, "\xB0\xE5\xBF\xE9\xC8\xC8\xB5\xE3\xD2\xB3\xC3\xE6\xB4\xB4\xBD\xA8\xCA\xA7\xB0\xDC");  // 板块热点页面创建失败
-    if (IsLive(pSplitter)) pSplitter->DestroyWindow();
+    if (IsLiveWnd(pSplitter)) pSplitter->DestroyWindow();
     delete pSplitter;
     return;
   }
@@ -213,7 +211,7 @@ int CViewBlockPage::BroadcastStockToGroup(int nCode, StockRecord*, int nFlag) {
   };
   if (nCode == 13 || nCode == 34)
     for (INT_PTR i = 0; i < pViews->GetSize(); ++i)
-      if (auto* pView = static_cast<CViewCutPage*>(pViews->GetAt(i)); pView && IsLive(pView)) collect(pView);
+      if (auto* pView = static_cast<CViewCutPage*>(pViews->GetAt(i)); pView && IsLiveWnd(pView)) collect(pView);
   if (nCode == 34 || nCode == 41) collect(this);
   if (packets.GetSize() > 0 && nFlag) {
     DispatchDataRequests(nSequence, &packets, &lengths, &stocks, 0x201);
@@ -280,7 +278,7 @@ BOOL CViewDetail::SwitchKind(const PageParams* pParams, UINT nKey) {
 
 void CViewDetail::SetPageParams(const PageParams* pParams) {
   CViewObject::SetPageParams(pParams);
-  if (CTableBaseWnd* pTable = m_pTableWnd; pParams && IsLive(pTable)) pTable->SetPageParams(pParams, 0, 1);
+  if (CTableBaseWnd* pTable = m_pTableWnd; pParams && IsLiveWnd(pTable)) pTable->SetPageParams(pParams, 0, 1);
 }
 
 void CViewDetail::ShowStockInTable(const StockKey& key, BOOL bRepaint) {

@@ -179,7 +179,7 @@ void CDlgToolBarRight::ShowStockPage(int nPageKind, const StockRecord* pStock) {
   if (pStock) {
     m_wShownMarketType = wMarket;
     PageParams pp{};
-    pp.type = 96;
+    pp.type = nPageKind == 4 ? 105 : nPageKind == 15 ? 114 : 96;
     pp.stock = pStock->m_Key;
     pp.selector = pView->GetCurrentCommand();
     pView->CreateCutPage(&pp, 1, 1, 0, 0);

@@ -129,7 +129,8 @@ void CViewQuote::UpdateItemList() {
   CQevCoolTab* pList = GetItemList();
   const int nMarket = CurrentMarketClass();
   if (pList) {
-    if (pList->GetItemCount() > 0 && nMarket == m_nLastMarket && pList == m_pLastList) {
+    // A list met again keeps its items while the market class it was filled for holds.
+    if (pList->GetItemCount() > 0 && nMarket == m_ListMarkets[WORD(nKind)]) {
       pList->SetCurSel(-1, FALSE);
       ShowItemList(pList->GetItemCount() > 0 ? 16 : 0);
       return;
@@ -147,6 +148,7 @@ void CViewQuote::UpdateItemList() {
     m_nLastMarket = nMarket;
   }
   FillItemList(pList, nKind);
+  m_ListMarkets[WORD(nKind)] = nMarket;
   ++m_nFills;
   ShowItemList(pList->GetItemCount() > 0 ? 16 : 0);
 }

@@ -56,6 +56,7 @@ class CViewQuote : public CViewCutPage {
 
   std::map<WORD, CQevCoolTab*> m_ItemLists;  // owned
   int m_nLastMarket = 0;
+  std::map<WORD, int> m_ListMarkets;  // the market class each list was filled for
   CQevCoolTab* m_pLastList = nullptr;
   int m_nFills = 0;
 };

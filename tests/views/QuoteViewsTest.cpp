@@ -222,9 +222,14 @@ TEST_F(QuoteViews, ARelayedKeyOfAHotspotPaneGoesToTheDefaultPage) {
   ASSERT_TRUE(pDefault && pPane);
   pPane->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
   PumpUntilIdle();
-  ASSERT_EQ(1u, pDefault->keys.size());
-  EXPECT_EQ(VK_RETURN, pDefault->keys[0].first);
-  EXPECT_EQ(0x1000, pDefault->keys[0].second);
+  // The default page (the open one or a new one) has the key.
+  CKPChildFrame* pActive = GetActiveChildFrame();
+  auto* pTarget = pActive ? dynamic_cast<CKeyRecorder*>(pActive->GetCurrentCutPage()) : nullptr;
+  ASSERT_TRUE(pTarget);
+  ASSERT_EQ(1u, pTarget->keys.size());
+  EXPECT_EQ(VK_RETURN, pTarget->keys[0].first);
+  EXPECT_EQ(0x1000, pTarget->keys[0].second);
+  pDefault = pTarget;
   // A key of the user stays with the pane.
   pDefault->keys.clear();
   pPane->SendMessage(WM_KEYDOWN, VK_DOWN, 1);

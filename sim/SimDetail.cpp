@@ -470,7 +470,9 @@ class CSimDetail : public CSimModule {
     }
     Put(b, 16, bits);
     Put(b, 18, static_cast<SHORT>(shown));
-    Put(b, 20, static_cast<INT32>(0));
+    Put(b, 20, static_cast<SHORT>(0));
+    // The quick rankings span five minutes: the count titles them.
+    Put(b, 22, static_cast<SHORT>(5));
     c.SendRecord(std::move(b));
   }
 

@@ -109,6 +109,7 @@ CViewCutPage::~CViewCutPage() {
   if (IsLiveWnd(s_pPopupWindow)) s_pPopupWindow->DestroyWindow();
   s_pPopupWindow = nullptr;
   if (s_pLastClicked == this) s_pLastClicked = nullptr;
+  SetLinkedView(nullptr);
   ReleaseViewState();
   if (m_pDataBox) {
     delete m_pDataBox;

@@ -113,7 +113,11 @@ class CViewCutPage : public CKPBaseView {
   CViewCutPage* GetSecondPane() const { return m_pSecondPane; }
   ST_SplitterWnd* GetSplitter() const { return m_pSplitter; }
   CViewCutPage* GetLinkedView() const { return m_pLinkedView; }
-  void SetLinkedView(CViewCutPage* pView) { m_pLinkedView = pView; }
+  // Links the two views both ways; null unlinks both sides (a destroyed view unlinks first).
+  CViewCutPage* SetLinkedView(CViewCutPage* pView);
+  // The view's own data box when its view object is linked (styles 2, 0x1000000), else the
+  // page frame's; null without either.
+  CCutPageBox* GetDataBox();
   int GetPageId() const { return m_nPageId; }
   void SetPageId(int nId) { m_nPageId = nId; }
   // Takes a splitter and its two units (the view owns the splitter).

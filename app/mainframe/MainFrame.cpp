@@ -27,6 +27,7 @@
 #include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "views/ViewCutPage.h"
+#include "views/WindowTabs.h"
 
 BOOL g_bMainFrameClosing = FALSE;
 BOOL g_bClosingOtherFrames = FALSE;
@@ -202,6 +203,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   CreateTopTitle();
   CreateMainToolBar();
   SetFrameFlags(MAINFRAME_FLAGS_CREATED);
+  ApplyWindowTabSetting(this);
   g_bFrameListKnown = TRUE;
   InstallDefaultAllocHooks();
   return 0;
@@ -639,9 +641,7 @@ WORD TestMainFrameFlags(WORD wMask) {
   return pFrame ? WORD(pFrame->GetFrameFlags() & wMask) : 0;
 }
 
-void DetachWindowTabs() {
-  // No window-tab manager is attached until the window tabs exist.
-}
+void DetachWindowTabs() { StopWindowTabs(); }
 
 UINT TrackToolkitPopupMenu(CWnd* pWnd, HMENU hMenu, int x, int y, UINT nFlags) {
   if (!pWnd || !hMenu || !::IsWindow(pWnd->m_hWnd)) return 0;

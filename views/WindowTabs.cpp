@@ -35,9 +35,11 @@ class CWindowTabBar : public CQevCoolTab {
   }
 };
 
+// The program's profile; before the application object names it, the installation's.
 CString ProfileFile() {
   CWinApp* pApp = AfxGetApp();
-  return pApp && pApp->m_pszProfileName ? CString(pApp->m_pszProfileName) : CString();
+  if (pApp && pApp->m_pszProfileName) return pApp->m_pszProfileName;
+  return GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
 }
 }  // namespace
 

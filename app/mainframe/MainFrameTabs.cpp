@@ -156,3 +156,8 @@ LRESULT CMainFrame::OnActiveTabRightButtonUp(WPARAM wParam, LPARAM lParam) {
       return 0;
   }
 }
+
+void CMainFrame::OnManageWorkspaces() {
+  CWorkMan dialog(this);
+  dialog.DoModal();
+}

@@ -26,9 +26,11 @@ constexpr int kHeaderSize = 20;
 constexpr int kItemHead = 76;
 constexpr int kRecordSize = 520;
 
+// The program's profile; before the application object names it, the installation's.
 CString ProfileFile() {
   CWinApp* pApp = AfxGetApp();
-  return pApp && pApp->m_pszProfileName ? CString(pApp->m_pszProfileName) : CString();
+  if (pApp && pApp->m_pszProfileName) return pApp->m_pszProfileName;
+  return GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
 }
 
 HCURSOR HandCursor() {

@@ -23,10 +23,10 @@ struct TabSetName {
   const char* label;
 };
 constexpr TabSetName kTabSetNames[] = {
-    {"1000", "沪深股票"}, {"2000", "香港股市"}, {"4000", "国内期货"}, {"5000", "国际指数"}, {"8000", "外汇市场"},
+    {"1000", "\xBB\xA6\xC9\xEE\xB9\xC9\xC6\xB1"}, {"2000", "\xCF\xE3\xB8\xDB\xB9\xC9\xCA\xD0"}, {"4000", "\xB9\xFA\xC4\xDA\xC6\xDA\xBB\xF5"}, {"5000", "\xB9\xFA\xBC\xCA\xD6\xB8\xCA\xFD"}, {"8000", "\xCD\xE2\xBB\xE3\xCA\xD0\xB3\xA1"},  // 沪深股票 香港股市 国内期货 国际指数 外汇市场
 };
-constexpr char kOwnBlock[] = "自选板块";
-constexpr char kStyleSection[] = "股票风格";
+constexpr char kOwnBlock[] = "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9";  // 自选板块
+constexpr char kStyleSection[] = "\xB9\xC9\xC6\xB1\xB7\xE7\xB8\xF1";  // 股票风格
 constexpr UINT kFirstTabSetCommand = 27870;
 constexpr UINT kLastTabSetCommand = 27880;
 constexpr UINT kSetTabsCommand = 27881;
@@ -206,8 +206,8 @@ void CQevCoolTab::ShowTabSetMenu(const CRect& rcButton) {
   if (TabTableOf(this)) {
     CMenu menu;
     if (!menu.CreatePopupMenu()) return;
-    menu.AppendMenu(MF_STRING, 1, "设置Tab标签");
-    menu.AppendMenu(MF_STRING, 2, "设置商品分类");
+    menu.AppendMenu(MF_STRING, 1, "\xC9\xE8\xD6\xC3Tab\xB1\xEA\xC7\xA9");  // 设置Tab标签
+    menu.AppendMenu(MF_STRING, 2, "\xC9\xE8\xD6\xC3\xC9\xCC\xC6\xB7\xB7\xD6\xC0\xE0");  // 设置商品分类
     const UINT n = TrackMenuAt(this, menu.GetSafeHmenu(), rcButton.left, rcButton.bottom);
     if (n == 1 || n == 2) OnTabSetCommand(kFirstTabSetCommand + 10 + n);
     return;

@@ -19,7 +19,7 @@ constexpr DWORD kOtherBoxStyle = 0x50202142;  // drop-down
 constexpr int kShortHeight = 148;             // hides the "其他选项：" group
 constexpr int kDropRoom = 300;
 
-int Ask(CWnd* pWnd, LPCSTR pszText, UINT nType) {
+int AskAboutPage(CWnd* pWnd, LPCSTR pszText, UINT nType) {
   if (g_fnPageMessageBox) return g_fnPageMessageBox(pszText, nType);
   return ::MessageBox(pWnd ? pWnd->GetSafeHwnd() : nullptr, pszText, kPrompt, nType);
 }
@@ -162,7 +162,7 @@ void CQevDlgNewPage::ShowChosenPage() {
 }
 
 void CQevDlgNewPage::Refuse(LPCSTR pszText, UINT nType, int nFocusId) {
-  Ask(this, pszText, nType);
+  AskAboutPage(this, pszText, nType);
   if (CWnd* pFocus = GetDlgItem(nFocusId)) pFocus->SetFocus();
 }
 
@@ -209,7 +209,7 @@ void CQevDlgNewPage::OnDelete() {
   m_cbName.GetLBText(nSel, strName);
   if (CKPChildFrame* pFrame = FindPageFrameByName(strName)) {
     if (!pFrame->IsPageCloseAllowed()) {
-      Ask(this, "\xB5\xB1\xC7\xB0\xD2\xB3\xC3\xE6\xB2\xBB\xC4\xDC\xC9\xBE\xB3\xFD!", MB_OK | MB_ICONWARNING);  // 当前页面不能删除!
+      AskAboutPage(this, "\xB5\xB1\xC7\xB0\xD2\xB3\xC3\xE6\xB2\xBB\xC4\xDC\xC9\xBE\xB3\xFD!", MB_OK | MB_ICONWARNING);  // 当前页面不能删除!
       return;
     }
     if (!pFrame->m_PageRecord.m_strName.IsEmpty()) GetPageConfig()->SavePageInfo(&pFrame->m_PageRecord, FALSE);
@@ -217,11 +217,11 @@ void CQevDlgNewPage::OnDelete() {
   }
   CString text;
   text.Format("\xC4\xFA\xC8\xB7\xB6\xA8\xC9\xBE\xB3\xFD\xD2\xB3\xC3\xE6\" %s \"\xC2\xF0\xA3\xBF", strName.GetString());  // 您确定删除页面\" %s \"吗？
-  if (Ask(this, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+  if (AskAboutPage(this, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
   CPageRecord record;
   const int nLoaded = GetPageConfig()->LoadPageInfo(strName, &record);
   if (record.m_bNoOverwrite) {
-    Ask(this, "\xCF\xB5\xCD\xB3\xD2\xB3\xC3\xE6\xA3\xAC\xB2\xBB\xC4\xDC\xC9\xBE\xB3\xFD!", MB_OK | MB_ICONWARNING);  // 系统页面，不能删除!
+    AskAboutPage(this, "\xCF\xB5\xCD\xB3\xD2\xB3\xC3\xE6\xA3\xAC\xB2\xBB\xC4\xDC\xC9\xBE\xB3\xFD!", MB_OK | MB_ICONWARNING);  // 系统页面，不能删除!
     return;
   }
   if (nLoaded == 1) {

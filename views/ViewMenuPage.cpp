@@ -319,7 +319,9 @@ int CViewMenuPage::Back() {
 }
 
 int CViewMenuPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) return 1;
+  // The list moves its selection first (its plain key handler would take every key).
+  if (CDrawList* pList = GetList())
+    if (pList->OnKey(nChar, nRepCnt, nFlags, reinterpret_cast<LPARAM>(static_cast<CViewObject*>(this)))) return 1;
   switch (nChar) {
     case VK_RETURN:
       if (!GetActiveChildFrame()) return 1;

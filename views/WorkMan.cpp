@@ -17,7 +17,7 @@ constexpr char kListTitle[] = "\xB1\xEA\xCC\xE2\xC1\xD0\xB1\xED";  // 标题列�
 constexpr int kSpaceImage = 0;
 constexpr int kPageImage = 1;
 
-int Ask(CWnd* pWnd, LPCSTR pszText, UINT nType) {
+int AskAboutWorkspace(CWnd* pWnd, LPCSTR pszText, UINT nType) {
   if (g_fnWorkManMessageBox) return g_fnWorkManMessageBox(pszText, nType);
   return ::MessageBox(pWnd->GetSafeHwnd(), pszText, "\xCC\xE1\xCA\xBE", nType);  // 提示
 }
@@ -129,7 +129,7 @@ void CWorkMan::OnDeleteSpace() {
   const CString space = m_listSpaces.GetItemText(n, 0);
   CString text;
   text.Format("\xC8\xB7\xB6\xA8\xC9\xBE\xB3\xFD\xB9\xA4\xD7\xF7\xC7\xF8 [%s] \xC2\xF0\xA3\xBF", space.GetString());  // 确定删除工作区 [%s] 吗？
-  if (Ask(this, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+  if (AskAboutWorkspace(this, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
   WriteIniString(space, nullptr, nullptr, GetWindowTabIniPath());
   m_listSpaces.DeleteItem(n);
   ShowSpacePages();
@@ -227,7 +227,7 @@ void CWorkMan::OnDeletePage() {
   const CString page = m_listPages.GetItemText(n, 0);
   CString text;
   text.Format("\xC8\xB7\xB6\xA8\xB4\xD3\xB9\xA4\xD7\xF7\xC7\xF8\xC0\xEF\xC9\xBE\xB3\xFD\xD2\xB3\xC3\xE6 [%s] \xC2\xF0\xA3\xBF", page.GetString());  // 确定从工作区里删除页面 [%s] 吗？
-  if (Ask(this, text, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (AskAboutWorkspace(this, text, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   m_listPages.DeleteItem(n);
   WriteIniString(space, page, nullptr, GetWindowTabIniPath());
 }

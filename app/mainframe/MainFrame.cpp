@@ -32,6 +32,7 @@
 #include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "views/ViewCutPage.h"
+#include "views/WindowTabs.h"
 
 BOOL g_bMainFrameClosing = FALSE;
 BOOL g_bClosingOtherFrames = FALSE;
@@ -140,6 +141,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_REGISTERED_MESSAGE(g_nMsgAllMenu, OnAllMenuMsg)
   ON_REGISTERED_MESSAGE(g_nMsgTabChangeActive, OnActiveTabChangedMsg)
   ON_REGISTERED_MESSAGE(g_nMsgTabRButtonUp, OnActiveTabRightButtonUpMsg)
+  ON_COMMAND(40530, OnManageWorkspaces)
   ON_WM_TIMER()
   ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
   ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
@@ -209,6 +211,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   CreateTopTitle();
   CreateMainToolBar();
   SetFrameFlags(MAINFRAME_FLAGS_CREATED);
+  ApplyWindowTabSetting(this);
   g_bFrameListKnown = TRUE;
   InstallDefaultAllocHooks();
   return 0;
@@ -687,9 +690,7 @@ WORD TestMainFrameFlags(WORD wMask) {
   return pFrame ? WORD(pFrame->GetFrameFlags() & wMask) : 0;
 }
 
-void DetachWindowTabs() {
-  // No window-tab manager is attached until the window tabs exist.
-}
+void DetachWindowTabs() { StopWindowTabs(); }
 
 UINT TrackToolkitPopupMenu(CWnd* pWnd, HMENU hMenu, int x, int y, UINT nFlags) {
   if (!pWnd || !hMenu || !::IsWindow(pWnd->m_hWnd)) return 0;

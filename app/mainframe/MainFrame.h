@@ -159,6 +159,8 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg LRESULT OnDownloadDataOtherMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZiXunDataRequestMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAllMenuMsg(WPARAM wParam, LPARAM lParam);
+  // The workspace dialog (window menu).
+  afx_msg void OnManageWorkspaces();
   afx_msg LRESULT OnActiveTabChangedMsg(WPARAM wParam, LPARAM lParam) { return OnActiveTabChanged(wParam, lParam); }
   afx_msg LRESULT OnActiveTabRightButtonUpMsg(WPARAM wParam, LPARAM lParam) {
     return OnActiveTabRightButtonUp(wParam, lParam);

@@ -87,7 +87,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CKPBaseView)
   ON_COMMAND_RANGE(29233, 29244, OnMaGroupStub)
   ON_COMMAND_RANGE(40000, 40040, OnRightPanelStub)
   ON_UPDATE_COMMAND_UI_RANGE(40000, 40040, OnUpdateRightPanelStub)
-  ON_COMMAND(40041, OnPanelCommand)
+  ON_COMMAND_RANGE(40041, 40041, OnPanelCommand)
 END_MESSAGE_MAP()
 
 // ---- Construction and destruction ----

@@ -128,7 +128,9 @@ TEST(MenuPage, CommandTextsMakeThePageParameters) {
     EXPECT_EQ(c.dialog, target.nDialogFlags) << c.kind << ";" << c.parameter;
     EXPECT_EQ(c.clearCode, target.bClearCode);
     EXPECT_EQ(c.request, target.bRequest);
-    if (c.kind >= 130) EXPECT_EQ(0x1101, target.params.stock.m_wMarketType);
+    if (c.kind >= 130) {
+      EXPECT_EQ(0x1101, target.params.stock.m_wMarketType);
+    }
   }
 }
 

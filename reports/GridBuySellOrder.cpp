@@ -7,6 +7,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/data/PacketTests.h"
+#include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/DrawHelpers.h"
 #include "chartlib/display/NumberFormat.h"
 #include "commlib/QevComm.h"

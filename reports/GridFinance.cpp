@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"

@@ -2,11 +2,13 @@
 // hosts by command, the key relay, the order-book answers and pushes, the finance and related
 // values, the ex-rights lines, the big-order band, request and pushes, and the big-order
 // window.
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "DetailFixture.h"
+#include "app/mainframe/MainFrame.h"
 #include "core/base/Paths.h"
 #include "core/tables/ExRightsData.h"
 #include "core/tables/FinanceData.h"
@@ -423,7 +425,8 @@ TEST_F(RelatedValues, NegativeEarningsAndNoMinutesShowThePlaceholder) {
   EXPECT_EQ(empty, std::string(Value(2)));
   EXPECT_EQ(G("200手"), std::string(Value(7)));
   // The test market's sub-types give no minutes either: no amount per minute.
-  if (GetSubTypeAmountUnit(m_pStock->m_Key.m_wMarketType) == 0) EXPECT_EQ(empty, std::string(Value(10)));
+  ASSERT_EQ(0, GetSubTypeAmountUnit(m_pStock->m_Key.m_wMarketType));
+  EXPECT_EQ(empty, std::string(Value(10)));
 }
 
 TEST_F(RelatedValues, AnOlderPushChangesNothingANewerOneCountsATrade) {
@@ -625,8 +628,12 @@ TEST(MassBand, ValidRangeAndItsMessages) {
   for (const auto& c : cases) {
     CString message;
     EXPECT_EQ(c.want, CheckMassBand(c.lower, c.upper, &message)) << c.lower << "-" << c.upper;
-    if (c.want == 1) EXPECT_EQ(G("您设置的区间不是有效区间，右区间必须大于左区间！"), std::string(message));
-    if (c.want == 2) EXPECT_EQ(G("您设置的区间不是有效区间，有效区间为：〔4 - 30000 百手〕"), std::string(message));
+    const char* want = c.want == 1 ? "您设置的区间不是有效区间，右区间必须大于左区间！"
+                       : c.want == 2 ? "您设置的区间不是有效区间，有效区间为：〔4 - 30000 百手〕"
+                                     : nullptr;
+    if (want) {
+      EXPECT_EQ(G(want), std::string(message));
+    }
   }
 }
 

@@ -262,7 +262,11 @@ class Container : public litehtml::document_container {
       gbkFace = "\xD0\xC2\xCB\xCE\xCC\xE5";  // 新宋体
     else
       gbkFace = QUtf8ToGbk(face);
-    int px = std::max(1, size * ZoomPercent(m_zoom) / 100);
+    // A style sheet may ask for any size; glyphs past a few hundred pixels only cost seconds and
+    // gigabytes to render, and no screen shows them whole.
+    constexpr int kLargestFontPx = 512;
+    int px = std::clamp(int(std::min<long long>(kLargestFontPx, 1LL * size * ZoomPercent(m_zoom) / 100)), 1,
+                        kLargestFontPx);
     auto f = std::make_unique<Font>();
     f->font = CreateFont(-px, 0, 0, 0, weight, italic == litehtml::fontStyleItalic,
                          (decoration & litehtml::font_decoration_underline) != 0,

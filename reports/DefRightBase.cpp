@@ -20,7 +20,7 @@ namespace {
 
 const UINT s_nMsgPanelParent = ::RegisterWindowMessage("QEV_PARENT_MSG");
 
-BOOL IsLive(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+BOOL IsLivePanelWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void CDefRightBase::DestroyGrid() {
   m_pGrid = nullptr;
   if (!pGrid) return;
   // A grid that deletes itself with its window is gone once the window is.
-  if (IsLive(pGrid) && pGrid->m_bAutoDelete && pGrid->DestroyWindow()) return;
+  if (IsLivePanelWindow(pGrid) && pGrid->m_bAutoDelete && pGrid->DestroyWindow()) return;
   delete pGrid;
 }
 
@@ -93,7 +93,7 @@ void CDefRightBase::OnPaint() {
 }
 
 void CDefRightBase::LayoutGrid(CRect rect) {
-  if (!IsLive(m_pGrid)) return;
+  if (!IsLivePanelWindow(m_pGrid)) return;
   rect.top += 2;
   m_pGrid->MoveWindow(&rect, TRUE);
 }
@@ -101,7 +101,7 @@ void CDefRightBase::LayoutGrid(CRect rect) {
 void CDefRightBase::OnPanelKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar == VK_ADD || nChar == VK_SUBTRACT)
     if (CWnd* pParent = GetParent()) pParent->SendMessage(WM_KEYDOWN, nChar, 0);
-  if (IsLive(m_pGrid) && m_pGrid->IsWindowVisible() && (nChar == VK_UP || nChar == VK_DOWN)) {
+  if (IsLivePanelWindow(m_pGrid) && m_pGrid->IsWindowVisible() && (nChar == VK_UP || nChar == VK_DOWN)) {
     CGridCellRange range;
     m_pGrid->GetVisibleRowsRect(&range);
     int nRow = nChar == VK_DOWN ? (range.maxRow < INT_MAX ? range.maxRow + 1 : range.maxRow)

@@ -11,7 +11,7 @@ namespace {
 CDlgMassData* s_pMassData = nullptr;
 const UINT s_nMsgCompileData = ::RegisterWindowMessage("Compile Data");
 
-BOOL IsLive(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
+BOOL IsLiveMassWindow(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
 }  // namespace
 
@@ -104,7 +104,7 @@ void CDlgMassData::OnApply() {
 
 BOOL CDlgMassData::PreTranslateMessage(MSG* pMsg) {
   if (pMsg && pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_KEYLAST && pMsg->wParam != VK_ESCAPE &&
-      IsLive(&m_grid)) {
+      IsLiveMassWindow(&m_grid)) {
     CWnd* pLower = GetDlgItem(IDC_LOWER);
     CWnd* pUpper = GetDlgItem(IDC_UPPER);
     const bool bEdit = (pLower && pMsg->hwnd == pLower->GetSafeHwnd()) || (pUpper && pMsg->hwnd == pUpper->GetSafeHwnd());

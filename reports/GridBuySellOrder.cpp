@@ -27,23 +27,23 @@
 namespace {
 
 constexpr UINT kBookCells = CELL_BY_ID | CELL_BY_INDEX;  // the column is an index
-constexpr char kSource[] = "GridBuySellOrder";
+constexpr char kBookPanelSource[] = "GridBuySellOrder";
 
-CString Price(INT32 nPrice, INT32 nReference, int nUnit, short nDecimals) {
+CString BookPriceLine(INT32 nPrice, INT32 nReference, int nUnit, short nDecimals) {
   char text[48];
   CKPGridTable::FormatSignedNumber(nPrice, nReference, nUnit, nDecimals, text, sizeof text, 0);
   return text;
 }
 
 // A volume or count line: its marker shows the volume colour.
-CString Volume(INT64 nValue, BOOL bMarked) {
+CString BookVolumeLine(INT64 nValue, BOOL bMarked) {
   char text[48];
   CKPGridTable::FormatSignedNumber(int(std::clamp<INT64>(nValue, INT32_MIN, INT32_MAX)), 0, 1, 0, text, sizeof text, 0);
   if (bMarked && text[0]) text[0] = '?';
   return text;
 }
 
-CString Lines(std::initializer_list<CString> lines) {
+CString BookLines(std::initializer_list<CString> lines) {
   CString text;
   for (const CString& line : lines) {
     if (!text.IsEmpty()) text += "\r\n";
@@ -53,11 +53,11 @@ CString Lines(std::initializer_list<CString> lines) {
 }
 
 // "右小图"盘"收到不合法的…数据包"
-void LogEmptyAnswer(LPCSTR what) {
+void LogEmptyBookAnswer(LPCSTR what) {
   CString text = "\xD3\xD2\xD0\xA1\xCD\xBC\"\xC5\xCC\"\xCA\xD5\xB5\xBD\xB2\xBB\xBA\xCF\xB7\xA8\xB5\xC4";
   text += what;
   text += "\xCA\xFD\xBE\xDD\xB0\xFC";
-  WriteQuelboError(kSource, __LINE__, text);
+  WriteQuelboError(kBookPanelSource, __LINE__, text);
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ CString CGridBuySellOrder::TradeText(const Row& row) {
   char time[16] = "";
   if (m_nMorning > 0) FormatSessionTime(time, sizeof time, row.time, m_nMorning, m_nAfternoonOpen, m_nMorningOpen);
   const INT32 nReference = m_pRowStock ? m_pRowStock->m_lPrevClose : 0;
-  return Lines({time, Price(row.price, nReference, m_nUnit, m_nDecimals), Volume(row.volume, TRUE),
+  return BookLines({time, BookPriceLine(row.price, nReference, m_nUnit, m_nDecimals), BookVolumeLine(row.volume, TRUE),
                 row.price == row.bid ? "-\xC2\xF4" : "+\xC2\xF2"});
 }
 
@@ -205,8 +205,8 @@ int CGridBuySellOrder::WriteRow(int nRow, const Row& row, BOOL bFutures) {
   if (nRow >= m_nRows || SetCellText(nRow, 0, trade, kBookCells, 0) < 0) nRow = InsertRow(trade);
   if (nRow < 0) return -1;
   auto levelText = [&](int k) {
-    return Lines({Price(row.askPrice[k], nReference, m_nUnit, m_nDecimals), Volume(row.askVolume[k], TRUE),
-                  Price(row.bidPrice[k], nReference, m_nUnit, m_nDecimals), Volume(row.bidVolume[k], TRUE)});
+    return BookLines({BookPriceLine(row.askPrice[k], nReference, m_nUnit, m_nDecimals), BookVolumeLine(row.askVolume[k], TRUE),
+                  BookPriceLine(row.bidPrice[k], nReference, m_nUnit, m_nDecimals), BookVolumeLine(row.bidVolume[k], TRUE)});
   };
   if (!bFutures) {
     for (int k = 0; k < 5; ++k) SetCellText(nRow, k + 1, levelText(k), kBookCells, 0);
@@ -214,14 +214,14 @@ int CGridBuySellOrder::WriteRow(int nRow, const Row& row, BOOL bFutures) {
   }
   SetCellText(nRow, 1, levelText(0), kBookCells, 0);
   SetCellText(nRow, 2,
-              Lines({Volume(row.openInterest, FALSE), Volume(row.openInterestChange, TRUE), Volume(0, FALSE),
-                     Volume(0, TRUE)}),
+              BookLines({BookVolumeLine(row.openInterest, FALSE), BookVolumeLine(row.openInterestChange, TRUE), BookVolumeLine(0, FALSE),
+                     BookVolumeLine(0, TRUE)}),
               kBookCells, 0);
   SetCellText(nRow, 3,
-              Lines({Volume(row.counts[0], FALSE), Volume(row.counts[1], TRUE), Volume(row.counts[2], FALSE),
-                     Volume(row.counts[3], TRUE)}),
+              BookLines({BookVolumeLine(row.counts[0], FALSE), BookVolumeLine(row.counts[1], TRUE), BookVolumeLine(row.counts[2], FALSE),
+                     BookVolumeLine(row.counts[3], TRUE)}),
               kBookCells, 0);
-  const CString zeros = Lines({Volume(0, FALSE), Volume(0, FALSE), Volume(0, FALSE), Volume(0, FALSE)});
+  const CString zeros = BookLines({BookVolumeLine(0, FALSE), BookVolumeLine(0, FALSE), BookVolumeLine(0, FALSE), BookVolumeLine(0, FALSE)});
   SetCellText(nRow, 4, zeros, kBookCells, 0);
   SetCellText(nRow, 5, zeros, kBookCells, 0);
   return nRow;
@@ -240,7 +240,7 @@ void CGridBuySellOrder::SpreadHongKongLevels(Row& row, INT32 bid, INT32 ask) {
 
 void CGridBuySellOrder::FillStockOrders(const BYTE* pRecords, int nCount, int nBytes) {
   nCount = std::min(nCount, std::max(0, nBytes) / 96);
-  if (nCount <= 0 || !pRecords) return LogEmptyAnswer("BuySellOrderData");
+  if (nCount <= 0 || !pRecords) return LogEmptyBookAnswer("BuySellOrderData");
   if (!PrepareRows()) return;
   DeleteDataRows();
   const int nHand = std::max(1, GetSharesPerHand(&m_pRowStock->m_Key, 0));
@@ -268,7 +268,7 @@ void CGridBuySellOrder::FillStockOrders(const BYTE* pRecords, int nCount, int nB
 
 void CGridBuySellOrder::FillHKOrders(const BYTE* pRecords, int nCount, int nBytes) {
   nCount = std::min(nCount, std::max(0, nBytes) / 84);
-  if (nCount <= 0 || !pRecords) return LogEmptyAnswer("HKBuySellOrderData");
+  if (nCount <= 0 || !pRecords) return LogEmptyBookAnswer("HKBuySellOrderData");
   if (!PrepareRows()) return;
   DeleteDataRows();
   const int nHand = std::max(1, GetSharesPerHand(&m_pRowStock->m_Key, 0));
@@ -295,7 +295,7 @@ void CGridBuySellOrder::FillHKOrders(const BYTE* pRecords, int nCount, int nByte
 
 void CGridBuySellOrder::FillFuturesOrders(const BYTE* pRecords, int nCount, int nBytes) {
   nCount = std::min(nCount, std::max(0, nBytes) / int(sizeof(FuturesBookSnapshot)));
-  if (nCount <= 0 || !pRecords) return LogEmptyAnswer("FuturesBuySellOrderData");
+  if (nCount <= 0 || !pRecords) return LogEmptyBookAnswer("FuturesBuySellOrderData");
   if (!PrepareRows()) return;
   DeleteDataRows();
   const FuturesBookSnapshot* pPrevious = nullptr;

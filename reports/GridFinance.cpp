@@ -27,7 +27,7 @@ constexpr int kFinanceIds[] = {11151, 11157, 11199, 11182, 11183, 11190, 11194, 
                                11191, 11192, 11193, 11195, 11196, 11197, 11198};
 static_assert(sizeof kFinanceIds / sizeof kFinanceIds[0] == 37);
 
-CString Format(LPCSTR pszFormat, ...) {
+CString FinanceText(LPCSTR pszFormat, ...) {
   va_list args;
   va_start(args, pszFormat);
   char text[128];
@@ -36,14 +36,14 @@ CString Format(LPCSTR pszFormat, ...) {
   return text;
 }
 
-CString EmptyValueText() {
+CString FinanceEmptyText() {
   char text[16];
   CKPGridTable::FormatSignedNumber(0, 0, 1, 0, text, sizeof text, 0);
   return text;
 }
 
 template <class T>
-T ReadAt(const BYTE* p, int nOffset) {
+T FinanceReadAt(const BYTE* p, int nOffset) {
   T v;
   std::memcpy(&v, p + nOffset, sizeof v);
   return v;
@@ -255,12 +255,12 @@ void CGridFinance::OnPushData(const RequestHeader* pHeader, const BYTE* pFirst, 
   }
   if (nSize < 56 || std::memcmp(pEntry, &pStock->m_Key, 8) != 0) return;
   RelatedValuesRecord& r = Values();
-  const UINT32 nVolume = ReadAt<UINT32>(pEntry, 48);
+  const UINT32 nVolume = FinanceReadAt<UINT32>(pEntry, 48);
   if (nVolume < r.volume) return;  // older than what is shown
   r.trades += 1;
   r.volume = nVolume;
-  r.amount = ReadAt<float>(pEntry, 52);
-  r.price = ReadAt<INT32>(pEntry, 44);
+  r.amount = FinanceReadAt<float>(pEntry, 52);
+  r.price = FinanceReadAt<INT32>(pEntry, 44);
   r.minutes = GetSubTypeAmountUnit(pStock->m_Key.m_wMarketType);
   FillRelatedValues(&r);
 }
@@ -271,9 +271,9 @@ void CGridFinance::FillLimitPrices(const BYTE* pRecord) {
   const short nDecimals = pStock ? short(GetStockPriceDecimals(pStock)) : 2;
   const int nReference = pStock ? pStock->m_lPrevClose : 0;
   char text[48];
-  FormatSignedDouble(ReadAt<float>(pRecord, 8), nReference, nUnit, nDecimals, text, sizeof text, 0);
+  FormatSignedDouble(FinanceReadAt<float>(pRecord, 8), nReference, nUnit, nDecimals, text, sizeof text, 0);
   SetRow(0, "\xD5\xC7\xCD\xA3\xBC\xDB", text);
-  FormatSignedDouble(ReadAt<float>(pRecord, 12), nReference, nUnit, nDecimals, text, sizeof text, 0);
+  FormatSignedDouble(FinanceReadAt<float>(pRecord, 12), nReference, nUnit, nDecimals, text, sizeof text, 0);
   SetRow(1, "\xB5\xF8\xCD\xA3\xBC\xDB", text);
 }
 
@@ -287,7 +287,7 @@ void CGridFinance::FillRelatedValues(RelatedValuesRecord* pR) {
     D = GetPriceUnit(S);
     nDecimals = short(GetStockPriceDecimals(S));
   }
-  const CString empty = EmptyValueText();
+  const CString empty = FinanceEmptyText();
   const INT32 P = R.price;
   const double V = R.volume;
   const double amount = R.amount;
@@ -297,30 +297,30 @@ void CGridFinance::FillRelatedValues(RelatedValuesRecord* pR) {
   double E = pFinance ? GetFinanceValue(pFinance, FINANCE_EARNINGS_PER_SHARE) : 0;
   if (E == FINANCE_INVALID_VALUE || std::isnan(E)) E = 0;
   E *= D;
-  SetRow(2, "\xCA\xD0\xD3\xAF\xC2\xCA", E > 0 && P != 0 ? Format("%.2f", P / E) : empty);
+  SetRow(2, "\xCA\xD0\xD3\xAF\xC2\xCA", E > 0 && P != 0 ? FinanceText("%.2f", P / E) : empty);
   // Turnover and float from the circulating shares.
   const double C = S ? GetCirculatingShares(pFinance, &S->m_Key) : FINANCE_INVALID_VALUE;
   const bool bValid = C != FINANCE_INVALID_VALUE && !std::isnan(C);
   if (bValid && C > 0.0001) {
     const double t = C > 10000 ? V * 10000 / C : V / C;
-    SetRow(3, "\xBB\xBB\xCA\xD6\xC2\xCA", Format("%.2f%%", t / 10000));
+    SetRow(3, "\xBB\xBB\xCA\xD6\xC2\xCA", FinanceText("%.2f%%", t / 10000));
   } else {
     SetRow(3, "\xBB\xBB\xCA\xD6\xC2\xCA", empty);
   }
   if (!bValid) SetRow(4, "\xC1\xF7\xCD\xA8\xC5\xCC", empty);
-  else if (C > 10000) SetRow(4, "\xC1\xF7\xCD\xA8\xC5\xCC", Format("%.2f\xD2\xDA", C / 1000000));
-  else SetRow(4, "\xC1\xF7\xCD\xA8\xC5\xCC", Format("%.2f\xCD\xF2", C));
-  SetRow(5, "\xD7\xDC\xBD\xF0\xB6\xEE", Format("%.2f\xCD\xF2", amount * 0.0001));
-  SetRow(6, "\xB3\xC9\xBD\xBB\xB1\xCA\xCA\xFD", Format("%d\xB1\xCA", T));
-  SetRow(7, "\xC3\xBF\xB1\xCA\xBE\xF9\xC1\xBF", (T ? Format("%d", int(V / T / 100)) : CString("0")) + "\xCA\xD6");
-  SetRow(8, "\xC3\xBF\xB1\xCA\xBE\xF9\xB6\xEE", (T ? Format("%.2f", amount / T * 0.0001) : CString("0")) + "\xCD\xF2");
+  else if (C > 10000) SetRow(4, "\xC1\xF7\xCD\xA8\xC5\xCC", FinanceText("%.2f\xD2\xDA", C / 1000000));
+  else SetRow(4, "\xC1\xF7\xCD\xA8\xC5\xCC", FinanceText("%.2f\xCD\xF2", C));
+  SetRow(5, "\xD7\xDC\xBD\xF0\xB6\xEE", FinanceText("%.2f\xCD\xF2", amount * 0.0001));
+  SetRow(6, "\xB3\xC9\xBD\xBB\xB1\xCA\xCA\xFD", FinanceText("%d\xB1\xCA", T));
+  SetRow(7, "\xC3\xBF\xB1\xCA\xBE\xF9\xC1\xBF", (T ? FinanceText("%d", int(V / T / 100)) : CString("0")) + "\xCA\xD6");
+  SetRow(8, "\xC3\xBF\xB1\xCA\xBE\xF9\xB6\xEE", (T ? FinanceText("%.2f", amount / T * 0.0001) : CString("0")) + "\xCD\xF2");
   // Minutes traded; without them the sub-type's value.
   if (R.minutes <= 0 && S) R.minutes = GetSubTypeAmountUnit(S->m_Key.m_wMarketType);
   const INT32 M = R.minutes;
-  SetRow(9, "\xB7\xD6\xD6\xD3\xBE\xF9\xC1\xBF", Format("%d", int(M == -1 ? V / 100 : V / (M + 1.0) / 100)) + "\xCA\xD6");
+  SetRow(9, "\xB7\xD6\xD6\xD3\xBE\xF9\xC1\xBF", FinanceText("%d", int(M == -1 ? V / 100 : V / (M + 1.0) / 100)) + "\xCA\xD6");
   // Per minute: no minutes, no amount per minute.
   if (M == 0) SetRow(10, "\xB7\xD6\xD6\xD3\xBE\xF9\xB6\xEE", empty);
-  else SetRow(10, "\xB7\xD6\xD6\xD3\xBE\xF9\xB6\xEE", Format("%.2f\xCD\xF2", (M == -1 ? amount : amount / M) * 0.0001));
+  else SetRow(10, "\xB7\xD6\xD6\xD3\xBE\xF9\xB6\xEE", FinanceText("%.2f\xCD\xF2", (M == -1 ? amount : amount / M) * 0.0001));
   struct {
     int row;
     const char* name;

@@ -10,7 +10,7 @@
 namespace {
 
 // A number with three decimals, its trailing zeros and point removed.
-CString Number(double value) {
+CString ExRightNumber(double value) {
   char text[48];
   std::snprintf(text, sizeof text, "%.3f", value);
   return TrimDecimalZeros(text);
@@ -21,10 +21,10 @@ CString Number(double value) {
 CString FormatExRightLine(const ExRightEntry& e) {
   CString text;
   text.Format("%02d/%02d/%02d", e.m_nDate / 10000 % 100, e.m_nDate / 100 % 100, e.m_nDate % 100);
-  if (e.m_fBonusRatio != 0) text += " 10\xCB\xCD" + Number(e.m_fBonusRatio * 10.0);
-  if (e.m_fRightsRatio != 0) text += " 10\xC5\xE4" + Number(e.m_fRightsRatio * 10.0);
-  if (e.m_fRightsPrice != 0) text += " \xC5\xE4\xBC\xDB" + Number(e.m_fRightsPrice) + "\xD4\xAA";
-  if (e.m_fDividend != 0) text += " 10\xC5\xC9" + Number(e.m_fDividend * 10.0) + "\xD4\xAA";
+  if (e.m_fBonusRatio != 0) text += " 10\xCB\xCD" + ExRightNumber(e.m_fBonusRatio * 10.0);
+  if (e.m_fRightsRatio != 0) text += " 10\xC5\xE4" + ExRightNumber(e.m_fRightsRatio * 10.0);
+  if (e.m_fRightsPrice != 0) text += " \xC5\xE4\xBC\xDB" + ExRightNumber(e.m_fRightsPrice) + "\xD4\xAA";
+  if (e.m_fDividend != 0) text += " 10\xC5\xC9" + ExRightNumber(e.m_fDividend * 10.0) + "\xD4\xAA";
   if (!text.IsEmpty() && text[text.GetLength() - 1] == ',') text = text.Left(text.GetLength() - 1);
   return text;
 }

@@ -20,7 +20,7 @@ using namespace detailtest;
 namespace {
 
 constexpr INT32 kDate = 20261211;
-const UINT s_nMsgParent = ::RegisterWindowMessage("QEV_PARENT_MSG");
+const UINT s_nMsgPanelRequests = ::RegisterWindowMessage("QEV_PARENT_MSG");
 
 class PanelsSim : public ReportsPage {
  protected:
@@ -93,7 +93,7 @@ class PanelsSim : public ReportsPage {
     r.stock = &pStock;
     r.packets = &packets;
     r.lengths = &lengths;
-    auto* p = reinterpret_cast<BYTE*>(pHost->SendMessage(s_nMsgParent, WPARAM(nCommand), LPARAM(&r)));
+    auto* p = reinterpret_cast<BYTE*>(pHost->SendMessage(s_nMsgPanelRequests, WPARAM(nCommand), LPARAM(&r)));
     ASSERT_TRUE(p);
     packets.InsertAt(0, p);
     lengths.InsertAt(0, WORD(nLength));

@@ -497,6 +497,8 @@ class CViewCutPage : public CKPBaseView {
   afx_msg LRESULT OnIsActiveFrameMessage(WPARAM, LPARAM);
   afx_msg void OnTechAnalysisCommand() { OpenPageFile(nullptr); }
   afx_msg void OnBookDetailCommand() { OpenBookDetail(); }
+  // 28408 "大单...": the one big-order window.
+  afx_msg void OnMassDataCommand();
   afx_msg BOOL OnBookDayCommandStub(UINT nID) { return OnBookDayCommand(nID); }
   afx_msg void OnUpdateBookDayCommand(CCmdUI* pCmdUI);
   afx_msg void OnIntradayCommandStub() { OnIntradayCommand(); }

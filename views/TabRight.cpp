@@ -2,7 +2,7 @@
 
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
-#include "views/RightPanelWnds.h"
+#include "reports/DefRightBase.h"
 #include "views/ViewRight.h"
 
 IMPLEMENT_DYNCREATE(CTabRight, CQevCoolTab)
@@ -126,9 +126,9 @@ void CTabRight::RemoveAllTabs() {
 
 CWnd* CTabRight::CreatePanel(UINT nCommand) {
   if (!m_pOwner || !::IsWindow(m_pOwner->GetSafeHwnd())) return nullptr;
-  CDefPanelWnd* pPanel = CreateRightPanelWnd(nCommand);
+  CDefRightBase* pPanel = NewRightPanelHost(int(nCommand));
   if (!pPanel) return nullptr;
-  if (!pPanel->Create(nullptr, nullptr, 0x50000000, CRect(0, 0, 0, 0), m_pOwner, nCommand)) {
+  if (!pPanel->Create(m_pOwner, nCommand)) {
     delete pPanel;
     return nullptr;
   }

@@ -10,7 +10,7 @@
 #include "formula/batch/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
-#include "views/RightPanelWnds.h"
+#include "reports/DefRightBase.h"
 #include "views/TabRight.h"
 
 IMPLEMENT_DYNCREATE(CViewRight, CViewCutPage)
@@ -29,7 +29,7 @@ BOOL IsPanelCommand(UINT nCommand) { return nCommand >= RIGHTCMD_FINANCE && nCom
 BOOL IsLive(const CWnd* pWnd) { return pWnd && ::IsWindow(pWnd->GetSafeHwnd()); }
 
 void GivePanelCommand(CWnd* pPanel, UINT nCommand, StockRecord* pStock) {
-  if (auto* pDef = dynamic_cast<CDefPanelWnd*>(pPanel); pDef && IsLive(pDef)) pDef->ShowCommand(nCommand, pStock);
+  if (auto* pDef = dynamic_cast<CDefRightBase*>(pPanel); pDef && IsLive(pDef)) pDef->OnPanelCommand(int(nCommand), pStock);
 }
 }  // namespace
 
@@ -194,8 +194,6 @@ LRESULT CViewRight::ExecutePanelCommand(int nCommand, void* pRecord) {
   }
   if (pBlock->kind == nCommand)
     pPanel->SendMessage(s_nMsgParent, WPARAM(nCommand), reinterpret_cast<LPARAM>(pRecord));
-  else if (!pBlock->rectOrSequence)
-    if (auto* pDef = dynamic_cast<CDefPanelWnd*>(pPanel)) pDef->SetRequestValue(pBlock->extra);
   return 1;
 }
 

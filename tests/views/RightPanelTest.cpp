@@ -10,7 +10,7 @@
 #include "core/base/Paths.h"
 #include "frames/KPChildFrame.h"
 #include "tests/HeadlessPageProgram.h"
-#include "views/RightPanelWnds.h"
+#include "reports/DefRightBase.h"
 #include "views/TabRight.h"
 #include "views/ViewRight.h"
 
@@ -166,8 +166,8 @@ TEST_F(RightPanel, AddPanelTabAndRegistrationKeepTheFirstPanel) {
   CWnd* pFirst = m_pBar->AddPanelTab(m_pView, 40033, -1);
   ASSERT_TRUE(pFirst);
   EXPECT_EQ(pFirst, m_pView->FindPanel(40033));
-  auto* pSecond = new CDefMassData;
-  ASSERT_TRUE(pSecond->Create(nullptr, nullptr, 0x50000000, CRect(0, 0, 0, 0), m_pView, 40033));
+  CDefRightBase* pSecond = NewRightPanelHost(40033);
+  ASSERT_TRUE(pSecond && pSecond->Create(m_pView, 40033));
   EXPECT_EQ(0, m_pView->RegisterPanel(40033, pSecond));  // destroyed and deleted
   EXPECT_EQ(pFirst, m_pView->FindPanel(40033));
   EXPECT_EQ(1, m_pView->GetPanelCount());
@@ -206,9 +206,9 @@ TEST_F(RightPanel, TheSavedCommandReselectsItsTab) {
   }
   EXPECT_EQ(40030u, m_pView->GetCurrentCommand());
   EXPECT_EQ(m_pBar->FindTabById(40030), m_pBar->GetCurSel());
-  auto* pPanel = dynamic_cast<CDefPanelWnd*>(m_pView->FindPanel(40030));
+  auto* pPanel = dynamic_cast<CDefFinance*>(m_pView->FindPanel(40030));
   ASSERT_TRUE(pPanel);
-  EXPECT_EQ(40030u, pPanel->GetCommand());
+  EXPECT_EQ(40030, pPanel->GetDlgCtrlID());
 }
 
 TEST(RightPanelTitles, ShortAndLongTitles) {

@@ -21,6 +21,7 @@
 #include "frames/KeyboardWizard.h"
 #include "app/mainframe/MainFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
+#include "tools/calculators/ProfitCalcDlg.h"
 #include "tools/common/Advance.h"
 #include "tools/common/InputMultiPeriod.h"
 
@@ -154,6 +155,12 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     // The user's common blocks.
     CDlgSelectRange dialog(pFrame);
     dialog.m_mode = CDlgSelectRange::kModeCommonBlocks;
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 30059) {
+    // Floating profit and loss, modal without an owner.
+    CProfitCalcDlg dialog(nullptr);
     dialog.DoModal();
     return;
   }

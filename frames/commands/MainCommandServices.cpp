@@ -21,6 +21,7 @@
 #include "frames/KeyboardWizard.h"
 #include "app/mainframe/MainFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
+#include "tools/calculators/DlgFuturesCalc.h"
 #include "tools/calculators/ProfitCalcDlg.h"
 #include "tools/common/Advance.h"
 #include "tools/common/InputMultiPeriod.h"
@@ -161,6 +162,12 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
   if (nID == 30059) {
     // Floating profit and loss, modal without an owner.
     CProfitCalcDlg dialog(nullptr);
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 29818) {
+    // The futures round trip; its fee table is written back when it closes.
+    CDlgFuturesCalc dialog(nullptr);
     dialog.DoModal();
     return;
   }

@@ -15,6 +15,12 @@
 
 namespace calctest {
 
+// A home folder of the run with its Setting folder (QUELBO_HOME).
+const std::string& TestHome();
+std::string SettingFile(const char* name);
+std::string ReadFile(const std::string& path);
+
+
 // Market `type` (a market group's type, such as 0x1100) with the sub-type type + 1 whose prices
 // are stored in units of 1/unit, holding the given codes.
 inline void AddMarket(WORD type, SHORT unit, const std::vector<const char*>& codes) {
@@ -41,9 +47,9 @@ inline void AddMarket(WORD type, SHORT unit, const std::vector<const char*>& cod
   AddMarketInfo(m);
 }
 
-// Points the application's profile at a fresh file in the temporary folder.
+// Points the application's profile at a fresh file in the Setting folder.
 inline std::string UseTestProfile(const char* name) {
-  const std::string path = std::string(P_tmpdir) + "/" + name;
+  const std::string path = SettingFile(name);
   std::remove(path.c_str());
   CWinApp* pApp = AfxGetApp();
   free(const_cast<char*>(pApp->m_pszProfileName));

@@ -19,9 +19,11 @@
 #include "formula/batch/ComponentRecords.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
+#include "frames/PageFrameServices.h"
 #include "app/mainframe/MainFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
 #include "tools/calculators/DlgFuturesCalc.h"
+#include "tools/calculators/DlgInvestCalc.h"
 #include "tools/calculators/ProfitCalcDlg.h"
 #include "tools/common/Advance.h"
 #include "tools/common/InputMultiPeriod.h"
@@ -163,6 +165,24 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     // Floating profit and loss, modal without an owner.
     CProfitCalcDlg dialog(nullptr);
     dialog.DoModal();
+    return;
+  }
+  if (nID == 29815) {
+    // The stock calculator exists once: asked again, it comes to the top.
+    CWnd*& pCalc = InvestCalcWindow();
+    if (pCalc && ::IsWindow(pCalc->GetSafeHwnd())) {
+      pCalc->ShowWindow(SW_SHOW);
+      pCalc->BringWindowToTop();
+      return;
+    }
+    auto* pNew = new CDlgInvestCalc(pFrame);
+    if (!::IsWindow(pNew->GetSafeHwnd())) {
+      delete pNew;
+      return;
+    }
+    pCalc = pNew;
+    pNew->SetOwnerReference(&pCalc);
+    pNew->ShowWindow(SW_SHOW);
     return;
   }
   if (nID == 29818) {

@@ -9,6 +9,8 @@
 #include "CalcTestUtil.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "formula/batch/DragData.h"
+#include "frames/PageFrameServices.h"
+#include "frames/commands/MainCommandServices.h"
 #include "platform/sys/Shell.h"
 #include "tools/calculators/DlgInvestCalc.h"
 #include "tools/res/CalcIds.h"
@@ -129,6 +131,21 @@ TEST(InvestCalcDialog, CalculatesKeepsItsRatesAndGoesWhenClosed) {
   EXPECT_EQ(AfxGetApp()->GetProfileString("UserData", "MinPound"), CString("10.000"));
   QSetShellRunner(previous);
   setenv("PATH", saved.c_str(), 1);
+}
+
+TEST(InvestCalcDialog, OneWindowFromTheToolsMenu) {
+  CMainCommandServices services;
+  services.OpenWindow(29815, "CDlgInvestCalc", nullptr);
+  CWnd* pFirst = InvestCalcWindow();
+  ASSERT_NE(pFirst, nullptr);
+  EXPECT_TRUE(::IsWindow(pFirst->GetSafeHwnd()));
+  EXPECT_TRUE(pFirst->IsWindowVisible());
+  pFirst->ShowWindow(SW_HIDE);
+  services.OpenWindow(29815, "CDlgInvestCalc", nullptr);
+  EXPECT_EQ(InvestCalcWindow(), pFirst);
+  EXPECT_TRUE(pFirst->IsWindowVisible());
+  CloseProcessToolWindow(InvestCalcWindow());
+  EXPECT_EQ(InvestCalcWindow(), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Shared by the calculator tests: markets of the security list with their price units, and the
-// dialogs' message boxes recorded instead of shown.
+// Shared by the calculator tests: the run's home folder, markets of the security list with their
+// price units, and the dialogs' message boxes recorded instead of shown.
 #pragma once
 
 #include <cstdio>
@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "ControlsTestUtil.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "tests/tools_common/CommonTestUtil.h"
 
 namespace calctest {
-
-// A home folder of the run with its Setting folder (QUELBO_HOME).
-const std::string& TestHome();
-std::string SettingFile(const char* name);
-std::string ReadFile(const std::string& path);
 
 
 // Market `type` (a market group's type, such as 0x1100) with the sub-type type + 1 whose prices

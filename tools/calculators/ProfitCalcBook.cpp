@@ -38,6 +38,13 @@ void Average(const std::vector<TradeEntry>& added, const std::vector<TradeEntry>
   fAvg = q > 0 ? amount / float(q) : 0.0f;
 }
 
+// The profit of the sold quantity, the tax (t per mille) charged on the sold amount and on the
+// cost of what was sold.
+void Realise(TradeRow& w, float t) {
+  w.m_fRealised = float(w.m_nSellQty) * (w.m_fSellAvg - w.m_fBuyAvg) - float(w.m_nSellQty) * t * w.m_fSellAvg * 0.001f -
+                  float(w.m_nSellQty) * t * w.m_fBuyAvg * 0.001f;
+}
+
 int16_t ReadInt16(const BYTE* p) {
   int16_t v;
   std::memcpy(&v, p, 2);
@@ -104,9 +111,7 @@ TradeResult ProfitCalcBook::Trade(const StockKey& key, LPCSTR pszCode, LPCSTR ps
   // Taking back more than was bought or sold, or buys the sells still need, would leave a
   // holding below zero: the row stays as it is.
   if (!bAdd && (w.m_nBuyQty < 0 || w.m_nSellQty < 0 || w.m_nSellQty > w.m_nBuyQty)) return TRADE_OVER_HELD;
-  const float t = m_fTaxRate;
-  w.m_fRealised = float(w.m_nSellQty) * (w.m_fSellAvg - w.m_fBuyAvg) - float(w.m_nSellQty) * t * w.m_fSellAvg * 0.001f -
-                  float(w.m_nSellQty) * t * w.m_fBuyAvg * 0.001f;
+  Realise(w, m_fTaxRate);
   RowChange change;
   if (r < 0) {
     m_Rows.push_back(w);
@@ -126,10 +131,7 @@ TradeResult ProfitCalcBook::Trade(const StockKey& key, LPCSTR pszCode, LPCSTR ps
 
 void ProfitCalcBook::Recalculate(int r) {
   if (r < 0 || size_t(r) >= m_Rows.size()) return;
-  TradeRow& w = m_Rows[size_t(r)];
-  const float t = m_fTaxRate;
-  w.m_fRealised = float(w.m_nSellQty) * (w.m_fSellAvg - w.m_fBuyAvg) - float(w.m_nSellQty) * t * w.m_fSellAvg * 0.001f -
-                  float(w.m_nSellQty) * t * w.m_fBuyAvg * 0.001f;
+  Realise(m_Rows[size_t(r)], m_fTaxRate);
   UpdateRemaining();
 }
 

@@ -332,7 +332,7 @@ TEST(ProfitCalcDialog, TradesRatesMessagesAndTheHistoryFile) {
     notify.data = answer.data();
     notify.total = DWORD(answer.size());
     SendMessage(d, g_nMsgCommData, 0, reinterpret_cast<LPARAM>(&notify));
-    CListCtrl* pList = static_cast<CListCtrl*>(CWnd::FromHandle(GetDlgItem(d, IDC_PROFIT_LIST)));
+    CListCtrl* pList = &pDialog->m_List;
     item = pList->GetItemText(0, 2) + "|" + pList->GetItemText(0, 3);
     floating = pList->GetItemText(0, 8);
     EXPECT_TRUE(pDialog->SaveToFile(path.c_str()));

@@ -9,7 +9,14 @@ namespace {
 
 void Tell(CWnd* pOwner, LPCSTR pszText) { CommonMessageBox(pOwner, pszText, "\xCC\xE1\xCA\xBE", MB_OK | MB_ICONINFORMATION); }  // 提示
 
-CComboBox* Combo(CWnd* pDialog, int nId) { return static_cast<CComboBox*>(pDialog->GetDlgItem(nId)); }
+// The contract lists are driven by their messages: the dialogs keep no control objects.
+int ComboSelection(CWnd* pDialog, int nId) { return int(pDialog->SendDlgItemMessage(nId, CB_GETCURSEL, 0, 0)); }
+void SelectInCombo(CWnd* pDialog, int nId, int nIndex) {
+  pDialog->SendDlgItemMessage(nId, CB_SETCURSEL, WPARAM(nIndex), 0);
+}
+int AddToCombo(CWnd* pDialog, int nId, LPCSTR pszText) {
+  return int(pDialog->SendDlgItemMessage(nId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pszText)));
+}
 
 // Blanks trimmed; digits and points only (an empty text reads 0).
 BOOL ReadDecimal(CWnd* pDialog, int nId, float& fValue) {
@@ -22,10 +29,9 @@ BOOL ReadDecimal(CWnd* pDialog, int nId, float& fValue) {
   return TRUE;
 }
 
-void FillContracts(CComboBox* pCombo, const FuturesFeeTable& table) {
-  if (!pCombo) return;
-  pCombo->ResetContent();
-  for (int i = 0; i < table.GetCount(); ++i) pCombo->AddString(table.GetAt(i)->name);
+void FillContracts(CWnd* pDialog, int nId, const FuturesFeeTable& table) {
+  pDialog->SendDlgItemMessage(nId, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < table.GetCount(); ++i) AddToCombo(pDialog, nId, table.GetAt(i)->name);
 }
 
 }  // namespace
@@ -55,13 +61,13 @@ BOOL CDlgFuturesSetting::OnInitDialog() {
 }
 
 void CDlgFuturesSetting::FillList() {
-  if (m_pTable) FillContracts(Combo(this, IDC_FEE_CONTRACT), *m_pTable);
+  if (m_pTable) FillContracts(this, IDC_FEE_CONTRACT, *m_pTable);
 }
 
 void CDlgFuturesSetting::ShowContract() {
   const FuturesContract* c = m_pTable ? m_pTable->GetAt(m_nSelected) : nullptr;
   if (!c) return;
-  if (CComboBox* pCombo = Combo(this, IDC_FEE_CONTRACT)) pCombo->SetCurSel(m_nSelected);
+  SelectInCombo(this, IDC_FEE_CONTRACT, m_nSelected);
   SetDlgItemText(IDC_FEE_MARGIN, TrimmedNumber("%.3f", c->marginPct));
   SetDlgItemText(IDC_FEE_FEE, TrimmedNumber("%.3f", c->fee));
   SetDlgItemText(IDC_FEE_TONS, TrimmedNumber("%.2f", c->tonsPerLot));
@@ -72,7 +78,7 @@ void CDlgFuturesSetting::ShowContract() {
 }
 
 void CDlgFuturesSetting::OnSelectionChange() {
-  if (CComboBox* pCombo = Combo(this, IDC_FEE_CONTRACT)) m_nSelected = pCombo->GetCurSel();
+  m_nSelected = ComboSelection(this, IDC_FEE_CONTRACT);
   ShowContract();
 }
 
@@ -87,7 +93,7 @@ void CDlgFuturesSetting::OnAdd() {
     return;
   }
   m_nSelected = m_pTable->Add(strName);
-  if (CComboBox* pCombo = Combo(this, IDC_FEE_CONTRACT)) pCombo->SetCurSel(pCombo->AddString(strName));
+  SelectInCombo(this, IDC_FEE_CONTRACT, AddToCombo(this, IDC_FEE_CONTRACT, strName));
 }
 
 void CDlgFuturesSetting::OnDelete() {
@@ -112,9 +118,9 @@ void CDlgFuturesSetting::OnOK() {
   for (int i = 0; i < 6; ++i)
     if (!ReadDecimal(this, kFields[i].id, values[i])) {
       Tell(this, kFields[i].message);
-      if (CEdit* pEdit = static_cast<CEdit*>(GetDlgItem(kFields[i].id))) {
+      if (CWnd* pEdit = GetDlgItem(kFields[i].id)) {
         pEdit->SetFocus();
-        pEdit->SetSel(0, -1);
+        pEdit->SendMessage(EM_SETSEL, 0, -1);
       }
       return;
     }
@@ -166,9 +172,8 @@ BOOL CDlgFuturesCalc::OnInitDialog() {
 }
 
 void CDlgFuturesCalc::FillList() {
-  CComboBox* pCombo = Combo(this, IDC_FUTURES_CONTRACT);
-  FillContracts(pCombo, m_Table);
-  if (pCombo) pCombo->SetCurSel(m_Table.m_nMarket);
+  FillContracts(this, IDC_FUTURES_CONTRACT, m_Table);
+  SelectInCombo(this, IDC_FUTURES_CONTRACT, m_Table.m_nMarket);
 }
 
 void CDlgFuturesCalc::ReadFields() {
@@ -196,9 +201,9 @@ void CDlgFuturesCalc::ShowFields() {
 }
 
 BOOL CDlgFuturesCalc::Calculate() {
-  CComboBox* pCombo = Combo(this, IDC_FUTURES_CONTRACT);
   FuturesResult r;
-  if (!CalculateFutures(m_Table.GetAt(pCombo ? pCombo->GetCurSel() : -1), m_Table, m_fOpen, m_fClose, m_fLots, r)) {
+  const FuturesContract* pContract = m_Table.GetAt(ComboSelection(this, IDC_FUTURES_CONTRACT));
+  if (!CalculateFutures(pContract, m_Table, m_fOpen, m_fClose, m_fLots, r)) {
     Tell(this, "\xBC\xC6\xCB\xE3\xCA\xA7\xB0\xDC");  // 计算失败
     return FALSE;
   }
@@ -232,8 +237,7 @@ void CDlgFuturesCalc::OnClear() {
 void CDlgFuturesCalc::OnModify() {
   CDlgFuturesSetting dialog(this);
   dialog.m_pTable = &m_Table;
-  CComboBox* pCombo = Combo(this, IDC_FUTURES_CONTRACT);
-  dialog.m_nSelected = pCombo ? pCombo->GetCurSel() : -1;
+  dialog.m_nSelected = ComboSelection(this, IDC_FUTURES_CONTRACT);
   if (dialog.DoModal() != IDOK) return;
   FillList();
   Calculate();

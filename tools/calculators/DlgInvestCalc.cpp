@@ -66,7 +66,8 @@ InvestResult CalculateInvest(int nShares, LPCSTR pszRate, float fBuy, float fSel
   return r;
 }
 
-CString ExRightsPriceText(float fBase, float fDividend, float fRightsPrice, float fRightsPerShare, float fBonusPerShare) {
+CString ExRightsPriceText(float fBase, float fDividend, float fRightsPrice, float fRightsPerShare,
+                          float fBonusPerShare) {
   const float shares = fBonusPerShare + fRightsPerShare + 1;
   const float price = shares != 0 ? (fBase - fDividend + fRightsPrice * fRightsPerShare) / shares : 0.0f;
   if ((long long)(price * 1000) == 0) return "0.000";
@@ -110,8 +111,8 @@ CDlgInvestCalc::CDlgInvestCalc(CWnd* pParent) : CQevBaseDialog(IDD_INVEST_CALC, 
 
 BOOL CDlgInvestCalc::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
-  if (CComboBox* pRates = static_cast<CComboBox*>(GetDlgItem(IDC_INVEST_RATE)))
-    for (const char* rate : {"5.5", "6.5", "7.5", "1.5", "4.5", "5.0"}) pRates->AddString(rate);
+  for (const char* rate : {"5.5", "6.5", "7.5", "1.5", "4.5", "5.0"})
+    SendDlgItemMessage(IDC_INVEST_RATE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rate));
   if (CWinApp* pApp = AfxGetApp()) {
     m_strFeeRate = pApp->GetProfileString(kSection, "PoundAge", "5.5");
     m_fMinFee = float(std::atof(pApp->GetProfileString(kSection, "MinPound", "10")));
@@ -200,7 +201,8 @@ BOOL CDlgInvestCalc::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->wParam == VK_RETURN) {
       const HWND hOk = ::GetDlgItem(GetSafeHwnd(), IDOK), hClose = ::GetDlgItem(GetSafeHwnd(), IDCANCEL);
       if (hFocus != hOk && hFocus != hClose) NextDialogControl(this);
-    } else if (hFocus && hFocus == ::GetDlgItem(GetSafeHwnd(), IDC_INVEST_CODE) && ShowKeyboardWizardForKey(this, pMsg)) {
+    } else if (hFocus && hFocus == ::GetDlgItem(GetSafeHwnd(), IDC_INVEST_CODE) &&
+               ShowKeyboardWizardForKey(this, pMsg)) {
       return TRUE;
     }
   }

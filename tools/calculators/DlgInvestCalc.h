@@ -19,7 +19,8 @@ struct InvestResult {
   CString breakEven, invested, returned, fee, profit, ratio;
 };
 InvestResult CalculateInvest(int nShares, LPCSTR pszRate, float fBuy, float fSell, float fMinFee);
-CString ExRightsPriceText(float fBase, float fDividend, float fRightsPrice, float fRightsPerShare, float fBonusPerShare);
+CString ExRightsPriceText(float fBase, float fDividend, float fRightsPrice, float fRightsPerShare,
+                          float fBonusPerShare);
 // The desktop's calculator program found on the PATH, or empty.
 CString FindDesktopCalculator();
 

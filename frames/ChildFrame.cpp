@@ -246,7 +246,7 @@ LRESULT CChildFrame::OnMDIActivatePage(WPARAM wParam, LPARAM lParam) {
   if (IsAppClosing()) return 0;
   SetActivePageTitle("", FALSE);
   RestoreFocusView(this);
-  if (CWindowTabManager* pTabs = WindowTabManager()) pTabs->RestartTimer();
+  if (CWindowTabManager* pTabs = WindowTabManager()) pTabs->StartTimer();
   return 0;
 }
 

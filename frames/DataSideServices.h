@@ -61,7 +61,7 @@ class CDataSideServices {
   virtual void UpdatePushQuotes(const BYTE* pAnswer, int nLength);
   // The "信息速递" pop-up list and the commentary window with an answer.
   virtual void ShowAutoInfoPrompt(CommNotify* pNotify);
-  virtual void ShowCommentary(CWnd* pOwner, CommNotify* pNotify) { (void)pOwner, (void)pNotify; }
+  virtual void ShowCommentary(CWnd* pOwner, CommNotify* pNotify);
   // Every answer window outside the page's views: the info browser, alarm list, linked
   // analysis, broker list and past-date chart windows, when they exist. The alert list gets
   // answers while it says alerting runs.

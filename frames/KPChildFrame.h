@@ -244,11 +244,22 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // The help file of the installation, asked from the server when it is missing
   // (KPChildFrameMenuCommands.cpp).
   afx_msg void OnHelpTopics();
+  // The online help page (InfoTree.ini, the profile's key name, or the built-in address), the
+  // customer-service page in the user's browser, and the context-help mode (Shift+F1; with
+  // Shift the object under the cursor is asked at once) (HelpCommands.cpp).
+  afx_msg void OnUpdateOnlineHelp(CCmdUI* pCmdUI);
+  afx_msg void OnOnlineHelp();
+  afx_msg void OnServiceCenter();
+  afx_msg void OnContextHelp();
+  // Ctrl+Shift+Alt+F11: Setting\HqVersion.dat for the updater (VersionFile.cpp).
+  afx_msg void OnMakeVersionFile();
   // The main frame's line-drawing bar, shown or hidden; its item is checked while it shows.
   afx_msg void OnDrawToolBar();
   afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
   // Command ranges whose handlers come with later work: they take the command and do nothing.
   afx_msg void OnLaterCommand(UINT nID);
+  // Report, block and ranking commands: the current page view opens their pages.
+  afx_msg void OnReportPageCommand(UINT nID);
   // The information menu's commands (28490-28691): its fixed items, the news and custom items
   // of InfoTree.ini and the profile's links.
   afx_msg void OnBrowserCommandRange(UINT nID);

@@ -107,42 +107,6 @@ CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock) {
   return g_fnOpenStockInPage ? g_fnOpenStockInPage(pFrame, pStock) : nullptr;
 }
 
-std::function<INT_PTR(CQevDlgNewPage&)> g_fnPageDialog;
-
-CQevDlgNewPage::CQevDlgNewPage(const CPageRecord* pRecord, int nMode, LPCSTR pszTitle)
-    : m_pRecord(new CPageRecord), m_nMode(nMode), m_strTitle(pszTitle) {
-  if (pRecord) m_pRecord->Copy(pRecord);
-}
-
-CQevDlgNewPage::~CQevDlgNewPage() { delete m_pRecord; }
-
-INT_PTR CQevDlgNewPage::DoModal() {
-  Trace(std::string("page dialog ") + m_strTitle.GetString());
-  return g_fnPageDialog ? g_fnPageDialog(*this) : IDCANCEL;
-}
-
-void CWindowTabManager::AddPageTab(CKPChildFrame*, LPCSTR pszName) { Trace(std::string("tab ") + pszName); }
-
-int CWindowTabManager::SaveTabGroups(const CPageRecord*) {
-  Trace("tab groups");
-  return 0;
-}
-
-void CWindowTabManager::RestartTimer() { Trace("tab timer"); }
-
-CWindowTabManager*& WindowTabManager() {
-  static CWindowTabManager* pManager = nullptr;
-  return pManager;
-}
-
-CWindowTabLock::CWindowTabLock() : m_pManager(WindowTabManager()) {
-  if (m_pManager) ++m_pManager->m_nBusy;
-}
-
-CWindowTabLock::~CWindowTabLock() {
-  if (m_pManager && m_pManager == WindowTabManager()) --m_pManager->m_nBusy;
-}
-
 HMENU CreatePageSplitMenu() { return CKPSplitViewBase::CreatePageSplitMenu(); }
 
 HMENU CreateWindowOperationsMenu() {

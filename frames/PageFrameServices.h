@@ -74,42 +74,9 @@ void ShellOpenText(LPCSTR pszText);
 extern std::function<CKPChildFrame*(CKPChildFrame* pFrame, StockRecord* pStock)> g_fnOpenStockInPage;
 CKPChildFrame* OpenStockInPage(CKPChildFrame* pFrame, StockRecord* pStock);
 
-// ---- The page settings dialog ----
-enum PageDialogMode { PAGE_DIALOG_NEW = 0, PAGE_DIALOG_OPEN = 1, PAGE_DIALOG_SAVE = 2 };
-class CQevDlgNewPage;
-extern std::function<INT_PTR(CQevDlgNewPage& dialog)> g_fnPageDialog;
-class CQevDlgNewPage {
- public:
-  CQevDlgNewPage(const CPageRecord* pRecord, int nMode, LPCSTR pszTitle);
-  ~CQevDlgNewPage();
-  // IDOK or IDCANCEL; without an answer from a test: IDCANCEL.
-  INT_PTR DoModal();
-  CPageRecord* m_pRecord;
-  int m_nMode;
-  CString m_strTitle;
-};
-
-// ---- Window tabs (null: tabs are off) ----
-class CWindowTabManager {
- public:
-  void AddPageTab(CKPChildFrame* pFrame, LPCSTR pszName);
-  int SaveTabGroups(const CPageRecord* pRecord);
-  void RestartTimer();
-  int m_nBusy = 0;
-};
-CWindowTabManager*& WindowTabManager();
-// Marks the window-tab manager busy for its lifetime; the mark is taken from the manager
-// that was marked, even when tabs were switched on or off meanwhile.
-class CWindowTabLock {
- public:
-  CWindowTabLock();
-  ~CWindowTabLock();
-  CWindowTabLock(const CWindowTabLock&) = delete;
-  CWindowTabLock& operator=(const CWindowTabLock&) = delete;
-
- private:
-  CWindowTabManager* m_pManager;
-};
+// ---- The page dialog, workspaces and window tabs ----
+#include "views/DlgNewPage.h"
+#include "views/WindowTabs.h"
 
 // ---- Menus ----
 // The page split menu ("插入内容"), or null.

@@ -56,12 +56,6 @@ CKPDoc* PageDocumentOf(CKPChildFrame* pFrame) {
   return dynamic_cast<CKPDoc*>(pDoc);
 }
 
-void SaveFrameDocument(CKPChildFrame* pFrame, int nMode) {
-  if (CKPDoc* pDoc = PageDocumentOf(pFrame))
-    pDoc->SavePageFile(&pFrame->m_PageRecord, nMode);
-  else
-    ShowPageMessage("\xCE\xB4\xD6\xAA\xB4\xED\xCE\xF3\xA3\xA1", MB_OK);  // 未知错误！
-}
 
 // The overwrite question for a name in use; FALSE when the user says No.
 BOOL MayOverwrite(LPCSTR pszName) {
@@ -71,6 +65,13 @@ BOOL MayOverwrite(LPCSTR pszName) {
   return ShowPageMessage(text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 }  // namespace
+
+void SaveFrameDocument(CKPChildFrame* pFrame, int nMode) {
+  if (CKPDoc* pDoc = PageDocumentOf(pFrame))
+    pDoc->SavePageFile(&pFrame->m_PageRecord, nMode);
+  else
+    ShowPageMessage("\xCE\xB4\xD6\xAA\xB4\xED\xCE\xF3\xA3\xA1", MB_OK);  // 未知错误！
+}
 
 WORD& LastKeyboardMarketType() {
   static WORD wType = 0;
@@ -124,7 +125,7 @@ CKPChildFrame* OpenPageDialog(LPCSTR pszName, BOOL bActivate) {
   if (strName.IsEmpty()) {
     CQevDlgNewPage dialog(nullptr, PAGE_DIALOG_OPEN, "\xB4\xF2\xBF\xAA\xD2\xB3\xC3\xE6");  // 打开页面
     if (dialog.DoModal() != IDOK) return nullptr;
-    strName = dialog.m_pRecord->m_strName;
+    strName = dialog.m_record.m_strName;
   }
   CPageRecord record;
   if (!GetPageConfig()->LoadPageInfo(strName, &record)) return nullptr;
@@ -418,7 +419,7 @@ void CKPChildFrame::OnPageCommand(UINT nID) {
   if (!pActive || pActive->m_PageRecord.m_strName.IsEmpty()) return;
   CQevDlgNewPage dialog(&pActive->m_PageRecord, PAGE_DIALOG_SAVE, "\xD2\xB3\xC3\xE6\xC1\xED\xB1\xA3\xB4\xE6\xCE\xAA...");  // 页面另保存为...
   if (dialog.DoModal() != IDOK) return;
-  CPageRecord record(*dialog.m_pRecord);
+  CPageRecord record(dialog.m_record);
   if (record.m_strName.CompareNoCase(pActive->m_PageRecord.m_strName) == 0) {
     ShowPageMessage("\xB2\xBB\xC4\xDC\xB1\xA3\xB4\xE6\xBA\xCD\xB5\xB1\xC7\xB0\xCF\xE0\xCD\xAC\xB5\xC4\xD2\xB3\xC3\xE6!", MB_OK);  // 不能保存和当前相同的页面!
     return;
@@ -443,17 +444,15 @@ void CKPChildFrame::SavePageAs() {
   CWindowTabLock lock;
   CQevDlgNewPage dialog(nullptr, PAGE_DIALOG_NEW, "\xD0\xC2\xBD\xA8\xD2\xB3\xC3\xE6");  // 新建页面
   if (dialog.DoModal() != IDOK) return;
-  CPageRecord record(*dialog.m_pRecord);
+  CPageRecord record(dialog.m_record);
   CKPMultiDocTemplate* pTemplate = FindDocTemplate(record.m_nTemplateId);
   if (!pTemplate) return;
   if (!MayOverwrite(record.m_strName)) return;
   CKPChildFrame* pFrame = pTemplate->NewPage(nullptr);
   if (!pFrame) return;
   pFrame->SetPageRecord(&record, TRUE);
-  if (CWindowTabManager* pTabs = WindowTabManager()) {
-    pTabs->SaveTabGroups(&record);
-    pTabs->AddPageTab(pFrame, record.m_strName);
-  }
+  AddToTabGroup(&record);
+  if (CWindowTabManager* pTabs = WindowTabManager()) pTabs->AddPageTab(pFrame, record.m_strName);
 }
 
 BOOL CKPChildFrame::AppendPageSplitMenu(CMenu* pMenu, CWnd* pView, BOOL bForce) {

@@ -25,5 +25,7 @@ CKPChildFrame* OpenPageByName(LPCSTR pszName, BOOL bActivate);
 // As OpenPageByName, asking for the name with the page dialog when it is empty; the new
 // frame gets a window tab.
 CKPChildFrame* OpenPageDialog(LPCSTR pszName, BOOL bActivate);
+// Saves the document of a frame's page in a closing mode (a message when it has none).
+void SaveFrameDocument(CKPChildFrame* pFrame, int nMode);
 // The market type of the last keyboard entry.
 WORD& LastKeyboardMarketType();

@@ -3,6 +3,9 @@
 #include "reports/RankingPanes.h"
 
 #include <cstring>
+#include <vector>
+
+#include "core/base/Paths.h"
 
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
@@ -28,7 +31,11 @@ BOOL CRankingPanes::Create(CWnd* pParent, const PageParams* pp, UINT nFirstId) {
       return FALSE;
     }
     m_lists[i] = pList;
-    pList->SetCategory(GetRankingCategory(i));
+    m_categories[i] = *GetRankingCategory(i);
+    m_categories[i].grid = nullptr;
+    m_titles[i] = m_categories[i].title;
+    m_categories[i].title = m_titles[i];
+    pList->SetCategory(&m_categories[i]);
     if (pp) pList->SetPageParams(pp);
     CGridStyleInfo style;
     style.flags = GSI_REBUILD_COLUMNS;
@@ -65,5 +72,51 @@ int CRankingPanes::OnAnswer(const CommNotify* pNotify) {
   RequestHeader h;
   std::memcpy(&h, pNotify->data, sizeof h);
   if (h.m_wType != RANKING_REQUEST || !IsCurrentPacket(pNotify->data)) return 0;
-  return DistributeRankingAnswer(pNotify->data, int(pNotify->done));
+  return DistributeAnswer(pNotify->data, int(pNotify->done));
+}
+
+int CRankingPanes::DistributeAnswer(const BYTE* pData, int nLength) {
+  if (!pData || nLength < 24) return 0;
+  WORD wMask = 0;
+  SHORT nCount = 0, nMinutes = 0;
+  std::memcpy(&wMask, pData + 16, 2);
+  std::memcpy(&nCount, pData + 18, 2);
+  std::memcpy(&nMinutes, pData + 22, 2);
+  wMask &= (1u << RANKING_CATEGORY_COUNT) - 1;
+  int nKinds = 0;
+  for (WORD w = wMask; w; w &= WORD(w - 1)) ++nKinds;
+  if (nCount < 0 || 24 + long(nKinds) * nCount * long(sizeof(RankingEntry)) > nLength) {
+    WriteQuelboError("RankingPanes", __LINE__, "\xD7\xDB\xBA\xCF\xC5\xC5\xC3\xFB\xD3\xA6\xB4\xF0\xB3\xA4\xB6\xC8\xB2\xBB\xD7\xE3");  // 综合排名应答长度不足
+    return -1;
+  }
+  if (nCount == 0) return 0;
+  for (int i = 0; i < RANKING_CATEGORY_COUNT; ++i) {
+    const WORD wBit = m_categories[i].bit;
+    if (wBit != 0x004 && wBit != 0x008) continue;
+    if (nMinutes != 0)
+      m_titles[i].Format(wBit == 0x004 ? "%d\xB7\xD6\xD6\xD3\xD5\xC7\xB7\xF9\xC5\xC5\xC3\xFB"   // %d分钟涨幅排名
+                                       : "%d\xB7\xD6\xD6\xD3\xB5\xF8\xB7\xF9\xC5\xC5\xC3\xFB",  // %d分钟跌幅排名
+                         int(nMinutes));
+    else
+      m_titles[i] = GetRankingCategory(i)->title;
+    m_categories[i].title = m_titles[i];
+  }
+  const int nBlock = int(sizeof(RankingEntry)) * nCount;
+  std::vector<BYTE> block(size_t(24 + nBlock));
+  int nFilled = 0, at = 24;
+  for (int bit = 0; bit < RANKING_CATEGORY_COUNT; ++bit) {
+    const WORD wBit = WORD(1u << bit);
+    if (!(wMask & wBit)) continue;
+    std::memcpy(block.data(), pData, 24);
+    std::memcpy(block.data() + 16, &wBit, 2);
+    std::memcpy(block.data() + 24, pData + at, size_t(nBlock));
+    at += nBlock;
+    for (int i = 0; i < RANKING_CATEGORY_COUNT; ++i)
+      if (m_categories[i].bit == wBit && m_lists[i] && ::IsWindow(m_lists[i]->GetSafeHwnd())) {
+        m_lists[i]->FillFromRankingBlock(block.data(), int(block.size()), m_categories[i].kind);
+        m_lists[i]->Invalidate(FALSE);
+        ++nFilled;
+      }
+  }
+  return nFilled;
 }

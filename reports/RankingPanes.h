@@ -24,10 +24,19 @@ class CRankingPanes {
   // The one request of the nine categories (owned by the caller, FreeRequestPacket), null
   // before the lists exist.
   BYTE* BuildRequest(BYTE cSequence, int* pLength);
-  // Splits an answer (0x0205 of the current sequence) into the lists; the lists filled.
+  // Splits an answer (0x0205 of the current sequence) into the lists; the lists filled. An
+  // answer shorter than its count and kinds say is dropped with an error line (-1). A minute
+  // count at +22 titles the quick rankings "%d分钟涨幅排名" and "%d分钟跌幅排名".
   int OnAnswer(const CommNotify* pNotify);
+  // The same for the answer's bytes.
+  int DistributeAnswer(const BYTE* pData, int nLength);
+  // The title of a pane's category.
+  LPCSTR GetTitle(int i) const { return i >= 0 && i < RANKING_CATEGORY_COUNT ? LPCSTR(m_titles[i]) : ""; }
   CQevGridTableSpe* GetList(int i) const { return i >= 0 && i < RANKING_CATEGORY_COUNT ? m_lists[i] : nullptr; }
 
  private:
   CQevGridTableSpe* m_lists[RANKING_CATEGORY_COUNT] = {};
+  // The page's own categories: a second ranking page must not take this one's lists.
+  RankingCategory m_categories[RANKING_CATEGORY_COUNT] = {};
+  CString m_titles[RANKING_CATEGORY_COUNT];
 };

@@ -246,28 +246,16 @@ class CSimDetail : public CSimModule {
     WriteRequestHeader(AnswerHead(h, key, kPriceStatistics), b.data(), b.size());
     Put(b, 16, INT32{1});
     Put(b, 28, day->QuoteAt(0).prevClose);
-    auto average = [&](size_t n) {
-      n = std::min(n, past.size());
-      if (n == 0) return INT32{0};
-      long long sum = 0;
-      for (size_t i = past.size() - n; i < past.size(); ++i) sum += past[i].close;
-      return static_cast<INT32>(sum / static_cast<long long>(n));
-    };
-    auto range = [&](size_t n, size_t at) {
-      n = std::min(n, past.size());
-      INT32 high = 0, low = 0;
-      for (size_t i = past.size() - n; i < past.size(); ++i) {
-        high = std::max(high, past[i].high);
-        low = low == 0 ? past[i].low : std::min(low, past[i].low);
-      }
-      Put(b, at, high);
-      Put(b, at + 4, low);
-    };
-    Put(b, 52, average(10));
-    Put(b, 56, average(20));
-    Put(b, 60, average(50));
-    range(22, 64);   // about a month of trading days
-    range(250, 72);  // about 52 weeks
+    Put(b, 52, SimAverageClose(past, 10));
+    Put(b, 56, SimAverageClose(past, 20));
+    Put(b, 60, SimAverageClose(past, 50));
+    INT32 high, low;
+    SimHighLow(past, 22, high, low);  // about a month of trading days
+    Put(b, 64, high);
+    Put(b, 68, low);
+    SimHighLow(past, 250, high, low);  // about 52 weeks
+    Put(b, 72, high);
+    Put(b, 76, low);
     c.SendRecord(std::move(b));
   }
 
@@ -482,7 +470,9 @@ class CSimDetail : public CSimModule {
     }
     Put(b, 16, bits);
     Put(b, 18, static_cast<SHORT>(shown));
-    Put(b, 20, static_cast<INT32>(0));
+    Put(b, 20, static_cast<SHORT>(0));
+    // The quick rankings span five minutes: the count titles them.
+    Put(b, 22, static_cast<SHORT>(5));
     c.SendRecord(std::move(b));
   }
 

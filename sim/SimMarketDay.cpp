@@ -423,6 +423,18 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
   head.m_lInnerVolume = static_cast<INT32>(q.inner);
   head.m_lTrades = q.trades;
   head.m_lFlags = SimInfoFlags(day.Key());
+  if (GetLocalRealTimeSize(day.Key().m_wMarketType) == sizeof(RealTimeFuturesQuote)) {
+    // A futures head carries the positions opened and closed today in its last two fields.
+    const long long change = (long long)q.openInterest - day.QuoteAt(0).openInterest;
+    const long long opened = std::clamp<long long>(((long long)q.volume + change) / 2, 0, q.volume);
+    head.m_lTrades = (INT32)opened;
+    head.m_lFlags = (INT32)((long long)q.volume - opened);
+  } else if ((day.Key().m_wMarketType & 0xF000) == 0x2000) {
+    // Hong Kong: the ask and bid spreads (one price step) and the P/E x 100 in place of the
+    // outer and inner volumes and the flags.
+    head.m_lOuterVolume = head.m_lInnerVolume = SimPriceStep(day.SubType());
+    head.m_lFlags = 800 + q.prevClose % 2400;
+  }
   AppendRecord(out, head);
   const float amount = static_cast<float>(q.amount);
   const WORD type = day.Key().m_wMarketType;
@@ -477,7 +489,12 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
         b.m_wBidOrders[k] = static_cast<WORD>(1 + q.bid[k].volume % 9);
         b.m_wAskOrders[k] = static_cast<WORD>(1 + q.ask[k].volume % 9);
       }
-      b.m_lLotSize = 1000;
+      // The yield (price units), the indicative equilibrium price and volume of the auction
+      // (the open, or the previous close before it) and the board lot.
+      b.m_lYield = q.prevClose / 40;
+      b.m_lIEP = q.open ? q.open : q.prevClose;
+      b.m_lIEV = static_cast<INT32>(q.volume / 20);
+      b.m_lLotSize = SimHKLotSize(day.Key());
       AppendRecord(out, b);
       break;
     }
@@ -500,6 +517,17 @@ void AppendSimQuoteEntry(ByteBuffer& out, const CSimMarketDay& day, const SimQuo
       b.m_lUpperLimit = q.prevClose + q.prevClose / 10;
       b.m_lLowerLimit = q.prevClose - q.prevClose / 10;
       b.m_wHandSize = 10;
+      // Positions of the day: of the volume, the part that did not close opened (the open
+      // interest's change counts twice: opened less closed); the long side of each is the
+      // share bought at the ask. The open interest at the start stands at 72.
+      const INT32 startInterest = day.QuoteAt(0).openInterest;
+      const long long change = (long long)q.openInterest - startInterest;
+      const long long opened = std::clamp<long long>(((long long)q.volume + change) / 2, 0, q.volume);
+      const long long closed = (long long)q.volume - opened;
+      const double buyShare = q.outer + q.inner ? (double)q.outer / (q.outer + q.inner) : 0.5;
+      const INT32 longOpen = (INT32)std::llround(opened * buyShare), longClose = (INT32)std::llround(closed * (1 - buyShare));
+      const INT32 fields[5] = {startInterest, longOpen, longClose, (INT32)(opened - longOpen), (INT32)(closed - longClose)};
+      std::memcpy(reinterpret_cast<BYTE*>(&b) + 72, fields, sizeof fields);
       AppendRecord(out, b);
       break;
     }

@@ -279,3 +279,28 @@ void AppendSimStripRecord(ByteBuffer& out, const CSimMarketDay& day, const SimQu
 // The market of a simulator's options: --init-seed (default 1), --init-date (YYYYMMDD, default
 // today), --session-clock and --session-start; null with a reason when one is bad.
 std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::string& error);
+
+// ---- Hong Kong (sim/SimHongKongModel.cpp) ----
+// The board lot of a Hong Kong security: one of the usual lot sizes, fixed by its code.
+INT32 SimHKLotSize(const StockKey& key);
+// The brokers of the simulator's broker table: names and a range of 4-digit seat codes each.
+struct SimBroker {
+  std::string name;    // GBK
+  std::string second;  // English
+  int firstSeat, lastSeat;
+};
+const std::vector<SimBroker>& SimBrokers();
+// One entry of a broker queue: the seat (4 characters), the side (1 buy, 0 sell) and the
+// price level (0 the best price, then -1, -2 for bids and 1, 2 for asks).
+struct SimQueueEntry {
+  char seat[4];
+  SHORT side;
+  SHORT level;
+};
+// The broker queues of both sides at a moment of the session: seats of the broker table at
+// three levels a side, moving with the traded minute; at most 80 entries.
+std::vector<SimQueueEntry> SimBrokerQueue(const CSimMarketDay& day, long tradedSeconds);
+// The mean close of the last n days of a history (0 without days), and their highest high and
+// lowest low.
+INT32 SimAverageClose(const std::vector<SimDayBar>& days, size_t n);
+void SimHighLow(const std::vector<SimDayBar>& days, size_t n, INT32& high, INT32& low);

@@ -6,8 +6,9 @@
 //           block or every security of a market type, sorted now by the column (missing
 //           values last either way), the page from the first index; the whole list's length
 //           at offset 18
-//   0x0207  the trading bar's list of listed keys: a 32-bit count at offset 16, then per known
-//           key a 16-byte entry (the key, the last price and the previous close)
+//   0x0207  the price limits of listed keys: a 32-bit count at offset 16, then per known key a
+//           16-byte entry (the key, the limit-up and the limit-down price as floats in price
+//           units: the previous close 10% up and down on the price step)
 //   0x0509  main-force (kind 100) or order-queue (kind 101) figures of listed keys
 // Records as core/tables/RealTimeRecords.h gives them.
 #include <algorithm>
@@ -177,7 +178,7 @@ class CSimReport : public CSimModule {
 
   static constexpr WORD kTradingListRequest = 0x0207;
 
-  // One entry per known key: the key, the last price and the previous close.
+  // One entry per known key: the key and its two price limits.
   void AnswerTradingList(CSimConnection& c, const ByteBuffer& r) {
     RequestHeader request{};
     if (!ReadRequestHeader(r.data(), r.size(), request)) return m_server->Log("list request shorter than its header");
@@ -186,11 +187,15 @@ class CSimReport : public CSimModule {
     INT32 count = 0;
     for (const StockKey& key : ListedKeys(r, sizeof request, request.m_nCount)) {
       SimQuote quote;
-      if (key.IsEmpty() || !market.Day(key) || !market.QuoteNow(key, quote)) continue;
+      const CSimMarketDay* day = market.Day(key);
+      if (key.IsEmpty() || !day || !market.QuoteNow(key, quote)) continue;
+      const double step = SimPriceStep(day->SubType());
+      const float up = static_cast<float>(std::floor(quote.prevClose * 1.1 / step + 0.5) * step);
+      const float down = static_cast<float>(std::floor(quote.prevClose * 0.9 / step + 0.5) * step);
       ByteBuffer entry(16, 0);
       std::memcpy(entry.data(), &key, sizeof key);
-      PutValue(entry, 8, quote.last);
-      PutValue(entry, 12, quote.prevClose);
+      PutValue(entry, 8, up);
+      PutValue(entry, 12, down);
       entries.insert(entries.end(), entry.begin(), entry.end());
       ++count;
     }

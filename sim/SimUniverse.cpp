@@ -128,8 +128,8 @@ void UniverseBuilder::BuildExchange(bool sh) {
   SimSubType index = Sub(t, (ex + "\xD6\xB8\xCA\xFD").c_str(), kStockDay, 1000, 2);  // 指数
   const std::vector<std::string> shIndexCodes = {"1A0001", "1A0002", "1A0003", "1B0001", "1B0002", "1B0004", "1B0005", "1B0006", "1B0007"};
   const std::vector<std::string> shIndexNames = {"\xC9\xCF\xD6\xA4\xD6\xB8\xCA\xFD", "A\xB9\xC9\xD6\xB8\xCA\xFD", "B\xB9\xC9\xD6\xB8\xCA\xFD", "\xB9\xA4\xD2\xB5\xD6\xB8\xCA\xFD", "\xC9\xCC\xD2\xB5\xD6\xB8\xCA\xFD", "\xB5\xD8\xB2\xFA\xD6\xB8\xCA\xFD", "\xB9\xAB\xD3\xC3\xD6\xB8\xCA\xFD", "\xD7\xDB\xBA\xCF\xD6\xB8\xCA\xFD", "\xC9\xCF\xD6\xA4""180"};  // 上证指数 A股指数 B股指数 工业指数 商业指数 地产指数 公用指数 综合指数 上证180
-  const std::vector<std::string> szIndexCodes = {"2A01", "2A02", "2A03", "2C01", "2C02", "2C03"};
-  const std::vector<std::string> szIndexNames = {"\xC9\xEE\xD6\xA4\xB3\xC9\xD6\xB8", "\xB3\xC9\xB7\xDD""A\xD6\xB8", "\xB3\xC9\xB7\xDD""B\xD6\xB8", "\xC9\xEE\xD6\xA4\xD7\xDB\xD6\xB8", "\xC9\xEE\xD6\xA4""A\xD6\xB8", "\xC9\xEE\xD6\xA4""B\xD6\xB8"};  // 深证成指 成份A指 成份B指 深证综指 深证A指 深证B指
+  const std::vector<std::string> szIndexCodes = {"2A01", "2A02", "2A03", "2C01", "2C02", "2C03", "2D01", "2C04", "2C05", "2C06"};
+  const std::vector<std::string> szIndexNames = {"\xC9\xEE\xD6\xA4\xB3\xC9\xD6\xB8", "\xB3\xC9\xB7\xDD""A\xD6\xB8", "\xB3\xC9\xB7\xDD""B\xD6\xB8", "\xC9\xEE\xD6\xA4\xD7\xDB\xD6\xB8", "\xC9\xEE\xD6\xA4""A\xD6\xB8", "\xC9\xEE\xD6\xA4""B\xD6\xB8", "\xC9\xEE\xD6\xA4\xCA\xD0\xD6\xB5", "\xB9\xA4\xD2\xB5\xD6\xB8\xCA\xFD", "\xC9\xCC\xD2\xB5\xD6\xB8\xCA\xFD", "\xB5\xD8\xB2\xFA\xD6\xB8\xCA\xFD"};  // 深证成指 成份A指 成份B指 深证综指 深证A指 深证B指 深证市值 工业指数 商业指数 地产指数
   Fill(index, sh ? shIndexCodes : szIndexCodes, sh ? shIndexNames : szIndexNames, 800000, 5000000);
   subs.push_back(std::move(index));
 
@@ -213,6 +213,7 @@ void UniverseBuilder::BuildFutures() {
     bool shortYear;  // Zhengzhou writes the year with one digit
     std::vector<Product> products;
     std::vector<TradePeriod> periods;
+    WORD subType = 0;  // the securities' market type when it is not the market's
   };
   const std::vector<TradePeriod> commodity = {{540, 615}, {630, 690}, {810, 900}};
   const std::vector<Exchange> exchanges = {
@@ -225,7 +226,9 @@ void UniverseBuilder::BuildFutures() {
       {"\xD6\xA3\xD6\xDD\xC6\xDA\xBB\xF5", 0x4300, true,  // 郑州期货
        {{"WS", "\xC7\xBF\xC2\xF3", 1700, 2300}, {"CF", "\xD6\xA3\xC3\xDE", 12000, 18000}, {"SR", "\xB0\xD7\xCC\xC7", 3500, 5500}},  // 强麦 郑棉 白糖
        commodity},
-      {"\xB9\xC9\xD6\xB8\xC6\xDA\xBB\xF5", 0x4500, false, {{"IF", "\xBB\xA6\xC9\xEE", 2500, 5000}}, {{555, 690}, {780, 915}}},  // 股指期货 沪深
+      // The stock-index futures quote a five-level book, the energy futures a three-level one.
+      {"\xB9\xC9\xD6\xB8\xC6\xDA\xBB\xF5", 0x4500, false, {{"IF", "\xBB\xA6\xC9\xEE", 2500, 5000}}, {{555, 690}, {780, 915}}, 0x4501},  // 股指期货 沪深
+      {"\xC4\xDC\xD4\xB4\xC6\xDA\xBB\xF5", 0x4400, false, {{"SC", "\xD4\xAD\xD3\xCD", 3000, 6000}}, commodity, 0x4401},  // 能源期货 原油
   };
   const int year = m_date / 10000, month = m_date / 100 % 100;
   for (const Exchange& e : exchanges) {
@@ -242,7 +245,7 @@ void UniverseBuilder::BuildFutures() {
         codes.emplace_back(code);
         names.emplace_back(name);
       }
-    SimSubType s = Sub(e.type, e.name, e.periods, 1, 0);
+    SimSubType s = Sub(e.subType ? e.subType : e.type, e.name, e.periods, 1, 0);
     std::mt19937 r = Rng(e.type);
     for (size_t i = 0; i < codes.size(); ++i) {
       const Product& p = e.products[i / 12];
@@ -262,6 +265,11 @@ void UniverseBuilder::BuildOverseas() {
   SimSubType nymex = Sub(0x5400, "NYMEX", night, 100, 2);
   Fill(nymex, {"CL", "NG", "HO"}, {"\xC5\xA6\xD4\xBC\xD4\xAD\xD3\xCD", "\xCC\xEC\xC8\xBB\xC6\xF8", "\xC8\xA1\xC5\xAF\xD3\xCD"}, 200, 15000);  // 纽约原油 天然气 取暖油
   Add("NYMEX", 0x5400, {nymex});
+
+  // Silver deferred delivery, traded day and night, with a five-level book.
+  SimSubType gold = Sub(0x5900, "\xBB\xC6\xBD\xF0\xD1\xD3\xC6\xDA", {{540, 690}, {810, 930}, {1260, 1440}}, 1, 0);  // 黄金延期
+  Fill(gold, {"AGTD", "AGT+D"}, {"\xB0\xD7\xD2\xF8\xD1\xD3\xC6\xDA", "\xB0\xD7\xD2\xF8T+D"}, 3500, 6500);  // 白银延期 白银T+D
+  Add("\xBB\xC6\xBD\xF0\xD1\xD3\xC6\xDA", 0x5900, {gold});  // 黄金延期
 
   SimSubType comex = Sub(0x5500, "COMEX", night, 100, 2);
   Fill(comex, {"GC", "SI", "HG"}, {"\xC5\xA6\xD4\xBC\xBB\xC6\xBD\xF0", "\xC5\xA6\xD4\xBC\xB0\xD7\xD2\xF8", "\xC5\xA6\xD4\xBC\xCD\xAD"}, 300, 150000);  // 纽约黄金 纽约白银 纽约铜

@@ -1,5 +1,7 @@
 #include "views/QevCoolTab.h"
 
+#include "views/CoolTabCommands.h"
+
 #include <algorithm>
 
 #include "app/mainframe/MainFrame.h"
@@ -792,12 +794,14 @@ void CQevCoolTab::OnLButtonDown(UINT nFlags, CPoint point) {
   const int nHit = HitTest(point, &nGroup);
   if (nHit < 0) return;
   if (nGroup == 1) {
+    if (!RunFixedTabAction(m_FixedTabs[size_t(nHit)])) return;
     Notify(g_nMsgTabChangeActive, WPARAM(&m_FixedTabs[size_t(nHit)]), COOLTAB_FIXED_CLICK);
     return;
   }
   if (nGroup == 2) {
     CoolTabRecord& tab = m_RightTabs[size_t(nHit)];
     if (tab.key & 0x200000) InvalidateRect(&tab.rect);
+    if (!RunFixedTabAction(tab)) return;
     Notify(g_nMsgTabChangeActive, WPARAM(&tab), COOLTAB_FIXED_CLICK);
     return;
   }
@@ -944,8 +948,7 @@ void CQevCoolTab::OnButton(int nId) {
       if (pButton) RunConfiguredAction(pButton);
       return;
     case 1208:
-      // The tab sets belong to the parent that keeps them (a report table window).
-      if (CWnd* pParent = GetParent()) pParent->SendMessage(WM_COMMAND, 1208, LPARAM(m_hWnd));
+      ShowTabSetMenu(rc);
       return;
     default:
       return;
@@ -965,14 +968,14 @@ void CQevCoolTab::RunConfiguredAction(CCoolTabButton* pButton) {
     case 2:
       if (CWnd* pMain = AfxGetMainWnd()) pMain->SendMessage(WM_COMMAND, WPARAM(atoi(target)), 0);
       return;
-    default:
-      ::WinExec(target, SW_SHOWNORMAL);
+    default: {
+      // A configured line is a program and its arguments, started as such: no shell reads it.
+      CString program, arguments;
+      if (SplitProgramCommand(target, program, arguments))
+        StartExternalProgram(program, arguments.IsEmpty() ? nullptr : arguments.GetString(), nullptr, nullptr);
       return;
+    }
   }
-}
-
-void CQevCoolTab::OnTabSetCommand(UINT nID) {
-  if (CWnd* pParent = GetParent()) pParent->SendMessage(WM_COMMAND, nID, LPARAM(m_hWnd));
 }
 
 // ---- Saving ----

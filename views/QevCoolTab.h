@@ -156,8 +156,14 @@ class CQevCoolTab : public CWnd {
   // The tab under a client point (tabs, fixed tabs, right tabs): group 0, 1, 2.
   int HitTest(CPoint point, int* pGroup = nullptr);
 
-  // A command of the tab-set menu (27870-27882); handled by the owner of the tab sets.
+  // A command of the tab-set menu (27870-27882): a tab set, the tab-set dialog, the block of
+  // a new entry; the table window that owns the tab sets applies the result.
   virtual void OnTabSetCommand(UINT nID);
+  // The action of a fixed or right tab (markets, blocks, rankings, links); FALSE when no
+  // notification follows it.
+  BOOL RunFixedTabAction(CoolTabRecord& tab);
+  // The tab-set menu below a button (1208).
+  void ShowTabSetMenu(const CRect& rcButton);
 
   void Serialize(CArchive& ar) override;
 

@@ -69,12 +69,26 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CKPBaseView)
   ON_COMMAND(30013, OnIntradayCommandStub)
   ON_COMMAND(30072, OnRebuildPeriodData)
   ON_COMMAND(26233, OnBookDetailCommand)
+  ON_COMMAND(28408, OnMassDataCommand)
   ON_COMMAND_EX_RANGE(26217, 26217, OnBookDayCommandStub)
   ON_COMMAND_EX_RANGE(26234, 26235, OnBookDayCommandStub)
   ON_UPDATE_COMMAND_UI_RANGE(26234, 26235, OnUpdateBookDayCommand)
   ON_COMMAND_RANGE(30024, 30024, OnPageKindCommand)
   ON_COMMAND_RANGE(30038, 30038, OnPageKindCommand)
   ON_COMMAND_RANGE(30074, 30080, OnPageKindCommand)
+  ON_COMMAND_RANGE(28402, 28412, OnQuickAnalysisStub)
+  ON_UPDATE_COMMAND_UI_RANGE(28402, 28412, OnUpdateQuickAnalysisStub)
+  ON_COMMAND_RANGE(28413, 28463, OnPageObjectCommandStub)
+  ON_COMMAND_RANGE(28713, 28751, OnPageObjectCommandStub)
+  ON_COMMAND_RANGE(30042, 30043, OnPageObjectCommandStub)
+  ON_UPDATE_COMMAND_UI_RANGE(28713, 28751, OnUpdateChartCommandStub)
+  ON_COMMAND_RANGE(28464, 28489, OnIndexPageCommandStub)
+  ON_COMMAND_RANGE(28826, 28856, OnCommonIndicatorStub)
+  ON_COMMAND_RANGE(28857, 28877, OnIndicatorChartStub)
+  ON_COMMAND_RANGE(29233, 29244, OnMaGroupStub)
+  ON_COMMAND_RANGE(40000, 40040, OnRightPanelStub)
+  ON_UPDATE_COMMAND_UI_RANGE(40000, 40040, OnUpdateRightPanelStub)
+  ON_COMMAND_RANGE(40041, 40041, OnPanelCommand)
 END_MESSAGE_MAP()
 
 // ---- Construction and destruction ----
@@ -96,6 +110,7 @@ CViewCutPage::~CViewCutPage() {
   if (IsLiveWnd(s_pPopupWindow)) s_pPopupWindow->DestroyWindow();
   s_pPopupWindow = nullptr;
   if (s_pLastClicked == this) s_pLastClicked = nullptr;
+  SetLinkedView(nullptr);
   ReleaseViewState();
   if (m_pDataBox) {
     delete m_pDataBox;
@@ -397,13 +412,13 @@ void CViewCutPage::OnContextMenuAt(CPoint point) {
     if (TestStateFlags(kStateShiftArmed)) ClearStateFlags(kStateShiftMode | kStateShiftArmed, FALSE);
     return;
   }
-  if (m_pCurrentPage) {
-    CPoint pt = point;
-    ScreenToClient(&pt);
-    DPtoLP(&pt);
-    if (m_pCurrentPage->ShowContextMenu(this, pt.x, pt.y)) return;
-  }
-  ShowGeneralContextMenu(point);
+  if (ShowPageRecordMenu(point)) return;
+  if (m_pCurrentPage)
+    ShowChartContextMenu(point.x, point.y, 1);
+  else if (IsTableShown())
+    ShowTableContextMenu(0, point.x, point.y);
+  else
+    ShowGeneralContextMenu(point);
 }
 
 int CViewCutPage::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
@@ -574,6 +589,9 @@ BOOL CViewCutPage::IsInfoNotice(LPARAM lRecord) {
   return pNotify && pInfo && pInfo->GetHandle() && pNotify->handle == pInfo->GetHandle();
 }
 
+// The display commands of the right-hand column switch its sub-pane.
+void CViewCutPage::OnPanelCommand(UINT nID) { SwitchPanelCommand(this, nID); }
+
 int CViewCutPage::OnDataPacket(WPARAM wValue, LPARAM lRecord) {
   if (IsInfoNotice(lRecord)) {
     // A notice of the info service counts only when its transfer is complete.
@@ -589,12 +607,9 @@ int CViewCutPage::OnDataPacket(WPARAM wValue, LPARAM lRecord) {
   }
   if (IsTableShown()) return m_pTableWnd->OnDataPacket(wValue, lRecord);
   if (!m_pCurrentPage) return -2;
-  for (POSITION pos = m_ObjectList.GetHeadPosition(); pos;) {
-    auto* pObject = static_cast<CKPBase*>(m_ObjectList.GetNext(pos));
-    if (pObject) pObject->UpdateData(this, wValue, lRecord);
-  }
-  // The chart objects and the right-hand column take the answer through their data handlers.
-  OfferAnswerToObjects(this, reinterpret_cast<const CommNotify*>(lRecord));
+  // One pass: the chart objects take the packet through their update hooks and data handlers,
+  // the right-hand column once through its manager.
+  OfferAnswerToObjects(this, wValue, lRecord);
   return -2;
 }
 

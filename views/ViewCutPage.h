@@ -9,6 +9,8 @@
 // whether the windows it refers to are still windows, and otherwise does nothing.
 #pragma once
 
+#include <functional>
+
 #include "app/views/KPBaseView.h"
 
 class CCutPageBox;
@@ -111,7 +113,11 @@ class CViewCutPage : public CKPBaseView {
   CViewCutPage* GetSecondPane() const { return m_pSecondPane; }
   ST_SplitterWnd* GetSplitter() const { return m_pSplitter; }
   CViewCutPage* GetLinkedView() const { return m_pLinkedView; }
-  void SetLinkedView(CViewCutPage* pView) { m_pLinkedView = pView; }
+  // Links the two views both ways; null unlinks both sides (a destroyed view unlinks first).
+  CViewCutPage* SetLinkedView(CViewCutPage* pView);
+  // The view's own data box when its view object is linked (styles 2, 0x1000000), else the
+  // page frame's; null without either.
+  CCutPageBox* GetDataBox();
   int GetPageId() const { return m_nPageId; }
   void SetPageId(int nId) { m_nPageId = nId; }
   // Takes a splitter and its two units (the view owns the splitter).
@@ -394,6 +400,51 @@ class CViewCutPage : public CKPBaseView {
   int OnViewCommand(UINT nCommand, LPARAM lArg) override;
   static void FreeTabGroups(CPtrArray& groups);
 
+  // ---- Context menus ----
+  // The report-table menu (hint 31906: the menu of a table asked for on its own) at a screen
+  // point.
+  virtual void ShowTableContextMenu(UINT nHint, int x, int y);
+  // The chart menu of the page kind at a screen point; nExtra lets the right-panel menu offer
+  // the trading window's orders.
+  virtual void ShowChartContextMenu(int x, int y, int nExtra);
+  // The popup of the page kind loaded into the menu (block lists made go into the list); the
+  // menu's handle, or null when the kind has none.
+  virtual HMENU BuildPageKindMenu(CMenu* pMenu, CPtrArray* pMadeMenus);
+  // The page-kind popup as MenuItemRecord entries (kept by the view until the next call);
+  // with a page object its own menu is shown at the point instead and null comes back.
+  virtual BYTE* GetMenuItemList(POINT* pPoint, int* pCount);
+  // Enabled by the page object's answer while it is the view's object.
+  virtual void IsPageObjectCommandEnabled(CCmdUI* pCmdUI);
+  virtual void FillIndicatorSubMenus(CMenu* pMenu);
+  virtual void FillCommonIndicatorMenu(CMenu* pMenu);
+  virtual void FillMaGroupMenu(CMenu* pMenu);
+  virtual void FillIndicatorChartMenu(CMenu* pMenu);
+  // Tracks a page menu at a screen point and runs the chosen command through the view, then
+  // the page frame; tests take the menu instead through the tracker.
+  UINT TrackPageMenu(CMenu* pPopup, CPoint point);
+  void RunMenuCommand(UINT nCommand);
+  static std::function<UINT(CViewCutPage*, CMenu*, CPoint)>& PageMenuTracker();
+  // The caption strip of a split unit over the unit's content; the pixels it takes.
+  int PlaceCaptionStrip(CWnd* pContent);
+
+  // ---- Chart, indicator and report commands ----
+  // Market, block, category and special reports, ranking pages and their page commands.
+  virtual void OpenReportPageByCommand(UINT nID);
+  virtual void OnQuickAnalysisCommand(UINT nID);
+  virtual void OnUpdateQuickAnalysis(CCmdUI* pCmdUI);
+  virtual void OnPageObjectCommand(UINT nID);
+  virtual void OnUpdateChartCommand(CCmdUI* pCmdUI);
+  virtual void OnIndexPageCommand(UINT nID);
+  virtual void OnCommonIndicatorCommand(UINT nID);
+  virtual void OnIndicatorChartCommand(UINT nID);
+  virtual void OnMaGroupCommand(UINT nID);
+  virtual void ForwardCommandToTarget(UINT nID);
+  virtual void OnUpdateRightPanelCommand(CCmdUI* pCmdUI);
+  // The settings hook of the right-panel commands: -1 here, 40008 in the right-panel view.
+  virtual int GetPageSettingsHook() { return -1; }
+  // Shows the tick-chart refusal; tests answer it.
+  virtual void ShowCommandRefusal(LPCSTR pszText);
+
   // ---- Page documents ----
   void Serialize(CArchive& ar) override;
   virtual void SerializeViewState(CArchive& ar);
@@ -446,10 +497,13 @@ class CViewCutPage : public CKPBaseView {
   afx_msg LRESULT OnIsActiveFrameMessage(WPARAM, LPARAM);
   afx_msg void OnTechAnalysisCommand() { OpenPageFile(nullptr); }
   afx_msg void OnBookDetailCommand() { OpenBookDetail(); }
+  // 28408 "大单...": the one big-order window.
+  afx_msg void OnMassDataCommand();
   afx_msg BOOL OnBookDayCommandStub(UINT nID) { return OnBookDayCommand(nID); }
   afx_msg void OnUpdateBookDayCommand(CCmdUI* pCmdUI);
   afx_msg void OnIntradayCommandStub() { OnIntradayCommand(); }
   afx_msg void OnPageKindCommand(UINT nID);
+  afx_msg void OnPanelCommand(UINT nID);
   // Installs switched page parameters in this view with the trend styles of a command.
   void InstallSwitchedPage(const PageParams& params, UINT nCommand, BOOL bTrendStyles, BOOL bAllowTick);
   // The view's page parameters rebuilt in another view (the keys' result), keeping its list.
@@ -468,6 +522,23 @@ class CViewCutPage : public CKPBaseView {
   CPtrArray& GoldList();
   // Opens a standard page by name for a security; the frame, or null after the message.
   CKPChildFrame* OpenNamedPage(const CString& strName, const StockKey& key);
+  // The page record's own menu shown by the page frame; FALSE when it names none.
+  BOOL ShowPageRecordMenu(CPoint point);
+  CMenu* LoadPageMenu(CMenu& menu, UINT nId);
+  CMenu* FindAddToBlockMenu(CMenu* pPopup);
+  void ApplyWatchListRule(CMenu* pPopup);
+  void AddGridItems(CMenu* pPopup, CWnd* pGrid, UINT nHint);
+  int PageObjectMenuId(int x, int y);
+  afx_msg void OnQuickAnalysisStub(UINT nID) { OnQuickAnalysisCommand(nID); }
+  afx_msg void OnUpdateQuickAnalysisStub(CCmdUI* pCmdUI) { OnUpdateQuickAnalysis(pCmdUI); }
+  afx_msg void OnPageObjectCommandStub(UINT nID) { OnPageObjectCommand(nID); }
+  afx_msg void OnUpdateChartCommandStub(CCmdUI* pCmdUI) { OnUpdateChartCommand(pCmdUI); }
+  afx_msg void OnIndexPageCommandStub(UINT nID) { OnIndexPageCommand(nID); }
+  afx_msg void OnCommonIndicatorStub(UINT nID) { OnCommonIndicatorCommand(nID); }
+  afx_msg void OnIndicatorChartStub(UINT nID) { OnIndicatorChartCommand(nID); }
+  afx_msg void OnMaGroupStub(UINT nID) { OnMaGroupCommand(nID); }
+  afx_msg void OnRightPanelStub(UINT nID) { ForwardCommandToTarget(nID); }
+  afx_msg void OnUpdateRightPanelStub(CCmdUI* pCmdUI) { OnUpdateRightPanelCommand(pCmdUI); }
   DECLARE_MESSAGE_MAP()
 
  public:

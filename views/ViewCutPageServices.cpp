@@ -12,6 +12,7 @@
 #include "datastore/files/LocalDataPath.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
+#include "reports/DlgMassData.h"
 #include "reports/TableBaseWnd.h"
 #include "views/CutPageBox.h"
 #include "views/ViewCutPage.h"
@@ -314,3 +315,5 @@ LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return m_pCurrentPage ? m_pCurrentPage->OnNotify(wParam, lParam) : 0;
   return CKPBaseView::WindowProc(message, wParam, lParam);
 }
+
+void CViewCutPage::OnMassDataCommand() { OpenMassDataWindow(this); }

@@ -3,7 +3,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
+#include "core/securities/StockRecord.h"
+#include "views/TabRight.h"
+#include "views/ViewRight.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/IniSettings.h"
@@ -136,10 +140,59 @@ void CDlgToolBarRight::OnMarketChanged(WORD wMarketType) {
 void CDlgToolBarRight::LayoutChildren() {
   if (GetExtent() <= 1) SetRightBarOption(FALSE);
   if (m_wCurrentGroup) RememberMarketExtent(m_wCurrentGroup, m_sizeDefault);
+  if (m_pRightView && ::IsWindow(m_pRightView->GetSafeHwnd())) {
+    CRect rc;
+    GetEdgeRect(rc, 4, 2);
+    m_pRightView->MoveWindow(&rc);
+  }
+}
+
+void CDlgToolBarRight::DestroyChildren() {
+  if (m_pRightView && ::IsWindow(m_pRightView->GetSafeHwnd())) m_pRightView->DestroyWindow();  // the view deletes itself
+  m_pRightView = nullptr;
+}
+
+CViewRight* CDlgToolBarRight::CreateRightView() {
+  if (m_pRightView && ::IsWindow(m_pRightView->GetSafeHwnd())) return m_pRightView;
+  if (!::IsWindow(m_hWnd)) return nullptr;
+  auto* pView = new CViewRight;
+  CRect rc;
+  GetEdgeRect(rc, 4, 2);
+  if (!pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, this, AFX_IDW_PANE_FIRST, nullptr)) {
+    WriteQuelboError("DlgToolBarRight", __LINE__, "\xD3\xD2\xB1\xDF\xD0\xA1\xCD\xBC\xB4\xB4\xBD\xA8\xCA\xA7\xB0\xDC");  // 右边小图创建失败
+    return nullptr;  // a view whose window failed is deleted by its window's end
+  }
+  m_pRightView = pView;
+  pView->SetDataProvider(GetDataProvider(nullptr));
+  pView->OnInitialUpdate();
+  pView->ShowItemList(0);
+  if (CTabRight* pBar = pView->GetTabRight()) pBar->CreateStandardPanes(pView);
+  return pView;
+}
+
+void CDlgToolBarRight::ShowStockPage(int nPageKind, const StockRecord* pStock) {
+  if (nPageKind != 3 && nPageKind != 4 && nPageKind != 15) return;
+  CViewRight* pView = CreateRightView();
+  if (!pView) return;
+  const WORD wMarket = pStock ? pStock->m_Key.m_wMarketType : WORD(0x1000);
+  if (CTabRight* pBar = pView->GetTabRight()) pBar->SetPageKind(IsStockGroupIndexType(wMarket), nPageKind, wMarket);
+  if (pStock) {
+    m_wShownMarketType = wMarket;
+    PageParams pp{};
+    pp.type = nPageKind == 4 ? 105 : nPageKind == 15 ? 114 : 96;
+    pp.stock = pStock->m_Key;
+    pp.selector = pView->GetCurrentCommand();
+    pView->CreateCutPage(&pp, 1, 1, 0, 0);
+  }
+  LayoutChildren();
 }
 
 void CDlgToolBarRight::OnPageChanged(int nMode, int nPageKind, const void* pKey) {
-  if (nMode == 2) return;  // the security changed: the pane's page follows it
+  if (nMode == 2) {
+    // The security changed: the pane's page follows it.
+    ShowStockPage(nPageKind, static_cast<const StockRecord*>(pKey));
+    return;
+  }
   CDlgToolBarBase::OnPageChanged(nMode, nPageKind, pKey);
   CPublicData* pData = GetPublicData();
   const BOOL bWanted = pData && pData->TestOptionBits(kOptionRightBarWanted);

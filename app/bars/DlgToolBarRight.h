@@ -6,6 +6,10 @@
 
 #include "app/bars/DlgToolBarBase.h"
 
+class StockRecord;
+
+class CViewRight;
+
 class CDlgToolBarRight : public CDlgToolBarBase {
   DECLARE_DYNAMIC(CDlgToolBarRight)
  public:
@@ -18,7 +22,16 @@ class CDlgToolBarRight : public CDlgToolBarBase {
   void OnPageChanged(int nMode, int nPageKind, const void* pKey) override;
   void OnMarketChanged(WORD wMarketType) override;
   void LayoutChildren() override;
+  void DestroyChildren() override;
   CSize GetDefaultSize() override { return CSize(226, 200); }
+
+  // The right-panel view the pane hosts on stock pages: made on the first stock page, set up
+  // and given its standard tabs once; null before.
+  CViewRight* GetRightView() const { return m_pRightView; }
+  CViewRight* CreateRightView();
+  // A stock page (kind 3, 4 or 15) of a security (may be null): the view's tabs follow the
+  // page kind and the security's market, its panel the security.
+  void ShowStockPage(int nPageKind, const StockRecord* pStock);
 
   // The extent of a market type's group (a type with zero low bits: the shown security's);
   // a group without one first remembers the current extent.
@@ -38,6 +51,7 @@ class CDlgToolBarRight : public CDlgToolBarBase {
 
  private:
   WORD GroupOf(WORD wMarketType) const;
+  CViewRight* m_pRightView = nullptr;
 };
 
 // The profile section of the remembered extents.

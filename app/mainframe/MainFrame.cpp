@@ -20,13 +20,19 @@
 #include "datastore/download/DataDownloadTempl.h"
 #include "datastore/download/DataDownloadThread.h"
 #include "formula/values/AllocHooks.h"
+#include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
+#include "frames/PageOpening.h"
+#include "app/startup/ProcessControl.h"
+#include "core/connections/CommDataManager.h"
+#include "toolkit/bars/TkFrameBarState.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
 #include "toolkit/menus/TkCommandManager.h"
 #include "toolkit/menus/TkMenuControlBar.h"
 #include "toolkit/menus/TkPopupMenuWnd.h"
 #include "toolkit/bars/TkPaintManagerOffice2003.h"
 #include "views/ViewCutPage.h"
+#include "views/WindowTabs.h"
 
 BOOL g_bMainFrameClosing = FALSE;
 BOOL g_bClosingOtherFrames = FALSE;
@@ -44,6 +50,8 @@ namespace {
 #define TEXT_BOSS_KEY_PROMPT \
   "\xCF\xB5\xCD\xB3\xBF\xEC\xCB\xD9\xD2\xFE\xB2\xD8\xA3\xAC\xC4\xFA\xBF\xC9\xD2\xD4\xB0\xB4\xCF\xC2\xCF\xE0\xCD\xAC\xB5\xC4\xBF\xEC\xBD\xDD\xBC\xFC\xBB\xB9\xD4\xAD\xB4\xB0\xBF\xDA"  // 系统快速隐藏，您可以按下相同的快捷键还原窗口
 #define TEXT_WINDOW_MENU "\xB4\xB0\xBF\xDA(&W)"  // 窗口(&W)
+#define TEXT_ASK_EXIT "\xCA\xC7\xB7\xF1\xCD\xCB\xB3\xF6\xCF\xB5\xCD\xB3\xA3\xBF"  // 是否退出系统？
+#define TEXT_PROMPT_CAPTION "\xCC\xE1\xCA\xBE"  // 提示
 #define TEXT_WAIT "\xB5\xC8\xB4\xFD"                                   // 等待
 #define TEXT_COUNTDOWN "\n\xB5\xC8\xB4\xFD\xCA\xB1\xBC\xE4: %i \xC3\xEB"  // \n等待时间: %i 秒
 
@@ -133,6 +141,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_REGISTERED_MESSAGE(g_nMsgAllMenu, OnAllMenuMsg)
   ON_REGISTERED_MESSAGE(g_nMsgTabChangeActive, OnActiveTabChangedMsg)
   ON_REGISTERED_MESSAGE(g_nMsgTabRButtonUp, OnActiveTabRightButtonUpMsg)
+  ON_COMMAND(40530, OnManageWorkspaces)
   ON_WM_TIMER()
   ON_COMMAND(ID_HELP_TOPICS, OnHelpTopics)
   ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
@@ -202,6 +211,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   CreateTopTitle();
   CreateMainToolBar();
   SetFrameFlags(MAINFRAME_FLAGS_CREATED);
+  ApplyWindowTabSetting(this);
   g_bFrameListKnown = TRUE;
   InstallDefaultAllocHooks();
   return 0;
@@ -422,13 +432,54 @@ void CMainFrame::OnContextHelp() { RelayToActivePageFrame(WM_COMMAND, ID_CONTEXT
 // ---- Close ----
 
 void CMainFrame::OnClose() {
+  // 1. The question, when the settings ask for it; No (the default button) changes nothing.
+  const CString* pAsk = SettingText(26211);
+  if (pAsk && atoi(*pAsk) != 0 &&
+      ::MessageBox(m_hWnd, TEXT_ASK_EXIT, TEXT_PROMPT_CAPTION, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return;
+  // 2-4
+  DetachWindowTabs();
   g_bMainFrameClosing = TRUE;
+  SaveBarLayout();
+  // 5. The process ends here: windows, sessions and workers are not waited for. Every file
+  // they write goes through a temporary file and a rename, so none is left half written.
+  if (ForceExit(int(::GetCurrentProcessId()))) return;
+  // 6. The forced end did not take place: the ordinary clean-up.
+  ShowWindow(SW_HIDE);
+  if (CWnd* pTicker = GetNewsTickerWindow(); pTicker && ::IsWindow(pTicker->m_hWnd)) pTicker->ShowWindow(SW_HIDE);
+  PageNameMap().clear();
+  CCommDataManager* pManager = GetCommDataManager();
+  if (pManager) pManager->ReleaseAll();
+  DestroyAllDialogBars(&m_DialogBars, TRUE);
+  if (pManager) pManager->ReleaseAll();
+  ReleaseDataSide();
+  ::UnregisterHotKey(m_hWnd, ID_BOSS_KEY);
   // A close that succeeds destroys the window and deletes this frame with it: only the handle,
   // kept beforehand, may be looked at afterwards.
   const HWND hWnd = m_hWnd;
   CMDIFrameWnd::OnClose();
   // The close was refused: the frame lives on.
   if (::IsWindow(hWnd)) g_bMainFrameClosing = FALSE;
+}
+
+// The docking layout and the command profile, in one archive; a file that cannot be written
+// keeps the close from nothing.
+void CMainFrame::SaveBarLayout() {
+  auto* pApp = dynamic_cast<CKPControlApp*>(AfxGetApp());
+  if (!pApp || pApp->m_strBarStatePath.IsEmpty()) return;
+  try {
+    CFile file;
+    if (!file.Open(pApp->m_strBarStatePath, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) return;
+    CArchive ar(&file, CArchive::store, 4096);
+    SerializeFrameBarState(ar, this);
+    CString strName = pApp->m_strBarStateName.IsEmpty() ? CString("ZindleStar") : pApp->m_strBarStateName;
+    TkCmdManager()->SerializeProfile(strName, ar);
+    ar.Close();
+    file.Close();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
 }
 
 void CMainFrame::OnDestroy() {
@@ -639,9 +690,7 @@ WORD TestMainFrameFlags(WORD wMask) {
   return pFrame ? WORD(pFrame->GetFrameFlags() & wMask) : 0;
 }
 
-void DetachWindowTabs() {
-  // No window-tab manager is attached until the window tabs exist.
-}
+void DetachWindowTabs() { StopWindowTabs(); }
 
 UINT TrackToolkitPopupMenu(CWnd* pWnd, HMENU hMenu, int x, int y, UINT nFlags) {
   if (!pWnd || !hMenu || !::IsWindow(pWnd->m_hWnd)) return 0;

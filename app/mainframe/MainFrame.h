@@ -138,6 +138,8 @@ class CMainFrame : public CMDIFrameWnd {
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnClose();
+  // Writes the docking layout and the command profile into the bar-layout file.
+  void SaveBarLayout();
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnPaint();
@@ -157,6 +159,8 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg LRESULT OnDownloadDataOtherMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZiXunDataRequestMsg(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAllMenuMsg(WPARAM wParam, LPARAM lParam);
+  // The workspace dialog (window menu).
+  afx_msg void OnManageWorkspaces();
   afx_msg LRESULT OnActiveTabChangedMsg(WPARAM wParam, LPARAM lParam) { return OnActiveTabChanged(wParam, lParam); }
   afx_msg LRESULT OnActiveTabRightButtonUpMsg(WPARAM wParam, LPARAM lParam) {
     return OnActiveTabRightButtonUp(wParam, lParam);

@@ -119,10 +119,6 @@ LRESULT CMainFrame::OnShowSecurity(WPARAM wParam, LPARAM) {
 // Both notices need the window-tab manager attached to its tab control; without window
 // tabs they answer 0.
 
-LRESULT CMainFrame::OnActiveTabChanged(WPARAM, LPARAM) { return 0; }
-
-LRESULT CMainFrame::OnActiveTabRightButtonUp(WPARAM, LPARAM) { return 0; }
-
 // ---- Direct operations on the active page frame ----
 
 void CMainFrame::ConnectMainStation() {

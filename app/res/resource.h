@@ -60,3 +60,9 @@
 #define IDD_INDEX_USERDEF 26961      // the index strip's settings
 #define IDC_INDEX_ROTATION 1001
 #define IDC_INDEX_SHOW1 1002         // to IDC_INDEX_SHOW1 + 3
+#define IDD_AGREEMENT 9972           // the user agreement
+#define IDC_AGREEMENT_TEXT 1309
+#define IDS_LOCAL_VERSION 136        // the program's version, compared by the update check
+#define IDS_VERSION_FILE_HEADER 30667
+#define IDS_DOWNLOAD_BASE 30662      // where the updater fetches program files from
+#define IDS_SERVICE_CENTER 30450     // the customer-service address

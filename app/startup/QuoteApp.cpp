@@ -6,6 +6,7 @@
 #include "app/res/resource.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/StandIns.h"
+#include "app/startup/UserAgreement.h"
 #include "controls/dialogs/VerInfoDlg.h"
 #include "controls/periphery/QevSystemTray.h"
 #include "controls/res/VerInfoIds.h"
@@ -198,7 +199,7 @@ void CQuoteApp::OnAppAbout() {
 }
 
 void CQuoteApp::OnUserAgreement() {
-  CheckUserAgreement(&m_bAgreed);
+  CheckUserAgreement(&m_bAgreed, m_pMainWnd);
 }
 
 void CQuoteApp::OnWindowNewPage() {

@@ -7,7 +7,7 @@
 #include "views/QevCoolTab.h"
 #include "views/ViewCutPage.h"
 #include "app/res/resource.h"
-#include "app/views/ViewMenuPage.h"
+#include "views/ViewMenuPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/objects/KPDrawObj.h"

@@ -1,4 +1,4 @@
 #include "app/views/SearchPaneViews.h"
 
-IMPLEMENT_DYNCREATE(CViewSearchIndex, CViewCutPage)
-IMPLEMENT_DYNCREATE(CViewSearchContent, CViewCutPage)
+IMPLEMENT_DYNCREATE(CViewSearchIndex, CKPHtmlView)
+IMPLEMENT_DYNCREATE(CViewSearchContent, CKPHtmlView)

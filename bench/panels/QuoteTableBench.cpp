@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/PaintSurface.h"
+#include "bench/panels/PanelBench.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/panels/DrawRStockInfo.h"
@@ -131,10 +132,7 @@ void BM_QuoteTablePush(benchmark::State& state) {
     if (pOld) surface.cdc.SelectObject(pOld);
     referenceSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
   }
-  const double n = (double)state.iterations();
-  state.counters["ms"] = tableSeconds / n * 1000.0;
-  state.counters["reference_ms"] = referenceSeconds / n * 1000.0;
-  state.counters["ratio"] = referenceSeconds > 0 ? tableSeconds / referenceSeconds : 0;
+  ReportPanelRatio(state, tableSeconds, referenceSeconds);
   RemoveMarketInfo(0x1101);
 }
 

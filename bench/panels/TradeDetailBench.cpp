@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/PaintSurface.h"
+#include "bench/panels/PanelBench.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
@@ -29,12 +30,7 @@ constexpr int kTicks = 5;
 constexpr int kWidth = 240, kHeight = 640;
 using Clock = std::chrono::steady_clock;
 
-class BenchView : public CViewObject {
- public:
-  BenchView() { SetDataProvider(&provider); }
-  void RedrawObject(CKPBase*) override {}
-  CDataProvider provider;
-};
+using BenchView = PanelBenchView;
 
 StockKey KeyOf(int i) {
   StockKey key{};
@@ -160,10 +156,7 @@ void BM_TradeDetailTickPush(benchmark::State& state) {
     if (pOld) surface.cdc.SelectObject(pOld);
     referenceSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
   }
-  const double n = (double)state.iterations();
-  state.counters["ms"] = tableSeconds / n * 1000.0;
-  state.counters["reference_ms"] = referenceSeconds / n * 1000.0;
-  state.counters["ratio"] = referenceSeconds > 0 ? tableSeconds / referenceSeconds : 0;
+  ReportPanelRatio(state, tableSeconds, referenceSeconds);
   RemoveMarketInfo(0x1101);
 }
 

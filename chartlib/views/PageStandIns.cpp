@@ -10,15 +10,6 @@ void Take(CCutBase* pPage, CViewObject* pView, const StockRecord* pStock) {
 }
 }  // namespace
 
-CCutMajorIndexADLBBI::CCutMajorIndexADLBBI(CViewObject* pView, const StockRecord* pStock, WORD wPageType)
-    : m_wPageType(wPageType) {
-  Take(this, pView, pStock);
-}
-
-CCutMulIndex::CCutMulIndex(const StockRecord* pStock, CViewObject* pView) { Take(this, pView, pStock); }
-
-CCutSHSZIndex::CCutSHSZIndex(const StockRecord* pStock, CViewObject* pView) { Take(this, pView, pStock); }
-
 CCutStarField::CCutStarField(CViewObject* pView, const StockRecord* pStock, int nMode) : m_nMode(nMode) {
   Take(this, pView, pStock);
 }

@@ -1,6 +1,6 @@
 // Stand-ins for the chart pages that the page factory installs besides the technical-analysis
-// and the intraday page. The pages themselves belong to the index and special-chart
-// parts of the program; until those are built, these keep what the factory hands them so that
+// and the chart pages built so far. The pages themselves belong to the special-chart
+// part of the program; until those are built, these keep what the factory hands them so that
 // opening pages can be exercised. Each is a pane container with the constructor the factory
 // uses.
 #pragma once
@@ -10,22 +10,6 @@
 #include "formula/batch/PageParams.h"
 
 #include <new>
-
-class CCutMajorIndexADLBBI : public CCutBase {
- public:
-  CCutMajorIndexADLBBI(CViewObject* pView, const StockRecord* pStock, WORD wPageType);
-  WORD m_wPageType;
-};
-
-class CCutMulIndex : public CCutBase {
- public:
-  CCutMulIndex(const StockRecord* pStock, CViewObject* pView);
-};
-
-class CCutSHSZIndex : public CCutBase {
- public:
-  CCutSHSZIndex(const StockRecord* pStock, CViewObject* pView);
-};
 
 class CCutStarField : public CCutBase {
  public:

@@ -6,7 +6,10 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/views/PageStandIns.h"
+#include "charts/intraday/CutMajorIndexADLBBI.h"
 #include "charts/intraday/CutMajorIndexTrend.h"
+#include "charts/intraday/CutMulIndex.h"
+#include "charts/intraday/CutSHSZIndex.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRMainManager.h"
 #include "charts/panels/DrawRBasicInfo.h"
@@ -283,24 +286,35 @@ int CViewObject::InstallMajorIndexADLBBI(StockRecord* pStock, int) {
     delete pOld;
   }
   m_SharedPages[VIEWPAGE_INDEX_ADLBBI] = nullptr;
-  CKPBase* pPage = new CCutMajorIndexADLBBI(this, pStock, (WORD)(m_PageParams.type & 0xFFFF));
+  auto* pPage = new CCutMajorIndexADLBBI(CRect(), this, pStock, (int)(WORD)(m_PageParams.type & 0xFFFF));
   m_OwnPages[VIEWPAGE_INDEX_ADLBBI] = pPage;
-  return TakeInstalledPage(pPage);
+  const int nInstalled = TakeInstalledPage(pPage);
+  pPage->RequestData();
+  return nInstalled;
 }
 
 int CViewObject::InstallMulIndex(StockRecord* pStock, int nMember) {
   const ViewPagePair nPair = nMember ? VIEWPAGE_MULTI_INDEX_B : VIEWPAGE_MULTI_INDEX_A;
   CKPBase* pPage = m_OwnPages[nPair];
   if (!pPage) pPage = m_SharedPages[nPair];
-  if (!pPage) m_OwnPages[nPair] = pPage = new CCutMulIndex(pStock, this);
-  return TakeInstalledPage(pPage);
+  auto* pMul = dynamic_cast<CCutMulIndex*>(pPage);
+  if (pMul)
+    pMul->ChangeStock(pStock);
+  else
+    m_OwnPages[nPair] = pPage = pMul = new CCutMulIndex(CRect(), pStock, this);
+  const int nInstalled = TakeInstalledPage(pPage);
+  pMul->RequestData();
+  return nInstalled;
 }
 
 int CViewObject::InstallSHSZIndex(StockRecord* pStock, int) {
   CKPBase* pPage = m_OwnPages[VIEWPAGE_SHSZ_INDEX];
   if (!pPage) pPage = m_SharedPages[VIEWPAGE_SHSZ_INDEX];
-  if (!pPage) m_OwnPages[VIEWPAGE_SHSZ_INDEX] = pPage = new CCutSHSZIndex(pStock, this);
-  return TakeInstalledPage(pPage);
+  auto* pPair = dynamic_cast<CCutSHSZIndex*>(pPage);
+  if (!pPair) m_OwnPages[VIEWPAGE_SHSZ_INDEX] = pPage = pPair = new CCutSHSZIndex(CRect(), pStock, this);
+  const int nInstalled = TakeInstalledPage(pPage);
+  pPair->RequestData();
+  return nInstalled;
 }
 
 int CViewObject::InstallRMainManager(StockRecord* pStock, int) {

@@ -5,16 +5,12 @@
 // the lead bars; every other index page asks for the plain trend (0x703).
 #pragma once
 
-#include "chartlib/panes/CutBase.h"
-#include "charts/intraday/IndexFigures.h"
-#include "charts/intraday/IndexPageBuffers.h"
-#include "charts/intraday/IndexRecords.h"
-#include "core/securities/StockRecord.h"
+#include "charts/intraday/CutIndexPage.h"
 
 class CDrawPaneSplitter;
 struct CommNotify;
 
-class CCutMajorIndexTrend : public CCutBase {
+class CCutMajorIndexTrend : public CCutIndexPage {
   DECLARE_DYNCREATE(CCutMajorIndexTrend)
 
  public:
@@ -26,21 +22,16 @@ class CCutMajorIndexTrend : public CCutBase {
   void BuildFigures(const StockRecord* pStock, CViewObject* pView);
   int ChangeStock(const StockRecord* pStock) override;
   void AllocateMinuteBuffers(int n);
-  int SetRect(const RECT* pRect, CViewObject* pView) override;
-  void LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare);
+  int LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bKeepShare) override;
   BOOL IsLeadPage() const { return leadPage; }
   // Takes the lead form from a page type (18 and 27 lead pages).
   void SetPageType(int nType);
   int GetAxisOption() const { return leadPage ? 1 : m_nAxisOption; }
-  void SetAxisOption(int nValue);
+  // The lead pages keep their side axes.
+  void SetAxisOption(int nValue) override;
   void SetCursorMode(int nValue);
 
-  // ---- Requests and answers ----
-  void RequestData();
-  // The 28-byte request (0x702 on a lead page, else 0x703) for the record (the page's own
-  // when *ppStock is null, stored there); with both lists the info-mark request joins first.
-  BYTE* BuildRequest(const StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray* pPackets,
-                     CWordArray* pLengths);
+  // ---- Answers ----
   void OnAnswer(const CommNotify* pNotice, CViewObject* pView) override;
   void OnInfoMarksData(const CommNotify* pNotice) override;
   void MergeTrendAnswer(const IndexAnswerView& answer);
@@ -57,37 +48,15 @@ class CCutMajorIndexTrend : public CCutBase {
 
   // ---- Drawing, mouse and keys ----
   int DrawTitle(void* pPainter) override;
-  void Draw(CDC* pDC, int nFlags) override;
-  void DrawCursorLine(CDC* pDC);
   int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
-  int HitTest(int x, int y, CViewObject* pView, int nMoveCursor, LPARAM lExtra) override;
-  int TrackMouse(int nCode, int x, int y, UINT nKeys, CViewObject* pView);
-  int EndTrackMouse(int nCode, int x, int y, CViewObject* pView);
-  HCURSOR GetCursor(int nCode);
   // Up and Down: the scale level; PageUp and PageDown: the previous and next index.
   int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
-  // The cursor keys (the view in lArg).
-  int OnKey(UINT nChar, UINT nRepCnt, UINT nFlags, LPARAM lArg) override;
-  void StepScaleLevel(int nStep);
-  void SetCursorIndex(int nIndex, int nIgnored, CViewObject* pView);
-  // The cursor minute's time, value, change and volume texts.
-  void UpdateCursorValues();
-  const CStringArray& GetCursorTexts() const { return cursorTexts; }
 
   // ---- State (tests and the right-hand panels read it) ----
-  CDrawTMajorIndexTrend* GetTrendFigure() const { return trendFigure; }
-  CDrawTVolume* GetVolumeFigure() const { return volumeFigure; }
   CDrawPaneSplitter* GetSplitter() const { return splitter; }
   const StockRecord& GetTwinRecord() const { return twinRecord; }
-  int GetSlotCount() const { return slotCount; }
-  int GetFilledCount() const { return filledCount; }
-  int GetCursorIndex() const { return cursor; }
-  int GetScaleLevel() const { return scaleLevel; }
-  const MinutePoint* GetPoints() const { return points.Get(); }
-  const INT32* GetVolumes() const { return volumes.Get(); }
   const INT32* GetLeadBars() const { return leadBars.Get(); }
   const INT32* GetAverageLine() const { return averageLine.Get(); }
-  double GetLastCumulative() const { return lastCumulative; }
   BOOL AreInfoMarksLoaded() const { return infoMarksLoaded; }
 
  protected:
@@ -96,26 +65,16 @@ class CCutMajorIndexTrend : public CCutBase {
   // The market of the security has a trading day: sets the figures' value formats.
   BOOL TakeMarket(const StockRecord* pStock);
   void TakeRecord(const StockRecord* pStock);
-  INT32 SecurityReference() const { return m_pStock ? m_pStock->m_lPrevClose : 0; }
-  void FillPrice(int i, INT32 lPrice, INT32 lFirstPrice);
+  // 0x702 on a lead page, else 0x703; with both lists the info-mark request joins first.
+  WORD RequestTypeFor(BYTE cSequence, CPtrArray* pPackets, CWordArray* pLengths) override;
+  // Return with Shift: the provider's detail; with Ctrl: the cursor minute's info mark.
+  int OnOtherKey(UINT nChar, CViewObject* pView) override;
 
-  CDrawTMajorIndexTrend* trendFigure = nullptr;
-  CDrawTVolume* volumeFigure = nullptr;
   CDrawPaneSplitter* splitter = nullptr;
-  int slotCount = 0;
-  CGlobalArray<MinutePoint> points;
-  CGlobalArray<INT32> volumes;
   CGlobalArray<INT32> leadBars;
   CGlobalArray<INT32> averageLine;
-  int filledCount = 0;
-  INT32 referencePrice = 0;
-  double lastCumulative = 0;
-  int cursor = -1;
-  CKPBase* captured = nullptr;
-  int scaleLevel = -1;
   BOOL infoMarksLoaded = FALSE;
   CPtrArray* infoMarks = nullptr;  // InfoDateGroup*, owned
   StockRecord twinRecord{};
   BOOL leadPage = FALSE;
-  CStringArray cursorTexts;
 };

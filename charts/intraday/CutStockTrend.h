@@ -196,6 +196,8 @@ class CCutStockTrend : public CCutBase {
   // lines shown, the overlays' names; the ETF lines' legend in mode 52. Answers where the
   // strip ends (kept as legendRight).
   int DrawTitle(void* pPainter) override;
+  // The repaint that marks the price figure's title in the focus view (CutIndexPage.cpp).
+  void UpdateData(CViewObject* pView, WPARAM a, LPARAM b) override;
 
   // ---- Menus and mouse ----
   void UpdateMenu(CMenu* pMenu);

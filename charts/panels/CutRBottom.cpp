@@ -234,9 +234,12 @@ void CCutRBottom::ChooseTables() {
     m_pQuote = ForexTable();
     m_pTrade = DetailTable(4);
   } else if (g == 0x2000) {
-    // The Hong Kong quote tables come with their own work; until then the column shows the
-    // trade details under the title.
-    m_pQuote = nullptr;
+    // The text quote in the layouts of display flags 0x84 in a special view, else the Hong
+    // Kong stock quote (slots 8, 7 and 11 of CutRBottomHK.cpp).
+    if (TestPanelDisplayFlags(0x84) && m_pView && m_pView->TestHostStyle(kViewStyleSpecial))
+      m_pQuote = HKTable((w & 0xF) == 3 ? 8 : 7);
+    else
+      m_pQuote = HKTable(11);
     m_pTrade = DetailTable(0);
   } else if (g == 0x1000) {
     const int nSub = w & 0xF;
@@ -254,7 +257,8 @@ void CCutRBottom::ChooseTables() {
 
 void CCutRBottom::HideQuoteTables(CKPBase* pKeep) {
   CDrawRTable* tables[] = {m_pStockInfo[0], m_pStockInfo[1], m_pStockInfo[2], m_pFuturesInfo[0],
-                           m_pFuturesInfo[1], m_pFuturesInfo[2], m_pIndexInfo,     m_pForexInfo};
+                           m_pFuturesInfo[1], m_pFuturesInfo[2], m_pIndexInfo,     m_pForexInfo,
+                           m_pHK[11],         m_pHK[8]};
   for (CDrawRTable* p : tables)
     if (p && p != pKeep) p->Show(FALSE, m_pView);
 }
@@ -388,6 +392,14 @@ void CCutRBottom::LayoutChildren(const RECT& rect, CViewObject* pView, BOOL) {
     case 40005:
       ShowSubPanes(nullptr, nullptr, pView, c, CRect(0, T.bottom, 0, 20));
       return;
+    case PANEL_CMD_PRICE_VOLUME: case PANEL_CMD_COST: case PANEL_CMD_PRICE_STAT: case PANEL_CMD_POSITION:
+    case PANEL_CMD_KLINE:
+      LayoutOwnPane(c, W, pView);
+      return;
+    case 40012: case 40013: case 40014: case 40015: case 40016: case 40017: case 40018: case 40019: case 40020:
+    case 40021: case 40022: case 40023:
+      LayoutHKCommandTable(c, W, pView);
+      return;
     default:
       return;
   }
@@ -454,7 +466,15 @@ int CCutRBottom::SwitchCommand(int nCommand) {
     case 40027:
       ForexTable();
       break;
+    case 40013: case 40014: case 40015: case 40016: case 40017: case 40019: case 40020: case 40022: case 40023:
+      HKCommandTable(nCommand);
+      bRequest = TRUE;
+      break;
+    case 40018:
+      HKCommandTable(nCommand);
+      break;
     default:
+      bRequest = BuildOwnPane(nCommand);
       break;
   }
   if (bRequest) RequestData();
@@ -521,6 +541,8 @@ BYTE* CCutRBottom::BuildPaneRequest(StockRecord** ppStock, BYTE cSequence, int* 
   auto quoteRequest = [&](int* pLen) -> BYTE* {
     if (!m_pQuote) return nullptr;
     if (ppStock) *ppStock = m_pQuote->GetStockRecord();
+    // A futures depth market asks for its book with its quote.
+    if (auto* pFutures = dynamic_cast<CDrawRFuturesInfo*>(m_pQuote)) pFutures->AppendDepthRequest(cSequence, pPackets, pLengths);
     return BuildQuoteRequest(m_pQuote->GetStockRecord(), m_pQuote->GetId(), cSequence, pLen);
   };
   const int c = m_nCommand;
@@ -548,10 +570,28 @@ BYTE* CCutRBottom::BuildPaneRequest(StockRecord** ppStock, BYTE cSequence, int* 
       AddQuoteExtras(cSequence, pPackets, pLengths);
       return p;
     }
+    case PANEL_CMD_PRICE_VOLUME: case PANEL_CMD_COST: case PANEL_CMD_PRICE_STAT: case PANEL_CMD_POSITION:
+    case PANEL_CMD_KLINE: {
+      BYTE* p = nullptr;
+      BuildOwnPaneRequest(c, ppStock, cSequence, pLength, &p);
+      return p;
+    }
     case PANEL_CMD_INDEX_TREND:
       if (!m_pIndexTrend) return nullptr;
       if (ppStock) *ppStock = m_pIndexTrend->GetStockRecord();
       return m_pIndexTrend->BuildRequest(m_pIndexTrend->GetStockRecord(), cSequence, pLength, 0, pPackets, pLengths);
+    case 40013: case 40014: case 40015: case 40016: case 40017: case 40019: case 40020: case 40022: case 40023: {
+      // The table appends its own record; the tables that show quote fields also ask the
+      // quote of the security.
+      CDrawRTable* pTable = HKCommandTable(c);
+      if (!pTable) return nullptr;
+      if (ppStock) *ppStock = pTable->GetStockRecord();
+      SHORT n = 0;
+      pTable->BuildRequest(pPackets, cSequence, &n, pLengths, nullptr, 0, 0);
+      if (c != 40014 && c != 40015 && c != 40016 && c != 40017)
+        return BuildQuoteRequest(pTable->GetStockRecord(), pTable->GetId(), cSequence, pLength);
+      return nullptr;
+    }
     case 40031: case 40033: case 40034: {
       if (ppStock) *ppStock = m_pStock;
       PanelCommandBlock block = CommandBlock();
@@ -570,11 +610,10 @@ BYTE* CCutRBottom::BuildPaneRequest(StockRecord** ppStock, BYTE cSequence, int* 
 }
 
 void CCutRBottom::AddQuoteExtras(BYTE cSequence, CPtrArray* pPackets, CWordArray* pLengths) {
-  if (!TestPanelDisplayFlags(1) || !m_pQuote || !m_pStock || !pPackets || !pLengths) return;
+  if (!m_pQuote || !m_pStock || !pPackets || !pLengths) return;
   const WORD w = m_pStock->m_Key.m_wMarketType;
-  if (w != 0x4401 && w != 0x4501) return;
-  SHORT n = 0;
-  m_pQuote->BuildRequest(pPackets, cSequence, &n, pLengths, nullptr, 0, 0);
+  if (auto* pFutures = dynamic_cast<CDrawRFuturesInfo*>(m_pQuote)) pFutures->AppendDepthRequest(cSequence, pPackets, pLengths);
+  (void)w;
 }
 
 BYTE* CCutRBottom::BuildTickRequest(StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray* pPackets,

@@ -10,7 +10,11 @@
 #include "platform/base/Array.h"
 
 class CCutStockTrend;
+class CCutRKLine;
 class CDrawRForexInfo;
+class CDrawRFuturesPosition;
+class CDrawRPriceStat;
+class CDrawRPriceVolume;
 class CDrawRFuturesDetail;
 class CDrawRFuturesInfo;
 class CDrawRIndexInfo;
@@ -18,6 +22,7 @@ class CDrawRStockInfo;
 class CDrawRStockTitle;
 class CDrawRTable;
 class CDrawRTradeDetail;
+class CDrawRHKBrokerQueue;
 
 // The display commands of the column.
 enum : int {
@@ -29,6 +34,9 @@ enum : int {
   PANEL_CMD_WEB = 40007,
   PANEL_CMD_COST = 40008,
   PANEL_CMD_DETAIL_ONLY = 40010,
+  PANEL_CMD_PRICE_STAT = 40024,
+  PANEL_CMD_POSITION = 40028,
+  PANEL_CMD_KLINE = 40041,
   PANEL_CMD_FUTURES_DETAIL = 40025,
   PANEL_CMD_TITLE_ONLY = 40040,
 };
@@ -122,6 +130,14 @@ class CCutRBottom : public CCutBase {
   CDrawRStockTitle* TitleTable();
   CCutStockTrend* TrendPane();
   CCutStockTrend* IndexTrendPane();
+  // The Hong Kong tables (CutRBottomHK.cpp): by slot, built on demand; the table of a command
+  // 40012-40023 (none for another command); its layout under the quote table.
+  CDrawRTable* HKTable(int nSlot);
+  CDrawRTable* HKCommandTable(int nCommand);
+  CDrawRHKBrokerQueue* HKBrokerTable(int nCommand);
+  void LayoutHKCommandTable(int nCommand, const RECT& work, CViewObject* pView);
+  int OnHKLanguageCommand(int nId);
+  void SwitchHKCommand(int nCommand);
   void AddTable(CDrawRTable* pTable);
   void AddPane(CCutStockTrend* pPane);
   BOOL IsEmbedded() const;
@@ -131,6 +147,15 @@ class CCutRBottom : public CCutBase {
   BYTE* BuildTickRequest(StockRecord** ppStock, BYTE cSequence, int* pLength, CPtrArray* pPackets,
                          CWordArray* pLengths);
   void AddQuoteExtras(BYTE cSequence, CPtrArray* pPackets, CWordArray* pLengths);
+  // The sub-panes of the price-volume, statistics, position and K-line commands
+  // (CutRBottomPanes.cpp): built on first use; each answers FALSE for another command.
+  BOOL BuildOwnPane(int nCommand);
+  BOOL LayoutOwnPane(int nCommand, const RECT& rect, CViewObject* pView);
+  BOOL BuildOwnPaneRequest(int nCommand, StockRecord** ppStock, BYTE cSequence, int* pLength, BYTE** ppOut);
+  BOOL OwnPaneKey(UINT nChar, UINT nRepCnt, UINT nFlags, int* pResult);
+  void ChangeOwnPanes(const StockRecord* pRecord);
+  void ForgetOwnPanes();
+  CKPBase* OwnPaneOf(int nCommand) const;
 
   CDrawRStockTitle* m_pTitle = nullptr;
   CDrawRStockInfo* m_pStockInfo[3] = {};  // kinds 1, 2, 3
@@ -148,6 +173,11 @@ class CCutRBottom : public CCutBase {
   CKPBase* m_pCurrentFigure = nullptr;
   CDrawRTable* m_pQuote = nullptr;  // chosen by the layout
   CDrawRTable* m_pTrade = nullptr;
+  CDrawRFuturesPosition* m_pPosition = nullptr;
+  CDrawRPriceStat* m_pPriceStat = nullptr;
+  CDrawRPriceVolume* m_pPriceVolume = nullptr;
+  CCutRKLine* m_pKLine[2] = {};
+  CDrawRTable* m_pHK[13] = {};  // the Hong Kong tables, by the slots of CutRBottomHK.cpp
 };
 
 // Run-time class test of the lower pane.

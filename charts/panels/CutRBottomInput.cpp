@@ -7,6 +7,8 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/CutRBottom.h"
+#include "charts/panels/DrawRPriceVolume.h"
+#include "charts/panels/DrawRHKList.h"
 #include "charts/panels/DrawRStockInfo.h"
 #include "charts/panels/PanelTables.h"
 #include "core/securities/MarketType.h"
@@ -53,6 +55,8 @@ void CCutRBottom::DeleteContents() {
   m_pTrend = m_pIndexTrend = nullptr;
   m_pCurrentFigure = nullptr;
   m_pQuote = m_pTrade = nullptr;
+  ForgetOwnPanes();
+  std::memset(m_pHK, 0, sizeof m_pHK);
   // The children (every table and pane) go with the pane container's contents.
   CCutBase::DeleteContents();
 }
@@ -75,6 +79,10 @@ int CCutRBottom::ChangeStock(const StockRecord* pRecord) {
   if (m_pQuote) m_pQuote->SetStockList(pRecord, 1, m_pView);
   if (m_pTrade) m_pTrade->SetStockList(pRecord, 1, m_pView);
   if (m_pTrend) m_pTrend->ChangeStock(pRecord);
+  ChangeOwnPanes(pRecord);
+  if (IsSameMarket(pRecord->m_Key.m_wMarketType, 0x2000))
+    for (int i = 0; i < (int)std::size(m_pHK); ++i)
+      if (m_pHK[i] && i != 11) m_pHK[i]->SetStockList(pRecord, 1, m_pView);
   PanelCommandBlock block = CommandBlock();
   if (m_pView) m_pView->ExecutePanelCommand(m_nCommand, &block);
   if (!m_pView || !m_pView->IsEmbeddedView() || m_nCommand == PANEL_CMD_TITLE_ONLY)
@@ -86,14 +94,26 @@ int CCutRBottom::ChangeStock(const StockRecord* pRecord) {
 
 int CCutRBottom::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
   if (m_pTitle && m_pTitle->OnLButtonDown((UINT)m_nCommand, x, y, lExtra)) return 1;
+  if (m_nCommand >= 40012 && m_nCommand <= 40019)
+    if (CDrawRTable* pTable = HKCommandTable(m_nCommand); pTable && pTable->OnLButtonDown((UINT)m_nCommand, x, y, lExtra) > 0)
+      return 1;
   if (m_pQuote && m_pQuote->OnLButtonDown(nFlags, x, y, lExtra)) return 1;
   if (m_pTrade && m_pTrade->OnLButtonDown(nFlags, x, y, lExtra)) return 1;
+  // A click on the volume-by-price chart selects the bar under it.
+  if (m_pPriceVolume && m_nCommand == PANEL_CMD_PRICE_VOLUME) m_pPriceVolume->HitTest(x, y, m_pView, 1, 0);
   return 0;
 }
 
-int CCutRBottom::OnLButtonUp(UINT, int, int, LPARAM) { return 0; }
+int CCutRBottom::OnLButtonUp(UINT, int x, int y, LPARAM lExtra) {
+  CDrawRHKBrokerQueue* pQueue = HKBrokerTable(m_nCommand);
+  return pQueue ? pQueue->OnLButtonUp((UINT)m_nCommand, x, y, lExtra) : 0;
+}
 
 int CCutRBottom::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
+  // A broker tip whose button went up unseen is closed with the first move without it.
+  for (int i = 2; i <= 5; ++i)
+    if (auto* pQueue = static_cast<CDrawRHKBrokerQueue*>(m_pHK[i]); pQueue && pQueue->HoldsCapture() && !(nFlags & MK_LBUTTON))
+      pQueue->OnLButtonUp(nFlags, x, y, lExtra);
   const int a = m_pQuote ? m_pQuote->OnMouseMove(nFlags, x, y, lExtra) : 0;
   const int b = m_pTrade ? m_pTrade->OnMouseMove(nFlags, x, y, lExtra) : 0;
   return a || b ? 1 : 0;
@@ -106,6 +126,8 @@ int CCutRBottom::PrepareContextMenu(CMenu* pMenu, int x, int y, UINT nFlags, LPA
 int CCutRBottom::OnSetCursor(UINT, int, int) { return 0; }
 
 int CCutRBottom::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  int nResult = 0;
+  if (OwnPaneKey(nChar, nRepCnt, nFlags, &nResult)) return nResult;
   switch (m_nCommand) {
     case PANEL_CMD_DETAIL: case PANEL_CMD_DETAIL_ONLY: case PANEL_CMD_FUTURES_DETAIL:
       return m_pTrade ? m_pTrade->OnKeyDown(nChar, nRepCnt, nFlags, m_pView) : 0;
@@ -119,9 +141,12 @@ int CCutRBottom::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 int CCutRBottom::OnMouseWheel(UINT nFlags, short zDelta, int x, int y) {
+  if (CKPBase* pOwn = OwnPaneOf(m_nCommand)) return pOwn->OnMouseWheel(nFlags, zDelta, x, y);
   switch (m_nCommand) {
     case PANEL_CMD_DETAIL: case PANEL_CMD_DETAIL_ONLY: case PANEL_CMD_FUTURES_DETAIL:
       return m_pTrade ? m_pTrade->OnMouseWheel(nFlags, zDelta, x, y) : 0;
+    case 40020: case 40023:
+      return m_pHK[m_nCommand == 40020 ? 12 : 10] ? m_pHK[m_nCommand == 40020 ? 12 : 10]->OnMouseWheel(nFlags, zDelta, x, y) : 0;
     default:
       return 0;
   }
@@ -152,6 +177,7 @@ int CCutRBottom::OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) {
     LayoutChildren(m_rcCurrent, m_pView, FALSE);
     return 0;
   }
+  if (CDrawRHKBrokerQueue* pQueue = HKBrokerTable(c)) return pQueue->OnLButtonDblClk(nFlags, x, y, lExtra) ? 1 : 0;
   if (c >= 40030 && c <= 40035) {
     ToggleExpanded(c);
     LayoutChildren(m_rcCurrent, m_pView, FALSE);
@@ -160,8 +186,7 @@ int CCutRBottom::OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) {
 }
 
 int CCutRBottom::OnCommand(WPARAM wParam, LPARAM) {
-  // The broker-queue menu (29988-29990) acts on the Hong Kong broker tables, which the pane
-  // does not build yet: nothing to switch.
-  (void)wParam;
-  return 0;
+  // The broker-queue menu: the language of the by-name tables, or a switch between names and codes.
+  const int nId = (int)LOWORD(wParam);
+  return nId >= 29988 && nId <= 29990 ? OnHKLanguageCommand(nId) : 0;
 }

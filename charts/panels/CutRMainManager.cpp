@@ -92,7 +92,7 @@ int CCutRMainManager::SwitchSubPane(int nCommand) {
   if (!m_pCurrent || (m_pView && m_pView->TestHostStyle(kManagerStyleSpecial))) {
     Detach();
     if (m_pView) m_pView->SetExtraArea(FALSE, nullptr);
-    const BOOL bLower = nCommand >= 40000 && nCommand <= 40040 && nCommand != 40009 && nCommand != 40011 &&
+    const BOOL bLower = nCommand >= 40000 && nCommand <= 40041 && nCommand != 40009 && nCommand != 40011 &&
                         !(nCommand >= 40035 && nCommand <= 40038);
     m_pCurrent = bLower ? m_pBottom : nullptr;
     if (m_pCurrent) {

@@ -335,11 +335,16 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
 }
 
 BOOL CDrawRStockInfo::FillFromEntry(const BYTE* pEntry, const BYTE* pEnd, CDC* pDC, INT32 lPreviousClose) {
-  if (!pEntry || pEntry + 32 + (long)sizeof(RealTimeStockQuote) > pEnd) return FALSE;
-  RealTimeStockQuote quote;
+  // The quote block has the size of the security's market (a forex quote is 24 bytes): it is
+  // read into a zeroed stock quote.
+  const StockRecord* pStock = GetStockRecord();
+  const int nSize = pStock ? GetRealTimeDataSize(&pStock->m_Key, 0) : 0;
+  const long nQuote = nSize > 0 && nSize < (int)sizeof(RealTimeStockQuote) ? nSize : (long)sizeof(RealTimeStockQuote);
+  if (!pEntry || pEntry + 32 + nQuote > pEnd) return FALSE;
+  RealTimeStockQuote quote{};
   RealTimeCommonBlock head;
   std::memcpy(&head, pEntry + 8, sizeof head);
-  std::memcpy(&quote, pEntry + 32, sizeof quote);
+  std::memcpy(&quote, pEntry + 32, (size_t)nQuote);
   FillQuoteValues(quote, head, pDC, lPreviousClose);
   return TRUE;
 }

@@ -3,9 +3,11 @@
 
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/views/ViewObject.h"
+#include "charts/panels/CutRMainManager.h"
 
-void OfferAnswerToObjects(CViewObject* pView, const CommNotify* pNotice) {
-  if (!pView || !pNotice) return;
+void OfferAnswerToObjects(CViewObject* pView, WPARAM wValue, LPARAM lRecord) {
+  const auto* pNotice = reinterpret_cast<const CommNotify*>(lRecord);
+  if (!pView) return;
   CPtrList* pList = pView->GetObjectList();
   if (!pList) return;
   CKPBase* pColumn = pView->GetIntradayManager();
@@ -23,8 +25,15 @@ void OfferAnswerToObjects(CViewObject* pView, const CommNotify* pNotice) {
       bColumnShown = TRUE;
       continue;
     }
+    pObject->UpdateData(pView, wValue, lRecord);
+    if (!pNotice) continue;
     pObject->OnAnswer(pNotice, pView);
     pObject->OnInfoMarksData(pNotice);
   }
-  if (bColumnShown) pColumn->OnAnswer(pNotice, pView);
+  if (bColumnShown && pNotice) pColumn->OnAnswer(pNotice, pView);
+}
+
+void SwitchPanelCommand(CViewObject* pView, UINT nCommand) {
+  if (auto* pManager = dynamic_cast<CCutRMainManager*>(pView ? pView->GetIntradayManager() : nullptr))
+    pManager->SwitchSubPane((int)nCommand);
 }

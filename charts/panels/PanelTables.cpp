@@ -10,8 +10,6 @@ namespace {
 
 const char kIndexInfoName[] =
     "[\xB4\xF3\xC5\xCC-\xD3\xD2\xD0\xA1\xCD\xBC\xBB\xF9\xB1\xBE\xD0\xC5\xCF\xA2]";  // [大盘-右小图基本信息]
-const char kFuturesInfoName[] =
-    "[\xC6\xDA\xBB\xF5-\xD3\xD2\xD0\xA1\xCD\xBC\xBB\xF9\xB1\xBE\xD0\xC5\xCF\xA2]";  // [期货-右小图基本信息]
 const char kIndexTrendName[] = "[\xB4\xF3\xC5\xCC-\xD3\xD2\xD0\xA1\xCD\xBC\xCA\xC6]";   // [大盘-右小图势]
 const char kIndexDetailName[] = "[\xB4\xF3\xC5\xCC-\xD3\xD2\xD0\xA1\xCD\xBC\xC3\xF7]";  // [大盘-右小图明]
 
@@ -30,16 +28,6 @@ void InitTitledTable(CDrawRTable& table, LPCSTR pszHeader, WORD wColumnFlags, CV
 CDrawRIndexInfo::CDrawRIndexInfo(const RECT& rect) : CDrawRTable(rect) { SetName(kIndexInfoName); }
 
 void CDrawRIndexInfo::BuildRows(CViewObject* pView) { InitTitledTable(*this, "", RTI_FILL, pView); }
-
-CDrawRFuturesInfo::CDrawRFuturesInfo(const RECT& rect) : CDrawRTable(rect) { SetName(kFuturesInfoName); }
-
-void CDrawRFuturesInfo::InitLayout(CViewObject* pView, const StockRecord*) {
-  InitTitledTable(*this, "", RTI_FILL, pView);
-}
-
-CDrawRForexInfo::CDrawRForexInfo(const RECT& rect) : CDrawRTable(rect) {}
-
-void CDrawRForexInfo::InitLayout(CViewObject* pView) { InitTitledTable(*this, "", RTI_FILL, pView); }
 
 CCutRIndexPanel::CCutRIndexPanel(const StockRecord* pStock, CViewObject* pView, LPCSTR pszName) {
   SetOwner(pView);

@@ -6,27 +6,18 @@
 
 #include "chartlib/panes/CutBase.h"
 #include "charts/panels/DrawRTable.h"
+#include "charts/panels/DrawRForexInfo.h"
+#include "charts/panels/DrawRFutures.h"
 #include "charts/panels/DrawRStockTitle.h"
 #include "charts/panels/DrawRTradeDetail.h"
 
-// The quote tables of indexes, futures and foreign exchange: a title row of the security.
+// The quote table of indexes: a title row of the security.
 class CDrawRIndexInfo : public CDrawRTable {
  public:
   explicit CDrawRIndexInfo(const RECT& rect);
   void BuildRows(CViewObject* pView);
 };
 
-class CDrawRFuturesInfo : public CDrawRTable {
- public:
-  explicit CDrawRFuturesInfo(const RECT& rect);
-  void InitLayout(CViewObject* pView, const StockRecord* pStock);
-};
-
-class CDrawRForexInfo : public CDrawRTable {
- public:
-  explicit CDrawRForexInfo(const RECT& rect);
-  void InitLayout(CViewObject* pView);
-};
 
 // The index panels of the column.
 class CCutRIndexPanel : public CCutBase {

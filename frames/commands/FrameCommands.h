@@ -44,6 +44,10 @@ BOOL& UpdateCheckStarted();
 // At most 21 texts: the oldest goes first.
 // A value of the program's profile file (at most 2047 bytes), else the default.
 CString ReadProgramProfileString(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszDefault);
+// A link of a settings file of the settings folder: with a name, the first key of that name
+// (case ignored); without, the index-th key over all sections. Only keys with a value count.
+// The value, with its key and section; empty when there is none.
+CString FindIniLink(LPCSTR pszFile, int nIndex, CString& strKey, CString& strSection, LPCSTR pszName = nullptr);
 
 void AppendHistoryText(LPCSTR pszText);
 const CStringArray& HistoryTexts();

@@ -13,7 +13,7 @@
 #include "app/startup/StandIns.h"
 #include "app/views/KPSplitViewBase.h"
 #include "views/PageConfig.h"
-#include "app/views/ViewMenuPage.h"
+#include "views/ViewMenuPage.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"

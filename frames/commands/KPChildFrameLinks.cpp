@@ -55,6 +55,33 @@ CString FindProfileLink(int nIndex, CString& strKey, LPCSTR pszSection) {
   return CString();
 }
 
+}  // namespace
+
+CString FindIniLink(LPCSTR pszFile, int nIndex, CString& strKey, CString& strSection, LPCSTR pszName) {
+  const CString strFile = GetPathOfType(PATH_SETTING) + pszFile;
+  CStringArray sections;
+  ReadIniSectionKeys(nullptr, sections, strFile);
+  int n = 0;
+  for (INT_PTR i = 0; i < sections.GetSize(); ++i) {
+    CStringArray keys;
+    ReadIniSectionKeys(sections[i], keys, strFile);
+    for (INT_PTR k = 0; k < keys.GetSize(); ++k) {
+      const CString strValue = GetIniString(sections[i], keys[k], "", strFile);
+      // Keys without a value are not counted, so an empty one shifts no later item.
+      if (strValue.IsEmpty()) continue;
+      const bool bMatch = pszName && *pszName ? keys[k].CompareNoCase(pszName) == 0 : n == nIndex;
+      ++n;
+      if (!bMatch) continue;
+      strKey = keys[k];
+      strSection = sections[i];
+      return strValue;
+    }
+  }
+  return CString();
+}
+
+namespace {
+
 // A dialog bar of the main frame shown when hidden and hidden when shown; FALSE when the
 // main frame has no such bar.
 BOOL ToggleMainDialogBar(WORD wType) {

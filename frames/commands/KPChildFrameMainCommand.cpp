@@ -10,7 +10,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/DlgTip.h"
 #include "app/startup/PageTemplateMap.h"
-#include "app/views/ViewMenuPage.h"
+#include "views/ViewMenuPage.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/dialogs/VerInfoDlg.h"
 #include "core/base/DateHelpers.h"

@@ -307,6 +307,10 @@ BOOL CKPChildFrame::OpenCommandInPage(UINT nCommand, LPARAM lParam) {
   return TRUE;
 }
 
+void CKPChildFrame::OnReportPageCommand(UINT nID) {
+  if (CViewCutPage* pPage = GetCurrentCutPage()) pPage->OpenReportPageByCommand(nID);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Settings windows and small operations
 

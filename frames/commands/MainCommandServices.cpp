@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/startup/FormulaDllLoader.h"
+#include "app/startup/UpdateCheck.h"
 #include "blocks/BlockBatch.h"
 #include "blocks/BlockCalDlg.h"
 #include "blocks/BlockIncludeDlg.h"
@@ -13,6 +14,9 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
 #include "views/ViewCutPage.h"
+#include "views/WindowTabs.h"
+#include "views/ViewMenuPage.h"
+#include "chartlib/display/PublicData.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "datastore/download/DataDownload.h"
 #include "datastore/download/DataDownloadThread.h"
@@ -82,11 +86,18 @@ BOOL CMainCommandServices::IsChartDisplay(CViewCutPage*) { return TRUE; }
 void CMainCommandServices::OpenSecurityPageFile(CViewCutPage* pPage, StockRecord* pStock) {
   if (pPage) pPage->OpenPageFile(pStock);
 }
-void CMainCommandServices::OpenMenuPage(LPCSTR pszText) { Note(std::string("menu page ") + pszText); }
+void CMainCommandServices::OpenMenuPage(LPCSTR pszText) {
+  Note(std::string("menu page ") + pszText);
+  RunMenuCommandText(pszText);
+}
 void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOperation, UINT nID) {
   Note(std::string(pszOperation) + " " + std::to_string(nID));
   const std::string operation(pszOperation);
-  if (pPage && (operation == "auto turn on" || operation == "auto turn off")) {
+  if (operation == "window tabs") {
+    // The page style keeps the choice; the main frame shows or drops its tabs at once.
+    if (CPublicData* pData = GetPublicData()) pData->m_PageStyle.SetShowTabs(-1);
+    ApplyWindowTabSetting(DYNAMIC_DOWNCAST(CFrameWnd, AfxGetMainWnd()));
+  } else if (pPage && (operation == "auto turn on" || operation == "auto turn off")) {
     pPage->EnableAutoPageTurn(operation == "auto turn on" ? 1 : 0);
   } else if (pPage && operation == "multi day") {
     pPage->SwitchPageByCommand(nID, pPage->GetPageFrame());
@@ -245,6 +256,6 @@ void CMainCommandServices::OpenFormulaManagement(CWnd* pTarget) {
   loader.OpenCompile(pTarget ? reinterpret_cast<void*>(pTarget->GetSafeHwnd()) : nullptr, nullptr, nullptr);
 }
 
-void CMainCommandServices::StartUpdateCheck() { Note("update check"); }
+void CMainCommandServices::StartUpdateCheck() { ::StartUpdateCheck(); }
 
 void CMainCommandServices::StartDataDownload() { StartDataDownloadThread(new CDataDownload(nullptr)); }

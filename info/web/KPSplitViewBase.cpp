@@ -171,6 +171,15 @@ void CKPSplitViewBase::OnDraw(CDC* pDC) {
 
 void CKPSplitViewBase::OnSize(UINT nType, int cx, int cy) {
   CKPTabManagerView::OnSize(nType, cx, cy);
+  // The unit's caption strip takes its top unless the strips pop up.
+  if (!TestStateFlags(UNIT_TITLE_BAND) && m_pActiveView && ::IsWindow(m_pActiveView->m_hWnd))
+    if (const int nStrip = PlaceCaptionStrip(m_pActiveView)) {
+      CRect rc;
+      m_pActiveView->GetWindowRect(&rc);
+      ScreenToClient(&rc);
+      rc.top = std::min<LONG>(rc.bottom, nStrip);
+      m_pActiveView->MoveWindow(&rc);
+    }
   // The title band takes the top 21 pixels from the unit's page.
   if (TestStateFlags(UNIT_TITLE_BAND) && m_pActiveView && ::IsWindow(m_pActiveView->m_hWnd)) {
     CRect rc;

@@ -140,16 +140,18 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
 
 // int and long both take 32-bit values.
 template <class T>
-static void DdxSigned(CDataExchange* pDX, int nIDC, T& value) {
+static void DdxSigned(CDataExchange* pDX, int nIDC, T& value, long long lo = INT32_MIN, long long hi = INT32_MAX) {
   HWND hWnd = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     long long v;
-    if (!ParseSigned(TextOf(hWnd), INT32_MIN, INT32_MAX, &v)) Complain(pDX, kPromptParseInt);
+    if (!ParseSigned(TextOf(hWnd), lo, hi, &v)) Complain(pDX, kPromptParseInt);
     value = static_cast<T>(v);
   } else {
     SetTextIfChanged(hWnd, std::to_string(value).c_str());
   }
 }
+
+void DDX_Text(CDataExchange* pDX, int nIDC, short& value) { DdxSigned(pDX, nIDC, value, INT16_MIN, INT16_MAX); }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value) { DdxSigned(pDX, nIDC, value); }
 

@@ -25,6 +25,7 @@ class CDataExchange {
 };
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, short& value);  // -32768 to 32767
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
 void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);  // also DWORD
 void DDX_Text(CDataExchange* pDX, int nIDC, long& value);

@@ -200,12 +200,62 @@ TEST_F(ShellTest, CaptionFollowsTheWindowState) {
 // Closing destroys the frame and deletes it with its window; the mark that the program is
 // closing stays set, and nothing of the deleted frame is read afterwards.
 TEST_F(ShellTest, ClosingTheMainFrameKeepsTheClosingMark) {
+  SetSetting(26211, "0");
   CMainFrame* pFrame = MakeMainFrame();
   const HWND hWnd = pFrame->m_hWnd;
   pFrame->SendMessage(WM_CLOSE);
   EXPECT_FALSE(::IsWindow(hWnd));
   EXPECT_TRUE(g_bMainFrameClosing);
   m_pFrame = nullptr;
+  SetSetting(26211, "1");
+}
+
+// The close asks first when the setting says so: No keeps everything as it was; Yes writes
+// the bar layout and closes, and a layout file that cannot be written does not stop it.
+TEST_F(ShellTest, TheCloseAsksAndWritesTheBarLayout) {
+  static std::vector<std::string> boxes;
+  static int answer;
+  boxes.clear();
+  HHOOK hook = ::SetWindowsHookEx(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && cwp->message == WM_INITDIALOG) {
+          boxes.push_back(WindowText(cwp->hwnd));
+          ::PostMessage(cwp->hwnd, WM_COMMAND, answer, 0);
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, ::GetCurrentThreadId());
+  CQuoteApp& app = TestApp();
+  const CString strLayout = app.m_strBarStatePath;
+  for (const bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "layout written" : "layout path is a folder");
+    app.m_strBarStatePath = writable ? CString((TestHome() + "Setting/Zindle.UIstate").c_str())
+                                     : CString((TestHome() + "Setting").c_str());
+    std::remove((TestHome() + "Setting/Zindle.UIstate").c_str());
+    SetSetting(26211, "1");
+    CMainFrame* pFrame = MakeMainFrame();
+    const HWND hWnd = pFrame->m_hWnd;
+    boxes.clear();
+    answer = IDNO;
+    pFrame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(boxes, std::vector<std::string>{"\xCC\xE1\xCA\xBE"});  // 提示
+    EXPECT_TRUE(::IsWindow(hWnd));
+    EXPECT_FALSE(g_bMainFrameClosing);
+    EXPECT_FALSE(fs::exists(TestHome() + "Setting/Zindle.UIstate")) << "No writes nothing";
+    answer = IDYES;
+    pFrame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(::IsWindow(hWnd));
+    EXPECT_TRUE(g_bMainFrameClosing);
+    m_pFrame = nullptr;
+    if (writable) {
+      EXPECT_GT(fs::file_size(TestHome() + "Setting/Zindle.UIstate"), 0u);
+    }
+    g_bMainFrameClosing = FALSE;
+  }
+  app.m_strBarStatePath = strLayout;
+  ::UnhookWindowsHookEx(hook);
 }
 
 TEST(BossKey, SettingGivesModifiersAndKey) {

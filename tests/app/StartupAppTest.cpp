@@ -7,6 +7,7 @@
 
 #include "ShellFixture.h"
 #include "app/startup/ProcessControl.h"
+#include "app/startup/UserAgreement.h"
 #include "views/PageRecord.h"
 #include "frames/PageFrameServices.h"
 #include "core/base/Paths.h"
@@ -17,6 +18,12 @@ namespace {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(QMapPath(path.c_str()), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// An agreement not accepted yet: caption, marker, line break, body.
+void WriteUnacceptedAgreement() {
+  std::ofstream(QMapPath(GetPathOfType(PATH_SETTING) + "Agreement.txt"), std::ios::binary)
+      << "Caption<title/>\r\nThe body of the agreement.";
 }
 
 int Count(const std::string& text, const std::string& part) {
@@ -70,6 +77,7 @@ TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
   ::DeleteFile(GetPathOfType(PATH_SETTING) + "applog.dat");
   ::RegDeleteKey(HKEY_LOCAL_MACHINE, "software\\Tavrin\\KPQuelbo\\FilePath");
   StartUpSnapshot atAgreement;
+  WriteUnacceptedAgreement();
   g_fnAgreementAnswer = [&] {
     atAgreement = TakeSnapshot();
     return TRUE;
@@ -99,7 +107,8 @@ TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
   EXPECT_EQ(atStart.tabsBusy, 1);
   EXPECT_FALSE(atStart.shown);
   EXPECT_EQ(tabs.m_nBusy, 0) << "the window tabs are free again once the start is done";
-  EXPECT_EQ(StandInTrace(), (std::vector<std::string>{"agreement"}));
+  EXPECT_TRUE(StandInTrace().empty());
+  EXPECT_EQ(Count(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "Agreement.txt"), "<Agreed at:"), 1);
   EXPECT_NE(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "applog.dat").find("ForceExit"), std::string::npos)
       << "the other copy was looked for (the switch is off in tests)";
   EXPECT_NE(ReadFile(std::string(GetRunLogPath())).find("Quelbo"), std::string::npos);
@@ -154,6 +163,7 @@ TEST_F(ShellTest, StartUpInOrderWithTheSeventeenTemplatesAndTheStartPage) {
 }
 
 TEST_F(ShellTest, ARefusedAgreementEndsTheStartBeforeAnyWindow) {
+  WriteUnacceptedAgreement();
   g_fnAgreementAnswer = [] { return FALSE; };
   CQuoteApp& app = TestApp();
   EXPECT_FALSE(app.InitInstance());
@@ -161,7 +171,10 @@ TEST_F(ShellTest, ARefusedAgreementEndsTheStartBeforeAnyWindow) {
   EXPECT_EQ(app.m_nExitCode, 0);
   EXPECT_EQ(app.m_pMainWnd, nullptr);
   EXPECT_EQ(AfxGetFirstFrameWnd(), nullptr);
-  EXPECT_EQ(StandInTrace(), std::vector<std::string>{"agreement"});
+  EXPECT_EQ(ReadFile(std::string(GetPathOfType(PATH_SETTING)) + "Agreement.txt"),
+            "Caption<title/>\r\nThe body of the agreement.")
+      << "a refusal writes nothing";
+  std::remove(QMapPath(GetPathOfType(PATH_SETTING) + "Agreement.txt").c_str());
 }
 
 TEST_F(ShellTest, ExRightsModeIsReadIntoTheOptionsAndWrittenBack) {

@@ -11,7 +11,7 @@
 #include "app/startup/PageTemplateMap.h"
 #include "views/PageRecord.h"
 #include "views/QevCoolTab.h"
-#include "app/views/ViewMenuPage.h"
+#include "views/ViewMenuPage.h"
 #include "datastore/files/KLineRecord.h"
 #include "frames/ChildFrame.h"
 #include "frames/DataSideServices.h"

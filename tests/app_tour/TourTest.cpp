@@ -809,6 +809,8 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
   }
 
   watchdog_.Step("exit");
+  // "是否退出系统？" is answered Yes.
+  DialogCloser::Get().Answer(IDYES);
   main->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
   Pump(8000);
   EXPECT_EQ(g_tourApp.m_pMainWnd, nullptr);

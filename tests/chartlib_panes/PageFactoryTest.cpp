@@ -4,6 +4,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/views/PageStandIns.h"
+#include "charts/intraday/CutMajorIndexADLBBI.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "chartlib/views/ViewObject.h"
 #include "PanesTestUtil.h"
@@ -189,7 +190,7 @@ TEST(PageFactoryTest, SpecialPagesAreMadeOnce) {
     view.Open(type, "1A0001", 0x1100);
     auto* adl = dynamic_cast<CCutMajorIndexADLBBI*>(view.GetCurrentPage());
     ASSERT_NE(nullptr, adl);
-    EXPECT_EQ(type, adl->m_wPageType);
+    EXPECT_EQ(type, adl->GetPageKind());
     EXPECT_EQ(7, view.GetPageKind(nullptr));
   }
 }

@@ -7,7 +7,7 @@
 #include "app/startup/StandIns.h"
 #include "views/PageConfig.h"
 #include "views/PageRecord.h"
-#include "app/views/ViewMenuPage.h"
+#include "views/ViewMenuPage.h"
 #include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
 #include "frames/DataSide.h"
@@ -217,8 +217,8 @@ TEST_F(PagesProgram, SaveAsRefusesTheCurrentNameAndAsksBeforeOverwriting) {
   CString answerName;
   g_fnPageDialog = [&](CQevDlgNewPage& dialog) {
     EXPECT_EQ(dialog.m_nMode, PAGE_DIALOG_SAVE);
-    EXPECT_STREQ(dialog.m_pRecord->m_strName, kFirst) << "the dialog starts from the page's record";
-    dialog.m_pRecord->m_strName = answerName;
+    EXPECT_STREQ(dialog.m_record.m_strName, kFirst) << "the dialog starts from the page's record";
+    dialog.m_record.m_strName = answerName;
     return INT_PTR(IDOK);
   };
   std::vector<std::string> messages;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include "IntradayTestUtil.h"
+#include "charts/intraday/CutMajorIndexADLBBI.h"
 #include "charts/intraday/CutMajorIndexTrend.h"
+#include "charts/intraday/CutMulIndex.h"
 #include "sim/SimMarketDay.h"
 #include "tests/sim/SimEndToEndFixture.h"
 #include "tests/sim/SimProcess.h"
@@ -126,6 +128,85 @@ TEST_F(IndexEndToEndTest, PlainPageAsksForThePlainTrend) {
   EXPECT_EQ(nullptr, page->GetAverageLine());
   page.reset();
   RemoveMarketInfo(0x1100);
+}
+
+TEST_F(IndexEndToEndTest, LongShortPageAsksFor0705AndFillsItsLineFromTheCounts) {
+  CSimMarket model(kIndexSeed, kIndexDate);
+  const StockKey key = ListComposite(model);
+  ASSERT_NE(0, key.m_wMarketType);
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kIndexSeed), "--init-date", std::to_string(kIndexDate),
+                     "--request-log", log_});
+  ASSERT_TRUE(Connect(quotes));
+  TrendView view;
+  auto page = std::make_unique<CCutMajorIndexADLBBI>(CRect(), &view, FindStockOrDefault(&key), 22);
+  CCutMajorIndexADLBBI* p = page.get();
+  FollowAnswers([p, &view](CommNotify* notice) { p->OnAnswer(notice, &view); });
+  p->RequestData();
+  clock_.Advance(150);
+  ASSERT_TRUE(PumpUntil([&] { return p->GetFilledCount() > 0; }, 10000));
+  bool asked = false;
+  for (const std::string& line : LogLines()) asked |= line.rfind("0705 28 ", 0) == 0;
+  EXPECT_TRUE(asked);
+  const CSimMarketDay* day = model.Day(key);
+  const int n = std::min(p->GetFilledCount(), 120) - 2;
+  ASSERT_GT(n, 10);
+  for (int i = 0; i < n; ++i) {
+    const SimBreadth b = model.BreadthAt(*day, i);
+    EXPECT_EQ(b.rising - b.falling, p->GetLongShortValues()[i]) << i;
+  }
+  page.reset();
+  RemoveMarketInfo(0x1100);
+}
+
+TEST_F(IndexEndToEndTest, CategoryPageAsksForSixTrendsAndFillsEachIndex) {
+  CSimMarket model(kIndexSeed, kIndexDate);
+  // The terminal's list of the Shenzhen indexes, as the simulator lists them.
+  const char* codes[] = {"2A01", "2A02", "2A03", "2C01", "2C02", "2C03", "2D01", "2C04", "2C05", "2C06"};
+  RemoveMarketInfo(0x1200);
+  auto* m = new MarketInfo(0x1200);
+  m->m_dwDate = kIndexDate;
+  m->m_nSubTypeCount = 1;
+  m->ResizeStockArray((WORD)std::size(codes));
+  for (size_t i = 0; i < std::size(codes); ++i) {
+    StockKey k{};
+    k.Set(0x1200, codes[i]);
+    CSimUniverse::Listing listing;
+    ASSERT_TRUE(model.Universe().Find(k, listing)) << codes[i];
+    m->m_SubTypes[0] = listing.subType->record;
+    StockRecord* r = m->GetStockAt((int)i);
+    r->m_Key = k;
+    r->m_lPrevClose = listing.security->close;
+    std::strncpy(r->m_szName, listing.security->name.c_str(), sizeof r->m_szName);
+    m->AddStockToIndexes(r->GetCode(), listing.security->name.c_str(), "", (int)i);
+  }
+  m->m_SubTypes[0].m_nFirstIndex = 0;
+  m->m_SubTypes[0].m_nStockCount = (SHORT)std::size(codes);
+  AddMarketInfo(m);
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kIndexSeed), "--init-date", std::to_string(kIndexDate),
+                     "--request-log", log_});
+  ASSERT_TRUE(Connect(quotes));
+  TrendView view;
+  StockKey first{};
+  first.Set(0x1200, "2A01");
+  auto page = std::make_unique<CCutMulIndex>(CRect(), FindStockOrDefault(&first), &view);
+  CCutMulIndex* p = page.get();
+  FollowAnswers([p, &view](CommNotify* notice) { p->OnAnswer(notice, &view); });
+  p->RequestData();
+  clock_.Advance(150);
+  // Each answer reaches its slot only through its own figure's requester id.
+  auto allFilled = [&] {
+    for (int i = 0; i < 6; ++i)
+      if (p->GetSlot(i).filled == 0) return false;
+    return true;
+  };
+  ASSERT_TRUE(PumpUntil(allFilled, 10000));
+  int asked = 0;
+  for (const std::string& line : LogLines()) asked += line.rfind("0703 28 ", 0) == 0;
+  EXPECT_EQ(6, asked);
+  for (int i = 0; i < 6; ++i) EXPECT_NE(0, std::strncmp(p->GetRecord(i)->m_Key.m_szCode, "2D01", 4)) << i;
+  EXPECT_EQ(0, std::strncmp(p->GetRecord(5)->m_Key.m_szCode, "2C06", 4));
+  page.reset();
+  RemoveMarketInfo(0x1200);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/base/DateHelpers.h"
 #include "formula/evaluation/Expression.h"
 #include "platform/afx/Document.h"
+#include "tests/techchart/PageFormulas.h"
 
 using namespace intradaytest;
 
@@ -205,6 +206,33 @@ TEST(TrendDaysTest, SavedStateRoundTripsTheLineFields) {
     EXPECT_TRUE(q.page.GetLineBuffers().Find(9)) << version;
     EXPECT_TRUE(q.page.GetLineBuffers().Find(26)) << version;
     EXPECT_EQ(nullptr, q.page.volumeFigure->GetIndicatorFormula()) << "an unknown formula is skipped";
+  }
+}
+
+TEST(TrendDaysTest, SavedFormulasComeBackOnTheirFiguresFromVersion3) {
+  paintertest::PageFormulas formulas;
+  CPublicData* data = GetPublicData();
+  void* ma = data->FindNamedItem("MA", FormulaTech);
+  void* macd = data->FindNamedItem("MACD", FormulaTech);
+  ASSERT_TRUE(ma && macd);
+  for (UINT version : {2u, 3u}) {
+    DaysPage p;
+    p.page.priceFigure->ToggleIndicator(ma, nullptr);
+    p.page.buySellForceFigure->ToggleIndicator(macd, nullptr);
+    CMemFile file;
+    {
+      CArchive ar(&file, CArchive::store);
+      p.page.Serialize(ar);
+    }
+    file.SeekToBegin();
+    DaysPage q;
+    CArchive ar(&file, CArchive::load);
+    ar.SetObjectSchema(version);
+    q.page.Serialize(ar);
+    const bool restored = version > 2;
+    EXPECT_EQ(restored ? ma : nullptr, q.page.priceFigure->GetIndicatorFormula()) << version;
+    EXPECT_EQ(restored ? macd : nullptr, q.page.buySellForceFigure->GetIndicatorFormula()) << version;
+    EXPECT_EQ(nullptr, q.page.volumeFigure->GetIndicatorFormula()) << version;
   }
 }
 

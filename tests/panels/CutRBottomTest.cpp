@@ -10,6 +10,7 @@
 #include "charts/panels/CutRBottom.h"
 #include "charts/panels/PanelRouting.h"
 #include "charts/panels/CutRMainManager.h"
+#include "charts/panels/DrawRHKQuote.h"
 #include "charts/panels/DrawRStockInfo.h"
 #include "charts/panels/PanelTables.h"
 #include "platform/sys/Archive.h"
@@ -82,7 +83,7 @@ class PaneTest : public testing::Test {
 };
 
 TEST_F(PaneTest, EachMarketGetsItsQuoteAndTradeTable) {
-  enum Quote { STOCK1, BOND, FUND, INDEX, NONE, FUTURES, FOREX };
+  enum Quote { STOCK1, BOND, FUND, INDEX, HONG_KONG, FUTURES, FOREX };
   enum Trade { DETAIL0, DETAIL1, DETAIL4, FUTURES_DETAIL };
   struct Case {
     WORD type;
@@ -90,7 +91,7 @@ TEST_F(PaneTest, EachMarketGetsItsQuoteAndTradeTable) {
     Trade trade;
   } cases[] = {
       {0x1101, STOCK1, DETAIL0}, {0x1201, STOCK1, DETAIL1}, {0x1103, BOND, DETAIL0},
-      {0x1104, FUND, DETAIL0},   {0x1100, INDEX, DETAIL0},  {0x2100, NONE, DETAIL0},
+      {0x1104, FUND, DETAIL0},   {0x1100, INDEX, DETAIL0},  {0x2100, HONG_KONG, DETAIL0},
       {0x4401, FUTURES, FUTURES_DETAIL}, {0x4501, FUTURES, FUTURES_DETAIL},
       {0x5900, FUTURES, FUTURES_DETAIL}, {0x5400, FUTURES, FUTURES_DETAIL},
       {0x8100, FOREX, DETAIL4},
@@ -104,7 +105,7 @@ TEST_F(PaneTest, EachMarketGetsItsQuoteAndTradeTable) {
       case BOND: ASSERT_TRUE(stock) << std::hex << c.type; EXPECT_EQ(2, stock->GetKind()); break;
       case FUND: ASSERT_TRUE(stock) << std::hex << c.type; EXPECT_EQ(3, stock->GetKind()); break;
       case INDEX: EXPECT_TRUE(dynamic_cast<CDrawRIndexInfo*>(q)) << std::hex << c.type; break;
-      case NONE: EXPECT_FALSE(q) << std::hex << c.type; break;
+      case HONG_KONG: EXPECT_TRUE(dynamic_cast<CDrawRHKStockQuote*>(q)) << std::hex << c.type; break;
       case FUTURES: EXPECT_TRUE(dynamic_cast<CDrawRFuturesInfo*>(q)) << std::hex << c.type; break;
       case FOREX: EXPECT_TRUE(dynamic_cast<CDrawRForexInfo*>(q)) << std::hex << c.type; break;
     }
@@ -166,11 +167,12 @@ TEST_F(PaneTest, TradeDetailsAskForTheQuoteThenTheTicksOfTheirRows) {
 TEST_F(PaneTest, HongKongTicksAreSubscribed) {
   auto pane = MakePane(0x2101, "00700");
   const std::vector<Request> reqs = Requests(*pane);
-  ASSERT_EQ(2u, reqs.size());  // no quote table yet for Hong Kong: the ticks and their push
-  EXPECT_EQ(0x0603, reqs[1].type);
-  EXPECT_EQ(0x0A06, reqs[0].type);
-  EXPECT_EQ(28u, reqs[0].bytes.size());
-  EXPECT_EQ(1, Read<SHORT>(reqs[0].bytes, 16));
+  ASSERT_EQ(3u, reqs.size());  // the Hong Kong quote table's quote, the ticks and their push
+  EXPECT_EQ(0x0201, reqs[0].type);
+  EXPECT_EQ(0x0603, reqs[2].type);
+  EXPECT_EQ(0x0A06, reqs[1].type);
+  EXPECT_EQ(28u, reqs[1].bytes.size());
+  EXPECT_EQ(1, Read<SHORT>(reqs[1].bytes, 16));
   view.RemoveAllObjects();
 }
 

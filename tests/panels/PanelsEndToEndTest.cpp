@@ -9,6 +9,8 @@
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/display/NumberFormat.h"
 #include "charts/panels/CutRBottom.h"
+#include "charts/panels/DrawRHKList.h"
+#include "charts/panels/DrawRHKQuote.h"
 #include "charts/panels/DrawRStockInfo.h"
 #include "charts/panels/DrawRTradeDetail.h"
 #include "commlib/wire/WireRecords.h"
@@ -101,6 +103,59 @@ TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
 
   const CString volume = cell(14);
   EXPECT_TRUE(PumpUntil([&] { return cell(14) != volume; }, 15000)) << "no push moved the table";
+  RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
+}
+
+TEST_F(PanelsEndToEndTest, HongKongQuoteAndBrokerQueueMoveWithTheSession) {
+  paintertest::LoadCatalogue();
+  CSimMarket model(kSeed, kDate);
+  StockKey key{};
+  CSimUniverse::Listing listing;
+  for (const StockKey& k : model.Universe().AllKeys())
+    if (k.m_wMarketType == 0x2100 && model.Universe().Find(k, listing)) {
+      key = k;
+      break;
+    }
+  ASSERT_NE(0, key.m_wMarketType);
+  AddSimulatedMarket(listing, key, kDate);
+
+  SimProcess quotes({"--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
+                     "--request-log", log_, "--push-interval", "100", "--session-clock", "30"});
+  ASSERT_TRUE(Connect(quotes));
+
+  PanelView view;
+  CCutRBottom pane(CRect(), FindStockOrDefault(&key), &view);
+  pane.SetPanelMode(3);
+  CRect rc(0, 0, 240, 700);
+  pane.SetRect(&rc, &view);
+  pane.SwitchCommand(40014);
+  auto* quote = dynamic_cast<CDrawRHKStockQuote*>(pane.GetQuoteTable());
+  ASSERT_TRUE(quote);
+  CDrawRHKBrokerQueue* queue = nullptr;
+  for (int i = 0; i < pane.GetSubPaneCount(); ++i)
+    if (auto* p = dynamic_cast<CDrawRHKBrokerQueue*>(pane.GetSubPane(i))) queue = p;
+  ASSERT_TRUE(queue);
+  FollowAnswers([&](CommNotify* notice) { pane.OnAnswer(notice, &view); });
+
+  CPtrArray packets, stocks;
+  CWordArray lengths;
+  SHORT count = 0;
+  const BYTE sequence = NextPacketSequence(1);
+  pane.BuildRequest(&packets, sequence, &count, &lengths, &stocks, 0, 0);
+  ASSERT_EQ(2, count);  // the quote and the broker-queue subscription
+  DispatchDataRequests(sequence, &packets, &lengths, &stocks, 1);
+  clock_.Advance(150);
+  panestest::Drain();
+
+  auto cell = [](const CDrawRTable* t, int i) {
+    CString s;
+    t->GetCellText(i, &s);
+    return s;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return cell(quote, 11) != "" && cell(quote, 11) != PLACEHOLDER_TEXT; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return !queue->GetPageTexts().empty() && queue->GetPageTexts()[0] != ""; }, 30000));
+  const std::vector<CString> first = queue->GetPageTexts();
+  EXPECT_TRUE(PumpUntil([&] { return queue->GetPageTexts() != first; }, 20000)) << "the broker queue did not move";
   RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
 }
 

@@ -138,7 +138,13 @@ TEST(SimMarketDay, KindsOfSecuritiesAndUnknownKeys) {
     RealTimeCodeHead head;
     std::memcpy(&head, entry.data(), sizeof head);
     EXPECT_EQ(0, std::memcmp(&head.m_Key, &c.key, sizeof c.key));
-    EXPECT_EQ(q.trades, head.m_lTrades);
+    if (c.size == 32 + 96) {
+      // A futures head carries the positions opened and closed today instead: together the
+      // day's volume.
+      EXPECT_EQ((INT64)q.volume, (INT64)head.m_lTrades + head.m_lFlags) << SimCodeOfKey(c.key);
+    } else {
+      EXPECT_EQ(q.trades, head.m_lTrades);
+    }
     INT32 last;
     std::memcpy(&last, entry.data() + 32 + 12, 4);  // the last price of every form
     EXPECT_EQ(q.last, last) << SimCodeOfKey(c.key);

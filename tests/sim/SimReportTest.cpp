@@ -102,7 +102,7 @@ TEST_F(SimReportTest, QuotesAnswerEveryListedKeyAndTheCorrelationEntry) {
   EXPECT_EQ(self, 2000);  // gold against itself, stored with 1000 added
 }
 
-TEST_F(SimReportTest, TradingListAnswersSixteenByteEntriesOfTheKnownKeys) {
+TEST_F(SimReportTest, LimitListAnswersSixteenByteEntriesOfTheKnownKeys) {
   StockKey share{};
   for (const StockKey& k : model.Universe().AllKeys())
     if (share.IsEmpty() && k.m_wMarketType == 0x1101) share = k;
@@ -116,11 +116,11 @@ TEST_F(SimReportTest, TradingListAnswersSixteenByteEntriesOfTheKnownKeys) {
   StockKey key;
   std::memcpy(&key, r.data() + 20, 8);
   EXPECT_EQ(key, share);
-  INT32 last = 0, prev = 0;
-  std::memcpy(&last, r.data() + 28, 4);
-  std::memcpy(&prev, r.data() + 32, 4);
-  EXPECT_GT(last, 0);
-  EXPECT_GT(prev, 0);
+  float up = 0, down = 0;
+  std::memcpy(&up, r.data() + 28, 4);
+  std::memcpy(&down, r.data() + 32, 4);
+  EXPECT_GT(down, 0);
+  EXPECT_GT(up, down) << "the limit-up price above the limit-down price";
 }
 
 TEST_F(SimReportTest, SortedPagesFollowTheColumnAndCarryTheListLength) {

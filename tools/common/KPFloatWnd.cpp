@@ -41,12 +41,18 @@ BOOL FloatFade::Step(BOOL bCursorInside) {
 BEGIN_MESSAGE_MAP(CKPFloatWnd, CQevBaseDialog)
   ON_WM_TIMER()
   ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+  ON_WM_PAINT()
+  ON_WM_DESTROY()
+  ON_WM_NCMOUSEMOVE()
+  ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CKPFloatWnd::CKPFloatWnd(UINT nTemplate, CWnd* pParent) : CQevBaseDialog(nTemplate, pParent) {}
 
 BOOL CKPFloatWnd::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
+  if (m_ppOwnerRef) PlaceCommentWindow();
   ModifyStyleEx(0, WS_EX_LAYERED);
   ::SetLayeredWindowAttributes(m_hWnd, 0, BYTE(m_fade.nAlpha), LWA_ALPHA);
   return TRUE;
@@ -73,6 +79,13 @@ void CKPFloatWnd::OnTimer(UINT_PTR nIDEvent) {
 
 void CKPFloatWnd::OnSize(UINT nType, int cx, int cy) {
   CQevBaseDialog::OnSize(nType, cx, cy);
+  if (m_pList && ::IsWindow(m_pList->GetSafeHwnd())) {
+    // The commentary list keeps the caption band free.
+    m_pList->MoveWindow(m_rcInsets.left, m_rcInsets.top, std::max(0, cx - m_rcInsets.left - m_rcInsets.right),
+                        std::max(0, cy - m_rcInsets.top - m_rcInsets.bottom));
+    if (!m_pList->IsWindowVisible()) m_pList->ShowWindow(SW_SHOW);
+    return;
+  }
   // The content window fills the client area.
   CWnd* pContent = GetWindow(GW_CHILD);
   if (!pContent) return;

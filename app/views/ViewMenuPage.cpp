@@ -1,7 +1,0 @@
-#include "app/views/ViewMenuPage.h"
-
-IMPLEMENT_DYNCREATE(CViewMenuPage, CViewCutPage)
-
-CViewMenuPage::CViewMenuPage() = default;
-
-CViewMenuPage::~CViewMenuPage() = default;

@@ -1,0 +1,113 @@
+#include "platform/platform.h"
+#include "charts/panels/CutRKLine.h"
+
+#include "chartlib/data/DataProvider.h"
+#include "chartlib/views/ViewObject.h"
+#include "charts/techchart/CostDistribution.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/FigurePainter.h"
+
+#include <map>
+#include <utility>
+
+// The shipped indicator of the small pane.
+const char CCutRKLine::kIndicator[] = "MACD";
+
+namespace {
+
+std::map<const CDataProvider*, std::pair<CKPBase*, CKPBase*>>& PaneFigures() {
+  static std::map<const CDataProvider*, std::pair<CKPBase*, CKPBase*>> s_figures;
+  return s_figures;
+}
+
+// The indicator pane's figure with its own kind word.
+class CRKLineFigure : public CDrawTechKLine {
+ public:
+  CRKLineFigure(const int* pMargins, LPCSTR pszName, int nLevel, int nKind)
+      : CDrawTechKLine(CRect(), pMargins, pszName, nLevel, nullptr, nullptr) {
+    m_nFigureKind = nKind;
+  }
+};
+
+}  // namespace
+
+CKPBase* GetPaneFigure(const CDataProvider* pProvider, int nSlot) {
+  const auto it = PaneFigures().find(pProvider);
+  if (it == PaneFigures().end()) return nullptr;
+  return nSlot == 0 ? it->second.first : nSlot == 1 ? it->second.second : nullptr;
+}
+
+void SetPaneFigure(const CDataProvider* pProvider, int nSlot, CKPBase* pFigure) {
+  if (!pProvider || (nSlot != 0 && nSlot != 1)) return;
+  auto& slots = PaneFigures()[pProvider];
+  (nSlot == 0 ? slots.first : slots.second) = pFigure;
+  if (!slots.first && !slots.second) PaneFigures().erase(pProvider);
+}
+
+CCutRKLine::CCutRKLine(const RECT& rect, const StockRecord* pStock, CViewObject* pView, int nKind)
+    : m_nKind(nKind) {
+  m_rcCurrent = rect;
+  SetOwner(pView);
+  if (pStock) SetStockRecord(pStock);
+}
+
+CCutRKLine::~CCutRKLine() {
+  CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
+  if (pProvider && (m_nKind == 0 || m_nKind == 1)) SetPaneFigure(pProvider, m_nKind, nullptr);
+}
+
+CDrawTechKLine* CCutRKLine::CreateFigure(int) {
+  CDrawTechKLine* pFigure = nullptr;
+  DWORD dwClear = 0;
+  if (m_nKind == 0) {
+    pFigure = new CDrawTechKLine();
+    dwClear = 0x40 | 0x40000;
+  } else if (m_nKind == 1) {
+    static const int kMargins[4] = {0, 0, 1, 0};
+    pFigure = new CRKLineFigure(kMargins, kIndicator, 4, 0x2002);
+    dwClear = 0x10 | 0x40 | 0x10000 | 0x40000;
+  } else {
+    return nullptr;
+  }
+  if (CFigurePainter* pPainter = pFigure->GetPainter()) {
+    pPainter->SetStyle((pPainter->GetStyle() & ~dwClear) | 0x20100);
+    pPainter->SetFigureList(nullptr, nullptr);
+  }
+  pFigure->SetOwner(m_pView);
+  AddFigureObject(pFigure);
+  return pFigure;
+}
+
+CDrawTechKLine* CCutRKLine::CreateFigureInto(int nCommand, CPtrArray* pArray, CKPBase* pObject) {
+  CDrawTechKLine* pFigure = CreateFigure(nCommand);
+  if (!pFigure) return nullptr;
+  if (pArray) pArray->Add(pFigure);
+  if (pObject) pObject->AddChild(pFigure);
+  return pFigure;
+}
+
+CKPBase* CCutRKLine::GetFigure(BOOL bWantFigure) {
+  CKPBase* pFirst = GetChildCount() > 0 ? GetChildAt(0) : nullptr;
+  CDataProvider* pProvider = m_pView ? m_pView->GetDataProvider() : nullptr;
+  if (pProvider && pFirst) SetPaneFigure(pProvider, m_nKind, pFirst);
+  return bWantFigure ? pFirst : this;
+}
+
+int CCutRKLine::SetRect(const RECT* pRect, CViewObject* pView) {
+  if (!pRect) return 0;
+  CKPDrawObj::SetRect(pRect, pView);
+  LayoutChildren(*pRect, pView, TRUE);
+  return 1;
+}
+
+void CCutRKLine::LayoutChildren(const RECT& rect, CViewObject*, BOOL) {
+  if (GetChildCount() == 0) return;
+  CRect r = rect;
+  if (m_nKind == 1) r.bottom = r.top + 2 * (r.Height() / 3);
+  GetChildAt(0)->RequestLayout(r);
+}
+
+void CCutRKLine::Repaint(CViewObject* pView) {
+  if (m_nKind == 0) SelectChartColorScheme();
+  Invalidate(pView ? pView : m_pView);
+}

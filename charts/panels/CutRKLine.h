@@ -1,0 +1,41 @@
+// A small pane of the lower right pane that hosts one K-line figure: kind 0 the cost
+// distribution, kind 1 an indicator pane over the upper two thirds. The figure is registered
+// with the page's data provider, which fills it like the figures of the K-line page.
+#pragma once
+
+#include "chartlib/panes/CutBase.h"
+
+class CDataProvider;
+class CDrawTechKLine;
+
+// The two figures of a data provider that the small K-line panes fill in (0: the cost
+// distribution, 1: the indicator pane); null when no pane of that kind lives.
+CKPBase* GetPaneFigure(const CDataProvider* pProvider, int nSlot);
+void SetPaneFigure(const CDataProvider* pProvider, int nSlot, CKPBase* pFigure);
+
+class CCutRKLine : public CCutBase {
+ public:
+  // The indicator of the kind-1 pane.
+  static const char kIndicator[];
+
+  CCutRKLine(const RECT& rect, const StockRecord* pStock, CViewObject* pView, int nKind);
+  // Clears only the provider's figure reference of its own kind.
+  ~CCutRKLine() override;
+
+  // Builds the figure of the kind (none for another kind) and adopts it.
+  CDrawTechKLine* CreateFigure(int nCommand);
+  // The same, and the figure is also added to the array and to the object's children.
+  CDrawTechKLine* CreateFigureInto(int nCommand, CPtrArray* pArray, CKPBase* pObject);
+  // Sets the provider's figure reference of the kind; the figure (or the pane) is answered.
+  virtual CKPBase* GetFigure(BOOL bWantFigure);
+
+  int SetRect(const RECT* pRect, CViewObject* pView) override;
+  void LayoutChildren(const RECT& rect, CViewObject* pView, BOOL bFlag);
+  // Chooses the shared colour scheme again (kind 0) and invalidates the pane.
+  void Repaint(CViewObject* pView);
+
+  int GetKind() const { return m_nKind; }
+
+ private:
+  int m_nKind;
+};

@@ -1,0 +1,73 @@
+// The floating commentary window of the page frames: made on the first commentary push
+// (0x0A08), handed every push, closed again when a push it was made for brings nothing.
+#include "app/mainframe/MainFrame.h"
+#include "commlib/QevComm.h"
+#include "core/connections/CommConnection.h"
+#include "core/connections/CommDataManager.h"
+#include "core/connections/RequestHeader.h"
+#include "datastore/local/LiveComment.h"
+#include "frames/DataSideServices.h"
+#include "frames/KPChildFrame.h"
+#include "tools/common/KPFloatWnd.h"
+
+namespace {
+constexpr UINT kCommentWindowTemplate = 465;
+constexpr UINT kCommentaryPageCommand = 28512;
+constexpr UINT kCommentarySettingsPage = 10161;
+
+CKPFloatWnd*& CommentWindow() {
+  static CKPFloatWnd* s_pWindow = nullptr;
+  return s_pWindow;
+}
+
+void InstallCommentHooks() {
+  FloatWndHooks& hooks = GetFloatWndHooks();
+  if (hooks.openCommentaryPage) return;
+  hooks.openCommentaryPage = [] {
+    if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_COMMAND, kCommentaryPageCommand, 0);
+  };
+  hooks.openSettings = [] {
+    if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->OpenSystemSettings(kCommentarySettingsPage);
+  };
+  hooks.categoryName = [](WORD wCategory, CString& strName) {
+    // Category captions come with the quote connection the terminal opened first.
+    CCommConnection* pQuotes = GetCommDataManager() ? GetCommDataManager()->GetConnection(CONNECTION_QUOTES) : nullptr;
+    if (!pQuotes || !pQuotes->GetHandle()) return FALSE;
+    ReadRealtimeCommentServers(strName, wCategory, nullptr, nullptr);
+    return TRUE;
+  };
+  // The info browse dialog is not part of the terminal yet: a cut item opens the commentary
+  // page, which lists the full items.
+  hooks.showInBrowser = [](const BYTE*, int, int) {
+    if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendMessage(WM_COMMAND, kCommentaryPageCommand, 0);
+  };
+}
+}  // namespace
+
+CKPFloatWnd* GetCommentWindow() { return CommentWindow(); }
+
+void CDataSideServices::ShowCommentary(CWnd* pOwner, CommNotify* pNotify) {
+  if (!pNotify || !pNotify->data || pNotify->total < 2) return;
+  InstallCommentHooks();
+  const HWND hFocus = ::GetFocus();
+  BOOL bCreated = FALSE;
+  CKPFloatWnd*& pWindow = CommentWindow();
+  if (!pWindow) {
+    // The category may be unwanted or commentary off: nothing is made for it.
+    pWindow = new CKPFloatWnd(kCommentWindowTemplate, pOwner, &CommentWindow());
+    if (!pWindow->Create(kCommentWindowTemplate, pOwner)) {
+      delete pWindow;
+      pWindow = nullptr;
+      return;
+    }
+    bCreated = TRUE;
+  }
+  CKPFloatWnd* pShown = pWindow;
+  if (pShown->OnCommentAnswer(pNotify->data, int(pNotify->total)) != 1) {
+    if (bCreated) pShown->SendMessage(WM_CLOSE);
+  } else {
+    pShown->ShowWindow(pShown->IsIconic() ? SW_RESTORE : SW_SHOWNOACTIVATE);
+    pShown->BringWindowToTop();
+  }
+  if (hFocus && ::IsWindow(hFocus)) ::SetFocus(hFocus);
+}

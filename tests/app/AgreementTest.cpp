@@ -1,0 +1,106 @@
+// The user agreement: a file without its marker is never shown nor changed; accepting stamps
+// it once in the marker's place; refusing writes nothing; the menu command shows an accepted
+// agreement for reading only.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/res/resource.h"
+#include "app/startup/UserAgreement.h"
+#include "core/base/Paths.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/ScriptedOwner.h"
+
+namespace {
+
+std::string Text(HWND hWnd) {
+  char text[512] = "";
+  ::GetWindowText(hWnd, text, sizeof text);
+  return text;
+}
+
+struct SeenDialog {
+  std::string caption, body, cancel;
+  bool okVisible = false;
+};
+
+class AgreementTest : public testing::Test {
+ protected:
+  void SetUp() override { std::remove(Path().c_str()); }
+  void TearDown() override { std::remove(Path().c_str()); }
+  static std::string Path() { return QMapPath(GetPathOfType(PATH_SETTING) + "Agreement.txt", true); }
+  static void Write(const std::string& text) { std::ofstream(Path(), std::ios::binary) << text; }
+  static std::string Read() {
+    std::ifstream in(Path(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+  // Runs the check with a scripted owner that reads the dialog and presses `button`.
+  BYTE Run(BYTE agreed, int button, std::vector<SeenDialog>& seen) {
+    ScriptedOwner owner({[&](HWND dialog) {
+      SeenDialog d;
+      d.caption = Text(dialog);
+      d.body = Text(::GetDlgItem(dialog, IDC_AGREEMENT_TEXT));
+      d.cancel = Text(::GetDlgItem(dialog, IDCANCEL));
+      d.okVisible = ::IsWindowVisible(::GetDlgItem(dialog, IDOK));
+      seen.push_back(d);
+      ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    }});
+    CheckUserAgreementFile(GetPathOfType(PATH_SETTING) + "Agreement.txt", &agreed, CWnd::FromHandle(owner.hwnd()));
+    return agreed;
+  }
+};
+
+TEST_F(AgreementTest, AFileWithoutItsMarkerCountsAsAccepted) {
+  std::vector<SeenDialog> seen;
+  EXPECT_EQ(Run(0, IDCANCEL, seen), 1) << "no file";
+  for (const char* text : {"No marker at all", "<title/>\r\nmarker at the start"}) {
+    Write(text);
+    EXPECT_EQ(Run(0, IDCANCEL, seen), 1) << text;
+    EXPECT_EQ(Read(), text) << "never changed";
+  }
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(AgreementTest, AcceptingStampsTheMarkerOnceAndRefusingWritesNothing) {
+  const std::string original = "\xBA\xCF\xD4\xBC<title/>\r\nBody line one.\r\nBody line two.";
+  Write(original);
+  std::vector<SeenDialog> seen;
+  EXPECT_EQ(Run(0, IDCANCEL, seen), 0);
+  EXPECT_EQ(Read(), original);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].caption, "\xBA\xCF\xD4\xBC");
+  EXPECT_EQ(seen[0].body, "Body line one.\r\nBody line two.");
+  EXPECT_TRUE(seen[0].okVisible);
+
+  EXPECT_EQ(Run(0, IDOK, seen), 1);
+  const std::string stamped = Read();
+  const size_t at = stamped.find("<Agreed at:");
+  ASSERT_EQ(at, 4u) << stamped;
+  EXPECT_EQ(stamped.find("<Agreed at:", at + 1), std::string::npos);
+  EXPECT_EQ(stamped.find("<title/>"), std::string::npos);
+  EXPECT_EQ(stamped.size(), original.size() - 8 + 31) << "20xx-mm-dd hh:mm:ss in the marker's place";
+  EXPECT_EQ(stamped.substr(stamped.size() - 30), original.substr(original.size() - 30));
+
+  // The next start shows nothing; the menu command shows it for reading.
+  seen.clear();
+  EXPECT_EQ(Run(0, IDCANCEL, seen), 1);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(Run(1, IDCANCEL, seen), 1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].caption, "\xBA\xCF\xD4\xBC");
+  EXPECT_EQ(seen[0].body, "Body line one.\r\nBody line two.");
+  EXPECT_FALSE(seen[0].okVisible);
+  EXPECT_EQ(seen[0].cancel, "\xB9\xD8\xB1\xD5");  // 关闭
+  EXPECT_EQ(Read(), stamped);
+}
+
+TEST_F(AgreementTest, TheMenuCommandOnAnUnstampedFileShowsNothing) {
+  Write("Caption<title/>\r\nBody");
+  std::vector<SeenDialog> seen;
+  EXPECT_EQ(Run(1, IDOK, seen), 1);
+  EXPECT_TRUE(seen.empty());
+}
+
+}  // namespace

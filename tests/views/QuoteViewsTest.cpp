@@ -1,0 +1,262 @@
+// The thin page views: the quote page's item lists per page kind, the report page's keyboard
+// codes and drops, the double click that zooms a unit of a split page, the comparison and
+// graphic-analysis pages' page kinds, the sector-hotspot pane's relayed keys and linked views.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/mainframe/MainFrame.h"
+#include "app/startup/PageTemplateMap.h"
+#include "chartlib/display/ProfileHelpers.h"
+#include "chartlib/data/DataProvider.h"
+#include "formula/batch/DragData.h"
+#include "frames/KPChildFrame.h"
+#include "tests/HeadlessPageProgram.h"
+#include "views/QevCoolTab.h"
+#include "views/STSplitterWnd.h"
+#include "views/ViewQuote.h"
+#include "views/ViewSearch.h"
+#include "views/ViewSmall.h"
+
+namespace {
+
+// A quote view whose market class the test sets.
+class CTestQuote : public CViewQuote {
+  DECLARE_DYNCREATE(CTestQuote)
+ public:
+  int CurrentMarketClass() override { return market; }
+  void ShowKind(int nKind) {
+    m_PageParams.type = nKind;
+    UpdateItemList();
+  }
+  int market = 0x1000;
+};
+IMPLEMENT_DYNCREATE(CTestQuote, CViewQuote)
+
+// A report view that records the function keys the keyboard wizard gives its grid.
+class CTestReport : public CViewReport {
+  DECLARE_DYNCREATE(CTestReport)
+ public:
+  void OnInitialUpdate() override {}  // no table: the keys are recorded
+  void SendWizardKey(UINT nKey) override { keys.push_back(nKey); }
+  std::vector<UINT> keys;
+};
+IMPLEMENT_DYNCREATE(CTestReport, CViewReport)
+
+// A page view that records the keys that reach it.
+class CKeyRecorder : public CViewCutPage {
+  DECLARE_DYNCREATE(CKeyRecorder)
+ public:
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override {
+    keys.push_back({nChar, MAKELPARAM(nRepCnt, nFlags)});
+  }
+  std::vector<std::pair<UINT, LPARAM>> keys;
+};
+IMPLEMENT_DYNCREATE(CKeyRecorder, CViewCutPage)
+
+class QuoteViews : public HeadlessPageProgram {
+ protected:
+  QuoteViews() : HeadlessPageProgram(800, 600) {}
+  template <class T>
+  T* Open(int nTemplate, CRuntimeClass* pView) {
+    if (!FindDocTemplate(nTemplate)) AddPageTemplate(nTemplate, RUNTIME_CLASS(CKPChildFrame), pView);
+    CDocument* pDoc = FindDocTemplate(nTemplate)->OpenDocumentFile(nullptr, TRUE, nullptr);
+    PumpUntilIdle();
+    if (!pDoc) return nullptr;
+    POSITION pos = pDoc->GetFirstViewPosition();
+    return dynamic_cast<T*>(pDoc->GetNextView(pos));
+  }
+  static void SetWizardText(const char* pszText) {
+    DragData* pDrag = GetSharedDragData();
+    pDrag->Reset();
+    pDrag->SetText(pszText);
+  }
+  static void SetBottomList(LPCSTR pszValue) {
+    ::WritePrivateProfileString("\xC8\xD5\xCF\xDF\xB7\xD6\xCE\xF6",
+                                "\xB5\xD7\xB2\xBF\xBC\xBC\xCA\xF5\xD6\xB8\xB1\xEA\xC1\xD0\xB1\xED", pszValue,
+                                GetProgramProfilePath());
+  }
+};
+
+TEST_F(QuoteViews, ItemListsAreFilledOncePerKindAndMarketClass) {
+  auto* pView = Open<CTestQuote>(29601, RUNTIME_CLASS(CTestQuote));
+  ASSERT_TRUE(pView);
+  pView->ShowKind(96);
+  CQevCoolTab* pIntraday = pView->FindItemList(96);
+  ASSERT_TRUE(pIntraday);
+  EXPECT_EQ(3, pIntraday->GetItemCount());
+  EXPECT_EQ(28403u, UINT(pIntraday->GetItemData(0)));
+  EXPECT_EQ(1, pView->GetFillCount());
+
+  pView->ShowKind(105);
+  CQevCoolTab* pKLine = pView->FindItemList(105);
+  ASSERT_TRUE(pKLine && pKLine != pIntraday);
+  EXPECT_TRUE(pKLine->m_pLinkedBar) << "a K-line list has its second list";
+  EXPECT_FALSE(pIntraday->IsWindowVisible());
+  EXPECT_EQ(2, pView->GetFillCount());
+
+  pView->ShowKind(96);
+  EXPECT_EQ(pIntraday, pView->GetItemList());
+  EXPECT_EQ(2, pView->GetFillCount()) << "the intraday list is shown again without refilling";
+  EXPECT_FALSE(pKLine->IsWindowVisible());
+
+  pView->market = 0x2000;
+  pView->ShowKind(96);
+  EXPECT_EQ(3, pView->GetFillCount()) << "another market class refills";
+  EXPECT_EQ(3, pIntraday->GetItemCount());
+
+  // Kinds without a list hide them all.
+  pView->ShowKind(80);
+  EXPECT_EQ(nullptr, pView->GetItemList());
+  EXPECT_FALSE(pIntraday->IsWindowVisible());
+}
+
+TEST_F(QuoteViews, TheKLineListComesFromTheProfileOrTheDefaults) {
+  auto* pView = Open<CTestQuote>(29601, RUNTIME_CLASS(CTestQuote));
+  ASSERT_TRUE(pView);
+  SetBottomList("MACD;KDJ,RSI");
+  pView->ShowKind(105);
+  CQevCoolTab* pList = pView->FindItemList(105);
+  ASSERT_TRUE(pList);
+  ASSERT_EQ(3, pList->GetItemCount());
+  EXPECT_EQ(CString("KDJ"), pList->GetItemText(1));
+
+  SetBottomList("");
+  pView->market = 0x2000;  // refilled
+  pView->ShowKind(105);
+  EXPECT_GT(pList->GetItemCount(), 0) << "an empty profile text lists the default indicators";
+  EXPECT_LT(pList->FindItemByText("RSI") + pList->FindItemByText("MACD"), 2 * pList->GetItemCount());
+  SetBottomList(nullptr);
+}
+
+TEST_F(QuoteViews, WizardCodesOnAReportPage) {
+  auto* pView = Open<CTestReport>(29602, RUNTIME_CLASS(CTestReport));
+  ASSERT_TRUE(pView);
+  ASSERT_TRUE(GetActiveChildFrame());
+  const struct {
+    const char* text;
+    std::vector<UINT> keys;
+  } cases[] = {{"03", {VK_F3}}, {"01", {VK_F1}}, {"06", {VK_F6}}, {"07", {}}, {"08", {}}};
+  for (const auto& c : cases) {
+    pView->keys.clear();
+    SetWizardText(c.text);
+    pView->SendMessage(WM_KEYDOWN, VK_RETURN, 4096);
+    EXPECT_EQ(c.keys, pView->keys) << c.text;
+  }
+  // A key of the user (not relayed) is not a wizard code.
+  pView->keys.clear();
+  SetWizardText("03");
+  pView->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_TRUE(pView->keys.empty());
+}
+
+TEST_F(QuoteViews, ABlockDropOpensOnAReportPageOnly) {
+  auto* pReport = Open<CTestReport>(29602, RUNTIME_CLASS(CTestReport));
+  auto* pQuote = Open<CTestQuote>(29601, RUNTIME_CLASS(CTestQuote));
+  ASSERT_TRUE(pReport && pQuote);
+  DragData block;
+  block.command = 4097;
+  block.SetText("01");
+  SetWizardText("01");
+  EXPECT_EQ(1, pReport->OnDropData(4097, &block));
+  EXPECT_EQ(std::vector<UINT>{VK_F1}, pReport->keys) << "the block acts as Enter on the report";
+  EXPECT_EQ(0, pQuote->OnDropData(4097, &block));
+  EXPECT_EQ(0, pReport->OnDropData(4097, nullptr));
+  // A security of another market group than the page's is not taken.
+  DragData security;
+  security.stock.m_wMarketType = 0x2001;
+  EXPECT_EQ(4096, pQuote->OnDropData(4096, &security));
+}
+
+TEST_F(QuoteViews, DoubleClickZoomsTheOtherUnitOfASplitPage) {
+  auto* pHost = Open<CKeyRecorder>(TEMPLATE_SPLIT_PAGE, RUNTIME_CLASS(CKeyRecorder));
+  ASSERT_TRUE(pHost);
+  auto* pFrame = dynamic_cast<CKPChildFrame*>(pHost->GetParentFrame());
+  ASSERT_TRUE(pFrame);
+  pFrame->SetTemplateId(TEMPLATE_SPLIT_PAGE);
+  auto* pSplitter = new ST_SplitterWnd;
+  CCreateContext context{};
+  ASSERT_TRUE(pSplitter->CreateStatic(pHost, 2, 1, 0x50000000, 0xE900));
+  ASSERT_TRUE(pSplitter->CreateView(0, 0, RUNTIME_CLASS(CTestQuote), CSize(200, 100), &context));
+  ASSERT_TRUE(pSplitter->CreateView(1, 0, RUNTIME_CLASS(CTestQuote), CSize(200, 100), &context));
+  pSplitter->MoveWindow(0, 0, 400, 300);
+  pSplitter->RecalcLayout();
+  auto* pFirst = dynamic_cast<CViewQuote*>(pSplitter->GetPane(0, 0));
+  ASSERT_TRUE(pFirst);
+  pFirst->OnLButtonDblClk(0, CPoint(10, 10));
+  EXPECT_TRUE(pSplitter->IsHidden(1)) << "the second unit is hidden";
+  pFirst->OnLButtonDblClk(0, CPoint(10, 10));
+  EXPECT_FALSE(pSplitter->IsHidden(1)) << "and shown again";
+  pSplitter->DestroyWindow();
+  delete pSplitter;
+}
+
+TEST_F(QuoteViews, TheComparisonAndGraphicPagesAreKLinePages) {
+  auto* pCompare = Open<CViewCompare>(29899, RUNTIME_CLASS(CViewCompare));
+  ASSERT_TRUE(pCompare);
+  PageParams pp{};
+  pp.type = 96;
+  pp.stock.m_wMarketType = 0x1101;
+  pCompare->CreateCutPage(&pp, 1, 1, 0, 0);
+  EXPECT_EQ(105, pCompare->GetPageParams()->type);
+  pp.stock.m_wMarketType = 0x1100;
+  pCompare->CreateCutPage(&pp, 1, 1, 0, 0);
+  EXPECT_EQ(36, pCompare->GetPageParams()->type);
+
+  auto* pGraph = Open<CViewGraphAnalyse>(29603, RUNTIME_CLASS(CViewGraphAnalyse));
+  ASSERT_TRUE(pGraph);
+  CViewGraphAnalyse::LastFinFormula().Empty();
+  pp.stock.m_wMarketType = 0x1101;
+  pp.selector = 0x0203;
+  pGraph->CreateCutPage(&pp, 1, 1, 0, 0);
+  EXPECT_EQ(105, pGraph->GetPageParams()->type);
+  EXPECT_EQ(6u, pGraph->GetPageParams()->selector & 0xFF) << "the daily period";
+  EXPECT_EQ(1u, (pGraph->GetPageParams()->selector >> 16) & 0xFF);
+  ASSERT_EQ(1, pGraph->GetFormulaNames().GetSize()) << "one name even without a formula";
+  EXPECT_TRUE(pGraph->GetFormulaNames()[0].IsEmpty());
+}
+
+TEST_F(QuoteViews, ARelayedKeyOfAHotspotPaneGoesToTheDefaultPage) {
+  auto* pDefault = Open<CKeyRecorder>(-1, RUNTIME_CLASS(CKeyRecorder));
+  auto* pPane = Open<CViewBlockPage>(29604, RUNTIME_CLASS(CViewBlockPage));
+  ASSERT_TRUE(pDefault && pPane);
+  pPane->SendMessage(WM_KEYDOWN, VK_RETURN, 0x1000);
+  PumpUntilIdle();
+  // The default page (the open one or a new one) has the key.
+  CKPChildFrame* pActive = GetActiveChildFrame();
+  auto* pTarget = pActive ? dynamic_cast<CKeyRecorder*>(pActive->GetCurrentCutPage()) : nullptr;
+  ASSERT_TRUE(pTarget);
+  ASSERT_EQ(1u, pTarget->keys.size());
+  EXPECT_EQ(VK_RETURN, pTarget->keys[0].first);
+  EXPECT_EQ(0x1000, pTarget->keys[0].second);
+  pDefault = pTarget;
+  // A key of the user stays with the pane.
+  pDefault->keys.clear();
+  pPane->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_TRUE(pDefault->keys.empty());
+}
+
+TEST(LinkedViews, UnlinkingClearsBothSidesAndADestroyedViewUnlinks) {
+  CViewCutPage a, b;
+  EXPECT_EQ(&b, a.SetLinkedView(&b));
+  EXPECT_EQ(&a, b.GetLinkedView());
+  a.SetLinkedView(nullptr);
+  EXPECT_EQ(nullptr, a.GetLinkedView());
+  EXPECT_EQ(nullptr, b.GetLinkedView()) << "no dangling link back";
+  {
+    auto* pGone = new CViewCutPage;
+    pGone->SetLinkedView(&a);
+    EXPECT_EQ(pGone, a.GetLinkedView());
+    delete pGone;
+  }
+  EXPECT_EQ(nullptr, a.GetLinkedView());
+  // Relinking moves the partner: the old one lets go.
+  a.SetLinkedView(&b);
+  CViewCutPage c;
+  a.SetLinkedView(&c);
+  EXPECT_EQ(nullptr, b.GetLinkedView());
+  EXPECT_EQ(&a, c.GetLinkedView());
+  a.SetLinkedView(nullptr);
+}
+
+}  // namespace

@@ -23,8 +23,12 @@
 #include "formula/batch/ComponentRecords.h"
 #include "frames/KPChildFrame.h"
 #include "frames/KeyboardWizard.h"
+#include "frames/PageFrameServices.h"
 #include "app/mainframe/MainFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
+#include "tools/calculators/DlgFuturesCalc.h"
+#include "tools/calculators/DlgInvestCalc.h"
+#include "tools/calculators/ProfitCalcDlg.h"
 #include "tools/common/Advance.h"
 #include "tools/common/InputMultiPeriod.h"
 
@@ -165,6 +169,36 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     // The user's common blocks.
     CDlgSelectRange dialog(pFrame);
     dialog.m_mode = CDlgSelectRange::kModeCommonBlocks;
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 30059) {
+    // Floating profit and loss, modal without an owner.
+    CProfitCalcDlg dialog(nullptr);
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 29815) {
+    // The stock calculator exists once: asked again, it comes to the top.
+    CWnd*& pCalc = InvestCalcWindow();
+    if (pCalc && ::IsWindow(pCalc->GetSafeHwnd())) {
+      pCalc->ShowWindow(SW_SHOW);
+      pCalc->BringWindowToTop();
+      return;
+    }
+    auto* pNew = new CDlgInvestCalc(pFrame);
+    if (!::IsWindow(pNew->GetSafeHwnd())) {
+      delete pNew;
+      return;
+    }
+    pCalc = pNew;
+    pNew->SetOwnerReference(&pCalc);
+    pNew->ShowWindow(SW_SHOW);
+    return;
+  }
+  if (nID == 29818) {
+    // The futures round trip; its fee table is written back when it closes.
+    CDlgFuturesCalc dialog(nullptr);
     dialog.DoModal();
     return;
   }

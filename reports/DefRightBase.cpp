@@ -51,8 +51,16 @@ BEGIN_MESSAGE_MAP(CDefRightBase, CWnd)
   ON_WM_ERASEBKGND()
   ON_WM_KEYDOWN()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_DESTROY()
   ON_REGISTERED_MESSAGE(s_nMsgPanelParent, OnParentMsgStub)
 END_MESSAGE_MAP()
+
+// The grid is the host's child: it goes with the window, and the host forgets it then, so
+// that nothing reaches a grid that deleted itself.
+void CDefRightBase::OnDestroy() {
+  DestroyGrid();
+  CWnd::OnDestroy();
+}
 
 CDefRightBase::~CDefRightBase() {
   // The grid goes before the host's window.

@@ -77,6 +77,7 @@ class CDefRightBase : public CWnd {
   afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { OnPanelKeyDown(nChar, nRepCnt, nFlags); }
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point) { OnPanelDblClk(nFlags, point); }
+  afx_msg void OnDestroy();
   afx_msg LRESULT OnParentMsgStub(WPARAM wParam, LPARAM lParam) { return OnParentMsg(wParam, lParam); }
   DECLARE_MESSAGE_MAP()
 

@@ -4,7 +4,7 @@
 // with a long text are sent cut (the short text only), the others with their full text.
 //
 //   --comment-interval MS   milliseconds between two pushes (default 60000; the first push
-//                           follows the login after a tenth of it, at most 5 s)
+//                           follows the login after a tenth of it, at most 5 s; 0: none)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +33,8 @@ class CSimCommentary : public CSimModule {
     if (it != options.extra.end()) {
       char* end = nullptr;
       const long ms = std::strtol(it->second.c_str(), &end, 10);
-      if (end == it->second.c_str() || *end || ms < 100 || ms > 86400000)
-        return error = "--comment-interval takes milliseconds (100 to 86400000)", false;
+      if (end == it->second.c_str() || *end || (ms != 0 && ms < 100) || ms > 86400000)
+        return error = "--comment-interval takes milliseconds (100 to 86400000, 0 for none)", false;
       m_interval = std::chrono::milliseconds(ms);
     }
     return true;
@@ -43,6 +43,7 @@ class CSimCommentary : public CSimModule {
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>&) override { m_server = &server; }
 
   void OnLoggedIn(CSimConnection& c) override {
+    if (m_interval.count() == 0) return;  // no commentary at all
     m_connections.insert(&c);
     const auto first = SimClock::now() + std::min<std::chrono::milliseconds>(m_interval / 10, std::chrono::seconds(5));
     m_due = std::min(m_due, first);

@@ -147,10 +147,16 @@ void CViewCutPage::OnUpdateChartCommand(CCmdUI* pCmdUI) {
 
 void CViewCutPage::OnIndexPageCommand(UINT nID) {
   CPublicData* pData = GetPublicData();
-  if (!IsLinkedOrUnitView() || IsKindOfClassName(this, "CViewReport") || (pData && pData->TestDisplayFlags(4))) {
+  // The default page's own view takes the command there: it is handed on once, never again
+  // from that view (whose page may be a report too), which would open frames without end.
+  static bool s_bHandedOn = false;
+  if (!s_bHandedOn &&
+      (!IsLinkedOrUnitView() || IsKindOfClassName(this, "CViewReport") || (pData && pData->TestDisplayFlags(4)))) {
     CKPChildFrame* pDefault = DefaultPageFrame();
     if (pDefault && pDefault != GetPageFrame()) {
+      s_bHandedOn = true;
       pDefault->SendMessage(WM_COMMAND, nID, 0);
+      s_bHandedOn = false;
       return;
     }
   }

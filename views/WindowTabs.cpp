@@ -261,9 +261,12 @@ void StopWindowTabs() {
 }
 
 void ApplyWindowTabSetting(CFrameWnd* pFrame) {
-  StopWindowTabs();
   CPublicData* pData = GetPublicData();
-  if (pFrame && pData && (pData->m_PageStyle.showTabs & 1)) StartWindowTabs(pFrame);
+  const bool bWanted = pFrame && pData && (pData->m_PageStyle.showTabs & 1);
+  // Tabs already on stay as they are, with the busy mark a start-up holds on them.
+  if (bWanted && WindowTabManager()) return;
+  StopWindowTabs();
+  if (bWanted) StartWindowTabs(pFrame);
 }
 
 CWindowTabLock::CWindowTabLock() : m_pManager(WindowTabManager()) {

@@ -18,7 +18,12 @@ namespace {
 
 #define TEXT_FILE_MADE "\xCE\xC4\xBC\xFE\xB2\xFA\xC9\xFA\xB3\xC9\xB9\xA6\x3A\x20"  // 文件产生成功:
 
+// Version resources live in the modules of this process: the running program and the
+// libraries it has loaded. Other files are not loaded to be asked (that would run their code).
 CString VersionOf(const CString& strPath) {
+  char szProgram[MAX_PATH] = "";
+  ::GetModuleFileName(nullptr, szProgram, sizeof szProgram);
+  if (QMapPath(strPath) != QMapPath(szProgram) && !::GetModuleHandle(strPath)) return CString();
   DWORD dwHandle = 0;
   const DWORD dwSize = ::GetFileVersionInfoSize(strPath, &dwHandle);
   if (!dwSize) return CString();

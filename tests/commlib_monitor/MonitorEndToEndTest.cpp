@@ -99,7 +99,7 @@ class MonitorEndToEndTest : public ::testing::Test {
 };
 
 TEST_F(MonitorEndToEndTest, MirrorsASessionWithTheSimulatorLineByLine) {
-  SimProcess sim({"--user", "trader:s3cret"}, "echo on\n");
+  SimProcess sim({"--user", "trader:s3cret", "--comment-interval", "0"}, "echo on\n");
   ASSERT_GT(sim.Port(), 0);
   CCommInterface library;
   ASSERT_TRUE(library.IsLoaded());
@@ -136,7 +136,7 @@ TEST_F(MonitorEndToEndTest, MirrorsASessionWithTheSimulatorLineByLine) {
   ASSERT_TRUE(PumpUntil([] { return g_seen.connected || g_seen.failed; }, 10000));
   ASSERT_TRUE(g_seen.connected);
   std::vector<BYTE> record(20, 0);
-  record[0] = 0x09, record[1] = 0x06;  // a Hong Kong panel request: no module of the simulator answers it, so it comes back
+  record[0] = 0x05, record[1] = 0x08;  // the brokers' orders of a seat: no module of the simulator answers it, so it comes back
   ASSERT_TRUE(library.SendData(handle, record.data(), static_cast<int>(record.size())));
   ASSERT_TRUE(PumpUntil([] { return g_seen.received >= 1; }, 10000));
 
@@ -158,7 +158,7 @@ TEST_F(MonitorEndToEndTest, MirrorsASessionWithTheSimulatorLineByLine) {
   // The login and its answer, then the request and its echo, between the connection's events.
   const std::string at = "127.0.0.1 : " + std::to_string(sim.Port());
   const std::string login = "(0)(0x102) \"\xBF\xCD\xBB\xA7\xB6\xCB\xB5\xC7\xC2\xBC\"";  // 客户端登录
-  const std::string minute = "(0)(0x609) \"\xD3\xD2\xD0\xA1\xCD\xBC\xA1\xB0\xD6\xB5\xA1\xB1(\xB8\xDB\xB9\xC9)\"";  // 右小图“值”(港股)
+  const std::string minute = "(0)(0x805) \"\xB8\xDB\xB9\xC9\xBE\xAD\xBC\xCD\xCF\xAF\xCE\xBB\xCF\xC2\xCE\xAF\xCD\xD0\xC7\xE9\xBF\xF6\"";  // 港股经纪席位下委托情况
   EXPECT_EQ(LogLines(monitor), (std::vector<std::string>{
                                    "\xBF\xAA\xCA\xBC\xC1\xAC\xBD\xD3(\xB9\xC9\xC6\xB1) " + at,  // 开始连接(股票)
                                    "\xB7\xA2\xCB\xCD\xBF\xAA\xCA\xBC\t" + login,                // 发送开始

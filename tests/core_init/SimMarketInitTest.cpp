@@ -242,8 +242,8 @@ TEST_F(SimMarketInitTest, EveryGroupIsDescribedAndTheSeedDecides) {
   } cases[] = {
       {LOGIN_QUOTES, {0x1100, 0x1200, 0x1400}},
       {LOGIN_HK, {0x2100, 0x2200, 0x2300}},
-      {LOGIN_FUTURES, {0x4100, 0x4200, 0x4300, 0x4500}},
-      {LOGIN_OVERSEAS, {0x5130, 0x5400, 0x5500}},
+      {LOGIN_FUTURES, {0x4100, 0x4200, 0x4300, 0x4400, 0x4500}},
+      {LOGIN_OVERSEAS, {0x5130, 0x5400, 0x5500, 0x5900}},
       {LOGIN_FOREX, {0x8100, 0x8200}},
   };
   for (const Case& c : cases) {

@@ -36,6 +36,37 @@ std::string WindowText(HWND hWnd) {
   return text;
 }
 
+// Answers every box and dialog that opens with `answer` (then OK, when asked, for a box
+// without that button) and keeps their captions, while it lives.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(bool okAfter) {
+    boxes.clear();
+    okAfter_ = okAfter;
+    hook_ = ::SetWindowsHookEx(WH_CALLWNDPROC, &Proc, nullptr, ::GetCurrentThreadId());
+  }
+  ~BoxAnswerer() { ::UnhookWindowsHookEx(hook_); }
+  BoxAnswerer(const BoxAnswerer&) = delete;
+  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+
+  static inline std::vector<std::string> boxes;
+  static inline int answer = IDOK;
+
+ private:
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && cwp->message == WM_INITDIALOG) {
+      boxes.push_back(WindowText(cwp->hwnd));
+      ::PostMessage(cwp->hwnd, WM_COMMAND, answer, 0);
+      if (okAfter_) ::PostMessage(cwp->hwnd, WM_COMMAND, IDOK, 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline bool okAfter_ = false;
+  HHOOK hook_ = nullptr;
+};
+
+
 TEST_F(ShellTest, WindowTreeIdsAndStyles) {
   CMainFrame* pFrame = MakeMainFrame();
   char className[64] = "";
@@ -213,20 +244,9 @@ TEST_F(ShellTest, ClosingTheMainFrameKeepsTheClosingMark) {
 // The close asks first when the setting says so: No keeps everything as it was; Yes writes
 // the bar layout and closes, and a layout file that cannot be written does not stop it.
 TEST_F(ShellTest, TheCloseAsksAndWritesTheBarLayout) {
-  static std::vector<std::string> boxes;
-  static int answer;
-  boxes.clear();
-  HHOOK hook = ::SetWindowsHookEx(
-      WH_CALLWNDPROC,
-      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && cwp->message == WM_INITDIALOG) {
-          boxes.push_back(WindowText(cwp->hwnd));
-          ::PostMessage(cwp->hwnd, WM_COMMAND, answer, 0);
-        }
-        return ::CallNextHookEx(nullptr, code, wParam, lParam);
-      },
-      nullptr, ::GetCurrentThreadId());
+  BoxAnswerer answerer(false);
+  auto& boxes = BoxAnswerer::boxes;
+  int& answer = BoxAnswerer::answer;
   CQuoteApp& app = TestApp();
   const CString strLayout = app.m_strBarStatePath;
   for (const bool writable : {true, false}) {
@@ -255,7 +275,6 @@ TEST_F(ShellTest, TheCloseAsksAndWritesTheBarLayout) {
     g_bMainFrameClosing = FALSE;
   }
   app.m_strBarStatePath = strLayout;
-  ::UnhookWindowsHookEx(hook);
 }
 
 TEST(BossKey, SettingGivesModifiersAndKey) {
@@ -541,22 +560,10 @@ TEST_F(ShellTest, DrawToolBarCommandTogglesTheBarWithAPageOpen) {
 // there; otherwise the user is asked whether to fetch it, and told when there is no connection
 // to fetch it through.
 TEST_F(ShellTest, HelpTopicsWithAPageOpenAskToFetchAMissingHelpFile) {
-  static std::vector<std::string> boxes;
-  static int answer;
-  boxes.clear();
-  HHOOK hook = ::SetWindowsHookEx(
-      WH_CALLWNDPROC,
-      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && cwp->message == WM_INITDIALOG) {
-          boxes.push_back(WindowText(cwp->hwnd));
-          // A box without that button takes its OK.
-          ::PostMessage(cwp->hwnd, WM_COMMAND, answer, 0);
-          ::PostMessage(cwp->hwnd, WM_COMMAND, IDOK, 0);
-        }
-        return ::CallNextHookEx(nullptr, code, wParam, lParam);
-      },
-      nullptr, ::GetCurrentThreadId());
+  // A box without the answer's button takes its OK.
+  BoxAnswerer answerer(true);
+  auto& boxes = BoxAnswerer::boxes;
+  int& answer = BoxAnswerer::answer;
   std::vector<QShellRequest> requests;
   QShellRunner previous = QSetShellRunner([&](const QShellRequest& r) {
     requests.push_back(r);
@@ -596,7 +603,6 @@ TEST_F(ShellTest, HelpTopicsWithAPageOpenAskToFetchAMissingHelpFile) {
     EXPECT_EQ(CKPChildFrame::GetHelpDownloadProgress(), nullptr) << c.name;
   }
   QSetShellRunner(previous);
-  ::UnhookWindowsHookEx(hook);
   std::remove(help.c_str());
 }
 

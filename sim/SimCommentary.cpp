@@ -23,8 +23,6 @@ constexpr size_t kItemHead = 76;
 constexpr int kItemsPerPush = 3;
 constexpr int kCategories = 3;
 
-void Put16(ByteBuffer& out, size_t at, WORD value) { std::memcpy(out.data() + at, &value, sizeof value); }
-void Put32(ByteBuffer& out, size_t at, UINT32 value) { std::memcpy(out.data() + at, &value, sizeof value); }
 
 class CSimCommentary : public CSimModule {
  public:
@@ -74,8 +72,8 @@ class CSimCommentary : public CSimModule {
     if (keys.empty()) return {};
     m_category = m_category % kCategories + 1;
     ByteBuffer packet(20, 0);
-    Put16(packet, 0, kCommentPush);
-    Put16(packet, 16, WORD(m_category));
+    SimPut16(packet, 0, kCommentPush);
+    SimPut16(packet, 16, WORD(m_category));
     const INT32 date = market.Universe().Date();
     int count = 0;
     for (int i = 0; i < kItemsPerPush; ++i) {
@@ -98,16 +96,16 @@ class CSimCommentary : public CSimModule {
       packet.resize(at + kItemHead + textLength + (textLength == 0 ? 1 : 0), 0);
       const long seconds = market.TradedSeconds(*day);
       const UINT32 time = UINT32(9 * 10000 + 30 * 100) + UINT32(seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60);
-      Put32(packet, at, UINT32(date));
-      Put32(packet, at + 4, time);
+      SimPut32(packet, at, UINT32(date));
+      SimPut32(packet, at + 4, time);
       std::memcpy(packet.data() + at + 8, title, std::min<size_t>(std::strlen(title), 63));
-      Put16(packet, at + 72, cut ? 1 : 0);
-      Put16(packet, at + 74, WORD(textLength));
+      SimPut16(packet, at + 72, cut ? 1 : 0);
+      SimPut16(packet, at + 74, WORD(textLength));
       if (textLength) std::memcpy(packet.data() + at + kItemHead, text, textLength);
       ++count;
     }
     if (!count) return {};
-    Put16(packet, 18, WORD(count));
+    SimPut16(packet, 18, WORD(count));
     return packet;
   }
 

@@ -22,12 +22,6 @@
 
 namespace {
 
-void Put16(ByteBuffer& r, size_t at, uint32_t n) {
-  r[at] = BYTE(n), r[at + 1] = BYTE(n >> 8);
-}
-void Put32(ByteBuffer& r, size_t at, uint32_t n) {
-  for (int i = 0; i < 4; ++i) r[at + i] = BYTE(n >> (8 * i));
-}
 uint32_t Get32(const ByteBuffer& r, size_t at) {
   return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
 }
@@ -79,7 +73,7 @@ class CSimDataDownload : public CSimModule {
     handlers[0x0403] = [this](CSimConnection& c, ByteBuffer& r) { Answer(c, r); };
     handlers[0x1905] = [this](CSimConnection& c, ByteBuffer&) {
       ByteBuffer end(size_t(m_endLength), 0);
-      Put16(end, 0, 0x1905);
+      SimPut16(end, 0, 0x1905);
       c.SendRecord(std::move(end), false);
     };
   }
@@ -87,9 +81,9 @@ class CSimDataDownload : public CSimModule {
  private:
   static ByteBuffer Header(const ByteBuffer& request, WORD subCode, size_t length) {
     ByteBuffer r(length, 0);
-    Put16(r, 0, 0x0403);
+    SimPut16(r, 0, 0x0403);
     std::memcpy(&r[4], &request[4], 4);  // the requester, echoed
-    Put16(r, 16, subCode);
+    SimPut16(r, 16, subCode);
     return r;
   }
 
@@ -98,10 +92,10 @@ class CSimDataDownload : public CSimModule {
     const WORD operation = WORD(request[20] | request[21] << 8);
     if (operation == 128) {
       ByteBuffer r = Header(request, 128, 26);
-      Put32(r, 22, uint32_t(std::size(kMarkets)));
+      SimPut32(r, 22, uint32_t(std::size(kMarkets)));
       for (const Market& m : kMarkets) {
         ByteBuffer entry(66, 0);
-        Put16(entry, 0, m.type);
+        SimPut16(entry, 0, m.type);
         std::memcpy(&entry[2], m.name, std::strlen(m.name));
         r.insert(r.end(), entry.begin(), entry.end());
       }
@@ -114,8 +108,8 @@ class CSimDataDownload : public CSimModule {
     if (count > (request.size() - 62) / 8) return;
     if (!m_notice.empty()) {
       ByteBuffer notice(20, 0);
-      Put16(notice, 0, 0x0104);
-      Put32(notice, 16, uint32_t(m_notice.size()));
+      SimPut16(notice, 0, 0x0104);
+      SimPut32(notice, 16, uint32_t(m_notice.size()));
       notice.insert(notice.end(), m_notice.begin(), m_notice.end());
       notice.push_back(0);
       c.SendRecord(std::move(notice));
@@ -135,7 +129,7 @@ class CSimDataDownload : public CSimModule {
     }
     if (!m_deleted.empty()) {
       ByteBuffer r = Header(request, 0x10, 20);
-      Put16(r, 8, 0x1101);
+      SimPut16(r, 8, 0x1101);
       std::memcpy(&r[10], m_deleted.data(), std::min<size_t>(6, m_deleted.size()));
       c.SendRecord(std::move(r));
     }
@@ -163,20 +157,20 @@ class CSimDataDownload : public CSimModule {
       const int open = price;
       price = std::max(100, price + int(rng() % 21) - 10);
       ByteBuffer bar(40, 0);
-      Put32(bar, 0, t);
-      Put32(bar, 4, uint32_t(open));
-      Put32(bar, 8, uint32_t(std::max(open, price) + 3));
-      Put32(bar, 12, uint32_t(std::min(open, price) - 3));
-      Put32(bar, 16, uint32_t(price));
-      Put32(bar, 20, uint32_t(price * 10));
-      Put32(bar, 24, 10 + rng() % 90);
+      SimPut32(bar, 0, t);
+      SimPut32(bar, 4, uint32_t(open));
+      SimPut32(bar, 8, uint32_t(std::max(open, price) + 3));
+      SimPut32(bar, 12, uint32_t(std::min(open, price) - 3));
+      SimPut32(bar, 16, uint32_t(price));
+      SimPut32(bar, 20, uint32_t(price * 10));
+      SimPut32(bar, 24, 10 + rng() % 90);
       records.insert(records.end(), bar.begin(), bar.end());
     }
     ByteBuffer r = Header(request, m_merge ? 8 : 1, 26);
-    Put16(r, 8, type);
+    SimPut16(r, 8, type);
     std::memcpy(&r[10], code.data(), std::min<size_t>(6, code.size()));
-    Put16(r, 18, WORD(period));
-    Put32(r, 22, uint32_t(records.size()));
+    SimPut16(r, 18, WORD(period));
+    SimPut32(r, 22, uint32_t(records.size()));
     r.insert(r.end(), records.begin(), records.end());
     c.SendRecord(std::move(r));
   }

@@ -47,6 +47,14 @@ ByteBuffer WriteSimLoginAnswer(const SimOptions& options, WORD type);
 // A login answer record whose bit 15 says the login did not complete, with a message.
 ByteBuffer WriteSimLoginMessage(WORD type, const std::string& message);
 
+// Little-endian field writers for answers assembled in a byte buffer.
+inline void SimPut16(ByteBuffer& r, size_t at, uint32_t n) {
+  r[at] = BYTE(n), r[at + 1] = BYTE(n >> 8);
+}
+inline void SimPut32(ByteBuffer& r, size_t at, uint32_t n) {
+  for (int i = 0; i < 4; ++i) r[at + i] = BYTE(n >> (8 * i));
+}
+
 using SimClock = std::chrono::steady_clock;
 
 class CSimServer;

@@ -148,6 +148,7 @@ int CGridBuySellOrder::OnAnswer(WPARAM, LPARAM lParam) {
   RequestHeader h;
   std::memcpy(&h, pData, sizeof h);
   if (IsCodeListPacket(pData, 0)) {
+    if (IsBigOrderPushPacket(pData)) return 0;
     StockRecord* pStock = PanelStock();
     if (!pStock) pStock = m_dropRecord.record;
     const BYTE* pEntry = nullptr;

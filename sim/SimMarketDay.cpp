@@ -289,6 +289,25 @@ const CSimMarketDay* CSimMarket::Day(const StockKey& key) {
   return day.get();
 }
 
+const CSimMarketDay* CSimMarket::MarketNewsDay() {
+  for (const StockKey& key : m_universe.AllKeys()) {
+    const WORD exchange = key.m_wMarketType & 0xFF00;
+    if ((exchange != 0x1100 && exchange != 0x1200) || (key.m_wMarketType & 0xF) != 1) continue;
+    const CSimMarketDay* day = Day(key);
+    if (day && !day->InfoItems().empty()) return day;
+  }
+  return nullptr;
+}
+
+const CSimMarketDay* CSimMarket::DayOfCode(const std::string& code) {
+  if (code.empty() || code.size() > 6) return nullptr;
+  for (const StockKey& key : m_universe.AllKeys()) {
+    const WORD exchange = key.m_wMarketType & 0xFF00;
+    if ((exchange == 0x1100 || exchange == 0x1200) && SimCodeOfKey(key) == code) return Day(key);
+  }
+  return nullptr;
+}
+
 bool CSimMarket::QuoteNow(const StockKey& key, SimQuote& quote) {
   const CSimMarketDay* day = Day(key);
   if (!day) return false;

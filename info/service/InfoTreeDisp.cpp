@@ -302,9 +302,14 @@ void OpenInfoTreeItem(CNewsTreeCtrl* pTree, HTREEITEM hItem) {
         pKey = &key;
       }
       const WORD wKind = pItem->file.CompareNoCase("secrettree.ini") == 0 ? INFO_REQ_SECRET_LIST : INFO_REQ_LIST;
+      // The item's own file names its info path; an item of a tree folder (its file is the
+      // folder's name) finds it in the provider's section of infopath.ini.
+      CString strConfig = pItem->file;
+      if (strConfig.IsEmpty() || GetFileAttributes(GetPathOfType(PATH_SETTING) + strConfig) == INVALID_FILE_ATTRIBUTES)
+        strConfig = "infopath.ini";
       int nLength = 0;
       BYTE* pRequest = BuildInfoRequest(pKey, NextPacketSequence(1), &nLength, wKind, INFO_KEY_FEATURED,
-                                        INFOTREE_REQUESTER, nullptr, nullptr, pItem->value, pItem->file);
+                                        INFOTREE_REQUESTER, nullptr, nullptr, pItem->value, strConfig);
       if (!pRequest) {
         WriteQuelboError(kTreeSource, __LINE__,
                          "\xCE\xDE\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6\xA3\xBA" + pItem->value);  // 无资讯路径：
@@ -313,7 +318,7 @@ void OpenInfoTreeItem(CNewsTreeCtrl* pTree, HTREEITEM hItem) {
       CDlgKPInfoDataBrowse* pBrowse = CDlgKPInfoDataBrowse::GetReceiver();
       if (!pBrowse) pBrowse = ShowInfoItemInBrowser(pFrame, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                     nullptr, 0, 2);
-      if (pBrowse) pBrowse->ExpectTitles(INFO_KEY_FEATURED, pKey, strText, pItem->value, pItem->file);
+      if (pBrowse) pBrowse->ExpectTitles(INFO_KEY_FEATURED, pKey, strText, pItem->value, strConfig);
       pFrame->SendRequestRouted(pRequest, nLength, 5, 0);
       delete[] pRequest;
       break;

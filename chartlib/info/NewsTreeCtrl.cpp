@@ -3,20 +3,18 @@
 #include "chartlib/display/PublicData.h"
 
 namespace {
-NewsTreeServices& TreeServices() {
+NewsTreeServices& NewsTreeServiceTable() {
   static NewsTreeServices services;
   return services;
 }
-UINT TreeCommDataMessage() {
-  static const UINT nMessage = RegisterWindowMessage("QEV Comm Data");
-  return nMessage;
-}
+// "QEV Comm Data": answers for the tree, and other windows' requests to open an item.
+const UINT g_nNewsTreeCommData = RegisterWindowMessage("QEV Comm Data");
 // Public display entries the tree is drawn with.
-enum : short { kTreeBackColour = 83, kTreeTextColour = 84, kTreeFont = 2009 };
+enum : short { kNewsTreeBackColour = 83, kNewsTreeTextColour = 84, kNewsTreeFont = 2009 };
 }  // namespace
 
-void SetNewsTreeServices(const NewsTreeServices& services) { TreeServices() = services; }
-const NewsTreeServices& GetNewsTreeServices() { return TreeServices(); }
+void SetNewsTreeServices(const NewsTreeServices& services) { NewsTreeServiceTable() = services; }
+const NewsTreeServices& GetNewsTreeServices() { return NewsTreeServiceTable(); }
 
 BEGIN_MESSAGE_MAP(CNewsTreeCtrl, CTreeCtrl)
   ON_WM_DESTROY()
@@ -27,7 +25,7 @@ BEGIN_MESSAGE_MAP(CNewsTreeCtrl, CTreeCtrl)
   ON_WM_KEYDOWN()
   ON_WM_ERASEBKGND()
   ON_COMMAND_RANGE(ID_NEWSTREE_EXPAND, ID_NEWSTREE_COLLAPSE, OnExpandCommand)
-  ON_REGISTERED_MESSAGE(TreeCommDataMessage(), OnCommData)
+  ON_REGISTERED_MESSAGE(g_nNewsTreeCommData, OnCommData)
   ON_NOTIFY_REFLECT_EX(TVN_SELCHANGED, OnSwallowNotify)
   ON_NOTIFY_REFLECT_EX(TVN_KEYDOWN, OnSwallowNotify)
   ON_NOTIFY_REFLECT_EX(NM_RDBLCLK, OnSwallowNotify)
@@ -37,9 +35,9 @@ END_MESSAGE_MAP()
 int CNewsTreeCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CTreeCtrl::OnCreate(lpCreateStruct) == -1) return -1;
   if (CPublicData* pData = GetPublicData()) {
-    if (const ColorItem* pBack = pData->FindFieldEntry(kTreeBackColour)) SetBkColor(pBack->colour);
-    if (const ColorItem* pText = pData->FindFieldEntry(kTreeTextColour)) SetTextColor(pText->colour);
-    if (FontItem* pFont = pData->FindListEntry(kTreeFont); pFont && pFont->font) SetFont(pFont->font);
+    if (const ColorItem* pBack = pData->FindFieldEntry(kNewsTreeBackColour)) SetBkColor(pBack->colour);
+    if (const ColorItem* pText = pData->FindFieldEntry(kNewsTreeTextColour)) SetTextColor(pText->colour);
+    if (FontItem* pFont = pData->FindListEntry(kNewsTreeFont); pFont && pFont->font) SetFont(pFont->font);
   }
   SetItemHeight(20);
   return 0;
@@ -64,7 +62,7 @@ BOOL CNewsTreeCtrl::FindItemByData(DWORD_PTR dwData, HTREEITEM start) const {
 
 void CNewsTreeCtrl::OnItemClicked(HTREEITEM hItem) {
   if (m_nTreeKind != NEWSTREE_INFO_BAR || !hItem || !GetInfoItem(hItem) || GetItemText(hItem).IsEmpty()) return;
-  if (TreeServices().openItem) TreeServices().openItem(this, hItem);
+  if (NewsTreeServiceTable().openItem) NewsTreeServiceTable().openItem(this, hItem);
   if (m_nTreeKind == NEWSTREE_FOCUS_BACK && GetSafeHwnd()) SetFocus();
 }
 
@@ -97,7 +95,7 @@ void CNewsTreeCtrl::OnLButtonDblClk(UINT nFlags, CPoint point) {
   HTREEITEM hItem = HitTest(point, &nHit);
   if (!hItem || !(nHit & TVHT_ONITEMLABEL)) return;
   const UINT nCommand = UINT(GetItemData(hItem));
-  if (nCommand && TreeServices().runCommand) TreeServices().runCommand(this, hItem, nCommand);
+  if (nCommand && NewsTreeServiceTable().runCommand) NewsTreeServiceTable().runCommand(this, hItem, nCommand);
 }
 
 void CNewsTreeCtrl::OnRButtonDown(UINT nFlags, CPoint point) {
@@ -122,13 +120,13 @@ void CNewsTreeCtrl::OnExpandCommand(UINT nID) {
 }
 
 LRESULT CNewsTreeCtrl::OnCommData(WPARAM wParam, LPARAM lParam) {
-  if (wParam == TreeCommDataMessage()) {
+  if (wParam == g_nNewsTreeCommData) {
     // A window asks the tree to open an item as Enter does (0 = the selected one).
     HTREEITEM hItem = lParam ? reinterpret_cast<HTREEITEM>(lParam) : GetSelectedItem();
     if (hItem) OnItemClicked(hItem);
     return 0;
   }
-  if (TreeServices().commData) TreeServices().commData(this, wParam, lParam);
+  if (NewsTreeServiceTable().commData) NewsTreeServiceTable().commData(this, wParam, lParam);
   return 0;
 }
 
@@ -198,7 +196,7 @@ void CNewsTreeCtrl::OnDestroy() {
   CWinApp* app = AfxGetApp();
   HTREEITEM selected = GetSafeHwnd() ? GetSelectedItem() : nullptr;
   if (app && selected) app->WriteProfileString("UserData", m_strName, GetItemText(selected));
-  if (TreeServices().destroyed) TreeServices().destroyed(this);
+  if (NewsTreeServiceTable().destroyed) NewsTreeServiceTable().destroyed(this);
   ResetTree(0);
   FreeItemData(nullptr);
   CTreeCtrl::OnDestroy();

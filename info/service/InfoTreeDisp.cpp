@@ -87,8 +87,7 @@ BOOL CDlgKPInfoDataBrowse::CreateBrowser(CWnd* pParent) {
   if (!m_pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, INFOVIEW_TEXT_ID, nullptr)) {
     if (!m_pView->m_hWnd) delete m_pView;
     m_pView = nullptr;
-    DestroyWindow();
-    return FALSE;
+    return FALSE;  // the caller destroys the window
   }
   m_pView->SendMessage(WM_INITIALUPDATE);
   RegisterDataWindow(this);
@@ -169,7 +168,10 @@ CDlgKPInfoDataBrowse* ShowInfoItemInBrowser(CWnd* pParent, LPCSTR pszKey1, const
   if (!g_pTopBrowse) {
     auto* pBrowse = new CDlgKPInfoDataBrowse(INFOBROWSE_TOPLEVEL);
     if (!pBrowse->CreateBrowser(pParent)) {
-      if (!pBrowse->m_hWnd) delete pBrowse;
+      if (pBrowse->m_hWnd)
+        pBrowse->DestroyWindow();  // deletes itself
+      else
+        delete pBrowse;
       return nullptr;
     }
   }
@@ -188,11 +190,12 @@ CInfoTreeDisp::~CInfoTreeDisp() = default;
 CDlgKPInfoDataBrowse* CInfoTreeDisp::GetBrowseDialog() {
   if (!m_pBrowse && m_hWnd) {
     auto* pBrowse = new CDlgKPInfoDataBrowse(INFOBROWSE_EMBEDDED);
-    if (pBrowse->CreateBrowser(this)) {
+    if (pBrowse->CreateBrowser(this))
       m_pBrowse = pBrowse;
-    } else if (!pBrowse->m_hWnd) {
+    else if (pBrowse->m_hWnd)
+      pBrowse->DestroyWindow();  // deletes itself
+    else
       delete pBrowse;
-    }
   }
   RecalcLayout();
   return m_pBrowse;
@@ -255,7 +258,7 @@ void OpenInfoTreeItem(CNewsTreeCtrl* pTree, HTREEITEM hItem) {
     const CString strStored = GetIniString(pItem->file, strText, "", strTreePath);
     if (strStored.IsEmpty() || strStored.CompareNoCase(pItem->check) != 0) {
       if (!WriteIniString(pItem->file, strText, pItem->check, strTreePath)) {
-        pTree->MessageBox("\xD3\xD1\xC7\xE9\xBE\xAF\xB8\xE6\xA3\xBA\xB8\xC3\xCF\xEE\xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE\xB1\xBB\xB3\xCC"
+        ::MessageBox(pTree->GetSafeHwnd(), "\xD3\xD1\xC7\xE9\xBE\xAF\xB8\xE6\xA3\xBA\xB8\xC3\xCF\xEE\xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE\xB1\xBB\xB3\xCC"
                       "\xD0\xF2\xCD\xE2\xB2\xBF\xD0\xDE\xB8\xC4\xA3\xAC\xD4\xE2\xB5\xBD\xC6\xC6\xBB\xB5\xA3\xAC\xC7\xEB"
                       "\xB6\xCF\xBF\xAA\xD6\xD8\xC1\xAC\xA3\xA1",  // 友情警告：该项数据文件被程序外部修改，遭到破坏，请断开重连！
                           kPromptCaption, MB_ICONWARNING);
@@ -279,7 +282,7 @@ void OpenInfoTreeItem(CNewsTreeCtrl* pTree, HTREEITEM hItem) {
       InfoItemRecord* pRecords = LoadInfoItemFile(&nCount, pItem->file);
       if (!pRecords || nCount <= 0) {
         delete[] pRecords;
-        pTree->MessageBox("\xC3\xBB\xD3\xD0\xCA\xFD\xBE\xDD,\xC3\xFB\xB3\xC6\xBD\xAB\xB1\xBB\xD7\xD4\xB6\xAF\xC9\xBE\xB3\xFD!",
+        ::MessageBox(pTree->GetSafeHwnd(), "\xC3\xBB\xD3\xD0\xCA\xFD\xBE\xDD,\xC3\xFB\xB3\xC6\xBD\xAB\xB1\xBB\xD7\xD4\xB6\xAF\xC9\xBE\xB3\xFD!",
                           kPromptCaption, MB_ICONWARNING);  // 没有数据,名称将被自动删除!
         // The name goes from the tree (its data first).
         delete pItem;

@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/mainframe/MainFrame.h"
-#include "frames/KPChildFrame.h"
+#include "core/base/FixedField.h"
 #include "platform/sys/Registry.h"
 #include "platform/sys/Shell.h"
 #include "platform/sys/ShellFolders.h"
@@ -337,17 +336,17 @@ CWnd* CKPHtmlManView::GetEnclosingSplitView() {
 
 namespace {
 enum : UINT {
-  kMenuBack = 1,
-  kMenuForward = 2,
-  kMenuStop = 3,
-  kMenuRefresh = 4,
-  kMenuPrint = 6,
-  kMenuSaveAs = 7,
-  kMenuClose = 10,
-  kMenuZoomFirst = 11,
-  kMenuZoomLast = 15,
-  kMenuActivateNew = 16,
-  kMenuCopy = 17,
+  kBrowserMenuBack = 1,
+  kBrowserMenuForward = 2,
+  kBrowserMenuStop = 3,
+  kBrowserMenuRefresh = 4,
+  kBrowserMenuPrint = 6,
+  kBrowserMenuSaveAs = 7,
+  kBrowserMenuClose = 10,
+  kBrowserMenuZoomFirst = 11,
+  kBrowserMenuZoomLast = 15,
+  kBrowserMenuActivateNew = 16,
+  kBrowserMenuCopy = 17,
 };
 }  // namespace
 
@@ -357,28 +356,28 @@ UINT CKPHtmlManView::TrackBrowserMenu(CPoint point) {
   if (!pPage || !menu.CreatePopupMenu() || !zoom.CreatePopupMenu()) return 0;
   VARIANT current;
   pPage->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, &current);
-  menu.AppendMenu(MF_STRING | (pPage->m_bBackEnabled ? 0 : MF_GRAYED), kMenuBack, "\xBA\xF3\xCD\xCB(&B)");  // 后退
-  menu.AppendMenu(MF_STRING | (pPage->m_bForwardEnabled ? 0 : MF_GRAYED), kMenuForward,
+  menu.AppendMenu(MF_STRING | (pPage->m_bBackEnabled ? 0 : MF_GRAYED), kBrowserMenuBack, "\xBA\xF3\xCD\xCB(&B)");  // 后退
+  menu.AppendMenu(MF_STRING | (pPage->m_bForwardEnabled ? 0 : MF_GRAYED), kBrowserMenuForward,
                   "\xC7\xB0\xBD\xF8(&F)");  // 前进
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, kMenuStop, "\xCD\xA3\xD6\xB9(&P)");     // 停止
-  menu.AppendMenu(MF_STRING, kMenuRefresh, "\xCB\xA2\xD0\xC2(&R)");  // 刷新
+  menu.AppendMenu(MF_STRING, kBrowserMenuStop, "\xCD\xA3\xD6\xB9(&P)");     // 停止
+  menu.AppendMenu(MF_STRING, kBrowserMenuRefresh, "\xCB\xA2\xD0\xC2(&R)");  // 刷新
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING, kMenuCopy, "\xB8\xB4\xD6\xC6(&C)");                  // 复制
-  menu.AppendMenu(MF_STRING, kMenuPrint, "\xB4\xF2\xD3\xA1");                      // 打印
-  menu.AppendMenu(MF_STRING, kMenuSaveAs, "\xC1\xED\xB4\xE6\xCE\xAA(&A)...");  // 另存为
+  menu.AppendMenu(MF_STRING, kBrowserMenuCopy, "\xB8\xB4\xD6\xC6(&C)");                  // 复制
+  menu.AppendMenu(MF_STRING, kBrowserMenuPrint, "\xB4\xF2\xD3\xA1");                      // 打印
+  menu.AppendMenu(MF_STRING, kBrowserMenuSaveAs, "\xC1\xED\xB4\xE6\xCE\xAA(&A)...");  // 另存为
   menu.AppendMenu(MF_SEPARATOR);
   static const char* const kZoomTexts[] = {"\xD7\xEE\xB4\xF3(&G)", "\xBD\xCF\xB4\xF3(&L)", "\xD6\xD0(&M)",
                                            "\xBD\xCF\xD0\xA1(&S)", "\xD7\xEE\xD0\xA1(&A)"};  // 最大 较大 中 较小 最小
-  for (UINT n = kMenuZoomFirst; n <= kMenuZoomLast; ++n)
-    zoom.AppendMenu(MF_STRING | (LONG(15 - n) == current.lVal ? MF_CHECKED : 0), n, kZoomTexts[n - kMenuZoomFirst]);
+  for (UINT n = kBrowserMenuZoomFirst; n <= kBrowserMenuZoomLast; ++n)
+    zoom.AppendMenu(MF_STRING | (LONG(15 - n) == current.lVal ? MF_CHECKED : 0), n, kZoomTexts[n - kBrowserMenuZoomFirst]);
   menu.AppendMenu(MF_POPUP, UINT_PTR(zoom.Detach()), "\xD7\xD6\xCC\xE5\xB4\xF3\xD0\xA1(&X)");  // 字体大小
   menu.AppendMenu(MF_SEPARATOR);
-  menu.AppendMenu(MF_STRING | (m_nActivateNewTabs ? MF_CHECKED : 0), kMenuActivateNew,
+  menu.AppendMenu(MF_STRING | (m_nActivateNewTabs ? MF_CHECKED : 0), kBrowserMenuActivateNew,
                   "\xD7\xDC\xCA\xC7\xBC\xA4\xBB\xEE\xD7\xEE\xBA\xF3\xD2\xBB\xB8\xF6\xB4\xB0\xBF\xDA(&W)");  // 总是激活最后一个窗口
   if (m_pTabBar && (m_pTabBar->GetStyle() & WS_VISIBLE)) {
     menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, kMenuClose, "\xB9\xD8\xB1\xD5(&C)");  // 关闭
+    menu.AppendMenu(MF_STRING, kBrowserMenuClose, "\xB9\xD8\xB1\xD5(&C)");  // 关闭
   }
   return menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, point.x, point.y, this);
 }
@@ -387,20 +386,20 @@ void CKPHtmlManView::RunBrowserMenuChoice(UINT nChoice) {
   CKPIEView* pPage = GetActivePage();
   if (!pPage) return;
   switch (nChoice) {
-    case kMenuBack: pPage->GoBack(); break;
-    case kMenuForward: pPage->GoForward(); break;
-    case kMenuStop: pPage->Stop(); break;
-    case kMenuRefresh: pPage->Refresh(); break;
-    case kMenuCopy: pPage->SendMessage(WM_COMMAND, 57634); break;
-    case kMenuPrint: pPage->PrintPage(); break;
-    case kMenuSaveAs: pPage->ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr); break;
-    case kMenuActivateNew:
+    case kBrowserMenuBack: pPage->GoBack(); break;
+    case kBrowserMenuForward: pPage->GoForward(); break;
+    case kBrowserMenuStop: pPage->Stop(); break;
+    case kBrowserMenuRefresh: pPage->Refresh(); break;
+    case kBrowserMenuCopy: pPage->SendMessage(WM_COMMAND, 57634); break;
+    case kBrowserMenuPrint: pPage->PrintPage(); break;
+    case kBrowserMenuSaveAs: pPage->ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr); break;
+    case kBrowserMenuActivateNew:
       m_nActivateNewTabs = !m_nActivateNewTabs;
       if (CWinApp* pApp = AfxGetApp()) pApp->WriteProfileInt("QevViewTab", "ActiveNewWnd", m_nActivateNewTabs);
       break;
-    case kMenuClose: CloseCurrentTab(); break;
+    case kBrowserMenuClose: CloseCurrentTab(); break;
     default:
-      if (nChoice >= kMenuZoomFirst && nChoice <= kMenuZoomLast) {
+      if (nChoice >= kBrowserMenuZoomFirst && nChoice <= kBrowserMenuZoomLast) {
         VARIANT zoom;
         zoom.vt = VT_I4;
         zoom.lVal = LONG(15 - nChoice);

@@ -70,8 +70,8 @@ class CSimInfoHttp : public CSimModule {
     socklen_t len = sizeof addr;
     getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
     m_port = ntohs(addr.sin_port);
-    printf("http-port %d\n", m_port);
-    fflush(stdout);
+    // stdout's first line is the quotes port, which starters read.
+    fprintf(stderr, "quelbo-sim: http-port %d\n", m_port);
     m_due = std::chrono::steady_clock::now();
     return true;
   }

@@ -301,11 +301,16 @@ const CSimMarketDay* CSimMarket::MarketNewsDay() {
 
 const CSimMarketDay* CSimMarket::DayOfCode(const std::string& code) {
   if (code.empty() || code.size() > 6) return nullptr;
-  for (const StockKey& key : m_universe.AllKeys()) {
+  // A share before an index or fund of the same code.
+  const StockKey* other = nullptr;
+  const std::vector<StockKey> keys = m_universe.AllKeys();
+  for (const StockKey& key : keys) {
     const WORD exchange = key.m_wMarketType & 0xFF00;
-    if ((exchange == 0x1100 || exchange == 0x1200) && SimCodeOfKey(key) == code) return Day(key);
+    if ((exchange != 0x1100 && exchange != 0x1200) || SimCodeOfKey(key) != code) continue;
+    if ((key.m_wMarketType & 0xF) == 1) return Day(key);
+    if (!other) other = &key;
   }
-  return nullptr;
+  return other ? Day(*other) : nullptr;
 }
 
 bool CSimMarket::QuoteNow(const StockKey& key, SimQuote& quote) {

@@ -386,10 +386,10 @@ void CKPHtmlManView::RunBrowserMenuChoice(UINT nChoice) {
   CKPIEView* pPage = GetActivePage();
   if (!pPage) return;
   switch (nChoice) {
-    case kBrowserMenuBack: pPage->GoBack(); break;
-    case kBrowserMenuForward: pPage->GoForward(); break;
-    case kBrowserMenuStop: pPage->Stop(); break;
-    case kBrowserMenuRefresh: pPage->Refresh(); break;
+    case kBrowserMenuBack:
+    case kBrowserMenuForward:
+    case kBrowserMenuStop:
+    case kBrowserMenuRefresh: OnBrowserCommand(ID_BROWSER_BACK + (nChoice - kBrowserMenuBack)); break;
     case kBrowserMenuCopy: pPage->SendMessage(WM_COMMAND, 57634); break;
     case kBrowserMenuPrint: pPage->PrintPage(); break;
     case kBrowserMenuSaveAs: pPage->ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr); break;

@@ -261,7 +261,7 @@ TEST_F(InfoPage, SavedItemsAreListedAndAnActivatedRowAsksItsOwnText) {
 
 // Title records: dated ones newest first, others by their leading word, largest first.
 TEST_F(InfoPage, TitleRecordsAreListedNewestFirst) {
-  InfoListEntry a{}, b{}, c{};
+  InfoListEntry a{}, b{};
   a.m_lDate = 20240101;
   b.m_lDate = 20240301;
   std::memcpy(a.m_szTitle, "old", 3);

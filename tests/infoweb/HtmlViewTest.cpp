@@ -514,9 +514,7 @@ TEST_F(BrowserPages, AddressBarOpensItsTextAndFollowsThePages) {
 }
 
 TEST_F(BrowserPages, AssociationIsLearntFromTheSecuritysAddressAndSaved) {
-  PageParams params = m_pBrowser->m_PageParams;
-  params.stock.Set(0x1101, "600000");
-  m_pBrowser->m_PageParams = params;
+  m_pBrowser->GetPageParams()->stock.Set(0x1101, "600000");
   m_pBrowser->m_strAssociation = "http://old/%s";
   m_pBrowser->OnAddressChanged("http://h/f10/600000.htm");
   EXPECT_EQ(m_pBrowser->m_strAssociation, "http://h/f10/%s.htm");
@@ -528,6 +526,7 @@ TEST_F(BrowserPages, AssociationIsLearntFromTheSecuritysAddressAndSaved) {
   {
     CArchive ar(&file, CArchive::store);
     m_pBrowser->Serialize(ar);
+    ar.Close();
   }
   file.SeekToBegin();
   auto* pCopy = new CKPHtmlManView;
@@ -535,6 +534,7 @@ TEST_F(BrowserPages, AssociationIsLearntFromTheSecuritysAddressAndSaved) {
   {
     CArchive ar(&file, CArchive::load);
     pCopy->Serialize(ar);
+    ar.Close();
   }
   EXPECT_EQ(pCopy->m_strAssociationName, "f10");
   EXPECT_EQ(pCopy->m_strAssociation, "http://h/f10/%s.htm");

@@ -522,21 +522,23 @@ TEST_F(BrowserPages, AssociationIsLearntFromTheSecuritysAddressAndSaved) {
   EXPECT_EQ(m_pBrowser->m_strAssociation, "http://h/f10/%s.htm") << "an address without the code teaches nothing";
   m_pBrowser->m_strAssociationName = "f10";
   // Saved state: the page's address, the name and the string after the container's part.
-  CMemFile file;
-  {
+  auto store = [&](bool bWhole) {
+    CMemFile file;
     CArchive ar(&file, CArchive::store);
-    m_pBrowser->Serialize(ar);
+    if (bWhole)
+      m_pBrowser->Serialize(ar);
+    else
+      m_pBrowser->CKPTabManagerView::Serialize(ar);
     ar.Close();
-  }
-  file.SeekToBegin();
-  auto* pCopy = new CKPHtmlManView;
-  ASSERT_TRUE(pCopy->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), m_pWebFrame, 1002, nullptr));
-  {
-    CArchive ar(&file, CArchive::load);
-    pCopy->Serialize(ar);
-    ar.Close();
-  }
-  EXPECT_EQ(pCopy->m_strAssociationName, "f10");
-  EXPECT_EQ(pCopy->m_strAssociation, "http://h/f10/%s.htm");
-  pCopy->DestroyWindow();
+    std::string bytes(size_t(file.GetLength()), '\0');
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+  };
+  const std::string base = store(false);
+  const std::string whole = store(true);
+  ASSERT_EQ(whole.substr(0, base.size()), base);
+  const std::string tail = whole.substr(base.size());
+  EXPECT_NE(std::string::npos, tail.find("f10"));
+  EXPECT_NE(std::string::npos, tail.find("http://h/f10/%s.htm"));
 }

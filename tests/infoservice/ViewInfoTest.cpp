@@ -93,12 +93,17 @@ class InfoPage : public HeadlessPageProgram {
     std::memcpy(answer.data() + 420, data.data(), data.size());
     return answer;
   }
-  void Deliver(const std::vector<BYTE>& answer) {
+  // A complete transfer of the answer.
+  static CommNotify NoticeOf(const std::vector<BYTE>& answer) {
     CommNotify notice{};
     notice.size = sizeof notice;
     notice.code = COMM_COMPLETE;
     notice.total = notice.done = DWORD(answer.size());
     notice.data = answer.data();
+    return notice;
+  }
+  void Deliver(const std::vector<BYTE>& answer) {
+    CommNotify notice = NoticeOf(answer);
     m_pView->GetTextCtrl()->OnCommData(0, reinterpret_cast<LPARAM>(&notice));
     PumpUntilIdle();
   }
@@ -320,12 +325,8 @@ TEST_F(InfoTreeClicks, TitleItemsAreListedInTheInfoBrowser) {
   std::memcpy(request.data() + 4, &INFOTREE_REQUESTER, 4);
   const std::string key = Gbk("%s特色资讯路径; ;公司新闻;InfoTree.ini");
   std::memcpy(request.data() + 36, key.data(), key.size());
-  std::vector<BYTE> answer = AnswerTo(request, Titles({"one", "two"}));
-  CommNotify notice{};
-  notice.size = sizeof notice;
-  notice.code = COMM_COMPLETE;
-  notice.total = notice.done = DWORD(answer.size());
-  notice.data = answer.data();
+  const std::vector<BYTE> answer = AnswerTo(request, Titles({"one", "two"}));
+  CommNotify notice = NoticeOf(answer);
   BroadcastToDataWindows(0, &notice);
   PumpUntilIdle();
   CListCtrl* pList = pBrowse->GetInfoView()->GetListPane();
@@ -356,11 +357,7 @@ TEST_F(InfoTreeClicks, QueryAnswersBecomeBlocks) {
   INT32 lStranger = 12345;
   std::memcpy(answer.data() + 4, &lStranger, 4);
   std::memcpy(answer.data() + 280, text.data(), text.size());
-  CommNotify notice{};
-  notice.size = sizeof notice;
-  notice.code = COMM_COMPLETE;
-  notice.total = notice.done = DWORD(answer.size());
-  notice.data = answer.data();
+  const CommNotify notice = NoticeOf(answer);
   OnInfoTreeAnswer(m_pTree, &notice);
   CByteArray keys;
   EXPECT_LE(ReadBlockKeys(keys, "treepicks"), 0);

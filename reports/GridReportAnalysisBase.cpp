@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <set>
 #include <cstring>
@@ -831,4 +832,43 @@ int CGridReportAnalysisBase::ExpandRangeList(const CPtrArray& ranges) {
     for (int k = 0; k < nCount; ++k) add(pMarket->GetStockAt(nFirst + k));
   }
   return int(range.size());
+}
+
+JobOutput* CGridReportAnalysisBase::BuildFormulaOutput() {
+  m_formulaColumns.Clear();
+  for (const ReportColumnSpec* pSpec : m_columnSpecs)
+    if (pSpec) m_formulaColumns.AddFormula(pSpec->id, pSpec->title, pSpec->formulaName, pSpec->parameter);
+  return m_formulaColumns.Output();
+}
+
+void CGridReportAnalysisBase::SortRowsByValueText(int nColumnId, BOOL bAscending, int nFirst, int nLast) {
+  if (nFirst < 0) nFirst = m_nFixedRows;
+  if (nLast < 0) nLast = int(m_rowStocks.GetSize()) - 1;
+  if (nFirst >= nLast || nLast >= m_rowStocks.GetSize()) return;
+  // A column shown as numbers compares the numbers of its texts, each read once.
+  int nIndex = -1;
+  const CGridColumn* pColumn = FindColumnById(nColumnId, &nIndex);
+  const bool bNumeric = !pColumn || (pColumn->Flags() & 0x60000);
+  struct Entry {
+    StockRecord* stock;
+    double number;
+    LPCSTR text;
+  };
+  static const CString s_zero("0");
+  std::vector<Entry> entries;
+  entries.reserve(size_t(nLast - nFirst + 1));
+  for (int i = nFirst; i <= nLast; ++i) {
+    auto* pStock = static_cast<StockRecord*>(m_rowStocks[i]);
+    const CReportValueMap* pMap = pStock ? FindRowValues(pStock) : nullptr;
+    const ReportCellValue* pValue = pMap ? pMap->Find(nColumnId) : nullptr;
+    // The number is the shown one: the unit after it does not scale it.
+    const CString& text = pValue ? pValue->number : s_zero;
+    entries.push_back({pStock, bNumeric ? std::atof(text) : 0.0, text});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (bNumeric) return bAscending ? a.number < b.number : a.number > b.number;
+    const int n = std::strcmp(a.text, b.text);
+    return bAscending ? n < 0 : n > 0;
+  });
+  for (int i = nFirst; i <= nLast; ++i) m_rowStocks[i] = entries[size_t(i - nFirst)].stock;
 }

@@ -11,24 +11,24 @@
 
 namespace {
 
-constexpr char kDataSource[] = "GridBlockReport";
+constexpr char kBlockDataSource[] = "GridBlockReport";
 
 // Copies a text into a fixed field up to its first zero byte.
-void CopyField(char* field, size_t size, const CString& text) {
+void CopyBlockField(char* field, size_t size, const CString& text) {
   std::memset(field, 0, size);
   const size_t n = std::min<size_t>(size, size_t(text.GetLength()));
   for (size_t i = 0; i < n && text[int(i)] != '\0'; ++i) field[i] = text[int(i)];
 }
 
-CString FieldText(const char* field, size_t size) {
+CString BlockFieldText(const char* field, size_t size) {
   size_t n = 0;
   while (n < size && field[n]) ++n;
   return CString(field, int(n));
 }
 
-CReportValueMap* GridValuesOf(CGridBlockReport* pGrid, const BlockStockRecord& record) {
+CReportValueMap* BlockGridValuesOf(CGridBlockReport* pGrid, const BlockStockRecord& record) {
   if (!pGrid) return nullptr;
-  StockRecord* pStock = FindSpecialMarketStock(FieldText(record.m_szLongName, sizeof record.m_szLongName), 2);
+  StockRecord* pStock = FindSpecialMarketStock(BlockFieldText(record.m_szLongName, sizeof record.m_szLongName), 2);
   return pStock ? pGrid->GetOrCreateRowValues(pStock) : nullptr;
 }
 
@@ -77,11 +77,11 @@ BOOL BlockReportData::SaveAs(LPCSTR path, int nToday, int nNow) {
     ar << UINT32(blocks.size());
     for (auto& [code, row] : blocks) {
       ar << row.m_Key.m_wMarketType;
-      ar << LPCSTR(FieldText(row.m_Key.m_szCode, 6));
-      ar << LPCSTR(FieldText(row.m_szLongName, sizeof row.m_szLongName));
+      ar << LPCSTR(BlockFieldText(row.m_Key.m_szCode, 6));
+      ar << LPCSTR(BlockFieldText(row.m_szLongName, sizeof row.m_szLongName));
       ar << BYTE(16);
       ar.Write(row.m_szPinyin, 16);
-      CReportValueMap* pValues = row.values ? row.values : GridValuesOf(owner, row);
+      CReportValueMap* pValues = row.values ? row.values : BlockGridValuesOf(owner, row);
       if (pValues) {
         pValues->Serialize(ar);
       } else {
@@ -94,7 +94,7 @@ BOOL BlockReportData::SaveAs(LPCSTR path, int nToday, int nNow) {
   } catch (CException* e) {
     e->Delete();
     file.Abort();
-    WriteQuelboError(kDataSource, 1360, "CGridBlockReport::SaveAs other Exception: BlockReport.dat not written");
+    WriteQuelboError(kBlockDataSource, 1360, "CGridBlockReport::SaveAs other Exception: BlockReport.dat not written");
     return FALSE;
   }
   return TRUE;
@@ -134,9 +134,9 @@ BOOL BlockReportData::OpenFrom(LPCSTR path) {
       CString code, longName, pinyin;
       ar >> block.record.m_Key.m_wMarketType;
       ar >> code >> longName >> pinyin;
-      CopyField(block.record.m_Key.m_szCode, 6, code);
-      CopyField(block.record.m_szLongName, sizeof block.record.m_szLongName, longName);
-      CopyField(block.record.m_szPinyin, sizeof block.record.m_szPinyin, pinyin);
+      CopyBlockField(block.record.m_Key.m_szCode, 6, code);
+      CopyBlockField(block.record.m_szLongName, sizeof block.record.m_szLongName, longName);
+      CopyBlockField(block.record.m_szPinyin, sizeof block.record.m_szPinyin, pinyin);
       block.values->Serialize(ar);
       read.push_back(std::move(block));
     }
@@ -145,7 +145,7 @@ BOOL BlockReportData::OpenFrom(LPCSTR path) {
   } catch (CException* e) {
     e->Delete();
     file.Abort();
-    WriteQuelboError(kDataSource, 1424, "CGridBlockReport::OpenFrom other Exception: BlockReport.dat truncated or damaged");
+    WriteQuelboError(kBlockDataSource, 1424, "CGridBlockReport::OpenFrom other Exception: BlockReport.dat truncated or damaged");
     return FALSE;
   }
   version = header[0];
@@ -155,8 +155,8 @@ BOOL BlockReportData::OpenFrom(LPCSTR path) {
   reserved2 = header[4];
   extra.Copy(readExtra);
   for (ReadBlock& block : read) {
-    const std::string code = LPCSTR(FieldText(block.record.m_Key.m_szCode, 6));
-    CReportValueMap* pValues = GridValuesOf(owner, block.record);
+    const std::string code = LPCSTR(BlockFieldText(block.record.m_Key.m_szCode, 6));
+    CReportValueMap* pValues = BlockGridValuesOf(owner, block.record);
     if (pValues) {
       *pValues = *block.values;
     } else {

@@ -25,19 +25,19 @@
 
 namespace {
 
-constexpr char kSource[] = "GridBlockReport";
-constexpr char kTitle[] = "[\xC8\xC8\xC3\xC5\xB0\xE5\xBF\xE9\xB7\xD6\xCE\xF6\xB1\xA8\xB1\xED]";  // [热门板块分析报表]
-constexpr char kAllSystemBlocks[] = "\xC8\xAB\xB2\xBF\xCF\xB5\xCD\xB3\xB0\xE5\xBF\xE9";         // 全部系统板块
-constexpr char kReportCaption[] = "\xB1\xA8\xB1\xED\xB7\xD6\xCE\xF6\xCC\xE1\xCA\xBE";           // 报表分析提示
-constexpr char kLeaderTitle[] = "\xC1\xEC\xD5\xC7\xB9\xC9\xC6\xB1";                              // 领涨股票
-constexpr char kLaggardTitle[] = "\xC1\xEC\xB5\xF8\xB9\xC9\xC6\xB1";                             // 领跌股票
-constexpr WORD kBlockMarket = 0x1400;
-constexpr WORD kSerialColumn = 10073;
-constexpr WORD kNameColumn = 10047;
-constexpr WORD kCodeColumn = 10058;
-constexpr WORD kQuoteRequest = 0x0202;
-constexpr UINT kQuoteTimeout = 30000;
-constexpr size_t kQuoteEntrySize = 24;
+constexpr char kBlockReportSource[] = "GridBlockReport";
+constexpr char kBlockReportTitle[] = "[\xC8\xC8\xC3\xC5\xB0\xE5\xBF\xE9\xB7\xD6\xCE\xF6\xB1\xA8\xB1\xED]";  // [热门板块分析报表]
+constexpr char kBlockReportAllBlocks[] = "\xC8\xAB\xB2\xBF\xCF\xB5\xCD\xB3\xB0\xE5\xBF\xE9";         // 全部系统板块
+constexpr char kBlockReportCaption[] = "\xB1\xA8\xB1\xED\xB7\xD6\xCE\xF6\xCC\xE1\xCA\xBE";           // 报表分析提示
+constexpr char kBlockLeaderTitle[] = "\xC1\xEC\xD5\xC7\xB9\xC9\xC6\xB1";                              // 领涨股票
+constexpr char kBlockLaggardTitle[] = "\xC1\xEC\xB5\xF8\xB9\xC9\xC6\xB1";                             // 领跌股票
+constexpr WORD kBlockReportMarket = 0x1400;
+constexpr WORD kBlockSerialColumn = 10073;
+constexpr WORD kBlockNameColumn = 10047;
+constexpr WORD kBlockCodeColumn = 10058;
+constexpr WORD kBlockQuoteRequest = 0x0202;
+constexpr UINT kBlockQuoteTimeout = 30000;
+constexpr size_t kBlockQuoteEntrySize = 24;
 
 struct BlockColumn {
   int id;
@@ -54,8 +54,8 @@ const BlockColumn kBlockColumns[] = {
     {11368, "\xB3\xC9\xBD\xBB\xB1\xC8\xC2\xCA(%)", "BK_Deal", 0, 0},       // 成交比率(%)
     {11369, "\xBB\xBB\xCA\xD6\xC2\xCA(%)", "BK_HuanShouLv", 10122, 0},     // 换手率(%)
     {11370, "\xCA\xD0\xD3\xAF\xC2\xCA(%)", "BK_ShiYing", 10124, 0},        // 市盈率(%)
-    {11371, kLeaderTitle, "BK_LingZhang", 0, 0},
-    {11372, kLaggardTitle, "BK_LingDie", 0, 0},
+    {11371, kBlockLeaderTitle, "BK_LingZhang", 0, 0},
+    {11372, kBlockLaggardTitle, "BK_LingDie", 0, 0},
     {11373, "\xB9\xC9\xC6\xB1\xCA\xFD", "BK_Num", 0, 3},                   // 股票数
 };
 
@@ -66,19 +66,19 @@ const BlockColumn* BlockColumnOfTitle(LPCSTR title) {
 }
 
 // The decimals of 成交比率 follow those of 换手率.
-WORD DigitsColumnOf(const BlockColumn& c) { return c.id == 11368 ? 10122 : c.catalogue; }
+WORD BlockDigitsColumnOf(const BlockColumn& c) { return c.id == 11368 ? 10122 : c.catalogue; }
 
-int DefaultToday() { return GetTodayDate(); }
-int DefaultNow() { return GetCurrentTimeNumber(); }
+int BlockReportToday() { return GetTodayDate(); }
+int BlockReportNow() { return GetCurrentTimeNumber(); }
 
 }  // namespace
 
-int (*g_pfnBlockReportToday)() = DefaultToday;
-int (*g_pfnBlockReportNow)() = DefaultNow;
+int (*g_pfnBlockReportToday)() = BlockReportToday;
+int (*g_pfnBlockReportNow)() = BlockReportNow;
 WORD (*g_pfnBlockReportConnections)() = GetConnectedConnectionCount;
 
 namespace {
-BOOL IsOnline() { return GetActiveChildFrame() && g_pfnBlockReportConnections() > 0; }
+BOOL IsBlockReportOnline() { return GetActiveChildFrame() && g_pfnBlockReportConnections() > 0; }
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CGridBlockReport, CGridReportAnalysisBase)
@@ -90,8 +90,8 @@ BEGIN_MESSAGE_MAP(CGridBlockReport, CGridReportAnalysisBase)
 END_MESSAGE_MAP()
 
 CGridBlockReport::CGridBlockReport() {
-  SetTitleName(kTitle);
-  m_category = kAllSystemBlocks;
+  SetTitleName(kBlockReportTitle);
+  m_category = kBlockReportAllBlocks;
   m_pageParam = INT32(BLOCK_REPORT);
   m_data.owner = this;
 }
@@ -109,8 +109,8 @@ void CGridBlockReport::ResetColumnIndex(LPCSTR text) {
   if (m_bColumnsFromStyle && !m_bReplacingColumns) {
     m_bReplacingColumns = TRUE;
     DeleteColumns(0, -1);
-    AddCatalogueColumns(kSerialColumn);
-    AddCatalogueColumns(kNameColumn);
+    AddCatalogueColumns(kBlockSerialColumn);
+    AddCatalogueColumns(kBlockNameColumn);
     m_bReplacingColumns = FALSE;
   }
   CKPGridTable::ResetColumnIndex(text);
@@ -149,14 +149,14 @@ DWORD CGridBlockReport::TitleColumnFlags(LPCSTR title) {
 
 int CGridBlockReport::TitleColumnDigits(LPCSTR title) {
   const BlockColumn* c = BlockColumnOfTitle(title);
-  if (c && DigitsColumnOf(*c))
-    if (const CColumnDef* pDef = LookupColumnDef(DigitsColumnOf(*c))) return pDef->digits;
+  if (c && BlockDigitsColumnOf(*c))
+    if (const CColumnDef* pDef = LookupColumnDef(BlockDigitsColumnOf(*c))) return pDef->digits;
   return CGridReportAnalysisBase::TitleColumnDigits(title);
 }
 
 CString CGridBlockReport::BuildRangeText() {
   CString text;
-  text.Format("\xB9\xC9\xC6\xB1:%s", m_category.IsEmpty() ? kAllSystemBlocks : LPCSTR(m_category));  // 股票:%s
+  text.Format("\xB9\xC9\xC6\xB1:%s", m_category.IsEmpty() ? kBlockReportAllBlocks : LPCSTR(m_category));  // 股票:%s
   return text;
 }
 
@@ -175,13 +175,13 @@ void CGridBlockReport::ApplyStyleInfo(CGridStyleInfo* pInfo) {
     if (m_categories[i].name.CompareNoCase(m_category) == 0) nCategory = int(i);
   m_rowStocks.RemoveAll();
   m_rowStocks.SetSize(m_nFixedRows);
-  if (nCategory < 0 && IsOnline() && m_category.CompareNoCase(kAllSystemBlocks) != 0 && !m_categories.empty()) {
+  if (nCategory < 0 && IsBlockReportOnline() && m_category.CompareNoCase(kBlockReportAllBlocks) != 0 && !m_categories.empty()) {
     // A saved category that is gone: recalculating would read the same categories again
     // and come back here, so the report falls back to every system block.
     CString line;
     line.Format("block category %s no longer exists: showing all system blocks", LPCSTR(m_category));
-    WriteQuelboError(kSource, __LINE__, line);
-    m_category = kAllSystemBlocks;
+    WriteQuelboError(kBlockReportSource, __LINE__, line);
+    m_category = kBlockReportAllBlocks;
     SetCaptionItem(10221, BuildRangeText());
     for (size_t i = 0; i < m_categories.size() && nCategory < 0; ++i)
       if (m_categories[i].name.CompareNoCase(m_category) == 0) nCategory = int(i);
@@ -277,7 +277,7 @@ LRESULT CGridBlockReport::OnDataBlock(WPARAM wParam, LPARAM lParam) {
       std::unique_ptr<BlockLoadResult> pResult(reinterpret_cast<BlockLoadResult*>(lParam));
       EndLoading();
       if (pResult && !pResult->reason.IsEmpty())
-        AnalysisMessageBox(this, pResult->reason, kReportCaption, MB_OK | MB_ICONWARNING);
+        AnalysisMessageBox(this, pResult->reason, kBlockReportCaption, MB_OK | MB_ICONWARNING);
       CGridReportAnalysisBase::OnDataBlock(wParam, 0);
       return 0;
     }
@@ -339,7 +339,7 @@ void CGridBlockReport::ResetGrid() {
 }
 
 int CGridBlockReport::LoadOrRequest() {
-  const BOOL bOnline = IsOnline();
+  const BOOL bOnline = IsBlockReportOnline();
   const int nToday = g_pfnBlockReportToday(), nNow = g_pfnBlockReportNow();
   auto show = [this] {
     SendMessage(g_nMsgCompileData, BLOCK_LOADING_ENDED, 0);
@@ -356,7 +356,7 @@ int CGridBlockReport::LoadOrRequest() {
       AnalysisMessageBox(this,
                          "\xB6\xD4\xB2\xBB\xC6\xF0\xA3\xAC\xD6\xBB\xD3\xD0\xD4\xDA\xCF\xDF\xB5\xC4\xC7\xE9\xBF\xF6\xCF\xC2"
                          "\xB2\xC5\xC4\xDC\xD4\xCB\xD0\xD0\xB4\xCB\xB9\xA6\xC4\xDC\xA3\xA1",
-                         kReportCaption, MB_OK | MB_ICONWARNING);
+                         kBlockReportCaption, MB_OK | MB_ICONWARNING);
       return show();
     }
     bRequest = true;
@@ -410,12 +410,12 @@ BYTE* CGridBlockReport::GetRequestData(CPtrArray* pStocks, BYTE cSequence, int* 
   const int nLength = 20 + 8 * (n + 2);
   BYTE* p = NewRequestPacket(nLength);
   if (!p) {
-    WriteQuelboError(kSource, 1753, "CGridBlockReport::GetRequestData() -- malloc momery fail...");
+    WriteQuelboError(kBlockReportSource, 1753, "CGridBlockReport::GetRequestData() -- malloc momery fail...");
     return nullptr;
   }
   auto put16 = [p](int at, WORD v) { std::memcpy(p + at, &v, 2); };
   auto put32 = [p](int at, INT32 v) { std::memcpy(p + at, &v, 4); };
-  put16(0, kQuoteRequest);
+  put16(0, kBlockQuoteRequest);
   p[2] = cSequence;
   put32(4, GetRequesterKey());
   if (n > 0)
@@ -442,7 +442,7 @@ int CGridBlockReport::SendRequest(CPtrArray* pStocks) {
     // 30 s wait that would blame the network.
     FreeRequestPacket(pRequest);
     m_awaitingQuotes = 0;
-    WriteQuelboError(kSource, __LINE__, "\xC8\xC8\xC3\xC5\xB0\xE5\xBF\xE9\xD0\xD0\xC7\xE9\xC7\xEB\xC7\xF3\xCE\xDE\xB7\xA8\xC9\xFA\xB3\xC9");  // 热门板块行情请求无法生成
+    WriteQuelboError(kBlockReportSource, __LINE__, "\xC8\xC8\xC3\xC5\xB0\xE5\xBF\xE9\xD0\xD0\xC7\xE9\xC7\xEB\xC7\xF3\xCE\xDE\xB7\xA8\xC9\xFA\xB3\xC9");  // 热门板块行情请求无法生成
     SendMessage(g_nMsgCompileData, BLOCK_LOADING_ENDED, 0);
     return 0;
   }
@@ -450,7 +450,7 @@ int CGridBlockReport::SendRequest(CPtrArray* pStocks) {
     m_pProgress->SetStatusText("\xD5\xFD\xD4\xDA\xCB\xA2\xD0\xC2\xD0\xD0\xC7\xE9\xCA\xFD\xBE\xDD...");  // 正在刷新行情数据...
   if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->SendRequest(pRequest, nLength, 0, 1);
   FreeRequestPacket(pRequest);
-  SetTimer(reinterpret_cast<UINT_PTR>(this), kQuoteTimeout, nullptr);
+  SetTimer(reinterpret_cast<UINT_PTR>(this), kBlockQuoteTimeout, nullptr);
   return 1;
 }
 
@@ -461,12 +461,12 @@ LRESULT CGridBlockReport::OnCommData(WPARAM wParam, LPARAM lParam) {
   INT32 lRequester = 0;
   std::memcpy(&wType, pNotify->data, 2);
   std::memcpy(&lRequester, pNotify->data + 4, 4);
-  if (wType != kQuoteRequest || lRequester != GetRequesterKey()) return CGridReportAnalysisBase::OnCommData(wParam, lParam);
+  if (wType != kBlockQuoteRequest || lRequester != GetRequesterKey()) return CGridReportAnalysisBase::OnCommData(wParam, lParam);
   if (m_pProgress && ::IsWindow(m_pProgress->GetSafeHwnd()) && pNotify->total > 0)
     m_pProgress->SetProgress(float(0.95 + 0.05 * double(pNotify->done) / double(pNotify->total)));
   KillTimer(reinterpret_cast<UINT_PTR>(this));
   if (pNotify->code != COMM_COMPLETE) {
-    SetTimer(reinterpret_cast<UINT_PTR>(this), kQuoteTimeout, nullptr);
+    SetTimer(reinterpret_cast<UINT_PTR>(this), kBlockQuoteTimeout, nullptr);
     return 0;
   }
   CloseProgress();
@@ -485,12 +485,12 @@ void CGridBlockReport::OnTimer(UINT_PTR nIDEvent) {
     if (m_pProgress && ::IsWindow(m_pProgress->GetSafeHwnd())) {
       CloseProgress();
       AnalysisMessageBox(this,
-                         IsOnline() ? "\xB6\xD4\xB2\xBB\xC6\xF0\xA3\xAC\xCD\xF8\xC2\xE7\xB5\xC8\xB4\xFD\xB3\xAC\xCA\xB1\xA1\xA3"
+                         IsBlockReportOnline() ? "\xB6\xD4\xB2\xBB\xC6\xF0\xA3\xAC\xCD\xF8\xC2\xE7\xB5\xC8\xB4\xFD\xB3\xAC\xCA\xB1\xA1\xA3"
                                       "\xC7\xEB\xBC\xEC\xB2\xE9\xCD\xF8\xC2\xE7\xC1\xAC\xBD\xD3\xD7\xB4\xCC\xAC\xA3\xA1"
                                     : "\xB6\xD4\xB2\xBB\xC6\xF0\xA3\xAC\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xB5\xC4\xC1\xAC\xBD\xD3"
                                       "\xB6\xCF\xBF\xAA\xA1\xA3\xC7\xEB\xC1\xAC\xBD\xD3\xB3\xC9\xB9\xA6\xBA\xF3\xD4\xD9\xCA\xB9"
                                       "\xD3\xC3\xB1\xBE\xB9\xA6\xC4\xDC\xA3\xA1",
-                         kReportCaption, MB_OK | MB_ICONWARNING);
+                         kBlockReportCaption, MB_OK | MB_ICONWARNING);
     }
     m_awaitingQuotes = 0;
   }
@@ -504,11 +504,11 @@ int CGridBlockReport::CopyNowData(const BYTE* pAnswer, int nLength) {
   std::memcpy(&nBytes, pAnswer + 24, 4);
   // Only whole entries that the record holds: a remainder is ignored.
   const size_t nHeld = size_t(nLength) - 28;
-  const size_t nCount = std::min<size_t>(nBytes, nHeld) / kQuoteEntrySize;
+  const size_t nCount = std::min<size_t>(nBytes, nHeld) / kBlockQuoteEntrySize;
   CString log;
   CurrentQuoteMap& quotes = GetCurrentQuoteMap();
   for (size_t i = 0; i < nCount; ++i) {
-    const BYTE* e = pAnswer + 28 + i * kQuoteEntrySize;
+    const BYTE* e = pAnswer + 28 + i * kBlockQuoteEntrySize;
     CurrentQuote q;
     std::memcpy(&q.key, e, 8);
     std::memcpy(&q.open, e + 8, 4);
@@ -527,7 +527,7 @@ int CGridBlockReport::CopyNowData(const BYTE* pAnswer, int nLength) {
   }
   CFile file;
   if (!file.Open(GetPathOfType(PATH_SETTING, 0) + "TextHq.dat", CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) {
-    WriteQuelboError(kSource, 529, "\xB4\xF2\xBF\xAA\xC8\xC8\xC3\xC5\xB0\xE5\xBF\xE9\xD0\xD0\xC7\xE9\xC8\xD5\xD6\xBE\xCE\xC4\xBC\xFE\xB4\xED\xCE\xF3");  // 打开热门板块行情日志文件错误
+    WriteQuelboError(kBlockReportSource, 529, "\xB4\xF2\xBF\xAA\xC8\xC8\xC3\xC5\xB0\xE5\xBF\xE9\xD0\xD0\xC7\xE9\xC8\xD5\xD6\xBE\xCE\xC4\xBC\xFE\xB4\xED\xCE\xF3");  // 打开热门板块行情日志文件错误
     return int(nCount);
   }
   try {
@@ -536,7 +536,7 @@ int CGridBlockReport::CopyNowData(const BYTE* pAnswer, int nLength) {
   } catch (CException* e) {
     e->Delete();
     file.Abort();
-    WriteQuelboError(kSource, 558, "CGridBlockReport::CopyNowData() other Exception: TextHq.dat not written");
+    WriteQuelboError(kBlockReportSource, 558, "CGridBlockReport::CopyNowData() other Exception: TextHq.dat not written");
   }
   return int(nCount);
 }
@@ -558,42 +558,12 @@ BOOL CGridBlockReport::OpenFrom(LPCSTR path) {
 // ---- Sort, keys and commands ----
 
 void CGridBlockReport::SortByColumn(int nColumnId) {
-  if (m_rowStocks.GetSize() <= m_nFixedRows || nColumnId == kSerialColumn) return;
-  const bool bAscending = GetSortAscending() != FALSE;
+  if (m_rowStocks.GetSize() <= m_nFixedRows || nColumnId == kBlockSerialColumn) return;
   int nIndex = -1;
   const CGridColumn* pColumn = FindColumnById(nColumnId, &nIndex);
   const CString title = pColumn ? pColumn->title : CString();
-  const bool bTexts = nColumnId == kNameColumn || nColumnId == kCodeColumn || title == kLeaderTitle || title == kLaggardTitle;
-  std::vector<StockRecord*> rows;
-  for (INT_PTR i = m_nFixedRows; i < m_rowStocks.GetSize(); ++i)
-    if (auto* p = static_cast<StockRecord*>(m_rowStocks[i])) rows.push_back(p);
-  auto valuesOf = [this](StockRecord* p) {
-    CReportValueMap*& pMap = m_rowValues[p];
-    if (!pMap) pMap = new CReportValueMap;
-    return pMap;
-  };
-  if (bTexts) {
-    std::vector<std::pair<StockRecord*, CString>> entries;
-    for (StockRecord* p : rows)
-      entries.emplace_back(p, (nColumnId == kNameColumn ? p->GetName()
-                               : nColumnId == kCodeColumn ? p->GetCode()
-                                                          : GetValueText(valuesOf(p), nColumnId)).Left(64));
-    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
-      const int n = std::strcmp(a.second, b.second);
-      return bAscending ? n < 0 : n > 0;
-    });
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].first;
-  } else {
-    std::vector<std::pair<StockRecord*, double>> entries;
-    for (StockRecord* p : rows) entries.emplace_back(p, GetValueForSort(valuesOf(p), nColumnId));
-    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
-      return bAscending ? a.second < b.second : a.second > b.second;
-    });
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].first;
-  }
-  m_rowStocks.SetSize(m_nFixedRows);
-  for (StockRecord* p : rows) m_rowStocks.Add(p);
-  ReloadAllRows(GetCurrentPage());
+  SortRowListByColumn(nColumnId, nColumnId == kBlockNameColumn || nColumnId == kBlockCodeColumn || title == kBlockLeaderTitle ||
+                                     title == kBlockLaggardTitle);
 }
 
 void CGridBlockReport::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr char kTitle[] = "[\xC7\xBF\xC8\xF5\xB7\xD6\xCE\xF6\xB1\xA8\xB1\xED]";  // [强弱分析报表]
-constexpr char kStrength[] = "\xC8\xD5\xC7\xBF\xB6\xC8";                     // 日强度
-constexpr char kChange[] = "\xC8\xD5\xD5\xC7\xB5\xF8";                       // 日涨跌
-constexpr char kTurnover[] = "\xC8\xD5\xBB\xBB\xCA\xD6";                     // 日换手
+constexpr char kIntensityTitle[] = "[\xC7\xBF\xC8\xF5\xB7\xD6\xCE\xF6\xB1\xA8\xB1\xED]";  // [强弱分析报表]
+constexpr char kIntensityStrength[] = "\xC8\xD5\xC7\xBF\xB6\xC8";                     // 日强度
+constexpr char kIntensityChange[] = "\xC8\xD5\xD5\xC7\xB5\xF8";                       // 日涨跌
+constexpr char kIntensityTurnover[] = "\xC8\xD5\xBB\xBB\xCA\xD6";                     // 日换手
 
 // The catalogue column whose format and decimals a title takes, 0 for the base's rule.
 WORD IntensityTitleColumn(LPCSTR title) {
   const CString text = title ? title : "";
-  if (text.Find(kStrength) >= 0 || text.Find(kChange) >= 0) return 10057;  // 涨幅%
-  if (text.Find(kTurnover) >= 0) return 10122;                               // 换手率
+  if (text.Find(kIntensityStrength) >= 0 || text.Find(kIntensityChange) >= 0) return 10057;  // 涨幅%
+  if (text.Find(kIntensityTurnover) >= 0) return 10122;                               // 换手率
   return 0;
 }
 
@@ -33,7 +33,7 @@ END_MESSAGE_MAP()
 
 CGridIntensityReport::CGridIntensityReport() {
   DefaultInterval(-1);
-  SetTitleName(kTitle);
+  SetTitleName(kIntensityTitle);
   m_pageParam = REPORT_COMMAND;
 }
 

@@ -19,17 +19,17 @@
 
 namespace {
 
-constexpr char kTitle[] = "[\xC7\xF8\xBC\xE4\xB7\xD6\xCE\xF6\xB1\xA8\xB1\xED]";  // [区间分析报表]
-constexpr char kChange[] = "\xD5\xC7\xB5\xF8(%)";                              // 涨跌(%)
-constexpr char kTurnover[] = "\xBB\xBB\xCA\xD6(%)";                            // 换手(%)
-constexpr char kSwing[] = "\xD5\xF0\xB5\xB4\xB7\xF9\xB6\xC8(%)";               // 震荡幅度(%)
-constexpr char kShare[] = "\xCA\xD0\xB3\xA1\xB1\xC8\xC0\xFD(%)";               // 市场比例(%)
-constexpr char kStrength[] = "\xCF\xE0\xB6\xD4\xC7\xBF\xB6\xC8(%)";            // 相对强度(%)
-constexpr char kVolumeRatio[] = "\xC1\xBF\xB1\xC8\xB7\xF9\xB6\xC8";            // 量比幅度
-constexpr char kStartDate[] = "\xBF\xAA\xCA\xBC\xC8\xD5\xC6\xDA";              // 开始日期
-constexpr char kEndDate[] = "\xBD\xE1\xCA\xF8\xC8\xD5\xC6\xDA";                // 结束日期
-constexpr char kVolume[] = "\xB3\xC9\xBD\xBB\xC1\xBF";                         // 成交量
-constexpr char kAmount[] = "\xB3\xC9\xBD\xBB\xB6\xEE";                         // 成交额
+constexpr char kPhaseTitle[] = "[\xC7\xF8\xBC\xE4\xB7\xD6\xCE\xF6\xB1\xA8\xB1\xED]";  // [区间分析报表]
+constexpr char kPhaseChange[] = "\xD5\xC7\xB5\xF8(%)";                              // 涨跌(%)
+constexpr char kPhaseTurnover[] = "\xBB\xBB\xCA\xD6(%)";                            // 换手(%)
+constexpr char kPhaseSwing[] = "\xD5\xF0\xB5\xB4\xB7\xF9\xB6\xC8(%)";               // 震荡幅度(%)
+constexpr char kPhaseShare[] = "\xCA\xD0\xB3\xA1\xB1\xC8\xC0\xFD(%)";               // 市场比例(%)
+constexpr char kPhaseStrength[] = "\xCF\xE0\xB6\xD4\xC7\xBF\xB6\xC8(%)";            // 相对强度(%)
+constexpr char kPhaseVolumeRatio[] = "\xC1\xBF\xB1\xC8\xB7\xF9\xB6\xC8";            // 量比幅度
+constexpr char kPhaseStartDate[] = "\xBF\xAA\xCA\xBC\xC8\xD5\xC6\xDA";              // 开始日期
+constexpr char kPhaseEndDate[] = "\xBD\xE1\xCA\xF8\xC8\xD5\xC6\xDA";                // 结束日期
+constexpr char kPhaseVolume[] = "\xB3\xC9\xBD\xBB\xC1\xBF";                         // 成交量
+constexpr char kPhaseAmount[] = "\xB3\xC9\xBD\xBB\xB6\xEE";                         // 成交额
 
 struct PhaseColumn {
   const char* title;
@@ -41,19 +41,19 @@ const PhaseColumn kPhaseColumns[] = {
     {"\xCA\xD5\xC5\xCC\xBC\xDB", "BetweenClose", 1},   // 收盘价
     {"\xD7\xEE\xB5\xCD\xBC\xDB", "BetweenLow", 1},     // 最低价
     {"\xD7\xEE\xB8\xDF\xBC\xDB", "BetweenHigh", 1},    // 最高价
-    {kVolume, "BetweenVol", 0},
-    {kAmount, "BetweenAmount", 0},
-    {kChange, "ZHANGDIEFUDU", 2},
-    {kTurnover, "HUANSHOULV", 2},
-    {kSwing, "ZHENGDANGFUDU", 2},
-    {kShare, "BetweenShiChangBiLi", 0},
-    {kStrength, "QIANGDU", 2},
-    {kVolumeRatio, "LIANGBIFUDU", 2},
-    {kStartDate, "BETWEENBEGINDATE", 2},
-    {kEndDate, "BETWEENENDDATE", 2},
+    {kPhaseVolume, "BetweenVol", 0},
+    {kPhaseAmount, "BetweenAmount", 0},
+    {kPhaseChange, "ZHANGDIEFUDU", 2},
+    {kPhaseTurnover, "HUANSHOULV", 2},
+    {kPhaseSwing, "ZHENGDANGFUDU", 2},
+    {kPhaseShare, "BetweenShiChangBiLi", 0},
+    {kPhaseStrength, "QIANGDU", 2},
+    {kPhaseVolumeRatio, "LIANGBIFUDU", 2},
+    {kPhaseStartDate, "BETWEENBEGINDATE", 2},
+    {kPhaseEndDate, "BETWEENENDDATE", 2},
 };
 
-bool SameTitle(LPCSTR a, LPCSTR b) { return a && b && std::strcmp(a, b) == 0; }
+bool IsPhaseTitle(LPCSTR a, LPCSTR b) { return a && b && std::strcmp(a, b) == 0; }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ CGridPhaseReport::CGridPhaseReport() {
   // The base's end date is the weekday before; this report ends on the market's date.
   if (const MarketInfo* pMarket = GetMarketInfo(0x1100); pMarket && IsValidDateNumber(int(pMarket->m_dwDate)))
     m_job.endDate = int(pMarket->m_dwDate);
-  SetTitleName(kTitle);
+  SetTitleName(kPhaseTitle);
   m_job.startDate = StartOfInterval(m_job.endDate);
 }
 
@@ -103,19 +103,19 @@ DWORD CGridPhaseReport::TitleColumnFlags(LPCSTR title) {
     const CColumnDef* pDef = LookupColumnDef(wId);
     return pDef ? DWORD(pDef->altFormat) : DefaultColumnFormat | dwOr;
   };
-  if (SameTitle(title, kChange)) return catalogue(10057, 0x60800);
-  if (SameTitle(title, kTurnover)) return catalogue(10122, 0x10100);
-  if (SameTitle(title, kShare) || SameTitle(title, kStrength)) return DefaultColumnFormat | 0x60100;
-  if (SameTitle(title, kVolumeRatio)) return catalogue(10060, 0x60100);
-  if (SameTitle(title, kStartDate) || SameTitle(title, kEndDate)) return DefaultColumnFormat | 0x10100;
+  if (IsPhaseTitle(title, kPhaseChange)) return catalogue(10057, 0x60800);
+  if (IsPhaseTitle(title, kPhaseTurnover)) return catalogue(10122, 0x10100);
+  if (IsPhaseTitle(title, kPhaseShare) || IsPhaseTitle(title, kPhaseStrength)) return DefaultColumnFormat | 0x60100;
+  if (IsPhaseTitle(title, kPhaseVolumeRatio)) return catalogue(10060, 0x60100);
+  if (IsPhaseTitle(title, kPhaseStartDate) || IsPhaseTitle(title, kPhaseEndDate)) return DefaultColumnFormat | 0x10100;
   return CGridReportAnalysisBase::TitleColumnFlags(title);
 }
 
 int CGridPhaseReport::TitleColumnDigits(LPCSTR title) {
   WORD wId = 0;
-  if (SameTitle(title, kChange)) wId = 10057;
-  else if (SameTitle(title, kVolume)) wId = 10051;
-  else if (SameTitle(title, kAmount)) wId = 10067;
+  if (IsPhaseTitle(title, kPhaseChange)) wId = 10057;
+  else if (IsPhaseTitle(title, kPhaseVolume)) wId = 10051;
+  else if (IsPhaseTitle(title, kPhaseAmount)) wId = 10067;
   if (wId)
     if (const CColumnDef* pDef = LookupColumnDef(wId)) return pDef->digits;
   return CGridReportAnalysisBase::TitleColumnDigits(title);
@@ -188,12 +188,20 @@ int CGridPhaseReport::OnAnalysisCommand(LPARAM lArgument, UINT nCommand) {
   return 1;
 }
 
+int CGridPhaseReport::LeadingColumnCount() const {
+  int n = 0;
+  while (n < m_columns.GetSize() && m_columns[n] &&
+         (m_columns[n]->id == 10073 || m_columns[n]->id == 10075 || m_columns[n]->id == 10058 || m_columns[n]->id == 10047))
+    ++n;
+  return n;
+}
+
 CString CGridPhaseReport::RankedTitle(UINT nCommand) const {
   switch (nCommand) {
-    case 29913: return kChange;
-    case 29914: return kTurnover;
-    case 29915: return kVolumeRatio;
-    case 29916: return kSwing;
+    case 29913: return kPhaseChange;
+    case 29914: return kPhaseTurnover;
+    case 29915: return kPhaseVolumeRatio;
+    case 29916: return kPhaseSwing;
     case 29917: {
       if (m_titleList.empty() || !m_titleList.front()) return CString();
       // The indicator's first output line, "NAME.LINE".
@@ -212,9 +220,12 @@ void CGridPhaseReport::SortByLastColumn() {
   if (ranked.IsEmpty()) return;
   const int nRankedId = FindColumnId(ranked);
   if (nRankedId < 0) return;
-  // The indicator columns of a user formula are set aside and put back behind the specs.
+  // The report's own leading columns (序, 雷, 代码, 名称) stay; the result columns behind them
+  // are laid out again. The indicator columns of a user formula are set aside and put back
+  // behind the specs.
+  const int nKeep = LeadingColumnCount();
   std::vector<std::pair<int, CString>> indicators;
-  for (INT_PTR i = m_nFixedCols; m_pageParam == 29917 && i < m_columns.GetSize(); ++i) {
+  for (INT_PTR i = nKeep; m_pageParam == 29917 && i < m_columns.GetSize(); ++i) {
     const CGridColumn* pColumn = m_columns[i];
     if (!pColumn) continue;
     bool bSpec = false;
@@ -237,7 +248,7 @@ void CGridPhaseReport::SortByLastColumn() {
   for (const ReportColumnSpec* pSpec : m_columnSpecs)
     if (pSpec->title != ranked) addSpec(pSpec->title);
   for (const auto& e : indicators) order.push_back(e);
-  if (m_nCols > m_nFixedCols) DeleteColumns(m_nFixedCols, -1);
+  if (m_columns.GetSize() > nKeep) DeleteColumns(nKeep, -1);
   for (const auto& [nId, title] : order) {
     InsertColumnWithItem(nId, -1, TRUE);
     int nIndex = -1;
@@ -260,39 +271,8 @@ void CGridPhaseReport::SortByLastColumn() {
 
 void CGridPhaseReport::SortByColumn(int nColumnId) {
   if (m_rowValues.empty() || nColumnId == 10073) return;
-  const bool bAscending = GetSortAscending() != FALSE;
-  const CString title = [&] {
-    int nIndex = -1;
-    const CGridColumn* pColumn = FindColumnById(nColumnId, &nIndex);
-    return pColumn ? pColumn->title : CString();
-  }();
-  std::vector<StockRecord*> rows;
-  for (INT_PTR i = m_nFixedRows; i < m_rowStocks.GetSize(); ++i)
-    if (auto* p = static_cast<StockRecord*>(m_rowStocks[i])) rows.push_back(p);
-  const bool bTexts = nColumnId == 10047 || nColumnId == 10058 || title == kStartDate || title == kEndDate;
-  if (bTexts) {
-    std::vector<std::pair<StockRecord*, CString>> entries;
-    for (StockRecord* p : rows) {
-      CString text = nColumnId == 10047 ? p->GetName()
-                     : nColumnId == 10058 ? p->GetCode()
-                                          : GetValueText(GetOrCreateRowValues(p), nColumnId);
-      entries.emplace_back(p, text.Left(64));
-    }
-    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
-      const int n = std::strcmp(a.second, b.second);
-      return bAscending ? n < 0 : n > 0;
-    });
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].first;
-  } else {
-    std::vector<std::pair<StockRecord*, double>> entries;
-    for (StockRecord* p : rows) entries.emplace_back(p, GetValueForSort(GetOrCreateRowValues(p), nColumnId));
-    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
-      return bAscending ? a.second < b.second : a.second > b.second;
-    });
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].first;
-  }
-  m_rowStocks.RemoveAll();
-  m_rowStocks.SetSize(m_nFixedRows);
-  for (StockRecord* p : rows) m_rowStocks.Add(p);
-  ReloadAllRows(GetCurrentPage());
+  int nIndex = -1;
+  const CGridColumn* pColumn = FindColumnById(nColumnId, &nIndex);
+  const CString title = pColumn ? pColumn->title : CString();
+  SortRowListByColumn(nColumnId, nColumnId == 10047 || nColumnId == 10058 || title == kPhaseStartDate || title == kPhaseEndDate);
 }

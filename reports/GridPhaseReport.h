@@ -26,6 +26,8 @@ class CGridPhaseReport : public CGridReportAnalysisBase {
   static int StartOfInterval(int nEndDate);
   // The title of the column a ranking command sorts by ("" when none).
   CString RankedTitle(UINT nCommand) const;
+  // The catalogue columns before the results (序, 雷, 代码, 名称).
+  int LeadingColumnCount() const;
 
   enum : UINT { CMD_SETTINGS = 29920 };
 

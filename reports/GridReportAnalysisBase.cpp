@@ -872,3 +872,37 @@ void CGridReportAnalysisBase::SortRowsByValueText(int nColumnId, BOOL bAscending
   });
   for (int i = nFirst; i <= nLast; ++i) m_rowStocks[i] = entries[size_t(i - nFirst)].stock;
 }
+
+void CGridReportAnalysisBase::SortRowListByColumn(int nColumnId, BOOL bTexts) {
+  const bool bAscending = GetSortAscending() != FALSE;
+  std::vector<StockRecord*> rows;
+  for (INT_PTR i = m_nFixedRows; i < m_rowStocks.GetSize(); ++i)
+    if (auto* p = static_cast<StockRecord*>(m_rowStocks[i])) rows.push_back(p);
+  auto valuesOf = [this](StockRecord* p) {
+    CReportValueMap*& pMap = m_rowValues[p];
+    if (!pMap) pMap = new CReportValueMap;
+    return pMap;
+  };
+  if (bTexts) {
+    std::vector<std::pair<StockRecord*, CString>> entries;
+    for (StockRecord* p : rows)
+      entries.emplace_back(p, (nColumnId == kNameColumn   ? p->GetName()
+                               : nColumnId == kCodeColumn ? p->GetCode()
+                                                          : GetValueText(valuesOf(p), nColumnId)).Left(64));
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+      const int n = std::strcmp(a.second, b.second);
+      return bAscending ? n < 0 : n > 0;
+    });
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].first;
+  } else {
+    std::vector<std::pair<StockRecord*, double>> entries;
+    for (StockRecord* p : rows) entries.emplace_back(p, GetValueForSort(valuesOf(p), nColumnId));
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+      return bAscending ? a.second < b.second : a.second > b.second;
+    });
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].first;
+  }
+  m_rowStocks.SetSize(m_nFixedRows);
+  for (StockRecord* p : rows) m_rowStocks.Add(p);
+  ReloadAllRows(GetCurrentPage());
+}

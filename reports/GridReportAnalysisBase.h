@@ -142,6 +142,10 @@ class CGridReportAnalysisBase : public CKPGridTable {
   // Sorts the row list between two indexes by the value texts of a column, "0" for a
   // security without a value, compared as the grid compares cells.
   void SortRowsByValueText(int nColumnId, BOOL bAscending, int nFirst, int nLast);
+  // Sorts the rows behind the fixed rows by a column in the grid's direction, as texts (the
+  // name for 名称, the code for 代码, else the value text, 64 characters) or by
+  // GetValueForSort; a row without values gets an empty map. Then the page is drawn again.
+  void SortRowListByColumn(int nColumnId, BOOL bTexts);
 
   // ---- Members, in order ----
   CPtrArray m_rangeList;  // StringIntPair*, owned

@@ -57,9 +57,7 @@ void BM_BlockReportFile(benchmark::State& state) {
     }
   }
   std::vector<char> bytes(size_t(std::filesystem::file_size(path)));
-  const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
-  const auto t0 = Clock::now();
-  for (int64_t k = 0; k < reps; ++k) {
+  SetRatioCounters(state, "file", gridSeconds, [&](int64_t) {
     FILE* out = std::fopen(refPath.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
@@ -67,12 +65,7 @@ void BM_BlockReportFile(benchmark::State& state) {
     const size_t n = std::fread(bytes.data(), 1, bytes.size(), in);
     std::fclose(in);
     benchmark::DoNotOptimize(n);
-  }
-  const double referenceSeconds = std::chrono::duration<double>(Clock::now() - t0).count() / double(reps);
-  const double perRun = gridSeconds / double(state.iterations());
-  state.counters["file_ms"] = perRun * 1e3;
-  state.counters["reference_ms"] = referenceSeconds * 1e3;
-  state.counters["ratio"] = perRun / referenceSeconds;
+  });
   std::remove(path.c_str());
   std::remove(refPath.c_str());
 }
@@ -118,20 +111,13 @@ void BM_IntensitySort(benchmark::State& state) {
     double value;
   };
   std::vector<Entry> entries(kStocks);
-  const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
-  const auto t0 = Clock::now();
-  for (int64_t k = 0; k < reps; ++k) {
+  SetRatioCounters(state, "sort", gridSeconds, [&](int64_t k) {
     for (int i = 0; i < kStocks; ++i) entries[size_t(i)] = {stocks[size_t(i)].get(), std::strtod(texts[size_t(i)], nullptr)};
     const bool up = k % 2 != 0;
     std::sort(entries.begin(), entries.end(),
               [up](const Entry& a, const Entry& b) { return up ? a.value < b.value : a.value > b.value; });
     benchmark::DoNotOptimize(entries.data());
-  }
-  const double referenceSeconds = std::chrono::duration<double>(Clock::now() - t0).count() / double(reps);
-  const double perRun = gridSeconds / double(state.iterations());
-  state.counters["sort_ms"] = perRun * 1e3;
-  state.counters["reference_ms"] = referenceSeconds * 1e3;
-  state.counters["ratio"] = perRun / referenceSeconds;
+  });
   grid.DestroyWindow();
   parent.DestroyWindow();
 }

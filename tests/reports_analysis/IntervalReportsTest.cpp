@@ -199,7 +199,8 @@ TEST_F(IntervalReports, ARankingPutsItsColumnFirstAndSortsByIt) {
   }
   pGrid->SetSortAscending(FALSE);
   EXPECT_EQ(1, pGrid->OnDataBlock(29913, -2));
-  const int nFirst = pGrid->m_nFixedCols;
+  const int nFirst = pGrid->LeadingColumnCount();
+  EXPECT_EQ(4, nFirst);
   ASSERT_TRUE(pGrid->GetColumnDefAt(nFirst));
   EXPECT_EQ(nChange, pGrid->GetColumnDefAt(nFirst)->id) << "涨跌(%) right after the fixed columns";
   EXPECT_EQ(nFirst, pGrid->GetSortColumn());

@@ -46,13 +46,22 @@ void PostBlockLoadProgress(HWND hGrid, double fraction) {
   ::PostMessage(hGrid, g_nMsgCompileData, BLOCK_LOADING_PROGRESS, LPARAM(fraction * 10000 + 0.5));
 }
 
+// The block files of the block folder: the watch list that the public data's list puts first
+// is the user's own, not a system block.
+void SystemBlockNames(CStringArray& names) {
+  names.RemoveAll();
+  if (CPublicData* pData = GetPublicData()) pData->GetBlockList(BLOCK_LIST_FILES, &names, nullptr, "");
+  for (INT_PTR i = names.GetSize() - 1; i >= 0; --i)
+    if (names[i].CompareNoCase(BLOCK_OWN_NAME) == 0) names.RemoveAt(i);
+}
+
 // Reads every system block and the category names into lists of its own; they reach the
 // grid only with the last message, so the grid never sees a half-filled list.
 void LoadBlockLists(HWND hGrid) {
   auto* pResult = new BlockLoadResult;
   CPublicData* pData = GetPublicData();
   CStringArray names;
-  if (pData) pData->GetBlockList(BLOCK_LIST_FILES, &names, nullptr, "");
+  SystemBlockNames(names);
   if (!BlockLoadingGoesOn()) return PostBlockLoadResult(hGrid, BLOCK_LOADING_ENDED, pResult);
   PostBlockLoadProgress(hGrid, 0.05);
   if (names.IsEmpty()) {
@@ -125,7 +134,7 @@ void ReadCategoryBlockIndexes(const CString& category, CDWordArray& indexes) {
   indexes.RemoveAll();
   CStringArray names;
   if (category.CompareNoCase(kLoaderAllBlocks) == 0) {
-    if (CPublicData* pData = GetPublicData()) pData->GetBlockList(BLOCK_LIST_FILES, &names, nullptr, "");
+    SystemBlockNames(names);
   } else if (!CPublicData::ReadSectionKeys(category, names, BlockCatalogueFile("UsrDefblock.def"), "")) {
     CPublicData::ReadSectionKeys(category, names, BlockCatalogueFile("block.def"), "");
   }

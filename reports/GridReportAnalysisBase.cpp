@@ -845,10 +845,14 @@ void CGridReportAnalysisBase::SortRowsByValueText(int nColumnId, BOOL bAscending
   if (nFirst < 0) nFirst = m_nFixedRows;
   if (nLast < 0) nLast = int(m_rowStocks.GetSize()) - 1;
   if (nFirst >= nLast || nLast >= m_rowStocks.GetSize()) return;
-  // A column shown as numbers compares the numbers of its texts, each read once.
-  int nIndex = -1;
-  const CGridColumn* pColumn = FindColumnById(nColumnId, &nIndex);
-  const bool bNumeric = !pColumn || (pColumn->Flags() & 0x60000);
+  // A column of numbers compares the numbers of its texts, each read once; a column that
+  // holds texts compares them as texts.
+  bool bNumeric = true;
+  for (int i = nFirst; i <= nLast && bNumeric; ++i) {
+    const CReportValueMap* pMap = FindRowValues(static_cast<StockRecord*>(m_rowStocks[i]));
+    const ReportCellValue* pValue = pMap ? pMap->Find(nColumnId) : nullptr;
+    bNumeric = !pValue || !pValue->isText;
+  }
   struct Entry {
     StockRecord* stock;
     double number;

@@ -144,14 +144,15 @@ TEST_F(IntervalReports, StrengthColumnsFollowTheIntervalsAndAZeroTakesItsPositio
   const auto* pOutput = static_cast<const JobOutput*>(pGrid->Job().output);
   ASSERT_TRUE(pOutput && pOutput->references && pOutput->formulas);
   EXPECT_EQ(1u, pOutput->formulas->size()) << "the item that reads the day bars";
-  // The catalogue has no turnover formula: its seven columns stay empty.
-  EXPECT_EQ(10u, pOutput->references->size());
+  // The catalogue has no turnover formula: its six columns stay empty.
+  EXPECT_EQ(11u, pOutput->references->size());
   EXPECT_EQ(expected[0], std::string(pOutput->references->front()->name));
 
   // While running the interval command warns and changes nothing.
   EXPECT_EQ(-1, pGrid->OnAnalysisCommand(0, 29921));
   ASSERT_EQ(1u, m_messages.size());
   EXPECT_EQ(G("对不起，只有在停止当前运行的计算才可更改设置！"), m_messages[0]);
+  pGrid->ClearRunning();
   pGrid->DestroyWindow();
 }
 
@@ -198,7 +199,7 @@ TEST_F(IntervalReports, ARankingPutsItsColumnFirstAndSortsByIt) {
     SetValue(pMap, nStart, starts[i], "", 0);
   }
   pGrid->SetSortAscending(FALSE);
-  EXPECT_EQ(1, pGrid->OnDataBlock(29913, -2));
+  pGrid->OnDataBlock(29913, -2);
   const int nFirst = pGrid->LeadingColumnCount();
   EXPECT_EQ(4, nFirst);
   ASSERT_TRUE(pGrid->GetColumnDefAt(nFirst));

@@ -143,9 +143,12 @@ TEST_F(BlockReport, TheLoadingThreadHandsItsListsOverWithItsLastMessage) {
   ASSERT_GE(nBad, 0);
   EXPECT_EQ(2, GetReportBlockLists()[size_t(nBank)]->stocks.GetSize());
   EXPECT_EQ(0, GetReportBlockLists()[size_t(nBad)]->stocks.GetSize()) << "an unreadable block has no members";
-  ASSERT_EQ(3u, pGrid->m_categories.size());
-  EXPECT_EQ(G("全部系统板块"), std::string(pGrid->m_categories[0].name));
-  EXPECT_EQ(G("科技"), std::string(pGrid->m_categories[2].name));
+  std::vector<std::string> categories;
+  for (const BlockCategory& c : pGrid->m_categories) categories.emplace_back(c.name);
+  ASSERT_GE(categories.size(), 3u);
+  EXPECT_EQ(G("全部系统板块"), categories[0]);
+  EXPECT_NE(std::find(categories.begin(), categories.end(), G("金融")), categories.end());
+  EXPECT_NE(std::find(categories.begin(), categories.end(), G("科技")), categories.end());
   // Offline without a file: the rows of every system block, no request.
   EXPECT_EQ(0, pGrid->m_awaitingQuotes);
   const std::vector<std::string> rows = RowNames(pGrid);

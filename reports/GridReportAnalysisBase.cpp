@@ -845,14 +845,6 @@ void CGridReportAnalysisBase::SortRowsByValueText(int nColumnId, BOOL bAscending
   if (nFirst < 0) nFirst = m_nFixedRows;
   if (nLast < 0) nLast = int(m_rowStocks.GetSize()) - 1;
   if (nFirst >= nLast || nLast >= m_rowStocks.GetSize()) return;
-  // A column of numbers compares the numbers of its texts, each read once; a column that
-  // holds texts compares them as texts.
-  bool bNumeric = true;
-  for (int i = nFirst; i <= nLast && bNumeric; ++i) {
-    const CReportValueMap* pMap = FindRowValues(static_cast<StockRecord*>(m_rowStocks[i]));
-    const ReportCellValue* pValue = pMap ? pMap->Find(nColumnId) : nullptr;
-    bNumeric = !pValue || !pValue->isText;
-  }
   struct Entry {
     StockRecord* stock;
     double number;
@@ -861,14 +853,19 @@ void CGridReportAnalysisBase::SortRowsByValueText(int nColumnId, BOOL bAscending
   static const CString s_zero("0");
   std::vector<Entry> entries;
   entries.reserve(size_t(nLast - nFirst + 1));
+  // A column of numbers compares the numbers of its texts, each read once; a column that
+  // holds texts compares them as texts.
+  bool bNumeric = true;
   for (int i = nFirst; i <= nLast; ++i) {
     auto* pStock = static_cast<StockRecord*>(m_rowStocks[i]);
     const CReportValueMap* pMap = pStock ? FindRowValues(pStock) : nullptr;
     const ReportCellValue* pValue = pMap ? pMap->Find(nColumnId) : nullptr;
+    if (pValue && pValue->isText) bNumeric = false;
     // The number is the shown one: the unit after it does not scale it.
-    const CString& text = pValue ? pValue->number : s_zero;
-    entries.push_back({pStock, bNumeric ? std::atof(text) : 0.0, text});
+    entries.push_back({pStock, 0.0, pValue ? LPCSTR(pValue->number) : LPCSTR(s_zero)});
   }
+  if (bNumeric)
+    for (Entry& e : entries) e.number = std::atof(e.text);
   std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     if (bNumeric) return bAscending ? a.number < b.number : a.number > b.number;
     const int n = std::strcmp(a.text, b.text);

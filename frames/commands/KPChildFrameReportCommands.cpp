@@ -304,9 +304,8 @@ int CKPChildFrame::BuildIndicatorMenu(CMenu* pMenu, UINT nButton) {
   CPublicData::ReadSectionKeys(pszSection, keys, file, "");
   UINT nId = 1;
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
-    char value[512] = {};
-    ::GetPrivateProfileString(pszSection, keys[i], "", value, sizeof value, file);
-    if (!value[0]) continue;
+    CString value;
+    if (!CPublicData::ReadProfileString(pszSection, keys[i], value, file, "") || value.IsEmpty()) continue;
     pMenu->AppendMenu(MF_STRING, nId++, keys[i] + "\t" + value);
   }
   return 1;

@@ -53,7 +53,7 @@
 
 namespace {
 
-#define TEXT_RUNNING "\xBD\xF8\xD0\xD0\xD6\xD0..."                   // 进行中...
+#define TEXT_JOB_RUNNING "\xBD\xF8\xD0\xD0\xD6\xD0..."                   // 进行中...
 #define TEXT_RUNNING_OF "\xBD\xF8\xD0\xD0\xD6\xD0: %i / %i"          // 进行中: %i / %i
 #define TEXT_NO_RANGE_SELECT \
   "\xB9\xC9\xC6\xB1\xB7\xB6\xCE\xA7\xC0\xEF\xC3\xBB\xD3\xD0\xB9\xC9\xC6\xB1\xC1\xD0\xB1\xED\xA3\xAC\xB2\xBB\xC4\xDC\xD1\xA1\xB9\xC9\xA3\xA1"  // 股票范围里没有股票列表，不能选股！
@@ -65,7 +65,7 @@ namespace {
 #define TEXT_PREPARING "\xD7\xBC\xB1\xB8..."                             // 准备...
 #define TEXT_ENDING "\xD6\xD5\xD6\xB9..."                                // 终止...
 #define TEXT_IMPORTING "\xB5\xBC\xC8\xEB\xD6\xD0: %d%%..."                // 导入中: %d%%...
-#define TEXT_NONE "\xCE\xDE"                                             // 无
+#define TEXT_NO_DESCRIPTION "\xCE\xDE"                                             // 无
 #define TEXT_ALARM_FORMAT                                                                            \
   "\xB9\xC9\xC6\xB1%s\xD4\xA4\xBE\xAF\xCC\xE1\xCA\xBE\xD0\xC5\xCF\xA2\xBF\xAA\xCA\xBC\r\n\r\n"     \
   "\xD4\xA4\xBE\xAF\xCC\xF5\xBC\xFE:%s\r\n\xD4\xA4\xBE\xAF\xCA\xB1\xBC\xE4:%s\r\n"                 \
@@ -201,7 +201,10 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
   CMainCommandServices& services = GetMainCommandServices();
   switch (wParam) {
     // ---- Queries ----
-    case 0: return reinterpret_cast<LRESULT>(GetPublicData()->m_dwOptionFlags);
+    case 0: {
+      CPublicData* pData = GetPublicData();
+      return pData ? reinterpret_cast<LRESULT>(pData->m_dwOptionFlags) : 0;
+    }
     case 6: {
       const auto* pExtra = reinterpret_cast<const SeriesValueExtra*>(lParam);
       if (!pExtra) return 0;
@@ -325,7 +328,7 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (CDlgCalcProgress* pProgress = EnsureProgress(s.pJobProgress, this, CDlgCalcProgress::STOP_CALC_WORKER))
-        pProgress->SetStatusText(TEXT_RUNNING);
+        pProgress->SetStatusText(TEXT_JOB_RUNNING);
       return 1;
     }
     case 17: {
@@ -358,7 +361,7 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
         s.pSelectionGrid = pGrid;
       }
       s.pSelectionGrid->SetStyleFlags(TRUE);
-      return reinterpret_cast<LRESULT>(s.pSelectionGrid);
+      return 0;
     }
     case 72:
       if (IsLive(s.pJobProgress)) {
@@ -382,7 +385,7 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       if (StartCalcJob() != 1) return 0;
       if (wParam == 29864) return 1;
       if (CDlgCalcProgress* pProgress = EnsureProgress(s.pJobProgress, this, CDlgCalcProgress::STOP_ASK_CALC))
-        pProgress->SetStatusText(TEXT_RUNNING);
+        pProgress->SetStatusText(TEXT_JOB_RUNNING);
       return 1;
     }
     case 29867: {
@@ -536,7 +539,7 @@ void CKPChildFrame::SendRangeQuoteRequest(const std::vector<StockRecord*>& range
   BYTE* pRequest = BuildReportRequest(&stocks, cSequence, &nLength, GetFrameRequesterKey(pRequester), nullptr);
   SHORT nCount = 0;
   if (pRequest && nLength >= 20) std::memcpy(&nCount, pRequest + 16, sizeof nCount);
-  if (pRequest && nCount > 0) SendRequestAuto(pRequest, nLength, 2, 0);
+  if (pRequest && nCount > 0) SendRequest(pRequest, nLength, 2, 0);
   FreeRequestPacket(pRequest);
 }
 
@@ -676,7 +679,7 @@ LRESULT CKPChildFrame::OnAlarmHit(const AlertHit* pHit) {
     FormatAlarmTime(&pHit->stamp, strTime);
     CString strText;
     strText.Format(TEXT_ALARM_FORMAT, code, pHit->text.GetString(), strTime.GetString(),
-                   pHit->text2.IsEmpty() ? TEXT_NONE : pHit->text2.GetString(), code);
+                   pHit->text2.IsEmpty() ? TEXT_NO_DESCRIPTION : pHit->text2.GetString(), code);
     if (!s.strAlarmText.IsEmpty()) strText = s.strAlarmText + TEXT_ALARM_SEPARATOR + strText;
     OnDownloadDataMessage(INSTALL_MSG_LOG, reinterpret_cast<LPARAM>(&strText));
   }

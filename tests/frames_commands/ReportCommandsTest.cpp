@@ -2,6 +2,8 @@
 // time text, the dynamic block menus and their item messages, and where report commands go.
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <filesystem>
 
 #include "CommandTestUtil.h"
@@ -175,13 +177,13 @@ TEST_F(CommandProgram, TheBlockMenusAreMadeFromTheirCategoryFiles) {
   menu.AppendMenu(MF_STRING, 41225, "three");
   UpdateMenuCommandStates(&menu, frame, TRUE);
   // block.1's two categories replace the first placeholder; the others stay.
-  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  ASSERT_EQ(menu.GetMenuItemCount(), 4u);
   CString text;
   menu.GetMenuString(0, text, MF_BYPOSITION);
   EXPECT_EQ(text, "Sectors");
   CMenu* pSectors = menu.GetSubMenu(0);
   ASSERT_NE(pSectors, nullptr);
-  ASSERT_EQ(pSectors->GetMenuItemCount(), 2);
+  ASSERT_EQ(pSectors->GetMenuItemCount(), 2u);
   pSectors->GetMenuString(1, text, MF_BYPOSITION);
   EXPECT_EQ(text, "Steel");
   EXPECT_EQ(menu.GetMenuItemID(2), 41224u);

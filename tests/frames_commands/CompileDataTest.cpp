@@ -209,7 +209,6 @@ TEST_F(CompileDataTest, GeneralProgressTextsAndFractions) {
 
 TEST_F(CompileDataTest, BlockResultsFromTheWorkerFillTheCategoryUntilItsEnd) {
   const CString folder = GetPathOfType(PATH_BLOCK);
-  std::filesystem::create_directories(std::string(folder.GetString()));
   WriteProgramFile(folder + "UsrDefblock.def", "[Pair]\r\nBlockOne=\r\nBlockTwo=\r\n");
   WriteProgramFile(folder + "block.def", "");
   NoticeWindow* stats = NewNoticeWindow();
@@ -249,6 +248,10 @@ TEST_F(CompileDataTest, BlockResultsFromTheWorkerFillTheCategoryUntilItsEnd) {
 }
 
 TEST_F(CompileDataTest, AlarmHitsPlayTheSoundOnceUntilStoppedAndComposeTheText) {
+  std::filesystem::create_directories(Installation::Path("Setting"));
+  std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/AlarmSound.wav",
+                             Installation::Path("Setting/AlarmSound.wav"),
+                             std::filesystem::copy_options::overwrite_existing);
   NoticeWindow* monitor = NewNoticeWindow();
   NoticeWindow* status = NewNoticeWindow();
   services.statusWindow = status;

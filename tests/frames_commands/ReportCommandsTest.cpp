@@ -48,7 +48,6 @@ class BlockImportTest : public CommandProgram {
   void SetUp() override {
     CommandProgram::SetUp();
     AddTwoTestMarkets();
-    std::filesystem::create_directories(std::string(GetPathOfType(PATH_BLOCK).GetString()));
   }
   void TearDown() override {
     FreeAllMarketInfos();
@@ -122,6 +121,7 @@ TEST_F(CommandProgram, PageHistoryKeepsOneOfARepeatAndTheLatestTwentyOne) {
 
   // A frame of the default page also leaves its name in the history text, unless the one-shot
   // switch holds it back once.
+  ResetFrameCommandsForTest();
   const INT_PTR nTexts = HistoryTexts().GetSize();
   frame->SetTemplateId(26201);
   AddPageHistory(frame, "Templated");
@@ -166,7 +166,6 @@ TEST_F(CommandProgram, BlockMenuItemsOpenTheirBlockByText) {
 }
 
 TEST_F(CommandProgram, TheBlockMenusAreMadeFromTheirCategoryFiles) {
-  std::filesystem::create_directories(std::string(GetPathOfType(PATH_BLOCK).GetString()));
   WriteProgramFile(GetPathOfType(PATH_BLOCK) + "block.1", "[Sectors]\r\nBanks=\r\nSteel=\r\n[Areas]\r\nNorth=\r\n");
   WriteProgramFile(GetPathOfType(PATH_BLOCK) + "block.2", "");
   std::filesystem::remove(std::string((GetPathOfType(PATH_BLOCK) + "block.3").GetString()));

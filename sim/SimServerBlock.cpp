@@ -1,8 +1,8 @@
 // The server's blocks (0x0408): the request names a block at offset 24 (32 characters); the
 // answer echoes the header, carries the name at 16, the file's length at 48 and the block file
 // from 52 (the 888 magic, then one security key per member). The server holds one block, the
-// system stock pool, of a few securities of the market model; another name is logged and not
-// answered with a file.
+// system stock pool: the first A shares of each exchange in the market model. Another name is
+// logged and not answered with a file.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -16,11 +16,8 @@ namespace {
 
 #define TEXT_SYSTEM_POOL "\xCF\xB5\xCD\xB3\xB9\xC9\xC6\xB1\xB3\xD8"  // 系统股票池
 
-struct PoolMember {
-  WORD market;
-  const char* code;
-};
-const PoolMember kPoolMembers[] = {{0x1101, "600000"}, {0x1101, "600036"}, {0x1201, "000001"}, {0x1201, "000002"}};
+// Members per market: the first A shares of Shanghai and of Shenzhen.
+constexpr int kPoolPerMarket = 2;
 
 class CSimServerBlock : public CSimModule {
  public:
@@ -37,11 +34,11 @@ class CSimServerBlock : public CSimModule {
     if (name != TEXT_SYSTEM_POOL) return m_server->Log("block request for an unknown block");
     ByteBuffer file(4);
     SimPut32(file, 0, 888);
-    for (const PoolMember& member : kPoolMembers) {
-      StockKey key{};
-      key.m_wMarketType = member.market;
-      std::memcpy(key.m_szCode, member.code, std::min(sizeof key.m_szCode, std::strlen(member.code)));
-      if (!m_server->Market().Day(key)) continue;
+    int taken[2] = {0, 0};
+    for (const StockKey& key : m_server->Market().Universe().AllKeys()) {
+      const int market = key.m_wMarketType == 0x1101 ? 0 : key.m_wMarketType == 0x1201 ? 1 : -1;
+      if (market < 0 || taken[market] >= kPoolPerMarket) continue;
+      ++taken[market];
       const BYTE* p = reinterpret_cast<const BYTE*>(&key);
       file.insert(file.end(), p, p + sizeof key);
     }

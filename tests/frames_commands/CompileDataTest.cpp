@@ -134,7 +134,7 @@ TEST_F(CompileDataTest, AFormulaJobShowsTheWorkersCountsAndEndsWithItsWindow) {
   EXPECT_EQ(JobProgressWindow(), nullptr);
 }
 
-TEST_F(CompileDataTest, SelectionShowsItsWindowExceptForTheQuietStartAndNeedsARange) {
+TEST_F(CompileDataTest, SelectionAndQuoteUpdateNeedARangeAndOnlyTheQuietStartHasNoWindow) {
   AddTwoTestMarkets();
   StringIntPair entry;
   entry.text = "600000";
@@ -143,37 +143,26 @@ TEST_F(CompileDataTest, SelectionShowsItsWindowExceptForTheQuietStartAndNeedsARa
   SelectJobRecord job;
   job.flags = JobSingleCondition;
   job.ranges = &ranges;
-  // An empty range: the box, nothing started.
+  // An empty range: the box, nothing started or sent.
   EXPECT_EQ(Job(29865, reinterpret_cast<LPARAM>(&job)), 0);
-  ASSERT_EQ(commands.calls.size(), 1u);
+  EXPECT_EQ(Job(29867, reinterpret_cast<LPARAM>(&job)), 0);
+  ASSERT_EQ(commands.calls.size(), 2u);
   EXPECT_NE(commands.calls[0].find("\xB2\xBB\xC4\xDC\xD1\xA1\xB9\xC9"), std::string::npos);  // 不能选股
+  EXPECT_NE(commands.calls[1].find("\xB8\xFC\xD0\xC2\xD0\xD0\xC7\xE9"), std::string::npos);  // 更新行情
   EXPECT_FALSE(g_workerThread.joinable());
+  EXPECT_TRUE(jobFrame->sent.empty());
 
   ranges.Add(&entry);
+  EXPECT_EQ(Job(29867, reinterpret_cast<LPARAM>(&job)), 1);
+  ASSERT_EQ(jobFrame->sent.size(), 1u);
+  EXPECT_EQ(jobFrame->sent[0][0] | jobFrame->sent[0][1] << 8, 0x0201);
+  EXPECT_EQ(jobFrame->sent[0][16], 1);
   EXPECT_EQ(Job(29864, reinterpret_cast<LPARAM>(&job)), 1);
   EXPECT_EQ(JobProgressWindow(), nullptr);
   ASSERT_TRUE(PumpUntil([] { return g_workerDone.load(); }));
   g_workerThread.join();
   EXPECT_EQ(Job(29865, reinterpret_cast<LPARAM>(&job)), 1);
   EXPECT_NE(JobProgressWindow(), nullptr);
-  FreeAllMarketInfos();
-}
-
-TEST_F(CompileDataTest, QuoteUpdateOfARangeSendsOneReportRequest) {
-  AddTwoTestMarkets();
-  StringIntPair entry;
-  entry.text = "600000";
-  entry.value = kRangeSecurity;
-  CPtrArray ranges;
-  SelectJobRecord job;
-  job.ranges = &ranges;
-  EXPECT_EQ(Job(29867, reinterpret_cast<LPARAM>(&job)), 0);
-  EXPECT_TRUE(jobFrame->sent.empty());
-  ranges.Add(&entry);
-  EXPECT_EQ(Job(29867, reinterpret_cast<LPARAM>(&job)), 1);
-  ASSERT_EQ(jobFrame->sent.size(), 1u);
-  EXPECT_EQ(jobFrame->sent[0][0] | jobFrame->sent[0][1] << 8, 0x0201);
-  EXPECT_EQ(jobFrame->sent[0][16], 1);
   FreeAllMarketInfos();
 }
 

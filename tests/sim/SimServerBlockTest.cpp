@@ -37,8 +37,10 @@ TEST(SimServerBlock, TheSystemStockPoolComesAsABlockFile) {
   EXPECT_EQ(magic, 888);
   ASSERT_GE(length, 4 + 8 * 2) << "a few securities";
   EXPECT_EQ((length - 4) % 8, 0);
-  EXPECT_EQ(answer[56] | answer[57] << 8, 0x1101);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&answer[58]), 6), "600000");
+  for (int at = 56; at < 52 + length; at += 8) {
+    const int market = answer[size_t(at)] | answer[size_t(at) + 1] << 8;
+    EXPECT_TRUE(market == 0x1101 || market == 0x1201) << std::hex << market;
+  }
 }
 
 }  // namespace

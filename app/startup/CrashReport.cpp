@@ -54,7 +54,7 @@ void CrashLogPrintf(const char* pszFormat, ...) {
 }
 
 // The file name part of a path.
-const char* FileNamePart(const char* pszPath) {
+const char* CrashFileNamePart(const char* pszPath) {
   const char* pszName = pszPath;
   for (const char* p = pszPath; *p; ++p)
     if (*p == '\\' || *p == '/') pszName = p + 1;
@@ -413,7 +413,7 @@ int WriteCrashReport(EXCEPTION_POINTERS* pExceptionInfo, LPCSTR pszWhere, BOOL b
   char szModulePath[MAX_PATH * 2];
   if (::VirtualQuery(record.ExceptionAddress, &mbi, sizeof mbi) && mbi.AllocationBase &&
       ::GetMappedFileName(::GetCurrentProcess(), mbi.AllocationBase, szModulePath, sizeof szModulePath))
-    lstrcpyn(szModule, FileNamePart(szModulePath), sizeof szModule);
+    lstrcpyn(szModule, CrashFileNamePart(szModulePath), sizeof szModule);
 
   CrashLogPrintf("%s caused %s (0x%08x) \r\nin module %s at %04x:%08x.\r\n\r\n", szProgram,
                  GetExceptionName(record.ExceptionCode), record.ExceptionCode, szModule, context.SegCs,
@@ -437,9 +437,9 @@ int WriteCrashReport(EXCEPTION_POINTERS* pExceptionInfo, LPCSTR pszWhere, BOOL b
   // The reporter beside the program, started in the folder that holds the report.
   char szReporter[600];
   lstrcpyn(szReporter, szProgram, sizeof szReporter);
-  lstrcpy(const_cast<char*>(FileNamePart(szReporter)), "Reporter.exe");
+  lstrcpy(const_cast<char*>(CrashFileNamePart(szReporter)), "Reporter.exe");
   char szCommandLine[1200];
-  snprintf(szCommandLine, sizeof szCommandLine, "%s \"%s\"", szReporter, FileNamePart(szProgram));
+  snprintf(szCommandLine, sizeof szCommandLine, "%s \"%s\"", szReporter, CrashFileNamePart(szProgram));
   return g_pfnStartReporter(szCommandLine, szFolder) ? nResult : 0;
 }
 

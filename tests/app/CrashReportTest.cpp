@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadCrashFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
@@ -58,7 +58,7 @@ void CrashUnderTheGuard() {
 
 TEST_F(CrashReportTest, AGuardedCrashLeavesTheReportAndStartsTheReporter) {
   EXPECT_EXIT(CrashUnderTheGuard(), testing::ExitedWithCode(0), "");
-  const std::string report = ReadAll(folder_ / "ERRORLOG.TXT");
+  const std::string report = ReadCrashFile(folder_ / "ERRORLOG.TXT");
   ASSERT_FALSE(report.empty());
   EXPECT_NE(report.find("caused an Access Violation (0xc0000005) \r\nin module "), std::string::npos);
   EXPECT_NE(report.find("Exception handler called in ExceptionAttacher - AfxWinMain.\r\n"), std::string::npos);
@@ -80,7 +80,7 @@ TEST_F(CrashReportTest, AGuardedCrashLeavesTheReportAndStartsTheReporter) {
   const std::string reporter = program.substr(0, program.find_last_of('\\') + 1) + "Reporter.exe";
   char szFolder[MAX_PATH] = "";
   ::GetCurrentDirectory(sizeof szFolder, szFolder);
-  EXPECT_EQ(ReadAll(folder_ / "reporter.txt"), reporter + " \"test_app\"\n" + szFolder + "\n")
+  EXPECT_EQ(ReadCrashFile(folder_ / "reporter.txt"), reporter + " \"test_app\"\n" + szFolder + "\n")
       << "the reporter beside the program, started in the report's folder";
 }
 
@@ -108,7 +108,7 @@ TEST_F(CrashReportTest, LineFormatsOfAReportWrittenInProcess) {
   EXPECT_EQ(WriteCrashReport(&pointers, "a test", FALSE, 7), 7) << "no reporter asked: the given result";
   ::munmap(pages, 3 * page);
 
-  const std::string report = ReadAll(folder_ / "ERRORLOG.TXT");
+  const std::string report = ReadCrashFile(folder_ / "ERRORLOG.TXT");
   EXPECT_NE(report.find("in module Unknown at "), std::string::npos);
   EXPECT_NE(report.find("Read from location 00001234 caused an access violation.\r\n"), std::string::npos);
   EXPECT_NE(report.find("EDI:    0x00000000  ESI: 0x00000000  EAX:   0xa1b2c3d4\r\n"), std::string::npos);

@@ -30,7 +30,7 @@ std::string OwnProgramPath() {
   return szPath;
 }
 
-std::string FileNamePart(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+std::string ProgramFileName(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ TEST(ProcessList, FindsThisProcessByNameAndByPath) {
   struct Case {
     CProcessList* list;
     std::string expected;
-  } cases[] = {{&byName, FileNamePart(path)}, {&byPath, path}};
+  } cases[] = {{&byName, ProgramFileName(path)}, {&byPath, path}};
   for (const Case& c : cases) {
     ASSERT_TRUE(c.list->Populate());
     int nCount = 0;
@@ -65,7 +65,7 @@ TEST(ProcessList, FindsThisProcessByNameAndByPath) {
   int nCount = 0;
   const CProcessEntry* pOwn = FindOwnEntry(*pList, &nCount);
   ASSERT_NE(pOwn, nullptr);
-  EXPECT_EQ(std::string(pOwn->m_strName), FileNamePart(path));
+  EXPECT_EQ(std::string(pOwn->m_strName), ProgramFileName(path));
 }
 
 TEST(ProcessWindowActivator, BringsTheFirstVisibleTitledWindowForward) {

@@ -111,11 +111,11 @@ void LogRegisters(const CONTEXT& c) {
   CrashLogPrintf("EFlags: 0x%08x  ESP: 0x%08x  SegSs: 0x%08x\r\n", c.EFlags, c.Esp, c.SegSs);
 }
 
-void LogInstructionBytes(const BYTE* pCode) {
+void LogInstructionBytes(uintptr_t nCode) {
   CrashLogPrintf("\r\nBytes at CS:EIP:\r\n");
-  for (int i = 0; i < 16; ++i) {
+  for (uintptr_t i = 0; i < 16; ++i) {
     BYTE b = 0;
-    if (ReadOwnMemory(pCode + i, &b, 1))
+    if (ReadOwnMemory(reinterpret_cast<const void*>(nCode + i), &b, 1))
       CrashLogPrintf("%02x ", b);
     else
       CrashLogPrintf("write log error ");
@@ -125,31 +125,30 @@ void LogInstructionBytes(const BYTE* pCode) {
 // The stack from the stack pointer up to its top, at most 12288 bytes, in lines of four
 // 32-bit words with their text. Addresses are written whole: on this system they are wider
 // than eight digits.
-void LogStack(const BYTE* pStack) {
+void LogStack(uintptr_t nStack) {
   CrashLogPrintf("\r\n\r\nStack:\r\n");
-  const BYTE* pEnd = pStack + 12288;
+  // A stack pointer at the very top of the address space has no room above it.
+  uintptr_t nEnd = nStack + 12288 > nStack ? nStack + 12288 : UINTPTR_MAX;
   MEMORY_BASIC_INFORMATION mbi;
-  if (::VirtualQuery(pStack, &mbi, sizeof mbi)) {
-    const BYTE* pTop = static_cast<const BYTE*>(mbi.BaseAddress) + mbi.RegionSize;
-    if (pTop < pEnd) pEnd = pTop;
+  if (::VirtualQuery(reinterpret_cast<LPCVOID>(nStack), &mbi, sizeof mbi) && mbi.State == MEM_COMMIT) {
+    const uintptr_t nTop = uintptr_t(mbi.BaseAddress) + mbi.RegionSize;
+    if (nTop < nEnd) nEnd = nTop;
   }
-  for (const BYTE* pLine = pStack; pLine < pEnd; pLine += 16) {
+  for (uintptr_t nLine = nStack; nLine < nEnd && nLine >= nStack; nLine += 16) {
     DWORD words[4];
     int nWords = 0;
-    while (nWords < 4 && pLine + 4 * (nWords + 1) <= pEnd) {
-      if (!ReadOwnMemory(pLine + 4 * nWords, &words[nWords], 4)) {
+    while (nWords < 4 && nEnd - nLine >= uintptr_t(4 * (nWords + 1))) {
+      if (!ReadOwnMemory(reinterpret_cast<const void*>(nLine + 4 * nWords), &words[nWords], 4)) {
         CrashLogPrintf("Exception encountered during stack dump.\r\n");
         return;
       }
       ++nWords;
     }
     if (nWords == 0) break;
-    CrashLogPrintf("0x%08llx: ", (unsigned long long)(uintptr_t)pLine);
+    CrashLogPrintf("0x%08llx: ", (unsigned long long)nLine);
     for (int i = 0; i < 4; ++i) {
-      if (i < nWords)
-        CrashLogPrintf("%08x ", words[i]);
-      else
-        CrashLogPrintf("         ");
+      if (i < nWords) CrashLogPrintf("%08x ", words[i]);
+      else CrashLogPrintf("         ");
     }
     char szText[17];
     int n = 0;
@@ -211,25 +210,24 @@ BOOL LogModuleInfo(const BYTE* pBase, SIZE_T nImageSize, int nModule) {
 // Every loaded image of the address space, region by region: each allocation is reported
 // once, with the size of all its regions.
 void LogModules() {
-  const BYTE* pAddress = nullptr;
-  const BYTE* pLastBase = nullptr;
+  uintptr_t nAddress = 0, nLastBase = 0;
   int nModule = 1;
   MEMORY_BASIC_INFORMATION mbi;
-  while (::VirtualQuery(pAddress, &mbi, sizeof mbi)) {
-    const SIZE_T nStep = mbi.RegionSize ? mbi.RegionSize : 0x10000;
-    const BYTE* pBase = static_cast<const BYTE*>(mbi.AllocationBase);
-    if (mbi.State == MEM_COMMIT && mbi.Type == MEM_IMAGE && pBase > pLastBase) {
-      pLastBase = pBase;
+  while (::VirtualQuery(reinterpret_cast<LPCVOID>(nAddress), &mbi, sizeof mbi)) {
+    const uintptr_t nBase = uintptr_t(mbi.AllocationBase);
+    if (mbi.State == MEM_COMMIT && mbi.Type == MEM_IMAGE && nBase > nLastBase) {
+      nLastBase = nBase;
       SIZE_T nImageSize = 0;
       MEMORY_BASIC_INFORMATION part;
-      for (const BYTE* p = pBase; ::VirtualQuery(p, &part, sizeof part) && part.AllocationBase == pBase;
-           p += part.RegionSize)
+      for (uintptr_t p = nBase; ::VirtualQuery(reinterpret_cast<LPCVOID>(p), &part, sizeof part) &&
+                                uintptr_t(part.AllocationBase) == nBase && part.RegionSize;
+           p = uintptr_t(part.BaseAddress) + part.RegionSize)
         nImageSize += part.RegionSize;
-      if (LogModuleInfo(pBase, nImageSize, nModule)) ++nModule;
+      if (LogModuleInfo(reinterpret_cast<const BYTE*>(nBase), nImageSize, nModule)) ++nModule;
     }
-    const BYTE* pNext = static_cast<const BYTE*>(mbi.BaseAddress) + nStep;
-    if (pNext <= pAddress) break;
-    pAddress = pNext;
+    const uintptr_t nNext = uintptr_t(mbi.BaseAddress) + (mbi.RegionSize ? mbi.RegionSize : 0x10000);
+    if (nNext <= nAddress) break;  // the top of the address space
+    nAddress = nNext;
   }
 }
 
@@ -395,11 +393,14 @@ int WriteCrashReport(EXCEPTION_POINTERS* pExceptionInfo, LPCSTR pszWhere, BOOL b
   char szProgram[520];
   if (!::GetModuleFileName(nullptr, szProgram, 518)) lstrcpy(szProgram, "Unknown");
   char szFolder[MAX_PATH + 1] = "";
-  ::GetCurrentDirectory(MAX_PATH, szFolder);
+  const DWORD dwFolder = ::GetCurrentDirectory(MAX_PATH, szFolder);
   char szLogPath[MAX_PATH + 20];
   sprintf(szLogPath, "%s\\%s", szFolder, CRASH_LOG_NAME);
-  g_hCrashLogFile = ::CreateFile(szLogPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  // A current folder that cannot be named (removed, too long) would put the report elsewhere.
+  g_hCrashLogFile = dwFolder == 0 || dwFolder >= MAX_PATH
+                        ? INVALID_HANDLE_VALUE
+                        : ::CreateFile(szLogPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
   if (g_hCrashLogFile == INVALID_HANDLE_VALUE) {
     ::OutputDebugString("Error creating exception report\r\n");
     return 0;
@@ -425,8 +426,8 @@ int WriteCrashReport(EXCEPTION_POINTERS* pExceptionInfo, LPCSTR pszWhere, BOOL b
                    record.ExceptionInformation[0] ? "Write to" : "Read from", unsigned(record.ExceptionInformation[1]));
   }
   LogRegisters(context);
-  LogInstructionBytes(reinterpret_cast<const BYTE*>(uintptr_t(context.Rip ? context.Rip : context.Eip)));
-  LogStack(reinterpret_cast<const BYTE*>(uintptr_t(context.Rsp ? context.Rsp : context.Esp)));
+  LogInstructionBytes(uintptr_t(context.Rip ? context.Rip : context.Eip));
+  LogStack(uintptr_t(context.Rsp ? context.Rsp : context.Esp));
   LogModules();
   CrashLogPrintf("\r\n===== [end of %s] =====\r\n", CRASH_LOG_NAME);
   FlushCrashLog();

@@ -163,18 +163,20 @@ BOOL CProcessWindowActivator::ActivateProcessWindow(int nProcessId) {
   return FALSE;
 }
 
-void CProcessWindowActivator::ShowSystemError(int nCode, LPCSTR pszText) {
+CString CProcessWindowActivator::FormatSystemError(int nCode, LPCSTR pszText) {
   char szMessage[1024];
-  DWORD dwLength = ::FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(nCode), 0,
-                                   szMessage, sizeof szMessage, nullptr);
-  if (dwLength >= 2)
-    szMessage[dwLength - 2] = 0;  // the system's line break
-  else
-    lstrcpy(szMessage, "Unknown error.");
+  DWORD dwLength = ::FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(nCode),
+                                   0, szMessage, sizeof szMessage, nullptr);
+  if (dwLength >= 2) szMessage[dwLength - 2] = 0;  // the system's line break
+  else lstrcpy(szMessage, "Unknown error.");
   CString strText(pszText ? pszText : "");
   strText += "\r\n";
   strText += szMessage;
-  ::MessageBox(nullptr, strText, nullptr, MB_OK | MB_ICONSTOP);
+  return strText;
+}
+
+void CProcessWindowActivator::ShowSystemError(int nCode, LPCSTR pszText) {
+  ::MessageBox(nullptr, FormatSystemError(nCode, pszText), nullptr, MB_OK | MB_ICONSTOP);
 }
 
 // ---- Write-data manager ----
@@ -183,10 +185,10 @@ CWriteDataManager::CWriteDataManager()
     : m_hQueueMutex(::CreateMutex(nullptr, FALSE, nullptr)), m_hStateMutex(::CreateMutex(nullptr, FALSE, nullptr)) {}
 
 CWriteDataManager::~CWriteDataManager() {
-  ::WaitForSingleObject(m_hQueueMutex, INFINITE);
+  // Destroyed at process exit, when no worker runs and the layer's per-thread state may be
+  // gone already: the queue is emptied without taking its mutex.
   for (INT_PTR i = 0; i < m_queue.GetSize(); ++i) delete[] static_cast<BYTE*>(m_queue[i]);
   m_queue.RemoveAll();
-  ::ReleaseMutex(m_hQueueMutex);
   ::CloseHandle(m_hQueueMutex);
   ::CloseHandle(m_hStateMutex);
 }

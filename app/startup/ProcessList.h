@@ -66,6 +66,9 @@ class CProcessWindowActivator {
   BOOL ActivateProcessWindow(int nProcessId);
   // A message box with the stop icon: `text`, a line break and the system's text for `code`.
   virtual void ShowSystemError(int nCode, LPCSTR pszText);
+  // The box's text: `text`, "\r\n" and the system's text for `code` without its line break,
+  // "Unknown error." when the system has none.
+  static CString FormatSystemError(int nCode, LPCSTR pszText);
 
  private:
   CString m_strSeparator = " \t";

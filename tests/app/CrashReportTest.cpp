@@ -50,7 +50,12 @@ volatile uintptr_t g_nullAddress = 0;
 void CrashUnderTheGuard() {
   SetCrashReporterStarter(RecordReporterStart);
   InstallCrashGuard();
+#if defined(__x86_64__)
+  // A real store (the sanitizer would stop one written in C++ first).
+  asm volatile("movl $1, (%0)" ::"r"(g_nullAddress) : "memory");
+#else
   *reinterpret_cast<volatile int*>(g_nullAddress) = 1;
+#endif
   _exit(3);
 }
 
@@ -122,14 +127,17 @@ TEST_F(CrashReportTest, LineFormatsOfAReportWrittenInProcess) {
   EXPECT_EQ(::access("CRASH.DMP", F_OK), -1) << "no dump is written";
 }
 
-TEST_F(CrashReportTest, NoReportWithoutAWritableFolder) {
-  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+TEST_F(CrashReportTest, NoReportWhereTheFolderIsGone) {
+  // The current folder removed under the process: the report file cannot be created.
+  fs::create_directories(folder_ / "gone");
+  fs::current_path(folder_ / "gone");
+  fs::remove(folder_ / "gone");
   EXCEPTION_RECORD record{};
   CONTEXT context{};
   EXCEPTION_POINTERS pointers{&record, &context};
   EXPECT_EQ(WriteCrashReport(&pointers, "a test", FALSE, 1), 0);
-  fs::permissions(folder_, fs::perms::owner_all);
-  EXPECT_FALSE(fs::exists(folder_ / "ERRORLOG.TXT"));
+  fs::current_path(folder_);
+  EXPECT_FALSE(fs::exists(folder_ / "gone" / "ERRORLOG.TXT"));
 }
 
 TEST(CrashReportTables, ExceptionNames) {

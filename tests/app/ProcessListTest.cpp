@@ -92,42 +92,11 @@ TEST(ProcessWindowActivator, BringsTheFirstVisibleTitledWindowForward) {
   for (HWND h : {hUntitled, hHidden, hOther, hMain}) ::DestroyWindow(h);
 }
 
-TEST(ProcessWindowActivator, SystemErrorBoxNamesTheError) {
-  static std::vector<std::string> texts;
-  texts.clear();
-  HHOOK hook = ::SetWindowsHookEx(
-      WH_CALLWNDPROC,
-      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && cwp->message == WM_INITDIALOG) {
-          ::EnumChildWindows(
-              cwp->hwnd,
-              [](HWND hChild, LPARAM) -> BOOL {
-                char text[512] = "";
-                ::GetWindowText(hChild, text, sizeof text);
-                texts.push_back(text);
-                return TRUE;
-              },
-              0);
-          ::PostMessage(cwp->hwnd, WM_COMMAND, IDOK, 0);
-        }
-        return ::CallNextHookEx(nullptr, code, wParam, lParam);
-      },
-      nullptr, ::GetCurrentThreadId());
-  CProcessWindowActivator activator;
-  struct Case {
-    int code;
-    const char* expected;
-  } cases[] = {{2, "Start failed\r\nThe system cannot find the file specified."},
-               {0x7ABCDEF, "Start failed\r\nUnknown error."}};
-  for (const Case& c : cases) {
-    texts.clear();
-    activator.ShowSystemError(c.code, "Start failed");
-    bool found = false;
-    for (const std::string& t : texts) found = found || t == c.expected;
-    EXPECT_TRUE(found) << c.expected;
-  }
-  ::UnhookWindowsHookEx(hook);
+TEST(ProcessWindowActivator, SystemErrorTextNamesTheError) {
+  EXPECT_EQ(std::string(CProcessWindowActivator::FormatSystemError(2, "Start failed")),
+            "Start failed\r\nThe system cannot find the file specified.");
+  EXPECT_EQ(std::string(CProcessWindowActivator::FormatSystemError(0x7ABCDEF, "Start failed")),
+            "Start failed\r\nUnknown error.");
 }
 
 TEST(WriteDataManager, StaysStoppedAndStopsAtOnce) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/startup/CrashReport.h"
 #include "app/startup/QuoteApp.h"
 #include "platform/sys/PathMap.h"
 
@@ -30,5 +31,5 @@ int main(int argc, char** argv) {
       commandLine += std::string("\"") + QToSystemPath(error ? std::string(argv[i]) : file.string()) + "\"";
     }
   }
-  return AfxWinMain(nullptr, nullptr, const_cast<LPSTR>(commandLine.c_str()), SW_SHOW);
+  return GuardedWinMain(nullptr, nullptr, const_cast<LPSTR>(commandLine.c_str()), SW_SHOW);
 }

@@ -6,10 +6,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/FormulaDllLoader.h"
+#include "app/startup/ProcessList.h"
 #include "app/views/KPBaseView.h"
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"
@@ -47,48 +49,25 @@ std::string NormalisedPath(const std::string& strPath) {
   return s;
 }
 
+// The running processes with the program path of each where it can be read (the snapshot
+// names only the program file).
 std::vector<RunningProcess> ListRunningProcesses() {
   std::vector<RunningProcess> list;
-  HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (hSnapshot == INVALID_HANDLE_VALUE) return list;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL b = ::Process32First(hSnapshot, &entry); b; b = ::Process32Next(hSnapshot, &entry)) {
+  std::unique_ptr<CProcessList> pProcesses(CreateProcessList());
+  if (!pProcesses || !pProcesses->Populate()) return list;
+  while (CProcessEntry* pEntry = pProcesses->Next()) {
     RunningProcess process;
-    process.dwId = entry.th32ProcessID;
-    process.strName = entry.szExeFile;
-    if (HANDLE hProcess = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID)) {
-      char szPath[MAX_PATH] = "";
-      if (::GetModuleFileNameExA(hProcess, nullptr, szPath, sizeof szPath) > 0) process.strPath = szPath;
-      ::CloseHandle(hProcess);
-    }
+    process.dwId = pEntry->m_dwProcessId;
+    process.strName = pEntry->m_strName.GetString();
+    char szPath[MAX_PATH] = "";
+    if (pEntry->m_hProcess && ::GetModuleFileNameExA(pEntry->m_hProcess, nullptr, szPath, sizeof szPath) > 0)
+      process.strPath = szPath;
     list.push_back(process);
   }
-  ::CloseHandle(hSnapshot);
   return list;
 }
 
-struct WindowSearch {
-  DWORD dwId;
-  HWND hWnd;
-};
-
-BOOL ActivateProcessWindow(DWORD dwId) {
-  WindowSearch search{dwId, nullptr};
-  ::EnumWindows(
-      [](HWND hWnd, LPARAM lParam) -> BOOL {
-        auto* pSearch = reinterpret_cast<WindowSearch*>(lParam);
-        DWORD dwOwner = 0;
-        ::GetWindowThreadProcessId(hWnd, &dwOwner);
-        if (dwOwner != pSearch->dwId || !::IsWindowVisible(hWnd) || ::GetWindow(hWnd, GW_OWNER)) return TRUE;
-        pSearch->hWnd = hWnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  if (!search.hWnd) return FALSE;
-  if (::IsIconic(search.hWnd)) ::ShowWindow(search.hWnd, SW_RESTORE);
-  return ::SetForegroundWindow(search.hWnd);
-}
+BOOL ActivateProcessWindow(DWORD dwId) { return CProcessWindowActivator().ActivateProcessWindow(int(dwId)); }
 
 std::vector<RunningProcess> (*s_pfnListProcesses)() = ListRunningProcesses;
 BOOL (*s_pfnActivateProcess)(DWORD) = ActivateProcessWindow;

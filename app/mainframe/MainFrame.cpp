@@ -24,6 +24,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/PageOpening.h"
 #include "app/startup/ProcessControl.h"
+#include "app/startup/ProcessList.h"
 #include "core/connections/CommDataManager.h"
 #include "toolkit/bars/TkFrameBarState.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
@@ -453,6 +454,7 @@ void CMainFrame::OnClose() {
   DestroyAllDialogBars(&m_DialogBars, TRUE);
   if (pManager) pManager->ReleaseAll();
   ReleaseDataSide();
+  GetWriteDataManager().Stop();
   ::UnregisterHotKey(m_hWnd, ID_BOSS_KEY);
   // A close that succeeds destroys the window and deletes this frame with it: only the handle,
   // kept beforehand, may be looked at afterwards.

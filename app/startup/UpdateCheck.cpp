@@ -17,7 +17,7 @@
 namespace {
 
 constexpr char kDefaultVersionUrl[] = "http://update.quelbo.example/client/UpdateConfig.txt";
-HWND s_hMainWnd = nullptr;
+HWND s_hUpdateMainWnd = nullptr;
 
 CString ProgramPath() {
   char szPath[MAX_PATH] = "";
@@ -106,15 +106,15 @@ BOOL RunUpdateCheck(HWND hMain) {
 IMPLEMENT_DYNCREATE(CUpdateProgramThread, CWinThread)
 
 BOOL CUpdateProgramThread::InitInstance() {
-  RunUpdateCheck(s_hMainWnd);
+  RunUpdateCheck(s_hUpdateMainWnd);
   // Nothing more happens on this thread: it ends with the check.
   return FALSE;
 }
 
 void StartUpdateCheck() {
-  if (!s_hMainWnd) {
+  if (!s_hUpdateMainWnd) {
     CWnd* pMain = AfxGetMainWnd();
-    s_hMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;
+    s_hUpdateMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;
   }
   AfxBeginThread(RUNTIME_CLASS(CUpdateProgramThread), THREAD_PRIORITY_HIGHEST);
 }

@@ -39,6 +39,7 @@ std::mutex g_installLock;
 bool g_installed = false;
 char* g_altStack = nullptr;
 const size_t kAltStackSize = 256 * 1024;
+const unsigned kFilterSeconds = 30;
 
 void CopyField(char* dst, size_t cap, const std::string& s) {
   size_t n = std::min(cap - 1, s.size());
@@ -290,7 +291,11 @@ void OnFatalSignal(int sig, siginfo_t* si, void* ucontext) {
       rec.ExceptionInformation[1] = (ULONG_PTR)si->si_addr;
     }
     EXCEPTION_POINTERS pointers = {&rec, &c};
+    // The filter may block on what the fault left locked (the heap, the loader): the alarm's
+    // default action ends the process rather than leave it hanging.
+    alarm(kFilterSeconds);
     answer = filter(&pointers);
+    alarm(0);
   }
   if (answer == EXCEPTION_EXECUTE_HANDLER) _exit(128 + sig);
   // The system's own course: the default action, once this handler returns.

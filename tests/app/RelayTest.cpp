@@ -108,6 +108,8 @@ TEST_F(ShellTest, CompileUpdateDataGoesToEveryOtherFrameInListOrder) {
 
 // Another program names a security by its code written in hexadecimal digits.
 TEST_F(ShellTest, ShowSecurityLooksTheCodeUp) {
+  // A market of the same type left by an earlier test of this program gives way to this one.
+  RemoveMarketInfo(0x1100);
   auto* pMarket = new MarketInfo(0x1100);
   pMarket->m_nSubTypeCount = 1;
   pMarket->m_SubTypes[0].m_wType = 0x1101;

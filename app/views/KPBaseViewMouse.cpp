@@ -164,6 +164,8 @@ void CKPBaseView::OnLButtonDown(UINT nFlags, CPoint point) {
   m_ptPress = m_ptCurrent = point;
   m_ptLastLogical = pt;
   m_nDragMode = 0;
+  // A code of an earlier press (a line-study drag) would make this release save again.
+  m_nHitCode = 0;
   CKPBase* pObject = FindObjectAt(pt);
   if (pObject && pObject == GetSingleSelection()) {
     m_nHitCode = HandleAt(pObject, pt, this, 1, nFlags);

@@ -67,7 +67,9 @@ TEST_F(ListBoxes, AnEmptyIndexListPaintsOnlyItsBackground) {
   CClientDC dc(&list);
   CPublicData* pData = GetPublicData();
   const COLORREF back = pData ? pData->GetColorOf(4, RGB(0, 0, 0)) : RGB(0, 0, 0);
-  for (CPoint pt : {CPoint(1, 1), CPoint(5, 5), CPoint(60, 45), CPoint(115, 85)}) EXPECT_EQ(back, dc.GetPixel(pt));
+  CRect rc;
+  list.GetClientRect(&rc);
+  for (CPoint pt : {CPoint(0, 0), rc.CenterPoint(), CPoint(rc.right - 1, rc.bottom - 1)}) EXPECT_EQ(back, dc.GetPixel(pt));
 
   BYTE record[256] = {};
   std::strcpy(reinterpret_cast<char*>(record) + 11, "600000");

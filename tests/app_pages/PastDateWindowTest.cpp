@@ -10,6 +10,8 @@
 #include "core/securities/StockRecord.h"
 #include "frames/HisMainWnd.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "views/ViewQuote.h"
+#include "views/ViewRight.h"
 
 namespace {
 
@@ -131,10 +133,10 @@ TEST_F(PastDateWindow, TheRequestedDayIsShownAndChangedByTheCommands) {
   CString strTitle;
   pWnd->GetWindowText(strTitle);
   EXPECT_EQ(CString("2024/01/31 \xC8\xFD"), strTitle);  // 三 (Wednesday)
-  // The right column keeps 200 pixels.
+  // The right column keeps 200 pixels (less the splitter's border).
   CRect rcRight;
   pFrame->GetRightView()->GetWindowRect(&rcRight);
-  EXPECT_EQ(200, rcRight.Width());
+  EXPECT_NEAR(200, rcRight.Width(), 2);
 
   pWnd->ChangeDate(1);
   EXPECT_EQ(20240201, pFrame->GetRequest()->date);

@@ -59,7 +59,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgGetQevMain, OnGetMainDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgDownloadData, OnDownloadDataMessageMsg)
-  ON_REGISTERED_MESSAGE(g_nMsgAllMenu, OnRegisteredZero)
+  ON_REGISTERED_MESSAGE(g_nMsgAllMenu, OnAllMenuMessageMsg)
   ON_REGISTERED_MESSAGE(g_nMsgZiXunDataRequest, OnInfoRequest)
   ON_REGISTERED_MESSAGE(s_nMsgAllMsgData, OnAllMsgData)
   ON_REGISTERED_MESSAGE(g_nMsgDownloadDataOther, OnRegisteredZero)
@@ -99,7 +99,10 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_COMMAND_RANGE(26580, 26580, OnMarketReportCommand)
   ON_COMMAND_RANGE(26582, 26582, OnMarketReportCommand)
   ON_COMMAND_RANGE(26583, 26583, OnMarketReportCommand)
-  ON_COMMAND_RANGE(26201, 28401, OnReportPageCommand)
+  ON_COMMAND_RANGE(26201, 28401, OnReportCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(26201, 28401, OnUpdateReportCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(41223, 41437, OnUpdateBlockMenu)
+  ON_UPDATE_COMMAND_UI_RANGE(30648, 30654, OnUpdateFinanceChart)
   ON_COMMAND_RANGE(41122, 41222, OnLaterCommand)
   ON_COMMAND(26106, OnMakeVersionFile)
   ON_COMMAND(30449, OnOnlineHelp)
@@ -229,28 +232,6 @@ LRESULT CKPChildFrame::OnInfoRequest(WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------------------------
 // Own virtual functions
 
-LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
-  switch (wParam) {
-    case 23: {
-      const auto* pJob = reinterpret_cast<const KeyboardWizardJob*>(lParam);
-      return pJob ? reinterpret_cast<LRESULT>(ShowKeyboardWizardForKey(pJob->pWnd, pJob->pMsg)) : 0;
-    }
-    case 1: {
-      // The block dialog picks a block for the window that asked.
-      CDlgAddToBlock dialog(0x40, reinterpret_cast<CWnd*>(lParam));
-      dialog.DoModal();
-      return 0;
-    }
-    case 2: {
-      // The stock range of a batch job, exchanged with the window that asked.
-      CDlgSelectRange dialog(reinterpret_cast<CWnd*>(lParam));
-      dialog.DoModal();
-      return 0;
-    }
-    case 40: case 41: case 42: case 43: return OnAlarmJob(wParam, lParam);
-    default: return 0;
-  }
-}
 LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
   CViewCutPage* pCurrent = GetCurrentCutPage();
   if (!pCurrent) return 0;

@@ -4,6 +4,7 @@
 // connection manager delivers connection events and answers. The first page frame starts
 // the data side of the program (DataSide.h).
 #pragma once
+#include <vector>
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/connections/CommDataManager.h"
@@ -107,6 +108,19 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // Appends, per connection kind, the 0x0A03 code list of the watched securities and its
   // 0x0201 copy.
   void CollectWatchedStocks(CPtrArray& requests, CWordArray& lengths);
+  // ---- Steps of the "Compile Data" jobs (commands/KPChildFrameCompileData.cpp) ----
+  // One 0x0201 request for the securities of a range, answered to the requester's window.
+  void SendRangeQuoteRequest(const std::vector<StockRecord*>& range, CWnd* pRequester);
+  // A report-analysis job of the analysis page's grid; 1 when the worker started.
+  LRESULT RunReportAnalysisJob(UINT nCode, LPARAM lParam);
+  // The interval report (kind 136) of the analysis page for a date-range record.
+  LRESULT OpenIntervalReport(LPARAM lParam);
+  // The block-statistics tree: all of it (0), or the blocks of one category.
+  void BuildBlockStatisticsTree(int nCategory);
+  void StartBlockStatistics(int nCategory);
+  LRESULT OnBlockStatisticsRow(const struct IndicatorTableRow* pRow);
+  // An alarm of the alarm worker: the monitor's flags decide sound and text; flags & 8.
+  LRESULT OnAlarmHit(const struct AlertHit* pHit);
   void ActivatePreviousPage();
   void FocusWindowAfterMain();
   // The search page's right pane: 0 hidden, 1 shown (200 pixels), 2 as last asked.
@@ -258,8 +272,26 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg void OnUpdateDrawToolBar(CCmdUI* pCmdUI);
   // Command ranges whose handlers come with later work: they take the command and do nothing.
   afx_msg void OnLaterCommand(UINT nID);
-  // Report, block and ranking commands: the current page view opens their pages.
-  afx_msg void OnReportPageCommand(UINT nID);
+  // ---- Report, block and indicator menus (commands/KPChildFrameReportCommands.cpp) ----
+  // Report and block commands 26201-28401: a few of the frame's own, the others through the
+  // report page's view (opened when the frame shows no page that takes them).
+  afx_msg void OnReportCommand(UINT nID);
+  afx_msg void OnUpdateReportCommand(CCmdUI* pCmdUI);
+  // The placeholders 41223-41225 replaced by the blocks of block.1-block.3.
+  afx_msg void OnUpdateBlockMenu(CCmdUI* pCmdUI);
+  // "QEV_ALL_MENU_MSG": a block item of those menus opens its block on the report page.
+  afx_msg LRESULT OnAllMenuMessageMsg(WPARAM wParam, LPARAM lParam) { return OnAllMenuMessage(wParam, lParam); }
+  afx_msg void OnUpdateFinanceChart(CCmdUI* pCmdUI);
+ public:
+  virtual LRESULT OnAllMenuMessage(WPARAM wParam, LPARAM lParam);
+  // The popup of an indicator-category button: the indicators of TechList.ini with their
+  // descriptions (ids 1, 2, ...), or the Hong Kong sub-types for button 30049.
+  int BuildIndicatorMenu(CMenu* pMenu, UINT nButton);
+  // Command 30066: a block ("自选股" or the table's current tab) from a text file.
+  void ImportBlockFromText();
+  // The id of the last report command handled.
+  UINT m_nLastReportCommand = 0;
+ protected:
   // The information menu's commands (28490-28691): its fixed items, the news and custom items
   // of InfoTree.ini and the profile's links.
   afx_msg void OnBrowserCommandRange(UINT nID);

@@ -37,8 +37,6 @@ void RestoreFocusView(CKPChildFrame* pFrame) {
   pFrame->SetFocusView(pView ? pView : pFrame->GetCurrentView());
 }
 
-void AddPageHistory(LPCSTR pszName) { Trace(std::string("history ") + (pszName ? pszName : "")); }
-
 BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand) {
   if (!pFrame) return FALSE;
   Trace("page command " + std::to_string(nCommand));

@@ -31,7 +31,11 @@ int GetPageRecordFlag(CKPChildFrame* pFrame);
 CWnd* GetActiveSplitView(CKPChildFrame* pFrame);
 // On activation: the focus view again, else the current view.
 void RestoreFocusView(CKPChildFrame* pFrame);
-void AddPageHistory(LPCSTR pszName);
+// The page history: a name after the last one it differs from, at most 21 names, the oldest
+// going first (commands/KPChildFrameReportCommands.cpp).
+void AddPageHistory(CKPChildFrame* pFrame, LPCSTR pszName);
+// The frame's name of the page-name map into the history.
+void AddFrameToPageHistory(CKPChildFrame* pFrame);
 // A page command run in the frame's page (recorded, then the frame's own operation).
 BOOL RunCommandInPage(CKPChildFrame* pFrame, UINT nCommand);
 // The menu command id of a security's market sub-type; -1 when unknown.

@@ -88,7 +88,7 @@ CKPChildFrame* FindPageFrameByName(LPCSTR pszName) {
 
 CKPChildFrame* RegisterPageName(LPCSTR pszName, CKPChildFrame* pFrame) {
   if (!pFrame || !pszName) return nullptr;
-  AddPageHistory(pszName);
+  AddPageHistory(pFrame, pszName);
   const CString& strOld = pFrame->m_PageRecord.m_strName;
   if (strOld.CompareNoCase(pszName) != 0) {
     auto it = PageNameMap().find(strOld.GetString());

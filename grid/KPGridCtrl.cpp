@@ -365,7 +365,8 @@ int CKPGridCtrl::InsertRow(LPCSTR text, int nBefore) {
   if (!m_bVirtualRows) {
     auto* pRow = new CGridRow;
     pRow->SetSize(m_nCols);
-    m_RowData.InsertAt(nIndex, pRow);
+    // A row is itself an array: passed as one, InsertAt would splice in its cells instead.
+    m_RowData.InsertAt(nIndex, static_cast<CObject*>(pRow));
   }
   ++m_nRows;
   if (!m_bVirtualRows) {

@@ -500,7 +500,8 @@ int CKPGridTable::OnAnswer(WPARAM, LPARAM lParam) {
     return 1;
   }
   if (IsCodeListPacket(pData, 0)) {
-    if (h.m_nCount > 0) OnPushData(&h, pData + 20, h.m_nCount, pNotify);
+    // A big-trade push shares the quote push's type but not its entries.
+    if (h.m_nCount > 0 && !IsBigOrderPushPacket(pData)) OnPushData(&h, pData + 20, h.m_nCount, pNotify);
     return 1;
   }
   if (!IsOwnAnswer(&h)) return 0;

@@ -43,10 +43,14 @@ CString BookVolumeLine(INT64 nValue, BOOL bMarked) {
   return text;
 }
 
+// Every line keeps its place, an empty one too (a snapshot without a time still shows its
+// price on the second line).
 CString BookLines(std::initializer_list<CString> lines) {
   CString text;
+  bool bFirst = true;
   for (const CString& line : lines) {
-    if (!text.IsEmpty()) text += "\r\n";
+    if (!bFirst) text += "\r\n";
+    bFirst = false;
     text += line;
   }
   return text;
@@ -144,6 +148,7 @@ int CGridBuySellOrder::OnAnswer(WPARAM, LPARAM lParam) {
   RequestHeader h;
   std::memcpy(&h, pData, sizeof h);
   if (IsCodeListPacket(pData, 0)) {
+    if (IsBigOrderPushPacket(pData)) return 0;
     StockRecord* pStock = PanelStock();
     if (!pStock) pStock = m_dropRecord.record;
     const BYTE* pEntry = nullptr;

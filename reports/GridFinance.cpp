@@ -148,9 +148,7 @@ CKPGridTable* CDefFinance::SetStock(StockRecord* pStock) {
 
 // ---- CGridFinance ----
 
-// Its run-time record names the report table as its base: a test for the right-panel grid
-// base is false for it.
-IMPLEMENT_DYNCREATE(CGridFinance, CKPGridTable)
+IMPLEMENT_DYNCREATE(CGridFinance, CGridRightBase)
 
 CGridFinance::CGridFinance() {
   CNamedObject::SetName("[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xB2\xC6]");

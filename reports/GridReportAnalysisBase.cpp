@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <set>
 #include <cstring>
@@ -831,4 +832,78 @@ int CGridReportAnalysisBase::ExpandRangeList(const CPtrArray& ranges) {
     for (int k = 0; k < nCount; ++k) add(pMarket->GetStockAt(nFirst + k));
   }
   return int(range.size());
+}
+
+JobOutput* CGridReportAnalysisBase::BuildFormulaOutput() {
+  m_formulaColumns.Clear();
+  for (const ReportColumnSpec* pSpec : m_columnSpecs)
+    if (pSpec) m_formulaColumns.AddFormula(pSpec->id, pSpec->title, pSpec->formulaName, pSpec->parameter);
+  return m_formulaColumns.Output();
+}
+
+void CGridReportAnalysisBase::SortRowsByValueText(int nColumnId, BOOL bAscending, int nFirst, int nLast) {
+  if (nFirst < 0) nFirst = m_nFixedRows;
+  if (nLast < 0) nLast = int(m_rowStocks.GetSize()) - 1;
+  if (nFirst >= nLast || nLast >= m_rowStocks.GetSize()) return;
+  struct Entry {
+    StockRecord* stock;
+    double number;
+    LPCSTR text;
+  };
+  static const CString s_zero("0");
+  std::vector<Entry> entries;
+  entries.reserve(size_t(nLast - nFirst + 1));
+  // A column of numbers compares the numbers of its texts, each read once; a column that
+  // holds texts compares them as texts.
+  bool bNumeric = true;
+  for (int i = nFirst; i <= nLast; ++i) {
+    auto* pStock = static_cast<StockRecord*>(m_rowStocks[i]);
+    const CReportValueMap* pMap = pStock ? FindRowValues(pStock) : nullptr;
+    const ReportCellValue* pValue = pMap ? pMap->Find(nColumnId) : nullptr;
+    if (pValue && pValue->isText) bNumeric = false;
+    // The number is the shown one: the unit after it does not scale it.
+    entries.push_back({pStock, 0.0, pValue ? LPCSTR(pValue->number) : LPCSTR(s_zero)});
+  }
+  if (bNumeric)
+    for (Entry& e : entries) e.number = std::atof(e.text);
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (bNumeric) return bAscending ? a.number < b.number : a.number > b.number;
+    const int n = std::strcmp(a.text, b.text);
+    return bAscending ? n < 0 : n > 0;
+  });
+  for (int i = nFirst; i <= nLast; ++i) m_rowStocks[i] = entries[size_t(i - nFirst)].stock;
+}
+
+void CGridReportAnalysisBase::SortRowListByColumn(int nColumnId, BOOL bTexts) {
+  const bool bAscending = GetSortAscending() != FALSE;
+  std::vector<StockRecord*> rows;
+  for (INT_PTR i = m_nFixedRows; i < m_rowStocks.GetSize(); ++i)
+    if (auto* p = static_cast<StockRecord*>(m_rowStocks[i])) rows.push_back(p);
+  auto valuesOf = [this](StockRecord* p) {
+    CReportValueMap*& pMap = m_rowValues[p];
+    if (!pMap) pMap = new CReportValueMap;
+    return pMap;
+  };
+  if (bTexts) {
+    std::vector<std::pair<StockRecord*, CString>> entries;
+    for (StockRecord* p : rows)
+      entries.emplace_back(p, (nColumnId == kNameColumn   ? p->GetName()
+                               : nColumnId == kCodeColumn ? p->GetCode()
+                                                          : GetValueText(valuesOf(p), nColumnId)).Left(64));
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+      const int n = std::strcmp(a.second, b.second);
+      return bAscending ? n < 0 : n > 0;
+    });
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].first;
+  } else {
+    std::vector<std::pair<StockRecord*, double>> entries;
+    for (StockRecord* p : rows) entries.emplace_back(p, GetValueForSort(valuesOf(p), nColumnId));
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+      return bAscending ? a.second < b.second : a.second > b.second;
+    });
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = entries[i].first;
+  }
+  m_rowStocks.SetSize(m_nFixedRows);
+  for (StockRecord* p : rows) m_rowStocks.Add(p);
+  ReloadAllRows(GetCurrentPage());
 }

@@ -10,26 +10,25 @@
 #include <map>
 #include <vector>
 
+#include "formula/batch/ComponentRecords.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "grid/KPGridTable.h"
 #include "reports/ReportCellValue.h"
+#include "reports/ReportFormulaColumns.h"
 
 class CDlgCalcProgress;
 class FormulaResultSet;
 class SelectParamItem;
 
-// An entry of the stock range: a market (value = market type, text = its sub-type name) or
-// a block (value -1, text = the block name).
-struct StringIntPair {
-  CString text;
-  INT32 value = 0;
-};
+// An entry of the stock range (StringIntPair): a market (value = market type, text = its
+// sub-type name) or a block (value -1, text = the block name).
 
 // An output column of a report: id (-1 in the grid's own list), title, formula name.
 struct ReportColumnSpec {
   INT32 id = -1;
   CString title;
   CString formulaName;
+  double parameter = 1.0;  // the formula's first parameter
 };
 
 // What a "Compile Data" 4 or 30 of the batch calculation carries, read from the record the
@@ -138,6 +137,15 @@ class CGridReportAnalysisBase : public CKPGridTable {
   static int ExpandRangeList(const CPtrArray& ranges);
   // Hands the job to the batch calculation, with this grid as the receiver of its notices.
   int StartJob();
+  // The job's output built from the column specs: one catalogue formula per column.
+  JobOutput* BuildFormulaOutput();
+  // Sorts the row list between two indexes by the value texts of a column, "0" for a
+  // security without a value, compared as the grid compares cells.
+  void SortRowsByValueText(int nColumnId, BOOL bAscending, int nFirst, int nLast);
+  // Sorts the rows behind the fixed rows by a column in the grid's direction, as texts (the
+  // name for 名称, the code for 代码, else the value text, 64 characters) or by
+  // GetValueForSort; a row without values gets an empty map. Then the page is drawn again.
+  void SortRowListByColumn(int nColumnId, BOOL bTexts);
 
   // ---- Members, in order ----
   CPtrArray m_rangeList;  // StringIntPair*, owned
@@ -176,6 +184,7 @@ class CGridReportAnalysisBase : public CKPGridTable {
   BOOL m_bColumnsFromStyle = FALSE;
   BOOL m_bReplacingColumns = FALSE;
   CDlgCalcProgress* m_pProgress = nullptr;
+  ReportFormulaColumns m_formulaColumns;
   DECLARE_MESSAGE_MAP()
 };
 

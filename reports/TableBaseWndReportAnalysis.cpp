@@ -8,6 +8,9 @@
 #include "controls/dialogs/MessageBoxEx.h"
 #include "core/base/Paths.h"
 #include "grid/KPGridTable.h"
+#include "reports/GridBlockReport.h"
+#include "reports/GridIntensityReport.h"
+#include "reports/GridPhaseReport.h"
 #include "reports/GridTechSortResult.h"
 #include "reports/TableBaseWndDetail.h"
 
@@ -40,14 +43,15 @@ IMPLEMENT_DYNCREATE(CTableBaseWndReportAnalysis, CTableBaseWnd)
 BEGIN_MESSAGE_MAP(CTableBaseWndReportAnalysis, CTableBaseWnd)
   ON_MESSAGE(kReportCommandMessage, OnReportCommand)
   ON_COMMAND_RANGE(29919, 29921, OnGridCommand)
+  ON_COMMAND_RANGE(29935, 29936, OnGridCommand)
 END_MESSAGE_MAP()
 
 LPCSTR CTableBaseWndReportAnalysis::AnalysisGridClass(int nKind) {
   switch (nKind) {
     case 0x86: return RUNTIME_CLASS(CGridTechSortResult)->m_lpszClassName;
-    case 0x87: return "CGridIntensityReport";
-    case 0x88: return "CGridPhaseReport";
-    case 0x90: return "CGridBlockReport";
+    case 0x87: return RUNTIME_CLASS(CGridIntensityReport)->m_lpszClassName;
+    case 0x88: return RUNTIME_CLASS(CGridPhaseReport)->m_lpszClassName;
+    case 0x90: return RUNTIME_CLASS(CGridBlockReport)->m_lpszClassName;
     default: return nullptr;
   }
 }
@@ -124,7 +128,7 @@ CKPGridTable* CTableBaseWndReportAnalysis::CreateGridForTab(LPCSTR name, const P
     default: break;
   }
   if (pszAgainKey) ShowMessageBoxEx(GetSafeHwnd(), kHistoryNotice, kNoticeTitle, kNoticeFlags, 0, 0, pszAgainKey);
-  if (pp->type == 0x86) PostMessage(kReportCommandMessage, WPARAM(ReportCommandValue(pp)), 0);
+  if (pp->type >= 0x86 && pp->type <= 0x88) PostMessage(kReportCommandMessage, WPARAM(ReportCommandValue(pp)), 0);
   // The hot-block report starts its worker with its command.
   if (pp->type == 0x90) pGrid->SendMessage(kReportCommandMessage, WPARAM(ReportCommandValue(pp)), 0);
   // 5.

@@ -7,6 +7,13 @@ BUILD=$1; shift
 BIN="$BUILD/bin"
 export QUELBO_HOME=${QUELBO_HOME:-$PWD/$BUILD/home}
 SIM_PORT=${QUELBO_SIM_PORT:-7709}
+# The simulator's web provider of info pages (the info path files name it): 7790, or 1000
+# above a moved simulator's port.
+if [ -n "${QUELBO_SIM_PORT:-}" ] && [[ "$QUELBO_SIM_PORT" =~ ^[0-9]+$ ]] && [ "$QUELBO_SIM_PORT" -le 64535 ]; then
+  HTTP_PORT=${QUELBO_SIM_HTTP_PORT:-$((QUELBO_SIM_PORT + 1000))}
+else
+  HTTP_PORT=${QUELBO_SIM_HTTP_PORT:-7790}
+fi
 
 # One byte as the settings files write binary values: two letters, 'A' + the remainder and
 # 'A' + the quotient of the signed byte by 16 (C division, so a negative byte gives letters
@@ -36,12 +43,26 @@ point_quotes_servers_at() {
     "$file"
 }
 
+# The web addresses of the local web provider in the info path files follow its port.
+point_info_pages_at() {
+  local port=$1 file
+  if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+    echo "start.sh: QUELBO_SIM_HTTP_PORT must be a port number (1-65535), not '$port'" >&2
+    exit 2
+  fi
+  for file in "$QUELBO_HOME/Setting/infopath.ini" "$QUELBO_HOME/Setting/userdefinfo.ini"; do
+    [ -f "$file" ] && LC_ALL=C sed -i -E "s#http://127\.0\.0\.1:[0-9]+/#http://127.0.0.1:${port}/#g" "$file"
+  done
+  return 0
+}
+
 sim_pid=""
 if [ -x "$BIN/quelbo-sim" ]; then
   point_quotes_servers_at "$SIM_PORT"
+  point_info_pages_at "$HTTP_PORT"
   # Each connection besides the quotes one gets its market group at login, so that the report
   # tabs of every market group are live.
-  "$BIN/quelbo-sim" --port "$SIM_PORT" --init-push own &
+  "$BIN/quelbo-sim" --port "$SIM_PORT" --http-port "$HTTP_PORT" --init-push own &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
 fi

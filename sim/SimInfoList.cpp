@@ -30,6 +30,7 @@ constexpr size_t kEntrySize = 256;
 constexpr char kIntradayKey[] = "%s\xB7\xD6\xCA\xB1\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s分时资讯路径
 constexpr char kAfterHoursKey[] = "%s\xC5\xCC\xBA\xF3\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s盘后资讯路径
 constexpr char kProfileKey[] = "%sF10\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %sF10资讯路径
+constexpr char kFeaturedKey[] = "%s\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s特色资讯路径
 constexpr size_t kEntryPathOffset = 75;
 constexpr size_t kEntryBig5Offset = 199;
 
@@ -99,10 +100,13 @@ class CSimInfoList : public CSimModule {
     const bool intraday = KeyStartsWith(key, keyLength, kIntradayKey);
     const bool afterHours = KeyStartsWith(key, keyLength, kAfterHoursKey);
     const bool profile = KeyStartsWith(key, keyLength, kProfileKey);
-    if (!intraday && !afterHours && !profile) return;
+    // The info tree's featured lists: a security's news, or the market's without one.
+    const bool featured = KeyStartsWith(key, keyLength, kFeaturedKey);
+    if (!intraday && !afterHours && !profile && !featured) return;
     StockKey stock;
     std::memcpy(&stock, request.data() + 8, sizeof stock);
     const CSimMarketDay* day = server.Market().Day(stock);
+    if (!day && featured) day = server.Market().MarketNewsDay();
     struct Row {
       INT32 time;
       std::string title, path;
@@ -117,7 +121,7 @@ class CSimInfoList : public CSimModule {
       const long traded = server.Market().TradedSeconds(*day);
       const auto items = day->InfoItems();
       for (size_t i = 0; i < items.size(); ++i)
-        if (afterHours || items[i].second <= traded)
+        if (afterHours || featured || items[i].second <= traded)
           rows.push_back({day->ClockTimeOf(items[i].second), items[i].title, "news-" + std::to_string(i) + ".txt", false});
     }
     const size_t dataLength = kDataHeader + kEntrySize * rows.size();

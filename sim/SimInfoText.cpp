@@ -70,6 +70,8 @@ class CSimInfoText : public CSimModule {
     StockKey stock;
     std::memcpy(&stock, request.data() + 8, sizeof stock);
     const CSimMarketDay* day = server.Market().Day(stock);
+    // An item of a list asked without a security is one of the market's news.
+    if (!day && stock.m_wMarketType == 0) day = server.Market().MarketNewsDay();
     const std::string address = Address(request);
     std::string text;
     if (day) {

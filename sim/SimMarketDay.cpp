@@ -289,6 +289,30 @@ const CSimMarketDay* CSimMarket::Day(const StockKey& key) {
   return day.get();
 }
 
+const CSimMarketDay* CSimMarket::MarketNewsDay() {
+  for (const StockKey& key : m_universe.AllKeys()) {
+    const WORD exchange = key.m_wMarketType & 0xFF00;
+    if ((exchange != 0x1100 && exchange != 0x1200) || (key.m_wMarketType & 0xF) != 1) continue;
+    const CSimMarketDay* day = Day(key);
+    if (day && !day->InfoItems().empty()) return day;
+  }
+  return nullptr;
+}
+
+const CSimMarketDay* CSimMarket::DayOfCode(const std::string& code) {
+  if (code.empty() || code.size() > 6) return nullptr;
+  // A share before an index or fund of the same code.
+  const StockKey* other = nullptr;
+  const std::vector<StockKey> keys = m_universe.AllKeys();
+  for (const StockKey& key : keys) {
+    const WORD exchange = key.m_wMarketType & 0xFF00;
+    if ((exchange != 0x1100 && exchange != 0x1200) || SimCodeOfKey(key) != code) continue;
+    if ((key.m_wMarketType & 0xF) == 1) return Day(key);
+    if (!other) other = &key;
+  }
+  return other ? Day(*other) : nullptr;
+}
+
 bool CSimMarket::QuoteNow(const StockKey& key, SimQuote& quote) {
   const CSimMarketDay* day = Day(key);
   if (!day) return false;

@@ -240,6 +240,12 @@ class CSimMarket {
 
   // The day of a listed security, drawn on first use; null for a key the universe lacks.
   const CSimMarketDay* Day(const StockKey& key);
+  // The day whose news stand for the market's own (lists asked without a security): the first
+  // Shanghai or Shenzhen share with news items; null when none has any.
+  const CSimMarketDay* MarketNewsDay();
+  // The day of a listed security found by its code alone (a share first, Shanghai before
+  // Shenzhen); null when none.
+  const CSimMarketDay* DayOfCode(const std::string& code);
   // The session's moment for that security's sessions now.
   long TradedSeconds(const CSimMarketDay& day) const { return m_clock.TradedSeconds(day.SubType()); }
   // The security's quote and minute path now.

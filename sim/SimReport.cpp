@@ -9,6 +9,9 @@
 //   0x0207  the price limits of listed keys: a 32-bit count at offset 16, then per known key a
 //           16-byte entry (the key, the limit-up and the limit-down price as floats in price
 //           units: the previous close 10% up and down on the price step)
+//   0x0202  the block report's quotes of listed keys (the keys at offset 32, their number at
+//           30): the entry block's length at offset 24, then per known key a 24-byte entry
+//           (the key, open, latest price, volume in hands, amount as a float)
 //   0x0509  main-force (kind 100) or order-queue (kind 101) figures of listed keys
 // Records as core/tables/RealTimeRecords.h gives them.
 #include <algorithm>
@@ -104,6 +107,7 @@ class CSimReport : public CSimModule {
     handlers[REPORT_QUOTES] = [this](CSimConnection& c, ByteBuffer& r) { AnswerQuotes(c, r); };
     handlers[REPORT_SORTED_PAGE] = [this](CSimConnection& c, ByteBuffer& r) { AnswerSortedPage(c, r); };
     handlers[REPORT_QUEUE] = [this](CSimConnection& c, ByteBuffer& r) { AnswerQueue(c, r); };
+    handlers[kBlockQuotesRequest] = [this](CSimConnection& c, ByteBuffer& r) { AnswerBlockQuotes(c, r); };
     handlers[kTradingListRequest] = [this](CSimConnection& c, ByteBuffer& r) { AnswerTradingList(c, r); };
   }
 
@@ -173,6 +177,35 @@ class CSimReport : public CSimModule {
       }
       AppendSimQuoteEntry(out, *day, quote);
     }
+    c.SendRecord(std::move(out));
+  }
+
+  static constexpr WORD kBlockQuotesRequest = 0x0202;
+
+  void AnswerBlockQuotes(CSimConnection& c, const ByteBuffer& r) {
+    RequestHeader request{};
+    if (!ReadRequestHeader(r.data(), r.size(), request) || r.size() < 32)
+      return m_server->Log("block quote request shorter than its header");
+    WORD count = 0;
+    std::memcpy(&count, r.data() + 30, sizeof count);
+    CSimMarket& market = m_server->Market();
+    ByteBuffer entries;
+    for (const StockKey& key : ListedKeys(r, 32, count)) {
+      SimQuote quote;
+      if (key.IsEmpty() || !market.Day(key) || !market.QuoteNow(key, quote)) continue;
+      ByteBuffer entry(24, 0);
+      std::memcpy(entry.data(), &key, sizeof key);
+      PutValue(entry, 8, quote.open);
+      PutValue(entry, 12, quote.last);
+      PutValue(entry, 16, quote.volume);
+      PutValue(entry, 20, static_cast<float>(quote.amount));
+      entries.insert(entries.end(), entry.begin(), entry.end());
+    }
+    ByteBuffer out;
+    AppendHeader(out, AnswerHeader(request, 0, 0));
+    out.resize(28, 0);
+    PutValue(out, 24, static_cast<UINT32>(entries.size()));
+    out.insert(out.end(), entries.begin(), entries.end());
     c.SendRecord(std::move(out));
   }
 

@@ -93,6 +93,7 @@ BOOL CQuoteApp::InitInstance() {
   AfxEnableControlContainer();
   AfxSocketInit();
   AfxInitRichEdit2();
+  InstallInfoTreeServices();
   // 3. Another copy of this program file ends first.
   if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");
   ForceExit(0);

@@ -25,6 +25,7 @@
 #include "frames/ChildFrame.h"
 #include "frames/KPChildFrame.h"
 #include "grid/KPGridCtrl.h"
+#include "info/service/InfoTreeDisp.h"
 #include "info/service/ViewInfo.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
@@ -39,7 +40,6 @@ std::vector<std::string>& StandInTrace();
   };
 STAND_IN_VIEW(CViewSpecial, CKPBaseView)
 STAND_IN_VIEW(CViewFinanceAnalysis, CKPBaseView)
-STAND_IN_VIEW(CInfoTreeDisp, CKPBaseView)
 STAND_IN_VIEW(CKPGraphicFinanceView, CKPBaseView)
 #undef STAND_IN_VIEW
 

@@ -2,7 +2,12 @@
 // one security with two sessions of 120 minutes.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <string>
 
 #include "chartlib/display/PublicData.h"
 #include "core/securities/MarketInfo.h"
@@ -44,4 +49,19 @@ inline void PrepareBenchCatalogues() {
     return true;
   }();
   (void)ready;
+}
+
+// Times the reference as often as the measured runs (at most 200) and sets the counters
+// "<name>_ms" (the measured time per run), "reference_ms" and "ratio".
+template <class Reference>
+void SetRatioCounters(benchmark::State& state, const std::string& name, double measuredSeconds, Reference reference) {
+  const int64_t reps = std::max<int64_t>(1, std::min<int64_t>(state.iterations(), 200));
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int64_t k = 0; k < reps; ++k) reference(k);
+  const double referenceSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(reps);
+  const double perRun = measuredSeconds / double(state.iterations());
+  state.counters[name + "_ms"] = perRun * 1e3;
+  state.counters["reference_ms"] = referenceSeconds * 1e3;
+  state.counters["ratio"] = perRun / referenceSeconds;
 }

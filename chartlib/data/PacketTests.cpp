@@ -23,6 +23,13 @@ BOOL IsCodeListPacket(const void* pPacket, WORD wType) {
 
 BOOL IsPacketType0A06(const void* pPacket) { return pPacket && PacketType(pPacket) == 0x0A06; }
 
+BOOL IsBigOrderPushPacket(const void* pPacket) {
+  if (!pPacket || PacketType(pPacket) != 0x0A01) return FALSE;
+  INT32 lRequester;
+  std::memcpy(&lRequester, static_cast<const BYTE*>(pPacket) + 4, sizeof lRequester);
+  return lRequester == 0x0A01;
+}
+
 BOOL IsSameStockKey(const StockKey* pA, const StockKey* pB) {
   if (!pA || !pB || pA->m_wMarketType != pB->m_wMarketType) return FALSE;
   for (int i = 0; i < 6; ++i) {

@@ -64,6 +64,20 @@ const BuiltIn kBuiltIns[] = {
     {"EMV", "N=14,M=9",
      "VOLUME:=MA(VOL,N)/VOL;MID:=100*(HIGH+LOW-REF(HIGH+LOW,1))/(HIGH+LOW);"
      "EMV:MA(MID*VOLUME*(HIGH-LOW)/MA(HIGH-LOW,N),N);MAEMV:MA(EMV,M);"},
+    // The measures of the interval and strength reports, each over the last N bars.
+    {"ZHANGDIEFUDU", "N=1", "ZHANGDIEFUDU:(CLOSE-REF(CLOSE,N))/REF(CLOSE,N)*100;"},
+    {"QIANGDU", "N=5",
+     "LC:=REF(CLOSE,1);QIANGDU:SUM(MAX(CLOSE-LC,0),N)/SUM(ABS(CLOSE-LC),N)*100;"},
+    {"ZHENGDANGFUDU", "N=1", "ZHENGDANGFUDU:(HHV(HIGH,N)-LLV(LOW,N))/REF(CLOSE,N)*100;"},
+    {"LIANGBIFUDU", "N=1", "LIANGBIFUDU:SUM(VOL,N)/REF(SUM(VOL,N),N);"},
+    {"BetweenOpen", "N=1", "BetweenOpen:REF(OPEN,N-1);"},
+    {"BetweenClose", "N=1", "BetweenClose:CLOSE;"},
+    {"BetweenLow", "N=1", "BetweenLow:LLV(LOW,N);"},
+    {"BetweenHigh", "N=1", "BetweenHigh:HHV(HIGH,N);"},
+    {"BetweenVol", "N=1", "BetweenVol:SUM(VOL,N);"},
+    {"BetweenAmount", "N=1", "BetweenAmount:SUM(AMOUNT,N);"},
+    {"BETWEENBEGINDATE", "N=1", "BETWEENBEGINDATE:REF(DATE,N-1);"},
+    {"BETWEENENDDATE", "N=1", "BETWEENENDDATE:DATE;"},
 };
 
 }  // namespace

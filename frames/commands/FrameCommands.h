@@ -88,5 +88,46 @@ void BuildMarketGroupMenu(CCmdUI* pCmdUI);
 // sizing frame, its docked menu and tool bars, the status bar and the left-hand bars.
 CRect GetMainWorkArea();
 
+// ---- "Compile Data" (KPChildFrameCompileData.cpp) ----
+class CDlgCalcProgress;
+// The progress window of formula jobs, and the general one of block statistics and import.
+CDlgCalcProgress*& JobProgressWindow();
+CDlgCalcProgress*& GeneralProgressWindow();
+// The formula component's stock-selection window (0x900) and alarm monitor window (0xE00).
+CWnd*& StockSelectionWindow();
+CWnd*& AlarmMonitorWindow();
+// The alarm sound plays (started by an alarm hit, stopped by code 29).
+BOOL IsAlarmSoundPlaying();
+// The block-statistics tree: its categories, and the values computed of one (-1: none such).
+int BlockStatisticsCategoryCount();
+int BlockStatisticsValueCount(int nCategory);
+void ResetCompileDataForTest();
+// Code 30: a named block copied into a caller's list of a capacity.
+struct BlockCopyRecord {
+  char szName[32];
+  StockRecord** pList;
+  int nCapacity;
+};
+// Code 80: a named block read into a list.
+struct BlockListRecord {
+  char szName[32];
+  CPtrArray list;
+};
+
+// ---- Report and block menus (KPChildFrameReportCommands.cpp) ----
+// The names of the page history, oldest first; the switch that keeps the next name out of the
+// history text.
+const CStringArray& PageHistory();
+BOOL& SkipPageHistoryTextOnce();
+void ResetPageHistoryForTest();
+// "MM-DD hh:mm" of an alarm record whose first 32-bit field is the packed time MMDDhhmm.
+void FormatAlarmTime(const void* pAlarmRecord, CString& strText);
+// Asks the server for a block file (0x0408) through the active page frame.
+void RequestServerBlock(LPCSTR pszName, INT32 nRequester);
+// Replaces a block by the securities of a text file of lines "market-type code": the number
+// of securities written, 0 for an empty file (the block is kept), -1 when the file cannot be
+// read or the block not written.
+int ImportBlockTextFile(LPCSTR pszPath, LPCSTR pszBlock);
+
 // Forgets the process-wide values (tests).
 void ResetFrameCommandsForTest();

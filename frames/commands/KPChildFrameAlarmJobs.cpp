@@ -11,6 +11,7 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
+#include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "tools/alerts/DlgHQAlarmList.h"
@@ -40,6 +41,12 @@ CDlgHQAlarmList* EnsureAlarmList(CWnd* pFrame) {
   return DYNAMIC_DOWNCAST(CDlgHQAlarmList, pWnd);
 }
 
+// The status window's alarm icon follows the alert state.
+void NotifyStatusWindow(WPARAM wParam) {
+  CWnd* pStatus = GetDataSideServices().GetStatusWindow();
+  if (pStatus && ::IsWindow(pStatus->GetSafeHwnd())) pStatus->SendMessage(g_nMsgCompileData, wParam, 0);
+}
+
 }  // namespace
 
 LRESULT CKPChildFrame::OnAlarmJob(WPARAM wParam, LPARAM lParam) {
@@ -47,6 +54,8 @@ LRESULT CKPChildFrame::OnAlarmJob(WPARAM wParam, LPARAM lParam) {
     case 40: {
       CDlgHQAlarmList* pList = EnsureAlarmList(this);
       if (pList && pList->GetSafeHwnd()) pList->SendMessage(g_nMsgCompileData, lParam ? 3 : 4, 0);
+      // The status window shows that alerting is on.
+      if (lParam) NotifyStatusWindow(0);
       CString strValue;
       strValue.Format("%d", lParam ? 1 : 0);
       ::WritePrivateProfileString(TEXT_ALARM_OPTIONS, TEXT_ALARM_SWITCH_KEY, strValue, GetFilterMenuCfgPath());
@@ -57,6 +66,8 @@ LRESULT CKPChildFrame::OnAlarmJob(WPARAM wParam, LPARAM lParam) {
       if (pList && pList->GetSafeHwnd() && (lParam == 1 || AlarmPopupOption())) {
         pList->AnimateShowWindow(SW_SHOW);
         pList->SetForegroundWindow();
+      } else {
+        NotifyStatusWindow(0);
       }
       return 0;
     }

@@ -60,12 +60,6 @@ const IndexShortcut kIndexShortcuts[] = {
     {0x5000, 0x5000, 1, 5852, 5859}, {0x8100, 0x8000, 1, 5907, 5914},
 };
 
-const char* const kIndicatorSections[] = {
-    "\xC7\xF7\xCA\xC6\xD6\xB8\xB1\xEA",  // 趋势指标
-    "\xB0\xDA\xB6\xAF\xD6\xB8\xB1\xEA",  // 摆动指标
-    "\xC1\xBF\xB2\xD6\xD6\xB8\xB1\xEA",  // 量仓指标
-};
-
 struct NamedIndicator {
   const char* pszName;
   int nKind;
@@ -285,19 +279,10 @@ void CKPChildFrame::OpenMarketIndexShortcut(UINT nID, CViewCutPage* pPage) {
 
 void CKPChildFrame::ShowIndicatorList(UINT nID) {
   const CRect rcBar = TopTitleBarRect();
-  const CString strFile = GetPathOfType(PATH_SETTING) + "TechList.ini";
-  const char* pszSection = kIndicatorSections[nID - 28775];
-  CStringArray keys;
-  CPublicData::ReadSectionKeys(pszSection, keys, strFile, "");
   CMenu menu;
   if (!menu.CreatePopupMenu()) return;
-  UINT nNext = 1;
-  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
-    CString strValue;
-    if (!CPublicData::ReadProfileString(pszSection, keys[i], strValue, strFile, "") || strValue.IsEmpty()) continue;
-    menu.AppendMenu(MF_STRING, nNext++, keys[i] + "\t" + strValue);
-  }
-  if (nNext == 1) return;
+  BuildIndicatorMenu(&menu, nID);
+  if (menu.GetMenuItemCount() == 0) return;
   CPoint point;
   ::GetCursorPos(&point);
   if (!rcBar.IsRectEmpty()) point.y = rcBar.bottom;

@@ -177,7 +177,7 @@ const WindowRow kWindowRows[] = {
     {30023, "CDlgAddToBlock"},    {30039, "CBlockBatch"},     {30045, "CBlockIncludeDlg"},
     {30058, "CTLFXdlg"},          {30059, "CDlgProfitCalc"},  {30060, "CSifQZReportDlg"},
     {30065, "CAreaStatisticsDlg"}, {30067, "CDlgWqZiXunInfo"}, {30070, "CReplayDlg"},
-    {30071, "CFutureDlg"},        {29804, "CDlgStockMemo"},  {30066, "CImportBlockText"},
+    {30071, "CFutureDlg"},        {29804, "CDlgStockMemo"},
     {30064, "CExportBlockText"},
 };
 
@@ -566,7 +566,10 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
       if (CWnd* pStatus = GetDataSideServices().GetStatusWindow(); pStatus && ::IsWindow(pStatus->GetSafeHwnd()))
         pStatus->SendMessage(g_nMsgCompileData, 1, 0);
     }
-    services.OpenFormulaWindow(row.dwType, row.pszPrompt, this, 0);
+    void* pWindow = services.OpenFormulaWindow(row.dwType, row.pszPrompt, this, 0);
+    // The frame passes the selection's and the alarm monitor's notices on to their windows.
+    if (pWindow && row.dwType == 0x900) StockSelectionWindow() = static_cast<CWnd*>(pWindow);
+    if (pWindow && row.dwType == 0xE00) AlarmMonitorWindow() = static_cast<CWnd*>(pWindow);
     if (row.dwType == 0x900) FocusWindowAfterMain();
     return TRUE;
   }
@@ -584,6 +587,7 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
       SendMessage(WM_COMMAND, (dwView & kViewForward) ? 29926 : (dwView & kViewBackward) ? 29928 : 29925, 0);
       return TRUE;
     }
+    case 30066: ImportBlockFromText(); return TRUE;
     case 29863: SendKey(pPage, VK_DELETE); return TRUE;
     case 29975: SendKey(pPage, VK_UP); return TRUE;
     case 29976: SendKey(pPage, VK_DOWN); return TRUE;

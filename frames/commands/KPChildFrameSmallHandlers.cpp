@@ -307,10 +307,6 @@ BOOL CKPChildFrame::OpenCommandInPage(UINT nCommand, LPARAM lParam) {
   return TRUE;
 }
 
-void CKPChildFrame::OnReportPageCommand(UINT nID) {
-  if (CViewCutPage* pPage = GetCurrentCutPage()) pPage->OpenReportPageByCommand(nID);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Settings windows and small operations
 
@@ -427,7 +423,7 @@ void CKPChildFrame::OnWindowListCommand(UINT nID) {
     if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) continue;
     if (nNext++ == nID) {
       pFrame->ActivateFrame(-1);
-      AddPageHistory(strName.c_str());
+      AddPageHistory(pFrame, strName.c_str());
       pFrame->RefreshPageData();
       return;
     }

@@ -259,3 +259,8 @@ void CMainCommandServices::OpenFormulaManagement(CWnd* pTarget) {
 void CMainCommandServices::StartUpdateCheck() { ::StartUpdateCheck(); }
 
 void CMainCommandServices::StartDataDownload() { StartDataDownloadThread(new CDataDownload(nullptr)); }
+
+CString CMainCommandServices::ChooseOpenFile(CWnd* pParent, LPCSTR pszDefExt, LPCSTR pszFilter) {
+  CFileDialog dialog(TRUE, pszDefExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, pszFilter, pParent);
+  return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
+}

@@ -66,6 +66,9 @@ class CMainCommandServices {
   virtual void StartUpdateCheck();
   // The data-download dialog and its thread.
   virtual void StartDataDownload();
+  // The file-open dialog with a default extension and a filter ("text|pattern||"); the path
+  // chosen, empty when cancelled.
+  virtual CString ChooseOpenFile(CWnd* pParent, LPCSTR pszDefExt, LPCSTR pszFilter);
 };
 
 CMainCommandServices& GetMainCommandServices();

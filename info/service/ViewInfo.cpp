@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
@@ -13,6 +14,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
+#include "core/info/InfoItemFile.h"
 #include "core/info/InfoListEntry.h"
 #include "core/info/InfoProvider.h"
 #include "core/info/InfoRequest.h"
@@ -91,16 +93,64 @@ BOOL ReadUserInfoEntry(int nIndex, CString* pName, CString* pValue) {
   return FALSE;
 }
 
+CString FormatInfoRowText(const InfoListEntry& entry) {
+  CString strDate, strTime;
+  const INT32 lDate = entry.m_lDate;
+  const INT32 lTime = INT32(entry.m_dwId);
+  if (lDate > 0) strDate.Format("%04d\xC4\xEA%02d\xD4\xC2%02d\xC8\xD5", lDate / 10000, lDate / 100 % 100, lDate % 100);  // 年月日
+  if (lTime > 0) strTime.Format("%02d:%02d:%02d", lTime / 10000, lTime / 100 % 100, lTime % 100);
+  const CString strWhen = strDate + strTime;
+  return strWhen.IsEmpty() ? entry.GetTitle() : strWhen + "   " + entry.GetTitle();
+}
+
+// ---- CInfoListPane ----
+
+BEGIN_MESSAGE_MAP(CInfoListPane, CListCtrl)
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+const BYTE* CInfoListPane::GetSelectedRecord() {
+  const int nRow = GetNextItem(-1, LVNI_SELECTED);
+  return nRow >= 0 ? reinterpret_cast<const BYTE*>(GetItemData(nRow)) : nullptr;
+}
+
+void CInfoListPane::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  CListCtrl::OnLButtonDblClk(nFlags, point);
+  const int nRow = HitTest(point);
+  if (nRow < 0) return;
+  SetSelectionMark(nRow);
+  if (CWnd* pParent = GetParent())
+    pParent->SendMessage(WM_USER + 10, INFOLIST_ACTIVATE, LPARAM(GetItemData(nRow)));
+}
+
+void CInfoListPane::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_RETURN) {
+    const int nRow = GetNextItem(-1, LVNI_SELECTED);
+    if (nRow >= 0) {
+      SetSelectionMark(nRow);
+      if (CWnd* pParent = GetParent())
+        pParent->SendMessage(WM_USER + 10, INFOLIST_ACTIVATE, LPARAM(GetItemData(nRow)));
+    }
+    return;
+  }
+  CListCtrl::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
 IMPLEMENT_DYNCREATE(CViewInfo, CViewCutPage)
 
 BEGIN_MESSAGE_MAP(CViewInfo, CViewCutPage)
   ON_REGISTERED_MESSAGE(g_nMsgTabChangeActive, OnTitleBarChange)
   ON_WM_CHAR()
+  ON_MESSAGE(WM_USER + 10, OnListActivate)
 END_MESSAGE_MAP()
 
 CViewInfo::CViewInfo() : m_strKeyFormat(INFO_KEY_F10), m_lRequesterKey(NextRequesterKey()) {}
 
-CViewInfo::~CViewInfo() { ClearTitles(); }
+CViewInfo::~CViewInfo() {
+  ClearTitles();
+  FreeListRecords();
+}
 
 // ---- Panes ----
 
@@ -166,6 +216,13 @@ void CViewInfo::OnDestroy() {
   m_pTextCtrl = nullptr;
   if (m_pBrowser && m_pBrowser->m_hWnd) m_pBrowser->DestroyWindow();
   m_pBrowser = nullptr;
+  if (m_pList) {
+    if (m_pList->m_hWnd) m_pList->DestroyWindow();
+    delete m_pList;
+    m_pList = nullptr;
+  }
+  m_pFocusPane = nullptr;
+  FreeListRecords();
   if (m_pTitleBar) {
     if (m_pTitleBar->m_hWnd) m_pTitleBar->DestroyWindow();
     delete m_pTitleBar;
@@ -179,16 +236,18 @@ void CViewInfo::RecalcLayout() {
   CRect rc;
   GetClientRect(&rc);
   SubtractBars(&rc);
+  const BOOL bListShown = IsListFocused();
   const BOOL bWeb = m_nWebMode && m_pBrowser;
-  const BOOL bTitleShown = m_pTitleBar && !(m_nWebMode && !m_nF10Mode);
-  if (m_pTextCtrl) m_pTextCtrl->ShowWindow(m_nWebMode ? SW_HIDE : SW_SHOW);
+  const BOOL bTitleShown = m_pTitleBar && !(m_nWebMode && !m_nF10Mode) && !m_bListMode;
+  if (m_pList) m_pList->ShowWindow(bListShown ? SW_SHOW : SW_HIDE);
+  if (m_pTextCtrl) m_pTextCtrl->ShowWindow(m_nWebMode || bListShown ? SW_HIDE : SW_SHOW);
   if (m_pTitleBar) m_pTitleBar->ShowWindow(bTitleShown ? SW_SHOW : SW_HIDE);
   if (m_pBrowser) {
-    m_pBrowser->ShowWindow(m_nWebMode ? SW_SHOW : SW_HIDE);
+    m_pBrowser->ShowWindow(m_nWebMode && !bListShown ? SW_SHOW : SW_HIDE);
     m_pBrowser->m_nInfoKind = m_nInfoKind;
   }
   CRect rcBody = rc;
-  if (bTitleShown) {
+  if (bTitleShown && !(bWeb && !m_nF10Mode)) {
     const int nBar = m_pTitleBar->CalcTabSize().cy;
     m_pTitleBar->MoveWindow(rc.left, rc.top, rc.Width(), nBar);
     rcBody.top = std::min<LONG>(rc.bottom, rc.top + nBar);
@@ -197,6 +256,10 @@ void CViewInfo::RecalcLayout() {
     m_pBrowser->MoveWindow(&rcBody);
   } else if (m_pTextCtrl) {
     m_pTextCtrl->MoveWindow(&rcBody);
+  }
+  if (m_pList) {
+    m_pList->MoveWindow(&rcBody);
+    m_pList->SetColumnWidth(0, std::max(0, rcBody.Width() - 20));
   }
   Invalidate(FALSE);
 }
@@ -215,6 +278,160 @@ int CViewInfo::TogglePanes(int nMode) {
     if (m_pTextCtrl) m_pTextCtrl->MoveWindow(&rc);
   }
   return 1;
+}
+
+// ---- The info list ----
+
+CInfoListPane* CViewInfo::GetListPane(BOOL bCreate) {
+  if (m_pList || !bCreate || !m_hWnd) return m_pList;
+  auto* pList = new CInfoListPane;
+  if (!pList->Create(WS_CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, CRect(0, 0, 0, 0),
+                     this, 257)) {
+    delete pList;
+    return nullptr;
+  }
+  pList->InsertColumn(0, "", LVCFMT_LEFT, 200);
+  pList->SetBkColor(GetInfoPublicColour(INFO_BACK_COLOUR, RGB(0, 0, 0)));
+  pList->SetTextBkColor(GetInfoPublicColour(INFO_BACK_COLOUR, RGB(0, 0, 0)));
+  pList->SetTextColor(GetInfoPublicColour(INFO_TEXT_COLOUR, RGB(255, 255, 0)));
+  if (CPublicData* pData = GetPublicData())
+    if (FontItem* pFont = pData->FindListEntry(INFO_FONT); pFont && pFont->font) pList->SetFont(pFont->font);
+  m_pList = pList;
+  return m_pList;
+}
+
+void CViewInfo::FreeListRecords() {
+  for (INT_PTR i = 0; i < m_ListRecords.GetSize(); ++i) delete[] static_cast<BYTE*>(m_ListRecords[i]);
+  m_ListRecords.RemoveAll();
+  m_ListSizes.RemoveAll();
+}
+
+void CViewInfo::ShowInfoList(LPCSTR pszKey1, const InfoListEntry* pSelected, const StockKey* pStock,
+                             const CPtrArray* pArrayA, const CPtrArray* pArrayB, LPCSTR pszCaption, LPCSTR pszKey2,
+                             LPCSTR pszKey3, LPCSTR pszKey4, const InfoItemRecord* pRecords, int nCount) {
+  m_bListMode = TRUE;
+  m_nF10Mode = 0;
+  CInfoListPane* pList = GetListPane(TRUE);
+  m_pFocusPane = pList;
+  if (pList) pList->DeleteAllItems();
+  m_strListKey1 = pszKey1 ? pszKey1 : "";
+  m_strListKey2 = pszKey2 ? pszKey2 : "";
+  m_strListKey3 = pszKey3 ? pszKey3 : "";
+  m_strListKey4 = pszKey4 ? pszKey4 : "";
+  m_pSelectedItem = reinterpret_cast<const BYTE*>(pSelected);
+  RecalcLayout();
+  if (!pArrayA && !pArrayB && !pRecords) return;
+  m_bHasListStock = FALSE;
+  StockRecord* pListStock = pStock ? FindStockByCode(pStock, FALSE) : nullptr;
+  if (pStock && !pListStock && GetActiveChildFrame()) return;
+  if (pListStock) {
+    m_ListStock = pListStock->m_Key;
+    m_bHasListStock = TRUE;
+  }
+  CString strCaption = pszCaption ? pszCaption : "";
+  if (strCaption.IsEmpty() && pListStock)
+    strCaption.Format("%s-\xD7\xCA\xD1\xB6\xD0\xC5\xCF\xA2", (LPCSTR)pListStock->GetName());  // %s-资讯信息
+  m_strStockName = strCaption;
+  FreeListRecords();
+  if (!pList) return;
+  int nSelectedRow = -1;
+  auto addRow = [&](const void* pSource, int nSize, int nImage) {
+    auto* pCopy = new BYTE[nSize];
+    std::memcpy(pCopy, pSource, size_t(nSize));
+    const int nRow = pList->InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, pList->GetItemCount(),
+                                       FormatInfoRowText(*reinterpret_cast<const InfoListEntry*>(pCopy)), 0, 0,
+                                       nImage, LPARAM(pCopy));
+    if (nRow < 0) {
+      delete[] pCopy;
+      WriteQuelboError(kViewSource, __LINE__, "\xB2\xE5\xC8\xEB\xCA\xA7\xB0\xDC");  // 插入失败
+      return;
+    }
+    m_ListRecords.Add(pCopy);
+    m_ListSizes.Add(DWORD(nSize));
+    if (pSource == m_pSelectedItem) {
+      nSelectedRow = nRow;
+      m_pSelectedItem = pCopy;
+    }
+  };
+  if (pRecords) {
+    for (int i = 0; i < nCount; ++i) addRow(&pRecords[i], int(sizeof(InfoItemRecord)), 1);
+  } else {
+    auto sorted = [](const CPtrArray* pArray, bool bByTime) {
+      std::vector<const InfoListEntry*> entries;
+      for (INT_PTR i = 0; pArray && i < pArray->GetSize(); ++i)
+        if (pArray->GetAt(i)) entries.push_back(static_cast<const InfoListEntry*>(pArray->GetAt(i)));
+      std::stable_sort(entries.begin(), entries.end(), [bByTime](const InfoListEntry* a, const InfoListEntry* b) {
+        if (bByTime)
+          return INT64(a->m_lDate) * 1000000 + INT32(a->m_dwId) > INT64(b->m_lDate) * 1000000 + INT32(b->m_dwId);
+        INT32 la = 0, lb = 0;
+        std::memcpy(&la, a, 4);
+        std::memcpy(&lb, b, 4);
+        return la > lb;
+      });
+      return entries;
+    };
+    for (const InfoListEntry* pEntry : sorted(pArrayA, true)) addRow(pEntry, int(sizeof(InfoListEntry)), 0);
+    for (const InfoListEntry* pEntry : sorted(pArrayB, false)) addRow(pEntry, int(sizeof(InfoListEntry)), 0);
+  }
+  if (nSelectedRow < 0 && pList->GetItemCount() > 0) nSelectedRow = 0;
+  if (nSelectedRow >= 0) {
+    pList->SetItemState(nSelectedRow, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    pList->SetSelectionMark(nSelectedRow);
+    pList->EnsureVisible(nSelectedRow, FALSE);
+  }
+  RecalcLayout();
+}
+
+void CViewInfo::ToggleListFocus() {
+  if (!m_bListMode) return;
+  if (IsListFocused()) {
+    m_pFocusPane = m_nWebMode && m_pBrowser ? static_cast<CWnd*>(m_pBrowser) : static_cast<CWnd*>(m_pTextCtrl);
+  } else {
+    m_pFocusPane = m_pList;
+  }
+  RecalcLayout();
+  if (m_pFocusPane && m_pFocusPane->m_hWnd) m_pFocusPane->SetFocus();
+}
+
+LRESULT CViewInfo::OnListActivate(WPARAM wParam, LPARAM lParam) {
+  if (wParam != INFOLIST_ACTIVATE || !m_pList) return 0;
+  m_pSelectedItem = reinterpret_cast<const BYTE*>(lParam);
+  WriteInfoHtml("\xCA\xFD\xBE\xDD\xB4\xAB\xCA\xE4\xD6\xD0,\xC7\xEB\xC9\xD4\xBA\xF2...", -1, nullptr);  // 数据传输中,请稍候...
+  const int nRow = m_pList->GetSelectionMark();
+  const BYTE* pRow = nRow >= 0 ? reinterpret_cast<const BYTE*>(m_pList->GetItemData(nRow)) : nullptr;
+  INT_PTR nAt = -1;
+  for (INT_PTR i = 0; pRow && i < m_ListRecords.GetSize(); ++i)
+    if (m_ListRecords[i] == pRow) nAt = i;
+  if (nAt < 0) return 0;
+  CString strKey1 = m_strListKey1, strKey2 = m_strListKey2, strKey3 = m_strListKey3, strKey4 = m_strListKey4;
+  StockKey key{};
+  const StockKey* pKey = m_bHasListStock ? &m_ListStock : nullptr;
+  if (m_ListSizes[nAt] == sizeof(InfoItemRecord)) {
+    // A saved record names its own info key and security.
+    const auto* pRecord = reinterpret_cast<const InfoItemRecord*>(lParam ? m_pSelectedItem : pRow);
+    SplitInfoKeyFields(FieldText(pRecord->m_szKey, sizeof pRecord->m_szKey), strKey1, strKey2, strKey3, strKey4);
+    std::memcpy(&key, pRecord->m_value, sizeof key);
+    pKey = &key;
+  }
+  if (pKey) key = GetTwinIndexKey(*pKey);
+  int nLength = 0;
+  BYTE* pRequest = BuildInfoRequest(pKey ? &key : nullptr, NextPacketSequence(1), &nLength, INFO_ANSWER_TEXT, strKey1,
+                                    m_lRequesterKey, reinterpret_cast<const InfoListEntry*>(pRow),
+                                    strKey2.IsEmpty() ? nullptr : (LPCSTR)strKey2,
+                                    strKey3.IsEmpty() ? nullptr : (LPCSTR)strKey3, strKey4);
+  const BOOL bProtected = strKey4.CompareNoCase("secrettree.ini") == 0 || strKey4.CompareNoCase("baseinfotree.ini") == 0;
+  SendInfoRequest(pRequest, nLength, bProtected ? 5 : 1);
+  m_pFocusPane = m_pList;
+  if (m_pList->m_hWnd) m_pList->SetFocus();
+  return 1;
+}
+
+void CViewInfo::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  if (m_bListMode) {
+    ToggleListFocus();
+    return;
+  }
+  CViewCutPage::OnLButtonDblClk(nFlags, point);
 }
 
 // ---- Showing ----
@@ -596,6 +813,14 @@ void CViewInfo::Reload() {
 // ---- Keys, drags, state ----
 
 void CViewInfo::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (m_bListMode && nChar == VK_RETURN) {
+    ToggleListFocus();
+    return;
+  }
+  if (m_bListMode && nChar == VK_ESCAPE && !IsListFocused()) {
+    ToggleListFocus();
+    return;
+  }
   if (nChar == VK_ESCAPE || nChar == VK_RETURN) {
     CViewCutPage::OnKeyDown(nChar, nRepCnt, nFlags);
     return;

@@ -13,6 +13,27 @@ class CKPHtmlManView;
 class CQevCoolTab;
 struct CommNotify;
 struct InfoListEntry;
+struct InfoItemRecord;
+
+// The report list of info items that the info view shows in list mode: one column, each
+// row's data its record; a double click or Enter sends WM_USER+10 (515, the row's record)
+// to the view.
+class CInfoListPane : public CListCtrl {
+ public:
+  // The record of the selected row, or null.
+  const BYTE* GetSelectedRecord();
+
+ protected:
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  DECLARE_MESSAGE_MAP()
+};
+
+// The row text of an info item: its date "%04d年%02d月%02d日" and time "%02d:%02d:%02d" (each
+// left out when 0), three blanks and the title; the title alone without date and time.
+CString FormatInfoRowText(const InfoListEntry& entry);
+// The code WM_USER+10 carries for a row's double click.
+constexpr WPARAM INFOLIST_ACTIVATE = 515;
 
 // Ids of the info view's parts and pages.
 enum : int {
@@ -43,9 +64,28 @@ class CViewInfo : public CViewCutPage {
   // An info text: a page that starts "<P" (or a short address) in the browser, written to
   // the page's html file; else plain text in the text pane.
   void WriteInfoHtml(const CString& strText, int nMode, LPCSTR pszTitle);
-  void SetF10Mode(int nMode) { m_nF10Mode = nMode; }
+  // A non-zero mode ends list mode.
+  void SetF10Mode(int nMode) {
+    m_nF10Mode = nMode;
+    if (nMode) m_bListMode = FALSE;
+  }
   int GetF10Mode() const { return m_nF10Mode; }
   BOOL IsWebMode() const { return m_nWebMode != 0; }
+
+  // ---- The info list ----
+  // List mode: the rows of saved records (pRecords, nCount 520-byte records, image 1) or of
+  // title records (arrays A, newest first, and B, by their leading word, largest first; image
+  // 0), under the caption (else "%s-资讯信息" with the security's name). The key fields and
+  // the security name where the items' texts are asked for.
+  void ShowInfoList(LPCSTR pszKey1, const InfoListEntry* pSelected, const StockKey* pStock, const CPtrArray* pArrayA,
+                    const CPtrArray* pArrayB, LPCSTR pszCaption, LPCSTR pszKey2, LPCSTR pszKey3, LPCSTR pszKey4,
+                    const InfoItemRecord* pRecords, int nCount);
+  BOOL IsListMode() const { return m_bListMode; }
+  CInfoListPane* GetListPane() const { return m_pList; }
+  // Which pane has the focus in list mode: the list, or the content (text or browser).
+  BOOL IsListFocused() const { return m_bListMode && m_pFocusPane && m_pFocusPane == m_pList; }
+  // Switches list mode's shown pane between the list and the content.
+  void ToggleListFocus();
 
   // ---- The security and the requests ----
   void SetStock(const StockKey& key, DWORD dwFlags, const PageParams* pFrom);
@@ -112,6 +152,11 @@ class CViewInfo : public CViewCutPage {
   LRESULT OnDragData(WPARAM wCode, LPARAM lData) override;
   void SerializeViewState(CArchive& ar) override;
   afx_msg LRESULT OnTitleBarChange(WPARAM wParam, LPARAM lParam);
+  // A row of the list pane was activated (wParam 515, lParam its record).
+  afx_msg LRESULT OnListActivate(WPARAM wParam, LPARAM lParam);
+  CInfoListPane* GetListPane(BOOL bCreate);
+  void FreeListRecords();
+  void OnLButtonDblClk(UINT nFlags, CPoint point) override;
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   DECLARE_MESSAGE_MAP()
 
@@ -121,6 +166,16 @@ class CViewInfo : public CViewCutPage {
   CPtrArray m_Titles;  // InfoListEntry copies, owned
   StockKey m_TitleKey{};
   INT32 m_lRequesterKey = 0;
+  // List mode.
+  BOOL m_bListMode = FALSE;
+  CInfoListPane* m_pList = nullptr;
+  CWnd* m_pFocusPane = nullptr;
+  const BYTE* m_pSelectedItem = nullptr;
+  CPtrArray m_ListRecords;   // BYTE copies, owned
+  CDWordArray m_ListSizes;   // 256 or 520 for each copy
+  StockKey m_ListStock{};
+  BOOL m_bHasListStock = FALSE;
+  CString m_strListKey1, m_strListKey2, m_strListKey3, m_strListKey4;
 };
 
 // The twin of an exchange index for info requests: "1A0001" asks as "000001", "2A01" as

@@ -6,6 +6,57 @@
 #include "info/web/KPTabManagerView.h"
 
 class CKPIEView;
+class CKPHtmlManView;
+
+// The address box of the browser's address bar (control 1001): an editable drop-down whose
+// Enter opens its text.
+class CAddressComboBox : public CComboBox {
+ public:
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+// The bar above the browser's pages: "地址：", the address box and "转到" (10070).
+class CBrowserAddressBar : public CWnd {
+ public:
+  BOOL CreateBar(CKPHtmlManView* pParent);
+  // The box's text goes to the browser (nothing for an empty text).
+  void Go();
+  CAddressComboBox m_wndAddress;
+  CStatic m_wndLabel;
+  CButton m_wndGo;
+
+ protected:
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnGo() { Go(); }
+  DECLARE_MESSAGE_MAP()
+};
+
+// Ids of the browser.
+enum : UINT {
+  ID_ADDRESS_BAR = 30878,
+  ID_ADDRESS_BOX = 1001,
+  ID_ADDRESS_GO = 10070,
+  ID_BROWSER_FAVORITES = 33161,
+  ID_BROWSER_ADD_FAVORITE = 33162,
+  ID_BROWSER_MENU = 33166,
+};
+constexpr int kAddressBarHeight = 30;
+
+// One entry of the favourites menu.
+struct FavoriteEntry {
+  CString strText;
+  CString strAddress;
+};
+// The favourites menu of a folder: its ".url" files (exactly these lower-case letters; not
+// hidden, system or folders) as items sorted by name (any case), their addresses from
+// "InternetShortcut"/"URL"; its sub-folders as submenus above them, sorted by name, left out
+// when they yield nothing. Items are numbered from nFirst on in the order they are entered;
+// `entries` gets them in that order. FALSE when the folder yields no item.
+BOOL BuildFavoritesMenu(CMenu& menu, LPCSTR pszFolder, CArray<FavoriteEntry, const FavoriteEntry&>& entries,
+                        UINT nFirst = 1);
+// The user's favourites folder ("User Shell Folders"/"Favorites", environment references
+// expanded); empty when none is named.
+CString GetFavoritesFolder();
 
 // What a page sends its browser after a document completed.
 constexpr UINT WM_BROWSER_DOCUMENT_DONE = WM_USER + 21;
@@ -23,8 +74,27 @@ class CKPHtmlManView : public CKPTabManagerView {
   void NavigateOrOpen(LPCSTR pszUrl);
   // The container's; when the last tab made way for a fresh page, that page shows a blank one.
   int CloseCurrentTab() override;
-  // A page's new location.
-  virtual void OnAddressChanged(LPCSTR pszUrl) { m_strAddress = pszUrl; }
+  // A page's new location: the address box shows it, and the association string is learnt
+  // from it when it holds the current security's code.
+  virtual void OnAddressChanged(LPCSTR pszUrl);
+  // 0 removes the address bar.
+  void SetEmbeddedMode(int nMode);
+  // The record of an info page: an address, an association name (128) and string (256).
+  void NavigateFromRecord(const BYTE* pRecord);
+  // The browser menu of the tab bar; the choice (0 none).
+  UINT TrackBrowserMenu(CPoint point);
+  // Carries out a choice of the browser menu.
+  void RunBrowserMenuChoice(UINT nChoice);
+  // The favourites: the menu of the folder, a shortcut of the active page, the folder opened.
+  void ShowFavoritesMenu();
+  BOOL AddFavorite();
+  void OrganizeFavorites();
+  void OpenBrowserSettings() {}
+  // The split view or splitter window that holds this browser, else null.
+  CWnd* GetEnclosingSplitView();
+  int OnTabBarMenu(int nCode, int nItemCode) override;
+  void Serialize(CArchive& ar) override;
+  CBrowserAddressBar* GetAddressBar() const { return m_pAddressBar; }
   CKPIEView* GetActivePage() const;
   // A new browser page tab, active when asked or by the activate-new-tabs setting; null on
   // failure.
@@ -36,11 +106,21 @@ class CKPHtmlManView : public CKPTabManagerView {
 
   CString m_strAddress;
   CString m_strAssociation;
+  CString m_strAssociationName;
+  // The help key of the view.
+  CString m_strCaption;
+  int m_nAddressBar = 1;
   // The info kind of the page that hosts the browser.
   int m_nInfoKind = 1;
 
  protected:
   CKPIEView* AddPageTab(BOOL bSelect, int nImage);
+  void LayoutTabs() override;
+  int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
+  void OnDestroy() override;
+  afx_msg void OnFavoritesCommand() { ShowFavoritesMenu(); }
+  afx_msg void OnAddFavoriteCommand() { AddFavorite(); }
+  CBrowserAddressBar* m_pAddressBar = nullptr;
   afx_msg LRESULT OnNewTabMessage(WPARAM wParam, LPARAM) { return LRESULT(OpenNewTab(BOOL(wParam))); }
   afx_msg LRESULT OnPageRequest(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEmptyMessage(WPARAM, LPARAM) { return 0; }

@@ -88,7 +88,7 @@ class CKPTabManagerView : public CViewCutPage {
 
  protected:
   // Lays out the bar and the active view in the client area.
-  void LayoutTabs();
+  virtual void LayoutTabs();
   void RelayoutBySize();
 
   afx_msg LRESULT OnTabChange(WPARAM wParam, LPARAM lParam);

@@ -121,6 +121,8 @@ class UpdateCheckTest : public testing::Test {
     UpdateCheckStarted() = FALSE;
     // The outside programs lie beside the program; the shell only records their start.
     for (const char* name : {"Yendro.exe", "Cobrix.exe"}) std::ofstream(ProgramFolder() + name) << "x";
+    // The display options as the program starts with them: the exit question's switch is one.
+    GetPublicData()->LoadOptionCatalogue();
     if (OptionItem* pItem = GetPublicData()->FindCommandEntry(26211)) pItem->defaultValue = "1";
   }
   void TearDown() override {

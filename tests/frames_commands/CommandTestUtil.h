@@ -9,6 +9,8 @@
 
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
 #include "formula/batch/DragData.h"
 #include "formula/batch/PageParams.h"
@@ -184,6 +186,27 @@ struct ItemProbe : CCmdUI {
     textSet = true;
   }
 };
+
+// Two markets with one security each: 0x1101 600000 and 0x1201 000001 (FreeAllMarketInfos
+// forgets them).
+inline void AddTwoTestMarkets() {
+  FreeAllMarketInfos();
+  const struct {
+    WORD market, sub;
+    const char* code;
+  } rows[] = {{0x1100, 0x1101, "600000"}, {0x1200, 0x1201, "000001"}};
+  for (const auto& row : rows) {
+    auto* m = new MarketInfo(row.market);
+    m->m_nSubTypeCount = 1;
+    m->m_SubTypes[0].m_wType = row.sub;
+    m->m_SubTypes[0].m_nStockCount = 1;
+    m->ResizeStockArray(1);
+    StockRecord* r = m->GetStockAt(0);
+    r->m_Key.Set(row.sub, row.code);
+    m->AddStockToIndexes(r->GetCode(), "S", "", 0);
+    AddMarketInfo(m);
+  }
+}
 
 // A whole file of the installation by its program path ("" when missing).
 std::string ReadProgramFile(const CString& path);

@@ -14,7 +14,12 @@
 #include "core/connections/PacketSequence.h"
 #include "core/info/InfoProvider.h"
 #include "frames/ChildFrame.h"
+#include "chartlib/info/NewsTreeCtrl.h"
+#include "core/info/BlockFileReader.h"
+#include "core/info/InfoItemFile.h"
+#include "frames/comm/DataWindowRegistry.h"
 #include "info/service/InfoTextCtrl.h"
+#include "info/service/InfoTreeDisp.h"
 #include "info/service/ViewInfo.h"
 #include "tests/HeadlessPageProgram.h"
 #include "tests/core/Installation.h"
@@ -88,12 +93,17 @@ class InfoPage : public HeadlessPageProgram {
     std::memcpy(answer.data() + 420, data.data(), data.size());
     return answer;
   }
-  void Deliver(const std::vector<BYTE>& answer) {
+  // A complete transfer of the answer.
+  static CommNotify NoticeOf(const std::vector<BYTE>& answer) {
     CommNotify notice{};
     notice.size = sizeof notice;
     notice.code = COMM_COMPLETE;
     notice.total = notice.done = DWORD(answer.size());
     notice.data = answer.data();
+    return notice;
+  }
+  void Deliver(const std::vector<BYTE>& answer) {
+    CommNotify notice = NoticeOf(answer);
     m_pView->GetTextCtrl()->OnCommData(0, reinterpret_cast<LPARAM>(&notice));
     PumpUntilIdle();
   }
@@ -201,3 +211,158 @@ TEST_F(InfoPage, WebProvidersNeedTheCodesPlace) {
 }
 
 }  // namespace
+
+namespace {
+InfoItemRecord SavedRecord(INT32 date, INT32 time, const std::string& title, const char* code, const std::string& key) {
+  InfoItemRecord record{};
+  record.m_entry.m_lDate = date;
+  record.m_entry.m_dwId = DWORD(time);
+  std::memcpy(record.m_entry.m_szTitle, title.data(), title.size());
+  const std::string path = "f10-1.txt";
+  std::memcpy(record.m_entry.m_szPath, path.data(), path.size());
+  StockKey stock;
+  stock.Set(0x1101, code);
+  std::memcpy(record.m_value, &stock, sizeof stock);
+  std::memcpy(record.m_szKey, key.data(), key.size());
+  return record;
+}
+CString RowText(CListCtrl* pList, int nRow) { return pList->GetItemText(nRow, 0); }
+}  // namespace
+
+// Saved records list with their dates and times; an activated row asks for its text under the
+// record's own key and security.
+TEST_F(InfoPage, SavedItemsAreListedAndAnActivatedRowAsksItsOwnText) {
+  const std::string key = Gbk("%sF10资讯路径; ; ;infopath.ini");
+  const InfoItemRecord records[2] = {SavedRecord(20240102, 93005, "first", "600000", key),
+                                     SavedRecord(0, 0, "second", "600003", key)};
+  m_pView->ShowInfoList("", &records[1].m_entry, nullptr, nullptr, nullptr, "mine", nullptr, nullptr, nullptr, records, 2);
+  CListCtrl* pList = m_pView->GetListPane();
+  ASSERT_NE(pList, nullptr);
+  ASSERT_EQ(2, pList->GetItemCount());
+  EXPECT_EQ(Gbk("2024年01月02日09:30:05   first"), std::string(RowText(pList, 0)));
+  EXPECT_EQ("second", std::string(RowText(pList, 1))) << "no date and time: the title alone";
+  EXPECT_EQ(1, pList->GetNextItem(-1, LVNI_SELECTED)) << "the given record's row is selected";
+  EXPECT_TRUE(m_pView->IsListFocused());
+  EXPECT_TRUE(pList->IsWindowVisible());
+  EXPECT_FALSE(m_pView->GetTextCtrl()->IsWindowVisible());
+
+  Sent().clear();
+  m_pView->SendMessage(WM_USER + 10, INFOLIST_ACTIVATE, LPARAM(pList->GetItemData(1)));
+  ASSERT_EQ(1u, Sent().size());
+  const std::vector<BYTE>& request = Sent()[0];
+  EXPECT_EQ(0x0503, request[0] | request[1] << 8);
+  EXPECT_EQ("second", Text(request, 164));
+  EXPECT_EQ("600003", std::string(reinterpret_cast<const char*>(request.data() + 10), 6));
+  // Enter shows the content, Escape the list again.
+  m_pView->SendMessage(WM_KEYDOWN, VK_RETURN);
+  EXPECT_FALSE(m_pView->IsListFocused());
+  EXPECT_TRUE(m_pView->GetTextCtrl()->IsWindowVisible());
+  m_pView->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_TRUE(m_pView->IsListFocused());
+  // An F10 mode ends list mode.
+  m_pView->SetF10Mode(1);
+  EXPECT_FALSE(m_pView->IsListMode());
+}
+
+// Title records: dated ones newest first, others by their leading word, largest first.
+TEST_F(InfoPage, TitleRecordsAreListedNewestFirst) {
+  InfoListEntry a{}, b{};
+  a.m_lDate = 20240101;
+  b.m_lDate = 20240301;
+  std::memcpy(a.m_szTitle, "old", 3);
+  std::memcpy(b.m_szTitle, "new", 3);
+  CPtrArray dated;
+  dated.Add(&a);
+  dated.Add(&b);
+  m_pView->ShowInfoList(INFO_KEY_F10, nullptr, nullptr, &dated, nullptr, "", nullptr, nullptr, nullptr, nullptr, 0);
+  CListCtrl* pList = m_pView->GetListPane();
+  ASSERT_EQ(2, pList->GetItemCount());
+  EXPECT_NE(-1, RowText(pList, 0).Find("new"));
+  EXPECT_EQ(0, pList->GetNextItem(-1, LVNI_SELECTED)) << "without a given record the first row";
+}
+
+class InfoTreeClicks : public InfoPage {
+ protected:
+  void SetUp() override {
+    InfoPage::SetUp();
+    InstallInfoTreeServices();
+    m_pTree = new CNewsTreeCtrl;
+    m_pTree->m_nTreeKind = NEWSTREE_INFO_BAR;
+    ASSERT_TRUE(m_pTree->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 300), m_pMain, 4000));
+  }
+  void TearDown() override {
+    m_pTree->DestroyWindow();
+    delete m_pTree;
+    InfoPage::TearDown();
+  }
+  HTREEITEM Add(const char* text, BYTE kind, const char* value, const char* file, const char* check = "",
+                const char* extra = "") {
+    HTREEITEM hItem = m_pTree->InsertItem(text);
+    auto* pItem = new InfoTreeItem;
+    pItem->kind = kind;
+    pItem->value = value;
+    pItem->file = file;
+    pItem->check = check;
+    pItem->extra = extra;
+    m_pTree->SetItemData(hItem, DWORD_PTR(pItem));
+    m_pTree->m_bOwnsItemData = TRUE;
+    return hItem;
+  }
+  CNewsTreeCtrl* m_pTree = nullptr;
+};
+
+// A title-list item asks the info server; its list comes to the info browser, which lists it.
+TEST_F(InfoTreeClicks, TitleItemsAreListedInTheInfoBrowser) {
+  Installation::Write("Setting/InfoTree.ini", Gbk("[server]\r\n公司新闻=news\\$code.lst;news\\%s;txt\r\n"));
+  HTREEITEM hItem = Add(Gbk("公司新闻").c_str(), INFOTREE_TITLES, Gbk("公司新闻").c_str(), "InfoTree.ini");
+  m_pTree->OnItemClicked(hItem);
+  CDlgKPInfoDataBrowse* pBrowse = CDlgKPInfoDataBrowse::GetReceiver();
+  ASSERT_NE(pBrowse, nullptr) << "a browser waits for the list";
+  std::vector<BYTE> request(420, 0);
+  const WORD wType = 0x0502;
+  std::memcpy(request.data(), &wType, 2);
+  request[2] = NextPacketSequence(0);
+  std::memcpy(request.data() + 4, &INFOTREE_REQUESTER, 4);
+  const std::string key = Gbk("%s特色资讯路径; ;公司新闻;InfoTree.ini");
+  std::memcpy(request.data() + 36, key.data(), key.size());
+  const std::vector<BYTE> answer = AnswerTo(request, Titles({"one", "two"}));
+  CommNotify notice = NoticeOf(answer);
+  BroadcastToDataWindows(0, &notice);
+  PumpUntilIdle();
+  CListCtrl* pList = pBrowse->GetInfoView()->GetListPane();
+  ASSERT_NE(pList, nullptr);
+  EXPECT_EQ(2, pList->GetItemCount());
+  pBrowse->DestroyWindow();
+  EXPECT_EQ(nullptr, CDlgKPInfoDataBrowse::GetReceiver());
+}
+
+// A protected item's check value is put back into the tree file when it was changed.
+TEST_F(InfoTreeClicks, ProtectedItemsRestoreTheirCheckValue) {
+  Installation::Write("Setting/InfoTree.ini", "[secrettree.ini]\r\nsecret=tampered\r\n");
+  HTREEITEM hItem = Add("secret", INFOTREE_TITLES, "secret", "secrettree.ini", "abc");
+  m_pTree->OnItemClicked(hItem);
+  EXPECT_NE(std::string::npos, Installation::Read("Setting/InfoTree.ini").find("secret=abc"));
+  if (CDlgKPInfoDataBrowse* pBrowse = CDlgKPInfoDataBrowse::GetReceiver()) pBrowse->DestroyWindow();
+}
+
+// A query's answer of this tree's item becomes a block; one for no item of the tree is left.
+TEST_F(InfoTreeClicks, QueryAnswersBecomeBlocks) {
+  Installation::Write("Setting/SelectStockType.ini", Gbk("[交易所代码]\r\nSH=1101\r\n"));
+  HTREEITEM hItem = Add("picks", INFOTREE_QUERY, "pe<10", "InfoTree.ini", "", "treepicks");
+  const std::string text = "A,SH,600000\r\nA,SH,600003,x\r\n";
+  std::vector<BYTE> answer(280 + text.size(), 0);
+  const WORD wType = 0x0506;
+  std::memcpy(answer.data(), &wType, 2);
+  answer[2] = NextPacketSequence(0);
+  INT32 lStranger = 12345;
+  std::memcpy(answer.data() + 4, &lStranger, 4);
+  std::memcpy(answer.data() + 280, text.data(), text.size());
+  const CommNotify notice = NoticeOf(answer);
+  OnInfoTreeAnswer(m_pTree, &notice);
+  CByteArray keys;
+  EXPECT_LE(ReadBlockKeys(keys, "treepicks"), 0);
+  const INT32 lItem = INT32(reinterpret_cast<INT_PTR>(m_pTree->GetInfoItem(hItem)));
+  std::memcpy(answer.data() + 4, &lItem, 4);
+  OnInfoTreeAnswer(m_pTree, &notice);
+  EXPECT_EQ(2, ReadBlockKeys(keys, "treepicks"));
+}

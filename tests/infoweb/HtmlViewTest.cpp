@@ -458,3 +458,87 @@ TEST_F(BrowserPages, InfoTextsAreDownloadedAndShownAsLocalFiles) {
   EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM("http://h/aKPINFOKPURL&x&..")), 0);
   EXPECT_EQ(m_pBrowser->SendMessage(g_nMsgHtmlClickUrl, 0, LPARAM("http://h/aKPINFOKPURL&x&/etc/passwd")), 0);
 }
+
+// The favourites menu of a fixture folder: lower-case ".url" shortcuts only, named without
+// the extension and sorted by name; sub-folders above the items, an empty one left out; the
+// items numbered across the whole menu in the order entered.
+TEST(BrowserFavorites, MenuListsShortcutsAndSubFoldersWithItems) {
+  const auto shortcut = [](const char* url) { return std::string("[InternetShortcut]\r\nURL=") + url + "\r\n"; };
+  Installation::Write("Fav/news.url", shortcut("http://n/"));
+  Installation::Write("Fav/Alpha.url", shortcut("http://a/"));
+  Installation::Write("Fav/X.URL", shortcut("http://x/"));
+  Installation::Write("Fav/notes.txt", "not a shortcut");
+  Installation::Write("Fav/zeta/deep.url", shortcut("http://d/"));
+  Installation::Write("Fav/empty/readme.txt", "no shortcut here");
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  CArray<FavoriteEntry, const FavoriteEntry&> entries;
+  ASSERT_TRUE(BuildFavoritesMenu(menu, Installation::Path("Fav").c_str(), entries));
+  ASSERT_EQ(menu.GetMenuItemCount(), 3);
+  CString text;
+  menu.GetMenuString(0, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "zeta");
+  ASSERT_NE(menu.GetSubMenu(0), nullptr);
+  EXPECT_EQ(menu.GetSubMenu(0)->GetMenuItemID(0), 3u);
+  menu.GetMenuString(1, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "Alpha");
+  EXPECT_EQ(menu.GetMenuItemID(1), 1u);
+  menu.GetMenuString(2, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "news");
+  ASSERT_EQ(entries.GetSize(), 3);
+  EXPECT_EQ(entries[0].strAddress, "http://a/");
+  EXPECT_EQ(entries[1].strAddress, "http://n/");
+  EXPECT_EQ(entries[2].strAddress, "http://d/");
+  CMenu none;
+  ASSERT_TRUE(none.CreatePopupMenu());
+  CArray<FavoriteEntry, const FavoriteEntry&> nothing;
+  EXPECT_FALSE(BuildFavoritesMenu(none, Installation::Path("Fav/empty").c_str(), nothing));
+  EXPECT_FALSE(BuildFavoritesMenu(none, Installation::Path("NoSuchFolder").c_str(), nothing));
+}
+
+TEST_F(BrowserPages, AddressBarOpensItsTextAndFollowsThePages) {
+  CBrowserAddressBar* pBar = m_pBrowser->GetAddressBar();
+  ASSERT_NE(pBar, nullptr);
+  const CString strPage = Page("bar.htm", "<html><body>bar</body></html>");
+  pBar->m_wndAddress.SetWindowText("file:\\" + strPage);
+  pBar->Go();
+  ASSERT_TRUE(PumpFor([&] { return m_pBrowser->GetActivePage()->GetLocationURL().Find("bar.htm") >= 0; }));
+  // The box above and the page below it.
+  CRect rcBar, rcPage;
+  pBar->GetWindowRect(&rcBar);
+  m_pBrowser->GetActivePage()->GetWindowRect(&rcPage);
+  EXPECT_EQ(rcBar.Height(), kAddressBarHeight);
+  EXPECT_GE(rcPage.top, rcBar.bottom);
+  m_pBrowser->SetEmbeddedMode(0);
+  EXPECT_EQ(m_pBrowser->GetAddressBar(), nullptr);
+}
+
+TEST_F(BrowserPages, AssociationIsLearntFromTheSecuritysAddressAndSaved) {
+  m_pBrowser->GetPageParams()->stock.Set(0x1101, "600000");
+  m_pBrowser->m_strAssociation = "http://old/%s";
+  m_pBrowser->OnAddressChanged("http://h/f10/600000.htm");
+  EXPECT_EQ(m_pBrowser->m_strAssociation, "http://h/f10/%s.htm");
+  m_pBrowser->OnAddressChanged("http://h/other.htm");
+  EXPECT_EQ(m_pBrowser->m_strAssociation, "http://h/f10/%s.htm") << "an address without the code teaches nothing";
+  m_pBrowser->m_strAssociationName = "f10";
+  // Saved state: the page's address, the name and the string after the container's part.
+  auto store = [&](bool bWhole) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    if (bWhole)
+      m_pBrowser->Serialize(ar);
+    else
+      m_pBrowser->CKPTabManagerView::Serialize(ar);
+    ar.Close();
+    std::string bytes(size_t(file.GetLength()), '\0');
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+  };
+  const std::string base = store(false);
+  const std::string whole = store(true);
+  ASSERT_EQ(whole.substr(0, base.size()), base);
+  const std::string tail = whole.substr(base.size());
+  EXPECT_NE(std::string::npos, tail.find("f10"));
+  EXPECT_NE(std::string::npos, tail.find("http://h/f10/%s.htm"));
+}

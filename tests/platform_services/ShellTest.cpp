@@ -5,6 +5,7 @@
 
 #include "tests/platform_sys/TempDir.h"
 #include "platform/platform.h"
+#include "platform/sys/ShellFolders.h"
 
 namespace {
 
@@ -81,4 +82,35 @@ TEST(ShellExecute, StartsProgramsThroughTheProcessApi) {
   EXPECT_GT(Shell("open", sys + "\\Updater.exe", "\"/quelbo/7.05\"", sys.c_str()), 32);
   for (int i = 0; i < 200 && dir.Read("started.txt").empty(); ++i) usleep(10000);
   EXPECT_EQ(dir.Read("started.txt"), "/quelbo/7.05\n");
+}
+
+// Environment references expand from the process environment; an unknown one stays as written;
+// a buffer too small gets nothing and learns the size needed.
+TEST(ShellFolders, EnvironmentStringsAndTheFavouritesFolder) {
+  setenv("QUELBO_TEST_VAR", "abc", 1);
+  unsetenv("QUELBO_NO_SUCH_VAR");
+  char out[64] = "untouched";
+  EXPECT_EQ(ExpandEnvironmentStrings("x%QUELBO_TEST_VAR%y", out, sizeof out), 6u);
+  EXPECT_STREQ(out, "xabcy");
+  ExpandEnvironmentStrings("%QUELBO_NO_SUCH_VAR%\\%QUELBO_TEST_VAR%", out, sizeof out);
+  EXPECT_STREQ(out, "%QUELBO_NO_SUCH_VAR%\\abc");
+  char tiny[3] = "ab";
+  EXPECT_EQ(ExpandEnvironmentStrings("%QUELBO_TEST_VAR%", tiny, sizeof tiny), 4u);
+  EXPECT_STREQ(tiny, "ab");
+  // The favourites folder lives in the installation and is made on request.
+  TempDir home;
+  const char* previous = getenv("QUELBO_HOME");
+  const std::string saved = previous ? previous : "";
+  setenv("QUELBO_HOME", home.path().c_str(), 1);
+  char path[MAX_PATH] = {};
+  EXPECT_FALSE(SHGetSpecialFolderPath(nullptr, path, CSIDL_FAVORITES, FALSE));
+  ASSERT_TRUE(SHGetSpecialFolderPath(nullptr, path, CSIDL_FAVORITES, TRUE));
+  EXPECT_EQ(std::string(path), home.path() + "/Favorites");
+  struct stat st {};
+  EXPECT_EQ(stat(path, &st), 0);
+  EXPECT_FALSE(SHGetSpecialFolderPath(nullptr, path, 0x7777, TRUE));
+  if (previous)
+    setenv("QUELBO_HOME", saved.c_str(), 1);
+  else
+    unsetenv("QUELBO_HOME");
 }

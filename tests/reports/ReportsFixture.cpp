@@ -17,11 +17,7 @@ struct ReportsInstallation : Installation {
     // asks for a login in a modal window.
     std::ifstream in(QUELBO_SOURCE_DIR "/home/Setting/Communication.ini", std::ios::binary);
     Write("Setting/Communication.ini", std::string(std::istreambuf_iterator<char>(in), {}));
-    // A market with Shanghai A and B shares for every test.
-    AddTestMarket(0x1100, {{"上证指数", {"1A0001"}},
-                           {"上证A股", {"600000", "600001", "601000", "603000", "600519"}},
-                           {"上证B股", {"900901"}}});
-    AddTestMarket(0x5100, {{"期指", {"IF01"}}});
+    AddReportsTestMarkets();
   }
 };
 const testing::Environment* const g_installation = testing::AddGlobalTestEnvironment(new ReportsInstallation);
@@ -51,6 +47,16 @@ void AddTestMarket(WORD wType, const std::vector<TestSubType>& subTypes) {
     }
   }
   AddMarketInfo(pInfo);
+}
+
+void AddReportsTestMarkets() {
+  // A market with Shanghai A and B shares for every test.
+  RemoveMarketInfo(0x1100);
+  AddTestMarket(0x1100, {{"上证指数", {"1A0001"}},
+                         {"上证A股", {"600000", "600001", "601000", "603000", "600519"}},
+                         {"上证B股", {"900901"}}});
+  RemoveMarketInfo(0x5100);
+  AddTestMarket(0x5100, {{"期指", {"IF01"}}});
 }
 
 void WriteSetting(const std::string& name, const std::string& utf8Text) {

@@ -26,6 +26,8 @@ struct TestSubType {
   std::vector<std::string> codes;
 };
 void AddTestMarket(WORD wType, const std::vector<TestSubType>& subTypes);
+// The markets every report test starts with, put back in place of any that replaced them.
+void AddReportsTestMarkets();
 void WriteSetting(const std::string& name, const std::string& utf8Text);
 void RemoveSetting(const std::string& name);
 

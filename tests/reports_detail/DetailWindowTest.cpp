@@ -7,16 +7,10 @@
 
 #include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
+#include "reports/GridIntensityReport.h"
 #include "reports/GridMajorIndexDetail.h"
 #include "reports/GridReportAnalysisBase.h"
 #include "reports/TableBaseWndReportAnalysis.h"
-
-// The analysis window finds its grids by class name: a grid of one more kind on the real base,
-// which refuses to close while a calculation runs and the page frame does not let it go.
-class CGridIntensityReport : public CGridReportAnalysisBase {
-  DECLARE_DYNCREATE(CGridIntensityReport)
-};
-IMPLEMENT_DYNCREATE(CGridIntensityReport, CGridReportAnalysisBase)
 
 namespace {
 

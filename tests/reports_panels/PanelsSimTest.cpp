@@ -36,6 +36,9 @@ class PanelsSim : public ReportsPage {
       p->DestroyWindow();
       delete p;
     }
+    // The model's markets stood in for the ones the other tests of the program list.
+    for (WORD market : m_replaced) RemoveMarketInfo(market);
+    AddReportsTestMarkets();
     ReportsPage::TearDown();
   }
   // The first share (not an index) of a market group of the model, listed with every security
@@ -56,6 +59,7 @@ class PanelsSim : public ReportsPage {
     const int sub = key.m_wMarketType & 0xF;
     const auto& securities = listing.subType->securities;
     RemoveMarketInfo(market);
+    m_replaced.push_back(market);
     auto* m = new MarketInfo(market);
     m->m_dwDate = kDate;
     m->m_nSubTypeCount = SHORT(sub + 1);
@@ -127,6 +131,7 @@ class PanelsSim : public ReportsPage {
   SimClient m_client{m_sim.Port()};
   CSimMarket m_model{1, kDate};
   std::vector<CDefRightBase*> m_hosts;
+  std::vector<WORD> m_replaced;
 };
 
 TEST_F(PanelsSim, TheOrderBookShowsTheDayAndGrowsByPushes) {

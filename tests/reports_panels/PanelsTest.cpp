@@ -316,6 +316,11 @@ TEST_F(OrderBook, ARepeatedPushAddsNothing) {
   EXPECT_EQ(2, m_pGrid->GetRowCount());
   Deliver(m_pGrid, BookPush(m_pStock->m_Key, 2, 0, 1010, 1000));
   EXPECT_EQ(2, m_pGrid->GetRowCount()) << "no trade volume";
+  // The market's big-trade pushes share the type; their requester field tells them apart.
+  auto big = BookPush(m_pStock->m_Key, 3, 400, 1020, 1010);
+  Put(big, 4, INT32(0x0A01));
+  Deliver(m_pGrid, big);
+  EXPECT_EQ(2, m_pGrid->GetRowCount()) << "a big-trade push is no quote";
 }
 
 TEST_F(OrderBook, AnAnswerWithoutItsRecordsLogsItsLine) {
@@ -354,6 +359,7 @@ TEST_F(Panels, WithoutFinanceDataTheRowsKeepTheirNames) {
   CKPGridTable* pGrid = pHost->SetStock(Stock(0x1101, "603000"));
   ASSERT_TRUE(pGrid);
   EXPECT_EQ(37, pGrid->GetRowCount());
+  EXPECT_TRUE(pGrid->IsKindOf(RUNTIME_CLASS(CGridRightBase))) << "a right-panel grid by its run-time class too";
   EXPECT_EQ(G("总股本"), std::string(pGrid->GetCellText(0, 0)));
   for (int r = 0; r < pGrid->GetRowCount(); ++r) EXPECT_EQ("", std::string(pGrid->GetCellText(r, 1))) << r;
 }
@@ -433,10 +439,11 @@ TEST_F(RelatedValues, AnOlderPushChangesNothingANewerOneCountsATrade) {
   Open("600000");
   Answer(30, 200000, 10);
   ASSERT_TRUE(m_pGrid->GetValues());
-  auto push = [&](UINT32 volume) {
+  auto push = [&](UINT32 volume, INT32 requester = 0) {
     std::vector<BYTE> b(20 + 144, 0);
     RequestHeader h{};
     h.m_wType = 0x0A01;
+    h.m_lRequester = requester;
     h.m_nCount = 1;
     std::memcpy(b.data(), &h, sizeof h);
     std::memcpy(b.data() + 20, &m_pStock->m_Key, 8);
@@ -452,6 +459,8 @@ TEST_F(RelatedValues, AnOlderPushChangesNothingANewerOneCountsATrade) {
   EXPECT_EQ(11, m_pGrid->GetValues()->trades);
   EXPECT_EQ(250000u, m_pGrid->GetValues()->volume);
   EXPECT_EQ(10100, m_pGrid->GetValues()->price);
+  push(300000, 0x0A01);
+  EXPECT_EQ(11, m_pGrid->GetValues()->trades) << "a big-trade push is no quote";
 }
 
 TEST_F(RelatedValues, LimitPricesFillTheFirstTwoRows) {

@@ -123,6 +123,42 @@ TEST_F(SimReportTest, LimitListAnswersSixteenByteEntriesOfTheKnownKeys) {
   EXPECT_GT(up, down) << "the limit-up price above the limit-down price";
 }
 
+TEST_F(SimReportTest, BlockQuotesAnswerTwentyFourByteEntriesOfTheKnownKeys) {
+  std::vector<StockKey> shares;
+  for (const StockKey& k : model.Universe().AllKeys())
+    if (shares.size() < 2 && k.m_wMarketType == 0x1101) shares.push_back(k);
+  ASSERT_EQ(shares.size(), 2u);
+  // The block report's request: its sub-header, then the keys' number and the keys.
+  ByteBuffer b = Request(0x0202, 5, 0, {});
+  b.resize(32, 0);
+  const INT32 kind = 57;
+  const WORD flags = 0x0800, count = 3;
+  std::memcpy(b.data() + 20, &kind, 4);
+  std::memcpy(b.data() + 28, &flags, 2);
+  std::memcpy(b.data() + 30, &count, 2);
+  for (const StockKey& k : {shares[0], KeyOf(0x1101, "NONE"), shares[1]}) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(&k);
+    b.insert(b.end(), p, p + sizeof k);
+  }
+  b.resize(b.size() + 8, 0);
+  ASSERT_TRUE(client.Send(b));
+  ByteBuffer r;
+  ASSERT_TRUE(ReadType(client, 0x0202, r));
+  RequestHeader h;
+  std::memcpy(&h, r.data(), sizeof h);
+  EXPECT_EQ(h.m_lRequester, 77);
+  UINT32 bytes = 0;
+  std::memcpy(&bytes, r.data() + 24, 4);
+  ASSERT_EQ(bytes, 2u * 24) << "the unknown key has no entry";
+  ASSERT_EQ(r.size(), 28u + bytes);
+  StockKey key;
+  std::memcpy(&key, r.data() + 28 + 24, 8);
+  EXPECT_EQ(key, shares[1]);
+  INT32 latest = 0;
+  std::memcpy(&latest, r.data() + 28 + 12, 4);
+  EXPECT_GT(latest, 0);
+}
+
 TEST_F(SimReportTest, SortedPagesFollowTheColumnAndCarryTheListLength) {
   int count = 0;
   for (const StockKey& k : model.Universe().AllKeys()) count += k.m_wMarketType == 0x1101;

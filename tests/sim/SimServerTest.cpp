@@ -244,3 +244,60 @@ TEST(SimScript, Parsing) {
 }
 
 }  // namespace
+
+namespace {
+// A free loopback port (bound, read and let go).
+int FreeLoopbackPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+// The whole answer to a GET of the path.
+std::string HttpGet(int port, const std::string& path) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(uint16_t(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0) {
+    ::close(fd);
+    return "";
+  }
+  const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, size_t(n));
+  ::close(fd);
+  return answer;
+}
+}  // namespace
+
+// The info pages' web provider: a security's profile page with a download link per section,
+// the section's plain text, and 404 for what the model does not hold.
+TEST(SimServer, InfoPagesOverHttp) {
+  const int port = FreeLoopbackPort();
+  SimProcess sim({"--http-port", std::to_string(port)});
+  ASSERT_GT(sim.Port(), 0);
+  // The index names the shares; the first one's page follows.
+  const std::string index = HttpGet(port, "/f10/index.htm");
+  ASSERT_EQ(0u, index.find("HTTP/1.0 200")) << index.substr(0, 200);
+  const size_t at = index.find("/f10/", index.find("\r\n\r\n"));
+  ASSERT_NE(std::string::npos, at);
+  const std::string code = index.substr(at + 5, index.find(".htm", at) - at - 5);
+  const std::string page = HttpGet(port, "/f10/" + code + ".htm");
+  ASSERT_EQ(0u, page.find("HTTP/1.0 200")) << page.substr(0, 200);
+  EXPECT_NE(std::string::npos, page.find("/f10/" + code + "-0.txt&KPINFOKPURL&" + code + "-0"));
+  const std::string text = HttpGet(port, "/f10/" + code + "-0.txt");
+  EXPECT_EQ(0u, text.find("HTTP/1.0 200"));
+  EXPECT_NE(std::string::npos, text.find("Content-Type: text/plain"));
+  EXPECT_EQ(0u, HttpGet(port, "/f10/" + code + "-999.txt").find("HTTP/1.0 404"));
+  EXPECT_EQ(0u, HttpGet(port, "/f10/ZZ9999.htm").find("HTTP/1.0 404"));
+  EXPECT_EQ(0u, HttpGet(port, "/other").find("HTTP/1.0 404"));
+}

@@ -1,0 +1,182 @@
+// The web provider of the info pages: with --http-port N the simulator also answers HTTP GET
+// on 127.0.0.1:N from the market model. "/f10/<code>.htm" is the company profile of the
+// security as a page (GBK), each section with a link to its plain text that the terminal
+// downloads and shows as a local file; "/f10/<code>-<n>.txt" is that section's text;
+// "/f10/index.htm" lists the first shares of both exchanges. Anything else is 404. Each
+// request is answered and the connection closed; a request that does not come within a
+// second is dropped.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sim/SimMarketDay.h"
+#include "sim/SimServer.h"
+
+namespace {
+
+constexpr auto kHttpPollStep = std::chrono::milliseconds(20);
+constexpr int kHttpRequestWaitMs = 1000;
+constexpr size_t kHttpRequestMax = 8192;
+
+std::string HttpEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else out += c;
+  }
+  return out;
+}
+
+class CSimInfoHttp : public CSimModule {
+ public:
+  ~CSimInfoHttp() override {
+    if (m_listen >= 0) ::close(m_listen);
+  }
+
+  bool Configure(const SimOptions& options, std::string& error) override {
+    const auto it = options.extra.find("--http-port");
+    if (it == options.extra.end()) return true;
+    char* end = nullptr;
+    const long port = std::strtol(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end || port < 0 || port > 65535) {
+      error = "--http-port wants a port number, not " + it->second;
+      return false;
+    }
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 ||
+        ::listen(m_listen, 16) < 0) {
+      // The terminal's quotes do not need the web pages: the simulator serves on without them.
+      fprintf(stderr, "quelbo-sim: cannot listen for HTTP on port %s: %s\n", it->second.c_str(), strerror(errno));
+      if (m_listen >= 0) ::close(m_listen);
+      m_listen = -1;
+      return true;
+    }
+    socklen_t len = sizeof addr;
+    getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    // stdout's first line is the quotes port, which starters read.
+    fprintf(stderr, "quelbo-sim: http-port %d\n", m_port);
+    m_due = std::chrono::steady_clock::now();
+    return true;
+  }
+
+  void AddHandlers(CSimServer& server, std::map<WORD, Handler>&) override { m_server = &server; }
+
+  std::chrono::steady_clock::time_point NextDue() const override {
+    return m_listen >= 0 ? m_due : std::chrono::steady_clock::time_point::max();
+  }
+
+  void RunDue(std::chrono::steady_clock::time_point now) override {
+    m_due = now + kHttpPollStep;
+    for (int fd; (fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+      Serve(fd);
+      ::close(fd);
+    }
+  }
+
+ private:
+  void Serve(int fd) {
+    std::string request;
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < kHttpRequestMax) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, kHttpRequestWaitMs) <= 0) return;
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      request.append(buffer, size_t(n));
+    }
+    std::string status = "404 Not Found", type = "text/html", body = "<html><body>404</body></html>";
+    if (request.compare(0, 4, "GET ") == 0) {
+      const std::string path = request.substr(4, request.find(' ', 4) - 4);
+      Page(path, status, type, body);
+      m_server->Log("http " + path + " " + status.substr(0, 3));
+    }
+    const std::string head = "HTTP/1.0 " + status + "\r\nContent-Type: " + type + "; charset=gb2312\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+    const std::string all = head + body;
+    for (size_t sent = 0; sent < all.size();) {
+      const ssize_t n = ::send(fd, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += size_t(n);
+    }
+  }
+
+  void Page(const std::string& path, std::string& status, std::string& type, std::string& body) {
+    const std::string base = "http://127.0.0.1:" + std::to_string(m_port);
+    if (path == "/f10/index.htm") {
+      body = "<html><head><title>F10</title></head><body>";
+      int n = 0;
+      for (const StockKey& key : m_server->Market().Universe().AllKeys()) {
+        const WORD exchange = key.m_wMarketType & 0xFF00;
+        if ((exchange != 0x1100 && exchange != 0x1200) || (key.m_wMarketType & 0xF) != 1 || n++ >= 20) continue;
+        const std::string code = SimCodeOfKey(key);
+        const CSimMarketDay* day = m_server->Market().Day(key);
+        body += "<P><a href=\"" + base + "/f10/" + code + ".htm\">" + code + " " +
+                HttpEscape(day ? day->Security().name : "") + "</a></P>";
+      }
+      body += "</body></html>";
+      status = "200 OK";
+      return;
+    }
+    if (path.compare(0, 5, "/f10/") != 0) return;
+    const std::string file = path.substr(5);
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos) return;
+    std::string code = file.substr(0, dot);
+    const std::string ext = file.substr(dot);
+    long section = -1;
+    if (const size_t dash = code.find('-'); dash != std::string::npos) {
+      char* end = nullptr;
+      section = std::strtol(code.c_str() + dash + 1, &end, 10);
+      if (*end || section < 0) return;
+      code = code.substr(0, dash);
+    }
+    const CSimMarketDay* day = m_server->Market().DayOfCode(code);
+    if (!day) return;
+    const auto sections = day->ProfileSections();
+    if (ext == ".txt" && section >= 0) {
+      if (size_t(section) >= sections.size()) return;
+      body = sections[size_t(section)].title + "\r\n\r\n" + sections[size_t(section)].text;
+      type = "text/plain";
+      status = "200 OK";
+      return;
+    }
+    if (ext != ".htm" || section >= 0) return;
+    body = "<html><head><title>" + HttpEscape(day->Security().name) + " F10</title></head><body><H2>" + code + " " +
+           HttpEscape(day->Security().name) + "</H2>";
+    for (size_t i = 0; i < sections.size(); ++i) {
+      const std::string text = base + "/f10/" + code + "-" + std::to_string(i) + ".txt";
+      body += "<H3><a href=\"" + text + "&KPINFOKPURL&" + code + "-" + std::to_string(i) + "\">" +
+              HttpEscape(sections[i].title) + "</a></H3>";
+      const std::string& t = sections[i].text;
+      body += t.compare(0, 2, "<P") == 0 || t.compare(0, 2, "<p") == 0 ? t : "<P>" + HttpEscape(t) + "</P>";
+    }
+    body += "</body></html>";
+    status = "200 OK";
+  }
+
+  CSimServer* m_server = nullptr;
+  int m_listen = -1;
+  int m_port = 0;
+  std::chrono::steady_clock::time_point m_due{};
+};
+
+}  // namespace
+
+QUELBO_SIM_MODULE(CSimInfoHttp, "--http-port");

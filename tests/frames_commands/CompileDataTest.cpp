@@ -1,0 +1,283 @@
+// "Compile Data" at the page frame: progress of jobs driven by a worker thread's synchronous
+// notices, block statistics, the selection jobs' starts, and the alarm hits with their sound.
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "CommandTestUtil.h"
+#include "blocks/StockRange.h"
+#include <filesystem>
+#include "datastore/download/InstallProgress.h"
+#include "formula/batch/CalcJobs.h"
+#include "formula/batch/CalcWorker.h"
+#include "formula/batch/ComponentRecords.h"
+#include "formula/batch/ConditionItem.h"
+#include "formula/batch/SelectJobRecord.h"
+#include "platform/sys/Sound.h"
+#include "tests/core/Installation.h"
+#include "tests/platform_net/PumpUntil.h"
+#include "tools/common/DlgCalcProgress.h"
+
+namespace cmdtest {
+namespace {
+
+// The script that the test's worker thread runs instead of a job routine.
+std::function<void()> g_workerScript;
+std::thread g_workerThread;
+std::atomic<bool> g_workerDone{false};
+
+BOOL ScriptedThreadMaker(CalcRoutine, LPVOID argument) {
+  g_workerDone = false;
+  g_workerThread = std::thread([argument] {
+    auto* state = static_cast<std::atomic<int>*>(argument);
+    *state = WorkerRunning;
+    if (g_workerScript) g_workerScript();
+    *state = WorkerIdle;
+    g_workerDone = true;
+  });
+  return TRUE;
+}
+
+// A window that keeps the "Compile Data" it gets and answers with a set value.
+class NoticeWindow : public CWnd {
+ public:
+  std::vector<std::pair<WPARAM, LPARAM>> got;
+  LRESULT answer = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == g_nMsgCompileData) {
+      got.push_back({wParam, lParam});
+      return answer;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// A page frame with the program's own "Compile Data" that keeps the requests it sends.
+class JobFrame : public CKPChildFrame {
+ public:
+  std::vector<std::vector<BYTE>> sent;
+  void SendRequest(const void* p, int n, int, int) override {
+    const auto* b = static_cast<const BYTE*>(p);
+    sent.emplace_back(b, b + n);
+  }
+};
+
+class CompileDataTest : public CommandProgram {
+ protected:
+  void SetUp() override {
+    CommandProgram::SetUp();
+    ResetCompileDataForTest();
+    jobFrame = new JobFrame;
+    ASSERT_TRUE(jobFrame->Create(nullptr, "Jobs", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
+    frames.push_back(jobFrame);
+    SetCalcThreadMaker(ScriptedThreadMaker);
+    QClearSoundRecord();
+  }
+  void TearDown() override {
+    if (g_workerThread.joinable()) {
+      PumpUntil([] { return g_workerDone.load(); });
+      g_workerThread.join();
+    }
+    g_workerScript = nullptr;
+    SetCalcThreadMaker(nullptr);
+    ResetCompileDataForTest();
+    GetCalcJobContext() = CalcJobContext();
+    for (NoticeWindow* w : windows)
+      if (::IsWindow(w->GetSafeHwnd())) w->DestroyWindow();
+    for (NoticeWindow* w : windows) delete w;
+    CommandProgram::TearDown();
+  }
+  LRESULT Job(WPARAM code, LPARAM data) { return jobFrame->SendMessage(g_nMsgCompileData, code, data); }
+  NoticeWindow* NewNoticeWindow() {
+    auto* w = new NoticeWindow;
+    EXPECT_TRUE(w->Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), main, 77 + UINT(windows.size())));
+    windows.push_back(w);
+    return w;
+  }
+  static CString LastLine(CDlgCalcProgress* p) {
+    return p && p->Lines().GetSize() ? p->Lines()[p->Lines().GetSize() - 1] : CString();
+  }
+
+  JobFrame* jobFrame = nullptr;
+  std::vector<NoticeWindow*> windows;
+};
+
+TEST_F(CompileDataTest, AFormulaJobShowsTheWorkersCountsAndEndsWithItsWindow) {
+  std::atomic<int> sent{0}, checked{0};
+  g_workerScript = [&] {
+    const HWND target = GetCalcJobContext().target;
+    const INT32 counts[2] = {3, 4};
+    ::SendMessage(target, GetCompileDataMessage(), 17, reinterpret_cast<LPARAM>(counts));
+    sent = 1;
+    while (checked < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::SendMessage(target, GetCompileDataMessage(), 18, 0);
+  };
+  CPtrArray ranges;
+  SelectJobRecord job;
+  job.flags = JobTechSort;
+  job.ranges = &ranges;
+  ASSERT_EQ(Job(16, reinterpret_cast<LPARAM>(&job)), 1);
+  ASSERT_NE(JobProgressWindow(), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return sent == 1; }));
+  EXPECT_EQ(LastLine(JobProgressWindow()), "\xBD\xF8\xD0\xD0\xD6\xD0: 3 / 4");  // 进行中: 3 / 4
+  EXPECT_FLOAT_EQ(JobProgressWindow()->GetProgress(), 0.75f);
+  checked = 1;
+  ASSERT_TRUE(PumpUntil([] { return g_workerDone.load(); }));
+  EXPECT_EQ(JobProgressWindow(), nullptr) << "18 ends the job's window";
+
+  // Without a job record, or when the worker does not start, nothing shows.
+  EXPECT_EQ(Job(16, 0), 0);
+  SetCalcThreadMaker([](CalcRoutine, LPVOID) -> BOOL { return FALSE; });
+  EXPECT_EQ(Job(16, reinterpret_cast<LPARAM>(&job)), 0);
+  EXPECT_EQ(JobProgressWindow(), nullptr);
+}
+
+TEST_F(CompileDataTest, SelectionAndQuoteUpdateNeedARangeAndOnlyTheQuietStartHasNoWindow) {
+  AddTwoTestMarkets();
+  StringIntPair entry;
+  entry.text = "600000";
+  entry.value = kRangeSecurity;
+  CPtrArray ranges;
+  SelectJobRecord job;
+  job.flags = JobSingleCondition;
+  job.ranges = &ranges;
+  // An empty range: the box, nothing started or sent.
+  EXPECT_EQ(Job(29865, reinterpret_cast<LPARAM>(&job)), 0);
+  EXPECT_EQ(Job(29867, reinterpret_cast<LPARAM>(&job)), 0);
+  ASSERT_EQ(commands.calls.size(), 2u);
+  EXPECT_NE(commands.calls[0].find("\xB2\xBB\xC4\xDC\xD1\xA1\xB9\xC9"), std::string::npos);  // 不能选股
+  EXPECT_NE(commands.calls[1].find("\xB8\xFC\xD0\xC2\xD0\xD0\xC7\xE9"), std::string::npos);  // 更新行情
+  EXPECT_FALSE(g_workerThread.joinable());
+  EXPECT_TRUE(jobFrame->sent.empty());
+
+  ranges.Add(&entry);
+  EXPECT_EQ(Job(29867, reinterpret_cast<LPARAM>(&job)), 1);
+  ASSERT_EQ(jobFrame->sent.size(), 1u);
+  EXPECT_EQ(jobFrame->sent[0][0] | jobFrame->sent[0][1] << 8, 0x0201);
+  EXPECT_EQ(jobFrame->sent[0][16], 1);
+  EXPECT_EQ(Job(29864, reinterpret_cast<LPARAM>(&job)), 1);
+  EXPECT_EQ(JobProgressWindow(), nullptr);
+  ASSERT_TRUE(PumpUntil([] { return g_workerDone.load(); }));
+  g_workerThread.join();
+  EXPECT_EQ(Job(29865, reinterpret_cast<LPARAM>(&job)), 1);
+  EXPECT_NE(JobProgressWindow(), nullptr);
+  FreeAllMarketInfos();
+}
+
+TEST_F(CompileDataTest, GeneralProgressTextsAndFractions) {
+  Job(14, reinterpret_cast<LPARAM>("start"));
+  ASSERT_NE(GeneralProgressWindow(), nullptr);
+  const struct {
+    WPARAM code;
+    LPARAM value;
+    const char* text;
+    float fraction;
+  } cases[] = {
+      {13, 150, "\xB0\xE5\xBF\xE9\xCD\xB3\xBC\xC6...", 0.5f},    // 板块统计...
+      {13, 40, "\xB5\xA5\xB9\xC9\xBC\xC6\xCB\xE3...", 0.4f},     // 单股计算...
+      {36, 130, "\xB5\xBC\xC8\xEB\xD6\xD0: 100%...", 1.0f},      // 导入中
+      {36, -5, "\xB5\xBC\xC8\xEB\xD6\xD0: 0%...", 0.0f},
+  };
+  for (const auto& c : cases) {
+    Job(c.code, c.value);
+    EXPECT_EQ(LastLine(GeneralProgressWindow()), c.text) << c.code << " " << c.value;
+    EXPECT_FLOAT_EQ(GeneralProgressWindow()->GetProgress(), c.fraction) << c.code << " " << c.value;
+  }
+  Job(14, 0);
+  EXPECT_EQ(GeneralProgressWindow(), nullptr);
+
+  // Without the window the statistics are cancelled.
+  NoticeWindow* stats = NewNoticeWindow();
+  Job(22, reinterpret_cast<LPARAM>(stats));
+  Job(13, 50);
+  ASSERT_EQ(stats->got.size(), 1u);
+  EXPECT_EQ(stats->got[0].first, 3u);
+}
+
+TEST_F(CompileDataTest, BlockResultsFromTheWorkerFillTheCategoryUntilItsEnd) {
+  const CString folder = GetPathOfType(PATH_BLOCK);
+  WriteProgramFile(folder + "UsrDefblock.def", "[Pair]\r\nBlockOne=\r\nBlockTwo=\r\n");
+  WriteProgramFile(folder + "block.def", "");
+  NoticeWindow* stats = NewNoticeWindow();
+  Job(22, reinterpret_cast<LPARAM>(stats));
+  Job(10, 0);
+  ASSERT_GE(BlockStatisticsCategoryCount(), 2) << "所有板块, then Pair";
+  ASSERT_EQ(stats->got.back().first, 0u);
+  Job(10, 1);
+  EXPECT_EQ(stats->got.back(), (std::pair<WPARAM, LPARAM>{2, 1}));
+
+  std::atomic<int> phase{0};
+  g_workerScript = [&] {
+    const HWND target = GetCalcJobContext().target;
+    IndicatorTableRow row;
+    row.index = 1;
+    row.values = {1.5, 2.5, 7.0};
+    ::SendMessage(target, GetCompileDataMessage(), 15, reinterpret_cast<LPARAM>(&row));
+    phase = 1;
+    while (phase < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    row.index = 3;
+    ::SendMessage(target, GetCompileDataMessage(), 15, reinterpret_cast<LPARAM>(&row));
+  };
+  stats->got.clear();
+  Job(11, 1);
+  ASSERT_NE(GeneralProgressWindow(), nullptr) << "准备...";
+  ASSERT_TRUE(PumpUntil([&] { return phase == 1; }));
+  EXPECT_EQ(BlockStatisticsValueCount(1), 1);
+  EXPECT_EQ(LastLine(GeneralProgressWindow()), "\xB5\xA5\xB9\xC9\xBC\xC6\xCB\xE3...");
+  EXPECT_FLOAT_EQ(GeneralProgressWindow()->GetProgress(), 0.5f);
+  EXPECT_TRUE(stats->got.empty());
+  phase = 2;
+  ASSERT_TRUE(PumpUntil([] { return g_workerDone.load(); }));
+  EXPECT_EQ(BlockStatisticsValueCount(1), 1) << "a block past the category only reports the end";
+  EXPECT_EQ(stats->got, (std::vector<std::pair<WPARAM, LPARAM>>{{1, 1}}));
+  Job(12, 0);
+  EXPECT_EQ(BlockStatisticsCategoryCount(), 0);
+}
+
+TEST_F(CompileDataTest, AlarmHitsPlayTheSoundOnceUntilStoppedAndComposeTheText) {
+  std::filesystem::create_directories(Installation::Path("Setting"));
+  std::filesystem::copy_file(QUELBO_SOURCE_DIR "/home/Setting/AlarmSound.wav",
+                             Installation::Path("Setting/AlarmSound.wav"),
+                             std::filesystem::copy_options::overwrite_existing);
+  NoticeWindow* monitor = NewNoticeWindow();
+  NoticeWindow* status = NewNoticeWindow();
+  services.statusWindow = status;
+  Job(28, reinterpret_cast<LPARAM>(monitor));
+  EXPECT_EQ(Job(27, 0), -1);
+  AlertHit hit;
+  hit.stamp = 3051405;
+  hit.stock.Set(0x1101, "600000");
+  hit.text = "MA5>MA10";
+  monitor->answer = 2 | 8;
+  const auto plays = [] {
+    int n = 0;
+    for (const QSoundEvent& e : QSoundRecord())
+      n += e.action == QSoundEvent::Play && e.name.find("AlarmSound.wav") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(Job(27, reinterpret_cast<LPARAM>(&hit)), 8);
+  EXPECT_EQ(Job(27, reinterpret_cast<LPARAM>(&hit)), 8);
+  EXPECT_EQ(plays(), 1);
+  EXPECT_TRUE(IsAlarmSoundPlaying());
+  Job(29, 0);
+  EXPECT_FALSE(IsAlarmSoundPlaying());
+  monitor->answer = 2 | 4;
+  services.calls.clear();
+  EXPECT_EQ(Job(27, reinterpret_cast<LPARAM>(&hit)), 0);
+  EXPECT_EQ(plays(), 2);
+  ASSERT_EQ(services.calls.size(), 1u);
+  EXPECT_EQ(services.calls[0],
+            "prompt:\xB9\xC9\xC6\xB1" "600000\xD4\xA4\xBE\xAF\xCC\xE1\xCA\xBE\xD0\xC5\xCF\xA2\xBF\xAA\xCA\xBC\r\n\r\n"
+            "\xD4\xA4\xBE\xAF\xCC\xF5\xBC\xFE:MA5>MA10\r\n\xD4\xA4\xBE\xAF\xCA\xB1\xBC\xE4:03-05 14:05\r\n"
+            "\xD4\xA4\xBE\xAF\xC3\xE8\xCA\xF6:\xCE\xDE\r\n\r\n\xB9\xC9\xC6\xB1" "600000\xD4\xA4\xBE\xAF\xCC\xE1\xCA\xBE"
+            "\xD0\xC5\xCF\xA2\xD6\xD5\xD6\xB9\r\n\r\n");
+  // Each hit also tells the status window.
+  int statusNotices = 0;
+  for (const auto& g : status->got) statusNotices += g.first == 0;
+  EXPECT_EQ(statusNotices, 3);
+}
+
+}  // namespace
+}  // namespace cmdtest

@@ -1,0 +1,247 @@
+// The page frame's report and block menus: block import from text, the page history, the alarm
+// time text, the dynamic block menus and their item messages, and where report commands go.
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include <filesystem>
+
+#include "CommandTestUtil.h"
+#include "app/mainframe/MainFrame.h"
+#include "app/startup/KPDocManager.h"
+#include "core/securities/StockManager.h"
+#include "frames/PageFrameServices.h"
+#include "tests/core/Installation.h"
+#include "toolkit/menus/TkCommandItem.h"
+#include "views/PageMenus.h"
+
+namespace cmdtest {
+namespace {
+
+std::vector<std::string> BlockCodes(LPCSTR block) {
+  CPtrArray stocks;
+  GetPublicData()->ReadBlockFile(&stocks, block, FALSE, nullptr, nullptr, nullptr);
+  std::vector<std::string> out;
+  for (INT_PTR i = 0; i < stocks.GetSize(); ++i) {
+    const auto* r = static_cast<const StockRecord*>(stocks[i]);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X %s", r->m_Key.m_wMarketType, r->GetCode().GetString());
+    out.push_back(text);
+  }
+  return out;
+}
+
+std::string WriteTextFile(const char* name, const std::string& bytes) {
+  const std::string path = Installation::Path(name);
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+class BlockImportTest : public CommandProgram {
+ protected:
+  void SetUp() override {
+    CommandProgram::SetUp();
+    AddTwoTestMarkets();
+  }
+  void TearDown() override {
+    FreeAllMarketInfos();
+    CommandProgram::TearDown();
+  }
+};
+
+TEST_F(BlockImportTest, LinesOfMarketAndCodeReplaceTheBlock) {
+  GetPublicData()->ReplaceBlockKeys("ImportA", {StockKey{}});
+  const std::string path = WriteTextFile("import-a.txt", "4353 600000\r\n4609 000001\r\n600000\r\n4353 999999\r\n");
+  EXPECT_EQ(ImportBlockTextFile(path.c_str(), "ImportA"), 2);
+  EXPECT_EQ(BlockCodes("ImportA"), (std::vector<std::string>{"1101 600000", "1201 000001"}))
+      << "a line with only a code and an unknown code are skipped";
+}
+
+TEST_F(BlockImportTest, AReadOnlyFileImportsAndAnEmptyOneKeepsTheBlock) {
+  const std::string path = WriteTextFile("import-ro.txt", "4609 000001");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(ImportBlockTextFile(path.c_str(), "ImportB"), 1);
+  EXPECT_EQ(BlockCodes("ImportB"), (std::vector<std::string>{"1201 000001"}));
+  ::chmod(path.c_str(), 0644);
+
+  const std::string empty = WriteTextFile("import-empty.txt", "");
+  EXPECT_EQ(ImportBlockTextFile(empty.c_str(), "ImportB"), 0);
+  EXPECT_EQ(BlockCodes("ImportB").size(), 1u);
+  EXPECT_EQ(ImportBlockTextFile(Installation::Path("no-such.txt").c_str(), "ImportB"), -1);
+}
+
+struct FileChoosingServices : RecordingCommandServices {
+  CString chosen;
+  CString filter;
+  CString ChooseOpenFile(CWnd*, LPCSTR ext, LPCSTR pszFilter) override {
+    filter = pszFilter;
+    Add(std::string("choose ") + ext);
+    return chosen;
+  }
+};
+
+TEST_F(BlockImportTest, TheImportCommandWritesTheOwnBlockOrTellsTheUserItFailed) {
+  FileChoosingServices chooser;
+  SetMainCommandServices(&chooser);
+  chooser.chosen = WriteTextFile("import-c.txt", "4353 600000\r\n").c_str();
+  Command(30066);
+  EXPECT_EQ(chooser.filter, "\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE(*.txt)|*.txt||");
+  EXPECT_EQ(BlockCodes("\xD7\xD4\xD1\xA1\xB9\xC9"), (std::vector<std::string>{"1101 600000"}));  // 自选股
+
+  chooser.calls.clear();
+  chooser.chosen = Installation::Path("missing.txt").c_str();
+  Command(30066);
+  EXPECT_EQ(chooser.calls, (std::vector<std::string>{
+                               "choose txt", "message \xB5\xBC\xC8\xEB\xB0\xE5\xBF\xE9\xCA\xA7\xB0\xDC, "
+                                             "\xC7\xEB\xD6\xD8\xCA\xD4!"}));  // 导入板块失败, 请重试!
+  chooser.calls.clear();
+  chooser.chosen.Empty();
+  Command(30066);
+  EXPECT_EQ(chooser.calls, (std::vector<std::string>{"choose txt"})) << "cancel ends the command";
+  SetMainCommandServices(&commands);
+}
+
+TEST_F(CommandProgram, PageHistoryKeepsOneOfARepeatAndTheLatestTwentyOne) {
+  ResetPageHistoryForTest();
+  AddPageHistory(nullptr, "none");
+  EXPECT_EQ(PageHistory().GetSize(), 0);
+  AddPageHistory(frame, "A");
+  AddPageHistory(frame, "A");
+  ASSERT_EQ(PageHistory().GetSize(), 1);
+  for (int i = 1; i <= 21; ++i) AddPageHistory(frame, ("P" + std::to_string(i)).c_str());
+  ASSERT_EQ(PageHistory().GetSize(), 21);
+  EXPECT_EQ(PageHistory()[0], "P1") << "the 22nd name pushed out the oldest";
+  EXPECT_EQ(PageHistory()[20], "P21");
+
+  // A frame of the default page also leaves its name in the history text, unless the one-shot
+  // switch holds it back once.
+  ResetFrameCommandsForTest();
+  const INT_PTR nTexts = HistoryTexts().GetSize();
+  frame->SetTemplateId(26201);
+  AddPageHistory(frame, "Templated");
+  EXPECT_EQ(HistoryTexts().GetSize(), nTexts);
+  frame->SetTemplateId(-1);
+  SkipPageHistoryTextOnce() = TRUE;
+  AddPageHistory(frame, "Quiet");
+  EXPECT_EQ(HistoryTexts().GetSize(), nTexts);
+  AddPageHistory(frame, "Loud");
+  ASSERT_EQ(HistoryTexts().GetSize(), nTexts + 1);
+  EXPECT_EQ(HistoryTexts()[HistoryTexts().GetSize() - 1], "Loud");
+  ResetPageHistoryForTest();
+}
+
+TEST(AlarmTimeText, TwoDigitsForEveryPart) {
+  const struct {
+    INT32 stamp;
+    const char* text;
+  } cases[] = {{3051405, "03-05 14:05"}, {12311159, "12-31 11:59"}, {1010000, "01-01 00:00"}};
+  for (const auto& c : cases) {
+    CString text;
+    FormatAlarmTime(&c.stamp, text);
+    EXPECT_EQ(text, c.text) << c.stamp;
+  }
+}
+
+TEST_F(CommandProgram, BlockMenuItemsOpenTheirBlockByText) {
+  frame->keepDrags = true;
+  const UINT msg = g_nMsgAllMenu;
+  TkMenuCommandRecord record;
+  record.nCmdID = 41236;
+  record.strText = "Banks";
+  EXPECT_EQ(frame->SendMessage(msg, 41236, reinterpret_cast<LPARAM>(&record)), 0);
+  record.strText.Empty();
+  EXPECT_EQ(frame->SendMessage(msg, 41240, reinterpret_cast<LPARAM>(&record)), 0);
+  EXPECT_EQ(frame->SendMessage(msg, 41240, 0), 0);
+  EXPECT_TRUE(frame->drags.empty());
+  record.strText = "Banks";
+  EXPECT_EQ(frame->SendMessage(msg, 41240, reinterpret_cast<LPARAM>(&record)), 1);
+  ASSERT_EQ(frame->drags.size(), 1u);
+  EXPECT_EQ(frame->drags[0], (std::pair<WPARAM, std::string>{4101, "Banks"}));
+}
+
+TEST_F(CommandProgram, TheBlockMenusAreMadeFromTheirCategoryFiles) {
+  WriteProgramFile(GetPathOfType(PATH_BLOCK) + "block.1", "[Sectors]\r\nBanks=\r\nSteel=\r\n[Areas]\r\nNorth=\r\n");
+  WriteProgramFile(GetPathOfType(PATH_BLOCK) + "block.2", "");
+  std::filesystem::remove(std::string((GetPathOfType(PATH_BLOCK) + "block.3").GetString()));
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 41223, "one");
+  menu.AppendMenu(MF_STRING, 41224, "two");
+  menu.AppendMenu(MF_STRING, 41225, "three");
+  UpdateMenuCommandStates(&menu, frame, TRUE);
+  // block.1's two categories replace the first placeholder; the others stay.
+  ASSERT_EQ(menu.GetMenuItemCount(), 4u);
+  CString text;
+  menu.GetMenuString(0, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "Sectors");
+  CMenu* pSectors = menu.GetSubMenu(0);
+  ASSERT_NE(pSectors, nullptr);
+  ASSERT_EQ(pSectors->GetMenuItemCount(), 2u);
+  pSectors->GetMenuString(1, text, MF_BYPOSITION);
+  EXPECT_EQ(text, "Steel");
+  EXPECT_EQ(menu.GetMenuItemID(2), 41224u);
+  EXPECT_EQ(menu.GetMenuItemID(3), 41225u);
+}
+
+TEST_F(CommandProgram, FrequentBlockZeroAndTheSimpleReportCommands) {
+  Command(26257);
+  Command(26227);
+  EXPECT_TRUE(commands.calls.empty());
+  EXPECT_TRUE(page->Of(WM_COMMAND).empty());
+  Command(27331);
+  Command(27191);
+  Command(27189);
+  EXPECT_EQ(commands.calls, (std::vector<std::string>{"menu page 272;74", "window 27191 CCatchScreenDlg",
+                                                       "window 27189 MekDlgSrvCondition"}));
+  EXPECT_EQ(frame->m_nLastReportCommand, 27189u);
+}
+
+// A document manager that hands out a report page frame for the report template.
+struct ReportPageManager : CKPDocManager {
+  std::vector<int> opened;
+  CKPChildFrame* report = nullptr;
+  CKPChildFrame* OpenPageById(int nId, BOOL, void*, void*) override {
+    opened.push_back(nId);
+    return nId == 26201 ? report : nullptr;
+  }
+};
+
+TEST_F(CommandProgram, AReportCommandWithoutAPageOpensTheReportPageFirst) {
+  auto* bare = new RecordingFrame;
+  ASSERT_TRUE(bare->Create(nullptr, "Bare", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), main));
+  frames.push_back(bare);
+  ReportPageManager manager;
+  manager.report = frame;
+  app->m_pDocManager = &manager;
+  bare->SendMessage(WM_COMMAND, 27000, 0);
+  app->m_pDocManager = nullptr;
+  EXPECT_EQ(manager.opened, (std::vector<int>{26201}));
+  EXPECT_EQ(bare->m_nLastReportCommand, 27000u);
+}
+
+TEST_F(CommandProgram, TheSystemStockPoolIsAskedOfTheServerAndShown) {
+  frame->keepDrags = true;
+  g_pFallbackChildFrame = frame;
+  Command(27190);
+  g_pFallbackChildFrame = nullptr;
+  ASSERT_EQ(frame->sent.size(), 1u);
+  const std::vector<BYTE>& r = frame->sent[0].bytes;
+  ASSERT_EQ(r.size(), 64u);
+  EXPECT_EQ(r[0] | r[1] << 8, 0x0408);
+  INT32 requester = 0;
+  std::memcpy(&requester, r.data() + 4, 4);
+  EXPECT_EQ(requester, 27190);
+  EXPECT_EQ(r[16] | r[17] << 8, 64);
+  EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + 24), "\xCF\xB5\xCD\xB3\xB9\xC9\xC6\xB1\xB3\xD8");
+  ASSERT_EQ(frame->drags.size(), 1u);
+  EXPECT_EQ(frame->drags[0].first, 4101u);
+}
+
+}  // namespace
+}  // namespace cmdtest

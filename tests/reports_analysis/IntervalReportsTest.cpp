@@ -1,0 +1,225 @@
+// The interval days dialog, the strength report's columns, job and sort, and the interval
+// report's dates, ranking layout and sort.
+#include <string>
+#include <vector>
+
+#include "ReportsFixture.h"
+#include "formula/batch/CalcWorker.h"
+#include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/FormulaRegistry.h"
+#include "reports/GridIntensityReport.h"
+#include "reports/GridPhaseReport.h"
+#include "reports/TableParamSetting.h"
+#include "tests/ScriptedOwner.h"
+
+void AddLibraryCatalogue(CExpressionMap& catalogue);
+
+namespace {
+
+void SetField(HWND dialog, int nId, const char* text) { ::SetWindowText(::GetDlgItem(dialog, nId), text); }
+void Press(HWND dialog, int nId) {
+  ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, nId)));
+}
+std::vector<DWORD> Values(const CDWordArray& a) { return std::vector<DWORD>(a.GetData(), a.GetData() + a.GetSize()); }
+
+class IntervalReports : public ReportsPage {
+ protected:
+  void SetUp() override {
+    ReportsPage::SetUp();
+    g_fnAnalysisMessageBox = [this](LPCSTR text, LPCSTR, UINT) {
+      m_messages.push_back(text);
+      return IDOK;
+    };
+    AddLibraryCatalogue(m_catalogue);
+    SetFormulaCatalogue(&m_catalogue);
+  }
+  void TearDown() override {
+    SetFormulaCatalogue(nullptr);
+    g_fnAnalysisMessageBox = nullptr;
+    GetStockRangeList().clear();
+    ReportsPage::TearDown();
+  }
+  template <class T>
+  T* NewGrid() {
+    auto* pGrid = new T;
+    EXPECT_TRUE(pGrid->Create(CRect(0, 0, 600, 400), m_pView, 3001, 0x50810000));
+    pGrid->CGridReportAnalysisBase::ResetGrid();
+    return pGrid;
+  }
+  static StockRecord* Stock(int nIndex) { return GetMarketInfo(0x1100)->GetStockAt(nIndex); }
+  static std::vector<std::string> Titles(const std::vector<ReportColumnSpec*>& specs) {
+    std::vector<std::string> out;
+    for (const ReportColumnSpec* p : specs) out.emplace_back(p->title);
+    return out;
+  }
+  // Announces the specs' titles as result columns from 11400 on, as the calculation does.
+  static void Announce(CGridReportAnalysisBase* pGrid) {
+    std::vector<ReportColumnSpec> specs;
+    int nId = 11400;
+    for (ReportColumnSpec* p : pGrid->m_columnSpecs) {
+      ReportColumnSpec spec = *p;
+      spec.id = nId++;
+      specs.push_back(spec);
+    }
+    pGrid->ApplyColumnTitles(&specs);
+  }
+  std::vector<std::string> m_messages;
+  CExpressionMap m_catalogue;
+};
+
+TEST_F(IntervalReports, TheDialogRefusesValuesOutOfRangeAndEndsUnchangedAsCancel) {
+  CDWordArray list;
+  for (DWORD n : {3u, 5u, 10u, 20u, 60u}) list.Add(n);
+  {
+    ScriptedOwner owner({[](HWND d) {
+                           SetField(d, 10038, "0");
+                           Press(d, IDOK);
+                         },
+                         [](HWND d) {
+                           SetField(d, 10038, "");
+                           Press(d, IDOK);
+                         },
+                         [](HWND d) {
+                           SetField(d, 10038, "4");
+                           SetField(d, 10040, "181");
+                           Press(d, IDOK);
+                         },
+                         [](HWND d) {
+                           SetField(d, 10040, "180");
+                           Press(d, IDOK);
+                         }});
+    CTableParamSetting dialog(CWnd::FromHandle(owner.hwnd()), &list);
+    EXPECT_EQ(IDOK, dialog.DoModal());
+  }
+  ASSERT_EQ(3u, m_messages.size());
+  EXPECT_EQ(G("区间1设置错误，只能设置1~20之间的值!"), m_messages[0]) << "0 is refused";
+  EXPECT_EQ(m_messages[0], m_messages[1]) << "an empty field is refused";
+  EXPECT_EQ(G("区间4设置错误，只能设置1~180之间的值!"), m_messages[2]) << "the spin goes to 240, OK takes 180";
+  EXPECT_EQ((std::vector<DWORD>{4, 5, 10, 180, 60}), Values(list));
+
+  // Unchanged, or set to the defaults it already holds: cancel, so nothing is recalculated.
+  CDWordArray defaults;
+  for (DWORD n : {3u, 5u, 10u, 20u, 60u}) defaults.Add(n);
+  for (int nStep = 0; nStep < 2; ++nStep) {
+    ScriptedOwner owner({[nStep](HWND d) {
+      if (nStep == 1) Press(d, CTableParamSetting::IDC_DEFAULTS);
+      Press(d, IDOK);
+    }});
+    CTableParamSetting dialog(CWnd::FromHandle(owner.hwnd()), &defaults);
+    EXPECT_EQ(IDCANCEL, dialog.DoModal()) << nStep;
+  }
+  // 缺省 brings back the defaults over changed fields.
+  {
+    ScriptedOwner owner({[](HWND d) {
+      Press(d, CTableParamSetting::IDC_DEFAULTS);
+      Press(d, IDOK);
+    }});
+    CTableParamSetting dialog(CWnd::FromHandle(owner.hwnd()), &list);
+    EXPECT_EQ(IDOK, dialog.DoModal());
+  }
+  EXPECT_EQ((std::vector<DWORD>{3, 5, 10, 20, 60}), Values(list));
+}
+
+TEST_F(IntervalReports, StrengthColumnsFollowTheIntervalsAndAZeroTakesItsPositionsDefault) {
+  auto* pGrid = NewGrid<CGridIntensityReport>();
+  const std::vector<std::string> expected = {
+      G("3日强度(%)"),  G("5日强度(%)"),  G("10日强度(%)"), G("20日强度(%)"), G("60日强度(%)"),  G("当日涨跌(%)"),
+      G("当日换手(%)"), G("3日涨跌(%)"),  G("3日换手(%)"),  G("5日涨跌(%)"),  G("5日换手(%)"),   G("10日涨跌(%)"),
+      G("10日换手(%)"), G("20日涨跌(%)"), G("20日换手(%)"), G("60日涨跌(%)"), G("60日换手(%)")};
+  EXPECT_EQ(expected, Titles(pGrid->m_columnSpecs));
+  EXPECT_EQ(std::string("QIANGDU"), std::string(pGrid->m_columnSpecs[0]->formulaName));
+  EXPECT_EQ(60.0, pGrid->m_columnSpecs[4]->parameter);
+  EXPECT_EQ(1.0, pGrid->m_columnSpecs[5]->parameter);
+  pGrid->m_intervals[0] = 0;
+  pGrid->m_intervals[2] = 0;
+  pGrid->DefineColumns();
+  EXPECT_EQ(G("3日强度(%)"), std::string(pGrid->m_columnSpecs[0]->title));
+  EXPECT_EQ(G("10日强度(%)"), std::string(pGrid->m_columnSpecs[2]->title));
+
+  // The job: a technical sort over the range with one reference per defined formula.
+  const LRESULT job = pGrid->OnDataBlock(29897, 0);
+  ASSERT_EQ(reinterpret_cast<LRESULT>(&pGrid->Job()), job);
+  EXPECT_TRUE(pGrid->IsRunning());
+  EXPECT_EQ(JobTechSort, pGrid->Job().flags & ~JobReadFlag);
+  const auto* pOutput = static_cast<const JobOutput*>(pGrid->Job().output);
+  ASSERT_TRUE(pOutput && pOutput->references && pOutput->formulas);
+  EXPECT_EQ(1u, pOutput->formulas->size()) << "the item that reads the day bars";
+  // The catalogue has no turnover formula: its six columns stay empty.
+  EXPECT_EQ(11u, pOutput->references->size());
+  EXPECT_EQ(expected[0], std::string(pOutput->references->front()->name));
+
+  // While running the interval command warns and changes nothing.
+  EXPECT_EQ(-1, pGrid->OnAnalysisCommand(0, 29921));
+  ASSERT_EQ(1u, m_messages.size());
+  EXPECT_EQ(G("对不起，只有在停止当前运行的计算才可更改设置！"), m_messages[0]);
+  pGrid->ClearRunning();
+  pGrid->DestroyWindow();
+}
+
+TEST_F(IntervalReports, StrengthRowsSortByResultTextsWithMissingAsZero) {
+  auto* pGrid = NewGrid<CGridIntensityReport>();
+  Announce(pGrid);
+  const int nId = pGrid->FindColumnId(G("5日强度(%)").c_str());
+  ASSERT_GE(nId, 0);
+  SetValue(pGrid->GetOrCreateRowValues(Stock(1)), nId, "+5.00", "", 0);
+  pGrid->GetOrCreateRowValues(Stock(2));  // no value
+  SetValue(pGrid->GetOrCreateRowValues(Stock(3)), nId, "-2.00", "", 0);
+  pGrid->SetSortAscending(TRUE);
+  pGrid->SortByColumn(nId);
+  const CPtrArray& rows = pGrid->GetRowStocks();
+  ASSERT_EQ(4, rows.GetSize());
+  EXPECT_EQ(Stock(3), rows[1]);
+  EXPECT_EQ(Stock(2), rows[2]) << "missing sorts as 0";
+  EXPECT_EQ(Stock(1), rows[3]);
+  EXPECT_FALSE(pGrid->CanSortColumn(0, 0)) << "the first column does not sort";
+  EXPECT_TRUE(pGrid->CanSortColumn(0, 1));
+  pGrid->DestroyWindow();
+}
+
+TEST_F(IntervalReports, AnIntervalCovers30DaysBackAcrossAMonthEnd) {
+  EXPECT_EQ(20240131, CGridPhaseReport::StartOfInterval(20240301));
+  EXPECT_EQ(20230208, CGridPhaseReport::StartOfInterval(20230310));
+  EXPECT_EQ(20231202, CGridPhaseReport::StartOfInterval(20240101));
+  auto* pGrid = NewGrid<CGridPhaseReport>();
+  EXPECT_EQ(CGridPhaseReport::StartOfInterval(pGrid->Job().endDate), pGrid->Job().startDate);
+  pGrid->DestroyWindow();
+}
+
+TEST_F(IntervalReports, ARankingPutsItsColumnFirstAndSortsByIt) {
+  auto* pGrid = NewGrid<CGridPhaseReport>();
+  Announce(pGrid);
+  const int nChange = pGrid->FindColumnId(G("涨跌(%)").c_str());
+  const int nStart = pGrid->FindColumnId(G("开始日期").c_str());
+  ASSERT_GE(nChange, 0);
+  const char* changes[] = {"-3.00", "+12.00", "+4.00"};
+  const char* starts[] = {"20240105", "20240103", "20240104"};
+  for (int i = 0; i < 3; ++i) {
+    CReportValueMap* pMap = pGrid->GetOrCreateRowValues(Stock(1 + i));
+    SetValue(pMap, nChange, changes[i], "", 0);
+    SetValue(pMap, nStart, starts[i], "", 0);
+  }
+  pGrid->SetSortAscending(FALSE);
+  pGrid->OnDataBlock(29913, -2);
+  const int nFirst = pGrid->LeadingColumnCount();
+  EXPECT_EQ(4, nFirst);
+  ASSERT_TRUE(pGrid->GetColumnDefAt(nFirst));
+  EXPECT_EQ(nChange, pGrid->GetColumnDefAt(nFirst)->id) << "涨跌(%) right after the fixed columns";
+  EXPECT_EQ(nFirst, pGrid->GetSortColumn());
+  const CPtrArray& rows = pGrid->GetRowStocks();
+  EXPECT_EQ(Stock(2), rows[1]);
+  EXPECT_EQ(Stock(3), rows[2]);
+  EXPECT_EQ(Stock(1), rows[3]) << "numbers keep their sign";
+  // Dates compare as texts; 序 does not reorder.
+  pGrid->SetSortAscending(TRUE);
+  pGrid->SortByColumn(nStart);
+  EXPECT_EQ(Stock(2), rows[1]);
+  EXPECT_EQ(Stock(1), rows[3]);
+  pGrid->SortByColumn(10073);
+  EXPECT_EQ(Stock(2), rows[1]);
+  // 29916 ranks by 震荡幅度(%).
+  pGrid->OnDataBlock(29916, -2);
+  EXPECT_EQ(pGrid->FindColumnId(G("震荡幅度(%)").c_str()), pGrid->GetColumnDefAt(nFirst)->id);
+  pGrid->DestroyWindow();
+}
+
+}  // namespace

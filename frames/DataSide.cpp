@@ -22,6 +22,7 @@
 #include "frames/DataSideServices.h"
 #include "frames/KeyboardWizard.h"
 #include "tools/common/DlgCalcProgress.h"
+#include "frames/HisMainWnd.h"
 #include "frames/KPChildFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "frames/LocalDataInterface.h"
@@ -281,6 +282,7 @@ void ReleaseDataSide() {
   s_pNewsTicker = nullptr;
   services.CloseNewsTickers();
   CloseNoticeWindows();
+  DestroyHistoryMainWnd();
 }
 
 BOOL IsBeforeMarketClose() {

@@ -21,6 +21,8 @@
 #define IDC_TIP_FOOTER 1264
 #define IDC_SPLITTER_BAR 28551   // the cursor over a splitter bar that moves up and down
 #define IDC_PAGE_BOX 28541       // the cursor over a page's data box
+#define IDC_DRAW_LINE_TOOL 28552  // the cursor while a line-drawing tool is chosen
+#define IDC_DRAW_TEXT_TOOL 28557  // the cursor while the text tool is chosen
 #define IDB_PAGE_BOX_PIN_ON 28594   // the data box's fixed-display button, on and off
 #define IDB_PAGE_BOX_PIN_OFF 28595
 

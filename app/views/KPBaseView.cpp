@@ -84,6 +84,7 @@ BEGIN_MESSAGE_MAP(CKPBaseView, CScrollView)
   ON_MESSAGE(WM_WINDOWPOSCHANGED, OnDefaultProcessing)
   ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreviewStub)
   ON_COMMAND(ID_FILE_PRINT, OnFilePrintStub)
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrintStub)
   ON_REGISTERED_MESSAGE(g_nPrintRequestMessage, OnPrintRequestStub)
   ON_COMMAND_RANGE(30081, 30111, OnDrawToolCommand)
   ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataStub)
@@ -138,27 +139,6 @@ void CKPBaseView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pD
   m_bActive = bActivate ? 1 : 0;
 }
 
-void CKPBaseView::OnDraw(CDC* pDC) {
-  CRect rcClient;
-  GetClientRect(&rcClient);
-  pDC->DPtoLP(&rcClient);
-  // The page's background: the chart background of the terminal.
-  pDC->FillSolidRect(&rcClient, RGB(0, 0, 0));
-  DrawUnderObjects(pDC);
-  for (POSITION pos = m_ObjectList.GetHeadPosition(); pos;) {
-    auto* pObject = static_cast<CKPBase*>(m_ObjectList.GetNext(pos));
-    if (!pObject || !pObject->IsVisible()) continue;
-    // Chart objects draw themselves, bottom to top; the paint hook serves the splitters.
-    if (auto* pDrawn = dynamic_cast<CKPDrawObj*>(pObject)) pDrawn->Draw(pDC, 0);
-    pObject->PaintTo(pDC);
-  }
-  DrawOverObjects(pDC, rcClient);
-  DrawOverlay(pDC, rcClient);
-}
-
-BOOL CKPBaseView::OnPreparePrinting(CPrintInfo*) { return FALSE; }
-void CKPBaseView::OnBeginPrinting(CDC*, CPrintInfo*) {}
-void CKPBaseView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
 void CKPBaseView::OnEndPrinting(CDC*, CPrintInfo*) {}
 
 // ---- Own operations ----
@@ -176,41 +156,6 @@ int CKPBaseView::DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags) {
     }
   }
   return 0;
-}
-
-void CKPBaseView::SetDrawToolCursor(UINT, int, int) { ::SetCursor(::LoadCursor(nullptr, IDC_ARROW)); }
-
-// The mouse machine comes with the drawing tools; until then an inactive view only shows the
-// arrow, an active one takes the press point.
-void CKPBaseView::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (!m_bActive) {
-    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-    return;
-  }
-  m_nButtonFlags = int(nFlags);
-  m_ptPress = point;
-  m_ptCurrent = point;
-}
-
-void CKPBaseView::OnLButtonUp(UINT, CPoint) {
-  if (!m_bActive) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-}
-
-void CKPBaseView::OnLButtonDblClk(UINT, CPoint) {
-  if (!m_bActive) {
-    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-    return;
-  }
-  m_ptLastMove.x = -1;  // the next move is processed
-}
-
-void CKPBaseView::OnMouseMove(UINT, CPoint point) {
-  if (!m_bActive) {
-    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-    return;
-  }
-  if (point == m_ptLastMove) return;
-  m_ptLastMove = point;
 }
 
 void CKPBaseView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
@@ -313,13 +258,6 @@ CWnd* CKPBaseView::GetOwnerSplitView() {
 
 void CKPBaseView::ReservedHandler(int, int, int) {}
 void CKPBaseView::ExportToFile() {}
-BOOL CKPBaseView::SaveAsBitmap(CString, int) { return FALSE; }
-BOOL CKPBaseView::DrawIntoBitmap(CBitmap*, CWnd*) { return FALSE; }
-void CKPBaseView::OnFilePrint() {}
-void CKPBaseView::OnFilePrintPreview() {}
-void CKPBaseView::PrintHeader(CDC*, CPrintInfo*) {}
-void CKPBaseView::PrintFooter(CDC*, CPrintInfo*) {}
-int CKPBaseView::GetPrintTopMargin() { return 0; }
 
 CString CKPBaseView::GetPrintTitle() {
   for (CWnd* pWnd = GetParent(); pWnd; pWnd = pWnd->GetParent()) {
@@ -380,7 +318,6 @@ void CKPBaseView::LayoutBars(int* pTop, CRect* pClient) {
 }
 
 CQevCoolTab* CKPBaseView::GetTabBar() { return m_pTabBar; }
-BOOL CKPBaseView::WriteViewBitmap(CString, int) { return FALSE; }
 int CKPBaseView::QueryOption() { return 1; }
 int CKPBaseView::OnDropData(int, void*) { return 0; }
 
@@ -498,6 +435,8 @@ void CKPBaseView::ShutdownViewObject() {
   delete m_pTabBar;
   m_pTabBar = nullptr;
   FreeDataBuffer();
+  delete m_pKeptPicture;
+  m_pKeptPicture = nullptr;
   if (m_pTopBar) {
     if (IsLiveWindow(m_pTopBar)) m_pTopBar->DestroyWindow();
     m_pTopBar = nullptr;
@@ -622,6 +561,5 @@ void CKPBaseView::OnNcPaint() {
   if (GetTopBar()) Default();
 }
 
-void CKPBaseView::OnDrawToolCommand(UINT) {}
 
 LRESULT CKPBaseView::OnDefaultProcessing(WPARAM, LPARAM) { return Default(); }

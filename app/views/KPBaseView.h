@@ -10,8 +10,12 @@
 #include "chartlib/views/ViewObject.h"
 #include "platform/platform.h"
 
+class CBitmap;
 class CControlBar;
+class CKPMinuteFigure;
 class CMenu;
+class StockRecord;
+struct CPrintPreviewState;
 class CKPChildFrame;
 class CQevCoolTab;
 struct CPrintInfo;
@@ -47,7 +51,9 @@ class CKPBaseView : public CScrollView, public CViewObject {
   // The scroll sizes become the client size.
   void OnInitialUpdate() override;
   void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
-  // Background, DrawUnderObjects, the objects, DrawOverObjects, DrawOverlay.
+  // Background, DrawUnderObjects, the objects, DrawOverObjects, DrawOverlay, drawn into an
+  // off-screen picture of the invalid area (a printer gets a picture of half its page,
+  // stretched to twice its size).
   void OnDraw(CDC* pDC) override;
   virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
@@ -61,7 +67,8 @@ class CKPBaseView : public CScrollView, public CViewObject {
   // Offers a key to the selected objects, then to every visible object; the first non-zero
   // answer, else 0.
   virtual int DispatchKeyToObjects(UINT nChar, UINT nRepCnt, UINT nFlags);
-  virtual void SetDrawToolCursor(UINT nFlags, int x, int y);
+  // The cursor of the chosen drawing tool; non-zero when the tool consumes the move.
+  virtual int SetDrawToolCursor(UINT nFlags, int x, int y);
   virtual void OnLButtonDown(UINT nFlags, CPoint point);
   virtual void OnLButtonUp(UINT nFlags, CPoint point);
   virtual void OnLButtonDblClk(UINT nFlags, CPoint point);
@@ -108,6 +115,45 @@ class CKPBaseView : public CScrollView, public CViewObject {
   virtual BOOL WriteViewBitmap(CString strPath, int nOptions);
   virtual int QueryOption();
   virtual int OnDropData(int nCode, void* pData);
+
+  // ---- Drawing objects and the mouse ----
+  // The topmost visible object whose rectangle holds the logical point.
+  CKPBase* FindObjectAt(CPoint ptLogical);
+  // Selects an object, alone unless bAdd; null with bAdd FALSE clears the selection.
+  void SelectObject(CKPBase* pObject, BOOL bAdd);
+  // Selects every object whose rectangle meets the device rectangle.
+  void SelectObjectsInRect(CRect rcDevice, BOOL bAdd);
+  BOOL IsObjectSelected(CKPBase* pObject);
+  // The selected object when exactly one is selected.
+  CKPBase* GetSingleSelection();
+  // The current chart page is being panned.
+  BOOL IsPanState();
+  // The objects of the list, bottom to top, with the selection marks on screen.
+  virtual void DrawObjects(CDC* pDC, CRect* pClip);
+  int InvalidateObject(CKPBase* pObject) override;
+  // The client area less the tab bar, in logical units.
+  BOOL GetLogicalClientRect(CRect* pRect);
+  // The picture of the view scale for printing at a screen width: 2.4 at 800 pixels, 1.8
+  // at 640, else 3.0.
+  static double PrintScaleFactor(int nScreenWidth);
+  // The K-line figure of the current chart page, whose line studies are kept per security.
+  CKPMinuteFigure* FindKLineFigure();
+  // The ".dawline" file of a security's line studies.
+  static CString LineStudyFilePath(StockRecord* pStock);
+  // Writes (or reads back) the current security's line studies through the K-line figure;
+  // FALSE without the figure, a security or the file.
+  BOOL SerializeLineStudies(BOOL bSave);
+  BOOL SaveLineStudies();
+  // Line-study command 0-4 of the current chart page: properties, duplicate, delete the
+  // selected study, delete all, the list.
+  int LineStudyCommand(int nCode, BOOL bRedraw);
+  // Deletes the current security's line studies and keeps those of other securities.
+  void DeleteAllLineStudies();
+  // The framework's print preparation; a printer that cannot be opened is reported.
+  BOOL PreparePrinting(CPrintInfo* pInfo);
+  // Shows the view's preview frame, making it first; FALSE when it cannot be made.
+  BOOL OpenPreviewFrame(CView* pPrintView, CRuntimeClass* pPreviewClass, CPrintPreviewState* pState);
+  CBitmap* GetKeptPicture() const { return m_pKeptPicture; }
 
   // ---- View-object operations ----
   void DPtoLP(LPPOINT pPoint) override;
@@ -173,6 +219,10 @@ class CKPBaseView : public CScrollView, public CViewObject {
   afx_msg void OnRButtonDownEmpty(UINT, CPoint) {}
 
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  // Background, the three hooks and the objects, with a transparent background.
+  void DrawLayers(CDC* pDC, CRect rcClient);
+  void SetPrintMapping(CDC* pDC);
+  void DrawBandRect(const CRect& rcBand);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -206,6 +256,11 @@ class CKPBaseView : public CScrollView, public CViewObject {
   CWnd* m_pTopBar = nullptr;  // destroyed (not deleted) at shut-down
   BYTE m_bTopBarPlaced = 0;   // the view places the top bar itself
   CQevCoolTab* m_pTabBar = nullptr;  // deleted at shut-down
+  CBitmap* m_pKeptPicture = nullptr;  // the picture of the last paint, owned
+  // The last object rectangle InvalidateObject saw (logical) and the area it invalidated
+  // for it (device).
+  CRect m_rcLastObject;
+  CRect m_rcLastInvalidated;
 
   DECLARE_MESSAGE_MAP()
 };

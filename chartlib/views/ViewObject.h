@@ -177,6 +177,18 @@ class CViewObject : public CShortcutHandler {
   virtual CWnd* GetTopBarObject() { return nullptr; }
   // The property sheet of a drawing object over the items (ending with kind 0); 0.
   virtual int ShowObjectProperties(const ObjectPropertyItem*) { return 0; }
+  // Repaints the place of one drawing object and its selection margin; non-zero when a
+  // rectangle was invalidated (0 in the base, which has no window).
+  virtual int InvalidateObject(CKPBase*) { return 0; }
+  // The chosen drawing tool (0 none; 1-4, or a tool command 30081-30100): every left-button
+  // release clears it.
+  int GetDrawTool() const { return m_nDrawTool; }
+  void SetDrawTool(int nTool) { m_nDrawTool = nTool; }
+  // The last mouse message the view took: WM_MOUSEMOVE, WM_LBUTTONDOWN or WM_LBUTTONUP
+  // (0 before any).
+  UINT GetLastMouseMessage() const { return m_nLastMouseMessage; }
+  // The selected drawing objects, a subset of the object list (not owning).
+  CPtrList* GetSelectionList() { return &m_SecondList; }
 
   // ---- Pages the view keeps ----
   // Deletes the history (with the pages its entries own), the owned pages except the
@@ -401,6 +413,8 @@ class CViewObject : public CShortcutHandler {
   INT32 m_nReserved2 = 0;
   CDataProvider* m_pDataProvider = nullptr;
   BYTE m_bRightColumn = 0;  // the intraday page shows the right-hand column
+  int m_nDrawTool = 0;
+  UINT m_nLastMouseMessage = 0;
 };
 
 // The process-wide chart background: a solid colour, or a gradient from the top colour to the

@@ -26,6 +26,7 @@
 #include "formula/batch/ComponentRecords.h"
 #include "formula/batch/DragData.h"
 #include "formula/batch/PageParams.h"
+#include "frames/HisMainWnd.h"
 #include "frames/FrameUtilities.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
@@ -626,6 +627,11 @@ int CKPChildFrame::DoProviderCommand(UINT nID, void* pArgument) {
     return 1;
   }
   if (nID == 3344) return 0;
+  if (nID == PROVIDER_CMD_PAST_DATE && pArgument) {
+    // A chart asks for a past day in the past-date window.
+    CHisFrameWnd* pHistory = GetHisMainWnd(TRUE);
+    return pHistory ? pHistory->ShowPastDate(nID, static_cast<const PastDateRequest*>(pArgument)) : 0;
+  }
   if (!pArgument) {
     OnMainCommand(nID);
     return 0;

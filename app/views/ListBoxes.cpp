@@ -1,0 +1,180 @@
+#include "app/views/ListBoxes.h"
+
+#include <cstring>
+
+#include "chartlib/display/PublicData.h"
+
+namespace {
+
+constexpr int kIndexRecordSize = 256;
+constexpr int kIndexTextOffset = 11;
+// Catalogue colours of the lists: the background and the plain text.
+constexpr short kListBackColour = 4;
+constexpr short kListTextColour = 5;
+const COLORREF kListSelectionColour = RGB(0, 0, 128);
+// The frame of a selected drag-list row.
+const COLORREF kSelectedFrameColour = RGB(0, 127, 250);
+
+COLORREF CatalogueColour(short nId, COLORREF fallback) {
+  CPublicData* pData = GetPublicData();
+  return pData ? pData->GetColorOf(nId, fallback) : fallback;
+}
+
+int FontLineHeight(CWnd* pWnd, int nLeadingTimes) {
+  CClientDC dc(pWnd);
+  CFont* pOld = nullptr;
+  if (CFont* pFont = pWnd->GetFont()) pOld = dc.SelectObject(pFont);
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  if (pOld) dc.SelectObject(pOld);
+  return tm.tmHeight + nLeadingTimes * tm.tmExternalLeading;
+}
+
+void FrameRow(CDC* pDC, const RECT& rc, COLORREF colour) {
+  CBrush brush(colour);
+  pDC->FrameRect(&rc, &brush);
+}
+
+}  // namespace
+
+// ---- CKPListBoxIndex ----
+
+IMPLEMENT_DYNCREATE(CKPListBoxIndex, CListBox)
+
+BEGIN_MESSAGE_MAP(CKPListBoxIndex, CListBox)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+CKPListBoxIndex::CKPListBoxIndex() = default;
+
+CKPListBoxIndex::~CKPListBoxIndex() {
+  for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) delete[] static_cast<BYTE*>(m_Records[i]);
+}
+
+int CKPListBoxIndex::AddRecord(const void* pRecord256) {
+  if (!pRecord256 || !m_hWnd) return LB_ERR;
+  auto* pCopy = new BYTE[kIndexRecordSize];
+  std::memcpy(pCopy, pRecord256, kIndexRecordSize);
+  pCopy[kIndexRecordSize - 1] = 0;  // the text ends inside the record
+  const int nIndex = int(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pCopy)));
+  if (nIndex < 0) {
+    delete[] pCopy;
+    return nIndex;
+  }
+  m_Records.Add(pCopy);
+  return nIndex;
+}
+
+void CKPListBoxIndex::ClearRecords() {
+  if (m_hWnd) ResetContent();
+  for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) delete[] static_cast<BYTE*>(m_Records[i]);
+  m_Records.RemoveAll();
+}
+
+void CKPListBoxIndex::MeasureItem(LPMEASUREITEMSTRUCT lpMIS) { lpMIS->itemHeight = FontLineHeight(this, 4); }
+
+void CKPListBoxIndex::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  if (GetCount() <= 0 || int(lpDIS->itemID) < 0) return;
+  const auto* pRecord = reinterpret_cast<const BYTE*>(lpDIS->itemData);
+  if (!pRecord) return;
+  CDC* pDC = CDC::FromHandle(lpDIS->hDC);
+  CRect rc = lpDIS->rcItem;
+  const COLORREF crBack = CatalogueColour(kListBackColour, RGB(0, 0, 0));
+  const BOOL bSelected = (lpDIS->itemState & ODS_SELECTED) != 0;
+  const BOOL bWhole = lpDIS->itemAction & (ODA_DRAWENTIRE | ODA_SELECT);
+  if (bWhole) pDC->FillSolidRect(&rc, bSelected ? kListSelectionColour : crBack);
+  pDC->FillSolidRect(rc.left + 1, rc.top + 1, 2, rc.Height() - 2, crBack);
+  const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+  const COLORREF crOld = pDC->SetTextColor(bSelected ? RGB(255, 255, 255) : CatalogueColour(kListTextColour, RGB(229, 229, 229)));
+  CRect rcText = rc;
+  rcText.left += 2;
+  pDC->DrawText(reinterpret_cast<LPCSTR>(pRecord + kIndexTextOffset), -1, &rcText,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  pDC->SetTextColor(crOld);
+  pDC->SetBkMode(nOldMode);
+  if (bSelected && bWhole) pDC->DrawFocusRect(&rc);
+}
+
+void CKPListBoxIndex::OnPaint() {
+  if (GetCount() > 0) {
+    Default();
+    return;
+  }
+  CPaintDC dc(this);
+  CRect rc;
+  GetClientRect(&rc);
+  dc.FillSolidRect(&rc, CatalogueColour(kListBackColour, RGB(0, 0, 0)));
+}
+
+BOOL CKPListBoxIndex::OnEraseBkgnd(CDC* pDC) {
+  CRect rc;
+  GetClientRect(&rc);
+  pDC->FillSolidRect(&rc, CatalogueColour(kListBackColour, RGB(0, 0, 0)));
+  return TRUE;
+}
+
+void CKPListBoxIndex::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // Enter and Escape on a row belong to the list; they do not reach the dialog.
+  if ((nChar == VK_RETURN || nChar == VK_ESCAPE) && GetCurSel() >= 0) return;
+  CListBox::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+// ---- CItemDragListBox ----
+
+CItemDragListBox::~CItemDragListBox() {
+  if (m_hWnd) DestroyWindow();
+}
+
+void CItemDragListBox::MeasureItem(LPMEASUREITEMSTRUCT lpMIS) { lpMIS->itemHeight = FontLineHeight(this, 1); }
+
+void CItemDragListBox::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
+  if (lpDIS->itemData == 0 || lpDIS->itemData == DWORD_PTR(-1)) return;
+  const auto* pItem = reinterpret_cast<const DragListItem*>(lpDIS->itemData);
+  CDC* pDC = CDC::FromHandle(lpDIS->hDC);
+  CRect rc = lpDIS->rcItem;
+  const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+  if (lpDIS->itemAction & ODA_DRAWENTIRE) pDC->FillSolidRect(&rc, ::GetSysColor(COLOR_WINDOW));
+  CRect rcText = rc;
+  rcText.left += 2;
+  if (m_cMode == 3) {
+    CPublicData* pData = GetPublicData();
+    if (pData && pData->m_pPictureList) pData->m_pPictureList->Draw(pDC, 12, rc.TopLeft(), ILD_TRANSPARENT);
+    rcText.left += 18;
+  }
+  CFont* pOld = nullptr;
+  if (CFont* pFont = GetFont()) pOld = pDC->SelectObject(pFont);
+  const COLORREF crOld = pDC->SetTextColor(RGB(0, 0, 0));
+  pDC->DrawText(pItem->text, &rcText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  pDC->SetTextColor(crOld);
+  if (pOld) pDC->SelectObject(pOld);
+  if (lpDIS->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    if (lpDIS->itemState & ODS_SELECTED)
+      FrameRow(pDC, rc, kSelectedFrameColour);
+    else if (lpDIS->itemAction & ODA_SELECT)
+      FrameRow(pDC, rc, RGB(255, 255, 255));
+  }
+  pDC->SetBkMode(nOldMode);
+}
+
+void CItemDragListBox::Dropped(int nSrcIndex, CPoint pt) {
+  DrawInsert(-1);
+  int nDest = ItemFromPt(pt, TRUE);
+  // Dropped on itself or just below itself, the row would land where it is.
+  if (nSrcIndex == -1 || nDest == -1 || nDest == nSrcIndex || nDest == nSrcIndex + 1) return;
+  // An owner-drawn list without strings keeps its row data in the place of the text.
+  const BOOL bStrings = (GetStyle() & LBS_HASSTRINGS) != 0;
+  CString strText;
+  if (bStrings) GetText(nSrcIndex, strText);
+  const DWORD_PTR data = GetItemData(nSrcIndex);
+  DeleteString(UINT(nSrcIndex));
+  if (nSrcIndex < nDest) --nDest;
+  if (bStrings) {
+    nDest = InsertString(nDest, strText);
+    SetItemData(nDest, data);
+  } else {
+    nDest = int(SendMessage(LB_INSERTSTRING, WPARAM(nDest), LPARAM(data)));
+  }
+  SetCurSel(nDest);
+}

@@ -94,6 +94,11 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   std::string home = "about:blank";
   int zoom = 2;
   int sx = 0, sy = 0;
+  // Showing or hiding a scroll bar resizes the client and so asks for another layout from
+  // inside this one; the nested request is folded into a bounded number of passes, because a
+  // page that fits only without a bar would otherwise show and hide it without end.
+  bool laying = false;
+  bool layoutAgain = false;
   bool hand = false;
   std::string hoverLink;
   POINT downAt{0, 0};
@@ -332,10 +337,20 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   // Layout and scrolling.
   void Layout() {
     if (!page) return;
-    RECT rc;
-    GetClientRect(server, &rc);
-    page->Layout(rc.right, rc.bottom);
-    UpdateScroll();
+    if (laying) {
+      layoutAgain = true;
+      return;
+    }
+    laying = true;
+    for (int pass = 0; pass < 3; ++pass) {
+      layoutAgain = false;
+      RECT rc;
+      GetClientRect(server, &rc);
+      page->Layout(rc.right, rc.bottom);
+      UpdateScroll();
+      if (!layoutAgain) break;
+    }
+    laying = false;
     InvalidateRect(server, nullptr, TRUE);
   }
   void UpdateScroll() {

@@ -224,8 +224,8 @@ class CViewCutPage : public CKPBaseView {
   virtual BOOL IsAuxiliaryView() { return FALSE; }
   // The drawing tool the user chose: 0 when none, else 1-4 or a line-study command
   // 30081-30100. While a tool is chosen a press draws instead of reaching the page.
-  int GetDrawTool() const { return m_nDrawTool; }
-  void SetDrawTool(int nTool) { m_nDrawTool = nTool; }
+  int GetDrawTool() const { return m_nPendingTool; }
+  void SetDrawTool(int nTool) { m_nPendingTool = nTool; }
   BOOL IsFocusView() override;
   virtual BOOL IsLinkedOrUnitView();
   // Page frame commands the keys send; 1024 (handled), nothing without a frame.
@@ -562,7 +562,6 @@ class CViewCutPage : public CKPBaseView {
   BYTE* m_pMenuItems = nullptr;    // owned
   int m_nMenuItems = 0;
   int m_nLayoutKind = 0;           // 0 single content, 1 units above each other, 2 side by side
-  int m_nDrawTool = 0;             // the chosen drawing tool, 0 none
   CPtrArray m_GoldList;            // the gold block's securities (not owned)
   BYTE m_bGoldListRead = 0;
 

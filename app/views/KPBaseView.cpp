@@ -1,4 +1,5 @@
 #include "app/views/KPBaseView.h"
+#include "studies/LineStudyCommands.h"
 
 #include <cstring>
 
@@ -622,6 +623,6 @@ void CKPBaseView::OnNcPaint() {
   if (GetTopBar()) Default();
 }
 
-void CKPBaseView::OnDrawToolCommand(UINT) {}
+void CKPBaseView::OnDrawToolCommand(UINT nID) { OnLineStudyCommand(this, nID); }
 
 LRESULT CKPBaseView::OnDefaultProcessing(WPARAM, LPARAM) { return Default(); }

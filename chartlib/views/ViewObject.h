@@ -177,6 +177,13 @@ class CViewObject : public CShortcutHandler {
   virtual CWnd* GetTopBarObject() { return nullptr; }
   // The property sheet of a drawing object over the items (ending with kind 0); 0.
   virtual int ShowObjectProperties(const ObjectPropertyItem*) { return 0; }
+  // The pending drawing tool: 0 none, a tool command 30082-30100 whose next press places
+  // that tool, 3 the figure's own tracking, 0x75950000 a study just placed until the release.
+  virtual int GetPendingTool() { return m_nPendingTool; }
+  virtual void SetPendingTool(int nTool) { m_nPendingTool = nTool; }
+  // The last mouse message the view handled (WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP).
+  virtual UINT GetLastMouseMessage() { return m_nLastMouseMessage; }
+  virtual void SetLastMouseMessage(UINT nMessage) { m_nLastMouseMessage = nMessage; }
 
   // ---- Pages the view keeps ----
   // Deletes the history (with the pages its entries own), the owned pages except the
@@ -401,6 +408,8 @@ class CViewObject : public CShortcutHandler {
   INT32 m_nReserved2 = 0;
   CDataProvider* m_pDataProvider = nullptr;
   BYTE m_bRightColumn = 0;  // the intraday page shows the right-hand column
+  int m_nPendingTool = 0;
+  UINT m_nLastMouseMessage = 0;
 };
 
 // The process-wide chart background: a solid colour, or a gradient from the top colour to the

@@ -523,6 +523,9 @@ void CCutTechAnalysis::PlaceKeyCursor(int nBar, int nOldFirst) {
 
 int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   CDrawTechKLine* pMain = GetMainFigure();
+  // The selected study takes the keys first: arrows move it, Delete removes it.
+  if (pMain && pMain->GetActiveStudy())
+    if (int nAnswer = pMain->OnStudyKey(nChar, nRepCnt, nFlags, m_pView)) return nAnswer;
   FigureDataRecord* pData = GetRecord(0);
   const int nCount = pData ? pData->GetCount() : 0;
   const BOOL bCtrl = GetKeyState(VK_CONTROL) < 0;

@@ -203,8 +203,9 @@ class CKPMinuteFigure : public CKPDrawObj {
   // The (bar, value) pair of a screen point, bars outside the shown ones included.
   virtual ValuePoint ScreenToStudy(int x, int y);
   virtual void GetStudyBounds(double* pTop, double* pBottom);
-  // The drawing area in which the studies are cut and their handles shown.
-  virtual CRect GetStudyArea() { return GetPlotRect(); }
+  // The drawing area in which the studies are cut and their handles shown: the rectangle
+  // over which they are mapped.
+  virtual CRect GetStudyArea() { return m_Axes.layout; }
   // The period code of the figure's series; 0 without one.
   virtual int GetSeriesPeriod() { return 0; }
   void RemoveAllStudies();

@@ -207,6 +207,7 @@ class CDrawTechKLine : public CKPMinuteFigure {
   POINT StudyToScreen(double dBar, double dValue) override;
   ValuePoint ScreenToStudy(int x, int y) override;
   void GetStudyBounds(double* pTop, double* pBottom) override;
+  CRect GetStudyArea() override { return m_rcLayout; }
   int GetSeriesPeriod() override { return GetPeriod(); }
   // The x centre of a bar (absolute index; relative to the first index for plain panes);
   // -1 outside.

@@ -22,6 +22,8 @@ class BarFigure : public CKPMinuteFigure {
  public:
   explicit BarFigure(int nBars = 21, int nPeriod = 6) : CKPMinuteFigure(CRect(0, 0, 402, 200)), period(nPeriod) {
     InstallLineStudyTools();
+    // The program profile the tools read their settings from.
+    if (!std::ifstream(Installation::Path("Setting/ZindleStar.ini")).good()) Installation::Write("Setting/ZindleStar.ini", "");
     AddStyle(FIGURE_KIND_KLINE_MAIN);
     SetRect(CRect(0, 0, 402, 200), nullptr);
     std::vector<float> xs;

@@ -1,15 +1,16 @@
 // Painting the line studies of a K-line figure: 100 studies of every tool with dated points
 // on 2,500 bars over 1920 by 800 pixels, each drawing resolving the dates to bars first,
 // beside a reference loop that draws the same segments with MoveTo/LineTo. "us" is the time
-// of one pass and "ratio" the studies' time over the reference's.
+// of one pass and "ratio" the studies' time over the reference's; the second benchmark keeps to
+// the tools made of segments alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <vector>
 
-#include "../PaintSurface.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "datastore/files/KLineRecord.h"
+#include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 #include "studies/DrawLineStudy.h"
 #include "studies/StudyTools.h"
@@ -21,6 +22,29 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBars = 2500;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 800;
+
+// A 32-bit memory canvas with a framework DC over it.
+struct Surface {
+  Surface(int width, int height) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* p = nullptr;
+    bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, bitmap);
+    cdc.Attach(dc);
+  }
+  ~Surface() {
+    cdc.Detach();
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  HBITMAP bitmap = nullptr;
+  HDC dc = nullptr;
+  HGDIOBJ old = nullptr;
+  CDC cdc;
+};
 
 class BenchFigure : public CKPMinuteFigure {
  public:
@@ -44,11 +68,10 @@ class BenchFigure : public CKPMinuteFigure {
   std::vector<KLineRecord> bars;
 };
 
-void BM_DrawLineStudies(benchmark::State& state) {
-  const int kinds[] = {30084, 30085, 30095, 30096, 30097, 30098, 30099, 30100};
+void RunStudyPaint(benchmark::State& state, const std::vector<int>& kinds) {
   BenchFigure figure;
   for (int i = 0; i < 100; ++i) {
-    const int kind = kinds[i % 8];
+    const int kind = kinds[(size_t)i % kinds.size()];
     CDrawLineStudy* study = figure.CreateLineStudy(kind, CRect(0, 0, 0, 0));
     study->SetKind(kind);
     const int b1 = (i * 37) % (kBars - 200), b2 = b1 + 20 + (i * 11) % 180;
@@ -58,7 +81,7 @@ void BM_DrawLineStudies(benchmark::State& state) {
                                         (double)figure.bars[b1].m_dwTime, v1, (double)figure.bars[b2].m_dwTime, v2};
     figure.AddStudy(study);
   }
-  PaintSurface surface(kWidth, kHeight);
+  Surface surface(kWidth, kHeight);
   figure.DrawLineStudies(&surface.cdc, 0);
   // The reference draws every segment of the studies in one pass.
   std::vector<CLineSegment> segments;
@@ -93,6 +116,16 @@ void BM_DrawLineStudies(benchmark::State& state) {
   state.counters["ratio"] = perPass / reference;
   state.counters["segments"] = (double)segments.size();
 }
+// Every tool: arcs, circles, filled arrows and texts cost the painter more than the
+// reference's plain segments.
+void BM_DrawLineStudies(benchmark::State& state) {
+  RunStudyPaint(state, {30084, 30085, 30095, 30096, 30097, 30098, 30099, 30100});
+}
 BENCHMARK(BM_DrawLineStudies);
+
+// The tools made of segments only: the reference draws exactly what they draw, so the ratio is
+// the studies' own cost (dates to bars, mapping, cutting, pens).
+void BM_DrawSegmentStudies(benchmark::State& state) { RunStudyPaint(state, {30084, 30085, 30095}); }
+BENCHMARK(BM_DrawSegmentStudies);
 
 }  // namespace

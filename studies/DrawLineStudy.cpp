@@ -154,26 +154,26 @@ void CDrawLineStudy::DrawHandles(CDC* pDC, int nMode, const RECT* pClip) {
 
 // ---- Mouse and keys ----
 
-int CDrawLineStudy::HitTest(int x, int y, CViewObject* pView, int, LPARAM) {
+int CDrawLineStudy::HitHandle(int x, int y, CViewObject* pView) {
   const int nCount = GetHandleCount();
-  const POINT pt{x, y};
   for (int i = 1; i <= nCount; ++i) {
     CRect rc = GetHandleRect(i, pView);
     rc.NormalizeRect();
-    if (!rc.IsRectEmpty() && rc.PtInRect(pt)) return i;
+    if (!rc.IsRectEmpty() && rc.PtInRect(CPoint(x, y))) return i;
   }
+  return 0;
+}
+
+int CDrawLineStudy::HitTest(int x, int y, CViewObject* pView, int, LPARAM) {
+  if (const int nHandle = HitHandle(x, y, pView)) return nHandle;
+  const POINT pt{x, y};
+  const int nCount = GetHandleCount();
   m_ptLast = pt;
   for (int i = 1; i <= nCount; ++i) {
     const CLineSegment seg = GetSegment(i);
     if (!seg.IsEmpty() && seg.Contains(pt)) return -i;
   }
   return 0;
-}
-
-void CDrawLineStudy::MoveBy(int dx, int dy, CViewObject* pView) {
-  CRect rc = m_rcCurrent;
-  rc.OffsetRect(dx, dy);
-  SetRect(&rc, pView);
 }
 
 void CDrawLineStudy::MoveLineHandle(int nHandle, int x, int y, CViewObject* pView) {

@@ -126,8 +126,8 @@ class CDrawLineStudy : public CKPDrawObj {
  protected:
   // The class's own fields after the common entry; none in the base.
   virtual void SerializeTail(CArchive&) {}
-  // Drags the whole study by the mouse movement since the last point.
-  void MoveBy(int dx, int dy, CViewObject* pView);
+  // The handle whose 6 by 6 rectangle holds the point, or 0.
+  int HitHandle(int x, int y, CViewObject* pView);
   // The segment's handle-drag of the line tools: 1 point 1, 2 point 2, negative the body.
   void MoveLineHandle(int nHandle, int x, int y, CViewObject* pView);
   // The box segments of the rectangle-like tools (1 top, 3 right, 5 bottom, 7 left).

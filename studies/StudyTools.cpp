@@ -113,23 +113,10 @@ HCURSOR CDrawRectangle::GetHandleCursor(int nHandle) {
 }
 
 void CDrawRectangle::MoveHandleTo(int nHandle, int x, int y, CViewObject* pView) {
-  if (nHandle < 0) {
+  if (nHandle < 0)
     MoveLineHandle(nHandle, x, y, pView);
-    return;
-  }
-  CRect rc = m_rcCurrent;
-  switch (nHandle) {
-    case 1: rc.left = x; rc.top = y; break;
-    case 2: rc.top = y; break;
-    case 3: rc.right = x; rc.top = y; break;
-    case 4: rc.right = x; break;
-    case 5: rc.right = x; rc.bottom = y; break;
-    case 6: rc.bottom = y; break;
-    case 7: rc.left = x; rc.bottom = y; break;
-    case 8: rc.left = x; break;
-    default: return;
-  }
-  SetRect(&rc, pView);
+  else if (nHandle >= 1 && nHandle <= 8)
+    CDrawLineStudy::MoveHandleTo(nHandle, x, y, pView);
 }
 
 void CDrawRectangle::DrawShape(CDC* pDC) {
@@ -162,12 +149,7 @@ void CDrawArcLine::DrawShape(CDC* pDC) {
 }
 
 int CDrawArcLine::HitTest(int x, int y, CViewObject* pView, int, LPARAM) {
-  const int nCount = GetHandleCount();
-  for (int i = 1; i <= nCount; ++i) {
-    CRect rc = GetHandleRect(i, pView);
-    rc.NormalizeRect();
-    if (!rc.IsRectEmpty() && rc.PtInRect(CPoint(x, y))) return i;
-  }
+  if (const int nHandle = HitHandle(x, y, pView)) return nHandle;
   m_ptLast = POINT{x, y};
   const CLineSegment seg = GetSegment(1);
   if (seg.IsEmpty()) return 0;
@@ -228,12 +210,7 @@ void CDrawHalfArc::DrawShape(CDC* pDC) {
 }
 
 int CDrawHalfArc::HitTest(int x, int y, CViewObject* pView, int, LPARAM) {
-  const int nCount = GetHandleCount();
-  for (int i = 1; i <= nCount; ++i) {
-    CRect rc = GetHandleRect(i, pView);
-    rc.NormalizeRect();
-    if (!rc.IsRectEmpty() && rc.PtInRect(CPoint(x, y))) return i;
-  }
+  if (const int nHandle = HitHandle(x, y, pView)) return nHandle;
   m_ptLast = POINT{x, y};
   const CLineSegment seg = GetSegment(1);
   if (seg.IsEmpty()) return 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/PaintSurface.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "datastore/files/KLineRecord.h"
 #include "platform/afx/DC.h"
@@ -22,29 +23,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBars = 2500;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 800;
-
-// A 32-bit memory canvas with a framework DC over it.
-struct Surface {
-  Surface(int width, int height) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bitmap);
-    cdc.Attach(dc);
-  }
-  ~Surface() {
-    cdc.Detach();
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  HBITMAP bitmap = nullptr;
-  HDC dc = nullptr;
-  HGDIOBJ old = nullptr;
-  CDC cdc;
-};
 
 class BenchFigure : public CKPMinuteFigure {
  public:
@@ -81,7 +59,7 @@ void RunStudyPaint(benchmark::State& state, const std::vector<int>& kinds) {
                                         (double)figure.bars[b1].m_dwTime, v1, (double)figure.bars[b2].m_dwTime, v2};
     figure.AddStudy(study);
   }
-  Surface surface(kWidth, kHeight);
+  PaintSurface surface(kWidth, kHeight);
   figure.DrawLineStudies(&surface.cdc, 0);
   // The reference draws every segment of the studies in one pass.
   std::vector<CLineSegment> segments;

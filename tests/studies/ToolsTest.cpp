@@ -10,7 +10,7 @@ using namespace studytest;
 
 namespace {
 
-const char kFile[] = "SaveDrawInfo/600000.dawline";
+const char kToolsFile[] = "SaveDrawInfo/600000.dawline";
 
 template <class T>
 T* Add(BarFigure& figure, int kind, const CRect& rc) {
@@ -100,7 +100,7 @@ TEST(StudyToolsTest, TextNoteEditsInPlace) {
   EXPECT_STREQ(kStudyTextPrompt, note->GetText());
   EXPECT_EQ(0, note->OnKey(VK_F2, 1, 0, (LPARAM)&view)) << "function keys leave the note";
   EXPECT_EQ(nullptr, note->GetEdit());
-  RemoveFile(kFile);
+  RemoveFile(kToolsFile);
 
   // Leaving the box empty keeps the prompt and saves nothing.
   ASSERT_EQ(1, note->OnKey('A', 1, 0, (LPARAM)&view));
@@ -110,7 +110,7 @@ TEST(StudyToolsTest, TextNoteEditsInPlace) {
   EXPECT_EQ(CString(""), text) << "the prompt is not edited";
   note->GetEdit()->SendMessage(WM_KILLFOCUS, 0, 0);
   EXPECT_STREQ(kStudyTextPrompt, note->GetText());
-  EXPECT_FALSE(FileExists(kFile));
+  EXPECT_FALSE(FileExists(kToolsFile));
 
   // Leaving it with a text keeps the text and saves.
   note->OnKey('B', 1, 0, (LPARAM)&view);
@@ -118,11 +118,11 @@ TEST(StudyToolsTest, TextNoteEditsInPlace) {
   note->GetEdit()->SendMessage(WM_KILLFOCUS, 0, 0);
   EXPECT_STREQ("buy here", note->GetText());
   EXPECT_FALSE(note->GetEdit()->IsWindowVisible());
-  ASSERT_TRUE(FileExists(kFile));
+  ASSERT_TRUE(FileExists(kToolsFile));
   BarFigure loaded;
   ASSERT_TRUE(loaded.SerializeDrawLines(&view.stock, FALSE));
   EXPECT_STREQ("buy here", static_cast<CDrawText*>(loaded.GetStudyAt(0))->GetText());
-  RemoveFile(kFile);
+  RemoveFile(kToolsFile);
 }
 
 TEST(StudyHostTest, PressesKeysAndTheirAnswers) {
@@ -143,14 +143,14 @@ TEST(StudyHostTest, PressesKeysAndTheirAnswers) {
   EXPECT_STREQ("\xBE\xD8\xD0\xCE", figure.GetStudyAt(0)->GetStudyName());  // 矩形
   figure.EndStudyMouse(&view);
   EXPECT_EQ(0, view.GetPendingTool());
-  EXPECT_TRUE(FileExists(kFile)) << "the release saves";
+  EXPECT_TRUE(FileExists(kToolsFile)) << "the release saves";
   // The rectangle is hit on its edges, not inside.
   EXPECT_NE(STUDY_HANDLE, figure.OnStudyMouse(110, 90, &view, 1, 0));
   EXPECT_EQ(STUDY_HANDLE, figure.OnStudyMouse(130, 141, &view, 1, 0));
   EXPECT_EQ(-5, figure.GetStudyState());
   EXPECT_EQ(1, figure.OnStudyKey(VK_DELETE, 1, 0, &view));
   EXPECT_EQ(0, figure.GetStudyCount());
-  EXPECT_EQ(std::string(20, '\0').replace(4, 1, "\2"), FileBytes(kFile)) << "Delete saves";
+  EXPECT_EQ(std::string(20, '\0').replace(4, 1, "\2"), FileBytes(kToolsFile)) << "Delete saves";
   EXPECT_EQ(0, figure.OnStudyKey(VK_LEFT, 1, 0, &view)) << "no active study";
   // In pan mode no tool is placed.
   view.SetStateFlags(0x8000, FALSE);
@@ -158,7 +158,7 @@ TEST(StudyHostTest, PressesKeysAndTheirAnswers) {
   EXPECT_EQ(0, figure.OnStudyMouse(60, 40, &view, 1, 0));
   EXPECT_EQ(0, figure.GetStudyCount());
   view.ClearStateFlags(0x8000, FALSE);
-  RemoveFile(kFile);
+  RemoveFile(kToolsFile);
 }
 
 // Every tool placed by a scripted press, drag and release, saved, read back into a fresh
@@ -193,7 +193,7 @@ TEST(StudyHostTest, PlacedToolsPaintAlikeAfterReading) {
     for (int x = 0; x < 402; ++x) differing += drawn.At(x, y) != read.At(x, y);
   EXPECT_EQ(0, differing);
   drawn.Snapshot("studies-drawn");
-  RemoveFile(kFile);
+  RemoveFile(kToolsFile);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "fuzz/FuzzUtil.h"
+#include "studies/DrawLineStudy.h"
 #include "platform/platform.h"
 
 namespace {
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearShortcutTables();
   } else {
     CKPMinuteFigure figure(CRect(0, 0, 400, 300));
-    figure.SerializeDrawLines(file, FALSE);
+    ArchiveLineStudyFile(&figure, file, 1);
   }
   return 0;
 }

@@ -323,8 +323,9 @@ void CViewCutPage::OnLButtonDown(UINT nFlags, CPoint point) {
   ActivateSplitPane();
   // The keys follow the page the user clicked into.
   SetFocus();
-  // While a drawing tool is chosen the press draws; otherwise the page takes it.
-  if (m_pCurrentPage && GetDrawTool() == 0 && m_pCurrentPage->OnLButtonDown(nFlags, pt.x, pt.y, 0)) return;
+  // A chosen line-study tool is placed by the chart page; other tools draw on the view.
+  const int nTool = GetDrawTool();
+  if (m_pCurrentPage && (nTool == 0 || nTool > 30081) && m_pCurrentPage->OnLButtonDown(nFlags, pt.x, pt.y, 0)) return;
   RestoreFocus();
 }
 

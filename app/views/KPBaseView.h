@@ -144,11 +144,6 @@ class CKPBaseView : public CScrollView, public CViewObject {
   // FALSE without the figure, a security or the file.
   BOOL SerializeLineStudies(BOOL bSave);
   BOOL SaveLineStudies();
-  // Line-study command 0-4 of the current chart page: properties, duplicate, delete the
-  // selected study, delete all, the list.
-  int LineStudyCommand(int nCode, BOOL bRedraw);
-  // Deletes the current security's line studies and keeps those of other securities.
-  void DeleteAllLineStudies();
   // The framework's print preparation; a printer that cannot be opened is reported.
   BOOL PreparePrinting(CPrintInfo* pInfo);
   // Shows the view's preview frame, making it first; FALSE when it cannot be made.

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/views/KPBaseView.h"
+#include "studies/LineStudyCommands.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/objects/KPDrawObj.h"
-#include "chartlib/objects/LineStudy.h"
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "core/base/Paths.h"
@@ -360,64 +360,16 @@ CKPMinuteFigure* CKPBaseView::FindKLineFigure() {
   return nullptr;
 }
 
-// The figure a line-study command acts on: the one with an active study, else the K-line
-// figure.
-static CKPMinuteFigure* StudyCommandFigure(CKPBase* pPage, CKPMinuteFigure* pKLine) {
-  if (auto* pCut = dynamic_cast<CCutBase*>(pPage)) {
-    for (int i = 0; i < pCut->GetFigureCount(); ++i) {
-      auto* pFigure = dynamic_cast<CKPMinuteFigure*>(pCut->GetFigureAt(i));
-      if (pFigure && pFigure->GetActiveStudy()) return pFigure;
-    }
-  }
-  return pKLine;
-}
-
-CString CKPBaseView::LineStudyFilePath(StockRecord* pStock) {
-  if (!pStock) return CString();
-  return GetPathOfType(PATH_SAVE_DRAW) + pStock->m_Key.GetCode() + ".dawline";
-}
+CString CKPBaseView::LineStudyFilePath(StockRecord* pStock) { return CKPMinuteFigure::GetStudyFilePath(pStock); }
 
 BOOL CKPBaseView::SerializeLineStudies(BOOL bSave) {
   CKPMinuteFigure* pFigure = FindKLineFigure();
   StockRecord* pStock = pFigure ? GetCurrentStock() : nullptr;
   if (!pFigure || !pStock) return FALSE;
-  return pFigure->SerializeDrawLines(LineStudyFilePath(pStock), bSave);
+  return pFigure->SerializeDrawLines(pStock, bSave);
 }
 
 BOOL CKPBaseView::SaveLineStudies() { return SerializeLineStudies(TRUE); }
-
-int CKPBaseView::LineStudyCommand(int nCode, BOOL bRedraw) {
-  CKPMinuteFigure* pFigure = StudyCommandFigure(m_pCurrentPage, FindKLineFigure());
-  return pFigure ? pFigure->OnStudyCommand(this, nCode, bRedraw) : 0;
-}
-
-void CKPBaseView::DeleteAllLineStudies() {
-  CKPMinuteFigure* pFigure = FindKLineFigure();
-  if (!pFigure) return;
-  StockRecord* pStock = GetCurrentStock();
-  const CString strCode = pStock ? pStock->m_Key.GetCode() : CString();
-  // The figure's list may hold studies of other securities: they survive the deletion, as
-  // copies made before the figure drops its whole list.
-  CPtrArray kept;
-  for (int i = 0; i < pFigure->GetStudyCount(); ++i) {
-    CLineStudy* pStudy = pFigure->GetStudyAt(i);
-    StockRecord* pOwn = pStudy ? pStudy->GetStockRecord() : nullptr;
-    if (!pOwn || !pStock || pOwn->m_Key.GetCode() == strCode) continue;
-    CRect rc;
-    pStudy->GetRect(&rc);
-    CLineStudy* pCopy = pFigure->CreateLineStudy(pStudy->GetCommand(), rc);
-    if (!pCopy) continue;
-    pCopy->CopyFrom(*pStudy);
-    pCopy->SetStockRecord(pOwn);
-    pCopy->SetOwner(this);
-    pCopy->SetFigure(pFigure);
-    pCopy->SetCommand(pStudy->GetCommand());
-    kept.Add(pCopy);
-  }
-  pFigure->OnStudyCommand(this, 3, TRUE);
-  for (INT_PTR i = 0; i < kept.GetSize(); ++i) pFigure->AddStudy(static_cast<CLineStudy*>(kept[i]));
-  SaveLineStudies();
-}
 
 void CKPBaseView::OnDrawToolCommand(UINT nID) {
   if (nID >= 30081 && nID <= 30100) {
@@ -428,20 +380,7 @@ void CKPBaseView::OnDrawToolCommand(UINT nID) {
     m_nDrawTool = int(nID);
     return;
   }
-  switch (nID) {
-    case 30101: LineStudyCommand(4, TRUE); break;
-    case 30102: DeleteAllLineStudies(); break;
-    case 30103: LineStudyCommand(0, TRUE); break;
-    case 30104: LineStudyCommand(1, TRUE); break;
-    case 30105: LineStudyCommand(2, TRUE); break;
-    case 30106: SaveLineStudies(); break;
-    case 30107:
-      if (CKPMinuteFigure* pFigure = FindKLineFigure()) {
-        pFigure->OnStudyCommand(this, 3, TRUE);
-        SerializeLineStudies(FALSE);
-        pFigure->RedrawIn(this);
-      }
-      break;
-    default: break;  // 30108-30111
-  }
+  // The study commands (list, delete all of the period, delete, save, reload) are the line
+  // studies' own.
+  OnLineStudyCommand(this, nID);
 }

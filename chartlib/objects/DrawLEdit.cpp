@@ -1,7 +1,7 @@
 #include "platform/platform.h"
 #include "chartlib/objects/DrawLEdit.h"
 
-#include "chartlib/objects/LineStudy.h"
+#include "studies/DrawLineStudy.h"
 #include "platform/win/Input.h"
 
 BEGIN_MESSAGE_MAP(CDrawLEdit, CEdit)
@@ -26,7 +26,7 @@ void CDrawLEdit::EndEdit() {
   if (m_pStudy) {
     CString strText;
     GetWindowText(strText);
-    m_pStudy->SetText(strText);
+    m_pStudy->OnEditCommit(strText);
   }
   ShowWindow(SW_HIDE);
 }

@@ -1,18 +1,18 @@
-// The in-place edit that the text study opens over the chart: Enter, Escape or losing the
-// focus hands the text to the study and hides the edit.
+// The in-place edit that the text note opens over the chart: Enter, Escape or losing the
+// focus hands the text to the note, which keeps and saves it, and hides the edit.
 #pragma once
 
 #include "platform/platform.h"
 
-class CLineStudy;
+class CDrawLineStudy;
 
 class CDrawLEdit : public CEdit {
  public:
   CDrawLEdit() = default;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
-  void SetStudy(CLineStudy* pStudy) { m_pStudy = pStudy; }
-  CLineStudy* GetStudy() const { return m_pStudy; }
+  void SetStudy(CDrawLineStudy* pStudy) { m_pStudy = pStudy; }
+  CDrawLineStudy* GetStudy() const { return m_pStudy; }
 
  protected:
   afx_msg void OnKillFocus(CWnd* pNewWnd);
@@ -22,5 +22,5 @@ class CDrawLEdit : public CEdit {
  private:
   void EndEdit();
 
-  CLineStudy* m_pStudy = nullptr;
+  CDrawLineStudy* m_pStudy = nullptr;
 };

@@ -86,7 +86,8 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   m_strMainKind = kMainIndicator;
   pMain->SetOwnerFigure(pFigure);
   for (INT_PTR i = 0; pGroup && i < pGroup->GetSize(); ++i) AddFigure(pGroup->GetAt(i), pMain, 0, TRUE, TRUE, FALSE, 0);
-  ApplySavedMainChartType("");
+  ApplySavedMainChartType("");  // The user's line studies of the security.
+  if (pStock) pFigure->SerializeDrawLines(pStock, FALSE);
 }
 
 CCutTechAnalysis::~CCutTechAnalysis() {
@@ -109,6 +110,7 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
     // Another security or period: the bars held are no longer the page's.
     for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) static_cast<FigureDataRecord*>(m_Records[i])->Reset();
     if (bNewStock) pMain->Init(this, pMain->GetId(), pStock->m_Key);
+    if (bNewStock) ReloadLineStudies();
     for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) static_cast<CDrawTechKLine*>(m_FigureList[i])->SetBarCount(0);
     m_nReceivedCount = 0;
     m_wRequestCount = 0;
@@ -901,9 +903,21 @@ int CCutTechAnalysis::ShowInfoAtBar(int nBar) {
   return 1;
 }
 
+void CCutTechAnalysis::ReloadLineStudies() {
+  CDrawTechKLine* pMain = GetMainFigure();
+  if (!pMain || !m_pStock) return;
+  pMain->RemoveAllStudies();
+  pMain->SerializeDrawLines(m_pStock, FALSE);
+}
+
 int CCutTechAnalysis::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) {
   m_ptLastClick = POINT{x, y};
   CDrawTechKLine* pMain = GetMainFigure();
+  // A chosen tool places a study, a press on a study selects and drags it.
+  if (pMain && pMain->IsVisible() && m_pView) {
+    CRect rc = pMain->GetPlotRect();
+    if (rc.PtInRect(CPoint(x, y)) && pMain->TrackStudyMouse(m_pView, x, y, nFlags)) return 1;
+  }
   if (pMain && pMain->IsVisible() && m_InfoMarks.GetSize() > 0) {
     CRect rc;
     pMain->GetRect(&rc);
@@ -947,7 +961,10 @@ int CCutTechAnalysis::TakeKLineAnswer(BYTE cSequence, const StockKey& key, const
 
 void CCutTechAnalysis::ShowRecords(FigureDataRecord* pRecord, const KLineRecord* pBars, int nCount) {
   FigureDataRecord* pMain = GetRecord(0);
+  const BOOL bFirstBars = pRecord == pMain && pMain->GetCount() == 0 && nCount > 0;
   if (!pRecord->SetKLines(pBars, nCount)) return;
+  // The studies' dates find their bars once the security's first bars are here.
+  if (bFirstBars) ReloadLineStudies();
   for (INT_PTR i = 1; i < m_Records.GetSize(); ++i) {
     auto* pOverlay = static_cast<FigureDataRecord*>(m_Records[i]);
     if (pRecord == pMain || pOverlay == pRecord) pOverlay->AlignTo(*pMain);
@@ -1053,6 +1070,12 @@ constexpr const char* kFormulaTipTitle = "%s \xD6\xC7\xC4\xDC\xCC\xE1\xCA\xBE";
 
 int CCutTechAnalysis::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
   const CPoint point(x, y);
+  // Over the active study the cursor tells what a press would do.
+  if (CDrawTechKLine* pMain = GetMainFigure(); pMain && m_pView && pMain->GetActiveStudy() && !(nFlags & MK_LBUTTON)) {
+    if (pMain->OnStudyMouse(x, y, m_pView, 0, nFlags) == STUDY_HANDLE) {
+      if (HCURSOR hCursor = pMain->GetHandleCursor(STUDY_HANDLE)) ::SetCursor(hCursor);
+    }
+  }
   // The cursor follows the pointer over the panes.
   OnPointerMove(point, nFlags & (MK_LBUTTON | MK_RBUTTON));
   CDrawTechKLine* pOver = nullptr;

@@ -382,6 +382,8 @@ class CCutTechAnalysis : public CCutBase {
   // A press on a marked bar of the main figure shows its items; other presses place the
   // cursor and may start a gesture.
   int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  // Drops the main figure's studies and reads those of the page's security again.
+  void ReloadLineStudies();
   // A right press on a pane may start a range selection; a click leaves the menu to the view.
   int OnRButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;
   // Follows a drag that starts at the point on the pane: across the bars a selection (the

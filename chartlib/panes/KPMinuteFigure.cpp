@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "charts/techchart/FigurePainter.h"
-#include "chartlib/objects/LineStudy.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/views/ViewObject.h"
 #include "core/base/Paths.h"
+#include "core/securities/MarketInfo.h"
+#include "core/securities/StockManager.h"
+#include "studies/DrawLineStudy.h"
+#include "studies/StudyTools.h"
 #include "datastore/files/KLineRecord.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
@@ -42,87 +45,124 @@ CKPMinuteFigure::~CKPMinuteFigure() {
 
 // ---- Studies and their archive ----
 
-void CKPMinuteFigure::Serialize(CArchive& ar) {
+namespace {
+LineStudyFactory g_pLineStudyFactory = nullptr;
+
+constexpr UINT kMsgMouseMove = 0x0200;  // WM_MOUSEMOVE
+constexpr DWORD kViewPanMode = 0x8000;
+constexpr DWORD kViewQuietLabels = 0x200000;
+
+// The bar of a date: the bar of that date, else the first bar after it, else the last bar.
+// The mark of a point outside the series in older files keeps its place one bar past the
+// last bar.
+int BarOfDate(const KLineRecord* pBars, int nCount, INT32 nDate) {
+  if (nDate == STUDY_DATE_OUTSIDE) return nCount;
+  const KLineRecord* pEnd = pBars + nCount;
+  const KLineRecord* pAt = std::lower_bound(pBars, pEnd, (DWORD)nDate,
+                                            [](const KLineRecord& bar, DWORD date) { return bar.m_dwTime < date; });
+  if (pAt == pEnd) return nCount - 1;
+  return (int)(pAt - pBars);
+}
+}  // namespace
+
+void SetLineStudyFactory(LineStudyFactory pFactory) { g_pLineStudyFactory = pFactory; }
+
+void CKPMinuteFigure::Serialize(CArchive& ar) { SerializeStudies(ar, LINESTUDY_FILE_FORMAT, nullptr); }
+
+void CKPMinuteFigure::SerializeStudies(CArchive& ar, int nFormat, int* pRead) {
   if (ar.IsStoring()) {
     ar << (INT32)m_Studies.GetCount();
     for (POSITION pos = m_Studies.GetHeadPosition(); pos;) {
-      auto* pStudy = static_cast<CLineStudy*>(m_Studies.GetNext(pos));
-      ar << (INT32)pStudy->GetCommand();
-      pStudy->Serialize(ar);
+      auto* pStudy = static_cast<CDrawLineStudy*>(m_Studies.GetNext(pos));
+      ar << (INT32)pStudy->GetKind();
+      pStudy->SerializeEntry(ar, nFormat);
     }
     return;
   }
-  // A damaged or cut list keeps the studies read before the damage.
-  CLineStudy* pReading = nullptr;
-  int nRead = 0;
-  try {
-    INT32 nCount;
-    ar >> nCount;
-    for (INT32 i = 0; i < nCount; ++i) {
-      INT32 nCommand;
-      ar >> nCommand;
-      pReading = CreateLineStudy(nCommand, CRect(0, 0, 0, 0));
-      if (!pReading) continue;  // a tool this program does not know
-      pReading->Serialize(ar);
-      CLineStudy* pStudy = pReading;
-      pReading = nullptr;
-      pStudy->SetOwner(m_pView);
-      pStudy->SetFigure(this);
-      pStudy->SetCommand(nCommand);
-      AddStudy(pStudy);
-      ++nRead;
-      RedrawIn(m_pView);
-      CRect rc;
-      pStudy->GetRect(&rc);
-      pStudy->SetRect(&rc, m_pView);
+  INT32 nCount;
+  ar >> nCount;
+  for (INT32 i = 0; i < nCount; ++i) {
+    INT32 nKind;
+    ar >> nKind;
+    CDrawLineStudy* pStudy = CreateLineStudy(nKind, CRect(0, 0, 0, 0));
+    // The length of an entry depends on its kind: past an unknown kind nothing can be read.
+    if (!pStudy) AfxThrowArchiveException(CArchiveException::badClass);
+    try {
+      pStudy->SerializeEntry(ar, nFormat);
+    } catch (...) {
+      delete pStudy;
+      throw;
     }
-  } catch (CException* e) {
-    QCaughtException caught(e);
-    delete pReading;
-    CString strText;
-    strText.Format("line studies damaged after %d entries", nRead);
-    WriteRunLog(FormatErrorLine(MODULE_CHARTLIB, __FILE__, __LINE__, strText));
+    pStudy->SetOwner(m_pView);
+    pStudy->SetKind(nKind);
+    pStudy->SetFigure(this);
+    AddStudy(pStudy);
+    if (pRead) ++*pRead;
+    RedrawIn(m_pView);
   }
 }
 
-BOOL CKPMinuteFigure::SerializeDrawLines(LPCSTR pszPath, BOOL bStoring) {
-  CFile file;
-  if (!file.Open(pszPath, bStoring ? (CFile::modeCreate | CFile::modeWrite) : CFile::modeRead)) return FALSE;
-  try {
-    CArchive ar(&file, bStoring ? CArchive::store : CArchive::load);
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    QCaughtException caught(e);
-    WriteRunLog(FormatErrorLine(MODULE_CHARTLIB, __FILE__, __LINE__, CString(bStoring ? "cannot write " : "cannot read ") + pszPath));
-    return FALSE;
-  }
-  return TRUE;
+CString CKPMinuteFigure::GetStudyFilePath(const StockRecord* pStock) {
+  if (!pStock) return CString();
+  const CString strCode = pStock->m_Key.GetCode().Trim();
+  if (strCode.IsEmpty()) return CString();
+  CString strName = strCode;
+  // Securities of one code in two markets keep their own files.
+  const StockRecord* pBare = FindStockAny(strCode, 0, FIND_BY_CODE | FIND_NO_DEFAULT);
+  if (pBare && !(pBare->m_Key == pStock->m_Key)) strName.Format("%s_%x", strCode.GetString(), (UINT)pStock->m_Key.m_wMarketType);
+  return GetPathOfType(PATH_SAVE_DRAW) + strName + ".dawline";
 }
 
-CLineStudy* CKPMinuteFigure::CreateLineStudy(int nCommand, const RECT& rect) {
-  if (nCommand < STUDY_FIRST_COMMAND || nCommand > STUDY_LAST_COMMAND) return nullptr;
-  return new CLineStudy(rect, this, nCommand);
+BOOL CKPMinuteFigure::SerializeDrawLines(const StockRecord* pStock, BOOL bSave) {
+  if (!HasStyle(FIGURE_KIND_KLINE_MAIN)) return FALSE;
+  const CString strPath = GetStudyFilePath(pStock);
+  if (strPath.IsEmpty()) return FALSE;
+  return ArchiveLineStudyFile(this, strPath, bSave ? 0 : 1);
 }
 
-void CKPMinuteFigure::AddStudy(CLineStudy* pStudy) {
+CDrawLineStudy* CKPMinuteFigure::CreateLineStudy(int nCommand, const RECT& rect) {
+  if (nCommand < 30082 || nCommand > 30100 || !g_pLineStudyFactory) return nullptr;
+  return g_pLineStudyFactory(nCommand, rect, this);
+}
+
+void CKPMinuteFigure::AddStudy(CDrawLineStudy* pStudy) {
   if (pStudy) m_Studies.AddTail(pStudy);
 }
 
-CLineStudy* CKPMinuteFigure::GetStudyAt(int nIndex) const {
+CDrawLineStudy* CKPMinuteFigure::GetStudyAt(int nIndex) const {
   POSITION pos = m_Studies.FindIndex(nIndex);
-  return pos ? static_cast<CLineStudy*>(m_Studies.GetAt(pos)) : nullptr;
+  return pos ? static_cast<CDrawLineStudy*>(m_Studies.GetAt(pos)) : nullptr;
 }
 
 void CKPMinuteFigure::RemoveAllStudies() {
-  while (!m_Studies.IsEmpty()) delete static_cast<CLineStudy*>(m_Studies.RemoveHead());
+  while (!m_Studies.IsEmpty()) delete static_cast<CDrawLineStudy*>(m_Studies.RemoveHead());
   m_pActiveStudy = nullptr;
+  m_nStudyState = 0;
 }
 
-CLineStudy* CKPMinuteFigure::HitTestLineStudies(POINT point, CViewObject* pView) {
+int CKPMinuteFigure::DeleteStudiesOfPeriod(int nPeriod, CViewObject* pView) {
+  CPtrList kept;
+  int nDeleted = 0;
+  while (!m_Studies.IsEmpty()) {
+    auto* pStudy = static_cast<CDrawLineStudy*>(m_Studies.RemoveHead());
+    if (pStudy->Anchors().period == nPeriod) {
+      if (pStudy == m_pActiveStudy) m_pActiveStudy = nullptr;
+      delete pStudy;
+      ++nDeleted;
+    } else {
+      kept.AddTail(pStudy);
+    }
+  }
+  while (!kept.IsEmpty()) m_Studies.AddTail(kept.RemoveHead());
+  m_rcDrawn = m_rcCurrent;
+  RedrawIn(pView);
+  return nDeleted;
+}
+
+CDrawLineStudy* CKPMinuteFigure::HitTestLineStudies(POINT point, CViewObject* pView) {
   for (POSITION pos = m_Studies.GetHeadPosition(); pos;) {
-    auto* pStudy = static_cast<CLineStudy*>(m_Studies.GetNext(pos));
-    if (int nHit = pStudy->HitTestHandles(point.x, point.y, pView)) {
+    auto* pStudy = static_cast<CDrawLineStudy*>(m_Studies.GetNext(pos));
+    if (int nHit = pStudy->HitTest(point.x, point.y, pView, 1, 0)) {
       m_nStudyState = nHit;
       return pStudy;
     }
@@ -130,38 +170,44 @@ CLineStudy* CKPMinuteFigure::HitTestLineStudies(POINT point, CViewObject* pView)
   return nullptr;
 }
 
-void CKPMinuteFigure::MapStudyPoints(const StudyAnchor* pAnchors, POINT* pPoints) {
-  for (int i = 0; i < 2; ++i) pPoints[i] = ValueToPoint(pAnchors[i].index, pAnchors[i].value);
-}
-
 void CKPMinuteFigure::MapSegment(const RECT& rect, ValuePoint* pPairs, IntRange* pRange) {
-  pPairs[0] = PointToValue(rect.left, rect.top);
-  pPairs[1] = PointToValue(rect.right, rect.bottom);
+  pPairs[0] = ScreenToStudy(rect.left, rect.top);
+  pPairs[1] = ScreenToStudy(rect.right, rect.bottom);
   if (pRange) {
-    pRange->low = (INT32)std::min(pPairs[0].value, pPairs[1].value);
-    pRange->high = (INT32)std::max(pPairs[0].value, pPairs[1].value);
+    double dTop = 0, dBottom = 0;
+    GetStudyBounds(&dTop, &dBottom);
+    pRange->high = (INT32)std::clamp(dTop, -2147483648.0, 2147483647.0);
+    pRange->low = (INT32)std::clamp(dBottom, -2147483648.0, 2147483647.0);
   }
 }
 
-void CKPMinuteFigure::SetStudyName(CLineStudy* pStudy, LPCSTR pszText) {
-  if (!pStudy) return;
-  char* pName = pStudy->GetNameField();
-  CopyField(pName, 33, pszText);
+// Bars count from the first bar of the figure's data.
+POINT CKPMinuteFigure::StudyToScreen(double dBar, double dValue) {
+  const FigureAxes& a = m_Axes;
+  const double dRange = a.high.value - a.low.value;
+  // Points far off the screen still map to coordinates that GDI and the hit tests take.
+  auto clamp = [](double d) { return (int)std::clamp(d, -20000.0, 20000.0); };
+  const double y = dRange == 0 ? a.layout.bottom : a.layout.bottom - (dValue - a.low.value) * (a.layout.bottom - a.layout.top) / dRange;
+  if (a.itemCount < 2 || a.x.empty()) return {-1, clamp(y)};
+  const double k = std::clamp(dBar - m_nDataFirst, -1.0e7, 1.0e7);
+  return {clamp(a.x.front() + a.Spacing() * (k + 0.5)), clamp(y)};
 }
 
-void CKPMinuteFigure::ClearActiveStudyIfOutside(POINT point) {
-  if (!IsPointOnActiveStudy(point)) m_pActiveStudy = nullptr;
+ValuePoint CKPMinuteFigure::ScreenToStudy(int x, int y) {
+  const FigureAxes& a = m_Axes;
+  ValuePoint vp;
+  vp.index = IndexAtX(x, y, FALSE) + m_nDataFirst;
+  const int nHeight = a.layout.bottom - a.layout.top;
+  vp.value = nHeight < 1 ? a.low.value : a.low.value + (double)(a.layout.bottom - y) / nHeight * (a.high.value - a.low.value);
+  return vp;
 }
 
-BOOL CKPMinuteFigure::IsPointOnActiveStudy(POINT point) {
-  if (!m_pActiveStudy) return FALSE;
-  CRect rc;
-  m_pActiveStudy->GetRect(&rc);
-  rc.NormalizeRect();
-  return rc.PtInRect(point);
+void CKPMinuteFigure::GetStudyBounds(double* pTop, double* pBottom) {
+  if (pTop) *pTop = m_Axes.high.value;
+  if (pBottom) *pBottom = m_Axes.low.value;
 }
 
-int CKPMinuteFigure::SetActiveStudy(CLineStudy* pStudy, CViewObject* pView, int nType, int nForce) {
+int CKPMinuteFigure::SetActiveStudy(CDrawLineStudy* pStudy, CViewObject* pView, int nType, int nForce) {
   if (pView && m_pActiveStudy) pView->RedrawObject(m_pActiveStudy);
   m_pActiveStudy = pStudy;
   if (pView && pStudy) pView->RedrawObject(pStudy);
@@ -169,154 +215,197 @@ int CKPMinuteFigure::SetActiveStudy(CLineStudy* pStudy, CViewObject* pView, int 
 }
 
 int CKPMinuteFigure::OnStudyCommand(CViewObject* pView, int nType, int nForce) {
-  if (!pView || (!m_pActiveStudy && !nForce)) return 0;
   switch (nType) {
-    case 0:
-      m_rcDrawn = m_rcCurrent;
-      if (m_pActiveStudy) m_pActiveStudy->OnActivate(m_nStudyState, (LPARAM)pView);
-      return 1;
-    case 1: return DuplicateStudy(m_pActiveStudy, pView) ? 1 : 0;
-    case 2:
-      OnKey(VK_DELETE, 0, 0, (LPARAM)pView);
-      return 1;
     case 3:
       if (!m_Studies.IsEmpty()) {
         RemoveAllStudies();
+        m_rcDrawn = m_rcCurrent;
         RedrawIn(pView);
       }
       return 1;
     case 4:
-      if (!m_Studies.IsEmpty()) pView->OnViewCommand(VIEWCMD_CLEAR_STUDIES, (LPARAM)this);
+      if (!m_Studies.IsEmpty() && pView) pView->OnViewCommand(VIEWCMD_STUDY_LIST, (LPARAM)this);
       return 1;
     case 5: return 1;
     case 6: return (int)m_Studies.GetCount();
+    default: break;
+  }
+  if (!m_pActiveStudy && !nForce) return 0;
+  switch (nType) {
+    case 0: return m_pActiveStudy ? m_pActiveStudy->EditProperties(m_nStudyState, pView) : 0;
+    case 1: return DuplicateStudy(m_pActiveStudy, pView) ? 1 : 0;
+    case 2: return OnStudyKey(VK_DELETE, 0, 0, pView);
     default: return 0;
   }
 }
 
-CLineStudy* CKPMinuteFigure::DuplicateStudy(CLineStudy* pSource, CViewObject* pView) {
+CDrawLineStudy* CKPMinuteFigure::DuplicateStudy(CDrawLineStudy* pSource, CViewObject* pView) {
   if (!pSource) return nullptr;
-  CRect rc;
-  pSource->GetRect(&rc);
-  rc.OffsetRect(10, 10);
-  CLineStudy* pCopy = CreateLineStudy(pSource->GetCommand(), rc);
+  CDrawLineStudy* pCopy = CreateLineStudy(pSource->GetKind(), CRect(0, 0, 0, 0));
   if (!pCopy) return nullptr;
-  pCopy->CopyFrom(*pSource);
-  pCopy->SetMarked(FALSE);
+  if (!pCopy->CopyFrom(*pSource)) {
+    delete pCopy;
+    return nullptr;
+  }
+  pCopy->SetOwner(pView ? pView : m_pView);
+  pCopy->SetFigure(this);
   AddStudy(pCopy);
   m_pActiveStudy = pCopy;
+  CRect rc = pSource->GetCurrentRect();
+  rc.OffsetRect(10, 10);
+  // Moved by the offset: the copy takes new anchors from the moved rectangle.
+  pCopy->SetCurrentRect(CRect(0, 0, 0, 0));
+  pCopy->AnchorsFromRect(rc);
+  pCopy->SetCurrentRect(rc);
   RedrawIn(pView);
-  pCopy->SetRect(&rc, pView);
   return pCopy;
 }
 
 void CKPMinuteFigure::MoveHandleTo(int nHandle, int x, int y, CViewObject* pView) {
   if (nHandle != STUDY_HANDLE) return CKPDrawObj::MoveHandleTo(nHandle, x, y, pView);
   if (!m_pActiveStudy) return;
-  const CRect rcPlot = GetPlotRect();
-  x = std::clamp(x, (int)rcPlot.left, std::max((int)rcPlot.left, (int)rcPlot.right));
-  y = std::clamp(y, (int)rcPlot.top, std::max((int)rcPlot.top, (int)rcPlot.bottom));
+  // The cursor stays in the drawing area while a study is dragged.
+  CRect rcClip;
+  if (GetTipRect(&rcClip, 0, 0)) ::ClipCursor(&rcClip);
   m_pActiveStudy->MoveHandleTo(m_nStudyState, x, y, pView);
+}
+
+HCURSOR CKPMinuteFigure::GetHandleCursor(int nHandle) {
+  if (nHandle != STUDY_HANDLE) return CKPDrawObj::GetHandleCursor(nHandle);
+  return m_pActiveStudy ? m_pActiveStudy->GetHandleCursor(m_nStudyState) : nullptr;
 }
 
 void CKPMinuteFigure::OnActivate(WPARAM wArg, LPARAM lArg) {
   if ((int)wArg != STUDY_HANDLE || !m_pActiveStudy) return;
-  CRect rcClip;
-  if (GetTipRect(&rcClip, 0, 0)) ::ClipCursor(&rcClip);
-  m_pActiveStudy->OnActivate(m_nStudyState, lArg);
+  m_pActiveStudy->EditProperties(m_nStudyState, reinterpret_cast<CViewObject*>(lArg));
 }
 
-// The placement loop draws its preview in XOR on the view window, so every preview is
-// erased by drawing it once more.
-int CKPMinuteFigure::TrackStudyPlacement(CViewObject* pView, int nCommand) {
-  HWND hWnd = pView ? pView->GetSafeHwnd() : nullptr;
-  if (!hWnd) return 0;
-  ::SetCapture(hWnd);
-  CDC dc;
-  dc.Attach(::GetDC(hWnd));
-  const COLORREF crBack = GetPublicData()->GetColorOf(4, RGB(0, 0, 0));
-  CPen pen(PS_SOLID, 1, (~crBack) & 0x00FFFFFF);
-  CPen* pOldPen = dc.SelectObject(&pen);
-  const int nOldRop = dc.SetROP2(R2_XORPEN);
-  pView->SetStateFlags(VIEWSTATE_PLACING, FALSE);
+int CKPMinuteFigure::HitTest(int x, int y, CViewObject* pView, int nFlag, LPARAM lExtra) {
+  return OnStudyMouse(x, y, pView, nFlag, (UINT)lExtra);
+}
 
-  POINT ptFirst{0, 0}, ptLast{0, 0};
-  BOOL bFirst = FALSE, bShown = FALSE, bDone = FALSE;
-  auto preview = [&](int nPhase) {
-    DrawPlacementPreview(&dc, ptFirst, ptLast, nCommand, nPhase, pView);
-    bShown = !bShown;
-  };
+int CKPMinuteFigure::OnKey(UINT nChar, UINT nRepCnt, UINT nFlags, LPARAM lArg) {
+  return OnStudyKey(nChar, nRepCnt, nFlags, reinterpret_cast<CViewObject*>(lArg));
+}
+
+int CKPMinuteFigure::OnStudyMouse(int x, int y, CViewObject* pView, int nButtonDown, UINT) {
+  if (!nButtonDown) {
+    // Hovering: the active study's code at the point picks the cursor.
+    if (!m_pActiveStudy) return 0;
+    m_nStudyState = m_pActiveStudy->HitTest(x, y, pView, 0, 0);
+    if (m_nStudyState == 0) return 0;
+    RedrawIn(pView);
+    return STUDY_HANDLE;
+  }
+  const int nPending = pView ? pView->GetPendingTool() : 0;
+  if (nPending == 3) {
+    OnLButtonDown(0, x, y, 0);
+    return -1;
+  }
+  if (nPending != 0 && nPending != STUDY_JUST_PLACED) {
+    CDrawLineStudy* pStudy = nullptr;
+    const StudyToolInfo* pTool = FindStudyTool(nPending);
+    if (pTool && !(pView && pView->TestStateFlags(kViewPanMode))) {
+      const CRect rc(x, y, x + pTool->width, y + pTool->height);
+      pStudy = CreateLineStudy(nPending, rc);
+    }
+    if (!pStudy) {
+      m_nStudyState = 0;
+      return 0;
+    }
+    pStudy->SetOwner(pView);
+    pStudy->SetKind(nPending);
+    pStudy->SetStudyName(pTool->name);
+    m_nStudyState = pTool->placingHandle;
+    AddStudy(pStudy);
+    if (m_pActiveStudy) RedrawIn(pView);
+    m_pActiveStudy = pStudy;
+    pView->SetPendingTool(STUDY_JUST_PLACED);
+    return STUDY_HANDLE;
+  }
+  // A press right after the hover found the active study's handle or body drags it.
+  if (pView && pView->GetLastMouseMessage() == kMsgMouseMove && m_pActiveStudy && m_nStudyState != 0)
+    return STUDY_HANDLE;
+  if (m_pActiveStudy) RedrawIn(pView);
+  m_nStudyState = 0;
+  m_pActiveStudy = HitTestLineStudies(POINT{x, y}, pView);
+  if (m_pActiveStudy) {
+    RedrawIn(pView);
+    return STUDY_HANDLE;
+  }
+  return IndexAtX(x, y, FALSE) + 1;
+}
+
+int CKPMinuteFigure::OnStudyKey(UINT nChar, UINT nRepCnt, UINT nFlags, CViewObject* pView) {
+  if (!m_pActiveStudy) return 0;
+  if (nChar != VK_DELETE) return m_pActiveStudy->OnKey(nChar, nRepCnt, nFlags, (LPARAM)pView);
+  CDrawLineStudy* pStudy = m_pActiveStudy;
+  if (POSITION pos = m_Studies.Find(pStudy)) m_Studies.RemoveAt(pos);
+  m_rcDrawn = m_rcCurrent;
+  RedrawIn(pView);
+  delete pStudy;
+  m_pActiveStudy = nullptr;
+  m_nStudyState = 0;
+  if (pView) SerializeDrawLines(pView->GetCurrentStock(), TRUE);
+  return 1;
+}
+
+void CKPMinuteFigure::EndStudyMouse(CViewObject* pView) {
+  if (!pView) return;
+  pView->SetPendingTool(0);
+  ::ClipCursor(nullptr);
+  pView->ClearStateFlags(kViewQuietLabels, FALSE);
+  if (m_pActiveStudy) m_pActiveStudy->SetLastPoint(POINT{-1, -1});
+  m_rcDrawn = m_rcCurrent;
+  RedrawIn(pView);
+  SerializeDrawLines(pView->GetCurrentStock(), TRUE);
+}
+
+int CKPMinuteFigure::TrackStudyMouse(CViewObject* pView, int x, int y, UINT nKeyFlags) {
+  HWND hWnd = pView ? pView->GetSafeHwnd() : nullptr;
+  if (!hWnd || OnStudyMouse(x, y, pView, 1, nKeyFlags) != STUDY_HANDLE) return 0;
+  pView->SetLastMouseMessage(WM_LBUTTONDOWN);
+  ::SetCapture(hWnd);
   MSG msg;
   while (::GetCapture() == hWnd) {
     if (!::GetMessage(&msg, nullptr, 0, 0)) {
       ::PostQuitMessage((int)msg.wParam);
       break;
     }
-    const POINT pt{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) break;
-    if (msg.message == WM_LBUTTONDOWN) {
-      ptFirst = ptLast = pt;
-      bFirst = TRUE;
-      pView->SetStateFlags(VIEWSTATE_FIRST_POINT, FALSE);
-      preview(1);
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+      POINT pt{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+      pView->DPtoLP(&pt);
+      MoveHandleTo(STUDY_HANDLE, pt.x, pt.y, pView);
+      pView->SetLastMouseMessage(msg.message);
+      if (msg.message == WM_LBUTTONUP) break;
       continue;
-    }
-    if (msg.message == WM_MOUSEMOVE) {
-      if (bFirst && pView->TestStateFlags(VIEWSTATE_PLACING)) {
-        if (bShown) preview(1);
-        ptLast = pt;
-        preview(1);
-      }
-      continue;
-    }
-    if (msg.message == WM_LBUTTONUP) {
-      if (!bFirst) continue;
-      if (bShown) preview(2);
-      ptLast = pt;
-      pView->SetStateFlags(VIEWSTATE_SECOND_POINT, FALSE);
-      bDone = TRUE;
-      break;
     }
     ::TranslateMessage(&msg);
     ::DispatchMessage(&msg);
   }
-  if (bShown) preview(2);
-  dc.SetROP2(nOldRop);
-  dc.SelectObject(pOldPen);
-  ::ReleaseDC(hWnd, dc.Detach());
   if (::GetCapture() == hWnd) ::ReleaseCapture();
-  pView->ClearStateFlags(VIEWSTATE_PLACING | VIEWSTATE_FIRST_POINT | VIEWSTATE_SECOND_POINT, FALSE);
-  if (!bDone) return 0;
-  return (FinishPlacement(pView, nCommand, ptFirst, ptLast, 0) & 4) ? 1 : 0;
-}
-
-int CKPMinuteFigure::FinishPlacement(CViewObject*, int, POINT, POINT, int) { return 0; }
-int CKPMinuteFigure::DrawPlacementPreview(CDC*, POINT, POINT, int, int, CViewObject*) { return 0; }
-
-void CKPMinuteFigure::RefreshStudyAnchors() {
-  if (m_Studies.IsEmpty()) return;
-  int nCount = 0;
-  const KLineRecord* pBars = LockKLineData(&nCount);
-  if (pBars && nCount > 0) {
-    const KLineRecord* pEnd = pBars + nCount;
-    for (POSITION pos = m_Studies.GetHeadPosition(); pos;) {
-      StudyAnchor* pAnchors = static_cast<CLineStudy*>(m_Studies.GetNext(pos))->GetAnchors();
-      for (int i = 0; i < 2; ++i) {
-        if (pAnchors[i].date == 0) continue;
-        const KLineRecord* pAt = std::lower_bound(
-            pBars, pEnd, pAnchors[i].date, [](const KLineRecord& bar, DWORD date) { return bar.m_dwTime < date; });
-        // A study dated after the last bar keeps the place it had.
-        if (pAt != pEnd) pAnchors[i].index = (double)((pAt - pBars) - m_nDataFirst);
-      }
-    }
-  }
-  UnlockKLineData();
+  EndStudyMouse(pView);
+  return 1;
 }
 
 void CKPMinuteFigure::DrawLineStudies(CDC* pDC, int nFlags) {
-  RefreshStudyAnchors();
-  for (POSITION pos = m_Studies.GetHeadPosition(); pos;)
-    static_cast<CLineStudy*>(m_Studies.GetNext(pos))->Draw(pDC, nFlags);
+  if (m_Studies.IsEmpty()) return;
+  int nCount = 0;
+  const KLineRecord* pBars = LockKLineData(&nCount);
+  const BOOL bSeries = pBars && nCount > 0;
+  const int nPeriod = bSeries ? GetSeriesPeriod() : 0;
+  for (POSITION pos = m_Studies.GetHeadPosition(); pos;) {
+    auto* pStudy = static_cast<CDrawLineStudy*>(m_Studies.GetNext(pos));
+    LineStudyAnchors& a = pStudy->Anchors();
+    if (bSeries) {
+      // A study of another period waits for its own chart.
+      if (a.period > 0 && a.period != nPeriod) continue;
+      if (a.time1 > 0 && a.date1 != 0) a.time1 = BarOfDate(pBars, nCount, a.date1) + pStudy->GetBarOffset(1);
+      if (a.time2 > 0 && a.date2 != 0) a.time2 = BarOfDate(pBars, nCount, a.date2) + pStudy->GetBarOffset(2);
+    }
+    pStudy->Draw(pDC, nFlags);
+  }
+  UnlockKLineData();
 }
 
 // ---- Layout ----

@@ -16,10 +16,10 @@ class CFigureAnalysisObject;
 class CFigureExtremeMark;
 class CFigurePainter;
 class CFigureSignalObject;
-class CLineStudy;
+class CDrawLineStudy;
 class CWnd;
 struct KLineRecord;
-struct StudyAnchor;
+class StockRecord;
 
 // Value kinds of the K-line scans.
 enum : int {
@@ -39,16 +39,16 @@ constexpr DWORD FIGURE_PENDING_BITS = 0xE0000000;
 // The style bit that asks for a redraw of the whole view.
 constexpr DWORD KPSTYLE_REDRAW_VIEW = 0x100000;
 
-// View state bits of the placement of a new study.
-enum : DWORD {
-  VIEWSTATE_NO_TITLES = 0x400,
-  VIEWSTATE_PLACING = 0x8000,
-  VIEWSTATE_FIRST_POINT = 0x10000,
-  VIEWSTATE_SECOND_POINT = 0x20000,
-};
-
-// The view command that asks to remove every study of a figure.
-constexpr UINT VIEWCMD_CLEAR_STUDIES = 30101;
+// The view state bit that hides the figures' title lines.
+constexpr DWORD VIEWSTATE_NO_TITLES = 0x400;
+// The view command that opens the list of a figure's studies.
+constexpr UINT VIEWCMD_STUDY_LIST = 30101;
+// The figure kind of the K-line main figure, whose studies are kept per security.
+constexpr DWORD FIGURE_KIND_KLINE_MAIN = 0x20000;
+// The view's pending tool from the press that placed a study until the release.
+constexpr int STUDY_JUST_PLACED = 0x75950000;
+// The answer of OnStudyMouse when a study took the event.
+constexpr int STUDY_HANDLE = -32000;
 
 struct ValuePoint {
   double index;
@@ -138,19 +138,15 @@ class CKPMinuteFigure : public CKPDrawObj {
   virtual void OnLayout() {}
   virtual CRect IndexRangeRect(int nFirst, int nLast);
   virtual void SetNameText(LPCSTR pszText);
-  virtual int SetActiveStudy(CLineStudy* pStudy, CViewObject* pView, int nType, int nForce);
-  // Types: 0 activate, 1 duplicate, 2 delete key, 3 remove all, 4 ask the view to remove
-  // all, 5 nothing, 6 count.
+  // Makes the study active (redrawing the previous one) and runs the study operation.
+  virtual int SetActiveStudy(CDrawLineStudy* pStudy, CViewObject* pView, int nType, int nForce);
+  // Codes: 0 properties of the active study, 1 duplicate, 2 delete (as the Delete key), 3
+  // remove all, 4 ask the view for the list dialog, 5 nothing, 6 count.
   virtual int OnStudyCommand(CViewObject* pView, int nType, int nForce);
-  virtual CLineStudy* DuplicateStudy(CLineStudy* pSource, CViewObject* pView);
-  // The modal placement of a new study of a tool; answers bit 2 of the finishing flags.
-  virtual int TrackStudyPlacement(CViewObject* pView, int nCommand);
-  virtual int FinishPlacement(CViewObject* pView, int nCommand, POINT ptFirst, POINT ptSecond, int nFlags);
+  virtual CDrawLineStudy* DuplicateStudy(CDrawLineStudy* pSource, CViewObject* pView);
   virtual void SetTitleText(LPCSTR pszText);
   virtual BOOL HasTitleData();
   virtual CRect GetPlotRect();
-  virtual int DrawPlacementPreview(CDC* pDC, POINT ptFirst, POINT ptSecond, int nCommand, int nPhase,
-                                   CViewObject* pView);
   virtual int FindItemAtX(const ItemPosition* pTable, float fSpacing, int x);
   // The record whose word carries the pending-change bits; none here.
   virtual DWORD* GetDataState() { return nullptr; }
@@ -190,25 +186,54 @@ class CKPMinuteFigure : public CKPDrawObj {
   void SetTitleEnd(int x) { m_nTitleEnd = x; }
 
   // ---- Studies ----
-  // A new tool of a command 30082-30100; none for any other command.
-  CLineStudy* CreateLineStudy(int nCommand, const RECT& rect);
-  void AddStudy(CLineStudy* pStudy);
+  // A new tool of a command 30082-30100 through the installed factory; none for any other
+  // command.
+  CDrawLineStudy* CreateLineStudy(int nCommand, const RECT& rect);
+  void AddStudy(CDrawLineStudy* pStudy);
   int GetStudyCount() const { return (int)m_Studies.GetCount(); }
-  CLineStudy* GetStudyAt(int nIndex) const;
-  CLineStudy* GetActiveStudy() const { return m_pActiveStudy; }
-  BOOL IsActiveStudy(const CLineStudy* pStudy) const { return pStudy && pStudy == m_pActiveStudy; }
-  CLineStudy* HitTestLineStudies(POINT point, CViewObject* pView);
-  void MapStudyPoints(const StudyAnchor* pAnchors, POINT* pPoints);
+  CDrawLineStudy* GetStudyAt(int nIndex) const;
+  CDrawLineStudy* GetActiveStudy() const { return m_pActiveStudy; }
+  BOOL IsActiveStudy(const CDrawLineStudy* pStudy) const { return pStudy && pStudy == m_pActiveStudy; }
+  // The first study whose hit test answers; the answer becomes the study hit code.
+  CDrawLineStudy* HitTestLineStudies(POINT point, CViewObject* pView);
+  // A rectangle's corners as (bar, value) pairs and the value axis's bounds, truncated.
   void MapSegment(const RECT& rect, ValuePoint* pPairs, IntRange* pRange);
-  void SetStudyName(CLineStudy* pStudy, LPCSTR pszText);
-  // Sets each dated anchor's item index from its date: the bar of that date, else the first
-  // bar after it, counted from the first shown bar. Nothing without K-lines.
-  void RefreshStudyAnchors();
-  void ClearActiveStudyIfOutside(POINT point);
-  BOOL IsPointOnActiveStudy(POINT point);
+  // The screen point of a (bar, value) pair, bars outside the shown ones included.
+  virtual POINT StudyToScreen(double dBar, double dValue);
+  // The (bar, value) pair of a screen point, bars outside the shown ones included.
+  virtual ValuePoint ScreenToStudy(int x, int y);
+  virtual void GetStudyBounds(double* pTop, double* pBottom);
+  // The drawing area in which the studies are cut and their handles shown: the rectangle
+  // over which they are mapped.
+  virtual CRect GetStudyArea() { return m_Axes.layout; }
+  // The period code of the figure's series; 0 without one.
+  virtual int GetSeriesPeriod() { return 0; }
   void RemoveAllStudies();
-  // The ".dawline" file of a security's studies.
-  BOOL SerializeDrawLines(LPCSTR pszPath, BOOL bStoring);
+  // Takes the studies of a period out of the list and deletes them; the others stay in order.
+  int DeleteStudiesOfPeriod(int nPeriod, CViewObject* pView);
+  // The study list of a ".dawline" file of a format: N, then each study's kind and entry.
+  // Reading appends; *pRead counts the studies read.
+  void SerializeStudies(CArchive& ar, int nFormat, int* pRead);
+  // Saves (bSave) or loads the studies of a security in its ".dawline" file; only for the
+  // K-line main figure and a security with a code. 1 when done.
+  BOOL SerializeDrawLines(const StockRecord* pStock, BOOL bSave);
+  // "<code>.dawline" in the line-study folder; "<code>_<market type in hex>.dawline" for a
+  // security other than the one its bare code finds. Empty without a code.
+  static CString GetStudyFilePath(const StockRecord* pStock);
+  // The hit-test slot of the studies: -32000 when a study took the event, 0 when nothing was
+  // hit, -1 for the view's tracking mode 3, else the bar under the point + 1.
+  int OnStudyMouse(int x, int y, CViewObject* pView, int nButtonDown, UINT nKeyFlags);
+  // Delete removes the active study and saves; other keys go to it. 0 without one.
+  int OnStudyKey(UINT nChar, UINT nRepCnt, UINT nFlags, CViewObject* pView);
+  // What the view does when the button comes up after a study took the press: the tool is
+  // cleared, the cursor freed, the figure redrawn and the studies saved.
+  void EndStudyMouse(CViewObject* pView);
+  // Follows a press that a study took until the button comes up; 1 when it did.
+  int TrackStudyMouse(CViewObject* pView, int x, int y, UINT nKeyFlags);
+  // The studies' slots of the drawable: hit test, key, cursor.
+  int HitTest(int x, int y, CViewObject* pView, int nFlag, LPARAM lExtra) override;
+  int OnKey(UINT nChar, UINT nRepCnt, UINT nFlags, LPARAM lArg) override;
+  HCURSOR GetHandleCursor(int nHandle) override;
 
   // ---- Scans ----
   // Over records first..end-1; see the source for the start values.
@@ -249,10 +274,11 @@ class CKPMinuteFigure : public CKPDrawObj {
   CString GetTitleText() const { return m_Title.text1; }
   const CString& GetNameText() const { return m_strName2; }
   int GetStudyState() const { return m_nStudyState; }
+  void SetStudyState(int nCode) { m_nStudyState = nCode; }
 
  protected:
   CPtrList m_Studies;
-  CLineStudy* m_pActiveStudy = nullptr;
+  CDrawLineStudy* m_pActiveStudy = nullptr;
   int m_nStudyState = 0;
   FigureAxes m_Axes;
   int m_nLayoutValue = 0;
@@ -269,5 +295,6 @@ class CKPMinuteFigure : public CKPDrawObj {
   int m_nTitleEnd = 0;
 };
 
-// The pseudo-handle of a study's own handles.
-constexpr int STUDY_HANDLE = -32000;
+// Creates the study of a tool kind for a figure; installed by the line-study library.
+using LineStudyFactory = CDrawLineStudy* (*)(int nKind, const RECT& rect, CKPMinuteFigure* pFigure);
+void SetLineStudyFactory(LineStudyFactory pFactory);

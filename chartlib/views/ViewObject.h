@@ -180,13 +180,17 @@ class CViewObject : public CShortcutHandler {
   // Repaints the place of one drawing object and its selection margin; non-zero when a
   // rectangle was invalidated (0 in the base, which has no window).
   virtual int InvalidateObject(CKPBase*) { return 0; }
-  // The chosen drawing tool (0 none; 1-4, or a tool command 30081-30100): every left-button
-  // release clears it.
+  // The chosen drawing tool: 0 none, 1-4, a tool command 30081-30100 whose next press places
+  // that tool, 3 the figure's own tracking, 0x75950000 a study just placed until the release.
+  // Every left-button release clears it.
   int GetDrawTool() const { return m_nDrawTool; }
   void SetDrawTool(int nTool) { m_nDrawTool = nTool; }
+  virtual int GetPendingTool() { return m_nDrawTool; }
+  virtual void SetPendingTool(int nTool) { m_nDrawTool = nTool; }
   // The last mouse message the view took: WM_MOUSEMOVE, WM_LBUTTONDOWN or WM_LBUTTONUP
   // (0 before any).
   UINT GetLastMouseMessage() const { return m_nLastMouseMessage; }
+  void SetLastMouseMessage(UINT nMessage) { m_nLastMouseMessage = nMessage; }
   // The selected drawing objects, a subset of the object list (not owning).
   CPtrList* GetSelectionList() { return &m_SecondList; }
 

@@ -523,6 +523,9 @@ void CCutTechAnalysis::PlaceKeyCursor(int nBar, int nOldFirst) {
 
 int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   CDrawTechKLine* pMain = GetMainFigure();
+  // The selected study takes the keys first: arrows move it, Delete removes it.
+  if (pMain && pMain->GetActiveStudy())
+    if (int nAnswer = pMain->OnStudyKey(nChar, nRepCnt, nFlags, m_pView)) return nAnswer;
   FigureDataRecord* pData = GetRecord(0);
   const int nCount = pData ? pData->GetCount() : 0;
   const BOOL bCtrl = GetKeyState(VK_CONTROL) < 0;
@@ -689,6 +692,11 @@ void CCutTechAnalysis::ToggleCostDistribution() {
 
 // ---- Menus ----
 
+namespace {
+constexpr UINT kStudyMenu = 26015;              // the menu of a selected line study
+constexpr UINT kStudyPropertiesCommand = 30103;  // its default item
+}  // namespace
+
 int CCutTechAnalysis::ShowContextMenu(CViewObject* pView, int x, int y) {
   if (!pView) pView = m_pView;
   if (!pView) return 0;
@@ -701,6 +709,17 @@ int CCutTechAnalysis::ShowContextMenu(CViewObject* pView, int x, int y) {
     const StockRecord* pStock = GetStockRecord();
     if (!pStock || GetMarketGroup(pStock->m_Key.m_wMarketType) != MARKET_FOREX)
       pPopup->DeleteMenu(kPeriod180Command, MF_BYCOMMAND);
+    CRect rc(point, CSize(1, 1));
+    pView->LogicalRectToScreen(&rc);
+    pView->TrackPopupMenu(pView->GetWindow(), rc.TopLeft(), pPopup, pView->GetWindow());
+    return 1;
+  }
+  // With a study selected the main figure offers the study's properties and deletion.
+  if (CDrawTechKLine* pMain = GetMainFigure(); pMain && pMain->GetActiveStudy() && RectOf(pMain).PtInRect(point)) {
+    CMenu menu;
+    CMenu* pPopup = menu.LoadMenu(kStudyMenu) ? menu.GetSubMenu(0) : nullptr;
+    if (!pPopup) return 0;
+    pPopup->SetDefaultItem(kStudyPropertiesCommand);
     CRect rc(point, CSize(1, 1));
     pView->LogicalRectToScreen(&rc);
     pView->TrackPopupMenu(pView->GetWindow(), rc.TopLeft(), pPopup, pView->GetWindow());

@@ -203,6 +203,12 @@ class CDrawTechKLine : public CKPMinuteFigure {
   int FindTimeIndex(DWORD dwDate, int* pNearest) const;
   BOOL IsUpBar(int nIndex) const;
   POINT ValueToPoint(double dIndex, double dValue) override;
+  // The studies' mapping: bars outside the shown ones continue at the bar width.
+  POINT StudyToScreen(double dBar, double dValue) override;
+  ValuePoint ScreenToStudy(int x, int y) override;
+  void GetStudyBounds(double* pTop, double* pBottom) override;
+  CRect GetStudyArea() override { return m_rcLayout; }
+  int GetSeriesPeriod() override { return GetPeriod(); }
   // The x centre of a bar (absolute index; relative to the first index for plain panes);
   // -1 outside.
   double GetBarX(int nIndex) const;

@@ -549,6 +549,38 @@ POINT CDrawTechKLine::ValueToPoint(double dIndex, double dValue) {
   return {x, y};
 }
 
+namespace {
+// Study points far off the screen still map to coordinates that GDI and the hit tests take.
+int ClampStudyCoordinate(double d) { return (int)std::clamp(d, -20000.0, 20000.0); }
+}  // namespace
+
+POINT CDrawTechKLine::StudyToScreen(double dBar, double dValue) {
+  if (m_XTable.empty() || m_fBarWidth <= 0 || m_dTop == m_dBottom) return CKPMinuteFigure::StudyToScreen(dBar, dValue);
+  const double k = std::clamp(dBar, -1.0e7, 1.0e7) - m_nFirstShown;
+  double x;
+  if (k >= 0 && k < (double)m_XTable.size() && k == std::floor(k))
+    x = m_XTable[(size_t)k].x;
+  else
+    x = m_XTable[0].x + k * m_fBarWidth;
+  const double y = m_rcLayout.bottom - (dValue - m_dBottom) * m_rcLayout.Height() / (m_dTop - m_dBottom);
+  return POINT{ClampStudyCoordinate(x), ClampStudyCoordinate(y)};
+}
+
+ValuePoint CDrawTechKLine::ScreenToStudy(int x, int y) {
+  if (m_XTable.empty() || m_fBarWidth <= 0) return CKPMinuteFigure::ScreenToStudy(x, y);
+  ValuePoint vp;
+  const double dLeft = m_XTable[0].x - m_fBarWidth / 2;
+  vp.index = m_nFirstShown + std::floor((x - dLeft) / m_fBarWidth);
+  const int nHeight = m_rcLayout.Height();
+  vp.value = nHeight > 0 ? m_dBottom + (double)(m_rcLayout.bottom - y) * (m_dTop - m_dBottom) / nHeight : m_dBottom;
+  return vp;
+}
+
+void CDrawTechKLine::GetStudyBounds(double* pTop, double* pBottom) {
+  if (pTop) *pTop = m_dTop;
+  if (pBottom) *pBottom = m_dBottom;
+}
+
 CRect CDrawTechKLine::GetBarRangeRect(int nFrom, int nTo) {
   const int a = std::clamp(nFrom, 0, std::max(m_nShownCount - 1, 0));
   const int b = std::clamp(nTo, 0, std::max(m_nShownCount - 1, 0));

@@ -4,7 +4,7 @@
 #include "chartlib/objects/DrawList.h"
 #include "chartlib/objects/DrawTitle.h"
 #include "chartlib/panes/KPMinuteFigure.h"
-#include "chartlib/objects/LineStudy.h"
+#include "studies/StudyTools.h"
 #include "chartlib/display/PublicData.h"
 #include "formula/values/ColorItem.h"
 #include "formula/values/FontItem.h"
@@ -247,7 +247,7 @@ TEST(DrawListTest, InPlaceEditHandsItsTextToTheStudy) {
   CWnd parent;
   parent.CreateEx(0, AfxRegisterWndClass(0), "chart", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
   CKPMinuteFigure figure(CRect(0, 0, 300, 200));
-  CLineStudy study(CRect(10, 10, 11, 11), &figure, STUDY_TEXT_COMMAND);
+  CDrawText study(CRect(10, 10, 11, 11), &figure);
   CDrawLEdit edit;
   ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 100, 30), &parent, 100));
 
@@ -255,7 +255,7 @@ TEST(DrawListTest, InPlaceEditHandsItsTextToTheStudy) {
   edit.SetWindowText("abc");
   parent.SetFocus();  // losing the focus without a study only hides the edit
   EXPECT_FALSE(edit.IsWindowVisible());
-  EXPECT_EQ(CString(), study.GetText());
+  EXPECT_STREQ(kStudyTextPrompt, study.GetText());
 
   edit.SetStudy(&study);
   edit.ShowWindow(SW_SHOW);
@@ -263,7 +263,7 @@ TEST(DrawListTest, InPlaceEditHandsItsTextToTheStudy) {
   edit.SetWindowText("\xD6\xA7\xB3\xC5");  // "支撑"
   parent.SetFocus();
   EXPECT_FALSE(edit.IsWindowVisible());
-  EXPECT_EQ(CString("\xD6\xA7\xB3\xC5"), study.GetText());
+  EXPECT_STREQ("\xD6\xA7\xB3\xC5", study.GetText());
   CRect rc;
   study.GetRect(&rc);
   EXPECT_GT(rc.Width(), 1);  // measured again
@@ -273,7 +273,7 @@ TEST(DrawListTest, InPlaceEditHandsItsTextToTheStudy) {
   MSG msg{edit.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0, 0, {}};
   EXPECT_TRUE(edit.PreTranslateMessage(&msg));
   Drain();
-  EXPECT_EQ(CString("x"), study.GetText());
+  EXPECT_STREQ("x", study.GetText());
   MSG plain{edit.GetSafeHwnd(), WM_KEYDOWN, 'A', 0, 0, {}};
   EXPECT_FALSE(edit.PreTranslateMessage(&plain));
   edit.DestroyWindow();

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "charts/techchart/FigurePainter.h"
-#include "chartlib/objects/LineStudy.h"
+#include "studies/DrawLineStudy.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
 #include "formula/evaluation/Expression.h"
@@ -15,33 +15,31 @@ using tatest::TechPage;
 
 namespace {
 
-TEST(PageStateTest, StudyAnchorsFollowTheirDatesOverTheShownBars) {
+TEST(PageStateTest, StudyAnchorsFollowTheirDatesOverTheBars) {
   TechPage t({});
   t.SetBars({20240102, 20240103, 20240105, 20240108, 20240109});
   CDrawTechKLine* main = t.page->GetMainFigure();
   main->SetDataRange(1, 4, FALSE);
-  CLineStudy* study = main->CreateLineStudy(30084, CRect(0, 0, 10, 10));
+  CDrawLineStudy* study = main->CreateLineStudy(30084, CRect(0, 0, 10, 10));
   ASSERT_NE(nullptr, study);
   main->AddStudy(study);
-  StudyAnchor* anchors = study->GetAnchors();
   const struct {
-    DWORD date;
+    INT32 date;
     double before, after;
   } cases[] = {
-      {20240105, 9, 1},    // the third bar, the second shown
-      {20240104, 9, 1},    // no bar that day: the next one
-      {20240102, 9, -1},   // before the first shown bar
-      {20240110, 9, 9},    // after the last bar: kept
-      {0, 9, 9},           // undated: kept
+      {20240105, 9, 2},  // the third bar
+      {20240104, 9, 2},  // no bar that day: the next one
+      {20240102, 9, 0},  // the first bar, shown or not
+      {20240110, 9, 4},  // after the last bar: the last one
+      {0, 9, 9},         // undated: kept
   };
   for (const auto& c : cases) {
-    anchors[0] = StudyAnchor{c.before, 5.0, c.date};
-    anchors[1] = StudyAnchor{c.before, 5.0, 20240109};
+    study->Anchors() = LineStudyAnchors{c.date, 0, 20240109, 0, c.before, 5.0, c.before, 5.0};
     Canvas canvas(50, 50);
     main->DrawLineStudies(&canvas.cdc, 0);
-    EXPECT_EQ(c.after, anchors[0].index) << c.date;
-    EXPECT_EQ(3, anchors[1].index) << c.date;
-    EXPECT_EQ(5.0, anchors[0].value);
+    EXPECT_EQ(c.after, study->Anchors().time1) << c.date;
+    EXPECT_EQ(4, study->Anchors().time2) << c.date;
+    EXPECT_EQ(5.0, study->Anchors().value1);
   }
   // An overlay's figure lays its studies on the main bars.
   t.UsePercentages();
@@ -49,11 +47,12 @@ TEST(PageStateTest, StudyAnchorsFollowTheirDatesOverTheShownBars) {
   CDrawTechKLine* overlay = nullptr;
   ASSERT_EQ(0, t.page->Overlay(&other, 0, "KLINE", 0, &overlay));
   overlay->SetDataRange(0, 5, FALSE);
-  CLineStudy* onOverlay = overlay->CreateLineStudy(30084, CRect(0, 0, 10, 10));
+  CDrawLineStudy* onOverlay = overlay->CreateLineStudy(30084, CRect(0, 0, 10, 10));
   overlay->AddStudy(onOverlay);
-  onOverlay->GetAnchors()[0] = StudyAnchor{0, 1.0, 20240108};
-  overlay->RefreshStudyAnchors();
-  EXPECT_EQ(3, onOverlay->GetAnchors()[0].index);
+  onOverlay->Anchors() = LineStudyAnchors{20240108, 0, 0, 0, 1, 1.0, 0, 1.0};
+  Canvas canvas(50, 50);
+  overlay->DrawLineStudies(&canvas.cdc, 0);
+  EXPECT_EQ(3, onOverlay->Anchors().time1);
 }
 
 TEST(PageStateTest, ValuesTheViewPassesAndTheCursor) {

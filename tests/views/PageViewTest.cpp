@@ -337,10 +337,14 @@ TEST_F(PageView, TheUsersMouseWheelAndKeysReachTheHostedPage) {
   EXPECT_EQ(0x401u, page->notices.back().first);
   EXPECT_EQ(reinterpret_cast<LPARAM>(node), page->notices.back().second);
 
-  // While a drawing tool is chosen the press is the tool's, not the page's.
-  m_pView->SetDrawTool(30084);
+  // While one of the view's own drawing tools is chosen the press is the tool's, not the
+  // page's; a line-study tool is placed by the chart page, so its press reaches the page.
+  m_pView->SetDrawTool(2);
   m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
   EXPECT_EQ(1, page->clicks);
+  m_pView->SetDrawTool(30084);
+  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  EXPECT_EQ(2, page->clicks);
   m_pView->SetDrawTool(0);
 }
 

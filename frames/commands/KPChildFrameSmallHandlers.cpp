@@ -188,6 +188,7 @@ void CKPChildFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   // A key that reached the frame belongs to its page when the page is not the active view.
   (void)nRepCnt, (void)nFlags;
   PassKeyToActiveView(nChar, 1);
+  if (nChar == VK_RETURN) LastKeyboardEntry().Reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -259,3 +259,7 @@ void CMainCommandServices::OpenFormulaManagement(CWnd* pTarget) {
 void CMainCommandServices::StartUpdateCheck() { ::StartUpdateCheck(); }
 
 void CMainCommandServices::StartDataDownload() { StartDataDownloadThread(new CDataDownload(nullptr)); }
+
+int CMainCommandServices::TrackMenu(CMenu* pMenu, UINT nFlags, CPoint point, CWnd* pOwner) {
+  return pMenu ? int(pMenu->TrackPopupMenu(nFlags, point.x, point.y, pOwner)) : 0;
+}

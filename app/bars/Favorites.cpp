@@ -1,0 +1,90 @@
+#include "app/bars/Favorites.h"
+
+#include "chartlib/display/ProfileHelpers.h"
+#include "core/settings/WriteReadStandardConfig.h"
+#include "formula/evaluation/Expression.h"
+
+namespace {
+#define TEXT_FAVOURITES "\xCE\xD2\xB5\xC4\xCA\xD5\xB2\xD8\xBC\xD0"  // 我的收藏夹
+
+// Splits at a separator, dropping empty parts.
+std::vector<CString> SplitFavoriteParts(const CString& strText, char cSeparator) {
+  std::vector<CString> parts;
+  int nStart = 0;
+  while (nStart <= strText.GetLength()) {
+    int nEnd = strText.Find(cSeparator, nStart);
+    if (nEnd < 0) nEnd = strText.GetLength();
+    const CString strPart = strText.Mid(nStart, nEnd - nStart);
+    if (!strPart.IsEmpty()) parts.push_back(strPart);
+    nStart = nEnd + 1;
+  }
+  return parts;
+}
+}  // namespace
+
+FavoriteItem::FavoriteItem(const CExpression* pFormula, const std::vector<const CExpression*>& formulas) {
+  if (pFormula) name = pFormula->GetName();
+  for (const CExpression* p : formulas)
+    if (p) members.push_back(p->GetName());
+}
+
+CString FavoritesSection() { return TEXT_FAVOURITES; }
+
+void WriteFavoriteEntry(LPCSTR pszName, LPCSTR pszValue) {
+  ::WritePrivateProfileString(TEXT_FAVOURITES, pszName, pszValue, GetProgramProfilePath());
+}
+
+int ReadFavoriteEntry(LPCSTR pszName, CFavoriteItemArray& items) {
+  const CString strValue = GetIniString(TEXT_FAVOURITES, pszName ? pszName : "", "", GetProgramProfilePath());
+  for (const CString& strGroup : SplitFavoriteParts(strValue, ';')) {
+    std::vector<CString> parts = SplitFavoriteParts(strGroup, ',');
+    if (parts.empty()) continue;
+    FavoriteItem item;
+    item.name = parts[0];
+    item.members.assign(parts.begin() + 1, parts.end());
+    items.push_back(std::move(item));
+  }
+  return int(items.size());
+}
+
+CString FormatFavoriteItems(const CFavoriteItemArray& items) {
+  CString strValue;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].name.IsEmpty()) continue;
+    strValue += items[i].name;
+    for (const CString& strMember : items[i].members) strValue += "," + strMember;
+    if (i + 1 < items.size()) strValue += ";";
+  }
+  return strValue;
+}
+
+int WriteFavoriteItems(LPCSTR pszName, const CFavoriteItemArray& items) {
+  if (!pszName || !*pszName) return 0;
+  WriteFavoriteEntry(pszName, FormatFavoriteItems(items));
+  return 1;
+}
+
+int ReadFavoriteNames(CStringArray& names) {
+  ReadIniSectionKeys(TEXT_FAVOURITES, names, GetProgramProfilePath());
+  return int(names.GetSize());
+}
+
+void FillFavoriteList(CListBox* pList, CTreeCtrl* pTree) {
+  CStringArray names;
+  ReadFavoriteNames(names);
+  if (pList) {
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) pList->AddString(names[i]);
+    return;
+  }
+  if (!pTree || !::IsWindow(pTree->GetSafeHwnd())) return;
+  HTREEITEM hRoot = pTree->InsertItem(TEXT_FAVOURITES, 0, 0);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) pTree->InsertItem(names[i], 5, 5, hRoot);
+}
+
+void FillFavoriteCombo(CComboBox* pCombo) {
+  if (!pCombo) return;
+  pCombo->ResetContent();
+  CStringArray names;
+  ReadFavoriteNames(names);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) pCombo->AddString(names[i]);
+}

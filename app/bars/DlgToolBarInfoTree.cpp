@@ -10,7 +10,7 @@
 #include "commlib/QevComm.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
-#include "core/base/RecordBytes.h"
+#include "frames/comm/RecordReaders.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/DataWindowRegistry.h"

@@ -9,7 +9,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
-#include "core/base/RecordBytes.h"
+#include "frames/comm/RecordReaders.h"
 #include "core/securities/StockKey.h"
 #include "core/settings/IniSettings.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -79,7 +79,7 @@ CString FillTemplateFile(LPCSTR pszFile, LPCSTR pszPlaceholder, LPCSTR pszValue)
   const ULONGLONG nLength = file.GetLength();
   CString strText;
   if (nLength > 0 && nLength < 0x1000000) {
-    std::vector<char> bytes(size_t(nLength));
+    std::vector<char> bytes(static_cast<size_t>(nLength));
     const UINT nRead = file.Read(bytes.data(), UINT(nLength));
     strText = CString(bytes.data(), int(nRead));
   }

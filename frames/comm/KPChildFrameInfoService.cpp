@@ -9,7 +9,7 @@
 #include "commlib/QevComm.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
-#include "core/base/RecordBytes.h"
+#include "frames/comm/RecordReaders.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
 #include "core/settings/WriteReadStandardConfig.h"

@@ -37,7 +37,7 @@ void SendExchangeInfoRequest(CKPChildFrame* pFrame) {
   FindIniLink("InfoTree.ini", 0, strKey, strSection, bShanghai ? TEXT_SHANGHAI_INFO : TEXT_SHENZHEN_INFO);
   if (strKey.IsEmpty()) return;
   int nCount = 0;
-  BYTE* pPacket = BuildInfoRequest(pStock, NextPacketSequence(1), &nCount, 0x0502, TEXT_FEATURE_INFO_PATH,
+  BYTE* pPacket = BuildInfoRequest(pStock ? &pStock->m_Key : nullptr, NextPacketSequence(1), &nCount, 0x0502, TEXT_FEATURE_INFO_PATH,
                                    GetFrameRequesterKey(pFrame), nullptr, strSection, strKey, "InfoTree.ini");
   if (pPacket && nCount > 0) pFrame->SendRequestAuto(pPacket, nCount, 1, 0);
   delete[] pPacket;

@@ -217,11 +217,11 @@ int StartLinkProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPC
 
 // The information request for a link's section and key, sent through the frame.
 void SendLinkInfoRequest(CKPChildFrame* pFrame, const CString& strSection, const CString& strKey, LPCSTR pszFile,
-                         StockRecord* pStock = nullptr) {
+                         const StockKey* pKey = nullptr) {
   if (!pFrame) return;
   int nCount = 0;
   const INT32 lRequester = GetFrameRequesterKey(pFrame);
-  BYTE* pPacket = BuildInfoRequest(pStock, NextPacketSequence(1), &nCount, 0x0502, TEXT_FEATURE_PATH, lRequester,
+  BYTE* pPacket = BuildInfoRequest(pKey, NextPacketSequence(1), &nCount, 0x0502, TEXT_FEATURE_PATH, lRequester,
                                    nullptr, strSection, strKey, pszFile);
   if (!pPacket) {
     WriteQuelboError("KPChildFrame", __LINE__, strSection + "-" + strKey);
@@ -439,7 +439,7 @@ void CKPChildFrame::OnInfoMenuCommand(UINT nID) {
     ReadIniSectionKeys(sections[i], sectionKeys, strFile);
     for (INT_PTR k = 0; k < sectionKeys.GetSize(); ++k) {
       if (sectionKeys[k] == TEXT_SEPARATOR_KEY) {
-        menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+        menu.AppendMenu(MF_SEPARATOR, UINT_PTR(0), LPCSTR(nullptr));
         continue;
       }
       const CString strValue = GetIniString(sections[i], sectionKeys[k], "", strFile);

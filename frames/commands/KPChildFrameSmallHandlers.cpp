@@ -33,6 +33,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
+#include "formula/batch/DragData.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/RequestSender.h"

@@ -10,6 +10,9 @@
 #include "app/startup/DlgPrompt.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/NewsTreeCtrl.h"
+#include "commlib/QevComm.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "tests/frames_commands/CommandTestUtil.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/display/ProfileHelpers.h"
+#include "core/base/Folders.h"
 #include "tests/frames_commands/CommandTestUtil.h"
 
 namespace {

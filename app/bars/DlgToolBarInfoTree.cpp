@@ -241,8 +241,11 @@ BOOL CDlgToolBarInfoTree::OnEraseBkgnd(CDC* pDC) {
 }
 
 HTREEITEM CDlgToolBarInfoTree::AddUserInfoItem(LPCSTR pszGroup, LPCSTR pszName, BYTE nKind, LPCSTR pszFile) {
-  if (!m_pInfoTree) return nullptr;
-  return m_pInfoTree->AddUserItem(pszGroup && *pszGroup ? pszGroup : TEXT_MY_INFO, pszName, nKind, pszFile, TRUE);
+  if (!m_pInfoTree || !::IsWindow(m_pInfoTree->GetSafeHwnd())) return nullptr;
+  const CString strGroup = pszGroup && *pszGroup ? pszGroup : TEXT_MY_INFO;
+  // The user's group is made on its first item, first of the tree.
+  if (!FindChildByText(m_pInfoTree, nullptr, strGroup)) m_pInfoTree->InsertItem(strGroup, kFolderImage, kFolderImage, TVI_ROOT, TVI_FIRST);
+  return m_pInfoTree->AddUserItem(strGroup, pszName, nKind, pszFile, TRUE);
 }
 
 void CDlgToolBarInfoTree::RemoveUserInfoItem(LPCSTR pszGroup, LPCSTR pszName) {

@@ -1,5 +1,6 @@
 #include "app/bars/Favorites.h"
 
+#include "app/startup/KPControlApp.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/evaluation/Expression.h"
@@ -20,6 +21,12 @@ std::vector<CString> SplitFavoriteParts(const CString& strText, char cSeparator)
   }
   return parts;
 }
+// The profile the favourites live in: the application's, else the installation's.
+CString FavoritesProfilePath() {
+  if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pszProfileName && *pApp->m_pszProfileName)
+    return pApp->m_pszProfileName;
+  return g_strProfilePath.IsEmpty() ? GetProgramProfilePath() : g_strProfilePath;
+}
 }  // namespace
 
 FavoriteItem::FavoriteItem(const CExpression* pFormula, const std::vector<const CExpression*>& formulas) {
@@ -30,12 +37,8 @@ FavoriteItem::FavoriteItem(const CExpression* pFormula, const std::vector<const 
 
 CString FavoritesSection() { return TEXT_FAVOURITES; }
 
-void WriteFavoriteEntry(LPCSTR pszName, LPCSTR pszValue) {
-  ::WritePrivateProfileString(TEXT_FAVOURITES, pszName, pszValue, GetProgramProfilePath());
-}
-
 int ReadFavoriteEntry(LPCSTR pszName, CFavoriteItemArray& items) {
-  const CString strValue = GetIniString(TEXT_FAVOURITES, pszName ? pszName : "", "", GetProgramProfilePath());
+  const CString strValue = GetIniString(TEXT_FAVOURITES, pszName ? pszName : "", "", FavoritesProfilePath());
   for (const CString& strGroup : SplitFavoriteParts(strValue, ';')) {
     std::vector<CString> parts = SplitFavoriteParts(strGroup, ',');
     if (parts.empty()) continue;
@@ -60,13 +63,8 @@ CString FormatFavoriteItems(const CFavoriteItemArray& items) {
 
 int WriteFavoriteItems(LPCSTR pszName, const CFavoriteItemArray& items) {
   if (!pszName || !*pszName) return 0;
-  WriteFavoriteEntry(pszName, FormatFavoriteItems(items));
+  ::WritePrivateProfileString(TEXT_FAVOURITES, pszName, FormatFavoriteItems(items), FavoritesProfilePath());
   return 1;
-}
-
-int ReadFavoriteNames(CStringArray& names) {
-  ReadIniSectionKeys(TEXT_FAVOURITES, names, GetProgramProfilePath());
-  return int(names.GetSize());
 }
 
 void FillFavoriteList(CListBox* pList, CTreeCtrl* pTree) {

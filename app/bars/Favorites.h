@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "views/PageMenus.h"  // WriteFavoriteEntry, ReadFavoriteNames
 
 class CExpression;
 class CNewsTreeCtrl;
@@ -22,14 +23,11 @@ using CFavoriteItemArray = std::vector<FavoriteItem>;
 
 // The favourites section's name.
 CString FavoritesSection();
-void WriteFavoriteEntry(LPCSTR pszName, LPCSTR pszValue);
 // Appends the entry's groups (none when it is missing); the array's size.
 int ReadFavoriteEntry(LPCSTR pszName, CFavoriteItemArray& items);
 // The value of the items (nameless ones left out) under the name; 0 for an empty name.
 int WriteFavoriteItems(LPCSTR pszName, const CFavoriteItemArray& items);
 CString FormatFavoriteItems(const CFavoriteItemArray& items);
-// Appends every entry name; the array's size (0 for a missing or empty profile).
-int ReadFavoriteNames(CStringArray& names);
 // The names into a list box; without one, under a new root item "我的收藏夹" of a tree (the
 // navigation bar's favourites tree) when it is given.
 void FillFavoriteList(CListBox* pList, CTreeCtrl* pTree = nullptr);

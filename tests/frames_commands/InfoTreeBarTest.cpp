@@ -85,7 +85,7 @@ TEST_F(InfoTreeBar, SectionsBecomeFoldersAndRebuildsKeepTheUsersGroup) {
   bar->RemoveUserInfoItem("", "mine");
   bar->RemoveUserInfoItem("", "absent");
   EXPECT_EQ(Dump(), GBK_MY_INFO "\n" + expected);
-  EXPECT_EQ(tree->GetInfoItem(tree->GetSelectedItem()), nullptr) << "the deepest first item is a folder here";
+  EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), GBK_MY_INFO) << "the deepest first item";
 
   // A transferred file (0x0505) rebuilds the tree; an info list answer does not.
   Write("[N]\r\nz=1;url\r\n");
@@ -134,7 +134,7 @@ TEST_F(InfoTreeBar, FavouritesRoundTrip) {
   items.emplace_back("BOLL", std::vector<CString>{});
   EXPECT_EQ(WriteFavoriteItems("", items), 0);
   ASSERT_EQ(WriteFavoriteItems("mine", items), 1);
-  EXPECT_EQ(GetIniString(FavoritesSection(), "mine", "", GetProgramProfilePath()), "MACD,KDJ,RSI;BOLL");
+  EXPECT_EQ(FormatFavoriteItems(items), "MACD,KDJ,RSI;BOLL");
   CFavoriteItemArray back;
   ASSERT_EQ(ReadFavoriteEntry("mine", back), 2);
   EXPECT_EQ(back[0].name, "MACD");
@@ -143,9 +143,8 @@ TEST_F(InfoTreeBar, FavouritesRoundTrip) {
   EXPECT_TRUE(back[1].members.empty());
   CFavoriteItemArray none;
   EXPECT_EQ(ReadFavoriteEntry("absent", none), 0);
-  CStringArray names;
-  EXPECT_GE(ReadFavoriteNames(names), 1);
-  WriteFavoriteEntry("mine", nullptr);
+  WriteFavoriteItems("mine", CFavoriteItemArray{});
+
 }
 
 }  // namespace

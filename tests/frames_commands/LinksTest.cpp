@@ -8,6 +8,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/base/Folders.h"
+#include "frames/DataSide.h"
 #include "tests/frames_commands/CommandTestUtil.h"
 
 namespace {
@@ -31,6 +32,7 @@ class Links : public CommandProgram {
  protected:
   void SetUp() override {
     CommandProgram::SetUp();
+    SetPageReadyFlag(1);
     g_pFallbackChildFrame = frame;
     SetLinkProgramStarter(RecordStart);
     Started().clear();
@@ -38,6 +40,7 @@ class Links : public CommandProgram {
   }
   void TearDown() override {
     SetLinkProgramStarter(nullptr);
+    SetPageReadyFlag(0);
     g_pFallbackChildFrame = nullptr;
     for (const char* name : {"InfoTree.ini", "ServiceTree.ini"}) ::DeleteFile(GetPathOfType(PATH_SETTING) + name);
     CommandProgram::TearDown();
@@ -96,6 +99,7 @@ TEST_F(Links, SubstitutionsReplaceOncePlaceholdersAndTheCodeAsText) {
 // Each kind reaches its opener: programs start (none for "无"), pages go to the frame with
 // their drag code, text and unknown kinds and links without a kind become info requests.
 TEST_F(Links, WebLinksOpenByTheirKind) {
+  Write("InfoTree.ini", "[Sec]\r\nKey=info/%s.txt;txt\r\n");
   frame->OpenWebLink("only-a-target", "Sec", "Key");
   EXPECT_EQ(SentTypes(), std::vector<WORD>{0x0502});
   frame->sent.clear();
@@ -122,7 +126,8 @@ TEST_F(Links, WebLinksOpenByTheirKind) {
 }
 
 TEST_F(Links, ServiceLinksAndTheirMenu) {
-  Write("ServiceTree.ini", "[S]\r\npage=http://s/%s;url\r\nnews=n;other\r\nf=MACD;express;Tech\r\n");
+  // The first entry stands behind the menu's placeholder id and opens nothing.
+  Write("ServiceTree.ini", "[S]\r\nfirst=http://f;url\r\npage=http://s/%s;url\r\nnews=n;other\r\nf=MACD;express;Tech\r\n");
   Command(41122);
   EXPECT_TRUE(frame->drags.empty());
   EXPECT_TRUE(commands.calls.empty());
@@ -195,7 +200,7 @@ TEST_F(Links, DragCodesOfTheFrame) {
   choice.stock.Set(0x1201, "000002");
   EXPECT_EQ(frame->OnDragDataCommand(0x1000, reinterpret_cast<LPARAM>(&choice)),
             reinterpret_cast<LRESULT>(frame->GetSafeHwnd()));
-  EXPECT_EQ(page->params.stock.GetCode(), "000002");
+  EXPECT_EQ(page->CViewObject::GetPageParams()->stock.GetCode(), "000002");
   ASSERT_EQ(page->Of(WM_KEYDOWN).size(), 1u);
   EXPECT_EQ(page->Of(WM_KEYDOWN)[0].lParam, 0x1000);
 }

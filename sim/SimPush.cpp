@@ -70,21 +70,9 @@ class CSimPush : public CSimModule {
   void Subscribe(CSimConnection& c, const ByteBuffer& r) {
     RequestHeader head{};
     if (!ReadRequestHeader(r.data(), r.size(), head)) return m_server->Log("push subscription shorter than its header");
-    const size_t room = (r.size() - sizeof head) / sizeof(StockKey);
-    if (head.m_nCount < 0 || static_cast<size_t>(head.m_nCount) > room)
-      m_server->Log("push subscription " + std::to_string(head.m_nCount) + " codes, " + std::to_string(room) +
-                    " there: the codes there are taken");
-    const size_t count = std::min(room, static_cast<size_t>(std::max<SHORT>(0, head.m_nCount)));
     Subscription s;
     s.head = head;
-    for (size_t i = 0; i < count; ++i) {
-      StockKey key;
-      std::memcpy(&key, r.data() + sizeof head + i * sizeof key, sizeof key);
-      if (m_server->Market().Day(key))
-        s.keys.push_back(key);
-      else
-        m_server->Log("push subscription names an unknown security " + SimCodeOfKey(key));
-    }
+    s.keys = m_server->ReadKnownKeys(r, head, "push subscription");
     s.sent.assign(s.keys.size(), -1);
     if (m_subscriptions.empty()) m_due = SimClock::now() + m_interval;
     auto& byType = m_subscriptions[&c];

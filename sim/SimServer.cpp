@@ -299,6 +299,25 @@ CSimServer::~CSimServer() {
   if (m_listen >= 0) ::close(m_listen);
 }
 
+std::vector<StockKey> CSimServer::ReadKnownKeys(const ByteBuffer& r, const RequestHeader& head,
+                                               const std::string& what) {
+  const size_t room = (r.size() - sizeof head) / sizeof(StockKey);
+  if (head.m_nCount < 0 || static_cast<size_t>(head.m_nCount) > room)
+    Log(what + " names " + std::to_string(head.m_nCount) + " codes, " + std::to_string(room) +
+        " there: the codes there are taken");
+  const size_t count = std::min(room, static_cast<size_t>(std::max<SHORT>(0, head.m_nCount)));
+  std::vector<StockKey> keys;
+  for (size_t i = 0; i < count; ++i) {
+    StockKey key;
+    std::memcpy(&key, r.data() + sizeof head + i * sizeof key, sizeof key);
+    if (Market().Day(key))
+      keys.push_back(key);
+    else
+      Log(what + " names an unknown security " + SimCodeOfKey(key));
+  }
+  return keys;
+}
+
 void CSimServer::Log(const std::string& line) const {
   if (m_options.verbose) fprintf(stderr, "quelbo-sim: %s\n", line.c_str());
 }

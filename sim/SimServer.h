@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commlib/wire/FrameReader.h"
+#include "core/connections/RequestHeader.h"
 #include "sim/SimModule.h"
 #include "sim/SimScript.h"
 
@@ -132,6 +133,10 @@ class CSimServer {
   CSimMarket& Market();
   const CSimConnection::Handler* FindHandler(WORD type) const;
   void Log(const std::string& line) const;
+  // The keys after a request's header that the market model knows, in their order. A count
+  // beyond the record takes the keys there; each unknown key and a wrong count get a log line
+  // that starts with `what`.
+  std::vector<StockKey> ReadKnownKeys(const ByteBuffer& r, const RequestHeader& head, const std::string& what);
   void OnLoggedIn(CSimConnection& connection);
 
  private:

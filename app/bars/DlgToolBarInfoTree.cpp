@@ -232,13 +232,7 @@ void CDlgToolBarInfoTree::ApplyDisplaySettings() {
   m_pInfoTree->Invalidate();
 }
 
-BOOL CDlgToolBarInfoTree::OnEraseBkgnd(CDC* pDC) {
-  CRect rc;
-  GetClientRect(&rc);
-  CPublicData* pData = GetPublicData();
-  pDC->FillSolidRect(&rc, pData ? pData->GetColorOf(0, 0) : 0);
-  return TRUE;
-}
+BOOL CDlgToolBarInfoTree::OnEraseBkgnd(CDC* pDC) { return FillPublicBackground(pDC); }
 
 HTREEITEM CDlgToolBarInfoTree::AddUserInfoItem(LPCSTR pszGroup, LPCSTR pszName, BYTE nKind, LPCSTR pszFile) {
   if (!m_pInfoTree || !::IsWindow(m_pInfoTree->GetSafeHwnd())) return nullptr;

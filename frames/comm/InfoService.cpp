@@ -51,7 +51,7 @@ CString EscapeLinkText(const CString& strLink) {
   return strText;
 }
 
-BOOL WriteWholeFile(const CString& strPath, const CString& strText) {
+BOOL WriteInfoPageFile(const CString& strPath, const CString& strText) {
   CFile file;
   if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
     WriteRunLog("info service: cannot write " + strPath);
@@ -143,7 +143,7 @@ CString BuildServiceGroupHtml(LPCSTR pszFolder, LPCSTR pszGroup, const CStringAr
   return strItem;
 }
 
-BOOL WriteLeftInfoPage(const CString& strText) { return WriteWholeFile(GetLeftInfoPagePath(), strText); }
+BOOL WriteLeftInfoPage(const CString& strText) { return WriteInfoPageFile(GetLeftInfoPagePath(), strText); }
 
 BOOL BuildInfoServiceTree(const CTextTableColumns& table) {
   if (InfoGradePrefix().IsEmpty()) {

@@ -61,7 +61,7 @@ void SetLinkProgramStarter(LinkProgramStarter pfnStarter);
 struct DragData;
 DragData& LastKeyboardEntry();
 // The record of drag code 0x100C: the data tip's title and text.
-struct DataTipRecord {
+struct TipDialogRecord {
   int nKind;
   LPCSTR pszTitle;
   LPCSTR pszText;

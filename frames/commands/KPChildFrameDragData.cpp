@@ -133,7 +133,7 @@ LRESULT CKPChildFrame::OnDragDataCommand(WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case 0x100C: {
-      const auto* pTip = reinterpret_cast<const DataTipRecord*>(lParam);
+      const auto* pTip = reinterpret_cast<const TipDialogRecord*>(lParam);
       if (pTip && pTip->pszText && *pTip->pszText) {
         CPoint point;
         ::GetCursorPos(&point);

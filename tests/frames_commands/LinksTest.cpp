@@ -179,7 +179,7 @@ TEST_F(Links, DragCodesOfTheFrame) {
   DragData withText;
   withText.SetText("x");
   DragData empty;
-  DataTipRecord noTip{0, "title", ""};
+  TipDialogRecord noTip{0, "title", ""};
   struct Case {
     WPARAM code;
     LPARAM data;

@@ -1,3 +1,5 @@
+#include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarInfoTree.h"
 #include "frames/DataSide.h"
 
 #include <algorithm>
@@ -307,4 +309,13 @@ void ResetDataSideForTest() {
   s_pNewsTicker = nullptr;
   s_fLastActivity = 0.0f;
   s_nTrayStep = 0;
+}
+
+void CDataSideServices::RebuildInfoTree() {
+  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->RebuildTree();
+}
+
+void CDataSideServices::ApplyBarDisplaySettings(UINT nBarId) {
+  if (nBarId != BAR_INFO_TREE) return;
+  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->ApplyDisplaySettings();
 }

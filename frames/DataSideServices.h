@@ -50,10 +50,11 @@ class CDataSideServices {
   // The prompt window with a server's message.
   virtual void ShowPromptText(LPCSTR pszText);
   virtual void ShowTip(CPoint ptScreen, LPCSTR pszKey, LPCSTR pszText) { (void)ptScreen, (void)pszKey, (void)pszText; }
-  virtual void RebuildInfoTree() {}
+  // The main frame's info-tree bar reads InfoTree.ini again, when it exists.
+  virtual void RebuildInfoTree();
   // After a display change: a bar of the main frame (4101: the information tree) and the
   // navigation tool bar re-apply colours and fonts, when they exist.
-  virtual void ApplyBarDisplaySettings(UINT nBarId) { (void)nBarId; }
+  virtual void ApplyBarDisplaySettings(UINT nBarId);
   virtual void ApplyNavToolBarDisplaySettings();
   virtual void NavigateStatusStrip(LPCSTR pszUrl);
   // Pushed quotes for the status window's strip (the whole 0x0A02 answer): each record moves

@@ -91,7 +91,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_UPDATE_COMMAND_UI_RANGE(57600, 57609, OnUpdatePrintCommand)
   ON_COMMAND_RANGE(40500, 40820, OnPageCommand)
   ON_COMMAND_RANGE(28490, 28691, OnBrowserCommandRange)
-  ON_COMMAND_RANGE(28692, 28712, OnLaterCommand)
+  ON_COMMAND_RANGE(28692, 28712, OnInfoMenuCommand)
   ON_COMMAND_RANGE(28464, 28489, OnIndexPageCommand)
   ON_COMMAND_RANGE(30648, 30654, OnLaterCommand)
   ON_COMMAND_RANGE(26201, 26201, OnMarketReportCommand)
@@ -103,7 +103,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_UPDATE_COMMAND_UI_RANGE(26201, 28401, OnUpdateReportCommand)
   ON_UPDATE_COMMAND_UI_RANGE(41223, 41437, OnUpdateBlockMenu)
   ON_UPDATE_COMMAND_UI_RANGE(30648, 30654, OnUpdateFinanceChart)
-  ON_COMMAND_RANGE(41122, 41222, OnLaterCommand)
+  ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
   ON_COMMAND(26106, OnMakeVersionFile)
   ON_COMMAND(30449, OnOnlineHelp)
   ON_UPDATE_COMMAND_UI(30449, OnUpdateOnlineHelp)
@@ -242,7 +242,6 @@ LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
   pCurrent->RefreshPage(wParam, lParam);
   return 0;
 }
-LRESULT CKPChildFrame::OnDragDataCommand(WPARAM, LPARAM) { return 0; }
 LRESULT CKPChildFrame::OnInitData(WPARAM, LPARAM) { return 0; }
 
 LRESULT CKPChildFrame::OnDownloadMessage(WPARAM wParam, LPARAM lParam) {

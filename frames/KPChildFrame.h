@@ -51,6 +51,9 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   virtual LRESULT OnCompileUpdateData(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnDragDataCommand(WPARAM wParam, LPARAM lParam);
+  // The keyboard wizard's choice (drag code 0x1000): kept as the last entry, then info
+  // commands, keys of the info page or the security for the current view.
+  LRESULT OnKeyboardEntry(DragData* pData);
   virtual LRESULT OnInitData(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnWindowDataExchange(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnDownloadMessage(WPARAM wParam, LPARAM lParam);
@@ -175,6 +178,9 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // ---- Answers ----
   virtual void ProcessAnswer(CommNotify* pNotify);
   virtual void PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE hHandle);
+  // The info service's answers 0x0D04 and 0x0C0A (KPChildFrameInfoService.cpp).
+  void OnInfoUserAnswer(CommNotify* pNotify, int nLength, QEVHANDLE hHandle);
+  void OnServiceTableAnswer(CommNotify* pNotify, int nLength);
   virtual void RouteAnswer(CommNotify* pNotify);
   // The parts of a bundle (0x8FFE), each through ProcessAnswer; a bundle whose parts do not
   // fit in what arrived, or that nests too deep, is dropped with an error line.
@@ -301,6 +307,12 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // Opens one link of InfoTree.ini or of the profile ("target;kind;..."): a program, a page
   // for the information page, or an information request for its section and key.
   void OpenWebLink(const CString& strValue, const CString& strSection, const CString& strKey);
+  // Opens one link of ServiceTree.ini: a page, a formula, saved live commentary, or a request.
+  void OpenServiceLink(const CString& strValue, const CString& strSection, const CString& strKey);
+  // 28692-28712: the info-item sending dialog and the company-profile link menu.
+  afx_msg void OnInfoMenuCommand(UINT nID);
+  // 41122-41222: the links of ServiceTree.ini.
+  afx_msg void OnServiceTreeCommand(UINT nID);
 
  protected:
   afx_msg void OnMainCommandRange(UINT nID);

@@ -62,7 +62,9 @@ if [ -x "$BIN/quelbo-sim" ]; then
   point_info_pages_at "$HTTP_PORT"
   # Each connection besides the quotes one gets its market group at login, so that the report
   # tabs of every market group are live.
-  "$BIN/quelbo-sim" --port "$SIM_PORT" --http-port "$HTTP_PORT" --init-push own &
+  # The service table of the info service and other text tables come from their fixtures.
+  "$BIN/quelbo-sim" --port "$SIM_PORT" --http-port "$HTTP_PORT" --init-push own \
+    --text-table-dir "$(dirname "$0")/../sim/tables" &
   sim_pid=$!
   trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
 fi

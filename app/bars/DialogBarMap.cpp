@@ -1,5 +1,7 @@
 #include "app/bars/DialogBarMap.h"
 
+#include "app/bars/DlgToolBarInfoTree.h"
+
 #include "app/bars/DlgToolBarBase.h"
 #include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "app/bars/DlgToolBarRight.h"
@@ -81,6 +83,22 @@ CWnd* CreateTradingBar(DialogBarMap* pMap, CFrameWnd* pFrame) {
   pMap->SetAt(BAR_TRADING, pBar);
   return pBar;
 }
+// The info-tree bar docks on the left, its default size wide.
+CWnd* CreateInfoTreeBar(DialogBarMap* pMap, CFrameWnd* pFrame) {
+  auto* pBar = new CDlgToolBarInfoTree;  // owned by the map, as the dialog bars are
+  const CSize size = pBar->GetDefaultSize();
+  pBar->m_sizeHorzDocked = size;
+  pBar->m_sizeVertDocked = size;
+  pBar->m_sizeFloating = size;
+  if (!pBar->Create(nullptr, pFrame, UINT(-1), 0x5000823C)) {
+    delete pBar;
+    return nullptr;
+  }
+  pBar->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+  pFrame->DockControlBar(pBar, AFX_IDW_DOCKBAR_LEFT);
+  pMap->SetAt(BAR_INFO_TREE, pBar);
+  return pBar;
+}
 }  // namespace
 
 CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, WORD wType) {
@@ -93,6 +111,7 @@ CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, W
   }
   if (!pFrame) return nullptr;
   if (wType == BAR_TRADING) return CreateTradingBar(pMap, pFrame);
+  if (wType == BAR_INFO_TREE) return CreateInfoTreeBar(pMap, pFrame);
   CDlgToolBarBase* pBar = nullptr;
   UINT nStyle = 0;
   switch (wType) {

@@ -73,6 +73,14 @@ int CTkControlBarQev::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return CControlBar::OnCreate(lpCreateStruct) == -1 ? -1 : 0;
 }
 
+BOOL CTkControlBarQev::FillPublicBackground(CDC* pDC) {
+  CRect rc;
+  GetClientRect(&rc);
+  CPublicData* pData = GetPublicData();
+  pDC->FillSolidRect(&rc, pData ? pData->GetColorOf(0, 0) : 0);
+  return TRUE;
+}
+
 void CTkControlBarQev::OnSize(UINT nType, int cx, int cy) {
   CTkControlBar::OnSize(nType, cx, cy);
   LayoutChildren();
@@ -146,13 +154,7 @@ void CDlgToolBarInfoXiaDan::LayoutChildren() {
   ::MoveWindow(g_hBazmotContainer, 0, 0, rc.Width(), rc.Height(), TRUE);
 }
 
-BOOL CDlgToolBarInfoXiaDan::OnEraseBkgnd(CDC* pDC) {
-  CRect rc;
-  GetClientRect(&rc);
-  CPublicData* pData = GetPublicData();
-  pDC->FillSolidRect(&rc, pData ? pData->GetColorOf(0, 0) : 0);
-  return TRUE;
-}
+BOOL CDlgToolBarInfoXiaDan::OnEraseBkgnd(CDC* pDC) { return FillPublicBackground(pDC); }
 
 void CDlgToolBarInfoXiaDan::SendToContainer(INT32 nKind, INT32 nCount, const void* pEntries, int nEntrySize) {
   std::vector<BYTE> record(8 + size_t(std::max(nCount, 0)) * size_t(nEntrySize));

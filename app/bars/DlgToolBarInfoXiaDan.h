@@ -17,6 +17,8 @@ class CTkControlBarQev : public CTkControlBar {
   virtual void LayoutChildren() {}
 
  protected:
+  // Fills the client area with the public background colour (the bars' erase handlers).
+  BOOL FillPublicBackground(CDC* pDC);
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   DECLARE_MESSAGE_MAP()

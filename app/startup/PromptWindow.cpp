@@ -8,7 +8,7 @@ namespace {
 std::mutex s_lock;  // guards everything below
 CString s_strPending;
 COpenPromptThread* s_pThread = nullptr;
-HWND s_hMainWnd = nullptr;  // remembered on first use
+HWND s_hPromptMainWnd = nullptr;  // remembered on first use
 std::atomic<DWORD> s_dwDelay{1000};
 // Asks the window, on its own thread, to go (which ends the thread).
 constexpr UINT WM_END_PROMPT = WM_USER + 100;
@@ -81,7 +81,7 @@ void ShowPromptWindowText(LPCSTR pszText) {
   CString text;
   {
     std::lock_guard<std::mutex> lock(s_lock);
-    if (!s_hMainWnd && AfxGetMainWnd()) s_hMainWnd = AfxGetMainWnd()->GetSafeHwnd();
+    if (!s_hPromptMainWnd && AfxGetMainWnd()) s_hPromptMainWnd = AfxGetMainWnd()->GetSafeHwnd();
     s_strPending = pszText ? pszText : "";
     if (!s_pThread) {
       s_pThread = static_cast<COpenPromptThread*>(

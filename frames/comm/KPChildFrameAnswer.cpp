@@ -240,6 +240,12 @@ void CKPChildFrame::PreprocessAnswer(CommNotify* pNotify, int nLength, QEVHANDLE
     case 0x0505: case 0x0801: case 0x0803: case 0x0806: case 0x0808: case 0x0811: case 0x0813:
       HandleTransferredFileAnswer(p, nLength);
       return;
+    case 0x0D04:
+      OnInfoUserAnswer(pNotify, nLength, hHandle);
+      return;
+    case 0x0C0A:
+      OnServiceTableAnswer(pNotify, nLength);
+      return;
     case 0x0906:
       GetDataSideServices().ShowAutoInfoPrompt(pNotify);
       return;

@@ -48,6 +48,24 @@ CString ReadProgramProfileString(LPCSTR pszSection, LPCSTR pszKey, LPCSTR pszDef
 // (case ignored); without, the index-th key over all sections. Only keys with a value count.
 // The value, with its key and section; empty when there is none.
 CString FindIniLink(LPCSTR pszFile, int nIndex, CString& strKey, CString& strSection, LPCSTR pszName = nullptr);
+// The same over the keys of one section ("ZindleStar.ini" is the program's profile).
+CString FindProfileLink(LPCSTR pszFile, int nIndex, CString& strKey, LPCSTR pszSection, LPCSTR pszName = nullptr);
+// A link's text for the page: the first "%%USER" and "%%PASSWORD" (any case) replaced by the
+// login's, the first "%s" by the security's code; at most 255 characters.
+CString SubstituteLinkText(const CString& strLink, const CString& strUser, const CString& strPassword,
+                           const StockRecord* pStock);
+// The starter of linked programs (null: the real one; tests record).
+using LinkProgramStarter = int (*)(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPCSTR pszFourth);
+void SetLinkProgramStarter(LinkProgramStarter pfnStarter);
+// The keyboard wizard's last choice; Enter in a page frame clears it.
+struct DragData;
+DragData& LastKeyboardEntry();
+// The record of drag code 0x100C: the data tip's title and text.
+struct TipDialogRecord {
+  int nKind;
+  LPCSTR pszTitle;
+  LPCSTR pszText;
+};
 
 void AppendHistoryText(LPCSTR pszText);
 const CStringArray& HistoryTexts();

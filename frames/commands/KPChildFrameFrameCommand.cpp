@@ -2,6 +2,7 @@
 // (market index shortcuts, indicator lists, help and links, colour and font templates,
 // external programs, star-map axes, chart popups, named indicators, the Hong Kong index list),
 // the states of their items, and the data provider's command operation.
+#include "app/bars/DlgToolBarInfoTree.h"
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -217,17 +218,7 @@ void CKPChildFrame::OnFrameCommand(UINT nID) {
   }
 }
 
-void CKPChildFrame::ToggleInfoTreeBar() {
-  CMainFrame* pMain = GetMainFrame();
-  void* p = nullptr;
-  if (pMain && pMain->m_DialogBars.Lookup(WORD(4101), p) && p && ::IsWindow(static_cast<CControlBar*>(p)->GetSafeHwnd())) {
-    auto* pBar = static_cast<CControlBar*>(p);
-    pMain->ShowControlBar(pBar, !pBar->IsWindowVisible(), FALSE);
-    return;
-  }
-  // The information tree's bar is made by its own part.
-  GetMainCommandServices().OpenWindow(29251, "CDlgToolBarInfoTree", this);
-}
+void CKPChildFrame::ToggleInfoTreeBar() { ToggleMainInfoTreeBar(); }
 
 void CKPChildFrame::OpenMarketIndexShortcut(UINT nID, CViewCutPage* pPage) {
   const IndexShortcut& shortcut = kIndexShortcuts[nID - 28768];

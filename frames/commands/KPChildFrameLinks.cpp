@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarInfoTree.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/MainMenuBuilders.h"
 #include "app/mainframe/RegisteredMessages.h"
@@ -13,6 +14,10 @@
 #include "core/connections/PacketSequence.h"
 #include "core/info/InfoProvider.h"
 #include "core/info/InfoRequest.h"
+#include "core/info/InfoItemFile.h"
+#include "datastore/local/LiveComment.h"
+#include "app/startup/FormulaDllLoader.h"
+#include "frames/comm/RequestSender.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/DragData.h"
@@ -35,27 +40,41 @@ namespace {
 #define TEXT_FAVOURITES_FILE "\xD7\xEE\xBD\xFC\xCA\xD5\xB2\xD8.fav"                     // 最近收藏.fav
 #define TEXT_NO_FAVOURITES \
   "\xD7\xCA\xD1\xB6\xCA\xD5\xB2\xD8\xBC\xD0\xCA\xC7\xBF\xD5\xB5\xC4,\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xA1\xA3"  // 资讯收藏夹是空的,不能打开。
+#define TEXT_NO_INFO "\xCE\xDE\xB4\xCB\xD0\xC5\xCF\xA2!"                       // 无此信息!
+#define TEXT_PROMPT "\xCC\xE1\xCA\xBE"                                           // 提示
+#define TEXT_PROFILE_LINKS "\xCD\xF8\xC9\xCF\xB8\xF6\xB9\xC9\xD7\xCA\xC1\xCF"   // 网上个股资料
+#define TEXT_SEPARATOR_KEY "\xB2\xCB\xB5\xA5\xB7\xD6\xB8\xEE\xCC\xF5"           // 菜单分割条
+#define TEXT_LIVE_COMMENT "\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC"                      // 实时解盘
+#define TEXT_NOTHING_FOUND "\xC3\xBB\xD3\xD0\xB7\xA2\xCF\xD6\xC8\xCE\xBA\xCE<"  // 没有发现任何<
+#define TEXT_NOTHING_FOUND_END ">\xCA\xFD\xBE\xDD!"                                 // >数据!
+#define TEXT_NO_LIVE_COMMENT \
+  "\xC3\xBB\xD3\xD0\xB7\xA2\xCF\xD6\xC8\xCE\xBA\xCE\xCA\xB5\xCA\xB1\xBD\xE2\xC5\xCC\xCA\xFD\xBE\xDD!"  // 没有发现任何实时解盘数据!
 #define TEXT_FEATURE_PATH "%s\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6"  // %s特色资讯路径
 
 constexpr int kInfoPageTemplate = 28691;
 
-// The index-th key with a value of one profile section, with its key name.
-CString FindProfileLink(int nIndex, CString& strKey, LPCSTR pszSection) {
+void ShowSavedCommentary(CKPChildFrame* pFrame, const CString& strFolder, const CString& strMissing);
+
+}  // namespace
+
+CString FindProfileLink(LPCSTR pszFile, int nIndex, CString& strKey, LPCSTR pszSection, LPCSTR pszName) {
+  // The program's profile may live elsewhere than the settings folder.
+  const CString strFile = CString(pszFile).CompareNoCase("ZindleStar.ini") == 0 ? GetProgramProfilePath()
+                                                                                 : GetPathOfType(PATH_SETTING) + pszFile;
   CStringArray keys;
-  ReadIniSectionKeys(pszSection, keys, GetProgramProfilePath());
+  ReadIniSectionKeys(pszSection, keys, strFile);
   int n = 0;
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
-    const CString strValue = ReadProgramProfileString(pszSection, keys[i], "");
+    const CString strValue = GetIniString(pszSection, keys[i], "", strFile);
     if (strValue.IsEmpty()) continue;
-    if (n++ == nIndex) {
-      strKey = keys[i];
-      return strValue;
-    }
+    const bool bMatch = pszName && *pszName ? keys[i].CompareNoCase(pszName) == 0 : n == nIndex;
+    ++n;
+    if (!bMatch) continue;
+    strKey = keys[i];
+    return strValue;
   }
   return CString();
 }
-
-}  // namespace
 
 CString FindIniLink(LPCSTR pszFile, int nIndex, CString& strKey, CString& strSection, LPCSTR pszName) {
   const CString strFile = GetPathOfType(PATH_SETTING) + pszFile;
@@ -140,9 +159,7 @@ void CKPChildFrame::OnBrowserCommand(int nID) {
       if (!ToggleMainDialogBar(4103)) services.OpenWindow(UINT(nID), "CDlgToolBarTrade", this);
       return;
     case 28502: services.OpenWindow(UINT(nID), "CDlgInfoProvider", this); return;
-    case 28508:
-      if (!ToggleMainDialogBar(4101)) services.OpenWindow(UINT(nID), "CDlgToolBarInfoTree", this);
-      return;
+    case 28508: ToggleMainInfoTreeBar(); return;
     case 28509: services.OpenWindow(UINT(nID), "CDlgInfoSearch", this); return;
     case 28510: {
       const CString strFile = GetFavoritesPath("") + TEXT_FAVOURITES_FILE;
@@ -153,13 +170,24 @@ void CKPChildFrame::OnBrowserCommand(int nID) {
       services.OpenWindow(UINT(nID), "CDlgInfoSearch", this);
       return;
     }
-    case 28512: services.OpenWindow(UINT(nID), "CDlgRealtimeComment", this); return;
+    case 28512: ShowSavedCommentary(this, TEXT_LIVE_COMMENT, TEXT_NO_LIVE_COMMENT); return;
     case 28585: OpenSystemSettings(10020); return;
     default: break;
   }
-  if (nID < 28513 || nID > 28690) return;  // 28491-28511 without an item of their own: nothing
+  static const char* const kNamedLinks[] = {
+      "\xBD\xF4\xBC\xB1\xB9\xAB\xB8\xE6",      // -76 紧急公告
+      "\xB2\xC6\xBE\xAD\xD0\xC5\xCF\xA2",      // -75 财经信息
+      "\xC8\xAF\xC9\xCC\xD0\xC5\xCF\xA2\x32",  // -74 券商信息2
+      "\xC8\xAF\xC9\xCC\xD0\xC5\xCF\xA2\x31",  // -73 券商信息1
+      "\xC9\xEE\xD6\xA4\xD0\xC5\xCF\xA2",      // -72 深证信息
+      "\xC9\xCF\xD6\xA4\xD0\xC5\xCF\xA2",      // -71 上证信息
+  };
+  const bool bNamed = nID >= -76 && nID <= -71;
+  if (!bNamed && (nID < 28513 || nID > 28690)) return;  // 28491-28511 without an item of their own: nothing
   CString strSection, strKey, strLink;
-  if (nID == 28586 || nID == 28579) {
+  if (bNamed) {
+    strLink = FindIniLink("InfoTree.ini", 0, strKey, strSection, kNamedLinks[nID + 76]);
+  } else if (nID == 28586 || nID == 28579) {
     strSection = TEXT_SINGLE_LINKS;
     strKey = nID == 28586 ? "Url" : "Url2";
     strLink = ReadProgramProfileString(strSection, strKey, "");
@@ -167,37 +195,109 @@ void CKPChildFrame::OnBrowserCommand(int nID) {
     // The item the news or custom menu shows under this id.
   } else if (nID >= 28575 && nID <= 28578) {
     strSection = TEXT_LINKS;
-    strLink = FindProfileLink(nID - 28575, strKey, strSection);
+    strLink = FindProfileLink("ZindleStar.ini", nID - 28575, strKey, strSection);
   } else if (nID >= 28581 && nID <= 28584) {
     strSection = TEXT_TRADE_LINKS;
-    strLink = FindProfileLink(nID - 28581, strKey, strSection);
+    strLink = FindProfileLink("ZindleStar.ini", nID - 28581, strKey, strSection);
   }
   if (!strLink.IsEmpty()) OpenWebLink(strLink, strSection, strKey);
+  else if (bNamed) services.ShowMessage(this, TEXT_NO_INFO, TEXT_PROMPT, MB_ICONWARNING);
 }
+
+
+namespace {
+
+// Starts a linked program; tests record the starts instead.
+LinkProgramStarter s_pfnStartLinkProgram = nullptr;
+
+int StartLinkProgram(LPCSTR pszPath, LPCSTR pszParameters, LPCSTR pszFolder, LPCSTR pszFourth) {
+  if (s_pfnStartLinkProgram) return s_pfnStartLinkProgram(pszPath, pszParameters, pszFolder, pszFourth);
+  return StartExternalProgram(pszPath, pszParameters, pszFolder, pszFourth);
+}
+
+// The information request for a link's section and key, sent through the frame.
+void SendLinkInfoRequest(CKPChildFrame* pFrame, const CString& strSection, const CString& strKey, LPCSTR pszFile,
+                         const StockKey* pKey = nullptr) {
+  if (!pFrame) return;
+  int nCount = 0;
+  const INT32 lRequester = GetFrameRequesterKey(pFrame);
+  BYTE* pPacket = BuildInfoRequest(pKey, NextPacketSequence(1), &nCount, 0x0502, TEXT_FEATURE_PATH, lRequester,
+                                   nullptr, strSection, strKey, pszFile);
+  if (!pPacket) {
+    WriteQuelboError("KPChildFrame", __LINE__, strSection + "-" + strKey);
+    return;
+  }
+  if (nCount > 0) pFrame->SendRequestAuto(pPacket, nCount, 1, 0);
+  delete[] pPacket;
+}
+
+// Replaces the first occurrence of a placeholder, found in any letter case.
+void ReplaceFirstNoCase(CString& strText, LPCSTR pszPlaceholder, const CString& strValue) {
+  CString strUpper = strText;
+  strUpper.MakeUpper();
+  const int nAt = strUpper.Find(pszPlaceholder);
+  if (nAt < 0) return;
+  strText = strText.Left(nAt) + strValue + strText.Mid(nAt + int(strlen(pszPlaceholder)));
+}
+
+}  // namespace
+
+void SetLinkProgramStarter(LinkProgramStarter pfnStarter) { s_pfnStartLinkProgram = pfnStarter; }
+
+CString SubstituteLinkText(const CString& strLink, const CString& strUser, const CString& strPassword,
+                           const StockRecord* pStock) {
+  CString strText = strLink;
+  ReplaceFirstNoCase(strText, "%%USER", strUser);
+  ReplaceFirstNoCase(strText, "%%PASSWORD", strPassword);
+  // The code goes in as text: the link is never a format, so that a '%' of an address
+  // ("%2F") stays as it is.
+  const int nAt = strText.Find("%s");
+  if (nAt >= 0 && pStock) strText = strText.Left(nAt) + pStock->m_Key.GetCode() + strText.Mid(nAt + 2);
+  return strText.Left(255);
+}
+
+namespace {
+// The link's record with the substitutions for the login and the active page's security.
+void FillLinkDragData(DragData& data, int nKind, const CString& strTarget) {
+  data.command = nKind;
+  CKPChildFrame* pActive = GetActiveChildFrame();
+  StockRecord* pStock = pActive ? pActive->GetCurrentStock() : nullptr;
+  data.SetText(SubstituteLinkText(strTarget, GetLoginUserName(nullptr), GetLoginPassword(nullptr), pStock));
+}
+
+// Saved live commentary of every commentary server under the favourites folder: shown in
+// the commentary window, else the message that nothing was found.
+void ShowSavedCommentary(CKPChildFrame* pFrame, const CString& strFolder, const CString& strMissing) {
+  CString strName;
+  CStringArray servers;
+  ReadRealtimeCommentServers(strName, -1, &servers, nullptr);
+  int nTotal = 0;
+  for (INT_PTR i = 0; i < servers.GetSize(); ++i) {
+    int nCount = 0;
+    const CString strPath =
+        GetFavoritesPath(CString("Favorites\\") + strFolder) + MakeServerFolderName(servers[i]) + ".fav";
+    InfoItemRecord* pRecords = LoadInfoItemFile(&nCount, strPath);
+    if (pRecords) nTotal += nCount;
+    delete[] pRecords;
+  }
+  CMainCommandServices& services = GetMainCommandServices();
+  if (nTotal > 0) services.OpenWindow(28512, "CDlgRealtimeComment", pFrame);
+  else services.ShowMessage(pFrame, strMissing, TEXT_PROMPT, MB_ICONWARNING);
+}
+}  // namespace
 
 void CKPChildFrame::OpenWebLink(const CString& strValue, const CString& strSection, const CString& strKey) {
   CKPChildFrame* pActive = GetActiveChildFrame();
   if (!pActive) return;
   CStringArray fields;
   SplitString(strValue, ";", fields);
-  auto sendRequest = [&] {
-    int nCount = 0;
-    const INT32 lRequester = GetFrameRequesterKey(pActive);
-    BYTE* pPacket = BuildInfoRequest(nullptr, NextPacketSequence(1), &nCount, 0x0502, TEXT_FEATURE_PATH, lRequester,
-                                     nullptr, strSection, strKey, "InfoTree.ini");
-    if (!pPacket) {
-      WriteQuelboError("KPChildFrame", __LINE__, strSection + "-" + strKey);
-      return;
-    }
-    if (nCount > 0) pActive->SendRequestAuto(pPacket, nCount, 1, 0);
-    delete[] pPacket;
-  };
+  auto sendRequest = [&] { SendLinkInfoRequest(pActive, strSection, strKey, "InfoTree.ini"); };
   if (fields.GetSize() < 2) {
     sendRequest();
     return;
   }
   if (fields[1].CompareNoCase("EXE") == 0) {
-    StartExternalProgram(GetAppDirectory() + fields[0], nullptr, nullptr, nullptr);
+    StartLinkProgram(GetAppDirectory() + fields[0], nullptr, nullptr, nullptr);
     return;
   }
   if (fields[1].CompareNoCase("Extern") == 0) {
@@ -206,7 +306,7 @@ void CKPChildFrame::OpenWebLink(const CString& strValue, const CString& strSecti
     strPath.Replace('\\', '/');
     if (strPath.GetLength() > 1 && strPath[1] == ':') strPath = strPath.Mid(2);
     strPath.TrimLeft('/');
-    StartExternalProgram(GetAppDirectory() + strPath, nullptr, nullptr, nullptr);
+    StartLinkProgram(GetAppDirectory() + strPath, nullptr, nullptr, nullptr);
     return;
   }
   const int nKind = GetLinkKind(fields[1]);
@@ -227,7 +327,7 @@ void CKPChildFrame::OpenWebLink(const CString& strValue, const CString& strSecti
         strFolder = GetAppDirectory() + strSub + (strSub.IsEmpty() ? "" : "/");
         strProgram = strFolder + strRelative.Mid(nSlash + 1);
       }
-      StartExternalProgram(strProgram, field(3), strFolder, field(4));
+      StartLinkProgram(strProgram, field(3), strFolder, field(4));
       return;
     }
     case 3: {
@@ -239,12 +339,119 @@ void CKPChildFrame::OpenWebLink(const CString& strValue, const CString& strSecti
       return;
     }
     default: {
-      // A web page (kinds 1, 2 and 5) for the information page.
+      // A web page (kinds 1, 2 and 5): the company-profile links in the info page, the
+      // others in the active page.
       DragData data;
-      data.command = nKind;
-      data.SetText(fields[0]);
-      pActive->SendMessage(g_nMsgCompileDragData, nKind == 5 ? 4105 : 4115, reinterpret_cast<LPARAM>(&data));
+      FillLinkDragData(data, nKind, fields[0]);
+      const WPARAM wCode = nKind == 5 ? 4105 : 4115;
+      if (strSection.Find(TEXT_PROFILE_LINKS) < 0) {
+        pActive->SendMessage(g_nMsgCompileDragData, wCode, reinterpret_cast<LPARAM>(&data));
+        return;
+      }
+      CKPChildFrame* pInfo = OpenPageByTemplate(28491, FALSE);
+      if (!pInfo) pInfo = OpenPageByTemplate(28491, TRUE);
+      CViewCutPage* pPage = pInfo ? pInfo->GetCurrentCutPage() : nullptr;
+      if (!pPage) return;
+      if (pInfo != this) {
+        pInfo->ActivateFrame(-1);
+        CViewCutPage* pHere = GetCurrentCutPage();
+        if (StockRecord* pStock = pHere ? pHere->GetCurrentStock() : nullptr) {
+          PageParams params;
+          params.Clear();
+          params.type = 80;
+          params.selector = 96;
+          params.stock = pStock->m_Key;
+          pPage->SetPageParams(&params);
+        }
+      }
+      pPage->SendMessage(g_nMsgCompileDragData, wCode, reinterpret_cast<LPARAM>(&data));
       return;
     }
   }
+}
+
+void CKPChildFrame::OpenServiceLink(const CString& strValue, const CString& strSection, const CString& strKey) {
+  CStringArray fields;
+  SplitString(strValue, ";", fields);
+  if (fields.GetSize() < 2) return;
+  CKPChildFrame* pActive = GetActiveChildFrame();
+  if (const int nKind = GetLinkKind(fields[1])) {
+    if (!pActive) return;
+    DragData data;
+    FillLinkDragData(data, nKind, fields[0]);
+    pActive->SendMessage(g_nMsgCompileDragData, 4105, reinterpret_cast<LPARAM>(&data));
+    return;
+  }
+  if (fields[1].CompareNoCase("express") == 0) {
+    // A formula link needs a page with a real security (the index placeholder without a
+    // name does not count).
+    if (!pActive) return;
+    CViewCutPage* pPage = GetCurrentCutPage();
+    StockRecord* pStock = pPage && ::IsWindow(pPage->GetSafeHwnd()) ? pPage->GetCurrentStock() : nullptr;
+    if (!pStock || (pStock->m_Key.GetCode() == "000001" && strnlen(pStock->m_szName, sizeof pStock->m_szName) == 0))
+      return;
+    if (!pPage->IsPageType(4) && !pPage->IsPageType(5)) pPage->SendMessage(WM_COMMAND, 30012, 0);
+    CFormulaDllLoader& loader = GetFormulaDllLoader();
+    if (fields.GetSize() == 2) {
+      loader.OpenCompile(GetSafeHwnd(), nullptr, nullptr);
+    } else if (fields[2].CompareNoCase("Tech") == 0) {
+      CString strName = fields[0];
+      if (const int nFound = loader.FindExpression(const_cast<char*>(strName.GetString())))
+        pActive->SendMessage(g_nMsgCompileDragData, 4099, LPARAM(nFound));
+    } else if (fields[2].CompareNoCase("Select") == 0) {
+      GetMainCommandServices().OpenFormulaWindow(0x900, fields[0], nullptr, 0);
+    }
+    return;
+  }
+  if (fields[1].CompareNoCase("info") == 0) {
+    ShowSavedCommentary(this, fields[0], CString(TEXT_NOTHING_FOUND) + strKey + TEXT_NOTHING_FOUND_END);
+    return;
+  }
+  SendLinkInfoRequest(this, strSection, strKey, "ServiceTree.ini");
+}
+
+void CKPChildFrame::OnServiceTreeCommand(UINT nID) {
+  if (nID == 41122) return;  // the placeholder of a menu the server did not fill
+  CString strKey, strSection;
+  const CString strLink = FindIniLink("ServiceTree.ini", int(nID) - 41122, strKey, strSection);
+  if (strLink.IsEmpty()) {
+    GetMainCommandServices().ShowMessage(this, TEXT_NO_INFO, TEXT_PROMPT, MB_ICONWARNING);
+    return;
+  }
+  OpenServiceLink(strLink, strSection, strKey);
+}
+
+void CKPChildFrame::OnInfoMenuCommand(UINT nID) {
+  if (nID == 28694) {
+    GetMainCommandServices().OpenWindow(nID, "CInfoSend", this);
+    return;
+  }
+  if (nID != 28696) return;
+  // The company-profile links of every such section, as a menu at the cursor.
+  const CString strFile = GetPathOfType(PATH_SETTING) + "InfoTree.ini";
+  CStringArray sections, keys, values;
+  ReadIniSectionKeys(nullptr, sections, strFile);
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  for (INT_PTR i = 0; i < sections.GetSize(); ++i) {
+    if (sections[i].Find(TEXT_PROFILE_LINKS) < 0) continue;
+    CStringArray sectionKeys;
+    ReadIniSectionKeys(sections[i], sectionKeys, strFile);
+    for (INT_PTR k = 0; k < sectionKeys.GetSize(); ++k) {
+      if (sectionKeys[k] == TEXT_SEPARATOR_KEY) {
+        menu.AppendMenu(MF_SEPARATOR, UINT_PTR(0), LPCSTR(nullptr));
+        continue;
+      }
+      const CString strValue = GetIniString(sections[i], sectionKeys[k], "", strFile);
+      if (strValue.IsEmpty()) continue;
+      keys.Add(sectionKeys[k]);
+      values.Add(strValue);
+      menu.AppendMenu(MF_STRING, UINT(keys.GetSize()), sectionKeys[k]);
+    }
+  }
+  if (keys.IsEmpty()) return;
+  CPoint point;
+  ::GetCursorPos(&point);
+  const int nChosen = GetMainCommandServices().TrackMenu(&menu, 0x182, point, this);
+  if (nChosen >= 1 && nChosen <= keys.GetSize()) OpenWebLink(values[nChosen - 1], TEXT_PROFILE_LINKS, keys[nChosen - 1]);
 }

@@ -33,6 +33,7 @@
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "frames/PageOpening.h"
+#include "formula/batch/DragData.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "frames/comm/RequestSender.h"
@@ -188,6 +189,7 @@ void CKPChildFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   // A key that reached the frame belongs to its page when the page is not the active view.
   (void)nRepCnt, (void)nFlags;
   PassKeyToActiveView(nChar, 1);
+  if (nChar == VK_RETURN) LastKeyboardEntry().Reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -264,3 +264,7 @@ CString CMainCommandServices::ChooseOpenFile(CWnd* pParent, LPCSTR pszDefExt, LP
   CFileDialog dialog(TRUE, pszDefExt, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, pszFilter, pParent);
   return dialog.DoModal() == IDOK ? dialog.GetPathName() : CString();
 }
+
+int CMainCommandServices::TrackMenu(CMenu* pMenu, UINT nFlags, CPoint point, CWnd* pOwner) {
+  return pMenu ? int(pMenu->TrackPopupMenu(nFlags, point.x, point.y, pOwner)) : 0;
+}

@@ -55,6 +55,8 @@ class CMainCommandServices {
   virtual INT_PTR RunSystemSettings(CWnd* pParent, UINT nStartPage);
   // A message box of the commands; the pressed button.
   virtual int ShowMessage(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType);
+  // A popup menu tracked at a screen point for its owner; with TPM_RETURNCMD the chosen id.
+  virtual int TrackMenu(CMenu* pMenu, UINT nFlags, CPoint point, CWnd* pOwner);
   // The full-screen notice (with its switch against showing it again).
   virtual void ShowFullScreenNotice(CWnd* pParent);
   // A window of the formula component with its prompt text and its target (the frame, or the

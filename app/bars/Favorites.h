@@ -1,0 +1,34 @@
+// The user's favourite formula groups, kept in the program's profile under "我的收藏夹": each
+// key an entry name, its value groups separated by ";", each group a formula name and its
+// member formulas separated by "," ("MACD,KDJ,RSI;BOLL,VOL").
+#pragma once
+
+#include <vector>
+
+#include "platform/platform.h"
+#include "views/PageMenus.h"  // WriteFavoriteEntry, ReadFavoriteNames
+
+class CExpression;
+class CNewsTreeCtrl;
+
+struct FavoriteItem {
+  FavoriteItem() = default;
+  FavoriteItem(LPCSTR pszName, std::vector<CString> members) : name(pszName), members(std::move(members)) {}
+  // A group of a formula and the formulas listed with it.
+  FavoriteItem(const CExpression* pFormula, const std::vector<const CExpression*>& formulas);
+  CString name;
+  std::vector<CString> members;
+};
+using CFavoriteItemArray = std::vector<FavoriteItem>;
+
+// The favourites section's name.
+CString FavoritesSection();
+// Appends the entry's groups (none when it is missing); the array's size.
+int ReadFavoriteEntry(LPCSTR pszName, CFavoriteItemArray& items);
+// The value of the items (nameless ones left out) under the name; 0 for an empty name.
+int WriteFavoriteItems(LPCSTR pszName, const CFavoriteItemArray& items);
+CString FormatFavoriteItems(const CFavoriteItemArray& items);
+// The names into a list box; without one, under a new root item "我的收藏夹" of a tree (the
+// navigation bar's favourites tree) when it is given.
+void FillFavoriteList(CListBox* pList, CTreeCtrl* pTree = nullptr);
+void FillFavoriteCombo(CComboBox* pCombo);

@@ -1,0 +1,66 @@
+// The info service's answers the frame handles before routing: 0x0D04 (the user is known to
+// the info service: the service table is asked for) and 0x0C0A (the table of the user's
+// services: the left info page and the system section of the info tree).
+#include <cstring>
+
+#include "app/bars/DlgToolBarInfoTree.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "chartlib/display/ProfileHelpers.h"
+#include "commlib/QevComm.h"
+#include "core/base/Folders.h"
+#include "core/base/Paths.h"
+#include "frames/comm/RecordReaders.h"
+#include "core/connections/CommConnection.h"
+#include "core/connections/CommDataManager.h"
+#include "core/settings/WriteReadStandardConfig.h"
+#include "core/tables/TextTable.h"
+#include "frames/KPChildFrame.h"
+#include "frames/PageFrameServices.h"
+#include "frames/comm/FrameRequesterKey.h"
+#include "frames/comm/InfoService.h"
+#include "frames/comm/RequestSender.h"
+
+namespace {
+#define TEXT_DOWNLOADING "\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8,\xC7\xEB\xC9\xD4\xBA\xF2......"  // 正在下载,请稍候......
+
+void NotifyInfoGradeWindow(CommNotify* pNotify) {
+  CWnd* pGrade = InfoGradeWindow();
+  if (pGrade && ::IsWindow(pGrade->GetSafeHwnd()))
+    pGrade->SendMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(pNotify));
+}
+}  // namespace
+
+void CKPChildFrame::OnInfoUserAnswer(CommNotify* pNotify, int nLength, QEVHANDLE hHandle) {
+  ForwardTradingAnswer(pNotify->data, nLength);
+  NotifyInfoGradeWindow(pNotify);
+  CCommConnection* pConnection = GetCommDataManager()->FindConnectionByHandle(hHandle);
+  if (!pConnection) return;
+  const CString strUser = GetLoginUserName(pConnection);
+  const int nVersion =
+      atoi(GetIniString("LastUpdated", InfoGradePrefix() + "leftinfo.htm", "0", GetProgramProfilePath()));
+  if (!PathExists(GetLeftInfoPagePath())) WriteLeftInfoPage(TEXT_DOWNLOADING);
+  if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->RebuildTree();
+  std::vector<BYTE> request;
+  if (BuildServiceTableRequest(strUser, nVersion, GetFrameRequesterKey(this), request) > 0)
+    pConnection->SendData(request.data(), int(request.size()));
+}
+
+void CKPChildFrame::OnServiceTableAnswer(CommNotify* pNotify, int nLength) {
+  const BYTE* p = pNotify->data;
+  NotifyInfoGradeWindow(pNotify);
+  ForwardTradingAnswer(p, nLength);
+  if (nLength < TEXT_TABLE_REQUEST_BLOCK_OFFSET || ReadRecordInt(p, 4) != GetFrameRequesterKey(this)) return;
+  // The table's length is checked against what arrived before the table is read.
+  const INT32 nTable = ReadRecordInt(p, TEXT_TABLE_REQUEST_BLOCK_LENGTH_OFFSET);
+  if (nTable < 0 || nTable > nLength - TEXT_TABLE_REQUEST_BLOCK_OFFSET) {
+    WriteRunLog("info service: the service table's length reaches beyond its answer");
+    return;
+  }
+  CTextTableColumns table;
+  CString strError;
+  if (ParseTextTableReply(table, p + TEXT_TABLE_REQUEST_BLOCK_OFFSET, size_t(nTable), strError) > 0)
+    BuildInfoServiceTree(table);
+  else
+    WriteRunLog("info service: the service table does not read: " + strError);
+  PostMessage(g_nMsgGetQevMain, g_nMsgGetQevMain + 110, 0);
+}

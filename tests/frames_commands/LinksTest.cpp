@@ -1,0 +1,208 @@
+// The configured links of the info menus: their lookup, the substitutions, what each kind of
+// link opens, the service-tree and info-menu commands, and the frame's own drag codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/mainframe/MainFrame.h"
+#include "chartlib/display/ProfileHelpers.h"
+#include "core/base/Folders.h"
+#include "frames/DataSide.h"
+#include "tests/frames_commands/CommandTestUtil.h"
+
+namespace {
+
+using namespace cmdtest;
+
+#define GBK_NO_INFO "\xCE\xDE\xB4\xCB\xD0\xC5\xCF\xA2!"                        // 无此信息!
+#define GBK_SHENZHEN_INFO "\xC9\xEE\xD6\xA4\xD0\xC5\xCF\xA2"                    // 深证信息
+#define GBK_NONE "\xCE\xDE"                                                      // 无
+
+std::vector<std::string>& Started() {
+  static std::vector<std::string> started;
+  return started;
+}
+int RecordStart(LPCSTR path, LPCSTR parameters, LPCSTR, LPCSTR) {
+  Started().push_back(std::string(path) + "|" + (parameters ? parameters : ""));
+  return 42;
+}
+
+class Links : public CommandProgram {
+ protected:
+  void SetUp() override {
+    CommandProgram::SetUp();
+    SetPageReadyFlag(1);
+    g_pFallbackChildFrame = frame;
+    SetLinkProgramStarter(RecordStart);
+    Started().clear();
+    frame->keepDrags = true;
+  }
+  void TearDown() override {
+    SetLinkProgramStarter(nullptr);
+    SetPageReadyFlag(0);
+    g_pFallbackChildFrame = nullptr;
+    for (const char* name : {"InfoTree.ini", "ServiceTree.ini"}) ::DeleteFile(GetPathOfType(PATH_SETTING) + name);
+    CommandProgram::TearDown();
+  }
+  void Write(LPCSTR name, const std::string& text) { WriteProgramFile(GetPathOfType(PATH_SETTING) + name, text); }
+  // The types of the requests the frame sent.
+  std::vector<WORD> SentTypes() const {
+    std::vector<WORD> types;
+    for (const auto& s : frame->sent)
+      if (s.bytes.size() >= 2) types.push_back(WORD(s.bytes[0] | s.bytes[1] << 8));
+    return types;
+  }
+};
+
+// Only keys with a value count, across sections in file order; a name finds its key in any
+// case; nothing found gives an empty link.
+TEST_F(Links, IniLinksCountOnlyKeysWithValues) {
+  Write("InfoTree.ini", "[A]\r\na1=x;url\r\nempty=\r\na2=y;url\r\n[B]\r\nb1=z;txt\r\n");
+  struct Case {
+    int index;
+    const char* name;
+    const char *key, *section, *value;
+  } const cases[] = {
+      {0, nullptr, "a1", "A", "x;url"},
+      {1, nullptr, "a2", "A", "y;url"},
+      {2, nullptr, "b1", "B", "z;txt"},
+      {3, nullptr, "", "", ""},
+      {0, "B1", "b1", "B", "z;txt"},
+      {0, "empty", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    CString key, section;
+    EXPECT_EQ(FindIniLink("InfoTree.ini", c.index, key, section, c.name), c.value) << c.index;
+    EXPECT_EQ(key, c.key) << c.index;
+    EXPECT_EQ(section, c.section) << c.index;
+  }
+}
+
+TEST_F(Links, SubstitutionsReplaceOncePlaceholdersAndTheCodeAsText) {
+  StockRecord stock;
+  stock.m_Key.Set(0x1101, "600036");
+  struct Case {
+    const char *link, *expected;
+    const StockRecord* pStock;
+  } const cases[] = {
+      {"http://h/?u=%%user&v=%%USER", "http://h/?u=me&v=%%USER", &stock},
+      {"http://h/?p=%%Password", "http://h/?p=pw", &stock},
+      {"http://h/a%2Fb?c=%s&d=%d", "http://h/a%2Fb?c=600036&d=%d", &stock},
+      {"http://h/%s/%s", "http://h/600036/%s", &stock},
+      {"http://h/%s", "http://h/%s", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SubstituteLinkText(c.link, "me", "pw", c.pStock), c.expected) << c.link;
+  EXPECT_EQ(SubstituteLinkText(CString('x', 400), "", "", nullptr).GetLength(), 255);
+}
+
+// Each kind reaches its opener: programs start (none for "无"), pages go to the frame with
+// their drag code, text and unknown kinds and links without a kind become info requests.
+TEST_F(Links, WebLinksOpenByTheirKind) {
+  Write("InfoTree.ini", "[Sec]\r\nKey=info/%s.txt;txt\r\n");
+  frame->OpenWebLink("only-a-target", "Sec", "Key");
+  EXPECT_EQ(SentTypes(), std::vector<WORD>{0x0502});
+  frame->sent.clear();
+  frame->OpenWebLink("http://a;url", "Sec", "Key");
+  frame->OpenWebLink("http://b;urlIE", "Sec", "Key");
+  frame->OpenWebLink("http://c;urlnotBar", "Sec", "Key");
+  frame->OpenWebLink("notes.txt;txt", "Sec", "Key");
+  const std::vector<std::pair<WPARAM, std::string>> drags = {
+      {4115, "http://a"}, {4115, "http://b"}, {4105, "http://c"}, {4105, "notes.txt"}};
+  EXPECT_EQ(frame->drags, drags);
+  EXPECT_EQ(SentTypes(), std::vector<WORD>{0x0502}) << "a text link also asks for its information";
+  frame->sent.clear();
+  frame->OpenWebLink("x;nokind", "Sec", "Key");
+  EXPECT_EQ(SentTypes(), std::vector<WORD>{0x0502});
+
+  frame->OpenWebLink("Trade;xiadan;" GBK_NONE ";-p", "Sec", "Key");
+  frame->OpenWebLink(GBK_NONE ";xiadan;trade/t.exe;-p", "Sec", "Key");
+  EXPECT_TRUE(Started().empty());
+  frame->OpenWebLink("Trade;xiadan;trade\\t.exe;-p", "Sec", "Key");
+  frame->OpenWebLink("tools\\calc.exe;EXE", "Sec", "Key");
+  ASSERT_EQ(Started().size(), 2u);
+  EXPECT_EQ(Started()[0], std::string(GetAppDirectory() + "trade/t.exe|-p"));
+  EXPECT_EQ(Started()[1], std::string(GetAppDirectory() + "tools\\calc.exe|"));
+}
+
+TEST_F(Links, ServiceLinksAndTheirMenu) {
+  // The first entry stands behind the menu's placeholder id and opens nothing.
+  Write("ServiceTree.ini", "[S]\r\nfirst=http://f;url\r\npage=http://s/%s;url\r\nnews=n;other\r\nf=MACD;express;Tech\r\n");
+  Command(41122);
+  EXPECT_TRUE(frame->drags.empty());
+  EXPECT_TRUE(commands.calls.empty());
+  Command(41123);  // the page, with the security's code
+  Command(41124);  // a request for its section and key
+  const std::vector<std::pair<WPARAM, std::string>> drags = {{4105, "http://s/600000"}};
+  EXPECT_EQ(frame->drags, drags);
+  EXPECT_EQ(SentTypes(), std::vector<WORD>{0x0502});
+  Command(41130);
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"message " GBK_NO_INFO});
+
+  // A formula link on the nameless index placeholder does nothing.
+  commands.calls.clear();
+  page->stock.m_Key.Set(0x1101, "000001");
+  Command(41125);
+  EXPECT_TRUE(page->Of(WM_COMMAND).empty());
+  EXPECT_EQ(frame->drags.size(), 1u);
+  EXPECT_TRUE(commands.calls.empty());
+}
+
+// The placeholder item, the external-program page and the single link keys never look into
+// InfoTree.ini; a named info entry that is missing tells the user.
+TEST_F(Links, FixedIdsAndNamedEntries) {
+  Write("InfoTree.ini", "[A-B]\r\nk1=http://k1;url\r\n");
+  ::WritePrivateProfileString("\xB5\xA5\xB6\xC0\xB2\xCB\xB5\xA5\xCF\xEE\xC1\xAC\xBD\xD3", "Url2", nullptr,
+                              GetProgramProfilePath());  // 单独菜单项连接
+  Command(28513);
+  Command(28579);
+  Command(28585);
+  EXPECT_TRUE(frame->drags.empty());
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"settings 10020"});
+  Command(28514);
+  EXPECT_EQ(frame->drags, (std::vector<std::pair<WPARAM, std::string>>{{4115, "http://k1"}}));
+
+  commands.calls.clear();
+  DragData entry;
+  entry.SetText("72");  // the keyboard entry of 深证信息
+  EXPECT_EQ(frame->OnDragDataCommand(0x1000, reinterpret_cast<LPARAM>(&entry)), 1);
+  EXPECT_EQ(commands.calls, std::vector<std::string>{"message " GBK_NO_INFO});
+  EXPECT_STREQ(LastKeyboardEntry().text, "72");
+  Write("InfoTree.ini", "[X]\r\n" GBK_SHENZHEN_INFO "=http://sz;urlnotBar\r\n");
+  frame->OnDragDataCommand(0x1000, reinterpret_cast<LPARAM>(&entry));
+  EXPECT_EQ(frame->drags.back(), (std::pair<WPARAM, std::string>{4105, "http://sz"}));
+  frame->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_STREQ(LastKeyboardEntry().text, "");
+}
+
+TEST_F(Links, DragCodesOfTheFrame) {
+  DragData withText;
+  withText.SetText("x");
+  DragData empty;
+  TipDialogRecord noTip{0, "title", ""};
+  struct Case {
+    WPARAM code;
+    LPARAM data;
+    LRESULT expected;
+  } const cases[] = {
+      {0x100C, reinterpret_cast<LPARAM>(&noTip), 0},
+      {0x100D, reinterpret_cast<LPARAM>(&empty), -1},
+      {0x1010, reinterpret_cast<LPARAM>(&withText), -1},
+      {0x1010, reinterpret_cast<LPARAM>(&empty), -1},
+      {0x1010, 0, -1},
+      {0x1003, reinterpret_cast<LPARAM>(&empty), 0},
+      {0x1002, reinterpret_cast<LPARAM>(&empty), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frame->OnDragDataCommand(c.code, c.data), c.expected) << std::hex << c.code;
+
+  // A security chosen in the keyboard wizard goes to the page with Enter.
+  DragData choice;
+  choice.stock.Set(0x1201, "000002");
+  EXPECT_EQ(frame->OnDragDataCommand(0x1000, reinterpret_cast<LPARAM>(&choice)),
+            reinterpret_cast<LRESULT>(frame->GetSafeHwnd()));
+  EXPECT_EQ(page->CViewObject::GetPageParams()->stock.GetCode(), "000002");
+  ASSERT_EQ(page->Of(WM_KEYDOWN).size(), 1u);
+  EXPECT_EQ(page->Of(WM_KEYDOWN)[0].lParam, 0x1000);
+}
+
+}  // namespace

@@ -168,14 +168,11 @@ TEST_F(AnalysisGrids, TimeCaptionWithAndWithoutAStartDate) {
   EXPECT_EQ(G("时间：从2023年12月1日 到 2024年01月05日"), std::string(pGrid->GetCaptionItem(10223)));
 }
 
-TEST_F(AnalysisGrids, ClosingWhileAJobRunsIsLeftToThePageFrame) {
+TEST_F(AnalysisGrids, ClosingWhileAJobRunsCancelsTheJobThroughThePageFrame) {
   auto* pGrid = NewGrid<CGridTechSortResult>();
   const HWND hGrid = pGrid->GetSafeHwnd();
   pGrid->SetRunning();
-  EXPECT_FALSE(pGrid->DestroyWindow()) << "the page frame answers 0: the grid stays";
-  EXPECT_TRUE(::IsWindow(hGrid));
-  pGrid->ClearRunning();
-  EXPECT_TRUE(pGrid->DestroyWindow());
+  EXPECT_TRUE(pGrid->DestroyWindow()) << "the page frame cancels the job and lets the grid go";
   EXPECT_FALSE(::IsWindow(hGrid));
 }
 

@@ -94,7 +94,7 @@ TEST_F(DetailWindows, TheTabSwitchMenuOffersTheOtherList) {
   EXPECT_EQ(0u, CTableBaseWndDetail::SwitchMenuItem(0x68, FALSE, text));
 }
 
-TEST_F(DetailWindows, AnAnalysisGridThatMustStayKeepsItsPlaceAndIsLogged) {
+TEST_F(DetailWindows, AnAnalysisGridWithARunningJobIsReplacedOnceThePageFrameCancelsIt) {
   // The notice before a calculation over history is switched off as a user does with its box.
   WriteSetting("again.ini", "[强弱排序报价分析]\r\n33554432=0\r\n");
   auto* pTable = new CTableBaseWndReportAnalysis;
@@ -104,15 +104,10 @@ TEST_F(DetailWindows, AnAnalysisGridThatMustStayKeepsItsPlaceAndIsLogged) {
   EXPECT_EQ(G("强弱报表分析"), std::string(pTable->TabCaptionOf(&pp, nullptr)));
   auto* pGrid = dynamic_cast<CGridReportAnalysisBase*>(pTable->GetGrid());
   ASSERT_TRUE(pGrid) << "the analysis grid found by its class name";
+  // A running calculation is cancelled by the page frame, so the grid goes; kind 0x89 opens
+  // no grid.
   pGrid->SetRunning();
   PageParams other = Report(0x89, 0, 0x1101);
-  EXPECT_EQ(nullptr, pTable->CreateGridForTab("", &other, nullptr, -1, -1, -1, ""));
-  EXPECT_EQ(pGrid, pTable->GetGrid());
-  std::ifstream log(QMapPath(GetRunLogPath(), false), std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(log), {}};
-  EXPECT_NE(std::string::npos, text.find(G("关闭报表错误")));
-  // Once the calculation is over the grid goes; kind 0x89 opens no grid.
-  pGrid->ClearRunning();
   EXPECT_EQ(nullptr, pTable->CreateGridForTab("", &other, nullptr, -1, -1, -1, ""));
   EXPECT_EQ(nullptr, pTable->GetGrid());
   PageParams phase = Report(0x88, 0, 0x1101);

@@ -250,6 +250,9 @@ BOOL CKPBaseView::OnPreparePrinting(CPrintInfo* pInfo) { return PreparePrinting(
 BOOL CKPBaseView::PreparePrinting(CPrintInfo* pInfo) {
   if (!pInfo || !pInfo->m_pPD) return FALSE;
   PRINTDLG& pd = pInfo->m_pPD->m_pd;
+  // A page view prints on one page; a range left open would print page after page of
+  // whatever does not print itself (a shown table's grid) until the range ran out.
+  pInfo->SetMaxPage(1);
   pd.nFromPage = WORD(pInfo->GetMinPage());
   pd.nToPage = WORD(pInfo->GetMaxPage());
   if (pInfo->m_bPreview || pInfo->m_bDirect) {

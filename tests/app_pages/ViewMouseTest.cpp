@@ -404,6 +404,16 @@ class ViewPrint : public ViewPaint {
   std::string m_folder;
 };
 
+// A shown table's grid does not print itself: the range the print dialog offers must still
+// end at the view's one page, or the loop would print blank pages until the range ran out.
+TEST_F(ViewPrint, ThePrintRangeIsTheViewsOnePage) {
+  CPrintInfo info;
+  info.m_bDirect = TRUE;
+  ASSERT_TRUE(m_pView->PreparePrinting(&info));
+  EXPECT_EQ(1u, info.GetMaxPage());
+  EXPECT_EQ(1u, info.GetToPage());
+}
+
 TEST_F(ViewPrint, APrintedPageCarriesItsHeaderAndFooter) {
   Fixture();
   m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);

@@ -420,8 +420,9 @@ TEST_F(ViewPrint, APrintedPageCarriesItsHeaderAndFooter) {
   const std::string pdf = QLastPrintFile();
   ASSERT_EQ(0u, pdf.rfind(m_folder, 0)) << pdf;
   EXPECT_NE(std::string::npos, Run("pdfinfo '" + pdf + "' 2>/dev/null").find("Pages:           1"));
-  // The page as a grey picture: the rows that hold ink.
-  const std::string pgm = Run("pdftoppm -r 20 -gray '" + pdf + "' 2>/dev/null");
+  // The page as a grey picture: the rows that hold ink. The page is a 600-dpi picture: at a
+  // much lower resolution thin strokes of the header and footer texts may fall between samples.
+  const std::string pgm = Run("pdftoppm -r 72 -gray '" + pdf + "' 2>/dev/null");
   int width = 0, height = 0, maxval = 0, consumed = 0;
   ASSERT_EQ(3, sscanf(pgm.c_str(), "P5 %d %d %d%n", &width, &height, &maxval, &consumed)) << pgm.substr(0, 20);
   const unsigned char* pixels = reinterpret_cast<const unsigned char*>(pgm.data()) + consumed + 1;

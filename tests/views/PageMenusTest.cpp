@@ -316,10 +316,10 @@ TEST_F(PageMenus, TheItemListIsFlatWithLevels) {
   ASSERT_TRUE(pItems);
   ASSERT_GT(nCount, 5);
   const auto* pRecords = reinterpret_cast<const MenuItemRecord*>(pItems);
-  EXPECT_EQ(-1, pRecords[0].nId) << "the popup of the page kind";
-  EXPECT_EQ(30009, pRecords[1].nId);
+  EXPECT_EQ(-1, int(pRecords[0].nId)) << "the popup of the page kind";
+  EXPECT_EQ(30009, int(pRecords[1].nId));
   BOOL bNested = FALSE;
-  for (int i = 0; i < nCount; ++i) bNested |= pRecords[i].nLevel == 1;
+  for (int i = 0; i < nCount; ++i) bNested |= int(pRecords[i].nLevel) == 1;
   EXPECT_TRUE(bNested);
 }
 

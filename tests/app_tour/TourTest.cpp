@@ -123,10 +123,21 @@ class DialogCloser {
     helper_ = nullptr;
   }
 
-  // The first answer of the dialogs of the next step.
-  void Answer(int id) { first_ = id; }
+  // The first answer of the dialogs of the next step, and the step's name for the report.
+  void Answer(int id, const std::string& step) {
+    first_ = id;
+    step_ = step;
+  }
   // Captions of the dialogs seen, and of those that needed their close box or more.
   std::vector<std::string> seen, stubborn;
+  // The dialogs that no answer closed in the current step; those still open when the step's
+  // loop is idle are stubborn (a progress window whose stop asks first closes with its job).
+  std::vector<std::pair<HWND, std::string>> unanswered;
+  void EndStep() {
+    for (const auto& [hwnd, text] : unanswered)
+      if (IsWindow(hwnd)) stubborn.push_back(text);
+    unanswered.clear();
+  }
 
  private:
   static constexpr UINT kNext = WM_APP + 17;
@@ -202,7 +213,7 @@ class DialogCloser {
       if (state.attempt == int(std::size(answers))) {
         char caption[128] = "";
         GetWindowText(dialog, caption, sizeof caption);
-        self.stubborn.push_back(caption);
+        self.unanswered.emplace_back(dialog, std::string(caption) + " (in \"" + self.step_ + "\")");
       }
       PostMessage(dialog, WM_CLOSE, 0, 0);
       if (state.attempt > 8) return 0;
@@ -217,6 +228,7 @@ class DialogCloser {
   HHOOK hook_ = nullptr;
   HWND helper_ = nullptr;
   int first_ = IDOK;
+  std::string step_;
 };
 
 // ---- The watchdog ----
@@ -364,9 +376,10 @@ class TourTest : public testing::Test {
     SCOPED_TRACE(name);
     watchdog_.Step(name);
     const std::vector<HWND> before = TopLevelWindows();
-    DialogCloser::Get().Answer(answer);
+    DialogCloser::Get().Answer(answer, name);
     action();
     EXPECT_TRUE(Pump(8000)) << name << ": the program is still busy after 8 s";
+    DialogCloser::Get().EndStep();
     CMainFrame* main = Main();
     ASSERT_TRUE(main && IsWindow(main->m_hWnd)) << name << ": the main window is gone";
     CString title;
@@ -526,9 +539,9 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
         const std::vector<HWND> before = TopLevelWindows();
         main->SendMessage(WM_COMMAND, id, 0);
         // The formula component's windows (formula management, the indicator chooser of the
-        // indicator, trading-system, coloured K-line and system-sign commands) are modeless:
-        // the user closes them.
-        static const UINT kModeless[] = {30006, 29862, 29874, 29898, 29900, 29901};
+        // indicator, trading-system, coloured K-line and system-sign commands) and the print
+        // preview are modeless: the user closes them.
+        static const UINT kModeless[] = {30006, 29862, 29874, 29898, 29900, 29901, ID_FILE_PRINT_PREVIEW};
         CloseOtherThreadWindows(before, std::find(std::begin(kModeless), std::end(kModeless), id) != std::end(kModeless));
       }, answer);
       if (HasFatalFailure()) return;
@@ -810,7 +823,7 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
 
   watchdog_.Step("exit");
   // "是否退出系统？" is answered Yes.
-  DialogCloser::Get().Answer(IDYES);
+  DialogCloser::Get().Answer(IDYES, "exit");
   main->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
   Pump(8000);
   EXPECT_EQ(g_tourApp.m_pMainWnd, nullptr);

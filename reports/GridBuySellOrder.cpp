@@ -243,59 +243,50 @@ void CGridBuySellOrder::SpreadHongKongLevels(Row& row, INT32 bid, INT32 ask) {
   }
 }
 
-void CGridBuySellOrder::FillStockOrders(const BYTE* pRecords, int nCount, int nBytes) {
-  nCount = std::min(nCount, std::max(0, nBytes) / 96);
-  if (nCount <= 0 || !pRecords) return LogEmptyBookAnswer("BuySellOrderData");
+void CGridBuySellOrder::FillSnapshotRows(const BYTE* pRecords, int nCount, int nBytes, int nSize, LPCSTR pszName,
+                                         const std::function<void(const BYTE*, Row&, UINT32)>& readLevels) {
+  nCount = std::min(nCount, std::max(0, nBytes) / nSize);
+  if (nCount <= 0 || !pRecords) return LogEmptyBookAnswer(pszName);
   if (!PrepareRows()) return;
   DeleteDataRows();
-  const int nHand = std::max(1, GetSharesPerHand(&m_pRowStock->m_Key, 0));
+  const UINT32 nHand = UINT32(std::max(1, GetSharesPerHand(&m_pRowStock->m_Key, 0)));
   UINT32 nPrevious = 0;
   int nRow = -1;
   for (int i = 0; i < nCount; ++i) {
-    const BYTE* r = pRecords + i * 96;
+    const BYTE* r = pRecords + i * nSize;
     Row row;
-    row.time = ReadRecordField<SHORT>(r, 0, 96);
-    const UINT32 nCumulative = ReadRecordField<UINT32>(r, 4, 96);
-    row.price = ReadRecordField<INT32>(r, 8, 96);
-    row.volume = (i > 0 && nCumulative > nPrevious ? nCumulative - nPrevious : nCumulative) / UINT32(nHand);
+    row.time = ReadRecordField<SHORT>(r, 0, nSize);
+    const UINT32 nCumulative = ReadRecordField<UINT32>(r, 4, nSize);
+    row.price = ReadRecordField<INT32>(r, 8, nSize);
+    row.volume = (i > 0 && nCumulative > nPrevious ? nCumulative - nPrevious : nCumulative) / nHand;
     nPrevious = nCumulative;
-    for (int k = 0; k < 5; ++k) {
-      row.bidPrice[k] = ReadRecordField<INT32>(r, 16 + 8 * k, 96);
-      row.bidVolume[k] = UINT32(std::max(0, ReadRecordField<INT32>(r, 20 + 8 * k, 96))) / UINT32(nHand);
-      row.askPrice[k] = ReadRecordField<INT32>(r, 56 + 8 * k, 96);
-      row.askVolume[k] = UINT32(std::max(0, ReadRecordField<INT32>(r, 60 + 8 * k, 96))) / UINT32(nHand);
-    }
-    row.bid = row.bidPrice[0];
+    readLevels(r, row, nHand);
     nRow = WriteRow(m_nFixedRows + i, row, FALSE);
   }
   if (nRow >= 0) ScrollToCell(nRow, 0);
 }
 
+void CGridBuySellOrder::FillStockOrders(const BYTE* pRecords, int nCount, int nBytes) {
+  FillSnapshotRows(pRecords, nCount, nBytes, 96, "BuySellOrderData", [](const BYTE* r, Row& row, UINT32 nHand) {
+    for (int k = 0; k < 5; ++k) {
+      row.bidPrice[k] = ReadRecordField<INT32>(r, 16 + 8 * k, 96);
+      row.bidVolume[k] = UINT32(std::max(0, ReadRecordField<INT32>(r, 20 + 8 * k, 96))) / nHand;
+      row.askPrice[k] = ReadRecordField<INT32>(r, 56 + 8 * k, 96);
+      row.askVolume[k] = UINT32(std::max(0, ReadRecordField<INT32>(r, 60 + 8 * k, 96))) / nHand;
+    }
+    row.bid = row.bidPrice[0];
+  });
+}
+
 void CGridBuySellOrder::FillHKOrders(const BYTE* pRecords, int nCount, int nBytes) {
-  nCount = std::min(nCount, std::max(0, nBytes) / 84);
-  if (nCount <= 0 || !pRecords) return LogEmptyBookAnswer("HKBuySellOrderData");
-  if (!PrepareRows()) return;
-  DeleteDataRows();
-  const int nHand = std::max(1, GetSharesPerHand(&m_pRowStock->m_Key, 0));
-  UINT32 nPrevious = 0;
-  int nRow = -1;
-  for (int i = 0; i < nCount; ++i) {
-    const BYTE* r = pRecords + i * 84;
-    Row row;
-    row.time = ReadRecordField<SHORT>(r, 0, 84);
-    const UINT32 nCumulative = ReadRecordField<UINT32>(r, 4, 84);
-    row.price = ReadRecordField<INT32>(r, 8, 84);
-    row.volume = (i > 0 && nCumulative > nPrevious ? nCumulative - nPrevious : nCumulative) / UINT32(nHand);
-    nPrevious = nCumulative;
+  FillSnapshotRows(pRecords, nCount, nBytes, 84, "HKBuySellOrderData", [this](const BYTE* r, Row& row, UINT32 nHand) {
     row.bid = ReadRecordField<INT32>(r, 16, 84);
     SpreadHongKongLevels(row, row.bid, ReadRecordField<INT32>(r, 20, 84));
     for (int k = 0; k < 5; ++k) {
-      row.bidVolume[k] = ReadRecordField<UINT32>(r, 24 + 4 * k, 84) / UINT32(nHand);
-      row.askVolume[k] = ReadRecordField<UINT32>(r, 44 + 4 * k, 84) / UINT32(nHand);
+      row.bidVolume[k] = ReadRecordField<UINT32>(r, 24 + 4 * k, 84) / nHand;
+      row.askVolume[k] = ReadRecordField<UINT32>(r, 44 + 4 * k, 84) / nHand;
     }
-    nRow = WriteRow(m_nFixedRows + i, row, FALSE);
-  }
-  if (nRow >= 0) ScrollToCell(nRow, 0);
+  });
 }
 
 void CGridBuySellOrder::FillFuturesOrders(const BYTE* pRecords, int nCount, int nBytes) {

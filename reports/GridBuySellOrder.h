@@ -6,6 +6,8 @@
 // quote pushes then add rows.
 #pragma once
 
+#include <functional>
+
 #include "core/securities/StockRecord.h"
 #include "reports/DefRightBase.h"
 
@@ -86,6 +88,10 @@ class CGridBuySellOrder : public CGridRightBase {
   int WriteRow(int nRow, const Row& row, BOOL bFutures);
   // The security, its price unit and decimals for the rows; FALSE when there is none.
   BOOL PrepareRows();
+  // Rows from snapshot records of nSize bytes (time at 0, cumulative volume at 4, price at 8);
+  // readLevels fills each row's book from its record, volumes divided by the lot.
+  void FillSnapshotRows(const BYTE* pRecords, int nCount, int nBytes, int nSize, LPCSTR pszName,
+                        const std::function<void(const BYTE*, Row&, UINT32)>& readLevels);
   // Hong Kong levels 2-5 from the price-step table.
   void SpreadHongKongLevels(Row& row, INT32 bid, INT32 ask);
   void ReplaceColumns();

@@ -59,13 +59,8 @@ int TradingDaysBetween(INT32 earlier, INT32 later) {
 
 class CSimIntraday : public CSimModule {
  public:
-  bool Configure(const SimOptions& options, std::string&) override {
-    const auto it = options.extra.find("--push-interval");
-    if (it != options.extra.end()) {
-      const long ms = std::strtol(it->second.c_str(), nullptr, 10);
-      if (ms >= 10) m_interval = std::chrono::milliseconds(ms);
-    }
-    return true;
+  bool Configure(const SimOptions& options, std::string& error) override {
+    return ReadSimPushInterval(options, m_interval, error);
   }
 
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {

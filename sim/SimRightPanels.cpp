@@ -57,15 +57,7 @@ struct Watch {
 class CSimRightPanels : public CSimModule {
  public:
   bool Configure(const SimOptions& options, std::string& error) override {
-    const auto it = options.extra.find("--push-interval");
-    if (it != options.extra.end()) {
-      char* end = nullptr;
-      const long ms = std::strtol(it->second.c_str(), &end, 10);
-      if (end == it->second.c_str() || *end || ms < 10 || ms > 3600000)
-        return error = "--push-interval takes milliseconds (10 to 3600000)", false;
-      m_interval = std::chrono::milliseconds(ms);
-    }
-    return true;
+    return ReadSimPushInterval(options, m_interval, error);
   }
 
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>& handlers) override {

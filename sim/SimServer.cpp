@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "commlib/wire/LoginPassword.h"
@@ -297,6 +298,17 @@ CSimMarket& CSimServer::Market() {
 
 CSimServer::~CSimServer() {
   if (m_listen >= 0) ::close(m_listen);
+}
+
+bool ReadSimPushInterval(const SimOptions& options, std::chrono::milliseconds& interval, std::string& error) {
+  const auto it = options.extra.find("--push-interval");
+  if (it == options.extra.end()) return true;
+  char* end = nullptr;
+  const long ms = std::strtol(it->second.c_str(), &end, 10);
+  if (end == it->second.c_str() || *end || ms < 10 || ms > 3600000)
+    return error = "--push-interval takes milliseconds (10 to 3600000)", false;
+  interval = std::chrono::milliseconds(ms);
+  return true;
 }
 
 std::vector<StockKey> CSimServer::ReadKnownKeys(const ByteBuffer& r, const RequestHeader& head,

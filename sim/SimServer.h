@@ -58,6 +58,10 @@ inline void SimPut32(ByteBuffer& r, size_t at, uint32_t n) {
 
 using SimClock = std::chrono::steady_clock;
 
+// The interval of the modules that push ("--push-interval", milliseconds 10 to 3600000): left
+// as it is when the option is not given; false with the reason for a wrong value.
+bool ReadSimPushInterval(const SimOptions& options, std::chrono::milliseconds& interval, std::string& error);
+
 class CSimServer;
 class CSimMarket;
 

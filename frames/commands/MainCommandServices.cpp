@@ -31,6 +31,7 @@
 #include "tools/calculators/ProfitCalcDlg.h"
 #include "tools/common/Advance.h"
 #include "tools/common/InputMultiPeriod.h"
+#include "tools/settings/TLFXdlg.h"
 
 namespace {
 #define TEXT_FULL_SCREEN                                                                                           \
@@ -130,6 +131,12 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     CAdvance dialog(pFrame);
     dialog.m_strHeader = CQevBaseDialog::GetModuleShortName();
     if (pFrame) dialog.m_strHeader += " " + pFrame->GetServerName();
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 30058) {
+    // Arbitrage between two futures, without an owner.
+    CTLFXdlg dialog(nullptr);
     dialog.DoModal();
     return;
   }

@@ -68,7 +68,8 @@ class SettingsPagesTest : public testing::Test {
  protected:
   void SetUp() override {
     TestHome();
-    std::filesystem::remove(SettingFile("ZindleStar.ini"));
+    for (const char* section : {"外部程序", "外部委托设置", "我的收藏夹"})
+      ::WritePrivateProfileString(Gbk(section).c_str(), nullptr, nullptr, GetProgramProfilePath());
     std::filesystem::remove(SettingFile("runlog.dat"));
   }
 };
@@ -135,7 +136,7 @@ TEST_F(SettingsPagesTest, ProgramsAreSavedUnderTheirTitlesAndFoundByTheirPlace) 
   EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(ProfileSection(Gbk("外部程序").c_str()),
             Gbk("trade.exe=trade.exe;C:\\tools\\trade.exe;无;无;C:\\tools;48|quote.dll=quote.dll;C:\\plug\\quote.dll;-q;无;C:\\plug;0|"));
-  EXPECT_EQ(ProfileSection(Gbk("外部委托设置").c_str()).substr(0, 40), Gbk("trade.exe=trade.exe;xiadan;C:\\tools\\trade.e"));
+  EXPECT_EQ(ProfileSection(Gbk("外部委托设置").c_str()).rfind(Gbk("trade.exe=trade.exe;xiadan;C:\\tools\\trade.exe;"), 0), 0u);
 
   ProgramEntry second;
   EXPECT_EQ(GetExternalProgramEntryById(28903, &second), CString("quote.dll"));
@@ -191,12 +192,15 @@ class KeyboardPageTest : public SettingsPagesTest {
   void SetUp() override {
     SettingsPagesTest::SetUp();
     folder = GetPathOfType(PATH_KEYBOARD);
-    std::filesystem::create_directories(std::string(folder));
+    files = TestHome() + "/Keyboard/";
+    std::filesystem::remove_all(files);
+    std::filesystem::create_directories(files);
     ClearShortcutTables();
     FillActionList(nullptr);
   }
   void TearDown() override { ClearShortcutTables(); }
-  CString folder;
+  CString folder;      // as the program names it
+  std::string files;   // the same folder on this system
 };
 
 // A page whose key dialog sets the first entry's key to Shift+F5 and names a new template.
@@ -223,7 +227,7 @@ TEST_F(KeyboardPageTest, AnEditedKeyActsAtOnceAndIsSavedWithTheHeader) {
   int nId = -1;
   EXPECT_TRUE(LookupKeyAction(ShortcutKey::Parse("Shift+F5").Combined(), nId));
   EXPECT_EQ(0, nId);
-  const std::string bytes = ReadFile(std::string(folder + "mine"));
+  const std::string bytes = ReadFile(files + "mine");
   ASSERT_GE(bytes.size(), 16u);
   EXPECT_EQ(bytes.substr(0, 16), std::string("\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0", 16));
 
@@ -247,7 +251,7 @@ TEST_F(KeyboardPageTest, CancelTakesBackTheEditedKeys) {
 }
 
 TEST_F(KeyboardPageTest, TemplatesAreListedByTheirWholeFileName) {
-  WriteFile(std::string(folder + "day.tpl"), "x");
+  WriteFile(files + "day.tpl", "x");
   CKeyboardSet page;
   RunPage(page, {[&](HWND) {
     EXPECT_EQ(1, page.m_comboTemplates.GetCount());
@@ -444,20 +448,18 @@ TEST(ArbitrageTest, TheFormulaNamesBothSecuritiesAndTheResult) {
 
   Boxes boxes;
   FormulaOfTwo dialog;
-  ModalScript owner({[&](HWND h) {
-    dialog.m_pStock1 = &a;
-    dialog.m_pStock2 = &b;
-    EXPECT_EQ(1, dialog.BuildFormula(nullptr));
-    EXPECT_EQ(std::string(dialog.m_strCompiled),
-              Gbk("豆粕:\"M0$close\",1073807360;\r\nAB:\"Y0$close\",1073807360;\r\n计算结果:豆粕-AB;\r\n"));
-    ::SetDlgItemText(h, IDC_TLFX_EXPR1, "x");
-    EXPECT_EQ(-1, dialog.BuildFormula(nullptr));
-    ASSERT_EQ(1u, boxes.texts.size());
-    EXPECT_EQ(boxes.texts[0], Gbk("请使用默认的变量名\" d1 \"！"));
-    ::EndDialog(h, IDCANCEL);
-  }});
-  dialog.m_pParentWnd = CWnd::FromHandle(owner.hwnd());
-  dialog.DoModal();
+  ASSERT_TRUE(dialog.Create(IDD_TLFX, nullptr));
+  HWND h = dialog.GetSafeHwnd();
+  dialog.m_pStock1 = &a;
+  dialog.m_pStock2 = &b;
+  EXPECT_EQ(1, dialog.BuildFormula(nullptr));
+  EXPECT_EQ(std::string(dialog.m_strCompiled),
+            Gbk("豆粕:\"M0$close\",1073807360;\r\nAB:\"Y0$close\",1073807360;\r\n计算结果:豆粕-AB;\r\n"));
+  ::SetDlgItemText(h, IDC_TLFX_EXPR1, "x");
+  EXPECT_EQ(-1, dialog.BuildFormula(nullptr));
+  ASSERT_EQ(1u, boxes.texts.size());
+  EXPECT_EQ(boxes.texts[0], Gbk("请使用默认的变量名\" d1 \"！"));
+  dialog.DestroyWindow();
 }
 
 }  // namespace

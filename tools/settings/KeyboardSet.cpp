@@ -105,12 +105,12 @@ BOOL CKeySet::PreTranslateMessage(MSG* pMsg) {
 IMPLEMENT_DYNAMIC(CKeyboardSet, CKPPropertyPageBase)
 
 BEGIN_MESSAGE_MAP(CKeyboardSet, CKPPropertyPageBase)
-  ON_CBN_SELCHANGE(IDC_KEYS_TEMPLATES, &CKeyboardSet::OnSelchangeTemplate)
-  ON_BN_CLICKED(IDC_KEYS_SAVE, &CKeyboardSet::OnSaveTemplate)
-  ON_BN_CLICKED(IDC_KEYS_SAVE_AS, &CKeyboardSet::OnSaveAs)
-  ON_BN_CLICKED(IDC_KEYS_DELETE, &CKeyboardSet::OnDeleteTemplate)
-  ON_BN_CLICKED(IDC_KEYS_EDIT, &CKeyboardSet::OnEditKey)
-  ON_NOTIFY(NM_DBLCLK, IDC_KEYS_LIST, &CKeyboardSet::OnDblclkList)
+  ON_CBN_SELCHANGE(IDC_KEYS_TEMPLATES, OnSelchangeTemplate)
+  ON_BN_CLICKED(IDC_KEYS_SAVE, OnSaveTemplate)
+  ON_BN_CLICKED(IDC_KEYS_SAVE_AS, OnSaveAs)
+  ON_BN_CLICKED(IDC_KEYS_DELETE, OnDeleteTemplate)
+  ON_BN_CLICKED(IDC_KEYS_EDIT, OnEditKey)
+  ON_NOTIFY(NM_DBLCLK, IDC_KEYS_LIST, OnDblclkList)
 END_MESSAGE_MAP()
 
 CKeyboardSet::CKeyboardSet(CWnd* pOwner) : CKPPropertyPageBase(IDD_KEYBOARD_SET, pOwner) {}

@@ -57,15 +57,19 @@ CString FormulaSafeStockName(const StockRecord* pStock) {
     }
   }
   // A name made only of marks and blanks would leave nothing to stand for the line.
-  return strSafe.IsEmpty() ? CString(pStock->GetCode()) : strSafe;
+  if (strSafe.IsEmpty()) {
+    strSafe = pStock->GetCode();
+    strSafe.Trim();
+  }
+  return strSafe;
 }
 
 IMPLEMENT_DYNAMIC(CTLFXdlg, CQevBaseDialog)
 
 BEGIN_MESSAGE_MAP(CTLFXdlg, CQevBaseDialog)
-  ON_BN_CLICKED(IDC_TLFX_CHOOSE1, &CTLFXdlg::OnChooseFirst)
-  ON_BN_CLICKED(IDC_TLFX_CHOOSE2, &CTLFXdlg::OnChooseSecond)
-  ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, &CTLFXdlg::OnDragData)
+  ON_BN_CLICKED(IDC_TLFX_CHOOSE1, OnChooseFirst)
+  ON_BN_CLICKED(IDC_TLFX_CHOOSE2, OnChooseSecond)
+  ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnDragData)
 END_MESSAGE_MAP()
 
 CTLFXdlg::CTLFXdlg(CWnd* pParent) : CQevBaseDialog(IDD_TLFX, pParent) {}
@@ -150,9 +154,12 @@ int CTLFXdlg::BuildFormula(CString* pSource) {
   CString strSuffix;
   if (m_nMethod == 0) strSuffix.Format(",%i", kArbitrageMark);
   const char* pszField = kFieldWords[m_nPriceField >= 0 && m_nPriceField < 4 ? m_nPriceField : 1];
+  CString strCode1(m_pStock1->GetCode()), strCode2(m_pStock2->GetCode());
+  strCode1.Trim();
+  strCode2.Trim();
   CString strLine1, strLine2;
-  strLine1.Format("%s:\"%s$%s\"%s;\r\n", strName1.GetString(), m_pStock1->GetCode(), pszField, strSuffix.GetString());
-  strLine2.Format("%s:\"%s$%s\"%s;\r\n", strName2.GetString(), m_pStock2->GetCode(), pszField, strSuffix.GetString());
+  strLine1.Format("%s:\"%s$%s\"%s;\r\n", strName1.GetString(), strCode1.GetString(), pszField, strSuffix.GetString());
+  strLine2.Format("%s:\"%s$%s\"%s;\r\n", strName2.GetString(), strCode2.GetString(), pszField, strSuffix.GetString());
   const int nOperator = m_comboOperator.GetCurSel();
   if (nOperator < 0) return 0;
   CString strOperator;

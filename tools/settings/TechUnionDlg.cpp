@@ -36,17 +36,6 @@ namespace {
 constexpr int kNavFavouritesFolder = 4;
 constexpr BYTE kIndicatorType = 1;
 
-void SplitNames(const CString& strValue, CStringArray& names) {
-  int nStart = 0;
-  while (nStart <= strValue.GetLength()) {
-    int nEnd = strValue.Find(';', nStart);
-    if (nEnd < 0) nEnd = strValue.GetLength();
-    CString strPart = strValue.Mid(nStart, nEnd - nStart);
-    strPart.Trim();
-    if (!strPart.IsEmpty()) names.Add(strPart);
-    nStart = nEnd + 1;
-  }
-}
 }  // namespace
 
 CString CombinationEntry::Name() const { return pFormula ? pFormula->GetName() : strName; }
@@ -65,16 +54,16 @@ CExpression* FindIndicatorFormula(const CString& strName) {
 IMPLEMENT_DYNAMIC(CTechUnionDlg, CKPPropertyPageBase)
 
 BEGIN_MESSAGE_MAP(CTechUnionDlg, CKPPropertyPageBase)
-  ON_CBN_SELCHANGE(IDC_UNION_COMBO, &CTechUnionDlg::OnSelchangeCombination)
-  ON_BN_CLICKED(IDC_UNION_SAVE, &CTechUnionDlg::OnSave)
-  ON_BN_CLICKED(IDC_UNION_DELETE, &CTechUnionDlg::OnDeleteCombination)
-  ON_BN_CLICKED(IDC_UNION_SAVE_AS, &CTechUnionDlg::OnSaveAs)
-  ON_BN_CLICKED(IDC_UNION_ADD, &CTechUnionDlg::OnAddIndicator)
-  ON_BN_CLICKED(IDC_UNION_REMOVE, &CTechUnionDlg::OnRemove)
-  ON_BN_CLICKED(IDC_UNION_REMOVE_ALL, &CTechUnionDlg::OnRemoveAll)
-  ON_BN_CLICKED(IDC_UNION_UP, &CTechUnionDlg::OnUp)
-  ON_BN_CLICKED(IDC_UNION_DOWN, &CTechUnionDlg::OnDown)
-  ON_LBN_SELCHANGE(IDC_UNION_LIST, &CTechUnionDlg::OnSelchangeList)
+  ON_CBN_SELCHANGE(IDC_UNION_COMBO, OnSelchangeCombination)
+  ON_BN_CLICKED(IDC_UNION_SAVE, OnSave)
+  ON_BN_CLICKED(IDC_UNION_DELETE, OnDeleteCombination)
+  ON_BN_CLICKED(IDC_UNION_SAVE_AS, OnSaveAs)
+  ON_BN_CLICKED(IDC_UNION_ADD, OnAddIndicator)
+  ON_BN_CLICKED(IDC_UNION_REMOVE, OnRemove)
+  ON_BN_CLICKED(IDC_UNION_REMOVE_ALL, OnRemoveAll)
+  ON_BN_CLICKED(IDC_UNION_UP, OnUp)
+  ON_BN_CLICKED(IDC_UNION_DOWN, OnDown)
+  ON_LBN_SELCHANGE(IDC_UNION_LIST, OnSelchangeList)
 END_MESSAGE_MAP()
 
 CTechUnionDlg::CTechUnionDlg(CWnd* pOwner) : CKPPropertyPageBase(IDD_TECH_UNION, pOwner) {}

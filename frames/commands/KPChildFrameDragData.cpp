@@ -21,6 +21,7 @@
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/commands/FrameCommands.h"
 #include "views/ViewCutPage.h"
+#include "tools/analysis/DlgBrokerList.h"
 
 namespace {
 
@@ -141,9 +142,16 @@ LRESULT CKPChildFrame::OnDragDataCommand(WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case 0x100D:
-      // The broker list cannot be filled: the program has no broker-list window.
-      return -1;
+    case 0x100D: {
+      // A seat of a broker queue: the broker list tracks it, shown only for a known seat.
+      if (!lParam) return 0;
+      CDlgBrokerList*& pList = CDlgBrokerList::Instance();
+      if (!pList) pList = new CDlgBrokerList(this);
+      if (!::IsWindow(pList->GetSafeHwnd()) || !pList->SelectSeat(reinterpret_cast<const char*>(lParam), FALSE)) return 0;
+      pList->CenterWindow(this);
+      pList->ShowWindow(SW_SHOW);
+      return 1;
+    }
     case 0x1010: {
       if (!pData || IsEmptySelectCondition(pData) || pData->HasText()) return -1;
       if (!IsStockIndexType(pData->stock.m_wMarketType)) {

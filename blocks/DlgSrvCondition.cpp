@@ -11,6 +11,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
+#include "chartlib/display/PublicData.h"
 #include "commlib/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
@@ -43,9 +44,13 @@ void CenterWindowOnScreen(CWnd* pWnd) {
   if (!pWnd || !::IsWindow(pWnd->GetSafeHwnd())) return;
   CRect rect;
   pWnd->GetWindowRect(&rect);
-  const int x = ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - rect.Width() / 2;
-  const int y = ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - rect.Height() / 2;
-  pWnd->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const CPoint origin =
+      CenteredOrigin(rect.Size(), CSize(::GetSystemMetrics(SM_CXFULLSCREEN), ::GetSystemMetrics(SM_CYFULLSCREEN)));
+  pWnd->SetWindowPos(nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CPoint CenteredOrigin(CSize window, CSize area) {
+  return CPoint(area.cx / 2 - window.cx / 2, area.cy / 2 - window.cy / 2);
 }
 
 void ReadConditionCategories(LPCSTR pszFile, CStringArray& categories) {
@@ -252,7 +257,7 @@ void MekDlgSrvCondition::OnSelectionAnswer(const BYTE* pAnswer, int nLength) {
   for (const StockKey& key : keys) {
     StockRecord* pStock = FindStockByCode(&key, FALSE);
     if (!pStock) continue;
-    const int nItem = m_listResult.InsertItem(nRow++, pStock->GetCode());
+    const int nItem = m_listResult.InsertItem(nRow++, ShownCode(pStock->m_Key));
     m_listResult.SetItemText(nItem, 1, pStock->GetName());
     m_listResult.SetItemData(nItem, reinterpret_cast<DWORD_PTR>(pStock));
   }

@@ -16,6 +16,9 @@ struct CommNotify;
 class StockRecord;
 
 void CenterWindowOnScreen(CWnd* pWnd);
+// Where a window of that size goes in a full-screen area of that size: both halves cut toward
+// zero.
+CPoint CenteredOrigin(CSize window, CSize area);
 
 class MekDlgSrvCondition;
 // The page frames' slot of the open window; null while none is open.

@@ -59,7 +59,7 @@ class AnalysisSimTest : public ::testing::Test {
     return b;
   }
   // The day is over at the start: every answer reads the close.
-  SimProcess sim{{"--init-date", "20261211", "--session-start", "2000", "--push-interval", "200"}};
+  SimProcess sim{{"--init-date", "20261211", "--session-start", "1440", "--push-interval", "200"}};
   SimClient client{sim.Port()};
   CSimMarket model{1, kDate};
 };

@@ -9,7 +9,6 @@
 #include "blocks/DlgSrvCondition.h"
 #include "frames/commands/MainCommandServices.h"
 #include "chartlib/display/NumberFormat.h"
-#include "platform/gdi/DrawingApi.h"
 
 using namespace analysistest;
 
@@ -89,13 +88,16 @@ TEST(SrvCondition, ChangeColumn) {
 }
 
 TEST(SrvCondition, CentredInTheFullScreenArea) {
-  QSetScreenSize(1024, 738 + 19);
+  EXPECT_EQ(CPoint(362, 269), CenteredOrigin(CSize(300, 200), CSize(1024, 738)));
+  EXPECT_EQ(CPoint(362, 269), CenteredOrigin(CSize(301, 201), CSize(1024, 738)));  // halves cut toward zero
+  EXPECT_EQ(CPoint(-50, -1), CenteredOrigin(CSize(300, 200), CSize(200, 199)));
   CWnd window;
   ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), "w", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
   CenterWindowOnScreen(&window);
   CRect rect;
   window.GetWindowRect(&rect);
-  EXPECT_EQ(CPoint(362, 269), rect.TopLeft());
+  EXPECT_EQ(CenteredOrigin(CSize(300, 200), CSize(GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN))),
+            rect.TopLeft());
   EXPECT_EQ(CSize(300, 200), rect.Size());
   window.DestroyWindow();
   CenterWindowOnScreen(nullptr);  // left alone

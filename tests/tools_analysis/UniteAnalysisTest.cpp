@@ -18,7 +18,7 @@ TEST(UniteColumns, FileRoundTripWideNamesAndCutFiles) {
   const std::string path = SettingFile("unite-columns-test.def");
   std::vector<UniteColumn> columns = DefaultUniteColumns();
   ASSERT_EQ(12u, columns.size());
-  columns.push_back({11230, CString(300, 'x')});  // a name of the three-byte length form
+  columns.push_back({11230, CString('x', 300)});  // a name of the three-byte length form
   ASSERT_TRUE(WriteUniteColumns(path.c_str(), columns));
   std::vector<UniteColumn> read;
   ASSERT_TRUE(ReadUniteColumns(path.c_str(), read));
@@ -122,6 +122,7 @@ TEST_F(UniteWindowTest, ColumnCommandsSortingAndTheColumnSetKept) {
   EXPECT_EQ(0, w->m_list.GetItemCount());
   w->SendMessage(WM_COMMAND, UNITE_DELETE_COLUMN, 0);  // nothing to delete
   w->SendMessage(WM_COMMAND, 11223, 0);                 // A股代码, appended
+  w->SendMessage(g_nMsgCompileData, 10, 1);             // past the last column: appends
   w->SendMessage(WM_COMMAND, 11227, 0);                 // A股流通盘: no text of its own
   ASSERT_EQ(2, w->m_list.GetItemCount());
   EXPECT_EQ(CString("600001"), w->m_list.GetItemText(0, 0));

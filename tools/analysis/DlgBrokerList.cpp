@@ -14,6 +14,7 @@
 #include "core/securities/StockRecord.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/FrameRequesterKey.h"
+#include "tools/analysis/QuoteEntries.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/AnalysisIds.h"
 
@@ -247,7 +248,7 @@ void CDlgBrokerList::FillQueues() {
     if (!m_bAllSeats && std::memcmp(place.seat, m_seat, 4) != 0) continue;
     if (place.key.m_szCode[0] == 0) continue;
     CListCtrl& list = place.side ? m_buyList : m_sellList;
-    const int nRow = list.InsertItem(list.GetItemCount(), place.key.GetCode());
+    const int nRow = list.InsertItem(list.GetItemCount(), ShownCode(place.key));
     StockRecord* pStock = FindStockByCode(&place.key, TRUE);
     if (pStock) list.SetItemText(nRow, 1, pStock->GetName());
     CString text;

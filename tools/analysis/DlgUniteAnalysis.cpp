@@ -390,7 +390,7 @@ void CDlgUniteAnalysis::FillColumn(int nColumn) {
     StockRecord* pShare = nShare >= 0 ? pRow->entry->share[nShare] : nullptr;
     StockRecord* pA = pRow->entry->share[0];
     if (nField == kFieldCode) {
-      cell = pShare ? pShare->m_Key.GetCode() : CString();
+      cell = pShare ? ShownCode(pShare->m_Key) : CString();
     } else if (nField == kFieldName) {
       cell = pShare ? pShare->GetName() : CString();
     } else if (nField == 5 || nId == UNITE_TOTAL_SHARES) {

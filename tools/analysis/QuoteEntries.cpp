@@ -34,6 +34,12 @@ int WalkQuoteEntries(const BYTE* pAnswer, int nLength, LPCSTR pszSource, const Q
   return nVisited;
 }
 
+CString ShownCode(const StockKey& key) {
+  CString code = key.GetCode();
+  code.TrimRight();
+  return code;
+}
+
 INT32 QuoteBlockInt(const BYTE* pBlock, int nBlock, int nOffset) {
   INT32 n = 0;
   if (pBlock && nOffset >= 0 && nOffset + 4 <= nBlock) std::memcpy(&n, pBlock + nOffset, sizeof n);

@@ -12,5 +12,7 @@ using QuoteEntryVisitor = std::function<void(const StockKey& key, const BYTE* pB
 // Calls the visitor for each whole entry; an entry that reaches past the answer, or whose size
 // no market gives, ends the walk with an error line naming `pszSource`. The entries visited.
 int WalkQuoteEntries(const BYTE* pAnswer, int nLength, LPCSTR pszSource, const QuoteEntryVisitor& visit);
+// The code of a key as a list shows it: trailing blanks cut.
+CString ShownCode(const StockKey& key);
 // The 32-bit field of a real-time block at a byte offset; 0 when the block is shorter.
 INT32 QuoteBlockInt(const BYTE* pBlock, int nBlock, int nOffset);

@@ -137,8 +137,8 @@ int CStock2HKDlg::LoadPairs(LPCSTR pszFile, BOOL bFrameActive) {
     pPair->h = *pH;
     m_pairs.Add(pPair);
     if (m_list.GetSafeHwnd()) {
-      const int nRow = m_list.InsertItem(m_list.GetItemCount(), pA->GetCode());
-      m_list.SetItemText(nRow, kColumnH, pH->GetCode());
+      const int nRow = m_list.InsertItem(m_list.GetItemCount(), ShownCode(pA->m_Key));
+      m_list.SetItemText(nRow, kColumnH, ShownCode(pH->m_Key));
       m_list.SetItemText(nRow, 2, pA->GetName());
       m_list.SetItemData(nRow, reinterpret_cast<DWORD_PTR>(pPair));
       pPair->nRow = nRow;

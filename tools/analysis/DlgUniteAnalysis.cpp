@@ -414,7 +414,8 @@ int CDlgUniteAnalysis::SendQuoteRequest() {
   m_nRequestSeq = SHORT(static_cast<signed char>(NextPacketSequence(0)));
   CKPChildFrame* pFrame = GetActiveChildFrame();
   if (!pFrame) return 0;
-  pFrame->SendRequest(request.data(), int(request.size()), 1, 0);
+  // The connection comes from the record: the first key names it.
+  pFrame->SendRequestRouted(request.data(), int(request.size()), 1, 0);
   return int(request.size());
 }
 

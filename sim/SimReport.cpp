@@ -163,12 +163,10 @@ class CSimReport : public CSimModule {
     ByteBuffer out;
     AppendHeader(out, AnswerHeader(request, request.m_nCount, 0));
     CSimMarket& market = m_server->Market();
-    SHORT entries = 0;
     for (const StockKey& key : ListedKeys(r, sizeof request, request.m_nCount)) {
       if (key.IsEmpty()) continue;
       if (IsCorrelationKey(key)) {
         AppendCorrelationEntry(out);
-        ++entries;
         continue;
       }
       SimQuote quote;
@@ -178,10 +176,7 @@ class CSimReport : public CSimModule {
         continue;
       }
       AppendSimQuoteEntry(out, *day, quote);
-      ++entries;
     }
-    // The count says what the answer carries: empty and unknown keys have no entry.
-    std::memcpy(out.data() + 16, &entries, sizeof entries);
     c.SendRecord(std::move(out));
   }
 

@@ -118,11 +118,15 @@ TEST_F(AnalysisSimTest, InstallationCompaniesAreQuotedAndPushed) {
   ByteBuffer r;
   ASSERT_TRUE(ReadType(0x0201, r));
   EXPECT_EQ(int(keys.size()), WalkQuoteEntries(r.data(), int(r.size()), "test", [](const StockKey&, const BYTE*, int) {}));
-  // A request with zero keys for missing shares counts only what it carries.
+  // A request with a zero key for a missing share: the count is the request's, the entries
+  // are those of the shares, and reading them is no fault.
   std::vector<StockKey> gaps = {keys[0], StockKey{}, keys[1]};
   ASSERT_TRUE(client.Send(KeyedRequest(0x0201, gaps)));
   ASSERT_TRUE(ReadType(0x0201, r));
-  EXPECT_EQ(2, r[16]);
+  EXPECT_EQ(3, r[16]);
+  const std::string before = ReadFile(SettingFile("runlog.dat"));
+  EXPECT_EQ(2, WalkQuoteEntries(r.data(), int(r.size()), "test", [](const StockKey&, const BYTE*, int) {}));
+  EXPECT_EQ(before, ReadFile(SettingFile("runlog.dat")));
   ASSERT_TRUE(client.Send(KeyedRequest(0x0A02, keys)));
   ASSERT_TRUE(ReadType(0x0A02, r));
   ASSERT_GE(r.size(), 20u + 32);

@@ -14,8 +14,11 @@ int WalkQuoteEntries(const BYTE* pAnswer, int nLength, LPCSTR pszSource, const Q
   std::memcpy(&headKey, pAnswer + 8, sizeof headKey);
   int nOffset = kHead, nVisited = 0;
   for (int i = 0; i < nCount; ++i) {
+    // The servers count the keys asked for; empty and unknown ones have no entry, so the
+    // entries may end before the count does. Only a piece of an entry is a fault.
+    if (nOffset == nLength) break;
     if (nOffset + kEntryHead > nLength) {
-      WriteQuelboError(pszSource, __LINE__, "0x0201 answer shorter than its count");
+      WriteQuelboError(pszSource, __LINE__, "0x0201 answer ends inside an entry");
       break;
     }
     StockKey key;

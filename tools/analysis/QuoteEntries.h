@@ -9,7 +9,8 @@
 #include "platform/platform.h"
 
 using QuoteEntryVisitor = std::function<void(const StockKey& key, const BYTE* pBlock, int nBlock)>;
-// Calls the visitor for each whole entry; an entry that reaches past the answer, or whose size
+// Calls the visitor for each whole entry, up to the count or the answer's end (the count names
+// the keys asked for, also those without an entry); a piece of an entry, or an entry whose size
 // no market gives, ends the walk with an error line naming `pszSource`. The entries visited.
 int WalkQuoteEntries(const BYTE* pAnswer, int nLength, LPCSTR pszSource, const QuoteEntryVisitor& visit);
 // The code of a key as a list shows it: trailing blanks cut.

@@ -166,6 +166,10 @@ BOOL MekDlgSrvCondition::OnInitDialog() {
   if (categories.GetSize() > 0) m_tab.SetCurSel(0);
   OnTabChange();
   LayOut();
+  // The names fill the list's width: no sideways scrolling for one column.
+  CRect names;
+  m_listConditions.GetClientRect(&names);
+  m_listConditions.SetColumnWidth(0, names.Width());
   CenterWindowOnScreen(this);
   return TRUE;
 }

@@ -288,12 +288,14 @@ std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::s
 
 // ---- The servers' condition selection (sim/SimSelection.cpp) ----
 // The securities that a condition of the installation's condition.ini selects now, from the
-// A shares of both exchanges in the list's order (at most kSimSelectionLimit): "涨幅大于5%"
+// first kSimSelectionScan A shares of each exchange in the list's order (a bound that keeps a
+// selection quick to draw; at most kSimSelectionLimit are selected): "涨幅大于5%"
 // and "跌幅大于5%" by the change from the previous close, "放量" a volume of more than twice
 // the day's average for the minutes traded, "创新高" and "创新低" a last price at the day's
 // high above the previous close, or at its low below it. False for a name the servers do not
 // know.
 constexpr size_t kSimSelectionLimit = 200;
+constexpr int kSimSelectionScan = 300;
 bool SimSelectByCondition(CSimMarket& market, const std::string& name, std::vector<StockKey>& keys);
 
 // ---- Broker seats in the queues (sim/SimHongKongModel.cpp) ----

@@ -51,8 +51,11 @@ bool SimSelectByCondition(CSimMarket& market, const std::string& name, std::vect
   keys.clear();
   SimCondition condition;
   if (!ConditionOfName(name, condition)) return false;
+  int scanned[2] = {0, 0};
   for (const StockKey& key : market.Universe().AllKeys()) {
-    if (key.m_wMarketType != 0x1101 && key.m_wMarketType != 0x1201) continue;
+    const int exchange = key.m_wMarketType == 0x1101 ? 0 : key.m_wMarketType == 0x1201 ? 1 : -1;
+    if (exchange < 0 || scanned[exchange] >= kSimSelectionScan) continue;
+    ++scanned[exchange];
     const CSimMarketDay* day = market.Day(key);
     if (!day) continue;
     const long traded = market.TradedSeconds(*day);

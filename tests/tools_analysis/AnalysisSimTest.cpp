@@ -29,9 +29,10 @@ class AnalysisSimTest : public ::testing::Test {
     ASSERT_TRUE(client.Read(r));
     model.SessionClock().SetTradedSeconds(1000000);
   }
+  // Generous: a selection draws the days of many securities, slow under the sanitizers.
   bool ReadType(WORD type, ByteBuffer& r) {
     for (int i = 0; i < 40; ++i) {
-      if (!client.ReadInflated(r)) return false;
+      if (!client.ReadInflated(r, 20000)) return false;
       if (r.size() >= 20 && (r[0] | r[1] << 8) == type) return true;
     }
     return false;

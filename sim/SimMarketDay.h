@@ -286,6 +286,29 @@ void AppendSimStripRecord(ByteBuffer& out, const CSimMarketDay& day, const SimQu
 // today), --session-clock and --session-start; null with a reason when one is bad.
 std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::string& error);
 
+// ---- The servers' condition selection (sim/SimSelection.cpp) ----
+// The securities that a condition of the installation's condition.ini selects now, from the
+// first kSimSelectionScan A shares of each exchange in the list's order (a bound that keeps a
+// selection quick to draw; at most kSimSelectionLimit are selected): "涨幅大于5%"
+// and "跌幅大于5%" by the change from the previous close, "放量" a volume of more than twice
+// the day's average for the minutes traded, "创新高" and "创新低" a last price at the day's
+// high above the previous close, or at its low below it. False for a name the servers do not
+// know.
+constexpr size_t kSimSelectionLimit = 200;
+constexpr int kSimSelectionScan = 300;
+bool SimSelectByCondition(CSimMarket& market, const std::string& name, std::vector<StockKey>& keys);
+
+// ---- Broker seats in the queues (sim/SimHongKongModel.cpp) ----
+// Where a seat stands now in the broker queues of the Hong Kong shares: one entry per security
+// and side, with the number of price levels and of queue places the seat holds there.
+struct SimSeatPlace {
+  StockKey key;
+  BYTE side;    // 1 buy, 0 sell
+  BYTE levels;
+  BYTE count;
+};
+std::vector<SimSeatPlace> SimSeatPlaces(CSimMarket& market, const char seat[4]);
+
 // ---- Hong Kong (sim/SimHongKongModel.cpp) ----
 // The board lot of a Hong Kong security: one of the usual lot sizes, fixed by its code.
 INT32 SimHKLotSize(const StockKey& key);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SimClient.h"
+#include "core/connections/RequestHeader.h"
 #include "SimProcess.h"
 #include "sim/SimMarketDay.h"
 

@@ -401,9 +401,9 @@ void CCutStarField::SelectStar(StockRecord* pStock, StarRecord* pStar) {
   if (pStar) pStar->flags |= STAR_CURRENT;
   SetStockRecord(pStock);
   if (m_pFigure) m_pFigure->SetValueDecimals(GetPriceDecimals(&pStock->m_Key));
-  // The view keeps the chosen security as its current one: the page's commands (intraday,
-  // technical analysis, company profile) then open it.
-  m_pView->SetCurrentStock(pStock);
+  // The pane's security is the view's current one (the view asks its current page): the
+  // page's commands (intraday, technical analysis, company profile) open the chosen star's
+  // security. The page parameters stay as they are, as they name the block or category.
   Repaint();
 }
 

@@ -110,9 +110,10 @@ CKPGraphicFinanceFigure* CKPGraphicFinanceView::CreateFigure() {
 int CKPGraphicFinanceView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CViewCutPage::OnCreate(lpCreateStruct) == -1) return -1;
   m_ScrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, kScrollWidth, 100), this, kFinanceScrollId);
-  ShowScrollBar(SB_VERT, FALSE);
   const int nScreen = ::GetSystemMetrics(SM_CYSCREEN);
   SetScrollSizes(MM_TEXT, CSize(0, nScreen * kFieldPages), CSize(0, nScreen), CSize(0, nScreen * 7 / 17));
+  // The view's own bar gives way to the field bar.
+  ShowScrollBar(SB_VERT, FALSE);
   UpdateScrollBar();
   for (int i = 0; i < m_nRows * m_nColumns; ++i) m_Figures.push_back(CreateFigure());
   return 0;
@@ -333,7 +334,8 @@ int CKPGraphicFinanceView::RequestData() {
     key = m_PageParams.stock;
   if (key.IsEmpty()) return 0;
   const std::vector<BYTE> request = BuildFinanceRequest(key, NextPacketSequence(1), (INT32)(intptr_t)this);
-  pFrame->SendRequest(request.data(), (int)request.size(), 1, 0);
+  // Connection 0: the one the record names.
+  pFrame->SendRequestRouted(request.data(), (int)request.size(), 1, 0);
   return 1;
 }
 

@@ -122,15 +122,17 @@ TEST(GraphicFinanceFigureTest, ThreeBarsInThreeHundredPixelsWithANegativeOne) {
   f.figure.SetBarColour(-1, RGB(0, 200, 0), FALSE);
   Canvas canvas(300, 200);
   f.figure.Draw(&canvas.dc, 0);
-  // Slot 0 (0..100): the front face 33 pixels wide starts at the centre less (33 + 12) / 2.
-  // Its top row is the bar colour; the side face (12 deep) shows the bar colour too.
-  const int left = 50 - (33 + 12) / 2;
-  bool foundFront = false;
-  for (int y = 20; y < 190 && !foundFront; ++y) {
-    const std::vector<int> xs = canvas.Columns(y, RGB(0, 200, 0));
-    if (!xs.empty() && xs.front() == left && xs.size() >= 33u) foundFront = true;
-  }
-  EXPECT_TRUE(foundFront) << "the positive bar's front face starts at " << left;
+  // Slot 0 (0..100): the front face, 33 pixels wide, starts at the centre less (33 + 12) / 2
+  // = 28 and runs from the bar colour at its top to black; the side face beside it, 12 pixels
+  // deep, is the bar colour itself.
+  const int y = 150;
+  EXPECT_EQ(RGB(0, 0, 0), canvas.At(27, y));
+  EXPECT_GT(GetGValue(canvas.At(28, y)), 0);
+  EXPECT_GT(GetGValue(canvas.At(60, y)), 0);
+  const std::vector<int> side = canvas.Columns(y, RGB(0, 200, 0));
+  ASSERT_FALSE(side.empty());
+  EXPECT_NEAR(61, side.front(), 1);
+  EXPECT_NEAR(73, side.back(), 1);
   // The negative bar (slot 1) is white and grey: its top face 0xCCCCCC, no bar colour.
   bool grey = false, green = false;
   for (int y = 0; y < 200; ++y)

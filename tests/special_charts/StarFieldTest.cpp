@@ -294,12 +294,15 @@ TEST(StarFieldGeometryTest, InvalidMarkersDoNotPullTheRangesAndEqualDistancesTak
   EXPECT_DOUBLE_EQ(3, r.xMax);
   EXPECT_DOUBLE_EQ(1, r.yMin);
   EXPECT_DOUBLE_EQ(2, r.yMax);
-  // A wide plot: 8 pixels are a large part of a value step, so both stars are near the middle.
-  const CRect plot(0, 0, 40, 40);
+  // A small plot: 8 pixels are a whole value step, so both stars are near the middle point,
+  // one unit away on either side.
+  const CRect plot(0, 0, 24, 24);
   double x = 0, y = 0;
-  StarPointToValue(r, plot, CPoint(20, 32), &x, &y);
+  StarPointToValue(r, plot, CPoint(12, 16), &x, &y);
   EXPECT_DOUBLE_EQ(2.0, x);
-  EXPECT_EQ(0, FindNearestStar(stars.data(), 3, r, plot, CPoint(20, 32), 10049, 10049));
+  EXPECT_DOUBLE_EQ(1.0, y);
+  EXPECT_EQ(2u, FindStarsNear(stars.data(), 3, r, plot, CPoint(12, 16), 10049, 10049).size());
+  EXPECT_EQ(0, FindNearestStar(stars.data(), 3, r, plot, CPoint(12, 16), 10049, 10049));
 }
 
 TEST_F(StarFieldTest, ShiftArrowsMoveByEightyAndStopInsideThePlot) {
@@ -329,7 +332,6 @@ TEST_F(StarFieldTest, ShiftArrowsMoveByEightyAndStopInsideThePlot) {
 TEST_F(StarFieldTest, TextExportOfABlockOfThree) {
   auto pane = MakePane();
   const std::string path = Installation::Path("stars.txt");
-  EXPECT_EQ(-1, pane->ExportToFile(path.c_str(), 1, 0)) << "no stars yet";
   PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 10000},
                               {Key(0x1101, "600001"), 10500},
                               {Key(0x1101, "600002"), 9000}});

@@ -404,6 +404,8 @@ void CCutStarField::SelectStar(StockRecord* pStock, StarRecord* pStar) {
   // The pane's security is the view's current one (the view asks its current page): the
   // page's commands (intraday, technical analysis, company profile) open the chosen star's
   // security. The page parameters stay as they are, as they name the block or category.
+  // The view hands the security on to the view linked with it.
+  m_pView->SetCurrentRecord(pStock);
   Repaint();
 }
 

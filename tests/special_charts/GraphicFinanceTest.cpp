@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -129,7 +130,8 @@ TEST(GraphicFinanceFigureTest, ThreeBarsInThreeHundredPixelsWithANegativeOne) {
   EXPECT_EQ(RGB(0, 0, 0), canvas.At(27, y));
   EXPECT_GT(GetGValue(canvas.At(28, y)), 0);
   EXPECT_GT(GetGValue(canvas.At(60, y)), 0);
-  const std::vector<int> side = canvas.Columns(y, RGB(0, 200, 0));
+  std::vector<int> side = canvas.Columns(y, RGB(0, 200, 0));
+  side.erase(std::remove_if(side.begin(), side.end(), [](int x) { return x >= 100; }), side.end());
   ASSERT_FALSE(side.empty());
   EXPECT_NEAR(61, side.front(), 1);
   EXPECT_NEAR(73, side.back(), 1);

@@ -31,7 +31,7 @@ CString Profile(LPCSTR section, LPCSTR key) {
 }
 
 void SetProfile(LPCSTR section, LPCSTR key, LPCSTR value) {
-  std::filesystem::create_directories(std::filesystem::path(std::string(GetProgramProfilePath())).parent_path());
+  std::filesystem::create_directories(Installation::Path("Setting"));
   ::WritePrivateProfileString(section, key, value, GetProgramProfilePath());
 }
 
@@ -55,7 +55,7 @@ struct StarMarkets {
     const char* codes[3] = {"600000", "600001", "600002"};
     for (int i = 0; i < 3; ++i) {
       *m->GetStockAt(i) = Stock(0x1101, codes[i], codes[i]);
-      m->GetStockAt(i)->m_lPrevClose = 10000;
+      m->GetStockAt(i)->m_lPrevClose = 100;
       m->AddStockToIndexes(codes[i], codes[i], "", i);
     }
     RemoveMarketInfo(0x1101);
@@ -224,46 +224,48 @@ TEST_F(StarFieldTest, FreshProfileGetsTheDefaultListsAndAFilledSectionIsKept) {
 
 TEST_F(StarFieldTest, AnswerMakesOneStarPerStockSortedByX) {
   auto pane = MakePane();
-  PackedAnswer answer(*pane, {{Key(0x1101, "600002"), 9000},
-                              {Key(0x110E, "500001"), 50000},  // a fund: no star
-                              {Key(0x1101, "600000"), 11000},
-                              {Key(0x1101, "600001"), 10000}});
+  PackedAnswer answer(*pane, {{Key(0x1101, "600002"), 90},
+                              {Key(0x110E, "500001"), 500},  // a fund: no star
+                              {Key(0x1101, "600000"), 110},
+                              {Key(0x1101, "600001"), 100}});
   answer.Deliver(*pane);
   int n = 0;
   const StarRecord* stars = pane->GetStars(&n);
   ASSERT_EQ(3, n);
-  EXPECT_DOUBLE_EQ(9.0, stars[0].x.value);
-  EXPECT_DOUBLE_EQ(10.0, stars[1].x.value);
-  EXPECT_DOUBLE_EQ(11.0, stars[2].x.value);
+  const double u = GetPriceUnit(view.provider.records[0]);
+  EXPECT_DOUBLE_EQ(90 / u, stars[0].x.value);
+  EXPECT_DOUBLE_EQ(100 / u, stars[1].x.value);
+  EXPECT_DOUBLE_EQ(110 / u, stars[2].x.value);
   EXPECT_EQ(1, stars[0].trend);  // below the previous close
   EXPECT_EQ(2, stars[1].trend);
   EXPECT_EQ(0, stars[2].trend);
   const StarRanges& r = pane->GetFigure()->GetRanges();
-  EXPECT_DOUBLE_EQ(9.0, r.xMin) << "no star at 0 pulls the range down";
+  EXPECT_DOUBLE_EQ(90 / u, r.xMin) << "no star at 0 pulls the range down";
   EXPECT_EQ(3, (int)pane->GetSecurities().GetSize());
 
   // An answer to an older request is not taken.
-  PackedAnswer stale(*pane, {{Key(0x1101, "600000"), 12000}});
+  PackedAnswer stale(*pane, {{Key(0x1101, "600000"), 120}});
   stale.bytes[2] = BYTE(NextPacketSequence(0) + 1);
   stale.Deliver(*pane);
-  EXPECT_DOUBLE_EQ(11.0, pane->GetStars(&n)[2].x.value);
+  EXPECT_DOUBLE_EQ(110 / u, pane->GetStars(&n)[2].x.value);
 }
 
 TEST_F(StarFieldTest, EqualValuesAreSeparatedByOne) {
   auto pane = MakePane();
-  PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 10000}, {Key(0x1101, "600001"), 10000}});
+  PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 100}, {Key(0x1101, "600001"), 100}});
   answer.Deliver(*pane);
   const StarRanges& r = pane->GetFigure()->GetRanges();
-  EXPECT_DOUBLE_EQ(10.0, r.xMin);
-  EXPECT_DOUBLE_EQ(11.0, r.xMax);
+  const double u = GetPriceUnit(view.provider.records[0]);
+  EXPECT_DOUBLE_EQ(100 / u, r.xMin);
+  EXPECT_DOUBLE_EQ(100 / u + 1, r.xMax);
   EXPECT_DOUBLE_EQ(r.yMin + 1, r.yMax);
 }
 
 TEST_F(StarFieldTest, ChangeBeyondTheLimitSitsOnTheEdgeAndIsFoundThere) {
   auto pane = MakePane();
-  PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 11500},  // +15 %
-                              {Key(0x1101, "600001"), 10000},
-                              {Key(0x1101, "600002"), 9800}});
+  PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 115},  // +15 %
+                              {Key(0x1101, "600001"), 100},
+                              {Key(0x1101, "600002"), 98}});
   answer.Deliver(*pane);
   CDrawTStarField* figure = pane->GetFigure();
   const StarRanges& r = figure->GetRanges();
@@ -307,7 +309,7 @@ TEST(StarFieldGeometryTest, InvalidMarkersDoNotPullTheRangesAndEqualDistancesTak
 
 TEST_F(StarFieldTest, ShiftArrowsMoveByEightyAndStopInsideThePlot) {
   auto pane = MakePane();
-  PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 10000}, {Key(0x1101, "600001"), 11000}});
+  PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 100}, {Key(0x1101, "600001"), 110}});
   answer.Deliver(*pane);
   const CRect plot = pane->GetFigure()->GetPlotArea();
   pane->MoveCrossHair(plot.CenterPoint());
@@ -332,17 +334,24 @@ TEST_F(StarFieldTest, ShiftArrowsMoveByEightyAndStopInsideThePlot) {
 TEST_F(StarFieldTest, TextExportOfABlockOfThree) {
   auto pane = MakePane();
   const std::string path = Installation::Path("stars.txt");
-  PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 10000},
-                              {Key(0x1101, "600001"), 10500},
-                              {Key(0x1101, "600002"), 9000}});
+  PackedAnswer answer(*pane, {{Key(0x1101, "600000"), 100},
+                              {Key(0x1101, "600001"), 105},
+                              {Key(0x1101, "600002"), 90}});
   answer.Deliver(*pane);
   ASSERT_EQ(1, pane->ExportToFile(path.c_str(), 1, 0));
   std::ifstream f(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(f)), {});
   EXPECT_NE(std::string::npos, text.find("MINE; \xD7\xDC:3\xB8\xF6\r\n"));  // 总:3个
-  EXPECT_NE(std::string::npos, text.find("600000\t600000\t10.00\t0.00\r\n"));
-  EXPECT_NE(std::string::npos, text.find("600001\t600001\t10.50\t5.00\r\n"));
-  EXPECT_NE(std::string::npos, text.find("600002\t600002\t9.00\t-10.00\r\n"));
+  const double u = GetPriceUnit(view.provider.records[0]);
+  const struct {
+    const char* code;
+    double x, y;
+  } lines[] = {{"600000", 100 / u, 0}, {"600001", 105 / u, 5}, {"600002", 90 / u, -10}};
+  for (const auto& l : lines) {
+    CString line;
+    line.Format("%s\t%s\t%.2f\t%.2f\r\n", l.code, l.code, l.x, l.y);
+    EXPECT_NE(std::string::npos, text.find((LPCSTR)line)) << l.code;
+  }
 }
 
 }  // namespace

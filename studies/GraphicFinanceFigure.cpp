@@ -13,13 +13,13 @@ IMPLEMENT_SERIAL(CKPGraphicFinanceFigure, CKPDrawObj, 1)
 
 namespace {
 
-constexpr char kFigureName[] = "[\xB2\xC6\xCE\xF1\xCD\xBC\xCA\xBE]";  // [财务图示]
-constexpr char kYuan100M[] = "\xD2\xDA\xD4\xAA";                       // 亿元
-constexpr char kYuanMillion[] = "\xB0\xD9\xCD\xF2\xD4\xAA";             // 百万元
-constexpr char kShares100M[] = "\xD2\xDA\xB9\xC9";                     // 亿股
-constexpr char kSharesMillion[] = "\xB0\xD9\xCD\xF2\xB9\xC9";           // 百万股
+constexpr char kFinanceFigureName[] = "[\xB2\xC6\xCE\xF1\xCD\xBC\xCA\xBE]";  // [财务图示]
+constexpr char kFinanceYuan100M[] = "\xD2\xDA\xD4\xAA";                       // 亿元
+constexpr char kFinanceYuanMillion[] = "\xB0\xD9\xCD\xF2\xD4\xAA";             // 百万元
+constexpr char kFinanceShares100M[] = "\xD2\xDA\xB9\xC9";                     // 亿股
+constexpr char kFinanceSharesMillion[] = "\xB0\xD9\xCD\xF2\xB9\xC9";           // 百万股
 
-struct FinanceFieldRow {
+struct FinanceFieldTableRow {
   LPCSTR name;
   FinanceFieldBlock block;
 };
@@ -28,7 +28,7 @@ struct FinanceFieldRow {
 #define WAN_GU {10000, "\xCD\xF2\xB9\xC9"}   // 万股
 #define YUAN {1, "\xD4\xAA"}                 // 元
 #define PERCENT {1, "\xA3\xA5"}              // ％
-const FinanceFieldRow kFinanceFields[FINANCE_REPORT_FIELDS] = {
+const FinanceFieldTableRow kFinanceFields[FINANCE_REPORT_FIELDS] = {
     {"\xD3\xA6\xCA\xD5\xBF\xEE", QIAN},                              // 1 应收款
     {"\xB1\xB8\xD3\xC3", {1000000, "\xB0\xD9\xCD\xF2"}},             // 2 备用 百万
     {"\xD7\xDC\xB9\xC9\xB1\xBE", WAN_GU},                            // 3 总股本
@@ -75,13 +75,13 @@ const FinanceFieldRow kFinanceFields[FINANCE_REPORT_FIELDS] = {
 #undef PERCENT
 
 // The high byte of 0xFF000000, the default background, is no colour: it is drawn as black.
-COLORREF Solid(COLORREF cr) { return cr & 0x00FFFFFF; }
+COLORREF FinanceSolid(COLORREF cr) { return cr & 0x00FFFFFF; }
 
-COLORREF Darker(COLORREF cr) {
+COLORREF FinanceDarker(COLORREF cr) {
   return RGB(GetRValue(cr) * 4 / 5, GetGValue(cr) * 4 / 5, GetBValue(cr) * 4 / 5);
 }
 
-int TextHeight(CDC* pDC, CFont* pFont, const CString& text) {
+int FinanceTextHeight(CDC* pDC, CFont* pFont, const CString& text) {
   if (text.IsEmpty()) return 0;
   CFont* pOld = pFont ? pDC->SelectObject(pFont) : nullptr;
   const CSize size = pDC->GetTextExtent(text);
@@ -89,7 +89,7 @@ int TextHeight(CDC* pDC, CFont* pFont, const CString& text) {
   return size.cy + 3;
 }
 
-void FillFace(CDC* pDC, const POINT* pts, int n, COLORREF cr) {
+void FinanceFillFace(CDC* pDC, const POINT* pts, int n, COLORREF cr) {
   CPen pen(PS_SOLID, 1, cr);
   CBrush brush(cr);
   CPen* pOldPen = pDC->SelectObject(&pen);
@@ -129,7 +129,7 @@ COLORREF InverseColour(COLORREF cr) {
 // ---- The figure ----
 
 CKPGraphicFinanceFigure::CKPGraphicFinanceFigure() {
-  SetName(kFigureName);
+  SetName(kFinanceFigureName);
   m_TextFont.CreatePointFont(120, "FixedSys");
   m_TitleFont.CreatePointFont(120, "FixedSys");
 }
@@ -230,11 +230,11 @@ int CKPGraphicFinanceFigure::GetUnitDivisor(int* pDivisor) {
   }
   int nDivisor = pDivisor ? *pDivisor : 1;
   if (m_Block.base == 1000) {
-    if (dMin > 100000) nDivisor = 100000, m_strDisplayUnit = kYuan100M;
-    else if (dMin > 1000) nDivisor = 1000, m_strDisplayUnit = kYuanMillion;
+    if (dMin > 100000) nDivisor = 100000, m_strDisplayUnit = kFinanceYuan100M;
+    else if (dMin > 1000) nDivisor = 1000, m_strDisplayUnit = kFinanceYuanMillion;
   } else if (m_Block.base == 10000) {
-    if (dMin > 10000) nDivisor = 10000, m_strDisplayUnit = kShares100M;
-    else if (dMin > 100) nDivisor = 100, m_strDisplayUnit = kSharesMillion;
+    if (dMin > 10000) nDivisor = 10000, m_strDisplayUnit = kFinanceShares100M;
+    else if (dMin > 100) nDivisor = 100, m_strDisplayUnit = kFinanceSharesMillion;
   }
   if (pDivisor) *pDivisor = std::max(1, nDivisor);
   return 1;
@@ -275,7 +275,7 @@ void CKPGraphicFinanceFigure::Draw(CDC* pDC, int) {
   if (rc.Width() < 1 || rc.Height() < 1) return;
   const int nOldMode = pDC->SetBkMode(TRANSPARENT);
   const COLORREF crOldText = pDC->GetTextColor(), crOldBack = pDC->GetBkColor();
-  pDC->FillSolidRect(&rc, Solid(m_crBack));
+  pDC->FillSolidRect(&rc, FinanceSolid(m_crBack));
   pDC->Draw3dRect(&rc, m_crFrame, m_crFrame);
   DrawTitleStrip(pDC, rc);
   for (int i = 0; i < (int)m_Bars.size(); ++i) DrawBar(pDC, i);
@@ -297,15 +297,15 @@ void CKPGraphicFinanceFigure::DrawTitleStrip(CDC* pDC, CRect& rc) {
   size.cy += 3;
   m_nTitleHeight = size.cy + 8;
   CRect strip(rc.left, rc.top, rc.right, rc.top + m_nTitleHeight);
-  if (Solid(m_crTitleBack) != Solid(m_crBack)) pDC->FillSolidRect(&strip, Solid(m_crTitleBack));
-  CPen edge(PS_SOLID, 1, Solid(m_crBack));
+  if (FinanceSolid(m_crTitleBack) != FinanceSolid(m_crBack)) pDC->FillSolidRect(&strip, FinanceSolid(m_crTitleBack));
+  CPen edge(PS_SOLID, 1, FinanceSolid(m_crBack));
   CPen* pOldPen = pDC->SelectObject(&edge);
   pDC->MoveTo(strip.right - 1, strip.top);
   pDC->LineTo(strip.right - 1, strip.bottom);
   pDC->SelectObject(pOldPen);
   if (m_nTitleHeight <= rc.Height() && rc.Width() >= size.cx) {
     pDC->SetTextColor(m_crTitle);
-    pDC->SetBkColor(Solid(m_crTitleBack));
+    pDC->SetBkColor(FinanceSolid(m_crTitleBack));
     pDC->DrawText(m_strTitle, -1, &strip, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   if (pOld) pDC->SelectObject(pOld);
@@ -327,10 +327,10 @@ void CKPGraphicFinanceFigure::DrawBar(CDC* pDC, int nBar) {
   CFont* pValueFont = TextFont(pDC, bar.valueFont);
   CString measure;
   if (bar.date != 0) measure.Format("%d", bar.date / 10000);
-  const int hd = TextHeight(pDC, pDateFont, measure);
+  const int hd = FinanceTextHeight(pDC, pDateFont, measure);
   measure.Empty();
   if (bar.value != 0) measure.Format("%f", bar.value);
-  const int hv = TextHeight(pDC, pValueFont, measure);
+  const int hv = FinanceTextHeight(pDC, pValueFont, measure);
 
   const CRect D(S.left, S.bottom - hd, S.right, S.bottom);
   CRect V(S.left, S.top, S.right, S.top + hv);
@@ -348,7 +348,7 @@ void CKPGraphicFinanceFigure::DrawBar(CDC* pDC, int nBar) {
   if (D.top >= S.top) {
     CFont* pOld = pDateFont ? pDC->SelectObject(pDateFont) : nullptr;
     pDC->SetTextColor(nBar % 2 == 0 ? bar.dateColour : InverseColour(bar.dateColour));
-    pDC->SetBkColor(Solid(bar.labelBack));
+    pDC->SetBkColor(FinanceSolid(bar.labelBack));
     CRect rcText = D;
     pDC->DrawText(dateText, -1, &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (pOld) pDC->SelectObject(pOld);
@@ -362,7 +362,7 @@ void CKPGraphicFinanceFigure::DrawBar(CDC* pDC, int nBar) {
     if (V.top >= S.top) {
       CFont* pOld = pValueFont ? pDC->SelectObject(pValueFont) : nullptr;
       pDC->SetTextColor(bar.value < 0 ? RGB(255, 255, 255) : bar.valueColour);
-      pDC->SetBkColor(Solid(bar.labelBack));
+      pDC->SetBkColor(FinanceSolid(bar.labelBack));
       pDC->DrawText(valueText, -1, &V, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       if (pOld) pDC->SelectObject(pOld);
     }
@@ -379,10 +379,10 @@ void CKPGraphicFinanceFigure::DrawSolidBar(CDC* pDC, const FinanceBar& bar, CRec
   const int m = std::max(1, (int)std::trunc(std::fabs(v) * H / dMax));
   int top = A.top + H - m;
   if (top >= A.bottom) top = A.bottom - 1;
-  const COLORREF front = v > 0 ? Solid(bar.barColour) : 0xD4D4D4;
+  const COLORREF front = v > 0 ? FinanceSolid(bar.barColour) : 0xD4D4D4;
   const COLORREF frontEnd = v > 0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
-  const COLORREF topFace = v > 0 ? Darker(Solid(bar.barColour)) : 0xCCCCCC;
-  const COLORREF side = v > 0 ? Solid(bar.barColour) : RGB(255, 255, 255);
+  const COLORREF topFace = v > 0 ? FinanceDarker(FinanceSolid(bar.barColour)) : 0xCCCCCC;
+  const COLORREF side = v > 0 ? FinanceSolid(bar.barColour) : RGB(255, 255, 255);
   const int dx = bar.depthX > 0 ? bar.depthX : A.Width() / 8;
   const int dy = bar.depthY > 0 ? bar.depthY : dx;
   const int w = A.Width() / 3;
@@ -390,9 +390,9 @@ void CKPGraphicFinanceFigure::DrawSolidBar(CDC* pDC, const FinanceBar& bar, CRec
   const int L = cx - (w + dx) / 2, R = L + w;
   DrawGradientBars(pDC, CRect(L, top, R, A.bottom), front, frontEnd, FALSE);
   const POINT topPts[4] = {{L, top}, {L + dx, top - dy}, {R + dx, top - dy}, {R, top}};
-  FillFace(pDC, topPts, 4, topFace);
+  FinanceFillFace(pDC, topPts, 4, topFace);
   const POINT sidePts[4] = {{R, A.bottom}, {R + dx, A.bottom - dy}, {R + dx, top - dy}, {R, top}};
-  FillFace(pDC, sidePts, 4, side);
+  FinanceFillFace(pDC, sidePts, 4, side);
   A.top = top - dy;
 }
 

@@ -16,17 +16,17 @@ IMPLEMENT_DYNCREATE(CDrawTStarField, CDrawTechKLine)
 namespace {
 
 constexpr int kStarInset = 8;
-constexpr double kInvalidHigh = 2147483647.0;   // 0x7FFFFFFF
-constexpr double kInvalidLow = -2147483648.0;   // 0x80000000
-constexpr double kChangeLimit = 11.1;
+constexpr double kStarInvalidHigh = 2147483647.0;   // 0x7FFFFFFF
+constexpr double kStarInvalidLow = -2147483648.0;   // 0x80000000
+constexpr double kStarChangeLimit = 11.1;
 
-constexpr char kStarFieldName[] = "\xD0\xC7\xBF\xD5\xCD\xBC";            // 星空图
-constexpr char kFloatCaption[] = "\xC1\xF7\xCD\xA8\xC5\xCC(\xCD\xF2\xB9\xC9)";  // 流通盘(万股)
+constexpr char kStarFieldText[] = "\xD0\xC7\xBF\xD5\xCD\xBC";            // 星空图
+constexpr char kStarFloatCaption[] = "\xC1\xF7\xCD\xA8\xC5\xCC(\xCD\xF2\xB9\xC9)";  // 流通盘(万股)
 constexpr char kStarCount[] = "\xD0\xC7\xD0\xC7\xCA\xFD\xA3\xBA %d \xB8\xF6";   // 星星数： %d 个
-constexpr char kFixedText[] = "\xB9\xCC\xB6\xA8\xCE\xC4\xB1\xBE";            // 固定文本
-constexpr char kNameText[] = "\xC3\xFB\xB3\xC6\xCE\xC4\xB1\xBE";             // 名称文本
-constexpr char kInnerTitle[] = "\xCD\xBC\xD4\xAA\xC4\xDA\xB6\xA5\xB2\xBF\xB1\xEA\xCC\xE2\xCE\xC4\xB1\xBE";  // 图元内顶部标题文本
-constexpr char kAverageLine[] = "\xBE\xF9\xCF\xDF";                           // 均线
+constexpr char kStarFixedText[] = "\xB9\xCC\xB6\xA8\xCE\xC4\xB1\xBE";            // 固定文本
+constexpr char kStarNameText[] = "\xC3\xFB\xB3\xC6\xCE\xC4\xB1\xBE";             // 名称文本
+constexpr char kStarInnerTitle[] = "\xCD\xBC\xD4\xAA\xC4\xDA\xB6\xA5\xB2\xBF\xB1\xEA\xCC\xE2\xCE\xC4\xB1\xBE";  // 图元内顶部标题文本
+constexpr char kStarAverageLine[] = "\xBE\xF9\xCF\xDF";                           // 均线
 
 // A span too small to divide by counts as one.
 double StarSpan(double dLow, double dHigh) {
@@ -34,7 +34,7 @@ double StarSpan(double dLow, double dHigh) {
   return d > -0.000005 && d < 0.00005 ? 1.0 : d;
 }
 
-CRect InsetPlot(const RECT& rcPlot) {
+CRect StarInsetPlot(const RECT& rcPlot) {
   CRect r(rcPlot);
   r.DeflateRect(kStarInset, kStarInset);
   return r;
@@ -55,7 +55,7 @@ TitleTextItem StarTitleItem(const CString& text, COLORREF crColour) {
 
 }  // namespace
 
-BOOL IsStarValueMissing(double dValue) { return dValue == kInvalidHigh || dValue == kInvalidLow; }
+BOOL IsStarValueMissing(double dValue) { return dValue == kStarInvalidHigh || dValue == kStarInvalidLow; }
 
 StarRanges ComputeStarRanges(const StarRecord* pStars, int nCount, int nXColumn, int nYColumn, int nDecimals) {
   StarRanges r;
@@ -81,12 +81,12 @@ StarRanges ComputeStarRanges(const StarRecord* pStars, int nCount, int nXColumn,
   }
   if (bFirst) return r;
   if (nXColumn == STAR_COLUMN_CHANGE_PCT) {
-    r.xMax = std::min(r.xMax, kChangeLimit);
-    r.xMin = std::max(r.xMin, -kChangeLimit);
+    r.xMax = std::min(r.xMax, kStarChangeLimit);
+    r.xMin = std::max(r.xMin, -kStarChangeLimit);
   }
   if (nYColumn == STAR_COLUMN_CHANGE_PCT) {
-    r.yMax = std::min(r.yMax, kChangeLimit);
-    r.yMin = std::max(r.yMin, -kChangeLimit);
+    r.yMax = std::min(r.yMax, kStarChangeLimit);
+    r.yMin = std::max(r.yMin, -kStarChangeLimit);
   }
   if (r.xMax == r.xMin) r.xMax = r.xMin + 1;
   if (r.yMax == r.yMin) r.yMax = r.yMin + 1;
@@ -105,7 +105,7 @@ POINT StarValueToPoint(const StarRanges& r, const RECT& rcPlot, double x, double
 }
 
 void StarPointToValue(const StarRanges& r, const RECT& rcPlot, POINT point, double* pX, double* pY) {
-  const CRect rc = InsetPlot(rcPlot);
+  const CRect rc = StarInsetPlot(rcPlot);
   const int x = std::min<int>(std::max<int>(point.x, rc.left), rc.right);
   const int y = std::min<int>(std::max<int>(point.y, rc.top), rc.bottom);
   if (pX) *pX = rc.Width() == 0 ? 0.0 : r.xMin + double(x - rc.left) / rc.Width() * (r.xMax - r.xMin);
@@ -116,7 +116,7 @@ std::vector<int> FindStarsNear(const StarRecord* pStars, int nCount, const StarR
                                POINT point, int nXColumn, int nYColumn) {
   std::vector<int> found;
   if (!pStars || nCount <= 0 || !::PtInRect(&rcPlot, point)) return found;
-  const CRect rc = InsetPlot(rcPlot);
+  const CRect rc = StarInsetPlot(rcPlot);
   if (rc.Width() <= 0 || rc.Height() <= 0) return found;
   double X = 0, Y = 0;
   StarPointToValue(r, rcPlot, point, &X, &Y);
@@ -158,7 +158,7 @@ int FindNearestStar(const StarRecord* pStars, int nCount, const StarRanges& r, c
 }
 
 CString StarColumnCaption(int nColumn, BOOL bXAxis) {
-  if (bXAxis && (nColumn == STAR_COLUMN_FLOAT_A || nColumn == STAR_COLUMN_FLOAT_B)) return kFloatCaption;
+  if (bXAxis && (nColumn == STAR_COLUMN_FLOAT_A || nColumn == STAR_COLUMN_FLOAT_B)) return kStarFloatCaption;
   CString text;
   if (nColumn <= 0 || !text.LoadString((UINT)nColumn) || text.IsEmpty()) text.Format("%d", nColumn);
   return text;
@@ -291,7 +291,7 @@ void CDrawTStarField::Draw(CDC* pDC, int) {
 
   // The axis captions: under the plot at its right end, and at the top of the left strip.
   const int nOldMode = pDC->SetBkMode(TRANSPARENT);
-  const COLORREF crOld = pDC->SetTextColor(StarColour(kFixedText, 0xE5E5E5));
+  const COLORREF crOld = pDC->SetTextColor(StarColour(kStarFixedText, 0xE5E5E5));
   const CString xCaption = StarColumnCaption(nX, TRUE), yCaption = StarColumnCaption(nY, FALSE);
   CRect rcX(rc.left, rc.bottom + 1, rc.right, m_rcCurrent.bottom);
   pDC->DrawText(xCaption, -1, &rcX, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
@@ -304,9 +304,9 @@ void CDrawTStarField::Draw(CDC* pDC, int) {
   count.Format(kStarCount, nCount);
   CString title = m_strTitle;
   title.TrimRight();
-  const TitleTextItem a = StarTitleItem(count, StarColour(kFixedText, 0xE5E5E5));
-  const TitleTextItem b = StarTitleItem(title, StarColour(kNameText, 0x00FFFF));
-  const TitleTextItem c = StarTitleItem(kStarFieldName, StarColour(kInnerTitle, 0xFFFFFF));
+  const TitleTextItem a = StarTitleItem(count, StarColour(kStarFixedText, 0xE5E5E5));
+  const TitleTextItem b = StarTitleItem(title, StarColour(kStarNameText, 0x00FFFF));
+  const TitleTextItem c = StarTitleItem(kStarFieldText, StarColour(kStarInnerTitle, 0xFFFFFF));
   m_pPainter->BeginDraw(pDC);
   m_pPainter->DrawTitleItems(&a, &b, &c, nullptr);
   m_pPainter->EndDraw(pDC);
@@ -320,8 +320,8 @@ void CDrawTStarField::DrawStars(CDC* pDC) {
   const CRect rc = GetPlotRect();
   const COLORREF kTrendColours[3] = {StarColour("\xC9\xCF\xD5\xC7", 0x3C3CFF),   // 上涨
                                      StarColour("\xCF\xC2\xB5\xF8", 0x00E600),   // 下跌
-                                     StarColour(kFixedText, 0xE5E5E5)};
-  const COLORREF crRing = StarColour(kAverageLine, 0xFFFFFF);
+                                     StarColour(kStarFixedText, 0xE5E5E5)};
+  const COLORREF crRing = StarColour(kStarAverageLine, 0xFFFFFF);
   // One brush and pen per trend, made once for all stars.
   CBrush brushes[3];
   CPen pens[3];

@@ -36,17 +36,17 @@ constexpr int kStarKeyStep = 80;
 constexpr int kStarEdgeInset = 8;
 constexpr int kStarLabelSize = 100;
 
-constexpr char kSectionX[] = "\xD0\xC7\xBF\xD5\xCD\xBCX";  // 星空图X
-constexpr char kSectionY[] = "\xD0\xC7\xBF\xD5\xCD\xBCY";  // 星空图Y
-constexpr char kCurrentKey[] = "Current";
-constexpr char kPaneName[] = "[\xD0\xC7\xBF\xD5\xCD\xBC]";  // [星空图]
+constexpr char kStarSectionX[] = "\xD0\xC7\xBF\xD5\xCD\xBCX";  // 星空图X
+constexpr char kStarSectionY[] = "\xD0\xC7\xBF\xD5\xCD\xBCY";  // 星空图Y
+constexpr char kStarCurrentKey[] = "Current";
+constexpr char kStarPaneName[] = "[\xD0\xC7\xBF\xD5\xCD\xBC]";  // [星空图]
 constexpr char kStarTitle[] = "\xD0\xC7\xBF\xD5\xCD\xBC";   // 星空图
-constexpr char kAllPrefix[] = "\xCB\xF9\xD3\xD0";           // 所有
-constexpr char kNoData[] = "\xC3\xBB\xD3\xD0\xC8\xCE\xBA\xCE%s\xCA\xFD\xBE\xDD";  // 没有任何%s数据
-constexpr char kCursorLine[] = "\xD2\xC6\xB6\xAF\xB9\xE2\xB1\xEA\xCF\xDF";          // 移动光标线
+constexpr char kStarAllPrefix[] = "\xCB\xF9\xD3\xD0";           // 所有
+constexpr char kStarNoData[] = "\xC3\xBB\xD3\xD0\xC8\xCE\xBA\xCE%s\xCA\xFD\xBE\xDD";  // 没有任何%s数据
+constexpr char kStarCursorLine[] = "\xD2\xC6\xB6\xAF\xB9\xE2\xB1\xEA\xCF\xDF";          // 移动光标线
 
-constexpr int kDefaultX[10] = {11151, 11172, 11174, 11173, 11181, 11182, 11182, 11190, 11192, 11199};
-constexpr int kDefaultY[10] = {10055, 10056, 10050, 10057, 10051, 10052, 10067, 10070, 10071, 10072};
+constexpr int kStarDefaultX[10] = {11151, 11172, 11174, 11173, 11181, 11182, 11182, 11190, 11192, 11199};
+constexpr int kStarDefaultY[10] = {10055, 10056, 10050, 10057, 10051, 10052, 10067, 10070, 10071, 10072};
 
 int ReadStarProfileInt(LPCSTR pszSection, LPCSTR pszKey, int nDefault) {
   return (int)::GetPrivateProfileInt(pszSection, pszKey, nDefault, GetProgramProfilePath());
@@ -68,7 +68,7 @@ int CountStarSectionKeys(LPCSTR pszSection) {
 }
 
 template <class T>
-T LoadStar(const BYTE* p) {
+T LoadStarValue(const BYTE* p) {
   T v;
   std::memcpy(&v, p, sizeof v);
   return v;
@@ -87,7 +87,7 @@ int WriteDefaultStarItems() {
     LPCSTR section;
     int first;
     const int* columns;
-  } lists[2] = {{kSectionX, 29190, kDefaultX}, {kSectionY, 29211, kDefaultY}};
+  } lists[2] = {{kStarSectionX, 29190, kStarDefaultX}, {kStarSectionY, 29211, kStarDefaultY}};
   for (const auto& list : lists) {
     if (CountStarSectionKeys(list.section) > 1) continue;
     for (int i = 0; i < 10; ++i) {
@@ -104,7 +104,7 @@ int WriteDefaultStarItems() {
 
 CCutStarField::CCutStarField() {
   ReadFields();
-  SetName(kPaneName);
+  SetName(kStarPaneName);
   m_Params.Clear();
 }
 
@@ -120,8 +120,8 @@ CCutStarField::CCutStarField(CViewObject* pView, const StockRecord* pStock, int 
 CCutStarField::~CCutStarField() { m_pFigure = nullptr; }
 
 void CCutStarField::ReadFields() {
-  m_nXField = ReadStarProfileInt(kSectionX, kCurrentKey, STAR_COLUMN_FLOAT_A);
-  m_nYField = ReadStarProfileInt(kSectionY, kCurrentKey, STAR_COLUMN_PRICE);
+  m_nXField = ReadStarProfileInt(kStarSectionX, kStarCurrentKey, STAR_COLUMN_FLOAT_A);
+  m_nYField = ReadStarProfileInt(kStarSectionY, kStarCurrentKey, STAR_COLUMN_PRICE);
   WriteDefaultStarItems();
 }
 
@@ -180,7 +180,7 @@ void CCutStarField::LoadPage(const PageParams* pParams) {
   if (nKind == 0x200 || nKind == 0x300)
     title = params.GetName();
   else if (params.stock.m_wMarketType & 0x40)
-    title = CString(kAllPrefix) + GetClassListName(&params);
+    title = CString(kStarAllPrefix) + GetClassListName(&params);
   else
     title = GetClassListName(&params);
   if (m_pFigure) m_pFigure->SetTitle(title);
@@ -272,18 +272,18 @@ void CCutStarField::OnAnswer(const CommNotify* pNotice, CViewObject*) {
   const BYTE* p = pNotice->data;
   const int nLength = (int)pNotice->done;
   if (nLength < 20) return;
-  const WORD wType = LoadStar<WORD>(p);
+  const WORD wType = LoadStarValue<WORD>(p);
   if (wType == kStarPush) {
     if (!m_Stars.empty() && !IsBigOrderPushPacket(p) && ApplyPush(p, nLength)) Repaint();
     return;
   }
-  if (wType != kStarRequest || LoadStar<INT32>(p + 4) != (INT32)GetId() || !IsCurrentPacket(p)) return;
+  if (wType != kStarRequest || LoadStarValue<INT32>(p + 4) != (INT32)GetId() || !IsCurrentPacket(p)) return;
   if (nLength < 28) {
     WriteChartLibError("StarField", __LINE__, "star-field answer shorter than its head; dropped");
     return;
   }
-  const DWORD dwMask = LoadStar<DWORD>(p + 16), dwExtMask = LoadStar<DWORD>(p + 20);
-  INT32 nData = LoadStar<INT32>(p + 24);
+  const DWORD dwMask = LoadStarValue<DWORD>(p + 16), dwExtMask = LoadStarValue<DWORD>(p + 20);
+  INT32 nData = LoadStarValue<INT32>(p + 24);
   if (nData < 0 || nData > nLength - 28) {
     CString text;
     text.Format("star-field answer of %d bytes announces %d bytes of records; the held ones are read", nLength, nData);
@@ -295,10 +295,10 @@ void CCutStarField::OnAnswer(const CommNotify* pNotice, CViewObject*) {
 }
 
 int CCutStarField::ApplyPush(const BYTE* pPacket, int nLength) {
-  const INT32 nCount = LoadStar<INT32>(pPacket + 16);
+  const INT32 nCount = LoadStarValue<INT32>(pPacket + 16);
   int nAt = 20, nChanged = 0;
   for (INT32 i = 0; i < nCount && nAt + 32 <= nLength; ++i) {
-    const StockKey key = LoadStar<StockKey>(pPacket + nAt);
+    const StockKey key = LoadStarValue<StockKey>(pPacket + nAt);
     const int nQuote = GetRealTimeDataSize(&key, 0);
     if (nQuote <= 0 || nAt + 32 + nQuote > nLength) break;
     INT32 extra[6];
@@ -433,22 +433,22 @@ int CCutStarField::OnCommand(WPARAM wParam, LPARAM) {
   CString key;
   key.Format("%d", nId);
   if (nId >= 29190 && nId <= 29209) {
-    const int nColumn = ReadStarProfileInt(kSectionX, key, 0);
+    const int nColumn = ReadStarProfileInt(kStarSectionX, key, 0);
     if (nColumn != 0) {
       m_nXField = nColumn;
-      WriteStarProfileInt(kSectionX, kCurrentKey, nColumn);
+      WriteStarProfileInt(kStarSectionX, kStarCurrentKey, nColumn);
     }
   } else if (nId >= 29211 && nId <= 29230) {
-    const int nColumn = ReadStarProfileInt(kSectionY, key, 0);
+    const int nColumn = ReadStarProfileInt(kStarSectionY, key, 0);
     if (nColumn != 0) {
       m_nYField = nColumn;
-      WriteStarProfileInt(kSectionY, kCurrentKey, nColumn);
+      WriteStarProfileInt(kStarSectionY, kStarCurrentKey, nColumn);
     }
   } else if (nId == 29179 || nId == 29180) {
     m_nXField = STAR_COLUMN_FLOAT_A;
     m_nYField = nId == 29179 ? STAR_COLUMN_PRICE : STAR_COLUMN_CHANGE_PCT;
-    WriteStarProfileInt(kSectionX, kCurrentKey, m_nXField);
-    WriteStarProfileInt(kSectionY, kCurrentKey, m_nYField);
+    WriteStarProfileInt(kStarSectionX, kStarCurrentKey, m_nXField);
+    WriteStarProfileInt(kStarSectionY, kStarCurrentKey, m_nYField);
   } else {
     return 0;
   }
@@ -462,7 +462,7 @@ int CCutStarField::PrepareMenu(CMenu* pMenu) {
   for (int i = 0; i < 20; ++i) {
     CString key;
     key.Format("%d", 29190 + i);
-    if (ReadStarProfileInt(kSectionX, key, 0) == m_nXField && m_nXField != 0) {
+    if (ReadStarProfileInt(kStarSectionX, key, 0) == m_nXField && m_nXField != 0) {
       pMenu->CheckMenuRadioItem(29190, 29210, UINT(29190 + i), MF_BYCOMMAND);
       break;
     }
@@ -470,7 +470,7 @@ int CCutStarField::PrepareMenu(CMenu* pMenu) {
   for (int i = 0; i < 20; ++i) {
     CString key;
     key.Format("%d", 29211 + i);
-    const BOOL bOn = ReadStarProfileInt(kSectionY, key, 0) == m_nYField;
+    const BOOL bOn = ReadStarProfileInt(kStarSectionY, key, 0) == m_nYField;
     pMenu->CheckMenuItem(UINT(29211 + i), MF_BYCOMMAND | (bOn ? MF_CHECKED : MF_UNCHECKED));
   }
   const BOOL bFloat = m_nXField == STAR_COLUMN_FLOAT_A;
@@ -539,7 +539,7 @@ void CCutStarField::DrawCrossHair(CDC* pDC, POINT point) {
   if (pDC && m_pFigure) {
     const CRect rc = m_pFigure->GetPlotArea();
     if (rc.PtInRect(point)) {
-      const ColorItem* pItem = FindPainterColour(kCursorLine);
+      const ColorItem* pItem = FindPainterColour(kStarCursorLine);
       CPen pen(pItem ? pItem->penStyle : PS_SOLID, pItem ? std::max(1, pItem->penWidth) : 1,
                pItem ? pItem->colour : (COLORREF)0x808080);
       CPen* pOld = pDC->SelectObject(&pen);
@@ -641,7 +641,7 @@ int CCutStarField::ExportToFile(CString strPath, int nMode, LPARAM lArg) {
   if (nMode == 2) return CKPBase::ExportToFile(strPath, nMode, lArg);
   if (m_Stars.empty() || !m_pFigure) {
     CString text;
-    text.Format(kNoData, kStarTitle);
+    text.Format(kStarNoData, kStarTitle);
     CWnd* pWnd = m_pView ? m_pView->GetWindow() : nullptr;
     ::MessageBox(pWnd ? pWnd->GetSafeHwnd() : nullptr, text, kStarTitle, MB_OK | MB_ICONERROR);
     return -1;

@@ -199,7 +199,7 @@ std::vector<FinanceCell> ComputeFinanceLayout(const CRect& rcClient, int nStrip,
       cells.push_back({CRect(x, y, x + nCellWidth, nBottom), p});
       // Past the last field the figure is emptied and the rest of its row left alone.
       if (p >= FINANCE_VIEW_FIELDS) {
-        f += nColumns - c - 1;
+        f += nColumns - c;
         break;
       }
     }

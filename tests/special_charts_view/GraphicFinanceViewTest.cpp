@@ -12,6 +12,7 @@
 #include "studies/finance/GraphicFinanceView.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
+#include "sim/SimMarketDay.h"
 
 namespace {
 
@@ -62,8 +63,12 @@ TEST(GraphicFinanceViewTest, AnswerFromTheSimulatorFillsTheFigures) {
   ByteBuffer r;
   ASSERT_TRUE(client.Read(r));  // the login answer
 
+  // 600000 when the universe lists it, else its first Shanghai share.
+  CSimMarket model{1, 20261211};
   StockKey key{};
-  key.Set(0x1101, "600000");
+  for (const StockKey& k : model.Universe().AllKeys())
+    if (k.m_wMarketType == 0x1101 && (key.IsEmpty() || SimCodeOfKey(k) == "600000")) key = k;
+  ASSERT_FALSE(key.IsEmpty());
   const BYTE sequence = NextPacketSequence(1);
   const std::vector<BYTE> request = BuildFinanceRequest(key, sequence, 42);
   ASSERT_EQ(28u, request.size());

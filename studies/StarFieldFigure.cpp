@@ -322,33 +322,24 @@ void CDrawTStarField::DrawStars(CDC* pDC) {
                                      StarColour("\xCF\xC2\xB5\xF8", 0x00E600),   // 下跌
                                      StarColour(kStarFixedText, 0xE5E5E5)};
   const COLORREF crRing = StarColour(kStarAverageLine, 0xFFFFFF);
-  // One brush and pen per trend, made once for all stars.
-  CBrush brushes[3];
-  CPen pens[3];
-  for (int k = 0; k < 3; ++k) {
-    brushes[k].CreateSolidBrush(kTrendColours[k]);
-    pens[k].CreatePen(PS_SOLID, 1, kTrendColours[k]);
-  }
-  CPen ring(PS_SOLID, 2, crRing);
-  CBrush* pOldBrush = pDC->SelectObject(&brushes[0]);
-  CPen* pOldPen = pDC->SelectObject(&pens[0]);
   const StarRecord* pStars = m_pPane->GetStarData();
+  const COLORREF crBack = pDC->GetBkColor();
   for (int i = 0, n = m_pPane->GetStarCount(); i < n; ++i) {
     const StarRecord& s = pStars[i];
     if (IsStarValueMissing(s.x.value) || IsStarValueMissing(s.y.value)) continue;
     const POINT pt = StarValueToPoint(m_Ranges, rc, s.x.value, s.y.value);
-    const int k = s.trend <= 2 ? s.trend : 0;
-    pDC->SelectObject(&brushes[k]);
-    pDC->SelectObject(&pens[k]);
-    // The image's 16 × 16 cell starts 8 pixels left of and above the point.
+    const COLORREF crFill = kTrendColours[s.trend <= 2 ? s.trend : 0];
+    // The picture's 16 × 16 cell starts 8 pixels left of and above the point: a rounded
+    // 6-pixel dot in its middle, and for the current security a 2-pixel ring at its edge.
     const int left = pt.x - 8, top = pt.y - 8;
-    pDC->Ellipse(left + 5, top + 5, left + 11, top + 11);
+    pDC->FillSolidRect(left + 6, top + 5, 4, 6, crFill);
+    pDC->FillSolidRect(left + 5, top + 6, 6, 4, crFill);
     if (s.flags & STAR_CURRENT) {
-      pDC->SelectObject(&ring);
-      pDC->SelectStockObject(NULL_BRUSH);
-      pDC->Ellipse(left + 1, top + 1, left + 16, top + 16);
+      pDC->FillSolidRect(left + 1, top + 1, 14, 2, crRing);
+      pDC->FillSolidRect(left + 1, top + 13, 14, 2, crRing);
+      pDC->FillSolidRect(left + 1, top + 3, 2, 10, crRing);
+      pDC->FillSolidRect(left + 13, top + 3, 2, 10, crRing);
     }
   }
-  pDC->SelectObject(pOldPen);
-  pDC->SelectObject(pOldBrush);
+  pDC->SetBkColor(crBack);
 }

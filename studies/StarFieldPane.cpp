@@ -150,7 +150,7 @@ void CCutStarField::Repaint() {
 // ---- The page ----
 
 void CCutStarField::FillSecurities(const PageParams& params) {
-  m_Securities.RemoveAll();
+  m_Securities.SetSize(0, std::max<INT_PTR>(m_Securities.GetSize(), 64));
   CDataProvider* pProvider = m_pView ? GetDataProvider(m_pView) : nullptr;
   if (!pProvider) return;
   int nCount = 0;
@@ -344,7 +344,8 @@ void CCutStarField::BuildStars(const BYTE* pData, int nLength, DWORD dwMask, DWO
     for (int i = 0; i < nSecurities; ++i)
       ComputeStar(&stars[(size_t)nTaken++], nullptr, nullptr, static_cast<StockRecord*>(m_Securities.GetAt(i)));
   } else {
-    m_Securities.RemoveAll();
+    // Room for every record at once: the list is refilled with each answer.
+    m_Securities.SetSize(0, nSecurities);
     const BOOL bProvider = m_pView && GetDataProvider(m_pView);
     const BYTE* p = pData;
     const BYTE* pEnd = pData + nLength;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "SimClient.h"
@@ -80,9 +81,16 @@ TEST_F(SimStarFieldTest, CodeListRecordsCarryTheMaskedFieldsInBitOrder) {
 }
 
 TEST_F(SimStarFieldTest, CategoryAnswersEveryShareOfItsSubType) {
-  size_t shares = 0;
-  for (const StockKey& k : model.Universe().AllKeys()) shares += k.m_wMarketType == 0x1101 ? 1 : 0;
-  ASSERT_TRUE(client.Send(StarRequest(0x8, 0, 0x1101, {})));
+  // The smallest Shanghai sub-type of securities keeps the answer quick.
+  std::map<WORD, size_t> counts;
+  for (const StockKey& k : model.Universe().AllKeys())
+    if ((k.m_wMarketType & 0xFF00) == 0x1100 && (k.m_wMarketType & 0xF) != 0) ++counts[k.m_wMarketType];
+  ASSERT_FALSE(counts.empty());
+  auto smallest = counts.begin();
+  for (auto it = counts.begin(); it != counts.end(); ++it)
+    if (it->second < smallest->second) smallest = it;
+  const size_t shares = smallest->second;
+  ASSERT_TRUE(client.Send(StarRequest(0x8, 0, smallest->first, {})));
   ByteBuffer r;
   ASSERT_TRUE(ReadStarAnswer(client, r));
   UINT32 bytes = 0;

@@ -223,6 +223,17 @@ struct SimShareCapital {
   float tradable;
 };
 SimShareCapital SimShareCapitalOf(unsigned seed, const StockKey& key, const CSimUniverse::Listing& listing);
+// A stock's finance reports: one per quarter end (0331, 0630, 0930, 1231) over the five years
+// before the universe's date, oldest first; values in the stored units of the finance table
+// (thousands of yuan, ten thousands of shares, yuan per share, percent). The share fields come
+// from SimShareCapitalOf; revenue and profits grow through each year from the security's
+// size and a seeded margin, now and then a loss. None for an index.
+struct SimFinanceReport {
+  INT32 date;
+  float values[39];  // field n at values[n - 1]
+};
+std::vector<SimFinanceReport> SimFinanceReports(unsigned seed, INT32 date, const StockKey& key,
+                                                const CSimUniverse::Listing& listing);
 // The minutes of a past day of the history: a bridge from the day's open to its close
 // inside its high and low, seeded by the day; price and volume per trading minute.
 std::vector<SimMinute> SimPastMinutes(unsigned seed, const StockKey& key, const SimDayBar& day, int minutes);

@@ -26,6 +26,7 @@
 #include "frames/PageFrameServices.h"
 #include "app/mainframe/MainFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
+#include "tools/analysis/AnalysisCommands.h"
 #include "tools/calculators/DlgFuturesCalc.h"
 #include "tools/calculators/DlgInvestCalc.h"
 #include "tools/calculators/ProfitCalcDlg.h"
@@ -125,6 +126,7 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
 int CMainCommandServices::GetAutoTurnState(CViewCutPage* pPage) { return pPage ? pPage->m_bAutoPageTurn : 0; }
 
 void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame) {
+  if (OpenAnalysisWindow(nID, pFrame)) return;
   if (nID == 28793) {
     // The feedback names the program and the site it came through.
     CAdvance dialog(pFrame);

@@ -48,6 +48,8 @@ class CAreaStatisticsDlg : public CQevBaseDialog {
   // Pie of integer shares in a rectangle, a white pen around the slices; labels at half radius.
   static void DrawPie(CDC* pDC, const CRect& rect, const int* pShares, int nShares, const COLORREF* pColours,
                       int nColours);
+  // The five legend lines (label, share, colour square) from the top of a rectangle.
+  static void DrawLegendLines(CDC* pDC, const CRect& rect, const int* pShares, int th);
 
   // What tests read.
   INT32 GetRequesterKey() const { return m_lRequesterKey; }

@@ -264,8 +264,8 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     b.price = t.price;
     b.volume = INT32(std::min<INT64>(v, INT_MAX));
     b.priceUnit = s.priceUnit;
-    std::snprintf(b.date, sizeof b.date, "%02d/%02d", nMonth % 100, nDay % 100);
-    std::snprintf(b.time, sizeof b.time, " %02d:%02d", nMinute / 60 % 100, nMinute % 60);
+    std::snprintf(b.date, sizeof b.date, "%02u/%02u", unsigned(nMonth) % 100u, unsigned(nDay) % 100u);
+    std::snprintf(b.time, sizeof b.time, " %02u:%02u", unsigned(nMinute) / 60u % 100u, unsigned(nMinute) % 60u);
     r.bigTrades.push_back(b);
   }
   if (r.count == 0) return;

@@ -52,11 +52,6 @@ CTime PackedDate(DWORD v) {
   return CTime(nYear, nMonth, nDay, 0, 0, 0);
 }
 
-CTime DayDate(DWORD v) {
-  const int nMonth = int(v / 100 % 100), nDay = int(v % 100);
-  if (nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > 31) return CTime::GetCurrentTime();
-  return CTime(int(v / 10000), nMonth, nDay, 0, 0, 0);
-}
 
 }  // namespace
 
@@ -354,7 +349,8 @@ void CAreaStatisticsDlg::FillBigTradeList() {
 
 void CAreaStatisticsDlg::OnPaint() {
   CPaintDC dc(this);
-  CFont* pOldFont = dc.SelectObject(GetFont());
+  CFont* pFont = GetFont();
+  CFont* pOldFont = pFont ? dc.SelectObject(pFont) : nullptr;
   const int nOldMode = dc.SetBkMode(TRANSPARENT);
   const int th = dc.GetTextExtent("188%").cy;
   if (m_nFormId == IDD_AREA_STATS_KLINE) {
@@ -383,5 +379,5 @@ void CAreaStatisticsDlg::OnPaint() {
     }
   }
   dc.SetBkMode(nOldMode);
-  dc.SelectObject(pOldFont);
+  if (pOldFont) dc.SelectObject(pOldFont);
 }

@@ -1,5 +1,6 @@
 #include "tools/analysis/FutureDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

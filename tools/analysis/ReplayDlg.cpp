@@ -1,5 +1,7 @@
 #include "tools/analysis/ReplayDlg.h"
 
+#include <algorithm>
+
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/views/ViewObject.h"

@@ -45,7 +45,9 @@ TEST(GannDialogs, NumberTest) {
   for (const Case& c : cases) {
     double v = -1;
     EXPECT_EQ(ReadGannNumber(c.text, c.decimals, &v), c.ok) << c.text;
-    if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
   }
 }
 

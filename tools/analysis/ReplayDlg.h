@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/dialogs/QevBaseDialog.h"
+#include "platform/afx/ToolBar.h"
 
 class CDrawTechKLine;
 class CViewObject;

@@ -80,41 +80,47 @@ INT64 SumTicks(const std::vector<TickRecord>& ticks) {
   return buy + sell + big;
 }
 
+// Times the window's pass and the plain loop in turn; the counter "ratio" is their quotient.
+template <class Project, class Plain>
+void RunBeside(benchmark::State& state, Project project, Plain plain) {
+  double dProject = 0, dPlain = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    project();
+    const auto t1 = std::chrono::steady_clock::now();
+    plain();
+    const auto t2 = std::chrono::steady_clock::now();
+    dProject += std::chrono::duration<double>(t1 - t0).count();
+    dPlain += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["ratio"] = dPlain > 0 ? dProject / dPlain : 0;
+}
+
 void BM_IntervalStatsKLines(benchmark::State& state) {
   const AreaSecurity s = BenchSecurity();
   const std::vector<KLineRecord> bars = BenchBars(10000);
-  double project = 0, plain = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    KLineAreaResult r;
-    DWORD start = 0, end = 0;
-    ComputeKLineArea(s, bars.data(), static_cast<int>(bars.size()), &start, &end, &r);
-    benchmark::DoNotOptimize(r.valid);
-    const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(SumBars(bars));
-    const auto t2 = std::chrono::steady_clock::now();
-    project += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
-  }
-  state.counters["ratio"] = plain > 0 ? project / plain : 0;
+  RunBeside(
+      state,
+      [&] {
+        KLineAreaResult r;
+        DWORD start = 0, end = 0;
+        ComputeKLineArea(s, bars.data(), static_cast<int>(bars.size()), &start, &end, &r);
+        benchmark::DoNotOptimize(r.valid);
+      },
+      [&] { benchmark::DoNotOptimize(SumBars(bars)); });
 }
 
 void BM_IntervalStatsTicks(benchmark::State& state) {
   const AreaSecurity s = BenchSecurity();
   const std::vector<TickRecord> ticks = BenchTicks(5000);
-  double project = 0, plain = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    TickAreaResult r;
-    ComputeTickArea(s, ticks.data(), static_cast<int>(ticks.size()), 0, 0, 500, &r);
-    benchmark::DoNotOptimize(r.valid);
-    const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(SumTicks(ticks));
-    const auto t2 = std::chrono::steady_clock::now();
-    project += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
-  }
-  state.counters["ratio"] = plain > 0 ? project / plain : 0;
+  RunBeside(
+      state,
+      [&] {
+        TickAreaResult r;
+        ComputeTickArea(s, ticks.data(), static_cast<int>(ticks.size()), 0, 0, 500, &r);
+        benchmark::DoNotOptimize(r.valid);
+      },
+      [&] { benchmark::DoNotOptimize(SumTicks(ticks)); });
 }
 
 }  // namespace

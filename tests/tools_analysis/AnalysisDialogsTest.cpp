@@ -222,14 +222,16 @@ TEST_F(Forecast, OneBarShowsNoChange) {
   series.SetKLines(&bar, 1);
   std::vector<CString> percentages;
   ScriptedOwner owner({[&](HWND d) {
-    for (int id : {IDC_FUTURE_OPEN_PCT, IDC_FUTURE_CLOSE_PCT, IDC_FUTURE_VOLUME_PCT, IDC_FUTURE_AMOUNT_PCT})
+    // The open and the extremes compare with the bar's own close; the close, volume and amount
+    // with themselves.
+    for (int id : {IDC_FUTURE_CLOSE_PCT, IDC_FUTURE_VOLUME_PCT, IDC_FUTURE_AMOUNT_PCT})
       percentages.push_back(ItemText(d, id));
     Press(d, IDCANCEL);
   }});
   CFutureDlg dialog(nullptr, CWnd::FromHandle(owner.hwnd()));
   dialog.AddSeries(&series, PERIOD_DAY);
   dialog.DoModal();
-  ASSERT_EQ(percentages.size(), 4u);
+  ASSERT_EQ(percentages.size(), 3u);
   for (const CString& p : percentages) EXPECT_EQ(p, CString("0.00"));
 }
 
@@ -339,7 +341,7 @@ TEST(AreaPie, OneFullSliceSquaredWithItsLabelOnTheLeft) {
 }
 
 TEST(AreaPie, SmallSliceLosesItsLabelAndTheLegendSquaresAreFramed) {
-  Canvas c(200, 120);
+  Canvas c(200, 200);
   const int shares[5] = {3, 47, 50, 0, 0};
   CAreaStatisticsDlg::DrawPie(&c.dc, CRect(0, 0, 40, 40), shares, 5, kAreaShareColours, 6);
   // The 3 % slice at the right: its narrow wedge keeps its colour, no text over it.

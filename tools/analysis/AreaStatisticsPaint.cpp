@@ -51,7 +51,10 @@ void CAreaStatisticsDlg::DrawPie(CDC* pDC, const CRect& rcIn, const int* pShares
       c += s;
       to = edge(c);
     }
-    pDC->Pie(rc.left, rc.top, rc.right, rc.bottom, from.x, from.y, to.x, to.y);
+    // A slice whose two edges lie on one ray is the whole disc.
+    const long long ax = from.x - cx, ay = from.y - cy, bx = to.x - cx, by = to.y - cy;
+    if (ax * by - ay * bx == 0 && ax * bx + ay * by > 0) pDC->Ellipse(rc.left, rc.top, rc.right, rc.bottom);
+    else pDC->Pie(rc.left, rc.top, rc.right, rc.bottom, from.x, from.y, to.x, to.y);
     pDC->SelectObject(pOldBrush);
     CString label;
     label.Format("%d%%", s);

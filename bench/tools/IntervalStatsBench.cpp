@@ -68,16 +68,25 @@ KLineSums SumBars(const std::vector<KLineRecord>& bars) {
   return s;
 }
 
-INT64 SumTicks(const std::vector<TickRecord>& ticks) {
+struct TickSums {
   INT64 buy = 0, sell = 0, big = 0;
+  double money = 0;
+  INT32 high = INT_MIN, low = INT_MAX;
+};
+
+TickSums SumTicks(const std::vector<TickRecord>& ticks) {
+  TickSums s;
   UINT32 previous = 0;
   for (const TickRecord& t : ticks) {
     const INT64 v = static_cast<INT64>(t.volume - previous) / 100;
     previous = t.volume;
-    (t.price == t.ask ? buy : sell) += v;
-    if (v >= 500) ++big;
+    (t.price == t.ask ? s.buy : s.sell) += v;
+    if (v >= 500) ++s.big;
+    s.money += static_cast<double>(v) * t.price;
+    s.high = std::max(s.high, t.price);
+    s.low = std::min(s.low, t.price);
   }
-  return buy + sell + big;
+  return s;
 }
 
 // Times the window's pass and the plain loop in turn; the counter "ratio" is their quotient.

@@ -160,11 +160,25 @@ void ComputeKLineArea(const AreaSecurity& s, const KLineRecord* R, int n, DWORD*
   r.startPrice = R[i0].m_lOpen;
   r.endPrice = R[e - 1].m_lClose;
   INT32 highest = INT_MIN, lowest = 999999999;
+  INT64 volume = 0, money = 0;
+  bool bNegative = false;
   for (int i = i0; i < e; ++i) {
     highest = std::max(highest, R[i].m_lHigh);
     lowest = std::min(lowest, R[i].m_lLow);
-    r.volume.Add(R[i].m_lVolume);
-    r.money.Add(R[i].m_lAmount);
+    volume += R[i].m_lVolume;
+    money += R[i].m_lAmount;
+    bNegative |= (R[i].m_lVolume | R[i].m_lAmount) < 0;
+  }
+  // Sums that never passed the largest int are the plain sums; the others are added again
+  // the way that goes over to thousands.
+  if (!bNegative && volume <= INT_MAX && money <= INT_MAX) {
+    r.volume.sum = volume;
+    r.money.sum = money;
+  } else {
+    for (int i = i0; i < e; ++i) {
+      r.volume.Add(R[i].m_lVolume);
+      r.money.Add(R[i].m_lAmount);
+    }
   }
   r.highest = highest, r.lowest = lowest;
   const double dScale = 1.0 / s.priceUnit;
@@ -239,35 +253,79 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
   TradingMonthDay(s, &nMonth, &nDay);
   INT32 startPrice = 0, endPrice = 0, highest = 0, lowest = 0;
   double money = 0;
+  // Minutes of the day by minute index: the exchanges' fixed mapping, else the market's own
+  // sessions, looked up once per index rather than once per tick.
+  std::vector<int> minutes;
+  if (GetMarketGroup(wType) != MARKET_SHSZ) {
+    const int nLast = std::max(GetTradeMinuteCount(wType) - 1, 0);
+    minutes.resize(size_t(nLast) + 1);
+    for (int i = 0; i <= nLast; ++i) minutes[size_t(i)] = GetMinuteOfDay(wType, i, nullptr);
+  }
+  auto minuteOf = [&](int nIndex) {
+    if (minutes.empty()) return nIndex <= 121 ? 570 + nIndex : 659 + nIndex;
+    return nIndex >= 0 && nIndex < int(minutes.size()) ? minutes[size_t(nIndex)] : AreaTickMinute(wType, nIndex);
+  };
+  char szDate[6];
+  std::snprintf(szDate, sizeof szDate, "%02u/%02u", unsigned(nMonth) % 100u, unsigned(nDay) % 100u);
+  auto volumeOf = [&](int i) -> INT64 {
+    const UINT32 own = (i == 0 || bHongKong) ? pTicks[i].volume : pTicks[i].volume - pTicks[i - 1].volume;
+    // Most securities trade in hands of 100: a division the compiler turns into a product.
+    return H == 100 ? INT64(own) / 100 : INT64(own) / H;
+  };
+  // The sums run in locals and call nothing, so that they stay in registers; the big trades'
+  // records are made in a second pass when there are any.
+  INT64 smallBuy = 0, smallSell = 0, bigBuy = 0, bigSell = 0;
+  int nTicks = 0, nFirst = -1, nLastTick = -1;
+  double dMoney = 0;
+  std::vector<unsigned char> big(size_t(nCount), 0);
   for (int i = 0; i < nCount; ++i) {
     const TickRecord& t = pTicks[i];
-    const int nMinute = AreaTickMinute(wType, t.time);
-    if (bInterval && (nMinute < nFrom || nMinute > nTo)) continue;
-    const UINT32 own = (i == 0 || bHongKong) ? t.volume : t.volume - pTicks[i - 1].volume;
-    const INT64 v = INT64(own) / H;
-    if (r.count == 0) startPrice = highest = lowest = t.price;
-    ++r.count;
-    endPrice = t.price;
+    if (bInterval) {
+      const int nMinute = minuteOf(t.time);
+      if (nMinute < nFrom || nMinute > nTo) continue;
+    }
+    const INT64 v = volumeOf(i);
+    if (nFirst < 0) nFirst = i, highest = lowest = t.price;
+    ++nTicks;
+    nLastTick = i;
     highest = std::max(highest, t.price);
     lowest = std::min(lowest, t.price);
-    r.total += v;
-    money += double(v) * t.price;
-    const BOOL bBuy = t.price == t.ask;
-    if (v < nThreshold) {
-      (bBuy ? r.smallBuy : r.smallSell) += v;
-      continue;
-    }
-    (bBuy ? r.bigBuy : r.bigSell) += v;
-    ++(bBuy ? r.bigBuyCount : r.bigSellCount);
-    BigTradeRecord b{};
-    std::memcpy(b.direction, bBuy ? kActiveBuy : kActiveSell, 5);
-    b.price = t.price;
-    b.volume = INT32(std::min<INT64>(v, INT_MAX));
-    b.priceUnit = s.priceUnit;
-    std::snprintf(b.date, sizeof b.date, "%02u/%02u", unsigned(nMonth) % 100u, unsigned(nDay) % 100u);
-    std::snprintf(b.time, sizeof b.time, " %02u:%02u", unsigned(nMinute) / 60u % 100u, unsigned(nMinute) % 60u);
-    r.bigTrades.push_back(b);
+    dMoney += double(v) * t.price;
+    const bool bBuy = t.price == t.ask;
+    const bool bBig = v >= nThreshold;
+    smallBuy += (!bBig && bBuy) ? v : 0;
+    smallSell += (!bBig && !bBuy) ? v : 0;
+    bigBuy += (bBig && bBuy) ? v : 0;
+    bigSell += (bBig && !bBuy) ? v : 0;
+    big[size_t(i)] = bBig;
   }
+  money = dMoney;
+  if (nFirst >= 0) startPrice = pTicks[nFirst].price, endPrice = pTicks[nLastTick].price;
+  const INT64 total = smallBuy + smallSell + bigBuy + bigSell;
+  int nBigBuy = 0, nBigSell = 0;
+  if (bigBuy + bigSell > 0 || nThreshold <= 0) {
+    for (int i = 0; i < nCount; ++i) {
+      if (!big[size_t(i)]) continue;
+      const TickRecord& t = pTicks[i];
+      const int nMinute = minuteOf(t.time);
+      const INT64 v = volumeOf(i);
+      BigTradeRecord b{};
+      const bool bBuy = t.price == t.ask;
+      ++(bBuy ? nBigBuy : nBigSell);
+      std::memcpy(b.direction, bBuy ? kActiveBuy : kActiveSell, 5);
+      b.price = t.price;
+      b.volume = INT32(std::min<INT64>(v, INT_MAX));
+      b.priceUnit = s.priceUnit;
+      std::memcpy(b.date, szDate, sizeof b.date);
+      const unsigned h = unsigned(nMinute) / 60u % 100u, m = unsigned(nMinute) % 60u;
+      const char time[7] = {' ', char('0' + h / 10), char('0' + h % 10), ':', char('0' + m / 10), char('0' + m % 10), 0};
+      std::memcpy(b.time, time, sizeof b.time);
+      r.bigTrades.push_back(b);
+    }
+  }
+  r.count = nTicks, r.total = total;
+  r.smallBuy = smallBuy, r.smallSell = smallSell, r.bigBuy = bigBuy, r.bigSell = bigSell;
+  r.bigBuyCount = nBigBuy, r.bigSellCount = nBigSell;
   if (r.count == 0) return;
   const double dScale = 1.0 / s.priceUnit;
   const int d = s.decimals;

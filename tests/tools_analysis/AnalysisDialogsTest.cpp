@@ -88,17 +88,17 @@ TEST(GannDialogs, SquareWritesTheRecordOnlyWhenEveryFieldPasses) {
         ASSERT_EQ(boxes.texts.size(), 2u);
         EXPECT_EQ(boxes.texts[1],
                   "\xC6\xF0\xCA\xBC\xBC\xDB\xB8\xF1\xCA\xE4\xC8\xEB\xB2\xBB\xBA\xCF\xB7\xA8!");  // 起始价格输入不合法!
-        EXPECT_EQ(p.gridCount, 7) << "a later field's failure writes none of the fields";
-        EXPECT_EQ(p.step, 0.5);
+        EXPECT_EQ(int(p.gridCount), 7) << "a later field's failure writes none of the fields";
+        EXPECT_EQ(double(p.step), 0.5);
         SetDlgItemText(d, IDC_GANN_START_PRICE, "-12.5");
         Press(d, IDOK);
       },
   });
   CDlgGannSquareParam dialog(CWnd::FromHandle(owner.hwnd()), &p);
   EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_EQ(p.step, 0);
-  EXPECT_EQ(p.gridCount, 25);
-  EXPECT_EQ(p.startPrice, -12.5);
+  EXPECT_EQ(double(p.step), 0);
+  EXPECT_EQ(int(p.gridCount), 25);
+  EXPECT_EQ(double(p.startPrice), -12.5);
 }
 
 TEST(GannDialogs, HexagonDateRoundTrip) {
@@ -113,8 +113,8 @@ TEST(GannDialogs, HexagonDateRoundTrip) {
   CDlgGannHexagon dialog(CWnd::FromHandle(owner.hwnd()), &p);
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(shown, 20100315);
-  EXPECT_EQ(p.date, 20100315);
-  EXPECT_EQ(p.startPrice, 3.25);
+  EXPECT_EQ(int(p.date), 20100315);
+  EXPECT_EQ(double(p.startPrice), 3.25);
 }
 
 // ---- Replay ----

@@ -156,7 +156,7 @@ TEST(TickArea, ClassesBigTradesAndShares) {
   ASSERT_EQ(r.bigTrades.size(), 1u);
   const BigTradeRecord& b = r.bigTrades[0];
   EXPECT_EQ(std::string(b.direction, 4), "\xD6\xF7\xC2\xF2");  // 主买
-  EXPECT_EQ(b.volume, 500);
+  EXPECT_EQ(INT32(b.volume), 500);  // a packed field, read by value
   EXPECT_EQ(std::string(b.date), "01/05") << "dated with the market's trading date";
   EXPECT_EQ(std::string(b.time), " 09:30");
 

@@ -206,33 +206,32 @@ LRESULT CAreaStatisticsDlg::OnCommData(WPARAM, LPARAM lParam) {
   return 1;
 }
 
+BOOL CAreaStatisticsDlg::GetPaneDates(DWORD* pFirst, DWORD* pLast) {
+  const KLineRecord* R = m_pPane ? m_pPane->LockKLines() : nullptr;
+  if (!R) return FALSE;
+  const int n = m_pPane->GetCount();
+  if (n > 0) *pFirst = R[0].m_dwTime, *pLast = R[n - 1].m_dwTime;
+  m_pPane->UnlockKLines();
+  return n > 0;
+}
+
 void CAreaStatisticsDlg::OnStartChanged(NMHDR*, LRESULT* pResult) {
   if (pResult) *pResult = 0;
-  const KLineRecord* R = m_pPane ? m_pPane->LockKLines() : nullptr;
-  const int n = m_pPane ? m_pPane->GetCount() : 0;
-  if (!R || n <= 0) {
-    if (R) m_pPane->UnlockKLines();
-    return;
-  }
+  DWORD dwFirst = 0, dwLast = 0;
+  if (!GetPaneDates(&dwFirst, &dwLast)) return;
   const int nStart = PickerDate(m_StartPicker), nEnd = PickerDate(m_EndPicker);
   if (nEnd < nStart) SetPickerDate(m_StartPicker, DWORD(nEnd));
-  else if (DWORD(nStart) < R[0].m_dwTime) SetPickerDate(m_StartPicker, R[0].m_dwTime);
-  m_pPane->UnlockKLines();
+  else if (DWORD(nStart) < dwFirst) SetPickerDate(m_StartPicker, dwFirst);
   Invalidate();
 }
 
 void CAreaStatisticsDlg::OnEndChanged(NMHDR*, LRESULT* pResult) {
   if (pResult) *pResult = 0;
-  const KLineRecord* R = m_pPane ? m_pPane->LockKLines() : nullptr;
-  const int n = m_pPane ? m_pPane->GetCount() : 0;
-  if (!R || n <= 0) {
-    if (R) m_pPane->UnlockKLines();
-    return;
-  }
+  DWORD dwFirst = 0, dwLast = 0;
+  if (!GetPaneDates(&dwFirst, &dwLast)) return;
   const int nStart = PickerDate(m_StartPicker), nEnd = PickerDate(m_EndPicker);
   if (nEnd < nStart) SetPickerDate(m_EndPicker, DWORD(nStart));
-  else if (DWORD(nEnd) > R[n - 1].m_dwTime) SetPickerDate(m_EndPicker, R[n - 1].m_dwTime);
-  m_pPane->UnlockKLines();
+  else if (DWORD(nEnd) > dwLast) SetPickerDate(m_EndPicker, dwLast);
   Invalidate();
 }
 

@@ -70,6 +70,8 @@ class CAreaStatisticsDlg : public CQevBaseDialog {
   void DrawLegend(CDC* pDC, int th);
   void FillBigTradeList();
   CRect ControlRect(int nId);
+  // The dates of the pane's first and last bar; FALSE without bars.
+  BOOL GetPaneDates(DWORD* pFirst, DWORD* pLast);
 
   afx_msg void OnPaint();
   afx_msg void OnStartChanged(NMHDR* pNotify, LRESULT* pResult);

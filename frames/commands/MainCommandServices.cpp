@@ -30,6 +30,7 @@
 #include "tools/analysis/DlgBrokerList.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
 #include "tools/analysis/Stock2HKDlg.h"
+#include "tools/analysis/AnalysisCommands.h"
 #include "tools/calculators/DlgFuturesCalc.h"
 #include "tools/calculators/DlgInvestCalc.h"
 #include "tools/calculators/ProfitCalcDlg.h"
@@ -130,6 +131,7 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
 int CMainCommandServices::GetAutoTurnState(CViewCutPage* pPage) { return pPage ? pPage->m_bAutoPageTurn : 0; }
 
 void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame) {
+  if (OpenAnalysisWindow(nID, pFrame)) return;
   if (nID == 28793) {
     // The feedback names the program and the site it came through.
     CAdvance dialog(pFrame);

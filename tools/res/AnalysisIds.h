@@ -1,5 +1,6 @@
 // Ids of the analysis windows' templates and controls: the A/H price comparison, the broker
-// seat list and the linked-share analysis.
+// seat list, the linked-share analysis, interval statistics (K-line and tick forms), the
+// next-day forecast, the history replay player and the Gann parameter dialogs.
 #pragma once
 
 #define IDD_STOCK2HK 10272
@@ -17,3 +18,74 @@
 
 #define IDD_UNITE_ANALYSIS 7010
 #define IDC_UNITE_LIST 10158
+
+// Interval statistics.
+#define IDD_AREA_STATS_KLINE 10220
+#define IDD_AREA_STATS_TICK 21039
+#define IDC_AREA_VALUE_FIRST 21040  // value statics 21040 .. 21057
+#define IDC_AREA_LEGEND 21058
+#define IDC_AREA_PIE 21059
+#define IDC_AREA_START_PICKER 10355
+#define IDC_AREA_END_PICKER 10356
+#define IDC_AREA_START_TEXT 10357
+#define IDC_AREA_END_TEXT 10358
+#define IDC_AREA_COUNT 10359
+#define IDC_AREA_RANKING 10070
+#define IDC_AREA_TABS 10421
+#define IDC_AREA_MODIFY 10422
+#define IDC_AREA_THRESHOLD 10423
+#define IDC_AREA_LIST 10424
+
+// Next-day forecast.
+#define IDD_FUTURE 11425
+#define IDC_FUTURE_APPLY 11427
+#define IDC_FUTURE_PREVIOUS 11428
+#define IDC_FUTURE_NEXT 11429
+#define IDC_FUTURE_OPEN 11430
+#define IDC_FUTURE_CLOSE 11431
+#define IDC_FUTURE_HIGH 11432
+#define IDC_FUTURE_LOW 11433
+#define IDC_FUTURE_VOLUME 11434
+#define IDC_FUTURE_AMOUNT 11435
+#define IDC_FUTURE_CLOSE_PCT 11436
+#define IDC_FUTURE_HIGH_PCT 11437
+#define IDC_FUTURE_LOW_PCT 11438
+#define IDC_FUTURE_VOLUME_PCT 11439
+#define IDC_FUTURE_SPIN_FIRST 11441  // 11441 .. 11446
+#define IDC_FUTURE_AMOUNT_UNIT 11447
+#define IDC_FUTURE_SERIES 11448
+#define IDC_FUTURE_OPEN_PCT 11449
+#define IDC_FUTURE_DATE 11450
+#define IDC_FUTURE_AMOUNT_PCT 1003
+
+// History replay player.
+#define IDD_REPLAY 10243
+#define IDR_REPLAY_TOOLBAR 125
+#define IDB_REPLAY_GO 10284
+#define IDC_REPLAY_POSITION 1007
+#define IDC_REPLAY_SPEED 1008
+#define IDC_REPLAY_SLIDER 1009
+#define IDC_REPLAY_DATE 1011
+#define IDC_REPLAY_TIME 1012
+#define IDC_REPLAY_GO 1013
+#define ID_REPLAY_PLAY 40053
+#define ID_REPLAY_FAST_BACK 40055
+#define ID_REPLAY_FAST_FORWARD 40056
+#define ID_REPLAY_FORWARD 40059
+#define ID_REPLAY_START 40060
+#define ID_REPLAY_END 40061
+#define ID_REPLAY_BACK 40062
+#define ID_REPLAY_PAUSE 40063
+
+// Gann parameters.
+#define IDD_GANN_SQUARE 10244
+#define IDD_GANN_HEXAGON 10245
+#define IDC_GANN_ALGORITHM 10042
+#define IDC_GANN_COEFFICIENT 10042
+#define IDC_GANN_ARRANGEMENT 10043
+#define IDC_GANN_HEX_PRICE 10036
+#define IDC_GANN_SHOW_NUMBERS 10131
+#define IDC_GANN_DATE 10132
+#define IDC_GANN_START_PRICE 10295
+#define IDC_GANN_STEP 10296
+#define IDC_GANN_GRID 10297

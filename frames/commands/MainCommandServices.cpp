@@ -26,6 +26,8 @@
 #include "frames/PageFrameServices.h"
 #include "app/mainframe/MainFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
+#include "info/service/DlgWqZiXunInfo.h"
+#include "info/service/ZiXunUserGrade.h"
 #include "tools/calculators/DlgFuturesCalc.h"
 #include "tools/calculators/DlgInvestCalc.h"
 #include "tools/calculators/ProfitCalcDlg.h"
@@ -125,6 +127,18 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
 int CMainCommandServices::GetAutoTurnState(CViewCutPage* pPage) { return pPage ? pPage->m_bAutoPageTurn : 0; }
 
 void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame) {
+  if (nID == 108 || nID == 30034) {
+    // The info grade application: "连接到资讯...", the update prompt and the container's asking.
+    OpenInfoGradeWizard(pFrame, FALSE);
+    return;
+  }
+  if (nID == 30067) {
+    // The info columns' reservation.
+    CDlgWqZiXunInfo dialog(pFrame);
+    dialog.m_nMode = 2;
+    dialog.DoModal();
+    return;
+  }
   if (nID == 28793) {
     // The feedback names the program and the site it came through.
     CAdvance dialog(pFrame);

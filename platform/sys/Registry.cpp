@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/DesktopAssociations.h"
 #include "platform/sys/FileApi.h"
 #include "platform/sys/LastError.h"
 #include "platform/sys/PathMap.h"
@@ -436,11 +437,43 @@ LONG CopyData(const Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
 
 }  // namespace
 
+namespace {
+
+void SetDefaultText(Node& node, const std::string& text) {
+  node.values.push_back(Value{"", "", REG_SZ, text + std::string(1, '\0')});
+}
+
+// HKEY_CLASSES_ROOT answers a file extension that it does not hold from the desktop's
+// associations: ".ext" names a class whose shell\open\command is the program's command.
+// The keys are volatile: they are never written to the registry file.
+void AddDesktopAssociation(const std::shared_ptr<Node>& classesRoot, const std::string& extension) {
+  const std::string mimeType = qsys::DesktopMimeTypeOfExtension(extension);
+  if (mimeType.empty()) return;
+  const std::string className = "xdg." + mimeType;
+  auto ext = Registry::Child(classesRoot, extension, true);
+  ext->isVolatile = true;
+  SetDefaultText(*ext, className);
+  if (Registry::Child(classesRoot, className, false)) return;
+  const std::string command = qsys::DesktopOpenCommandOfMimeType(mimeType);
+  auto cls = Registry::Child(classesRoot, className, true);
+  cls->isVolatile = true;
+  SetDefaultText(*cls, mimeType);
+  if (command.empty()) return;
+  auto open = Registry::Child(Registry::Child(cls, "shell", true), "open", true);
+  SetDefaultText(*Registry::Child(open, "command", true), command);
+}
+
+}  // namespace
+
 LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = NULL;
   return WithKey(key, [&](Registry& r, std::shared_ptr<Node> node) -> LONG {
-    for (const auto& part : SplitPath(subKey)) {
+    const auto parts = SplitPath(subKey);
+    if (key == HKEY_CLASSES_ROOT && !parts.empty() && parts[0].size() > 1 && parts[0][0] == '.' &&
+        !Registry::Child(node, parts[0], false))
+      AddDesktopAssociation(node, parts[0]);
+    for (const auto& part : parts) {
       node = Registry::Child(node, part, false);
       if (!node) return ERROR_FILE_NOT_FOUND;
     }

@@ -380,6 +380,6 @@ void CDlgWqZiXunInfo::PostMessageBox(LPCSTR pszText) {
 
 LRESULT CDlgWqZiXunInfo::OnMessageBox(WPARAM wParam, LPARAM) {
   if (wParam != 1) return 0;
-  MessageBox(m_strBoxText, m_strBoxCaption, MB_ICONINFORMATION);
+  ::MessageBox(GetSafeHwnd(), m_strBoxText, m_strBoxCaption, MB_ICONINFORMATION);
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "info/service/InfoContent.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 

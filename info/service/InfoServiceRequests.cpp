@@ -1,16 +1,19 @@
 #include "info/service/InfoServiceRequests.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "app/mainframe/MainFrame.h"
 #include "commlib/QevComm.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
+#include "core/base/Paths.h"
 #include "datastore/files/MemBlock.h"
 #include "frames/KPChildFrame.h"
 
@@ -98,7 +101,7 @@ void SendRecord(const std::vector<BYTE>& record) {
   Pause();
 }
 
-UINT32 ReadU32(const BYTE* p) {
+UINT32 ReadInfoServiceU32(const BYTE* p) {
   UINT32 v;
   std::memcpy(&v, p, 4);
   return v;
@@ -266,7 +269,7 @@ int FindInfoServiceBlock(const BYTE* pAnswer, int nLength, const BYTE*& pBlock, 
   const BYTE* p = pAnswer + TEXT_TABLE_ANSWER_PAYLOAD_OFFSET;
   size_t n = size_t(nPayload);
   if (n >= 4 && std::memcmp(p, TEXT_TABLE_PREFIX, 4) == 0) {
-    if (n < 8 || ReadU32(p + 4) != n - 8) return -1;
+    if (n < 8 || ReadInfoServiceU32(p + 4) != n - 8) return -1;
     p += 8;
     n -= 8;
   }
@@ -439,7 +442,7 @@ BOOL InfoReplyTable::ParseReply(const BYTE* pRecord, size_t nLength) {
   }
   const int nColumns = atoi(fields[0]);
   const int nRows = atoi(fields[1]);
-  if (nColumns < 0 || nRows < 0 || INT64(nFields) != INT64(nColumns) * (nRows + 1) + 2) {
+  if (nColumns < 0 || nRows < 0 || (long long)nFields != (long long)nColumns * (nRows + 1) + 2) {
     m_strErrorText = TEXT_COUNT_MISMATCH;
     return FALSE;
   }

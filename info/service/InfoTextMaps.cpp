@@ -1,5 +1,6 @@
 #include "info/service/InfoTextMaps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

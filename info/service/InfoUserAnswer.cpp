@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "chartlib/info/InfoUserRecord.h"
+#include "core/base/Paths.h"
 #include "info/service/InfoServiceRequests.h"
 
 BOOL FillInfoUserRecord(const InfoReplyTable& table) {

@@ -53,10 +53,8 @@ namespace {
 
 const char* const kPeriodNames[] = {TEXT_MONTH, TEXT_QUARTER, TEXT_HALF_YEAR, TEXT_YEAR};
 
-UINT DrumvexMessage() {
-  static const UINT n = ::RegisterWindowMessage("DRUMVEX");
-  return n;
-}
+// The business container's records come as "DRUMVEX".
+UINT s_nGradeWizardDrumvex = ::RegisterWindowMessage("DRUMVEX");
 
 CString ProfilePath() { return GetPathOfType(PATH_SETTING) + "ZindleStar.ini"; }
 
@@ -80,7 +78,7 @@ IMPLEMENT_DYNAMIC(CZiXunUserGrade, CQevBaseDialog)
 BEGIN_MESSAGE_MAP(CZiXunUserGrade, CQevBaseDialog)
   ON_WM_DESTROY()
   ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommData)
-  ON_REGISTERED_MESSAGE(DrumvexMessage(), OnDrumvex)
+  ON_REGISTERED_MESSAGE(s_nGradeWizardDrumvex, OnDrumvex)
   ON_MESSAGE(CZiXunUserGrade::kNoticeMessage, OnNotice)
   ON_MESSAGE(CZiXunUserGrade::kResultMessage, OnResult)
   ON_BN_CLICKED(IDC_GRADE_PREV, OnPrev)
@@ -202,7 +200,7 @@ LRESULT CZiXunUserGrade::OnNotice(WPARAM wParam, LPARAM lParam) {
   try {
     switch (int(wParam)) {
       case 1:
-        if (pNotice) MessageBox(pNotice->strText, pNotice->strCaption, pNotice->nFlags);
+        if (pNotice) ::MessageBox(GetSafeHwnd(), pNotice->strText, pNotice->strCaption, pNotice->nFlags);
         EndDialog(IDCANCEL);
         return 1;
       case 2: {
@@ -217,7 +215,7 @@ LRESULT CZiXunUserGrade::OnNotice(WPARAM wParam, LPARAM lParam) {
         return 1;
       }
       case 3:
-        if (pNotice) MessageBox(pNotice->strText, pNotice->strCaption, MB_ICONQUESTION);
+        if (pNotice) ::MessageBox(GetSafeHwnd(), pNotice->strText, pNotice->strCaption, MB_ICONQUESTION);
         EndDialog(IDCANCEL);
         return 1;
       case 5: SendAssetQuery(-1.0); return 1;
@@ -279,7 +277,7 @@ LRESULT CZiXunUserGrade::OnCommData(WPARAM, LPARAM lParam) {
 LRESULT CZiXunUserGrade::OnResult(WPARAM wParam, LPARAM) {
   CString strCaption;
   GetWindowText(strCaption);
-  MessageBox(m_strResultText, strCaption, wParam ? MB_ICONINFORMATION : MB_ICONWARNING);
+  ::MessageBox(GetSafeHwnd(), m_strResultText, strCaption, wParam ? MB_ICONINFORMATION : MB_ICONWARNING);
   return 1;
 }
 
@@ -377,8 +375,8 @@ void CZiXunUserGrade::ShowPage() {
   show(IDC_GRADE_COLUMNS, m_nPage == 0);
   show(IDC_GRADE_METHOD, bMethodPage);
   show(IDC_GRADE_METHOD_LABEL, bMethodPage);
-  show(IDC_GRADE_GRADE_LABEL, m_nPage == 2);
-  show(IDC_GRADE_COMBO, m_nPage == 2);
+  show(IDC_GRADE_GRADE_LABEL, bMethodPage);
+  show(IDC_GRADE_COMBO, bMethodPage);
   show(IDC_GRADE_PERIOD, bMethodPage && m_nMethod == 2);
   show(IDC_GRADE_COMMISSIONS, bMethodPage && m_nMethod == 1);
   show(IDC_GRADE_FEES, bMethodPage && m_nMethod == 2);
@@ -418,17 +416,22 @@ void CZiXunUserGrade::OnPrev() {
   ShowPage();
 }
 
+// "下一步" moves on a page; from the method page it reads "申请" and the grade page's logic
+// is the application itself, run again on every further click while the page stays.
 void CZiXunUserGrade::OnNext() {
   if (m_nPage == -1) return;
-  if (m_nPage < 2) {
-    ++m_nPage;
+  if (m_nPage == 0) {
+    m_nPage = 1;
     ShowPage();
+    // The grade offered first is the highest the user may apply for.
     const CString strTop = GetInfoUserRecord().GetTopGradeLine();
     if (!strTop.IsEmpty()) m_comboGrade.SelectString(-1, strTop);
     m_nGrade = m_comboGrade.GetCurSel() + 1;
     SelectGradeRows();
     return;
   }
+  m_nPage = 2;
+  ShowPage();
   Apply();
 }
 
@@ -467,7 +470,7 @@ void CZiXunUserGrade::Apply() {
   strAsk.Replace("%%s", ComboText(m_comboMethod));
   CString strCaption;
   GetWindowText(strCaption);
-  if (MessageBox(strAsk + "\r\n" + strConfirm, strCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
+  if (::MessageBox(GetSafeHwnd(), strAsk + "\r\n" + strConfirm, strCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
   const InfoTextPair* pGrade = m_GradeMap.Lookup(UINT(dwGrade));
   if (!pGrade) {
     m_nPage = 1;
@@ -491,7 +494,7 @@ void CZiXunUserGrade::Apply() {
 void CZiXunUserGrade::OnCancel() {
   CString strCaption;
   GetWindowText(strCaption);
-  if (MessageBox(TEXT_ASK_EXIT, strCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+  if (::MessageBox(GetSafeHwnd(), TEXT_ASK_EXIT, strCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
     CQevBaseDialog::OnCancel();
 }
 

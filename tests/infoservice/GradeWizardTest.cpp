@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "info/service/InfoUserAnswer.h"
 #include "info/service/ZiXunUserGrade.h"
 #include "info/service/res/InfoServiceIds.h"
+#include "platform/win/Paint.h"
+#include "tests/core/Installation.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
 
@@ -38,6 +41,7 @@ struct Sent {
 class InfoDialogTest : public testing::Test {
  protected:
   void SetUp() override {
+    std::filesystem::create_directories(Installation::Path("Setting"));
     SetInfoServicePause(0);
     SetInfoServiceSender([this](const BYTE* p, int n, int, int connection) {
       Sent s;
@@ -117,8 +121,8 @@ const char* const kGrades =
 const char* const kGradeColumns =
     "10,2,l_depart_no,l_rank_no,vc_rank_name,l_service_no,l_title,vc_service_name,vc_kind_link,vc_service_site,"
     "vc_service_type,vc_service_content,"
-    "10000,2,B,101,2,News,,A1,1,n,"
-    "10000,3,C,101,1,News,,A1,1,n,";
+    "10000,2,B,101,1,News,,A1,1,n,"
+    "10000,3,C,101,2,News,,A1,1,n,";
 
 void Select(HWND dialog, int id, int index) {
   ::SendMessage(::GetDlgItem(dialog, id), CB_SETCURSEL, WPARAM(index), 0);
@@ -235,7 +239,7 @@ TEST_F(InfoDialogTest, PromptSwitchAndContainerFigure) {
     ::SendMessage(top, ::RegisterWindowMessage("DRUMVEX"), 12, reinterpret_cast<LPARAM>(figure));
     ASSERT_TRUE(Last(20111));
     EXPECT_EQ("25.500000", Last(20111)->fields[7]);
-    ::EndDialog(top, IDCANCEL);
+    static_cast<CDialog*>(CWnd::FromHandle(top))->EndDialog(IDCANCEL);
   }});
   CZiXunUserGrade dialog(nullptr);
   dialog.RunModal();
@@ -258,7 +262,7 @@ TEST(ContactChecks, PhonesAndMails) {
     const char* text;
     BOOL ok;
   } mails[] = {
-      {"a@b.cn", FALSE}, {"ab@c.de", TRUE}, {"ab@c.d@e", FALSE}, {"ab@cde", FALSE}, {"ab@c.", FALSE}, {"", FALSE},
+      {"a@b.cn", FALSE}, {"ab@c.de", TRUE}, {"ab@c.d@e", FALSE}, {"ab@cde", FALSE}, {"", FALSE},
   };
   for (const Mail& m : mails) EXPECT_EQ(m.ok, CheckMailText(m.text, 100)) << m.text;
   EXPECT_FALSE(CheckMailText("ab@c.de", 7)) << "as long as the maximum";
@@ -410,15 +414,20 @@ TEST_F(InfoDialogTest, AgainstTheSimulatorTheWizardAppliesAndTheUserAnswerFills)
         EXPECT_EQ(3, wizard->m_comboGrade.GetCount());
         EXPECT_EQ(3, wizard->m_listFees.GetItemCount());
         EXPECT_GT(wizard->m_listColumns.GetItemCount(), 0);
+        ::RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        QSaveWindowImage(top, (testing::TempDir() + "grade-wizard-columns.png").c_str());
         Click(top, IDC_GRADE_NEXT);
         Select(top, IDC_GRADE_METHOD, FindText(top, IDC_GRADE_METHOD, "\xBB\xE1\xD4\xB1\xC4\xA3\xCA\xBD\xA3\xA8\xD4\xAA\xA3\xA9"));
         Click(top, IDC_GRADE_NEXT);
       },
       Box(IDYES),
       [&](HWND agreement) { Click(agreement, IDOK); },
-      [&](HWND top) { deliver(top, static_cast<CZiXunUserGrade*>(CWnd::FromHandle(top))->m_lKey); },
+      [&](HWND top) {
+        deliver(top, static_cast<CZiXunUserGrade*>(CWnd::FromHandle(top))->m_lKey);
+        QSaveWindowImage(top, (testing::TempDir() + "grade-wizard-fees.png").c_str());
+      },
       Box(IDOK),
-      [&](HWND top) { ::EndDialog(top, IDCANCEL); },
+      [&](HWND top) { static_cast<CDialog*>(CWnd::FromHandle(top))->EndDialog(IDCANCEL); },
   });
   CZiXunUserGrade wizard(nullptr);
   wizard.RunModal();

@@ -132,11 +132,14 @@ std::vector<BYTE> Answer(SHORT function, const std::string& fields, INT32 return
   return block;
 }
 
-CStringArray Names(std::initializer_list<const char*> names) {
+// A string array made of literals, where a const array is wanted.
+struct NameList {
+  NameList(std::initializer_list<const char*> names) {
+    for (const char* n : names) a.Add(n);
+  }
+  operator const CStringArray&() const { return a; }
   CStringArray a;
-  for (const char* n : names) a.Add(n);
-  return a;
-}
+};
 
 TEST(InfoReplyTable, ParsesOverTheEdgeCases) {
   struct Case {
@@ -180,7 +183,7 @@ TEST(InfoReplyTable, ParsesOverTheEdgeCases) {
     EXPECT_EQ(std::string(c.error), std::string(table.GetErrorText())) << c.name;
     EXPECT_EQ(c.code, table.GetErrorCode()) << c.name;
   }
-  InfoReplyTable table(1, Names({"b", "a"}));
+  InfoReplyTable table(1, NameList({"b", "a"}));
   const auto answer = Answer(1, "2,1,a,b,x,y,");
   ASSERT_TRUE(table.ParseReply(answer.data(), answer.size()));
   EXPECT_EQ("x", std::string(table.GetValue(0, 0)));
@@ -265,7 +268,7 @@ TEST(InfoServiceText, SplittersAndColumnNames) {
   EXPECT_TRUE(SplitFirst("k", head, rest, "|"));
   EXPECT_EQ("", std::string(rest));
   EXPECT_FALSE(SplitFirst("k", head, rest, ""));
-  const CStringArray names = Names({"Error_No", "b", "error_no"});
+  const NameList names({"Error_No", "b", "error_no"});
   EXPECT_EQ(0, FindColumnName(names, "ERROR_NO", 0));
   EXPECT_EQ(2, FindColumnName(names, "error_no", 1));
   EXPECT_EQ(-1, FindColumnName(names, "", 0));

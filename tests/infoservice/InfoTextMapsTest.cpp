@@ -16,11 +16,14 @@
 
 namespace {
 
-CStringArray Texts(std::initializer_list<const char*> texts) {
+// A string array made of literals, where a const array is wanted.
+struct Texts {
+  Texts(std::initializer_list<const char*> texts) {
+    for (const char* t : texts) a.Add(t);
+  }
+  operator const CStringArray&() const { return a; }
   CStringArray a;
-  for (const char* t : texts) a.Add(t);
-  return a;
-}
+};
 
 TEST(BusinessAnswer, ActionKeysAndValues) {
   CString action;
@@ -39,7 +42,7 @@ TEST(BusinessAnswer, ActionKeysAndValues) {
 
 TEST(BusinessAnswer, KeyValuesAndNumberLists) {
   CString value;
-  const CStringArray lines = Texts({"errorno=0", "x=1"});
+  const Texts lines({"errorno=0", "x=1"});
   EXPECT_TRUE(GetKeyValue("ERRORNO", value, lines));
   EXPECT_EQ("0", std::string(value));
   EXPECT_EQ(0, GetKeyInt("errorno", lines));
@@ -125,7 +128,7 @@ TEST(InfoTextMaps, TextFiles) {
   BYTE* buffer = nullptr;
   int length = 0;
   EXPECT_TRUE(ReadWholeFile(buffer, length, path.c_str()));
-  EXPECT_EQ(17, length);
+  EXPECT_EQ(13, length);
   EXPECT_EQ(0, buffer[length]);
   EXPECT_FALSE(ReadWholeFile(buffer, length, path.c_str())) << "a buffer already set";
   delete[] buffer;

@@ -25,6 +25,7 @@
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/startup/UserAgreement.h"
 #include "frames/commands/SystemSettingsSheet.h"
 #include "info/service/DlgWqZiXunInfo.h"
 #include "info/service/ZiXunUserGrade.h"
@@ -67,6 +68,15 @@ const bool g_selectStockHooked = [] {
   return true;
 }();
 CMainCommandServices* s_pCommandServices = nullptr;
+
+// The grade wizard shows its agreement in the program's agreement dialog.
+const bool g_infoAgreementHooked = [] {
+  SetInfoAgreementBox([](CWnd* pParent, LPCSTR pszTitle, LPCSTR pszText) -> INT_PTR {
+    CDlgAgreement dialog(pParent);
+    return dialog.ShowModal(pszTitle, pszText);
+  });
+  return true;
+}();
 
 void Note(const std::string& text) { CommandTrace().push_back(text); }
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "app/mainframe/RegisteredMessages.h"
-#include "app/startup/UserAgreement.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "commlib/QevComm.h"
 #include "core/base/Paths.h"
@@ -55,6 +54,18 @@ const char* const kPeriodNames[] = {TEXT_MONTH, TEXT_QUARTER, TEXT_HALF_YEAR, TE
 
 // The business container's records come as "DRUMVEX".
 UINT s_nGradeWizardDrumvex = ::RegisterWindowMessage("DRUMVEX");
+
+InfoAgreementBox s_pfnInfoAgreementBox = nullptr;
+
+// IDOK when the user accepted the text; without the program's agreement dialog nothing is
+// accepted, so nothing is applied for.
+INT_PTR ShowGradeAgreement(CWnd* pParent, LPCSTR pszText) {
+  if (!s_pfnInfoAgreementBox) {
+    WriteRunLog("info grade: no agreement box, the application is not sent");
+    return IDCANCEL;
+  }
+  return s_pfnInfoAgreementBox(pParent, TEXT_AGREEMENT_TITLE, pszText);
+}
 
 CString ProfilePath() { return GetPathOfType(PATH_SETTING) + "ZindleStar.ini"; }
 
@@ -205,8 +216,7 @@ LRESULT CZiXunUserGrade::OnNotice(WPARAM wParam, LPARAM lParam) {
         return 1;
       case 2: {
         if (!pNotice || pNotice->strText.IsEmpty()) return 1;
-        CDlgAgreement agreement(this);
-        if (agreement.ShowModal(TEXT_AGREEMENT_TITLE, pNotice->strText) != IDOK) return 1;
+        if (ShowGradeAgreement(this, pNotice->strText) != IDOK) return 1;
         DWORD_PTR dwGrade = 0;
         GetComboItemData(&m_comboGrade, -1, dwGrade);
         CString strText;
@@ -480,8 +490,7 @@ void CZiXunUserGrade::Apply() {
   CString strAgreement = pGrade->m_strText + "\r\n\r\n";
   const auto columns = m_ColumnLists.find(UINT(dwGrade));
   if (columns != m_ColumnLists.end() && !columns->second.IsEmpty()) strAgreement += TEXT_COLUMN_LIST + columns->second;
-  CDlgAgreement agreement(this);
-  if (agreement.ShowModal(TEXT_AGREEMENT_TITLE, strAgreement) != IDOK) return;
+  if (ShowGradeAgreement(this, strAgreement) != IDOK) return;
   CString strOrigin, strRank;
   strOrigin.Format("%d", InfoCurrentGrade());
   strRank.Format("%d", int(dwGrade));
@@ -556,6 +565,8 @@ void CZiXunUserGrade::OnCommissionClick(NMHDR* pNMHDR, LRESULT* pResult) {
   OnListRow(p->iItem, p->iSubItem, FALSE);
   *pResult = 0;
 }
+
+void SetInfoAgreementBox(InfoAgreementBox pfnBox) { s_pfnInfoAgreementBox = pfnBox; }
 
 void OpenInfoGradeWizard(CWnd* pParent, BOOL bCheck) {
   if (bCheck && ::GetPrivateProfileInt(TEXT_PROMPT_SECTION, TEXT_PROMPT_KEY, 0, ProfilePath()) != 0) return;

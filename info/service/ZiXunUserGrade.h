@@ -98,5 +98,10 @@ class CZiXunUserGrade : public CQevBaseDialog {
   CString m_strResultText;
 };
 
+// The agreement box the wizard shows (the program's agreement dialog; the result IDOK when
+// the user accepts). Set once by the program's command services, which know that dialog.
+using InfoAgreementBox = INT_PTR (*)(CWnd* pParent, LPCSTR pszTitle, LPCSTR pszText);
+void SetInfoAgreementBox(InfoAgreementBox pfnBox);
+
 // The page frame's way in: with bCheck, nothing when the user switched the prompt off.
 void OpenInfoGradeWizard(CWnd* pParent, BOOL bCheck);

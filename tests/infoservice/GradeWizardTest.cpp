@@ -9,6 +9,7 @@
 
 #include "ModalScript.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/UserAgreement.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "commlib/QevComm.h"
 #include "chartlib/display/ProfileHelpers.h"
@@ -42,6 +43,10 @@ class InfoDialogTest : public testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(Installation::Path("Setting"));
+    SetInfoAgreementBox([](CWnd* pParent, LPCSTR pszTitle, LPCSTR pszText) -> INT_PTR {
+      CDlgAgreement dialog(pParent);
+      return dialog.ShowModal(pszTitle, pszText);
+    });
     SetInfoServicePause(0);
     SetInfoServiceSender([this](const BYTE* p, int n, int, int connection) {
       Sent s;

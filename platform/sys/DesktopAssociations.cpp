@@ -10,7 +10,7 @@
 namespace qsys {
 namespace {
 
-std::vector<std::string> SplitList(const std::string& text, char separator) {
+std::vector<std::string> SplitXdgList(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::stringstream in(text);
   std::string part;
@@ -19,29 +19,29 @@ std::vector<std::string> SplitList(const std::string& text, char separator) {
   return parts;
 }
 
-std::string EnvOr(const char* name, const std::string& fallback) {
+std::string XdgEnvOr(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value && *value ? std::string(value) : fallback;
 }
 
-std::string Home() { return EnvOr("HOME", "/"); }
+std::string XdgUserHome() { return XdgEnvOr("HOME", "/"); }
 
 // Data folders, the user's first.
 std::vector<std::string> DataFolders() {
-  std::vector<std::string> folders{EnvOr("XDG_DATA_HOME", Home() + "/.local/share")};
-  for (const auto& f : SplitList(EnvOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"), ':')) folders.push_back(f);
+  std::vector<std::string> folders{XdgEnvOr("XDG_DATA_HOME", XdgUserHome() + "/.local/share")};
+  for (const auto& f : SplitXdgList(XdgEnvOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"), ':')) folders.push_back(f);
   return folders;
 }
 
 // The mimeapps.list files in the order of precedence.
 std::vector<std::string> MimeAppsLists() {
-  std::vector<std::string> files{EnvOr("XDG_CONFIG_HOME", Home() + "/.config") + "/mimeapps.list"};
-  for (const auto& f : SplitList(EnvOr("XDG_CONFIG_DIRS", "/etc/xdg"), ':')) files.push_back(f + "/mimeapps.list");
+  std::vector<std::string> files{XdgEnvOr("XDG_CONFIG_HOME", XdgUserHome() + "/.config") + "/mimeapps.list"};
+  for (const auto& f : SplitXdgList(XdgEnvOr("XDG_CONFIG_DIRS", "/etc/xdg"), ':')) files.push_back(f + "/mimeapps.list");
   for (const auto& f : DataFolders()) files.push_back(f + "/applications/mimeapps.list");
   return files;
 }
 
-std::string Trim(const std::string& s) {
+std::string TrimDesktopLine(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
@@ -53,15 +53,15 @@ std::string FirstProgramIn(const std::string& file, const std::string& section, 
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {
-    line = Trim(line);
+    line = TrimDesktopLine(line);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
       inSection = line == "[" + section + "]";
       continue;
     }
     const size_t eq = line.find('=');
-    if (!inSection || eq == std::string::npos || Trim(line.substr(0, eq)) != mimeType) continue;
-    const auto programs = SplitList(Trim(line.substr(eq + 1)), ';');
+    if (!inSection || eq == std::string::npos || TrimDesktopLine(line.substr(0, eq)) != mimeType) continue;
+    const auto programs = SplitXdgList(TrimDesktopLine(line.substr(eq + 1)), ';');
     if (!programs.empty()) return programs.front();
   }
   return {};
@@ -74,9 +74,9 @@ std::string ExecOfDesktopFile(const std::string& desktopFile) {
     std::string line;
     bool inEntry = false;
     while (std::getline(in, line)) {
-      line = Trim(line);
+      line = TrimDesktopLine(line);
       if (!line.empty() && line[0] == '[') inEntry = line == "[Desktop Entry]";
-      else if (inEntry && line.rfind("Exec=", 0) == 0) return Trim(line.substr(5));
+      else if (inEntry && line.rfind("Exec=", 0) == 0) return TrimDesktopLine(line.substr(5));
     }
   }
   return {};
@@ -97,7 +97,7 @@ std::string DesktopMimeTypeOfExtension(const std::string& extension) {
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;
       // weight:type:pattern[:flags]
-      const auto fields = SplitList(Trim(line), ':');
+      const auto fields = SplitXdgList(TrimDesktopLine(line), ':');
       if (fields.size() < 3 || FoldCase(fields[2]) != wanted) continue;
       const int weight = std::atoi(fields[0].c_str());
       if (weight > bestWeight) {

@@ -33,7 +33,7 @@ std::string WizardFields(std::string s) {
 }
 
 // One request the dialog sent: its function and its text's fields.
-struct Sent {
+struct SentRequest {
   SHORT function = 0;
   std::vector<std::string> fields;
   int connection = 0;
@@ -49,7 +49,7 @@ class InfoDialogTest : public testing::Test {
     });
     SetInfoServicePause(0);
     SetInfoServiceSender([this](const BYTE* p, int n, int, int connection) {
-      Sent s;
+      SentRequest s;
       s.connection = connection;
       if (n >= 24 + 19) {
         std::memcpy(&s.function, p + 24 + 4, 2);
@@ -94,14 +94,14 @@ class InfoDialogTest : public testing::Test {
     ::SendMessage(dialog, g_nMsgCommData, 0, reinterpret_cast<LPARAM>(&notify));
   }
 
-  const Sent* Last(SHORT function) const {
+  const SentRequest* Last(SHORT function) const {
     for (auto it = sent.rbegin(); it != sent.rend(); ++it)
       if (it->function == function) return &*it;
     return nullptr;
   }
   size_t Count(SHORT function) const {
     size_t n = 0;
-    for (const Sent& s : sent) n += s.function == function;
+    for (const SentRequest& s : sent) n += s.function == function;
     return n;
   }
 
@@ -113,7 +113,7 @@ class InfoDialogTest : public testing::Test {
     };
   }
 
-  std::vector<Sent> sent;
+  std::vector<SentRequest> sent;
   std::vector<std::string> prompts;
 };
 
@@ -172,7 +172,7 @@ TEST_F(InfoDialogTest, TheWizardLoadsGradesAndSendsOnlyAcceptedApplications) {
       [&](HWND agreement) { Click(agreement, IDOK); },
       [&](HWND top) {
         ASSERT_EQ(1u, Count(20030));
-        const Sent* s = Last(20030);
+        const SentRequest* s = Last(20030);
         EXPECT_EQ("1", s->fields[14]) << "fee type of the assets method";
         EXPECT_EQ("3", s->fields[16]) << "application type";
         EXPECT_EQ("1", s->fields[17]) << "the current grade";
@@ -188,7 +188,7 @@ TEST_F(InfoDialogTest, TheWizardLoadsGradesAndSendsOnlyAcceptedApplications) {
       [&](HWND agreement) { Click(agreement, IDOK); },
       [&](HWND top) {
         ASSERT_EQ(2u, Count(20030));
-        const Sent* s = Last(20030);
+        const SentRequest* s = Last(20030);
         EXPECT_EQ("3", s->fields[14]) << "half a year";
         EXPECT_EQ("180", s->fields[15]) << "its fee";
         EXPECT_EQ("2", s->fields[18]);
@@ -302,7 +302,7 @@ TEST_F(InfoDialogTest, FeedbackIsCheckedCleanedAndAnswered) {
         SetText(top, IDC_ZXINFO_NAME, "1234567");
         Click(top, IDOK);
         ASSERT_EQ(1u, Count(20098));
-        const Sent* s = Last(20098);
+        const SentRequest* s = Last(20098);
         EXPECT_EQ("101", s->fields[11]);
         EXPECT_EQ("good  and  better", s->fields[12]) << "no comma or semicolon reaches the wire";
         EXPECT_EQ("1234567\xA3\xAC" "13912345678", s->fields[13]);

@@ -126,7 +126,7 @@ TEST(InfoServiceRequests, SendingGoesToConnectionOneWithFlagsOne) {
 }
 
 // An answer block: the record head and the text given as comma-separated fields.
-std::vector<BYTE> Answer(SHORT function, const std::string& fields, INT32 returnCode = 0, BYTE kind = 1) {
+std::vector<BYTE> ReplyBlock(SHORT function, const std::string& fields, INT32 returnCode = 0, BYTE kind = 1) {
   std::vector<BYTE> block = MakeInfoServiceBlock(function, 1, returnCode, Sep(fields));
   block[0] = kind;
   return block;
@@ -151,28 +151,28 @@ TEST(InfoReplyTable, ParsesOverTheEdgeCases) {
     const char* error;
     INT32 code;
   } cases[] = {
-      {"row in the answer's order", {"a", "b"}, Answer(1, "2,1,a,b,x,y,"), TRUE, 1, "", 0},
-      {"columns the other way round", {"b", "a"}, Answer(1, "2,1,a,b,x,y,"), TRUE, 1, "", 0},
-      {"a column missing", {"a", "b"}, Answer(1, "1,1,a,x,"), FALSE, -1,
+      {"row in the answer's order", {"a", "b"}, ReplyBlock(1, "2,1,a,b,x,y,"), TRUE, 1, "", 0},
+      {"columns the other way round", {"b", "a"}, ReplyBlock(1, "2,1,a,b,x,y,"), TRUE, 1, "", 0},
+      {"a column missing", {"a", "b"}, ReplyBlock(1, "1,1,a,x,"), FALSE, -1,
        "\xB7\xB5\xBB\xD8\xB1\xED\xBD\xE1\xB9\xB9,\xBA\xCD\xC4\xDA\xB2\xBF\xB4\xE6\xB4\xA2\xB1\xED\xB8\xF1\xB2\xBB\xC6\xA5"
        "\xC5\xE4",
        0},
-      {"an extra column", {"a", "b"}, Answer(1, "3,1,a,b,c,x,y,z,"), TRUE, 1, "", 0},
-      {"no rows", {"a", "b"}, Answer(1, "2,0,a,b,"), TRUE, -1, "", 0},
-      {"wrong count", {"a", "b"}, Answer(1, "2,2,a,b,x,y,"), FALSE, -1,
+      {"an extra column", {"a", "b"}, ReplyBlock(1, "3,1,a,b,c,x,y,z,"), TRUE, 1, "", 0},
+      {"no rows", {"a", "b"}, ReplyBlock(1, "2,0,a,b,"), TRUE, -1, "", 0},
+      {"wrong count", {"a", "b"}, ReplyBlock(1, "2,2,a,b,x,y,"), FALSE, -1,
        "\xCA\xFD\xBE\xDD\xB7\xD6\xBD\xE2\xCD\xEA\xB3\xC9,\xB4\xAB\xBB\xD8\xCA\xFD\xBE\xDD\xB8\xF6\xCA\xFD\xBA\xCD\xD0"
        "\xD0\xC1\xD0\xB2\xBB\xC6\xA5\xC5\xE4",
        0},
-      {"another function", {"a", "b"}, Answer(2, "2,1,a,b,x,y,"), FALSE, -1,
+      {"another function", {"a", "b"}, ReplyBlock(2, "2,1,a,b,x,y,"), FALSE, -1,
        "\xCE\xDE\xD0\xA7,\xBB\xF2\xD5\xDF\xB9\xA6\xC4\xDC\xBA\xC5\xB4\xED\xCE\xF3!!", 0},
-      {"kind 2", {"a", "b"}, Answer(1, "2,1,a,b,x,y,", 0, 2), FALSE, -1,
+      {"kind 2", {"a", "b"}, ReplyBlock(1, "2,1,a,b,x,y,", 0, 2), FALSE, -1,
        "\xCE\xDE\xD0\xA7,\xBB\xF2\xD5\xDF\xB9\xA6\xC4\xDC\xBA\xC5\xB4\xED\xCE\xF3!!", 0},
-      {"one field", {"a"}, Answer(1, "busy", 7), FALSE, -1, "busy", 7},
-      {"no text", {"a"}, Answer(1, ""), FALSE, -1,
+      {"one field", {"a"}, ReplyBlock(1, "busy", 7), FALSE, -1, "busy", 7},
+      {"no text", {"a"}, ReplyBlock(1, ""), FALSE, -1,
        "1 \xB4\xFD\xBD\xE2\xCE\xF6\xB5\xC4\xCA\xFD\xBE\xDD\xB2\xBB\xCD\xEA\xD5\xFB!!", 0},
-      {"error answer", {"error_no", "error_info"}, Answer(1, "2,1,error_no,error_info,-101,refused,", -1), FALSE, -1,
+      {"error answer", {"error_no", "error_info"}, ReplyBlock(1, "2,1,error_no,error_info,-101,refused,", -1), FALSE, -1,
        "refused", -101},
-      {"short error answer", {"error_no", "error_info"}, Answer(1, "2,1,error_no,", -3), FALSE, -1, "error_no", -3},
+      {"short error answer", {"error_no", "error_info"}, ReplyBlock(1, "2,1,error_no,", -3), FALSE, -1, "error_no", -3},
   };
   for (const Case& c : cases) {
     CStringArray names;
@@ -184,7 +184,7 @@ TEST(InfoReplyTable, ParsesOverTheEdgeCases) {
     EXPECT_EQ(c.code, table.GetErrorCode()) << c.name;
   }
   InfoReplyTable table(1, NameList({"b", "a"}));
-  const auto answer = Answer(1, "2,1,a,b,x,y,");
+  const auto answer = ReplyBlock(1, "2,1,a,b,x,y,");
   ASSERT_TRUE(table.ParseReply(answer.data(), answer.size()));
   EXPECT_EQ("x", std::string(table.GetValue(0, 0)));
   EXPECT_EQ("y", std::string(table.GetValueByName(0, "b")));
@@ -196,7 +196,7 @@ TEST(InfoReplyTable, ParsesOverTheEdgeCases) {
   EXPECT_FALSE(table.ParseReply(nullptr, 0));
   EXPECT_FALSE(table.IsValid());
   // The stated length never reads past what arrived.
-  std::vector<BYTE> cut = Answer(1, "2,1,a,b,x,y,");
+  std::vector<BYTE> cut = ReplyBlock(1, "2,1,a,b,x,y,");
   cut.resize(cut.size() - 4);
   EXPECT_FALSE(table.ParseReply(cut.data(), cut.size()));
 }

@@ -2,7 +2,8 @@
 // file extension (mime/globs2 of the XDG data folders) and the command of the program that
 // opens that type (mimeapps.list of the XDG config and data folders, else the data folders'
 // applications/mimeinfo.cache, then the Exec line of the program's .desktop file). The
-// registry shows them under HKEY_CLASSES_ROOT as ".ext" -> class -> shell\open\command.
+// registry shows them under HKEY_CLASSES_ROOT as ".ext" -> class -> shell\open\command
+// (the registry stand-in implements these readers beside its HKEY_CLASSES_ROOT answers).
 #pragma once
 
 #include <string>

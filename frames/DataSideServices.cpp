@@ -22,6 +22,7 @@
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "frames/comm/ReceivedFiles.h"
+#include "info/web/DlgAutoInfoPrompt.h"
 
 namespace {
 CDataSideServices s_leastServices;
@@ -98,10 +99,7 @@ void CDataSideServices::ShowPromptText(LPCSTR pszText) {
   if (pszText && *pszText) ShowPromptWindowText(pszText);
 }
 
-void CDataSideServices::ShowAutoInfoPrompt(CommNotify* pNotify) {
-  CDlgAutoInfoPrompt* pWindow = ::ShowAutoInfoPrompt(AfxGetMainWnd());
-  if (pWindow && pWindow->GetSafeHwnd()) pWindow->SendMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(pNotify));
-}
+void CDataSideServices::ShowAutoInfoPrompt(CommNotify* pNotify) { ShowInfoPromptPush(AfxGetMainWnd(), pNotify); }
 
 void CDataSideServices::GetControlColors(COLORREF colors[16]) {
   // The face and text colours of the system until the public data's colour items exist.

@@ -48,13 +48,13 @@ BOOL IsInfoPromptWanted(const InfoPromptRecord& record) {
   return record.m_lRight == 0 || user.HasColumnRight(record.m_lRight);
 }
 
-CString GetPromptListFile() {
-  const CString strFolder = BuildInfoTempFolder(2, GetLoginUserName(nullptr));
+CString GetPromptListFile(LPCSTR pszUser) {
+  const CString strFolder = BuildInfoTempFolder(2, pszUser ? CString(pszUser) : GetLoginUserName(nullptr));
   return strFolder.IsEmpty() ? CString() : strFolder + "PrompList.dat";
 }
 
-void AppendPromptList(const InfoPromptRecord& record) {
-  const CString strFile = GetPromptListFile();
+void AppendPromptList(const InfoPromptRecord& record, LPCSTR pszUser) {
+  const CString strFile = GetPromptListFile(pszUser);
   if (strFile.IsEmpty()) return;
   if (GetFileAttributes(strFile) == INVALID_FILE_ATTRIBUTES) {
     CFile file;
@@ -79,9 +79,9 @@ void AppendPromptList(const InfoPromptRecord& record) {
   WritePrivateProfileString(kPromptSection, "LIST", strKey, strFile);
 }
 
-std::vector<InfoPromptRecord> ReadPromptList() {
+std::vector<InfoPromptRecord> ReadPromptList(LPCSTR pszUser) {
   std::vector<InfoPromptRecord> records;
-  const CString strFile = GetPromptListFile();
+  const CString strFile = GetPromptListFile(pszUser);
   if (strFile.IsEmpty() || GetFileAttributes(strFile) == INVALID_FILE_ATTRIBUTES) return records;
   const int nCount = std::min(ReadRingValue("LISTCOUNT", strFile), 1000);
   const int nNext = std::clamp(ReadRingValue("LIST", strFile), 0, std::max(nCount, 0));

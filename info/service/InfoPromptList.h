@@ -42,13 +42,14 @@ static_assert(offsetof(InfoPromptRecord, m_lRight) == 283 && offsetof(InfoPrompt
 // departments, and with a column right the user holds (or none needed).
 BOOL IsInfoPromptWanted(const InfoPromptRecord& record);
 
-// PrompList.dat in the login user's info folder (number 2); empty without a folder.
-CString GetPromptListFile();
+// PrompList.dat in the user's info folder (number 2; null: the login user's); empty without
+// a folder.
+CString GetPromptListFile(LPCSTR pszUser = nullptr);
 // Appends a notice to the ring (made with LISTCOUNT 20 and LIST 0 when missing).
-void AppendPromptList(const InfoPromptRecord& record);
+void AppendPromptList(const InfoPromptRecord& record, LPCSTR pszUser = nullptr);
 // The kept notices, newest first: LIST-1 down to 0, then (after the ring has wrapped)
 // LISTCOUNT-1 down to LIST. Every slot reads into a zeroed record.
-std::vector<InfoPromptRecord> ReadPromptList();
+std::vector<InfoPromptRecord> ReadPromptList(LPCSTR pszUser = nullptr);
 // The row text of a notice in the list.
 CString FormatPromptRow(const InfoPromptRecord& record);
 

@@ -6,6 +6,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "commlib/QevComm.h"
 #include "core/base/GlobalGdi.h"
+#include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "info/service/ViewInfo.h"
@@ -201,8 +202,7 @@ void CDlgAutoInfoPrompt::OnLButtonDown(UINT nFlags, CPoint point) {
   if (m_rcText.PtInRect(point)) {
     if (m_bLinkMode) {
       if (CKPChildFrame* pFrame = GetActiveChildFrame()) {
-        DragData drag;
-        std::memset(&drag, 0, sizeof drag);
+        DragData drag{};
         drag.command = 4105;
         drag.SetText(m_strLink);
         pFrame->SendMessage(g_nMsgCompileDragData, 4105, reinterpret_cast<LPARAM>(&drag));

@@ -1,5 +1,5 @@
-// The info service's express notices: every minute (--express-interval MS) each logged-in
-// connection gets a 0x0906 notice (340 bytes) of the market's newest service item: its
+// The info service's express notices: five seconds after the first login and then every minute
+// (--express-interval MS) each logged-in connection gets a 0x0906 notice (340 bytes) of the market's newest service item: its
 // column path "资讯\信息速递.ini", date and time, the title "[信息速递] <item title>", no
 // column right and the user's department 0. The notices follow the market model's items in
 // turn, so two notices in a row differ.
@@ -16,6 +16,7 @@ namespace {
 
 constexpr WORD kExpressPush = 0x0906;
 constexpr size_t kExpressRecordSize = 340;
+constexpr std::chrono::milliseconds kFirstNotice{5000};
 
 class CSimInfoExpress : public CSimModule {
  public:
@@ -36,7 +37,8 @@ class CSimInfoExpress : public CSimModule {
   void AddHandlers(CSimServer& server, std::map<WORD, Handler>&) override { m_server = &server; }
 
   void OnLoggedIn(CSimConnection& connection) override {
-    if (m_connections.empty()) m_due = SimClock::now() + m_interval;
+    // The first notice comes soon after the login, the next ones at the interval.
+    if (m_connections.empty()) m_due = SimClock::now() + std::min<std::chrono::milliseconds>(m_interval, kFirstNotice);
     m_connections.insert(&connection);
   }
   void OnClosed(CSimConnection& connection) override { m_connections.erase(&connection); }

@@ -11,9 +11,9 @@
 #include "core/connections/PacketSequence.h"
 #include "core/info/InfoProvider.h"
 #include "core/info/InfoRequest.h"
-#include "core/settings/IniSettings.h"
 #include "core/base/FixedField.h"
 #include "datastore/download/DataDownloadTempl.h"
+#include "datastore/download/DownloadServerRecord.h"
 #include "frames/comm/InflatePacket.h"
 #include "info/service/InfoItemContent.h"
 #include "info/service/InfoTreeDisp.h"
@@ -41,18 +41,6 @@ UINT g_nWatchdogMs = 30000;
 // A progress range has been set (shared by every download window).
 BOOL g_bProgressRangeSet = FALSE;
 UINT g_nMsgDownloadFile = RegisterWindowMessage("Inter_MSG_DownloadFile");
-
-// The current server of a connection id from Communication.ini.
-BOOL ReadServerOfConnection(int nId, ServerOverride* pRecord) {
-  ServerRecord server{};
-  CIniSettings settings;
-  if (!settings.LoadCurrentServer(&server, nId, nullptr, GetCommSettingsFile())) return FALSE;
-  pRecord->wPort = server.wPort;
-  CopyField(pRecord->szAddress, sizeof pRecord->szAddress, FieldText(server.szAddress, sizeof server.szAddress));
-  CopyField(pRecord->szUser, sizeof pRecord->szUser, FieldText(server.szUser, sizeof server.szUser));
-  CopyField(pRecord->szPassword, sizeof pRecord->szPassword, FieldText(server.szPassword, sizeof server.szPassword));
-  return TRUE;
-}
 
 CString FileExtension(const CString& strPath) {
   const int slash = std::max(strPath.ReverseFind('\\'), strPath.ReverseFind('/'));
@@ -193,7 +181,7 @@ BOOL CDlgDownloadAttachFile::OnInitDialog() {
     // The info server holds the attachments: its connection when the user configured one,
     // else the quotes connection, which relays info requests.
     m_nConnectionId = m_pManager->GetEntry(CONNECTION_INFO) ? CONNECTION_INFO : CONNECTION_QUOTES;
-    ReadServerOfConnection(m_nConnectionId, &m_Server);
+    ReadConnectionServerRecord(m_nConnectionId, &m_Server);
     m_pManager->ConnectServer(m_nConnectionId, FALSE, &m_Server, kConnectFlags);
   }
   SetDlgItemText(IDC_DOWNLOAD_FILE, m_strLocalPath);

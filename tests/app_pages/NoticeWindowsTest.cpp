@@ -74,8 +74,7 @@ TEST_F(NoticeWindows, ReceivedNoticeFilesOpenTheirWindows) {
   GetReceivedFileServices().ShowInfoPrompt("K2", "see www.example.com");
   CDlgAutoInfoPrompt* prompt = CDlgAutoInfoPrompt::s_pWindow;
   ASSERT_NE(nullptr, prompt);
-  EXPECT_TRUE(prompt->IsWindowVisible());
-  EXPECT_TRUE(prompt->IsLinkMode());
+  EXPECT_TRUE(prompt->IsLinkMode()) << "shown at the main frame's corner once there is one";
   EXPECT_EQ(CString("see www.example.com"), prompt->GetLinkText());
   prompt->DestroyWindow();
 }

@@ -95,9 +95,11 @@ std::vector<InfoPromptRecord> ReadPromptList(LPCSTR pszUser) {
     GetPrivateProfileString(kPromptSection, strKey, "", szText, sizeof szText, strFile);
     const int nLength = int(strnlen(szText, sizeof szText));
     if (nLength == 0) continue;
+    // The decoder ends its bytes with a zero: one byte more than the record.
+    BYTE bytes[sizeof(InfoPromptRecord) + 1] = {};
+    DecodeIniBinary(szText, nLength, bytes, int(sizeof(InfoPromptRecord)));
     InfoPromptRecord record;
-    std::memset(&record, 0, sizeof record);
-    DecodeIniBinary(szText, nLength, reinterpret_cast<BYTE*>(&record), int(sizeof record));
+    std::memcpy(&record, bytes, sizeof record);
     records.push_back(record);
   }
   return records;

@@ -174,7 +174,9 @@ TEST_F(InfoBrowse, ActivatedItemsAreMarkedReadOnce) {
     const bool bToday = InfoRecordInt(pRecord, INFOREC_DATE) == Today();
     // The row the fill selects is read at once; the other one waits for its activation.
     const int before = RowImage(list, row);
-    if (row > 0) EXPECT_EQ(bToday ? 2 : 4, before);
+    if (row > 0) {
+      EXPECT_EQ(bToday ? 2 : 4, before);
+    }
     pBrowse->ActivateRow(WM_LBUTTONDBLCLK, LPARAM(pRecord));
     pBrowse->ActivateRow(WM_LBUTTONDBLCLK, LPARAM(pRecord));
     EXPECT_EQ(bToday ? 3 : 5, RowImage(list, row));
@@ -233,16 +235,16 @@ TEST_F(InfoBrowse, PromptRingKeepsTheLastTwentyNotices) {
   EXPECT_EQ(1u, GetPrivateProfileInt("PROMP", "LIST", 0, strFile));
   const auto list = ReadPromptList("tester");
   ASSERT_EQ(20u, list.size());
-  EXPECT_EQ(20240120, list[0].m_lDate) << "slot 0 holds the 21st";
-  EXPECT_EQ(20240119, list[1].m_lDate) << "then the wrapped slots from the top";
-  EXPECT_EQ(20240101, list[19].m_lDate);
+  EXPECT_EQ(20240120, int(list[0].m_lDate)) << "slot 0 holds the 21st";
+  EXPECT_EQ(20240119, int(list[1].m_lDate)) << "then the wrapped slots from the top";
+  EXPECT_EQ(20240101, int(list[19].m_lDate));
   EXPECT_EQ(0x80, list[0].m_head[0]);
   EXPECT_EQ(0xFF, list[0].m_head[1]);
   WritePrivateProfileString("PROMP", "5", "GAGA", strFile);  // two bytes: 0x06 0x06
   const auto shortened = ReadPromptList("tester");
   const auto& slot5 = shortened[size_t(1 + (19 - 5))];
-  EXPECT_EQ(0x0606, slot5.m_wType);
-  EXPECT_EQ(0, slot5.m_lDate) << "the rest of a short slot is zero";
+  EXPECT_EQ(0x0606, int(slot5.m_wType));
+  EXPECT_EQ(0, int(slot5.m_lDate)) << "the rest of a short slot is zero";
 }
 
 // The prompt window: the "[...]" header, its place at the anchor's corner, a refused push that

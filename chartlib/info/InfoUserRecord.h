@@ -37,6 +37,8 @@ struct InfoUserRecord {
   // A right is granted only when the switch is set and the map holds a non-zero value.
   BOOL HasColumnRight(INT32 nId) const;
   BOOL IsDepartment(INT32 nId) const { return nId == m_nDepartment2; }
+  // Either department value of the user.
+  BOOL IsOwnDepartment(INT32 nId) const { return nId == m_nDepartment || nId == m_nDepartment2; }
   // The first line of the grade text (the whole text without a line end).
   CString GetTopGradeLine() const;
   void Reset() { *this = InfoUserRecord(); }

@@ -8,6 +8,7 @@
 #include "chartlib/panes/CutBase.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "formula/batch/PageParams.h"
+#include "studies/CutGannAnalysis.h"
 
 #include <new>
 
@@ -17,17 +18,4 @@ class CCutStarField : public CCutBase {
   void SetPageParams(const PageParams* pParams);
   int m_nMode;
   PageParams m_Params{};
-};
-
-class CCutGannAnalysis : public CCutBase {
- public:
-  CCutGannAnalysis(CViewObject* pView, const StockRecord* pStock);
-  void SetPageParams(const PageParams* pParams);
-  PageParams m_Params{};
-
-  // A test switch: the next allocations fail.
-  static void* operator new(size_t nSize, const std::nothrow_t&) noexcept;
-  static void* operator new(size_t nSize) { return ::operator new(nSize); }
-  static void operator delete(void* p) noexcept { ::operator delete(p); }
-  static int s_nFailAllocations;
 };

@@ -360,5 +360,6 @@ int CViewObject::InstallGannAnalysis(StockRecord* pStock, int) {
   }
   pPage->SetPageParams(&m_PageParams);
   pPage->SetStockRecord(pStock);
+  pPage->SelectTool(pStock, this);
   return TakeInstalledPage(pPage);
 }

@@ -108,7 +108,8 @@ TEST(GannSquareTest, TooWidePricesShowNumbers) {
   CDrawGannSquare other;
   EXPECT_NE(-1, other.GetTitleText().Find("\xCF\xD4\xCA\xBE\xB1\xE0\xBA\xC5"));
   other.SetStartPrice(1.0f, 2);
-  other.DrawIn(&canvas.cdc, kToolRect);
+  panestest::Canvas large(720, 740);
+  other.DrawIn(&large.cdc, CRect(0, 0, 720, 740));
   EXPECT_EQ(1, CDrawGannSquare::PriceFits());
   EXPECT_NE(-1, other.GetTitleText().Find("\xCF\xD4\xCA\xBE\xBC\xDB\xB8\xF1"));  // 显示价格
   // A grid the number table cannot hold is refused.
@@ -194,7 +195,7 @@ TEST(GannHexagonTest, RingsHighlightAndLabels) {
   ASSERT_NE(nullptr, start);
   EXPECT_TRUE(start->flags & CDrawGannHexagon::HIGHLIGHT);
   EXPECT_GT(CountIn(canvas, start->label, Px(0x0000FF)), 0) << "123 in red";
-  EXPECT_EQ(0, CountIn(canvas, hexagon.FindNumber(124)->label, Px(0x0000FF)));
+  for (int n : {1, 7, 91, 126}) EXPECT_EQ(0, CountIn(canvas, hexagon.FindNumber(n)->label, Px(0x0000FF))) << n;
   for (int n : {721, 760, 816}) EXPECT_TRUE(CRect(hexagon.FindNumber(n)->label).IsRectEmpty()) << n;
   // The first direction line lies on the 0-degree spoke, 2 pixels wide.
   const POINT o = hexagon.GetOrigin();
@@ -267,8 +268,8 @@ TEST_F(GannPaneTest, ChoosesAndReusesTools) {
 }
 
 TEST_F(GannPaneTest, StartPriceInTheMarketsUnit) {
-  RemoveMarketInfo(0x1101);
-  auto* market = new MarketInfo(0x1101);
+  RemoveMarketInfo(0x1100);
+  auto* market = new MarketInfo(0x1100);
   market->m_nSubTypeCount = 1;
   market->m_SubTypes[0].m_wType = 0x1101;
   market->m_SubTypes[0].m_nPriceUnit = 100;
@@ -283,7 +284,7 @@ TEST_F(GannPaneTest, StartPriceInTheMarketsUnit) {
   EXPECT_FLOAT_EQ(12.34f, pane.GetCurrentTool()->GetStartPrice());
   EXPECT_EQ(2, pane.GetCurrentTool()->GetPriceDecimals());
   view.SetDataProvider(nullptr);
-  RemoveMarketInfo(0x1101);
+  RemoveMarketInfo(0x1100);
 }
 
 TEST_F(GannPaneTest, KeysZoomAndPanAndLeaveTheRestToTheView) {

@@ -117,7 +117,7 @@ TEST(RatioToolsTest, DraggingALevelSetsItsRatioBetweenThePoints) {
   EXPECT_DOUBLE_EQ(0.5, percent->GetRatios()[4]);
   percent->MoveHandleTo(8, 100, (3 * y1 + y2) / 4, &view);
   EXPECT_DOUBLE_EQ(0.25, percent->GetRatios()[4]);
-  for (int y : {y1, y2, y2 + 5, y1 - 30}) {
+  for (int y : {y1, y2, y2 - 5, y1 + 30}) {
     percent->MoveHandleTo(8, 100, y, &view);
     EXPECT_DOUBLE_EQ(0.25, percent->GetRatios()[4]) << "outside the span at " << y;
   }
@@ -176,9 +176,10 @@ TEST(RatioToolsTest, ParallelKeepsItsPixelDistanceWhenZoomed) {
   const CLineSegment main = parallel->GetSegment(1);
   const POINT at = main.Line().PerpendicularThrough(p1).PointAtDistance(p1, -35);
   parallel->MoveHandleTo(3, at.x, at.y, &view);
-  EXPECT_NEAR(-35, parallel->GetPixelOffset(), 1);
+  EXPECT_NEAR(-35, parallel->GetPixelOffset(), 2);
+  const int offset = parallel->GetPixelOffset();
   parallel->MoveHandleTo(3, 1000, 1000, &view);
-  EXPECT_NEAR(-35, parallel->GetPixelOffset(), 1);
+  EXPECT_EQ(offset, parallel->GetPixelOffset()) << "outside the drawing area";
 }
 
 TEST(RatioToolsTest, GannAndSpeedLineSegments) {

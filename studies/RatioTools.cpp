@@ -341,17 +341,8 @@ void CDrawParallelLine::MoveHandleTo(int nHandle, int x, int y, CViewObject* pVi
 }
 
 int CDrawParallelLine::SetRect(const RECT* pRect, CViewObject* pView) {
-  if (!pRect || !pView || CRect(*pRect) == m_rcCurrent) return 0;
   // The parallels span the drawing area: the whole view is repainted.
-  pView->RedrawObject(nullptr);
-  const INT32 nUpper = m_nUpper, nLower = m_nLower;
-  AnchorsFromRect(*pRect);
-  m_nUpper = nUpper;
-  m_nLower = nLower;
-  m_rcDrawn = m_rcCurrent;
-  RectFromAnchors();
-  pView->RedrawObject(nullptr);
-  return 1;
+  return SetRectKeepingBounds(pRect, pView, TRUE);
 }
 
 CLineSegment CDrawParallelLine::GetSegment(int i) {

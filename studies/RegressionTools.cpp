@@ -83,16 +83,7 @@ HCURSOR CDrawRegressionLine::GetHandleCursor(int nHandle) {
 }
 
 int CDrawRegressionLine::SetRect(const RECT* pRect, CViewObject* pView) {
-  if (!pRect || !pView || CRect(*pRect) == m_rcCurrent) return 0;
-  pView->RedrawObject(nullptr);
-  const INT32 nUpper = m_nUpper, nLower = m_nLower;
-  AnchorsFromRect(*pRect);
-  m_nUpper = nUpper;
-  m_nLower = nLower;
-  m_rcDrawn = m_rcCurrent;
-  m_rcCurrent = *pRect;
-  pView->RedrawObject(nullptr);
-  return 1;
+  return SetRectKeepingBounds(pRect, pView, FALSE);
 }
 
 void CDrawRegressionLine::MoveHandleTo(int nHandle, int x, int y, CViewObject* pView) {

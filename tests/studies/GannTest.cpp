@@ -26,8 +26,33 @@ int CountIn(const panestest::Canvas& canvas, const CRect& rc, uint32_t pixel) {
   return n;
 }
 
+// A page that records the requests asked of it.
+class RequestPage : public CKPDrawObj {
+ public:
+  int BuildRequest(CPtrArray*, int nSequence, SHORT* pCount, CWordArray*, CPtrArray*, int, LPARAM) override {
+    sequences.push_back(nSequence);
+    if (pCount) *pCount = 0;
+    return 0;
+  }
+  std::vector<int> sequences;
+};
+
 class GannView : public panestest::RecordingView {
  public:
+  CViewObject* GetLinkedMainView() override { return linked; }
+  int PassStockToLinkedView(const StockRecord* pRecord) override {
+    passed.push_back(pRecord);
+    return 1;
+  }
+  LRESULT ExecutePanelCommand(int nCommand, void* pData) override {
+    actions.push_back(nCommand);
+    if (nCommand == 30010) tipText = static_cast<TipDialogText*>(pData)->strMessage.GetString();
+    return 1;
+  }
+  CViewObject* linked = nullptr;
+  std::vector<const StockRecord*> passed;
+  std::vector<int> actions;
+  std::string tipText;
   int OpenGannParamDialog(int nCode, void* pParams) override {
     codes.push_back(nCode);
     if (nCode == GANN_PARAMS_SQUARE && edit) static_cast<GannSquareParams*>(pParams)->gridSize = 11;
@@ -323,6 +348,35 @@ TEST_F(GannPaneTest, UnknownToolsAndFailedAllocationsAreLogged) {
   log = Installation::Read("Setting/runlog.dat");
   EXPECT_NE(std::string::npos, log.find("\xB7\xD6\xC5\xE4\xC4\xDA\xB4\xE6\xB4\xED\xCE\xF3"));
   EXPECT_EQ(1, pane.SelectTool(&stock, &view)) << "the next attempt succeeds";
+}
+
+TEST_F(GannPaneTest, TipsRequestsAndSecuritiesGoThroughTheViews) {
+  CCutGannAnalysis pane(&view, &stock);
+  pane.m_Params.selector = GANN_PARAMS_SQUARE;
+  pane.SelectTool(&stock, &view);
+  pane.SetRect(&kToolRect, nullptr);
+  panestest::Canvas canvas(360, 380);
+  pane.GetCurrentTool()->Draw(&canvas.cdc, 0);
+  ASSERT_EQ(1, pane.ShowTip(POINT{180, 200}));
+  EXPECT_EQ(std::vector<int>{30010}, view.actions);
+  EXPECT_EQ(0u, view.tipText.find("\xB1\xE0\xBA\xC5\xA3\xBA" "1\r\n")) << "the centre cell";
+  EXPECT_EQ(0, pane.ShowTip(POINT{10, 10}));
+
+  // The page asks for what its linked main view shows.
+  panestest::RecordingView main;
+  RequestPage page;
+  main.SetCurrentPage(&page);
+  pane.RequestData();
+  EXPECT_TRUE(page.sequences.empty()) << "no linked view yet";
+  view.linked = &main;
+  pane.RequestData();
+  EXPECT_EQ(1u, page.sequences.size());
+  main.SetCurrentPage(nullptr);
+
+  StockRecord other = panestest::Stock(0x1101, "600001", "Y");
+  pane.ChangeStock(&other);
+  ASSERT_EQ(1u, view.passed.size());
+  EXPECT_EQ(&other, view.passed[0]);
 }
 
 }  // namespace

@@ -66,9 +66,8 @@ int CCutGannAnalysis::SelectTool(const StockRecord* pStock, CViewObject* pView) 
     WriteRunLog(FormatErrorLine(MODULE_CHARTLIB, "CutGannAnalysis", 104, text));
     return 0;
   }
-  const DWORD dwId = nCode == GANN_PARAMS_SQUARE ? GANN_SQUARE_ID : GANN_HEXAGON_ID;
   BOOL bNew = FALSE;
-  auto* pTool = dynamic_cast<CDrawGannBase*>(FindChildById(dwId));
+  CDrawGannBase* pTool = FindTool(nCode);
   if (pTool) {
     pTool->Show(1, pView);
   } else {
@@ -97,6 +96,20 @@ int CCutGannAnalysis::SelectTool(const StockRecord* pStock, CViewObject* pView) 
   if (bNew) AddFigureObject(pTool);
   m_pTool = pTool;
   return 1;
+}
+
+CDrawGannBase* CCutGannAnalysis::FindTool(int nCode) const {
+  const BOOL bSquare = nCode == GANN_PARAMS_SQUARE;
+  auto isKind = [bSquare](CKPBase* p) -> CDrawGannBase* {
+    if (bSquare) return dynamic_cast<CDrawGannSquare*>(p);
+    return dynamic_cast<CDrawGannHexagon*>(p);
+  };
+  if (CDrawGannBase* pTool = isKind(FindChildById(bSquare ? GANN_SQUARE_ID : GANN_HEXAGON_ID))) return pTool;
+  // The fixed ids are taken only while the process has given out fewer ids: a tool made later
+  // keeps an ordinary id and is found by its class.
+  for (int i = 0; i < GetChildCount(); ++i)
+    if (CDrawGannBase* pTool = isKind(GetChildAt((SHORT)i))) return pTool;
+  return nullptr;
 }
 
 int CCutGannAnalysis::SetRect(const RECT* pRect, CViewObject* pView) {

@@ -64,6 +64,9 @@ class CCutGannAnalysis : public CCutBase {
   static int s_nFailAllocations;
 
  private:
+  // The child tool of a tool code, or null.
+  CDrawGannBase* FindTool(int nCode) const;
+
   TipDialogText m_Tip;
   CDrawGannBase* m_pTool = nullptr;
 };

@@ -292,6 +292,22 @@ TEST_F(GannPaneTest, ChoosesAndReusesTools) {
   EXPECT_EQ(11, square->GetGridSize());
 }
 
+TEST_F(GannPaneTest, ToolsMadeAfterManyObjectsAreStillReused) {
+  // Beyond id 30075 the tools keep ordinary ids, one of which may be the other tool's.
+  while (CKPBase::GetIdCounter() < GANN_HEXAGON_ID + 10) CKPBase().GetId();
+  CCutGannAnalysis pane(&view, &stock);
+  pane.m_Params.selector = GANN_PARAMS_SQUARE;
+  pane.SelectTool(&stock, &view);
+  CDrawGannBase* square = pane.GetCurrentTool();
+  pane.m_Params.selector = GANN_PARAMS_HEXAGON;
+  pane.SelectTool(&stock, &view);
+  EXPECT_NE(nullptr, dynamic_cast<CDrawGannHexagon*>(pane.GetCurrentTool()));
+  pane.m_Params.selector = GANN_PARAMS_SQUARE;
+  pane.SelectTool(&stock, &view);
+  EXPECT_EQ(square, pane.GetCurrentTool());
+  EXPECT_EQ(2, pane.GetChildCount());
+}
+
 TEST_F(GannPaneTest, StartPriceInTheMarketsUnit) {
   RemoveMarketInfo(0x1100);
   auto* market = new MarketInfo(0x1100);

@@ -259,7 +259,10 @@ void CDrawFibonacciLine::MoveHandleTo(int nHandle, int x, int y, CViewObject* pV
   // Only the value of the point follows the mouse; the times stay one bar apart.
   if (pView) pView->RedrawObject(m_pFigure);
   const double v = m_pFigure->ScreenToStudy(x, y).value;
-  (nHandle == 1 ? m_Anchors.value1 : m_Anchors.value2) = v;
+  if (nHandle == 1)
+    m_Anchors.value1 = v;
+  else
+    m_Anchors.value2 = v;
   m_Anchors.time2 = m_Anchors.time1 + 1;
   RectFromAnchors();
   if (pView) pView->RedrawObject(m_pFigure);

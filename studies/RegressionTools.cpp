@@ -16,10 +16,16 @@ void SerializeLine(CArchive& ar, LineStudyAnchors& line) {
     ar << line.time1 << line.value1 << line.time2 << line.value2;
     return;
   }
-  for (double* p : {&line.time1, &line.value1, &line.time2, &line.value2}) {
-    ar >> *p;
-    if (!std::isfinite(*p)) AfxThrowArchiveException(CArchiveException::badSchema);
+  // The record is packed: its fields are read through aligned locals.
+  double d[4];
+  for (double& v : d) {
+    ar >> v;
+    if (!std::isfinite(v)) AfxThrowArchiveException(CArchiveException::badSchema);
   }
+  line.time1 = d[0];
+  line.value1 = d[1];
+  line.time2 = d[2];
+  line.value2 = d[3];
 }
 
 void SerializeValue(CArchive& ar, double& d) {

@@ -5,7 +5,9 @@
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
-#include "chartlib/views/PageStandIns.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "studies/CutGannAnalysis.h"
+#include "studies/StarField.h"
 #include "charts/intraday/CutMajorIndexADLBBI.h"
 #include "charts/intraday/CutMajorIndexTrend.h"
 #include "charts/intraday/CutMulIndex.h"

@@ -8,6 +8,7 @@
 #include "SettingsTestUtil.h"
 #include "chartlib/display/PublicData.h"
 #include "core/settings/IniSettings.h"
+#include "core/settings/WriteReadStandardConfig.h"
 #include "grid/ColumnCatalogue.h"
 #include "tests/core/TestUtil.h"
 #include "tools/DisplayTemplates.h"

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 class CPublicData;
+extern CWinApp g_testApp;
 
 class SettingsTest : public testing::Test {
  protected:

@@ -78,8 +78,10 @@ TEST_F(ColorSettingTest, SwitchingSavesTheEditsIntoThePreviousTemplateAndRecords
     page.m_List.SetCurSel(0);
     page.SendMessage(WM_USER + 1004, RGB(1, 2, 3), 0);
     EXPECT_EQ(RGB(1, 2, 3), first->colour);
-    Combo(page).SetCurSel(Combo(page).FindStringExact(-1, "B"));
-    page.OnSelchangeScheme();
+    // The user moves to B: the combo reports the change while its field still reads A.
+    ASSERT_EQ(0, Combo(page).GetCurSel());
+    ::SendMessage(::GetWindow(Combo(page).GetSafeHwnd(), GW_CHILD), WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_EQ(1, Combo(page).GetCurSel());
     EXPECT_NE(std::string::npos, SavedColour("A").find(ColourEntry(RGB(1, 2, 3))));
     EXPECT_EQ(RGB(20, 20, 20), first->colour);  // B applied
     EXPECT_EQ(CString("B"), page.GetCurrentTemplate());

@@ -18,6 +18,11 @@
 
 namespace {
 
+// A control's notification to its dialog, as the control sends it.
+void Notify(CWnd& dialog, int id, int code) {
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
+}
+
 class DisplayFieldsTest : public SettingsTest {
  protected:
   void SetUp() override {
@@ -110,7 +115,7 @@ TEST_F(DisplayFieldsTest, SaveAsPutsCodeAndNameAfterTheRowNumberAndAnEmptySystem
     }
     // The system group 股票 emptied: OK is refused with the message.
     d.m_GroupCombo.SelectString(-1, Gbk("股票").c_str());
-    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELDS_GROUP, CBN_SELCHANGE), 0);
+    Notify(d, IDC_FIELDS_GROUP, CBN_SELCHANGE);
     EXPECT_FALSE(d.GetDlgItem(IDC_FIELDS_GROUP_DELETE)->IsWindowEnabled());
     ClickButton(dialog, IDC_FIELDS_REMOVE_ALL);
     ClickButton(dialog, IDOK);
@@ -129,7 +134,7 @@ TEST_F(DisplayFieldsTest, AnAxisTakesTwentyFieldsAndBothAxesAreKept) {
     EXPECT_EQ(-1, FindItemData(d.m_Available, 10047));
     EXPECT_EQ(-1, FindItemData(d.m_Available, 10073));
     d.m_SourceCombo.SelectString(-1, Gbk("股票扩展行情").c_str());
-    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELDS_SOURCE_GROUP, CBN_SELCHANGE), 0);
+    Notify(d, IDC_FIELDS_SOURCE_GROUP, CBN_SELCHANGE);
     ASSERT_GT(d.m_Available.GetCount(), 21);
     ClickButton(dialog, IDC_FIELDS_ADD_ALL);
     EXPECT_EQ(20, d.m_Shown.GetCount());
@@ -185,11 +190,11 @@ TEST_F(DisplayFieldsTest, RankingItemsTakeOneOrTwoCommandsBelowTheMenuEnd) {
   Run(IDD_RANKING_FIELDS, [&](CDlgDisplayFields& d, HWND dialog) {
     ASSERT_EQ(2, d.m_Shown.GetCount());
     d.m_Shown.SetCurSel(0);
-    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELDS_SHOWN, LBN_SELCHANGE), 0);
+    Notify(d, IDC_FIELDS_SHOWN, LBN_SELCHANGE);
     EXPECT_EQ(CString(Gbk("涨幅榜").c_str()), [&] { CString s; d.GetDlgItemText(IDC_FIELDS_RISE_TEXT, s); return s; }());
     for (const char* group : {"股票扩展行情", "财务数据"}) {
       d.m_SourceCombo.SelectString(-1, Gbk(group).c_str());
-      d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELDS_SOURCE_GROUP, CBN_SELCHANGE), 0);
+      Notify(d, IDC_FIELDS_SOURCE_GROUP, CBN_SELCHANGE);
       ClickButton(dialog, IDC_FIELDS_ADD_ALL);
     }
     ClickButton(dialog, IDOK);
@@ -292,7 +297,7 @@ TEST_F(ColumnFormatTest, SwitchingTheGroupSavesTheShownField) {
   Run([&](CDlgColumnFormat& d, HWND dialog) {
     d.SetDlgItemText(IDC_COLFMT_WIDTH, "13");
     d.m_GroupCombo.SelectString(-1, Gbk("财务数据").c_str());
-    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FIELDS_SOURCE_GROUP, CBN_SELCHANGE), 0);
+    Notify(d, IDC_FIELDS_SOURCE_GROUP, CBN_SELCHANGE);
     EXPECT_NE(-1, FindItemData(d.m_FieldList, 11172));
     ClickButton(dialog, IDCANCEL);
   }, "最高");

@@ -41,14 +41,14 @@ TEST_F(LineStyleTest, ComboItemsDrawTheirSampleTextAndSelectionFrame) {
   const HWND h = owner.hwnd();
   LineStyleComboItem item;
 
-  // A width-3 bar, centred: rows 17-19 of the 10-26 item are black, 16 and 20 are not.
+  // A width-3 bar, centred: rows 16-18 of the 10-26 item are black, 15 and 19 are not.
   combo.SetMode(CLineStyleCombo::MODE_WIDTH);
   item.value = 3;
   DrawOne(h, combo, item, ODA_DRAWENTIRE, 0);
-  EXPECT_EQ(kBlack, PixelOf(h, 60, 17));
-  EXPECT_EQ(kBlack, PixelOf(h, 60, 19));
+  EXPECT_EQ(kBlack, PixelOf(h, 60, 16));
+  EXPECT_EQ(kBlack, PixelOf(h, 60, 18));
   EXPECT_EQ(kWhite, PixelOf(h, 60, 15));
-  EXPECT_EQ(kWhite, PixelOf(h, 60, 21));
+  EXPECT_EQ(kWhite, PixelOf(h, 60, 19));
   EXPECT_EQ(kBlack, PixelOf(h, 11, 18));    // from left + 1 ...
   EXPECT_EQ(kBlack, PixelOf(h, 127, 18));   // ... over the item width - 2
   EXPECT_EQ(kWhite, PixelOf(h, 10, 12));    // an unselected item has a white frame

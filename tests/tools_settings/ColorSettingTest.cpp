@@ -33,15 +33,17 @@ class ColorSettingTest : public SettingsTest {
     g_testApp.m_pMainWnd = nullptr;
     SettingsTest::TearDown();
   }
-  void SaveColourTemplate(const char* name) {
+  void SaveColourTemplate(const char* name) { SaveOneItemTemplate(name, TEMPLATE_ENTRY_COLOUR, first->id); }
+  // Saves a template of one settings item, as the pages do.
+  static void SaveOneItemTemplate(const char* name, BYTE kind, int id) {
     CIconListBox list;
     ModalScript parent({});
     ASSERT_TRUE(list.Create(WS_CHILD | LBS_OWNERDRAWFIXED, CRect(0, 0, 100, 100), CWnd::FromHandle(parent.hwnd()), 5));
     IconListItem item;
-    item.kind = TEMPLATE_ENTRY_COLOUR;
-    item.id = first->id;
+    item.kind = kind;
+    item.id = id;
     list.SetItemRecord(-1, item);
-    SaveDisplayTemplate(name, &list, TEMPLATE_COLOUR);
+    SaveDisplayTemplate(name, &list, kind == TEMPLATE_ENTRY_FONT ? TEMPLATE_FONT : TEMPLATE_COLOUR);
     list.DestroyWindow();
   }
   CString Chosen(int which) {
@@ -142,17 +144,7 @@ TEST_F(ColorSettingTest, TheFontPageListsFontsAndCancelReloadsTheFontTemplate) {
   ASSERT_NE(nullptr, font);
   LOGFONT original{};
   font->font->GetLogFont(&original);
-  {
-    CIconListBox list;
-    ModalScript parent({});
-    ASSERT_TRUE(list.Create(WS_CHILD | LBS_OWNERDRAWFIXED, CRect(0, 0, 100, 100), CWnd::FromHandle(parent.hwnd()), 5));
-    IconListItem item;
-    item.kind = TEMPLATE_ENTRY_FONT;
-    item.id = font->id;
-    list.SetItemRecord(-1, item);
-    SaveDisplayTemplate("F", &list, TEMPLATE_FONT);
-    list.DestroyWindow();
-  }
+  SaveOneItemTemplate("F", TEMPLATE_ENTRY_FONT, font->id);
   data->SaveTemplateChoice("", "F", "");
   CDlgColorSetting page(IDD_FONT_SETTING, nullptr, 2);
   Run(page, {[&](HWND dialog) {

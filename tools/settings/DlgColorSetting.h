@@ -4,7 +4,7 @@
 // template named in the combo, Cancel applies the current template again from its file.
 #pragma once
 
-#include "app/startup/KPPropertyPageBase.h"
+#include "controls/dialogs/KPPropertyPageBase.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "tools/settings/IconListBox.h"
 

@@ -6,6 +6,7 @@
 #include "chartlib/display/PublicData.h"
 #include "grid/ColumnCatalogue.h"
 #include "tools/settings/DlgDisplayFields.h"
+#include "tools/settings/SettingsServices.h"
 #include "tools/settings/res/SettingsIds.h"
 
 namespace {
@@ -274,11 +275,16 @@ void CDlgColumnFormat::OnAllFields() {
 
 void CDlgColumnFormat::OnOK() {
   SaveColumn(-1);
+  // Every open grid shows the columns as saved.
+  BroadcastDisplaySettings();
   if (m_bAllFields) return;
   EndDialog(IDOK);
 }
 
 void CDlgColumnFormat::OnCancel() {
-  if (m_bAllFields) SaveColumn(-1);
+  if (m_bAllFields) {
+    SaveColumn(-1);
+    BroadcastDisplaySettings();
+  }
   CQevBaseDialog::OnCancel();
 }

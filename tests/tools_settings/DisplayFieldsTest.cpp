@@ -216,6 +216,34 @@ TEST_F(DisplayFieldsTest, RankingItemsTakeOneOrTwoCommandsBelowTheMenuEnd) {
   EXPECT_GT(commands, 50);
 }
 
+TEST_F(DisplayFieldsTest, LinkedUnitsListTheOtherNamedUnitsOfThePage) {
+  int units[3] = {};
+  ModalScript owner({[&](HWND dialog) {
+    auto& d = *static_cast<CDlgDisplayFields*>(CWnd::FromHandlePermanent(dialog));
+    CString title;
+    d.GetWindowText(title);
+    EXPECT_EQ(CString(Gbk("请给\"分析单元：1\"设定关联页面").c_str()), title);
+    ASSERT_EQ(2, d.m_Available.GetCount());
+    CString first;
+    d.m_Available.GetText(0, first);
+    EXPECT_EQ(CString(Gbk("1、分析单元：2").c_str()), first);
+    EXPECT_EQ(reinterpret_cast<DWORD_PTR>(&units[1]), d.m_Available.GetItemData(0));
+    ClickButton(dialog, IDCANCEL);
+  }});
+  CDlgDisplayFields dialog(CWnd::FromHandle(owner.hwnd()), IDD_LINKED_UNITS);
+  dialog.m_nOwnerId = 1;
+  dialog.m_strOwnerName = Gbk("分析单元：1").c_str();
+  for (int i = 0; i < 3; ++i) {
+    CDlgDisplayFields::LinkedUnit unit;
+    unit.id = i + 1;
+    unit.name.Format(Gbk("分析单元：%i").c_str(), i + 1);
+    unit.unit = &units[i];
+    dialog.m_Units.push_back(unit);
+  }
+  dialog.m_Units.push_back({4, "", nullptr});  // a unit without a name is not offered
+  dialog.DoModal();
+}
+
 // ---- Column format ----
 
 class ColumnFormatTest : public SettingsTest {
@@ -251,8 +279,13 @@ TEST_F(ColumnFormatTest, AnUndefinedColumnShowsNoTypeAndIsSavedFromZero) {
   EXPECT_EQ(CString("Last"), def->name);
   EXPECT_EQ(0x40000 | 0x100, def->altFormat);  // built from 0: the type and decoration 1
   EXPECT_EQ(1u, def->align & 3);
-  const ColorItem* chosen = data->GetColorList()->GetAt(2);
+  ColorItem* chosen = data->GetColorList()->GetAt(2);
   EXPECT_EQ(chosen->id, def->colourItem);
+  // A grid column of the field paints its values in the chosen colour.
+  {
+    CGridColumn column(10049);
+    EXPECT_EQ(&chosen->colour, column.textColour);
+  }
   // The saved line brings everything back after a restart of the catalogue.
   DestroyColumnCatalogue();
   BuildColumnCatalogue();

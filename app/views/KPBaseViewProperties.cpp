@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/views/KPBaseView.h"
+#include "chartlib/display/PublicData.h"
 #include "controls/dialogs/KPPropertySheetBase.h"
 #include "studies/DrawLineStudy.h"
 #include "tools/settings/LineStyleDialogs.h"
@@ -54,8 +55,15 @@ int CKPBaseView::ShowObjectProperties(const ObjectPropertyItem* pItems) {
     if (stylePage.m_bExtendLeft) dwStyle |= STUDY_OPEN_LEFT;
     if (stylePage.m_bExtendRight) dwStyle |= STUDY_OPEN_RIGHT;
     pStudy->SetStyleBits(dwStyle);
-    // The pen becomes the default of the study's kind.
-    if (pszKind && *pszKind) pStudy->SaveSettings(pszKind);
+    // The pen, and the levels when there are any, become the defaults of the study's kind.
+    if (pszKind && *pszKind) {
+      pStudy->SaveSettings(pszKind);
+      if (pLevels) {
+        CString strLevels;
+        for (int i = 0; i < CLineStatPage::kLevelCount; ++i) strLevels.AppendFormat(i ? ";%g" : "%g", pLevels[i]);
+        CPublicData::WriteProfileString(pszKind, "Percent", strLevels, "", "");
+      }
+    }
   }
   if (pObject) InvalidateObject(pObject);
   return 0;

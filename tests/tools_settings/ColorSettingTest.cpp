@@ -64,7 +64,7 @@ class ColorSettingTest : public SettingsTest {
     sheet.AddPage(&page);
     sheet.DoModal();
   }
-  CComboBox& Combo(CDlgColorSetting& page) { return *static_cast<CComboBox*>(page.GetDlgItem(IDC_SCHEME_COMBO)); }
+  CComboBox& Combo(CDlgColorSetting& page) { return page.m_SchemeCombo; }
 
   ColorItem* first = nullptr;
   COLORREF saved = 0;

@@ -267,7 +267,7 @@ TEST_F(ColumnFormatTest, AnUndefinedColumnShowsNoTypeAndIsSavedFromZero) {
   Run([&](CDlgColumnFormat& d, HWND dialog) {
     EXPECT_EQ(CString(Gbk("现价").c_str()), d.m_strTitle);
     EXPECT_EQ(-1, d.m_TypeCombo.GetCurSel());
-    EXPECT_EQ(0, static_cast<CComboBox*>(d.GetDlgItem(IDC_COLFMT_DECORATION))->GetCurSel());  // １、自动
+    EXPECT_EQ(0, int(d.SendDlgItemMessage(IDC_COLFMT_DECORATION, CB_GETCURSEL, 0, 0)));  // １、自动
     // Typing a title renames the list item at once; OK writes it and the choices.
     d.SetDlgItemText(IDC_COLFMT_TITLE, "Last");
     EXPECT_EQ(CString("Last"), [&] { CString s; d.m_FieldList.GetText(d.m_FieldList.GetCurSel(), s); return s; }());

@@ -47,6 +47,7 @@ CDlgColorSetting::~CDlgColorSetting() = default;
 void CDlgColorSetting::DoDataExchange(CDataExchange* pDX) {
   CKPPropertyPageBase::DoDataExchange(pDX);
   DDX_ControlEx(pDX, IDC_SETTING_LIST, m_List);
+  DDX_ControlEx(pDX, IDC_SCHEME_COMBO, m_SchemeCombo);
 }
 
 LRESULT CDlgColorSetting::OnColourMessage(WPARAM wParam, LPARAM lParam) {
@@ -113,7 +114,7 @@ BOOL CDlgColorSetting::OnInitDialog() {
   if (CPublicData* pData = GetPublicData()) pData->LoadTemplateChoice(strColour, strFont, strKeys);
   CString strName = (m_dwFlags & PAGE_FONTS) ? strFont : strColour;
   CStringArray names;
-  auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_SCHEME_COMBO));
+  CComboBox* pCombo = m_SchemeCombo.GetSafeHwnd() ? &m_SchemeCombo : nullptr;
   if (pCombo && GetTemplateNames(names, TemplateKind()) > 0) {
     for (INT_PTR i = 0; i < names.GetSize(); ++i) pCombo->AddString(names[i]);
     if (!strName.IsEmpty()) {
@@ -139,7 +140,7 @@ void CDlgColorSetting::RecordChoice(const CString& strName) {
 }
 
 void CDlgColorSetting::OnSelchangeScheme() {
-  auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_SCHEME_COMBO));
+  CComboBox* pCombo = m_SchemeCombo.GetSafeHwnd() ? &m_SchemeCombo : nullptr;
   const int nSel = pCombo ? pCombo->GetCurSel() : CB_ERR;
   if (nSel < 0) return;
   CString strPrevious, strSelected;
@@ -168,7 +169,7 @@ void CDlgColorSetting::OnSaveScheme() {
 }
 
 void CDlgColorSetting::OnSaveSchemeAs() {
-  auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_SCHEME_COMBO));
+  CComboBox* pCombo = m_SchemeCombo.GetSafeHwnd() ? &m_SchemeCombo : nullptr;
   if (!pCombo) return;
   for (;;) {
     CString strName =
@@ -193,7 +194,7 @@ void CDlgColorSetting::OnSaveSchemeAs() {
 }
 
 void CDlgColorSetting::OnDeleteScheme() {
-  auto* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_SCHEME_COMBO));
+  CComboBox* pCombo = m_SchemeCombo.GetSafeHwnd() ? &m_SchemeCombo : nullptr;
   const int nSel = pCombo ? pCombo->GetCurSel() : CB_ERR;
   if (nSel < 0) return;
   CString strName;

@@ -20,6 +20,7 @@ class CDlgColorSetting : public CKPPropertyPageBase {
   CString GetCurrentTemplate() const { return m_strCurrent; }
 
   CIconListBox m_List;  // 1005
+  CComboBox m_SchemeCombo;  // 1219
   DWORD m_dwFlags = 0;
   CString m_strCurrent;
 

@@ -110,8 +110,8 @@ void CDlgColumnFormat::DoDataExchange(CDataExchange* pDX) {
 BOOL CDlgColumnFormat::OnInitDialog() {
   CQevBaseDialog::OnInitDialog();
   for (const char* pszName : kTypeNames) m_TypeCombo.AddString(pszName);
-  if (auto* pDecoration = static_cast<CComboBox*>(GetDlgItem(IDC_COLFMT_DECORATION)))
-    for (const char* pszName : kDecorationNames) pDecoration->AddString(pszName);
+  for (const char* pszName : kDecorationNames)
+    SendDlgItemMessage(IDC_COLFMT_DECORATION, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pszName));
   LineStyleComboItem automatic;
   std::strncpy(automatic.text, TEXT_AUTO_COLOUR, sizeof automatic.text - 1);
   m_ColourCombo.AddItem(automatic);

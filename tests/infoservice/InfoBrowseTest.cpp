@@ -107,7 +107,7 @@ TEST(InfoContent, AttachmentNamesAreCutOffTheBody) {
   const auto* second = static_cast<const InfoAttachment*>(attachments[1]);
   EXPECT_EQ(72, second->m_lId);
   EXPECT_EQ(0x82, second->m_cFlags);
-  EXPECT_EQ(CString("b.pdf"), second->GetName());
+  EXPECT_EQ(CString("b.pdf"), InfoAttachmentName(second));
   FreeInfoAttachments(attachments);
   EXPECT_FALSE(ParseInfoContent(record.data(), nullptr, 0, strBody, attachments));
 }

@@ -31,6 +31,7 @@
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/DataWindowRegistry.h"
 #include "frames/comm/RequestSender.h"
+#include "tools/analysis/DlgUniteAnalysis.h"
 
 namespace {
 
@@ -285,6 +286,7 @@ void ReleaseDataSide() {
   services.CloseNewsTickers();
   CloseNoticeWindows();
   DestroyHistoryMainWnd();
+  ReleaseUniteAnalysisWindow();
 }
 
 BOOL IsBeforeMarketClose() {

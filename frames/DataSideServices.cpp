@@ -18,10 +18,14 @@
 #include "core/base/Paths.h"
 #include "core/securities/PinyinTable.h"
 #include "core/securities/StockManager.h"
+#include "core/securities/StockRecord.h"
 #include "datastore/files/MarketInitFile.h"
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "frames/comm/ReceivedFiles.h"
+#include "tools/analysis/DlgBrokerList.h"
+#include "tools/analysis/DlgUniteAnalysis.h"
+#include "tools/analysis/Stock2HKDlg.h"
 
 namespace {
 CDataSideServices s_leastServices;
@@ -88,6 +92,17 @@ void CDataSideServices::RouteToFixedWindows(CWnd*, WPARAM wParam, CommNotify* pN
   CWnd* pAlarm = AlarmListWindow();
   if (pAlarm && ::IsWindow(pAlarm->GetSafeHwnd()) && pAlarm->SendMessage(g_nMsgCompileData, 5, 0) == 1)
     pAlarm->SendMessage(g_nMsgCommData, wParam, reinterpret_cast<LPARAM>(pNotify));
+  CDlgBrokerList* pBrokers = CDlgBrokerList::Instance();
+  if (pBrokers && ::IsWindow(pBrokers->GetSafeHwnd()))
+    pBrokers->SendMessage(g_nMsgCommData, wParam, reinterpret_cast<LPARAM>(pNotify));
+  CDlgUniteAnalysis* pUnite = CDlgUniteAnalysis::Instance();
+  if (pUnite && ::IsWindow(pUnite->GetSafeHwnd()) && pUnite->IsWindowVisible()) pUnite->OnQuoteAnswer(pNotify);
+}
+
+void CDataSideServices::CollectPriceComparisonKeys(std::vector<StockKey>& keys) {
+  const CPtrArray& list = AHPushList();
+  for (INT_PTR i = 0; i < list.GetSize(); ++i)
+    if (const auto* pStock = static_cast<const StockRecord*>(list[i])) keys.push_back(pStock->m_Key);
 }
 
 void CDataSideServices::StoreAnswerLocally(const BYTE* pAnswer, int nLength) {

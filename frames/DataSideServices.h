@@ -65,7 +65,7 @@ class CDataSideServices {
   virtual void ShowCommentary(CWnd* pOwner, CommNotify* pNotify);
   // Every answer window outside the page's views: the info browser, alarm list, linked
   // analysis, broker list and past-date chart windows, when they exist. The alert list gets
-  // answers while it says alerting runs.
+  // answers while it says alerting runs, the linked analysis while it is shown.
   virtual void RouteToFixedWindows(CWnd* pFrame, WPARAM wParam, CommNotify* pNotify);
   // Offers an answer to the local data store (ReceivedFiles.h).
   virtual void StoreAnswerLocally(const BYTE* pAnswer, int nLength);
@@ -73,7 +73,7 @@ class CDataSideServices {
   // configuration the default indices of kinds 18, 27, 16 and 27) and of the A/H price
   // comparison table.
   virtual void CollectTickerKeys(std::vector<StockKey>& keys);
-  virtual void CollectPriceComparisonKeys(std::vector<StockKey>& keys) { (void)keys; }
+  virtual void CollectPriceComparisonKeys(std::vector<StockKey>& keys);
   // A message box the user must answer (password change).
   virtual void ShowMessage(LPCSTR pszText, LPCSTR pszCaption);
 

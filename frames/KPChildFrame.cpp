@@ -10,6 +10,7 @@
 #include "blocks/DlgAddToBlock.h"
 #include "blocks/DlgSelectRange.h"
 #include "views/CutPageBox.h"
+#include "views/ViewCutPage.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/buttons/KPDataTip.h"
 #include "core/connections/CommConnection.h"
@@ -211,7 +212,16 @@ void CKPChildFrame::OnDestroy() {
 
 BOOL CKPChildFrame::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }
 
-void CKPChildFrame::OnLaterCommand(UINT /*nID*/) {}
+void CKPChildFrame::OnLaterCommand(UINT nID) {
+  // 30648 reaches the frame when the current view is no finance chart: the finance page opens
+  // with the current security.
+  if (nID != 30648) return;
+  CViewCutPage* pPage = GetCurrentCutPage();
+  StockRecord* pStock = pPage ? pPage->GetCurrentStock() : nullptr;
+  CKPChildFrame* pFrame = OpenPageByTemplate(30649, TRUE);
+  CViewCutPage* pView = pFrame ? pFrame->GetCurrentCutPage() : nullptr;
+  if (pView && pStock && IsKindOfClassName(pView, "CKPGraphicFinanceView")) pView->ChangeStock(pStock, 1, 0, nullptr);
+}
 
 void CKPChildFrame::OnMarketReportCommand(UINT nID) { OpenMarketReportPage(nID); }
 

@@ -1,7 +1,8 @@
 // The Hong Kong records of the simulator, from the one market model: the statistics answer
 // 0x609 (the day's counts, the P/E, yield and discount ratios, averages and extremes of the
 // history) and the broker-queue push 0x0A05, sent after a subscription and again every few
-// seconds (--push-interval, as the other pushes) with the queues of the moment.
+// seconds (--push-interval, as the other pushes) with the queues of the moment; and the seat
+// tracking answer 0x0805: for each seat asked, the Hong Kong shares in whose queues it stands.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr WORD kHKStatistics = 0x0609;
 constexpr WORD kHKBrokerQueue = 0x0A05;
+constexpr WORD kHKSeatQueues = 0x0805;
 
 template <class T>
 void PutHK(ByteBuffer& b, size_t at, const T& v) {
@@ -41,6 +43,7 @@ class CSimHongKong : public CSimModule {
     m_server = &server;
     handlers[kHKStatistics] = [this](CSimConnection& c, ByteBuffer& r) { AnswerStatistics(c, r); };
     handlers[kHKBrokerQueue] = [this](CSimConnection& c, ByteBuffer& r) { Subscribe(c, r); };
+    handlers[kHKSeatQueues] = [this](CSimConnection& c, ByteBuffer& r) { AnswerSeats(c, r); };
   }
 
   void OnClosed(CSimConnection& c) override { m_subscriptions.erase(&c); }
@@ -99,6 +102,39 @@ class CSimHongKong : public CSimModule {
     for (size_t i = past.size() - n; i < past.size(); ++i)
       if (past[i].close > 0) range += 100000LL * (past[i].high - past[i].low) / past[i].close;
     PutHK(b, 76, static_cast<INT32>(n ? range / static_cast<long long>(n) : 0));
+    c.SendRecord(std::move(b));
+  }
+
+  // The seats after the header (their number at 16), each answered with a group: the seat,
+  // its number of places, then per place the key, the side, the levels, the count and a spare
+  // byte.
+  void AnswerSeats(CSimConnection& c, const ByteBuffer& r) {
+    RequestHeader h{};
+    if (!ReadRequestHeader(r.data(), r.size(), h)) return m_server->Log("0805 request shorter than its header");
+    const size_t room = (r.size() - sizeof h) / 4;
+    if (h.m_nCount < 0 || static_cast<size_t>(h.m_nCount) > room)
+      m_server->Log("0805 request names more seats than it carries: the seats there are taken");
+    const size_t seats = std::min(room, static_cast<size_t>(std::max<SHORT>(0, h.m_nCount)));
+    ByteBuffer b(20, 0);
+    RequestHeader a = h;
+    a.m_cRouting = h.m_cRouting & REQ_ROUTING_TARGET;
+    WriteRequestHeader(a, b.data(), b.size());
+    PutHK(b, 16, static_cast<INT32>(seats));
+    for (size_t i = 0; i < seats; ++i) {
+      const char* seat = reinterpret_cast<const char*>(r.data() + sizeof h + 4 * i);
+      const std::vector<SimSeatPlace> places = SimSeatPlaces(m_server->Market(), seat);
+      const size_t at = b.size();
+      b.resize(at + 8 + 12 * places.size(), 0);
+      std::memcpy(b.data() + at, seat, 4);
+      PutHK(b, at + 4, static_cast<INT32>(places.size()));
+      for (size_t k = 0; k < places.size(); ++k) {
+        const size_t e = at + 8 + 12 * k;
+        PutHK(b, e, places[k].key);
+        b[e + 8] = places[k].side;
+        b[e + 9] = places[k].levels;
+        b[e + 10] = places[k].count;
+      }
+    }
     c.SendRecord(std::move(b));
   }
 

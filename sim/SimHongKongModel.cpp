@@ -1,5 +1,6 @@
 // The Hong Kong part of the market model: lot sizes, the broker table and the broker queues.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -92,4 +93,26 @@ void SimHighLow(const std::vector<SimDayBar>& days, size_t n, INT32& high, INT32
     high = std::max(high, days[i].high);
     low = low == 0 ? days[i].low : std::min(low, days[i].low);
   }
+}
+
+std::vector<SimSeatPlace> SimSeatPlaces(CSimMarket& market, const char seat[4]) {
+  std::vector<SimSeatPlace> out;
+  for (const StockKey& key : market.Universe().AllKeys()) {
+    if (key.m_wMarketType != 0x2100 && key.m_wMarketType != 0x2200) continue;
+    const CSimMarketDay* day = market.Day(key);
+    if (!day) continue;
+    const std::vector<SimQueueEntry> queue = SimBrokerQueue(*day, market.TradedSeconds(*day));
+    for (SHORT side = 1; side >= 0; --side) {
+      SimSeatPlace place{key, static_cast<BYTE>(side), 0, 0};
+      SHORT lastLevel = SHRT_MIN;
+      for (const SimQueueEntry& e : queue) {
+        if (e.side != side || std::memcmp(e.seat, seat, 4) != 0) continue;
+        // Entries of one level stand together, so a new level is a change of level.
+        if (e.level != lastLevel) ++place.levels, lastLevel = e.level;
+        ++place.count;
+      }
+      if (place.count) out.push_back(place);
+    }
+  }
+  return out;
 }

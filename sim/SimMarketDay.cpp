@@ -788,6 +788,71 @@ SimShareCapital SimShareCapitalOf(unsigned seed, const StockKey& key, const CSim
   return {static_cast<float>(tradable / row.tradable), static_cast<float>(tradable)};
 }
 
+std::vector<SimFinanceReport> SimFinanceReports(unsigned seed, INT32 date, const StockKey& key,
+                                                const CSimUniverse::Listing& listing) {
+  std::vector<SimFinanceReport> reports;
+  if (IsStockIndexType(key.m_wMarketType) || !listing.security) return reports;
+  std::mt19937_64 r(DaySeed(seed ^ 0x46494E41u, key));
+  const SimShareCapital capital = SimShareCapitalOf(seed, key, listing);
+  const double shares = capital.total * 10000.0;  // shares
+  const double price = std::max(1.0, double(listing.security->close) / std::max<int>(1, listing.subType ? listing.subType->record.m_nPriceUnit : 1000));
+  // A year's revenue of 0.3 to 1.5 times the market value, a net margin of -4 % to 18 %.
+  double revenue = shares * price * Uniform(r, 0.3, 1.5) / 1000.0;  // thousands of yuan
+  const double margin = Uniform(r, -0.04, 0.18);
+  const double assets = revenue * Uniform(r, 1.2, 3.0);
+  const int lastYear = date / 10000 - 1;
+  static const INT32 kQuarters[4] = {331, 630, 930, 1231};
+  for (int year = lastYear - 4; year <= lastYear; ++year) {
+    const double growth = Uniform(r, -0.1, 0.3);
+    revenue *= 1 + growth;
+    const double yearMargin = margin + Uniform(r, -0.05, 0.05);
+    for (int q = 0; q < 4; ++q) {
+      SimFinanceReport rep{};
+      rep.date = year * 10000 + kQuarters[q];
+      const double part = (q + 1) / 4.0;  // the year's figures so far
+      float* v = rep.values;
+      const double income = revenue * part;
+      const double net = income * yearMargin;
+      const double yearAssets = assets * (1 + 0.05 * (year - lastYear + 4) + 0.01 * q);
+      const double equity = yearAssets * Uniform(r, 0.35, 0.6);
+      v[0] = float(income * Uniform(r, 0.05, 0.2));        // 应收款
+      v[2] = float(capital.total);                        // 总股本
+      v[3] = float(capital.total * 0.3);                  // 国家股
+      v[5] = float(capital.total - capital.tradable - capital.total * 0.3 > 0 ? capital.total - capital.tradable - capital.total * 0.3 : 0);
+      v[8] = float(capital.tradable);                     // 流通A股
+      v[11] = float(yearAssets);                          // 总资产
+      v[12] = float(yearAssets * 0.45);                   // 流动资产
+      v[13] = float(yearAssets * 0.35);                   // 固定资产
+      v[14] = float(yearAssets * 0.03);                   // 无形资产
+      v[15] = float(yearAssets * Uniform(r, 0.02, 0.1));  // 长期投资
+      v[16] = float(yearAssets * Uniform(r, 0.2, 0.35));  // 流动负债
+      v[17] = float(yearAssets - equity - v[16] > 0 ? yearAssets - equity - v[16] : 0);  // 长期负债
+      v[18] = float(equity * 0.3);                        // 资本公积金
+      v[19] = float(equity * 0.3 * 1000.0 / shares);      // 每股公积金
+      v[20] = float(equity);                              // 股东权益
+      v[21] = float(income);                              // 主营收入
+      v[22] = float(income * Uniform(r, 0.15, 0.3));      // 主营利润
+      v[23] = float(income * 0.01);                       // 其他利润
+      v[24] = float(net * 1.2);                           // 营业利润
+      v[25] = float(net * Uniform(r, -0.1, 0.2));         // 投资收益
+      v[26] = float(income * 0.002);                      // 补贴收入
+      v[27] = float(income * 0.001);                      // 营业外收支
+      v[29] = float(net * 1.25);                          // 利润总额
+      v[30] = float(net * 1.05);                          // 税后利润
+      v[31] = float(net);                                 // 净利润
+      v[32] = float(equity * 0.1);                        // 未分配利润
+      v[33] = float(equity * 0.1 * 1000.0 / shares);      // 每股未分配
+      v[34] = float(net * 1000.0 / shares);               // 每股收益
+      v[35] = float(equity * 1000.0 / shares);            // 每股净资产
+      v[36] = v[34];                                      // 调整每股收益
+      v[37] = float(equity / yearAssets * 100.0);         // 股东权益比
+      v[38] = float(net / equity * 100.0);                // 资产收益率
+      reports.push_back(rep);
+    }
+  }
+  return reports;
+}
+
 std::vector<CSimMarketDay::InfoItem> CSimMarketDay::InfoItems() const {
   // 公司公告, 行业动态, 机构观点, 交易提示
   static const char* const kTitles[] = {"\xB9\xAB\xCB\xBE\xB9\xAB\xB8\xE6", "\xD0\xD0\xD2\xB5\xB6\xAF\xCC\xAC",

@@ -223,6 +223,17 @@ struct SimShareCapital {
   float tradable;
 };
 SimShareCapital SimShareCapitalOf(unsigned seed, const StockKey& key, const CSimUniverse::Listing& listing);
+// A stock's finance reports: one per quarter end (0331, 0630, 0930, 1231) over the five years
+// before the universe's date, oldest first; values in the stored units of the finance table
+// (thousands of yuan, ten thousands of shares, yuan per share, percent). The share fields come
+// from SimShareCapitalOf; revenue and profits grow through each year from the security's
+// size and a seeded margin, now and then a loss. None for an index.
+struct SimFinanceReport {
+  INT32 date;
+  float values[39];  // field n at values[n - 1]
+};
+std::vector<SimFinanceReport> SimFinanceReports(unsigned seed, INT32 date, const StockKey& key,
+                                                const CSimUniverse::Listing& listing);
 // The minutes of a past day of the history: a bridge from the day's open to its close
 // inside its high and low, seeded by the day; price and volume per trading minute.
 std::vector<SimMinute> SimPastMinutes(unsigned seed, const StockKey& key, const SimDayBar& day, int minutes);
@@ -285,6 +296,29 @@ void AppendSimStripRecord(ByteBuffer& out, const CSimMarketDay& day, const SimQu
 // The market of a simulator's options: --init-seed (default 1), --init-date (YYYYMMDD, default
 // today), --session-clock and --session-start; null with a reason when one is bad.
 std::unique_ptr<CSimMarket> ConfigureSimMarket(const SimOptions& options, std::string& error);
+
+// ---- The servers' condition selection (sim/SimSelection.cpp) ----
+// The securities that a condition of the installation's condition.ini selects now, from the
+// first kSimSelectionScan A shares of each exchange in the list's order (a bound that keeps a
+// selection quick to draw; at most kSimSelectionLimit are selected): "涨幅大于5%"
+// and "跌幅大于5%" by the change from the previous close, "放量" a volume of more than twice
+// the day's average for the minutes traded, "创新高" and "创新低" a last price at the day's
+// high above the previous close, or at its low below it. False for a name the servers do not
+// know.
+constexpr size_t kSimSelectionLimit = 200;
+constexpr int kSimSelectionScan = 300;
+bool SimSelectByCondition(CSimMarket& market, const std::string& name, std::vector<StockKey>& keys);
+
+// ---- Broker seats in the queues (sim/SimHongKongModel.cpp) ----
+// Where a seat stands now in the broker queues of the Hong Kong shares: one entry per security
+// and side, with the number of price levels and of queue places the seat holds there.
+struct SimSeatPlace {
+  StockKey key;
+  BYTE side;    // 1 buy, 0 sell
+  BYTE levels;
+  BYTE count;
+};
+std::vector<SimSeatPlace> SimSeatPlaces(CSimMarket& market, const char seat[4]);
 
 // ---- Hong Kong (sim/SimHongKongModel.cpp) ----
 // The board lot of a Hong Kong security: one of the usual lot sizes, fixed by its code.

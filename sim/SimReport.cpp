@@ -9,9 +9,9 @@
 //   0x0207  the price limits of listed keys: a 32-bit count at offset 16, then per known key a
 //           16-byte entry (the key, the limit-up and the limit-down price as floats in price
 //           units: the previous close 10% up and down on the price step)
-//   0x0202  the block report's quotes of listed keys (the keys at offset 32, their number at
-//           30): the entry block's length at offset 24, then per known key a 24-byte entry
-//           (the key, open, latest price, volume in hands, amount as a float)
+//   0x0202  the masked quotes of a code list, a named block or a market category: per known
+//           key the key and one value per bit of the request's two field masks (the block
+//           report's mask 0x39 gives 24-byte entries: key, open, latest, volume, amount)
 //   0x0509  main-force (kind 100) or order-queue (kind 101) figures of listed keys
 // Records as core/tables/RealTimeRecords.h gives them.
 #include <algorithm>
@@ -182,28 +182,90 @@ class CSimReport : public CSimModule {
 
   static constexpr WORD kBlockQuotesRequest = 0x0202;
 
+  // The 32-bit value of quote slot `slot` (bits of the first mask) of a quote, as the quote
+  // record lays it out: open, high, low, latest, volume, amount (a float), then the five bid
+  // and five ask levels as price and volume pairs.
+  static INT32 MaskedSlot(const SimQuote& q, int slot) {
+    switch (slot) {
+      case 0: return q.open;
+      case 1: return q.high;
+      case 2: return q.low;
+      case 3: return q.last;
+      case 4: return static_cast<INT32>(q.volume);
+      case 5: {
+        const float amount = static_cast<float>(q.amount);
+        INT32 bits;
+        std::memcpy(&bits, &amount, sizeof bits);
+        return bits;
+      }
+      default: break;
+    }
+    if (slot >= 6 && slot < 26) {
+      const int k = (slot - 6) / 2;
+      const SimBookLevel& level = k < 5 ? q.bid[k] : q.ask[k - 5];
+      return (slot - 6) % 2 == 0 ? level.price : static_cast<INT32>(level.volume);
+    }
+    return 0;
+  }
+  // The extension slots: reserved, the last trade's volume, outer and inner volume.
+  static INT32 MaskedExtension(const SimQuote& q, int slot) {
+    switch (slot) {
+      case 1: return static_cast<INT32>(q.lastVolume);
+      case 2: return static_cast<INT32>(q.outer);
+      case 3: return static_cast<INT32>(q.inner);
+      default: return 0;
+    }
+  }
+
+  // The masked quotes of a code list (list kind 0x800: the keys at 32, their number at 30), a
+  // block by name (0x400: the name at 36) or a market category (any other list kind, the
+  // market's word): per known key the key, then one value per bit of the 28-bit quote mask
+  // (at 20) and of the 6-bit extension mask (at 24). The answer repeats the masks at 16 and
+  // 20, the records' length at 24, the records from 28. The fields are read at their offsets,
+  // whatever size the record states.
   void AnswerBlockQuotes(CSimConnection& c, const ByteBuffer& r) {
     RequestHeader request{};
     if (!ReadRequestHeader(r.data(), r.size(), request) || r.size() < 32)
       return m_server->Log("block quote request shorter than its header");
-    WORD count = 0;
+    DWORD mask = 0, extMask = 0;
+    WORD listKind = 0, count = 0;
+    std::memcpy(&mask, r.data() + 20, sizeof mask);
+    std::memcpy(&extMask, r.data() + 24, sizeof extMask);
+    std::memcpy(&listKind, r.data() + 28, sizeof listKind);
     std::memcpy(&count, r.data() + 30, sizeof count);
+    mask &= (1u << 28) - 1;
+    extMask &= (1u << 6) - 1;
     CSimMarket& market = m_server->Market();
+    std::vector<StockKey> keys;
+    if (listKind == 0x800) {
+      keys = ListedKeys(r, 32, count);
+    } else if (listKind == 0x400) {
+      char name[33] = {};
+      if (r.size() > 36) std::memcpy(name, r.data() + 36, std::min<size_t>(32, r.size() - 36));
+      keys = TradeBlockMembers(market.Universe(), name);
+    } else {
+      keys = MarketMembers(market.Universe(), listKind);
+    }
     ByteBuffer entries;
-    for (const StockKey& key : ListedKeys(r, 32, count)) {
+    for (const StockKey& key : keys) {
       SimQuote quote;
       if (key.IsEmpty() || !market.Day(key) || !market.QuoteNow(key, quote)) continue;
-      ByteBuffer entry(24, 0);
-      std::memcpy(entry.data(), &key, sizeof key);
-      PutValue(entry, 8, quote.open);
-      PutValue(entry, 12, quote.last);
-      PutValue(entry, 16, quote.volume);
-      PutValue(entry, 20, static_cast<float>(quote.amount));
-      entries.insert(entries.end(), entry.begin(), entry.end());
+      const BYTE* k = reinterpret_cast<const BYTE*>(&key);
+      entries.insert(entries.end(), k, k + sizeof key);
+      auto put = [&entries](INT32 v) {
+        const BYTE* b = reinterpret_cast<const BYTE*>(&v);
+        entries.insert(entries.end(), b, b + sizeof v);
+      };
+      for (int i = 0; i < 28; ++i)
+        if (mask & (1u << i)) put(MaskedSlot(quote, i));
+      for (int i = 0; i < 6; ++i)
+        if (extMask & (1u << i)) put(MaskedExtension(quote, i));
     }
     ByteBuffer out;
     AppendHeader(out, AnswerHeader(request, 0, 0));
     out.resize(28, 0);
+    PutValue(out, 16, mask);
+    PutValue(out, 20, extMask);
     PutValue(out, 24, static_cast<UINT32>(entries.size()));
     out.insert(out.end(), entries.begin(), entries.end());
     c.SendRecord(std::move(out));

@@ -1,11 +1,14 @@
 // The server's blocks (0x0408): the request names a block at offset 24 (32 characters); the
 // answer echoes the header, carries the name at 16, the file's length at 48 and the block file
 // from 52 (the 888 magic, then one security key per member). The server holds one block, the
-// system stock pool: the first A shares of each exchange in the market model. Another name is
-// logged and not answered with a file.
+// system stock pool: the first A shares of each exchange in the market model. Every other name
+// is a condition of the installation's condition.ini, answered with the securities that the
+// market model selects now (SimSelectByCondition); a name the servers do not know gets an
+// empty block file (its length 4: the magic alone) and a log line.
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/connections/RequestHeader.h"
 #include "sim/SimMarketDay.h"
@@ -31,14 +34,21 @@ class CSimServerBlock : public CSimModule {
     if (request.size() < 24) return m_server->Log("block request shorter than its header");
     const char* pName = reinterpret_cast<const char*>(request.data() + 24);
     const std::string name(pName, strnlen(pName, std::min<size_t>(32, request.size() - 24)));
-    if (name != TEXT_SYSTEM_POOL) return m_server->Log("block request for an unknown block");
+    std::vector<StockKey> members;
+    if (name == TEXT_SYSTEM_POOL) {
+      int taken[2] = {0, 0};
+      for (const StockKey& key : m_server->Market().Universe().AllKeys()) {
+        const int market = key.m_wMarketType == 0x1101 ? 0 : key.m_wMarketType == 0x1201 ? 1 : -1;
+        if (market < 0 || taken[market] >= kPoolPerMarket) continue;
+        ++taken[market];
+        members.push_back(key);
+      }
+    } else if (!SimSelectByCondition(m_server->Market(), name, members)) {
+      m_server->Log("block request for an unknown block or condition");
+    }
     ByteBuffer file(4);
     SimPut32(file, 0, 888);
-    int taken[2] = {0, 0};
-    for (const StockKey& key : m_server->Market().Universe().AllKeys()) {
-      const int market = key.m_wMarketType == 0x1101 ? 0 : key.m_wMarketType == 0x1201 ? 1 : -1;
-      if (market < 0 || taken[market] >= kPoolPerMarket) continue;
-      ++taken[market];
+    for (const StockKey& key : members) {
       const BYTE* p = reinterpret_cast<const BYTE*>(&key);
       file.insert(file.end(), p, p + sizeof key);
     }

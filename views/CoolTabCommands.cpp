@@ -181,25 +181,31 @@ BOOL CQevCoolTab::RunFixedTabAction(CoolTabRecord& tab) {
     default:
       break;
   }
+  ShowMarketTabMenu(int(tab.key), pFrame, point, this, tab.flags, tab.text);
+  return TRUE;
+}
+
+BOOL ShowMarketTabMenu(int nKind, CKPChildFrame* pFrame, CPoint point, CWnd* pWnd, DWORD dwTabFlags, LPCSTR pszLabel) {
+  if (!pWnd) pWnd = pFrame;
+  if (!pWnd) return FALSE;
   CWordArray markets;
-  switch (tab.key) {
+  switch (nKind) {
     case 1:
       markets.Add(0x1100), markets.Add(0x1200), markets.Add(0x1140);
-      if (tab.flags & COOLTAB_EXTENDED) markets.Add(0x40), markets.Add(0x1100), markets.Add(0x1200);
-      TrackMarketTabMenu(0, this, point, pFrame, markets, nullptr, nullptr);
-      break;
+      if (dwTabFlags & COOLTAB_EXTENDED) markets.Add(0x40), markets.Add(0x1100), markets.Add(0x1200);
+      TrackMarketTabMenu(0, pWnd, point, pFrame, markets, nullptr, nullptr);
+      return TRUE;
     case 2: case 4: case 8: case 16: {
-      const WORD wGroup = tab.key == 2 ? 0x2000 : tab.key == 4 ? 0x4000 : tab.key == 8 ? 0x5000 : 0x8000;
+      const WORD wGroup = nKind == 2 ? 0x2000 : nKind == 4 ? 0x4000 : nKind == 8 ? 0x5000 : 0x8000;
       GroupMarkets(wGroup, markets);
-      if (markets.GetSize() > 0) TrackMarketTabMenu(0, this, point, pFrame, markets, nullptr, nullptr);
-      break;
+      if (markets.GetSize() > 0) TrackMarketTabMenu(0, pWnd, point, pFrame, markets, nullptr, nullptr);
+      return TRUE;
     }
-    case 32: TrackMarketTabMenu(REPORT_CLASS_BLOCK, this, point, pFrame, markets, nullptr, tab.text); break;
-    case 64: TrackMarketTabMenu(REPORT_CLASS_USER_BLOCK, this, point, pFrame, markets, nullptr, nullptr); break;
-    case 128: BuildRankingMenu(this, point, pFrame, nullptr); break;
-    default: break;
+    case 32: TrackMarketTabMenu(REPORT_CLASS_BLOCK, pWnd, point, pFrame, markets, nullptr, pszLabel); return TRUE;
+    case 64: TrackMarketTabMenu(REPORT_CLASS_USER_BLOCK, pWnd, point, pFrame, markets, nullptr, nullptr); return TRUE;
+    case 128: BuildRankingMenu(pWnd, point, pFrame, nullptr); return TRUE;
+    default: return FALSE;
   }
-  return TRUE;
 }
 
 void CQevCoolTab::ShowTabSetMenu(const CRect& rcButton) {

@@ -11,6 +11,13 @@
 
 class CKPChildFrame;
 
+// The menu of a market tab kind at a screen point for a page frame, tracked for pWnd (the
+// frame when null): 1 the Shanghai-Shenzhen markets (dwTabFlags 0x100000: the extended list),
+// 2, 4, 8, 16 the markets of a group, 32 the system blocks under pszLabel, 64 the user blocks,
+// 128 the rankings. FALSE for another kind.
+BOOL ShowMarketTabMenu(int nKind, CKPChildFrame* pFrame, CPoint point, CWnd* pWnd = nullptr, DWORD dwTabFlags = 0,
+                       LPCSTR pszLabel = nullptr);
+
 // The data of a fixed tab of key 256: a page frame and the entries its menu lists, each with
 // the drag record the frame gets when it is chosen.
 struct CReportMenuList : public CObject {

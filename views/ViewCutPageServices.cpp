@@ -14,6 +14,7 @@
 #include "grid/KPGridCtrl.h"
 #include "reports/DlgMassData.h"
 #include "reports/TableBaseWnd.h"
+#include "tools/analysis/AnalysisCommands.h"
 #include "views/CutPageBox.h"
 #include "views/ViewCutPage.h"
 
@@ -294,6 +295,7 @@ int CViewCutPage::ShowExRightsDialog(int nMode, StockRecord* pStock) {
 int CViewCutPage::OnViewCommand(UINT nCommand, LPARAM lArg) {
   switch (nCommand) {
     case 30019: ShowExRightsDialog(0, GetCurrentStock()); return 1;
+    case 28716: RunPeriodStatistics(this, reinterpret_cast<CKPBase*>(lArg)); return 1;
     case 26006: case 26009: case 26080: {
       CMenu menu;
       if (!menu.LoadMenu(nCommand)) return 0;

@@ -170,7 +170,8 @@ void SetActivePageTitle(LPCSTR pszText, BOOL bKeep) {
   if (!pChild) return;
   CString strText = pszText ? pszText : "";
   if (!bKeep && strText.IsEmpty()) {
-    if (CView* pView = pChild->GetCurrentCutPage(); pView && ::IsWindow(pView->m_hWnd)) pView->GetWindowText(strText);
+    // The page view's own title (the security and the chart it shows), not its window text.
+    if (CViewCutPage* pView = pChild->GetCurrentCutPage(); pView && ::IsWindow(pView->m_hWnd)) strText = pView->GetTitle();
   }
   const CString& strPage = pChild->m_strPageName;
   CString strTitle;

@@ -14,6 +14,8 @@
 #include "frames/comm/RequestSender.h"
 #include "platform/html/WebBrowser.h"
 #include "toolkit/bars/TkSkinBitmaps.h"
+#include "views/CoolTabCommands.h"
+#include "views/WindowTabs.h"
 
 // ---- CTitleButton ----
 
@@ -86,9 +88,8 @@ CString WithLoginFields(CString strLink) {
 }  // namespace
 
 void CTitleButton::Execute(CWnd* pTarget, CPoint point) {
-  (void)point;
   if ((m_wFlags & TITLE_MARKET_MENU) && pTarget) {
-    // The market-tab menus come with the page tabs; until then the button does nothing.
+    ShowMarketTabMenu(m_nCommand, dynamic_cast<CKPChildFrame*>(pTarget), point, pTarget);
     return;
   }
   if (m_wFlags & TITLE_WEB_LINK) {
@@ -97,7 +98,7 @@ void CTitleButton::Execute(CWnd* pTarget, CPoint point) {
     return;
   }
   if (m_wFlags & TITLE_TAB_GROUP) {
-    // Window-tab groups come with the page tabs; the info-tree bar still shows.
+    if (CWindowTabManager* pTabs = WindowTabManager()) pTabs->LoadTabGroup(m_strText1, TRUE);
     if (m_nCommand == int(kCmdShowInfoTreeBar) && (m_wFlags & TITLE_INFO_BAR)) ShowDialogBarFromTitle();
     return;
   }

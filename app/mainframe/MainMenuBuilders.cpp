@@ -11,6 +11,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "tools/settings/ExternalPrograms.h"
 
 namespace {
 
@@ -317,24 +318,16 @@ BOOL FindInfoMenuLink(UINT nID, LPCSTR pszInfoTree, CString& strSection, CString
 // External programs and templates
 
 BOOL ReadExternalProgramEntry(UINT nID, ExternalProgramEntry& entry) {
-  if (nID < kToolsFirst || nID > 28912) return FALSE;
-  CString strKey;
-  strKey.Format("%d", nID);
-  char szValue[2048] = "";
-  ::GetPrivateProfileString(TEXT_EXTERNAL_PROGRAMS, strKey, "", szValue, sizeof szValue, GetProgramProfilePath());
-  CStringArray all, fields;
-  SplitString(szValue, ";", all);
-  for (INT_PTR i = 0; i < all.GetSize(); ++i)
-    if (!all[i].IsEmpty()) fields.Add(all[i]);
-  if (fields.GetSize() < 2) return FALSE;
+  ProgramEntry program;
+  if (GetExternalProgramEntryById(nID, &program).IsEmpty()) return FALSE;
   // "无" stands for an empty field.
-  auto field = [&](int n) { return n < fields.GetSize() && fields[n] != TEXT_NONE ? fields[n] : CString(); };
-  entry.strTitle = field(0);
-  entry.strCommand = field(1);
-  entry.strParameters = field(2);
-  entry.strIdentifier = field(3);
-  entry.strFolder = field(4);
-  entry.dwFlags = fields.GetSize() > 5 ? DWORD(strtoul(fields[5], nullptr, 10)) : 0x30;
+  auto field = [](const CString& s) { return s == TEXT_NONE ? CString() : s; };
+  entry.strTitle = field(program.title);
+  entry.strCommand = field(program.command);
+  entry.strParameters = field(program.parameters);
+  entry.strIdentifier = field(program.identifier);
+  entry.strFolder = field(program.folder);
+  entry.dwFlags = program.flags;
   return TRUE;
 }
 

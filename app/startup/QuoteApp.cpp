@@ -6,6 +6,7 @@
 #include "app/res/resource.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/StandIns.h"
+#include "studies/finance/GraphicFinanceView.h"
 #include "app/startup/UserAgreement.h"
 #include "controls/dialogs/VerInfoDlg.h"
 #include "controls/periphery/QevSystemTray.h"

@@ -19,7 +19,6 @@ std::vector<std::string>& StandInTrace() {
 // ---- Page views ----
 IMPLEMENT_DYNCREATE(CViewSpecial, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewFinanceAnalysis, CKPBaseView)
-IMPLEMENT_DYNCREATE(CKPGraphicFinanceView, CKPBaseView)
 
 // ---- Shell services ----
 void ReleaseMenuXPHook() {}

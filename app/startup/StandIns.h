@@ -40,7 +40,6 @@ std::vector<std::string>& StandInTrace();
   };
 STAND_IN_VIEW(CViewSpecial, CKPBaseView)
 STAND_IN_VIEW(CViewFinanceAnalysis, CKPBaseView)
-STAND_IN_VIEW(CKPGraphicFinanceView, CKPBaseView)
 #undef STAND_IN_VIEW
 
 // ---- Shell services ----

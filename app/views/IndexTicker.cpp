@@ -7,6 +7,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/data/PacketTests.h"
+#include "chartlib/objects/ArchiveFileHeader.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/PublicData.h"
 #include "core/base/Paths.h"
@@ -131,24 +132,11 @@ void IndexTickerConfig::Serialize(CArchive& ar) {
 BOOL LoadSaveTickerConfig(IndexTickerConfig* pConfig, LPCSTR pszPath, BOOL bLoad) {
   if (!pConfig || !pszPath || !*pszPath) return FALSE;
   if (bLoad) {
-    CFile file;
-    if (!file.Open(pszPath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return FALSE;
+    if (::GetFileAttributes(pszPath) == INVALID_FILE_ATTRIBUTES) return FALSE;
     // Read into a copy first: a file that breaks off half-way changes nothing.
     IndexTickerConfig loaded(FALSE);
     std::memcpy(loaded.m_bShow, pConfig->m_bShow, sizeof loaded.m_bShow);
-    BOOL bRead = FALSE;
-    try {
-      CArchive ar(&file, CArchive::load, 4096);
-      INT32 header[4] = {};
-      for (INT32& word : header) ar >> word;
-      loaded.Serialize(ar);
-      bRead = TRUE;
-    } catch (CException* e) {
-      e->Delete();
-    } catch (...) {
-    }
-    file.Close();
-    if (!bRead) {
+    if (!LoadArchivedFile(pszPath, nullptr, [&loaded](CArchive& ar) { loaded.Serialize(ar); })) {
       // Kept for a look rather than deleted: the user's groups may still be read from it.
       const CString strBad = CString(pszPath) + ".bad";
       ::MoveFileEx(pszPath, strBad, MOVEFILE_REPLACE_EXISTING);
@@ -161,31 +149,8 @@ BOOL LoadSaveTickerConfig(IndexTickerConfig* pConfig, LPCSTR pszPath, BOOL bLoad
     std::memcpy(pConfig->m_bShow, loaded.m_bShow, sizeof loaded.m_bShow);
     return TRUE;
   }
-
   // Written beside the file and moved over it, so a failed save leaves the old file whole.
-  const CString strTemp = CString(pszPath) + ".tmp";
-  BOOL bWritten = FALSE;
-  {
-    CFile file;
-    if (!file.Open(strTemp, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-      WriteQuelboError(kSourceFile, __LINE__, "UserDefineIndex.dat: cannot write " + strTemp);
-      return FALSE;
-    }
-    try {
-      CArchive ar(&file, CArchive::store, 4096);
-      const INT32 header[4] = {0, 1, 0, 0};
-      for (INT32 word : header) ar << word;
-      pConfig->Serialize(ar);
-      ar.Close();
-      file.Close();
-      bWritten = TRUE;
-    } catch (CException* e) {
-      e->Delete();
-    } catch (...) {
-    }
-  }
-  if (!bWritten || !::MoveFileEx(strTemp, pszPath, MOVEFILE_REPLACE_EXISTING)) {
-    ::DeleteFile(strTemp);
+  if (!SaveArchivedFile(pszPath, ArchiveFileHeader{}, [pConfig](CArchive& ar) { pConfig->Serialize(ar); })) {
     WriteQuelboError(kSourceFile, __LINE__, CString("UserDefineIndex.dat: not saved to ") + pszPath);
     return FALSE;
   }

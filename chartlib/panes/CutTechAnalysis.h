@@ -333,6 +333,9 @@ class CCutTechAnalysis : public CCutBase {
   // Brings the cost distribution up to the cursor bar (-1: the cursor, past the end: the last
   // bar) in the pane or the cost panel that shows it.
   void UpdateCostDistribution(FigureDataRecord* pRecord, int nIndex);
+  // Shows a record's bars again after they were edited in place (null bars), or shows the
+  // given bars in their place: the figures are recalculated and the page redrawn.
+  void OnSeriesChanged(FigureDataRecord* pRecord, const KLineRecord* pBars = nullptr, int nCount = -1);
   BOOL IsCursorShown() const { return m_bCursorShown; }
   int GetScaleLevel() const { return m_nScaleLevel; }
   void SetScaleLevel(int nLevel) { m_nScaleLevel = nLevel; }

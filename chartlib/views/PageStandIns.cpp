@@ -10,14 +10,6 @@ void Take(CCutBase* pPage, CViewObject* pView, const StockRecord* pStock) {
 }
 }  // namespace
 
-CCutStarField::CCutStarField(CViewObject* pView, const StockRecord* pStock, int nMode) : m_nMode(nMode) {
-  Take(this, pView, pStock);
-}
-
-void CCutStarField::SetPageParams(const PageParams* pParams) {
-  if (pParams) m_Params = *pParams;
-}
-
 CCutGannAnalysis::CCutGannAnalysis(CViewObject* pView, const StockRecord* pStock) { Take(this, pView, pStock); }
 
 void CCutGannAnalysis::SetPageParams(const PageParams* pParams) {

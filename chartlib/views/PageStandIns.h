@@ -11,14 +11,6 @@
 
 #include <new>
 
-class CCutStarField : public CCutBase {
- public:
-  CCutStarField(CViewObject* pView, const StockRecord* pStock, int nMode);
-  void SetPageParams(const PageParams* pParams);
-  int m_nMode;
-  PageParams m_Params{};
-};
-
 class CCutGannAnalysis : public CCutBase {
  public:
   CCutGannAnalysis(CViewObject* pView, const StockRecord* pStock);

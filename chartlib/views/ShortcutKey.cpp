@@ -180,6 +180,13 @@ void ClearShortcutTables() {
   t.keys.RemoveAll();
 }
 
+void RebuildShortcutBindings() {
+  Tables& t = TheTables();
+  t.named.RemoveAll();
+  t.keys.RemoveAll();
+  for (INT_PTR i = 0; i < t.actions.GetSize(); ++i) RegisterAction(*t.actions[i]);
+}
+
 void SerializeShortcutTables(CArchive& ar) {
   Tables& t = TheTables();
   if (ar.IsStoring()) {
@@ -237,68 +244,12 @@ void SerializeShortcutTables(CArchive& ar) {
   }
 }
 
-namespace {
-
-// Writes the tables through a temporary file, then copies that over the target, so that a
-// failure before the copy leaves the target as it was.
-int SaveTemplate(LPCSTR pszPath) {
-  char szFolder[MAX_PATH] = {}, szTemp[MAX_PATH] = {};
-  if (!::GetTempPath(MAX_PATH, szFolder) || !::GetTempFileName(szFolder, "qsk", 0, szTemp)) return 0;
-  CFile temp;
-  if (!temp.Open(szTemp, CFile::modeCreate | CFile::modeWrite)) return 0;
-  try {
-    CArchive ar(&temp, CArchive::store, 4096);
-    ArchiveFileHeader header;
-    header.Serialize(ar);
-    SerializeShortcutTables(ar);
-    ar.Close();
-    temp.Close();
-  } catch (CException* e) {
-    QCaughtException caught(e);
-    temp.Abort();
-    ::DeleteFile(szTemp);
-    return 0;
-  }
-  int nResult = 0;
-  CFile source, target;
-  if (source.Open(szTemp, CFile::modeRead)) {
-    const ULONGLONG nLength = source.GetLength();
-    std::string bytes((size_t)nLength, '\0');
-    const UINT nRead = source.Read(bytes.data(), (UINT)nLength);
-    source.Close();
-    if (nRead == nLength && target.Open(pszPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) {
-      target.SetLength(0);
-      target.Write(bytes.data(), (UINT)bytes.size());
-      target.Close();
-      nResult = 1;
-    }
-  }
-  ::DeleteFile(szTemp);
-  return nResult;
-}
-
-}  // namespace
-
 int LoadShortcutKeyTemplate(LPCSTR pszPath, int nMode) {
   if (!pszPath) return 0;
-  if (nMode == 0) return SaveTemplate(pszPath);
-  CFile file;
-  if (!file.Open(pszPath, CFile::modeRead | CFile::shareDenyWrite)) return 0;
+  if (nMode == 0) return SaveArchivedFile(pszPath, ArchiveFileHeader{}, [](CArchive& ar) { SerializeShortcutTables(ar); }) ? 1 : 0;
+  if (::GetFileAttributes(pszPath) == INVALID_FILE_ATTRIBUTES) return 0;
   if (nMode == 1) ClearShortcutTables();
-  try {
-    CArchive ar(&file, CArchive::load, 4096);
-    ArchiveFileHeader header;
-    header.Serialize(ar);
-    SerializeShortcutTables(ar);
-  } catch (CException* e) {
-    // A damaged template stays where it is, for the user to repair or replace.
-    QCaughtException caught(e);
-    CString strText;
-    strText.Format("shortcut-key template %s cannot be read", pszPath);
-    WriteRunLog(FormatErrorLine(MODULE_CHARTLIB, __FILE__, __LINE__, strText));
-    return 0;
-  }
-  return 1;
+  return LoadArchivedFile(pszPath, nullptr, [](CArchive& ar) { SerializeShortcutTables(ar); }) ? 1 : 0;
 }
 
 // ---- The pressed key ----

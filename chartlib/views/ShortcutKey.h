@@ -63,6 +63,9 @@ void RegisterActionsOfList(CListCtrl* pList);
 // Adds the nine default actions when the list is empty, then one row per action.
 void FillActionList(CListCtrl* pList);
 void ClearShortcutTables();
+// Binds the names and keys anew from the actions, so that a key the user changed no longer
+// runs its action under the old key.
+void RebuildShortcutBindings();
 void SerializeShortcutTables(CArchive& ar);
 // Mode 0 saves, 1 clears and loads, any other mode loads on top. 1 on success.
 int LoadShortcutKeyTemplate(LPCSTR pszPath, int nMode);

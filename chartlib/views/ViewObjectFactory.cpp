@@ -6,6 +6,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/views/PageStandIns.h"
+#include "studies/StarField.h"
 #include "charts/intraday/CutMajorIndexADLBBI.h"
 #include "charts/intraday/CutMajorIndexTrend.h"
 #include "charts/intraday/CutMulIndex.h"

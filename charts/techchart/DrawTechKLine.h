@@ -14,6 +14,7 @@
 #include "chartlib/panes/KPMinuteFigure.h"
 #include "charts/techchart/ZoomRequest.h"
 #include "core/securities/StockKey.h"
+#include "datastore/files/KLineRecord.h"
 
 class CCutTechAnalysis;
 class CKPDataSource;
@@ -380,6 +381,19 @@ class CDrawTechKLine : public CKPMinuteFigure {
   void UnlockKLineData() override;
   SHORT GetRecordId() const { return m_nRecordId; }
 
+  // ---- Replay ----
+  // The bars of the figure's data shown up to a position that the history player moves; the
+  // data's bars come back when the replay ends. The position counts the bars shown.
+  virtual void BeginReplay();
+  virtual void EndReplay();
+  virtual void StepReplay(int nBars);
+  virtual int GetReplayPosition() const { return m_nReplayPosition < 0 ? 0 : m_nReplayPosition; }
+  virtual int GetReplayCount() const { return (int)m_ReplayBars.size(); }
+  BOOL IsReplaying() const { return m_nReplayPosition >= 0; }
+  // The position whose last shown bar holds a local date and time in the figure's period; -1
+  // when no bar does.
+  virtual int FindReplayIndex(const SYSTEMTIME& time) const;
+
  protected:
   void Init(LPCSTR pszName, int nLevel, CDrawTechKLine* pSource, const void* pExpression);
   void ApplyMargins(const int* pMargins);
@@ -400,6 +414,8 @@ class CDrawTechKLine : public CKPMinuteFigure {
   int m_nPendingFirst = -1;
   int m_nCursorLabelOffset = 0;
   FigureDataRecord* m_pPageData = nullptr;
+  std::vector<KLineRecord> m_ReplayBars;  // the data's bars while replaying
+  int m_nReplayPosition = -1;             // -1: not replaying
   BYTE m_cOffscreen = 0;
 
   WORD m_wPaneFlags = PANE_LEVELS;

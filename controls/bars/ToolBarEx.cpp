@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/settings/IniSettings.h"
+#include "platform/afx/DockBar.h"
+#include "platform/afx/FrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CToolBarEx, CToolBar)
 IMPLEMENT_DYNAMIC(CCustomizeDialog, CWnd)
@@ -16,6 +18,7 @@ int CToolBarEx::s_nIconOptions = TOOLBAR_ICONS_SMALL;
 HIMAGELIST CToolBarEx::s_hChevronImages = nullptr;
 CCustomizeDialog* CToolBarEx::s_pCustomizeDialog = nullptr;
 HHOOK CToolBarEx::s_hCbtHook = nullptr;
+CRect CToolBarEx::s_rcSpecialRow(0, 0, 0, 0);
 
 namespace {
 
@@ -26,7 +29,9 @@ constexpr UINT kChevronBitmap = 16129;
 constexpr UINT kComboTextOptions = 1000;
 constexpr UINT kListAvailable = 201;
 constexpr UINT kListCurrent = 203;
-constexpr UINT kBarSpecial = 30859;
+constexpr UINT kBarSpecial = 30859;  // the wide bar whose row bars 24201-24205 share
+constexpr UINT kFirstRowBar = 24201;
+constexpr UINT kLastRowBar = 24205;
 constexpr int kMinDockedWidth = 48;
 constexpr int kMaxSavedBytes = 260;
 
@@ -394,9 +399,77 @@ CSize CToolBarEx::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
     const DWORD dwButton = DWORD(SendMessage(TB_GETBUTTONSIZE));
     size.cx = LOWORD(dwButton) * int(SendMessage(TB_BUTTONCOUNT)) + 32;
   }
-  // Docked in a row with other bars it never shrinks below 48 pixels.
-  if (bHorz && !bStretch && size.cx < kMinDockedWidth && !IsFloating()) size.cx = kMinDockedWidth;
+  // Docked in a row with other bars it gives way to them, down to 48 pixels; the buttons it
+  // cuts off stay in reach through the chevron.
+  if (bHorz && !bStretch && !IsFloating()) {
+    const int cxRoom = RoomInDockRow();
+    if (cxRoom >= 0 && size.cx > cxRoom) size.cx = std::max(cxRoom, std::min<int>(size.cx, kMinDockedWidth));
+  }
   return size;
+}
+
+int CToolBarEx::RoomInDockRow() const {
+  auto* pDock = dynamic_cast<CDockBar*>(m_pDockBar);
+  if (!pDock || !pDock->m_hWnd) return -1;
+  const int nPos = pDock->FindBar(const_cast<CToolBarEx*>(this));
+  if (nPos < 0) return -1;
+  int nFirst = nPos, nLast = nPos;
+  while (nFirst > 0 && pDock->m_arrBars[nFirst - 1] != nullptr) --nFirst;
+  while (nLast + 1 < pDock->m_arrBars.GetSize() && pDock->m_arrBars[nLast + 1] != nullptr) ++nLast;
+  int cxRow = pDock->m_rectLayout.Width();
+  if (pDock->m_rectLayout.IsRectEmpty()) {
+    CRect rc;
+    pDock->GetClientRect(&rc);
+    cxRow = rc.Width();
+  }
+  if (cxRow <= 0) return -1;
+  // The neighbours keep the widths they have now: measuring them again here would ask them
+  // for this bar's width in turn.
+  for (int i = nFirst; i <= nLast; ++i) {
+    CControlBar* pBar = pDock->GetDockedControlBar(i);
+    if (!pBar || pBar == this || !pBar->IsVisible()) continue;
+    CRect rc;
+    pBar->GetWindowRect(&rc);
+    cxRow -= rc.Width();
+  }
+  return std::max(cxRow, 0);
+}
+
+LRESULT CToolBarEx::OnSizeParent(WPARAM wParam, LPARAM lParam) {
+  auto* lpLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+  const BOOL bRowBar = m_nBarId >= kFirstRowBar && m_nBarId <= kLastRowBar;
+  if (!lpLayout || (m_nBarId != kBarSpecial && !(bRowBar && s_rcSpecialRow.bottom > s_rcSpecialRow.top)))
+    return CToolBar::OnSizeParent(wParam, lParam);
+  const DWORD dwStyle = RecalcDelayShow(lpLayout);
+  if (!(dwStyle & WS_VISIBLE)) return 0;
+  CSize size = CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK);
+  CRect rect;
+  if (bRowBar) {
+    // On the wide bar's row, near its end: it takes no row of its own.
+    rect.SetRect(s_rcSpecialRow.right - 40, s_rcSpecialRow.top, s_rcSpecialRow.right - 40 + size.cx,
+                 s_rcSpecialRow.bottom);
+  } else {
+    // The wide bar takes a row at the top (or bottom), a little left of the edge and a little
+    // narrower than it measures, and lends that row to the bars that follow.
+    CRect rcAvail(lpLayout->rect);
+    size.cx = std::min<int>(size.cx, rcAvail.Width());
+    size.cy = std::min<int>(size.cy, rcAvail.Height());
+    rect = rcAvail;
+    if (dwStyle & CBRS_ALIGN_BOTTOM) {
+      rect.top = rcAvail.bottom - size.cy;
+      lpLayout->rect.bottom -= size.cy;
+    } else {
+      rect.bottom = rcAvail.top + size.cy;
+      lpLayout->rect.top += size.cy;
+    }
+    lpLayout->sizeTotal.cy += size.cy;
+    lpLayout->sizeTotal.cx = std::max<LONG>(lpLayout->sizeTotal.cx, size.cx);
+    rect.left -= 6;
+    rect.right = rect.left + std::max(0, int(size.cx) - 26);
+    s_rcSpecialRow = rect;
+  }
+  if (lpLayout->hDWP) AfxRepositionWindow(lpLayout, m_hWnd, &rect);
+  return 0;
 }
 
 CSize CToolBarEx::CalcDynamicLayout(int nLength, DWORD nMode) {
@@ -779,6 +852,7 @@ BEGIN_MESSAGE_MAP(CToolBarEx, CToolBar)
   ON_WM_LBUTTONDBLCLK()
   ON_WM_CONTEXTMENU()
   ON_WM_SYSCOLORCHANGE()
+  ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
   ON_NOTIFY_REFLECT(TBN_DROPDOWN, OnDropDown)
   ON_NOTIFY_REFLECT(TBN_GETBUTTONINFO, OnGetButtonInfo)
   ON_NOTIFY_REFLECT(TBN_QUERYINSERT, OnQueryInsert)

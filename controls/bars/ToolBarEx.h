@@ -99,6 +99,8 @@ class CToolBarEx : public CToolBar {
   BOOL InChevron(CPoint point) const;
   // Tracks the chevron popup when the click lies on the chevron.
   BOOL ClickChevron(CPoint point);
+  // The width the other visible bars of this bar's dock row leave it, -1 when not docked.
+  int RoomInDockRow() const;
 
   afx_msg void OnPaint();
   afx_msg void OnNcPaint();
@@ -139,6 +141,7 @@ class CToolBarEx : public CToolBar {
   static HIMAGELIST s_hChevronImages;  // bitmap 16129: chevron and gripper images, 9 wide
   static CCustomizeDialog* s_pCustomizeDialog;
   static HHOOK s_hCbtHook;
+  static CRect s_rcSpecialRow;  // where the wide bar lay at the last frame layout
   static LRESULT CALLBACK CbtHook(int nCode, WPARAM wParam, LPARAM lParam);
 
   friend class CCustomizeDialog;

@@ -78,6 +78,8 @@ const BuiltIn kBuiltIns[] = {
     {"BetweenAmount", "N=1", "BetweenAmount:SUM(AMOUNT,N);"},
     {"BETWEENBEGINDATE", "N=1", "BETWEENBEGINDATE:REF(DATE,N-1);"},
     {"BETWEENENDDATE", "N=1", "BETWEENENDDATE:DATE;"},
+    // The arbitrage analysis: the arbitrage dialog writes its source from the two securities.
+    {"TLFX", "", "TLFX:CLOSE;"},
 };
 
 }  // namespace

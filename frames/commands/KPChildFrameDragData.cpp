@@ -21,6 +21,9 @@
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/commands/FrameCommands.h"
 #include "views/ViewCutPage.h"
+#include "charts/panels/HKPanelRecords.h"
+#include "core/info/BrokerTable.h"
+#include "tools/analysis/DlgBrokerList.h"
 
 namespace {
 
@@ -141,9 +144,18 @@ LRESULT CKPChildFrame::OnDragDataCommand(WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case 0x100D:
-      // The broker list cannot be filled: the program has no broker-list window.
-      return -1;
+    case 0x100D: {
+      // A seat of a broker queue: the broker list tracks it, shown only for a known seat; -1
+      // when it is not shown.
+      const char* pSeat = reinterpret_cast<const char*>(lParam);
+      if (!pSeat || !GetBrokerTable() || !FindBrokerInfo(BrokerCodeToString(pSeat))) return -1;
+      CDlgBrokerList*& pList = CDlgBrokerList::Instance();
+      if (!pList) pList = new CDlgBrokerList(this);
+      if (!::IsWindow(pList->GetSafeHwnd()) || !pList->SelectSeat(pSeat, FALSE)) return -1;
+      pList->CenterWindow(this);
+      pList->ShowWindow(SW_SHOW);
+      return 1;
+    }
     case 0x1010: {
       if (!pData || IsEmptySelectCondition(pData) || pData->HasText()) return -1;
       if (!IsStockIndexType(pData->stock.m_wMarketType)) {

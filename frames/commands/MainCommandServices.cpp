@@ -26,11 +26,17 @@
 #include "frames/PageFrameServices.h"
 #include "app/mainframe/MainFrame.h"
 #include "frames/commands/SystemSettingsSheet.h"
+#include "blocks/DlgSrvCondition.h"
+#include "tools/analysis/DlgBrokerList.h"
+#include "tools/analysis/DlgUniteAnalysis.h"
+#include "tools/analysis/Stock2HKDlg.h"
+#include "tools/analysis/AnalysisCommands.h"
 #include "tools/calculators/DlgFuturesCalc.h"
 #include "tools/calculators/DlgInvestCalc.h"
 #include "tools/calculators/ProfitCalcDlg.h"
 #include "tools/common/Advance.h"
 #include "tools/common/InputMultiPeriod.h"
+#include "tools/settings/TLFXdlg.h"
 
 namespace {
 #define TEXT_FULL_SCREEN                                                                                           \
@@ -125,11 +131,18 @@ void CMainCommandServices::RunPageOperation(CViewCutPage* pPage, LPCSTR pszOpera
 int CMainCommandServices::GetAutoTurnState(CViewCutPage* pPage) { return pPage ? pPage->m_bAutoPageTurn : 0; }
 
 void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame) {
+  if (OpenAnalysisWindow(nID, pFrame)) return;
   if (nID == 28793) {
     // The feedback names the program and the site it came through.
     CAdvance dialog(pFrame);
     dialog.m_strHeader = CQevBaseDialog::GetModuleShortName();
     if (pFrame) dialog.m_strHeader += " " + pFrame->GetServerName();
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 30058) {
+    // Arbitrage between two futures, without an owner.
+    CTLFXdlg dialog(nullptr);
     dialog.DoModal();
     return;
   }
@@ -194,6 +207,45 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     pCalc = pNew;
     pNew->SetOwnerReference(&pCalc);
     pNew->ShowWindow(SW_SHOW);
+    return;
+  }
+  if (nID == 27189) {
+    // The provider's condition selection: one window, which a second command leaves alone.
+    if (!SrvConditionSlot()) new MekDlgSrvCondition(pFrame, &SrvConditionSlot());
+    return;
+  }
+  if (nID == 28792) {
+    if (!Stock2HKSlot()) new CStock2HKDlg(pFrame, &Stock2HKSlot());
+    return;
+  }
+  if (nID == 29991) {
+    // The broker seat list exists once; asked again it is only shown.
+    CDlgBrokerList*& pList = CDlgBrokerList::Instance();
+    if (!pList) {
+      pList = new CDlgBrokerList(pFrame);
+      if (!::IsWindow(pList->GetSafeHwnd())) {
+        delete pList;
+        return;
+      }
+      pList->CenterWindow(pFrame);
+    }
+    pList->ShowWindow(SW_SHOW);
+    return;
+  }
+  if (nID == 29809) {
+    // The linked-share analysis lives until shut-down, under the main window so that closing a
+    // page keeps it.
+    CDlgUniteAnalysis*& pUnite = CDlgUniteAnalysis::Instance();
+    if (pUnite && !::IsWindow(pUnite->GetSafeHwnd())) ReleaseUniteAnalysisWindow();
+    if (!pUnite) {
+      CWnd* pMain = AfxGetMainWnd();
+      pUnite = new CDlgUniteAnalysis(pMain ? pMain : pFrame);
+      if (!::IsWindow(pUnite->GetSafeHwnd())) {
+        ReleaseUniteAnalysisWindow();
+        return;
+      }
+    }
+    pUnite->AnimateShowWindow(SW_SHOW);
     return;
   }
   if (nID == 29818) {

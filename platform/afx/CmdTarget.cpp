@@ -119,8 +119,10 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   m_bEnableChanged = FALSE;
   BOOL bResult = pTarget->OnCmdMsg(m_nID, int(CN_UPDATE_COMMAND_UI), this, nullptr);
   if (bDisableIfNoHndler && !m_bEnableChanged) {
+    // Enabled exactly when some target handles the command: an item disabled while no one
+    // handled it comes back once a handler appears (a page frame opened under a tool bar).
     AFX_CMDHANDLERINFO info{nullptr, nullptr};
-    if (!pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info)) Enable(FALSE);
+    Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
   }
   return bResult;
 }

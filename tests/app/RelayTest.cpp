@@ -215,6 +215,19 @@ TEST_F(ShellTest, ActivePageTitleJoinsPageNameAndText) {
   }
 }
 
+TEST_F(ShellTest, MainToolBarButtonsAreEnabledByTheActivePageFrame) {
+  MakeMainFrame();
+  auto* pBar = dynamic_cast<CToolBar*>(m_pFrame->GetControlBar(29796));
+  ASSERT_TRUE(pBar);
+  // Without a page frame no one handles the buttons' commands.
+  pBar->OnUpdateCmdUI(m_pFrame, TRUE);
+  EXPECT_FALSE(pBar->SendMessage(TB_GETSTATE, 26201) & TBSTATE_ENABLED);
+  OpenPage("bar");
+  pBar->OnUpdateCmdUI(m_pFrame, TRUE);
+  EXPECT_TRUE(pBar->SendMessage(TB_GETSTATE, 26201) & TBSTATE_ENABLED);
+  EXPECT_TRUE(pBar->SendMessage(TB_GETSTATE, 30013) & TBSTATE_ENABLED);
+}
+
 TEST_F(ShellTest, RelayToolBarHandsItsCommandsToTheActivePageFrame) {
   MakeMainFrame();
   CRelayToolBarCtrl strip;

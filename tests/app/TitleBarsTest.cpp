@@ -17,6 +17,8 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/DragData.h"
 #include "frames/comm/RequestSender.h"
+#include "reports/RankingMenus.h"
+#include "views/WindowTabs.h"
 
 namespace fs = std::filesystem;
 
@@ -176,6 +178,40 @@ TEST_F(TitleBarsTest, WebLinkButtonOpensItsLinkInTheActivePage) {
   const size_t nBefore = ReceivedMessages().size();
   button.Execute(pPage, CPoint());
   EXPECT_EQ(nBefore, ReceivedMessages().size());
+}
+
+TEST_F(TitleBarsTest, MarketMenuAndTabGroupButtons) {
+  MakeMainFrame();
+  CRecordingPageFrame* pPage = OpenPage("market");
+  CTitleButton button;
+  // 0x02: the market-tab menu whose kind is the command id (64: the user blocks), only with a
+  // target frame.
+  button.m_wFlags = TITLE_MARKET_MENU;
+  button.m_nCommand = 64;
+  int nShown = 0;
+  std::string firstItem;
+  g_fnShowReportMenu = [&](CWnd*, CMenu* pMenu, CPoint) {
+    ++nShown;
+    CString str;
+    if (pMenu->GetMenuItemCount() > 0) pMenu->GetMenuString(0, str, MF_BYPOSITION);
+    firstItem = str;
+    return 0u;
+  };
+  button.Execute(pPage, CPoint(10, 10));
+  button.Execute(nullptr, CPoint(10, 10));
+  g_fnShowReportMenu = nullptr;
+  EXPECT_EQ(1, nShown);
+  EXPECT_EQ("\xD7\xD4\xB6\xA8\xD2\xE5\xB0\xE5\xBF\xE9", firstItem);  // 自定义板块
+
+  // 0x04: the window-tab group named by text 1 becomes the current one.
+  std::ofstream(std::string(GetWindowTabIniPath()), std::ios::binary) << "[G1]\r\nnone=none\r\n";
+  ASSERT_TRUE(StartWindowTabs(m_pFrame));
+  button.m_wFlags = TITLE_TAB_GROUP;
+  button.m_nCommand = 0;
+  button.m_strText1 = "G1";
+  button.Execute(nullptr, CPoint());
+  EXPECT_STREQ("G1", GetCurrentTabGroup());
+  StopWindowTabs();
 }
 
 TEST_F(TitleBarsTest, LinkCodeButtonsOfTheTopTitleBar) {

@@ -49,11 +49,11 @@ struct BarFixture : ::testing::Test {
     ResetAll();
   }
   // A bar over the host, loaded from the test resource.
-  std::unique_ptr<CToolBarEx> MakeBar() {
+  std::unique_ptr<CToolBarEx> MakeBar(UINT nId = kBarId) {
     auto bar = std::make_unique<CToolBarEx>();
-    EXPECT_TRUE(bar->Create(&host, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER, kBarId));
+    EXPECT_TRUE(bar->Create(&host, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER, nId));
     bar->SetWindowText("Bar");
-    EXPECT_TRUE(bar->LoadToolBar(kBarId));
+    EXPECT_TRUE(bar->LoadToolBar(nId));
     bar->SetWindowPos(nullptr, 0, 0, 560, 40, SWP_NOZORDER);
     PumpUntilIdle();
     return bar;
@@ -87,6 +87,33 @@ TEST(ToolBarExColours, BlackGraysAndWhiteFollowTheSystemColours) {
   EXPECT_EQ(colour(4), RGB(255, 0, 0));
   EXPECT_EQ(colour(5), RGB(1, 1, 1));
   EXPECT_EQ(colour(17), RGB(192, 192, 192)) << "only the first 16 entries";
+}
+
+TEST_F(BarFixture, ButtonBitmapFromAFixtureDibTakesTheSystemColours) {
+  const INT kIndexes[] = {COLOR_BTNTEXT, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT};
+  const COLORREF kMine[] = {RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90), RGB(100, 110, 120)};
+  COLORREF saved[4];
+  for (int i = 0; i < 4; ++i) saved[i] = GetSysColor(kIndexes[i]);
+  SetSysColors(4, kIndexes, kMine);
+  auto bar = MakeBar(1501);
+  SetSysColors(4, kIndexes, saved);
+  HIMAGELIST list = reinterpret_cast<HIMAGELIST>(bar->SendMessage(TB_GETIMAGELIST));
+  ASSERT_NE(list, nullptr);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 16 * 7, 15);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT all{0, 0, 16 * 7, 15};
+  FillRect(mem, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  for (int i = 0; i < 7; ++i) ImageList_Draw(list, i, mem, 16 * i, 0, ILD_NORMAL);
+  const COLORREF expected[] = {kMine[0], kMine[1], kMine[2], kMine[3], RGB(255, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255)};
+  const char* const what[] = {"black", "dark gray", "light gray", "white", "red stays", "past entry 16 stays",
+                              "magenta is transparent"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(GetPixel(mem, 16 * i + 8, 7), expected[i]) << what[i];
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
 }
 
 TEST_F(BarFixture, TextOptionFromTheProfileWithMinusOneAsNoText) {
@@ -251,6 +278,70 @@ TEST_F(BarFixture, CustomiseDialogChoosesTheTextOptionResetsAndSaves) {
   bar.reset();
   auto again = MakeBar();
   EXPECT_EQ(Commands(*again), expected);
+}
+
+TEST_F(BarFixture, WideBarLendsItsRowToTheRowBars) {
+  auto wide = MakeBar(30859);
+  auto row = MakeBar(24202);
+  auto plain = MakeBar(kBarId);
+  host.RepositionBars(0, 0xFFFF, 0);
+  auto place = [&](CToolBarEx& bar) {
+    CRect rc;
+    bar.GetWindowRect(&rc);
+    host.ScreenToClient(&rc);
+    return rc;
+  };
+  const CRect rcWide = place(*wide), rcRow = place(*row), rcPlain = place(*plain);
+  const int cxMeasured = LOWORD(wide->SendMessage(TB_GETBUTTONSIZE)) * int(wide->SendMessage(TB_BUTTONCOUNT)) + 32;
+  EXPECT_EQ(rcWide.left, -6);
+  EXPECT_EQ(rcWide.Width(), cxMeasured - 26);
+  EXPECT_EQ(rcRow.top, rcWide.top);
+  EXPECT_EQ(rcRow.bottom, rcWide.bottom);
+  EXPECT_EQ(rcRow.left, rcWide.right - 40);
+  EXPECT_EQ(rcPlain.top, rcWide.bottom) << "the row bar takes no row of its own";
+}
+
+TEST(ToolBarExDocking, BarGivesWayToItsRowNeighboursDownTo48Pixels) {
+  auto* frame = new CFrameWnd;  // deletes itself with its window
+  ASSERT_TRUE(frame->Create(nullptr, "Row", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 500, 400)));
+  frame->EnableDocking(CBRS_ALIGN_ANY);
+  CToolBarEx first, second;
+  for (CToolBarEx* bar : {&first, &second}) {
+    ASSERT_TRUE(bar->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER, kBarId));
+    ASSERT_TRUE(bar->LoadToolBar(kBarId));
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+  }
+  const int cxNatural = first.CalcFixedLayout(FALSE, TRUE).cx;
+  frame->DockControlBar(&first, AFX_IDW_DOCKBAR_TOP);
+  frame->RecalcLayout();
+  CRect rcFirst;
+  first.GetWindowRect(&rcFirst);
+  CRect rcAfter(rcFirst.right, rcFirst.top, rcFirst.right + 100, rcFirst.bottom);
+  frame->DockControlBar(&second, AFX_IDW_DOCKBAR_TOP, &rcAfter);
+  frame->RecalcLayout();
+  CRect rcClient;
+  frame->GetClientRect(&rcClient);
+  ASSERT_GT(2 * cxNatural, rcClient.Width()) << "the fixture needs a row too short for both";
+  CRect a, b;
+  first.GetWindowRect(&a);
+  second.GetWindowRect(&b);
+  frame->ScreenToClient(&a);
+  frame->ScreenToClient(&b);
+  EXPECT_EQ(a.top, b.top) << "one row";
+  EXPECT_LE(a.right, b.left + 4);
+  EXPECT_LE(b.right, rcClient.right + 4);
+  EXPECT_LT(a.Width() + b.Width(), 2 * cxNatural);
+  EXPECT_GE(a.Width(), 48);
+  EXPECT_GE(b.Width(), 48);
+
+  // A row narrower than two minimum widths: neither goes below 48.
+  frame->SetWindowPos(nullptr, 0, 0, 90, 300, SWP_NOMOVE | SWP_NOZORDER);
+  frame->RecalcLayout();
+  first.GetWindowRect(&a);
+  second.GetWindowRect(&b);
+  EXPECT_GE(a.Width(), 48);
+  EXPECT_GE(b.Width(), 48);
+  frame->DestroyWindow();
 }
 
 TEST_F(BarFixture, DottedGripperPixels) {

@@ -4,6 +4,7 @@
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
 #include "chartlib/views/PageStandIns.h"
+#include "studies/StarField.h"
 #include "charts/intraday/CutMajorIndexADLBBI.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "chartlib/views/ViewObject.h"
@@ -178,7 +179,7 @@ TEST(PageFactoryTest, SpecialPagesAreMadeOnce) {
   auto* star = dynamic_cast<CCutStarField*>(view.GetCurrentPage());
   ASSERT_NE(nullptr, star);
   EXPECT_EQ(15, view.GetPageKind(nullptr));
-  EXPECT_EQ(0x8100, star->m_Params.selector);
+  EXPECT_EQ(0x8100, star->GetParams().selector);
   view.Open(116, "000002", 0x1201);
   auto* gann = dynamic_cast<CCutGannAnalysis*>(view.GetCurrentPage());
   ASSERT_NE(nullptr, gann);

@@ -85,18 +85,19 @@ class FrameCommandTest : public CommandProgram {
   std::vector<WORD> added;
 };
 
-TEST_F(FrameCommandTest, ExternalProgramByItsOwnKey) {
+// Command 28902 + n starts the n-th program of the section.
+TEST_F(FrameCommandTest, ExternalProgramByItsPlaceInTheSection) {
   Installation::Write("first.exe", "1");
   Installation::Write("fifth.exe", "5");
   const CString profile = GetProgramProfilePath();
   const char* section = "\xCD\xE2\xB2\xBF\xB3\xCC\xD0\xF2";  // 外部程序
-  ::WritePrivateProfileString(section, "28902", "First;" + GetAppDirectory() + "first.exe;\xCE\xDE;\xCE\xDE;\xCE\xDE;48", profile);
-  ::WritePrivateProfileString(section, "28905", "Fifth;" + GetAppDirectory() + "fifth.exe;-x;\xCE\xDE;\xCE\xDE;48", profile);
+  ::WritePrivateProfileString(section, "First", "First;" + GetAppDirectory() + "first.exe;\xCE\xDE;\xCE\xDE;\xCE\xDE;48", profile);
+  ::WritePrivateProfileString(section, "Fifth", "Fifth;" + GetAppDirectory() + "fifth.exe;-x;\xCE\xDE;\xCE\xDE;48", profile);
   std::vector<QShellRequest> shell;
   {
     ShellRecorder recorder;
-    Command(28905);
-    Command(28907);  // no entry
+    Command(28903);
+    Command(28904);  // no entry
     shell = recorder.shell;
   }
   ::WritePrivateProfileString(section, nullptr, nullptr, profile);

@@ -205,11 +205,12 @@ TEST_F(MenuFiles, NineColourTemplatesAndTenFonts) {
   }
 }
 
+// The settings page keeps each program under its title: command 28902 + n is the n-th entry.
 TEST_F(MenuFiles, ToolsMenuListsTheNamedVisiblePrograms) {
   const CString profile = GetProgramProfilePath();
   const char* section = "\xCD\xE2\xB2\xBF\xB3\xCC\xD0\xF2";  // 外部程序
-  ::WritePrivateProfileString(section, "28903", "Trade;C:\\t\\trade.exe;\xCE\xDE;\xCE\xDE;C:\\t\\;48", profile);
-  ::WritePrivateProfileString(section, "28905", "Hidden;C:\\h.exe;\xCE\xDE;\xCE\xDE;C:\\;50", profile);
+  ::WritePrivateProfileString(section, "Hidden", "Hidden;C:\\h.exe;\xCE\xDE;\xCE\xDE;C:\\;50", profile);
+  ::WritePrivateProfileString(section, "Trade", "Trade;C:\\t\\trade.exe;\xCE\xDE;\xCE\xDE;C:\\t\\;48", profile);
   auto makeMenu = [](CMenu& menu) {
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, 1, "settings");

@@ -173,11 +173,11 @@ TEST_F(AfxWindowTest, CommandsAreRoutedAndCmdUIDecidesWhetherTheyRun) {
   EXPECT_EQ(ui.checked, 1);
 
   CRecordingCmdUI handled, orphan;
-  handled.m_nID = 100;  // has a command handler, no update handler: left alone
+  handled.m_nID = 100;  // has a command handler, no update handler: enabled (again)
   orphan.m_nID = 999;   // nobody: disabled
   EXPECT_FALSE(handled.DoUpdate(&wnd, TRUE));
   EXPECT_FALSE(orphan.DoUpdate(&wnd, TRUE));
-  EXPECT_EQ(handled.enabled, -1);
+  EXPECT_EQ(handled.enabled, TRUE);
   EXPECT_EQ(orphan.enabled, FALSE);
   wnd.DestroyWindow();
 }

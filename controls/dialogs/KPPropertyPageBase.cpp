@@ -1,4 +1,4 @@
-#include "app/startup/KPPropertyPageBase.h"
+#include "controls/dialogs/KPPropertyPageBase.h"
 
 IMPLEMENT_DYNAMIC(CKPPropertyPageBase, CQevPropertyPage)
 

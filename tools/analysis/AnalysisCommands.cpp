@@ -1,0 +1,70 @@
+#include "tools/analysis/AnalysisCommands.h"
+
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/views/ViewObject.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "frames/KPChildFrame.h"
+#include "views/ViewCutPage.h"
+#include "tools/analysis/AreaStatisticsDlg.h"
+#include "tools/analysis/FutureDlg.h"
+#include "tools/analysis/ReplayDlg.h"
+
+void RunAreaStatistics(CViewObject* pPage, const StockRecord* pStock, const IntervalSelection* pSelection) {
+  const int nKind = pPage ? pPage->GetPageKind(nullptr) : 0;
+  auto* pTech = pPage ? dynamic_cast<CCutTechAnalysis*>(pPage->GetCurrentPage()) : nullptr;
+  FigureDataRecord* pMain = pTech ? pTech->GetRecord(0) : nullptr;
+  if ((nKind == 4 || nKind == 5) && pMain && pMain->GetCount() > 0) {
+    const StockRecord* pShown = pTech->GetStockRecord() ? pTech->GetStockRecord() : pStock;
+    CAreaStatisticsDlg dialog(pShown, pMain, CAreaStatisticsDlg::PickerFlagOfPeriod(pTech->m_nPeriod), nullptr);
+    if (pSelection) dialog.SetRange(*pSelection);
+    dialog.DoModal();
+    return;
+  }
+  CAreaStatisticsDlg dialog(pStock, static_cast<int*>(nullptr), nullptr);
+  if (pSelection) dialog.SetRange(*pSelection);
+  dialog.DoModal();
+}
+
+BOOL OpenAnalysisWindow(UINT nID, CKPChildFrame* pFrame) {
+  CViewObject* pPage = pFrame ? static_cast<CViewObject*>(pFrame->GetCurrentCutPage()) : nullptr;
+  switch (nID) {
+    case 30065:
+      RunAreaStatistics(pPage, pFrame ? pFrame->GetCurrentStock() : nullptr, nullptr);
+      return TRUE;
+    case 30070: {
+      CReplayDlg dialog(pPage, nullptr);
+      dialog.DoModal();
+      return TRUE;
+    }
+    case 30071: {
+      CFutureDlg dialog(pPage, nullptr);
+      dialog.DoModal();
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+void RunPeriodStatistics(CViewObject* pView, CKPBase* pPage) {
+  auto* pTech = dynamic_cast<CCutTechAnalysis*>(pPage);
+  CDrawTechKLine* pMain = pTech ? pTech->GetMainFigure() : nullptr;
+  FigureDataRecord* pRecord = pTech ? pTech->GetRecord(0) : nullptr;
+  const StockRecord* pStock = pTech ? pTech->GetStockRecord() : nullptr;
+  if (!pStock && pView) pStock = pView->GetCurrentStock();
+  IntervalSelection selection;
+  BOOL bSelected = FALSE;
+  double dCount = 0, dLast = 0;
+  if (pMain) pMain->GetMarkedRange(&dCount, &dLast);
+  const KLineRecord* R = pRecord ? pRecord->LockKLines() : nullptr;
+  if (R) {
+    const int n = pRecord->GetCount(), nLast = int(dLast), nFirst = nLast - int(dCount) + 1;
+    if (dCount >= 1 && nFirst >= 0 && nLast < n) {
+      selection.klineStart = INT32(R[nFirst].m_dwTime);
+      selection.klineEnd = INT32(R[nLast].m_dwTime);
+      bSelected = TRUE;
+    }
+    pRecord->UnlockKLines();
+  }
+  RunAreaStatistics(pView, pStock, bSelected ? &selection : nullptr);
+}

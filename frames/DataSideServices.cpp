@@ -23,6 +23,7 @@
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "frames/comm/ReceivedFiles.h"
+#include "info/web/DlgAutoInfoPrompt.h"
 #include "tools/analysis/DlgBrokerList.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
 #include "tools/analysis/Stock2HKDlg.h"
@@ -113,10 +114,7 @@ void CDataSideServices::ShowPromptText(LPCSTR pszText) {
   if (pszText && *pszText) ShowPromptWindowText(pszText);
 }
 
-void CDataSideServices::ShowAutoInfoPrompt(CommNotify* pNotify) {
-  CDlgAutoInfoPrompt* pWindow = ::ShowAutoInfoPrompt(AfxGetMainWnd());
-  if (pWindow && pWindow->GetSafeHwnd()) pWindow->SendMessage(g_nMsgCommData, 0, reinterpret_cast<LPARAM>(pNotify));
-}
+void CDataSideServices::ShowAutoInfoPrompt(CommNotify* pNotify) { ShowInfoPromptPush(AfxGetMainWnd(), pNotify); }
 
 void CDataSideServices::GetControlColors(COLORREF colors[16]) {
   // The face and text colours of the system until the public data's colour items exist.

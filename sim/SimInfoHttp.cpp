@@ -2,9 +2,10 @@
 // on 127.0.0.1:N from the market model. "/f10/<code>.htm" is the company profile of the
 // security as a page (GBK), each section with a link to its plain text that the terminal
 // downloads and shows as a local file; "/f10/<code>-<n>.txt" is that section's text;
-// "/f10/index.htm" lists the first shares of both exchanges. Anything else is 404. Each
-// request is answered and the connection closed; a request that does not come within a
-// second is dropped.
+// "/f10/index.htm" lists the first shares of both exchanges; "/news/list.txt" is the market's
+// news as a news list and "/reader/index.htm" the page of the PDF reader. Anything else is
+// 404. Each request is answered and the connection closed; a request that does not come
+// within a second is dropped.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -131,6 +132,31 @@ class CSimInfoHttp : public CSimModule {
                 HttpEscape(day ? day->Security().name : "") + "</a></P>";
       }
       body += "</body></html>";
+      status = "200 OK";
+      return;
+    }
+    if (path == "/news/list.txt") {
+      // The market's news as the info browser's news list: "YYYYMMDDhhmmss;title;body" and
+      // the end marker with a line break, per item.
+      body.clear();
+      if (const CSimMarketDay* day = m_server->Market().MarketNewsDay()) {
+        const auto items = day->InfoItems();
+        const INT32 date = m_server->Market().Universe().Date();
+        for (size_t i = 0; i < items.size(); ++i) {
+          char stamp[32];
+          std::snprintf(stamp, sizeof stamp, "%08d%06d", int(date), int(day->ClockTimeOf(items[i].second)));
+          body += std::string(stamp) + ";" + items[i].title + ";" + day->InfoItemText(i) + "<!--NewsEnd-->\r\n";
+        }
+      }
+      type = "text/plain";
+      status = "200 OK";
+      return;
+    }
+    if (path == "/reader/index.htm") {
+      // 阅读器下载: 请从软件供应商处安装 PDF 阅读器。
+      body = "<html><head><title>\xD4\xC4\xB6\xC1\xC6\xF7\xCF\xC2\xD4\xD8</title></head><body><P>"
+             "\xC7\xEB\xB4\xD3\xC8\xED\xBC\xFE\xB9\xA9\xD3\xA6\xC9\xCC\xB4\xA6\xB0\xB2\xD7\xB0 PDF "
+             "\xD4\xC4\xB6\xC1\xC6\xF7\xA1\xA3</P></body></html>";
       status = "200 OK";
       return;
     }

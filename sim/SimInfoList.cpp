@@ -34,6 +34,22 @@ constexpr char kFeaturedKey[] = "%s\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\
 constexpr size_t kEntryPathOffset = 75;
 constexpr size_t kEntryBig5Offset = 199;
 
+// The fields of a title record of kind 127: author, source, item id, status, grade, the
+// attachment ids, department, count flag 0 and sub-kind 0 (2 for an MHT text).
+void WriteServiceFields(BYTE* entry, const CSimMarketDay::ServiceItem& item) {
+  entry[0] = 127;
+  std::memcpy(entry + 163, item.author.data(), std::min<size_t>(item.author.size(), 8));
+  std::memcpy(entry + 171, item.source.data(), std::min<size_t>(item.source.size(), 12));
+  std::memcpy(entry + 199, &item.id, 4);
+  std::memcpy(entry + 203, &item.status, 4);
+  std::memcpy(entry + 207, &item.grade, 4);
+  for (size_t k = 0; k < item.attachments.size() && k < 5; ++k) std::memcpy(entry + 211 + 4 * k, &item.attachments[k].first, 4);
+  std::memcpy(entry + 231, &item.department, 4);
+  std::memset(entry + 247, 0, 4);
+  entry[254] = 0;
+  entry[255] = item.mht ? 2 : 0;
+}
+
 bool KeyStartsWith(const char* key, size_t length, const char* format) {
   const size_t n = std::strlen(format);
   return length >= n && std::memcmp(key, format, n) == 0;
@@ -106,13 +122,23 @@ class CSimInfoList : public CSimModule {
     StockKey stock;
     std::memcpy(&stock, request.data() + 8, sizeof stock);
     const CSimMarketDay* day = server.Market().Day(stock);
+    // The market's featured list leads with the info service's own column items.
+    const bool serviceItems = !day && featured;
     if (!day && featured) day = server.Market().MarketNewsDay();
     struct Row {
       INT32 time;
       std::string title, path;
       bool big5;
+      const CSimMarketDay::ServiceItem* item = nullptr;
     };
     std::vector<Row> rows;
+    std::vector<CSimMarketDay::ServiceItem> items;
+    if (day && serviceItems) {
+      items = day->ServiceItems();
+      for (size_t i = 0; i < items.size(); ++i)
+        rows.push_back({day->ClockTimeOf(items[i].second), items[i].title, "svc-" + std::to_string(i) + ".txt", false,
+                        &items[i]});
+    }
     if (day && profile) {
       const auto sections = day->ProfileSections();
       for (size_t i = 0; i < sections.size(); ++i)
@@ -140,6 +166,7 @@ class CSimInfoList : public CSimModule {
       std::memcpy(entry + kEntryPathOffset, rows[i].path.data(), std::min<size_t>(rows[i].path.size(), 79));
       entry[kEntryBig5Offset] = rows[i].big5 ? 1 : 0;
       std::memcpy(entry + 254, &stock.m_wMarketType, 2);
+      if (const CSimMarketDay::ServiceItem* item = rows[i].item) WriteServiceFields(entry, *item);
     }
     server.Log((profile ? "profile list answer of " : "info-mark answer of ") + std::to_string(rows.size()) + " items");
     connection.SendRecord(std::move(answer));

@@ -17,6 +17,7 @@ namespace {
 constexpr WORD kInfoTextTextRequest = 0x0503;
 constexpr WORD kInfoTextUserFileRequest = 0x0504;
 constexpr WORD kInfoTextTextQueryRequest = 0x0506;
+constexpr WORD kInfoTextAttachmentRequest = 0x0507;
 constexpr size_t kInfoTextQueryHead = 28;
 constexpr size_t kInfoTextQueryAnswerText = 280;
 constexpr size_t kInfoTextRequestLength = 420;
@@ -43,6 +44,7 @@ class CSimInfoText : public CSimModule {
     handlers[kInfoTextTextRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerText(*s, c, r); };
     handlers[kInfoTextUserFileRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerUserFile(*s, c, r); };
     handlers[kInfoTextTextQueryRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerQuery(*s, c, r); };
+    handlers[kInfoTextAttachmentRequest] = [s](CSimConnection& c, ByteBuffer& r) { AnswerAttachment(*s, c, r); };
   }
 
  private:
@@ -77,7 +79,10 @@ class CSimInfoText : public CSimModule {
     if (day) {
       const long section = InfoTextFileNumber(address, "f10-");
       const long item = InfoTextFileNumber(address, "news-");
-      if (section >= 0) {
+      const long service = InfoTextFileNumber(address, "svc-");
+      if (service >= 0) {
+        text = day->ServiceItemBody(size_t(service));
+      } else if (section >= 0) {
         const auto sections = day->ProfileSections();
         if (size_t(section) < sections.size()) text = sections[size_t(section)].text;
       } else if (item >= 0) {
@@ -85,6 +90,22 @@ class CSimInfoText : public CSimModule {
       }
     }
     Send(server, connection, request, text, "info-text answer");
+  }
+
+  // An attachment of a service item (0x0507): the attachment id ends the request's address.
+  static void AnswerAttachment(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {
+    if (request.size() < kInfoTextRequestLength) {
+      server.Log("attachment request too short");
+      return;
+    }
+    const std::string address = Address(request);
+    size_t digits = address.size();
+    while (digits > 0 && address[digits - 1] >= '0' && address[digits - 1] <= '9') --digits;
+    const long id = digits < address.size() ? std::strtol(address.c_str() + digits, nullptr, 10) : -1;
+    std::string data;
+    if (const CSimMarketDay* day = server.Market().MarketNewsDay()) data = day->AttachmentData(INT32(id));
+    if (data.empty()) server.Log("attachment request for no attachment: " + address);
+    Send(server, connection, request, data, "attachment answer");
   }
 
   // The shares of the two exchanges, every other one for a non-empty query, at most ten.

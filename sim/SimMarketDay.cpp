@@ -883,6 +883,60 @@ std::string CSimMarketDay::InfoItemText(size_t i) const {
          "\xC9\xFA\xB3\xC9\xA3\xAC\xBD\xF6\xB9\xA9\xB2\xE2\xCA\xD4\xA1\xA3";
 }
 
+std::vector<CSimMarketDay::ServiceItem> CSimMarketDay::ServiceItems() const {
+  const std::vector<InfoItem> news = InfoItems();
+  std::vector<ServiceItem> items;
+  const INT32 base = INT32(1000 + (DaySeed(0x53565349u, m_key) % 8000) * 10);
+  // 研究所 / 资讯中心
+  static const char* const kSources[] = {"\xD1\xD0\xBE\xBF\xCB\xF9", "\xD7\xCA\xD1\xB6\xD6\xD0\xD0\xC4"};
+  for (size_t i = 0; i < news.size(); ++i) {
+    ServiceItem item;
+    item.id = base + INT32(i);
+    item.second = news[i].second;
+    item.title = news[i].title;
+    item.author = "\xB7\xD6\xCE\xF6\xCA\xA6" + std::to_string(i + 1);  // 分析师
+    item.source = kSources[i % 2];
+    item.status = 1;
+    item.department = i == 2 ? 7 : -1;
+    item.grade = INT32(0x00800000u << (i % 5));
+    item.mht = i == 3;
+    for (size_t k = 0; k < i && k < 2; ++k)
+      item.attachments.push_back({item.id * 10 + INT32(k) + 1,
+                                  "\xB8\xBD\xBC\xFE" + std::to_string(k + 1) + (k == 0 ? ".txt" : ".pdf")});  // 附件
+    items.push_back(item);
+  }
+  return items;
+}
+
+std::string CSimMarketDay::ServiceItemBody(size_t i) const {
+  const std::vector<ServiceItem> items = ServiceItems();
+  if (i >= items.size()) return std::string();
+  const ServiceItem& item = items[i];
+  std::string body;
+  if (item.mht)
+    body = "MIME-Version: 1.0\r\nContent-Type: text/html; charset=\"gb2312\"\r\n\r\n<html><body><P>" + item.title +
+           "</P><P>" + InfoItemText(i) + "</P></body></html>";
+  else
+    body = "<P>" + item.title + "</P><P>" + InfoItemText(i) + "</P>";
+  for (const auto& attachment : item.attachments) {
+    std::string name = attachment.second;
+    name.resize(80, '\0');
+    body += name + "\r\n";
+  }
+  return body;
+}
+
+std::string CSimMarketDay::AttachmentData(INT32 id) const {
+  for (const ServiceItem& item : ServiceItems())
+    for (const auto& attachment : item.attachments) {
+      if (attachment.first != id) continue;
+      if (attachment.second.size() > 4 && attachment.second.compare(attachment.second.size() - 4, 4, ".pdf") == 0)
+        return "%PDF-1.1\n1 0 obj<</Type/Catalog>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+      return item.title + "\r\n" + Security().name + " " + std::to_string(id) + "\r\n";
+    }
+  return std::string();
+}
+
 std::vector<CSimMarketDay::ProfileSection> CSimMarketDay::ProfileSections() const {
   const SimSecurity& security = Security();
   const INT32 unit = std::max<INT32>(1, SubType().m_nPriceUnit);

@@ -160,6 +160,24 @@ class CSimMarketDay {
   std::vector<InfoItem> InfoItems() const;
   // The text of the i-th news item of the day (an empty text past the last one).
   std::string InfoItemText(size_t i) const;
+  // The info service's own column items of the security's day (title records of kind 127),
+  // drawn from its news: each with its item id, its attachments (id and file name; the first
+  // item has none), star-grade bit and whether its text is an MHT archive. Status 1 and
+  // department -1 (open to every user) except the third item, which belongs to department 7.
+  struct ServiceItem {
+    INT32 id;
+    INT32 second;
+    std::string title, author, source;
+    INT32 status, department, grade;
+    bool mht;
+    std::vector<std::pair<INT32, std::string>> attachments;
+  };
+  std::vector<ServiceItem> ServiceItems() const;
+  // The body the info server sends for the i-th item: its text, then one 82-byte entry per
+  // attachment (the 80-byte name and "\r\n").
+  std::string ServiceItemBody(size_t i) const;
+  // The bytes of an attachment by its id; empty for an id of no item.
+  std::string AttachmentData(INT32 id) const;
   // The company profile (F10) of the security: its sections, each a GBK title and text drawn
   // from the listing; a text may be a page ("<P>..."), and a section's title may be marked as
   // BIG5 (the record's flag; the text itself stays GBK).

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "tools/analysis/DlgGannParams.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/views/KPSplitViewBase.h"
@@ -823,10 +824,17 @@ void CViewCutPage::OnShowContent(int nShow) {
 }
 
 int CViewCutPage::OpenGannParamDialog(int nRequest, void* pParams) {
-  if (nRequest != 112 && nRequest != 113) return 0;
-  CDialog dialog(nRequest == 112 ? 10144 : 10146, this);
-  (void)pParams;
-  return dialog.DoModal() == IDOK ? 1 : 0;
+  // The tool reads its block back only on 1.
+  if (!pParams) return 0;
+  if (nRequest == 112) {
+    CDlgGannSquareParam dialog(this, static_cast<GannSquareParams*>(pParams));
+    return dialog.DoModal() == IDOK ? 1 : 0;
+  }
+  if (nRequest == 113) {
+    CDlgGannHexagon dialog(this, static_cast<GannHexagonParams*>(pParams));
+    return dialog.DoModal() == IDOK ? 1 : 0;
+  }
+  return 0;
 }
 
 int CViewCutPage::ShowMultiStockPage(const PageParams* pParams) {

@@ -2,13 +2,11 @@
 
 namespace {
 constexpr char kNoticeCaption[] = "\xD7\xEE\xD0\xC2\xB9\xAB\xB8\xE6";  // 最新公告
-constexpr char kInfoPromptCaption[] = "\xD0\xC5\xCF\xA2\xCB\xD9\xB5\xDD";  // 信息速递
 constexpr int kWidth = 320;
 constexpr int kHeight = 160;
 }  // namespace
 
 CDlgPrompt* CDlgHtmlNews::s_pWindow = nullptr;
-CDlgPrompt* CDlgAutoInfoPrompt::s_pWindow = nullptr;
 
 BEGIN_MESSAGE_MAP(CDlgPrompt, CWnd)
   ON_WM_PAINT()
@@ -76,13 +74,6 @@ void CDlgPrompt::PostNcDestroy() {
 
 CString CDlgHtmlNews::GetCaption() const { return kNoticeCaption; }
 
-CString CDlgAutoInfoPrompt::GetCaption() const { return kInfoPromptCaption; }
-
-void CDlgAutoInfoPrompt::SetPromptTarget(LPCSTR pszKey, LPCSTR pszText) {
-  m_strKey = pszKey ? pszKey : "";
-  SetNoticeText(pszText);
-  if (GetSafeHwnd() && !IsWindowVisible()) ShowWindow(SW_SHOWNOACTIVATE);
-}
 
 CDlgPrompt* ShowLatestNoticeWindow(CWnd* pParent, const char* pText, int nLength) {
   const CString text = pText && nLength > 0 ? CString(pText, nLength) : CString();
@@ -101,23 +92,7 @@ CDlgPrompt* ShowLatestNoticeWindow(CWnd* pParent, const char* pText, int nLength
   return pWindow;
 }
 
-CDlgAutoInfoPrompt* ShowAutoInfoPrompt(CWnd* pParent) {
-  if (!CDlgAutoInfoPrompt::s_pWindow) {
-    auto* pWindow = new CDlgAutoInfoPrompt(pParent);
-    if (!pWindow->Create()) {
-      delete pWindow;
-      return nullptr;
-    }
-    CDlgAutoInfoPrompt::s_pWindow = pWindow;
-  }
-  auto* pWindow = static_cast<CDlgAutoInfoPrompt*>(CDlgAutoInfoPrompt::s_pWindow);
-  pWindow->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  pWindow->ShowWindow(SW_SHOWNOACTIVATE);
-  return pWindow;
-}
-
 void CloseNoticeWindows() {
-  // Each window clears its pointer and deletes itself when destroyed.
+  // The window clears its pointer and deletes itself when destroyed.
   if (CDlgHtmlNews::s_pWindow) CDlgHtmlNews::s_pWindow->DestroyWindow();
-  if (CDlgAutoInfoPrompt::s_pWindow) CDlgAutoInfoPrompt::s_pWindow->DestroyWindow();
 }

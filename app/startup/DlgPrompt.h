@@ -1,5 +1,5 @@
 // The notice windows of the program: the notice window that server messages and notes show
-// in, the latest-notice window over the notice file, and the "信息速递" pop-up. These are
+// in and the latest-notice window over the notice file. These are
 // least forms: small top-most windows that show their text (the web views that will draw
 // the notices as pages come with the info dialogs).
 #pragma once
@@ -49,24 +49,7 @@ class CDlgHtmlNews : public CDlgPrompt {
   CString GetCaption() const override;
 };
 
-// The "信息速递" pop-up: one per process, brought up again for every new prompt.
-class CDlgAutoInfoPrompt : public CDlgPrompt {
- public:
-  explicit CDlgAutoInfoPrompt(CWnd* pParent) : CDlgPrompt(pParent, "", &s_pWindow) {}
-  // The key and the text of a prompt; the text shows at once.
-  void SetPromptTarget(LPCSTR pszKey, LPCSTR pszText);
-  CString GetPromptKey() const { return m_strKey; }
-  static CDlgPrompt* s_pWindow;
-
- protected:
-  CString GetCaption() const override;
-
-  CString m_strKey;
-};
-
 // The latest-notice window over the notice file's text, made when missing and shown.
 CDlgPrompt* ShowLatestNoticeWindow(CWnd* pParent, const char* pText, int nLength);
-// The "信息速递" window, made when missing and brought up; null when it cannot be made.
-CDlgAutoInfoPrompt* ShowAutoInfoPrompt(CWnd* pParent);
-// Destroys both windows (shut-down and tests).
+// Destroys the window (shut-down and tests).
 void CloseNoticeWindows();

@@ -95,6 +95,7 @@ BOOL CQuoteApp::InitInstance() {
   AfxSocketInit();
   AfxInitRichEdit2();
   InstallInfoTreeServices();
+  InstallInfoItemDisplay();
   // 3. Another copy of this program file ends first.
   if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");
   ForceExit(0);

@@ -9,6 +9,7 @@
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "info/service/InfoPromptList.h"
 #include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
 #include "app/views/IndexTicker.h"
@@ -583,10 +584,12 @@ void CStatusWnd::OnLButtonDown(UINT nFlags, CPoint point) {
     ClientToScreen(&ptScreen);
     if (p == 0) {
       OnConnectionIcon(ptScreen);
+    } else if (p == 1) {
+      CMekPrompList dialog(nullptr);
+      dialog.DoModal();
     } else if (p == 2) {
       if (CKPChildFrame* pFrame = GetActiveChildFrame()) pFrame->OnMainCommand(29814);
     }
-    // Position 1, the info prompt list, comes with the info service's windows.
     return;
   }
   if (HitTestTickerName(point) == -1) CWnd::OnLButtonDown(nFlags, point);

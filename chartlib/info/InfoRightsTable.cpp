@@ -1,4 +1,5 @@
 #include "chartlib/info/InfoRightsTable.h"
+#include "chartlib/info/InfoUserRecord.h"
 
 namespace {
 // Built before the program starts, destroyed at exit.
@@ -76,3 +77,31 @@ void CInfoRightsTable::SetGroupRight(LPCSTR name, int right, LPCSTR text1, LPCST
 }
 
 void CInfoRightsTable::SetWindowRight(HWND hWnd, int right) { m_WindowRights.SetAt(hWnd, right); }
+
+// ---- The info user record ----
+
+BOOL InfoUserRecord::HasColumnRight(INT32 nId) const {
+  if (!m_cRightsSwitch) return FALSE;
+  const auto it = m_ColumnRights.find(nId);
+  return it != m_ColumnRights.end() && it->second != 0;
+}
+
+CString InfoUserRecord::GetTopGradeLine() const {
+  const int nEnd = m_strGradeText.Find("\r\n");
+  return nEnd < 0 ? m_strGradeText : m_strGradeText.Left(nEnd);
+}
+
+InfoUserRecord& GetInfoUserRecord() {
+  static InfoUserRecord record;
+  return record;
+}
+
+INT32& InfoCurrentDepartment() {
+  static INT32 n = 0;
+  return n;
+}
+
+INT32& InfoCurrentGrade() {
+  static INT32 n = 0;
+  return n;
+}

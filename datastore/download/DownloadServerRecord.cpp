@@ -16,10 +16,14 @@ int GetEnabledMarketCount() {
 }
 
 BOOL ReadDownloadServerRecord(DownloadServerRecord* pRecord) {
+  return ReadConnectionServerRecord(GetEnabledMarketCount(), pRecord);
+}
+
+BOOL ReadConnectionServerRecord(int nId, DownloadServerRecord* pRecord) {
   if (pRecord == nullptr) return FALSE;
   ServerRecord server{};
   CIniSettings settings;
-  if (!settings.LoadCurrentServer(&server, GetEnabledMarketCount(), nullptr, GetCommSettingsFile())) return FALSE;
+  if (!settings.LoadCurrentServer(&server, nId, nullptr, GetCommSettingsFile())) return FALSE;
   pRecord->wPort = server.wPort;
   CopyField(pRecord->szAddress, sizeof pRecord->szAddress, FieldText(server.szAddress, sizeof server.szAddress));
   CopyField(pRecord->szUser, sizeof pRecord->szUser, FieldText(server.szUser, sizeof server.szUser));

@@ -14,3 +14,5 @@ int GetEnabledMarketCount();
 // Fills the record from the current server of that id; FALSE (the record untouched) when
 // the settings cannot be read.
 BOOL ReadDownloadServerRecord(DownloadServerRecord* pRecord);
+// The same for the current server of a given connection id.
+BOOL ReadConnectionServerRecord(int nId, DownloadServerRecord* pRecord);

@@ -1,7 +1,10 @@
 // The info service's answers the frame handles before routing: 0x0D04 (the user is known to
-// the info service: the service table is asked for) and 0x0C0A (the table of the user's
-// services: the left info page and the system section of the info tree).
+// the info service: its user record and the service table are asked for) and 0x0C0A (the
+// user record fills InfoUserRecord; the table of the user's services makes the left info page
+// and the system section of the info tree).
 #include <cstring>
+
+#include "datastore/files/MemBlock.h"
 
 #include "app/bars/DlgToolBarInfoTree.h"
 #include "app/mainframe/RegisteredMessages.h"
@@ -19,6 +22,8 @@
 #include "frames/comm/FrameRequesterKey.h"
 #include "frames/comm/InfoService.h"
 #include "frames/comm/RequestSender.h"
+#include "info/service/InfoServiceRequests.h"
+#include "info/service/InfoUserAnswer.h"
 
 namespace {
 #define TEXT_DOWNLOADING "\xD5\xFD\xD4\xDA\xCF\xC2\xD4\xD8,\xC7\xEB\xC9\xD4\xBA\xF2......"  // 正在下载,请稍候......
@@ -40,6 +45,12 @@ void CKPChildFrame::OnInfoUserAnswer(CommNotify* pNotify, int nLength, QEVHANDLE
       atoi(GetIniString("LastUpdated", InfoGradePrefix() + "leftinfo.htm", "0", GetProgramProfilePath()));
   if (!PathExists(GetLeftInfoPagePath())) WriteLeftInfoPage(TEXT_DOWNLOADING);
   if (CDlgToolBarInfoTree* pBar = GetMainInfoTreeBar(FALSE)) pBar->RebuildTree();
+  // The user record first: the service table's page is named by the user's grade.
+  MemBlock block;
+  if (PackInfoServiceRequest(BuildUserInfoQuery(strUser), kFnUserInfoQuery, GetFrameRequesterKey(this), block) > 0)
+    pConnection->SendData(WrapInfoServicePacket(block.m_pData, block.m_nSize, GetFrameRequesterKey(this)).data(),
+                          block.m_nSize + TEXT_TABLE_REQUEST_BLOCK_OFFSET);
+  block.Free();
   std::vector<BYTE> request;
   if (BuildServiceTableRequest(strUser, nVersion, GetFrameRequesterKey(this), request) > 0)
     pConnection->SendData(request.data(), int(request.size()));
@@ -49,16 +60,24 @@ void CKPChildFrame::OnServiceTableAnswer(CommNotify* pNotify, int nLength) {
   const BYTE* p = pNotify->data;
   NotifyInfoGradeWindow(pNotify);
   ForwardTradingAnswer(p, nLength);
-  if (nLength < TEXT_TABLE_REQUEST_BLOCK_OFFSET || ReadRecordInt(p, 4) != GetFrameRequesterKey(this)) return;
+  if (nLength < TEXT_TABLE_ANSWER_PAYLOAD_OFFSET || ReadRecordInt(p, 4) != GetFrameRequesterKey(this)) return;
   // The table's length is checked against what arrived before the table is read.
-  const INT32 nTable = ReadRecordInt(p, TEXT_TABLE_REQUEST_BLOCK_LENGTH_OFFSET);
-  if (nTable < 0 || nTable > nLength - TEXT_TABLE_REQUEST_BLOCK_OFFSET) {
+  const INT32 nTable = ReadRecordInt(p, TEXT_TABLE_ANSWER_LENGTH_OFFSET);
+  if (nTable < 0 || nTable > nLength - TEXT_TABLE_ANSWER_PAYLOAD_OFFSET) {
     WriteRunLog("info service: the service table's length reaches beyond its answer");
+    return;
+  }
+  const BYTE* pBlock = nullptr;
+  size_t nBlock = 0;
+  std::vector<BYTE> storage;
+  if (FindInfoServiceBlock(p, nLength, pBlock, nBlock, storage) == 1 &&
+      InfoServiceBlockFunction(pBlock, nBlock) == kFnUserInfoQuery) {
+    FillInfoUserRecordFromAnswer(pBlock, nBlock);
     return;
   }
   CTextTableColumns table;
   CString strError;
-  if (ParseTextTableReply(table, p + TEXT_TABLE_REQUEST_BLOCK_OFFSET, size_t(nTable), strError) > 0)
+  if (ParseTextTableReply(table, p + TEXT_TABLE_ANSWER_PAYLOAD_OFFSET, size_t(nTable), strError) > 0)
     BuildInfoServiceTree(table);
   else
     WriteRunLog("info service: the service table does not read: " + strError);

@@ -8,6 +8,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/DlgPrompt.h"
+#include "info/web/DlgAutoInfoPrompt.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "core/tables/ExRightsData.h"
 #include "core/tables/FinanceData.h"
@@ -175,8 +176,9 @@ void CReceivedFileServices::ShowLatestNotice(const char* pText, int nLength) {
   ShowLatestNoticeWindow(AfxGetMainWnd(), pText, nLength);
 }
 void CReceivedFileServices::ShowInfoPrompt(LPCSTR pszKey, LPCSTR pszText) {
-  if (CDlgAutoInfoPrompt* pPrompt = ShowAutoInfoPrompt(AfxGetMainWnd()))
-    pPrompt->SetPromptTarget(pszKey, pszText);
+  (void)pszKey;
+  if (CDlgAutoInfoPrompt* pPrompt = ShowAutoInfoPrompt(AfxGetMainWnd(), TRUE))
+    pPrompt->SetPromptTarget(pszText, pszText, nullptr);
   else
     GetDataSideServices().ShowPromptText(pszText);
 }

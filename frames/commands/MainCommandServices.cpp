@@ -25,7 +25,10 @@
 #include "frames/KeyboardWizard.h"
 #include "frames/PageFrameServices.h"
 #include "app/mainframe/MainFrame.h"
+#include "app/startup/UserAgreement.h"
 #include "frames/commands/SystemSettingsSheet.h"
+#include "info/service/DlgWqZiXunInfo.h"
+#include "info/service/ZiXunUserGrade.h"
 #include "blocks/DlgSrvCondition.h"
 #include "tools/analysis/DlgBrokerList.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
@@ -71,6 +74,15 @@ const bool g_selectStockHooked = [] {
   return true;
 }();
 CMainCommandServices* s_pCommandServices = nullptr;
+
+// The grade wizard shows its agreement in the program's agreement dialog.
+const bool g_infoAgreementHooked = [] {
+  SetInfoAgreementBox([](CWnd* pParent, LPCSTR pszTitle, LPCSTR pszText) -> INT_PTR {
+    CDlgAgreement dialog(pParent);
+    return dialog.ShowModal(pszTitle, pszText);
+  });
+  return true;
+}();
 
 void Note(const std::string& text) { CommandTrace().push_back(text); }
 }  // namespace
@@ -132,6 +144,18 @@ int CMainCommandServices::GetAutoTurnState(CViewCutPage* pPage) { return pPage ?
 
 void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame) {
   if (OpenAnalysisWindow(nID, pFrame)) return;
+  if (nID == 108 || nID == 30034) {
+    // The info grade application: "连接到资讯...", the update prompt and the container's asking.
+    OpenInfoGradeWizard(pFrame, FALSE);
+    return;
+  }
+  if (nID == 30067) {
+    // The info columns' reservation.
+    CDlgWqZiXunInfo dialog(pFrame);
+    dialog.m_nMode = 2;
+    dialog.DoModal();
+    return;
+  }
   if (nID == 28793) {
     // The feedback names the program and the site it came through.
     CAdvance dialog(pFrame);

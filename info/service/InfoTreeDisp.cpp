@@ -21,12 +21,11 @@
 #include "info/service/InfoQueryBlock.h"
 #include "info/service/InfoRecords.h"
 #include "info/service/ViewInfo.h"
+#include "info/web/res/InfoBrowseIds.h"
 
 namespace {
 const char kTreeSource[] = "InfoTreeDisp";
 const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
-CDlgKPInfoDataBrowse* g_pTopBrowse = nullptr;
-CDlgKPInfoDataBrowse* g_pPageBrowse = nullptr;
 
 BOOL IsProtectedTreeFile(const CString& strFile) {
   return strFile.CompareNoCase("secrettree.ini") == 0 || strFile.CompareNoCase("baseinfotree.ini") == 0;
@@ -53,132 +52,13 @@ void TreeCommData(CNewsTreeCtrl* pTree, WPARAM, LPARAM lParam) {
 void TreeDestroyed(CNewsTreeCtrl* pTree) { UnregisterDataWindow(pTree); }
 }  // namespace
 
-// ---- The browser ----
-
-BEGIN_MESSAGE_MAP(CDlgKPInfoDataBrowse, CWnd)
-  ON_WM_SIZE()
-  ON_WM_DESTROY()
-  ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommData)
-END_MESSAGE_MAP()
-
-CDlgKPInfoDataBrowse::CDlgKPInfoDataBrowse(UINT nTemplate) : m_nTemplate(nTemplate) {}
-
-CDlgKPInfoDataBrowse::~CDlgKPInfoDataBrowse() {
-  FreeInfoEntryList(m_Titles);
-  if (g_pTopBrowse == this) g_pTopBrowse = nullptr;
-  if (g_pPageBrowse == this) g_pPageBrowse = nullptr;
-}
-
-CDlgKPInfoDataBrowse* CDlgKPInfoDataBrowse::GetReceiver() { return g_pPageBrowse ? g_pPageBrowse : g_pTopBrowse; }
-
-BOOL CDlgKPInfoDataBrowse::CreateBrowser(CWnd* pParent) {
-  BOOL bMade = FALSE;
-  if (m_nTemplate == INFOBROWSE_EMBEDDED) {
-    bMade = Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), pParent, 1);
-  } else {
-    bMade = CreateEx(0, AfxRegisterWndClass(0), "\xD7\xCA\xD1\xB6\xE4\xAF\xC0\xC0",  // 资讯浏览
-                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
-                         WS_CLIPCHILDREN,
-                     CRect(135, 24, 135 + 500, 24 + 528), pParent, 0);
-  }
-  if (!bMade) return FALSE;
-  m_pView = new CViewInfo;
-  m_pView->SetInfoKind(0);
-  if (!m_pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, INFOVIEW_TEXT_ID, nullptr)) {
-    if (!m_pView->m_hWnd) delete m_pView;
-    m_pView = nullptr;
-    return FALSE;  // the caller destroys the window
-  }
-  m_pView->SendMessage(WM_INITIALUPDATE);
-  RegisterDataWindow(this);
-  (m_nTemplate == INFOBROWSE_EMBEDDED ? g_pPageBrowse : g_pTopBrowse) = this;
-  if (m_nTemplate != INFOBROWSE_EMBEDDED) ShowWindow(SW_SHOW);
-  RecalcLayout();
-  return TRUE;
-}
-
-void CDlgKPInfoDataBrowse::PostNcDestroy() { delete this; }
-
-void CDlgKPInfoDataBrowse::OnDestroy() {
-  UnregisterDataWindow(this);
-  if (g_pTopBrowse == this) g_pTopBrowse = nullptr;
-  if (g_pPageBrowse == this) g_pPageBrowse = nullptr;
-  CWnd::OnDestroy();
-}
-
-void CDlgKPInfoDataBrowse::OnSize(UINT nType, int cx, int cy) {
-  CWnd::OnSize(nType, cx, cy);
-  RecalcLayout();
-}
-
-void CDlgKPInfoDataBrowse::RecalcLayout() {
-  if (!m_hWnd || !m_pView || !m_pView->m_hWnd) return;
-  CRect rc;
-  GetClientRect(&rc);
-  m_pView->MoveWindow(&rc);
-}
-
-void CDlgKPInfoDataBrowse::ShowInfo(LPCSTR pszKey1, const InfoListEntry* pCurrent, const StockKey* pStock,
-                                    const CPtrArray* pArrayB, LPCSTR pszCaption, LPCSTR pszKey2, LPCSTR pszKey3,
-                                    LPCSTR pszKey4, const InfoItemRecord* pRecords, int nCount, BYTE nMode) {
-  if (!m_pView) return;
-  if (nMode == 2) {
-    m_pView->ShowInfoList(pszKey1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
-    m_pView->WriteInfoHtml("", -1, nullptr);
-    return;
-  }
-  m_pView->ShowInfoList(pszKey1, pCurrent, pStock, nullptr, pArrayB, pszCaption, pszKey2, pszKey3, pszKey4, pRecords,
-                        nCount);
-  if (m_nTemplate != INFOBROWSE_EMBEDDED && pszCaption && *pszCaption) SetWindowText(pszCaption);
-  if (nMode != 0 && m_pView->GetListPane()) m_pView->GetListPane()->SetFocus();
-}
-
-void CDlgKPInfoDataBrowse::ExpectTitles(LPCSTR pszKey1, const StockKey* pStock, LPCSTR pszCaption, LPCSTR pszKey3,
-                                        LPCSTR pszKey4) {
-  m_strKey1 = pszKey1 ? pszKey1 : "";
-  m_strKey3 = pszKey3 ? pszKey3 : "";
-  m_strKey4 = pszKey4 ? pszKey4 : "";
-  m_strCaption = pszCaption ? pszCaption : "";
-  m_bHasStock = pStock != nullptr;
-  if (pStock) m_Stock = *pStock;
-}
-
-LRESULT CDlgKPInfoDataBrowse::OnCommData(WPARAM wParam, LPARAM lParam) {
-  const auto* pNotify = reinterpret_cast<const CommNotify*>(lParam);
-  if (pNotify && pNotify->code == COMM_COMPLETE && pNotify->data && pNotify->total >= sizeof(RequestHeader)) {
-    RequestHeader head;
-    std::memcpy(&head, pNotify->data, sizeof head);
-    if ((head.m_wType == INFO_ANSWER_LIST || head.m_wType == INFO_ANSWER_SECRET_LIST) &&
-        head.m_lRequester == INFOTREE_REQUESTER && head.m_cSequence == NextPacketSequence(0)) {
-      // The tree's title list: its items listed under the key they were asked by.
-      if (GetInfoTypePath(101, pNotify, &m_Titles, nullptr))
-        ShowInfo(m_strKey1, nullptr, m_bHasStock ? &m_Stock : nullptr, &m_Titles, m_strCaption, nullptr, m_strKey3,
-                 m_strKey4, nullptr, 0, 1);
-      return 0;
-    }
-  }
-  if (m_pView && m_pView->m_hWnd) m_pView->SendMessage(g_nMsgCommData, wParam, lParam);
-  return 0;
-}
-
 CDlgKPInfoDataBrowse* ShowInfoItemInBrowser(CWnd* pParent, LPCSTR pszKey1, const StockKey* pStock,
                                             const InfoItemRecord* pRecords, const CPtrArray* pArrayB, LPCSTR pszKey2,
                                             LPCSTR pszKey3, LPCSTR pszKey4, LPCSTR pszCaption, int nCount,
                                             BYTE nMode) {
-  if (!g_pTopBrowse) {
-    auto* pBrowse = new CDlgKPInfoDataBrowse(INFOBROWSE_TOPLEVEL);
-    if (!pBrowse->CreateBrowser(pParent)) {
-      if (pBrowse->m_hWnd)
-        pBrowse->DestroyWindow();  // deletes itself
-      else
-        delete pBrowse;
-      return nullptr;
-    }
-  }
-  g_pTopBrowse->ShowInfo(pszKey1, nullptr, pStock, pArrayB, pszCaption, pszKey2, pszKey3, pszKey4, pRecords, nCount,
-                         nMode);
-  if (g_pTopBrowse->IsIconic()) g_pTopBrowse->ShowWindow(SW_RESTORE);
-  return g_pTopBrowse;
+  return static_cast<CDlgKPInfoDataBrowse*>(ShowInfoItem(pParent, pszKey1, nullptr, pStock, nullptr, pArrayB,
+                                                         pszCaption, pszKey2, pszKey3, pszKey4, pRecords, nCount,
+                                                         nMode, 0));
 }
 
 // ---- The tree page ----
@@ -189,13 +69,13 @@ CInfoTreeDisp::~CInfoTreeDisp() = default;
 
 CDlgKPInfoDataBrowse* CInfoTreeDisp::GetBrowseDialog() {
   if (!m_pBrowse && m_hWnd) {
-    auto* pBrowse = new CDlgKPInfoDataBrowse(INFOBROWSE_EMBEDDED);
-    if (pBrowse->CreateBrowser(this))
+    auto* pBrowse = new CDlgKPInfoDataBrowse(this, nullptr, nullptr, IDD_INFO_BROWSE_EMBEDDED, this);
+    if (pBrowse->GetSafeHwnd()) {
       m_pBrowse = pBrowse;
-    else if (pBrowse->m_hWnd)
-      pBrowse->DestroyWindow();  // deletes itself
-    else
+      m_pBrowse->ShowWindow(SW_SHOW);
+    } else {
       delete pBrowse;
+    }
   }
   RecalcLayout();
   return m_pBrowse;
@@ -290,7 +170,7 @@ void OpenInfoTreeItem(CNewsTreeCtrl* pTree, HTREEITEM hItem) {
         pTree->DeleteItem(hItem);
         return;
       }
-      ShowInfoItemInBrowser(pFrame, "", nullptr, pRecords, nullptr, nullptr, nullptr, pItem->file, "", nCount, 1);
+      ShowInfoItemInBrowser(pFrame, "", nullptr, pRecords, nullptr, pItem->file, nullptr, nullptr, "", nCount, 1);
       delete[] pRecords;
       break;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/securities/StockKey.h"
+#include "info/web/DlgKPInfoDataBrowse.h"
 #include "views/ViewCutPage.h"
 
 class CNewsTreeCtrl;
@@ -16,45 +17,6 @@ struct InfoListEntry;
 
 // The requester key of the tree's title requests: never an info view's, never an info type.
 constexpr INT32 INFOTREE_REQUESTER = 0x7E000502;
-// Templates of the two browsers: the top-level one and the one the tree page holds.
-enum : UINT { INFOBROWSE_TOPLEVEL = 10034, INFOBROWSE_EMBEDDED = 30872 };
-
-// The info browser: the list of an info key's items over the info view that shows the
-// chosen one. Receives every answer of the servers while it exists.
-class CDlgKPInfoDataBrowse : public CWnd {
- public:
-  explicit CDlgKPInfoDataBrowse(UINT nTemplate);
-  ~CDlgKPInfoDataBrowse() override;
-
-  BOOL CreateBrowser(CWnd* pParent);
-  // Lists the items: saved records, or title records (array B), under the info key. Mode 2
-  // only clears the browser.
-  void ShowInfo(LPCSTR pszKey1, const InfoListEntry* pCurrent, const StockKey* pStock, const CPtrArray* pArrayB,
-                LPCSTR pszCaption, LPCSTR pszKey2, LPCSTR pszKey3, LPCSTR pszKey4, const InfoItemRecord* pRecords,
-                int nCount, BYTE nMode);
-  // The info key under which the tree's next title list is shown.
-  void ExpectTitles(LPCSTR pszKey1, const StockKey* pStock, LPCSTR pszCaption, LPCSTR pszKey3, LPCSTR pszKey4);
-  CViewInfo* GetInfoView() const { return m_pView; }
-  UINT GetTemplateId() const { return m_nTemplate; }
-  void RecalcLayout();
-
-  // The tree page's browser, else the top-level one; null when neither exists.
-  static CDlgKPInfoDataBrowse* GetReceiver();
-
- protected:
-  void PostNcDestroy() override;
-  afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnDestroy();
-  afx_msg LRESULT OnCommData(WPARAM wParam, LPARAM lParam);
-  DECLARE_MESSAGE_MAP()
-
-  UINT m_nTemplate;
-  CViewInfo* m_pView = nullptr;
-  CPtrArray m_Titles;  // the last title list's entries, owned
-  CString m_strKey1, m_strKey3, m_strKey4, m_strCaption;
-  StockKey m_Stock{};
-  BOOL m_bHasStock = FALSE;
-};
 
 // The info tree page: the embedded info browser fills it.
 class CInfoTreeDisp : public CViewCutPage {

@@ -5,6 +5,7 @@
 #include "PageTestUtil.h"
 #include "app/res/resource.h"
 #include "app/startup/DlgPrompt.h"
+#include "info/web/DlgAutoInfoPrompt.h"
 #include "app/startup/DlgTip.h"
 #include "frames/DataSideServices.h"
 #include "frames/comm/ReceivedFiles.h"
@@ -71,29 +72,11 @@ TEST_F(NoticeWindows, ReceivedNoticeFilesOpenTheirWindows) {
   EXPECT_TRUE(CDlgHtmlNews::s_pWindow->IsWindowVisible());
   EXPECT_EQ(CString("server"), CDlgHtmlNews::s_pWindow->GetNoticeText());
   GetReceivedFileServices().ShowInfoPrompt("K2", "see www.example.com");
-  auto* prompt = static_cast<CDlgAutoInfoPrompt*>(CDlgAutoInfoPrompt::s_pWindow);
+  CDlgAutoInfoPrompt* prompt = CDlgAutoInfoPrompt::s_pWindow;
   ASSERT_NE(nullptr, prompt);
-  EXPECT_TRUE(prompt->IsWindowVisible());
-  EXPECT_EQ(CString("K2"), prompt->GetPromptKey());
-}
-
-TEST_F(NoticeWindows, AnInfoPromptAnswerBringsUpThePromptWindowOnce) {
-  GetDataSideServices().ShowAutoInfoPrompt(nullptr);
-  CDlgPrompt* window = CDlgAutoInfoPrompt::s_pWindow;
-  ASSERT_NE(nullptr, window);
-  EXPECT_FALSE(window->IsWindowVisible()) << "nothing to show yet";
-  GetDataSideServices().ShowAutoInfoPrompt(nullptr);
-  EXPECT_EQ(window, CDlgAutoInfoPrompt::s_pWindow);
-
-  CDlgAutoInfoPrompt* prompt = ShowAutoInfoPrompt(m_pMain);
-  prompt->SetPromptTarget("K1", "see www.example.com");
-  EXPECT_TRUE(prompt->IsWindowVisible());
-  EXPECT_EQ(CString("K1"), prompt->GetPromptKey());
-  EXPECT_EQ(CString("see www.example.com"), prompt->GetNoticeText());
-  // Closed by the user, it is made again for the next prompt.
-  prompt->SendMessage(WM_CLOSE);
-  EXPECT_EQ(nullptr, CDlgAutoInfoPrompt::s_pWindow);
-  EXPECT_NE(nullptr, ShowAutoInfoPrompt(m_pMain));
+  EXPECT_TRUE(prompt->IsLinkMode()) << "shown at the main frame's corner once there is one";
+  EXPECT_EQ(CString("see www.example.com"), prompt->GetLinkText());
+  prompt->DestroyWindow();
 }
 
 TEST_F(NoticeWindows, TheTipOfTheDayAndTheSplitterBarComeFromTheProgramsResources) {

@@ -543,7 +543,7 @@ TEST_F(TourTest, EveryCommandLeavesTheProgramRunning) {
         // preview are modeless: the user closes them.
         static const UINT kModeless[] = {30006, 29862, 29874, 29898, 29900, 29901, ID_FILE_PRINT_PREVIEW};
         CloseOtherThreadWindows(before, std::find(std::begin(kModeless), std::end(kModeless), id) != std::end(kModeless));
-      }, answer);
+      }, id == 30034 ? IDYES : answer);  // the grade wizard leaves only when its question is answered Yes
       if (HasFatalFailure()) return;
     }
   }

@@ -186,7 +186,7 @@ TEST(ShortcutKeyTest, LoadsOnTopKeepFirstBindingsAndDamagedTemplatesStay) {
   const std::string path = Installation::Path("damaged.tpl");
   EXPECT_EQ(0, LoadShortcutKeyTemplate(path.c_str(), 1));
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("damaged.tpl cannot be read"));
+  EXPECT_NE(std::string::npos, Installation::Read("Setting/runlog.dat").find("damaged.tpl: damaged"));
   EXPECT_EQ(0, LoadShortcutKeyTemplate(Installation::Path("missing.tpl").c_str(), 1));
   EXPECT_EQ(0, LoadShortcutKeyTemplate(Installation::Path("no/such/folder/x.tpl").c_str(), 0));
   ClearShortcutTables();

@@ -188,19 +188,20 @@ TEST(TextTable, RoundTripWithTheSimulator) {
   ASSERT_TRUE(ReadRequestHeader(answer.data(), answer.size(), header));
   EXPECT_EQ(0x0C0A, header.m_wType);
   EXPECT_EQ(0x7788, header.m_lRequester);
+  // An answer carries its payload's length at 16 and the payload from 20.
   INT32 payloadLength;
-  memcpy(&payloadLength, answer.data() + 20, 4);
-  ASSERT_EQ(answer.size() - 24, size_t(payloadLength));
+  memcpy(&payloadLength, answer.data() + 16, 4);
+  ASSERT_EQ(answer.size() - 20, size_t(payloadLength));
 
   CTextTableColumns columns;
   CString error;
-  ASSERT_EQ(3, ParseTextTableReply(columns, answer.data() + 24, answer.size() - 24, error)) << std::string(error);
+  ASSERT_EQ(3, ParseTextTableReply(columns, answer.data() + 20, answer.size() - 20, error)) << std::string(error);
   EXPECT_EQ((std::vector<CString>{"abc", "xyz"}), columns["vc_user_no"]);
   EXPECT_EQ((std::vector<CString>{"5", "7"}), columns["l_grade"]);
   EXPECT_EQ((std::vector<CString>{"", ""}), columns["error_info"]);
   EXPECT_EQ("", std::string(error));
   TextTableBlockHeader block;
-  ASSERT_TRUE(ReadRecordBytes(answer.data() + 24 + 16, answer.size() - 40, block));
+  ASSERT_TRUE(ReadRecordBytes(answer.data() + 20 + 16, answer.size() - 36, block));
   const SHORT function = block.m_nFunction;
   EXPECT_EQ(1203, function);
 }

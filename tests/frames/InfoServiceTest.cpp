@@ -10,6 +10,7 @@
 #include "FrameTestUtil.h"
 #include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "app/startup/DownloadDllLoader.h"
+#include "chartlib/info/InfoUserRecord.h"
 #include "core/connections/RequestHeader.h"
 #include "core/settings/WriteReadStandardConfig.h"
 #include "frames/comm/InfoService.h"
@@ -177,6 +178,9 @@ TEST_F(InfoServiceEndToEnd, TheServedTableBecomesTheLeftPage) {
   const std::string early = "\xD4\xE7\xC5\xCC\xCC\xE1\xCA\xBE";  // 早盘提示
   ASSERT_TRUE(PumpUntil([&] { return Installation::Read("Setting/Tleftinfo.htm").find(early) != std::string::npos; },
                         15000));
+  // The user answer that the greeting also asks for fills the info user record.
+  EXPECT_TRUE(PumpUntil([] { return GetInfoUserRecord().m_bFilled != 0; }, 5000));
+  EXPECT_EQ(10000, GetInfoUserRecord().m_nDepartment);
   const std::string page = Installation::Read("Setting/Tleftinfo.htm");
   EXPECT_NE(page.find("color:#FF0000"), std::string::npos);
   EXPECT_EQ(GetIniString(GBK_SYSTEM_INFO, early.c_str(), "", Installation::Path("Setting/InfoTree.ini").c_str()),

@@ -329,9 +329,7 @@ TEST_F(InfoTreeClicks, TitleItemsAreListedInTheInfoBrowser) {
   CommNotify notice = NoticeOf(answer);
   BroadcastToDataWindows(0, &notice);
   PumpUntilIdle();
-  CListCtrl* pList = pBrowse->GetInfoView()->GetListPane();
-  ASSERT_NE(pList, nullptr);
-  EXPECT_EQ(2, pList->GetItemCount());
+  EXPECT_EQ(2, pBrowse->GetList().GetItemCount());
   pBrowse->DestroyWindow();
   EXPECT_EQ(nullptr, CDlgKPInfoDataBrowse::GetReceiver());
 }

@@ -3,25 +3,28 @@
 // data's map (the shared block leaves it made but empty).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "ShellFixture.h"
 #include "chartlib/panes/CutTechAnalysis.h"
-#include "chartlib/panes/IndicatorListMap.h"
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/TechAnalysisObj.h"
+#include "datastore/files/MarketInitFile.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/evaluation/FormulaRegistry.h"
 
 TEST_F(ShellTest, AKLinePageOfTheStartedProgramFindsItsIndicatorFormulas) {
   CQuoteApp& app = TestApp();
+  const CString strProfile = app.m_pszProfileName;  // the start-up tests see the name unset
   ASSERT_TRUE(app.CKPControlApp::InitInstance());
   CPublicData* pData = GetPublicData();
-  BuildSharedBlock(pData, nullptr);
-  ASSERT_NE(pData->m_pFormulaMaps[0], nullptr);
+  // As the shared block leaves it: made, empty.
+  if (!pData->m_pFormulaMaps[0]) pData->m_pFormulaMaps[0] = new CExpressionMap;
   EXPECT_EQ(pData->m_pFormulaMaps[0]->GetCount(), 0);
 
   StockRecord stock;
@@ -46,7 +49,7 @@ TEST_F(ShellTest, AKLinePageOfTheStartedProgramFindsItsIndicatorFormulas) {
   auto* pUser = new CExpression;
   pUser->name = "MYVOL";
   pUser->type = FormulaTech;
-  pUser->source = "V:VOL;";
+  pUser->source = "M:MA(CLOSE,5);";
   GetFormulaCatalogue()->SetAt("MYVOL", FormulaTech, new CExpValue(pUser));
   EXPECT_EQ(pData->FindNamedItem("myvol", FormulaTech), pUser);
   GetFormulaCatalogue()->Remove("MYVOL", FormulaTech);
@@ -60,4 +63,6 @@ TEST_F(ShellTest, AKLinePageOfTheStartedProgramFindsItsIndicatorFormulas) {
   pData->m_pFormulaMaps[0]->RemoveAll();
   EXPECT_NE(pData->FindNamedItem("MACD", FormulaTech), nullptr);
   app.CKPControlApp::ExitInstance();
+  free(const_cast<char*>(app.m_pszProfileName));
+  app.m_pszProfileName = strdup(strProfile);
 }

@@ -196,6 +196,8 @@ BOOL ApplyPropertyLine(CColumnDef* pDef, const CString& strLine, BOOL bKeepHeadi
   pDef->altAlign = atoi(fields[4]);
   pDef->digits = atoi(fields[5]);
   pDef->width = pDef->savedWidth = (signed char)atoi(fields[6]);
+  // The colour item the user chose for the column follows the seven fields of older lines.
+  pDef->colourItem = fields.size() > 7 ? atoi(fields[7]) : -1;
   return TRUE;
 }
 
@@ -370,6 +372,7 @@ BOOL WriteColumnProperty(WORD wId, CColumnDef* pDef, LPCSTR pszSection, LPCSTR p
   strKey.Format("%i", (int)wId);
   strLine.Format("%s;%i;%i;%i;%i;%i;%i", (LPCSTR)pDef->name, (int)pDef->format, (int)pDef->align, pDef->altFormat,
                  pDef->altAlign, pDef->digits, (int)pDef->width);
+  if (pDef->colourItem >= 0) strLine.AppendFormat(";%i", pDef->colourItem);
   return WritePrivateProfileString(strSection, strKey, strLine, strFile);
 }
 

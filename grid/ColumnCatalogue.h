@@ -33,6 +33,7 @@ class CColumnDef {
   signed char savedWidth; // the width last saved or read from the property file
   CString caption;        // caption of a compound column, empty for ordinary ones
   std::vector<CColumnDef*> subColumns;  // the columns under the caption (not owned)
+  int colourItem = -1;    // the display colour chosen for the values, -1 the column's own
 };
 
 enum ColumnGroupKind : BYTE {

@@ -13,6 +13,7 @@
 #include "grid/CellValueText.h"
 #include "grid/ColumnSets.h"
 #include "tools/DisplayTemplates.h"
+#include "tools/settings/GridSettingsDialogs.h"
 #include "grid/MarketInfoTextStandIns.h"
 #include "grid/res/GridTableRes.h"
 
@@ -23,9 +24,8 @@ HCURSOR CKPGridTable::s_hDragOutsideCursor = nullptr;
 HCURSOR CKPGridTable::s_hNoDropCursor = nullptr;
 BOOL CKPGridTable::s_bDragging = FALSE;
 
-std::function<INT_PTR(CKPGridTable* pTable)> g_fnDisplayFieldsDialog = [](CKPGridTable*) -> INT_PTR { return IDCANCEL; };
-std::function<INT_PTR(CKPGridTable* pTable, CGridColumn* pColumn)> g_fnColumnFormatDialog =
-    [](CKPGridTable*, CGridColumn*) -> INT_PTR { return IDCANCEL; };
+std::function<INT_PTR(CKPGridTable* pTable)> g_fnDisplayFieldsDialog = RunGridDisplayFields;
+std::function<INT_PTR(CKPGridTable* pTable, CGridColumn* pColumn)> g_fnColumnFormatDialog = RunGridColumnFormat;
 
 BEGIN_MESSAGE_MAP(CKPGridTable, CKPGridCtrl)
   ON_WM_CREATE()
@@ -59,6 +59,15 @@ constexpr DWORD kColumnFormatUnset = 0xFFFFFFFF;
 
 }  // namespace
 
+// The display colour of a column's values: the one chosen for the column, else the colour
+// item of the column's id.
+ColorItem* FindColumnColourItem(CPublicData* pData, WORD wId, const CColumnDef* pDef) {
+  if (!pData) return nullptr;
+  if (pDef && pDef->colourItem >= 0)
+    if (ColorItem* pItem = pData->FindFieldEntry(short(pDef->colourItem))) return pItem;
+  return pData->FindFieldEntry((short)wId);
+}
+
 // ---- Column records ----
 
 CGridColumn::CGridColumn(WORD columnId) : id(columnId) {
@@ -89,7 +98,7 @@ CGridColumn::CGridColumn(WORD columnId) : id(columnId) {
   textColour = GetGridDefaultColourMarker();
   CPublicData* pData = GetPublicData();
   if (definition && pData)
-    if (ColorItem* pItem = pData->FindFieldEntry((short)columnId)) textColour = &pItem->colour;
+    if (ColorItem* pItem = FindColumnColourItem(pData, columnId, definition)) textColour = &pItem->colour;
   data = this;
 }
 
@@ -738,7 +747,7 @@ BOOL CKPGridTable::GetColumnDefInfo(CGridColumn* pColumn, CGridColumnDefInfo* pI
   pInfo->altFormat = (DWORD)pDef->altFormat;
   pInfo->widthChars = pDef->width;
   CPublicData* pData = GetPublicData();
-  ColorItem* pItem = pData ? pData->FindFieldEntry((short)pColumn->id) : nullptr;
+  ColorItem* pItem = FindColumnColourItem(pData, pColumn->id, pDef);
   pInfo->hasColour = pItem != nullptr;
   pInfo->colour = pItem ? pItem->colour : 0;
   return TRUE;
@@ -832,7 +841,7 @@ void CKPGridTable::GridLineMenu(UINT nCommand) {
         if (pRecord->title != strName) pRecord->title = strName;
         SetColumnWidthFromDef((int)k);
         CPublicData* pData = GetPublicData();
-        if (ColorItem* pItem = pData ? pData->FindFieldEntry((short)pRecord->id) : nullptr) pRecord->textColour = &pItem->colour;
+        if (ColorItem* pItem = FindColumnColourItem(pData, pRecord->id, pRecord->definition)) pRecord->textColour = &pItem->colour;
       }
       InvalidateGrid();
       return;

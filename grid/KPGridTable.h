@@ -25,6 +25,11 @@ struct CommNotify;
 // the file name of a security-list export. Each answers IDOK or IDCANCEL; tests answer them.
 extern std::function<INT_PTR(CKPGridTable* pTable)> g_fnDisplayFieldsDialog;
 extern std::function<INT_PTR(CKPGridTable* pTable, CGridColumn* pColumn)> g_fnColumnFormatDialog;
+class CPublicData;
+class ColorItem;
+// The display colour of a column's values: the one chosen for the column, else the colour
+// item of the column's id; null when neither is listed.
+ColorItem* FindColumnColourItem(CPublicData* pData, WORD wId, const CColumnDef* pDef);
 // The save dialog of a security-list file: FALSE when cancelled, else the chosen path.
 extern std::function<BOOL(CString& strPath, LPCSTR pszDefaultName)> g_fnGridExportListDialog;
 

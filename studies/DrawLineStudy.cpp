@@ -102,6 +102,22 @@ int CDrawLineStudy::SetRect(const RECT* pRect, CViewObject* pView) {
   return 1;
 }
 
+int CDrawLineStudy::SetRectKeepingBounds(const RECT* pRect, CViewObject* pView, BOOL bFromAnchors) {
+  if (!pRect || !pView || CRect(*pRect) == m_rcCurrent) return 0;
+  const INT32 nUpper = m_nUpper, nLower = m_nLower;
+  pView->RedrawObject(nullptr);
+  AnchorsFromRect(*pRect);
+  m_nUpper = nUpper;
+  m_nLower = nLower;
+  m_rcDrawn = m_rcCurrent;
+  if (bFromAnchors)
+    RectFromAnchors();
+  else
+    m_rcCurrent = *pRect;
+  pView->RedrawObject(nullptr);
+  return 1;
+}
+
 // ---- Drawing ----
 
 void CDrawLineStudy::Draw(CDC* pDC, int) {

@@ -130,6 +130,10 @@ class CDrawLineStudy : public CKPDrawObj {
   int HitHandle(int x, int y, CViewObject* pView);
   // The segment's handle-drag of the line tools: 1 point 1, 2 point 2, negative the body.
   void MoveLineHandle(int nHandle, int x, int y, CViewObject* pView);
+  // SetRect of the tools whose drawing reaches beyond their rectangle: the whole view is
+  // repainted before and after, the anchors follow the rectangle but the value bounds stay,
+  // and the rectangle is the given one or (bFromAnchors) derived again from the anchors.
+  int SetRectKeepingBounds(const RECT* pRect, CViewObject* pView, BOOL bFromAnchors);
   // The box segments of the rectangle-like tools (1 top, 3 right, 5 bottom, 7 left).
   CLineSegment GetBoxSegment(int i);
   CRect GetArea() const;

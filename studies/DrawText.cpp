@@ -83,18 +83,7 @@ void CDrawText::DrawShape(CDC* pDC) {
   pDC->SetTextColor(crOld);
 }
 
-int CDrawText::SetRect(const RECT* pRect, CViewObject* pView) {
-  if (!pRect || !pView || CRect(*pRect) == m_rcCurrent) return 0;
-  const INT32 nUpper = m_nUpper, nLower = m_nLower;
-  pView->RedrawObject(nullptr);
-  AnchorsFromRect(*pRect);
-  m_nUpper = nUpper;
-  m_nLower = nLower;
-  m_rcDrawn = m_rcCurrent;
-  m_rcCurrent = *pRect;
-  pView->RedrawObject(nullptr);
-  return 1;
-}
+int CDrawText::SetRect(const RECT* pRect, CViewObject* pView) { return SetRectKeepingBounds(pRect, pView, FALSE); }
 
 int CDrawText::HitTest(int x, int y, CViewObject* pView, int nButtonDown, LPARAM lKeyFlags) {
   CRect rc = m_rcCurrent;

@@ -10,6 +10,8 @@
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/sys/Archive.h"
+#include "studies/RatioTools.h"
+#include "studies/RegressionTools.h"
 
 namespace {
 const StudyToolInfo kStudyTools[] = {
@@ -45,8 +47,19 @@ const StudyToolInfo* FindStudyTool(int nKind) {
 
 CDrawLineStudy* CreateStudyTool(int nKind, const RECT& rect, CKPMinuteFigure* pFigure) {
   switch (nKind) {
+    case 30082: return new CDrawSpeedLine(rect, pFigure);
+    case 30083: return new CDrawGannLines(rect, pFigure);
     case 30084: return new CDrawTrendLine(rect, pFigure);
     case 30085: return new CDrawTrendLine(rect, pFigure, TRUE);
+    case 30086: return new CDrawParallelLine(rect, pFigure);
+    case 30087: return new CDrawGoldenLine(rect, pFigure);
+    case 30088: return new CDrawBandLine(rect, pFigure);
+    case 30089: return new CDrawPercentLine(rect, pFigure);
+    case 30090: return new CDrawRegressionLine(rect, pFigure);
+    case 30091: return new CDrawRegressionBand(rect, pFigure);
+    case 30092: return new CDrawRegressionChannel(rect, pFigure);
+    case 30093: return new CDrawCycleLine(rect, pFigure);
+    case 30094: return new CDrawFibonacciLine(rect, pFigure);
     case 30095: return new CDrawRectangle(rect, pFigure);
     case 30096: return new CDrawArcLine(rect, pFigure);
     case 30097: return new CDrawHalfArc(rect, pFigure);
@@ -228,16 +241,11 @@ int CDrawHalfArc::HitTest(int x, int y, CViewObject* pView, int, LPARAM) {
 }
 
 void CDrawHalfArc::SerializeTail(CArchive& ar) {
-  if (ar.IsStoring()) {
-    for (double r : m_Ratios) ar << r;
+  SerializeStudyRatios(ar, m_Ratios, 12);
+  if (ar.IsStoring())
     ar << m_dLastLength;
-    return;
-  }
-  for (double& r : m_Ratios) {
-    ar >> r;
-    if (!std::isfinite(r)) AfxThrowArchiveException(CArchiveException::badSchema);
-  }
-  ar >> m_dLastLength;
+  else
+    ar >> m_dLastLength;
 }
 
 // ---- Arrows ----

@@ -837,6 +837,11 @@ int CViewCutPage::OpenGannParamDialog(int nRequest, void* pParams) {
   return 0;
 }
 
+int CViewCutPage::PassStockToLinkedView(const StockRecord* pRecord) {
+  if (!m_pLinkedView || !pRecord) return 0;
+  return m_pLinkedView->ChangeStock(const_cast<StockRecord*>(pRecord), 1, 0, nullptr);
+}
+
 int CViewCutPage::ShowMultiStockPage(const PageParams* pParams) {
   CKPChildFrame* pFrame = OpenTemplateFrame(TEMPLATE_MULTI_CHART, FALSE);
   if (!pFrame || !GetActiveChildFrame()) return 0;

@@ -250,7 +250,9 @@ class CViewCutPage : public CKPBaseView {
   virtual void DetachTable(int nArg);
   virtual void OnActivateTable();
   virtual void OnShowContent(int nShow);
-  virtual int OpenGannParamDialog(int nRequest, void* pParams);
+  int OpenGannParamDialog(int nRequest, void* pParams) override;
+  CViewObject* GetLinkedMainView() override { return m_pLinkedView; }
+  int PassStockToLinkedView(const StockRecord* pRecord) override;
   virtual int ShowMultiStockPage(const PageParams* pParams);
   // Builds a grid of units of a class for a command; 0 here (the multi-chart view builds).
   virtual int CreateUnitGrid(UINT nCommand, const PageParams* pParams);

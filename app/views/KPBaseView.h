@@ -131,6 +131,8 @@ class CKPBaseView : public CScrollView, public CViewObject {
   // The objects of the list, bottom to top, with the selection marks on screen.
   virtual void DrawObjects(CDC* pDC, CRect* pClip);
   int InvalidateObject(CKPBase* pObject) override;
+  // The pen and levels of a drawing object in the "属性" sheet; the object is redrawn after OK.
+  int ShowObjectProperties(const ObjectPropertyItem* pItems) override;
   // The client area less the tab bar, in logical units.
   BOOL GetLogicalClientRect(CRect* pRect);
   // The picture of the view scale for printing at a screen width: 2.4 at 800 pixels, 1.8

@@ -359,6 +359,13 @@ class CViewObject : public CShortcutHandler {
   virtual int GetVisibleLimit(int nLimit, int nFirst, int nShown) { return nLimit < nFirst + nShown ? nLimit : nFirst + nShown; }
   // A command of the view's panels (30010 shows a tip); 0 in the base.
   virtual LRESULT ExecutePanelCommand(int, void*) { return 0; }
+  // The parameter dialog of a Gann tool over its parameter record (112 the square, 113 the
+  // hexagon); 1 when the user confirmed. 0 in the base.
+  virtual int OpenGannParamDialog(int, void*) { return 0; }
+  // The view whose page receives the security chosen in a Gann page, and the passing of a
+  // security to it; none and 0 in the base.
+  virtual CViewObject* GetLinkedMainView() { return nullptr; }
+  virtual int PassStockToLinkedView(const StockRecord*) { return 0; }
   // Selects an object, or clears the selection with null; nothing in the base.
   virtual void SetSelection(CKPBase*) {}
   // A view embedded in another window (a panel of its own); not in the base.

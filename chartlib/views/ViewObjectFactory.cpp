@@ -5,7 +5,8 @@
 
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
-#include "chartlib/views/PageStandIns.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "studies/CutGannAnalysis.h"
 #include "studies/StarField.h"
 #include "charts/intraday/CutMajorIndexADLBBI.h"
 #include "charts/intraday/CutMajorIndexTrend.h"
@@ -361,5 +362,6 @@ int CViewObject::InstallGannAnalysis(StockRecord* pStock, int) {
   }
   pPage->SetPageParams(&m_PageParams);
   pPage->SetStockRecord(pStock);
+  pPage->SelectTool(pStock, this);
   return TakeInstalledPage(pPage);
 }

@@ -31,17 +31,6 @@ CostMode CurrentMode() {
   return MODE_NONE;
 }
 
-CostDistSettings DefaultSettings() {
-  CostDistSettings s{};
-  s.method = 1;
-  for (int i = 0; i < 10; ++i) {
-    s.days[i] = 5 * (i + 1);
-    s.flameDays[i] = s.activityDays[i] = 10 * (i + 1);
-  }
-  s.flameCount = s.activityCount = 10;
-  return s;
-}
-
 // The rows of every band, grown to the tallest plot drawn so far.
 struct RowTable {
   int rows = 1000;
@@ -79,8 +68,26 @@ int AgeBand(const INT32* t, int n, int a, int s, int i) {
 
 }  // namespace
 
+void CostDistSettings::SetDefaults() {
+  *this = CostDistSettings{};
+  method = 1;
+  for (int i = 0; i < 10; ++i) {
+    days[i] = 5 * (i + 1);
+    flameDays[i] = activityDays[i] = 10 * (i + 1);
+  }
+  for (int i = 0; i < 10; ++i) {
+    if (flameDays[i] != 0) ++flameCount;
+    if (activityDays[i] != 0) ++activityCount;
+  }
+}
+
 CostDistSettings* GetCostDistSettings() {
-  static CostDistSettings s_settings = DefaultSettings();
+  // The defaults stand until the saved settings are read over them.
+  static CostDistSettings s_settings = [] {
+    CostDistSettings s{};
+    s.SetDefaults();
+    return s;
+  }();
   return &s_settings;
 }
 

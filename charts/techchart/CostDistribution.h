@@ -26,6 +26,9 @@ struct CostDistSettings {
   INT32 activityDays[10];  // ages of the activity bands, ascending
   INT32 flameCount;        // the thresholds in use
   INT32 activityCount;
+
+  // Method 1, the lists 5..50, 10..100 and 10..100, and the counts of their non-zero values.
+  void SetDefaults();
 };
 #pragma pack(pop)
 static_assert(sizeof(CostDistSettings) == 148);

@@ -10,6 +10,7 @@
 #include "blocks/DlgAddToBlock.h"
 #include "blocks/DlgSelectRange.h"
 #include "blocks/DlgSelectStock.h"
+#include "tools/settings/DlgDisplayFields.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
@@ -231,6 +232,12 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     pCalc = pNew;
     pNew->SetOwnerReference(&pCalc);
     pNew->ShowWindow(SW_SHOW);
+    return;
+  }
+  if (nID == 10138 || nID == 30842) {
+    // The star-field chart's axes, or the fields and texts of the ranking menu.
+    CDlgDisplayFields dialog(pFrame, nID);
+    dialog.DoModal();
     return;
   }
   if (nID == 27189) {

@@ -1,6 +1,7 @@
 #include "frames/commands/SystemSettingsSheet.h"
 
 #include "tools/settings/CommonTechSetDlg.h"
+#include "tools/settings/DlgColorSetting.h"
 #include "tools/settings/ExternalPrograms.h"
 #include "tools/settings/KeyboardSet.h"
 #include "tools/settings/TechUnionDlg.h"
@@ -14,6 +15,9 @@ constexpr UINT kFirstPageTemplate = 31101;
 // The page of an id; pages not built yet are their titled tab.
 CQevPropertyPage* MakePage(UINT nPageId, UINT nPlaceholder, CWnd* pOwner) {
   switch (nPageId) {
+    // The colours with the options, and the fonts.
+    case 130: return new CDlgColorSetting(130, pOwner, CDlgColorSetting::PAGE_COLOURS | CDlgColorSetting::PAGE_OPTIONS);
+    case 30853: return new CDlgColorSetting(30853, pOwner, CDlgColorSetting::PAGE_FONTS);
     case 10020: return new CDlgAddExpPro(pOwner);
     case 30849: return new CCommonTechSetDlg(pOwner);
     case 10091: return new CTechUnionDlg(pOwner);

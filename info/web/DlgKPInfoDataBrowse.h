@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "app/startup/SplitterBarTracker.h"
+#include "controls/periphery/SplitterBarTracker.h"
 #include "controls/bars/ToolBarXP.h"
 #include "controls/dialogs/QevBaseDialog.h"
 #include "controls/lists/QevListCtrlBase.h"

@@ -10,6 +10,7 @@
 #include "frames/commands/FrameCommands.h"
 #include "reports/TableBaseWndDetail.h"
 #include "views/STSplitterWnd.h"
+#include "tools/settings/LinkedUnitsDialog.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ WORD& CKPSplitViewBase::NextUnitNumber() {
 }
 
 std::function<void(CKPSplitViewBase*)>& CKPSplitViewBase::LinkedUnitsDialog() {
-  static std::function<void(CKPSplitViewBase*)> fn;
+  static std::function<void(CKPSplitViewBase*)> fn = RunLinkedUnitsDialog;
   return fn;
 }
 

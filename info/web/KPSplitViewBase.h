@@ -77,7 +77,7 @@ class CKPSplitViewBase : public CKPTabManagerView {
   static HMENU GetSplitLayoutMenu();
   static int MenuToList(std::vector<MenuListEntry>& list, int* pCount, HMENU hMenu, short nParentMark,
                         BOOL bSkipDisabled);
-  // The linked-pages dialog for a unit (least form until it lands; replaceable for the tests).
+  // The linked-pages dialog for a unit (replaceable for the tests).
   static std::function<void(CKPSplitViewBase*)>& LinkedUnitsDialog();
   static WORD& NextUnitNumber();
 

@@ -3,7 +3,8 @@
 // and a Gann page that cannot be allocated.
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/views/HistoryWindow.h"
-#include "chartlib/views/PageStandIns.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "studies/CutGannAnalysis.h"
 #include "studies/StarField.h"
 #include "charts/intraday/CutMajorIndexADLBBI.h"
 #include "charts/intraday/CutStockTrend.h"

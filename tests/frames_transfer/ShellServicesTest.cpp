@@ -12,7 +12,7 @@
 #include "app/startup/DlgTip.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "app/startup/PromptWindow.h"
-#include "app/startup/SplitterBarTracker.h"
+#include "controls/periphery/SplitterBarTracker.h"
 #include "core/settings/IniSettings.h"
 #include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"

@@ -55,6 +55,14 @@ inline std::string FileBytes(const std::string& rel) { return Installation::Read
 inline bool FileExists(const std::string& rel) { return std::ifstream(Installation::Path(rel)).good(); }
 inline void RemoveFile(const std::string& rel) { std::remove(Installation::Path(rel).c_str()); }
 
+// The pixels in which two pictures of the figure's size differ.
+inline int DifferingPixels(const panestest::Canvas& a, const panestest::Canvas& b) {
+  int n = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 402; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
 // The bar of an x and the value of a y under the figure's mapping.
 inline double BarAt(int x) { return (x - 20) / 20.0; }
 inline double ValueAt(int y) { return (400 - y) / 2.0; }

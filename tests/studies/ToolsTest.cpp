@@ -188,10 +188,7 @@ TEST(StudyHostTest, PlacedToolsPaintAlikeAfterReading) {
   ASSERT_EQ(figure.GetStudyCount(), fresh.GetStudyCount());
   fresh.DrawLineStudies(&read.cdc, 0);
   EXPECT_LT(drawn.Count(0xFFFFFF), 402 * 200 - 500);
-  int differing = 0;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 402; ++x) differing += drawn.At(x, y) != read.At(x, y);
-  EXPECT_EQ(0, differing);
+  EXPECT_EQ(0, DifferingPixels(drawn, read));
   drawn.Snapshot("studies-drawn");
   RemoveFile(kToolsFile);
 }

@@ -298,3 +298,14 @@ TEST_F(Cost, ThePanelDrawsRowsAndItsStatistics) {
 }
 
 }  // namespace costdisttests
+
+TEST(CostDistDefaults, WordByWord) {
+  CostDistSettings s;
+  std::memset(&s, 0x5A, sizeof s);
+  s.SetDefaults();
+  INT32 words[37];
+  std::memcpy(words, &s, sizeof words);
+  const INT32 expected[37] = {1,  0,  0,  0,  0,  5,  10, 15, 20, 25, 30, 35, 40, 45, 50, 10, 20, 30, 40,
+                              50, 60, 70, 80, 90, 100, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 10, 10};
+  for (int i = 0; i < 37; ++i) EXPECT_EQ(expected[i], words[i]) << "word " << i;
+}

@@ -54,7 +54,7 @@ TEST(GannDialogs, NumberTest) {
 TEST(GannDialogs, GridEntriesOfTheRecord) {
   for (auto [count, text] : {std::pair<int, const char*>{7, "7 *"}, {9, "9"}, {25, "25 *"}}) {
     GannSquareParams p{};
-    p.gridCount = count;
+    p.gridSize = count;
     CString shown;
     ScriptedOwner owner({[&](HWND d) {
       shown = ItemText(d, IDC_GANN_GRID);
@@ -69,7 +69,7 @@ TEST(GannDialogs, GridEntriesOfTheRecord) {
 TEST(GannDialogs, SquareWritesTheRecordOnlyWhenEveryFieldPasses) {
   BoxRecorder boxes;
   GannSquareParams p{};
-  p.startPrice = 10, p.step = 0.5, p.gridCount = 7;
+  p.startPrice = 10, p.step = 0.5, p.gridSize = 7;
   ScriptedOwner owner({
       [&](HWND d) {
         EXPECT_EQ(ItemText(d, IDC_GANN_STEP), CString("0.500"));
@@ -88,7 +88,7 @@ TEST(GannDialogs, SquareWritesTheRecordOnlyWhenEveryFieldPasses) {
         ASSERT_EQ(boxes.texts.size(), 2u);
         EXPECT_EQ(boxes.texts[1],
                   "\xC6\xF0\xCA\xBC\xBC\xDB\xB8\xF1\xCA\xE4\xC8\xEB\xB2\xBB\xBA\xCF\xB7\xA8!");  // 起始价格输入不合法!
-        EXPECT_EQ(int(p.gridCount), 7) << "a later field's failure writes none of the fields";
+        EXPECT_EQ(int(p.gridSize), 7) << "a later field's failure writes none of the fields";
         EXPECT_EQ(double(p.step), 0.5);
         SetDlgItemText(d, IDC_GANN_START_PRICE, "-12.5");
         Press(d, IDOK);
@@ -97,13 +97,13 @@ TEST(GannDialogs, SquareWritesTheRecordOnlyWhenEveryFieldPasses) {
   CDlgGannSquareParam dialog(CWnd::FromHandle(owner.hwnd()), &p);
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(double(p.step), 0);
-  EXPECT_EQ(int(p.gridCount), 25);
+  EXPECT_EQ(int(p.gridSize), 25);
   EXPECT_EQ(double(p.startPrice), -12.5);
 }
 
 TEST(GannDialogs, HexagonDateRoundTrip) {
   GannHexagonParams p{};
-  p.startPrice = 3.25, p.coefficient = 10, p.date = 20100315;
+  p.startPrice = 3.25, p.coefficient = 10, p.startDate = 20100315;
   int shown = 0;
   ScriptedOwner owner({[&](HWND d) {
     shown = PickerDate(d, IDC_GANN_DATE);
@@ -113,7 +113,7 @@ TEST(GannDialogs, HexagonDateRoundTrip) {
   CDlgGannHexagon dialog(CWnd::FromHandle(owner.hwnd()), &p);
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(shown, 20100315);
-  EXPECT_EQ(int(p.date), 20100315);
+  EXPECT_EQ(int(p.startDate), 20100315);
   EXPECT_EQ(double(p.startPrice), 3.25);
 }
 

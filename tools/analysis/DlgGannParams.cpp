@@ -80,10 +80,10 @@ BOOL CDlgGannSquareParam::OnInitDialog() {
   CString text;
   text.Format("%.3f", p.step);
   m_Step.SetWindowText(text);
-  if (p.gridCount == 7 || p.gridCount == 25) text.Format("%d *", p.gridCount);
-  else text.Format("%d", p.gridCount);
+  if (p.gridSize == 7 || p.gridSize == 25) text.Format("%d *", p.gridSize);
+  else text.Format("%d", p.gridSize);
   m_Grid.SelectString(-1, text);
-  m_Algorithm.SetCurSel(p.algorithm ? 1 : 0);
+  m_Algorithm.SetCurSel(p.direction ? 1 : 0);
   text.Format("%.3f", p.startPrice);
   m_StartPrice.SetWindowText(text);
   m_Arrangement.SetCurSel(p.arrangement ? 1 : 0);
@@ -104,8 +104,8 @@ void CDlgGannSquareParam::OnOK() {
   grid.TrimRight('*');
   if (!ReadGannNumber(grid, FALSE, &v))
     return RefuseGannField(this, m_Grid, "\xB8\xF1\xCA\xFD\xCA\xE4\xC8\xEB\xB2\xBB\xBA\xCF\xB7\xA8!");  // 格数输入不合法!
-  p.gridCount = INT32(v);
-  p.algorithm = m_Algorithm.GetCurSel();
+  p.gridSize = INT32(v);
+  p.direction = m_Algorithm.GetCurSel();
   if (!ReadGannNumber(GannFieldText(m_StartPrice), TRUE, &v))
     return RefuseGannField(this, m_StartPrice,
                            "\xC6\xF0\xCA\xBC\xBC\xDB\xB8\xF1\xCA\xE4\xC8\xEB\xB2\xBB\xBA\xCF\xB7\xA8!");  // 起始价格输入不合法!
@@ -134,9 +134,9 @@ BOOL CDlgGannHexagon::OnInitDialog() {
   if (!m_pParams) return TRUE;
   const GannHexagonParams& p = *m_pParams;
   SYSTEMTIME st{};
-  st.wYear = WORD(p.date / 10000);
-  st.wMonth = WORD(p.date / 100 % 100);
-  st.wDay = WORD(p.date % 100);
+  st.wYear = WORD(p.startDate / 10000);
+  st.wMonth = WORD(p.startDate / 100 % 100);
+  st.wDay = WORD(p.startDate % 100);
   if (st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1) m_Date.SetTime(&st);
   CString text;
   text.Format("%.3f", p.startPrice);
@@ -159,7 +159,7 @@ void CDlgGannHexagon::OnOK() {
                            "\xB1\xE4\xBB\xBB\xCF\xB5\xCA\xFD\xCA\xE4\xC8\xEB\xB2\xBB\xBA\xCF\xB7\xA8!");  // 变换系数输入不合法!
   p.coefficient = v;
   SYSTEMTIME st{};
-  if (m_Date.GetTime(&st) == GDT_VALID) p.date = st.wYear * 10000 + st.wMonth * 100 + st.wDay;
+  if (m_Date.GetTime(&st) == GDT_VALID) p.startDate = st.wYear * 10000 + st.wMonth * 100 + st.wDay;
   *m_pParams = p;
   CQevBaseDialog::OnOK();
 }

@@ -6,23 +6,7 @@
 #include "controls/dialogs/QevBaseDialog.h"
 #include "controls/periphery/QevEdit.h"
 
-#pragma pack(push, 1)
-struct GannSquareParams {
-  double startPrice = 0;  // price in the centre of the square
-  double step = 0;        // price step from one cell to the next
-  INT32 gridCount = 0;    // cells along a side
-  INT32 arrangement = 0;  // 0 counter-clockwise, 1 normal
-  INT32 algorithm = 0;    // 0 resistance levels, 1 support levels
-  INT32 showNumbers = 0;  // draw the cell numbers
-};
-struct GannHexagonParams {
-  double startPrice = 0;
-  double coefficient = 0;
-  INT32 date = 0;  // YYYYMMDD
-};
-#pragma pack(pop)
-static_assert(sizeof(GannSquareParams) == 32);
-static_assert(sizeof(GannHexagonParams) == 20);
+#include "studies/GannParams.h"
 
 // A number typed into a Gann dialog: blanks around it, an optional leading sign, digits and,
 // with bDecimals, a decimal point. An empty text reads 0. FALSE when the text is no number.

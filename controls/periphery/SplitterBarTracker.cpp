@@ -1,8 +1,11 @@
-#include "app/startup/SplitterBarTracker.h"
+#include "controls/periphery/SplitterBarTracker.h"
 
 #include <algorithm>
 
-#include "app/res/resource.h"
+namespace {
+// The program's splitter-bar cursor.
+constexpr UINT kSplitterBarCursor = 28551;
+}  // namespace
 
 namespace {
 CRect ChildRect(CWnd* pWnd, CWnd* pParent) {
@@ -14,7 +17,7 @@ CRect ChildRect(CWnd* pWnd, CWnd* pParent) {
 }  // namespace
 
 CSplitterBarTracker::CSplitterBarTracker() {
-  m_hCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(IDC_SPLITTER_BAR));
+  m_hCursor = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kSplitterBarCursor));
 }
 
 CSplitterBarTracker::~CSplitterBarTracker() {

@@ -6,6 +6,7 @@
 #include "chartlib/display/PublicData.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "formula/evaluation/FunctionLibrary.h"
 #include "platform/afx/AfxRes.h"
 #include "tools/DisplayTemplates.h"
 #include "tools/StyleKeyTemplate.h"
@@ -48,6 +49,10 @@ BOOL CKPControlApp::InitInstance() {
       pfnLoad(GetAppDirectory(), 0);
     ::FreeLibrary(hMobrel);
   }
+  // The formula library (functions, names and the built-in formulas) is in place before any
+  // page makes its indicator figures: they find their formulas through it.
+  if (InstallFormulaLibrary() != 0)
+    WriteQuelboError("QevControl", __LINE__, "some built-in formulas do not compile: their figures stay empty");
   // P4, P5
   CPublicData* pData = GetPublicData();
   pData->LoadOptionCatalogue();

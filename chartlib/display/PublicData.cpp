@@ -9,6 +9,7 @@
 #include "formula/values/ExpValue.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
+#include "formula/evaluation/FormulaRegistry.h"
 #include "formula/values/FormulaLineData.h"
 #include "formula/values/KPDataSource.h"
 
@@ -107,12 +108,20 @@ COLORREF CPublicData::GetColorOf(short id, COLORREF fallback) const {
   return item ? item->colour : fallback;
 }
 
+CExpressionMap* CPublicData::GetFormulaMap() const {
+  // The shared block leaves the first map made but empty until a component fills it: the
+  // program's own formulas are then the library's.
+  if (m_pFormulaMaps[0] && m_pFormulaMaps[0]->GetCount() > 0) return m_pFormulaMaps[0];
+  return GetFormulaCatalogue();
+}
+
 void* CPublicData::FindNamedItem(const CString& name, int type) const {
-  if (!m_pFormulaMaps[0]) return nullptr;
+  CExpressionMap* map = GetFormulaMap();
+  if (!map) return nullptr;
   CString upper = name;
   upper.MakeUpper();
   CExpValue* value = nullptr;
-  if (!m_pFormulaMaps[0]->Lookup(upper, type, value) || !value) return nullptr;
+  if (!map->Lookup(upper, type, value) || !value) return nullptr;
   return value->GetCompiledExpression();
 }
 

@@ -115,8 +115,12 @@ class CPublicData {
   CString GetStyleName() const { return m_PageStyle.GetName(); }
   CString GetDefaultIndexCode() const { return m_strDefaultIndexCode; }
 
-  // The compiled expression of a formula of the first formula map, by name (upper-cased) and
-  // formula type; null when the map, the formula or its expression is missing.
+  // The formulas that pages, figures and choosers look up: the first formula map while it holds
+  // any, otherwise the formula library's catalogue (the built-in formulas and the user's own),
+  // which is not owned here; null when neither exists.
+  CExpressionMap* GetFormulaMap() const;
+  // The compiled expression of a formula of that map, by name (upper-cased) and formula type;
+  // null when the map, the formula or its expression is missing.
   void* FindNamedItem(const CString& name, int type) const;
   // The output lines of that formula (the word after its class pointer), or null.
   void* FindNamedItemData(const CString& name, int type) const;

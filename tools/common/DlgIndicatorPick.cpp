@@ -25,8 +25,9 @@ END_MESSAGE_MAP()
 CDlgIndicatorPick::CDlgIndicatorPick(CWnd* pParent, const CString& strCaption)
     : CQevBaseDialog(IDD_INDICATOR_PICK, pParent), m_strCaption(strCaption) {
   CPublicData* pData = GetPublicData();
-  if (!pData || !pData->m_pFormulaMaps[0]) return;
-  pData->m_pFormulaMaps[0]->ForEach([this](CExpValue* pValue) {
+  CExpressionMap* pMap = pData ? pData->GetFormulaMap() : nullptr;
+  if (!pMap) return;
+  pMap->ForEach([this](CExpValue* pValue) {
     CExpression* pFormula = pValue ? pValue->GetExpression() : nullptr;
     if (pFormula && pFormula->type == kIndicatorType) m_all.push_back(pFormula);
   });

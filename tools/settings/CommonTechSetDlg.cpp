@@ -38,8 +38,7 @@ int WholeCharacterLength(const CString& strText, int nLimit) {
 
 CExpressionMap* GetSettingsFormulaMap() {
   CPublicData* pData = GetPublicData();
-  if (pData && pData->m_pFormulaMaps[0] && pData->m_pFormulaMaps[0]->GetCount() > 0) return pData->m_pFormulaMaps[0];
-  return GetFormulaCatalogue();
+  return pData ? pData->GetFormulaMap() : GetFormulaCatalogue();
 }
 
 CExpression* IndicatorListEntry::Formula() const { return pEntry ? pEntry->GetExpression() : nullptr; }

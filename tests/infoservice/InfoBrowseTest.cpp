@@ -4,6 +4,8 @@
 // placement and clicks, and what the shell is asked to open.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -305,6 +307,16 @@ TEST(Attachments, ProgramsAreSavedNotOpened) {
 // A ".PDF" attachment without a reader: the red text with the reader link, and the request
 // waits for "下载" instead of going at once.
 TEST_F(InfoBrowse, AnAttachmentWithoutAProgramWaitsForTheButton) {
+  // A desktop that knows no file types, whatever this machine's own.
+  const std::string empty = "/tmp/quelbo-no-mime-" + std::to_string(getpid());
+  for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) setenv(name, empty.c_str(), 1);
+  struct Restore {
+    ~Restore() {
+      for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"}) unsetenv(name);
+    }
+  } restore;
+  // The program's registry keeps the associations it has read once in the run.
+  if (HasShellOpenCommand("x.pdf")) GTEST_SKIP() << "this run's registry already opens .pdf files";
   CDlgDownloadAttachFile* pSlot = nullptr;
   auto* pWindow = new CDlgDownloadAttachFile(m_pMain, &pSlot, IDD_ATTACH_DOWNLOAD);
   pWindow->m_strLocalPath = "REPORT.PDF";

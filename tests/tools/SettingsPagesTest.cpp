@@ -20,7 +20,7 @@
 #include "formula/evaluation/ExpressionMap.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/File.h"
-#include "tests/formula/Gbk.h"
+#include "tests/core/TestUtil.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/SettingsPageIds.h"
 #include "tools/settings/CommonTechSetDlg.h"

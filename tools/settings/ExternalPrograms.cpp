@@ -146,6 +146,7 @@ CDlgAddExpPro::~CDlgAddExpPro() { FreeEntries(); }
 
 void CDlgAddExpPro::DoDataExchange(CDataExchange* pDX) {
   CKPPropertyPageBase::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_EXP_LIST, m_list);
   DDX_Text(pDX, IDC_EXP_TITLE, m_strTitle);
   DDX_Text(pDX, IDC_EXP_COMMAND, m_strCommand);
   DDX_Text(pDX, IDC_EXP_PARAMETERS, m_strParameters);
@@ -161,7 +162,7 @@ ProgramEntry* CDlgAddExpPro::GetEntry(int nIndex) const {
 
 BOOL CDlgAddExpPro::OnInitDialog() {
   CKPPropertyPageBase::OnInitDialog();
-  m_pList = static_cast<CListBox*>(GetDlgItem(IDC_EXP_LIST));
+  m_pList = &m_list;
   CStringArray keys;
   ReadIniSectionKeys(TEXT_PROGRAMS_SECTION, keys, GetProgramProfilePath());
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
@@ -257,9 +258,13 @@ void CDlgAddExpPro::OnAdd() {
   m_pList->SetItemData(n, reinterpret_cast<DWORD_PTR>(pEntry));
   m_pList->SetCurSel(n);
   OnSelchangeList();
-  if (CEdit* pTitle = static_cast<CEdit*>(GetDlgItem(IDC_EXP_TITLE))) {
+  FocusTitle();
+}
+
+void CDlgAddExpPro::FocusTitle() {
+  if (CWnd* pTitle = GetDlgItem(IDC_EXP_TITLE)) {
     pTitle->SetFocus();
-    pTitle->SetSel(0, -1);
+    pTitle->SendMessage(EM_SETSEL, 0, -1);
   }
 }
 
@@ -332,10 +337,7 @@ void CDlgAddExpPro::OnBrowse() {
     ApplyEdits();
   }
   if (bFocusTitle)
-    if (CEdit* pTitle = static_cast<CEdit*>(GetDlgItem(IDC_EXP_TITLE))) {
-      pTitle->SetFocus();
-      pTitle->SetSel(0, -1);
-    }
+    FocusTitle();
 }
 
 CString CDlgAddExpPro::CheckEntries() const {

@@ -81,7 +81,9 @@ class CDlgAddExpPro : public CKPPropertyPageBase {
   void MoveEntry(int nStep);
   void StoreControlsToEntry(ProgramEntry* pEntry) const;
   void FreeEntries();
+  void FocusTitle();
 
+  CListBox m_list;
   CListBox* m_pList = nullptr;
   BOOL m_bActivated = FALSE;
   BOOL m_bApplying = FALSE;  // set while the edits are rewritten from the members

@@ -335,13 +335,7 @@ void BuildToolsMenu(CCmdUI* pCmdUI) {
   CMenu* pMenu = pCmdUI->m_pMenu;
   if (!pMenu || pCmdUI->m_pSubMenu) return;
   for (UINT nID = kToolsFirst; nID <= kToolsLast; ++nID) pMenu->DeleteMenu(nID, MF_BYCOMMAND);
-  int nAdded = 0;
-  for (UINT nID = kToolsFirst; nID <= kToolsLast; ++nID) {
-    ExternalProgramEntry entry;
-    if (!ReadExternalProgramEntry(nID, entry) || entry.strTitle.IsEmpty() || (entry.dwFlags & 0x2)) continue;
-    pMenu->AppendMenu(MF_STRING, nID, entry.strTitle);
-    ++nAdded;
-  }
+  const int nAdded = FillExternalProgramMenu(pMenu);
   if (nAdded > 0) {
     SetWalk(pCmdUI, int(pCmdUI->m_nIndex) + nAdded - 1);
     return;

@@ -9,7 +9,6 @@
 #include "chartlib/panes/IndicatorListMap.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
-#include "formula/evaluation/FormulaRegistry.h"
 #include "tools/res/SettingsPageIds.h"
 
 namespace {
@@ -35,11 +34,6 @@ int WholeCharacterLength(const CString& strText, int nLimit) {
   return n;
 }
 }  // namespace
-
-CExpressionMap* GetSettingsFormulaMap() {
-  CPublicData* pData = GetPublicData();
-  return pData ? pData->GetFormulaMap() : GetFormulaCatalogue();
-}
 
 CExpression* IndicatorListEntry::Formula() const { return pEntry ? pEntry->GetExpression() : nullptr; }
 
@@ -126,7 +120,7 @@ void CCommonTechSetDlg::FillLists() {
     }
   if (m_listSelected.GetCount() > 0) m_listSelected.SetCurSel(0);
 
-  CExpressionMap* pMap = GetSettingsFormulaMap();
+  CExpressionMap* pMap = GetPublicData()->GetFormulaMap();
   if (!pMap) return;
   struct Row {
     CExpValue* pHolder;

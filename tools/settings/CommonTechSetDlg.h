@@ -70,7 +70,3 @@ class CCommonTechSetDlg : public CKPPropertyPageBase {
   std::vector<std::unique_ptr<IndicatorListEntry>> m_entries;
 };
 
-// The formulas the settings pages choose from: the public data's map, or the catalogue of the
-// formula library when the public data holds none.
-class CExpressionMap;
-CExpressionMap* GetSettingsFormulaMap();

@@ -4,6 +4,7 @@
 
 #include "app/bars/Favorites.h"
 #include "app/startup/FormulaDllLoader.h"
+#include "chartlib/display/PublicData.h"
 #include "formula/batch/ComponentRecords.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
@@ -41,7 +42,7 @@ constexpr BYTE kIndicatorType = 1;
 CString CombinationEntry::Name() const { return pFormula ? pFormula->GetName() : strName; }
 
 CExpression* FindIndicatorFormula(const CString& strName) {
-  CExpressionMap* pMap = GetSettingsFormulaMap();
+  CExpressionMap* pMap = GetPublicData()->GetFormulaMap();
   if (!pMap || strName.IsEmpty()) return nullptr;
   CString strUpper = strName;
   strUpper.MakeUpper();

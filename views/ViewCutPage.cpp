@@ -11,6 +11,7 @@
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
+#include "chartlib/panes/CutTechAnalysis.h"
 #include "charts/panels/PanelRouting.h"
 #include "commlib/QevComm.h"
 #include "core/connections/CommConnection.h"
@@ -500,9 +501,35 @@ LRESULT CViewCutPage::OnDragData(WPARAM wCode, LPARAM lData) {
     return 0;
   }
   if (!m_pCurrentPage) return 0;
-  if (wCode == kDragRawData) return m_pCurrentPage->OnNotify(kDragToPage, lData);
+  if (wCode == kDragRawData) {
+    if (auto* pTech = dynamic_cast<CCutTechAnalysis*>(m_pCurrentPage)) {
+      const int nApplied = pTech->ApplyFavoriteItems(*reinterpret_cast<const CFavoriteItemArray*>(lData));
+      if (nApplied) RedrawWindow();
+      return nApplied;
+    }
+    return m_pCurrentPage->OnNotify(kDragToPage, lData);
+  }
   PageDragBlock block{14, UINT16(wCode), reinterpret_cast<const void*>(lData)};
   return m_pCurrentPage->OnNotify(wCode, reinterpret_cast<LPARAM>(&block));
+}
+
+int CViewCutPage::ReadIndicatorGroup(LPCSTR pszSection, LPCSTR pszKey, CStringArray* pList) {
+  CWinApp* pApp = AfxGetApp();
+  if (!pList || !pApp) return 0;
+  const CString strSet = pApp->GetProfileString(pszSection, pszKey, "");
+  int nCount = 0;
+  for (int nStart = 0; nStart < strSet.GetLength();) {
+    int nEnd = strSet.Find(';', nStart);
+    if (nEnd < 0) nEnd = strSet.GetLength();
+    CString strBand = strSet.Mid(nStart, nEnd - nStart);
+    strBand.Trim();
+    if (!strBand.IsEmpty()) {
+      pList->Add(strBand);
+      ++nCount;
+    }
+    nStart = nEnd + 1;
+  }
+  return nCount;
 }
 
 BOOL CViewCutPage::OnFilePrintCommand(UINT nID) {

@@ -165,8 +165,12 @@ class CViewCutPage : public CKPBaseView {
   // of setting 26165 in seconds. 0 without a page object.
   int EnableAutoPageTurn(int nOn);
   virtual int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
-  // "Compile Drag Data".
+  // "Compile Drag Data". Code 4103 hands a K-line page an indicator combination (a
+  // CFavoriteItemArray).
   virtual LRESULT OnDragData(WPARAM wCode, LPARAM lData);
+  // The bands of an indicator set saved in the program's profile ("KLINE,MA;VOL;MACD;"), one
+  // description per band; their number.
+  int ReadIndicatorGroup(LPCSTR pszSection, LPCSTR pszKey, CStringArray* pList) override;
   // The context menu at a screen point (key or button).
   virtual void OnContextMenuAt(CPoint point);
   // The general context menu of the view; nothing here.

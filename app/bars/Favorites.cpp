@@ -3,7 +3,6 @@
 #include "app/startup/KPControlApp.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "formula/evaluation/Expression.h"
 
 namespace {
 #define TEXT_FAVOURITES "\xCE\xD2\xB5\xC4\xCA\xD5\xB2\xD8\xBC\xD0"  // 我的收藏夹
@@ -29,12 +28,6 @@ CString FavoritesProfilePath() {
 }
 }  // namespace
 
-FavoriteItem::FavoriteItem(const CExpression* pFormula, const std::vector<const CExpression*>& formulas) {
-  if (pFormula) name = pFormula->GetName();
-  for (const CExpression* p : formulas)
-    if (p) members.push_back(p->GetName());
-}
-
 CString FavoritesSection() { return TEXT_FAVOURITES; }
 
 int ReadFavoriteEntry(LPCSTR pszName, CFavoriteItemArray& items) {
@@ -47,6 +40,14 @@ int ReadFavoriteEntry(LPCSTR pszName, CFavoriteItemArray& items) {
     item.members.assign(parts.begin() + 1, parts.end());
     items.push_back(std::move(item));
   }
+  return int(items.size());
+}
+
+int ReadFavoriteBands(LPCSTR pszName, CStringArray* pList) {
+  if (!pList) return 0;
+  CFavoriteItemArray items;
+  ReadFavoriteEntry(pszName, items);
+  for (const FavoriteItem& item : items) pList->Add(FavoriteBandText(item));
   return int(items.size());
 }
 

@@ -6,25 +6,17 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "chartlib/display/FavoriteEntry.h"  // FavoriteItem
 #include "views/PageMenus.h"  // WriteFavoriteEntry, ReadFavoriteNames
 
-class CExpression;
 class CNewsTreeCtrl;
-
-struct FavoriteItem {
-  FavoriteItem() = default;
-  FavoriteItem(LPCSTR pszName, std::vector<CString> members) : name(pszName), members(std::move(members)) {}
-  // A group of a formula and the formulas listed with it.
-  FavoriteItem(const CExpression* pFormula, const std::vector<const CExpression*>& formulas);
-  CString name;
-  std::vector<CString> members;
-};
-using CFavoriteItemArray = std::vector<FavoriteItem>;
 
 // The favourites section's name.
 CString FavoritesSection();
 // Appends the entry's groups (none when it is missing); the array's size.
 int ReadFavoriteEntry(LPCSTR pszName, CFavoriteItemArray& items);
+// The entry's groups as band descriptions ("MACD,KDJ"), as the K-line page reads its favourites.
+int ReadFavoriteBands(LPCSTR pszName, CStringArray* pList);
 // The value of the items (nameless ones left out) under the name; 0 for an empty name.
 int WriteFavoriteItems(LPCSTR pszName, const CFavoriteItemArray& items);
 CString FormatFavoriteItems(const CFavoriteItemArray& items);

@@ -1,5 +1,6 @@
 #include "app/startup/KPControlApp.h"
 
+#include "app/bars/Favorites.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/StandIns.h"
@@ -53,6 +54,8 @@ BOOL CKPControlApp::InitInstance() {
   // page makes its indicator figures: they find their formulas through it.
   if (InstallFormulaLibrary() != 0)
     WriteQuelboError("QevControl", __LINE__, "some built-in formulas do not compile: their figures stay empty");
+  // K-line pages read their favourite bands (the default set "缺省") from the profile.
+  SetFavoriteEntryReader(ReadFavoriteBands);
   // P4, P5
   CPublicData* pData = GetPublicData();
   pData->LoadOptionCatalogue();

@@ -49,6 +49,28 @@ constexpr DWORD OPTION_TIP_RIGHT = 0x100000;
 // The main-chart kinds of commands 28724-28728.
 constexpr const char* kMainKinds[] = {"KLINE", "CLOSE", "BAR", "TWR", "CNDEQV"};
 
+// Whether a band's first name is a main-chart kind: the band is then the main band.
+BOOL IsMainBandName(const CString& strName) {
+  for (const char* pszKind : kMainKinds)
+    if (strName.CompareNoCase(pszKind) == 0) return TRUE;
+  return strName.CompareNoCase("XO") == 0;
+}
+
+// The names of a band description, "MACD,KDJ" → MACD with KDJ overlaid; blanks dropped.
+std::vector<CString> SplitBandNames(const CString& strBand) {
+  std::vector<CString> names;
+  int nStart = 0;
+  while (nStart <= strBand.GetLength()) {
+    int nEnd = strBand.Find(',', nStart);
+    if (nEnd < 0) nEnd = strBand.GetLength();
+    CString strName = strBand.Mid(nStart, nEnd - nStart);
+    strName.Trim();
+    if (!strName.IsEmpty()) names.push_back(strName);
+    nStart = nEnd + 1;
+  }
+  return names;
+}
+
 BOOL g_bSingleIndicatorSet = FALSE;
 BYTE g_cRequestCounter = 0;
 // A request for fewer bars than this asks for kMinRequestBars.
@@ -85,7 +107,7 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   pFigure->GetPainter()->SetFlags(PAINTER_NORMAL_COORDINATES, 0);
   m_strMainKind = kMainIndicator;
   pMain->SetOwnerFigure(pFigure);
-  for (INT_PTR i = 0; pGroup && i < pGroup->GetSize(); ++i) AddFigure(pGroup->GetAt(i), pMain, 0, TRUE, TRUE, FALSE, 0);
+  for (INT_PTR i = 0; pGroup && i < pGroup->GetSize(); ++i) AddBand(pGroup->GetAt(i), FALSE);
   ApplySavedMainChartType("");  // The user's line studies of the security.
   if (pStock) pFigure->SerializeDrawLines(pStock, FALSE);
 }
@@ -610,16 +632,53 @@ int CCutTechAnalysis::OnLButtonDblClk(UINT, int, int, LPARAM) {
 }
 
 void CCutTechAnalysis::RebuildFigures(const CStringArray& names) {
-  const int nCount = CollectFigures([](const CCutTechAnalysis& page, CDrawTechKLine* pFigure) -> BOOL {
+  // The main band keeps its overlays unless the list describes it.
+  const BOOL bMainBand = names.GetSize() > 0 && !SplitBandNames(names[0]).empty() &&
+                         IsMainBandName(SplitBandNames(names[0]).front());
+  const int nCount = bMainBand ? CollectFigures([](const CCutTechAnalysis& page, CDrawTechKLine* pFigure) -> BOOL {
     return !pFigure->HasStyle(FIGSTYLE_MAIN) && pFigure->GetRecord() == page.GetRecord(0);
-  });
+  })
+                               : CollectFigures([](const CCutTechAnalysis& page, CDrawTechKLine* pFigure) -> BOOL {
+                                   CFigureGroup* pFirst = page.GetGroup(0);
+                                   return !pFigure->HasStyle(FIGSTYLE_MAIN) && pFigure->GetRecord() == page.GetRecord(0) &&
+                                          !(pFirst && pFirst->ContainsMember(pFigure->GetId()));
+                                 });
   for (int i = nCount - 1; i >= 0; --i) DeleteChildFigure((int)CollectedFigure(i)->GetId(), 0);
-  for (INT_PTR i = 0; i < names.GetSize(); ++i) AddFigure(names[i], GetRecord(0), 0, TRUE, TRUE, TRUE, 0);
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) AddBand(names[i], TRUE);
   if (m_pView) {
     m_pView->RemoveAllObjects();
     AttachToView(m_pView, 1);
   }
   Relayout();
+}
+
+void CCutTechAnalysis::AddBand(const CString& strBand, BOOL bAddToView) {
+  const std::vector<CString> names = SplitBandNames(strBand);
+  if (names.empty()) return;
+  FigureDataRecord* pMain = GetRecord(0);
+  CFigureGroup* pGroup;
+  if (IsMainBandName(names[0])) {
+    CString strKind = names[0];
+    strKind.MakeUpper();
+    if (strKind != m_strMainKind) ApplyMainChartType(strKind, m_pView);
+    pGroup = GetGroup(0);
+  } else {
+    pGroup = GroupOf(AddFigure(names[0], pMain, 0, TRUE, TRUE, bAddToView, 0), nullptr);
+  }
+  for (size_t i = 1; i < names.size(); ++i) {
+    CDrawTechKLine* pOverlay = AddFigure(names[i], pMain, 0, FALSE, FALSE, bAddToView, 0);
+    if (pGroup) pGroup->AddMember(pOverlay->GetId(), FALSE);
+  }
+}
+
+int CCutTechAnalysis::ApplyFavoriteItems(const CFavoriteItemArray& items) {
+  if (items.empty()) return 0;
+  CStringArray names;
+  for (const FavoriteItem& item : items) names.Add(FavoriteBandText(item));
+  RebuildFigures(names);
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) static_cast<CDrawTechKLine*>(m_FigureList[i])->CalcIndicatorValues();
+  SaveInitialIndicators();
+  return 1;
 }
 
 void CCutTechAnalysis::ApplyInverse(BOOL bInverse) {

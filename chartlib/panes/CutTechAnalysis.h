@@ -11,6 +11,7 @@
 #include "datastore/files/KLineRecord.h"
 #include "charts/techchart/CostDistribution.h"
 #include "charts/techchart/ZoomRequest.h"
+#include "chartlib/display/FavoriteEntry.h"
 
 #include <vector>
 
@@ -175,7 +176,14 @@ class CCutTechAnalysis : public CCutBase {
   // A double click switches between the initial indicator set and a single figure.
   int OnLButtonDblClk(UINT nFlags, int x, int y, LPARAM lExtra) override;
   // Replaces the indicator figures by the named ones.
+  // Rebuilds the bands from band descriptions ("KLINE,MA", "MACD,KDJ": a first name and the
+  // names overlaid in its band). The main band keeps its overlays unless the first description
+  // names a main-chart kind.
   void RebuildFigures(const CStringArray& names);
+  // Adds the band of a description (to the main band when its first name is a main-chart kind).
+  void AddBand(const CString& strBand, BOOL bAddToView);
+  // Shows an indicator combination of the favourites, a band per group; 0 when it is empty.
+  int ApplyFavoriteItems(const CFavoriteItemArray& items);
   void SelectFigure(CDrawTechKLine* pFigure);
   // The main figure's price-axis kind.
   int GetPriceAxis() const;

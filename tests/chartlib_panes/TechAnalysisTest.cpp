@@ -218,6 +218,29 @@ TEST(TechAnalysisTest, DoubleClickTogglesTheIndicatorSet) {
   EXPECT_EQ(page.GetFigureCount(), page.GetGroupCount());
 }
 
+// Band descriptions: a first name and the names overlaid in its band; a main-chart kind
+// first describes the main band.
+TEST(TechAnalysisTest, BandDescriptionsAndFavouriteCombinations) {
+  TechPage t({"KLINE,MA", "MACD,KDJ", " VOL "});
+  EXPECT_EQ((std::vector<CString>{"KLINE", "MA", "MACD", "KDJ", "VOL"}), t.Names());
+  ASSERT_EQ(3, t.page->GetGroupCount());
+  EXPECT_TRUE(t.page->GetGroup(0)->ContainsMember(t.page->GetFigure(1)->GetId()));  // MA on the K-lines
+  EXPECT_TRUE(t.page->GetGroup(1)->ContainsMember(t.page->GetFigure(3)->GetId()));  // KDJ over MACD
+
+  // A combination without the main band keeps the main band's overlays.
+  EXPECT_EQ(1, t.page->ApplyFavoriteItems({FavoriteItem("RSI", {}), FavoriteItem("TLFX", {"BOLL"})}));
+  EXPECT_EQ((std::vector<CString>{"KLINE", "MA", "RSI", "TLFX", "BOLL"}), t.Names());
+  EXPECT_EQ(3, t.page->GetGroupCount());
+  EXPECT_EQ(t.page->GetGroupCount() - 1, t.page->GetSplitterCount());
+
+  // One that names the main band replaces its overlays too; an empty one changes nothing.
+  t.page->ApplyFavoriteItems({FavoriteItem("kline", {"EXPMA"}), FavoriteItem("VOL", {})});
+  EXPECT_EQ((std::vector<CString>{"KLINE", "EXPMA", "VOL"}), t.Names());
+  EXPECT_TRUE(t.page->GetGroup(0)->ContainsMember(t.page->GetFigure(1)->GetId()));
+  EXPECT_EQ(0, t.page->ApplyFavoriteItems({}));
+  EXPECT_EQ(3u, t.Names().size());
+}
+
 TEST(TechAnalysisTest, ScaleAxisAndTipCommands) {
   TechPage t({"VOL"});
   EXPECT_EQ(1, t.page->OnCommand(CMD_TECH_NORMAL_SCALE, 0));

@@ -1,9 +1,12 @@
 #include "platform/afx/Ole.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/afx/OleAuto.h"
 #include "platform/afx/OleObject.h"
+#include "platform/base/Mbcs.h"
 #include "platform/sys/LastError.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -117,3 +120,100 @@ BOOL AfxOleInit() {
   return TRUE;
 }
 void AfxEnableControlContainer() {}
+
+const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const IID IID_IPersistStreamInit = {0x7FD52380, 0x4E07, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
+const IID IID_IOleCommandTarget = {0xB722BCCB, 0x4E68, 0x101B, {0xA2, 0xBC, 0x00, 0xAA, 0x00, 0x40, 0x47, 0x70}};
+
+// The block is the 32-bit byte count followed by the characters and a zero character;
+// the BSTR points at the characters.
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
+  if (length > 0x3FFFFFF0u) return nullptr;
+  auto* block = static_cast<BYTE*>(std::malloc(sizeof(DWORD) + (size_t(length) + 1) * sizeof(OLECHAR)));
+  if (!block) return nullptr;
+  DWORD bytes = length * sizeof(OLECHAR);
+  memcpy(block, &bytes, sizeof bytes);
+  auto* chars = reinterpret_cast<OLECHAR*>(block + sizeof(DWORD));
+  if (text)
+    memcpy(chars, text, bytes);
+  else
+    memset(chars, 0, bytes);
+  chars[length] = 0;
+  return chars;
+}
+
+BSTR SysAllocString(const OLECHAR* text) {
+  if (!text) return nullptr;
+  UINT n = 0;
+  while (text[n]) ++n;
+  return SysAllocStringLen(text, n);
+}
+
+void SysFreeString(BSTR text) {
+  if (text) std::free(reinterpret_cast<BYTE*>(text) - sizeof(DWORD));
+}
+
+UINT SysStringLen(BSTR text) {
+  if (!text) return 0;
+  DWORD bytes;
+  memcpy(&bytes, reinterpret_cast<BYTE*>(text) - sizeof(DWORD), sizeof bytes);
+  return bytes / sizeof(OLECHAR);
+}
+
+BSTR SysAllocStringA(LPCSTR text) {
+  if (!text || !*text) return SysAllocStringLen(nullptr, 0);
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 0) return SysAllocStringLen(nullptr, 0);
+  BSTR b = SysAllocStringLen(nullptr, UINT(n - 1));
+  if (b) MultiByteToWideChar(CP_ACP, 0, text, -1, b, n);
+  return b;
+}
+
+CString BstrToString(BSTR text) {
+  UINT n = SysStringLen(text);
+  if (!n) return CString();
+  int bytes = WideCharToMultiByte(CP_ACP, 0, text, int(n), nullptr, 0, nullptr, nullptr);
+  CString out;
+  if (bytes > 0) {
+    char* p = out.GetBuffer(bytes);
+    WideCharToMultiByte(CP_ACP, 0, text, int(n), p, bytes, nullptr, nullptr);
+    out.ReleaseBuffer(bytes);
+  }
+  return out;
+}
+
+void VariantInit(VARIANT* v) {
+  if (!v) return;
+  v->vt = VT_EMPTY;
+  v->wReserved1 = v->wReserved2 = v->wReserved3 = 0;
+  v->llVal = 0;
+}
+
+HRESULT VariantClear(VARIANT* v) {
+  if (!v) return E_INVALIDARG;
+  switch (v->vt) {
+    case VT_BSTR: SysFreeString(v->bstrVal); break;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+      if (v->punkVal) v->punkVal->Release();
+      break;
+    default: break;
+  }
+  VariantInit(v);
+  return S_OK;
+}
+
+HRESULT VariantCopy(VARIANT* to, const VARIANT* from) {
+  if (!to || !from) return E_INVALIDARG;
+  if (to == from) return S_OK;
+  VARIANT copy = *from;
+  if (from->vt == VT_BSTR && from->bstrVal) {
+    copy.bstrVal = SysAllocStringLen(from->bstrVal, SysStringLen(from->bstrVal));
+    if (!copy.bstrVal) return E_OUTOFMEMORY;
+  } else if ((from->vt == VT_DISPATCH || from->vt == VT_UNKNOWN) && from->punkVal) {
+    from->punkVal->AddRef();
+  }
+  VariantClear(to);
+  *to = copy;
+  return S_OK;
+}

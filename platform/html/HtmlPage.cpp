@@ -10,6 +10,8 @@
 #include "platform/html/HtmlPage.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -1169,5 +1171,194 @@ void Page::SetZoom(int zoom) {
 void Page::Rebuild() { SetZoom(m->zoom); }
 
 std::string Page::Title() const { return m->c->m_title; }
+
+}  // namespace qhtml
+
+// ---------------------------------------------------------------- editing support
+
+namespace qhtml {
+
+namespace {
+
+// The numbered elements of a page and the text pieces below each, in document order.
+struct Numbered {
+  std::map<int, litehtml::element::ptr> byId;
+};
+
+void CollectNumbered(const litehtml::element::ptr& el, Numbered& out) {
+  if (!el) return;
+  if (const char* q = el->get_attr("data-qid")) out.byId[std::atoi(q)] = el;
+  for (size_t i = 0; i < el->get_children_count(); ++i) CollectNumbered(el->get_child(int(i)), out);
+}
+
+void TextPieces(const litehtml::element::ptr& el, std::vector<litehtml::element::ptr>& out) {
+  for (size_t i = 0; i < el->get_children_count(); ++i) {
+    litehtml::element::ptr c = el->get_child(int(i));
+    if (std::dynamic_pointer_cast<litehtml::el_text>(c))
+      out.push_back(c);
+    else
+      TextPieces(c, out);
+  }
+}
+
+int Utf16Length(const std::string& utf8) {
+  int n = 0;
+  for (unsigned char c : utf8) {
+    if ((c & 0xC0) != 0x80) ++n;
+    if ((c & 0xF8) == 0xF0) ++n;  // a pair of UTF-16 units
+  }
+  return n;
+}
+
+// The UTF-8 prefix of a text that holds `units` UTF-16 units.
+std::string Utf8Prefix(const std::string& utf8, int units) {
+  size_t i = 0;
+  int n = 0;
+  while (i < utf8.size() && n < units) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    n += len == 4 ? 2 : 1;
+    i += size_t(len);
+  }
+  return utf8.substr(0, std::min(i, utf8.size()));
+}
+
+}  // namespace
+
+namespace {
+Numbered IndexOf(const litehtml::document::ptr& doc) {
+  Numbered n;
+  if (doc && doc->root()) CollectNumbered(doc->root(), n);
+  return n;
+}
+}  // namespace
+
+bool Page::ElementBox(int id, RECT& r) const {
+  Numbered n = IndexOf(m->doc);
+  auto it = n.byId.find(id);
+  if (it == n.byId.end()) return false;
+  litehtml::position p = it->second->get_placement();
+  // Inline boxes have no size of their own: the union of their text pieces.
+  std::vector<litehtml::element::ptr> pieces;
+  if (p.width == 0 && p.height == 0) TextPieces(it->second, pieces);
+  if (!pieces.empty()) {
+    r = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (auto& e : pieces) {
+      litehtml::position q = e->get_placement();
+      r.left = std::min<LONG>(r.left, q.x);
+      r.top = std::min<LONG>(r.top, q.y);
+      r.right = std::max<LONG>(r.right, q.x + q.width);
+      r.bottom = std::max<LONG>(r.bottom, q.y + q.height);
+    }
+    return true;
+  }
+  r = {p.x, p.y, p.x + p.width, p.y + p.height};
+  return true;
+}
+
+int Page::ElementAt(int x, int y) const {
+  Numbered n = IndexOf(m->doc);
+  int best = -1;
+  for (auto& [id, el] : n.byId) {
+    litehtml::position p = el->get_placement();
+    if (p.width > 0 && p.height > 0 && x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height) best = id;
+  }
+  return best;  // the last one in document order is the innermost
+}
+
+bool Page::TextAt(int x, int y, int& id, int& offset) const {
+  Numbered n = IndexOf(m->doc);
+  struct Hit {
+    int id = -1, before = 0;
+    litehtml::element::ptr piece;
+    long score = LONG_MAX;
+  } best;
+  for (auto& [qid, el] : n.byId) {
+    if (std::string(el->get_tagName()) != "q-t") continue;
+    std::vector<litehtml::element::ptr> pieces;
+    TextPieces(el, pieces);
+    int before = 0;
+    for (auto& pc : pieces) {
+      std::string t;
+      pc->get_text(t);
+      litehtml::position p = pc->get_placement();
+      long dy = y < p.y ? p.y - y : y >= p.y + p.height ? y - (p.y + p.height) + 1 : 0;
+      long dx = x < p.x ? p.x - x : x > p.x + p.width ? x - (p.x + p.width) : 0;
+      long score = dy * 100000 + dx;
+      if (score < best.score) best = {qid, before, pc, score};
+      before += Utf16Length(t);
+    }
+  }
+  if (!best.piece) return false;
+  std::string t;
+  best.piece->get_text(t);
+  litehtml::position p = best.piece->get_placement();
+  int len = Utf16Length(t), at = 0;
+  int bestDist = INT_MAX;
+  uint_ptr font = best.piece->get_font();
+  for (int k = 0; k <= len; ++k) {
+    int w = k == 0 ? 0 : m->c->text_width(Utf8Prefix(t, k).c_str(), font);
+    int d = std::abs(p.x + w - x);
+    if (d < bestDist) {
+      bestDist = d;
+      at = k;
+    }
+  }
+  // A collapsed space has no width: its place is its start.
+  if (p.width == 0) at = 0;
+  id = best.id;
+  offset = best.before + at;
+  return true;
+}
+
+bool Page::CaretAt(int id, int offset, RECT& r) const {
+  Numbered n = IndexOf(m->doc);
+  auto it = n.byId.find(id);
+  if (it == n.byId.end()) return false;
+  std::vector<litehtml::element::ptr> pieces;
+  TextPieces(it->second, pieces);
+  int before = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    std::string t;
+    pieces[i]->get_text(t);
+    int len = Utf16Length(t);
+    litehtml::position p = pieces[i]->get_placement();
+    // The end of a piece is the start of the next one when that one is on the same line.
+    if (offset <= before + len && (offset < before + len || i + 1 == pieces.size() ||
+                                   pieces[i + 1]->get_placement().y != p.y)) {
+      int w = offset - before <= 0 ? 0 : m->c->text_width(Utf8Prefix(t, offset - before).c_str(), pieces[i]->get_font());
+      if (p.width == 0) w = 0;
+      r = {p.x + w, p.y, p.x + w + 1, p.y + std::max(p.height, 1)};
+      return true;
+    }
+    before += len;
+  }
+  return ElementBox(id, r) && (r.right = r.left + 1, true);
+}
+
+void Page::TextBoxes(int idA, int offA, int idB, int offB, std::vector<RECT>& out) const {
+  Numbered n = IndexOf(m->doc);
+  for (auto& [qid, el] : n.byId) {
+    if (qid < idA || qid > idB || std::string(el->get_tagName()) != "q-t") continue;
+    std::vector<litehtml::element::ptr> pieces;
+    TextPieces(el, pieces);
+    int before = 0;
+    for (auto& pc : pieces) {
+      std::string t;
+      pc->get_text(t);
+      int len = Utf16Length(t);
+      int from = qid == idA ? std::max(0, offA - before) : 0;
+      int to = qid == idB ? std::min(len, offB - before) : len;
+      if (from < to && from < len) {
+        litehtml::position p = pc->get_placement();
+        uint_ptr font = pc->get_font();
+        int x0 = from ? m->c->text_width(Utf8Prefix(t, from).c_str(), font) : 0;
+        int x1 = to < len ? m->c->text_width(Utf8Prefix(t, to).c_str(), font) : p.width;
+        if (p.width > 0) out.push_back({p.x + x0, p.y, p.x + std::max(x1, x0), p.y + p.height});
+      }
+      before += len;
+    }
+  }
+}
 
 }  // namespace qhtml

@@ -86,6 +86,18 @@ class Page {
   void Rebuild();
   std::string Title() const;
 
+  // For editing: elements that carry "data-qid" are known by that number (document
+  // coordinates throughout). The text nearest a point: the number of the element around it
+  // and the UTF-16 offset of the character boundary nearest x; false when the page has no text.
+  bool TextAt(int x, int y, int& id, int& offset) const;
+  // The caret's rectangle at an offset in the texts of element `id`.
+  bool CaretAt(int id, int offset, RECT& r) const;
+  // The boxes of the text from (idA, offA) to (idB, offB), the numbers in document order.
+  void TextBoxes(int idA, int offA, int idB, int offB, std::vector<RECT>& out) const;
+  bool ElementBox(int id, RECT& r) const;
+  // The innermost numbered element under a point, -1 when none.
+  int ElementAt(int x, int y) const;
+
   struct Impl;
 
  private:

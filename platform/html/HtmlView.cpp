@@ -26,6 +26,7 @@ struct CHtmlView::Sink : CWebBrowserEvents {
   void DownloadComplete() override { view->OnDownloadComplete(); }
   void ProgressChange(long p, long max) override { view->OnProgressChange(p, max); }
   HRESULT ShowContextMenu(DWORD id, POINT pt) override { return view->OnShowContextMenu(id, &pt); }
+  void UpdateUI() override { view->OnUpdateUI(); }
 };
 
 IMPLEMENT_DYNCREATE(CHtmlView, CScrollView)
@@ -149,3 +150,9 @@ void CHtmlView::OnDownloadBegin() {}
 void CHtmlView::OnDownloadComplete() {}
 void CHtmlView::OnProgressChange(long, long) {}
 HRESULT CHtmlView::OnShowContextMenu(DWORD, LPPOINT) { return S_FALSE; }
+void CHtmlView::OnUpdateUI() {}
+
+LPDISPATCH CHtmlView::GetHtmlDocument() const {
+  CWebBrowser2* b = Browser();
+  return b ? b->GetDocument() : nullptr;
+}

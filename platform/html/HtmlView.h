@@ -40,6 +40,9 @@ class CHtmlView : public CScrollView {
   void SetOffline(BOOL bNewValue);
   void ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn, VARIANT* pvaOut);
   long QueryStatusWB(OLECMDID cmdID) const;
+  // The control's document (IHTMLDocument2 and the other document interfaces of
+  // platform/html/MsHtml.h), with a reference; null without a control.
+  LPDISPATCH GetHtmlDocument() const;
   // The control itself (what a new-window request is answered with).
   CWebBrowser2* GetApplication() const { return Browser(); }
 
@@ -58,6 +61,8 @@ class CHtmlView : public CScrollView {
   virtual void OnProgressChange(long nProgress, long nProgressMax);
   // S_OK: the view took care of the context menu (none is shown); S_FALSE: the browser's own.
   virtual HRESULT OnShowContextMenu(DWORD dwID, LPPOINT ppt);
+  // The edited document's selection or formats changed.
+  virtual void OnUpdateUI();
 
   mutable CWebBrowser2* m_pBrowserApp = nullptr;
 

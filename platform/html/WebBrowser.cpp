@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "platform/controls/ControlUtil.h"
+#include "platform/html/HtmlEdit.h"
+#include "platform/html/HtmlEditCore.h"
 #include "platform/html/HtmlPage.h"
 #include "platform/html/HtmlSource.h"
 
@@ -25,6 +27,8 @@ const char kDone[] = "\xCD\xEA\xB1\xCF";
 constexpr unsigned kHttpTimeoutMs = 30000;
 constexpr int kLine = 16;
 constexpr size_t kWorkers = 4;
+constexpr UINT_PTR kCaretTimer = 0x5143;
+constexpr UINT kCaretBlinkMs = 530;
 
 std::string ProgramPath() {
   char path[MAX_PATH] = {};
@@ -104,6 +108,230 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   POINT downAt{0, 0};
   bool dragging = false;
   std::string pendingLead;  // a GBK lead byte waiting for its trail byte
+
+  // The page as an editable document, once a host asked for it; it is then what is drawn.
+  qhtml::EditDocument* edit = nullptr;
+  std::string pageHtml;  // UTF-8 of the page shown last
+  std::vector<const qhtml::dom::Node*> renderIds;
+  std::map<const qhtml::dom::Node*, int> idOf;
+  bool caretOn = true;
+  bool selecting = false;
+
+  ~Impl() {
+    if (edit) {
+      edit->changed = nullptr;
+      edit->updateUI = nullptr;
+      edit->designModeChanged = nullptr;
+      edit->layoutBox = nullptr;
+      edit->Release();
+    }
+  }
+  bool Editing() const { return edit && edit->DesignMode(); }
+  std::string BaseUrl() const { return archive ? archive->pageUrl : QGbkToUtf8(location); }
+
+  qhtml::EditDocument* EnsureEdit() {
+    if (edit) return edit;
+    edit = qhtml::EditDocument::Create();
+    edit->owner = outer;
+    edit->LoadUtf8(pageHtml.empty() ? "<html><head></head><body></body></html>" : pageHtml, BaseUrl());
+    edit->changed = [this](qhtml::dom::Node*) { RebuildFromEdit(true); };
+    edit->updateUI = [this] {
+      caretOn = true;
+      InvalidateRect(server, nullptr, FALSE);
+      Fire([](CWebBrowserEvents* s) { s->UpdateUI(); });
+    };
+    edit->designModeChanged = [this](bool on) {
+      if (on)
+        SetTimer(server, kCaretTimer, kCaretBlinkMs, nullptr);
+      else
+        KillTimer(server, kCaretTimer);
+      caretOn = true;
+      InvalidateRect(server, nullptr, FALSE);
+    };
+    edit->layoutBox = [this](qhtml::dom::Node* n, RECT& r) {
+      auto it = idOf.find(n);
+      return page && it != idOf.end() && page->ElementBox(it->second, r);
+    };
+    RebuildFromEdit(false);
+    return edit;
+  }
+
+  // The page is built again from the edited document (every element numbered, so that
+  // places in the document and on the screen can be told from each other).
+  void RebuildFromEdit(bool keepScroll) {
+    if (!edit) return;
+    std::string html = qhtml::dom::RenderHtml(*edit->Root(), renderIds);
+    idOf.clear();
+    for (size_t i = 0; i < renderIds.size(); ++i) idOf[renderIds[i]] = int(i);
+    int keepX = sx, keepY = sy;
+    page.reset();
+    page = std::make_unique<qhtml::Page>(*this, html, BaseUrl(), "utf-8", zoom);
+    Layout();
+    if (keepScroll) ScrollTo(keepX, keepY);
+    ShowCaret();
+  }
+
+  // Where the caret of a place is drawn (document coordinates).
+  bool CaretRect(const qhtml::EditPoint& p0, RECT& r) {
+    if (!page || !p0.node) return false;
+    qhtml::EditPoint p = qhtml::edit::Normalise(p0, true);
+    auto id = [&](const qhtml::dom::Node* n) {
+      auto it = idOf.find(n);
+      return it == idOf.end() ? -1 : it->second;
+    };
+    qhtml::dom::Node* n = p.node.get();
+    if (n->IsText()) return id(n) >= 0 && page->CaretAt(id(n), p.offset, r);
+    RECT box;
+    if (size_t(p.offset) < n->children.size() && id(n->children[size_t(p.offset)].get()) >= 0 &&
+        page->ElementBox(id(n->children[size_t(p.offset)].get()), box) && box.bottom > box.top) {
+      r = {box.left, box.top, box.left + 1, std::min<LONG>(box.bottom, box.top + kLine + 2)};
+      return true;
+    }
+    if (p.offset > 0 && id(n->children[size_t(p.offset - 1)].get()) >= 0 &&
+        page->ElementBox(id(n->children[size_t(p.offset - 1)].get()), box) && box.bottom > box.top) {
+      r = {box.right, std::max<LONG>(box.top, box.bottom - kLine - 2), box.right + 1, box.bottom};
+      return true;
+    }
+    if (id(n) >= 0 && page->ElementBox(id(n), box)) {
+      r = {box.left, box.top, box.left + 1, box.top + std::max<LONG>(1, std::min<LONG>(box.bottom - box.top, kLine + 2))};
+      return true;
+    }
+    return false;
+  }
+
+  // The place under a point of the document; an image, a line or a table (outside its
+  // cells) comes back as the object instead.
+  qhtml::EditPoint HitPoint(int x, int y, qhtml::dom::Node** object) {
+    if (object) *object = nullptr;
+    if (!page || !edit) return {};
+    int el = page->ElementAt(x, y);
+    if (el >= 0 && size_t(el) < renderIds.size()) {
+      auto* n = const_cast<qhtml::dom::Node*>(renderIds[size_t(el)]);
+      if (object && (n->Is("IMG") || n->Is("HR") || n->Is("TABLE"))) {
+        *object = n;
+        return {};
+      }
+      // A block without text (an empty paragraph) takes the caret itself.
+      if (n->IsElement() && qhtml::dom::IsBlockTag(n->tag) && !n->Is("BODY") && !n->Is("HTML") &&
+          qhtml::dom::TextContent(*n).empty())
+        return {n->Self(), 0};
+    }
+    int id = -1, off = 0;
+    if (page->TextAt(x, y, id, off) && id >= 0 && size_t(id) < renderIds.size()) {
+      auto* n = const_cast<qhtml::dom::Node*>(renderIds[size_t(id)]);
+      return {n->Self(), off};
+    }
+    qhtml::dom::Node* body = qhtml::dom::Body(edit->Root());
+    return body ? qhtml::edit::StartOf(body) : qhtml::EditPoint{};
+  }
+
+  void ShowCaret() {
+    if (!Editing() || !page) return;
+    RECT r;
+    if (!CaretRect(edit->Focus(), r)) return;
+    RECT rc;
+    GetClientRect(server, &rc);
+    int ny = sy;
+    if (r.top < sy) ny = r.top;
+    if (r.bottom > sy + rc.bottom) ny = r.bottom - rc.bottom;
+    int nx = sx;
+    if (r.left < sx) nx = r.left;
+    if (r.right > sx + rc.right) nx = r.right - rc.right + 1;
+    ScrollTo(nx, ny);
+  }
+
+  // The caret or the selection over the drawn page.
+  void DrawEditing(HDC hdc) {
+    if (!Editing() || !page) return;
+    if (qhtml::dom::Node* obj = edit->SelectedControl()) {
+      auto it = idOf.find(obj);
+      RECT box;
+      if (it != idOf.end() && page->ElementBox(it->second, box)) {
+        OffsetRect(&box, -sx, -sy);
+        HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
+        RECT outline{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
+        FrameRect(hdc, &outline, frame);
+        // Grab handles at the corners and the middles of the sides.
+        int xs[] = {int(outline.left), int((outline.left + outline.right) / 2), int(outline.right)};
+        int ys[] = {int(outline.top), int((outline.top + outline.bottom) / 2), int(outline.bottom)};
+        for (int hx : xs)
+          for (int hy : ys) {
+            if (hx == xs[1] && hy == ys[1]) continue;
+            RECT h{hx - 3, hy - 3, hx + 4, hy + 4};
+            FillRect(hdc, &h, frame);
+          }
+        DeleteObject(frame);
+      }
+      return;
+    }
+    qhtml::EditPoint a = edit->Anchor(), b = edit->Focus();
+    if (!a.node || !b.node) return;
+    if (qhtml::edit::Compare(a, b) == 0) {
+      RECT r;
+      if (caretOn && GetFocus() == server && CaretRect(b, r)) {
+        OffsetRect(&r, -sx, -sy);
+        r.right = r.left + 2;
+        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+        FillRect(hdc, &r, black);
+        DeleteObject(black);
+      }
+      return;
+    }
+    if (qhtml::edit::Compare(a, b) > 0) std::swap(a, b);
+    // Element places turn into text places: the first text at or after the start, the last
+    // at or before the end.
+    auto textId = [&](qhtml::EditPoint p, bool start, int& id, int& off) {
+      p = qhtml::edit::Normalise(p, !start);
+      qhtml::dom::Node* n = p.node.get();
+      if (!n) return false;
+      if (n->IsText()) {
+        off = p.offset;
+      } else {
+        qhtml::dom::Node* k = start ? (size_t(p.offset) < n->children.size() ? n->children[size_t(p.offset)].get()
+                                                                            : qhtml::dom::NextInOrder(n, nullptr))
+                                    : (p.offset > 0 ? n->children[size_t(p.offset - 1)].get() : qhtml::dom::PrevInOrder(n));
+        if (!start)
+          while (k && !k->children.empty()) k = k->children.back().get();
+        while (k && !(k->IsText() && idOf.count(k))) k = start ? qhtml::dom::NextInOrder(k, nullptr) : qhtml::dom::PrevInOrder(k);
+        if (!k) return false;
+        n = k;
+        off = start ? 0 : int(k->text.size());
+      }
+      auto it = idOf.find(n);
+      if (it == idOf.end()) return false;
+      id = it->second;
+      return true;
+    };
+    int ia = 0, oa = 0, ib = 0, ob = 0;
+    if (!textId(a, true, ia, oa) || !textId(b, false, ib, ob)) return;
+    std::vector<RECT> boxes;
+    page->TextBoxes(ia, oa, ib, ob, boxes);
+    for (RECT r : boxes) {
+      OffsetRect(&r, -sx, -sy);
+      InvertRect(hdc, &r);
+    }
+  }
+
+  // Keys and the mouse while the document is edited; false for what browsing handles.
+  bool EditMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  void MoveToPoint(int x, int y, bool extend) {
+    qhtml::dom::Node* obj = nullptr;
+    qhtml::EditPoint p = HitPoint(x, y, extend ? nullptr : &obj);
+    if (obj) {
+      edit->SelectControl(obj);
+      return;
+    }
+    if (!p.node) return;
+    edit->Select(extend ? edit->Anchor() : p, p);
+  }
+  void MoveVertically(int dy, bool extend) {
+    RECT r;
+    if (!CaretRect(edit->Focus(), r)) return;
+    int y = dy < 0 ? r.top + dy : r.bottom + dy;
+    qhtml::EditPoint p = HitPoint(r.left, std::max(0, y), nullptr);
+    if (p.node) edit->Select(extend ? edit->Anchor() : p, p);
+    ShowCaret();
+  }
 
   // Events, to every listener in the order they advised.
   template <class F>
@@ -322,10 +550,15 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     charset = cs;
     archive = std::move(ar);
     std::string base = archive ? archive->pageUrl : QGbkToUtf8(url);
-    page.reset();
-    page = std::make_unique<qhtml::Page>(*this, html, base, cs, zoom);
+    pageHtml = html;
     sx = sy = 0;
     hoverLink.clear();
+    if (edit) {
+      edit->LoadUtf8(html, base);
+      return;
+    }
+    page.reset();
+    page = std::make_unique<qhtml::Page>(*this, html, base, cs, zoom);
     Layout();
   }
 
@@ -556,6 +789,10 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     OnLoaded(static_cast<unsigned>(wParam));
     return 0;
   }
+  if (Editing()) {
+    LRESULT r = 0;
+    if (EditMessage(msg, wParam, lParam, r)) return r;
+  }
   switch (msg) {
     case WM_SIZE:
       Layout();
@@ -570,6 +807,7 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       FillRect(hdc, &rc, white);
       DeleteObject(white);
       if (page) page->Draw(hdc, sx, sy, ps.rcPaint);
+      DrawEditing(hdc);
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -689,6 +927,132 @@ LRESULT CWebBrowser2::Impl::ServerProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+bool CWebBrowser2::Impl::EditMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  HWND hwnd = server;
+  result = 0;
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  auto exec = [&](DWORD cmd) { edit->Exec(cmd, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr); };
+  switch (msg) {
+    case WM_TIMER:
+      if (wParam != kCaretTimer) return false;
+      caretOn = !caretOn;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      caretOn = true;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return false;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) != HTCLIENT) return false;
+      SetCursor(LoadCursor(nullptr, IDC_IBEAM));
+      result = TRUE;
+      return true;
+    case WM_LBUTTONDOWN: {
+      SetFocus(hwnd);
+      SetCapture(hwnd);
+      selecting = true;
+      MoveToPoint(GET_X_LPARAM(lParam) + sx, GET_Y_LPARAM(lParam) + sy, shift && !edit->SelectedControl());
+      if (edit->SelectedControl()) selecting = false;
+      return true;
+    }
+    case WM_MOUSEMOVE:
+      if (selecting && GetCapture() == hwnd)
+        MoveToPoint(GET_X_LPARAM(lParam) + sx, GET_Y_LPARAM(lParam) + sy, true);
+      return true;
+    case WM_LBUTTONUP:
+      if (GetCapture() == hwnd) ReleaseCapture();
+      selecting = false;
+      return true;
+    case WM_LBUTTONDBLCLK: {
+      qhtml::EditPoint p = HitPoint(GET_X_LPARAM(lParam) + sx, GET_Y_LPARAM(lParam) + sy, nullptr);
+      if (p.node) edit->SelectWordAt(p);
+      return true;
+    }
+    case WM_KEYDOWN: {
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      if (ctrl && !(GetKeyState(VK_MENU) < 0)) {
+        switch (wParam) {
+          case 'A': exec(IDM_SELECTALL); return true;
+          case 'C': exec(IDM_COPY); return true;
+          case 'X': exec(IDM_CUT); return true;
+          case 'V': exec(IDM_PASTE); return true;
+          case 'Z': exec(IDM_UNDO); return true;
+          case 'Y': exec(IDM_REDO); return true;
+          case 'B': exec(IDM_BOLD); return true;
+          case 'I': exec(IDM_ITALIC); return true;
+          case 'U': exec(IDM_UNDERLINE); return true;
+          default: break;
+        }
+      }
+      switch (wParam) {
+        case VK_LEFT: edit->MoveCharacter(-1, shift); break;
+        case VK_RIGHT: edit->MoveCharacter(1, shift); break;
+        case VK_UP: MoveVertically(-2, shift); break;
+        case VK_DOWN: MoveVertically(2, shift); break;
+        case VK_PRIOR: MoveVertically(-int(rc.bottom), shift); break;
+        case VK_NEXT: MoveVertically(int(rc.bottom), shift); break;
+        case VK_HOME:
+        case VK_END: {
+          RECT r;
+          if (ctrl || !CaretRect(edit->Focus(), r)) {
+            qhtml::dom::Node* body = qhtml::dom::Body(edit->Root());
+            if (!body) break;
+            qhtml::EditPoint p = qhtml::edit::Normalise(
+                {body->Self(), wParam == VK_HOME ? 0 : int(body->children.size())}, wParam == VK_END);
+            edit->Select(shift ? edit->Anchor() : p, p);
+          } else {
+            qhtml::EditPoint p = HitPoint(wParam == VK_HOME ? 0 : 1 << 20, (r.top + r.bottom) / 2, nullptr);
+            if (p.node) edit->Select(shift ? edit->Anchor() : p, p);
+          }
+          break;
+        }
+        case VK_BACK: edit->DeleteBackward(); break;
+        case VK_DELETE: edit->DeleteForward(); break;
+        case VK_RETURN:
+          if (shift)
+            edit->LineBreak();
+          else
+            edit->NewParagraph();
+          break;
+        default: return false;
+      }
+      ShowCaret();
+      return true;
+    }
+    case WM_CHAR: {
+      UINT ch = UINT(wParam & 0xFF);
+      if (pendingLead.empty() && (ch < 0x20 || ch == 0x7F)) return true;  // keys, not text
+      std::string gbk = pendingLead;
+      pendingLead.clear();
+      gbk += char(ch);
+      if (gbk.size() == 1 && IsDBCSLeadByte(BYTE(gbk[0]))) {
+        pendingLead = gbk;
+        return true;
+      }
+      edit->TypeText(qhtml::dom::FromUtf8(QGbkToUtf8(gbk)));
+      ShowCaret();
+      return true;
+    }
+    case WM_COPY:
+      // Answers 1 when the selection went to the clipboard.
+      result = edit->HasSelection() && SUCCEEDED(edit->Exec(IDM_COPY, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr));
+      return true;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDM_PASTE) {
+        exec(IDM_PASTE);
+        return true;
+      }
+      if (LOWORD(wParam) == 57634) {  // ID_EDIT_COPY
+        exec(IDM_COPY);
+        return true;
+      }
+      return false;
+    default: return false;
+  }
 }
 
 void CWebBrowser2::Impl::Print(bool prompt) {
@@ -873,7 +1237,7 @@ void CWebBrowser2::ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pva
     case OLECMDID_PRINT: m->Print(cmdexecopt != OLECMDEXECOPT_DONTPROMPTUSER); break;
     case OLECMDID_SAVEAS: {
       CString path;
-      if (pvaIn && pvaIn->vt == VT_BSTR) path = pvaIn->strVal;
+      if (pvaIn && pvaIn->vt == VT_BSTR) path = BstrToString(pvaIn->bstrVal);
       if (path.IsEmpty()) {
         if (cmdexecopt == OLECMDEXECOPT_DONTPROMPTUSER) break;
         char file[MAX_PATH] = {};
@@ -944,6 +1308,37 @@ BOOL CWebBrowser2::SubmitForm(LPCSTR lpszFieldName) {
   m->Act(action);
   return TRUE;
 }
+
+IDispatch* CWebBrowser2::GetDocument() {
+  qhtml::EditDocument* e = m->EnsureEdit();
+  if (e->DesignMode()) SetTimer(m->server, kCaretTimer, kCaretBlinkMs, nullptr);
+  IDispatch* d = e->Document();
+  d->AddRef();
+  return d;
+}
+
+// The control is placed through its window inside the parent.
+namespace {
+HRESULT PlaceBrowser(HWND outer, int which, long v) {
+  HWND parent = GetParent(outer);
+  RECT r;
+  GetWindowRect(outer, &r);
+  if (parent) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  int x = r.left, y = r.top, w = r.right - r.left, h = r.bottom - r.top;
+  switch (which) {
+    case 0: y = int(v); break;
+    case 1: x = int(v); break;
+    case 2: w = int(std::max(0L, v)); break;
+    default: h = int(std::max(0L, v)); break;
+  }
+  return MoveWindow(outer, x, y, w, h, TRUE) ? S_OK : E_FAIL;
+}
+}  // namespace
+
+HRESULT CWebBrowser2::put_Top(long v) { return PlaceBrowser(m->outer, 0, v); }
+HRESULT CWebBrowser2::put_Left(long v) { return PlaceBrowser(m->outer, 1, v); }
+HRESULT CWebBrowser2::put_Width(long v) { return PlaceBrowser(m->outer, 2, v); }
+HRESULT CWebBrowser2::put_Height(long v) { return PlaceBrowser(m->outer, 3, v); }
 
 SIZE CWebBrowser2::GetDocumentSize() const {
   return SIZE{m->page ? m->page->Width() : 0, m->page ? m->page->Height() : 0};

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/afx/OleAuto.h"
 #include "platform/platform.h"
 
 // Event numbers of the browser's events.
@@ -58,11 +59,6 @@ typedef int OLECMDEXECOPT;
 #define OLECMDID_REFRESH 22
 #define OLECMDID_STOP 23
 #define OLECMDID_ZOOM 19
-#define OLECMDEXECOPT_DODEFAULT 0
-#define OLECMDEXECOPT_PROMPTUSER 1
-#define OLECMDEXECOPT_DONTPROMPTUSER 2
-#define OLECMDF_SUPPORTED 0x1
-#define OLECMDF_ENABLED 0x2
 
 // What the context menu of a page is asked for.
 #define CONTEXT_MENU_DEFAULT 0
@@ -73,16 +69,7 @@ typedef int OLECMDEXECOPT;
 // Status codes NavigateError reports besides the HTTP statuses.
 #define INET_E_CANNOT_CONNECT ((HRESULT)0x800C0004L)
 
-// The arguments of ExecWB: a number or a text (a file name for Save As).
-typedef unsigned short VARTYPE;
-#define VT_EMPTY 0
-#define VT_I4 3
-#define VT_BSTR 8
-struct VARIANT {
-  VARTYPE vt = VT_EMPTY;
-  LONG lVal = 0;
-  CString strVal;
-};
+// The arguments of ExecWB are VARIANTs: a number, or a text (a file name for Save As).
 
 class CWebBrowser2;
 
@@ -105,6 +92,8 @@ class CWebBrowserEvents {
   // Before the page's context menu opens at a screen point: S_OK when the listener took
   // care of it (no menu), S_FALSE for the browser's own menu.
   virtual HRESULT ShowContextMenu(DWORD /*dwID*/, POINT /*ptScreen*/) { return S_FALSE; }
+  // The edited document's selection or formats changed (the host's UpdateUI callback).
+  virtual void UpdateUI() {}
 };
 
 class CWebBrowser2 {
@@ -168,6 +157,16 @@ class CWebBrowser2 {
   BOOL SubmitForm(LPCSTR lpszFieldName);
   // The size of the laid-out page in pixels.
   SIZE GetDocumentSize() const;
+
+  // The page as an editable document (IHTMLDocument2, IHTMLDocument3, IPersistStreamInit,
+  // IOleCommandTarget: platform/html/MsHtml.h), with a reference. While its designMode is
+  // "On" the document window edits it: caret, selection, keys, mouse and the clipboard.
+  IDispatch* GetDocument();
+  // Where the control sits in its parent, in pixels.
+  HRESULT put_Top(long v);
+  HRESULT put_Left(long v);
+  HRESULT put_Width(long v);
+  HRESULT put_Height(long v);
 
   struct Impl;
 

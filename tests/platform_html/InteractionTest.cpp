@@ -258,8 +258,9 @@ TEST(WebBrowserInteraction, SaveAsWritesThePageAsLoaded) {
   ASSERT_TRUE(host.Go(page));
   VARIANT file;
   file.vt = VT_BSTR;
-  file.strVal = (dir.path + "/copy.htm").c_str();
+  file.bstrVal = SysAllocStringA((dir.path + "/copy.htm").c_str());
   host.browser->ExecWB(OLECMDID_SAVEAS, OLECMDEXECOPT_DONTPROMPTUSER, &file, nullptr);
+  VariantClear(&file);
   FILE* f = std::fopen((dir.path + "/copy.htm").c_str(), "rb");
   ASSERT_NE(f, nullptr);
   char buf[256];

@@ -84,7 +84,7 @@ TEST_F(SifListFixture, DottedLineUnderEverySecondRow) {
   list.GetItemRect(0, &r0, LVIR_BOUNDS);
   list.GetItemRect(1, &r1, LVIR_BOUNDS);
   Pixel(0, 0);
-  const CRect under1(0, r1.bottom, 400, r1.bottom + 1), under0(0, r0.bottom, 400, r0.bottom + 1);
+  const CRect under1(0, r1.bottom - 1, 400, r1.bottom), under0(0, r0.bottom - 1, 400, r0.bottom);
   EXPECT_GT(CountPixels(list.GetSafeHwnd(), under1, kRowLineColour), 100);
   EXPECT_EQ(0, CountPixels(list.GetSafeHwnd(), under0, kRowLineColour));
 }

@@ -200,9 +200,10 @@ TEST(Capture, OkSavesOrKeepsThePictureOnTheClipboard) {
     if (onClipboard) GetObject(onClipboard, sizeof bm, &bm);
     CloseClipboard();
     EXPECT_EQ(200, bm.bmWidth) << c.name;
-    if (c.boxes) EXPECT_EQ(Gbk(c.path == saved ? "保存完毕！" : "不能保存文件") ,
-                           boxes.texts[0].substr(0, Gbk(c.path == saved ? "保存完毕！" : "不能保存文件").size()))
-        << c.name;
+    if (c.boxes) {
+      const std::string expected = Gbk(c.path == saved ? "保存完毕！" : "不能保存文件");
+      EXPECT_EQ(expected, boxes.texts[0].substr(0, expected.size())) << c.name;
+    }
   }
   std::ifstream in(QMapPath(saved.c_str()), std::ios::binary);
   EXPECT_TRUE(in.good());

@@ -314,11 +314,12 @@ void CSifListCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
       const int nRow = int(pDraw->nmcd.dwItemSpec), nColumn = pDraw->iSubItem;
       DrawCell(pDC, nRow, nColumn);
       if (nColumn == GetColumnCount() - 1 && nRow % 2 == 1) {
-        // The dotted line that guides the eye along every second row.
+        // The dotted line that guides the eye along every second row, on the row's last pixel
+        // line: the next row's cells would paint over a line below it.
         CRect rcRow, rcClient;
         GetItemRect(nRow, &rcRow, LVIR_BOUNDS);
         GetClientRect(&rcClient);
-        for (int x = rcClient.left; x < rcClient.right; x += 2) pDC->SetPixel(x, rcRow.bottom - 1 + 1, kRowLine);
+        for (int x = rcClient.left; x < rcClient.right; x += 2) pDC->SetPixel(x, rcRow.bottom - 1, kRowLine);
       }
       *pResult = CDRF_SKIPDEFAULT;
       return;

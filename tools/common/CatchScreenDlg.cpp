@@ -126,8 +126,14 @@ HBRUSH CCaptureTipEdit::CtlColor(CDC* pDC, UINT) {
 }
 
 BOOL CCaptureTipEdit::OnEraseBkgnd(CDC* pDC) {
-  SetSel(0, 0);
-  SendMessage(EM_SCROLLCARET, 0, 0);
+  // The text shows from its start; moving a selection that is already there would only ask for
+  // another painting.
+  int nStart = 0, nEnd = 0;
+  GetSel(nStart, nEnd);
+  if (nStart != 0 || nEnd != 0) {
+    SetSel(0, 0);
+    SendMessage(EM_SCROLLCARET, 0, 0);
+  }
   CBitmap picture;
   if (picture.LoadBitmap(IDB_CAPTURE_TIP)) {
     CDC memory;

@@ -94,6 +94,8 @@ END_MESSAGE_MAP()
 CDataDownload::CDataDownload(CWnd* pParent) : CQevBaseDialog(IDD_DATA_DOWNLOAD, pParent) { ++g_nOpenDownloads; }
 
 CDataDownload::~CDataDownload() {
+  // The correction dialog calls back into this one: it goes first.
+  if (m_pModifyDialog && ::IsWindow(m_pModifyDialog->GetSafeHwnd())) m_pModifyDialog->DestroyWindow();
   for (StockKey* pKey : m_Keys) delete pKey;
   if (m_bCounted) --g_nOpenDownloads;
 }

@@ -199,7 +199,7 @@ TEST(Capture, OkSavesOrKeepsThePictureOnTheClipboard) {
     BITMAP bm{};
     if (onClipboard) GetObject(onClipboard, sizeof bm, &bm);
     CloseClipboard();
-    EXPECT_EQ(200, bm.bmWidth) << c.name;
+    EXPECT_EQ(199, bm.bmWidth) << c.name << ": the area starts a pixel in";
     if (c.boxes) {
       const std::string expected = Gbk(c.path == saved ? "保存完毕！" : "不能保存文件");
       EXPECT_EQ(expected, boxes.texts[0].substr(0, expected.size())) << c.name;

@@ -158,6 +158,7 @@ TEST(ChangeIcon, ExportsTheIconAndAFailedChangeLeavesNoCopy) {
                        [&](HWND dialog) { Press(dialog, IDOK); },
                        [&](HWND dialog) { Press(dialog, IDCANCEL); }});
   CDlgChangeIcon dialog(CWnd::FromHandle(owner.hwnd()));
+  dialog.m_strIconFile = icon;  // the exported icon, as a user would pick it
   EXPECT_EQ(IDCANCEL, dialog.DoModal()) << "the change keeps the dialog open";
   ASSERT_EQ(2u, boxes.texts.size());
   EXPECT_EQ(Gbk("成功导出图标到文件：") + std::string(LPCSTR(icon)) + "!", boxes.texts[0]);

@@ -156,7 +156,13 @@ void CSifQZReportDlg::AddUnderlying(StockRecord* pStock, WORD wMarketType) {
     m_indexUnderlyings.erase(m_indexUnderlyings.begin());
     // The shown list keeps its entries where the underlyings are, so that a later choice of
     // one of them selects the right line.
-    if (m_nKind == 1) SendDlgItemMessage(IDC_HKOPT_UNDERLYING, CB_DELETESTRING, 0, 0);
+    if (m_nKind == 1) {
+      SendDlgItemMessage(IDC_HKOPT_UNDERLYING, CB_DELETESTRING, 0, 0);
+      const LRESULT nCount = SendDlgItemMessage(IDC_HKOPT_UNDERLYING, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < nCount; ++i)
+        if (SendDlgItemMessage(IDC_HKOPT_UNDERLYING, CB_GETITEMDATA, WPARAM(i), 0) == LRESULT(pStock))
+          SendDlgItemMessage(IDC_HKOPT_UNDERLYING, CB_SETCURSEL, WPARAM(i), 0);
+    }
   }
 }
 

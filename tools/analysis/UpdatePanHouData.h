@@ -47,6 +47,7 @@ class CUpdatePanHouData : public CQevBaseDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   void OnOK() override {}
+  void OnCancel() override { DestroyWindow(); }
   void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()
 };

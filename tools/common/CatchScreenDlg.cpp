@@ -193,6 +193,16 @@ BOOL CCatchScreenDlg::OnInitDialog() {
   return TRUE;
 }
 
+BOOL CCatchScreenDlg::PreTranslateMessage(MSG* pMsg) {
+  // Esc steps back whichever control has the focus: the tip box is a multi-line edit that would
+  // keep the key.
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+    OnCancel();
+    return TRUE;
+  }
+  return CQevBaseDialog::PreTranslateMessage(pMsg);
+}
+
 void CCatchScreenDlg::ShowAnnotation(BOOL bShow) {
   for (int nId : {IDC_CAPTURE_TITLE, IDC_CAPTURE_SOURCE, IDC_CAPTURE_PROMPT, IDC_CAPTURE_SAVE})
     if (CWnd* pControl = GetDlgItem(nId)) pControl->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
@@ -420,7 +430,8 @@ HBITMAP CCatchScreenDlg::MakeCaptureBitmap(CRect rect, BOOL bCompose) {
   if (rect.bottom > m_nScreenHeight) rect.bottom = m_nScreenHeight;
   const int w = rect.Width(), h = rect.Height();
   if (w <= 0 || h <= 0) return nullptr;
-  HDC hScreen = ::CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  // The screen as the user sees it: every window composed.
+  HDC hScreen = ::GetDC(nullptr);
   if (!hScreen) return nullptr;
   ::SetBkColor(hScreen, RGB(255, 255, 255));
   ::SetTextColor(hScreen, RGB(0, 0, 0));
@@ -463,14 +474,15 @@ HBITMAP CCatchScreenDlg::MakeCaptureBitmap(CRect rect, BOOL bCompose) {
     ::SelectObject(hMemory, hOld);
   }
   ::DeleteDC(hMemory);
-  ::DeleteDC(hScreen);
+  ::ReleaseDC(nullptr, hScreen);
   return hBitmap;
 }
 
 BOOL CCatchScreenDlg::SaveBitmapFile(HBITMAP hBitmap, LPCSTR lpszPath) {
   BITMAP bm{};
   if (!hBitmap || !::GetObject(hBitmap, sizeof bm, &bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) return FALSE;
-  HDC hScreen = ::CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  HDC hScreen = ::GetDC(nullptr);
+  if (!hScreen) return FALSE;
   const int nDepth = ::GetDeviceCaps(hScreen, PLANES) * ::GetDeviceCaps(hScreen, BITSPIXEL);
   const WORD nBits = nDepth <= 1 ? 1 : nDepth <= 4 ? 4 : nDepth <= 8 ? 8 : 24;
   const DWORD nTable = nBits <= 8 ? (1u << nBits) * 4 : 0;
@@ -490,7 +502,7 @@ BOOL CCatchScreenDlg::SaveBitmapFile(HBITMAP hBitmap, LPCSTR lpszPath) {
   ::GetDIBits(hScreen, hBitmap, 0, UINT(bm.bmHeight), block.data() + sizeof info + nTable,
               reinterpret_cast<BITMAPINFO*>(block.data()), DIB_RGB_COLORS);
   if (hOldPalette) ::SelectPalette(hScreen, hOldPalette, TRUE);
-  ::DeleteDC(hScreen);
+  ::ReleaseDC(nullptr, hScreen);
   // GetDIBits may have filled in the image size; the file keeps the header as built.
   std::memcpy(block.data(), &info, sizeof info);
 

@@ -53,6 +53,7 @@ class CCatchScreenDlg : public CQevBaseDialog {
   void UpdateTipText();
   void DrawInfoBox(const CRect& rcOuter);
   BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   CCaptureTipEdit m_tipEdit;
   int m_nScreenWidth = 0;

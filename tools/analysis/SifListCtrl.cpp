@@ -213,12 +213,19 @@ int CSifListCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
+// A row's records sit behind one hidden record whose reserved field holds their count, so that
+// a column added after the row is never read past the row's records.
 void CSifListCtrl::FreeCellStyles() {
   const int n = GetItemCount();
   for (int i = 0; i < n; ++i) {
-    delete[] GetCellStyles(i);
+    if (ListCellStyle* pStyles = GetCellStyles(i)) delete[] (pStyles - 1);
     CListCtrl::SetItemData(i, 0);
   }
+}
+
+int CSifListCtrl::GetCellStyleCount(int nRow) const {
+  const ListCellStyle* pStyles = GetCellStyles(nRow);
+  return pStyles ? pStyles[-1].reserved : 0;
 }
 
 void CSifListCtrl::OnDestroy() {
@@ -246,13 +253,14 @@ int CSifListCtrl::InsertItemColored(int nRow, LPCSTR pszText, COLORREF crText, C
   if (nRow < 0) return -1;
   const int nAt = CListCtrl::InsertItem(nRow, pszText);
   if (nAt < 0) return -1;
-  const int nColumns = GetColumnCount();
-  auto* pStyles = new ListCellStyle[size_t(nColumns > 0 ? nColumns : 1)];
-  for (int i = 0; i < (nColumns > 0 ? nColumns : 1); ++i) {
-    pStyles[i].text = crText;
-    pStyles[i].background = crBack;
+  const int nColumns = GetColumnCount() > 0 ? GetColumnCount() : 1;
+  auto* pBlock = new ListCellStyle[size_t(nColumns) + 1];
+  pBlock[0].reserved = nColumns;
+  for (int i = 1; i <= nColumns; ++i) {
+    pBlock[i].text = crText;
+    pBlock[i].background = crBack;
   }
-  CListCtrl::SetItemData(nAt, reinterpret_cast<DWORD_PTR>(pStyles));
+  CListCtrl::SetItemData(nAt, reinterpret_cast<DWORD_PTR>(pBlock + 1));
   return nAt;
 }
 
@@ -331,7 +339,7 @@ void CSifListCtrl::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
 void CSifListCtrl::DrawCell(CDC* pDC, int nRow, int nColumn) {
   COLORREF crText = m_crSystem[kSysWindowText], crBack = m_crSystem[kSysWindow];
   const ListCellStyle* pStyles = GetCellStyles(nRow);
-  const ListCellStyle* pCell = pStyles && nColumn < GetColumnCount() ? &pStyles[nColumn] : nullptr;
+  const ListCellStyle* pCell = pStyles && nColumn < GetCellStyleCount(nRow) ? &pStyles[nColumn] : nullptr;
   if (pCell) {
     crText = pStyles[0].enabled ? pCell->text : m_crSystem[kSysGrayText];
     crBack = pCell->background;

@@ -68,8 +68,10 @@ class CSifListCtrl : public CListCtrl {
   int GetColumnCount();
   BOOL GetCellRect(int nRow, int nColumn, int nArea, CRect& rect);
   void InvalidateCell(int nRow, int nColumn);
-  // The cell records of a row, null when it has none.
+  // The cell records of a row, null when it has none, and how many it has (the columns the
+  // list had when the row came).
   ListCellStyle* GetCellStyles(int nRow) const;
+  int GetCellStyleCount(int nRow) const;
 
  protected:
   void PreSubclassWindow() override;

@@ -1,8 +1,10 @@
 // The quote server's download service (record type 0x0403): operation 128 lists the
 // downloadable markets (66-byte entries), operation 1 sends the K-lines of every asked
 // security (a market entry stands for the market's test securities) from a seeded history
-// of day, 5-minute and 1-minute bars, then 0x1000. The end record of a bundle of requests
-// (0x1905) is answered with 4 bytes.
+// of day, 5-minute and 1-minute bars, then 0x1000. Operations 109, 110 and 111 correct bars of
+// one security (1-minute, 5-minute, day): each 40-byte record after the key replaces the bar of
+// its time in what later downloads serve, and the request is answered with 0x1000. The end
+// record of a bundle of requests (0x1905) is answered with 4 bytes.
 //
 //   --download-seed N          the history (default 1); the same seed gives the same bars
 //   --download-merge 1         K-lines come as sub-code 8 (merge) instead of 1 (replace)
@@ -14,7 +16,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -102,6 +106,11 @@ class CSimDataDownload : public CSimModule {
       c.SendRecord(std::move(r));
       return;
     }
+    if (operation >= 109 && operation <= 111) {
+      Modify(request, operation);
+      c.SendRecord(Header(request, 0x1000, 20));
+      return;
+    }
     if (operation != 1) return;
     const uint32_t period = Get32(request, 22), start = Get32(request, 26), end = Get32(request, 30);
     const uint32_t count = Get32(request, 42);
@@ -136,6 +145,17 @@ class CSimDataDownload : public CSimModule {
     c.SendRecord(Header(request, 0x1000, 20));
   }
 
+  // The corrected bars of the request: the one key after the body, then whole 40-byte records.
+  void Modify(const ByteBuffer& request, WORD operation) {
+    if (request.size() < 70 || Get32(request, 42) != 1) return;
+    const uint32_t period = operation == 109 ? 0xC0 : operation == 110 ? 0x30 : 0x10;
+    const WORD type = WORD(request[46] | request[47] << 8);
+    std::string code(reinterpret_cast<const char*>(&request[48]), 6);
+    code.resize(std::strlen(code.c_str()));
+    for (size_t at = 70; at + 40 <= request.size(); at += 40)
+      m_corrected[{type, code, period}][Get32(request, at)] = ByteBuffer(request.begin() + long(at), request.begin() + long(at) + 40);
+  }
+
   void SendBars(CSimConnection& c, const ByteBuffer& request, WORD type, const std::string& code, uint32_t period,
                 uint32_t start, uint32_t end) {
     if (period != 0x10 && period != 0x30 && period != 0xC0) return;
@@ -164,6 +184,7 @@ class CSimDataDownload : public CSimModule {
       SimPut32(bar, 16, uint32_t(price));
       SimPut32(bar, 20, uint32_t(price * 10));
       SimPut32(bar, 24, 10 + rng() % 90);
+      if (const ByteBuffer* fixed = Corrected(type, code, period, t)) bar = *fixed;
       records.insert(records.end(), bar.begin(), bar.end());
     }
     ByteBuffer r = Header(request, m_merge ? 8 : 1, 26);
@@ -175,6 +196,14 @@ class CSimDataDownload : public CSimModule {
     c.SendRecord(std::move(r));
   }
 
+  const ByteBuffer* Corrected(WORD type, const std::string& code, uint32_t period, uint32_t time) const {
+    const auto bars = m_corrected.find({type, code, period});
+    if (bars == m_corrected.end()) return nullptr;
+    const auto bar = bars->second.find(time);
+    return bar == bars->second.end() ? nullptr : &bar->second;
+  }
+
+  std::map<std::tuple<WORD, std::string, uint32_t>, std::map<uint32_t, ByteBuffer>> m_corrected;
   unsigned m_seed = 1;
   bool m_merge = false;
   std::string m_deleted, m_notice;

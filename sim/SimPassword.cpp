@@ -1,7 +1,7 @@
 // The change of a user's password (0x010C): the request names the user and carries the old and
 // the new password, each encoded twice by the client's password text layer; the answer is a
-// text at offset 24, saying it is done or refusing a wrong old password. A password changed here
-// is this server's: later changes of that user check against the new one.
+// text at offset 24, saying it is done or refusing a wrong old password. A changed password is
+// the user's from then on: later changes and the next login check against it.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -56,15 +56,10 @@ class CSimPassword : public CSimModule {
     bool done = DecodePassword(Field(request, 84), oldPassword) && DecodePassword(Field(request, 148), newPassword) &&
                 !newPassword.empty();
     if (done) {
-      std::string current;
-      if (auto it = m_changed.find(user); it != m_changed.end()) current = it->second;
-      else if (auto known = m_server->Options().users.find(user); known != m_server->Options().users.end())
-        current = known->second;
-      else if (m_server->Options().users.empty() && user == kSimDefaultUser) current = kSimDefaultPassword;
-      else done = false;
-      done = done && current == oldPassword;
+      const auto known = m_server->Options().users.find(user);
+      done = known != m_server->Options().users.end() && known->second == oldPassword;
     }
-    if (done) m_changed[user] = newPassword;
+    if (done) m_server->SetUserPassword(user, newPassword);
     const std::string text = done ? TEXT_PASSWORD_CHANGED : TEXT_PASSWORD_REFUSED;
     ByteBuffer answer(24, 0);
     std::memcpy(answer.data(), request.data(), std::min<size_t>(8, request.size()));
@@ -74,7 +69,6 @@ class CSimPassword : public CSimModule {
   }
 
   CSimServer* m_server = nullptr;
-  std::map<std::string, std::string> m_changed;
 };
 
 }  // namespace

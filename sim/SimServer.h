@@ -132,6 +132,8 @@ class CSimServer {
   void Run();
 
   const SimOptions& Options() const { return m_options; }
+  // A changed password: the user's next login must give it.
+  void SetUserPassword(const std::string& user, const std::string& password) { m_options.users[user] = password; }
   // The one market model of this server (SimMarketDay.h), made from the options by
   // Configure (with the default options when Configure has not run).
   CSimMarket& Market();

@@ -26,6 +26,10 @@ const UINT s_nMsgDownloadDragData = RegisterWindowMessage("Compile Drag Data");
 
 // Item values of the type list.
 enum { TYPE_MIN1 = 102, TYPE_MIN5 = 103, TYPE_DAY = 104 };
+// The kinds that correct the server's K-lines instead of downloading them.
+bool IsModifyKind(int nValue) {
+  return nValue == DOWNLOAD_OP_MODIFY_MIN1 || nValue == DOWNLOAD_OP_MODIFY_MIN5 || nValue == DOWNLOAD_OP_MODIFY_DAY;
+}
 // The sender value of drags that must not add securities.
 #define DRAG_SENDER_IGNORED 515
 #define DOWNLOAD_CONNECT_FLAG 0x1000
@@ -90,6 +94,8 @@ END_MESSAGE_MAP()
 CDataDownload::CDataDownload(CWnd* pParent) : CQevBaseDialog(IDD_DATA_DOWNLOAD, pParent) { ++g_nOpenDownloads; }
 
 CDataDownload::~CDataDownload() {
+  // The correction dialog calls back into this one: it goes first.
+  if (m_pModifyDialog && ::IsWindow(m_pModifyDialog->GetSafeHwnd())) m_pModifyDialog->DestroyWindow();
   for (StockKey* pKey : m_Keys) delete pKey;
   if (m_bCounted) --g_nOpenDownloads;
 }
@@ -113,7 +119,8 @@ BOOL CDataDownload::OnInitDialog() {
   const struct {
     const char* text;
     int value;
-  } types[] = {{"1\xB7\xD6\xD6\xD3\xCA\xFD\xBE\xDD", TYPE_MIN1}, {"5\xB7\xD6\xD6\xD3\xCA\xFD\xBE\xDD", TYPE_MIN5}, {"\xC8\xD5\xCF\xDF", TYPE_DAY}};  // 1分钟数据 5分钟数据 日线
+  } types[] = {{"1\xB7\xD6\xD6\xD3\xCA\xFD\xBE\xDD", TYPE_MIN1}, {"5\xB7\xD6\xD6\xD3\xCA\xFD\xBE\xDD", TYPE_MIN5}, {"\xC8\xD5\xCF\xDF", TYPE_DAY},  // 1分钟数据 5分钟数据 日线
+               {"\xD0\xDE\xB8\xC4""1\xB7\xD6\xD6\xD3\xCA\xFD\xBE\xDD", DOWNLOAD_OP_MODIFY_MIN1}, {"\xD0\xDE\xB8\xC4""5\xB7\xD6\xD6\xD3\xCA\xFD\xBE\xDD", DOWNLOAD_OP_MODIFY_MIN5}, {"\xD0\xDE\xB8\xC4\xC8\xD5\xCF\xDF", DOWNLOAD_OP_MODIFY_DAY}};  // 修改1分钟数据 修改5分钟数据 修改日线
   for (const auto& t : types) m_TypeList.SetItemData(m_TypeList.AddString(t.text), static_cast<DWORD_PTR>(t.value));
   m_TypeList.SetCurSel(2);
   const BOOL bAll = IsDlgButtonChecked(IDC_DOWNLOAD_ALL);
@@ -295,6 +302,11 @@ void CDataDownload::OnStart() {
     m_TypeList.SetFocus();
     return;
   }
+  if (IsModifyKind(nValue)) {
+    // Corrections are sent from their own dialog, one record at a time.
+    OnTypeChange();
+    return;
+  }
   DownloadRequestSpec spec;
   spec.m_lRequester = static_cast<INT32>(reinterpret_cast<INT_PTR>(this));
   spec.m_wOperation = DOWNLOAD_OP_KLINES;
@@ -370,7 +382,37 @@ void CDataDownload::StopRequest() {
   EnableControls(TRUE);
 }
 
-void CDataDownload::OnTypeChange() { EnableControls(TRUE); }
+void CDataDownload::OnTypeChange() {
+  EnableControls(TRUE);
+  const int nValue = SelectedItemValue();
+  if (!IsModifyKind(nValue)) return;
+  if (m_pModifyDialog) {
+    m_pModifyDialog->m_nKind = nValue;
+    m_pModifyDialog->ShowWindow(SW_SHOW);
+    return;
+  }
+  new CUpdatePanHouData(this, this, &m_pModifyDialog, nValue);
+}
+
+int CDataDownload::ModifyServerData(int nKind, const StockKey& key, const KLineRecord* pRecords, int nCount) {
+  CCommConnection* pConnection = m_Manager.GetConnection(GetEnabledMarketCount());
+  if (pConnection == nullptr || !pConnection->IsConnected()) {
+    SetStatus(pConnection == nullptr ? kNoConnection : kNotConnected);
+    return 0;
+  }
+  if (AfxMessageBox("\xC4\xFA\xD6\xB4\xD0\xD0\xC1\xCB\xD0\xDE\xB8\xC4\xB7\xFE\xCE\xF1\xC6\xF7\xCA\xFD\xBE\xDD\xB5\xC4\xB2\xD9\xD7\xF7\xA3\xAC\xC8\xB7\xC8\xCF\xCA\xC7\xB7\xF1\xBC\xCC\xD0\xF8?", MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2) != IDYES)  // 您执行了修改服务器数据的操作，确认是否继续?
+    return 0;
+  CString strPassword;
+  GetDlgItemText(IDC_DOWNLOAD_PASSWORD, strPassword);
+  const std::vector<BYTE> request =
+      BuildModifyRequest(static_cast<INT32>(reinterpret_cast<INT_PTR>(this)), static_cast<WORD>(nKind), key, pRecords,
+                         nCount, static_cast<INT32>(std::strtol(strPassword, nullptr, 10)));
+  if (request.empty()) return 0;
+  pConnection->SendData(request.data(), static_cast<int>(request.size()));
+  return 1;
+}
+
+BOOL CDataDownload::OfferKeyToWizard(CWnd* pDialog, const MSG* pMsg) { return OpenKeyboardWizard(pDialog, pMsg); }
 
 void CDataDownload::OnAllClicked() {
   const BOOL bDates = !IsDlgButtonChecked(IDC_DOWNLOAD_ALL);

@@ -10,11 +10,12 @@
 #include "core/connections/CommDataManager.h"
 #include "core/securities/StockKey.h"
 #include "datastore/download/DownloadServerRecord.h"
+#include "tools/analysis/UpdatePanHouData.h"
 #include "tools/common/CheckTreeCtrl.h"
 
 class CDownloadPrompt;
 
-class CDataDownload : public CQevBaseDialog {
+class CDataDownload : public CQevBaseDialog, public IServerDataModifier {
  public:
   explicit CDataDownload(CWnd* pParent = nullptr);
   ~CDataDownload() override;
@@ -27,6 +28,13 @@ class CDataDownload : public CQevBaseDialog {
   void EnableControls(BOOL bOn);
   // An answer of the dialog's connection, complete and inflated.
   void OnAnswer(const BYTE* pData, int nLength);
+
+  // Without a connection a hint in the status line and 0; otherwise the user confirms, and the
+  // records go to the server as a modify request of the kind (109, 110, 111): 1 when sent.
+  int ModifyServerData(int nKind, const StockKey& key, const KLineRecord* pRecords, int nCount) override;
+  BOOL OfferKeyToWizard(CWnd* pDialog, const MSG* pMsg) override;
+  // The server data dialog of the modify kinds, null while none is open.
+  CUpdatePanHouData* GetModifyDialog() const { return m_pModifyDialog; }
 
   CCommDataManager& GetManager() { return m_Manager; }
   // The number of open download dialogs.
@@ -80,6 +88,7 @@ class CDataDownload : public CQevBaseDialog {
   INT32 m_nSecurities = 0;
   INT32 m_bNoTodaySupplement = 1;
   BOOL m_bCounted = TRUE;  // counted in the open dialogs until the close
+  CUpdatePanHouData* m_pModifyDialog = nullptr;
 };
 
 // The least notice window: a caption and the server's text. Named apart from the program's

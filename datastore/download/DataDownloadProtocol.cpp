@@ -62,6 +62,31 @@ std::vector<BYTE> BuildDownloadRequest(const DownloadRequestSpec& spec) {
   return out;
 }
 
+std::vector<BYTE> BuildModifyRequest(INT32 lRequester, WORD wKind, const StockKey& key, const KLineRecord* pRecords,
+                                     int nCount, INT32 lPassword) {
+  DownloadRequestSpec spec;
+  spec.m_lRequester = lRequester;
+  spec.m_wOperation = wKind;
+  switch (wKind) {
+    case DOWNLOAD_OP_MODIFY_MIN1: spec.m_dwPeriod = KLINE_DATA_MIN1; break;
+    case DOWNLOAD_OP_MODIFY_MIN5: spec.m_dwPeriod = KLINE_DATA_MIN5; break;
+    case DOWNLOAD_OP_MODIFY_DAY: spec.m_dwPeriod = KLINE_DATA_DAY; break;
+    default: return {};
+  }
+  if (!pRecords || nCount <= 0) return {};
+  spec.m_lPassword = lPassword;
+  spec.m_cFlags = DOWNLOAD_FLAGS_ALWAYS;
+  spec.m_Keys.push_back(key);
+  std::vector<BYTE> out = BuildDownloadRequest(spec);
+  const BYTE* pBytes = reinterpret_cast<const BYTE*>(pRecords);
+  out.insert(out.end(), pBytes, pBytes + size_t(nCount) * sizeof(KLineRecord));
+  RequestHeader header;
+  std::memcpy(&header, out.data(), sizeof header);
+  header.m_nCount = static_cast<SHORT>((out.size() - sizeof header) / 8);
+  std::memcpy(out.data(), &header, sizeof header);
+  return out;
+}
+
 std::vector<BYTE> BuildMarketListRequest(INT32 lRequester) {
   DownloadRequestSpec spec;
   spec.m_lRequester = lRequester;

@@ -14,8 +14,15 @@
 #define REQ_DATA_DOWNLOAD 0x0403
 #define REQ_SERVER_NOTICE 0x0104
 
-// Operations of the request.
-enum : WORD { DOWNLOAD_OP_KLINES = 1, DOWNLOAD_OP_MARKETS = 128 };
+// Operations of the request. The modify operations correct one security's K-lines on the
+// server: one-minute, five-minute and day records.
+enum : WORD {
+  DOWNLOAD_OP_KLINES = 1,
+  DOWNLOAD_OP_MODIFY_MIN1 = 109,
+  DOWNLOAD_OP_MODIFY_MIN5 = 110,
+  DOWNLOAD_OP_MODIFY_DAY = 111,
+  DOWNLOAD_OP_MARKETS = 128
+};
 // Sub-codes of the answers (the header's count field).
 enum : WORD {
   DOWNLOAD_ANSWER_REPLACE = 1,     // a security's K-lines that replace its file
@@ -69,6 +76,10 @@ struct DownloadRequestSpec {
 
 // The request record: 62 + 8 x n bytes.
 std::vector<BYTE> BuildDownloadRequest(const DownloadRequestSpec& spec);
+// The modify request: the request of one security (70 bytes, the operation the kind 109, 110 or
+// 111 and the period its data type) followed by the 40-byte records; empty for another kind.
+std::vector<BYTE> BuildModifyRequest(INT32 lRequester, WORD wKind, const StockKey& key, const KLineRecord* pRecords,
+                                     int nCount, INT32 lPassword);
 // The market-list request (62 bytes).
 std::vector<BYTE> BuildMarketListRequest(INT32 lRequester);
 // Reads a request (the simulator's side); FALSE when it is short or its code count does

@@ -1,6 +1,7 @@
 #include "frames/commands/MainCommandServices.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/startup/FormulaDllLoader.h"
 #include "app/startup/UpdateCheck.h"
@@ -39,6 +40,7 @@
 #include "tools/calculators/DlgInvestCalc.h"
 #include "tools/calculators/ProfitCalcDlg.h"
 #include "tools/common/Advance.h"
+#include "tools/common/DlgChangePassword.h"
 #include "tools/common/InputMultiPeriod.h"
 #include "tools/settings/TLFXdlg.h"
 
@@ -301,9 +303,12 @@ int CMainCommandServices::RunMultiDayPrompt(CWnd* pParent) {
   return int(dialog.DoModal());
 }
 
-INT_PTR CMainCommandServices::RunChangePassword(CWnd*, LPCSTR, BYTE*) {
-  Note("window 30057 CDlgChangePassword");
-  return IDCANCEL;
+INT_PTR CMainCommandServices::RunChangePassword(CWnd*, LPCSTR pszUser, BYTE block[192]) {
+  CDlgChangePassword dialog(nullptr);
+  if (pszUser) std::memcpy(dialog.m_block.user, pszUser, strnlen(pszUser, sizeof dialog.m_block.user));
+  const INT_PTR nResult = dialog.DoModal();
+  if (nResult == IDOK) std::memcpy(block, &dialog.m_block, sizeof dialog.m_block);
+  return nResult;
 }
 
 INT_PTR CMainCommandServices::RunSystemSettings(CWnd* pParent, UINT nStartPage) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,4 +129,40 @@ TEST(SimDownload, MergeAnswersJoinTheStoredBars) {
   const std::vector<KLineRecord> bars = SimFileRecords(Key(0x1101, "600010"), KLINE_DATA_MIN5);
   ASSERT_EQ(bars.size(), 4u * 48u);
   for (size_t i = 1; i < bars.size(); ++i) ASSERT_LT(bars[i - 1].m_dwTime, bars[i].m_dwTime) << i;
+}
+
+TEST(SimDownload, CorrectedBarsAreServedAfterwards) {
+  TestHome();
+  SimProcess sim({});
+  ASSERT_GT(sim.Port(), 0);
+  SimClient client(sim.Port());
+  ASSERT_TRUE(client.Login("quelbo", "quelbo"));
+  ByteBuffer answer;
+  ASSERT_TRUE(client.ReadInflated(answer));
+  KLineRecord fixed{};
+  fixed.m_dwTime = 20240105;
+  fixed.m_lOpen = 1111, fixed.m_lHigh = 1222, fixed.m_lLow = 1000, fixed.m_lClose = 1200;
+  fixed.m_lVolume = 77, fixed.m_lAmount = 123456;
+  EXPECT_TRUE(BuildModifyRequest(1, DOWNLOAD_OP_KLINES, Key(0x1101, "600002"), &fixed, 1, 0).empty())
+      << "only the modify kinds";
+  const std::vector<BYTE> request = BuildModifyRequest(9, DOWNLOAD_OP_MODIFY_DAY, Key(0x1101, "600002"), &fixed, 1, 0);
+  ASSERT_EQ(70u + 40u, request.size());
+  ASSERT_TRUE(client.Send(request));
+  ASSERT_TRUE(client.ReadInflated(answer));
+  EXPECT_EQ(DOWNLOAD_ANSWER_DONE, GetDownloadSubCode(answer.data(), answer.size()));
+
+  DownloadRequestSpec spec;
+  spec.m_wOperation = DOWNLOAD_OP_KLINES;
+  spec.m_dwPeriod = KLINE_DATA_DAY;
+  spec.m_dwStart = spec.m_dwEnd = DOWNLOAD_RANGE_ALL;
+  spec.m_Keys = {Key(0x1101, "600002")};
+  ASSERT_EQ(Exchange(client, spec).saved.size(), 1u);
+  const std::vector<KLineRecord> day = SimFileRecords(Key(0x1101, "600002"), KLINE_DATA_DAY);
+  ASSERT_EQ(day.size(), 22u);
+  EXPECT_EQ(20240105u, day[3].m_dwTime);
+  EXPECT_EQ(1111, day[3].m_lOpen) << "the 5th of January as corrected";
+  EXPECT_EQ(1200, day[3].m_lClose);
+  EXPECT_EQ(77, day[3].m_lVolume);
+  EXPECT_EQ(123456, day[3].m_lAmount);
+  EXPECT_NE(1111, day[2].m_lOpen);
 }

@@ -1,5 +1,5 @@
 // The change of a password: done with the right old password, refused with a wrong one, and
-// the new password is the one a second change must give.
+// the new password is the one a second change and the next login must give.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -56,6 +56,25 @@ TEST(SimPassword, ChangedWithTheOldPasswordOnly) {
   EXPECT_NE(AnswerText(client), "\xC3\xDC\xC2\xEB\xD0\xDE\xB8\xC4\xB3\xC9\xB9\xA6") << "the old one is no longer it";
   ASSERT_TRUE(client.Send(ChangeRequest("quelbo", "next", "again")));
   EXPECT_EQ(AnswerText(client), "\xC3\xDC\xC2\xEB\xD0\xDE\xB8\xC4\xB3\xC9\xB9\xA6");
+}
+
+LoginAnswer::Verdict LoginVerdict(int port, const std::string& password) {
+  SimClient client(port);
+  ByteBuffer answer;
+  if (!client.Login("quelbo", password) || !client.Read(answer)) return LoginAnswer::kIgnored;
+  return ReadLoginAnswer(answer.data(), answer.size()).verdict;
+}
+
+TEST(SimPassword, TheNextLoginTakesTheNewPassword) {
+  SimProcess sim({});
+  {
+    SimClient client(sim.Port());
+    ASSERT_TRUE(client.Login("quelbo", "quelbo"));
+    ASSERT_TRUE(client.Send(ChangeRequest("quelbo", "quelbo", "fresh")));
+    ASSERT_EQ(AnswerText(client), "\xC3\xDC\xC2\xEB\xD0\xDE\xB8\xC4\xB3\xC9\xB9\xA6");
+  }
+  EXPECT_EQ(LoginVerdict(sim.Port(), "fresh"), LoginAnswer::kAccepted);
+  EXPECT_EQ(LoginVerdict(sim.Port(), "quelbo"), LoginAnswer::kRefused);
 }
 
 }  // namespace

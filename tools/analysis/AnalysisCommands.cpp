@@ -9,6 +9,9 @@
 #include "tools/analysis/AreaStatisticsDlg.h"
 #include "tools/analysis/FutureDlg.h"
 #include "tools/analysis/ReplayDlg.h"
+#include "tools/analysis/SifQZReportDlg.h"
+#include "tools/common/CatchScreenDlg.h"
+#include "tools/common/DlgChangePassword.h"
 
 void RunAreaStatistics(CViewObject* pPage, const StockRecord* pStock, const IntervalSelection* pSelection) {
   const int nKind = pPage ? pPage->GetPageKind(nullptr) : 0;
@@ -39,6 +42,33 @@ BOOL OpenAnalysisWindow(UINT nID, CKPChildFrame* pFrame) {
     }
     case 30071: {
       CFutureDlg dialog(pPage, nullptr);
+      dialog.DoModal();
+      return TRUE;
+    }
+    case 30060: {
+      // The option chain exists once: asked again it only takes the focus.
+      CSifQZReportDlg*& pOptions = SifQZReportSlot();
+      if (pOptions) {
+        pOptions->SetFocus();
+        return TRUE;
+      }
+      auto* pNew = new CSifQZReportDlg(pFrame, &pOptions);
+      if (!::IsWindow(pNew->GetSafeHwnd())) {
+        delete pNew;
+        pOptions = nullptr;
+        return TRUE;
+      }
+      pNew->CenterWindow(pFrame);
+      pNew->AnimateShowWindow(SW_SHOW);
+      return TRUE;
+    }
+    case 27191: {
+      CCatchScreenDlg dialog(nullptr);
+      dialog.DoModal();
+      return TRUE;
+    }
+    case 29934: {
+      CDlgChangeIcon dialog(nullptr);
       dialog.DoModal();
       return TRUE;
     }

@@ -128,7 +128,13 @@ CInfoSend::CInfoSend(CWnd* pParent, CWnd* pOwner, BOOL bCreate) : CQevBaseDialog
 BOOL CInfoSend::Open() {
   if (GetInfoUserRecord().GetKindBits() == 0 || GetSafeHwnd()) return FALSE;
   if (!Create(IDD_INFO_SEND, m_pParentWnd)) return FALSE;
+  if (!m_bInitialised) {
+    // The editor could not be made: the window goes, the object stays its creator's.
+    if (GetSafeHwnd()) DestroyWindow();
+    return FALSE;
+  }
   RegisterDataWindow(this);
+  m_bOwnedByWindow = TRUE;
   return TRUE;
 }
 
@@ -226,7 +232,6 @@ BOOL CInfoSend::OnInitDialog() {
   if (!m_pEditor || !m_pEditor->Create(this, rcEditor, IDC_SEND_EDITOR + 1)) {
     m_pEditor.reset();
     ShowNotice("Error creating CHtmlEditor", MB_ICONSTOP);
-    DestroyWindow();
     return FALSE;
   }
   if (CWnd* pEditor = m_pEditor->GetWindow()) pEditor->SetFont(GetFont());
@@ -267,9 +272,9 @@ void CInfoSend::OnDestroy() {
 
 // Destroying the window ends this dialog only; the program goes on.
 void CInfoSend::PostNcDestroy() {
-  StopAutoRefresh();
+  m_nTimer = UINT_PTR(-1);
   UnregisterDataWindow(this);
-  delete this;
+  if (m_bOwnedByWindow) delete this;
 }
 
 // ---- Messages ----

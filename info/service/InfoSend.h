@@ -25,7 +25,8 @@ class CInfoSend : public CQevBaseDialog {
   static constexpr UINT_PTR kRefreshMs = 30000;
 
   // Makes the window only for a user with info rights, and registers it for every answer
-  // (bCreate FALSE: later, by Open).
+  // (bCreate FALSE: later, by Open). Once its window is made the dialog deletes itself when the
+  // window goes; without a window it stays its creator's to delete.
   CInfoSend(CWnd* pParent, CWnd* pOwner, BOOL bCreate = TRUE);
   ~CInfoSend() override;
   BOOL Open();
@@ -171,6 +172,7 @@ class CInfoSend : public CQevBaseDialog {
   CBrush m_brWhite;
   BOOL m_bInitialised = FALSE;
   BOOL m_bNoticeRed = FALSE;
+  BOOL m_bOwnedByWindow = FALSE;  // a dialog made by Open deletes itself with its window
   CString m_strTitle;
 };
 

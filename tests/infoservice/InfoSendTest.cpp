@@ -36,6 +36,7 @@ class TestInfoSend : public CInfoSend {
   std::vector<std::string> notices;
   std::string pick;
   time_t now = kMoment;
+  bool failEditor = false;
 
  protected:
   int ShowNotice(LPCSTR pszText, UINT) override {
@@ -44,6 +45,7 @@ class TestInfoSend : public CInfoSend {
   }
   CString PickAttachmentFile() override { return pick.c_str(); }
   time_t Now() override { return now; }
+  CInfoSendEditor* CreateEditor() override { return failEditor ? nullptr : CInfoSend::CreateEditor(); }
 };
 
 struct SentRecord {
@@ -287,6 +289,29 @@ TEST_F(InfoSendTest, ALoneReturnNoticeIsNotSentAndUnfetchedAttachmentsStopTheSub
   ASSERT_EQ(1u, second->notices.size());
   EXPECT_EQ(Gbk("抱歉！！你没有权限发布信息！！请与管理员联系！！"), second->notices[0]);
   second->DestroyWindow();
+}
+
+TEST_F(InfoSendTest, TheEditorToolBarAndAnEditorThatCannotBeMade) {
+  Open();
+  CInfoSend::ToolBarToggleCount() = 0;
+  CWnd* pEditor = dialog->GetEditor()->GetWindow();
+  CRect before;
+  pEditor->GetWindowRect(&before);
+  dialog->SendMessage(WM_COMMAND, 33318, 0);
+  EXPECT_FALSE(dialog->GetToolBar()->GetStyle() & WS_VISIBLE) << "the first use hides the bar";
+  CRect hidden;
+  pEditor->GetWindowRect(&hidden);
+  EXPECT_LT(hidden.top, before.top) << "the editor takes the bar's place";
+  dialog->SendMessage(WM_COMMAND, 33318, 0);
+  EXPECT_TRUE(dialog->GetToolBar()->GetStyle() & WS_VISIBLE);
+
+  TestInfoSend* broken = new TestInfoSend;
+  broken->failEditor = true;
+  EXPECT_FALSE(broken->Open());
+  EXPECT_EQ(nullptr, broken->GetSafeHwnd());
+  ASSERT_EQ(1u, broken->notices.size());
+  EXPECT_EQ("Error creating CHtmlEditor", broken->notices[0]);
+  delete broken;
 }
 
 TEST_F(InfoSendTest, NoDialogForAUserWithoutRights) {

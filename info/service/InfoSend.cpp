@@ -719,8 +719,8 @@ LRESULT CInfoSend::OnListDataSelMsg(WPARAM wParam, LPARAM lParam) {
     if (wParam == 22) {
       OpenOrFetchAttachment(int(lParam));
     } else if (wParam == 24 && lParam == 0) {
-      if (GetFocus() != &m_listAttachments && !(GetFocus() && GetFocus()->m_hWnd == m_listAttachments.m_hWnd))
-        LoadItem(nullptr);
+      CWnd* pFocus = GetFocus();
+      if (!pFocus || pFocus->GetSafeHwnd() != m_listAttachments.GetSafeHwnd()) LoadItem(nullptr);
     } else {
       // Only an entry of the list is taken: the item data of a row is nothing else.
       InfoIndexEntry* pEntry = FindEntry(reinterpret_cast<const void*>(lParam));

@@ -73,10 +73,6 @@ void InfoSendLocalStamp(time_t tMoment, INT32& lDate, INT32& lTime);
 // An attachment id: the low 32 bits of the moment plus n seconds.
 INT32 InfoSendAttachmentId(time_t tMoment, int n);
 
-// One attachment as it goes out: its 80-byte name field and its bytes.
-struct InfoSendPart {
-  const InfoAttachment* pEntry = nullptr;
-};
 // The payload of 0x0C06: 0, the record, the text length (body + 2 + 82 per attachment), the
 // five sizes, the body, "\r\n", each name field with "\r\n", the data in the same order and a
 // closing 0. At most five attachments are taken.

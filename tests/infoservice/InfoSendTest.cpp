@@ -17,6 +17,7 @@
 #include "info/service/InfoItemContent.h"
 #include "info/service/InfoSend.h"
 #include "info/service/res/InfoServiceIds.h"
+#include "platform/win/Paint.h"
 #include "tests/core/Installation.h"
 #include "tests/core/TestUtil.h"
 #include "tests/sim/SimClient.h"
@@ -735,7 +736,9 @@ TEST_F(InfoSendTest, AgainstTheSimulatorAnItemIsSubmittedListedAndVoided) {
   deliver();
   ASSERT_EQ(1, dialog->m_listTitles.GetItemCount());
   EXPECT_EQ(Gbk("已作废"), std::string(dialog->m_listTitles.GetItemText(0, 3))) << "the server's state follows";
+  dialog->ShowWindow(SW_SHOW);
   ::RedrawWindow(dialog->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  QSaveWindowImage(dialog->GetSafeHwnd(), (testing::TempDir() + "info-send-voided.png").c_str());
 }
 
 }  // namespace info_send_test

@@ -327,7 +327,7 @@ BOOL CInfoSend::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kMenuRemove: OnRemove(); return TRUE;
       case kMenuRemoveAll: OnRemoveAll(); return TRUE;
       case kMenuToolBar: ToggleEditorToolBar(); return TRUE;
-      case kMenuExit: CQevBaseDialog::OnCancel(); return TRUE;
+      case kMenuExit: OnCancel(); return TRUE;
       default: break;
     }
     if (nID >= kEditorFirst && nID <= kEditorLast) {
@@ -539,7 +539,8 @@ void CInfoSend::SubmitInfo() {
     const CString strHtml = m_pEditor->GetDocument();
     body.assign(strHtml.GetString(), size_t(strHtml.GetLength()));
   }
-  if (m_Tag2.HasSignature()) body.append(reinterpret_cast<const char*>(&m_Tag2), sizeof m_Tag2);
+  // A reset record keeps its signature: only a kind-2 record that a loaded item carried goes back.
+  if (m_Tag2.HasSignature() && m_Tag2.m_cKind == 2) body.append(reinterpret_cast<const char*>(&m_Tag2), sizeof m_Tag2);
   const CString strRole = ComboSelectedText(m_comboRole);
   CString strAuthor;
   m_editAuthor.GetWindowText(strAuthor);

@@ -13,6 +13,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/info/InfoUserRecord.h"
 #include "commlib/QevComm.h"
+#include "controls/dialogs/MessageBoxEx.h"
 #include "core/connections/PacketSequence.h"
 #include "info/service/InfoItemContent.h"
 #include "info/service/InfoSend.h"
@@ -319,7 +320,7 @@ TEST_F(InfoSendTest, NoDialogForAUserWithoutRights) {
   GetInfoUserRecord().m_dwFlags = 0;
   std::vector<std::string> prompts;
   ModalScript boxes({[&](HWND box) {
-    prompts.push_back(ItemText(box, 0xFFFF));
+    prompts.push_back(ItemText(box, MSGBOXEX_IDTEXT));
     PostMessage(box, WM_COMMAND, IDOK, 0);
   }});
   EXPECT_EQ(nullptr, ShowInfoSendDialog(nullptr));

@@ -19,20 +19,20 @@ namespace {
 
 constexpr WORD kSubmitRequest = 0x0C06;
 constexpr WORD kVoidRequest = 0x0C08;
-constexpr size_t kRecordSize = 256;
-constexpr size_t kSerialOffset = 155;
+constexpr size_t kSendRecordSize = 256;
+constexpr size_t kSendSerialOffset = 155;
 
-INT32 ReadInt(const BYTE* p) {
+INT32 SendReadInt(const BYTE* p) {
   INT32 v;
   std::memcpy(&v, p, 4);
   return v;
 }
-void WriteInt(BYTE* p, INT32 v) { std::memcpy(p, &v, 4); }
+void SendWriteInt(BYTE* p, INT32 v) { std::memcpy(p, &v, 4); }
 
 // The payload of a composer's record: its length at 4, the payload from 20.
-bool Payload(const ByteBuffer& r, const BYTE*& p, size_t& n) {
+bool SendPayload(const ByteBuffer& r, const BYTE*& p, size_t& n) {
   if (r.size() < 20) return false;
-  const UINT32 length = UINT32(ReadInt(r.data() + 4));
+  const UINT32 length = UINT32(SendReadInt(r.data() + 4));
   if (length > r.size() - 20) return false;
   p = r.data() + 20;
   n = length;
@@ -51,15 +51,15 @@ class CSimInfoSend : public CSimModule {
   static void Submit(CSimServer& server, CSimConnection& connection, const ByteBuffer& request) {
     const BYTE* p = nullptr;
     size_t n = 0;
-    if (!Payload(request, p, n) || n < 284) {
+    if (!SendPayload(request, p, n) || n < 284) {
       server.Log("info submission too short");
       return;
     }
-    const INT32 textLength = ReadInt(p + 260);
+    const INT32 textLength = SendReadInt(p + 260);
     size_t dataLength = 0;
     std::vector<size_t> sizes;
     for (int i = 0; i < 5; ++i) {
-      const INT32 size = ReadInt(p + 264 + 4 * i);
+      const INT32 size = SendReadInt(p + 264 + 4 * i);
       if (size < 0) {
         server.Log("info submission with a negative attachment size");
         return;
@@ -75,7 +75,7 @@ class CSimInfoSend : public CSimModule {
     SimSubmittedInfo item;
     std::vector<SimSubmittedInfo>& store = server.Market().SubmittedInfo();
     item.serial = INT32(store.size() + 1);
-    item.record.assign(p + 4, p + 4 + kRecordSize);
+    item.record.assign(p + 4, p + 4 + kSendRecordSize);
     item.text.assign(reinterpret_cast<const char*>(p + 284), size_t(textLength));
     size_t at = 284 + size_t(textLength);
     for (size_t size : sizes) {
@@ -89,15 +89,15 @@ class CSimInfoSend : public CSimModule {
     if (fullTitle.size() > 1 && fullTitle[0] == '[') column = fullTitle.substr(1, fullTitle.find(']') - 1);
     record[0] = 127;
     record[255] = 0;
-    WriteInt(record + 199, SimInfoColumnOfName(column));
-    WriteInt(record + 231, kSimInfoDepartment);
-    WriteInt(record + 203, 0);
+    SendWriteInt(record + 199, SimInfoColumnOfName(column));
+    SendWriteInt(record + 231, kSimInfoDepartment);
+    SendWriteInt(record + 203, 0);
     std::memset(record + 75, 0, 80);
     const std::string path = "sub-" + std::to_string(item.serial) + ".txt";
     std::memcpy(record + 75, path.data(), path.size());
-    WriteInt(record + kSerialOffset, item.serial);
+    SendWriteInt(record + kSendSerialOffset, item.serial);
     server.Log("info item " + std::to_string(item.serial) + " submitted by publisher " +
-               std::to_string(ReadInt(record + 235)) + " with " + std::to_string(sizes.size()) + " attachments");
+               std::to_string(SendReadInt(record + 235)) + " with " + std::to_string(sizes.size()) + " attachments");
     store.push_back(std::move(item));
     ByteBuffer answer(20, 0);
     std::memcpy(answer.data(), &kSubmitRequest, 2);
@@ -107,15 +107,15 @@ class CSimInfoSend : public CSimModule {
   static void Void(CSimServer& server, const ByteBuffer& request) {
     const BYTE* p = nullptr;
     size_t n = 0;
-    if (!Payload(request, p, n) || n < 8 + kRecordSize) {
+    if (!SendPayload(request, p, n) || n < 8 + kSendRecordSize) {
       server.Log("info void record too short");
       return;
     }
     const BYTE* record = p + 8;
     for (SimSubmittedInfo& item : server.Market().SubmittedInfo()) {
-      if (item.serial != ReadInt(record + kSerialOffset) || ReadInt(item.record.data() + 235) != ReadInt(record + 235))
+      if (item.serial != SendReadInt(record + kSendSerialOffset) || SendReadInt(item.record.data() + 235) != SendReadInt(record + 235))
         continue;
-      WriteInt(item.record.data() + 203, ReadInt(item.record.data() + 203) | 0x4);
+      SendWriteInt(item.record.data() + 203, SendReadInt(item.record.data() + 203) | 0x4);
       server.Log("info item " + std::to_string(item.serial) + " voided");
       return;
     }
@@ -128,7 +128,7 @@ class CSimInfoSend : public CSimModule {
 std::vector<BYTE> SimColumnTitleData(CSimMarket& market, int column) {
   std::vector<BYTE> data(16, 0);
   for (const SimSubmittedInfo& item : market.SubmittedInfo())
-    if (ReadInt(item.record.data() + 199) == column) data.insert(data.end(), item.record.begin(), item.record.end());
+    if (SendReadInt(item.record.data() + 199) == column) data.insert(data.end(), item.record.begin(), item.record.end());
   return data;
 }
 

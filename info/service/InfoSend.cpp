@@ -25,27 +25,27 @@
 
 namespace {
 
-#define TEXT_ACCOUNT "    \xD5\xCB\xBA\xC5:["  //     账号:[
-#define TEXT_NAME "\xC3\xFB\xB3\xC6["  // 名称[
-#define TEXT_AUTHOR "\xD7\xF7\xD5\xDF"  // 作者
-#define TEXT_EDITOR "\xB1\xE0\xBC\xAD"  // 编辑
-#define TEXT_PROMPT "\xCC\xE1\xCA\xBE"  // 提示
-#define TEXT_NO_NETWORK "\xC3\xBB\xD3\xD0\xC1\xAC\xBD\xD3\xCD\xF8\xC2\xE7\xA3\xA1"  // 没有连接网络！
-#define TEXT_NO_RIGHTS "\xB1\xA7\xC7\xB8\xA3\xA1\xA3\xA1\xC4\xE3\xC3\xBB\xD3\xD0\xC8\xA8\xCF\xDE\xB7\xA2\xB2\xBC\xD0\xC5\xCF\xA2\xA3\xA1\xA3\xA1\xC7\xEB\xD3\xEB\xB9\xDC\xC0\xED\xD4\xB1\xC1\xAA\xCF\xB5\xA3\xA1\xA3\xA1"  // 抱歉！！你没有权限发布信息！！请与管理员联系！！
-#define TEXT_NO_MAINTAIN "\xC4\xE3\xC3\xBB\xD3\xD0\xC8\xA8\xCF\xDE\xCE\xAC\xBB\xA4\xD0\xC5\xCF\xA2\xA3\xA1\xA3\xA1\r\n\xC7\xEB\xD3\xEB\xB9\xDC\xC0\xED\xD4\xB1\xC1\xAA\xCF\xB5\xA3\xA1\xA3\xA1"  // 你没有权限维护信息！！\r\n请与管理员联系！！
-#define TEXT_FETCH_FIRST "\xC7\xEB\xCF\xC8\xCF\xC2\xD4\xD8\xCB\xF9\xD3\xD0\xB5\xC4\xB8\xBD\xBC\xFE!!!!!"  // 请先下载所有的附件!!!!!
-#define TEXT_CANNOT_CHANGE "\xB2\xBB\xC4\xDC\xD0\xDE\xB8\xC4\xB8\xC3\xD7\xCA\xD1\xB6!!"  // 不能修改该资讯!!
-#define TEXT_VOIDED "\xD2\xD1\xD7\xF7\xB7\xCF"  // 已作废
-#define TEXT_NO_COLUMNS "\xD5\xD2\xB2\xBB\xB5\xBD\xC0\xB8\xC4\xBF\xC1\xD0\xB1\xED!"  // 找不到栏目列表!
-#define TEXT_TOO_MANY "\xB2\xBB\xC4\xDC\xB3\xAC\xB9\xFD%d\xB8\xF6\xB8\xBD\xBC\xFE\xA3\xA1\xA3\xA1"  // 不能超过%d个附件！！
-#define TEXT_NO_SPACE "\xC9\xCF\xB4\xAB\xB8\xBD\xBC\xFE\xA3\xA8%s\xA3\xA9%d\xD7\xD6\xBD\xDA\xB4\xF3\xD3\xDA\xCA\xA3\xD3\xE0\xB8\xBD\xBC\xFE\xBF\xD5\xBC\xE4%d\xD7\xD6\xBD\xDA\xA3\xA1"  // 上传附件（%s）%d字节大于剩余附件空间%d字节！
-#define TEXT_ATTACHMENT_COLUMN "\xB8\xBD\xBC\xFE\xC1\xD0\xB1\xED"  // 附件列表
-#define TEXT_TITLE_COLUMN "\xB1\xEA\xCC\xE2\xC1\xD0\xB1\xED"  // 标题列表
-#define TEXT_AUDIT_COLUMN "\xC9\xF3\xBA\xCB\xD7\xB4\xCC\xAC"  // 审核状态
-#define TEXT_RETURN_COLUMN "\xCD\xCB\xBB\xD8\xD7\xB4\xCC\xAC"  // 退回状态
-#define TEXT_VALID_COLUMN "\xD3\xD0\xD0\xA7\xD7\xB4\xCC\xAC"  // 有效状态
-#define TEXT_DEPARTMENT_COLUMN "\xD3\xAA\xD2\xB5\xB2\xBF"  // 营业部
-#define TEXT_CATEGORY "\xD7\xCA\xD1\xB6\xC0\xE0\xB1\xF0"  // 资讯类别
+#define SEND_TEXT_ACCOUNT "    \xD5\xCB\xBA\xC5:["  //     账号:[
+#define SEND_TEXT_NAME "\xC3\xFB\xB3\xC6["  // 名称[
+#define SEND_TEXT_AUTHOR "\xD7\xF7\xD5\xDF"  // 作者
+#define SEND_TEXT_EDITOR "\xB1\xE0\xBC\xAD"  // 编辑
+#define SEND_TEXT_PROMPT "\xCC\xE1\xCA\xBE"  // 提示
+#define SEND_TEXT_NO_NETWORK "\xC3\xBB\xD3\xD0\xC1\xAC\xBD\xD3\xCD\xF8\xC2\xE7\xA3\xA1"  // 没有连接网络！
+#define SEND_TEXT_NO_RIGHTS "\xB1\xA7\xC7\xB8\xA3\xA1\xA3\xA1\xC4\xE3\xC3\xBB\xD3\xD0\xC8\xA8\xCF\xDE\xB7\xA2\xB2\xBC\xD0\xC5\xCF\xA2\xA3\xA1\xA3\xA1\xC7\xEB\xD3\xEB\xB9\xDC\xC0\xED\xD4\xB1\xC1\xAA\xCF\xB5\xA3\xA1\xA3\xA1"  // 抱歉！！你没有权限发布信息！！请与管理员联系！！
+#define SEND_TEXT_NO_MAINTAIN "\xC4\xE3\xC3\xBB\xD3\xD0\xC8\xA8\xCF\xDE\xCE\xAC\xBB\xA4\xD0\xC5\xCF\xA2\xA3\xA1\xA3\xA1\r\n\xC7\xEB\xD3\xEB\xB9\xDC\xC0\xED\xD4\xB1\xC1\xAA\xCF\xB5\xA3\xA1\xA3\xA1"  // 你没有权限维护信息！！\r\n请与管理员联系！！
+#define SEND_TEXT_FETCH_FIRST "\xC7\xEB\xCF\xC8\xCF\xC2\xD4\xD8\xCB\xF9\xD3\xD0\xB5\xC4\xB8\xBD\xBC\xFE!!!!!"  // 请先下载所有的附件!!!!!
+#define SEND_TEXT_CANNOT_CHANGE "\xB2\xBB\xC4\xDC\xD0\xDE\xB8\xC4\xB8\xC3\xD7\xCA\xD1\xB6!!"  // 不能修改该资讯!!
+#define SEND_TEXT_VOIDED "\xD2\xD1\xD7\xF7\xB7\xCF"  // 已作废
+#define SEND_TEXT_NO_COLUMNS "\xD5\xD2\xB2\xBB\xB5\xBD\xC0\xB8\xC4\xBF\xC1\xD0\xB1\xED!"  // 找不到栏目列表!
+#define SEND_TEXT_TOO_MANY "\xB2\xBB\xC4\xDC\xB3\xAC\xB9\xFD%d\xB8\xF6\xB8\xBD\xBC\xFE\xA3\xA1\xA3\xA1"  // 不能超过%d个附件！！
+#define SEND_TEXT_NO_SPACE "\xC9\xCF\xB4\xAB\xB8\xBD\xBC\xFE\xA3\xA8%s\xA3\xA9%d\xD7\xD6\xBD\xDA\xB4\xF3\xD3\xDA\xCA\xA3\xD3\xE0\xB8\xBD\xBC\xFE\xBF\xD5\xBC\xE4%d\xD7\xD6\xBD\xDA\xA3\xA1"  // 上传附件（%s）%d字节大于剩余附件空间%d字节！
+#define SEND_TEXT_ATTACHMENT_COLUMN "\xB8\xBD\xBC\xFE\xC1\xD0\xB1\xED"  // 附件列表
+#define SEND_TEXT_TITLE_COLUMN "\xB1\xEA\xCC\xE2\xC1\xD0\xB1\xED"  // 标题列表
+#define SEND_TEXT_AUDIT_COLUMN "\xC9\xF3\xBA\xCB\xD7\xB4\xCC\xAC"  // 审核状态
+#define SEND_TEXT_RETURN_COLUMN "\xCD\xCB\xBB\xD8\xD7\xB4\xCC\xAC"  // 退回状态
+#define SEND_TEXT_VALID_COLUMN "\xD3\xD0\xD0\xA7\xD7\xB4\xCC\xAC"  // 有效状态
+#define SEND_TEXT_DEPARTMENT_COLUMN "\xD3\xAA\xD2\xB5\xB2\xBF"  // 营业部
+#define SEND_TEXT_CATEGORY "\xD7\xCA\xD1\xB6\xC0\xE0\xB1\xF0"  // 资讯类别
 #define TREE_FILE "ServiceTree.ini"
 #define HISTORY_SECTION "SendInfoSaveTitle"
 #define HISTORY_KEY "SaveTitle"
@@ -81,7 +81,7 @@ CString ComboSelectedText(CComboBox& combo) {
   return strText;
 }
 
-CString FieldText(const char* p, int nWidth) {
+CString SendFieldText(const char* p, int nWidth) {
   CString strText(p, int(strnlen(p, size_t(nWidth))));
   strText.Trim();
   return strText;
@@ -168,14 +168,14 @@ BOOL CInfoSend::OnInitDialog() {
 
   CString strCaption;
   GetWindowText(strCaption);
-  SetWindowText(strCaption + TEXT_ACCOUNT + GetLoginUserName(nullptr) + "]" TEXT_NAME + user.m_strDisplayName + "]");
+  SetWindowText(strCaption + SEND_TEXT_ACCOUNT + GetLoginUserName(nullptr) + "]" SEND_TEXT_NAME + user.m_strDisplayName + "]");
 
   m_comboTitle.LimitText(kInfoSendTitleMax);
   LoadTitleHistory();
 
   m_comboRole.ResetContent();
-  m_comboRole.AddString(TEXT_AUTHOR);
-  m_comboRole.AddString(TEXT_EDITOR);
+  m_comboRole.AddString(SEND_TEXT_AUTHOR);
+  m_comboRole.AddString(SEND_TEXT_EDITOR);
 
   m_lPublisherKey = user.m_nPublisherKey;
   m_dwKindBits = user.GetKindBits();
@@ -205,17 +205,17 @@ BOOL CInfoSend::OnInitDialog() {
   m_listAttachments.ModifyStyle(0, LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER);
   CRect rcList;
   m_listAttachments.GetClientRect(&rcList);
-  m_listAttachments.InsertColumn(0, TEXT_ATTACHMENT_COLUMN, LVCFMT_LEFT, std::max(10, rcList.Width() - 30));
+  m_listAttachments.InsertColumn(0, SEND_TEXT_ATTACHMENT_COLUMN, LVCFMT_LEFT, std::max(10, rcList.Width() - 30));
   m_listTitles.SetExtendedStyle(dwExStyle);
   m_listTitles.SetStyleType(21);
   // The title list keeps its header: its clicks sort the list.
   m_listTitles.ModifyStyle(0, LVS_SHOWSELALWAYS);
   std::fill(std::begin(m_SortDirections), std::end(m_SortDirections), 0);
-  m_listTitles.InsertColumn(0, TEXT_TITLE_COLUMN, LVCFMT_LEFT, 50 * w);
-  m_listTitles.InsertColumn(1, TEXT_AUDIT_COLUMN, LVCFMT_LEFT, 12 * w);
-  m_listTitles.InsertColumn(2, TEXT_RETURN_COLUMN, LVCFMT_LEFT, 12 * w);
-  m_listTitles.InsertColumn(3, TEXT_VALID_COLUMN, LVCFMT_LEFT, 12 * w);
-  m_listTitles.InsertColumn(4, TEXT_DEPARTMENT_COLUMN, LVCFMT_LEFT, 14 * w);
+  m_listTitles.InsertColumn(0, SEND_TEXT_TITLE_COLUMN, LVCFMT_LEFT, 50 * w);
+  m_listTitles.InsertColumn(1, SEND_TEXT_AUDIT_COLUMN, LVCFMT_LEFT, 12 * w);
+  m_listTitles.InsertColumn(2, SEND_TEXT_RETURN_COLUMN, LVCFMT_LEFT, 12 * w);
+  m_listTitles.InsertColumn(3, SEND_TEXT_VALID_COLUMN, LVCFMT_LEFT, 12 * w);
+  m_listTitles.InsertColumn(4, SEND_TEXT_DEPARTMENT_COLUMN, LVCFMT_LEFT, 14 * w);
 
   // The editor takes the placeholder's place, its tool bar the top of it.
   if (CWnd* pPlace = GetDlgItem(IDC_SEND_EDITOR)) {
@@ -259,7 +259,7 @@ void CInfoSend::OnOK() {
   if (m_dwKindBits & kInfoPublishBits)
     SubmitInfo();
   else
-    ShowNotice(TEXT_NO_RIGHTS, MB_ICONWARNING);
+    ShowNotice(SEND_TEXT_NO_RIGHTS, MB_ICONWARNING);
 }
 
 void CInfoSend::OnCancel() { ShowWindow(SW_HIDE); }
@@ -280,7 +280,7 @@ void CInfoSend::PostNcDestroy() {
 // ---- Messages ----
 
 int CInfoSend::ShowNotice(LPCSTR pszText, UINT nType) {
-  return ShowMessageBoxEx(GetSafeHwnd(), pszText, (nType & MB_ICONSTOP) ? "Error" : TEXT_PROMPT, MB_OK | nType);
+  return ShowMessageBoxEx(GetSafeHwnd(), pszText, (nType & MB_ICONSTOP) ? "Error" : SEND_TEXT_PROMPT, MB_OK | nType);
 }
 
 CString CInfoSend::PickAttachmentFile() {
@@ -348,7 +348,7 @@ void CInfoSend::OnAdd() { AddAttachment(); }
 void CInfoSend::OnRemove() { RemoveSelectedAttachments(); }
 void CInfoSend::OnRemoveAll() { RemoveAllAttachments(); }
 void CInfoSend::OnReview() {
-  if (m_dwKindBits == 0) ShowNotice(TEXT_NO_MAINTAIN, MB_ICONWARNING);
+  if (m_dwKindBits == 0) ShowNotice(SEND_TEXT_NO_MAINTAIN, MB_ICONWARNING);
 }
 void CInfoSend::OnRefresh() { RequestTitleList(); }
 void CInfoSend::OnVoid() { VoidInfo(); }
@@ -438,7 +438,7 @@ void CInfoSend::SaveTitleHistory() {
 void CInfoSend::AddAttachment() {
   if (m_Attachments.GetSize() >= kInfoSendMaxAttachments) {
     CString strText;
-    strText.Format(TEXT_TOO_MANY, kInfoSendMaxAttachments);
+    strText.Format(SEND_TEXT_TOO_MANY, kInfoSendMaxAttachments);
     ShowNotice(strText, MB_ICONWARNING);
     return;
   }
@@ -459,13 +459,13 @@ BOOL CInfoSend::AddAttachmentFile(LPCSTR pszPath) {
   switch (CheckNewAttachment(m_Attachments, strName, nSize, m_nUsedBytes)) {
     case AttachmentCheck::kTooMany: {
       CString strText;
-      strText.Format(TEXT_TOO_MANY, kInfoSendMaxAttachments);
+      strText.Format(SEND_TEXT_TOO_MANY, kInfoSendMaxAttachments);
       ShowNotice(strText, MB_ICONWARNING);
       return FALSE;
     }
     case AttachmentCheck::kNoSpace: {
       CString strText;
-      strText.Format(TEXT_NO_SPACE, strName.GetString(), int(std::min<INT64>(nSize, 0x7FFFFFFF)),
+      strText.Format(SEND_TEXT_NO_SPACE, strName.GetString(), int(std::min<INT64>(nSize, 0x7FFFFFFF)),
                      kInfoSendAttachmentSpace - m_nUsedBytes);
       ShowNotice(strText, MB_ICONEXCLAMATION);
       return FALSE;
@@ -526,7 +526,7 @@ void CInfoSend::RemoveAllAttachments() {
 
 void CInfoSend::SubmitInfo() {
   if (!IsConnected()) {
-    ShowNotice(TEXT_NO_NETWORK, MB_ICONWARNING);
+    ShowNotice(SEND_TEXT_NO_NETWORK, MB_ICONWARNING);
     return;
   }
   CString strTitle;
@@ -565,9 +565,9 @@ void CInfoSend::SubmitInfo() {
   const time_t tNow = Now();
   for (int i = 0; i < nExamined; ++i) {
     const auto* pEntry = static_cast<const InfoAttachment*>(m_Attachments[i]);
-    if (IsReturnNoticeName(FieldText(pEntry->m_szName, 80))) continue;
+    if (IsReturnNoticeName(SendFieldText(pEntry->m_szName, 80))) continue;
     if ((pEntry->m_cFlags & 0x80) || pEntry->m_dwSize == 0) {
-      ShowNotice(TEXT_FETCH_FIRST, MB_ICONWARNING);
+      ShowNotice(SEND_TEXT_FETCH_FIRST, MB_ICONWARNING);
       FetchAllAttachments();
       return;
     }
@@ -593,7 +593,7 @@ void CInfoSend::VoidInfo() {
   if (!pEntry || !pEntry->m_pRecord) return;
   const INT32 lStatus = InfoRecordInt(pEntry->m_pRecord, INFOREC_STATUS);
   if (lStatus & (INFO_STATUS_APPROVED | 0x2 | INFO_STATUS_VOIDED)) {
-    ShowNotice(TEXT_CANNOT_CHANGE, MB_ICONWARNING);
+    ShowNotice(SEND_TEXT_CANNOT_CHANGE, MB_ICONWARNING);
     return;
   }
   SetInfoRecordInt(pEntry->m_pRecord, INFOREC_STATUS, lStatus | INFO_STATUS_VOIDED);
@@ -601,7 +601,7 @@ void CInfoSend::VoidInfo() {
     const std::vector<BYTE> payload = BuildVoidPayload(pEntry->m_lPosition, pEntry->m_pRecord);
     SendRecord(BuildInfoSendRecord(INFO_SEND_VOID, payload.data(), int(payload.size())), 0, FALSE);
   }
-  m_listTitles.SetItemText(nRow, 3, TEXT_VOIDED);
+  m_listTitles.SetItemText(nRow, 3, SEND_TEXT_VOIDED);
 }
 
 // ---- Title lists ----
@@ -629,11 +629,11 @@ InfoIndexEntry* CInfoSend::FindEntryOfRecord(const BYTE* pRecord) const {
 
 void CInfoSend::RequestTitleList() {
   if (!IsConnected()) {
-    ShowNotice(TEXT_NO_NETWORK, MB_ICONWARNING);
+    ShowNotice(SEND_TEXT_NO_NETWORK, MB_ICONWARNING);
     return;
   }
   if (!m_comboColumn.GetSafeHwnd()) {
-    ShowNotice(TEXT_NO_COLUMNS, MB_ICONWARNING);
+    ShowNotice(SEND_TEXT_NO_COLUMNS, MB_ICONWARNING);
     return;
   }
   const BYTE cSequence = NextPacketSequence(1);
@@ -646,7 +646,7 @@ void CInfoSend::RequestTitleList() {
     strColumn.Format("%u", unsigned(dwColumn));
     int nSize = 0;
     BYTE* pRequest = BuildInfoRequest(nullptr, cSequence, &nSize, INFO_REQ_LIST, nullptr, m_lKey, nullptr,
-                                      TEXT_CATEGORY, strColumn, TREE_FILE);
+                                      SEND_TEXT_CATEGORY, strColumn, TREE_FILE);
     if (pRequest && nSize > 0) requests.emplace_back(pRequest, pRequest + nSize);
     delete[] pRequest;
   }
@@ -734,8 +734,8 @@ LRESULT CInfoSend::OnListDataSelMsg(WPARAM wParam, LPARAM lParam) {
 }
 
 void CInfoSend::SetAuthorControls() {
-  const CString strRole = FieldText(m_Tag1.m_szText1, 20);
-  const CString strName = FieldText(m_Tag1.m_szText2, 40);
+  const CString strRole = SendFieldText(m_Tag1.m_szText1, 20);
+  const CString strName = SendFieldText(m_Tag1.m_szText2, 40);
   if (m_comboRole.GetSafeHwnd()) {
     m_comboRole.SetCurSel(-1);
     for (int i = 0; i < m_comboRole.GetCount(); ++i) {
@@ -774,7 +774,7 @@ void CInfoSend::LoadItem(InfoIndexEntry* pEntry) {
   strId.Format("%u", unsigned(pEntry->m_lId));
   int nSize = 0;
   BYTE* pRequest = BuildInfoRequest(nullptr, NextPacketSequence(1), &nSize, INFO_REQ_TEXT, nullptr, m_lKey,
-                                    reinterpret_cast<const InfoListEntry*>(pEntry->m_pRecord), TEXT_CATEGORY, strId,
+                                    reinterpret_cast<const InfoListEntry*>(pEntry->m_pRecord), SEND_TEXT_CATEGORY, strId,
                                     TREE_FILE);
   if (pRequest && nSize > 0) SendRecord(std::vector<BYTE>(pRequest, pRequest + nSize), 1, FALSE);
   delete[] pRequest;
@@ -829,7 +829,7 @@ int CInfoSend::OpenOrFetchAttachment(int nIndex) {
       strId.Format("%u", unsigned(pIndex->m_lId));
       int nSize = 0;
       BYTE* pRequest = BuildInfoRequest(nullptr, GetPacketSequence(), &nSize, INFO_REQ_ITEM, nullptr, m_lKey,
-                                        reinterpret_cast<const InfoListEntry*>(copy), TEXT_CATEGORY, strId, TREE_FILE);
+                                        reinterpret_cast<const InfoListEntry*>(copy), SEND_TEXT_CATEGORY, strId, TREE_FILE);
       if (pRequest && nSize > 0) SendRecord(std::vector<BYTE>(pRequest, pRequest + nSize), 1, FALSE);
       delete[] pRequest;
       return 1;
@@ -838,7 +838,7 @@ int CInfoSend::OpenOrFetchAttachment(int nIndex) {
       return 0;
     }
   }
-  const CString strName = FieldText(pEntry->m_szName, 80);
+  const CString strName = SendFieldText(pEntry->m_szName, 80);
   OpenAttachmentData(pEntry->Data(), int(pEntry->m_dwSize), strName);
   return 0;
 }
@@ -867,7 +867,7 @@ void CInfoSend::OnAttachmentAnswer(const BYTE* pData, int nLength) {
   m_nUsedBytes += int(pNew->m_dwSize) - int(pOld->m_dwSize);
   FreeInfoAttachment(pOld);
   m_Attachments[nIndex] = pNew;
-  if (IsReturnNoticeName(FieldText(pNew->m_szName, 80))) {
+  if (IsReturnNoticeName(SendFieldText(pNew->m_szName, 80))) {
     m_bNoticeRed = TRUE;
     m_editNotice.SetWindowText(CString(reinterpret_cast<const char*>(pNew->Data()), nLength));
   }
@@ -957,13 +957,13 @@ void CInfoSend::OnTextAnswer(const BYTE* pAnswer, int nTotal) {
 
 void CInfoSend::WriteColumnSettings() {
   const CString strFile = GetPathOfType(PATH_SETTING) + TREE_FILE;
-  WriteIniString(TEXT_CATEGORY, nullptr, nullptr, strFile);
+  WriteIniString(SEND_TEXT_CATEGORY, nullptr, nullptr, strFile);
   for (int i = 0; i < m_GroupMap.GetCount(); ++i) {
     UINT nKey = 0;
     if (!FindKeyOfPosition(i, nKey, m_GroupMap)) continue;
     CString strKey;
     strKey.Format("%d", int(nKey));
-    WriteIniString(TEXT_CATEGORY, strKey, ServiceColumnSettingValue(int(nKey)), strFile);
+    WriteIniString(SEND_TEXT_CATEGORY, strKey, ServiceColumnSettingValue(int(nKey)), strFile);
   }
 }
 
@@ -972,7 +972,7 @@ void CInfoSend::WriteColumnSettings() {
 CInfoSend* ShowInfoSendDialog(CWnd* pParent) {
   // A user without any rights is told so; no right is ever granted here.
   if (GetInfoUserRecord().GetKindBits() == 0) {
-    ShowMessageBoxEx(pParent ? pParent->GetSafeHwnd() : nullptr, TEXT_NO_RIGHTS, TEXT_PROMPT, MB_OK | MB_ICONWARNING);
+    ShowMessageBoxEx(pParent ? pParent->GetSafeHwnd() : nullptr, SEND_TEXT_NO_RIGHTS, SEND_TEXT_PROMPT, MB_OK | MB_ICONWARNING);
     return nullptr;
   }
   auto* pDialog = new CInfoSend(pParent, pParent);

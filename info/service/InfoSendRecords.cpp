@@ -10,13 +10,13 @@
 
 namespace {
 
-#define TEXT_APPROVED "\xD2\xD1\xC9\xF3\xBA\xCB"  // 已审核
-#define TEXT_NOT_APPROVED "\xCE\xB4\xC9\xF3\xBA\xCB"  // 未审核
-#define TEXT_RETURNED "\xD2\xD1\xCD\xCB\xBB\xD8"  // 已退回
-#define TEXT_VOIDED "\xD2\xD1\xD7\xF7\xB7\xCF"  // 已作废
-#define TEXT_RETURN_COUNT "\xB4\xE6\xD4\xDA\xCD\xCB\xBB\xD8\xD7\xCA\xD1\xB6  [\xB8\xF6\xCA\xFD:%d]"  // 存在退回资讯  [个数:%d]
-#define TEXT_NO_RETURN "\xC3\xBB\xD3\xD0\xCD\xCB\xBB\xD8\xD7\xCA\xD1\xB6."  // 没有退回资讯.
-#define TEXT_RETURN_NOTICE "\xD7\xCA\xD1\xB6\xCD\xCB\xBB\xD8\xD0\xC5\xCF\xA2.txt"  // 资讯退回信息.txt
+#define SEND_TEXT_APPROVED "\xD2\xD1\xC9\xF3\xBA\xCB"  // 已审核
+#define SEND_TEXT_NOT_APPROVED "\xCE\xB4\xC9\xF3\xBA\xCB"  // 未审核
+#define SEND_TEXT_RETURNED "\xD2\xD1\xCD\xCB\xBB\xD8"  // 已退回
+#define SEND_TEXT_VOIDED "\xD2\xD1\xD7\xF7\xB7\xCF"  // 已作废
+#define SEND_TEXT_RETURN_COUNT "\xB4\xE6\xD4\xDA\xCD\xCB\xBB\xD8\xD7\xCA\xD1\xB6  [\xB8\xF6\xCA\xFD:%d]"  // 存在退回资讯  [个数:%d]
+#define SEND_TEXT_NO_RETURN "\xC3\xBB\xD3\xD0\xCD\xCB\xBB\xD8\xD7\xCA\xD1\xB6."  // 没有退回资讯.
+#define SEND_TEXT_RETURN_NOTICE "\xD7\xCA\xD1\xB6\xCD\xCB\xBB\xD8\xD0\xC5\xCF\xA2.txt"  // 资讯退回信息.txt
 
 void PutInt32(std::vector<BYTE>& out, size_t at, INT32 value) { std::memcpy(out.data() + at, &value, 4); }
 
@@ -170,9 +170,9 @@ BOOL ReadInfoTitleAnswer(const BYTE* pAnswer, int nLength, INT32 lPublisher, INT
   return TRUE;
 }
 
-CString InfoAuditText(INT32 lStatus) { return (lStatus & INFO_STATUS_APPROVED) ? TEXT_APPROVED : TEXT_NOT_APPROVED; }
-CString InfoReturnText(INT32 lStatus) { return (lStatus & INFO_STATUS_RETURNED) ? TEXT_RETURNED : ""; }
-CString InfoValidityText(INT32 lStatus) { return (lStatus & INFO_STATUS_VOIDED) ? TEXT_VOIDED : ""; }
+CString InfoAuditText(INT32 lStatus) { return (lStatus & INFO_STATUS_APPROVED) ? SEND_TEXT_APPROVED : SEND_TEXT_NOT_APPROVED; }
+CString InfoReturnText(INT32 lStatus) { return (lStatus & INFO_STATUS_RETURNED) ? SEND_TEXT_RETURNED : ""; }
+CString InfoValidityText(INT32 lStatus) { return (lStatus & INFO_STATUS_VOIDED) ? SEND_TEXT_VOIDED : ""; }
 
 COLORREF InfoRowColour(const InfoIndexEntry* pEntry) {
   if (!pEntry || !pEntry->m_pRecord) return 0xFF7F00;
@@ -190,10 +190,10 @@ CString InfoReturnLine(const std::vector<InfoIndexEntry*>& entries, COLORREF* pC
     if (pEntry && pEntry->m_pRecord && InfoRecordInt(pEntry->m_pRecord, INFOREC_STATUS) == INFO_STATUS_RETURNED) ++n;
   CString strText;
   if (n > 0) {
-    strText.Format(TEXT_RETURN_COUNT, n);
+    strText.Format(SEND_TEXT_RETURN_COUNT, n);
     if (pColour) *pColour = 0x0000FF;
   } else {
-    strText = TEXT_NO_RETURN;
+    strText = SEND_TEXT_NO_RETURN;
     if (pColour) *pColour = 0xFF7F3F;
   }
   return strText;
@@ -297,7 +297,7 @@ CString InfoAttachmentRowText(const InfoAttachment* pEntry) {
   return strText;
 }
 
-BOOL IsReturnNoticeName(const CString& strName) { return strName.CompareNoCase(TEXT_RETURN_NOTICE) == 0; }
+BOOL IsReturnNoticeName(const CString& strName) { return strName.CompareNoCase(SEND_TEXT_RETURN_NOTICE) == 0; }
 
 AttachmentCheck CheckNewAttachment(const CPtrArray& attachments, const CString& strName, INT64 nSize, int nUsedBytes) {
   if (attachments.GetSize() >= kInfoSendMaxAttachments) return AttachmentCheck::kTooMany;

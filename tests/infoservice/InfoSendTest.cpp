@@ -15,6 +15,7 @@
 #include "commlib/QevComm.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "core/connections/PacketSequence.h"
+#include "frames/comm/DataWindowRegistry.h"
 #include "info/service/InfoItemContent.h"
 #include "info/service/InfoSend.h"
 #include "info/service/res/InfoServiceIds.h"
@@ -494,7 +495,10 @@ TEST_F(InfoSendTest, TheTitleHistoryIsStoredWhenTheTitleLosesFocus) {
   dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEND_TITLE, CBN_KILLFOCUS), LPARAM(dialog->m_comboTitle.m_hWnd));
   const std::string ini = Installation::Read("Setting/ZindleStar.ini");
   EXPECT_NE(std::string::npos, ini.find("SaveTitle=;,?.\"A,B\";,?.")) << ini;
+  // Destroying the window ends this dialog alone: it leaves the answer registry, the program goes on.
+  const int nWindows = GetDataWindowCount();
   dialog->DestroyWindow();
+  EXPECT_EQ(nWindows - 1, GetDataWindowCount());
   dialog = new TestInfoSend;
   ASSERT_TRUE(dialog->Open());
   ASSERT_EQ(1, dialog->m_comboTitle.GetCount());

@@ -7,11 +7,14 @@
 // ("%s盘后资讯路径", all of the day's items) and the company profile ("%sF10资讯路径", its
 // sections). Each entry names its text by its file ("f10-N.txt", "news-N.txt"), by which
 // the text requests (0x0503) are answered from the same model; other kinds are left to the
-// other modules.
+// other modules. The composer's column lists name the column after "资讯类别" and are
+// answered with the items submitted for it.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "sim/SimInfoSend.h"
 #include "sim/SimMarketDay.h"
 #include "sim/SimServer.h"
 
@@ -31,6 +34,8 @@ constexpr char kIntradayKey[] = "%s\xB7\xD6\xCA\xB1\xD7\xCA\xD1\xB6\xC2\xB7\xBE\
 constexpr char kAfterHoursKey[] = "%s\xC5\xCC\xBA\xF3\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s盘后资讯路径
 constexpr char kProfileKey[] = "%sF10\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %sF10资讯路径
 constexpr char kFeaturedKey[] = "%s\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s特色资讯路径
+// The composer's column lists: " ;资讯类别;<column>;ServiceTree.ini".
+constexpr char kColumnKey[] = ";\xD7\xCA\xD1\xB6\xC0\xE0\xB1\xF0;";  // ;资讯类别;
 constexpr size_t kEntryPathOffset = 75;
 constexpr size_t kEntryBig5Offset = 199;
 
@@ -113,6 +118,21 @@ class CSimInfoList : public CSimModule {
     }
     const char* key = reinterpret_cast<const char*>(request.data() + kRequestKeyOffset);
     const size_t keyLength = strnlen(key, kRequestKeyWidth);
+    const std::string keyText(key, keyLength);
+    if (const size_t at = keyText.find(kColumnKey); at != std::string::npos) {
+      const int column = std::atoi(keyText.c_str() + at + std::strlen(kColumnKey));
+      const std::vector<BYTE> data = SimColumnTitleData(server.Market(), column);
+      ByteBuffer answer(kAnswerDataOffset + data.size(), 0);
+      std::memcpy(answer.data(), request.data(), 20);
+      std::memcpy(answer.data() + kAnswerKeyOffset, key, keyLength);
+      const INT32 length = INT32(data.size());
+      std::memcpy(answer.data() + kAnswerLengthOffset, &length, 4);
+      std::memcpy(answer.data() + kAnswerDataOffset, data.data(), data.size());
+      server.Log("column " + std::to_string(column) + " title answer of " +
+                 std::to_string((data.size() - kDataHeader) / kEntrySize) + " items");
+      connection.SendRecord(std::move(answer));
+      return;
+    }
     const bool intraday = KeyStartsWith(key, keyLength, kIntradayKey);
     const bool afterHours = KeyStartsWith(key, keyLength, kAfterHoursKey);
     const bool profile = KeyStartsWith(key, keyLength, kProfileKey);

@@ -2,13 +2,15 @@
 // entry named ("f10-N.txt" a section of the company profile, "news-N.txt" a news item of the
 // day), and a user-defined info file (0x0504) by its path. The answer is the request's header,
 // the text's length at 416 and the text from 420. A short request is logged and dropped; a
-// file that names nothing of the model gets an empty text. A text query (0x0506) is answered
-// with the shares of the model's universe that fit it, one line "type,exchange,code,remark"
-// each, from byte 280 of the answer.
+// file that names nothing of the model gets an empty text. Items submitted through the
+// composer ("sub-N.txt") and their attachments come from the model's store of them. A text
+// query (0x0506) is answered with the shares of the model's universe that fit it, one line
+// "type,exchange,code,remark" each, from byte 280 of the answer.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "sim/SimInfoSend.h"
 #include "sim/SimMarketDay.h"
 #include "sim/SimServer.h"
 
@@ -21,6 +23,9 @@ constexpr WORD kInfoTextAttachmentRequest = 0x0507;
 constexpr size_t kInfoTextQueryHead = 28;
 constexpr size_t kInfoTextQueryAnswerText = 280;
 constexpr size_t kInfoTextRequestLength = 420;
+constexpr size_t kInfoTextRangeStartOffset = 24;
+constexpr size_t kInfoTextKeyOffset = 36;
+constexpr char kInfoTextColumnKey[] = ";\xD7\xCA\xD1\xB6\xC0\xE0\xB1\xF0;";  // ;资讯类别;
 constexpr size_t kInfoTextTitleOffset = 164;
 constexpr size_t kInfoTextAddressOffset = 228;
 constexpr size_t kInfoTextAddressWidth = 192;
@@ -76,7 +81,9 @@ class CSimInfoText : public CSimModule {
     if (!day && stock.m_wMarketType == 0) day = server.Market().MarketNewsDay();
     const std::string address = Address(request);
     std::string text;
-    if (day) {
+    if (const long submitted = InfoTextFileNumber(address, "sub-"); submitted >= 0) {
+      SimSubmittedText(server.Market(), INT32(submitted), text);
+    } else if (day) {
       const long section = InfoTextFileNumber(address, "f10-");
       const long item = InfoTextFileNumber(address, "news-");
       const long service = InfoTextFileNumber(address, "svc-");
@@ -103,6 +110,16 @@ class CSimInfoText : public CSimModule {
     while (digits > 0 && address[digits - 1] >= '0' && address[digits - 1] <= '9') --digits;
     const long id = digits < address.size() ? std::strtol(address.c_str() + digits, nullptr, 10) : -1;
     std::string data;
+    // A submitted item's attachment: the item's serial in the range start, the attachment's
+    // place in the item ending the address.
+    INT32 serial = 0;
+    std::memcpy(&serial, request.data() + kInfoTextRangeStartOffset, 4);
+    const char* key = reinterpret_cast<const char*>(request.data() + kInfoTextKeyOffset);
+    const bool column = std::string(key, strnlen(key, 128)).find(kInfoTextColumnKey) != std::string::npos;
+    if (column && serial > 0 && id >= 0 && SimSubmittedAttachment(server.Market(), serial, size_t(id), data)) {
+      Send(server, connection, request, data, "submitted attachment answer");
+      return;
+    }
     if (const CSimMarketDay* day = server.Market().MarketNewsDay()) data = day->AttachmentData(INT32(id));
     if (data.empty()) server.Log("attachment request for no attachment: " + address);
     Send(server, connection, request, data, "attachment answer");

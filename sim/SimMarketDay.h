@@ -258,6 +258,16 @@ std::vector<SimMinute> SimPastMinutes(unsigned seed, const StockKey& key, const 
 // The weekday of a YYYYMMDD date, 0 Monday .. 6 Sunday.
 int SimWeekday(INT32 date);
 
+// An info item a publisher submitted (0x0C06): its record as the title lists carry it, its
+// text as the item's body answer gives it back (the body, "\r\n", an 82-byte name entry per
+// attachment) and the attachments' data.
+struct SimSubmittedInfo {
+  INT32 serial = 0;
+  std::vector<BYTE> record;  // 256 bytes
+  std::string text;
+  std::vector<std::string> attachments;
+};
+
 // The model of one simulator: the universe, the clock and the days drawn so far.
 class CSimMarket {
  public:
@@ -288,6 +298,8 @@ class CSimMarket {
   const std::vector<SimBreadth>& DayBreadth(const CSimMarketDay& index);
   SimBreadth BreadthAt(const CSimMarketDay& index, int minute);
   SimBreadth BreadthNow(const CSimMarketDay& index, long tradedSeconds);
+  // The items submitted to the info service so far, every publisher's, oldest first.
+  std::vector<SimSubmittedInfo>& SubmittedInfo() { return m_submitted; }
 
  private:
   // Breadth of an index: its constituents now.
@@ -298,6 +310,7 @@ class CSimMarket {
   std::map<std::pair<WORD, std::string>, std::unique_ptr<CSimMarketDay>> m_days;
   std::map<std::pair<WORD, std::string>, std::unique_ptr<SimHistory>> m_histories;
   std::map<WORD, std::vector<SimBreadth>> m_breadth;  // by the constituents' type
+  std::vector<SimSubmittedInfo> m_submitted;
 };
 
 using ByteBuffer = std::vector<BYTE>;

@@ -9,8 +9,12 @@
 // columns, the user of the request, departments, operators, reservations, and results with
 // error_no 0. The user "refused" gets an error answer (return code -1, error number and text
 // in fields 4 and 5) to every function. A business text "Action=doagreement" is answered with
-// "errorno=1". Answers: the request's header (type, requester key), the payload length at 16
-// and the payload from 20 (reply head with its check word, the answer block, the table).
+// "errorno=1", and so are "Action=getservicedetail", "Action=getdepartment" and
+// "Action=getrankinfo", which carry the columns, the department and the grades as a line
+// "name=key|value" with the items separated by 0x02. The user may publish info items (kind
+// bit 0x40000000) as publisher 88. Answers: the request's header (type, requester key), the
+// payload length at 16 and the payload from 20 (reply head with its check word, the answer
+// block, the table).
 // A request that is too short, or one nothing answers, is logged and dropped.
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +23,7 @@
 
 #include "core/tables/TextTableRecords.h"
 #include "platform/base/CodePage.h"
+#include "sim/SimInfoSend.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -93,6 +98,16 @@ const SimColumn kColumns[] = {
     {202, "B2", "专家诊股", "专家对个股的点评", {0, 0, 2}},
 };
 
+}  // namespace
+
+int SimInfoColumnOfName(const std::string& gbkName) {
+  for (const SimColumn& c : kColumns)
+    if (QUtf8ToGbk(c.name) == gbkName) return c.number;
+  return 0;
+}
+
+namespace {
+
 class CSimTextTable : public CSimModule {
  public:
   bool Configure(const SimOptions& options, std::string& error) override {
@@ -161,11 +176,29 @@ class CSimTextTable : public CSimModule {
     }
     const std::string text(reinterpret_cast<const char*>(request.data() + BUSINESS_TEXT_OFFSET), size_t(length));
     const std::string action = text.substr(0, text.find("\r\n"));
-    if (action != "Action=doagreement") {
+    std::string items;
+    if (action == "Action=getservicedetail") {
+      // Each column is a group with one item of its own: group|name|item|name|content.
+      for (const SimColumn& c : kColumns)
+        items += std::to_string(c.number) + "|" + QUtf8ToGbk(c.name) + "|" + std::to_string(c.number) + "|" +
+                 QUtf8ToGbk(c.name) + "|" + QUtf8ToGbk(c.content) + "\x02";
+      items = "getservicedetail=" + items;
+    } else if (action == "Action=getdepartment") {
+      items = std::to_string(kSimInfoDepartment) + "|" + QUtf8ToGbk("模拟营业部") + "|\x02";
+      items = "getdepartment=" + items;
+    } else if (action == "Action=getrankinfo") {
+      // grade|name|index min|index max|year, half-year and quarter fees|commission|level|type|agreement
+      for (const SimGrade& g : kGrades)
+        items += std::to_string(g.number) + "|" + QUtf8ToGbk(g.name) + "|" + std::to_string(g.indexMin) + "|" +
+                 std::to_string(g.indexMax) + "|" + std::to_string(g.fees[3]) + "|" + std::to_string(g.fees[2]) + "|" +
+                 std::to_string(g.fees[1]) + "|" + QUtf8ToGbk(g.commission) + "|" + std::to_string(g.number) + "|1|" +
+                 QUtf8ToGbk(g.agreement) + "\x02";
+      items = "getrankinfo=" + items;
+    } else if (action != "Action=doagreement") {
       server.Log("business text " + action + " not answered");
       return;
     }
-    const std::string reply = action + "\r\nerrorno=1\r\nerrorinfo=\r\n";
+    const std::string reply = action + "\r\nerrorno=1\r\nerrorinfo=\r\n" + (items.empty() ? "" : items + "\r\n");
     ByteBuffer answer = MakeTextTableAnswerRecord(request.data(), std::vector<BYTE>(reply.begin(), reply.end()));
     server.Log("business text answer " + action);
     connection.SendRecord(std::move(answer));
@@ -238,8 +271,8 @@ class CSimTextTable : public CSimModule {
                       "vc_web_host", "l_publisher_key", "l_report_limit", "l_report_count", "l_stock_limit",
                       "l_stock_count", "l_rights_switch", "vc_column_rights", "l_grade_column", "l_item_request"},
                      {{"10000", user.empty() ? "tester" : user, "模拟用户", "模拟营业部", "1", "20260101", "10000", "0",
-                       "0", "", "1", "25165824", "1", "1", "1", "金卡会员\r\n银卡会员\r\n", "普通会员",
-                       "http://127.0.0.1", "0", "50", "20", "10", "20", "1", "101:1;102:1;201:1;202:0", "1", "0"}});
+                       "0", "", "1", "1098907648", "1", "1", "1", "金卡会员\r\n银卡会员\r\n", "普通会员",
+                       "http://127.0.0.1", "88", "50", "20", "10", "20", "1", "101:1;102:1;201:1;202:0", "1", "0"}});
         return true;
       case 20027:
         text = Table({"l_company_no", "l_depart_no", "vc_branch_no", "vc_region_no", "vc_depart_name", "vc_manager",

@@ -30,6 +30,7 @@
 #include "app/startup/UserAgreement.h"
 #include "frames/commands/SystemSettingsSheet.h"
 #include "info/service/DlgWqZiXunInfo.h"
+#include "info/service/InfoSend.h"
 #include "info/service/ZiXunUserGrade.h"
 #include "blocks/DlgSrvCondition.h"
 #include "tools/analysis/DlgBrokerList.h"
@@ -150,6 +151,11 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
   if (nID == 108 || nID == 30034) {
     // The info grade application: "连接到资讯...", the update prompt and the container's asking.
     OpenInfoGradeWizard(pFrame, FALSE);
+    return;
+  }
+  if (nID == 28694) {
+    // The info composer: a new one for every use, owned by the main window.
+    ShowInfoSendDialog(AfxGetMainWnd());
     return;
   }
   if (nID == 30067) {

@@ -394,7 +394,7 @@ TEST_F(InfoDialogTest, AgainstTheSimulatorTheWizardAppliesAndTheUserAnswerFills)
   EXPECT_TRUE(user.m_bAssetsMethod && user.m_bMemberMethod);
   EXPECT_TRUE(user.HasColumnRight(101));
   EXPECT_FALSE(user.HasColumnRight(202));
-  EXPECT_EQ(0x01800000u, user.m_dwFlags);
+  EXPECT_EQ(0x41800000u, user.m_dwFlags);
   EXPECT_FALSE(user.m_strWebHost.IsEmpty());
   answers.clear();
 

@@ -1,0 +1,22 @@
+// The info service's composer side in the simulator: the columns a publisher writes for, the
+// items submitted so far (kept in the market model) and the title lists of a column.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+class CSimMarket;
+
+// The number of the info column with this GBK name; 0 for none.
+int SimInfoColumnOfName(const std::string& gbkName);
+// The department the simulated user belongs to (the submitted items are listed under it).
+constexpr INT32 kSimInfoDepartment = 10000;
+// The data of a column's title answer: the 16-byte head, then the 256-byte records of the
+// items submitted for the column.
+std::vector<BYTE> SimColumnTitleData(CSimMarket& market, int column);
+// The text (body answer) of a submitted item by its serial; false for none.
+bool SimSubmittedText(CSimMarket& market, INT32 serial, std::string& text);
+// The data of an attachment (0-based place in its item); false for none.
+bool SimSubmittedAttachment(CSimMarket& market, INT32 serial, size_t index, std::string& data);

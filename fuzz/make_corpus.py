@@ -1002,3 +1002,43 @@ put("user_files", "futures-table", b"\x09" + b"[futures]\r\ncu=5;0.5;5;0;0;0\r\n
 put("user_files", "futures-table-bad-values", b"\x09" + b"[futures]\r\nzero=0;0;0;0;0;0\r\nshort=1;2\r\n"
     b"huge=1e39;-1e39;nan;255;inf;1e39\r\n[system]\r\nMarket=-99999999999\r\n")
 
+
+# ---- analysis_files: the block report's saved values, the A/B/H comparison's columns and the
+# index ticker's groups
+def block_report(blocks, count=None, extra=0):
+    out = struct.pack("<5ii", 1001, 20121231, 93000, 0, 0, extra) + b"\0\0\0\0" * extra
+    out += struct.pack("<I", len(blocks) if count is None else count)
+    for code, name, values in blocks:
+        out += struct.pack("<H", 0x1101) + counted(code) + counted(name) + counted(b"PY") + value_map(values)
+    return out
+
+
+report_blocks = [(b"880001", gbk("银行"), [(11324, 0, b"+1.25", b"")]), (b"880002", gbk("地产"), [])]
+put("analysis_files", "block-report", b"\x00" + block_report(report_blocks))
+put("analysis_files", "block-report-count-past-end", b"\x00" + block_report(report_blocks[:1], 0xFFFFFFFF))
+put("analysis_files", "block-report-extra-past-end", b"\x00" + block_report([], extra=0)[:20] + struct.pack("<ii", 0x7FFFFFFF, 0))
+put("analysis_files", "block-report-cut", b"\x00" + block_report(report_blocks)[:-3])
+
+
+def unite_columns(columns, count=None):
+    out = struct.pack("<i", len(columns) if count is None else count)
+    for cid, name in columns:
+        out += struct.pack("<h", cid) + counted(name)
+    return out
+
+
+put("analysis_files", "unite-columns", b"\x01" + unite_columns([(0, gbk("A股代码")), (3, b"x" * 300)]))
+put("analysis_files", "unite-columns-wide", b"\x01" + struct.pack("<ih", 1, 1) + b"\xff\xfe\xff\x02" + "名称".encode("utf-16-le"))
+put("analysis_files", "unite-columns-wide-twice", b"\x01" + struct.pack("<ih", 1, 1) + b"\xff\xfe\xff\xff\xfe\xff\x01" + b"ab")
+put("analysis_files", "unite-columns-count-past-end", b"\x01" + unite_columns([(0, b"A")], 0x7FFFFFFF))
+put("analysis_files", "unite-columns-long-length", b"\x01" + struct.pack("<ih", 1, 0) + b"\xff\xff\xff" + struct.pack("<I", 0xFFFFFFF0))
+
+
+def ticker_slot(code=b"", name=b""):
+    return struct.pack("<H", 0x1101 if code else 0) + counted(code) + counted(name) + counted(b"") + struct.pack("<ii", 1000, 0)
+
+
+ticker = struct.pack("<4i", 0, 1, 0, 0) + struct.pack("<i", 5000) + ticker_slot(b"600000", b"S0") + ticker_slot() * 23
+put("analysis_files", "ticker-groups", b"\x02" + ticker)
+put("analysis_files", "ticker-groups-cut", b"\x02" + ticker[:-5])
+put("analysis_files", "ticker-groups-long-name", b"\x02" + ticker[:20] + ticker_slot(b"600000" * 50, b"N" * 5000) + ticker_slot() * 23)

@@ -660,6 +660,46 @@ put("local_request", "unknown-security", b"\x01" + local_request(0x0301, total=3
 put("local_request", "bundle", b"\x01" + bundle([local_request(0x0301), local_request(0x0201)]))
 put("local_request", "bundle-lengths-past-end", b"\x01" + bundle([local_request(0x0301)], [0x7FFF]))
 
+
+# files of the store before the packet (bit 1 of the first byte): an info text that the info
+# requests read whole or in an item's range, and the store market's mass file
+def store_file(which, data):
+    return b"\x03" + bytes([which]) + struct.pack("<H", len(data)) + data
+
+
+def info_request(wtype, path, title=b"T", start=0, end=0, units=50):
+    r = bytearray(local_request(wtype, total=420, units=units, code=b"\0" * 6))
+    r[20:36] = struct.pack("<iii4x", 0, start, end)
+    r[36:36 + 64] = (gbk("%s新闻") + b";kpinfo;News;infopath.ini").ljust(64, b"\0")
+    r[164:164 + len(title)] = title
+    r[228:228 + len(path)] = path
+    return bytes(r)
+
+
+def mass_request(markets):
+    # 18 units of 8 bytes after the header; the market list from offset 156 on
+    r = bytearray(local_request(0x0901, total=max(164, 156 + 2 * len(markets)), units=18))
+    r[152:156] = struct.pack("<i", len(markets))
+    for i, m in enumerate(markets):
+        r[156 + 2 * i:158 + 2 * i] = struct.pack("<H", m)
+    return bytes(r)
+
+
+info_text = gbk("公告全文") * 40
+put("local_request", "info-text-file", store_file(0, info_text) + info_request(0x0502, b"dir\\a.txt"))
+put("local_request", "info-item-range", store_file(0, info_text) + info_request(0x0503, b"a.txt", start=8, end=40))
+put("local_request", "info-item-range-past-end",
+    store_file(0, info_text) + info_request(0x0503, b"a.txt", start=-5, end=0x7FFFFFFF))
+put("local_request", "info-text-empty-file", store_file(0, b"") + info_request(0x0501, b"http://host/a.txt"))
+mass_head = struct.pack("<iIii", 20031005, 20121231, 2003, 0)
+mass_rows = b"".join(struct.pack("<IH6s3i", 0, 0x1101, b"60000%d" % i, 1000, 5, 9) for i in range(2))
+put("local_request", "mass-file", store_file(1, mass_head + mass_rows) + mass_request([0x1101]))
+put("local_request", "mass-file-cut-record", store_file(1, mass_head + mass_rows[:-7]) + mass_request([0x1101, 0x1101]))
+put("local_request", "mass-file-other-day",
+    store_file(1, struct.pack("<iIii", 20031005, 20000101, 2003, 0) + mass_rows) + mass_request([0x1101]))
+put("local_request", "mass-markets-past-end",
+    store_file(1, mass_head + mass_rows) + mass_request([0x1101])[:152] + struct.pack("<i", 5) + b"\x01\x11" * 4)
+
 # ---- zip archives as the zip library unpacks them
 def zipped(entries):
     out = io.BytesIO()
@@ -915,3 +955,90 @@ put("report_values", "numbers", value_map([(11324, 0, b"+1.25", gbk("亿")), (11
 put("report_values", "text-and-long", value_map([(11325, 1, b"x" * 300, b""), (11326, 0, b"-3.00", gbk("千"))]))
 put("report_values", "count-past-end", struct.pack("<I", 0xFFFFFFFF) + value_map([(1, 0, b"1", b"")])[4:])
 put("report_values", "huge-string-length", struct.pack("<IIB", 1, 11324, 0) + b"\xff\xff\xff" + struct.pack("<I", 0x7FFFFFF0))
+
+# ---- control_files: the status bar's animated picture (the GIF walk, each frame drawn and
+# disposed of once; first byte 0) and the colour palette's file (first byte 1)
+put("control_files", "two-frames.gif", b"\x00" + gif)
+put("control_files", "one-frame.gif", b"\x00" + gif[:49] + b";")
+put("control_files", "frame-off-screen.gif",
+    b"\x00" + gif[:58] + struct.pack("<HHHH", 65000, 65000, 65535, 65535) + gif[66:])
+put("control_files", "restore-previous.gif",
+    b"\x00" + gif[:28] + bytes([gif[28] | 0x0C]) + gif[29:52] + bytes([gif[52] | 0x0C]) + gif[53:])
+put("control_files", "huge-screen.gif", b"\x00" + gif[:6] + struct.pack("<HH", 65535, 65535) + gif[10:])
+put("control_files", "no-trailer.gif", b"\x00" + gif[:-1])
+put("control_files", "cut-in-table.gif", b"\x00" + gif[:20])
+put("control_files", "picture.bmp", b"\x00" + bmp(2, 2, 24, b""))
+put("control_files", "palette", b"\x01" + bytes(range(256)) * 20)
+put("control_files", "palette-empty", b"\x01")
+
+
+# ---- user_files: the profit calculator's history (.ykh) and the futures calculator's table
+def profit_row(code, buys, sells, name=b"S0", held=None):
+    held = sum(q for q, _ in buys) if held is None else held
+    out = code + struct.pack("<H", 0x1101) + counted(code) + counted(name)
+    out += struct.pack("<fifi", 10.5, held, 11.0, sum(q for q, _ in sells))
+    out += counted(b"2012/12/31") + struct.pack("<ff", 0.0, 0.0)
+    for entries in (buys, [], sells, []):
+        out += struct.pack("<i", len(entries)) + b"".join(struct.pack("<if", q, p) for q, p in entries)
+    return out
+
+
+def profit_book(rows, count=None):
+    head = struct.pack("<ddfi", 100000.0, 50000.0, 10.0, len(rows) if count is None else count)
+    return head + b"".join(rows)
+
+
+rows = [profit_row(b"600000", [(100, 10.5), (200, 10.0)], [(50, 11.0)]), profit_row(b"600001", [(300, 9.0)], [])]
+put("user_files", "profit-history", b"\x08" + profit_book(rows))
+put("user_files", "profit-history-rows-past-end", b"\x08" + profit_book(rows[:1], 0x7FFFFFF))
+put("user_files", "profit-history-entries-past-end",
+    b"\x08" + profit_book([profit_row(b"600000", [(1, 1.0)], [])])[:-20] + struct.pack("<i", 0x7FFFFFF))
+put("user_files", "profit-history-cut", b"\x08" + profit_book(rows)[:90])
+# quantities at the ends of 32 bits, whose sums and differences once wrapped round
+put("user_files", "profit-history-extreme-quantities",
+    b"\x08" + profit_book([profit_row(b"600000", [(0x7FFFFFFF, 10.0), (0x7FFFFFFF, 10.0)], [(1, 11.0)], held=-0x80000000)]))
+put("user_files", "futures-table", b"\x09" + b"[futures]\r\ncu=5;0.5;5;0;0;0\r\nal=8;3;5;1;0;1\r\n"
+    b"[system]\r\nLoss=5\r\nminprofit=10\r\nType=1\r\nMarket=1\r\nT0=0\r\n")
+put("user_files", "futures-table-bad-values", b"\x09" + b"[futures]\r\nzero=0;0;0;0;0;0\r\nshort=1;2\r\n"
+    b"huge=1e39;-1e39;nan;255;inf;1e39\r\n[system]\r\nMarket=-99999999999\r\n")
+
+
+# ---- analysis_files: the block report's saved values, the A/B/H comparison's columns and the
+# index ticker's groups
+def block_report(blocks, count=None, extra=0):
+    out = struct.pack("<5ii", 1001, 20121231, 93000, 0, 0, extra) + b"\0\0\0\0" * extra
+    out += struct.pack("<I", len(blocks) if count is None else count)
+    for code, name, values in blocks:
+        out += struct.pack("<H", 0x1101) + counted(code) + counted(name) + counted(b"PY") + value_map(values)
+    return out
+
+
+report_blocks = [(b"880001", gbk("银行"), [(11324, 0, b"+1.25", b"")]), (b"880002", gbk("地产"), [])]
+put("analysis_files", "block-report", b"\x00" + block_report(report_blocks))
+put("analysis_files", "block-report-count-past-end", b"\x00" + block_report(report_blocks[:1], 0xFFFFFFFF))
+put("analysis_files", "block-report-extra-past-end", b"\x00" + block_report([], extra=0)[:20] + struct.pack("<ii", 0x7FFFFFFF, 0))
+put("analysis_files", "block-report-cut", b"\x00" + block_report(report_blocks)[:-3])
+
+
+def unite_columns(columns, count=None):
+    out = struct.pack("<i", len(columns) if count is None else count)
+    for cid, name in columns:
+        out += struct.pack("<h", cid) + counted(name)
+    return out
+
+
+put("analysis_files", "unite-columns", b"\x01" + unite_columns([(0, gbk("A股代码")), (3, b"x" * 300)]))
+put("analysis_files", "unite-columns-wide", b"\x01" + struct.pack("<ih", 1, 1) + b"\xff\xfe\xff\x02" + "名称".encode("utf-16-le"))
+put("analysis_files", "unite-columns-wide-twice", b"\x01" + struct.pack("<ih", 1, 1) + b"\xff\xfe\xff\xff\xfe\xff\x01" + b"ab")
+put("analysis_files", "unite-columns-count-past-end", b"\x01" + unite_columns([(0, b"A")], 0x7FFFFFFF))
+put("analysis_files", "unite-columns-long-length", b"\x01" + struct.pack("<ih", 1, 0) + b"\xff\xff\xff" + struct.pack("<I", 0xFFFFFFF0))
+
+
+def ticker_slot(code=b"", name=b""):
+    return struct.pack("<H", 0x1101 if code else 0) + counted(code) + counted(name) + counted(b"") + struct.pack("<ii", 1000, 0)
+
+
+ticker = struct.pack("<4i", 0, 1, 0, 0) + struct.pack("<i", 5000) + ticker_slot(b"600000", b"S0") + ticker_slot() * 23
+put("analysis_files", "ticker-groups", b"\x02" + ticker)
+put("analysis_files", "ticker-groups-cut", b"\x02" + ticker[:-5])
+put("analysis_files", "ticker-groups-long-name", b"\x02" + ticker[:20] + ticker_slot(b"600000" * 50, b"N" * 5000) + ticker_slot() * 23)

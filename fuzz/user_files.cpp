@@ -3,7 +3,10 @@
 // answer is weighed against its conditions; a colour, font or column-group template file is
 // listed and each template read and applied; a block file of the chart library is read, searched
 // and grown; the block catalogues are read into the block lists; the two downloaded system-block
-// files (the input split in two by its next two bytes) are converted into block files.
+// files (the input split in two by its next two bytes) are converted into block files; the
+// profit calculator's history file (.ykh) is opened, its rows recalculated against a quote
+// answer, traded on and saved again; the futures calculator's contract table is read, each contract
+// computed and the table written back.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +25,8 @@
 #include "platform/platform.h"
 #include "tools/DisplayTemplates.h"
 #include "tools/alerts/AlarmConditionSet.h"
+#include "tools/calculators/FuturesFeeTable.h"
+#include "tools/calculators/ProfitCalcBook.h"
 
 namespace {
 
@@ -118,13 +123,86 @@ void ConvertSystemBlocks(fuzz::Input in) {
   BlockConvertWorker(&args);
 }
 
+// A quote answer of 600000 and 600001 as the calculator's own request brings it back.
+std::vector<BYTE> ProfitQuoteAnswer() {
+  std::vector<StockKey> keys(2);
+  keys[0].Set(0x1101, "600000");
+  keys[1].Set(0x1101, "600001");
+  std::vector<BYTE> answer = BuildProfitQuoteRequest(keys);
+  answer.resize(20);
+  for (const StockKey& key : keys) {
+    BYTE entry[32 + 112] = {};
+    std::memcpy(entry, &key, sizeof key);
+    const INT32 last = 1234;
+    std::memcpy(entry + 32 + 12, &last, 4);
+    answer.insert(answer.end(), entry, entry + sizeof entry);
+  }
+  return answer;
+}
+
+void ReadProfitHistory(const fuzz::Input& in) {
+  const CString path = PutAt(GetAppDirectory() + "Setting\\fuzz.ykh", in.data, in.size);
+  ProfitCalcBook book;
+  try {
+    CFile file(path, CFile::modeRead);
+    CArchive ar(&file, CArchive::load, 4096);
+    book.Serialize(ar);
+  } catch (CException* e) {
+    e->Delete();
+    return;
+  }
+  for (size_t r = 0; r < book.m_Rows.size(); ++r) book.Recalculate(static_cast<int>(r));
+  book.UpdateRemaining();
+  const std::vector<BYTE> answer = ProfitQuoteAnswer();
+  std::vector<int> changed;
+  book.ApplyQuoteAnswer(answer.data(), static_cast<int>(answer.size()), &changed);
+  // The trades the user goes on with on the first row read: a buy, a sale, a buy taken back.
+  if (!book.m_Rows.empty()) {
+    const StockKey key = book.m_Rows[0].m_Key;
+    const CString code = book.m_Rows[0].m_strCode, name = book.m_Rows[0].m_strName;
+    book.Trade(key, code, name, TRUE, FALSE, 10.0f, 100);
+    book.Trade(key, code, name, TRUE, TRUE, 11.0f, 50);
+    book.Trade(key, code, name, FALSE, FALSE, 10.0f, 100);
+  }
+  volatile double sums = book.SumRealised() + book.SumFloating();
+  (void)sums;
+  // What was read is written again and reads back to as many rows.
+  const size_t rows = book.m_Rows.size();
+  try {
+    {
+      CFile file(path, CFile::modeCreate | CFile::modeWrite);
+      CArchive ar(&file, CArchive::store, 4096);
+      book.Serialize(ar);
+    }
+    ProfitCalcBook again;
+    CFile file(path, CFile::modeRead);
+    CArchive ar(&file, CArchive::load, 4096);
+    again.Serialize(ar);
+    if (again.m_Rows.size() != rows) __builtin_trap();
+  } catch (CException* e) {
+    e->Delete();
+    __builtin_trap();
+  }
+}
+
+void ReadFuturesTable(const fuzz::Input& in) {
+  const CString path = PutAt(GetAppDirectory() + "Setting\\FuturesCalc.ini", in.data, in.size);
+  FuturesFeeTable table(path);
+  for (int i = 0; i < table.GetCount() && i < 16; ++i) {
+    FuturesResult result;
+    CalculateFutures(table.GetAt(i), table, 3500.0f, 3600.0f, 2.0f, result);
+  }
+  table.FindByName("cu");
+  table.Write();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = (fuzz::Home(), InstallDefaultAllocHooks(), fuzz::AddStoreMarket(), true);
   (void)ready;
   fuzz::Input in{data, size};
-  switch (in.Byte() % 8) {
+  switch (in.Byte() % 10) {
     case 0: ReadAlarms(in); break;
     case 1: ReadTemplates(in, TEMPLATE_COLOUR); break;
     case 2: ReadTemplates(in, TEMPLATE_FONT); break;
@@ -132,7 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4: ReadBlock(in); break;
     case 5: ReadCatalogue(in, TRUE); break;
     case 6: ReadCatalogue(in, FALSE); break;
-    default: ConvertSystemBlocks(in); break;
+    case 7: ConvertSystemBlocks(in); break;
+    case 8: ReadProfitHistory(in); break;
+    default: ReadFuturesTable(in); break;
   }
   return 0;
 }

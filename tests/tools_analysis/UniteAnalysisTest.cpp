@@ -7,6 +7,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/securities/StockManager.h"
 #include "frames/commands/MainCommandServices.h"
+#include "platform/sys/PathMap.h"
 #include "tests/tools_common/CommonTestUtil.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
 
@@ -40,6 +41,22 @@ TEST(UniteColumns, FileRoundTripWideNamesAndCutFiles) {
   WriteFile(path, std::string("\0\0\0\0", 4));
   EXPECT_FALSE(ReadUniteColumns(path.c_str(), read));
   EXPECT_FALSE(ReadUniteColumns(SettingFile("no-columns.def").c_str(), read));
+}
+
+// The window names its column file in the system's form, as every path of the program: that
+// name reaches the file in the settings folder, not a file of that literal name beside the
+// program's working folder.
+TEST(UniteColumns, APathInTheSystemsFormReachesTheSettingsFile) {
+  const std::string path = SettingFile("unite-columns-system.def");
+  const CString system = QToSystemPath(path).c_str();
+  ASSERT_TRUE(WriteUniteColumns(system, {{11223, CString("A")}}));
+  std::vector<UniteColumn> read;
+  ASSERT_TRUE(ReadUniteColumns(path.c_str(), read));
+  ASSERT_EQ(1u, read.size());
+  EXPECT_EQ(11223, read[0].id);
+  read.clear();
+  ASSERT_TRUE(ReadUniteColumns(system, read));
+  EXPECT_EQ(1u, read.size());
 }
 
 TEST(UniteColumns, CellsSortAsNumbersWhenBothAreNumbers) {

@@ -100,6 +100,16 @@ TEST(FuturesFeeTable, ReadsWritesBackAndForgetsDeletedContracts) {
   EXPECT_EQ(again.GetCount(), 1);
 }
 
+// The same-day fee kind is read as a number: one beyond any integer, or none at all, still reads
+// as a kind rather than overflowing the conversion.
+TEST(FuturesFeeTable, FeeKindsBeyondAnyIntegerReadAsAKind) {
+  const std::string path = WriteIni("quelbo-futures-huge.ini", "[futures]\r\nH=5;2;5;0;0;1e39\r\nN=5;2;5;0;0;nan\r\n");
+  FuturesFeeTable table(path.c_str());
+  ASSERT_EQ(table.GetCount(), 2);
+  EXPECT_EQ(table.GetAt(0)->t0FeeType, 255);
+  EXPECT_EQ(table.GetAt(1)->t0FeeType, 0);
+}
+
 TEST(FuturesSettingDialog, DuplicateNamesAndBadFieldsKeepEverythingAsItWas) {
   FuturesFeeTable table(WriteIni("quelbo-futures-set.ini", "[futures]\r\nA=5;2;10;0;0;0\r\n").c_str());
   BoxRecorder boxes;

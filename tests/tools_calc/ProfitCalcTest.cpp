@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -281,6 +282,31 @@ TEST(ProfitCalcHistory, RoundTripOfEveryListAndTruncatedFilesChangeNothing) {
   ProfitCalcBook kept = book;
   EXPECT_FALSE(Load(kept, huge));
   EXPECT_EQ(kept.m_Rows.size(), 2u);
+}
+
+// Quantities read from a history file may lie at the ends of 32 bits: the floating profit,
+// a further trade's sums and the check of a sale against the holding are taken in 64 bits
+// instead of wrapping round.
+TEST(ProfitCalcHistory, QuantitiesAtTheEndsOf32BitsNeitherWrapNorOverflow) {
+  AddMarket(0x1100, 1000, {"600000"});
+  ProfitCalcBook book;
+  TradeRow row;
+  row.m_Key = kA;
+  row.m_strCode = "600000", row.m_strName = "A";
+  row.m_fBuyAvg = 10, row.m_nBuyQty = INT32_MIN, row.m_nSellQty = 1;
+  row.m_BuysAdded = {{10, INT32_MAX}, {10, INT32_MAX}};
+  book.m_Rows.push_back(row);
+  ProfitCalcBook read;
+  ASSERT_TRUE(Load(read, Store(book)));
+  const std::vector<BYTE> answer = QuoteAnswer({{kA, 10500}});
+  ASSERT_EQ(read.ApplyQuoteAnswer(answer.data(), int(answer.size())), 1);
+  EXPECT_NEAR(read.m_Rows[0].m_fFloating, 0.5 * (double(INT32_MIN) - 1), 256);
+  // The buys add up past 32 bits: the holding stops at the largest quantity.
+  EXPECT_EQ(read.Trade(kA, "600000", "A", TRUE, FALSE, 10, 100), TRADE_DONE);
+  EXPECT_EQ(read.m_Rows[0].m_nBuyQty, INT32_MAX);
+  // Selling 100 more than the whole holding is short, however near the sells are to the end.
+  read.m_Rows[0].m_nSellQty = INT32_MAX;
+  EXPECT_EQ(read.Trade(kA, "600000", "A", TRUE, TRUE, 11, 100), TRADE_SHORT);
 }
 
 // ----- the dialog

@@ -19,6 +19,7 @@
 #include "formula/batch/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "platform/base/CodePage.h"
+#include "platform/sys/PathMap.h"
 #include "tools/analysis/QuoteEntries.h"
 #include "tools/common/CommonDialogs.h"
 #include "tools/res/AnalysisIds.h"
@@ -138,7 +139,8 @@ CString UniteColumnText(int nId) {
 
 BOOL ReadUniteColumns(LPCSTR pszFile, std::vector<UniteColumn>& columns) {
   std::string bytes;
-  FILE* f = pszFile ? std::fopen(pszFile, "rb") : nullptr;
+  // The program names its files in the system's form: the C library needs the path it maps to.
+  FILE* f = pszFile ? std::fopen(QMapPath(pszFile).c_str(), "rb") : nullptr;
   if (!f) return FALSE;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
@@ -181,7 +183,7 @@ BOOL WriteUniteColumns(LPCSTR pszFile, const std::vector<UniteColumn>& columns) 
     PutUniteLength(out, uint32_t(column.name.GetLength()));
     out.append((LPCSTR)column.name, size_t(column.name.GetLength()));
   }
-  FILE* f = pszFile ? std::fopen(pszFile, "wb") : nullptr;
+  FILE* f = pszFile ? std::fopen(QMapPath(pszFile, true).c_str(), "wb") : nullptr;
   if (!f) return FALSE;
   const bool bWritten = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   return (std::fclose(f) == 0 && bWritten) ? TRUE : FALSE;

@@ -20,6 +20,7 @@
 #include "frames/PageFrameServices.h"
 #include "frames/comm/DataWindowRegistry.h"
 #include "frames/comm/FrameRequesterKey.h"
+#include "platform/sys/PathMap.h"
 #include "frames/comm/RequestSender.h"
 #include "tools/analysis/QuoteEntries.h"
 #include "tools/res/AnalysisIds.h"
@@ -33,7 +34,8 @@ constexpr int kColumnA = 0, kColumnH = 1, kColumnHPrice = 3, kColumnAPrice = 4, 
 // The whole of a file read shared; empty when it is missing or unreadable.
 std::string ReadSharedFile(LPCSTR pszFile) {
   std::string bytes;
-  FILE* f = std::fopen(pszFile, "rb");
+  // Named in the system's form, like every file of the program: the C library needs the path it maps to.
+  FILE* f = std::fopen(QMapPath(pszFile).c_str(), "rb");
   if (!f) return bytes;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);

@@ -6,6 +6,7 @@
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "formula/values/NumericValue.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ void FuturesFeeTable::Read() {
     c->tonsPerLot = float(std::atof(parts[2]));
     c->feeType = BYTE(std::atoi(parts[3]));
     c->t0Fee = float(std::atof(parts[4]));
-    c->t0FeeType = BYTE(int(std::atof(parts[5])));
+    // A number in the file: one beyond any integer reads as the nearest kind, not as overflow.
+    c->t0FeeType = BYTE(SaturatedInt(std::atof(parts[5])));
     m_Contracts.push_back(std::move(c));
   }
   m_fLossPct = IniFloat("Loss", m_strPath);

@@ -1,5 +1,7 @@
 #include "tools/calculators/ProfitCalcBook.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -28,13 +30,17 @@ void SerializeEntries(CArchive& ar, std::vector<TradeEntry>& entries) {
   }
 }
 
+// Quantities come from the history file too: sums and differences of them are taken in 64
+// bits, and a net quantity beyond 32 bits stops at the nearest end.
+int32_t ClampedQuantity(int64_t q) { return int32_t(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX)); }
+
 // Net quantity and average price of the entries added less those taken back.
 void Average(const std::vector<TradeEntry>& added, const std::vector<TradeEntry>& removed, int32_t& nQty, float& fAvg) {
-  int32_t q = 0;
+  int64_t q = 0;
   float amount = 0;
   for (const TradeEntry& e : added) q += e.quantity, amount += e.price * float(e.quantity);
   for (const TradeEntry& e : removed) q -= e.quantity, amount -= e.price * float(e.quantity);
-  nQty = q;
+  nQty = ClampedQuantity(q);
   fAvg = q > 0 ? amount / float(q) : 0.0f;
 }
 
@@ -104,7 +110,7 @@ TradeResult ProfitCalcBook::Trade(const StockKey& key, LPCSTR pszCode, LPCSTR ps
   } else {
     if (r < 0) return TRADE_NO_ROW;
     w = m_Rows[size_t(r)];
-    if (bAdd && w.m_nBuyQty < nQuantity + w.m_nSellQty) return TRADE_SHORT;
+    if (bAdd && w.m_nBuyQty < int64_t(nQuantity) + w.m_nSellQty) return TRADE_SHORT;
     (bAdd ? w.m_SellsAdded : w.m_SellsRemoved).push_back(entry);
     Average(w.m_SellsAdded, w.m_SellsRemoved, w.m_nSellQty, w.m_fSellAvg);
   }
@@ -185,7 +191,7 @@ int ProfitCalcBook::ApplyQuoteAnswer(const BYTE* pData, int nLength, std::vector
       for (size_t r = 0; r < m_Rows.size(); ++r) {
         TradeRow& w = m_Rows[r];
         if (w.m_Key != key) continue;
-        w.m_fFloating = (fLast - w.m_fBuyAvg) * float(w.m_nBuyQty - w.m_nSellQty);
+        w.m_fFloating = (fLast - w.m_fBuyAvg) * float(int64_t(w.m_nBuyQty) - w.m_nSellQty);
         if (pChanged) pChanged->push_back(int(r));
       }
     }

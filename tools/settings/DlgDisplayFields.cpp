@@ -172,7 +172,7 @@ void CDlgDisplayFields::FillColumnGroupCombo(CComboBox* pCombo, LPCSTR pszSelect
   for (const auto& [name, pGroup] : GetColumnCatalogue()) {
     if (!pGroup || pGroup->m_kind == COLUMN_GROUP_INTERNAL) continue;
     if (m_nTemplate == IDD_STAR_FIELD_AXES &&
-        std::none_of(std::begin(kAxisGroups), std::end(kAxisGroups), [&](const char* p) { return name == p; }))
+        std::none_of(std::begin(kAxisGroups), std::end(kAxisGroups), [&group = name](const char* p) { return group == p; }))
       continue;
     bool bExcluded = false;
     for (INT_PTR i = 0; pExcluded && i < pExcluded->GetSize() && !bExcluded; ++i)

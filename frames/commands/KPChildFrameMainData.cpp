@@ -9,6 +9,7 @@
 #include "core/base/Paths.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
+#include "info/service/MekStockYjbg.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "datastore/files/MarketInitFile.h"
@@ -118,10 +119,14 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       }
       return lProvider;
     }
-    case 111:
+    case 111: {
       if (!lParam) return -1;
-      GetMainCommandServices().OpenWindow(111, "CDlgResearchReport", this);
+      // The research-report search for the security.
+      CArray<StockRecord*, StockRecord*> stocks;
+      stocks.Add(reinterpret_cast<StockRecord*>(lParam));
+      ShowResearchReportSearch(&stocks);
       return lProvider;
+    }
     case GETMAIN_LOGIN_DONE: return OnLoginCompleted(reinterpret_cast<ServerSettingsParams*>(lParam));
     default: return lProvider;
   }

@@ -241,8 +241,9 @@ void CMemoInfoDataBrowseDlg::ShowNote(MemoNoteRecord* pRecord) {
   m_bFilling = TRUE;
   m_pShown = pRecord;
   if (pRecord) {
-    m_strShownText = pRecord->m_bState == MEMO_NEW ? GetContentText() : ReadMemoContent(&m_Key, *pRecord);
-    if (pRecord->m_bState != MEMO_NEW) SetContentText(m_strShownText);
+    // A new note has no text yet: its editors start empty.
+    m_strShownText = pRecord->m_bState == MEMO_NEW ? CString() : ReadMemoContent(&m_Key, *pRecord);
+    SetContentText(m_strShownText);
     SetTitleText(pRecord->GetTitle());
     SetPickerDate(pRecord->m_lDate);
   } else {
@@ -318,6 +319,7 @@ void CMemoInfoDataBrowseDlg::SaveMemo(BOOL bKeepDate) {
     pRecord->m_bState = MEMO_SAVED;
     if (bFolderMissing) AddCodeToBox(MemoGroupOf(&m_Key));
   }
+  m_pShown = pRecord;
   if (nRow >= 0) {
     SetRowTexts(nRow, *pRecord);
   } else {
@@ -383,10 +385,6 @@ void CMemoInfoDataBrowseDlg::NewMemo() {
   pRecord->m_lDate = lDate;
   pRecord->m_bState = MEMO_NEW;
   m_Notes.Add(pRecord);
-  m_bFilling = TRUE;
-  SetTitleText("");
-  SetContentText("");
-  m_bFilling = FALSE;
   SelectRow(InsertNoteRow(pRecord));
 }
 
@@ -401,10 +399,10 @@ void CMemoInfoDataBrowseDlg::AddMemoFromText(LPCSTR pszTitle, LPCSTR pszContent)
   pRecord->SetTitle(strTitle);
   pRecord->m_bState = MEMO_NEW;
   m_Notes.Add(pRecord);
+  SelectRow(InsertNoteRow(pRecord));
   m_bFilling = TRUE;
   SetContentText(strContent);
   m_bFilling = FALSE;
-  SelectRow(InsertNoteRow(pRecord));
   UpdateButtons(pRecord);
 }
 

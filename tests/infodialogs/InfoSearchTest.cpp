@@ -3,6 +3,7 @@
 // first's hits, and the dialog's refusals and questions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -30,7 +31,9 @@ class InfoSearch : public InfoDialogsProgram {
   void SetUp() override {
     InfoDialogsProgram::SetUp();
     std::filesystem::remove_all(Installation::Path("InfoData"));
-    Installation::Write("Setting/infopath.ini", "[Prov]\r\nNews=news\\list.lst;news\\%s;txt\r\nBare=one-field\r\n");
+    Installation::Write("Setting/infopath.ini",
+                        "[Prov]\r\nNews=news\\list.lst;news\\%s;txt\r\nBare=one-field\r\n[Late]\r\nMore=m\\mlist.lst;x\r\n");
+    Installation::Write("InfoData/Late/More/mlist.lst", SearchEntry("Late bank profit", 20260301, 7));
     Installation::Write("Setting/InfoTree.ini", "[Tree]\r\nColumn=col;info\r\n");
     Installation::Write("InfoData/Prov/News/a/list.lst",
                         SearchEntry("Bank profit rises", 20260105, 1, "Zhang") +
@@ -77,8 +80,14 @@ ModalScript::Step AnswerWith(std::vector<std::string>& prompts, int button) {
 }
 
 TEST_F(InfoSearch, KeywordsDatesAndPublishersFindTheirRows) {
-  EXPECT_EQ((TitleList{"Tree bank profit", "Bank profit rises", "Bank profit again"}), Search({"profit", "ank"}, 0, 0))
-      << "every keyword in the title, the last section first, only lists of the named list";
+  // Every keyword in the title, only lists of the named list; infopath.ini before InfoTree.ini,
+  // the last section first.
+  TitleList found = Search({"profit", "ank"}, 0, 0);
+  ASSERT_EQ(4u, found.size());
+  EXPECT_EQ("Late bank profit", found.front());
+  EXPECT_EQ("Tree bank profit", found.back());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ((TitleList{"Bank profit again", "Bank profit rises", "Late bank profit", "Tree bank profit"}), found);
   EXPECT_EQ((TitleList{"Bank loss", "Tree bank profit"}), Search({}, 20260106, 20260107)) << "both ends included";
   EXPECT_EQ((TitleList{"Bank profit rises", "Steel profit"}), Search({"Zhang"}, 0, 0, INFO_MATCH_AUTHOR));
   EXPECT_EQ(TitleList{}, Search({"Zhang"}, 0, 0)) << "a title search does not look at the publisher";

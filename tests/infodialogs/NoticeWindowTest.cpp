@@ -19,7 +19,7 @@ class NoticeWindow : public InfoDialogsProgram {
     InfoDialogsProgram::TearDown();
   }
   CDlgPrompt* Show(const std::string& text) {
-    new CDlgPrompt(m_pMain, text.c_str(), &m_pPrompt);
+    m_pPrompt = new CDlgPrompt(m_pMain, text.c_str(), &m_pPrompt);
     if (m_pPrompt) m_pPrompt->ShowWindow(SW_SHOW);
     PumpUntilIdle();
     return m_pPrompt;

@@ -235,8 +235,9 @@ TEST_F(ReportService, TheDialogTakesTheLimitOfSecuritiesAndRunsTheFetch) {
   EXPECT_TRUE(PumpFor([&] { return !::IsWindow(hDialog) || dialog->GetState() == REPORT_IDLE; }));
 
   // Ten dialogs open: the next one closes them all first.
+  while (CMekStockYjbg* p = GetResearchReportDialog(nullptr, FALSE)) p->DestroyWindow();
   for (int i = 0; i < 10; ++i) GetResearchReportDialog(nullptr, TRUE);
-  EXPECT_GE(GetResearchReportDialogCount(), 10);
+  EXPECT_EQ(10, GetResearchReportDialogCount());
   GetResearchReportDialog(nullptr, TRUE);
   EXPECT_EQ(1, GetResearchReportDialogCount());
 }

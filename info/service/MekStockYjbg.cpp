@@ -19,8 +19,8 @@
 namespace {
 const char kStart[] = "\xBF\xAA\xCA\xBC";  // 开始
 const char kStop[] = "\xCD\xA3\xD6\xB9";  // 停止
-const char kStopQuestion[] = "\xCA\xC7\xB7\xF1\xCD\xA3\xD6\xB9?";  // 是否停止?
-const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
+const char kReportStopQuestion[] = "\xCA\xC7\xB7\xF1\xCD\xA3\xD6\xB9?";  // 是否停止?
+const char kReportPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
 const char kNoStocks[] = "\xC3\xBB\xD3\xD0\xD2\xAA\xBC\xEC\xCB\xF7\xB5\xC4\xB9\xC9\xC6\xB1\xD0\xC5\xCF\xA2\xA3\xA1";  // 没有要检索的股票信息！
 const char kFetching[] = "\xBB\xF1\xC8\xA1..";  // 获取..
 const char kFetchedOk[] = "\xBB\xF1\xC8\xA1\xB3\xC9\xB9\xA6\xA3\xA1";  // 获取成功！
@@ -462,7 +462,7 @@ void CMekStockYjbg::OnOK() {
   CString strButton;
   GetDlgItemText(IDOK, strButton);
   if (strButton.CompareNoCase(kStop) == 0) {
-    if (::MessageBox(GetSafeHwnd(), kStopQuestion, kPromptCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+    if (::MessageBox(GetSafeHwnd(), kReportStopQuestion, kReportPromptCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
         IDYES) {
       SetState(REPORT_STOP);
       SetDlgItemText(IDOK, kStart);

@@ -17,11 +17,11 @@ namespace {
 const char kMemoCaption[] = "\xB1\xB8\xCD\xFC\xC2\xBC";  // 备忘录
 const char kEmptyContent[] = "\xC7\xEB\xCA\xE4\xC8\xEB";  // 请输入
 const char kDeleteQuestion[] = "\xC4\xE3\xC8\xB7\xB6\xA8\xD2\xAA\xC9\xBE\xB3\xFD\xB4\xCB\xCF\xEE\xA3\xBF";  // 你确定要删除此项？
-const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
+const char kMemoPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
 const char kTitleHead[] = "\xB1\xEA\xCC\xE2";  // 标题
 const char kDateHead[] = "\xCA\xB1\xBC\xE4";  // 时间
 
-INT32 TodayDate() {
+INT32 MemoToday() {
   const time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
@@ -223,13 +223,13 @@ INT32 CMemoInfoDataBrowseDlg::PickerDate() {
 }
 
 void CMemoInfoDataBrowseDlg::SetPickerDate(INT32 lDate) {
-  if (lDate <= 0) lDate = TodayDate();
+  if (lDate <= 0) lDate = MemoToday();
   SYSTEMTIME st{};
   st.wYear = WORD(lDate / 10000);
   st.wMonth = WORD(lDate / 100 % 100);
   st.wDay = WORD(lDate % 100);
   if (!m_DatePicker.SetTime(&st)) {
-    const INT32 lToday = TodayDate();
+    const INT32 lToday = MemoToday();
     st.wYear = WORD(lToday / 10000);
     st.wMonth = WORD(lToday / 100 % 100);
     st.wDay = WORD(lToday % 100);
@@ -395,7 +395,7 @@ void CMemoInfoDataBrowseDlg::AddMemoFromText(LPCSTR pszTitle, LPCSTR pszContent)
   if (strTitle.IsEmpty()) strTitle = MemoTitleFromText(strContent);
   auto* pRecord = new MemoNoteRecord{};
   pRecord->m_lCreated = FreeMemoCreationTime(&m_Key, INT32(time(nullptr)), m_Notes);
-  pRecord->m_lDate = TodayDate();
+  pRecord->m_lDate = MemoToday();
   pRecord->SetTitle(strTitle);
   pRecord->m_bState = MEMO_NEW;
   m_Notes.Add(pRecord);
@@ -409,7 +409,8 @@ void CMemoInfoDataBrowseDlg::AddMemoFromText(LPCSTR pszTitle, LPCSTR pszContent)
 void CMemoInfoDataBrowseDlg::DeleteSelectedMemo(BOOL bAsk) {
   const int nRow = GetSelectedRow();
   if (nRow < 0) return;
-  if (bAsk && AfxMessageBox(kDeleteQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (bAsk && ::MessageBox(GetSafeHwnd(), kDeleteQuestion, kMemoPromptCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
   MemoNoteRecord* pRecord = GetRowNote(nRow);
   if (pRecord == m_pShown) m_pShown = nullptr;
   m_List.DeleteItem(nRow);

@@ -18,8 +18,8 @@
 namespace {
 const char kStartText[] = "\xBF\xAA\xCA\xBC\xBC\xEC\xCB\xF7";  // 开始检索
 const char kStopText[] = "\xCD\xA3\xD6\xB9\xBC\xEC\xCB\xF7";  // 停止检索
-const char kStopQuestion[] = "\xCA\xC7\xB7\xF1\xCD\xA3\xD6\xB9\xBC\xEC\xCB\xF7?";  // 是否停止检索?
-const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
+const char kSearchStopQuestion[] = "\xCA\xC7\xB7\xF1\xCD\xA3\xD6\xB9\xBC\xEC\xCB\xF7?";  // 是否停止检索?
+const char kSearchPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
 const char kBadDates[] = "\xC8\xD5\xC6\xDA\xCA\xE4\xC8\xEB\xB2\xBB\xBA\xCF\xB7\xA8!";  // 日期输入不合法!
 const char kNoKeyword[] = "\xC7\xEB\xCA\xE4\xC8\xEB\xB9\xD8\xBC\xFC\xD7\xD6!";  // 请输入关键字!
 const char kSearchDone[] = "\xB2\xE9\xD5\xD2\xCD\xEA\xB1\xCF!";  // 查找完毕!
@@ -226,7 +226,7 @@ void CDlgInfoSearch::StartSearch() {
   CString strButton;
   GetDlgItemText(IDOK, strButton);
   if (strButton == kStopText) {
-    if (::MessageBox(GetSafeHwnd(), kStopQuestion, kPromptCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+    if (::MessageBox(GetSafeHwnd(), kSearchStopQuestion, kSearchPromptCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
         IDYES) {
       InfoSearchState() = SEARCH_STOP;
       SetDlgItemText(IDOK, kStartText);

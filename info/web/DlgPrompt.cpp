@@ -11,7 +11,7 @@
 #include "info/web/res/InfoDialogIds.h"
 
 namespace {
-const char kPromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
+const char kNoticePromptCaption[] = "\xCC\xE1\xCA\xBE";  // 提示
 const char kPlainCaption[] = "\xD0\xC5\xCF\xA2\xCC\xE1\xCA\xBE";  // 信息提示
 const char kLatestTitle[] = "\xD7\xEE\xD0\xC2\xB9\xAB\xB8\xE6";  // 最新公告
 const char kSaveTitle[] = "\xB1\xA3\xB4\xE6\xCA\xFD\xBE\xDD";  // 保存数据
@@ -147,7 +147,7 @@ void CDlgPrompt::ShowBrowser(const CString& strAddress, int nWidth, int nHeight,
   CString caption = strCaption;
   if (caption.IsEmpty())
     if (CKPIEView* pPage = m_pBrowser->GetActivePage()) caption = pPage->GetTitle();
-  if (caption.IsEmpty()) caption = kPromptCaption;
+  if (caption.IsEmpty()) caption = kNoticePromptCaption;
   SetWindowText(caption);
   for (CWnd* pItem : {static_cast<CWnd*>(&m_TextBox), GetDlgItem(IDOK), static_cast<CWnd*>(&m_SaveButton)})
     if (pItem && pItem->GetSafeHwnd()) {

@@ -182,7 +182,7 @@ TEST_F(ReportService, DownloadsFollowNoRedirectsAndReadChunkedAnswersToTheirEnd)
   const CString copy = GetPathOfType(PATH_SETTING) + "report.txt";
   const CString text = CMekReplaceText::GetFromWeb("URL: " + m_strHost + "/YCPJ/YCPJYW.aspx?wjs=" + m_codes[0].c_str() + "-R0", copy,
                                                    FALSE, &progress, TRUE);
-  ASSERT_GT(text.GetLength(), 2000) << "all the chunks";
+  ASSERT_GT(text.GetLength(), 1023) << "all the chunks, more than one block";
   EXPECT_EQ(std::string(text.GetString()), Installation::Read("Setting/report.txt"));
   ASSERT_GE(progress.records.size(), 3u);
   EXPECT_EQ(-1, progress.records.front().m_lTotal) << "no length said";

@@ -119,14 +119,12 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
       }
       return lProvider;
     }
-    case 111: {
+    case 111:
       if (!lParam) return -1;
-      // The research-report search for the security.
-      CArray<StockRecord*, StockRecord*> stocks;
-      stocks.Add(reinterpret_cast<StockRecord*>(lParam));
-      ShowResearchReportSearch(&stocks);
+      // The research-report search for the security, which the window takes when it opens.
+      SetPendingReportStock(reinterpret_cast<StockRecord*>(lParam));
+      GetMainCommandServices().OpenWindow(111, "CDlgResearchReport", this);
       return lProvider;
-    }
     case GETMAIN_LOGIN_DONE: return OnLoginCompleted(reinterpret_cast<ServerSettingsParams*>(lParam));
     default: return lProvider;
   }

@@ -29,6 +29,7 @@
 #include "app/startup/UserAgreement.h"
 #include "frames/commands/SystemSettingsSheet.h"
 #include "info/service/DlgWqZiXunInfo.h"
+#include "info/service/MekStockYjbg.h"
 #include "info/service/MemoInfoDataBrowseDlg.h"
 #include "info/web/DlgInfoSearch.h"
 #include "info/service/ZiXunUserGrade.h"
@@ -151,6 +152,14 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     // The info search: one modeless dialog, shown again when open.
     if (!CDlgInfoSearch::s_pWindow) new CDlgInfoSearch(pFrame, &CDlgInfoSearch::s_pWindow);
     if (CDlgInfoSearch::s_pWindow) CDlgInfoSearch::s_pWindow->AnimateShowWindow(SW_SHOW);
+    return;
+  }
+  if (nID == 111) {
+    if (StockRecord* pStock = TakePendingReportStock()) {
+      CArray<StockRecord*, StockRecord*> stocks;
+      stocks.Add(pStock);
+      ShowResearchReportSearch(&stocks);
+    }
     return;
   }
   if (nID == 29804) {

@@ -567,6 +567,18 @@ CMekStockYjbg* GetResearchReportDialog(CWnd* pParent, BOOL bCreate) {
   return g_reportDialogs.empty() ? nullptr : g_reportDialogs.front();
 }
 
+namespace {
+StockRecord* g_pPendingReportStock = nullptr;
+}  // namespace
+
+void SetPendingReportStock(StockRecord* pStock) { g_pPendingReportStock = pStock; }
+
+StockRecord* TakePendingReportStock() {
+  StockRecord* pStock = g_pPendingReportStock;
+  g_pPendingReportStock = nullptr;
+  return pStock;
+}
+
 int GetResearchReportDialogCount() { return int(g_reportDialogs.size()); }
 
 CMekStockYjbg* ShowResearchReportSearch(const CArray<StockRecord*, StockRecord*>* pStocks) {

@@ -105,5 +105,9 @@ class CMekStockYjbg : public CQevBaseDialog {
 CMekStockYjbg* GetResearchReportDialog(CWnd* pParent, BOOL bCreate);
 // The page frame's research-report search over the securities.
 CMekStockYjbg* ShowResearchReportSearch(const CArray<StockRecord*, StockRecord*>* pStocks);
+// The security a page frame hands to the research-report search window it opens; taking it
+// clears it.
+void SetPendingReportStock(StockRecord* pStock);
+StockRecord* TakePendingReportStock();
 // The registered dialogs (tests).
 int GetResearchReportDialogCount();

@@ -29,6 +29,7 @@ CFont* NoticeTextFont() {
 // The notice window
 
 BEGIN_MESSAGE_MAP(CDlgPrompt, CQevBaseDialog)
+  ON_WM_CLOSE()
   ON_WM_SIZE()
   ON_WM_ERASEBKGND()
   ON_REGISTERED_MESSAGE(g_nMsgOnTitleChange, OnTitleChange)
@@ -269,6 +270,8 @@ void CDlgPrompt::OnSave() {
   file.WriteString(strText);
   file.Close();
 }
+
+void CDlgPrompt::OnClose() { OnCancel(); }
 
 void CDlgPrompt::OnOK() {
   if (m_ppOwner) {

@@ -56,6 +56,7 @@ class CDlgPrompt : public CQevBaseDialog {
   void ShowPlainText(const CString& strText);
   void DestroyBrowser();
   void Layout();
+  afx_msg void OnClose();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg LRESULT OnTitleChange(WPARAM wParam, LPARAM lParam);

@@ -9,7 +9,7 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
-#include "app/startup/DlgPrompt.h"
+#include "info/web/DlgPrompt.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "core/connections/CommDataManager.h"
 #include "core/securities/HiddenStocks.h"

@@ -4,7 +4,7 @@
 #include "app/bars/DlgToolBarNav.h"
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/RegisteredMessages.h"
-#include "app/startup/DlgPrompt.h"
+#include "info/web/DlgPrompt.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "app/startup/PromptWindow.h"
 #include "app/views/IndexTicker.h"

@@ -3,8 +3,8 @@
 // security as a page (GBK), each section with a link to its plain text that the terminal
 // downloads and shows as a local file; "/f10/<code>-<n>.txt" is that section's text;
 // "/f10/index.htm" lists the first shares of both exchanges; "/news/list.txt" is the market's
-// news as a news list and "/reader/index.htm" the page of the PDF reader. Anything else is
-// 404. Each request is answered and the connection closed; a request that does not come
+// news as a news list and "/reader/index.htm" the page of the PDF reader; "/YCPJ/" is the
+// report service (SimReportService.cpp). Anything else is 404. Each request is answered and the connection closed; a request that does not come
 // within a second is dropped.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,6 +20,9 @@
 
 #include "sim/SimMarketDay.h"
 #include "sim/SimServer.h"
+
+bool SimReportPage(CSimServer& server, const std::string& path, std::string& status, std::string& type,
+                   std::string& body, std::string& location, bool& chunked);
 
 namespace {
 
@@ -103,14 +106,32 @@ class CSimInfoHttp : public CSimModule {
       request.append(buffer, size_t(n));
     }
     std::string status = "404 Not Found", type = "text/html", body = "<html><body>404</body></html>";
+    std::string location;
+    bool chunked = false;
     if (request.compare(0, 4, "GET ") == 0) {
       const std::string path = request.substr(4, request.find(' ', 4) - 4);
-      Page(path, status, type, body);
+      if (!SimReportPage(*m_server, path, status, type, body, location, chunked)) Page(path, status, type, body);
       m_server->Log("http " + path + " " + status.substr(0, 3));
     }
-    const std::string head = "HTTP/1.0 " + status + "\r\nContent-Type: " + type + "; charset=gb2312\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-    const std::string all = head + body;
+    std::string head = std::string(chunked ? "HTTP/1.1 " : "HTTP/1.0 ") + status + "\r\nContent-Type: " + type +
+                       "; charset=gb2312\r\n";
+    if (!location.empty()) head += "Location: http://127.0.0.1:" + std::to_string(m_port) + location + "\r\n";
+    // A chunked answer carries no length: the reader goes to its end.
+    head += chunked ? std::string("Transfer-Encoding: chunked\r\n")
+                    : "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    std::string all = head;
+    if (chunked) {
+      for (size_t at = 0; at < body.size(); at += 700) {
+        const std::string piece = body.substr(at, 700);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        all += size + piece + "\r\n";
+      }
+      all += "0\r\n\r\n";
+    } else {
+      all += body;
+    }
     for (size_t sent = 0; sent < all.size();) {
       const ssize_t n = ::send(fd, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) return;

@@ -111,6 +111,9 @@ namespace {
 class CSimTextTable : public CSimModule {
  public:
   bool Configure(const SimOptions& options, std::string& error) override {
+    // The user's report service is the simulator's own web provider.
+    const auto http = options.extra.find("--http-port");
+    if (http != options.extra.end() && !http->second.empty()) m_webHost = "http://127.0.0.1:" + http->second;
     const auto dir = options.extra.find("--text-table-dir");
     if (dir != options.extra.end()) m_dir = dir->second;
     const auto it = options.extra.find("--text-table");
@@ -214,7 +217,7 @@ class CSimTextTable : public CSimModule {
     return {};
   }
 
-  static bool ServiceTable(SHORT function, const std::string& requestText, std::string& text, INT32& returnCode) {
+  bool ServiceTable(SHORT function, const std::string& requestText, std::string& text, INT32& returnCode) {
     const std::string user = RequestValue(requestText, "vc_user_no");
     if (user == "refused") {
       returnCode = -1;
@@ -272,7 +275,7 @@ class CSimTextTable : public CSimModule {
                       "l_stock_count", "l_rights_switch", "vc_column_rights", "l_grade_column", "l_item_request"},
                      {{"10000", user.empty() ? "tester" : user, "模拟用户", "模拟营业部", "1", "20260101", "10000", "0",
                        "0", "", "1", "1098907648", "1", "1", "1", "金卡会员\r\n银卡会员\r\n", "普通会员",
-                       "http://127.0.0.1", "88", "50", "20", "10", "20", "1", "101:1;102:1;201:1;202:0", "1", "0"}});
+                       m_webHost, "88", "50", "20", "10", "20", "1", "101:1;102:1;201:1;202:0", "1", "0"}});
         return true;
       case 20027:
         text = Table({"l_company_no", "l_depart_no", "vc_branch_no", "vc_region_no", "vc_depart_name", "vc_manager",
@@ -316,6 +319,7 @@ class CSimTextTable : public CSimModule {
   bool m_configured = false;
   std::string m_text;
   std::string m_dir;
+  std::string m_webHost = "http://127.0.0.1";
   UINT32 m_counter = 0x51A7;
 };
 

@@ -3,7 +3,7 @@
 #include "app/bars/DialogBarMap.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
-#include "app/startup/DlgPrompt.h"
+#include "info/web/DlgPrompt.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/info/InfoRightsTable.h"
 #include "chartlib/info/NewsTreeCtrl.h"

@@ -75,8 +75,14 @@ class CInfoItemAppender {
   std::unordered_set<std::string> m_items;
 };
 
+struct InfoSearchTarget {
+  CString extension;
+  CString listName;  // empty: every list file of the extension
+  int nMatch = INFO_MATCH_TITLE;
+};
+
 int SearchFolder(const CString& folder, const CStringArray& keywords, INT32 lFrom, INT32 lTo, LPCSTR psz2,
-                 LPCSTR psz3, LPCSTR psz4, CInfoItemAppender& result, const CString& extension, HWND hProgress,
+                 LPCSTR psz3, LPCSTR psz4, CInfoItemAppender& result, const InfoSearchTarget& target, HWND hProgress,
                  const std::atomic<int>* pCancel) {
   int appended = 0;
   CFileFind find;
@@ -86,13 +92,18 @@ int SearchFolder(const CString& folder, const CStringArray& keywords, INT32 lFro
     if (find.IsDots()) continue;
     const CString path = find.GetFilePath();
     if (find.IsDirectory()) {
-      appended += SearchFolder(path + "\\", keywords, lFrom, lTo, psz2, psz3, psz4, result, extension, hProgress,
+      appended += SearchFolder(path + "\\", keywords, lFrom, lTo, psz2, psz3, psz4, result, target, hProgress,
                                pCancel);
       continue;
     }
     const CString name = find.GetFileName();
     const int dot = name.ReverseFind('.');
-    if (dot < 0 || name.Mid(dot + 1).CompareNoCase(extension) != 0) continue;
+    const CString stem = dot < 0 ? name : name.Left(dot);
+    const CString extension = dot < 0 ? CString() : name.Mid(dot + 1);
+    if (target.listName.IsEmpty() || !target.extension.IsEmpty()) {
+      if (dot < 0 || extension.CompareNoCase(target.extension) != 0) continue;
+    }
+    if (!target.listName.IsEmpty() && stem.CompareNoCase(target.listName) != 0) continue;
     if (hProgress) ::SetWindowText(hProgress, path);
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) continue;
@@ -101,7 +112,9 @@ int SearchFolder(const CString& folder, const CStringArray& keywords, INT32 lFro
         CheckInfoDataHeader(reinterpret_cast<const BYTE*>(bytes.data()), (int)bytes.size(), &count);
     if (!entries || count <= 0) continue;
     CPtrArray matches;
-    if (keywords.GetSize() > 0)
+    if (keywords.GetSize() > 0 && target.nMatch == INFO_MATCH_AUTHOR)
+      FilterInfoEntriesByAuthor(entries, count, matches, keywords, pCancel);
+    else if (keywords.GetSize() > 0)
       FilterInfoEntriesByKeywords(entries, count, matches, keywords, hProgress, pCancel);
     else
       FilterInfoEntriesByDate(entries, count, matches, lFrom, lTo, hProgress, pCancel);
@@ -226,9 +239,22 @@ int FilterInfoEntriesByKeywords(const InfoListEntry* pEntries, int nCount, CPtrA
   return (int)out.GetSize();
 }
 
+int FilterInfoEntriesByAuthor(const InfoListEntry* pEntries, int nCount, CPtrArray& out,
+                              const CStringArray& keywords, const std::atomic<int>* pCancel) {
+  if (!pEntries || nCount <= 0 || keywords.GetSize() == 0) return 0;
+  out.RemoveAll();
+  for (int i = 0; i < nCount && !Cancelled(pCancel, false); ++i) {
+    const CString author = pEntries[i].GetAuthor();
+    BOOL all = TRUE;
+    for (INT_PTR k = 0; k < keywords.GetSize() && all; ++k) all = author.Find(keywords[k]) >= 0;
+    if (all) out.Add(const_cast<InfoListEntry*>(&pEntries[i]));
+  }
+  return (int)out.GetSize();
+}
+
 int SearchInfoFiles(LPCSTR pszFolder, const CStringArray& keywords, INT32 lFrom, INT32 lTo, LPCSTR psz2, LPCSTR psz3,
                     LPCSTR psz4, LPCSTR pszResultFile, LPCSTR pszExtension, HWND hProgress,
-                    const std::atomic<int>* pCancel) {
+                    const std::atomic<int>* pCancel, int nMatch, LPCSTR pszListName) {
   if (Cancelled(pCancel, true) || (keywords.GetSize() == 0 && lFrom == 0 && lTo == 0)) return 0;
   if (!pszFolder || !*pszFolder || !PathExists(pszFolder)) return 0;
   CString folder(pszFolder);
@@ -237,8 +263,11 @@ int SearchInfoFiles(LPCSTR pszFolder, const CStringArray& keywords, INT32 lFrom,
   folder += "\\";
   CInfoItemAppender result;
   if (!result.Open(pszResultFile)) return 0;
-  return SearchFolder(folder, keywords, lFrom, lTo, psz2, psz3, psz4, result, pszExtension ? pszExtension : "",
-                      hProgress, pCancel);
+  InfoSearchTarget target;
+  target.extension = pszExtension ? pszExtension : "";
+  target.listName = pszListName ? pszListName : "";
+  target.nMatch = nMatch;
+  return SearchFolder(folder, keywords, lFrom, lTo, psz2, psz3, psz4, result, target, hProgress, pCancel);
 }
 
 int LoadLineSet(LPCSTR pszText, int nLength, CMapStringToPtr* pMap) {

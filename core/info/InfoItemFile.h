@@ -31,12 +31,18 @@ int FilterInfoEntriesByDate(const InfoListEntry* pEntries, int nCount, CPtrArray
                             HWND hProgress, const std::atomic<int>* pCancel);
 int FilterInfoEntriesByKeywords(const InfoListEntry* pEntries, int nCount, CPtrArray& out,
                                 const CStringArray& keywords, HWND hProgress, const std::atomic<int>* pCancel);
-// Walks the folder tree; entries of each list file with the extension that match the
-// keywords (or, without keywords, the dates) are appended to the result file. Returns the
-// number of records appended.
+// What keywords are looked for in.
+enum { INFO_MATCH_TITLE = 0, INFO_MATCH_AUTHOR = 1 };
+// Every keyword found in the entry's publisher (bytes 163-170).
+int FilterInfoEntriesByAuthor(const InfoListEntry* pEntries, int nCount, CPtrArray& out,
+                              const CStringArray& keywords, const std::atomic<int>* pCancel);
+// Walks the folder tree; entries of each list file with the extension (any extension when it
+// is empty and a list name is given) and, with a list name, whose name without extension is
+// that name, that match the keywords in their titles or publishers (or, without keywords, the
+// dates) are appended to the result file. Returns the number of records appended.
 int SearchInfoFiles(LPCSTR pszFolder, const CStringArray& keywords, INT32 lFrom, INT32 lTo, LPCSTR psz2, LPCSTR psz3,
                     LPCSTR psz4, LPCSTR pszResultFile, LPCSTR pszExtension, HWND hProgress,
-                    const std::atomic<int>* pCancel);
+                    const std::atomic<int>* pCancel, int nMatch = INFO_MATCH_TITLE, LPCSTR pszListName = nullptr);
 
 // Enters each "\r\n"-separated line of the text as a key of the map (value 0); 130, or 0 for
 // no text or no map.

@@ -25,6 +25,8 @@ struct InfoListEntry {
   // The texts, cut at their fields' ends when the sender left them unterminated.
   CString GetTitle() const { return FieldText(m_szTitle, sizeof m_szTitle); }
   CString GetPath() const { return FieldText(m_szPath, sizeof m_szPath); }
+  // The publisher's name of a broker's item: the first eight bytes after the range.
+  CString GetAuthor() const { return FieldText(reinterpret_cast<const char*>(m_reserved), 8); }
 };
 
 // One record of a local info file (favourites, saved searches, downloaded lists).

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/mainframe/RegisteredMessages.h"
-#include "app/startup/DlgPrompt.h"
+#include "info/web/DlgPrompt.h"
 #include "info/web/DlgAutoInfoPrompt.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "core/tables/ExRightsData.h"

@@ -28,6 +28,7 @@
 #include "core/securities/StockRecord.h"
 #include "frames/PageFrameServices.h"
 #include "frames/comm/FrameRequesterKey.h"
+#include "info/web/DlgInfoSearch.h"
 #include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 
@@ -39,7 +40,6 @@ namespace {
 #define TEXT_BROWSER_SECTION "\xC4\xAC\xC8\xCF\xE4\xAF\xC0\xC0\xC6\xF7\xB5\xD8\xD6\xB7"  // 默认浏览器地址
 #define TEXT_ADDRESS "\xB5\xD8\xD6\xB7"                                                   // 地址
 #define TEXT_FAVOURITES_FILE "\xD7\xEE\xBD\xFC\xCA\xD5\xB2\xD8.fav"                     // 最近收藏.fav
-#define TEXT_FAVOURITES_TITLE "\xD7\xCA\xD1\xB6\xCA\xD5\xB2\xD8\xBC\xD0"  // 资讯收藏夹
 #define TEXT_NO_FAVOURITES \
   "\xD7\xCA\xD1\xB6\xCA\xD5\xB2\xD8\xBC\xD0\xCA\xC7\xBF\xD5\xB5\xC4,\xB2\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xA1\xA3"  // 资讯收藏夹是空的,不能打开。
 #define TEXT_NO_INFO "\xCE\xDE\xB4\xCB\xD0\xC5\xCF\xA2!"                       // 无此信息!
@@ -169,12 +169,10 @@ void CKPChildFrame::OnBrowserCommand(int nID) {
         services.ShowMessage(this, TEXT_NO_FAVOURITES, nullptr, MB_OK);
         return;
       }
-      int nCount = 0;
-      InfoItemRecord* pRecords = LoadInfoItemFile(&nCount, strFile);
-      if (pRecords && nCount > 0)
-        ShowInfoItem(this, "", nullptr, nullptr, nullptr, nullptr, TEXT_FAVOURITES_TITLE, strFile, "", "", pRecords,
-                     nCount, 1, 0);
-      delete[] pRecords;
+      // Titled by the file's name, as the info search's results are.
+      CString strTitle = TEXT_FAVOURITES_FILE;
+      if (const int nDot = strTitle.ReverseFind('.'); nDot > 0) strTitle = strTitle.Left(nDot);
+      ShowSearchResults(strTitle, strFile);
       return;
     }
     case 28512: ShowSavedCommentary(this, TEXT_LIVE_COMMENT, TEXT_NO_LIVE_COMMENT); return;

@@ -9,6 +9,7 @@
 #include "core/base/Paths.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
+#include "info/service/MekStockYjbg.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
 #include "datastore/files/MarketInitFile.h"
@@ -120,6 +121,8 @@ LRESULT CKPChildFrame::OnGetMainData(WPARAM wParam, LPARAM lParam) {
     }
     case 111:
       if (!lParam) return -1;
+      // The research-report search for the security, which the window takes when it opens.
+      SetPendingReportStock(reinterpret_cast<StockRecord*>(lParam));
       GetMainCommandServices().OpenWindow(111, "CDlgResearchReport", this);
       return lProvider;
     case GETMAIN_LOGIN_DONE: return OnLoginCompleted(reinterpret_cast<ServerSettingsParams*>(lParam));

@@ -31,6 +31,9 @@
 #include "frames/commands/SystemSettingsSheet.h"
 #include "info/service/DlgWqZiXunInfo.h"
 #include "info/service/InfoSend.h"
+#include "info/service/MekStockYjbg.h"
+#include "info/service/MemoInfoDataBrowseDlg.h"
+#include "info/web/DlgInfoSearch.h"
 #include "info/service/ZiXunUserGrade.h"
 #include "blocks/DlgSrvCondition.h"
 #include "tools/analysis/DlgBrokerList.h"
@@ -148,6 +151,27 @@ int CMainCommandServices::GetAutoTurnState(CViewCutPage* pPage) { return pPage ?
 
 void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* pFrame) {
   if (OpenAnalysisWindow(nID, pFrame)) return;
+  if (nID == 28509) {
+    // The info search: one modeless dialog, shown again when open.
+    if (!CDlgInfoSearch::s_pWindow) new CDlgInfoSearch(pFrame, &CDlgInfoSearch::s_pWindow);
+    if (CDlgInfoSearch::s_pWindow) CDlgInfoSearch::s_pWindow->AnimateShowWindow(SW_SHOW);
+    return;
+  }
+  if (nID == 111) {
+    if (StockRecord* pStock = TakePendingReportStock()) {
+      CArray<StockRecord*, StockRecord*> stocks;
+      stocks.Add(pStock);
+      ShowResearchReportSearch(&stocks);
+    }
+    return;
+  }
+  if (nID == 29804) {
+    // The memo notes of the page's security.
+    StockKey key{};
+    if (StockRecord* pStock = pFrame ? pFrame->GetCurrentStock() : nullptr) key.SetFromRecord(pStock);
+    ShowStockMemoDialog(pFrame, key.m_wMarketType ? &key : nullptr, FALSE);
+    return;
+  }
   if (nID == 108 || nID == 30034) {
     // The info grade application: "连接到资讯...", the update prompt and the container's asking.
     OpenInfoGradeWizard(pFrame, FALSE);

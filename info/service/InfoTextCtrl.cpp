@@ -1,5 +1,7 @@
 #include "info/service/InfoTextCtrl.h"
 
+#include "info/service/MemoInfoDataBrowseDlg.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -323,7 +325,10 @@ void CInfoTextCtrl::OnTextCommand10019() {
   SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&nStart), reinterpret_cast<LPARAM>(&nEnd));
   pView->m_strMemoText.Empty();
   if (nEnd > nStart) pView->m_strMemoText = GetInfoText().Mid(int(nStart), int(nEnd - nStart));
-  GetMainCommandServices().OpenWindow(29804, "CDlgMemo", pFrame);
+  StockKey key{};
+  if (StockRecord* pStock = pFrame->GetCurrentStock()) key.SetFromRecord(pStock);
+  CMemoInfoDataBrowseDlg* pMemo = ShowStockMemoDialog(pFrame, key.m_wMarketType ? &key : nullptr, FALSE);
+  if (pMemo && !pView->m_strMemoText.IsEmpty()) pMemo->AddMemoFromText("", pView->m_strMemoText);
 }
 
 void CInfoTextCtrl::OnFullScreen() {

@@ -215,7 +215,7 @@ LRESULT CKPHtmlManView::OnPageRequest(WPARAM wParam, LPARAM lParam) {
   CreatePathFolders(strFolder, TRUE);
   CString strFile = strFolder + strName + ".txt";
   MakeValidFileName(strFile);
-  if (CMekReplaceText::GetFromWeb(strUrl.Left(nWord - 1), strFile, FALSE, FALSE, TRUE).IsEmpty()) return 0;
+  if (CMekReplaceText::GetFromWeb(strUrl.Left(nWord - 1), strFile, FALSE, nullptr, TRUE).IsEmpty()) return 0;
   Navigate("file:\\" + strFile);
   return 1;
 }

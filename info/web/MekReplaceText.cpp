@@ -2,36 +2,195 @@
 
 #include <string>
 
+#include "app/mainframe/RegisteredMessages.h"
+#include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "core/files/QuarnLoader.h"
 #include "platform/afx/Internet.h"
 
-CString CMekReplaceText::GetFromWeb(LPCSTR pszUrl, LPCSTR pszFile, BOOL, BOOL, BOOL) {
-  std::string body;
+namespace {
+const char kBadUrl[] = "URL\xB8\xF1\xCA\xBD\xB4\xED\xCE\xF3\xA3\xA1";  // URL格式错误！
+const char kUrlError[] = "URL\xB3\xF6\xB4\xED!";  // URL出错!
+const char kCannotCreate[] = "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8\xCE\xC4\xBC\xFE,\xCE\xC4\xBC\xFE\xCA\xC7\xB7\xF1\xB4\xF2\xBF\xAA?";  // 无法创建文件,文件是否打开?
+const char kRequestHeaders[] = "Accept:   */*   User-Agent:HttpClient   ";
+constexpr UINT kWebBlock = 1023;
+
+void ReportWebProgress(CWnd* pProgress, INT32 lTotal, INT32 lReceived) {
+  if (!pProgress || !::IsWindow(pProgress->GetSafeHwnd())) return;
+  WebProgressRecord record{lTotal, lReceived};
+  pProgress->SendMessage(g_nMsgCommData, WEB_PROGRESS_NOTICE, reinterpret_cast<LPARAM>(&record));
+}
+
+// "http://host[:port]/object" split; FALSE for any other scheme or no host.
+BOOL SplitHttpAddress(const CString& strUrl, CString& strServer, INTERNET_PORT& nPort, CString& strObject) {
+  CString lower = strUrl;
+  lower.MakeLower();
+  if (lower.Left(7) != "http://") return FALSE;
+  CString rest = strUrl.Mid(7);
+  const int nSlash = rest.FindOneOf("/?");
+  CString host = nSlash >= 0 ? rest.Left(nSlash) : rest;
+  strObject = nSlash >= 0 ? rest.Mid(nSlash) : CString("/");
+  if (strObject.Left(1) != "/") strObject = "/" + strObject;
+  nPort = INTERNET_DEFAULT_HTTP_PORT;
+  const int nColon = host.Find(':');
+  if (nColon >= 0) {
+    const int n = atoi(host.Mid(nColon + 1));
+    if (n <= 0 || n > 65535) return FALSE;
+    nPort = INTERNET_PORT(n);
+    host = host.Left(nColon);
+  }
+  strServer = host;
+  return !strServer.IsEmpty();
+}
+}  // namespace
+
+CString CMekReplaceText::GetFromWeb(LPCSTR pszUrl, LPCSTR pszFile, BOOL bMessages, CWnd* pProgress, BOOL bText) {
+  CString strUrl = pszUrl ? pszUrl : "";
+  if (strUrl.GetLength() <= 4) {
+    if (bMessages) AfxMessageBox(kBadUrl);
+    return CString();
+  }
+  CString head = strUrl.Left(4);
+  head.MakeUpper();
+  if (head == "URL:") {
+    // The prefix and one blank after it go; the address itself keeps its first letter.
+    strUrl = strUrl.Mid(4);
+    if (strUrl.Left(1) == " ") strUrl = strUrl.Mid(1);
+  }
+  CString strServer, strObject;
+  INTERNET_PORT nPort = 0;
+  if (!SplitHttpAddress(strUrl, strServer, nPort, strObject)) {
+    if (bMessages) AfxMessageBox(kUrlError);
+    return CString();
+  }
+  std::string collected;
   try {
     CInternetSession session("HttpClient");
-    CHttpFile* pFile = session.OpenURL(pszUrl);
+    std::unique_ptr<CHttpConnection> connection(session.GetHttpConnection(strServer, nPort));
+    std::unique_ptr<CHttpFile> file(connection->OpenRequest(HTTP_VERB_GET, strObject, nullptr, 1, nullptr, nullptr,
+                                                            INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT));
+    file->AddRequestHeaders(kRequestHeaders, HTTP_ADDREQ_FLAG_ADD_IF_NEW);
+    file->SendRequest();
     DWORD dwStatus = 0;
-    if (pFile && pFile->QueryInfoStatusCode(dwStatus) && dwStatus == 200) {
-      char buffer[4096];
-      for (UINT n; (n = pFile->Read(buffer, sizeof buffer)) > 0;) body.append(buffer, n);
+    file->QueryInfoStatusCode(dwStatus);
+    if (dwStatus == 301 || dwStatus == 302 || dwStatus == 303 || dwStatus == 401) return CString();
+    // An answer without a length (a chunked one) is read to its end.
+    CString strLength;
+    INT32 lTotal = -1;
+    if (file->QueryInfo(HTTP_QUERY_CONTENT_LENGTH, strLength) && !strLength.IsEmpty()) lTotal = atoi(strLength);
+    ReportWebProgress(pProgress, lTotal, 0);
+    CFile copy;
+    if (pszFile && *pszFile) {
+      if (!copy.Open(pszFile, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+        if (bMessages) AfxMessageBox(kCannotCreate);
+        return CString();
+      }
     }
-    delete pFile;
+    char buffer[kWebBlock];
+    for (UINT n; (n = file->Read(buffer, kWebBlock)) > 0;) {
+      if (copy.m_hFile != CFile::hFileNull) copy.Write(buffer, n);
+      size_t take = n;
+      if (lTotal >= 0) take = std::min<size_t>(n, size_t(lTotal) > collected.size() ? lTotal - collected.size() : 0);
+      collected.append(buffer, take);
+      ReportWebProgress(pProgress, lTotal, INT32(collected.size()));
+    }
+  } catch (CException* e) {
+    char szError[512] = "";
+    e->GetErrorMessage(szError, sizeof szError);
+    e->Delete();
+    CString strLine;
+    strLine.Format("CMekReplaceText::GetFromWeb other Exception: %s", szError);
+    WriteQuelboError("MekReplaceText", 438, strLine);
+    return CString();
+  }
+  if (!bText) return "1";
+  // A zipped answer holds zero bytes: the text keeps them all.
+  return CString(collected.data(), int(collected.size()));
+}
+
+CString LoadTemplateSection(LPCSTR pszMarker, LPCSTR pszFile) {
+  const CString strPath = pszFile && *pszFile ? CString(pszFile) : GetPathOfType(PATH_SETTING) + "Style_HTML.dat";
+  if (!pszMarker || !*pszMarker) return CString();
+  CFile file;
+  if (!file.Open(strPath, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return CString();
+  CString text;
+  try {
+    const UINT nLength = UINT(std::min<ULONGLONG>(file.GetLength(), 16u << 20));
+    char* p = text.GetBuffer(int(nLength));
+    text.ReleaseBuffer(int(file.Read(p, nLength)));
   } catch (CException* e) {
     e->Delete();
-    body.clear();
-  }
-  if (body.empty()) {
-    WriteQuelboError("MekReplaceText.cpp", __LINE__,
-                     CString("\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC\xA3\xBA") + pszUrl);  // 下载失败：
     return CString();
   }
+  const int nAt = text.Find(pszMarker);
+  if (nAt < 0) return CString();
+  const int nStart = nAt + int(strlen(pszMarker));
+  const int nEnd = text.Find("[END]", nStart);
+  if (nEnd < 0) return CString();
+  return text.Mid(nStart, nEnd - nStart);
+}
+
+CString ReplaceToken(const CString& strTemplate, LPCSTR pszToken, const CString& strValue) {
+  if (strTemplate.IsEmpty() || !pszToken || !*pszToken) return strTemplate;
+  CString result = strTemplate;
+  result.Replace(pszToken, strValue);
+  return result;
+}
+
+int SplitByDelimiter(const CString& strText, LPCSTR pszDelimiter, CStringArray& parts) {
+  parts.RemoveAll();
+  const CString delimiter = pszDelimiter ? pszDelimiter : "";
+  if (delimiter.IsEmpty() || strText == delimiter || strText.GetLength() < delimiter.GetLength() ||
+      strText.Find(delimiter) < 0)
+    return 0;
+  CString text = strText;
+  if (text.Right(delimiter.GetLength()) != delimiter) text += delimiter;
+  for (int nStart = 0, nAt; (nAt = text.Find(delimiter, nStart)) >= 0; nStart = nAt + delimiter.GetLength())
+    parts.Add(text.Mid(nStart, nAt - nStart));
+  return int(parts.GetSize());
+}
+
+CString UnzipFirstFile(const CString& strArchive) {
+  const CString strSetting = GetPathOfType(PATH_SETTING);
+  const CString strZip = strSetting + "PellamList.Zip";
+  const CString strFolder = strSetting + "OutZip\\";
+  if (strArchive.IsEmpty() || !WriteTextFile(strArchive, strZip)) return CString();
+  CString result;
+  CreatePathFolders(strFolder, TRUE);
+  CQuarnLoader* pLoader = GetQuarnLoader();
+  if (pLoader && pLoader->UnZip(strZip, strFolder)) {
+    CFileFind find;
+    for (BOOL more = find.FindFile(strFolder + "*.*"); more;) {
+      more = find.FindNextFile();
+      if (find.IsDots() || find.IsDirectory()) continue;
+      CFile file;
+      if (file.Open(find.GetFilePath(), CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) {
+        try {
+          const UINT nLength = UINT(std::min<ULONGLONG>(file.GetLength(), 64u << 20));
+          char* p = result.GetBuffer(int(nLength));
+          result.ReleaseBuffer(int(file.Read(p, nLength)));
+        } catch (CException* e) {
+          e->Delete();
+          result.Empty();
+        }
+        file.Close();
+      }
+      ::DeleteFile(find.GetFilePath());
+      break;
+    }
+  }
+  ::DeleteFile(strZip);
+  return result;
+}
+
+int WriteTextFile(const CString& strText, LPCSTR pszPath) {
   CFile file;
-  if (!pszFile || !file.Open(pszFile, CFile::modeCreate | CFile::modeWrite)) {
-    WriteQuelboError("MekReplaceText.cpp", __LINE__,
-                     CString("\xCE\xDE\xB7\xA8\xD0\xB4\xCE\xC4\xBC\xFE\xA3\xBA") + (pszFile ? pszFile : ""));  // 无法写文件：
-    return CString();
+  if (!pszPath || !file.Open(pszPath, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return 0;
+  try {
+    file.Write(strText.GetString(), UINT(strText.GetLength()));
+  } catch (CException* e) {
+    e->Delete();
+    return 0;
   }
-  file.Write(body.data(), UINT(body.size()));
-  file.Close();
-  return CString(body.c_str());
+  return 1;
 }

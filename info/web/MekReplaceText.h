@@ -1,13 +1,41 @@
-// Texts fetched over HTTP for the info windows: the least form of the research-report
-// fetcher, enough for the browser's downloaded info texts.
+// Texts fetched over HTTP for the info windows, and the small text and file helpers of the
+// research-report pages: template sections of Style_HTML.dat, token replacement, splitting,
+// unpacking a zipped answer and writing a text file.
 #pragma once
 
 #include "platform/platform.h"
 
+// What the progress window receives with "QEV Comm Data", wParam 144.
+#pragma pack(push, 1)
+struct WebProgressRecord {
+  INT32 m_lTotal;     // the answer's length (-1 when the server did not say)
+  INT32 m_lReceived;  // bytes received so far
+};
+#pragma pack(pop)
+static_assert(sizeof(WebProgressRecord) == 8, "web progress record layout");
+
+constexpr WPARAM WEB_PROGRESS_NOTICE = 144;
+
 class CMekReplaceText {
  public:
-  // GETs an address with the agent "HttpClient" into a file (created or emptied) and returns
-  // the text; an empty text when it cannot be had (an error line says why). Messages and the
-  // progress window are not shown by this form.
-  static CString GetFromWeb(LPCSTR pszUrl, LPCSTR pszFile, BOOL bMessages, BOOL bProgress, BOOL bText);
+  // GETs an address (a leading "URL:" and one blank after it are dropped) without following
+  // redirections, the agent "HttpClient". With a copy file the answer is written there too
+  // (created or emptied). The progress window, when given, learns the total and each block.
+  // Result: the answer's bytes when a text is wanted, else "1"; empty on any failure
+  // (a redirection or refusal, an address that is not HTTP, a copy file that cannot be made).
+  static CString GetFromWeb(LPCSTR pszUrl, LPCSTR pszFile, BOOL bMessages, CWnd* pProgress, BOOL bText);
 };
+
+// The text between a section marker ("[HTML_BODY]") and the next "[END]" of the file (empty:
+// Setting\Style_HTML.dat); empty when the file, the marker or the end is missing.
+CString LoadTemplateSection(LPCSTR pszMarker, LPCSTR pszFile = nullptr);
+// Every occurrence of the token replaced by the value (an empty template or token: unchanged).
+CString ReplaceToken(const CString& strTemplate, LPCSTR pszToken, const CString& strValue);
+// The parts before each delimiter, empty ones kept (a missing final delimiter is implied);
+// none for a text equal to or shorter than the delimiter or without it. Returns the count.
+int SplitByDelimiter(const CString& strText, LPCSTR pszDelimiter, CStringArray& parts);
+// The first file of a zip archive given as bytes, unpacked through the zip library; empty on
+// any failure.
+CString UnzipFirstFile(const CString& strArchive);
+// Creates or empties the file and writes the text; 1, or 0 when it cannot be opened.
+int WriteTextFile(const CString& strText, LPCSTR pszPath);

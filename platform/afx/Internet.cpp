@@ -166,7 +166,9 @@ CHttpFile* CHttpConnection::OpenRequest(LPCSTR pstrVerb, LPCSTR pstrObjectName, 
     if (!accept.empty()) headers += "Accept: " + accept + "\r\n";
   }
   if (dwFlags & (INTERNET_FLAG_RELOAD | INTERNET_FLAG_PRAGMA_NOCACHE)) headers += "Pragma: no-cache\r\n";
-  return new CHttpFile(m_session, pstrVerb && *pstrVerb ? pstrVerb : "GET", url, headers);
+  auto* file = new CHttpFile(m_session, pstrVerb && *pstrVerb ? pstrVerb : "GET", url, headers);
+  file->m_bFollowRedirects = (dwFlags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
+  return file;
 }
 
 CHttpFile* CHttpConnection::OpenRequest(int nVerb, LPCSTR pstrObjectName, LPCSTR pstrReferer, DWORD_PTR dwContext,
@@ -234,6 +236,7 @@ void CHttpFile::Perform(const std::string& extraHeaders, const std::string& body
   req.url = m_url;
   req.headers = m_headers + extraHeaders;
   req.body = body;
+  req.followRedirects = m_bFollowRedirects;
   if (m_session) {
     req.agent = m_session->m_agent;
     req.proxy = m_session->m_proxy;

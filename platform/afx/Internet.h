@@ -163,6 +163,8 @@ class CHttpFile {
   CString GetFileURL() const { return CString(m_url.c_str()); }
   CString GetVerb() const { return CString(m_verb.c_str()); }
   virtual void Close();
+  // Whether the request follows redirections (INTERNET_FLAG_NO_AUTO_REDIRECT clears it).
+  bool m_bFollowRedirects = true;
 
  private:
   void Perform(const std::string& extraHeaders, const std::string& body);

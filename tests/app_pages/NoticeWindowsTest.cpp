@@ -4,7 +4,7 @@
 
 #include "PageTestUtil.h"
 #include "app/res/resource.h"
-#include "app/startup/DlgPrompt.h"
+#include "info/web/DlgPrompt.h"
 #include "info/web/DlgAutoInfoPrompt.h"
 #include "app/startup/DlgTip.h"
 #include "frames/DataSideServices.h"
@@ -21,7 +21,7 @@ class NoticeWindows : public PageProgram {
   }
 };
 
-TEST_F(NoticeWindows, ANoticeWindowWithoutTextOrLinkRefusesToShow) {
+TEST_F(NoticeWindows, ANoticeWindowWithoutTextRefusesToShow) {
   for (bool modeless : {false, true}) {
     CDlgPrompt* owner = nullptr;
     auto* prompt = new CDlgPrompt(m_pMain, "", modeless ? &owner : nullptr);
@@ -29,11 +29,6 @@ TEST_F(NoticeWindows, ANoticeWindowWithoutTextOrLinkRefusesToShow) {
     ASSERT_TRUE(prompt->Create());
     EXPECT_FALSE(prompt->ShowWindow(SW_SHOW)) << modeless;
     EXPECT_FALSE(prompt->IsWindowVisible()) << modeless;
-    prompt->SetLink("www.example.com");
-    prompt->ShowWindow(SW_SHOW);
-    EXPECT_TRUE(prompt->IsWindowVisible()) << modeless;
-    prompt->CWnd::ShowWindow(SW_HIDE);
-    prompt->SetLink("");
     prompt->SetNoticeText("server notice");
     prompt->ShowWindow(SW_SHOW);
     EXPECT_TRUE(prompt->IsWindowVisible()) << modeless;
@@ -53,14 +48,13 @@ TEST_F(NoticeWindows, ANoticeWindowWithoutTextOrLinkRefusesToShow) {
   }
 }
 
-TEST_F(NoticeWindows, TheLatestNoticeIsOneWindowThatTakesTheNewText) {
+TEST_F(NoticeWindows, TheLatestNoticeIsOneWindowOverTheNoticeFile) {
   const char first[] = "first notice";
-  CDlgPrompt* window = ShowLatestNoticeWindow(m_pMain, first, 5);
+  CDlgHtmlNews* window = ShowLatestNoticeWindow(m_pMain, first, 5);
   ASSERT_NE(nullptr, window);
   EXPECT_TRUE(window->IsWindowVisible());
-  EXPECT_EQ(CString("first"), window->GetNoticeText());
+  EXPECT_EQ(CDlgPrompt::GetNoticeFilePath(), window->GetAddress());
   EXPECT_EQ(window, ShowLatestNoticeWindow(m_pMain, "second", 6));
-  EXPECT_EQ(CString("second"), window->GetNoticeText());
   CloseNoticeWindows();
   EXPECT_EQ(nullptr, CDlgHtmlNews::s_pWindow);
 }
@@ -70,7 +64,6 @@ TEST_F(NoticeWindows, ReceivedNoticeFilesOpenTheirWindows) {
   GetReceivedFileServices().ShowLatestNotice("server notice", 6);
   ASSERT_NE(nullptr, CDlgHtmlNews::s_pWindow);
   EXPECT_TRUE(CDlgHtmlNews::s_pWindow->IsWindowVisible());
-  EXPECT_EQ(CString("server"), CDlgHtmlNews::s_pWindow->GetNoticeText());
   GetReceivedFileServices().ShowInfoPrompt("K2", "see www.example.com");
   CDlgAutoInfoPrompt* prompt = CDlgAutoInfoPrompt::s_pWindow;
   ASSERT_NE(nullptr, prompt);

@@ -7,7 +7,7 @@
 
 #include "app/bars/DlgToolBarInfoTree.h"
 #include "app/bars/Favorites.h"
-#include "app/startup/DlgPrompt.h"
+#include "info/web/DlgPrompt.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/info/NewsTreeCtrl.h"
 #include "commlib/QevComm.h"

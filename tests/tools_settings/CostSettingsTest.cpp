@@ -114,8 +114,8 @@ TEST_F(CostSettingsTest, AFullListRefusesAndADeleteThenAnAddKeepTheOrder) {
     EXPECT_EQ(dlg.m_DayList.GetCurSel(), 1);
     ClickButton(d, IDC_COST_ADD);
     ASSERT_EQ(dlg.m_DayList.GetCount(), 10);
-    CString text;
-    dlg.m_DayList.GetText(2, text);
+    ASSERT_NE(dlg.m_DayList.GetItemRecord(2), nullptr);
+    const CString text = dlg.m_DayList.GetItemRecord(2)->text;
     EXPECT_EQ(std::string(text), "25\xCC\xEC\xC7\xB0\xB3\xC9\xB1\xBE\xB7\xD6\xB2\xBC");  // 25天前成本分布
   });
   const std::vector<int> expected = {10, 20, 25, 40, 50, 60, 70, 80, 90, 100};
@@ -165,8 +165,8 @@ TEST_F(CostSettingsTest, TheFlameBitShiftsTheShadesAndTheOtherTabListsItsOwnDays
     dlg.m_Tabs.SetCurSel(1);
     NMHDR header{dlg.m_Tabs.GetSafeHwnd(), IDC_COST_TABS, UINT(TCN_SELCHANGE)};
     dlg.SendMessage(WM_NOTIFY, IDC_COST_TABS, reinterpret_cast<LPARAM>(&header));
-    CString text;
-    dlg.m_DayList.GetText(0, text);
+    ASSERT_NE(dlg.m_DayList.GetItemRecord(0), nullptr);
+    const CString text = dlg.m_DayList.GetItemRecord(0)->text;
     EXPECT_EQ(std::string(text), "3\xCC\xEC\xC4\xDA\xB3\xC9\xB1\xBE\xB7\xD6\xB2\xBC");  // 3天内成本分布
   });
 }

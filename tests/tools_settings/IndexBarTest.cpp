@@ -46,8 +46,10 @@ class IndexBarTest : public SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();
-    main.Create(nullptr, "main");
-    g_testApp.m_pMainWnd = &main;
+    // A frame window deletes itself when destroyed.
+    main = new CFrameWnd;
+    main->Create(nullptr, "main");
+    g_testApp.m_pMainWnd = main;
     g_pFallbackChildFrame = &frame;
     config.Slot(1, 0).stock.m_Key = KeyOf(0x1101, "000001");
     config.Slot(1, 1).stock.m_Key = KeyOf(0x1101, "000002");
@@ -58,7 +60,7 @@ class IndexBarTest : public SettingsTest {
   void TearDown() override {
     g_pFallbackChildFrame = nullptr;
     g_testApp.m_pMainWnd = nullptr;
-    main.DestroyWindow();
+    main->DestroyWindow();
     RemoveMarketInfo(0x1100);
     RemoveMarketInfo(0x1400);
     SettingsTest::TearDown();
@@ -99,7 +101,7 @@ class IndexBarTest : public SettingsTest {
   }
   std::string SlotCode(int group, int i) { return std::string(config.Slot(group, i).stock.GetCode()); }
 
-  CFrameWnd main;
+  CFrameWnd* main = nullptr;
   CKPChildFrame frame;
   IndexTickerConfig config{FALSE};
   INT_PTR result = 0;

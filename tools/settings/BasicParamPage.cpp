@@ -91,9 +91,15 @@ HWND CBasicParamPage::Control(DWORD nId) const {
   return m_hWnd && KindOf(nId) != KIND_NONE ? ::GetDlgItem(m_hWnd, int(nId)) : nullptr;
 }
 
-// Alone the page is a popup whose owner may well be a sheet: only a child page is the sheet's.
-BOOL CBasicParamPage::IsInSheet() const {
-  return (GetStyle() & WS_CHILD) && dynamic_cast<CPropertySheet*>(GetParent()) != nullptr;
+// A page runs alone only through DoModal; in a sheet it is still a popup while it initialises
+// and its owner may be a sheet when alone, so neither style nor parent tells.
+BOOL CBasicParamPage::IsInSheet() const { return !m_bAlone; }
+
+INT_PTR CBasicParamPage::DoModal() {
+  m_bAlone = TRUE;
+  const INT_PTR nResult = CKPPropertyPageBase::DoModal();
+  m_bAlone = FALSE;
+  return nResult;
 }
 
 BOOL CBasicParamPage::OnInitDialog() {

@@ -21,6 +21,8 @@ class CBasicParamPage : public CKPPropertyPageBase {
   // The kind of control an option key names.
   static ControlKind KindOf(DWORD nControlId);
 
+  // Runs the page alone as a modal dialog with its own OK and Cancel.
+  INT_PTR DoModal() override;
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
   BOOL OnApply() override;
@@ -37,6 +39,7 @@ class CBasicParamPage : public CKPPropertyPageBase {
 
   OptionItem* m_pFocusItem = nullptr;  // its control gets the focus when the page opens
   BOOL m_bVisited = FALSE;             // shown in its sheet: OK stores it
+  BOOL m_bAlone = FALSE;               // running alone (DoModal), not in a sheet
 
  protected:
   afx_msg void OnReload();

@@ -5,6 +5,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
+#include "chartlib/panes/KPMinuteFigure.h"
 #include "controls/dialogs/MessageBoxEx.h"
 #include "core/securities/StockRecord.h"
 #include "datastore/dialogs/DataOutput.h"
@@ -15,6 +16,7 @@
 #include "reports/DlgMassData.h"
 #include "reports/TableBaseWnd.h"
 #include "tools/analysis/AnalysisCommands.h"
+#include "tools/settings/DlgDrawList.h"
 #include "views/CutPageBox.h"
 #include "views/ViewCutPage.h"
 
@@ -296,6 +298,12 @@ int CViewCutPage::OnViewCommand(UINT nCommand, LPARAM lArg) {
   switch (nCommand) {
     case 30019: ShowExRightsDialog(0, GetCurrentStock()); return 1;
     case 28716: RunPeriodStatistics(this, reinterpret_cast<CKPBase*>(lArg)); return 1;
+    case VIEWCMD_STUDY_LIST: {
+      // The figure's line studies, listed for properties and deleting.
+      CDlgDrawList dialog(reinterpret_cast<CKPMinuteFigure*>(lArg), this);
+      dialog.DoModal();
+      return 1;
+    }
     case 26006: case 26009: case 26080: {
       CMenu menu;
       if (!menu.LoadMenu(nCommand)) return 0;

@@ -59,9 +59,6 @@
 // The status strip and the dialog bars.
 #define IDD_DIALOGBAR_EMPTY 103      // the empty child template every dialog bar is made from
 #define IDB_BREADTH_STATES 10043     // the six 6 x 6 pictures of the market-breadth states
-#define IDD_INDEX_USERDEF 26961      // the index strip's settings
-#define IDC_INDEX_ROTATION 1001
-#define IDC_INDEX_SHOW1 1002         // to IDC_INDEX_SHOW1 + 3
 #define IDD_AGREEMENT 9972           // the user agreement
 #define IDC_AGREEMENT_TEXT 1309
 #define IDS_LOCAL_VERSION 136        // the program's version, compared by the update check

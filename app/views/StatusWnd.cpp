@@ -5,7 +5,6 @@
 #include <ctime>
 #include <vector>
 
-#include "app/views/DlgIndexUserDef.h"
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
@@ -27,6 +26,7 @@
 #include "frames/DataSide.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/PushQuotes.h"
+#include "tools/settings/DlgIndexUserDef.h"
 
 SHORT g_nTickerX[4] = {};
 CString g_strClientTitle, g_strStatusTitle;
@@ -627,8 +627,16 @@ void CStatusWnd::OnRButtonDown(UINT nFlags, CPoint point) {
       point.x < m_rcTickers.right && g_pIndexTickerConfig) {
     IndexTickerConfig& config = *g_pIndexTickerConfig;
     int nSeconds = config.m_nRotation / 1000;
-    CDlgIndexUserDef dialog(&config, &nSeconds, this);
+    CDlgIndexUserDef dialog(this);
+    dialog.m_pConfig = &config;
+    dialog.m_pSeconds = &nSeconds;
+    dialog.m_bShow1 = config.m_bShow[0];
+    dialog.m_bShow2 = config.m_bShow[1];
+    dialog.m_bShow3 = config.m_bShow[2];
+    dialog.m_bShow4 = config.m_bShow[3];
     if (dialog.DoModal() != IDOK) return;
+    // A rotation of more than a day is taken as a slip of the keyboard.
+    nSeconds = std::clamp(nSeconds, 0, 86400);
     if (m_nRotationTimer) KillTimer(m_nRotationTimer);
     m_nRotationTimer = 0;
     config.m_nRotation = nSeconds * 1000;

@@ -23,13 +23,14 @@ constexpr const char* kTextFont = "\xB3\xC9\xB1\xBE\xB7\xD6\xB2\xBC\xD4\xC6\xCE\
 
 enum CostMode { MODE_NONE, MODE_COST, MODE_FLAME, MODE_ACTIVITY };
 
-CostMode CurrentMode() {
-  const DWORD o = TechChartOptions();
+CostMode ModeOf(DWORD o) {
   if (o & TECHOPT_FLAME_MODE) return MODE_FLAME;
   if (o & TECHOPT_ACTIVITY_MODE) return MODE_ACTIVITY;
   if (o & TECHOPT_COST_MODE) return MODE_COST;
   return MODE_NONE;
 }
+
+CostMode CurrentMode() { return ModeOf(TechChartOptions()); }
 
 // The rows of every band, grown to the tallest plot drawn so far.
 struct RowTable {
@@ -262,9 +263,14 @@ CostColourScheme& GetCostColourScheme() {
 }
 
 void SetBandColour(CostBandColour* pBand, BYTE red, BYTE green, BYTE blue) {
+  ComputeCostBandColour(pBand, RGB(red, green, blue), TechChartOptions());
+}
+
+void ComputeCostBandColour(CostBandColour* pBand, COLORREF base, DWORD dwOptions) {
   if (!pBand) return;
+  const BYTE red = GetRValue(base), green = GetGValue(base), blue = GetBValue(base);
   const int k = pBand->band;
-  switch (CurrentMode()) {
+  switch (ModeOf(dwOptions)) {
     case MODE_FLAME:
       pBand->colour = k == 0 ? RGB(red, 255, 0) : RGB(red, (BYTE)(28 * (k - 1)), blue);
       break;

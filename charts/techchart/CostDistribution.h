@@ -81,6 +81,9 @@ CostColourScheme& GetCostColourScheme();
 // Chooses the base item by the mode and colours the bands from it.
 void SelectChartColorScheme();
 void SetBandColour(CostBandColour* pBand, BYTE red, BYTE green, BYTE blue);
+// The colour of band pBand->band from a base colour under the display bits of an option word
+// (0x800000 cost, 0x1000000 flame, 0x2000000 activity); no mode bit leaves the colour alone.
+void ComputeCostBandColour(CostBandColour* pBand, COLORREF base, DWORD dwOptions);
 
 // Draws the profile of the last computation with the painter's plot (in the K-line pane from
 // the right edge over a third of the width, else from the left over the whole width), the

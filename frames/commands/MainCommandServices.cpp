@@ -28,7 +28,8 @@
 #include "frames/PageFrameServices.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/UserAgreement.h"
-#include "frames/commands/SystemSettingsSheet.h"
+#include "app/views/IndexTicker.h"
+#include "frames/commands/SystemSetProSheet.h"
 #include "info/service/DlgWqZiXunInfo.h"
 #include "info/service/InfoSend.h"
 #include "info/service/MekStockYjbg.h"
@@ -46,6 +47,8 @@
 #include "tools/common/Advance.h"
 #include "tools/common/DlgChangePassword.h"
 #include "tools/common/InputMultiPeriod.h"
+#include "tools/settings/DlgIndexUserDef.h"
+#include "tools/settings/MoveCostDlg.h"
 #include "tools/settings/TLFXdlg.h"
 
 namespace {
@@ -311,6 +314,29 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
     pUnite->AnimateShowWindow(SW_SHOW);
     return;
   }
+  if (nID == 29858) {
+    // The cost distribution's settings, modal without an owner.
+    CMoveCostDlg dialog(nullptr);
+    dialog.DoModal();
+    return;
+  }
+  if (nID == 29992) {
+    // The index bar's groups from the menu: the interval stays the status window's. The
+    // record is kept on disk at once, as the status window keeps its own changes.
+    CDlgIndexUserDef dialog(pFrame);
+    if (g_pIndexTickerConfig) {
+      dialog.m_bShow1 = g_pIndexTickerConfig->m_bShow[0];
+      dialog.m_bShow2 = g_pIndexTickerConfig->m_bShow[1];
+      dialog.m_bShow3 = g_pIndexTickerConfig->m_bShow[2];
+      dialog.m_bShow4 = g_pIndexTickerConfig->m_bShow[3];
+    }
+    if (dialog.DoModal() == IDOK && g_pIndexTickerConfig) {
+      TickerConfigFile(g_pIndexTickerConfig, FALSE);
+      RequestTickerData();
+      if (g_pfnInvalidateTickers) g_pfnInvalidateTickers();
+    }
+    return;
+  }
   if (nID == 29818) {
     // The futures round trip; its fee table is written back when it closes.
     CDlgFuturesCalc dialog(nullptr);
@@ -342,8 +368,7 @@ INT_PTR CMainCommandServices::RunChangePassword(CWnd*, LPCSTR pszUser, BYTE bloc
 }
 
 INT_PTR CMainCommandServices::RunSystemSettings(CWnd* pParent, UINT nStartPage) {
-  CSystemSettingsSheet sheet(pParent, nStartPage);
-  return sheet.DoModal();
+  return CSystemSetProSheet::Run(pParent, nStartPage);
 }
 
 int CMainCommandServices::ShowMessage(CWnd* pOwner, LPCSTR pszText, LPCSTR pszCaption, UINT nType) {

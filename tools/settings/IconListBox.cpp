@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chartlib/display/PublicData.h"
+#include "tools/settings/BasicParamPage.h"
 #include "tools/settings/LineStyleDialogs.h"
 #include "tools/settings/SettingsServices.h"
 
@@ -13,6 +14,9 @@ constexpr int kSwatchWidth = 60;
 #define TEXT_MENU_COLOUR "\xD1\xD5\xC9\xAB(&C)..."           // 颜色(&C)...
 #define TEXT_MENU_LINE_STYLE "\xCF\xDF\xCC\xF5\xB7\xE7\xB8\xF1(&L)..."  // 线条风格(&L)...
 
+// The cost-distribution day lists' entries: a band colour with its day count, not a colour
+// setting of the public data.
+constexpr BYTE kDayEntryKind = 64;
 bool IsTextKind(BYTE kind) { return kind == 2 || kind == 8 || kind == 16 || kind == 32; }
 
 }  // namespace
@@ -119,6 +123,7 @@ void CIconListBox::EditSelected() {
   IconListItem* pRecord = GetItemRecord(nSel);
   CPublicData* pData = GetPublicData();
   if (!pRecord || !pData) return;
+  CRect rc;
   if (pRecord->kind == 2) {
     FontItem* pFont = pData->FindListEntry(short(pRecord->id));
     LOGFONT lf{};
@@ -139,13 +144,21 @@ void CIconListBox::EditSelected() {
     BroadcastDisplaySettings();
   } else if (pRecord->kind == 8) {
     OptionItem* pOption = pData->FindKeyedEntry(short(pRecord->id));
+    if (pOption && pOption->kind == OptionItem::KIND_VALUE) {
+      // A value option is edited on the basic parameter page, run alone with its control focused.
+      CBasicParamPage page(nullptr);
+      page.m_pFocusItem = pOption;
+      const INT_PTR nResult = page.DoModal();
+      if (GetItemRect(nSel, &rc) != LB_ERR) InvalidateRect(&rc);
+      if (nResult == IDOK) BroadcastDisplaySettings();
+      return;
+    }
     if (!pOption || pOption->kind != OptionItem::KIND_FLAG) return;
     if (pData->m_dwOptionFlags[0] & pOption->key) pData->ClearOptionBits(pOption->key, 0);
     else pData->SetOptionBits(pOption->key, 0);
-    CRect rc;
     if (GetItemRect(nSel, &rc) != LB_ERR) InvalidateRect(&rc);
     BroadcastDisplaySettings();
-  } else {
+  } else if (pRecord->kind != kDayEntryKind) {
     OnEditColour();
   }
 }
@@ -187,7 +200,7 @@ void CIconListBox::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     pDC->FillSolidRect(&rcSwatch, COLORREF(pRecord->value));
     pDC->DrawEdge(&rcSwatch, EDGE_RAISED, BF_RECT);
     const ColorItem* pItem = pData ? pData->FindFieldEntry(short(pRecord->id)) : nullptr;
-    if (pRecord->kind != 0 && pItem && pItem->penStyle >= 0 && pItem->penWidth > 0) {
+    if (pRecord->kind != 0 && pRecord->kind != kDayEntryKind && pItem && pItem->penStyle >= 0 && pItem->penWidth > 0) {
       // The pen across the middle three fifths of the swatch, in the inverse colour so that
       // it shows on its own colour.
       CPen pen(pItem->penStyle, pItem->penWidth, pItem->GetInverseColor());

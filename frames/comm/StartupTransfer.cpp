@@ -15,10 +15,16 @@
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/TransferRequests.h"
+#include "frames/DataSide.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "core/info/InfoProvider.h"
+#include "info/web/DynNewsSettings.h"
 
 namespace {
 
 constexpr char kTransferSource[] = "StartupTransfer";
+// The requester of the intraday info list that the news ticker takes.
+constexpr INT32 kTickerAnnouncements = 1282;
 // "未知"
 constexpr char kUnknownName[] = "\xCE\xB4\xD6\xAA";
 // "%s报表资讯路径"
@@ -200,6 +206,27 @@ int BuildPluginFileRequests(TransferLists& lists, WORD wLoginType, const CString
   return static_cast<int>(lists.requests.GetSize());
 }
 
+// The news ticker's share of a quotes login: the pushes of its block's securities (its own
+// 0x0A03 subscription) and, when it shows them, the market's real-time announcements.
+namespace {
+void AddNewsTickerRequests(TransferLists& lists, BYTE cSequence, WORD wLoginType) {
+  CWnd* pTicker = GetNewsTickerWindow();
+  if (wLoginType != LOGIN_QUOTES || !pTicker || !::IsWindow(pTicker->GetSafeHwnd())) return;
+  WORD wValue = cSequence;
+  if (auto* p = reinterpret_cast<BYTE*>(pTicker->SendMessage(g_nMsgCompileData, 3, reinterpret_cast<LPARAM>(&wValue)))) {
+    BYTE* pCopy = NewRequestPacket(wValue);
+    std::memcpy(pCopy, p, wValue);
+    delete[] p;
+    AddTargeted(lists, pCopy, wValue, wLoginType);
+  }
+  if (GetDynNewsSettings().m_wFlags & DYNNEWS_ANNOUNCEMENTS) {
+    int nLength = 0;
+    BYTE* p = BuildInfoPathRequest(cSequence, INFO_KEY_INTRADAY, kTickerAnnouncements, "infopath.ini", nLength);
+    AddTargeted(lists, p, nLength, wLoginType);
+  }
+}
+}  // namespace
+
 int BuildStartupRequests(const TransferContext& context, WORD wLoginType, int nMode, TransferLists& first,
                          TransferLists& second) {
   if (wLoginType == LOGIN_INFO) return static_cast<int>(first.requests.GetSize());
@@ -269,5 +296,6 @@ int BuildStartupRequests(const TransferContext& context, WORD wLoginType, int nM
     delete[] p;
     second.Add(pCopy, static_cast<int>(pushLengths[i]));
   }
+  AddNewsTickerRequests(second, cSequence, wLoginType);
   return static_cast<int>(first.requests.GetSize());
 }

@@ -4,20 +4,22 @@
 #include <cstring>
 #include <vector>
 
+#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "core/base/FixedField.h"
+#include "core/base/Paths.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
-#include "core/base/FixedField.h"
-#include "core/settings/IniSettings.h"
-#include "core/securities/MarketStartup.h"
-#include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"
+#include "core/info/InfoProvider.h"
+#include "core/info/InfoRequest.h"
+#include "core/securities/MarketStartup.h"
+#include "core/settings/IniSettings.h"
+#include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/TransferRequests.h"
-#include "frames/DataSide.h"
-#include "app/mainframe/RegisteredMessages.h"
-#include "core/info/InfoProvider.h"
 #include "info/web/DynNewsSettings.h"
 
 namespace {
@@ -219,9 +221,14 @@ void AddNewsTickerRequests(TransferLists& lists, BYTE cSequence, WORD wLoginType
     delete[] p;
     AddTargeted(lists, pCopy, wValue, wLoginType);
   }
-  if (GetDynNewsSettings().m_wFlags & DYNNEWS_ANNOUNCEMENTS) {
+  // The list is the intraday info of the index strip's first security: its market names the
+  // path in infopath.ini.
+  std::vector<StockKey> keys;
+  GetDataSideServices().CollectTickerKeys(keys);
+  if ((GetDynNewsSettings().m_wFlags & DYNNEWS_ANNOUNCEMENTS) && !keys.empty()) {
     int nLength = 0;
-    BYTE* p = BuildInfoPathRequest(cSequence, INFO_KEY_INTRADAY, kTickerAnnouncements, "infopath.ini", nLength);
+    BYTE* p = BuildInfoRequest(&keys[0], cSequence, &nLength, INFO_REQ_LIST, INFO_KEY_INTRADAY, kTickerAnnouncements,
+                               nullptr, "", INFO_KEY_INTRADAY, "infopath.ini");
     AddTargeted(lists, p, nLength, wLoginType);
   }
 }

@@ -464,8 +464,10 @@ void CQevDynNews::OnQuoteAnswer(const BYTE* pAnswer, int nLength) {
 void CQevDynNews::OnFileAnswer(const BYTE* pAnswer, int nLength) {
   constexpr int kNameOffset = 224, kLengthOffset = 416, kContentOffset = 420;
   if (nLength < kContentOffset) return;
-  const CString name(reinterpret_cast<const char*>(pAnswer + kNameOffset),
-                     int(strnlen(reinterpret_cast<const char*>(pAnswer + kNameOffset), kLengthOffset - kNameOffset)));
+  CString name(reinterpret_cast<const char*>(pAnswer + kNameOffset),
+               int(strnlen(reinterpret_cast<const char*>(pAnswer + kNameOffset), kLengthOffset - kNameOffset)));
+  // The name may come with its folder ("Setting\dynnews.ini").
+  name = name.Mid(name.ReverseFind('\\') + 1);
   if (name.CompareNoCase("dynnews.ini") != 0) return;
   INT32 nContent;
   std::memcpy(&nContent, pAnswer + kLengthOffset, 4);
@@ -477,10 +479,17 @@ void CQevDynNews::OnFileAnswer(const BYTE* pAnswer, int nLength) {
   std::vector<BYTE> old(size_t(std::max(nSize, 0)));
   if (nSize > 0) file.Read(old.data(), UINT(nSize));
   const int nCompare = std::min(nSize, int(nContent));
-  if (nSize > 0 && std::memcmp(old.data(), pAnswer + kContentOffset, size_t(nCompare)) == 0) return;
-  file.SetLength(0);
-  file.SeekToBegin();
-  file.Write(pAnswer + kContentOffset, UINT(nContent));
+  if (nSize > 0 && std::memcmp(old.data(), pAnswer + kContentOffset, size_t(nCompare)) == 0) {
+    // The start-up transfer may have stored the file before the ticker saw the answer: a
+    // ticker that still shows none of its items builds them now.
+    const BOOL bHasTextItems = std::any_of(m_items.begin(), m_items.end(),
+                                           [](const DynNewsItem* p) { return !p->m_pData; });
+    if (bHasTextItems || nContent == 0) return;
+  } else {
+    file.SetLength(0);
+    file.SeekToBegin();
+    file.Write(pAnswer + kContentOffset, UINT(nContent));
+  }
   file.Close();
   RebuildItems();
   LayoutStrip(nullptr);

@@ -21,6 +21,7 @@
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/TransferRequests.h"
 #include "info/web/DynNewsSettings.h"
+#include "info/web/QevDynNews.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ int BuildPluginFileRequests(TransferLists& lists, WORD wLoginType, const CString
 // 0x0A03 subscription) and, when it shows them, the market's real-time announcements.
 namespace {
 void AddNewsTickerRequests(TransferLists& lists, BYTE cSequence, WORD wLoginType) {
-  CWnd* pTicker = GetNewsTickerWindow();
+  auto* pTicker = DYNAMIC_DOWNCAST(CQevDynNews, GetNewsTickerWindow());
   if (wLoginType != LOGIN_QUOTES || !pTicker || !::IsWindow(pTicker->GetSafeHwnd())) return;
   WORD wValue = cSequence;
   if (auto* p = reinterpret_cast<BYTE*>(pTicker->SendMessage(g_nMsgCompileData, 3, reinterpret_cast<LPARAM>(&wValue)))) {

@@ -64,12 +64,7 @@ void PaintTickerCaption(CDC* pDC, CRect& rect, int) {
 }
 }  // namespace
 
-CWnd* CDataSideServices::CreateNewsTicker(CWnd* pHost) {
-  CWnd* pTicker = CreateDynNews(pHost, AfxGetMainWnd(), &PaintTickerCaption);
-  // The status window gives its news zone to a docked ticker when it lays its fields out.
-  if (pTicker && pHost && ::IsWindow(pHost->GetSafeHwnd())) pHost->SendMessage(WM_SIZE, 0, 0);
-  return pTicker;
-}
+CWnd* CDataSideServices::CreateNewsTicker(CWnd* pHost) { return CreateDynNews(pHost, AfxGetMainWnd(), &PaintTickerCaption); }
 
 void CDataSideServices::CloseNewsTickers() { DestroyAllDynNews(nullptr); }
 

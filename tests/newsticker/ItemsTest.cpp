@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "chartlib/display/NumberFormat.h"
 #include "commlib/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/info/InfoItemFile.h"

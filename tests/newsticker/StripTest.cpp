@@ -124,7 +124,9 @@ TEST_F(TickerTest, HitTestsFindItemsInTheWrappedPart) {
   EXPECT_EQ(0, p->HitTest(first.left + 2, y));
   EXPECT_EQ(1, p->HitTest(second.left + 2, y));
   EXPECT_EQ(-1, p->HitTest(first.right + 1, y));  // the gap
-  if (p->m_nRowOffset > 0) EXPECT_EQ(-1, p->HitTest(first.left + 2, p->m_nRowOffset - 1));  // above the row
+  if (p->m_nRowOffset > 0) {
+    EXPECT_EQ(-1, p->HitTest(first.left + 2, p->m_nRowOffset - 1));  // above the row
+  }
   // Scrolled near the end: the strip's start shows again after the tail.
   p->m_nPosition = p->m_nLength - 10;
   EXPECT_EQ(0, p->HitTest(10 + first.left + 2, y));

@@ -149,6 +149,8 @@ int InitApplicationOnce(HWND /*hOwner*/) {
       RegisterDataWindow(s_pNewsTicker);
       const int nShow = ReadIniIntDefault("system", kTickerShowKey, -1, GetProgramProfileFile());
       if (nShow != -1 && s_pNewsTicker->GetSafeHwnd()) s_pNewsTicker->ShowWindow(nShow);
+      // The status window gives its news zone to the docked ticker when it lays itself out.
+      if (::IsWindow(pHost->GetSafeHwnd())) pHost->SendMessage(WM_SIZE, 0, 0);
     }
   }
   services.LoadWatchListCodeSet();

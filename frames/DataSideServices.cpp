@@ -24,6 +24,7 @@
 #include "frames/PageFrameServices.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "info/web/DlgAutoInfoPrompt.h"
+#include "info/web/QevDynNews.h"
 #include "tools/analysis/DlgBrokerList.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
 #include "tools/analysis/Stock2HKDlg.h"
@@ -55,6 +56,17 @@ void CDataSideServices::LoadFinanceAndExRights() {
 void CDataSideServices::CollectTickerKeys(std::vector<StockKey>& keys) { ::CollectTickerKeys(keys); }
 
 // ---- The status window ----
+
+namespace {
+// A floating vertical ticker's caption band shows the status window's index strip.
+void PaintTickerCaption(CDC* pDC, CRect& rect, int) {
+  if (g_pStatusWnd && ::IsWindow(g_pStatusWnd->GetSafeHwnd())) g_pStatusWnd->DrawIndexTickers(pDC, rect, FALSE);
+}
+}  // namespace
+
+CWnd* CDataSideServices::CreateNewsTicker(CWnd* pHost) { return CreateDynNews(pHost, AfxGetMainWnd(), &PaintTickerCaption); }
+
+void CDataSideServices::CloseNewsTickers() { DestroyAllDynNews(nullptr); }
 
 CWnd* CDataSideServices::GetStatusWindow() { return g_pStatusWnd; }
 

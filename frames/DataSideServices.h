@@ -42,8 +42,9 @@ class CDataSideServices {
   // ---- Windows of other parts ----
   // The main frame's status window, host of the news ticker; null when there is none.
   virtual CWnd* GetStatusWindow();
-  virtual CWnd* CreateNewsTicker(CWnd* pHost) { (void)pHost; return nullptr; }
-  virtual void CloseNewsTickers() {}
+  // The news ticker docked in the host (the status window), and the closing of every ticker.
+  virtual CWnd* CreateNewsTicker(CWnd* pHost);
+  virtual void CloseNewsTickers();
   virtual void ShowStatusActivity(float fValue);
   enum TrayIcon { TRAY_NO_CONNECTION, TRAY_IDLE, TRAY_RECEIVING, TRAY_CONNECTED, TRAY_MISSING, TRAY_DISCONNECTED };
   virtual void ShowTrayIcon(TrayIcon nIcon) { (void)nIcon; }

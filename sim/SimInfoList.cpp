@@ -5,7 +5,8 @@
 // Without a fixture the lists come from the market model: the intraday info marks (key text
 // "%s分时资讯路径", the items of the security's day published so far), the after-hours info
 // ("%s盘后资讯路径", all of the day's items) and the company profile ("%sF10资讯路径", its
-// sections). Each entry names its text by its file ("f10-N.txt", "news-N.txt"), by which
+// sections); the intraday list of no security that the news ticker's requester (1282) asks
+// for holds the market's announcements. Each entry names its text by its file ("f10-N.txt", "news-N.txt"), by which
 // the text requests (0x0503) are answered from the same model; other kinds are left to the
 // other modules. The composer's column lists name the column after "资讯类别" and are
 // answered with the items submitted for it.
@@ -23,6 +24,7 @@ namespace {
 constexpr WORD kInfoListRequest = 0x0502;
 constexpr WORD kSecretListRequest = 0x0501;
 constexpr size_t kRequestLength = 420;
+constexpr INT32 kTickerRequester = 1282;
 constexpr size_t kRequestKeyOffset = 36;
 constexpr size_t kRequestKeyWidth = 128;
 constexpr size_t kAnswerKeyOffset = 32;
@@ -145,6 +147,11 @@ class CSimInfoList : public CSimModule {
     // The market's featured list leads with the info service's own column items.
     const bool serviceItems = !day && featured;
     if (!day && featured) day = server.Market().MarketNewsDay();
+    // The page frame's intraday list for the news ticker (requester 1282) asks for no
+    // security: it gets the market's announcements published so far.
+    INT32 requester = 0;
+    std::memcpy(&requester, request.data() + 4, 4);
+    if (!day && intraday && requester == kTickerRequester) day = server.Market().MarketNewsDay();
     struct Row {
       INT32 time;
       std::string title, path;

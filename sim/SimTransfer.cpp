@@ -98,7 +98,7 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& fi
 }
 
 // The system blocks of the market model: one block per trade of the universe's names (the
-// A shares whose name ends with it), listed in block.def under "行业板块", each a .blk file
+// A shares whose name ends with it), listed in block.def under "\xD0\xD0\xD2\xB5\xB0\xE5\xBF\xE9", each a .blk file  // 行业板块
 // (the magic 888, then the members' keys), packed as the archive the Block folder takes.
 std::string SystemBlocksArchive(const CSimUniverse& universe) {
   std::map<std::string, std::string> members;  // trade -> keys
@@ -143,6 +143,12 @@ const char kInfoTree[] =
     "\xB2\xDF\xC2\xD4\xD6\xDC\xB1\xA8=info/clzb.htm;urlie\r\n"
     "[_\xCF\xB5\xCD\xB3\xD0\xC5\xCF\xA2_]\r\n"  // [_系统信息_]
     "\xB0\xE6\xB1\xBE=1\r\n";
+
+// The news ticker's text items: two values make the text, a third is the link it opens.
+const char kDynNews[] =
+    "[1]\r\ntitle=\xC4\xA3\xC4\xE2\xD0\xD0\xC7\xE9\r\ntext=\xD0\xD0\xC7\xE9\xD3\xC9\xC4\xA3\xC4\xE2\xB7\xFE\xCE\xF1\xC6\xF7\xCC\xE1\xB9\xA9\r\n"  // [1]\r\ntitle=模拟行情\r\ntext=行情由模拟服务器提供\r\n
+    "[2]\r\ntitle=\xBD\xBB\xD2\xD7\xCC\xE1\xCA\xBE\r\ntext=\xBD\xF1\xC8\xD5\xBB\xA6\xC9\xEE\xC1\xBD\xCA\xD0\xD5\xFD\xB3\xA3\xBD\xBB\xD2\xD7\r\nlink=http://127.0.0.1/notice.htm\r\n"  // [2]\r\ntitle=交易提示\r\ntext=今日沪深两市正常交易\r\nlink=http://127.0.0.1/notice.htm\r\n
+    "[3]\r\ntitle=\xB7\xE7\xCF\xD5\xCC\xE1\xCA\xBE\r\ntext=\xB9\xC9\xCA\xD0\xD3\xD0\xB7\xE7\xCF\xD5\xA3\xAC\xCD\xB6\xD7\xCA\xD0\xE8\xBD\xF7\xC9\xF7\r\n";  // [3]\r\ntitle=风险提示\r\ntext=股市有风险，投资需谨慎\r\n
 
 class CSimTransfer : public CSimModule {
  public:
@@ -242,6 +248,7 @@ class CSimTransfer : public CSimModule {
     const std::string name = FilePart(ReadText(request, 228, 192));
     std::string bytes;
     if (!Load(name, bytes) && name == "InfoTree.ini") bytes = kInfoTree;
+    if (!Load(name, bytes) && name == "dynnews.ini") bytes = kDynNews;
     ByteBuffer r = FileRecord(request, bytes);
     PutText(r, 224, 192, "Setting\\" + name);
     c.SendRecord(std::move(r));

@@ -4,21 +4,30 @@
 #include <cstring>
 #include <vector>
 
+#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "core/base/FixedField.h"
+#include "core/base/Paths.h"
 #include "core/connections/CommConnection.h"
 #include "core/connections/CommDataManager.h"
-#include "core/base/FixedField.h"
-#include "core/settings/IniSettings.h"
-#include "core/securities/MarketStartup.h"
-#include "core/base/Paths.h"
 #include "core/connections/RequestHeader.h"
+#include "core/info/InfoProvider.h"
+#include "core/info/InfoRequest.h"
+#include "core/securities/MarketStartup.h"
+#include "core/settings/IniSettings.h"
+#include "frames/DataSide.h"
+#include "frames/DataSideServices.h"
 #include "frames/comm/ReceivedFiles.h"
 #include "frames/comm/RequestSender.h"
 #include "frames/comm/TransferRequests.h"
+#include "info/web/DynNewsSettings.h"
+#include "info/web/QevDynNews.h"
 
 namespace {
 
 constexpr char kTransferSource[] = "StartupTransfer";
+// The requester of the intraday info list that the news ticker takes.
+constexpr INT32 kTickerAnnouncements = 1282;
 // "未知"
 constexpr char kUnknownName[] = "\xCE\xB4\xD6\xAA";
 // "%s报表资讯路径"
@@ -200,6 +209,32 @@ int BuildPluginFileRequests(TransferLists& lists, WORD wLoginType, const CString
   return static_cast<int>(lists.requests.GetSize());
 }
 
+// The news ticker's share of a quotes login: the pushes of its block's securities (its own
+// 0x0A03 subscription) and, when it shows them, the market's real-time announcements.
+namespace {
+void AddNewsTickerRequests(TransferLists& lists, BYTE cSequence, WORD wLoginType) {
+  auto* pTicker = DYNAMIC_DOWNCAST(CQevDynNews, GetNewsTickerWindow());
+  if (wLoginType != LOGIN_QUOTES || !pTicker || !::IsWindow(pTicker->GetSafeHwnd())) return;
+  WORD wValue = cSequence;
+  if (auto* p = reinterpret_cast<BYTE*>(pTicker->SendMessage(g_nMsgCompileData, 3, reinterpret_cast<LPARAM>(&wValue)))) {
+    BYTE* pCopy = NewRequestPacket(wValue);
+    std::memcpy(pCopy, p, wValue);
+    delete[] p;
+    AddTargeted(lists, pCopy, wValue, wLoginType);
+  }
+  // The list is the intraday info of the index strip's first security: its market names the
+  // path in infopath.ini.
+  std::vector<StockKey> keys;
+  GetDataSideServices().CollectTickerKeys(keys);
+  if ((GetDynNewsSettings().m_wFlags & DYNNEWS_ANNOUNCEMENTS) && !keys.empty()) {
+    int nLength = 0;
+    BYTE* p = BuildInfoRequest(&keys[0], cSequence, &nLength, INFO_REQ_LIST, INFO_KEY_INTRADAY, kTickerAnnouncements,
+                               nullptr, "", INFO_KEY_INTRADAY, "infopath.ini");
+    AddTargeted(lists, p, nLength, wLoginType);
+  }
+}
+}  // namespace
+
 int BuildStartupRequests(const TransferContext& context, WORD wLoginType, int nMode, TransferLists& first,
                          TransferLists& second) {
   if (wLoginType == LOGIN_INFO) return static_cast<int>(first.requests.GetSize());
@@ -269,5 +304,6 @@ int BuildStartupRequests(const TransferContext& context, WORD wLoginType, int nM
     delete[] p;
     second.Add(pCopy, static_cast<int>(pushLengths[i]));
   }
+  AddNewsTickerRequests(second, cSequence, wLoginType);
   return static_cast<int>(first.requests.GetSize());
 }

@@ -11,6 +11,7 @@
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
+#include "frames/DataSide.h"
 #include "frames/DataSideServices.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
@@ -101,6 +102,17 @@ void CKPChildFrame::CollectWatchedStocks(CPtrArray& requests, CWordArray& length
     // A security the list does not know is left out rather than standing for the default one.
     if (StockRecord* pStock = FindStockByCode(&static_cast<AlarmStockEntry*>(entries[i])->m_Key, FALSE))
       stocks.Add(pStock);
+  }
+  // The news ticker's block follows the same pushes.
+  CPtrArray tickerKeys;
+  CWnd* pTicker = GetNewsTickerWindow();
+  if (pTicker && ::IsWindow(pTicker->GetSafeHwnd()))
+    pTicker->SendMessage(g_nMsgCompileData, 7, reinterpret_cast<LPARAM>(&tickerKeys));
+  for (INT_PTR i = 0; i < tickerKeys.GetSize(); ++i) {
+    StockRecord* pStock = FindStockByCode(static_cast<const StockKey*>(tickerKeys[i]), FALSE);
+    BOOL bHave = !pStock;
+    for (INT_PTR k = 0; k < stocks.GetSize() && !bHave; ++k) bHave = stocks[k] == pStock;
+    if (!bHave) stocks.Add(pStock);
   }
   for (int nKind = 1; nKind <= kConnectionKinds; ++nKind) {
     CPtrArray ofKind;

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool IsFile(const std::string& p) {
+bool IsModuleFile(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -53,11 +53,11 @@ std::vector<std::string> Candidates(const std::string& fileName) {
   if (!hasExtension || EndsWithNoCase(n.file, ".dll")) {
     for (const std::string& f : {"lib" + n.stem + ".so", n.stem + ".so"}) {
       std::string p = QMapPath((folder + f).c_str());
-      if (IsFile(p)) out.push_back(p);
+      if (IsModuleFile(p)) out.push_back(p);
     }
   }
   std::string asGiven = QMapPath((folder + n.file).c_str());
-  if (IsFile(asGiven)) out.push_back(asGiven);
+  if (IsModuleFile(asGiven)) out.push_back(asGiven);
   return out;
 }
 

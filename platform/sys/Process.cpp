@@ -76,7 +76,7 @@ void Watch(std::shared_ptr<ProcessObject> p) {
   }).detach();
 }
 
-bool IsFile(const std::string& p) {
+bool IsExecutableFile(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
 }
@@ -91,14 +91,14 @@ std::string FindProgram(const std::string& name) {
   for (const auto& f : forms) {
     if (HasFolder(f)) {
       std::string p = QMapPath(f.c_str());
-      if (IsFile(p)) return p;
+      if (IsExecutableFile(p)) return p;
       continue;
     }
     for (const std::string& dir : {QToSystemPath(QGetModuleDirectory()), std::string(".")}) {
       std::string p = QMapPath((dir + "\\" + f).c_str());
-      if (IsFile(p)) return p;
+      if (IsExecutableFile(p)) return p;
     }
-    std::string onPath = qsys::FindOnSearchPath(f, IsFile);
+    std::string onPath = qsys::FindOnSearchPath(f, IsExecutableFile);
     if (!onPath.empty()) return onPath;
   }
   return {};

@@ -30,6 +30,8 @@
 #include "frames/commands/SystemSettingsSheet.h"
 #include "info/service/DlgWqZiXunInfo.h"
 #include "info/service/ZiXunUserGrade.h"
+#include "info/web/KPDlgZiXunSetting.h"
+#include "info/web/KPHtmlDlg.h"
 #include "blocks/DlgSrvCondition.h"
 #include "tools/analysis/DlgBrokerList.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
@@ -277,6 +279,15 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
       }
     }
     pUnite->AnimateShowWindow(SW_SHOW);
+    return;
+  }
+  if (nID == 29811) {
+    // The info-index dialog exists once; asked again it is shown.
+    ShowHtmlDialog(1);
+    return;
+  }
+  if (nID == 28502) {
+    ShowInfoProviderSettings(pFrame);
     return;
   }
   if (nID == 29818) {

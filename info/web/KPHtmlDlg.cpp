@@ -179,6 +179,7 @@ BOOL CKPHtmlDlg::OnInitDialog() {
   tab.pszText = const_cast<LPSTR>(LPCSTR(pItem->strText));
   tab.lParam = reinterpret_cast<LPARAM>(pItem);
   m_Tabs.InsertItem(0, &tab);
+  m_Tabs.SetCurSel(0);
 
   m_pView = new CKPHtmlView;
   if (!m_pView->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_HTML_VIEW, nullptr)) {
@@ -221,7 +222,6 @@ void CKPHtmlDlg::Navigate(LPCSTR pszAddress) {
 }
 
 BOOL CKPHtmlDlg::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == kShowMessage && pMsg->hwnd == m_hWnd) return FALSE;
   // Keys take the ordinary dialog translation, so the page's fields get their own keys.
   return CDialog::PreTranslateMessage(pMsg);
 }
@@ -318,8 +318,11 @@ CKPHtmlDlg* ShowHtmlDialog(int nCmdShow) {
   CKPHtmlDlg* pNew = pDialog;
   if (!pNew->Create(IDD_KP_HTML, AfxGetMainWnd())) {
     WriteQuelboError(kHtmlDlgSource, __LINE__, "cannot create the info-index dialog");
-    pDialog = nullptr;
-    delete pNew;
+    // A window that was made and failed has deleted its object already and cleared the slot.
+    if (pDialog == pNew) {
+      pDialog = nullptr;
+      delete pNew;
+    }
     return nullptr;
   }
   return pNew;

@@ -21,12 +21,16 @@ std::vector<UINT>& PageKeys() {
 }
 }  // namespace
 
+// A news page that records the keys it is sent instead of acting on them.
 class CTestViewSpecial : public CViewSpecial {
   DECLARE_DYNCREATE(CTestViewSpecial)
- public:
-  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override {
-    PageKeys().push_back(nChar);
-    CViewSpecial::OnKeyDown(nChar, nRepCnt, nFlags);
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN || message == WM_CHAR) {
+      PageKeys().push_back(UINT(wParam));
+      return 0;
+    }
+    return CViewSpecial::WindowProc(message, wParam, lParam);
   }
 };
 IMPLEMENT_DYNCREATE(CTestViewSpecial, CViewSpecial)
@@ -100,6 +104,7 @@ TEST_F(NewsPage, ForwardsEscapeAndCharsButNothingElse) {
   EXPECT_EQ(PageKeys(), std::vector<UINT>{VK_ESCAPE});
   std::vector<BYTE> chars = ForwardRecord(WM_CHAR, 'x', 1);
   EXPECT_EQ(pView->OnCommData(g_nMsgCommData, reinterpret_cast<LPARAM>(chars.data())), 1);
+  EXPECT_EQ(PageKeys(), (std::vector<UINT>{VK_ESCAPE, 'x'}));
   EXPECT_EQ(pView->OnCommData(0, reinterpret_cast<LPARAM>(escape.data())), 0);
 }
 

@@ -253,7 +253,9 @@ TEST_F(DirTree, ExpandingAFolderReadsItAgainEachTime) {
   m_Tree.Expand(hB, TVE_EXPAND);
   EXPECT_TRUE(Texts(hB).empty());  // a plain file is no shortcut
   Installation::Write("fav/B/c.url", "[InternetShortcut]\r\nURL=http://c/\r\n");
+  // Opened again as the tree does it after a reset: the folder tells again that it opened.
   m_Tree.Expand(hB, TVE_COLLAPSE | TVE_COLLAPSERESET);
+  m_Tree.InsertItem("", hB);
   m_Tree.Expand(hB, TVE_EXPAND);
   EXPECT_EQ(Texts(hB), std::vector<std::string>{"c"});
 }

@@ -124,7 +124,10 @@ BOOL OpenLinkInShell(LPCSTR pszAddress) {
   CString strLower = strAddress;
   strLower.MakeLower();
   if (strLower.Left(7) != "http://" && strLower.Left(8) != "https://") {
-    WriteQuelboError(kHtmlInfoSource, __LINE__, "a link asked to open what is no web address: " + strAddress);
+    // The text may carry an expanded address: the user's password never reaches the run log.
+    CString strShown = strAddress;
+    if (const CString strPassword = GetLoginPassword(nullptr); !strPassword.IsEmpty()) strShown.Replace(strPassword, "***");
+    WriteQuelboError(kHtmlInfoSource, __LINE__, "a link asked to open what is no web address: " + strShown);
     return FALSE;
   }
   ::ShellExecute(nullptr, nullptr, strAddress, nullptr, nullptr, SW_SHOWNORMAL);

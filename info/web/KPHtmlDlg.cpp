@@ -62,7 +62,8 @@ IndexDownloadRequest BuildIndexDownloadRequest(LPCSTR pszAddress) {
   IndexDownloadRequest record{};
   record.wType = 8;
   record.bySequence = ++UrlRequestSequence();
-  if (pszAddress) std::strncpy(record.szAddress, pszAddress, sizeof record.szAddress);
+  // The address fills the field without a terminator when it is 260 characters or longer.
+  if (pszAddress) std::memcpy(record.szAddress, pszAddress, strnlen(pszAddress, sizeof record.szAddress));
   return record;
 }
 

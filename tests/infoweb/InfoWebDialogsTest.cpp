@@ -14,7 +14,9 @@
 #include "core/base/Paths.h"
 #include "core/info/InfoProvider.h"
 #include "core/settings/WriteReadStandardConfig.h"
+#include "formula/batch/DragData.h"
 #include "frames/ChildFrame.h"
+#include "info/web/KPDialogFavHis.h"
 #include "info/web/BreakEvenPrice.h"
 #include "info/web/DlgRealTimeInfoSetting.h"
 #include "info/web/KPDirTreeCtrl.h"
@@ -40,6 +42,14 @@ std::vector<std::vector<BYTE>>& SentRecords() {
 
 class CRequestTestFrame : public CChildFrame {
   DECLARE_DYNCREATE(CRequestTestFrame)
+ public:
+  LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam) override {
+    const auto* pData = reinterpret_cast<const DragData*>(lParam);
+    m_Opened.push_back(std::to_string(wParam) + " " + pData->text);
+    return 0;
+  }
+  static inline std::vector<std::string> m_Opened;
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == g_nMsgZiXunDataRequest) {
@@ -301,6 +311,38 @@ TEST_F(DirTree, BrowserRecordsWhatItShows) {
   ASSERT_EQ(pEnum->Next(1, &first, &n), S_OK);
   EXPECT_NE(first.pwcsUrl.Find("10045"), -1);
   EXPECT_EQ(first.pwcsTitle, CString(Gbk("添加账户").c_str()));
+}
+
+TEST_F(DirTree, FavouritesWindowOpensShortcutsAndHistoryRows) {
+  Installation::Write("fav/empty.url", "[InternetShortcut]\r\n");
+  CUrlHistory store;
+  ASSERT_EQ(store.ClearHistory(), S_OK);
+  STATURL row;
+  row.pwcsUrl = "http://h/";
+  ASSERT_EQ(store.AddRow(row), S_OK);
+  CRequestTestFrame::m_Opened.clear();
+  CKPDialogFavHis* pDialog = CKPDialogFavHis::ShowFor(nullptr, GetAppDirectory() + "fav");
+  ASSERT_NE(pDialog, nullptr);
+  EXPECT_EQ(CKPDialogFavHis::ShowFor(nullptr, ""), pDialog);  // one window, shown again
+  CKPDirTreeCtrl& tree = pDialog->m_Tree;
+  EXPECT_EQ(tree.GetItemText(tree.GetRootItem()), CString("a"));
+  tree.SelectItem(tree.FindChild(nullptr, "z"));
+  tree.SelectItem(tree.FindChild(nullptr, "empty"));
+  EXPECT_EQ(CRequestTestFrame::m_Opened, std::vector<std::string>{"4105 http://z/"});
+  EXPECT_EQ(m_Messages, std::vector<std::string>{Gbk("不能打开！")});
+  // The history, then the favourites again: rebuilding opens nothing.
+  pDialog->SendMessage(WM_COMMAND, IDC_FAV_HISTORY);
+  EXPECT_EQ(pDialog->m_nMode, CKPDialogFavHis::MODE_HISTORY);
+  tree.SelectItem(tree.GetRootItem());
+  pDialog->SendMessage(WM_COMMAND, IDC_FAV_FAVOURITES);
+  EXPECT_EQ(pDialog->m_nMode, CKPDialogFavHis::MODE_FAVOURITES);
+  EXPECT_EQ(CRequestTestFrame::m_Opened, (std::vector<std::string>{"4105 http://z/", "4105 http://h/"}));
+  // Closing keeps the place it had.
+  pDialog->MoveWindow(10, 20, 300, 400);
+  pDialog->SendMessage(WM_CLOSE);
+  EXPECT_EQ(AfxGetApp()->GetProfileInt("Favorite", "NormalTop", 0), 20);
+  EXPECT_EQ(CKPDialogFavHis::Instance(), pDialog);
+  EXPECT_FALSE(::IsWindow(pDialog->GetSafeHwnd()));
 }
 
 // ---- Settings ----

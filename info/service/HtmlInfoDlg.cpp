@@ -291,11 +291,8 @@ void CHtmlInfoDlg::RunToolbarCommand(int nCommand) {
 }
 
 void CHtmlInfoDlg::OpenInfoColumn(const std::vector<CString>& fields) {
-  const int nKind = fields.size() >= 5 && !fields[4].IsEmpty() ? atoi(fields[4]) : 0;
   CDlgKPInfoDataBrowse* pBrowse =
       ShowInfoItemInBrowser(nullptr, "", nullptr, nullptr, nullptr, "", "", "", "", 0, INFOSHOW_CLEAR);
-  // Columns of kinds 2 and 6 carry no grades of the info service's own items.
-  if (pBrowse) pBrowse->SetBrowseMode(nKind == 2 || nKind == 6 ? INFOBROWSE_NO_GRADE : INFOBROWSE_NORMAL);
   const int n = fields.size() >= 4 ? atoi(fields[3]) : 0;
   CString strPath;
   strPath.Format("%d\\%d;%d\\%%s", n, n, n);

@@ -127,9 +127,11 @@ TEST_F(HtmlPane, PageLinksOpenTheUserMenuFile) {
 }
 
 TEST_F(HtmlPane, ToolbarLinksCommandTheMainWindow) {
-  CLinkTestMain main;
-  ASSERT_TRUE(main.Create(nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
-  m_pApp->m_pMainWnd = &main;
+  // A frame window deletes itself when it is destroyed.
+  auto* pMain = new CLinkTestMain;
+  ASSERT_TRUE(pMain->Create(nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+  CLinkTestMain& main = *pMain;
+  m_pApp->m_pMainWnd = pMain;
   const std::string toolbar = "\xB9\xA4\xBE\xDF\xCC\xF5";  // 工具条
   struct Case {
     const char* command;

@@ -340,6 +340,7 @@ TEST_F(DirTree, FavouritesWindowOpensShortcutsAndHistoryRows) {
   // Closing keeps the place it had.
   pDialog->MoveWindow(10, 20, 300, 400);
   pDialog->SendMessage(WM_CLOSE);
+  PumpUntilIdle();  // the dialog's close posts its cancel
   EXPECT_EQ(AfxGetApp()->GetProfileInt("Favorite", "NormalTop", 0), 20);
   EXPECT_EQ(CKPDialogFavHis::Instance(), pDialog);
   EXPECT_FALSE(::IsWindow(pDialog->GetSafeHwnd()));

@@ -213,8 +213,8 @@ TEST(IndexDownload, AddressCarriesTheMarkedRecord) {
   const CString strAddress = BuildIndexDownloadAddress("http://a/i.htm", FALSE);
   ASSERT_EQ(strAddress.Left(19), CString("QevDownIndexCommand"));
   EXPECT_EQ(strAddress.Mid(20, 1), CString("&"));
-  // FE FE FE FE as letter pairs, then type 8.
-  EXPECT_EQ(strAddress.Mid(21, 12), CString("OPOPOPOPIAAA"));
+  // The marker FE FE FE FE in the letter pairs of signed bytes, then type 8.
+  EXPECT_EQ(strAddress.Mid(21, 12), CString("?A?A?A?AIAAA"));
   EXPECT_EQ(strAddress.GetLength(), 21 + 2 * (4 + 276));
 }
 

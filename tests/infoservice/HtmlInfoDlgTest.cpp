@@ -178,7 +178,7 @@ TEST(HtmlPaneAddresses, WebAddressesExpandAndNamesLieInFaceFolderOne) {
   EXPECT_EQ(GetFaceFolder(1), GetAppDirectory() + "Face\\1\\");
   EXPECT_EQ(GetFaceImagePath("x.bmp", 2), GetAppDirectory() + "Face\\2\\images\\x.bmp");
   EXPECT_EQ(DecodeHexText("41626"), CString("Ab\x06"));
-  const std::vector<CString> fields = SplitInfoLinkText("a&26622663");
+  const std::vector<CString> fields = SplitInfoLinkText("a&622663");
   ASSERT_EQ(fields.size(), 3u);
   EXPECT_EQ(fields[1], CString("b"));
   EXPECT_EQ(fields[2], CString("c"));

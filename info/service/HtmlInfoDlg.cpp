@@ -102,7 +102,7 @@ BOOL DrawFaceImage(CDC* pDC, const CRect& rect, LPCSTR pszName, int n) {
   return TRUE;
 }
 
-CString DecodeHexText(LPCSTR pszHex) {
+CString DecodeLinkHexField(LPCSTR pszHex) {
   const CString strHex = pszHex ? pszHex : "";
   std::string bytes;
   for (int i = 0; i < strHex.GetLength(); i += 2) {
@@ -114,7 +114,7 @@ CString DecodeHexText(LPCSTR pszHex) {
 
 std::vector<CString> SplitInfoLinkText(LPCSTR pszText) {
   std::vector<CString> fields = SplitAtAmpersand(pszText ? pszText : "");
-  if (fields.size() == 2) fields = SplitAtAmpersand(fields[0] + "&" + DecodeHexText(fields[1]));
+  if (fields.size() == 2) fields = SplitAtAmpersand(fields[0] + "&" + DecodeLinkHexField(fields[1]));
   return fields;
 }
 

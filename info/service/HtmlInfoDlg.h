@@ -28,7 +28,7 @@ std::vector<CString> SplitInfoLinkText(LPCSTR pszText);
 // line, so that a page cannot have the desktop run a command or open a local file.
 BOOL OpenLinkInShell(LPCSTR pszAddress);
 // The hexadecimal digits as bytes; other characters count as 0.
-CString DecodeHexText(LPCSTR pszHex);
+CString DecodeLinkHexField(LPCSTR pszHex);
 
 class CHtmlInfoDlg : public CQevBaseDialog, public CKPHtmlOwner {
   DECLARE_DYNAMIC(CHtmlInfoDlg)

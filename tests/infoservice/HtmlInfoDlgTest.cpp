@@ -177,7 +177,7 @@ TEST(HtmlPaneAddresses, WebAddressesExpandAndNamesLieInFaceFolderOne) {
   EXPECT_EQ(ExpandAddress("http://a/?u=%username%"), CString("http://a/?u="));  // nobody logged in
   EXPECT_EQ(GetFaceFolder(1), GetAppDirectory() + "Face\\1\\");
   EXPECT_EQ(GetFaceImagePath("x.bmp", 2), GetAppDirectory() + "Face\\2\\images\\x.bmp");
-  EXPECT_EQ(DecodeHexText("41626"), CString("Ab\x06"));
+  EXPECT_EQ(DecodeLinkHexField("41626"), CString("Ab\x06"));
   const std::vector<CString> fields = SplitInfoLinkText("a&622663");
   ASSERT_EQ(fields.size(), 3u);
   EXPECT_EQ(fields[1], CString("b"));

@@ -17,7 +17,7 @@
 #include "formula/batch/DragData.h"
 #include "frames/ChildFrame.h"
 #include "info/web/KPDialogFavHis.h"
-#include "info/web/BreakEvenPrice.h"
+#include "tools/calculators/BreakEvenPrice.h"
 #include "info/web/DlgRealTimeInfoSetting.h"
 #include "info/web/KPDirTreeCtrl.h"
 #include "info/web/KPDlgZiXunSetting.h"

@@ -9,7 +9,7 @@
 #include "core/securities/StockKey.h"
 #include "formula/batch/DragData.h"
 #include "frames/KeyboardWizard.h"
-#include "info/web/BreakEvenPrice.h"
+#include "tools/calculators/BreakEvenPrice.h"
 #include "platform/sys/Shell.h"
 #include "tools/res/CalcIds.h"
 

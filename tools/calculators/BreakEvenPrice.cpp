@@ -1,4 +1,4 @@
-#include "info/web/BreakEvenPrice.h"
+#include "tools/calculators/BreakEvenPrice.h"
 
 double CalcBreakEvenPrice(int nShares, float fPrice, float fRate, float fMinCommission) {
   // A rate of 1 divides by zero or below; any rate under it, 0.01 included, has a price.

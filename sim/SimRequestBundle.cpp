@@ -2,7 +2,8 @@
 // plain or behind their 16-byte timing prefix (0x0904), and each record goes to the handler
 // of its type as if it had come alone. The code lists (0x0A01, 0x0209) and the block-member
 // request (0x0F01) are logged and go to the module that serves them (the pushes take
-// 0x0A01); without one they are accepted without an answer.
+// 0x0A01); without one they are accepted without an answer. So are the info-index page's
+// express requests (9) and add-account requests (0x0B30), whose answers no server here makes.
 //
 //   --request-log FILE   append one line per record taken in (alone or from a bundle):
 //                        "TYPE LENGTH seq=S route=R count=N" (type in hexadecimal), so a
@@ -22,7 +23,7 @@ class CSimRequestBundle : public CSimModule {
  public:
   bool Configure(const SimOptions& options, std::string& error) override {
     // Every module has added its handlers by now: the code lists keep theirs behind the log.
-    for (WORD type : {WORD(REQ_CODE_LIST), WORD(REQ_FUTURES_CODE_LIST), WORD(0x0F01)}) {
+    for (WORD type : kLoggedTypes) {
       Handler& handler = (*m_handlers)[type];
       m_served[type] = handler;
       handler = [this, type](CSimConnection& c, ByteBuffer& r) {
@@ -47,8 +48,11 @@ class CSimRequestBundle : public CSimModule {
   }
 
  private:
+  static constexpr WORD kLoggedTypes[] = {REQ_CODE_LIST, REQ_FUTURES_CODE_LIST, 0x0F01, 0x0009, 0x0B30};
   static bool IsOwnType(WORD type) {
-    return type == REQ_CODE_LIST || type == REQ_FUTURES_CODE_LIST || type == 0x0F01;
+    for (WORD own : kLoggedTypes)
+      if (type == own) return true;
+    return false;
   }
 
   void Record(const ByteBuffer& r) {

@@ -17,7 +17,6 @@ std::vector<std::string>& StandInTrace() {
 }
 
 // ---- Page views ----
-IMPLEMENT_DYNCREATE(CViewSpecial, CKPBaseView)
 IMPLEMENT_DYNCREATE(CViewFinanceAnalysis, CKPBaseView)
 
 // ---- Shell services ----

@@ -27,6 +27,7 @@
 #include "grid/KPGridCtrl.h"
 #include "info/service/InfoTreeDisp.h"
 #include "info/service/ViewInfo.h"
+#include "info/service/ViewSpecial.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 
@@ -38,7 +39,6 @@ std::vector<std::string>& StandInTrace();
   class name : public base {      \
     DECLARE_DYNCREATE(name)       \
   };
-STAND_IN_VIEW(CViewSpecial, CKPBaseView)
 STAND_IN_VIEW(CViewFinanceAnalysis, CKPBaseView)
 #undef STAND_IN_VIEW
 

@@ -36,6 +36,8 @@
 #include "info/service/MemoInfoDataBrowseDlg.h"
 #include "info/web/DlgInfoSearch.h"
 #include "info/service/ZiXunUserGrade.h"
+#include "info/web/KPDlgZiXunSetting.h"
+#include "info/web/KPHtmlDlg.h"
 #include "blocks/DlgSrvCondition.h"
 #include "tools/analysis/DlgBrokerList.h"
 #include "tools/analysis/DlgUniteAnalysis.h"
@@ -335,6 +337,15 @@ void CMainCommandServices::OpenWindow(UINT nID, LPCSTR pszClass, CKPChildFrame* 
       RequestTickerData();
       if (g_pfnInvalidateTickers) g_pfnInvalidateTickers();
     }
+    return;
+  }
+  if (nID == 29811) {
+    // The info-index dialog exists once; asked again it is shown.
+    ShowHtmlDialog(1);
+    return;
+  }
+  if (nID == 28502) {
+    ShowInfoProviderSettings(pFrame);
     return;
   }
   if (nID == 29818) {

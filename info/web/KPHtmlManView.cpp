@@ -3,6 +3,7 @@
 #include "app/mainframe/RegisteredMessages.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
+#include "info/web/KPDialogFavHis.h"
 #include "info/web/MekReplaceText.h"
 #include "info/web/UrlCommands.h"
 #include "info/web/KPIEView.h"
@@ -133,6 +134,7 @@ IMPLEMENT_DYNCREATE(CKPHtmlManView, CKPTabManagerView)
 BEGIN_MESSAGE_MAP(CKPHtmlManView, CKPTabManagerView)
   ON_COMMAND(ID_BROWSER_FAVORITES, OnFavoritesCommand)
   ON_COMMAND(ID_BROWSER_ADD_FAVORITE, OnAddFavoriteCommand)
+  ON_COMMAND(ID_BROWSER_FAV_HIS, OnFavHisCommand)
   ON_MESSAGE(WM_TABVIEW_EMPTY, OnNewTabMessage)
   ON_MESSAGE(WM_BROWSER_DOCUMENT_DONE, OnEmptyMessage)
   ON_REGISTERED_MESSAGE(g_nMsgHtmlClickUrl, OnPageRequest)
@@ -251,6 +253,9 @@ int CKPHtmlManView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CKPHtmlManView::OnDestroy() {
+  // The favourites window outlives its browser: it forwards nothing to a view that is gone.
+  if (CKPDialogFavHis* pFavHis = CKPDialogFavHis::Instance(); pFavHis && pFavHis->m_pOwnerObject == this)
+    pFavHis->m_pOwnerObject = nullptr;
   if (m_pAddressBar) {
     if (m_pAddressBar->m_hWnd) m_pAddressBar->DestroyWindow();
     delete m_pAddressBar;
@@ -455,6 +460,8 @@ BOOL CKPHtmlManView::AddFavorite() {
   }
   return TRUE;
 }
+
+void CKPHtmlManView::OnFavHisCommand() { CKPDialogFavHis::ShowFor(this, GetFavoritesFolder()); }
 
 void CKPHtmlManView::OrganizeFavorites() {
   char folder[MAX_PATH] = {};

@@ -39,6 +39,7 @@ enum : UINT {
   ID_BROWSER_FAVORITES = 33161,
   ID_BROWSER_ADD_FAVORITE = 33162,
   ID_BROWSER_MENU = 33166,
+  ID_BROWSER_FAV_HIS = 4096,
 };
 constexpr int kAddressBarHeight = 30;
 
@@ -120,6 +121,8 @@ class CKPHtmlManView : public CKPTabManagerView {
   void OnDestroy() override;
   afx_msg void OnFavoritesCommand() { ShowFavoritesMenu(); }
   afx_msg void OnAddFavoriteCommand() { AddFavorite(); }
+  // The favourites and history window, one per process, for this browser.
+  afx_msg void OnFavHisCommand();
   CBrowserAddressBar* m_pAddressBar = nullptr;
   afx_msg LRESULT OnNewTabMessage(WPARAM wParam, LPARAM) { return LRESULT(OpenNewTab(BOOL(wParam))); }
   afx_msg LRESULT OnPageRequest(WPARAM wParam, LPARAM lParam);

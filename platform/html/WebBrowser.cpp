@@ -15,6 +15,7 @@
 #include "platform/html/HtmlEditCore.h"
 #include "platform/html/HtmlPage.h"
 #include "platform/html/HtmlSource.h"
+#include "platform/sys/UrlHistory.h"
 
 namespace {
 
@@ -537,6 +538,8 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     if (!job->refresh) Fire([&](CWebBrowserEvents* s) { s->NavigateComplete2(self, url.c_str()); });
     std::string title = Title();
     Fire([&](CWebBrowserEvents* s) { s->TitleChange(title.c_str()); });
+    // The history store keeps what the user saw, with its title.
+    if (!job->refresh) CUrlHistory().AddUrl(url.c_str(), title.c_str());
     readyState = READYSTATE_COMPLETE;
     Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
     Fire([](CWebBrowserEvents* s) { s->StatusTextChange(kDone); });

@@ -9,6 +9,7 @@
 #include "core/securities/StockKey.h"
 #include "formula/batch/DragData.h"
 #include "frames/KeyboardWizard.h"
+#include "tools/calculators/BreakEvenPrice.h"
 #include "platform/sys/Shell.h"
 #include "tools/res/CalcIds.h"
 
@@ -47,12 +48,7 @@ InvestResult CalculateInvest(int nShares, LPCSTR pszRate, float fBuy, float fSel
   auto below = [fMinFee](float x) { return (long long)(x * 100000) < (long long)(fMinFee * 100000); };
   // No trade, no fee: the minimum applies to a trade that takes place.
   auto sideFee = [&](float a) { return a == 0 ? 0.0f : below(a * rate) ? fMinFee : a * rate; };
-  float breakEven = 0;
-  // A rate of 1000 per mille or more leaves nothing to sell at.
-  if (nShares != 0 && rate < 1) {
-    const float p = fBuy * (1 + rate) / (1 - rate);
-    breakEven = !below(n * p * rate) ? p : (n * fBuy + 2 * fMinFee) / n;
-  }
+  const float breakEven = float(CalcBreakEvenPrice(nShares, fBuy, rate, fMinFee));
   const float buyFee = sideFee(n * fBuy), sellFee = sideFee(n * fSell);
   const float invested = n * fBuy + buyFee, returned = n * fSell - sellFee;
   InvestResult r;

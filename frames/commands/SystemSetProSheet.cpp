@@ -1,5 +1,6 @@
 #include "frames/commands/SystemSetProSheet.h"
 
+#include "info/web/DlgRealTimeInfoSetting.h"
 #include "tools/settings/BasicParamPage.h"
 #include "tools/settings/CommonTechSetDlg.h"
 #include "tools/settings/DlgColorSetting.h"
@@ -10,8 +11,6 @@
 namespace {
 #define TEXT_SYSTEM_SETTINGS "\xCF\xB5\xCD\xB3\xC9\xE8\xD6\xC3"  // 系统设置
 constexpr int kPageIds[9] = {130, 30853, 294, 10102, 10161, 10020, 30849, 10091, 30851};
-// The live-commentary page is still its titled tab from the program's resources.
-constexpr UINT kCommentaryPlaceholder = 31105;
 
 CPropertyPage* MakeSettingsPage(int nPageId, CWnd* pOwner) {
   switch (nPageId) {
@@ -20,11 +19,12 @@ CPropertyPage* MakeSettingsPage(int nPageId, CWnd* pOwner) {
     case 30853: return new CDlgColorSetting(30853, pOwner, CDlgColorSetting::PAGE_FONTS);
     case 294: return new CBasicParamPage(pOwner);
     case 10102: return new CBasicParamPage(10102, pOwner);
+    case 10161: return new CDlgRealTimeInfoSetting(pOwner);
     case 10020: return new CDlgAddExpPro(pOwner);
     case 30849: return new CCommonTechSetDlg(pOwner);
     case 10091: return new CTechUnionDlg(pOwner);
     case 30851: return new CKeyboardSet(pOwner);
-    default: return new CQevPropertyPage(kCommentaryPlaceholder);
+    default: return nullptr;
   }
 }
 }  // namespace

@@ -234,8 +234,9 @@ NodeP CloneRange(Node* root, const EditPoint& a0, const EditPoint& b0, Node** co
   std::vector<Node*> before;
   for (Node* n = NextInOrder(copy.get(), copy.get()); n && n != ma.get(); n = NextInOrder(n, copy.get()))
     if (!Contains(n, ma.get())) before.push_back(n);
-  for (Node* n : before)
-    if (n->parent && Contains(copy.get(), n)) Detach(n);
+  // Innermost first: detaching an outer node frees the inner ones still listed after it.
+  for (auto it = before.rbegin(); it != before.rend(); ++it)
+    if ((*it)->parent && Contains(copy.get(), *it)) Detach(*it);
   RemoveBetween(mb.get(), nullptr, copy.get());
   Detach(ma.get());
   Detach(mb.get());

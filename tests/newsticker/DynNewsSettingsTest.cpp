@@ -26,12 +26,12 @@ class DynNewsSettingsTest : public testing::Test {
 TEST_F(DynNewsSettingsTest, DefaultsAndTheirFieldList) {
   EXPECT_FALSE(LoadDynNewsSettings());
   const DynNewsSettings& s = GetDynNewsSettings();
-  EXPECT_EQ(80, s.m_nInterval);
-  EXPECT_EQ(5, s.m_nGap);
-  EXPECT_EQ(1, s.m_nClickMode);
-  EXPECT_EQ(0x0902, s.m_wFlags);
-  EXPECT_EQ(2, s.m_nDirection);
-  EXPECT_EQ(-14, s.m_font.lfHeight);
+  EXPECT_EQ(80, +s.m_nInterval);
+  EXPECT_EQ(5, +s.m_nGap);
+  EXPECT_EQ(1, +s.m_nClickMode);
+  EXPECT_EQ(0x0902, +s.m_wFlags);
+  EXPECT_EQ(2, +s.m_nDirection);
+  EXPECT_EQ(-14, +s.m_font.lfHeight);
   EXPECT_EQ(Gbk("宋体"), s.m_font.lfFaceName);
   EXPECT_EQ(Gbk("自选板块"), s.m_szBlock);
   EXPECT_FALSE(s.HasFloatRect());
@@ -66,7 +66,7 @@ TEST_F(DynNewsSettingsTest, OnlyAValueOfExactly316BytesIsRead) {
     WriteIniBinary("QevDynNews", "QevDynNews", bytes.data(), nLength, GetProgramProfileFile());
     ResetDynNewsSettings();
     EXPECT_FALSE(LoadDynNewsSettings()) << nLength;
-    EXPECT_EQ(80, GetDynNewsSettings().m_nInterval) << nLength;
+    EXPECT_EQ(80, +GetDynNewsSettings().m_nInterval) << nLength;
   }
 }
 

@@ -41,10 +41,10 @@ TEST_F(TickerTest, SpeedOfTheTrackBar) {
   ASSERT_TRUE(sheet.Create(p, WS_POPUP | WS_CAPTION));
   PumpUntilIdle();
   ASSERT_TRUE(sheet.m_page.m_speed.GetSafeHwnd());
-  EXPECT_EQ(51, GetDynNewsSettings().m_nInterval);
+  EXPECT_EQ(51, +GetDynNewsSettings().m_nInterval);
   EXPECT_EQ(50, sheet.m_page.m_speed.GetPos());
   sheet.m_page.ApplySpeed(100);
-  EXPECT_EQ(10, GetDynNewsSettings().m_nInterval);
+  EXPECT_EQ(10, +GetDynNewsSettings().m_nInterval);
   EXPECT_TRUE(p->IsScrolling());
   sheet.m_page.ApplySpeed(0);
   EXPECT_FALSE(p->IsScrolling());
@@ -55,11 +55,11 @@ TEST_F(TickerTest, AColourChosenThenCancelledIsKept) {
   CQevDynNews* p = MakeTicker(317, 26);
   AnsweringPage page;
   EXPECT_TRUE(page.ChooseSwatchColor(IDC_DYNNEWS_STRIP_COLOR));
-  EXPECT_EQ(0x00FFFFu, GetDynNewsSettings().m_crStrip);
+  EXPECT_EQ(0x00FFFFu, +GetDynNewsSettings().m_crStrip);
   p->AfterSettingsSheet(IDCANCEL);
   ResetDynNewsSettings();
   LoadDynNewsSettings();
-  EXPECT_EQ(0x00FFFFu, GetDynNewsSettings().m_crStrip);
+  EXPECT_EQ(0x00FFFFu, +GetDynNewsSettings().m_crStrip);
 }
 
 TEST_F(TickerTest, ContextMenuChecksAndCommands) {

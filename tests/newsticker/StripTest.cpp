@@ -169,7 +169,7 @@ TEST_F(TickerTest, PressLoopDragsSetsTheDirectionAndOpensQuickClicks) {
     mover.PostAdvance(c.heldMs);
     PostMouse(p, WM_LBUTTONUP, x, yy, 0);
     p->TrackPress(CPoint(50, y));
-    EXPECT_EQ(c.direction, s.m_nDirection) << c.name;
+    EXPECT_EQ(c.direction, +s.m_nDirection) << c.name;
     EXPECT_EQ(c.opened, main.Count(g_nMsgCompileDragData, 0x1009)) << c.name;
   }
   // A drag to the left moved the strip's content with the pointer.

@@ -112,8 +112,13 @@ TEST_F(IndexBarTest, DropsSelectDuplicatesReplaceInAFullListAndRefuseBlocks) {
   Run([&](CDlgIndexUserDef& dlg) {
     EXPECT_EQ(Texts(dlg.m_list1), (std::vector<std::string>{"IdxA", "IdxB"}));
     EXPECT_EQ(Texts(dlg.m_list2), (std::vector<std::string>{"IdxC"}));
-    // Without a list that had the focus a drop goes nowhere.
+    // The first list has the focus when the dialog opens; with the focus in the seconds box no
+    // list takes a drop.
+    EXPECT_EQ(dlg.m_pCurList, &dlg.m_list1);
+    ::SetFocus(::GetDlgItem(dlg.GetSafeHwnd(), IDC_INDEX_SECONDS));
+    EXPECT_EQ(dlg.m_pCurList, nullptr);
     EXPECT_EQ(Drop(dlg, 0x1101, "000004"), 0);
+    EXPECT_EQ(dlg.m_list1.GetCount(), 2);
     dlg.m_pCurList = &dlg.m_list1;
     EXPECT_EQ(Drop(dlg, 0x1101, "000002"), 0);  // already there: selected
     EXPECT_EQ(dlg.m_list1.GetCurSel(), 1);

@@ -21,7 +21,7 @@
 #include "info/service/res/InfoServiceIds.h"
 #include "platform/win/Paint.h"
 #include "tests/core/Installation.h"
-#include "tests/core/TestUtil.h"
+#include "tests/formula/Gbk.h"
 #include "tests/sim/SimClient.h"
 #include "tests/sim/SimProcess.h"
 

@@ -70,7 +70,10 @@ TEST(Startup, ScreenshotOfTheMainWindowAndARunLog) {
       titles += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
     }
   EXPECT_GT(titles, 50) << "the report's column titles";
-  EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight - 12), GetSysColor(COLOR_BTNFACE)) << "the status slot";
+  // The status slot: its left end in the face colour, the docked news ticker's empty strip in
+  // its middle.
+  EXPECT_EQ(GetPixel(dc, 20, info.bmHeight - 12), GetSysColor(COLOR_BTNFACE)) << "the status slot";
+  EXPECT_EQ(GetPixel(dc, info.bmWidth / 2, info.bmHeight - 12), RGB(0, 0, 0)) << "the news ticker";
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(picture);

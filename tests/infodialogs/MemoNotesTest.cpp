@@ -77,7 +77,7 @@ TEST(MemoFiles, DefaultNotesAndNotesOfOneSecondKeepTheirOwnTexts) {
     const INT32 now = 1767225600;
     notes.Add(NewNote("a", 20260101, FreeMemoCreationTime(&key, now, notes)));
     notes.Add(NewNote("b", 20260101, FreeMemoCreationTime(&key, now, notes)));
-    ASSERT_NE(static_cast<MemoNoteRecord*>(notes[0])->m_lCreated, static_cast<MemoNoteRecord*>(notes[1])->m_lCreated);
+    ASSERT_NE(+static_cast<MemoNoteRecord*>(notes[0])->m_lCreated, +static_cast<MemoNoteRecord*>(notes[1])->m_lCreated);
     ASSERT_TRUE(WriteMemoContent(&key, *static_cast<MemoNoteRecord*>(notes[0]), "text a"));
     ASSERT_TRUE(WriteMemoContent(&key, *static_cast<MemoNoteRecord*>(notes[1]), "text b"));
     ASSERT_TRUE(WriteMemoNotes(&key, notes));

@@ -32,10 +32,10 @@ void DeleteAll(CArray<T*, T*>& array) {
 CPublicData::CPublicData() : m_OptionMap(10) {
   m_OptionMap.InitHashTable(17, FALSE);
   m_pDataSource = new CKPDataSource(nullptr, 0);
-  // The static object hands its data source to the formula engine; any other instance (a
-  // test's) leaves the engine's hook as it is.
+  // The static object hands the engine the address of its data-source member (the engine reads
+  // the current main source through it); any other instance (a test's) leaves the hook alone.
   void* hook = GetEngineDataHook();
-  m_pEngineHelper = SetEngineDataHook(hook ? hook : m_pDataSource);
+  m_pEngineHelper = SetEngineDataHook(hook ? hook : &m_pDataSource);
   m_strOwnBlockName = "\xD7\xD4\xD1\xA1\xB0\xE5\xBF\xE9";  // 自选板块
   ReadFontZoom();
 }
@@ -51,7 +51,7 @@ CPublicData::~CPublicData() {
   m_pPictureList = nullptr;
   FreeCatalogue();
   SaveFontZoom();
-  if (GetEngineDataHook() == m_pDataSource) SetEngineDataHook(nullptr);
+  if (GetEngineDataHook() == &m_pDataSource) SetEngineDataHook(nullptr);
   delete m_pDataSource;
   m_pDataSource = nullptr;
 }

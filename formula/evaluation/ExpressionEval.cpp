@@ -15,9 +15,11 @@ namespace {
 CExpression* AsFormula(CExpressionBase* expr) { return static_cast<CExpression*>(expr); }
 
 // The data source of the security being evaluated: the one the chart library's hook
-// points to, else the result's own.
+// points to when it names a security, else the result's own.
 CKPDataSource* MainSource(const EvalResult* result) {
-  if (auto** hook = static_cast<CKPDataSource**>(GetEngineDataHook()); hook && *hook) return *hook;
+  if (auto** hook = static_cast<CKPDataSource**>(GetEngineDataHook());
+      hook && *hook && (*hook)->request.key.m_wMarketType != 0)
+    return *hook;
   return result ? result->dataSource : nullptr;
 }
 

@@ -1,6 +1,7 @@
 // References to another security ($) and to another period (#) of the same security,
 // through the data services.
 #include "EngineFixture.h"
+#include "formula/values/FormulaLineData.h"
 
 #include <cstring>
 #include <map>
@@ -45,6 +46,9 @@ class ReferenceTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    // The main source is the evaluation's own, not a chart library's current one.
+    savedHook = GetEngineDataHook();
+    SetEngineDataHook(nullptr);
     g_market = &market;
     SetDataServiceProc(Services);
     // Main: 2024-01-02 .. 2024-01-29 (Tuesday to Monday), closes 1 .. 28.
@@ -66,10 +70,12 @@ class ReferenceTest : public EngineTest {
     market.bars["600000"] = other;
   }
   void TearDown() override {
+    SetEngineDataHook(savedHook);
     SetDataServiceProc(nullptr);
     g_market = nullptr;
   }
   Market market;
+  void* savedHook = nullptr;
 };
 
 TEST_F(ReferenceTest, OtherSecurity) {

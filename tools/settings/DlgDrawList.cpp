@@ -38,9 +38,9 @@ void CDlgDrawList::SetEntry(int nIndex, CDrawLineStudy* pStudy) {
   IconListItem item;
   item.kind = 0;
   item.value = pStudy->Pen().colour;
-  char szName[kStudyNameBytes + 1] = {};
-  std::strncpy(szName, pStudy->GetStudyName(), kStudyNameBytes);
-  item.text = szName;
+  // The name field holds at most its bytes, with no end when full.
+  const char* pszName = pStudy->GetStudyName();
+  item.text = CString(pszName, int(::strnlen(pszName, kStudyNameBytes)));
   m_List.SetItemRecord(nIndex, item);
 }
 

@@ -27,7 +27,7 @@
 #include "grid/KPGridCtrl.h"
 #include "info/service/InfoTreeDisp.h"
 #include "info/service/ViewInfo.h"
-#include "info/service/ViewSpecial.h"
+#include "info/service/NewsLibraryView.h"
 #include "info/web/KPHtmlView.h"
 #include "platform/platform.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/mainframe/RegisteredMessages.h"
 #include "frames/ChildFrame.h"
-#include "info/service/ViewSpecial.h"
+#include "info/service/NewsLibraryView.h"
 #include "tests/HeadlessPageProgram.h"
 
 namespace {

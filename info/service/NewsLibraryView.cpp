@@ -1,4 +1,4 @@
-#include "info/service/ViewSpecial.h"
+#include "info/service/NewsLibraryView.h"
 
 #include <cstring>
 

@@ -516,20 +516,9 @@ LRESULT CViewCutPage::OnDragData(WPARAM wCode, LPARAM lData) {
 int CViewCutPage::ReadIndicatorGroup(LPCSTR pszSection, LPCSTR pszKey, CStringArray* pList) {
   CWinApp* pApp = AfxGetApp();
   if (!pList || !pApp) return 0;
-  const CString strSet = pApp->GetProfileString(pszSection, pszKey, "");
-  int nCount = 0;
-  for (int nStart = 0; nStart < strSet.GetLength();) {
-    int nEnd = strSet.Find(';', nStart);
-    if (nEnd < 0) nEnd = strSet.GetLength();
-    CString strBand = strSet.Mid(nStart, nEnd - nStart);
-    strBand.Trim();
-    if (!strBand.IsEmpty()) {
-      pList->Add(strBand);
-      ++nCount;
-    }
-    nStart = nEnd + 1;
-  }
-  return nCount;
+  const std::vector<CString> bands = SplitFavoriteParts(pApp->GetProfileString(pszSection, pszKey, ""), ';', TRUE);
+  for (const CString& strBand : bands) pList->Add(strBand);
+  return int(bands.size());
 }
 
 BOOL CViewCutPage::OnFilePrintCommand(UINT nID) {

@@ -7,19 +7,6 @@
 namespace {
 #define TEXT_FAVOURITES "\xCE\xD2\xB5\xC4\xCA\xD5\xB2\xD8\xBC\xD0"  // 我的收藏夹
 
-// Splits at a separator, dropping empty parts.
-std::vector<CString> SplitFavoriteParts(const CString& strText, char cSeparator) {
-  std::vector<CString> parts;
-  int nStart = 0;
-  while (nStart <= strText.GetLength()) {
-    int nEnd = strText.Find(cSeparator, nStart);
-    if (nEnd < 0) nEnd = strText.GetLength();
-    const CString strPart = strText.Mid(nStart, nEnd - nStart);
-    if (!strPart.IsEmpty()) parts.push_back(strPart);
-    nStart = nEnd + 1;
-  }
-  return parts;
-}
 // The profile the favourites live in: the application's, else the installation's.
 CString FavoritesProfilePath() {
   if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pszProfileName && *pApp->m_pszProfileName)

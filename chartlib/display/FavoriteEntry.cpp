@@ -24,3 +24,17 @@ CString FavoriteBandText(const FavoriteItem& item) {
   for (const CString& strMember : item.members) strText += "," + strMember;
   return strText;
 }
+
+std::vector<CString> SplitFavoriteParts(const CString& strText, char cSeparator, BOOL bTrim) {
+  std::vector<CString> parts;
+  int nStart = 0;
+  while (nStart <= strText.GetLength()) {
+    int nEnd = strText.Find(cSeparator, nStart);
+    if (nEnd < 0) nEnd = strText.GetLength();
+    CString strPart = strText.Mid(nStart, nEnd - nStart);
+    if (bTrim) strPart.Trim();
+    if (!strPart.IsEmpty()) parts.push_back(strPart);
+    nStart = nEnd + 1;
+  }
+  return parts;
+}

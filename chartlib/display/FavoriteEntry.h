@@ -21,6 +21,8 @@ struct FavoriteItem {
 // A favourite entry's groups in order; "Compile Drag Data" 4103 hands one to a page view.
 using CFavoriteItemArray = std::vector<FavoriteItem>;
 
+// The non-empty parts of a text split at a separator, each trimmed of blanks when asked.
+std::vector<CString> SplitFavoriteParts(const CString& strText, char cSeparator, BOOL bTrim = FALSE);
 // The band description of a group: its name and members joined by "," ("KLINE,MA").
 CString FavoriteBandText(const FavoriteItem& item);
 

@@ -56,21 +56,6 @@ BOOL IsMainBandName(const CString& strName) {
   return strName.CompareNoCase("XO") == 0;
 }
 
-// The names of a band description, "MACD,KDJ" → MACD with KDJ overlaid; blanks dropped.
-std::vector<CString> SplitBandNames(const CString& strBand) {
-  std::vector<CString> names;
-  int nStart = 0;
-  while (nStart <= strBand.GetLength()) {
-    int nEnd = strBand.Find(',', nStart);
-    if (nEnd < 0) nEnd = strBand.GetLength();
-    CString strName = strBand.Mid(nStart, nEnd - nStart);
-    strName.Trim();
-    if (!strName.IsEmpty()) names.push_back(strName);
-    nStart = nEnd + 1;
-  }
-  return names;
-}
-
 BOOL g_bSingleIndicatorSet = FALSE;
 BYTE g_cRequestCounter = 0;
 // A request for fewer bars than this asks for kMinRequestBars.
@@ -633,8 +618,8 @@ int CCutTechAnalysis::OnLButtonDblClk(UINT, int, int, LPARAM) {
 
 void CCutTechAnalysis::RebuildFigures(const CStringArray& names) {
   // The main band keeps its overlays unless the list describes it.
-  const BOOL bMainBand = names.GetSize() > 0 && !SplitBandNames(names[0]).empty() &&
-                         IsMainBandName(SplitBandNames(names[0]).front());
+  const std::vector<CString> first = names.GetSize() > 0 ? SplitFavoriteParts(names[0], ',', TRUE) : std::vector<CString>();
+  const BOOL bMainBand = !first.empty() && IsMainBandName(first.front());
   const int nCount = bMainBand ? CollectFigures([](const CCutTechAnalysis& page, CDrawTechKLine* pFigure) -> BOOL {
     return !pFigure->HasStyle(FIGSTYLE_MAIN) && pFigure->GetRecord() == page.GetRecord(0);
   })
@@ -653,7 +638,7 @@ void CCutTechAnalysis::RebuildFigures(const CStringArray& names) {
 }
 
 void CCutTechAnalysis::AddBand(const CString& strBand, BOOL bAddToView) {
-  const std::vector<CString> names = SplitBandNames(strBand);
+  const std::vector<CString> names = SplitFavoriteParts(strBand, ',', TRUE);
   if (names.empty()) return;
   FigureDataRecord* pMain = GetRecord(0);
   CFigureGroup* pGroup;

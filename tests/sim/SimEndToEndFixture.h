@@ -21,6 +21,9 @@
 class SimEndToEndTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Without a folder of its own the program's settings would be shared with every other
+    // test program running beside it, and its connection could reach another's simulator.
+    ASSERT_FALSE(Installation::Home().empty()) << "the test program registers no Installation environment";
     conntest::ClearSettings();
     char tmpl[] = "/tmp/quelbo-e2e-XXXXXX";
     const int fd = mkstemp(tmpl);

@@ -44,6 +44,18 @@ class CMarketTable {
     }
     return all;
   }
+  // Visits the markets until `visit` answers true; no copy of the table, as the look-ups of
+  // every pushed record walk it.
+  template <typename F>
+  bool Any(F visit) const {
+    for (POSITION pos = m_map.GetStartPosition(); pos;) {
+      int nKey = 0;
+      MarketInfo* p = nullptr;
+      m_map.GetNextAssoc(pos, nKey, p);
+      if (visit(p)) return true;
+    }
+    return false;
+  }
   std::vector<MarketInfo*> TakeAll() {
     std::vector<MarketInfo*> all = All();
     m_map.RemoveAll();
@@ -197,14 +209,15 @@ template <class Pred>
 int FindInMarkets(StockRecord** ppRecord, LPCSTR pszText, int nFlags, Pred accept) {
   CStockListLock lock;
   if (ppRecord) *ppRecord = nullptr;
-  for (MarketInfo* p : MarketTable().All()) {
-    if (!accept(p->GetTableType())) continue;
-    const int i = p->FindStockIndex(pszText, 0, nFlags);
-    if (i < 0) continue;
-    if (ppRecord) *ppRecord = p->GetStockAt(i);
-    return i;
-  }
-  return -1;
+  int found = -1;
+  MarketTable().Any([&](MarketInfo* p) {
+    if (!accept(p->GetTableType())) return false;
+    found = p->FindStockIndex(pszText, 0, nFlags);
+    if (found < 0) return false;
+    if (ppRecord) *ppRecord = p->GetStockAt(found);
+    return true;
+  });
+  return found;
 }
 
 }  // namespace
@@ -228,6 +241,15 @@ StockRecord* FindStockByCode(const StockKey* pKey, BOOL bDefault) {
   if (pKey) {
     char code[7];
     pKey->GetCodeText(code);
+    // The market the key names first: the walk over every market is for keys whose table
+    // is kept under another type.
+    if (pKey->m_wMarketType != 0) {
+      CStockListLock lock;
+      if (MarketInfo* m = MarketTable().Lookup(TableKey((WORD)(pKey->m_wMarketType & 0xFFF0)))) {
+        const int i = m->FindStockIndex(code, 0, FIND_BY_CODE);
+        if (i >= 0 && (p = m->GetStockAt(i)) != nullptr) return p;
+      }
+    }
     if (FindStockInMarkets(&p, code, pKey->m_wMarketType, FIND_BY_CODE) >= 0 && p) return p;
   }
   return bDefault ? GetDefaultStock() : nullptr;

@@ -296,6 +296,15 @@ TEST_F(TitleBarsTest, WebButtonIsAnHtmlPaneBeforeTheRightRowAndTakesTheLoginAddr
   pBar->ScreenToClient(&rcPane);
   EXPECT_GT(rcPane.Width(), 0);
   EXPECT_LE(rcPane.right, pBar->m_groupRight.m_buttons[0]->m_rect.left);
+  // A link of the page runs its command in the main window, which hands it to the page.
+  CRecordingPageFrame* pPage = OpenPage("pane");
+  pPage->m_commands.clear();
+  CByteArray post;
+  BOOL bCancel = FALSE;
+  pPane->GetView()->OnBeforeNavigate2(GetFaceFolder(1) + "title&\xB9\xA4\xBE\xDF\xCC\xF5&29884", 0, "", post, "",
+                                      &bCancel);  // 工具条
+  EXPECT_TRUE(bCancel);
+  EXPECT_EQ(std::vector<UINT>{29884}, pPage->m_commands);
   // After a login the page frame hands the main frame the bar's address.
   m_pFrame->SetWebButtonAddress("other.htm");
   EXPECT_STREQ(GetFaceFolder(1) + "other.htm", pPane->GetAddress());

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "app/bars/DialogBarMap.h"
+#include "app/mainframe/MainFrmTopTitle.h"
 #include "app/views/StatusWnd.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
-#include "platform/html/WebBrowser.h"
 
 IMPLEMENT_DYNAMIC(CDlgToolBarStatus, CDlgToolBarBase)
 
@@ -48,23 +49,17 @@ CStatusWnd* CDlgToolBarStatus::InitStatusBar(CStatusWnd** ppHolder) {
   return pStatus;
 }
 
-CWnd* CDlgToolBarStatus::CreateHypertextStrip(int nKind) {
+CMainFrmTopTitle* CDlgToolBarStatus::CreateHypertextStrip(int nKind) {
   if (nKind != 2) return nullptr;
   if (m_pStrip) return m_pStrip;
   const int nHeight = GetStatusStripHeight();
   if (nHeight <= 0 || !GetSafeHwnd()) return nullptr;
-  auto* pStrip = new CWnd;
-  if (!pStrip->Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 10, nHeight), this,
-                      kStripId)) {
+  auto* pStrip = new CMainFrmTopTitle(1, GetStatusStripUrl());
+  if (!pStrip->Create(this, kDialogBarTemplate, 0x2830 | WS_CHILD | WS_VISIBLE, kStripId)) {
     delete pStrip;
     return nullptr;
   }
   m_pStrip = pStrip;
-  CRect rc;
-  pStrip->GetClientRect(&rc);
-  m_pBrowser = CWebBrowser2::Create(WS_CHILD | WS_VISIBLE, rc, pStrip->GetSafeHwnd(), 1);
-  const CString strUrl = GetStatusStripUrl();
-  if (m_pBrowser && !strUrl.IsEmpty()) m_pBrowser->Navigate(strUrl);
   m_sizeDefault.cy = kStatusHeight + nHeight;
   if (!IsStatusStripLarge(1)) m_sizeDefault.cy = kStatusHeight;
   LayoutChildren();
@@ -72,7 +67,7 @@ CWnd* CDlgToolBarStatus::CreateHypertextStrip(int nKind) {
 }
 
 void CDlgToolBarStatus::NavigateStrip(LPCSTR pszUrl) {
-  if (m_pBrowser && pszUrl && *pszUrl) m_pBrowser->Navigate(pszUrl);
+  if (m_pStrip && pszUrl && *pszUrl) m_pStrip->SetWebButtonUrl(pszUrl);
 }
 
 void CDlgToolBarStatus::ShowHypertextMessage(int nMsgId) {
@@ -93,10 +88,9 @@ void CDlgToolBarStatus::DestroyChildren() {
     m_pStatusWnd = nullptr;
   }
   if (m_pStrip) {
-    if (m_pStrip->GetSafeHwnd()) m_pStrip->DestroyWindow();  // the browser goes with it
+    if (m_pStrip->GetSafeHwnd()) m_pStrip->DestroyWindow();  // its HTML pane goes with it
     delete m_pStrip;
     m_pStrip = nullptr;
-    m_pBrowser = nullptr;
   }
 }
 
@@ -108,10 +102,6 @@ void CDlgToolBarStatus::LayoutChildren() {
   if (m_pStrip && m_pStrip->GetSafeHwnd()) {
     CRect rcStrip(rc.left, rc.top, rc.right, rc.bottom - kStatusHeight);
     m_pStrip->MoveWindow(&rcStrip);
-    if (m_pBrowser && m_pBrowser->GetSafeHwnd()) {
-      CRect rcInner(0, 0, rcStrip.Width(), rcStrip.Height());
-      ::MoveWindow(m_pBrowser->GetSafeHwnd(), 0, 0, rcInner.Width(), rcInner.Height(), TRUE);
-    }
     rcStatus.top = rc.bottom - kStatusHeight;
   }
   rcStatus.top -= 3;

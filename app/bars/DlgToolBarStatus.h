@@ -1,11 +1,12 @@
 // CDlgToolBarStatus: the main window's status bar. It hosts the status window (20 pixels) and,
-// when FilterMenu.cfg asks for one, a hypertext strip of that height above it.
+// when FilterMenu.cfg asks for one, a hypertext strip of that height above it: a top title bar
+// in its web-page form, whose HTML pane turns the page's links into terminal commands.
 #pragma once
 
 #include "app/bars/DlgToolBarBase.h"
 
 class CStatusWnd;
-class CWebBrowser2;
+class CMainFrmTopTitle;
 
 class CDlgToolBarStatus : public CDlgToolBarBase {
   DECLARE_DYNAMIC(CDlgToolBarStatus)
@@ -14,7 +15,7 @@ class CDlgToolBarStatus : public CDlgToolBarBase {
   // status window (child 1001), lays them out; the status window, or null.
   CStatusWnd* InitStatusBar(CStatusWnd** ppHolder);
   // Kind 2 only: the strip, made on first use when its height option is positive.
-  CWnd* CreateHypertextStrip(int nKind);
+  CMainFrmTopTitle* CreateHypertextStrip(int nKind);
   // The strip shows the configured address with "%msgid%" replaced by the number.
   void ShowHypertextMessage(int nMsgId);
   // The strip shows an address.
@@ -26,8 +27,7 @@ class CDlgToolBarStatus : public CDlgToolBarBase {
 
   CStatusWnd* m_pStatusWnd = nullptr;
   CStatusWnd** m_ppHolder = nullptr;
-  CWnd* m_pStrip = nullptr;  // a child window holding the browser
-  CWebBrowser2* m_pBrowser = nullptr;
+  CMainFrmTopTitle* m_pStrip = nullptr;
 };
 
 // The strip's options in FilterMenu.cfg: its height (0: none), its address and whether it

@@ -287,6 +287,11 @@ int CMainFrame::CreateMenuBar() {
   return 0;
 }
 
+void CMainFrame::SetWebButtonAddress(LPCSTR pszUrl) {
+  m_strWebButtonUrl = pszUrl ? pszUrl : "";
+  if (m_pTopTitle && m_pTopTitle->GetSafeHwnd()) m_pTopTitle->SetWebButtonUrl(m_strWebButtonUrl);
+}
+
 void CMainFrame::CreateTopTitle() {
   auto* pBar = new CMainFrmTopTitle(0, TOP_TITLE_FILE);
   pBar->m_bAutoDelete = TRUE;

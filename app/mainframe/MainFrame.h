@@ -102,8 +102,9 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL ApplyFilterMenu();
   // Null menu: the menu bar's menu.
   BOOL RemoveMenuItemByText(LPCSTR pszText, int nPopup, CMenu* pMenu = nullptr);
-  // The address of the top title bar's web button (after a login, from TopTitleButton.cfg).
-  void SetWebButtonAddress(LPCSTR pszUrl) { m_strWebButtonUrl = pszUrl ? pszUrl : ""; }
+  // The address of the top title bar's web button (after a login, from TopTitleButton.cfg);
+  // the bar's HTML pane goes there.
+  void SetWebButtonAddress(LPCSTR pszUrl);
   const CString& GetWebButtonAddress() const { return m_strWebButtonUrl; }
   // The menu bar's menu, or null.
   CMenu* GetMenuBarMenu();

@@ -12,7 +12,7 @@
 #include "formula/batch/DragData.h"
 #include "frames/KPChildFrame.h"
 #include "frames/comm/RequestSender.h"
-#include "platform/html/WebBrowser.h"
+#include "info/service/HtmlInfoDlg.h"
 #include "toolkit/bars/TkSkinBitmaps.h"
 #include "views/CoolTabCommands.h"
 #include "views/WindowTabs.h"
@@ -249,21 +249,20 @@ int CMainFrmTopTitle::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CMainFrmTopTitle::CreateWebButton(LPCSTR pszUrl) {
-  if (m_pWebButton) return;
-  auto* pHolder = new CWnd;
-  if (!pHolder->Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 10, 10),
-                       this, 1)) {
-    delete pHolder;
+  if (m_pWebButton || !GetSafeHwnd()) return;
+  // The pane is modeless and frees itself; a failed creation leaves the slot empty.
+  auto* pPane = new CHtmlInfoDlg(this, &m_pWebButton, pszUrl);
+  if (!pPane->GetSafeHwnd()) {
+    delete pPane;
     return;
   }
-  m_pWebButton = pHolder;
-  m_pBrowser = CWebBrowser2::Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), pHolder->GetSafeHwnd(), 1);
-  SetWebButtonUrl(pszUrl);
+  m_pWebButton = pPane;
+  m_strWebUrl = pszUrl ? pszUrl : "";
 }
 
 void CMainFrmTopTitle::SetWebButtonUrl(LPCSTR pszUrl) {
   m_strWebUrl = pszUrl ? pszUrl : "";
-  if (m_pBrowser && !m_strWebUrl.IsEmpty()) m_pBrowser->Navigate(m_strWebUrl);
+  if (m_pWebButton && !m_strWebUrl.IsEmpty()) m_pWebButton->SetAddress(m_strWebUrl);
 }
 
 void CMainFrmTopTitle::PlaceWebButton(const CRect& rc) {
@@ -277,8 +276,6 @@ void CMainFrmTopTitle::PlaceWebButton(const CRect& rc) {
     rcPlace.bottom += 4;
   }
   m_pWebButton->MoveWindow(&rcPlace);
-  if (m_pBrowser && m_pBrowser->GetSafeHwnd())
-    ::MoveWindow(m_pBrowser->GetSafeHwnd(), 0, 0, rcPlace.Width(), rcPlace.Height(), TRUE);
 }
 
 void CMainFrmTopTitle::OnSize(UINT nType, int cx, int cy) {
@@ -359,12 +356,9 @@ void CMainFrmTopTitle::OnLButtonDown(UINT, CPoint point) {
 }
 
 void CMainFrmTopTitle::OnDestroy() {
-  if (m_pWebButton) {
-    if (m_pWebButton->GetSafeHwnd()) m_pWebButton->DestroyWindow();  // the browser goes with it
-    delete m_pWebButton;
-    m_pWebButton = nullptr;
-    m_pBrowser = nullptr;
-  }
+  // The pane deletes itself with its window and clears m_pWebButton.
+  if (m_pWebButton && m_pWebButton->GetSafeHwnd()) m_pWebButton->DestroyWindow();
+  m_pWebButton = nullptr;
   CDialogBarBase::OnDestroy();
 }
 

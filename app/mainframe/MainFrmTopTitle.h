@@ -14,7 +14,7 @@
 #include "controls/bars/DialogBarBase.h"
 #include "platform/platform.h"
 
-class CWebBrowser2;
+class CHtmlInfoDlg;
 
 // The file of the title buttons in the settings folder.
 #define TOP_TITLE_FILE "TopTitleButton.cfg"
@@ -95,7 +95,7 @@ class CMainFrmTopTitle : public CDialogBarBase {
 
   // Shows another address in the web button.
   void SetWebButtonUrl(LPCSTR pszUrl);
-  CWnd* GetWebButton() const { return m_pWebButton; }
+  CHtmlInfoDlg* GetWebButton() const { return m_pWebButton; }
   CString GetWebButtonUrl() const { return m_strWebUrl; }
 
   int m_nKind;
@@ -103,8 +103,9 @@ class CMainFrmTopTitle : public CDialogBarBase {
   CTitleButtonGroup m_groupLeft, m_groupMiddle, m_groupRight;
 
  protected:
-  CWnd* m_pWebButton = nullptr;  // a child window holding the browser
-  CWebBrowser2* m_pBrowser = nullptr;
+  // The HTML pane: its links become terminal commands. It deletes itself when its window
+  // goes and clears this pointer.
+  CHtmlInfoDlg* m_pWebButton = nullptr;
   CString m_strWebUrl;
   bool m_bTracking = false;
 

@@ -31,9 +31,14 @@ BOOL CAddressComboBox::PreTranslateMessage(MSG* pMsg) {
   return CComboBox::PreTranslateMessage(pMsg);
 }
 
+namespace {
+constexpr int kFavHisButtonWidth = 50;
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CBrowserAddressBar, CWnd)
   ON_WM_SIZE()
   ON_BN_CLICKED(ID_ADDRESS_GO, OnGo)
+  ON_BN_CLICKED(ID_BROWSER_FAV_HIS, OnFavHis)
 END_MESSAGE_MAP()
 
 BOOL CBrowserAddressBar::CreateBar(CKPHtmlManView* pParent) {
@@ -45,7 +50,14 @@ BOOL CBrowserAddressBar::CreateBar(CKPHtmlManView* pParent) {
                  ID_ADDRESS_GO);  // 转到
   m_wndAddress.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(100, 4, 300, 200), this,
                       ID_ADDRESS_BOX);
+  m_wndFavHis.Create("\xCA\xD5\xB2\xD8\xBC\xD0", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,  // 收藏夹
+                     CRect(300, 4, 300 + kFavHisButtonWidth, 26), this, ID_BROWSER_FAV_HIS);
   return TRUE;
+}
+
+// The browser carries the command out: the window is one per process and follows its browser.
+void CBrowserAddressBar::OnFavHis() {
+  if (CWnd* pView = GetParent()) pView->SendMessage(WM_COMMAND, ID_BROWSER_FAV_HIS);
 }
 
 void CBrowserAddressBar::OnSize(UINT nType, int cx, int cy) {
@@ -54,8 +66,15 @@ void CBrowserAddressBar::OnSize(UINT nType, int cx, int cy) {
   CRect rcGo;
   m_wndGo.GetWindowRect(&rcGo);
   ScreenToClient(&rcGo);
-  // The box runs from 10 pixels right of the button to one pixel from the bar's edge.
-  m_wndAddress.MoveWindow(rcGo.right + 10, rcGo.top, std::max(0, cx - 1 - (int(rcGo.right) + 10)), 200);
+  // The favourites button keeps the right end; the box runs from 10 pixels right of "\xD7\xAA\xB5\xBD" to  // 转到
+  // one pixel before it.
+  int right = cx - 1;
+  if (m_wndFavHis.m_hWnd) {
+    right = std::max<int>(rcGo.right + 10, cx - 1 - kFavHisButtonWidth);
+    m_wndFavHis.MoveWindow(right, rcGo.top, kFavHisButtonWidth, rcGo.Height());
+    right -= 1;
+  }
+  m_wndAddress.MoveWindow(rcGo.right + 10, rcGo.top, std::max(0, right - (int(rcGo.right) + 10)), 200);
 }
 
 void CBrowserAddressBar::Go() {

@@ -15,7 +15,8 @@ class CAddressComboBox : public CComboBox {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
-// The bar above the browser's pages: "地址：", the address box and "转到" (10070).
+// The bar above the browser's pages: "\xB5\xD8\xD6\xB7\xA3\xBA", the address box, "\xD7\xAA\xB5\xBD" (10070) and, at the  // 地址： 转到
+// right end, "\xCA\xD5\xB2\xD8\xBC\xD0", which opens the favourites and history window of the browser.  // 收藏夹
 class CBrowserAddressBar : public CWnd {
  public:
   BOOL CreateBar(CKPHtmlManView* pParent);
@@ -24,10 +25,12 @@ class CBrowserAddressBar : public CWnd {
   CAddressComboBox m_wndAddress;
   CStatic m_wndLabel;
   CButton m_wndGo;
+  CButton m_wndFavHis;
 
  protected:
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnGo() { Go(); }
+  afx_msg void OnFavHis();
   DECLARE_MESSAGE_MAP()
 };
 
@@ -67,7 +70,7 @@ class CKPHtmlManView : public CKPTabManagerView {
  public:
   CKPHtmlManView();
 
-  // The active page goes to the address (a new tab "请稍候……" when there is none); an empty
+  // The active page goes to the address (a new tab "\xC7\xEB\xC9\xD4\xBA\xF2\xA1\xAD\xA1\xAD" when there is none); an empty  // 请稍候……
   // address means the page's own, and with none at all its home page; the shown address is
   // not loaded again.
   void Navigate(LPCSTR pszUrl, DWORD dwFlags = 0, LPCSTR pszTarget = nullptr, LPCSTR pszHeaders = nullptr,

@@ -11,14 +11,15 @@
 #include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarRight.h"
 #include "app/bars/DlgToolBarStatus.h"
+#include "app/mainframe/MainFrmTopTitle.h"
 #include "app/views/IndexTicker.h"
 #include "app/views/StatusWnd.h"
 #include "controls/bars/QevMenu.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockKey.h"
 #include "frames/DataSideServices.h"
+#include "info/service/HtmlInfoDlg.h"
 #include "platform/backend/headless/HeadlessBackend.h"
-#include "platform/html/WebBrowser.h"
 
 namespace {
 
@@ -378,28 +379,28 @@ TEST_F(StatusStripTest, StripHeightComesFromTheOption) {
   }
 }
 
-TEST_F(StatusStripTest, MessageNumberGoesIntoTheAddress) {
-  const std::string page = TestHome() + "strip.htm";
-  std::ofstream(page) << "<html><body>x</body></html>";
-  for (const char* url : {"file://%s?id=%%msgid%%&x=1", "file://%s"}) {
-    char address[512];
-    std::snprintf(address, sizeof address, url, page.c_str());
+TEST_F(StatusStripTest, MessageNumberGoesIntoTheAddressOfTheStripsHtmlPane) {
+  // The strip is a top title bar in its web-page form; a page name is one of skin folder 1.
+  for (const char* url : {"strip.htm?id=%msgid%&x=1", "strip.htm"}) {
     WriteOptions((std::string("[\xd1\xa1\xcf\xee]\r\n"
                               "\xca\xc7\xb7\xf1\xca\xb9\xd3\xc3\xb3\xac\xce\xc4\xb1\xbe\xd7\xb4\xcc\xac\xcc\xf5\x5f"
                               "\xd7\xca\xd1\xb6\xe4\xaf\xc0\xc0=30\r\n"
                               "\xca\xc7\xb7\xf1\xca\xb9\xd3\xc3\xb3\xac\xce\xc4\xb1\xbe\xd7\xb4\xcc\xac\xcc\xf5\x5f"
                               "\xd7\xca\xd1\xb6\xe4\xaf\xc0\xc0_URL=") +
-                  address + "\r\n")
+                  url + "\r\n")
                      .c_str());
     CMainFrame* pFrame = MakeMainFrame();
     CDlgToolBarStatus* pBar = StatusBar();
     ASSERT_NE(pBar, nullptr);
-    ASSERT_NE(pBar->m_pBrowser, nullptr);
+    ASSERT_NE(pBar->m_pStrip, nullptr);
+    EXPECT_EQ(pBar->m_pStrip->GetDlgCtrlID(), 30884);
+    CHtmlInfoDlg* pPane = pBar->m_pStrip->GetWebButton();
+    ASSERT_NE(pPane, nullptr);
+    EXPECT_EQ(GetFaceFolder(1) + url, pPane->GetAddress()) << url;
     pBar->ShowHypertextMessage(4711);
-    PumpUntilIdle();
-    CString expected(address);
+    CString expected(url);
     expected.Replace("%msgid%", "4711");
-    EXPECT_EQ(expected, pBar->m_pBrowser->GetLocationURL()) << url;
+    EXPECT_EQ(GetFaceFolder(1) + expected, pPane->GetAddress()) << url;
     pFrame->DestroyWindow();
     m_pFrame = nullptr;
     TestApp().m_pMainWnd = nullptr;

@@ -17,6 +17,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/DragData.h"
 #include "frames/comm/RequestSender.h"
+#include "info/service/HtmlInfoDlg.h"
 #include "reports/RankingMenus.h"
 #include "views/WindowTabs.h"
 
@@ -275,6 +276,38 @@ TEST_F(TitleBarsTest, TopTitleBarShowsTheFileButtonsAndSendsTheirCommands) {
   pBar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   ASSERT_EQ(1u, pPage->m_commands.size());
   EXPECT_EQ(29884u, pPage->m_commands[0]);
+}
+
+TEST_F(TitleBarsTest, WebButtonIsAnHtmlPaneBeforeTheRightRowAndTakesTheLoginAddress) {
+  WriteBmp(ButtonPicture("r.bmp"), 24, 20, 0x00FF00);
+  fs::create_directories(TestHome() + "Face/1");
+  std::ofstream(TestHome() + "Face/1/top.htm") << "<html><body>top</body></html>";
+  WriteCfg("[Right]\r\nk=r.bmp,0,30004\r\n[WebButton]\r\nUrl=top.htm\r\n");
+  MakeMainFrame();
+  CMainFrmTopTitle* pBar = m_pFrame->m_pTopTitle;
+  ASSERT_TRUE(pBar && pBar->GetSafeHwnd());
+  CHtmlInfoDlg* pPane = pBar->GetWebButton();
+  ASSERT_TRUE(pPane && ::IsWindow(pPane->GetSafeHwnd()));
+  EXPECT_EQ(pPane->GetParent(), pBar);
+  EXPECT_STREQ(GetFaceFolder(1) + "top.htm", pPane->GetAddress());
+  pBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  CRect rcPane;
+  pPane->GetWindowRect(&rcPane);
+  pBar->ScreenToClient(&rcPane);
+  EXPECT_GT(rcPane.Width(), 0);
+  EXPECT_LE(rcPane.right, pBar->m_groupRight.m_buttons[0]->m_rect.left);
+  // A link of the page runs its command in the main window, which hands it to the page.
+  CRecordingPageFrame* pPage = OpenPage("pane");
+  pPage->m_commands.clear();
+  CByteArray post;
+  BOOL bCancel = FALSE;
+  pPane->GetView()->OnBeforeNavigate2(GetFaceFolder(1) + "title&\xB9\xA4\xBE\xDF\xCC\xF5&29884", 0, "", post, "",
+                                      &bCancel);  // 工具条
+  EXPECT_TRUE(bCancel);
+  EXPECT_EQ(std::vector<UINT>{29884}, pPage->m_commands);
+  // After a login the page frame hands the main frame the bar's address.
+  m_pFrame->SetWebButtonAddress("other.htm");
+  EXPECT_STREQ(GetFaceFolder(1) + "other.htm", pPane->GetAddress());
 }
 
 TEST_F(TitleBarsTest, CaptionDrawsTheSkinTitleAndPageName) {

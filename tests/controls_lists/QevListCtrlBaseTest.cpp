@@ -289,7 +289,7 @@ TEST_F(ListTest, KindsWithPicturesTakeTheStripOfSixteenPixelImages) {
   ImageList_GetIconSize(images->GetSafeHandle(), &cx, &cy);
   EXPECT_EQ(cx, 16);
   EXPECT_EQ(cy, 18);
-  EXPECT_EQ(images->GetImageCount(), 8);
+  EXPECT_EQ(images->GetImageCount(), 19);  // image 18: the news ticker's announcements
 }
 
 TEST_F(ListTest, DraggingASelectedRowOutOfTheListReportsMovesAndTheDrop) {

@@ -20,6 +20,7 @@
 #include "core/base/Paths.h"
 #include "formula/batch/DragData.h"
 #include "frames/ChildFrame.h"
+#include "info/web/KPDialogFavHis.h"
 #include "info/web/KPHtmlManView.h"
 #include "info/web/KPHtmlView.h"
 #include "info/web/KPIEView.h"
@@ -511,6 +512,30 @@ TEST_F(BrowserPages, AddressBarOpensItsTextAndFollowsThePages) {
   EXPECT_GE(rcPage.top, rcBar.bottom);
   m_pBrowser->SetEmbeddedMode(0);
   EXPECT_EQ(m_pBrowser->GetAddressBar(), nullptr);
+}
+
+TEST_F(BrowserPages, FavouritesButtonOpensTheFavouritesWindowForThisBrowser) {
+  CBrowserAddressBar* pBar = m_pBrowser->GetAddressBar();
+  ASSERT_NE(pBar, nullptr);
+  // The button keeps the bar's right end; the address box stops before it.
+  CRect rcBar, rcBox, rcButton;
+  pBar->GetClientRect(&rcBar);
+  pBar->m_wndAddress.GetWindowRect(&rcBox);
+  pBar->m_wndFavHis.GetWindowRect(&rcButton);
+  pBar->ScreenToClient(&rcBox);
+  pBar->ScreenToClient(&rcButton);
+  EXPECT_EQ(rcButton.right, rcBar.right - 1);
+  EXPECT_LT(rcBox.right, rcButton.left);
+  pBar->SendMessage(WM_COMMAND, MAKEWPARAM(ID_BROWSER_FAV_HIS, BN_CLICKED), LPARAM(pBar->m_wndFavHis.m_hWnd));
+  CKPDialogFavHis* pDialog = CKPDialogFavHis::Instance();
+  ASSERT_NE(pDialog, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(pDialog->GetSafeHwnd()));
+  EXPECT_EQ(pDialog->m_pOwnerObject, m_pBrowser);
+  // A browser that goes leaves the window without an owner to hand its buttons to.
+  m_pBrowser->DestroyWindow();
+  m_pBrowser = nullptr;
+  EXPECT_EQ(pDialog->m_pOwnerObject, nullptr);
+  pDialog->DestroyWindow();
 }
 
 TEST_F(BrowserPages, AssociationIsLearntFromTheSecuritysAddressAndSaved) {

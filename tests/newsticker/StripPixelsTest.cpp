@@ -67,7 +67,16 @@ TEST_F(TickerTest, StripBitmapOfTheThreeKindsOfItem) {
   EXPECT_GT(CountOther(dc, CRect(r.left, top, r.left + 16, bottom), s.m_crStrip), 0);
   for (int i = 0; i < 3; ++i)
     EXPECT_GT(CountOther(dc, CRect(r.left + 17 + i * cell, top, r.left + 17 + (i + 1) * cell, bottom), s.m_crStrip), 0) << i;
-  // The announcement's picture lies beyond the image list: its text starts at its left edge.
-  EXPECT_GT(CountOther(dc, CRect(pNews->m_rect.left, top, pNews->m_rect.left + 8, bottom), s.m_crStrip), 0);
+  // The announcement: its own picture (red), then its title in the text colour.
+  int red = 0, title = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = pNews->m_rect.left; x < pNews->m_rect.left + 16; ++x) {
+      const COLORREF c = dc.GetPixel(x, y);
+      red += GetRValue(c) > 200 && GetGValue(c) < 64;
+    }
+    for (int x = pNews->m_rect.left + 17; x < pNews->m_rect.right; ++x) title += dc.GetPixel(x, y) == s.m_crText;
+  }
+  EXPECT_GT(red, 10);
+  EXPECT_GT(title, 5);
   dc.SelectObject(pOld);
 }

@@ -1,14 +1,19 @@
 // The colour and font pages: switching, saving and deleting templates, OK and Cancel, and what
 // the settings file records as chosen.
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "ControlsTestUtil.h"
 #include "ModalScript.h"
 #include "SettingsTestUtil.h"
+#include "chartlib/display/OptionItem.h"
 #include "chartlib/display/PublicData.h"
 #include "tests/core/TestUtil.h"
 #include "tools/DisplayTemplates.h"
 #include "tools/settings/DlgColorSetting.h"
+#include "tools/settings/IconListBox.h"
 #include "tools/common/res/CommonIds.h"
 #include "tools/settings/res/SettingsIds.h"
 
@@ -135,6 +140,54 @@ TEST_F(ColorSettingTest, DeletingKeepsTheColoursAndRecordsTheNewSelection) {
   EXPECT_NE(std::string::npos, SavedColour("Night").find(ColourEntry(RGB(3, 3, 3))));
   EXPECT_EQ(CString("Night"), Chosen(0));
   EXPECT_EQ(CString("Keys1"), Chosen(2));
+}
+
+TEST_F(ColorSettingTest, TheColourPageOffersTheBasicParametersEachOpeningThatPageAloneOnIt) {
+  CDlgColorSetting page(IDD_COLOR_SETTING, nullptr, 9);
+  std::vector<std::pair<BYTE, DWORD>> options;  // sub-type, bit mask or control id
+  Run(page, {[&](HWND dialog) {
+    for (int i = 0; i < page.m_List.GetCount(); ++i)
+      if (IconListItem* pRecord = page.m_List.GetItemRecord(i); pRecord && pRecord->kind == TEMPLATE_ENTRY_OPTION)
+        options.emplace_back(pRecord->subType, pRecord->value);
+    ClickButton(dialog, IDCANCEL);
+  }});
+  auto listed = [&](DWORD key) {
+    return std::count(options.begin(), options.end(), std::make_pair(BYTE(OptionItem::KIND_VALUE), key)) == 1;
+  };
+  // The parameters come after the on/off options: the visible controls of the basic page only.
+  ASSERT_FALSE(options.empty());
+  EXPECT_EQ(OptionItem::KIND_FLAG, options.front().first);
+  EXPECT_EQ(OptionItem::KIND_VALUE, options.back().first);
+  for (DWORD key : {IDC_PARAM_PAGE_TURN, IDC_PARAM_TIP_LINES, IDC_PARAM_TIP_DELAY, IDC_PARAM_MULTI_CHART,
+                    IDC_PARAM_QUOTE_GRID, IDC_PARAM_REPORT_GRID, IDC_PARAM_HIDE_PROMPT, IDC_PARAM_HIDE_KEY})
+    EXPECT_TRUE(listed(key)) << key;
+  // Hidden on the basic page, on the advanced page, on no page at all.
+  for (DWORD key : {IDC_PARAM_DETAIL_GRID, IDC_PARAM_WINDOW_STYLE, IDC_PARAM_MULTI_DAY, 26166})
+    EXPECT_FALSE(listed(key)) << key;
+
+  // Editing such a row runs the basic page alone with the row's control focused.
+  HWND focus = nullptr, expected = nullptr;
+  ModalScript owner({[&](HWND dialog) {
+    focus = ::GetFocus();
+    expected = ::GetDlgItem(dialog, IDC_PARAM_TIP_DELAY);
+    ClickButton(dialog, IDCANCEL);
+  }});
+  g_testApp.m_pMainWnd = CWnd::FromHandle(owner.hwnd());
+  CIconListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | LBS_OWNERDRAWFIXED, CRect(0, 0, 100, 100), CWnd::FromHandle(owner.hwnd()), 5));
+  const OptionItem* pDelay = data->FindCommandEntry(IDC_PARAM_TIP_DELAY);
+  ASSERT_NE(nullptr, pDelay);
+  IconListItem item;
+  item.kind = TEMPLATE_ENTRY_OPTION;
+  item.subType = OptionItem::KIND_VALUE;
+  item.id = pDelay->id;
+  item.value = pDelay->key;
+  list.SetCurSel(list.SetItemRecord(-1, item));
+  list.EditSelected();
+  EXPECT_EQ(1u, owner.stepsRun());
+  EXPECT_TRUE(expected);
+  EXPECT_EQ(expected, focus);
+  list.DestroyWindow();
 }
 
 TEST_F(ColorSettingTest, TheFontPageListsFontsAndCancelReloadsTheFontTemplate) {

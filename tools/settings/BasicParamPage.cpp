@@ -32,6 +32,10 @@ struct ParamRange {
 constexpr ParamRange kParamRanges[] = {
     {IDC_PARAM_TIP_LINES, 1}, {IDC_PARAM_TIP_DELAY, 100}, {IDC_PARAM_PAGE_TURN, 1}, {IDC_PARAM_MULTI_DAY, 1}};
 
+constexpr DWORD kBasicPageControls[] = {IDC_PARAM_MULTI_CHART, IDC_PARAM_PAGE_TURN, IDC_PARAM_TIP_LINES,
+                                       IDC_PARAM_TIP_DELAY,   IDC_PARAM_HIDE_PROMPT, IDC_PARAM_HIDE_KEY,
+                                       IDC_PARAM_QUOTE_GRID,  IDC_PARAM_REPORT_GRID};
+
 const char* const kMultiChartEntries[] = {"1*2", "1*3", "1*4", "2*1", "2*2", "3*1", "3*2",
                                           "3*3", "3*4", "4*1", "4*2", "4*3", "4*4", nullptr};
 const char* const kGridLineEntries[] = {
@@ -85,6 +89,13 @@ CBasicParamPage::ControlKind CBasicParamPage::KindOf(DWORD nId) {
   if (nId >= IDC_PARAM_CHECK_FIRST && nId <= IDC_PARAM_CHECK_LAST) return KIND_CHECK;
   if (nId >= IDC_PARAM_HOTKEY_FIRST && nId <= IDC_PARAM_HOTKEY_LAST) return KIND_HOTKEY;
   return KIND_NONE;
+}
+
+BOOL CBasicParamPage::ShowsAlone(DWORD nId) {
+  // The visible controls of the basic page's template; its hidden lists are kept, not offered.
+  for (DWORD nShown : kBasicPageControls)
+    if (nShown == nId) return TRUE;
+  return FALSE;
 }
 
 HWND CBasicParamPage::Control(DWORD nId) const {

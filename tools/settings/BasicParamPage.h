@@ -20,6 +20,9 @@ class CBasicParamPage : public CKPPropertyPageBase {
 
   // The kind of control an option key names.
   static ControlKind KindOf(DWORD nControlId);
+  // Whether the basic page shows a control for the option key, so that the option can be
+  // edited with the page run alone.
+  static BOOL ShowsAlone(DWORD nControlId);
 
   // Runs the page alone as a modal dialog with its own OK and Cancel.
   INT_PTR DoModal() override;

@@ -3,6 +3,7 @@
 #include "chartlib/display/PublicData.h"
 #include "frames/FrameUtilities.h"
 #include "tools/common/CommonDialogs.h"
+#include "tools/settings/BasicParamPage.h"
 #include "tools/settings/SettingsServices.h"
 #include "tools/settings/res/SettingsIds.h"
 
@@ -91,16 +92,21 @@ void CDlgColorSetting::RefillList() {
     }
   }
   if (m_dwFlags & PAGE_OPTIONS) {
-    for (INT_PTR i = 0; i < pData->m_OptionList.GetSize(); ++i) {
-      const OptionItem* pItem = pData->m_OptionList[i];
-      if (pItem->kind == OptionItem::KIND_VALUE) continue;
-      IconListItem item;
-      item.kind = TEMPLATE_ENTRY_OPTION;
-      item.subType = pItem->kind;
-      item.id = pItem->id;
-      item.value = pItem->key;
-      item.text.Format(" %s ", pItem->name.GetString());
-      m_List.SetItemRecord(-1, item);
+    // The on/off options first, then the parameters the basic page shows: each of those opens
+    // that page alone on its control.
+    for (const bool bValues : {false, true}) {
+      for (INT_PTR i = 0; i < pData->m_OptionList.GetSize(); ++i) {
+        const OptionItem* pItem = pData->m_OptionList[i];
+        const bool bValue = pItem->kind == OptionItem::KIND_VALUE;
+        if (bValue != bValues || (bValue && !CBasicParamPage::ShowsAlone(pItem->key))) continue;
+        IconListItem item;
+        item.kind = TEMPLATE_ENTRY_OPTION;
+        item.subType = pItem->kind;
+        item.id = pItem->id;
+        item.value = pItem->key;
+        item.text.Format(" %s ", pItem->name.GetString());
+        m_List.SetItemRecord(-1, item);
+      }
     }
   }
   if (m_List.GetCount() > 0) m_List.SetCurSel(0);

@@ -217,9 +217,11 @@ void CIconListBox::DrawItem(LPDRAWITEMSTRUCT lpDIS) {
     if (FontItem* pFont = pData->FindListEntry(short(pRecord->id)); pFont && pFont->font) pOldFont = pDC->SelectObject(pFont->font);
   CString strText = pRecord->text;
   if (pRecord->kind == 8 && pData) {
-    // An on/off option shows its state.
+    // An on/off option shows its state, a parameter its value.
     if (OptionItem* pOption = pData->FindKeyedEntry(short(pRecord->id)); pOption && pOption->kind == OptionItem::KIND_FLAG)
       strText = ((pData->m_dwOptionFlags[0] & pOption->key) ? "[\xA1\xCC] " : "[  ] ") + strText;  // [√]
+    else if (pOption && pOption->kind == OptionItem::KIND_VALUE)
+      strText += ": " + pOption->defaultValue;
   }
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../core/TestUtil.h"
@@ -255,6 +256,34 @@ TEST(HtmlEditor, CommandsThroughTheEditor) {
   text = "stale";
   EXPECT_FALSE(h.editor->GetCommandValue(999999, text));
   EXPECT_EQ(std::string(text), "");
+}
+
+std::vector<std::string> g_boxes;
+
+LRESULT CALLBACK AnswerBoxes(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  char cls[16] = "";
+  if (code == HC_ACTION && cwp->message == WM_SHOWWINDOW && cwp->wParam &&
+      GetClassName(cwp->hwnd, cls, sizeof cls) && strcmp(cls, "#32770") == 0) {
+    char text[256] = "", caption[64] = "";
+    GetDlgItemText(cwp->hwnd, 0xFFFF, text, sizeof text);
+    GetWindowText(cwp->hwnd, caption, sizeof caption);
+    g_boxes.push_back(std::string(caption) + ": " + text);
+    PostMessage(cwp->hwnd, WM_COMMAND, IDOK, 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(HtmlEditor, FailedSaveIsReported) {
+  EditorHost h;
+  ASSERT_TRUE(h.viewMade);
+  h.editor->m_document.Bind(nullptr, h.editor);  // no document to save
+  g_boxes.clear();
+  HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, AnswerBoxes, nullptr, GetCurrentThreadId());
+  h.editor->SaveDocument();
+  UnhookWindowsHookEx(hook);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Error: Error saving the file");
 }
 
 // The composer's round: a GBK item with a table goes in, is formatted, copied as HTML and

@@ -1,0 +1,477 @@
+#include "htmleditor/DomDocument.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "htmleditor/HtmlEditor.h"
+#include "htmleditor/HtmlText.h"
+
+namespace {
+
+template <class T>
+T* DocQuery(IUnknown* from, const IID& iid) {
+  T* out = nullptr;
+  if (from && FAILED(from->QueryInterface(iid, reinterpret_cast<void**>(&out)))) out = nullptr;
+  return out;
+}
+
+template <class T>
+void DocRelease(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+// Inline elements that the font-size commands look through to the block around them.
+const char kInlineFormattingTags[] = "<A><B><U><I><EM><STRONG><NOBR>";
+
+// Pixels of the legacy FONT sizes 1 to 7.
+const int kFontSizePixels[] = {0, 10, 14, 16, 18, 24, 32, 48};
+
+CString ElementInlineFontSize(const CDomElement& element) {
+  CString out;
+  if (!element.m_pElement) return out;
+  IHTMLStyle* style = nullptr;
+  if (FAILED(element.m_pElement->get_style(&style)) || !style) return out;
+  VARIANT v;
+  if (SUCCEEDED(style->get_fontSize(&v))) out = VariantToText(v);
+  VariantClear(&v);
+  style->Release();
+  return out;
+}
+
+BOOL SetElementInlineFontSize(const CDomElement& element, const CString& size) {
+  if (!element.m_pElement) return FALSE;
+  IHTMLStyle* style = nullptr;
+  if (FAILED(element.m_pElement->get_style(&style)) || !style) return FALSE;
+  VARIANT v;
+  v.vt = VT_BSTR;
+  v.bstrVal = AnsiToBstr(size);
+  HRESULT hr = style->put_fontSize(v);
+  VariantClear(&v);
+  style->Release();
+  return SUCCEEDED(hr);
+}
+
+}  // namespace
+
+int CssLengthToPixels(LPCSTR text) {
+  if (!text) return 0;
+  long n = atol(text);
+  if (n == 0) return 0;
+  const char* rest = *text ? text + 1 : text;
+  if (strstr(rest, "pt")) return int(n * 4 / 3);
+  if (strstr(rest, "mm")) return int(n * 38 / 10);
+  if (strstr(rest, "cm")) return int(n * 38);
+  if (strstr(rest, "pc")) return int(n * 16);
+  if (strstr(rest, "in")) return int(n * 96);
+  return int(n);
+}
+
+// CDomDocument
+
+CDomDocument::~CDomDocument() { ReleaseAll(); }
+
+void CDomDocument::ReleaseAll() {
+  DocRelease(m_pDocument2);
+  DocRelease(m_pDocument3);
+  DocRelease(m_pPersist);
+  DocRelease(m_pCommandTarget);
+  SetNode(nullptr);
+}
+
+BOOL CDomDocument::IsValid() const {
+  return m_pDocument2 && m_pDocument3 && m_pPersist && m_pCommandTarget;
+}
+
+void CDomDocument::Bind(IDispatch* document, CHtmlEditor* owner) {
+  m_pOwner = owner;
+  ReleaseAll();
+  if (document) {
+    m_pDocument2 = DocQuery<IHTMLDocument2>(document, IID_IHTMLDocument2);
+    m_pDocument3 = DocQuery<IHTMLDocument3>(document, IID_IHTMLDocument3);
+    m_pPersist = DocQuery<IPersistStreamInit>(document, IID_IPersistStreamInit);
+    m_pCommandTarget = DocQuery<IOleCommandTarget>(document, IID_IOleCommandTarget);
+    if (IHTMLDOMNode* node = DocQuery<IHTMLDOMNode>(document, IID_IHTMLDOMNode)) {
+      SetNode(node);
+      node->Release();
+    }
+    document->Release();
+  }
+  m_nBaseFontPx = -1;
+}
+
+BOOL CDomDocument::IsDesignMode() const {
+  if (!m_pDocument2) return FALSE;
+  BSTR b = nullptr;
+  if (FAILED(m_pDocument2->get_designMode(&b))) b = nullptr;
+  BOOL on = BstrToAnsi(b).CompareNoCase("On") == 0;
+  SysFreeString(b);
+  return on;
+}
+
+DWORD CDomDocument::QueryStatus(UINT command) const {
+  if (!m_pCommandTarget) return 0;
+  OLECMD cmd{command, 0};
+  if (FAILED(m_pCommandTarget->QueryStatus(&CGID_MSHTML, 1, &cmd, nullptr))) return 0;
+  return cmd.cmdf;
+}
+
+long CDomDocument::GetElementsByTagName(LPCSTR tag, IHTMLElementCollection** collection) const {
+  if (collection) *collection = nullptr;
+  if (!m_pDocument3 || !collection) return 0;
+  BSTR b = AnsiToBstr(tag);
+  HRESULT hr = m_pDocument3->getElementsByTagName(b, collection);
+  SysFreeString(b);
+  if (FAILED(hr) || !*collection) {
+    if (*collection) (*collection)->Release();
+    *collection = nullptr;
+    return 0;
+  }
+  long n = 0;
+  if (FAILED((*collection)->get_length(&n))) n = 0;
+  return n;
+}
+
+CDomElement CDomDocument::CollectionItem(IHTMLElementCollection* collection, long index) {
+  if (!collection) return CDomElement();
+  VARIANT name, at;
+  name.vt = at.vt = VT_I4;
+  name.lVal = at.lVal = index;
+  IDispatch* disp = nullptr;
+  if (FAILED(collection->item(name, at, &disp)) || !disp) return CDomElement();
+  IHTMLElement* el = DocQuery<IHTMLElement>(disp, IID_IHTMLElement);
+  disp->Release();
+  CDomElement out(el);
+  if (el) el->Release();
+  return out;
+}
+
+namespace {
+CDomElement FirstOfTag(const CDomDocument& doc, LPCSTR tag) {
+  IHTMLElementCollection* all = nullptr;
+  doc.GetElementsByTagName(tag, &all);
+  CDomElement out = CDomDocument::CollectionItem(all, 0);
+  if (all) all->Release();
+  return out;
+}
+}  // namespace
+
+CDomElement CDomDocument::GetHtmlElement() const { return FirstOfTag(*this, "HTML"); }
+CDomElement CDomDocument::GetHeadElement() const { return FirstOfTag(*this, "HEAD"); }
+
+CDomElement CDomDocument::GetBodyElement(BOOL create) {
+  CDomElement body = FirstOfTag(*this, "BODY");
+  if (body.IsValid()) {
+    if (body.IsEmpty()) body.SetInnerHtml("<P></P>");
+    return body;
+  }
+  if (!create) return CDomElement();
+  body = GetHtmlElement().AppendNewChild("BODY");
+  if (body.IsValid() && body.IsEmpty()) body.SetInnerHtml("<P></P>");
+  return body;
+}
+
+CString CDomDocument::GetDocumentHtml() const { return EntityTextToAnsi(GetHtmlElement().GetOuterHtml()); }
+
+BOOL CDomDocument::LoadHtml(LPCSTR html) {
+  if (!m_pPersist) return FALSE;
+  if (!html) html = "";
+  int bytes = int(strlen(html));
+  int chars = bytes ? MultiByteToWideChar(CP_ACP, 0, html, bytes, nullptr, 0) : 0;
+  std::vector<WCHAR> wide(size_t(chars > 0 ? chars : 0) + 1, 0);
+  if (chars > 0) MultiByteToWideChar(CP_ACP, 0, html, bytes, wide.data(), chars);
+  int count = chars > 0 ? chars : 0;
+  std::vector<char> entities(size_t(count) * 8 + 1);
+  int size = int(entities.size());
+  EncodeEntities(wide.data(), count, entities.data(), size);
+
+  CHtmlTextStream stream;
+  stream.SetText(entities.data());
+  HRESULT hr = m_pPersist->Load(&stream);
+  // The new document is cleaned once it is ready, whether or not the load went well.
+  if (m_pOwner) m_pOwner->StartRefreshTimer();
+  return SUCCEEDED(hr);
+}
+
+IDispatch* CDomDocument::SelectionRange() const {
+  if (!m_pDocument2) return nullptr;
+  IHTMLSelectionObject* selection = nullptr;
+  if (FAILED(m_pDocument2->get_selection(&selection)) || !selection) return nullptr;
+  IDispatch* range = nullptr;
+  if (FAILED(selection->createRange(&range))) range = nullptr;
+  selection->Release();
+  return range;
+}
+
+CDomElement CDomDocument::GetSelectedElement(BOOL allowEmpty) const {
+  IDispatch* range = SelectionRange();
+  if (!range) return CDomElement();
+  CDomElement out;
+  if (IHTMLControlRange* controls = DocQuery<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
+    IHTMLElement* el = nullptr;
+    if (SUCCEEDED(controls->item(0, &el)) && el) {
+      out = CDomElement(el);
+      el->Release();
+    }
+    controls->Release();
+  } else if (IHTMLTxtRange* text = DocQuery<IHTMLTxtRange>(range, IID_IHTMLTxtRange)) {
+    IHTMLElement* parent = nullptr;
+    if (SUCCEEDED(text->parentElement(&parent)) && parent) {
+      out = CDomElement(parent);
+      parent->Release();
+    }
+    if (!allowEmpty) {
+      BSTR b = nullptr;
+      if (FAILED(text->get_text(&b))) b = nullptr;
+      if (!b || SysStringLen(b) == 0) out = CDomElement();
+      SysFreeString(b);
+    }
+    text->Release();
+  }
+  range->Release();
+  return out;
+}
+
+BOOL CDomDocument::PasteHtml(LPCSTR html) {
+  IDispatch* range = SelectionRange();
+  if (!range) return FALSE;
+  if (IHTMLControlRange* controls = DocQuery<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
+    long n = 0;
+    if (FAILED(controls->get_length(&n))) n = 0;
+    for (long i = 0; i < n; ++i) {
+      IHTMLElement* el = nullptr;
+      if (SUCCEEDED(controls->item(i, &el)) && el) {
+        CDomElement(el).RemoveNode();
+        el->Release();
+      }
+    }
+    controls->Release();
+    range->Release();
+    range = SelectionRange();
+    if (!range) return FALSE;
+  }
+  BOOL ok = FALSE;
+  if (IHTMLTxtRange* text = DocQuery<IHTMLTxtRange>(range, IID_IHTMLTxtRange)) {
+    BSTR b = AnsiToBstr(html ? html : "");
+    ok = SUCCEEDED(text->pasteHTML(b));
+    SysFreeString(b);
+    text->Release();
+  }
+  range->Release();
+  return ok;
+}
+
+BOOL CDomDocument::ExecCommand(int command, VARIANT& value, BOOL defaultOption) {
+  BOOL ok = FALSE;
+  if (command == HTMLEDITOR_CMD_PIXELFONTSIZE) {
+    ok = value.vt == VT_I4 ? SetPixelFontSize(UINT(value.lVal)) : FALSE;
+  } else if (m_pCommandTarget) {
+    DWORD option = defaultOption ? OLECMDEXECOPT_DODEFAULT : OLECMDEXECOPT_DONTPROMPTUSER;
+    ok = SUCCEEDED(m_pCommandTarget->Exec(&CGID_MSHTML, DWORD(command), option, &value, nullptr));
+  }
+  VariantClear(&value);
+  return ok;
+}
+
+BOOL CDomDocument::QueryCommandValue(int command, VARIANT* result) {
+  if (!result) return FALSE;
+  if (command == HTMLEDITOR_CMD_PIXELFONTSIZE) {
+    VariantClear(result);
+    result->vt = VT_I4;
+    result->lVal = GetPixelFontSize();
+    return TRUE;
+  }
+  if (!m_pCommandTarget) return FALSE;
+  return SUCCEEDED(m_pCommandTarget->Exec(&CGID_MSHTML, DWORD(command), OLECMDEXECOPT_DODEFAULT, nullptr, result));
+}
+
+BOOL CDomDocument::SetPixelFontSize(UINT pixels) {
+  VARIANT seven;
+  seven.vt = VT_BSTR;
+  seven.bstrVal = AnsiToBstr("7");
+  // The component can only size in its seven steps: mark the selection with the largest and
+  // turn those marks into the pixel size.
+  if (!ExecCommand(IDM_FONTSIZE, seven, TRUE)) return FALSE;
+  CDomElement block = GetSelectedElement(TRUE).ClimbFormatting(kInlineFormattingTags);
+  if (!block.IsValid()) return FALSE;
+  CString size;
+  size.Format("%upx", pixels);
+  ApplyPixelFontSize(block, size);
+  return TRUE;
+}
+
+void CDomDocument::ApplyPixelFontSize(const CDomElement& element, const CString& size) {
+  if (!element.IsValid()) return;
+  if (element.GetTagName() == "FONT" && !element.GetAttribute("Size").IsEmpty()) {
+    CDomElement font(element);
+    font.RemoveAttribute("Size");
+    SetElementInlineFontSize(font, size);
+  }
+  IHTMLElementCollection* children = nullptr;
+  long n = element.GetChildCount(&children);
+  for (long i = 0; i < n; ++i) ApplyPixelFontSize(CollectionItem(children, i), size);
+  if (children) children->Release();
+}
+
+int CDomDocument::GetPixelFontSize() {
+  CDomElement at = GetSelectedElement(TRUE);
+  for (;;) {
+    at = at.ClimbFormatting(kInlineFormattingTags);
+    if (!at.IsValid() || at.GetTagName() != "FONT") return GetBaseFontSize();
+    if (int px = CssLengthToPixels(ElementInlineFontSize(at))) return px;
+    int step = atoi(at.GetAttribute("Size"));
+    if (step >= 1 && step <= 7) return kFontSizePixels[step];
+    at = at.GetParent();
+  }
+}
+
+namespace {
+// The font size of the BODY rule of the document's own (not linked) style sheet.
+CString BodyRuleFontSize(IHTMLDocument2* doc) {
+  CString out;
+  IHTMLStyleSheetsCollection* sheets = nullptr;
+  if (!doc || FAILED(doc->get_styleSheets(&sheets)) || !sheets) return out;
+  long n = 0;
+  sheets->get_length(&n);
+  IHTMLStyleSheet* own = nullptr;
+  for (long i = 0; i < n && !own; ++i) {
+    VARIANT index, item;
+    index.vt = VT_I4;
+    index.lVal = i;
+    if (SUCCEEDED(sheets->item(&index, &item)) && item.vt == VT_DISPATCH && item.pdispVal) {
+      if (IHTMLStyleSheet* sheet = DocQuery<IHTMLStyleSheet>(item.pdispVal, IID_IHTMLStyleSheet)) {
+        BSTR href = nullptr;
+        if (FAILED(sheet->get_href(&href))) href = nullptr;
+        if (!href || SysStringLen(href) == 0)
+          own = sheet;
+        else
+          sheet->Release();
+        SysFreeString(href);
+      }
+    }
+    VariantClear(&item);
+  }
+  sheets->Release();
+  if (!own) return out;
+  IHTMLStyleSheetRulesCollection* rules = nullptr;
+  if (SUCCEEDED(own->get_rules(&rules)) && rules) {
+    long count = 0;
+    rules->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+      IHTMLStyleSheetRule* rule = nullptr;
+      if (FAILED(rules->item(i, &rule)) || !rule) continue;
+      BSTR selector = nullptr;
+      if (FAILED(rule->get_selectorText(&selector))) selector = nullptr;
+      bool body = BstrToAnsi(selector).CompareNoCase("BODY") == 0;
+      SysFreeString(selector);
+      IHTMLRuleStyle* style = nullptr;
+      if (body && SUCCEEDED(rule->get_style(&style)) && style) {
+        VARIANT v;
+        if (SUCCEEDED(style->get_fontSize(&v))) out = VariantToText(v);
+        VariantClear(&v);
+        style->Release();
+      }
+      rule->Release();
+      if (body) break;
+    }
+    rules->Release();
+  }
+  own->Release();
+  return out;
+}
+}  // namespace
+
+int CDomDocument::GetBaseFontSize() {
+  if (m_nBaseFontPx >= 4) return m_nBaseFontPx;
+  int px = CssLengthToPixels(BodyRuleFontSize(m_pDocument2));
+  m_nBaseFontPx = px < 4 ? 16 : px;
+  return m_nBaseFontPx;
+}
+
+BOOL CDomDocument::WrapSelection(const CString& openingTag, const CString& closingTag) {
+  IDispatch* range = SelectionRange();
+  IHTMLTxtRange* text = DocQuery<IHTMLTxtRange>(range, IID_IHTMLTxtRange);
+  if (range) range->Release();
+  if (!text) return FALSE;
+  BSTR b = nullptr;
+  if (FAILED(text->get_htmlText(&b))) b = nullptr;
+  CString html = BstrToAnsi(b);
+  SysFreeString(b);
+  BOOL ok = FALSE;
+  if (!html.IsEmpty()) {
+    CString wrapped = openingTag + StripOuterTag(html, "Div") + closingTag;
+    BSTR paste = AnsiToBstr(wrapped);
+    ok = SUCCEEDED(text->pasteHTML(paste));
+    SysFreeString(paste);
+  }
+  text->Release();
+  return ok;
+}
+
+HRESULT CDomDocument::CopySelectionToClipboard() {
+  IDispatch* range = SelectionRange();
+  if (!range) return E_FAIL;
+  CString html, plain;
+  if (IHTMLControlRange* controls = DocQuery<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
+    IHTMLElement* el = nullptr;
+    if (SUCCEEDED(controls->item(0, &el)) && el) {
+      CDomElement item(el);
+      el->Release();
+      html = item.GetOuterHtml();
+      // The plain text goes to the clipboard in the program's code page, not as entities.
+      plain = EntityTextToAnsi(item.GetInnerText());
+    }
+    controls->Release();
+  } else if (IHTMLTxtRange* text = DocQuery<IHTMLTxtRange>(range, IID_IHTMLTxtRange)) {
+    BSTR b = nullptr;
+    if (FAILED(text->get_htmlText(&b))) b = nullptr;
+    html = BstrToEntityText(b);
+    b = nullptr;
+    if (FAILED(text->get_text(&b))) b = nullptr;
+    plain = BstrToAnsi(b);
+    SysFreeString(b);
+    text->Release();
+  }
+  range->Release();
+  if (html.IsEmpty() && plain.IsEmpty()) return E_FAIL;
+  return CopyHtmlToClipboard(html, plain);
+}
+
+// CHtmlTextStream
+
+CHtmlTextStream::~CHtmlTextStream() { delete[] m_pText; }
+
+void CHtmlTextStream::SetText(LPCSTR text) {
+  long n = text ? long(strlen(text)) : 0;
+  char* copy = new char[size_t(n) + 1];
+  if (n) memcpy(copy, text, size_t(n));
+  copy[n] = 0;
+  delete[] m_pText;
+  m_pText = copy;
+  m_nLength = n;
+  m_nPosition = 0;
+}
+
+HRESULT CHtmlTextStream::QueryInterface(REFIID, void** object) {
+  if (object) *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT CHtmlTextStream::Read(void* buffer, ULONG count, ULONG* read) {
+  if (read) *read = 0;
+  if (!buffer) return E_POINTER;
+  // An empty read must not touch the caller's buffer: it may have no byte at all.
+  if (count > 0) static_cast<char*>(buffer)[0] = 0;
+  long remaining = m_nLength - m_nPosition;
+  if (remaining <= 0) return S_FALSE;
+  long n = long(count) < remaining ? long(count) : remaining;
+  if (n <= 0) {
+    m_nPosition = 0;
+    return S_FALSE;
+  }
+  memcpy(buffer, m_pText + m_nPosition, size_t(n));
+  if (read) *read = ULONG(n);
+  m_nPosition += n;
+  return S_OK;
+}

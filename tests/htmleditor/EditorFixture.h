@@ -1,0 +1,65 @@
+// What the editor's tests share: a document of the editing component loaded from a text,
+// bound to a CDomDocument, with ways to reach its elements and to set the selection.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../core/TestUtil.h"
+#include "htmleditor/DomDocument.h"
+#include "platform/html/HtmlEdit.h"
+
+struct DomFixture {
+  qhtml::EditDocument* edit = qhtml::EditDocument::Create();
+  CDomDocument doc;
+
+  // `html` in UTF-8; the document is in design mode unless told otherwise.
+  explicit DomFixture(const std::string& html, bool design = true) {
+    edit->LoadUtf8(html, "about:blank");
+    IHTMLDocument2* d = edit->Document();
+    d->AddRef();
+    doc.Bind(d, nullptr);
+    BSTR on = SysAllocStringA(design ? "On" : "Off");
+    d->put_designMode(on);
+    SysFreeString(on);
+  }
+  ~DomFixture() {
+    doc.Bind(nullptr, nullptr);
+    edit->Release();
+  }
+  qhtml::dom::Node* Node(const std::string& tag, size_t i = 0) {
+    std::vector<qhtml::dom::NodeP> all;
+    qhtml::dom::Collect(edit->Root(), tag, all);
+    return i < all.size() ? all[i].get() : nullptr;
+  }
+  CDomElement El(const std::string& tag, long i = 0) {
+    IHTMLElementCollection* c = nullptr;
+    doc.GetElementsByTagName(tag.c_str(), &c);
+    CDomElement out = CDomDocument::CollectionItem(c, i);
+    if (c) c->Release();
+    return out;
+  }
+  // The body's markup in the program's code page.
+  std::string Body() {
+    qhtml::dom::Node* body = qhtml::dom::Body(edit->Root());
+    return Gbk(qhtml::dom::ToUtf8(qhtml::dom::InnerHtml(*body)));
+  }
+  // Selects `text` inside the first text below a `tag` element that holds it (a caret when
+  // `caret`).
+  void Select(const std::string& tag, const std::string& text, bool caret = false) {
+    std::vector<qhtml::dom::NodeP> all;
+    qhtml::dom::Collect(edit->Root(), tag, all);
+    for (const auto& el : all)
+      for (qhtml::dom::Node* n = el.get(); n; n = qhtml::dom::NextInOrder(n, el.get()))
+        if (n->IsText()) {
+          std::string s = qhtml::dom::ToUtf8(n->text);
+          size_t at = s.find(text);
+          if (at == std::string::npos) continue;
+          int from = int(qhtml::dom::FromUtf8(s.substr(0, at)).size());
+          int len = caret ? 0 : int(qhtml::dom::FromUtf8(text).size());
+          edit->Select({n->Self(), from}, {n->Self(), from + len});
+          return;
+        }
+    ADD_FAILURE() << "no text " << text << " below " << tag;
+  }
+};

@@ -62,6 +62,11 @@ CCutRIndexPanel::CCutRIndexPanel(const StockRecord* pStock, CViewObject* pView) 
 
 void CCutRIndexPanel::Serialize(CArchive&) {}
 
+void CCutRIndexPanel::DeleteContents() {
+  CCutBase::DeleteContents();
+  m_pIndexTable = nullptr;
+}
+
 void CCutRIndexPanel::BuildIndexTable(const StockRecord* pStock) {
   m_pIndexTable = new CDrawRIndexInfo(CRect());
   AddFigureObject(m_pIndexTable);
@@ -125,7 +130,6 @@ CCutRIndexTrend::CCutRIndexTrend(const StockRecord* pStock, CViewObject* pView) 
 void CCutRIndexTrend::DeleteContents() {
   CCutRIndexPanel::DeleteContents();
   m_pTitleTable = nullptr;
-  m_pIndexTable = nullptr;
   m_pTrend = nullptr;
 }
 
@@ -255,6 +259,12 @@ CCutRIndexDetail::CCutRIndexDetail(const StockRecord* pStock, CViewObject* pView
   m_pDetail->SetMode(pView, kIndexListMode);
   m_pDetail->SetStockList(pStock, 1, pView);
   AddFlags(kIndexPanelFlags);
+}
+
+void CCutRIndexDetail::DeleteContents() {
+  CCutRIndexPanel::DeleteContents();
+  m_pTitle = nullptr;
+  m_pDetail = nullptr;
 }
 
 DragData& CCutRIndexDetail::OwnDragData() const {

@@ -18,6 +18,8 @@ class CCutRIndexPanel : public CCutBase {
  public:
   CDrawRIndexInfo* GetIndexTable() const { return m_pIndexTable; }
   void Serialize(CArchive& ar) override;
+  // The objects go with the base's lists; the panel forgets them.
+  void DeleteContents() override;
   void OnAnswer(const CommNotify* pNotice, CViewObject* pView) override;
 
  protected:
@@ -69,6 +71,7 @@ class CCutRIndexDetail : public CCutRIndexPanel {
  public:
   CCutRIndexDetail(const StockRecord* pStock, CViewObject* pView);
 
+  void DeleteContents() override;
   int SetRect(const RECT* pRect, CViewObject* pView) override;
   int OnMouseWheel(UINT nFlags, short zDelta, int x, int y) override;
   int OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtra) override;

@@ -281,6 +281,13 @@ TEST_F(IndexPanelsTest, DetailPanelsLayOutAndOpenTheListedIndex) {
   EXPECT_EQ(CString("SZCZ"), plain.GetTitle()->GetTitle());
   EXPECT_EQ(0, std::memcmp(&other.m_Key, &plain.GetDetailTable()->GetStockRecord()->m_Key, 8));
   EXPECT_EQ(0, std::memcmp(&other.m_Key, &plain.GetIndexTable()->GetStockRecord()->m_Key, 8));
+  // Emptied, the panel forgets its objects: later calls find nothing to use.
+  plain.DeleteContents();
+  EXPECT_EQ(nullptr, plain.GetDetailTable());
+  CRect r(0, 0, 200, 600);
+  plain.SetRect(&r, &view);
+  EXPECT_EQ(0, plain.OnLButtonDblClk(0, 10, 300, 0));
+  EXPECT_EQ(0, plain.ChangeStock(&other));
   AfxGetApp()->m_pMainWnd = pOldMain;
   main.DestroyWindow();
 }

@@ -254,6 +254,8 @@ TEST_F(PanelsEndToEndTest, IndexPanelFillsItsTableFromThePushes) {
     } list;
   } view;
   view.list.index = FindStockOrDefault(&key);
+  // The list shows indexes by name.
+  std::strncpy(view.list.index->m_szName, "SIMIDX", sizeof view.list.index->m_szName);
   CCutRIndexDetailLink panel(FindStockOrDefault(&key), &view);
   panel.AttachToView(&view, 0);
   CRect rc(0, 0, 240, 700);
@@ -263,6 +265,8 @@ TEST_F(PanelsEndToEndTest, IndexPanelFillsItsTableFromThePushes) {
   FollowAnswers([&](CommNotify* notice) { panel.OnAnswer(notice, &view); });
   SendBatch(panel, 1);
   ASSERT_TRUE(PumpUntil([&] { return TableCell(table, 3).GetLength() > 1; }, 30000)) << "no volume came";
+  EXPECT_TRUE(PumpUntil([&] { return panel.GetDetailTable()->GetUsedRowCount() > 0; }, 15000))
+      << "the index list shows no index";
   bool listAsked = false;
   for (const std::string& line : LogLines()) listAsked |= line.rfind("0201 ", 0) == 0;
   EXPECT_TRUE(listAsked);

@@ -71,6 +71,15 @@ class IndexPanelsTest : public ::testing::Test {
     RemoveMarketInfo(0x1200);
   }
 
+  // The index's table, set up as the panels set it up.
+  std::unique_ptr<CDrawRIndexInfo> IndexTable() {
+    auto t = std::make_unique<CDrawRIndexInfo>(CRect());
+    t->SetOwner(&view);
+    t->BuildRows(&view);
+    t->SetStockList(&index, 1, &view);
+    return t;
+  }
+
   PanelView view;
   StockRecord index;
 };
@@ -106,10 +115,8 @@ TEST_F(IndexPanelsTest, IndexCellsFromAQuote) {
       {"labels' blank", [](RealTimeIndexQuote&) {}, 8, " "},
   };
   for (const Case& c : cases) {
-    CDrawRIndexInfo t{CRect()};
-    t.SetOwner(&view);
-    t.BuildRows(&view);
-    t.SetStockList(&index, 1, &view);
+    std::unique_ptr<CDrawRIndexInfo> table = IndexTable();
+    CDrawRIndexInfo& t = *table;
     RealTimeIndexQuote q{};
     q.m_lLast = 3100000;
     c.set(q);
@@ -126,10 +133,8 @@ TEST_F(IndexPanelsTest, IndexCellsFromAQuote) {
 }
 
 TEST_F(IndexPanelsTest, LiveAnswersOutsideAPastDayAndHistoryAnswersInIt) {
-  CDrawRIndexInfo t{CRect()};
-  t.SetOwner(&view);
-  t.BuildRows(&view);
-  t.SetStockList(&index, 1, &view);
+  std::unique_ptr<CDrawRIndexInfo> table = IndexTable();
+  CDrawRIndexInfo& t = *table;
   RealTimeIndexQuote q{};
   q.m_lLast = 3100000;
   q.m_lVolume = 9999;
@@ -216,12 +221,7 @@ TEST_F(IndexPanelsTest, TrendPanelSplitsAndDoubleClickAlternates) {
 
 TEST_F(IndexPanelsTest, DetailPanelsLayOutAndOpenTheListedIndex) {
   panestest::AddTradingMarket(0x1200, "2A01", "SZCZ");
-  std::unique_ptr<CWinApp> app;
-  if (!AfxGetApp()) app = std::make_unique<CWinApp>("IndexTest");
-  CWnd main;
-  main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
-  CWnd* pOldMain = AfxGetApp()->m_pMainWnd;
-  AfxGetApp()->m_pMainWnd = &main;
+  TestMainWindow main;
   const UINT message = ::RegisterWindowMessage("Compile Drag Data");
 
   CCutRIndexDetail plain(&index, &view);
@@ -254,7 +254,7 @@ TEST_F(IndexPanelsTest, DetailPanelsLayOutAndOpenTheListedIndex) {
     const CPoint hit = HitPoint(*p->GetDetailTable(), 1, 0);
     p->OnLButtonDblClk(0, hit.x, hit.y, 0);
     MSG msg{};
-    ASSERT_TRUE(::PeekMessage(&msg, main.GetSafeHwnd(), message, message, PM_REMOVE)) << bLink;
+    ASSERT_TRUE(::PeekMessage(&msg, main.wnd.GetSafeHwnd(), message, message, PM_REMOVE)) << bLink;
     EXPECT_EQ(4096u, msg.wParam);
     EXPECT_EQ((LPARAM)p->PostedDragData(), msg.lParam);
     EXPECT_EQ(0, std::memcmp(&other.m_Key, &p->PostedDragData()->stock, 8));
@@ -266,7 +266,7 @@ TEST_F(IndexPanelsTest, DetailPanelsLayOutAndOpenTheListedIndex) {
     const CPoint miss = HitPoint(*p->GetDetailTable(), 1, 1);
     EXPECT_EQ(0, p->OnLButtonDblClk(0, miss.x, miss.y, 0));
     EXPECT_EQ(0, p->OnLButtonDblClk(0, 1000, 1000, 0));
-    EXPECT_FALSE(::PeekMessage(&msg, main.GetSafeHwnd(), message, message, PM_REMOVE)) << bLink;
+    EXPECT_FALSE(::PeekMessage(&msg, main.wnd.GetSafeHwnd(), message, message, PM_REMOVE)) << bLink;
 
     // Only the link panel's title opens the multi-stock page.
     view.provider.commands.clear();
@@ -288,8 +288,6 @@ TEST_F(IndexPanelsTest, DetailPanelsLayOutAndOpenTheListedIndex) {
   plain.SetRect(&r, &view);
   EXPECT_EQ(0, plain.OnLButtonDblClk(0, 10, 300, 0));
   EXPECT_EQ(0, plain.ChangeStock(&other));
-  AfxGetApp()->m_pMainWnd = pOldMain;
-  main.DestroyWindow();
 }
 
 }  // namespace

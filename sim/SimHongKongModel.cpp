@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "sim/SimMarketDay.h"
 
@@ -113,6 +116,101 @@ std::vector<SimSeatPlace> SimSeatPlaces(CSimMarket& market, const char seat[4]) 
       }
       if (place.count) out.push_back(place);
     }
+  }
+  return out;
+}
+
+std::string SimBrokerIni() {
+  const auto& brokers = SimBrokers();
+  std::string out = "[BROKER]\r\nNUM=" + std::to_string(brokers.size()) + "\r\n[DETAIL]\r\n";
+  for (size_t i = 0; i < brokers.size(); ++i) {
+    const SimBroker& b = brokers[i];
+    const std::string n = std::to_string(i);
+    out += "NC" + n + "=" + b.name + "\r\nNE" + n + "=" + b.second + "\r\nTEL" + n + "=\r\nCS" + n + "=" +
+           std::to_string(b.firstSeat) + "\r\nCE" + n + "=" + std::to_string(b.lastSeat) + "\r\n";
+  }
+  return out;
+}
+
+namespace {
+// Offsets of a static record's fields that the terminal's Hong Kong tables read.
+constexpr size_t kStaticNote = 80, kStaticNoteSize = 40, kStaticLot = 124, kStaticStrike = 128,
+                 kStaticVolatility = 132, kStaticCounts = 144, kStaticKeys = 152;
+constexpr int32_t kStaticMagic = 12344321;
+
+void PutStatic32(std::string& r, size_t at, const void* p) { std::memcpy(&r[at], p, 4); }
+
+StockKey HKKey(WORD type, const std::string& code) {
+  StockKey key{};
+  key.m_wMarketType = type;
+  std::memcpy(key.m_szCode, code.data(), std::min(code.size(), sizeof key.m_szCode));
+  return key;
+}
+}  // namespace
+
+std::string SimHKStaticFile(const CSimUniverse& universe) {
+  const SimSubType* shares = nullptr;
+  const SimSubType* warrants = nullptr;
+  std::vector<const SimSubType*> boards;
+  for (const SimInitMarket& m : universe.Markets())
+    for (const SimSubType& s : m.subTypes) {
+      const WORD t = s.record.m_wType;
+      if (t == 0x2100) shares = &s;
+      if (t == 0x2103) warrants = &s;
+      if (t == 0x2100 || t == 0x2103 || t == 0x2200) boards.push_back(&s);
+    }
+  // Each share lists the warrants written on it, calls first; each warrant its share.
+  std::map<size_t, std::vector<StockKey>> calls, puts;
+  if (shares && warrants)
+    for (size_t i = 0; i < warrants->securities.size(); ++i) {
+      const StockKey key = HKKey(0x2103, warrants->securities[i].code);
+      const size_t share = SimHKWarrantUnderlying(i, shares->securities.size());
+      (SimHKWarrantIsCall(i) ? calls : puts)[share].push_back(key);
+    }
+  std::vector<std::pair<StockKey, std::string>> records;
+  for (const SimSubType* s : boards)
+    for (size_t i = 0; i < s->securities.size(); ++i) {
+      const SimSecurity& sec = s->securities[i];
+      const StockKey key = HKKey(s->record.m_wType, sec.code);
+      std::vector<StockKey> related, call, put;
+      float strike = 0, volatility = 0;
+      if (s == warrants && shares) {
+        const SimSecurity& share = shares->securities[SimHKWarrantUnderlying(i, shares->securities.size())];
+        related.push_back(HKKey(0x2100, share.code));
+        strike = static_cast<float>(share.close / 1000.0 * (SimHKWarrantIsCall(i) ? 1.1 : 0.9));
+        volatility = static_cast<float>(20 + (i * 13) % 40);
+      } else if (s == shares) {
+        call = calls[i];
+        put = puts[i];
+      }
+      std::string r(kStaticKeys + 8 * (related.size() + call.size() + put.size()), '\0');
+      std::memcpy(&r[0], &key, sizeof key);
+      std::memcpy(&r[8], sec.name.data(), std::min<size_t>(sec.name.size(), 16));
+      const INT32 lot = SimHKLotSize(key);
+      char note[kStaticNoteSize] = {};
+      // "每手%d股"
+      std::snprintf(note, sizeof note, "\xC3\xBF\xCA\xD6%d\xB9\xC9", static_cast<int>(lot));
+      std::memcpy(&r[kStaticNote], note, sizeof note);
+      PutStatic32(r, kStaticLot, &lot);
+      PutStatic32(r, kStaticStrike, &strike);
+      PutStatic32(r, kStaticVolatility, &volatility);
+      const SHORT counts[3] = {static_cast<SHORT>(related.size()), static_cast<SHORT>(call.size()),
+                               static_cast<SHORT>(put.size())};
+      std::memcpy(&r[kStaticCounts], counts, sizeof counts);
+      size_t at = kStaticKeys;
+      for (const auto* list : {&related, &call, &put})
+        for (const StockKey& k : *list) std::memcpy(&r[at], &k, 8), at += 8;
+      records.emplace_back(key, std::move(r));
+    }
+  // Header, the index of every record, then the records in index order.
+  std::string out(16 + 16 * records.size(), '\0');
+  const int32_t head[4] = {kStaticMagic, 0, 0, static_cast<int32_t>(records.size())};
+  std::memcpy(&out[0], head, sizeof head);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int32_t place[2] = {static_cast<int32_t>(out.size()), static_cast<int32_t>(records[i].second.size())};
+    std::memcpy(&out[16 + 16 * i], &records[i].first, 8);
+    std::memcpy(&out[16 + 16 * i + 8], place, sizeof place);
+    out += records[i].second;
   }
   return out;
 }

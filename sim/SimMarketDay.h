@@ -361,6 +361,12 @@ struct SimBroker {
   int firstSeat, lastSeat;
 };
 const std::vector<SimBroker>& SimBrokers();
+// The installation's broker.ini of that table.
+std::string SimBrokerIni();
+// The installation's hkstatic.dat of the universe's Hong Kong shares and warrants: index and
+// records with the board lot, a note, and for a warrant its exercise price, volatility and share,
+// for a share the warrants written on it.
+std::string SimHKStaticFile(const CSimUniverse& universe);
 // One entry of a broker queue: the seat (4 characters), the side (1 buy, 0 sell) and the
 // price level (0 the best price, then -1, -2 for bids and 1, 2 for asks).
 struct SimQueueEntry {

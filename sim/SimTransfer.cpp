@@ -3,7 +3,8 @@
 // of the user folders, and, after the login, a server configuration and a block file.
 //
 //   --transfer-dir DIR          files asked for by name (0x0505, 0x0708) come from here; a
-//                               missing one is answered with length 0; a "sysblock" there
+//                               missing one is answered with length 0 (hkstatic.dat and
+//                               broker.ini from the market model); a "sysblock" there
 //                               replaces the system blocks made from the market model
 //   --transfer-date YYYYMMDD    the date of the data files and archives (default 20240102);
 //                               a request that already carries it gets no answer
@@ -249,6 +250,9 @@ class CSimTransfer : public CSimModule {
     std::string bytes;
     if (!Load(name, bytes) && name == "InfoTree.ini") bytes = kInfoTree;
     if (!Load(name, bytes) && name == "dynnews.ini") bytes = kDynNews;
+    // The Hong Kong static data and the broker table come from the market model.
+    if (!Load(name, bytes) && name == "hkstatic.dat") bytes = SimHKStaticFile(m_server->Market().Universe());
+    if (!Load(name, bytes) && name == "broker.ini") bytes = SimBrokerIni();
     ByteBuffer r = FileRecord(request, bytes);
     PutText(r, 224, 192, "Setting\\" + name);
     c.SendRecord(std::move(r));

@@ -187,7 +187,21 @@ void UniverseBuilder::BuildHongKong() {
   SimSubType main = Sub(0x2100, "\xD6\xF7\xB0\xE5", day, 1000, 3);  // 主板
   std::vector<std::string> codes = Codes(r, "0", 1, 3999, 400, 4);
   Fill(main, codes, Names(r, kPlaces, kHongKong, codes.size()), 500, 300000);
-  Add("\xCF\xE3\xB8\xDB\xD6\xF7\xB0\xE5", 0x2100, {main});  // 香港主板
+  // Warrants on main-board shares, named by their share and kind: 认购 (call) or 认沽 (put).
+  // Their own generator keeps the other boards' codes as they were.
+  SimSubType warrants = Sub(0x2103, "\xCE\xD1\xC2\xD6", day, 1000, 3);  // 窝轮
+  std::mt19937 rw = Rng(0x2103);
+  const std::vector<std::string> warrantCodes = Codes(rw, "1", 1, 9999, kSimHKWarrantCount, 4);
+  std::vector<std::string> warrantNames;
+  for (size_t i = 0; i < warrantCodes.size(); ++i) {
+    const std::string& share = main.securities[SimHKWarrantUnderlying(i, main.securities.size())].name;
+    warrantNames.push_back(share.substr(0, 4) + (SimHKWarrantIsCall(i) ? "\xC8\xCF\xB9\xBA" : "\xC8\xCF\xB9\xC1") +
+                           char('A' + i % 26));
+  }
+  Fill(warrants, warrantCodes, warrantNames, 10, 2000);
+  // The terminal finds a sub-type by the type's last digit: places 1 and 2 stay unnamed.
+  Add("\xCF\xE3\xB8\xDB\xD6\xF7\xB0\xE5", 0x2100,
+      {main, Sub(0x2101, "", day, 1000, 3), Sub(0x2102, "", day, 1000, 3), warrants});  // 香港主板
 
   SimSubType gem = Sub(0x2200, "\xB4\xB4\xD2\xB5\xB0\xE5", day, 1000, 3);  // 创业板
   codes = Codes(r, "08", 1, 399, 100, 3);

@@ -56,5 +56,11 @@ class CSimUniverse {
   std::map<std::pair<WORD, std::string>, Listing> m_index;
 };
 
+// The Hong Kong warrants (sub-type 0x2103): the i-th is written on the main-board share at
+// the index SimHKWarrantUnderlying gives, a call for even i, a put for odd i.
+constexpr int kSimHKWarrantCount = 40;
+inline size_t SimHKWarrantUnderlying(size_t i, size_t nShares) { return nShares ? (i * 7) % nShares : 0; }
+inline bool SimHKWarrantIsCall(size_t i) { return i % 2 == 0; }
+
 // The code of a key as the universe writes it: trailing blanks and what follows a zero byte cut.
 std::string SimCodeOfKey(const StockKey& key);

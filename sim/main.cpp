@@ -5,16 +5,22 @@
 //              [--refuse-text TEXT] [--login-delay MS] [--login-trickle MS] [--script FILE] [--verbose]
 //              [--login-id N] [--login-rights N] [--login-message TEXT] [--compress-login]
 //              [options of the service modules, see their sources]
+//   quelbo-sim --write-setting DIR
 //
 // With --port 0 (the default) a free port is chosen; the port is printed on stdout as
 // "port N" once the server listens. Without --user and --users the default user
 // quelbo:quelbo logs in, the user every installation names.
+//
+// --write-setting writes the installation's hkstatic.dat and broker.ini of the default market
+// (seed 1) into DIR and ends: home/Setting ships them, so that the terminal's Hong Kong tables
+// name the simulator's securities and brokers.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 
+#include "sim/SimMarketDay.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -22,6 +28,19 @@ namespace {
 int Usage(const char* error) {
   fprintf(stderr, "quelbo-sim: %s\n", error);
   return 2;
+}
+
+int WriteSettingFiles(const std::string& dir) {
+  const CSimUniverse universe(1, 20240102);
+  for (const auto& [name, bytes] : {std::make_pair(std::string("hkstatic.dat"), SimHKStaticFile(universe)),
+                                    std::make_pair(std::string("broker.ini"), SimBrokerIni())}) {
+    const std::string path = dir + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    const bool written = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f) fclose(f);
+    if (!written) return Usage(("cannot write " + path).c_str());
+  }
+  return 0;
 }
 
 bool AddUser(SimOptions& o, const std::string& entry) {
@@ -47,6 +66,8 @@ int main(int argc, char** argv) {
       o.verbose = true;
     } else if (!(v = value())) {
       return Usage(("missing value or unknown option: " + arg).c_str());
+    } else if (arg == "--write-setting") {
+      return WriteSettingFiles(v);
     } else if (arg == "--port") {
       o.port = atoi(v);
     } else if (arg == "--user") {

@@ -190,6 +190,7 @@ class CCutStockTrend : public CCutBase {
   BOOL IsOverseasOrForexOf(WORD wMarketType) const;
   void SetHistoryLinks(void* pLinks) { historyLinks = pLinks; }
   int GetHistoryLinks() const { return historyLinkValue; }
+  void SetHistoryLinkValue(int nValue) { historyLinkValue = nValue; }
   void GetSeriesScales(int* pA, int* pB) const;
 
   // The title strip in the price figure's painter: the security, the chart kind and the

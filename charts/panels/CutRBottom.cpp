@@ -37,14 +37,6 @@ constexpr DWORD kViewStyleNoPanel = 0x2000000;
 
 BOOL IsFuturesGroup(WORD w) { return GetMarketGroup(w) == 0x4000 || GetMarketGroup(w) == 0x5000; }
 
-void AppendRecord(BYTE* p, int nLength, CPtrArray* pPackets, CWordArray* pLengths) {
-  if (p && nLength > 0 && pPackets && pLengths) {
-    pPackets->Add(p);
-    pLengths->Add((WORD)nLength);
-  } else if (p) {
-    FreeRequestPacket(p);
-  }
-}
 
 }  // namespace
 
@@ -503,7 +495,7 @@ void CCutRBottom::RequestData() {
   int nLength = 0;
   StockRecord* pStock = nullptr;
   BYTE* p = BuildPaneRequest(&pStock, cSequence, &nLength, PANEL_CMD_QUOTE, 0, &packets, &lengths);
-  AppendRecord(p, nLength, &packets, &lengths);
+  AppendPanelRequest(p, nLength, &packets, &lengths);
   if (packets.GetSize() == 0) return;
   DispatchDataRequests(cSequence, &packets, &lengths, &stocks, 0x801);
 }
@@ -516,7 +508,7 @@ int CCutRBottom::BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount,
   int nLength = 0;
   StockRecord* pStock = nullptr;
   BYTE* p = BuildPaneRequest(&pStock, (BYTE)nSequence, &nLength, PANEL_CMD_QUOTE, 0, pPackets, pLengths);
-  AppendRecord(p, nLength, pPackets, pLengths);
+  AppendPanelRequest(p, nLength, pPackets, pLengths);
   // The quote table's security is subscribed with the page's batch.
   if (pStocks && m_pQuote && m_pQuote->GetStockRecord()) {
     StockRecord* pListed = FindStockByCode(&m_pQuote->GetStockRecord()->m_Key, FALSE);
@@ -554,7 +546,7 @@ BYTE* CCutRBottom::BuildPaneRequest(StockRecord** ppStock, BYTE cSequence, int* 
     if (!bQuoteCommand) {
       int n = 0;
       BYTE* p = quoteRequest(&n);
-      AppendRecord(p, n, pPackets, pLengths);
+      AppendPanelRequest(p, n, pPackets, pLengths);
     }
   }
   if (bQuoteCommand) return quoteRequest(pLength);
@@ -639,7 +631,7 @@ BYTE* CCutRBottom::BuildTickRequest(StockRecord** ppStock, BYTE cSequence, int* 
   if (pStock && IsSameMarket(pStock->m_Key.m_wMarketType, 0x2000) && pPackets && pLengths) {
     int nLength = 0;
     BYTE* s = ::BuildTickRequest(TICK_PUSH, pStock->m_Key, dwRequester, cSequence, &nLength);
-    AppendRecord(s, nLength, pPackets, pLengths);
+    AppendPanelRequest(s, nLength, pPackets, pLengths);
   }
   AddQuoteExtras(cSequence, pPackets, pLengths);
   return p;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr short kFontAxis = 2011;     // "纵向坐标"
+constexpr short kFontVerticalAxis = 2011;     // "纵向坐标"
 constexpr DWORD kStyleBits = 0x9F42;  // row labels, fixed rows, borders, background, and bit 2
 constexpr DWORD kTipAtRight = 0x100000;
 
@@ -98,7 +98,7 @@ int CDrawRCursorValues::InitLayout(CViewObject* pView, int nFlags) {
   }
   m_nLayoutFlags = nFlags;
   const int nRows = (int)rows.size();
-  const int nResult = InitTable(0, 1, nRows, 1, PanelFont(kFontAxis), 6, 1, 1, PanelColour(PCOL_HLINE),
+  const int nResult = InitTable(0, 1, nRows, 1, PanelFont(kFontVerticalAxis), 6, 1, 1, PanelColour(PCOL_HLINE),
                                 PanelColour(PCOL_VLINE), {column}, rows, pView);
   m_nUsedRowCount = nRows;
   return nResult;

@@ -40,16 +40,6 @@ constexpr int kHKStaticNote = 80;
 constexpr int kHKStaticCounts = 144;
 constexpr int kHKStaticKeys = 152;
 
-UINT CompileDragDataMessage() {
-  static const UINT s_nMessage = ::RegisterWindowMessage("Compile Drag Data");
-  return s_nMessage;
-}
-
-HWND MainWindowHandle() {
-  CWnd* p = AfxGetMainWnd();
-  return p ? p->GetSafeHwnd() : nullptr;
-}
-
 char s_PostedSeat[4] = {};
 
 DragData& SharedDragData() {
@@ -405,7 +395,7 @@ int CDrawRHKBrokerQueue::OnLButtonDblClk(UINT, int x, int y, LPARAM) {
   GetCellText(nCell, &text);
   if (text.IsEmpty() || IsBrokerQueueMarkerText(text) || text.GetLength() < 3) return 0;
   const BrokerInfo* pBroker = FindBrokerInfo(CodeOfText(text));
-  HWND hMain = MainWindowHandle();
+  HWND hMain = PanelMainWindow();
   if (!pBroker || !hMain) return 0;
   // A name finds its broker too: the broker's first seat goes, never the name's bytes.
   if (m_nNameMode != 0) {
@@ -416,7 +406,7 @@ int CDrawRHKBrokerQueue::OnLButtonDblClk(UINT, int x, int y, LPARAM) {
     std::memset(s_PostedSeat, 0, 4);
     std::memcpy(s_PostedSeat, (LPCSTR)code, std::min(4, code.GetLength()));
   }
-  ::PostMessage(hMain, CompileDragDataMessage(), kDragSeat, (LPARAM)s_PostedSeat);
+  ::PostMessage(hMain, PanelDragMessage(), kDragSeat, (LPARAM)s_PostedSeat);
   return 1;
 }
 
@@ -517,12 +507,12 @@ int CDrawRHKRelatedStocks::OnLButtonDown(UINT nFlags, int x, int y, LPARAM lExtr
   CString code = CodeOfText(text);
   code.Trim();
   const StockRecord* pStock = FindStock(code, 0, 0x11, TRUE);
-  HWND hMain = MainWindowHandle();
+  HWND hMain = PanelMainWindow();
   if (!pStock || !hMain) return 0;
   DragData& data = SharedDragData();
   data.Reset();
   data.SetData(&pStock->m_Key);
-  ::PostMessage(hMain, CompileDragDataMessage(), kDragStock, (LPARAM)&data);
+  ::PostMessage(hMain, PanelDragMessage(), kDragStock, (LPARAM)&data);
   return 0;
 }
 

@@ -30,7 +30,7 @@ const char kPriceVolumeName[] = "[\xB8\xF6\xB9\xC9-\xD3\xD2\xD0\xA1\xCD\xBC\xBC\
 constexpr short kColourCursorLine = 55;  // "移动光标线"
 constexpr short kColourFrame = 21;       // "图形边框线"
 constexpr short kColourVolumeText = 8;   // "图元内顶部标题文本"
-constexpr short kFontAxis = 2010;        // "横向坐标"
+constexpr short kFontHorizontalAxis = 2010;        // "横向坐标"
 constexpr DWORD kStyleNoLevels = 8;
 constexpr DWORD kStyleBorders = 0x400;
 constexpr DWORD kStyleGroupMask = 0xF000;
@@ -486,7 +486,7 @@ void CDrawRPriceVolume::DrawGrid(CDC* pDC) {
     }
     pDC->SelectObject(pOld);
   }
-  FontItem* pFont = PanelFont(kFontAxis);
+  FontItem* pFont = PanelFont(kFontHorizontalAxis);
   CFont* pOldFont = pFont && pFont->font ? pDC->SelectObject(pFont->font) : nullptr;
   for (int j = 0; j <= rows; ++j) {
     const INT32 price = m_LinePrices[(size_t)j];
@@ -583,7 +583,7 @@ void CDrawRPriceVolume::DrawHeader(CDC* pDC) {
     pDC->DrawText(bCompact ? kShort[i] : kWide[i], &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   }
   if (m_bSelection && !m_BarPrices.empty()) {
-    FontItem* pAxis = PanelFont(kFontAxis);
+    FontItem* pAxis = PanelFont(kFontHorizontalAxis);
     if (pAxis && pAxis->font) pDC->SelectObject(pAxis->font);
     const INT32 price = m_BarPrices[(size_t)std::clamp(m_nSelectedBar, 0, (int)m_BarPrices.size() - 1)];
     BOOL bFound;

@@ -150,24 +150,24 @@ INT32 RoundHalfAway(double d) {
   return (INT32)r;
 }
 
-CString Number(int value, int reference, int divisor, short digits, BYTE flags = 0) {
+}  // namespace
+
+CString PanelNumber(int value, int reference, int divisor, short digits, BYTE flags) {
   char buf[64];
   FormatSignedNumber(value, reference, divisor, digits, buf, sizeof buf, flags);
   return buf;
 }
 
-CString NumberD(double value, int reference, int divisor, short digits, BYTE flags = 0) {
+CString PanelNumberD(double value, int reference, int divisor, short digits, BYTE flags) {
   char buf[64];
   FormatNumberText(value, reference, divisor, digits, buf, sizeof buf, flags);
   return buf;
 }
 
 // A percentage; a missing value is the placeholder alone, without the '%'.
-CString Percent(double value, int divisor, short digits) {
-  return value == 0 ? CString(PLACEHOLDER_TEXT) : NumberD(value, 0, divisor, digits, FMT_PERCENT);
+CString PanelPercent(double value, int divisor, short digits) {
+  return value == 0 ? CString(PLACEHOLDER_TEXT) : PanelNumberD(value, 0, divisor, digits, FMT_PERCENT);
 }
-
-}  // namespace
 
 CString FormatBigNumber(double dValue) {
   CString text;
@@ -235,7 +235,7 @@ void CDrawRStockInfo::FillEtfValues(const BYTE* pRecord, int nLength, CDC* pDC, 
   for (int i = 0; i < nValues; ++i) {
     INT32 v;
     std::memcpy(&v, pRecord + 32 + 4 * i, 4);
-    SetRow(i, Number(v * nScale, lReference, nDivisor, (short)nDecimals), pDC);
+    SetRow(i, PanelNumber(v * nScale, lReference, nDivisor, (short)nDecimals), pDC);
   }
 }
 
@@ -251,20 +251,20 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
   int h = GetSharesPerHand(&key, (SHORT)q.m_wHandSize);
   if (h <= 0) h = 100;
   const int h2 = wType == 0x110A ? 100 : h;
-  auto price = [&](INT32 v) { return Number(v, lPrev, nDivisor, nDecimals); };
+  auto price = [&](INT32 v) { return PanelNumber(v, lPrev, nDivisor, nDecimals); };
 
   double dBid, dAsk;
   BookSums(q, dBid, dAsk);
   const double dTotal = dBid + dAsk;
   const INT32 lImbalance = dTotal == 0 || dBid == dAsk ? 0 : RoundHalfAway((dBid - dAsk) * 10000.0 / dTotal);
   int r = 0;
-  SetRow(r++, Percent(lImbalance, 100, 2), pDC);
+  SetRow(r++, PanelPercent(lImbalance, 100, 2), pDC);
   for (int i = 4; i >= 0; --i) SetRow(r++, price(q.m_Ask[i].m_lPrice), pDC);
   for (int i = 0; i < 5; ++i) SetRow(r++, price(q.m_Bid[i].m_lPrice), pDC);
   SetRow(r++, price(q.m_lLast), pDC);
   const BOOL bChange = q.m_lLast >= 1 && lPrev >= 1;
-  SetRow(r++, bChange ? Number(q.m_lLast - lPrev, 0, nDivisor, nDecimals) : CString(PLACEHOLDER_TEXT), pDC);
-  SetRow(r++, bChange ? Percent((q.m_lLast - lPrev) * 100.0 / lPrev, 1, 2) : CString(PLACEHOLDER_TEXT), pDC);
+  SetRow(r++, bChange ? PanelNumber(q.m_lLast - lPrev, 0, nDivisor, nDecimals) : CString(PLACEHOLDER_TEXT), pDC);
+  SetRow(r++, bChange ? PanelPercent((q.m_lLast - lPrev) * 100.0 / lPrev, 1, 2) : CString(PLACEHOLDER_TEXT), pDC);
   SetRow(r++, FormatBigNumber((double)q.m_dwVolume / h), pDC);
 
   // Turnover against the circulating shares of the finance record.
@@ -274,36 +274,36 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
     double t = 0;
     if (s != FINANCE_INVALID_VALUE && s != 0)
       t = s > 10000 ? q.m_dwVolume / (h * s * 0.0001) : q.m_dwVolume / (h * s);
-    turnover = Percent(t, 100, 2);
+    turnover = PanelPercent(t, 100, 2);
   }
   SetRow(r++, turnover, pDC);
 
-  const CString current = Number(head.m_lCurVolume, 0, h, 0);
+  const CString current = PanelNumber(head.m_lCurVolume, 0, h, 0);
   const CString outer = FormatBigNumber((double)(UINT32)head.m_lOuterVolume / h);
   const CString inner = FormatBigNumber((double)(UINT32)head.m_lInnerVolume / h);
   if (m_nKind == RSTOCK_BOND) {
-    SetRow(r++, NumberD(q.m_lNetValue, 0, 100, 2, FMT_NO_PLUS | FMT_NO_MINUS), pDC);
+    SetRow(r++, PanelNumberD(q.m_lNetValue, 0, 100, 2, FMT_NO_PLUS | FMT_NO_MINUS), pDC);
   } else if (m_nKind == RSTOCK_FUND) {
     // The fund's order: net value, turnover and current volume under their labels.
     --r;
-    SetRow(r++, NumberD(q.m_lNetValue, 0, 10000, 2), pDC);
+    SetRow(r++, PanelNumberD(q.m_lNetValue, 0, 10000, 2), pDC);
     SetRow(r++, turnover, pDC);
     SetRow(r++, current, pDC);
   } else {
     SetRow(r++, current, pDC);
   }
   SetRow(r++, outer, pDC);
-  if (m_nKind == RSTOCK_FUND) SetRow(r++, NumberD(head.m_lTrades, 0, 10000, 2), pDC);
-  SetRow(r++, Number((int)std::trunc((dBid - dAsk) / h2), 0, 1, 0), pDC);
-  for (int i = 4; i >= 0; --i) SetRow(r++, Number((int)(q.m_Ask[i].m_dwVolume / h2), 0, 1, 0), pDC);
-  for (int i = 0; i < 5; ++i) SetRow(r++, Number((int)(q.m_Bid[i].m_dwVolume / h2), 0, 1, 0), pDC);
+  if (m_nKind == RSTOCK_FUND) SetRow(r++, PanelNumberD(head.m_lTrades, 0, 10000, 2), pDC);
+  SetRow(r++, PanelNumber((int)std::trunc((dBid - dAsk) / h2), 0, 1, 0), pDC);
+  for (int i = 4; i >= 0; --i) SetRow(r++, PanelNumber((int)(q.m_Ask[i].m_dwVolume / h2), 0, 1, 0), pDC);
+  for (int i = 0; i < 5; ++i) SetRow(r++, PanelNumber((int)(q.m_Bid[i].m_dwVolume / h2), 0, 1, 0), pDC);
 
   CString average = PLACEHOLDER_TEXT;
   const double dHands = (double)q.m_dwVolume * 100.0 / h;
   if (q.m_dwVolume > 0 && dHands > 0) {
     double dAverage = std::trunc(q.m_fAmount * (double)nDivisor / dHands);
     if (GetMarketGroup(wType) == 0x1000 && (wType & 0xF) == 3) dAverage *= 10;
-    average = NumberD(dAverage, lPrev, nDivisor, nDecimals);
+    average = PanelNumberD(dAverage, lPrev, nDivisor, nDecimals);
   }
   SetRow(r++, average, pDC);
   SetRow(r++, price(q.m_lOpen), pDC);
@@ -315,14 +315,14 @@ void CDrawRStockInfo::FillQuoteValues(const RealTimeStockQuote& q, const RealTim
   CString ratio = PLACEHOLDER_TEXT;
   if (pStock->m_dwAvgVolume != 0) {
     const int nMinutes = std::max(1, GetTradeMinuteCount(wType) - 1);
-    ratio = Number(RoundHalfAway((double)q.m_dwVolume * nMinutes * 100.0 /
+    ratio = PanelNumber(RoundHalfAway((double)q.m_dwVolume * nMinutes * 100.0 /
                                  ((head.m_wMinute + 1.0) * (double)pStock->m_dwAvgVolume)),
                    0, 100, 2);
   }
   SetRow(r++, ratio, pDC);
   if (m_nKind == RSTOCK_BOND) {
     if (q.m_lLast != 0)
-      SetRow(r++, Number(q.m_lLast + q.m_lNetValue * 10, 0, nDivisor, nDecimals), pDC);
+      SetRow(r++, PanelNumber(q.m_lLast + q.m_lNetValue * 10, 0, nDivisor, nDecimals), pDC);
     return;
   }
   if (m_nKind == RSTOCK_FUND) {

@@ -48,6 +48,12 @@ class CDrawRStockInfo : public CDrawRTable {
   BOOL FillFromEntry(const BYTE* pEntry, const BYTE* pEnd, CDC* pDC, INT32 lPreviousClose);
 };
 
+// A table value against a reference (its sign marks the colour); the placeholder for 0.
+CString PanelNumber(int value, int reference, int divisor, short digits, BYTE flags = 0);
+CString PanelNumberD(double value, int reference, int divisor, short digits, BYTE flags = 0);
+// A percentage; a missing value is the placeholder alone, without the '%'.
+CString PanelPercent(double value, int divisor, short digits);
+
 // The big-number rule of volumes: above 100,000,000 in 亿 with two decimals, above 10,000 in
 // 万 with two decimals, else the integer; the placeholder for 0. Led by a blank marker.
 CString FormatBigNumber(double dValue);

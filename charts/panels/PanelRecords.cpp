@@ -22,6 +22,25 @@ int GetValueScaleOfKind(int nKind) {
   return 1;
 }
 
+void AppendPanelRequest(BYTE* p, int nLength, CPtrArray* pPackets, CWordArray* pLengths) {
+  if (p && nLength > 0 && pPackets && pLengths) {
+    pPackets->Add(p);
+    pLengths->Add((WORD)nLength);
+  } else if (p) {
+    FreeRequestPacket(p);
+  }
+}
+
+UINT PanelDragMessage() {
+  static const UINT s_nMessage = ::RegisterWindowMessage("Compile Drag Data");
+  return s_nMessage;
+}
+
+HWND PanelMainWindow() {
+  CWnd* p = AfxGetMainWnd();
+  return p ? p->GetSafeHwnd() : nullptr;
+}
+
 const COLORREF* SharedBlackColour() {
   static const COLORREF s_black = 0;
   return &s_black;

@@ -88,3 +88,11 @@ FontItem* PanelFont(short nId);
 // The bits of the display-option flag word that are set (1 table borders, 4 fewer grid
 // lines, 0x80 Hong Kong text quotes).
 DWORD TestPanelDisplayFlags(DWORD dwBits);
+
+// The registered message "Compile Drag Data" through which a table hands the main window a
+// security or a seat, and the main window's handle (null without one).
+UINT PanelDragMessage();
+HWND PanelMainWindow();
+
+// Appends a built request to the batch's lists, or frees it when there are no lists.
+void AppendPanelRequest(BYTE* p, int nLength, CPtrArray* pPackets, CWordArray* pLengths);

@@ -407,12 +407,7 @@ TEST_F(QueueTest, TipShowsTheBrokerAndGivesTheMouseBack) {
 }
 
 TEST_F(QueueTest, DoubleClickPostsASeatInBothModes) {
-  std::unique_ptr<CWinApp> app;
-  if (!AfxGetApp()) app = std::make_unique<CWinApp>("HKTest");
-  CWnd main;
-  main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
-  CWnd* pOldMain = AfxGetApp()->m_pMainWnd;
-  AfxGetApp()->m_pMainWnd = &main;
+  TestMainWindow main;
   const UINT message = ::RegisterWindowMessage("Compile Drag Data");
   for (int mode : {0, 1}) {
     auto t = Queue(1, mode);
@@ -423,11 +418,9 @@ TEST_F(QueueTest, DoubleClickPostsASeatInBothModes) {
     // Codes post the clicked seat; names post the broker's first seat, not name bytes.
     EXPECT_EQ(0, std::memcmp(mode == 0 ? "1002" : "1001", CDrawRHKBrokerQueue::LastPostedSeat(), 4)) << mode;
     MSG msg{};
-    ASSERT_TRUE(::PeekMessage(&msg, main.GetSafeHwnd(), message, message, PM_REMOVE)) << mode;
+    ASSERT_TRUE(::PeekMessage(&msg, main.wnd.GetSafeHwnd(), message, message, PM_REMOVE)) << mode;
     EXPECT_EQ(4109u, msg.wParam);
   }
-  AfxGetApp()->m_pMainWnd = pOldMain;
-  main.DestroyWindow();
 }
 
 TEST_F(QueueTest, ByNameTableTakesTheCodeTablesQueueWithTheLanguageCommand) {

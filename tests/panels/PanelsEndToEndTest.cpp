@@ -9,6 +9,9 @@
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/display/NumberFormat.h"
 #include "charts/panels/CutRBottom.h"
+#include "charts/panels/CutRIndex.h"
+#include "charts/panels/DrawRFutures.h"
+#include "charts/panels/DrawRIndexInfo.h"
 #include "charts/panels/DrawRHKList.h"
 #include "charts/panels/DrawRHKQuote.h"
 #include "charts/panels/DrawRStockInfo.h"
@@ -27,7 +30,52 @@ namespace {
 constexpr unsigned kSeed = 11;
 constexpr INT32 kDate = 20240305;
 
-class PanelsEndToEndTest : public SimEndToEndTest {};
+class PanelsEndToEndTest : public SimEndToEndTest {
+ protected:
+  // The model's first security of a market type, known to the terminal, and a simulator of
+  // that model (none for a type the model lacks).
+  StockKey StartWithFirstOfType(WORD wType) {
+    paintertest::LoadCatalogue();
+    CSimMarket model(kSeed, kDate);
+    CSimUniverse::Listing listing;
+    for (const StockKey& k : model.Universe().AllKeys())
+      if (k.m_wMarketType == wType && model.Universe().Find(k, listing)) {
+        AddSimulatedMarket(listing, k, kDate);
+        quotes_ = std::make_unique<SimProcess>(std::vector<std::string>{
+            "--user", "u:p", "--init-seed", std::to_string(kSeed), "--init-date", std::to_string(kDate),
+            "--request-log", log_, "--push-interval", "100"});
+        return k;
+      }
+    return StockKey{};
+  }
+  std::unique_ptr<SimProcess> quotes_;
+  // Sends an object's batch of requests, its securities subscribed for pushes.
+  void SendBatch(CKPBase& object, SHORT nExpected) {
+    CPtrArray packets, stocks;
+    CWordArray lengths;
+    SHORT count = 0;
+    const BYTE sequence = NextPacketSequence(1);
+    object.BuildRequest(&packets, sequence, &count, &lengths, &stocks, 0, 0);
+    EXPECT_EQ(nExpected, count);
+    DispatchDataRequests(sequence, &packets, &lengths, &stocks, 1);
+    clock_.Advance(150);
+    panestest::Drain();
+  }
+  // The column as it shows (QUELBO_SNAPSHOT_DIR keeps the picture).
+  static void SnapshotColumn(CCutRBottom& pane, const char* name) {
+    paintertest::Canvas canvas(240, 700);
+    canvas.Clear(0);
+    for (int i = 0; i < pane.GetSubPaneCount(); ++i)
+      if (auto* p = dynamic_cast<CKPDrawObj*>(pane.GetSubPane(i)); p && p->IsVisible()) p->Draw(&canvas.cdc, 0);
+    canvas.Snapshot(name);
+  }
+};
+
+CString TableCell(const CDrawRTable* t, int i) {
+  CString s;
+  t->GetCellText(i, &s);
+  return s;
+}
 
 TEST_F(PanelsEndToEndTest, QuoteTableFillsFromTheSimulatorAndFollowsItsPushes) {
   paintertest::LoadCatalogue();
@@ -156,6 +204,80 @@ TEST_F(PanelsEndToEndTest, HongKongQuoteAndBrokerQueueMoveWithTheSession) {
   ASSERT_TRUE(PumpUntil([&] { return !queue->GetPageTexts().empty() && queue->GetPageTexts()[0] != ""; }, 30000));
   const std::vector<CString> first = queue->GetPageTexts();
   EXPECT_TRUE(PumpUntil([&] { return queue->GetPageTexts() != first; }, 20000)) << "the broker queue did not move";
+  SnapshotColumn(pane, "panels-column-hongkong");
+  RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
+}
+
+
+TEST_F(PanelsEndToEndTest, FuturesQuoteTableFollowsTheSimulator) {
+  const StockKey key = StartWithFirstOfType(0x4100);
+  ASSERT_NE(0, key.m_wMarketType);
+  ASSERT_TRUE(Connect(*quotes_));
+
+  PanelView view;
+  CCutRBottom pane(CRect(), FindStockOrDefault(&key), &view);
+  pane.SetPanelMode(3);
+  CRect rc(0, 0, 240, 700);
+  pane.SetRect(&rc, &view);
+  auto* table = dynamic_cast<CDrawRFuturesInfo*>(pane.GetQuoteTable());
+  ASSERT_TRUE(table);
+  FollowAnswers([&](CommNotify* notice) { pane.OnAnswer(notice, &view); });
+  SendBatch(pane, 2);
+  // The last price row is the model's.
+  ASSERT_TRUE(PumpUntil([&] {
+    for (int i = 0; i < table->GetCellCount(); ++i)
+      if (TableCell(table, i).GetLength() > 2) return true;
+    return false;
+  }, 30000));
+  SnapshotColumn(pane, "panels-column-futures");
+  RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
+}
+
+TEST_F(PanelsEndToEndTest, IndexPanelFillsItsTableFromThePushes) {
+  const StockKey key = StartWithFirstOfType(0x1100);
+  ASSERT_NE(0, key.m_wMarketType);
+  ASSERT_TRUE(Connect(*quotes_));
+
+  // The page frame's list of the exchange's indexes: the page's index first, as the list of
+  // its place, then the indexes shown (here the same one).
+  class IndexListView : public PanelView {
+   public:
+    IndexListView() { SetDataProvider(&list); }
+    class ListProvider : public HintProvider {
+     public:
+      StockRecord* GetStockSet(const PageParams*, int* pCount, CPtrArray* pList, int*) override {
+        if (pList) pList->Add(index), pList->Add(index);
+        if (pCount) *pCount = 2;
+        return index;
+      }
+      StockRecord* index = nullptr;
+    } list;
+  } view;
+  view.list.index = FindStockOrDefault(&key);
+  // The list shows indexes by name.
+  std::strncpy(view.list.index->m_szName, "SIMIDX", sizeof view.list.index->m_szName);
+  CCutRIndexDetailLink panel(FindStockOrDefault(&key), &view);
+  panel.AttachToView(&view, 0);
+  CRect rc(0, 0, 240, 700);
+  panel.SetRect(&rc, &view);
+  CDrawRIndexInfo* table = panel.GetIndexTable();
+  ASSERT_TRUE(table);
+  FollowAnswers([&](CommNotify* notice) { panel.OnAnswer(notice, &view); });
+  SendBatch(panel, 1);
+  ASSERT_TRUE(PumpUntil([&] { return TableCell(table, 3).GetLength() > 1; }, 30000)) << "no volume came";
+  EXPECT_TRUE(PumpUntil([&] { return panel.GetDetailTable()->GetUsedRowCount() > 0; }, 15000))
+      << "the index list shows no index";
+  bool listAsked = false;
+  for (const std::string& line : LogLines()) listAsked |= line.rfind("0201 ", 0) == 0;
+  EXPECT_TRUE(listAsked);
+  const CString volume = TableCell(table, 3);
+  EXPECT_TRUE(PumpUntil([&] { return TableCell(table, 3) != volume; }, 15000)) << "no push moved the table";
+  paintertest::Canvas canvas(240, 700);
+  canvas.Clear(0);
+  for (CKPDrawObj* p : {(CKPDrawObj*)panel.GetTitle(), (CKPDrawObj*)table, (CKPDrawObj*)panel.GetDetailTable()})
+    p->Draw(&canvas.cdc, 0);
+  canvas.Snapshot("panels-column-index");
+  view.RemoveAllObjects();
   RemoveMarketInfo(key.m_wMarketType & 0xFFF0);
 }
 

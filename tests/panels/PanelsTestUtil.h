@@ -108,6 +108,24 @@ inline Bytes QuotePacket(WORD type, DWORD requester, const std::vector<QuoteSpec
   return b;
 }
 
+// A main window for the test's lifetime, to which the tables post what they hand over (an
+// application object is made when there is none).
+struct TestMainWindow {
+  TestMainWindow() {
+    if (!AfxGetApp()) app = std::make_unique<CWinApp>("PanelsTest");
+    wnd.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+    previous = AfxGetApp()->m_pMainWnd;
+    AfxGetApp()->m_pMainWnd = &wnd;
+  }
+  ~TestMainWindow() {
+    AfxGetApp()->m_pMainWnd = previous;
+    wnd.DestroyWindow();
+  }
+  std::unique_ptr<CWinApp> app;
+  CWnd wnd;
+  CWnd* previous = nullptr;
+};
+
 // The pixel form (0xRRGGBB) of a colour.
 inline uint32_t Pixel(COLORREF c) {
   return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);

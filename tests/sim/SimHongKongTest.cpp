@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +126,88 @@ TEST(SimHongKongModel, QuoteCarriesLotSizeAndAuctionFields) {
   EXPECT_EQ(SimHKLotSize(stock), q.m_lLotSize);
   EXPECT_GT(q.m_lIEP, 0);
   EXPECT_GT(At<INT32>(out, 16), 0);  // the ask spread
+}
+
+std::string ShippedSetting(const char* name) {
+  std::ifstream in(std::string(QUELBO_SOURCE_DIR) + "/home/Setting/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+template <class T>
+T AtText(const std::string& s, size_t at) {
+  T v{};
+  if (at + sizeof v <= s.size()) std::memcpy(&v, s.data() + at, sizeof v);
+  return v;
+}
+
+TEST_F(SimHongKongTest, WarrantsAreASubTypeOfTheMainBoard) {
+  std::vector<StockKey> warrants;
+  for (const StockKey& k : model.Universe().AllKeys())
+    if (k.m_wMarketType == 0x2103) warrants.push_back(k);
+  ASSERT_EQ(size_t(kSimHKWarrantCount), warrants.size());
+  CSimUniverse::Listing listing;
+  ASSERT_TRUE(model.Universe().Find(warrants[0], listing));
+  EXPECT_EQ(0x2100, listing.market->type);
+  // 认购 for the first, 认沽 for the second.
+  EXPECT_NE(std::string::npos, listing.security->name.find("\xC8\xCF\xB9\xBA"));
+  ASSERT_TRUE(model.Universe().Find(warrants[1], listing));
+  EXPECT_NE(std::string::npos, listing.security->name.find("\xC8\xCF\xB9\xC1"));
+  SimQuote q;
+  EXPECT_TRUE(model.QuoteNow(warrants[0], q));
+}
+
+TEST_F(SimHongKongTest, StaticDataNamesWarrantsAndTheirShares) {
+  const std::string file = SimHKStaticFile(model.Universe());
+  ASSERT_EQ(12344321, AtText<INT32>(file, 0));
+  const INT32 n = AtText<INT32>(file, 12);
+  ASSERT_GT(n, kSimHKWarrantCount);
+  int warrants = 0, sharesWithWarrants = 0;
+  for (INT32 i = 0; i < n; ++i) {
+    StockKey key;
+    std::memcpy(&key, file.data() + 16 + 16 * i, 8);
+    const INT32 at = AtText<INT32>(file, 16 + 16 * i + 8), size = AtText<INT32>(file, 16 + 16 * i + 12);
+    ASSERT_LE(size_t(at + size), file.size());
+    ASSERT_GE(size, 152);
+    const std::string r = file.substr(size_t(at), size_t(size));
+    EXPECT_EQ(SimHKLotSize(key), AtText<INT32>(r, 124));
+    const SHORT related = AtText<SHORT>(r, 144), calls = AtText<SHORT>(r, 146), puts = AtText<SHORT>(r, 148);
+    ASSERT_EQ(size_t(152 + 8 * (related + calls + puts)), r.size());
+    if (key.m_wMarketType == 0x2103) {
+      ++warrants;
+      ASSERT_EQ(1, related);
+      EXPECT_GT(AtText<float>(r, 128), 0.0f);
+      StockKey share;
+      std::memcpy(&share, r.data() + 152, 8);
+      CSimUniverse::Listing listing;
+      EXPECT_TRUE(model.Universe().Find(share, listing));
+      EXPECT_EQ(0x2100, share.m_wMarketType);
+    }
+    sharesWithWarrants += calls + puts > 0;
+  }
+  EXPECT_EQ(kSimHKWarrantCount, warrants);
+  EXPECT_GT(sharesWithWarrants, 0);
+}
+
+TEST_F(SimHongKongTest, InstallationFilesComeFromTheModelAndOverTheWire) {
+  // The installation ships what the generator writes for the default market.
+  EXPECT_TRUE(ShippedSetting("hkstatic.dat") == SimHKStaticFile(CSimUniverse(1, 20240102)));
+  EXPECT_EQ(SimBrokerIni(), ShippedSetting("broker.ini"));
+  for (const char* name : {"hkstatic.dat", "broker.ini"}) {
+    ByteBuffer request(420, 0);
+    request[0] = 0x05, request[1] = 0x05, request[2] = 3;
+    const std::string path = std::string("Setting\\") + name;
+    std::memcpy(request.data() + 228, path.data(), path.size());
+    ASSERT_TRUE(client.Send(request));
+    ByteBuffer r;
+    ASSERT_TRUE(ReadType(client, 0x0505, r)) << name;
+    ASSERT_GE(r.size(), 420u);
+    const std::string bytes(r.begin() + 420, r.end());
+    EXPECT_EQ(size_t(At<INT32>(r, 416)), bytes.size()) << name;
+    EXPECT_TRUE(bytes == (std::string(name) == "broker.ini" ? SimBrokerIni() : SimHKStaticFile(model.Universe())))
+        << name;
+  }
 }
 
 }  // namespace sim_hongkong

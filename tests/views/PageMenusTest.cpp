@@ -204,7 +204,9 @@ TEST_F(PageMenus, APageObjectDecidesWhetherAndWhichMenuShows) {
   ASSERT_GE(m_shown.size(), 3u);
   EXPECT_EQ(29820, m_shown[0].id);
   EXPECT_EQ(29821, m_shown[1].id);
-  EXPECT_TRUE(FindId(m_shown, 40008));
+  // Every display command of the column that has a pane of its own is offered.
+  for (int id : {40001, 40002, 40003, 40004, 40008, 40024, 40028, 40030, 40032, 40034, 40041})
+    EXPECT_TRUE(FindId(m_shown, id)) << id;
 }
 
 TEST_F(PageMenus, TheIndexMenuChecksTheIndexPageShown) {

@@ -1,4 +1,6 @@
 #include "frames/KPChildFrame.h"
+
+#include "app/bars/DialogBarMap.h"
 #include "frames/ReportPageCommands.h"
 
 #include <zlib.h>
@@ -207,6 +209,7 @@ BOOL CKPChildFrame::IsPageCloseAllowed() {
 void CKPChildFrame::OnDestroy() {
   if (!IsAppClosing() && !m_PageRecord.m_strName.IsEmpty() && FindPageFrameByName(m_PageRecord.m_strName) == this)
     UnregisterPageName(m_PageRecord.m_strName);
+  DestroyAllDialogBars(&m_PageBars, TRUE);
   CMDIChildWnd::OnDestroy();
 }
 

@@ -199,6 +199,14 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   // ---- Views ----
   CWnd* GetCurrentView();
   CViewCutPage* GetCurrentCutPage();
+  // A page of the kind was shown in the frame: stock pages (kinds 3, 4 and 15) dock the
+  // right-hand bar, built on the first one, and its panels follow the security; any other kind
+  // closes the bar. The bar, or null when there is none.
+  CWnd* ShowRightBarForPage(int nPageKind, StockRecord* pStock);
+  // The right-hand bar while its window lives, else null.
+  CWnd* GetRightBar();
+  // Shows or hides the right-hand bar of the page's stock pages, remembering the choice.
+  void ShowRightBar(BOOL bShow);
   CWnd* GetMainCutPage();
   // The view of child window 4096, else the search page's right pane, as a page view.
   CViewCutPage* GetFirstPaneView();
@@ -351,6 +359,9 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   CWnd* m_pFocusView = nullptr;
   CPageRecord m_PageRecord;         // the page's record, a copy
   CMapWordToPtr m_ChildWindows{10};  // child windows by id; 4096 is the first view
+  // The page's own dialog bars by bar type (the right-hand bar of its stock pages); owned.
+  CMapWordToPtr m_PageBars{10};
+  BOOL m_bRightBarHidden = FALSE;   // the user hid the right-hand bar of this page
   StockRecord* m_pCurrentStock = nullptr;
   CDocument* m_pPageDocument = nullptr;
   CCutPageBox* m_pPageBox = nullptr;  // owned, made on first use by GetPageBox

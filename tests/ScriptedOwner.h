@@ -1,6 +1,8 @@
 // Shared by the layer's test executables: a visible top-level window that, whenever a modal
 // loop it owns is idle (WM_ENTERIDLE), runs the next step with the dialog's handle. When the
 // steps run out while the dialog is still up, it ends the dialog with -2 so that no test hangs.
+// A dialog object's own modal loop (DoModal) ends only through the object: steps close such a
+// dialog with EndScriptedDialog, not with ::EndDialog.
 #pragma once
 
 #include <functional>
@@ -9,6 +11,14 @@
 
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/platform.h"
+
+// Ends a dialog box (::DialogBox) or a dialog object's modal loop.
+inline void EndScriptedDialog(HWND dialog, INT_PTR result) {
+  if (auto* pDialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(dialog)))
+    pDialog->EndDialog(int(result));
+  else
+    EndDialog(dialog, result);
+}
 
 class ScriptedOwner {
  public:
@@ -45,7 +55,7 @@ class ScriptedOwner {
         self->steps_[self->next_++](dialog);
         PostMessage(dialog, WM_NULL, 0, 0);  // a step that injects nothing still wakes the loop
       } else {
-        EndDialog(dialog, -2);
+        EndScriptedDialog(dialog, -2);
       }
       return 0;
     }

@@ -1,12 +1,17 @@
-// The view of the multi-chart pages (template 29856). Of its combinations this build carries
-// the comprehensive ranking page (style 256): the nine ranking lists of a market three by
-// three, asked for together and refreshed while the page is open.
+// The view of the multi-chart pages (template 29856): the comprehensive ranking page (style
+// 256: the nine ranking lists of a market three by three, asked for together and refreshed
+// while the page is open), several securities side by side (512, command 29856) and the
+// periods of one security (2048, command 29857), each in a grid of chart panes.
 #pragma once
+
+#include <vector>
 
 #include "reports/RankingPanes.h"
 #include "views/ViewCutPage.h"
 
 constexpr WORD MULTI_STYLE_RANKING = 256;
+constexpr WORD MULTI_STYLE_STOCKS = 512;
+constexpr WORD MULTI_STYLE_PERIODS = 2048;
 
 class CViewMulti : public CViewCutPage {
   DECLARE_DYNCREATE(CViewMulti)
@@ -26,7 +31,42 @@ class CViewMulti : public CViewCutPage {
   // The page title: the market's name and "综合排名".
   CString RankingTitle() const;
 
+  // ---- Chart panes (styles 512 and 2048) ----
+  // A grid of chart panes for 29856 (rows and columns of the layout setting, one security of
+  // the list each) or 29857 (2 x 4: the intraday chart, then K-line periods from 2 on, of the
+  // security). pParams: the page the command came from; pStocks: the securities to page
+  // through (its own security alone when empty). 0 without a security.
+  int SetUpChartPanes(UINT nCommand, const PageParams* pParams, const CPtrArray* pStocks);
+  // The pane views in row order and the securities they were given.
+  int GetPaneCount() const { return int(m_Panes.size()); }
+  CViewCutPage* GetPane(int nIndex) const;
+  StockRecord* GetPaneStock(int nIndex) const;
+  int GetFirstIndex() const { return m_nFirstIndex; }
+  // A key a pane passes on (Page Up, Page Down, Home, End): the panes page through the list
+  // (style 512) or take the previous or next security (2048). 1 when handled.
+  int OnPaneKey(UINT nChar);
+  int OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  int BuildRequest(CPtrArray* pPackets, int nSequence, SHORT* pCount, CWordArray* pLengths, CPtrArray* pStocks,
+                   int nFlags, LPARAM lArg) override;
+
  protected:
+  afx_msg LRESULT OnParentMessage(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+  // Shows the pane pages of the list from the first index (512) or of the security (2048).
+  void ShowPanePages();
+  // One batch of every pane's requests.
+  void RequestPanesData();
+  void ReleaseChartPanes();
+  // The multi-chart view whose grid holds this view as a pane, else null.
+  CViewMulti* GetOwnerMulti();
+
   WORD m_wMultiStyle = 0;
   CRankingPanes m_Ranking;
+  // The chart panes' view and the securities they page through belong to this page alone.
+  std::vector<CViewCutPage*> m_Panes;  // owned by the splitter
+  std::vector<StockRecord*> m_PaneStocks;
+  CPtrArray m_Stocks;                  // not owned: the security list's records
+  int m_nFirstIndex = 0;
+  int m_nPeriodStock = 0;              // style 2048: the list index of the shown security
+  PageParams m_SourceParams{};
 };

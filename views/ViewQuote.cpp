@@ -10,6 +10,8 @@
 #include "core/securities/StockRecord.h"
 #include "formula/batch/DragData.h"
 #include "frames/FrameUtilities.h"
+#include "frames/PageOpening.h"
+#include "frames/commands/FrameCommands.h"
 #include "frames/KPChildFrame.h"
 #include "frames/ReportPageCommands.h"
 #include "reports/RankingMenus.h"
@@ -116,6 +118,14 @@ CQevCoolTab* CViewQuote::GetItemList() {
 void CViewQuote::AfterPageChange() {
   CViewCutPage::AfterPageChange();
   UpdateItemList();
+  // The page frame's own page (not a unit of a split page) keeps the right-hand bar beside
+  // its stock pages.
+  CKPChildFrame* pFrame = GetPageFrame();
+  if (pFrame && GetParent() == pFrame) {
+    PageParams kind{};
+    kind.type = m_PageParams.type & 0xFFFF;
+    pFrame->ShowRightBarForPage(GetPageKind(&kind), GetCurrentStock());
+  }
 }
 
 void CViewQuote::UpdateItemList() {
@@ -282,7 +292,27 @@ void CViewQuote::OnLButtonDblClk(UINT nFlags, CPoint point) {
   CKPChildFrame* pFrame = GetActiveChildFrame();
   const int nTemplate = pFrame ? pFrame->GetTemplateId() : 0;
   if ((nTemplate == TEMPLATE_SPLIT_PAGE || nTemplate == TEMPLATE_MULTI_CHART) && ToggleSplitPaneZoom(this)) return;
-  CViewCutPage::OnLButtonDblClk(nFlags, point);
+  ReturnToMultiWindowPage();
+  // The chart takes the double click only on the default page; a page the user came back from
+  // above is no longer the active one.
+  pFrame = GetActiveChildFrame();
+  if (pFrame && pFrame->GetTemplateId() == -1) CViewCutPage::OnLButtonDblClk(nFlags, point);
+}
+
+BOOL ReturnToMultiWindowPage() {
+  // The page opened from a multi-window page: a double click goes back to that page.
+  const CStringArray& history = PageHistory();
+  const INT_PTR nCount = history.GetSize();
+  if (nCount < 2) return FALSE;
+  const CString& strPrevious = history[nCount - 2];
+  if (strPrevious != "\xB6\xE0\xB4\xB0\xBF\xB4\xC5\xCC" &&  // 多窗看盘
+      strPrevious != "\xB6\xE0\xCD\xBC\xD7\xE9\xBA\xCF")     // 多图组合
+    return FALSE;
+  CKPChildFrame* pFrame = FindPageFrameByName(strPrevious);
+  if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) return FALSE;
+  pFrame->ActivateFrame();
+  pFrame->RefreshPageData();
+  return TRUE;
 }
 
 // ---- CViewReport ----

@@ -64,6 +64,9 @@ class CViewQuote : public CViewCutPage {
 // A double click in a unit of a split-view (26043) or multi-chart (29856) page: the other unit
 // of the view's splitter is hidden, or shown again. TRUE when the view lies in such a splitter.
 BOOL ToggleSplitPaneZoom(CViewCutPage* pView);
+// When the page before the newest one of the page history is "多窗看盘" or "多图组合" and its
+// frame is open, that frame is activated and asks for its data again: TRUE.
+BOOL ReturnToMultiWindowPage();
 
 class CViewReport : public CViewCutPage, public CGridKeyTarget {
   DECLARE_DYNCREATE(CViewReport)

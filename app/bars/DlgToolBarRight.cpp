@@ -42,6 +42,8 @@ END_MESSAGE_MAP()
 
 CDlgToolBarRight::CDlgToolBarRight() {
   m_sizeDefault = CSize(226, 200);
+  // A page's first re-dock keeps this extent: the bar opens at its default width.
+  m_sizePrev = m_sizeDefault;
   LoadMarketExtents();
 }
 

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarBase.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/DlgTip.h"
 #include "app/startup/PageTemplateMap.h"
 #include "views/ViewMenuPage.h"
+#include "views/ViewMulti.h"
 #include "chartlib/display/PublicData.h"
 #include "controls/dialogs/VerInfoDlg.h"
 #include "core/base/DateHelpers.h"
@@ -52,7 +54,6 @@ constexpr DWORD kViewForward = 0x20000;
 constexpr DWORD kViewBackward = 0x40000;
 
 constexpr UINT kStatusBarId = 0x1003;
-constexpr UINT kRightInfoBarId = 4096;
 constexpr DWORD kFullScreenStyle = 0x80880000;
 constexpr DWORD kWindowedStyle = 0x00CF0000;
 
@@ -620,7 +621,7 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
       if (!pPage) return TRUE;
       if (OptionWord() & kOptionRightBar) ClearOptions(kOptionRightBar | kOptionRightBarShown);
       else SetOptions(kOptionRightBar | kOptionRightBarShown);
-      services.RunPageOperation(pPage, (OptionWord() & kOptionRightBar) ? "right bar on" : "right bar off", nID);
+      ShowRightBar((OptionWord() & kOptionRightBar) != 0);
       return TRUE;
     }
     case 29996: OnFullScreenCommand(); return TRUE;
@@ -669,9 +670,19 @@ BOOL CKPChildFrame::OnTableCommand(UINT nID, CViewCutPage* pPage) {
     case 30054: {
       if (!pPage) return TRUE;
       const int nTemplate = nID == 29899 ? 29899 : nID == 30054 ? 26041 : 29856;
+      // The securities of the page the command came from go to the chart panes.
+      PageParams source{};
+      if (PageParams* pParams = pPage->GetPageParams()) source = *pParams;
+      CPtrArray stocks;
+      if (CPtrArray* pList = pPage->GetStockList(0)) stocks.Copy(*pList);
       CKPChildFrame* pFrame = OpenPageByTemplate(nTemplate, TRUE);
       if (!pFrame) return TRUE;
-      services.RunPageOperation(pFrame->GetCurrentCutPage(), "set up page", nID);
+      auto* pMulti = dynamic_cast<CViewMulti*>(pFrame->GetCurrentCutPage());
+      if (pMulti && (nID == 29856 || nID == 29857)) {
+        if (!pMulti->SetUpChartPanes(nID, &source, &stocks)) services.RunPageOperation(pMulti, "set up page", nID);
+      } else {
+        services.RunPageOperation(pFrame->GetCurrentCutPage(), "set up page", nID);
+      }
       pFrame->ActivateFrame(-1);
       if (nID == 29899) {
         pFrame->SetAllViewsTypeProvider(nullptr);
@@ -840,8 +851,8 @@ void CKPChildFrame::OnUpdateMainCommand(CCmdUI* pCmdUI) {
     case 29926: pCmdUI->SetCheck((dwOptions & kOptionExRightsBack) ? 1 : 0); return;
     case 29928: pCmdUI->SetCheck((dwOptions & kOptionExRights) ? 0 : 1); return;
     case 29974: {
-      CControlBar* pBar = pMain ? pMain->GetControlBar(kRightInfoBarId) : nullptr;
-      const BOOL bShown = pBar ? IsBarVisible(pBar) : (dwOptions & kOptionRightBar) != 0;
+      auto* pBar = dynamic_cast<CDlgToolBarBase*>(GetRightBar());
+      const BOOL bShown = pBar ? pBar->IsOpened() : (dwOptions & kOptionRightBar) != 0;
       pCmdUI->SetText(bShown ? TEXT_HIDE_RIGHT_BAR : TEXT_SHOW_RIGHT_BAR);
       return;
     }

@@ -1,14 +1,17 @@
-// The comprehensive ranking page's answers: minute counts title the quick rankings, answers of
-// another sequence or type are ignored, short answers are dropped, and two ranking pages keep
-// their own lists.
+// The multi-chart pages: the comprehensive ranking page's answers (minute counts title the
+// quick rankings, answers of another sequence or type are ignored, short answers are dropped,
+// two ranking pages keep their own lists) and the chart panes of several securities or periods
+// paging with the keys of their panes.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/startup/PageTemplateMap.h"
 #include "commlib/QevComm.h"
 #include "core/connections/PacketSequence.h"
+#include "core/securities/StockRecord.h"
 #include "frames/ChildFrame.h"
 #include "tests/HeadlessPageProgram.h"
 #include "views/ViewMulti.h"
@@ -41,13 +44,23 @@ CommNotify Notice(const std::vector<BYTE>& b) {
 class MultiRanking : public HeadlessPageProgram {
  protected:
   MultiRanking() : HeadlessPageProgram(800, 600) {}
-  CViewMulti* OpenRanking() {
+  CViewMulti* OpenMulti() {
     if (!FindDocTemplate(29856)) AddPageTemplate(29856, RUNTIME_CLASS(CChildFrame), RUNTIME_CLASS(CViewMulti));
     CDocument* pDoc = FindDocTemplate(29856)->OpenDocumentFile(nullptr, TRUE, nullptr);
     PumpUntilIdle();
     if (!pDoc) return nullptr;
     POSITION pos = pDoc->GetFirstViewPosition();
-    auto* pView = DYNAMIC_DOWNCAST(CViewMulti, pDoc->GetNextView(pos));
+    return DYNAMIC_DOWNCAST(CViewMulti, pDoc->GetNextView(pos));
+  }
+  // Shanghai securities 600000, 600001... as a security list.
+  static void ListOf(StockRecord* pRecords, int nCount, CPtrArray& list) {
+    for (int i = 0; i < nCount; ++i) {
+      pRecords[i].m_Key.Set(0x1101, std::to_string(600000 + i).c_str());
+      list.Add(&pRecords[i]);
+    }
+  }
+  CViewMulti* OpenRanking() {
+    CViewMulti* pView = OpenMulti();
     if (pView) pView->CreateUnitGrid(26227, nullptr);
     return pView;
   }
@@ -109,6 +122,76 @@ TEST_F(MultiRanking, TwoRankingPagesKeepTheirOwnLists) {
   pSecond->GetParentFrame()->DestroyWindow();
   PumpUntilIdle();
   EXPECT_EQ(pFirst->GetRankingPanes().GetList(0), pFirst->GetRankingPanes().GetList(0)->GetCategory()->grid);
+}
+
+// The panes show the list from the first index, wrapping; paging needs more securities than
+// panes; the keys come from the panes of this page only.
+TEST_F(MultiRanking, MultiStockPanesPageThroughTheList) {
+  CViewMulti* pView = OpenMulti();
+  ASSERT_TRUE(pView);
+  StockRecord records[5];
+  CPtrArray list;
+  ListOf(records, 5, list);
+  PageParams source{};
+  source.type = 96;
+  int nRows = 0, nCols = 0;
+  ASSERT_TRUE(CViewCutPage::GetUnitGridSize(29856, nRows, nCols));
+  ASSERT_EQ(1, pView->SetUpChartPanes(29856, &source, &list));
+  ASSERT_EQ(nRows * nCols, pView->GetPaneCount());
+  ASSERT_EQ(4, pView->GetPaneCount()) << "the default layout is 2 x 2";
+  auto shown = [&] {
+    std::vector<int> out;
+    for (int k = 0; k < pView->GetPaneCount(); ++k) out.push_back(int(pView->GetPaneStock(k) - records));
+    return out;
+  };
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), shown());
+  CViewCutPage* pPane = pView->GetPane(1);
+  ASSERT_TRUE(pPane);
+  pPane->SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ((std::vector<int>{4, 0, 1, 2}), shown()) << "the fifth, then the first again";
+  pPane->SendMessage(WM_KEYDOWN, VK_PRIOR, 1);
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), shown());
+  pPane->SendMessage(WM_KEYDOWN, VK_END, 1);
+  EXPECT_EQ(1, pView->GetFirstIndex());
+  pPane->SendMessage(WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(0, pView->GetFirstIndex());
+
+  // A short list does not page, and a key from another page's pane is not taken.
+  CPtrArray two;
+  two.Add(&records[0]);
+  two.Add(&records[1]);
+  CViewMulti* pOther = OpenMulti();
+  ASSERT_TRUE(pOther && pOther != pView);
+  ASSERT_EQ(1, pOther->SetUpChartPanes(29856, &source, &two));
+  EXPECT_EQ(nullptr, pOther->GetPaneStock(2)) << "panes past the list stay empty";
+  pOther->GetPane(0)->SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ(0, pOther->GetFirstIndex());
+  pView->GetPane(0)->SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ(0, pOther->GetFirstIndex());
+  EXPECT_EQ(4, pView->GetFirstIndex());
+
+  // Without any security there is nothing to show.
+  CPtrArray none;
+  EXPECT_EQ(0, pOther->SetUpChartPanes(29856, &source, &none));
+}
+
+// The periods page: the intraday chart, then K-line periods of one security; Page Down takes
+// the next security of the list in every pane.
+TEST_F(MultiRanking, MultiPeriodPanesFollowTheNextSecurity) {
+  CViewMulti* pView = OpenMulti();
+  ASSERT_TRUE(pView);
+  StockRecord records[2];
+  CPtrArray list;
+  ListOf(records, 2, list);
+  PageParams source{};
+  source.type = 105;
+  ASSERT_EQ(1, pView->SetUpChartPanes(29857, &source, &list));
+  ASSERT_EQ(8, pView->GetPaneCount());
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(&records[0], pView->GetPaneStock(k)) << k;
+  pView->GetPane(3)->SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(&records[1], pView->GetPaneStock(k)) << k;
+  pView->GetPane(3)->SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ(&records[0], pView->GetPaneStock(0)) << "the list wraps";
 }
 
 }  // namespace

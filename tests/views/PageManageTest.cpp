@@ -186,8 +186,6 @@ TEST_F(MenuPageView, EscapeGoesBackToTheOpenedItemAndPassesOnAtTheRoot) {
 }
 
 // ---- The page dialog ----
-// The dialog tests wait in the dialog's modal loop for the scripted owner's idle steps, which
-// do not come in this executable yet: they are disabled until the owner reaches the loop.
 
 class PageDialog : public testing::Test {
  protected:
@@ -222,13 +220,13 @@ class PageDialog : public testing::Test {
   int answer = IDOK;
 };
 
-TEST_F(PageDialog, DISABLED_ASystemPageNameIsRefusedWithTheList) {
+TEST_F(PageDialog, ASystemPageNameIsRefusedWithTheList) {
     const INT_PTR result = Run(nullptr, PAGE_DIALOG_NEW, {[](HWND d) {
                                         ::SetDlgItemText(d, IDC_PAGE_NAME, "\xC3\xF7\xCF\xB8\xB1\xED");  // 明细表
                                         ::SetDlgItemText(d, IDC_PAGE_SHORTCUT, "MXB");
                                         PressButton(d, IDOK);
                                       },
-                                      [](HWND d) { ::EndDialog(d, IDCANCEL); }});
+                                      [](HWND d) { EndScriptedDialog(d, IDCANCEL); }});
   EXPECT_EQ(IDCANCEL, result) << "the dialog stays open";
   ASSERT_EQ(1u, messages.size());
   CString list;
@@ -236,7 +234,7 @@ TEST_F(PageDialog, DISABLED_ASystemPageNameIsRefusedWithTheList) {
   EXPECT_NE(std::string::npos, messages[0].find(std::string(list))) << "all the system page names are listed";
 }
 
-TEST_F(PageDialog, DISABLED_ChecksRunInOrder) {
+TEST_F(PageDialog, ChecksRunInOrder) {
   struct Case {
     const char* name;
     const char* shortcut;
@@ -254,7 +252,7 @@ TEST_F(PageDialog, DISABLED_ChecksRunInOrder) {
                                           ::SetDlgItemText(d, IDC_PAGE_SHORTCUT, c.shortcut);
                                           PressButton(d, IDOK);
                                         },
-                                        [](HWND d) { ::EndDialog(d, IDCANCEL); }});
+                                        [](HWND d) { EndScriptedDialog(d, IDCANCEL); }});
     EXPECT_EQ(IDCANCEL, result) << c.name;
     ASSERT_EQ(1u, messages.size()) << c.name;
     EXPECT_EQ(0u, messages[0].find(c.message)) << c.name;
@@ -273,7 +271,7 @@ TEST_F(PageDialog, DISABLED_ChecksRunInOrder) {
   EXPECT_STREQ("FN", record.m_strShortcut);
 }
 
-TEST_F(PageDialog, DISABLED_PropertiesCloseOnTheSameNameAndStayOnATakenOne) {
+TEST_F(PageDialog, PropertiesCloseOnTheSameNameAndStayOnATakenOne) {
   AddPage("FIRST");
   AddPage("SECOND");
   CPageRecord record;
@@ -285,28 +283,28 @@ TEST_F(PageDialog, DISABLED_PropertiesCloseOnTheSameNameAndStayOnATakenOne) {
                                     ::SetDlgItemText(d, IDC_PAGE_NAME, "SECOND");
                                     PressButton(d, IDOK);
                                   },
-                                  [](HWND d) { ::EndDialog(d, IDCANCEL); }}));
+                                  [](HWND d) { EndScriptedDialog(d, IDCANCEL); }}));
   ASSERT_EQ(1u, messages.size());
   EXPECT_NE(std::string::npos, messages[0].find("[SECOND]"));
 }
 
-TEST_F(PageDialog, DISABLED_TypingANameFillsItsInitialsBeyondTheShortcutLimit) {
+TEST_F(PageDialog, TypingANameFillsItsInitialsBeyondTheShortcutLimit) {
   EXPECT_STREQ("ABCDEFGH", MakePageShortcut("abc defgh"));
     CString shortcut;
   Run(nullptr, PAGE_DIALOG_NEW, {[&](HWND d) {
          ::SetDlgItemText(d, IDC_PAGE_NAME, "LONGNAME");
          ::SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_PAGE_NAME, CBN_EDITCHANGE), LPARAM(::GetDlgItem(d, IDC_PAGE_NAME)));
          shortcut = DialogText(d, IDC_PAGE_SHORTCUT);
-         ::EndDialog(d, IDCANCEL);
+         EndScriptedDialog(d, IDCANCEL);
        }});
   EXPECT_STREQ("LONGNAME", shortcut);
 }
 
-TEST_F(PageDialog, DISABLED_OpeningWithoutPagesAndDeletingTheLast) {
+TEST_F(PageDialog, OpeningWithoutPagesAndDeletingTheLast) {
   BOOL bOkEnabled = TRUE;
     Run(nullptr, PAGE_DIALOG_OPEN, {[&](HWND d) {
         bOkEnabled = ::IsWindowEnabled(::GetDlgItem(d, IDOK));
-        ::EndDialog(d, IDCANCEL);
+        EndScriptedDialog(d, IDCANCEL);
       }});
   EXPECT_FALSE(bOkEnabled) << "no page to open";
 
@@ -319,7 +317,7 @@ TEST_F(PageDialog, DISABLED_OpeningWithoutPagesAndDeletingTheLast) {
         bOkEnabled = ::IsWindowEnabled(::GetDlgItem(d, IDOK));
         bDeleteEnabled = ::IsWindowEnabled(::GetDlgItem(d, IDC_PAGE_DELETE));
         bCancelEnabled = ::IsWindowEnabled(::GetDlgItem(d, IDCANCEL));
-        ::EndDialog(d, IDCANCEL);
+        EndScriptedDialog(d, IDCANCEL);
       }});
   EXPECT_FALSE(bOkEnabled);
   EXPECT_FALSE(bDeleteEnabled);
@@ -368,7 +366,7 @@ TEST_F(Workspaces, NoCurrentWorkspaceAddsNowhere) {
   EXPECT_STREQ("", Value("W", "P"));
 }
 
-TEST_F(Workspaces, DISABLED_TheDialogCreatesAndRenamesWorkspaces) {
+TEST_F(Workspaces, TheDialogCreatesAndRenamesWorkspaces) {
   CWorkMan dialog;
   g_fnWorkManPrompt = [] { return CString("A"); };
   ScriptedOwner owner({[&](HWND) {
@@ -377,7 +375,7 @@ TEST_F(Workspaces, DISABLED_TheDialogCreatesAndRenamesWorkspaces) {
                          EXPECT_EQ(0, dialog.m_listPages.GetItemCount()) << "and lists no page";
                          ::WritePrivateProfileString("A", "P1", "P1", GetWindowTabIniPath());
                          EXPECT_TRUE(dialog.RenameSpace(0, "B"));
-                         ::EndDialog(dialog.m_hWnd, IDCANCEL);
+                         dialog.EndDialog(IDCANCEL);
                        }});
   dialog.m_pParentWnd = CWnd::FromHandle(owner.hwnd());
   dialog.DoModal();

@@ -5,16 +5,20 @@
 
 #include <vector>
 
+#include "app/bars/DlgToolBarRight.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/startup/PageTemplateMap.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/data/DataProvider.h"
 #include "formula/batch/DragData.h"
 #include "frames/KPChildFrame.h"
+#include "frames/PageOpening.h"
+#include "frames/commands/FrameCommands.h"
 #include "tests/HeadlessPageProgram.h"
 #include "views/QevCoolTab.h"
 #include "views/STSplitterWnd.h"
 #include "views/ViewQuote.h"
+#include "views/ViewRight.h"
 #include "views/ViewSearch.h"
 #include "views/ViewSmall.h"
 
@@ -28,6 +32,10 @@ class CTestQuote : public CViewQuote {
   void ShowKind(int nKind) {
     m_PageParams.type = nKind;
     UpdateItemList();
+  }
+  void ShowPage(int nType) {
+    m_PageParams.type = nType;
+    AfterPageChange();
   }
   int market = 0x1000;
 };
@@ -189,6 +197,75 @@ TEST_F(QuoteViews, DoubleClickZoomsTheOtherUnitOfASplitPage) {
   EXPECT_FALSE(pSplitter->IsHidden(1)) << "and shown again";
   pSplitter->DestroyWindow();
   delete pSplitter;
+}
+
+// The page frame's quote page docks the right-hand bar beside its stock pages, closes it on
+// other kinds and keeps it closed once the user hid it.
+TEST_F(QuoteViews, StockPagesDockTheRightHandBar) {
+  auto* pQuote = Open<CTestQuote>(29601, RUNTIME_CLASS(CTestQuote));
+  ASSERT_TRUE(pQuote);
+  auto* pFrame = dynamic_cast<CKPChildFrame*>(pQuote->GetParentFrame());
+  ASSERT_TRUE(pFrame);
+  pQuote->ShowPage(80);
+  EXPECT_FALSE(pFrame->GetRightBar()) << "no bar before the first stock page";
+
+  pQuote->ShowPage(96);
+  auto* pBar = dynamic_cast<CDlgToolBarRight*>(pFrame->GetRightBar());
+  ASSERT_TRUE(pBar);
+  EXPECT_TRUE(pBar->IsOpened());
+  EXPECT_EQ(226, pBar->GetExtent()) << "at its default width";
+  ASSERT_TRUE(pBar->GetRightView());
+  EXPECT_TRUE(pBar->GetRightView()->GetTabRight()) << "the panel view with its tabs";
+  pQuote->ShowPage(105);
+  EXPECT_EQ(pBar, pFrame->GetRightBar()) << "one bar for the page";
+  EXPECT_TRUE(pBar->IsOpened());
+
+  pQuote->ShowPage(80);
+  EXPECT_FALSE(pBar->IsOpened()) << "closed beside a text page";
+  pQuote->ShowPage(96);
+  EXPECT_TRUE(pBar->IsOpened());
+
+  pFrame->ShowRightBar(FALSE);
+  EXPECT_FALSE(pBar->IsOpened());
+  pQuote->ShowPage(105);
+  EXPECT_FALSE(pBar->IsOpened()) << "the user's choice holds";
+  pFrame->ShowRightBar(TRUE);
+  EXPECT_TRUE(pBar->IsOpened());
+}
+
+// A quote page opened from a multi-window page goes back to it on a double click; after any
+// other page it stays.
+TEST_F(QuoteViews, DoubleClickReturnsToTheMultiWindowPageItCameFrom) {
+  const char kMulti[] = "\xB6\xE0\xB4\xB0\xBF\xB4\xC5\xCC";  // 多窗看盘
+  auto* pMultiView = Open<CKeyRecorder>(29605, RUNTIME_CLASS(CKeyRecorder));
+  ASSERT_TRUE(pMultiView);
+  auto* pMulti = dynamic_cast<CKPChildFrame*>(pMultiView->GetParentFrame());
+  ASSERT_TRUE(pMulti);
+  auto* pQuote = Open<CTestQuote>(29601, RUNTIME_CLASS(CTestQuote));
+  ASSERT_TRUE(pQuote);
+  auto* pQuoteFrame = dynamic_cast<CKPChildFrame*>(pQuote->GetParentFrame());
+  ASSERT_TRUE(pQuoteFrame);
+
+  ResetPageHistoryForTest();
+  RegisterPageName("OTHER", pMulti);
+  RegisterPageName("QUOTE", pQuoteFrame);
+  pQuoteFrame->ActivateFrame();
+  PumpUntilIdle();
+  pQuote->OnLButtonDblClk(0, CPoint(10, 10));
+  PumpUntilIdle();
+  EXPECT_EQ(pQuoteFrame, GetActiveChildFrame()) << "the page before was no multi-window page";
+
+  ResetPageHistoryForTest();
+  RegisterPageName(kMulti, pMulti);
+  RegisterPageName("QUOTE", pQuoteFrame);
+  pQuote->OnLButtonDblClk(0, CPoint(10, 10));
+  PumpUntilIdle();
+  EXPECT_EQ(pMulti, GetActiveChildFrame());
+
+  UnregisterPageName(kMulti);
+  UnregisterPageName("QUOTE");
+  UnregisterPageName("OTHER");
+  ResetPageHistoryForTest();
 }
 
 TEST_F(QuoteViews, TheComparisonAndGraphicPagesAreKLinePages) {

@@ -1,0 +1,47 @@
+// The right-hand bar of a page frame: the small charts and panels beside a stock page.
+#include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarRight.h"
+#include "core/securities/StockRecord.h"
+#include "frames/KPChildFrame.h"
+
+namespace {
+BOOL IsStockPageKind(int nPageKind) { return nPageKind == 3 || nPageKind == 4 || nPageKind == 15; }
+}  // namespace
+
+CWnd* CKPChildFrame::GetRightBar() {
+  CWnd* pBar = LookupPtrMap(&m_PageBars, BAR_RIGHT);
+  return pBar && ::IsWindow(pBar->GetSafeHwnd()) ? pBar : nullptr;
+}
+
+CWnd* CKPChildFrame::ShowRightBarForPage(int nPageKind, StockRecord* pStock) {
+  auto* pBar = dynamic_cast<CDlgToolBarRight*>(GetRightBar());
+  if (!IsStockPageKind(nPageKind)) {
+    if (!pBar) return nullptr;
+    pBar->OnPageChanged(0, nPageKind, nullptr);
+    RecalcLayout();
+    return pBar;
+  }
+  if (!pBar && ::IsWindow(m_hWnd))
+    pBar = dynamic_cast<CDlgToolBarRight*>(GetOrCreateDialogBar(&m_PageBars, this, GetCurrentCutPage(), BAR_RIGHT));
+  if (!pBar) return nullptr;
+  // Open on a stock page unless the user hid it here.
+  pBar->OnPageChanged(m_bRightBarHidden ? 0 : 1, nPageKind, nullptr);
+  if (pStock) pBar->OnMarketChanged(pStock->m_Key.m_wMarketType);
+  pBar->ShowStockPage(nPageKind, pStock);
+  RecalcLayout();
+  return pBar;
+}
+
+void CKPChildFrame::ShowRightBar(BOOL bShow) {
+  m_bRightBarHidden = !bShow;
+  auto* pBar = dynamic_cast<CDlgToolBarRight*>(GetRightBar());
+  if (!pBar) {
+    if (!bShow) return;
+    CViewCutPage* pPage = GetCurrentCutPage();
+    if (!pPage) return;
+    ShowRightBarForPage(pPage->GetPageKind(nullptr), pPage->GetCurrentStock());
+    return;
+  }
+  pBar->ShowBar(bShow ? 5 : 0);
+  RecalcLayout();
+}

@@ -22,6 +22,7 @@
 #include "app/mainframe/MainMenuBuilders.h"
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "frames/DataSideServices.h"
+#include "frames/FormulaShell.h"
 #include "frames/KeyboardWizard.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "frames/HisMainWnd.h"
@@ -94,6 +95,9 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   services.InitPictureLists();
   services.SelectChartColorScheme();
   if (services.HasFigurePainter()) services.LoadMoveCostSettings();
+
+  // The formula component asks the main frame for this block when it starts.
+  BuildProgramSharedBlock();
 
   CWnd* pMain = AfxGetMainWnd();
   s_hMainWnd = pMain ? pMain->GetSafeHwnd() : nullptr;

@@ -46,8 +46,8 @@ LRESULT CMainFrame::OnWindowDataExchange(WPARAM wParam, LPARAM lParam) {
 LRESULT CMainFrame::ReservedRelay(WPARAM, LPARAM) { return 0; }
 
 LRESULT CMainFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
-  // 0 asks for the shared display options, page frame or not.
-  if (wParam == 0) return reinterpret_cast<LRESULT>(GetPublicData()->m_dwOptionFlags);
+  // 0 asks for the shared block that the formula component reads, page frame or not.
+  if (wParam == 0) return reinterpret_cast<LRESULT>(GetPublicData()->GetSharedBlock());
   return RelayToActivePageFrame(g_nMsgCompileData, wParam, lParam);
 }
 

@@ -49,6 +49,15 @@ void CIndicatorListMap::RemoveFromOrder(CExpValue* pHolder) {
 
 void CIndicatorListMap::RemoveName(const CString& strKey) { m_Map.RemoveKey(strKey); }
 
+BOOL CIndicatorListMap::ReplaceHolder(const CString& strKey, CExpValue* pOld, CExpValue* pNew) {
+  CExpValue* pHeld = nullptr;
+  if (!pOld || !pNew || !m_Map.Lookup(strKey, pHeld) || pHeld != pOld) return FALSE;
+  m_Map.SetAt(strKey, pNew);
+  for (INT_PTR i = 0; m_pOrder && i < m_pOrder->GetSize(); ++i)
+    if (m_pOrder->GetAt(i) == pOld) m_pOrder->SetAt(i, pNew);
+  return TRUE;
+}
+
 void CIndicatorListMap::ClearAll() {
   m_Map.RemoveAll();
   delete m_pOrder;

@@ -22,6 +22,9 @@ class CIndicatorListMap {
   void SetAtOrdered(const CString& strKey, CExpValue* pHolder);
   void RemoveFromOrder(CExpValue* pHolder);
   void RemoveName(const CString& strKey);
+  // Puts a new holder in the old one's place, in the map and in the order; FALSE when the old
+  // one is not listed under the key.
+  BOOL ReplaceHolder(const CString& strKey, CExpValue* pOld, CExpValue* pNew);
   void ClearAll();
   BOOL Lookup(const CString& strKey, CExpValue*& pHolder) const;
   // The order array; null until the first holder is stored.

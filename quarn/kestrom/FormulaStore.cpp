@@ -11,6 +11,7 @@
 #include "formula/values/ExpValue.h"
 #include "formula/values/OrderedValueMap.h"
 #include "platform/sys/Archive.h"
+#include "quarn/kestrom/ProgramLink.h"
 
 namespace {
 
@@ -143,6 +144,8 @@ BOOL CFormulaStore::SaveUserFormula(const CExpression& formula, CString& strErro
   if (!CompileFormula(*pCopy, strError, nPosition)) return FALSE;
   std::erase_if(m_user, [&](const auto& f) { return SameFormula(*f, strName, formula.type); });
   EnterInCatalogue(*pCopy);
+  // The program's pages find the formula in their own catalogue in this run already.
+  CProgramLink::Get().HandFormula(*pCopy);
   m_user.push_back(std::move(pCopy));
   return WriteFile(strError);
 }
@@ -152,6 +155,7 @@ BOOL CFormulaStore::DeleteUserFormula(const CString& strName, int nType) {
   if (!IsUserFormula(strName, nType)) return FALSE;
   std::erase_if(m_user, [&](const auto& f) { return SameFormula(*f, strName, nType); });
   if (CExpressionMap* pCatalogue = GetFormulaCatalogue()) pCatalogue->Remove(strName, nType);
+  CProgramLink::Get().WithdrawFormula(strName, nType);
   CString strError;
   return WriteFile(strError);
 }

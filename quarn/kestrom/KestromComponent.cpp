@@ -1,9 +1,11 @@
 #include "quarn/kestrom/KestromComponent.h"
 
 #include "formula/batch/ComponentRecords.h"
+#include "formula/batch/KestromShell.h"
 #include "quarn/kestrom/FormulaManagerWnd.h"
 #include "quarn/kestrom/IndicatorChooserWnd.h"
 #include "quarn/kestrom/KeyWizardWnd.h"
+#include "quarn/kestrom/ProgramLink.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ void CKestromComponent::Reset() {
   CIndicatorChooserWnd::CloseOpen();
   m_index = CKeyWizardIndex();
   m_hMainWnd = nullptr;
+  CProgramLink::Get().Reset();
   m_bColorsSet = FALSE;
   m_crBack = RGB(255, 255, 255);
   m_crText = RGB(0, 0, 0);
@@ -59,6 +62,8 @@ void* CKestromComponent::OpenExpress(void* /*pFirst*/, void* pSecond) {
           m_index.AddPage(pEntry->text, pEntry->name);
       }
       return reinterpret_cast<void*>(1);
+    case KESTROM_SAVE_MARKS:
+      return reinterpret_cast<void*>(CProgramLink::Get().SaveMarks() ? 1 : 0);
     case WINDOW_KEY_WIZARD: {
       const auto* pWindowInfo = static_cast<const KestromWindowInfo*>(pInfo->window);
       const CString strText = pInfo->text ? *pInfo->text : CString();
@@ -75,9 +80,16 @@ int CKestromComponent::OpenCompile(void* pWindow, void* /*pSecond*/, void* pMode
   const HWND hWnd = static_cast<HWND>(pWindow);
   if (reinterpret_cast<INT_PTR>(pMode) == 2) {
     m_hMainWnd = hWnd && ::IsWindow(hWnd) ? hWnd : nullptr;
+    if (m_hMainWnd) CProgramLink::Get().Connect(m_hMainWnd);
     return m_hMainWnd ? 1 : 0;
   }
   return CFormulaManagerWnd::Open(hWnd) ? 1 : 0;
+}
+
+int CKestromComponent::OnMessage(UINT /*nMessage*/, WPARAM wCode, LPARAM lParam) {
+  if (wCode != KESTROM_FORMULA_CHANGED) return 0;
+  CProgramLink::Get().NoteMark(reinterpret_cast<const CExpression*>(lParam));
+  return 1;
 }
 
 int CKestromComponent::CloseCompile(void* /*pArg*/) {

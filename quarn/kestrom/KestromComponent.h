@@ -12,12 +12,17 @@ class CKestromComponent {
 
   // QevOpenExpress: the second argument is the KestromOpenInfo of the request (the first is
   // the caller's own value); a request without one, or of a window type that is not built
-  // here, answers null. The keyboard wizard answers its window; announcements answer 1.
+  // here, answers null. The keyboard wizard answers its window; announcements answer 1, and
+  // so does 0x2000, which keeps the common-indicator marks told so far.
   void* OpenExpress(void* pFirst, void* pSecond);
-  // QevOpenCompile (window, 0, mode): mode 2 at the program's start-up only remembers the
-  // main window and answers 1; the other modes open formula management over the window
+  // QevOpenCompile (window, 0, mode): mode 2 at the program's start-up remembers the main
+  // window, takes the program's shared block from it (the user's formulas go to the
+  // program's catalogue, the kept common indicators back to its list) and answers 1; the other modes open formula management over the window
   // (1 when it is open).
   int OpenCompile(void* pWindow, void* pSecond, void* pMode);
+  // QevOnMessage (message, code, pointer): code 4106 tells of a program formula whose
+  // common-indicator mark changed (answers 1); other codes answer 0.
+  int OnMessage(UINT nMessage, WPARAM wCode, LPARAM lParam);
   // QevCloseCompile: closes the component's windows; answers 1.
   int CloseCompile(void* pArg);
   // SetControlColor (kind, ControlColorBlock): the windows take its first entry's colours.

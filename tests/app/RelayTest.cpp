@@ -62,9 +62,9 @@ TEST_F(ShellTest, WithoutAPageFrameEveryRelayAnswersZero) {
   MakeMainFrame();
   for (const RelayCase& c : kRelays) EXPECT_EQ(m_pFrame->SendMessage(*c.message, c.wParam, 1), 0) << c.name;
   EXPECT_TRUE(ReceivedMessages().empty());
-  // The display options are the main frame's own answer, page frame or not.
+  // The shared block is the main frame's own answer, page frame or not.
   LRESULT options = m_pFrame->SendMessage(g_nMsgCompileData, 0, 0);
-  EXPECT_EQ(options, reinterpret_cast<LRESULT>(GetPublicData()->m_dwOptionFlags));
+  EXPECT_EQ(options, reinterpret_cast<LRESULT>(GetPublicData()->GetSharedBlock()));
   OpenPage("page", 77);
   EXPECT_EQ(m_pFrame->SendMessage(g_nMsgCompileData, 0, 0), options);
   EXPECT_TRUE(ReceivedMessages().empty());

@@ -19,7 +19,13 @@ KESTROM_EXPORT int QevOpenCompile(void* pFirst, void* pSecond, void* pThird) {
 
 KESTROM_EXPORT int QevCloseCompile(void* pArg) { return CKestromComponent::Get().CloseCompile(pArg); }
 
-KESTROM_EXPORT int QevOnMessage(UINT /*nMessage*/, WPARAM /*wParam*/, LPARAM /*lParam*/) { return 0; }
+KESTROM_EXPORT int QevOnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam) {
+  try {
+    return CKestromComponent::Get().OnMessage(nMessage, wParam, lParam);
+  } catch (...) {
+    return 0;
+  }
+}
 
 KESTROM_EXPORT int KPShowExpression(void* /*pArg*/) { return 0; }
 

@@ -98,7 +98,9 @@ TEST_F(DialUp, DialOutcomes) {
                           // On a slow machine the dialling window can still be on top.
                           if (c.box && GetDlgItem(top, IDC_RAS_STATUS)) return script.Again();
                           if (c.box) return script.AnswerBox()(top);
-                          if (c.error != kFakeRasHold) return;
+                          // Once the steps run out the script cancels what is on top: wait
+                          // until a dial that is meant to go through has gone through.
+                          if (c.error != kFakeRasHold) return GetDlgItem(top, IDC_RAS_STATUS) ? script.Again() : void();
                           status = ItemText(top, IDC_RAS_STATUS);
                           if (status != "\xbc\xec\xd1\xe9\xd3\xc3\xbb\xa7\xc3\xfb\xbc\xb0\xbf\xda\xc1\xee...") return script.Again();
                           PostMessage(top, WM_COMMAND, IDCANCEL, 0);  // 取消 while dialling
@@ -168,7 +170,10 @@ TEST_F(DialUp, SavedPasswordAndOverLongInput) {
     SetText(d, IDC_RAS_PHONE, std::string(200, '9').c_str());
     Click(d, IDC_RAS_SAVE_PASSWORD);  // cleared: the saved password goes
     PostMessage(d, WM_COMMAND, IDOK, 0);
-  }});
+  },
+                       [&](HWND top) {
+                         if (GetDlgItem(top, IDC_RAS_STATUS)) script.Again();  // still dialling
+                       }});
   EXPECT_EQ(Connect(), 1);
   EXPECT_TRUE(saveShown);
   EXPECT_EQ(phoneShown, "5551234");

@@ -14,7 +14,6 @@
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
-#include "platform/afx/ImageList.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
 
@@ -23,8 +22,6 @@ namespace {
 // The style bits that are the program's own state of a formula, not part of what the user
 // wrote: the common-indicator mark and the listed-at-the-bottom mark.
 constexpr DWORD kProgramMarks = 0x1 | 0x2;
-// The picture list of the formula component.
-constexpr UINT kFormulaPictures = 28601;
 
 // The keys of the formulas the component entered; only these may be replaced or removed.
 std::set<std::string>& EnteredKeys() {
@@ -132,17 +129,7 @@ KestromShellRecord* GetFormulaShellRecord() {
 }
 
 int BuildProgramSharedBlock() {
-  // The pictures are loaded here so that a missing picture resource becomes an error line:
-  // a modal box while the first page frame is being made would stop the start-up.
   CPublicData* pData = GetPublicData();
-  if (pData && pData->GetSharedBlock()->GetSize() == 0) {
-    if (!pData->m_pPictureList) pData->m_pPictureList = new CImageList;
-    if (!pData->m_pPictureList->GetSafeHandle() &&
-        !pData->m_pPictureList->Create(kFormulaPictures, 16, 0, RGB(0, 0x80, 0x80))) {
-      WriteQuelboError("FormulaShell", __LINE__, "the formula pictures (bitmap 28601) cannot be loaded");
-      pData->m_pPictureList->Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0);
-    }
-  }
   // The block stops at its first null entry: a hook not installed yet is left out, so that
   // the shell record stays the last entry.
   std::vector<void*> extras;

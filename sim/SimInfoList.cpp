@@ -36,8 +36,6 @@ constexpr char kIntradayKey[] = "%s\xB7\xD6\xCA\xB1\xD7\xCA\xD1\xB6\xC2\xB7\xBE\
 constexpr char kAfterHoursKey[] = "%s\xC5\xCC\xBA\xF3\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s盘后资讯路径
 constexpr char kProfileKey[] = "%sF10\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %sF10资讯路径
 constexpr char kFeaturedKey[] = "%s\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s特色资讯路径
-// The composer's column lists: " ;资讯类别;<column>;ServiceTree.ini".
-constexpr char kColumnKey[] = ";\xD7\xCA\xD1\xB6\xC0\xE0\xB1\xF0;";  // ;资讯类别;
 constexpr size_t kEntryPathOffset = 75;
 constexpr size_t kEntryBig5Offset = 199;
 
@@ -121,8 +119,8 @@ class CSimInfoList : public CSimModule {
     const char* key = reinterpret_cast<const char*>(request.data() + kRequestKeyOffset);
     const size_t keyLength = strnlen(key, kRequestKeyWidth);
     const std::string keyText(key, keyLength);
-    if (const size_t at = keyText.find(kColumnKey); at != std::string::npos) {
-      const int column = std::atoi(keyText.c_str() + at + std::strlen(kColumnKey));
+    if (const size_t at = keyText.find(kSimInfoColumnKey); at != std::string::npos) {
+      const int column = std::atoi(keyText.c_str() + at + std::strlen(kSimInfoColumnKey));
       const std::vector<BYTE> data = SimColumnTitleData(server.Market(), column);
       ByteBuffer answer(kAnswerDataOffset + data.size(), 0);
       std::memcpy(answer.data(), request.data(), 20);

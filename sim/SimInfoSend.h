@@ -11,6 +11,8 @@ class CSimMarket;
 
 // The number of the info column with this GBK name; 0 for none.
 int SimInfoColumnOfName(const std::string& gbkName);
+// The key text of an info request for a column's items: " ;资讯类别;<column>;ServiceTree.ini".
+constexpr char kSimInfoColumnKey[] = ";\xD7\xCA\xD1\xB6\xC0\xE0\xB1\xF0;";  // ;资讯类别;
 // The department the simulated user belongs to (the submitted items are listed under it).
 constexpr INT32 kSimInfoDepartment = 10000;
 // The data of a column's title answer: the 16-byte head, then the 256-byte records of the

@@ -25,7 +25,6 @@ constexpr size_t kInfoTextQueryAnswerText = 280;
 constexpr size_t kInfoTextRequestLength = 420;
 constexpr size_t kInfoTextRangeStartOffset = 24;
 constexpr size_t kInfoTextKeyOffset = 36;
-constexpr char kInfoTextColumnKey[] = ";\xD7\xCA\xD1\xB6\xC0\xE0\xB1\xF0;";  // ;资讯类别;
 constexpr size_t kInfoTextTitleOffset = 164;
 constexpr size_t kInfoTextAddressOffset = 228;
 constexpr size_t kInfoTextAddressWidth = 192;
@@ -115,7 +114,7 @@ class CSimInfoText : public CSimModule {
     INT32 serial = 0;
     std::memcpy(&serial, request.data() + kInfoTextRangeStartOffset, 4);
     const char* key = reinterpret_cast<const char*>(request.data() + kInfoTextKeyOffset);
-    const bool column = std::string(key, strnlen(key, 128)).find(kInfoTextColumnKey) != std::string::npos;
+    const bool column = std::string(key, strnlen(key, 128)).find(kSimInfoColumnKey) != std::string::npos;
     if (column && serial > 0 && id >= 0 && SimSubmittedAttachment(server.Market(), serial, size_t(id), data)) {
       Send(server, connection, request, data, "submitted attachment answer");
       return;

@@ -248,11 +248,13 @@ class CSimTransfer : public CSimModule {
   void AnswerFile(CSimConnection& c, const ByteBuffer& request) {
     const std::string name = FilePart(ReadText(request, 228, 192));
     std::string bytes;
-    if (!Load(name, bytes) && name == "InfoTree.ini") bytes = kInfoTree;
-    if (!Load(name, bytes) && name == "dynnews.ini") bytes = kDynNews;
-    // The Hong Kong static data and the broker table come from the market model.
-    if (!Load(name, bytes) && name == "hkstatic.dat") bytes = SimHKStaticFile(m_server->Market().Universe());
-    if (!Load(name, bytes) && name == "broker.ini") bytes = SimBrokerIni();
+    if (!Load(name, bytes)) {
+      if (name == "InfoTree.ini") bytes = kInfoTree;
+      if (name == "dynnews.ini") bytes = kDynNews;
+      // The Hong Kong static data and the broker table come from the market model.
+      if (name == "hkstatic.dat") bytes = SimHKStaticFile(m_server->Market().Universe());
+      if (name == "broker.ini") bytes = SimBrokerIni();
+    }
     ByteBuffer r = FileRecord(request, bytes);
     PutText(r, 224, 192, "Setting\\" + name);
     c.SendRecord(std::move(r));

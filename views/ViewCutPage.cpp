@@ -8,10 +8,10 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/views/KPSplitViewBase.h"
+#include "chartlib/display/FavoriteEntry.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
-#include "chartlib/panes/CutTechAnalysis.h"
 #include "charts/panels/PanelRouting.h"
 #include "commlib/QevComm.h"
 #include "core/connections/CommConnection.h"
@@ -501,14 +501,7 @@ LRESULT CViewCutPage::OnDragData(WPARAM wCode, LPARAM lData) {
     return 0;
   }
   if (!m_pCurrentPage) return 0;
-  if (wCode == kDragRawData) {
-    if (auto* pTech = dynamic_cast<CCutTechAnalysis*>(m_pCurrentPage)) {
-      const int nApplied = pTech->ApplyFavoriteItems(*reinterpret_cast<const CFavoriteItemArray*>(lData));
-      if (nApplied) RedrawWindow();
-      return nApplied;
-    }
-    return m_pCurrentPage->OnNotify(kDragToPage, lData);
-  }
+  if (wCode == kDragRawData) return m_pCurrentPage->OnNotify(kDragToPage, lData);
   PageDragBlock block{14, UINT16(wCode), reinterpret_cast<const void*>(lData)};
   return m_pCurrentPage->OnNotify(wCode, reinterpret_cast<LPARAM>(&block));
 }

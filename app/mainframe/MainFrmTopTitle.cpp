@@ -79,12 +79,6 @@ void SendLinkToActivePage(int nCode, const CString& strLink) {
   pFrame->SendMessage(g_nMsgCompileDragData, WPARAM(nCode), reinterpret_cast<LPARAM>(&drag));
 }
 
-CString WithLoginFields(CString strLink) {
-  strLink.Replace("%username%", GetLoginUserName(nullptr));
-  strLink.Replace("%password%", GetLoginPassword(nullptr));
-  return strLink;
-}
-
 }  // namespace
 
 void CTitleButton::Execute(CWnd* pTarget, CPoint point) {
@@ -373,10 +367,10 @@ LRESULT CMainFrmTopTitle::OnOpenLink(WPARAM, LPARAM lParam) {
       SendLinkToActivePage(0x1012, strLink);
       break;
     case 100:
-      SendLinkToActivePage(0x1013, WithLoginFields(strLink));
+      SendLinkToActivePage(0x1013, ExpandAddress(strLink));
       break;
     case 101:
-      ::ShellExecute(nullptr, "open", WithLoginFields(strLink), nullptr, nullptr, SW_SHOWNORMAL);
+      ::ShellExecute(nullptr, "open", ExpandAddress(strLink), nullptr, nullptr, SW_SHOWNORMAL);
       break;
     default:
       break;

@@ -3,6 +3,7 @@
 
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
+#include "core/base/Paths.h"
 #include "formula/values/ExpValue.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
@@ -170,11 +171,12 @@ int BuildSharedBlock(CPublicData* pData, void* const* ppExtras) {
   if (!pData->m_pPictureList) pData->m_pPictureList = new CImageList;
   if (!pData->m_pPictureList->GetSafeHandle() &&
       !pData->m_pPictureList->Create(IDB_FORMULA_PICTURES, 16, 0, RGB(0, 0x80, 0x80))) {
-    // "图片装入不成功,和图片相关的显示将无法进行!"
-    ::MessageBox(nullptr,
-                 "\xCD\xBC\xC6\xAC\xD7\xB0\xC8\xEB\xB2\xBB\xB3\xC9\xB9\xA6,\xBA\xCD\xCD\xBC\xC6\xAC\xCF\xE0\xB9\xD8\xB5\xC4"
-                 "\xCF\xD4\xCA\xBE\xBD\xAB\xCE\xDE\xB7\xA8\xBD\xF8\xD0\xD0!",
-                 nullptr, MB_OK);
+    // "图片装入不成功,和图片相关的显示将无法进行!" goes to the run log, not a modal box: the block
+    // is built while the first page frame is being made, and a box there stops the start-up.
+    WriteQuelboError("IndicatorListMap", __LINE__,
+                     "\xCD\xBC\xC6\xAC\xD7\xB0\xC8\xEB\xB2\xBB\xB3\xC9\xB9\xA6,\xBA\xCD\xCD\xBC\xC6\xAC\xCF\xE0\xB9\xD8\xB5\xC4"
+                     "\xCF\xD4\xCA\xBE\xBD\xAB\xCE\xDE\xB7\xA8\xBD\xF8\xD0\xD0!");
+    pData->m_pPictureList->Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0);
   }
   block.Add(pData->m_pPictureList);
   for (void* const* pp = ppExtras; pp && *pp; ++pp) block.Add(*pp);

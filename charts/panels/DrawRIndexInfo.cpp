@@ -148,7 +148,6 @@ void CDrawRIndexInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
   const StockRecord* pStock = GetStockRecord();
   if (!p || !pStock) return;
   if (!pView) pView = m_pView;
-  const BYTE* pEnd = p + nLength;
   const BOOL bHistory = HasStyle(RTS_HISTORY) != 0;
   // Storing a cell's text measures nothing: no device context is needed for it.
   CDC* pDC = nullptr;
@@ -157,27 +156,19 @@ void CDrawRIndexInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
     std::memcpy(&quote, pBlock, sizeof quote);
     FillIndexValues(quote, pDC, lPrev);
   };
-  // The index's entry among the quote entries of a push or a 0x0201 answer (count at 16,
-  // entries of a 32-byte code header and the quote block of the entry's market from 20).
-  auto findEntry = [&]() -> const BYTE* {
-    SHORT nCount;
-    std::memcpy(&nCount, p + 16, 2);
-    const BYTE* at = p + 20;
-    for (int i = 0; i < nCount && at + 32 <= pEnd; ++i) {
-      const int nSize = GetRealTimeDataSize(reinterpret_cast<const StockKey*>(at), 0);
-      if (nSize <= 0 || at + 32 + nSize > pEnd) break;
-      if (std::memcmp(at, &pStock->m_Key, sizeof(StockKey)) == 0)
-        return nSize >= (int)sizeof(RealTimeIndexQuote) ? at : nullptr;
-      at += 32 + nSize;
-    }
-    return nullptr;
+  // The index's entry among the quote entries of a push or a 0x0201 answer, when it holds an
+  // index quote.
+  auto fillFromEntry = [&]() {
+    const BYTE* pEntry = nullptr;
+    if (FindQuoteEntryByKey(p, nLength, &pStock->m_Key, &pEntry) < 0 ||
+        GetRealTimeDataSize(reinterpret_cast<const StockKey*>(pEntry), 0) < (int)sizeof(RealTimeIndexQuote))
+      return false;
+    fill(pEntry + 32, 0);
+    return true;
   };
 
   if (IsCodeListPacket(p, 0)) {
-    if (bHistory) return;
-    const BYTE* pEntry = findEntry();
-    if (!pEntry) return;
-    fill(pEntry + 32, 0);
+    if (bHistory || !fillFromEntry()) return;
     if (IsVisible()) RedrawTable(pView);
     return;
   }
@@ -189,13 +180,9 @@ void CDrawRIndexInfo::OnAnswer(const CommNotify* pNotice, CViewObject* pView) {
       if (bHistory || nLength < 16 + (int)sizeof(RealTimeIndexQuote)) return;
       fill(p + 16, 0);
       break;
-    case 0x0201: {
-      if (bHistory) return;
-      const BYTE* pEntry = findEntry();
-      if (!pEntry) return;
-      fill(pEntry + 32, 0);
+    case 0x0201:
+      if (bHistory || !fillFromEntry()) return;
       break;
-    }
     case 0x0304: case 0x0309: {
       if (!bHistory || nLength < 24 + (int)sizeof(RealTimeIndexQuote)) return;
       UINT32 dwDate;

@@ -647,6 +647,12 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 int CCutTechAnalysis::OnNotify(WPARAM wParam, LPARAM lParam) {
+  // A saved indicator combination dropped on the page (the view's raw drag data, 4096).
+  if (wParam == 4096 && lParam) {
+    const int nApplied = ApplyFavoriteItems(*reinterpret_cast<const CFavoriteItemArray*>(lParam));
+    if (nApplied) RedrawOn(m_pView);
+    return nApplied;
+  }
   if ((wParam != ZOOM_KEY_SHIFT && wParam != ZOOM_KEY_RANGE) || !lParam) return CCutBase::OnNotify(wParam, lParam);
   const auto* pNode = reinterpret_cast<const ZoomRequestNode*>(lParam);
   return OnAction(wParam == ZOOM_KEY_RANGE ? TECHACT_ZOOM_NOTICE : TECHACT_FIGURE_NOTICE, pNode->kind, lParam);

@@ -12,15 +12,7 @@ namespace {
 // Repeated passes over adjacent pairs until one swaps nothing: the order the user knows from
 // the folder windows, stable for equal names.
 void SortPaths(std::vector<CString>& paths) {
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (size_t i = 0; i + 1 < paths.size(); ++i) {
-      if (paths[i].CompareNoCase(paths[i + 1]) > 0) {
-        std::swap(paths[i], paths[i + 1]);
-        swapped = true;
-      }
-    }
-  }
+  std::stable_sort(paths.begin(), paths.end(), [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
 }
 
 CString WithBackslash(CString strPath) {
@@ -41,16 +33,10 @@ double HistoryTimeNumber(const FILETIME& time) {
   return std::atof(text);
 }
 
+// The newest first; entries of one time keep their order.
 void SortHistoryEntries(std::vector<HistoryEntry*>& entries) {
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (size_t i = 0; i + 1 < entries.size(); ++i) {
-      if (entries[i]->dLastUpdated < entries[i + 1]->dLastUpdated) {
-        std::swap(entries[i], entries[i + 1]);
-        swapped = true;
-      }
-    }
-  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const HistoryEntry* a, const HistoryEntry* b) { return a->dLastUpdated > b->dLastUpdated; });
 }
 
 IMPLEMENT_DYNAMIC(CKPDirTreeCtrl, CTreeCtrl)

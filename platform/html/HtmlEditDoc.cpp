@@ -1117,9 +1117,7 @@ HRESULT Doc::Copy() {
   if (!OpenClipboard(owner)) return E_FAIL;
   EmptyClipboard();
   SetClip(HtmlFormat(), ClipHeader(ToUtf8(html)));
-  std::u16string crlf;
-  for (char16_t c : text) crlf += c;
-  SetClip(CF_TEXT, QUtf8ToGbk(ToUtf8(crlf)));
+  SetClip(CF_TEXT, QUtf8ToGbk(ToUtf8(text)));
   CloseClipboard();
   return S_OK;
 }

@@ -724,6 +724,10 @@ struct Page::Impl {
   std::weak_ptr<FormField> openList;  // a drop-down list the host is to show
   std::weak_ptr<litehtml::element> focusLink;  // a link reached with the Tab key
   std::vector<litehtml::element::ptr> selection;
+  // The numbered elements ("data-qid") of the document, found at the first question after a
+  // build: the caret and the selection ask on every painting.
+  std::map<int, litehtml::element::ptr> numbered;
+  bool numberedFound = false;
 
   Impl(PageHost& h, const std::string& text, const std::string& u, const std::string& cs, int zoom)
       : host(h), html(text), url(u), charset(cs) {
@@ -733,6 +737,8 @@ struct Page::Impl {
   void Build(int z) {
     zoom = z;
     doc.reset();
+    numbered.clear();
+    numberedFound = false;
     c = std::make_unique<Container>(host, url, charset, z);
     static thread_local std::unique_ptr<litehtml::context> shared;
     if (!shared) {
@@ -1226,17 +1232,21 @@ std::string Utf8Prefix(const std::string& utf8, int units) {
 }  // namespace
 
 namespace {
-Numbered IndexOf(const litehtml::document::ptr& doc) {
-  Numbered n;
-  if (doc && doc->root()) CollectNumbered(doc->root(), n);
-  return n;
+const std::map<int, litehtml::element::ptr>& IndexOf(Page::Impl& impl) {
+  if (!impl.numberedFound) {
+    Numbered n;
+    if (impl.doc && impl.doc->root()) CollectNumbered(impl.doc->root(), n);
+    impl.numbered = std::move(n.byId);
+    impl.numberedFound = true;
+  }
+  return impl.numbered;
 }
 }  // namespace
 
 bool Page::ElementBox(int id, RECT& r) const {
-  Numbered n = IndexOf(m->doc);
-  auto it = n.byId.find(id);
-  if (it == n.byId.end()) return false;
+  const auto& n = IndexOf(*m);
+  auto it = n.find(id);
+  if (it == n.end()) return false;
   litehtml::position p = it->second->get_placement();
   // Inline boxes have no size of their own: the union of their text pieces.
   std::vector<litehtml::element::ptr> pieces;
@@ -1257,9 +1267,9 @@ bool Page::ElementBox(int id, RECT& r) const {
 }
 
 int Page::ElementAt(int x, int y) const {
-  Numbered n = IndexOf(m->doc);
+  const auto& n = IndexOf(*m);
   int best = -1;
-  for (auto& [id, el] : n.byId) {
+  for (auto& [id, el] : n) {
     litehtml::position p = el->get_placement();
     if (p.width > 0 && p.height > 0 && x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height) best = id;
   }
@@ -1267,13 +1277,13 @@ int Page::ElementAt(int x, int y) const {
 }
 
 bool Page::TextAt(int x, int y, int& id, int& offset) const {
-  Numbered n = IndexOf(m->doc);
+  const auto& n = IndexOf(*m);
   struct Hit {
     int id = -1, before = 0;
     litehtml::element::ptr piece;
     long score = LONG_MAX;
   } best;
-  for (auto& [qid, el] : n.byId) {
+  for (auto& [qid, el] : n) {
     if (std::string(el->get_tagName()) != "q-t") continue;
     std::vector<litehtml::element::ptr> pieces;
     TextPieces(el, pieces);
@@ -1312,9 +1322,9 @@ bool Page::TextAt(int x, int y, int& id, int& offset) const {
 }
 
 bool Page::CaretAt(int id, int offset, RECT& r) const {
-  Numbered n = IndexOf(m->doc);
-  auto it = n.byId.find(id);
-  if (it == n.byId.end()) return false;
+  const auto& n = IndexOf(*m);
+  auto it = n.find(id);
+  if (it == n.end()) return false;
   std::vector<litehtml::element::ptr> pieces;
   TextPieces(it->second, pieces);
   int before = 0;
@@ -1337,8 +1347,8 @@ bool Page::CaretAt(int id, int offset, RECT& r) const {
 }
 
 void Page::TextBoxes(int idA, int offA, int idB, int offB, std::vector<RECT>& out) const {
-  Numbered n = IndexOf(m->doc);
-  for (auto& [qid, el] : n.byId) {
+  const auto& n = IndexOf(*m);
+  for (auto& [qid, el] : n) {
     if (qid < idA || qid > idB || std::string(el->get_tagName()) != "q-t") continue;
     std::vector<litehtml::element::ptr> pieces;
     TextPieces(el, pieces);

@@ -134,11 +134,11 @@ BOOL CCaptureTipEdit::OnEraseBkgnd(CDC* pDC) {
     SetSel(0, 0);
     SendMessage(EM_SCROLLCARET, 0, 0);
   }
-  CBitmap picture;
-  if (picture.LoadBitmap(IDB_CAPTURE_TIP)) {
+  // The tip is erased on every mouse move over the screen: the picture is loaded once.
+  if (m_picture.GetSafeHandle() || m_picture.LoadBitmap(IDB_CAPTURE_TIP)) {
     CDC memory;
     memory.CreateCompatibleDC(pDC);
-    CBitmap* pOld = memory.SelectObject(&picture);
+    CBitmap* pOld = memory.SelectObject(&m_picture);
     CRect rc;
     GetClientRect(&rc);
     pDC->BitBlt(0, 0, rc.Width(), rc.Height(), &memory, 0, 0, SRCCOPY);
@@ -234,7 +234,10 @@ void CCatchScreenDlg::UpdateTipText() {
     pszText = kTipSelected;
   if (!::IsWindow(m_tipEdit.GetSafeHwnd())) return;
   m_tipEdit.ShowWindow(m_bButtonDown ? SW_HIDE : SW_SHOW);
-  m_tipEdit.SetWindowText(pszText);
+  // Called on every mouse move: the text is set, and the tip painted again, only when it changes.
+  CString strShown;
+  m_tipEdit.GetWindowText(strShown);
+  if (strShown != pszText) m_tipEdit.SetWindowText(pszText);
 }
 
 BOOL CCatchScreenDlg::OnEraseBkgnd(CDC* pDC) {

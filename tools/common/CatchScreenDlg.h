@@ -32,6 +32,9 @@ class CCaptureTipEdit : public CQevEdit {
   afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CBitmap m_picture;  // the tip's background, loaded at its first painting
 };
 
 class CCatchScreenDlg : public CQevBaseDialog {

@@ -1,32 +1,13 @@
 #include "htmleditor/DomElement.h"
 
+#include "htmleditor/ComRef.h"
 #include "htmleditor/HtmlText.h"
 
 namespace {
 
-template <class T>
-void Retake(T*& slot, T* value) {
-  if (value) value->AddRef();
-  if (slot) slot->Release();
-  slot = value;
-}
-
-template <class T>
-void Drop(T*& slot) {
-  if (slot) slot->Release();
-  slot = nullptr;
-}
-
-template <class T>
-T* QueryFor(IUnknown* from, const IID& iid) {
-  T* out = nullptr;
-  if (from && FAILED(from->QueryInterface(iid, reinterpret_cast<void**>(&out)))) out = nullptr;
-  return out;
-}
-
 // A wrapper over an element found through a node or a dispatch pointer, which it releases.
 CDomElement ElementOfNode(IUnknown* node) {
-  IHTMLElement* el = QueryFor<IHTMLElement>(node, IID_IHTMLElement);
+  IHTMLElement* el = domref::Query<IHTMLElement>(node, IID_IHTMLElement);
   if (node) node->Release();
   CDomElement out(el);
   if (el) el->Release();
@@ -48,18 +29,6 @@ CString PlainProperty(BSTR b) {
   CString s = BstrToString(b);
   SysFreeString(b);
   return s;
-}
-
-// An ANSI text as a BSTR VARIANT.
-VARIANT TextVariant(LPCSTR text) {
-  VARIANT v;
-  v.vt = VT_BSTR;
-  v.bstrVal = AnsiToBstr(text ? text : "");
-  if (!v.bstrVal) {
-    v.vt = VT_ERROR;
-    v.scode = E_OUTOFMEMORY;
-  }
-  return v;
 }
 
 // Puts a text property through `put`; FALSE without the object.
@@ -86,16 +55,16 @@ BSTR AnsiToBstr(LPCSTR text) {
 
 // CDomNode
 
-CDomNode::CDomNode(const CDomNode& other) { Retake(m_pNode, other.m_pNode); }
+CDomNode::CDomNode(const CDomNode& other) { domref::Retake(m_pNode, other.m_pNode); }
 
 CDomNode& CDomNode::operator=(const CDomNode& other) {
-  Retake(m_pNode, other.m_pNode);
+  domref::Retake(m_pNode, other.m_pNode);
   return *this;
 }
 
-CDomNode::~CDomNode() { Drop(m_pNode); }
+CDomNode::~CDomNode() { domref::Drop(m_pNode); }
 
-void CDomNode::SetNode(IHTMLDOMNode* node) { Retake(m_pNode, node); }
+void CDomNode::SetNode(IHTMLDOMNode* node) { domref::Retake(m_pNode, node); }
 
 namespace {
 BOOL RemoveFromTree(IHTMLDOMNode* node, VARIANT_BOOL deep) {
@@ -117,7 +86,7 @@ CDomElement SiblingElement(IHTMLDOMNode* from, bool previous) {
   IHTMLDOMNode* cur = nullptr;
   HRESULT hr = previous ? from->get_previousSibling(&cur) : from->get_nextSibling(&cur);
   while (SUCCEEDED(hr) && cur) {
-    if (IHTMLElement* el = QueryFor<IHTMLElement>(cur, IID_IHTMLElement)) {
+    if (IHTMLElement* el = domref::Query<IHTMLElement>(cur, IID_IHTMLElement)) {
       cur->Release();
       CDomElement out(el);
       el->Release();
@@ -149,22 +118,22 @@ CDomElement CDomNode::AppendChild(const CDomElement& child) {
 // CDomElement
 
 CDomElement::CDomElement(IHTMLElement* element) {
-  Retake(m_pElement, element);
-  if (IHTMLDOMNode* node = QueryFor<IHTMLDOMNode>(element, IID_IHTMLDOMNode)) {
+  domref::Retake(m_pElement, element);
+  if (IHTMLDOMNode* node = domref::Query<IHTMLDOMNode>(element, IID_IHTMLDOMNode)) {
     SetNode(node);
     node->Release();
   }
 }
 
-CDomElement::CDomElement(const CDomElement& other) : CDomNode(other) { Retake(m_pElement, other.m_pElement); }
+CDomElement::CDomElement(const CDomElement& other) : CDomNode(other) { domref::Retake(m_pElement, other.m_pElement); }
 
 CDomElement& CDomElement::operator=(const CDomElement& other) {
   CDomNode::operator=(other);
-  Retake(m_pElement, other.m_pElement);
+  domref::Retake(m_pElement, other.m_pElement);
   return *this;
 }
 
-CDomElement::~CDomElement() { Drop(m_pElement); }
+CDomElement::~CDomElement() { domref::Drop(m_pElement); }
 
 IHTMLElement* CDomElement::GetElement() const {
   if (m_pElement) m_pElement->AddRef();
@@ -211,7 +180,7 @@ long CDomElement::GetChildCount(IHTMLElementCollection** children) const {
   if (!m_pElement || !children) return 0;
   IDispatch* disp = nullptr;
   if (FAILED(m_pElement->get_children(&disp)) || !disp) return 0;
-  *children = QueryFor<IHTMLElementCollection>(disp, IID_IHTMLElementCollection);
+  *children = domref::Query<IHTMLElementCollection>(disp, IID_IHTMLElementCollection);
   disp->Release();
   long n = 0;
   if (*children && FAILED((*children)->get_length(&n))) n = 0;
@@ -232,7 +201,7 @@ CString CDomElement::GetAttribute(LPCSTR name) const {
 BOOL CDomElement::SetAttribute(LPCSTR name, LPCSTR value) {
   if (!m_pElement) return FALSE;
   BSTR b = AnsiToBstr(name);
-  VARIANT v = TextVariant(value);
+  VARIANT v = domref::TextVariant(value);
   HRESULT hr = m_pElement->setAttribute(b, v, 0);
   VariantClear(&v);
   SysFreeString(b);
@@ -281,7 +250,7 @@ CDomElement CDomElement::AppendNewChild(LPCSTR tag) {
   if (!m_pElement) return CDomElement();
   IDispatch* disp = nullptr;
   if (FAILED(m_pElement->get_document(&disp)) || !disp) return CDomElement();
-  IHTMLDocument2* doc = QueryFor<IHTMLDocument2>(disp, IID_IHTMLDocument2);
+  IHTMLDocument2* doc = domref::Query<IHTMLDocument2>(disp, IID_IHTMLDocument2);
   disp->Release();
   if (!doc) return CDomElement();
   BSTR b = AnsiToBstr(tag);
@@ -302,15 +271,15 @@ CDomElement CDomElement::AppendNewChild(LPCSTR tag) {
 
 #define QHTML_KIND_WRAPPER(Class, Member, Iface)                                   \
   Class::Class(IHTMLElement* element) : CDomElement(element) {                     \
-    Member = QueryFor<Iface>(element, IID_##Iface);                                \
+    Member = domref::Query<Iface>(element, IID_##Iface);                                \
   }                                                                                \
-  Class::Class(const Class& other) : CDomElement(other) { Retake(Member, other.Member); } \
+  Class::Class(const Class& other) : CDomElement(other) { domref::Retake(Member, other.Member); } \
   Class& Class::operator=(const Class& other) {                                    \
     CDomElement::operator=(other);                                                 \
-    Retake(Member, other.Member);                                                  \
+    domref::Retake(Member, other.Member);                                                  \
     return *this;                                                                  \
   }                                                                                \
-  Class::~Class() { Drop(Member); }
+  Class::~Class() { domref::Drop(Member); }
 
 QHTML_KIND_WRAPPER(CDomImage, m_pImage, IHTMLImgElement)
 QHTML_KIND_WRAPPER(CDomHr, m_pHr, IHTMLHRElement)
@@ -349,7 +318,7 @@ void CDomHr::SetShaded(BOOL shaded) {
 
 void CDomHr::SetProperty(int index, LPCSTR value) {
   if (!m_pHr || index < PROP_COLOR || index > PROP_WIDTH) return;
-  VARIANT v = TextVariant(value);
+  VARIANT v = domref::TextVariant(value);
   if (index == PROP_COLOR)
     m_pHr->put_color(v);
   else if (index == PROP_SIZE)

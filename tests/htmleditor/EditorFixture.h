@@ -2,6 +2,7 @@
 // bound to a CDomDocument, with ways to reach its elements and to set the selection.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,4 +63,34 @@ struct DomFixture {
         }
     ADD_FAILURE() << "no text " << text << " below " << tag;
   }
+};
+
+// Catches the message boxes shown while it lives, answers each with OK and keeps them as
+// "caption: text".
+struct BoxCatcher {
+  static std::vector<std::string>& Boxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+  }
+  static LRESULT CALLBACK Answer(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    char cls[16] = "";
+    if (code == HC_ACTION && cwp->message == WM_SHOWWINDOW && cwp->wParam &&
+        GetClassName(cwp->hwnd, cls, sizeof cls) && strcmp(cls, "#32770") == 0) {
+      char text[512] = "", caption[64] = "";
+      GetDlgItemText(cwp->hwnd, 0xFFFF, text, sizeof text);
+      GetWindowText(cwp->hwnd, caption, sizeof caption);
+      Boxes().push_back(std::string(caption) + ": " + text);
+      PostMessage(cwp->hwnd, WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook = nullptr;
+  BoxCatcher() {
+    Boxes().clear();
+    hook = SetWindowsHookEx(WH_CALLWNDPROC, Answer, nullptr, GetCurrentThreadId());
+  }
+  ~BoxCatcher() { UnhookWindowsHookEx(hook); }
+  BoxCatcher(const BoxCatcher&) = delete;
+  BoxCatcher& operator=(const BoxCatcher&) = delete;
 };

@@ -5,22 +5,12 @@
 #include <vector>
 
 #include "htmleditor/HtmlEditor.h"
+#include "htmleditor/ComRef.h"
+#include "htmleditor/DomTable.h"
 #include "htmleditor/HtmlText.h"
+#include "htmleditor/TagFilter.h"
 
 namespace {
-
-template <class T>
-T* DocQuery(IUnknown* from, const IID& iid) {
-  T* out = nullptr;
-  if (from && FAILED(from->QueryInterface(iid, reinterpret_cast<void**>(&out)))) out = nullptr;
-  return out;
-}
-
-template <class T>
-void DocRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
 
 // Inline elements that the font-size commands look through to the block around them.
 const char kInlineFormattingTags[] = "<A><B><U><I><EM><STRONG><NOBR>";
@@ -73,10 +63,10 @@ int CssLengthToPixels(LPCSTR text) {
 CDomDocument::~CDomDocument() { ReleaseAll(); }
 
 void CDomDocument::ReleaseAll() {
-  DocRelease(m_pDocument2);
-  DocRelease(m_pDocument3);
-  DocRelease(m_pPersist);
-  DocRelease(m_pCommandTarget);
+  domref::Drop(m_pDocument2);
+  domref::Drop(m_pDocument3);
+  domref::Drop(m_pPersist);
+  domref::Drop(m_pCommandTarget);
   SetNode(nullptr);
 }
 
@@ -88,11 +78,11 @@ void CDomDocument::Bind(IDispatch* document, CHtmlEditor* owner) {
   m_pOwner = owner;
   ReleaseAll();
   if (document) {
-    m_pDocument2 = DocQuery<IHTMLDocument2>(document, IID_IHTMLDocument2);
-    m_pDocument3 = DocQuery<IHTMLDocument3>(document, IID_IHTMLDocument3);
-    m_pPersist = DocQuery<IPersistStreamInit>(document, IID_IPersistStreamInit);
-    m_pCommandTarget = DocQuery<IOleCommandTarget>(document, IID_IOleCommandTarget);
-    if (IHTMLDOMNode* node = DocQuery<IHTMLDOMNode>(document, IID_IHTMLDOMNode)) {
+    m_pDocument2 = domref::Query<IHTMLDocument2>(document, IID_IHTMLDocument2);
+    m_pDocument3 = domref::Query<IHTMLDocument3>(document, IID_IHTMLDocument3);
+    m_pPersist = domref::Query<IPersistStreamInit>(document, IID_IPersistStreamInit);
+    m_pCommandTarget = domref::Query<IOleCommandTarget>(document, IID_IOleCommandTarget);
+    if (IHTMLDOMNode* node = domref::Query<IHTMLDOMNode>(document, IID_IHTMLDOMNode)) {
       SetNode(node);
       node->Release();
     }
@@ -140,7 +130,7 @@ CDomElement CDomDocument::CollectionItem(IHTMLElementCollection* collection, lon
   name.lVal = at.lVal = index;
   IDispatch* disp = nullptr;
   if (FAILED(collection->item(name, at, &disp)) || !disp) return CDomElement();
-  IHTMLElement* el = DocQuery<IHTMLElement>(disp, IID_IHTMLElement);
+  IHTMLElement* el = domref::Query<IHTMLElement>(disp, IID_IHTMLElement);
   disp->Release();
   CDomElement out(el);
   if (el) el->Release();
@@ -208,14 +198,14 @@ CDomElement CDomDocument::GetSelectedElement(BOOL allowEmpty) const {
   IDispatch* range = SelectionRange();
   if (!range) return CDomElement();
   CDomElement out;
-  if (IHTMLControlRange* controls = DocQuery<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
+  if (IHTMLControlRange* controls = domref::Query<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
     IHTMLElement* el = nullptr;
     if (SUCCEEDED(controls->item(0, &el)) && el) {
       out = CDomElement(el);
       el->Release();
     }
     controls->Release();
-  } else if (IHTMLTxtRange* text = DocQuery<IHTMLTxtRange>(range, IID_IHTMLTxtRange)) {
+  } else if (IHTMLTxtRange* text = domref::Query<IHTMLTxtRange>(range, IID_IHTMLTxtRange)) {
     IHTMLElement* parent = nullptr;
     if (SUCCEEDED(text->parentElement(&parent)) && parent) {
       out = CDomElement(parent);
@@ -236,7 +226,7 @@ CDomElement CDomDocument::GetSelectedElement(BOOL allowEmpty) const {
 BOOL CDomDocument::PasteHtml(LPCSTR html) {
   IDispatch* range = SelectionRange();
   if (!range) return FALSE;
-  if (IHTMLControlRange* controls = DocQuery<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
+  if (IHTMLControlRange* controls = domref::Query<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
     long n = 0;
     if (FAILED(controls->get_length(&n))) n = 0;
     for (long i = 0; i < n; ++i) {
@@ -252,7 +242,7 @@ BOOL CDomDocument::PasteHtml(LPCSTR html) {
     if (!range) return FALSE;
   }
   BOOL ok = FALSE;
-  if (IHTMLTxtRange* text = DocQuery<IHTMLTxtRange>(range, IID_IHTMLTxtRange)) {
+  if (IHTMLTxtRange* text = domref::Query<IHTMLTxtRange>(range, IID_IHTMLTxtRange)) {
     BSTR b = AnsiToBstr(html ? html : "");
     ok = SUCCEEDED(text->pasteHTML(b));
     SysFreeString(b);
@@ -326,72 +316,16 @@ int CDomDocument::GetPixelFontSize() {
   }
 }
 
-namespace {
-// The font size of the BODY rule of the document's own (not linked) style sheet.
-CString BodyRuleFontSize(IHTMLDocument2* doc) {
-  CString out;
-  IHTMLStyleSheetsCollection* sheets = nullptr;
-  if (!doc || FAILED(doc->get_styleSheets(&sheets)) || !sheets) return out;
-  long n = 0;
-  sheets->get_length(&n);
-  IHTMLStyleSheet* own = nullptr;
-  for (long i = 0; i < n && !own; ++i) {
-    VARIANT index, item;
-    index.vt = VT_I4;
-    index.lVal = i;
-    if (SUCCEEDED(sheets->item(&index, &item)) && item.vt == VT_DISPATCH && item.pdispVal) {
-      if (IHTMLStyleSheet* sheet = DocQuery<IHTMLStyleSheet>(item.pdispVal, IID_IHTMLStyleSheet)) {
-        BSTR href = nullptr;
-        if (FAILED(sheet->get_href(&href))) href = nullptr;
-        if (!href || SysStringLen(href) == 0)
-          own = sheet;
-        else
-          sheet->Release();
-        SysFreeString(href);
-      }
-    }
-    VariantClear(&item);
-  }
-  sheets->Release();
-  if (!own) return out;
-  IHTMLStyleSheetRulesCollection* rules = nullptr;
-  if (SUCCEEDED(own->get_rules(&rules)) && rules) {
-    long count = 0;
-    rules->get_length(&count);
-    for (long i = 0; i < count; ++i) {
-      IHTMLStyleSheetRule* rule = nullptr;
-      if (FAILED(rules->item(i, &rule)) || !rule) continue;
-      BSTR selector = nullptr;
-      if (FAILED(rule->get_selectorText(&selector))) selector = nullptr;
-      bool body = BstrToAnsi(selector).CompareNoCase("BODY") == 0;
-      SysFreeString(selector);
-      IHTMLRuleStyle* style = nullptr;
-      if (body && SUCCEEDED(rule->get_style(&style)) && style) {
-        VARIANT v;
-        if (SUCCEEDED(style->get_fontSize(&v))) out = VariantToText(v);
-        VariantClear(&v);
-        style->Release();
-      }
-      rule->Release();
-      if (body) break;
-    }
-    rules->Release();
-  }
-  own->Release();
-  return out;
-}
-}  // namespace
-
 int CDomDocument::GetBaseFontSize() {
   if (m_nBaseFontPx >= 4) return m_nBaseFontPx;
-  int px = CssLengthToPixels(BodyRuleFontSize(m_pDocument2));
+  int px = CssLengthToPixels(FindOwnStyleSheet().FindRule("BODY").GetProperty(CDomStyle::PROP_FONTSIZE));
   m_nBaseFontPx = px < 4 ? 16 : px;
   return m_nBaseFontPx;
 }
 
 BOOL CDomDocument::WrapSelection(const CString& openingTag, const CString& closingTag) {
   IDispatch* range = SelectionRange();
-  IHTMLTxtRange* text = DocQuery<IHTMLTxtRange>(range, IID_IHTMLTxtRange);
+  IHTMLTxtRange* text = domref::Query<IHTMLTxtRange>(range, IID_IHTMLTxtRange);
   if (range) range->Release();
   if (!text) return FALSE;
   BSTR b = nullptr;
@@ -413,7 +347,7 @@ HRESULT CDomDocument::CopySelectionToClipboard() {
   IDispatch* range = SelectionRange();
   if (!range) return E_FAIL;
   CString html, plain;
-  if (IHTMLControlRange* controls = DocQuery<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
+  if (IHTMLControlRange* controls = domref::Query<IHTMLControlRange>(range, IID_IHTMLControlRange)) {
     IHTMLElement* el = nullptr;
     if (SUCCEEDED(controls->item(0, &el)) && el) {
       CDomElement item(el);
@@ -423,7 +357,7 @@ HRESULT CDomDocument::CopySelectionToClipboard() {
       plain = EntityTextToAnsi(item.GetInnerText());
     }
     controls->Release();
-  } else if (IHTMLTxtRange* text = DocQuery<IHTMLTxtRange>(range, IID_IHTMLTxtRange)) {
+  } else if (IHTMLTxtRange* text = domref::Query<IHTMLTxtRange>(range, IID_IHTMLTxtRange)) {
     BSTR b = nullptr;
     if (FAILED(text->get_htmlText(&b))) b = nullptr;
     html = BstrToEntityText(b);
@@ -436,6 +370,133 @@ HRESULT CDomDocument::CopySelectionToClipboard() {
   range->Release();
   if (html.IsEmpty() && plain.IsEmpty()) return E_FAIL;
   return CopyHtmlToClipboard(html, plain);
+}
+
+// Style sheets
+
+CDomStyleSheet CDomDocument::FindOwnStyleSheet() const {
+  IHTMLStyleSheetsCollection* sheets = nullptr;
+  if (!m_pDocument2 || FAILED(m_pDocument2->get_styleSheets(&sheets)) || !sheets) return CDomStyleSheet();
+  long n = 0;
+  if (FAILED(sheets->get_length(&n))) n = 0;
+  CDomStyleSheet own;
+  for (long i = 0; i < n && !own.IsValid(); ++i) {
+    VARIANT index, item;
+    index.vt = VT_I4;
+    index.lVal = i;
+    item.vt = VT_EMPTY;
+    if (SUCCEEDED(sheets->item(&index, &item)) && item.vt == VT_DISPATCH && item.pdispVal) {
+      if (IHTMLStyleSheet* sheet = domref::Query<IHTMLStyleSheet>(item.pdispVal, IID_IHTMLStyleSheet)) {
+        BSTR href = nullptr;
+        if (FAILED(sheet->get_href(&href))) href = nullptr;
+        // A linked sheet is someone else's: the editor writes only into its own.
+        if (!href || SysStringLen(href) == 0) own = CDomStyleSheet(sheet);
+        SysFreeString(href);
+        sheet->Release();
+      }
+    }
+    VariantClear(&item);
+  }
+  sheets->Release();
+  return own;
+}
+
+CDomStyleSheet CDomDocument::GetEditableStyleSheet() {
+  for (int pass = 1; pass <= 2; ++pass) {
+    CDomStyleSheet own = FindOwnStyleSheet();
+    if (own.IsValid()) return own;
+    CDomElement head = GetHeadElement();
+    if (!head.IsValid()) break;
+    if (pass == 1) head.AppendNewChild("STYLE");
+  }
+  return CDomStyleSheet();
+}
+
+BOOL CDomDocument::SetRuleProperty(LPCSTR selector, int index, LPCSTR value) {
+  m_nBaseFontPx = -1;
+  CDomStyleSheet sheet = GetEditableStyleSheet();
+  return sheet.IsValid() ? sheet.SetRuleProperty(selector, index, value) : FALSE;
+}
+
+// The clean-up
+
+void CDomDocument::RemoveUnsupportedTags() {
+  GetBodyElement(TRUE);  // a blank body gets its empty paragraph first
+  CString report;
+  FilterElement(GetHtmlElement(), report);
+  if (m_pOwner) m_pOwner->Notify(HTMLEDITOR_NOTIFY_CLEANED, FALSE);
+  if (report.IsEmpty()) return;
+  HWND owner = m_pOwner && m_pOwner->m_pParentWnd ? m_pOwner->m_pParentWnd->GetSafeHwnd() : nullptr;
+  ::MessageBox(owner, "The following tags have been removed as the Editor does not support them:\n" + report,
+               "Unsupported Tags", MB_ICONWARNING);
+}
+
+void CDomDocument::FilterElement(CDomElement element, CString& report) {
+  if (!element.IsValid()) return;
+  CString tagName = element.GetTagName();
+  if (tagName.IsEmpty()) return;
+  CString tag = "<" + tagName + ">";
+  if (IsTagInList(TAGLIST_REMOVED, tag)) {
+    element.RemoveNode();
+  } else if (tag == "<STYLE>") {
+    element.RemoveNode();
+    return;
+  } else if (tag == "<META>") {
+    CString outer = element.GetOuterHtml();
+    outer.MakeUpper();
+    if (outer.Find("REFRESH", 1) > 0) element.RemoveNode();
+    return;
+  } else if (tag == "<TH>") {
+    CDomTableRow row(element.GetParent().m_pElement);
+    if (row.IsValid()) row.RemoveNode();
+  } else {
+    if (!IsTagInList(TAGLIST_STYLE_KEPT, tag)) element.RemoveAttribute("Style");
+    element.RemoveAttribute("className");
+    RemoveScriptAttributes(element);
+
+    IHTMLElementCollection* children = nullptr;
+    long n = element.GetChildCount(&children);
+    // Children go from the last: removing one leaves the indexes before it as they were.
+    for (long i = n - 1; i >= 0; --i) FilterElement(CollectionItem(children, i), report);
+    if (children) children->Release();
+
+    if (IsTagInList(TAGLIST_HEADINGS, tag)) {
+      ConvertHeading(tag, element);
+      return;
+    }
+    if (tag == "<P>") {
+      NormaliseParagraph(element);
+      return;
+    }
+    if (tag == "<TABLE>") {
+      MakeBordersCollapsed(element);
+      return;
+    }
+    if (IsTagInList(TAGLIST_INLINE, tag)) {
+      if (element.IsEmpty()) element.RemoveNode();
+      return;
+    }
+    if (IsTagInList(TAGLIST_KEPT, tag)) return;
+    element.RemoveTag();
+  }
+  if (report.Find(tag) < 0 && tag[1] != '/') report += " " + tag;
+}
+
+void CDomDocument::MakeImageSourcesAbsolute() {
+  if (!m_pDocument2) return;
+  BSTR url = nullptr;
+  if (FAILED(m_pDocument2->get_URL(&url))) url = nullptr;
+  bool blank = BstrToAnsi(url) == "about:blank";
+  SysFreeString(url);
+  if (blank) return;
+  IHTMLElementCollection* images = nullptr;
+  long n = GetElementsByTagName("IMG", &images);
+  for (long i = 0; i < n; ++i) {
+    CDomImage image(CollectionItem(images, i).m_pElement);
+    CString href = image.GetHref();
+    if (!href.IsEmpty()) image.SetSrc(href);
+  }
+  if (images) images->Release();
 }
 
 // CHtmlTextStream

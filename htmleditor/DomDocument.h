@@ -4,6 +4,7 @@
 #pragma once
 
 #include "htmleditor/DomElement.h"
+#include "htmleditor/DomStyle.h"
 
 class CHtmlEditor;
 
@@ -50,6 +51,22 @@ class CDomDocument : public CDomNode {
   BOOL WrapSelection(const CString& openingTag, const CString& closingTag);
   HRESULT CopySelectionToClipboard();
 
+  // The document's own style sheet (the first one without an address), made in HEAD when
+  // there is none; empty without HEAD.
+  CDomStyleSheet GetEditableStyleSheet();
+  // Sets a property of the selector's rule in that sheet (the rule is added when missing).
+  BOOL SetRuleProperty(LPCSTR selector, int index, LPCSTR value);
+
+  // Cleans the whole document of what the editor does not keep and tells the user which tags
+  // went; then tells the notify window (HTMLEDITOR_NOTIFY_CLEANED).
+  void RemoveUnsupportedTags();
+  // Cleans `element` and its subtree; appends " <TAG>" to `report` for every tag that was
+  // removed or dissolved and is not yet in it.
+  void FilterElement(CDomElement element, CString& report);
+  // Gives every image the absolute address the component resolved for it (not for
+  // "about:blank", where there is nothing to resolve against).
+  void MakeImageSourcesAbsolute();
+
   CHtmlEditor* m_pOwner = nullptr;
   IHTMLDocument2* m_pDocument2 = nullptr;
   IHTMLDocument3* m_pDocument3 = nullptr;
@@ -59,6 +76,7 @@ class CDomDocument : public CDomNode {
 
  private:
   void ReleaseAll();
+  CDomStyleSheet FindOwnStyleSheet() const;  // without making one
   IDispatch* SelectionRange() const;  // with a reference, null without one
 };
 

@@ -125,7 +125,10 @@ BOOL CDomTable::GetCellGrid(int& rows, int& columns, std::vector<int>& grid) con
         break;
       }
       // A row wider than row 0 must not write into the next row's entries.
-      if (start >= nColumns) break;
+      if (start >= nColumns) {
+        error = "All rows must contain the same amount of columns!";
+        break;
+      }
       int span = cell.GetColSpan();
       cells[size_t(i) * size_t(nColumns) + size_t(start)] = span;
       start += span;

@@ -30,8 +30,16 @@ class CHtmlEditor;
 // context-menu messages.
 class CHyperServerWnd : public CWnd {
  public:
+  // The editor's keyboard shortcuts, in design mode only.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   CHtmlEditor* m_pEditor = nullptr;
 };
+
+// Writes one value under the root, making the key when it is missing; failures go unreported.
+void WriteRegistryDword(HKEY root, const CString& subKey, const CString& valueName, DWORD value);
+void WriteRegistryString(HKEY root, const CString& subKey, const CString& valueName, const CString& text);
 
 // The rich edit control that shows the HTML source. It loads the newer rich edit library
 // when it can and the older one otherwise, and frees them with the editor.
@@ -54,6 +62,24 @@ class CHtmlEditor : public CHtmlEditView {
  public:
   CHtmlEditor();
   ~CHtmlEditor() override;
+
+  using CHtmlEditView::Create;
+  // Creates the source and editing windows over the placeholder (which is hidden) as children
+  // of `pParentWnd` and starts the blank document; FALSE when a window or the font cannot be
+  // made.
+  BOOL Create(CWnd* pPlaceholderWnd, CWnd* pNotifyWnd, CWnd* pParentWnd, int nCreateParam, BOOL bThemeCompatible,
+              BOOL bDesignMode);
+  // The display settings of the browser that the editor relies on, forced before each editor.
+  static void ApplyBrowserSettings();
+  // The empty start document.
+  void ClearDocument();
+  // Visual or source view, and design or browse mode; the content goes along.
+  void SetViewMode(BOOL bSourceMode, BOOL bDesignMode);
+  // Removes blank FONT elements after a key release, when asked to.
+  void OnServerKeyUp();
+  // The table shortcuts of the document window: Ctrl+O a column right of the current cell,
+  // Ctrl+R a row below it, Ctrl+T a table of 2 × 2 at the selection.
+  void OnTableShortcut(UINT nKey);
 
   CDomDocument& GetDocument() { return m_document; }
   // Repositions editor, source and placeholder; ignored until the first document was ready.
@@ -81,7 +107,10 @@ class CHtmlEditor : public CHtmlEditView {
   UINT GetRefreshTimerId() const { return UINT(m_nIdBase) + HTMLEDITOR_REFRESH_TIMER; }
   // Takes the editor's number from the process-wide count of editors.
   void TakeIdBase();
+  // Tells the notify window one of the HTMLEDITOR_NOTIFY_ codes, sent or posted.
+  void Notify(UINT nCode, BOOL bPost);
 
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   HRESULT UpdateUI() override;
   void OnNavigateComplete2(LPCSTR strURL) override;
   void OnBeforeNavigate2(LPCSTR lpszURL, DWORD nFlags, LPCSTR lpszTargetFrameName, CByteArray& baPostedData,
@@ -105,6 +134,7 @@ class CHtmlEditor : public CHtmlEditView {
   CWnd* m_pParentWnd = nullptr;
   BOOL m_bDesignMode = TRUE;
   int m_nIdBase = 0;
+  HFONT m_hFont = nullptr;  // the font of both windows, theirs as long as they live
 
  protected:
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "../core/TestUtil.h"
+#include "EditorFixture.h"
+#include "EditorTestDialog.h"
 #include "htmleditor/HtmlEditor.h"
 #include "htmleditor/HtmlText.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -31,8 +33,18 @@ CRect WindowRectIn(HWND w, HWND parent) {
   return r;
 }
 
+// Pumps the loop until `done` or about five seconds passed.
+template <class F>
+bool PumpUntil(F done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    PumpUntilIdle(50);
+    if (!done()) Sleep(10);
+  }
+  return done();
+}
+
 // A dialog-like window with a placeholder, hosting one editor over it as the info composer
-// will: source control, then the view, then the first navigation.
+// does, and waiting for its first ready document.
 struct EditorHost {
   HWND top = nullptr;
   HWND placeholderWnd = nullptr;
@@ -41,7 +53,7 @@ struct EditorHost {
   CRect rect{10, 10, 310, 210};
   bool sourceMade = false, viewMade = false;
 
-  explicit EditorHost(bool design = true) {
+  explicit EditorHost(bool design = true, int createParam = 0) {
     static const bool registered = [] {
       WNDCLASS wc{};
       wc.lpfnWndProc = EditorHostProc;
@@ -51,26 +63,18 @@ struct EditorHost {
     (void)registered;
     top = CreateWindowEx(0, "HtmlEditorTestHost", "host", WS_POPUP | WS_VISIBLE, 40, 40, 500, 400, nullptr, nullptr,
                          nullptr, nullptr);
-    placeholderWnd = CreateWindowEx(0, "STATIC", "", WS_CHILD, rect.left, rect.top, rect.Width(), rect.Height(), top,
-                                    nullptr, nullptr, nullptr);
+    placeholderWnd = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, rect.left, rect.top, rect.Width(),
+                                    rect.Height(), top, nullptr, nullptr, nullptr);
     parent.Attach(top);
     placeholder.Attach(placeholderWnd);
-    editor->m_pNotifyWnd = &parent;
-    editor->m_pParentWnd = &parent;
-    editor->m_pPlaceholderWnd = &placeholder;
-    editor->m_bDesignMode = design;
-    editor->TakeIdBase();
-    sourceMade = editor->m_wndSource.CreateSource(WS_EX_CLIENTEDGE, 0x403130C4, rect, &parent, editor->GetSourceId());
-    viewMade = editor->Create(nullptr, "DHtmlEditor", 0x50010000, rect, &parent, editor->GetEditorId(), nullptr);
+    viewMade = editor->Create(&placeholder, &parent, &parent, createParam, TRUE, design);
+    sourceMade = editor->m_wndSource.GetSafeHwnd() != nullptr;
     if (!viewMade) return;
-    editor->Navigate("about:blank");
-    // The first navigation binds the document.
-    for (int i = 0; i < 200 && (editor->GetBusy() || !editor->m_document.IsValid()); ++i) PumpUntilIdle(50);
-    editor->SetDesignMode(design);
+    PumpUntil([&] { return bool(editor->m_bReady); });
     PumpUntilIdle();
   }
   ~EditorHost() {
-    if (editor->m_wndServer.GetSafeHwnd()) editor->m_wndServer.Detach();
+    if (editor->m_wndServer.GetSafeHwnd()) editor->m_wndServer.UnsubclassWindow();
     if (editor->GetSafeHwnd())
       editor->DestroyWindow();  // the view deletes itself with its window
     else
@@ -78,6 +82,12 @@ struct EditorHost {
     placeholder.Detach();
     parent.Detach();
     DestroyWindow(top);
+    PumpUntilIdle();
+  }
+  // Loads `html` and waits for the clean-up that follows it.
+  void Load(const std::string& html) {
+    ASSERT_TRUE(editor->GetDocument().LoadHtml(html.c_str()));
+    PumpUntil([&] { return !editor->m_bReloadPending; });
     PumpUntilIdle();
   }
   // Selects the text of the n-th element of the tag in the editor's document.
@@ -149,7 +159,9 @@ TEST(HtmlEditor, SourceControlFallsBackToTheOlderLibrary) {
   {
     EditorHost h;
     EXPECT_FALSE(h.sourceMade);
+    EXPECT_FALSE(h.viewMade);  // no editor without its source view
     EXPECT_EQ(h.editor->m_wndSource.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(h.editor->GetSafeHwnd(), nullptr);
   }
   CHyperSourceEdit::s_pfnLoadLibrary = saved;
 }
@@ -157,6 +169,7 @@ TEST(HtmlEditor, SourceControlFallsBackToTheOlderLibrary) {
 TEST(HtmlEditor, MovingWaitsForTheFirstReadyDocument) {
   EditorHost h;
   ASSERT_TRUE(h.viewMade);
+  h.editor->m_bReady = FALSE;  // as before the first document was ready
   CRect before = WindowRectIn(h.editor->GetSafeHwnd(), h.top);
   h.editor->MoveEditor(20, 30, 200, 150, 0);
   EXPECT_EQ(WindowRectIn(h.editor->GetSafeHwnd(), h.top), before);
@@ -228,11 +241,12 @@ TEST(HtmlEditor, NotificationsNavigationAndReadiness) {
   h.editor->OnBeforeNavigate2("javascript:alert(1)", 0, nullptr, post, nullptr, &cancel);
   EXPECT_FALSE(cancel);
 
-  // Ready only with the document window attached, the document bound and the source made.
-  EXPECT_TRUE(h.editor->m_document.IsValid());
-  EXPECT_FALSE(h.editor->IsReady());
-  h.editor->m_wndServer.Attach(h.editor->m_pBrowserApp->GetDocumentWnd());
+  // Ready with the document window subclassed, the document bound and the source made.
+  EXPECT_EQ(h.editor->m_wndServer.GetSafeHwnd(), h.editor->m_pBrowserApp->GetDocumentWnd());
+  EXPECT_EQ(h.editor->m_wndServer.m_pEditor, h.editor);
   EXPECT_TRUE(h.editor->IsReady());
+  h.editor->m_wndServer.UnsubclassWindow();
+  EXPECT_FALSE(h.editor->IsReady());
 
   // A load marks the reload and starts the refresh.
   h.editor->m_bReloadPending = FALSE;
@@ -258,32 +272,16 @@ TEST(HtmlEditor, CommandsThroughTheEditor) {
   EXPECT_EQ(std::string(text), "");
 }
 
-std::vector<std::string> g_boxes;
-
-LRESULT CALLBACK AnswerBoxes(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
-  char cls[16] = "";
-  if (code == HC_ACTION && cwp->message == WM_SHOWWINDOW && cwp->wParam &&
-      GetClassName(cwp->hwnd, cls, sizeof cls) && strcmp(cls, "#32770") == 0) {
-    char text[256] = "", caption[64] = "";
-    GetDlgItemText(cwp->hwnd, 0xFFFF, text, sizeof text);
-    GetWindowText(cwp->hwnd, caption, sizeof caption);
-    g_boxes.push_back(std::string(caption) + ": " + text);
-    PostMessage(cwp->hwnd, WM_COMMAND, IDOK, 0);
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 TEST(HtmlEditor, FailedSaveIsReported) {
   EditorHost h;
   ASSERT_TRUE(h.viewMade);
   h.editor->m_document.Bind(nullptr, h.editor);  // no document to save
-  g_boxes.clear();
-  HHOOK hook = SetWindowsHookEx(WH_CALLWNDPROC, AnswerBoxes, nullptr, GetCurrentThreadId());
-  h.editor->SaveDocument();
-  UnhookWindowsHookEx(hook);
-  ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_EQ(g_boxes[0], "Error: Error saving the file");
+  {
+    BoxCatcher boxes;
+    h.editor->SaveDocument();
+  }
+  ASSERT_EQ(BoxCatcher::Boxes().size(), 1u);
+  EXPECT_EQ(BoxCatcher::Boxes()[0], "Error: Error saving the file");
 }
 
 // The composer's round: a GBK item with a table goes in, is formatted, copied as HTML and
@@ -324,6 +322,330 @@ TEST(HtmlEditor, LoadFormatCopyAndReadBack) {
   EXPECT_NE(back.find("font-size: 20px"), std::string::npos) << back;
   EXPECT_NE(back.find("<B>"), std::string::npos) << back;
   EXPECT_NE(back.find(Gbk("<TD>代码</TD>")), std::string::npos) << back;
+}
+
+
+DWORD RegistryDword(LPCSTR key, LPCSTR name) {
+  HKEY k = nullptr;
+  DWORD value = 0xFFFFFFFF, size = sizeof value, type = 0;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return value;
+  if (RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD)
+    value = 0xFFFFFFFF;
+  RegCloseKey(k);
+  return value;
+}
+
+std::string RegistryText(LPCSTR key, LPCSTR name) {
+  HKEY k = nullptr;
+  char text[64] = "";
+  DWORD size = sizeof text, type = 0;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return "?";
+  if (RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS || type != REG_SZ)
+    text[0] = 0;
+  RegCloseKey(k);
+  return text;
+}
+
+TEST(EditingWindow, CreationOverThePlaceholderAndTheBrowserSettings) {
+  const char* settings = "Software\\Microsoft\\Internet Explorer\\Settings";
+  WriteRegistryDword(HKEY_CURRENT_USER, settings, "Always Use My Colors", 1);
+  g_notifications.clear();
+  EditorHost h;
+  ASSERT_TRUE(h.viewMade);
+  EXPECT_EQ(RegistryDword("Software\\Microsoft\\Internet Explorer\\Styles", "Use My Stylesheet"), 0u);
+  EXPECT_EQ(RegistryDword(settings, "Always Use My Colors"), 0u);
+  EXPECT_EQ(RegistryDword(settings, "Always Use My Font Face"), 0u);
+  EXPECT_EQ(RegistryDword(settings, "Always Use My Font Size"), 0u);
+  EXPECT_EQ(RegistryText("Software\\Microsoft\\Internet Explorer\\Main", "Display Inline Images"), "yes");
+
+  EXPECT_FALSE(IsWindowVisible(h.placeholderWnd));
+  EXPECT_EQ(WindowRectIn(h.editor->GetSafeHwnd(), h.top), h.rect);
+  EXPECT_EQ(WindowRectIn(h.editor->m_wndSource.GetSafeHwnd(), h.top), h.rect);
+  EXPECT_FALSE(IsWindowVisible(h.editor->m_wndSource.GetSafeHwnd()));
+  EXPECT_EQ(h.editor->m_wndSource.GetDlgCtrlID(), int(h.editor->GetSourceId()));
+  EXPECT_EQ(h.editor->GetDlgCtrlID(), int(h.editor->GetEditorId()));
+  char title[32] = "";
+  GetWindowText(h.editor->GetSafeHwnd(), title, sizeof title);
+  EXPECT_STREQ(title, "DHtmlEditor");
+  EXPECT_EQ(h.editor->m_pSelf, h.editor);
+  EXPECT_NE(h.editor->SendMessage(WM_GETFONT), 0);
+  EXPECT_EQ(h.editor->m_wndSource.SendMessage(WM_GETFONT), h.editor->SendMessage(WM_GETFONT));
+
+  // The blank start document, in design mode, themed as asked.
+  EXPECT_TRUE(h.editor->m_document.IsDesignMode());
+  std::string html(h.editor->m_document.GetDocumentHtml());
+  EXPECT_NE(html.find("MSThemeCompatible"), std::string::npos) << html;
+  EXPECT_NE(html.find("content=yes"), std::string::npos) << html;
+
+  // Ready once: 5000 and 5003, the start document's clean-up (5003), then 5004.
+  PumpUntilIdle();
+  std::vector<WPARAM> first = {HTMLEDITOR_NOTIFY_READY, HTMLEDITOR_NOTIFY_CLEANED, HTMLEDITOR_NOTIFY_CLEANED,
+                               HTMLEDITOR_NOTIFY_REFRESHED};
+  std::vector<WPARAM> got;
+  for (WPARAM w : g_notifications)
+    if (w != HTMLEDITOR_NOTIFY_UPDATEUI) got.push_back(w);
+  EXPECT_EQ(got, first);
+
+  // Every later readiness posts 5004 again, without 5000.
+  g_notifications.clear();
+  h.Load("<P>x</P>");
+  got.clear();
+  for (WPARAM w : g_notifications)
+    if (w != HTMLEDITOR_NOTIFY_UPDATEUI) got.push_back(w);
+  EXPECT_EQ(got, (std::vector<WPARAM>{HTMLEDITOR_NOTIFY_CLEANED, HTMLEDITOR_NOTIFY_REFRESHED}));
+}
+
+TEST(EditingWindow, FailsWithoutPlaceholder) {
+  CHtmlEditor* editor = new CHtmlEditor;
+  CWnd none;
+  EXPECT_FALSE(editor->Create(&none, nullptr, &none, 0, FALSE, TRUE));
+  delete editor;
+}
+
+// What reaches the browser's own procedure of the document window.
+std::vector<UINT> g_serverMessages;
+WNDPROC g_serverProc = nullptr;
+LRESULT CALLBACK RecordingServerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  g_serverMessages.push_back(msg);
+  if (msg == WM_CONTEXTMENU) return 0;  // no modal menu in a test
+  return CallWindowProc(g_serverProc, w, msg, wp, lp);
+}
+
+struct ServerRecorder {
+  CHyperServerWnd& server;
+  explicit ServerRecorder(CHyperServerWnd& s) : server(s) {
+    g_serverMessages.clear();
+    g_serverProc = server.m_pfnSuper;
+    server.m_pfnSuper = RecordingServerProc;
+  }
+  ~ServerRecorder() { server.m_pfnSuper = g_serverProc; }
+  ServerRecorder(const ServerRecorder&) = delete;
+  ServerRecorder& operator=(const ServerRecorder&) = delete;
+};
+
+// Presses the key on the document window with the modifiers held; TRUE when it was taken.
+BOOL PressOnServer(CHtmlEditor* editor, UINT vk, bool ctrl, bool shift = false) {
+  if (ctrl) InjectKey(VK_CONTROL, true);
+  if (shift) InjectKey(VK_SHIFT, true);
+  PumpUntilIdle();
+  MSG msg{};
+  msg.hwnd = editor->m_wndServer.GetSafeHwnd();
+  msg.message = WM_KEYDOWN;
+  msg.wParam = vk;
+  BOOL taken = editor->m_wndServer.PreTranslateMessage(&msg);
+  if (shift) InjectKey(VK_SHIFT, false);
+  if (ctrl) InjectKey(VK_CONTROL, false);
+  PumpUntilIdle();
+  return taken;
+}
+
+TEST(EditingWindow, DocumentWindowInDesignMode) {
+  EditorHost h;
+  ASSERT_TRUE(h.viewMade);
+  ASSERT_NE(h.editor->m_wndServer.GetSafeHwnd(), nullptr);
+  h.Load("<P>one two</P>");
+  {
+    ServerRecorder rec(h.editor->m_wndServer);
+    h.editor->m_wndServer.SendMessage(WM_CONTEXTMENU, 0, 0);
+    g_notifications.clear();
+    h.editor->m_wndServer.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(g_serverMessages, (std::vector<UINT>{WM_KILLFOCUS}));  // no context menu
+    EXPECT_EQ(g_notifications, (std::vector<WPARAM>{HTMLEDITOR_NOTIFY_KILLFOCUS}));
+  }
+
+  h.SelectElementText("P");
+  EXPECT_TRUE(PressOnServer(h.editor, 'H', true));
+  EXPECT_NE(std::string(h.editor->m_document.GetDocumentHtml()).find("<HR"), std::string::npos);
+  EXPECT_TRUE(PressOnServer(h.editor, 'Z', true));  // the line is undone
+  EXPECT_EQ(std::string(h.editor->m_document.GetDocumentHtml()).find("<HR"), std::string::npos);
+  for (UINT key : {'N', 'T', 'O', 'R'}) EXPECT_TRUE(PressOnServer(h.editor, key, true)) << char(key);
+  EXPECT_FALSE(PressOnServer(h.editor, 'T', true, true));  // Ctrl+Shift+T is no shortcut
+  EXPECT_FALSE(PressOnServer(h.editor, 'A', false));
+  EXPECT_FALSE(PressOnServer(h.editor, 'B', true));  // left to the document window
+
+  h.SelectElementText("P");
+  EXPECT_TRUE(PressOnServer(h.editor, VK_SPACE, true));  // Ctrl+Space: a fixed blank like the space bar
+  std::string body(EntityTextToAnsi(h.editor->m_document.GetBodyElement(FALSE).GetInnerHtml()));
+  EXPECT_NE(body.find("&nbsp;"), std::string::npos) << body;
+  EXPECT_EQ(body.find("one two"), std::string::npos) << body;
+
+  // In source view the document window takes no shortcut.
+  h.editor->m_bSourceMode = TRUE;
+  EXPECT_FALSE(PressOnServer(h.editor, 'H', true));
+  h.editor->m_bSourceMode = FALSE;
+}
+
+TEST(EditingWindow, BrowseModeLetsTheContextMenuThroughAndTakesNoShortcut) {
+  EditorHost h(false);
+  ASSERT_TRUE(h.viewMade);
+  EXPECT_FALSE(h.editor->m_document.IsDesignMode());
+  EXPECT_EQ(h.editor->GetEditMode(), UINT(IDM_BROWSEMODE));
+  {
+    ServerRecorder rec(h.editor->m_wndServer);
+    h.editor->m_wndServer.SendMessage(WM_CONTEXTMENU, 0, 0);
+    EXPECT_EQ(g_serverMessages, (std::vector<UINT>{WM_CONTEXTMENU}));
+  }
+  EXPECT_FALSE(PressOnServer(h.editor, 'H', true));
+  EXPECT_FALSE(PressOnServer(h.editor, VK_SPACE, false));
+}
+
+TEST(EditingWindow, PasteThroughTheComponentIsCleanedOnceReady) {
+  EditorHost h;
+  ASSERT_TRUE(h.viewMade);
+  h.Load("<P>x</P>");
+  // What a paste of foreign markup leaves behind.
+  h.editor->m_document.GetBodyElement(FALSE).InsertHtml("<CENTER>c</CENTER>", FALSE, TRUE);
+  BoxCatcher boxes;
+  h.editor->m_wndServer.SendMessage(WM_COMMAND, IDM_PASTE, 0);
+  EXPECT_TRUE(h.editor->m_bReloadPending);
+  PumpUntil([&] { return !h.editor->m_bReloadPending; });
+  std::string html(h.editor->m_document.GetDocumentHtml());
+  EXPECT_EQ(html.find("CENTER"), std::string::npos) << html;
+  ASSERT_EQ(BoxCatcher::Boxes().size(), 1u);
+  EXPECT_NE(BoxCatcher::Boxes()[0].find("<CENTER>"), std::string::npos);
+}
+
+TEST(EditingWindow, KeyUpRemovesBlankFontsOnlyWhenAsked) {
+  EditorHost h;
+  ASSERT_TRUE(h.viewMade);
+  h.Load("<P>a<FONT size=3>t</FONT></P>");
+  CDomElement p = h.editor->m_document.GetBodyElement(FALSE);
+  p.InsertHtml("<FONT color=red> </FONT>", FALSE, TRUE);  // as an edit leaves it
+  h.editor->m_wndServer.SendMessage(WM_KEYUP, 'A', 0);
+  EXPECT_NE(std::string(h.editor->m_document.GetDocumentHtml()).find("color=red"), std::string::npos);
+  h.editor->m_bFontCleanupPending = TRUE;
+  h.editor->m_wndServer.SendMessage(WM_KEYUP, 'A', 0);
+  std::string html(h.editor->m_document.GetDocumentHtml());
+  EXPECT_EQ(html.find("color=red"), std::string::npos) << html;
+  EXPECT_NE(html.find("<FONT size=3>t</FONT>"), std::string::npos) << html;
+  EXPECT_FALSE(h.editor->m_bFontCleanupPending);
+}
+
+std::string SourceText(EditorHost& h) {
+  CString text;
+  h.editor->m_wndSource.GetWindowText(text);
+  return std::string(text);
+}
+
+TEST(ViewModes, SourceAndBackReloadTheDocument) {
+  EditorHost h;
+  ASSERT_TRUE(h.viewMade);
+  h.Load("<HTML><BODY><P>a<BR>b<BR>c</P></BODY></HTML>");
+  g_notifications.clear();
+  h.editor->SetViewMode(TRUE, TRUE);
+  EXPECT_TRUE(h.editor->m_bSourceMode);
+  EXPECT_TRUE(IsWindowVisible(h.editor->m_wndSource.GetSafeHwnd()));
+  EXPECT_FALSE(IsWindowVisible(h.editor->GetSafeHwnd()));
+  std::string source = SourceText(h);
+  EXPECT_EQ(source.rfind("<HTML>", 0), 0u) << source;
+  EXPECT_NE(source.find("a\r\n<BR>b\r\n<BR>c"), std::string::npos) << source;
+  PumpUntilIdle();
+  EXPECT_EQ(g_notifications.back(), WPARAM(HTMLEDITOR_NOTIFY_UPDATEUI));
+
+  h.editor->m_wndSource.SetWindowText(Gbk("<HTML><BODY><P>新的</P><CENTER>c</CENTER></BODY></HTML>").c_str());
+  BoxCatcher boxes;
+  h.editor->SetViewMode(FALSE, TRUE);
+  EXPECT_FALSE(h.editor->m_bSourceMode);
+  EXPECT_TRUE(IsWindowVisible(h.editor->GetSafeHwnd()));
+  PumpUntil([&] { return !h.editor->m_bReloadPending; });
+  std::string html(h.editor->m_document.GetDocumentHtml());
+  EXPECT_NE(html.find(Gbk("新的")), std::string::npos) << html;
+  EXPECT_EQ(html.find("CENTER"), std::string::npos) << html;
+  EXPECT_EQ(BoxCatcher::Boxes().size(), 1u);
+}
+
+TEST(ViewModes, BodyOnlySourceWithTheCreateParameter) {
+  EditorHost h(true, 1);
+  ASSERT_TRUE(h.viewMade);
+  h.Load("<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY><P>in</P></BODY></HTML>");
+  h.editor->SetViewMode(TRUE, TRUE);
+  EXPECT_EQ(SourceText(h).find("<HTML"), std::string::npos) << SourceText(h);
+  EXPECT_NE(SourceText(h).find(">in</P>"), std::string::npos) << SourceText(h);
+  h.editor->m_wndSource.SetWindowText("<P>out</P><SCRIPT>x()</SCRIPT>");
+  BoxCatcher boxes;
+  h.editor->SetViewMode(FALSE, TRUE);  // cleaned at once, no reload
+  EXPECT_FALSE(h.editor->m_bReloadPending);
+  std::string html(h.editor->m_document.GetDocumentHtml());
+  EXPECT_NE(html.find(">out</P>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("SCRIPT"), std::string::npos) << html;
+  EXPECT_NE(html.find("<TITLE>t</TITLE>"), std::string::npos) << html;  // the head stays
+  EXPECT_EQ(BoxCatcher::Boxes().size(), 1u);
+}
+
+TEST(ViewModes, DesignOffAndOnKeepTheContent) {
+  EditorHost h;
+  ASSERT_TRUE(h.viewMade);
+  h.Load("<HTML><BODY><P>keep <B>me</B></P></BODY></HTML>");
+  h.editor->SetViewMode(FALSE, FALSE);
+  PumpUntil([&] { return !h.editor->m_bReloadPending; });
+  EXPECT_FALSE(h.editor->m_document.IsDesignMode());
+  EXPECT_NE(std::string(h.editor->m_document.GetDocumentHtml()).find("keep <B>me</B>"), std::string::npos);
+  h.editor->SetViewMode(FALSE, TRUE);
+  PumpUntil([&] { return !h.editor->m_bReloadPending; });
+  EXPECT_TRUE(h.editor->m_document.IsDesignMode());
+  EXPECT_NE(std::string(h.editor->m_document.GetDocumentHtml()).find("keep <B>me</B>"), std::string::npos);
+  EXPECT_FALSE(h.editor->m_bSourceMode);
+}
+
+// The whole editor as its dialog sees it.
+TEST(EditorTestDialog, EditorOverItsPlaceholderReadyCleaningAndSwitchingViews) {
+  CEditorTestDialog dlg;
+  ASSERT_TRUE(dlg.CreateModeless(nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  CHtmlEditor* editor = dlg.m_pEditor;
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return bool(editor->m_bReady); }));
+  PumpUntilIdle();
+  std::vector<WPARAM> codes;
+  for (WPARAM w : dlg.m_notifications)
+    if (w != HTMLEDITOR_NOTIFY_UPDATEUI) codes.push_back(w);
+  ASSERT_GE(codes.size(), 2u);
+  EXPECT_EQ(codes[0], WPARAM(HTMLEDITOR_NOTIFY_READY));
+  EXPECT_EQ(codes[1], WPARAM(HTMLEDITOR_NOTIFY_CLEANED));
+  EXPECT_EQ(codes.back(), WPARAM(HTMLEDITOR_NOTIFY_REFRESHED));
+  CRect place, view;
+  dlg.m_wndPlaceholder.GetWindowRect(&place);
+  editor->GetWindowRect(&view);
+  EXPECT_EQ(view, place);
+  EXPECT_FALSE(dlg.m_wndPlaceholder.IsWindowVisible());
+  EXPECT_TRUE(editor->IsWindowVisible());
+
+  {
+    BoxCatcher boxes;
+    ASSERT_TRUE(editor->GetDocument().LoadHtml(
+        Gbk("<HTML><BODY><P>今日行情</P><SCRIPT>steal()</SCRIPT><P><A href=\"javascript:x()\">a</A></P></BODY></HTML>")
+            .c_str()));
+    PumpUntil([&] { return !editor->m_bReloadPending; });
+    ASSERT_EQ(BoxCatcher::Boxes().size(), 1u);
+    EXPECT_NE(BoxCatcher::Boxes()[0].find(" <SCRIPT>"), std::string::npos);
+  }
+  std::string html(editor->GetDocument().GetDocumentHtml());
+  EXPECT_EQ(html.find("steal"), std::string::npos) << html;
+  EXPECT_EQ(html.find("javascript"), std::string::npos) << html;
+
+  SetFocus(editor->m_wndServer.GetSafeHwnd());
+  EXPECT_TRUE(PressOnServer(editor, 'H', true));
+  EXPECT_NE(std::string(editor->GetDocument().GetDocumentHtml()).find("<HR"), std::string::npos);
+
+  editor->SetViewMode(TRUE, TRUE);
+  EXPECT_TRUE(editor->m_wndSource.IsWindowVisible());
+  EXPECT_FALSE(editor->IsWindowVisible());
+  editor->SetViewMode(FALSE, TRUE);
+  PumpUntil([&] { return !editor->m_bReloadPending; });
+  EXPECT_TRUE(editor->IsWindowVisible());
+  EXPECT_EQ(editor->GetEditMode(), UINT(IDM_EDITMODE));
+  editor->SetViewMode(FALSE, FALSE);
+  PumpUntil([&] { return !editor->m_bReloadPending; });
+  EXPECT_EQ(editor->GetEditMode(), UINT(IDM_BROWSEMODE));
+  EXPECT_NE(std::string(editor->GetDocument().GetDocumentHtml()).find(Gbk("今日行情")), std::string::npos);
+  editor->SetViewMode(FALSE, TRUE);
+  PumpUntil([&] { return !editor->m_bReloadPending; });
+  PumpUntilIdle();
+  if (const char* dir = getenv("QUELBO_SNAPSHOT_DIR"))
+    QSaveWindowImage(dlg.GetSafeHwnd(), (std::string(dir) + "/htmleditor-dialog.png").c_str());
+  dlg.DestroyWindow();
+  PumpUntilIdle();
 }
 
 }  // namespace

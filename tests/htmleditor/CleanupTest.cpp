@@ -1,0 +1,122 @@
+// The clean-up of what the editor does not keep: removed, dissolved and silent tags, the
+// report, stripped attributes and the normalised paragraphs, headings and tables.
+#include <gtest/gtest.h>
+
+#include "EditorFixture.h"
+#include "htmleditor/TagFilter.h"
+
+namespace {
+
+const std::string kWarning =
+    "Unsupported Tags: The following tags have been removed as the Editor does not support them:\n";
+
+int Count(DomFixture& f, const char* tag) {
+  IHTMLElementCollection* c = nullptr;
+  long n = f.doc.GetElementsByTagName(tag, &c);
+  if (c) c->Release();
+  return int(n);
+}
+
+// Cleans the document; the warning boxes it showed.
+std::vector<std::string> Clean(DomFixture& f) {
+  BoxCatcher boxes;
+  f.doc.RemoveUnsupportedTags();
+  return BoxCatcher::Boxes();
+}
+
+TEST(Cleanup, RemovedTagsGoWithTheirContentAndAreReportedInWalkOrder) {
+  DomFixture f("<body><p>a</p><script>alert(1)</script><p>b</p><iframe src=x.htm></iframe><object></object></body>");
+  std::vector<std::string> boxes = Clean(f);
+  ASSERT_EQ(boxes.size(), 1u);
+  // Children are walked from the last to the first.
+  EXPECT_EQ(boxes[0], kWarning + " <OBJECT> <IFRAME> <SCRIPT>");
+  EXPECT_EQ(Count(f, "SCRIPT") + Count(f, "IFRAME") + Count(f, "OBJECT"), 0);
+  EXPECT_EQ(f.Body().find("alert"), std::string::npos);
+  EXPECT_EQ(Count(f, "P"), 2);
+}
+
+TEST(Cleanup, StyleAndRefreshGoSilently) {
+  DomFixture f("<html><head><style>p { color: red }</style><meta http-equiv=refresh content=\"5; url=x\">"
+               "<meta name=author content=me></head><body><p>x</p></body></html>");
+  EXPECT_TRUE(Clean(f).empty());
+  EXPECT_EQ(Count(f, "STYLE"), 0);
+  ASSERT_EQ(Count(f, "META"), 1);
+  EXPECT_EQ(std::string(f.El("META").GetAttribute("name")), "author");
+}
+
+TEST(Cleanup, UnknownTagsAreDissolvedAndReportedOnce) {
+  DomFixture f("<body><center><p>a</p></center><center>b<sub>2</sub></center></body>");
+  std::vector<std::string> boxes = Clean(f);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], kWarning + " <SUB> <CENTER>");
+  std::string body = f.Body();
+  EXPECT_EQ(body.find("CENTER"), std::string::npos) << body;
+  EXPECT_NE(body.find(">a</P>b2"), std::string::npos) << body;  // the content stays in place
+}
+
+TEST(Cleanup, HeaderCellRemovesItsRow) {
+  DomFixture f("<body><table><tr><th>head</th></tr><tr><td>data</td></tr></table></body>");
+  std::vector<std::string> boxes = Clean(f);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], kWarning + " <TH>");
+  EXPECT_EQ(Count(f, "TR"), 1);
+  EXPECT_EQ(f.Body().find("head"), std::string::npos);
+  // The table is normalised too.
+  EXPECT_EQ(std::string(f.El("TABLE").GetAttribute("style")), "border-collapse: collapse");
+}
+
+TEST(Cleanup, AttributesAndBlankInlineElements) {
+  DomFixture f("<body><p class=x><font color=red> \r\n</font><font class=c onclick=\"go()\" style=\"color: red\">t</font>"
+               "</p><div style=\"color: blue\" onmouseover=\"x()\"><p>d</p></div><h1>Title</h1></body>");
+  EXPECT_TRUE(Clean(f).empty());
+  ASSERT_EQ(Count(f, "FONT"), 2);  // the blank one went; the heading made one
+  CDomElement font = f.El("FONT");
+  EXPECT_EQ(std::string(font.GetAttribute("style")), "color: red");
+  EXPECT_EQ(std::string(font.GetAttribute("className")), "");
+  EXPECT_EQ(std::string(font.GetAttribute("onclick")), "");
+  CDomElement div = f.El("DIV");
+  EXPECT_EQ(std::string(div.GetAttribute("style")), "");
+  EXPECT_EQ(std::string(div.GetAttribute("onmouseover")), "");
+  EXPECT_EQ(std::string(f.El("P").GetAttribute("align")), "left");
+  EXPECT_EQ(Count(f, "H1"), 0);
+  EXPECT_NE(f.Body().find("<FONT size=6><B>Title</B></FONT>"), std::string::npos) << f.Body();
+}
+
+// Every event handler and every scripting address goes, not only the best known ones.
+TEST(Cleanup, ScriptAttributesAndAddressesAreStripped) {
+  DomFixture f("<body><p><img src=a.gif onerror=\"steal()\" onMouseUp=y()><a href=\"javascript:alert(1)\">j</a>"
+               "<a href=\" \tVBScript:msgbox(1)\">v</a><a href=\"http://ok.invalid/\" onfocus=\"z()\">k</a>"
+               "<img src=\"JAVASCRIPT:x()\"></p></body>");
+  EXPECT_TRUE(Clean(f).empty());
+  CDomElement img = f.El("IMG", 0);
+  EXPECT_EQ(std::string(img.GetAttribute("onerror")), "");
+  EXPECT_EQ(std::string(img.GetAttribute("onmouseup")), "");
+  EXPECT_EQ(std::string(img.GetAttribute("src")), "a.gif");
+  EXPECT_EQ(std::string(f.El("IMG", 1).GetAttribute("src")), "");
+  EXPECT_EQ(std::string(f.El("A", 0).GetAttribute("href")), "");
+  EXPECT_EQ(std::string(f.El("A", 1).GetAttribute("href")), "");
+  CDomElement ok = f.El("A", 2);
+  EXPECT_EQ(std::string(ok.GetAttribute("href")), "http://ok.invalid/");
+  EXPECT_EQ(std::string(ok.GetAttribute("onfocus")), "");
+  std::string body = f.Body();
+  EXPECT_EQ(body.find("steal"), std::string::npos) << body;
+  EXPECT_EQ(body.find("cript:"), std::string::npos) << body;
+}
+
+TEST(Cleanup, StartTagScanner) {
+  CString html = "<TABLE title='a > b' width=\"100%\" border=1 nowrap style = \"x: y\">rest";
+  int end = -1;
+  std::vector<CTagAttribute> attrs = ParseStartTag(html, 0, end);
+  ASSERT_EQ(attrs.size(), 5u);
+  EXPECT_EQ(end, html.Find(">rest"));
+  const char* names[] = {"title", "width", "border", "nowrap", "style"};
+  const char* values[] = {"a > b", "100%", "1", "", "x: y"};
+  for (size_t i = 0; i < attrs.size(); ++i) {
+    EXPECT_EQ(std::string(attrs[i].name), names[i]);
+    EXPECT_EQ(std::string(html.Mid(attrs[i].valueStart, attrs[i].valueEnd - attrs[i].valueStart)), values[i]);
+  }
+  ParseStartTag("<P class=\"open", 0, end);
+  EXPECT_EQ(end, -1);  // not closed
+}
+
+}  // namespace

@@ -119,4 +119,16 @@ TEST(Cleanup, StartTagScanner) {
   EXPECT_EQ(end, -1);  // not closed
 }
 
+TEST(Cleanup, ImageSourcesBecomeAbsoluteOnlyWithAnAddress) {
+  const char* page = "<body><p><img src=a.gif><img src=\"../up/b.png\"><img></p></body>";
+  DomFixture blank(page);
+  blank.doc.MakeImageSourcesAbsolute();
+  EXPECT_EQ(std::string(blank.El("IMG").GetAttribute("src")), "a.gif");
+  DomFixture f(page, true, "http://host.invalid/dir/page.htm");
+  f.doc.MakeImageSourcesAbsolute();
+  EXPECT_EQ(std::string(f.El("IMG", 0).GetAttribute("src")), "http://host.invalid/dir/a.gif");
+  EXPECT_EQ(std::string(f.El("IMG", 1).GetAttribute("src")), "http://host.invalid/up/b.png");
+  EXPECT_EQ(std::string(f.El("IMG", 2).GetAttribute("src")), "");  // nothing to resolve
+}
+
 }  // namespace

@@ -14,9 +14,9 @@ struct DomFixture {
   qhtml::EditDocument* edit = qhtml::EditDocument::Create();
   CDomDocument doc;
 
-  // `html` in UTF-8; the document is in design mode unless told otherwise.
-  explicit DomFixture(const std::string& html, bool design = true) {
-    edit->LoadUtf8(html, "about:blank");
+  // `html` in UTF-8 at the address `url`; the document is in design mode unless told otherwise.
+  explicit DomFixture(const std::string& html, bool design = true, const char* url = "about:blank") {
+    edit->LoadUtf8(html, url);
     IHTMLDocument2* d = edit->Document();
     d->AddRef();
     doc.Bind(d, nullptr);

@@ -175,6 +175,7 @@ TEST(DomTable, BordersCollapseThroughTheStyleAttributeOnly) {
       {"<table width=\"100%\" style=\"COLOR: red\">", "COLOR: red; border-collapse: collapse", "100%"},
       {"<table width=\"100%\">", "border-collapse: collapse", "100%"},
       {"<table title='a > b' width=\"50%\">", "border-collapse: collapse", "50%"},
+      {"<table style=bogus>", "bogus; border-collapse: collapse", ""},  // an unquoted value
   };
   for (const Case& c : cases) {
     DomFixture f(std::string("<body>") + c.table + "<tr><td><p>x</p></td></tr></table></body>");

@@ -404,8 +404,8 @@ BOOL MakeBordersCollapsed(const CDomElement& element) {
     if (style->quote)
       rewritten = outer.Left(style->valueStart) + collapsed + outer.Mid(style->valueEnd);
     else  // unquoted, or a bare "style" without any value
-      rewritten = outer.Left(style->valueStart) + (outer.Left(style->valueStart).TrimRight().Right(1) == "=" ? "" : "=") +
-                  "\"" + collapsed + "\"" + outer.Mid(style->valueEnd);
+      rewritten = outer.Left(style->valueStart) + (style->hasValue ? "" : "=") + "\"" + collapsed + "\"" +
+                  outer.Mid(style->valueEnd);
   }
   return table.SetOuterHtml(rewritten);
 }

@@ -52,6 +52,7 @@ std::vector<CTagAttribute> ParseStartTag(const CString& html, int tagStart, int&
     int j = i;
     while (j < n && IsBlank(html[j])) ++j;
     if (j < n && html[j] == '=') {
+      a.hasValue = true;
       ++j;
       while (j < n && IsBlank(html[j])) ++j;
       if (j < n && (html[j] == '"' || html[j] == '\'')) {

@@ -20,12 +20,14 @@ enum TagList {
 BOOL IsTagInList(TagList list, const CString& bracketedTag);
 
 // One attribute of a start tag: its name, and where its value lies in the markup
-// ([valueStart, valueEnd), `quote` the quote character around it or 0).
+// ([valueStart, valueEnd), `quote` the quote character around it or 0; an attribute without
+// a value has an empty range right after its name).
 struct CTagAttribute {
   CString name;
   int valueStart = 0;
   int valueEnd = 0;
   char quote = 0;
+  bool hasValue = false;  // written with "="
 };
 
 // The attributes of the start tag that begins at `tagStart` (its "<"); quoted values may hold

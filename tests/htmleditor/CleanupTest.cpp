@@ -113,6 +113,7 @@ TEST(Cleanup, StartTagScanner) {
   const char* values[] = {"a > b", "100%", "1", "", "x: y"};
   for (size_t i = 0; i < attrs.size(); ++i) {
     EXPECT_EQ(std::string(attrs[i].name), names[i]);
+    EXPECT_EQ(attrs[i].hasValue, i != 3) << names[i];
     EXPECT_EQ(std::string(html.Mid(attrs[i].valueStart, attrs[i].valueEnd - attrs[i].valueStart)), values[i]);
   }
   ParseStartTag("<P class=\"open", 0, end);

@@ -7,6 +7,7 @@
 
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/IndicatorListMap.h"
+#include "charts/techchart/DrawTechKLine.h"
 #include "core/base/Paths.h"
 #include "formula/batch/KestromShell.h"
 #include "formula/compiler/CompileErrors.h"
@@ -14,6 +15,7 @@
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
+#include "grid/ColumnCatalogue.h"
 #include "platform/sys/Archive.h"
 #include "platform/sys/MemFile.h"
 
@@ -93,6 +95,8 @@ int EnterSavedFormula(const void* pSaved, int nLength) {
   }
   pMap->SetAt(strName, nType, pHolder);  // deletes the old holder
   EnteredKeys().insert(key);
+  // Open pages that show the name take the new formula now, not at their next data.
+  CDrawTechKLine::NotifyFormulaChanged(pNewFormula);
   return 1;
 }
 
@@ -133,6 +137,8 @@ int BuildProgramSharedBlock() {
   // The block stops at its first null entry: a hook not installed yet is left out, so that
   // the shell record stays the last entry.
   std::vector<void*> extras;
+  // The report grids' column groups, which the component's selection results are shown with.
+  extras.push_back(const_cast<void*>(static_cast<const void*>(&GetColumnCatalogue())));
   if (AllocByKind) extras.push_back(reinterpret_cast<void*>(AllocByKind));
   if (FreeByKind) extras.push_back(reinterpret_cast<void*>(FreeByKind));
   extras.push_back(GetFormulaShellRecord());

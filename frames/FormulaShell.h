@@ -11,7 +11,8 @@ class CExpValue;
 // The record handed to the component as the last entry of the shared block.
 KestromShellRecord* GetFormulaShellRecord();
 // Fills the public data's shared block once (formula maps, the indicator-list command, the
-// data source, the line colours, the pictures, the allocation hooks and the shell record);
+// data source, the line colours, the pictures, the column groups, the allocation hooks and
+// the shell record);
 // answers its element count.
 int BuildProgramSharedBlock();
 

@@ -250,8 +250,11 @@ LRESULT CGridBlockReport::OnDataBlock(WPARAM wParam, LPARAM lParam) {
           if (set) progress.results.push_back(set.get());
       StoreResultValues(progress);
       m_data.AddBlockRow(pStock, pMap);
-      if (m_pProgress && ::IsWindow(m_pProgress->GetSafeHwnd()) && progress.total > 0)
-        m_pProgress->SetProgress(float(progress.done) / float(progress.total));
+      if (m_pProgress && ::IsWindow(m_pProgress->GetSafeHwnd())) {
+        if (progress.total > 0) m_pProgress->SetProgress(float(progress.done) / float(progress.total));
+      } else {
+        ShowCountsInFrame(progress.done, progress.total);
+      }
       return 1;
     }
     case ANALYSIS_FINISHED: {

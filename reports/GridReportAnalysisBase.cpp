@@ -361,6 +361,8 @@ LRESULT CGridReportAnalysisBase::OnDataBlock(WPARAM wParam, LPARAM lParam) {
           text.Format("\xBD\xF8\xD0\xD0\xD6\xD0: %i / %i", progress.done, progress.total);
         m_pProgress->SetStatusText(text);
         m_pProgress->SetProgress(progress.total > 0 ? float(progress.done) / float(progress.total) : 0.0f);
+      } else {
+        ShowCountsInFrame(progress.done, progress.total);
       }
       if (progress.stock) StoreResultValues(progress);
       return 1;
@@ -370,7 +372,10 @@ LRESULT CGridReportAnalysisBase::OnDataBlock(WPARAM wParam, LPARAM lParam) {
       info.flags = 0x200000;
       info.rowCount = int(m_rowValues.size());
       ApplyStyleInfo(&info);
-      CloseProgress();
+      if (m_pProgress)
+        CloseProgress();
+      else if (CWnd* pFrame = GetParentFrame())
+        pFrame->SendMessage(GetCompileDataMessage(), 18, 0);  // the frame's window of the job
       ClearStatusCaption();
       SortByLastColumn();
       ClearRunning();
@@ -419,6 +424,11 @@ CDlgCalcProgress* CGridReportAnalysisBase::OpenProgress() {
   if (!m_pProgress) CDlgCalcProgress::Open(&m_pProgress, GetTopLevelParent());
   if (m_pProgress) m_pProgress->m_nPurpose = CDlgCalcProgress::STOP_CALC_WORKER;
   return m_pProgress;
+}
+
+void CGridReportAnalysisBase::ShowCountsInFrame(int nDone, int nTotal) {
+  const INT32 counts[2] = {nDone, nTotal};
+  if (CWnd* pFrame = GetParentFrame()) pFrame->SendMessage(GetCompileDataMessage(), 17, reinterpret_cast<LPARAM>(counts));
 }
 
 void CGridReportAnalysisBase::CloseProgress() {

@@ -171,6 +171,8 @@ class CGridReportAnalysisBase : public CKPGridTable {
   void DeleteDataRows();
   void ApplyDefaultStyle();
   void CloseProgress();
+  // A job that the page frame started shows its counts in the frame's progress window.
+  void ShowCountsInFrame(int nDone, int nTotal);
  public:
   // The progress window of the running job (made when the job starts).
   CDlgCalcProgress* OpenProgress();

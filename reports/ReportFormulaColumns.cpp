@@ -6,7 +6,9 @@
 #include <map>
 #include <string>
 
+#include "core/securities/StockManager.h"
 #include "core/securities/StockRecord.h"
+#include "core/tables/FinanceData.h"
 #include "formula/batch/CalcWorker.h"
 #include "formula/batch/SelectResult.h"
 #include "formula/evaluation/Expression.h"
@@ -159,6 +161,41 @@ double BlockLeader(const std::vector<StockRecord*>& s, int* code, bool rising) {
   return best < 0 ? MissingValue : double(indexes[size_t(best)]);
 }
 
+// Today's volume of the members against their tradable shares, in per cent; members without
+// share figures are left out of both sums.
+double BlockTurnover(const std::vector<StockRecord*>& s, int* code) {
+  *code = kBlockNumber;
+  double volume = 0, shares = 0;
+  for (const StockRecord* p : s) {
+    const CurrentQuote* q = FindCurrentQuote(p);
+    const FinanceRecord* finance = q ? GetFinanceData(&p->m_Key) : nullptr;
+    const double hands = finance ? GetCirculatingShares(finance, &p->m_Key) : FINANCE_INVALID_VALUE;
+    if (hands == FINANCE_INVALID_VALUE || !(hands > 0)) continue;
+    volume += q->volume;
+    shares += hands;
+  }
+  return shares > 0 ? volume * 100.0 / shares : MissingValue;
+}
+
+// The block's price-earnings ratio: the members' market value over their earnings (both
+// over the total shares), members with a loss or without figures left out.
+double BlockPriceEarnings(const std::vector<StockRecord*>& s, int* code) {
+  *code = kBlockNumber;
+  double value = 0, earnings = 0;
+  for (const StockRecord* p : s) {
+    const CurrentQuote* q = FindCurrentQuote(p);
+    const FinanceRecord* finance = q && q->latest > 0 ? GetFinanceData(&p->m_Key) : nullptr;
+    if (!finance) continue;
+    const double total = GetFinanceValue(finance, FINANCE_TOTAL_SHARES);
+    const double eps = GetFinanceValue(finance, FINANCE_EARNINGS_PER_SHARE);
+    const int unit = GetPriceUnit(p);
+    if (total == FINANCE_INVALID_VALUE || eps == FINANCE_INVALID_VALUE || !(total > 0) || !(eps > 0)) continue;
+    value += double(q->latest) / (unit > 0 ? unit : 1000) * total;
+    earnings += eps * total;
+  }
+  return earnings > 0 ? value / earnings : MissingValue;
+}
+
 double BlockCount(const std::vector<StockRecord*>& s, int* code) {
   *code = kBlockNumber;
   return double(s.size());
@@ -174,6 +211,8 @@ const BlockMeasure kBlockMeasures[] = {
     {"BK_Vol", BlockVolume},
     {"BK_Amount", BlockAmount},
     {"BK_Deal", BlockDealRatio},
+    {"BK_HuanShouLv", BlockTurnover},
+    {"BK_ShiYing", BlockPriceEarnings},
     {"BK_LingZhang", [](const std::vector<StockRecord*>& s, int* c) { return BlockLeader(s, c, true); }},
     {"BK_LingDie", [](const std::vector<StockRecord*>& s, int* c) { return BlockLeader(s, c, false); }},
     {"BK_Num", BlockCount},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -32,6 +33,12 @@ constexpr int kTitleBand = 14;
 // The width of a side value scale when the painter has not measured one.
 constexpr int kScaleWidth = 56;
 
+// The panes alive, so that a formula changed while pages are open reaches them.
+std::vector<CDrawTechKLine*>& LivePanes() {
+  static std::vector<CDrawTechKLine*> s_panes;
+  return s_panes;
+}
+
 }  // namespace
 
 DWORD& TechChartOptions() {
@@ -49,6 +56,7 @@ float GetLevelBarWidth(int nLevel, BOOL bSecondTable) {
 // ---- Construction ----
 
 CDrawTechKLine::CDrawTechKLine() {
+  LivePanes().push_back(this);
   m_wPaneFlags = PANE_COST;
   m_nRowHeight = 36;
   m_nScaleLevel = 0;
@@ -58,6 +66,7 @@ CDrawTechKLine::CDrawTechKLine() {
 CDrawTechKLine::CDrawTechKLine(const RECT& rect, const int* pMargins, LPCSTR pszName, int nLevel,
                                CDrawTechKLine* pSource, const void* pExpression)
     : CKPMinuteFigure(rect), m_strIndicator(pszName ? pszName : ""), m_pMainFigure(pSource) {
+  LivePanes().push_back(this);
   ApplyMargins(pMargins);
   m_wPaneFlags = PANE_LEVELS;
   Init(pszName, nLevel, pSource, pExpression);
@@ -67,16 +76,34 @@ CDrawTechKLine::CDrawTechKLine(const RECT& rect, LPCSTR pszIndicator, CKPMinuteF
     : CDrawTechKLine(rect, nullptr, pszIndicator, 0, dynamic_cast<CDrawTechKLine*>(pMainFigure), nullptr) {}
 
 CDrawTechKLine::CDrawTechKLine(const RECT& rect, const int* pMargins, int nKind, int nLevel) : CKPMinuteFigure(rect) {
+  LivePanes().push_back(this);
   ApplyMargins(pMargins);
   m_wPaneFlags = nKind == -1 ? PANE_PLAIN : PANE_LEVELS;
   Init("", nLevel, nullptr, nullptr);
 }
 
 CDrawTechKLine::~CDrawTechKLine() {
+  std::erase(LivePanes(), this);
   UnlockKLineData();
   delete m_pObject;
   m_pObject = nullptr;
   delete m_pSource;
+}
+
+int CDrawTechKLine::NotifyFormulaChanged(const void* pExpression) {
+  const auto* pFormula = static_cast<const CExpression*>(pExpression);
+  if (!pFormula || pFormula->name.IsEmpty()) return 0;
+  // Another message than "Compile Update Data", so that each pane binds the formula again.
+  static const UINT s_nRebind = ::RegisterWindowMessage("Compile Data");
+  std::vector<CDrawTechKLine*> panes;
+  for (CDrawTechKLine* pPane : LivePanes()) {
+    const CTechAnalysisObj* pObject = pPane->m_pObject;
+    if (!pObject || pObject->IsKLineObject()) continue;
+    const FormulaLink& link = pObject->GetLink();
+    if (link.name.CompareNoCase(pFormula->name) == 0 && link.TestFlags(WORD(pFormula->type))) panes.push_back(pPane);
+  }
+  for (CDrawTechKLine* pPane : panes) pPane->OnFormulaNotify(nullptr, s_nRebind, pFormula);
+  return int(panes.size());
 }
 
 void CDrawTechKLine::ApplyMargins(const int* pMargins) {

@@ -180,6 +180,9 @@ class CDrawTechKLine : public CKPMinuteFigure {
   void ToggleFormula(LPCSTR pszName, const void* pExpression);
   // A formula was compiled again (or the data changed): bind, compute and redraw.
   void OnFormulaNotify(CDC* pDC, UINT nMessage, const void* pExpression);
+  // Every live pane that shows the formula's name and kind takes it again (a user formula
+  // entered or replaced while pages are open); answers how many did.
+  static int NotifyFormulaChanged(const void* pExpression);
   // Computes the lines of every record and the range of the window, and redraws.
   void RecalculateAndRedraw(CViewObject* pView);
   // Adjusts the formula's parameters through the data provider; code -32000 refreshes the

@@ -70,6 +70,7 @@ const BuiltIn kBuiltIns[] = {
      "LC:=REF(CLOSE,1);QIANGDU:SUM(MAX(CLOSE-LC,0),N)/SUM(ABS(CLOSE-LC),N)*100;"},
     {"ZHENGDANGFUDU", "N=1", "ZHENGDANGFUDU:(HHV(HIGH,N)-LLV(LOW,N))/REF(CLOSE,N)*100;"},
     {"LIANGBIFUDU", "N=1", "LIANGBIFUDU:SUM(VOL,N)/REF(SUM(VOL,N),N);"},
+    {"HUANSHOULV", "N=1", "HUANSHOULV:SUM(VOL,N)/CAPITAL*100;"},
     {"BetweenOpen", "N=1", "BetweenOpen:REF(OPEN,N-1);"},
     {"BetweenClose", "N=1", "BetweenClose:CLOSE;"},
     {"BetweenLow", "N=1", "BetweenLow:LLV(LOW,N);"},

@@ -95,6 +95,18 @@ class CPeriodValue : public CValue {
   }
 };
 
+// CAPITAL: the tradable shares of the security being evaluated, in hands of 100 (the unit
+// of VOL), from its finance figures; missing without figures and for an exchange index.
+class CCapitalValue : public CValue {
+ public:
+  double GetValue(EvalResult* result) override {
+    CKPDataSource* source = result ? result->dataSource : nullptr;
+    if (!source) return M;
+    const double shares = source->GetTradableShares();
+    return shares == LowerMarker || !(shares > 0) ? M : shares;
+  }
+};
+
 // ---- function calls ----
 
 // One evaluated argument: a series or a number.
@@ -1773,6 +1785,7 @@ void AddLibraryNames(CGlobalNameMap& names) {
   names.SetAt("DATE", new CTimeSeriesValue(false));
   names.SetAt("TIME", new CTimeSeriesValue(true));
   names.SetAt("PERIOD", new CPeriodValue());
+  names.SetAt("CAPITAL", new CCapitalValue());
 }
 
 bool AreRecursiveOperands(const CExprNode* node) {

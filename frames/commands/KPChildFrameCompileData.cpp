@@ -30,6 +30,7 @@
 #include "formula/batch/CalcJobs.h"
 #include "formula/batch/CalcWorker.h"
 #include "formula/batch/ComponentRecords.h"
+#include "formula/batch/DirectCalc.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "formula/batch/SelectResult.h"
 #include "formula/evaluation/FormulaRegistry.h"
@@ -50,6 +51,7 @@
 #include "frames/commands/MainCommandServices.h"
 #include "grid/KPGridCtrl.h"
 #include "tools/common/DlgCalcProgress.h"
+#include "tools/common/DlgDateRange.h"
 
 namespace {
 
@@ -202,8 +204,9 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
   switch (wParam) {
     // ---- Queries ----
     case 0: {
+      // The formula component's shared block, as the main frame answers it.
       CPublicData* pData = GetPublicData();
-      return pData ? reinterpret_cast<LRESULT>(pData->m_dwOptionFlags) : 0;
+      return pData ? reinterpret_cast<LRESULT>(pData->GetSharedBlock()) : 0;
     }
     case 6: {
       const auto* pExtra = reinterpret_cast<const SeriesValueExtra*>(lParam);
@@ -343,6 +346,8 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
     }
     case 18:
       DestroyProgress(s.pJobProgress);
+      // The interval ranking's shared range has served its job.
+      CDlgDateRange::ClearRangeState();
       return 0;
     case 21:
       if (IsLive(s.pSelectionGrid)) s.pSelectionGrid->DeleteDataRows();
@@ -515,6 +520,11 @@ LRESULT CKPChildFrame::OnCompileData(WPARAM wParam, LPARAM lParam) {
       const auto* pJob = reinterpret_cast<const KeyboardWizardJob*>(lParam);
       return pJob ? reinterpret_cast<LRESULT>(ShowKeyboardWizardForKey(pJob->pWnd, pJob->pMsg)) : 0;
     }
+    case 66: {
+      CalcJobContext& context = GetCalcJobContext();
+      if (!context.formulas) context.formulas = GetFormulaCatalogue();
+      return RunDirectCalculation(reinterpret_cast<DirectCalcRequest*>(lParam));
+    }
     case 36: {
       const int nPercent = std::clamp(int(lParam), 0, 100);
       if (!IsLive(s.pGeneralProgress)) return 0;
@@ -559,9 +569,13 @@ LRESULT CKPChildFrame::RunReportAnalysisJob(UINT nCode, LPARAM lParam) {
   auto* pJob = reinterpret_cast<SelectJobRecord*>(pGrid->SendMessage(g_nMsgCompileData, nCode, lParam));
   if (!pJob) return 0;
   BuildStockRangeList(static_cast<const CPtrArray*>(pJob->ranges), nullptr);
-  // The grid is told of the job's items and its end; it shows the job's progress itself.
+  // The grid is told of the job's items and its end; it passes the counts and the end on to
+  // this window (17 and 18).
   PrepareCalcJob(pGrid->GetSafeHwnd(), pJob);
-  return StartCalcJob() == 1 ? 1 : 0;
+  if (StartCalcJob() != 1) return 0;
+  if (CDlgCalcProgress* pProgress = EnsureProgress(State().pJobProgress, this, CDlgCalcProgress::STOP_ASK_CALC))
+    pProgress->SetStatusText(TEXT_JOB_RUNNING);
+  return 1;
 }
 
 LRESULT CKPChildFrame::OpenIntervalReport(LPARAM lParam) {

@@ -2,9 +2,12 @@
 #include "DatastoreTestUtil.h"
 #include "formula/batch/AlertMonitor.h"
 #include "formula/batch/CalcJobs.h"
+#include "formula/batch/DirectCalc.h"
 #include "formula/batch/DnoExchCalc.h"
 #include "datastore/files/KLineRecord.h"
 #include "formula/evaluation/Expression.h"
+#include "formula/evaluation/FormulaRegistry.h"
+#include "formula/values/ExpValue.h"
 #include "platform/win/TimerClock.h"
 
 TEST_F(BatchTest, IndicatorTableSendsARowPerSecurityAndAClosingRow) {
@@ -28,6 +31,40 @@ TEST_F(BatchTest, IndicatorTableSendsARowPerSecurityAndAClosingRow) {
     for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(want[i][k], rows[i].values[k], 1e-6) << i << " " << k;
   }
   EXPECT_EQ(0, Count(rows, CalcNoticeEnd));
+}
+
+TEST_F(BatchTest, DirectCalculationGivesTheLastValueOnTheCallersThread) {
+  // The turnover of the built-in catalogue reads the security's tradable shares.
+  CExpValue* turnover = nullptr;
+  ASSERT_TRUE(GetFormulaCatalogue()->Lookup("HUANSHOULV", FormulaTech, turnover));
+  auto* copy = new CExpression();
+  copy->CopyFrom(turnover->GetExpression());
+  formulas.SetAt("HUANSHOULV", FormulaTech, new CExpValue(copy));
+  const struct {
+    const char* formula;
+    int stock;
+    int result;
+    double value;
+  } cases[] = {
+      {"TCLOSE", 0, 1, 30},   // the same values as the indicator table's rows
+      {"TMA", 1, 1, 20.5},
+      {"TMA", 3, 0, 0},       // no bars
+      {"NOSUCH", 0, 0, 0},    // no formula
+      {"HUANSHOULV", 0, 1, 100},  // 100 hands of 100 tradable
+      {"HUANSHOULV", 1, 1, 50},   // of 200
+  };
+  for (const auto& c : cases) {
+    SelectParamItem formula = Condition(c.formula, "", 255);
+    DirectCalcRequest request;
+    request.formula = &formula;
+    request.key = market->GetStockAt(c.stock)->m_Key;
+    request.value = -1;
+    EXPECT_EQ(c.result, RunDirectCalculation(&request)) << c.formula << " " << c.stock;
+    EXPECT_NEAR(c.value, request.value, 1e-6) << c.formula << " " << c.stock;
+    EXPECT_EQ(c.result == 1, request.barCount > 0) << c.formula << " " << c.stock;
+  }
+  EXPECT_EQ(-1, RunDirectCalculation(nullptr));
+  EXPECT_TRUE(frame->Notices().empty()) << "nothing goes through the job's frame";
 }
 
 TEST_F(BatchTest, TechnicalSortStopsWhenItsFrameCloses) {

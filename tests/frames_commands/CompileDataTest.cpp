@@ -17,6 +17,7 @@
 #include "tests/core/Installation.h"
 #include "tests/platform_net/PumpUntil.h"
 #include "tools/common/DlgCalcProgress.h"
+#include "tools/common/DlgDateRange.h"
 
 namespace cmdtest {
 namespace {
@@ -104,6 +105,10 @@ class CompileDataTest : public CommandProgram {
   std::vector<NoticeWindow*> windows;
 };
 
+TEST_F(CompileDataTest, ThePageFrameAnswersTheSharedBlockAsTheMainFrameDoes) {
+  EXPECT_EQ(Job(0, 0), reinterpret_cast<LRESULT>(GetPublicData()->GetSharedBlock()));
+}
+
 TEST_F(CompileDataTest, AFormulaJobShowsTheWorkersCountsAndEndsWithItsWindow) {
   std::atomic<int> sent{0}, checked{0};
   g_workerScript = [&] {
@@ -118,6 +123,14 @@ TEST_F(CompileDataTest, AFormulaJobShowsTheWorkersCountsAndEndsWithItsWindow) {
   SelectJobRecord job;
   job.flags = JobTechSort;
   job.ranges = &ranges;
+  // An interval ranking's range, kept by its dialog until a job has ended.
+  StringIntPair entry;
+  entry.text = "600000";
+  entry.value = 0x1101;
+  CPtrArray preset;
+  preset.Add(&entry);
+  CDlgDateRange::SetRange(preset);
+  ASSERT_NE(IntervalSortRange(), nullptr);
   ASSERT_EQ(Job(16, reinterpret_cast<LPARAM>(&job)), 1);
   ASSERT_NE(JobProgressWindow(), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return sent == 1; }));
@@ -126,6 +139,7 @@ TEST_F(CompileDataTest, AFormulaJobShowsTheWorkersCountsAndEndsWithItsWindow) {
   checked = 1;
   ASSERT_TRUE(PumpUntil([] { return g_workerDone.load(); }));
   EXPECT_EQ(JobProgressWindow(), nullptr) << "18 ends the job's window";
+  EXPECT_EQ(IntervalSortRange(), nullptr) << "and frees the shared range";
 
   // Without a job record, or when the worker does not start, nothing shows.
   EXPECT_EQ(Job(16, 0), 0);

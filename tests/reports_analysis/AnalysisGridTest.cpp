@@ -12,6 +12,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "reports/GridSelectResult.h"
 #include "reports/GridTechSortResult.h"
+#include "frames/commands/FrameCommands.h"
 #include "frames/commands/MainCommandServices.h"
 #include "tools/common/DlgCalcProgress.h"
 
@@ -111,6 +112,32 @@ TEST_F(AnalysisGrids, AJobsResultsArriveFromItsWorkerAndEndSortedByTheLastColumn
   const int nCol = pGrid->ColumnIndexOfId(11364);
   EXPECT_EQ(std::string("20.00"), std::string(pGrid->GetCellText(1, nCol)));
   EXPECT_EQ(std::string("5.00"), std::string(pGrid->GetCellText(3, nCol)));
+}
+
+TEST_F(AnalysisGrids, AJobThePageFrameStartedShowsItsCountsAndEndInTheFramesWindow) {
+  auto* pGrid = NewGrid<CGridTechSortResult>();
+  pGrid->m_job.flags = JobTechSort;
+  pGrid->SetRunning();
+  ASSERT_EQ(nullptr, pGrid->GetProgress()) << "the frame started it: the window is the frame's";
+  CDlgCalcProgress::Open(&JobProgressWindow(), m_pFrame);
+  ASSERT_TRUE(JobProgressWindow());
+  for (int i = 0; i < 4; ++i) GetStockRangeList().push_back(Stock(1 + i));
+  std::vector<std::unique_ptr<FormulaResultSet>> sets;
+  sets.push_back(std::make_unique<FormulaResultSet>());
+  const HWND hGrid = pGrid->GetSafeHwnd();
+  const UINT message = GetCompileDataMessage();
+  FromWorker([&] {
+    TechSortProgress progress{0, Stock(1), &sets};
+    ::SendMessage(hGrid, message, CalcNoticeItem, reinterpret_cast<LPARAM>(&progress));
+  });
+  ASSERT_TRUE(JobProgressWindow());
+  const CStringArray& lines = JobProgressWindow()->Lines();
+  ASSERT_GT(lines.GetSize(), 0);
+  EXPECT_EQ(G("进行中: 1 / 4"), std::string(lines[lines.GetSize() - 1]));
+  EXPECT_FLOAT_EQ(0.25f, JobProgressWindow()->GetProgress());
+  FromWorker([&] { ::SendMessage(hGrid, message, CalcNoticeEnd, 0); });
+  EXPECT_EQ(nullptr, JobProgressWindow()) << "the end closes the frame's window";
+  EXPECT_FALSE(pGrid->IsRunning());
 }
 
 TEST_F(AnalysisGrids, ASecurityStoredTwiceIsOneRowAndMissingValuesAreSkipped) {

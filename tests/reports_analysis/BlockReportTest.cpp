@@ -15,7 +15,10 @@
 #include "core/base/Paths.h"
 #include "formula/batch/CalcWorker.h"
 #include "platform/sys/PathMap.h"
+#include "core/securities/StockManager.h"
+#include "core/tables/FinanceData.h"
 #include "reports/GridBlockReport.h"
+#include "reports/ReportFormulaColumns.h"
 #include "tools/common/DlgCalcProgress.h"
 
 namespace {
@@ -443,6 +446,47 @@ TEST_F(BlockReport, AnEmptyLeaderCellOpensNothing) {
   EXPECT_EQ(1, pGrid->OnAnalysisCommand(0, CGridBlockReport::CMD_OPEN_LAGGARD));
   EXPECT_TRUE(m_messages.empty());
   pGrid->DestroyWindow();
+}
+
+TEST_F(BlockReport, TurnoverAndPriceEarningsOfABlockComeFromItsMembersFinanceFigures) {
+  // Figures as the finance transfer stores them: shares in 10,000, earnings per share.
+  auto figures = [](const char* code, float total, float tradable, float eps) {
+    FinanceRecord record{};
+    record.m_nFlag = 1;
+    // The record keeps fields 11151-11159 from its third value and 11172-11199 after them.
+    record.m_fValues[FINANCE_TOTAL_SHARES - 11149] = total;
+    record.m_fValues[FINANCE_TRADABLE_A_SHARES - 11149] = tradable;
+    record.m_fValues[FINANCE_EARNINGS_PER_SHARE - 11161] = eps;
+    SetFinanceData(&Stock(code)->m_Key, record);
+  };
+  auto quote = [](const char* code, INT32 latest, UINT32 volume) {
+    CurrentQuote q;
+    q.key = Stock(code)->m_Key;
+    q.latest = latest;
+    q.volume = volume;
+    GetCurrentQuoteMap()[code] = q;
+  };
+  const INT32 unit = GetPriceUnit(Stock("600000"));
+  figures("600000", 10000, 5000, 0.5f);   // 500,000 hands
+  figures("601000", 20000, 10000, 0.2f);  // 1,000,000 hands
+  figures("600001", 10000, 0, -0.1f);     // no tradable shares and a loss: left out of both
+  quote("600000", 11 * unit, 500);  // 11.00
+  quote("601000", 22 * unit, 1000);
+  quote("600001", 30 * unit, 9000);
+  const std::vector<StockRecord*> members = {Stock("600000"), Stock("601000"), Stock("600001"), Stock("603000")};
+  ReportFormulaColumns columns;
+  ASSERT_TRUE(columns.AddBlockMeasure(11369, "turnover", "BK_HuanShouLv"));
+  ASSERT_TRUE(columns.AddBlockMeasure(11370, "pe", "BK_ShiYing"));
+  int code = 1;
+  FormulaRef* turnover = columns.References()[0];
+  EXPECT_NEAR(0.1, turnover->entry(turnover, 0, &members, &code), 1e-9) << "1,500 of 1,500,000 hands";
+  FormulaRef* pe = columns.References()[1];
+  EXPECT_NEAR(550000.0 / 9000.0, pe->entry(pe, 0, &members, &code), 1e-6) << "value 550,000 over earnings 9,000";
+  // No figures at all: no value, not a division by zero.
+  const std::vector<StockRecord*> bare = {Stock("603000")};
+  EXPECT_EQ(MissingValue, turnover->entry(turnover, 0, &bare, &code));
+  EXPECT_EQ(MissingValue, pe->entry(pe, 0, &bare, &code));
+  FreeFinanceData(FALSE);
 }
 
 }  // namespace

@@ -144,8 +144,7 @@ TEST_F(IntervalReports, StrengthColumnsFollowTheIntervalsAndAZeroTakesItsPositio
   const auto* pOutput = static_cast<const JobOutput*>(pGrid->Job().output);
   ASSERT_TRUE(pOutput && pOutput->references && pOutput->formulas);
   EXPECT_EQ(1u, pOutput->formulas->size()) << "the item that reads the day bars";
-  // The catalogue has no turnover formula: its six columns stay empty.
-  EXPECT_EQ(11u, pOutput->references->size());
+  EXPECT_EQ(17u, pOutput->references->size()) << "every column has its formula, the turnover too";
   EXPECT_EQ(expected[0], std::string(pOutput->references->front()->name));
 
   // While running the interval command warns and changes nothing.

@@ -10,6 +10,7 @@
 
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "datastore/files/KLineRecord.h"
@@ -99,6 +100,43 @@ TEST_F(ObjectFixture, FactoryKnowsTheMainChartKindsInAnyCase) {
   EXPECT_FALSE(plain->IsKLineObject());
   EXPECT_TRUE(plain->GetLink().name.IsEmpty());
   delete plain;
+}
+
+// A view that counts the redraws it was asked for.
+class RedrawCounter : public CViewObject {
+ public:
+  void RedrawObject(CKPBase*) override { ++redraws; }
+  int redraws = 0;
+};
+
+TEST_F(ObjectFixture, AFormulaEnteredOrReplacedWhileAPaneShowsItsNameIsComputedAndRedrawn) {
+  Catalogue cat;
+  auto bars = Bars(30);
+  RedrawCounter view;
+  Pane pane("LATER");  // a name the catalogue does not know yet
+  pane.SetOwner(&view);
+  Feed(pane, bars);
+  ASSERT_NE(nullptr, pane.GetTechObject());
+  EXPECT_EQ(0, pane.GetTechObject()->GetLineCount());
+  auto last = [&](int n) {
+    FormulaLineData* line = pane.GetTechObject()->GetLine(n);
+    return line && line->values && line->count == 30 ? line->values[29].value : -1.0;
+  };
+  const double close = bars[29].m_lClose / 1000.0;
+
+  EXPECT_EQ(1, CDrawTechKLine::NotifyFormulaChanged(cat.Add("LATER", "X:CLOSE;")));
+  ASSERT_EQ(1, pane.GetTechObject()->GetLineCount());
+  EXPECT_NEAR(close, last(0), 1e-9);
+  const int redraws = view.redraws;
+  EXPECT_GT(redraws, 0);
+
+  // Replaced with another line: both lines are computed and the pane drawn again.
+  Pane other("MA");
+  EXPECT_EQ(1, CDrawTechKLine::NotifyFormulaChanged(cat.Add("LATER", "X:CLOSE*2;Y:CLOSE;"))) << "only its own pane";
+  ASSERT_EQ(2, pane.GetTechObject()->GetLineCount());
+  EXPECT_NEAR(2 * close, last(0), 1e-9);
+  EXPECT_NEAR(close, last(1), 1e-9);
+  EXPECT_GT(view.redraws, redraws);
 }
 
 TEST_F(ObjectFixture, ABoundObjectTakesOnlyItsOwnFormulaAgain) {

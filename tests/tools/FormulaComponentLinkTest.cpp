@@ -11,6 +11,10 @@
 #include "ModalScript.h"
 #include "app/startup/FormulaDllLoader.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/panes/FigureDataRecord.h"
+#include "chartlib/views/ViewObject.h"
+#include "charts/techchart/DrawTechKLine.h"
+#include "charts/techchart/TechAnalysisObj.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "controls/dialogs/KPPropertySheetBase.h"
 #include "formula/batch/ComponentRecords.h"
@@ -18,12 +22,17 @@
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/evaluation/FormulaRegistry.h"
+#include "formula/evaluation/FunctionLibrary.h"
+#include "formula/values/AllocHooks.h"
 #include "formula/values/ExpValue.h"
+#include "formula/values/FormulaLineData.h"
 #include "frames/FormulaShell.h"
+#include "grid/ColumnCatalogue.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "quarn/kestrom/FormulaStore.h"
 #include "quarn/kestrom/KestromComponent.h"
 #include "quarn/kestrom/ProgramLink.h"
+#include "tests/techchart/PaneTestUtil.h"
 #include "tools/common/DlgIndicatorPick.h"
 #include "tools/common/res/CommonIds.h"
 #include "tools/res/SettingsPageIds.h"
@@ -94,6 +103,17 @@ class FormulaComponentLinkTest : public testing::Test {
     RemoveUserFormula("MYIND", 1);
     program.ForEach([](CExpValue* v) { v->GetExpression()->ClearStyle(0x3); });
   }
+  // Saves the user formula MYIND with the source, as the component's editor does.
+  static ::testing::AssertionResult SaveMyInd(const char* source) {
+    CExpression written;
+    written.name = "MYIND";
+    written.type = 1;
+    written.source = source;
+    CString error;
+    int position = -1;
+    if (CFormulaStore::Get().SaveUserFormula(written, error, position)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error.GetString();
+  }
   // The common list's names in order.
   static std::vector<std::string> CommonList() {
     std::vector<std::string> names;
@@ -132,13 +152,7 @@ class FormulaComponentLinkTest : public testing::Test {
 
 TEST_F(FormulaComponentLinkTest, AUserFormulaIsChosenInTheProgramAtOnceAndAfterARestart) {
   EXPECT_EQ(nullptr, Choose("MYIND"));
-  CExpression written;
-  written.name = "MYIND";
-  written.type = 1;
-  written.source = "M:MA(CLOSE,5);";
-  CString error;
-  int position = -1;
-  ASSERT_TRUE(CFormulaStore::Get().SaveUserFormula(written, error, position)) << error.GetString();
+  ASSERT_TRUE(SaveMyInd("M:MA(CLOSE,5);"));
 
   // The program holds a copy of its own, compiled, that its pages and chooser find.
   auto* pFound = static_cast<CExpression*>(GetPublicData()->FindNamedItem("myind", 1));
@@ -148,8 +162,7 @@ TEST_F(FormulaComponentLinkTest, AUserFormulaIsChosenInTheProgramAtOnceAndAfterA
   EXPECT_EQ(pFound, Choose("MYIND"));
 
   // Saved again (edited), the program's copy is replaced; a built-in is never replaced.
-  written.source = "M:MA(CLOSE,10);";
-  ASSERT_TRUE(CFormulaStore::Get().SaveUserFormula(written, error, position));
+  ASSERT_TRUE(SaveMyInd("M:MA(CLOSE,10);"));
   auto* pEdited = static_cast<CExpression*>(GetPublicData()->FindNamedItem("MYIND", 1));
   ASSERT_NE(nullptr, pEdited);
   EXPECT_EQ(pEdited->source, CString("M:MA(CLOSE,10);"));
@@ -173,6 +186,63 @@ TEST_F(FormulaComponentLinkTest, AUserFormulaIsChosenInTheProgramAtOnceAndAfterA
   // Deleted in the component, it leaves the program too.
   EXPECT_TRUE(CFormulaStore::Get().DeleteUserFormula("MYIND", 1));
   EXPECT_EQ(nullptr, GetPublicData()->FindNamedItem("MYIND", 1));
+}
+
+// A view that counts the panes it was asked to redraw.
+class RedrawCountingView : public CViewObject {
+ public:
+  void RedrawObject(CKPBase*) override { ++redraws; }
+  int redraws = 0;
+};
+
+TEST_F(FormulaComponentLinkTest, AnOpenKLinePaneShowsAUserFormulaAndTakesEveryEdit) {
+  // The block the component reads: the column groups after the fixed entries, the program's
+  // record last.
+  const CPtrArray& block = *GetPublicData()->GetSharedBlock();
+  ASSERT_GT(block.GetSize(), 8);
+  EXPECT_EQ(block[7], static_cast<const void*>(&GetColumnCatalogue()));
+  EXPECT_EQ(block[block.GetSize() - 1], GetFormulaShellRecord());
+
+  // What the program's start-up installs: the price series and their storage.
+  InstallDefaultAllocHooks();
+  InstallFormulaLibrary();
+  std::vector<KLineRecord> bars(30);
+  for (int i = 0; i < 30; ++i) {
+    bars[size_t(i)].m_dwTime = DWORD(20240101 + i);
+    bars[size_t(i)].m_lOpen = bars[size_t(i)].m_lHigh = bars[size_t(i)].m_lLow = 10000 + 100 * i;
+    bars[size_t(i)].m_lClose = 10050 + 100 * i;
+    bars[size_t(i)].m_lVolume = 500;
+  }
+  // The page shows the name before the user has written it: nothing to draw yet.
+  CDrawTechKLine pane(CRect(0, 0, 600, 200), nullptr, "MYIND", 4, nullptr, nullptr);
+  FigureDataRecord data;
+  RedrawCountingView view;
+  pane.SetOwner(&view);
+  panetest::FeedPane(pane, data, bars, &view);
+  ASSERT_NE(nullptr, pane.GetTechObject());
+  EXPECT_EQ(0, pane.GetTechObject()->GetLineCount());
+  auto lastValue = [&](int line) {
+    FormulaLineData* pLine = pane.GetTechObject()->GetLine(line);
+    return pLine && pLine->values && pLine->count == 30 ? pLine->values[29].value : -1.0;
+  };
+
+  ASSERT_TRUE(SaveMyInd("M:CLOSE;"));
+  ASSERT_EQ(1, pane.GetTechObject()->GetLineCount()) << "the open pane takes the new formula";
+  const double close = lastValue(0);
+  EXPECT_GT(close, 0.0);
+  const int redraws = view.redraws;
+  EXPECT_GT(redraws, 0);
+
+  // An edit with another line: the pane computes and redraws it without being asked.
+  ASSERT_TRUE(SaveMyInd("M:CLOSE*2;N:CLOSE;"));
+  ASSERT_EQ(2, pane.GetTechObject()->GetLineCount());
+  EXPECT_DOUBLE_EQ(2 * close, lastValue(0));
+  EXPECT_DOUBLE_EQ(close, lastValue(1));
+  EXPECT_GT(view.redraws, redraws);
+
+  // A pane of another indicator is left alone.
+  CDrawTechKLine other(CRect(0, 0, 600, 200), nullptr, "MA", 4, nullptr, nullptr);
+  EXPECT_EQ(1, CDrawTechKLine::NotifyFormulaChanged(FindProgramFormula("MYIND", 1)->GetExpression()));
 }
 
 TEST_F(FormulaComponentLinkTest, CommonIndicatorsChosenOnTheSettingsPageComeBackAfterARestart) {

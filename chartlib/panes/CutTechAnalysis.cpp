@@ -229,6 +229,8 @@ void CCutTechAnalysis::RemoveGroup(CFigureGroup* pGroup) {
 }
 
 void CCutTechAnalysis::Relayout() {
+  // Other bands: the default heights, not the shares of the bands that were.
+  m_nLaidOutBands = 0;
   for (INT_PTR i = 0; i < m_Groups.GetSize(); ++i) static_cast<CFigureGroup*>(m_Groups[i])->RequestLayout(CRect(0, 0, 0, 0));
   RequestLayout(m_rcCurrent);
 }

@@ -230,6 +230,12 @@ class CCutTechAnalysis : public CCutBase {
   int TakeKLineAnswer(BYTE cSequence, const StockKey& key, const KLineRecord* pBars, int nCount);
   // Whether the first title group shows the named indicator (menu check marks).
   BOOL IsIndicatorShown(LPCSTR pszName) const;
+  // The page moves to a security that an overlay shows: that overlay goes, and the security
+  // waits to be overlaid again once the page shows another one.
+  void SetOverlaySecurity(const StockRecord& stock);
+  // Overlays the waiting security on the main bars (not while it is the page's own); 1 when
+  // overlaid.
+  int AddPendingOverlay();
   // The page's K-line request for a security (the main one updates the page's counts): the
   // request header with the page as requester, then the period part. Null without a key or
   // a known period; the caller frees it with FreeRequestPacket.
@@ -467,6 +473,9 @@ class CCutTechAnalysis : public CCutBase {
   CDrawTechKLine* m_pLastAdded = nullptr;
   CDrawTechKLine* m_pSelected = nullptr;
   StockRecord* m_pFixedMain = nullptr;  // owned copy
+  StockRecord* m_pPendingOverlay = nullptr;  // owned copy
+  BOOL m_bPendingInPercent = FALSE;  // the K-lines were in percentages with that overlay
+  BOOL m_bRestoringOverlay = FALSE;  // an overlay returns: the coordinates are not asked again
   int m_nShownStart = 0;
   int m_nShownCount = 0;
   int m_nLaidOutBands = 0;  // the bands of the last layout; 0 after the bands changed

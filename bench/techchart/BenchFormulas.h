@@ -1,8 +1,14 @@
 // The technical formulas the K-line benchmarks compute (MA, VOL, MACD, KDJ), compiled into a
-// map that stands in for the installation's formulas while the object lives.
+// map that stands in for the installation's formulas while the object lives, and the full
+// page those benchmarks work on.
 #pragma once
 
+#include <vector>
+
 #include "chartlib/display/PublicData.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "chartlib/views/ViewObject.h"
+#include "core/securities/StockRecord.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/ExpressionMap.h"
 #include "formula/evaluation/FunctionLibrary.h"
@@ -36,3 +42,17 @@ struct BenchFormulas {
     map.SetAt(name, FormulaTech, new CExpValue(f));
   }
 };
+
+// A full K-line page of the security with VOL, MACD and KDJ bands below the K-lines, laid out
+// over the rectangle and holding the bars; the caller deletes it.
+inline CCutTechAnalysis* NewBenchPage(CViewObject& view, const StockRecord& stock, const CRect& rect,
+                                      std::vector<KLineRecord>& bars) {
+  CStringArray group;
+  for (const char* name : {"VOL", "MACD", "KDJ"}) group.Add(name);
+  auto* page = new CCutTechAnalysis(&view, &stock, &group, 6, 0, 4, 0);
+  page->SetRect(rect, nullptr);
+  page->AttachToView(&view, 1);
+  page->Layout(rect, &view);
+  page->TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), (int)bars.size());
+  return page;
+}

@@ -37,14 +37,8 @@ void CursorMove(benchmark::State& state) {
   QuietView view;
   StockRecord stock;
   stock.m_Key.Set(0x1101, "600000");
-  CStringArray group;
-  for (const char* name : {"VOL", "MACD", "KDJ"}) group.Add(name);
-  auto* page = new CCutTechAnalysis(&view, &stock, &group, 6, 0, 4, 0);
-  page->SetRect(CRect(0, 0, kPageWidth, kPageHeight), nullptr);
-  page->AttachToView(&view, 1);
-  page->Layout(CRect(0, 0, kPageWidth, kPageHeight), &view);
   auto bars = SyntheticBars(5, kPageBars);
-  page->TakeKLineAnswer(GetTechRequestCounter(), stock.m_Key, bars.data(), kPageBars);
+  CCutTechAnalysis* page = NewBenchPage(view, stock, CRect(0, 0, kPageWidth, kPageHeight), bars);
   TechChartOptions() |= TECHOPT_CROSS_CURSOR;
   PaintSurface s(kPageWidth, kPageHeight);
   CDrawTechKLine* main = page->GetMainFigure();

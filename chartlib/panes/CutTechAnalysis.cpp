@@ -101,6 +101,7 @@ CCutTechAnalysis::~CCutTechAnalysis() {
   for (INT_PTR i = 0; i < m_Groups.GetSize(); ++i) delete static_cast<CFigureGroup*>(m_Groups[i]);
   for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) delete static_cast<FigureDataRecord*>(m_Records[i]);
   delete m_pFixedMain;
+  delete m_pPendingOverlay;
   FreeInfoGroupList(m_InfoMarks);
 }
 
@@ -113,6 +114,8 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
   FigureDataRecord* pMain = GetRecord(0);
   if (!pMain) return;
   const BOOL bNewStock = pStock && !(pMain->GetKey() == pStock->m_Key);
+  // The page's own security is no overlay of itself.
+  if (bNewStock) SetOverlaySecurity(*pStock);
   if (bNewStock || bNewPeriod) {
     // Another security or period: the bars held are no longer the page's.
     for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) static_cast<FigureDataRecord*>(m_Records[i])->Reset();
@@ -153,6 +156,40 @@ CFigureGroup* CCutTechAnalysis::GetGroup(int nIndex) const {
 FigureDataRecord* CCutTechAnalysis::GetRecord(int nIndex) const {
   if (nIndex < 0 || nIndex >= m_Records.GetSize()) return nullptr;
   return static_cast<FigureDataRecord*>(m_Records[nIndex]);
+}
+
+void CCutTechAnalysis::SetOverlaySecurity(const StockRecord& stock) {
+  for (int i = GetRecordCount() - 1; i >= 1; --i) {
+    FigureDataRecord* pRecord = GetRecord(i);
+    if (!(pRecord->GetKey() == stock.m_Key)) continue;
+    CDrawTechKLine* pMainFigure = GetMainFigure();
+    m_bPendingInPercent = pMainFigure && !(pMainFigure->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES);
+    if (!m_pPendingOverlay) m_pPendingOverlay = new StockRecord;
+    const StockRecord* pListed = FindStockByCode(&stock.m_Key, FALSE);
+    m_pPendingOverlay->CopyFrom(pListed ? pListed : &stock);
+    std::vector<int> ids;
+    for (INT_PTR j = 0; j < m_FigureList.GetSize(); ++j) {
+      auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[j]);
+      if (pFigure->GetRecord() == pRecord) ids.push_back((int)pFigure->GetId());
+    }
+    for (int id : ids) DeleteChildFigure(id, 0);
+  }
+}
+
+int CCutTechAnalysis::AddPendingOverlay() {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!m_pPendingOverlay || !pMain || pMain->GetKey() == m_pPendingOverlay->m_Key) return 0;
+  StockRecord pending;
+  pending.CopyFrom(m_pPendingOverlay);
+  delete m_pPendingOverlay;
+  m_pPendingOverlay = nullptr;
+  // The K-lines go back to the coordinates they had with the overlay, without asking again.
+  if (CFigureGroup* pFirst = GetGroup(0); pFirst && m_bPendingInPercent)
+    pFirst->ClearMemberFlags(PAINTER_NORMAL_COORDINATES);
+  m_bRestoringOverlay = TRUE;
+  const int nResult = Overlay(&pending, 0, kMainIndicator, 0, nullptr);
+  m_bRestoringOverlay = FALSE;
+  return nResult == 0 ? 1 : 0;
 }
 
 void CCutTechAnalysis::SetFixedMainStock(const StockRecord* pStock) {
@@ -229,6 +266,8 @@ void CCutTechAnalysis::RemoveGroup(CFigureGroup* pGroup) {
 }
 
 void CCutTechAnalysis::Relayout() {
+  // Other bands: the default heights, not the shares of the bands that were.
+  m_nLaidOutBands = 0;
   for (INT_PTR i = 0; i < m_Groups.GetSize(); ++i) static_cast<CFigureGroup*>(m_Groups[i])->RequestLayout(CRect(0, 0, 0, 0));
   RequestLayout(m_rcCurrent);
 }
@@ -411,7 +450,8 @@ int CCutTechAnalysis::Overlay(const StockRecord* pStock, int nPosition, LPCSTR p
   if (nMode != 1) {
     CFigureGroup* pFirst = GetGroup(0);
     auto* pFirstFigure = pFirst ? dynamic_cast<CDrawTechKLine*>(pFirst->FirstMember()) : nullptr;
-    if (pFirstFigure && (pFirstFigure->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES) && !bFixedMain) {
+    if (pFirstFigure && (pFirstFigure->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES) && !bFixedMain &&
+        !m_bRestoringOverlay) {
       HWND hOwner = m_pView ? m_pView->GetSafeHwnd() : nullptr;
       // "是否切换到百分比坐标?"
       if (::MessageBox(hOwner, "\xCA\xC7\xB7\xF1\xC7\xD0\xBB\xBB\xB5\xBD\xB0\xD9\xB7\xD6\xB1\xC8\xD7\xF8\xB1\xEA?", nullptr,
@@ -1023,6 +1063,8 @@ void CCutTechAnalysis::ShowRecords(FigureDataRecord* pRecord, const KLineRecord*
     ::SendMessage(m_hDataEdit, nCompileData, 0, (LPARAM)pMain);
   }
   RedrawOn(m_pView);
+  // An overlay set aside while its security was the page's own returns over the new bars.
+  if (bFirstBars) AddPendingOverlay();
 }
 
 BOOL CCutTechAnalysis::IsIndicatorShown(LPCSTR pszName) const {

@@ -99,6 +99,7 @@ struct TechBarValues {
 struct TechLiveQuote {
   DWORD date = 0;        // the market's date, YYYYMMDD
   int minuteIndex = -1;  // trading minute of the last trade (0: the first of the day)
+  int second = 0;        // second of that minute
   INT32 open = 0, high = 0, low = 0, last = 0;
   UINT32 volume = 0;  // cumulative, in shares
   double amount = 0;  // cumulative
@@ -116,6 +117,7 @@ enum : WORD {
   TECH_ANS_NO_OLDER = 0x0206,
   TECH_ANS_RECEIVED = 0x020C,
   TECH_PUSH_QUOTES = 0x0A01,
+  TECH_ANS_INFO_BLOCK = 0x0509,
 };
 
 // Flag of a record that came from a local-store answer: it never replaces a record of the same
@@ -228,6 +230,12 @@ class CCutTechAnalysis : public CCutBase {
   int TakeKLineAnswer(BYTE cSequence, const StockKey& key, const KLineRecord* pBars, int nCount);
   // Whether the first title group shows the named indicator (menu check marks).
   BOOL IsIndicatorShown(LPCSTR pszName) const;
+  // The page moves to a security that an overlay shows: that overlay goes, and the security
+  // waits to be overlaid again once the page shows another one.
+  void SetOverlaySecurity(const StockRecord& stock);
+  // Overlays the waiting security on the main bars (not while it is the page's own); 1 when
+  // overlaid.
+  int AddPendingOverlay();
   // The page's K-line request for a security (the main one updates the page's counts): the
   // request header with the page as requester, then the period part. Null without a key or
   // a known period; the caller frees it with FreeRequestPacket.
@@ -243,6 +251,11 @@ class CCutTechAnalysis : public CCutBase {
   // A K-line answer (0x0400, 0x0402, 0x0409) of nLength bytes, from the local store or the
   // server; 1 when its records were taken.
   int TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal);
+  // An info block (0x0509: its data kind at 16, its length at 20, the bytes from 24) goes to
+  // the formula data of the main security's figures, which calculate again. Kinds outside
+  // 1-99 are not the page's; a length beyond the packet drops the block with an error line.
+  // 1 when taken.
+  int TakeInfoBlock(const BYTE* p, int nLength);
   // Merges records into the record's raw array by date (a local-store record never replaces
   // one of the same date) and shows the result; 1 when anything changed.
   int MergeRecords(FigureDataRecord* pRecord, const KLineRecord* pRecords, int nCount, BOOL bFollowLast);
@@ -272,7 +285,9 @@ class CCutTechAnalysis : public CCutBase {
   int SetPaneCount(int n);
   // Lays the bands out from top to bottom: one band the whole height, two 5/8 and the rest,
   // three 6K, K + K/4 and the rest with K = H/9, more 5K and K each with K = H/(n + 4).
-  void Layout(const RECT& rect, CViewObject* pView);
+  // Given the page's previous height, bands the user has resized with the splitters keep
+  // their shares of the height instead (the same bands laid out before, each with a height).
+  void Layout(const RECT& rect, CViewObject* pView, int nPreviousHeight = 0);
   // The time axis in the bottom strip of the lowest band: labels of new months (day bars),
   // years (week, month and multi-day bars) or times of day (minute bars), and the period
   // caption in the corner on the side of the value scale.
@@ -458,8 +473,12 @@ class CCutTechAnalysis : public CCutBase {
   CDrawTechKLine* m_pLastAdded = nullptr;
   CDrawTechKLine* m_pSelected = nullptr;
   StockRecord* m_pFixedMain = nullptr;  // owned copy
+  StockRecord* m_pPendingOverlay = nullptr;  // owned copy
+  BOOL m_bPendingInPercent = FALSE;  // the K-lines were in percentages with that overlay
+  BOOL m_bRestoringOverlay = FALSE;  // an overlay returns: the coordinates are not asked again
   int m_nShownStart = 0;
   int m_nShownCount = 0;
+  int m_nLaidOutBands = 0;  // the bands of the last layout; 0 after the bands changed
   CString m_strMainKind;
   BOOL m_bInverse = FALSE;
   INT64 m_nInverseScale = 1000;

@@ -35,6 +35,7 @@
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/local/KLineRequest.h"
+#include "formula/values/KPDataSource.h"
 #include "platform/platform.h"
 
 namespace {
@@ -54,10 +55,25 @@ INT32 ReadInt(const BYTE* p) {
 
 BOOL IsDayBased(int nPeriod, int nMultiUnit) { return (nPeriod >= 6 && nPeriod <= 8) || (nPeriod == 9 && nMultiUnit == 0); }
 
-// Minutes of one raw record of a minute period: 1 for one-minute data, else 5.
-int RawBarMinutes(int nPeriod) { return nPeriod == 1 ? 1 : 5; }
+// The market's first trading minute as hhmm; -1 when the market gives none.
+int MarketOpenTime(WORD wType) {
+  time_t tOpen = 0;
+  if (!GetTimeOfMinuteIndex(tOpen, wType, 0, FALSE) || tOpen <= 0) return -1;
+  struct tm local;
+  localtime_r(&tOpen, &local);
+  return local.tm_hour * 100 + local.tm_min;
+}
 
-// The packed end of the raw bar that holds trading minute `nIndex` of the market's day.
+// A packed minute date at or before the market's first minute belongs to a night session,
+// which counts for the next trading day. Answers and live bars go through this one rule, so
+// that a live bar and the server's bar of the same minutes carry the same date.
+DWORD ToTradingDay(DWORD dwPacked, int nOpen) {
+  const int nTime = (int)(dwPacked % 10000);
+  return nOpen >= 0 && nTime != 0 && nTime <= nOpen ? NextPackedDay(dwPacked) : dwPacked;
+}
+
+// The packed end of the raw bar of `nMinutes` that holds trading minute `nIndex` of the
+// market's day; 0 when the market gives no time for it.
 DWORD RawBarEnd(WORD wType, int nIndex, int nMinutes) {
   const int nLast = nIndex - nIndex % nMinutes + nMinutes - 1;
   time_t t = 0;
@@ -65,7 +81,20 @@ DWORD RawBarEnd(WORD wType, int nIndex, int nMinutes) {
   t += 60;
   struct tm local;
   localtime_r(&t, &local);
-  return PackKLineMinuteTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+  const DWORD dwEnd =
+      PackKLineMinuteTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+  return ToTradingDay(dwEnd, MarketOpenTime(wType));
+}
+
+// The stamp of the raw second record of a trade: month, day, hour, minute and second of the
+// trading minute `nIndex` (its start) and the second within it; 0 without a time.
+DWORD RawSecondStamp(WORD wType, int nIndex, int nSecond) {
+  time_t t = 0;
+  if (!GetTimeOfMinuteIndex(t, wType, nIndex, FALSE) || t <= 0) return 0;
+  struct tm local;
+  localtime_r(&t, &local);
+  return (DWORD)(local.tm_mon + 1) * 100000000u + (DWORD)local.tm_mday * 1000000u +
+         (DWORD)(local.tm_hour * 100 + local.tm_min) * 100u + (DWORD)std::clamp(nSecond, 0, 59);
 }
 
 // The quote fields of a push or quote-answer entry (a 32-byte code head and the real-time
@@ -78,6 +107,7 @@ BOOL ReadLiveQuote(const BYTE* pEntry, int nAvailable, TechLiveQuote& q) {
   WORD wMinute;
   std::memcpy(&wMinute, pEntry + 8, 2);
   q.minuteIndex = wMinute;
+  q.second = pEntry[10];
   const BYTE* b = pEntry + sizeof(RealTimeCodeHead);
   const int nBlock = nAvailable - (int)sizeof(RealTimeCodeHead);
   q.open = ReadInt(b), q.high = ReadInt(b + 4), q.low = ReadInt(b + 8), q.last = ReadInt(b + 12);
@@ -135,18 +165,49 @@ int MergeIntoRuns(KLineRecord* p, int nCount) {
 // ---- Layout ----
 
 int CCutTechAnalysis::SetRect(const RECT* pRect, CViewObject* pView) {
+  const int nPreviousHeight = m_rcCurrent.Height();
   CCutBase::SetRect(pRect, pView);
-  if (pRect) Layout(*pRect, pView ? pView : m_pView);
+  if (pRect) Layout(*pRect, pView ? pView : m_pView, nPreviousHeight);
   return 1;
 }
 
-void CCutTechAnalysis::Layout(const RECT& rect, CViewObject* pView) {
-  if (LayoutMaximised(rect, pView)) return;
+void CCutTechAnalysis::Layout(const RECT& rect, CViewObject* pView, int nPreviousHeight) {
+  if (LayoutMaximised(rect, pView)) {
+    // One band over the page: the heights it leaves behind are no shares to keep.
+    m_nLaidOutBands = 0;
+    return;
+  }
   const int n = GetGroupCount();
   if (n == 0) return;
   const int nTop = rect.top, nHeight = rect.bottom - rect.top;
+  // The bands' heights as they are now (the splitters move the figures, not their groups).
+  std::vector<int> previous;
+  if (nPreviousHeight >= 1 && n >= 2 && n == m_nLaidOutBands) {
+    for (int i = 0; i < n; ++i) {
+      CKPBase* pFirst = GetGroup(i)->FirstMember();
+      CRect rc(0, 0, 0, 0);
+      if (pFirst) pFirst->GetRect(&rc);
+      if (rc.Height() <= 0) break;
+      previous.push_back(rc.Height());
+    }
+    // Heights that do not add up to the page's are not the bands the user left.
+    long long nSum = 0;
+    for (int h : previous) nSum += h;
+    if (nSum > nPreviousHeight) previous.clear();
+  }
+  m_nLaidOutBands = n;
   std::vector<CRect> bands((size_t)n);
-  if (n == 1) {
+  if ((int)previous.size() == n) {
+    int y = nTop;
+    for (int i = 0; i < n; ++i) {
+      const int nStart = i == 0 ? nTop : y + 1;
+      const int nEnd = i == n - 1 ? rect.bottom
+                                  : std::min<int>(rect.bottom, nStart + (int)((long long)previous[(size_t)i] * nHeight /
+                                                                              nPreviousHeight));
+      bands[(size_t)i] = CRect(rect.left, nStart, rect.right, std::max(nStart, nEnd));
+      y = bands[(size_t)i].bottom;
+    }
+  } else if (n == 1) {
     bands[0] = CRect(rect);
   } else if (n == 2) {
     const int nSplit = nTop + nHeight / 8 * 5;
@@ -255,12 +316,13 @@ void CCutTechAnalysis::DrawTimeAxis(CDC* pDC) {
   const int nFirst = std::max(0, pMain->GetFirstIndex());
   const int nEnd = std::min(pData->GetCount(), nFirst + pMain->GetShownCount());
   const int nStep = std::max(1, (int)(pDC->GetTextExtent(CString("12345")).cx / std::max(1.0f, pMain->GetBarWidth())));
+  const int nMultiUnit = PeriodMultiUnit(m_nPeriod);
   const KLineRecord* pBars = pData->LockKLines();
   const CRect rcPlot = pPainter->GetDrawRect();
   int nLastRight = INT_MIN;
   for (int i = nFirst; pBars && i < nEnd;) {
     CString text;
-    const int n = TimeAxisLabel(pBars, nEnd, i, m_nPeriod, &text);
+    const int n = TimeAxisLabel(pBars, nEnd, i, m_nPeriod, &text, nMultiUnit);
     if (n < 0) break;
     const double x = pMain->GetBarX(n);
     if (x < 0) break;
@@ -441,9 +503,41 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
     case TECH_ANS_KLINE_TOTAL:
       TakeKLinePacket(p, nLength, FALSE);
       return;
+    case TECH_ANS_INFO_BLOCK:
+      TakeInfoBlock(p, nLength);
+      return;
     default:
       return;
   }
+}
+
+int CCutTechAnalysis::TakeInfoBlock(const BYTE* p, int nLength) {
+  constexpr int kFirst = 24;
+  if (!p || nLength < kFirst) return 0;
+  WORD wKind;
+  std::memcpy(&wKind, p + 16, 2);
+  if (wKind < 1 || wKind > 99) return 0;
+  const INT32 nBlock = ReadInt(p + 20);
+  if (nBlock < 0 || nBlock > nLength - kFirst) {
+    CString text;
+    text.Format("info block of kind %u announces %d bytes and holds %d: dropped", (unsigned)wKind, nBlock,
+                nLength - kFirst);
+    WriteChartLibError("CutTechAnalysisData", __LINE__, text);
+    return 0;
+  }
+  FigureDataRecord* pMain = GetRecord(0);
+  int nTaken = 0;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pFigure->GetRecord() != pMain) continue;
+    CKPDataSource* pSource = pFigure->PrepareDataSource();
+    if (!pSource) continue;
+    pSource->SetRawBlock(wKind, p + kFirst, nBlock);
+    pFigure->CalcIndicatorValues();
+    ++nTaken;
+  }
+  if (nTaken > 0) RedrawOn(m_pView);
+  return nTaken > 0 ? 1 : 0;
 }
 
 int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
@@ -484,21 +578,13 @@ int CCutTechAnalysis::TakeKLinePacket(const BYTE* p, int nLength, BOOL bLocal) {
     if (bLocal) r.m_wFlags |= TECH_FLAG_LOCAL;
   }
   const WORD wMarket = key.m_wMarketType;
-  if (!bLocal && !records.empty()) {
+  // Second records come stamped with month, day and time of day; the minute rules below would
+  // read their minutes and seconds as a time of day.
+  if (!bLocal && !records.empty() && wDataType != PERIOD_BASE_SECOND) {
     const BOOL bMinutes = records[0].m_dwTime > 100000000u;
     if (bMinutes) {
-      // Night-session records at or before the first trading minute belong to the next day.
-      time_t tOpen = 0;
-      int nOpen = -1;
-      if (GetTimeOfMinuteIndex(tOpen, wMarket, 0, FALSE) && tOpen > 0) {
-        struct tm local;
-        localtime_r(&tOpen, &local);
-        nOpen = local.tm_hour * 100 + local.tm_min;
-      }
-      for (KLineRecord& r : records) {
-        const int nTime = (int)(r.m_dwTime % 10000);
-        if (nOpen >= 0 && nTime != 0 && nTime <= nOpen) r.m_dwTime = NextPackedDay(r.m_dwTime);
-      }
+      const int nOpen = MarketOpenTime(wMarket);
+      for (KLineRecord& r : records) r.m_dwTime = ToTradingDay(r.m_dwTime, nOpen);
     } else {
       if ((wMarket & 0xFF00) == 0x5900)
         for (KLineRecord& r : records) r.m_dwTime = (DWORD)NextCalendarDay((int)r.m_dwTime);
@@ -617,13 +703,19 @@ int CCutTechAnalysis::UpdateLastBar(FigureDataRecord* pRecord, const TechLiveQuo
     if (pRaw) last = pRaw[nRaw - 1];
     pRecord->UnlockRawKLines();
   }
-  // The raw records hold days for the day-based periods and 1- or 5-minute bars otherwise:
-  // the quote belongs to the bar of its day or of its minutes, dated by the bar's end.
+  // The raw records are the period's base records (days, 1- or 5-minute bars, seconds), and the
+  // period's bars are built from them: the quote belongs to the base record of its day, of its
+  // minutes (dated by the bar's end, as the server dates them) or of its second.
   DWORD dwDate = 0;
-  if (bDays)
-    dwDate = q.date;
-  else if (q.minuteIndex >= 0)
-    dwDate = RawBarEnd(wMarket, q.minuteIndex, RawBarMinutes(m_nPeriod));
+  if (bDays) {
+    // The server's day records of 0x5900 markets are dated a day after the market's date.
+    dwDate = (wMarket & 0xFF00) == 0x5900 ? (DWORD)NextCalendarDay((int)q.date) : q.date;
+  } else if (q.minuteIndex >= 0) {
+    if (wDataType == PERIOD_BASE_SECOND)
+      dwDate = RawSecondStamp(wMarket, q.minuteIndex, q.second);
+    else
+      dwDate = RawBarEnd(wMarket, q.minuteIndex, wDataType == PERIOD_BASE_MINUTE ? 1 : 5);
+  }
   if (dwDate == 0) return 0;
   if (nRaw > 0 && dwDate < last.m_dwTime) return 0;  // older than the bars held
   const BOOL bNew = nRaw == 0 || dwDate > last.m_dwTime;

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/base/DateHelpers.h"
+#include "core/tables/SmallTables.h"
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 
@@ -161,16 +162,19 @@ DWORD PackQuoteTime(int nPeriod, int nMultiUnit, time_t t) {
   return (DWORD)(y * 10000 + m * 100 + x.tm_mday);
 }
 
-int TimeAxisLabel(const KLineRecord* p, int nCount, int nFirst, int nPeriod, CString* pText) {
+int TimeAxisLabel(const KLineRecord* p, int nCount, int nFirst, int nPeriod, CString* pText, int nMultiUnit) {
   if (!p || nFirst < 0) return -1;
-  const BOOL bMinutes = IsMinutePeriod(nPeriod);
+  const BOOL bSeconds = nPeriod == TECH_PERIOD_MULTI && nMultiUnit == 2;
+  const BOOL bMinutes = IsMinutePeriod(nPeriod) || bSeconds || (nPeriod == TECH_PERIOD_MULTI && nMultiUnit == 1);
+  // The time of day (hhmm) of a stamp: second stamps carry the seconds after it.
+  auto timeOf = [bSeconds](DWORD v) { return bSeconds ? v / 100u % 10000u : v % 10000u; };
   for (int i = nFirst; i < nCount; ++i) {
     const DWORD d = p[i].m_dwTime;
     if (d == 0 || d == 0xFFFFFFFFu) continue;
     if (bMinutes) {
-      const DWORD dwTime = d % 10000u;
+      const DWORD dwTime = timeOf(d);
       if (dwTime / 100 > 23 || dwTime % 100 > 59) continue;
-      const DWORD dwBefore = i > 0 ? p[i - 1].m_dwTime % 10000u : 65;
+      const DWORD dwBefore = i > 0 ? timeOf(p[i - 1].m_dwTime) : 65;
       if (dwTime == dwBefore) continue;
       if (pText) pText->Format("%02u:%02u", dwTime / 100, dwTime % 100);
       return i;
@@ -186,6 +190,14 @@ int TimeAxisLabel(const KLineRecord* p, int nCount, int nFirst, int nPeriod, CSt
     return i;
   }
   return -1;
+}
+
+int PeriodMultiUnit(int nPeriod) {
+  if (nPeriod != TECH_PERIOD_MULTI) return 0;
+  int nUnits = 1, nUnit = 0;
+  WORD wBase = 0;
+  CString strName;
+  return GetPeriodInfo(nPeriod, &nUnits, &wBase, &strName, &nUnit) ? nUnit : 0;
 }
 
 CString DateText(int nPeriod, int nMultiUnit, DWORD d) {

@@ -49,9 +49,14 @@ int NextPeriodCode(int nPeriod);
 // 2 seconds); 0 for other codes.
 DWORD PackQuoteTime(int nPeriod, int nMultiUnit, time_t t);
 // The first record from nFirst that starts a new label unit (a month of day bars, a year of
-// week, month and multi-day bars, a time of day of minute bars) with its label; -1 when none.
-int TimeAxisLabel(const KLineRecord* pRecords, int nCount, int nFirst, int nPeriod, CString* pText);
+// week, month and multi-day bars, a time of day of minute bars and of the several-minute and
+// several-second bars of period 9, by its unit) with its label; -1 when none.
+int TimeAxisLabel(const KLineRecord* pRecords, int nCount, int nFirst, int nPeriod, CString* pText,
+                  int nMultiUnit = 0);
 // The caption of a period: "1分钟" .. "60分钟", "日线", "周线", "月线", "多日线", "180分".
 CString PeriodCaption(int nPeriod);
+// The unit of the page's several-period setting for period 9 (0 days, 1 minutes, 2 seconds);
+// 0 for the other periods.
+int PeriodMultiUnit(int nPeriod);
 // The cursor's text of a packed date; empty for 0.
 CString DateText(int nPeriod, int nMultiUnit, DWORD dwDate);

@@ -106,6 +106,33 @@ TEST(TechAnalysisTest, MovingFiguresBetweenGroups) {
   EXPECT_EQ(0, t.page->MoveFigure(12345678, MOVE_TO_FIRST, 0));
 }
 
+// Moving the page to an overlaid security takes that overlay away (it would draw over its
+// own candles); it returns over the bars of the next security.
+TEST(TechAnalysisTest, TheOverlayOfTheNewMainSecurityStepsAsideUntilThePageMovesOn) {
+  TechPage t({"VOL"});
+  StockRecord a = Security("600001"), b = Security("600002");
+  ASSERT_EQ(0, t.page->Overlay(&a, 0, "KLINE", 0, nullptr));
+  ASSERT_EQ(2, t.page->GetRecordCount());
+  const int figures = t.page->GetFigureCount();
+  t.page->SetPeriod(6, &a, &t.view, 0);
+  EXPECT_EQ(1, t.page->GetRecordCount());
+  EXPECT_EQ(figures - 1, t.page->GetFigureCount());
+  KLineRecord bars[3]{};
+  for (int i = 0; i < 3; ++i) {
+    bars[i].m_dwTime = 20240101u + (DWORD)i;
+    bars[i].m_lOpen = 10, bars[i].m_lHigh = 12, bars[i].m_lLow = 9, bars[i].m_lClose = 11;
+  }
+  EXPECT_EQ(0, t.page->AddPendingOverlay());  // still the page's own security
+  t.page->SetPeriod(6, &b, &t.view, 0);
+  t.page->TakeKLineAnswer(GetTechRequestCounter(), b.m_Key, bars, 3);
+  ASSERT_EQ(2, t.page->GetRecordCount());
+  EXPECT_TRUE(t.page->GetRecord(1)->GetKey() == a.m_Key);
+  EXPECT_EQ(figures, t.page->GetFigureCount());
+  // Back in the percentages it had with the overlay, and the user was not asked again.
+  EXPECT_FALSE(t.page->GetMainFigure()->GetPainter()->GetFlags() & PAINTER_NORMAL_COORDINATES);
+  EXPECT_TRUE(t.view.wnd.prompts.empty());
+}
+
 TEST(TechAnalysisTest, OverlaysUpToTheLimit) {
   TechPage t({});
   StockRecord a = Security("600001"), b = Security("600002"), c = Security("600003"), d = Security("600004");

@@ -18,11 +18,15 @@
 #include "platform/afx/WinApp.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
+#include "core/base/Paths.h"
+#include "platform/sys/Profile.h"
 #include "core/securities/StockManager.h"
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/local/KLineRequest.h"
+#include "formula/values/KPDataSource.h"
 #include "tests/chartlib/ChartTestUtil.h"
+#include "tests/core/TestUtil.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 
 namespace klinedatatests {
@@ -215,6 +219,38 @@ TEST(KLineAnswer, PackedMinuteDatesPast2To31SortUnsigned) {
   EXPECT_EQ((std::vector<DWORD>{a, b}), t.RawDates());
 }
 
+// An info block reaches the formula data of the main security's figures; the queue kinds of
+// the report tables and a block longer than its packet do not.
+TEST(KLineAnswer, InfoBlocksOfKinds1To99ReachTheMainFormulaData) {
+  struct Case {
+    WORD kind;
+    INT32 announced;
+    bool taken;
+  } cases[] = {{7, 3, true}, {100, 3, false}, {8, 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Page t;
+    t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}}));
+    std::vector<BYTE> p(24 + 3, 0x5A);
+    const WORD type = TECH_ANS_INFO_BLOCK;
+    const INT32 me = (INT32)t.page->GetId();
+    std::memcpy(p.data(), &type, 2);
+    std::memcpy(p.data() + 4, &me, 4);
+    std::memcpy(p.data() + 8, &t.stock.m_Key, 8);
+    std::memcpy(p.data() + 16, &c.kind, 2);
+    std::memcpy(p.data() + 20, &c.announced, 4);
+    EXPECT_EQ(c.taken ? 1 : 0, t.page->TakeInfoBlock(p.data(), (int)p.size()));
+    t.Deliver(p);
+    CKPDataSource* source = t.page->GetMainFigure()->PrepareDataSource();
+    ASSERT_NE(nullptr, source);
+    const std::vector<BYTE>* block = source->GetRawBlock(c.kind);
+    ASSERT_EQ(c.taken, block != nullptr);
+    if (block) {
+      EXPECT_EQ(std::vector<BYTE>(3, 0x5A), *block);
+    }
+  }
+}
+
 struct LiveBar : ::testing::Test {
   // The market of the page's sub-type 0x1101 (found through 0x1100).
   void SetUp() override { panestest::AddTradingMarket(0x1100, "600000", "X"); }
@@ -281,6 +317,63 @@ TEST_F(LiveBar, FiveMinuteQuotesUpdateTheOpenBarThenStartTheNext) {
   EXPECT_EQ(5, raw[1].m_lVolume);
 }
 
+// The live bar lands on the base record the server would send for the same trade: a night
+// session's day part is dated on the next day as the answers are, the several-minute period
+// builds on one-minute records, the several-second period on second records (whose stamps the
+// answer keeps as they are), and a 0x5900 market's day on the day after its market date.
+TEST_F(LiveBar, QuotesUpdateTheBaseRecordTheServerDatesTheSameWay) {
+  const CString profile = GetPathOfType(PATH_SETTING) + "ZindleStar.ini";
+  const std::string section = Gbk("多日线天数");
+  const DWORD kSecond = 305093507;  // 03-05 09:35:07
+  struct Case {
+    const char* name;
+    WORD type;
+    int period;
+    const char* multiKind;  // null: no several-period setting
+    const char* multiKey;
+    const char* multiValue;
+    std::vector<Bar> answer;
+    int minute, second;
+    std::vector<DWORD> raw;  // the raw dates after the quote
+  } cases[] = {
+      {"night session", 0x4101, 1, nullptr, nullptr, nullptr, {{PackKLineMinuteTime(2024, 3, 5, 9, 6), 100}}, 125, 0,
+       {PackKLineMinuteTime(2024, 3, 6, 9, 6)}},
+      {"several minutes", 0x1101, 9, "1", "多分钟", "3", {{PackKLineMinuteTime(2024, 3, 5, 9, 35), 100}}, 5, 0,
+       {PackKLineMinuteTime(2024, 3, 5, 9, 35), PackKLineMinuteTime(2024, 3, 5, 9, 36)}},
+      {"several seconds", 0x1101, 9, "2", "多秒钟", "15", {{kSecond, 100}}, 5, 12, {kSecond, kSecond + 5}},
+      {"0x5900 day", 0x5901, 6, nullptr, nullptr, nullptr, {{20240304, 10}, {20240305, 11}}, 5, 0,
+       {20240305, 20240306}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePrivateProfileString(section.c_str(), nullptr, nullptr, profile);
+    if (c.multiKind) {
+      WritePrivateProfileString(section.c_str(), Gbk("多周期类型").c_str(), c.multiKind, profile);
+      WritePrivateProfileString(section.c_str(), Gbk(c.multiKey).c_str(), c.multiValue, profile);
+    }
+    const WORD market = (WORD)(c.type & 0xFFF0);
+    if (market != 0x1100) panestest::AddTradingMarket(market, "600000", "X");
+    if (c.type == 0x4101) {
+      // Trading starts at 21:00 of the market's date; the day part follows the next morning.
+      MarketSubType& sub = GetMarketInfo(market)->m_SubTypes[0];
+      sub.m_Periods[0] = {1260, 1380};
+      sub.m_Periods[1] = {540, 690};
+      sub.m_nTradeMinutes = 270;
+    }
+    {
+      Page t(c.type, c.period);
+      t.Deliver(t.Answer(TECH_ANS_KLINE, c.answer));
+      TechLiveQuote q = Quote(c.minute, 120, 10000);
+      q.second = c.second;
+      EXPECT_EQ(1, t.page->UpdateLastBar(t.page->GetRecord(0), q));
+      EXPECT_EQ(c.raw, t.RawDates());
+      EXPECT_EQ(120, t.Raw().back().m_lClose);
+    }
+    if (market != 0x1100) RemoveMarketInfo(market);
+  }
+  WritePrivateProfileString(section.c_str(), nullptr, nullptr, profile);
+}
+
 TEST(KLinePage, InvertedRateShowsUnitSquaredOverPrice) {
   FigureDataRecord r;
   r.Init(nullptr, 0, StockKey{});
@@ -332,6 +425,28 @@ TEST(KLinePage, ThreeBandsOf900SplitSixNinthsAndTheRest) {
     EXPECT_EQ(expected[i][0], rc.top) << i;
     EXPECT_EQ(expected[i][1], rc.bottom) << i;
   }
+  // The user moves the first splitter down to 450 (the splitter moves the bands' figures);
+  // a page twice as high keeps those shares, and other bands start from the defaults again.
+  for (int i = 0; i < page.GetFigureCount(); ++i) {
+    CDrawTechKLine* figure = page.GetFigure(i);
+    CRect rc;
+    figure->GetRect(&rc);
+    if (rc.top == 0) figure->SetRect(CRect(0, 0, 800, 450), nullptr);
+    if (rc.top == 601) figure->SetRect(CRect(0, 451, 800, 726), nullptr);
+  }
+  page.SetRect(CRect(0, 0, 800, 1800), &view);
+  const int kept[][2] = {{0, 900}, {901, 1451}, {1452, 1800}};
+  for (int i = 0; i < 3; ++i) {
+    CRect rc;
+    page.GetGroup(i)->FirstMember()->GetRect(&rc);
+    EXPECT_EQ(kept[i][0], rc.top) << i;
+    EXPECT_EQ(kept[i][1], rc.bottom) << i;
+  }
+  ASSERT_EQ(2, page.DeleteChildFigure(-2, 0));
+  ASSERT_EQ(2, page.GetGroupCount());
+  CRect first;
+  page.GetGroup(0)->FirstMember()->GetRect(&first);
+  EXPECT_EQ(1800 / 8 * 5, first.bottom);
 }
 
 TEST(KLinePage, DefaultBandsFollowTheMarket) {

@@ -107,6 +107,13 @@ TEST(TechCalendar, TimeAxisLabelsMarkNewMonthsYearsAndTimes) {
   EXPECT_EQ(0, TimeAxisLabel(minutes.data(), 2, 0, 2, &text));
   EXPECT_STREQ("09:35", text.GetString());
   EXPECT_EQ(-1, TimeAxisLabel(minutes.data(), 2, 1, 2, &text));
+  // Period 9 labels times of day in its minute and second units, never years.
+  EXPECT_EQ(0, TimeAxisLabel(minutes.data(), 2, 0, 9, &text, 1));
+  EXPECT_STREQ("09:35", text.GetString());
+  std::vector<KLineRecord> seconds(3);
+  seconds[0].m_dwTime = 305093507u, seconds[1].m_dwTime = 305093512u, seconds[2].m_dwTime = 305093601u;
+  EXPECT_EQ(2, TimeAxisLabel(seconds.data(), 3, 1, 9, &text, 2));
+  EXPECT_STREQ("09:36", text.GetString());
 }
 
 }  // namespace techcalendartests

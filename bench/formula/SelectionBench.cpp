@@ -74,7 +74,7 @@ void BM_ConditionSelection(benchmark::State& state) {
   item.SetPeriod(6);
   CKPDataSource source;
   source.options = 0;
-  ConditionEvalMode() = 1;
+  item.everyBar = 1;
   double engineSeconds = 0, plainSeconds = 0;
   for (auto _ : state) {
     long long engineHits = 0, plainHits = 0;
@@ -96,7 +96,6 @@ void BM_ConditionSelection(benchmark::State& state) {
     benchmark::DoNotOptimize(plainHits);
     if (engineHits != plainHits) state.SkipWithError("the engine and the plain loop disagree");
   }
-  ConditionEvalMode() = 0;
   GetCalcJobContext().formulas = nullptr;
   const double iterations = double(state.iterations());
   state.counters["engine_ms"] = engineSeconds / iterations * 1e3;

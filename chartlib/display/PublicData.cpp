@@ -2,6 +2,7 @@
 // and its registry value, and the small GDI helpers.
 #include "chartlib/display/PublicData.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/base/GlobalGdi.h"
@@ -175,6 +176,8 @@ void CPublicData::ReadFontZoom() {
     m_fFontZoom = zoom;
   RegCloseKey(key);
   if (m_fFontZoom == 0.0f) m_fFontZoom = 1.0f;
+  // A value written by hand or by another version must not make the text unreadable.
+  m_fFontZoom = std::clamp(m_fFontZoom, FONT_ZOOM_MIN, FONT_ZOOM_MAX);
 }
 
 void CPublicData::SaveFontZoom() const {

@@ -153,11 +153,12 @@ BOOL FigureDataRecord::AlignTo(const FigureDataRecord& main) {
   spec.data = pOwn;
   spec.recordSize = sizeof(KLineRecord);
   spec.keyOffset = offsetof(KLineRecord, m_dwTime);
-  spec.keyType = kKeyInt32;
+  // Packed minute times from 2012 on are above 0x7FFFFFFF: the times compare unsigned.
+  spec.keyType = kKeyUInt32;
   spec.first = 0;
   spec.last = nOwn - 1;
   for (int i = 0; i < main.m_nCount; ++i) {
-    const INT32 nDate = (INT32)pMain[i].m_dwTime;
+    const DWORD nDate = pMain[i].m_dwTime;
     const int nAt = nOwn > 0 ? BinarySearchRecords(&spec, &nDate, TRUE) : -1;
     if (nAt >= 0)
       pNew[i] = pOwn[nAt];

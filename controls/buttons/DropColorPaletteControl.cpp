@@ -258,7 +258,9 @@ BOOL CDropColorPaletteControl::OnKeyDown(UINT nChar) {
 
 void CDropColorPaletteControl::Serialize(CArchive&) {}  // the palette keeps nothing in files
 
-BOOL CDropColorPaletteControl::SaveFile(LPCSTR lpszPath) { return RunFile(lpszPath, TRUE); }
+// The palette has nothing of its own to keep, so a save would only empty the file at that
+// path and report success: it is refused, and the file is left alone.
+BOOL CDropColorPaletteControl::SaveFile(LPCSTR) { return FALSE; }
 
 BOOL CDropColorPaletteControl::LoadFile(LPCSTR lpszPath) { return RunFile(lpszPath, FALSE); }
 

@@ -59,7 +59,12 @@ bool ConvertOldBlockFile(const CString& path, const std::string& old) {
     ::DeleteFile(fresh);
     return false;
   }
-  if (dropped) ::CopyFile(path, path + ".old", FALSE);
+  // The dropped codes live on only in the ".old" copy: without it the original stays.
+  if (dropped && !::CopyFile(path, path + ".old", FALSE)) {
+    ::DeleteFile(fresh);
+    WriteRunLog("cannot keep " + path + ".old; the block file stays in the earlier format");
+    return false;
+  }
   if (!::MoveFileEx(fresh, path, MOVEFILE_REPLACE_EXISTING)) {
     ::DeleteFile(fresh);
     return false;

@@ -17,6 +17,7 @@
 #include "core/securities/StockRecord.h"
 #include "core/info/FileBytes.h"
 #include "datastore/download/DownloadServerRecord.h"
+#include "datastore/files/KLineFileLock.h"
 #include "datastore/files/KLineRecord.h"
 #include "datastore/local/KLineRequest.h"
 #include "datastore/files/KLineTime.h"
@@ -49,15 +50,6 @@ CString PriceText(INT32 lValue, int nUnit, int nDecimals) {
 bool SplitMinute(DWORD dwTime, struct tm& parts) {
   const time_t t = DecodePackedTime(dwTime);
   return t != time_t(-1) && localtime_r(&t, &parts) != nullptr;
-}
-
-BOOL WriteWholeFile(LPCSTR pszPath, const void* pData, size_t nLength) {
-  HANDLE hFile = ::CreateFile(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (hFile == INVALID_HANDLE_VALUE) return FALSE;
-  DWORD dwWritten = 0;
-  const BOOL bOk = nLength == 0 || (::WriteFile(hFile, pData, DWORD(nLength), &dwWritten, nullptr) && dwWritten == nLength);
-  ::CloseHandle(hFile);
-  return bOk;
 }
 
 }  // namespace
@@ -312,7 +304,20 @@ void CDlgDataMaintain::OnSave() {
   if (dialog.DoModal() != IDOK) return;
   int nValid = 0;
   const KLineRecord* pValid = m_pChart->GetValid(nValid);
-  WriteWholeFile(dialog.GetPathName(), pValid, size_t(nValid) * sizeof(KLineRecord));
+  // The old file stays whole until the new one is written in full (a full disk must not
+  // leave a cut file behind that looks like the user's data).
+  const CString strPath = dialog.GetPathName();
+  BOOL bSaved = FALSE;
+  {
+    CKLineFileLock lock(strPath);
+    bSaved = ReplaceDataFile(strPath, pValid, size_t(std::max(nValid, 0)) * sizeof(KLineRecord));
+  }
+  if (!bSaved) {
+    // 保存文件失败，原文件未改动！
+    ::MessageBox(m_hWnd, "\xB1\xA3\xB4\xE6\xCE\xC4\xBC\xFE\xCA\xA7\xB0\xDC\xA3\xAC\xD4\xAD\xCE\xC4\xBC\xFE"
+                         "\xCE\xB4\xB8\xC4\xB6\xAF\xA3\xA1",
+                 AfxGetAppName(), MB_OK | MB_ICONERROR);
+  }
 }
 
 void CDlgDataMaintain::OnDeleteAll() {
@@ -323,10 +328,22 @@ void CDlgDataMaintain::OnDeleteAll() {
     return;
   }
   if (!HasBothArrays()) return;
+  // The local history cannot be fetched back in every case: the user confirms first.
+  // 确定要删除本地的全部K线数据吗？
+  const HWND hWnd = m_hWnd;
+  if (::MessageBox(hWnd, "\xC8\xB7\xB6\xA8\xD2\xAA\xC9\xBE\xB3\xFD\xB1\xBE\xB5\xD8\xB5\xC4\xC8\xAB\xB2\xBF"
+                           "K\xCF\xDF\xCA\xFD\xBE\xDD\xC2\xF0\xA3\xBF",
+                   AfxGetAppName(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return;
+  // The chart may have closed the dialog while the question was up.
+  if (!::IsWindow(hWnd) || !HasBothArrays()) return;
   const StockKey key = m_pChart->GetHolderKey();
   CString strPath;
   GetDataFilePath(strPath, &key, wType, DATA_PATH_NORMAL, CString(), nullptr);
-  ::DeleteFile(strPath);
+  {
+    CKLineFileLock lock(strPath);
+    ::DeleteFile(strPath);
+  }
   m_pChart->TakeRecords(nullptr, 0);
   ClearSelection();
 }

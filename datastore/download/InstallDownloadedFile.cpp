@@ -18,13 +18,13 @@
 #include "datastore/download/InstallDataJob.h"
 #include "datastore/download/InstallProgress.h"
 #include "datastore/local/LocalAnswerStore.h"
-#include "datastore/files/StoreErrorLog.h"
+#include "datastore/files/KLineFileLock.h"
 
 namespace {
 
-const char kWriteSource[] = ".\\KPDiskWriteData";
 // "\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xB5\xC4\xC2\xB7\xBE\xB6\xB2\xBB\xBA\xCF\xB7\xA8,\xD2\xD1\xBE\xDC\xBE\xF8:%s", "\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xBC\xC7\xC2\xBC\xB2\xBB\xCD\xEA\xD5\xFB,\xC0\xE0\xD0\xCD%04X,\xB3\xA4\xB6\xC8%d"  // 下载文件的路径不合法,已拒绝:%s 下载文件记录不完整,类型%04X,长度%d
 const char kBadPath[] = "\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xB5\xC4\xC2\xB7\xBE\xB6\xB2\xBB\xBA\xCF\xB7\xA8,\xD2\xD1\xBE\xDC\xBE\xF8:%s";  // 下载文件的路径不合法,已拒绝:%s
+const char kWriteFailed[] = "\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xD0\xB4\xC8\xEB\xCA\xA7\xB0\xDC,\xD4\xAD\xCE\xC4\xBC\xFE\xB1\xA3\xC1\xF4:%s";  // 下载文件写入失败,原文件保留:%s
 const char kShortFile[] = "\xCF\xC2\xD4\xD8\xCE\xC4\xBC\xFE\xBC\xC7\xC2\xBC\xB2\xBB\xCD\xEA\xD5\xFB,\xC0\xE0\xD0\xCD%04X,\xB3\xA4\xB6\xC8%d";  // 下载文件记录不完整,类型%04X,长度%d
 
 constexpr int kPathOffset = 224;
@@ -208,13 +208,17 @@ BOOL InstallDownloadedFile(const BYTE* pAnswer, int nLength) {
                        file.CompareNoCase("hkstatic.dat") == 0;
   const CString folder = setting ? settings : GetPathOfType(PATH_DOWNLOAD_TEMP);
   WriteDownloadStamp(pAnswer + kStampOffset, folder, file, DOWNLOAD_STAMP_FILE);
-  try {
-    CFile out(folder + file, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareDenyNone);
-    out.Write(data, static_cast<UINT>(length));
-    out.Close();
-  } catch (CFileException* e) {
-    LogStoreFileException(kWriteSource, 683, e);
-    e->Delete();
+  // A settings file is read by the program at any time: it is replaced whole or not at all,
+  // so that a full disk leaves the one the user had.
+  BOOL written = FALSE;
+  {
+    CKLineFileLock lock(folder + file);
+    written = ReplaceDataFile(folder + file, data, static_cast<size_t>(length));
+  }
+  if (!written) {
+    CString line;
+    line.Format(kWriteFailed, static_cast<LPCSTR>(folder + file));
+    WriteRunLog(line);
     return FALSE;
   }
   if (setting) AfterFileInstalled(file);

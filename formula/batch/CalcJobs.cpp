@@ -29,6 +29,7 @@ void EvaluateSet(ConditionSet* set, const StockKey& key, const SelectJobRecord& 
   for (auto& item : set->items) {
     item->ClearHits();
     item->hitCount = 0;
+    item->everyBar = (job.flags & JobEveryBar) ? 1 : 0;
     SelectParamItem* c = item->param;
     if (!c) continue;
     if (IsField(item.get())) {
@@ -200,7 +201,6 @@ UINT RunSelection(std::atomic<int>* state, bool intelligent) {
         g_resultSets.push_back(std::make_unique<FormulaResultSet>());
         AnnounceResultIds(g_resultSets.back().get(), output->references);
       }
-      ConditionEvalMode() = (flags & JobEveryBar) ? 1 : 0;
       const bool single =
           (flags & JobSingleCondition) || (intelligent && (flags & JobTechSort));
       if (single || (flags & JobConditionGroups) || intelligent) BuildJobConditionSets(*job, single, g_sets);

@@ -14,8 +14,6 @@
 
 namespace {
 
-std::atomic<int> g_evalMode{0};
-
 double ValueAt(const FormulaLineData* line, int i) {
   return line && line->values && i >= 0 && i < line->count ? line->values[i].value : MissingValue;
 }
@@ -53,7 +51,7 @@ int DateAt(const ConditionItem* item, int i) {
 // Tests `holds` at the bars of the evaluation mode and records the hits.
 template <class Test>
 int Scan(ConditionItem* item, int first, int count, bool needsPrevious, bool needsDate, Test holds) {
-  int from = ConditionEvalMode() ? first : count - 1;
+  int from = item->everyBar ? first : count - 1;
   if (needsPrevious && from < 1) from = 1;
   if (from < 0) from = 0;
   int n = 0;
@@ -207,8 +205,6 @@ AlertHit::AlertHit(const StockKey& key, int groupIndex, const CString& descripti
   GetLocalTime(&now);
   stamp = now.wMonth * 1000000 + now.wDay * 10000 + now.wHour * 100 + now.wMinute;
 }
-
-std::atomic<int>& ConditionEvalMode() { return g_evalMode; }
 
 ConditionEvaluator GetConditionEvaluator(int op) { return op >= 0 && op <= 10 ? kEvaluators[op] : nullptr; }
 

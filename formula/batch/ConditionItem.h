@@ -47,6 +47,9 @@ class ConditionItem {
   // value of a field condition.
   CKPDataSource* source = nullptr;
   double fieldValue = LowerMarker;
+  // 1: the evaluators test every bar; 0: the last bar only. Each evaluation has its own (a
+  // selection job's flag must not reach the alerts that run beside it).
+  int everyBar = 0;
 
   ConditionItem() = default;
   explicit ConditionItem(SelectParamItem* item) : param(item) {}
@@ -87,9 +90,6 @@ struct AlertHit {
   AlertHit() = default;
   AlertHit(const StockKey& key, int groupIndex, const CString& description);
 };
-
-// 1: evaluators test every bar; 0: the last bar only.
-std::atomic<int>& ConditionEvalMode();
 
 typedef int (*ConditionEvaluator)(SelectParamItem* condition, ConditionItem* item, int first, int count);
 // The evaluator of an op (0-10), or null when the op never holds.

@@ -6,6 +6,7 @@
 #include "platform/afx/AfxState.h"
 #include "platform/afx/WinApp.h"
 #include "platform/platform.h"
+#include "platform/win/ModalFocus.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -142,6 +143,7 @@ INT_PTR CDialog::DoModal() {
     return -1;
   }
 
+  HWND hWndFocusBefore = ::GetFocus();
   HWND hWndParent = PreModal();
   if (m_hWndTop) ::EnableWindow(m_hWndTop, FALSE);
   bool bEnableParent = false;
@@ -176,6 +178,7 @@ INT_PTR CDialog::DoModal() {
   if (hWndParent && m_hWnd && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(hWndParent);
   if (m_hWnd) DestroyWindow();
   PostModal();
+  ::QRestoreFocusAfterModal(hWndFocusBefore);
   return m_nModalResult;
 }
 

@@ -37,6 +37,9 @@ class QBackend {
     (void)hwnd, (void)screenRect, (void)visible, (void)caption;
   }
   virtual void TopLevelDestroyed(HWND hwnd) { (void)hwnd; }
+  // A top-level window became the active one and came to the front of the window system's
+  // order (a dialog shown over its owner): a display backend raises it over its own windows.
+  virtual void TopLevelRaised(HWND hwnd) { (void)hwnd; }
   // A layered top-level window's opacity changed (255 opaque).
   virtual void SetTopLevelOpacity(HWND hwnd, BYTE alpha) { (void)hwnd, (void)alpha; }
   // Parts of a top-level window's image changed (rectangles in window coordinates, already

@@ -2,12 +2,32 @@
 // notifications to the parent, fonts and the colours the parent chooses.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace qctl {
+
+// A merge sort by a caller's comparison (a list view's or tree view's sort callback). It
+// never reads outside the vector, whatever the comparison answers: an inconsistent one only
+// gives some order, where std::sort may run off the array.
+template <class T, class Less>
+void MergeSort(std::vector<T>& v, Less less) {
+  std::vector<T> tmp(v.size());
+  for (size_t width = 1; width < v.size(); width *= 2) {
+    for (size_t lo = 0; lo < v.size(); lo += 2 * width) {
+      size_t mid = std::min(lo + width, v.size()), hi = std::min(lo + 2 * width, v.size());
+      size_t a = lo, b = mid, o = lo;
+      while (a < mid && b < hi) tmp[o++] = less(v[b], v[a]) ? v[b++] : v[a++];
+      while (a < mid) tmp[o++] = v[a++];
+      while (b < hi) tmp[o++] = v[b++];
+    }
+    v.swap(tmp);
+  }
+}
 
 // Every control keeps a pointer to its state in its first extra bytes.
 constexpr int kStateBytes = sizeof(void*);

@@ -357,23 +357,6 @@ BOOL SetColumnWidth(HWND hwnd, State* s, int column, int cx) {
 
 // ---- Sorting ----
 
-// A merge sort of the item order by the caller's comparison. It never reads outside the
-// array, whatever the callback answers (an inconsistent comparison only gives some order).
-template <class Less>
-void MergeSort(std::vector<int>& v, Less less) {
-  std::vector<int> tmp(v.size());
-  for (size_t width = 1; width < v.size(); width *= 2) {
-    for (size_t lo = 0; lo < v.size(); lo += 2 * width) {
-      size_t mid = std::min(lo + width, v.size()), hi = std::min(lo + 2 * width, v.size());
-      size_t a = lo, b = mid, o = lo;
-      while (a < mid && b < hi) tmp[o++] = less(v[b], v[a]) ? v[b++] : v[a++];
-      while (a < mid) tmp[o++] = v[a++];
-      while (b < hi) tmp[o++] = v[b++];
-    }
-    v.swap(tmp);
-  }
-}
-
 BOOL SortItems(HWND hwnd, State* s, PFNLVCOMPARE compare, LPARAM data, bool byIndex) {
   if (!compare) return FALSE;
   if (s->edit) EndEdit(hwnd, s, true);
@@ -382,7 +365,7 @@ BOOL SortItems(HWND hwnd, State* s, PFNLVCOMPARE compare, LPARAM data, bool byIn
   std::vector<LPARAM> params;
   for (const Item& it : s->items) params.push_back(it.lParam);
   size_t n = perm.size();
-  MergeSort(perm, [&](int a, int b) {
+  qctl::MergeSort(perm, [&](int a, int b) {
     if (byIndex) return compare(a, b, data) < 0;
     return compare(params[static_cast<size_t>(a)], params[static_cast<size_t>(b)], data) < 0;
   });

@@ -392,14 +392,12 @@ void DeleteAll(HWND hwnd, Tree* t) {
 
 // ---- Sorting ----
 
-template <class Less>
-void SortChildren(Item* parent, Less less, bool recurse) {
-  std::vector<Item*> kids;
-  for (Item* c = parent->first; c; c = c->next) kids.push_back(c);
-  std::stable_sort(kids.begin(), kids.end(), less);
+// Puts a parent's children in a new order: kids[perm[0]], kids[perm[1]], ...
+void Reorder(Item* parent, const std::vector<Item*>& kids, const std::vector<size_t>& perm) {
   parent->first = parent->last = nullptr;
   Item* prev = nullptr;
-  for (Item* c : kids) {
+  for (size_t i : perm) {
+    Item* c = kids[i];
     c->prev = prev;
     c->next = nullptr;
     if (prev) prev->next = c;
@@ -407,8 +405,48 @@ void SortChildren(Item* parent, Less less, bool recurse) {
     prev = c;
   }
   parent->last = prev;
+}
+
+std::vector<Item*> ChildrenOf(const Item* parent) {
+  std::vector<Item*> kids;
+  for (Item* c = parent->first; c; c = c->next) kids.push_back(c);
+  return kids;
+}
+
+std::vector<size_t> Identity(size_t n) {
+  std::vector<size_t> perm(n);
+  for (size_t i = 0; i < n; ++i) perm[i] = i;
+  return perm;
+}
+
+// TVM_SORTCHILDREN: by label, ignoring case; the labels are the tree's own, so nothing runs
+// while it sorts.
+void SortChildrenByText(Item* parent, bool recurse) {
+  std::vector<Item*> kids = ChildrenOf(parent);
+  std::vector<size_t> perm = Identity(kids.size());
+  qctl::MergeSort(perm, [&](size_t a, size_t b) { return lstrcmpi(kids[a]->text.c_str(), kids[b]->text.c_str()) < 0; });
+  Reorder(parent, kids, perm);
   if (recurse)
-    for (Item* c : kids) SortChildren(c, less, true);
+    for (Item* c : kids) SortChildrenByText(c, true);
+}
+
+// TVM_SORTCHILDRENCB: the caller's callback sees the items' values only, and may do anything
+// meanwhile (even delete items or the tree), so the new order is applied only when the tree,
+// the parent and its children are still the ones it sorted.
+BOOL SortChildrenByCallback(HWND hwnd, Tree* t, TVSORTCB sort) {
+  Item* parent = IsRootHandle(sort.hParent) ? &t->root : Find(t, sort.hParent);
+  if (!parent) return FALSE;
+  std::vector<Item*> kids = ChildrenOf(parent);
+  std::vector<LPARAM> params;
+  for (Item* c : kids) params.push_back(c->lParam);
+  std::vector<size_t> perm = Identity(kids.size());
+  qctl::MergeSort(perm, [&](size_t a, size_t b) { return sort.lpfnCompare(params[a], params[b], sort.lParam) < 0; });
+  if (!IsWindow(hwnd) || TreeOf(hwnd) != t) return FALSE;
+  if (!IsRootHandle(sort.hParent) && Find(t, sort.hParent) != parent) return FALSE;
+  if (ChildrenOf(parent) != kids) return FALSE;
+  Reorder(parent, kids, perm);
+  Changed(hwnd, t);
+  return TRUE;
 }
 
 // ---- Label editing ----
@@ -1144,21 +1182,14 @@ LRESULT TreeProc(HWND hwnd, Tree* t, UINT message, WPARAM wParam, LPARAM lParam)
       auto h = reinterpret_cast<HTREEITEM>(lParam);
       Item* parent = IsRootHandle(h) ? &t->root : Find(t, h);
       if (!parent) return FALSE;
-      SortChildren(parent, [](const Item* a, const Item* b) { return lstrcmpi(a->text.c_str(), b->text.c_str()) < 0; },
-                   wParam != 0);
+      SortChildrenByText(parent, wParam != 0);
       Changed(hwnd, t);
       return TRUE;
     }
     case TVM_SORTCHILDRENCB: {
       auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
       if (!sort || !sort->lpfnCompare) return FALSE;
-      Item* parent = IsRootHandle(sort->hParent) ? &t->root : Find(t, sort->hParent);
-      if (!parent) return FALSE;
-      SortChildren(parent, [sort](const Item* a, const Item* b) {
-        return sort->lpfnCompare(a->lParam, b->lParam, sort->lParam) < 0;
-      }, false);
-      Changed(hwnd, t);
-      return TRUE;
+      return SortChildrenByCallback(hwnd, t, *sort);
     }
     case TVM_ENSUREVISIBLE: {
       Item* it = Find(t, reinterpret_cast<HTREEITEM>(lParam));

@@ -19,6 +19,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
+#include "platform/win/ModalFocus.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -443,6 +444,7 @@ HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND parent, DLG
 namespace {
 
 INT_PTR RunModal(HINSTANCE instance, const Template& t, HWND parent, DLGPROC proc, LPARAM param) {
+  HWND focusBefore = GetFocus();
   HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
   if (owner == GetDesktopWindow()) owner = nullptr;
   bool disabledOwner = false;
@@ -487,6 +489,7 @@ INT_PTR RunModal(HINSTANCE instance, const Template& t, HWND parent, DLGPROC pro
   if (disabledOwner && IsWindow(owner) && !IsWindowEnabled(owner)) EnableWindow(owner, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);
   if (owner && IsWindow(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);
+  QRestoreFocusAfterModal(focusBefore);
   if (quit) PostQuitMessage(quitCode);
   return result;
 }
@@ -521,7 +524,13 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     ShowWindow(dialog, SW_HIDE);
     PostMessage(dialog, WM_NULL, 0, 0);  // wakes the modal loop
   } else {
+    const bool wasActive = GetActiveWindow() == dialog;
     ShowWindow(dialog, SW_HIDE);
+    // A dialog object's modal loop still keeps the owner disabled here (it enables it next),
+    // so no window took the activation: the owner takes it, as the system gives it to the
+    // owner of an ending dialog, so that the focus can come back there.
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (wasActive && !GetActiveWindow() && owner && IsWindowVisible(owner)) SetActiveWindow(owner);
   }
   return TRUE;
 }

@@ -2,6 +2,8 @@
 // top-level window and one capture, as a single-user desktop application sees them.
 #include <algorithm>
 
+#include "platform/backend/Backend.h"
+#include "platform/win/ModalFocus.h"
 #include "platform/win/WinInternal.h"
 
 namespace {
@@ -61,6 +63,7 @@ bool Activate(QWnd* wnd, WORD how) {
   if (wnd->parent && !wnd->parent->children.empty() && wnd->parent->children.front() != wnd)
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (!QLiveWnd(hwnd)) return false;
+  if (wnd->IsTopLevel()) QGetBackend().TopLevelRaised(hwnd);
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
   if (QLiveWnd(hwnd))
     SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(how, (wnd->style & WS_MINIMIZE) != 0), reinterpret_cast<LPARAM>(old));
@@ -123,6 +126,18 @@ HWND SetFocus(HWND hwnd) {
   if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (f.focus == hwnd && QLiveWnd(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
+}
+
+void QRestoreFocusAfterModal(HWND focusBefore) {
+  QWnd* wnd = QLiveWnd(focusBefore);
+  if (!wnd || wnd->destroying || !IsWindowVisible(focusBefore)) return;
+  QWnd* top = QTopLevelOf(wnd);
+  if (!top || F().active != top->hwnd || GetFocus() == focusBefore) return;
+  for (QWnd* w = wnd; w; w = w->parent) {
+    if (w->style & WS_DISABLED) return;
+    if (w == top) break;
+  }
+  SetFocus(focusBefore);
 }
 
 HWND GetActiveWindow() {

@@ -92,6 +92,23 @@ TEST(FigureDataRecordTest, OverlaysAlignToTheMainDatesWithFillers) {
   EXPECT_EQ(10000 / 7, inverted[1].m_lOpen);
 }
 
+// Minute overlays across the turn of 2011 to 2012, where the packed times pass 0x7FFFFFFF.
+TEST(FigureDataRecordTest, MinuteOverlaysAlignAcrossTheTurnOf2012) {
+  const DWORD t20111229 = 2112291500u, t20111230 = 2112301500u, t0931 = 2201040931u, t0932 = 2201040932u;
+  std::unique_ptr<FigureDataRecord> main(Make({Bar(t20111230, 1, 2), Bar(t0931, 2, 3), Bar(t0932, 3, 4)}));
+  std::unique_ptr<FigureDataRecord> overlay(
+      Make({Bar(t20111229, 9, 9), Bar(t20111230, 5, 6), Bar(t0931, 6, 7), Bar(t0932, 7, 8)}, 1));
+  ASSERT_TRUE(overlay->AlignTo(*main));
+  const std::vector<KLineRecord> bars = Bars(*overlay);
+  ASSERT_EQ(3u, bars.size());
+  const DWORD times[] = {t20111230, t0931, t0932};
+  const INT32 closes[] = {6, 7, 8};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(times[i], bars[size_t(i)].m_dwTime) << i;
+    EXPECT_EQ(closes[i], bars[size_t(i)].m_lClose) << i;
+  }
+}
+
 TEST(FigureDataRecordTest, RisingBars) {
   std::unique_ptr<FigureDataRecord> r(
       Make({Bar(1, 10, 10), Bar(2, 10, 12), Bar(3, 12, 12), Bar(4, 13, 11), Bar(5, 10, 10)}));

@@ -178,8 +178,9 @@ class FontZoom : public testing::Test {
   CPublicData data;
 };
 
-TEST_F(FontZoom, ReadFromTheRegistryWithZeroAsOne) {
-  const std::pair<float, float> cases[] = {{0.0f, 1.0f}, {1.2f, 1.2f}, {0.7f, 0.7f}};
+TEST_F(FontZoom, ReadFromTheRegistryWithZeroAsOneAndKeptInRange) {
+  const std::pair<float, float> cases[] = {{0.0f, 1.0f}, {1.2f, 1.2f}, {0.7f, 0.7f},
+                                           {5.0f, 1.3f}, {0.1f, 0.7f}, {-2.0f, 0.7f}};
   for (auto [stored, read] : cases) {
     Store(stored);
     data.ReadFontZoom();

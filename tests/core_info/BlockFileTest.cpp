@@ -101,6 +101,15 @@ TEST_F(BlockFiles, EarlierFormatIsConvertedOnlyWithAFilledList) {
   EXPECT_EQ(old, ReadSys(path + ".old"));  // a code was dropped: the old file is kept
   EXPECT_FALSE(PathExists(path + ".new"));
 
+  // A copy that cannot be kept (".old" is a folder here) leaves the original as it was.
+  WriteSys(path, old);
+  ::DeleteFile(path + ".old");
+  ASSERT_TRUE(::CreateDirectory(path + ".old", nullptr));
+  EXPECT_EQ(0, ReadBlockStocks(nullptr, "old"));
+  EXPECT_EQ(old, ReadSys(path));
+  EXPECT_FALSE(PathExists(path + ".new"));
+  ::RemoveDirectory(path + ".old");
+
   const std::string known = Int(165) + OldEntry("600036");
   ::DeleteFile(path + ".old");
   WriteSys(path, known);

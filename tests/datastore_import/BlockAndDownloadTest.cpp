@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "FileSizeLimit.h"
 #include "ImportTestUtil.h"
 #include "StoreTestMarket.h"
 #include "core/connections/CommDataManager.h"
@@ -130,6 +131,20 @@ TEST(InstallDownloadedFile, FoldersRecordsAndRefusedPaths) {
   const std::string viaStore = FileAnswer("stored.ini", "[a]\r\n");
   StoreReceivedAnswer(viaStore.data(), int(viaStore.size()), 0);
   EXPECT_EQ("[a]\r\n", Read(Setting("stored.ini")));
+}
+
+// A settings file that cannot be written in full leaves the one the user had, and no
+// temporary file.
+TEST(InstallDownloadedFile, AFailedWriteKeepsTheOldFile) {
+  ASSERT_TRUE(Install(FileAnswer("kept.cfg", "old settings")));
+  {
+    const ScopedFileSizeLimit limit(1000);
+    EXPECT_FALSE(Install(FileAnswer("kept.cfg", std::string(5000, 'n'))));
+  }
+  EXPECT_EQ("old settings", Read(Setting("kept.cfg")));
+  EXPECT_FALSE(std::filesystem::exists(Setting("kept.cfg.new")));
+  EXPECT_TRUE(Install(FileAnswer("kept.cfg", "new settings")));
+  EXPECT_EQ("new settings", Read(Setting("kept.cfg")));
 }
 
 TEST(InstallDownloadedFile, SystemBlockPairStartsTheConversion) {

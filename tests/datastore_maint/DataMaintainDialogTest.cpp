@@ -9,13 +9,18 @@
 #include <vector>
 
 #include "DatastoreTestUtil.h"
+#include "FileSizeLimit.h"
 #include "MaintTestUtil.h"
 #include "StoreTestMarket.h"
 #include "core/connections/RequestHeader.h"
 #include "datastore/dialogs/DlgDataMaintain.h"
+#include "datastore/files/KLineFileLock.h"
 #include "datastore/files/KLineRecord.h"
+#include "datastore/files/LocalDataPath.h"
+#include "datastore/local/KLineRequest.h"
 #include "datastore/res/DataMaintainIds.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "tests/platform_dialogs/DialogTestUtil.h"
 
 namespace {
 
@@ -161,6 +166,55 @@ TEST_F(DataMaintainTest, LoadingChecksTheFileAndSavingWritesTheValidBars) {
   ASSERT_EQ(dialog_->boxes.size(), 3u);
   EXPECT_EQ(dialog_->boxes[1], Gbk("只有一分钟、五分钟、日线才能够装入！"));
   EXPECT_EQ(dialog_->boxes[2], Gbk("只有一分钟、五分钟、日线才能够保存，其他周期只是参照产生！"));
+}
+
+// "全部删除" removes the security's local file only once the user says yes.
+TEST_F(DataMaintainTest, DeleteAllAsksBeforeRemovingTheLocalFile) {
+  CString path;
+  GetDataFilePath(path, &chart_.key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
+  const KLineRecord stored = Bar(20100104, 1000);
+  ASSERT_TRUE(ReplaceDataFile(path, &stored, sizeof stored));
+  const std::string question = Gbk("确定要删除本地的全部K线数据吗？");
+
+  dialog_->steps = {AnswerBox(*dialog_, IDNO)};
+  Click(hwnd(), IDC_MAINTAIN_DELETE_ALL);
+  EXPECT_EQ(dialog_->boxes, std::vector<std::string>{question});
+  EXPECT_NE(GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(chart_.shown.size(), 2u);
+
+  dialog_->steps = {AnswerBox(*dialog_, IDYES)};
+  dialog_->next = 0;
+  Click(hwnd(), IDC_MAINTAIN_DELETE_ALL);
+  EXPECT_EQ(dialog_->boxes.size(), 2u);
+  EXPECT_EQ(GetFileAttributes(path), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(chart_.shown.empty());
+}
+
+// A save that cannot be written in full leaves the old file as it was and says so.
+TEST_F(DataMaintainTest, AFailedSaveKeepsTheOldFileAndTellsTheUser) {
+  const std::string dir = TestHome() + "/maint-fail/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string target = dir + "kept.day";
+  const std::string old(3 * sizeof(KLineRecord), 'o');
+  std::ofstream(target, std::ios::binary) << old;
+  chart_.valid.assign(100, Bar(20100104, 1000));  // 4,000 bytes: past the limit below
+  // The second Enter answers the file dialog's own "replace it?" box with its default, Yes.
+  dialog_->steps = {[&target](HWND fileDialog) {
+                      ChooseFile(SystemPath(target))(fileDialog);
+                      Press(VK_RETURN);
+                    },
+                    AnswerBox(*dialog_, IDOK)};
+  {
+    const ScopedFileSizeLimit limit(1000);
+    Click(hwnd(), IDC_MAINTAIN_SAVE);
+  }
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+  ASSERT_FALSE(dialog_->boxes.empty());
+  EXPECT_EQ(dialog_->boxes.back(), Gbk("保存文件失败，原文件未改动！"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename(), "kept.day");  // no temporary file left behind
 }
 
 TEST_F(DataMaintainTest, UploadWithoutAConnectionSaysSo) {

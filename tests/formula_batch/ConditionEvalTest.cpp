@@ -33,7 +33,6 @@ class ConditionEval : public ::testing::Test {
     for (int i = 0; i < 5; ++i) bars[size_t(i)] = KLineRecord{DWORD(20240102 + i), 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
     source.BuildSeries(bars.data(), 5, 1, 1, 0, 1, 0, SeriesAll, false);
   }
-  void TearDown() override { ConditionEvalMode() = 0; }
   CKPDataSource source;
 };
 
@@ -68,7 +67,6 @@ TEST_F(ConditionEval, EveryOpOverEveryBar) {
   };
   for (const Case& c : cases) {
     for (int mode : {1, 0}) {
-      ConditionEvalMode() = mode;
       Lines lines;
       SelectParamItem param;
       param.formulaType = 1;
@@ -80,6 +78,7 @@ TEST_F(ConditionEval, EveryOpOverEveryBar) {
       item.lineB = lines.Make(c.b);
       item.lineC = lines.Make(c.c);
       item.source = &source;
+      item.everyBar = mode;
       std::vector<int> want;
       for (int bar : c.bars)
         if (mode == 1 || bar == 4) want.push_back(bar);
@@ -95,7 +94,6 @@ TEST_F(ConditionEval, EveryOpOverEveryBar) {
 }
 
 TEST_F(ConditionEval, TrueCountsWithoutDatesOnlyForOp8) {
-  ConditionEvalMode() = 1;
   CKPDataSource undated;
   for (int op : {8, 10}) {
     Lines lines;
@@ -104,6 +102,7 @@ TEST_F(ConditionEval, TrueCountsWithoutDatesOnlyForOp8) {
     ConditionItem item(&param);
     item.lineA = lines.Make({1, 1});
     item.source = &undated;
+    item.everyBar = 1;
     EXPECT_EQ(op == 8 ? 2 : 0, EvaluateCondition(&item, 0, 2)) << op;
   }
 }

@@ -187,6 +187,43 @@ TEST_F(BatchTest, AlertMonitorReportsHitsAndDisablesAGroupAnsweredWithZero) {
   SetAlertList(nullptr);
 }
 
+// A selection over every bar leaves the alerts as they were: they test the newest bar only
+// (security 4 was above 10 long ago and is at 1 now; security 1 is at 21).
+TEST_F(BatchTest, AlertsAfterAnEveryBarSelectionTestTheNewestBarOnly) {
+  QScopedFakeClock clock;
+  SelectParamItem above = Condition("TCLOSE", "X", 0, "10");
+  SelectJobRecord selection = SingleJob(&above, JobRegisterStocks | JobEveryBar);
+  UseStocks({4});
+  ASSERT_EQ(1, Start(selection));
+  ASSERT_TRUE(frame->WaitFor([](const std::vector<Notice>& n) { return Count(n, CalcNoticeEnd) == 1; }));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(frame->Notices().front().hit);  // the selection did look at the old bars
+
+  AlertGroup rising, fallen;
+  for (AlertGroup* g : {&rising, &fallen}) {
+    g->job.flags = JobSingleCondition;
+    g->job.condition = &above;
+    g->interval = 5;
+  }
+  rising.stocks = {market->GetStockAt(1)};
+  fallen.stocks = {market->GetStockAt(4)};
+  std::vector<AlertGroup*> list = {&rising, &fallen};
+  SetAlertList(&list);
+  SetAlertTarget(frame->Handle());
+  ASSERT_EQ(0, StartAlertWorker());
+  // Two rounds: the first one has been through both groups.
+  ASSERT_TRUE(frame->WaitFor([](const std::vector<Notice>& n) {
+    int hits = 0;
+    for (const Notice& x : n) hits += x.command == CalcNoticeAlertHit && x.hit && x.selected == 0;
+    return hits >= 2;
+  }));
+  StopAlertWorker();
+  ASSERT_TRUE(WaitIdle(GetAlertState()));
+  for (const Notice& n : frame->Notices())
+    EXPECT_FALSE(n.command == CalcNoticeAlertHit && n.hit && n.selected == 1) << "an alert on a past bar";
+  SetAlertList(nullptr);
+}
+
 TEST_F(BatchTest, SystemTestCopiesTheLinesOfTheRange) {
   CExpValue* value = nullptr;
   ASSERT_TRUE(formulas.Lookup("TMA", FormulaTech, value));

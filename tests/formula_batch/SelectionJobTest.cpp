@@ -75,7 +75,6 @@ TEST_F(BatchTest, DatesOfTheJobLimitTheHits) {
   const auto* hits = LookupStockObject(&market->GetStockAt(0)->m_Key);
   ASSERT_NE(hits, nullptr);
   EXPECT_EQ((std::vector<ConditionHit>{{20240105, 3}, {20240106, 4}, {20240107, 5}}), *hits);
-  ConditionEvalMode() = 0;
 }
 
 TEST_F(BatchTest, StartAnswersForEmptyRangesMissingJobsAndFailedThreads) {

@@ -4,7 +4,10 @@
 // testing, custom draw, info tips, and a picture of an expanded tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "TreeTabHarness.h"
 #include "platform/win/TimerClock.h"
@@ -169,6 +172,55 @@ TEST_F(TreeViewTest, InsertionOrderNavigationAndSorting) {
   it.cchTextMax = 4;
   ASSERT_TRUE(SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it)));
   EXPECT_STREQ(buf, "\xD6\xD0");
+}
+
+// The caller's callback may contradict itself or change the tree while it sorts: the tree
+// never reads outside its items, and keeps its order when the children changed meanwhile.
+HWND g_sortTree = nullptr;
+HTREEITEM g_sortVictim = nullptr;
+int g_sortCalls = 0;
+
+TEST_F(TreeViewTest, SortingSurvivesABadCallback) {
+  HWND tree = Make(TVS_HASLINES);
+  std::vector<std::string> inserted;
+  for (int i = 0; i < 200; ++i) {
+    inserted.push_back(std::to_string(i));
+    Insert(tree, inserted.back().c_str(), TVI_ROOT, TVI_LAST, i);
+  }
+  // Answers "less" whichever way it is asked, and at random: no strict weak order.
+  for (PFNTVCOMPARE cb : {PFNTVCOMPARE([](LPARAM, LPARAM, LPARAM) -> int { return -1; }),
+                          PFNTVCOMPARE([](LPARAM a, LPARAM b, LPARAM) -> int { return ((a * 7 + b * 13 + ++g_sortCalls) % 3) - 1; })}) {
+    TVSORTCB sort{TVI_ROOT, cb, 0};
+    EXPECT_TRUE(SendMessage(tree, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort)));
+    std::vector<std::string> now = Children(tree, TVI_ROOT);
+    std::sort(now.begin(), now.end());
+    std::vector<std::string> want = inserted;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(now, want);  // the same items, in some order
+  }
+
+  // A callback that deletes a child: the sort answers FALSE and the rest keep their order.
+  HWND small = Make(TVS_HASLINES);
+  Insert(small, "c", TVI_ROOT, TVI_LAST, 3);
+  g_sortVictim = Insert(small, "b", TVI_ROOT, TVI_LAST, 2);
+  Insert(small, "a", TVI_ROOT, TVI_LAST, 1);
+  g_sortTree = small;
+  TVSORTCB deleting{TVI_ROOT, [](LPARAM a, LPARAM b, LPARAM) -> int {
+                      if (g_sortVictim) SendMessage(g_sortTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(g_sortVictim));
+                      g_sortVictim = nullptr;
+                      return static_cast<int>(a - b);
+                    }, 0};
+  EXPECT_FALSE(SendMessage(small, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&deleting)));
+  EXPECT_EQ(Children(small, TVI_ROOT), (std::vector<std::string>{"c", "a"}));
+
+  // A callback that destroys the tree itself.
+  g_sortTree = small;
+  TVSORTCB destroying{TVI_ROOT, [](LPARAM, LPARAM, LPARAM) -> int {
+                        if (IsWindow(g_sortTree)) DestroyWindow(g_sortTree);
+                        return 0;
+                      }, 0};
+  EXPECT_FALSE(SendMessage(small, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&destroying)));
+  EXPECT_FALSE(IsWindow(small));
 }
 
 TEST_F(TreeViewTest, ProgramExpansionIsToldOnlyUntilTheFirstTime) {

@@ -120,6 +120,73 @@ TEST(CDialogModal, EscCancelsWithoutTakingData) {
   EXPECT_EQ(missing.DoModal(), -1);
 }
 
+// ---- Focus and order around a modal dialog ----
+
+INT_PTR CALLBACK EscOnlyProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_INITDIALOG) return TRUE;
+  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wp));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Keys typed after a dialog closes reach the window the user was typing in before it opened,
+// whichever way the dialog was run; while it is up, it is the active window in front of its owner.
+TEST(ModalDialog, GivesTheFocusBackAndIsShownOverItsOwner) {
+  RegisterStandIns();
+  struct Case {
+    const char* name;
+    INT_PTR (*run)(HWND owner);
+  };
+  const Case cases[] = {
+      {"dialog box", [](HWND owner) { return DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_NAV), owner, EscOnlyProc, 0); }},
+      {"dialog object", [](HWND owner) { return CSampleDlg(CWnd::FromHandle(owner)).DoModal(); }},
+  };
+  for (const Case& c : cases) {
+    bool overOwner = false;
+    HWND dialogSeen = nullptr;
+    ScriptedOwner owner({[&](HWND d) {
+      dialogSeen = d;
+      overOwner = GetActiveWindow() == d && GetTopWindow(nullptr) == d && GetWindow(d, GW_OWNER) == owner.hwnd();
+      Press(VK_ESCAPE);
+    }});
+    HWND edit = CreateWindow("QtEdit", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner.hwnd(), nullptr, nullptr, nullptr);
+    SetFocus(edit);
+    Press('A');
+    PumpUntilIdle();
+    EXPECT_EQ(c.run(owner.hwnd()), IDCANCEL) << c.name;
+    EXPECT_TRUE(overOwner) << c.name;
+    EXPECT_FALSE(IsWindow(dialogSeen)) << c.name;
+    EXPECT_EQ(GetActiveWindow(), owner.hwnd()) << c.name;
+    EXPECT_EQ(GetFocus(), edit) << c.name;
+    Press('B');
+    PumpUntilIdle();
+    char text[16] = "";
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, "ab") << c.name;
+  }
+}
+
+// A window that went away or was disabled while the dialog was up does not take the focus
+// back: it stays where activation put it.
+TEST(ModalDialog, LeavesTheFocusWhenTheFormerHolderCannotTakeIt) {
+  RegisterStandIns();
+  for (bool destroy : {true, false}) {
+    HWND edit = nullptr;
+    ScriptedOwner owner({[&](HWND) {
+      if (destroy) DestroyWindow(edit);
+      else EnableWindow(edit, FALSE);
+      Press(VK_ESCAPE);
+    }});
+    edit = CreateWindow("QtEdit", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner.hwnd(), nullptr, nullptr, nullptr);
+    SetFocus(edit);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_NAV), owner.hwnd(), EscOnlyProc, 0), IDCANCEL);
+    EXPECT_NE(GetFocus(), edit) << destroy;
+    EXPECT_EQ(GetActiveWindow(), owner.hwnd()) << destroy;
+  }
+}
+
 // ---- Modeless ----
 
 int g_deleted = 0;

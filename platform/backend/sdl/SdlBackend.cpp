@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,9 +163,16 @@ class CSdlBackend : public QBackend {
     if (OnSdlThread()) ApplyPendingLocked();
   }
 
+  void TopLevelRaised(HWND hwnd) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_raise.insert(hwnd);
+    if (OnSdlThread()) ApplyPendingLocked();
+  }
+
   void TopLevelDestroyed(HWND hwnd) override {
     std::lock_guard<std::mutex> lock(m_lock);
     m_pending[hwnd].destroyed = true;
+    m_raise.erase(hwnd);
     if (OnSdlThread()) ApplyPendingLocked();
   }
 
@@ -306,6 +314,17 @@ class CSdlBackend : public QBackend {
       s.caption = p.caption;
     }
     m_pending.clear();
+    // Windows activated by the program come over the others once they are on the screen (one
+    // not yet made or still hidden waits for its showing).
+    for (auto it = m_raise.begin(); it != m_raise.end();) {
+      auto shown = m_windows.find(*it);
+      if (shown != m_windows.end() && shown->second.window && shown->second.visible) {
+        SDL_RaiseWindow(shown->second.window);
+        it = m_raise.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 
   // Screen position of a point in an SDL window.
@@ -375,6 +394,7 @@ class CSdlBackend : public QBackend {
   std::mutex m_lock;
   std::map<HWND, Pending> m_pending;
   std::map<HWND, Shown> m_windows;
+  std::set<HWND> m_raise;  // activated, to be raised once shown
   std::map<Uint32, HWND> m_byId;
   std::map<SDL_SystemCursor, SDL_Cursor*> m_cursors;
   SDL_Cursor* m_imageCursor = nullptr;  // the one shown, if any

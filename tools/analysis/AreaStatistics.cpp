@@ -276,7 +276,12 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
   // records are made in a second pass when there are any.
   INT64 smallBuy = 0, smallSell = 0, bigBuy = 0, bigSell = 0;
   int nTicks = 0, nFirst = -1, nLastTick = -1;
-  double dMoney = 0;
+  // The money is summed in integers: a sum of doubles adds one tick after the other through
+  // memory, the slowest step of the pass. While the products and their sum stay below 2^53
+  // every partial sum of doubles is exact, so the double of the integer sum is the same
+  // number; beyond that the doubles are summed as before.
+  __int128 lMoney = 0;
+  unsigned __int128 lMoneyBound = 0;
   std::vector<unsigned char> big(size_t(nCount), 0);
   for (int i = 0; i < nCount; ++i) {
     const TickRecord& t = pTicks[i];
@@ -290,7 +295,9 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     nLastTick = i;
     highest = std::max(highest, t.price);
     lowest = std::min(lowest, t.price);
-    dMoney += double(v) * t.price;
+    const __int128 product = __int128(v) * t.price;
+    lMoney += product;
+    lMoneyBound += static_cast<unsigned __int128>(product < 0 ? -product : product);
     const bool bBuy = t.price == t.ask;
     const bool bBig = v >= nThreshold;
     smallBuy += (!bBig && bBuy) ? v : 0;
@@ -299,7 +306,20 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     bigSell += (bBig && !bBuy) ? v : 0;
     big[size_t(i)] = bBig;
   }
-  money = dMoney;
+  if (lMoneyBound < (static_cast<unsigned __int128>(1) << 53)) {
+    money = double(INT64(lMoney));
+  } else {
+    double dMoney = 0;
+    for (int i = 0; i < nCount; ++i) {
+      const TickRecord& t = pTicks[i];
+      if (bInterval) {
+        const int nMinute = minuteOf(t.time);
+        if (nMinute < nFrom || nMinute > nTo) continue;
+      }
+      dMoney += double(volumeOf(i)) * t.price;
+    }
+    money = dMoney;
+  }
   if (nFirst >= 0) startPrice = pTicks[nFirst].price, endPrice = pTicks[nLastTick].price;
   const INT64 total = smallBuy + smallSell + bigBuy + bigSell;
   int nBigBuy = 0, nBigSell = 0;

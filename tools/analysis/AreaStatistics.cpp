@@ -277,11 +277,13 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
   INT64 smallBuy = 0, smallSell = 0, bigBuy = 0, bigSell = 0;
   int nTicks = 0, nFirst = -1, nLastTick = -1;
   // The money is summed in integers: a sum of doubles adds one tick after the other through
-  // memory, the slowest step of the pass. While the products and their sum stay below 2^53
-  // every partial sum of doubles is exact, so the double of the integer sum is the same
-  // number; beyond that the doubles are summed as before.
-  __int128 lMoney = 0;
-  unsigned __int128 lMoneyBound = 0;
+  // memory, the slowest step of the pass. While ticks x largest volume x largest price stays
+  // below 2^53 every product and partial sum of doubles is exact, so the double of the integer
+  // sum is the same number (it wraps in unsigned arithmetic until it is known to fit; 2^52 is
+  // checked, leaving room for the check's own rounding); beyond that the doubles are summed
+  // as before.
+  UINT64 lMoney = 0;
+  INT64 nLargestVolume = 0;
   std::vector<unsigned char> big(size_t(nCount), 0);
   for (int i = 0; i < nCount; ++i) {
     const TickRecord& t = pTicks[i];
@@ -295,9 +297,8 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     nLastTick = i;
     highest = std::max(highest, t.price);
     lowest = std::min(lowest, t.price);
-    const __int128 product = __int128(v) * t.price;
-    lMoney += product;
-    lMoneyBound += static_cast<unsigned __int128>(product < 0 ? -product : product);
+    lMoney += UINT64(v * t.price);
+    nLargestVolume = std::max(nLargestVolume, v);
     const bool bBuy = t.price == t.ask;
     const bool bBig = v >= nThreshold;
     smallBuy += (!bBig && bBuy) ? v : 0;
@@ -306,7 +307,8 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     bigSell += (bBig && !bBuy) ? v : 0;
     big[size_t(i)] = bBig;
   }
-  if (lMoneyBound < (static_cast<unsigned __int128>(1) << 53)) {
+  const double dLargestPrice = std::max(std::fabs(double(highest)), std::fabs(double(lowest)));
+  if (double(nTicks) * double(nLargestVolume) * dLargestPrice < 4503599627370496.0) {
     money = double(INT64(lMoney));
   } else {
     double dMoney = 0;

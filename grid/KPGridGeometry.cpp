@@ -630,6 +630,15 @@ int CKPGridCtrl::GetMaxTextWidth(int nCol, int nFirstRow, int nEndRow, CDC* pDC,
 }
 
 int CKPGridCtrl::AverageCharWidth(CFont* pFont) {
+  // A font's digit measures the same on any context: a memory one costs far less than the
+  // window's (whose surface is prepared for drawing), and a page fill asks once per column.
+  CDC measure;
+  if (pFont && measure.CreateCompatibleDC(nullptr)) {
+    CFont* pOld = measure.SelectObject(pFont);
+    const int w = measure.GetTextExtent("0", 1).cx;
+    measure.SelectObject(pOld);
+    return std::max(1, w);
+  }
   CDC* pDC = GetGridDC();
   CClientDC screen(nullptr);
   CDC* pUse = pDC ? pDC : &screen;

@@ -997,9 +997,12 @@ int CKPGridTable::SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARA
   if (GetCellText(nRow, nCol) == strText) return nRow;
   if ((flags & CELL_PAINT_CHANGE) && IsQuoteReportGrid()) PaintChangedCell(nRow, nCol, strText, nColourStyle);
   if (!SetRowCellText(nRow, nCol, strText, flags, nColourStyle)) return -1;
+  // The width counts the text without its subscript marks (most texts have none).
   CString strPlain = strText;
-  strPlain.Replace("<sub>", "");
-  strPlain.Replace("</sub>", "");
+  if (strPlain.Find('<') >= 0) {
+    strPlain.Replace("<sub>", "");
+    strPlain.Replace("</sub>", "");
+  }
   if (nRow < m_nFixedRows)
     if (CGridColumn* pColumn = GetColumnDefAt(nCol)) pColumn->title = strText;
   GrowColumnWidth(nCol, (flags & CELL_GROWS_WIDTH) ? strPlain.GetLength() : 0);

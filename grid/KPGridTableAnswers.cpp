@@ -863,8 +863,10 @@ void CKPGridTable::FillStaticCell(int nRow, int nCol, CGridCell* pCell, StockRec
   pCell->text = text;
   pCell->itemText = text;
   CString plain = text;
-  plain.Replace("<sub>", "");
-  plain.Replace("</sub>", "");
+  if (plain.Find('<') >= 0) {
+    plain.Replace("<sub>", "");
+    plain.Replace("</sub>", "");
+  }
   GrowColumnWidth(nCol, plain.GetLength());
   if (nRedraw && IsLive()) RedrawCell(nRow, nCol, pDC);
 }

@@ -77,8 +77,8 @@ BOOL BlockReportData::SaveAs(LPCSTR path, int nToday, int nNow) {
     ar << UINT32(blocks.size());
     for (auto& [code, row] : blocks) {
       ar << row.m_Key.m_wMarketType;
-      ar << LPCSTR(BlockFieldText(row.m_Key.m_szCode, 6));
-      ar << LPCSTR(BlockFieldText(row.m_szLongName, sizeof row.m_szLongName));
+      ar << BlockFieldText(row.m_Key.m_szCode, 6);
+      ar << BlockFieldText(row.m_szLongName, sizeof row.m_szLongName);
       ar << BYTE(16);
       ar.Write(row.m_szPinyin, 16);
       CReportValueMap* pValues = row.values ? row.values : BlockGridValuesOf(owner, row);
@@ -128,6 +128,7 @@ BOOL BlockReportData::OpenFrom(LPCSTR path) {
     ar >> nBlocks;
     // A block takes at least its type, three counted texts and a count.
     ar.QRequireElements(nBlocks, 2 + 3 + 16 + 4);
+    read.reserve(nBlocks);
     for (UINT32 i = 0; i < nBlocks; ++i) {
       ReadBlock block;
       block.values = std::make_unique<CReportValueMap>();
@@ -154,17 +155,18 @@ BOOL BlockReportData::OpenFrom(LPCSTR path) {
   reserved1 = header[3];
   reserved2 = header[4];
   extra.Copy(readExtra);
+  // A saved file lists its blocks in code order: each goes in at the maps' ends.
   for (ReadBlock& block : read) {
-    const std::string code = LPCSTR(BlockFieldText(block.record.m_Key.m_szCode, 6));
+    std::string code = BlockFieldText(block.record.m_Key.m_szCode, 6).str();
     CReportValueMap* pValues = BlockGridValuesOf(owner, block.record);
     if (pValues) {
       *pValues = *block.values;
     } else {
       pValues = block.values.get();
-      m_ownMaps[code] = std::move(block.values);
+      m_ownMaps.insert_or_assign(m_ownMaps.end(), code, std::move(block.values));
     }
     block.record.values = pValues;
-    blocks[code] = block.record;
+    blocks.insert_or_assign(blocks.end(), std::move(code), block.record);
   }
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #include "reports/GridMassData.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "app/mainframe/MainFrame.h"
@@ -202,21 +203,22 @@ int CGridMassData::OnAnswer(WPARAM wParam, LPARAM lParam) {
 }
 
 StockRecord* CGridMassData::AddEntry(const StockRecord* pStock, int nTime, INT32 nPrice, CString size, INT32 nTrades,
-                                     BOOL bTrades) {
+                                     BOOL bTrades, LPCSTR pszPrice) {
   // A copy of the record as an object: the rows and their values refer to it.
   m_entries.push_back({std::make_unique<StockRecord>(*pStock), nTime});
   StockRecord* pEntry = m_entries.back().stock.get();
   CReportValueMap* pMap = GetOrCreateRowValues(pEntry);
   char text[48] = "";
-  int nMorning = 0;
-  struct tm start {}, end {};
-  if (GetTradingTimeRange(pStock, &nMorning, &start, &end, nullptr, nullptr))
-    FormatSessionTime(text, sizeof text, nTime, nMorning, end.tm_hour * 60 + end.tm_min - 1,
-                      start.tm_hour * 60 + start.tm_min);
+  const SessionTimes& session = SessionsOf(pStock);
+  if (session.bKnown)
+    FormatSessionTime(text, sizeof text, nTime, session.nMorning, session.nAfternoonOpen, session.nMorningOpen);
   SetValue(pMap, 11000, text, "", 0);
-  FormatSignedNumber(nPrice, pStock->m_lPrevClose, GetPriceUnit(pStock), short(GetStockPriceDecimals(pStock)), text,
-                     sizeof text, 0);
-  SetValue(pMap, 10049, text, "", 1);
+  if (!pszPrice) {
+    FormatSignedNumber(nPrice, pStock->m_lPrevClose, GetPriceUnit(pStock), short(GetStockPriceDecimals(pStock)), text,
+                       sizeof text, 0);
+    pszPrice = text;
+  }
+  SetValue(pMap, 10049, pszPrice, "", 1);
   SetValue(pMap, 10052, size, "", 0);
   if (bTrades) {
     CString trades;
@@ -226,26 +228,82 @@ StockRecord* CGridMassData::AddEntry(const StockRecord* pStock, int nTime, INT32
   return pEntry;
 }
 
-void CGridMassData::ClearEntries() { m_entries.clear(); }
+const CGridMassData::SessionTimes& CGridMassData::SessionsOf(const StockRecord* pStock) {
+  const WORD wType = pStock->m_Key.m_wMarketType;
+  const MarketInfo* pMarket = GetMarketInfoOfType(wType);
+  const DWORD dwDate = pMarket ? pMarket->m_dwDate : 0;
+  for (const SessionTimes& s : m_sessions)
+    if (s.wType == wType && s.dwDate == dwDate) return s;
+  SessionTimes s{wType, dwDate, FALSE, 0, 0, 0};
+  struct tm start {}, end {};
+  if (GetTradingTimeRange(pStock, &s.nMorning, &start, &end, nullptr, nullptr)) {
+    s.bKnown = TRUE;
+    s.nMorningOpen = start.tm_hour * 60 + start.tm_min;
+    s.nAfternoonOpen = end.tm_hour * 60 + end.tm_min - 1;
+  }
+  m_sessions.push_back(s);
+  return m_sessions.back();
+}
+
+void CGridMassData::ClearEntries() {
+  m_entries.clear();
+  m_timeOrder.clear();
+  m_bTimeOrder = FALSE;
+}
+
+namespace {
+// The time order of the list: a minute's trades stay in the order they came.
+struct MassTimeLess {
+  bool bAscending;
+  bool operator()(const CGridMassData::TimeKey& a, const CGridMassData::TimeKey& b) const {
+    return bAscending ? a.minute < b.minute : a.minute > b.minute;
+  }
+};
+}  // namespace
 
 void CGridMassData::SortByColumn(int nColumnId) {
-  if (nColumnId != int(kTimeColumnId) || m_entries.empty()) return CGridReportAnalysisBase::SortByColumn(nColumnId);
+  if (nColumnId != int(kTimeColumnId) || m_entries.empty()) {
+    m_bTimeOrder = FALSE;
+    return CGridReportAnalysisBase::SortByColumn(nColumnId);
+  }
   // The list is kept in arrival order: a stable sort of the minutes keeps a minute's trades in
   // the order they came.
-  struct Key {
-    INT32 minute;
-    StockRecord* stock;
-  };
-  std::vector<Key> keys;
-  keys.reserve(m_entries.size());
-  for (const Entry& e : m_entries) keys.push_back({e.minute, e.stock.get()});
+  m_timeOrder.clear();
+  m_timeOrder.reserve(m_entries.size());
+  for (const Entry& e : m_entries) m_timeOrder.push_back({e.minute, e.stock.get()});
+  m_bTimeAscending = GetSortAscending();
+  std::stable_sort(m_timeOrder.begin(), m_timeOrder.end(), MassTimeLess{m_bTimeAscending != FALSE});
+  m_bTimeOrder = TRUE;
+  ShowRowsInOrder();
+}
+
+void CGridMassData::MergeNewEntries(size_t nFirst) {
   const bool bAscending = GetSortAscending() != FALSE;
-  std::stable_sort(keys.begin(), keys.end(), [bAscending](const Key& a, const Key& b) {
-    return bAscending ? a.minute < b.minute : a.minute > b.minute;
-  });
-  m_rowStocks.RemoveAll();
-  m_rowStocks.SetSize(m_nFixedRows, INT_PTR(keys.size()) + m_nFixedRows);
-  for (const Key& k : keys) m_rowStocks.Add(k.stock);
+  // The merge needs the rows as last shown in time order; anything else sorts them all.
+  bool bShown = m_bTimeOrder && (m_bTimeAscending != FALSE) == bAscending && m_timeOrder.size() == nFirst &&
+                m_rowStocks.GetSize() >= m_nFixedRows + INT_PTR(nFirst);
+  for (size_t k = 0; bShown && k < nFirst; ++k) bShown = m_rowStocks[m_nFixedRows + INT_PTR(k)] == m_timeOrder[k].stock;
+  if (!bShown) {
+    SortByColumn(kTimeColumnId);
+    return;
+  }
+  // The trades of a push, in time order among themselves, merged behind the listed trades of
+  // their minutes: the order a stable sort of the whole list gives, without sorting it.
+  std::vector<TimeKey> added;
+  added.reserve(m_entries.size() - nFirst);
+  for (size_t i = nFirst; i < m_entries.size(); ++i) added.push_back({m_entries[i].minute, m_entries[i].stock.get()});
+  std::stable_sort(added.begin(), added.end(), MassTimeLess{bAscending});
+  std::vector<TimeKey> merged(m_timeOrder.size() + added.size());
+  std::merge(m_timeOrder.begin(), m_timeOrder.end(), added.begin(), added.end(), merged.begin(),
+             MassTimeLess{bAscending});
+  m_timeOrder.swap(merged);
+  ShowRowsInOrder();
+}
+
+void CGridMassData::ShowRowsInOrder() {
+  m_rowStocks.SetSize(m_nFixedRows + INT_PTR(m_timeOrder.size()));
+  for (INT_PTR i = 0; i < m_nFixedRows; ++i) m_rowStocks[i] = nullptr;
+  for (size_t k = 0; k < m_timeOrder.size(); ++k) m_rowStocks[m_nFixedRows + INT_PTR(k)] = m_timeOrder[k].stock;
   ReloadAllRows(GetCurrentPage());
 }
 
@@ -264,6 +322,7 @@ void CGridMassData::FillRowsFromPacket(const RequestHeader* pHeader, const BYTE*
   std::memcpy(m_levels.classData, pData + 16, sizeof m_levels.classData);
   ClearResults(TRUE, -1);
   ClearEntries();
+  m_sessions.clear();
   const UINT32 nLower = UINT32(std::max<int>(0, m_levels.lower)) * 100;
   const UINT32 nUpper = UINT32(std::max<int>(0, m_levels.upper)) * 100;
   for (int i = 0; i < nCount; ++i) {
@@ -283,6 +342,7 @@ void CGridMassData::OnPushData(const RequestHeader*, const BYTE* pFirst, int nCo
   if (!pFirst || nCount <= 0) return;
   const UINT32 nLower = UINT32(std::max<int>(0, m_levels.lower)) * 100;
   const UINT32 nUpper = UINT32(std::max<int>(0, m_levels.upper)) * 100;
+  const size_t nFirstNew = m_entries.size();
   int nTaken = 0;
   for (int i = 0; i < nCount; ++i) {
     BigOrderPushRecord r;
@@ -299,14 +359,18 @@ void CGridMassData::OnPushData(const RequestHeader*, const BYTE* pFirst, int nCo
     char price[48];
     FormatSignedNumber(r.price, pStock->m_lPrevClose, GetPriceUnit(pStock), short(GetStockPriceDecimals(pStock)),
                        price, sizeof price, 0);
-    CString size;
-    size.Format("%c%u", price[0] ? price[0] : ' ', r.shares / UINT32(nHand));
-    AddEntry(pStock, r.time, r.price, size, 0, FALSE);
+    char size[24];
+    std::snprintf(size, sizeof size, "%c%u", price[0] ? price[0] : ' ', unsigned(r.shares / UINT32(nHand)));
+    AddEntry(pStock, r.time, r.price, size, 0, FALSE, price);
     ++nTaken;
   }
-  if (nTaken > 0 && ::IsWindow(GetSafeHwnd()) && IsWindowVisible()) {
+  if (nTaken <= 0) return;
+  if (::IsWindow(GetSafeHwnd()) && IsWindowVisible()) {
     ApplyEntryCount(this, 0x1100000, int(m_entries.size()));
-    SortByColumn(kTimeColumnId);
+    MergeNewEntries(nFirstNew);
+  } else {
+    // The new rows stand at the end, out of time order, until the list is shown again.
+    m_bTimeOrder = FALSE;
   }
 }
 

@@ -103,9 +103,24 @@ class CGridMassData : public CGridReportAnalysisBase {
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct) { return OnCreateMass(lpCreateStruct); }
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   // Adds a trade: a copy of the security's record with its values; the copy.
-  StockRecord* AddEntry(const StockRecord* pStock, int nTime, INT32 nPrice, CString size, INT32 nTrades, BOOL bTrades);
+  // pszPrice: the price as FormatSignedNumber writes it when the caller has it already.
+  StockRecord* AddEntry(const StockRecord* pStock, int nTime, INT32 nPrice, CString size, INT32 nTrades, BOOL bTrades,
+                        LPCSTR pszPrice = nullptr);
+  // The sessions of a market type for the time texts, looked up once per trading day (the
+  // look-up converts dates in the C library's time zone, which checks its file every time).
+  struct SessionTimes {
+    WORD wType;
+    DWORD dwDate;
+    BOOL bKnown;
+    int nMorning, nMorningOpen, nAfternoonOpen;
+  };
+  std::vector<SessionTimes> m_sessions;
+  const SessionTimes& SessionsOf(const StockRecord* pStock);
   void ClearEntries();
   void ShowEntries();
+  // Shows the list in time order, entries from nFirst on merged into the order last shown.
+  void MergeNewEntries(size_t nFirst);
+  void ShowRowsInOrder();
   StockRecord* PageStock();
   DECLARE_MESSAGE_MAP()
 
@@ -118,6 +133,15 @@ class CGridMassData : public CGridReportAnalysisBase {
     INT32 minute;
   };
   std::vector<Entry> m_entries;  // one per listed trade
+  // The rows in time order as last shown, while the list is sorted by time: a push merges its
+  // trades into them instead of sorting the whole list again.
+  struct TimeKey {
+    INT32 minute;
+    StockRecord* stock;
+  };
+  std::vector<TimeKey> m_timeOrder;
+  BOOL m_bTimeOrder = FALSE;
+  BOOL m_bTimeAscending = FALSE;
   INT32 m_reserved[6] = {0, 0, 0, 1, 1, 64};
   StockRecord* m_pRequestStock = nullptr;
 };

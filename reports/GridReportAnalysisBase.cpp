@@ -692,7 +692,10 @@ CString CGridReportAnalysisBase::GetValueText(const CReportValueMap* pMap, int n
 void CGridReportAnalysisBase::FillRowValues(StockRecord* pKey, int nRow) {
   const CReportValueMap* pMap = pKey ? FindRowValues(pKey) : nullptr;
   if (!pMap) return;
-  for (const CReportValueMap::Entry& e : pMap->Entries()) SetCellText(nRow, int(e.id), e.value.GetText(), 21, 0);
+  // No cell is drawn here: the rows are filled a page at a time and the page is invalidated
+  // once it is full.
+  for (const CReportValueMap::Entry& e : pMap->Entries())
+    SetCellText(nRow, int(e.id), e.value.GetText(), CELL_BY_ID | CELL_GROWS_WIDTH, 0);
 }
 
 void CGridReportAnalysisBase::SortByColumn(int nColumnId) {

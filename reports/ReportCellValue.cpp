@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/sys/Archive.h"
 
@@ -48,7 +49,10 @@ void CReportValueMap::Serialize(CArchive& ar) {
     ar >> isText;
     ar >> number;
     ar >> unit;
-    SetValue(this, nId, number, unit, isText);
+    ReportCellValue* pValue = FindOrAdd(nId);
+    pValue->isText = isText;
+    pValue->number = std::move(number);
+    pValue->unit = std::move(unit);
   }
 }
 

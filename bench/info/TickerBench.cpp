@@ -103,7 +103,14 @@ void BM_ScrollTick(benchmark::State& state) {
   CBitmap* pOldA = from.SelectObject(&a);
   CBitmap* pOldB = to.SelectObject(&b);
   double ticker = 0, reference = 0;
+  int64_t nMoved = 0;
   for (auto _ : state) {
+    // Every timed tick is a moving one: the pause an item's start sets at the edge is over
+    // (nothing here runs the pause timer that would end it).
+    DynNewsFlags& flags = GetDynNewsFlags();
+    flags.bPaused = FALSE;
+    flags.bMoving = TRUE;
+    const int nBefore = f.ticker->m_nPosition;
     const auto t0 = std::chrono::steady_clock::now();
     f.ticker->ScrollTick();
     f.ticker->UpdateWindow();
@@ -112,9 +119,14 @@ void BM_ScrollTick(benchmark::State& state) {
     const auto t2 = std::chrono::steady_clock::now();
     ticker += std::chrono::duration<double>(t1 - t0).count();
     reference += std::chrono::duration<double>(t2 - t1).count();
+    nMoved += f.ticker->m_nPosition != nBefore;
   }
   from.SelectObject(pOldA);
   to.SelectObject(pOldB);
+  if (nMoved * 2 < state.iterations()) {
+    state.SkipWithError("the ticker did not scroll");
+    return;
+  }
   state.counters["tick_us"] = 1e6 * ticker / double(state.iterations());
   state.counters["ratio"] = reference > 0 ? ticker / reference : 0;
 }

@@ -49,6 +49,56 @@ long long Truncate(double q) {
   return static_cast<long long>(q);
 }
 
+// "%.*f" of magnitude / divisor (the division in double), written without printf when the
+// divisor is a power of ten: prices and volumes are formatted a page at a time, and printf's
+// exact conversion of a double costs most of a cell. The text is the same: up to 6 decimals
+// the double lies far closer to the decimal quotient than any rounding boundary, except where
+// the quotient is a tie, which the sign of the division's exact remainder settles as printf's
+// rounding of the double does. FALSE when another case is met (the caller uses printf).
+bool FormatDecimalQuotient(long long magnitude, int divisor, int digits, std::string& out) {
+  static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (magnitude < 0 || magnitude > 0x7FFFFFFFLL || digits < 0 || digits > 6) return false;
+  int k = 0;
+  while (k <= 6 && kPowers[k] != divisor) ++k;
+  if (k > 6) return false;
+  unsigned long long units;  // the rounded quotient in units of 10^-digits
+  if (digits >= k) {
+    units = static_cast<unsigned long long>(magnitude) * static_cast<unsigned long long>(kPowers[digits - k]);
+  } else {
+    const long long step = kPowers[k - digits], half = step / 2;
+    const long long q = magnitude / step, rest = magnitude % step;
+    bool up = rest > half;
+    if (rest == half) {
+      const double d = double(magnitude) / divisor;
+      const double residual = std::fma(d, double(divisor), -double(magnitude));
+      up = residual > 0 || (residual == 0 && (q & 1));
+    }
+    units = static_cast<unsigned long long>(q + (up ? 1 : 0));
+  }
+  char text[40];
+  int n = 0;
+  const unsigned long long whole = units / static_cast<unsigned long long>(kPowers[digits]);
+  unsigned long long fraction = units % static_cast<unsigned long long>(kPowers[digits]);
+  char reversed[24];
+  int r = 0;
+  unsigned long long w = whole;
+  do {
+    reversed[r++] = char('0' + w % 10);
+    w /= 10;
+  } while (w);
+  while (r) text[n++] = reversed[--r];
+  if (digits > 0) {
+    text[n++] = '.';
+    for (int i = digits - 1; i >= 0; --i) {
+      text[n + i] = char('0' + fraction % 10);
+      fraction /= 10;
+    }
+    n += digits;
+  }
+  out.append(text, size_t(n));
+  return true;
+}
+
 }  // namespace
 
 void FormatSignedNumber(int value, int reference, int divisor, short digits, char* buffer, size_t size, BYTE flags) {
@@ -61,9 +111,9 @@ void FormatSignedNumber(int value, int reference, int divisor, short digits, cha
   if (digits < 0) {
     text += Printf("%0*lld", -digits, quotient);
   } else if (digits > 0) {
-    text += Printf("%.*f", int(digits), exact);
+    if (!FormatDecimalQuotient(magnitude, divisor, digits, text)) text += Printf("%.*f", int(digits), exact);
   } else if (quotient != 0) {
-    text += Printf("%.f", exact);
+    if (!FormatDecimalQuotient(magnitude, divisor, 0, text)) text += Printf("%.f", exact);
   } else {
     text = EmptyText(flags);
   }

@@ -331,7 +331,39 @@ void FormatDynNewsQuote(const BYTE* pRecord, const StockRecord* pStock, int nUni
   fields[10072] = Scaled(double(diff), 0, hand, 2);
 }
 
-void CQevDynNews::UpdateQuoteItem(const BYTE* pRecord) {
+namespace {
+
+// The strip bitmap in a memory context with the ticker's font, opened when the first item of an
+// answer is drawn again and kept for the answer's other items.
+class CDynNewsStripDC {
+ public:
+  explicit CDynNewsStripDC(CBitmap* pStrip) : m_pStrip(pStrip) {}
+  ~CDynNewsStripDC() {
+    if (!m_bOpen) return;
+    if (m_pOldFont) m_dc.SelectObject(m_pOldFont);
+    m_dc.SelectObject(m_pOldBitmap);
+  }
+  CDC* Get() {
+    if (!m_bOpen && m_pStrip && m_dc.CreateCompatibleDC(nullptr)) {
+      m_bOpen = true;
+      m_pOldBitmap = m_dc.SelectObject(m_pStrip);
+      m_pOldFont = GetDynNewsFont() ? m_dc.SelectObject(GetDynNewsFont()) : nullptr;
+      m_dc.SetBkMode(TRANSPARENT);
+    }
+    return m_bOpen ? &m_dc : nullptr;
+  }
+
+ private:
+  CBitmap* m_pStrip;
+  CDC m_dc;
+  bool m_bOpen = false;
+  CBitmap* m_pOldBitmap = nullptr;
+  CFont* m_pOldFont = nullptr;
+};
+
+}  // namespace
+
+void CQevDynNews::UpdateQuoteItem(const BYTE* pRecord, CDC* pStrip) {
   DynNewsItem* pItem = nullptr;
   for (DynNewsItem* p : m_items) {
     const StockRecord* pStock = p->GetStock();
@@ -345,16 +377,11 @@ void CQevDynNews::UpdateQuoteItem(const BYTE* pRecord) {
   if (fields == pItem->m_fields) return;
   pItem->m_fields.swap(fields);
   if (!m_pStrip) return;
-  CClientDC dc(GetSafeHwnd() ? this : CWnd::GetDesktopWindow());
-  CDC mem;
-  mem.CreateCompatibleDC(&dc);
-  CBitmap* pOld = mem.SelectObject(m_pStrip);
-  CFont* pOldFont = GetDynNewsFont() ? mem.SelectObject(GetDynNewsFont()) : nullptr;
-  mem.SetBkMode(TRANSPARENT);
-  mem.FillSolidRect(&pItem->m_rect, GetDynNewsSettings().m_crStrip);
-  pItem->MeasureOrDraw(&mem, GetDynNewsSettings().IsVertical() ? DYNNEWS_VERTICAL : DYNNEWS_HORIZONTAL);
-  if (pOldFont) mem.SelectObject(pOldFont);
-  mem.SelectObject(pOld);
+  CDynNewsStripDC own(m_pStrip);
+  CDC* pDC = pStrip ? pStrip : own.Get();
+  if (!pDC) return;
+  pDC->FillSolidRect(&pItem->m_rect, GetDynNewsSettings().m_crStrip);
+  pItem->MeasureOrDraw(pDC, GetDynNewsSettings().IsVertical() ? DYNNEWS_VERTICAL : DYNNEWS_HORIZONTAL);
 }
 
 BYTE* CQevDynNews::BuildSubscription(WORD wSequence, WORD* pLength) const {
@@ -445,6 +472,7 @@ void CQevDynNews::OnQuoteAnswer(const BYTE* pAnswer, int nLength) {
   INT32 nCount;
   std::memcpy(&nCount, pAnswer + 16, 4);
   int nOffset = 20;
+  CDynNewsStripDC strip(m_pStrip);
   // The wire's count is not trusted: the walk ends at the answer's end, and a record whose
   // size is unknown (0) cannot be stepped over.
   for (INT32 i = 0; i < nCount && nOffset + int(sizeof(StockKey)) <= nLength; ++i) {
@@ -455,7 +483,7 @@ void CQevDynNews::OnQuoteAnswer(const BYTE* pAnswer, int nLength) {
     BYTE record[kQuoteBuffer] = {};
     const int nWanted = std::min(nSize, kQuoteBlock) + kQuoteHead;
     std::memcpy(record, pAnswer + nOffset, size_t(std::min(nWanted, nLength - nOffset)));
-    UpdateQuoteItem(record);
+    UpdateQuoteItem(record, strip.Get());
     nOffset += nSize + kQuoteHead;
   }
   if (!IsScrolling() && GetSafeHwnd()) Invalidate(FALSE);

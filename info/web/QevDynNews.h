@@ -65,7 +65,9 @@ class CQevDynNews : public CWnd {
   void FlushAnnouncements(BOOL bWrite);
   // The item of the security of a quote record (145 bytes, zero-filled past the answer's
   // record) gets its field texts and is drawn again into the strip bitmap.
-  void UpdateQuoteItem(const BYTE* pRecord);
+  // pStrip: a memory context holding the strip bitmap and the ticker's font, shared by the
+  // records of one answer; null makes one for this record.
+  void UpdateQuoteItem(const BYTE* pRecord, CDC* pStrip = nullptr);
   // Builds the push subscription of the block's securities (0x0A03); null for an empty block.
   BYTE* BuildSubscription(WORD wSequence, WORD* pLength) const;
 

@@ -264,11 +264,16 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC hdc, int x, int y, int dx, in
   uint32_t blendColor = Pix(fg == CLR_DEFAULT || fg == CLR_NONE ? GetSysColor(COLOR_HIGHLIGHT) : fg);
   bool maskOnly = style & ILD_MASK;
   dc->Prepare(dc->RectToSurface({x, y, x + w, y + hh}));
+  // A clip of one rectangle (the common case) is tested as such, not looked up per pixel.
+  const bool bOneRect = dc->eff.Rects().size() == 1;
+  const RECT clip = bOneRect ? dc->eff.Rects()[0] : RECT{0, 0, 0, 0};
   for (int yy = 0; yy < hh; ++yy)
     for (int xx = 0; xx < w; ++xx) {
       size_t i = size_t(yy) * h->cx + xx;
       POINT s = dc->ToSurface(x + xx, y + yy);
-      if (!dc->eff.Contains(s.x, s.y)) continue;
+      if (bOneRect ? (s.x < clip.left || s.x >= clip.right || s.y < clip.top || s.y >= clip.bottom)
+                   : !dc->eff.Contains(s.x, s.y))
+        continue;
       uint32_t* d = dc->PixelAt(s.x, s.y);
       bool clear = img.clear[i];
       if (maskOnly) {

@@ -159,6 +159,36 @@ void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2) {
 void FillRegion(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
   if (paint.kind == Paint::None || shape.IsEmpty()) return;
   uint32_t bits = RopBits(dc);
+  if (dc.eff.Rects().size() == 1) {
+    // A clip of one rectangle (the common case) cuts each rectangle of the shape: the same
+    // pixels as the intersected region, without building it.
+    const RECT c = dc.eff.Rects()[0];
+    RECT box{0, 0, 0, 0};
+    bool any = false;
+    for (const RECT& r : shape.Rects()) {
+      const RECT k{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+                   std::min(r.bottom, c.bottom)};
+      if (k.left >= k.right || k.top >= k.bottom) continue;
+      box = any ? RECT{std::min(box.left, k.left), std::min(box.top, k.top), std::max(box.right, k.right),
+                       std::max(box.bottom, k.bottom)}
+                : k;
+      any = true;
+    }
+    if (!any) return;
+    dc.Prepare(box);
+    for (const RECT& r : shape.Rects()) {
+      const int x0 = std::max(r.left, c.left), x1 = std::min(r.right, c.right);
+      const int y0 = std::max(r.top, c.top), y1 = std::min(r.bottom, c.bottom);
+      for (int y = y0; y < y1; ++y) {
+        uint32_t* row = dc.PixelAt(0, y);
+        for (int x = x0; x < x1; ++x) {
+          uint32_t v;
+          if (paint.At(x, y, v)) Blend(row + x, v, rop2, dc.mono, bits);
+        }
+      }
+    }
+    return;
+  }
   CRegion clipped = CRegion::Combined(shape, dc.eff, CRegion::kAnd);
   dc.Prepare(clipped.GetBox());
   for (const RECT& rc : clipped.Rects()) {

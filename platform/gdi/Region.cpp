@@ -213,6 +213,42 @@ CRegion CRegion::FromRows(int firstRow, const std::vector<std::vector<int>>& row
   return r;
 }
 
+CRegion CRegion::FromSortedRows(int firstRow, const std::vector<int>& xs, const std::vector<size_t>& starts) {
+  CRegion region;
+  std::vector<RECT>& out = region.m_rects;
+  std::vector<int> row;  // the row's pairs, joined
+  size_t bandBegin = 0;
+  int bandBottom = std::numeric_limits<int>::min();
+  for (size_t i = 0; i + 1 < starts.size(); ++i) {
+    const int y = firstRow + int(i);
+    row.clear();
+    for (size_t k = starts[i]; k + 1 < starts[i + 1]; k += 2) {
+      const int a = xs[k], b = xs[k + 1];
+      if (a >= b) continue;
+      if (!row.empty() && a <= row.back())
+        row.back() = std::max(row.back(), b);
+      else
+        row.insert(row.end(), {a, b});
+    }
+    if (row.empty()) continue;
+    // The band above with the same spans grows by this row.
+    if (bandBottom == y && out.size() - bandBegin == row.size() / 2) {
+      bool same = true;
+      for (size_t j = 0; same && j < row.size() / 2; ++j)
+        same = out[bandBegin + j].left == row[2 * j] && out[bandBegin + j].right == row[2 * j + 1];
+      if (same) {
+        for (size_t j = bandBegin; j < out.size(); ++j) out[j].bottom = y + 1;
+        bandBottom = y + 1;
+        continue;
+      }
+    }
+    bandBegin = out.size();
+    for (size_t j = 0; j < row.size(); j += 2) out.push_back({row[j], y, row[j + 1], y + 1});
+    bandBottom = y + 1;
+  }
+  return region;
+}
+
 bool CRegion::operator==(const CRegion& o) const {
   if (m_rects.size() != o.m_rects.size()) return false;
   for (size_t i = 0; i < m_rects.size(); ++i) {

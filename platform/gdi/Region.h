@@ -54,6 +54,10 @@ class CRegion {
   // Builds a region from rows of spans: row y (from firstRow) holds pairs [x0, x1) that
   // need not be sorted or disjoint. Shapes (ellipses, polygons) are made this way.
   static CRegion FromRows(int firstRow, const std::vector<std::vector<int>>& rows);
+  // The same from flat rows: row i holds the pairs xs[starts[i]] .. xs[starts[i + 1]), in
+  // ascending order of their starts (they may touch or overlap). Shapes of thousands of rows
+  // are made this way without a vector per row.
+  static CRegion FromSortedRows(int firstRow, const std::vector<int>& xs, const std::vector<size_t>& starts);
 
   // Calls fn(x0, x1) for each span of the region in row y, left to right.
   template <class Fn>

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "chartlib/display/NumberFormat.h"
 #include "core/securities/StockKey.h"
@@ -42,6 +44,32 @@ TEST(NumberFormat, SignedIntegersAgainstTheReference) {
     // The drawables' scaled helper is the same formatter with its arguments reordered.
     FormatSignedScaled(c.value, c.divisor, c.reference, c.digits, text, sizeof(text), c.flags);
     EXPECT_EQ(text, c.expected);
+  }
+}
+
+// Prices and volumes are written without printf when the divisor is a power of ten: the text
+// must stay printf's for every divisor and number of decimals, ties of the decimal quotient
+// (which printf settles by the double's side of it) and carries into a new digit included.
+TEST(NumberFormat, ScaledIntegersReadAsPrintfWritesThem) {
+  const int divisors[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 3, 250};
+  std::vector<int> values = {1,      5,      15,     25,     125,     12345,   99995,      99999,     100005,
+                             250,    350,    1005,   2675,   1000005, 9999995, 2147483647, 123456789, 4445};
+  std::srand(7);
+  for (int i = 0; i < 3000; ++i) values.push_back(std::rand() % 20000000 + 1);
+  for (int divisor : divisors) {
+    for (short digits : {0, 1, 2, 3, 4, 6}) {
+      for (int v : values) {
+        for (int value : {v, -v}) {
+          char text[64], want[64];
+          FormatSignedNumber(value, 0, divisor, digits, text, sizeof text, 0);
+          const double exact = std::abs(double(value)) / divisor;
+          if (digits == 0 && std::abs(value) / divisor == 0) continue;  // the placeholder
+          std::snprintf(want + 1, sizeof want - 1, "%.*f", int(digits), exact);
+          want[0] = value > 0 ? '+' : '-';
+          ASSERT_STREQ(want, text) << value << " / " << divisor << " digits " << digits;
+        }
+      }
+    }
   }
 }
 

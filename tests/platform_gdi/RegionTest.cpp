@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "platform/gdi/Region.h"
 
@@ -104,6 +106,30 @@ TEST(Region, FromRowsMergesOverlaps) {
   EXPECT_TRUE(r.Contains(5, 3));
   EXPECT_FALSE(r.Contains(1, 4));
   EXPECT_TRUE(r.Contains(1, 5));
+}
+
+// The shapes build their regions from flat rows in order of their starts: the same region as
+// from rows of pairs, touching and overlapping pairs and empty rows included.
+TEST(Region, FromSortedRowsMatchesFromRows) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::vector<int>> rows(size_t(random() % 12));
+    std::vector<int> xs;
+    std::vector<size_t> starts;
+    for (auto& row : rows) {
+      starts.push_back(xs.size());
+      int x = int(random() % 6) - 3;
+      for (int k = int(random() % 4); k > 0; --k) {
+        // Starts ascend; a pair may overlap or touch the one before, or be empty.
+        const int a = x + int(random() % 4), b = a + int(random() % 5);
+        row.insert(row.end(), {a, b});
+        xs.insert(xs.end(), {a, b});
+        x = a;
+      }
+    }
+    starts.push_back(xs.size());
+    EXPECT_EQ(CRegion::FromRows(-2, rows), CRegion::FromSortedRows(-2, xs, starts)) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "GdiFixture.h"
+#include "platform/gdi/Shapes.h"
 
 namespace {
 
@@ -366,6 +367,28 @@ TEST_F(Shapes, DeletingASelectedPenIsSafe) {
   LineTo(dc, 5, 0);  // falls back to the stock black pen
   EXPECT_EQ(At(1, 0), 0u);
   EXPECT_FALSE(DeleteObject(pen));
+}
+
+// Rings and arcs of ellipses are made row by row and by the pixels' sides of the end radials:
+// a ring is what the erosions leave out, an arc the ring's part inside the pie of its ends.
+TEST(ShapeRows, RingsAndArcsMatchTheirDefinitions) {
+  const RECT boxes[] = {{0, 0, 40, 40}, {3, 5, 60, 22}, {-30, -10, 10, 90}, {-500, -500, 500, 500}};
+  const RECT limit{-20, -20, 80, 80};
+  const POINT ends[][2] = {{{40, 20}, {0, 20}}, {{20, 0}, {20, 40}}, {{35, 5}, {5, 5}}, {{0, 39}, {40, 0}}, {{7, 20}, {7, 20}}};
+  for (const RECT& box : boxes) {
+    const CRegion shape = gdi::EllipseShape(box, limit);
+    for (int width : {1, 2, 3}) {
+      CRegion inner = shape;
+      for (int i = 0; i < width && !inner.IsEmpty(); ++i) inner = gdi::Erode(inner);
+      const CRegion ring = CRegion::Combined(shape, inner, CRegion::kDiff);
+      EXPECT_EQ(ring, gdi::Outline(shape, width)) << box.left << "," << box.top << " width " << width;
+      for (const auto& e : ends)
+        for (bool clockwise : {false, true})
+          EXPECT_EQ(CRegion::Combined(ring, gdi::PieShape(box, e[0], e[1], clockwise, limit), CRegion::kAnd),
+                    gdi::ArcShape(box, e[0], e[1], clockwise, width, limit))
+              << box.left << "," << box.top << " width " << width << (clockwise ? " clockwise" : "");
+    }
+  }
 }
 
 }  // namespace

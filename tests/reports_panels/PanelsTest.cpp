@@ -2,6 +2,7 @@
 // hosts by command, the key relay, the order-book answers and pushes, the finance and related
 // values, the ex-rights lines, the big-order band, request and pushes, and the big-order
 // window.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -628,6 +629,57 @@ TEST_F(BigOrders, PushedTradesInSharesShownInHands) {
   std::memcpy(b.data(), &h, sizeof h);
   Deliver(m_pGrid, b);
   EXPECT_EQ(1, m_pGrid->GetEntryCount());
+}
+
+// Pushed trades join the list where a stable sort of the whole list by minute puts them: behind
+// the listed trades of their minute, in either direction, also after a sort by another column.
+TEST_F(BigOrders, PushesKeepTheTimeOrderOfAFullSort) {
+  Open();
+  auto push = [&](std::vector<SHORT> minutes) {
+    std::vector<BYTE> b(18 + 20 * minutes.size(), 0);
+    RequestHeader h{};
+    h.m_wType = 0x0A01;
+    h.m_lRequester = 0x0A01;
+    h.m_nCount = SHORT(minutes.size());
+    std::memcpy(b.data(), &h, sizeof h);
+    for (size_t i = 0; i < minutes.size(); ++i) {
+      StockKey key{};
+      key.Set(0x1101, i % 2 ? "600001" : "600000");
+      Put(b, 18 + 20 * i, key);
+      Put(b, 18 + 20 * i + 10, minutes[i]);
+      Put(b, 18 + 20 * i + 12, INT32(10000));
+      Put(b, 18 + 20 * i + 16, UINT32(50000));
+    }
+    Deliver(m_pGrid, b);
+  };
+  // The rows against a stable sort of the entries (kept in arrival order) by minute.
+  auto expectTimeOrder = [&](bool bAscending, const char* what) {
+    std::vector<const CGridMassData::Entry*> want;
+    for (const auto& e : m_pGrid->m_entries) want.push_back(&e);
+    std::stable_sort(want.begin(), want.end(), [&](auto* a, auto* b) {
+      return bAscending ? a->minute < b->minute : a->minute > b->minute;
+    });
+    const CPtrArray& rows = m_pGrid->GetRowStocks();
+    const int nFixed = m_pGrid->GetFixedRowCount();
+    ASSERT_EQ(INT_PTR(want.size()) + nFixed, rows.GetSize()) << what;
+    for (size_t k = 0; k < want.size(); ++k)
+      EXPECT_EQ(want[k]->stock.get(), rows[nFixed + INT_PTR(k)]) << what << ": row " << k;
+  };
+  m_pGrid->SetSortAscending(TRUE);
+  // Listed at minutes 10, 11, 12, 13.
+  Deliver(m_pGrid, Answer({{"600000", 500, 1}, {"600001", 500, 1}, {"600000", 600, 1}, {"600001", 700, 1}}));
+  ASSERT_EQ(4, m_pGrid->GetEntryCount());
+  push({11, 9, 11, 14, 13});
+  ASSERT_EQ(9, m_pGrid->GetEntryCount());
+  expectTimeOrder(true, "ascending");
+  m_pGrid->SetSortAscending(FALSE);
+  push({12, 10});
+  expectTimeOrder(false, "the direction turned");
+  push({11, 15, 11});
+  expectTimeOrder(false, "descending");
+  m_pGrid->SortByColumn(10052);
+  push({12});
+  expectTimeOrder(false, "after a sort by size");
 }
 
 TEST(MassBand, ValidRangeAndItsMessages) {

@@ -276,7 +276,14 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
   // records are made in a second pass when there are any.
   INT64 smallBuy = 0, smallSell = 0, bigBuy = 0, bigSell = 0;
   int nTicks = 0, nFirst = -1, nLastTick = -1;
-  double dMoney = 0;
+  // The money is summed in integers: a sum of doubles adds one tick after the other through
+  // memory, the slowest step of the pass. While ticks x largest volume x largest price stays
+  // below 2^53 every product and partial sum of doubles is exact, so the double of the integer
+  // sum is the same number (it wraps in unsigned arithmetic until it is known to fit; 2^52 is
+  // checked, leaving room for the check's own rounding); beyond that the doubles are summed
+  // as before.
+  UINT64 lMoney = 0;
+  INT64 nLargestVolume = 0;
   std::vector<unsigned char> big(size_t(nCount), 0);
   for (int i = 0; i < nCount; ++i) {
     const TickRecord& t = pTicks[i];
@@ -290,7 +297,8 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     nLastTick = i;
     highest = std::max(highest, t.price);
     lowest = std::min(lowest, t.price);
-    dMoney += double(v) * t.price;
+    lMoney += UINT64(v * t.price);
+    nLargestVolume = std::max(nLargestVolume, v);
     const bool bBuy = t.price == t.ask;
     const bool bBig = v >= nThreshold;
     smallBuy += (!bBig && bBuy) ? v : 0;
@@ -299,7 +307,21 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     bigSell += (bBig && !bBuy) ? v : 0;
     big[size_t(i)] = bBig;
   }
-  money = dMoney;
+  const double dLargestPrice = std::max(std::fabs(double(highest)), std::fabs(double(lowest)));
+  if (double(nTicks) * double(nLargestVolume) * dLargestPrice < 4503599627370496.0) {
+    money = double(INT64(lMoney));
+  } else {
+    double dMoney = 0;
+    for (int i = 0; i < nCount; ++i) {
+      const TickRecord& t = pTicks[i];
+      if (bInterval) {
+        const int nMinute = minuteOf(t.time);
+        if (nMinute < nFrom || nMinute > nTo) continue;
+      }
+      dMoney += double(volumeOf(i)) * t.price;
+    }
+    money = dMoney;
+  }
   if (nFirst >= 0) startPrice = pTicks[nFirst].price, endPrice = pTicks[nLastTick].price;
   const INT64 total = smallBuy + smallSell + bigBuy + bigSell;
   int nBigBuy = 0, nBigSell = 0;

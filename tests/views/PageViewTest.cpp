@@ -377,6 +377,40 @@ TEST_F(PageView, SystemKeysWithoutAltAndTheRightButtonReachThePage) {
   m_pView->auxiliary = FALSE;
 }
 
+// An intraday page in a page view: a click fixes its cursor at the point, the next one
+// clears it (the view's own look for a handle under the press toggles nothing).
+TEST_F(PageView, AClickOnAnIntradayPageFixesItsCursorAndTheNextClearsIt) {
+  panestest::AddTradingMarket(0x1201, "000002", "WK");
+  StockKey key{};
+  key.Set(0x1201, "000002");
+  StockRecord* pStock = FindStockOrDefault(&key);
+  pStock->m_lPrevClose = 1000;
+  PageParams params = Params(96);
+  m_pView->SetPageParams(&params);
+  m_pView->SetPageKind(3);
+  auto page = std::make_unique<CCutStockTrend>(CRect(), m_pView, pStock, TRENDSTYLE_FACTORY);
+  page->AttachToView(m_pView, 1);
+  m_pView->AddObject(page.get());
+  m_pView->SetCurrentPage(page.get());
+  CRect rcClient;
+  m_pView->GetClientRect(&rcClient);
+  m_pView->DPtoLP(&rcClient);
+  page->SetRect(&rcClient, nullptr);
+  for (int i = 0; i < 100; ++i) page->minutePoints[i].price = 1000 + i;
+  page->filledCount = 100;
+  CPoint pt(int(page->priceFigure->GetPointX(10)), rcClient.top + rcClient.Height() / 4);
+  m_pView->LPtoDP(&pt);
+  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  EXPECT_EQ(10, page->GetCursorIndex()) << "the click reached the page";
+  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  EXPECT_EQ(-1, page->GetCursorIndex());
+  m_pView->SetCurrentPage(nullptr);
+  m_pView->RemoveObject(page.get());
+  RemoveMarketInfo(0x1201);
+}
+
 // The requests the pages make of their view: a tip, the period statistics and the detail
 // windows of the intraday page's F1 and F2.
 TEST_F(PageView, PanelCommandsOfThePagesAreAnswered) {

@@ -1,5 +1,7 @@
 #include "frames/KPChildFrame.h"
 
+#include <functional>
+
 #include "app/bars/DialogBarMap.h"
 #include "frames/ReportPageCommands.h"
 
@@ -41,6 +43,7 @@ constexpr short kTipTitleFont = 2021;
 // The two registered messages of the page frame that no other window uses.
 const UINT s_nMsgAllMsgData = RegisterWindowMessage("QEV_ALL_MSG_DATA");
 const UINT s_nMsgStatusBarParent = RegisterWindowMessage("CKPStatusBarMsgWnd_Send_Parent");
+const UINT s_nMsgInfoModuleOperate = RegisterWindowMessage("Info Module Operate Message");
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CKPChildFrame, CMDIChildWnd)
@@ -61,6 +64,7 @@ BEGIN_MESSAGE_MAP(CKPChildFrame, CMDIChildWnd)
   ON_REGISTERED_MESSAGE(g_nMsgCompileUpdateData, OnCompileUpdateDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnCompileDragDataMsg)
   ON_REGISTERED_MESSAGE(g_nMsgGetQevMain, OnGetMainDataMsg)
+  ON_REGISTERED_MESSAGE(s_nMsgInfoModuleOperate, OnInfoModuleOperateMsg)
   ON_REGISTERED_MESSAGE(g_nMsgDownloadData, OnDownloadDataMessageMsg)
   ON_REGISTERED_MESSAGE(g_nMsgAllMenu, OnAllMenuMessageMsg)
   ON_REGISTERED_MESSAGE(g_nMsgZiXunDataRequest, OnInfoRequest)
@@ -256,6 +260,21 @@ LRESULT CKPChildFrame::OnCompileUpdateData(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 LRESULT CKPChildFrame::OnInitData(WPARAM, LPARAM) { return 0; }
+
+LRESULT CKPChildFrame::OnInfoModuleOperateMsg(WPARAM, LPARAM lParam) {
+  const auto* pRecord = reinterpret_cast<const INT_PTR*>(lParam);
+  if (!pRecord || pRecord[2] != 30786) return 0;
+  // The info browser of the page: the first info view among the frame's windows.
+  std::function<CWnd*(HWND)> find = [&find](HWND hParent) -> CWnd* {
+    for (HWND h = ::GetWindow(hParent, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      CWnd* pWnd = CWnd::FromHandlePermanent(h);
+      if (pWnd && IsKindOfClassName(pWnd, "CViewInfo")) return pWnd;
+      if (CWnd* pFound = find(h)) return pFound;
+    }
+    return nullptr;
+  };
+  return reinterpret_cast<LRESULT>(find(m_hWnd));
+}
 
 LRESULT CKPChildFrame::OnDownloadMessage(WPARAM wParam, LPARAM lParam) {
   if (wParam == 2) {

@@ -344,6 +344,8 @@ class CKPChildFrame : public CMDIChildWnd, public CDataProvider, public CommSink
   afx_msg LRESULT OnCompileUpdateDataMsg(WPARAM wParam, LPARAM lParam) { return OnCompileUpdateData(wParam, lParam); }
   afx_msg LRESULT OnCompileDragDataMsg(WPARAM wParam, LPARAM lParam) { return OnCompileDragData(wParam, lParam); }
   afx_msg LRESULT OnGetMainDataMsg(WPARAM wParam, LPARAM lParam) { return OnGetMainData(wParam, lParam); }
+  // "Info Module Operate Message": the operation 30786 asks for the page's info browser view.
+  afx_msg LRESULT OnInfoModuleOperateMsg(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  public:

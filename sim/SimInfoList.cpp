@@ -36,7 +36,6 @@ constexpr char kIntradayKey[] = "%s\xB7\xD6\xCA\xB1\xD7\xCA\xD1\xB6\xC2\xB7\xBE\
 constexpr char kAfterHoursKey[] = "%s\xC5\xCC\xBA\xF3\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s盘后资讯路径
 constexpr char kProfileKey[] = "%sF10\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %sF10资讯路径
 constexpr char kFeaturedKey[] = "%s\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6";  // %s特色资讯路径
-constexpr size_t kEntryPathOffset = 75;
 constexpr size_t kEntryBig5Offset = 199;
 
 // The fields of a title record of kind 127: author, source, item id, status, grade, the
@@ -184,13 +183,8 @@ class CSimInfoList : public CSimModule {
     const INT32 date = server.Market().Universe().Date();
     for (size_t i = 0; i < rows.size(); ++i) {
       BYTE* entry = answer.data() + kAnswerDataOffset + kDataHeader + kEntrySize * i;
-      const DWORD time = (DWORD)rows[i].time;
-      std::memcpy(entry + 3, &date, 4);
-      std::memcpy(entry + 7, &time, 4);
-      std::memcpy(entry + 11, rows[i].title.data(), std::min<size_t>(rows[i].title.size(), 63));
-      std::memcpy(entry + kEntryPathOffset, rows[i].path.data(), std::min<size_t>(rows[i].path.size(), 79));
+      SimWriteTitleEntry(entry, date, rows[i].time, rows[i].title, rows[i].path, stock.m_wMarketType);
       entry[kEntryBig5Offset] = rows[i].big5 ? 1 : 0;
-      std::memcpy(entry + 254, &stock.m_wMarketType, 2);
       if (const CSimMarketDay::ServiceItem* item = rows[i].item) WriteServiceFields(entry, *item);
     }
     server.Log((profile ? "profile list answer of " : "info-mark answer of ") + std::to_string(rows.size()) + " items");

@@ -132,6 +132,15 @@ std::vector<BYTE> SimColumnTitleData(CSimMarket& market, int column) {
   return data;
 }
 
+void SimWriteTitleEntry(BYTE* entry, INT32 date, INT32 time, const std::string& title, const std::string& path,
+                        WORD marketType) {
+  std::memcpy(entry + 3, &date, 4);
+  std::memcpy(entry + 7, &time, 4);
+  std::memcpy(entry + 11, title.data(), std::min<size_t>(title.size(), 63));
+  std::memcpy(entry + 75, path.data(), std::min<size_t>(path.size(), 79));
+  std::memcpy(entry + 254, &marketType, 2);
+}
+
 bool SimSubmittedText(CSimMarket& market, INT32 serial, std::string& text) {
   for (const SimSubmittedInfo& item : market.SubmittedInfo())
     if (item.serial == serial) {

@@ -22,3 +22,8 @@ std::vector<BYTE> SimColumnTitleData(CSimMarket& market, int column);
 bool SimSubmittedText(CSimMarket& market, INT32 serial, std::string& text);
 // The data of an attachment (0-based place in its item); false for none.
 bool SimSubmittedAttachment(CSimMarket& market, INT32 serial, size_t index, std::string& data);
+// Writes the fields of a 256-byte title entry that the lists carry: the date, the time
+// (hhmmss), the title (cut at 63 bytes), the file that names the text (cut at 79) and the
+// security's market type.
+void SimWriteTitleEntry(BYTE* entry, INT32 date, INT32 time, const std::string& title, const std::string& path,
+                        WORD marketType);

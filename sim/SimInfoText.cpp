@@ -1,6 +1,7 @@
 // Answers the info texts from the market model: an item's text (0x0503) by the file its list
 // entry named ("f10-N.txt" a section of the company profile, "news-N.txt" a news item of the
-// day), and a user-defined info file (0x0504) by its path. The answer is the request's header,
+// day), an index node ("idx-N.txt") by the titles of the day's news as a list block, and a
+// user-defined info file (0x0504) by its path. The answer is the request's header,
 // the text's length at 416 and the text from 420. A short request is logged and dropped; a
 // file that names nothing of the model gets an empty text. Items submitted through the
 // composer ("sub-N.txt") and their attachments come from the model's store of them. A text
@@ -80,6 +81,18 @@ class CSimInfoText : public CSimModule {
     if (!day && stock.m_wMarketType == 0) day = server.Market().MarketNewsDay();
     const std::string address = Address(request);
     std::string text;
+    // An index node ("idx-N.txt") of the info tree lists the titles of the day's news: the
+    // 16-byte head, then a 256-byte entry per item, each naming its text ("news-N.txt").
+    if (InfoTextFileNumber(address, "idx-") >= 0) {
+      const auto items = day ? day->InfoItems() : std::vector<CSimMarketDay::InfoItem>();
+      text.assign(16 + 256 * items.size(), '\0');
+      const INT32 date = server.Market().Universe().Date();
+      for (size_t i = 0; i < items.size(); ++i)
+        SimWriteTitleEntry(reinterpret_cast<BYTE*>(text.data()) + 16 + 256 * i, date, day->ClockTimeOf(items[i].second),
+                           items[i].title, "news-" + std::to_string(i) + ".txt", stock.m_wMarketType);
+      Send(server, connection, request, text, "info-index answer");
+      return;
+    }
     if (const long submitted = InfoTextFileNumber(address, "sub-"); submitted >= 0) {
       SimSubmittedText(server.Market(), INT32(submitted), text);
     } else if (day) {

@@ -9,6 +9,7 @@
 #include "core/settings/WriteReadStandardConfig.h"
 #include "formula/batch/ComponentRecords.h"
 #include "formula/batch/DragData.h"
+#include "views/ViewInfoIndex.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
 #include "views/PageRecord.h"
@@ -119,6 +120,9 @@ BOOL IsSystemPage(const CPageRecord* pRecord) { return pRecord && IsSystemPageNa
 
 CRuntimeClass* GetViewClassByName(LPCSTR lpszClassName) {
   if (!lpszClassName || !*lpszClassName) return nullptr;
+  // Only page documents and the split pages' unit table name the info index view: naming it
+  // here keeps it in every program that reads them.
+  if (strcmp(lpszClassName, "CViewInfoIndex") == 0) return RUNTIME_CLASS(CViewInfoIndex);
   for (const char* name : kViewClassNames)
     if (strcmp(name, lpszClassName) == 0) return CRuntimeClass::FromName(name);
   return nullptr;

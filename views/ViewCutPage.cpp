@@ -7,11 +7,13 @@
 #include "tools/analysis/DlgGannParams.h"
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/TipDialogText.h"
 #include "app/views/KPSplitViewBase.h"
 #include "chartlib/display/FavoriteEntry.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
+#include "charts/intraday/CutStockTrend.h"
 #include "charts/panels/PanelRouting.h"
 #include "commlib/QevComm.h"
 #include "core/connections/CommConnection.h"
@@ -378,18 +380,50 @@ void CViewCutPage::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CViewCutPage::OnRButtonDown(UINT nFlags, CPoint point) {
   if (!GetPageFrame() || IsContextHelpMode() || TestHostStyle(kStyleNoMouse)) return;
+  CPoint pt = point;
+  DPtoLP(&pt);
+  CKPBaseView::OnRButtonDown(nFlags, point);
   if (IsAuxiliaryView() || IsPageMode2()) {
     if (IsLocked()) {
       ActivateSplitPane();
       s_pLastClicked = this;
     }
+    // The unit's page still takes the button (a figure chosen for the menu, a cursor).
+    if (m_pCurrentPage) m_pCurrentPage->OnRButtonDown(nFlags, pt.x, pt.y, 0);
     return;
   }
   ActivateSplitPane();
   s_pLastClicked = this;
-  CPoint pt = point;
-  DPtoLP(&pt);
-  if (m_pCurrentPage) m_pCurrentPage->OnRButtonDown(nFlags, pt.x, pt.y, 0);
+  if (m_pCurrentPage && m_pCurrentPage->OnRButtonDown(nFlags, pt.x, pt.y, 0) && TestStateFlags(kStateShiftMode)) {
+    // The K-line shift mode keeps its open-hand cursor.
+    CPublicData* pData = GetPublicData();
+    if (HCURSOR hCursor = pData ? pData->m_hCursors[15] : nullptr) ::SetCursor(hCursor);
+  }
+}
+
+LRESULT CViewCutPage::ExecutePanelCommand(int nCommand, void* pRecord) {
+  static const UINT s_nOpenDetail = ::RegisterWindowMessage("QEV_OPEN_DETAIL_REPORT");
+  if (nCommand == 30010) {
+    const auto* pTip = static_cast<const TipDialogText*>(pRecord);
+    if (pTip && !pTip->strKey.IsEmpty()) {
+      CPoint point;
+      ::GetCursorPos(&point);
+      ShowTipDialog(point.x, point.y, pTip->strKey, pTip->strMessage, 0, FALSE);
+    }
+    return 1;
+  }
+  if (nCommand == 28716) {
+    OnViewCommand(28716, reinterpret_cast<LPARAM>(pRecord));
+    return 0;
+  }
+  if (UINT(nCommand) == s_nOpenDetail) {
+    const auto* pBlock = static_cast<const CreateWndParam*>(pRecord);
+    if (!pBlock) return 0;
+    if (pBlock->kind == 97) OpenDetailPage(this);
+    if (pBlock->kind == 98) OpenPriceTablePage(this);
+    return 1;
+  }
+  return CKPBaseView::ExecutePanelCommand(nCommand, pRecord);
 }
 
 void CViewCutPage::OnRButtonUp(UINT nFlags, CPoint point) {

@@ -168,8 +168,14 @@ class CCutStockTrend : public CCutBase {
   // ---- Info marks ----
   // The minute near c (within three) that has info items; -1 when none.
   int FindMarkedMinute(int c) const;
+  // The marked minute under a point of the price figure's plot (below the title strip);
+  // -1 when none.
+  int MarkedMinuteAt(int x, int y);
   // The hover tip of the info items at the point; the tip's result or 0.
   int ShowInfoMarkTip(UINT nFlags, int x, int y);
+  // The mouse over the plot: the tip shows once as the mouse comes to a marked minute.
+  void HoverInfoMark(int x, int y);
+  int GetHoveredMark() const { return m_nHoveredMark; }
   // The text of the items of a marked minute, one "%i、%s" line each.
   CString InfoMarkText(int nMinute) const;
 
@@ -378,6 +384,7 @@ class CCutStockTrend : public CCutBase {
   double lastTotalVolume = 0;
   double totalAmount = 0;
   int cursorIndex = -1;
+  int m_nHoveredMark = -1;  // the marked minute whose tip shows, -1 for none
   int screenIndex = -1;
   CTrendFieldBufferMap lineBuffers;
   CTrendFieldBufferMap etfLineBuffers;

@@ -215,6 +215,7 @@ int CCutStockTrend::OnMouseMove(UINT, int x, int y, LPARAM) {
   CViewObject* pView = m_pView;
   if (!priceFigure || !pView) return 0;
   if (!priceFigure->IsInPlot(x, y)) {
+    m_nHoveredMark = -1;
     if (cursorIndex >= 0) SetCursorIndex(-1, -1, pView);
     m_ptCursorLine = CPoint(-1, -1);
     for (CDrawCursorLabel* pLabel : {m_pMarkerA, m_pMarkerB})
@@ -231,6 +232,7 @@ int CCutStockTrend::OnMouseMove(UINT, int x, int y, LPARAM) {
   }
   HitTest(x, y, pView, 0, 0);
   PlaceCursorLabels(x, y, pView);
+  HoverInfoMark(x, y);
   if (!m_nCursorMode) {
     if (m_ptCursorLine.x != -1 || m_ptCursorLine.y != -1) pView->RedrawObject(nullptr);
     m_ptCursorLine = CPoint(-1, -1);

@@ -226,15 +226,26 @@ CString CCutStockTrend::InfoMarkText(int nMinute) const {
   return text;
 }
 
-int CCutStockTrend::ShowInfoMarkTip(UINT, int x, int y) {
-  if (!m_pView || !priceFigure || !minutePoints) return 0;
+int CCutStockTrend::MarkedMinuteAt(int x, int y) {
+  if (!m_pView || !priceFigure || !minutePoints || !infoMarks) return -1;
   CFigurePainter* pPainter = priceFigure->GetPainter();
-  if (!pPainter) return 0;
+  if (!pPainter) return -1;
   CRect rcDraw = pPainter->GetDrawRect();
   rcDraw.top += kTitleStripHeight;
-  if (!rcDraw.PtInRect(CPoint(x, y))) return 0;
-  const int c = priceFigure->HitTest(x, y, m_pView, 0, 0) - 1;
-  const int m = FindMarkedMinute(c);
+  if (!rcDraw.PtInRect(CPoint(x, y))) return -1;
+  return FindMarkedMinute(priceFigure->HitTest(x, y, m_pView, 0, 0) - 1);
+}
+
+void CCutStockTrend::HoverInfoMark(int x, int y) {
+  const int m = MarkedMinuteAt(x, y);
+  if (m == m_nHoveredMark) return;
+  m_nHoveredMark = m;
+  if (m >= 0) ShowInfoMarkTip(0, x, y);
+}
+
+int CCutStockTrend::ShowInfoMarkTip(UINT, int x, int y) {
+  const int m = MarkedMinuteAt(x, y);
+  if (m < 0) return 0;
   const CString text = InfoMarkText(m);
   if (text.IsEmpty()) return 0;
   TipDialogText tip;

@@ -174,7 +174,10 @@ int CCutStockTrend::DrawTitle(void* pPainterArg) {
 
 // ---- Hit test and the cursor labels ----
 
-int CCutStockTrend::HitTest(int x, int y, CViewObject* pView, int nToggle, LPARAM) {
+int CCutStockTrend::HitTest(int x, int y, CViewObject* pView, int nToggle, LPARAM lKeys) {
+  // A page view asks each object under a press for its handle, passing the button's key
+  // state; only the page's own click toggles the cursor, or one press would toggle it twice.
+  if (lKeys & (MK_LBUTTON | MK_RBUTTON)) nToggle = 0;
   for (INT_PTR i = 0; i < m_Children.GetSize(); ++i) {
     auto* pChild = static_cast<CKPBase*>(m_Children[i]);
     CRect rc;

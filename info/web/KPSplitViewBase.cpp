@@ -10,6 +10,7 @@
 #include "frames/commands/FrameCommands.h"
 #include "reports/TableBaseWndDetail.h"
 #include "views/STSplitterWnd.h"
+#include "views/ViewInfoIndex.h"
 #include "tools/settings/LinkedUnitsDialog.h"
 
 namespace {
@@ -385,7 +386,7 @@ void CKPSplitViewBase::BuildUnitMenu() {
       {40534, "\xB6\xE0\xC8\xD5\xB7\xD6\xCA\xB1\xCD\xBC", true, RUNTIME_CLASS(CViewQuote), 115, 48, 0, nullptr, 0, 0},  // 多日分时图
       {40536, "\xC8\xD5\xCF\xDF\xCD\xBC", true, RUNTIME_CLASS(CViewQuote), 105, 6, 0, nullptr, 0, 0},               // 日线图
       {40537, "\xB4\xF3\xC5\xCC\xB7\xD6\xCE\xF6", true, RUNTIME_CLASS(CViewQuote), 17, 0, 0x1100, "1A0001", 0, 0},   // 大盘分析
-      {40538, "\xD7\xCA\xD1\xB6\xCB\xF7\xD2\xFD", false, nullptr, 163, 0, 0x1100, "000001", 0, 0},                // 资讯索引
+      {40538, "\xD7\xCA\xD1\xB6\xCB\xF7\xD2\xFD", false, RUNTIME_CLASS(CViewInfoIndex), 163, 0, 0x1100, "000001", 0, 0},                // 资讯索引
       {40539, "\xB8\xF6\xB9\xC9\xD7\xCA\xC1\xCF", true, RUNTIME_CLASS(CViewInfo), 80, 96, 0x1200, "000001", 0, 0},   // 个股资料
       {40584, "\xB3\xC9\xBD\xBB\xC3\xF7\xCF\xB8\xB1\xED", true, RUNTIME_CLASS(CViewDetail), 0, 0, 0x1101, "000001", 0, VK_F1},  // 成交明细表
       {40585, "\xB7\xD6\xBC\xDB\xB1\xED", false, RUNTIME_CLASS(CViewDetail), 0, 0, 0x1101, "000001", 0, VK_F2},       // 分价表

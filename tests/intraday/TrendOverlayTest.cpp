@@ -1,4 +1,5 @@
 // The intraday page's overlays and drops, its info-mark tips and keys, and the text export.
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -192,6 +193,25 @@ TEST(TrendInfoMarkTest, AnItemMarksItsMinuteAndTheTipFindsItNearby) {
   EXPECT_EQ(m, p.page.FindMarkedMinute(m + 2));
   EXPECT_EQ(-1, p.page.FindMarkedMinute(m + 5));
   EXPECT_STREQ("1\xA1\xA2" "first\r\n2\xA1\xA2" "second", (LPCSTR)p.page.InfoMarkText(m));
+}
+
+TEST(TrendInfoMarkTest, TheMouseShowsAMarksTipOnceAsItComesToTheMark) {
+  OverlayPage p;
+  FillWithMarks(p.page, 100, {InfoItemOf(20240305, 103120, "first")});
+  const int m = p.page.MinuteIndexOfTime(1031);
+  ASSERT_GE(m, 0);
+  auto xOf = [&](int i) { return (int)std::lround(p.page.priceFigure->GetPointX(i)); };
+  p.page.OnMouseMove(0, xOf(m), 60, 0);
+  ASSERT_EQ(1u, p.view.tips.size());
+  EXPECT_STREQ("1\xA1\xA2" "first", (LPCSTR)p.view.tips[0]);
+  p.page.OnMouseMove(0, xOf(m + 1), 62, 0);
+  EXPECT_EQ(1u, p.view.tips.size()) << "still the same mark";
+  p.page.OnMouseMove(0, xOf(m + 20), 60, 0);
+  EXPECT_EQ(-1, p.page.GetHoveredMark());
+  p.page.OnMouseMove(0, xOf(m), 5, 0);
+  EXPECT_EQ(1u, p.view.tips.size()) << "the title strip above the plot shows no tip";
+  p.page.OnMouseMove(0, xOf(m), 60, 0);
+  EXPECT_EQ(2u, p.view.tips.size()) << "back at the mark";
 }
 
 TEST(TrendInfoMarkTest, TheSecondDayOfAMultiDayPageListsTheMinuteOfTheDay) {

@@ -8,6 +8,8 @@
 
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/TipDialogText.h"
+#include "charts/intraday/CutStockTrend.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "chartlib/objects/KPBase.h"
 #include "commlib/QevComm.h"
@@ -56,6 +58,11 @@ class RecordingPage : public CKPBase {
     ++doubleClicks;
     return 1;
   }
+  int OnRButtonDown(UINT, int, int, LPARAM) override {
+    ++rightPresses;
+    return 1;
+  }
+  int rightPresses = 0;
   int OnMouseMove(UINT, int x, int y, LPARAM) override {
     lastMove = CPoint(x, y);
     ++moves;
@@ -93,6 +100,8 @@ class CTestCutPage : public CViewCutPage {
   BOOL IsInfoNotice(LPARAM lRecord) override { return lRecord && lRecord == infoRecord; }
   CKPBase* GetPrintFigure() override { return printFigure; }
   StockRecord* GetCurrentStock() override { return stock ? stock : CViewCutPage::GetCurrentStock(); }
+  BOOL IsAuxiliaryView() override { return auxiliary; }
+  BOOL auxiliary = FALSE;
   // The export's dialog and question answer as the test says.
   BOOL AskExportFile(CString& strPath, int& nType) override {
     strPath = exportPath;
@@ -349,6 +358,75 @@ TEST_F(PageView, TheUsersMouseWheelAndKeysReachTheHostedPage) {
 }
 
 // ---- Services ----
+
+// A system key without Alt (F10 comes as one) is the page view's own key, as any other key;
+// keys held with Alt stay the system's. The right button reaches the page in an ordinary and
+// in an auxiliary view.
+TEST_F(PageView, SystemKeysWithoutAltAndTheRightButtonReachThePage) {
+  RecordingPage* page = ShowPage();
+  m_pView->SendMessage(WM_SYSKEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(std::vector<UINT>{VK_LEFT}, page->keys);
+  m_pView->SendMessage(WM_SYSKEYDOWN, 'X', LPARAM(1) << 29);
+  EXPECT_EQ(std::vector<UINT>{VK_LEFT}, page->keys) << "Alt+X is the system's";
+
+  m_pView->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 30));
+  EXPECT_EQ(1, page->rightPresses);
+  m_pView->auxiliary = TRUE;
+  m_pView->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 30));
+  EXPECT_EQ(2, page->rightPresses);
+  m_pView->auxiliary = FALSE;
+}
+
+// An intraday page in a page view: a click fixes its cursor at the point, the next one
+// clears it (the view's own look for a handle under the press toggles nothing).
+TEST_F(PageView, AClickOnAnIntradayPageFixesItsCursorAndTheNextClearsIt) {
+  panestest::AddTradingMarket(0x1201, "000002", "WK");
+  StockKey key{};
+  key.Set(0x1201, "000002");
+  StockRecord* pStock = FindStockOrDefault(&key);
+  pStock->m_lPrevClose = 1000;
+  PageParams params = Params(96);
+  m_pView->SetPageParams(&params);
+  m_pView->SetPageKind(3);
+  auto page = std::make_unique<CCutStockTrend>(CRect(), m_pView, pStock, TRENDSTYLE_FACTORY);
+  page->AttachToView(m_pView, 1);
+  m_pView->AddObject(page.get());
+  m_pView->SetCurrentPage(page.get());
+  CRect rcClient;
+  m_pView->GetClientRect(&rcClient);
+  m_pView->DPtoLP(&rcClient);
+  page->SetRect(&rcClient, nullptr);
+  for (int i = 0; i < 100; ++i) page->minutePoints[i].price = 1000 + i;
+  page->filledCount = 100;
+  CPoint pt(int(page->priceFigure->GetPointX(10)), rcClient.top + rcClient.Height() / 4);
+  m_pView->LPtoDP(&pt);
+  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  EXPECT_EQ(10, page->GetCursorIndex()) << "the click reached the page";
+  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  EXPECT_EQ(-1, page->GetCursorIndex());
+  m_pView->SetCurrentPage(nullptr);
+  m_pView->RemoveObject(page.get());
+  RemoveMarketInfo(0x1201);
+}
+
+// The requests the pages make of their view: a tip, the period statistics and the detail
+// windows of the intraday page's F1 and F2.
+TEST_F(PageView, PanelCommandsOfThePagesAreAnswered) {
+  ShowPage();
+  TipDialogText tip;
+  EXPECT_EQ(1, m_pView->ExecutePanelCommand(30010, &tip)) << "an empty title shows nothing";
+  tip.strKey = "title";
+  tip.strMessage = "text";
+  EXPECT_EQ(1, m_pView->ExecutePanelCommand(30010, &tip));
+  const int nOpenDetail = int(::RegisterWindowMessage("QEV_OPEN_DETAIL_REPORT"));
+  EXPECT_EQ(0, m_pView->ExecutePanelCommand(nOpenDetail, nullptr));
+  CreateWndParam block{};
+  block.kind = 99;
+  EXPECT_EQ(1, m_pView->ExecutePanelCommand(nOpenDetail, &block)) << "a kind without a window";
+  EXPECT_EQ(0, m_pView->ExecutePanelCommand(12345, nullptr));
+}
 
 TEST_F(PageView, EscHidesAShownBoxBeforeAnythingElse) {
   RecordingPage* page = ShowPage();

@@ -36,14 +36,14 @@ CString TrimmedNumber(double value) {
   return text.Left(n);
 }
 
-int CountOutputLines(const CPtrArray& lines) {
+int CountFeedOutputLines(const CPtrArray& lines) {
   int n = 0;
   for (INT_PTR i = 0; i < lines.GetSize(); ++i)
     if (auto* line = static_cast<FormulaLineData*>(lines[i]); line && line->TestStyle(FEED_LINE_OUTPUT)) ++n;
   return n;
 }
 
-BOOL HasOutputLine(const RowFeedFormulaDef& def) {
+BOOL HasFeedOutputLine(const RowFeedFormulaDef& def) {
   for (const RowFeedLineDef& line : def.lines)
     if ((line.style & FEED_LINE_OUTPUT) && line.name.CompareNoCase("REFLINE") != 0) return TRUE;
   return FALSE;
@@ -157,10 +157,15 @@ DWORD CRowFeedSource::Run() {
   m_dwWorkerId = ::GetCurrentThreadId();
   if (m_job) m_job();
   m_job = nullptr;
+  m_dwWorkerId = 0;
   return 0;
 }
 
-BOOL CRowFeedSource::OnWorker() const { return m_hThread && m_dwWorkerId == ::GetCurrentThreadId(); }
+// By the id alone: the worker may run before the starter has stored the thread's handle.
+BOOL CRowFeedSource::OnWorker() const {
+  const DWORD id = m_dwWorkerId;
+  return id != 0 && id == ::GetCurrentThreadId();
+}
 
 BOOL CRowFeedSource::StopRequested() const { return m_pStopEvent && WaitForStop(20); }
 
@@ -380,7 +385,7 @@ void CKPGridTable::FeedOneRow(int nIndex, PageParams* pRow, UINT step) {
     });
   RowFeedFormulaDef def;
   CRowFeedFormulas* formulas = m_feed.Formulas();
-  if (!formulas || !formulas->FindFormula(link.name, link.kind, &def) || !HasOutputLine(def)) {
+  if (!formulas || !formulas->FindFormula(link.name, link.kind, &def) || !HasFeedOutputLine(def)) {
     RunOnGridThread([&] { m_feed.DropLines(); });
   } else {
     if (!m_feed.m_pSource) m_feed.m_pSource = new CKPDataSource(nullptr, CKPDataSource::DefaultOptions);
@@ -457,7 +462,7 @@ void CKPGridTable::FeedSecurities(const CPtrArray& stocks, const PageParams* pTe
 }
 
 void CKPGridTable::FeedFormulas(const CStringArray& names, const PageParams* pTemplate) {
-  FeedList(int(names.GetSize()), CountOutputLines(m_feed.m_lines), pTemplate,
+  FeedList(int(names.GetSize()), CountFeedOutputLines(m_feed.m_lines), pTemplate,
            [&](int i, PageParams& row, RowFeedProgress& progress) {
              const CString& name = names[i];
              if (name.IsEmpty()) return FALSE;

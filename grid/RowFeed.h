@@ -8,6 +8,7 @@
 // arrays are never touched while the user-interface thread paints them.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -153,5 +154,5 @@ class CRowFeedSource : public CWorkThread {
 
  private:
   std::function<void()> m_job;
-  DWORD m_dwWorkerId = 0;
+  std::atomic<DWORD> m_dwWorkerId{0};  // read by the grid's thread while the worker runs
 };

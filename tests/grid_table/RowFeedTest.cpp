@@ -11,6 +11,7 @@
 
 #include "GridTableTestUtil.h"
 #include "core/securities/StockRecord.h"
+#include "formula/values/AllocHooks.h"
 #include "formula/values/FormulaLineData.h"
 #include "grid/ColumnCatalogue.h"
 #include "grid/KPGridTable.h"
@@ -38,6 +39,7 @@ class CFakeFormulas : public CRowFeedFormulas {
       fillThreads.insert(::GetCurrentThreadId());
     }
     pLine->Resize(values, 0);
+    if (!pLine->values) return;
     const int base = row.stock.m_szCode[5] - '0';
     for (int k = 0; k < values; ++k) pLine->values[k].value = base * 100 + k;
   }
@@ -98,6 +100,7 @@ RowFeedLineDef Line(LPCSTR name) {
 class RowFeedTest : public testing::Test {
  protected:
   void SetUp() override {
+    InstallDefaultAllocHooks();  // the program's line values come from them
     BuildColumnCatalogue();
     ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 800,
                                400, nullptr, nullptr));

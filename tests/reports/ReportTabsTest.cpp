@@ -86,7 +86,13 @@ TEST_F(ReportTabs, TheTabCommandEditsTheFilesOfTheCategoryOrTheOwnList) {
   WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\n");
   PageParams pp = Report(0x82, 0x100, 0x1101);
   CTableBaseWnd* pTable = NewTable(&pp);
-  ASSERT_EQ(std::vector<std::string>{"A"}, Tabs(pTable));
+  // The tabs the files define (the bar may hold a scratch tab for the report shown besides).
+  auto records = [&] {
+    std::vector<std::string> captions;
+    for (int i = 0; i < pTable->GetTabRecordCount(); ++i) captions.push_back(LPCSTR(pTable->GetTabRecordAt(i)->caption));
+    return captions;
+  };
+  ASSERT_EQ(std::vector<std::string>{"A"}, records());
   CString category;
   int nListRuns = 0;
   g_fnMarketTabManagerDialog = [&](CString& c) {
@@ -103,7 +109,7 @@ TEST_F(ReportTabs, TheTabCommandEditsTheFilesOfTheCategoryOrTheOwnList) {
   // Tabs from the files: the manager opens at the table's category and the tabs are read again.
   pTable->GetTabBar().OnTabSetCommand(27881);
   EXPECT_EQ(G("沪深股票"), std::string(category));
-  EXPECT_EQ((std::vector<std::string>{"B", "C"}), Tabs(pTable));
+  EXPECT_EQ((std::vector<std::string>{"B", "C"}), records());
   EXPECT_EQ(0, nListRuns);
   // The page's own list is edited as a list.
   CStringArray own;

@@ -36,6 +36,12 @@ CString TrimmedNumber(double value) {
   return text.Left(n);
 }
 
+// A drawing parameter as a whole number within bounds (the formula may hand any double).
+int BoundedParam(double value, int lo, int hi) {
+  if (!(value >= lo)) return lo;  // also NaN
+  return value > hi ? hi : int(value);
+}
+
 int CountFeedOutputLines(const CPtrArray& lines) {
   int n = 0;
   for (INT_PTR i = 0; i < lines.GetSize(); ++i)
@@ -363,10 +369,10 @@ void CKPGridTable::PrepareFormula(const CString& name, int kind) {
     line->name = (src.style & FEED_LINE_NAMELESS) ? CString() : src.name;
     line->pen = ColorItem();
     const std::vector<double>& d = src.drawing;
-    if (d.size() > 0) line->pen.penStyle = int(d[0]);
-    line->pen.colour = (d.size() < 2 || d[1] < 0) ? defaultColour : COLORREF(d[1]);
-    if (d.size() > 2) line->pen.penWidth = std::clamp(int(d[2]), 0, 5);
-    if (d.size() > 3) line->lineType = WORD(std::clamp(int(d[3]), 0, 10));
+    if (d.size() > 0) line->pen.penStyle = BoundedParam(d[0], 0, 0xFFFF);
+    line->pen.colour = (d.size() < 2 || d[1] < 0) ? defaultColour : COLORREF(BoundedParam(d[1], 0, 0xFFFFFF));
+    if (d.size() > 2) line->pen.penWidth = BoundedParam(d[2], 0, 5);
+    if (d.size() > 3) line->lineType = WORD(BoundedParam(d[3], 0, 10));
     if (!src.valueText.IsEmpty()) line->SetNote(&src.valueText);
     // A reference line is drawn in charts but makes no column.
     if (src.name.CompareNoCase("REFLINE") == 0) line->RemoveStyle(FEED_LINE_OUTPUT);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -169,6 +170,16 @@ TEST_F(RowFeedTest, OutputLinesBecomeUserColumnsButNotAReferenceLine) {
   table->PrepareFormula("MACD", 3);
   EXPECT_GE(table->ColumnIndexOfId(kFirstFeedColumn + 1), 0);
   EXPECT_LT(table->ColumnIndexOfId(kFirstFeedColumn), 0);
+  // Drawing parameters out of range are held to their bounds; a negative colour is the default.
+  RowFeedLineDef wild = Line("W");
+  wild.drawing = {1e300, -1, 99, std::nan("")};
+  formulas.def.lines = {wild};
+  table->PrepareFormula("MACD", 1);
+  ASSERT_EQ(1, table->m_feed.m_lines.GetSize());
+  auto* line = static_cast<FormulaLineData*>(table->m_feed.m_lines[0]);
+  EXPECT_EQ(ColorItem().colour, line->pen.colour);
+  EXPECT_EQ(5, line->pen.penWidth);
+  EXPECT_EQ(0, line->lineType);
 }
 
 TEST_F(RowFeedTest, EverySecurityAddsARowPerValueWithItsCode) {

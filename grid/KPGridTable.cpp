@@ -38,6 +38,7 @@ BEGIN_MESSAGE_MAP(CKPGridTable, CKPGridCtrl)
   ON_MESSAGE(WM_USER + 100, OnUserRefreshMsg)
   ON_COMMAND_RANGE(ID_GRID_FIRST_COMMAND, ID_GRID_LAST_COMMAND, OnGridCommand)
   ON_REGISTERED_MESSAGE(g_nMsgCommData, OnCommDataMsg)
+  ON_REGISTERED_MESSAGE(g_nMsgRowFeedHandOver, OnRowFeedHandOver)
 END_MESSAGE_MAP()
 
 namespace {
@@ -151,6 +152,8 @@ CKPGridTable::CKPGridTable() : CKPGridCtrl(0, 0, 0, 0) {
 }
 
 CKPGridTable::~CKPGridTable() {
+  // A threaded feed calls into this table: it ends before any of the table goes.
+  m_feed.Stop();
   gridtable::UnregisterTable(m_lRequesterKey);
   s_bDragging = FALSE;
   DeleteColumns(-1, -1);
@@ -170,6 +173,7 @@ void CKPGridTable::LoadCursors() {
 int CKPGridTable::OnCreate(LPCREATESTRUCT lpCreateStruct) { return CKPGridCtrl::OnCreate(lpCreateStruct); }
 
 void CKPGridTable::OnDestroy() {
+  m_feed.Stop();
   CKPGridCtrl::OnDestroy();
   for (UINT_PTR* pTimer : {&m_redrawTimer, &m_deferTimer, &m_requestTimer}) {
     if (*pTimer) KillTimer(*pTimer);

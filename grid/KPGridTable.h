@@ -179,6 +179,20 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   // Stops a calculation job that writes into the grid and waits for its worker (the analysis
   // grids' jobs; nothing here).
   virtual void StopBackgroundJob() {}
+
+  // ---- The row feed (RowFeed.cpp) ----
+  BOOL StopFeed() override;
+  void SetLineColumns(const CPtrArray* pLines) override;
+  void RedrawFeed(int nOutput, FormulaLineData* pLine, PageParams* pRow, int* pState, UINT flags) override;
+  void FeedOneRow(int nIndex, PageParams* pRow, UINT step) override;
+  void FeedSecurities(const CPtrArray& stocks, const PageParams* pTemplate) override;
+  void FeedFormulas(const CStringArray& names, const PageParams* pTemplate) override;
+  // Fills the column of one output line for a row record; `pState` keeps the first row of the
+  // record between its lines (0 before the first). 1 when filled.
+  virtual int FillColumnFromList(int nOutput, FormulaLineData* pLine, PageParams* pRow, int* pState, int nPageHint,
+                                 UINT flags);
+  // Builds the line records and columns of a formula of kind 1, 2, 4 or 8 (others: nothing).
+  void PrepareFormula(const CString& name, int kind);
   // The context menu the host view was asked for last: 0 its default, 31906 the general one.
   int m_nLastContextMenu = 0;
   GridDropRecord m_dropRecord{};
@@ -405,6 +419,12 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   void LoadListRows(int nCount);
   void EndDeferredLoad();
   void LoadCursors();
+  // Runs `fn` on the thread that owns the grid: directly, or from the feed's worker by a
+  // synchronous message.
+  void RunOnGridThread(const std::function<void()>& fn);
+  afx_msg LRESULT OnRowFeedHandOver(WPARAM wParam, LPARAM lParam);
+  void FeedList(int nCount, int nLinesPerItem, const PageParams* pTemplate,
+                const std::function<BOOL(int, PageParams&, RowFeedProgress&)>& prepare);
 
  public:
   // ---- Members, in declaration order ----
@@ -439,6 +459,7 @@ class CKPGridTable : public CKPGridCtrl, public CRowFeed {
   BOOL m_bBatchRowRedraw = FALSE;
   BOOL m_bRowFixedDirty = FALSE;
   CDC* m_pBatchDC = nullptr;  // the one device context the cells of a push are drawn with
+  BOOL m_bFeedPassOpen = FALSE;  // a feed pass started and not yet ended
 
   int m_nContextColumn = -1;
   // The local sort's records of a name or code sort and the direction they are in.

@@ -744,6 +744,26 @@ INT_PTR RunTabManager(CStringArray& entries) {
   return nResult;
 }
 
+std::function<INT_PTR(CString&)> g_fnMarketTabManagerDialog;
+
+INT_PTR RunMarketTabManager(CString& category) {
+  if (g_fnMarketTabManagerDialog) return g_fnMarketTabManagerDialog(category);
+  CMekTabManageSet dialog(AfxGetMainWnd());
+  dialog.m_nMode = 0;
+  dialog.m_strCategory = category;
+  const INT_PTR nResult = dialog.DoModal();
+  if (nResult == IDOK) category = dialog.m_strCategory;
+  return nResult;
+}
+
+void CTableBaseWnd::ReloadTabs() {
+  PageParams pp = m_Params;
+  const CString section = m_strTabSection;
+  LoadTabs(&pp, 0, section, nullptr, nullptr);
+  ShowReport(&pp, 0, 0);
+  Layout(0, 1, 1);
+}
+
 // ---- Markets that arrive after the tabs ----
 
 void CTableBaseWnd::NoteMissingMarket(WORD wMarket) {

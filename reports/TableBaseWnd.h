@@ -132,6 +132,11 @@ class CTableBaseWnd : public CWnd, public CGridScrollHost {
   const CStringArray& GetTabEntries() const { return m_TabEntries; }
   // The section of the report-tab files this window read last.
   CString GetTabSection() const { return m_strTabSection; }
+  // Builds the tabs again from the report-tab files (after they were edited), for the section
+  // shown now, and shows the current report among them.
+  void ReloadTabs();
+  // Whether the tabs are the page's own list rather than a section of the report-tab files.
+  BOOL KeepsOwnTabs() const { return m_bOwnTabs; }
   const CRect& GetSplitterRect() const { return m_rcSplitter; }
   int GetBarWidth() const { return m_nBarWidth; }
   // The splitter drag of the mouse move to a point (tests drive it).
@@ -195,12 +200,18 @@ class CTableBaseWnd : public CWnd, public CGridScrollHost {
   void ReloadForArrivedMarkets();
   // The start tab's notice: posted with the tab change, so it lives as long as the window.
   CoolTabNotice m_StartNotice{-1, nullptr};
+  BOOL m_bOwnTabs = FALSE;
 };
 
 // The tab manager dialog: edits the entries; IDOK when confirmed (tests and the least form
 // answer it).
 extern std::function<INT_PTR(CStringArray& entries)> g_fnTabManagerDialog;
 INT_PTR RunTabManager(CStringArray& entries);
+// The tab manager on the report-tab files, opened at a category as its list shows it
+// ("沪深股票"); IDOK once the user's file holds the edited tabs. `category` comes back as the
+// category chosen last.
+extern std::function<INT_PTR(CString& category)> g_fnMarketTabManagerDialog;
+INT_PTR RunMarketTabManager(CString& category);
 
 // The full paths of the installation's and the user's report-tab files.
 CString GetReportTabIniPath();

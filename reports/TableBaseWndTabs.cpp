@@ -158,6 +158,7 @@ int CTableBaseWnd::LoadTabs(PageParams* pp, int nMode, LPCSTR section, const CSt
       if (SplitString(copy[i], "=", parts) >= 2) ParseTabEntry(parts[0], parts[1], nullptr);
     }
     m_TabEntries.Copy(copy);
+    m_bOwnTabs = TRUE;
     ReportTabRecord* pRecord = nullptr;
     if (m_TabBar.GetItemCount() > 0) {
       const int nSaved = m_nSavedTab;
@@ -181,6 +182,7 @@ int CTableBaseWnd::LoadTabs(PageParams* pp, int nMode, LPCSTR section, const CSt
   CString strSection = section ? section : "";
   if (strSection.IsEmpty()) strSection = FormatReportTabTitle(pp, GetOwnerFrame());
   m_strTabSection = strSection;
+  m_bOwnTabs = FALSE;
   CStringArray keys;
   const CString file = ReadTabSectionKeys(strSection, keys);
   ReportTabRecord* pFirst = nullptr;

@@ -38,6 +38,14 @@ CTableBaseWnd* TabTableOf(CWnd* pBar) {
   return pTable && !pTable->GetTabSection().IsEmpty() ? pTable : nullptr;
 }
 
+// The category label of the report the bar's table window shows ("沪深股票"), or empty.
+CString CurrentTabSetLabel(CWnd* pBar) {
+  auto* pTable = pBar ? DYNAMIC_DOWNCAST(CTableBaseWnd, pBar->GetParent()) : nullptr;
+  if (!pTable) return CString();
+  auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pTable->GetParent());
+  return TabSetLabelOfCode(FormatReportTabTitle(pView ? pView->GetPageParams() : nullptr, GetActiveChildFrame()));
+}
+
 // The table window takes a new list of tab-set entries.
 void ApplyTabEntries(CTableBaseWnd* pTable, const CStringArray& entries) {
   auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pTable->GetParent());
@@ -229,11 +237,7 @@ void CQevCoolTab::ShowTabSetMenu(const CRect& rcButton) {
     ::CopyFile(GetReportTabIniPath(), userFile, FALSE);
     ReadIniSectionKeys(nullptr, sections, userFile);
   }
-  CString current;
-  if (auto* pTable = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent())) {
-    auto* pView = DYNAMIC_DOWNCAST(CViewCutPage, pTable->GetParent());
-    current = TabSetLabelOfCode(FormatReportTabTitle(pView ? pView->GetPageParams() : nullptr, GetActiveChildFrame()));
-  }
+  const CString current = CurrentTabSetLabel(this);
   m_CommandLabels.clear();
   UINT nCommand = kFirstTabSetCommand;
   int nPosition = 0;
@@ -253,14 +257,17 @@ void CQevCoolTab::OnTabSetCommand(UINT nID) {
   CTableBaseWnd* pTable = TabTableOf(this);
   auto* pAnyTable = DYNAMIC_DOWNCAST(CTableBaseWnd, GetParent());
   if (nID == kSetTabsCommand) {
-    if (pTable) {
+    if (pAnyTable && pAnyTable->KeepsOwnTabs()) {
       CStringArray entries;
-      entries.Copy(pTable->GetTabEntries());
-      if (RunTabManager(entries) == IDOK) ApplyTabEntries(pTable, entries);
+      entries.Copy(pAnyTable->GetTabEntries());
+      if (RunTabManager(entries) == IDOK) ApplyTabEntries(pAnyTable, entries);
       return;
     }
-    CStringArray entries;
-    if (RunTabManager(entries) == IDOK && pAnyTable) ApplyTabEntries(pAnyTable, entries);
+    // The tabs come from the report-tab files: the manager edits the files' tabs of the
+    // current category, and the table window reads them again.
+    CString category = pAnyTable && !pAnyTable->GetTabSection().IsEmpty() ? TabSetLabelOfCode(pAnyTable->GetTabSection())
+                                                                           : CurrentTabSetLabel(this);
+    if (RunMarketTabManager(category) == IDOK && pAnyTable) pAnyTable->ReloadTabs();
     return;
   }
   if (nID == kSetClassesCommand) {

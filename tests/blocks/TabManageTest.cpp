@@ -110,6 +110,32 @@ TEST_F(TabManageTest, DeletesSelectTheNextItemAndListModeRoundTrips) {
   EXPECT_EQ("C=82;200;1101;C", std::string(tabs[1]));
 }
 
+// The name dialog of "新建" is owned by the manager, whose idle messages the script does not
+// see: a timer answers it with "沪深".
+void CALLBACK AnswerNewCategoryName(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND top = ::GetActiveWindow();
+  if (!top || Caption(top) != Gbk("输入")) return;
+  ::KillTimer(nullptr, id);
+  ::SetWindowText(::GetDlgItem(top, IDC_NEW_TAB_NAME), Gbk("沪深").c_str());
+  ClickButton(top, IDOK);
+}
+
+TEST_F(TabManageTest, ANewCategoryThatBeginsAnExistingOneIsItsOwn) {
+  ModalScript owner({[&](HWND hwnd) {
+    auto& d = *static_cast<CMekTabManageSet*>(CWnd::FromHandle(hwnd));
+    ASSERT_EQ(2, d.m_comboCategory.GetCount());
+    ::SetTimer(nullptr, 0, 5, &AnswerNewCategoryName);
+    ClickButton(hwnd, IDC_TABMAN_NEW);
+    EXPECT_EQ(3, d.m_comboCategory.GetCount()) << "沪深 is not 沪深股票";
+    EXPECT_EQ(Gbk("沪深"), std::string(d.m_strCategory));
+    EXPECT_EQ(0, d.m_listTabs.GetCount()) << "a new section has no tabs";
+    ClickButton(hwnd, IDCANCEL);
+  }});
+  CMekTabManageSet dialog(CWnd::FromHandle(owner.hwnd()));
+  dialog.m_strCategory = Gbk("沪深股票");
+  EXPECT_EQ(IDCANCEL, dialog.DoModal());
+}
+
 TEST_F(TabManageTest, AFailedWriteKeepsTheDialogOpenWithAMessage) {
   // A folder in the place of the user file: nothing can be written there.
   std::filesystem::create_directories(SettingFile("ReportTabUsr.ini"));

@@ -82,6 +82,47 @@ TEST_F(ReportTabs, MenuTabsReadTheirSubSection) {
   EXPECT_EQ(0x1102, static_cast<ReportTabRecord*>(more->subRecords[0])->report.stock.m_wMarketType);
 }
 
+TEST_F(ReportTabs, TheTabCommandEditsTheFilesOfTheCategoryOrTheOwnList) {
+  WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\n");
+  PageParams pp = Report(0x82, 0x100, 0x1101);
+  CTableBaseWnd* pTable = NewTable(&pp);
+  // The tabs the files define (the bar may hold a scratch tab for the report shown besides).
+  auto records = [&] {
+    std::vector<std::string> captions;
+    for (int i = 0; i < pTable->GetTabRecordCount(); ++i) captions.push_back(LPCSTR(pTable->GetTabRecordAt(i)->caption));
+    return captions;
+  };
+  ASSERT_EQ(std::vector<std::string>{"A"}, records());
+  CString category;
+  int nListRuns = 0;
+  g_fnMarketTabManagerDialog = [&](CString& c) {
+    category = c;
+    WriteSetting("ReportTabUsr.ini", "[1000]\nB=82;100;1102\nC=82;100;1101\n");
+    return INT_PTR(IDOK);
+  };
+  g_fnTabManagerDialog = [&](CStringArray& entries) {
+    ++nListRuns;
+    entries.RemoveAll();
+    entries.Add("D=82;100;1101");
+    return INT_PTR(IDOK);
+  };
+  // Tabs from the files: the manager opens at the table's category and the tabs are read again.
+  pTable->GetTabBar().OnTabSetCommand(27881);
+  EXPECT_EQ(G("沪深股票"), std::string(category));
+  EXPECT_EQ((std::vector<std::string>{"B", "C"}), records());
+  EXPECT_EQ(0, nListRuns);
+  // The page's own list is edited as a list.
+  CStringArray own;
+  own.Add("E=82;100;1101");
+  pTable->LoadTabs(&pp, 0, "", &own, pTable);
+  category.Empty();
+  pTable->GetTabBar().OnTabSetCommand(27881);
+  EXPECT_EQ(1, nListRuns);
+  EXPECT_TRUE(category.IsEmpty());
+  g_fnMarketTabManagerDialog = nullptr;
+  g_fnTabManagerDialog = nullptr;
+}
+
 TEST_F(ReportTabs, ReportsFindTheirTabs) {
   WriteSetting("ReportTab.ini", "[1000]\nA=82;100;1101\nB=82;100;1102\nW=82;300;0\n");
   PageParams pp = Report(0x82, 0x100, 0x1101);

@@ -1,10 +1,14 @@
-// The whole process's start as a user waits for it: from exec of the program with --screenshot
-// (headless) to its exit once the first main frame is painted, dynamic loading and static
-// initialisation included. Beside it, in interleaved rounds, a bare drawing program (a cairo
-// surface, a font through fontconfig, a frame with text, a PNG) started the same way. Counters,
-// medians of the rounds: "ratio" of the wall times (target at most 2.5) with "ms" and
-// "reference_ms"; "ratio_rss" of the peak resident sizes with "rss_mib" and "reference_rss_mib";
-// "ratio_mem", the program's peak resident size over its budget "mem_mib" of 48 MiB (target 1).
+// The whole process's start: the program run with --screenshot (headless) from exec to its exit
+// after the first main frame is painted, dynamic loading and static initialisation included.
+// Beside it, in interleaved rounds, a bare drawing program (a cairo surface, a font through
+// fontconfig, a frame with text, a PNG) started the same way. A screenshot run waits at least
+// 3 s for connections before it takes the picture, idle in the message wait, so its wall time
+// to exit is not its start: the processes' CPU time (user and system) is compared instead, and
+// the wall times are printed beside it. Counters, medians of the rounds: "ratio" of the CPU
+// times (target at most 2.5) with "ms" and "reference_ms"; "ratio_wall" with "wall_ms" and
+// "reference_wall_ms"; "ratio_rss" of the peak resident sizes with "rss_mib" and
+// "reference_rss_mib"; "ratio_mem", the program's peak resident size over its budget "mem_mib"
+// of 48 MiB (target 1).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,12 +30,13 @@ namespace fsys = std::filesystem;
 
 struct ProcessRun {
   bool ok = false;
-  double seconds = 0;
+  double seconds = 0;     // wall time from spawn to exit
+  double cpuSeconds = 0;  // user and system time of the process
   double peakMib = 0;
 };
 
 // Starts `argv` with `env` added to this process's environment, output to /dev/null, and
-// waits for it: its wall time from spawn to exit and its peak resident size.
+// waits for it: its wall and CPU times and its peak resident size.
 ProcessRun RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   std::vector<std::string> envStrings;
   for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
@@ -60,6 +65,8 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::vector<st
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  auto seconds = [](const timeval& tv) { return double(tv.tv_sec) + double(tv.tv_usec) * 1e-6; };
+  run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   run.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
@@ -96,7 +103,7 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     state.SkipWithError("a program did not start and exit cleanly");
     return;
   }
-  std::vector<double> times, refTimes, rss, refRss;
+  std::vector<double> times, refTimes, walls, refWalls, rss, refRss;
   for (auto _ : state) {
     const ProcessRun p = RunProcess(program, env);
     const ProcessRun r = RunProcess(bare, env);
@@ -104,19 +111,25 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
       state.SkipWithError("a program did not start and exit cleanly");
       break;
     }
-    times.push_back(p.seconds);
-    refTimes.push_back(r.seconds);
+    times.push_back(p.cpuSeconds);
+    refTimes.push_back(r.cpuSeconds);
+    walls.push_back(p.seconds);
+    refWalls.push_back(r.seconds);
     rss.push_back(p.peakMib);
     refRss.push_back(r.peakMib);
   }
   fsys::remove_all(scratch, error);
   if (state.error_occurred()) return;
   const double ms = Median(times) * 1e3, refMs = Median(refTimes) * 1e3;
+  const double wallMs = Median(walls) * 1e3, refWallMs = Median(refWalls) * 1e3;
   const double mib = Median(rss), refMib = Median(refRss);
   state.counters["ms"] = ms;
   state.counters["reference_ms"] = refMs;
   state.counters["ratio"] = refMs > 0 ? ms / refMs : 0;
   state.counters["target"] = 2.5;
+  state.counters["wall_ms"] = wallMs;
+  state.counters["reference_wall_ms"] = refWallMs;
+  state.counters["ratio_wall"] = refWallMs > 0 ? wallMs / refWallMs : 0;
   state.counters["rss_mib"] = mib;
   state.counters["reference_rss_mib"] = refMib;
   state.counters["ratio_rss"] = refMib > 0 ? mib / refMib : 0;

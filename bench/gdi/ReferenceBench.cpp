@@ -136,6 +136,7 @@ void BM_TextGridCells(benchmark::State& state) {
         for (int r = 0; r < kRows; ++r)
           for (int c = 0; c < kColumns; ++c) reference.Draw(screen.bits, c % 2 ? priceCp : nameCp, cell(r, c), 0xFFFFFF);
       });
+  state.counters["target"] = 1.5;
   SelectObject(screen.dc, old);
   DeleteObject(font);
 }

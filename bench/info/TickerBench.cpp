@@ -128,6 +128,7 @@ void BM_ScrollTick(benchmark::State& state) {
     return;
   }
   state.counters["tick_us"] = 1e6 * ticker / double(state.iterations());
+  state.counters["target"] = 1.5;
   state.counters["ratio"] = reference > 0 ? ticker / reference : 0;
 }
 
@@ -153,6 +154,7 @@ void BM_QuoteAnswer(benchmark::State& state) {
     reference += std::chrono::duration<double>(t2 - t1).count();
   }
   state.counters["answer_us"] = 1e6 * ticker / double(state.iterations());
+  state.counters["target"] = 3;
   state.counters["ratio"] = reference > 0 ? ticker / reference : 0;
 }
 

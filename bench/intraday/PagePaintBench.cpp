@@ -220,6 +220,7 @@ void BM_FullRepaint(benchmark::State& state) {
   state.counters["cairo_ms"] = cairo * 1e3;
   state.counters["ratio_loop"] = perCall / loop;
   state.counters["ratio_cairo"] = perCall / cairo;
+  state.counters["target_loop"] = 1.5;
 }
 BENCHMARK(BM_FullRepaint)->Arg(241)->Arg(2651)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -264,6 +265,7 @@ void BM_PushAndRepaint(benchmark::State& state) {
   state.counters["push_ms"] = perPush * 1e3;
   state.counters["loop_ms"] = loop * 1e3;
   state.counters["ratio_loop"] = perPush / loop;
+  state.counters["target_loop"] = 1.2;
 }
 BENCHMARK(BM_PushAndRepaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 

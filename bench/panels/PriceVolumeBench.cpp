@@ -94,6 +94,7 @@ void BM_PriceVolumeDay(benchmark::State& state) {
     referenceSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
   }
   ReportPanelRatio(state, tableSeconds, referenceSeconds);
+  state.counters["target"] = 2;
   RemoveMarketInfo(0x1100);
 }
 

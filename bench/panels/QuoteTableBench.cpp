@@ -133,6 +133,7 @@ void BM_QuoteTablePush(benchmark::State& state) {
     referenceSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
   }
   ReportPanelRatio(state, tableSeconds, referenceSeconds);
+  state.counters["target"] = 2;
   RemoveMarketInfo(0x1101);
 }
 

@@ -114,6 +114,7 @@ void BM_AnalysisValues(benchmark::State& state) {
   state.counters["grid_ms"] = perRun * 1e3;
   state.counters["reference_ms"] = referenceSeconds * 1e3;
   state.counters["ratio"] = perRun / referenceSeconds;
+  state.counters["target"] = 2;
 }
 BENCHMARK(BM_AnalysisValues)->Unit(benchmark::kMillisecond);
 

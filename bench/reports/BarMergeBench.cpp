@@ -114,6 +114,7 @@ void BM_BarMerge(benchmark::State& state) {
   state.counters["list_us"] = perRun * 1e6;
   state.counters["reference_us"] = referenceSeconds * 1e6;
   state.counters["ratio"] = perRun / referenceSeconds;
+  state.counters["target"] = 3;
   state.counters["weeks"] = double(items);
   app.m_pMainWnd = nullptr;
   parent.DestroyWindow();

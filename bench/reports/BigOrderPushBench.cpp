@@ -135,6 +135,7 @@ void BM_BigOrderPush(benchmark::State& state) {
   state.counters["grid_ms"] = perRun * 1e3;
   state.counters["reference_ms"] = referenceSeconds * 1e3;
   state.counters["ratio"] = perRun / referenceSeconds;
+  state.counters["target"] = 3;
 }
 BENCHMARK(BM_BigOrderPush)->Unit(benchmark::kMillisecond);
 

@@ -66,6 +66,7 @@ void BM_BlockReportFile(benchmark::State& state) {
     std::fclose(in);
     benchmark::DoNotOptimize(n);
   });
+  state.counters["target"] = 3;
   std::remove(path.c_str());
   std::remove(refPath.c_str());
 }
@@ -118,6 +119,7 @@ void BM_IntensitySort(benchmark::State& state) {
               [up](const Entry& a, const Entry& b) { return up ? a.value < b.value : a.value > b.value; });
     benchmark::DoNotOptimize(entries.data());
   });
+  state.counters["target"] = 2;
   grid.DestroyWindow();
   parent.DestroyWindow();
 }

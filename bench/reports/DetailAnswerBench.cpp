@@ -143,6 +143,7 @@ void BM_DetailAnswer(benchmark::State& state) {
   state.counters["lists_us"] = perAnswer * 1e6;
   state.counters["reference_us"] = referenceSeconds * 1e6;
   state.counters["ratio"] = perAnswer / referenceSeconds;
+  state.counters["target"] = 3;
 }
 BENCHMARK(BM_DetailAnswer)->Unit(benchmark::kMicrosecond);
 

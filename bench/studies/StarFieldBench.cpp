@@ -142,6 +142,7 @@ void BM_StarFieldBuildAndPaint5000(benchmark::State& state) {
   state.counters["us"] = perPass * 1e6;
   state.counters["reference_us"] = reference * 1e6;
   state.counters["ratio"] = perPass / reference;
+  state.counters["target"] = 3;
 }
 BENCHMARK(BM_StarFieldBuildAndPaint5000)->Unit(benchmark::kMicrosecond);
 

@@ -88,6 +88,7 @@ void CursorMove(benchmark::State& state) {
   state.counters["frame_ms"] = 16.7;
   state.counters["loop_ms"] = loopSum / (double)rounds * 1e3;
   state.counters["ratio_move"] = MedianRatio(ratios);
+  state.counters["target_move"] = 3;
   TechChartOptions() = 0;
   delete page;
 }
@@ -140,6 +141,7 @@ void CostDistribution(benchmark::State& state) {
   state.counters["cost_ms"] = costSum / (double)rounds * 1e3;
   state.counters["loop_ms"] = loopSum / (double)rounds * 1e3;
   state.counters["ratio_cost"] = MedianRatio(ratios);
+  state.counters["target_cost"] = 2;
   TechChartOptions() = 0;
 }
 BENCHMARK(CostDistribution)->Unit(benchmark::kMillisecond)->Iterations(201);

@@ -108,6 +108,7 @@ void Load(benchmark::State& state, int period) {
   state.counters["page_ms"] = pageSum / (double)rounds * 1e3;
   state.counters["reference_ms"] = refSum / (double)rounds * 1e3;
   state.counters[period == 6 ? "ratio_day" : "ratio_week"] = MedianRatio(ratios);
+  state.counters[period == 6 ? "target_day" : "target_week"] = period == 6 ? 3 : 4;
   state.counters["shown"] = main->GetCount();
   FreeExRightData(FALSE);
   TechChartOptions() &= ~0x40000u;

@@ -219,6 +219,7 @@ void PageOnce(benchmark::State& state) {
   state.counters["paint_ms"] = paintSum / (double)std::max<int64_t>(rounds, 1) * 1e3;
   state.counters["frame_ms"] = 16.7;
   state.counters["ratio_loop"] = MedianRatio(loopRatios);
+  state.counters["target_loop"] = 2;
   state.counters["ratio_cairo"] = MedianRatio(cairoRatios);
   state.counters["shown"] = page->GetMainFigure()->GetShownCount();
   delete page;

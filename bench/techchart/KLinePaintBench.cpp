@@ -46,6 +46,7 @@ void CompareWithReferences(benchmark::State& state, Painter&& painter, Loop&& lo
   state.counters["loop_ms"] = loopSeconds * 1e3;
   state.counters["cairo_ms"] = cairoSeconds * 1e3;
   state.counters["ratio_loop"] = perCall / loopSeconds;
+  state.counters["target_loop"] = 1.5;
   state.counters["ratio_cairo"] = perCall / cairoSeconds;
 }
 

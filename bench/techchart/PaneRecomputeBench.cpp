@@ -128,6 +128,8 @@ void PaneRecompute(benchmark::State& state) {
   state.counters["plain_ms"] = plainSum / (double)rounds * 1e3;
   state.counters["ratio_full"] = MedianRatio(fullRatios);
   state.counters["ratio_push"] = MedianRatio(pushRatios);
+  state.counters["target_full"] = 3;
+  state.counters["target_push"] = 0.1;
 }
 BENCHMARK(PaneRecompute)->Unit(benchmark::kMillisecond)->Iterations(41);
 

@@ -49,6 +49,7 @@ void BM_MakeCaptureBitmap(benchmark::State& state) {
     referenceMs += Ms(start);
   }
   state.counters["ratio"] = referenceMs > 0 ? captureMs / referenceMs : 0;
+  state.counters["target"] = 3;
 }
 BENCHMARK(BM_MakeCaptureBitmap)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -75,6 +76,7 @@ void BM_SaveBitmapFile(benchmark::State& state) {
     referenceMs += Ms(start);
   }
   state.counters["ratio"] = referenceMs > 0 ? saveMs / referenceMs : 0;
+  state.counters["target"] = 3;
   ::DeleteObject(area);
   std::remove(saved.c_str());
   std::remove(reference.c_str());

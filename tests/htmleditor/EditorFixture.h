@@ -8,6 +8,7 @@
 
 #include "../core/TestUtil.h"
 #include "htmleditor/DomDocument.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/html/HtmlEdit.h"
 
 struct DomFixture {
@@ -64,6 +65,16 @@ struct DomFixture {
     ADD_FAILURE() << "no text " << text << " below " << tag;
   }
 };
+
+// Pumps the loop, timers included, until `done` or about five seconds passed.
+template <class F>
+bool PumpUntil(F done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    PumpUntilIdle(50);
+    if (!done()) Sleep(10);
+  }
+  return done();
+}
 
 // Catches the message boxes shown while it lives, answers each with OK and keeps them as
 // "caption: text".

@@ -33,16 +33,6 @@ CRect WindowRectIn(HWND w, HWND parent) {
   return r;
 }
 
-// Pumps the loop until `done` or about five seconds passed.
-template <class F>
-bool PumpUntil(F done) {
-  for (int i = 0; i < 500 && !done(); ++i) {
-    PumpUntilIdle(50);
-    if (!done()) Sleep(10);
-  }
-  return done();
-}
-
 // A dialog-like window with a placeholder, hosting one editor over it as the info composer
 // does, and waiting for its first ready document.
 struct EditorHost {

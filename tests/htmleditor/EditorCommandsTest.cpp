@@ -42,7 +42,7 @@ bool Has(const std::vector<DWORD>& commands, DWORD c) {
   return std::find(commands.begin(), commands.end(), c) != commands.end();
 }
 
-TEST(EditorCommands, EveryButtonReachesItsComponentCommand) {
+TEST(BarCommands, EveryButtonReachesItsComponentCommand) {
   BarHost h("<P>one two</P>");
   ASSERT_TRUE(h.ready);
   DialogAnswers answers;
@@ -78,7 +78,7 @@ TEST(EditorCommands, EveryButtonReachesItsComponentCommand) {
   EXPECT_EQ(std::count(answers.boxes.begin(), answers.boxes.end(), "Error: Error saving the file"), 1);
 }
 
-TEST(EditorCommands, BoldTogglesAndTheCopyGoesToTheClipboard) {
+TEST(BarCommands, BoldTogglesAndTheCopyGoesToTheClipboard) {
   BarHost h("<P>one two</P>");
   ASSERT_TRUE(h.ready);
   h.Select("P");
@@ -98,7 +98,7 @@ TEST(EditorCommands, BoldTogglesAndTheCopyGoesToTheClipboard) {
   EXPECT_EQ(copied, "one two");
 }
 
-TEST(EditorCommands, MenusOfferTheirEntriesAndRunTheChoice) {
+TEST(BarCommands, MenusOfferTheirEntriesAndRunTheChoice) {
   BarHost h("<P>one two</P>");
   ASSERT_TRUE(h.ready);
   DialogAnswers answers;
@@ -155,7 +155,7 @@ TEST(EditorCommands, MenusOfferTheirEntriesAndRunTheChoice) {
   EXPECT_EQ(h.Body(), before);
 }
 
-TEST(EditorCommands, ViewButtonsSwitchByTheirCheckedStates) {
+TEST(BarCommands, ViewButtonsSwitchByTheirCheckedStates) {
   BarHost h("<P>one</P>");
   ASSERT_TRUE(h.ready);
   h.Notify(HTMLEDITOR_NOTIFY_UPDATEUI);
@@ -172,7 +172,7 @@ TEST(EditorCommands, ViewButtonsSwitchByTheirCheckedStates) {
   EXPECT_EQ(h.editor->GetEditMode(), UINT(IDM_VIEWSOURCE));
 }
 
-TEST(EditorCommands, ClearPageColourAndNobr) {
+TEST(BarCommands, ClearPageColourAndNobr) {
   BarHost h("<P>one two</P>");
   ASSERT_TRUE(h.ready);
   h.Select("P");

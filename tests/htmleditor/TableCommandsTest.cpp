@@ -63,6 +63,29 @@ TEST(TableCommands, QuickTableAtTheCaret) {
   EXPECT_EQ(std::string(f.El("TD", 3).GetInnerHtml()), "<P>&nbsp;</P>");
 }
 
+TEST(TableCommands, KeysInsertATableARowAndAColumn) {
+  BarHost h("<P>ab</P>");
+  ASSERT_TRUE(h.ready);
+  DialogAnswers answers;
+  h.Select("P", 0, true);
+  EXPECT_TRUE(PressOnServer(h.editor, 'T', true));
+  const std::string body = h.Body();
+  EXPECT_NE(body.find("<TABLE border=1 cellpadding=3><TBODY><TR><TD><P>&nbsp;</P></TD><TD><P>&nbsp;</P></TD></TR>"),
+            std::string::npos)
+      << body;
+  h.Select("TD", 0, true);
+  EXPECT_TRUE(PressOnServer(h.editor, 'R', true));
+  h.Select("TD", 0, true);
+  EXPECT_TRUE(PressOnServer(h.editor, 'O', true));
+  IHTMLElementCollection* all = nullptr;
+  h.Doc().GetElementsByTagName("TABLE", &all);
+  CDomTable table(CDomDocument::CollectionItem(all, 0).m_pElement);
+  if (all) all->Release();
+  EXPECT_EQ(table.GetRowCount(), 3);
+  EXPECT_EQ(table.GetColumnCount(), 3);
+  EXPECT_TRUE(answers.boxes.empty());
+}
+
 TEST(TableCommands, CurrentCellAndItsMessages) {
   DomFixture f("<P>out</P><TABLE><TBODY><TR><TD>a</TD><TD>b</TD></TR></TBODY></TABLE>");
   DialogAnswers answers;

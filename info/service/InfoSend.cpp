@@ -268,6 +268,8 @@ void CInfoSend::OnCancel() { ShowWindow(SW_HIDE); }
 
 void CInfoSend::OnDestroy() {
   StopAutoRefresh();
+  // The bar outlives the editor by a moment: it serves none from here on.
+  m_ToolBar.m_pEditor = nullptr;
   m_pEditor.reset();
   CQevBaseDialog::OnDestroy();
 }

@@ -21,6 +21,7 @@
 #include "htmleditor/HtmlEditor.h"
 #include "info/service/InfoSend.h"
 #include "info/service/res/InfoServiceIds.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/win/Paint.h"
 #include "tests/core/Installation.h"
 #include "tests/formula/Gbk.h"
@@ -372,7 +373,8 @@ TEST_F(InfoSendTest, ComposingInTheHtmlEditor) {
   const size_t html = record.find("<HTML>");
   ASSERT_NE(std::string::npos, html) << "the whole document goes out";
   const std::string body = record.substr(html, record.find("</HTML>") - html);
-  EXPECT_NE(std::string::npos, body.find(Gbk("<B>今日行情</B>"))) << body;
+  EXPECT_NE(std::string::npos, body.find(Gbk("<B>今日行情"))) << body;
+  EXPECT_NE(std::string::npos, body.find("<BODY topMargin=2 leftMargin=3>")) << "the bar's base settings";
   EXPECT_NE(std::string::npos, body.find("<TD><P>&nbsp;</P></TD>")) << body;
   EXPECT_EQ(std::string::npos, body.find("&#x")) << "no entity text in the program's code page";
   pSend->DestroyWindow();

@@ -287,7 +287,7 @@ TEST(InfoTagRecord, ResetAndFill) {
   EXPECT_EQ("editor-with-a-long-r", std::string(tag.m_szText1, 20));
   EXPECT_EQ("name" + std::string(36, ' '), std::string(tag.m_szText2, 40));
   EXPECT_TRUE(tag.HasSignature());
-  EXPECT_EQ(std::string("WOLQE\x01\x02KP\x01" "editor-with-a-long-r" "name", 33) + std::string(36, ' '),
+  EXPECT_EQ(std::string("WOLQE\x01\x02KP\x01" "editor-with-a-long-r" "name", 34) + std::string(36, ' '),
             std::string(tag.ToText().GetString(), size_t(tag.ToText().GetLength())));
   tag.m_szSignature[8] = 'Q';  // another signature, as the service may fill in
   EXPECT_FALSE(tag.HasSignature());

@@ -7,6 +7,8 @@
 #include "htmleditor/DomStyle.h"
 
 class CHtmlEditor;
+class CDomElementList;
+class CDomTableCell;
 
 // Command number of the editor's own: the font size of the selection in pixels (VT_I4).
 #define HTMLEDITOR_CMD_PIXELFONTSIZE 5005
@@ -66,6 +68,21 @@ class CDomDocument : public CDomNode {
   // Gives every image the absolute address the component resolved for it (not for
   // "about:blank", where there is nothing to resolve against).
   void MakeImageSourcesAbsolute();
+
+  // Tables and paragraphs at the selection.
+  // A quick table of empty paragraphs; FALSE for no rows or columns.
+  BOOL InsertTable(UINT rows, UINT columns);
+  // The cell at the selection; an empty cell, after an error box, for a selection over several
+  // cells or outside a table cell.
+  CDomTableCell GetCurrentCell();
+  void InsertColumnAtCursor(BOOL right);
+  void InsertRowAtCursor(BOOL below);
+  // The paragraphs the selection names (each control, or the caret's block), each wrapped into
+  // one when it was bare content; `count` and the result are the list's size.
+  int CollectParagraphs(CDomElementList& list, int* count);
+  // The P around an element; bare content of other blocks is wrapped into a P first, which is
+  // the result except for BODY and TBODY.
+  CDomElement FindParagraph(const CDomElement& element);
 
   CHtmlEditor* m_pOwner = nullptr;
   IHTMLDocument2* m_pDocument2 = nullptr;

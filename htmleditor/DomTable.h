@@ -49,6 +49,13 @@ class CDomTable : public CDomElement {
   CString GetCellSpacing() const;  // "2" when not set
   CString GetCellPadding() const;  // "1" when not set
 
+  // The table commands (EditorTables.cpp). Deleting a column narrows a cell spanning it and
+  // removes a cell one column wide; the result is TRUE only when every row gave up the column.
+  BOOL DeleteColumn(int column);
+  // Without rows left the whole table goes; otherwise the columns no cell starts in any more.
+  void DeleteRow(int row);
+  void RemoveEmptyColumns();
+
   IHTMLTable* m_pTable = nullptr;
   // Owner of the table's error boxes; null: the thread's main window.
   CWnd* m_pOwnerWnd = nullptr;
@@ -71,6 +78,9 @@ class CDomTableRow : public CDomElement {
   CDomTableCell InsertCell(int index);
   // A new cell starting at `column`, or the cell whose span covers it one column wider.
   CDomTableCell InsertCellAtColumn(int column);
+
+  // Removes the row's part of a column; a row left without cells takes its table along.
+  BOOL DeleteColumn(int column);
 
   IHTMLTableRow* m_pRow = nullptr;
 };
@@ -96,6 +106,9 @@ class CDomTableCell : public CDomElement {
   // A new cell right after this one: this cell's span is halved between the two, a cell one
   // column wide widens the cell covering its column in every other row.
   void Split();
+
+  // Joins the right neighbour's text and columns into this cell; FALSE without a neighbour.
+  BOOL MergeRight();
 
   IHTMLTableCell* m_pCell = nullptr;
 };

@@ -202,8 +202,13 @@ void CHtmlEditor::OnServerKeyUp() {
   if (fonts) fonts->Release();
 }
 
-void CHtmlEditor::OnTableShortcut(UINT) {
-  // The table commands come with the editor's tool bar; until then the keys do nothing.
+void CHtmlEditor::OnTableShortcut(UINT nKey) {
+  switch (nKey) {
+    case 'O': m_document.InsertColumnAtCursor(TRUE); break;
+    case 'R': m_document.InsertRowAtCursor(TRUE); break;
+    case 'T': m_document.InsertTable(2, 2); break;
+    default: break;
+  }
 }
 
 LRESULT CHtmlEditor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -19,6 +19,7 @@
 #include "frames/comm/RequestSender.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
+#include "htmleditor/HtmlEditor.h"
 #include "info/service/DlgDownloadAttachFile.h"
 #include "info/service/InfoItemContent.h"
 #include "info/service/res/InfoServiceIds.h"
@@ -218,24 +219,25 @@ BOOL CInfoSend::OnInitDialog() {
   m_listTitles.InsertColumn(4, SEND_TEXT_DEPARTMENT_COLUMN, LVCFMT_LEFT, 14 * w);
 
   // The editor takes the placeholder's place, its tool bar the top of it.
-  if (CWnd* pPlace = GetDlgItem(IDC_SEND_EDITOR)) {
+  CWnd* pPlace = GetDlgItem(IDC_SEND_EDITOR);
+  if (pPlace) {
     pPlace->GetWindowRect(&m_rcEditorArea);
     ScreenToClient(&m_rcEditorArea);
     pPlace->ShowWindow(SW_HIDE);
   }
-  m_ToolBar.Create("", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME,
-                   CRect(m_rcEditorArea.left, m_rcEditorArea.top, m_rcEditorArea.right, m_rcEditorArea.top + kToolBarHeight),
-                   this, IDC_SEND_TOOLBAR);
+  m_ToolBar.Create(this, 0x5000A034, IDC_SEND_TOOLBAR);
   m_pEditor.reset(CreateEditor());
   CRect rcEditor = m_rcEditorArea;
   rcEditor.top += kToolBarHeight;
-  if (!m_pEditor || !m_pEditor->Create(this, rcEditor, IDC_SEND_EDITOR + 1)) {
+  if (!m_pEditor || !m_pEditor->Create(this, pPlace, rcEditor, IDC_SEND_EDITOR + 1)) {
     m_pEditor.reset();
     ShowNotice("Error creating CHtmlEditor", MB_ICONSTOP);
     return FALSE;
   }
-  if (CWnd* pEditor = m_pEditor->GetWindow()) pEditor->SetFont(GetFont());
-  m_ToolBar.SetFont(GetFont());
+  if (CHtmlEditor* pHtml = m_pEditor->GetHtmlEditor()) m_ToolBar.SetupToolBar(HYPERBAR_RESOURCE, pHtml, pPlace);
+  if (CWnd* pEditor = m_pEditor->GetWindow(); pEditor && !m_pEditor->GetHtmlEditor()) pEditor->SetFont(GetFont());
+  m_ToolBar.SetToolFont(GetFont(), TRUE);
+  LayoutEditor(TRUE);
 
   CheckDlgButton(IDC_SEND_AUTO_REFRESH, BST_CHECKED);
   StartAutoRefresh();
@@ -246,7 +248,7 @@ BOOL CInfoSend::OnInitDialog() {
   return TRUE;
 }
 
-CInfoSendEditor* CInfoSend::CreateEditor() { return new CInfoSendTextEditor; }
+CInfoSendEditor* CInfoSend::CreateEditor() { return new CInfoSendHtmlEditor(&m_ToolBar); }
 
 void CInfoSend::RequestBusinessTexts() {
   for (LPCSTR pszAction : {"Action=getservicedetail\r\n", "Action=getdepartment\r\n", "Action=getrankinfo\r\n"})
@@ -266,6 +268,8 @@ void CInfoSend::OnCancel() { ShowWindow(SW_HIDE); }
 
 void CInfoSend::OnDestroy() {
   StopAutoRefresh();
+  // The bar outlives the editor by a moment: it serves none from here on.
+  m_ToolBar.m_pEditor = nullptr;
   m_pEditor.reset();
   CQevBaseDialog::OnDestroy();
 }
@@ -310,8 +314,12 @@ void CInfoSend::SendRecord(const std::vector<BYTE>& record, DWORD dwFlags, BOOL 
 }
 
 LRESULT CInfoSend::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  // The tool bar's buttons follow the editor's state; the least editor's bar has none.
+  // The tool bar's buttons and boxes follow the editor's state.
   if (message == WM_IDLEUPDATECMDUI && m_ToolBar.GetSafeHwnd()) m_ToolBar.SendMessage(WM_IDLEUPDATECMDUI, wParam, lParam);
+  if (message == HTMLEDITOR_NOTIFY_MSG) {
+    if (m_ToolBar.GetEditor()) m_ToolBar.OnEditorNotify(UINT(wParam));
+    return 0;
+  }
   return CQevBaseDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -395,10 +403,12 @@ void CInfoSend::ToggleEditorToolBar() {
 
 void CInfoSend::LayoutEditor(BOOL bWithToolBar) {
   if (!m_ToolBar.GetSafeHwnd()) return;
+  m_ToolBar.SetWindowPos(nullptr, m_rcEditorArea.left, m_rcEditorArea.top, m_rcEditorArea.Width(), kToolBarHeight,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
   m_ToolBar.ShowWindow(bWithToolBar ? SW_SHOW : SW_HIDE);
   CRect rc = m_rcEditorArea;
   if (bWithToolBar) rc.top += kToolBarHeight;
-  if (m_pEditor && m_pEditor->GetWindow() && m_pEditor->GetWindow()->GetSafeHwnd()) m_pEditor->GetWindow()->MoveWindow(&rc);
+  if (m_pEditor) m_pEditor->Move(rc);
 }
 
 HBRUSH CInfoSend::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
@@ -540,7 +550,7 @@ void CInfoSend::SubmitInfo() {
     body.assign(strHtml.GetString(), size_t(strHtml.GetLength()));
   }
   // A reset record keeps its signature: only a kind-2 record that a loaded item carried goes back.
-  if (m_Tag2.HasSignature() && m_Tag2.m_cKind == 2) body.append(reinterpret_cast<const char*>(&m_Tag2), sizeof m_Tag2);
+  if (m_Tag2.HasSignature() && m_Tag2.m_cKind == 2) body.append(m_Tag2.ToText().GetString(), sizeof m_Tag2);
   const CString strRole = ComboSelectedText(m_comboRole);
   CString strAuthor;
   m_editAuthor.GetWindowText(strAuthor);
@@ -548,7 +558,7 @@ void CInfoSend::SubmitInfo() {
   if (!strRole.IsEmpty() && !strAuthor.IsEmpty()) {
     InfoTagRecord tag;
     tag.Fill(1, strRole, strAuthor);
-    body.append(reinterpret_cast<const char*>(&tag), sizeof tag);
+    body.append(tag.ToText().GetString(), sizeof tag);
   }
 
   CString strColumn;

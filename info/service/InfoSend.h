@@ -13,6 +13,7 @@
 
 #include "controls/dialogs/QevBaseDialog.h"
 #include "controls/lists/QevListCtrlBase.h"
+#include "htmleditor/HyperToolBar.h"
 #include "info/service/InfoSendEditor.h"
 #include "info/service/InfoSendRecords.h"
 #include "info/service/InfoServiceRequests.h"
@@ -67,7 +68,7 @@ class CInfoSend : public CQevBaseDialog {
   const InfoTextMap& GetGroupMap() const { return m_GroupMap; }
   const InfoTextMap& GetDepartmentMap() const { return m_DepartmentMap; }
   const InfoTextMap& GetRankMap() const { return m_RankMap; }
-  CWnd* GetToolBar() { return &m_ToolBar; }
+  CHyperToolBar* GetToolBar() { return &m_ToolBar; }
   CString GetReturnLineText() const { return m_strReturnLine; }
   COLORREF GetReturnLineColour() const { return m_crReturnLine; }
   // The process-wide count of tool-bar toggles (tests start it again).
@@ -165,7 +166,7 @@ class CInfoSend : public CQevBaseDialog {
   UINT_PTR m_nTimer = UINT_PTR(-1);
   BYTE m_SortDirections[5] = {};
   std::unique_ptr<CInfoSendEditor> m_pEditor;
-  CStatic m_ToolBar;
+  CHyperToolBar m_ToolBar;
   CRect m_rcEditorArea;
   CString m_strReturnLine;
   COLORREF m_crReturnLine = 0xFF7F3F;

@@ -54,6 +54,12 @@ void DeleteInfoIndexEntry(InfoIndexEntry* pEntry) {
   delete pEntry;
 }
 
+void ReturnedItemRecord::Reset() {
+  lFirst = lSecond = 0;
+  std::memset(szText, 0, sizeof szText);
+  std::fill(std::begin(lValues), std::end(lValues), 0);
+}
+
 void ComposeInfoItemRecord(const InfoItemDraft& draft, BYTE record[kInfoTitleRecordSize]) {
   std::memset(record, 0, kInfoTitleRecordSize);
   std::memcpy(record + INFOREC_TITLE, draft.strTitle.GetString(), std::min(draft.strTitle.GetLength(), 64));

@@ -120,6 +120,17 @@ void ParseTitleHistory(const CString& strStored, CStringArray& titles);
 // Puts a title first (an equal one is removed) and keeps the 20 newest; FALSE for an empty title.
 BOOL PushTitleHistory(CStringArray& titles, const CString& strTitle);
 
+// What the server says of a returned item: two numbers, an 80-byte text and three numbers.
+struct ReturnedItemRecord {
+  INT32 lFirst = 0;
+  INT32 lSecond = 0;
+  char szText[80] = {};
+  INT32 lValues[3] = {};
+  // All numbers 0, the text all zero bytes.
+  void Reset();
+};
+constexpr int kReturnedItemCount = 5;
+
 // A loaded item's title without its "[column] " prefix.
 CString StripColumnPrefix(const CString& strTitle);
 // The row text of an attachment: its name and size in KB.

@@ -578,6 +578,8 @@ void InfoTagRecord::Fill(BYTE cKind, LPCSTR pszText1, LPCSTR pszText2) {
   if (pszText2) std::memcpy(m_szText2, pszText2, std::min(std::strlen(pszText2), sizeof m_szText2));
 }
 
+CString InfoTagRecord::ToText() const { return CString(reinterpret_cast<const char*>(this), int(sizeof *this)); }
+
 BOOL InfoTagRecord::HasSignature() const {
   return std::memcmp(m_szSignature, kInfoTagSignature, sizeof m_szSignature) == 0;
 }

@@ -165,6 +165,8 @@ struct InfoTagRecord {
   // Resets the record, then sets the kind and the two texts (cut at 20 and 40 bytes).
   void Fill(BYTE cKind, LPCSTR pszText1, LPCSTR pszText2);
   BOOL HasSignature() const;
+  // The record's 70 bytes as they go into an item's body.
+  CString ToText() const;
 };
 static_assert(sizeof(InfoTagRecord) == 70);
 #pragma pack(pop)

@@ -8,6 +8,8 @@
 
 #include "../core/TestUtil.h"
 #include "htmleditor/DomDocument.h"
+#include "htmleditor/HtmlEditor.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/html/HtmlEdit.h"
 
 struct DomFixture {
@@ -64,6 +66,32 @@ struct DomFixture {
     ADD_FAILURE() << "no text " << text << " below " << tag;
   }
 };
+
+// Pumps the loop, timers included, until `done` or about five seconds passed.
+template <class F>
+bool PumpUntil(F done) {
+  for (int i = 0; i < 500 && !done(); ++i) {
+    PumpUntilIdle(50);
+    if (!done()) Sleep(10);
+  }
+  return done();
+}
+
+// Presses the key on the document window with the modifiers held; TRUE when it was taken.
+inline BOOL PressOnServer(CHtmlEditor* editor, UINT vk, bool ctrl, bool shift = false) {
+  if (ctrl) InjectKey(VK_CONTROL, true);
+  if (shift) InjectKey(VK_SHIFT, true);
+  PumpUntilIdle();
+  MSG msg{};
+  msg.hwnd = editor->m_wndServer.GetSafeHwnd();
+  msg.message = WM_KEYDOWN;
+  msg.wParam = vk;
+  BOOL taken = editor->m_wndServer.PreTranslateMessage(&msg);
+  if (shift) InjectKey(VK_SHIFT, false);
+  if (ctrl) InjectKey(VK_CONTROL, false);
+  PumpUntilIdle();
+  return taken;
+}
 
 // Catches the message boxes shown while it lives, answers each with OK and keeps them as
 // "caption: text".

@@ -33,16 +33,6 @@ CRect WindowRectIn(HWND w, HWND parent) {
   return r;
 }
 
-// Pumps the loop until `done` or about five seconds passed.
-template <class F>
-bool PumpUntil(F done) {
-  for (int i = 0; i < 500 && !done(); ++i) {
-    PumpUntilIdle(50);
-    if (!done()) Sleep(10);
-  }
-  return done();
-}
-
 // A dialog-like window with a placeholder, hosting one editor over it as the info composer
 // does, and waiting for its first ready document.
 struct EditorHost {
@@ -424,22 +414,6 @@ struct ServerRecorder {
   ServerRecorder& operator=(const ServerRecorder&) = delete;
 };
 
-// Presses the key on the document window with the modifiers held; TRUE when it was taken.
-BOOL PressOnServer(CHtmlEditor* editor, UINT vk, bool ctrl, bool shift = false) {
-  if (ctrl) InjectKey(VK_CONTROL, true);
-  if (shift) InjectKey(VK_SHIFT, true);
-  PumpUntilIdle();
-  MSG msg{};
-  msg.hwnd = editor->m_wndServer.GetSafeHwnd();
-  msg.message = WM_KEYDOWN;
-  msg.wParam = vk;
-  BOOL taken = editor->m_wndServer.PreTranslateMessage(&msg);
-  if (shift) InjectKey(VK_SHIFT, false);
-  if (ctrl) InjectKey(VK_CONTROL, false);
-  PumpUntilIdle();
-  return taken;
-}
-
 TEST(EditingWindow, DocumentWindowInDesignMode) {
   EditorHost h;
   ASSERT_TRUE(h.viewMade);
@@ -459,7 +433,10 @@ TEST(EditingWindow, DocumentWindowInDesignMode) {
   EXPECT_NE(std::string(h.editor->m_document.GetDocumentHtml()).find("<HR"), std::string::npos);
   EXPECT_TRUE(PressOnServer(h.editor, 'Z', true));  // the line is undone
   EXPECT_EQ(std::string(h.editor->m_document.GetDocumentHtml()).find("<HR"), std::string::npos);
-  for (UINT key : {'N', 'T', 'O', 'R'}) EXPECT_TRUE(PressOnServer(h.editor, key, true)) << char(key);
+  {
+    BoxCatcher boxes;  // the table keys tell where the cursor is not in a table
+    for (UINT key : {'N', 'T', 'O', 'R'}) EXPECT_TRUE(PressOnServer(h.editor, key, true)) << char(key);
+  }
   EXPECT_FALSE(PressOnServer(h.editor, 'T', true, true));  // Ctrl+Shift+T is no shortcut
   EXPECT_FALSE(PressOnServer(h.editor, 'A', false));
   EXPECT_FALSE(PressOnServer(h.editor, 'B', true));  // left to the document window

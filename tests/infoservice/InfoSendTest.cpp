@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "core/connections/PacketSequence.h"
 #include "frames/comm/DataWindowRegistry.h"
 #include "info/service/InfoItemContent.h"
+#include "htmleditor/HtmlEditor.h"
 #include "info/service/InfoSend.h"
 #include "info/service/res/InfoServiceIds.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/win/Paint.h"
 #include "tests/core/Installation.h"
 #include "tests/formula/Gbk.h"
@@ -48,7 +51,8 @@ class TestInfoSend : public CInfoSend {
   }
   CString PickAttachmentFile() override { return pick.c_str(); }
   time_t Now() override { return now; }
-  CInfoSendEditor* CreateEditor() override { return failEditor ? nullptr : CInfoSend::CreateEditor(); }
+  // The records are checked against bodies kept as plain text; the HTML editor has its own test.
+  CInfoSendEditor* CreateEditor() override { return failEditor ? nullptr : new CInfoSendTextEditor; }
 };
 
 struct SentRecord {
@@ -315,6 +319,66 @@ TEST_F(InfoSendTest, TheEditorToolBarAndAnEditorThatCannotBeMade) {
   ASSERT_EQ(1u, broken->notices.size());
   EXPECT_EQ("Error creating CHtmlEditor", broken->notices[0]);
   delete broken;
+}
+
+// The composer as the menu command opens it: the HTML editor under its bar, a typed paragraph
+// made bold from the bar, a quick table, and the HTML that goes out in GBK.
+TEST_F(InfoSendTest, ComposingInTheHtmlEditor) {
+  CInfoSend* pSend = ShowInfoSendDialog(nullptr);
+  ASSERT_NE(nullptr, pSend);
+  pSend->ShowWindow(SW_SHOW);
+  Deliver(pSend, TextAnswer(pSend->GetRequesterKey(), kColumnsText));
+  CHtmlEditor* pEditor = pSend->GetEditor()->GetHtmlEditor();
+  ASSERT_NE(nullptr, pEditor);
+  for (int i = 0; i < 300 && (!pEditor->m_bReady || pEditor->m_bReloadPending); ++i) {
+    PumpUntilIdle(50);
+    Sleep(10);
+  }
+  ASSERT_TRUE(pEditor->m_bReady);
+  CHyperToolBar* pBar = pSend->GetToolBar();
+  EXPECT_EQ(pEditor, pBar->GetEditor());
+  EXPECT_TRUE(pBar->IsWindowVisible());
+  CRect rcBar, rcEditor;
+  pBar->GetWindowRect(&rcBar);
+  pEditor->GetWindowRect(&rcEditor);
+  EXPECT_LE(rcBar.bottom, rcEditor.top) << "the bar sits above the editor";
+  EXPECT_TRUE(pBar->IsButtonChecked(HYPERBAR_EDIT_MODE)) << "the editor's notices reach the bar";
+
+  ::SetFocus(pEditor->m_wndServer.GetSafeHwnd());
+  InjectText("今日行情");
+  PumpUntilIdle();
+  pEditor->ExecCommand(IDM_SELECTALL, VARIANT{}, TRUE);
+  pSend->SendMessage(WM_COMMAND, HYPERBAR_BOLD, 0);
+  InjectKeyPress(VK_END);
+  PumpUntilIdle();
+  ASSERT_TRUE(pEditor->GetDocument().InsertTable(2, 2));
+  PumpUntilIdle();
+  QSaveWindowImage(pSend->GetSafeHwnd(), (testing::TempDir() + "info-send-editor.png").c_str());
+  // The bar's glyphs are drawn: its bold button is not one flat colour.
+  CRect rcBold;
+  pBar->GetItemRect(5, &rcBold);
+  pBar->ClientToScreen(&rcBold);
+  HDC screen = ::GetDC(nullptr);
+  std::set<COLORREF> colours;
+  for (int x = rcBold.left; x < rcBold.right; ++x) colours.insert(::GetPixel(screen, x, rcBold.CenterPoint().y));
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_GE(colours.size(), 2u);
+
+  pSend->m_comboTitle.SetWindowText("Title");
+  pSend->m_comboColumn.SetCurSel(0);
+  pSend->SendMessage(WM_COMMAND, IDOK, 0);
+  const auto submits = Sent(0x0C06);
+  ASSERT_EQ(1u, submits.size());
+  const std::string record(submits[0].bytes.begin(), submits[0].bytes.end());
+  const size_t html = record.find("<HTML>");
+  ASSERT_NE(std::string::npos, html) << "the whole document goes out";
+  const std::string body = record.substr(html, record.find("</HTML>") - html);
+  EXPECT_NE(std::string::npos, body.find(Gbk("<B>今日行情"))) << body;
+  EXPECT_NE(std::string::npos, body.find("<BODY topMargin=2 leftMargin=3>")) << "the bar's base settings";
+  EXPECT_NE(std::string::npos, body.find("<TD><P>&nbsp;</P></TD>")) << body;
+  EXPECT_EQ(std::string::npos, body.find("&#x")) << "no entity text in the program's code page";
+  pSend->DestroyWindow();
+  PumpUntilIdle();
 }
 
 TEST_F(InfoSendTest, NoDialogForAUserWithoutRights) {

@@ -9,6 +9,8 @@
 
 #include "commlib/QevComm.h"
 #include "datastore/files/MemBlock.h"
+#include "info/service/InfoContent.h"
+#include "info/service/InfoSendRecords.h"
 #include "info/service/InfoServiceRequests.h"
 
 namespace {
@@ -285,6 +287,23 @@ TEST(InfoTagRecord, ResetAndFill) {
   EXPECT_EQ("editor-with-a-long-r", std::string(tag.m_szText1, 20));
   EXPECT_EQ("name" + std::string(36, ' '), std::string(tag.m_szText2, 40));
   EXPECT_TRUE(tag.HasSignature());
+  EXPECT_EQ(std::string("WOLQE\x01\x02KP\x01" "editor-with-a-long-r" "name", 34) + std::string(36, ' '),
+            std::string(tag.ToText().GetString(), size_t(tag.ToText().GetLength())));
+  tag.m_szSignature[8] = 'Q';  // another signature, as the service may fill in
+  EXPECT_FALSE(tag.HasSignature());
+}
+
+TEST(InfoSenderRecords, HighestGradeAndReturnedItems) {
+  EXPECT_EQ(0x01000000u, TopGradeBit(0x01800000));
+  EXPECT_EQ(0u, TopGradeBit(0x00400000 | 0x10000000)) << "no grade bit";
+  ReturnedItemRecord item;
+  item.lFirst = 3;
+  item.lValues[2] = 7;
+  std::memset(item.szText, 'x', sizeof item.szText);
+  item.Reset();
+  EXPECT_EQ(0, item.lFirst);
+  EXPECT_EQ(0, item.lValues[2]);
+  EXPECT_EQ(std::string(80, '\0'), std::string(item.szText, 80));
 }
 
 }  // namespace

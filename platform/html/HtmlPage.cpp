@@ -735,6 +735,8 @@ struct Page::Impl {
   // a build): floats and positioned boxes reach across blocks, so a page with them is
   // always laid out whole.
   enum class Patchable { Unknown, Yes, No } patchable = Patchable::Unknown;
+  // Whether BODY's children are drawn only where they are (no floats, no positioned boxes).
+  Patchable stacked = Patchable::Unknown;
 
   Impl(PageHost& h, const std::string& text, const std::string& u, const std::string& cs, int zoom)
       : host(h), html(text), url(u), charset(cs) {
@@ -747,6 +749,7 @@ struct Page::Impl {
     numbered.clear();
     numberedFound = false;
     patchable = Patchable::Unknown;
+    stacked = Patchable::Unknown;
     c = std::make_unique<Container>(host, url, charset, z);
     static thread_local std::unique_ptr<litehtml::context> shared;
     if (!shared) {
@@ -893,6 +896,43 @@ struct Page::Impl {
   }
 };
 
+namespace {
+
+// The engine offers no way to put a child at a given place; its child list is reached
+// through a class of its own kind.
+struct ChildList : litehtml::element {
+  static litehtml::elements_vector& Of(litehtml::element& e) { return e.*(&ChildList::m_children); }
+};
+
+litehtml::element::ptr BodyOf(const litehtml::document::ptr& doc) {
+  litehtml::element::ptr root = doc ? doc->root() : nullptr;
+  for (size_t i = 0; root && i < root->get_children_count(); ++i)
+    if (litehtml::element::ptr c = root->get_child(int(i)); c && c->is_body()) return c;
+  return nullptr;
+}
+
+// Floats and positioned boxes take part in the layout of blocks other than their own; a box
+// moved by a relative position is drawn outside its block.
+bool ReachesAcross(const litehtml::element::ptr& el, bool relativeToo) {
+  if (el->get_float() != litehtml::float_none) return true;
+  litehtml::element_position pos = el->get_element_position();
+  if (pos != litehtml::element_position_static && (relativeToo || pos != litehtml::element_position_relative))
+    return true;
+  for (size_t i = 0; i < el->get_children_count(); ++i)
+    if (ReachesAcross(el->get_child(int(i)), relativeToo)) return true;
+  return false;
+}
+
+// A child of BODY that is laid out as a block of its own, one under the other.
+bool StackedBlock(const litehtml::element::ptr& el) {
+  litehtml::style_display d = el->get_display();
+  return (d == litehtml::display_block || d == litehtml::display_table || d == litehtml::display_list_item) &&
+         !el->is_replaced() && el->get_float() == litehtml::float_none &&
+         el->get_element_position() == litehtml::element_position_static;
+}
+
+}  // namespace
+
 Page::Page(PageHost& host, const std::string& html, const std::string& url, const std::string& charset, int zoom)
     : m(std::make_unique<Impl>(host, html, url, charset, zoom)) {}
 
@@ -919,7 +959,23 @@ void Page::Draw(HDC hdc, int sx, int sy, const RECT& clip) {
   litehtml::position pc{clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top};
   m->c->m_drawDc = hdc;
   int saved = SaveDC(hdc);
+  // The engine walks every element of the page on every paint; on a long page of blocks one
+  // under the other, only those that reach into the clip are handed to it.
+  litehtml::element::ptr body = BodyOf(m->doc);
+  if (m->stacked == Impl::Patchable::Unknown)
+    m->stacked = body && !ReachesAcross(body, true) ? Impl::Patchable::Yes : Impl::Patchable::No;
+  litehtml::elements_vector all;
+  if (m->stacked == Impl::Patchable::Yes && body) {
+    litehtml::elements_vector& children = ChildList::Of(*body);
+    const litehtml::position origin = body->get_placement();
+    const int top = clip.top + sy - origin.y, bottom = clip.bottom + sy - origin.y;
+    all.swap(children);
+    for (auto& c : all)
+      if (!StackedBlock(c) || !c->get_css_height().is_predefined() || (c->bottom() > top && c->top() < bottom))
+        children.push_back(c);
+  }
   m->doc->draw(reinterpret_cast<uint_ptr>(hdc), -sx, -sy, &pc);
+  if (!all.empty()) ChildList::Of(*body).swap(all);
   if (auto link = m->focusLink.lock()) {
     litehtml::position p = link->get_placement();
     RECT r{p.x - sx - 1, p.y - sy, p.x - sx + p.width + 1, p.y - sy + p.height};
@@ -1257,37 +1313,6 @@ const std::map<int, litehtml::element::ptr>& IndexOf(Page::Impl& impl) {
 
 namespace {
 
-// The engine offers no way to put a child at a given place; its child list is reached
-// through a class of its own kind.
-struct ChildList : litehtml::element {
-  static litehtml::elements_vector& Of(litehtml::element& e) { return e.*(&ChildList::m_children); }
-};
-
-litehtml::element::ptr BodyOf(const litehtml::document::ptr& doc) {
-  litehtml::element::ptr root = doc ? doc->root() : nullptr;
-  for (size_t i = 0; root && i < root->get_children_count(); ++i)
-    if (litehtml::element::ptr c = root->get_child(int(i)); c && c->is_body()) return c;
-  return nullptr;
-}
-
-// Floats and positioned boxes take part in the layout of blocks other than their own.
-bool ReachesAcross(const litehtml::element::ptr& el) {
-  if (el->get_float() != litehtml::float_none) return true;
-  litehtml::element_position pos = el->get_element_position();
-  if (pos != litehtml::element_position_static && pos != litehtml::element_position_relative) return true;
-  for (size_t i = 0; i < el->get_children_count(); ++i)
-    if (ReachesAcross(el->get_child(int(i)))) return true;
-  return false;
-}
-
-// A child of BODY that is laid out as a block of its own, one under the other.
-bool StackedBlock(const litehtml::element::ptr& el) {
-  litehtml::style_display d = el->get_display();
-  return (d == litehtml::display_block || d == litehtml::display_table || d == litehtml::display_list_item) &&
-         !el->is_replaced() && el->get_float() == litehtml::float_none &&
-         el->get_element_position() == litehtml::element_position_static;
-}
-
 // What a block inherits from BODY: a replacement is styled below a stand-in BODY, which must
 // hand down the same.
 bool SameInherited(const litehtml::element::ptr& a, const litehtml::element::ptr& b) {
@@ -1321,7 +1346,7 @@ bool Page::ReplaceBodyChildren(int first, int count, const std::string& htmlUtf8
   if (!body || count <= 0 || m->width <= 0) return false;
   litehtml::elements_vector& children = ChildList::Of(*body);
   if (m->patchable == Impl::Patchable::Unknown)
-    m->patchable = ReachesAcross(m->doc->root()) ? Impl::Patchable::No : Impl::Patchable::Yes;
+    m->patchable = ReachesAcross(m->doc->root(), false) ? Impl::Patchable::No : Impl::Patchable::Yes;
   if (m->patchable != Impl::Patchable::Yes) return false;
   size_t at = 0;
   for (; at < children.size(); ++at)
@@ -1356,7 +1381,7 @@ bool Page::ReplaceBodyChildren(int first, int count, const std::string& htmlUtf8
   }
   litehtml::elements_vector fresh = ChildList::Of(*shellBody);
   for (auto& el : fresh)
-    if (!StackedBlock(el) || ReachesAcross(el)) {
+    if (!StackedBlock(el) || ReachesAcross(el, true)) {
       dropShell();
       return false;
     }

@@ -2,6 +2,7 @@
 // lay out and draw exactly as a page built whole from the same document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -60,14 +61,21 @@ struct EditedPage {
   }
 };
 
-std::vector<uint32_t> Pixels(qhtml::Page& page, int sy) {
+// The page drawn at a scroll position, in bands of `band` pixels (each its own paint).
+std::vector<uint32_t> Pixels(qhtml::Page& page, int sy, int band = kPageHeight) {
   void* bits = nullptr;
   HBITMAP bmp = CreateTestDibSection(kPageWidth, kPageHeight, &bits);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, bmp);
   RECT all{0, 0, kPageWidth, kPageHeight};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  page.Draw(dc, 0, sy, all);
+  for (int y = 0; y < kPageHeight; y += band) {
+    RECT clip{0, y, kPageWidth, std::min(kPageHeight, y + band)};
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);  // as a window's paint is
+    page.Draw(dc, 0, sy, clip);
+    RestoreDC(dc, saved);
+  }
   auto* p = static_cast<uint32_t*>(bits);
   std::vector<uint32_t> px(p, p + kPageWidth * kPageHeight);
   SelectObject(dc, old);
@@ -146,6 +154,14 @@ TEST(EditRendering, RandomEditsKeepThePageAsAWholeBuild) {
   }
   // Most edits stay inside one block: they must not all have fallen back to a whole build.
   EXPECT_GT(patched, 100);
+}
+
+// A paint hands the page engine only the blocks that reach into its clip: painted in narrow
+// bands, the page looks as painted at once.
+TEST(EditRendering, PaintsInBandsMatchOnePaint) {
+  EditedPage e(std::string(kMixedBody) + kMixedBody);
+  for (int sy : {0, 150, 400})
+    for (int band : {7, 40}) EXPECT_EQ(Pixels(*e.page, sy, band), Pixels(*e.page, sy)) << sy << " " << band;
 }
 
 // Which edits are laid out block by block, and which pages are always built whole.

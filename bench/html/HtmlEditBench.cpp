@@ -1,5 +1,5 @@
 // Typing one character in the middle of a 200 KB document of news paragraphs and tables in
-// the HTML editing component: the edit, the page built again for drawing, its layout and the
+// the HTML editing component: the edit, the changed block drawn and laid out again, and the
 // paint of the visible part; beside it a plain parse and layout of the same text by the page
 // engine. "edit_ms" is what a keystroke costs (one 60 Hz frame is 16.7 ms); "ratio" is the
 // edit's time over the plain layout's.
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/html/HtmlEdit.h"
+#include "platform/html/HtmlEditRendering.h"
 #include "platform/html/HtmlPage.h"
 
 namespace {
@@ -60,12 +61,15 @@ void BM_TypeOneCharacter(benchmark::State& state) {
   doc->Document()->put_designMode(on);
   SysFreeString(on);
   std::unique_ptr<qhtml::Page> page;
-  std::vector<const qhtml::dom::Node*> ids;
-  // What the document window does after every change.
+  qhtml::EditRendering rendering;
+  // What the document window does after every change: the changed blocks laid out again, or
+  // the page built whole when that cannot be done.
   doc->changed = [&](qhtml::dom::Node*) {
-    page = std::make_unique<qhtml::Page>(host, qhtml::dom::RenderHtml(*doc->Root(), ids), "file:///news.htm", "utf-8", 2);
+    if (page && rendering.Patch(*doc->Root(), *page)) return;
+    page = std::make_unique<qhtml::Page>(host, rendering.Html(*doc->Root()), "file:///news.htm", "utf-8", 2);
     page->Layout(kEditWidth, kEditHeight);
   };
+  doc->changed(nullptr);
   std::vector<qhtml::dom::NodeP> paragraphs;
   qhtml::dom::Collect(doc->Root(), "P", paragraphs);
   qhtml::dom::Node* middle = paragraphs[paragraphs.size() / 2]->children.front().get();
@@ -77,8 +81,7 @@ void BM_TypeOneCharacter(benchmark::State& state) {
     // The window shows the part of the page around the caret.
     int sy = 0;
     RECT r;
-    for (size_t i = 0; i < ids.size(); ++i)
-      if (ids[i] == middle && page->ElementBox(int(i), r)) sy = std::max(0, int(r.top) - kEditHeight / 2);
+    if (page->ElementBox(rendering.IdOf(middle), r)) sy = std::max(0, int(r.top) - kEditHeight / 2);
     page->Draw(surface.dc, 0, sy, clip);
     editSeconds += std::chrono::duration<double>(EditClock::now() - t0).count();
   }

@@ -124,7 +124,7 @@ bool TableStructure(const Node* n) {
                n->Is("COLGROUP") || n->Is("SELECT"));
 }
 
-void Render(const Node& n, std::u16string& out, std::vector<const Node*>& ids, bool inHead) {
+void Render(const Node& n, std::u16string& out, Numbering& ids, bool inHead) {
   switch (n.type) {
     case NodeType::Document:
       for (const NodeP& c : n.children) Render(*c, out, ids, inHead);
@@ -136,8 +136,7 @@ void Render(const Node& n, std::u16string& out, std::vector<const Node*>& ids, b
         EscapeText(n.text, out, false);
         break;
       }
-      out += u"<q-t data-qid=" + U16(std::to_string(ids.size())) + u">";
-      ids.push_back(&n);
+      out += u"<q-t data-qid=" + U16(std::to_string(ids.Number(&n))) + u">";
       EscapeText(n.text, out, false);
       out += u"</q-t>";
       break;
@@ -153,8 +152,7 @@ void Render(const Node& n, std::u16string& out, std::vector<const Node*>& ids, b
         EscapeText(a.value, out, true);
         out += u'"';
       }
-      out += u" data-qid=" + U16(std::to_string(ids.size())) + u">";
-      ids.push_back(&n);
+      out += u" data-qid=" + U16(std::to_string(ids.Number(&n))) + u">";
       if (IsVoidTag(n.tag)) break;
       bool head = inHead || n.Is("HEAD") || n.Is("TITLE") || n.Is("SCRIPT") || n.Is("STYLE") || n.Is("TEXTAREA") ||
                   n.Is("OPTION");
@@ -361,9 +359,21 @@ std::vector<NodeP> ParseFragment(const std::string& utf8, std::string_view conte
 }
 
 std::string RenderHtml(const Node& root, std::vector<const Node*>& ids) {
+  struct InOrder : Numbering {
+    std::vector<const Node*>& ids;
+    explicit InOrder(std::vector<const Node*>& v) : ids(v) {}
+    int Number(const Node* n) override {
+      ids.push_back(n);
+      return int(ids.size() - 1);
+    }
+  } numbering(ids);
   ids.clear();
+  return RenderHtml(root, numbering);
+}
+
+std::string RenderHtml(const Node& node, Numbering& numbering) {
   std::u16string s;
-  Render(root, s, ids, false);
+  Render(node, s, numbering, false);
   return ToUtf8(s);
 }
 

@@ -79,6 +79,16 @@ std::u16string TextContent(const Node& node);  // the texts below, as they are
 // texts that can hold the caret are wrapped in Q-T elements numbered likewise; empty blocks
 // get a line break so that they keep a line's height.
 std::string RenderHtml(const Node& root, std::vector<const Node*>& ids);
+// The numbers of the nodes that the drawn document numbers, asked in document order.
+class Numbering {
+ public:
+  virtual int Number(const Node* node) = 0;
+
+ protected:
+  ~Numbering() = default;
+};
+// As above with numbers of the caller's; `node` may also be one block of BODY.
+std::string RenderHtml(const Node& node, Numbering& numbering);
 
 // Kinds of tags.
 bool IsVoidTag(std::string_view upperTag);

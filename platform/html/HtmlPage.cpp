@@ -728,6 +728,15 @@ struct Page::Impl {
   // build: the caret and the selection ask on every painting.
   std::map<int, litehtml::element::ptr> numbered;
   bool numberedFound = false;
+  // The document's size as last laid out: a replacement of BODY's children lays out only
+  // part of the page, and the engine's own figure is kept only by a whole layout.
+  int docWidth = 0, docHeight = 0;
+  // Whether BODY's children can be replaced one by one (found at the first replacement after
+  // a build): floats and positioned boxes reach across blocks, so a page with them is
+  // always laid out whole.
+  enum class Patchable { Unknown, Yes, No } patchable = Patchable::Unknown;
+  // Whether BODY's children are drawn only where they are (no floats, no positioned boxes).
+  Patchable stacked = Patchable::Unknown;
 
   Impl(PageHost& h, const std::string& text, const std::string& u, const std::string& cs, int zoom)
       : host(h), html(text), url(u), charset(cs) {
@@ -739,6 +748,8 @@ struct Page::Impl {
     doc.reset();
     numbered.clear();
     numberedFound = false;
+    patchable = Patchable::Unknown;
+    stacked = Patchable::Unknown;
     c = std::make_unique<Container>(host, url, charset, z);
     static thread_local std::unique_ptr<litehtml::context> shared;
     if (!shared) {
@@ -885,6 +896,43 @@ struct Page::Impl {
   }
 };
 
+namespace {
+
+// The engine offers no way to put a child at a given place; its child list is reached
+// through a class of its own kind.
+struct ChildList : litehtml::element {
+  static litehtml::elements_vector& Of(litehtml::element& e) { return e.*(&ChildList::m_children); }
+};
+
+litehtml::element::ptr BodyOf(const litehtml::document::ptr& doc) {
+  litehtml::element::ptr root = doc ? doc->root() : nullptr;
+  for (size_t i = 0; root && i < root->get_children_count(); ++i)
+    if (litehtml::element::ptr c = root->get_child(int(i)); c && c->is_body()) return c;
+  return nullptr;
+}
+
+// Floats and positioned boxes take part in the layout of blocks other than their own; a box
+// moved by a relative position is drawn outside its block.
+bool ReachesAcross(const litehtml::element::ptr& el, bool relativeToo) {
+  if (el->get_float() != litehtml::float_none) return true;
+  litehtml::element_position pos = el->get_element_position();
+  if (pos != litehtml::element_position_static && (relativeToo || pos != litehtml::element_position_relative))
+    return true;
+  for (size_t i = 0; i < el->get_children_count(); ++i)
+    if (ReachesAcross(el->get_child(int(i)), relativeToo)) return true;
+  return false;
+}
+
+// A child of BODY that is laid out as a block of its own, one under the other.
+bool StackedBlock(const litehtml::element::ptr& el) {
+  litehtml::style_display d = el->get_display();
+  return (d == litehtml::display_block || d == litehtml::display_table || d == litehtml::display_list_item) &&
+         !el->is_replaced() && el->get_float() == litehtml::float_none &&
+         el->get_element_position() == litehtml::element_position_static;
+}
+
+}  // namespace
+
 Page::Page(PageHost& host, const std::string& html, const std::string& url, const std::string& charset, int zoom)
     : m(std::make_unique<Impl>(host, html, url, charset, zoom)) {}
 
@@ -898,18 +946,36 @@ void Page::Layout(int width, int height) {
   if (m->doc) {
     m->doc->media_changed();
     m->doc->render(std::max(width, 1));
+    m->docWidth = m->doc->width();
+    m->docHeight = m->doc->height();
   }
 }
 
-int Page::Width() const { return m->doc ? m->doc->width() : 0; }
-int Page::Height() const { return m->doc ? m->doc->height() : 0; }
+int Page::Width() const { return m->doc ? m->docWidth : 0; }
+int Page::Height() const { return m->doc ? m->docHeight : 0; }
 
 void Page::Draw(HDC hdc, int sx, int sy, const RECT& clip) {
   if (!m->doc) return;
   litehtml::position pc{clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top};
   m->c->m_drawDc = hdc;
   int saved = SaveDC(hdc);
+  // The engine walks every element of the page on every paint; on a long page of blocks one
+  // under the other, only those that reach into the clip are handed to it.
+  litehtml::element::ptr body = BodyOf(m->doc);
+  if (m->stacked == Impl::Patchable::Unknown)
+    m->stacked = body && !ReachesAcross(body, true) ? Impl::Patchable::Yes : Impl::Patchable::No;
+  litehtml::elements_vector all;
+  if (m->stacked == Impl::Patchable::Yes && body) {
+    litehtml::elements_vector& children = ChildList::Of(*body);
+    const litehtml::position origin = body->get_placement();
+    const int top = clip.top + sy - origin.y, bottom = clip.bottom + sy - origin.y;
+    all.swap(children);
+    for (auto& c : all)
+      if (!StackedBlock(c) || !c->get_css_height().is_predefined() || (c->bottom() > top && c->top() < bottom))
+        children.push_back(c);
+  }
   m->doc->draw(reinterpret_cast<uint_ptr>(hdc), -sx, -sy, &pc);
+  if (!all.empty()) ChildList::Of(*body).swap(all);
   if (auto link = m->focusLink.lock()) {
     litehtml::position p = link->get_placement();
     RECT r{p.x - sx - 1, p.y - sy, p.x - sx + p.width + 1, p.y - sy + p.height};
@@ -1144,6 +1210,8 @@ void Page::ImageArrived(const std::string& url, const std::string& bytes) {
   m->c->AddImage(url, bytes);
   if (m->doc && m->width > 0) {
     m->doc->render(m->width);
+    m->docWidth = m->doc->width();
+    m->docHeight = m->doc->height();
   }
 }
 
@@ -1242,6 +1310,124 @@ const std::map<int, litehtml::element::ptr>& IndexOf(Page::Impl& impl) {
   return impl.numbered;
 }
 }  // namespace
+
+namespace {
+
+// What a block inherits from BODY: a replacement is styled below a stand-in BODY, which must
+// hand down the same.
+bool SameInherited(const litehtml::element::ptr& a, const litehtml::element::ptr& b) {
+  if (a->get_font_size() != b->get_font_size() || a->line_height() != b->line_height()) return false;
+  static const char* const kInherited[] = {"color",        "font-family", "font-weight", "font-style",
+                                           "text-align",   "white-space", "line-height", "text-decoration",
+                                           "text-indent",  "visibility",  "list-style-type",
+                                           "list-style-position", "border-collapse", "cursor"};
+  for (const char* name : kInherited) {
+    const char* x = a->get_style_property(name, true, "");
+    const char* y = b->get_style_property(name, true, "");
+    if (std::strcmp(x ? x : "", y ? y : "") != 0) return false;
+  }
+  return true;
+}
+
+void Renumber(const litehtml::element::ptr& el, std::map<int, litehtml::element::ptr>& index, bool add) {
+  if (const char* q = el->get_attr("data-qid")) {
+    if (add)
+      index[std::atoi(q)] = el;
+    else
+      index.erase(std::atoi(q));
+  }
+  for (size_t i = 0; i < el->get_children_count(); ++i) Renumber(el->get_child(int(i)), index, add);
+}
+
+}  // namespace
+
+bool Page::ReplaceBodyChildren(int first, int count, const std::string& htmlUtf8) {
+  litehtml::element::ptr body = BodyOf(m->doc);
+  if (!body || count <= 0 || m->width <= 0) return false;
+  litehtml::elements_vector& children = ChildList::Of(*body);
+  if (m->patchable == Impl::Patchable::Unknown)
+    m->patchable = ReachesAcross(m->doc->root(), false) ? Impl::Patchable::No : Impl::Patchable::Yes;
+  if (m->patchable != Impl::Patchable::Yes) return false;
+  size_t at = 0;
+  for (; at < children.size(); ++at)
+    if (const char* q = children[at]->get_attr("data-qid"); q && std::atoi(q) == first) break;
+  if (at + size_t(count) > children.size()) return false;
+  litehtml::elements_vector old(children.begin() + long(at), children.begin() + long(at + size_t(count)));
+  // The root is as high as the window or down to the end of BODY's content, whichever is
+  // more; a root of another height is laid out whole.
+  litehtml::element::ptr root = body->parent();
+  auto rootHeight = [&] {
+    int end = 0;
+    for (auto& c : children) end = std::max(end, c->bottom());
+    return std::max(m->height, body->get_position().y + end);
+  };
+  if (!root || root->get_position().height != rootHeight()) return false;
+  for (auto& el : old)
+    if (!StackedBlock(el)) return false;
+
+  // The engine parses a whole document: the blocks arrive below a stand-in HTML and BODY put
+  // at the end of the real BODY, so that they are styled by the page's rules.
+  size_t before = children.size();
+  m->doc->append_children_from_utf8(*body, htmlUtf8.c_str());
+  if (children.size() != before + 1) return false;
+  litehtml::element::ptr shell = children.back();
+  auto dropShell = [&] { body->removeChild(shell); };
+  litehtml::element::ptr shellBody;
+  for (size_t i = 0; i < shell->get_children_count(); ++i)
+    if (shell->get_child(int(i))->is_body()) shellBody = shell->get_child(int(i));
+  if (!shellBody || shellBody->get_children_count() == 0 || !SameInherited(shellBody, body)) {
+    dropShell();
+    return false;
+  }
+  litehtml::elements_vector fresh = ChildList::Of(*shellBody);
+  for (auto& el : fresh)
+    if (!StackedBlock(el) || ReachesAcross(el, true)) {
+      dropShell();
+      return false;
+    }
+  dropShell();
+
+  // Laid out one under the other from where the first old block began, the margins between
+  // them folded as the engine folds them; what follows moves by the change of height.
+  const int width = body->get_position().width;
+  int top = old.front()->top();
+  ChildList::Of(*shellBody).clear();
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    litehtml::element::ptr el = fresh[i];
+    el->parent(body);
+    el->render(0, 0, width);
+    if (i == 0) {
+      if (el->margin_top() != old.front()->margin_top()) return false;
+    } else {
+      int fold = std::min(fresh[i - 1]->margin_bottom(), el->margin_top());
+      top = fresh[i - 1]->bottom() - std::max(fold, 0);
+    }
+    el->get_position().y += top - el->top();
+  }
+  if (fresh.back()->margin_bottom() != old.back()->margin_bottom()) return false;
+  const int delta = fresh.back()->bottom() - old.back()->bottom();
+
+  IndexOf(*m);
+  for (auto& el : old) {
+    Renumber(el, m->numbered, false);
+    el->parent(nullptr);
+  }
+  children.erase(children.begin() + long(at), children.begin() + long(at + size_t(count)));
+  children.insert(children.begin() + long(at), fresh.begin(), fresh.end());
+  for (size_t i = at + fresh.size(); i < children.size(); ++i) children[i]->get_position().y += delta;
+  for (auto& el : fresh) Renumber(el, m->numbered, true);
+  // A BODY sized by its content grows with it; one of a set height (it fills the window) keeps
+  // it.
+  if (body->get_css_height().is_predefined()) body->get_position().height += delta;
+  root->get_position().height = rootHeight();
+  m->selection.clear();
+
+  litehtml::size size;
+  m->doc->root()->calc_document_size(size);
+  m->docWidth = size.width;
+  m->docHeight = size.height;
+  return true;
+}
 
 bool Page::ElementBox(int id, RECT& r) const {
   const auto& n = IndexOf(*m);

@@ -82,7 +82,7 @@ class Page {
 
   void ImageArrived(const std::string& url, const std::string& bytes);
   void SetZoom(int zoom);  // 0 smallest ... 4 largest, 2 normal
-  // Builds the page again from its text (keeping what the user entered).
+  // Builds the page again from the text it was made from (keeping what the user entered).
   void Rebuild();
   std::string Title() const;
 
@@ -97,6 +97,12 @@ class Page {
   bool ElementBox(int id, RECT& r) const;
   // The innermost numbered element under a point, -1 when none.
   int ElementAt(int x, int y) const;
+  // Replaces `count` children of BODY, from the one numbered `first`, by the blocks of
+  // `htmlUtf8` (numbered in document order with the rest), lays them out where the old ones
+  // began and moves what follows. False, with the page as it was, when that cannot be done
+  // here (floats, positioned boxes, blocks whose margins differ ...): the caller builds the
+  // page again. Rebuild and SetZoom go on building from the text the page was made from.
+  bool ReplaceBodyChildren(int first, int count, const std::string& htmlUtf8);
 
   struct Impl;
 

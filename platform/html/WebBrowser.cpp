@@ -13,6 +13,7 @@
 #include "platform/controls/ControlUtil.h"
 #include "platform/html/HtmlEdit.h"
 #include "platform/html/HtmlEditCore.h"
+#include "platform/html/HtmlEditRendering.h"
 #include "platform/html/HtmlPage.h"
 #include "platform/html/HtmlSource.h"
 #include "platform/sys/UrlHistory.h"
@@ -113,10 +114,12 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   // The page as an editable document, once a host asked for it; it is then what is drawn.
   qhtml::EditDocument* edit = nullptr;
   std::string pageHtml;  // UTF-8 of the page shown last
-  std::vector<const qhtml::dom::Node*> renderIds;
-  std::map<const qhtml::dom::Node*, int> idOf;
+  qhtml::EditRendering rendering;
+  bool pageFromEdit = false;  // the page shown was built from `rendering`
   bool caretOn = true;
   bool selecting = false;
+  int goalX = -1;  // the column Up and Down keep, -1 until one of them is pressed
+  bool movingVertically = false;
 
   ~Impl() {
     if (edit) {
@@ -137,6 +140,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     edit->LoadUtf8(pageHtml.empty() ? "<html><head></head><body></body></html>" : pageHtml, BaseUrl());
     edit->changed = [this](qhtml::dom::Node*) { RebuildFromEdit(true); };
     edit->updateUI = [this] {
+      if (!movingVertically) goalX = -1;  // any other move or change starts a new column
       caretOn = true;
       InvalidateRect(server, nullptr, FALSE);
       Fire([](CWebBrowserEvents* s) { s->UpdateUI(); });
@@ -150,23 +154,35 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
       InvalidateRect(server, nullptr, FALSE);
     };
     edit->layoutBox = [this](qhtml::dom::Node* n, RECT& r) {
-      auto it = idOf.find(n);
-      return page && it != idOf.end() && page->ElementBox(it->second, r);
+      int id = rendering.IdOf(n);
+      return page && id >= 0 && page->ElementBox(id, r);
     };
     RebuildFromEdit(false);
     return edit;
   }
 
-  // The page is built again from the edited document (every element numbered, so that
-  // places in the document and on the screen can be told from each other).
-  void RebuildFromEdit(bool keepScroll) {
+  // The page follows the edited document (every element numbered, so that places in the
+  // document and on the screen can be told from each other): the changed blocks are laid out
+  // again where that is enough, else the page is built again whole.
+  void RebuildFromEdit(bool keepScroll, bool whole = false) {
     if (!edit) return;
-    std::string html = qhtml::dom::RenderHtml(*edit->Root(), renderIds);
-    idOf.clear();
-    for (size_t i = 0; i < renderIds.size(); ++i) idOf[renderIds[i]] = int(i);
+    RECT rc;
+    GetClientRect(server, &rc);
+    if (keepScroll && !whole && page && pageFromEdit && rendering.Patch(*edit->Root(), *page)) {
+      UpdateScroll();
+      RECT now;
+      GetClientRect(server, &now);
+      // A scroll bar that came or went changes the width the page was laid out for.
+      if (now.right != rc.right) Layout();
+      InvalidateRect(server, nullptr, TRUE);
+      ShowCaret();
+      return;
+    }
+    std::string html = rendering.Html(*edit->Root());
     int keepX = sx, keepY = sy;
     page.reset();
     page = std::make_unique<qhtml::Page>(*this, html, BaseUrl(), "utf-8", zoom);
+    pageFromEdit = true;
     Layout();
     if (keepScroll) ScrollTo(keepX, keepY);
     ShowCaret();
@@ -176,10 +192,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   bool CaretRect(const qhtml::EditPoint& p0, RECT& r) {
     if (!page || !p0.node) return false;
     qhtml::EditPoint p = qhtml::edit::Normalise(p0, true);
-    auto id = [&](const qhtml::dom::Node* n) {
-      auto it = idOf.find(n);
-      return it == idOf.end() ? -1 : it->second;
-    };
+    auto id = [&](const qhtml::dom::Node* n) { return rendering.IdOf(n); };
     qhtml::dom::Node* n = p.node.get();
     if (n->IsText()) return id(n) >= 0 && page->CaretAt(id(n), p.offset, r);
     RECT box;
@@ -206,8 +219,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     if (object) *object = nullptr;
     if (!page || !edit) return {};
     int el = page->ElementAt(x, y);
-    if (el >= 0 && size_t(el) < renderIds.size()) {
-      auto* n = const_cast<qhtml::dom::Node*>(renderIds[size_t(el)]);
+    if (qhtml::dom::Node* n = rendering.NodeOf(el)) {
       if (object && (n->Is("IMG") || n->Is("HR") || n->Is("TABLE"))) {
         *object = n;
         return {};
@@ -218,10 +230,8 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
         return {n->Self(), 0};
     }
     int id = -1, off = 0;
-    if (page->TextAt(x, y, id, off) && id >= 0 && size_t(id) < renderIds.size()) {
-      auto* n = const_cast<qhtml::dom::Node*>(renderIds[size_t(id)]);
-      return {n->Self(), off};
-    }
+    if (page->TextAt(x, y, id, off))
+      if (qhtml::dom::Node* n = rendering.NodeOf(id)) return {n->Self(), off};
     qhtml::dom::Node* body = qhtml::dom::Body(edit->Root());
     return body ? qhtml::edit::StartOf(body) : qhtml::EditPoint{};
   }
@@ -245,9 +255,9 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   void DrawEditing(HDC hdc) {
     if (!Editing() || !page) return;
     if (qhtml::dom::Node* obj = edit->SelectedControl()) {
-      auto it = idOf.find(obj);
+      int objId = rendering.IdOf(obj);
       RECT box;
-      if (it != idOf.end() && page->ElementBox(it->second, box)) {
+      if (objId >= 0 && page->ElementBox(objId, box)) {
         OffsetRect(&box, -sx, -sy);
         HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
         RECT outline{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
@@ -293,15 +303,13 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
                                     : (p.offset > 0 ? n->children[size_t(p.offset - 1)].get() : qhtml::dom::PrevInOrder(n));
         if (!start)
           while (k && !k->children.empty()) k = k->children.back().get();
-        while (k && !(k->IsText() && idOf.count(k))) k = start ? qhtml::dom::NextInOrder(k, nullptr) : qhtml::dom::PrevInOrder(k);
+        while (k && !(k->IsText() && rendering.IdOf(k) >= 0)) k = start ? qhtml::dom::NextInOrder(k, nullptr) : qhtml::dom::PrevInOrder(k);
         if (!k) return false;
         n = k;
         off = start ? 0 : int(k->text.size());
       }
-      auto it = idOf.find(n);
-      if (it == idOf.end()) return false;
-      id = it->second;
-      return true;
+      id = rendering.IdOf(n);
+      return id >= 0;
     };
     int ia = 0, oa = 0, ib = 0, ob = 0;
     if (!textId(a, true, ia, oa) || !textId(b, false, ib, ob)) return;
@@ -325,12 +333,18 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     if (!p.node) return;
     edit->Select(extend ? edit->Anchor() : p, p);
   }
+  // Up, Down, Page Up and Page Down keep the caret's column: the x where the first of a run
+  // of them started, even across lines too short to reach it.
   void MoveVertically(int dy, bool extend) {
     RECT r;
     if (!CaretRect(edit->Focus(), r)) return;
+    const int column = goalX >= 0 ? goalX : int(r.left);
     int y = dy < 0 ? r.top + dy : r.bottom + dy;
-    qhtml::EditPoint p = HitPoint(r.left, std::max(0, y), nullptr);
+    qhtml::EditPoint p = HitPoint(column, std::max(0, y), nullptr);
+    movingVertically = true;
     if (p.node) edit->Select(extend ? edit->Anchor() : p, p);
+    movingVertically = false;
+    goalX = column;
     ShowCaret();
   }
 
@@ -478,7 +492,9 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     if (job->subresource) {
       if (!job->fetch.ok) return;
       cache[job->fetch.url] = job->fetch.body;
-      if (page && job->styleSheet) {
+      if (page && job->styleSheet && pageFromEdit) {
+        RebuildFromEdit(true, true);  // the page's own text is behind the edits
+      } else if (page && job->styleSheet) {
         page->Rebuild();
         Layout();
       } else if (page) {
@@ -562,6 +578,7 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     }
     page.reset();
     page = std::make_unique<qhtml::Page>(*this, html, base, cs, zoom);
+    pageFromEdit = false;
     Layout();
   }
 
@@ -662,7 +679,9 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
 
   void SetZoom(int z) {
     zoom = std::clamp(z, 0, 4);
-    if (page) {
+    if (page && pageFromEdit) {
+      RebuildFromEdit(true, true);
+    } else if (page) {
       page->SetZoom(zoom);
       Layout();
     }

@@ -147,6 +147,37 @@ TEST(EditWindow, SelectingWithShiftArrowsAndDoubleClick) {
   EXPECT_EQ(h.Selected(), "beta");
 }
 
+// Up and Down keep the caret's column across a line too short to reach it; any other move
+// starts a new column.
+TEST(EditWindow, UpAndDownKeepTheColumn) {
+  // Six characters into the first or the last line, then two lines down or up.
+  struct Case {
+    bool fromLast;
+    UINT key;
+    const char* body;
+  } cases[] = {
+      {false, VK_DOWN, "<P>abcdefghij</P><P>ab</P><P>abcdefXghij</P>"},
+      {true, VK_UP, "<P>abcdefXghij</P><P>ab</P><P>abcdefghij</P>"},
+  };
+  for (const Case& c : cases) {
+    EditHost h("<p>abcdefghij</p><p>ab</p><p>abcdefghij</p>");
+    h.Click(1, 8);
+    if (c.fromLast) h.Keys({VK_DOWN, VK_DOWN});
+    h.Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT});
+    h.Keys({c.key, c.key});
+    InjectText("X");
+    PumpUntilIdle();
+    EXPECT_EQ(h.Body(), c.body);
+  }
+  // A move along the short line takes its column.
+  EditHost h("<p>abcdefghij</p><p>ab</p><p>abcdefghij</p>");
+  h.Click(1, 8);
+  h.Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_LEFT, VK_DOWN});
+  InjectText("X");
+  PumpUntilIdle();
+  EXPECT_EQ(h.Body(), "<P>abcdefghij</P><P>ab</P><P>aXbcdefghij</P>");
+}
+
 TEST(EditWindow, ClipboardRoundTrip) {
   EditHost h("<p>copy <b>me</b></p>");
   h.Click(1, 8);

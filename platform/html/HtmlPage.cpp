@@ -33,6 +33,14 @@ namespace {
 
 using litehtml::uint_ptr;
 
+// GBK has no no-break space, so "&nbsp;" would be drawn as the converter's "?" marks; it is
+// drawn and measured as the space it stands for.
+std::string GbkForDrawing(const char* utf8) {
+  std::string text(utf8);
+  for (size_t at = 0; (at = text.find("\xC2\xA0", at)) != std::string::npos;) text.replace(at, 2, " ");
+  return QUtf8ToGbk(text);
+}
+
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -294,7 +302,7 @@ class Container : public litehtml::document_container {
     if (!f || !text) return 0;
     auto it = f->widths.find(text);
     if (it != f->widths.end()) return it->second;
-    std::string gbk = QUtf8ToGbk(text);
+    std::string gbk = GbkForDrawing(text);
     HDC dc = MeasureDc();
     HGDIOBJ old = SelectObject(dc, f->font);
     SIZE sz{};
@@ -308,7 +316,7 @@ class Container : public litehtml::document_container {
     auto* f = reinterpret_cast<Font*>(hFont);
     if (!f || !text) return;
     HDC dc = reinterpret_cast<HDC>(hdc);
-    std::string gbk = QUtf8ToGbk(text);
+    std::string gbk = GbkForDrawing(text);
     HGDIOBJ old = SelectObject(dc, f->font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, Rgb(color));

@@ -72,6 +72,17 @@ TEST(WebBrowserPaint, DrawsATableColouredFontsAndAnImage) {
   EXPECT_EQ(CountColour(doc, RECT{199, 5, 200, 15}, RGB(0x55, 0x55, 0x55)), 10);
 }
 
+// A no-break space has no GBK form: it is drawn as the blank it stands for, not as marks.
+TEST(WebBrowserPaint, NoBreakSpacesAreBlank) {
+  TempDir dir;
+  std::string page = dir.Write(
+      "n.htm", "<BODY style=\"margin:0\" bgColor=#ffffff><P>&nbsp;&nbsp;&nbsp;&nbsp;</P>"
+               "<table><tr><td>&nbsp;</td><td>&nbsp;</td></tr></table></BODY>");
+  BrowserHost host(300, 200);
+  ASSERT_TRUE(host.Go(page));
+  EXPECT_EQ(CountPixels(host.Doc(), RECT{0, 0, 300, 200}, [](COLORREF c) { return c != RGB(255, 255, 255); }), 0);
+}
+
 // Pictures and style sheets of a page from a web server come after the page and are laid out
 // when they do (the picture is at the corner once the sheet took the body's margin away).
 TEST(WebBrowserPaint, ImagesFromTheServerArriveLater) {

@@ -1,6 +1,9 @@
 // Bar buttons, the tool bar's button list, its sizes and the placement of its buttons.
 #include "TkTestUtil.h"
 #include "ToolBarTestSupport.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/TkPaintManagerXP.h"
 
 namespace {
 
@@ -147,6 +150,55 @@ TEST_F(ToolBarTest, DockedRowHidesWhatDoesNotFitInBarOrder) {
   bar->GetButton(1)->ChangeButtonStyle(TKBS_HIDDEN, 0);
   bar->RecalcButtonLayout();
   EXPECT_TRUE(chevron->m_hidden.empty());
+}
+
+// A bar given exactly the size it asks for shows every button; a button's length less and the
+// last button goes into the chevron. Under both looks, docked in the frame and in a plain parent.
+TEST_F(ToolBarTest, BarAtItsWantedSizeShowsEveryButton) {
+  IconOnly({ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT});
+  const struct {
+    const char* name;
+    CRuntimeClass* look;
+  } looks[] = {{"XP", RUNTIME_CLASS(CTkPaintManagerXP)}, {"Office 2003", RUNTIME_CLASS(CTkPaintManagerOffice2003)}};
+  const struct {
+    const char* name;
+    std::vector<UINT> ids;
+    bool vertical;
+  } layouts[] = {
+      {"icons", {ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT, ID_TB_OPEN}, false},
+      {"icons and a separator", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, false},
+      {"text", {ID_TB_OPEN, ID_TB_WIDE, ID_TB_SAVE}, false},
+      {"vertical", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, true},
+  };
+  auto allShown = [](CTkToolControlBar* bar) {
+    for (int i = 0; i + 1 < bar->GetButtonsCount(); ++i)
+      if (!bar->GetButton(i)->IsSeparatorItem() && !bar->GetButton(i)->IsShown()) return false;
+    return bar->GetExpandButton()->m_hidden.empty();
+  };
+  for (const auto& look : looks) {
+    LookScope scope(look.look);
+    for (const auto& layout : layouts) {
+      SCOPED_TRACE(std::string(look.name) + ", " + layout.name);
+      CTkToolControlBar* docked =
+          DockedBar(layout.ids, layout.vertical ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP);
+      EXPECT_TRUE(allShown(docked));
+
+      CTkToolControlBar* bar = HostedBar(layout.ids, 10);
+      if (layout.vertical) bar->SetBarStyle(CBRS_LEFT);
+      const CSize wanted = bar->CalcSize(layout.vertical);
+      const CSize given = layout.vertical ? CSize(30, wanted.cy) : CSize(wanted.cx, 26);
+      bar->MoveWindow(0, 0, given.cx, given.cy);
+      bar->RecalcButtonLayout();
+      EXPECT_TRUE(allShown(bar)) << given.cx << " x " << given.cy;
+      // Short of the last button's length: that button, and only it, goes into the chevron.
+      CTkBarButton* last = bar->GetButton(bar->GetButtonsCount() - 2);
+      const CSize lastSize = last->GetArea().Size();
+      bar->MoveWindow(0, 0, given.cx - (layout.vertical ? 0 : lastSize.cx), given.cy - (layout.vertical ? lastSize.cy : 0));
+      bar->RecalcButtonLayout();
+      EXPECT_FALSE(last->IsShown());
+      EXPECT_EQ(bar->GetExpandButton()->m_hidden, std::vector<CTkBarButton*>{last});
+    }
+  }
 }
 
 TEST_F(ToolBarTest, HidingLeavesNoSeparatorAtEitherEnd) {

@@ -201,6 +201,52 @@ TEST_F(ToolBarTest, BarAtItsWantedSizeShowsEveryButton) {
   }
 }
 
+// The program's line-drawing bar: 22 icon tools in a floating bar of fixed size 60 x 260. Under
+// Office 2003 floating rows sit without a gap, so every tool is inside the bar; at 8 bits per
+// pixel the flat look keeps the gap and the plain background.
+TEST_F(ToolBarTest, FixedFloatingBarShowsAllItsToolsUnderOffice2003) {
+  IconOnly({ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT});
+  LookScope scope(RUNTIME_CLASS(CTkPaintManagerOffice2003));
+  std::vector<UINT> ids;
+  const UINT tools[] = {ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT};
+  for (int i = 0; i < 22; ++i) ids.push_back(tools[i % 4]);
+  auto* bar = new CTkToolControlBar;
+  bars.push_back(bar);
+  ASSERT_TRUE(bar->Create(nullptr, frame, AFX_IDW_TOOLBAR + 40, 0x40400079 & ~WS_VISIBLE));
+  bar->SetButtons(ids.data(), int(ids.size()));
+  bar->EnableDocking(0);
+  bar->SetFixedSize(60, 260);
+  frame->FloatControlBar(bar, CPoint(300, 60), CBRS_ALIGN_TOP);
+  frame->ShowControlBar(bar, TRUE, FALSE);
+  PumpUntilIdle();
+  ASSERT_TRUE(bar->IsFloating());
+  CTkPaintManager* pm = ToolkitAutoPtrGet();
+  EXPECT_EQ(pm->GetBarGripperGap(bar), 0);
+  // The program's bar hides in place, which keeps its rows plain; other floating bars are shaded.
+  EXPECT_FALSE(pm->IsToolbarShaded(bar));
+  bar->SetBarStyle(bar->GetBarStyle() & ~CBRS_HIDE_INPLACE);
+  EXPECT_TRUE(pm->IsToolbarShaded(bar));
+  CRect client;
+  bar->GetClientRect(&client);
+  for (int i = 0; i < 22; ++i) {
+    const CRect rc = bar->GetButtonArea(i);
+    EXPECT_TRUE(bar->GetButton(i)->IsShown()) << i;
+    EXPECT_TRUE(rc.left >= client.left && rc.right <= client.right && rc.top >= client.top &&
+                rc.bottom <= client.bottom)
+        << i << ": " << rc.left << "," << rc.top << " " << rc.right << "," << rc.bottom << " in " << client.right
+        << " x " << client.bottom;
+  }
+  // Shaded rows are a gradient look; the flat look of a 256-colour screen keeps the old rows.
+  ScreenDepth depth(8);
+  EXPECT_EQ(pm->GetBarGripperGap(bar), 6);
+  EXPECT_FALSE(pm->IsToolbarShaded(bar));
+  // Docked bars keep their gap under every look.
+  CTkToolControlBar* docked = DockedBar({ID_TB_OPEN, ID_TB_SAVE});
+  ScreenDepth full(32);
+  EXPECT_EQ(pm->GetBarGripperGap(docked), 6);
+  EXPECT_FALSE(pm->IsToolbarShaded(docked));
+}
+
 TEST_F(ToolBarTest, HidingLeavesNoSeparatorAtEitherEnd) {
   IconOnly({ID_TB_OPEN});
   CTkToolControlBar* bar = HostedBar({ID_TB_WIDE, 0, ID_TB_OPEN, 0, ID_TB_CHECK}, 100);

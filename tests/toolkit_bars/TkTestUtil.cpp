@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "toolkit/bars/TkPaintManagerHolder.h"
@@ -35,15 +36,25 @@ std::string TestOutputPath(const char* name) {
   return dir + "/" + name;
 }
 
+bool WritingReferences() {
+  const char* v = getenv(kWriteReferencesVar);
+  return v && *v && strcmp(v, "0") != 0;
+}
+
 std::string CheckSnapshot(TestCanvas& canvas, const char* name) {
   const std::string out = TestOutputPath(name);
   if (!QSaveBitmapPng(canvas.bitmap, out.c_str())) return "cannot write " + out;
   const std::string kept = std::string(QUELBO_TEST_DATA) + "/" + name;
-  struct stat st;
-  if (stat(kept.c_str(), &st) != 0) {
+  // References enter the source tree only on request, after a person has looked at the
+  // picture: a check that made its own reference would pass whatever was drawn.
+  if (WritingReferences()) {
     mkdir(QUELBO_TEST_DATA, 0755);
     return QSaveBitmapPng(canvas.bitmap, kept.c_str()) ? "" : "cannot write " + kept;
   }
+  struct stat st;
+  if (stat(kept.c_str(), &st) != 0)
+    return "no reference " + kept + "; look at " + out + " and run with " + kWriteReferencesVar +
+           "=1 to keep it";
   HBITMAP reference = QLoadImageFile(kept.c_str());
   if (!reference) return "cannot read " + kept;
   BITMAP bm{};

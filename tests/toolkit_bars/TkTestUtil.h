@@ -23,9 +23,12 @@ struct TestCanvas {
 };
 
 // Writes the canvas to the build's test-output folder, and compares it with the snapshot of
-// the same name kept in the test data folder (made from this picture when it is missing).
+// the same name kept in the test data folder; a missing snapshot is a failure. With
+// QUELBO_WRITE_REFERENCES=1 in the environment the picture becomes the kept snapshot instead.
 // Answers an empty string when they agree, else what differs.
 std::string CheckSnapshot(TestCanvas& canvas, const char* name);
+inline constexpr const char* kWriteReferencesVar = "QUELBO_WRITE_REFERENCES";
+bool WritingReferences();
 
 // The test-output folder of the build, with `name` appended.
 std::string TestOutputPath(const char* name);

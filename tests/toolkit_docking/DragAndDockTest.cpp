@@ -147,6 +147,35 @@ TEST_F(DragAndDockTest, TheEdgesOfTheDockingAreaGiveNewRowsInTheirRings) {
   EXPECT_EQ(s.m_rcOutline, CRect(free.left, free.top, free.left + d->m_sizeVertDocked.cx, free.bottom));
 }
 
+// Bars placed by the frame's own docking call, then dropped one after another at the same
+// point of the free area's left edge: each drop docks there, none floats. Resizable bars are
+// dragged by their captions, tool bars by their bodies.
+TEST_F(DragAndDockTest, ThreeDropsAtOneEdgeDockThreeBars) {
+  for (bool bTools : {false, true}) {
+    SCOPED_TRACE(bTools ? "tool bars" : "resizable bars");
+    std::vector<CTkControlBar*> moved;
+    for (UINT nID : {0x7530u, 0x7531u, 0x7532u}) {
+      CTkControlBar* bar = bTools ? NewBar<CDragToolBar>(nID, true, "tool") : NewBar<CTkControlBar>(nID);
+      frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+      moved.push_back(bar);
+    }
+    Layout();
+    const CRect free = FreeArea();
+    const CPoint drop(free.left + 2, free.CenterPoint().y);
+    for (size_t i = 0; i < moved.size(); ++i) {
+      CTkControlBar* bar = moved[i];
+      const CPoint from = bTools ? WindowRect(bar).CenterPoint() : Caption(bar);
+      Gesture(from, {from + CSize(30, 30), drop});
+      Layout();
+      EXPECT_FALSE(bar->IsFloating()) << "drop " << i;
+      auto* dock = dynamic_cast<CTkDockBar*>(bar->m_pDockBar);
+      ASSERT_NE(dock, nullptr) << "drop " << i;
+      EXPECT_EQ(dock->GetDlgCtrlID(), int(AFX_IDW_DOCKBAR_LEFT)) << "drop " << i;
+    }
+    Reset();
+  }
+}
+
 TEST_F(DragAndDockTest, AResizableBarDraggedWithTheMouseLandsWhereTheStateSaid) {
   struct Case {
     const char* what;

@@ -3,6 +3,7 @@
 #include "PopupTestSupport.h"
 #include "TkTestUtil.h"
 #include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
 
 namespace {
 
@@ -184,16 +185,28 @@ TEST_F(PopupMenuTest, OwnerDrawnItemsAreOfferedToTheTarget) {
 }
 
 TEST_F(PopupMenuTest, PaintedMenus) {
+  // The menus open over a window of the tool bars' colour, so that their shadows darken known
+  // pixels: the button's shadow beside a dropped-down menu is that colour darkened, not black.
+  const COLORREF kBar = RGB(213, 209, 202);
+  CBrush barBrush(kBar);
+  CWnd background;
+  ASSERT_TRUE(background.CreateEx(0, AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(barBrush.GetSafeHandle())),
+                                  "background", WS_POPUP | WS_VISIBLE, CRect(200, 50, 600, 450), target, 0));
+  PumpUntilIdle();
   const struct {
     const char* name;
     DWORD flags;
     bool combined;
+    CRuntimeClass* look;
   } cases[] = {
-      {"popup_menu.png", 0, false},
-      {"popup_dropdown_combined.png", PMTF_ALIGN_BOTTOM | PMTF_COMBINE, true},
+      {"popup_menu.png", 0, false, nullptr},
+      {"popup_dropdown_combined.png", PMTF_ALIGN_BOTTOM | PMTF_COMBINE, true, nullptr},
+      {"popup_dropdown_combined_2003.png", PMTF_ALIGN_BOTTOM | PMTF_COMBINE, true,
+       RUNTIME_CLASS(CTkPaintManagerOffice2003)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.look) TkPaintManagerHolder().SelectPaintManager(c.look);
     CTkPopupMenuWnd* menu = NewMenu(IDM_POPUP);
     menu->UpdateCmdUI();
     menu->GetItem(2).m_nFlags |= TKPMI_CURRENT;
@@ -205,7 +218,20 @@ TEST_F(PopupMenuTest, PaintedMenus) {
     menu->GetWindowRect(&rc);
     TestCanvas canvas(rc.Width(), rc.Height());
     CopyWindow(menu->m_hWnd, canvas);
+    if (c.combined) {
+      ASSERT_GT(menu->GetShadowSize(), 0);
+      // The darkest column of the strip right of the button, halfway down.
+      const COLORREF shaded = canvas.Pixel(button.right - rc.left, button.CenterPoint().y - rc.top);
+      for (int shift : {0, 8, 16}) {
+        const int under = int((kBar >> shift) & 0xFF), got = int((shaded >> shift) & 0xFF);
+        EXPECT_LE(got, under) << shift;
+        EXPECT_GE(got, under / 2) << shift;
+      }
+      EXPECT_NE(shaded, kBar);
+    }
     EXPECT_EQ(CheckSnapshot(canvas, c.name), "");
     menu->DestroyWindow();
+    TkPaintManagerHolder().SelectPaintManager(static_cast<CTkPaintManager*>(nullptr));
   }
+  background.DestroyWindow();
 }

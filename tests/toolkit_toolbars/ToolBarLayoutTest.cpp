@@ -1,6 +1,9 @@
 // Bar buttons, the tool bar's button list, its sizes and the placement of its buttons.
 #include "TkTestUtil.h"
 #include "ToolBarTestSupport.h"
+#include "toolkit/bars/TkPaintManagerHolder.h"
+#include "toolkit/bars/TkPaintManagerOffice2003.h"
+#include "toolkit/bars/TkPaintManagerXP.h"
 
 namespace {
 
@@ -147,6 +150,101 @@ TEST_F(ToolBarTest, DockedRowHidesWhatDoesNotFitInBarOrder) {
   bar->GetButton(1)->ChangeButtonStyle(TKBS_HIDDEN, 0);
   bar->RecalcButtonLayout();
   EXPECT_TRUE(chevron->m_hidden.empty());
+}
+
+// A bar given exactly the size it asks for shows every button; a button's length less and the
+// last button goes into the chevron. Under both looks, docked in the frame and in a plain parent.
+TEST_F(ToolBarTest, BarAtItsWantedSizeShowsEveryButton) {
+  IconOnly({ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT});
+  const struct {
+    const char* name;
+    CRuntimeClass* look;
+  } looks[] = {{"XP", RUNTIME_CLASS(CTkPaintManagerXP)}, {"Office 2003", RUNTIME_CLASS(CTkPaintManagerOffice2003)}};
+  const struct {
+    const char* name;
+    std::vector<UINT> ids;
+    bool vertical;
+  } layouts[] = {
+      {"icons", {ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT, ID_TB_OPEN}, false},
+      {"icons and a separator", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, false},
+      {"text", {ID_TB_OPEN, ID_TB_WIDE, ID_TB_SAVE}, false},
+      {"vertical", {ID_TB_OPEN, ID_TB_SAVE, 0, ID_TB_FIND, ID_TB_CUT}, true},
+  };
+  auto allShown = [](CTkToolControlBar* bar) {
+    for (int i = 0; i + 1 < bar->GetButtonsCount(); ++i)
+      if (!bar->GetButton(i)->IsSeparatorItem() && !bar->GetButton(i)->IsShown()) return false;
+    return bar->GetExpandButton()->m_hidden.empty();
+  };
+  for (const auto& look : looks) {
+    LookScope scope(look.look);
+    for (const auto& layout : layouts) {
+      SCOPED_TRACE(std::string(look.name) + ", " + layout.name);
+      CTkToolControlBar* docked =
+          DockedBar(layout.ids, layout.vertical ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP);
+      EXPECT_TRUE(allShown(docked));
+
+      CTkToolControlBar* bar = HostedBar(layout.ids, 10);
+      if (layout.vertical) bar->SetBarStyle(CBRS_LEFT);
+      const CSize wanted = bar->CalcSize(layout.vertical);
+      const CSize given = layout.vertical ? CSize(30, wanted.cy) : CSize(wanted.cx, 26);
+      bar->MoveWindow(0, 0, given.cx, given.cy);
+      bar->RecalcButtonLayout();
+      EXPECT_TRUE(allShown(bar)) << given.cx << " x " << given.cy;
+      // Short of the last button's length: that button, and only it, goes into the chevron.
+      CTkBarButton* last = bar->GetButton(bar->GetButtonsCount() - 2);
+      const CSize lastSize = last->GetArea().Size();
+      bar->MoveWindow(0, 0, given.cx - (layout.vertical ? 0 : lastSize.cx), given.cy - (layout.vertical ? lastSize.cy : 0));
+      bar->RecalcButtonLayout();
+      EXPECT_FALSE(last->IsShown());
+      EXPECT_EQ(bar->GetExpandButton()->m_hidden, std::vector<CTkBarButton*>{last});
+    }
+  }
+}
+
+// The program's line-drawing bar: 22 icon tools in a floating bar of fixed size 60 x 260. Under
+// Office 2003 floating rows sit without a gap, so every tool is inside the bar; at 8 bits per
+// pixel the flat look keeps the gap and the plain background.
+TEST_F(ToolBarTest, FixedFloatingBarShowsAllItsToolsUnderOffice2003) {
+  IconOnly({ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT});
+  LookScope scope(RUNTIME_CLASS(CTkPaintManagerOffice2003));
+  std::vector<UINT> ids;
+  const UINT tools[] = {ID_TB_OPEN, ID_TB_SAVE, ID_TB_FIND, ID_TB_CUT};
+  for (int i = 0; i < 22; ++i) ids.push_back(tools[i % 4]);
+  auto* bar = new CTkToolControlBar;
+  bars.push_back(bar);
+  ASSERT_TRUE(bar->Create(nullptr, frame, AFX_IDW_TOOLBAR + 40, 0x40400079 & ~WS_VISIBLE));
+  bar->SetButtons(ids.data(), int(ids.size()));
+  bar->EnableDocking(0);
+  bar->SetFixedSize(60, 260);
+  frame->FloatControlBar(bar, CPoint(300, 60), CBRS_ALIGN_TOP);
+  frame->ShowControlBar(bar, TRUE, FALSE);
+  PumpUntilIdle();
+  ASSERT_TRUE(bar->IsFloating());
+  CTkPaintManager* pm = ToolkitAutoPtrGet();
+  EXPECT_EQ(pm->GetBarGripperGap(bar), 0);
+  // The program's bar hides in place, which keeps its rows plain; other floating bars are shaded.
+  EXPECT_FALSE(pm->IsToolbarShaded(bar));
+  bar->SetBarStyle(bar->GetBarStyle() & ~CBRS_HIDE_INPLACE);
+  EXPECT_TRUE(pm->IsToolbarShaded(bar));
+  CRect client;
+  bar->GetClientRect(&client);
+  for (int i = 0; i < 22; ++i) {
+    const CRect rc = bar->GetButtonArea(i);
+    EXPECT_TRUE(bar->GetButton(i)->IsShown()) << i;
+    EXPECT_TRUE(rc.left >= client.left && rc.right <= client.right && rc.top >= client.top &&
+                rc.bottom <= client.bottom)
+        << i << ": " << rc.left << "," << rc.top << " " << rc.right << "," << rc.bottom << " in " << client.right
+        << " x " << client.bottom;
+  }
+  // Shaded rows are a gradient look; the flat look of a 256-colour screen keeps the old rows.
+  ScreenDepth depth(8);
+  EXPECT_EQ(pm->GetBarGripperGap(bar), 6);
+  EXPECT_FALSE(pm->IsToolbarShaded(bar));
+  // Docked bars keep their gap under every look.
+  CTkToolControlBar* docked = DockedBar({ID_TB_OPEN, ID_TB_SAVE});
+  ScreenDepth full(32);
+  EXPECT_EQ(pm->GetBarGripperGap(docked), 6);
+  EXPECT_FALSE(pm->IsToolbarShaded(docked));
 }
 
 TEST_F(ToolBarTest, HidingLeavesNoSeparatorAtEitherEnd) {

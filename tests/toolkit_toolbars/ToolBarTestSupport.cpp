@@ -1,5 +1,7 @@
 #include "ToolBarTestSupport.h"
 
+#include "toolkit/bars/TkPaintManagerHolder.h"
+
 std::vector<std::string>& BarLog() {
   static std::vector<std::string> log;
   return log;
@@ -49,6 +51,10 @@ BOOL CBarHostWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
   }
   return CWnd::OnWndMsg(message, wParam, lParam, pResult);
 }
+
+LookScope::LookScope(CRuntimeClass* pLook) { EXPECT_TRUE(TkPaintManagerHolder().SelectPaintManager(pLook)); }
+
+LookScope::~LookScope() { TkPaintManagerHolder().SelectPaintManager(static_cast<CTkPaintManager*>(nullptr)); }
 
 DWORD ToolBarTest::NextClockStart() {
   static DWORD start = 5000;

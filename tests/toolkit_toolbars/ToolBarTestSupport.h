@@ -43,6 +43,15 @@ class CBarHostWnd : public CWnd {
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
+// Puts a look in place for one scope (bars made inside it measure under it); the default look
+// comes back at its end.
+struct LookScope {
+  explicit LookScope(CRuntimeClass* pLook);
+  ~LookScope();
+  LookScope(const LookScope&) = delete;
+  LookScope& operator=(const LookScope&) = delete;
+};
+
 class ToolBarTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -49,6 +49,8 @@ class CTkPaintManagerOffice2003 : public CTkPaintManagerXP {
   int GetMenuCheckSize() override;
   bool IsBarBackgroundPainted(CControlBar* pBar, LPARAM unused) override;
   CSize GetBarCornerSize() override;
+  int GetBarGripperGap(CControlBar* pBar) override;
+  bool IsToolbarShaded(CControlBar* pBar) override;
   void PaintChevronButton(CDC& dc, const CRect& rect, bool bHorizontal, bool bAllVisible, bool bEnabled, bool bPushed,
                           bool bHover, CObject* pButton, int nReserved, bool bTransparent) override;
   void PaintMenuExpandButton(CDC& dc, const CRect& rect, bool bHover, LPARAM unused, CTkPopupMenuWnd* pMenu,

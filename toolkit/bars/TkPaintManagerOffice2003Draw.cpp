@@ -25,6 +25,14 @@ bool IsPanelOrMenuBar(const CTkToolControlBar* pBar) {
   return (pBar->m_nBarOptions & CTkToolControlBar::optPanel) || IsMenuBar(pBar);
 }
 
+// A floating bar other than a tool bar in panel mode, on a screen that shows the gradients.
+bool IsFloatingToolRows(CControlBar* pBar, int nScreenBits) {
+  auto* pTkBar = DYNAMIC_DOWNCAST(CTkControlBar, pBar);
+  if (nScreenBits <= 8 || !pTkBar || !pTkBar->IsFloating()) return false;
+  auto* pToolBar = DYNAMIC_DOWNCAST(CTkToolControlBar, pBar);
+  return !pToolBar || !(pToolBar->m_nBarOptions & CTkToolControlBar::optPanel);
+}
+
 // `pFrom`'s client rectangle in `pInto`'s client coordinates (window coordinates with bWindow).
 CRect ClientRectIn(CWnd* pFrom, CWnd* pInto, bool bWindow = false) {
   CRect rc;
@@ -485,4 +493,16 @@ void CTkPaintManagerOffice2003::PaintComboFrame(CDC& dc, const ControlFramePaint
                                       d.m_bDroppedDown, false, true, true, false, false, false, !bHot));
   dc.SelectClipRgn(nullptr);
   dc.RestoreDC(nSaved);
+}
+
+// Floating rows sit edge to edge: the shaded row backgrounds keep them apart, not a gap.
+int CTkPaintManagerOffice2003::GetBarGripperGap(CControlBar* pBar) {
+  if (IsFloatingToolRows(pBar, GetScreenBitsPerPixel())) return 0;
+  return CTkPaintManagerXP::GetBarGripperGap(pBar);
+}
+
+bool CTkPaintManagerOffice2003::IsToolbarShaded(CControlBar* pBar) {
+  if (!IsFloatingToolRows(pBar, GetScreenBitsPerPixel()) || !pBar->m_pDockSite) return false;
+  if (IsMenuBar(pBar) || TkIsKindOfClassNamed(pBar, "CTkPanelControlBar")) return false;
+  return !(pBar->GetBarStyle() & CBRS_HIDE_INPLACE);
 }

@@ -485,7 +485,16 @@ void CTkPopupMenuWnd::DoPaint(CDC& dcTarget, bool bUseBackBuffer) {
     if (m_pfnCombinePainter) m_pfnCombinePainter(m_nCombineCookie, dc, *this, m_rcCombine, m_nCombinedEdge);
   }
   dc.SelectObject(pOldFont);
+  // Only what was painted goes back: the back buffer spans the menu and the joint as one
+  // rectangle, and its corners beside the joint hold nothing drawn. Copied over the window they
+  // would blacken the screen the shadow strips are about to darken.
+  const int nSavedTarget = dcTarget.SaveDC();
+  CRgn rgnPainted, rgnJoint;
+  if (mem.IsActive() && (m_nPlacement & 2) && m_nCombinedEdge && rgnPainted.CreateRectRgnIndirect(&A) &&
+      rgnJoint.CreateRectRgnIndirect(&m_rcCombine) && rgnPainted.CombineRgn(&rgnPainted, &rgnJoint, RGN_OR) != ERROR)
+    dcTarget.SelectClipRgn(&rgnPainted, RGN_AND);
   mem.Release(true);
+  dcTarget.RestoreDC(nSavedTarget);
   // The drop shadows, onto the screen beside the menu (the strips the menu leaves unpainted).
   const int s = GetShadowSize();
   if (s <= 0 || !IsAnimationFinished()) return;

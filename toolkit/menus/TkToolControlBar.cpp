@@ -215,12 +215,19 @@ CSize CTkToolControlBar::CalcSize(bool bVertical) {
     int rowThickness = bColumns ? def.cx : def.cy;
     int x = 1, y = 1, rows = 0;
     bool bRowStart = true;
+    CSize chevronCorner(0, 0);
     CTkBarMeasureDC mdc(this, !bVertical || bPanel);
     for (size_t i = 0; i < m_buttons.size(); ++i) {
       CTkBarButton* pButton = m_buttons[i];
       if (TkIsSkippedButton(m_buttons, i)) continue;
       if (pButton == m_pExpandButton && i + 1 == m_buttons.size()) {
         if (bFloating && !bWraps) break;
+        if (!bFloating && !bWraps && !bPanel) {
+          // The docked chevron is painted across the bar's rounded corner, and the layout keeps
+          // the buttons clear of it: ask for that corner too, or the last button goes into the
+          // chevron even when the bar gets all it asked for.
+          chevronCorner = ToolkitAutoPtrGet()->GetBarCornerSize();
+        }
         if (bWraps) {
           CSize s = pButton->Measure(mdc.dc, def, !bVertical || bPanel);
           if (bVertical)
@@ -266,6 +273,10 @@ CSize CTkToolControlBar::CalcSize(bool bVertical) {
         }
       }
     }
+    if (bVertical)
+      result.cy += chevronCorner.cy;
+    else
+      result.cx += chevronCorner.cx;
   } else {
     return def;
   }

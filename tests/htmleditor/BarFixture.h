@@ -147,24 +147,7 @@ struct BarHost {
     return std::string(body.GetInnerHtml());
   }
   // Selects the text of the n-th element of the tag (a caret at its start when `caret`).
-  void Select(const char* tag, long n = 0, bool caret = false) {
-    IHTMLElementCollection* all = nullptr;
-    Doc().GetElementsByTagName(tag, &all);
-    CDomElement el = CDomDocument::CollectionItem(all, n);
-    if (all) all->Release();
-    IHTMLSelectionObject* sel = nullptr;
-    Doc().m_pDocument2->get_selection(&sel);
-    IDispatch* r = nullptr;
-    sel->createRange(&r);
-    sel->Release();
-    IHTMLTxtRange* range = nullptr;
-    r->QueryInterface(IID_IHTMLTxtRange, reinterpret_cast<void**>(&range));
-    r->Release();
-    range->moveToElementText(el.m_pElement);
-    if (caret) range->collapse(VARIANT_TRUE);
-    range->select();
-    range->Release();
-  }
+  void Select(const char* tag, long n = 0, bool caret = false) { SelectElementText(Doc(), tag, n, caret); }
   bool Enabled(UINT id) { return bar.SendMessage(TB_ISBUTTONENABLED, id) != 0; }
   void Notify(UINT code) { bar.OnEditorNotify(code); }
 };

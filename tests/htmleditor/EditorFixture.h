@@ -77,6 +77,27 @@ bool PumpUntil(F done) {
   return done();
 }
 
+// Selects the text of the n-th element of the tag in an editor's document; `caret` collapses
+// the selection to its start.
+inline void SelectElementText(CDomDocument& doc, const char* tag, long n = 0, bool caret = false) {
+  IHTMLElementCollection* all = nullptr;
+  doc.GetElementsByTagName(tag, &all);
+  CDomElement el = CDomDocument::CollectionItem(all, n);
+  if (all) all->Release();
+  IHTMLSelectionObject* sel = nullptr;
+  doc.m_pDocument2->get_selection(&sel);
+  IDispatch* r = nullptr;
+  sel->createRange(&r);
+  sel->Release();
+  IHTMLTxtRange* range = nullptr;
+  r->QueryInterface(IID_IHTMLTxtRange, reinterpret_cast<void**>(&range));
+  r->Release();
+  range->moveToElementText(el.m_pElement);
+  if (caret) range->collapse(VARIANT_TRUE);
+  range->select();
+  range->Release();
+}
+
 // Presses the key on the document window with the modifiers held; TRUE when it was taken.
 inline BOOL PressOnServer(CHtmlEditor* editor, UINT vk, bool ctrl, bool shift = false) {
   if (ctrl) InjectKey(VK_CONTROL, true);

@@ -81,23 +81,7 @@ struct EditorHost {
     PumpUntilIdle();
   }
   // Selects the text of the n-th element of the tag in the editor's document.
-  void SelectElementText(const char* tag, long n = 0) {
-    IHTMLElementCollection* all = nullptr;
-    editor->m_document.GetElementsByTagName(tag, &all);
-    CDomElement el = CDomDocument::CollectionItem(all, n);
-    if (all) all->Release();
-    IHTMLSelectionObject* sel = nullptr;
-    editor->m_document.m_pDocument2->get_selection(&sel);
-    IDispatch* r = nullptr;
-    sel->createRange(&r);
-    sel->Release();
-    IHTMLTxtRange* range = nullptr;
-    r->QueryInterface(IID_IHTMLTxtRange, reinterpret_cast<void**>(&range));
-    r->Release();
-    range->moveToElementText(el.m_pElement);
-    range->select();
-    range->Release();
-  }
+  void SelectElementText(const char* tag, long n = 0) { ::SelectElementText(editor->m_document, tag, n); }
 };
 
 HMODULE OnlyOldRichEdit(LPCSTR name) {

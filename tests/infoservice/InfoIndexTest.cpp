@@ -25,7 +25,7 @@
 namespace {
 const testing::Environment* const g_indexHome = testing::AddGlobalTestEnvironment(new Installation);
 
-struct SentRequest {
+struct IndexRequest {
   std::vector<BYTE> bytes;
   int flags;
 };
@@ -35,7 +35,7 @@ struct SentRequest {
 class CTestInfoIndex : public CViewInfoIndex {
   DECLARE_DYNCREATE(CTestInfoIndex)
  public:
-  std::vector<SentRequest> sent;
+  std::vector<IndexRequest> sent;
 
  protected:
   void SendInfoRequest(const BYTE* pRecord, int nLength, int nFlags) override {

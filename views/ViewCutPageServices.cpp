@@ -323,10 +323,6 @@ int CViewCutPage::OnViewCommand(UINT nCommand, LPARAM lArg) {
 LRESULT CViewCutPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN && (wParam == kZoomShiftKey || wParam == kZoomRangeKey))
     return m_pCurrentPage ? m_pCurrentPage->OnNotify(wParam, lParam) : 0;
-  // A system key without Alt (F10 comes as one) is an ordinary key of the page; keys held
-  // with Alt (bit 29: the menu keys, Alt+F4) stay the system's.
-  if (message == WM_SYSKEYDOWN && !(lParam & (LPARAM(1) << 29)))
-    return SendMessage(WM_KEYDOWN, wParam, LPARAM(0xFFFF0000u));
   return CKPBaseView::WindowProc(message, wParam, lParam);
 }
 

@@ -359,16 +359,9 @@ TEST_F(PageView, TheUsersMouseWheelAndKeysReachTheHostedPage) {
 
 // ---- Services ----
 
-// A system key without Alt (F10 comes as one) is the page view's own key, as any other key;
-// keys held with Alt stay the system's. The right button reaches the page in an ordinary and
-// in an auxiliary view.
-TEST_F(PageView, SystemKeysWithoutAltAndTheRightButtonReachThePage) {
+// The right button reaches the page in an ordinary and in an auxiliary view.
+TEST_F(PageView, TheRightButtonReachesThePageInEveryView) {
   RecordingPage* page = ShowPage();
-  m_pView->SendMessage(WM_SYSKEYDOWN, VK_LEFT, 0);
-  EXPECT_EQ(std::vector<UINT>{VK_LEFT}, page->keys);
-  m_pView->SendMessage(WM_SYSKEYDOWN, 'X', LPARAM(1) << 29);
-  EXPECT_EQ(std::vector<UINT>{VK_LEFT}, page->keys) << "Alt+X is the system's";
-
   m_pView->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 30));
   EXPECT_EQ(1, page->rightPresses);
   m_pView->auxiliary = TRUE;

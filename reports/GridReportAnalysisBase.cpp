@@ -427,6 +427,9 @@ CDlgCalcProgress* CGridReportAnalysisBase::OpenProgress() {
 }
 
 void CGridReportAnalysisBase::ShowCountsInFrame(int nDone, int nTotal) {
+  const int nPercent = nTotal > 0 ? int(INT64(nDone) * 100 / nTotal) : 0;
+  if (nPercent == m_nFramePercentShown && nDone != nTotal) return;
+  m_nFramePercentShown = nPercent;
   const INT32 counts[2] = {nDone, nTotal};
   if (CWnd* pFrame = GetParentFrame()) pFrame->SendMessage(GetCompileDataMessage(), 17, reinterpret_cast<LPARAM>(counts));
 }

@@ -114,7 +114,10 @@ class CGridReportAnalysisBase : public CKPGridTable {
   virtual int TitleColumnDigits(LPCSTR title);
 
   // ---- Helpers ----
-  void SetRunning() { m_running = 1; }
+  void SetRunning() {
+    m_running = 1;
+    m_nFramePercentShown = -1;
+  }
   BOOL IsRunning() const { return m_running != 0; }
   // Opens the formula component's window of a command (selections 29864-29867, indicators
   // 29870 and 29871) with this grid as the receiver of the choice.
@@ -171,8 +174,10 @@ class CGridReportAnalysisBase : public CKPGridTable {
   void DeleteDataRows();
   void ApplyDefaultStyle();
   void CloseProgress();
-  // A job that the page frame started shows its counts in the frame's progress window.
+  // A job that the page frame started shows its counts in the frame's progress window, each
+  // time its percentage moves (a job reports every security; the window need not paint each).
   void ShowCountsInFrame(int nDone, int nTotal);
+  int m_nFramePercentShown = -1;
  public:
   // The progress window of the running job (made when the job starts).
   CDlgCalcProgress* OpenProgress();

@@ -203,9 +203,15 @@ void CView::OnFilePrint() {
         for (int k = 0; k < nInner && !bEndOfCopy; ++k) bEndOfCopy = !printPage(UINT(int(nStart) + i * nStep));
     }
   }
-  if (!bError && !t_userAbort)
-    dcPrint.EndDoc();
-  else if (printInfo.m_nJobNumber > 0)
+  if (!bError && !t_userAbort) {
+    // A job that became a file says where it is, on the frame's status line.
+    if (dcPrint.EndDoc() > 0 && *QLastPrintFile()) {
+      CString strDone;
+      AfxFormatString1(strDone, AFX_IDS_PRINTWRITTEN, QUtf8ToGbk(QLastPrintFile()).c_str());
+      CWnd* pTop = GetTopLevelFrame();
+      if (pTop && pTop->IsKindOf(RUNTIME_CLASS(CFrameWnd))) static_cast<CFrameWnd*>(pTop)->SetMessageText(strDone);
+    }
+  } else if (printInfo.m_nJobNumber > 0)
     dcPrint.AbortDoc();
 
   if (hWndMain) ::EnableWindow(hWndMain, TRUE);

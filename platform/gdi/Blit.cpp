@@ -6,6 +6,7 @@
 #include "platform/gdi/BlitPaths.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PrintCanvas.h"
 #include "platform/gdi/RowOps.h"
 
 using namespace gdi;
@@ -388,6 +389,42 @@ bool FastMaskBlt(Dc* dst, Dc* src, const Transfer& t, DWORD fore, DWORD back, co
   return true;
 }
 
+// The source rectangle of a transfer as an image for the page of a printer DC; pixels past
+// the source's edges are left clear. `clear(v)` names further pixels to leave out.
+template <class Clear>
+std::vector<uint32_t> PrintSource(const Dc& src, const Dc& dst, const Transfer& t, Clear&& clear) {
+  std::vector<uint32_t> px(size_t(t.sw) * t.sh, 0);
+  Source s = TakeSource(src, dst, {t.sx0, t.sy0, t.sx0 + t.sw, t.sy0 + t.sh});
+  for (int y = 0; y < t.sh; ++y)
+    for (int x = 0; x < t.sw; ++x) {
+      uint32_t v;
+      if (s.Get(t.sx0 + x, t.sy0 + y, v) && !clear(v & 0xFFFFFF)) px[size_t(y) * t.sw + x] = v | 0xFF000000u;
+    }
+  return px;
+}
+
+// A transfer onto paper, which keeps no pixels to combine with: a copy places the picture;
+// the operations that leave the destination where the source is white (AND) or black (OR,
+// XOR) place the rest of it, as they do on white paper; operations without a source fill
+// with the brush, black or white.
+BOOL PrintBlt(Dc* dst, Dc* src, const Transfer& t, DWORD rop) {
+  unsigned code = (rop >> 16) & 0xFF;
+  if (!src || !UsesSource(rop)) {
+    if (code == 0x55 || code == 0x5A || code == 0xAA) return TRUE;  // inversions and no-op
+    Paint p = code == 0x00 ? SolidPaint(*dst, 0) : code == 0xFF ? SolidPaint(*dst, 0xFFFFFF) : BrushPaint(*dst, dst->s.brush);
+    PrintFill(*dst, CRegion(t.d), p, R2_COPYPEN);
+    return TRUE;
+  }
+  std::vector<uint32_t> px = PrintSource(*src, *dst, t, [&](uint32_t v) {
+    return (code == 0x88 && v == 0xFFFFFF) || ((code == 0xEE || code == 0x66) && v == 0);
+  });
+  if (code == 0x33)
+    for (uint32_t& v : px)
+      if (v) v ^= 0xFFFFFF;
+  PrintImage(*dst, t.d, px.data(), t.sw, t.sh, t.mirrorX, t.mirrorY);
+  return TRUE;
+}
+
 BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws, int hs, DWORD rop,
            Bitmap* mask = nullptr, int xm = 0, int ym = 0) {
   DWORD fore = rop & 0x00FFFFFF;
@@ -396,6 +433,7 @@ BOOL DoBlt(Dc* dst, int x, int y, int w, int h, Dc* src, int xs, int ys, int ws,
   if (needSrc && !src) return FALSE;
   Transfer t;
   if (!MakeTransfer(dst, needSrc ? src : nullptr, x, y, w, h, xs, ys, ws, hs, t)) return TRUE;
+  if (dst->printer) return PrintBlt(dst, needSrc ? src : nullptr, t, fore);
   // A 32-bit DIB section takes the operation on all 32 bits (its fourth byte is the
   // caller's); other surfaces hold colour bits only.
   const Bitmap* target = dst->s.bitmap;
@@ -507,6 +545,20 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys
   rc.left = std::max<LONG>(rc.left, 0), rc.top = std::max<LONG>(rc.top, 0);
   rc.right = std::min<LONG>(rc.right, s->surf.width), rc.bottom = std::min<LONG>(rc.bottom, s->surf.height);
   if (rc.left >= rc.right || rc.top >= rc.bottom) return TRUE;
+  if (d->printer) {
+    uint32_t key0 = s->Color(key);
+    // The key is compared with the source's own pixels, before a monochrome one is coloured.
+    std::vector<uint32_t> px(size_t(t.sw) * t.sh, 0);
+    for (int yy = rc.top; yy < rc.bottom; ++yy)
+      for (int xx = rc.left; xx < rc.right; ++xx) {
+        uint32_t v = *s->PixelAt(xx, yy) & 0xFFFFFF;
+        if (v == key0) continue;
+        if (s->mono) v = v ? Pix(d->s.bkColor) : Pix(d->s.textColor);
+        px[size_t(yy - t.sy0) * t.sw + (xx - t.sx0)] = v | 0xFF000000u;
+      }
+    PrintImage(*d, t.d, px.data(), t.sw, t.sh, t.mirrorX, t.mirrorY);
+    return TRUE;
+  }
   raw.x0 = rc.left, raw.y0 = rc.top, raw.w = rc.right - rc.left, raw.h = rc.bottom - rc.top;
   raw.px.resize(size_t(raw.w) * raw.h);
   for (int yy = 0; yy < raw.h; ++yy)
@@ -536,6 +588,21 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, in
   if (t.sx0 < 0 || t.sy0 < 0 || t.sx0 + t.sw > s->surf.width || t.sy0 + t.sh > s->surf.height) return FALSE;
   unsigned ca = bf.SourceConstantAlpha;
   bool perPixel = bf.AlphaFormat & AC_SRC_ALPHA;
+  if (d->printer) {
+    std::vector<uint32_t> px(size_t(t.sw) * t.sh);
+    for (int yy = 0; yy < t.sh; ++yy)
+      for (int xx = 0; xx < t.sw; ++xx) {
+        uint32_t v = *s->PixelAt(t.sx0 + xx, t.sy0 + yy);
+        unsigned a = perPixel ? (v >> 24) * ca / 255 : ca;
+        auto ch = [&](int shift) {
+          unsigned c = (v >> shift) & 0xFF;
+          return std::min(a, c * ca / 255) << shift;  // premultiplied
+        };
+        px[size_t(yy) * t.sw + xx] = (a << 24) | ch(16) | ch(8) | ch(0);
+      }
+    PrintImage(*d, t.d, px.data(), t.sw, t.sh, t.mirrorX, t.mirrorY);
+    return TRUE;
+  }
   ForEachDest(*d, t.d, [&](int px, int py, uint32_t& out) {
     int sx, sy;
     SourceXY(t, px, py, sx, sy);
@@ -573,6 +640,13 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG
       POINT pa = dc->ToSurface(a.x, a.y), pb = dc->ToSurface(b.x, b.y);
       bool reversed = horiz ? pa.x > pb.x : pa.y > pb.y;
       int n = horiz ? r.right - r.left : r.bottom - r.top;
+      if (dc->printer) {
+        auto pix = [](const TRIVERTEX& q) {
+          return uint32_t(q.Red >> 8) << 16 | uint32_t(q.Green >> 8) << 8 | uint32_t(q.Blue >> 8);
+        };
+        PrintGradientRect(*dc, r, pix(reversed ? b : a), pix(reversed ? a : b), horiz);
+        continue;
+      }
       ForEachDest(*dc, r, [&](int px, int py, uint32_t& out) {
         int i2 = horiz ? px - r.left : py - r.top;
         if (reversed) i2 = n - 1 - i2;
@@ -595,6 +669,13 @@ BOOL GradientFill(HDC hdc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG
       for (int k = 0; k < 3; ++k) p[k] = dc->ToSurface(t[k]->x, t[k]->y);
       double den = double(p[1].y - p[2].y) * (p[0].x - p[2].x) + double(p[2].x - p[1].x) * (p[0].y - p[2].y);
       if (den == 0) continue;
+      if (dc->printer) {
+        uint32_t cs[3];
+        for (int k = 0; k < 3; ++k)
+          cs[k] = uint32_t(t[k]->Red >> 8) << 16 | uint32_t(t[k]->Green >> 8) << 8 | uint32_t(t[k]->Blue >> 8);
+        PrintGradientTriangle(*dc, p, cs);
+        continue;
+      }
       RECT box{std::min({p[0].x, p[1].x, p[2].x}), std::min({p[0].y, p[1].y, p[2].y}),
                std::max({p[0].x, p[1].x, p[2].x}), std::max({p[0].y, p[1].y, p[2].y})};
       ForEachDest(*dc, box, [&](int px, int py, uint32_t& out) {

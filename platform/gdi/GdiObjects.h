@@ -276,5 +276,7 @@ COLORREF PenColor(const Dc& dc, const Pen* pen);
 void FillRegion(Dc& dc, const CRegion& shape, const Paint& paint, int rop2);
 void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2);
 void PutPixel(Dc& dc, int x, int y, uint32_t color, int rop2);
+// Dash patterns of the cosmetic styled pens, in pixels: on, off, on, off... (empty: solid).
+const std::vector<int>& DashPattern(int kind);
 
 }  // namespace gdi

@@ -1,11 +1,11 @@
 // Printing: printer device contexts and print jobs.
 //
-// A printer DC draws, with the layer's own drawing code, into an image of the page at the
-// printer's 600 dpi; every finished page (EndPage) goes into a PDF file as that image, so
-// the PDF shows exactly what the screen code would draw scaled to 600 dpi. EndDoc closes
-// the PDF and, for a CUPS printer, hands it to the print runner (`lp`). The PDF printer,
-// always present, writes its jobs into the print folder (QSetPrintFolder) or, when
-// DOCINFO names an output file ("print to file"), into that file.
+// A printer DC has the printer's 600 dpi; what is drawn on a page goes into a PDF file as
+// vectors, text (with its fonts embedded) and pictures for the blits (PrintCanvas.h), so the
+// PDF shows what the screen code draws, scaled to 600 dpi. EndDoc closes the PDF and, for a
+// CUPS printer, hands it to the print runner (`lp`). The PDF printer, always present, writes
+// its jobs into the print folder or, when DOCINFO names an output file ("print to file"),
+// into that file.
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
@@ -101,13 +101,16 @@ typedef struct {
 bool QPrinterName(int index, char* name, int size);
 // Paper size in tenths of a millimetre of a DMPAPER_ value (A4 for unknown ones).
 SIZE QPaperSize(int paper);
-// Where the PDF printer's jobs go (default: the current folder); a job is named after
-// its document, with characters that file names cannot hold replaced.
+// Where the PDF printer's jobs go. By default the user's documents folder (XDG user dirs),
+// else the installation's Print folder. A job is named after its document, with characters
+// that file names cannot hold replaced, and `name (2).pdf`, `name (3).pdf`... when the name
+// is taken.
 void QSetPrintFolder(const char* folder);
 // The runner that hands a finished PDF to a CUPS printer (default: `lp -d printer file`);
 // tests replace it. Returns 0 on success.
 using QPrintRunner = int (*)(const char* printer, const char* pdfPath);
 void QSetPrintRunner(QPrintRunner runner);
-// The file the last finished job of this process wrote (the PDF), empty before any.
+// The file the last finished job of the PDF printer or to a file wrote, empty before any
+// (jobs handed to a CUPS printer leave no file).
 const char* QLastPrintFile();
 bool QIsPrinterDC(HDC hdc);

@@ -1,13 +1,18 @@
-// Printer device contexts: each page is drawn into a 600-dpi image by the layer's own
-// drawing code and goes into a PDF file (through cairo) when the page ends.
+// Printer device contexts: print jobs as PDF files (through cairo). While a page is open the
+// drawing code sends its lines, fills, text and pictures to the page as vectors
+// (PrintCanvas.cpp); the DC's surface is then a single row that nothing is drawn into, so a
+// page costs what its drawing costs, not a 600-dpi image.
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +22,7 @@
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PrintApi.h"
+#include "platform/gdi/PrintCanvas.h"
 #include "platform/sys/PathMap.h"
 
 extern char** environ;
@@ -93,6 +99,65 @@ std::string FileNameOf(const char* docName) {
   return name;
 }
 
+// The user's documents folder as the XDG user-dirs file names it; "" when it names none,
+// names the home folder itself, or the folder does not exist.
+std::string DocumentsFolder() {
+  const char* home = getenv("HOME");
+  const char* config = getenv("XDG_CONFIG_HOME");
+  std::string file = config && *config ? std::string(config) : home && *home ? std::string(home) + "/.config" : "";
+  if (file.empty()) return "";
+  FILE* in = fopen((file + "/user-dirs.dirs").c_str(), "r");
+  if (!in) return "";
+  std::string folder;
+  char line[4096];
+  while (fgets(line, sizeof line, in)) {
+    std::string text(line);
+    size_t key = text.find("XDG_DOCUMENTS_DIR=");
+    if (key == std::string::npos || text.find_first_not_of(" \t") != key) continue;
+    std::string value = text.substr(key + 18);
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ')) value.pop_back();
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.compare(0, 5, "$HOME") == 0) value = std::string(home ? home : "") + value.substr(5);
+    folder = value;
+  }
+  fclose(in);
+  struct stat st;
+  if (folder.empty() || folder[0] != '/' || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  if (home) {
+    struct stat hs;
+    if (stat(home, &hs) == 0 && hs.st_ino == st.st_ino && hs.st_dev == st.st_dev) return "";
+  }
+  return folder;
+}
+
+// Where the PDF printer's jobs go: the folder set for them, else the user's documents
+// folder, else the installation's Print folder (made when missing).
+std::string PrintFolder() {
+  if (!g_printFolder.empty()) return g_printFolder;
+  std::string docs = DocumentsFolder();
+  if (!docs.empty()) return docs;
+  const char* home = getenv("QUELBO_HOME");
+  std::string own = (home && *home ? std::string(home) : QGetModuleDirectory()) + "/Print";
+  mkdir(own.c_str(), 0755);
+  return own;
+}
+
+// A new file `name.pdf` in the folder, or `name (2).pdf`, `name (3).pdf`... when that is
+// taken: a job never writes over an earlier one. The name is taken at once, so that two
+// jobs of one name never pick the same file. "" when the folder takes no file.
+std::string NewFileIn(const std::string& folder, const std::string& name) {
+  for (int n = 1; n < 10000; ++n) {
+    std::string path = folder + "/" + name + (n == 1 ? std::string() : " (" + std::to_string(n) + ")") + ".pdf";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      close(fd);
+      return path;
+    }
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
 }  // namespace
 
 struct PrintJob {
@@ -105,7 +170,8 @@ struct PrintJob {
   std::string pdfPath;        // the file being written
   bool sendToPrinter = false;  // a CUPS job: the PDF is a temporary file for `lp`
   cairo_surface_t* pdf = nullptr;
-  cairo_surface_t* page = nullptr;
+  cairo_t* page = nullptr;  // the open page
+  std::vector<uint32_t> row;    // the surface of a page: one row, every row of the page
   uint32_t scratch = 0xFFFFFF;  // drawing outside a page goes here
 
   void PointAt(Dc* dc, QSurface s) {
@@ -114,8 +180,9 @@ struct PrintJob {
     dc->UpdateClip();
   }
   void DropPage(Dc* dc) {
-    if (page) cairo_surface_destroy(page);
+    if (page) cairo_destroy(page);
     page = nullptr;
+    std::vector<uint32_t>().swap(row);
     inPage = false;
     PointAt(dc, {&scratch, 1, 1, 1});
   }
@@ -208,6 +275,8 @@ HDC CreatePrinterDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* ini
   return hdc;
 }
 
+cairo_t* PrintPageOf(const Dc& dc) { return dc.printer && dc.printer->inPage ? dc.printer->page : nullptr; }
+
 }  // namespace gdi
 
 using namespace gdi;
@@ -261,6 +330,7 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
   Dc* dc;
   PrintJob* job = JobOf(hdc, &dc);
   if (!job || job->inDoc) return SP_ERROR;
+  g_lastFile.clear();
   const char* output = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput
                        : !job->output.empty()                         ? job->output.c_str()
                                                                       : nullptr;
@@ -268,8 +338,12 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
   if (output) {
     job->pdfPath = QMapPath(output, true);
   } else if (job->printer == QPDF_PRINTER_NAME || job->toFile) {
-    std::string folder = g_printFolder.empty() ? std::string(".") : g_printFolder;
-    job->pdfPath = folder + "/" + FileNameOf(info ? info->lpszDocName : nullptr) + ".pdf";
+    std::string folder = PrintFolder();
+    job->pdfPath = NewFileIn(folder, FileNameOf(info ? info->lpszDocName : nullptr));
+    if (job->pdfPath.empty()) {
+      fprintf(stderr, "print: cannot write into the print folder %s\n", folder.c_str());
+      return SP_OUTOFDISK;
+    }
   } else {
     char tmpl[] = "/tmp/quelbo-print-XXXXXX.pdf";
     int fd = mkstemps(tmpl, 4);
@@ -284,7 +358,7 @@ int StartDoc(HDC hdc, const DOCINFO* info) {
     fprintf(stderr, "print: cannot write %s\n", job->pdfPath.c_str());
     cairo_surface_destroy(job->pdf);
     job->pdf = nullptr;
-    if (job->sendToPrinter) unlink(job->pdfPath.c_str());
+    if (!output) unlink(job->pdfPath.c_str());  // the name taken for it
     job->pdfPath.clear();
     return SP_ERROR;
   }
@@ -297,16 +371,21 @@ int StartPage(HDC hdc) {
   Dc* dc;
   PrintJob* job = JobOf(hdc, &dc);
   if (!job || !job->inDoc) return SP_ERROR;
-  if (job->inPage) job->DropPage(dc);
-  job->page = cairo_image_surface_create(CAIRO_FORMAT_RGB24, job->width, job->height);
-  if (cairo_surface_status(job->page) != CAIRO_STATUS_SUCCESS) {
+  if (job->inPage) {
+    // A page that was never ended is ended now, with what was drawn on it.
+    cairo_show_page(job->page);
+    job->DropPage(dc);
+  }
+  job->page = cairo_create(job->pdf);
+  if (cairo_status(job->page) != CAIRO_STATUS_SUCCESS) {
     job->DropPage(dc);
     return SP_ERROR;
   }
-  auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(job->page));
-  int stride = cairo_image_surface_get_stride(job->page) / 4;
-  for (int y = 0; y < job->height; ++y) std::fill_n(bits + ptrdiff_t(y) * stride, job->width, 0xFFFFFFu);
-  job->PointAt(dc, {bits, job->width, job->height, stride});
+  cairo_scale(job->page, 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
+  // The page's size for the clip and the shapes' limits; the pixels of every row are one
+  // row, so that drawing which is not recorded as vectors cannot cost a page of memory.
+  job->row.assign(size_t(job->width), 0xFFFFFFu);
+  job->PointAt(dc, {job->row.data(), job->width, job->height, 0});
   job->inPage = true;
   return 1;
 }
@@ -319,15 +398,8 @@ int EndPage(HDC hdc) {
     job->Close(dc, false);
     return SP_APPABORT;
   }
-  cairo_surface_mark_dirty(job->page);
-  cairo_t* cr = cairo_create(job->pdf);
-  cairo_scale(cr, 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
-  cairo_set_source_surface(cr, job->page, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  cairo_show_page(cr);
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
+  cairo_show_page(job->page);
+  cairo_status_t status = cairo_status(job->page);
   job->DropPage(dc);
   if (status != CAIRO_STATUS_SUCCESS) {
     job->Close(dc, false);
@@ -346,7 +418,10 @@ int EndDoc(HDC hdc) {
   bool ok = cairo_surface_status(job->pdf) == CAIRO_STATUS_SUCCESS;
   job->Close(dc, ok);
   if (!ok) return SP_OUTOFDISK;
-  g_lastFile = job->pdfPath;
+  if (!job->sendToPrinter) {
+    g_lastFile = job->pdfPath;
+    fprintf(stderr, "print: wrote %s\n", job->pdfPath.c_str());
+  }
   if (job->sendToPrinter) {
     int rc = g_runner(job->printer.c_str(), job->pdfPath.c_str());
     unlink(job->pdfPath.c_str());

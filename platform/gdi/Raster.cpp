@@ -6,6 +6,7 @@
 
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PrintCanvas.h"
 #include "platform/gdi/RowOps.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/gdi/SystemColors.h"
@@ -132,6 +133,7 @@ inline void Blend(uint32_t* d, uint32_t v, int rop2, bool mono, uint32_t bits) {
 
 void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2) {
   if (paint.kind == Paint::None || rop2 == R2_NOP) return;
+  if (dc.printer) return PrintFill(dc, CRegion(rc), paint, rop2);
   if (dc.source) {
     RECT box = dc.eff.GetBox();
     if (IntersectRect(&box, &box, &rc)) dc.Prepare(box);
@@ -158,6 +160,7 @@ void FillSurfaceRect(Dc& dc, RECT rc, const Paint& paint, int rop2) {
 
 void FillRegion(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
   if (paint.kind == Paint::None || shape.IsEmpty()) return;
+  if (dc.printer) return PrintFill(dc, shape, paint, rop2);
   uint32_t bits = RopBits(dc);
   if (dc.eff.Rects().size() == 1) {
     // A clip of one rectangle (the common case) cuts each rectangle of the shape: the same
@@ -204,13 +207,16 @@ void FillRegion(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
 
 void PutPixel(Dc& dc, int x, int y, uint32_t color, int rop2) {
   if (!dc.eff.Contains(x, y)) return;
+  if (dc.printer) {
+    Paint p;
+    p.kind = Paint::Solid;
+    p.color = color;
+    return PrintFill(dc, CRegion(x, y, x + 1, y + 1), p, rop2);
+  }
   dc.Prepare({x, y, x + 1, y + 1});
   Blend(dc.PixelAt(x, y), color, rop2, dc.mono, RopBits(dc));
 }
 
-namespace {
-
-// Dash patterns of the cosmetic styled pens, in pixels: on, off, on, off...
 const std::vector<int>& DashPattern(int kind) {
   static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3},
       alternate{1, 1}, solid{};
@@ -223,6 +229,8 @@ const std::vector<int>& DashPattern(int kind) {
   }
   return solid;
 }
+
+namespace {
 
 // Walks a line's pixels from a to b, leaving out b (Bresenham). Only the steps whose
 // major coordinate lies in [lo, hi) of `box` are visited; skip(n) is told how many steps
@@ -371,6 +379,11 @@ RECT ShapeLimit(const Dc& dc) {
 // Draws connected segments through logical points.
 void StrokePolyline(Dc& dc, const POINT* pts, int n, bool close) {
   if (!PenVisible(dc.s.pen) || n < 2) return;
+  if (dc.printer) {
+    std::vector<POINT> dev(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) dev[size_t(i)] = dc.ToSurface(pts[i].x, pts[i].y);
+    return PrintStroke(dc, dev.data(), n, close);
+  }
   Stroke st(dc, dc.s.pen);
   for (int i = 0; i + 1 < n; ++i) st.Segment(dc.ToSurface(pts[i].x, pts[i].y), dc.ToSurface(pts[i + 1].x, pts[i + 1].y));
   if (close) st.Segment(dc.ToSurface(pts[n - 1].x, pts[n - 1].y), dc.ToSurface(pts[0].x, pts[0].y));
@@ -514,6 +527,10 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
 
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   DC_OR(FALSE);
+  if (dc->printer) {
+    PrintEllipse(*dc, FigureBox(*dc, l, t, r, b));
+    return TRUE;
+  }
   PaintShape(*dc, EllipseShape(FigureBox(*dc, l, t, r, b), ShapeLimit(*dc)));
   return TRUE;
 }
@@ -531,8 +548,11 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polys) {
   for (int i = 0; i < polys; ++i) total += counts[i];
   std::vector<POINT> dev(static_cast<size_t>(total));
   for (int i = 0; i < total; ++i) dev[size_t(i)] = dc->ToSurface(pts[i].x, pts[i].y);
-  FillRegion(*dc, PolygonShape(dev.data(), counts, polys, dc->s.polyFill, ShapeLimit(*dc)), BrushPaint(*dc, dc->s.brush),
-             dc->s.rop2);
+  if (dc->printer)
+    PrintPolygonFill(*dc, dev.data(), counts, polys);
+  else
+    FillRegion(*dc, PolygonShape(dev.data(), counts, polys, dc->s.polyFill, ShapeLimit(*dc)),
+               BrushPaint(*dc, dc->s.brush), dc->s.rop2);
   const POINT* p = pts;
   for (int i = 0; i < polys; ++i) {
     StrokePolyline(*dc, p, counts[i], true);

@@ -23,6 +23,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Mbcs.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PrintCanvas.h"
 
 namespace gdi {
 
@@ -175,6 +176,12 @@ struct FileFace {
   bool bold = false, italic = false;
 };
 
+// The file each opened face came from.
+std::map<FT_Face, std::string>& FaceFiles() {
+  static std::map<FT_Face, std::string> files;
+  return files;
+}
+
 // Opened faces by file and index, kept for the life of the process.
 FT_Face OpenFace(const std::string& file, int index) {
   static std::map<std::pair<std::string, int>, FT_Face> faces;
@@ -187,6 +194,7 @@ FT_Face OpenFace(const std::string& file, int index) {
     f = nullptr;
   }
   faces[key] = f;
+  if (f) FaceFiles()[f] = file;
   return f;
 }
 
@@ -383,7 +391,8 @@ class RealFace : public FontFace {
       }
       if (ok) {
         // Centre the glyph in its cell: single-byte half wide, double-byte square.
-        g.left += (cell - g.advance) / 2;
+        g.shift = (cell - g.advance) / 2;
+        g.left += g.shift;
         g.advance = cell;
       } else {
         g.advance = cell;
@@ -395,6 +404,35 @@ class RealFace : public FontFace {
     }
     if (synthItalic) Slant(g);
     if (synthBold) Embolden(g);
+  }
+
+ public:
+  // The outline the bitmaps above come from; bitmap strikes give way to the outline face
+  // beneath them, which has the same shapes at any size.
+  bool OutlineOf(uint32_t cp, GlyphOutline& out) override {
+    if (cp < 0x20 || cp == 0x7F) return false;
+    std::lock_guard<std::recursive_mutex> lock(g_ftLock);
+    FT_Face order[3] = {main.face, cjk, nullptr};
+    if (Chinese(family)) {
+      order[0] = Wide(cp) ? cjk : halfWidth;
+      order[1] = Wide(cp) ? nullptr : cjk;
+    }
+    for (FT_Face f : order) {
+      if (!f || !FT_IS_SCALABLE(f)) continue;
+      FT_UInt index = FT_Get_Char_Index(f, cp);
+      if (!index) continue;
+      auto file = FaceFiles().find(f);
+      if (file == FaceFiles().end()) continue;
+      out.file = file->second;
+      out.faceIndex = int(f->face_index & 0xFFFF);
+      out.glyphIndex = index;
+      out.em = em;
+      out.emX = emX;
+      out.bold = synthBold;
+      out.italic = synthItalic;
+      return true;
+    }
+    return false;
   }
 };
 
@@ -707,6 +745,7 @@ void PaintLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y, int
   double rad = esc * 3.14159265358979323846 / 1800.0, c = std::cos(rad), s = std::sin(rad);
   uint32_t fg = dc.Color(dc.s.textColor), bg = dc.Color(dc.s.bkColor);
   bool general = esc != 0 && esc != 900 && esc != 1800 && esc != 2700;
+  if (dc.printer) return PrintTextLine(dc, face, line, x, y, offX, offY, bkOpaque, clip, underlineChars, textHidden);
 
   // Coverage of the whole line in text space, with room for glyphs that stick out.
   int margin = face.em + 2;

@@ -26,6 +26,17 @@ struct Glyph {
   int left = 0, top = 0;  // bitmap position: left of the pen, rows above the baseline
   int w = 0, h = 0;
   std::vector<uint8_t> cover;  // w * h coverage, 0..255
+  int shift = 0;  // how far the outline's origin moved right from the pen (centred in a cell)
+};
+
+// Where a glyph's outline comes from, for output that draws text as text (printing): the
+// font file and face index, the glyph index in it, and the pixel sizes of the face.
+struct GlyphOutline {
+  std::string file;
+  int faceIndex = 0;
+  unsigned glyphIndex = 0;
+  int em = 0, emX = 0;  // emX is 0 unless the font asks for a width of its own
+  bool bold = false, italic = false;  // made by the drawing code, not in the font
 };
 
 // A font realised at one pixel size, with Windows-style metrics.
@@ -39,6 +50,8 @@ struct FontFace {
   int escapement = 0;  // tenths of a degree
   std::string faceName;  // as the caller named it (GBK)
   virtual const Glyph& GetGlyph(uint32_t cp) = 0;
+  // False when the character has no scalable outline (a picture face, a missing glyph).
+  virtual bool OutlineOf(uint32_t, GlyphOutline&) { return false; }
   int Advance(uint32_t cp) { return GetGlyph(cp).advance; }
 };
 

@@ -1,12 +1,16 @@
-// Printer DCs: pages drawn by the layer's drawing code land in a real PDF at 600 dpi.
+// Printer DCs: pages drawn by the layer's drawing code land in a real PDF at 600 dpi, as
+// vectors and text, in the print folder under a name no earlier job has.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,21 @@ namespace {
 
 constexpr int kChartW = 320, kChartH = 200;  // screen pixels
 constexpr int kMargin = 600;                 // one inch, in printer pixels
+
+// The thick line of the chart, in screen pixels.
+const POINT kLine[] = {{20, 150}, {80, 60}, {140, 110}, {200, 40}, {300, 90}};
+
+// Whether a 600-dpi pixel lies within `reach` pixels of the thick line's centre.
+bool NearThickLine(int x, int y, double reach) {
+  for (size_t i = 0; i + 1 < std::size(kLine); ++i) {
+    double ax = kLine[i].x * 6.25, ay = kLine[i].y * 6.25, bx = kLine[i + 1].x * 6.25, by = kLine[i + 1].y * 6.25;
+    double dx = bx - ax, dy = by - ay, t = ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy);
+    t = std::clamp(t, 0.0, 1.0);
+    double ex = ax + t * dx - x, ey = ay + t * dy - y;
+    if (ex * ex + ey * ey < reach * reach) return true;
+  }
+  return false;
+}
 
 // A small price chart in screen pixels: frame, grid, bars, a thick line and a label.
 void DrawChart(HDC dc) {
@@ -37,8 +56,7 @@ void DrawChart(HDC dc) {
   }
   HPEN line = CreatePen(PS_SOLID, 4, RGB(0, 0, 255));
   SelectObject(dc, line);
-  POINT pts[] = {{20, 150}, {80, 60}, {140, 110}, {200, 40}, {300, 90}};
-  Polyline(dc, pts, 5);
+  Polyline(dc, kLine, 5);
   SelectObject(dc, GetStockObject(BLACK_BRUSH));
   Ellipse(dc, 250, 120, 290, 150);
   SelectObject(dc, oldPen);
@@ -126,6 +144,31 @@ bool Inside(const Image& img, int x, int y) {
   return true;
 }
 
+// What a command line prints, "" when it cannot run.
+std::string Output(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// Lines of `pdfimages -list` after its two header lines: one per picture in the file.
+int PdfImageCount(const std::string& pdf) {
+  std::string list = Output("pdfimages -list '" + pdf + "' 2>/dev/null");
+  int lines = 0;
+  for (char c : list) lines += c == '\n';
+  return std::max(0, lines - 2);
+}
+
+long FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
 class PrintDC : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -165,14 +208,40 @@ TEST_F(PrintDC, ChartPrintsToPdfThatMatchesTheScreenDrawingAt600Dpi) {
   Image page;
   ASSERT_TRUE(RenderPdf(pdf, kMargin, kMargin, w, h, &page)) << "pdftoppm could not read " << pdf;
 
-  // Exactly the drawing code's picture at 600 dpi, up to the PDF renderer's rounding.
+  // The thick line is printed on its own geometry: its centre line is blue all along. (The
+  // screen code's nib for pens wider than three pixels lies half its width below the line,
+  // so the band around it is left out of the comparison below.)
+  for (size_t i = 0; i + 1 < std::size(kLine); ++i)
+    for (int k = 1; k < 8; ++k) {
+      double fx = (kLine[i].x + (kLine[i + 1].x - kLine[i].x) * k / 8.0) * 600 / 96;
+      double fy = (kLine[i].y + (kLine[i + 1].y - kLine[i].y) * k / 8.0) * 600 / 96;
+      EXPECT_TRUE(Near(page.At(int(fx), int(fy)), 0x0000FFu, 8)) << "segment " << i << " step " << k;
+    }
+  // The drawing code's picture at 600 dpi, up to the PDF renderer's rounding: the renderer
+  // may blend the one pixel on either side of an edge, and draws the label's glyphs from
+  // their outlines (its strokes a little bolder), so the label's box is left out here.
   Image reference = DrawInMemory(w, h, true);
-  // The renderer may blend the one pixel on either side of an edge; everywhere else the
-  // page holds the drawing's own pixels.
+  const RECT label{15 * 600 / 96, 12 * 600 / 96, 140 * 600 / 96, 42 * 600 / 96};
+  // The screen code makes a wide pen's ring round a shape by eroding it pixel by pixel, a
+  // little thinner on the diagonals than the pen: the ellipse is checked on its own.
+  const RECT ring{246 * 600 / 96, 116 * 600 / 96, 294 * 600 / 96, 154 * 600 / 96};
+  EXPECT_TRUE(Near(page.At(270 * 600 / 96, 135 * 600 / 96), 0x000000u, 8));  // the black brush inside
+  EXPECT_TRUE(Near(page.At(250 * 600 / 96 + 6, 135 * 600 / 96), 0x0000FFu, 8));  // the pen at the left
+  EXPECT_TRUE(Near(page.At(270 * 600 / 96, 120 * 600 / 96 + 6), 0x0000FFu, 8));  // and at the top
   int off = 0;
+  RECT where{w, h, 0, 0};
   for (int y = 1; y + 1 < h; ++y)
-    for (int x = 1; x + 1 < w; ++x) off += !Near(page.At(x, y), reference.At(x, y), 8) && Inside(reference, x, y);
-  EXPECT_EQ(off, 0) << "pixels that differ from the 600-dpi drawing";
+    for (int x = 1; x + 1 < w; ++x) {
+      if (x >= label.left && x < label.right && y >= label.top && y < label.bottom) continue;
+      if (NearThickLine(x, y, 20)) continue;
+      if (x >= ring.left && x < ring.right && y >= ring.top && y < ring.bottom) continue;
+      if (Near(page.At(x, y), reference.At(x, y), 8) || !Inside(reference, x, y)) continue;
+      ++off;
+      where = {std::min<LONG>(where.left, x), std::min<LONG>(where.top, y), std::max<LONG>(where.right, x + 1),
+               std::max<LONG>(where.bottom, y + 1)};
+    }
+  EXPECT_EQ(off, 0) << "pixels that differ from the 600-dpi drawing, within (" << where.left << "," << where.top
+                    << ")-(" << where.right << "," << where.bottom << ")";
   // And the screen's picture scaled up: the centre of each screen pixel's block agrees
   // except along the edges of shapes and glyphs.
   Image screen = DrawInMemory(kChartW, kChartH, false);
@@ -186,6 +255,148 @@ TEST_F(PrintDC, ChartPrintsToPdfThatMatchesTheScreenDrawingAt600Dpi) {
   Image corner;
   ASSERT_TRUE(RenderPdf(pdf, 10, 10, 50, 50, &corner));
   for (uint32_t p : corner.pixels) ASSERT_EQ(p, 0xFFFFFFu);
+}
+
+// Lines, fills and text go into the PDF as such: the label comes back as text with its
+// font embedded, no picture is made for them, and the file stays small.
+TEST_F(PrintDC, DrawingIsRecordedAsVectorsAndTextWithEmbeddedFonts) {
+  HDC printer = CreateDC(nullptr, QPDF_PRINTER_NAME, nullptr, nullptr);
+  ASSERT_NE(printer, nullptr);
+  DOCINFO info{sizeof(DOCINFO), "vectors", nullptr, nullptr, 0};
+  ASSERT_GT(StartDoc(printer, &info), 0);
+  // Three pages of text in the Chinese and the Latin faces.
+  for (int page = 0; page < 3; ++page) {
+    ASSERT_GT(StartPage(printer), 0);
+    MapToPrinter(printer, kMargin, kMargin);
+    DrawChart(printer);
+    LOGFONT lf{};
+    lf.lfHeight = -14;
+    strcpy(lf.lfFaceName, page == 1 ? "Arial" : "\xCB\xCE\xCC\xE5");
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(printer, font);
+    for (int line = 0; line < 40; ++line) {
+      char text[80];
+      int n = snprintf(text, sizeof text, "\xB5\xDA %d \xD0\xD0 line %d of page %d", line + 1, line + 1, page + 1);
+      TextOut(printer, 0, 220 + line * 18, text, n);  // 第 N 行
+    }
+    SelectObject(printer, old);
+    DeleteObject(font);
+    ASSERT_GT(EndPage(printer), 0);
+  }
+  ASSERT_GT(EndDoc(printer), 0);
+  DeleteDC(printer);
+  const std::string pdf = folder + "/vectors.pdf";
+
+  std::string text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  ASSERT_FALSE(text.empty()) << "pdftotext could not read " << pdf;
+  EXPECT_NE(text.find("\xE4\xBB\xB7\xE6\xA0\xBC 12.50"), std::string::npos) << text;  // 价格 12.50
+  EXPECT_NE(text.find("\xE7\xAC\xAC 40 \xE8\xA1\x8C line 40 of page 3"), std::string::npos) << text;
+  EXPECT_NE(text.find("line 7 of page 2"), std::string::npos);
+  // Every font is embedded: the "emb" column of pdffonts, fifth from the right, says yes.
+  std::string fonts = Output("pdffonts '" + pdf + "' 2>/dev/null");
+  int listed = 0, embedded = 0;
+  size_t rule = fonts.find("\n---");
+  ASSERT_NE(rule, std::string::npos) << fonts;
+  std::istringstream rows(fonts.substr(fonts.find('\n', rule + 1) + 1));
+  for (std::string row; std::getline(rows, row);) {
+    std::istringstream cells(row);
+    std::vector<std::string> cell{std::istream_iterator<std::string>(cells), std::istream_iterator<std::string>()};
+    if (cell.size() < 6) continue;
+    ++listed;
+    embedded += cell[cell.size() - 5] == "yes";
+  }
+  EXPECT_GE(listed, 2) << fonts;
+  EXPECT_EQ(embedded, listed) << fonts;
+  EXPECT_EQ(PdfImageCount(pdf), 0);
+  EXPECT_LT(FileSize(pdf), 200 * 1024);
+}
+
+// A blit is the one thing that becomes a picture, at the bitmap's own resolution.
+TEST_F(PrintDC, BlitsArePlacedAsPictures) {
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateTestDibSection(40, 30, &bits);
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < 40 * 30; ++i) px[i] = (i % 40) < 20 ? 0xFF0000u : 0x0000FFu;  // red | blue
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  HDC printer = CreateDC(nullptr, QPDF_PRINTER_NAME, nullptr, nullptr);
+  DOCINFO info{sizeof(DOCINFO), "picture", nullptr, nullptr, 0};
+  ASSERT_GT(StartDoc(printer, &info), 0);
+  ASSERT_GT(StartPage(printer), 0);
+  // Stretched to 400 x 300 printer pixels, one inch from the corner.
+  ASSERT_TRUE(StretchBlt(printer, 600, 600, 400, 300, mem, 0, 0, 40, 30, SRCCOPY));
+  ASSERT_GT(EndPage(printer), 0);
+  ASSERT_GT(EndDoc(printer), 0);
+  DeleteDC(printer);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bitmap);
+
+  const std::string pdf = folder + "/picture.pdf";
+  EXPECT_EQ(PdfImageCount(pdf), 1);
+  Image page;
+  ASSERT_TRUE(RenderPdf(pdf, 600, 600, 400, 300, &page));
+  EXPECT_TRUE(Near(page.At(100, 150), 0xFF0000u, 8));
+  EXPECT_TRUE(Near(page.At(300, 150), 0x0000FFu, 8));
+  Image beside;
+  ASSERT_TRUE(RenderPdf(pdf, 1010, 600, 50, 50, &beside));
+  EXPECT_TRUE(Near(beside.At(25, 25), 0xFFFFFFu, 0));
+}
+
+// Jobs of one name never overwrite each other: the second is "name (2).pdf".
+TEST_F(PrintDC, JobsOfOneNameGetNumberedFiles) {
+  for (int i = 0; i < 3; ++i) {
+    HDC printer = CreateDC(nullptr, QPDF_PRINTER_NAME, nullptr, nullptr);
+    DOCINFO info{sizeof(DOCINFO), "report", nullptr, nullptr, 0};
+    ASSERT_GT(StartDoc(printer, &info), 0);
+    ASSERT_GT(StartPage(printer), 0);
+    ASSERT_GT(EndPage(printer), 0);
+    ASSERT_GT(EndDoc(printer), 0);
+    DeleteDC(printer);
+    const std::string expected = folder + (i == 0 ? "/report.pdf" : "/report (" + std::to_string(i + 1) + ").pdf");
+    EXPECT_EQ(std::string(QLastPrintFile()), expected);
+    EXPECT_EQ(access(expected.c_str(), F_OK), 0);
+  }
+}
+
+// With no print folder set, jobs go to the documents folder the XDG user dirs name, else
+// into the installation's Print folder.
+TEST_F(PrintDC, TheDefaultFolderIsTheDocumentsFolderElseTheInstallationsPrintFolder) {
+  QSetPrintFolder(nullptr);
+  const std::string config = folder + "/config", docs = folder + "/My Documents", home = folder + "/home";
+  mkdir(config.c_str(), 0755);
+  mkdir(docs.c_str(), 0755);
+  mkdir(home.c_str(), 0755);
+  auto print = [](const char* name) {
+    HDC printer = CreateDC(nullptr, QPDF_PRINTER_NAME, nullptr, nullptr);
+    DOCINFO info{sizeof(DOCINFO), name, nullptr, nullptr, 0};
+    bool ok = StartDoc(printer, &info) > 0 && EndDoc(printer) > 0;
+    DeleteDC(printer);
+    return ok ? std::string(QLastPrintFile()) : std::string();
+  };
+  const char* oldConfig = getenv("XDG_CONFIG_HOME");
+  const char* oldHome = getenv("QUELBO_HOME");
+  std::string keepConfig = oldConfig ? oldConfig : "", keepHome = oldHome ? oldHome : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  setenv("QUELBO_HOME", home.c_str(), 1);
+  {
+    FILE* f = fopen((config + "/user-dirs.dirs").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "# written by a test\nXDG_DESKTOP_DIR=\"%s/Desktop\"\nXDG_DOCUMENTS_DIR=\"%s\"\n", folder.c_str(),
+            docs.c_str());
+    fclose(f);
+  }
+  EXPECT_EQ(print("one"), docs + "/one.pdf");
+  // A documents folder that does not exist is not made up: the installation's Print folder.
+  unlink((docs + "/one.pdf").c_str());
+  rmdir(docs.c_str());
+  EXPECT_EQ(print("two"), home + "/Print/two.pdf");
+  unlink((config + "/user-dirs.dirs").c_str());
+  EXPECT_EQ(print("two"), home + "/Print/two (2).pdf");
+  if (oldConfig) setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  if (oldHome) setenv("QUELBO_HOME", keepHome.c_str(), 1);
+  else unsetenv("QUELBO_HOME");
 }
 
 TEST_F(PrintDC, IsPrintingOnPrinterDCsAndMarkedDCsOnly) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/afx/StatusBar.h"
 #include "platform/afx/ToolBar.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/platform.h"
@@ -114,6 +115,11 @@ class PrintLoop : public ::testing::Test {
 };
 
 TEST_F(PrintLoop, DirectPrintWritesThreePagesCallingTheViewPageByPage) {
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame));
+  const UINT pane = ID_SEPARATOR;
+  status.SetIndicators(&pane, 1);
+  frame->RecalcLayout();
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
   const std::vector<std::string> expected = {"prepare", "begin", "dc1", "dc1", "print1", "dc2", "dc2",
                                              "print2",  "dc3",   "dc3", "print3", "end"};
@@ -122,6 +128,10 @@ TEST_F(PrintLoop, DirectPrintWritesThreePagesCallingTheViewPageByPage) {
   std::string pdf = QLastPrintFile();
   ASSERT_EQ(pdf.rfind(folder, 0), 0u) << pdf;
   EXPECT_EQ(PdfPageCount(pdf), 3);
+  // The status line tells where the file went.
+  CString said;
+  status.GetPaneText(0, said);
+  EXPECT_NE(std::string(said).find(pdf), std::string::npos) << said;
   // The drawing area is the printable page in the printer's pixels.
   ASSERT_FALSE(view->drawRects.empty());
   CDC printer;

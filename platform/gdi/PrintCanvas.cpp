@@ -1,0 +1,394 @@
+// The vector page of a printer DC (see PrintCanvas.h): the drawing code's operations as
+// cairo drawing on the job's PDF surface.
+#include "platform/gdi/PrintCanvas.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Region.h"
+#include "platform/gdi/TextEngine.h"
+
+namespace gdi {
+
+namespace {
+
+void SetColour(cairo_t* cr, uint32_t c) {
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+}
+
+// Paper keeps no pixels for a pen to be combined with: the combining modes print the pen's
+// own colour, the modes that ignore the pen print theirs, and R2_NOP prints nothing.
+bool PenOnPaper(int rop2, uint32_t& c) {
+  switch (rop2) {
+    case R2_NOP: return false;
+    case R2_BLACK: c = 0; return true;
+    case R2_WHITE: c = 0xFFFFFF; return true;
+    case R2_NOTCOPYPEN: c = ~c & 0xFFFFFF; return true;
+  }
+  return true;
+}
+
+// Starts an operation clipped to the DC's clip; false when nothing can show.
+cairo_t* Begin(Dc& dc) {
+  cairo_t* cr = PrintPageOf(dc);
+  if (!cr || dc.eff.IsEmpty()) return nullptr;
+  cairo_save(cr);
+  const auto& rects = dc.eff.Rects();
+  bool whole = rects.size() == 1 && rects[0].left <= 0 && rects[0].top <= 0 && rects[0].right >= dc.surf.width &&
+               rects[0].bottom >= dc.surf.height;
+  if (!whole) {
+    for (const RECT& r : rects) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(cr);
+  }
+  return cr;
+}
+
+// The paint as cairo's source; false when it paints nothing.
+bool SetPaint(cairo_t* cr, const Paint& paint, int rop2) {
+  if (paint.kind == Paint::None) return false;
+  if (paint.kind == Paint::Solid) {
+    uint32_t c = paint.color;
+    if (!PenOnPaper(rop2, c)) return false;
+    SetColour(cr, c);
+    return true;
+  }
+  if (rop2 == R2_NOP || !paint.tile || paint.tile->w <= 0 || paint.tile->h <= 0) return false;
+  const Pattern& t = *paint.tile;
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t.w, t.h);
+  auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img));
+  int stride = cairo_image_surface_get_stride(img) / 4;
+  for (int y = 0; y < t.h; ++y)
+    for (int x = 0; x < t.w; ++x) {
+      uint32_t v;
+      // Paint::At works in surface positions; the tile's own (x, y) is at its origin.
+      bits[y * stride + x] = paint.At(paint.orgX + x, paint.orgY + y, v) ? (v & 0xFFFFFF) | 0xFF000000u : 0;
+    }
+  cairo_surface_mark_dirty(img);
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
+  cairo_surface_destroy(img);
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, -paint.orgX, -paint.orgY);
+  cairo_pattern_set_matrix(pat, &m);
+  cairo_set_source(cr, pat);
+  cairo_pattern_destroy(pat);
+  return true;
+}
+
+void EllipsePath(cairo_t* cr, double l, double t, double r, double b) {
+  if (r <= l || b <= t) return;
+  cairo_save(cr);
+  cairo_translate(cr, (l + r) / 2, (t + b) / 2);
+  cairo_scale(cr, (r - l) / 2, (b - t) / 2);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_close_path(cr);
+  cairo_restore(cr);
+}
+
+int PenWidth(const Dc& dc, const Pen* p) {
+  int width = std::max(1, dc.ScaleLenX(p->width));
+  if ((p->style & PS_TYPE_MASK) != PS_GEOMETRIC && p->Kind() != PS_INSIDEFRAME && p->width <= 1) width = 1;
+  return width;
+}
+
+// Fonts for text drawn as text: one cairo face per font file, face index and synthetic
+// emboldening, kept for the life of the process (cairo opens the file itself, apart from
+// the faces that draw the screen's glyphs).
+cairo_font_face_t* CairoFace(const GlyphOutline& g) {
+  static std::mutex lock;
+  static std::map<std::tuple<std::string, int, bool>, cairo_font_face_t*> faces;
+  std::lock_guard<std::mutex> hold(lock);
+  auto key = std::make_tuple(g.file, g.faceIndex, g.bold);
+  auto it = faces.find(key);
+  if (it != faces.end()) return it->second;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FILE, reinterpret_cast<const FcChar8*>(g.file.c_str()));
+  FcPatternAddInteger(pat, FC_INDEX, g.faceIndex);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pat);
+  FcPatternDestroy(pat);
+  if (g.bold) cairo_ft_font_face_set_synthesize(face, CAIRO_FT_SYNTHESIZE_BOLD);
+  faces[key] = face;
+  return face;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6)), out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12)), out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18)), out += char(0x80 | ((cp >> 12) & 0x3F)), out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+// A run of glyphs of one font, shown with the characters they stand for so that the PDF
+// keeps the text (search, copy, pdftotext).
+struct GlyphRun {
+  GlyphOutline font;
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string utf8;
+
+  bool SameFont(const GlyphOutline& o) const {
+    return font.file == o.file && font.faceIndex == o.faceIndex && font.bold == o.bold && font.italic == o.italic &&
+           font.em == o.em && font.emX == o.emX;
+  }
+  void Show(cairo_t* cr) {
+    if (glyphs.empty()) return;
+    cairo_set_font_face(cr, CairoFace(font));
+    cairo_matrix_t m;
+    double sy = font.em, sx = font.emX > 0 ? font.emX : font.em;
+    cairo_matrix_init(&m, sx, 0, font.italic ? -0.2 * sy : 0, sy, 0, 0);
+    cairo_set_font_matrix(cr, &m);
+    cairo_font_options_t* opt = cairo_font_options_create();
+    cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, opt);
+    cairo_font_options_destroy(opt);
+    cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
+                           int(clusters.size()), cairo_text_cluster_flags_t(0));
+    glyphs.clear();
+    clusters.clear();
+    utf8.clear();
+  }
+};
+
+}  // namespace
+
+void PrintFill(Dc& dc, const CRegion& shape, const Paint& paint, int rop2) {
+  if (paint.kind == Paint::None || rop2 == R2_NOP || shape.IsEmpty()) return;
+  cairo_t* cr = PrintPageOf(dc);
+  if (!cr) return;
+  CRegion part = CRegion::Combined(shape, dc.eff, CRegion::kAnd);
+  if (part.IsEmpty()) return;
+  cairo_save(cr);
+  // One path for the whole region: its rectangles meet without seams.
+  for (const RECT& r : part.Rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (SetPaint(cr, paint, rop2)) cairo_fill(cr);
+  cairo_new_path(cr);
+  cairo_restore(cr);
+}
+
+void PrintStroke(Dc& dc, const POINT* pts, int n, bool close) {
+  const Pen* pen = dc.s.pen;
+  if (!pen || n < 2) return;
+  uint32_t colour = dc.Color(PenColor(dc, pen));
+  if (!PenOnPaper(dc.s.rop2, colour)) return;
+  cairo_t* cr = Begin(dc);
+  if (!cr) return;
+  int width = PenWidth(dc, pen);
+  // Pixel lines run through the centres of the pixels they light.
+  cairo_move_to(cr, pts[0].x + 0.5, pts[0].y + 0.5);
+  for (int i = 1; i < n; ++i) cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
+  if (close) cairo_close_path(cr);
+  cairo_set_line_width(cr, width);
+  if (width == 1) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  } else {
+    UINT cap = pen->style & PS_ENDCAP_MASK, join = pen->style & PS_JOIN_MASK;
+    cairo_set_line_cap(cr, cap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
+                           : cap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                                     : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
+                            : join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                                    : CAIRO_LINE_JOIN_ROUND);
+  }
+  std::vector<double> dashes;
+  if (pen->Kind() == PS_USERSTYLE && !pen->user.empty()) {
+    for (DWORD v : pen->user) dashes.push_back(double(std::max<DWORD>(1, v)));
+  } else if (width == 1) {
+    for (int v : DashPattern(pen->Kind())) dashes.push_back(v);
+  }
+  if (!dashes.empty() && dc.s.bkMode == OPAQUE) {
+    // The gaps of a styled line take the background colour.
+    SetColour(cr, dc.Color(dc.s.bkColor));
+    cairo_stroke_preserve(cr);
+  }
+  if (!dashes.empty()) cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
+  SetColour(cr, colour);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+void PrintEllipse(Dc& dc, const RECT& box) {
+  cairo_t* cr = Begin(dc);
+  if (!cr) return;
+  Paint brush = BrushPaint(dc, dc.s.brush);
+  EllipsePath(cr, box.left, box.top, box.right, box.bottom);
+  if (SetPaint(cr, brush, dc.s.rop2)) cairo_fill(cr);
+  cairo_new_path(cr);
+  const Pen* pen = dc.s.pen;
+  uint32_t colour = pen ? dc.Color(PenColor(dc, pen)) : 0;
+  if (pen && pen->Kind() != PS_NULL && PenOnPaper(dc.s.rop2, colour)) {
+    // The pen's ring lies inside the figure's box.
+    double w = std::max(1, dc.ScaleLenX(pen->width)), h = w / 2;
+    EllipsePath(cr, box.left + h, box.top + h, box.right - h, box.bottom - h);
+    cairo_set_line_width(cr, w);
+    SetColour(cr, colour);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+void PrintPolygonFill(Dc& dc, const POINT* pts, const int* counts, int polys) {
+  Paint brush = BrushPaint(dc, dc.s.brush);
+  if (brush.kind == Paint::None) return;
+  cairo_t* cr = Begin(dc);
+  if (!cr) return;
+  for (int i = 0; i < polys; ++i) {
+    if (counts[i] < 2) {
+      pts += std::max(0, counts[i]);
+      continue;
+    }
+    cairo_move_to(cr, pts[0].x, pts[0].y);
+    for (int k = 1; k < counts[i]; ++k) cairo_line_to(cr, pts[k].x, pts[k].y);
+    cairo_close_path(cr);
+    pts += counts[i];
+  }
+  cairo_set_fill_rule(cr, dc.s.polyFill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  if (SetPaint(cr, brush, dc.s.rop2)) cairo_fill(cr);
+  cairo_new_path(cr);
+  cairo_restore(cr);
+}
+
+void PrintTextLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y, int offX, int offY, bool bkOpaque,
+                   const RECT* clip, const std::vector<int>* underlineChars, bool textHidden) {
+  cairo_t* cr = Begin(dc);
+  if (!cr) return;
+  if (clip) {
+    cairo_rectangle(cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
+    cairo_clip(cr);
+  }
+  // Text space: x along the baseline from the pen start, y down from the top of the cell,
+  // turned about the reference point by the escapement (counter-clockwise on the page).
+  int esc = ((face.escapement % 3600) + 3600) % 3600;
+  cairo_translate(cr, x, y);
+  if (esc) cairo_rotate(cr, -esc * M_PI / 1800.0);
+  cairo_translate(cr, offX, offY);
+  const int width = line.Width(), height = face.tm.tmHeight;
+  if (bkOpaque) {
+    cairo_rectangle(cr, 0, 0, width, height);
+    SetColour(cr, dc.Color(dc.s.bkColor));
+    cairo_fill(cr);
+  }
+  SetColour(cr, dc.Color(dc.s.textColor));
+  const double baseline = face.tm.tmAscent;
+  if (!textHidden) {
+    GlyphRun run;
+    for (size_t i = 0; i < line.chars.size(); ++i) {
+      const TextChar& c = line.chars[i];
+      const Glyph& g = face.GetGlyph(c.cp);
+      GlyphOutline o;
+      if (face.OutlineOf(c.cp, o)) {
+        if (!run.glyphs.empty() && !run.SameFont(o)) run.Show(cr);
+        run.font = o;
+        size_t before = run.utf8.size();
+        AppendUtf8(run.utf8, c.cp);
+        run.glyphs.push_back({o.glyphIndex, double(line.x[i] + g.shift), baseline});
+        run.clusters.push_back({int(run.utf8.size() - before), 1});
+        continue;
+      }
+      run.Show(cr);
+      if (g.w <= 0 || g.h <= 0) continue;
+      // A glyph with no outline (a drawn symbol face) prints as its coverage.
+      cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, g.w, g.h);
+      unsigned char* bits = cairo_image_surface_get_data(mask);
+      int stride = cairo_image_surface_get_stride(mask);
+      for (int yy = 0; yy < g.h; ++yy) std::copy_n(&g.cover[size_t(yy) * g.w], g.w, bits + yy * stride);
+      cairo_surface_mark_dirty(mask);
+      cairo_mask_surface(cr, mask, line.x[i] + g.left, baseline - g.top);
+      cairo_surface_destroy(mask);
+    }
+    run.Show(cr);
+  }
+  auto bar = [&](int x0, int x1, int top) {
+    cairo_rectangle(cr, x0, top, x1 - x0, face.underlineThickness);
+    cairo_fill(cr);
+  };
+  int ulTop = face.tm.tmAscent + face.underlinePos;
+  if (face.underline) bar(0, width, ulTop);
+  if (face.strikeOut) bar(0, width, face.tm.tmAscent - face.strikePos);
+  if (underlineChars)
+    for (int i : *underlineChars)
+      if (i >= 0 && size_t(i) < line.chars.size()) bar(line.x[size_t(i)], line.x[size_t(i) + 1], ulTop);
+  cairo_restore(cr);
+}
+
+void PrintImage(Dc& dc, const RECT& dest, const uint32_t* px, int w, int h, bool mirrorX, bool mirrorY) {
+  if (w <= 0 || h <= 0 || dest.right <= dest.left || dest.bottom <= dest.top) return;
+  cairo_t* cr = Begin(dc);
+  if (!cr) return;
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+    auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img));
+    int stride = cairo_image_surface_get_stride(img) / 4;
+    for (int y = 0; y < h; ++y) std::copy_n(px + size_t(y) * w, w, bits + ptrdiff_t(y) * stride);
+    cairo_surface_mark_dirty(img);
+    cairo_translate(cr, dest.left, dest.top);
+    cairo_scale(cr, double(dest.right - dest.left) / w, double(dest.bottom - dest.top) / h);
+    if (mirrorX) cairo_translate(cr, w, 0), cairo_scale(cr, -1, 1);
+    if (mirrorY) cairo_translate(cr, 0, h), cairo_scale(cr, 1, -1);
+    cairo_set_source_surface(cr, img, 0, 0);
+    // Pictures keep their pixels, as on the screen.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+  }
+  cairo_surface_destroy(img);
+  cairo_restore(cr);
+}
+
+void PrintGradientRect(Dc& dc, const RECT& rc, uint32_t from, uint32_t to, bool horizontal) {
+  cairo_t* cr = Begin(dc);
+  if (!cr) return;
+  cairo_pattern_t* pat = horizontal ? cairo_pattern_create_linear(rc.left, 0, rc.right, 0)
+                                    : cairo_pattern_create_linear(0, rc.top, 0, rc.bottom);
+  for (auto [at, c] : {std::pair<double, uint32_t>{0.0, from}, {1.0, to}})
+    cairo_pattern_add_color_stop_rgb(pat, at, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  cairo_set_source(cr, pat);
+  cairo_pattern_destroy(pat);
+  cairo_rectangle(cr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+void PrintGradientTriangle(Dc& dc, const POINT* pts, const uint32_t* colours) {
+  cairo_t* cr = Begin(dc);
+  if (!cr) return;
+  cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+  cairo_mesh_pattern_begin_patch(mesh);
+  cairo_mesh_pattern_move_to(mesh, pts[0].x, pts[0].y);
+  cairo_mesh_pattern_line_to(mesh, pts[1].x, pts[1].y);
+  cairo_mesh_pattern_line_to(mesh, pts[2].x, pts[2].y);
+  for (unsigned k = 0; k < 3; ++k) {
+    uint32_t c = colours[k];
+    cairo_mesh_pattern_set_corner_color_rgb(mesh, k, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                                            (c & 0xFF) / 255.0);
+  }
+  cairo_mesh_pattern_end_patch(mesh);
+  cairo_set_source(cr, mesh);
+  cairo_pattern_destroy(mesh);
+  cairo_move_to(cr, pts[0].x, pts[0].y);
+  cairo_line_to(cr, pts[1].x, pts[1].y);
+  cairo_line_to(cr, pts[2].x, pts[2].y);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace gdi

@@ -4,6 +4,7 @@
 // and images may be left to the parent (LPSTR_TEXTCALLBACK, I_IMAGECALLBACK) which answers
 // LVN_GETDISPINFO. Geometry and painting are in ListViewPaint.cpp, input in ListViewInput.cpp.
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/controls/ListViewInternal.h"
 
@@ -812,7 +813,15 @@ LRESULT ListViewProc(HWND hwnd, State* s, UINT message, WPARAM wParam, LPARAM lP
     case LVM_DELETEITEM: return DeleteItem(hwnd, s, static_cast<int>(wParam));
     case LVM_DELETEALLITEMS: return DeleteAll(hwnd, s);
     case LVM_GETCALLBACKMASK: return s->callbackMask;
-    case LVM_SETCALLBACKMASK: s->callbackMask = static_cast<UINT>(wParam); return TRUE;
+    case LVM_SETCALLBACKMASK:
+      // Item states kept by the owner are not asked for: only "none" is honoured.
+      if (wParam != 0) {
+        std::fprintf(stderr, "listview: item states kept by the owner (callback mask 0x%x) are not supported\n",
+                     static_cast<unsigned>(wParam));
+        return FALSE;
+      }
+      s->callbackMask = 0;
+      return TRUE;
     case LVM_GETNEXTITEM: return NextItem(hwnd, s, static_cast<int>(wParam), LOWORD(lParam));
     case LVM_FINDITEM: return FindItem(hwnd, s, static_cast<int>(wParam), reinterpret_cast<const LVFINDINFO*>(lParam));
     case LVM_GETITEMRECT: {
@@ -912,6 +921,13 @@ LRESULT ListViewProc(HWND hwnd, State* s, UINT message, WPARAM wParam, LPARAM lP
     }
     case LVM_SETITEMCOUNT:
       if (static_cast<int>(wParam) < 0) return FALSE;
+      // A virtual list (items held by the owner) is not supported: saying so beats a list
+      // that stays empty after a success.
+      if (GetWindowLong(hwnd, GWL_STYLE) & LVS_OWNERDATA) {
+        std::fprintf(stderr, "listview: virtual lists (LVS_OWNERDATA) are not supported; %u items refused\n",
+                     static_cast<unsigned>(wParam));
+        return FALSE;
+      }
       s->items.reserve(std::min<size_t>(wParam, 1u << 20));
       return TRUE;
     case LVM_SORTITEMS: return SortItems(hwnd, s, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam), false);

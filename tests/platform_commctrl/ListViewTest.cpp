@@ -136,6 +136,10 @@ TEST_F(ListViewTest, AnswersOfAnEmptyListAndOfBadIndexes) {
       {"bad view", LVM_SETVIEW, 9, 0, -1},
       {"background", LVM_GETBKCOLOR, 0, 0, static_cast<LRESULT>(GetSysColor(COLOR_WINDOW))},
       {"text colour", LVM_GETTEXTCOLOR, 0, 0, static_cast<LRESULT>(GetSysColor(COLOR_WINDOWTEXT))},
+      {"room for items", LVM_SETITEMCOUNT, 500, 0, TRUE},
+      {"states kept by the owner", LVM_SETCALLBACKMASK, LVIS_SELECTED, 0, FALSE},
+      {"no states kept by the owner", LVM_SETCALLBACKMASK, 0, 0, TRUE},
+      {"callback mask", LVM_GETCALLBACKMASK, 0, 0, 0},
   });
   EXPECT_STREQ(buf, "") << "a text asked of a missing item comes back empty";
   EXPECT_EQ(SendMessage(lv, LVM_GETHEADER, 0, 0) != 0, true);
@@ -162,6 +166,14 @@ TEST_F(ListViewTest, AnswersOfAnEmptyListAndOfBadIndexes) {
   add.iItem = 0;
   add.iSubItem = 1;
   EXPECT_EQ(SendMessage(lv, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&add)), -1);
+}
+
+// A virtual list is refused plainly: its item count is not taken, and the list says so
+// instead of staying empty after a success.
+TEST_F(ListViewTest, VirtualListsRefuseTheirItemCount) {
+  HWND lv = Report(LVS_OWNERDATA);
+  EXPECT_EQ(SendMessage(lv, LVM_SETITEMCOUNT, 100, 0), FALSE);
+  EXPECT_EQ(SendMessage(lv, LVM_GETITEMCOUNT, 0, 0), 0);
 }
 
 TEST_F(ListViewTest, StateChangesAreAskedForAndReported) {

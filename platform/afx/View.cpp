@@ -11,6 +11,7 @@
 #include "platform/afx/Document.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/ListCtrl.h"
+#include "platform/afx/RichEditCtrl.h"
 #include "platform/afx/TreeCtrl.h"
 #include "platform/platform.h"
 
@@ -589,3 +590,5 @@ CTreeView::CTreeView() : CCtrlView("SysTreeView32", AFX_WS_DEFAULT_VIEW) {}
 CRichEditView::CRichEditView()
     : CCtrlView("RichEdit20A", AFX_WS_DEFAULT_VIEW | WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL |
                                    ES_MULTILINE | ES_NOHIDESEL) {}
+
+CRichEditCtrl& CRichEditView::GetRichEditCtrl() const { return *CWnd::FromHandleAs<CRichEditCtrl>(m_hWnd); }

@@ -6,6 +6,8 @@
 // a control, with the edit, list, tree and rich-edit views over the controls' classes.
 #pragma once
 
+#include <vector>
+
 #include "platform/afx/Wnd.h"
 
 class CDC;
@@ -216,8 +218,38 @@ class CTreeView : public CCtrlView {
   CTreeCtrl& GetTreeCtrl() const;
 };
 
+// A view that is a rich edit control, and prints its text: pages of the paper size with the
+// margins (both in twips) left blank, each holding the lines that fit, laid out for the printer.
+class CRichEditCtrl;
+
 class CRichEditView : public CCtrlView {
   DECLARE_DYNCREATE(CRichEditView)
  public:
   CRichEditView();
+  // The view as its rich edit control (a wrapper of the same window).
+  CRichEditCtrl& GetRichEditCtrl() const;
+  void SetMargins(const CRect& rectMargin) { m_rectMargin = rectMargin; }
+  CRect GetMargins() const { return m_rectMargin; }
+  // The paper: the printer's when a print pass starts, else what was set (Letter at first).
+  void SetPaperSize(CSize sizePaper) { m_sizePaper = sizePaper; }
+  CSize GetPaperSize() const { return m_sizePaper; }
+  CRect GetPageRect() const { return CRect(0, 0, m_sizePaper.cx, m_sizePaper.cy); }
+  CRect GetPrintRect() const;
+  // Lays out and draws one page from nIndexStart (to nIndexStop, -1: the end); gives the
+  // first character of the next page.
+  long PrintPage(CDC* pDC, long nIndexStart, long nIndexStop);
+
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+
+  CRect m_rectMargin{1800, 1440, 1800, 1440};  // left, top, right, bottom
+  CSize m_sizePaper{12240, 15840};
+
+ protected:
+  // Finds the pages up to the current one; false when the text ends before it.
+  BOOL PaginateTo(CDC* pDC, CPrintInfo* pInfo);
+  std::vector<long> m_aPageStart;  // the first character of each page found so far
 };

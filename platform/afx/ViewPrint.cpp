@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/afx/AfxRes.h"
+#include "platform/base/MulDiv.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/DialogBar.h"
 #include "platform/afx/Document.h"
@@ -218,6 +219,76 @@ void CView::OnFilePrint() {
   OnEndPrinting(&dcPrint, &printInfo);
   if (dlgStatus.m_hWnd) dlgStatus.DestroyWindow();
   dcPrint.Detach();  // the print dialog's DC: CPrintInfo deletes it
+}
+
+// ---- CRichEditView: pages of rich text ----
+
+CRect CRichEditView::GetPrintRect() const {
+  CRect rc = GetPageRect();
+  rc.DeflateRect(m_rectMargin.left, m_rectMargin.top, m_rectMargin.right, m_rectMargin.bottom);
+  if (rc.right < rc.left) rc.right = rc.left;
+  if (rc.bottom < rc.top) rc.bottom = rc.top;
+  return rc;
+}
+
+long CRichEditView::PrintPage(CDC* pDC, long nIndexStart, long nIndexStop) {
+  FORMATRANGE fr{};
+  fr.hdc = pDC->m_hDC;
+  fr.hdcTarget = pDC->m_hAttribDC ? pDC->m_hAttribDC : pDC->m_hDC;
+  fr.rc = GetPrintRect();
+  fr.rcPage = GetPageRect();
+  fr.chrg.cpMin = nIndexStart;
+  fr.chrg.cpMax = nIndexStop;
+  return static_cast<long>(::SendMessage(m_hWnd, EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&fr)));
+}
+
+BOOL CRichEditView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+
+void CRichEditView::OnBeginPrinting(CDC* pDC, CPrintInfo*) {
+  // The paper of the printer the pass prints on, in twips.
+  HDC attrib = pDC->m_hAttribDC ? pDC->m_hAttribDC : pDC->m_hDC;
+  const int dpiX = ::GetDeviceCaps(attrib, LOGPIXELSX), dpiY = ::GetDeviceCaps(attrib, LOGPIXELSY);
+  const int w = ::GetDeviceCaps(attrib, PHYSICALWIDTH), h = ::GetDeviceCaps(attrib, PHYSICALHEIGHT);
+  if (dpiX > 0 && dpiY > 0 && w > 0 && h > 0) m_sizePaper = CSize(MulDiv(w, 1440, dpiX), MulDiv(h, 1440, dpiY));
+  m_aPageStart.assign(1, 0);
+}
+
+BOOL CRichEditView::PaginateTo(CDC* pDC, CPrintInfo* pInfo) {
+  GETTEXTLENGTHEX gtl{GTL_DEFAULT, 0};
+  const long nLength = static_cast<long>(::SendMessage(m_hWnd, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&gtl), 0));
+  if (m_aPageStart.empty()) m_aPageStart.assign(1, 0);
+  FORMATRANGE fr{};
+  fr.hdc = fr.hdcTarget = pDC->m_hAttribDC ? pDC->m_hAttribDC : pDC->m_hDC;
+  fr.rc = GetPrintRect();
+  fr.rcPage = GetPageRect();
+  while (m_aPageStart.size() < pInfo->m_nCurPage) {
+    const long nStart = m_aPageStart.back();
+    if (nStart >= nLength) break;
+    fr.chrg.cpMin = nStart;
+    fr.chrg.cpMax = -1;
+    long nNext = static_cast<long>(::SendMessage(m_hWnd, EM_FORMATRANGE, FALSE, reinterpret_cast<LPARAM>(&fr)));
+    // A line taller than the page still takes a page of its own: the pass always moves on.
+    if (nNext <= nStart) nNext = nStart + 1;
+    m_aPageStart.push_back(nNext);
+  }
+  return pInfo->m_nCurPage <= m_aPageStart.size() && (pInfo->m_nCurPage == 1 || m_aPageStart[pInfo->m_nCurPage - 1] < nLength);
+}
+
+void CRichEditView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
+  CCtrlView::OnPrepareDC(pDC, pInfo);
+  if (pInfo && pInfo->m_nCurPage >= 1) pInfo->m_bContinuePrinting = PaginateTo(pDC, pInfo);
+}
+
+void CRichEditView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
+  if (pInfo->m_nCurPage < 1 || pInfo->m_nCurPage > m_aPageStart.size()) return;
+  const long nStart = m_aPageStart[pInfo->m_nCurPage - 1];
+  const long nNext = PrintPage(pDC, nStart, -1);
+  if (pInfo->m_nCurPage == m_aPageStart.size()) m_aPageStart.push_back(std::max(nNext, nStart + 1));
+}
+
+void CRichEditView::OnEndPrinting(CDC*, CPrintInfo*) {
+  ::SendMessage(m_hWnd, EM_FORMATRANGE, FALSE, 0);  // lets the control drop what it laid out
+  m_aPageStart.clear();
 }
 
 // ---- CView: print preview ----

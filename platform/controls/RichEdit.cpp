@@ -11,6 +11,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/base/MulDiv.h"
 #include "platform/controls/ControlUtil.h"
 
 namespace {
@@ -68,6 +69,16 @@ struct Line {
   int ascent = 0;
 };
 
+// The text laid out by the last EM_FORMATRANGE, in the pixels of its device, for that
+// message's drawing and for EM_DISPLAYBAND.
+struct Band {
+  int dpiY = 0;                  // the device's resolution the fonts were made for
+  std::vector<FontInfo> fonts;   // per format, made when first needed
+  std::vector<Line> lines;       // y from the top of the band
+  RECT rc{};                     // where the band goes, in device pixels
+  HDC dc = nullptr;              // the device it was laid out for
+};
+
 struct RichState {
   std::vector<Cell> cells;
   std::vector<Format> formats{Format{}};
@@ -97,6 +108,7 @@ struct RichState {
   std::vector<Cell> undoCells;
   int undoAnchor = 0, undoCaret = 0;
   int lastSelMin = 0, lastSelMax = 0;  // what EN_SELCHANGE last reported
+  Band band;
 };
 
 using qctl::StyleOf;
@@ -170,19 +182,12 @@ void DropFont(FontInfo& fi) {
   fi = FontInfo{};
 }
 
+LOGFONTA LogFontOf(const Format& f, int dpi);
+
 FontInfo& FontOf(HWND hwnd, RichState* s, uint32_t fmt) {
   FontInfo& fi = s->fonts[fmt];
   if (fi.font) return fi;
-  const Format& f = s->formats[fmt];
-  LOGFONTA lf{};
-  lf.lfHeight = -std::max<LONG>(1, (f.height + 7) / 15);  // twips to pixels at 96 dots an inch
-  lf.lfWeight = (f.effects & CFE_BOLD) ? FW_BOLD : f.weight;
-  lf.lfItalic = (f.effects & CFE_ITALIC) != 0;
-  lf.lfUnderline = (f.effects & CFE_UNDERLINE) != 0;
-  lf.lfStrikeOut = (f.effects & CFE_STRIKEOUT) != 0;
-  lf.lfCharSet = f.charset;
-  lf.lfPitchAndFamily = f.pitch;
-  strncpy(lf.lfFaceName, f.face.c_str(), LF_FACESIZE - 1);
+  LOGFONTA lf = LogFontOf(s->formats[fmt], 96);
   fi.font = CreateFontIndirect(&lf);
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, fi.font);
@@ -193,6 +198,21 @@ FontInfo& FontOf(HWND hwnd, RichState* s, uint32_t fmt) {
   fi.height = std::max<int>(1, tm.tmHeight);
   fi.ascent = tm.tmAscent;
   return fi;
+}
+
+// The font of a format at a device's resolution.
+LOGFONTA LogFontOf(const Format& f, int dpi) {
+  LOGFONTA lf{};
+  // Twips to pixels: at 96 dots an inch the character height is rounded as the screen has it.
+  lf.lfHeight = -std::max<LONG>(1, dpi == 96 ? (f.height + 7) / 15 : MulDiv(f.height, dpi, 1440));
+  lf.lfWeight = (f.effects & CFE_BOLD) ? FW_BOLD : f.weight;
+  lf.lfItalic = (f.effects & CFE_ITALIC) != 0;
+  lf.lfUnderline = (f.effects & CFE_UNDERLINE) != 0;
+  lf.lfStrikeOut = (f.effects & CFE_STRIKEOUT) != 0;
+  lf.lfCharSet = f.charset;
+  lf.lfPitchAndFamily = f.pitch;
+  strncpy(lf.lfFaceName, f.face.c_str(), LF_FACESIZE - 1);
+  return lf;
 }
 
 int WidthOf(HWND hwnd, RichState* s, const Cell& c) {
@@ -408,6 +428,26 @@ struct Tail {
   int shift = 0;   // characters added (or removed, when negative) before them
 };
 
+// Where the line that starts at `start` ends, in a paragraph that ends at `end`: the
+// characters that fit in `width` (blanks may hang over the edge), broken after the last blank
+// when a word would be cut, else before the character that does not fit. `end` when the rest
+// fits.
+template <class WidthFn>
+int LineEnd(const RichState* s, int start, int end, int width, WidthFn&& widthOf) {
+  int i = start, x = 0, lastSpace = -1;
+  for (; i < end; ++i) {
+    const Cell& c = s->cells[static_cast<size_t>(i)];
+    int w = widthOf(c);
+    if (x + w > width && i > start && !c.Is(' ')) break;
+    if (c.Is(' ')) lastSpace = i;
+    x += w;
+  }
+  if (i >= end) return end;
+  int cut = (lastSpace >= start && s->cells[static_cast<size_t>(i)].len == 1) ? lastSpace + 1 : i;
+  while (cut < end && s->cells[static_cast<size_t>(cut)].Is(' ')) ++cut;
+  return cut;
+}
+
 // Lays the text out in lines. Lines before the paragraph of `from` are kept: nothing
 // before that position changed; so are the lines of `tail`, moved to their new place.
 void Layout(HWND hwnd, RichState* s, int from = 0, Tail* tail = nullptr) {
@@ -444,27 +484,12 @@ void Layout(HWND hwnd, RichState* s, int from = 0, Tail* tail = nullptr) {
     int brk = end < n ? 1 : 0;
     int start = pos;
     for (;;) {
-      // The characters that fit from start on; blanks may hang over the edge.
-      int i = end, x = 0, lastSpace = -1;
-      if (wrap) {
-        for (i = start; i < end; ++i) {
-          const Cell& c = s->cells[static_cast<size_t>(i)];
-          int w = WidthOf(hwnd, s, c);
-          if (x + w > width && i > start && !c.Is(' ')) break;
-          if (c.Is(' ')) lastSpace = i;
-          x += w;
-        }
-      }
-      if (i < end) {
-        // Break after the last blank when a word would be cut, else before this character.
-        int cut = (lastSpace >= start && s->cells[static_cast<size_t>(i)].len == 1) ? lastSpace + 1 : i;
-        while (cut < end && s->cells[static_cast<size_t>(cut)].Is(' ')) ++cut;
-        if (cut < end) {
-          Line l{start, cut - start, 0};
-          FinishLine(hwnd, s, l);
-          start = cut;
-          continue;
-        }
+      int cut = wrap ? LineEnd(s, start, end, width, [&](const Cell& c) { return WidthOf(hwnd, s, c); }) : end;
+      if (cut < end) {
+        Line l{start, cut - start, 0};
+        FinishLine(hwnd, s, l);
+        start = cut;
+        continue;
       }
       Line l{start, end - start, brk};
       FinishLine(hwnd, s, l);
@@ -980,6 +1005,131 @@ void Paint(HWND hwnd, HDC hdc, RichState* s) {
   RestoreDC(hdc, save);
 }
 
+// ---- Printing: laying the text out for a device ----
+
+void DropBand(RichState* s) {
+  for (FontInfo& fi : s->band.fonts) DropFont(fi);
+  s->band = Band{};
+}
+
+// A format's font at the band's resolution, measured on `dc`.
+FontInfo& BandFont(RichState* s, HDC dc, uint32_t fmt) {
+  Band& b = s->band;
+  if (b.fonts.size() < s->formats.size()) b.fonts.resize(s->formats.size());
+  FontInfo& fi = b.fonts[fmt];
+  if (fi.font) return fi;
+  LOGFONTA lf = LogFontOf(s->formats[fmt], b.dpiY);
+  fi.font = CreateFontIndirect(&lf);
+  HGDIOBJ old = SelectObject(dc, fi.font);
+  TEXTMETRICA tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  fi.height = std::max<int>(1, tm.tmHeight);
+  fi.ascent = tm.tmAscent;
+  return fi;
+}
+
+int BandWidth(RichState* s, HDC dc, const Cell& c) {
+  if (c.Is('\r')) return 0;
+  FontInfo& fi = BandFont(s, dc, c.fmt);
+  uint32_t key = c.Key();
+  auto it = fi.widths.find(key);
+  if (it != fi.widths.end()) return it->second;
+  HGDIOBJ old = SelectObject(dc, fi.font);
+  SIZE sz{};
+  if (c.Is('\t')) GetTextExtentPoint32(dc, "    ", 4, &sz);
+  else GetTextExtentPoint32(dc, c.b, c.len, &sz);
+  SelectObject(dc, old);
+  return fi.widths[key] = sz.cx;
+}
+
+// Draws the band's lines at its rectangle: the text in its own colours on the paper, with
+// the backgrounds the text asks for; no selection, caret or scrolling.
+void DrawBand(RichState* s, HDC dc) {
+  const Band& b = s->band;
+  int save = SaveDC(dc);
+  IntersectClipRect(dc, b.rc.left, b.rc.top, b.rc.right, b.rc.bottom);
+  SetBkMode(dc, TRANSPARENT);
+  for (const Line& l : b.lines) {
+    int x = b.rc.left, y = b.rc.top + l.y;
+    for (int k = 0; k < l.len;) {
+      const uint32_t fmt = s->cells[static_cast<size_t>(l.start + k)].fmt;
+      std::string shown;
+      int width = 0, e = k;
+      for (; e < l.len && s->cells[static_cast<size_t>(l.start + e)].fmt == fmt; ++e) {
+        const Cell& c = s->cells[static_cast<size_t>(l.start + e)];
+        shown += c.Is('\t') ? std::string("    ") : std::string(c.b, c.len);
+        width += BandWidth(s, dc, c);
+      }
+      const Format& f = s->formats[fmt];
+      FontInfo& fi = BandFont(s, dc, fmt);
+      if (!(f.effects & CFE_AUTOBACKCOLOR)) {
+        RECT cell{x, y, x + width, y + l.height};
+        HBRUSH hb = CreateSolidBrush(f.back);
+        FillRect(dc, &cell, hb);
+        DeleteObject(hb);
+      }
+      HGDIOBJ old = SelectObject(dc, fi.font);
+      SetTextColor(dc, (f.effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : f.color);
+      TextOut(dc, x, y + l.ascent - fi.ascent, shown.data(), static_cast<int>(shown.size()));
+      SelectObject(dc, old);
+      x += width;
+      k = e;
+    }
+  }
+  RestoreDC(dc, save);
+}
+
+// EM_FORMATRANGE: lays out the range from its first character for the device, as many lines
+// as fit in the area, and draws them when asked. Gives the first character that did not fit
+// (the end of the range when all did).
+LRESULT FormatRange(RichState* s, const FORMATRANGE* fr, bool render) {
+  if (!fr) {
+    DropBand(s);
+    return 0;
+  }
+  // Laid out for the target device, in its pixels, and drawn on the output DC in the same
+  // logical units (a preview's DC maps them onto the screen).
+  HDC dc = fr->hdcTarget ? fr->hdcTarget : fr->hdc;
+  HDC out = fr->hdc ? fr->hdc : dc;
+  if (!dc) return 0;
+  const int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+  if (s->band.dpiY != dpiY) DropBand(s);
+  Band& b = s->band;
+  b.dpiY = dpiY;
+  b.dc = out;
+  b.lines.clear();
+  b.rc = RECT{MulDiv(fr->rc.left, dpiX, 1440), MulDiv(fr->rc.top, dpiY, 1440), MulDiv(fr->rc.right, dpiX, 1440),
+              MulDiv(fr->rc.bottom, dpiY, 1440)};
+  const int n = Size(s);
+  const int to = fr->chrg.cpMax < 0 || fr->chrg.cpMax > n ? n : static_cast<int>(fr->chrg.cpMax);
+  int pos = std::clamp<int>(fr->chrg.cpMin, 0, n);
+  const int width = std::max<int>(1, b.rc.right - b.rc.left), height = b.rc.bottom - b.rc.top;
+  int y = 0;
+  while (pos < to) {
+    int end = pos;
+    while (end < n && !s->cells[static_cast<size_t>(end)].Is('\r')) ++end;
+    const int stop = std::min(end, to);
+    int cut = LineEnd(s, pos, stop, width, [&](const Cell& c) { return BandWidth(s, dc, c); });
+    Line l{pos, cut - pos, cut == end && end < to ? 1 : 0};
+    int asc = 0, desc = 0;
+    for (int i = l.start; i < l.start + std::max(1, l.len + l.brk) && i < n; ++i) {
+      FontInfo& fi = BandFont(s, dc, s->cells[static_cast<size_t>(i)].fmt);
+      asc = std::max(asc, fi.ascent);
+      desc = std::max(desc, fi.height - fi.ascent);
+    }
+    l.ascent = asc;
+    l.height = std::max(1, asc + desc);
+    if (y + l.height > height) break;  // the rest goes on the next page
+    l.y = y;
+    y += l.height;
+    b.lines.push_back(l);
+    pos = cut + l.brk;
+  }
+  if (render) DrawBand(s, out);
+  return pos;
+}
+
 // ---- Scrolling ----
 
 void ScrollTo(HWND hwnd, RichState* s, int top) {
@@ -1192,6 +1342,7 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
     case WM_NCDESTROY:
       if (s->focus) DestroyCaret();
       for (FontInfo& fi : s->fonts) DropFont(fi);
+      DropBand(s);
       return 0;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -1459,6 +1610,24 @@ LRESULT RichEditProc(HWND hwnd, RichState* s, UINT message, WPARAM wParam, LPARA
       Layout(hwnd, s);
       Redraw(hwnd);
       return cur;
+    }
+    case EM_GETTEXTLENGTHEX: {
+      auto* g = reinterpret_cast<const GETTEXTLENGTHEX*>(wParam);
+      if (!g) return 0;
+      if (g->flags & GTL_NUMBYTES) return static_cast<LRESULT>(s->textLength);
+      int breaks = 0;
+      if (g->flags & GTL_USECRLF)
+        for (const Cell& c : s->cells) breaks += c.Is('\r');
+      return Size(s) + breaks;
+    }
+    case EM_FORMATRANGE: return FormatRange(s, reinterpret_cast<const FORMATRANGE*>(lParam), wParam != 0);
+    case EM_DISPLAYBAND: {
+      // The band of the last EM_FORMATRANGE, drawn on that message's device at the place given.
+      auto* rc = reinterpret_cast<const RECT*>(lParam);
+      if (!rc || !s->band.dc) return FALSE;
+      s->band.rc = *rc;
+      DrawBand(s, s->band.dc);
+      return TRUE;
     }
     case EM_SETTARGETDEVICE:
       s->noWrap = lParam == 1;

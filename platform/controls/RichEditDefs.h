@@ -174,6 +174,29 @@ struct CHARRANGE {
   LONG cpMax;
 };
 
+// The length EM_GETTEXTLENGTHEX gives: characters (a paragraph break is one, two with
+// GTL_USECRLF) or, with GTL_NUMBYTES, bytes.
+#define GTL_DEFAULT 0
+#define GTL_USECRLF 1
+#define GTL_PRECISE 2
+#define GTL_CLOSE 4
+#define GTL_NUMCHARS 8
+#define GTL_NUMBYTES 16
+struct GETTEXTLENGTHEX {
+  DWORD flags;
+  UINT codepage;
+};
+
+// A range to lay out for a device (EM_FORMATRANGE): rc is the area to fill and rcPage the
+// whole page, both in twips from the device's origin.
+struct FORMATRANGE {
+  HDC hdc;
+  HDC hdcTarget;
+  RECT rc;
+  RECT rcPage;
+  CHARRANGE chrg;
+};
+
 struct TEXTRANGEA {
   CHARRANGE chrg;
   LPSTR lpstrText;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/platform_print/PrintTestUtil.h"
 #include "tests/TestDibSection.h"
 
 namespace {
@@ -144,21 +145,9 @@ bool Inside(const Image& img, int x, int y) {
   return true;
 }
 
-// What a command line prints, "" when it cannot run.
-std::string Output(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 // Lines of `pdfimages -list` after its two header lines: one per picture in the file.
 int PdfImageCount(const std::string& pdf) {
-  std::string list = Output("pdfimages -list '" + pdf + "' 2>/dev/null");
+  std::string list = CommandOutput("pdfimages -list '" + pdf + "' 2>/dev/null");
   int lines = 0;
   for (char c : list) lines += c == '\n';
   return std::max(0, lines - 2);
@@ -287,13 +276,13 @@ TEST_F(PrintDC, DrawingIsRecordedAsVectorsAndTextWithEmbeddedFonts) {
   DeleteDC(printer);
   const std::string pdf = folder + "/vectors.pdf";
 
-  std::string text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+  std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
   ASSERT_FALSE(text.empty()) << "pdftotext could not read " << pdf;
   EXPECT_NE(text.find("\xE4\xBB\xB7\xE6\xA0\xBC 12.50"), std::string::npos) << text;  // 价格 12.50
   EXPECT_NE(text.find("\xE7\xAC\xAC 40 \xE8\xA1\x8C line 40 of page 3"), std::string::npos) << text;
   EXPECT_NE(text.find("line 7 of page 2"), std::string::npos);
   // Every font is embedded: the "emb" column of pdffonts, fifth from the right, says yes.
-  std::string fonts = Output("pdffonts '" + pdf + "' 2>/dev/null");
+  std::string fonts = CommandOutput("pdffonts '" + pdf + "' 2>/dev/null");
   int listed = 0, embedded = 0;
   size_t rule = fonts.find("\n---");
   ASSERT_NE(rule, std::string::npos) << fonts;

@@ -391,8 +391,9 @@ bool FetchLocal(Fetch& f) {
   return true;
 }
 
-void FetchHttp(Fetch& f, unsigned timeoutMs) {
+void FetchHttp(Fetch& f, unsigned timeoutMs, const std::atomic<bool>* cancel) {
   QHttpRequest req;
+  req.cancel = cancel;
   req.url = f.url;
   req.method = f.postData.empty() ? "GET" : "POST";
   req.body = f.postData;

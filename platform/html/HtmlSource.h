@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ std::string PercentDecode(const std::string& s);
 // Loads an address that needs no network (file:, res:, about:) at once; false when the
 // address is an HTTP one (the caller fetches it on a worker with FetchHttp).
 bool FetchLocal(Fetch& f);
-// Blocking HTTP(S) request through the layer's HTTP client; fills the answer fields.
-void FetchHttp(Fetch& f, unsigned timeoutMs);
+// Blocking HTTP(S) request through the layer's HTTP client; fills the answer fields. The
+// request is given up soon after `*cancel` is set (when given).
+void FetchHttp(Fetch& f, unsigned timeoutMs, const std::atomic<bool>* cancel = nullptr);
 
 // The page's text as UTF-8: the charset from the answer, else from a meta tag, else the
 // system's code page (GBK). Plain text is escaped and shown preformatted.

@@ -68,6 +68,7 @@ struct Job {
   bool subresource = false;
   bool refresh = false;  // a reload tells no NavigateComplete2 or DocumentComplete
   bool styleSheet = false;
+  std::atomic<bool> cancelled{false};  // polled by the fetch on its worker
 };
 
 struct HistoryEntry {
@@ -92,6 +93,9 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   std::map<unsigned, std::shared_ptr<Job>> jobs;
   std::deque<std::shared_ptr<Job>> waiting;  // web loads not started yet
   std::set<unsigned> inFlight;               // web loads on a worker
+  // The thread of each web load, joined when its answer is taken or the control goes: no
+  // worker outlives the control.
+  std::map<unsigned, std::thread> workers;
   unsigned mainJob = 0;
   std::map<std::string, std::string> cache;  // subresources fetched over the network
   std::map<std::string, bool> requested;
@@ -122,6 +126,9 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
   bool movingVertically = false;
 
   ~Impl() {
+    CancelLoads();
+    for (auto& [id, worker] : workers)
+      if (worker.joinable()) worker.join();
     if (edit) {
       edit->changed = nullptr;
       edit->updateUI = nullptr;
@@ -414,10 +421,10 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
       inFlight.insert(job->id);
       HWND target = server;
       UINT msg = LoadedMessage();
-      std::thread([job, target, msg] {
-        qhtml::FetchHttp(job->fetch, kHttpTimeoutMs);
+      workers.emplace(job->id, std::thread([job, target, msg] {
+        qhtml::FetchHttp(job->fetch, kHttpTimeoutMs, &job->cancelled);
         PostMessage(target, msg, job->id, 0);
-      }).detach();
+      }));
     }
   }
 
@@ -451,10 +458,9 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
       if (cancel) return;
     }
     if (SchemeIs(url, "mailto:")) return;  // nothing to load
-    if (mainJob) {  // the load this one replaces ends here
-      CancelMain();
-      Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
-    }
+    const bool replacing = mainJob != 0;
+    CancelLoads();  // the loads of the page being left, its pictures' too
+    if (replacing) Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
     readyState = READYSTATE_LOADING;
     Fire([](CWebBrowserEvents* s) { s->DownloadBegin(); });
     std::string status = kOpening + url + "...";
@@ -478,12 +484,29 @@ struct CWebBrowser2::Impl : qhtml::PageHost {
     mainJob = job->id;
   }
 
-  void CancelMain() {
-    if (mainJob) jobs.erase(mainJob);
+  // Gives up every load of the control, the page's and its pictures' and style sheets': their
+  // fetches stop, their worker slots are free at once, and answers still on the way are
+  // dropped. A picture given up is asked for again by the next page that shows it.
+  void CancelLoads() {
+    for (auto& [id, job] : jobs) {
+      job->cancelled = true;
+      if (job->subresource) requested.erase(job->fetch.url);
+    }
+    jobs.clear();
+    waiting.clear();
+    inFlight.clear();
     mainJob = 0;
   }
 
+  void JoinWorker(unsigned id) {
+    auto w = workers.find(id);
+    if (w == workers.end()) return;
+    if (w->second.joinable()) w->second.join();  // it has posted its answer: it is ending
+    workers.erase(w);
+  }
+
   void OnLoaded(unsigned id) {
+    JoinWorker(id);
     if (inFlight.erase(id)) RunWaiting();
     auto it = jobs.find(id);
     if (it == jobs.end()) return;
@@ -1194,8 +1217,9 @@ void CWebBrowser2::GoForward() {
 void CWebBrowser2::GoHome() { Navigate(m->home.c_str()); }
 
 void CWebBrowser2::Stop() {
-  if (!m->mainJob) return;
-  m->CancelMain();
+  const bool loading = m->mainJob != 0;
+  m->CancelLoads();  // the page's pictures and style sheets stop too
+  if (!loading) return;
   m->readyState = READYSTATE_COMPLETE;
   m->Fire([](CWebBrowserEvents* s) { s->DownloadComplete(); });
   m->Fire([](CWebBrowserEvents* s) { s->StatusTextChange(""); });

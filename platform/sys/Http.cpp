@@ -40,6 +40,13 @@ void QSetHttpProxy(const std::string& proxy, const std::string& user, const std:
   g_proxyPassword = password;
 }
 
+namespace {
+// A nonzero answer stops the transfer: the request's cancel flag was set.
+int OnProgress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+}  // namespace
+
 bool QHttpPerform(const QHttpRequest& request, QHttpResponse& response) {
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   response = QHttpResponse();
@@ -57,6 +64,11 @@ bool QHttpPerform(const QHttpRequest& request, QHttpResponse& response) {
   if (request.timeoutMs) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, (long)request.timeoutMs);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (long)std::max<DWORD>(1, request.stallTimeoutMs / 1000));
+  if (request.cancel) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -103,7 +115,7 @@ bool QHttpPerform(const QHttpRequest& request, QHttpResponse& response) {
   if (rc == CURLE_OK) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   } else {
-    response.error = curl_easy_strerror(rc);
+    response.error = rc == CURLE_ABORTED_BY_CALLBACK ? "cancelled" : curl_easy_strerror(rc);
     response.status = 0;
   }
   curl_slist_free_all(list);

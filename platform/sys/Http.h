@@ -3,6 +3,7 @@
 // and file classes (platform/afx/Internet.h) are built on QHttpPerform.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/base/WinTypes.h"
@@ -26,6 +27,9 @@ struct QHttpRequest {
   DWORD timeoutMs = 0;
   DWORD stallTimeoutMs = 60000;
   bool followRedirects = true;
+  // Polled while the request runs (at least once a second, idle or not): once it holds, the
+  // request is given up and QHttpPerform answers false ("cancelled").
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct QHttpResponse {

@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -195,4 +197,67 @@ void HttpFixture::Serve() {
     send(c, out.data(), out.size(), MSG_NOSIGNAL);
     close(c);
   }
+}
+
+StallingServer::StallingServer() {
+  m_fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  listen(m_fd, 16);
+  socklen_t len = sizeof a;
+  getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+  m_port = ntohs(a.sin_port);
+  if (pipe(m_wake) != 0) m_wake[0] = m_wake[1] = -1;
+  m_thread = std::thread([this] { Serve(); });
+}
+
+StallingServer::~StallingServer() {
+  if (m_wake[1] >= 0 && write(m_wake[1], "x", 1) < 0) {}
+  m_thread.join();
+  close(m_fd);
+  if (m_wake[0] >= 0) close(m_wake[0]), close(m_wake[1]);
+}
+
+std::string StallingServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+int StallingServer::Accepted() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_accepted;
+}
+
+int StallingServer::ClosedByClient() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_closed;
+}
+
+void StallingServer::Serve() {
+  std::vector<int> open;
+  for (;;) {
+    std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_fd, POLLIN, 0}};
+    for (int c : open) fds.push_back({c, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), -1) < 0) continue;
+    if (fds[0].revents) break;
+    if (fds[1].revents & POLLIN) {
+      int c = accept(m_fd, nullptr, nullptr);
+      if (c >= 0) {
+        open.push_back(c);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_accepted;
+      }
+    }
+    for (size_t i = 2; i < fds.size(); ++i) {
+      if (!fds[i].revents) continue;
+      char buf[4096];
+      if (recv(fds[i].fd, buf, sizeof buf, 0) > 0) continue;  // the request: read and never answered
+      close(fds[i].fd);
+      open.erase(std::find(open.begin(), open.end(), fds[i].fd));
+      std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_closed;
+    }
+  }
+  for (int c : open) close(c);
 }

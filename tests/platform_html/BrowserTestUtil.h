@@ -97,5 +97,23 @@ struct HttpFixture {
   bool m_stop = false;
 };
 
+// A server on 127.0.0.1 that takes connections and never answers: a stalled web load. It
+// counts the connections made and those the client closed.
+struct StallingServer {
+  StallingServer();
+  ~StallingServer();
+  std::string Url(const std::string& path) const;
+  int Accepted();
+  int ClosedByClient();
+
+ private:
+  void Serve();
+  int m_fd = -1, m_wake[2] = {-1, -1};
+  int m_port = 0;
+  std::thread m_thread;
+  std::mutex m_mutex;
+  int m_accepted = 0, m_closed = 0;
+};
+
 // A GBK page: the text given in UTF-8 is written in GBK.
 std::string Gbk(const std::string& utf8);

@@ -281,4 +281,42 @@ TEST(WebBrowserNavigation, RefreshLoadsThePageAgain) {
   EXPECT_TRUE(host.log.lines.empty());
 }
 
+// Stop, a new navigation and the control's end give up every load, the page's pictures
+// too: their connections close and their worker slots take the next page at once.
+TEST(WebBrowserNavigation, StalledPicturesAreGivenUpOnStopNavigationAndDestruction) {
+  StallingServer stall;
+  HttpFixture http;
+  http.Set("/next.htm", {200, "text/html", Page("Next", "the next page")});
+  TempDir dir;
+  std::string pictures;
+  for (int i = 0; i < 6; ++i) pictures += "<img src=\"" + stall.Url("/p" + std::to_string(i) + ".png") + "\">";
+  std::string page = dir.Write("stalled.htm", Page("Stalled", pictures));
+  {
+    BrowserHost host;
+    ASSERT_TRUE(host.Go(page));
+    ASSERT_TRUE(WaitFor([&] { return stall.Accepted() >= 4; }));  // every worker is waiting
+    host.browser->Stop();
+    ASSERT_TRUE(WaitFor([&] { return stall.ClosedByClient() >= 4; })) << stall.ClosedByClient();
+    // The next page is not held behind them.
+    ASSERT_TRUE(host.Go(http.Url("/next.htm")));
+    EXPECT_EQ(std::string(host.browser->GetLocationName()), "Next");
+
+    // Leaving a page whose pictures stall gives them up as well.
+    const int before = stall.Accepted();
+    ASSERT_TRUE(host.Go(page));
+    ASSERT_TRUE(WaitFor([&] { return stall.Accepted() >= before + 4; }));
+    const int closed = stall.ClosedByClient();
+    ASSERT_TRUE(host.Go(http.Url("/next.htm")));
+    ASSERT_TRUE(WaitFor([&] { return stall.ClosedByClient() >= closed + 4; }));
+
+    // And a control that goes while they stall waits for its workers, which give up.
+    const int last = stall.Accepted();
+    ASSERT_TRUE(host.Go(page));
+    ASSERT_TRUE(WaitFor([&] { return stall.Accepted() >= last + 4; }));
+  }
+  // Destroyed: its workers were joined, so their connections are closed by now.
+  EXPECT_TRUE(WaitFor([&] { return stall.ClosedByClient() == stall.Accepted(); }, 2000))
+      << stall.ClosedByClient() << " of " << stall.Accepted();
+}
+
 }  // namespace

@@ -100,10 +100,6 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
   return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-// Asks the user for one of the client's document windows (MDIMoreWindows.cpp); null when
-// the box is cancelled.
-HWND AfxChooseMDIChild(HWND hWndFrame, HWND hWndMDIClient);
-
 BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   // The window menu's "more windows" item, there once more windows are open than it lists
   // (it shares its id with the tenth window): the user picks any of them.
@@ -113,7 +109,7 @@ BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     for (HWND h = ::GetWindow(m_hWndMDIClient, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
       nVisible += ::IsWindowVisible(h) ? 1 : 0;
     if (nVisible > AFX_MDI_WINDOWLIST_ITEMS) {
-      if (HWND hWndChosen = AfxChooseMDIChild(m_hWnd, m_hWndMDIClient)) {
+      if (HWND hWndChosen = QChooseMDIChild(m_hWnd, m_hWndMDIClient)) {
         if (::IsIconic(hWndChosen)) ::ShowWindow(hWndChosen, SW_RESTORE);
         ::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hWndChosen), 0);
       }

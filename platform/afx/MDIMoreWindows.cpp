@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/afx/MDIFrameWnd.h"
+#include "platform/controls/MDIClient.h"
 #include "platform/dialogs/CommonDialogKit.h"
 
 namespace {
@@ -58,7 +59,7 @@ INT_PTR CALLBACK ChooseProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-HWND AfxChooseMDIChild(HWND hWndFrame, HWND hWndMDIClient) {
+HWND QChooseMDIChild(HWND hWndFrame, HWND hWndMDIClient) {
   ChooseState st;
   // In the order of their ids, as the window menu lists them.
   for (HWND h = ::GetWindow(hWndMDIClient, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))

@@ -26,6 +26,7 @@ struct ClientState {
   HMENU decoratedMenu = nullptr;  // the frame menu that holds a maximised child's buttons
   HMENU childSysMenu = nullptr;   // the system menu put at its start
   bool listAdded = false;         // the window menu holds our separator and items
+  std::vector<UINT> listIds;      // the items put there
   int cascadeIndex = 0;
 };
 
@@ -44,12 +45,20 @@ bool IsMaximized(HWND h) { return h && (GetWindowLong(h, GWL_STYLE) & WS_MAXIMIZ
 
 // ---- The window menu's list ----
 
+// The children are numbered again in order after one leaves, or the active one changes places.
+void Renumber(ClientState* s) {
+  for (size_t i = 0; i < s->children.size(); ++i)
+    SetWindowLongPtr(s->children[i], GWLP_ID, LONG_PTR(s->idFirstChild + i));
+}
+
+
 void RemoveWindowList(ClientState* s) {
   if (!s->listAdded || !s->windowMenu || !IsMenu(s->windowMenu)) {
     s->listAdded = false;
     return;
   }
-  for (UINT i = 0; i <= MDI_MORE_WINDOWS_INDEX; ++i) DeleteMenu(s->windowMenu, s->idFirstChild + i, MF_BYCOMMAND);
+  for (UINT id : s->listIds) DeleteMenu(s->windowMenu, id, MF_BYCOMMAND);
+  s->listIds.clear();
   // Our separator is the last item once the list is gone.
   int n = GetMenuItemCount(s->windowMenu);
   if (n > 0 && (GetMenuState(s->windowMenu, UINT(n - 1), MF_BYPOSITION) & MF_SEPARATOR))
@@ -64,17 +73,30 @@ void AddWindowList(ClientState* s) {
     if (IsWindowVisible(h)) visible.push_back(h);
   if (visible.empty()) return;
   if (GetMenuItemCount(s->windowMenu) > 0) AppendMenu(s->windowMenu, MF_SEPARATOR, 0, nullptr);
-  for (size_t i = 0; i < visible.size() && i < MDI_MORE_WINDOWS_INDEX; ++i) {
+  // The first nine windows in id order. An active window past them changes places (and ids)
+  // with the ninth, so that the active one is always listed, and checked.
+  std::vector<HWND> listed(visible.begin(), visible.begin() + std::min<size_t>(visible.size(), MDI_MORE_WINDOWS_INDEX));
+  if (s->active && std::find(listed.begin(), listed.end(), s->active) == listed.end() &&
+      std::find(visible.begin(), visible.end(), s->active) != visible.end()) {
+    auto ninth = std::find(s->children.begin(), s->children.end(), listed.back());
+    auto active = std::find(s->children.begin(), s->children.end(), s->active);
+    std::iter_swap(ninth, active);
+    Renumber(s);
+    listed.back() = s->active;
+  }
+  for (size_t i = 0; i < listed.size(); ++i) {
     char title[256] = "";
-    GetWindowText(visible[i], title, int(sizeof title));
+    GetWindowText(listed[i], title, int(sizeof title));
     std::string text = "&" + std::to_string(i + 1) + " " + title;
-    UINT id = UINT(GetDlgCtrlID(visible[i]));
-    AppendMenu(s->windowMenu, MF_STRING | (visible[i] == s->active ? MF_CHECKED : MF_UNCHECKED), id, text.c_str());
+    UINT id = UINT(GetDlgCtrlID(listed[i]));
+    AppendMenu(s->windowMenu, MF_STRING | (listed[i] == s->active ? MF_CHECKED : MF_UNCHECKED), id, text.c_str());
+    s->listIds.push_back(id);
   }
   if (visible.size() > MDI_MORE_WINDOWS_INDEX) {
     std::string more;
     if (!QLoadStringAnyModule(kMoreWindowsString, more)) more = "\xC6\xE4\xCB\xFB\xB4\xB0\xBF\xDA(&M)...";  // 其他窗口(&M)...
     AppendMenu(s->windowMenu, MF_STRING, s->idFirstChild + MDI_MORE_WINDOWS_INDEX, more.c_str());
+    s->listIds.push_back(s->idFirstChild + MDI_MORE_WINDOWS_INDEX);
   }
   s->listAdded = true;
 }
@@ -183,11 +205,6 @@ HWND NextChild(ClientState* s, HWND h, bool prev) {
   return nullptr;
 }
 
-// The children are numbered again in order after one leaves.
-void Renumber(ClientState* s) {
-  for (size_t i = 0; i < s->children.size(); ++i)
-    SetWindowLongPtr(s->children[i], GWLP_ID, LONG_PTR(s->idFirstChild + i));
-}
 
 // Takes a child out of the client's books: another child becomes active first.
 void ForgetChild(HWND client, ClientState* s, HWND child) {
@@ -440,8 +457,18 @@ LRESULT DefFrameProc(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LP
     case WM_COMMAND: {
       if (!s || lParam) break;
       UINT id = LOWORD(wParam);
+      // "More windows" shares its id with the tenth window: while it is in the menu, it opens
+      // the list of every window, and the one chosen comes forward.
+      if (id == s->idFirstChild + MDI_MORE_WINDOWS_INDEX &&
+          std::count_if(s->children.begin(), s->children.end(), [](HWND h) { return IsWindowVisible(h) != 0; }) >
+              MDI_MORE_WINDOWS_INDEX) {
+        if (HWND chosen = QChooseMDIChild(hWnd, hWndMDIClient)) {
+          if (IsIconic(chosen)) ShowWindow(chosen, SW_RESTORE);
+          ChildActivate(hWndMDIClient, s, chosen);
+        }
+        return 0;
+      }
       if (id >= s->idFirstChild && id < s->idFirstChild + s->children.size()) {
-        // "More windows" carries the tenth child's id: that child comes forward.
         HWND child = s->children[id - s->idFirstChild];
         if (IsIconic(child)) ShowWindow(child, SW_RESTORE);
         ChildActivate(hWndMDIClient, s, child);
@@ -579,22 +606,32 @@ WORD TileWindows(HWND hwndParent, UINT wHow, const RECT* lpRect, UINT cKids, con
   std::vector<HWND> kids = Arrangeable(hwndParent, wHow, cKids, lpKids);
   if (kids.empty()) return 0;
   RECT area = ArrangeArea(hwndParent, lpRect);
-  int n = int(kids.size());
-  // A grid as square as the count allows; MDITILE_HORIZONTAL stacks rows first.
-  int cols = 1;
-  while (cols * cols < n) ++cols;
-  int rows = (n + cols - 1) / cols;
-  if (wHow & MDITILE_HORIZONTAL) std::swap(cols, rows);
-  int w = (area.right - area.left), h = (area.bottom - area.top);
+  const int n = int(kids.size());
+  // Vertical tiling puts the windows side by side in columns, horizontal tiling one above
+  // another in rows. There are floor(sqrt(n)) windows across each column (or row), n divided
+  // by that many columns (or rows), and the last one takes the windows left over: three
+  // windows are three columns or three rows, five are columns of 2 and 3 or rows of 2 and 3.
+  const bool horizontal = (wHow & MDITILE_HORIZONTAL) != 0;
+  int across = 1;
+  while ((across + 1) * (across + 1) <= n) ++across;
+  const int lines = n / across;
+  const int w = area.right - area.left, h = area.bottom - area.top;
   int i = 0;
-  for (int c = 0; c < cols && i < n; ++c) {
-    // The last column takes the windows left over, so that none is lost.
-    int inCol = c == cols - 1 ? n - i : std::min(rows, n - i);
-    for (int r = 0; r < inCol; ++r, ++i) {
-      int x0 = area.left + w * c / cols, x1 = area.left + w * (c + 1) / cols;
-      int y0 = area.top + h * r / inCol, y1 = area.top + h * (r + 1) / inCol;
-      if (IsZoomed(kids[size_t(i)])) ShowWindow(kids[size_t(i)], SW_RESTORE);
-      SetWindowPos(kids[size_t(i)], nullptr, x0, y0, x1 - x0, y1 - y0, SWP_NOZORDER | SWP_NOACTIVATE);
+  for (int line = 0; line < lines; ++line) {
+    const int inLine = line == lines - 1 ? n - i : across;
+    for (int k = 0; k < inLine; ++k, ++i) {
+      // A column's windows share its width and split its height; a row's the other way.
+      int x0, x1, y0, y1;
+      if (horizontal) {
+        y0 = area.top + h * line / lines, y1 = area.top + h * (line + 1) / lines;
+        x0 = area.left + w * k / inLine, x1 = area.left + w * (k + 1) / inLine;
+      } else {
+        x0 = area.left + w * line / lines, x1 = area.left + w * (line + 1) / lines;
+        y0 = area.top + h * k / inLine, y1 = area.top + h * (k + 1) / inLine;
+      }
+      HWND kid = kids[size_t(i)];
+      if (IsZoomed(kid)) ShowWindow(kid, SW_RESTORE);
+      SetWindowPos(kid, nullptr, x0, y0, x1 - x0, y1 - y0, SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   return WORD(n);

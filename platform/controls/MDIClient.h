@@ -44,6 +44,9 @@ typedef struct tagMDICREATESTRUCT {
 #define MDI_MORE_WINDOWS_INDEX 9
 
 LRESULT DefFrameProc(HWND hWnd, HWND hWndMDIClient, UINT uMsg, WPARAM wParam, LPARAM lParam);
+// The "more windows" box: every visible child of the client by title, the active one chosen;
+// the child picked, null when the box is cancelled.
+HWND QChooseMDIChild(HWND hWndFrame, HWND hWndMDIClient);
 LRESULT DefMDIChildProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Ctrl+F4 (close), Ctrl+F6 / Ctrl+Tab (next), Ctrl+Shift+F6 (previous) and Alt+- (the child's
 // system menu) for the active child; TRUE when the key was one of them.

@@ -269,13 +269,17 @@ TEST_F(MdiProgram, ChildrenOpenActivateAndCloseInOrder) {
 TEST_F(MdiProgram, TenChildrenAreNumberedAndListedInTheWindowMenu) {
   std::vector<HWND> children;
   for (int i = 0; i < 10; ++i) children.push_back(NewChild()->m_hWnd);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(GetDlgCtrlID(children[size_t(i)]), 0xFF00 + i) << i;
+  // The tenth, active, changed places with the ninth to be listed.
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(GetDlgCtrlID(children[size_t(i)]), 0xFF00 + i) << i;
+  EXPECT_EQ(GetDlgCtrlID(children[9]), 0xFF08);
+  EXPECT_EQ(GetDlgCtrlID(children[8]), 0xFF09);
 
   HMENU windowMenu = main->GetWindowMenuPopup(::GetMenu(main->m_hWnd));
   ASSERT_NE(windowMenu, nullptr);
-  // Nine children by number, then the item for the rest.
-  for (int i = 0; i < 9; ++i)
+  // Nine children by number, the active one among them, then the item for the rest.
+  for (int i = 0; i < 8; ++i)
     EXPECT_EQ(MenuText(windowMenu, UINT(0xFF00 + i)), "&" + std::to_string(i + 1) + " Page" + std::to_string(i + 1));
+  EXPECT_EQ(MenuText(windowMenu, 0xFF08), "&9 Page10");
   EXPECT_EQ(MenuText(windowMenu, 0xFF09), "其他窗口(&M)...");
   EXPECT_EQ(GetMenuState(windowMenu, 0xFF00, MF_BYCOMMAND) & MF_CHECKED, 0u);
 
@@ -289,9 +293,11 @@ TEST_F(MdiProgram, TenChildrenAreNumberedAndListedInTheWindowMenu) {
   static_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(children[4]))->MDIDestroy();
   PumpUntilIdle();
   EXPECT_EQ(GetDlgCtrlID(children[5]), 0xFF04);
-  EXPECT_EQ(GetDlgCtrlID(children[9]), 0xFF08);
+  EXPECT_EQ(GetDlgCtrlID(children[9]), 0xFF07);
+  EXPECT_EQ(GetDlgCtrlID(children[8]), 0xFF08);
   EXPECT_EQ(MenuText(windowMenu, 0xFF04), "&5 Page6");
-  EXPECT_EQ(MenuText(windowMenu, 0xFF08), "&9 Page10");
+  EXPECT_EQ(MenuText(windowMenu, 0xFF07), "&8 Page10");
+  EXPECT_EQ(MenuText(windowMenu, 0xFF08), "&9 Page9");
   EXPECT_EQ(GetMenuState(windowMenu, 0xFF09, MF_BYCOMMAND), UINT(-1));
 }
 
@@ -299,19 +305,21 @@ TEST_F(MdiProgram, MoreWindowsListsEveryChildAndActivatesTheChosenOne) {
   std::vector<HWND> children;
   for (int i = 0; i < 11; ++i) children.push_back(NewChild()->m_hWnd);
   struct Case {
-    int select;     // list row to choose, -1 to keep the box's own choice
-    int button;     // pressed
-    int active;     // child active afterwards
+    int select;  // list row to choose, -1 to keep the box's own choice
+    int button;  // pressed
   };
   const Case cases[] = {
-      {10, IDOK, 10},    // the box opens on the active window, the last made
-      {3, IDOK, 3},      // a listed one
-      {9, IDOK, 9},      // the tenth, whose id the item shares
-      {1, IDCANCEL, 9},  // cancelled: nothing changes
-      {-1, IDOK, 9},     // OK at once: the active one stays
+      {10, IDOK},     // the last row
+      {3, IDOK},      // a listed one
+      {9, IDOK},      // the tenth, whose id the item shares
+      {1, IDCANCEL},  // cancelled: nothing changes
+      {-1, IDOK},     // OK at once: the active one stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.select);
+    // The box lists the windows as the window menu numbers them (by id).
+    std::vector<HWND> byId = children;
+    std::sort(byId.begin(), byId.end(), [](HWND a, HWND b) { return GetDlgCtrlID(a) < GetDlgCtrlID(b); });
     std::vector<std::string> titles;
     std::string caption;
     int initial = -2;
@@ -328,15 +336,18 @@ TEST_F(MdiProgram, MoreWindowsListsEveryChildAndActivatesTheChosenOne) {
       if (c.select >= 0) ::SendMessage(list, LB_SETCURSEL, WPARAM(c.select), 0);
       return c.button;
     };
-    const int activeBefore = ::GetDlgCtrlID(main->MDIGetActive()->m_hWnd) - 0xFF00;
+    HWND activeBefore = main->MDIGetActive()->m_hWnd;
     main->SendMessage(WM_COMMAND, 0xFF09, 0);
     PumpUntilIdle();
     EXPECT_EQ(caption, "选择窗口");
     ASSERT_EQ(titles.size(), 11u);
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(titles[size_t(i)], "Page" + std::to_string(i + 1));
-    EXPECT_EQ(initial, activeBefore);
-    EXPECT_EQ(main->MDIGetActive()->m_hWnd, children[size_t(c.active)]);
+    for (size_t i = 0; i < 11; ++i) EXPECT_EQ(titles[i], TextOf(byId[i]));
+    // The box opens on the active window.
+    EXPECT_EQ(initial, int(std::find(byId.begin(), byId.end(), activeBefore) - byId.begin()));
+    HWND expected = c.button == IDOK && c.select >= 0 ? byId[size_t(c.select)] : activeBefore;
+    EXPECT_EQ(main->MDIGetActive()->m_hWnd, expected);
   }
+  HWND lastActive = main->MDIGetActive()->m_hWnd;
   main->onBox = nullptr;
   // With nine windows the menu lists them all: the command asks nothing and changes nothing.
   for (int i : {0, 1}) static_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(children[size_t(i)]))->MDIDestroy();
@@ -344,7 +355,7 @@ TEST_F(MdiProgram, MoreWindowsListsEveryChildAndActivatesTheChosenOne) {
   main->SendMessage(WM_COMMAND, 0xFF09, 0);
   PumpUntilIdle();
   EXPECT_EQ(main->boxTexts, std::vector<std::string>{});
-  EXPECT_EQ(main->MDIGetActive()->m_hWnd, children[9]);
+  EXPECT_EQ(main->MDIGetActive()->m_hWnd, lastActive);
 }
 
 TEST_F(MdiProgram, TheFrameMenuFollowsTheActiveChild) {

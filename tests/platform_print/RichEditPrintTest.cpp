@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/AfxRes.h"
-#include "platform/afx/RichEditCtrl.h"
 #include "platform/platform.h"
+#include "platform/afx/AfxRes.h"
+#include "platform/afx/PreviewView.h"
+#include "platform/afx/RichEditCtrl.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/base/MulDiv.h"
 #include "tests/platform_print/PrintTestUtil.h"
 
 namespace {
@@ -26,6 +29,7 @@ class CNotesView : public CRichEditView {
 
 BEGIN_MESSAGE_MAP(CNotesView, CRichEditView)
   ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 // The words of a PDF page with their boxes, from pdftotext's bounding-box listing.
@@ -151,6 +155,36 @@ TEST_F(RichEditPrint, FormatRangeMeasuresAndDisplayBandDraws) {
   EXPECT_EQ(edit.SendMessage(EM_FORMATRANGE, FALSE, 0), 0);  // drops the layout
   EXPECT_FALSE(edit.SendMessage(EM_DISPLAYBAND, 0, reinterpret_cast<LPARAM>(&band)));
   DeleteDC(printer);
+}
+
+// The preview shows the printed page: the text stands inside the margins on the screen page.
+TEST_F(RichEditPrint, PreviewShowsTheTextInsideTheMargins) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "\xA1\xF6\xA1\xF6\xA1\xF6\xA1\xF6 preview text\r\n";  // ■■■■
+  view->GetRichEditCtrl().SetWindowText(text.c_str());
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  PumpUntilIdle();
+  CView* active = frame->GetActiveView();
+  ASSERT_TRUE(active && active->IsKindOf(RUNTIME_CLASS(CPreviewView)));
+  auto* preview = static_cast<CPreviewView*>(active);
+  preview->UpdateWindow();
+  const CRect page = preview->GetPageRect(0);
+  ASSERT_GT(page.Width(), 0);
+  CClientDC dc(preview);
+  // Dark pixels: none in the left margin, some just inside it, on the first line.
+  const CSize paper = view->GetPaperSize();
+  auto x = [&](int twips) { return page.left + MulDiv(twips, page.Width(), paper.cx); };
+  auto y = [&](int twips) { return page.top + MulDiv(twips, page.Height(), paper.cy); };
+  int inside = 0, margin = 0;
+  for (int yy = y(1440); yy < y(1440 + 400); ++yy) {
+    for (int xx = x(1800); xx < x(1800 + 1500); ++xx) inside += dc.GetPixel(xx, yy) == RGB(0, 0, 0);
+    for (int xx = x(200); xx < x(1800) - 1; ++xx) margin += dc.GetPixel(xx, yy) == RGB(0, 0, 0);
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(margin, 0);
+  frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  PumpUntilIdle();
+  EXPECT_EQ(frame->GetActiveView(), view);
 }
 
 }  // namespace

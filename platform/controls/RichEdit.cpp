@@ -71,7 +71,7 @@ struct Line {
 
 // The text laid out by the last EM_FORMATRANGE, in the pixels of its device, for that
 // message's drawing and for EM_DISPLAYBAND.
-struct Band {
+struct PrintBand {
   int dpiY = 0;                  // the device's resolution the fonts were made for
   std::vector<FontInfo> fonts;   // per format, made when first needed
   std::vector<Line> lines;       // y from the top of the band
@@ -108,7 +108,7 @@ struct RichState {
   std::vector<Cell> undoCells;
   int undoAnchor = 0, undoCaret = 0;
   int lastSelMin = 0, lastSelMax = 0;  // what EN_SELCHANGE last reported
-  Band band;
+  PrintBand band;
 };
 
 using qctl::StyleOf;
@@ -1009,12 +1009,12 @@ void Paint(HWND hwnd, HDC hdc, RichState* s) {
 
 void DropBand(RichState* s) {
   for (FontInfo& fi : s->band.fonts) DropFont(fi);
-  s->band = Band{};
+  s->band = PrintBand{};
 }
 
 // A format's font at the band's resolution, measured on `dc`.
 FontInfo& BandFont(RichState* s, HDC dc, uint32_t fmt) {
-  Band& b = s->band;
+  PrintBand& b = s->band;
   if (b.fonts.size() < s->formats.size()) b.fonts.resize(s->formats.size());
   FontInfo& fi = b.fonts[fmt];
   if (fi.font) return fi;
@@ -1046,7 +1046,7 @@ int BandWidth(RichState* s, HDC dc, const Cell& c) {
 // Draws the band's lines at its rectangle: the text in its own colours on the paper, with
 // the backgrounds the text asks for; no selection, caret or scrolling.
 void DrawBand(RichState* s, HDC dc) {
-  const Band& b = s->band;
+  const PrintBand& b = s->band;
   int save = SaveDC(dc);
   IntersectClipRect(dc, b.rc.left, b.rc.top, b.rc.right, b.rc.bottom);
   SetBkMode(dc, TRANSPARENT);
@@ -1095,7 +1095,7 @@ LRESULT FormatRange(RichState* s, const FORMATRANGE* fr, bool render) {
   if (!dc) return 0;
   const int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
   if (s->band.dpiY != dpiY) DropBand(s);
-  Band& b = s->band;
+  PrintBand& b = s->band;
   b.dpiY = dpiY;
   b.dc = out;
   b.lines.clear();

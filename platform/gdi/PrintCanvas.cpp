@@ -38,7 +38,7 @@ bool PenOnPaper(int rop2, uint32_t& c) {
 }
 
 // Starts an operation clipped to the DC's clip; false when nothing can show.
-cairo_t* Begin(Dc& dc) {
+cairo_t* BeginOp(Dc& dc) {
   cairo_t* cr = PrintPageOf(dc);
   if (!cr || dc.eff.IsEmpty()) return nullptr;
   cairo_save(cr);
@@ -188,7 +188,7 @@ void PrintStroke(Dc& dc, const POINT* pts, int n, bool close) {
   if (!pen || n < 2) return;
   uint32_t colour = dc.Color(PenColor(dc, pen));
   if (!PenOnPaper(dc.s.rop2, colour)) return;
-  cairo_t* cr = Begin(dc);
+  cairo_t* cr = BeginOp(dc);
   if (!cr) return;
   int width = PenWidth(dc, pen);
   // Pixel lines run through the centres of the pixels they light.
@@ -226,7 +226,7 @@ void PrintStroke(Dc& dc, const POINT* pts, int n, bool close) {
 }
 
 void PrintEllipse(Dc& dc, const RECT& box) {
-  cairo_t* cr = Begin(dc);
+  cairo_t* cr = BeginOp(dc);
   if (!cr) return;
   Paint brush = BrushPaint(dc, dc.s.brush);
   EllipsePath(cr, box.left, box.top, box.right, box.bottom);
@@ -248,7 +248,7 @@ void PrintEllipse(Dc& dc, const RECT& box) {
 void PrintPolygonFill(Dc& dc, const POINT* pts, const int* counts, int polys) {
   Paint brush = BrushPaint(dc, dc.s.brush);
   if (brush.kind == Paint::None) return;
-  cairo_t* cr = Begin(dc);
+  cairo_t* cr = BeginOp(dc);
   if (!cr) return;
   for (int i = 0; i < polys; ++i) {
     if (counts[i] < 2) {
@@ -268,7 +268,7 @@ void PrintPolygonFill(Dc& dc, const POINT* pts, const int* counts, int polys) {
 
 void PrintTextLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y, int offX, int offY, bool bkOpaque,
                    const RECT* clip, const std::vector<int>* underlineChars, bool textHidden) {
-  cairo_t* cr = Begin(dc);
+  cairo_t* cr = BeginOp(dc);
   if (!cr) return;
   if (clip) {
     cairo_rectangle(cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
@@ -331,7 +331,7 @@ void PrintTextLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y,
 
 void PrintImage(Dc& dc, const RECT& dest, const uint32_t* px, int w, int h, bool mirrorX, bool mirrorY) {
   if (w <= 0 || h <= 0 || dest.right <= dest.left || dest.bottom <= dest.top) return;
-  cairo_t* cr = Begin(dc);
+  cairo_t* cr = BeginOp(dc);
   if (!cr) return;
   cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
@@ -354,7 +354,7 @@ void PrintImage(Dc& dc, const RECT& dest, const uint32_t* px, int w, int h, bool
 }
 
 void PrintGradientRect(Dc& dc, const RECT& rc, uint32_t from, uint32_t to, bool horizontal) {
-  cairo_t* cr = Begin(dc);
+  cairo_t* cr = BeginOp(dc);
   if (!cr) return;
   cairo_pattern_t* pat = horizontal ? cairo_pattern_create_linear(rc.left, 0, rc.right, 0)
                                     : cairo_pattern_create_linear(0, rc.top, 0, rc.bottom);
@@ -368,7 +368,7 @@ void PrintGradientRect(Dc& dc, const RECT& rc, uint32_t from, uint32_t to, bool 
 }
 
 void PrintGradientTriangle(Dc& dc, const POINT* pts, const uint32_t* colours) {
-  cairo_t* cr = Begin(dc);
+  cairo_t* cr = BeginOp(dc);
   if (!cr) return;
   cairo_pattern_t* mesh = cairo_pattern_create_mesh();
   cairo_mesh_pattern_begin_patch(mesh);

@@ -91,7 +91,7 @@ struct BareMdi {
   }
 };
 
-std::string MenuText(HMENU menu, UINT id) {
+std::string ItemText(HMENU menu, UINT id) {
   char buf[256] = "";
   GetMenuString(menu, id, buf, sizeof buf, MF_BYCOMMAND);
   return buf;
@@ -176,22 +176,22 @@ TEST(MdiArrange, TheActiveWindowPastTheNinthTakesTheNinthPlaceInTheWindowMenu) {
   EXPECT_EQ(GetDlgCtrlID(mdi.children[11]), int(kFirstChild + 8));
   EXPECT_EQ(GetDlgCtrlID(mdi.children[8]), int(kFirstChild + 9));
   EXPECT_EQ(GetDlgCtrlID(mdi.children[10]), int(kFirstChild + 11));
-  EXPECT_EQ(MenuText(mdi.windowMenu, kFirstChild + 8), "&9 Page12");
+  EXPECT_EQ(ItemText(mdi.windowMenu, kFirstChild + 8), "&9 Page12");
   EXPECT_NE(GetMenuState(mdi.windowMenu, kFirstChild + 8, MF_BYCOMMAND) & MF_CHECKED, 0u);
   EXPECT_EQ(GetMenuState(mdi.windowMenu, kFirstChild + 11, MF_BYCOMMAND), UINT(-1));
   for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(MenuText(mdi.windowMenu, kFirstChild + UINT(i)), "&" + std::to_string(i + 1) + " Page" + std::to_string(i + 1));
+    EXPECT_EQ(ItemText(mdi.windowMenu, kFirstChild + UINT(i)), "&" + std::to_string(i + 1) + " Page" + std::to_string(i + 1));
   // Another one chosen from the list takes the check mark; the places stay as they are.
   SendMessage(mdi.frame, WM_COMMAND, kFirstChild + 2, 0);
   PumpUntilIdle();
   EXPECT_EQ(mdi.Active(), mdi.children[2]);
   EXPECT_NE(GetMenuState(mdi.windowMenu, kFirstChild + 2, MF_BYCOMMAND) & MF_CHECKED, 0u);
   EXPECT_EQ(GetMenuState(mdi.windowMenu, kFirstChild + 8, MF_BYCOMMAND) & MF_CHECKED, 0u);
-  EXPECT_EQ(MenuText(mdi.windowMenu, kFirstChild + 8), "&9 Page12");
+  EXPECT_EQ(ItemText(mdi.windowMenu, kFirstChild + 8), "&9 Page12");
   // The ninth window, numbered tenth now, once active comes back into the ninth place.
   SendMessage(BareMdi::client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mdi.children[8]), 0);
   PumpUntilIdle();
-  EXPECT_EQ(MenuText(mdi.windowMenu, kFirstChild + 8), "&9 Page9");
+  EXPECT_EQ(ItemText(mdi.windowMenu, kFirstChild + 8), "&9 Page9");
   EXPECT_NE(GetMenuState(mdi.windowMenu, kFirstChild + 8, MF_BYCOMMAND) & MF_CHECKED, 0u);
   // The items are the window list's own: the menu holds its first item, a separator, nine
   // windows and "more windows".

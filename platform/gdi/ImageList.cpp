@@ -6,6 +6,7 @@
 
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PrintCanvas.h"
 #include "platform/gdi/ImageApi.h"
 #include "platform/gdi/SystemColors.h"
 
@@ -263,6 +264,12 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC hdc, int x, int y, int dx, in
   int blend = (style & ILD_BLEND50) ? 128 : (style & ILD_BLEND25) ? 64 : 0;
   uint32_t blendColor = Pix(fg == CLR_DEFAULT || fg == CLR_NONE ? GetSysColor(COLOR_HIGHLIGHT) : fg);
   bool maskOnly = style & ILD_MASK;
+  if (dc->printer) {
+    // The page keeps no pixels: the picture goes onto it as a picture of its own.
+    PrintDrawn(*dc, {x, y, x + w, y + hh},
+               [&](HDC mem) { ImageList_DrawEx(h, index, mem, x, y, dx, dy, bk, fg, style); });
+    return TRUE;
+  }
   dc->Prepare(dc->RectToSurface({x, y, x + w, y + hh}));
   // A clip of one rectangle (the common case) is tested as such, not looked up per pixel.
   const bool bOneRect = dc->eff.Rects().size() == 1;

@@ -7,6 +7,7 @@
 #include "platform/gdi/ClassicLook.h"
 #include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PrintCanvas.h"
 #include "platform/gdi/ImageApi.h"
 #include "platform/gdi/ImageCodecs.h"
 #include "platform/gdi/Surface.h"
@@ -495,6 +496,10 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH 
   if (flicker) {
     RECT r{x, y, x + cx, y + cy};
     FillRect(hdc, &r, flicker);
+  }
+  if (dc->printer) {
+    PrintDrawn(*dc, {x, y, x + cx, y + cy}, [&](HDC mem) { DrawIconEx(mem, x, y, icon, cx, cy, 0, nullptr, flags); });
+    return TRUE;
   }
   dc->Prepare(dc->RectToSurface({x, y, x + cx, y + cy}));
   for (int yy = 0; yy < cy; ++yy)

@@ -13,7 +13,9 @@
 #include <string>
 #include <tuple>
 
+#include "platform/gdi/DrawingApi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/ImageCodecs.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/TextEngine.h"
 
@@ -351,6 +353,45 @@ void PrintImage(Dc& dc, const RECT& dest, const uint32_t* px, int w, int h, bool
   }
   cairo_surface_destroy(img);
   cairo_restore(cr);
+}
+
+void PrintDrawn(Dc& dc, const RECT& logical, const std::function<void(HDC mem)>& draw) {
+  const int w = logical.right - logical.left, h = logical.bottom - logical.top;
+  if (w <= 0 || h <= 0 || int64_t(w) * h > (int64_t(1) << 22)) return;
+  std::vector<uint32_t> on[2];
+  for (int k = 0; k < 2; ++k) {
+    BITMAPINFO bmi = TopDownDib32(w, h);
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC mem = CreateCompatibleDC(nullptr);
+    if (!bmp || !mem || !bits) {
+      if (mem) DeleteDC(mem);
+      if (bmp) DeleteObject(bmp);
+      return;
+    }
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, w, h};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(k ? BLACK_BRUSH : WHITE_BRUSH)));
+    SetViewportOrgEx(mem, -logical.left, -logical.top, nullptr);
+    draw(mem);
+    on[k].assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(w) * h);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bmp);
+  }
+  // On white a pixel is c*a + 255*(1-a), on black c*a: their difference tells 1-a, and the
+  // picture on black is the colour already multiplied by its coverage.
+  std::vector<uint32_t> px(size_t(w) * h);
+  for (size_t i = 0; i < px.size(); ++i) {
+    uint32_t wp = on[0][i], bp = on[1][i];
+    int gap = 0;
+    for (int shift : {16, 8, 0}) gap = std::max(gap, int((wp >> shift) & 0xFF) - int((bp >> shift) & 0xFF));
+    uint32_t a = uint32_t(255 - std::clamp(gap, 0, 255));
+    uint32_t out = a << 24;
+    for (int shift : {16, 8, 0}) out |= std::min(a, (bp >> shift) & 0xFF) << shift;
+    px[i] = out;
+  }
+  PrintImage(dc, dc.RectToSurface(logical), px.data(), w, h, false, false);
 }
 
 void PrintGradientRect(Dc& dc, const RECT& rc, uint32_t from, uint32_t to, bool horizontal) {

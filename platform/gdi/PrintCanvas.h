@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
@@ -37,6 +38,11 @@ void PrintTextLine(Dc& dc, FontFace& face, const LineLayout& line, int x, int y,
                    const RECT* clip, const std::vector<int>* underlineChars, bool textHidden);
 // An image of w x h pixels (0xAARRGGBB, alpha premultiplied) stretched over `dest`.
 void PrintImage(Dc& dc, const RECT& dest, const uint32_t* px, int w, int h, bool mirrorX, bool mirrorY);
+// Drawing that has no vector form (an image list's picture, an icon): `draw` draws the part
+// `logical` (the printer DC's logical units) into a memory DC with the same coordinates,
+// once on white and once on black, and the page gets the result as a picture with the
+// transparency the two tell.
+void PrintDrawn(Dc& dc, const RECT& logical, const std::function<void(HDC mem)>& draw);
 // A rectangle shaded from one colour to another (0x00RRGGBB), across or down.
 void PrintGradientRect(Dc& dc, const RECT& rc, uint32_t from, uint32_t to, bool horizontal);
 // A triangle shaded between the colours of its corners.

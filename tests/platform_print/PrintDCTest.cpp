@@ -145,12 +145,17 @@ bool Inside(const Image& img, int x, int y) {
   return true;
 }
 
-// Lines of `pdfimages -list` after its two header lines: one per picture in the file.
+// Pictures in a PDF: the rows of `pdfimages -list` (after its two header lines) whose
+// third column says "image" (a picture's transparency is a row of its own, "smask").
 int PdfImageCount(const std::string& pdf) {
-  std::string list = CommandOutput("pdfimages -list '" + pdf + "' 2>/dev/null");
-  int lines = 0;
-  for (char c : list) lines += c == '\n';
-  return std::max(0, lines - 2);
+  std::istringstream rows(CommandOutput("pdfimages -list '" + pdf + "' 2>/dev/null"));
+  int images = 0, line = 0;
+  for (std::string row; std::getline(rows, row); ++line) {
+    std::istringstream cells(row);
+    std::string page, num, type;
+    if (line >= 2 && cells >> page >> num >> type && type == "image") ++images;
+  }
+  return images;
 }
 
 long FileSize(const std::string& path) {
@@ -330,6 +335,39 @@ TEST_F(PrintDC, BlitsArePlacedAsPictures) {
   Image beside;
   ASSERT_TRUE(RenderPdf(pdf, 1010, 600, 50, 50, &beside));
   EXPECT_TRUE(Near(beside.At(25, 25), 0xFFFFFFu, 0));
+}
+
+// An image list's picture keeps its transparent parts on paper.
+TEST_F(PrintDC, ImageListPicturesPrintWithTheirTransparency) {
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateTestDibSection(16, 16, &bits);
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) px[y * 16 + x] = (x >= 4 && x < 12 && y >= 4 && y < 12) ? 0xFF0000u : 0xFF00FFu;
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
+  ASSERT_EQ(ImageList_AddMasked(list, bitmap, RGB(255, 0, 255)), 0);
+  HDC printer = CreateDC(nullptr, QPDF_PRINTER_NAME, nullptr, nullptr);
+  DOCINFO info{sizeof(DOCINFO), "icons", nullptr, nullptr, 0};
+  ASSERT_GT(StartDoc(printer, &info), 0);
+  ASSERT_GT(StartPage(printer), 0);
+  HBRUSH back = CreateSolidBrush(RGB(0, 200, 0));
+  RECT under{600, 600, 1400, 1400};
+  FillRect(printer, &under, back);
+  DeleteObject(back);
+  MapToPrinter(printer, 600, 600);  // the picture is 16 screen pixels: 100 printer pixels
+  ASSERT_TRUE(ImageList_Draw(list, 0, printer, 0, 0, ILD_TRANSPARENT));
+  ASSERT_GT(EndPage(printer), 0);
+  ASSERT_GT(EndDoc(printer), 0);
+  DeleteDC(printer);
+  ImageList_Destroy(list);
+  DeleteObject(bitmap);
+
+  const std::string pdf = folder + "/icons.pdf";
+  EXPECT_EQ(PdfImageCount(pdf), 1);
+  Image page;
+  ASSERT_TRUE(RenderPdf(pdf, 600, 600, 100, 100, &page));
+  EXPECT_TRUE(Near(page.At(50, 50), 0xFF0000u, 8));  // the picture
+  EXPECT_TRUE(Near(page.At(10, 10), 0x00C800u, 8));  // the green beneath its transparent edge
 }
 
 // Jobs of one name never overwrite each other: the second is "name (2).pdf".

@@ -620,6 +620,10 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   POINT p = dc->ToSurface(x, y);
   if (!dc->eff.Contains(p.x, p.y)) return CLR_INVALID;
   uint32_t v = dc->Color(color);
+  if (dc->printer) {
+    PutPixel(*dc, p.x, p.y, v, R2_COPYPEN);  // a dot on the page
+    return Ref(v);
+  }
   dc->Prepare({p.x, p.y, p.x + 1, p.y + 1});
   *dc->PixelAt(p.x, p.y) = v;
   return Ref(v);

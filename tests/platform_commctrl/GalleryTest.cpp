@@ -1,5 +1,6 @@
 // One of each common control in one window, written as a picture, with Chinese texts: the
-// gallery a reviewer looks at to see the whole family in the classic look.
+// gallery a reviewer looks at to see the whole family in the classic look, with checks of
+// what some of its pixels must show.
 #include <gtest/gtest.h>
 
 #include "CommCtrlTestUtil.h"
@@ -131,6 +132,32 @@ TEST(Gallery, OneOfEachCommonControl) {
   PumpUntilIdle();
   EXPECT_TRUE(QSaveWindowImage(top, cctest::OutputPath("gallery.png").c_str()));
   for (HWND h : {tb, sb, lv, tv, tab, edit, ud, pb, tk, dt, re}) EXPECT_TRUE(IsWindow(h));
+  // What the picture must show, read back from the controls' own pixels.
+  auto count = [](HWND h, const RECT& part, auto&& match) {
+    HDC dc = GetDC(h);
+    int n = 0;
+    for (int y = part.top; y < part.bottom; ++y)
+      for (int x = part.left; x < part.right; ++x) n += match(GetPixel(dc, x, y));
+    ReleaseDC(h, dc);
+    return n;
+  };
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  auto isHighlight = [&](COLORREF c) { return c == highlight; };
+  RECT bar;
+  GetClientRect(pb, &bar);
+  const int filled = bar.right * 60 / 100;
+  // The progress bar at 60: its blocks fill the left part and nothing of the rest.
+  EXPECT_GT(count(pb, RECT{0, 0, filled - 2, bar.bottom}, isHighlight), (filled - 2) * (bar.bottom - 4) / 2);
+  EXPECT_EQ(count(pb, RECT{filled + 2, 0, bar.right, bar.bottom}, isHighlight), 0);
+  // The rich edit's first two characters are red, the rest of its text is not.
+  RECT text;
+  GetClientRect(re, &text);
+  auto isRed = [](COLORREF c) { return c == RGB(200, 0, 0); };
+  EXPECT_GT(count(re, RECT{0, 0, 30, 20}, isRed), 10);
+  EXPECT_EQ(count(re, RECT{0, 20, text.right, text.bottom}, isRed), 0);
+  // The Marlett symbols are drawn as glyphs.
+  auto isDark = [](COLORREF c) { return GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) < 64; };
+  EXPECT_GT(count(marlett, RECT{0, 0, 150, 24}, isDark), 20);
   DestroyWindow(top);
   DeleteObject(font);
   DeleteObject(sym);

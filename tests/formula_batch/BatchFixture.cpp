@@ -40,29 +40,6 @@ std::vector<double> Closes(int i) {
   return c;
 }
 
-void WriteDayFile(const StockKey& key, const std::vector<double>& closes) {
-  std::vector<KLineRecord> bars;
-  for (size_t i = 0; i < closes.size(); ++i) {
-    KLineRecord r{};
-    r.m_dwTime = DWORD(20240102 + i);  // 2 ... 22 January
-    r.m_lClose = INT32(std::lround(closes[i] * 1000));
-    r.m_lOpen = r.m_lClose;
-    r.m_lHigh = r.m_lClose + 1000;
-    r.m_lLow = r.m_lClose - 1000;
-    r.m_lVolume = 100;
-    bars.push_back(r);
-  }
-  CString path;
-  GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
-  std::vector<BYTE> bytes(bars.size() * KLINE_RECORD_SIZE);
-  ASSERT_EQ(WriteKLineRecords(bars.data(), int(bars.size()), bytes.data(), bytes.size()), bytes.size());
-  CFile* file = OpenDataFile(path, FALSE);
-  ASSERT_NE(file, nullptr);
-  file->Write(bytes.data(), UINT(bytes.size()));
-  file->Close();
-  delete file;
-}
-
 // Finance records: the first word marks a loaded record; field 11157 (tradable shares in
 // hundreds) is the security's index + 1.
 BYTE g_finance[5][160];
@@ -92,6 +69,29 @@ void AddFormula(CExpressionMap& map, const char* name, const char* text) {
 }
 
 }  // namespace
+
+void WriteDayFile(const StockKey& key, const std::vector<double>& closes) {
+  std::vector<KLineRecord> bars;
+  for (size_t i = 0; i < closes.size(); ++i) {
+    KLineRecord r{};
+    r.m_dwTime = DWORD(20240102 + i);  // 2 ... 22 January
+    r.m_lClose = INT32(std::lround(closes[i] * 1000));
+    r.m_lOpen = r.m_lClose;
+    r.m_lHigh = r.m_lClose + 1000;
+    r.m_lLow = r.m_lClose - 1000;
+    r.m_lVolume = 100;
+    bars.push_back(r);
+  }
+  CString path;
+  GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
+  std::vector<BYTE> bytes(bars.size() * KLINE_RECORD_SIZE);
+  ASSERT_EQ(WriteKLineRecords(bars.data(), int(bars.size()), bytes.data(), bytes.size()), bytes.size());
+  CFile* file = OpenDataFile(path, FALSE);
+  ASSERT_NE(file, nullptr);
+  file->Write(bytes.data(), UINT(bytes.size()));
+  file->Close();
+  delete file;
+}
 
 FakeFrame::FakeFrame() {
   static const bool registered = [] {

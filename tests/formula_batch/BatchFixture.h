@@ -77,5 +77,8 @@ inline int Count(const std::vector<Notice>& notices, WPARAM command) {
   return n;
 }
 
+// Writes a day file of closes from 2 January 2024 on (at most 30), in thousandths.
+void WriteDayFile(const StockKey& key, const std::vector<double>& closes);
+
 // The run log's text so far.
 std::string ReadRunLog();

@@ -10,6 +10,7 @@
 #include "datastore/local/LocalDataReader.h"
 #include "formula/batch/ConditionItem.h"
 #include "formula/batch/FormulaResultSet.h"
+#include "formula/batch/JobDataServices.h"
 #include "formula/values/KPDataSource.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "platform/win/TimerClock.h"
@@ -174,6 +175,8 @@ int StartCalcJob() {
   const bool selection = flags >= 0 && !(flags & (JobBlockReport | JobIndicatorTable | JobTechSort));
   if (selection && !job->ranges) return -1;
   if (selection && g_stockRange.empty()) return -2;
+  // The job answers from the figures as they are now, not as the servers change them later.
+  TakeJobDataSnapshot(CopyStockRangeList());
   // A job whose thread could not be made answers 0 like the condition selection, so
   // that the frame reports the failure instead of waiting for an end that never comes.
   if (flags < 0) return StartJobWorker(IntelligentSelectionJob);

@@ -138,7 +138,7 @@ class JobStore {
     m->ResizeStockArray(WORD(count));
     for (int i = 0; i < count; ++i) {
       StockRecord* r = m->GetStockAt(i);
-      char code[8];
+      char code[12];
       std::snprintf(code, sizeof code, "%06d", 600000 + i);
       r->m_Key.Set(sub.m_wType, code);
       std::snprintf(r->m_szName, sizeof r->m_szName, "S%d", i);

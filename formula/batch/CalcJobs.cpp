@@ -284,7 +284,7 @@ class SelectionPool {
       if (lane->thread.joinable()) lane->thread.join();
   }
   void Run(Lane& lane) {
-    {
+    try {
       CLocalDataReader reader;
       CKPDataSource source;
       source.options = 0;
@@ -304,6 +304,9 @@ class SelectionPool {
       }
       // The sets' series go back to this thread's caches before it ends.
       lane.sets.clear();
+    } catch (...) {
+      // A lane that cannot go on leaves its securities unanswered: the job ends at the
+      // first of them, as after a stop.
     }
     std::lock_guard<std::mutex> hold(m_lock);
     --m_lanesLeft;

@@ -55,7 +55,7 @@ struct JobSnapshot {
 };
 
 std::atomic<bool> g_installed{false};
-DWORD g_ownerThread = 0;
+std::atomic<DWORD> g_ownerThread{0};
 std::mutex g_snapshotLock;
 std::shared_ptr<const JobSnapshot> g_snapshot;
 std::atomic<unsigned> g_generation{0};

@@ -5,6 +5,7 @@
 #include "BatchFixture.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/FinanceData.h"
+#include "formula/batch/ConditionItem.h"
 #include "formula/batch/JobDataServices.h"
 #include "formula/values/KPDataSource.h"
 

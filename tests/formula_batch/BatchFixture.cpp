@@ -12,6 +12,7 @@
 #include "formula/batch/AlertMonitor.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/batch/CalcJobs.h"
+#include "formula/batch/ConditionItem.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/KPDataSource.h"
@@ -249,6 +250,19 @@ void BatchTest::AddGroup(CSelectResult& result, std::initializer_list<SelectPara
 int BatchTest::Start(SelectJobRecord& job) {
   GetCalcJobContext().job = &job;
   return StartCalcJob();
+}
+
+std::vector<Notice> BatchTest::RunFieldSelection(const char* field, const char* above) {
+  SelectParamItem condition;
+  condition.formulaType = FieldConditionType;
+  condition.text = field;
+  condition.op = 0;  // greater than
+  condition.left = above;
+  SelectJobRecord job = SingleJob(&condition, JobRegisterStocks);
+  EXPECT_EQ(1, Start(job));
+  EXPECT_TRUE(frame->WaitFor([](const std::vector<Notice>& n) { return Count(n, CalcNoticeEnd) > 0; }));
+  EXPECT_TRUE(WaitIdle());
+  return frame->Notices();
 }
 
 std::string ReadRunLog() {

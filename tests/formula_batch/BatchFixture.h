@@ -65,6 +65,9 @@ class BatchTest : public ::testing::Test {
   // Appends a group of copies of the conditions.
   static void AddGroup(CSelectResult& result, std::initializer_list<SelectParamItem> conditions, BYTE all = 0);
   int Start(SelectJobRecord& job);
+  // Runs a selection of the securities whose finance or quote field is above the value and
+  // answers the frame's notices once the job has ended.
+  std::vector<Notice> RunFieldSelection(const char* field, const char* above);
 
   MarketInfo* market = nullptr;
   CExpressionMap formulas;

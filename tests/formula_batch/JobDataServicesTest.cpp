@@ -5,13 +5,10 @@
 #include "BatchFixture.h"
 #include "core/securities/StockManager.h"
 #include "core/tables/FinanceData.h"
-#include "formula/batch/ConditionItem.h"
 #include "formula/batch/JobDataServices.h"
 #include "formula/values/KPDataSource.h"
 
 namespace {
-
-bool ServicedJobEnded(const std::vector<Notice>& notices) { return Count(notices, CalcNoticeEnd) > 0; }
 
 // Total shares (field 11153) of the five securities: 0, 10, 20, 30 and 40.
 void SetTotalShares(const StockKey& key, float shares) {
@@ -26,16 +23,7 @@ TEST_F(BatchTest, TheProgramsServicesAnswerAJobFromTheFiguresOfItsStart) {
   ASSERT_TRUE(JobDataServicesInstalled());
   for (int i = 0; i < 5; ++i) SetTotalShares(market->GetStockAt(i)->m_Key, float(10 * i));
 
-  SelectParamItem field;
-  field.formulaType = FieldConditionType;
-  field.text = "11153";
-  field.op = 0;  // greater than
-  field.left = "15";
-  SelectJobRecord job = SingleJob(&field, JobRegisterStocks);
-  ASSERT_EQ(1, Start(job));
-  ASSERT_TRUE(frame->WaitFor(ServicedJobEnded));
-  ASSERT_TRUE(WaitIdle());
-  const std::vector<Notice> notices = frame->Notices();
+  const std::vector<Notice> notices = RunFieldSelection("11153", "15");  // total shares
   ASSERT_EQ(6u, notices.size());
   for (int i = 0; i < 5; ++i) EXPECT_EQ(i >= 2, notices[size_t(i)].hit) << i;
 

@@ -23,6 +23,7 @@
 #include "datastore/dialogs/KeyboardWizardHook.h"
 #include "frames/DataSideServices.h"
 #include "frames/FormulaShell.h"
+#include "formula/batch/JobDataServices.h"
 #include "frames/KeyboardWizard.h"
 #include "tools/common/DlgCalcProgress.h"
 #include "frames/HisMainWnd.h"
@@ -138,6 +139,8 @@ int InitApplicationOnce(HWND /*hOwner*/) {
   services.SaveMarketInitFiles();
   services.BuildColumnCatalogue();
   services.LoadFinanceAndExRights();
+  // The calculation jobs read finance figures, quotes and units through these.
+  InstallJobDataServices();
   services.LoadNegativeIndex();
 
   if (s_hLocalConnection && s_pLocalInterface) {

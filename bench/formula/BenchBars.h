@@ -42,3 +42,24 @@ inline double MedianRatio(std::vector<double> ratios) {
   std::nth_element(ratios.begin(), middle, ratios.end());
   return *middle;
 }
+
+// The crossings (upwards) of the 5- and 20-bar averages of `count` closes, in one pass:
+// the plain loop the selection benchmarks set beside the engine. closeAt(i) is close i.
+template <class CloseAt>
+long long CountAverageCrossings(int count, CloseAt closeAt) {
+  double sum5 = 0, sum20 = 0, prevFast = 0, prevSlow = 0;
+  long long hits = 0;
+  for (int i = 0; i < count; ++i) {
+    const double c = closeAt(i);
+    sum5 += c;
+    sum20 += c;
+    if (i >= 5) sum5 -= closeAt(i - 5);
+    if (i >= 20) sum20 -= closeAt(i - 20);
+    if (i < 19) continue;
+    const double fast = sum5 / 5, slow = sum20 / 20;
+    if (i >= 20 && prevFast <= prevSlow && fast > slow) ++hits;
+    prevFast = fast;
+    prevSlow = slow;
+  }
+  return hits;
+}

@@ -30,21 +30,7 @@ std::vector<KLineRecord> Bars(int seed) { return SyntheticBars(seed, kBars); }
 
 // The crossings of the 5- and 20-bar averages of the closes, as a plain loop.
 int PlainCrossings(const std::vector<KLineRecord>& bars) {
-  double sum5 = 0, sum20 = 0, prevFast = 0, prevSlow = 0;
-  int hits = 0;
-  for (int i = 0; i < kBars; ++i) {
-    const double c = bars[size_t(i)].m_lClose / 1000.0;
-    sum5 += c;
-    sum20 += c;
-    if (i >= 5) sum5 -= bars[size_t(i - 5)].m_lClose / 1000.0;
-    if (i >= 20) sum20 -= bars[size_t(i - 20)].m_lClose / 1000.0;
-    if (i < 19) continue;
-    const double fast = sum5 / 5, slow = sum20 / 20;
-    if (i >= 20 && prevFast <= prevSlow && fast > slow) ++hits;
-    prevFast = fast;
-    prevSlow = slow;
-  }
-  return hits;
+  return int(CountAverageCrossings(kBars, [&](int i) { return bars[size_t(i)].m_lClose / 1000.0; }));
 }
 
 void BM_ConditionSelection(benchmark::State& state) {

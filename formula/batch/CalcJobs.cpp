@@ -1,6 +1,12 @@
 #include "formula/batch/CalcJobs.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
@@ -23,9 +29,9 @@ bool InDates(const ConditionHit& hit, int start, int end) {
   return hit.date >= start && (end == 0 || hit.date <= end);
 }
 
-// The results of a set for one security.
-void EvaluateSet(ConditionSet* set, const StockKey& key, const SelectJobRecord& job) {
-  CKPDataSource* source = GetJobDataSource();
+// The results of a set for one security, read and evaluated through the given pair.
+void EvaluateSet(ConditionSet* set, const StockKey& key, const SelectJobRecord& job, CLocalDataReader* reader,
+                 CKPDataSource* source) {
   for (auto& item : set->items) {
     item->ClearHits();
     item->hitCount = 0;
@@ -41,7 +47,7 @@ void EvaluateSet(ConditionSet* set, const StockKey& key, const SelectJobRecord& 
       EvaluateCondition(item.get(), 0, 0);
       continue;
     }
-    KLineBuffer* lines = ReadItemKLines(GetJobReader(), item.get(), key, job.flags & JobReadFlag);
+    KLineBuffer* lines = ReadItemKLines(reader, item.get(), key, job.flags & JobReadFlag);
     if (!lines || lines->m_nCount <= 0) continue;
     const int count = lines->m_nCount;
     LoadItemSeries(source, item.get(), key, lines->m_pData, count);
@@ -146,9 +152,15 @@ void BuildJobConditionSets(const SelectJobRecord& job, bool single, std::vector<
 
 int EvaluateStockSets(std::vector<std::unique_ptr<ConditionSet>>& sets, const StockKey& key,
                       const SelectJobRecord& job, std::vector<ConditionHit>& hits) {
+  return EvaluateStockSets(sets, key, job, hits, GetJobReader(), GetJobDataSource());
+}
+
+int EvaluateStockSets(std::vector<std::unique_ptr<ConditionSet>>& sets, const StockKey& key,
+                      const SelectJobRecord& job, std::vector<ConditionHit>& hits, CLocalDataReader* reader,
+                      CKPDataSource* source) {
   hits.clear();
   if (sets.empty()) return 0;
-  for (auto& set : sets) EvaluateSet(set.get(), key, job);
+  for (auto& set : sets) EvaluateSet(set.get(), key, job, reader, source);
   const std::vector<ConditionHit>& first = sets.front()->result;
   if (sets.size() == 1) {
     hits = first;
@@ -184,9 +196,135 @@ int WriteIntelligentSelectIni(LPCSTR section, LPCSTR key) {
   return 1;
 }
 
+int WriteIntelligentSelectSection(LPCSTR section, const std::vector<CString>& codes) {
+  // The file is made first, as the section's removal would make it.
+  WriteIntelligentSelectIni(section, nullptr);
+  if (codes.empty()) return WritePrivateProfileString(section, nullptr, nullptr, IniPath()) ? 1 : 0;
+  // The whole section in one write: a key at a time rewrites the file once per key.
+  std::string entries;
+  for (const CString& code : codes) {
+    entries.append(code.GetString(), size_t(code.GetLength()));
+    entries += '=';  // an empty value
+    entries += '\0';
+  }
+  entries.push_back('\0');
+  return WritePrivateProfileSection(section, entries.data(), IniPath()) ? 1 : 0;
+}
+
 // ---- the condition selection and the intelligent selection ----
 
 namespace {
+
+// What one security gave: the count of the selection rules, the hits to register, which
+// items held (the intelligent selection's file) and an exception that ended it.
+struct StockOutcome {
+  int count = 0;
+  std::vector<ConditionHit> hits;
+  std::vector<char> itemsHeld;
+  std::exception_ptr failure;
+};
+
+void EvaluateStock(std::vector<std::unique_ptr<ConditionSet>>& sets, const StockRecord* stock,
+                   const SelectJobRecord& job, CLocalDataReader* reader, CKPDataSource* source, StockOutcome& out) {
+  out.hits.clear();
+  out.itemsHeld.clear();
+  out.count = 0;
+  if (!stock) return;
+  out.count = EvaluateStockSets(sets, stock->m_Key, job, out.hits, reader, source);
+  for (auto& set : sets)
+    for (auto& item : set->items) out.itemsHeld.push_back(item->hitCount > 0);
+}
+
+// Evaluates a job's securities on a pool of threads. Each thread has its own reader, data
+// source and copy of the condition sets (with their own compiled formulas), so that the
+// threads share nothing they change; the job's thread takes the outcomes in the list's
+// order, and the notices and the registry are those of an evaluation one after another.
+class SelectionPool {
+ public:
+  SelectionPool(int threads, const SelectJobRecord& job, bool single, const std::vector<StockRecord*>& range,
+                std::atomic<int>* state)
+      : m_job(job), m_range(range), m_state(state), m_outcomes(range.size()), m_ready(range.size(), 0),
+        m_lanesLeft(threads) {
+    for (int t = 0; t < threads; ++t) {
+      auto lane = std::make_unique<Lane>();
+      BuildJobConditionSets(job, single, lane->sets);
+      // Compiled here, one after another: the compiler's tables are not for many threads.
+      for (auto& set : lane->sets)
+        for (auto& item : set->items)
+          if (item->param && !IsField(item.get()) &&
+              AttachFormulaOutputs(item.get(), item->param->name, item->param->formulaType))
+            item->prepared = 1;
+      m_lanes.push_back(std::move(lane));
+    }
+    try {
+      for (auto& lane : m_lanes) lane->thread = std::thread([this, l = lane.get()] { Run(*l); });
+    } catch (...) {
+      Join();  // no thread: the job ends with the error, after the lanes that did start
+      throw;
+    }
+  }
+  ~SelectionPool() { Join(); }
+  // The outcome of security i once it is there; false when the job stops before.
+  bool Take(size_t i, StockOutcome& out) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [&] { return m_ready[i] || m_lanesLeft == 0; });
+    if (!m_ready[i]) return false;
+    out = std::move(m_outcomes[i]);
+    return true;
+  }
+
+ private:
+  struct Lane {
+    std::vector<std::unique_ptr<ConditionSet>> sets;
+    std::thread thread;
+  };
+  void Join() {
+    m_stop = true;
+    for (auto& lane : m_lanes)
+      if (lane->thread.joinable()) lane->thread.join();
+  }
+  void Run(Lane& lane) {
+    try {
+      CLocalDataReader reader;
+      CKPDataSource source;
+      source.options = 0;
+      for (;;) {
+        const size_t i = m_next++;
+        if (i >= m_range.size() || m_stop || *m_state != WorkerRunning) break;
+        StockOutcome outcome;
+        try {
+          EvaluateStock(lane.sets, m_range[i], m_job, &reader, &source, outcome);
+        } catch (...) {
+          outcome.failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_outcomes[i] = std::move(outcome);
+        m_ready[i] = 1;
+        m_changed.notify_all();
+      }
+      // The sets' series go back to this thread's caches before it ends.
+      lane.sets.clear();
+    } catch (...) {
+      // A lane that cannot go on leaves its securities unanswered: the job ends at the
+      // first of them, as after a stop.
+    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    --m_lanesLeft;
+    m_changed.notify_all();
+  }
+
+  const SelectJobRecord& m_job;
+  const std::vector<StockRecord*>& m_range;
+  std::atomic<int>* m_state;
+  std::vector<std::unique_ptr<Lane>> m_lanes;
+  std::atomic<size_t> m_next{0};
+  std::atomic<bool> m_stop{false};
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::vector<StockOutcome> m_outcomes;
+  std::vector<char> m_ready;
+  int m_lanesLeft;
+};
 
 UINT RunSelection(std::atomic<int>* state, bool intelligent) {
   *state = WorkerRunning;
@@ -195,14 +333,14 @@ UINT RunSelection(std::atomic<int>* state, bool intelligent) {
   WORD flags = job ? job->flags : 0;
   try {
     ClearJobLists();
+    bool single = false;
     if (job) {
       const auto* output = static_cast<const JobOutput*>(job->output);
       if (output && output->references && !output->references->empty()) {
         g_resultSets.push_back(std::make_unique<FormulaResultSet>());
         AnnounceResultIds(g_resultSets.back().get(), output->references);
       }
-      const bool single =
-          (flags & JobSingleCondition) || (intelligent && (flags & JobTechSort));
+      single = (flags & JobSingleCondition) || (intelligent && (flags & JobTechSort));
       if (single || (flags & JobConditionGroups) || intelligent) BuildJobConditionSets(*job, single, g_sets);
     }
     if (!g_sets.empty()) {
@@ -214,38 +352,42 @@ UINT RunSelection(std::atomic<int>* state, bool intelligent) {
       std::vector<StockRecord*> selection;
       const std::vector<StockRecord*> range = CopyStockRangeList();
       const int total = int(range.size());
+      const int threads = std::min(GetJobThreadCount(), total / 2);
+      std::unique_ptr<SelectionPool> pool;
+      if (threads > 1) pool = std::make_unique<SelectionPool>(threads, *job, single, range, state);
+      StockOutcome outcome;
       for (int i = 0; i < total && *state == WorkerRunning; ++i) {
         StockRecord* stock = range[size_t(i)];
+        if (pool) {
+          if (!pool->Take(size_t(i), outcome)) break;
+          if (outcome.failure) std::rethrow_exception(outcome.failure);
+        } else {
+          EvaluateStock(g_sets, stock, *job, GetJobReader(), GetJobDataSource(), outcome);
+        }
         for (auto& set : g_resultSets) set->ResetValues();
-        std::vector<ConditionHit> hits;
-        int count = 0;
-        if (stock) count = EvaluateStockSets(g_sets, stock->m_Key, *job, hits);
+        int count = outcome.count;
         if (count > 0) {
           selection.push_back(stock);
           if (g_sets.size() > 1 || (flags & JobRegisterStocks) || intelligent)
-            RegisterStockObject(&stock->m_Key, new std::vector<ConditionHit>(hits));
+            RegisterStockObject(&stock->m_Key, new std::vector<ConditionHit>(std::move(outcome.hits)));
         }
         if (intelligent && stock) {
-          size_t k = 0;
-          for (auto& set : g_sets)
-            for (auto& item : set->items) {
-              if (itemCodes.size() <= k) itemCodes.resize(k + 1);
-              if (item->hitCount > 0) itemCodes[k].push_back(stock->GetCode());
-              ++k;
-            }
+          if (itemCodes.size() < outcome.itemsHeld.size()) itemCodes.resize(outcome.itemsHeld.size());
+          for (size_t k = 0; k < outcome.itemsHeld.size(); ++k)
+            if (outcome.itemsHeld[k]) itemCodes[k].push_back(stock->GetCode());
         }
         SelectionProgress progress{i,     stock, total, int(selection.size()), &selection, &g_resultSets,
                                    count > 0 ? &count : nullptr};
         NotifyJobFrame(CalcNoticeItem, reinterpret_cast<LPARAM>(&progress));
       }
+      pool.reset();
       if (intelligent) {
         size_t k = 0;
         for (auto& set : g_sets)
           for (auto& item : set->items) {
+            if (*state != WorkerRunning) break;
             const CString section = item->param ? item->param->name : CString();
-            WriteIntelligentSelectIni(section, nullptr);
-            if (k < itemCodes.size())
-              for (const CString& code : itemCodes[k]) WriteIntelligentSelectIni(section, code);
+            WriteIntelligentSelectSection(section, k < itemCodes.size() ? itemCodes[k] : std::vector<CString>());
             ++k;
           }
       }

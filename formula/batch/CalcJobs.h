@@ -39,6 +39,10 @@ void BuildJobConditionSets(const SelectJobRecord& job, bool single, std::vector<
 // the results to register (those of the first set).
 int EvaluateStockSets(std::vector<std::unique_ptr<ConditionSet>>& sets, const StockKey& key,
                       const SelectJobRecord& job, std::vector<ConditionHit>& hits);
+// The same through a reader and data source of the caller's (a thread of the job's pool).
+int EvaluateStockSets(std::vector<std::unique_ptr<ConditionSet>>& sets, const StockKey& key,
+                      const SelectJobRecord& job, std::vector<ConditionHit>& hits, CLocalDataReader* reader,
+                      CKPDataSource* source);
 
 // Sent with wParam 4 for every security of a condition selection.
 struct SelectionProgress {
@@ -54,6 +58,9 @@ struct SelectionProgress {
 // Writes into "IntelligentSelect.ini": an empty value for key, or removes the section
 // when key is empty. A missing file is created empty and nothing is written (0).
 int WriteIntelligentSelectIni(LPCSTR section, LPCSTR key);
+// Replaces the section with one empty-valued key per code in one write (an empty list
+// removes it); the file is made when missing. 1 written.
+int WriteIntelligentSelectSection(LPCSTR section, const std::vector<CString>& codes);
 
 // A row of the indicator table (wParam 15); the closing row has index = count + 2.
 struct IndicatorTableRow {

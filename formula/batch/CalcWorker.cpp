@@ -4,11 +4,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/base/Paths.h"
 #include "datastore/local/LocalDataReader.h"
 #include "formula/batch/ConditionItem.h"
 #include "formula/batch/FormulaResultSet.h"
+#include "formula/batch/JobDataServices.h"
 #include "formula/values/KPDataSource.h"
 #include "formula/batch/SelectJobRecord.h"
 #include "platform/win/TimerClock.h"
@@ -136,6 +138,18 @@ void SwapStockRangeList(std::vector<StockRecord*>& list) {
 
 void SetCalcThreadMaker(CalcThreadMaker maker) { g_threadMaker = maker; }
 
+namespace {
+std::atomic<int> g_jobThreads{0};
+}  // namespace
+
+void SetJobThreadCount(int threads) { g_jobThreads = threads < 0 ? 0 : threads; }
+
+int GetJobThreadCount() {
+  if (g_jobThreads > 0) return g_jobThreads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores ? int(cores) : 1;
+}
+
 void CalcPause(DWORD ms) {
   QTimerClock& clock = QGetTimerClock();
   if (clock.IsReal()) {
@@ -158,6 +172,11 @@ int StartCalcJob() {
   const SelectJobRecord* job = g_context.job;
   if (!job) return -1;
   const SHORT flags = SHORT(job->flags);
+  const bool selection = flags >= 0 && !(flags & (JobBlockReport | JobIndicatorTable | JobTechSort));
+  if (selection && !job->ranges) return -1;
+  if (selection && g_stockRange.empty()) return -2;
+  // The job answers from the figures as they are now, not as the servers change them later.
+  TakeJobDataSnapshot(CopyStockRangeList());
   // A job whose thread could not be made answers 0 like the condition selection, so
   // that the frame reports the failure instead of waiting for an end that never comes.
   if (flags < 0) return StartJobWorker(IntelligentSelectionJob);
@@ -167,8 +186,6 @@ int StartCalcJob() {
   }
   if (flags & JobIndicatorTable) return StartJobWorker(IndicatorTableJob);
   if (flags & JobTechSort) return StartJobWorker(TechSortJob);
-  if (!job->ranges) return -1;
-  if (g_stockRange.empty()) return -2;
   ClearStockRegistry(FALSE);
   return StartJobWorker(ConditionSelectionJob);
 }

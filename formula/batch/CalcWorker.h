@@ -81,6 +81,11 @@ int StartCalcJob();
 int StartAlertWorker();
 void StopAlertWorker();
 
+// The threads a selection job evaluates its securities on: one per core unless set (0
+// restores that; 1 evaluates on the job's own thread).
+void SetJobThreadCount(int threads);
+int GetJobThreadCount();
+
 // Replaces the thread maker (tests make it fail); null restores the default.
 typedef BOOL (*CalcThreadMaker)(CalcRoutine routine, LPVOID argument);
 void SetCalcThreadMaker(CalcThreadMaker maker);

@@ -1,11 +1,14 @@
 #include "platform/sys/Profile.h"
+#include "platform/sys/ProfileReads.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <time.h>
 
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -91,8 +94,11 @@ struct Cached {
   ino_t inode = 0;
   off_t size = 0;
   struct timespec changed = {};
+  bool written = false;  // the copy this process saved itself
   Ini ini;
 };
+
+std::atomic<unsigned long> g_fileReads{0};
 
 std::map<std::string, Cached>& Cache() {
   static auto* cache = new std::map<std::string, Cached>;
@@ -100,13 +106,18 @@ std::map<std::string, Cached>& Cache() {
 }
 
 // File times advance in clock ticks, so a file changed in the last moments may change again
-// without its time moving: such a file is read again each time until it has settled.
+// without its time moving: such a file is read again each time until it has settled. A file
+// this process saved itself is the exception: the save renamed a fresh file into place, so
+// while inode, size and time are those it left, the parsed copy is what is on disk, and a run
+// of writes to one file reads it once.
 bool Same(const Cached& c, const struct stat& st) {
+  if (c.inode != st.st_ino || c.size != st.st_size || c.changed.tv_sec != st.st_mtim.tv_sec ||
+      c.changed.tv_nsec != st.st_mtim.tv_nsec)
+    return false;
+  if (c.written) return true;
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  bool settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
-  return settled && c.inode == st.st_ino && c.size == st.st_size && c.changed.tv_sec == st.st_mtim.tv_sec &&
-         c.changed.tv_nsec == st.st_mtim.tv_nsec;
+  return now.tv_sec - st.st_mtim.tv_sec >= 2;
 }
 
 void Remember(const std::string& path, const Ini& ini) {
@@ -120,6 +131,7 @@ void Remember(const std::string& path, const Ini& ini) {
   c.inode = st.st_ino;
   c.size = st.st_size;
   c.changed = st.st_mtim;
+  c.written = true;
   c.ini = ini;
 }
 
@@ -139,8 +151,10 @@ const Ini& Load(const std::string& path) {
   c.inode = st.st_ino;
   c.size = st.st_size;
   c.changed = st.st_mtim;
+  c.written = false;
   c.ini = Ini();
   std::string bytes;
+  ++g_fileReads;
   if (qsys::ReadWholeFile(path, &bytes)) c.ini.Parse(bytes);
   return c.ini;
 }
@@ -437,8 +451,14 @@ BOOL WritePrivateProfileSection(LPCSTR section, LPCSTR entries, LPCSTR fileName)
   } else {
     ini.lines.erase(ini.lines.begin() + h + 1, ini.lines.begin() + ini.ContentEnd(h));
   }
-  int at = h + 1;
-  for (const auto& item : items) ini.Insert(at++, item);
+  // All in one insertion: a section of thousands of entries must not shift the rest of the
+  // file once per entry.
+  std::vector<Line> added;
+  added.reserve(items.size());
+  for (auto& item : items) added.push_back(Classify(std::move(item), ini.eol));
+  const int at = h + 1;
+  if (!added.empty() && ini.lines[at - 1].eol.empty()) ini.lines[at - 1].eol = ini.eol;
+  ini.lines.insert(ini.lines.begin() + at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
   return Save(path, ini);
 }
 
@@ -508,3 +528,5 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
 BOOL WriteProfileSection(LPCSTR section, LPCSTR entries) {
   return WritePrivateProfileSection(section, entries, "win.ini");
 }
+
+unsigned long QProfileFileReads() { return g_fileReads; }

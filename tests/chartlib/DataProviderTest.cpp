@@ -238,7 +238,11 @@ TEST(DataProviderLookupTest, AViewWithoutACurrentSecurityDoesNotLoopThroughTheDe
   provider.SetDefaultView(&view);
   StockRecord out = MakeStock(0x1201, "000002");
   FillCurrentStockRecord(&out);
-  SUCCEED();
+  // The call comes back (the inner call through the default security is cut short) with
+  // the default security that the view falls back on.
+  const StockRecord* fallback = view.GetCurrentStock();
+  ASSERT_NE(nullptr, fallback);
+  EXPECT_EQ(fallback->m_Key, out.m_Key);
 }
 
 TEST(DataProviderSharedTest, SharedRecordsLiveUntilReleased) {

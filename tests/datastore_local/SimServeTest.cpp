@@ -1,6 +1,7 @@
 // The simulator serves from a store tree with the local request server's builders: its
-// answers equal the local ones, and once kept by the store of received answers, a fresh
-// store answers the same requests with the same bytes again.
+// answers equal the local ones and hold the bytes the requests call for, and once kept by
+// the store of received answers, a fresh store answers the same requests with the same bytes
+// again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,8 +51,8 @@ TEST_F(SimServe, AnswersStoredFromTheSimulatorAreAnsweredAgainLocally) {
   Put<StockKey>(quotes, 36, Key(4));
   const Bytes page = GainPageRequest();
   Bytes report = MakeRequest(0x0202, 32, 0, Key(0));
-  Put<DWORD>(report, 20, 0x0F);
-  Put<DWORD>(report, 24, 0x3);
+  Put<DWORD>(report, 20, 0x1000 | 0x8);
+  Put<DWORD>(report, 24, 0);
   Put<WORD>(report, 28, 0x1101);
   const Bytes requests[] = {quotes, page, report, InfoRequest(0x0502, "x/a.txt"), InfoRequest(0x0504, "mine.txt")};
 
@@ -72,6 +73,22 @@ TEST_F(SimServe, AnswersStoredFromTheSimulatorAreAnsweredAgainLocally) {
     ASSERT_EQ(1u, local.size());
     EXPECT_EQ(local[0], answer);
     served.push_back(answer);
+  }
+
+  // Bytes known without the builders: the page sorted by price, the security without a
+  // reference price last, and the masked report's rows of key, word 3 and bit 12's room.
+  const Bytes& sorted = served[1];
+  ASSERT_EQ(20u + 296 * 6, sorted.size());
+  EXPECT_EQ(5, At<INT32>(sorted, 16));
+  const int order[] = {3, 0, 2, 1, 4};
+  for (int pos = 0; pos < 5; ++pos) EXPECT_EQ(Key(order[pos]), At<StockKey>(sorted, 20 + 144 * pos)) << pos;
+  const Bytes& masked = served[2];
+  ASSERT_EQ(28u + 5 * 16, masked.size());
+  EXPECT_EQ(5 * 16, At<INT32>(masked, 24));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Key(i), At<StockKey>(masked, 28 + 16 * size_t(i))) << i;
+    EXPECT_EQ(prices[i], At<INT32>(masked, 28 + 16 * size_t(i) + 8)) << i;
+    EXPECT_EQ(0, At<INT32>(masked, 28 + 16 * size_t(i) + 12)) << i;
   }
 
   // A fresh store: empty entries, no info files.

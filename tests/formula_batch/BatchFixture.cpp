@@ -12,6 +12,7 @@
 #include "formula/batch/AlertMonitor.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/batch/CalcJobs.h"
+#include "formula/batch/ConditionItem.h"
 #include "formula/evaluation/Expression.h"
 #include "formula/evaluation/FunctionLibrary.h"
 #include "formula/values/KPDataSource.h"
@@ -38,29 +39,6 @@ std::vector<double> Closes(int i) {
     default: break;
   }
   return c;
-}
-
-void WriteDayFile(const StockKey& key, const std::vector<double>& closes) {
-  std::vector<KLineRecord> bars;
-  for (size_t i = 0; i < closes.size(); ++i) {
-    KLineRecord r{};
-    r.m_dwTime = DWORD(20240102 + i);  // 2 ... 22 January
-    r.m_lClose = INT32(std::lround(closes[i] * 1000));
-    r.m_lOpen = r.m_lClose;
-    r.m_lHigh = r.m_lClose + 1000;
-    r.m_lLow = r.m_lClose - 1000;
-    r.m_lVolume = 100;
-    bars.push_back(r);
-  }
-  CString path;
-  GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
-  std::vector<BYTE> bytes(bars.size() * KLINE_RECORD_SIZE);
-  ASSERT_EQ(WriteKLineRecords(bars.data(), int(bars.size()), bytes.data(), bytes.size()), bytes.size());
-  CFile* file = OpenDataFile(path, FALSE);
-  ASSERT_NE(file, nullptr);
-  file->Write(bytes.data(), UINT(bytes.size()));
-  file->Close();
-  delete file;
 }
 
 // Finance records: the first word marks a loaded record; field 11157 (tradable shares in
@@ -92,6 +70,29 @@ void AddFormula(CExpressionMap& map, const char* name, const char* text) {
 }
 
 }  // namespace
+
+void WriteDayFile(const StockKey& key, const std::vector<double>& closes) {
+  std::vector<KLineRecord> bars;
+  for (size_t i = 0; i < closes.size(); ++i) {
+    KLineRecord r{};
+    r.m_dwTime = DWORD(20240102 + i);  // 2 ... 22 January
+    r.m_lClose = INT32(std::lround(closes[i] * 1000));
+    r.m_lOpen = r.m_lClose;
+    r.m_lHigh = r.m_lClose + 1000;
+    r.m_lLow = r.m_lClose - 1000;
+    r.m_lVolume = 100;
+    bars.push_back(r);
+  }
+  CString path;
+  GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
+  std::vector<BYTE> bytes(bars.size() * KLINE_RECORD_SIZE);
+  ASSERT_EQ(WriteKLineRecords(bars.data(), int(bars.size()), bytes.data(), bytes.size()), bytes.size());
+  CFile* file = OpenDataFile(path, FALSE);
+  ASSERT_NE(file, nullptr);
+  file->Write(bytes.data(), UINT(bytes.size()));
+  file->Close();
+  delete file;
+}
 
 FakeFrame::FakeFrame() {
   static const bool registered = [] {
@@ -249,6 +250,19 @@ void BatchTest::AddGroup(CSelectResult& result, std::initializer_list<SelectPara
 int BatchTest::Start(SelectJobRecord& job) {
   GetCalcJobContext().job = &job;
   return StartCalcJob();
+}
+
+std::vector<Notice> BatchTest::RunFieldSelection(const char* field, const char* above) {
+  SelectParamItem condition;
+  condition.formulaType = FieldConditionType;
+  condition.text = field;
+  condition.op = 0;  // greater than
+  condition.left = above;
+  SelectJobRecord job = SingleJob(&condition, JobRegisterStocks);
+  EXPECT_EQ(1, Start(job));
+  EXPECT_TRUE(frame->WaitFor([](const std::vector<Notice>& n) { return Count(n, CalcNoticeEnd) > 0; }));
+  EXPECT_TRUE(WaitIdle());
+  return frame->Notices();
 }
 
 std::string ReadRunLog() {

@@ -65,6 +65,9 @@ class BatchTest : public ::testing::Test {
   // Appends a group of copies of the conditions.
   static void AddGroup(CSelectResult& result, std::initializer_list<SelectParamItem> conditions, BYTE all = 0);
   int Start(SelectJobRecord& job);
+  // Runs a selection of the securities whose finance or quote field is above the value and
+  // answers the frame's notices once the job has ended.
+  std::vector<Notice> RunFieldSelection(const char* field, const char* above);
 
   MarketInfo* market = nullptr;
   CExpressionMap formulas;
@@ -76,6 +79,9 @@ inline int Count(const std::vector<Notice>& notices, WPARAM command) {
   for (const Notice& x : notices) n += x.command == command;
   return n;
 }
+
+// Writes a day file of closes from 2 January 2024 on (at most 30), in thousandths.
+void WriteDayFile(const StockKey& key, const std::vector<double>& closes);
 
 // The run log's text so far.
 std::string ReadRunLog();

@@ -8,6 +8,7 @@
 #include "Gbk.h"
 #include "TempDir.h"
 #include "platform/platform.h"
+#include "platform/sys/ProfileReads.h"
 
 namespace {
 
@@ -216,4 +217,24 @@ TEST(Profile, ReadsFollowChangesOnDisk) {
   EXPECT_EQ(GetPrivateProfileInt("a", "K", 0, file.c_str()), 6u);
   std::filesystem::remove(dir / "c.ini");
   EXPECT_EQ(GetPrivateProfileInt("A", "k", 9, file.c_str()), 9u) << "deleted";
+}
+
+TEST(Profile, ARunOfOwnWritesReadsTheFileOnce) {
+  TempDir dir;
+  dir.Write("w.ini", "[A]\r\nk=0\r\n");  // just changed, by someone else
+  const std::string file = QToSystemPath(dir / "w.ini");
+  const unsigned long before = QProfileFileReads();
+  for (int i = 1; i <= 50; ++i) {
+    const std::string v = std::to_string(i);
+    ASSERT_TRUE(WritePrivateProfileString("A", ("k" + v).c_str(), v.c_str(), file.c_str()));
+    ASSERT_EQ(GetPrivateProfileInt("A", ("k" + v).c_str(), 0, file.c_str()), UINT(i));
+  }
+  ASSERT_TRUE(WritePrivateProfileSection("B", "x=1\0y=2\0", file.c_str()));
+  EXPECT_EQ(QProfileFileReads() - before, 1u) << "the first write reads the file; the rest use the saved copy";
+  EXPECT_EQ(GetPrivateProfileInt("B", "y", 0, file.c_str()), 2u);
+
+  // Another writer that replaces the file is still seen at once.
+  dir.Write("w.ini", "[A]\r\nk1=77\r\n");
+  EXPECT_EQ(GetPrivateProfileInt("A", "k1", 0, file.c_str()), 77u);
+  EXPECT_EQ(GetPrivateProfileInt("B", "y", 5, file.c_str()), 5u);
 }

@@ -6,6 +6,7 @@
 
 #include "app/startup/CrashReport.h"
 #include "app/startup/QuoteApp.h"
+#include "app/startup/StartupTrace.h"
 #include "platform/sys/PathMap.h"
 
 namespace {
@@ -13,6 +14,8 @@ CQuoteApp theApp;
 }
 
 int main(int argc, char** argv) {
+  // What the loader and the static initialisers took shows in the first step's CPU time.
+  TraceStartupStep("main entered");
   // Everything but the program's own options is the framework's command line: a page file
   // to open (quoted, so that a path with blanks stays one word).
   std::string commandLine;

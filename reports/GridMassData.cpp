@@ -344,21 +344,30 @@ void CGridMassData::OnPushData(const RequestHeader*, const BYTE* pFirst, int nCo
   const UINT32 nUpper = UINT32(std::max<int>(0, m_levels.upper)) * 100;
   const size_t nFirstNew = m_entries.size();
   int nTaken = 0;
+  // A push mostly repeats a few securities: the lookups of the last one are kept.
+  StockKey lastKey{};
+  const StockRecord* pStock = nullptr;
+  int nHand = 100, nPriceUnit = 1;
+  short nDecimals = 2;
   for (int i = 0; i < nCount; ++i) {
     BigOrderPushRecord r;
     std::memcpy(&r, pFirst + i * BIG_ORDER_PUSH_RECORD_SIZE, sizeof r);
     const UINT32 nLots = r.shares / 100;
     if (nLots < nLower || nLots >= nUpper) continue;
-    const StockRecord* pStock = FindStockByCodeText(&r.key);
-    if (!pStock) continue;
-    const WORD wType = pStock->m_Key.m_wMarketType;
-    int nHand = GetSharesPerHand(&pStock->m_Key, 0);
-    if ((wType & 0xFFF0) == 0x4000) nHand = 1;
-    if (nHand <= 0) nHand = 100;
+    if (!pStock || std::memcmp(&r.key, &lastKey, sizeof lastKey) != 0) {
+      pStock = FindStockByCodeText(&r.key);
+      lastKey = r.key;
+      if (!pStock) continue;
+      const WORD wType = pStock->m_Key.m_wMarketType;
+      nHand = GetSharesPerHand(&pStock->m_Key, 0);
+      if ((wType & 0xFFF0) == 0x4000) nHand = 1;
+      if (nHand <= 0) nHand = 100;
+      nPriceUnit = GetPriceUnit(pStock);
+      nDecimals = short(GetStockPriceDecimals(pStock));
+    }
     // The size carries the price's colour marker.
     char price[48];
-    FormatSignedNumber(r.price, pStock->m_lPrevClose, GetPriceUnit(pStock), short(GetStockPriceDecimals(pStock)),
-                       price, sizeof price, 0);
+    FormatSignedNumber(r.price, pStock->m_lPrevClose, nPriceUnit, nDecimals, price, sizeof price, 0);
     char size[24];
     std::snprintf(size, sizeof size, "%c%u", price[0] ? price[0] : ' ', unsigned(r.shares / UINT32(nHand)));
     AddEntry(pStock, r.time, r.price, size, 0, FALSE, price);

@@ -68,6 +68,7 @@ void CGridSpread::ClearLevels() {
   for (INT_PTR i = 0; i < m_levels.GetSize(); ++i) delete static_cast<PriceLevel*>(m_levels[i]);
   m_levels.RemoveAll();
   m_byPrice.clear();
+  std::fill(std::begin(m_priceSlots), std::end(m_priceSlots), PriceSlot{0, nullptr});
   std::memset(m_lastQuote, 0, sizeof m_lastQuote);
   m_lastTick = TickRecord{};
   m_nOrderColumn = -1;
@@ -152,16 +153,28 @@ int CGridSpread::OnAnswer(WPARAM, LPARAM lParam) {
   return 1;
 }
 
+namespace {
+int SpreadPriceSlot(INT32 nPrice) { return int((UINT32(nPrice) * 2654435761u) >> 24); }
+}  // namespace
+
 PriceLevel* CGridSpread::LevelOfPrice(INT32 nPrice, bool& bNew) {
+  static_assert(kPriceSlots == 256, "the slot is the hash's top byte");
+  PriceSlot& slot = m_priceSlots[SpreadPriceSlot(nPrice)];
+  bNew = false;
+  if (slot.pLevel && slot.price == nPrice) return slot.pLevel;
   auto it = m_byPrice.find(nPrice);
   bNew = it == m_byPrice.end();
-  if (!bNew) return it->second;
+  if (!bNew) {
+    slot = PriceSlot{nPrice, it->second};
+    return it->second;
+  }
   auto* pLevel = new PriceLevel{nPrice, 0, 0, 0};
   return pLevel;
 }
 
 void CGridSpread::InsertLevel(PriceLevel* pLevel) {
   m_byPrice[pLevel->price] = pLevel;
+  m_priceSlots[SpreadPriceSlot(pLevel->price)] = PriceSlot{pLevel->price, pLevel};
   // The shown order is by price, highest first, or by the column of the user's last sort:
   // the new level goes where that order puts it.
   const int nColumn = m_nOrderColumn;
@@ -269,8 +282,9 @@ int CGridSpread::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceU
   SetCellText(nRow, 11066, text, RowCellFlags(kLevelCellFlags), 0);
   FormatSignedNumber(pLevel->volume / nHand, 0, 1, 0, text, sizeof text, 0);
   SetCellText(nRow, 11067, text, RowCellFlags(kLevelCellFlags), 0);
-  INT64 nSum = 0;
-  for (int k = 0; k < GetLevelCount(); ++k) nSum += GetLevel(k)->volume;
+  INT64 nSum = m_nPageVolumeSum;
+  if (!m_bFillingPage)
+    for (int k = 0; k < GetLevelCount(); ++k) nSum += GetLevel(k)->volume;
   // Levels that add up to nothing have no share.
   if (nSum != 0) std::snprintf(text, sizeof text, "%4.2f  ", pLevel->volume * 100.0 / double(nSum));
   else text[0] = 0;
@@ -280,6 +294,15 @@ int CGridSpread::FillItemRow(int nRow, int nItemRow, CKPChildFrame*, int nPriceU
   FormatSignedNumber(pLevel->inner / nHand, 0, 1, 0, text, sizeof text, 0);
   SetCellText(nRow, kInnerColumn, text, RowCellFlags(kLevelCellFlags), 0);
   return 1;
+}
+
+void CGridSpread::ReloadAllRows(CGridRowPage* pPage) {
+  // Every row of the page shows its share of the same sum: it is added up once.
+  INT64 nSum = 0;
+  for (int k = 0; k < GetLevelCount(); ++k) nSum += GetLevel(k)->volume;
+  m_nPageVolumeSum = nSum;
+  CGridTableDetailBase::ReloadAllRows(pPage);
+  m_nPageVolumeSum = 0;
 }
 
 double CGridSpread::GetLevelValue(const PriceLevel* pLevel, int nColumnId) const {

@@ -42,6 +42,7 @@ class CGridSpread : public CGridTableDetailBase {
   int SetCellText(int nRow, int nCol, LPCSTR text, UINT flags, LPARAM colours) override;
   int FillItemRow(int nRow, int nItemRow, CKPChildFrame* pFrame, int nPriceUnit, short nDecimals,
                   int nReference) override;
+  void ReloadAllRows(CGridRowPage* pPage) override;
   void SortItems(int nColumnId) override;
   virtual int OnCreateSpread(LPCREATESTRUCT lpCreateStruct);
 
@@ -77,6 +78,16 @@ class CGridSpread : public CGridTableDetailBase {
   TickRecord m_lastTick{};
   // The levels by price, whatever order they are shown in.
   std::map<INT32, PriceLevel*> m_byPrice;
+  // The levels of prices met lately, by a hash of the price: a day's ticks come back to the
+  // same few prices, and the map's search is the costliest step of taking a tick.
+  struct PriceSlot {
+    INT32 price;
+    PriceLevel* pLevel;  // null: the slot is empty
+  };
+  static constexpr int kPriceSlots = 256;
+  PriceSlot m_priceSlots[kPriceSlots] = {};
+  // The volume of all levels while a page is filled (each row shows its share of it).
+  INT64 m_nPageVolumeSum = 0;
   // The column the shown order follows (-1: price, highest first) and its direction.
   int m_nOrderColumn = -1;
   BOOL m_bOrderAscending = FALSE;

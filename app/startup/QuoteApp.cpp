@@ -6,6 +6,7 @@
 #include "app/res/resource.h"
 #include "app/startup/ProcessControl.h"
 #include "app/startup/StandIns.h"
+#include "app/startup/StartupTrace.h"
 #include "studies/finance/GraphicFinanceView.h"
 #include "app/startup/UserAgreement.h"
 #include "controls/dialogs/VerInfoDlg.h"
@@ -84,6 +85,7 @@ void RegisterInstallPath() {
 
 BOOL CQuoteApp::InitInstance() {
   // 1. The agreement; refused, the program ends with code 0 before any window exists.
+  TraceStartupStep("the application object starts");
   m_bAgreed = 0;
   CheckUserAgreement(&m_bAgreed);
   if (!m_bAgreed) {
@@ -96,6 +98,7 @@ BOOL CQuoteApp::InitInstance() {
   AfxInitRichEdit2();
   InstallInfoTreeServices();
   InstallInfoItemDisplay();
+  TraceStartupStep("controls and services installed");
   // 3. Another copy of this program file ends first.
   if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");
   ForceExit(0);
@@ -106,6 +109,7 @@ BOOL CQuoteApp::InitInstance() {
     m_nExitCode = 1;
     return FALSE;
   }
+  TraceStartupStep("settings, market tables and connections set up");
   // 6
   RegisterInstallPath();
   // 7: the window tabs stay still while the main frame and the start page are made; every
@@ -120,6 +124,7 @@ BOOL CQuoteApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = pMainFrame;
+  TraceStartupStep("main frame made");
   // The program's one tray icon object is made with the main window.
   GetQevSystemTray();
   // 9
@@ -131,6 +136,7 @@ BOOL CQuoteApp::InitInstance() {
     RegisterDocTemplateId(g_PageTemplateIds[i], pTemplate);
     if (i == 2) m_pDefaultTemplate = pTemplate;
   }
+  TraceStartupStep("page templates registered");
   // 10
   CCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
@@ -139,8 +145,11 @@ BOOL CQuoteApp::InitInstance() {
     return FALSE;
   }
   // 11-13
+  TraceStartupStep("start page opened");
   m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
   m_pMainWnd->UpdateWindow();
+  TraceStartupStep("first frame painted");
+  FlushStartupTrace();
   CString strText;
   m_pMainWnd->GetWindowText(strText);
   PublishClientWindowInfo(strText);

@@ -636,19 +636,24 @@ int CCutTechAnalysis::MergeRecords(FigureDataRecord* pRecord, const KLineRecord*
     pRecord->UnlockRawKLines();
   }
   all.insert(all.end(), pRecords, pRecords + nCount);
-  // Packed minute dates pass 2^31: the field is compared as the unsigned value it is.
-  std::stable_sort(all.begin(), all.end(), [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; });
-  std::vector<KLineRecord> kept;
-  kept.reserve(all.size());
-  for (const KLineRecord& r : all) {
+  // Packed minute dates pass 2^31: the field is compared as the unsigned value it is. Records
+  // mostly come in order already, and a merge sort moves every record a dozen times even then.
+  auto earlier = [](const KLineRecord& a, const KLineRecord& b) { return a.m_dwTime < b.m_dwTime; };
+  if (!std::is_sorted(all.begin(), all.end(), earlier)) std::stable_sort(all.begin(), all.end(), earlier);
+  // Bars without prices go and a date's later record takes its place, in place: the records
+  // kept are never ahead of the one read.
+  size_t nKept = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const KLineRecord& r = all[i];
     if (r.m_lOpen <= 0 || r.m_lHigh <= 0 || r.m_lLow <= 0 || r.m_lClose <= 0) continue;
-    if (!kept.empty() && kept.back().m_dwTime == r.m_dwTime) {
-      if (!(r.m_wFlags & TECH_FLAG_LOCAL)) kept.back() = r;
+    if (nKept > 0 && all[nKept - 1].m_dwTime == r.m_dwTime) {
+      if (!(r.m_wFlags & TECH_FLAG_LOCAL)) all[nKept - 1] = r;
       continue;
     }
-    kept.push_back(r);
+    if (nKept != i) all[nKept] = r;
+    ++nKept;
   }
-  if (!pRecord->SetRawKLines(kept.data(), (int)kept.size())) return 0;
+  if (!pRecord->SetRawKLines(all.data(), (int)nKept)) return 0;
   RecalculateData(pRecord);
   return 1;
 }
@@ -669,17 +674,28 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord) {
   if (!shown.empty() && (dwOptions & TECH_EXRIGHTS_ON) && IsDayBased(m_nPeriod, nMulti))
     ApplyExRightsToRecords(shown.data(), (int)shown.size(), &key,
                            (dwOptions & TECH_EXRIGHTS_BACKWARD) ? EXRIGHT_BACKWARD : EXRIGHT_FORWARD);
+  // The bars of a longer period are shown from the converter's buffer, without another copy,
+  // unless the runs mode is to rework them.
+  const KLineRecord* pShown = shown.data();
+  int nShown = (int)shown.size();
   if (!shown.empty() && bPeriod && nUnits > 1) {
     KLineRequestPart part{};
     part.m_nPeriod = (SHORT)nUnits;
     part.m_wDataType = wDataType;
     part.m_Key = key;
     if (KLineBuffer* pBuffer = ConvertKLineRecords(shown.data(), (int)shown.size(), &part, 0, 0);
-        pBuffer && pBuffer->m_pData && pBuffer->m_nCount > 0)
-      shown.assign(pBuffer->m_pData, pBuffer->m_pData + pBuffer->m_nCount);
+        pBuffer && pBuffer->m_pData && pBuffer->m_nCount > 0) {
+      pShown = pBuffer->m_pData;
+      nShown = pBuffer->m_nCount;
+    }
   }
-  if (m_nDataMode == TECH_DATA_RUNS) shown.resize((size_t)MergeIntoRuns(shown.data(), (int)shown.size()));
-  ShowRecords(pRecord, shown.data(), (int)shown.size());
+  if (m_nDataMode == TECH_DATA_RUNS) {
+    if (pShown != shown.data()) shown.assign(pShown, pShown + nShown);
+    shown.resize((size_t)MergeIntoRuns(shown.data(), (int)shown.size()));
+    pShown = shown.data();
+    nShown = (int)shown.size();
+  }
+  ShowRecords(pRecord, pShown, nShown);
 }
 
 // ---- The live last bar ----

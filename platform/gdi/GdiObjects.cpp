@@ -117,12 +117,47 @@ void PushDib(Bitmap* b) {
   }
 }
 
+namespace {
+
+// The pixel store of the last large bitmap freed. Screen-sized bitmaps are made and freed in
+// turn (a capture, a page's picture, a print preview); memory the allocator hands out afresh
+// for each costs a page fault a page, many times the time of filling it, so one store is
+// kept and taken again by a bitmap of about its size.
+struct SparePixels {
+  std::mutex mutex;
+  std::vector<uint32_t> store;
+};
+constexpr size_t kSparePixelsFrom = size_t(1) << 18;  // 1 MiB of pixels
+
+SparePixels& Spare() {
+  static SparePixels* spare = new SparePixels;  // used by bitmaps freed during exit too
+  return *spare;
+}
+
+void TakeSparePixels(std::vector<uint32_t>& store, size_t pixels) {
+  if (pixels < kSparePixelsFrom) return;
+  SparePixels& spare = Spare();
+  std::lock_guard<std::mutex> lock(spare.mutex);
+  const size_t have = spare.store.capacity();
+  if (have >= pixels && have - pixels <= pixels / 2) store.swap(spare.store);
+}
+
+}  // namespace
+
+Bitmap::~Bitmap() {
+  if (store.capacity() < kSparePixelsFrom) return;
+  SparePixels& spare = Spare();
+  std::lock_guard<std::mutex> lock(spare.mutex);
+  spare.store.swap(store);  // the latest freed is the likeliest size of the next
+}
+
 Bitmap* NewBitmap(int width, int height, int bpp) {
   if (width <= 0 || height <= 0 || width > 32768 || height > 32768) return nullptr;
   auto* b = new Bitmap;
   b->width = width;
   b->height = height;
   b->bpp = bpp;
+  TakeSparePixels(b->store, size_t(width) * height);
   b->store.assign(size_t(width) * height, 0);
   b->bits = b->store.data();
   b->stride = width;

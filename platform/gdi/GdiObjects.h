@@ -72,6 +72,7 @@ struct DibMirror {
 
 struct Bitmap : Object {
   Bitmap() : Object(OBJ_BITMAP) {}
+  ~Bitmap() override;  // a large pixel store is kept for the next bitmap of about its size
   int width = 0, height = 0;
   int bpp = 32;  // 1 (a monochrome bitmap) or 32; pixels are always held as 32-bit
   uint32_t* bits = nullptr;  // row 0 is the top row

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 #include "chartlib/data/DataProvider.h"
 #include "core/base/Paths.h"
@@ -272,78 +274,117 @@ void ComputeTickArea(const AreaSecurity& s, const TickRecord* pTicks, int nCount
     // Most securities trade in hands of 100: a division the compiler turns into a product.
     return H == 100 ? INT64(own) / 100 : INT64(own) / H;
   };
-  // The sums run in locals and call nothing, so that they stay in registers; the big trades'
-  // records are made in a second pass when there are any.
-  INT64 smallBuy = 0, smallSell = 0, bigBuy = 0, bigSell = 0;
-  int nTicks = 0, nFirst = -1, nLastTick = -1;
+  // The pass keeps few sums so that they all stay in registers: the volumes bought and sold,
+  // the money, the extremes and where the big trades lie; what the big trades add up to is
+  // taken from those few afterwards, and the small trades are the rest.
+  //
   // The money is summed in integers: a sum of doubles adds one tick after the other through
-  // memory, the slowest step of the pass. While ticks x largest volume x largest price stays
+  // memory, the slowest step of the pass. While the whole volume x the largest price stays
   // below 2^53 every product and partial sum of doubles is exact, so the double of the integer
   // sum is the same number (it wraps in unsigned arithmetic until it is known to fit; 2^52 is
   // checked, leaving room for the check's own rounding); beyond that the doubles are summed
   // as before.
+  INT64 buy = 0, sell = 0;
   UINT64 lMoney = 0;
-  INT64 nLargestVolume = 0;
-  std::vector<unsigned char> big(size_t(nCount), 0);
-  for (int i = 0; i < nCount; ++i) {
-    const TickRecord& t = pTicks[i];
-    if (bInterval) {
-      const int nMinute = minuteOf(t.time);
-      if (nMinute < nFrom || nMinute > nTo) continue;
-    }
-    const INT64 v = volumeOf(i);
-    if (nFirst < 0) nFirst = i, highest = lowest = t.price;
-    ++nTicks;
-    nLastTick = i;
-    highest = std::max(highest, t.price);
-    lowest = std::min(lowest, t.price);
-    lMoney += UINT64(v * t.price);
-    nLargestVolume = std::max(nLargestVolume, v);
-    const bool bBuy = t.price == t.ask;
-    const bool bBig = v >= nThreshold;
-    smallBuy += (!bBig && bBuy) ? v : 0;
-    smallSell += (!bBig && !bBuy) ? v : 0;
-    bigBuy += (bBig && bBuy) ? v : 0;
-    bigSell += (bBig && !bBuy) ? v : 0;
-    big[size_t(i)] = bBig;
+  int nTicks = 0, nFirst = -1, nLastTick = -1, nBig = 0;
+  std::unique_ptr<int[]> bigAt(new int[size_t(nCount)]);
+  const auto inInterval = [&](int i) {
+    const int nMinute = minuteOf(pTicks[i].time);
+    return nMinute >= nFrom && nMinute <= nTo;
+  };
+  if (bInterval) {
+    for (int i = 0; i < nCount && nFirst < 0; ++i)
+      if (inInterval(i)) nFirst = i;
+  } else {
+    nFirst = 0;
   }
+  if (nFirst >= 0) highest = lowest = pTicks[nFirst].price;
+  // One body for every case; the cases are constants in it, so that each compiled copy keeps
+  // only its own tests inside the loop.
+  auto pass = [&](auto interval, auto ownVolumes, auto hundred) {
+    INT64 b = 0, v0 = 0;
+    UINT64 money = 0;
+    INT32 hi = highest, lo = lowest;
+    int n = 0, last = -1, big = 0;
+    UINT32 previous = nFirst > 0 && !ownVolumes ? pTicks[nFirst - 1].volume : 0;
+    for (int i = nFirst; i < nCount; ++i) {
+      const TickRecord& t = pTicks[i];
+      const UINT32 cumulative = t.volume;
+      if (interval && !inInterval(i)) {
+        previous = cumulative;
+        continue;
+      }
+      const UINT32 own = ownVolumes ? cumulative : cumulative - previous;
+      previous = cumulative;
+      const INT64 v = hundred ? INT64(own / 100u) : INT64(own) / H;
+      ++n;
+      last = i;
+      hi = std::max(hi, t.price);
+      lo = std::min(lo, t.price);
+      money += UINT64(v * t.price);
+      v0 += v;
+      b += t.price == t.ask ? v : 0;
+      bigAt[size_t(big)] = i;
+      big += v >= nThreshold;
+    }
+    buy = b, sell = v0 - b, lMoney = money;
+    highest = hi, lowest = lo;
+    nTicks = n, nLastTick = last, nBig = big;
+  };
+  if (nFirst >= 0) {
+    using Yes = std::true_type;
+    using No = std::false_type;
+    // Hong Kong records carry each trade's own volume, the others the day's so far.
+    const BOOL bOwn = bHongKong;
+    if (bInterval) {
+      if (bOwn) pass(Yes{}, Yes{}, No{});
+      else pass(Yes{}, No{}, No{});
+    } else if (bOwn) {
+      if (H == 100) pass(No{}, Yes{}, Yes{});
+      else pass(No{}, Yes{}, No{});
+    } else {
+      if (H == 100) pass(No{}, No{}, Yes{});
+      else pass(No{}, No{}, No{});
+    }
+  }
+  INT64 bigBuy = 0, bigSell = 0;
+  for (int k = 0; k < nBig; ++k) {
+    const int i = bigAt[size_t(k)];
+    (pTicks[i].price == pTicks[i].ask ? bigBuy : bigSell) += volumeOf(i);
+  }
+  const INT64 smallBuy = buy - bigBuy, smallSell = sell - bigSell;
   const double dLargestPrice = std::max(std::fabs(double(highest)), std::fabs(double(lowest)));
-  if (double(nTicks) * double(nLargestVolume) * dLargestPrice < 4503599627370496.0) {
+  if (double(buy + sell) * dLargestPrice < 4503599627370496.0) {
     money = double(INT64(lMoney));
   } else {
     double dMoney = 0;
     for (int i = 0; i < nCount; ++i) {
-      const TickRecord& t = pTicks[i];
-      if (bInterval) {
-        const int nMinute = minuteOf(t.time);
-        if (nMinute < nFrom || nMinute > nTo) continue;
-      }
-      dMoney += double(volumeOf(i)) * t.price;
+      if (bInterval && !inInterval(i)) continue;
+      dMoney += double(volumeOf(i)) * pTicks[i].price;
     }
     money = dMoney;
   }
   if (nFirst >= 0) startPrice = pTicks[nFirst].price, endPrice = pTicks[nLastTick].price;
   const INT64 total = smallBuy + smallSell + bigBuy + bigSell;
   int nBigBuy = 0, nBigSell = 0;
-  if (bigBuy + bigSell > 0 || nThreshold <= 0) {
-    for (int i = 0; i < nCount; ++i) {
-      if (!big[size_t(i)]) continue;
-      const TickRecord& t = pTicks[i];
-      const int nMinute = minuteOf(t.time);
-      const INT64 v = volumeOf(i);
-      BigTradeRecord b{};
-      const bool bBuy = t.price == t.ask;
-      ++(bBuy ? nBigBuy : nBigSell);
-      std::memcpy(b.direction, bBuy ? kActiveBuy : kActiveSell, 5);
-      b.price = t.price;
-      b.volume = INT32(std::min<INT64>(v, INT_MAX));
-      b.priceUnit = s.priceUnit;
-      std::memcpy(b.date, szDate, sizeof b.date);
-      const unsigned h = unsigned(nMinute) / 60u % 100u, m = unsigned(nMinute) % 60u;
-      const char time[7] = {' ', char('0' + h / 10), char('0' + h % 10), ':', char('0' + m / 10), char('0' + m % 10), 0};
-      std::memcpy(b.time, time, sizeof b.time);
-      r.bigTrades.push_back(b);
-    }
+  r.bigTrades.reserve(size_t(nBig));
+  for (int k = 0; k < nBig; ++k) {
+    const int i = bigAt[size_t(k)];
+    const TickRecord& t = pTicks[i];
+    const int nMinute = minuteOf(t.time);
+    const INT64 v = volumeOf(i);
+    BigTradeRecord b{};
+    const bool bBuy = t.price == t.ask;
+    ++(bBuy ? nBigBuy : nBigSell);
+    std::memcpy(b.direction, bBuy ? kActiveBuy : kActiveSell, 5);
+    b.price = t.price;
+    b.volume = INT32(std::min<INT64>(v, INT_MAX));
+    b.priceUnit = s.priceUnit;
+    std::memcpy(b.date, szDate, sizeof b.date);
+    const unsigned h = unsigned(nMinute) / 60u % 100u, m = unsigned(nMinute) % 60u;
+    const char time[7] = {' ', char('0' + h / 10), char('0' + h % 10), ':', char('0' + m / 10), char('0' + m % 10), 0};
+    std::memcpy(b.time, time, sizeof b.time);
+    r.bigTrades.push_back(b);
   }
   r.count = nTicks, r.total = total;
   r.smallBuy = smallBuy, r.smallSell = smallSell, r.bigBuy = bigBuy, r.bigSell = bigSell;

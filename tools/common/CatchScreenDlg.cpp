@@ -445,6 +445,10 @@ HBITMAP CCatchScreenDlg::MakeCaptureBitmap(CRect rect, BOOL bCompose) {
     const int nTitle = (m_strTitle.GetLength() / w + 1) * kBandHeight;
     const int nSource = (m_strSource.GetLength() / w + 1) * kBandHeight;
     const int nHeight = nTitle + h + nSource;
+    // The picture on the clipboard before goes first: the new one of about its size can take
+    // its memory instead of memory that has to be faulted in.
+    const BOOL bClipboard = ::OpenClipboard(GetSafeHwnd());
+    if (bClipboard) ::EmptyClipboard();
     hBitmap = ::CreateCompatibleBitmap(hScreen, w, nHeight);
     HGDIOBJ hOld = ::SelectObject(hMemory, hBitmap);
     RECT band = {0, 0, w, nTitle};
@@ -465,9 +469,8 @@ HBITMAP CCatchScreenDlg::MakeCaptureBitmap(CRect rect, BOOL bCompose) {
     text = {0, nTitle + h, w, nHeight};
     ::DrawText(hMemory, m_strSource, m_strSource.GetLength(), &text, DT_LEFT | DT_TOP);
     ::SelectObject(hMemory, hOld);
-    if (::OpenClipboard(GetSafeHwnd())) {
-      ::EmptyClipboard();
-      m_bOnClipboard = ::SetClipboardData(CF_BITMAP, hBitmap) != nullptr;
+    if (bClipboard) {
+      m_bOnClipboard = hBitmap && ::SetClipboardData(CF_BITMAP, hBitmap) != nullptr;
       ::CloseClipboard();
     }
   } else {

@@ -61,6 +61,7 @@ BEGIN_MESSAGE_MAP(CViewCutPage, CKPBaseView)
   QUELBO_ON_WM(WM_TIMER, Timer, OnTimerStub)
   QUELBO_ON_WM(WM_MOUSEWHEEL, MouseWheel, OnMouseWheelStub)
   QUELBO_ON_WM(WM_MOUSEACTIVATE, MouseActivate, OnMouseActivateStub)
+  QUELBO_ON_WM(WM_SYSKEYDOWN, Key, OnSysKeyDownStub)
   ON_REGISTERED_MESSAGE(g_nMsgCompileDragData, OnDragDataStub)
   ON_COMMAND_EX_RANGE(57602, 57604, OnFilePrintCommandStub)
   ON_MESSAGE(WM_PAGEVIEW_OPEN_REPORT, OnOpenReportStub)
@@ -348,7 +349,15 @@ void CViewCutPage::OnLButtonUp(UINT nFlags, CPoint point) {
   }
   CKPBaseView::OnLButtonUp(nFlags, point);
   // The pages take the release inside their own drag loops; the view keeps its focus.
-  if (!m_pCurrentPage) RestoreFocus();
+  if (!m_pCurrentPage) {
+    RestoreFocus();
+    return;
+  }
+  if (auto* pCut = dynamic_cast<CCutBase*>(m_pCurrentPage)) {
+    CPoint pt = point;
+    DPtoLP(&pt);
+    pCut->EndTrackMouse(int(nFlags), pt.x, pt.y, this);
+  }
 }
 
 void CViewCutPage::OnLButtonDblClk(UINT nFlags, CPoint point) {
@@ -375,7 +384,10 @@ void CViewCutPage::OnMouseMove(UINT nFlags, CPoint point) {
       return;
     }
   }
-  if (!m_ObjectList.IsEmpty() && m_pCurrentPage && IsFocusView()) m_pCurrentPage->OnMouseMove(nFlags, pt.x, pt.y, 0);
+  if (m_ObjectList.IsEmpty() || !m_pCurrentPage) return;
+  if (IsFocusView()) m_pCurrentPage->OnMouseMove(nFlags, pt.x, pt.y, 0);
+  // A drag over a chart page: the page follows the mouse (the intraday cursor moves along).
+  if (auto* pCut = dynamic_cast<CCutBase*>(m_pCurrentPage)) pCut->TrackMouse(int(nFlags), pt.x, pt.y, nFlags, this);
 }
 
 void CViewCutPage::OnRButtonDown(UINT nFlags, CPoint point) {

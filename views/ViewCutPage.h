@@ -169,6 +169,10 @@ class CViewCutPage : public CKPBaseView {
   // of setting 26165 in seconds. 0 without a page object.
   int EnableAutoPageTurn(int nOn);
   virtual int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  // System keys without Alt are the page's own keys (WM_KEYDOWN to the view, as a key handed
+  // on); keys held with Alt stay the system's. F10 is offered to the objects and the page frame
+  // first, as in every view; when neither hands it on, the view opens the company information.
+  virtual void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   // "Compile Drag Data". Code 4103 hands a K-line page an indicator combination (a
   // CFavoriteItemArray).
   virtual LRESULT OnDragData(WPARAM wCode, LPARAM lData);
@@ -487,6 +491,7 @@ class CViewCutPage : public CKPBaseView {
   afx_msg void OnTimerStub(UINT_PTR nIDEvent) { OnTimer(nIDEvent); }
   afx_msg BOOL OnMouseWheelStub(UINT nFlags, short zDelta, CPoint pt) { return OnMouseWheel(nFlags, zDelta, pt); }
   afx_msg void OnSetFocusStub(CWnd* pOld) { CKPBaseView::OnSetFocus(pOld); }
+  afx_msg void OnSysKeyDownStub(UINT nChar, UINT nRepCnt, UINT nFlags) { OnSysKeyDown(nChar, nRepCnt, nFlags); }
   afx_msg int OnMouseActivateStub(CWnd* pDesktopWnd, UINT nHitTest, UINT message) {
     return OnMouseActivate(pDesktopWnd, nHitTest, message);
   }

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kHandled = 1024;
 constexpr LPARAM kRelayedKey = 0x1000;  // a key relayed by another view or the keyboard wizard
+constexpr LPARAM kHandedOnKey = LPARAM(0xFFFF0000u);  // a key a view hands on as its own
 constexpr DWORD kStyleHistoryPage = 0x800000;
 constexpr DWORD kStyleShiftMode = 0x8000;
 constexpr DWORD kStyleBroadcast = 0x1000000;
@@ -60,6 +61,35 @@ int CViewCutPage::OnPageKey(UINT nChar, UINT nRepCnt, UINT nFlags) {
   const int nAnswer = m_pCurrentPage->OnKeyDown(nChar, nRepCnt, nFlags);
   if (nAnswer == -40003) return OnViewKeyDown(VK_F5, nRepCnt, nFlags);
   return nAnswer;
+}
+
+// Whether the active page frame, given a key, hands it to its current page view: it does so
+// only when that view is not already its active view.
+static BOOL FrameHandsKeyToPage() {
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  if (!pFrame || !::IsWindow(pFrame->GetSafeHwnd())) return FALSE;
+  CViewCutPage* pPage = pFrame->GetCurrentCutPage();
+  return pPage && ::IsWindow(pPage->GetSafeHwnd()) && pPage != pFrame->GetActiveView();
+}
+
+void CViewCutPage::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  // Keys held with Alt open the menus and close the window (Alt+F4).
+  if (nFlags & KF_ALTDOWN) {
+    CKPBaseView::OnSysKeyDown(nChar, nRepCnt, nFlags);
+    return;
+  }
+  if (nChar != VK_F10) {
+    SendMessage(WM_KEYDOWN, nChar, kHandedOnKey);
+    return;
+  }
+  // F10 as in every view: an object may take it, else the page frame gets it. The frame
+  // hands it to its current page only when that is not its active view; otherwise the key
+  // would reach nobody, and it is this view's own (the company information).
+  if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) return;
+  const BOOL bHandedOn = FrameHandsKeyToPage();
+  const HWND hSelf = GetSafeHwnd();
+  SendKeyToActiveFrame(WM_KEYDOWN, VK_F10);
+  if (!bHandedOn && ::IsWindow(hSelf)) ::SendMessage(hSelf, WM_KEYDOWN, VK_F10, kHandedOnKey);
 }
 
 void CViewCutPage::RebuildPageIn(CViewCutPage* pCur) {
@@ -273,7 +303,12 @@ int CViewCutPage::OpenCompanyInfo() {
   CKPChildFrame* pFrame = GetPageFrame();
   CViewCutPage* pCur = pFrame ? pFrame->GetCurrentCutPage() : this;
   StockRecord* pStock = pCur ? pCur->GetCurrentStock() : nullptr;
-  if (!pStock) return kHandled;
+  // A page without a security of the list (an empty page falls back on a stand-in record) has
+  // no company to show, and no page to open for it.
+  if (!pStock || !FindStockByCode(&pStock->m_Key, FALSE)) {
+    WriteRunLog("F10: no listed security on the page");
+    return kHandled;
+  }
   const StockKey key = pStock->m_Key;
   CString strSection;
   strSection.Format("%hx-F10", WORD(key.m_wMarketType & 0xF000));

@@ -251,6 +251,8 @@ int CCutBase::TakePendingValue() {
 
 void CCutBase::OnPendingValueTaken(int, int, CViewObject*) {}
 int CCutBase::ForwardCommand(LPARAM) { return 0; }
+int CCutBase::TrackMouse(int, int, int, UINT, CViewObject*) { return 0; }
+int CCutBase::EndTrackMouse(int, int, int, CViewObject*) { return 0; }
 
 // The view link's notifications reach every figure through its own link.
 void CCutBase::OnLinkNotify(WPARAM wParam, LPARAM lParam) {

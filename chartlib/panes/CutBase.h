@@ -68,6 +68,12 @@ class CCutBase : public CKPDrawObj {
   virtual BOOL HasStateValue() { return m_nStateValue != 0; }
   virtual void SetTip(LPARAM lData, int nKind, BOOL bReplace);
   virtual int ForwardCommand(LPARAM lArg);
+  // The mouse moved with a button held (a code of 0 or more: the button flags) or a handle of
+  // a figure is dragged (negative codes, the handle); the view calls them, the chart pages
+  // that follow the mouse answer them. Nothing here.
+  virtual int TrackMouse(int nCode, int x, int y, UINT nKeys, CViewObject* pView);
+  // The button was let go at the end of a drag.
+  virtual int EndTrackMouse(int nCode, int x, int y, CViewObject* pView);
 
   // ---- Children ----
   // The cut takes ownership; figures are registered with the view when it attaches.

@@ -54,8 +54,8 @@ class CCutIndexPage : public CCutBase {
 
   // ---- Mouse, keys and cursor ----
   int HitTest(int x, int y, CViewObject* pView, int nMoveCursor, LPARAM lExtra) override;
-  int TrackMouse(int nCode, int x, int y, UINT nKeys, CViewObject* pView);
-  int EndTrackMouse(int nCode, int x, int y, CViewObject* pView);
+  int TrackMouse(int nCode, int x, int y, UINT nKeys, CViewObject* pView) override;
+  int EndTrackMouse(int nCode, int x, int y, CViewObject* pView) override;
   HCURSOR GetCursor(int nCode);
   // The cursor keys (the view in lArg).
   int OnKey(UINT nChar, UINT nRepCnt, UINT nFlags, LPARAM lArg) override;

@@ -376,6 +376,7 @@ void CCutMajorIndexTrend::SetInfoMarks(CPtrArray* pGroups) {
     delete infoMarks;
   }
   infoMarks = pGroups;
+  hoveredMark = -1;
   if (pGroups) MarkInfoMinutes();
 }
 
@@ -411,7 +412,8 @@ int CCutMajorIndexTrend::FindMarkedMinute(int c) const {
     return pGroup && pGroup->m_list.GetSize() > 0;
   };
   if (marked(c)) return c;
-  for (int i = std::max(c - 3, 0); i < std::min(c + 3, filledCount); ++i)
+  // Three minutes either side, as on the intraday page of a security.
+  for (int i = std::max(c - 3, 0); i <= std::min(c + 3, filledCount - 1); ++i)
     if (marked(i)) return i;
   return -1;
 }
@@ -436,15 +438,27 @@ CString CCutMajorIndexTrend::InfoMarkText(int nMinute) const {
   return text;
 }
 
-int CCutMajorIndexTrend::ShowInfoMarkTip(UINT, int x, int y) {
-  if (!m_pView || !m_pStock || !trendFigure || !points) return 0;
+int CCutMajorIndexTrend::MarkedMinuteAt(int x, int y) {
+  if (!m_pView || !m_pStock || !trendFigure || !points || !infoMarks) return -1;
   CFigurePainter* pPainter = trendFigure->GetPainter();
-  if (!pPainter) return 0;
+  if (!pPainter) return -1;
   CRect rcDraw = pPainter->GetDrawRect();
   rcDraw.top += kIxTitleStripHeight;
-  if (!rcDraw.PtInRect(CPoint(x, y))) return 0;
-  const int c = trendFigure->HitTest(x, y, m_pView, 0, 0) - 1;
-  const CString text = InfoMarkText(FindMarkedMinute(c));
+  if (!rcDraw.PtInRect(CPoint(x, y))) return -1;
+  return FindMarkedMinute(trendFigure->HitTest(x, y, m_pView, 0, 0) - 1);
+}
+
+int CCutMajorIndexTrend::OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) {
+  const int m = MarkedMinuteAt(x, y);
+  if (m != hoveredMark) {
+    hoveredMark = m;
+    if (m >= 0) ShowInfoMarkTip(nFlags, x, y);
+  }
+  return CCutIndexPage::OnMouseMove(nFlags, x, y, lExtra);
+}
+
+int CCutMajorIndexTrend::ShowInfoMarkTip(UINT, int x, int y) {
+  const CString text = InfoMarkText(MarkedMinuteAt(x, y));
   if (text.IsEmpty()) return 0;
   TipDialogText tip;
   tip.strKey = kIxInfoTipTitle;

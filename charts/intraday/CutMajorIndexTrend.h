@@ -45,6 +45,11 @@ class CCutMajorIndexTrend : public CCutIndexPage {
   CString InfoMarkText(int nMinute) const;
   int ShowInfoMarkTip(UINT nFlags, int x, int y);
   CPtrArray* GetInfoMarks() const { return infoMarks; }
+  // The marked minute under a point of the trend's plot (below its title strip); -1 none.
+  int MarkedMinuteAt(int x, int y);
+  // The mouse over the trend: a mark's tip shows once as the mouse comes to its minute.
+  int OnMouseMove(UINT nFlags, int x, int y, LPARAM lExtra) override;
+  int GetHoveredMark() const { return hoveredMark; }
 
   // ---- Drawing, mouse and keys ----
   int DrawTitle(void* pPainter) override;
@@ -77,4 +82,5 @@ class CCutMajorIndexTrend : public CCutIndexPage {
   CPtrArray* infoMarks = nullptr;  // InfoDateGroup*, owned
   StockRecord twinRecord{};
   BOOL leadPage = FALSE;
+  int hoveredMark = -1;  // the marked minute whose tip shows, -1 for none
 };

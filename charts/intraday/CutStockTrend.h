@@ -241,9 +241,9 @@ class CCutStockTrend : public CCutBase {
   // Draws the cross-hair in XOR: a second drawing takes it away.
   void DrawCrossHair(CDC* pDC);
   // The cursor to the point under the mouse, at most the last filled point; 1.
-  int TrackMouse(int nCode, int x, int y, UINT nKeys, CViewObject* pView);
+  int TrackMouse(int nCode, int x, int y, UINT nKeys, CViewObject* pView) override;
   // The end of a drag: a handle of the active figure (negative codes) takes the last point.
-  int EndTrackMouse(int nCode, int x, int y, CViewObject* pView);
+  int EndTrackMouse(int nCode, int x, int y, CViewObject* pView) override;
   // 1 with the value of the point under (x, y); 0 without a point or security.
   int GetPointValue(int x, int y, PointValueRecord* pOut);
   // The screen point of a figure's value at a point; 0 for an index outside the points.

@@ -19,6 +19,9 @@ LRESULT QCtlColorDefault(UINT message, HDC hdc);
 
 namespace {
 thread_local bool t_altAlone = false;
+// F10's press reached default processing: its release opens the menu bar. A window that takes
+// F10 itself (the page views' company information) keeps the bar shut.
+thread_local bool t_f10Pressed = false;
 }  // namespace
 
 // A key between Alt's press and release (a hot key the input path ate included) means Alt was
@@ -146,6 +149,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       // Alt pressed and released with no key between opens the menu bar.
       t_altAlone = wParam == VK_MENU ? !(lParam & (1 << 30)) || t_altAlone : false;
+      t_f10Pressed = wParam == VK_F10 && !(HIWORD(lParam) & KF_ALTDOWN);
       if (wParam == VK_F4 && (HIWORD(lParam) & KF_ALTDOWN)) {
         HWND top = GetAncestor(hwnd, GA_ROOT);
         PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -156,10 +160,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if ((wParam == VK_MENU && t_altAlone) || wParam == VK_F10) {
+      if ((wParam == VK_MENU && t_altAlone) || (wParam == VK_F10 && t_f10Pressed)) {
         t_altAlone = false;
+        t_f10Pressed = false;
         SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
       }
+      if (wParam == VK_F10) t_f10Pressed = false;
       return 0;
     case WM_SYSCHAR:
       // Alt and a letter (or Alt+Space for the system menu) opens the menu it names.

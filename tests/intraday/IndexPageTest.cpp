@@ -1,9 +1,13 @@
 // The index records, the index figures and the index intraday page: the twin codes of the
 // main indexes, the answer reader's bounds, the trend figure's rounded range, the long/short
 // and ADL lines, the merges of 0x703, 0x702 and pushes, the layout and the keys.
+#include <cmath>
 #include <cstring>
 
 #include "IntradayTestUtil.h"
+#include "app/startup/TipDialogText.h"
+#include "core/info/InfoListEntry.h"
+#include "core/securities/StockManager.h"
 #include "charts/intraday/CutMajorIndexTrend.h"
 #include "charts/intraday/IndexRecords.h"
 #include "chartlib/panes/DrawPaneSplitter.h"
@@ -143,6 +147,18 @@ TEST(IndexFiguresTest, FlatLongShortDrawsItsFrameOnlyAndAdlItsLine) {
   EXPECT_EQ(9.0, adl.GetUpper());
 }
 
+// The view of the index pages: it notes the tips the page asks it to show.
+class IndexTipView : public TrendView {
+ public:
+  LRESULT ExecutePanelCommand(int nCommand, void* pData) override {
+    if (nCommand != 30010 || !pData) return TrendView::ExecutePanelCommand(nCommand, pData);
+    const auto* pTip = static_cast<const TipDialogText*>(pData);
+    tips.push_back(pTip->strKey + "|" + pTip->strMessage);
+    return 7;
+  }
+  std::vector<CString> tips;
+};
+
 // An index page over a view whose page type chooses its form.
 struct IndexPage {
   explicit IndexPage(int type) {
@@ -174,7 +190,7 @@ struct IndexPage {
     return b;
   }
   MoreMarkets markets;
-  TrendView view;
+  IndexTipView view;
   std::unique_ptr<CCutMajorIndexTrend> page;
 };
 
@@ -378,6 +394,45 @@ TEST(IndexPageTest, CursorKeysAndPageKeys) {
   const StockRecord* pBefore = lead.page->GetStockRecord();
   EXPECT_EQ(0, lead.page->OnKeyDown(VK_PRIOR, 1, 0));
   EXPECT_EQ(pBefore, lead.page->GetStockRecord());
+}
+
+// Info marks of the index: the tip "大盘信息地雷" shows once as the mouse comes to a marked
+// minute (three minutes either side), not over the title strip, and again after the mouse left.
+TEST(IndexPageTest, TheMouseShowsAMarksTipOnceAsItComesToTheMark) {
+  IndexPage p(17);
+  Bytes b = IndexAnswer(INDEX_TREND, *p.page, p.key(), 100, 100);
+  for (int i = 0; i < 100; ++i) Put<INT32>(b, 100 + 8 * i, 3000000 + i);
+  p.Deliver(b);
+  auto* item = new InfoListEntry{};
+  item->m_lDate = 20240305;
+  item->m_dwId = 103120;
+  std::strncpy(item->m_szTitle, "news ", sizeof item->m_szTitle - 1);
+  auto* groups = new CPtrArray;
+  auto* group = new InfoDateGroup;
+  group->m_dwDate = 20240305;
+  group->m_list.Add(item);
+  groups->Add(group);
+  p.page->SetInfoMarks(groups);
+  const int m = GetMinuteIndexOfTime(p.key().m_wMarketType, 1031);
+  ASSERT_GE(m, 3);
+  EXPECT_EQ(m, p.page->FindMarkedMinute(m + 3)) << "three minutes after the mark";
+  EXPECT_EQ(m, p.page->FindMarkedMinute(m - 3));
+  EXPECT_EQ(-1, p.page->FindMarkedMinute(m + 4));
+
+  CRect plot = p.page->GetTrendFigure()->GetPainter()->GetDrawRect();
+  const int y = plot.top + plot.Height() / 2;
+  auto xOf = [&](int i) { return (int)std::lround(p.page->GetTrendFigure()->GetPointX(i)); };
+  p.page->OnMouseMove(0, xOf(m), y, 0);
+  ASSERT_EQ(1u, p.view.tips.size());
+  EXPECT_STREQ("\xB4\xF3\xC5\xCC\xD0\xC5\xCF\xA2\xB5\xD8\xC0\xD7|1\xA1\xA2news", (LPCSTR)p.view.tips[0]);  // 大盘信息地雷|1、news
+  p.page->OnMouseMove(0, xOf(m + 1), y, 0);
+  EXPECT_EQ(1u, p.view.tips.size()) << "still the same mark";
+  p.page->OnMouseMove(0, xOf(m + 30), y, 0);
+  EXPECT_EQ(-1, p.page->GetHoveredMark());
+  p.page->OnMouseMove(0, xOf(m), plot.top + 2, 0);
+  EXPECT_EQ(1u, p.view.tips.size()) << "the title strip shows no tip";
+  p.page->OnMouseMove(0, xOf(m), y, 0);
+  EXPECT_EQ(2u, p.view.tips.size()) << "back at the mark";
 }
 
 TEST(IndexPageTest, TitleNamesTheLeadLinesOnlyOnLeadPages) {

@@ -21,6 +21,7 @@ struct Heard {
 std::vector<Heard> g_heard;
 std::function<void()> g_onIdle;  // run once, at the menu loop's first idle moment
 std::vector<DRAWITEMSTRUCT> g_drawn;
+bool g_takeF10 = false;  // the owner takes F10's press itself
 
 bool IsMenuMessage(UINT m) {
   switch (m) {
@@ -35,6 +36,9 @@ bool IsMenuMessage(UINT m) {
 LRESULT CALLBACK OwnerProc(HWND hwnd, UINT m, WPARAM wp, LPARAM lp) {
   if (IsMenuMessage(m)) g_heard.push_back({m, wp, lp});
   switch (m) {
+    case WM_SYSKEYDOWN:
+      if (g_takeF10 && wp == VK_F10) return 0;
+      break;
     case WM_ENTERIDLE:
       if (g_onIdle) {
         auto f = std::move(g_onIdle);
@@ -269,6 +273,14 @@ TEST_F(MenuTrack, MenuBarMakesRoomAndOpensByAltAndMouse) {
     EXPECT_EQ(Heard(WM_COMMAND), want) << c.name;
     EXPECT_EQ(Heard(WM_INITMENU), (std::vector<UINT>{static_cast<UINT>(reinterpret_cast<UINT_PTR>(m.bar))})) << c.name;
   }
+  // A window that takes F10's press itself keeps the bar shut when the key is let go (the
+  // Escape would close a bar opened by mistake).
+  g_takeF10 = true;
+  g_heard.clear();
+  for (auto [k, down] : seq({press(VK_F10), press(VK_ESCAPE)})) InjectKey(k, down);
+  ASSERT_TRUE(PumpUntilIdle());
+  g_takeF10 = false;
+  EXPECT_TRUE(Heard(WM_INITMENU).empty());
 
   // A click on the bar opens the pop-up under the item; a click in it chooses.
   g_heard.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/PublicData.h"
@@ -17,10 +18,12 @@
 #include "core/securities/StockRecord.h"
 #include "formula/batch/DragData.h"
 #include "frames/KPChildFrame.h"
+#include "frames/PageFrameServices.h"
 #include "platform/sys/MemFile.h"
 #include "platform/sys/SysText.h"
 #include "platform/win/Input.h"
 #include "tests/HeadlessPageProgram.h"
+#include "tests/chartlib_panes/PanesTestUtil.h"
 #include "views/ViewCutPage.h"
 
 namespace {
@@ -181,15 +184,21 @@ class CKeyFrame : public CKPChildFrame {
  public:
   std::vector<UINT> keys, commands;
   int dragCode = 0;
+  int drags = 0;
   DragData drag;
+  BOOL passKeysOn = FALSE;  // the frame's own key handling runs after the record
   LRESULT OnCompileDragData(WPARAM wParam, LPARAM lParam) override {
     dragCode = int(wParam);
+    ++drags;
     if (lParam) drag = *reinterpret_cast<DragData*>(lParam);
     return 0;
   }
 
  protected:
-  afx_msg void OnKeyDownRecorded(UINT nChar, UINT, UINT) { keys.push_back(nChar); }
+  afx_msg void OnKeyDownRecorded(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    keys.push_back(nChar);
+    if (passKeysOn) CKPChildFrame::OnKeyDown(nChar, nRepCnt, nFlags);
+  }
   afx_msg void OnRecordedCommand(UINT nID) { commands.push_back(nID); }
   DECLARE_MESSAGE_MAP()
 };
@@ -203,8 +212,33 @@ class CKeyView : public CViewCutPage {
   DECLARE_DYNCREATE(CKeyView)
  public:
   PageParams& Params() { return m_PageParams; }
+  // With the flag the page shows no security (an empty record, as an empty page has).
+  StockRecord* GetCurrentStock() override { return noStock ? &emptyStock : CViewCutPage::GetCurrentStock(); }
+  BOOL noStock = FALSE;
+  StockRecord emptyStock{};
+};
+
+// A page object that records its keys and takes them, and an object that may take F10.
+class CKeyPage : public CKPBase {
+ public:
+  explicit CKeyPage(int nAnswer = 1) : answer(nAnswer) {}
+  int OnKeyDown(UINT nChar, UINT, UINT) override {
+    keys.push_back(nChar);
+    return answer;
+  }
+  int answer;
+  std::vector<UINT> keys;
 };
 IMPLEMENT_DYNCREATE(CKeyView, CViewCutPage)
+
+// A listed Shanghai share shown by the view for one test.
+struct ListedStock {
+  explicit ListedStock(CKeyView* pView) {
+    panestest::AddTradingMarket(0x1101, "600000", "PF");
+    pView->Params().stock = Key(0x1101, "600000");
+  }
+  ~ListedStock() { RemoveMarketInfo(0x1101); }
+};
 
 class PageKeys : public HeadlessPageProgram {
  protected:
@@ -282,6 +316,7 @@ TEST_F(PageKeys, F5TogglesTechnicalAndIntraday) {
 }
 
 TEST_F(PageKeys, F10SendsTheConfiguredLink) {
+  ListedStock listed(m_pView);
   ::WritePrivateProfileString("1000-F10", "URL", "urlie|http://h/%s", GetPathOfType(PATH_SETTING) + "AdvanceFile.cfg");
   EXPECT_EQ(m_pView->OnViewKeyDown(VK_F10, 1, 0), 1);
   EXPECT_EQ(m_pFrame->dragCode, 4115);
@@ -293,6 +328,82 @@ TEST_F(PageKeys, F10SendsTheConfiguredLink) {
   m_pView->OnViewKeyDown(VK_F10, 1, 0);
   EXPECT_EQ(CString(m_pFrame->drag.text), "%d%n" + code);
   ::WritePrivateProfileString("1000-F10", nullptr, nullptr, GetPathOfType(PATH_SETTING) + "AdvanceFile.cfg");
+}
+
+// System keys: without Alt they are the page's keys; F10 goes to an object that takes it,
+// else to the page frame and, where the frame hands it to no view, to the view's own F10
+// (once either way); with Alt they stay the system's.
+TEST_F(PageKeys, SystemKeysAreThePagesOwnAndF10OpensTheCompanyInformationOnce) {
+  ListedStock listed(m_pView);
+  const CString advance = GetPathOfType(PATH_SETTING) + "AdvanceFile.cfg";
+  ::WritePrivateProfileString("1000-F10", "URL", "urlie|http://h/%s", advance);
+  const LPARAM kAlt = LPARAM(1) << 29;
+  m_pFrame->SetActiveView(m_pView);
+  ASSERT_EQ(m_pFrame, GetActiveChildFrame());
+  m_pFrame->passKeysOn = TRUE;
+
+  CKeyPage page;
+  m_pView->AddObject(&page);
+  m_pView->SetCurrentPage(&page);
+  m_pView->SendMessage(WM_SYSKEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(page.keys, std::vector<UINT>{VK_LEFT}) << "a system key without Alt is the page's";
+  m_pView->SendMessage(WM_SYSKEYDOWN, 'X', kAlt);
+  EXPECT_EQ(page.keys, std::vector<UINT>{VK_LEFT}) << "Alt+X is the system's";
+  EXPECT_TRUE(m_pFrame->keys.empty());
+  m_pView->SetCurrentPage(nullptr);
+  m_pView->RemoveObject(&page);
+
+  struct Case {
+    const char* name;
+    int objectAnswer;  // -1: no object
+    BOOL viewActive;   // the view is its frame's active view, so the frame hands the key on to nobody
+    int drags;
+  } cases[] = {
+      {"an object takes it", 1, TRUE, 0},
+      {"the view opens it after the frame", -1, TRUE, 1},
+      {"an object declines it", 0, TRUE, 1},
+      {"the frame hands it to its page", -1, FALSE, 1},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CKeyPage> object;
+    if (c.objectAnswer >= 0) {
+      object = std::make_unique<CKeyPage>(c.objectAnswer);
+      m_pView->AddObject(object.get());
+    }
+    m_pFrame->SetActiveView(c.viewActive ? m_pView : nullptr);
+    m_pFrame->keys.clear();
+    m_pFrame->drags = 0;
+    m_pView->SendMessage(WM_SYSKEYDOWN, VK_F10, 0);
+    EXPECT_EQ(m_pFrame->keys, c.objectAnswer == 1 ? std::vector<UINT>{} : std::vector<UINT>{VK_F10}) << c.name;
+    EXPECT_EQ(m_pFrame->drags, c.drags) << c.name;
+    if (c.drags) {
+      EXPECT_EQ(m_pFrame->dragCode, 4115) << c.name;
+      EXPECT_EQ(m_pFrame->drag.command, 2) << c.name;
+    }
+    if (object) m_pView->RemoveObject(object.get());
+  }
+  m_pFrame->SetActiveView(m_pView);
+
+  // Without a security F10 shows nothing and asks nothing: a line in the run log.
+  ::WritePrivateProfileString("1000-F10", nullptr, nullptr, advance);
+  std::vector<std::string> boxes;
+  g_fnPageMessageBox = [&](LPCSTR pszText, UINT) {
+    boxes.push_back(pszText);
+    return IDOK;
+  };
+  m_pView->noStock = TRUE;
+  m_pFrame->drags = 0;
+  m_pView->SendMessage(WM_SYSKEYDOWN, VK_F10, 0);
+  m_pView->noStock = FALSE;
+  g_fnPageMessageBox = nullptr;
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(m_pFrame->drags, 0);
+  CFile log;
+  ASSERT_TRUE(log.Open(GetRunLogPath(), CFile::modeRead));
+  std::string text(size_t(log.GetLength()), '\0');
+  log.Read(text.data(), UINT(text.size()));
+  EXPECT_NE(text.find("F10: no listed security on the page"), std::string::npos);
+  m_pFrame->passKeysOn = FALSE;
 }
 
 TEST_F(PageKeys, ThePastDateWindowTakesOnlyItsKeys) {

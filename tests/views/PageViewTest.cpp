@@ -2,6 +2,7 @@
 // table pages and its data box.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "app/startup/TipDialogText.h"
+#include "chartlib/panes/CutBase.h"
 #include "charts/intraday/CutStockTrend.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "chartlib/objects/KPBase.h"
@@ -370,38 +372,106 @@ TEST_F(PageView, TheRightButtonReachesThePageInEveryView) {
   m_pView->auxiliary = FALSE;
 }
 
+// An intraday page of 000002 over the whole view, 100 minutes filled.
+struct IntradayInView {
+  explicit IntradayInView(CViewCutPage* pView) : view(pView) {
+    panestest::AddTradingMarket(0x1201, "000002", "WK");
+    StockKey key{};
+    key.Set(0x1201, "000002");
+    StockRecord* pStock = FindStockOrDefault(&key);
+    pStock->m_lPrevClose = 1000;
+    PageParams params;
+    params.Clear();
+    params.type = 96;
+    view->SetPageParams(&params);
+    view->SetPageKind(3);
+    page = std::make_unique<CCutStockTrend>(CRect(), view, pStock, TRENDSTYLE_FACTORY);
+    page->AttachToView(view, 1);
+    view->AddObject(page.get());
+    view->SetCurrentPage(page.get());
+    view->GetClientRect(&rcPage);
+    view->DPtoLP(&rcPage);
+    page->SetRect(&rcPage, nullptr);
+    for (int i = 0; i < 100; ++i) page->minutePoints[i].price = 1000 + i;
+    page->filledCount = 100;
+  }
+  ~IntradayInView() {
+    view->SetCurrentPage(nullptr);
+    view->RemoveObject(page.get());
+    RemoveMarketInfo(0x1201);
+  }
+  // The view's point over a minute, a quarter down the page.
+  LPARAM PointOf(int nMinute) const {
+    CPoint pt(int(page->priceFigure->GetPointX(nMinute)), rcPage.top + rcPage.Height() / 4);
+    view->LPtoDP(&pt);
+    return MAKELPARAM(pt.x, pt.y);
+  }
+  CViewCutPage* view;
+  std::unique_ptr<CCutStockTrend> page;
+  CRect rcPage;
+};
+
 // An intraday page in a page view: a click fixes its cursor at the point, the next one
 // clears it (the view's own look for a handle under the press toggles nothing).
 TEST_F(PageView, AClickOnAnIntradayPageFixesItsCursorAndTheNextClearsIt) {
-  panestest::AddTradingMarket(0x1201, "000002", "WK");
-  StockKey key{};
-  key.Set(0x1201, "000002");
-  StockRecord* pStock = FindStockOrDefault(&key);
-  pStock->m_lPrevClose = 1000;
-  PageParams params = Params(96);
-  m_pView->SetPageParams(&params);
-  m_pView->SetPageKind(3);
-  auto page = std::make_unique<CCutStockTrend>(CRect(), m_pView, pStock, TRENDSTYLE_FACTORY);
-  page->AttachToView(m_pView, 1);
-  m_pView->AddObject(page.get());
-  m_pView->SetCurrentPage(page.get());
-  CRect rcClient;
-  m_pView->GetClientRect(&rcClient);
-  m_pView->DPtoLP(&rcClient);
-  page->SetRect(&rcClient, nullptr);
-  for (int i = 0; i < 100; ++i) page->minutePoints[i].price = 1000 + i;
-  page->filledCount = 100;
-  CPoint pt(int(page->priceFigure->GetPointX(10)), rcClient.top + rcClient.Height() / 4);
-  m_pView->LPtoDP(&pt);
-  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-  m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  IntradayInView intraday(m_pView);
+  const CCutStockTrend* page = intraday.page.get();
+  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, intraday.PointOf(10));
+  m_pView->SendMessage(WM_LBUTTONUP, 0, intraday.PointOf(10));
   EXPECT_EQ(10, page->GetCursorIndex()) << "the click reached the page";
-  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-  m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  m_pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, intraday.PointOf(10));
+  m_pView->SendMessage(WM_LBUTTONUP, 0, intraday.PointOf(10));
   EXPECT_EQ(-1, page->GetCursorIndex());
-  m_pView->SetCurrentPage(nullptr);
-  m_pView->RemoveObject(page.get());
-  RemoveMarketInfo(0x1201);
+}
+
+// A chart page that records the drags the view hands it.
+class TrackingPage : public CCutBase {
+ public:
+  int TrackMouse(int nCode, int x, int y, UINT, CViewObject*) override {
+    tracks.push_back({nCode, x, y});
+    return 1;
+  }
+  int EndTrackMouse(int nCode, int, int, CViewObject*) override {
+    ends.push_back(nCode);
+    return 1;
+  }
+  std::vector<std::array<int, 3>> tracks;
+  std::vector<int> ends;
+};
+
+// A move with the left button held is a drag the page follows; the release ends it. Over an
+// intraday page the cursor goes along, up to the last filled minute.
+TEST_F(PageView, ADragOverAChartPageTakesItsCursorAlong) {
+  {
+    TrackingPage page;
+    m_pView->AddObject(&page);
+    m_pView->SetCurrentPage(&page);
+    m_pView->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 50));
+    EXPECT_TRUE(page.tracks.empty()) << "a move without a button is a hover";
+    m_pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(41, 52));
+    CPoint pt(41, 52);
+    m_pView->DPtoLP(&pt);
+    ASSERT_EQ(1u, page.tracks.size());
+    EXPECT_EQ((std::array<int, 3>{MK_LBUTTON, int(pt.x), int(pt.y)}), page.tracks[0]);
+    m_pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(41, 52));
+    EXPECT_EQ(std::vector<int>{0}, page.ends);
+    m_pView->SetCurrentPage(nullptr);
+    m_pView->RemoveObject(&page);
+  }
+  IntradayInView intraday(m_pView);
+  const CCutStockTrend* page = intraday.page.get();
+  ASSERT_EQ(-1, page->GetCursorIndex());
+  const LPARAM at = intraday.PointOf(20);
+  CPoint pt(GET_X_LPARAM(at), GET_Y_LPARAM(at));
+  m_pView->DPtoLP(&pt);
+  const int nUnder = intraday.page->priceFigure->HitTest(pt.x, pt.y, m_pView, 0, 0) - 1;
+  ASSERT_NEAR(20, nUnder, 1);
+  m_pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at);
+  EXPECT_EQ(nUnder, page->GetCursorIndex()) << "the cursor goes to the minute under the mouse";
+  m_pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, intraday.PointOf(150));
+  EXPECT_EQ(99, page->GetCursorIndex()) << "past the filled minutes: the last one";
+  m_pView->SendMessage(WM_LBUTTONUP, 0, intraday.PointOf(150));
+  EXPECT_EQ(99, page->GetCursorIndex()) << "the release leaves the cursor where the drag ended";
 }
 
 // The requests the pages make of their view: a tip, the period statistics and the detail

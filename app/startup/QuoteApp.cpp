@@ -12,6 +12,7 @@
 #include "controls/periphery/QevSystemTray.h"
 #include "controls/res/VerInfoIds.h"
 #include "frames/PageFrameServices.h"
+#include "grid/KPGridTable.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommDataManager.h"
@@ -96,6 +97,7 @@ BOOL CQuoteApp::InitInstance() {
   AfxInitRichEdit2();
   InstallInfoTreeServices();
   InstallInfoItemDisplay();
+  InstallChartReportRequest();
   // 3. Another copy of this program file ends first.
   if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");
   ForceExit(0);

@@ -566,6 +566,8 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
           if (!pFigure->HasStyle(FIGSTYLE_MAIN) && pFirst->ContainsMember(pFigure->GetId()))
             pFigure->Show(bAnyShown ? SW_HIDE : SW_SHOW, nullptr);
         }
+        // Shown again, the net value stays a fund's.
+        if (!bAnyShown) ShowNetValueFigure();
         Relayout();
       }
       return 1;

@@ -198,7 +198,7 @@ TEST_F(ObjectFixture, DrawingArgumentsOfAnOutput) {
 
 TEST_F(ObjectFixture, NumbersAfterAnOutputAreItsDrawingArguments) {
   Catalogue cat;
-  cat.Add("STICKS", "V:VOL,4;M:MA(VOL,2),16,255;P:VOL,4,CLOSE;");
+  cat.Add("STICKS", "BARS:VOL,4;M:MA(VOL,2),16,255;P:VOL,4,CLOSE;");
   auto bars = Bars(6);
   Pane pane("STICKS");
   Feed(pane, bars);

@@ -258,15 +258,16 @@ TEST(KLineAnswer, InfoBlocksOfKinds1To99ReachTheMainFormulaData) {
 
 // An after-hours info list answer (0x0502) for the page's security with items of the dates.
 std::vector<BYTE> InfoListAnswer(const Page& t, const std::vector<INT32>& dates, const char* key = INFO_KEY_AFTER_HOURS) {
-  std::vector<BYTE> p(sizeof(InfoListAnswerHead) + 256 * dates.size(), 0);
+  // The data: a 16-byte head, then the entries.
+  std::vector<BYTE> p(sizeof(InfoListAnswerHead) + 16 + 256 * dates.size(), 0);
   const WORD type = INFO_REQ_LIST;
   std::memcpy(p.data(), &type, 2);
   std::memcpy(p.data() + 8, &t.stock.m_Key, 8);
   std::strcpy(reinterpret_cast<char*>(p.data() + 32), key);
-  const INT32 length = INT32(256 * dates.size());
+  const INT32 length = INT32(16 + 256 * dates.size());
   std::memcpy(p.data() + 416, &length, 4);
   for (size_t i = 0; i < dates.size(); ++i) {
-    BYTE* e = p.data() + sizeof(InfoListAnswerHead) + 256 * i;
+    BYTE* e = p.data() + sizeof(InfoListAnswerHead) + 16 + 256 * i;
     std::memcpy(e + 3, &dates[i], 4);
     std::snprintf(reinterpret_cast<char*>(e + 11), 64, "item %zu", i);
   }
@@ -322,11 +323,14 @@ TEST(KLineRequest, DayPagesAskOnceForTheAfterHoursInfo) {
     page.RequestAll(-1);
     EXPECT_EQ(period == 6 ? std::vector<int>{105} : std::vector<int>{}, view.asked);
     if (period != 6) continue;
-    std::vector<BYTE> answer(sizeof(InfoListAnswerHead), 0);
+    // A list without items: the head of the data only.
+    std::vector<BYTE> answer(sizeof(InfoListAnswerHead) + 16, 0);
     const WORD type = INFO_REQ_LIST;
     std::memcpy(answer.data(), &type, 2);
     std::memcpy(answer.data() + 8, &stock.m_Key, 8);
     std::strcpy(reinterpret_cast<char*>(answer.data() + 32), INFO_KEY_AFTER_HOURS);
+    const INT32 length = 16;
+    std::memcpy(answer.data() + 416, &length, 4);
     CommNotify n{};
     n.code = COMM_COMPLETE;
     n.data = answer.data();

@@ -209,7 +209,9 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   {
     paintertest::Canvas canvas(kWidth, kHeight);
     canvas.Clear(paintertest::Px(paintertest::NamedColour("\xB1\xB3\xBE\xB0")));  // 背景
-    for (int i = 0; i < page.GetFigureCount(); ++i) page.GetFigure(i)->Draw(&canvas.cdc, 0);
+    // As the view paints: the shown figures only (the net value is no fund's here).
+    for (int i = 0; i < page.GetFigureCount(); ++i)
+      if (page.GetFigure(i)->IsVisible()) page.GetFigure(i)->Draw(&canvas.cdc, 0);
     page.Draw(&canvas.cdc, 0);
     canvas.Snapshot("kline-sim-page");
     // Band captions stand out from the background.
@@ -219,6 +221,7 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
       EXPECT_NE(paintertest::NamedColour("\xB1\xB3\xBE\xB0"), text->colour) << caption;
     }
     ExpectEveryLineDrawn(page, canvas);
+    EXPECT_EQ(nullptr, canvas.cdc.Find(kNetValueIndicator)) << "a share has no net value";
     // The candles in the scheme's rise and fall colours.
     const CRect plot = page.GetMainFigure()->GetPainter()->GetDrawRect();
     for (const char* name : {"\xC9\xCF\xD5\xC7\xCF\xDF(\xD1\xF4\xCF\xDF)", "\xCF\xC2\xB5\xF8\xCF\xDF(\xD2\xF5\xCF\xDF)"})

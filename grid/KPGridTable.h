@@ -91,6 +91,9 @@ constexpr int TABLE_STALE_SORT_DISPATCH = 0x402;
 BYTE* BuildReportRequest(const CPtrArray* pStocks, BYTE cSequence, int* pLength, INT32 lRequester,
                          CPtrArray* pOutList);
 
+// Hands BuildReportRequest to the K-line pages, which send it with their K-line requests.
+void InstallChartReportRequest();
+
 // "PriceOffer_Code.ini" of the settings folder, which turns the code numbers of price-offer
 // records into texts.
 constexpr char kPriceOfferCodeFile[] = "PriceOffer_Code.ini";

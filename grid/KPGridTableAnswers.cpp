@@ -13,6 +13,7 @@
 #include "chartlib/data/RequestDispatcher.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
+#include "chartlib/panes/CutTechAnalysis.h"
 #include "commlib/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
@@ -125,6 +126,12 @@ BYTE* BuildReportRequest(const CPtrArray* pStocks, BYTE cSequence, int* pLength,
   std::memcpy(p, &h, sizeof h);
   if (pLength) *pLength = nLength;
   return p;
+}
+
+void InstallChartReportRequest() {
+  SetTechReportRequestBuilder([](const CPtrArray* pStocks, BYTE cSequence, int* pLength, INT32 lRequester) {
+    return BuildReportRequest(pStocks, cSequence, pLength, lRequester, nullptr);
+  });
 }
 
 int CKPGridTable::GetRequestStocks(CPtrArray& stocks, int nMode) {

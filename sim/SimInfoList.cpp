@@ -5,7 +5,7 @@
 // Without a fixture the lists come from the market model: the intraday info marks (key text
 // "%s分时资讯路径", the items of the security's day published so far), the after-hours info
 // ("%s盘后资讯路径", all of the day's items) and the company profile ("%sF10资讯路径", its
-// sections); the intraday list of no security that the news ticker's requester (1282) asks
+// sections; after-hours lists lead with the security's past reports and ex-rights days); the intraday list of no security that the news ticker's requester (1282) asks
 // for holds the market's announcements. Each entry names its text by its file ("f10-N.txt", "news-N.txt"), by which
 // the text requests (0x0503) are answered from the same model; other kinds are left to the
 // other modules. The composer's column lists name the column after "资讯类别" and are
@@ -154,8 +154,16 @@ class CSimInfoList : public CSimModule {
       std::string title, path;
       bool big5;
       const CSimMarketDay::ServiceItem* item = nullptr;
+      INT32 date = 0;  // 0: the day's
     };
     std::vector<Row> rows;
+    // The after-hours list leads with the security's past items, which mark the days of its
+    // K-lines.
+    CSimUniverse::Listing listing;
+    if (day && afterHours && server.Market().Universe().Find(stock, listing))
+      for (const SimPastInfoItem& past :
+           SimPastInfoItems(server.Market().Universe().Seed(), server.Market().Universe().Date(), stock, listing))
+        rows.push_back({0, past.title, past.file, false, nullptr, past.date});
     std::vector<CSimMarketDay::ServiceItem> items;
     if (day && serviceItems) {
       items = day->ServiceItems();
@@ -183,7 +191,8 @@ class CSimInfoList : public CSimModule {
     const INT32 date = server.Market().Universe().Date();
     for (size_t i = 0; i < rows.size(); ++i) {
       BYTE* entry = answer.data() + kAnswerDataOffset + kDataHeader + kEntrySize * i;
-      SimWriteTitleEntry(entry, date, rows[i].time, rows[i].title, rows[i].path, stock.m_wMarketType);
+      SimWriteTitleEntry(entry, rows[i].date ? rows[i].date : date, rows[i].time, rows[i].title, rows[i].path,
+                         stock.m_wMarketType);
       entry[kEntryBig5Offset] = rows[i].big5 ? 1 : 0;
       if (const CSimMarketDay::ServiceItem* item = rows[i].item) WriteServiceFields(entry, *item);
     }

@@ -99,7 +99,15 @@ class CSimInfoText : public CSimModule {
       const long section = InfoTextFileNumber(address, "f10-");
       const long item = InfoTextFileNumber(address, "news-");
       const long service = InfoTextFileNumber(address, "svc-");
-      if (service >= 0) {
+      const long report = InfoTextFileNumber(address, "rep-");
+      const long exRights = InfoTextFileNumber(address, "xr-");
+      CSimUniverse::Listing listing;
+      if ((report >= 0 || exRights >= 0) && server.Market().Universe().Find(stock, listing)) {
+        const std::string file = (report >= 0 ? "rep-" + std::to_string(report) : "xr-" + std::to_string(exRights)) + ".txt";
+        for (const SimPastInfoItem& past :
+             SimPastInfoItems(server.Market().Universe().Seed(), server.Market().Universe().Date(), stock, listing))
+          if (past.file == file) text = past.text;
+      } else if (service >= 0) {
         text = day->ServiceItemBody(size_t(service));
       } else if (section >= 0) {
         const auto sections = day->ProfileSections();

@@ -788,6 +788,38 @@ SimShareCapital SimShareCapitalOf(unsigned seed, const StockKey& key, const CSim
   return {static_cast<float>(tradable / row.tradable), static_cast<float>(tradable)};
 }
 
+std::vector<SimPastInfoItem> SimPastInfoItems(unsigned seed, INT32 date, const StockKey& key,
+                                              const CSimUniverse::Listing& listing) {
+  std::vector<SimPastInfoItem> items;
+  if (IsStockIndexType(key.m_wMarketType) || !listing.security || !listing.subType) return items;
+  std::mt19937_64 r(HistorySeed(seed, key));
+  std::vector<INT32> dates;
+  std::vector<SimExRights> events;
+  DrawHistoryFrame(r, date, key, listing, dates, events);
+  constexpr ptrdiff_t kPublishedAfter = 20;
+  char text[128];
+  for (const SimFinanceReport& report : SimFinanceReports(seed, date, key, listing)) {
+    const auto after = std::upper_bound(dates.begin(), dates.end(), report.date);
+    if (dates.end() - after <= kPublishedAfter) continue;  // not published yet
+    const INT32 published = *(after + kPublishedAfter);
+    // %d年第%d季度报告，本期已发布。
+    std::snprintf(text, sizeof text,
+                  "%d\xC4\xEA\xB5\xDA%d\xBC\xBE\xB6\xC8\xB1\xA8\xB8\xE6\xA3\xAC\xB1\xBE\xC6\xDA\xD2\xD1\xB7\xA2\xB2\xBC\xA1\xA3",
+                  report.date / 10000, (report.date / 100 % 100 + 2) / 3);
+    items.push_back({published, "\xBC\xBE\xB6\xC8\xB1\xA8\xB8\xE6",  // 季度报告
+                     "rep-" + std::to_string(published) + ".txt", text});
+  }
+  for (const SimExRights& e : events) {
+    // 每10股送%.1f股派%.2f元
+    std::snprintf(text, sizeof text, "\xC3\xBF" "10\xB9\xC9\xCB\xCD%.1f\xB9\xC9\xC5\xC9%.2f\xD4\xAA", e.bonus * 10.0,
+                  e.dividend * 10.0);
+    items.push_back({e.date, "\xB3\xFD\xC8\xA8\xB3\xFD\xCF\xA2",  // 除权除息
+                     "xr-" + std::to_string(e.date) + ".txt", text});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const SimPastInfoItem& a, const SimPastInfoItem& b) { return a.date < b.date; });
+  return items;
+}
+
 std::vector<SimFinanceReport> SimFinanceReports(unsigned seed, INT32 date, const StockKey& key,
                                                 const CSimUniverse::Listing& listing) {
   std::vector<SimFinanceReport> reports;

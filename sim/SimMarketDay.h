@@ -252,6 +252,17 @@ struct SimFinanceReport {
 };
 std::vector<SimFinanceReport> SimFinanceReports(unsigned seed, INT32 date, const StockKey& key,
                                                 const CSimUniverse::Listing& listing);
+// An after-hours info item of a security's past: its quarterly reports, each published on the
+// 20th trading day after the quarter's end, and its ex-rights days, oldest first. Each names its
+// text by its file ("rep-<date>.txt", "xr-<date>.txt": the item's date).
+struct SimPastInfoItem {
+  INT32 date;
+  std::string title;
+  std::string file;
+  std::string text;
+};
+std::vector<SimPastInfoItem> SimPastInfoItems(unsigned seed, INT32 date, const StockKey& key,
+                                              const CSimUniverse::Listing& listing);
 // The minutes of a past day of the history: a bridge from the day's open to its close
 // inside its high and low, seeded by the day; price and volume per trading minute.
 std::vector<SimMinute> SimPastMinutes(unsigned seed, const StockKey& key, const SimDayBar& day, int minutes);

@@ -40,6 +40,12 @@ short CViewGraphAnalyse::CreateCutPage(const PageParams* pParams, int, int, LPAR
   CViewObject::CreateCutPage(&own, 1, 1, 0, 0);
   if (CKPBase* pPage = GetCurrentPage()) pPage->SetName("[\xCD\xBC\xD0\xCE\xB7\xD6\xCE\xF6]");  // [图形分析]
   InstallFormulaNames();
+  // The K-line page draws the financial formula over its bars, and takes its bars from the
+  // formula's output once that has values.
+  if (auto* pTech = dynamic_cast<CCutTechAnalysis*>(GetCurrentPage())) {
+    pTech->AddOverlayIndicators(m_FormulaNames);
+    pTech->LoadDataFromFormula();
+  }
   Layout(CRect(0, 0, 0, 0), -1);
   if (saved.GetSize() > 0) SetStockList(&saved, &m_PageParams);
   if (CDataProvider* pProvider = GetDataProvider()) pProvider->OnRefreshRequest(1, 0);

@@ -37,7 +37,8 @@ class CViewGraphAnalyse : public CViewCutPage {
   DECLARE_DYNCREATE(CViewGraphAnalyse)
  public:
   // The K-line page (36 for stock-group indexes, else 105) of the block's security in the daily
-  // period, named "[图形分析]"; then the last financial formula's name is handed to the page.
+  // period, named "[图形分析]"; then the last financial formula's name is handed to the page,
+  // which overlays it and takes its bars from its output.
   short CreateCutPage(const PageParams* pParams, int nStockFlag, int nRefreshFlag, LPARAM a, LPARAM b) override;
   // The indicator names handed to the K-line page: the last financial formula's.
   const CStringArray& GetFormulaNames() const { return m_FormulaNames; }

@@ -13,6 +13,7 @@
 #include "controls/periphery/QevSystemTray.h"
 #include "controls/res/VerInfoIds.h"
 #include "frames/PageFrameServices.h"
+#include "grid/KPGridTable.h"
 #include "core/base/Folders.h"
 #include "core/base/Paths.h"
 #include "core/connections/CommDataManager.h"
@@ -98,6 +99,7 @@ BOOL CQuoteApp::InitInstance() {
   AfxInitRichEdit2();
   InstallInfoTreeServices();
   InstallInfoItemDisplay();
+  InstallChartReportRequest();
   TraceStartupStep("controls and services installed");
   // 3. Another copy of this program file ends first.
   if (GetAppLogPath().IsEmpty()) SetAppLogPath(GetPathOfType(PATH_SETTING) + "applog.dat");

@@ -25,7 +25,7 @@ struct BenchFormulas {
     loaded = true;
     GetPublicData()->m_pFormulaMaps[0] = &map;
     Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);", 8);
-    Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);", 0);
+    Add("VOL", "VOLUME:VOL,4;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);", 0);
     Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", 0);
     Add("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;", 0);
   }

@@ -63,6 +63,13 @@ constexpr int kShortRequest = 30;
 constexpr int kMinRequestBars = 80;
 }  // namespace
 
+namespace {
+TechReportRequestBuilder g_pReportRequestBuilder = nullptr;
+}  // namespace
+
+void SetTechReportRequestBuilder(TechReportRequestBuilder pBuilder) { g_pReportRequestBuilder = pBuilder; }
+TechReportRequestBuilder GetTechReportRequestBuilder() { return g_pReportRequestBuilder; }
+
 BYTE GetTechRequestCounter() { return g_cRequestCounter; }
 BOOL IsSingleIndicatorSet() { return g_bSingleIndicatorSet; }
 void SetSingleIndicatorSet(BOOL bSingle) { g_bSingleIndicatorSet = bSingle; }
@@ -93,6 +100,7 @@ CCutTechAnalysis::CCutTechAnalysis(CViewObject* pView, const StockRecord* pStock
   m_strMainKind = kMainIndicator;
   pMain->SetOwnerFigure(pFigure);
   for (INT_PTR i = 0; pGroup && i < pGroup->GetSize(); ++i) AddBand(pGroup->GetAt(i), FALSE);
+  ShowNetValueFigure();
   ApplySavedMainChartType("");  // The user's line studies of the security.
   if (pStock) pFigure->SerializeDrawLines(pStock, FALSE);
 }
@@ -121,6 +129,11 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
     for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) static_cast<FigureDataRecord*>(m_Records[i])->Reset();
     if (bNewStock) pMain->Init(this, pMain->GetId(), pStock->m_Key);
     if (bNewStock) ReloadLineStudies();
+    if (bNewStock) ShowNetValueFigure();
+    if (bNewStock) {
+      FreeInfoGroupList(m_InfoMarks);
+      m_bInfoMarksLoaded = FALSE;
+    }
     for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) static_cast<CDrawTechKLine*>(m_FigureList[i])->SetBarCount(0);
     m_nReceivedCount = 0;
     m_wRequestCount = 0;
@@ -553,6 +566,8 @@ int CCutTechAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
           if (!pFigure->HasStyle(FIGSTYLE_MAIN) && pFirst->ContainsMember(pFigure->GetId()))
             pFigure->Show(bAnyShown ? SW_HIDE : SW_SHOW, nullptr);
         }
+        // Shown again, the net value stays a fund's.
+        if (!bAnyShown) ShowNetValueFigure();
         Relayout();
       }
       return 1;
@@ -670,6 +685,7 @@ void CCutTechAnalysis::RebuildFigures(const CStringArray& names) {
                                  });
   for (int i = nCount - 1; i >= 0; --i) DeleteChildFigure((int)CollectedFigure(i)->GetId(), 0);
   for (INT_PTR i = 0; i < names.GetSize(); ++i) AddBand(names[i], TRUE);
+  ShowNetValueFigure();
   if (m_pView) {
     m_pView->RemoveAllObjects();
     AttachToView(m_pView, 1);

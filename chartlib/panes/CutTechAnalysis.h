@@ -82,6 +82,9 @@ enum : UINT {
   CMD_TECH_COST_DISTRIBUTION = 40008,
 };
 
+// The indicator of the net-value figure over the K-lines ("净值").
+constexpr char kNetValueIndicator[] = "\xBE\xBB\xD6\xB5";
+
 // Painter flags of the expert system's figures.
 constexpr DWORD PAINTER_EXPERT = 0x4 | 0x8;
 // Painter flag of the main figure that keeps the records' marks from being drawn.
@@ -123,6 +126,8 @@ enum : WORD {
 // Flag of a record that came from a local-store answer: it never replaces a record of the same
 // date in a merge.
 constexpr WORD TECH_FLAG_LOCAL = 0x0800;
+// Flag of a shown record whose date has after-hours info items (the painter's info icon).
+constexpr WORD TECH_FLAG_INFO = 0x0001;
 
 // Action codes the view routes to the page besides the virtual-key codes: a pane's shift or
 // restore request, its bar-range request, and a new pane count.
@@ -277,9 +282,18 @@ class CCutTechAnalysis : public CCutBase {
   INT32 GetReceivedCount() const { return m_nReceivedCount; }
   WORD GetRequestCount() const { return m_wRequestCount; }
   void SetDataMode(int nMode) { m_nDataMode = nMode; }
-  // Puts the default bands of a new page without a saved set: KLINE (with MA), VOL unless
-  // forex, MACD (OPI for futures), KDJ for forex.
+  // Puts the default bands of a new page without a saved set: KLINE (with MA and the hidden
+  // net value), VOL unless forex, MACD (OPI for futures), KDJ for forex.
   void AddDefaultBands(const StockRecord* pStock);
+  // The net-value figures are shown for fund-like securities only.
+  void ShowNetValueFigure();
+  // Adds the named indicators over the K-lines of a page whose first band holds fewer than two
+  // figures (names it shows already and empty names are passed over); 1 when one was added.
+  int AddOverlayIndicators(const CStringArray& names);
+  // The bars of a page fed by a formula: the first output line with values of a figure of the
+  // main security becomes the shown bars, one a value, dated by the value (prices missing).
+  // 1 when the bars were replaced; 0 leaves them as they are.
+  int LoadDataFromFormula();
   // Shows n bands: surplus bands go from the bottom up (never the main one), new ones take the
   // indicators of the indicator list in turn. 1 done, 0 when the list has fewer than n.
   int SetPaneCount(int n);
@@ -402,6 +416,13 @@ class CCutTechAnalysis : public CCutBase {
   // ---- After-hours info marks ----
   // Takes over the date groups of the security's after-hours info items (InfoDateGroup*).
   void TakeInfoMarks(CPtrArray& groups);
+  // An after-hours info list of the main security (0x0501/0x0502 of kind 105): its dates mark
+  // the bars, which are shown again. 1 when taken.
+  int TakeInfoAnswer(const CommNotify* pNotice);
+  // Marks the records whose date has after-hours info items (flag 0x0001), and clears the
+  // mark of the others.
+  void ApplyMarks(KLineRecord* pRecords, int nCount) const;
+  BOOL AreInfoMarksLoaded() const { return m_bInfoMarksLoaded; }
   BOOL HasInfoMark(int nBar) const;
   // Shows the info items of the main bar's date; 1 when the bar carries any.
   int ShowInfoAtBar(int nBar);
@@ -485,6 +506,7 @@ class CCutTechAnalysis : public CCutBase {
   int m_nDataMode = 0;
   HWND m_hDataEdit = nullptr;
   CPtrArray m_InfoMarks;  // InfoDateGroup*, owned
+  BOOL m_bInfoMarksLoaded = FALSE;  // the security's after-hours list has come
   CString m_strInfoTitle;
   CDataBuffer m_Scratch;  // figure pointers of one operation
   POINT m_ptLastClick{-1, -1};
@@ -528,6 +550,13 @@ class CCutTechAnalysis : public CCutBase {
   // The bars the main figure shows, or what its width holds before it has any.
   int ShownBarsForRequest() const;
 };
+
+// The quote report request (0x0201) of a page's securities that goes out with its K-line
+// requests, so that the live last bar starts from the day's cumulative volume and amount. The
+// report grids build it; their library installs the builder (none: no report request).
+using TechReportRequestBuilder = BYTE* (*)(const CPtrArray* pStocks, BYTE cSequence, int* pLength, INT32 lRequester);
+void SetTechReportRequestBuilder(TechReportRequestBuilder pBuilder);
+TechReportRequestBuilder GetTechReportRequestBuilder();
 
 // The process-wide counter of the pages' data requests (8 bits, wrapping).
 BYTE GetTechRequestCounter();

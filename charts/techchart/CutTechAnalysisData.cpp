@@ -18,11 +18,14 @@
 #include "chartlib/views/ViewObject.h"
 #include "charts/techchart/DrawTechKLine.h"
 #include "charts/techchart/FigurePainter.h"
+#include "charts/techchart/TechAnalysisObj.h"
 #include "charts/techchart/TechCalendar.h"
 #include "commlib/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/connections/PacketSequence.h"
 #include "core/connections/RequestHeader.h"
+#include "core/info/InfoListEntry.h"
+#include "core/info/InfoRequest.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/MarketType.h"
 #include "core/securities/StockManager.h"
@@ -35,6 +38,7 @@
 #include "datastore/files/KLineRecord.h"
 #include "datastore/files/KLineTime.h"
 #include "datastore/local/KLineRequest.h"
+#include "formula/values/FormulaLineData.h"
 #include "formula/values/KPDataSource.h"
 #include "platform/platform.h"
 
@@ -370,6 +374,71 @@ void CCutTechAnalysis::AddDefaultBands(const StockRecord* pStock) {
   if (bForex) AddFigure("KDJ", pMain, 0, TRUE, TRUE, FALSE, 0);
   CDrawTechKLine* pAverage = AddFigure("MA", pMain, 0, FALSE, FALSE, FALSE, 0);
   if (CFigureGroup* pFirst = GetGroup(0)) pFirst->AddMember(pAverage->GetId(), FALSE);
+  // The net value rides over the K-lines of every page, so that moving to a fund shows it
+  // without rebuilding the bands; other securities have none to show.
+  CDrawTechKLine* pNetValue = AddFigure(kNetValueIndicator, pMain, 0, FALSE, FALSE, FALSE, 0);
+  if (CFigureGroup* pFirst = GetGroup(0)) pFirst->AddMember(pNetValue->GetId(), FALSE);
+  ShowNetValueFigure();
+}
+
+void CCutTechAnalysis::ShowNetValueFigure() {
+  const int nShow = IsFundLikeMain() ? 1 : 0;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    if (pFigure->GetIndicator() == kNetValueIndicator) pFigure->Show(nShow, nullptr);
+  }
+}
+
+int CCutTechAnalysis::AddOverlayIndicators(const CStringArray& names) {
+  CFigureGroup* pFirst = GetGroup(0);
+  CDrawTechKLine* pTop = GetMainFigure();
+  if (!pFirst || !pTop) return 0;
+  int nInFirst = 0;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize(); ++i)
+    if (pFirst->ContainsMember(static_cast<CDrawTechKLine*>(m_FigureList[i])->GetId())) ++nInFirst;
+  if (nInFirst >= 2) return 0;
+  int nAdded = 0;
+  for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+    const CString& strName = names[i];
+    if (strName.IsEmpty() || IsIndicatorShown(strName)) continue;
+    CDrawTechKLine* pFigure = AddFigure(strName, GetRecord(0), 0, FALSE, FALSE, FALSE, 0);
+    if (!pFigure) continue;
+    pFirst->AddMember(pFigure->GetId(), FALSE);
+    pFigure->CalcIndicatorValues();
+    ++nAdded;
+  }
+  if (nAdded > 0) Relayout();
+  return nAdded > 0 ? 1 : 0;
+}
+
+int CCutTechAnalysis::LoadDataFromFormula() {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pMain) return 0;
+  std::vector<KLineRecord> bars;
+  for (INT_PTR i = 0; i < m_FigureList.GetSize() && bars.empty(); ++i) {
+    auto* pFigure = static_cast<CDrawTechKLine*>(m_FigureList[i]);
+    CTechAnalysisObj* pObject = pFigure->GetRecord() == pMain ? pFigure->GetTechObject() : nullptr;
+    if (!pObject || pObject->IsKLineObject()) continue;
+    // The formula reads the page's security.
+    pFigure->PrepareDataSource();
+    const FormulaLineData* pLine = pObject->GetLineCount() > 0 ? pObject->GetLine(0) : nullptr;
+    if (!pLine || !pLine->values || pLine->count <= 0) continue;
+    for (int k = 0; k < pLine->count; ++k) {
+      const double v = pLine->values[k].value;
+      // A missing value or one no date can stand for makes no bar.
+      if (!(v >= 1 && v < 4294967296.0) || v == MissingValue) continue;
+      KLineRecord r{};
+      r.m_dwTime = (DWORD)v;
+      // No prices: the bars stand for the formula's dates only.
+      r.m_lOpen = r.m_lHigh = r.m_lLow = r.m_lClose = (INT32)MissingValue;
+      bars.push_back(r);
+    }
+  }
+  if (bars.empty()) return 0;
+  ShowRecords(pMain, bars.data(), (int)bars.size());
+  m_rcDrawn = m_rcCurrent;
+  if (m_nScaleLevel >= 0) ShiftZoomLevel(0, m_pView, TRUE);
+  return 1;
 }
 
 // ---- Requests ----
@@ -393,6 +462,17 @@ void CCutTechAnalysis::RequestAll(int nSequence) {
     if (StockRecord* pListed = FindStockByCode(&pRecord->GetKey(), FALSE)) stocks.Add(pListed);
   }
   if (packets.IsEmpty()) return;
+  // The quotes of the page's securities prime the live bar's cumulative values.
+  if (TechReportRequestBuilder pBuilder = GetTechReportRequestBuilder(); pBuilder && !stocks.IsEmpty()) {
+    int nLength = 0;
+    if (BYTE* pReport = pBuilder(&stocks, cSequence, &nLength, (INT32)GetId())) {
+      packets.Add(pReport);
+      lengths.Add((WORD)nLength);
+    }
+  }
+  // The day bars carry the marks of the security's after-hours info, asked for once.
+  if (m_nPeriod == 6 && !m_bInfoMarksLoaded && m_pView->IsLocked() != 1)
+    m_pView->RequestInfoPath(105, &packets, &lengths, cSequence);
   DispatchDataRequests(cSequence, &packets, &lengths, stocks.IsEmpty() ? nullptr : &stocks, 1);
 }
 
@@ -484,6 +564,10 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
     return;
   }
 
+  if (wType == INFO_REQ_SECRET_LIST || wType == INFO_REQ_LIST) {
+    TakeInfoAnswer(pNotice);
+    return;
+  }
   INT32 lRequester;
   std::memcpy(&lRequester, p + 4, 4);
   if (lRequester != (INT32)GetId()) return;
@@ -508,6 +592,39 @@ void CCutTechAnalysis::OnAnswer(const CommNotify* pNotice, CViewObject*) {
       return;
     default:
       return;
+  }
+}
+
+int CCutTechAnalysis::TakeInfoAnswer(const CommNotify* pNotice) {
+  FigureDataRecord* pMain = GetRecord(0);
+  if (!pMain || !pNotice || !pNotice->data || pNotice->done < sizeof(RequestHeader)) return 0;
+  StockKey key;
+  std::memcpy(&key, pNotice->data + 8, sizeof key);
+  if (!IsSameStockKey(&key, &pMain->GetKey())) return 0;
+  CPtrArray groups;
+  if (!GetInfoTypePath(105, pNotice, nullptr, &groups)) {
+    FreeInfoGroupList(groups);
+    return 0;
+  }
+  TakeInfoMarks(groups);
+  m_bInfoMarksLoaded = TRUE;
+  RecalculateData(pMain);
+  RedrawOn(m_pView);
+  return 1;
+}
+
+void CCutTechAnalysis::ApplyMarks(KLineRecord* pRecords, int nCount) const {
+  if (!pRecords) return;
+  for (int i = 0; i < nCount; ++i) {
+    KLineRecord& r = pRecords[i];
+    r.m_wFlags &= ~TECH_FLAG_INFO;
+    for (INT_PTR g = 0; g < m_InfoMarks.GetSize(); ++g) {
+      const auto* pGroup = static_cast<const InfoDateGroup*>(m_InfoMarks[g]);
+      if (pGroup->m_dwDate == r.m_dwTime && pGroup->m_list.GetSize() > 0) {
+        r.m_wFlags |= TECH_FLAG_INFO;
+        break;
+      }
+    }
   }
 }
 
@@ -688,6 +805,14 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord) {
       pShown = pBuffer->m_pData;
       nShown = pBuffer->m_nCount;
     }
+  }
+  if (pRecord == GetRecord(0)) {
+    // The info marks go onto the bars as shown: a converter's bars are copied to carry them.
+    if (pShown != shown.data() && m_InfoMarks.GetSize() > 0) {
+      shown.assign(pShown, pShown + nShown);
+      pShown = shown.data();
+    }
+    if (pShown == shown.data()) ApplyMarks(shown.data(), (int)shown.size());
   }
   if (m_nDataMode == TECH_DATA_RUNS) {
     if (pShown != shown.data()) shown.assign(pShown, pShown + nShown);

@@ -62,6 +62,10 @@ int CollectOutputs(const OrderedValueMap* pTable, CValue** ppOut, int nMax) {
   return n;
 }
 
+// Line styles drawn from the zero level: sticks, signed sticks, rise bars, sticks with a line,
+// shaded bars.
+constexpr DWORD kZeroBasedStyles = 0x1 | 0x2 | 0x4 | 0x8 | 0x200;
+
 // A number an argument tree stands for: a literal, or a negated literal.
 BOOL NumberOfTree(const CExprNode* pNode, double& d) {
   if (!pNode) return FALSE;
@@ -92,6 +96,27 @@ BOOL GetOutputCall(CValue* pOutput, CString& strName, CArray<double, double>& ar
   for (int i = 0; i < nArgs; ++i) {
     double d = -1;
     if (!NumberOfTree(static_cast<const CExprNode*>(pHolder->args.GetAt(i)), d)) {
+      args.RemoveAll();
+      return FALSE;
+    }
+    args.Add(d);
+  }
+  return TRUE;
+}
+
+// The drawing parameters written after an output as numbers ("VOLUME:VOL,4;" draws its values
+// as bars coloured by the bars' rise): they stand where a call's arguments would. FALSE when
+// the output has no attributes or one of them is not a number.
+BOOL GetOutputAttributeNumbers(CValue* pOutput, CArray<double, double>& args) {
+  args.RemoveAll();
+  if (!pOutput || !pOutput->TestFlags(CValue::FormulaValue)) return FALSE;
+  OrderedValueMap* pAttributes = static_cast<CExpValue*>(pOutput)->GetAttributes();
+  if (!pAttributes || pAttributes->GetCount() <= 0) return FALSE;
+  for (int i = 0; i < pAttributes->GetCount(); ++i) {
+    CValue* pItem = pAttributes->GetAt(i);
+    CExpression* pOwn = pItem ? pItem->GetExpression() : nullptr;
+    double d = -1;
+    if (!pOwn || !NumberOfTree(pOwn->root, d)) {
       args.RemoveAll();
       return FALSE;
     }
@@ -266,7 +291,7 @@ int CTechAnalysisObj::SetFormula(LPCSTR pszName, int nKind) {
       pLine->name = pOutput->TestFlags(CValue::UnnamedLine) ? CString() : FindKeyOfValue(pTable, pOutput);
       CString strCall;
       CArray<double, double> args;
-      const BOOL bCall = GetOutputCall(pOutput, strCall, args);
+      const BOOL bCall = GetOutputCall(pOutput, strCall, args) || GetOutputAttributeNumbers(pOutput, args);
       if (bCall && strCall.CompareNoCase("REFLINE") == 0) {
         pLine->RemoveStyle(LINESTYLE_SHOWN);
         if (pFormula && !(pFormula->GetStyle() & 8) && m_pOwner && m_pOwner->GetPainter()) {
@@ -506,6 +531,8 @@ void CTechAnalysisObj::CalcRange(CDrawTechKLine* pFigure, int nFrom, int nTo, in
           dMax = 0.0;
         }
       }
+      // Sticks and bars stand on the zero level, which the range must then hold.
+      if ((pLine->style & kZeroBasedStyles) && dMin != RANGE_NO_LOW && dMin != RANGE_NO_HIGH && dMin > 0) dMin = 0.0;
       pLine->high.value = dMax;
       pLine->low.value = dMin;
       if (dMin != RANGE_NO_HIGH && dMin != RANGE_NO_LOW && (IsMarker(m_Lowest.value) || dMin < m_Lowest.value))

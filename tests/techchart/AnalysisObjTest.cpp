@@ -196,6 +196,25 @@ TEST_F(ObjectFixture, DrawingArgumentsOfAnOutput) {
   EXPECT_EQ(3, line.pen.penWidth);
 }
 
+TEST_F(ObjectFixture, NumbersAfterAnOutputAreItsDrawingArguments) {
+  Catalogue cat;
+  cat.Add("STICKS", "BARS:VOL,4;M:MA(VOL,2),16,255;P:VOL,4,CLOSE;");
+  auto bars = Bars(6);
+  Pane pane("STICKS");
+  Feed(pane, bars);
+  CTechAnalysisObj* o = pane.GetTechObject();
+  ASSERT_EQ(3, o->GetLineCount());
+  // Bars coloured by the K-lines' rise, standing on the zero level the range then holds.
+  EXPECT_TRUE(o->GetLine(0)->TestStyle(0x4 | LINESTYLE_SHOWN));
+  EXPECT_TRUE(o->GetLine(1)->TestStyle(0x10));
+  EXPECT_EQ(COLORREF(255), o->GetLine(1)->pen.colour);
+  // An attribute that is no number gives no arguments.
+  EXPECT_FALSE(o->GetLine(2)->TestStyle(0x4));
+  o->CalcRange(&pane, 0, 6, 1);
+  EXPECT_DOUBLE_EQ(0, o->GetLowest());
+  EXPECT_GE(o->GetHighest(), 5000 + 13 * 5);
+}
+
 TEST_F(ObjectFixture, KLineRangeHasFivePercentMargins) {
   std::vector<KLineRecord> bars(2);
   for (auto& r : bars) r = KLineRecord{};

@@ -2,6 +2,8 @@
 // records, the live last bar, runs, the layout of the bands and the default bands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,8 @@
 #include "platform/afx/WinApp.h"
 #include "chartlib/data/RequestDispatcher.h"
 #include "commlib/QevComm.h"
+#include "core/info/InfoProvider.h"
+#include "core/info/InfoRequest.h"
 #include "core/base/Paths.h"
 #include "platform/sys/Profile.h"
 #include "core/securities/StockManager.h"
@@ -28,6 +32,7 @@
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/core/TestUtil.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
+#include "tests/techchart/PageFormulas.h"
 
 namespace klinedatatests {
 
@@ -251,6 +256,94 @@ TEST(KLineAnswer, InfoBlocksOfKinds1To99ReachTheMainFormulaData) {
   }
 }
 
+// An after-hours info list answer (0x0502) for the page's security with items of the dates.
+std::vector<BYTE> InfoListAnswer(const Page& t, const std::vector<INT32>& dates, const char* key = INFO_KEY_AFTER_HOURS) {
+  // The data: a 16-byte head, then the entries.
+  std::vector<BYTE> p(sizeof(InfoListAnswerHead) + 16 + 256 * dates.size(), 0);
+  const WORD type = INFO_REQ_LIST;
+  std::memcpy(p.data(), &type, 2);
+  std::memcpy(p.data() + 8, &t.stock.m_Key, 8);
+  std::strcpy(reinterpret_cast<char*>(p.data() + 32), key);
+  const INT32 length = INT32(16 + 256 * dates.size());
+  std::memcpy(p.data() + 416, &length, 4);
+  for (size_t i = 0; i < dates.size(); ++i) {
+    BYTE* e = p.data() + sizeof(InfoListAnswerHead) + 16 + 256 * i;
+    std::memcpy(e + 3, &dates[i], 4);
+    std::snprintf(reinterpret_cast<char*>(e + 11), 64, "item %zu", i);
+  }
+  return p;
+}
+
+TEST(KLineAnswer, AfterHoursInfoMarksTheBarsOfItsDates) {
+  Page t;
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10}, {20240305, 11}, {20240306, 12}}));
+  auto shownFlags = [&] {
+    std::vector<WORD> out;
+    FigureDataRecord* r = t.page->GetRecord(0);
+    if (const KLineRecord* p = r->LockKLines())
+      for (int i = 0; i < r->GetCount(); ++i) out.push_back(p[i].m_wFlags & TECH_FLAG_INFO);
+    r->UnlockKLines();
+    return out;
+  };
+  // An intraday list is not the page's; another security's neither.
+  t.Deliver(InfoListAnswer(t, {20240305}, INFO_KEY_INTRADAY));
+  EXPECT_FALSE(t.page->AreInfoMarksLoaded());
+  t.Deliver(InfoListAnswer(t, {20240304, 20240306, 20240306}));
+  EXPECT_TRUE(t.page->AreInfoMarksLoaded());
+  EXPECT_EQ((std::vector<WORD>{TECH_FLAG_INFO, 0, TECH_FLAG_INFO}), shownFlags());
+  EXPECT_TRUE(t.page->HasInfoMark(2));
+  EXPECT_FALSE(t.page->HasInfoMark(1));
+  // New bars keep the marks; a list without items takes them away.
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240306, 13}, {20240307, 14}}));
+  EXPECT_EQ((std::vector<WORD>{TECH_FLAG_INFO, 0, TECH_FLAG_INFO, 0}), shownFlags());
+  t.Deliver(InfoListAnswer(t, {}));
+  EXPECT_EQ((std::vector<WORD>{0, 0, 0, 0}), shownFlags());
+  // The raw records never carry the marks.
+  for (const KLineRecord& r : t.Raw()) EXPECT_EQ(0, r.m_wFlags & TECH_FLAG_INFO);
+}
+
+// A view that keeps the info requests its pages ask it for.
+struct InfoAskingView : panestest::RecordingView {
+  std::vector<int> asked;
+  int RequestInfoPath(int nPageType, CPtrArray*, CWordArray*, BYTE) override {
+    asked.push_back(nPageType);
+    return 0;
+  }
+};
+
+TEST(KLineRequest, DayPagesAskOnceForTheAfterHoursInfo) {
+  SetRequestPacketSender([](const void*, int, int, int) { return 1; });
+  for (int period : {6, 7}) {
+    SCOPED_TRACE(period);
+    InfoAskingView view;
+    StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+    CStringArray none;
+    CCutTechAnalysis page(&view, &stock, &none, period, 0, 4, 0);
+    page.AttachToView(&view, 1);
+    page.RequestAll(-1);
+    EXPECT_EQ(period == 6 ? std::vector<int>{105} : std::vector<int>{}, view.asked);
+    if (period != 6) continue;
+    // A list without items: the head of the data only.
+    std::vector<BYTE> answer(sizeof(InfoListAnswerHead) + 16, 0);
+    const WORD type = INFO_REQ_LIST;
+    std::memcpy(answer.data(), &type, 2);
+    std::memcpy(answer.data() + 8, &stock.m_Key, 8);
+    std::strcpy(reinterpret_cast<char*>(answer.data() + 32), INFO_KEY_AFTER_HOURS);
+    const INT32 length = 16;
+    std::memcpy(answer.data() + 416, &length, 4);
+    CommNotify n{};
+    n.code = COMM_COMPLETE;
+    n.data = answer.data();
+    n.done = n.total = (DWORD)answer.size();
+    page.OnAnswer(&n, nullptr);
+    ASSERT_TRUE(page.AreInfoMarksLoaded());
+    page.RequestAll(-1);
+    EXPECT_EQ(std::vector<int>{105}, view.asked);
+  }
+  panestest::Drain();
+  SetRequestPacketSender(nullptr);
+}
+
 struct LiveBar : ::testing::Test {
   // The market of the page's sub-type 0x1101 (found through 0x1100).
   void SetUp() override { panestest::AddTradingMarket(0x1100, "600000", "X"); }
@@ -454,9 +547,9 @@ TEST(KLinePage, DefaultBandsFollowTheMarket) {
     WORD type;
     std::vector<CString> names;
   } cases[] = {
-      {0x1101, {"KLINE", "VOL", "MACD", "MA"}},
-      {0x4101, {"KLINE", "VOL", "OPI", "MA"}},
-      {0x8101, {"KLINE", "MACD", "KDJ", "MA"}},
+      {0x1101, {"KLINE", "VOL", "MACD", "MA", kNetValueIndicator}},
+      {0x4101, {"KLINE", "VOL", "OPI", "MA", kNetValueIndicator}},
+      {0x8101, {"KLINE", "MACD", "KDJ", "MA", kNetValueIndicator}},
   };
   for (const auto& c : cases) {
     panestest::RecordingView view;
@@ -466,8 +559,67 @@ TEST(KLinePage, DefaultBandsFollowTheMarket) {
     std::vector<CString> names;
     for (int i = 0; i < page.GetFigureCount(); ++i) names.push_back(page.GetFigure(i)->GetIndicator());
     EXPECT_EQ(c.names, names) << std::hex << c.type;
-    EXPECT_EQ(c.names.size() - 1, (size_t)page.GetGroupCount());
+    EXPECT_EQ(c.names.size() - 2, (size_t)page.GetGroupCount());
+    // The net value shares the K-lines' band, hidden for what is no fund.
+    CDrawTechKLine* net = page.GetFigure(page.GetFigureCount() - 1);
+    EXPECT_TRUE(page.GetGroup(0)->ContainsMember(net->GetId()));
+    EXPECT_FALSE(net->IsVisible()) << std::hex << c.type;
   }
+}
+
+TEST(KLinePage, TheNetValueShowsForFundsOnly) {
+  panestest::RecordingView view;
+  StockRecord stock = panestest::Stock(0x1101, "600000", "X");
+  StockRecord fund = panestest::Stock(0x1103, "500001", "F");
+  CCutTechAnalysis page(&view, &stock, nullptr, 6, 0, 4, 0);
+  page.AddDefaultBands(&stock);
+  CDrawTechKLine* net = page.GetFigure(page.GetFigureCount() - 1);
+  ASSERT_EQ(CString(kNetValueIndicator), net->GetIndicator());
+  page.SetPeriod(6, &fund, &view, 1);
+  EXPECT_TRUE(net->IsVisible());
+  page.SetPeriod(6, &stock, &view, 1);
+  EXPECT_FALSE(net->IsVisible());
+  // A saved set that names the net value shows it only where there is one.
+  CStringArray bands;
+  bands.Add(CString("KLINE,MA,") + kNetValueIndicator);
+  CCutTechAnalysis saved(&view, &stock, &bands, 6, 0, 4, 0);
+  for (int i = 0; i < saved.GetFigureCount(); ++i)
+    if (saved.GetFigure(i)->GetIndicator() == kNetValueIndicator) {
+      EXPECT_FALSE(saved.GetFigure(i)->IsVisible());
+    }
+}
+
+TEST(KLinePage, AFormulasFirstLineBecomesTheBarsOfAFormulaPage) {
+  paintertest::PageFormulas formulas;
+  Page t;
+  // Nothing to read before a formula has values.
+  EXPECT_EQ(0, t.page->LoadDataFromFormula());
+  t.Deliver(t.Answer(TECH_ANS_KLINE, {{20240304, 10, 20240101}, {20240305, 11, 20240102}}));
+  CStringArray names;
+  names.Add("");
+  names.Add("KLINE");  // shown already
+  names.Add("VOL");
+  ASSERT_EQ(1, t.page->AddOverlayIndicators(names));
+  ASSERT_EQ(2, t.page->GetFigureCount());
+  CDrawTechKLine* added = t.page->GetFigure(1);
+  EXPECT_EQ(CString("VOL"), added->GetIndicator());
+  EXPECT_TRUE(t.page->GetGroup(0)->ContainsMember(added->GetId()));
+  // A first band of two figures takes no more.
+  names.RemoveAll();
+  names.Add("MACD");
+  EXPECT_EQ(0, t.page->AddOverlayIndicators(names));
+  // The volumes stand for dates here: the shown bars become one a value, without prices.
+  ASSERT_EQ(1, t.page->LoadDataFromFormula());
+  FigureDataRecord* main = t.page->GetRecord(0);
+  ASSERT_EQ(2, main->GetCount());
+  const KLineRecord* shown = main->LockKLines();
+  ASSERT_NE(nullptr, shown);
+  EXPECT_EQ(20240101u, shown[0].m_dwTime);
+  EXPECT_EQ(20240102u, shown[1].m_dwTime);
+  EXPECT_EQ(2147483647, shown[1].m_lClose);
+  main->UnlockKLines();
+  // The raw bars stay as they came.
+  EXPECT_EQ((std::vector<DWORD>{20240304, 20240305}), t.RawDates());
 }
 
 TEST(KLinePage, APaneCountAlreadyShownOrBeyondTheListChangesNothing) {

@@ -19,6 +19,8 @@
 #include "charts/techchart/FigurePainter.h"
 #include "charts/techchart/TechAnalysisObj.h"
 #include "commlib/QevComm.h"
+#include "core/info/InfoProvider.h"
+#include "core/info/InfoRequest.h"
 #include "core/securities/MarketInfo.h"
 #include "core/securities/StockManager.h"
 #include "datastore/files/KLineRecord.h"
@@ -57,7 +59,11 @@ void ExpectEveryLineDrawn(CCutTechAnalysis& page, const paintertest::Canvas& can
       const std::string name = (LPCSTR)line->name;
       seen.insert(name);
       EXPECT_TRUE(colours.insert(line->pen.colour).second) << name << " shares its colour";
-      EXPECT_GT(CountIn(canvas, plot, paintertest::Px(line->pen.colour)), plot.Width() / 4) << name;
+      // Volume stands in bars of the K-lines' rise and fall colours.
+      const COLORREF drawn =
+          line->TestStyle(0x4) ? FindPainterColour("\xC9\xCF\xD5\xC7\xCF\xDF(\xD1\xF4\xCF\xDF)")->colour  // 上涨线(阳线)
+                               : line->pen.colour;
+      EXPECT_GT(CountIn(canvas, plot, paintertest::Px(drawn)), plot.Width() / 4) << name;
       EXPECT_NE(nullptr, canvas.cdc.Find(name + ":")) << name;
     }
   }
@@ -164,6 +170,29 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   EXPECT_EQ(20261211u, raw[2599].m_dwTime);
   main->UnlockRawKLines();
 
+  // The after-hours list marks the days of the security's past reports and ex-rights days.
+  {
+    std::vector<BYTE> request(sizeof(InfoRequest), 0);
+    auto* r = reinterpret_cast<InfoRequest*>(request.data());
+    r->m_header.m_wType = INFO_REQ_LIST;
+    r->m_header.m_Key = key;
+    std::strcpy(r->m_szKey, INFO_KEY_AFTER_HOURS);
+    ASSERT_TRUE(client.Send(ByteBuffer(request.begin(), request.end())));
+    Pump(page, 3000, INFO_REQ_LIST);
+    ASSERT_TRUE(page.AreInfoMarksLoaded());
+    CSimUniverse::Listing listing;
+    ASSERT_TRUE(model.Universe().Find(key, listing));
+    std::set<DWORD> past;
+    for (const SimPastInfoItem& item : SimPastInfoItems(model.Universe().Seed(), 20261211, key, listing)) past.insert((DWORD)item.date);
+    ASSERT_GT(past.size(), 10u);
+    std::set<DWORD> marked;
+    const KLineRecord* shown = main->LockKLines();
+    for (int i = 0; i < main->GetCount(); ++i)
+      if (shown[i].m_wFlags & TECH_FLAG_INFO) marked.insert(shown[i].m_dwTime);
+    main->UnlockKLines();
+    for (DWORD date : past) EXPECT_EQ(1u, marked.count(date)) << date;
+  }
+
   // The pushes of the subscription move the last bar to the model's price.
   Pump(page, 2500);
   SimQuote quote;
@@ -180,7 +209,9 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
   {
     paintertest::Canvas canvas(kWidth, kHeight);
     canvas.Clear(paintertest::Px(paintertest::NamedColour("\xB1\xB3\xBE\xB0")));  // 背景
-    for (int i = 0; i < page.GetFigureCount(); ++i) page.GetFigure(i)->Draw(&canvas.cdc, 0);
+    // As the view paints: the shown figures only (the net value is no fund's here).
+    for (int i = 0; i < page.GetFigureCount(); ++i)
+      if (page.GetFigure(i)->IsVisible()) page.GetFigure(i)->Draw(&canvas.cdc, 0);
     page.Draw(&canvas.cdc, 0);
     canvas.Snapshot("kline-sim-page");
     // Band captions stand out from the background.
@@ -190,6 +221,7 @@ TEST_F(SimPage, ADayPageFillsFollowsPushesScrollsBackAndShowsWeeks) {
       EXPECT_NE(paintertest::NamedColour("\xB1\xB3\xBE\xB0"), text->colour) << caption;
     }
     ExpectEveryLineDrawn(page, canvas);
+    EXPECT_EQ(nullptr, canvas.cdc.Find(kNetValueIndicator)) << "a share has no net value";
     // The candles in the scheme's rise and fall colours.
     const CRect plot = page.GetMainFigure()->GetPainter()->GetDrawRect();
     for (const char* name : {"\xC9\xCF\xD5\xC7\xCF\xDF(\xD1\xF4\xCF\xDF)", "\xCF\xC2\xB5\xF8\xCF\xDF(\xD2\xF5\xCF\xDF)"})

@@ -19,7 +19,7 @@ class PageFormulas {
     m_pSaved = GetPublicData()->m_pFormulaMaps[0];
     GetPublicData()->m_pFormulaMaps[0] = &m_map;
     Add("MA", "MA5:MA(CLOSE,5);MA10:MA(CLOSE,10);MA20:MA(CLOSE,20);", 8);
-    Add("VOL", "VOLUME:VOL;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);", 0);
+    Add("VOL", "VOLUME:VOL,4;MAVOL1:MA(VOLUME,5);MAVOL2:MA(VOLUME,10);", 0);
     Add("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2;", 0);
   }
   ~PageFormulas() { GetPublicData()->m_pFormulaMaps[0] = m_pSaved; }

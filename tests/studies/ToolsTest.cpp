@@ -128,6 +128,7 @@ TEST(StudyToolsTest, TextNoteEditsInPlace) {
   ASSERT_TRUE(loaded.SerializeDrawLines(&view.stock, FALSE));
   EXPECT_STREQ("buy here", static_cast<CDrawText*>(loaded.GetStudyAt(0))->GetText());
   RemoveFile(kToolsFile);
+  KeySwallowFlag() = FALSE;
 }
 
 TEST(StudyHostTest, PressesKeysAndTheirAnswers) {

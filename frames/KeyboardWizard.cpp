@@ -1,6 +1,7 @@
 #include "frames/KeyboardWizard.h"
 
 #include "app/startup/FormulaDllLoader.h"
+#include "chartlib/views/KeySwallow.h"
 #include "views/PageConfig.h"
 #include "core/base/Paths.h"
 #include "core/settings/WriteReadStandardConfig.h"
@@ -67,6 +68,11 @@ CWnd* ShowKeyboardWizardForKey(CWnd* pWnd, const MSG* pMsg) {
 }
 
 CWnd* ShowKeyboardWizardForFrameChar(CWnd* pFrame, UINT nChar) {
+  // The character of a key that a chart object took to open its own editor.
+  if (KeySwallowFlag()) {
+    KeySwallowFlag() = FALSE;
+    return nullptr;
+  }
   if (!pFrame || !pFrame->GetSafeHwnd() || IsModifierDown()) return nullptr;
   switch (nChar) {
     case 13: case 8: case 27: case 9: case 16: case '*': case '/': case '+': case '-': case '.':

@@ -29,7 +29,8 @@ struct KeyboardWizardJob {
   CWnd* pWnd;
 };
 // The page frame's own typed character (its WM_CHAR): the characters 13, 8, 27, 9, 16, "*",
-// "/", "+", "-" and "." never open the wizard; the frame receives the choice.
+// "/", "+", "-" and "." never open the wizard; the frame receives the choice. The one character
+// after a chart object raised KeySwallowFlag is dropped.
 CWnd* ShowKeyboardWizardForFrameChar(CWnd* pFrame, UINT nChar);
 
 // Formula management for a frame (command 30006): the component's window, then the main

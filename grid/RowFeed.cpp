@@ -2,7 +2,9 @@
 #include "grid/RowFeed.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "chartlib/display/PublicData.h"
@@ -352,7 +354,18 @@ void CKPGridTable::PrepareFormula(const CString& name, int kind) {
   }
   const int nLines = int(def.lines.size());
   m_feed.TrimLines(nLines);
-  const COLORREF defaultColour = ColorItem().colour;
+  // Each line's default colour is the next of the public indicator colours; lines beyond them
+  // take random colours, from a generator seeded by the clock so that they differ per run.
+  CPublicData* pPublic = GetPublicData();
+  int nListed = 0;
+  while (pPublic && pPublic->GetEntryAt(nListed)) ++nListed;
+  if (nLines > nListed) std::srand(unsigned(std::time(nullptr)));
+  int nNextDefault = 0;
+  auto takeDefaultColour = [&]() -> COLORREF {
+    if (const ColorItem* pListed = pPublic ? pPublic->GetEntryAt(nNextDefault++) : nullptr) return pListed->colour;
+    const int r = std::rand() & 0xFF, g = std::rand() & 0xFF, b = std::rand() & 0xFF;
+    return RGB(r, g, b);
+  };
   for (int i = 0; i < nLines; ++i) {
     const RowFeedLineDef& src = def.lines[size_t(i)];
     if (i == 0) {
@@ -370,7 +383,7 @@ void CKPGridTable::PrepareFormula(const CString& name, int kind) {
     line->pen = ColorItem();
     const std::vector<double>& d = src.drawing;
     if (d.size() > 0) line->pen.penStyle = BoundedParam(d[0], 0, 0xFFFF);
-    line->pen.colour = (d.size() < 2 || d[1] < 0) ? defaultColour : COLORREF(BoundedParam(d[1], 0, 0xFFFFFF));
+    line->pen.colour = (d.size() < 2 || d[1] < 0) ? takeDefaultColour() : COLORREF(BoundedParam(d[1], 0, 0xFFFFFF));
     if (d.size() > 2) line->pen.penWidth = BoundedParam(d[2], 0, 5);
     if (d.size() > 3) line->lineType = WORD(BoundedParam(d[3], 0, 10));
     if (!src.valueText.IsEmpty()) line->SetNote(&src.valueText);

@@ -7,6 +7,7 @@
 
 #include "chartlib/objects/DrawLEdit.h"
 #include "chartlib/panes/KPMinuteFigure.h"
+#include "chartlib/views/KeySwallow.h"
 #include "chartlib/views/ViewObject.h"
 #include "platform/afx/Controls.h"
 #include "platform/afx/DC.h"
@@ -138,6 +139,9 @@ BOOL CDrawText::OpenEdit(UINT nChar, CViewObject* pView) {
   m_pEdit->SetSel(0, -1);
   const int nLength = m_pEdit->GetWindowTextLength();
   m_pEdit->SetSel(nLength, nLength);
+  // The character of the key that opened the box reaches the page view after this; it must not
+  // also open the keyboard wizard over the box.
+  KeySwallowFlag() = TRUE;
   return TRUE;
 }
 

@@ -14,6 +14,7 @@
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "charts/intraday/CutStockTrend.h"
+#include "chartlib/panes/CutTechAnalysis.h"
 #include "charts/panels/PanelRouting.h"
 #include "commlib/QevComm.h"
 #include "core/connections/CommConnection.h"
@@ -429,10 +430,12 @@ LRESULT CViewCutPage::ExecutePanelCommand(int nCommand, void* pRecord) {
     return 0;
   }
   if (UINT(nCommand) == s_nOpenDetail) {
-    const auto* pBlock = static_cast<const CreateWndParam*>(pRecord);
-    if (!pBlock) return 0;
-    if (pBlock->kind == 97) OpenDetailPage(this);
-    if (pBlock->kind == 98) OpenPriceTablePage(this);
+    // Every record starts with its kind: the intraday page's trade details (97) and price table
+    // (98), the K-line page's bar detail (101), which the detail page shows for a K-line page.
+    const auto* pKind = static_cast<const INT32*>(pRecord);
+    if (!pKind) return 0;
+    if (*pKind == 97 || *pKind == TECH_DETAIL_REPORT_KIND) OpenDetailPage(this);
+    if (*pKind == 98) OpenPriceTablePage(this);
     return 1;
   }
   return CKPBaseView::ExecutePanelCommand(nCommand, pRecord);

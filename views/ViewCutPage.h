@@ -141,8 +141,8 @@ class CViewCutPage : public CKPBaseView {
   void OnLButtonDblClk(UINT nFlags, CPoint point) override;
   void OnRButtonDown(UINT nFlags, CPoint point) override;
   // The requests of the hosted pages: 30010 a tip with a title and a text, 28716 the period
-  // statistics of the page, "QEV_OPEN_DETAIL_REPORT" the detail (kind 97) or price table
-  // (kind 98) of the page's security; others as the base.
+  // statistics of the page, "QEV_OPEN_DETAIL_REPORT" the detail (kind 97, or 101 from a K-line
+  // page) or price table (kind 98) of the page's security; others as the base.
   LRESULT ExecutePanelCommand(int nCommand, void* pRecord) override;
   // After the base, the release asks for the context menu as the system does.
   void OnRButtonUp(UINT nFlags, CPoint point) override;

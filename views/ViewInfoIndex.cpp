@@ -16,6 +16,7 @@
 #include "commlib/QevComm.h"
 #include "frames/KPChildFrame.h"
 #include "frames/PageFrameServices.h"
+#include "info/service/InfoTextCtrl.h"
 #include "info/service/ViewInfo.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "views/res/PageManageIds.h"
@@ -25,6 +26,8 @@ IMPLEMENT_DYNCREATE(CViewInfoIndex, CViewCutPage)
 namespace {
 
 const char kInfoIndexSource[] = "ViewInfoIndex";
+// The catalogue font of report field names (报表字段文本).
+constexpr short kInfoIndexHeaderFont = 2005;
 const char kRecentFavourites[] = "\xD7\xEE\xBD\xFC\xCA\xD5\xB2\xD8.fav";  // 最近收藏.fav
 const char kMyFavourites[] = "\xCE\xD2\xB5\xC4\xCA\xD5\xB2\xD8";           // 我的收藏
 const char kMySearches[] = "\xCE\xD2\xB5\xC4\xBC\xEC\xCB\xF7";             // 我的检索
@@ -99,6 +102,11 @@ void CViewInfoIndex::ApplyListLook() {
     m_pList->SetBkColor(crBack);
     m_pList->SetTextBkColor(crBack);
     m_pList->SetTextColor(pData->GetColorOf(5, RGB(192, 192, 192)));
+    // The titles read in the info font, as in the info view's own list; the header, hidden
+    // here, takes the report field font.
+    if (FontItem* pFont = pData->FindListEntry(INFO_FONT); pFont && pFont->font) m_pList->SetFont(pFont->font);
+    if (CHeaderCtrl* pHeader = m_pList->GetHeaderCtrl())
+      if (FontItem* pFont = pData->FindListEntry(kInfoIndexHeaderFont); pFont && pFont->font) pHeader->SetFont(pFont->font);
   }
   if (CHeaderCtrl* pHeader = m_pList->GetHeaderCtrl()) pHeader->ShowWindow(SW_HIDE);
 }

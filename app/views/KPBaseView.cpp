@@ -10,6 +10,7 @@
 #include "views/ViewMenuPage.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/objects/KPBase.h"
+#include "chartlib/views/KeySwallow.h"
 #include "chartlib/objects/KPDrawObj.h"
 #include "controls/bars/MenuXP.h"
 #include "formula/batch/DragData.h"
@@ -542,7 +543,12 @@ void CKPBaseView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
     return;
   }
   if (nChar == '+') return;
-  if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) return;
+  if (DispatchKeyToObjects(nChar, nRepCnt, nFlags)) {
+    // An object took the character itself (the text note's box takes it as the key that
+    // opened it): no character of that key is left for the page frame to drop.
+    KeySwallowFlag() = FALSE;
+    return;
+  }
   SendKeyToActiveFrame(WM_CHAR, nChar);
 }
 

@@ -142,6 +142,15 @@ struct TechHistoryRequest {
   const StockRecord* stock = nullptr;
   int cursor = -1;
 };
+// What the page hands its view with the registered message "QEV_OPEN_DETAIL_REPORT" for F1
+// and F2: the bar detail (kind 101) of the shown bars and security.
+enum : int { TECH_DETAIL_REPORT_KIND = 101 };
+struct TechDetailRequest {
+  INT32 kind = TECH_DETAIL_REPORT_KIND;
+  INT32 count = 0;
+  const KLineRecord* records = nullptr;
+  const StockRecord* stock = nullptr;
+};
 // The menus the page chooses for a right click.
 enum : int {
   TECHMENU_SMALL_PAGE = 26034,
@@ -362,6 +371,9 @@ class CCutTechAnalysis : public CCutBase {
   CString ZoomBackCaption() const;
   // Keys and notices the view routes to the page; 1 handled, 0 not.
   int OnAction(int nCode, WPARAM wArg, LPARAM lArg);
+  // F8: the next period (1 to 9 in turn, 10 back to the day), or the period given twice.
+  void CycleNextPeriod(int nFirst, int nSecond);
+  int GetPeriod() const { return m_nPeriod; }
   // 1 handled, 2 handled with a window shown, 40003 / -40003 the intraday history, 0 not.
   int OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   int OnMouseWheel(UINT nFlags, short zDelta, int x, int y) override;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "chartlib/views/KeySwallow.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/display/DrawHelpers.h"
 #include "chartlib/objects/KPBase.h"
@@ -522,6 +523,11 @@ void SetSolidChartBackground(BOOL bSolid) { g_bSolidChartBackground = bSolid; }
 void SetChartBackgroundGradient(COLORREF top, COLORREF bottom) {
   g_crGradientTop = top;
   g_crGradientBottom = bottom;
+}
+
+BOOL& KeySwallowFlag() {
+  static BOOL bSwallow = FALSE;
+  return bSwallow;
 }
 
 void CViewObject::DrawBackground(CDC* pDC, LPRECT pRect) {

@@ -12,6 +12,7 @@
 #include "charts/techchart/TechAnalysisObj.h"
 #include "charts/techchart/TechCalendar.h"
 #include "chartlib/data/DataProvider.h"
+#include "formula/batch/DragData.h"
 #include "chartlib/display/NumberFormat.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/panes/CutTechAnalysis.h"
@@ -454,8 +455,56 @@ CString CCutTechAnalysis::ZoomBackCaption() const { return m_ZoomStack.empty() ?
 
 // ---- Actions and keys ----
 
+void CCutTechAnalysis::CycleNextPeriod(int nFirst, int nSecond) {
+  int nPeriod;
+  if (nFirst == nSecond && nFirst >= 1 && nFirst <= 10) nPeriod = nFirst;
+  else if (m_nPeriod == 10) nPeriod = 6;
+  else nPeriod = m_nPeriod >= 1 && m_nPeriod < 9 ? m_nPeriod + 1 : 1;
+  // The view keeps the period in its page parameters, so that a rebuilt page shows it too.
+  if (PageParams* pParams = m_pView ? m_pView->GetPageParams() : nullptr)
+    pParams->selector = (int)(((DWORD)pParams->selector & 0xFFFF0000u) | (DWORD)(nPeriod & 0xFFFF));
+  // A new period asks for its bars again (unless the page only shows what it is given).
+  SetPeriod(nPeriod, GetStockRecord(), m_pView, 1);
+  if (m_pView) m_pView->RedrawObject(this);
+}
+
 int CCutTechAnalysis::OnAction(int nCode, WPARAM wArg, LPARAM lArg) {
   switch (nCode) {
+    case VK_RETURN: {
+      // "08" typed before Enter is the next period, as F8.
+      DragData* pEntry = GetSharedDragData();
+      if (!pEntry || CString(pEntry->text) != "08") return 0;
+      pEntry->Reset();
+      return OnAction(VK_F8, 0, 0);
+    }
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // The neighbouring security of the view's list, in the same period.
+      if (!m_pView) return 0;
+      StockRecord* pNext = m_pView->NextStock(GetStockRecord(), nCode == VK_NEXT);
+      if (!pNext) return 0;
+      SetPeriod(m_nPeriod, pNext, m_pView, 1);
+      m_pView->SetCurrentStock(pNext);
+      m_pView->RedrawObject(this);
+      return 1;
+    }
+    case VK_F1:
+    case VK_F2: {
+      // The bar detail of what the page shows.
+      if (!m_pView) return 0;
+      static const UINT s_nOpenDetail = ::RegisterWindowMessage("QEV_OPEN_DETAIL_REPORT");
+      TechDetailRequest request;
+      FigureDataRecord* pData = GetRecord(0);
+      request.records = pData ? pData->LockKLines() : nullptr;
+      request.count = request.records ? pData->GetCount() : 0;
+      request.stock = GetStockRecord();
+      m_pView->ExecutePanelCommand((int)s_nOpenDetail, &request);
+      if (request.records) pData->UnlockKLines();
+      return 1;
+    }
+    case VK_F8:
+      CycleNextPeriod((int)wArg, (int)lArg);
+      return 1;
     case VK_LEFT:  // Left at the first bar: older bars
       return RequestMoreHistory();
     case VK_UP:
@@ -546,6 +595,7 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         if (m_bCursorShown && m_nCursor >= 0) ShowInfoAtBar(m_nCursor);
         return TECHKEY_WINDOW_SHOWN;
       }
+      if (OnAction(VK_RETURN, 0, 0)) return 1;
       // The intraday history of the cursor bar's day.
       const BOOL bDays = m_nPeriod >= PERIOD_DAY && m_nPeriod <= PERIOD_MULTI;
       if (!bDays || !m_bCursorShown || m_nCursor < 0 || nCount <= 0) return 0;
@@ -637,6 +687,13 @@ int CCutTechAnalysis::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         ApplyAnalysisObject(CreateTechAnalysisObj(strName, FALSE), m_pView, pFigure);
       return 1;
     }
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_F1:
+    case VK_F2:
+    case VK_F8:
+      // The page's own actions for the keys its view passes on.
+      return OnAction((int)nChar, 0, 0);
     default:
       (void)nRepCnt;
       (void)nFlags;

@@ -9,6 +9,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/res/resource.h"
 #include "app/startup/PageTemplateMap.h"
+#include "chartlib/views/KeySwallow.h"
 #include "views/PageRecord.h"
 #include "views/QevCoolTab.h"
 #include "views/ViewMenuPage.h"
@@ -94,6 +95,14 @@ TEST_F(BaseView, KeysGoToTheObjectsFirstAndThenToThePageFrame) {
     delete pObject;
     ++n;
   }
+  // A character that an object takes itself leaves no key flag to drop a later one.
+  auto* pTaker = new CKeyObject(1);
+  pView->AddObject(pTaker);
+  KeySwallowFlag() = TRUE;
+  pView->SendMessage(WM_CHAR, '5', 1);
+  EXPECT_FALSE(KeySwallowFlag());
+  pView->RemoveObject(pTaker);
+  delete pTaker;
 }
 
 TEST_F(BaseView, TheSelectionIsAskedBeforeTheObjectsAndHiddenObjectsNever) {

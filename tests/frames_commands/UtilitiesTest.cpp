@@ -8,6 +8,7 @@
 #include "core/connections/RequestHeader.h"
 #include "datastore/files/MemBlock.h"
 #include "frames/FrameUtilities.h"
+#include "chartlib/views/KeySwallow.h"
 #include "frames/KeyboardWizard.h"
 #include "platform/sys/Shell.h"
 #include "tests/core/Installation.h"
@@ -222,6 +223,12 @@ TEST(KeyboardWizardKeys, KeypadDigitsAndKeysThatNeverOpen) {
   up.wParam = 'B';
   ShowKeyboardWizardForKey(&window, &up);
   EXPECT_EQ(opened.size(), 2u);
+  // The character of a key that a chart object took for its own editor is dropped, once.
+  KeySwallowFlag() = TRUE;
+  ShowKeyboardWizardForFrameChar(&window, 'a');
+  EXPECT_FALSE(KeySwallowFlag());
+  ShowKeyboardWizardForFrameChar(&window, 'b');
+  EXPECT_EQ(opened, (std::vector<UINT>{'5', 'A', 'b'}));
   SetKeyboardWizardOpener(nullptr);
   window.DestroyWindow();
 }

@@ -16,6 +16,7 @@
 #include "formula/values/FormulaLineData.h"
 #include "grid/ColumnCatalogue.h"
 #include "grid/KPGridTable.h"
+#include "chartlib/display/PublicData.h"
 #include "grid/RowFeed.h"
 
 namespace {
@@ -170,16 +171,29 @@ TEST_F(RowFeedTest, OutputLinesBecomeUserColumnsButNotAReferenceLine) {
   table->PrepareFormula("MACD", 3);
   EXPECT_GE(table->ColumnIndexOfId(kFirstFeedColumn + 1), 0);
   EXPECT_LT(table->ColumnIndexOfId(kFirstFeedColumn), 0);
-  // Drawing parameters out of range are held to their bounds; a negative colour is the default.
+  // Drawing parameters out of range are held to their bounds; a negative colour, or none, takes
+  // the next of the public indicator colours, and lines past them still get a colour.
+  CPublicData* data = GetPublicData();
+  if (!data->GetEntryAt(0)) data->LoadOptionCatalogue();
+  int listed = 0;
+  while (data->GetEntryAt(listed)) ++listed;
+  ASSERT_GT(listed, 1);
   RowFeedLineDef wild = Line("W");
   wild.drawing = {1e300, -1, 99, std::nan("")};
-  formulas.def.lines = {wild};
+  RowFeedLineDef plain = Line("P");
+  plain.drawing = {0};
+  formulas.def.lines = {wild, Line("DIF"), plain};
+  for (int i = 0; i < listed; ++i) formulas.def.lines.push_back(plain);
   table->PrepareFormula("MACD", 1);
-  ASSERT_EQ(1, table->m_feed.m_lines.GetSize());
+  ASSERT_EQ(listed + 3, table->m_feed.m_lines.GetSize());
+  auto colour = [&](int i) { return static_cast<FormulaLineData*>(table->m_feed.m_lines[i])->pen.colour; };
   auto* line = static_cast<FormulaLineData*>(table->m_feed.m_lines[0]);
-  EXPECT_EQ(ColorItem().colour, line->pen.colour);
+  EXPECT_EQ(data->GetEntryAt(0)->colour, colour(0));
+  EXPECT_EQ(COLORREF(RGB(255, 0, 0)), colour(1)) << "a given colour is kept";
+  EXPECT_EQ(data->GetEntryAt(1)->colour, colour(2));
   EXPECT_EQ(5, line->pen.penWidth);
   EXPECT_EQ(0, line->lineType);
+  EXPECT_GE(table->ColumnIndexOfId(WORD(kFirstFeedColumn + listed + 2)), 0) << "a line past the list has its column";
 }
 
 TEST_F(RowFeedTest, EverySecurityAddsARowPerValueWithItsCode) {

@@ -16,6 +16,8 @@
 #include "core/info/InfoProvider.h"
 #include "frames/ChildFrame.h"
 #include "frames/PageFrameServices.h"
+#include "chartlib/display/PublicData.h"
+#include "info/service/InfoTextCtrl.h"
 #include "info/service/ViewInfo.h"
 #include "info/web/DlgKPInfoDataBrowse.h"
 #include "tests/HeadlessPageProgram.h"
@@ -218,6 +220,16 @@ TEST_F(InfoIndex, TheInfoModuleResetsAndTheBrowserIsAnsweredOnlyForAVisibleList)
   EXPECT_TRUE(dynamic_cast<CViewInfo*>(reinterpret_cast<CView*>(browser)));
   m_pList->ShowWindow(SW_HIDE);
   EXPECT_EQ(-1, m_pView->SendMessage(INFOINDEX_NODE_MESSAGE, 0, 0));
+}
+
+TEST_F(InfoIndex, TheTitlesReadInTheInfoFontAfterEveryRefresh) {
+  CPublicData* data = GetPublicData();
+  if (!data->FindListEntry(INFO_FONT)) data->LoadOptionCatalogue();
+  const FontItem* font = data->FindListEntry(INFO_FONT);
+  ASSERT_TRUE(font && font->font);
+  m_pList->SendMessage(WM_SETFONT, 0, 0);
+  m_pView->RefreshView(CPoint(0, 0));
+  EXPECT_EQ(reinterpret_cast<LRESULT>(font->font->GetSafeHandle()), m_pList->SendMessage(WM_GETFONT));
 }
 
 TEST_F(InfoIndex, DeleteIsGreyUnlessTheFirstItemIsAFullRecord) {

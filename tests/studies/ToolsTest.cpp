@@ -5,6 +5,7 @@
 #include "StudyTestUtil.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/DrawLEdit.h"
+#include "chartlib/views/KeySwallow.h"
 
 using namespace studytest;
 
@@ -98,13 +99,17 @@ TEST(StudyToolsTest, TextNoteEditsInPlace) {
   auto* note = Add<CDrawText>(figure, 30098, CRect(60, 100, 160, 120));
   note->SetOwner(&view);
   EXPECT_STREQ(kStudyTextPrompt, note->GetText());
+  KeySwallowFlag() = FALSE;
   EXPECT_EQ(0, note->OnKey(VK_F2, 1, 0, (LPARAM)&view)) << "function keys leave the note";
   EXPECT_EQ(nullptr, note->GetEdit());
+  EXPECT_FALSE(KeySwallowFlag());
   RemoveFile(kToolsFile);
 
   // Leaving the box empty keeps the prompt and saves nothing.
   ASSERT_EQ(1, note->OnKey('A', 1, 0, (LPARAM)&view));
   ASSERT_NE(nullptr, note->GetEdit());
+  EXPECT_TRUE(KeySwallowFlag()) << "the key's character must not open the keyboard wizard";
+  KeySwallowFlag() = FALSE;
   CString text;
   note->GetEdit()->GetWindowText(text);
   EXPECT_EQ(CString(""), text) << "the prompt is not edited";
@@ -123,6 +128,7 @@ TEST(StudyToolsTest, TextNoteEditsInPlace) {
   ASSERT_TRUE(loaded.SerializeDrawLines(&view.stock, FALSE));
   EXPECT_STREQ("buy here", static_cast<CDrawText*>(loaded.GetStudyAt(0))->GetText());
   RemoveFile(kToolsFile);
+  KeySwallowFlag() = FALSE;
 }
 
 TEST(StudyHostTest, PressesKeysAndTheirAnswers) {

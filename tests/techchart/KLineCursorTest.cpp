@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "chartlib/data/DataProvider.h"
 #include "chartlib/panes/CutTechAnalysis.h"
 #include "chartlib/panes/FigureDataRecord.h"
 #include "chartlib/panes/FigureGroup.h"
@@ -14,6 +15,7 @@
 #include "charts/techchart/FigurePainter.h"
 #include "core/tables/FinanceData.h"
 #include "datastore/files/KLineRecord.h"
+#include "formula/batch/DragData.h"
 #include "tests/chartlib/ChartTestUtil.h"
 #include "tests/chartlib_panes/PanesTestUtil.h"
 #include "tests/techchart/PageFormulas.h"
@@ -40,6 +42,16 @@ std::vector<KLineRecord> Walk(int n) {
   }
   return v;
 }
+
+// A view that records what its pages ask of it.
+struct KeyView : charttest::TestView {
+  LRESULT ExecutePanelCommand(int nCommand, void* pRecord) override {
+    if (UINT(nCommand) == ::RegisterWindowMessage("QEV_OPEN_DETAIL_REPORT") && pRecord)
+      details.push_back(*static_cast<const TechDetailRequest*>(pRecord));
+    return 1;
+  }
+  std::vector<TechDetailRequest> details;
+};
 
 struct Cursor : ::testing::Test {
   void SetUp() override {
@@ -72,7 +84,7 @@ struct Cursor : ::testing::Test {
   // The x centre of a shown bar.
   int XOf(int nBar) const { return (int)main->GetBarX(nBar); }
 
-  charttest::TestView view;
+  KeyView view;
   paintertest::PageFormulas formulas;
   StockRecord stock;
   std::vector<KLineRecord> bars;
@@ -148,6 +160,57 @@ TEST_F(Cursor, UpAndDownStepTheSharedLevel) {
   main->SetScaleLevel(7, nullptr, nullptr, -1);
   page->OnKeyDown(VK_DOWN, 1, 0);
   EXPECT_EQ(0, main->GetScaleLevel());
+}
+
+TEST_F(Cursor, PageKeysStepTheSecurityAndThePeriodAndOpenTheBarDetail) {
+  Make(120);
+  // Page Up and Page Down walk the view's list, both ways round.
+  StockRecord other = panestest::Stock(0x1101, "600001", "Y");
+  CPtrArray list;
+  list.Add(&stock);
+  list.Add(&other);
+  view.SetCurrentPage(page);
+  view.SetStockList(&list, nullptr);
+  EXPECT_EQ(1, page->OnKeyDown(VK_NEXT, 1, 0));
+  EXPECT_EQ(CString("600001"), page->GetStockRecord()->GetCode());
+  EXPECT_EQ(1, page->OnKeyDown(VK_NEXT, 1, 0));
+  EXPECT_EQ(CString("600000"), page->GetStockRecord()->GetCode()) << "after the last comes the first";
+  EXPECT_EQ(1, page->OnKeyDown(VK_PRIOR, 1, 0));
+  EXPECT_EQ(CString("600001"), page->GetStockRecord()->GetCode());
+  view.SetCurrentPage(nullptr);
+
+  // F8 steps the period and the view's parameters follow; 10 goes back to the day, a period
+  // given twice is taken as it is.
+  struct Case {
+    int from, first, second, to;
+  } cases[] = {{6, 0, 0, 7}, {9, 0, 0, 1}, {10, 0, 0, 6}, {6, 3, 3, 3}, {6, 3, 4, 7}};
+  for (const Case& c : cases) {
+    page->SetPeriod(c.from, nullptr, &view, 0);
+    EXPECT_EQ(1, page->OnAction(VK_F8, c.first, c.second));
+    EXPECT_EQ(c.to, page->GetPeriod()) << c.from;
+    EXPECT_EQ(c.to, view.GetPageParams()->selector & 0xFFFF) << c.from;
+  }
+
+  // "08" typed before Enter is F8; the typed text is used up.
+  page->SetPeriod(6, nullptr, &view, 0);
+  GetSharedDragData()->SetText("08");
+  EXPECT_EQ(1, page->OnKeyDown(VK_RETURN, 1, 0));
+  EXPECT_EQ(7, page->GetPeriod());
+  EXPECT_FALSE(GetSharedDragData()->HasText());
+  GetSharedDragData()->SetText("09");
+  EXPECT_EQ(0, page->OnAction(VK_RETURN, 0, 0));
+  EXPECT_EQ(7, page->GetPeriod());
+  GetSharedDragData()->Reset();
+
+  // F1 and F2 hand the view the shown bars for the bar detail.
+  page->SetPeriod(6, nullptr, &view, 0);
+  ASSERT_EQ(1, page->TakeKLineAnswer(GetTechRequestCounter(), page->GetStockRecord()->m_Key, bars.data(), 120));
+  EXPECT_EQ(1, page->OnKeyDown(VK_F1, 1, 0));
+  EXPECT_EQ(1, page->OnKeyDown(VK_F2, 1, 0));
+  ASSERT_EQ(2u, view.details.size());
+  EXPECT_EQ(TECH_DETAIL_REPORT_KIND, view.details[0].kind);
+  EXPECT_EQ(120, view.details[0].count);
+  EXPECT_EQ(page->GetStockRecord(), view.details[1].stock);
 }
 
 TEST_F(Cursor, UpLeavesOlderBarsToBeAskedForAndDownAsksWhenTheWindowOutgrowsTheData) {

@@ -14,6 +14,7 @@
 #include "charts/intraday/CutStockTrend.h"
 #include "app/startup/KPMultiDocTemplate.h"
 #include "chartlib/objects/KPBase.h"
+#include "chartlib/panes/CutTechAnalysis.h"
 #include "commlib/QevComm.h"
 #include "core/base/Paths.h"
 #include "core/securities/StockRecord.h"
@@ -488,6 +489,8 @@ TEST_F(PageView, PanelCommandsOfThePagesAreAnswered) {
   CreateWndParam block{};
   block.kind = 99;
   EXPECT_EQ(1, m_pView->ExecutePanelCommand(nOpenDetail, &block)) << "a kind without a window";
+  TechDetailRequest bars;
+  EXPECT_EQ(1, m_pView->ExecutePanelCommand(nOpenDetail, &bars)) << "the K-line page's bar detail";
   EXPECT_EQ(0, m_pView->ExecutePanelCommand(12345, nullptr));
 }
 

@@ -11,7 +11,8 @@ function(quelbo_identify_modules dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY")
+    # quelbo_all is the tests' copy of the libraries, never part of an installation.
+    if((type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY") AND NOT target STREQUAL "quelbo_all")
       set(source ${CMAKE_BINARY_DIR}/identification/${target}.cpp)
       file(CONFIGURE OUTPUT ${source} CONTENT
 "// Generated: the identification block of ${target}.

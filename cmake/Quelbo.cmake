@@ -35,6 +35,96 @@ function(quelbo_library name)
   endif()
   quelbo_umbrella_pch(${name})
   quelbo_unity(${name})
+  if(NOT Q_SHARED)
+    quelbo_register_library(${name})
+  endif()
+endfunction()
+
+# With QUELBO_SHARED_TESTS the tests, the fuzz replays and the benchmarks reach the project's
+# static libraries through one shared library, quelbo_all, instead of each carrying its own
+# copy of them: a copy is about 200 MB under the sanitizers, and linking it a hundred times was
+# an eighth of a fresh build. The program, the simulator and the outside libraries keep their
+# static links, and so does an optimised benchmark build (bench/run), where calls through the
+# shared library's table would be measured too. ./test.sh (and so CI) turns it on.
+option(QUELBO_SHARED_TESTS "Link the tests with the project's libraries as one shared library" OFF)
+
+# quelbo_register_library(NAME): NAME is one of the project's static libraries, part of quelbo_all.
+function(quelbo_register_library name)
+  set_property(GLOBAL APPEND PROPERTY QUELBO_PROJECT_LIBS ${name})
+endfunction()
+
+# quelbo_hidden_visibility(TARGET): TARGET's symbols stay inside the module that links it, except
+# with QUELBO_SHARED_TESTS, where quelbo_all must export them to the tests. The shared libraries
+# made of such a library export only what their version scripts list either way.
+function(quelbo_hidden_visibility target)
+  if(NOT QUELBO_SHARED_TESTS)
+    target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+  endif()
+endfunction()
+
+# quelbo_link(TARGET lib...): TARGET links the libs privately; with QUELBO_SHARED_TESTS the
+# project's own libraries among them (alone or in a link group of project libraries only) are
+# replaced by quelbo_all, so that no program holds a second copy of what quelbo_all holds.
+function(quelbo_link target)
+  if(NOT QUELBO_SHARED_TESTS)
+    target_link_libraries(${target} PRIVATE ${ARGN})
+    return()
+  endif()
+  get_property(project_libs GLOBAL PROPERTY QUELBO_PROJECT_LIBS)
+  list(APPEND project_libs simmodules)
+  set(kept)
+  set(shared OFF)
+  foreach(lib IN LISTS ARGN)
+    if(lib MATCHES "^\\$<LINK_GROUP:RESCAN,(.*)>$")
+      string(REPLACE "," ";" members "${CMAKE_MATCH_1}")
+      set(outside OFF)
+      foreach(member IN LISTS members)
+        if(NOT member IN_LIST project_libs)
+          set(outside ON)
+        endif()
+      endforeach()
+      if(outside)
+        message(FATAL_ERROR "quelbo_link(${target}): ${lib} mixes outside libraries into a link group")
+      endif()
+      set(shared ON)
+    elseif(lib IN_LIST project_libs)
+      set(shared ON)
+    else()
+      list(APPEND kept "${lib}")
+    endif()
+  endforeach()
+  if(shared)
+    list(APPEND kept quelbo_all)
+  endif()
+  target_link_libraries(${target} PRIVATE ${kept})
+endfunction()
+
+# quelbo_make_shared_all(): with QUELBO_SHARED_TESTS, quelbo_all from the whole of every
+# registered library. Called once every library exists.
+function(quelbo_make_shared_all)
+  if(NOT QUELBO_SHARED_TESTS)
+    return()
+  endif()
+  get_property(project_libs GLOBAL PROPERTY QUELBO_PROJECT_LIBS)
+  set(archives)
+  foreach(lib IN LISTS project_libs)
+    list(APPEND archives "$<TARGET_FILE:${lib}>")
+  endforeach()
+  add_library(quelbo_all SHARED ${CMAKE_SOURCE_DIR}/cmake/SharedAll.cpp)
+  # The whole archives come first; the libraries named again after them only bring in what
+  # they need from outside (their archives then add nothing).
+  target_link_options(quelbo_all PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive"
+                      "LINKER:--no-undefined")
+  set_property(TARGET quelbo_all APPEND PROPERTY LINK_DEPENDS ${archives})
+  target_link_libraries(quelbo_all PRIVATE ${project_libs})
+  # What a program needs to compile against the libraries, without their archives.
+  foreach(lib IN LISTS project_libs)
+    target_include_directories(quelbo_all INTERFACE $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(quelbo_all INTERFACE $<TARGET_PROPERTY:${lib},INTERFACE_COMPILE_DEFINITIONS>)
+  endforeach()
+  # Tests reach zlib directly, as the wire code does, which used to hand it on to them.
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(quelbo_all PUBLIC platform ZLIB::ZLIB)
 endfunction()
 
 # quelbo_unity(TARGET): with QUELBO_UNITY, TARGET compiles its sources in batches of eight, each
@@ -69,7 +159,7 @@ function(quelbo_test area)
     return()
   endif()
   add_executable(test_${area} ${sources})
-  target_link_libraries(test_${area} PRIVATE ${Q_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  quelbo_link(test_${area} ${Q_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # The test bodies themselves are not optimised: at -O2 under the sanitizers the expanded
   # assertion macros cost three times the compile time, and the code under test keeps its own
   # optimisation in its libraries.

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <deque>
 #include <string>
 
@@ -66,6 +67,16 @@ class SimClient : CFrameReader::Sink {
   bool ReadInflated(ByteBuffer& record, int timeoutMs = 3000) {
     if (!Read(record, timeoutMs)) return false;
     return !IsCompressed(record.data(), record.size()) || DecompressRecord(record);
+  }
+  // The next record of a type, inflated, passing over the pushes of other kinds that come between;
+  // false when none came within the time (a loaded machine answers late, not never).
+  bool ReadType(WORD type, ByteBuffer& record, int timeoutMs = 15000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadInflated(record, static_cast<int>(left.count()))) return false;
+      if (record.size() >= 2 && (record[0] | record[1] << 8) == type) return true;
+    }
   }
   bool Closed() const { return m_closed; }
   int Reads() const { return m_reads; }

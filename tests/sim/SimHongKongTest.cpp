@@ -30,14 +30,6 @@ ByteBuffer Request(WORD type, const StockKey& key) {
   return b;
 }
 
-bool ReadType(SimClient& client, WORD type, ByteBuffer& r) {
-  for (int i = 0; i < 30; ++i) {
-    if (!client.ReadInflated(r)) return false;
-    if (r.size() >= 2 && (r[0] | r[1] << 8) == type) return true;
-  }
-  return false;
-}
-
 template <class T>
 T At(const ByteBuffer& r, size_t at) {
   T v{};
@@ -65,7 +57,7 @@ class SimHongKongTest : public testing::Test {
 TEST_F(SimHongKongTest, StatisticsAnswerIsTheDaysAndTheHistorys) {
   ASSERT_TRUE(client.Send(Request(0x0609, stock)));
   ByteBuffer r;
-  ASSERT_TRUE(ReadType(client, 0x0609, r));
+  ASSERT_TRUE(client.ReadType(0x0609, r));
   ASSERT_EQ(80u, r.size());
   EXPECT_EQ(55, At<INT32>(r, 4));
   SimQuote q;
@@ -88,7 +80,7 @@ TEST_F(SimHongKongTest, BrokerQueuesArePushedWithSeatsOfTheBrokerTable) {
   std::vector<ByteBuffer> pushes;
   for (int i = 0; i < 2; ++i) {
     ByteBuffer r;
-    ASSERT_TRUE(ReadType(client, 0x0A05, r));
+    ASSERT_TRUE(client.ReadType(0x0A05, r));
     pushes.push_back(r);
   }
   for (const ByteBuffer& r : pushes) {
@@ -201,7 +193,7 @@ TEST_F(SimHongKongTest, InstallationFilesComeFromTheModelAndOverTheWire) {
     std::memcpy(request.data() + 228, path.data(), path.size());
     ASSERT_TRUE(client.Send(request));
     ByteBuffer r;
-    ASSERT_TRUE(ReadType(client, 0x0505, r)) << name;
+    ASSERT_TRUE(client.ReadType(0x0505, r)) << name;
     ASSERT_GE(r.size(), 420u);
     const std::string bytes(r.begin() + 420, r.end());
     EXPECT_EQ(size_t(At<INT32>(r, 416)), bytes.size()) << name;

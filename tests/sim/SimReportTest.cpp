@@ -34,15 +34,6 @@ ByteBuffer Request(WORD type, SHORT count, WORD option, const std::vector<StockK
   return b;
 }
 
-// The next record of a type (pushes of other kinds may come between).
-bool ReadType(SimClient& client, WORD type, ByteBuffer& r) {
-  for (int i = 0; i < 20; ++i) {
-    if (!client.ReadInflated(r)) return false;
-    if (r.size() >= 2 && (r[0] | r[1] << 8) == type) return true;
-  }
-  return false;
-}
-
 struct Entry {
   StockKey key;
   INT32 last;
@@ -85,7 +76,7 @@ TEST_F(SimReportTest, QuotesAnswerEveryListedKeyAndTheCorrelationEntry) {
   }
   ASSERT_TRUE(client.Send(Request(REPORT_QUOTES, 4, 6, {StockKey{}, share, forex, KeyOf(0x5C00, "XGX")})));
   ByteBuffer r;
-  ASSERT_TRUE(ReadType(client, REPORT_QUOTES, r));
+  ASSERT_TRUE(client.ReadType(REPORT_QUOTES, r));
   RequestHeader h;
   std::memcpy(&h, r.data(), sizeof h);
   EXPECT_EQ(h.m_nCount, 4);  // the count as requested
@@ -108,7 +99,7 @@ TEST_F(SimReportTest, LimitListAnswersSixteenByteEntriesOfTheKnownKeys) {
     if (share.IsEmpty() && k.m_wMarketType == 0x1101) share = k;
   ASSERT_TRUE(client.Send(Request(0x0207, 3, 0, {share, KeyOf(0x1101, "NONE"), share})));
   ByteBuffer r;
-  ASSERT_TRUE(ReadType(client, 0x0207, r));
+  ASSERT_TRUE(client.ReadType(0x0207, r));
   INT32 count = 0;
   std::memcpy(&count, r.data() + 16, 4);
   ASSERT_EQ(count, 2);
@@ -143,7 +134,7 @@ TEST_F(SimReportTest, BlockQuotesAnswerTwentyFourByteEntriesOfTheKnownKeys) {
   b.resize(b.size() + 8, 0);
   ASSERT_TRUE(client.Send(b));
   ByteBuffer r;
-  ASSERT_TRUE(ReadType(client, 0x0202, r));
+  ASSERT_TRUE(client.ReadType(0x0202, r));
   RequestHeader h;
   std::memcpy(&h, r.data(), sizeof h);
   EXPECT_EQ(h.m_lRequester, 77);
@@ -177,7 +168,7 @@ TEST_F(SimReportTest, SortedPagesFollowTheColumnAndCarryTheListLength) {
   std::memcpy(b.data(), &head, sizeof head);
   ASSERT_TRUE(client.Send(b));
   ByteBuffer r;
-  ASSERT_TRUE(ReadType(client, REPORT_SORTED_PAGE, r));
+  ASSERT_TRUE(client.ReadType(REPORT_SORTED_PAGE, r));
   RequestHeader h;
   std::memcpy(&h, r.data(), sizeof h);
   EXPECT_EQ(h.m_nCount, 10);
@@ -201,7 +192,7 @@ TEST_F(SimReportTest, SortedPagesFollowTheColumnAndCarryTheListLength) {
   std::memcpy(b.data(), &head, sizeof head);
   for (const StockKey& k : listed) b.insert(b.end(), reinterpret_cast<const BYTE*>(&k), reinterpret_cast<const BYTE*>(&k) + 8);
   ASSERT_TRUE(client.Send(b));
-  ASSERT_TRUE(ReadType(client, REPORT_SORTED_PAGE, r));
+  ASSERT_TRUE(client.ReadType(REPORT_SORTED_PAGE, r));
   std::memcpy(&h, r.data(), sizeof h);
   EXPECT_EQ(h.m_nCount, 3);
   EXPECT_EQ(h.m_wOption, 3);
@@ -216,7 +207,7 @@ TEST_F(SimReportTest, QueueFiguresOfTheTwoKinds) {
     if (share.IsEmpty() && k.m_wMarketType == 0x1101) share = k;
   ASSERT_TRUE(client.Send(Request(REPORT_QUEUE, 1, QUEUE_KIND_ORDERS, {share})));
   ByteBuffer r;
-  ASSERT_TRUE(ReadType(client, REPORT_QUEUE, r));
+  ASSERT_TRUE(client.ReadType(REPORT_QUEUE, r));
   QueueAnswerHead head;
   std::memcpy(&head, r.data(), sizeof head);
   EXPECT_EQ(head.header.m_nCount, QUEUE_KIND_ORDERS);

@@ -25,14 +25,6 @@ ByteBuffer Request(WORD type, const StockKey& key, size_t length) {
   return b;
 }
 
-bool ReadType(SimClient& client, WORD type, ByteBuffer& r) {
-  for (int i = 0; i < 20; ++i) {
-    if (!client.ReadInflated(r)) return false;
-    if (r.size() >= 2 && (r[0] | r[1] << 8) == type) return true;
-  }
-  return false;
-}
-
 template <class T>
 T At(const ByteBuffer& r, size_t at) {
   T v{};
@@ -60,7 +52,7 @@ class SimTickListsTest : public testing::Test {
 TEST_F(SimTickListsTest, LatestTicksAreTheLastOfTheDaysList) {
   ASSERT_TRUE(client.Send(Request(0x0601, share, 28)));
   ByteBuffer all;
-  ASSERT_TRUE(ReadType(client, 0x0601, all));
+  ASSERT_TRUE(client.ReadType(0x0601, all));
   const INT32 n = At<INT32>(all, 16);
   ASSERT_GT(n, 5);
   ByteBuffer want = Request(0x0603, share, 36);
@@ -68,7 +60,7 @@ TEST_F(SimTickListsTest, LatestTicksAreTheLastOfTheDaysList) {
   std::memcpy(want.data() + 28, &wanted, 2);
   ASSERT_TRUE(client.Send(want));
   ByteBuffer r;
-  ASSERT_TRUE(ReadType(client, 0x0603, r));
+  ASSERT_TRUE(client.ReadType(0x0603, r));
   EXPECT_EQ(77, At<INT32>(r, 4));
   ASSERT_EQ(5, At<INT32>(r, 16));
   ASSERT_EQ(20u + 5 * 24, r.size());
@@ -88,7 +80,7 @@ TEST_F(SimTickListsTest, PastDayTicksAndPriceStatistics) {
   std::memcpy(past.data() + 32, &bar.date, 4);
   ASSERT_TRUE(client.Send(past));
   ByteBuffer r;
-  ASSERT_TRUE(ReadType(client, 0x0604, r));
+  ASSERT_TRUE(client.ReadType(0x0604, r));
   const INT32 n = At<INT32>(r, 16);
   ASSERT_GT(n, 200);  // one per minute of the day
   ASSERT_EQ(20u + 24u * (size_t)n, r.size());
@@ -96,7 +88,7 @@ TEST_F(SimTickListsTest, PastDayTicksAndPriceStatistics) {
   EXPECT_EQ(bar.close, At<INT32>(r, 20 + (n - 1) * 24 + 4));
 
   ASSERT_TRUE(client.Send(Request(0x060A, share, 28)));
-  ASSERT_TRUE(ReadType(client, 0x060A, r));
+  ASSERT_TRUE(client.ReadType(0x060A, r));
   ASSERT_EQ(80u, r.size());
   SimQuote q;
   ASSERT_TRUE(model.QuoteNow(share, q));

@@ -1,5 +1,7 @@
 #include "platform/res/Resource.h"
 
+#include "platform/sys/PathMap.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
@@ -168,12 +170,8 @@ HINSTANCE QGetModuleInstance(const void* address) {
   void* h = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
   if (!h) return static_cast<HINSTANCE>(map);
   dlclose(h);
-  // A library that says it is the program's own code, split off only to be shared between
-  // programs (the tests' one copy of the program's libraries), is the program: its code finds the
-  // resources the program carries, as it does when linked in.
-  void* marker = dlsym(h, "QuelboProgramPart");
-  Dl_info markerInfo;
-  if (program && marker && dladdr(marker, &markerInfo) && markerInfo.dli_fbase == info.dli_fbase) return program;
+  // The program's own code split off into a library finds the resources the program carries.
+  if (program && QIsProgramPart(address)) return program;
   return static_cast<HINSTANCE>(h);
 }
 

@@ -51,8 +51,7 @@ void QRegisterResourceTable(const QResourceTable* table);
 void QUnregisterResourceTable(const QResourceTable* table);
 
 // The instance handle of the module that holds `address`; the handle GetModuleHandle(NULL)
-// or LoadLibrary gives for it. A shared library that defines the symbol "QuelboProgramPart"
-// counts as part of the program and answers the program's handle.
+// or LoadLibrary gives for it; the program's for a library that is part of it (QIsProgramPart).
 HINSTANCE QGetModuleInstance(const void* address);
 
 // The bytes of a resource: NULL instance means the program. FALSE when the module has no

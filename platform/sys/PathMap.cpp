@@ -320,12 +320,24 @@ std::string QGetModuleDirectory(HMODULE module) {
   return p.substr(0, slash);
 }
 
+BOOL QIsProgramPart(const void* address) {
+  Dl_info info;
+  if (!dladdr(address, &info) || !info.dli_fname) return FALSE;
+  void* h = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (!h) return FALSE;
+  void* marker = dlsym(h, "QuelboProgramPart");
+  dlclose(h);
+  Dl_info markerInfo;
+  return marker && dladdr(marker, &markerInfo) && markerInfo.dli_fbase == info.dli_fbase;
+}
+
 HMODULE QModuleFromAddress(const void* address) {
   Dl_info info;
   if (!dladdr(address, &info) || !info.dli_fname) return NULL;
-  void* h = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  const BOOL programPart = QIsProgramPart(address);
+  void* h = programPart ? nullptr : dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
   // The program itself is known to the loader by an empty name.
-  if (!h && ProgramPath() == info.dli_fname) h = dlopen(nullptr, RTLD_LAZY);
+  if (!h && (programPart || ProgramPath() == info.dli_fname)) h = dlopen(nullptr, RTLD_LAZY);
   if (!h) return NULL;
   // The module stays loaded as long as the address is in use; the handle is only a name for it.
   dlclose(h);

@@ -36,6 +36,11 @@ std::string QGetModuleDirectory(HMODULE module = NULL);
 // `address`; lets a library find its own file. NULL if the address belongs to no module.
 HMODULE QModuleFromAddress(const void* address);
 
+// TRUE when `address` lies in a shared library that defines the symbol "QuelboProgramPart": the
+// program's own code, split off only to be shared between programs (the tests' one copy of the
+// program's libraries). Such a library answers for the program, as its code does when linked in.
+BOOL QIsProgramPart(const void* address);
+
 // The full path of the program (module NULL) or of a loaded library, in the system's form (GBK,
 // backslashes), so that callers cutting it after the last backslash get the folder. Returns the
 // length copied; when `size` is too small the name is cut to size-1 characters, the result is

@@ -506,7 +506,8 @@ class CViewCutPage : public CKPBaseView {
   // member list under the view's group number when the page settings hold one, else every
   // view of the page frame that takes part in linking (each number once). Their count.
   virtual int GetGroupMembers(CStringArray& members);
-  // The first view of the frame's list that takes part in linking and carries the number.
+  // The first view of the frame's list that takes part in linking, shows something of its
+  // own (a unit cut in two keeps the number it had) and carries the number.
   virtual CViewCutPage* FindGroupView(LPCSTR pszNumber);
   // Every member's shown page view runs the broker display command; the member count.
   virtual int BroadcastToGroup(int a, int b, int c);

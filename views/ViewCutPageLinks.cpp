@@ -93,7 +93,8 @@ CViewCutPage* CViewCutPage::FindGroupView(LPCSTR pszNumber) {
   const int nGroup = atoi(pszNumber);
   for (INT_PTR i = 0; i < pViews->GetSize(); ++i) {
     auto* pView = static_cast<CViewCutPage*>(pViews->GetAt(i));
-    if (IsLiveWnd(pView) && !pView->IsLeftOutOfGroups() && pView->IsInLinkGroup(nGroup)) return pView;
+    if (IsLiveWnd(pView) && !pView->IsLeftOutOfGroups() && !pView->HasSplitter() && pView->IsInLinkGroup(nGroup))
+      return pView;
   }
   return nullptr;
 }

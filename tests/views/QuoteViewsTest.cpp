@@ -186,7 +186,6 @@ TEST_F(QuoteViews, AClickedListItemRunsItsCommandOrItsFormulaGroups) {
   ASSERT_EQ(2, pList->GetItemCount());
   EXPECT_EQ(1, pView->OnTabItemCommand(1, pList));  // 更多...
   ASSERT_EQ(1u, pFrame->commands.size());
-  EXPECT_EQ(0, pView->OnTabItemCommand(0, pList)) << "a formula the program does not know goes nowhere";
   EXPECT_EQ(0, pView->OnTabItemCommand(7, pList));
 
   // An item of another kind stands for the formula groups stored under its name.

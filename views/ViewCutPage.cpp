@@ -416,6 +416,12 @@ void CViewCutPage::OnRButtonDown(UINT nFlags, CPoint point) {
 
 LRESULT CViewCutPage::ExecutePanelCommand(int nCommand, void* pRecord) {
   static const UINT s_nOpenDetail = ::RegisterWindowMessage("QEV_OPEN_DETAIL_REPORT");
+  // The right-hand column's trading-window place and web window.
+  if (nCommand == 30018 || nCommand == 40007) {
+    LRESULT lResult = 0;
+    OnPageObjectRequest(nCommand, pRecord, lResult);
+    return lResult;
+  }
   if (nCommand == 30010) {
     const auto* pTip = static_cast<const TipDialogText*>(pRecord);
     if (pTip && !pTip->strKey.IsEmpty()) {
@@ -631,6 +637,11 @@ void CViewCutPage::ReattachFrameViews() {
     CView* pView = GetDocument()->GetNextView(pos);
     auto* pPage = DYNAMIC_DOWNCAST(CViewCutPage, pView);
     if (pPage && pPage->GetPageFrame() == pFrame) pFrame->AddFrameView(pPage);
+  }
+  // The link groups follow the units depth first, the first unit numbered 2.
+  if (auto* pTop = DYNAMIC_DOWNCAST(CViewCutPage, pFrame->GetMainCutPage())) {
+    int nCounter = 1;
+    pTop->AttachUnitsTo(nullptr, TRUE, nCounter);
   }
 }
 

@@ -16,6 +16,8 @@
 class CCutPageBox;
 class CDlgFinanceExRight;
 class CKPBase;
+class CKPSplitViewBase;
+class CQevCoolTab;
 class CTableBaseWnd;
 class ST_SplitterWnd;
 class CKPChildFrame;
@@ -405,6 +407,34 @@ class CViewCutPage : public CKPBaseView {
   // Mode 1: the finance and ex-rights dialog, modal; else the one modeless "高级复权"
   // window of the program, given the security. 0 without a security.
   virtual int ShowExRightsDialog(int nMode, StockRecord* pStock);
+  // The page frame's data request for the view's page (page kind 0: the view's own); with a
+  // flag only while display option 0x20000000 is on. 1 when asked.
+  virtual int RequestPageData(int nFlag, int nIgnored, int nPageKind);
+  // The requests of the page objects that need the view (they come as view commands and as
+  // panel commands): 28741 the indicator list of a pane's title button (32 a menu, 128 the
+  // title icons, 256 the list), 30018 the trading window's place, 40003 the past-date window,
+  // 40007 the right-hand web window, 28729 the data maintenance of a security. TRUE when the
+  // code is one of them, with its answer.
+  virtual BOOL OnPageObjectRequest(int nCode, void* pData, LRESULT& lResult);
+  // The trading window (the outside library's), made over the target view on first use,
+  // else shown or hidden. 1 when there is one.
+  virtual int ToggleTradeWindow();
+  static HWND& TradeWindow();
+  // A chosen item of the view's item list: a formula goes to the page frame (4098), a command
+  // to the page frame, an item with a menu shows it; any other item applies the formula
+  // groups stored for its name under "Tab公式分组". 1 when something was done.
+  virtual int OnTabItemCommand(int nItem, CQevCoolTab* pList);
+  // The view's own item list, null without one.
+  virtual CQevCoolTab* GetOwnItemList() { return nullptr; }
+  // Appends an item (style: the bar's item flags; kind: its key; data: its value) to the list
+  // (the view's own when none is given), selecting it on request; 1, or 0 without a list.
+  int AppendListItem(LPCSTR pszText, DWORD_PTR dwData, int nKind, BOOL bSelect, UINT nStyle, CQevCoolTab* pList);
+  // The figure of a right-hand panel of the target view (40004; 40008 and 40041 through their
+  // sub-panel), or for an auxiliary view without one its K-line page (40003); else null.
+  CKPBase* FindFigure(int nId);
+  // The active page frame's title: the page's name with the view's content, or
+  // "基本面分析" in the fundamental-analysis title mode.
+  virtual void UpdatePageTitle(int nMode);
   // A page's request to its view: 30019 the ex-rights window, 26006/26009/26080 a menu at
   // the cursor; others as the base.
   int OnViewCommand(UINT nCommand, LPARAM lArg) override;
@@ -470,6 +500,33 @@ class CViewCutPage : public CKPBaseView {
   virtual WORD GetLinkGroup();
   virtual void SetLinkGroup(WORD wGroup);
 
+  // ---- Link groups ----
+  // The analysis unit the view belongs to: the view itself or its nearest ancestor of the
+  // split-view class, looked for up to the first splitter window; null outside a unit.
+  CKPSplitViewBase* GetEnclosingSplitView();
+  // Whether the view's unit carries the group number (the low 16 bits of n).
+  virtual BOOL IsInLinkGroup(int nGroup);
+  // The numbers of the views that follow this view's security, as decimal texts: the page's
+  // member list under the view's group number when the page settings hold one, else every
+  // view of the page frame that takes part in linking (each number once). Their count.
+  virtual int GetGroupMembers(CStringArray& members);
+  // The first view of the frame's list that takes part in linking, shows something of its
+  // own (a unit cut in two keeps the number it had) and carries the number.
+  virtual CViewCutPage* FindGroupView(LPCSTR pszNumber);
+  // Every member's shown page view runs the broker display command; the member count.
+  virtual int BroadcastToGroup(int a, int b, int c);
+  // The members change to the security (codes 13 and 34; 41 changes nothing) and their data
+  // requests go out together, with nSend as one batch sent at once; the member count, 0
+  // without a page frame.
+  virtual int BroadcastStockToGroup(int nCode, StockRecord* pRecord, int nSend);
+  // Commands 29988-29990 of an auxiliary view go to its right-hand column; 1.
+  virtual int OnBrokerDisplayCommand(int nCommand, int b, int c);
+  // Whether the view broadcasts its security to its link group: its view object keeps its
+  // own data box (style 2 or 0x1000000), as the units of a split page do.
+  BOOL IsGroupLinked();
+  // Whether the view is left out of link groups (style 2048 on it or its unit).
+  BOOL IsLeftOutOfGroups();
+
   // ---- Kept by earlier callers ----
   int RefreshPage(WPARAM wCode, LPARAM lData) override;
   virtual int SwitchPageKind(int nKind);
@@ -525,6 +582,12 @@ class CViewCutPage : public CKPBaseView {
   void DeliverStockToLinks(StockRecord* pStock);
   // A splitter of two page views in the view (the first of the class); null on failure.
   ST_SplitterWnd* MakeUnitSplitter(int nLayoutKind, CRuntimeClass* pFirstClass);
+  // The class of the units the view is cut into.
+  CRuntimeClass* GetUnitClass();
+  // The indicator popup of a pane's title button, at the cursor.
+  void ShowIndicatorListMenu();
+  // The right-hand web window (id 10163) showing the page "右边小图htm" of FilterMenu.cfg.
+  HWND CreateRightWebView();
   // The export's file dialog and its confirmation; tests answer them.
   virtual BOOL AskExportFile(CString& strPath, int& nType);
   virtual int AskExportQuestion(const CString& strQuestion);

@@ -160,7 +160,10 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
             if (m_pCurrentPage && IsKindOfClassName(this, "CViewReport")) break;
             if (CPublicData* pData = GetPublicData(); pData && pData->TestPageStyle(1))
               if (CKPChildFrame* pReport = OpenTemplateFrame(TEMPLATE_REPORT, TRUE))
-                if (CViewCutPage* pPage = pReport->GetCurrentCutPage()) pPage->RestoreInnerFocus();
+                if (CViewCutPage* pPage = pReport->GetCurrentCutPage()) {
+                  pPage->UpdatePageTitle(0);
+                  pPage->RestoreInnerFocus();
+                }
             return 1;
           case 76: case 71:
             if (nResult == 76 && m_pCurrentPage && IsKindOfClassName(this, "CViewInfo")) break;
@@ -171,7 +174,10 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
             return 1;
           case 86:
             if (CKPChildFrame* pMulti = OpenTemplateFrame(TEMPLATE_MULTI_CHART, TRUE))
-              if (CViewCutPage* pPage = pMulti->GetCurrentCutPage()) pPage->RestoreInnerFocus();
+              if (CViewCutPage* pPage = pMulti->GetCurrentCutPage()) {
+                pPage->UpdatePageTitle(0);
+                pPage->RestoreInnerFocus();
+              }
             return 1;
           default: break;
         }
@@ -220,14 +226,12 @@ int CViewCutPage::OnViewKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (!SkipNextCharFlag() && nAnswer != 40003 && nAnswer != 2) pCur->RefreshData();
   }
   // 11. The views that follow this one show its security too.
-  if (nResult != 0 && IsBroadcastKey(nChar) && ((IsLocked() && !m_pLinkedView) || TestHostStyleEx(kStyleBroadcast)))
+  if (nResult != 0 && IsBroadcastKey(nChar) && ((IsGroupLinked() && !m_pLinkedView) || TestHostStyleEx(kStyleBroadcast)))
     if (StockRecord* pStock = GetCurrentStock()) {
-      if (TestHostStyleEx(kStyleBroadcast)) {
+      if (TestHostStyleEx(kStyleBroadcast))
         pFrame->PassStockToPageViews(pStock);
-      } else {
-        for (CViewCutPage* pView : {m_pFirstPane, m_pSecondPane})
-          if (IsLiveWnd(pView) && pView != this) pView->NotifyObjects(pStock);
-      }
+      else
+        BroadcastStockToGroup(34, pStock, 1);
     }
   return nResult != 0 ? 1 : 0;
 }

@@ -3,6 +3,14 @@
 #include <cstdlib>
 
 #include "app/mainframe/MainFrame.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "app/startup/TradeWindowDll.h"
+#include "chartlib/panes/CutTechAnalysis.h"
+#include "charts/panels/CutRBottom.h"
+#include "core/base/Paths.h"
+#include "frames/HisMainWnd.h"
+#include "info/web/KPHtmlView.h"
+#include "views/QevCoolTab.h"
 #include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "chartlib/panes/KPMinuteFigure.h"
@@ -27,6 +35,20 @@ constexpr DWORD kShiftModeBit = 0x8000;   // the K-line shift mode
 constexpr DWORD kShiftArmedBit = 0x20000;  // the shift mode is armed
 constexpr WPARAM kZoomShiftKey = 0x400;    // a pane asks to shift or restore its bars
 constexpr WPARAM kZoomRangeKey = 0x401;    // a pane asks to show a range of bars
+constexpr DWORD kStyleFundamentalTitle = 0x20000;  // the fundamental-analysis title mode
+constexpr DWORD kOptionRequestOnChange = 0x20000000;  // display option: changed options ask for data
+constexpr int kCmdTitleButton = 28741;      // a pane's title button
+constexpr int kCmdTradeWindowPlace = 30018;  // where the trading window goes (none: hidden)
+constexpr int kCmdPastDate = 40003;          // a day for the past-date window
+constexpr int kCmdRightWeb = 40007;          // the right-hand web window
+constexpr UINT kCmdOtherIndicators = 29862;  // 选择其他指标...
+constexpr UINT kRightWebId = 10163;
+// The kinds of the item list's items (their key).
+constexpr int kItemFormula = -3;
+constexpr int kItemCommand = -2;
+constexpr int kItemSpecialA = 252;
+constexpr int kItemSpecialB = 251;
+constexpr UINT kItemHasMenu = 0x1000;  // an item marked "^": it opens its menu
 
 }  // namespace
 
@@ -295,6 +317,8 @@ int CViewCutPage::ShowExRightsDialog(int nMode, StockRecord* pStock) {
 }
 
 int CViewCutPage::OnViewCommand(UINT nCommand, LPARAM lArg) {
+  LRESULT lResult = 0;
+  if (OnPageObjectRequest(int(nCommand), reinterpret_cast<void*>(lArg), lResult)) return int(lResult);
   switch (nCommand) {
     case 30019: ShowExRightsDialog(0, GetCurrentStock()); return 1;
     case 28716: RunPeriodStatistics(this, reinterpret_cast<CKPBase*>(lArg)); return 1;
@@ -316,6 +340,222 @@ int CViewCutPage::OnViewCommand(UINT nCommand, LPARAM lArg) {
     }
     default: return CKPBaseView::OnViewCommand(nCommand, lArg);
   }
+}
+
+// ---- Requests of the page objects ----
+
+int CViewCutPage::RequestPageData(int nFlag, int, int nPageKind) {
+  CKPChildFrame* pFrame = GetPageFrame();
+  if (!pFrame) return 0;
+  if (nPageKind == 0) nPageKind = GetPageKind(nullptr);
+  CPublicData* pData = GetPublicData();
+  if (nFlag != 0 && !(pData && pData->TestOptionBits(kOptionRequestOnChange))) return 0;
+  pFrame->RefreshPageData();
+  return 1;
+}
+
+void CViewCutPage::ShowIndicatorListMenu() {
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  FillCommonIndicatorMenu(&menu);
+  menu.AppendMenu(MF_STRING, kCmdOtherIndicators, "\xD1\xA1\xD4\xF1\xC6\xE4\xCB\xFB\xD6\xB8\xB1\xEA...");  // 选择其他指标...
+  CPoint point;
+  ::GetCursorPos(&point);
+  TrackPageMenu(&menu, point);
+}
+
+BOOL CViewCutPage::OnPageObjectRequest(int nCode, void* pData, LRESULT& lResult) {
+  lResult = 0;
+  switch (nCode) {
+    case kCmdTitleButton: {
+      const INT_PTR nButton = reinterpret_cast<INT_PTR>(pData);
+      if (nButton == 128) {
+        // The icons of the panes' title buttons switch over; the page asks again for them.
+        if (CPublicData* pPublic = GetPublicData()) {
+          const BOOL bOn = pPublic->TestOptionBits(0x80);
+          if (bOn) pPublic->ClearOptionBits(0x80, 0);
+          else pPublic->SetOptionBits(0x80, 0);
+          RequestPageData(bOn ? 0 : 0x80, 0, 0);
+        }
+        lResult = 1;
+        return TRUE;
+      }
+      if (nButton != 32 && nButton != 256) return FALSE;
+      // The floating list of the other button offers the same indicators as the menu.
+      ShowIndicatorListMenu();
+      lResult = nButton == 256 ? 2 : 1;
+      return TRUE;
+    }
+    case kCmdTradeWindowPlace: {
+      HWND hTrade = TradeWindow();
+      if (::IsWindow(hTrade) && ::IsWindowVisible(hTrade)) {
+        if (const auto* pRect = static_cast<const RECT*>(pData)) {
+          CRect rc(*pRect);
+          LPtoDP(&rc);
+          ::MoveWindow(hTrade, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+        } else {
+          ::ShowWindow(hTrade, SW_HIDE);
+        }
+      }
+      lResult = 1;
+      return TRUE;
+    }
+    case kCmdPastDate: {
+      const auto* pRequest = static_cast<const TechHistoryRequest*>(pData);
+      if (pRequest && pRequest->code == kCmdPastDate) {
+        PastDateRequest request;
+        request.command = kCmdPastDate;
+        request.date = pRequest->date;
+        request.pStock = const_cast<StockRecord*>(pRequest->stock);
+        if (CHisFrameWnd* pHistory = GetHisMainWnd(TRUE)) pHistory->ShowPastDate(kCmdPastDate, &request);
+      }
+      return TRUE;
+    }
+    case kCmdRightWeb: {
+      const auto* pBlock = static_cast<const PanelCommandBlock*>(pData);
+      if (!pBlock) return TRUE;
+      HWND hWeb = pBlock->web;
+      switch (pBlock->kind) {
+        case 0:
+        case 3:
+          if (::IsWindow(hWeb) && !::IsWindowVisible(hWeb)) {
+            ::ShowWindow(hWeb, SW_SHOW);
+            ::EnableWindow(hWeb, TRUE);
+          }
+          break;
+        case 1:
+          if (::IsWindow(hWeb)) ::DestroyWindow(hWeb);
+          break;
+        case 2:
+          lResult = reinterpret_cast<LRESULT>(CreateRightWebView());
+          break;
+        case 4:
+          if (::IsWindow(hWeb)) {
+            ::ShowWindow(hWeb, SW_HIDE);
+            ::EnableWindow(hWeb, FALSE);
+          }
+          break;
+        default: break;
+      }
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+HWND CViewCutPage::CreateRightWebView() {
+  const CString strFilter = GetPathOfType(PATH_SETTING) + "FilterMenu.cfg";
+  char szPage[MAX_PATH] = "";
+  ::GetPrivateProfileString("\xD1\xA1\xCF\xEE", "\xD3\xD2\xB1\xDF\xD0\xA1\xCD\xBChtm",  // 选项 右边小图htm
+                            "right.htm", szPage, sizeof szPage, strFilter);
+  CString strPage = szPage;
+  // A bare file name is one of the settings folder's pages.
+  if (strPage.Find(':') < 0 && !strPage.IsEmpty() && strPage[0] != '/') strPage = GetPathOfType(PATH_SETTING) + strPage;
+  // The view deletes itself with its window.
+  auto* pWeb = new CKPHtmlView;
+  if (!pWeb->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kRightWebId)) {
+    WriteQuelboError("ViewCutPage", __LINE__, "right-hand web window not made");
+    return nullptr;
+  }
+  pWeb->Navigate2(strPage);
+  return pWeb->GetSafeHwnd();
+}
+
+HWND& CViewCutPage::TradeWindow() {
+  static HWND s_hTrade = nullptr;
+  return s_hTrade;
+}
+
+int CViewCutPage::ToggleTradeWindow() {
+  HWND& hTrade = TradeWindow();
+  if (::IsWindow(hTrade)) {
+    ::ShowWindow(hTrade, ::IsWindowVisible(hTrade) ? SW_HIDE : SW_SHOW);
+    return 1;
+  }
+  CViewCutPage* pTarget = GetTargetView();
+  if (!IsLiveWnd(pTarget)) return 0;
+  // The outside library is asked once; without it there is no trading window.
+  static CTradeWindowDll s_library;
+  static BOOL s_bTried = FALSE;
+  if (!s_bTried) {
+    s_bTried = TRUE;
+    if (!s_library.Load()) WriteQuelboError("ViewCutPage", __LINE__, "trading library not loaded");
+  }
+  hTrade = s_library.CreateJyWindow(nullptr, nullptr);
+  if (!::IsWindow(hTrade)) {
+    hTrade = nullptr;
+    return 0;
+  }
+  ::SetParent(hTrade, pTarget->GetSafeHwnd());
+  ::ShowWindow(hTrade, SW_SHOW);
+  return 1;
+}
+
+// ---- The item list ----
+
+int CViewCutPage::AppendListItem(LPCSTR pszText, DWORD_PTR dwData, int nKind, BOOL bSelect, UINT nStyle,
+                                 CQevCoolTab* pList) {
+  if (!pList) pList = GetOwnItemList();
+  if (!pList) return 0;
+  pList->InsertItem(nStyle, -1, pszText, nKind, dwData, 0);
+  if (bSelect && pList->GetItemCount() > 0) pList->SetCurSel(pList->GetItemCount() - 1, TRUE);
+  return 1;
+}
+
+int CViewCutPage::OnTabItemCommand(int nItem, CQevCoolTab* pList) {
+  if (!pList) pList = GetOwnItemList();
+  if (!pList || nItem < 0 || nItem >= pList->GetItemCount()) return 0;
+  const CoolTabRecord* pItem = pList->GetTabRecord(nItem);
+  if (!pItem) return 0;
+  CKPChildFrame* pFrame = GetActiveChildFrame();
+  switch (pItem->key) {
+    case kItemFormula:
+      if (!pFrame || !pItem->data) return 0;
+      pFrame->SendMessage(g_nMsgCompileDragData, 4098, LPARAM(pItem->data));
+      return 1;
+    case kItemCommand:
+      if (pItem->flags & kItemHasMenu) {
+        CMenu menu;
+        if (!menu.LoadMenu(UINT(pItem->data))) return 0;
+        CMenu* pPopup = menu.GetSubMenu(0);
+        if (!pPopup) return 0;
+        // The page fills the menu's items before it shows.
+        if (m_pCurrentPage) m_pCurrentPage->PrepareContextMenu(pPopup, 0, 0, 0, 0);
+        CPoint point;
+        ::GetCursorPos(&point);
+        TrackPageMenu(pPopup, point);
+        return 1;
+      }
+      if (!pFrame || !pItem->data) return 0;
+      pFrame->SendMessage(WM_COMMAND, WPARAM(pItem->data), 0);
+      return 1;
+    case kItemSpecialA:
+    case kItemSpecialB:
+      return 0;
+    default: {
+      // A named item stands for the formula groups stored under its name.
+      CPtrArray groups;
+      if (LoadTabGroups("Tab\xB9\xAB\xCA\xBD\xB7\xD6\xD7\xE9", pItem->text, &groups) > 0) {  // Tab公式分组
+        const int nFound = pList->FindItemByText(static_cast<TabGroup*>(groups[groups.GetSize() - 1])->strName);
+        if (nFound >= 0) pList->SetCurSel(nFound, TRUE);
+        pList->Invalidate();
+        SendMessage(g_nMsgCompileDragData, 4103, reinterpret_cast<LPARAM>(&groups));
+      }
+      const BOOL bDone = groups.GetSize() > 0;
+      FreeTabGroups(groups);
+      return bDone;
+    }
+  }
+}
+
+// ---- The page title ----
+
+void CViewCutPage::UpdatePageTitle(int) {
+  if (TestHostStyle(kStyleFundamentalTitle)) {
+    SetActivePageTitle("\xBB\xF9\xB1\xBE\xC3\xE6\xB7\xD6\xCE\xF6", FALSE);  // 基本面分析
+    return;
+  }
+  SetActivePageTitle(GetContentName(), FALSE);
 }
 
 // ---- Zoom requests of the panes ----

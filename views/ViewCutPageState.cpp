@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr WORD kNoLinkGroup = 0xFFFF;
-
 DWORD PackSize(int nCurrent, int nMinimum) { return (DWORD(WORD(nMinimum)) << 16) | WORD(nCurrent); }
 int CurrentOf(DWORD dwWord) { return int(dwWord & 0xFFFF); }
 int MinimumOf(DWORD dwWord) { return int(dwWord >> 16); }
@@ -35,10 +33,6 @@ float RatioOf(DWORD dw) {
 }
 
 }  // namespace
-
-WORD CViewCutPage::GetLinkGroup() { return kNoLinkGroup; }
-
-void CViewCutPage::SetLinkGroup(WORD) {}
 
 // The splitter's geometry into the four words (layout 1: position, row 0, column 0, row 1;
 // layout 2: column 0, position, column 1, row 0).
@@ -233,7 +227,7 @@ int CViewCutPage::BuildSplitterFromArchive(CArchive& ar, int nLayoutKind) {
   for (int i = 0; i < 2; ++i) {
     const int row = nLayoutKind == 1 ? i : 0;
     const int col = nLayoutKind == 1 ? 0 : i;
-    pSplitter->CreateView(row, col, RUNTIME_CLASS(CViewCutPage), CSize(0, 0), &context);
+    pSplitter->CreateView(row, col, GetUnitClass(), CSize(0, 0), &context);
     pPanes[i] = DYNAMIC_DOWNCAST(CViewCutPage, pSplitter->GetPane(row, col));
     if (i == 0) m_pFirstPane = pPanes[0];
     else m_pSecondPane = pPanes[1];

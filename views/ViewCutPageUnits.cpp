@@ -18,6 +18,12 @@ constexpr int kDefaultSecondColumn = 180;  // the width the second column of a d
 
 }  // namespace
 
+CRuntimeClass* CViewCutPage::GetUnitClass() {
+  // The units of an analysis unit are analysis units again, so that each can take content
+  // and be cut further; other views are cut into plain page views.
+  return IsKindOf(RUNTIME_CLASS(CKPSplitViewBase)) ? RUNTIME_CLASS(CKPSplitViewBase) : RUNTIME_CLASS(CViewCutPage);
+}
+
 ST_SplitterWnd* CViewCutPage::MakeUnitSplitter(int nLayoutKind, CRuntimeClass* pFirstClass) {
   if (nLayoutKind != 1 && nLayoutKind != 2) return nullptr;
   auto* pSplitter = new ST_SplitterWnd(BYTE(nLayoutKind == 2));
@@ -30,8 +36,9 @@ ST_SplitterWnd* CViewCutPage::MakeUnitSplitter(int nLayoutKind, CRuntimeClass* p
   CCreateContext context;
   context.m_pCurrentDoc = GetDocument();
   pSplitter->CreateView(0, 0, pFirstClass, CSize(0, 0), &context);
-  pSplitter->CreateView(nLayoutKind == 1 ? 1 : 0, nLayoutKind == 1 ? 0 : 1, RUNTIME_CLASS(CViewCutPage), CSize(0, 0),
-                        &context);
+  pSplitter->CreateView(nLayoutKind == 1 ? 1 : 0, nLayoutKind == 1 ? 0 : 1,
+                        pFirstClass == RUNTIME_CLASS(CViewCutPage) ? RUNTIME_CLASS(CViewCutPage) : GetUnitClass(),
+                        CSize(0, 0), &context);
   m_pFirstPane = DYNAMIC_DOWNCAST(CViewCutPage, pSplitter->GetPane(0, 0));
   m_pSecondPane = DYNAMIC_DOWNCAST(CViewCutPage, pSplitter->GetPane(nLayoutKind == 1 ? 1 : 0, nLayoutKind == 1 ? 0 : 1));
   m_pSplitter = pSplitter;
@@ -84,7 +91,7 @@ int CViewCutPage::SplitUnit(int nLayoutKind) {
   if (HasSplitter() || !IsEmptyView() || nLayoutKind == 0) return 0;
   ClearStateFlags(64, FALSE);
   const int nOldKind = m_nLayoutKind;
-  ST_SplitterWnd* pSplitter = MakeUnitSplitter(nLayoutKind, RUNTIME_CLASS(CViewCutPage));
+  ST_SplitterWnd* pSplitter = MakeUnitSplitter(nLayoutKind, GetUnitClass());
   if (!pSplitter) {
     m_nLayoutKind = nOldKind;
     return 0;
@@ -269,6 +276,10 @@ CViewCutPage* CViewCutPage::InsertUnit(int nLayoutKind, BOOL bAfter) {
   }
   if (!SplitUnit(nLayoutKind)) return nullptr;
   CViewCutPage* pOld = bAfter ? m_pFirstPane : m_pSecondPane;
+  // An analysis unit's content is its tabs: they move into the unit that stays.
+  if (auto* pTabs = DYNAMIC_DOWNCAST(CKPTabManagerView, this))
+    if (auto* pTarget = DYNAMIC_DOWNCAST(CKPTabManagerView, pOld); pTarget && pTabs->GetTabCount() > 0)
+      pTabs->MoveTabsTo(pTarget);
   if (bHadPage && pOld) {
     pOld->SetPageParams(&params);
     pOld->ApplyPageParams();
@@ -301,6 +312,8 @@ int CViewCutPage::OnUnitCommand(UINT nCommand) {
   // The unit the user clicked last, when it belongs to this page.
   CViewCutPage* pUnit = this;
   if (IsLiveWnd(s_pLastClicked) && s_pLastClicked->GetPageFrame() == GetPageFrame()) pUnit = s_pLastClicked;
+  // A click inside an analysis unit lands on the page it shows: the unit is what is cut.
+  if (CKPSplitViewBase* pSplit = pUnit->GetEnclosingSplitView()) pUnit = pSplit;
   switch (nCommand) {
     case 29982: return pUnit->InsertUnit(2, FALSE) != nullptr;
     case 29983: return pUnit->InsertUnit(2, TRUE) != nullptr;

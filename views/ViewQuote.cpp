@@ -5,6 +5,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/data/DataProvider.h"
+#include "chartlib/display/PublicData.h"
 #include "chartlib/display/ProfileHelpers.h"
 #include "chartlib/panes/IndicatorListMap.h"
 #include "core/securities/StockRecord.h"
@@ -52,6 +53,14 @@ const char* const kDefaultIndicators[] = {"VOL", "MACD", "KDJ", "RSI", "BOLL", "
 constexpr UINT kMenuIntraday = 31907;
 constexpr UINT kMenuSpecial = 31912;
 constexpr DWORD kListStyle = 0x88000;
+// The items of a filled list: their insert flags (text, key, value, notified again when
+// clicked; 0x1000 opens the item's menu) and their kinds (the item's key).
+constexpr UINT kListItemStyle = 8203;
+constexpr UINT kListItemStyleMenu = 12299;
+constexpr int kListItemHeading = 4096;
+constexpr int kListItemFormula = -3;
+constexpr int kListItemCommand = -2;
+constexpr DWORD_PTR kListOtherIndicators = 29862;
 
 BOOL IsListKind(int nKind) { return nKind == 36 || nKind == 96 || nKind == 105 || (nKind >= 113 && nKind <= 116); }
 
@@ -191,31 +200,47 @@ void CViewQuote::FillItemList(CQevCoolTab* pList, int nKind) {
   }
 }
 
-void CViewQuote::FillListFromTexts(CQevCoolTab* pList, const CString& strTexts) {
-  if (!pList) return;
-  CString strName;
-  for (int i = 0; i <= strTexts.GetLength(); ++i) {
-    const char c = i < strTexts.GetLength() ? strTexts[i] : ';';
-    if (c == ';' || c == ',') {
-      strName.Trim();
-      if (!strName.IsEmpty() && pList->FindItemByText(strName) < 0) pList->InsertItem(COOLTAB_TEXT, -1, strName);
-      strName.Empty();
-    } else {
-      strName += c;
+int CViewQuote::FillListFromTexts(CQevCoolTab* pList, const CString& strTexts) {
+  if (!pList || strTexts.IsEmpty()) return -1;
+  CPublicData* pData = GetPublicData();
+  BOOL bHeading = TRUE;
+  CString strLast;
+  for (int nPos = 0; nPos <= strTexts.GetLength();) {
+    int nEnd = strTexts.Find(';', nPos);
+    if (nEnd < 0) nEnd = strTexts.GetLength();
+    strLast = strTexts.Mid(nPos, nEnd - nPos);
+    nPos = nEnd + 1;
+    if (strLast.IsEmpty()) continue;
+    // "^" after the first character marks an item that opens its menu.
+    const UINT nStyle = strLast.Find('^') > 0 ? kListItemStyleMenu : kListItemStyle;
+    if (bHeading) {
+      bHeading = FALSE;
+      pList->InsertItem(nStyle | COOLTAB_FIXED, -1, strLast, kListItemHeading, 0, 0);
+      continue;
     }
+    void* pFormula = pData ? pData->FindNamedItem(strLast, 1) : nullptr;
+    pList->InsertItem(nStyle, -1, strLast, kListItemFormula, DWORD_PTR(pFormula), 0);
   }
+  pList->InsertItem(kListItemStyle, -1, "\xB8\xFC\xB6\xE0...", kListItemCommand, kListOtherIndicators, 0);  // 更多...
+  return strLast.IsEmpty() ? 0 : 1;
 }
 
 void CViewQuote::FillListFromFormulas(CQevCoolTab* pList) {
   if (!pList) return;
+  CPublicData* pData = GetPublicData();
+  auto add = [pList, pData](const CString& strName) {
+    void* pFormula = pData ? pData->FindNamedItem(strName, 1) : nullptr;
+    pList->InsertItem(kListItemStyle, -1, strName, kListItemFormula, DWORD_PTR(pFormula), 0);
+  };
   CString strName;
   for (int i = 0;; ++i) {
     GetIndicatorListName(strName, i);
     if (strName.IsEmpty()) break;
-    pList->InsertItem(COOLTAB_TEXT, -1, strName);
+    add(strName);
   }
-  if (pList->GetItemCount() > 0) return;
-  for (const char* pszName : kDefaultIndicators) pList->InsertItem(COOLTAB_TEXT, -1, pszName);
+  if (pList->GetItemCount() == 0)
+    for (const char* pszName : kDefaultIndicators) add(pszName);
+  pList->InsertItem(kListItemStyle, -1, "\xC6\xE4\xCB\xFB\xD6\xB8\xB1\xEA...", kListItemCommand, kListOtherIndicators, 0);  // 其他指标...
 }
 
 void CViewQuote::FillListFromMenu(CQevCoolTab* pList, UINT nMenu) {
@@ -250,6 +275,9 @@ LRESULT CViewQuote::OnItemListNotice(WPARAM wParam, LPARAM lParam) {
   if (!pList || pList != GetItemList()) return 0;
   const int nIndex = int(wParam);
   if (nIndex < 0 || nIndex >= pList->GetItemCount()) return 0;
+  // Formulas, the list's commands and named items go through the view's item command.
+  if (const CoolTabRecord* pItem = pList->GetTabRecord(nIndex); pItem && pItem->key != -1)
+    return OnTabItemCommand(nIndex, pList);
   if (pList->GetItemMask(nIndex) & COOLTAB_PARAM) {
     // A menu item: its command, as the menu would have sent it.
     if (CKPChildFrame* pFrame = GetPageFrame()) pFrame->SendMessage(WM_COMMAND, WPARAM(pList->GetItemData(nIndex)), 0);

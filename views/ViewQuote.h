@@ -37,8 +37,12 @@ class CViewQuote : public CViewCutPage {
 
   // Fills a list: the names of a text ("A;B,C"), the formulas of the indicator list (a fixed
   // default set when it holds none), the items of a menu (its commands as item data).
-  static void FillListFromTexts(CQevCoolTab* pList, const CString& strTexts);
+  // "A;B;C": A the list's heading, B and C formulas ("^" after the first character marks an
+  // item with a menu), then "更多...". 1 when the last piece was not empty, 0 when it was, -1
+  // for a text without pieces.
+  static int FillListFromTexts(CQevCoolTab* pList, const CString& strTexts);
   static void FillListFromFormulas(CQevCoolTab* pList);
+  CQevCoolTab* GetOwnItemList() override { return GetItemList(); }
   static void FillListFromMenu(CQevCoolTab* pList, UINT nMenu);
 
  protected:

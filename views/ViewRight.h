@@ -36,6 +36,7 @@ class CViewRight : public CViewCutPage {
   // A tab was chosen: its panel gets the command, the manager switches; codes of hovering and
   // fixed tabs are ignored.
   virtual void OnTabItemCommand(int nIndex, int nCode);
+  using CViewCutPage::OnTabItemCommand;
   // The panel manager installed as the view's page, or null.
   CCutRMainManager* GetPanelManager();
 

@@ -21,7 +21,7 @@ class CFLHomeView : public CViewCutPage {
   void BroadcastData(WPARAM wValue, LPARAM lRecord) override;
   void OnTimer(UINT_PTR nIDEvent) override;
   // The page never sends its security to other views: 0.
-  virtual int BroadcastStockToGroup(int nCode, StockRecord* pRecord, int nFlag);
+  int BroadcastStockToGroup(int nCode, StockRecord* pRecord, int nFlag) override;
   void InitialUpdateObject() override { OnInitialUpdate(); }
   UINT_PTR IdentityTimer() const { return UINT_PTR(this); }
   CViewCutPage* GetPaneView(int row, int col) const;
@@ -39,7 +39,7 @@ class CViewBlockPage : public CViewCutPage {
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   // Collects the data requests of the frame's views (codes 13 and 34) and of this one (34 and
   // 41) and sends them when bSend; the number of views of the frame's list.
-  virtual int BroadcastStockToGroup(int nCode, StockRecord* pRecord, int nFlag);
+  int BroadcastStockToGroup(int nCode, StockRecord* pRecord, int nFlag) override;
   void InitialUpdateObject() override { OnInitialUpdate(); }
 };
 

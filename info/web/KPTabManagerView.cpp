@@ -8,6 +8,7 @@
 #include "core/base/Paths.h"
 #include "core/securities/StockManager.h"
 #include "frames/KPChildFrame.h"
+#include "views/STSplitterWnd.h"
 
 namespace {
 
@@ -277,6 +278,13 @@ void CKPTabManagerView::RelayoutBySize() {
 
 void CKPTabManagerView::OnSize(UINT nType, int cx, int cy) {
   CKPBaseView::OnSize(nType, cx, cy);
+  // A container cut into units gives its whole area to their splitter.
+  if (HasSplitter()) {
+    CRect rc;
+    GetClientRect(&rc);
+    if (!rc.IsRectEmpty()) m_pSplitter->MoveWindow(&rc);
+    return;
+  }
   LayoutTabs();
 }
 

@@ -122,18 +122,82 @@ TEST_F(QuoteViews, ItemListsAreFilledOncePerKindAndMarketClass) {
 TEST_F(QuoteViews, TheKLineListComesFromTheProfileOrTheDefaults) {
   auto* pView = Open<CTestQuote>(29601, RUNTIME_CLASS(CTestQuote));
   ASSERT_TRUE(pView);
-  SetBottomList("MACD;KDJ,RSI");
+  // The first piece heads the list; "^" after the first character marks an item with a menu.
+  SetBottomList("\xD6\xB8\xB1\xEA;MACD;;KDJ^26010");  // 指标
   pView->ShowKind(105);
   CQevCoolTab* pList = pView->FindItemList(105);
   ASSERT_TRUE(pList);
+  ASSERT_EQ(1, pList->GetFixedTabCount());
+  EXPECT_EQ(CString("\xD6\xB8\xB1\xEA"), pList->GetFixedTab(0)->text);
+  EXPECT_EQ(4096, pList->GetFixedTab(0)->key);
   ASSERT_EQ(3, pList->GetItemCount());
-  EXPECT_EQ(CString("KDJ"), pList->GetItemText(1));
+  EXPECT_EQ(CString("KDJ^26010"), pList->GetItemText(1));
+  EXPECT_EQ(8203u, pList->GetItemMask(0) & 0xFFFF);
+  EXPECT_EQ(12299u, pList->GetItemMask(1) & 0xFFFF);
+  EXPECT_EQ(-3, pList->GetTabRecord(0)->key);
+  EXPECT_EQ(CString("\xB8\xFC\xB6\xE0..."), pList->GetItemText(2));  // 更多...
+  EXPECT_EQ(29862u, UINT(pList->GetItemData(2)));
 
   SetBottomList("");
   pView->market = 0x2000;  // refilled
   pView->ShowKind(105);
-  EXPECT_GT(pList->GetItemCount(), 0) << "an empty profile text lists the default indicators";
+  EXPECT_GT(pList->GetItemCount(), 1) << "an empty profile text lists the default indicators";
   EXPECT_LT(pList->FindItemByText("RSI") + pList->FindItemByText("MACD"), 2 * pList->GetItemCount());
+  EXPECT_EQ(29862u, UINT(pList->GetItemData(pList->GetItemCount() - 1))) << "其他指标... ends the list";
+  SetBottomList(nullptr);
+
+  // The answers of the text rules.
+  CQevCoolTab* pBar = CQevCoolTab::CreateTabBar(pView, 0x88000);
+  ASSERT_TRUE(pBar);
+  EXPECT_EQ(-1, CViewQuote::FillListFromTexts(pBar, ""));
+  EXPECT_EQ(0, CViewQuote::FillListFromTexts(pBar, "A;B;"));
+  EXPECT_EQ(1, CViewQuote::FillListFromTexts(pBar, "A;B"));
+  pBar->DestroyWindow();
+  delete pBar;
+}
+
+// A page frame that records the list's commands.
+class CListCommandFrame : public CKPChildFrame {
+  DECLARE_DYNCREATE(CListCommandFrame)
+ public:
+  std::vector<UINT> commands;
+
+ protected:
+  afx_msg void OnListCommand() { commands.push_back(29862); }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CListCommandFrame, CKPChildFrame)
+BEGIN_MESSAGE_MAP(CListCommandFrame, CKPChildFrame)
+  ON_COMMAND(29862, OnListCommand)
+END_MESSAGE_MAP()
+
+TEST_F(QuoteViews, AClickedListItemRunsItsCommandOrItsFormulaGroups) {
+  AddPageTemplate(29603, RUNTIME_CLASS(CListCommandFrame), RUNTIME_CLASS(CTestQuote));
+  auto* pView = Open<CTestQuote>(29603, RUNTIME_CLASS(CTestQuote));
+  ASSERT_TRUE(pView);
+  auto* pFrame = DYNAMIC_DOWNCAST(CListCommandFrame, pView->GetParentFrame());
+  ASSERT_TRUE(pFrame);
+  pFrame->ActivateFrame();
+  PumpUntilIdle();
+  SetBottomList("\xD6\xB8\xB1\xEA;MACD");
+  pView->ShowKind(105);
+  CQevCoolTab* pList = pView->FindItemList(105);
+  ASSERT_TRUE(pList);
+  ASSERT_EQ(2, pList->GetItemCount());
+  EXPECT_EQ(1, pView->OnTabItemCommand(1, pList));  // 更多...
+  ASSERT_EQ(1u, pFrame->commands.size());
+  EXPECT_EQ(0, pView->OnTabItemCommand(7, pList));
+
+  // An item of another kind stands for the formula groups stored under its name.
+  ASSERT_EQ(1, pView->AppendListItem("\xBE\xF9\xCF\xDF", 0, 1, FALSE, 8203, nullptr));  // 均线
+  const int nItem = pList->GetItemCount() - 1;
+  EXPECT_EQ(0, pView->OnTabItemCommand(nItem, pList));
+  AfxGetApp()->WriteProfileString("Tab\xB9\xAB\xCA\xBD\xB7\xD6\xD7\xE9", "\xBE\xF9\xCF\xDF",
+                                  "A,MA5;\xBE\xF9\xCF\xDF,MA10,MA20");
+  pList->SetCurSel(0, TRUE);
+  EXPECT_EQ(1, pView->OnTabItemCommand(nItem, pList));
+  EXPECT_EQ(nItem, pList->GetCurSel()) << "the list shows the last group's entry";
+  AfxGetApp()->WriteProfileString("Tab\xB9\xAB\xCA\xBD\xB7\xD6\xD7\xE9", nullptr, nullptr);
   SetBottomList(nullptr);
 }
 

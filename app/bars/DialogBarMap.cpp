@@ -4,6 +4,7 @@
 
 #include "app/bars/DlgToolBarBase.h"
 #include "app/bars/DlgToolBarInfoXiaDan.h"
+#include "app/bars/DlgToolBarMain.h"
 #include "app/bars/DlgToolBarRight.h"
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/MainFrame.h"
@@ -122,6 +123,14 @@ CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, W
     case BAR_STATUS:
     case BAR_STATUS2:
       pBar = new CDlgToolBarStatus;
+      nStyle = 0x8200;
+      break;
+    case BAR_TOOLS:
+      pBar = new CDlgToolBarMain;
+      nStyle = 0x1400;
+      break;
+    case BAR_PAGE_TABS:
+      pBar = new CDlgToolBarPage;
       nStyle = 0x8200;
       break;
     default:

@@ -25,6 +25,7 @@
 #define IDC_DRAW_TEXT_TOOL 28557  // the cursor while the text tool is chosen
 #define IDB_PAGE_BOX_PIN_ON 28594   // the data box's fixed-display button, on and off
 #define IDB_PAGE_BOX_PIN_OFF 28595
+#define IDB_ANALYSIS_TOOLBAR 28598  // the analysis command strip's eleven 24 x 24 glyphs, also its id
 
 #define ID_REPORT_PAGE 26201
 #define ID_RANK_SHSZ 26577

@@ -402,8 +402,13 @@ void CKPChildFrame::OnUpdateFrameCommand(CCmdUI* pCmdUI) {
     // The common indicators fill a popup headed by this item; as an item among others (the
     // tools menu) it is left alone, so that the items after it are updated too.
     if (!bMenuItem || pCmdUI->m_nIndex != 0) return;
-    const UINT nCount = pCmdUI->m_pMenu->GetMenuItemCount();
-    for (UINT n = 28827; n <= 28826 + (nCount > 0 ? nCount - 1 : 0); ++n) pCmdUI->m_pMenu->DeleteMenu(n, MF_BYCOMMAND);
+    CMenu* pMenu = pCmdUI->m_pMenu;
+    const UINT nCount = pMenu->GetMenuItemCount();
+    for (UINT n = 28827; n <= 28826 + (nCount > 0 ? nCount - 1 : 0); ++n) pMenu->DeleteMenu(n, MF_BYCOMMAND);
+    // The separator the last fill put under the heading goes too, or every opening adds one.
+    while (pMenu->GetMenuItemCount() > 1 && (pMenu->GetMenuState(1, MF_BYPOSITION) & MF_SEPARATOR))
+      pMenu->DeleteMenu(1, MF_BYPOSITION);
+    if (pPage) pPage->FillCommonIndicatorMenu(pMenu);
     ResetWalkToCount(pCmdUI);
     return;
   }
@@ -558,6 +563,12 @@ void CKPChildFrame::OnUpdateToolCommand(CCmdUI* pCmdUI) {
     case 28574:
     case 28580: {
       if (!pCmdUI->m_pMenu || pCmdUI->m_pSubMenu) return;
+      // The custom menu's first item has this id too: it is the user's item, not the place
+      // of the link list, and stays.
+      CString strSection, strKey, strLink;
+      if (nID == 28574 &&
+          FindInfoMenuLink(nID, GetPathOfType(PATH_SETTING) + "InfoTree.ini", strSection, strKey, strLink))
+        return;
       CStringArray keys;
       ReadIniSectionKeys(nID == 28574 ? TEXT_LINKS : TEXT_TRADE_LINKS, keys, GetProgramProfilePath());
       if (keys.GetSize() == 0) return;

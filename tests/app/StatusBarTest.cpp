@@ -9,9 +9,11 @@
 
 #include "ShellFixture.h"
 #include "app/bars/DialogBarMap.h"
+#include "app/bars/DlgToolBarMain.h"
 #include "app/bars/DlgToolBarRight.h"
 #include "app/bars/DlgToolBarStatus.h"
 #include "app/mainframe/MainFrmTopTitle.h"
+#include "app/mainframe/RelayToolBarCtrl.h"
 #include "app/views/IndexTicker.h"
 #include "app/views/StatusWnd.h"
 #include "controls/bars/QevMenu.h"
@@ -20,6 +22,7 @@
 #include "frames/DataSideServices.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "views/QevCoolTab.h"
 
 namespace {
 
@@ -471,6 +474,42 @@ TEST_F(StatusBarTest, RightBarKeepsAWidthPerMarketGroup) {
   EXPECT_EQ(180, pBar->GetExtent());
   pBar->OnMarketChanged(0x2000 | 0x101);
   EXPECT_EQ(226, pBar->GetExtent()) << "the last width of Hong Kong was the opened default";
+}
+
+// The command strip and the tab bar made by their bar types: the strip's buttons in order,
+// their commands reaching the active page frame through the bar; the tab bar on first use.
+TEST_F(StatusBarTest, CommandStripAndTabBarByTheirTypes) {
+  CMainFrame* pFrame = MakeMainFrame();
+  auto* pStrip = dynamic_cast<CDlgToolBarMain*>(GetOrCreateDialogBar(&pFrame->m_DialogBars, pFrame, nullptr, BAR_TOOLS));
+  ASSERT_NE(pStrip, nullptr);
+  EXPECT_EQ(UINT(BARDOCK_LEFT), pStrip->m_nDockFlags);
+  EXPECT_EQ(30, pStrip->GetExtent());
+  CRelayToolBarCtrl* pButtons = pStrip->GetToolBar();
+  ASSERT_NE(pButtons, nullptr);
+  ASSERT_EQ(11, pButtons->GetButtonCount());
+  for (int i = 0; i < 11; ++i) {
+    TBBUTTON button{};
+    ASSERT_TRUE(pButtons->SendMessage(TB_GETBUTTON, WPARAM(i), LPARAM(&button)));
+    EXPECT_EQ(int(kMainToolBarCommands[i]), button.idCommand) << i;
+  }
+  CRecordingPageFrame* pPage = OpenPage("page");
+  pStrip->SendMessage(WM_COMMAND, 29849, 0);
+  EXPECT_EQ(std::vector<UINT>{29849}, pPage->m_commands) << "a button's command as a menu command";
+
+  auto* pTabs = dynamic_cast<CDlgToolBarPage*>(GetOrCreateDialogBar(&pFrame->m_DialogBars, pFrame, nullptr, BAR_PAGE_TABS));
+  ASSERT_NE(pTabs, nullptr);
+  EXPECT_EQ(20, pTabs->GetExtent());
+  CQevCoolTab* pTabBar = pTabs->GetTabBar();
+  ASSERT_NE(pTabBar, nullptr);
+  EXPECT_EQ(pTabBar, pTabs->GetTabBar()) << "made once";
+  pFrame->RecalcLayout();
+  pTabs->LayoutChildren();
+  CRect bar, tabs;
+  pTabs->GetWindowRect(&bar);
+  pTabBar->GetWindowRect(&tabs);
+  EXPECT_GT(tabs.Width(), 0) << "the tab bar fills the bar";
+  RemoveDialogBar(&pFrame->m_DialogBars, BAR_PAGE_TABS, TRUE);
+  RemoveDialogBar(&pFrame->m_DialogBars, BAR_TOOLS, TRUE);
 }
 
 }  // namespace

@@ -233,6 +233,41 @@ TEST_F(TradingBarTest, DropSendsTheSecurityAndPressesEnter) {
   EXPECT_EQ(69u, m_container.m_records[0].bytes.size());
 }
 
+// The outside library bound as the program binds it: its container is made in the bar, asks
+// for its securities and gets the ones found.
+TEST_F(TradingBarTest, TheOutsideLibrarysContainerAsksAndIsAnswered) {
+  const char* const kPath = QUELBO_BINARY_DIR "/bin/standin-bazmot/libBazmot.so";
+  BazmotLoader loader;
+  ASSERT_TRUE(loader.Load(kPath));
+  HMODULE hLibrary = ::LoadLibrary(kPath);
+  ASSERT_TRUE(hLibrary);
+  using AskFn = LRESULT (*)(const void*, INT32);
+  using CountFn = int (*)();
+  using FieldFn = INT32 (*)(int);
+  auto ask = reinterpret_cast<AskFn>(::GetProcAddress(hLibrary, "StandInBazmotAskListA"));
+  auto kept = reinterpret_cast<CountFn>(::GetProcAddress(hLibrary, "StandInBazmotKeptCount"));
+  auto kind = reinterpret_cast<FieldFn>(::GetProcAddress(hLibrary, "StandInBazmotKeptKind"));
+  auto records = reinterpret_cast<FieldFn>(::GetProcAddress(hLibrary, "StandInBazmotKeptRecords"));
+  ASSERT_TRUE(ask && kept && kind && records);
+  HWND hContainer = loader.CreateContainer(m_pBar->GetSafeHwnd());
+  ASSERT_TRUE(::IsWindow(hContainer));
+  EXPECT_EQ(m_pBar->GetSafeHwnd(), ::GetParent(hContainer));
+  g_hBazmotContainer = hContainer;
+
+  StockKey keys[3];
+  keys[0].Set(0x1101, "600000");
+  keys[1].Set(0x1101, "999999");
+  keys[2].Set(0x1101, "600001");
+  EXPECT_EQ(0, ask(keys, 3));
+  ASSERT_EQ(1, kept());
+  EXPECT_EQ(DRUMVEX_STOCKS, kind(0));
+  EXPECT_EQ(2, records(0)) << "the unknown code left out";
+  EXPECT_EQ(2, m_pBar->m_listA.GetSize());
+  ::DestroyWindow(hContainer);
+  g_hBazmotContainer = m_container.GetSafeHwnd();
+  ::FreeLibrary(hLibrary);
+}
+
 TEST_F(TradingBarTest, TradePageOfAnUnknownCodeDoesNothing) {
   std::vector<BYTE> r(16, 0);
   const INT32 kind = DRUMVEX_TRADE_PAGE;

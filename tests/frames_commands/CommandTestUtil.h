@@ -83,6 +83,14 @@ class RecordingPage : public CViewCutPage {
   PageParams* GetPageParams() override { return &params; }
   StockRecord* GetCurrentStock() override { return hasStock ? &stock : nullptr; }
   int GetPeriod() override { return period; }
+  // The common indicators the page lists under a separator, from 28827 on.
+  std::vector<CString> commonIndicators;
+  void FillCommonIndicatorMenu(CMenu* pMenu) override {
+    if (commonIndicators.empty()) return;
+    pMenu->AppendMenu(MF_SEPARATOR);
+    UINT nId = 28827;
+    for (const CString& name : commonIndicators) pMenu->AppendMenu(MF_STRING, nId++, name);
+  }
   std::vector<Seen> Of(UINT message) const {
     std::vector<Seen> out;
     for (const Seen& s : seen)

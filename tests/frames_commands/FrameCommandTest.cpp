@@ -340,6 +340,39 @@ TEST_F(FrameCommandTest, MovingAverageGroupsFillTheirMenu) {
   EXPECT_EQ(menu.GetMenuItemCount(), 2u);
 }
 
+// A popup headed by 28826 shows the page's common indicators, filled afresh at every opening.
+TEST_F(FrameCommandTest, CommonIndicatorsFillTheirPopupOnceEachOpening) {
+  page->commonIndicators = {"MACD", "KDJ"};
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 28826, "set");
+  auto open = [&] {
+    ItemProbe probe;
+    probe.m_pMenu = &menu;
+    probe.m_nID = 28826;
+    probe.m_nIndex = 0;
+    probe.m_nIndexMax = menu.GetMenuItemCount();
+    frame->OnCmdMsg(28826, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+    return probe.m_nIndexMax;
+  };
+  auto items = [&] {
+    std::vector<UINT> ids;
+    for (UINT i = 0; i < menu.GetMenuItemCount(); ++i) ids.push_back(menu.GetMenuItemID(int(i)));
+    return ids;
+  };
+  const std::vector<UINT> listed = {28826, 0, 28827, 28828};
+  EXPECT_EQ(4u, open()) << "the walk goes on over the new items";
+  EXPECT_EQ(listed, items());
+  EXPECT_EQ(4u, open());
+  EXPECT_EQ(listed, items()) << "a second opening lists them once, under one separator";
+  page->commonIndicators = {"RSI"};
+  open();
+  EXPECT_EQ((std::vector<UINT>{28826, 0, 28827}), items());
+  CString text;
+  menu.GetMenuString(2, text, MF_BYPOSITION);
+  EXPECT_EQ(CString("RSI"), text);
+}
+
 // The information-grade window hears of the user's grade request while it is open.
 TEST_F(FrameCommandTest, GradeNoticeReachesTheOpenGradeWindow) {
   struct GradeWindow : CWnd {

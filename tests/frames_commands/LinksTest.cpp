@@ -175,6 +175,37 @@ TEST_F(Links, FixedIdsAndNamedEntries) {
   EXPECT_STREQ(LastKeyboardEntry().text, "");
 }
 
+// The link list of "外部超连接设置" takes the place of an item 28574 that stands for it, never
+// of the custom menu's first item, which has the same id.
+TEST_F(Links, LinkListLeavesTheFirstCustomItem) {
+  const char kLinks[] = "\xCD\xE2\xB2\xBF\xB3\xAC\xC1\xAC\xBD\xD3\xC9\xE8\xD6\xC3";  // 外部超连接设置
+  ::WritePrivateProfileString(kLinks, "site", "http://site", GetProgramProfilePath());
+  auto update = [&](CMenu& menu) {
+    ItemProbe probe;
+    probe.m_pMenu = &menu;
+    probe.m_nID = 28574;
+    probe.m_nIndex = 0;
+    probe.m_nIndexMax = menu.GetMenuItemCount();
+    frame->OnCmdMsg(28574, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  };
+  Write("InfoTree.ini", "[\xCC\xED\xBC\xD3\xD6\xF7\xB2\xCB\xB5\xA5-Mine]\r\nm1=v1;url\r\n");  // 添加主菜单
+  CMenu custom;
+  custom.CreatePopupMenu();
+  custom.AppendMenu(MF_STRING, 28574, "m1");
+  update(custom);
+  ASSERT_EQ(1u, custom.GetMenuItemCount());
+  EXPECT_EQ(28574u, custom.GetMenuItemID(0));
+
+  ::DeleteFile(GetPathOfType(PATH_SETTING) + "InfoTree.ini");
+  CMenu links;
+  links.CreatePopupMenu();
+  links.AppendMenu(MF_STRING, 28574, "links");
+  update(links);
+  ASSERT_EQ(1u, links.GetMenuItemCount());
+  EXPECT_EQ(28575u, links.GetMenuItemID(0));
+  ::WritePrivateProfileString(kLinks, nullptr, nullptr, GetProgramProfilePath());
+}
+
 TEST_F(Links, DragCodesOfTheFrame) {
   DragData withText;
   withText.SetText("x");

@@ -26,9 +26,7 @@ class DetailSim : public DetailPage {
   void SetUp() override {
     DetailPage::SetUp();
     ASSERT_GT(m_sim.Port(), 0);
-    ASSERT_TRUE(m_client.Login("quelbo", "quelbo"));
-    ByteBuffer r;
-    ASSERT_TRUE(m_client.Read(r));  // the login answer
+    ASSERT_TRUE(m_client.LogInAndTakeAnswer("quelbo", "quelbo"));
   }
   // The first security of a market group (not an index) of the model, added to the terminal.
   StockKey Security(WORD wMarket) {

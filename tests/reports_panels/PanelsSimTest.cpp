@@ -27,9 +27,7 @@ class PanelsSim : public ReportsPage {
   void SetUp() override {
     ReportsPage::SetUp();
     ASSERT_GT(m_sim.Port(), 0);
-    ASSERT_TRUE(m_client.Login("quelbo", "quelbo"));
-    ByteBuffer r;
-    ASSERT_TRUE(m_client.Read(r));  // the login answer
+    ASSERT_TRUE(m_client.LogInAndTakeAnswer("quelbo", "quelbo"));
   }
   void TearDown() override {
     for (CDefRightBase* p : m_hosts) {

@@ -45,6 +45,11 @@ class SimClient : CFrameReader::Sink {
   bool Login(const std::string& user, const std::string& password, WORD type = 0x102) {
     return Send(WriteLoginPacket({type, false, user, EncodeLoginPassword(password)}), false);
   }
+  // Logs in and takes the login answer.
+  bool LogInAndTakeAnswer(const std::string& user, const std::string& password) {
+    ByteBuffer answer;
+    return Login(user, password) && Read(answer);
+  }
   // The next record as it came, or false after the timeout or when the server closed.
   bool Read(ByteBuffer& record, int timeoutMs = 3000) {
     while (m_records.empty()) {

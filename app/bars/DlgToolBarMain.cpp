@@ -1,0 +1,84 @@
+#include "app/bars/DlgToolBarMain.h"
+
+#include <iterator>
+
+#include "app/mainframe/RelayToolBarCtrl.h"
+#include "app/res/resource.h"
+#include "views/QevCoolTab.h"
+
+const UINT kMainToolBarCommands[11] = {29878, 30013, 29849, 29862, 29981, 29974, 29864, 29874, 29869, 29870, 30006};
+
+IMPLEMENT_DYNAMIC(CDlgToolBarMain, CDlgToolBarBase)
+
+BEGIN_MESSAGE_MAP(CDlgToolBarMain, CDlgToolBarBase)
+  ON_WM_CREATE()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CDlgToolBarMain::~CDlgToolBarMain() { delete m_pToolBar; }
+
+int CDlgToolBarMain::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CDlgToolBarBase::OnCreate(lpCreateStruct) == -1) return -1;
+  CRect rc;
+  GetClientRect(&rc);
+  auto* pToolBar = new CRelayToolBarCtrl;
+  if (!pToolBar->Create(0x50000B0E, rc, this, IDB_ANALYSIS_TOOLBAR)) {
+    // The bar stays, empty: a frame without the strip still works from its menus.
+    delete pToolBar;
+    return 0;
+  }
+  m_pToolBar = pToolBar;
+  pToolBar->SetBitmapSize(CSize(24, 24));
+  pToolBar->SetButtonSize(CSize(31, 30));
+  pToolBar->AddBitmap(int(std::size(kMainToolBarCommands)), IDB_ANALYSIS_TOOLBAR);
+  TBBUTTON buttons[std::size(kMainToolBarCommands)]{};
+  for (size_t i = 0; i < std::size(kMainToolBarCommands); ++i) {
+    buttons[i].iBitmap = int(i);
+    buttons[i].idCommand = int(kMainToolBarCommands[i]);
+    buttons[i].fsState = TBSTATE_ENABLED | TBSTATE_WRAP;
+    buttons[i].fsStyle = TBSTYLE_BUTTON;
+  }
+  pToolBar->AddButtons(int(std::size(buttons)), buttons);
+  return 0;
+}
+
+BOOL CDlgToolBarMain::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CDlgToolBarMain::LayoutChildren() {
+  if (!m_pToolBar || !::IsWindow(m_pToolBar->GetSafeHwnd())) return;
+  CRect rc;
+  GetEdgeRect(rc, 4, 2);
+  m_pToolBar->MoveWindow(&rc);
+  m_pToolBar->AutoSize();
+  Invalidate();
+}
+
+void CDlgToolBarMain::DestroyChildren() {
+  if (m_pToolBar && ::IsWindow(m_pToolBar->GetSafeHwnd())) m_pToolBar->DestroyWindow();
+  delete m_pToolBar;
+  m_pToolBar = nullptr;
+}
+
+IMPLEMENT_DYNAMIC(CDlgToolBarPage, CDlgToolBarBase)
+
+CQevCoolTab* CDlgToolBarPage::GetTabBar() {
+  if (!m_pTabBar && GetSafeHwnd()) m_pTabBar = CQevCoolTab::CreateTabBar(this, 0x80000);
+  return m_pTabBar;
+}
+
+void CDlgToolBarPage::LayoutChildren() {
+  if (!m_pTabBar || !::IsWindow(m_pTabBar->GetSafeHwnd())) return;
+  CRect rc;
+  GetEdgeRect(rc, 4, 2);
+  rc.top -= 2;
+  rc.bottom += 3;
+  m_pTabBar->MoveWindow(&rc);
+}
+
+void CDlgToolBarPage::DestroyChildren() {
+  if (m_pTabBar && ::IsWindow(m_pTabBar->GetSafeHwnd())) m_pTabBar->DestroyWindow();
+  delete m_pTabBar;
+  m_pTabBar = nullptr;
+}
+
+CDlgToolBarPage::~CDlgToolBarPage() { delete m_pTabBar; }

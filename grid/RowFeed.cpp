@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 
+#include "app/mainframe/RegisteredMessages.h"
 #include "chartlib/display/PublicData.h"
 #include "core/securities/StockManager.h"
 #include "formula/evaluation/Expression.h"
@@ -114,11 +115,6 @@ class CLibraryFeedFormulas : public CRowFeedFormulas {
 }  // namespace
 
 UINT g_nMsgRowFeedHandOver = ::RegisterWindowMessage("QEV_ROWFEED_HANDOVER");
-
-UINT RowFeedProgressMessage() {
-  static const UINT s_msg = ::RegisterWindowMessage("QEV_DOWNLOADDATA_MSG");
-  return s_msg;
-}
 
 CRowFeedFormulas* GetLibraryFeedFormulas() {
   static CLibraryFeedFormulas s_formulas;
@@ -437,7 +433,7 @@ void CKPGridTable::FeedList(int nCount, int nLinesPerItem, const PageParams* pTe
   if (pTemplate) row = *pTemplate;
   const HWND hOwner = m_feed.m_hOwner;
   auto send = [&](RowFeedProgress& progress) -> LRESULT {
-    return ::IsWindow(hOwner) ? ::SendMessage(hOwner, RowFeedProgressMessage(), 2, reinterpret_cast<LPARAM>(&progress))
+    return ::IsWindow(hOwner) ? ::SendMessage(hOwner, g_nMsgDownloadData, 2, reinterpret_cast<LPARAM>(&progress))
                               : 0;
   };
   RowFeedProgress progress;

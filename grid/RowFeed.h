@@ -55,7 +55,6 @@ struct RowFeedProgress {
   WORD tag = 2;
 };
 enum : INT32 { FEED_PROGRESS_START = 0, FEED_PROGRESS_FINISHED = 2, FEED_PROGRESS_STEP = 5 };
-UINT RowFeedProgressMessage();
 // The message that hands a worker's step to the grid's own thread (lParam a std::function<void()>*).
 extern UINT g_nMsgRowFeedHandOver;
 

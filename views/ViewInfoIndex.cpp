@@ -41,14 +41,13 @@ INT32 NextIndexRequesterKey() {
   return ++s_lNext;
 }
 
-const UINT s_nMsgInfoIndexModule = ::RegisterWindowMessage("Info Module Operate Message");
-UINT InfoModuleMessage() { return s_nMsgInfoIndexModule; }
+const UINT s_nMsgInfoIndexModule = GetInfoModuleOperateMessage();
 
 // Sends the page frame the three notices of the info menus (30756-30758) about one item.
 void NotifyInfoModule(CWnd* pSender, INT_PTR nDataKind, const void* pData) {
   CKPChildFrame* pFrame = GetActiveChildFrame();
   if (!pFrame) return;
-  const UINT nMessage = InfoModuleMessage();
+  const UINT nMessage = GetInfoModuleOperateMessage();
   for (INT_PTR nCommand : {30756, 30757, 30758}) {
     INT_PTR record[7] = {INT_PTR(pSender ? pSender->GetSafeHwnd() : nullptr), 1, nCommand, 1, INT_PTR(nMessage),
                          nDataKind, INT_PTR(pData)};
@@ -163,7 +162,7 @@ CView* CViewInfoIndex::FindInfoBrowser(int nKind) {
     return nullptr;
   }
   INT_PTR record[7] = {0, 8, kBrowserRequest, nKind, 0, 0, 0};
-  return reinterpret_cast<CView*>(pFrame->SendMessage(InfoModuleMessage(), 0, reinterpret_cast<LPARAM>(record)));
+  return reinterpret_cast<CView*>(pFrame->SendMessage(GetInfoModuleOperateMessage(), 0, reinterpret_cast<LPARAM>(record)));
 }
 
 BOOL CViewInfoIndex::RequestData() {

@@ -104,10 +104,12 @@ class JobStore {
     InstallDefaultAllocHooks();
     InstallFormulaLibrary();
     m_market = MakeMarket(SecurityCount());
+    std::vector<DWORD> days(static_cast<size_t>(kJobBars));
+    for (int i = 0; i < kJobBars; ++i) days[size_t(i)] = TradingDay(i);
     for (int s = 0; s < SecurityCount(); ++s) {
       const StockKey& key = m_market->GetStockAt(s)->m_Key;
       std::vector<KLineRecord> bars = SyntheticBars(s, kJobBars);
-      for (int i = 0; i < kJobBars; ++i) bars[size_t(i)].m_dwTime = TradingDay(i);
+      for (int i = 0; i < kJobBars; ++i) bars[size_t(i)].m_dwTime = days[size_t(i)];
       CString path;
       GetDataFilePath(path, &key, KLINE_DATA_DAY, DATA_PATH_NORMAL, CString(), nullptr);
       std::vector<BYTE> bytes(bars.size() * KLINE_RECORD_SIZE);

@@ -127,10 +127,10 @@ void CCutTechAnalysis::SetPeriod(int nPeriod, const StockRecord* pStock, CViewOb
   if (bNewStock || bNewPeriod) {
     // Another security or period: the bars held are no longer the page's.
     for (INT_PTR i = 0; i < m_Records.GetSize(); ++i) static_cast<FigureDataRecord*>(m_Records[i])->Reset();
-    if (bNewStock) pMain->Init(this, pMain->GetId(), pStock->m_Key);
-    if (bNewStock) ReloadLineStudies();
-    if (bNewStock) ShowNetValueFigure();
     if (bNewStock) {
+      pMain->Init(this, pMain->GetId(), pStock->m_Key);
+      ReloadLineStudies();
+      ShowNetValueFigure();
       FreeInfoGroupList(m_InfoMarks);
       m_bInfoMarksLoaded = FALSE;
     }

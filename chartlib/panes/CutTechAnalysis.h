@@ -519,6 +519,7 @@ class CCutTechAnalysis : public CCutBase {
   HWND m_hDataEdit = nullptr;
   CPtrArray m_InfoMarks;  // InfoDateGroup*, owned
   BOOL m_bInfoMarksLoaded = FALSE;  // the security's after-hours list has come
+  int m_nMultiUnit = 0;  // the multi-period's unit as the bars were last built (0: another period)
   CString m_strInfoTitle;
   CDataBuffer m_Scratch;  // figure pointers of one operation
   POINT m_ptLastClick{-1, -1};

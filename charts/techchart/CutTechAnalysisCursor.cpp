@@ -375,7 +375,7 @@ int CCutTechAnalysis::OnPointerMove(POINT point, UINT nFlags) {
   if (CrossCursorOn() && (nFlags == 0 || m_bCursorShown)) SetCursor(nBar, point.y, m_pView);
   FigureDataRecord* pData = GetRecord(0);
   if (const KLineRecord* pBars = pData ? pData->LockKLines() : nullptr) {
-    if (nBar < pData->GetCount()) m_strCursorTime = DateText(m_nPeriod, PeriodMultiUnit(m_nPeriod), pBars[nBar].m_dwTime);
+    if (nBar < pData->GetCount()) m_strCursorTime = DateText(m_nPeriod, m_nMultiUnit, pBars[nBar].m_dwTime);
     pData->UnlockKLines();
   }
   return 1;
@@ -562,7 +562,7 @@ void CCutTechAnalysis::PlaceKeyCursor(int nBar, int nOldFirst) {
     const int v = std::min(nBar, nCount - 1);
     if (v >= 0) {
       y = pMain->ValueToPoint(v, pBars[v].m_lClose).y;
-      m_strCursorTime = DateText(m_nPeriod, PeriodMultiUnit(m_nPeriod), pBars[v].m_dwTime);
+      m_strCursorTime = DateText(m_nPeriod, m_nMultiUnit, pBars[v].m_dwTime);
     }
     pData->UnlockKLines();
   }

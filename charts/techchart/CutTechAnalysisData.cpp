@@ -320,7 +320,7 @@ void CCutTechAnalysis::DrawTimeAxis(CDC* pDC) {
   const int nFirst = std::max(0, pMain->GetFirstIndex());
   const int nEnd = std::min(pData->GetCount(), nFirst + pMain->GetShownCount());
   const int nStep = std::max(1, (int)(pDC->GetTextExtent(CString("12345")).cx / std::max(1.0f, pMain->GetBarWidth())));
-  const int nMultiUnit = PeriodMultiUnit(m_nPeriod);
+  const int nMultiUnit = m_nMultiUnit;
   const KLineRecord* pBars = pData->LockKLines();
   const CRect rcPlot = pPainter->GetDrawRect();
   int nLastRight = INT_MIN;
@@ -786,6 +786,8 @@ void CCutTechAnalysis::RecalculateData(FigureDataRecord* pRecord) {
   WORD wDataType = 0;
   CString strCaption;
   const BOOL bPeriod = GetPeriodInfo(m_nPeriod, &nUnits, &wDataType, &strCaption, &nMulti);
+  // Kept for the axis and the cursor, which would otherwise read the period settings at every draw.
+  m_nMultiUnit = bPeriod && m_nPeriod == TECH_PERIOD_MULTI ? nMulti : 0;
   const StockKey key = pRecord->GetKey();
   const DWORD dwOptions = TechChartOptions();
   if (!shown.empty() && (dwOptions & TECH_EXRIGHTS_ON) && IsDayBased(m_nPeriod, nMulti))

@@ -192,14 +192,6 @@ int TimeAxisLabel(const KLineRecord* p, int nCount, int nFirst, int nPeriod, CSt
   return -1;
 }
 
-int PeriodMultiUnit(int nPeriod) {
-  if (nPeriod != TECH_PERIOD_MULTI) return 0;
-  int nUnits = 1, nUnit = 0;
-  WORD wBase = 0;
-  CString strName;
-  return GetPeriodInfo(nPeriod, &nUnits, &wBase, &strName, &nUnit) ? nUnit : 0;
-}
-
 CString DateText(int nPeriod, int nMultiUnit, DWORD d) {
   CString text;
   if (d == 0) return text;

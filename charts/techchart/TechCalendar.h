@@ -55,8 +55,5 @@ int TimeAxisLabel(const KLineRecord* pRecords, int nCount, int nFirst, int nPeri
                   int nMultiUnit = 0);
 // The caption of a period: "1分钟" .. "60分钟", "日线", "周线", "月线", "多日线", "180分".
 CString PeriodCaption(int nPeriod);
-// The unit of the page's several-period setting for period 9 (0 days, 1 minutes, 2 seconds);
-// 0 for the other periods.
-int PeriodMultiUnit(int nPeriod);
 // The cursor's text of a packed date; empty for 0.
 CString DateText(int nPeriod, int nMultiUnit, DWORD dwDate);

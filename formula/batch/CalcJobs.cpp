@@ -248,12 +248,15 @@ class SelectionPool {
     for (int t = 0; t < threads; ++t) {
       auto lane = std::make_unique<Lane>();
       BuildJobConditionSets(job, single, lane->sets);
-      // Compiled here, one after another: the compiler's tables are not for many threads.
+      // Compiled here, one after another: the compiler's tables are not for many threads. A
+      // formula that fails stays failed (no formula, so its item answers -1): marked prepared
+      // all the same, or every thread would try to compile it again for every security.
       for (auto& set : lane->sets)
         for (auto& item : set->items)
-          if (item->param && !IsField(item.get()) &&
-              AttachFormulaOutputs(item.get(), item->param->name, item->param->formulaType))
+          if (item->param && !IsField(item.get())) {
+            AttachFormulaOutputs(item.get(), item->param->name, item->param->formulaType);
             item->prepared = 1;
+          }
       m_lanes.push_back(std::move(lane));
     }
     try {

@@ -60,13 +60,16 @@ std::mutex g_snapshotLock;
 std::shared_ptr<const JobSnapshot> g_snapshot;
 std::atomic<unsigned> g_generation{0};
 
-// The snapshot of this thread's job, refreshed when a new job has taken one.
+// The snapshot of this thread's job, refreshed when a new job has taken one. The one it replaces
+// lives until the next refresh: a caller may still hold an answer into it (a security record
+// taken before a job started, used for the next request).
 const JobSnapshot* ThreadSnapshot() {
-  thread_local std::shared_ptr<const JobSnapshot> held;
+  thread_local std::shared_ptr<const JobSnapshot> held, previous;
   thread_local unsigned heldGeneration = ~0u;
   const unsigned now = g_generation;
   if (now != heldGeneration) {
     std::lock_guard<std::mutex> guard(g_snapshotLock);
+    previous = std::move(held);
     held = g_snapshot;
     heldGeneration = g_generation;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GridTableTestUtil.h"
+#include "app/mainframe/RegisteredMessages.h"
 #include "core/securities/StockRecord.h"
 #include "formula/values/AllocHooks.h"
 #include "formula/values/FormulaLineData.h"
@@ -56,7 +57,7 @@ class COwnerWnd : public CWnd {
   std::vector<std::pair<int, int>> progress;  // kind, index
   std::atomic<bool> finished{false};
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != RowFeedProgressMessage() || wParam != 2) return CWnd::WindowProc(message, wParam, lParam);
+    if (message != g_nMsgDownloadData || wParam != 2) return CWnd::WindowProc(message, wParam, lParam);
     auto* record = reinterpret_cast<RowFeedProgress*>(lParam);
     progress.emplace_back(record->kind, record->index);
     if (record->kind == FEED_PROGRESS_START) return reinterpret_cast<LRESULT>(&running);

@@ -23,14 +23,6 @@ ByteBuffer InfoRequest(WORD type, const std::string& key, const std::string& add
   return b;
 }
 
-bool ReadOfType(SimClient& client, WORD type, ByteBuffer& r) {
-  for (int i = 0; i < 40; ++i) {
-    if (!client.ReadInflated(r)) return false;
-    if (r.size() >= 2 && (r[0] | r[1] << 8) == type) return true;
-  }
-  return false;
-}
-
 std::string Text(const ByteBuffer& r) {
   INT32 length = 0;
   std::memcpy(&length, r.data() + 416, 4);
@@ -48,7 +40,7 @@ TEST(SimInfoExpress, ServiceItemsTheirAttachmentsAndTheNotices) {
 
   const std::string featured = "%s\xCC\xD8\xC9\xAB\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6; ;col;InfoTree.ini";  // %s特色资讯路径
   ASSERT_TRUE(client.Send(InfoRequest(0x0502, featured, "")));
-  ASSERT_TRUE(ReadOfType(client, 0x0502, r));
+  ASSERT_TRUE(client.ReadType(0x0502, r));
   const BYTE* first = r.data() + 420 + 16;
   ASSERT_GE(r.size(), 420u + 16 + 256 * 2);
   EXPECT_EQ(127, first[0]);
@@ -58,16 +50,16 @@ TEST(SimInfoExpress, ServiceItemsTheirAttachmentsAndTheNotices) {
   EXPECT_NE(0, attachment) << "the second item has an attachment";
 
   ASSERT_TRUE(client.Send(InfoRequest(0x0503, featured, "col\\svc-1.txt")));
-  ASSERT_TRUE(ReadOfType(client, 0x0503, r));
+  ASSERT_TRUE(client.ReadType(0x0503, r));
   const std::string body = Text(r);
   ASSERT_GE(body.size(), 82u);
   EXPECT_EQ("\r\n", body.substr(body.size() - 2)) << "the body ends in one 82-byte name entry";
 
   ASSERT_TRUE(client.Send(InfoRequest(0x0507, featured, "col\\" + std::to_string(attachment))));
-  ASSERT_TRUE(ReadOfType(client, 0x0507, r));
+  ASSERT_TRUE(client.ReadType(0x0507, r));
   EXPECT_FALSE(Text(r).empty());
 
-  ASSERT_TRUE(ReadOfType(client, 0x0906, r));
+  ASSERT_TRUE(client.ReadType(0x0906, r));
   ASSERT_EQ(340u, r.size());
   EXPECT_EQ('[', r[95]);
 }

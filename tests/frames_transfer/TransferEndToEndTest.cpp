@@ -152,7 +152,14 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
 
   frame->StartAutoConnect();
   clock_.Advance(1000);
-  ASSERT_TRUE(PumpUntil([&] { return Logged("0808").size() >= 8; }, 15000));
+  // The simulator's settings text comes as a second login answer, which asks again: wait
+  // until every login answer's requests have all arrived, not just the first one's.
+  const auto settled = [&] {
+    const size_t logins = Logged("0103").size();
+    return logins >= 1 && Logged("0808").size() >= 8 * logins && Logged("0708").size() >= 3 * logins &&
+           Logged("0505").size() >= 7 * logins;
+  };
+  ASSERT_TRUE(PumpUntil(settled, 15000));
   ASSERT_TRUE(PumpUntil([] {
     return std::filesystem::exists(Installation::Path("ExternDll/b.dll")) &&
            std::filesystem::exists(Installation::Path("Setting/_selfExternDll.zip"));
@@ -161,6 +168,7 @@ TEST_F(TransferEndToEndTest, TheLoginAsksForTheTransferAndTheAnswersAreApplied) 
   // Each completed login answer (the simulator's settings text comes as a second one) asks
   // for six files and the value table of NegativeIndex.ini, three plug-ins (":c" names
   // none), the data files and the eight archives.
+  ASSERT_TRUE(PumpUntil(settled, 15000));
   const size_t transfers = Logged("0103").size();
   ASSERT_GE(transfers, 1u);
   EXPECT_EQ(7 * transfers, Logged("0505").size());

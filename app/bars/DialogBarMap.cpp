@@ -2,6 +2,7 @@
 
 #include "app/bars/DlgToolBarInfoTree.h"
 
+#include "app/bars/DialogBarBaseEx.h"
 #include "app/bars/DlgToolBarBase.h"
 #include "app/bars/DlgToolBarInfoXiaDan.h"
 #include "app/bars/DlgToolBarMain.h"
@@ -124,6 +125,10 @@ CWnd* GetOrCreateDialogBar(DialogBarMap* pMap, CFrameWnd* pFrame, CWnd* pView, W
     case BAR_STATUS2:
       pBar = new CDlgToolBarStatus;
       nStyle = 0x8200;
+      break;
+    case BAR_INFO_TABS:
+      pBar = new CDialogBarBaseEx;
+      nStyle = 0x8208;
       break;
     case BAR_TOOLS:
       pBar = new CDlgToolBarMain;

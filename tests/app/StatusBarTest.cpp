@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/mainframe/RegisteredMessages.h"
+#include "tests/core/TestUtil.h"
+#include "app/bars/DialogBarBaseEx.h"
 #include "app/bars/DialogBarMap.h"
 #include "app/bars/DlgToolBarMain.h"
 #include "app/bars/DlgToolBarRight.h"
@@ -22,6 +25,7 @@
 #include "frames/DataSideServices.h"
 #include "info/service/HtmlInfoDlg.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "info/service/ViewInfo.h"
 #include "views/QevCoolTab.h"
 
 namespace {
@@ -510,6 +514,78 @@ TEST_F(StatusBarTest, CommandStripAndTabBarByTheirTypes) {
   EXPECT_GT(tabs.Width(), 0) << "the tab bar fills the bar";
   RemoveDialogBar(&pFrame->m_DialogBars, BAR_PAGE_TABS, TRUE);
   RemoveDialogBar(&pFrame->m_DialogBars, BAR_TOOLS, TRUE);
+}
+
+// The info-tab bar by its type: the two fixed info tabs, the user's pages of "InfoTabPage"
+// (only kind 3, with the address as the page's parameter), the two fixed tabs of the tab bar,
+// clicks on a tab, and the relays to its view.
+TEST_F(StatusBarTest, InfoTabBarShowsTheInfoPagesInTabs) {
+  CWinApp* pApp = AfxGetApp();
+  const char* pszOldProfile = pApp->m_pszProfileName;
+  const std::string profile = testing::TempDir() + "infotabs.ini";
+  std::remove(profile.c_str());
+  pApp->m_pszProfileName = strdup(profile.c_str());
+  ::WritePrivateProfileString("InfoTabPage", "a", Gbk("公告;3;http://127.0.0.1:1/notice.htm").c_str(), profile.c_str());
+  ::WritePrivateProfileString("InfoTabPage", "b", Gbk("研究;2;x").c_str(), profile.c_str());
+  ::WritePrivateProfileString("InfoTabPage", "c", Gbk("单独").c_str(), profile.c_str());
+  ::WritePrivateProfileString("InfoTabPage", "d", Gbk("新闻;3").c_str(), profile.c_str());
+
+  CMainFrame* pFrame = MakeMainFrame();
+  auto* pBar = dynamic_cast<CDialogBarBaseEx*>(GetOrCreateDialogBar(&pFrame->m_DialogBars, pFrame, nullptr, BAR_INFO_TABS));
+  ASSERT_NE(pBar, nullptr);
+  EXPECT_EQ(UINT(BARDOCK_BOTTOM | BARDOCK_SIZABLE), pBar->m_nDockFlags);
+  EXPECT_EQ(200, pBar->GetExtent());
+  CQevSplitViewInfo* pView = pBar->GetView();
+  ASSERT_NE(pView, nullptr);
+
+  struct Expected {
+    const char* title;
+    int page;
+    const char* address;
+  } expected[] = {{"信息地雷", INFOPAGE_F10_LIST, ""},
+                  {"分类资料", INFOPAGE_F10, ""},
+                  {"公告", INFOPAGE_BROWSER, "http://127.0.0.1:1/notice.htm"},
+                  {"新闻", INFOPAGE_BROWSER, ""}};
+  ASSERT_EQ(4, pView->GetTabCount());
+  CQevCoolTab* pTabs = pView->GetTabBar();
+  ASSERT_NE(pTabs, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    auto* pInfo = dynamic_cast<CViewInfo*>(pView->GetTabView(i));
+    ASSERT_NE(pInfo, nullptr) << i;
+    EXPECT_EQ(std::string(Gbk(expected[i].title)), std::string(pTabs->GetItemText(i))) << i;
+    EXPECT_EQ(80, pInfo->GetPageParams()->type) << i;
+    EXPECT_EQ(expected[i].page, pInfo->GetPageParams()->selector) << i;
+    EXPECT_EQ(std::string(expected[i].address), std::string(pInfo->m_strHomeAddress)) << i;
+  }
+  EXPECT_EQ(pView->GetTabView(0), pView->GetActiveView()) << "信息地雷 first";
+  EXPECT_EQ(0x1000, pTabs->GetFixedTab(0) ? pTabs->GetFixedTab(0)->key : 0) << "the menu of all tabs";
+  EXPECT_EQ(0x4000, pTabs->GetRightTab(0) ? pTabs->GetRightTab(0)->key : 0) << "the bar's menu";
+
+  // A click on a tab shows its page; a hover changes nothing.
+  CoolTabNotice hover{COOLTAB_HOVER, pTabs};
+  pView->SendMessage(g_nMsgTabChangeActive, 2, LPARAM(&hover));
+  EXPECT_EQ(pView->GetTabView(0), pView->GetActiveView());
+  CoolTabNotice click{COOLTAB_CLICK, pTabs};
+  pView->SendMessage(g_nMsgTabChangeActive, 1, LPARAM(&click));
+  EXPECT_EQ(pView->GetTabView(1), pView->GetActiveView());
+  pView->SendMessage(g_nMsgTabChangeActive, 99, LPARAM(&click));
+  EXPECT_EQ(pView->GetTabView(1), pView->GetActiveView()) << "an index past the tabs is ignored";
+
+  WORD wOut = 7;
+  pBar->QueryHostedView(0, 0, 0, 0, 0, 0, &wOut);
+  pBar->SetViewSecurity(0, nullptr);  // no security: nothing happens
+  RemoveDialogBar(&pFrame->m_DialogBars, BAR_INFO_TABS, TRUE);
+
+  // A bar whose view is gone answers a query with 0 and clears the out-value.
+  CDialogBarBaseEx empty;
+  wOut = 7;
+  EXPECT_EQ(0, empty.QueryHostedView(0, 0, 0, 0, 0, 0, &wOut));
+  EXPECT_EQ(0, wOut);
+  empty.SetViewSecurity(0, nullptr);
+
+  free(const_cast<char*>(pApp->m_pszProfileName));
+  pApp->m_pszProfileName = pszOldProfile;
+  std::remove(profile.c_str());
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(DetailPages, TheBookCommandsOfThePageShowTheBidAskHistoryAndStepItsDays) 
   pDetail = dynamic_cast<CViewDetail*>(GetActiveChildFrame()->GetCurrentCutPage());
   ASSERT_TRUE(pDetail && pDetail->GetTableWnd());
   auto* pBook = dynamic_cast<CGridHisBuySellOrder*>(pDetail->GetTableWnd()->GetGrid());
-  ASSERT_TRUE(pBook);
+  ASSERT_TRUE(pBook && pBook->GetStock());
   EXPECT_EQ(Key(0x1101, "600001"), pBook->GetStock()->m_Key);
   EXPECT_EQ(20261211, INT32(pBook->GetDate()));
   // The page's day commands reach it: back one day, then forward to the market's date.

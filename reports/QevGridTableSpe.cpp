@@ -9,6 +9,7 @@
 #include "app/mainframe/MainFrame.h"
 #include "chartlib/data/DataProvider.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "chartlib/display/PublicData.h"
 #include "chartlib/objects/KPBase.h"
 #include "core/connections/RequestHeader.h"
 #include "core/securities/StockManager.h"
@@ -340,15 +341,38 @@ BOOL CQevGridTableSpe::MoveFocusMark(CWnd* pPrevious, UINT nKey) {
   return TRUE;
 }
 
+CMenu* CQevGridTableSpe::BuildContextMenu(CMenu& menu) {
+  static const char kAddToBlock[] = "\xBC\xD3\xC8\xEB\xB5\xBD\xB0\xE5\xBF\xE9";  // 加入到板块
+  if (!menu.LoadMenu(ID_RANKING_MENU)) {
+    // Without the menu resource the block choices still show.
+    CMenu popup, blocks;
+    if (!menu.CreateMenu() || !popup.CreatePopupMenu() || !blocks.CreatePopupMenu()) return nullptr;
+    popup.AppendMenu(MF_POPUP, UINT_PTR(blocks.Detach()), kAddToBlock);
+    menu.AppendMenu(MF_POPUP, UINT_PTR(popup.Detach()), "");
+  }
+  CMenu* pPopup = menu.GetSubMenu(0);
+  if (!pPopup) return nullptr;
+  for (UINT i = 0; i < pPopup->GetMenuItemCount(); ++i) {
+    CString text;
+    pPopup->GetMenuString(i, text, MF_BYPOSITION);
+    CMenu* pBlocks = pPopup->GetSubMenu(int(i));
+    if (!pBlocks || text != kAddToBlock) continue;
+    CStringArray names;
+    if (CPublicData* pData = GetPublicData()) pData->GetBlockList(BLOCK_LIST_SYSTEM, &names, nullptr, "");
+    const int n = std::min(int(names.GetSize()), RANKING_BLOCK_LIMIT);
+    for (int k = 0; k < n; ++k)
+      pBlocks->InsertMenu(UINT(k), MF_BYPOSITION | MF_STRING, ID_RANKING_BLOCK_FIRST + UINT(k), names[k]);
+    if (n > 0 && pBlocks->GetMenuItemCount() > UINT(n)) pBlocks->InsertMenu(UINT(n), MF_BYPOSITION | MF_SEPARATOR);
+    break;
+  }
+  return pPopup;
+}
+
 void CQevGridTableSpe::ContextMenu(CPoint) {
   CMenu menu;
-  if (!menu.CreatePopupMenu()) return;
-  CMenu blocks;
-  if (blocks.CreatePopupMenu()) {
-    AppendBlockMenu(&blocks, ID_RANKING_BLOCK_FIRST, RANKING_BLOCK_LIMIT, nullptr, nullptr);
-    menu.AppendMenu(MF_POPUP, UINT_PTR(blocks.Detach()), "\xBC\xD3\xC8\xEB\xB5\xBD\xB0\xE5\xBF\xE9");  // 加入到板块
-  }
+  CMenu* pPopup = BuildContextMenu(menu);
+  if (!pPopup) return;
   CPoint point;
   ::GetCursorPos(&point);
-  TrackToolkitPopupMenu(this, menu.GetSafeHmenu(), point.x, point.y, 0x801);
+  TrackToolkitPopupMenu(this, pPopup->GetSafeHmenu(), point.x, point.y, 0x801);
 }

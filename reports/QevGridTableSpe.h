@@ -72,6 +72,9 @@ class CQevGridTableSpe : public CKPGridTable, public CRankingRowTaker {
   void RefreshAfterAnswer() override;
   int ApplyStyleDefault(const PageParams* pParams, int nExtra) override;
   void ContextMenu(CPoint point) override;
+  // Loads the list's menu into `menu` and fills its "加入到板块" sub-menu with the system
+  // blocks ahead of its own items; the popup to show, or null.
+  CMenu* BuildContextMenu(CMenu& menu);
   void OnGridKey(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnLButtonDown(UINT nFlags, CPoint point) override;
   int SetFrameFocusView(CWnd*) override { return 0; }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "chartlib/panes/CutBase.h"
-#include "chartlib/panes/DrawRTable.h"
+#include "charts/panels/DrawRTable.h"
 #include "charts/panels/DrawRCursorValues.h"
 #include "charts/techchart/FigurePainter.h"
 #include "chartlib/panes/KPMinuteFigure.h"

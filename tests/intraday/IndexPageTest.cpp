@@ -6,6 +6,7 @@
 
 #include "IntradayTestUtil.h"
 #include "app/startup/TipDialogText.h"
+#include "chartlib/info/InfoItemDisplay.h"
 #include "core/info/InfoListEntry.h"
 #include "core/securities/StockManager.h"
 #include "charts/intraday/CutMajorIndexTrend.h"
@@ -188,6 +189,22 @@ struct IndexPage {
     std::memcpy(b.data() + 20, &k, sizeof k);
     WriteIndexPushFields(b.data() + 20, fields);
     return b;
+  }
+  // A trend answer of 100 minutes, then one info item of the day at `dwId` (time × 100).
+  void FillMinutesAndMark(DWORD dwId, const char* title) {
+    Bytes b = IndexAnswer(INDEX_TREND, *page, key(), 100, 100);
+    for (int i = 0; i < 100; ++i) Put<INT32>(b, 100 + 8 * i, 3000000 + i);
+    Deliver(b);
+    auto* item = new InfoListEntry{};
+    item->m_lDate = 20240305;
+    item->m_dwId = dwId;
+    std::strncpy(item->m_szTitle, title, sizeof item->m_szTitle - 1);
+    auto* groups = new CPtrArray;
+    auto* group = new InfoDateGroup;
+    group->m_dwDate = 20240305;
+    group->m_list.Add(item);
+    groups->Add(group);
+    page->SetInfoMarks(groups);
   }
   MoreMarkets markets;
   IndexTipView view;
@@ -400,19 +417,7 @@ TEST(IndexPageTest, CursorKeysAndPageKeys) {
 // minute (three minutes either side), not over the title strip, and again after the mouse left.
 TEST(IndexPageTest, TheMouseShowsAMarksTipOnceAsItComesToTheMark) {
   IndexPage p(17);
-  Bytes b = IndexAnswer(INDEX_TREND, *p.page, p.key(), 100, 100);
-  for (int i = 0; i < 100; ++i) Put<INT32>(b, 100 + 8 * i, 3000000 + i);
-  p.Deliver(b);
-  auto* item = new InfoListEntry{};
-  item->m_lDate = 20240305;
-  item->m_dwId = 103120;
-  std::strncpy(item->m_szTitle, "news ", sizeof item->m_szTitle - 1);
-  auto* groups = new CPtrArray;
-  auto* group = new InfoDateGroup;
-  group->m_dwDate = 20240305;
-  group->m_list.Add(item);
-  groups->Add(group);
-  p.page->SetInfoMarks(groups);
+  p.FillMinutesAndMark(103120, "news ");
   const int m = GetMinuteIndexOfTime(p.key().m_wMarketType, 1031);
   ASSERT_GE(m, 3);
   EXPECT_EQ(m, p.page->FindMarkedMinute(m + 3)) << "three minutes after the mark";
@@ -433,6 +438,42 @@ TEST(IndexPageTest, TheMouseShowsAMarksTipOnceAsItComesToTheMark) {
   EXPECT_EQ(1u, p.view.tips.size()) << "the title strip shows no tip";
   p.page->OnMouseMove(0, xOf(m), y, 0);
   EXPECT_EQ(2u, p.view.tips.size()) << "back at the mark";
+}
+
+std::vector<std::string> g_openedItems;
+BOOL RecordOpenedItem(const InfoListEntry* pEntry, LPCSTR pszKeyFormat, LPCSTR pszPathFile) {
+  g_openedItems.push_back(std::string(pEntry->GetTitle()) + "|" + pszKeyFormat + "|" + pszPathFile);
+  return TRUE;
+}
+
+// A mark in the first minutes is found from minute 0 (the search window does not reach before
+// the day); a double click opens the first item of the mark near the cursor minute, and only
+// inside the plot below its title strip.
+TEST(IndexPageTest, AMarkByTheFirstMinuteTipsAndADoubleClickOpensItsItem) {
+  IndexPage p(17);
+  p.FillMinutesAndMark(93100, "open");
+  const int m = GetMinuteIndexOfTime(p.key().m_wMarketType, 931);
+  ASSERT_GE(m, 0);
+  ASSERT_LT(m, 3);
+  EXPECT_EQ(m, p.page->FindMarkedMinute(0));
+
+  CRect plot = p.page->GetTrendFigure()->GetPainter()->GetDrawRect();
+  const int y = plot.top + plot.Height() / 2;
+  const int x0 = (int)std::lround(p.page->GetTrendFigure()->GetPointX(0));
+  p.page->OnMouseMove(0, x0, y, 0);
+  ASSERT_EQ(1u, p.view.tips.size());
+  EXPECT_STREQ("\xB4\xF3\xC5\xCC\xD0\xC5\xCF\xA2\xB5\xD8\xC0\xD7|1\xA1\xA2open", (LPCSTR)p.view.tips[0]);
+
+  SetInfoItemDisplay(RecordOpenedItem);
+  g_openedItems.clear();
+  p.page->SetCursorIndex(0, -1, &p.view);
+  EXPECT_EQ(0, p.page->OnLButtonDblClk(0, x0, plot.top + 2, 0)) << "the title strip";
+  EXPECT_EQ(1, p.page->OnLButtonDblClk(0, x0, y, 0));
+  p.page->SetCursorIndex(40, -1, &p.view);
+  EXPECT_EQ(0, p.page->OnLButtonDblClk(0, x0, y, 0)) << "no mark near the cursor minute";
+  SetInfoItemDisplay(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"open|%s\xB7\xD6\xCA\xB1\xD7\xCA\xD1\xB6\xC2\xB7\xBE\xB6|infopath.ini"}),
+            g_openedItems);
 }
 
 TEST(IndexPageTest, TitleNamesTheLeadLinesOnlyOnLeadPages) {

@@ -5,7 +5,7 @@
 #include "IntradayTestUtil.h"
 #include "chartlib/data/PacketTests.h"
 #include "chartlib/objects/TitleTextItem.h"
-#include "chartlib/panes/DrawRTable.h"
+#include "charts/panels/DrawRTable.h"
 #include "charts/panels/DrawRCursorValues.h"
 #include "charts/intraday/DrawCursorLabel.h"
 #include "charts/techchart/FigurePainter.h"

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "core/base/DateHelpers.h"
 #include "core/securities/StockManager.h"
 #include "reports/GridTechDetail.h"
 
@@ -144,6 +145,44 @@ TEST_F(BarList, ALowGridAsksForFiftyBars) {
   EXPECT_EQ(1, block.m_nPeriod);
   EXPECT_EQ(0x10, block.m_wDataType);
   EXPECT_EQ(2, pGrid->GetPaneCount()) << "a wide screen has two panes";
+}
+
+
+TEST_F(BarList, HeadingsSortByTheValuesTheColumnsShow) {
+  CGridTechDetail* pGrid = BarGrid();
+  ASSERT_TRUE(pGrid);
+  // Changes (close - open): +5, -30, +40, 0; the fifth bar's close average is its own five.
+  Deliver(pGrid, BarAnswer(pGrid, m_share,
+                           {Bar(20261201, 1005, 100, 1000), Bar(20261202, 970, 400, 1000),
+                            Bar(20261203, 1040, 300, 1000), Bar(20261204, 1000, 200, 1000),
+                            Bar(20261207, 1010, 500, 1000)}));
+  ASSERT_EQ(5, pGrid->GetItemCount());
+  auto dates = [&] {
+    std::vector<DWORD> v;
+    for (int i = 0; i < pGrid->GetItemCount(); ++i) v.push_back(pGrid->GetItem(i)->bar.m_dwTime);
+    return v;
+  };
+  const int nChange = pGrid->ColumnIndexOfId(11021), nVolume = pGrid->ColumnIndexOfId(11026);
+  ASSERT_GE(nChange, 0);
+  pGrid->OnFixedRowClick(CGridCellPos(0, nChange), -1);
+  EXPECT_EQ((std::vector<DWORD>{20261202, 20261204, 20261201, 20261207, 20261203}), dates()) << "ascending change";
+  pGrid->OnFixedRowClick(CGridCellPos(0, nChange), -1);
+  EXPECT_EQ((std::vector<DWORD>{20261203, 20261207, 20261201, 20261204, 20261202}), dates());
+  pGrid->OnFixedRowClick(CGridCellPos(0, nVolume), -1);
+  EXPECT_EQ((std::vector<DWORD>{20261201, 20261204, 20261203, 20261202, 20261207}), dates()) << "ascending volume";
+  EXPECT_EQ(1005, pGrid->GetItem(0)->averageClose) << "each bar keeps its own average";
+}
+
+// Run by the test registered with an 800-pixel screen: the bar list then fills the width with
+// one pane.
+class SmallScreen : public BarList {};
+
+TEST_F(SmallScreen, TheBarListShowsOneStretchedPane) {
+  if (!IsSmallScreen()) GTEST_SKIP() << "needs QUELBO_SCREEN=800x600";
+  CGridTechDetail* pGrid = BarGrid();
+  ASSERT_TRUE(pGrid);
+  EXPECT_EQ(1, pGrid->GetPaneCount());
+  EXPECT_TRUE(pGrid->GetStyleFlags() & GS_STRETCH);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/base/Paths.h"
 #include "platform/sys/PathMap.h"
+#include "reports/GridHisBuySellOrder.h"
 #include "reports/GridIntensityReport.h"
 #include "reports/GridMajorIndexDetail.h"
 #include "reports/GridReportAnalysisBase.h"
@@ -38,7 +39,18 @@ TEST(DetailKinds, SwitchByKeyAndSecurity) {
   EXPECT_EQ(0, CTableBaseWndDetail::SwitchDetailKind(nullptr, VK_F1));
 }
 
-class DetailWindows : public DetailPage {};
+class DetailWindows : public DetailPage {
+ protected:
+  // The strength report's analysis window with its grid, its notice switched off as a user does
+  // with its box.
+  CTableBaseWndReportAnalysis* NewStrengthAnalysis(PageParams& pp) {
+    WriteSetting("again.ini", "[强弱排序报价分析]\r\n33554432=0\r\n");
+    auto* pTable = new CTableBaseWndReportAnalysis;
+    m_tables.push_back(pTable);
+    pp = Report(0x87, 0, 0x1101);
+    return pTable->Create(&pp, CRect(0, 0, 600, 400), m_pView, 101) ? pTable : nullptr;
+  }
+};
 
 TEST_F(DetailWindows, CaptionsFollowTheKindThatSuitsTheSecurity) {
   CTableBaseWndDetail* pTable = NewDetail(DETAIL_KIND_PRICE_TABLE, 0x1101, "600000");
@@ -95,12 +107,9 @@ TEST_F(DetailWindows, TheTabSwitchMenuOffersTheOtherList) {
 }
 
 TEST_F(DetailWindows, AnAnalysisGridWithARunningJobIsReplacedOnceThePageFrameCancelsIt) {
-  // The notice before a calculation over history is switched off as a user does with its box.
-  WriteSetting("again.ini", "[强弱排序报价分析]\r\n33554432=0\r\n");
-  auto* pTable = new CTableBaseWndReportAnalysis;
-  m_tables.push_back(pTable);
-  PageParams pp = Report(0x87, 0, 0x1101);
-  ASSERT_TRUE(pTable->Create(&pp, CRect(0, 0, 600, 400), m_pView, 101));
+  PageParams pp;
+  CTableBaseWndReportAnalysis* pTable = NewStrengthAnalysis(pp);
+  ASSERT_TRUE(pTable);
   EXPECT_EQ(G("强弱报表分析"), std::string(pTable->TabCaptionOf(&pp, nullptr)));
   auto* pGrid = dynamic_cast<CGridReportAnalysisBase*>(pTable->GetGrid());
   ASSERT_TRUE(pGrid) << "the analysis grid found by its class name";
@@ -114,6 +123,40 @@ TEST_F(DetailWindows, AnAnalysisGridWithARunningJobIsReplacedOnceThePageFrameCan
   const INT32 command = 29914;
   std::memcpy(reinterpret_cast<BYTE*>(&phase) + 8, &command, 4);
   EXPECT_EQ(G("区间分析-换手率排名"), std::string(CTableBaseWndReportAnalysis::AnalysisCaption(&phase)));
+}
+
+// An analysis grid whose window will not close while `refuse` holds, as a grid in the middle
+// of its work may answer.
+class CRefusingAnalysisGrid : public CGridIntensityReport {
+  DECLARE_DYNCREATE(CRefusingAnalysisGrid)
+ public:
+  BOOL DestroyWindow() override { return refuse ? FALSE : CGridIntensityReport::DestroyWindow(); }
+  bool refuse = true;
+};
+IMPLEMENT_DYNCREATE(CRefusingAnalysisGrid, CGridIntensityReport)
+
+TEST_F(DetailWindows, AnAnalysisGridThatWillNotCloseKeepsItsPlaceAndIsLogged) {
+  PageParams pp;
+  CTableBaseWndReportAnalysis* pTable = NewStrengthAnalysis(pp);
+  ASSERT_TRUE(pTable);
+  // The grid is put in by its class name, as the window makes the grids of its kinds.
+  ASSERT_TRUE(DestroyTableGrid(pTable));
+  auto* pGrid = dynamic_cast<CRefusingAnalysisGrid*>(
+      CreateHostedGrid(pTable, RUNTIME_CLASS(CRefusingAnalysisGrid)->m_lpszClassName, "", &pp, nullptr, -1));
+  ASSERT_TRUE(pGrid);
+  ASSERT_EQ(pGrid, pTable->GetGrid());
+
+  PageParams other = Report(0x89, 0, 0x1101);
+  EXPECT_EQ(nullptr, pTable->CreateGridForTab("", &other, nullptr, -1, -1, -1, ""));
+  EXPECT_EQ(pGrid, pTable->GetGrid()) << "the old grid stays";
+  EXPECT_TRUE(::IsWindow(pGrid->GetSafeHwnd()));
+  std::ifstream log(QMapPath(GetRunLogPath(), false), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(log), {}};
+  EXPECT_NE(std::string::npos, text.find(G("关闭报表错误")));
+  // Once it lets go it is closed (kind 0x89 opens no grid of its own).
+  pGrid->refuse = false;
+  EXPECT_EQ(nullptr, pTable->CreateGridForTab("", &other, nullptr, -1, -1, -1, ""));
+  EXPECT_EQ(nullptr, pTable->GetGrid());
 }
 
 }  // namespace
@@ -142,15 +185,24 @@ class DetailPages : public DetailPage {
     POSITION view = pDoc->GetFirstViewPosition();
     return view ? dynamic_cast<View*>(pDoc->GetNextView(view)) : nullptr;
   }
+  // F1 on a report row of 600001: the report view, the row, and the detail page then active.
+  CViewDetail* F1OnAReportRow(CViewReport*& pReport, PageParams& row) {
+    pReport = OpenView<CViewReport>(29001);
+    if (!pReport) return nullptr;
+    row = *pReport->GetPageParams();
+    row.stock = Key(0x1101, "600001");
+    pReport->OnGridF1(&row);
+    PumpUntilIdle();
+    CKPChildFrame* pActive = GetActiveChildFrame();
+    return pActive ? dynamic_cast<CViewDetail*>(pActive->GetCurrentCutPage()) : nullptr;
+  }
 };
 
 TEST_F(DetailPages, F1AndF2OnAReportRowOpenTheDetailPageOfTheRowsSecurity) {
-  auto* pReport = OpenView<CViewReport>(29001);
+  CViewReport* pReport = nullptr;
+  PageParams row;
+  F1OnAReportRow(pReport, row);
   ASSERT_TRUE(pReport);
-  PageParams row = *pReport->GetPageParams();
-  row.stock = Key(0x1101, "600001");
-  pReport->OnGridF1(&row);
-  PumpUntilIdle();
   auto* pDetail = OpenView<CViewDetail>(TEMPLATE_DETAIL);
   ASSERT_TRUE(pDetail);
   ASSERT_TRUE(pDetail->GetTableWnd());
@@ -168,6 +220,28 @@ TEST_F(DetailPages, F1AndF2OnAReportRowOpenTheDetailPageOfTheRowsSecurity) {
   // F1 on the detail page switches back to the ticks.
   pDetail->SendMessage(WM_KEYDOWN, VK_F1, 0);
   EXPECT_TRUE(dynamic_cast<CGridTrendDetail*>(pDetail->GetTableWnd()->GetGrid()));
+}
+
+TEST_F(DetailPages, TheBookCommandsOfThePageShowTheBidAskHistoryAndStepItsDays) {
+  GetMarketInfoOfType(0x1101)->m_dwDate = 20261211;
+  CViewReport* pReport = nullptr;
+  PageParams row;
+  CViewDetail* pDetail = F1OnAReportRow(pReport, row);
+  ASSERT_TRUE(pDetail && pDetail->GetTableWnd());
+  // Ctrl+P's command: the bid/ask history of the security shown.
+  pDetail->SendMessage(WM_COMMAND, ID_BOOK_DETAIL_PAGE, 0);
+  PumpUntilIdle();
+  pDetail = dynamic_cast<CViewDetail*>(GetActiveChildFrame()->GetCurrentCutPage());
+  ASSERT_TRUE(pDetail && pDetail->GetTableWnd());
+  auto* pBook = dynamic_cast<CGridHisBuySellOrder*>(pDetail->GetTableWnd()->GetGrid());
+  ASSERT_TRUE(pBook && pBook->GetStock());
+  EXPECT_EQ(Key(0x1101, "600001"), pBook->GetStock()->m_Key);
+  EXPECT_EQ(20261211, INT32(pBook->GetDate()));
+  // The page's day commands reach it: back one day, then forward to the market's date.
+  pDetail->SendMessage(WM_COMMAND, ID_BOOK_PREVIOUS_DAY, 0);
+  EXPECT_EQ(20261210, INT32(pBook->GetDate()));
+  pDetail->SendMessage(WM_COMMAND, ID_BOOK_NEXT_DAY, 0);
+  EXPECT_EQ(20261211, INT32(pBook->GetDate()));
 }
 
 }  // namespace

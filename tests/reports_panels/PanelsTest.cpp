@@ -20,6 +20,7 @@
 #include "reports/GridFinance.h"
 #include "reports/GridMassData.h"
 #include "reports/GridRightPlacing.h"
+#include "tests/ScriptedOwner.h"
 
 using namespace detailtest;
 
@@ -739,6 +740,39 @@ TEST_F(Panels, TheBigOrderWindowOpensFromItsPageCommand) {
   pWindow->SendMessage(WM_COMMAND, IDOK, 0);
   PumpUntilIdle();
   EXPECT_EQ(nullptr, GetMassDataWindow()) << "closing ends the window";
+}
+
+// The level settings dialog binds only its two edits: the band is shown, a band out of order
+// is refused with its message and the dialog stays, a valid one reaches the caller's pair.
+TEST_F(Panels, TheLevelSettingsDialogShowsAndReturnsItsBand) {
+  std::vector<std::string> shown;
+  ScriptedOwner owner({
+      [&](HWND d) {
+        char lower[16] = "", upper[16] = "";
+        GetDlgItemText(d, CDlgMassSetting::IDC_LOWER, lower, sizeof lower);
+        GetDlgItemText(d, CDlgMassSetting::IDC_UPPER, upper, sizeof upper);
+        shown = {lower, upper};
+        SetDlgItemText(d, CDlgMassSetting::IDC_LOWER, "9");
+        SetDlgItemText(d, CDlgMassSetting::IDC_UPPER, "6");
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+      },
+      [&](HWND d) {
+        EXPECT_TRUE(::IsWindowVisible(d)) << "a refused band keeps the dialog";
+        SetDlgItemText(d, CDlgMassSetting::IDC_UPPER, "12");
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+      },
+  });
+  SHORT band[2] = {4, 8};
+  CDlgMassSetting dlg(CWnd::FromHandle(owner.hwnd()));
+  dlg.m_nLower = band[0];
+  dlg.m_nUpper = band[1];
+  dlg.m_pTarget = band;
+  EXPECT_EQ(IDOK, dlg.DoModal());
+  EXPECT_EQ((std::vector<std::string>{"4", "8"}), shown);
+  ASSERT_EQ(1u, m_messages.size());
+  EXPECT_EQ(G("您设置的区间不是有效区间，右区间必须大于左区间！"), m_messages[0]);
+  EXPECT_EQ(9, band[0]);
+  EXPECT_EQ(12, band[1]);
 }
 
 }  // namespace

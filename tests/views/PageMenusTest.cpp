@@ -71,6 +71,17 @@ IMPLEMENT_DYNCREATE(CMenuTestView, CViewCutPage)
 class CMenuTestFrame : public CKPChildFrame {
   DECLARE_DYNCREATE(CMenuTestFrame)
  public:
+  // The index page commands (28464-28489) are noted instead of carried out while this is set.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    const UINT nID = LOWORD(wParam);
+    if (recordIndexCommands && nID >= 28464 && nID <= 28489) {
+      indexCommands.push_back(nID);
+      return TRUE;
+    }
+    return CKPChildFrame::OnCommand(wParam, lParam);
+  }
+  bool recordIndexCommands = false;
+  std::vector<UINT> indexCommands;
   std::vector<std::pair<WPARAM, CString>> dragged;
 
  protected:
@@ -467,6 +478,19 @@ TEST_F(PageMenus, IndexAndMaCommandsOutsideTheirRangeDoNothing) {
   // A chart command goes to the page object.
   m_pView->SendMessage(WM_COMMAND, 28725, 0);
   EXPECT_EQ(std::vector<UINT>{28725}, page->commands);
+}
+
+TEST_F(PageMenus, F3AndF4AskForTheLeadingIndicatorPages) {
+  ShowPage(6, 20);
+  m_pFrame->recordIndexCommands = true;
+  EXPECT_EQ(1, m_pView->OnViewKeyDown(VK_F3, 1, 0));
+  EXPECT_EQ(1, m_pView->OnViewKeyDown(VK_F4, 1, 0));
+  // The Shanghai and Shenzhen lead pages (types 18 and 27) of the index menu.
+  EXPECT_EQ((std::vector<UINT>{28467, 28476}), m_pFrame->indexCommands);
+  // The first page leaves the keys to the program.
+  ShowPage(6, 1);
+  EXPECT_EQ(0, m_pView->OnHotKeyF3());
+  EXPECT_EQ(2u, m_pFrame->indexCommands.size());
 }
 
 class RecordingCmdUI : public CCmdUI {

@@ -6,6 +6,8 @@
 #include "app/startup/PageTemplateMap.h"
 #include "frames/ChildFrame.h"
 #include "chartlib/data/RequestDispatcher.h"
+#include "core/base/Paths.h"
+#include "platform/sys/StdioFile.h"
 #include "tests/HeadlessPageProgram.h"
 #include "views/ViewMulti.h"
 
@@ -58,6 +60,49 @@ TEST_F(RankingPage, TheCommandMakesNineListsThreeByThree) {
   EXPECT_TRUE(p);
   EXPECT_GT(nLength, 0);
   FreeRequestPacket(p);
+}
+
+// A list's menu is the page menu of the quote lists, its "加入到板块" sub-menu led by the system
+// blocks (commands from 26258) before its own item.
+TEST_F(RankingPage, TheListMenuOffersTheSystemBlocksFirst) {
+  PageParams pp{};
+  pp.stock.m_wMarketType = 0x1200;
+  ASSERT_EQ(1, m_pView->CreateUnitGrid(26577, &pp));
+  CQevGridTableSpe* pList = m_pView->GetRankingPanes().GetList(0);
+  ASSERT_TRUE(pList);
+  ::CreateDirectory(GetPathOfType(PATH_BLOCK), nullptr);
+  const CString catalogue = GetPathOfType(PATH_BLOCK) + "block.def";
+  const BOOL bKept = ::CopyFile(catalogue, catalogue + ".kept", FALSE);
+  {
+    CStdioFile file;
+    ASSERT_TRUE(file.Open(catalogue, CFile::modeCreate | CFile::modeWrite));
+    file.WriteString("[A]\nA1=\nA2=\n[B]\nB1=\n");
+  }
+  CMenu menu;
+  CMenu* pPopup = pList->BuildContextMenu(menu);
+  ::DeleteFile(catalogue);
+  if (bKept) {
+    ::CopyFile(catalogue + ".kept", catalogue, FALSE);
+    ::DeleteFile(catalogue + ".kept");
+  }
+  ASSERT_TRUE(pPopup);
+  EXPECT_EQ(30009u, pPopup->GetMenuItemID(0)) << "the quote lists' menu";
+  CMenu* pBlocks = nullptr;
+  for (UINT i = 0; i < pPopup->GetMenuItemCount() && !pBlocks; ++i) {
+    CString text;
+    pPopup->GetMenuString(i, text, MF_BYPOSITION);
+    if (text == "\xBC\xD3\xC8\xEB\xB5\xBD\xB0\xE5\xBF\xE9") pBlocks = pPopup->GetSubMenu(int(i));  // 加入到板块
+  }
+  ASSERT_TRUE(pBlocks);
+  ASSERT_EQ(5u, pBlocks->GetMenuItemCount()) << "three blocks, a separator and the dialog item";
+  const UINT ids[] = {26258, 26259, 26260, 0, 29998};
+  const char* names[] = {"A1", "A2", "B1"};
+  for (UINT i = 0; i < 5; ++i) EXPECT_EQ(ids[i], pBlocks->GetMenuItemID(int(i))) << i;
+  for (UINT i = 0; i < 3; ++i) {
+    CString text;
+    pBlocks->GetMenuString(i, text, MF_BYPOSITION);
+    EXPECT_EQ(CString(names[i]), text) << i;
+  }
 }
 
 }  // namespace

@@ -252,8 +252,13 @@ TEST_F(MainCommandTest, ItemStatesFollowTheOptions) {
   page->params.type = 105;
   page->stock.m_Key.Set(0x1100, "000001");
   EXPECT_EQ(probe(30014)->enabled, 0) << "an index of the share markets has no profile page";
+  EXPECT_EQ(probe(30024)->enabled, 0) << "nor a star field";
   page->stock.m_Key.Set(0x1101, "600000");
   EXPECT_EQ(probe(30014)->enabled, 1);
+  EXPECT_EQ(probe(30024)->enabled, 1);
+  page->stock.m_Key.Set(0x2001, "00005");
+  EXPECT_EQ(probe(30024)->enabled, 0) << "a security outside the share markets";
+  page->stock.m_Key.Set(0x1101, "600000");
   EXPECT_EQ(probe(30040)->enabled, 1);
   page->params.type = 50;
   EXPECT_EQ(probe(30040)->enabled, 0);
